@@ -560,9 +560,10 @@ void StvStandIn::dictionaryRows(char* connection, const char* query, char* listi
   };
   std::string text = line(" NAME      KEY PROJNO VERSION HIGHQUAL DESITER") + line(" ----");
   for (const StandInDatablock& d : datablocks) {
-    if (!d.listed || d.highqual != highqual) continue;
+    // A highqual of 0 lists the datablock under the database asked for.
+    if (!d.listed || (d.highqual != highqual && d.highqual != 0)) continue;
     char row[128];
-    std::snprintf(row, sizeof row, " %-8s %5d %6d %7d %8d %7d", d.name.c_str(), d.key, d.project, d.version, d.highqual,
+    std::snprintf(row, sizeof row, " %-8s %5d %6d %7d %8d %7d", d.name.c_str(), d.key, d.project, d.version, highqual,
                   d.desiter);
     text += line(row);
   }
@@ -573,6 +574,44 @@ void StvStandIn::dictionaryRows(char* connection, const char* query, char* listi
   }
   std::memcpy(listing, text.data(), text.size());
   *count = static_cast<int>(text.size());
+}
+
+void StvStandIn::openFile(int, const int*, const char* path, int* handle, int* status) {
+  calls.push_back(std::string("openFile ") + path);
+  *handle = 0;
+  if (fail("openFile", status)) return;
+  if (!fileRecords.count(path)) {
+    *status = 2;
+    return;
+  }
+  files_.emplace_back(path, 0);
+  *handle = static_cast<int>(files_.size());
+}
+
+void StvStandIn::readRecord(int handle, int* key, int max, int* count, int* buffer, int size, int* status) {
+  *key = *count = 0;
+  *status = 0;
+  if (handle < 1 || handle > static_cast<int>(files_.size())) {
+    *status = 2;
+    return;
+  }
+  auto& [path, next] = files_[static_cast<size_t>(handle - 1)];
+  const auto& records = fileRecords[path];
+  if (next >= records.size()) {
+    *status = 1;
+    return;
+  }
+  *key = records[next].first;
+  *count = records[next].second;
+  std::fill(buffer, buffer + std::min(max, size), 0);
+  ++next;
+}
+
+void StvStandIn::runTimeEnv(const char*, char* text, int* status) {
+  calls.push_back("runTimeEnv");
+  std::snprintf(text, 256, "%s", runTimeEnvText.c_str());
+  *status = 0;
+  fail("runTimeEnv", status);
 }
 
 void StandInResetClient() {

@@ -70,6 +70,10 @@ class StvStandIn : public StvApiServer {
   std::map<std::string, int> failures;
   std::map<std::string, int> commandFailures;
   int flushWord = 0;
+  // Records (key, word count) of binary files by path, as the output-file
+  // probe reads them; the run-time environment text.
+  std::map<std::string, std::vector<std::pair<int, int>>> fileRecords;
+  std::string runTimeEnvText = "STAVRIK 2006.1 linux64";
   int selectWord = 0;
   std::deque<std::string> messages;
 
@@ -126,6 +130,9 @@ class StvStandIn : public StvApiServer {
   void readColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room, int* count,
                         int* endFlag, int* status) override;
   void dictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status) override;
+  void openFile(int unit, const int* one, const char* path, int* handle, int* status) override;
+  void readRecord(int handle, int* key, int max, int* count, int* buffer, int size, int* status) override;
+  void runTimeEnv(const char* group, char* text, int* status) override;
   std::string lastKeyName;
 
  private:
@@ -143,6 +150,7 @@ class StvStandIn : public StvApiServer {
     size_t column = 0;
   };
   std::map<int, DictResult> dictResults_;
+  std::vector<std::pair<std::string, size_t>> files_;  // path, next record
   int nextResult_ = 1;
 };
 
