@@ -317,8 +317,8 @@ int DraStvReadGrids(DraStvDatablock* geom1) {
   }
   mdlClose(geom1);
   if (status != 0) return status;
-  std::stable_sort(grids.begin(), grids.end(),
-                   [](const DraStvGridRecord& a, const DraStvGridRecord& b) { return a.id < b.id; });
+  const auto gridOrder = [](const DraStvGridRecord& a, const DraStvGridRecord& b) { return a.id < b.id; };
+  if (!std::is_sorted(grids.begin(), grids.end(), gridOrder)) std::stable_sort(grids.begin(), grids.end(), gridOrder);
   model->grids = std::move(grids);
   return 0;
 }
@@ -389,8 +389,9 @@ int DraStvReadElements(int resultType) {
   mdlClose(geom2);
   if (status == 0 && rc == DRA_STV_NO_DATA) status = DRA_STV_NO_DATA;
   if (status != 0) return status;
-  std::stable_sort(elements.begin(), elements.end(),
-                   [](const DraStvElementRecord& a, const DraStvElementRecord& b) { return a.id < b.id; });
+  const auto elementOrder = [](const DraStvElementRecord& a, const DraStvElementRecord& b) { return a.id < b.id; };
+  if (!std::is_sorted(elements.begin(), elements.end(), elementOrder))
+    std::stable_sort(elements.begin(), elements.end(), elementOrder);
   model->elements = std::move(elements);
   model->elementsBuilt = true;
   model->elementPositions.clear();
