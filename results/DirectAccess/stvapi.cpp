@@ -231,6 +231,25 @@ void StvApiServer::readColumnValues(char*, int, const char*, int, int*, int, int
   stvApiFail(status);
 }
 
+void StvApiServer::dictionaryRows(char*, const char*, char*, int, int* count, int* status) {
+  *count = 0;
+  stvApiFail(status);
+}
+
+void StvApiServer::openFile(int, const int*, const char*, int* handle, int* status) {
+  *handle = 0;
+  stvApiFail(status);
+}
+void StvApiServer::readRecord(int, int* key, int, int* count, int*, int, int* status) {
+  *key = 0;
+  *count = 0;
+  stvApiFail(status);
+}
+void StvApiServer::runTimeEnv(const char*, char* text, int* status) {
+  text[0] = '\0';
+  stvApiFail(status);
+}
+
 void StvApiReadRelation(char* connection, int handle, int* buffer, int room, int* count, int* endFlag, int* status) {
   stvApi().readRelation(connection, handle, buffer, room, count, endFlag, status);
 }
@@ -248,3 +267,13 @@ void StvApiReadColumnValues(char* connection, int handle, const char* column, in
                             int* count, int* endFlag, int* status) {
   stvApi().readColumnValues(connection, handle, column, ident, buffer, room, count, endFlag, status);
 }
+void StvApiDictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status) {
+  stvApi().dictionaryRows(connection, query, listing, room, count, status);
+}
+void StvApiOpenFile(int unit, const int* one, const char* path, int* handle, int* status) {
+  stvApi().openFile(unit, one, path, handle, status);
+}
+void StvApiReadRecord(int handle, int* key, int max, int* count, int* buffer, int size, int* status) {
+  stvApi().readRecord(handle, key, max, count, buffer, size, status);
+}
+void StvApiRunTimeEnv(const char* group, char* text, int* status) { stvApi().runTimeEnv(group, text, status); }

@@ -74,6 +74,18 @@ class StvApiServer {
   // The value of column `column` of ident record `ident` as text words.
   virtual void readColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room,
                                 int* count, int* endFlag, int* status);
+  // The datablock listing of a DBDICT query: with fewer 100-byte rows of
+  // room than the listing needs, *count is minus that number of rows and
+  // nothing is written; else the text (equal lines, each ended by a newline,
+  // two header lines first) and *count its length.
+  virtual void dictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status);
+  // Record reading of a binary file: a handle for the path, then its
+  // records one by one (a key word, the word count and at most `max`
+  // words).
+  virtual void openFile(int unit, const int* one, const char* path, int* handle, int* status);
+  virtual void readRecord(int handle, int* key, int max, int* count, int* buffer, int size, int* status);
+  // The server's run-time environment as text (at most 255 characters).
+  virtual void runTimeEnv(const char* group, char* text, int* status);
 };
 
 // Installs the server that answers the calls below; null restores the
@@ -120,3 +132,7 @@ void StvApiReadKeyedRecord(char* connection, int handle, int* buffer, int capaci
                            int* wordCount, int* progress, int* endFlag, int* status);
 void StvApiReadColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room,
                             int* count, int* endFlag, int* status);
+void StvApiDictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status);
+void StvApiOpenFile(int unit, const int* one, const char* path, int* handle, int* status);
+void StvApiReadRecord(int handle, int* key, int max, int* count, int* buffer, int size, int* status);
+void StvApiRunTimeEnv(const char* group, char* text, int* status);

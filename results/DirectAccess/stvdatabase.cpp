@@ -7,6 +7,8 @@
 
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/qryutls.h"
+#include "results/DirectAccess/stvframes.h"
+#include "results/DirectAccess/stvmodel.h"
 #include "results/DirectAccess/stvrequest.h"
 #include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvresulttype.h"
@@ -155,6 +157,8 @@ int DraStvFreeDatabase(int id) {
   DraStvFreeResultTypes();
   DraStvFreeLayerPositions();
   DraStvFreeElementPositions();
+  DraStvFreeModel();
+  DraStvFreeCoordFrames();
   StvDatabaseState& s = stvDb();
   for (auto it = s.entries.begin(); it != s.entries.end(); ++it)
     if ((*it)->id == id) {

@@ -58,6 +58,10 @@ struct DraStvDatabaseEntry {
   int versionMinor = 0;
   char path[DRA_STV_PATH] = {};
   DraStvResultTables tables;
+  // Grids and elements of the attached model (made by the model read).
+  struct DraStvModelRecord* model = nullptr;
+  // Its coordinate frames (made by the frame read).
+  struct DraStvFrameData* frames = nullptr;
 };
 
 // ---- Database table ----

@@ -1,5 +1,6 @@
 #include "results/DirectAccess/stvpositions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,9 @@
 
 #include "results/DirectAccess/drablocks.h"
 #include "results/DirectAccess/drastore.h"
+#include "results/DirectAccess/qryelempos.h"
 #include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvelemresmap.h"
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvtrace.h"
@@ -231,6 +234,68 @@ int DraStvAddElementPosition(int coordType, const float* coords, int* id, int* s
   t->elementById.push_back(record);
   *id = record->id;
   *status = 0;
+  return 0;
+}
+
+int DraStvAddElementPositionsForRow(int elementType, int kind, float station, int* count, int row, int* ids) {
+  const int shape = DraStvElementShape(elementType);
+  int coordType = 0, key = 0, layerKey = 0;
+  DraStvGetElemResDefKeys(row, &coordType, &key, &layerKey);
+  const int m = *count;
+  int n = 0;
+  for (int p = 1; p <= m; ++p) {
+    int type = 0;
+    float coords[4] = {};
+    if (QryGetElemPositionCoords(kind, station, p, shape, key, &type, coords) != 0) continue;
+    int status = 0;
+    if (DraStvAddElementPosition(type, coords, ids + n, &status) != 0) {
+      if (DraStvPositionTables* t = posTables(false)) posEmptyElements(t);
+      *count = n;
+      return status;
+    }
+    ++n;
+  }
+  *count = n;
+  return 0;
+}
+
+int DraStvAddCornerAndGaussPositions(int elementType, int* count, int row, int* ids) {
+  const int m = *count;
+  int a = m;
+  if (const int rc = DraStvAddElementPositionsForRow(elementType, 1, 0.0f, &a, row, ids); rc != 0) {
+    *count = 0;
+    return rc;
+  }
+  int b = m;
+  if (const int rc = DraStvAddElementPositionsForRow(elementType, 2, 0.0f, &b, row, ids + a); rc != 0) {
+    *count = a;
+    return rc;
+  }
+  *count = a + b;
+  return 0;
+}
+
+int DraStvAddStationElementPositions(int elementType, int kind, int stationCount, const float* stations, int rowCount,
+                                     const int* rows, int* count, int* ids) {
+  if (!DraStvCurrentResultTables()) return 0;
+  const int shape = DraStvElementShape(elementType);
+  int n = 0;
+  for (int r = 0; r < rowCount; ++r) {
+    int coordType = 0, key = 0, layerKey = 0;
+    DraStvGetElemResDefKeys(rows[r], &coordType, &key, &layerKey);
+    for (int s = 0; s < stationCount; ++s) {
+      int type = 0;
+      float coords[4] = {};
+      if (QryGetElemPositionCoords(kind, stations[s], 1, shape, key, &type, coords) != 0) continue;
+      int id = 0, status = 0;
+      if (DraStvAddElementPosition(type, coords, &id, &status) != 0) {
+        if (DraStvPositionTables* t = posTables(false)) posEmptyElements(t);
+        return status;
+      }
+      if (std::find(ids, ids + n, id) == ids + n) ids[n++] = id;
+    }
+  }
+  *count = n;
   return 0;
 }
 

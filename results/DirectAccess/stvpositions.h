@@ -52,6 +52,17 @@ int DraStvCompareElementPositions(int typeA, const float* a, int typeB, const fl
 // The status, also returned: 0 when added or found (*id set); 400001 when no
 // memory is left. No current database: 0, id untouched.
 int DraStvAddElementPosition(int coordType, const float* coords, int* id, int* status);
+// The points of location kind `kind` (0 the positions of the row's element
+// position key, 1 corners, 2 Gauss points) for positions 1..*count of the
+// element type's shape, in ids[0 .. *count) for the points the coordinate
+// table has (positions without a row leave no gap). 0, or the status of a failed addition
+// (the element-position table then emptied).
+int DraStvAddElementPositionsForRow(int elementType, int kind, float station, int* count, int row, int* ids);
+// The corner points, then the Gauss points; *count both together.
+int DraStvAddCornerAndGaussPositions(int elementType, int* count, int row, int* ids);
+// One point per station value and row, each id once in `ids`.
+int DraStvAddStationElementPositions(int elementType, int kind, int stationCount, const float* stations, int rowCount,
+                                     const int* rows, int* count, int* ids);
 int DraStvLookupElementPositions(int count, const int* ids, int* types, float* coords);
 int DraStvElementPositionCount();
 // The records in table order (by the comparison).

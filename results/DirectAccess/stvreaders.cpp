@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,6 +10,8 @@
 #include "results/DirectAccess/stvapi.h"
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvelemresmap.h"
+#include "results/DirectAccess/stvmodel.h"
+#include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
@@ -94,10 +97,11 @@ int stvRdrReadRelation(DraStvDatablock* record, StvRelation kind, std::vector<in
   }
   DraStvServerRecord* server = DraStvFindServer(record->serverId);
   if (!server) return *status;
-  const char* select = kind == StvRelation::Eleindex
-                           ? "select(ekey,flag,pos1,pos2),relation(keyname=eleindex)"
-                           : "select(SPOS1,SPOS2,ID3,ID4,ID5,ID6,ID7,ID10,ID1,ID23,ID2,ID11,ID13,EENTRY,EPOS1,ID9),"
-                             "relation(keyname=subindex)";
+  // The grid-point-force rows are counted in six words: their own columns.
+  const char* select = kind == StvRelation::Eleindex ? "select(ekey,flag,pos1,pos2),relation(keyname=eleindex)"
+                       : kind == StvRelation::Gpf ? "select(subi,eentry,spc,mpc,load,total),relation(keyname=subindex)"
+                                                  : "select(SPOS1,SPOS2,ID3,ID4,ID5,ID6,ID7,ID10,ID1,ID23,ID2,ID11,"
+                                                    "ID13,EENTRY,EPOS1,ID9),relation(keyname=subindex)";
   if (kind == StvRelation::Eleindex) std::printf("***** after checking indexed db->fist: %d\n", record->handle);
   if (DraStvInstallSelect(server, select) != 0) return fail(1);
   std::vector<int> probe(stvRdrKeyWords);
@@ -463,4 +467,92 @@ int DraStvNodalRecordInfo(int* dataType, int numericForm, int tableCode, int str
   *dataType = type;
   *flag = form == 5 && numericForm == 1 ? 1 : 0;
   return 0;
+}
+
+int DraStvGridFrameInfo(int* code, int* frame, int gridId) {
+  *code = 0;
+  *frame = 0;
+  DraStvGridAnalysisFrame(gridId, frame, code);
+  return 0;
+}
+
+namespace {
+
+// The previous call of the element record decoder.
+struct StvRdrElementMemo {
+  bool valid = false;
+  int collector = 0;
+  std::uint8_t mid = 0, location = 0, beam = 0;
+  int resultTypeId = 0, layerId = 0;
+  int coordType = 0, dataType = 0, numericalForm = 0;
+};
+
+StvRdrElementMemo& stvRdrMemo() {
+  static StvRdrElementMemo memo;
+  return memo;
+}
+
+}  // namespace
+
+int DraStvElementRecordInfo(const DraStvRecordHeader& header, int resultTypeId, int layerId, int* record,
+                            int* positionCount, int* positionIds, int* dataType, int* coordType, int* midFlag,
+                            int* flag) {
+  int collector = 0, kind = 0;
+  if (DraStvLookupMasterMap(header.tableCode, header.elementType, header.numericForm, header.vonOct,
+                            header.stressStrain, header.analysis, &collector, &kind) != 0)
+    return 1;
+  StvRdrElementMemo& memo = stvRdrMemo();
+  std::uint8_t mid = 0, location = 0, beam = 0;
+  if (memo.valid && memo.collector == collector) {
+    mid = memo.mid;
+    location = memo.location;
+    beam = memo.beam;
+  } else {
+    std::uint8_t layered = 0;
+    DraStvGetElemEntryFlags(collector, &location, &mid, &layered, &beam);
+  }
+  *midFlag = mid;
+  if (mid) {
+    char word[4];
+    std::memcpy(word, record, sizeof word);
+    location = std::memcmp(word, "GRID", 4) == 0 ? 1 : std::memcmp(word, "GAUS", 4) == 0 ? 2 : 0;
+  }
+  int row = 0;
+  DraStvFindResultDef(resultTypeId, layerId, collector, &row);
+  int count = DraStvGetElemPositionCount(collector);
+  int status = 0;
+  if (beam)
+    count = 0;
+  else
+    status = DraStvAddElementPositionsForRow(header.elementType, location, 0.0f, &count, row, positionIds);
+  *positionCount = count;
+  int coord = 0, type = 0, form = 0;
+  if (memo.valid && memo.resultTypeId == resultTypeId && memo.layerId == layerId) {
+    coord = memo.coordType;
+    type = memo.dataType;
+    form = memo.numericalForm;
+  } else {
+    int key = 0, layerKey = 0, primary = 0, secondary = 0;
+    DraStvGetElemResDefKeys(row, &coord, &key, &layerKey);
+    DraStvGetElemResultType(resultTypeId, &primary, &secondary, &type, &form);
+  }
+  if (row == 114 || row == 117) record[3] = record[0];
+  *coordType = coord;
+  *dataType = type;
+  *flag = header.numericForm == 1 && form == 5 ? 1 : 0;
+  memo = {true, collector, mid, location, beam, resultTypeId, layerId, coord, type, form};
+  return status;
+}
+
+int DraStvLayeredRecordInfo(int elementType, const float* values, const DraStvRecordHeader& header, int resultTypeId,
+                            int layerId, int valueCount, int* count, int* positionIds) {
+  int collector = 0, kind = 0;
+  if (DraStvLookupMasterMap(header.tableCode, header.elementType, header.numericForm, header.vonOct,
+                            header.stressStrain, 0, &collector, &kind) != 0)
+    return 1;
+  std::uint8_t gridGauss = 0, mid = 0, layered = 0, beam = 0;
+  DraStvGetElemEntryFlags(collector, &gridGauss, &mid, &layered, &beam);
+  int row = 0;
+  DraStvFindResultDef(resultTypeId, layerId, collector, &row);
+  return DraStvAddStationElementPositions(elementType, gridGauss, valueCount, values, 1, &row, count, positionIds);
 }

@@ -77,3 +77,34 @@ int DraStvComponentCount(int dataType);
 // the master map, the result type or its row has no entry.
 int DraStvNodalRecordInfo(int* dataType, int numericForm, int tableCode, int stressStrain, int resultTypeId,
                           int layerId, int* flag);
+
+// The key fields of a results record's ident: the master-map key.
+struct DraStvRecordHeader {
+  int tableCode = 0;
+  int elementType = 0;
+  int numericForm = 0;
+  int vonOct = 0;
+  int stressStrain = 0;
+  int analysis = 0;
+};
+
+// The grid's analysis frame from the current database's model: (frame, 3);
+// (0, 1) for a negative analysis frame; (0, 3) for a grid the model lacks;
+// (0, -1) without a grid table. Returns 0.
+int DraStvGridFrameInfo(int* code, int* frame, int gridId);
+// An element record of the header's collector under a result type and layer
+// position: its element positions (registered from the result type's row
+// and the collector's location kind, or from the word "GRID"/"GAUS" that
+// starts the record when the collector has the MID flag; none for a beam
+// with stations), its data type and coordinate type, the collector's MID
+// flag and a flag set when the record's numeric form is 1 and the result
+// type's 5. Rows 114 and 117 copy the record's first word into its fourth.
+// 1 when the master map has no row; else 0 or the status of the position
+// registration.
+int DraStvElementRecordInfo(const DraStvRecordHeader& header, int resultTypeId, int layerId, int* record,
+                            int* positionCount, int* positionIds, int* dataType, int* coordType, int* midFlag,
+                            int* flag);
+// The element positions of `valueCount` station values of a layered
+// record; 1 when the master map has no row.
+int DraStvLayeredRecordInfo(int elementType, const float* values, const DraStvRecordHeader& header, int resultTypeId,
+                            int layerId, int valueCount, int* count, int* positionIds);

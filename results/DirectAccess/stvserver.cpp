@@ -1,5 +1,7 @@
 #include "results/DirectAccess/stvserver.h"
 
+#include "results/DirectAccess/stvstatedata.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,9 +157,11 @@ void DraStvSetServerDump(FILE* dump) { stvSrv().dump = dump; }
 namespace {
 
 int stvSrvBuildTables(DraStvServerRecord* server, int databaseId) {
-  DraStvTableBuilder builder = stvSrv().builder;
-  if (!builder) return 1;
-  const int status = builder(server, databaseId);
+  int status = 0;
+  if (DraStvTableBuilder builder = stvSrv().builder)
+    status = builder(server, databaseId);
+  else
+    DraStvUtilsBuildDatablockTables(server, databaseId, &status);
   return status != 0 ? status : DraStvCheckServer(server);
 }
 

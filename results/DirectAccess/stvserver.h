@@ -24,6 +24,21 @@ struct DraStvDbsetInfo {
   int bufferSize = 0;
   int versionMajor = 0;
   int versionMinor = 0;
+  // Word length (0 32-bit, 1 64-bit), byte order (0 big-, 1 little-endian)
+  // and numeric format (0 IEEE, 1 CRAY, 2 IBM, 3 VAX) of the running
+  // platform and of the database.
+  int platformWordLength = 0;
+  int platformByteOrder = 0;
+  int platformNumericFormat = 0;
+  int wordLength = 0;
+  int byteOrder = 0;
+  int numericFormat = 0;
+  int model = 0;
+  int master = 1;  // 1 for the MASTER file of a database
+  int date[3] = {};
+  int time[3] = {};  // hours, minutes, seconds
+  // The logical name; the creating machine's text starts 14 characters in.
+  char logicalName[64] = {};
 };
 
 // Statuses of the start-up.
@@ -43,8 +58,8 @@ typedef int (*DraStvDbsetCheck)(const char* path, DraStvDbsetInfo* info);
 // Builds the datablock lists, element-type tables and step table of one
 // attached database; 0 on success.
 typedef int (*DraStvTableBuilder)(DraStvServerRecord* server, int databaseId);
-// Installed by the state-data scan and the solver-database reader at
-// start-up. Without a builder the start-up of a database fails with 1.
+// A check is installed by the solver-database reader; a builder replaces
+// the client's own table building (the dictionary scan of the state data).
 void DraStvSetDbsetCheck(DraStvDbsetCheck check);
 void DraStvSetTableBuilder(DraStvTableBuilder builder);
 

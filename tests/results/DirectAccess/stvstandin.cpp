@@ -288,7 +288,13 @@ void StvStandIn::datablockHeader(char*, int handle, int* header, int* status) {
   header[0] = header[1] = 0;
   if (fail("header", status)) return;
   if (handle != STAND_IN_DIRECTORY_HANDLE) {
-    *status = 8;
+    StandInDatablock* d = block(handle);
+    if (!d || d->header.empty()) {
+      *status = 8;
+      return;
+    }
+    std::copy_n(d->header.begin(), std::min<size_t>(d->header.size(), 16), header);
+    d->wordCursor = 0;
     return;
   }
   header[0] = op2Items.empty() ? 0 : 1;
@@ -313,7 +319,18 @@ void StvStandIn::readWords(char*, int handle, int* buffer, int count, int, int* 
   *number = 0;
   *read = 0;
   if (fail("words", status)) return;
-  if (handle != STAND_IN_DIRECTORY_HANDLE || directoryCursor_ + static_cast<size_t>(count) > directoryWords_.size()) {
+  if (handle != STAND_IN_DIRECTORY_HANDLE) {
+    StandInDatablock* d = block(handle);
+    if (!d || d->wordCursor + static_cast<size_t>(count) > d->words.size()) {
+      *status = 8;
+      return;
+    }
+    std::copy_n(d->words.begin() + static_cast<long>(d->wordCursor), count, buffer);
+    d->wordCursor += static_cast<size_t>(count);
+    *read = count;
+    return;
+  }
+  if (directoryCursor_ + static_cast<size_t>(count) > directoryWords_.size()) {
     *status = 8;
     return;
   }
@@ -420,7 +437,9 @@ void StvStandIn::readRelation(char* connection, int handle, int* buffer, int roo
   const int width = static_cast<int>(std::count(select_.begin() + static_cast<long>(open),
                                                 select_.begin() + static_cast<long>(close), ',')) +
                     1;
-  const auto it = d->relations.find(standInField(select_, "keyname="));
+  const std::string keyName = standInField(select_, "keyname=");
+  auto it = d->relations.find(keyName + select_.substr(open, close - open + 1));
+  if (it == d->relations.end()) it = d->relations.find(keyName);
   if (it == d->relations.end() || it->second.empty()) return;
   const int words = static_cast<int>(it->second.size());
   if (room < words / width) {
@@ -445,11 +464,19 @@ void StvStandIn::readOfpRecord(char* connection, int handle, int* buffer, int ca
     *status = 8;
     return;
   }
-  const auto it = d->records.find(ident);
-  if (it == d->records.end()) return;
+  // The column of the last "select(...)" text.
+  const size_t at = select_.rfind("select(");
+  const std::string column =
+      at == std::string::npos ? std::string() : select_.substr(at + 7, select_.find(')', at) - at - 7);
+  const std::vector<StandInDatablock::Record>* list = nullptr;
+  if (const auto byColumn = d->columnRecords.find({column, ident}); byColumn != d->columnRecords.end())
+    list = &byColumn->second;
+  else if (const auto byIdent = d->records.find(ident); byIdent != d->records.end())
+    list = &byIdent->second;
+  if (!list) return;
   bool started = *resumeKey == 0;
   int n = 0;
-  for (const StandInDatablock::Record& r : it->second) {
+  for (const StandInDatablock::Record& r : *list) {
     if (!started && r.key != *resumeKey) continue;
     started = true;
     if (idCount > 0 && std::find(ids, ids + idCount, r.key) == ids + idCount) continue;
@@ -517,6 +544,74 @@ void StvStandIn::readColumnValues(char* connection, int handle, const char* colu
   std::memcpy(buffer, text.data(), static_cast<size_t>(words) * 4);
   *count = words;
   *endFlag = 0;
+}
+
+void StvStandIn::dictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status) {
+  calls.push_back(std::string("dictrows ") + std::to_string(room));
+  *count = 0;
+  if (!connected(connection) || fail("dictrows", status)) return;
+  // DBDICT DATABLK,SELECT(NAME,KEY,PROJNO,VERSION, HIGHQUAL, DESITER ),WHERE(  SIZE>0 AND HIGHQUAL=<q>  )
+  const int highqual = standInInt(query, "HIGHQUAL=");
+  constexpr int width = 80;
+  auto line = [&](const std::string& text) {
+    std::string l = text.substr(0, width - 1);
+    l.resize(width - 1, ' ');
+    return l + "\n";
+  };
+  std::string text = line(" NAME      KEY PROJNO VERSION HIGHQUAL DESITER") + line(" ----");
+  for (const StandInDatablock& d : datablocks) {
+    // A highqual of 0 lists the datablock under the database asked for.
+    if (!d.listed || (d.highqual != highqual && d.highqual != 0)) continue;
+    char row[128];
+    std::snprintf(row, sizeof row, " %-8s %5d %6d %7d %8d %7d", d.name.c_str(), d.key, d.project, d.version, highqual,
+                  d.desiter);
+    text += line(row);
+  }
+  const int rows = static_cast<int>((text.size() + 99) / 100);
+  if (room < rows) {
+    *count = -rows;
+    return;
+  }
+  std::memcpy(listing, text.data(), text.size());
+  *count = static_cast<int>(text.size());
+}
+
+void StvStandIn::openFile(int, const int*, const char* path, int* handle, int* status) {
+  calls.push_back(std::string("openFile ") + path);
+  *handle = 0;
+  if (fail("openFile", status)) return;
+  if (!fileRecords.count(path)) {
+    *status = 2;
+    return;
+  }
+  files_.emplace_back(path, 0);
+  *handle = static_cast<int>(files_.size());
+}
+
+void StvStandIn::readRecord(int handle, int* key, int max, int* count, int* buffer, int size, int* status) {
+  *key = *count = 0;
+  *status = 0;
+  if (handle < 1 || handle > static_cast<int>(files_.size())) {
+    *status = 2;
+    return;
+  }
+  auto& [path, next] = files_[static_cast<size_t>(handle - 1)];
+  const auto& records = fileRecords[path];
+  if (next >= records.size()) {
+    *status = 1;
+    return;
+  }
+  *key = records[next].first;
+  *count = records[next].second;
+  std::fill(buffer, buffer + std::min(max, size), 0);
+  ++next;
+}
+
+void StvStandIn::runTimeEnv(const char*, char* text, int* status) {
+  calls.push_back("runTimeEnv");
+  std::snprintf(text, 256, "%s", runTimeEnvText.c_str());
+  *status = 0;
+  fail("runTimeEnv", status);
 }
 
 void StandInResetClient() {

@@ -22,7 +22,10 @@ struct StandInDatablock {
   std::vector<int> keyRecord;
   std::map<std::string, std::string> dictionary;  // column -> value
   bool open = false;
-  // Relations by key name ("subindex", "eleindex"), one word per column.
+  // Relations by key name ("subindex", "eleindex"), one word per column; a
+  // key name followed by the selected columns in parentheses
+  // ("subindex(subi,eentry,spc,mpc,load,total)") answers that selection
+  // before the plain key name does.
   std::map<std::string, std::vector<int>> relations{};
   // Key values of ident records; texts by (column, ident).
   std::map<int, std::vector<int>> identKeys{};
@@ -34,8 +37,17 @@ struct StandInDatablock {
     std::vector<int> words;
   };
   std::map<int, std::vector<Record>> records{};
+  // Data records of ident records read under a one-column selection
+  // ("PLY", "PLYID", "POSTID", "SD"), before `records`.
+  std::map<std::pair<std::string, int>, std::vector<Record>> columnRecords{};
   // Records of an indexed datablock by key value.
   std::map<int, std::vector<int>> keyedRecords{};
+  int desiter = 0;     // the DESITER column of the listing
+  bool listed = true;  // in the DBDICT listing
+  // The header words (at most 16) and the words read after it, in order.
+  std::vector<int> header{};
+  std::vector<int> words{};
+  size_t wordCursor = 0;
 };
 
 class StvStandIn : public StvApiServer {
@@ -58,6 +70,10 @@ class StvStandIn : public StvApiServer {
   std::map<std::string, int> failures;
   std::map<std::string, int> commandFailures;
   int flushWord = 0;
+  // Records (key, word count) of binary files by path, as the output-file
+  // probe reads them; the run-time environment text.
+  std::map<std::string, std::vector<std::pair<int, int>>> fileRecords;
+  std::string runTimeEnvText = "STAVRIK 2006.1 linux64";
   int selectWord = 0;
   std::deque<std::string> messages;
 
@@ -113,6 +129,10 @@ class StvStandIn : public StvApiServer {
                        int* wordCount, int* progress, int* endFlag, int* status) override;
   void readColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room, int* count,
                         int* endFlag, int* status) override;
+  void dictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status) override;
+  void openFile(int unit, const int* one, const char* path, int* handle, int* status) override;
+  void readRecord(int handle, int* key, int max, int* count, int* buffer, int size, int* status) override;
+  void runTimeEnv(const char* group, char* text, int* status) override;
   std::string lastKeyName;
 
  private:
@@ -130,6 +150,7 @@ class StvStandIn : public StvApiServer {
     size_t column = 0;
   };
   std::map<int, DictResult> dictResults_;
+  std::vector<std::pair<std::string, size_t>> files_;  // path, next record
   int nextResult_ = 1;
 };
 

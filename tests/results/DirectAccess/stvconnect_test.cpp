@@ -1,0 +1,297 @@
+// Attaching a solver database through the structural-solver client against
+// the stand-in server: a fixture database with two statics subcases,
+// displacements and rod forces, its grids and elements, read through the
+// whole connection; the database check, the solver command, the server
+// memory and the output-file probe, against values worked by hand.
+#include "results/DirectAccess/stvconnect.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../utilities/isolate.h"
+#include "results/DirectAccess/drablocks.h"
+#include "results/DirectAccess/draparams.h"
+#include "results/DirectAccess/qryelempos.h"
+#include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvmodel.h"
+#include "results/DirectAccess/stvreaders.h"
+#include "results/DirectAccess/stvrequest.h"
+#include "results/DirectAccess/stvresdef.h"
+#include "results/DirectAccess/stvresulttype.h"
+#include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvstandin.h"
+
+namespace {
+
+DraStvDbsetInfo gCnInfo;
+int gCnCode = 0;
+
+int cnCheck(const char*, DraStvDbsetInfo* info) {
+  *info = gCnInfo;
+  return gCnCode;
+}
+
+DraStvKeyRow cnRow(int tcode, int id3, int subcase, int eentry) {
+  DraStvKeyRow r{};
+  r.words[DRA_STV_KEY_ID1] = 10;
+  r.words[DRA_STV_KEY_ID2] = tcode;
+  r.words[DRA_STV_KEY_ID3] = id3;
+  r.words[DRA_STV_KEY_ID4] = subcase;
+  r.words[DRA_STV_KEY_ID5] = subcase;
+  r.words[DRA_STV_KEY_EENTRY] = eentry;
+  return r;
+}
+
+std::vector<int> cnGrid(int id, double x, double y, double z, int cd) {
+  std::vector<int> w = {13, 1, 0, 0, id, 0};
+  for (double v : {x, y, z}) {
+    int pair[2];
+    std::memcpy(pair, &v, sizeof pair);
+    w.insert(w.end(), pair, pair + 2);
+  }
+  w.push_back(cd);
+  return w;
+}
+
+const QryElemPositionCoordRow kCnCentroid[] = {{0, 0, 1, 1, 1, {0.5f, 0, 0, 0}, 0}};
+
+class StvConnect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StandInResetClient();
+    for (const char* v : {"DRA_STVR_NOVERCHK", "DRA_STVR_SDIR", "DRA_STVR_DELIVERY", "TKVK_STAVRIK_SERVER",
+                          "DRASTV_STVR_MEM", "DRASTV_DEBUG"})
+      unsetenv(v);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    home = cwd;
+    dir = IsolateTmpDir() + "/stvconXXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::ofstream(dir + "/stavrik.exe") << "x";
+    chmod((dir + "/stavrik.exe").c_str(), 0755);
+    setenv("DRASTV_POST_STVRCMD", (dir + "/stavrik").c_str(), 1);
+    master = dir + "/bracket.MASTER";
+    std::ofstream(master) << "x";
+    std::ofstream(dir + "/bracket.DBALL") << "x";
+    gCnInfo = DraStvDbsetInfo{};
+    gCnInfo.bufferSize = 8193;
+    gCnInfo.versionMajor = 2006;
+    gCnInfo.versionMinor = 1;
+    std::strcpy(gCnInfo.logicalName, "DBMSTR");
+    gCnCode = 0;
+    DraStvSetDbsetCheck(cnCheck);
+    QrySetElemPositionCoordTable(kCnCentroid, 1);
+  }
+  void TearDown() override {
+    StandInResetClient();
+    DraStvSetDbsetCheck(nullptr);
+    QrySetElemPositionCoordTable(nullptr, 0);
+    unsetenv("DRASTV_POST_STVRCMD");
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+
+  StandInDatablock& add(const char* name, int type, int key) {
+    server.datablocks.emplace_back();
+    StandInDatablock& d = server.datablocks.back();
+    d.name = name;
+    d.type = type;
+    d.key = key;
+    d.highqual = 0;
+    d.keyRecord = {1};
+    return d;
+  }
+
+  // Displacements and rod forces of statics subcases 1 and 2, grids 1 and
+  // 2 and one rod element between them.
+  void fixture() {
+    std::vector<int> w;
+    for (const DraStvKeyRow& r : {cnRow(1, 0, 1, 2), cnRow(1, 0, 2, 2)}) w.insert(w.end(), r.words, r.words + 16);
+    add("OUGV1", 12, 7).relations["subindex"] = w;
+    w.clear();
+    for (const DraStvKeyRow& r : {cnRow(4, 1, 1, 1), cnRow(4, 1, 2, 1)}) w.insert(w.end(), r.words, r.words + 16);
+    add("OEF1", 12, 8).relations["subindex"] = w;
+    StandInDatablock& geom1 = add("GEOM1", 5, 9);
+    geom1.keyRecord = {1, 1, 2, 1};
+    geom1.keyedRecords = {{1, cnGrid(1, 0, 0, 0, 0)}, {2, cnGrid(2, 1, 0, 0, 3)}};
+    StandInDatablock& geom2 = add("GEOM2", 5, 10);
+    geom2.keyRecord = {11, 48};
+    geom2.keyedRecords = {{11, {8, 48, 0, 0, 101, 1, 1, 2}}};
+    for (StandInDatablock& d : server.datablocks) d.identTexts[{"TITLE", 1}] = "TENSION";
+  }
+
+  StvStandIn server;
+  std::string home, dir, master;
+};
+
+TEST_F(StvConnect, AFixtureDatabaseIsAttachedWithItsModelAndStateData) {
+  fixture();
+  // The job asks for rotational results (parameter 7).
+  DraJobParams params;
+  DraParamsSetValue(&params, 7, "ON");
+  int database = 0, status = -1;
+  testing::internal::CaptureStdout();
+  DraStvConnect(master.c_str(), &params, &database, &status);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0);
+  ASSERT_GT(database, 0);
+  EXPECT_EQ(DraStvCurrentDatabaseId(), database);
+  // The model: grid 2's analysis frame 3, the rod with its two nodes.
+  int code = 0, frame = 0;
+  DraStvGridFrameInfo(&code, &frame, 2);
+  EXPECT_EQ(frame, 3);
+  EXPECT_EQ(code, 3);
+  DraStvElementRecord rod{};
+  ASSERT_EQ(DraStvFindElement(101, &rod), 0);
+  EXPECT_EQ(std::vector<int>(rod.nodes, rod.nodes + rod.nodeCount), (std::vector<int>{1, 2}));
+  // Load cases 1 and 2, one result case each; the transport's blocks.
+  DraLoadCaseData lc;
+  int s = -1;
+  DraStvGetLoadCases(database, &lc, &s);
+  ASSERT_EQ(s, 0);
+  ASSERT_EQ(lc.count, 2);
+  EXPECT_EQ(std::vector<int>(lc.ids, lc.ids + 2), (std::vector<int>{1, 2}));
+  DraStvFreeLoadCaseData(&lc);
+  DraResultCaseData rc;
+  rc.loadCaseId = 2;
+  DraStvGetResultCases(database, &rc, &s);
+  ASSERT_EQ(rc.count, 1);
+  DraResultTypeData rt;
+  rt.resultCaseId = rc.ids[0];
+  DraStvGetResultTypes(database, &rt, &s);
+  ASSERT_EQ(s, 0);
+  // Translations (10001), rotations (10002) and the two rod-force rows.
+  std::vector<int> types(rt.ids, rt.ids + rt.count);
+  std::sort(types.begin(), types.end());
+  std::vector<int> expected = {DraStvElemResultTypeId(1), DraStvElemResultTypeId(2), 10001, 10002};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(types, expected);
+  DraStvFreeResultTypeData(&rt);
+  DraStvFreeResultCaseData(&rc);
+  // Releasing the last database stops the server.
+  EXPECT_EQ(DraStvReleaseDatabase(database), 0);
+  EXPECT_EQ(DraStvDatabaseCount(), 0);
+  EXPECT_EQ(DraStvServerCount(), 0);
+}
+
+TEST_F(StvConnect, ADatabaseWithoutLoadCasesLeavesNoEntry) {
+  // Only a grid-point stress datablock, which the scan passes over.
+  std::vector<int> w;
+  const DraStvKeyRow r = cnRow(26, 0, 1, 1);
+  w.insert(w.end(), r.words, r.words + 16);
+  add("OGS1", 12, 7).relations["subindex"] = w;
+  int database = 0, status = -1;
+  testing::internal::CaptureStdout();
+  DraStvConnect(master.c_str(), nullptr, &database, &status);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, DRA_STV_NO_LOAD_CASE);
+  EXPECT_EQ(DraStvDatabaseCount(), 0);
+}
+
+TEST_F(StvConnect, DatabaseChecksThatRefuseTheAttachment) {
+  fixture();
+  struct Case {
+    int code, master;
+    int status;
+  };
+  const Case cases[] = {{2, 1, DRA_STV_DBSET_REFUSED}, {0, 0, DRA_STV_DBSET_REFUSED}, {13, 1, DRA_STV_DBSET_REFUSED}};
+  for (const Case& c : cases) {
+    gCnCode = c.code;
+    gCnInfo.master = c.master;
+    int version[2] = {0, 0}, buffer = -1;
+    testing::internal::CaptureStdout();
+    const int check = DraStvCheckDbset(master.c_str(), version, &buffer);
+    int database = 0, status = -1;
+    DraStvConnect(master.c_str(), nullptr, &database, &status);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(check, c.master == 1 ? c.code : DRA_STV_NOT_MASTER);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(DraStvDatabaseCount(), 0);
+    if (c.master == 0) {
+      EXPECT_EQ(buffer, 8193);
+      EXPECT_EQ(version[0], 2006);
+    }
+  }
+  // A valid MASTER gives its version and buffer size.
+  gCnCode = 0;
+  gCnInfo.master = 1;
+  int version[2] = {0, 0}, buffer = -1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(DraStvCheckDbset(master.c_str(), version, &buffer), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(buffer, 8193);
+  EXPECT_EQ(version[1], 1);
+}
+
+TEST_F(StvConnect, ServerMemoryAndCommand) {
+  const struct {
+    int buffer;
+    const char* memory;
+  } sizes[] = {{0, "20MB"}, {8193, "20MB"}, {16384, "20MB"}, {24577, "40MB"}, {32769, "50MB"}};
+  for (const auto& s : sizes) {
+    char memory[32];
+    estimate_memory(memory, s.buffer);
+    EXPECT_STREQ(memory, s.memory) << s.buffer;
+  }
+  setenv("DRASTV_STVR_MEM", "3gb", 1);
+  char memory[32];
+  estimate_memory(memory, 32769);
+  EXPECT_STREQ(memory, "3gb");
+  unsetenv("DRASTV_STVR_MEM");
+  char command[256];
+  SetStavrikCommand("2005", command);
+  EXPECT_EQ(std::string(command), dir + "/stavrik");
+  setenv("TKVK_STAVRIK_SERVER", "/opt/other", 1);
+  SetStavrikCommand("2005", command);
+  EXPECT_EQ(std::string(command), dir + "/stavrik");
+  unsetenv("DRASTV_POST_STVRCMD");
+  SetStavrikCommand(nullptr, command);
+  EXPECT_STREQ(command, "/opt/other");
+  unsetenv("TKVK_STAVRIK_SERVER");
+  SetStavrikCommand(nullptr, command);
+  EXPECT_STREQ(command, "");
+}
+
+TEST_F(StvConnect, OutputFileProbeReadsFourRecords) {
+  const struct {
+    std::vector<std::pair<int, int>> records;
+    int op2;
+  } cases[] = {
+      {{{3, 1}, {0, 3}, {7, 1}, {0, 7}}, 1}, {{{3, 2}, {0, 3}, {7, 5}, {0, 7}}, 1},  // keys 3 and 7 let other counts
+                                                                                     // through
+      {{{0, 2}, {0, 3}, {7, 1}, {0, 7}}, 0}, {{{3, 1}, {0, 3}, {7, 1}, {0, 6}}, 0}, {{{3, 1}, {0, 3}}, 0},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    const std::string path = dir + "/run" + std::to_string(k++) + ".op2";
+    server.fileRecords[path] = c.records;
+    EXPECT_EQ(DraStvIsOp2File(path.c_str()), c.op2) << path;
+  }
+  EXPECT_EQ(DraStvIsOp2File((dir + "/missing.op2").c_str()), 0);
+}
+
+TEST_F(StvConnect, ServerOnlyConnectionGivesTheRunTimeEnvironment) {
+  // The server-only connection sends the client's dump to standard output
+  // for the rest of the process, so it runs in a process of its own.
+  fixture();
+  const IsolatedRun run = RunIsolated({}, [this] {
+    int database = 0;
+    char environment[256];
+    const int status = DraStvConServer(master.c_str(), &database, environment);
+    DraStvSetCurrentDatabase(database);
+    std::printf("\nRESULT %d %d %s %d\n", status, database > 0 ? 1 : 0, environment,
+                DraStvCurrentModel() == nullptr ? 1 : 0);
+  });
+  EXPECT_NE(run.out.find("\nRESULT 0 1 STAVRIK 2006.1 linux64 1\n"), std::string::npos) << run.out;
+}
+
+}  // namespace
