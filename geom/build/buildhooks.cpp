@@ -145,3 +145,81 @@ int SGM_GET_PREF_FLAG(const int* id) {
   if (!gGeomBuildHooks.logicalPreference || gGeomBuildHooks.logicalPreference(*id, &value) != 0) return 1;
   return value;
 }
+
+void GeomBuildSurfaceUvBoxScan(const int32_t* surface, int* direction, int* atZero, int* atOne, int* status) {
+  *direction = *atZero = *atOne = 0;
+  if (gGeomBuildHooks.surfaceUvBoxScan) {
+    gGeomBuildHooks.surfaceUvBoxScan(surface, direction, atZero, atOne, status);
+    return;
+  }
+  *status = 0;
+  const float tol = GeomBuildGeometryTolerance();
+  // Length through the midpoint of the side at parameter `fixed` of
+  // direction dir (1: u fixed).
+  const auto sideLength = [&](int dir, float fixed, float* length) {
+    float p[3][3];
+    for (int i = 0; i < 3; ++i) {
+      const float s = 0.5f * static_cast<float>(i);
+      int st = 0;
+      SgmSurfaceEvaluate(surface, dir == 1 ? fixed : s, dir == 1 ? s : fixed, 0, p[i], &st);
+      if (st == 1) return false;
+    }
+    *length = std::hypot(p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]) +
+              std::hypot(p[2][0] - p[1][0], p[2][1] - p[1][1], p[2][2] - p[1][2]);
+    return true;
+  };
+  for (int dir = 1; dir <= 2; ++dir) {
+    float l0 = 0.0f, l1 = 0.0f;
+    if (!sideLength(dir, 0.0f, &l0) || !sideLength(dir, 1.0f, &l1)) {
+      *direction = *atZero = *atOne = 0;
+      *status = 1;
+      return;
+    }
+    if (l0 <= tol || l1 <= tol) {
+      *direction = dir, *atZero = l0 <= tol ? 1 : 0, *atOne = l1 <= tol ? 1 : 0;
+      return;
+    }
+  }
+}
+
+void GeomBuildCurveBox(const int32_t* blob, float* box) {
+  if (gGeomBuildHooks.curveBox) {
+    gGeomBuildHooks.curveBox(blob, box);
+    return;
+  }
+  for (int i = 0; i <= 20; ++i) {
+    float p[12];
+    int st = 0;
+    SgmCurveEvaluate(blob, static_cast<float>(i) / 20.0f, 0, p, &st);
+    if (st == 1) continue;
+    for (int c = 0; c < 3; ++c) box[c] = std::min(box[c], p[c]), box[3 + c] = std::max(box[3 + c], p[c]);
+  }
+}
+
+void GeomBuildSampleTolerance(float* list, int* count) {
+  if (gGeomBuildHooks.sampleTolerance) {
+    gGeomBuildHooks.sampleTolerance(list, count);
+    return;
+  }
+  if (*count < 2) return;
+  std::sort(list, list + *count);
+  int kept = 1;
+  for (int i = 1; i < *count; ++i)
+    if (list[i] - list[kept - 1] > 0.0001f) list[kept++] = list[i];
+  *count = kept;
+}
+
+void GeomBuildCurveProjectOntoSurface(int32_t* curve, int32_t* surface, const int* closedU, const int* closedV,
+                                      const int* poleDirection, const int* poleFlags, int* segmentCount,
+                                      float* segments) {
+  *segmentCount = 0;
+  if (!gGeomBuildHooks.curveProjectOntoSurface) return;
+  gGeomBuildHooks.curveProjectOntoSurface(curve, surface, closedU, closedV, poleDirection, poleFlags, nullptr,
+                                          segmentCount, segments);
+}
+
+int GeomBuildTrimUvInOutOn(int mode, const int32_t* surface, double u, double v, double tol, double* uo, double* vo) {
+  if (gGeomBuildHooks.trimUvInOutOn) return gGeomBuildHooks.trimUvInOutOn(mode, surface, u, v, tol, uo, vo);
+  *uo = std::clamp(u, 0.0, 1.0), *vo = std::clamp(v, 0.0, 1.0);
+  return (*uo == u && *vo == v) ? 0 : -20;
+}

@@ -24,12 +24,17 @@
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
+#include "sgm/sgmboxcrv.h"
+#include "sgm/sgmcomptrim.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmprepsurf.h"
 #include "sgm/sgmservices.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/toolkit/sgmbreakpoints.h"
+#include "sgm/toolkit/sgmcurveproject.h"
+#include "sgm/toolkit/sgmmindist.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
 #include "bindings/mat/smmatcalls.h"
@@ -77,6 +82,11 @@ void registerGeomBuildHooks() {
     SGM_GEN_SRF_PRP(b, h, &st);
     return st;
   };
+  hooks.surfaceUvBoxScan = SURFACE_UV_BOX_SCAN;
+  hooks.curveBox = SGM_BOXCRV;
+  hooks.sampleTolerance = GEOM_SAMPLE_TOLERANCE;
+  hooks.curveProjectOntoSurface = CURVE_PROJECT_ONTO_SURFACE;
+  hooks.trimUvInOutOn = TrmSfuvioo;
   GeomBuildSetHooks(hooks);
 }
 
