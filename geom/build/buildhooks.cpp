@@ -223,3 +223,8 @@ int GeomBuildTrimUvInOutOn(int mode, const int32_t* surface, double u, double v,
   *uo = std::clamp(u, 0.0, 1.0), *vo = std::clamp(v, 0.0, 1.0);
   return (*uo == u && *vo == v) ? 0 : -20;
 }
+
+void GeomBuildLeastSquaresPlane(int32_t* blob, const int* isCurve, float* plane, int* status) {
+  *status = 1;
+  if (gGeomBuildHooks.leastSquaresPlane) gGeomBuildHooks.leastSquaresPlane(blob, isCurve, plane, status);
+}

@@ -73,6 +73,10 @@ struct GeomBuildHooks {
   // place (the nearest point of the domain for a point not inside).
   int (*trimUvInOutOn)(int mode, const int32_t* surface, double u, double v, double tol, double* uo,
                        double* vo) = nullptr;
+  // Least-squares plane of a curve blob (isCurve 1) or of the geometry the
+  // blob holds: a point on it and a normal (not necessarily unit) into
+  // plane (6 reals); status 0, or non-zero when it cannot be fitted.
+  void (*leastSquaresPlane)(int32_t* blob, const int* isCurve, float* plane, int* status) = nullptr;
 };
 
 // Segments a projection of one curve may deliver.
@@ -127,6 +131,8 @@ void GeomBuildCurveProjectOntoSurface(int32_t* curve, int32_t* surface, const in
 // The trimming entry's answer; without one, (u, v) clamped to the unit
 // square (0 when it was inside, else -20).
 int GeomBuildTrimUvInOutOn(int mode, const int32_t* surface, double u, double v, double tol, double* uo, double* vo);
+// The plane entry's answer; status 1 (plane not written) without one.
+void GeomBuildLeastSquaresPlane(int32_t* blob, const int* isCurve, float* plane, int* status);
 // The logical preference's value; 1 when it cannot be read or without the
 // entry.
 int SGM_GET_PREF_FLAG(const int* id);

@@ -34,6 +34,7 @@
 #include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmbreakpoints.h"
 #include "sgm/toolkit/sgmcurveproject.h"
+#include "sgm/toolkit/sgmlsqplane.h"
 #include "sgm/toolkit/sgmmindist.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
@@ -87,6 +88,7 @@ void registerGeomBuildHooks() {
   hooks.sampleTolerance = GEOM_SAMPLE_TOLERANCE;
   hooks.curveProjectOntoSurface = CURVE_PROJECT_ONTO_SURFACE;
   hooks.trimUvInOutOn = TrmSfuvioo;
+  hooks.leastSquaresPlane = LEAST_SQUARES_PLANE;
   GeomBuildSetHooks(hooks);
 }
 

@@ -3,11 +3,15 @@
 // scans the surface's sides through the toolkit's scan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "geom/build/boundarysurface.h"
 #include "geom/build/buildhooks.h"
+#include "geom/build/planarsurface.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/math/blobheader.h"
 #include "tests/geom/build/buildfixtures.h"
 #include "trans/krv7zep/main/startup.h"
 
@@ -43,6 +47,37 @@ TEST(ZepStartUpBoundarySurface, ModelCurvesAreProjectedByTheToolkit) {
     EXPECT_NEAR(p[0], 1 + 2 * u, 2e-3);
     EXPECT_NEAR(p[1], 0.5 + u, 2e-3);
     EXPECT_NEAR(p[2], 0.0, 1e-6);
+  }
+}
+
+TEST(ZepStartUpBoundarySurface, PlanarTrimmedSurfaceFromTheToolkitsPlaneFit) {
+  GeomBuildSetHooks(GeomBuildHooks{});
+  zepStartUp();
+  using buildfixtures::lineBlob;
+  // The triangle (0, 0, 2), (3, 0, 2), (0, 4, 2): area 6.
+  const int N = 3, stride = 40;
+  std::vector<int32_t> curves(N * stride + 600, 0);
+  const std::vector<int32_t> sides[3] = {lineBlob(0, 0, 2, 3, 0, 2), lineBlob(0, 4, 2, 3, 0, 2),
+                                         lineBlob(0, 4, 2, 0, 0, 2)};
+  for (int i = 0; i < N; ++i) std::copy(sides[i].begin(), sides[i].end(), curves.begin() + i * stride);
+  std::vector<int32_t> blob(20000, 0);
+  const int result = SGM_BUILD_PLANAR_TRIMMED_SURFACE(&N, &stride, curves.data(), blob.data());
+  GeomBuildSetHooks(GeomBuildHooks{});
+  ASSERT_EQ(result, GEOM_PLANAR_OK);
+  ASSERT_EQ(blob[0], 1002);
+  // Points of the loop's records lie on the triangle's sides at z = 2.
+  const int body = blob[5] - 1, m = blob[body + 6];
+  const int32_t* base = blob.data() + body + blob[body + 1] - 1;
+  ASSERT_GT(m, 2);
+  for (int i = 0; i < m; ++i) {
+    float s[12], p[3];
+    GeomBlobGetReals(blob.data(), body + 7 + 12 * i, s, 12);
+    int st = 0;
+    SgmSurfaceEvaluate(base, s[0], s[4], 0, p, &st);
+    ASSERT_EQ(st, 0);
+    EXPECT_NEAR(p[2], 2.0, 1e-3);
+    const double onSide = std::min({std::fabs(p[1]), std::fabs(p[0]), std::fabs(4 * p[0] + 3 * p[1] - 12) / 5});
+    EXPECT_LT(onSide, 2e-3) << p[0] << ", " << p[1];
   }
 }
 
