@@ -228,3 +228,16 @@ void GeomBuildLeastSquaresPlane(int32_t* blob, const int* isCurve, float* plane,
   *status = 1;
   if (gGeomBuildHooks.leastSquaresPlane) gGeomBuildHooks.leastSquaresPlane(blob, isCurve, plane, status);
 }
+
+void GeomBuildSurfaceIsoLineBreaks(const int* dir, const float* fixed, const float* start, const float* end,
+                                   const float* tol, const int32_t* surface, const int* room, float* params,
+                                   int* count) {
+  if (gGeomBuildHooks.surfaceIsoLineBreaks) {
+    gGeomBuildHooks.surfaceIsoLineBreaks(dir, fixed, start, end, tol, surface, room, params, count);
+    return;
+  }
+  *count = 0;
+  if (*room < 2) return;
+  params[0] = *start, params[1] = *end;
+  *count = 2;
+}

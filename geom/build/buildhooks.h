@@ -77,6 +77,12 @@ struct GeomBuildHooks {
   // blob holds: a point on it and a normal (not necessarily unit) into
   // plane (6 reals); status 0, or non-zero when it cannot be fitted.
   void (*leastSquaresPlane)(int32_t* blob, const int* isCurve, float* plane, int* status) = nullptr;
+  // Parameters (at most room) that divide the iso-parametric line of the
+  // surface (u fixed for dir 1, v fixed otherwise) between start and end
+  // within the span control value tol; count out.
+  void (*surfaceIsoLineBreaks)(const int* dir, const float* fixed, const float* start, const float* end,
+                               const float* tol, const int32_t* surface, const int* room, float* params,
+                               int* count) = nullptr;
 };
 
 // Segments a projection of one curve may deliver.
@@ -131,6 +137,10 @@ void GeomBuildCurveProjectOntoSurface(int32_t* curve, int32_t* surface, const in
 // The trimming entry's answer; without one, (u, v) clamped to the unit
 // square (0 when it was inside, else -20).
 int GeomBuildTrimUvInOutOn(int mode, const int32_t* surface, double u, double v, double tol, double* uo, double* vo);
+// The iso-line entry's answer; without one, the span's two ends.
+void GeomBuildSurfaceIsoLineBreaks(const int* dir, const float* fixed, const float* start, const float* end,
+                                   const float* tol, const int32_t* surface, const int* room, float* params,
+                                   int* count);
 // The plane entry's answer; status 1 (plane not written) without one.
 void GeomBuildLeastSquaresPlane(int32_t* blob, const int* isCurve, float* plane, int* status);
 // The logical preference's value; 1 when it cannot be read or without the

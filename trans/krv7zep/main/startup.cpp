@@ -34,6 +34,7 @@
 #include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmbreakpoints.h"
 #include "sgm/toolkit/sgmcurveproject.h"
+#include "sgm/toolkit/sgmisoline.h"
 #include "sgm/toolkit/sgmlsqplane.h"
 #include "sgm/toolkit/sgmmindist.h"
 #include "sm/interface/smdbhooks.h"
@@ -89,6 +90,7 @@ void registerGeomBuildHooks() {
   hooks.curveProjectOntoSurface = CURVE_PROJECT_ONTO_SURFACE;
   hooks.trimUvInOutOn = TrmSfuvioo;
   hooks.leastSquaresPlane = LEAST_SQUARES_PLANE;
+  hooks.surfaceIsoLineBreaks = SURFACE_GRID_EVAL_E3;
   GeomBuildSetHooks(hooks);
 }
 
