@@ -241,3 +241,21 @@ void GeomBuildSurfaceIsoLineBreaks(const int* dir, const float* fixed, const flo
   params[0] = *start, params[1] = *end;
   *count = 2;
 }
+
+void GeomBuildPickListNextPoint(const char* caller, int callerLength, const char* pick, int pickLength, int* first,
+                                const int* show, int* done, int* handle, float point[3], int* status) {
+  if (gGeomBuildHooks.pickListNextPoint) {
+    gGeomBuildHooks.pickListNextPoint(caller, callerLength, pick, pickLength, first, show, done, handle, point, status);
+    return;
+  }
+  *status = 1;
+}
+
+void GeomBuildPickListEndCreation(int* status, const int* handle, const char* caller, int callerLength, const int* show,
+                                  int* done) {
+  if (gGeomBuildHooks.pickListEndCreation) {
+    gGeomBuildHooks.pickListEndCreation(status, handle, caller, callerLength, show, done);
+    return;
+  }
+  *done = 1;
+}

@@ -83,6 +83,15 @@ struct GeomBuildHooks {
   void (*surfaceIsoLineBreaks)(const int* dir, const float* fixed, const float* start, const float* end,
                                const float* tol, const int32_t* surface, const int* room, float* params,
                                int* count) = nullptr;
+  // The coordinates of the next point of the pick list (the first call, with
+  // first set, evaluates the list into handle and clears first); done set
+  // with status 0 when no point is left; status non-zero on failure.
+  void (*pickListNextPoint)(const char* caller, int callerLength, const char* pick, int pickLength, int* first,
+                            const int* show, int* done, int* handle, float point[3], int* status) = nullptr;
+  // After one point taken: with status 0 (or 1000040) in, the list moves on
+  // (done set at its end); another status sets done and is kept.
+  void (*pickListEndCreation)(int* status, const int* handle, const char* caller, int callerLength, const int* show,
+                              int* done) = nullptr;
 };
 
 // Segments a projection of one curve may deliver.
@@ -141,6 +150,12 @@ int GeomBuildTrimUvInOutOn(int mode, const int32_t* surface, double u, double v,
 void GeomBuildSurfaceIsoLineBreaks(const int* dir, const float* fixed, const float* start, const float* end,
                                    const float* tol, const int32_t* surface, const int* room, float* params,
                                    int* count);
+// The pick-list entries' answers; without them no point can be read
+// (status 1) and the list ends (done set).
+void GeomBuildPickListNextPoint(const char* caller, int callerLength, const char* pick, int pickLength, int* first,
+                                const int* show, int* done, int* handle, float point[3], int* status);
+void GeomBuildPickListEndCreation(int* status, const int* handle, const char* caller, int callerLength, const int* show,
+                                  int* done);
 // The plane entry's answer; status 1 (plane not written) without one.
 void GeomBuildLeastSquaresPlane(int32_t* blob, const int* isCurve, float* plane, int* status);
 // The logical preference's value; 1 when it cannot be read or without the

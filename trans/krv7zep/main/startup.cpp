@@ -21,6 +21,7 @@
 #include "materials/util/comp/matcompupkeep.h"
 #include "materials/util/comp/matservices.h"
 #include "solidtools/pstools/edsps.h"
+#include "solidtools/pstools/pstopolist.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
@@ -91,6 +92,8 @@ void registerGeomBuildHooks() {
   hooks.trimUvInOutOn = TrmSfuvioo;
   hooks.leastSquaresPlane = LEAST_SQUARES_PLANE;
   hooks.surfaceIsoLineBreaks = SURFACE_GRID_EVAL_E3;
+  hooks.pickListNextPoint = ASM_U_LP_GET_POINTS;
+  hooks.pickListEndCreation = ASM_U_LP_END_GEOMETRY_CREATION;
   GeomBuildSetHooks(hooks);
 }
 
