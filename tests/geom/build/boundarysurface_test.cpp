@@ -410,6 +410,42 @@ TEST(SurfaceFromBoundary, PatchGridBaseInPatchUnits) {
   }
 }
 
+// The patch (u, u v, 0) as a one-patch grid: its side u = 0 collapses to
+// the origin.
+std::vector<int32_t> fanPatch() {
+  const double x[4] = {0, 1, 0, 0}, y[4] = {0, 0, 0, 1}, z[4] = {0, 0, 0, 0};
+  std::vector<double> c(x, x + 4);
+  c.insert(c.end(), y, y + 4), c.insert(c.end(), z, z + 4);
+  const int m = 1, n = 1, sizes[2] = {2, 2}, flag = 0, origin = 0;
+  const double area = 0.5;
+  std::vector<int64_t> storage(100, 0);
+  int32_t* b = reinterpret_cast<int32_t*>(storage.data());
+  SGM_BUILD_PATCH_GRID_SURFACE(&origin, &flag, nullptr, &m, &n, sizes, c.data(), &area, b);
+  return std::vector<int32_t>(b, b + b[1]);
+}
+
+TEST(SurfaceFromBoundary, OuterLoopIsClosedAlongACollapsedSide) {
+  std::vector<int32_t> base = fanPatch();
+  expectPoint(base.data(), 0.5f, 0.5f, 0.5, 0.25, 0.0, 1e-6);
+  // Three sides of [0, 0.8] x [0.2, 0.8] that leave the collapsed side u = 0 open.
+  Loops l = loops({lineBlob(0, 0.2f, 0, 0.8f, 0.2f, 0), lineBlob(0.8f, 0.2f, 0, 0.8f, 0.8f, 0),
+                   lineBlob(0.8f, 0.8f, 0, 0, 0.8f, 0)});
+  const float tol = 0.001f;
+  const int n = 1;
+  int r[1] = {3}, capacity = 8000, four = -1, status = -1;
+  const double area = 0.3;
+  std::vector<int32_t> blob(8000, 0);
+  SGM_BUILD_SURFACE_FROM_BOUNDARY(&tol, base.data(), l.curves.data(), l.positions.data(), &n, r, &area, &capacity,
+                                  blob.data(), &four, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(r[0], 4) << "a straight curve along u = 0 closes the loop";
+  EXPECT_EQ(four, 1);
+  // The window [0, 0.8] x [0.2, 0.8] of (u, u v, 0).
+  expectPoint(blob.data(), 0, 0, 0.0, 0.0, 0.0, 2e-3);
+  expectPoint(blob.data(), 1, 1, 0.8, 0.64, 0.0, 2e-3);
+  expectPoint(blob.data(), 1, 0, 0.8, 0.16, 0.0, 2e-3);
+}
+
 // ---- corners of segment curves --------------------------------------------
 
 // A form-114 curve of two straight members meeting at the given angle.
