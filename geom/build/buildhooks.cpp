@@ -5,6 +5,7 @@
 
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfbreaks.h"
 #include "geom/eval/sgmsurfutil.h"
 #include "geom/math/blobheader.h"
 #include "geom/eval/sgmgeotol.h"
@@ -152,34 +153,13 @@ void GeomBuildSurfaceUvBoxScan(const int32_t* surface, int* direction, int* atZe
     gGeomBuildHooks.surfaceUvBoxScan(surface, direction, atZero, atOne, status);
     return;
   }
-  *status = 0;
-  const float tol = GeomBuildGeometryTolerance();
-  // Length through the midpoint of the side at parameter `fixed` of
-  // direction dir (1: u fixed).
-  const auto sideLength = [&](int dir, float fixed, float* length) {
-    float p[3][3];
-    for (int i = 0; i < 3; ++i) {
-      const float s = 0.5f * static_cast<float>(i);
-      int st = 0;
-      SgmSurfaceEvaluate(surface, dir == 1 ? fixed : s, dir == 1 ? s : fixed, 0, p[i], &st);
-      if (st == 1) return false;
-    }
-    *length = std::hypot(p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]) +
-              std::hypot(p[2][0] - p[1][0], p[2][1] - p[1][1], p[2][2] - p[1][2]);
-    return true;
-  };
-  for (int dir = 1; dir <= 2; ++dir) {
-    float l0 = 0.0f, l1 = 0.0f;
-    if (!sideLength(dir, 0.0f, &l0) || !sideLength(dir, 1.0f, &l1)) {
-      *direction = *atZero = *atOne = 0;
-      *status = 1;
-      return;
-    }
-    if (l0 <= tol || l1 <= tol) {
-      *direction = dir, *atZero = l0 <= tol ? 1 : 0, *atOne = l1 <= tol ? 1 : 0;
-      return;
-    }
+  int flags[2] = {0, 0};
+  SURFACE_COLLAPSED_EDGES(surface, direction, flags, status);
+  if (*status != 0) {
+    *direction = 0;
+    return;
   }
+  *atZero = flags[0], *atOne = flags[1];
 }
 
 void GeomBuildCurveBox(const int32_t* blob, float* box) {

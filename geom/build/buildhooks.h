@@ -129,10 +129,9 @@ int GeomBuildDeleteUnassociatedGeometry();
 int GeomBuildClassifyUvOnSurface(const int32_t* blob, double u, double v);
 // The six-face refit entry's answer; 1 (nothing copied) without one.
 int GeomBuildSixFaceSolidRefit(const int32_t* solid, float tolerance, float* deviation, int32_t* buffer, int capacity);
-// The scan entry's answer; without one, the side whose length measured
-// through its midpoint (evaluations at 0, 0.5 and 1 along it) is at most
-// the geometry tolerance, u sides before v sides; status 1 when the surface
-// cannot be evaluated (outputs 0).
+// The scan entry's answer; without one, the evaluators' collapsed-edge
+// test (SURFACE_COLLAPSED_EDGES); status 1 (outputs 0) when the surface
+// cannot be evaluated.
 void GeomBuildSurfaceUvBoxScan(const int32_t* surface, int* direction, int* atZero, int* atOne, int* status);
 // The box entry's answer; without one, the box widened by the curve's
 // points at 21 evenly spaced parameters.
