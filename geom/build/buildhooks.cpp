@@ -5,6 +5,7 @@
 
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfbreaks.h"
 #include "geom/eval/sgmsurfutil.h"
 #include "geom/math/blobheader.h"
 #include "geom/eval/sgmgeotol.h"
@@ -144,4 +145,97 @@ int SGM_GET_PREF_FLAG(const int* id) {
   int value = 0;
   if (!gGeomBuildHooks.logicalPreference || gGeomBuildHooks.logicalPreference(*id, &value) != 0) return 1;
   return value;
+}
+
+void GeomBuildSurfaceUvBoxScan(const int32_t* surface, int* direction, int* atZero, int* atOne, int* status) {
+  *direction = *atZero = *atOne = 0;
+  if (gGeomBuildHooks.surfaceUvBoxScan) {
+    gGeomBuildHooks.surfaceUvBoxScan(surface, direction, atZero, atOne, status);
+    return;
+  }
+  int flags[2] = {0, 0};
+  SURFACE_COLLAPSED_EDGES(surface, direction, flags, status);
+  if (*status != 0) {
+    *direction = 0;
+    return;
+  }
+  *atZero = flags[0], *atOne = flags[1];
+}
+
+void GeomBuildCurveBox(const int32_t* blob, float* box) {
+  if (gGeomBuildHooks.curveBox) {
+    gGeomBuildHooks.curveBox(blob, box);
+    return;
+  }
+  for (int i = 0; i <= 20; ++i) {
+    float p[12];
+    int st = 0;
+    SgmCurveEvaluate(blob, static_cast<float>(i) / 20.0f, 0, p, &st);
+    if (st == 1) continue;
+    for (int c = 0; c < 3; ++c) box[c] = std::min(box[c], p[c]), box[3 + c] = std::max(box[3 + c], p[c]);
+  }
+}
+
+void GeomBuildSampleTolerance(float* list, int* count) {
+  if (gGeomBuildHooks.sampleTolerance) {
+    gGeomBuildHooks.sampleTolerance(list, count);
+    return;
+  }
+  if (*count < 2) return;
+  std::sort(list, list + *count);
+  int kept = 1;
+  for (int i = 1; i < *count; ++i)
+    if (list[i] - list[kept - 1] > 0.0001f) list[kept++] = list[i];
+  *count = kept;
+}
+
+void GeomBuildCurveProjectOntoSurface(int32_t* curve, int32_t* surface, const int* closedU, const int* closedV,
+                                      const int* poleDirection, const int* poleFlags, int* segmentCount,
+                                      float* segments) {
+  *segmentCount = 0;
+  if (!gGeomBuildHooks.curveProjectOntoSurface) return;
+  gGeomBuildHooks.curveProjectOntoSurface(curve, surface, closedU, closedV, poleDirection, poleFlags, nullptr,
+                                          segmentCount, segments);
+}
+
+int GeomBuildTrimUvInOutOn(int mode, const int32_t* surface, double u, double v, double tol, double* uo, double* vo) {
+  if (gGeomBuildHooks.trimUvInOutOn) return gGeomBuildHooks.trimUvInOutOn(mode, surface, u, v, tol, uo, vo);
+  *uo = std::clamp(u, 0.0, 1.0), *vo = std::clamp(v, 0.0, 1.0);
+  return (*uo == u && *vo == v) ? 0 : -20;
+}
+
+void GeomBuildLeastSquaresPlane(int32_t* blob, const int* isCurve, float* plane, int* status) {
+  *status = 1;
+  if (gGeomBuildHooks.leastSquaresPlane) gGeomBuildHooks.leastSquaresPlane(blob, isCurve, plane, status);
+}
+
+void GeomBuildSurfaceIsoLineBreaks(const int* dir, const float* fixed, const float* start, const float* end,
+                                   const float* tol, const int32_t* surface, const int* room, float* params,
+                                   int* count) {
+  if (gGeomBuildHooks.surfaceIsoLineBreaks) {
+    gGeomBuildHooks.surfaceIsoLineBreaks(dir, fixed, start, end, tol, surface, room, params, count);
+    return;
+  }
+  *count = 0;
+  if (*room < 2) return;
+  params[0] = *start, params[1] = *end;
+  *count = 2;
+}
+
+void GeomBuildPickListNextPoint(const char* caller, int callerLength, const char* pick, int pickLength, int* first,
+                                const int* show, int* done, int* handle, float point[3], int* status) {
+  if (gGeomBuildHooks.pickListNextPoint) {
+    gGeomBuildHooks.pickListNextPoint(caller, callerLength, pick, pickLength, first, show, done, handle, point, status);
+    return;
+  }
+  *status = 1;
+}
+
+void GeomBuildPickListEndCreation(int* status, const int* handle, const char* caller, int callerLength, const int* show,
+                                  int* done) {
+  if (gGeomBuildHooks.pickListEndCreation) {
+    gGeomBuildHooks.pickListEndCreation(status, handle, caller, callerLength, show, done);
+    return;
+  }
+  *done = 1;
 }

@@ -51,7 +51,51 @@ struct GeomBuildHooks {
   // else the refit's non-zero status (buffer untouched).
   int (*sixFaceSolidRefit)(const int32_t* solid, float tolerance, float* deviation, int32_t* buffer,
                            int capacity) = nullptr;
+  // The side of the parameter square that collapses to a point: direction 1
+  // for a side of constant u, 2 of constant v, 0 none; atZero and atOne
+  // flag the sides at 0 and 1 of that direction; status 0, or non-zero when
+  // the surface cannot be evaluated.
+  void (*surfaceUvBoxScan)(const int32_t* surface, int* direction, int* atZero, int* atOne, int* status) = nullptr;
+  // Widens box (x, y, z minima, then maxima) to hold the curve.
+  void (*curveBox)(const int32_t* blob, float* box) = nullptr;
+  // Sorts the list ascending and drops each value within 0.0001 of its
+  // predecessor; count in/out.
+  void (*sampleTolerance)(float* list, int* count) = nullptr;
+  // The curve projected onto the surface as a chain of UvSegment records in
+  // its unit parameter square (room for GEOM_PROJECT_SEGMENT_ROOM); count 0
+  // on failure. Closure flags and degenerate-edge record as the scan gives.
+  void (*curveProjectOntoSurface)(int32_t* curve, int32_t* surface, const int* closedU, const int* closedV,
+                                  const int* poleDirection, const int* poleFlags, float* work, int* segmentCount,
+                                  float* segments) = nullptr;
+  // Classifies (u, v) against the trimming of the surface within the
+  // tolerance (mode as the trimming classification takes it): 0 inside,
+  // -10 on the boundary, -20 outside; (uo, vo) the pair to evaluate in its
+  // place (the nearest point of the domain for a point not inside).
+  int (*trimUvInOutOn)(int mode, const int32_t* surface, double u, double v, double tol, double* uo,
+                       double* vo) = nullptr;
+  // Least-squares plane of a curve blob (isCurve 1) or of the geometry the
+  // blob holds: a point on it and a normal (not necessarily unit) into
+  // plane (6 reals); status 0, or non-zero when it cannot be fitted.
+  void (*leastSquaresPlane)(int32_t* blob, const int* isCurve, float* plane, int* status) = nullptr;
+  // Parameters (at most room) that divide the iso-parametric line of the
+  // surface (u fixed for dir 1, v fixed otherwise) between start and end
+  // within the span control value tol; count out.
+  void (*surfaceIsoLineBreaks)(const int* dir, const float* fixed, const float* start, const float* end,
+                               const float* tol, const int32_t* surface, const int* room, float* params,
+                               int* count) = nullptr;
+  // The coordinates of the next point of the pick list (the first call, with
+  // first set, evaluates the list into handle and clears first); done set
+  // with status 0 when no point is left; status non-zero on failure.
+  void (*pickListNextPoint)(const char* caller, int callerLength, const char* pick, int pickLength, int* first,
+                            const int* show, int* done, int* handle, float point[3], int* status) = nullptr;
+  // After one point taken: with status 0 (or 1000040) in, the list moves on
+  // (done set at its end); another status sets done and is kept.
+  void (*pickListEndCreation)(int* status, const int* handle, const char* caller, int callerLength, const int* show,
+                              int* done) = nullptr;
 };
+
+// Segments a projection of one curve may deliver.
+constexpr int GEOM_PROJECT_SEGMENT_ROOM = 420;
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks);
 
@@ -85,6 +129,34 @@ int GeomBuildDeleteUnassociatedGeometry();
 int GeomBuildClassifyUvOnSurface(const int32_t* blob, double u, double v);
 // The six-face refit entry's answer; 1 (nothing copied) without one.
 int GeomBuildSixFaceSolidRefit(const int32_t* solid, float tolerance, float* deviation, int32_t* buffer, int capacity);
+// The scan entry's answer; without one, the evaluators' collapsed-edge
+// test (SURFACE_COLLAPSED_EDGES); status 1 (outputs 0) when the surface
+// cannot be evaluated.
+void GeomBuildSurfaceUvBoxScan(const int32_t* surface, int* direction, int* atZero, int* atOne, int* status);
+// The box entry's answer; without one, the box widened by the curve's
+// points at 21 evenly spaced parameters.
+void GeomBuildCurveBox(const int32_t* blob, float* box);
+// The sorting entry's answer; without one, the same sort and merge.
+void GeomBuildSampleTolerance(float* list, int* count);
+// The projection entry's answer; count 0 without one.
+void GeomBuildCurveProjectOntoSurface(int32_t* curve, int32_t* surface, const int* closedU, const int* closedV,
+                                      const int* poleDirection, const int* poleFlags, int* segmentCount,
+                                      float* segments);
+// The trimming entry's answer; without one, (u, v) clamped to the unit
+// square (0 when it was inside, else -20).
+int GeomBuildTrimUvInOutOn(int mode, const int32_t* surface, double u, double v, double tol, double* uo, double* vo);
+// The iso-line entry's answer; without one, the span's two ends.
+void GeomBuildSurfaceIsoLineBreaks(const int* dir, const float* fixed, const float* start, const float* end,
+                                   const float* tol, const int32_t* surface, const int* room, float* params,
+                                   int* count);
+// The pick-list entries' answers; without them no point can be read
+// (status 1) and the list ends (done set).
+void GeomBuildPickListNextPoint(const char* caller, int callerLength, const char* pick, int pickLength, int* first,
+                                const int* show, int* done, int* handle, float point[3], int* status);
+void GeomBuildPickListEndCreation(int* status, const int* handle, const char* caller, int callerLength, const int* show,
+                                  int* done);
+// The plane entry's answer; status 1 (plane not written) without one.
+void GeomBuildLeastSquaresPlane(int32_t* blob, const int* isCurve, float* plane, int* status);
 // The logical preference's value; 1 when it cannot be read or without the
 // entry.
 int SGM_GET_PREF_FLAG(const int* id);

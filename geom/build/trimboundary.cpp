@@ -10,6 +10,7 @@
 #include "geom/build/spansample.h"
 #include "geom/build/surfclosure.h"
 #include "geom/build/uvproject.h"
+#include "geom/eval/sgmcurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/placement.h"
 #include "geom/math/uvboxchain.h"
@@ -17,6 +18,7 @@
 #include "geom/math/uvclose.h"
 #include "geom/math/uvinner.h"
 #include "geom/math/uvloops.h"
+#include "geom/math/uvseamjoin.h"
 #include "utilities/memory/mempool.h"
 
 namespace {
@@ -85,15 +87,24 @@ struct Context {
   int cu, cv, e;
   bool periodic;
   float* box;
+  // Chains projected onto the surface (the twin's way) instead of fitted,
+  // with the degenerate-edge flags given.
+  bool projected = false;
+  int flags[2] = {0, 0};
 };
 
 // Fits one curve (or member) and appends its runs as pieces of the loop.
 // false when it gave no segment.
-bool fitInto(const Context& cx, const int32_t* curve, LoopData& loop, bool align) {
-  std::vector<float> segs(static_cast<size_t>(kW) * GEOM_SAMPLE_FIT_MAX_SEGMENTS);
+bool fitInto(const Context& cx, const int32_t* curve, LoopData& loop, bool align, bool outer = true) {
+  std::vector<float> segs(static_cast<size_t>(kW) * std::max(GEOM_SAMPLE_FIT_MAX_SEGMENTS, GEOM_PROJECT_SEGMENT_ROOM));
   int J = 0;
-  SGM_FIT_PWC_THROUGH_SAMPLES(curve, cx.surface, cx.handle, &J, segs.data());
-  if (J > 0) {
+  if (cx.projected) {
+    std::vector<int32_t> copy(curve, curve + curve[GEOM_BLOB_LENGTH]);
+    GeomBuildCurveProjectOntoSurface(copy.data(), cx.surface, &cx.cu, &cx.cv, &cx.e, cx.flags, &J, segs.data());
+  } else {
+    SGM_FIT_PWC_THROUGH_SAMPLES(curve, cx.surface, cx.handle, &J, segs.data());
+  }
+  if (J > 0 && !cx.projected) {
     const int rounds = kRefineRounds;
     float dev = 0.0f;
     UV_FIT_REFINE(curve, cx.surface, cx.handle, &J, segs.data(), &rounds, &dev);
@@ -102,6 +113,12 @@ bool fitInto(const Context& cx, const int32_t* curve, LoopData& loop, bool align
   if (align && loop.records() > 0)
     UV_CHAIN_ALIGN(&cx.cu, &cx.cv, &J, segs.data(), loop.segs.data() + kW * (loop.records() - 1));
   std::vector<int> runs{J};
+  if (cx.projected && !outer) {
+    // An inner curve (or member) is one piece and leaves the box alone.
+    loop.counts.push_back(J);
+    loop.segs.insert(loop.segs.end(), segs.begin(), segs.begin() + kW * J);
+    return true;
+  }
   if (cx.periodic && J > 1) {
     std::vector<int> lengths(UV_CHAIN_MAX_RUNS);
     int count = 0, split = 0;
@@ -127,7 +144,7 @@ bool fitInto(const Context& cx, const int32_t* curve, LoopData& loop, bool align
 
 // Fits a curve: a composite member by member. false when nothing fitted.
 bool fitCurve(const Context& cx, int32_t* curve, LoopData& loop, bool outer) {
-  if (curve[GEOM_BLOB_FORM] != kComposite) return fitInto(cx, curve, loop, false);
+  if (curve[GEOM_BLOB_FORM] != kComposite) return fitInto(cx, curve, loop, false, outer);
   const int H = curve[GEOM_BLOB_BODY_START];
   const int members = curve[H - 1];
   const bool placed = curve[GEOM_BLOB_TRANSFORM] != 0, reversed = curve[GEOM_BLOB_DIRECTION] != 0;
@@ -145,7 +162,7 @@ bool fitCurve(const Context& cx, int32_t* curve, LoopData& loop, bool outer) {
     }
     if (!outer && reversed) member[GEOM_BLOB_DIRECTION] = 1 - member[GEOM_BLOB_DIRECTION];
     const bool align = !first && cx.periodic && (outer ? cx.e == 0 : true);
-    if (fitInto(cx, member, loop, align)) any = true;
+    if (fitInto(cx, member, loop, align, outer)) any = true;
     first = false;
   }
   if (outer && reversed && loop.records() > 0) {
@@ -259,16 +276,61 @@ void narrowRanges(int32_t* surface, MemWordIndex* handle, const int32_t* curve) 
   surface[GEOM_BLOB_DIRECTION] = orientation;
 }
 
+// What the projecting twin receives as arguments instead of reading a
+// property block: the closure flags and the degenerate-edge record (E and
+// its flags, both renewed when the ranges are narrowed).
+struct TwinArgs {
+  int cu, cv;
+  int* e;
+  int* flags;
+};
+
+// Narrows the surface's ranges to the outer curve's extent on the surface
+// in each direction where it covers less than a tenth of the square.
+void narrowRangesProjected(int32_t* surface, const TwinArgs& t, const int32_t* curve) {
+  std::vector<float> samples(3 * GEOM_SAMPLE_FIT_MAX_SAMPLES);
+  float ext[4];
+  CURVE_UV_EXTENT_ON_SURFACE(surface, &t.cu, &t.cv, t.e, t.flags, curve, samples.data(), ext);
+  const float du = ext[2] - ext[0], dv = ext[3] - ext[1];
+  const bool narrowU = du > 0.0f && du<0.1f, narrowV = dv> 0.0f && dv < 0.1f;
+  if (!narrowU && !narrowV) return;
+  float r[4];
+  GeomBlobGetReals(surface, GEOM_BLOB_RANGE, r, 4);
+  float nr[4] = {r[0], r[1], r[2], r[3]};
+  if (narrowU) {
+    nr[0] = r[0] + (r[1] - r[0]) * (1.0f - du) * ext[0];
+    if ((1.0f + du) * ext[2] < 1.0f) nr[1] = r[0] + (r[1] - r[0]) * (1.0f + du) * ext[2];
+  }
+  if (narrowV) {
+    nr[2] = r[2] + (r[3] - r[2]) * (1.0f - dv) * ext[1];
+    if ((1.0f + dv) * ext[3] < 1.0f) nr[3] = r[2] + (r[3] - r[2]) * (1.0f + dv) * ext[3];
+  }
+  GeomBlobSetReals(surface, GEOM_BLOB_RANGE, nr, 4);
+  if (*t.e != 0) {
+    int e = 0, f0 = 0, f1 = 0, st = 0;
+    GeomBuildSurfaceUvBoxScan(surface, &e, &f0, &f1, &st);
+    if (st != 0) {
+      GeomBlobSetReals(surface, GEOM_BLOB_RANGE, r, 4);
+    } else {
+      *t.e = e, t.flags[0] = f0, t.flags[1] = f1;
+    }
+  }
+}
+
 void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t* curves, int32_t* surface,
               MemWordIndex* handle, const int* wholeSquare, int* segmentCount, float* box, int* pieces,
-              int* pieceCounts, int* status) {
-  if (narrow && *wholeSquare == 0 && *n >= 1) narrowRanges(surface, handle, curves + positions[0] - 1);
+              int* pieceCounts, int* status, const TwinArgs* twin = nullptr) {
+  if (twin && *wholeSquare == 0 && *n >= 1) narrowRangesProjected(surface, *twin, curves + positions[0] - 1);
+  if (!twin && narrow && *wholeSquare == 0 && *n >= 1) narrowRanges(surface, handle, curves + positions[0] - 1);
   *status = TRIM_UV_OK;
   *segmentCount = 0;
   const int nCurves = *n;
   Context cx{surface, handle, surface[GEOM_SURFACE_CLOSED_U], surface[GEOM_SURFACE_CLOSED_V], 0, false, box};
   int edgeFlags[2] = {0, 0};
-  if (*handle != 0) {
+  if (twin) {
+    cx.cu = twin->cu, cx.cv = twin->cv, cx.e = *twin->e, cx.projected = true;
+    edgeFlags[0] = cx.flags[0] = twin->flags[0], edgeFlags[1] = cx.flags[1] = twin->flags[1];
+  } else if (*handle != 0) {
     const int* rec = MemElementAddress(*handle);
     cx.e = rec[0], edgeFlags[0] = rec[1], edgeFlags[1] = rec[2];
   }
@@ -302,6 +364,21 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
     if (result == 0) {
       UV_SEGMENTS_SHIFT_INTO_UNIT(&nseg, outer.segs.data(), box, &cx.cu, &cx.cv);
       chained = true;
+    } else if (result == 1 && twin) {
+      // Pieces a period apart joined, then those across the seam moved.
+      UV_LOOP_JOIN_PIECES_ACROSS_SEAM(&ld, &one, &np, outer.counts.data(), &cx.cu, &cx.cv, outer.segs.data(), box);
+      if (cx.e > 0) {
+        const int dir = cx.cu == 1 ? 1 : 2;
+        int moved = 0;
+        UV_SEAM_PIECES_SHIFT(&ld, &np, outer.counts.data(), &dir, nullptr, outer.segs.data(), ends.data(), &moved);
+        seamShift = moved;
+        settled = moved != 0;
+        if (moved) {
+          UV_PIECES_CHAIN_LOOP(&ld, &one, &nseg, &np, outer.counts.data(), outer.segs.data(), ends.data(), order.data(),
+                               &cx.cu, &cx.cv, &result);
+          if (result != 0) settled = false;
+        }
+      }
     } else if (result == 1 && cx.cu + cx.cv != 2 && cx.e != 0) {
       const int dir = cx.cu == 1 ? 1 : 2;
       int moved = 0;
@@ -338,7 +415,7 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
   }
   if (seamMatch) scanAll(loops, box);
   bool outOfRange = false;
-  for (int dir = 0; dir < 2; ++dir) {
+  for (int dir = 0; dir < 2 && !twin; ++dir) {
     if ((dir == 0 ? cx.cu : cx.cv) != 1) continue;
     const int lo = 2 * dir;
     if (box[lo] >= 0.999f) {
@@ -370,7 +447,7 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
         UV_INNER_LOOP_RECONCILE(&f.n, &L, f.np.data(), f.table.data(), f.ns.data(), &cx.cu, &cx.cv, box, &cx.e,
                                 edgeFlags, f.segs.data(), &seamShift, &st);
         if (st != 0) {
-          *status = st == 99 ? TRIM_UV_NO_SEGMENT : TRIM_UV_RECONCILE;
+          *status = (st == 99 && !twin) ? TRIM_UV_NO_SEGMENT : TRIM_UV_RECONCILE;
           return;
         }
       }
@@ -383,7 +460,7 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
       }
       bool seam = false;
       chainedInner = structure(loops[L - 1], cx.cu, cx.cv, &seam) == 0;
-      if (chainedInner) {
+      if (chainedInner && !twin) {
         float lb[4], ob[4];
         loopBox(loops[L - 1], lb);
         loopBox(loops[0], ob);
@@ -403,7 +480,7 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
     }
   }
   // G. Results.
-  if (loops.size() == 1 && loops[0].counts.size() == 3) {
+  if (!twin && loops.size() == 1 && loops[0].counts.size() == 3) {
     const float u = loops[0].segs[0], v = loops[0].segs[4];
     const float degenerate[12] = {u, u, 0, 0, v, v, 0, 0, u, u, v, v};
     loops[0].segs.insert(loops[0].segs.end(), degenerate, degenerate + 12);
@@ -465,4 +542,88 @@ void CURVE_UV_EXTENT_FROM_PROPERTIES(int32_t* surface, const MemWordIndex* handl
     extent[1] = std::min(extent[1], pts[3 * i + 1]), extent[3] = std::max(extent[3], pts[3 * i + 1]);
   }
   *status = 0;
+}
+
+void TRIM_BOUNDARY_PROJECT_TO_UV(int* n, int* positions, const int* capacity, int32_t* curves, int32_t* surface,
+                                 const int* closedU, const int* closedV, int* edgeDirection, int* edgeFlags,
+                                 const int* wholeSquare, const int* /*workCapacity*/, float* /*work*/,
+                                 int* segmentCount, float* box, int* pieces, int* pieceCounts, int* status) {
+  MemWordIndex none = 0;
+  const TwinArgs twin{*closedU, *closedV, edgeDirection, edgeFlags};
+  trimBody(false, n, positions, capacity, curves, surface, &none, wholeSquare, segmentCount, box, pieces, pieceCounts,
+           status, &twin);
+}
+
+void CURVE_UV_EXTENT_ON_SURFACE(int32_t* surface, const int* closedU, const int* closedV, const int* edgeDirection,
+                                const int* edgeFlags, const int32_t* curve, float* samples, float* extent) {
+  const float t0 = 0.0f, t1 = 1.0f, tol = 10.0f * GeomBuildGeometryTolerance();
+  const int room = GEOM_SAMPLE_FIT_MAX_SAMPLES;
+  std::vector<float> pts(3 * room);
+  int m = 0;
+  GEOM_SPAN_SUBDIVIDE(&t0, &t1, &tol, curve, &room, pts.data(), &m);
+  if (m < 21) {
+    m = 21;
+    for (int i = 0; i < m; ++i) {
+      float r[12] = {};
+      int st = 0;
+      SgmCurveEvaluate(curve, 0.05f * static_cast<float>(i), 0, r, &st);
+      std::copy(r, r + 3, &pts[3 * i]);
+    }
+  }
+  const int E = *edgeDirection, F0 = edgeFlags[0], F1 = edgeFlags[1];
+  const float Y = (E != 0 && F0 != 1) ? 1.0f : 0.0f;
+  const int32_t noClampEntry = surface[GEOM_SURFACE_NO_CLAMP];
+  const auto project = [&](int i, float* u, float* v) {
+    float r[12];
+    *u = -1.0f, *v = -1.0f;
+    if (GeomBuildSurfaceNearestPoint(&pts[3 * i], surface, 0, u, v, r) != 0) *u = *v = 0.5f;
+  };
+  const auto across = [E](float u, float v) { return E == 1 ? u : v; };
+  const auto whole = [&]() {
+    extent[0] = 0.0f, extent[1] = 0.0f, extent[2] = 1.0f, extent[3] = 1.0f;
+    surface[GEOM_SURFACE_NO_CLAMP] = noClampEntry == 1 ? 1 : 0;
+  };
+  const auto wraps = [&](float au, float av, float bu, float bv) {
+    return (*closedU == 1 && std::fabs(au - bu) > 0.75f) ||
+           (*closedU != 1 && *closedV == 1 && std::fabs(av - bv) > 0.75f);
+  };
+  for (int i = 0; i < m; ++i) {
+    if (noClampEntry == 1 && E != 0 && i > 0 &&
+        std::fabs(across(samples[3 * (i - 1)], samples[3 * (i - 1) + 1]) - Y) <= 0.25f)
+      surface[GEOM_SURFACE_NO_CLAMP] = 0;
+    float u = 0.0f, v = 0.0f;
+    project(i, &u, &v);
+    if (E != 0 && (i == 0 || i == m - 1)) {
+      const float a = across(u, v);
+      if ((a <= 0.0001f && F0 >= 1) || (a >= 0.9999f && F1 > 0)) {
+        // An end on the collapsed side: its other parameter from a sample
+        // further in (from the one before for the last sample).
+        const int32_t saved = surface[GEOM_SURFACE_NO_CLAMP];
+        surface[GEOM_SURFACE_NO_CLAMP] = 0;
+        const int step = i == 0 ? 1 : -1;
+        int j = i + step;
+        float ou = u, ov = v;
+        if (j >= 0 && j < m) {
+          project(j, &ou, &ov);
+          if (std::fabs(across(ou, ov) - Y) <= 0.001f && j + step >= 0 && j + step < m) project(j + step, &ou, &ov);
+        }
+        surface[GEOM_SURFACE_NO_CLAMP] = saved;
+        if (E == 1)
+          v = ov;
+        else
+          u = ou;
+      }
+    }
+    samples[3 * i] = u, samples[3 * i + 1] = v, samples[3 * i + 2] = 0.0f;
+    if (i > 0 && wraps(u, v, samples[3 * (i - 1)], samples[3 * (i - 1) + 1])) return whole();
+  }
+  if (wraps(samples[0], samples[1], samples[3 * (m - 1)], samples[3 * (m - 1) + 1])) return whole();
+  float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+  for (int i = 0; i < m; ++i)
+    for (int c = 0; c < 2; ++c)
+      lo[c] = std::min(lo[c], samples[3 * i + c]), hi[c] = std::max(hi[c], samples[3 * i + c]);
+  const float du = hi[0] - lo[0], dv = hi[1] - lo[1];
+  extent[0] = std::max(0.0f, lo[0] - du / 4), extent[1] = std::max(0.0f, lo[1] - dv / 4);
+  extent[2] = std::min(1.0f, hi[0] + du / 4), extent[3] = std::min(1.0f, hi[1] + dv / 4);
+  surface[GEOM_SURFACE_NO_CLAMP] = noClampEntry == 1 ? 1 : 0;
 }

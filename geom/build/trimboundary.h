@@ -44,6 +44,36 @@ void TRIM_BOUNDARY_TO_UV_FIXED(int* n, int* positions, const int* capacity, int3
 void TRIM_BOUNDARY_TO_UV(int* n, int* positions, const int* capacity, int32_t* curves, int32_t* surface,
                          MemWordIndex* handle, const int* wholeSquare, int* segmentCount, float* box, int* pieces,
                          int* pieceCounts, int* status);
+// The twin that projects each curve onto the surface (through the
+// builders' projection entry) instead of fitting it. The closure flags and
+// the degenerate-edge record (edgeDirection, edgeFlags: 2 ints) come as
+// arguments; the record is renewed when the ranges are narrowed (which is
+// tried unless in whole-square mode: a direction in which the outer curve's
+// extent, from CURVE_UV_EXTENT_ON_SURFACE, covers more than nothing and
+// less than a tenth is cut down to about it; area and closure flags stay).
+// Otherwise as TRIM_BOUNDARY_TO_UV_FIXED, except: a loop 1 whose pieces do
+// not chain on a closed surface has its pieces joined across the seam
+// (and, with a degenerate edge, moved across it); loop 1 is not moved back
+// by a period; every inner curve or member is one piece that leaves the
+// box alone; inner loops are not placed against the outer box; a single
+// loop of three pieces gets no fourth. Status 4 for any failure to
+// reconcile an inner loop with the seam. The work area is not read.
+void TRIM_BOUNDARY_PROJECT_TO_UV(int* n, int* positions, const int* capacity, int32_t* curves, int32_t* surface,
+                                 const int* closedU, const int* closedV, int* edgeDirection, int* edgeFlags,
+                                 const int* wholeSquare, const int* workCapacity, float* work, int* segmentCount,
+                                 float* box, int* pieces, int* pieceCounts, int* status);
+// The parameter extent (min u, min v, max u, max v) of a curve on the
+// surface: samples within ten times the geometry tolerance (the 21 at
+// 0, 0.05, .., 1 when fewer) projected in order through the nearest-point
+// entry into samples (u, v, 0 each; room for 400); an end sample on a
+// collapsed side takes its other parameter from a sample further in. A
+// curve that jumps by more than 0.75 across the seam of a closed direction
+// (also between its last and first sample) covers the whole square;
+// otherwise the samples' extent widened by a quarter on each side within
+// [0, 1]. The surface's no-clamp word is cleared near a collapsed side and
+// put back.
+void CURVE_UV_EXTENT_ON_SURFACE(int32_t* surface, const int* closedU, const int* closedV, const int* edgeDirection,
+                                const int* edgeFlags, const int32_t* curve, float* samples, float* extent);
 // The parameter extent (min u, min v, max u, max v) of a curve projected
 // onto a surface, from samples within ten times the geometry tolerance;
 // status 1 when the curve gives no samples or no search is installed.

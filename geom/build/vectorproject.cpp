@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "geom/build/buildhooks.h"
 #include "geom/eval/sgmsurface.h"
@@ -12,73 +13,80 @@
 
 namespace {
 
-constexpr int kVpCellsPerBlock = 25;
-constexpr double kVpFractions[5] = {0.01, 0.25, 0.5, 0.75, 0.99};
-constexpr double kVpCellEdges[6] = {0.0, 0.13, 0.375, 0.625, 0.87, 1.0};
+constexpr int kVpSamples = 25;
+constexpr double kVpGrid[5] = {0.01, 0.25, 0.5, 0.75, 0.99};
+constexpr double kVpFar = 4e11;
 
 double vpDot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// Parameters of the sample of a cell record (from 1).
-void vpCellParameters(int record, int blocksU, int blocksV, double* u, double* v) {
-  const int block = (record - 1) / kVpCellsPerBlock, cell = (record - 1) % kVpCellsPerBlock;
-  const int bu = block / blocksV, bv = block % blocksV;
-  *u = (bu + kVpFractions[cell / 5]) / blocksU;
-  *v = (bv + kVpFractions[cell % 5]) / blocksV;
+void vpCross3(const double* a, const double* b, double* c) {
+  c[0] = a[1] * b[2] - a[2] * b[1], c[1] = a[2] * b[0] - a[0] * b[2], c[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-// A parameter after a step: wrapped into [0, 1) across the seam of a closed
-// direction, else held within [0, 1].
+// A parameter after a step: wrapped by one period across the seam of a
+// closed direction, else held within [0, 1].
 double vpStepParameter(double t, bool closed) {
   if (!closed) return std::clamp(t, 0.0, 1.0);
-  t -= std::floor(t);
-  return t >= 1.0 ? 0.0 : t;
+  if (t < 0.0) t += 1.0;
+  if (t > 1.0) t -= 1.0;
+  return std::clamp(t, 0.0, 1.0);
 }
 
-// Gauss-Newton steps within the unit square (across the seams of a surface
-// flagged closed) towards a surface point on the line through P along the
-// unit vector e; true when one lies within accept of the line, with its
-// parameters and point.
-bool vpSearchFrom(const int32_t* blob, const double* P, const double* e, double accept, double u, double v,
-                  double* uOut, double* vOut, double* point) {
-  const bool closedU = blob[GEOM_SURFACE_CLOSED_U] == 1, closedV = blob[GEOM_SURFACE_CLOSED_V] == 1;
+// The best hit of one shot and the closest approach of the ray.
+struct VpShot {
+  double closest = kVpFar, cu = 0.5, cv = 0.5;
+  double t = kVpFar, u = 0.5, v = 0.5, point[3] = {}, normal[3] = {};
+};
+
+// Newton steps from one sample towards the point where the ray meets the
+// surface; a converged point in front of the origin nearer than the best
+// so far becomes the best. Returns true when the surface counts as tried.
+bool vpShootFrom(const int32_t* blob, bool trimmed, bool closedU, bool closedV, const double* origin, const double* dir,
+                 double u, double v, double size, VpShot* shot, float* uOut, float* vOut) {
   double r[SGM_SURFACE_RESULT_DOUBLES];
-  for (int iteration = 0; iteration < 40; ++iteration) {
+  double converge = 0.0, sPrevious = 0.0, wPrevious = 0.0;
+  for (int step = 0; step < 25; ++step) {
     int status = 0;
     SrfevlDbl(blob, u, v, 1, r, &status);
     if (status == 1) return false;
-    double w[3], a[3], b[3];
-    for (int c = 0; c < 3; ++c) w[c] = r[c] - P[c];
-    const double wa = vpDot3(w, e), ua = vpDot3(r + 6, e), va = vpDot3(r + 9, e);
-    for (int c = 0; c < 3; ++c) {
-      w[c] -= wa * e[c];
-      a[c] = r[6 + c] - ua * e[c];
-      b[c] = r[9 + c] - va * e[c];
+    double D[3], N[3], off[3];
+    for (int c = 0; c < 3; ++c) D[c] = r[c] - origin[c];
+    const double t = vpDot3(D, dir), dd = vpDot3(D, D);
+    vpCross3(r + 6, r + 9, N);
+    if (step == 0) converge = 0.00001 * std::sqrt(dd);
+    if (!(t > -size) || dd < 1e-9) return false;
+    for (int c = 0; c < 3; ++c) off[c] = D[c] - t * dir[c];
+    const double w = std::sqrt(vpDot3(off, off));
+    if (w < shot->closest) shot->closest = w, shot->cu = u, shot->cv = v;
+    const double nd = vpDot3(N, dir);
+    if (std::fabs(nd) > 1e-6 && w > converge) {
+      double a[3], b[3];
+      vpCross3(r + 9, D, a);
+      vpCross3(r + 6, D, b);
+      double du = vpDot3(a, dir) / nd, dv = -vpDot3(b, dir) / nd;
+      if (!std::isfinite(du) || !std::isfinite(dv)) return false;
+      const double s = std::fabs(du) + std::fabs(dv);
+      if (step > 0 && std::fabs(s - sPrevious) < 0.001 && std::fabs(w - wPrevious) / w < 0.001) return false;
+      sPrevious = s, wPrevious = w;
+      if (s >= 0.75) du *= 0.3 / s, dv *= 0.3 / s;
+      u = vpStepParameter(u + du, closedU), v = vpStepParameter(v + dv, closedV);
+      continue;
     }
-    const double distance = std::sqrt(vpDot3(w, w));
-    if (distance <= accept * 1e-3) break;
-    // The step (du, dv) that brings the point's offset from the line closest
-    // to zero.
-    const double aa = vpDot3(a, a), ab = vpDot3(a, b), bb = vpDot3(b, b), det = aa * bb - ab * ab;
-    if (!(std::fabs(det) > 1e-30 * std::max(1.0, aa * bb))) return false;
-    const double ga = -vpDot3(a, w), gb = -vpDot3(b, w);
-    const double du = (bb * ga - ab * gb) / det, dv = (aa * gb - ab * ga) / det;
-    if (!std::isfinite(du) || !std::isfinite(dv)) return false;
-    const double un = vpStepParameter(u + du, closedU), vn = vpStepParameter(v + dv, closedV);
-    const bool stalled = std::fabs(un - u) < 1e-13 && std::fabs(vn - v) < 1e-13;
-    u = un, v = vn;
-    if (stalled) break;
+    // A ray grazing the surface away from it is no hit.
+    if (!(w <= converge)) return false;
+    if (trimmed && status < -10) {
+      *uOut = static_cast<float>(u), *vOut = static_cast<float>(v);
+      return false;
+    }
+    if (t >= shot->t) return true;
+    if (t > 1e-6) {
+      const double len = std::sqrt(vpDot3(N, N));
+      shot->t = t, shot->u = u, shot->v = v;
+      for (int c = 0; c < 3; ++c) shot->point[c] = r[c], shot->normal[c] = len > 0.0 ? N[c] / len : 0.0;
+    }
+    return true;
   }
-  int status = 0;
-  SrfevlDbl(blob, u, v, 0, r, &status);
-  if (status == 1) return false;
-  double w[3];
-  for (int c = 0; c < 3; ++c) w[c] = r[c] - P[c];
-  const double along = vpDot3(w, e);
-  for (int c = 0; c < 3; ++c) w[c] -= along * e[c];
-  if (!(std::sqrt(vpDot3(w, w)) <= accept)) return false;
-  *uOut = u, *vOut = v;
-  for (int c = 0; c < 3; ++c) point[c] = r[c];
-  return true;
+  return false;
 }
 
 void vpProjectAlongVector(float* P, const float* d, int32_t* blob, float* u, float* v, float* point, int* status,
@@ -106,22 +114,19 @@ void vpProjectAlongVector(float* P, const float* d, int32_t* blob, float* u, flo
     GeomBlobSetReal(blob, word, GeomBlobReal(blob, word) - O[c]);
     P[c] -= O[c];
   }
-  const int one = 1, k = 2;
-  float cells[7 * kVpCellsPerBlock], box[6];
-  int gridStatus = 0;
-  TRIM_SURFACE_GRID_CLASSIFY(&one, blob, &one, cells, box, &gridStatus);
-  if (gridStatus == 0) {
-    for (int c = 0; c < 3; ++c) P[c] -= 10.0f * d[c];
-    float found[3];
-    int search = 0;
-    TRIM_SURFACE_GRID_EVAL(&one, blob, &one, P, d, &k, cells, box, &search, found, u, v);
-    if (search == 2) {
-      *status = 0;
-      if (trimTest && SgmBlobIsTrimmed(blob) == 1 &&
-          GeomBuildClassifyUvOnSurface(blob, static_cast<double>(*u), static_cast<double>(*v)) < 0)
-        *status = 2;
-      for (int c = 0; c < 3; ++c) point[c] = found[c] + O[c];
-    }
+  const int one = 1, index = 1, max = 2;
+  float samples[7 * kVpSamples], box[6];
+  TRIM_SURFACE_GRID_CLASSIFY(&one, blob, &one, samples, box);
+  for (int c = 0; c < 3; ++c) P[c] -= 10.0f * d[c];
+  float origin3[3] = {P[0], P[1], P[2]}, dir[3] = {d[0], d[1], d[2]}, hits[6];
+  int count = 0;
+  TRIM_SURFACE_GRID_EVAL(&one, blob, &index, origin3, dir, &max, samples, box, &count, hits, u, v);
+  if (count == 2) {
+    *status = 0;
+    if (trimTest && SgmBlobIsTrimmed(blob) == 1 &&
+        GeomBuildClassifyUvOnSurface(blob, static_cast<double>(*u), static_cast<double>(*v)) < 0)
+      *status = 2;
+    for (int c = 0; c < 3; ++c) point[c] = hits[3 + c] + O[c];
   }
   std::memcpy(P, savedP, sizeof savedP);
   std::memcpy(blob + GEOM_BLOB_MATRIX, savedMatrix, sizeof savedMatrix);
@@ -130,85 +135,83 @@ void vpProjectAlongVector(float* P, const float* d, int32_t* blob, float* u, flo
 
 }  // namespace
 
-void TRIM_SURFACE_GRID_CLASSIFY(const int* blocksU, const int32_t* blob, const int* blocksV, float* cells, float* boxes,
-                                int* status) {
-  *status = 1;
-  const int nu = *blocksU, nv = *blocksV;
-  if (nu < 1 || nv < 1) return;
-  double r[SGM_SURFACE_RESULT_DOUBLES];
-  for (int bu = 0; bu < nu; ++bu)
-    for (int bv = 0; bv < nv; ++bv) {
-      const int block = bu * nv + bv;
-      // The corners of the block's cells.
-      double corners[6][6][3];
-      for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) {
-          int st = 0;
-          SrfevlDbl(blob, (bu + kVpCellEdges[i]) / nu, (bv + kVpCellEdges[j]) / nv, 0, r, &st);
-          if (st == 1) return;
-          std::memcpy(corners[i][j], r, sizeof corners[i][j]);
+void TRIM_SURFACE_GRID_CLASSIFY(const int* n, const int32_t* surface, const int* /*ignored*/, float* samples,
+                                float* boxes) {
+  for (int slot = 0; slot < *n; ++slot) {
+    float* box = boxes + 6 * slot;
+    double lo[3] = {kVpFar, kVpFar, kVpFar}, hi[3] = {-kVpFar, -kVpFar, -kVpFar};
+    for (int a = 0; a < 5; ++a)
+      for (int b = 0; b < 5; ++b) {
+        double u = kVpGrid[a], v = kVpGrid[b];
+        GeomBuildTrimUvInOutOn(1, surface, kVpGrid[a], kVpGrid[b], 1e-5, &u, &v);
+        double r[SGM_SURFACE_RESULT_DOUBLES] = {};
+        int status = 0;
+        SrfevlDbl(surface, u, v, 1, r, &status);
+        float* rec = samples + 7 * (kVpSamples * slot + 5 * a + b);
+        for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], r[c]), hi[c] = std::max(hi[c], r[c]);
+        const double len = std::max(std::sqrt(vpDot3(r + 3, r + 3)), 1e-9);
+        for (int c = 0; c < 3; ++c) {
+          rec[c] = static_cast<float>(r[c]);
+          rec[3 + c] = status == 2 ? (c == 2 ? 0.0001f : 0.0f) : static_cast<float>(r[3 + c] / len);
         }
-      float* box = boxes + 6 * block;
-      double lo[3] = {corners[0][0][0], corners[0][0][1], corners[0][0][2]};
-      double hi[3] = {lo[0], lo[1], lo[2]};
-      auto widen = [&](const double* p) {
-        for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], p[c]), hi[c] = std::max(hi[c], p[c]);
-      };
-      for (auto& row : corners)
-        for (auto& p : row) widen(p);
-      for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j) {
-          int st = 0;
-          SrfevlDbl(blob, (bu + kVpFractions[i]) / nu, (bv + kVpFractions[j]) / nv, 1, r, &st);
-          if (st == 1) return;
-          widen(r);
-          float* cell = cells + 7 * (block * kVpCellsPerBlock + 5 * i + j);
-          const double length = std::sqrt(vpDot3(r + 3, r + 3));
-          double size = 0.0;
-          for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b) {
-              const double* q = corners[i + a][j + b];
-              const double x = q[0] - r[0], y = q[1] - r[1], z = q[2] - r[2];
-              size = std::max(size, std::sqrt(x * x + y * y + z * z));
-            }
-          for (int c = 0; c < 3; ++c) {
-            cell[c] = static_cast<float>(r[c]);
-            cell[3 + c] = length > 0.0 ? static_cast<float>(r[3 + c] / length) : 0.0f;
-          }
-          cell[6] = static_cast<float>(size);
-        }
-      for (int c = 0; c < 3; ++c) box[c] = static_cast<float>(lo[c]), box[3 + c] = static_cast<float>(hi[c]);
+        const double s2 = vpDot3(r + 6, r + 6) + vpDot3(r + 9, r + 9) + 2.0 * vpDot3(r + 6, r + 9);
+        rec[6] = static_cast<float>(0.16 * std::sqrt(std::max(0.0, s2)));
+      }
+    for (int c = 0; c < 3; ++c) {
+      const double grow = 0.025 * (hi[c] - lo[c]);
+      box[c] = static_cast<float>(lo[c] - grow), box[3 + c] = static_cast<float>(hi[c] + grow);
     }
-  *status = 0;
+  }
 }
 
-void TRIM_SURFACE_GRID_EVAL(const int* blocksU, const int32_t* blob, const int* blocksV, const float* P, const float* d,
-                            const int* k, const float* cells, const float* boxes, int* status, float* point, float* u,
+void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index, float* origin, float* direction,
+                            const int* max, const float* samples, const float* boxes, int* count, float* hits, float* u,
                             float* v) {
-  *status = 1;
-  const int nu = *blocksU, nv = *blocksV, hits = *k;
-  if (nu < 1 || nv < 1 || hits < 1 || hits > 20) return;
-  const double length =
-      std::sqrt(static_cast<double>(d[0]) * d[0] + static_cast<double>(d[1]) * d[1] + static_cast<double>(d[2]) * d[2]);
-  if (!(length > 1e-20) || !std::isfinite(length)) return;
-  const double e[3] = {d[0] / length, d[1] / length, d[2] / length};
-  const double origin[3] = {P[0], P[1], P[2]};
-  if (!std::isfinite(origin[0]) || !std::isfinite(origin[1]) || !std::isfinite(origin[2])) return;
-  const int records = nu * nv * kVpCellsPerBlock, allBlocks = 1;
-  int hitRecords[20];
-  float hitKeys[20];
-  SURFACE_GRID_LINE_HITS(P, d, &records, cells, boxes, &hits, hitRecords, hitKeys, &allBlocks);
-  const double accept = 0.01 * GeomBuildGeometryTolerance();
-  for (int h = 0; h < hits; ++h) {
-    const int record = hitRecords[h];
-    if (record < 1 || record > records) continue;
-    double u0 = 0.0, v0 = 0.0, uf = 0.0, vf = 0.0, q[3];
-    vpCellParameters(record, nu, nv, &u0, &v0);
-    if (!vpSearchFrom(blob, origin, e, accept, u0, v0, &uf, &vf, q)) continue;
-    *status = 2;
-    *u = static_cast<float>(uf), *v = static_cast<float>(vf);
-    for (int c = 0; c < 3; ++c) point[c] = static_cast<float>(q[c]);
-    return;
+  *count = 1;
+  std::copy(origin, origin + 3, hits);
+  const int surfaces = *n;
+  if (surfaces < 1) return;
+  double o[3] = {origin[0], origin[1], origin[2]}, d[3] = {direction[0], direction[1], direction[2]};
+  const double length = std::sqrt(vpDot3(d, d));
+  if (!(length > 1e-20) || !std::isfinite(length) || !std::isfinite(vpDot3(o, o))) return;
+  for (double& c : d) c /= length;
+  const bool closedU = store[GEOM_SURFACE_CLOSED_U] == 1, closedV = store[GEOM_SURFACE_CLOSED_V] == 1;
+  const int records = kVpSamples * surfaces, wanted = 2, allBlocks = 1;
+  std::vector<char> tried(surfaces);
+  while (*count < *max) {
+    VpShot shot;
+    std::fill(tried.begin(), tried.end(), 0);
+    const float fo[3] = {static_cast<float>(o[0]), static_cast<float>(o[1]), static_cast<float>(o[2])};
+    const float fd[3] = {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])};
+    int candidates[2] = {0, 0};
+    float keys[2];
+    SURFACE_GRID_LINE_HITS(fo, fd, &records, samples, boxes, &wanted, candidates, keys, &allBlocks);
+    for (int k : candidates) {
+      if (k < 1 || k > records) continue;
+      const int g = (k - 1) / kVpSamples, sample = (k - 1) % kVpSamples;
+      if (tried[g]) continue;
+      const int32_t* blob = store + index[g] - 1;
+      const bool trimmed = SgmBlobIsTrimmed(blob) == 1;
+      if (vpShootFrom(blob, trimmed, closedU, closedV, o, d, kVpGrid[sample / 5], kVpGrid[sample % 5],
+                      samples[7 * (k - 1) + 6], &shot, u, v))
+        tried[g] = 1;
+    }
+    if (shot.t >= 1e11) {
+      *u = static_cast<float>(shot.cu), *v = static_cast<float>(shot.cv);
+      return;
+    }
+    // Reflect the ray at the hit and shoot again.
+    const double dn = vpDot3(d, shot.normal);
+    for (int c = 0; c < 3; ++c) o[c] = shot.point[c], d[c] -= 2.0 * dn * shot.normal[c];
+    const double l = std::sqrt(vpDot3(d, d));
+    if (l > 0.0)
+      for (double& c : d) c /= l;
+    for (int c = 0; c < 3; ++c) {
+      origin[c] = static_cast<float>(o[c]), direction[c] = static_cast<float>(d[c]);
+      hits[3 * *count + c] = static_cast<float>(shot.point[c]);
+    }
+    ++*count;
+    *u = static_cast<float>(shot.u), *v = static_cast<float>(shot.v);
   }
 }
 

@@ -1,33 +1,33 @@
-// Where a straight line meets a surface: the surface sampled into blocks of
-// 5 x 5 cells, the cells the line passes through searched for the meeting
-// point, and the projection of a point onto a surface along a vector.
+// Where a ray meets a surface: the surface sampled at 5 x 5 points, the
+// ray shot from the samples nearest along it, and the projection of a
+// point onto a surface along a vector.
 // Every argument by reference.
 #pragma once
 
 #include <cstdint>
 
-// Samples the surface into blocksU x blocksV blocks (each a sub-square of
-// the unit parameter square, sampled at the fractions 0.01, 0.25, 0.5, 0.75
-// and 0.99 of its sides; cell 5 i + j of a block at the i-th fraction in u
-// and the j-th in v). Cell records: sample point, unit normal (zero where
-// the normal vanishes), size (the largest distance from the sample to the
-// corners of its cell, the cell reaching halfway to its neighbours);
-// 7 reals each, 25 per block, blocks v fastest. Boxes: x, y, z minima then
-// maxima of the block's samples and corners. status 0, or 1 when an
-// evaluation fails or a count is below 1 (nothing to be used).
-void TRIM_SURFACE_GRID_CLASSIFY(const int* blocksU, const int32_t* blob, const int* blocksV, float* cells, float* boxes,
-                                int* status);
+// Sample grid of a surface: the 25 parameter pairs with u and v from 0.01,
+// 0.25, 0.5, 0.75, 0.99 (u the outer index), each carried onto the trimmed
+// region (the nearest point of the outer loop for one outside it). Sample
+// record (7 reals): point, unit normal ((0, 0, 0.0001) where the normal
+// degenerates), size 0.16 |Su + Sv|. Box: x, y, z minima then maxima of the
+// samples, grown by 0.025 of its extent on each side.
 
-// The point where the line P + t d meets the surface, searched from the k
-// cells nearest along the line that SURFACE_GRID_LINE_HITS gives for the
-// grid of TRIM_SURFACE_GRID_CLASSIFY (k at most 20; the nearest cell to
-// the line when none is hit): Newton steps within the unit square (across
-// the seam of a direction flagged closed in header words 22 and 23) from
-// each cell's sample parameters in turn. status 2 when found, with the
-// surface point and (u, v); 1 when no start reaches the line within a
-// hundredth of the geometry tolerance (point, u and v not written).
-void TRIM_SURFACE_GRID_EVAL(const int* blocksU, const int32_t* blob, const int* blocksV, const float* P, const float* d,
-                            const int* k, const float* cells, const float* boxes, int* status, float* point, float* u,
+// Fills n slots (25 records and one box each) from the same surface; the
+// third argument is not read.
+void TRIM_SURFACE_GRID_CLASSIFY(const int* n, const int32_t* surface, const int* ignored, float* samples, float* boxes);
+
+// Shoots the ray from origin along direction (made unit) at the n surfaces
+// of store (index: the 1-based first word of each), starting Newton steps
+// (at most 25 from a sample) from the two samples nearest along the ray;
+// the nearest point met in front of the origin is a hit. While count is
+// below max the ray is reflected at the hit and shot again: origin and
+// direction come back as the last hit and the reflected direction. hits:
+// 3 reals a point, the origin first (room for max points); count: points
+// in hits. u, v: the parameters of the last hit, or of the ray's closest
+// approach to the surface when it missed.
+void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index, float* origin, float* direction,
+                            const int* max, const float* samples, const float* boxes, int* count, float* hits, float* u,
                             float* v);
 
 // Projects P onto the surface along d: the line searched from 10 d behind

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -153,66 +154,155 @@ TEST(SurfaceProjectAlongVector, OnlyTheFirstEntryTestsTheTrimming) {
   GeomBuildSetHooks(GeomBuildHooks{});
 }
 
-TEST(SurfaceGridClassify, CellsCarryTheirSampleUnitNormalAndReachTheirCorners) {
-  // Cylinder of radius 2 over a half turn and heights [0, 4]: the normal at
-  // angle s is (cos s, sin s, 0).
+const double kGrid[5] = {0.01, 0.25, 0.5, 0.75, 0.99};
+
+TEST(SurfaceGridClassify, SamplesCarryPointUnitNormalAndSizeAndTheBoxIsGrown) {
+  // Cylinder of radius 2 over a half turn and heights [0, 4]: the point at
+  // (u, v) is (2 cos pi u, 2 sin pi u, 4 v), the unit normal (cos, sin, 0),
+  // Su = 2 pi (-sin, cos, 0), Sv = (0, 0, 4).
   const std::vector<int32_t> cylinder = surface(1014, static_cast<float>(kPi), 4.0f, 2.0f);
-  const int one = 1, two = 2;
-  std::vector<float> cells(7 * 50), boxes(12);
-  int status = -1;
-  TRIM_SURFACE_GRID_CLASSIFY(&one, cylinder.data(), &two, cells.data(), boxes.data(), &status);
-  ASSERT_EQ(status, 0);
-  const double f[5] = {0.01, 0.25, 0.5, 0.75, 0.99};
-  for (int block = 0; block < 2; ++block)
-    for (int i = 0; i < 5; ++i)
-      for (int j = 0; j < 5; ++j) {
-        const float* c = cells.data() + 7 * (25 * block + 5 * i + j);
-        const double s = f[i] * kPi, z = 4.0 * (block + f[j]) / 2.0;
+  const int two = 2, ignored = 7;
+  std::vector<float> samples(7 * 50, -1.0f), boxes(12, -1.0f);
+  TRIM_SURFACE_GRID_CLASSIFY(&two, cylinder.data(), &ignored, samples.data(), boxes.data());
+  const double size = 0.16 * std::sqrt(4 * kPi * kPi + 16);
+  for (int slot = 0; slot < 2; ++slot)
+    for (int a = 0; a < 5; ++a)
+      for (int b = 0; b < 5; ++b) {
+        const float* c = samples.data() + 7 * (25 * slot + 5 * a + b);
+        const double s = kGrid[a] * kPi, z = 4.0 * kGrid[b];
         EXPECT_NEAR(c[0], 2 * std::cos(s), 1e-5);
         EXPECT_NEAR(c[1], 2 * std::sin(s), 1e-5);
         EXPECT_NEAR(c[2], z, 1e-5);
         EXPECT_NEAR(c[3], std::cos(s), 1e-5);
         EXPECT_NEAR(c[4], std::sin(s), 1e-5);
         EXPECT_NEAR(c[5], 0.0, 1e-6);
-        EXPECT_GT(c[6], 0.0f);
+        EXPECT_NEAR(c[6], size, 1e-4);
       }
-  // Centre cell of the first block: corners at angles 0.375 pi and 0.625 pi
-  // and heights 0.75 and 1.25 around the sample (0, 2, 1).
-  const double chord = 4 * std::sin(0.0625 * kPi);
-  EXPECT_NEAR(cells[7 * 12 + 6], std::sqrt(chord * chord + 0.25 * 0.25), 1e-5);
-  // Block boxes: heights [0, 2] and [2, 4]; x over [-2, 2], y over [0, 2].
-  const float expect[2][6] = {{-2, 0, 0, 2, 2, 2}, {-2, 0, 2, 2, 2, 4}};
-  for (int b = 0; b < 2; ++b)
-    for (int k = 0; k < 6; ++k) EXPECT_NEAR(boxes[6 * b + k], expect[b][k], 1e-5) << b << "," << k;
-  const int zero = 0;
-  TRIM_SURFACE_GRID_CLASSIFY(&zero, cylinder.data(), &one, cells.data(), boxes.data(), &status);
-  EXPECT_EQ(status, 1);
+  // The samples' extent grown by 2.5 % on each side.
+  const double x = 2 * std::cos(0.01 * kPi), y0 = 2 * std::sin(0.01 * kPi);
+  const double lo[3] = {-x, y0, 0.04}, hi[3] = {x, 2.0, 3.96};
+  for (int slot = 0; slot < 2; ++slot)
+    for (int c = 0; c < 3; ++c) {
+      const double g = 0.025 * (hi[c] - lo[c]);
+      EXPECT_NEAR(boxes[6 * slot + c], lo[c] - g, 1e-5) << c;
+      EXPECT_NEAR(boxes[6 * slot + 3 + c], hi[c] + g, 1e-5) << c;
+    }
+  // The plane x = u, y = v: 0.01 .. 0.99 grown to -0.0145 .. 1.0145, flat in z.
+  const std::vector<int32_t> plane = surface(1013, 1.0f, 1.0f);
+  const int one = 1;
+  TRIM_SURFACE_GRID_CLASSIFY(&one, plane.data(), &one, samples.data(), boxes.data());
+  const float expect[6] = {-0.0145f, -0.0145f, 0, 1.0145f, 1.0145f, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(boxes[k], expect[k], 1e-6) << k;
 }
 
-TEST(SurfaceGridEval, FindsTheNearerOfTwoCrossingsFirstOnTwoBlocks) {
+// The trimmed region [0.2, 0.8]^2: a pair outside it is carried to its
+// nearest point.
+int squareTrim(int, const int32_t*, double u, double v, double, double* uo, double* vo) {
+  *uo = std::clamp(u, 0.2, 0.8), *vo = std::clamp(v, 0.2, 0.8);
+  return (*uo == u && *vo == v) ? 0 : -20;
+}
+
+TEST(SurfaceGridClassify, SamplesOutsideTheTrimmingLandOnItsBoundary) {
+  GeomBuildHooks hooks;
+  hooks.trimUvInOutOn = squareTrim;
+  GeomBuildSetHooks(hooks);
+  const std::vector<int32_t> plane = surface(1013, 4.0f, 2.0f);
+  const int one = 1;
+  std::vector<float> samples(7 * 25), box(6);
+  TRIM_SURFACE_GRID_CLASSIFY(&one, plane.data(), &one, samples.data(), box.data());
+  GeomBuildSetHooks(GeomBuildHooks{});
+  for (int a = 0; a < 5; ++a)
+    for (int b = 0; b < 5; ++b) {
+      const float* c = samples.data() + 7 * (5 * a + b);
+      EXPECT_NEAR(c[0], 4 * std::clamp(kGrid[a], 0.2, 0.8), 1e-5);
+      EXPECT_NEAR(c[1], 2 * std::clamp(kGrid[b], 0.2, 0.8), 1e-5);
+    }
+  EXPECT_NEAR(box[0], 0.8 - 0.025 * 2.4, 1e-5);
+  EXPECT_NEAR(box[4], 1.6 + 0.025 * 1.2, 1e-5);
+}
+
+TEST(SurfaceGridEval, TakesTheNearerOfTwoCrossingsAndReflectsTheRay) {
   // A full turn of the cylinder, closed in u: the line along -x through
   // y = 1, z = 3 crosses it at x = sqrt 3 (angle pi / 6) first, then at
-  // x = -sqrt 3. The cells nearest along the line lie across the seam from
-  // the crossing.
+  // x = -sqrt 3.
   std::vector<int32_t> cylinder = surface(1014, static_cast<float>(2 * kPi), 4.0f, 2.0f);
   cylinder[GEOM_SURFACE_CLOSED_U] = 1;
-  const int one = 1, two = 2, k = 2;
-  std::vector<float> cells(7 * 50), boxes(12);
-  int status = -1;
-  TRIM_SURFACE_GRID_CLASSIFY(&one, cylinder.data(), &two, cells.data(), boxes.data(), &status);
-  ASSERT_EQ(status, 0);
-  const float P[3] = {6, 1, 3}, d[3] = {-1, 0, 0};
-  float q[3], u, v;
-  TRIM_SURFACE_GRID_EVAL(&one, cylinder.data(), &two, P, d, &k, cells.data(), boxes.data(), &status, q, &u, &v);
-  ASSERT_EQ(status, 2);
-  EXPECT_NEAR(q[0], std::sqrt(3.0), 1e-4);
+  const int one = 1, index = 1, two = 2;
+  std::vector<float> samples(7 * 25), box(6);
+  TRIM_SURFACE_GRID_CLASSIFY(&one, cylinder.data(), &one, samples.data(), box.data());
+  float P[3] = {6, 1, 3}, d[3] = {-1, 0, 0}, hits[9], u = -1, v = -1;
+  int count = 0;
+  TRIM_SURFACE_GRID_EVAL(&one, cylinder.data(), &index, P, d, &two, samples.data(), box.data(), &count, hits, &u, &v);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(hits[0], 6.0f);
+  EXPECT_NEAR(hits[3], std::sqrt(3.0), 1e-4);
+  EXPECT_NEAR(hits[4], 1.0, 1e-4);
+  EXPECT_NEAR(hits[5], 3.0, 1e-4);
   EXPECT_NEAR(u, 1.0 / 12.0, 1e-5);
   EXPECT_NEAR(v, 0.75, 1e-5);
-  const float back[3] = {-6, 1, 3}, dBack[3] = {1, 0, 0};
-  TRIM_SURFACE_GRID_EVAL(&one, cylinder.data(), &two, back, dBack, &k, cells.data(), boxes.data(), &status, q, &u, &v);
-  ASSERT_EQ(status, 2);
-  EXPECT_NEAR(q[0], -std::sqrt(3.0), 1e-4);
+  // Origin and direction come back as the hit and the ray reflected about
+  // the normal (cos pi/6, sin pi/6, 0).
+  EXPECT_NEAR(P[0], std::sqrt(3.0), 1e-4);
+  EXPECT_NEAR(d[0], 0.5, 1e-5);
+  EXPECT_NEAR(d[1], std::sqrt(3.0) / 2, 1e-5);
+  EXPECT_NEAR(d[2], 0.0, 1e-6);
+  float back[3] = {-6, 1, 3}, dBack[3] = {1, 0, 0};
+  TRIM_SURFACE_GRID_EVAL(&one, cylinder.data(), &index, back, dBack, &two, samples.data(), box.data(), &count, hits, &u,
+                         &v);
+  ASSERT_EQ(count, 2);
+  EXPECT_NEAR(hits[3], -std::sqrt(3.0), 1e-4);
   EXPECT_NEAR(u, 5.0 / 12.0, 1e-5);
+  // From inside along a direction that is not of unit length: the hit
+  // (0, 2, 3) and the unit direction turned back.
+  float in[3] = {0, 0, 3}, dIn[3] = {0, 3, 0};
+  TRIM_SURFACE_GRID_EVAL(&one, cylinder.data(), &index, in, dIn, &two, samples.data(), box.data(), &count, hits, &u,
+                         &v);
+  ASSERT_EQ(count, 2);
+  const float expect[6] = {0, 0, 3, 0, 2, 3};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(hits[k], expect[k], 1e-4) << k;
+  EXPECT_NEAR(u, 0.25, 1e-5);
+  EXPECT_NEAR(v, 0.75, 1e-5);
+  EXPECT_NEAR(dIn[0], 0.0, 1e-5);
+  EXPECT_NEAR(dIn[1], -1.0, 1e-5);
+  EXPECT_NEAR(dIn[2], 0.0, 1e-5);
+}
+
+TEST(SurfaceGridEval, MissesKeepTheOriginAloneAndGiveTheClosestApproach) {
+  // The plane x = u, y = v, z = 0.
+  const std::vector<int32_t> plane = surface(1013, 1.0f, 1.0f);
+  const int one = 1, index = 1, two = 2;
+  std::vector<float> samples(7 * 25), box(6);
+  TRIM_SURFACE_GRID_CLASSIFY(&one, plane.data(), &one, samples.data(), box.data());
+  struct Row {
+    const char* name;
+    float P[3], d[3];
+    int count;
+    float u, v;
+  } rows[] = {
+      {"straight up", {0.5f, 0.5f, -1}, {0, 0, 1}, 2, 0.5f, 0.5f},
+      {"pointing away", {0.5f, 0.5f, -1}, {0, 0, -1}, 1, -1, -1},
+      {"beside the plane", {1.5f, 0.5f, -1}, {0, 0, 1}, 1, 1.0f, 0.5f},
+      {"zero direction", {0.5f, 0.5f, -1}, {0, 0, 0}, 1, -1, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    float P[3] = {r.P[0], r.P[1], r.P[2]}, d[3] = {r.d[0], r.d[1], r.d[2]}, hits[6] = {}, u = -1, v = -1;
+    int count = 0;
+    TRIM_SURFACE_GRID_EVAL(&one, plane.data(), &index, P, d, &two, samples.data(), box.data(), &count, hits, &u, &v);
+    EXPECT_EQ(count, r.count);
+    EXPECT_EQ(hits[0], r.P[0]);
+    if (r.count == 2) {
+      EXPECT_NEAR(hits[3], 0.5, 1e-6);
+      EXPECT_NEAR(hits[4], 0.5, 1e-6);
+      EXPECT_NEAR(hits[5], 0.0, 1e-6);
+    } else {
+      EXPECT_EQ(P[2], r.P[2]) << "origin left as it was";
+    }
+    if (r.u >= 0) {
+      EXPECT_NEAR(u, r.u, 1e-5);
+      EXPECT_NEAR(v, r.v, 1e-5);
+    }
+  }
 }
 
 }  // namespace h59_vectorproject_test

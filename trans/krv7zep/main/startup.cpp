@@ -21,15 +21,23 @@
 #include "materials/util/comp/matcompupkeep.h"
 #include "materials/util/comp/matservices.h"
 #include "solidtools/pstools/edsps.h"
+#include "solidtools/pstools/pstopolist.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
+#include "sgm/sgmboxcrv.h"
+#include "sgm/sgmcomptrim.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmprepsurf.h"
 #include "sgm/sgmservices.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/toolkit/sgmbreakpoints.h"
+#include "sgm/toolkit/sgmcurveproject.h"
+#include "sgm/toolkit/sgmisoline.h"
+#include "sgm/toolkit/sgmlsqplane.h"
+#include "sgm/toolkit/sgmmindist.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
 #include "bindings/mat/smmatcalls.h"
@@ -77,6 +85,15 @@ void registerGeomBuildHooks() {
     SGM_GEN_SRF_PRP(b, h, &st);
     return st;
   };
+  hooks.surfaceUvBoxScan = SURFACE_UV_BOX_SCAN;
+  hooks.curveBox = SGM_BOXCRV;
+  hooks.sampleTolerance = GEOM_SAMPLE_TOLERANCE;
+  hooks.curveProjectOntoSurface = CURVE_PROJECT_ONTO_SURFACE;
+  hooks.trimUvInOutOn = TrmSfuvioo;
+  hooks.leastSquaresPlane = LEAST_SQUARES_PLANE;
+  hooks.surfaceIsoLineBreaks = SURFACE_GRID_EVAL_E3;
+  hooks.pickListNextPoint = ASM_U_LP_GET_POINTS;
+  hooks.pickListEndCreation = ASM_U_LP_END_GEOMETRY_CREATION;
   GeomBuildSetHooks(hooks);
 }
 
