@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
+#include "db/util/dbgeom.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmstatus.h"
 
@@ -230,7 +231,7 @@ int SgmBlobGetParentOffset(const int32_t* blob, int* offset, const int32_t** ori
   if (!blob || !offset) return SGM_REPORT("(*status = ( 38000000 + 3 ))", SGM_STS_BAD_INPUT);
   const int32_t* base = blob;
   if (int st = DbGetBaseSurfaceDefn(blob, &base)) return SGM_REPORT("status", st);
-  const int32_t form = base[SGM_BLOB_FORM], h = base[SGM_BLOB_HEADER_LENGTH], words = base[SGM_BLOB_WORDS];
+  const int32_t form = base[0], h = base[SGM_BLOB_HEADER_LENGTH], words = base[SGM_BLOB_WORDS];
   int result = 0;
   if (form == SGM_FORM_TRIMMED_SURFACE) {
     result = h;
@@ -273,13 +274,41 @@ void SGM_BLOB_HEADER_INIT_29(const int* form, const int* company, const int* mat
   blobHeaderInit(SGM_SOLID_HEADER, form, company, matrixGiven, matrix, headerLength, blob);
 }
 
-int SgmBlobMakeReference(int surfaceId, int32_t* place) {
-  if (!place || surfaceId < 1) return SGM_REPORT("(*status = ( 38000000 + 3 ))", SGM_STS_BAD_INPUT);
-  const int form = SGM_FORM_SURFACE_REFERENCE, company = SGM_COO_KORVIN, none = 0;
-  int h = 0;
-  SGM_BLOB_HEADER_INIT(&form, &company, &none, nullptr, &h, place);
-  place[SGM_BLOB_WORDS] = SGM_SURFACE_REFERENCE_WORDS;
-  place[h - 1] = 0;
-  place[h] = surfaceId;
+namespace {
+
+// A reference of `form` to the entity `id` at `record`: the header of the
+// geometry the chain of references from `id` ends at, its form code in the
+// header's last word, then the id and its record key.
+int blobMakeReference(int id, int32_t* record, int32_t form, int32_t header, int (*find)(int32_t, RecordKey*),
+                      int (*baseOf)(const int32_t*, const int32_t**)) {
+  if (!record || id < 1) return SGM_REPORT("(*status = ( 38000000 + 3 ))", SGM_STS_BAD_INPUT);
+  record[0] = form;
+  record[5] = header;
+  record[header] = id;
+  RecordKey key{0, 0};
+  if (const int st = find(id, &key)) return st;
+  std::memcpy(record + header + 1, &key, sizeof key);
+  const int32_t* base = nullptr;
+  if (const int st = baseOf(record, &base)) return st;
+  std::copy(base, base + header - 1, record);
+  record[0] = form;
+  record[SGM_BLOB_WORDS] = header + 3;
+  record[5] = header;
+  record[header - 1] = base[0];
   return 0;
+}
+
+}  // namespace
+
+int SgmBlobMakeCurveReference(int curveId, int32_t* record) {
+  return blobMakeReference(curveId, record, SGM_FORM_CURVE_REFERENCE, SGM_CURVE_HEADER, mDbFindCurve,
+                           DbGetBaseCurveDefn);
+}
+int SgmBlobMakeReference(int surfaceId, int32_t* record) {
+  return blobMakeReference(surfaceId, record, SGM_FORM_SURFACE_REFERENCE, SGM_SURFACE_HEADER, mDbFindSurface,
+                           DbGetBaseSurfaceDefn);
+}
+int SgmBlobMakeSolidReference(int solidId, int32_t* record) {
+  return blobMakeReference(solidId, record, SGM_FORM_SOLID_REFERENCE, SGM_SOLID_HEADER, mDbFindSolid,
+                           DbGetBaseSolidDefn);
 }

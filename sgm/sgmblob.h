@@ -109,9 +109,18 @@ void SGM_BLOB_HEADER_INIT(const int* form, const int* company, const int* matrix
 void SGM_BLOB_HEADER_INIT_29(const int* form, const int* company, const int* matrixGiven, const float* matrix,
                              int* headerLength, int32_t* blob);
 
-// Words of a surface reference.
-constexpr int SGM_SURFACE_REFERENCE_WORDS = SGM_SURFACE_HEADER + 2;
-// Writes a surface reference (1031) naming the surface by id at `place`
-// (room for SGM_SURFACE_REFERENCE_WORDS words); 0, 38000003 for a null place
-// or an id below 1.
-int SgmBlobMakeReference(int surfaceId, int32_t* place);
+// Words of the references to a curve (119), a surface (1031) and a solid
+// (2012): the header, the referenced id and its two-word record key.
+constexpr int SGM_CURVE_REFERENCE_WORDS = SGM_CURVE_HEADER + 3;
+constexpr int SGM_SURFACE_REFERENCE_WORDS = SGM_SURFACE_HEADER + 3;
+constexpr int SGM_SOLID_REFERENCE_WORDS = SGM_SOLID_HEADER + 3;
+// Writes the reference to the entity by id at `record` (room for its
+// reference words): the header of the geometry at the end of the chain of
+// references from the id (for a surface, a trimmed surface on the way gives
+// way to its parent), whose form code goes into the header's last word, then
+// the id and its record key in the id index. 0; 38000003 for a null record or
+// an id below 1; the database's status when the id or a referenced entity is
+// not found, the record then incomplete and not to be stored.
+int SgmBlobMakeCurveReference(int curveId, int32_t* record);
+int SgmBlobMakeReference(int surfaceId, int32_t* record);
+int SgmBlobMakeSolidReference(int solidId, int32_t* record);

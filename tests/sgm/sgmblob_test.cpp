@@ -114,11 +114,6 @@ TEST(SgmBlobHeader, FormsDataAndReference) {
   EXPECT_EQ(SgmDbGetBlobGeometryPtr(nullptr), 38000003);
 
   std::vector<int32_t> ref(SGM_SURFACE_REFERENCE_WORDS, -5);
-  ASSERT_EQ(SgmBlobMakeReference(17, ref.data()), 0);
-  EXPECT_EQ(ref[0], 1031);
-  EXPECT_EQ(ref[1], SGM_SURFACE_REFERENCE_WORDS);
-  EXPECT_EQ(ref[5], 28);
-  EXPECT_EQ(SgmBlobGeomData(ref.data())[1], 17);
   EXPECT_EQ(SgmBlobMakeReference(0, ref.data()), 38000003);
   EXPECT_EQ(SgmBlobMakeReference(3, nullptr), 38000003);
 }

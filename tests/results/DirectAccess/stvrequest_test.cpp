@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kServerId = 5;
 
-int realBits(float r) {
-  int w;
-  std::memcpy(&w, &r, sizeof w);
-  return w;
-}
-
 int textWord(const char* four) {
   int w;
   std::memcpy(&w, four, sizeof w);
@@ -299,7 +293,7 @@ TEST_F(StvRequest, ElementTypeTableOfAStressDatablock) {
   r->approach = 1;
   r->complexForm = 1;
   DraStvBuildIdentTable(r, {keyRow(10, 5, 33, 101, 0, 1), keyRow(10, 5, 74, 101, 0, 2), keyRow(10, 5, 34, 102, 0, 3),
-                            keyRow(50, 1005, 200, 103, realBits(2.5f), 2, 3)});
+                            keyRow(50, 1005, 200, 103, StandInRealBits(2.5f), 2, 3)});
   ASSERT_EQ(DraStvIdentCount(r), 4);
   struct Row {
     int table, approach, form, stressStrain, vonOct, element;
@@ -324,7 +318,7 @@ TEST_F(StvRequest, ElementTypeTableOfAStressDatablock) {
   EXPECT_EQ(acode, 50);
   EXPECT_EQ(tcode, 1005);
   EXPECT_EQ(id11, 2);
-  EXPECT_EQ(r->identTable[3].words[9], realBits(2.5f));
+  EXPECT_EQ(r->identTable[3].words[9], StandInRealBits(2.5f));
   EXPECT_EQ(r->identTable[3].words[13], 3);
   int table = 0, approach = 0, form = 0;
   EXPECT_EQ(DraStvIdentCodes(r, 5, &table, &approach, &form), 1);
@@ -351,8 +345,9 @@ TEST_F(StvRequest, TransientTimesWithinTheToleranceShareOneSubcase) {
   r->type = 12;
   r->tableCode = 1;
   r->approach = 6;
-  DraStvBuildIdentTable(r, {keyRow(60, 1, 0, 5, realBits(1.000001f)), keyRow(60, 1, 0, 5, realBits(1.000009f)),
-                            keyRow(60, 1, 0, 5, realBits(1.1f))});
+  DraStvBuildIdentTable(
+      r, {keyRow(60, 1, 0, 5, StandInRealBits(1.000001f)), keyRow(60, 1, 0, 5, StandInRealBits(1.000009f)),
+          keyRow(60, 1, 0, 5, StandInRealBits(1.1f))});
   ASSERT_EQ(r->idents.size(), 2u);
   EXPECT_EQ(r->idents[0].ident, 1);
   EXPECT_EQ(r->idents[1].ident, 3);
@@ -471,9 +466,9 @@ TEST_F(StvRequest, DictionaryRowsAndStepIds) {
     DraStvStepTable().push_front(s);
   };
   step(2, 1, {1, 2, 3});
-  step(6, 1, {realBits(0.1f), realBits(0.2f)});
-  step(6, 2, {realBits(0.3f), realBits(0.4f), realBits(0.5f)});
-  step(6, 3, {realBits(0.6f)});
+  step(6, 1, {StandInRealBits(0.1f), StandInRealBits(0.2f)});
+  step(6, 2, {StandInRealBits(0.3f), StandInRealBits(0.4f), StandInRealBits(0.5f)});
+  step(6, 3, {StandInRealBits(0.6f)});
   int id = 0;
   DraStvFindStepId(1, 1, 1, 2, 10, 1, 3.0f, &id);
   EXPECT_EQ(id, 3);
@@ -545,7 +540,7 @@ TEST_F(StvRequest, IdentListMatchesAPlainWalk) {
     std::vector<DraStvKeyRow> rows;
     for (int k = 0; k < 400; ++k) {
       const float t = 0.5f * static_cast<float>(small(rng)) + 0.000001f * static_cast<float>(jitter(rng));
-      const int id5 = approach == 6 ? realBits(t) : small(rng);
+      const int id5 = approach == 6 ? StandInRealBits(t) : small(rng);
       const int tcode = k % 5 == 0 ? 2001 : 1;  // some SORT2 rows
       rows.push_back(keyRow(10 * approach, tcode, small(rng), small(rng), id5));
     }

@@ -4,12 +4,20 @@
 // and logs every request it receives.
 #pragma once
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "results/DirectAccess/stvapi.h"
+
+// The bits of a real as the server's one-word values carry it.
+inline int StandInRealBits(float r) {
+  int w;
+  std::memcpy(&w, &r, sizeof w);
+  return w;
+}
 
 struct StandInDatablock {
   std::string name;

@@ -20,13 +20,7 @@
 
 namespace {
 
-constexpr int kServerId = 3;
-
-int realBits(float r) {
-  int w;
-  std::memcpy(&w, &r, sizeof w);
-  return w;
-}
+constexpr int kReadersServerId = 3;
 
 DraStvKeyRow keyRow(int acode, int tcode, int id4, int id5) {
   DraStvKeyRow r{};
@@ -88,7 +82,7 @@ class StvReaders : public ::testing::Test {
     ougv2.key = 10;
     ougv2.keyRecord = {1};
     ougv2.relations["subindex"] = relationWords(kSort2Rows);
-    const int t = realBits(0.5f);
+    const int t = StandInRealBits(0.5f);
     ougv2.records[1] = {{t, {t, 0, 1, 2}}};
     ougv2.records[2] = {{t, {t, 0, 3, 4, 5, 6}}};
     ougv2.records[3] = {{t, {t, 0, 7, 8}}};
@@ -102,7 +96,7 @@ class StvReaders : public ::testing::Test {
     geomUnindexed.key = 12;
     geomUnindexed.endFlag = 1;
     DraStvServerRecord s;
-    s.id = kServerId;
+    s.id = kReadersServerId;
     std::strcpy(s.group, "DRAAPI");
     s.initialized = 1;
     int status = 0;
@@ -120,7 +114,7 @@ class StvReaders : public ::testing::Test {
     r->key = key;
     r->project = 1;
     r->version = 1;
-    r->serverId = kServerId;
+    r->serverId = kReadersServerId;
     r->databaseId = database;
     DraStvEnterDatablock(list, r);
     int status = 0;
@@ -231,7 +225,7 @@ TEST_F(StvReaders, AServerThatHasGoneDuringARelationReadReleasesEverything) {
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(DraStvDatabaseCount(), 0);
-  EXPECT_EQ(DraStvFindServer(kServerId), nullptr);
+  EXPECT_EQ(DraStvFindServer(kReadersServerId), nullptr);
 }
 
 TEST_F(StvReaders, KeyValuesOfAnIdentAreBoundByItsEntryCount) {
@@ -365,7 +359,7 @@ TEST_F(StvReaders, Sort2RecordsAreReadPerElementAndStamped) {
   ASSERT_EQ(r->idents.size(), 3u);
   std::vector<int> buffer(100, -1);
   const int ids[] = {7, 8, 9};
-  const int t = realBits(0.5f);
+  const int t = StandInRealBits(0.5f);
   DraStvOfpReadArgs a;
   a.record = r;
   a.buffer = buffer.data();

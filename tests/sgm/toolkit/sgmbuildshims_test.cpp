@@ -11,6 +11,7 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
+#include "sgm/sgmblob.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 #include "tests/sgm/toolkit/toolkitsolids.h"
 
@@ -120,9 +121,12 @@ TEST(BuildShims, FacesOfASolidAndClosure) {
 }
 
 TEST(BuildShims, ByReferenceEntriesAndTheRefitFlag) {
-  std::vector<int32_t> ref(40, 0);
+  // The entry hands its id on: without a database both give the same
+  // not-found status over the same words.
+  std::vector<int32_t> ref(40, 0), direct(40, 0);
   const int id = 57;
-  EXPECT_EQ(SGM_BLOB_MAKE_REFERENCE_F(&id, ref.data()), 0);
+  EXPECT_EQ(SGM_BLOB_MAKE_REFERENCE_F(&id, ref.data()), SgmBlobMakeReference(id, direct.data()));
+  EXPECT_EQ(ref, direct);
   EXPECT_EQ(ref[0], 1031);
   const int none = 0;
   EXPECT_NE(SGM_BLOB_MAKE_REFERENCE_F(&none, ref.data()), 0);
