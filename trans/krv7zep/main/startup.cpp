@@ -26,6 +26,7 @@
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/toolkit/sgmsixrefit.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmprepsurf.h"
 #include "sgm/sgmservices.h"
@@ -67,6 +68,7 @@ void registerGeomBuildHooks() {
   hooks.curveNearestPoint = SGM_NEAREST_POINT_ON_CURVE;
   hooks.deleteUnassociatedGeometry = DbDeleteUnassociatedGeometry;
   hooks.logicalPreference = DbFGetLogicalPref;
+  hooks.sixFaceSolidRefit = SgmSixFaceSolidRefitInto;
   hooks.classifyUvOnSurface = [](const int32_t* b, double u, double v) {
     int result = -1;
     SgmClassifyUvOnSurface(b, u, v, &result);
