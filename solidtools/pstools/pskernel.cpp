@@ -7,8 +7,10 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/toolkit/sgmfacearea.h"
+#include "sgm/toolkit/sgmsurfrefit.h"
 #include "solidtools/pstools/psevalcurve.h"
 #include "solidtools/pstools/psmodutil.h"
+#include "solidtools/pstools/psrefit.h"
 
 int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
   uBox[0] = 0.0, uBox[1] = 1.0, vBox[0] = 0.0, vBox[1] = 1.0;
@@ -32,4 +34,5 @@ void PsRegisterEvalHooks() {
   GeomEvalSetRefHooks(refs);
   SgmSetFaceAreaCachedHook(PsFaceAreaCached);
   SgmSetSolidMassPropsHook(PsSolidMassProps);
+  SgmSetSurfaceRefitHook(SurfaceRefit);
 }

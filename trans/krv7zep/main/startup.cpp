@@ -27,6 +27,7 @@
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/toolkit/sgmsixrefit.h"
+#include "sgm/toolkit/sgmsurfrefit.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmprepsurf.h"
 #include "sgm/sgmservices.h"
@@ -69,6 +70,7 @@ void registerGeomBuildHooks() {
   hooks.deleteUnassociatedGeometry = DbDeleteUnassociatedGeometry;
   hooks.logicalPreference = DbFGetLogicalPref;
   hooks.sixFaceSolidRefit = SgmSixFaceSolidRefitInto;
+  hooks.surfaceRefitCopy = SgmRefitSurfaceBlobInto;
   hooks.classifyUvOnSurface = [](const int32_t* b, double u, double v) {
     int result = -1;
     SgmClassifyUvOnSurface(b, u, v, &result);
