@@ -26,7 +26,9 @@
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/sgmrefithook.h"
 #include "sgm/toolkit/sgmsixrefit.h"
+#include "sgm/toolkit/sgmsmartrefit.h"
 #include "sgm/toolkit/sgmsurfrefit.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmprepsurf.h"
@@ -101,6 +103,7 @@ void zepStartUp() {
   SgmRegisterServices();
   registerSurfaceRetryHooks();
   registerGeomBuildHooks();
+  SgmSetSmartRefitHook(SgmDbSmartRefit);
   SgmRegisterSurfaceSearchHooks();
   CmRegisterServices();
   FldInstallEvaluator();
