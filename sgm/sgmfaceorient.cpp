@@ -76,10 +76,15 @@ int foNormalReversed(const int32_t* side, const int32_t* stored, int tries, int*
   const float point[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
   float u = -1, v = -1, result[12] = {};
   SGM_NEAREST_POINT_ON_SURFACE(point, stored, &u, &v, result);
-  const double m =
-      std::sqrt(double(result[3]) * result[3] + double(result[4]) * result[4] + double(result[5]) * result[5]);
-  if (!(m > 0)) return SGM_STS_SURFACE_EVAL;
-  const double dot = (n[0] * result[3] + n[1] * result[4] + n[2] * result[5]) / m;
+  // The stored surface's normal at the parameters found.
+  double r[21] = {};
+  int est = 0;
+  const double su = std::isfinite(u) ? std::clamp(static_cast<double>(u), 0.0, 1.0) : 0.5;
+  const double sv = std::isfinite(v) ? std::clamp(static_cast<double>(v), 0.0, 1.0) : 0.5;
+  SrfevlDbl(stored, su, sv, 1, r, &est);
+  const double m = std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+  if (est == 1 || !(m > 0)) return SGM_STS_SURFACE_EVAL;
+  const double dot = (n[0] * r[3] + n[1] * r[4] + n[2] * r[5]) / m;
   *reversed = dot < 0 ? 1 : 0;
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "sgm/sgmbrepbody.h"
 #include "sgm/sgmdb.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmface.h"
 #include "sgm/sgmhooks.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -134,6 +135,48 @@ TEST_F(SgmSolidFaceOrient, SideWithThreeCollapsedEdgesGetsCodeZero) {
   int code = -1;
   EXPECT_EQ(SgmDbDetermineFaceOrient(3, kTol, side.data(), edges, faces_[3], corners, &code), 0);
   EXPECT_EQ(code, 0);
+}
+
+TEST_F(SgmSolidFaceOrient, CollapsedEdgesOrientByEdgesNormalsAndDerivatives) {
+  // The stored face: the plane patch (2 x 3) at the origin, normal +z.
+  std::vector<int32_t> blob = plane({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
+  int found = 0, sense = 0, face = 0, status = -1;
+  SgmDbCreateBodyFace(0, blob.data(), kTol, &found, &sense, &face, &status);
+  ASSERT_EQ(status, 0);
+  int e[4] = {}, loops[4] = {}, senses[4] = {};
+  SgmFaceEdgeUses uses{face, 4, e, loops, senses};
+  ASSERT_EQ(SgmDbGetFaceEdgeUses(&uses), 0);
+  const std::vector<int32_t> same = plane({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
+  const std::vector<int32_t> turned = plane({0, 0, 0}, {0, 3, 0}, {2, 0, 0});  // normal -z
+  struct Row {
+    int collapsed;
+    const std::vector<int32_t>* side;
+    std::array<int, 4> edges;
+    int code;
+  } rows[] = {
+      // One collapsed edge: the normals say reversed, the stored edges taken
+      // backwards (e3 e2 e1 e0) match from position 1: rotation 3, code 7.
+      {1, &turned, {e[2], e[1], e[0], e[3]}, 7},
+      {1, &same, {e[1], e[2], e[3], e[0]}, 3},
+      // Two collapsed edges: the first derivatives at the matching corner.
+      {2, &same, {e[0], e[1], e[2], e[3]}, 0},
+      {2, &same, {e[1], e[2], e[3], e[0]}, 3},
+  };
+  const int corners[4] = {0, 0, 0, 0};
+  for (const Row& row : rows) {
+    int edges[12];
+    for (int k = 0; k < 4; ++k)
+      edges[3 * k] = row.edges[static_cast<size_t>(k)], edges[3 * k + 1] = 1, edges[3 * k + 2] = 0;
+    int code = -1;
+    ASSERT_EQ(SgmDbDetermineFaceOrient(row.collapsed, kTol, row.side->data(), edges, face, corners, &code), 0)
+        << row.collapsed << " " << row.code;
+    EXPECT_EQ(code, row.code) << row.collapsed << " " << row.edges[0];
+  }
+  // Derivatives of a turned side that match the edges taken forwards but
+  // not their corner, while the edges taken backwards match nowhere.
+  int edges[12] = {e[0], 1, 0, e[1], 1, 0, e[2], 1, 0, e[3], 1, 0};
+  int code = -1;
+  EXPECT_EQ(SgmDbDetermineFaceOrient(2, kTol, turned.data(), edges, face, corners, &code), 38000451);
 }
 
 }  // namespace sgmfaceorienttest
