@@ -119,4 +119,3 @@ int SgmDbAddSurfaceTopoRef(int32_t curve, int32_t surface) {
   return dbGeomListEdit(1, curve, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, surface, true);
 }
 
-int SgmUDbCheckSolidFaceOrientation(int32_t, int, int) { return 0; }

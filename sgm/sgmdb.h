@@ -44,6 +44,9 @@ int SgmBlobExtraHeaderWords(const int32_t* blob);
 // faces (nothing when already listed); 0 or the failing status.
 int SgmDbAddCurveTopoRef(int32_t point, int32_t curve);
 int SgmDbAddSurfaceTopoRef(int32_t curve, int32_t surface);
-// Face orientation check of a solid; 1 when a problem was found. No surface
-// geometry is kept to orient, so it finds none.
+// Face orientation check of a parametric solid's six face entries against
+// the sides of its parameter cube (sgm/sgmfaceorient.cpp): 1 when an entry
+// carried a wrong code (with repair set, the codes are corrected; with print
+// set, each finding goes to standard error), 0 when all were right or the
+// solid is a B-rep or extruded body (2002, 2010, 2011); else a status.
 int SgmUDbCheckSolidFaceOrientation(int32_t solid, int repair, int print);

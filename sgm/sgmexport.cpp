@@ -10,11 +10,8 @@ int SgmUPointGetInfo() { return SgmStubReport("SgmUPointGetInfo"); }
 int SgmUSurfaceCheckTrim() { return SgmStubReport("SgmUSurfaceCheckTrim"); }
 int SgmUSurface4Corner() { return SgmStubReport("SgmUSurface4Corner"); }
 int AsmDbCreateLineBezier() { return SgmStubReport("AsmDbCreateLineBezier"); }
-int SgmDbCreateSolidFace() { return SgmStubReport("SgmDbCreateSolidFace"); }
 int SgmDbWriteBRepBody() { return SgmStubReport("SgmDbWriteBRepBody"); }
-int SgmDbWriteBRepBodyCalculateCenterPoint() { return SgmStubReport("SgmDbWriteBRepBodyCalculateCenterPoint"); }
 int SgmDbWriteBRepBodyCheckDegenFace() { return SgmStubReport("SgmDbWriteBRepBodyCheckDegenFace"); }
-int SgmDbWriteBRepBodyGetSurfaces() { return SgmStubReport("SgmDbWriteBRepBodyGetSurfaces"); }
 int SgmDbWriteBRepBodyUpdatePcntComplete() { return SgmStubReport("SgmDbWriteBRepBodyUpdatePcntComplete"); }
 int SgmDbWriteSolid() { return SgmStubReport("SgmDbWriteSolid"); }
 int SgmULpGetEntityName() { return SgmStubReport("SgmULpGetEntityName"); }

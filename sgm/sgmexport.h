@@ -1,4 +1,4 @@
-// Geometry utilities, B-rep export and the geometry kernel's by-reference
+// Geometry utilities, the remaining B-rep export entries and the geometry kernel's by-reference
 // routines (each link name of its own), absent from this program. Each entry writes "invalid call to stub <name>!" to
 // standard error and returns the number of characters written; callers take
 // their path for an unavailable service.
@@ -13,11 +13,8 @@ int SgmUPointGetInfo();
 int SgmUSurfaceCheckTrim();
 int SgmUSurface4Corner();
 int AsmDbCreateLineBezier();
-int SgmDbCreateSolidFace();
 int SgmDbWriteBRepBody();
-int SgmDbWriteBRepBodyCalculateCenterPoint();
 int SgmDbWriteBRepBodyCheckDegenFace();
-int SgmDbWriteBRepBodyGetSurfaces();
 int SgmDbWriteBRepBodyUpdatePcntComplete();
 int SgmDbWriteSolid();
 int SgmULpGetEntityName();

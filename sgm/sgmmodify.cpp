@@ -17,10 +17,13 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
+#include "utilities/memory/mem.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmdb.h"
 #include "sgm/sgmmassprop.h"
+#include "sgm/sgmdbread.h"
 #include "sgm/sgmplanevec.h"
+#include "sgm/sgmrefithook.h"
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmsurfedge.h"
 #include "sgm/sgmtopo.h"
@@ -33,6 +36,7 @@ constexpr float kModDefaultTolerance = 0.005f;
 constexpr int kModCurveLengthWord = 20, kModSurfaceAreaWord = 26, kModSolidVolumeWord = 27;
 constexpr int kModBadKind = 13000022;
 constexpr int32_t kModCadFace = 1010;
+constexpr int kModRefitApplication = 15;
 
 // Words of the three record kinds: centre, blob key, list count and key,
 // record size.
@@ -157,11 +161,40 @@ int SgmUDbBreakAssociations(int kind, int id) {
     int32_t hostKind = 0, hostId = 0;
     int st = mDbGetFirstEntityAssoc(kind - 1, id, &hostKind, &hostId);
     for (; st == 0; st = mDbGetNextEntityAssoc(&hostKind, &hostId)) hosts.emplace_back(hostKind, hostId);
+    int status = 0;
     for (const auto& [k, h] : hosts) {
-      if (kind != 3 || k != 1) return SGM_STS_SHARED_GEOMETRY;
-      if (int rc = SgmDbUnbindEdgeCurveFromSurface(h, id)) return rc;
+      if (kind == 3 && k == 1) {
+        const int rc = SgmDbUnbindEdgeCurveFromSurface(h, id);
+        if (rc == 0) continue;
+        if (rc != SGM_STS_SHARED_GEOMETRY) return rc;
+      }
+      // Any other user takes the smart refit of its own geometry.
+      const SgmSmartRefitFn refit = SgmSmartRefitHook();
+      if (!refit) return SGM_STS_SHARED_GEOMETRY;
+      const int32_t* stored = nullptr;
+      int rd = kModBadKind;
+      if (k == 1) rd = SgmUGetCurveBlobById(h, &stored);
+      if (k == 2) rd = SgmUGetSurfaceBlobById(h, &stored);
+      if (k == 3) rd = SgmUGetSolidBlobById(h, &stored);
+      if (rd == kModBadKind) {
+        status = kModBadKind;
+        continue;
+      }
+      if (rd) return rd;
+      std::vector<int32_t> copy(stored, stored + stored[1]);
+      int32_t* fresh = nullptr;
+      if (refit(copy.data(), 1, -1.0, &fresh) != 0 || !fresh) {
+        if (fresh && fresh != copy.data()) MEM_FREE(kModRefitApplication, fresh);
+        return SGM_STS_SHARED_GEOMETRY;
+      }
+      int rc = 0;
+      if (k == 1) rc = SgmDbModifyCrv(SGM_MODIFY_BLOB, h, 0, fresh, nullptr);
+      if (k == 2) rc = SgmDbModifySurface(SGM_MODIFY_BLOB, h, 0, fresh, 0, nullptr, nullptr, nullptr);
+      if (k == 3) rc = SgmDbModifySolid(SGM_MODIFY_BLOB, h, 0, fresh, 0, nullptr, nullptr, nullptr);
+      if (fresh != copy.data()) MEM_FREE(kModRefitApplication, fresh);
+      if (rc) return rc;
     }
-    return 0;
+    return status;
   } catch (const std::bad_alloc&) {
     return SGM_STS_NO_MEMORY;
   }

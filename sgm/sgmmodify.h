@@ -40,8 +40,10 @@ int SgmDbModifyPoint(int mode, int pointId, int label, int vertexByte, int compa
 // vector; 135 changes nothing (0); any other type 1000052.
 int SgmDbModifyEntityLabel(int type, int id, int label);
 // Cuts the ties of an entity that other stored geometry refers to by id:
-// the edge curves bound to a surface take a copy of its geometry. 0 when
-// nothing refers to it any more; 38002000 when another kind of user refers
-// to it (no refit of its geometry is made); 13000022 for a kind other than
-// 2-4.
+// the edge curves bound to a surface take a copy of its geometry; every
+// other referring curve, surface or solid is given its smart refit
+// (sgm/sgmrefithook.h) as its new geometry. 0 when nothing refers to it any
+// more; 38002000 when a refit fails or no refit is installed; 13000022 for
+// a kind other than 2-4, or (after the others are done) for a referring
+// entity of another kind; the first failing modification's status.
 int SgmUDbBreakAssociations(int kind, int id);

@@ -11,15 +11,19 @@
 #include "geom/build/loftsurface.h"
 #include "geom/build/mappedsurface.h"
 #include "geom/build/planecurve.h"
+#include "geom/build/sixfacesolid.h"
 #include "geom/build/ruledsurface.h"
 #include "geom/build/surfaceforms.h"
 #include "geom/build/surfclosure.h"
 #include "geom/build/tricubicsolid.h"
+#include "geom/build/trimsurface.h"
 #include "geom/eval/sgmbicubicldp.h"
 #include "geom/math/placement.h"
 #include "geom/math/pwccorners.h"
 #include "geom/math/pwcfit.h"
 #include "sgm/sgmblob.h"
+#include "sgm/toolkit/sgmglide.h"
+#include "sgm/toolkit/sgmsixrefit.h"
 
 namespace {
 
@@ -281,7 +285,62 @@ void SGM_BUILD_ARC_FROM_ANGLES_SHIM(float* axis1, float* axis2, const float* ori
                          status);
 }
 
+void SGM_BUILD_FRAMED_SURFACE_SHIM(const int32_t* base, int n, const int* segmentCounts, const int* edgeCounts,
+                                   const int* edgeSegments, float* segments, float umin, float umax, float vmin,
+                                   float vmax, int origin, int transformFlag, const float* matrix, int* flags,
+                                   int32_t* blob) {
+  SGM_BUILD_TRIMMED_SURFACE(base, &n, segmentCounts, edgeCounts, edgeSegments, segments, &umin, &umax, &vmin, &vmax,
+                            &origin, &transformFlag, matrix, flags, blob);
+}
+
+void SGM_BUILD_FRAMED_SURFACE_DBL_SHIM(const int32_t* base, int n, const int* segmentCounts, const int* edgeCounts,
+                                       const int* edgeSegments, float* segments, double umin, double umax, double vmin,
+                                       double vmax, int origin, int transformFlag, const float* matrix, double area,
+                                       int* flags, int32_t* blob) {
+  SGM_BUILD_TRIMMED_SURFACE_DBL(base, &n, segmentCounts, edgeCounts, edgeSegments, segments, &umin, &umax, &vmin, &vmax,
+                                &origin, &transformFlag, matrix, &area, flags, blob);
+}
+
+void SGM_COMPOSITE_BLOB_SIZE_SHIM(const int32_t* base, int n, const int* segmentCounts, const int* edgeCounts,
+                                  const int* edgeSegments, int* size) {
+  SGM_TRIMMED_SURFACE_SIZE(base, &n, segmentCounts, edgeCounts, edgeSegments, size);
+}
+
+void SGM_BUILD_FORM2006_BLOB_SHIM(const int32_t* faces, const int32_t* table, int32_t* solid, int capacity,
+                                  int* status) {
+  SGM_BUILD_SIX_FACE_SOLID_REFIT(faces, table, solid, &capacity, status);
+}
+
+void SGM_BUILD_FORM2006_BLOB_E2_SHIM(const int32_t* faces, const int32_t* table, int32_t* solid, int* status) {
+  SGM_BUILD_SIX_FACE_SOLID(faces, table, solid, status);
+}
+
+int SRF_GLIDE_BLD2_F(int32_t* glide, int32_t* guide1, int32_t* guide2, const int* type, int32_t* out, int* status) {
+  SrfGlideBld2(glide, guide1, guide2, *type, out, status);
+  return 0;
+}
+
+int SIX_FACE_REFIT_B_F(const int32_t* solid, const float* tolerance, float* deviation) {
+  return SixFaceRefitShimB(solid, *tolerance, deviation);
+}
+
+int SIX_FACE_REFIT_F(const int32_t* solid, const float* tolerance, float* deviation, const int* sizeLimit) {
+  return SixFaceRefitShimA(solid, *tolerance, deviation, *sizeLimit);
+}
+
+int SIX_FACE_REFIT_COUNT_F() { return SixFaceRefitCount(); }
+
+int SIX_FACE_REFIT_FREE_F() { return SixFaceRefitFree(); }
+
+int SIX_FACE_REFIT_GET_IDS_F(const int* size, int32_t* buffer) { return SixFaceRefitGetBlob(*size, buffer); }
+
 int SGM_BLOB_MAKE_REFERENCE_F(const int* surfaceId, int32_t* place) { return SgmBlobMakeReference(*surfaceId, place); }
+int SGM_CURVE_BLOB_MAKE_REFERENCE_F(const int* curveId, int32_t* place) {
+  return SgmBlobMakeCurveReference(*curveId, place);
+}
+int SGM_SOLID_BLOB_MAKE_REFERENCE_F(const int* solidId, int32_t* place) {
+  return SgmBlobMakeSolidReference(*solidId, place);
+}
 
 int SGM_COPY_NAME_FIELD_F(const int* convert, const int32_t* blob, const int* k, double* out) {
   return SgmCopyNameField(*convert, blob, *k, out);

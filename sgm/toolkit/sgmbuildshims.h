@@ -112,9 +112,36 @@ void SGM_BUILD_ARC_FROM_ANGLES_SHIM(float* axis1, float* axis2, const float* ori
                                     float radius, int transformFlag, const float* transform, int32_t* blob,
                                     int* status);
 
+// Trimmed surfaces from parameter-plane segments (geom/build/trimsurface.h)
+// and their size, and six-face solids (geom/build/sixfacesolid.h).
+void SGM_BUILD_FRAMED_SURFACE_SHIM(const int32_t* base, int n, const int* segmentCounts, const int* edgeCounts,
+                                   const int* edgeSegments, float* segments, float umin, float umax, float vmin,
+                                   float vmax, int origin, int transformFlag, const float* matrix, int* flags,
+                                   int32_t* blob);
+void SGM_BUILD_FRAMED_SURFACE_DBL_SHIM(const int32_t* base, int n, const int* segmentCounts, const int* edgeCounts,
+                                       const int* edgeSegments, float* segments, double umin, double umax, double vmin,
+                                       double vmax, int origin, int transformFlag, const float* matrix, double area,
+                                       int* flags, int32_t* blob);
+void SGM_COMPOSITE_BLOB_SIZE_SHIM(const int32_t* base, int n, const int* segmentCounts, const int* edgeCounts,
+                                  const int* edgeSegments, int* size);
+void SGM_BUILD_FORM2006_BLOB_SHIM(const int32_t* faces, const int32_t* table, int32_t* solid, int capacity,
+                                  int* status);
+void SGM_BUILD_FORM2006_BLOB_E2_SHIM(const int32_t* faces, const int32_t* table, int32_t* solid, int* status);
+
 // By-reference entries; each returns the plain function's result.
 int SGM_BLOB_MAKE_REFERENCE_F(const int* surfaceId, int32_t* place);
+int SGM_CURVE_BLOB_MAKE_REFERENCE_F(const int* curveId, int32_t* place);
+int SGM_SOLID_BLOB_MAKE_REFERENCE_F(const int* solidId, int32_t* place);
 int SGM_COPY_NAME_FIELD_F(const int* convert, const int32_t* blob, const int* k, double* out);
+// The glide surface builder (sgmglide.h); 0 whatever the builder answers,
+// its status in the last argument.
+int SRF_GLIDE_BLD2_F(int32_t* glide, int32_t* guide1, int32_t* guide2, const int* type, int32_t* out, int* status);
+// The six-face refit (sgmsixrefit.h).
+int SIX_FACE_REFIT_B_F(const int32_t* solid, const float* tolerance, float* deviation);
+int SIX_FACE_REFIT_F(const int32_t* solid, const float* tolerance, float* deviation, const int* sizeLimit);
+int SIX_FACE_REFIT_COUNT_F();
+int SIX_FACE_REFIT_FREE_F();
+int SIX_FACE_REFIT_GET_IDS_F(const int* size, int32_t* buffer);
 
 // Sets the refit flag to 1; SurfaceRefitFlag reads it (0 until set).
 void SURFACE_REFIT_FLAG_SET();

@@ -9,8 +9,10 @@
 #include "sgm/sgmrefentries.h"
 #include "sgm/toolkit/sgmfacearea.h"
 #include "solidtools/pstools/psdisassemble.h"
+#include "sgm/toolkit/sgmsurfrefit.h"
 #include "solidtools/pstools/psevalcurve.h"
 #include "solidtools/pstools/psmodutil.h"
+#include "solidtools/pstools/psrefit.h"
 
 int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
   uBox[0] = 0.0, uBox[1] = 1.0, vBox[0] = 0.0, vBox[1] = 1.0;
@@ -35,4 +37,5 @@ void PsRegisterEvalHooks() {
   SgmSetFaceAreaCachedHook(PsFaceAreaCached);
   SgmSetSolidMassPropsHook(PsSolidMassProps);
   SgmSetPsSurfaceBlobCopyHook(SgmDisassembleParasolidSurfCopy);
+  SgmSetSurfaceRefitHook(SurfaceRefit);
 }

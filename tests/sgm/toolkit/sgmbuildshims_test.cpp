@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmblob.h"
+#include "sgm/sgmsurface.h"
+#include "tests/geom/build/buildfixtures.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 #include "tests/sgm/toolkit/toolkitsolids.h"
 
@@ -128,6 +131,12 @@ TEST(BuildShims, ByReferenceEntriesAndTheRefitFlag) {
   EXPECT_EQ(SGM_BLOB_MAKE_REFERENCE_F(&id, ref.data()), SgmBlobMakeReference(id, direct.data()));
   EXPECT_EQ(ref, direct);
   EXPECT_EQ(ref[0], 1031);
+  EXPECT_EQ(SGM_CURVE_BLOB_MAKE_REFERENCE_F(&id, ref.data()), SgmBlobMakeCurveReference(id, direct.data()));
+  EXPECT_EQ(ref, direct);
+  EXPECT_EQ(ref[0], 119);
+  EXPECT_EQ(SGM_SOLID_BLOB_MAKE_REFERENCE_F(&id, ref.data()), SgmBlobMakeSolidReference(id, direct.data()));
+  EXPECT_EQ(ref, direct);
+  EXPECT_EQ(ref[0], 2012);
   const int none = 0;
   EXPECT_NE(SGM_BLOB_MAKE_REFERENCE_F(&none, ref.data()), 0);
   const std::vector<int32_t> plane = geomtest::surfaceBlob(1013);
@@ -140,4 +149,66 @@ TEST(BuildShims, ByReferenceEntriesAndTheRefitFlag) {
 }
 
 }  // namespace
+TEST(BuildShims, TrimmedSurfaceOfAHoledSquareHasItsArea) {
+  const std::vector<int32_t> base = buildfixtures::planeBlob(1.0f, 1.0f);
+  std::vector<float> segments;
+  buildfixtures::uvRectangle(segments, 0, 1, 0, 1, true);
+  buildfixtures::uvRectangle(segments, 0.25f, 0.75f, 0.25f, 0.75f, false);
+  const int m[2] = {4, 4}, edges[2] = {1, 1}, E[2] = {4, 4};
+  int size = 0;
+  SGM_COMPOSITE_BLOB_SIZE_SHIM(base.data(), 2, m, edges, E, &size);
+  ASSERT_GT(size, 28);
+  for (bool dbl : {false, true}) {
+    std::vector<int32_t> blob(static_cast<size_t>(size), 0);
+    std::vector<float> s = segments;
+    int flags[2] = {-1, -1};
+    if (dbl)
+      SGM_BUILD_FRAMED_SURFACE_DBL_SHIM(base.data(), 2, m, edges, E, s.data(), 0.0, 1.0, 0.0, 1.0, GEOM_ORIGIN_OWN, 0,
+                                        nullptr, -1.0, flags, blob.data());
+    else
+      SGM_BUILD_FRAMED_SURFACE_SHIM(base.data(), 2, m, edges, E, s.data(), 0.0f, 1.0f, 0.0f, 1.0f, GEOM_ORIGIN_OWN, 0,
+                                    nullptr, flags, blob.data());
+    EXPECT_EQ(blob[0], 1002);
+    EXPECT_LE(blob[1], size);
+    EXPECT_EQ(flags[0], 0);
+    EXPECT_EQ(flags[1], 0);
+    // The unit square less the hole of side 0.5.
+    std::vector<int32_t> fresh(blob.begin(), blob.begin() + blob[1]);
+    const float unknown = -1.0f;
+    std::memcpy(fresh.data() + 26, &unknown, 4);
+    EXPECT_NEAR(SgmBlobSurfaceArea(fresh.data()), 0.75, 1e-3) << dbl;
+  }
+}
+
+TEST(BuildShims, GlideAndSixFaceRefitEntries) {
+  // The glide entry answers 0 also when the builder refuses (rails whose
+  // starts coincide either way round).
+  std::vector<int32_t> rail1 = tktest::arc(4.0, 0.0, 2 * kPi), rail2 = tktest::line(4, 0, 0, 4, 0, 0);
+  std::vector<int32_t> glide = tktest::line(0, 0, 0, 1, 0, 0);
+  std::vector<int32_t> out(static_cast<size_t>(glide[1] + rail1[1] + rail2[1] + 60), 0);
+  const int type = 2;
+  int status = -1;
+  EXPECT_EQ(SRF_GLIDE_BLD2_F(glide.data(), rail1.data(), rail2.data(), &type, out.data(), &status), 0);
+  EXPECT_EQ(status, 1);
+
+  const std::vector<int32_t> cell =
+      tksolid::cellOf([](double u, double v, double w, double* p) { p[0] = u, p[1] = 2 * v, p[2] = 3 * w; });
+  const float tol = 0.005f;
+  float deviation = -1;
+  ASSERT_EQ(SIX_FACE_REFIT_B_F(cell.data(), &tol, &deviation), 0);
+  const int count = SIX_FACE_REFIT_COUNT_F();
+  ASSERT_GT(count, 29);
+  std::vector<int32_t> buffer(static_cast<size_t>(count), 0);
+  const int small = count - 1;
+  EXPECT_EQ(SIX_FACE_REFIT_GET_IDS_F(&small, buffer.data()), 38000001);
+  EXPECT_EQ(SIX_FACE_REFIT_GET_IDS_F(&count, buffer.data()), 0);
+  EXPECT_EQ(buffer[0], 2013);
+  EXPECT_EQ(SIX_FACE_REFIT_COUNT_F(), 0);
+  const int limit = 50;
+  EXPECT_EQ(SIX_FACE_REFIT_F(cell.data(), &tol, &deviation, &limit), 1);
+  EXPECT_EQ(SIX_FACE_REFIT_COUNT_F(), count);
+  EXPECT_EQ(SIX_FACE_REFIT_FREE_F(), 0);
+  EXPECT_EQ(SIX_FACE_REFIT_COUNT_F(), 0);
+}
+
 }  // namespace sgmbuildshims_test

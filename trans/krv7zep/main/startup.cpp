@@ -29,6 +29,10 @@
 #include "sgm/sgmcomptrim.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/sgmrefithook.h"
+#include "sgm/toolkit/sgmsixrefit.h"
+#include "sgm/toolkit/sgmsmartrefit.h"
+#include "sgm/toolkit/sgmsurfrefit.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmprepsurf.h"
 #include "sgm/sgmservices.h"
@@ -75,6 +79,8 @@ void registerGeomBuildHooks() {
   hooks.curveNearestPoint = SGM_NEAREST_POINT_ON_CURVE;
   hooks.deleteUnassociatedGeometry = DbDeleteUnassociatedGeometry;
   hooks.logicalPreference = DbFGetLogicalPref;
+  hooks.sixFaceSolidRefit = SgmSixFaceSolidRefitInto;
+  hooks.surfaceRefitCopy = SgmRefitSurfaceBlobInto;
   hooks.classifyUvOnSurface = [](const int32_t* b, double u, double v) {
     int result = -1;
     SgmClassifyUvOnSurface(b, u, v, &result);
@@ -114,6 +120,7 @@ void zepStartUp() {
   SgmRegisterServices();
   registerSurfaceRetryHooks();
   registerGeomBuildHooks();
+  SgmSetSmartRefitHook(SgmDbSmartRefit);
   SgmRegisterSurfaceSearchHooks();
   CmRegisterServices();
   FldInstallEvaluator();
