@@ -14,6 +14,8 @@
 #include "sgm/toolkit/sgmfaceimage.h"
 #include "sgm/toolkit/sgmtkmeasure.h"
 #include "solidtools/pstools/psdisassemble.h"
+#include "solidtools/pstools/psfit.h"
+#include "solidtools/pstools/psmodutil.h"
 #include "solidtools/pstools/pskernel.h"
 #include "solidtools/pstools/psrefit.h"
 #include "solidtools/pstools/pstrimloops.h"
@@ -206,7 +208,7 @@ int PSFace2TrimSfExact(const int32_t* face, int32_t** out) {
   if (status != 0 || !surface) return PS_EXACT_NO_SURFACE;
   float area = -1.0f;
   std::vector<int32_t> faceCopy(face, face + face[1]);
-  SgmGetSurfaceAreaCached(faceCopy.data(), &area);
+  PsSurfaceAreaCached(faceCopy.data(), &area);
   const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
   int size = 0;
   SGM_TRIMMED_SURFACE_SIZE(surface, &b.nLoops, b.segmentsPerLoop.data(), b.edgesPerLoop.data(), b.segmentMatrix.data(),
@@ -248,6 +250,14 @@ int exImageExact(const int32_t* face, std::vector<int32_t>* out) {
   return 0;
 }
 
+int exImageFit(int option, const int32_t* face, std::vector<int32_t>* out) {
+  int32_t* blob = nullptr;
+  if (PSFace2TrimSfTryFit(option, face, &blob) != 0 || !blob) return 1;
+  out->assign(blob, blob + blob[1]);
+  MEM_FREE(MEM_APPL_SGM, blob);
+  return 0;
+}
+
 int exImageRefit(const int32_t* trimmed, double tolerance, std::vector<int32_t>* out) {
   int32_t* result = nullptr;
   const int st = SurfaceRefit(PS_REFIT_QUIET, trimmed, 0, 0, tolerance, &result);
@@ -261,6 +271,7 @@ int exImageRefit(const int32_t* trimmed, double tolerance, std::vector<int32_t>*
 void PsRegisterFaceImageHooks() {
   SgmFaceImageHooks hooks;
   hooks.exact = exImageExact;
+  hooks.fit = exImageFit;
   hooks.refit = exImageRefit;
   SgmFaceImageSetHooks(hooks);
 }

@@ -62,6 +62,6 @@ int SgmBlobCadFormKind(const int32_t* blob);
 int PSFace2TrimSfExact(const int32_t* face, int32_t** out);
 
 // Fills the general-surface image's conversions (sgm/toolkit/sgmfaceimage.h):
-// the exact conversion above and the refit of a trimmed surface
-// (SurfaceRefit without messages); the fit stays empty.
+// the exact conversion above, the fit conversion (psfit.h) and the refit of
+// a trimmed surface (SurfaceRefit without messages).
 void PsRegisterFaceImageHooks();

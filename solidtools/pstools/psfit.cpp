@@ -26,6 +26,7 @@
 #include "sgm/toolkit/sgmtkmeasure.h"
 #include "solidtools/pstools/psdisassemble.h"
 #include "solidtools/pstools/psface.h"
+#include "solidtools/pstools/psmodutil.h"
 #include "utilities/memory/mem.h"
 #include "utilities/memory/mempool.h"
 #include "utilities/sys/app.h"
@@ -484,7 +485,7 @@ int PSFace2TrimSfFit(int mode, const int32_t* face, int32_t** out) {
   }
   std::vector<int32_t> faceCopy(face, face + face[1]);
   float area = -1.0f;
-  SgmGetSurfaceAreaCached(faceCopy.data(), &area);
+  PsSurfaceAreaCached(faceCopy.data(), &area);
   int size = 0;
   SGM_TRIMMED_SURFACE_SIZE(surface, &b.nLoops, b.segmentsPerLoop.data(), b.edgesPerLoop.data(), b.segmentMatrix.data(),
                            &size);

@@ -64,7 +64,7 @@ class PsFit : public FaceConversion {
       int32_t* out = nullptr;
       ASSERT_EQ(PSFace2TrimSfFit(0, blob.data(), &out), 0);
       ASSERT_NE(out, nullptr);
-      checkConverted(f, out, 2.0 * geoTol(), 1e-4);
+      checkConverted(f, out, 1.1 * geoTol(), 1e-4);
       MEM_FREE(MEM_APPL_SGM, out);
     }
   }
