@@ -134,12 +134,39 @@ class FaceConversion : public geomtest::GeomSession {
     EXPECT_EQ(dbAddressForWrite(geomtest::blockKey(key, DB_SURFACE_GEOM_KEY), &stored), 0);
     std::copy(blob.begin(), blob.end(), stored);
     std::vector<int32_t> items;
+    edgeTags_.clear();
+    curveIds_.clear();
     int nl = 0, *loops = nullptr;
     EXPECT_EQ(PK_FACE_ask_loops(face, &nl, &loops), 0);
     for (int l = 0; l < nl; ++l) {
       int nfin = 0, *fins = nullptr;
       EXPECT_EQ(PK_LOOP_ask_fins(loops[l], &nfin, &fins), 0);
-      for (int k = 0; k < nfin; ++k) items.insert(items.end(), {100 * (l + 1) + k, l + 1, 0});
+      for (int k = 0; k < nfin; ++k) {
+        // The edge's curve stored as a kernel curve (form 112) over the
+        // edge's interval.
+        int edge = 0, curve = 0, sense = 0, ifail = -1;
+        double iv[2] = {0, 1};
+        const int option = 0;
+        int fe = 0;
+        IDCOEN(&fins[k], &kEdgeClass, &fe, &ifail);
+        const int first = 1, one = 1;
+        GTTGLI(&fe, &first, &one, &edge, &ifail);
+        DELIST(&fe, &ifail);
+        OUGEEF(&edge, &option, &curve, iv, &sense, nullptr, &ifail);
+        std::vector<int32_t> cblob(30, 0);
+        cblob[0] = 112, cblob[1] = 30, cblob[5] = 22;
+        for (int i = 0; i < 12; ++i) GeomBlobSetReal(cblob.data(), 6 + i, i % 5 == 0 ? 1.0f : 0.0f);
+        GeomBlobSetReal(cblob.data(), 18, static_cast<float>(iv[0]));
+        GeomBlobSetReal(cblob.data(), 19, static_cast<float>(iv[1]));
+        cblob[21] = edge;
+        const int32_t curveId = geomtest::storeBlob(DB_REL_CURVE, DB_CURVE_GEOM_KEY, cblob);
+        EXPECT_GT(curveId, 0);
+        int positive = 1;
+        PK_FIN_is_positive(fins[k], &positive);
+        items.insert(items.end(), {curveId, l + 1, positive ? 0 : 1});
+        edgeTags_.push_back(edge);
+        curveIds_.push_back(curveId);
+      }
       PK_MEMORY_free(fins);
     }
     PK_MEMORY_free(loops);
@@ -240,6 +267,10 @@ class FaceConversion : public geomtest::GeomSession {
     EXPECT_GT(inside, 0);
   }
   int32_t model_ = 0;
+  // The kernel edges of the last stored face, in the order of its edge uses.
+  std::vector<int> edgeTags_;
+  std::vector<int32_t> curveIds_;  // their stored curves (form 112)
+  static constexpr int kEdgeClass = SK_CLASS_EDGE;
 };
 
 }  // namespace psfaceconv
