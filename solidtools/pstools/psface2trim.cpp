@@ -23,11 +23,6 @@ int32_t* gF2tHeld = nullptr;
 
 }  // namespace
 
-int PSFace2TrimSfOtsExact(const int32_t* face, int32_t** out) {
-  const int st = PSFace2TrimSfExact(face, out);
-  return st == 0 ? 0 : st == PS_EXACT_NO_SURFACE ? 2 : 1;
-}
-
 int PSFace2TrimSf(int release, const int32_t* face) {
   MEM_FREE(MEM_APPL_SGM, gF2tHeld);
   gF2tHeld = nullptr;

@@ -6,11 +6,7 @@
 
 #include <cstdint>
 
-// The exact conversion tried first by the driver: 0; 1 when the face's
-// boundary cannot be extracted; 2 when its surface cannot be obtained or
-// the trimmed surface cannot be built. The result in a new block
-// (MEM_ALLOC, application 15) that the caller frees; *out null on failure.
-int PSFace2TrimSfOtsExact(const int32_t* face, int32_t** out);
+#include "solidtools/pstools/psexact.h"
 
 // Releases the buffer of the previous call and empties the image; then,
 // unless release is non-zero (0 at once), converts the face: exactly, else

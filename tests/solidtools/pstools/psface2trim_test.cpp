@@ -10,6 +10,7 @@
 
 #include "sgm/sgmdbread.h"
 #include "sgm/toolkit/sgmfaceimage.h"
+#include "utilities/memory/mem.h"
 #include "solidtools/pstools/psexact.h"
 #include "tests/solidtools/pstools/psfaceconv.h"
 
@@ -41,8 +42,8 @@ class PsFace2Trim : public FaceConversion {
   }
   // Converts every face; counts the exact and the fitted conversions from
   // the trace.
-  void everyFace(const TopoDS_Shape& shape, int* exact, int* fitted) {
-    *exact = *fitted = 0;
+  void everyFace(const TopoDS_Shape& shape, int* exact, int* fitted, int* fourSided) {
+    *exact = *fitted = *fourSided = 0;
     ::setenv("PS2TS", "1", 1);
     for (int f : bodyFaces(shape)) {
       SCOPED_TRACE(f);
@@ -56,7 +57,19 @@ class PsFace2Trim : public FaceConversion {
       if (out.find("TrimSurfaceOTS \"Exact\" Successful!") != std::string::npos) ++*exact;
       if (out.find("TrimSurface \"Fit\" Successful!") != std::string::npos) ++*fitted;
       const std::vector<int32_t> image = takeImage();
-      checkConverted(f, image.data(), 1.1 * 2e-4, 1e-4);
+      // One loop of four edges: the four-sided surface over them.
+      int nl = 0, *loops = nullptr, nfin = 0;
+      ASSERT_EQ(PK_FACE_ask_loops(f, &nl, &loops), 0);
+      if (nl == 1) PK_LOOP_ask_fins(loops[0], &nfin, nullptr);
+      PK_MEMORY_free(loops);
+      if (image[0] == 1002) {
+        EXPECT_FALSE(nl == 1 && nfin == 4 && out.find("\"Exact\"") != std::string::npos) << "four-sided";
+        checkConverted(f, image.data(), 1.1 * 2e-4, 1e-4);
+      } else {
+        EXPECT_TRUE(nl == 1 && nfin == 4) << image[0];
+        ++*fourSided;
+        checkFourSided(f, image.data(), 1e-5, 1e-4);
+      }
       // The area of the face blob, the closure of the result.
       double kernelArea = 0.0;
       ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &f, 1e-10, &kernelArea, nullptr, nullptr, nullptr, nullptr), 0);
@@ -74,24 +87,61 @@ class PsFace2Trim : public FaceConversion {
 };
 
 TEST_F(PsFace2Trim, BlockMinusCylinder) {
-  int exact = 0, fitted = 0;
-  everyFace(psfaceconv::blockMinusCylinder(), &exact, &fitted);
+  int exact = 0, fitted = 0, fourSided = 0;
+  everyFace(psfaceconv::blockMinusCylinder(), &exact, &fitted, &fourSided);
   EXPECT_EQ(exact, 5) << "four sides and the hole";
+  EXPECT_EQ(fourSided, 5) << "each bounded by four edges";
   EXPECT_EQ(fitted, 2) << "top and bottom hold circles";
 }
 
 TEST_F(PsFace2Trim, FilletedBlock) {
-  int exact = 0, fitted = 0;
-  everyFace(psfaceconv::filletedBlock(), &exact, &fitted);
+  int exact = 0, fitted = 0, fourSided = 0;
+  everyFace(psfaceconv::filletedBlock(), &exact, &fitted, &fourSided);
   EXPECT_EQ(exact + fitted, 8);
   EXPECT_GE(fitted, 1);
 }
 
 TEST_F(PsFace2Trim, RevolvedPart) {
-  int exact = 0, fitted = 0;
-  everyFace(psfaceconv::revolvedPart(), &exact, &fitted);
+  int exact = 0, fitted = 0, fourSided = 0;
+  everyFace(psfaceconv::revolvedPart(), &exact, &fitted, &fourSided);
   EXPECT_EQ(exact, 2) << "the two spun sides";
+  EXPECT_EQ(fourSided, 2) << "two circles and the seam twice";
   EXPECT_EQ(fitted, 2) << "the annuli hold circles";
+}
+
+TEST_F(PsFace2Trim, FourSidedFaceIsAWindowOfItsSurface) {
+  // The side y = 0 of the pierced block: the plane's window over the face's
+  // own box; the general image's exact conversion keeps the trimmed form.
+  const std::vector<int> faces = bodyFaces(psfaceconv::blockMinusCylinder());
+  int side = 0;
+  for (int f : faces) {
+    double box[6];
+    int ifail = -1;
+    ENBXEN(&f, box, &ifail);
+    if (box[1] == 0.0 && box[4] == 0.0) side = f;
+  }
+  ASSERT_NE(side, 0);
+  const std::vector<int32_t> blob = faceBlob(side);
+  int32_t* out = nullptr;
+  ASSERT_EQ(PSFace2TrimSfOtsExact(blob.data(), &out), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out[0], 1035);
+  double uv[4];
+  ASSERT_EQ(PK_FACE_find_uvbox(side, uv), 0);
+  EXPECT_FLOAT_EQ(GeomBlobReal(out, 18), static_cast<float>(uv[0]));
+  EXPECT_FLOAT_EQ(GeomBlobReal(out, 19), static_cast<float>(uv[2]));
+  EXPECT_FLOAT_EQ(GeomBlobReal(out, 20), static_cast<float>(uv[1]));
+  EXPECT_FLOAT_EQ(GeomBlobReal(out, 21), static_cast<float>(uv[3]));
+  EXPECT_NEAR(GeomBlobReal(out, 26), 200.0f, 1e-3f);
+  checkFourSided(side, out, 1e-5, 1e-5);
+  MEM_FREE(MEM_APPL_SGM, out);
+  ASSERT_EQ(PSFace2TrimSfExact(blob.data(), &out), 0);
+  EXPECT_EQ(out[0], 1002);
+  MEM_FREE(MEM_APPL_SGM, out);
+  std::vector<int32_t> other = blob;
+  other[0] = 1035;
+  EXPECT_EQ(PSFace2TrimSfOtsExact(other.data(), &out), 1);
+  EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(PsFace2Trim, AreaComesFromTheFaceBlob) {

@@ -266,6 +266,36 @@ class FaceConversion : public geomtest::GeomSession {
       }
     EXPECT_GT(inside, 0);
   }
+  // A four-sided surface (no trimming) against the kernel face: the sides
+  // of its square run on the face's edges, its points lie on the face and
+  // its area is the kernel's.
+  static void checkFourSided(int face, const int32_t* out, double edgeTol, double areaRel) {
+    ASSERT_NE(out[0], 1002);
+    for (double a = 0.0; a <= 1.0001; a += 0.125)
+      for (const auto& [s, t] : std::vector<std::pair<double, double>>{{a, 0.0}, {a, 1.0}, {0.0, a}, {1.0, a}}) {
+        double r[21] = {};
+        int es = -1;
+        SrfevlDbl(out, s, t, 0, r, &es);
+        ASSERT_EQ(es, 0);
+        EXPECT_LT(edgeDistance(face, r), edgeTol) << "(" << s << ", " << t << ")";
+      }
+    for (double s = 0.1; s < 1.0; s += 0.2)
+      for (double t = 0.1; t < 1.0; t += 0.2) {
+        double r[21] = {};
+        int es = -1;
+        SrfevlDbl(out, s, t, 0, r, &es);
+        ASSERT_EQ(es, 0);
+        EXPECT_LT(faceDistance(face, r), edgeTol) << "(" << s << ", " << t << ")";
+      }
+    const double gx[2] = {-0.5773502691896258, 0.5773502691896258};
+    constexpr int kSteps = 24;
+    double area = 0.0;
+    for (int q = 0; q < kSteps; ++q)
+      for (double x : gx) area += 0.5 / kSteps * primitive(out, 1.0, (q + 0.5 * (1.0 + x)) / kSteps);
+    double kernelArea = 0.0;
+    EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1e-10, &kernelArea, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_NEAR(area / kernelArea, 1.0, areaRel);
+  }
   int32_t model_ = 0;
   // The kernel edges of the last stored face, in the order of its edge uses.
   std::vector<int> edgeTags_;
