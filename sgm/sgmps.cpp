@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "geom/math/blobheader.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmfacets.h"
 #include "sgm/sgmparttag.h"
@@ -387,16 +388,38 @@ int SgmSetProcessingMode(int mode) {
 }
 
 int SgmPsFaceClassifyPoint(const int32_t* blob, double u, double v, int* code) {
-  *code = -20;
+  *code = 1;
   if (!blob || (blob[0] != 1010 && blob[0] != 1035)) return 38000003;
   const int face = blob[blob[5] - 1];
+  double a = u, b = v;
+  if (blob[4] != 0) std::swap(a, b);
+  // Inside the square the blob's own ranges (words 18 to 21) map the pair;
+  // at its sides, or for a blob without ranges, the face's parameter box.
   double box[4] = {0.0, 0.0, 1.0, 1.0};
-  if (int rc = PK_FACE_find_uvbox(face, box)) return SgmPsClearLastError(rc);
-  const double uv[2] = {box[0] + u * (box[2] - box[0]), box[1] + v * (box[3] - box[1])};
+  bool haveBox = false;
+  const auto param = [&](double x, int word, int lo, int hi, double* out) -> int {
+    const double s = GeomBlobReal(blob, word), e = GeomBlobReal(blob, word + 1);
+    const bool inner = x >= 1e-10 && x <= 0.9999999999;
+    if (inner && s != e) {
+      *out = s + x * (e - s);
+      return 0;
+    }
+    if (!haveBox) {
+      if (int rc = PK_FACE_find_uvbox(face, box)) return SgmPsClearLastError(rc);
+      haveBox = true;
+    }
+    *out = inner ? box[lo] + x * (box[hi] - box[lo]) : x < 0.5 ? box[lo] : box[hi];
+    return 0;
+  };
+  double uv[2];
+  if (int rc = param(a, 18, 0, 2, &uv[0])) return rc;
+  if (int rc = param(b, 20, 1, 3, &uv[1])) return rc;
   const int one = 1;
   int token = 0, ifail = 0;
   ENPIFA(&face, &one, uv, &token, &ifail);
   if (ifail) return SgmPsErrorPassThrough(ifail);
-  *code = token == SK_PIF_INSIDE ? 0 : token == SK_PIF_ON_BOUNDARY ? -10 : -20;
+  if (token == SK_PIF_INSIDE) *code = 0;
+  if (token == SK_PIF_OUTSIDE) *code = -20;
+  if (token == SK_PIF_ON_BOUNDARY) *code = -10;
   return 0;
 }

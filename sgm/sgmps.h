@@ -85,8 +85,12 @@ int SgmPsKernelStarted();
 // before; -1 (or the mode in force) only returns it.
 int SgmSetProcessingMode(int mode);
 
-// Classifies normalised (u, v) of a CAD face blob (its face tag in the first
-// data word) against the solid-modeller face, mapped onto the face's
-// parameter box: code 0 inside, -10 on the boundary, -20 outside. 0, or
-// 38000003 for a blob that is not a CAD face, or the kernel's code.
+// Classifies normalised (u, v) of a CAD face blob (its face tag in the last
+// header word; u and v exchanged when its orientation word is set) against
+// the solid-modeller face: strictly inside the square (1e-10 to
+// 0.9999999999) mapped by the blob's ranges (words 18 to 21), at or beyond
+// its sides onto the side of the face's parameter box (a blob without
+// ranges maps onto the box throughout). code 0 inside, -10 on the
+// boundary, -20 outside, 1 otherwise. 0, or 38000003 for a blob that is
+// not a CAD face, or the kernel's code (code 1).
 int SgmPsFaceClassifyPoint(const int32_t* blob, double u, double v, int* code);

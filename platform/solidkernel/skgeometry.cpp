@@ -469,13 +469,15 @@ void OUGEEF(const int* entity, const int* option, int* curve, double interval[2]
   if (!entity || !option || !curve || !interval || !sense) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
   if (int rc = get(*entity, 0, e)) return setFail(ifail, rc);
   const Entity* c = nullptr;
-  if (e->cls == SK_CLASS_EDGE) {
-    if (!e->geom) return setFail(ifail, SK_ERR_NO_GEOMETRY);
-    c = find(e->geom);
-    *curve = e->geom;
-    interval[0] = e->range[0];
-    interval[1] = e->range[1];
-    *sense = 1;  // an edge runs along its curve
+  if (e->cls == SK_CLASS_EDGE || e->cls == SK_CLASS_FIN) {
+    // A fin answers with its edge's curve and runs along it when positive.
+    const Entity* edge = e->cls == SK_CLASS_FIN ? find(e->edge) : e;
+    if (!edge || !edge->geom) return setFail(ifail, SK_ERR_NO_GEOMETRY);
+    c = find(edge->geom);
+    *curve = edge->geom;
+    interval[0] = edge->range[0];
+    interval[1] = edge->range[1];
+    *sense = e->cls == SK_CLASS_FIN ? (e->positive ? 1 : 0) : 1;
   } else if (isCurveClass(e->cls) && !e->curve.IsNull()) {
     c = e;
     *curve = *entity;

@@ -369,8 +369,9 @@ void ENLOTY(const int* loop, int* type, int* ifail);
 void OUTPOI(const int* point, double xyz[3], int* ifail);
 // The box of an entity: low x, y, z, high x, y, z.
 void ENBXEN(const int* entity, double box[6], int* ifail);
-// Geometry of an edge or a curve: its curve, its parameter interval and its
-// sense (1 along the curve). Option 1 also answers whether the curve closes.
+// Geometry of an edge, a fin or a curve: its curve (a fin's is its edge's),
+// its parameter interval and its sense (1 along the curve; a fin's 0 when it
+// runs against its edge). Option 1 also answers whether the curve closes.
 void OUGEEF(const int* entity, const int* option, int* curve, double interval[2], int* sense, char* closed, int* ifail);
 // Position and derivatives up to nDerivs at t: 3 (nDerivs + 1) doubles.
 // SK_ERR_BAD_PARAMETER for t outside the curve's interval,

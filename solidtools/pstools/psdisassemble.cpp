@@ -1,11 +1,13 @@
 // Disassembly of a CAD face into an untrimmed surface blob.
 #include "solidtools/pstools/psdisassemble.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "db/pref/dbpref.h"
+#include "db/geometry/geomlabel.h"
 #include "db/util/dbcad.h"
 #include "geom/build/framed.h"
 #include "sgm/toolkit/sgmbuildshims.h"
@@ -14,8 +16,13 @@
 #include "sgm/sgmblob.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmdb.h"
+#include "sgm/sgmdbread.h"
+#include "sgm/sgmfacebody.h"
 #include "sgm/sgmps.h"
+#include "sgm/sgmwrite.h"
+#include "solidtools/pstools/psface.h"
 #include "solidtools/pstools/psrefit.h"
+#include "utilities/message/message.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -182,4 +189,79 @@ int SgmPsRefitCadSurface(const int32_t* surface, double tolerance, const int32_t
   if (!copy) return PS_DISASM_NO_MEMORY;
   *out = copy;
   return 0;
+}
+
+namespace {
+
+constexpr int kDisWriteKept = 1000040;
+constexpr int kDisMessageClass = 38000000;
+
+// A failure shown as the message of its status.
+int disReport(int status) {
+  if (status != 0) (void)MsgToFormC(status, 4, kDisMessageClass, nullptr, nullptr, 0, nullptr);
+  return status;
+}
+
+// A write that kept an equal entity is shown as such and counts as done.
+int disWritten(int status, const char* what) {
+  if (status != kDisWriteKept) return status;
+  const char* texts[1] = {what};
+  (void)MsgToFormC(kDisWriteKept, 1, kDisMessageClass, nullptr, nullptr, 1, texts);
+  return 0;
+}
+
+int disFace(const int32_t* face, float tolerance, int surfaceOnly, int ids[8]) {
+  if (!face || face[0] != 1010) return PS_DISASM_NOT_CAD_FACE;
+  int entity = 0;
+  if (int st = SgmBlobGetModelTagEntity(face, &entity)) return st;
+  int tag = 0, surf = 0, orientation = 0, reversed = 0;
+  if (SgmBlobGetCadTag(face, &tag) != 0 || PsFaceAskOrientedSurfFlag(tag, &surf, &orientation, &reversed) != 0)
+    return PS_DISASM_NOT_CAD_FACE;
+  int32_t* surface = nullptr;
+  int status = 0;
+  SgmDisassembleParasolidSurf(face, tolerance, 1, &surface, &status);
+  if (status != 0 || !surface) {
+    MEM_FREE(MEM_APPL_SGM, surface);
+    return status != 0 ? status : PS_DISASM_NO_OUTPUT;
+  }
+  float tol = tolerance;
+  if (!(tol > 0.0f) && DbFGetRealPref(kDisGeomTolPref, &tol) != 0) tol = kDisDefaultTolerance;
+  int label = 0;
+  SgmDbWriteSurface(surface, tol, &label, &ids[0], &ids[1], &ids[2], &ids[3], &status);
+  MEM_FREE(MEM_APPL_SGM, surface);
+  if ((status = disWritten(status, "Surface")) != 0 || surfaceOnly) return status;
+  int nLoops = 0, n = 0;
+  SgmDbGetNumLoopsFace(entity, 0, &nLoops, &n, nullptr, &status);
+  if (status != 0 || n < 1) return status;
+  std::vector<int> loops(static_cast<std::size_t>(n)), curves(static_cast<std::size_t>(n)),
+      senses(static_cast<std::size_t>(n));
+  if (int st = SgmDbGetGFaceEdgeIds(entity, 0, n, loops.data(), curves.data(), senses.data())) return st;
+  // One buffer of the longest edge curve's length.
+  int longest = 0;
+  for (int id : curves) {
+    const int32_t* blob = nullptr;
+    if (SgmUGetCurveBlobById(id, &blob) == 0 && blob) longest = std::max(longest, static_cast<int>(blob[1]));
+  }
+  std::vector<int32_t> buffer(static_cast<std::size_t>(std::max(longest, 1)));
+  for (int id : curves) {
+    const int32_t* blob = nullptr;
+    if (int st = SgmUGetCurveBlobById(id, &blob)) return st;
+    std::copy(blob, blob + blob[1], buffer.begin());
+    int curveLabel = 0;
+    SgmDbWriteCurve(buffer.data(), tol, &curveLabel, &ids[4], &ids[5], &ids[6], &ids[7], &status);
+    if ((status = disWritten(status, "Curve")) != 0) return status;
+    int written = 0;
+    if (int st = DbGetCurveIdFromLabel(curveLabel, &written)) return st;
+    if (written != id) {
+      const int st = mDbAddEntityModelTag(2, written, buffer[22]);
+      if (st != 0 && st != SGM_STS_DUPLICATE) return st;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SgmDbDisassembleParasolidFace(const int32_t* face, float tolerance, int surfaceOnly, int ids[8], int* status) {
+  *status = disReport(disFace(face, tolerance, surfaceOnly, ids));
 }

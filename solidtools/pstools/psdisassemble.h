@@ -45,3 +45,14 @@ void SgmDisassembleParasolidSurfCopy(const int32_t* face, int capacity, float to
 // 38000003 without an output pointer, the walk's status, 38002500 when the
 // refit fails, 1000025 without memory.
 int SgmPsRefitCadSurface(const int32_t* surface, double tolerance, const int32_t** out);
+
+// The CAD face written into the database as an ordinary surface: the face's
+// untrimmed surface refitted (SgmDisassembleParasolidSurf with the refit)
+// and stored as a new surface (write answers into ids 0 to 3); unless
+// surfaceOnly, each edge curve of the face stored again (answers in ids 4
+// to 7) and, when that gives a new curve, tied to the curve blob's model
+// tag (word 22). A write that keeps an equal entity is shown as message
+// 1000040 and counts as done; any other failure is shown as the message of
+// its status and left in status: 38000468 for a blob that is not form 1010
+// or a face the kernel cannot give its surface, else the failing service's.
+void SgmDbDisassembleParasolidFace(const int32_t* face, float tolerance, int surfaceOnly, int ids[8], int* status);

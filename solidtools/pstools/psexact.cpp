@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "geom/build/mappedsurface.h"
 #include "geom/build/trimsurface.h"
 #include "geom/math/blobheader.h"
+#include "geom/math/coons.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmcadtag.h"
@@ -14,6 +16,8 @@
 #include "sgm/toolkit/sgmfaceimage.h"
 #include "sgm/toolkit/sgmtkmeasure.h"
 #include "solidtools/pstools/psdisassemble.h"
+#include "solidtools/pstools/psfit.h"
+#include "solidtools/pstools/psmodutil.h"
 #include "solidtools/pstools/pskernel.h"
 #include "solidtools/pstools/psrefit.h"
 #include "solidtools/pstools/pstrimloops.h"
@@ -196,7 +200,38 @@ int SgmBlobCadFormKind(const int32_t* blob) {
   return blob[0] == 1010 ? 1 : blob[0] == 1035 ? 2 : 0;
 }
 
-int PSFace2TrimSfExact(const int32_t* face, int32_t** out) {
+namespace {
+
+// The face bounded by one loop of four edges as the four-sided surface over
+// its boundary: the surface's ranges narrowed to the boundary box for the
+// build and put back when it fails. A new block, or null.
+int32_t* exFourSided(int32_t* surface, const PsFaceBoundary& b, float area, const float* identity) {
+  if (b.nLoops != 1 || b.edgesPerLoop.size() != 1 || b.edgesPerLoop[0] != 4 || b.segmentMatrix.size() < 4)
+    return nullptr;
+  float saved[4];
+  for (int i = 0; i < 4; ++i) {
+    saved[i] = GeomBlobReal(surface, 18 + i);
+    GeomBlobSetReal(surface, 18 + i, static_cast<float>(b.box[i]));
+  }
+  const int total = b.segmentMatrix[0] + b.segmentMatrix[1] + b.segmentMatrix[2] + b.segmentMatrix[3];
+  const int words = surface[1] + CoonsRecordWords(total) + GEOM_SURFACE_BODY + 8;
+  auto* result = static_cast<int32_t*>(MEM_ALLOC(MEM_APPL_SGM, static_cast<unsigned>(words) * 4u));
+  int status = 1;
+  if (result) {
+    std::memset(result, 0, static_cast<std::size_t>(words) * 4u);
+    const int four = 4, code = PS_DISASM_FRAME_CODE, noMatrix = 0;
+    SGM_BUILD_SURFACE_BLOB_AREA(&four, surface, b.segmentMatrix.data(), b.segments.data(), &code, &noMatrix, identity,
+                                &area, result, &status);
+    if (status == 0 && (result[1] < GEOM_SURFACE_BODY || result[1] > words)) status = 1;
+  }
+  if (status == 0) return result;
+  MEM_FREE(MEM_APPL_SGM, result);
+  for (int i = 0; i < 4; ++i) GeomBlobSetReal(surface, 18 + i, saved[i]);
+  return nullptr;
+}
+
+// Both exact conversions; the four-sided builder first when asked.
+int exConvert(const int32_t* face, bool fourSided, int32_t** out) {
   *out = nullptr;
   PsFaceBoundary b;
   if (int st = PSFace2TrimSfOtsBoundary(0, face, &b)) return st;
@@ -206,8 +241,15 @@ int PSFace2TrimSfExact(const int32_t* face, int32_t** out) {
   if (status != 0 || !surface) return PS_EXACT_NO_SURFACE;
   float area = -1.0f;
   std::vector<int32_t> faceCopy(face, face + face[1]);
-  SgmGetSurfaceAreaCached(faceCopy.data(), &area);
+  PsSurfaceAreaCached(faceCopy.data(), &area);
   const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  if (fourSided) {
+    if (int32_t* four = exFourSided(surface, b, area, identity)) {
+      MEM_FREE(MEM_APPL_SGM, surface);
+      *out = four;
+      return 0;
+    }
+  }
   int size = 0;
   SGM_TRIMMED_SURFACE_SIZE(surface, &b.nLoops, b.segmentsPerLoop.data(), b.edgesPerLoop.data(), b.segmentMatrix.data(),
                            &size);
@@ -238,11 +280,28 @@ int PSFace2TrimSfExact(const int32_t* face, int32_t** out) {
   return 0;
 }
 
+}  // namespace
+
+int PSFace2TrimSfExact(const int32_t* face, int32_t** out) { return exConvert(face, false, out); }
+
+int PSFace2TrimSfOtsExact(const int32_t* face, int32_t** out) {
+  const int st = exConvert(face, true, out);
+  return st == 0 ? 0 : st == PS_EXACT_NO_SURFACE ? 2 : 1;
+}
+
 namespace {
 
 int exImageExact(const int32_t* face, std::vector<int32_t>* out) {
   int32_t* blob = nullptr;
   if (int st = PSFace2TrimSfExact(face, &blob)) return st;
+  out->assign(blob, blob + blob[1]);
+  MEM_FREE(MEM_APPL_SGM, blob);
+  return 0;
+}
+
+int exImageFit(int option, const int32_t* face, std::vector<int32_t>* out) {
+  int32_t* blob = nullptr;
+  if (PSFace2TrimSfTryFit(option, face, &blob) != 0 || !blob) return 1;
   out->assign(blob, blob + blob[1]);
   MEM_FREE(MEM_APPL_SGM, blob);
   return 0;
@@ -261,6 +320,7 @@ int exImageRefit(const int32_t* trimmed, double tolerance, std::vector<int32_t>*
 void PsRegisterFaceImageHooks() {
   SgmFaceImageHooks hooks;
   hooks.exact = exImageExact;
+  hooks.fit = exImageFit;
   hooks.refit = exImageRefit;
   SgmFaceImageSetHooks(hooks);
 }

@@ -60,8 +60,16 @@ int SgmBlobCadFormKind(const int32_t* blob);
 // the face's surface cannot be obtained or the builder fails. *out is null
 // on failure.
 int PSFace2TrimSfExact(const int32_t* face, int32_t** out);
+// The exact conversion that the face driver tries first: a face bounded by
+// one loop of four edges becomes the four-sided surface over its boundary
+// (a window of the face's surface, or the surface mapped through the Coons
+// patch of the four edges) when that can be built, any other face (and a
+// four-sided one whose surface is refused) the trimmed surface above. 0;
+// 1 when the boundary cannot be extracted; 2 when the surface cannot be
+// obtained or built. *out as above.
+int PSFace2TrimSfOtsExact(const int32_t* face, int32_t** out);
 
 // Fills the general-surface image's conversions (sgm/toolkit/sgmfaceimage.h):
-// the exact conversion above and the refit of a trimmed surface
-// (SurfaceRefit without messages); the fit stays empty.
+// the exact conversion above, the fit conversion (psfit.h) and the refit of
+// a trimmed surface (SurfaceRefit without messages).
 void PsRegisterFaceImageHooks();

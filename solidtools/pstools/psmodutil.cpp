@@ -14,6 +14,7 @@
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmproximity.h"
 #include "sgm/sgmps.h"
+#include "sgm/toolkit/sgmtkmeasure.h"
 #include "solidtools/pstools/psxformcheck.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
@@ -199,6 +200,21 @@ void PsFaceAreaCached(int32_t* blob, int* status, float* area) {
     std::memcpy(blob + kAreaWord, &f, sizeof f);
     *area = f;
   }
+}
+
+int PsSurfaceAreaCached(int32_t* blob, float* area) {
+  if ((blob[0] == 1010 || blob[0] == 1035) && realWord(blob, kAreaWord) < 0.0f) {
+    int status = 1;
+    float a = -1.0f;
+    PsFaceAreaCached(blob, &status, &a);
+    if (status == 0 && a > 0.0f) {
+      *area = a;
+      return 0;
+    }
+    const float unknown = -1.0f;
+    std::memcpy(blob + kAreaWord, &unknown, sizeof unknown);
+  }
+  return SgmGetSurfaceAreaCached(blob, area);
 }
 
 int GeCommonSolidOfSurfaces(int surface1, int surface2, int* solid) {

@@ -41,6 +41,11 @@ int PsFaceArea(int modelTag, int face, double* area);
 // The blob's cached area (word 26) when not negative; otherwise PsFaceArea
 // of the blob's face, stored into word 26.
 void PsFaceAreaCached(int32_t* blob, int* status, float* area);
+// The area of a surface blob: its cached word 26 when not negative; for a
+// CAD face (forms 1010, 1035) PsFaceAreaCached; otherwise, or when that
+// gives no positive area, the toolkit's cached area (SgmGetSurfaceAreaCached).
+// 0 or the toolkit's status.
+int PsSurfaceAreaCached(int32_t* blob, float* area);
 // The smallest solid id both surfaces belong to. 0; 6 out of memory; 28
 // when either surface has no solid or they share none.
 int GeCommonSolidOfSurfaces(int surface1, int surface2, int* solid);

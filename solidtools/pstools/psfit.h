@@ -1,0 +1,65 @@
+// Fit conversion of a CAD face (form 1010) into a trimmed surface (form
+// 1002): every loop of the face is sampled edge by edge through the kernel,
+// each edge fitted with a piecewise cubic curve in space and the edge curves
+// of a loop chained into one curve; the loop curves are then carried into
+// the parameter square of the face's untrimmed surface and the trimmed
+// surface is built on them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "solidtools/pstools/psexact.h"
+#include "utilities/memory/membase.h"
+
+// Statuses of the loop fitter.
+constexpr int PS_FIT_NOT_CAD_FACE = 21011004;
+constexpr int PS_FIT_NO_TAG = 1;
+constexpr int PS_FIT_NO_LOOP = 38000636;
+constexpr int PS_FIT_NO_MEMORY = 16000501;
+constexpr int PS_FIT_KERNEL_LIST = 21011005;
+constexpr int PS_FIT_NO_POINTS = 21010026;
+constexpr int PS_FIT_EDGE_FIT = 38000402;
+
+// Statuses of the conversion.
+constexpr int PS_FITCONV_NO_TAG = 1;
+constexpr int PS_FITCONV_NO_DB_LOOP = 2;
+constexpr int PS_FITCONV_LOOPS = 3;
+constexpr int PS_FITCONV_NO_SURFACE = 4;
+constexpr int PS_FITCONV_MAPPING = 5;
+constexpr int PS_FITCONV_NO_EVALUATOR = 6;
+
+// The mean length of the rows of a curve's (101 to 121) or surface's (1001
+// to 1050) 3x3 placement (words 6-8, 10-12, 14-16), whatever its placement
+// flag; 1 for other blobs.
+double SgmBlobMatrixScale(const int32_t* blob);
+
+// One curve blob a loop of the face, the outer loop first: the loop's edges
+// sampled within the chordal tolerance (the geometry tolerance over the
+// blob's matrix scale), mapped by the blob's placement when it has one,
+// each fitted within the geometry tolerance, edges whose fitted curve is
+// shorter than the tolerance left out, and the kept curves of a loop joined
+// into a composite curve (form 105) when there are two or more. The loop
+// list is emptied first. 0, or one of the PS_FIT_ statuses above (a
+// database status when the face's entity or loops cannot be read).
+int PSFace2TrimSfFitLoops(const int32_t* face, std::vector<std::vector<int32_t>>* loops);
+
+// The space curves of the loops (outer loop first) carried into the
+// parameter square of the surface: each member of a loop curve (each edge)
+// becomes cubic Hermite segments between points projected onto the surface
+// (genSrf: its property record, 0 for none), with the tangents carried
+// through the surface's derivatives, refined until the segments' midpoints
+// lie within the tolerance of the curve, joined end to start across closed
+// seams. The trimming box (fractions of the surface's square) is the box of
+// the segments, and the segments are given as fractions of it. 0; 1 for no
+// loop or a member that cannot be evaluated; 2 when a point cannot be
+// projected.
+int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int32_t* surface, MemWordIndex genSrf,
+                      double tolerance, PsFaceBoundary* boundary);
+
+// The fit conversion: the result blob in a new block (MEM_ALLOC,
+// application 15) that the caller frees; *out null on failure. 0 or one of
+// the PS_FITCONV_ statuses. The mode is not used.
+int PSFace2TrimSfFit(int mode, const int32_t* face, int32_t** out);
+// PSFace2TrimSfFit with its result: 0 when it converted, else 1.
+int PSFace2TrimSfTryFit(int mode, const int32_t* face, int32_t** out);

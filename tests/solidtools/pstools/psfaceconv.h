@@ -1,0 +1,306 @@
+// Kernel bodies for the face conversions (a block minus a cylinder, a
+// filleted block, a revolved part), their faces stored as CAD face blobs
+// with their loops in the database, and the checks of a converted
+// trimmed surface against the kernel's face: its boundary runs on the
+// face's edges, points inside its loops lie on the face, and Green's
+// theorem over its loops gives the kernel's area.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <algorithm>
+#include <cmath>
+#include <gp_Ax1.hxx>
+#include <gp_Ax2.hxx>
+#include <vector>
+
+#include "db/pref/dbpref.h"
+#include "db/util/dbgeom.h"
+#include "geom/eval/sgmsurface.h"
+#include "geom/math/blobheader.h"
+#include "platform/solidkernel/skimpl.h"
+#include "platform/solidkernel/solidkernel.h"
+#include "sgm/sgmcadtag.h"
+#include "sgm/sgmhooks.h"
+#include "sgm/sgmsurface.h"
+#include "solidtools/pstools/pskernel.h"
+#include "tests/db/geometry/geomlisttest.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+
+namespace psfaceconv {
+
+inline TopoDS_Shape blockMinusCylinder() {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 20, 20, 10).Shape();
+  const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -5), gp_Dir(0, 0, 1)), 3, 20).Shape();
+  return BRepAlgoAPI_Cut(box, cyl).Shape();
+}
+
+inline TopoDS_Shape filletedBlock() {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape();
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(box, TopAbs_EDGE, edges);
+  BRepFilletAPI_MakeFillet fillet(box);
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    TopoDS_Vertex a, b;
+    TopExp::Vertices(TopoDS::Edge(edges(i)), a, b);
+    const gp_Pnt pa = BRep_Tool::Pnt(a), pb = BRep_Tool::Pnt(b);
+    if (pa.X() == 10 && pb.X() == 10 && pa.Y() == pb.Y()) fillet.Add(2.0, TopoDS::Edge(edges(i)));
+  }
+  return fillet.Shape();
+}
+
+inline TopoDS_Shape revolvedPart() {
+  BRepBuilderAPI_MakePolygon poly(gp_Pnt(2, 0, 0), gp_Pnt(5, 0, 0), gp_Pnt(5, 0, 4), gp_Pnt(2, 0, 4), true);
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(poly.Wire(), true).Face();
+  return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))).Shape();
+}
+
+inline double hermite(double p0, double p1, double t0, double t1, double t) {
+  const double t2 = t * t, t3 = t2 * t;
+  return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * t0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * t1;
+}
+inline double hermiteD(double p0, double p1, double t0, double t1, double t) {
+  const double t2 = t * t;
+  return (6 * t2 - 6 * t) * p0 + (3 * t2 - 4 * t + 1) * t0 + (-6 * t2 + 6 * t) * p1 + (3 * t2 - 2 * t) * t1;
+}
+
+class FaceConversion : public geomtest::GeomSession {
+ protected:
+  void SetUp() override {
+    GeomSession::SetUp();
+    SgmRegisterSurfaceFormHooks();
+    PsRegisterEvalHooks();
+    const int journal = 0, len = 6;
+    int ifail = -1;
+    STAMOD(&journal, "KORVIN", &len, &ifail);
+    ASSERT_EQ(ifail, 0);
+    model_ = geomtest::makeCadModel("part", 101867);
+  }
+  void TearDown() override {
+    int ifail = -1;
+    STOMOD(&ifail);
+    GeomSession::TearDown();
+  }
+  // The model's geometry tolerance (real preference 303).
+  static void setGeoTol(float tol) {
+    if (DbFSetRealPref(303, tol) != 0) {
+      ASSERT_EQ(DbFAddPref(303, 3, 0, 0, tol, ""), 0);
+    }
+  }
+  // The faces of the shape made a body of the kernel.
+  static std::vector<int> bodyFaces(const TopoDS_Shape& shape) {
+    int b = 0;
+    EXPECT_EQ(sk::registerBody(shape, &b), 0);
+    int nf = 0, *fs = nullptr;
+    EXPECT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
+    std::vector<int> faces(fs, fs + nf);
+    PK_MEMORY_free(fs);
+    return faces;
+  }
+  // The CAD face blob of the kernel face, stored as a surface of the model
+  // whose edge uses carry the face's loop numbers (placement given when
+  // matrix is not null).
+  std::vector<int32_t> faceBlob(int face, const float* matrix = nullptr) {
+    std::vector<int32_t> blob(31, 0);
+    blob[0] = 1010, blob[1] = 31, blob[5] = 28, blob[27] = face, blob[4] = 0;
+    for (int i = 0; i < 12; ++i) GeomBlobSetReal(blob.data(), 6 + i, i % 5 == 0 ? 1.0f : 0.0f);
+    if (matrix) {
+      blob[3] = 1;
+      for (int i = 0; i < 12; ++i) GeomBlobSetReal(blob.data(), 6 + i, matrix[i]);
+    }
+    double box[4];
+    EXPECT_EQ(PK_FACE_find_uvbox(face, box), 0);
+    GeomBlobSetReal(blob.data(), 18, static_cast<float>(box[0]));
+    GeomBlobSetReal(blob.data(), 19, static_cast<float>(box[2]));
+    GeomBlobSetReal(blob.data(), 20, static_cast<float>(box[1]));
+    GeomBlobSetReal(blob.data(), 21, static_cast<float>(box[3]));
+    GeomBlobSetReal(blob.data(), 26, -1.0f);  // area not known yet
+    RecordKey key{0, 0};
+    const std::vector<int32_t> body(3, 0);
+    const int32_t surface = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, 1010, body, &key);
+    EXPECT_GT(surface, 0);
+    int32_t* stored = nullptr;
+    EXPECT_EQ(dbAddressForWrite(geomtest::blockKey(key, DB_SURFACE_GEOM_KEY), &stored), 0);
+    std::copy(blob.begin(), blob.end(), stored);
+    std::vector<int32_t> items;
+    edgeTags_.clear();
+    curveIds_.clear();
+    int nl = 0, *loops = nullptr;
+    EXPECT_EQ(PK_FACE_ask_loops(face, &nl, &loops), 0);
+    for (int l = 0; l < nl; ++l) {
+      int nfin = 0, *fins = nullptr;
+      EXPECT_EQ(PK_LOOP_ask_fins(loops[l], &nfin, &fins), 0);
+      for (int k = 0; k < nfin; ++k) {
+        // The edge's curve stored as a kernel curve (form 112) over the
+        // edge's interval.
+        int edge = 0, curve = 0, sense = 0, ifail = -1;
+        double iv[2] = {0, 1};
+        const int option = 0;
+        int fe = 0;
+        IDCOEN(&fins[k], &kEdgeClass, &fe, &ifail);
+        const int first = 1, one = 1;
+        GTTGLI(&fe, &first, &one, &edge, &ifail);
+        DELIST(&fe, &ifail);
+        OUGEEF(&edge, &option, &curve, iv, &sense, nullptr, &ifail);
+        std::vector<int32_t> cblob(30, 0);
+        cblob[0] = 112, cblob[1] = 30, cblob[5] = 22;
+        for (int i = 0; i < 12; ++i) GeomBlobSetReal(cblob.data(), 6 + i, i % 5 == 0 ? 1.0f : 0.0f);
+        GeomBlobSetReal(cblob.data(), 18, static_cast<float>(iv[0]));
+        GeomBlobSetReal(cblob.data(), 19, static_cast<float>(iv[1]));
+        cblob[21] = edge;
+        const int32_t curveId = geomtest::storeBlob(DB_REL_CURVE, DB_CURVE_GEOM_KEY, cblob);
+        EXPECT_GT(curveId, 0);
+        int positive = 1;
+        PK_FIN_is_positive(fins[k], &positive);
+        items.insert(items.end(), {curveId, l + 1, positive ? 0 : 1});
+        edgeTags_.push_back(edge);
+        curveIds_.push_back(curveId);
+      }
+      PK_MEMORY_free(fins);
+    }
+    PK_MEMORY_free(loops);
+    if (!items.empty()) geomtest::setItems(key, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, items);
+    const char* handles[1] = {"h"};
+    const int kernelTags[1] = {face}, kinds[1] = {0}, ids[1] = {surface};
+    EXPECT_EQ(SgmDbCCadModelTagEntry(model_, 3, 1, 1, 0, handles, kernelTags, kinds, ids, nullptr, nullptr), 0);
+    blob[28] = SgmDbLastCreatedModelTag();
+    std::copy(blob.begin(), blob.end(), stored);
+    return blob;
+  }
+  static double edgeDistance(int face, const double xyz[3]) {
+    int n = 0, *edges = nullptr;
+    EXPECT_EQ(PK_FACE_ask_edges(face, &n, &edges), 0);
+    double best = 1e300;
+    for (int i = 0; i < n; ++i) {
+      double d = 0, c[3];
+      if (PK_TOPOL_range_vector(edges[i], xyz, &d, c) == 0) best = std::min(best, d);
+    }
+    PK_MEMORY_free(edges);
+    return best;
+  }
+  static double faceDistance(int face, const double xyz[3]) {
+    double d = 1e300, c[3];
+    EXPECT_EQ(PK_TOPOL_range_vector(face, xyz, &d, c), 0);
+    return d;
+  }
+  // The integral of |Su x Sv| along s from 0 to s at t (Gauss-Legendre).
+  static double primitive(const int32_t* blob, double s, double t) {
+    static const double x[8] = {0.0950125098376374, 0.2816035507792589, 0.4580167776572274, 0.6178762444026438,
+                                0.7554044083550030, 0.8656312023878318, 0.9445750230732326, 0.9894009349916499};
+    static const double w[8] = {0.1894506104550685, 0.1826034150449236, 0.1691565193950025, 0.1495959888165767,
+                                0.1246289712555339, 0.0951585116824928, 0.0622535239386479, 0.0271524594117541};
+    const double m = 0.5 * s, h = 0.5 * s;
+    double sum = 0.0;
+    for (int i = 0; i < 8; ++i)
+      for (double sgn : {1.0, -1.0}) {
+        double r[21] = {};
+        int st = -1;
+        SrfevlDbl(blob, m + sgn * h * x[i], t, 1, r, &st);
+        const double *pu = r + 6, *pv = r + 9;
+        const double jx = pu[1] * pv[2] - pu[2] * pv[1], jy = pu[2] * pv[0] - pu[0] * pv[2],
+                     jz = pu[0] * pv[1] - pu[1] * pv[0];
+        sum += w[i] * std::sqrt(jx * jx + jy * jy + jz * jz);
+      }
+    return sum * h;
+  }
+  // The converted trimmed surface against the kernel face: boundary points
+  // within edgeTol of the face's edges, points inside the loops within
+  // edgeTol of the face, and the area of Green's theorem over the loops
+  // within areaRel of the kernel's.
+  static void checkConverted(int face, const int32_t* out, double edgeTol, double areaRel) {
+    ASSERT_EQ(out[0], 1002);
+    const int n = out[27];
+    ASSERT_GE(n, 1);
+    double area = 0.0;
+    const double gx[2] = {-0.5773502691896258, 0.5773502691896258};
+    int w = 33;
+    for (int k = 0; k < n; ++k) {
+      const int m = out[w++];
+      ASSERT_GE(m, 1);
+      for (int s = 0; s < m; ++s, w += 12) {
+        float g[12];
+        GeomBlobGetReals(out, w, g, 12);
+        for (double t : {0.0, 0.37, 0.81}) {
+          double r[21] = {};
+          int es = -1;
+          SrfevlDbl(out, hermite(g[0], g[1], g[2], g[3], t), hermite(g[4], g[5], g[6], g[7], t), 0, r, &es);
+          EXPECT_EQ(es, 0);
+          EXPECT_LT(edgeDistance(face, r), edgeTol) << "loop " << k << " segment " << s;
+        }
+        constexpr int kSteps = 24;
+        for (int q = 0; q < kSteps; ++q)
+          for (double x : gx) {
+            const double t = (q + 0.5 * (1.0 + x)) / kSteps;
+            const double su = hermite(g[0], g[1], g[2], g[3], t), v = hermite(g[4], g[5], g[6], g[7], t);
+            const double dvdt = hermiteD(g[4], g[5], g[6], g[7], t);
+            area += 0.5 / kSteps * primitive(out, su, v) * dvdt;
+          }
+      }
+    }
+    double kernelArea = 0.0;
+    EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1e-10, &kernelArea, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_NEAR(std::fabs(area) / kernelArea, 1.0, areaRel);
+    int inside = 0;
+    for (double u = 0.05; u < 1.0; u += 0.1)
+      for (double v = 0.05; v < 1.0; v += 0.1) {
+        int code = 1;
+        IN_OUT_ON_DBL(out, &u, &v, &code);
+        if (code != 0) continue;
+        ++inside;
+        double r[21] = {};
+        int es = -1;
+        SrfevlDbl(out, u, v, 0, r, &es);
+        EXPECT_EQ(es, 0);
+        EXPECT_LT(faceDistance(face, r), edgeTol) << "(" << u << ", " << v << ")";
+      }
+    EXPECT_GT(inside, 0);
+  }
+  // A four-sided surface (no trimming) against the kernel face: the sides
+  // of its square run on the face's edges, its points lie on the face and
+  // its area is the kernel's.
+  static void checkFourSided(int face, const int32_t* out, double edgeTol, double areaRel) {
+    ASSERT_NE(out[0], 1002);
+    for (double a = 0.0; a <= 1.0001; a += 0.125)
+      for (const auto& [s, t] : std::vector<std::pair<double, double>>{{a, 0.0}, {a, 1.0}, {0.0, a}, {1.0, a}}) {
+        double r[21] = {};
+        int es = -1;
+        SrfevlDbl(out, s, t, 0, r, &es);
+        ASSERT_EQ(es, 0);
+        EXPECT_LT(edgeDistance(face, r), edgeTol) << "(" << s << ", " << t << ")";
+      }
+    for (double s = 0.1; s < 1.0; s += 0.2)
+      for (double t = 0.1; t < 1.0; t += 0.2) {
+        double r[21] = {};
+        int es = -1;
+        SrfevlDbl(out, s, t, 0, r, &es);
+        ASSERT_EQ(es, 0);
+        EXPECT_LT(faceDistance(face, r), edgeTol) << "(" << s << ", " << t << ")";
+      }
+    const double gx[2] = {-0.5773502691896258, 0.5773502691896258};
+    constexpr int kSteps = 24;
+    double area = 0.0;
+    for (int q = 0; q < kSteps; ++q)
+      for (double x : gx) area += 0.5 / kSteps * primitive(out, 1.0, (q + 0.5 * (1.0 + x)) / kSteps);
+    double kernelArea = 0.0;
+    EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1e-10, &kernelArea, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_NEAR(area / kernelArea, 1.0, areaRel);
+  }
+  int32_t model_ = 0;
+  // The kernel edges of the last stored face, in the order of its edge uses.
+  std::vector<int> edgeTags_;
+  std::vector<int32_t> curveIds_;  // their stored curves (form 112)
+  static constexpr int kEdgeClass = SK_CLASS_EDGE;
+};
+
+}  // namespace psfaceconv
