@@ -1,6 +1,7 @@
 #include "sgm/toolkit/sgmtkmeasure.h"
 
 #include "geom/math/blobheader.h"
+#include "sgm/sgmblob.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"
 
@@ -28,11 +29,14 @@ int SgmGetSurfaceAreaCached(int32_t* blob, float* area) {
     *area = cached;
     return 0;
   }
-  const int id = blob[blob[GEOM_BLOB_BODY_START] - 1];
-  const int st = SgmGetSurfaceArea(id, area);
-  if (st == 0) return 0;
-  *area = -1.0f;
-  if (st != kTkNoSurface) return st;
+  // Only a surface reference names a stored surface after its header; the
+  // same word of any other blob is geometry data or a modeller's tag.
+  if (blob[0] == SGM_FORM_SURFACE_REFERENCE) {
+    const int st = SgmGetSurfaceArea(blob[blob[GEOM_BLOB_BODY_START]], area);
+    if (st == 0) return 0;
+    *area = -1.0f;
+    if (st != kTkNoSurface) return st;
+  }
   *area = tkBlobArea(blob);
   return 0;
 }

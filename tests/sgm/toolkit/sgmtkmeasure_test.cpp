@@ -52,13 +52,20 @@ class SgmToolkitMeasureStored : public geomtest::GeomSession {};
 TEST_F(SgmToolkitMeasureStored, CachedAreaAsksTheSurfaceTheBlobNames) {
   const int32_t stored = sgmcurvetest::storeGeomBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, hemisphere(1.0));
   ASSERT_NE(stored, 0);
-  // A blob whose first data word names the stored hemisphere answers its
-  // area, not its own.
+  // A reference to the stored hemisphere answers the hemisphere's area.
+  std::vector<int32_t> reference(31, 0);
+  reference[0] = 1031, reference[1] = 31, reference[5] = 28, reference[26] = word(-1.0), reference[28] = stored;
+  float a = 0;
+  ASSERT_EQ(SgmGetSurfaceAreaCached(reference.data(), &a), 0);
+  EXPECT_NEAR(a, 2 * kPi, 1e-5);
+  // Any other blob answers its own area, whatever id its first data word
+  // happens to equal: a cylinder whose radius word holds the stored id is a
+  // cylinder of (nearly) zero radius, not the hemisphere.
   std::vector<int32_t> naming = cylinder(2, 3);
   naming[naming[5] - 1] = stored;
-  float a = 0;
   ASSERT_EQ(SgmGetSurfaceAreaCached(naming.data(), &a), 0);
-  EXPECT_NEAR(a, 2 * kPi, 1e-5);
+  EXPECT_GE(a, 0.0f);
+  EXPECT_LT(a, 1e-6f);
   // A blob whose first data word (here the radius) names no surface
   // answers its own area.
   std::vector<int32_t> loose = cylinder(2, 3);
