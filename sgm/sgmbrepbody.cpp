@@ -26,7 +26,6 @@
 #include "sgm/sgmdb.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmfacebody.h"
-#include "sgm/sgmgensurf.h"
 #include "sgm/sgmlabelpolicy.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmstatus.h"
@@ -281,15 +280,12 @@ void SgmDbCreateBodyFace(int trimmed, int32_t* blob, float tolerance, int* found
   SgmDbApplyGlobalTransform(3, blob);
   int overwriteAll = 0, refuseOverwriteAll = 0, duplicateAll = 0, refuseDuplicateAll = 1;
   if (trimmed) {
-    std::vector<int32_t> image;
-    int32_t* face = blob;
+    std::vector<int32_t> held;
+    int32_t* face = nullptr;
     try {
-      if (blob[0] == 1010) {
-        if (SgmCadFaceTrimmedImage(blob, &image) != 0 || image.empty()) {
-          *status = SGM_REPORT("*status", 1);
-          return;
-        }
-        face = image.data();
+      if ((*status = SgmDbTrimmedBlobToWrite(blob, tolerance, &held, &face)) != 0) {
+        *status = SGM_REPORT("*status", *status);
+        return;
       }
       SgmTrimSurf* surf = nullptr;
       SgmTrimSurfFromBlob(face, 0, &surf, status);

@@ -29,6 +29,7 @@
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmodify.h"
 #include "sgm/sgmproximity.h"
+#include "sgm/sgmrefithook.h"
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmsurfedge.h"
 #include "sgm/sgmtopo.h"
@@ -707,6 +708,12 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   *status = 0;
   if (!blob) {
     *status = SGM_REPORT("(*status = ( 38000000 + 3 ))", SGM_STS_BAD_INPUT);
+    return;
+  }
+  // A blob holding a surface of the solid modeller is written as its refit.
+  std::vector<int32_t> refitted;
+  if ((*status = SgmRefitCadFaceSurface(blob, tolerance, &refitted, &blob)) != 0) {
+    *status = SGM_REPORT("*status", *status);
     return;
   }
   const int labelIn = *label;
@@ -1389,6 +1396,14 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
   *label = rec ? rec[1] : labelIn;
 }
 
+int SgmDbTrimmedBlobToWrite(int32_t* blob, float tolerance, std::vector<int32_t>* held, int32_t** toWrite) {
+  *toWrite = nullptr;
+  if (blob[0] != 1010) return SgmRefitCadFaceSurface(blob, tolerance, held, toWrite);
+  if (SgmCadFaceTrimmedImage(blob, held) != 0 || held->empty()) return 1;
+  *toWrite = held->data();
+  return 0;
+}
+
 void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
                               int* duplicateAll, int* refuseDuplicateAll, int* status) {
   *status = 0;
@@ -1396,14 +1411,10 @@ void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* o
     *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
     return;
   }
-  // A CAD face is written as its general-surface image.
-  std::vector<int32_t> image;
-  if (blob[0] == 1010) {
-    if (SgmCadFaceTrimmedImage(blob, &image) != 0 || image.empty()) {
-      *status = SGM_REPORT("*status", 1);
-      return;
-    }
-    blob = image.data();
+  std::vector<int32_t> held;
+  if ((*status = SgmDbTrimmedBlobToWrite(blob, tolerance, &held, &blob)) != 0) {
+    *status = SGM_REPORT("*status", *status);
+    return;
   }
   SgmTrimSurf* surf = nullptr;
   SgmTrimSurfFromBlob(blob, 0, &surf, status);

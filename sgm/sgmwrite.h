@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int SGM_STS_CURVE_EVAL = 38000450;
 constexpr int SGM_STS_SURFACE_EVAL = 38000451;
@@ -135,5 +136,10 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
 // its trimmed-surface image (sgmgensurf.h); status 1 when the image cannot
 // be made. Statuses as SgmDbWriteTSStruct, 38000464 for a blob without
 // loops.
+// The blob a trimmed-surface writer stores: a CAD face (1010) as its
+// general-surface image, any other blob through SgmRefitCadFaceSurface. A
+// made blob is held in *held; 0, 1 for a CAD face without an image, or the
+// refit's status.
+int SgmDbTrimmedBlobToWrite(int32_t* blob, float tolerance, std::vector<int32_t>* held, int32_t** toWrite);
 void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
                               int* duplicateAll, int* refuseDuplicateAll, int* status);

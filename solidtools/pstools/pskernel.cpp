@@ -7,6 +7,7 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmrefentries.h"
+#include "sgm/sgmrefithook.h"
 #include "sgm/toolkit/sgmfacearea.h"
 #include "solidtools/pstools/psdisassemble.h"
 #include "sgm/toolkit/sgmsurfrefit.h"
@@ -38,4 +39,5 @@ void PsRegisterEvalHooks() {
   SgmSetSolidMassPropsHook(PsSolidMassProps);
   SgmSetPsSurfaceBlobCopyHook(SgmDisassembleParasolidSurfCopy);
   SgmSetSurfaceRefitHook(SurfaceRefit);
+  SgmSetCadParentRefitHook(PsSurfaceRefitCopy);
 }

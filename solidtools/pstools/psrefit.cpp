@@ -399,3 +399,14 @@ double SgmSurfaceAreaEstimate(const int32_t* blob) {
 }
 
 double SgmSurfaceAreaEstimateShim(const int32_t* blob) { return SgmSurfaceAreaEstimate(blob); }
+
+int PsSurfaceRefitCopy(const int32_t* blob, float tolerance, std::vector<int32_t>* copy) {
+  int32_t* result = nullptr;
+  int st = SurfaceRefit(PS_REFIT_QUIET, blob, -1, 0, tolerance, &result);
+  if (st == 0 && result && result[1] > 0)
+    copy->assign(result, result + result[1]);
+  else if (st == 0)
+    st = PS_REFIT_CONVERSION;
+  (void)SurfaceRefit(PS_REFIT_RELEASE, blob, -1, 0, tolerance, &result);
+  return st;
+}

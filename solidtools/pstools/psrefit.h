@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Modes of SurfaceRefit.
 constexpr int PS_REFIT_MESSAGES = 0;
@@ -35,6 +36,10 @@ constexpr int PS_REFIT_RETRIM = 10;
 // message. Statuses: the constants above; the form for a composite (1030)
 // or reference (1031) surface.
 int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double tolerance, int32_t** result);
+
+// SurfaceRefit without messages into *copy (its word 1 words), the
+// refit's own result released: 0 or SurfaceRefit's status.
+int PsSurfaceRefitCopy(const int32_t* blob, float tolerance, std::vector<int32_t>* copy);
 
 // Estimate of the area of a surface over its parameter square from the
 // first derivatives at a grid of interior points; -1 for a blob whose form

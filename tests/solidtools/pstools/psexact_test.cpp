@@ -22,14 +22,20 @@
 #include <gp_Ax2.hxx>
 #include <vector>
 
+#include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/build/buildhooks.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/sgmrefithook.h"
+#include "sgm/sgmsurface.h"
+#include "sgm/sgmwrite.h"
 #include "sgm/toolkit/sgmfaceimage.h"
 #include "solidtools/pstools/pskernel.h"
+#include "solidtools/pstools/psrefit.h"
 #include "solidtools/pstools/pstrimseg.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/memory/mem.h"
@@ -367,6 +373,93 @@ TEST_F(PsExact, NotACadFace) {
   blob[0] = 1010;
   blob[27] = 424242;  // no such face
   EXPECT_EQ(PSFace2TrimSfOtsBoundary(0, blob.data(), &bd), PS_EXACT_TRIM_FAILED);
+}
+
+TEST_F(PsExact, TrimmedSurfaceOverAFaceSurfaceIsWrittenOverItsRefit) {
+  // The exact conversion of the side face y = 0 (20 x 10) of the pierced
+  // block trims the face's own surface (form 1035). A writer stores it over
+  // a refit within half the tolerance that no longer needs the modeller:
+  // the refit's points lie on the kernel's plane, and the stored face keeps
+  // the kernel's area.
+  int b = 0;
+  ASSERT_EQ(sk::registerBody(blockMinusCylinder(), &b), 0);
+  int nf = 0, *fs = nullptr;
+  ASSERT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
+  int side = 0;
+  for (int i = 0; i < nf && !side; ++i) {
+    double box[6];
+    int ifail = -1;
+    ENBXEN(&fs[i], box, &ifail);
+    if (box[1] == 0.0 && box[4] == 0.0) side = fs[i];
+  }
+  PK_MEMORY_free(fs);
+  ASSERT_NE(side, 0);
+  std::vector<int32_t> face = faceBlob(side);
+  int32_t* exact = nullptr;
+  ASSERT_EQ(PSFace2TrimSfExact(face.data(), &exact), 0);
+  const float tol = 0.002f;
+  // The loops are carried onto the refit through the nearest points that
+  // the program's start-up installs.
+  GeomBuildHooks hooks;
+  hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex m, float* u, float* v, float* r) {
+    SGM_MDPTSFX(p, b, &m, u, v, r);
+  };
+  GeomBuildSetHooks(hooks);
+
+  std::vector<int32_t> held;
+  int32_t* toWrite = nullptr;
+  ASSERT_EQ(SgmRefitCadFaceSurface(exact, tol, &held, &toWrite), 0);
+  ASSERT_EQ(toWrite, held.data());
+  int loops = 0, loopOffset = 0, parent = 0;
+  double box[4];
+  ASSERT_EQ(SgmBlobGetTrimInfo(toWrite, &loops, &loopOffset, box, &parent), 0);
+  EXPECT_EQ(toWrite[0], 1002);
+  EXPECT_EQ(loops, 1);
+  const int32_t* refit = toWrite + parent - 1;
+  EXPECT_NE(refit[0], 1035);
+  int exactParent = 0;
+  ASSERT_EQ(SgmBlobGetTrimInfo(exact, &loops, &loopOffset, box, &exactParent), 0);
+  for (double u : {0.0, 0.3, 0.7, 1.0})
+    for (double v : {0.0, 0.5, 1.0}) {
+      double r[21] = {}, e[21] = {};
+      int st = -1, ste = -1;
+      SrfevlDbl(refit, u, v, 0, r, &st);
+      SrfevlDbl(exact + exactParent - 1, u, v, 0, e, &ste);
+      ASSERT_EQ(st, 0);
+      ASSERT_EQ(ste, 0);
+      EXPECT_LE(std::fabs(r[1]), 0.5 * tol) << "on the plane y = 0 at " << u << ", " << v;
+      EXPECT_LE(std::hypot(r[0] - e[0], r[1] - e[1], r[2] - e[2]), 0.5 * tol) << u << ", " << v;
+    }
+  // A blob without such a sub-blob is written as it stands.
+  ASSERT_EQ(SgmRefitCadFaceSurface(face.data(), tol, &held, &toWrite), 0);
+  EXPECT_EQ(toWrite, face.data());
+
+  int label = 0, overwriteAll = 0, refuseOverwriteAll = 0, duplicateAll = 0, refuseDuplicateAll = 0, status = -1;
+  SgmDbWriteTrimmedSurface(exact, tol, &label, &overwriteAll, &refuseOverwriteAll, &duplicateAll, &refuseDuplicateAll,
+                           &status);
+  ASSERT_EQ(status, 0);
+  int id = 0;
+  ASSERT_EQ(DbGetSurfaceIdFromLabel(label, &id), 0);
+  const int32_t* stored = nullptr;
+  ASSERT_EQ(DbGetSurfaceBlob(id, &stored), 0);
+  ASSERT_EQ(SgmBlobGetTrimInfo(stored, &loops, &loopOffset, box, &parent), 0);
+  EXPECT_NE(stored[parent - 1], 1035);
+  EXPECT_NEAR(GeomBlobReal(stored, 26), 200.0f, 200.0f * 1e-3f);
+
+  // Without the refit such a blob is refused, and nothing is written.
+  SgmSetCadParentRefitHook(nullptr);
+  EXPECT_EQ(SgmRefitCadFaceSurface(exact, tol, &held, &toWrite), SGM_STS_NO_CAD_PARENT_REFIT);
+  EXPECT_EQ(toWrite, nullptr);
+  int next = 0, before = 0, after = 0;
+  ASSERT_EQ(SgmDbGetMaxSurfaceId(&before), 0);
+  SgmDbWriteTrimmedSurface(exact, tol, &next, &overwriteAll, &refuseOverwriteAll, &duplicateAll, &refuseDuplicateAll,
+                           &status);
+  EXPECT_EQ(status, SGM_STS_NO_CAD_PARENT_REFIT);
+  ASSERT_EQ(SgmDbGetMaxSurfaceId(&after), 0);
+  EXPECT_EQ(after, before);
+  SgmSetCadParentRefitHook(PsSurfaceRefitCopy);
+  GeomBuildSetHooks(GeomBuildHooks{});
+  MEM_FREE(MEM_APPL_SGM, exact);
 }
 
 }  // namespace psexact_test
