@@ -280,32 +280,10 @@ void SgmDbCreateBodyFace(int trimmed, int32_t* blob, float tolerance, int* found
   SgmDbApplyGlobalTransform(3, blob);
   int overwriteAll = 0, refuseOverwriteAll = 0, duplicateAll = 0, refuseDuplicateAll = 1;
   if (trimmed) {
-    std::vector<int32_t> held;
-    int32_t* face = nullptr;
     try {
-      if ((*status = SgmDbTrimmedBlobToWrite(blob, tolerance, &held, &face)) != 0) {
-        *status = SGM_REPORT("*status", *status);
-        return;
-      }
-      SgmTrimSurf* surf = nullptr;
-      SgmTrimSurfFromBlob(face, 0, &surf, status);
-      if (*status || !surf) {
-        if (*status == 0) *status = SGM_STS_BAD_INPUT;
-        *status = SGM_REPORT("*status", *status);
-        return;
-      }
-      std::vector<int> flags;
-      try {
-        flags.assign(static_cast<std::size_t>(std::max(surf->nedges, 1)), 0);
-      } catch (const std::bad_alloc&) {
-        SgmFreeTrimmedSurface(surf);
-        *status = SGM_REPORT("(*status=( 1000000 + 25 ))", SGM_STS_NO_MEMORY);
-        return;
-      }
       int label = -1;
-      SgmDbWriteTSStruct(surf, tolerance, &label, id, &overwriteAll, &refuseOverwriteAll, &duplicateAll,
-                         &refuseDuplicateAll, flags.data(), found, status);
-      SgmFreeTrimmedSurface(surf);
+      SgmDbWriteTrimmedBlob(blob, tolerance, &label, id, &overwriteAll, &refuseOverwriteAll, &duplicateAll,
+                            &refuseDuplicateAll, found, status);
     } catch (const std::bad_alloc&) {
       *status = SGM_STS_NO_MEMORY;
     }

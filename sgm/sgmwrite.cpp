@@ -1396,7 +1396,12 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
   *label = rec ? rec[1] : labelIn;
 }
 
-int SgmDbTrimmedBlobToWrite(int32_t* blob, float tolerance, std::vector<int32_t>* held, int32_t** toWrite) {
+namespace {
+
+// The blob a trimmed-surface writer stores: a CAD face (1010) as its
+// general-surface image, any other blob through SgmRefitCadFaceSurface; a
+// made blob is held in *held.
+int wrTrimmedBlobToWrite(int32_t* blob, float tolerance, std::vector<int32_t>* held, int32_t** toWrite) {
   *toWrite = nullptr;
   if (blob[0] != 1010) return SgmRefitCadFaceSurface(blob, tolerance, held, toWrite);
   if (SgmCadFaceTrimmedImage(blob, held) != 0 || held->empty()) return 1;
@@ -1404,15 +1409,13 @@ int SgmDbTrimmedBlobToWrite(int32_t* blob, float tolerance, std::vector<int32_t>
   return 0;
 }
 
-void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
-                              int* duplicateAll, int* refuseDuplicateAll, int* status) {
-  *status = 0;
-  if (!blob) {
-    *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
-    return;
-  }
+}  // namespace
+
+void SgmDbWriteTrimmedBlob(int32_t* blob, float tolerance, int* label, int* id, int* overwriteAll,
+                           int* refuseOverwriteAll, int* duplicateAll, int* refuseDuplicateAll, int* found,
+                           int* status) {
   std::vector<int32_t> held;
-  if ((*status = SgmDbTrimmedBlobToWrite(blob, tolerance, &held, &blob)) != 0) {
+  if ((*status = wrTrimmedBlobToWrite(blob, tolerance, &held, &blob)) != 0) {
     *status = SGM_REPORT("*status", *status);
     return;
   }
@@ -1431,11 +1434,22 @@ void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* o
     *status = SGM_REPORT("(*status=( 1000000 + 25 ))", SGM_STS_NO_MEMORY);
     return;
   }
+  SgmDbWriteTSStruct(surf, tolerance, label, id, overwriteAll, refuseOverwriteAll, duplicateAll, refuseDuplicateAll,
+                     flags.data(), found, status);
+  SgmFreeTrimmedSurface(surf);
+}
+
+void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
+                              int* duplicateAll, int* refuseDuplicateAll, int* status) {
+  *status = 0;
+  if (!blob) {
+    *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
+    return;
+  }
   if (*label < 0) *label = 0;
   int id = 0, found = 0;
-  SgmDbWriteTSStruct(surf, tolerance, label, &id, overwriteAll, refuseOverwriteAll, duplicateAll, refuseDuplicateAll,
-                     flags.data(), &found, status);
-  SgmFreeTrimmedSurface(surf);
+  SgmDbWriteTrimmedBlob(blob, tolerance, label, &id, overwriteAll, refuseOverwriteAll, duplicateAll, refuseDuplicateAll,
+                        &found, status);
   if (*status && *status != SGM_STS_IDENTICAL && *status != SGM_STS_LABEL_REFUSED)
     *status = SGM_REPORT("*status", *status);
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 constexpr int SGM_STS_CURVE_EVAL = 38000450;
 constexpr int SGM_STS_SURFACE_EVAL = 38000451;
@@ -136,10 +135,14 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
 // its trimmed-surface image (sgmgensurf.h); status 1 when the image cannot
 // be made. Statuses as SgmDbWriteTSStruct, 38000464 for a blob without
 // loops.
-// The blob a trimmed-surface writer stores: a CAD face (1010) as its
-// general-surface image, any other blob through SgmRefitCadFaceSurface. A
-// made blob is held in *held; 0, 1 for a CAD face without an image, or the
-// refit's status.
-int SgmDbTrimmedBlobToWrite(int32_t* blob, float tolerance, std::vector<int32_t>* held, int32_t** toWrite);
+// The trimmed-surface write of SgmDbWriteTrimmedSurface and the face
+// writer of B-rep bodies: the blob prepared (a CAD face (1010) as its
+// general-surface image, any other blob through SgmRefitCadFaceSurface),
+// its structure built and written by SgmDbWriteTSStruct with the label, id
+// and found flag of that writer. Failures before the write are reported;
+// the write's own status is left to the caller to report.
+void SgmDbWriteTrimmedBlob(int32_t* blob, float tolerance, int* label, int* id, int* overwriteAll,
+                           int* refuseOverwriteAll, int* duplicateAll, int* refuseDuplicateAll, int* found,
+                           int* status);
 void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
                               int* duplicateAll, int* refuseDuplicateAll, int* status);
