@@ -361,25 +361,8 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
     int one = 1, ld = 1, np = static_cast<int>(outer.counts.size()), nseg = outer.records(), result = 0;
     UV_PIECES_CHAIN_LOOP(&ld, &one, &nseg, &np, outer.counts.data(), outer.segs.data(), ends.data(), order.data(),
                          &cx.cu, &cx.cv, &result);
-    if (result == 0) {
-      UV_SEGMENTS_SHIFT_INTO_UNIT(&nseg, outer.segs.data(), box, &cx.cu, &cx.cv);
-      chained = true;
-    } else if (result == 1 && twin) {
-      // Pieces a period apart joined, then those across the seam moved.
-      UV_LOOP_JOIN_PIECES_ACROSS_SEAM(&ld, &one, &np, outer.counts.data(), &cx.cu, &cx.cv, outer.segs.data(), box);
-      if (cx.e > 0) {
-        const int dir = cx.cu == 1 ? 1 : 2;
-        int moved = 0;
-        UV_SEAM_PIECES_SHIFT(&ld, &np, outer.counts.data(), &dir, nullptr, outer.segs.data(), ends.data(), &moved);
-        seamShift = moved;
-        settled = moved != 0;
-        if (moved) {
-          UV_PIECES_CHAIN_LOOP(&ld, &one, &nseg, &np, outer.counts.data(), outer.segs.data(), ends.data(), order.data(),
-                               &cx.cu, &cx.cv, &result);
-          if (result != 0) settled = false;
-        }
-      }
-    } else if (result == 1 && cx.cu + cx.cv != 2 && cx.e != 0) {
+    // Pieces across the seam moved by a period, then chained again.
+    const auto shiftAcrossSeam = [&]() {
       const int dir = cx.cu == 1 ? 1 : 2;
       int moved = 0;
       UV_SEAM_PIECES_SHIFT(&ld, &np, outer.counts.data(), &dir, nullptr, outer.segs.data(), ends.data(), &moved);
@@ -390,6 +373,16 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
                              &cx.cu, &cx.cv, &result);
         if (result != 0) settled = false;
       }
+    };
+    if (result == 0) {
+      UV_SEGMENTS_SHIFT_INTO_UNIT(&nseg, outer.segs.data(), box, &cx.cu, &cx.cv);
+      chained = true;
+    } else if (result == 1 && twin) {
+      // Pieces a period apart joined, then those across the seam moved.
+      UV_LOOP_JOIN_PIECES_ACROSS_SEAM(&ld, &one, &np, outer.counts.data(), &cx.cu, &cx.cv, outer.segs.data(), box);
+      if (cx.e > 0) shiftAcrossSeam();
+    } else if (result == 1 && cx.cu + cx.cv != 2 && cx.e != 0) {
+      shiftAcrossSeam();
     }
   }
   if (!chained && !square && cx.e != 0 && !settled) {
