@@ -111,6 +111,26 @@ class PsExact : public geomtest::GeomSession {
     blob[28] = SgmDbLastCreatedModelTag();
     return blob;
   }
+  // The faces y = 0 (20 x 10, four straight edges) and z = 10 (pierced by
+  // the hole) of a registered block minus a cylinder.
+  static void piercedBlockFaces(int* side, int* top) {
+    int b = 0;
+    ASSERT_EQ(sk::registerBody(blockMinusCylinder(), &b), 0);
+    int nf = 0, *fs = nullptr;
+    ASSERT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
+    for (int i = 0; i < nf; ++i) {
+      double box[6];
+      int ifail = -1;
+      ENBXEN(&fs[i], box, &ifail);
+      if (box[1] == 0.0 && box[4] == 0.0) *side = fs[i];
+      if (top && box[2] == 10.0 && box[5] == 10.0) *top = fs[i];
+    }
+    PK_MEMORY_free(fs);
+    ASSERT_NE(*side, 0);
+    if (top) {
+      ASSERT_NE(*top, 0);
+    }
+  }
   static double boundaryDistance(int face, const double xyz[3]) {
     int n = 0, *edges = nullptr;
     EXPECT_EQ(PK_FACE_ask_edges(face, &n, &edges), 0);
@@ -230,19 +250,8 @@ TEST_F(PsExact, RevolvedPart) {
 TEST_F(PsExact, BoundaryBoxAndTrimSummary) {
   // A side face of the pierced block, 20 x 10: one loop of four straight
   // edges, one segment each, the box the face's own.
-  int b = 0;
-  ASSERT_EQ(sk::registerBody(blockMinusCylinder(), &b), 0);
-  int nf = 0, *fs = nullptr;
-  ASSERT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
   int side = 0;
-  for (int i = 0; i < nf && !side; ++i) {
-    double box[6];
-    int ifail = -1;
-    ENBXEN(&fs[i], box, &ifail);
-    if (box[1] == 0.0 && box[4] == 0.0) side = fs[i];  // the face y = 0
-  }
-  PK_MEMORY_free(fs);
-  ASSERT_NE(side, 0);
+  ASSERT_NO_FATAL_FAILURE(piercedBlockFaces(&side, nullptr));
   const std::vector<int32_t> blob = faceBlob(side);
   PsFaceBoundary bd;
   ASSERT_EQ(PSFace2TrimSfOtsBoundary(0, blob.data(), &bd), 0);
@@ -331,21 +340,8 @@ TEST_F(PsExact, GeneralSurfaceImageOfAFace) {
   // its exact trimmed surface, carrying the face's area; a face bounded by
   // circles has no exact conversion and no fit here: no image.
   PsRegisterFaceImageHooks();
-  int b = 0;
-  ASSERT_EQ(sk::registerBody(blockMinusCylinder(), &b), 0);
-  int nf = 0, *fs = nullptr;
-  ASSERT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
   int side = 0, top = 0;
-  for (int i = 0; i < nf; ++i) {
-    double box[6];
-    int ifail = -1;
-    ENBXEN(&fs[i], box, &ifail);
-    if (box[1] == 0.0 && box[4] == 0.0) side = fs[i];
-    if (box[2] == 10.0 && box[5] == 10.0) top = fs[i];
-  }
-  PK_MEMORY_free(fs);
-  ASSERT_NE(side, 0);
-  ASSERT_NE(top, 0);
+  ASSERT_NO_FATAL_FAILURE(piercedBlockFaces(&side, &top));
   std::vector<int32_t> blob = faceBlob(side);
   ASSERT_EQ(SgmGenSurfaceBuild(0, blob.data()), 0);
   const int bytes = SgmGenSurfaceSize();
@@ -381,19 +377,8 @@ TEST_F(PsExact, TrimmedSurfaceOverAFaceSurfaceIsWrittenOverItsRefit) {
   // a refit within half the tolerance that no longer needs the modeller:
   // the refit's points lie on the kernel's plane, and the stored face keeps
   // the kernel's area.
-  int b = 0;
-  ASSERT_EQ(sk::registerBody(blockMinusCylinder(), &b), 0);
-  int nf = 0, *fs = nullptr;
-  ASSERT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
   int side = 0;
-  for (int i = 0; i < nf && !side; ++i) {
-    double box[6];
-    int ifail = -1;
-    ENBXEN(&fs[i], box, &ifail);
-    if (box[1] == 0.0 && box[4] == 0.0) side = fs[i];
-  }
-  PK_MEMORY_free(fs);
-  ASSERT_NE(side, 0);
+  ASSERT_NO_FATAL_FAILURE(piercedBlockFaces(&side, nullptr));
   std::vector<int32_t> face = faceBlob(side);
   int32_t* exact = nullptr;
   ASSERT_EQ(PSFace2TrimSfExact(face.data(), &exact), 0);
