@@ -38,79 +38,15 @@
 #include "solidtools/pstools/psrefit.h"
 #include "solidtools/pstools/pstrimseg.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/solidtools/pstools/psfaceconv.h"
 #include "utilities/memory/mem.h"
 
 namespace psexact_test {
 
-TopoDS_Shape blockMinusCylinder() {
-  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 20, 20, 10).Shape();
-  const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -5), gp_Dir(0, 0, 1)), 3, 20).Shape();
-  return BRepAlgoAPI_Cut(box, cyl).Shape();
-}
+using namespace psfaceconv;
 
-TopoDS_Shape filletedBlock() {
-  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape();
-  TopTools_IndexedMapOfShape edges;
-  TopExp::MapShapes(box, TopAbs_EDGE, edges);
-  BRepFilletAPI_MakeFillet fillet(box);
-  for (int i = 1; i <= edges.Extent(); ++i) {
-    TopoDS_Vertex a, b;
-    TopExp::Vertices(TopoDS::Edge(edges(i)), a, b);
-    const gp_Pnt pa = BRep_Tool::Pnt(a), pb = BRep_Tool::Pnt(b);
-    if (pa.X() == 10 && pb.X() == 10 && pa.Y() == pb.Y()) fillet.Add(2.0, TopoDS::Edge(edges(i)));
-  }
-  return fillet.Shape();
-}
-
-TopoDS_Shape revolvedPart() {
-  BRepBuilderAPI_MakePolygon poly(gp_Pnt(2, 0, 0), gp_Pnt(5, 0, 0), gp_Pnt(5, 0, 4), gp_Pnt(2, 0, 4), true);
-  const TopoDS_Face face = BRepBuilderAPI_MakeFace(poly.Wire(), true).Face();
-  return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))).Shape();
-}
-
-double hermite(double p0, double p1, double t0, double t1, double t) {
-  const double t2 = t * t, t3 = t2 * t;
-  return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * t0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * t1;
-}
-double hermiteD(double p0, double p1, double t0, double t1, double t) {
-  const double t2 = t * t;
-  return (6 * t2 - 6 * t) * p0 + (3 * t2 - 4 * t + 1) * t0 + (-6 * t2 + 6 * t) * p1 + (3 * t2 - 2 * t) * t1;
-}
-
-class PsExact : public geomtest::GeomSession {
+class PsExact : public FaceConversion {
  protected:
-  void SetUp() override {
-    GeomSession::SetUp();
-    SgmRegisterSurfaceFormHooks();
-    PsRegisterEvalHooks();
-    const int journal = 0, len = 6;
-    int ifail = -1;
-    STAMOD(&journal, "KORVIN", &len, &ifail);
-    ASSERT_EQ(ifail, 0);
-    model_ = geomtest::makeCadModel("part", 101867);
-  }
-  void TearDown() override {
-    int ifail = -1;
-    STOMOD(&ifail);
-    GeomSession::TearDown();
-  }
-  std::vector<int32_t> faceBlob(int face) {
-    std::vector<int32_t> blob(31, 0);
-    blob[0] = 1010, blob[1] = 31, blob[5] = 28, blob[27] = face, blob[4] = 0;
-    double box[4];
-    EXPECT_EQ(PK_FACE_find_uvbox(face, box), 0);
-    GeomBlobSetReal(blob.data(), 18, static_cast<float>(box[0]));
-    GeomBlobSetReal(blob.data(), 19, static_cast<float>(box[2]));
-    GeomBlobSetReal(blob.data(), 20, static_cast<float>(box[1]));
-    GeomBlobSetReal(blob.data(), 21, static_cast<float>(box[3]));
-    GeomBlobSetReal(blob.data(), 26, -1.0f);  // area not known yet
-    const int32_t surface = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, blob);
-    const char* handles[1] = {"h"};
-    const int kernelTags[1] = {face}, kinds[1] = {0}, ids[1] = {surface};
-    EXPECT_EQ(SgmDbCCadModelTagEntry(model_, 3, 1, 1, 0, handles, kernelTags, kinds, ids, nullptr, nullptr), 0);
-    blob[28] = SgmDbLastCreatedModelTag();
-    return blob;
-  }
   // The faces y = 0 (20 x 10, four straight edges) and z = 10 (pierced by
   // the hole) of a registered block minus a cylinder.
   static void piercedBlockFaces(int* side, int* top) {
@@ -131,26 +67,10 @@ class PsExact : public geomtest::GeomSession {
       ASSERT_NE(*top, 0);
     }
   }
-  static double boundaryDistance(int face, const double xyz[3]) {
-    int n = 0, *edges = nullptr;
-    EXPECT_EQ(PK_FACE_ask_edges(face, &n, &edges), 0);
-    double best = 1e300;
-    for (int i = 0; i < n; ++i) {
-      double d = 0, c[3];
-      if (PK_TOPOL_range_vector(edges[i], xyz, &d, c) == 0) best = std::min(best, d);
-    }
-    PK_MEMORY_free(edges);
-    return best;
-  }
   // Converts every face; faces whose boundary has rational edges are
   // refused. Returns the number converted.
   int everyFace(const TopoDS_Shape& shape, int* refused) {
-    int b = 0;
-    EXPECT_EQ(sk::registerBody(shape, &b), 0);
-    int nf = 0, *fs = nullptr;
-    EXPECT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
-    const std::vector<int> faces(fs, fs + nf);
-    PK_MEMORY_free(fs);
+    const std::vector<int> faces = bodyFaces(shape);
     int converted = 0;
     for (int f : faces) {
       SCOPED_TRACE(f);
@@ -176,56 +96,13 @@ class PsExact : public geomtest::GeomSession {
           EXPECT_GE(bd.segments[i + w], -1e-5f);
           EXPECT_LE(bd.segments[i + w], 1.0f + 1e-5f);
         }
-      // Along the boundary the converted surface runs on the face's edges;
-      // Green's theorem over the loops gives its area.
-      double area = 0.0;
-      const double gx[2] = {-0.5773502691896258, 0.5773502691896258};
-      for (std::size_t i = 0; i < bd.segments.size(); i += PS_TRIMSEG_WORDS) {
-        const float* g = bd.segments.data() + i;
-        for (double t : {0.0, 0.37, 0.81}) {
-          double r[21] = {};
-          int es = -1;
-          SrfevlDbl(out, hermite(g[0], g[1], g[2], g[3], t), hermite(g[4], g[5], g[6], g[7], t), 0, r, &es);
-          EXPECT_EQ(es, 0);
-          EXPECT_LT(boundaryDistance(f, r), 1e-4);
-        }
-        constexpr int kSteps = 24;
-        for (int q = 0; q < kSteps; ++q)
-          for (double x : gx) {
-            const double t = (q + 0.5 * (1.0 + x)) / kSteps;
-            const double s = hermite(g[0], g[1], g[2], g[3], t), v = hermite(g[4], g[5], g[6], g[7], t);
-            const double dvdt = hermiteD(g[4], g[5], g[6], g[7], t);
-            area += 0.5 / kSteps * primitive(out, s, v) * dvdt;
-          }
-      }
-      double kernelArea = 0.0;
-      EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &f, 1e-10, &kernelArea, nullptr, nullptr, nullptr, nullptr), 0);
-      EXPECT_NEAR(std::fabs(area) / kernelArea, 1.0, 1e-4);
+      // Along the boundary the converted surface runs on the face's edges,
+      // inside it on the face; Green's theorem over the loops gives its area.
+      checkConverted(f, out, 1e-4, 1e-4);
       MEM_FREE(MEM_APPL_SGM, out);
     }
     return converted;
   }
-  // The integral of |Su x Sv| along s from 0 to s at t (Gauss-Legendre).
-  static double primitive(const int32_t* blob, double s, double t) {
-    static const double x[8] = {0.0950125098376374, 0.2816035507792589, 0.4580167776572274, 0.6178762444026438,
-                                0.7554044083550030, 0.8656312023878318, 0.9445750230732326, 0.9894009349916499};
-    static const double w[8] = {0.1894506104550685, 0.1826034150449236, 0.1691565193950025, 0.1495959888165767,
-                                0.1246289712555339, 0.0951585116824928, 0.0622535239386479, 0.0271524594117541};
-    const double m = 0.5 * s, h = 0.5 * s;
-    double sum = 0.0;
-    for (int i = 0; i < 8; ++i)
-      for (double sgn : {1.0, -1.0}) {
-        double r[21] = {};
-        int st = -1;
-        SrfevlDbl(blob, m + sgn * h * x[i], t, 1, r, &st);
-        const double *pu = r + 6, *pv = r + 9;
-        const double jx = pu[1] * pv[2] - pu[2] * pv[1], jy = pu[2] * pv[0] - pu[0] * pv[2],
-                     jz = pu[0] * pv[1] - pu[1] * pv[0];
-        sum += w[i] * std::sqrt(jx * jx + jy * jy + jz * jz);
-      }
-    return sum * h;
-  }
-  int32_t model_ = 0;
 };
 
 TEST_F(PsExact, BlockMinusCylinder) {
@@ -337,8 +214,9 @@ TEST_F(PsExact, PeriodicDirectionsOfTheFaceSurface) {
 
 TEST_F(PsExact, GeneralSurfaceImageOfAFace) {
   // With the conversions installed the toolkit's image of a side face is
-  // its exact trimmed surface, carrying the face's area; a face bounded by
-  // circles has no exact conversion and no fit here: no image.
+  // its exact trimmed surface, carrying the face's area; the face pierced
+  // by the hole, bounded by circles, has no exact conversion and takes the
+  // fit: its image bounds the kernel's face.
   PsRegisterFaceImageHooks();
   int side = 0, top = 0;
   ASSERT_NO_FATAL_FAILURE(piercedBlockFaces(&side, &top));
@@ -353,8 +231,13 @@ TEST_F(PsExact, GeneralSurfaceImageOfAFace) {
   EXPECT_EQ(image[0], 1002);
   EXPECT_NEAR(GeomBlobReal(image.data(), 26), 200.0f, 1e-3f);
   std::vector<int32_t> circled = faceBlob(top);
-  EXPECT_EQ(SgmGenSurfaceBuild(0, circled.data()), SGM_STS_GEN_SURFACE_FAILED);
-  EXPECT_EQ(SgmGenSurfaceSize(), 0);
+  ASSERT_EQ(SgmGenSurfaceBuild(0, circled.data()), 0);
+  const int circledBytes = SgmGenSurfaceSize();
+  ASSERT_GT(circledBytes, 0);
+  std::vector<int32_t> fitted(static_cast<std::size_t>(circledBytes / 4));
+  SgmGenSurfaceCopy(circledBytes, fitted.data(), &status);
+  ASSERT_EQ(status, 0);
+  checkConverted(top, fitted.data(), 1e-3, 1e-3);
   SgmFaceImageSetHooks(SgmFaceImageHooks{});
 }
 
