@@ -4,25 +4,17 @@
 // body whose volume matches Open CASCADE's, and an open shell refused.
 #include <gtest/gtest.h>
 
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepGProp.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepTools.hxx>
 #include <GProp_GProps.hxx>
 #include <gp_Ax2.hxx>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbgeom.h"
 #include "geom/eval/sgmsurface.h"
-#include "pref/env/env_pref.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmbrepbody.h"
 #include "sgm/sgmhooks.h"
@@ -30,6 +22,7 @@
 #include "sgm/sgmps.h"
 #include "sgm/sgmverifybody.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmkernelbody.h"
 #include "tests/sgm/sgmtestblobs.h"
 #include "utilities/message/message.h"
 
@@ -37,63 +30,15 @@ namespace sgmbrepbodyocct {
 
 constexpr float kTol = 0.005f;
 
-int keepAnswer(int, int, const char*, const char*, int, const int*, int) { return 1; }
-
-class SgmBrepKernelBody : public geomtest::GeomSession {
+class SgmBrepKernelBody : public sgmtest::KernelBodySession {
  protected:
   void SetUp() override {
-    GeomSession::SetUp();
-    if (!SgmPsKernelStarted()) {
-      ASSERT_EQ(SgmPsStartModeller(), 0);
-    }
-    SgmRegisterSurfaceFormHooks();
-    SgmRegisterGeomServiceHooks();
-    previous_ = UiSetFormHook(keepAnswer);
-    EnvPrefDelete("create_dup_geometry");
-    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-20, -15, 0), 40, 30, 20).Shape();
-    const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(3, 2, -5), gp_Dir(0, 0, 1)), 6, 30).Shape();
-    shape_ = BRepAlgoAPI_Cut(block, hole).Shape();
+    KernelBodySession::SetUp();
+    shape_ = sgmtest::blockWithHole();
     const int body = receive(shape_);
     ASSERT_NE(body, 0);
-    int n = 0;
-    int* faces = nullptr;
-    ASSERT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
-    for (int i = 0; i < n; ++i) blobs_.push_back(faceBlob(faces[i]));
-    PK_MEMORY_free(faces);
+    for (int face : faces(body)) blobs_.push_back(cadFaceBlob(face));
     ASSERT_EQ(blobs_.size(), 7u);
-  }
-  void TearDown() override {
-    UiSetFormHook(previous_);
-    SgmIncongruentGeomCleanup();
-    if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
-    std::error_code ec;
-    std::filesystem::remove(file_, ec);
-    GeomSession::TearDown();
-  }
-  static std::vector<int32_t> faceBlob(int face) {
-    double box[4];
-    EXPECT_EQ(PK_FACE_find_uvbox(face, box), 0);
-    std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_CAD_FACE, 1, 1, {face, 0, 0});
-    blob[18] = sgmtest::word(static_cast<float>(box[0])), blob[19] = sgmtest::word(static_cast<float>(box[2]));
-    blob[20] = sgmtest::word(static_cast<float>(box[1])), blob[21] = sgmtest::word(static_cast<float>(box[3]));
-    return blob;
-  }
-  int receive(const TopoDS_Shape& shape) {
-    file_ = std::filesystem::temp_directory_path() /
-            ("sgmbrepbody_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".xmt_txt");
-    std::ostringstream text;
-    BRepTools::Write(shape, text);
-    const std::string brep = text.str();
-    std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-    out << brep << "\n@solidkernel-part 1 1 " << brep.size() << "\n@end\n";
-    out.close();
-    int n = 0;
-    int* parts = nullptr;
-    EXPECT_EQ(PK_PART_receive(file_.string().c_str(), &n, &parts), 0);
-    if (n != 1) return 0;
-    const int body = parts[0];
-    PK_MEMORY_free(parts);
-    return body;
   }
   std::vector<int> writeFaces() {
     std::vector<int> ids;
@@ -106,8 +51,6 @@ class SgmBrepKernelBody : public geomtest::GeomSession {
     }
     return ids;
   }
-  UiFormHook previous_ = nullptr;
-  std::filesystem::path file_;
   TopoDS_Shape shape_;
   std::vector<std::vector<int32_t>> blobs_;
 };

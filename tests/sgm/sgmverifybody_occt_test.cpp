@@ -4,25 +4,17 @@
 // shell) or with the hole loop of its top face reversed is flagged.
 #include <gtest/gtest.h>
 
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepTools.hxx>
 #include <gp_Ax2.hxx>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbgeom.h"
 #include "geom/eval/sgmsurface.h"
-#include "pref/env/env_pref.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmhooks.h"
@@ -33,6 +25,7 @@
 #include "sgm/sgmwrite.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmkernelbody.h"
 #include "tests/sgm/sgmtestblobs.h"
 #include "utilities/message/message.h"
 
@@ -41,34 +34,14 @@ namespace sgmverifybodytest {
 constexpr float kTol = 0.005f;
 constexpr double kPi = 3.14159265358979323846;
 
-int keepAnswer(int, int, const char*, const char*, int, const int*, int) { return 1; }
-
-class SgmVerifyKernelBody : public geomtest::GeomSession {
+class SgmVerifyKernelBody : public sgmtest::KernelBodySession {
  protected:
   void SetUp() override {
-    GeomSession::SetUp();
-    if (!SgmPsKernelStarted()) {
-      ASSERT_EQ(SgmPsStartModeller(), 0);
-    }
-    SgmRegisterSurfaceFormHooks();
-    SgmRegisterGeomServiceHooks();
-    previous_ = UiSetFormHook(keepAnswer);
-    EnvPrefDelete("create_dup_geometry");
-    // A 40 x 30 x 20 block with a hole of radius 6 through it.
-    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-20, -15, 0), 40, 30, 20).Shape();
-    const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(3, 2, -5), gp_Dir(0, 0, 1)), 6, 30).Shape();
-    const int body = receive(BRepAlgoAPI_Cut(block, hole).Shape());
+    KernelBodySession::SetUp();
+    const int body = receive(sgmtest::blockWithHole());
     ASSERT_NE(body, 0);
-    int n = 0;
-    int* faces = nullptr;
-    ASSERT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
-    for (int i = 0; i < n; ++i) {
-      const int face = faces[i];
-      double box[4];
-      ASSERT_EQ(PK_FACE_find_uvbox(face, box), 0);
-      std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_CAD_FACE, 1, 1, {face, 0, 0});
-      blob[18] = sgmtest::word(static_cast<float>(box[0])), blob[19] = sgmtest::word(static_cast<float>(box[2]));
-      blob[20] = sgmtest::word(static_cast<float>(box[1])), blob[21] = sgmtest::word(static_cast<float>(box[3]));
+    for (int face : faces(body)) {
+      std::vector<int32_t> blob = cadFaceBlob(face);
       int label = 0, f[4] = {0, 0, 0, 0}, status = -1;
       SgmDbWriteTrimmedSurface(blob.data(), kTol, &label, &f[0], &f[1], &f[2], &f[3], &status);
       ASSERT_EQ(status, 0);
@@ -76,33 +49,7 @@ class SgmVerifyKernelBody : public geomtest::GeomSession {
       ASSERT_EQ(DbGetSurfaceIdFromLabel(label, &id), 0);
       faces_.push_back(id);
     }
-    PK_MEMORY_free(faces);
     ASSERT_EQ(faces_.size(), 7u);
-  }
-  void TearDown() override {
-    UiSetFormHook(previous_);
-    SgmIncongruentGeomCleanup();
-    if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
-    std::error_code ec;
-    std::filesystem::remove(file_, ec);
-    GeomSession::TearDown();
-  }
-  int receive(const TopoDS_Shape& shape) {
-    file_ = std::filesystem::temp_directory_path() /
-            ("sgmverifybody_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".xmt_txt");
-    std::ostringstream text;
-    BRepTools::Write(shape, text);
-    const std::string brep = text.str();
-    std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-    out << brep << "\n@solidkernel-part 1 1 " << brep.size() << "\n@end\n";
-    out.close();
-    int n = 0;
-    int* parts = nullptr;
-    EXPECT_EQ(PK_PART_receive(file_.string().c_str(), &n, &parts), 0);
-    if (n != 1) return 0;
-    const int body = parts[0];
-    PK_MEMORY_free(parts);
-    return body;
   }
   // A B-rep solid (form 2002) with the label on the faces.
   static int makeBody(int label, const std::vector<int>& faces) {
@@ -137,8 +84,6 @@ class SgmVerifyKernelBody : public geomtest::GeomSession {
     for (int k = 0; k < ne; ++k) out[curves[static_cast<size_t>(k)]].push_back(senses[static_cast<size_t>(k)]);
     return out;
   }
-  UiFormHook previous_ = nullptr;
-  std::filesystem::path file_;
   std::vector<int> faces_;
 };
 

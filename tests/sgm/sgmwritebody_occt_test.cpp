@@ -5,21 +5,14 @@
 // area of the face.
 #include <gtest/gtest.h>
 
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
-#include <BRepTools.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,13 +21,13 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmtrimcross.h"
-#include "pref/env/env_pref.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmps.h"
 #include "sgm/sgmwrite.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmkernelbody.h"
 #include "tests/sgm/sgmtestblobs.h"
 #include "utilities/message/message.h"
 
@@ -48,14 +41,6 @@ float realAt(const int32_t* blob, int word) {
   return f;
 }
 
-int keepAnswer(int, int, const char*, const char*, int, const int*, int) { return 1; }
-
-TopoDS_Shape blockWithHole() {
-  const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-20, -15, 0), 40, 30, 20).Shape();
-  const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(3, 2, -5), gp_Dir(0, 0, 1)), 6, 30).Shape();
-  return BRepAlgoAPI_Cut(block, hole).Shape();
-}
-
 // A ring with a conical outside: the profile (2, 0) (8, 0) (5, 10) (2, 10)
 // in the xz plane turned about z.
 TopoDS_Shape revolvedPart() {
@@ -66,62 +51,16 @@ TopoDS_Shape revolvedPart() {
   return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))).Shape();
 }
 
-class SgmWriteKernelBody : public geomtest::GeomSession {
+class SgmWriteKernelBody : public sgmtest::KernelBodySession {
  protected:
-  void SetUp() override {
-    GeomSession::SetUp();
-    if (!SgmPsKernelStarted()) {
-      ASSERT_EQ(SgmPsStartModeller(), 0);
-    }
-    SgmRegisterSurfaceFormHooks();
-    SgmRegisterGeomServiceHooks();
-    previous_ = UiSetFormHook(keepAnswer);
-    EnvPrefDelete("create_dup_geometry");
-  }
-  void TearDown() override {
-    UiSetFormHook(previous_);
-    if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
-    std::error_code ec;
-    std::filesystem::remove(file_, ec);
-    GeomSession::TearDown();
-  }
-  // The kernel's body of the shape, received from a file.
-  int receive(const TopoDS_Shape& shape) {
-    file_ = std::filesystem::temp_directory_path() /
-            ("sgmwritebody_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".xmt_txt");
-    // The kernel's transmit file: the shape's text, then the part trailer.
-    std::ostringstream text;
-    BRepTools::Write(shape, text);
-    const std::string brep = text.str();
-    std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-    out << brep << "\n@solidkernel-part 1 1 " << brep.size() << "\n@end\n";
-    out.close();
-    int n = 0;
-    int* parts = nullptr;
-    EXPECT_EQ(PK_PART_receive(file_.string().c_str(), &n, &parts), 0);
-    if (n != 1) return 0;
-    const int body = parts[0];
-    PK_MEMORY_free(parts);
-    return body;
-  }
   // Writes every face of the body and checks each stored surface against
   // its kernel face: area within 1e-6 relative, sample points of the
   // trimmed region and of every edge curve within 1e-5 of the face (the
   // geometry tolerance is 0.005). Returns the number of faces written.
   int writeAndCheckFaces(int body) {
-    int n = 0;
-    int* faces = nullptr;
-    EXPECT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
-    std::vector<int> list(faces, faces + n);
-    PK_MEMORY_free(faces);
     int written = 0;
-    for (int face : list) {
-      double box[4];
-      EXPECT_EQ(PK_FACE_find_uvbox(face, box), 0);
-      std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_CAD_FACE, 1, 1, {face, 0, 0});
-      blob[18] = sgmtest::word(static_cast<float>(box[0])), blob[19] = sgmtest::word(static_cast<float>(box[2]));
-      blob[20] = sgmtest::word(static_cast<float>(box[1])), blob[21] = sgmtest::word(static_cast<float>(box[3]));
+    for (int face : faces(body)) {
+      std::vector<int32_t> blob = cadFaceBlob(face);
       int label = 0, f[4] = {0, 0, 0, 0}, status = -1;
       SgmDbWriteTrimmedSurface(blob.data(), kTol, &label, &f[0], &f[1], &f[2], &f[3], &status);
       EXPECT_EQ(status, 0) << "face " << face;
@@ -181,12 +120,10 @@ class SgmWriteKernelBody : public geomtest::GeomSession {
     }
     return written;
   }
-  UiFormHook previous_ = nullptr;
-  std::filesystem::path file_;
 };
 
 TEST_F(SgmWriteKernelBody, BlockWithACylindricalHole) {
-  const int body = receive(blockWithHole());
+  const int body = receive(sgmtest::blockWithHole());
   ASSERT_NE(body, 0);
   EXPECT_EQ(writeAndCheckFaces(body), 7);
 }
