@@ -19,21 +19,7 @@ namespace {
 class CurveImage : public ixtest::NearestHookTest {};
 
 std::vector<int32_t> ciFace() {
-  std::vector<float> segs;
-  ixtest::trimLine(segs, 0.1f, 0.1f, 0.9f, 0.1f), ixtest::trimLine(segs, 0.9f, 0.1f, 0.9f, 0.9f);
-  ixtest::trimLine(segs, 0.9f, 0.9f, 0.1f, 0.9f), ixtest::trimLine(segs, 0.1f, 0.9f, 0.1f, 0.1f);
-  const std::vector<int32_t> base = ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4);
-  const int n = 1, m[1] = {4}, c[1] = {4}, e[4] = {1, 1, 1, 1};
-  int size = 0;
-  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m, c, e, &size);
-  std::vector<int32_t> blob(size + 4, 0);
-  const float a0 = 0, a1 = 1, b0 = 0, b1 = 1;
-  const int origin = 0, flag = 0;
-  int flags[1] = {0};
-  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m, c, e, segs.data(), &a0, &a1, &b0, &b1, &origin, &flag, nullptr, flags,
-                            blob.data());
-  blob.resize(blob[1]);
-  return blob;
+  return ixtest::trimmed(ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4), {{0.1f, 0.9f, 0.1f, 0.9f}}, true);
 }
 
 struct CiOut {

@@ -234,19 +234,7 @@ TEST_F(CurveLoop, HoleAcrossTheSeamOfACylinder) {
   // by a loop of four edges: 4 pi per unit of parameter area.
   std::vector<int32_t> base = ixtest::surface(SGM_SURFACE_FORM_CYLINDER, 0, 2 * M_PI, 0, 2, {1.0});
   base[22] = 1;
-  std::vector<float> square;
-  ixtest::trimLine(square, 0, 0, 1, 0), ixtest::trimLine(square, 1, 0, 1, 1);
-  ixtest::trimLine(square, 1, 1, 0, 1), ixtest::trimLine(square, 0, 1, 0, 0);
-  const int n = 1, m[1] = {4}, c[1] = {4}, e[4] = {1, 1, 1, 1};
-  int size = 0;
-  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m, c, e, &size);
-  std::vector<int32_t> face(size + 4, 0);
-  const float a0 = 0, a1 = 1, b0 = 0, b1 = 1;
-  const int origin = 0, flag = 0;
-  int orient[1] = {0};
-  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m, c, e, square.data(), &a0, &a1, &b0, &b1, &origin, &flag, nullptr,
-                            orient, face.data());
-  face.resize(face[1]);
+  const std::vector<int32_t> face = ixtest::trimmed(base, {{0, 1, 0, 1}}, true);
   ASSERT_NE(face[22], 0);
   // A circle of radius 0.3 in the plane x = 1 about (1, 0, 1): it projects
   // onto the cylinder across the seam u = 0, the region tan^2 theta +

@@ -24,21 +24,7 @@ float cpReal(const std::vector<int32_t>& b, int w) {
 // The base trimmed by the rectangle [u0, u1] x [v0, v1] of its unit
 // parameters as one loop of four members, one segment each.
 std::vector<int32_t> cpFourMemberFace(const std::vector<int32_t>& base, float u0, float u1, float v0, float v1) {
-  std::vector<float> segs;
-  ixtest::trimLine(segs, u0, v0, u1, v0), ixtest::trimLine(segs, u1, v0, u1, v1);
-  ixtest::trimLine(segs, u1, v1, u0, v1), ixtest::trimLine(segs, u0, v1, u0, v0);
-  const int n = 1;
-  const int m[1] = {4}, c[1] = {4}, e[4] = {1, 1, 1, 1};
-  int size = 0;
-  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m, c, e, &size);
-  std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);
-  const float a0 = 0, a1 = 1, b0 = 0, b1 = 1;
-  const int origin = 0, flag = 0;
-  int flags[1] = {0};
-  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m, c, e, segs.data(), &a0, &a1, &b0, &b1, &origin, &flag, nullptr, flags,
-                            blob.data());
-  blob.resize(static_cast<size_t>(blob[1]));
-  return blob;
+  return ixtest::trimmed(base, {{u0, u1, v0, v1}}, true);
 }
 
 // Plane z = 0 over [-2, 2]^2 kept on [-1.6, 1.6]^2.

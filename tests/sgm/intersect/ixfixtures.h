@@ -56,15 +56,18 @@ inline void trimLine(std::vector<float>& s, float u0, float v0, float u1, float 
 
 // The base trimmed by rectangles [u0, u1] x [v0, v1] of its unit
 // parameters, the first the outer loop and the others holes, each loop one
-// edge of four segments.
-inline std::vector<int32_t> trimmed(const std::vector<int32_t>& base, const std::vector<std::array<float, 4>>& loops) {
+// edge of four segments, or with sidesAsEdges four edges of one segment.
+inline std::vector<int32_t> trimmed(const std::vector<int32_t>& base, const std::vector<std::array<float, 4>>& loops,
+                                    bool sidesAsEdges = false) {
   std::vector<float> segs;
   for (const auto& r : loops) {
     trimLine(segs, r[0], r[2], r[1], r[2]), trimLine(segs, r[1], r[2], r[1], r[3]);
     trimLine(segs, r[1], r[3], r[0], r[3]), trimLine(segs, r[0], r[3], r[0], r[2]);
   }
   const int n = static_cast<int>(loops.size());
-  std::vector<int> m(static_cast<size_t>(n), 4), c(static_cast<size_t>(n), 1), e(static_cast<size_t>(n), 4);
+  const int edges = sidesAsEdges ? 4 : 1;
+  std::vector<int> m(static_cast<size_t>(n), 4), c(static_cast<size_t>(n), edges),
+      e(static_cast<size_t>(n * edges), 4 / edges);
   int size = 0;
   SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m.data(), c.data(), e.data(), &size);
   std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);

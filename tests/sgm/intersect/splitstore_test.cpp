@@ -97,20 +97,7 @@ std::vector<int32_t> plane() { return ixtest::surface(SGM_SURFACE_FORM_PLANE, 0,
 // The base kept on [a, b]^2 of its unit parameters, its outer loop of
 // four edges; by default the plane kept on [0.4, 3.6]^2.
 std::vector<int32_t> squareFace(const std::vector<int32_t>& base = plane(), float a = 0.1f, float b = 0.9f) {
-  std::vector<float> segs;
-  ixtest::trimLine(segs, a, a, b, a), ixtest::trimLine(segs, b, a, b, b);
-  ixtest::trimLine(segs, b, b, a, b), ixtest::trimLine(segs, a, b, a, a);
-  const int n = 1, m[1] = {4}, c[1] = {4}, e[4] = {1, 1, 1, 1};
-  int size = 0;
-  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m, c, e, &size);
-  std::vector<int32_t> blob(size + 4, 0);
-  const float a0 = 0, a1 = 1, b0 = 0, b1 = 1;
-  const int origin = 0, flag = 0;
-  int flags[1] = {0};
-  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m, c, e, segs.data(), &a0, &a1, &b0, &b1, &origin, &flag, nullptr, flags,
-                            blob.data());
-  blob.resize(blob[1]);
-  return blob;
+  return ixtest::trimmed(base, {{a, b, a, b}}, true);
 }
 
 enum class Entry { Surface, Trimmed, Face };
