@@ -8,32 +8,22 @@
 #include "db/util/dbmergelc.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/db/util/misc/mergeTestUtil.h"
 
 namespace {
 
-class LbcMergeTest : public imdbtest::ImdbSession {
+class LbcMergeTest : public misctest::MergeSession {
  protected:
   void SetUp() override {
-    imdbtest::ImdbSession::SetUp();
-    other_ = dbtest::scratchPath("merge_loads.db");
-    dbtest::createModelDb(other_);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(other_), 0);
+    MergeSession::SetUp();
+    openOther("merge_loads.db");
     ASSERT_EQ(DbCreateLoadCase("FIRST", 0, "one", 0, nullptr, "", 0.0f, nullptr, &first_), 0);
     ASSERT_EQ(DbCreateLoadCase("SECOND", 0, "two", 0, nullptr, "", 2.5f, nullptr, &second_), 0);
     const int members[2] = {first_, second_};
     const double factors[2] = {0.1, 1.0 / 3.0};
     ASSERT_EQ(DbCreateLoadCaseCombineD("BOTH", "sum", 2, members, factors, &combined_), 0);
-    ASSERT_EQ(DbCommit(), 0);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(path_), 0);
-    ASSERT_EQ(DbOpenDatabaseMerge(other_.c_str()), 0);
+    mergeOther();
   }
-  void TearDown() override {
-    (void)DbCloseDatabaseMerge();
-    imdbtest::ImdbSession::TearDown();
-  }
-  std::string other_;
   int first_ = 0, second_ = 0, combined_ = 0;
 };
 

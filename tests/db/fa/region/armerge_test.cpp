@@ -11,6 +11,7 @@
 #include "db/util/dbrel.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/db/util/misc/mergeTestUtil.h"
 
 namespace {
 
@@ -32,14 +33,11 @@ void armtAddNamedRecord(int relation, int32_t bytes, int idOffset, int nameOffse
   ++rel->recordCount;
 }
 
-class ArMergeTest : public imdbtest::ImdbSession {
+class ArMergeTest : public misctest::MergeSession {
  protected:
   void SetUp() override {
-    imdbtest::ImdbSession::SetUp();
-    other_ = dbtest::scratchPath("merge_sets.db");
-    dbtest::createModelDb(other_);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(other_), 0);
+    MergeSession::SetUp();
+    openOther("merge_sets.db");
     const int elems[3] = {11, 12, 15};
     ASSERT_EQ(DbCreateAppRegionListOfKindId(124, 3, elems, &elemList_), 0);
     const int nodes[2] = {3, 4};
@@ -48,16 +46,8 @@ class ArMergeTest : public imdbtest::ImdbSession {
     armtAddNamedRecord(DB_REL_SUPER_ELEMENT, 1024, 8, 12, 6, "SE_B", {{692, 0}});
     // Two items: the node list and no list.
     armtAddNamedRecord(DB_REL_DOF_LIST, 96 + 16, 0, 4, 2, "DOFS", {{92, 2}, {96, nodeList_}, {104, 0}});
-    ASSERT_EQ(DbCommit(), 0);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(path_), 0);
-    ASSERT_EQ(DbOpenDatabaseMerge(other_.c_str()), 0);
+    mergeOther();
   }
-  void TearDown() override {
-    (void)DbCloseDatabaseMerge();
-    imdbtest::ImdbSession::TearDown();
-  }
-  std::string other_;
   int elemList_ = 0, nodeList_ = 0;
 };
 
