@@ -1,0 +1,345 @@
+// Direct-results data sources over a registered results file whose values
+// a test plug-in serves from formulas: the factory, the transport found and
+// attached on first use, nodal and element reads laid out like stored
+// results, the counting and sizing element reads, and the statuses of a
+// changed, missing or unknown file.
+#include "results/DataRegister/drdirect.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/fa/lc/dbloadcase.h"
+#include "db/fa/lc/dbparamset.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/results/resaccess/respos.h"
+#include "db/results/resaccess/restype.h"
+#include "db/results/resaccess/sumresinfo.h"
+#include "db/results/resload/dbextfile.h"
+#include "db/results/resload/dbsubcase.h"
+#include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drregutil.h"
+#include "results/DirectAccess/drastore.h"
+#include "results/DirectAccess/dratransport.h"
+#include "results/util/femindex.h"
+#include "results/util/femlist.h"
+#include "results/util/reslayer.h"
+#include "tests/db/fem/node/femtest.h"
+
+namespace {
+
+// Native ids of the file.
+constexpr int kDdCase = 7, kDdDisp = 70, kDdStress = 71, kDdLayer = 3;
+
+// Displacement of node n and stress at node slot k of element e, as the
+// file holds them.
+void ddDisp(int n, float* v) {
+  v[0] = static_cast<float>(n);
+  v[1] = 10.0f * n;
+  v[2] = 100.0f * n;
+}
+void ddStress(int e, int k, float* t) {
+  for (int i = 0; i < 6; ++i) t[i] = 1000.0f * e + 100.0f * k + static_cast<float>(i);
+}
+
+struct DdLog {
+  int connects = 0;
+  std::vector<int> setCounts;                // setCount of every request received
+  std::vector<std::vector<int>> requestIds;  // ids of every request
+  int failWith = 0;
+};
+DdLog gDd;
+
+void ddConnect(const char*, const DraJobParams*, int* handle, int* status) {
+  ++gDd.connects;
+  *handle = 1;
+  *status = 0;
+}
+
+// Nodes 1 to 6 have displacements; elements 1 and 2 have stresses at
+// their four nodes, listed from the last node to the first.
+int ddList(int, DraListRequest* r) {
+  gDd.setCounts.push_back(r->setCount);
+  gDd.requestIds.emplace_back(r->entityIds, r->entityIds + r->entityCount);
+  if (r->setCount == -2) return 0;
+  if (gDd.failWith) return gDd.failWith;
+  if (r->resultCaseId != kDdCase || (r->layerId != kDdLayer && r->layerId != 0)) return 9;
+  std::vector<int> have;
+  for (int i = 0; i < r->entityCount; ++i) {
+    const int id = r->entityIds[i];
+    if (r->resultTypeId == kDdDisp && id >= 1 && id <= 6) have.push_back(id);
+    if (r->resultTypeId == kDdStress && (id == 1 || id == 2)) have.push_back(id);
+  }
+  const int per = r->resultTypeId == kDdStress ? 4 : 1;
+  if (r->setCount == -1) {
+    r->setCount = per * static_cast<int>(have.size());
+    return 0;
+  }
+  int set = 0;
+  for (size_t i = 0; i < have.size(); ++i) {
+    r->entityIds[i] = have[i];
+    if (r->setsPerEntity) r->setsPerEntity[i] = per;
+    for (int s = 0; s < per; ++s, ++set) {
+      if (per == 1) {
+        ddDisp(have[i], r->values + 3 * set);
+      } else {
+        const int k = 3 - s;
+        ddStress(have[i], k, r->values + 6 * set);
+        if (r->positionIds) r->positionIds[set] = 1000 + k;
+      }
+      if (r->frameTypes) r->frameTypes[set] = 0;
+      if (r->frameIds) r->frameIds[set] = 0;
+    }
+  }
+  r->entityCount = static_cast<int>(have.size());
+  r->setCount = set;
+  return 0;
+}
+
+void ddPair(int kind, int dbId, int fileId, int nativeId) {
+  ASSERT_EQ(DraDataStoreReserve(1, kind), 0);
+  DraEntityRecord* rec = DraEntityRecordNew(dbId);
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(DraEntityRecordAddFile(rec, fileId, nativeId), 0);
+  ASSERT_EQ(DraDataStoreInsert(kind, rec), 0);
+}
+
+class DrDirect : public femtest::FemSession {
+ protected:
+  void SetUp() override {
+    FemSession::SetUp();
+    gDd = DdLog{};
+    FEMIndexFree();
+    DrCoordSystemsClear();
+    DrPatternsClear();
+    DraDisconnectAll();
+    DraDataStoreFreeAll();
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
+    for (int e = 1; e <= 2; ++e) {
+      int tops = 4, zero = 0, conflict = 0, id = e;
+      std::vector<int> nodes = e == 1 ? std::vector<int>{1, 2, 5, 4} : std::vector<int>{2, 3, 6, 5};
+      ASSERT_EQ(DbFCreateElems(1, 4, &tops, &zero, &zero, nodes.data(), -1, &id, &conflict), 0);
+    }
+    ASSERT_EQ(FEMIndexValidate(), 0);
+    file_ = std::string(::testing::TempDir()) + "/drdirect_" + std::to_string(::getpid()) + ".op2";
+    std::ofstream(file_) << "results";
+    for (int code : {5, 9, 8, 104}) {
+      DraPlugin p;
+      p.analysisCode = code;
+      p.connect = ddConnect;
+      p.listResults = ddList;
+      DraInstallPlugin(p);
+    }
+    fileId_ = registerFile(5);
+    int lc = 0, id2 = 0;
+    ASSERT_EQ(DbCreateLoadCase("LC1", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
+    title_ = "A" + std::to_string(fileId_) + ":Static";
+    ASSERT_EQ(DbFCreateExternalSubCase(lc, title_.c_str(), fileId_, 0, &rc_, &id2), 0);
+    ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "Mid", &layer_), 0);
+    char label[101] = {};
+    ASSERT_EQ(ResUtlGetLayerLabel(layer_, label), 0);
+    layerName_ = label;
+    stress_ = type("Stress", "Tensor", 3);
+    disp_ = type("Displacement", "Translation", 2);
+    ASSERT_EQ(DbCreateResInfo(rc_, stress_, layer_, 0, 16, 0), 0);
+    ASSERT_EQ(DbCreateResInfo(rc_, disp_, layer_, 0, 23, 0), 0);
+    ASSERT_EQ(SumResInfoInsert(stress_, rc_, 16), 0);
+    ASSERT_EQ(SumResInfoInsert(disp_, rc_, 23), 0);
+    // Four element positions: room for four value sets per element in the
+    // sizing read.
+    const float corners[16] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0};
+    int positions[4] = {};
+    ASSERT_EQ(DbFCreateElemPositions(4, 1, corners, positions), 0);
+    pairs(fileId_);
+  }
+  void TearDown() override {
+    DraDisconnectAll();
+    DraDataStoreFreeAll();
+    DraInstallStvPlugin();
+    DrEndRequest();
+    DrCoordSystemsClear();
+    DrPatternsClear();
+    FEMIndexFree();
+    std::remove(file_.c_str());
+    FemSession::TearDown();
+  }
+  int registerFile(int code) {
+    int id = 0, set = 0;
+    EXPECT_EQ(DbSetExternalResultsFile(file_.c_str(), code, 1, nullptr, nullptr, nullptr, &id, &set), 0);
+    EXPECT_EQ(DbFCreateParamSetEntry(set, "JOBNAME", 4, 0.0f, "bracket", 0), 0);
+    return id;
+  }
+  void pairs(int fileId) {
+    ddPair(DRA_KIND_RESULT_CASE, rc_, fileId, kDdCase);
+    ddPair(DRA_KIND_RESULT_TYPE, stress_, fileId, kDdStress);
+    ddPair(DRA_KIND_RESULT_TYPE, disp_, fileId, kDdDisp);
+    ddPair(DRA_KIND_LAYER_POSITION, layer_, fileId, kDdLayer);
+    for (int k = 0; k < 4; ++k) ddPair(DRA_KIND_ELEMENT_POSITION, -k, fileId, 1000 + k);
+  }
+  static int type(const char* primary, const char* secondary, int dataType) {
+    char p[80], s[80];
+    std::memset(p, ' ', 80);
+    std::memset(s, ' ', 80);
+    std::memcpy(p, primary, std::strlen(primary));
+    std::memcpy(s, secondary, std::strlen(secondary));
+    int form = 1, unit = 0, id = 0;
+    EXPECT_EQ(DbFCreateResTypes(1, p, s, &dataType, &form, "Result_Utilities", &unit, &id), 0);
+    return id;
+  }
+  std::unique_ptr<DrDbDataSource> make(const char* primary, const char* secondary, int* st) {
+    return std::unique_ptr<DrDbDataSource>(
+        DrCreateDbDataSource("LC1", title_.c_str(), primary, secondary, layerName_.c_str(), st));
+  }
+  std::string file_, title_, layerName_;
+  int fileId_ = 0, rc_ = 0, layer_ = 0, stress_ = 0, disp_ = 0;
+};
+
+TEST_F(DrDirect, LabelsNameTheirResultsFile) {
+  int id = -1, code = 0;
+  EXPECT_EQ(DraGetResFileFromLabel(title_.c_str(), &id, &code), 0);
+  EXPECT_EQ(id, fileId_);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(DraGetResFileFromLabel("Static", &id, &code), DB_STS_RESULTS_FILE_UNKNOWN);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(DraGetResFileFromLabel("A99:Static", &id, &code), DB_STS_RESULTS_FILE_UNKNOWN);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(DraFindResFileLabel(nullptr, 0), 1);
+  const char* labels[2] = {"Static", title_.c_str()};
+  EXPECT_EQ(DraFindResFileLabel(labels, 2), 0);
+  EXPECT_EQ(DraFindResFileLabel(labels, 1), DB_STS_RESULTS_FILE_UNKNOWN);
+  EXPECT_EQ(DraCheckResFileLabel("A99:x"), DB_STS_RESULTS_FILE_UNKNOWN);
+}
+
+TEST_F(DrDirect, NodalValuesComeFromTheFileThroughOneAttachment) {
+  int st = -1;
+  auto source = make("Displacement", "Translation", &st);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(dynamic_cast<DrDRAStvQuarryDataSource*>(source.get()), nullptr);
+  EXPECT_EQ(source->GetKindName(), "Db");
+  EXPECT_EQ(source->kind, 0);
+  EXPECT_EQ(std::string(static_cast<DrDRADataSource*>(source.get())->resultsFileName), file_);
+  // Nodes 1, 2, 5 and 9: the file has no values for node 9.
+  std::unique_ptr<FEMEntityList> nodes(NodeEntityListNew());
+  for (int id : {1, 2, 5, 9}) nodes->SetBit(FEMIndexNodePosition(id));
+  DrSourceData out;
+  ASSERT_EQ(source->GetData(nodes.get(), &out), 0);
+  ASSERT_EQ(out.count, 3);
+  EXPECT_EQ(out.location, 0);
+  EXPECT_EQ(out.dataType, 1);
+  const int expected[3] = {1, 2, 5};
+  for (int i = 0; i < 3; ++i) {
+    float d[3];
+    ddDisp(expected[i], d);
+    for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(out.values[static_cast<size_t>(3 * i + j)], d[j]);
+  }
+  EXPECT_FALSE(out.entities->IsSet(FEMIndexNodePosition(9)));
+  // One value at a time, through the same transport: no second connection.
+  auto again = make("Displacement", "Translation", &st);
+  ASSERT_EQ(st, 0);
+  float v[3] = {};
+  ASSERT_EQ(again->GetNodalData(FEMIndexNodePosition(6), v), 0);
+  EXPECT_FLOAT_EQ(v[2], 600.0f);
+  EXPECT_EQ(gDd.connects, 1);
+  EXPECT_EQ(DraConnectionCount(), 1);
+}
+
+TEST_F(DrDirect, ElementValuesAreLaidOutByTheirPatternsInBothReads) {
+  std::unique_ptr<FEMEntityList> elems(ElemEntityListNew());
+  elems->SetAll();
+  // Sizing read (structural solver) and counting read (ANSYS).
+  int st = -1;
+  auto sizing = make("Stress", "Tensor", &st);
+  ASSERT_EQ(st, 0);
+  std::unique_ptr<DrDbDataSource> counting(
+      CreateDrDRADataSource(fileId_, "LC1", title_.c_str(), "Stress", "Tensor", layerName_.c_str(), &st, 9));
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(dynamic_cast<DrDRAAnsysDataSource*>(counting.get()), nullptr);
+  for (DrDbDataSource* s : {sizing.get(), counting.get()}) {
+    gDd.setCounts.clear();
+    DrSourceData out;
+    ASSERT_EQ(s->GetData(elems.get(), &out), 0);
+    ASSERT_EQ(out.count, 2);
+    EXPECT_EQ(out.location, 2);  // every element at its nodes
+    for (int i = 0; i < 2; ++i) {
+      const int e = i + 1;
+      for (int k = 0; k < 4; ++k) {
+        float t[6];
+        ddStress(e, k, t);
+        for (int j = 0; j < 6; ++j)
+          EXPECT_FLOAT_EQ(out.values[static_cast<size_t>(out.offsets[static_cast<size_t>(i)] + 6 * k + j)], t[j])
+              << "element " << e << " node " << k;
+      }
+    }
+    const std::vector<int> reads = s == counting.get() ? std::vector<int>{-1, 0} : std::vector<int>{0};
+    EXPECT_EQ(gDd.setCounts, reads);
+  }
+  // One element into a pattern's point order.
+  const int e2 = FEMIndexElemPosition(2);
+  DrDataPattern* pattern = DrPatternForNodes(DrPtnKeyMake(4, 4, 0, nullptr));
+  ASSERT_NE(pattern, nullptr);
+  std::vector<float> one(24, -1.0f);
+  ASSERT_EQ(sizing->GetElementData(e2, pattern, one.data()), 0);
+  float t[6];
+  ddStress(2, 2, t);
+  EXPECT_FLOAT_EQ(one[6 * 2 + 4], t[4]);
+}
+
+TEST_F(DrDirect, AFailedAbaqusReadAsksThePluginToDropItsData) {
+  int st = -1;
+  std::unique_ptr<DrDbDataSource> s(
+      CreateDrDRADataSource(fileId_, "LC1", title_.c_str(), "Stress", "Tensor", layerName_.c_str(), &st, 8));
+  ASSERT_EQ(st, 0);
+  std::unique_ptr<FEMEntityList> elems(ElemEntityListNew());
+  elems->SetAll();
+  gDd.failWith = 77;
+  DrSourceData out;
+  EXPECT_EQ(s->GetData(elems.get(), &out), DRA_STS_TRANSPORT_FAILED);
+  ASSERT_FALSE(gDd.setCounts.empty());
+  EXPECT_EQ(gDd.setCounts.back(), -2);
+  EXPECT_EQ(out.count, 0);
+}
+
+TEST_F(DrDirect, CodesWithoutASourceClassAndUnservedFiles) {
+  int st = -1;
+  // Analysis code 2: no class; the file was attached, status 0.
+  EXPECT_EQ(CreateDrDRADataSource(fileId_, "LC1", title_.c_str(), "Stress", "Tensor", layerName_.c_str(), &st, 2),
+            nullptr);
+  EXPECT_EQ(st, 0);
+  // A file that no longer exists cannot be attached: 4012020, no source.
+  DraDisconnectAll();
+  std::remove(file_.c_str());
+  auto gone = make("Stress", "Tensor", &st);
+  EXPECT_EQ(gone, nullptr);
+  EXPECT_EQ(st, DRA_STS_ATTACH_FAILED);
+}
+
+TEST_F(DrDirect, AChangedFileIsServedOnlyToARunningMonitorOfTheNonlinearSolver) {
+  const int nonlinear = registerFile(104);
+  pairs(nonlinear);
+  // The files change after they were registered.
+  utimbuf later{time(nullptr) + 100, time(nullptr) + 100};
+  ASSERT_EQ(utime(file_.c_str(), &later), 0);
+  char name[256];
+  DataTransport* t = nullptr;
+  EXPECT_EQ(DraGetDataTransport(fileId_, name, sizeof name, &t), DRA_STS_ATTACH_FAILED);
+  EXPECT_EQ(DraGetDataTransport(nonlinear, name, sizeof name, &t), DRA_STS_ATTACH_FAILED);
+  {
+    DraMonitorRes monitor;
+    EXPECT_EQ(DraGetDataTransport(nonlinear, name, sizeof name, &t), 0);
+    EXPECT_NE(t, nullptr);
+    EXPECT_EQ(DraGetDataTransport(fileId_, name, sizeof name, &t), DRA_STS_ATTACH_FAILED);
+  }
+  EXPECT_EQ(DraMonitorActive(), 0);
+}
+
+}  // namespace
