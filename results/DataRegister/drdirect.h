@@ -14,6 +14,8 @@ struct DraListRequest;
 
 constexpr int DRA_STS_FILE_REATTACHED = 4012019;
 constexpr int DRA_MSG_FILE_NOT_OPENED = 4012022;
+// A list member read from another results file of the nonlinear solver.
+constexpr int DR_STS_OTHER_RESULTS_FILE = 4012257;
 
 class DrDRADataSource : public DrDbDataSource {
  public:

@@ -27,6 +27,7 @@
 #include "db/results/resload/dbextfile.h"
 #include "db/results/resload/dbsubcase.h"
 #include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drdesc.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drregutil.h"
 #include "results/DirectAccess/drastore.h"
@@ -340,6 +341,44 @@ TEST_F(DrDirect, AChangedFileIsServedOnlyToARunningMonitorOfTheNonlinearSolver) 
     EXPECT_EQ(DraGetDataTransport(fileId_, name, sizeof name, &t), DRA_STS_ATTACH_FAILED);
   }
   EXPECT_EQ(DraMonitorActive(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrDirect, ListMembersOfTheNonlinearSolverComeFromOneFile) {
+  // A result case of a second file of the nonlinear solver in the same load
+  // case; the first file is re-registered as one of that solver.
+  const std::string other = file_ + ".b";
+  std::ofstream(other) << "results";
+  int secondId = 0, set = 0;
+  ASSERT_EQ(DbSetExternalResultsFile(other.c_str(), 104, 1, nullptr, nullptr, nullptr, &secondId, &set), 0);
+  ASSERT_EQ(DbFCreateParamSetEntry(set, "JOBNAME", 4, 0.0f, "other", 0), 0);
+  const int nonlinear = registerFile(104);
+  int lc = 0, rcA = 0, rcB = 0, id2 = 0;
+  ASSERT_EQ(DbGetLoadCaseId("LC1", &lc), 0);
+  const std::string titleA = "A" + std::to_string(nonlinear) + ":Inc 1";
+  const std::string titleB = "A" + std::to_string(secondId) + ":Inc 1";
+  ASSERT_EQ(DbFCreateExternalSubCase(lc, titleA.c_str(), nonlinear, 0, &rcA, &id2), 0);
+  ASSERT_EQ(DbFCreateExternalSubCase(lc, titleB.c_str(), secondId, 0, &rcB, &id2), 0);
+  for (int rc : {rcA, rcB}) {
+    ASSERT_EQ(DbCreateResInfo(rc, disp_, layer_, 0, 23, 0), 0);
+    ASSERT_EQ(SumResInfoInsert(disp_, rc, 23), 0);
+  }
+  DrDataDescriptor d(0, 1, 0);
+  ASSERT_EQ(d.SetFromDatabase("LC1", titleA.c_str(), "Displacement", "Translation", layerName_.c_str(), "", "", "", "",
+                              "", "", 0.0f),
+            0);
+  const char* lcs[2] = {"LC1", "LC1"};
+  const char* p[2] = {"Displacement", "Displacement"};
+  const char* s[2] = {"Translation", "Translation"};
+  const char* l[2] = {layerName_.c_str(), layerName_.c_str()};
+  const char* same[2] = {titleA.c_str(), titleA.c_str()};
+  EXPECT_EQ(d.SetListSources(2, lcs, same, p, s, l), 0);
+  const char* mixed[2] = {titleA.c_str(), titleB.c_str()};
+  EXPECT_EQ(d.SetListSources(2, lcs, mixed, p, s, l), DR_STS_OTHER_RESULTS_FILE);
+  std::remove(other.c_str());
 }
 
 }  // namespace
