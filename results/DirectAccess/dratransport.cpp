@@ -10,6 +10,7 @@
 
 #include "db/fa/lc/dbparamset.h"
 #include "db/results/resload/dbextfile.h"
+#include "db/util/dbevents.h"
 #include "db/util/dbsession.h"
 #include "results/DirectAccess/draparams.h"
 #include "results/DirectAccess/drastore.h"
@@ -230,6 +231,15 @@ void DraDisconnectAll() {
   for (TrConnection& c : trConnections()) (void)c.transport->Disconnect();
   trConnections().clear();
 }
+
+namespace {
+int trOnClose(void*) {
+  DraDisconnectAll();
+  return 0;
+}
+}  // namespace
+
+void DraRegisterTransportSessionHooks() { (void)DbSessionListenerAdd(DB_SESSION_RESULTS_STORE_FREE, trOnClose); }
 
 int DraGetResFileName(int fileId, int* analysisCode, int* paramSetId, char* name) {
   int code = 0, set = paramSetId ? *paramSetId : 0;

@@ -115,6 +115,9 @@ int DraCheckConnection(DraConnectionRecord* record);
 int DraConnectionCount();
 // Disconnects and forgets every attached file.
 void DraDisconnectAll();
+// Registers with the database session: closing the database disconnects
+// every attached file (file ids name files of one database).
+void DraRegisterTransportSessionHooks();
 
 // Attaches the registered file through the plug-in of its analysis code and
 // registers the connection; *transport the new transport on 0. 4012020 when

@@ -26,6 +26,7 @@
 #include "db/results/resaccess/sumresinfo.h"
 #include "db/results/resload/dbextfile.h"
 #include "db/results/resload/dbsubcase.h"
+#include "db/util/dbsession.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drdesc.h"
 #include "results/DataRegister/drpattern.h"
@@ -55,6 +56,7 @@ void ddStress(int e, int k, float* t) {
 
 struct DdLog {
   int connects = 0;
+  int releases = 0;
   std::vector<int> setCounts;                // setCount of every request received
   std::vector<std::vector<int>> requestIds;  // ids of every request
   int failWith = 0;
@@ -65,6 +67,11 @@ void ddConnect(const char*, const DraJobParams*, int* handle, int* status) {
   ++gDd.connects;
   *handle = 1;
   *status = 0;
+}
+
+int ddRelease(int) {
+  ++gDd.releases;
+  return 0;
 }
 
 // Nodes 1 to 6 have displacements; elements 1 and 2 have stresses at
@@ -139,6 +146,7 @@ class DrDirect : public femtest::FemSession {
       p.analysisCode = code;
       p.connect = ddConnect;
       p.listResults = ddList;
+      p.release = ddRelease;
       DraInstallPlugin(p);
     }
     fileId_ = registerFile(5);
@@ -379,6 +387,22 @@ TEST_F(DrDirect, ListMembersOfTheNonlinearSolverComeFromOneFile) {
   const char* mixed[2] = {titleA.c_str(), titleB.c_str()};
   EXPECT_EQ(d.SetListSources(2, lcs, mixed, p, s, l), DR_STS_OTHER_RESULTS_FILE);
   std::remove(other.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrDirect, ClosingTheDatabaseDisconnectsItsFiles) {
+  DraRegisterTransportSessionHooks();
+  int st = -1;
+  auto source = make("Displacement", "Translation", &st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(DraConnectionCount(), 1);
+  source.reset();
+  DbCloseDatabase();
+  EXPECT_EQ(DraConnectionCount(), 0);
+  EXPECT_EQ(gDd.releases, 1);
 }
 
 }  // namespace
