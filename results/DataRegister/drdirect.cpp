@@ -1,6 +1,7 @@
 #include "results/DataRegister/drdirect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "db/results/resload/dbextfile.h"
 #include "db/results/resload/dbsubcase.h"
 #include "db/util/dbsession.h"
+#include "geom/math/mathvec.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drtypes.h"
@@ -397,7 +399,113 @@ int DrDRADataSource::SizingBulkElemData(const FEMEntityList* request, DrSourceDa
 
 int DrDRAStavrikDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* out) {
   Trace("BulkGetElemData");
-  return SizingBulkElemData(request, out);
+  int st = SizingBulkElemData(request, out);
+  if (st == 0 && (st = DrDraSpotWeldFrames(transport, GetResultCaseId(), out->systems)) != 0) *out = DrSourceData{};
+  return st;
+}
+
+// ---- spot-weld frames ----------------------------------------------------------------------------
+
+namespace {
+
+struct DirVec {
+  double v[3];
+};
+DirVec dirSub(const float* a, const float* b) {
+  return {{double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]}};
+}
+DirVec dirCross(const DirVec& a, const DirVec& b) {
+  return {{a.v[1] * b.v[2] - a.v[2] * b.v[1], a.v[2] * b.v[0] - a.v[0] * b.v[2], a.v[0] * b.v[1] - a.v[1] * b.v[0]}};
+}
+double dirLength(const DirVec& a) { return std::sqrt(a.v[0] * a.v[0] + a.v[1] * a.v[1] + a.v[2] * a.v[2]); }
+
+}  // namespace
+
+int DrSpotWeldFrame(const DraSpotWeldRecord& r, float rows[9]) {
+  DirVec x = dirSub(r.q[1], r.q[0]);
+  double length = dirLength(x);
+  int f = r.patchType / 10;
+  double tol = 0.0;
+  bool tolStep = f != 0;
+  auto edgeMean = [&]() {
+    return (dirLength(dirSub(r.q[3], r.q[2])) + dirLength(dirSub(r.q[4], r.q[3])) + dirLength(dirSub(r.q[2], r.q[4]))) /
+           3.0;
+  };
+  if (tolStep) {
+    double h = 0.0;
+    if (r.patchFlag == 1) {
+      f = 3;
+      h = edgeMean();
+    } else if (f == 4) {
+      h = (dirLength(dirSub(r.q[2], r.q[4])) + dirLength(dirSub(r.q[3], r.q[5]))) * 0.5;
+    } else {
+      h = edgeMean();
+    }
+    tol = h * 0.0001;
+    if (length <= tol) {
+      x = dirCross(dirSub(r.q[3], r.q[2]), dirSub(r.q[4], r.q[2]));
+      length = dirLength(x);
+    }
+  }
+  if (length < 1e-10) {
+    length = 1.0;
+    x = {{1.0, 0.0, 0.0}};
+  }
+  for (double& c : x.v) c /= length;
+  // The auxiliary axis: the smallest component (the earlier on ties), or
+  // with a tolerance the first component below it.
+  int m = 0;
+  for (int i = 1; i < 3; ++i)
+    if (std::fabs(x.v[i]) < std::fabs(x.v[m])) m = i;
+  if (f != 0)
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(x.v[i]) < tol) {
+        m = i;
+        break;
+      }
+  float axes[3][3];
+  for (int i = 0; i < 3; ++i) axes[0][i] = static_cast<float>(x.v[i]);
+  for (int i = 0; i < 3; ++i) axes[1][i] = static_cast<float>((i == m ? 1.0 : 0.0) - x.v[m] * x.v[i]);
+  if (MathVecNormalize(axes[1]) != 0) return 4;
+  const DirVec y{{axes[1][0], axes[1][1], axes[1][2]}};
+  const DirVec z = dirCross(x, y);
+  for (int i = 0; i < 3; ++i) axes[2][i] = static_cast<float>(z.v[i]);
+  if (MathVecNormalize(axes[2]) != 0) return 4;
+  std::memcpy(rows, axes, sizeof axes);
+  return 0;
+}
+
+int DrDraSpotWeldFrames(DataTransport* transport, int resultCaseId, const std::vector<DrCoordSystem*>& systems) {
+  std::vector<int> frames;
+  for (const DrCoordSystem* s : systems)
+    if (s && s->kind == 13 && std::find(frames.begin(), frames.end(), s->id) == frames.end()) frames.push_back(s->id);
+  if (frames.empty()) return 0;
+  if (!transport) return DRA_STS_TRANSPORT_FAILED;
+  DraConnectorFrameRequest request;
+  request.resultCaseId = resultCaseId;
+  request.count = static_cast<int>(frames.size());
+  request.frameIds = frames.data();
+  DraConnectorRecords records;
+  int st = transport->DraGetOpaqueData(11100, &request, &records);
+  for (int i = 0; st == 0 && i < records.count; ++i) {
+    const auto* record = static_cast<const DraSpotWeldRecord*>(records.records ? records.records[i] : nullptr);
+    if (!record) {
+      st = DR_STS_NO_FRAME_MATRIX;
+      break;
+    }
+    float rows[9];
+    if ((st = DrSpotWeldFrame(*record, rows)) != 0) break;
+    DrCoordSystem* system = DrGetCoordSystem(record->frameId, 13);
+    int noTransform = 0;
+    const float* matrix = system ? system->GetMatrix(-1, 0, 0, nullptr, &noTransform) : nullptr;
+    if (!matrix) {
+      st = DR_STS_NO_FRAME_MATRIX;
+      break;
+    }
+    std::memcpy(const_cast<float*>(matrix), rows, sizeof rows);
+  }
+  const int released = transport->DraGetOpaqueData(31100, &records, nullptr);
+  return st != 0 ? st : released;
 }
 
 int DrDRAAnsysDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* out) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "results/DataRegister/drsource.h"
+#include "results/DirectAccess/dratransport.h"
 
-class DataTransport;
 struct DraListRequest;
 
 constexpr int DRA_STS_FILE_REATTACHED = 4012019;
@@ -119,6 +119,17 @@ class DrDRAVoskDataSource : public DrDRADataSource {
   bool TraceOn() const override { return trace; }
   bool DumpsNodalReads() const override { return false; }
 };
+
+constexpr int DR_STS_NO_FRAME_MATRIX = 4004050;
+
+// The rows X, Y, Z of a spot weld's frame from its record; 0, or 4 when an
+// axis has no length.
+int DrSpotWeldFrame(const DraSpotWeldRecord& record, float rows[9]);
+// After an element read of the structural solver: the frames of the spot
+// welds among the systems (kind 13) from the transport's records, stored in
+// their systems. 0, the transport's status, 4, or 4004050 when a system or
+// its matrix is missing.
+int DrDraSpotWeldFrames(DataTransport* transport, int resultCaseId, const std::vector<DrCoordSystem*>& systems);
 
 // The failed-element list the explicit-dynamics sources fill: element ids
 // and the filter's active flag.

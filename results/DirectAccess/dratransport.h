@@ -51,6 +51,28 @@ struct DraPlugin {
   int (*opaqueData)(int handle, int code, void* data, void* out) = nullptr;
 };
 
+// Opaque requests 11100 (spot-weld frames) and 11200 (connector frames):
+// the data names the frames, the output receives the plug-in's records,
+// which requests 31100 and 31200 (data: that output) release.
+struct DraConnectorFrameRequest {
+  int resultCaseId = 0;
+  int count = 0;
+  const int* frameIds = nullptr;
+};
+struct DraConnectorRecords {
+  int count = 0;
+  void** records = nullptr;
+};
+// Record of a spot weld: its frame, the patch type code and flag, and six
+// points (the weld's ends, then the patch corners).
+struct DraSpotWeldRecord {
+  int frameId = 0;
+  int patchType = 0;
+  int unused = 0;
+  int patchFlag = 0;
+  float q[6][3] = {};
+};
+
 // Installs the plug-in of its analysis code (a copy), replacing the one
 // installed before; null entries stay null.
 void DraInstallPlugin(const DraPlugin& plugin);

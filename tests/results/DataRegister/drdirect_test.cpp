@@ -406,3 +406,87 @@ TEST_F(DrDirect, ClosingTheDatabaseDisconnectsItsFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+DraSpotWeldRecord ddWeld(int frame, int type, int flag, std::vector<std::vector<float>> q) {
+  DraSpotWeldRecord r;
+  r.frameId = frame;
+  r.patchType = type;
+  r.patchFlag = flag;
+  for (size_t i = 0; i < q.size(); ++i)
+    for (int j = 0; j < 3; ++j) r.q[i][j] = q[i][static_cast<size_t>(j)];
+  return r;
+}
+
+TEST(DrSpotWeldFrame, AxesOfTheWeldAndItsPatch) {
+  struct Case {
+    const char* what;
+    DraSpotWeldRecord record;
+    float rows[9];
+  };
+  // Patch corners Q2, Q3, Q4 in the plane z = 0: normal +z.
+  const std::vector<float> q2{0, 0, 0}, q3{2, 0, 0}, q4{0, 2, 0}, q5{2, 2, 0};
+  const Case cases[] = {
+      // Weld along z, no tolerance: x is the smallest component first.
+      {"axis z", ddWeld(1, 0, 0, {{0, 0, 0}, {0, 0, 5}, q2, q3, q4, q5}), {0, 0, 1, 1, 0, 0, 0, 1, 0}},
+      // Coinciding ends: the patch normal (Q3 - Q2) x (Q4 - Q2).
+      {"patch normal", ddWeld(2, 30, 1, {{1, 1, 1}, {1, 1, 1}, q2, q3, q4, q5}), {0, 0, 1, 1, 0, 0, 0, 1, 0}},
+      // No tolerance and coinciding ends: the x axis; the smallest component
+      // of (1, 0, 0), the earlier of y and z, gives the second axis.
+      {"no length", ddWeld(3, 0, 0, {{1, 1, 1}, {1, 1, 1}, q2, q3, q4, q5}), {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      // Along y with a tolerance: the first component below it is x.
+      {"axis y", ddWeld(4, 40, 0, {{0, 0, 0}, {0, 3, 0}, q2, q3, q4, q5}), {0, 1, 0, 1, 0, 0, 0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    float rows[9];
+    ASSERT_EQ(DrSpotWeldFrame(c.record, rows), 0) << c.what;
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(rows[k], c.rows[k], 1e-6) << c.what << " " << k;
+  }
+}
+
+std::vector<DraSpotWeldRecord> gDdWelds;
+int gDdReleased = 0;
+int ddOpaque(int, int code, void* data, void* out) {
+  if (code == 31100) {
+    auto* records = static_cast<DraConnectorRecords*>(data);
+    delete[] records->records;
+    records->records = nullptr;
+    ++gDdReleased;
+    return 0;
+  }
+  if (code != 11100) return 5;
+  const auto* request = static_cast<const DraConnectorFrameRequest*>(data);
+  auto* records = static_cast<DraConnectorRecords*>(out);
+  records->count = request->count;
+  records->records = new void*[static_cast<size_t>(request->count)];
+  for (int i = 0; i < request->count; ++i)
+    for (DraSpotWeldRecord& w : gDdWelds)
+      if (w.frameId == request->frameIds[i]) records->records[i] = &w;
+  return 0;
+}
+
+TEST(DrSpotWeldFrame, TheTransportsRecordsBecomeTheFramesOfTheSystems) {
+  DrCoordSystemsClear();
+  gDdWelds = {ddWeld(51, 0, 0, {{0, 0, 0}, {0, 0, 2}})};
+  gDdReleased = 0;
+  DraPlugin p;
+  p.analysisCode = 5;
+  p.opaqueData = ddOpaque;
+  DataTransport t(1, 5, p, 1);
+  DrCoordSystem* weld = DrGetCoordSystem(51, 13);
+  ASSERT_NE(weld, nullptr);
+  const std::vector<DrCoordSystem*> systems = {DrGetCoordSystem(0, 0), weld, weld};
+  ASSERT_EQ(DrDraSpotWeldFrames(&t, 7, systems), 0);
+  EXPECT_EQ(gDdReleased, 1);
+  int noTransform = 0;
+  const float* m = weld->GetMatrix(-1, 0, 0, nullptr, &noTransform);
+  ASSERT_NE(m, nullptr);
+  const float expected[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  for (int k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(m[k], expected[k]);
+  // Without spot welds nothing is asked.
+  EXPECT_EQ(DrDraSpotWeldFrames(nullptr, 7, {DrGetCoordSystem(0, 0)}), 0);
+  DrCoordSystemsClear();
+}
+
+}  // namespace
