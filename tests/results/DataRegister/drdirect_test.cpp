@@ -490,3 +490,67 @@ TEST(DrSpotWeldFrame, TheTransportsRecordsBecomeTheFramesOfTheSystems) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kDdFail = 90, kDdPlain = 4;
+
+// Failure values of elements 1 and 2 by the file's failure result.
+float gDdFailValues[2] = {0.0f, 1.0f};
+int ddFailList(int, DraListRequest* r) {
+  if (r->resultTypeId != kDdFail || r->layerId != kDdPlain) return 9;
+  if (r->setCount == -1) {
+    r->setCount = 2;
+    return 0;
+  }
+  for (int i = 0; i < 2; ++i) {
+    r->entityIds[i] = i + 1;
+    r->setsPerEntity[i] = 1;
+    r->values[i] = gDdFailValues[i];
+    if (r->positionIds) r->positionIds[i] = 1000;
+  }
+  r->entityCount = 2;
+  r->setCount = 2;
+  return 0;
+}
+
+TEST_F(DrDirect, FailedElementsOfTheExplicitSolvers) {
+  int plain = 0;
+  ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "(NON-LAYERED)", &plain), 0);
+  ddPair(DRA_KIND_LAYER_POSITION, plain, fileId_, kDdPlain);
+  struct Case {
+    int code;
+    const char* label;
+    float values[2];
+    std::vector<int> failed;
+  };
+  // LS-DYNA keeps the elements whose value is 0, the explicit-dynamics
+  // solver those with a failure time above 0.
+  const Case cases[] = {{11, "Fail", {0.0f, 1.0f}, {1}}, {10, "FAIL", {0.0f, 0.002f}, {2}}};
+  for (const Case& c : cases) {
+    const int fail = type(c.label, "Element", 1);
+    ASSERT_EQ(SumResInfoInsert(fail, rc_, 11), 0);
+    ddPair(DRA_KIND_RESULT_TYPE, fail, fileId_, kDdFail);
+    // The file is read by the plug-in of its registered code.
+    DraPlugin p;
+    p.analysisCode = 5;
+    p.connect = ddConnect;
+    p.listResults = ddFailList;
+    DraInstallPlugin(p);
+    DraDisconnectAll();
+    int st = -1;
+    std::unique_ptr<DrDRADataSource> s(
+        CreateDrDRADataSource(fileId_, "LC1", title_.c_str(), "Stress", "Tensor", layerName_.c_str(), &st, c.code));
+    ASSERT_EQ(st, 0);
+    std::memcpy(gDdFailValues, c.values, sizeof gDdFailValues);
+    DrFailedElements() = DrFailedElementList{};
+    testing::internal::CaptureStdout();
+    s->LoadFailedElements(rc_);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "") << c.label;
+    EXPECT_TRUE(DrFailedElements().active);
+    EXPECT_EQ(DrFailedElements().ids, c.failed) << c.label;
+  }
+}
+
+}  // namespace
