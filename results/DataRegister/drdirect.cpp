@@ -523,6 +523,17 @@ int DrDRALsDyna3dDataSource::BulkGetElemData(const FEMEntityList* request, DrSou
   return CountingBulkElemData(request, out, false);
 }
 
+DrDRAVoskDataSource::DrDRAVoskDataSource(const char* loadCase, const char* resultCase, const char* primary,
+                                         const char* secondary, const char* layer, const char* fileName,
+                                         DataTransport* t, int* status)
+    : DrDRADataSource(loadCase, resultCase, primary, secondary, layer, fileName, t, status) {
+  if (*status != 0 || !transport) return;
+  int caseId = GetResultCaseId(), increment = 0, flag = 0;
+  (void)transport->DraGetOpaqueData(10600, &caseId, &increment);
+  (void)transport->DraGetOpaqueData(10700, nullptr, &flag);
+  if (flag && DraHasMeshGroup(increment) == 0) *status = DRA_STS_TRANSPORT_FAILED;
+}
+
 int DrDRAVoskDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* out) {
   Trace("BulkGetElemData");
   return SizingBulkElemData(request, out);

@@ -110,7 +110,11 @@ class DrDRAFenwykDataSource : public DrDRALsDyna3dDataSource {
 
 class DrDRAVoskDataSource : public DrDRADataSource {
  public:
-  using DrDRADataSource::DrDRADataSource;
+  // As the common base; then, when the file reports that it holds adapted
+  // meshes (request 10700), the increment of the result case (request
+  // 10600) must have its mesh group in the database, else 4012029.
+  DrDRAVoskDataSource(const char* loadCase, const char* resultCase, const char* primary, const char* secondary,
+                      const char* layer, const char* fileName, DataTransport* transport, int* status);
   int BulkGetElemData(const FEMEntityList* request, DrSourceData* out) override;
   static bool trace;
 

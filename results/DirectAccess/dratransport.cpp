@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/fa/lc/dbparamset.h"
+#include "db/fem/group/dbgroup.h"
 #include "db/results/resload/dbextfile.h"
 #include "db/util/dbevents.h"
 #include "db/util/dbsession.h"
@@ -374,3 +375,21 @@ void DraMonitorRes::End() {
 }
 void DraMonitorRes::SetFlag(int flag) { trMonitorFlag = flag; }
 int DraMonitorActive() { return trMonitorFlag; }
+
+// ---- mesh groups -----------------------------------------------------------------------------
+
+int DraHasMeshGroup(int increment) {
+  if (increment == 0) {
+    int id = 0;
+    return DbFGetGroupIdByName("default_group", &id) == 0 && id > 0 ? 1 : 0;
+  }
+  if (DbCountGroupNames() != 0) return 0;
+  char name[64] = {};
+  while (DbGetNextGroupName(name) == 0) {
+    if (std::strncmp(name, "Mesh Set", 8) != 0) continue;
+    char first[64], second[64];
+    int file = 0, step = -1;
+    if (std::sscanf(name, "%63s %63s A%d-%d", first, second, &file, &step) == 4 && step == increment) return 1;
+  }
+  return 0;
+}

@@ -183,3 +183,8 @@ class DraMonitorRes {
   int uses_ = 1;
 };
 int DraMonitorActive();
+
+// 1 when the database holds the mesh group of a nonlinear-solver increment:
+// a group named "Mesh Set" followed by the tag "A<file>-<increment>", or for
+// increment 0 the group "default_group"; else 0.
+int DraHasMeshGroup(int increment);

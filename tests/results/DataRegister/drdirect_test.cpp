@@ -21,6 +21,7 @@
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fa/lc/dbparamset.h"
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/group/dbgroup.h"
 #include "db/results/resaccess/respos.h"
 #include "db/results/resaccess/restype.h"
 #include "db/results/resaccess/sumresinfo.h"
@@ -551,6 +552,47 @@ TEST_F(DrDirect, FailedElementsOfTheExplicitSolvers) {
     EXPECT_TRUE(DrFailedElements().active);
     EXPECT_EQ(DrFailedElements().ids, c.failed) << c.label;
   }
+}
+
+}  // namespace
+
+namespace {
+
+int gDdMeshFlag = 0;
+int ddVoskOpaque(int, int code, void*, void* out) {
+  if (code == 10600) *static_cast<int*>(out) = 3;
+  if (code == 10700) *static_cast<int*>(out) = gDdMeshFlag;
+  return 0;
+}
+
+TEST_F(DrDirect, ANonlinearSourceNeedsTheMeshGroupOfItsIncrement) {
+  DraPlugin p;
+  p.analysisCode = 5;
+  p.connect = ddConnect;
+  p.listResults = ddList;
+  p.opaqueData = ddVoskOpaque;
+  DraInstallPlugin(p);
+  auto make104 = [&](int* st) {
+    return std::unique_ptr<DrDRADataSource>(CreateDrDRADataSource(fileId_, "LC1", title_.c_str(), "Displacement",
+                                                                  "Translation", layerName_.c_str(), st, 104));
+  };
+  int st = -1;
+  // Without adapted meshes no group is needed.
+  gDdMeshFlag = 0;
+  EXPECT_NE(make104(&st), nullptr);
+  EXPECT_EQ(st, 0);
+  // With them, increment 3 needs its group.
+  gDdMeshFlag = 1;
+  EXPECT_EQ(make104(&st), nullptr);
+  EXPECT_EQ(st, DRA_STS_TRANSPORT_FAILED);
+  ASSERT_EQ(DbCreateGroupByName("Mesh Set A1-2"), 0);
+  EXPECT_EQ(make104(&st), nullptr);
+  ASSERT_EQ(DbCreateGroupByName("Mesh Set A1-3"), 0);
+  EXPECT_NE(make104(&st), nullptr);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(DraHasMeshGroup(0), 0);
+  ASSERT_EQ(DbCreateGroupByName("default_group"), 0);
+  EXPECT_EQ(DraHasMeshGroup(0), 1);
 }
 
 }  // namespace
