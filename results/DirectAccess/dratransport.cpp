@@ -246,7 +246,8 @@ int DraGetResFileName(int fileId, int* analysisCode, int* paramSetId, char* name
   int code = 0, set = paramSetId ? *paramSetId : 0;
   const int st =
       DbGetExternalResultsFileById(fileId, 0, &code, &set, name, kTrNameRoom, nullptr, 0, nullptr, 0, nullptr, 0);
-  if (st == 0 || st == DB_STS_RESULTS_FILE_CHANGED || st == DB_STS_RESULTS_FILE_MISSING) {
+  if (st == 0 || st == DB_STS_RESULTS_FILE_CHANGED || st == DB_STS_RESULTS_FILE_MISSING ||
+      st == DB_STS_RESULTS_FILE_REREGISTER) {
     if (analysisCode) *analysisCode = code;
     if (paramSetId) *paramSetId = set;
   }

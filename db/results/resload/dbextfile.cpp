@@ -144,6 +144,9 @@ int DbGetExternalResultsFileById(int fileId, int, int* analysisCode, int* paramS
     return st;
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return DB_STS_RESULTS_FILE_MISSING;
+  // A row never stamped by a registration names its file without knowing
+  // its state: the file must be registered again.
+  if (stamp == 0) return DB_STS_RESULTS_FILE_REREGISTER;
   return static_cast<int>(info.st_mtime) > stamp ? DB_STS_RESULTS_FILE_CHANGED : 0;
 }
 

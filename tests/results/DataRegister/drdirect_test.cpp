@@ -28,6 +28,7 @@
 #include "db/results/resload/dbextfile.h"
 #include "db/results/resload/dbsubcase.h"
 #include "db/util/dbsession.h"
+#include "platform/kdb/kdb.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drdesc.h"
 #include "results/DataRegister/drpattern.h"
@@ -593,6 +594,42 @@ TEST_F(DrDirect, ANonlinearSourceNeedsTheMeshGroupOfItsIncrement) {
   EXPECT_EQ(DraHasMeshGroup(0), 0);
   ASSERT_EQ(DbCreateGroupByName("default_group"), 0);
   EXPECT_EQ(DraHasMeshGroup(0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrDirect, AFileWithoutItsRegistrationStampIsRegisteredAgainAndAttached) {
+  int oldSet = 0, code = 0;
+  char name[256];
+  ASSERT_EQ(DraGetResFileName(fileId_, &code, &oldSet, name), 0);
+  // The row has lost its registration stamp.
+  KdbRef<SourceFile> row;
+  ASSERT_TRUE(SourceFile::lookup(row, fileId_).isOk());
+  ASSERT_TRUE(row->set_timestamp(0).isOk());
+  ASSERT_TRUE(row.update().isOk());
+  EXPECT_EQ(DraCheckResFileLabel(title_.c_str()), DB_STS_RESULTS_FILE_REREGISTER);
+  int st = -1;
+  testing::internal::CaptureStdout();
+  auto s = make("Displacement", "Translation", &st);
+  testing::internal::GetCapturedStdout();
+  // The request is not served; the file is registered under a new id with
+  // the old parameter set, and attached.
+  EXPECT_EQ(s, nullptr);
+  EXPECT_EQ(st, DRA_STS_FILE_REATTACHED);
+  int count = 0;
+  ASSERT_EQ(DbCountExtResultsFiles(&count), 0);
+  EXPECT_EQ(count, 2);
+  const int newId = fileId_ + 1;
+  int newSet = 0;
+  ASSERT_EQ(DraGetResFileName(newId, &code, &newSet, name), 0);
+  EXPECT_EQ(newSet, oldSet);
+  EXPECT_EQ(code, 5);
+  DraConnectionRecord record;
+  record.fileId = newId;
+  EXPECT_EQ(DraCheckConnection(&record), 0);
+  EXPECT_EQ(gDd.connects, 1);
 }
 
 }  // namespace
