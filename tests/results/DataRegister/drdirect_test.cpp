@@ -633,3 +633,17 @@ TEST_F(DrDirect, AFileWithoutItsRegistrationStampIsRegisteredAgainAndAttached) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrDirect, AFileWhoseParameterSetHasNoJobNameIsNotAttached) {
+  int id = 0, set = 0;
+  ASSERT_EQ(DbSetExternalResultsFile(file_.c_str(), 5, 1, nullptr, nullptr, nullptr, &id, &set), 0);
+  char name[256];
+  DataTransport* t = nullptr;
+  EXPECT_EQ(DraGetDataTransport(id, name, sizeof name, &t), DRA_STS_ATTACH_FAILED);
+  EXPECT_EQ(t, nullptr);
+  EXPECT_EQ(gDd.connects, 0);
+}
+
+}  // namespace
