@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "results/DataRegister/drbuild.h"
+#include "results/DataRegister/drdirect.h"
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drdesc.h"
 #include "results/DataRegister/drmathop.h"
@@ -375,10 +377,31 @@ int DrDataDescriptor::SetListSources(int count, const char* const* loadCases, co
   if (count < 0) return DR_STS_NO_LIST_MEMBER;
   Held list(openList(*this, count, &st));
   if (!list.desc) return closeList(*this, st ? st : DR_STS_NO_LIST_MEMBER);
+  // Members read from a results file of the nonlinear solver must all come
+  // from the file of this descriptor's own source.
+  auto nonlinearFile = [](const char* title) {
+    int fileId = 0, code = 0;
+    return DraGetResFileFromLabel(title, &fileId, &code) == 0 && code == 104;
+  };
+  std::string remembered;
+  if (count > 0 && nonlinearFile(resultCases[0])) {
+    std::unique_ptr<DrDataSource> first(DrDescCreateSource(*this, 0));
+    const auto* direct = dynamic_cast<const DrDRADataSource*>(first.get());
+    if (!direct) return closeList(*this, DR_STS_NO_DATA);
+    remembered = direct->resultsFileName;
+  }
   for (int i = 0; i < count && st == 0; ++i) {
     std::unique_ptr<DrDbDataSource> s(
         DrCreateDbDataSource(loadCases[i], resultCases[i], primaries[i], secondaries[i], layers[i], &st));
-    if (s) st = list.desc->AddSource(s->kind, static_cast<int>(s->block.size()), s->block.data());
+    if (st == 0 && nonlinearFile(resultCases[i])) {
+      const auto* direct = dynamic_cast<const DrDRADataSource*>(s.get());
+      if (!direct) {
+        st = DR_STS_NO_DATA;
+      } else if (remembered != direct->resultsFileName) {
+        st = DR_STS_OTHER_RESULTS_FILE;
+      }
+    }
+    if (s && st == 0) st = list.desc->AddSource(s->kind, static_cast<int>(s->block.size()), s->block.data());
   }
   return closeList(*this, st);
 }

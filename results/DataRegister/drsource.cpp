@@ -1,6 +1,7 @@
 #include "results/DataRegister/drsource.h"
 
 #include "results/DataRegister/drbuild.h"
+#include "results/DataRegister/drdirect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "db/results/resaccess/respos.h"
 #include "db/results/resaccess/restype.h"
 #include "db/results/resaccess/sumresinfo.h"
+#include "db/results/resload/dbextfile.h"
 #include "db/results/resload/dbsubcase.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drobject.h"
@@ -64,6 +66,27 @@ int nameOffset(int k) { return k < 5 ? kNameSlot * k : DR_DB_SOURCE_BLOCK_BYTES 
 
 const char* nameAt(const std::vector<uint8_t>& block, int slot) {
   return reinterpret_cast<const char*>(block.data() + nameOffset(slot));
+}
+
+// Rows put in ascending id order (stable: the rows of one id keep theirs).
+void drSortRowsById(std::vector<int>& rowIds, std::vector<int>& positions, std::vector<int>& cids,
+                    std::vector<int>& cidTypes, std::vector<float>& values, std::vector<float>* second, int c) {
+  if (std::is_sorted(rowIds.begin(), rowIds.end())) return;
+  std::vector<size_t> order(rowIds.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t l, size_t r) { return rowIds[l] < rowIds[r]; });
+  auto permute = [&](auto& v, int width) {
+    if (v.size() < order.size() * static_cast<size_t>(width)) return;
+    auto copy = v;
+    for (size_t i = 0; i < order.size(); ++i)
+      std::copy_n(copy.begin() + static_cast<long>(order[i]) * width, width, v.begin() + static_cast<long>(i) * width);
+  };
+  permute(rowIds, 1);
+  permute(positions, 1);
+  permute(cids, 1);
+  permute(cidTypes, 1);
+  permute(values, c);
+  if (second) permute(*second, c);
 }
 
 }  // namespace
@@ -265,6 +288,15 @@ int DrDbDataSource::GetExtraLayers(char (*names)[81]) const {
 
 DrDbDataSource* DrCreateDbDataSource(const char* loadCase, const char* resultCase, const char* primary,
                                      const char* secondary, const char* layer, int* status) {
+  // A result case of an attached results file is read from the file.
+  int fileId = 0, analysisCode = 0;
+  (void)DraGetResFileFromLabel(resultCase, &fileId, &analysisCode);
+  if (fileId != 0) {
+    DrDbDataSource* direct =
+        CreateDrDRADataSource(fileId, loadCase, resultCase, primary, secondary, layer, status, analysisCode);
+    if (!direct && *status == 0) *status = DR_STS_NO_DATA;
+    return direct;
+  }
   auto source = std::make_unique<DrDbDataSource>(loadCase, resultCase, primary, secondary, layer, status);
   return *status == 0 ? source.release() : nullptr;
 }
@@ -363,24 +395,7 @@ int DrDbDataSource::readRows(int typeId, int resultClass, const std::vector<int>
   cidTypes->resize(static_cast<size_t>(got));
   values->resize(static_cast<size_t>(got) * c);
   // Rows grouped by entity id (the element's point layout orders its rows).
-  if (!std::is_sorted(rowIds->begin(), rowIds->end())) {
-    std::vector<int> order(static_cast<size_t>(got));
-    for (int i = 0; i < got; ++i) order[static_cast<size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
-      return (*rowIds)[static_cast<size_t>(l)] < (*rowIds)[static_cast<size_t>(r)];
-    });
-    auto permute = [&](auto& v, int width) {
-      auto copy = v;
-      for (size_t i = 0; i < order.size(); ++i)
-        std::copy_n(copy.begin() + static_cast<long>(order[i]) * width, width,
-                    v.begin() + static_cast<long>(i) * width);
-    };
-    permute(*rowIds, 1);
-    permute(*positions, 1);
-    permute(*cids, 1);
-    permute(*cidTypes, 1);
-    permute(*values, c);
-  }
+  drSortRowsById(*rowIds, *positions, *cids, *cidTypes, *values, nullptr, c);
   return 0;
 }
 
@@ -416,13 +431,26 @@ int DrDbDataSource::BulkGetNodalData(const FEMEntityList* request, DrSourceData*
   if (ids.empty()) return DR_STS_NO_DATA;
   const int resultClass = dataType == 0 ? 21 : dataType == 1 ? 23 : dataType == 2 ? 26 : 0;
   if (!resultClass) return DR_STS_NO_ROWS;
-  const int c = DrGetComponentCount(dataType);
   std::vector<int> rowIds, positions, cids, cidTypes;
   std::vector<float> values, second;
   if (int st = readRows(resultTypeId, resultClass, ids, &rowIds, &positions, &cids, &cidTypes, &values)) return st;
   std::vector<int> ids2, pos2, cids2, types2;
   const bool hasSecond =
       secondResultTypeId && readRows(secondResultTypeId, resultClass, ids, &ids2, &pos2, &cids2, &types2, &second) == 0;
+  return CompactNodalRows(request, rowIds, cids, cidTypes, values, hasSecond ? &ids2 : nullptr,
+                          hasSecond ? &second : nullptr, out);
+}
+
+int DrDbDataSource::CompactNodalRows(const FEMEntityList* request, const std::vector<int>& rowIds,
+                                     const std::vector<int>& cids, const std::vector<int>& cidTypes,
+                                     std::vector<float>& values, const std::vector<int>* secondIds,
+                                     std::vector<float>* secondValues, DrSourceData* out) {
+  const int c = DrGetComponentCount(dataType);
+  const bool hasSecond = secondIds && secondValues;
+  static const std::vector<int> kNoIds;
+  const std::vector<int>& ids2 = hasSecond ? *secondIds : kNoIds;
+  std::vector<float> none;
+  std::vector<float>& second = hasSecond ? *secondValues : none;
   const FEMIndex* x = FEMIndexGet();
   out->entities.reset(NodeEntityListNew());
   if (!out->entities || !x) return DR_STS_NO_MEMORY;
@@ -439,7 +467,7 @@ int DrDbDataSource::BulkGetNodalData(const FEMEntityList* request, DrSourceData*
       // The second member's row of the same node.
       const auto at = std::lower_bound(ids2.begin(), ids2.end(), id);
       const size_t r2 = static_cast<size_t>(at - ids2.begin());
-      if (at != ids2.end() && *at == id)
+      if (at != ids2.end() && *at == id && (r2 + 1) * static_cast<size_t>(c) <= second.size())
         std::copy_n(second.begin() + static_cast<long>(r2) * c, c, second.begin() + static_cast<long>(row) * c);
     }
     if (dataType != DR_SCALAR) {
@@ -467,7 +495,7 @@ int DrDbDataSource::BulkGetNodalData(const FEMEntityList* request, DrSourceData*
   values.resize(static_cast<size_t>(out->valueCount));
   out->values = std::move(values);
   if (hasSecond) {
-    second.resize(static_cast<size_t>(out->valueCount));
+    second.resize(static_cast<size_t>(out->valueCount), 0.0f);
     out->conjValues = std::move(second);
   }
   out->offsets.resize(row);
@@ -480,7 +508,6 @@ int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* 
   if (ids.empty()) return DR_STS_NO_DATA;
   const int resultClass = dataType == 0 ? 11 : dataType == 1 ? 13 : dataType == 2 ? 16 : 0;
   if (!resultClass) return DR_STS_NO_ROWS;
-  const int c = DrGetComponentCount(dataType);
   std::vector<int> rowIds, positions, cids, cidTypes;
   std::vector<float> values, second;
   if (int st = readRows(resultTypeId, resultClass, ids, &rowIds, &positions, &cids, &cidTypes, &values)) return st;
@@ -488,6 +515,22 @@ int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* 
   const bool hasSecond = secondResultTypeId &&
                          readRows(secondResultTypeId, resultClass, ids, &ids2, &pos2, &cids2, &types2, &second) == 0 &&
                          second.size() == values.size();
+  return LayoutElementRows(request, rowIds, positions, cids, cidTypes, values, hasSecond ? &second : nullptr, out);
+}
+
+int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<int>& rowIds,
+                                      std::vector<int>& positions, std::vector<int>& cids, std::vector<int>& cidTypes,
+                                      std::vector<float>& values, std::vector<float>* secondValues, DrSourceData* out) {
+  const int c = DrGetComponentCount(dataType);
+  const bool hasSecond = secondValues && secondValues->size() == values.size();
+  std::vector<float> none;
+  std::vector<float>& second = hasSecond ? *secondValues : none;
+  if (rowIds.size() > positions.size()) rowIds.resize(positions.size());
+  cids.resize(rowIds.size(), 0);
+  cidTypes.resize(rowIds.size(), 0);
+  values.resize(rowIds.size() * static_cast<size_t>(c), 0.0f);
+  if (hasSecond) second.resize(values.size(), 0.0f);
+  drSortRowsById(rowIds, positions, cids, cidTypes, values, hasSecond ? &second : nullptr, c);
   const FEMIndex* x = FEMIndexGet();
   out->entities.reset(ElemEntityListNew());
   if (!out->entities || !x) return DR_STS_NO_MEMORY;
@@ -797,6 +840,23 @@ DrDataSource* CreateDrDataSource(int kind, int blockSize, const uint8_t* stored)
   DrDataSource* s = nullptr;
   if (kind == 0) {
     s = new DrDbDataSource(stored, blockSize, &status);
+    // A block naming a result case of an attached results file remakes
+    // the direct-results source, with the block's extra layers.
+    int fileId = 0, analysisCode = 0;
+    if (status == 0 &&
+        DraGetResFileFromLabel(nameAt(s->block, 1), &fileId, &analysisCode) != DB_STS_RESULTS_FILE_UNKNOWN &&
+        fileId != 0) {
+      auto* db = static_cast<DrDbDataSource*>(s);
+      std::unique_ptr<DrDbDataSource> direct(DrCreateDbDataSource(nameAt(db->block, 0), nameAt(db->block, 1),
+                                                                  nameAt(db->block, 2), nameAt(db->block, 3),
+                                                                  nameAt(db->block, 4), &status));
+      std::vector<const char*> extra;
+      for (int i = 0; i < db->extraLayerCount; ++i) extra.push_back(nameAt(db->block, 5 + i));
+      if (direct && status == 0 && !extra.empty())
+        status = direct->SetExtraLayers(static_cast<int>(extra.size()), extra.data());
+      delete s;
+      s = direct.release();
+    }
   } else if (kind == 5 && stored && blockSize >= 4) {
     int id = 0;
     std::memcpy(&id, stored, 4);

@@ -144,8 +144,23 @@ class DrDbDataSource : public DrDataSource {
   int GetLayerId() const override { return layerId; }
   int GetGlobalVariable(const char* name, float* value) override;
   void Dump(std::FILE* out) override;
-  int BulkGetNodalData(const FEMEntityList* request, DrSourceData* out);
-  int BulkGetElemData(const FEMEntityList* request, DrSourceData* out);
+  virtual int BulkGetNodalData(const FEMEntityList* request, DrSourceData* out);
+  virtual int BulkGetElemData(const FEMEntityList* request, DrSourceData* out);
+  // Nodal rows (ids ascending) into the outputs: the first row of each
+  // requested node, its second values taken from the row of the same id in
+  // secondIds (when second is given) and, for vectors and tensors, the
+  // system of its frame (type 1: the node's analysis frame). 4600103 when
+  // no requested node has a row.
+  int CompactNodalRows(const FEMEntityList* request, const std::vector<int>& rowIds, const std::vector<int>& cids,
+                       const std::vector<int>& cidTypes, std::vector<float>& values, const std::vector<int>* secondIds,
+                       std::vector<float>* second, DrSourceData* out);
+  // Element rows (position id, frame and values per row; second values row
+  // by row when given) laid out by each element's pattern into the
+  // outputs; the rows are first grouped by element in ascending id order.
+  // 4600103 when no requested element has a row.
+  int LayoutElementRows(const FEMEntityList* request, std::vector<int>& rowIds, std::vector<int>& positions,
+                        std::vector<int>& cids, std::vector<int>& cidTypes, std::vector<float>& values,
+                        std::vector<float>* second, DrSourceData* out);
   // Magnitude and phase pairs into real and imaginary parts.
   int ConvertComplexForm(float* values, float* conjValues, int valueCount);
   // Further layer positions (each name at most 80 characters); on a name

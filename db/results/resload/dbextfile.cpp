@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,50 @@ int DbSetExternalResultsFile(const char* fileName, int fileType, int refresh, co
   DB_CATCH_RETURN_ZERO
   return DB_ACCESS_STATUS(sql, "DbAbort during insert into source_file table",
                           "DbAlert during insert into source_file table", DB_ACCESS_NOT_FOUND_ALERTS);
+}
+
+namespace {
+
+void extFileCopyText(char* out, int size, const std::string& text) {
+  if (!out || size <= 0) return;
+  const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+int DbGetExternalResultsFileById(int fileId, int, int* analysisCode, int* paramSetId, char* fileName, int fileNameSize,
+                                 char* hostName, int hostNameSize, char* serviceName, int serviceNameSize, char* data,
+                                 int dataSize) {
+  int sql = 0;
+  std::string name;
+  int stamp = 0;
+  try {
+    KdbRef<SourceFile> file;
+    sql = Db::m_current ? SourceFile::lookup(file, fileId).SQLCode() : DB_SQL_NOT_FOUND;
+    if (sql == 0 && file.isNull()) sql = DB_SQL_NOT_FOUND;
+    if (sql == 0) {
+      name = file->fileName().str();
+      stamp = file->timestamp();
+      if (analysisCode) *analysisCode = file->fileType();
+      if (paramSetId) *paramSetId = file->paramSetId();
+      extFileCopyText(fileName, fileNameSize, name);
+      extFileCopyText(hostName, hostNameSize, file->hostname().str());
+      extFileCopyText(serviceName, serviceNameSize, file->serviceName().str());
+      extFileCopyText(data, dataSize, file->data().str());
+    }
+  }
+  DB_CATCH_RETURN_ZERO
+  if (sql == DB_SQL_NOT_FOUND) return DB_STS_RESULTS_FILE_UNKNOWN;
+  if (int st = DB_ACCESS_STATUS(sql, "DbAbort during select - source_file", "DbAlert during select - source_file", 0))
+    return st;
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return DB_STS_RESULTS_FILE_MISSING;
+  // A row never stamped by a registration names its file without knowing
+  // its state: the file must be registered again.
+  if (stamp == 0) return DB_STS_RESULTS_FILE_REREGISTER;
+  return static_cast<int>(info.st_mtime) > stamp ? DB_STS_RESULTS_FILE_CHANGED : 0;
 }
 
 int DbSetExtResultsFileParamSet(int fileId, int paramSetId) {

@@ -5,6 +5,21 @@
 
 constexpr int DB_STS_RESULTS_FILE_MISSING = 4001049;
 constexpr int DB_STS_RESULTS_FILE_CHANGED = 4012001;
+constexpr int DB_STS_RESULTS_FILE_UNKNOWN = 4012004;
+constexpr int DB_STS_RESULTS_FILE_REREGISTER = 4012007;
+
+// The registered file of an id: its analysis code (the file type it was
+// registered with), parameter-set id and name (at most nameSize - 1
+// characters), and its host name, service name and data texts (each buffer
+// may be null with size 0). 0; 4012004 when no row has the id; 4012001
+// when the file was modified after it was registered (the outputs are
+// written); 4001049 when the file no longer exists (outputs written);
+// 4012007 when the row carries no registration time stamp (outputs
+// written): the file must be registered again. The second argument is not
+// read.
+int DbGetExternalResultsFileById(int fileId, int flag, int* analysisCode, int* paramSetId, char* fileName,
+                                 int fileNameSize, char* hostName, int hostNameSize, char* serviceName,
+                                 int serviceNameSize, char* data, int dataSize);
 
 // Registers the file (a new row every time) with a new parameter-set id.
 // Rows of the same name and type whose file has changed since they were

@@ -4,6 +4,7 @@
 
 #include <utime.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,52 @@ TEST_F(ExtFileTest, AFailedToolRevalidationAbortsTheDeletion) {
   EXPECT_EQ(DbDeleteExternalResultsFile(file, 0), DB_STS_ABORT);
   EXPECT_EQ(messages.count("Problem in RDMToolValidate during unposting of tools related to deleted result(s)"), 1);
   EXPECT_EQ(DbIsAbortPending(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExtFileTest, LookupByIdGivesTheRowAndTheStateOfItsFile) {
+  int id = 0, set = 0;
+  ASSERT_EQ(add(1, &id, &set, "host-a"), 0);
+  int code = 0, paramSet = 0;
+  char name[256], host[32], service[32], data[8];
+  ASSERT_EQ(DbGetExternalResultsFileById(id, 0, &code, &paramSet, name, sizeof name, host, sizeof host, service,
+                                         sizeof service, data, sizeof data),
+            0);
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(paramSet, set);
+  EXPECT_EQ(std::string(name), file_);
+  EXPECT_STREQ(host, "host-a");
+  EXPECT_STREQ(service, "svc");
+  EXPECT_STREQ(data, "");
+  // A name longer than its buffer is cut; null texts are allowed.
+  char shortName[5];
+  ASSERT_EQ(DbGetExternalResultsFileById(id, 0, &code, &paramSet, shortName, sizeof shortName, nullptr, 0, nullptr, 0,
+                                         nullptr, 0),
+            0);
+  EXPECT_EQ(std::string(shortName), file_.substr(0, 4));
+  // The file modified after its registration, the row without stamp, the
+  // file gone, and an unknown id.
+  age(2000000);
+  EXPECT_EQ(
+      DbGetExternalResultsFileById(id, 0, &code, &paramSet, name, sizeof name, nullptr, 0, nullptr, 0, nullptr, 0),
+      DB_STS_RESULTS_FILE_CHANGED);
+  KdbRef<SourceFile> row;
+  ASSERT_TRUE(SourceFile::lookup(row, id).isOk());
+  ASSERT_TRUE(row->set_timestamp(0).isOk());
+  ASSERT_TRUE(row.update().isOk());
+  EXPECT_EQ(
+      DbGetExternalResultsFileById(id, 0, &code, &paramSet, name, sizeof name, nullptr, 0, nullptr, 0, nullptr, 0),
+      DB_STS_RESULTS_FILE_REREGISTER);
+  std::remove(file_.c_str());
+  EXPECT_EQ(
+      DbGetExternalResultsFileById(id, 0, &code, &paramSet, name, sizeof name, nullptr, 0, nullptr, 0, nullptr, 0),
+      DB_STS_RESULTS_FILE_MISSING);
+  EXPECT_EQ(
+      DbGetExternalResultsFileById(id + 7, 0, &code, &paramSet, name, sizeof name, nullptr, 0, nullptr, 0, nullptr, 0),
+      DB_STS_RESULTS_FILE_UNKNOWN);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
+#include "results/DirectAccess/dratransport.h"
 #include "sgm/sgmboxcrv.h"
 #include "sgm/sgmcomptrim.h"
 #include "sgm/sgmcurvedist.h"
@@ -115,6 +116,8 @@ void zepStartUp() {
   EdsPsRegisterDbSessionHooks();
   SgmRegisterDbSessionHooks();
   DraRegisterDbSessionHooks();
+  DraInstallStvPlugin();
+  DraRegisterTransportSessionHooks();
   DrRegisterServiceTables();
   DrRegisterDbHooks();
   SgmRegisterServices();

@@ -1,0 +1,649 @@
+// Direct-results data sources over a registered results file whose values
+// a test plug-in serves from formulas: the factory, the transport found and
+// attached on first use, nodal and element reads laid out like stored
+// results, the counting and sizing element reads, and the statuses of a
+// changed, missing or unknown file.
+#include "results/DataRegister/drdirect.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/fa/lc/dbloadcase.h"
+#include "db/fa/lc/dbparamset.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/group/dbgroup.h"
+#include "db/results/resaccess/respos.h"
+#include "db/results/resaccess/restype.h"
+#include "db/results/resaccess/sumresinfo.h"
+#include "db/results/resload/dbextfile.h"
+#include "db/results/resload/dbsubcase.h"
+#include "db/util/dbsession.h"
+#include "platform/kdb/kdb.h"
+#include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drdesc.h"
+#include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drregutil.h"
+#include "results/DirectAccess/drastore.h"
+#include "results/DirectAccess/dratransport.h"
+#include "results/util/femindex.h"
+#include "results/util/femlist.h"
+#include "results/util/reslayer.h"
+#include "tests/db/fem/node/femtest.h"
+
+namespace {
+
+// Native ids of the file.
+constexpr int kDdCase = 7, kDdDisp = 70, kDdStress = 71, kDdLayer = 3;
+
+// Displacement of node n and stress at node slot k of element e, as the
+// file holds them.
+void ddDisp(int n, float* v) {
+  v[0] = static_cast<float>(n);
+  v[1] = 10.0f * n;
+  v[2] = 100.0f * n;
+}
+void ddStress(int e, int k, float* t) {
+  for (int i = 0; i < 6; ++i) t[i] = 1000.0f * e + 100.0f * k + static_cast<float>(i);
+}
+
+struct DdLog {
+  int connects = 0;
+  int releases = 0;
+  std::vector<int> setCounts;                // setCount of every request received
+  std::vector<std::vector<int>> requestIds;  // ids of every request
+  int failWith = 0;
+};
+DdLog gDd;
+
+void ddConnect(const char*, const DraJobParams*, int* handle, int* status) {
+  ++gDd.connects;
+  *handle = 1;
+  *status = 0;
+}
+
+int ddRelease(int) {
+  ++gDd.releases;
+  return 0;
+}
+
+// Nodes 1 to 6 have displacements; elements 1 and 2 have stresses at
+// their four nodes, listed from the last node to the first.
+int ddList(int, DraListRequest* r) {
+  gDd.setCounts.push_back(r->setCount);
+  gDd.requestIds.emplace_back(r->entityIds, r->entityIds + r->entityCount);
+  if (r->setCount == -2) return 0;
+  if (gDd.failWith) return gDd.failWith;
+  if (r->resultCaseId != kDdCase || (r->layerId != kDdLayer && r->layerId != 0)) return 9;
+  std::vector<int> have;
+  for (int i = 0; i < r->entityCount; ++i) {
+    const int id = r->entityIds[i];
+    if (r->resultTypeId == kDdDisp && id >= 1 && id <= 6) have.push_back(id);
+    if (r->resultTypeId == kDdStress && (id == 1 || id == 2)) have.push_back(id);
+  }
+  const int per = r->resultTypeId == kDdStress ? 4 : 1;
+  if (r->setCount == -1) {
+    r->setCount = per * static_cast<int>(have.size());
+    return 0;
+  }
+  int set = 0;
+  for (size_t i = 0; i < have.size(); ++i) {
+    r->entityIds[i] = have[i];
+    if (r->setsPerEntity) r->setsPerEntity[i] = per;
+    for (int s = 0; s < per; ++s, ++set) {
+      if (per == 1) {
+        ddDisp(have[i], r->values + 3 * set);
+      } else {
+        const int k = 3 - s;
+        ddStress(have[i], k, r->values + 6 * set);
+        if (r->positionIds) r->positionIds[set] = 1000 + k;
+      }
+      if (r->frameTypes) r->frameTypes[set] = 0;
+      if (r->frameIds) r->frameIds[set] = 0;
+    }
+  }
+  r->entityCount = static_cast<int>(have.size());
+  r->setCount = set;
+  return 0;
+}
+
+void ddPair(int kind, int dbId, int fileId, int nativeId) {
+  ASSERT_EQ(DraDataStoreReserve(1, kind), 0);
+  DraEntityRecord* rec = DraEntityRecordNew(dbId);
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(DraEntityRecordAddFile(rec, fileId, nativeId), 0);
+  ASSERT_EQ(DraDataStoreInsert(kind, rec), 0);
+}
+
+class DrDirect : public femtest::FemSession {
+ protected:
+  void SetUp() override {
+    FemSession::SetUp();
+    gDd = DdLog{};
+    FEMIndexFree();
+    DrCoordSystemsClear();
+    DrPatternsClear();
+    DraDisconnectAll();
+    DraDataStoreFreeAll();
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
+    for (int e = 1; e <= 2; ++e) {
+      int tops = 4, zero = 0, conflict = 0, id = e;
+      std::vector<int> nodes = e == 1 ? std::vector<int>{1, 2, 5, 4} : std::vector<int>{2, 3, 6, 5};
+      ASSERT_EQ(DbFCreateElems(1, 4, &tops, &zero, &zero, nodes.data(), -1, &id, &conflict), 0);
+    }
+    ASSERT_EQ(FEMIndexValidate(), 0);
+    file_ = std::string(::testing::TempDir()) + "/drdirect_" + std::to_string(::getpid()) + ".op2";
+    std::ofstream(file_) << "results";
+    for (int code : {5, 9, 8, 104}) {
+      DraPlugin p;
+      p.analysisCode = code;
+      p.connect = ddConnect;
+      p.listResults = ddList;
+      p.release = ddRelease;
+      DraInstallPlugin(p);
+    }
+    fileId_ = registerFile(5);
+    int lc = 0, id2 = 0;
+    ASSERT_EQ(DbCreateLoadCase("LC1", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
+    title_ = "A" + std::to_string(fileId_) + ":Static";
+    ASSERT_EQ(DbFCreateExternalSubCase(lc, title_.c_str(), fileId_, 0, &rc_, &id2), 0);
+    ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "Mid", &layer_), 0);
+    char label[101] = {};
+    ASSERT_EQ(ResUtlGetLayerLabel(layer_, label), 0);
+    layerName_ = label;
+    stress_ = type("Stress", "Tensor", 3);
+    disp_ = type("Displacement", "Translation", 2);
+    ASSERT_EQ(DbCreateResInfo(rc_, stress_, layer_, 0, 16, 0), 0);
+    ASSERT_EQ(DbCreateResInfo(rc_, disp_, layer_, 0, 23, 0), 0);
+    ASSERT_EQ(SumResInfoInsert(stress_, rc_, 16), 0);
+    ASSERT_EQ(SumResInfoInsert(disp_, rc_, 23), 0);
+    // Four element positions: room for four value sets per element in the
+    // sizing read.
+    const float corners[16] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0};
+    int positions[4] = {};
+    ASSERT_EQ(DbFCreateElemPositions(4, 1, corners, positions), 0);
+    pairs(fileId_);
+  }
+  void TearDown() override {
+    DraDisconnectAll();
+    DraDataStoreFreeAll();
+    DraInstallStvPlugin();
+    DrEndRequest();
+    DrCoordSystemsClear();
+    DrPatternsClear();
+    FEMIndexFree();
+    std::remove(file_.c_str());
+    FemSession::TearDown();
+  }
+  int registerFile(int code) {
+    int id = 0, set = 0;
+    EXPECT_EQ(DbSetExternalResultsFile(file_.c_str(), code, 1, nullptr, nullptr, nullptr, &id, &set), 0);
+    EXPECT_EQ(DbFCreateParamSetEntry(set, "JOBNAME", 4, 0.0f, "bracket", 0), 0);
+    return id;
+  }
+  void pairs(int fileId) {
+    ddPair(DRA_KIND_RESULT_CASE, rc_, fileId, kDdCase);
+    ddPair(DRA_KIND_RESULT_TYPE, stress_, fileId, kDdStress);
+    ddPair(DRA_KIND_RESULT_TYPE, disp_, fileId, kDdDisp);
+    ddPair(DRA_KIND_LAYER_POSITION, layer_, fileId, kDdLayer);
+    for (int k = 0; k < 4; ++k) ddPair(DRA_KIND_ELEMENT_POSITION, -k, fileId, 1000 + k);
+  }
+  static int type(const char* primary, const char* secondary, int dataType) {
+    char p[80], s[80];
+    std::memset(p, ' ', 80);
+    std::memset(s, ' ', 80);
+    std::memcpy(p, primary, std::strlen(primary));
+    std::memcpy(s, secondary, std::strlen(secondary));
+    int form = 1, unit = 0, id = 0;
+    EXPECT_EQ(DbFCreateResTypes(1, p, s, &dataType, &form, "Result_Utilities", &unit, &id), 0);
+    return id;
+  }
+  std::unique_ptr<DrDbDataSource> make(const char* primary, const char* secondary, int* st) {
+    return std::unique_ptr<DrDbDataSource>(
+        DrCreateDbDataSource("LC1", title_.c_str(), primary, secondary, layerName_.c_str(), st));
+  }
+  std::string file_, title_, layerName_;
+  int fileId_ = 0, rc_ = 0, layer_ = 0, stress_ = 0, disp_ = 0;
+};
+
+TEST_F(DrDirect, LabelsNameTheirResultsFile) {
+  int id = -1, code = 0;
+  EXPECT_EQ(DraGetResFileFromLabel(title_.c_str(), &id, &code), 0);
+  EXPECT_EQ(id, fileId_);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(DraGetResFileFromLabel("Static", &id, &code), DB_STS_RESULTS_FILE_UNKNOWN);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(DraGetResFileFromLabel("A99:Static", &id, &code), DB_STS_RESULTS_FILE_UNKNOWN);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(DraFindResFileLabel(nullptr, 0), 1);
+  const char* labels[2] = {"Static", title_.c_str()};
+  EXPECT_EQ(DraFindResFileLabel(labels, 2), 0);
+  EXPECT_EQ(DraFindResFileLabel(labels, 1), DB_STS_RESULTS_FILE_UNKNOWN);
+  EXPECT_EQ(DraCheckResFileLabel("A99:x"), DB_STS_RESULTS_FILE_UNKNOWN);
+}
+
+TEST_F(DrDirect, NodalValuesComeFromTheFileThroughOneAttachment) {
+  int st = -1;
+  auto source = make("Displacement", "Translation", &st);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(dynamic_cast<DrDRAStvQuarryDataSource*>(source.get()), nullptr);
+  EXPECT_EQ(source->GetKindName(), "Db");
+  EXPECT_EQ(source->kind, 0);
+  EXPECT_EQ(std::string(static_cast<DrDRADataSource*>(source.get())->resultsFileName), file_);
+  // Nodes 1, 2, 5 and 9: the file has no values for node 9.
+  std::unique_ptr<FEMEntityList> nodes(NodeEntityListNew());
+  for (int id : {1, 2, 5, 9}) nodes->SetBit(FEMIndexNodePosition(id));
+  DrSourceData out;
+  ASSERT_EQ(source->GetData(nodes.get(), &out), 0);
+  ASSERT_EQ(out.count, 3);
+  EXPECT_EQ(out.location, 0);
+  EXPECT_EQ(out.dataType, 1);
+  const int expected[3] = {1, 2, 5};
+  for (int i = 0; i < 3; ++i) {
+    float d[3];
+    ddDisp(expected[i], d);
+    for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(out.values[static_cast<size_t>(3 * i + j)], d[j]);
+  }
+  EXPECT_FALSE(out.entities->IsSet(FEMIndexNodePosition(9)));
+  // One value at a time, through the same transport: no second connection.
+  auto again = make("Displacement", "Translation", &st);
+  ASSERT_EQ(st, 0);
+  float v[3] = {};
+  ASSERT_EQ(again->GetNodalData(FEMIndexNodePosition(6), v), 0);
+  EXPECT_FLOAT_EQ(v[2], 600.0f);
+  EXPECT_EQ(gDd.connects, 1);
+  EXPECT_EQ(DraConnectionCount(), 1);
+}
+
+TEST_F(DrDirect, ElementValuesAreLaidOutByTheirPatternsInBothReads) {
+  std::unique_ptr<FEMEntityList> elems(ElemEntityListNew());
+  elems->SetAll();
+  // Sizing read (structural solver) and counting read (ANSYS).
+  int st = -1;
+  auto sizing = make("Stress", "Tensor", &st);
+  ASSERT_EQ(st, 0);
+  std::unique_ptr<DrDbDataSource> counting(
+      CreateDrDRADataSource(fileId_, "LC1", title_.c_str(), "Stress", "Tensor", layerName_.c_str(), &st, 9));
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(dynamic_cast<DrDRAAnsysDataSource*>(counting.get()), nullptr);
+  for (DrDbDataSource* s : {sizing.get(), counting.get()}) {
+    gDd.setCounts.clear();
+    DrSourceData out;
+    ASSERT_EQ(s->GetData(elems.get(), &out), 0);
+    ASSERT_EQ(out.count, 2);
+    EXPECT_EQ(out.location, 2);  // every element at its nodes
+    for (int i = 0; i < 2; ++i) {
+      const int e = i + 1;
+      for (int k = 0; k < 4; ++k) {
+        float t[6];
+        ddStress(e, k, t);
+        for (int j = 0; j < 6; ++j)
+          EXPECT_FLOAT_EQ(out.values[static_cast<size_t>(out.offsets[static_cast<size_t>(i)] + 6 * k + j)], t[j])
+              << "element " << e << " node " << k;
+      }
+    }
+    const std::vector<int> reads = s == counting.get() ? std::vector<int>{-1, 0} : std::vector<int>{0};
+    EXPECT_EQ(gDd.setCounts, reads);
+  }
+  // One element into a pattern's point order.
+  const int e2 = FEMIndexElemPosition(2);
+  DrDataPattern* pattern = DrPatternForNodes(DrPtnKeyMake(4, 4, 0, nullptr));
+  ASSERT_NE(pattern, nullptr);
+  std::vector<float> one(24, -1.0f);
+  ASSERT_EQ(sizing->GetElementData(e2, pattern, one.data()), 0);
+  float t[6];
+  ddStress(2, 2, t);
+  EXPECT_FLOAT_EQ(one[6 * 2 + 4], t[4]);
+}
+
+TEST_F(DrDirect, AFailedAbaqusReadAsksThePluginToDropItsData) {
+  int st = -1;
+  std::unique_ptr<DrDbDataSource> s(
+      CreateDrDRADataSource(fileId_, "LC1", title_.c_str(), "Stress", "Tensor", layerName_.c_str(), &st, 8));
+  ASSERT_EQ(st, 0);
+  std::unique_ptr<FEMEntityList> elems(ElemEntityListNew());
+  elems->SetAll();
+  gDd.failWith = 77;
+  DrSourceData out;
+  EXPECT_EQ(s->GetData(elems.get(), &out), DRA_STS_TRANSPORT_FAILED);
+  ASSERT_FALSE(gDd.setCounts.empty());
+  EXPECT_EQ(gDd.setCounts.back(), -2);
+  EXPECT_EQ(out.count, 0);
+}
+
+TEST_F(DrDirect, CodesWithoutASourceClassAndUnservedFiles) {
+  int st = -1;
+  // Analysis code 2: no class; the file was attached, status 0.
+  EXPECT_EQ(CreateDrDRADataSource(fileId_, "LC1", title_.c_str(), "Stress", "Tensor", layerName_.c_str(), &st, 2),
+            nullptr);
+  EXPECT_EQ(st, 0);
+  // A file that no longer exists cannot be attached: 4012020, no source.
+  DraDisconnectAll();
+  std::remove(file_.c_str());
+  auto gone = make("Stress", "Tensor", &st);
+  EXPECT_EQ(gone, nullptr);
+  EXPECT_EQ(st, DRA_STS_ATTACH_FAILED);
+}
+
+TEST_F(DrDirect, AChangedFileIsServedOnlyToARunningMonitorOfTheNonlinearSolver) {
+  const int nonlinear = registerFile(104);
+  pairs(nonlinear);
+  // The files change after they were registered.
+  utimbuf later{time(nullptr) + 100, time(nullptr) + 100};
+  ASSERT_EQ(utime(file_.c_str(), &later), 0);
+  char name[256];
+  DataTransport* t = nullptr;
+  EXPECT_EQ(DraGetDataTransport(fileId_, name, sizeof name, &t), DRA_STS_ATTACH_FAILED);
+  EXPECT_EQ(DraGetDataTransport(nonlinear, name, sizeof name, &t), DRA_STS_ATTACH_FAILED);
+  {
+    DraMonitorRes monitor;
+    EXPECT_EQ(DraGetDataTransport(nonlinear, name, sizeof name, &t), 0);
+    EXPECT_NE(t, nullptr);
+    EXPECT_EQ(DraGetDataTransport(fileId_, name, sizeof name, &t), DRA_STS_ATTACH_FAILED);
+  }
+  EXPECT_EQ(DraMonitorActive(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrDirect, ListMembersOfTheNonlinearSolverComeFromOneFile) {
+  // A result case of a second file of the nonlinear solver in the same load
+  // case; the first file is re-registered as one of that solver.
+  const std::string other = file_ + ".b";
+  std::ofstream(other) << "results";
+  int secondId = 0, set = 0;
+  ASSERT_EQ(DbSetExternalResultsFile(other.c_str(), 104, 1, nullptr, nullptr, nullptr, &secondId, &set), 0);
+  ASSERT_EQ(DbFCreateParamSetEntry(set, "JOBNAME", 4, 0.0f, "other", 0), 0);
+  const int nonlinear = registerFile(104);
+  int lc = 0, rcA = 0, rcB = 0, id2 = 0;
+  ASSERT_EQ(DbGetLoadCaseId("LC1", &lc), 0);
+  const std::string titleA = "A" + std::to_string(nonlinear) + ":Inc 1";
+  const std::string titleB = "A" + std::to_string(secondId) + ":Inc 1";
+  ASSERT_EQ(DbFCreateExternalSubCase(lc, titleA.c_str(), nonlinear, 0, &rcA, &id2), 0);
+  ASSERT_EQ(DbFCreateExternalSubCase(lc, titleB.c_str(), secondId, 0, &rcB, &id2), 0);
+  for (int rc : {rcA, rcB}) {
+    ASSERT_EQ(DbCreateResInfo(rc, disp_, layer_, 0, 23, 0), 0);
+    ASSERT_EQ(SumResInfoInsert(disp_, rc, 23), 0);
+  }
+  DrDataDescriptor d(0, 1, 0);
+  ASSERT_EQ(d.SetFromDatabase("LC1", titleA.c_str(), "Displacement", "Translation", layerName_.c_str(), "", "", "", "",
+                              "", "", 0.0f),
+            0);
+  const char* lcs[2] = {"LC1", "LC1"};
+  const char* p[2] = {"Displacement", "Displacement"};
+  const char* s[2] = {"Translation", "Translation"};
+  const char* l[2] = {layerName_.c_str(), layerName_.c_str()};
+  const char* same[2] = {titleA.c_str(), titleA.c_str()};
+  EXPECT_EQ(d.SetListSources(2, lcs, same, p, s, l), 0);
+  const char* mixed[2] = {titleA.c_str(), titleB.c_str()};
+  EXPECT_EQ(d.SetListSources(2, lcs, mixed, p, s, l), DR_STS_OTHER_RESULTS_FILE);
+  std::remove(other.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrDirect, ClosingTheDatabaseDisconnectsItsFiles) {
+  DraRegisterTransportSessionHooks();
+  int st = -1;
+  auto source = make("Displacement", "Translation", &st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(DraConnectionCount(), 1);
+  source.reset();
+  DbCloseDatabase();
+  EXPECT_EQ(DraConnectionCount(), 0);
+  EXPECT_EQ(gDd.releases, 1);
+}
+
+}  // namespace
+
+namespace {
+
+DraSpotWeldRecord ddWeld(int frame, int type, int flag, std::vector<std::vector<float>> q) {
+  DraSpotWeldRecord r;
+  r.frameId = frame;
+  r.patchType = type;
+  r.patchFlag = flag;
+  for (size_t i = 0; i < q.size(); ++i)
+    for (int j = 0; j < 3; ++j) r.q[i][j] = q[i][static_cast<size_t>(j)];
+  return r;
+}
+
+TEST(DrSpotWeldFrame, AxesOfTheWeldAndItsPatch) {
+  struct Case {
+    const char* what;
+    DraSpotWeldRecord record;
+    float rows[9];
+  };
+  // Patch corners Q2, Q3, Q4 in the plane z = 0: normal +z.
+  const std::vector<float> q2{0, 0, 0}, q3{2, 0, 0}, q4{0, 2, 0}, q5{2, 2, 0};
+  const Case cases[] = {
+      // Weld along z, no tolerance: x is the smallest component first.
+      {"axis z", ddWeld(1, 0, 0, {{0, 0, 0}, {0, 0, 5}, q2, q3, q4, q5}), {0, 0, 1, 1, 0, 0, 0, 1, 0}},
+      // Coinciding ends: the patch normal (Q3 - Q2) x (Q4 - Q2).
+      {"patch normal", ddWeld(2, 30, 1, {{1, 1, 1}, {1, 1, 1}, q2, q3, q4, q5}), {0, 0, 1, 1, 0, 0, 0, 1, 0}},
+      // No tolerance and coinciding ends: the x axis; the smallest component
+      // of (1, 0, 0), the earlier of y and z, gives the second axis.
+      {"no length", ddWeld(3, 0, 0, {{1, 1, 1}, {1, 1, 1}, q2, q3, q4, q5}), {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      // Along y with a tolerance: the first component below it is x.
+      {"axis y", ddWeld(4, 40, 0, {{0, 0, 0}, {0, 3, 0}, q2, q3, q4, q5}), {0, 1, 0, 1, 0, 0, 0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    float rows[9];
+    ASSERT_EQ(DrSpotWeldFrame(c.record, rows), 0) << c.what;
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(rows[k], c.rows[k], 1e-6) << c.what << " " << k;
+  }
+}
+
+std::vector<DraSpotWeldRecord> gDdWelds;
+int gDdReleased = 0;
+int ddOpaque(int, int code, void* data, void* out) {
+  if (code == 31100) {
+    auto* records = static_cast<DraConnectorRecords*>(data);
+    delete[] records->records;
+    records->records = nullptr;
+    ++gDdReleased;
+    return 0;
+  }
+  if (code != 11100) return 5;
+  const auto* request = static_cast<const DraConnectorFrameRequest*>(data);
+  auto* records = static_cast<DraConnectorRecords*>(out);
+  records->count = request->count;
+  records->records = new void*[static_cast<size_t>(request->count)];
+  for (int i = 0; i < request->count; ++i)
+    for (DraSpotWeldRecord& w : gDdWelds)
+      if (w.frameId == request->frameIds[i]) records->records[i] = &w;
+  return 0;
+}
+
+TEST(DrSpotWeldFrame, TheTransportsRecordsBecomeTheFramesOfTheSystems) {
+  DrCoordSystemsClear();
+  gDdWelds = {ddWeld(51, 0, 0, {{0, 0, 0}, {0, 0, 2}})};
+  gDdReleased = 0;
+  DraPlugin p;
+  p.analysisCode = 5;
+  p.opaqueData = ddOpaque;
+  DataTransport t(1, 5, p, 1);
+  DrCoordSystem* weld = DrGetCoordSystem(51, 13);
+  ASSERT_NE(weld, nullptr);
+  const std::vector<DrCoordSystem*> systems = {DrGetCoordSystem(0, 0), weld, weld};
+  ASSERT_EQ(DrDraSpotWeldFrames(&t, 7, systems), 0);
+  EXPECT_EQ(gDdReleased, 1);
+  int noTransform = 0;
+  const float* m = weld->GetMatrix(-1, 0, 0, nullptr, &noTransform);
+  ASSERT_NE(m, nullptr);
+  const float expected[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  for (int k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(m[k], expected[k]);
+  // Without spot welds nothing is asked.
+  EXPECT_EQ(DrDraSpotWeldFrames(nullptr, 7, {DrGetCoordSystem(0, 0)}), 0);
+  DrCoordSystemsClear();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kDdFail = 90, kDdPlain = 4;
+
+// Failure values of elements 1 and 2 by the file's failure result.
+float gDdFailValues[2] = {0.0f, 1.0f};
+int ddFailList(int, DraListRequest* r) {
+  if (r->resultTypeId != kDdFail || r->layerId != kDdPlain) return 9;
+  if (r->setCount == -1) {
+    r->setCount = 2;
+    return 0;
+  }
+  for (int i = 0; i < 2; ++i) {
+    r->entityIds[i] = i + 1;
+    r->setsPerEntity[i] = 1;
+    r->values[i] = gDdFailValues[i];
+    if (r->positionIds) r->positionIds[i] = 1000;
+  }
+  r->entityCount = 2;
+  r->setCount = 2;
+  return 0;
+}
+
+TEST_F(DrDirect, FailedElementsOfTheExplicitSolvers) {
+  int plain = 0;
+  ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "(NON-LAYERED)", &plain), 0);
+  ddPair(DRA_KIND_LAYER_POSITION, plain, fileId_, kDdPlain);
+  struct Case {
+    int code;
+    const char* label;
+    float values[2];
+    std::vector<int> failed;
+  };
+  // LS-DYNA keeps the elements whose value is 0, the explicit-dynamics
+  // solver those with a failure time above 0.
+  const Case cases[] = {{11, "Fail", {0.0f, 1.0f}, {1}}, {10, "FAIL", {0.0f, 0.002f}, {2}}};
+  for (const Case& c : cases) {
+    const int fail = type(c.label, "Element", 1);
+    ASSERT_EQ(SumResInfoInsert(fail, rc_, 11), 0);
+    ddPair(DRA_KIND_RESULT_TYPE, fail, fileId_, kDdFail);
+    // The file is read by the plug-in of its registered code.
+    DraPlugin p;
+    p.analysisCode = 5;
+    p.connect = ddConnect;
+    p.listResults = ddFailList;
+    DraInstallPlugin(p);
+    DraDisconnectAll();
+    int st = -1;
+    std::unique_ptr<DrDRADataSource> s(
+        CreateDrDRADataSource(fileId_, "LC1", title_.c_str(), "Stress", "Tensor", layerName_.c_str(), &st, c.code));
+    ASSERT_EQ(st, 0);
+    std::memcpy(gDdFailValues, c.values, sizeof gDdFailValues);
+    DrFailedElements() = DrFailedElementList{};
+    testing::internal::CaptureStdout();
+    s->LoadFailedElements(rc_);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "") << c.label;
+    EXPECT_TRUE(DrFailedElements().active);
+    EXPECT_EQ(DrFailedElements().ids, c.failed) << c.label;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int gDdMeshFlag = 0;
+int ddVoskOpaque(int, int code, void*, void* out) {
+  if (code == 10600) *static_cast<int*>(out) = 3;
+  if (code == 10700) *static_cast<int*>(out) = gDdMeshFlag;
+  return 0;
+}
+
+TEST_F(DrDirect, ANonlinearSourceNeedsTheMeshGroupOfItsIncrement) {
+  DraPlugin p;
+  p.analysisCode = 5;
+  p.connect = ddConnect;
+  p.listResults = ddList;
+  p.opaqueData = ddVoskOpaque;
+  DraInstallPlugin(p);
+  auto make104 = [&](int* st) {
+    return std::unique_ptr<DrDRADataSource>(CreateDrDRADataSource(fileId_, "LC1", title_.c_str(), "Displacement",
+                                                                  "Translation", layerName_.c_str(), st, 104));
+  };
+  int st = -1;
+  // Without adapted meshes no group is needed.
+  gDdMeshFlag = 0;
+  EXPECT_NE(make104(&st), nullptr);
+  EXPECT_EQ(st, 0);
+  // With them, increment 3 needs its group.
+  gDdMeshFlag = 1;
+  EXPECT_EQ(make104(&st), nullptr);
+  EXPECT_EQ(st, DRA_STS_TRANSPORT_FAILED);
+  ASSERT_EQ(DbCreateGroupByName("Mesh Set A1-2"), 0);
+  EXPECT_EQ(make104(&st), nullptr);
+  ASSERT_EQ(DbCreateGroupByName("Mesh Set A1-3"), 0);
+  EXPECT_NE(make104(&st), nullptr);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(DraHasMeshGroup(0), 0);
+  ASSERT_EQ(DbCreateGroupByName("default_group"), 0);
+  EXPECT_EQ(DraHasMeshGroup(0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrDirect, AFileWithoutItsRegistrationStampIsRegisteredAgainAndAttached) {
+  int oldSet = 0, code = 0;
+  char name[256];
+  ASSERT_EQ(DraGetResFileName(fileId_, &code, &oldSet, name), 0);
+  // The row has lost its registration stamp.
+  KdbRef<SourceFile> row;
+  ASSERT_TRUE(SourceFile::lookup(row, fileId_).isOk());
+  ASSERT_TRUE(row->set_timestamp(0).isOk());
+  ASSERT_TRUE(row.update().isOk());
+  EXPECT_EQ(DraCheckResFileLabel(title_.c_str()), DB_STS_RESULTS_FILE_REREGISTER);
+  int st = -1;
+  testing::internal::CaptureStdout();
+  auto s = make("Displacement", "Translation", &st);
+  testing::internal::GetCapturedStdout();
+  // The request is not served; the file is registered under a new id with
+  // the old parameter set, and attached.
+  EXPECT_EQ(s, nullptr);
+  EXPECT_EQ(st, DRA_STS_FILE_REATTACHED);
+  int count = 0;
+  ASSERT_EQ(DbCountExtResultsFiles(&count), 0);
+  EXPECT_EQ(count, 2);
+  const int newId = fileId_ + 1;
+  int newSet = 0;
+  ASSERT_EQ(DraGetResFileName(newId, &code, &newSet, name), 0);
+  EXPECT_EQ(newSet, oldSet);
+  EXPECT_EQ(code, 5);
+  DraConnectionRecord record;
+  record.fileId = newId;
+  EXPECT_EQ(DraCheckConnection(&record), 0);
+  EXPECT_EQ(gDd.connects, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrDirect, AFileWhoseParameterSetHasNoJobNameIsNotAttached) {
+  int id = 0, set = 0;
+  ASSERT_EQ(DbSetExternalResultsFile(file_.c_str(), 5, 1, nullptr, nullptr, nullptr, &id, &set), 0);
+  char name[256];
+  DataTransport* t = nullptr;
+  EXPECT_EQ(DraGetDataTransport(id, name, sizeof name, &t), DRA_STS_ATTACH_FAILED);
+  EXPECT_EQ(t, nullptr);
+  EXPECT_EQ(gDd.connects, 0);
+}
+
+}  // namespace
