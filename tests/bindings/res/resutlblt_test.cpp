@@ -22,7 +22,9 @@
 #include "results/util/resextract.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/smmsg.h"
+#include "sm/interface/smexec.h"
 #include "tests/bindings/db/bindingtest.h"
+#include "tests/sm/smtestrun.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
 #include "utilities/sys/applist.h"
 
@@ -241,6 +243,39 @@ TEST_F(ResUtlBltModel, CountShimCountsSublistsOfAClass) {
   AppSetListServices(nullptr);
   EXPECT_EQ(app_count_list(512, "Node 1", 0, &status), -1);
   EXPECT_EQ(status, APP_LIST_STS_ABSENT);
+}
+
+// The job-file and import script functions reached by name: the texts and
+// the logical arrive, the open's integer result comes back (0 for a result
+// of another kind or no function), the others give nothing back.
+TEST(ResUtlScriptCalls, JobFileAndImportFunctionsCalledByName) {
+  SmInit();
+  EXPECT_EQ(CallJobfileOpen("a.job", "w"), 0) << "no such function";
+  SmMsgFirstClear();
+  SmExecString(
+      "CLASS jobfile\nCLASSWIDE STRING seen[64]\n"
+      "FUNCTION open(name, mode)\nSTRING name[VIRTUAL], mode[VIRTUAL]\nseen = name // \":\" // mode\n"
+      "IF (mode == \"w\") THEN\nRETURN 17\nEND IF\nRETURN \"text\"\nEND FUNCTION\n"
+      "FUNCTION writeC(key, value)\nSTRING key[VIRTUAL], value[VIRTUAL]\nseen = seen // \" \" // key // \"=\" // "
+      "value\n"
+      "END FUNCTION\n"
+      "FUNCTION close()\nseen = seen // \" closed\"\nEND FUNCTION\n"
+      "FUNCTION get()\nRETURN seen\nEND FUNCTION\nEND CLASS\n"
+      "FUNCTION analysis_import(a, b, c, d, flag)\nSTRING a[VIRTUAL], b[VIRTUAL], c[VIRTUAL], d[VIRTUAL]\nLOGICAL "
+      "flag\n"
+      "IF (flag) THEN\njobfile.writeC(a // b, c // d)\nEND IF\nEND FUNCTION",
+      nullptr);
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  EXPECT_EQ(CallJobfileOpen("a.job", "w"), 17);
+  EXPECT_EQ(CallJobfileOpen("a.job", "r"), 0) << "a text result";
+  CallJobfileWriteC("KEY", "value");
+  CallAnalysisImport("x", "y", "u", "v", 1);
+  CallAnalysisImport("p", "q", "r", "s", 0);
+  CallJobfileClose();
+  const std::vector<std::string> lines = smtest::Run("write(jobfile.get())");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "a.job:r KEY=value xy=uv closed");
+  SmMsgFirstClear();
 }
 
 }  // namespace
