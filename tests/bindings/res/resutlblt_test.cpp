@@ -231,6 +231,33 @@ TEST(ResUtlRef, EntriesForwardTheirArguments) {
   EXPECT_EQ(RES_UTL_TRANSFORM_RESULTS(&one, &four, x, &zero, &zero, z), 4500017);
 }
 
+// The by-reference entries over the model: load cases into caller arrays,
+// names into 80-character slots, the selection letter read from its first
+// byte (result cases up to the capacity the count brings in) and the name
+// given blank-padded with its length.
+TEST_F(ResUtlBltModel, ReferenceEntriesReadTheResultsTables) {
+  int count = 0, ids[4] = {}, cases[4] = {};
+  ASSERT_EQ(RES_UTL_GET_LOADCASES(&count, ids, cases), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(ids[1], lc3_);
+  EXPECT_EQ(cases[1], 3);
+  char names[2][80];
+  ASSERT_EQ(RES_UTL_GET_GLOBAL_VARS(&count, names[0], 160), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(std::string(names[0], 4), "Time");
+  const float low = 1.5f, high = 2.5f;
+  const int component = 1;
+  int found = 4, rc[4] = {};
+  ASSERT_EQ(RES_UTL_GET_SUBCASES_BY_GV(&lc3_, "Time    ", 8, &component, &low, &high, "Between", &found, rc), 0);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(rc[0], t_[1]);
+  float values[6] = {};
+  ASSERT_EQ(RES_UTL_GET_GLOBAL_VAR_FOR_LC(&lc3_, &t_[2], "Time  ", 6, &count, values), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_FLOAT_EQ(values[0], 3.0f);
+  EXPECT_EQ(RES_UTL_CLEAR_RESULT(), 0);
+}
+
 // Nodes (class bit 4) and elements (bit 1024) of a mixed list, one sublist
 // per entity, the text passed with its own length; without the list
 // services -1 and their status.
