@@ -77,6 +77,9 @@ int dbBltTypeOfLetter(char letter) {
     case 'w':
     case 'W':
       return SM_TYPE_WIDGET;
+    case 'h':
+    case 'H':
+      return SM_TYPE_HANDLE7;
     default:
       return SM_TYPE_NONE;
   }
@@ -216,6 +219,9 @@ bool DbBltArgs::fetch(const char* letters, int argc, SmValue* argv) {
       case 'w':
         a.i = SmArgGetWidget(cell);
         break;
+      case 'h':
+        a.i = SmArgGetType7(cell);
+        break;
       case 'I':
       case 'L':
         a.p = SmArgGetIntOut(cell);
@@ -228,6 +234,9 @@ bool DbBltArgs::fetch(const char* letters, int argc, SmValue* argv) {
         break;
       case 'W':
         a.p = SmArgGetWidgetOut(cell);
+        break;
+      case 'H':
+        a.p = SmArgGetType7Out(cell);
         break;
       default:
         break;

@@ -41,11 +41,12 @@ class DbBltArgs {
   // report (nothing is then called and the result keeps no value).
   bool fetch(const char* letters, int argc, SmValue* argv);
 
-  // Scalars by argument index from 0: i, r, l (1 or 0), s, w values.
+  // Scalars by argument index from 0: i, r, l (1 or 0), s, w and h (a
+  // 32-bit handle cell of data type 7) values.
   int i(int k) const { return args_[k].i; }
   float r(int k) const { return args_[k].r; }
   const char* s(int k) const { return static_cast<const char*>(args_[k].p); }
-  // I L W, R and S outputs: the variable's storage (S through a buffer of
+  // I L W H, R and S outputs: the variable's storage (S through a buffer of
   // at least `room` characters plus a terminator, cut back to the declared
   // length).
   int* I(int k) { return static_cast<int*>(args_[k].p); }

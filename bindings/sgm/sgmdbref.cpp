@@ -4,6 +4,7 @@
 #include "bindings/common/dbblt.h"
 #include "db/geometry/geomlabel.h"
 #include "sgm/sgmblob.h"
+#include "sgm/sgmbrepbody.h"
 #include "sgm/sgmexport.h"
 #include "sgm/sgmmodify.h"
 #include "sgm/sgmplanevec.h"
@@ -44,6 +45,33 @@ int SGM_DB_WRITE_SURFACE(int32_t* blob, const float* tolerance, int* label, int*
   SgmDbWriteSurface(blob, *tolerance, label, overwriteAll, refuseOverwriteAll, duplicateAll, refuseDuplicateAll,
                     status);
   return 0;
+}
+
+int SGM_DB_WRITE_TRIMMED_SURFACE(int32_t* blob, const float* tolerance, int* label, int* overwriteAll,
+                                 int* refuseOverwriteAll, int* duplicateAll, int* refuseDuplicateAll, int* status) {
+  SgmDbWriteTrimmedSurface(blob, *tolerance, label, overwriteAll, refuseOverwriteAll, duplicateAll, refuseDuplicateAll,
+                           status);
+  return 0;
+}
+
+int SGM_DB_CREATE_BODY_FACE(const int* trimmed, int32_t* blob, const float* tolerance, int* found, int* sense, int* id,
+                            int* status) {
+  SgmDbCreateBodyFace(*trimmed, blob, *tolerance, found, sense, id, status);
+  return 0;
+}
+
+int SGM_DB_WRITE_BREP_SOLID(const int* company, const int* n, const double* tolerance, int* faceIds, int* label,
+                            int* overwriteAll, int* refuseOverwriteAll, int* duplicateAll, int* refuseDuplicateAll,
+                            int* id, int* form, double* volume) {
+  return SgmDbWriteBrepSolid(*company, *n, *tolerance, faceIds, label, overwriteAll, refuseOverwriteAll, duplicateAll,
+                             refuseDuplicateAll, id, form, volume);
+}
+
+int SGM_DB_WRITE_PARAMETERIZED_BREP(const int32_t* blob, const int* n, const double* tolerance, int* faceIds,
+                                    int* label, int* overwriteAll, int* refuseOverwriteAll, int* duplicateAll,
+                                    int* refuseDuplicateAll, int* id, int* form, double* volume) {
+  return SgmDbWriteParameterizedBrep(blob, *n, *tolerance, faceIds, label, overwriteAll, refuseOverwriteAll,
+                                     duplicateAll, refuseDuplicateAll, id, form, volume);
 }
 
 int SGM_DB_WRITE_SOLID(int32_t*, const float*, int*, int*, int*, int*, int*, int*) {

@@ -17,6 +17,16 @@ int SGM_DB_WRITE_CURVE(int32_t* blob, const float* tolerance, int* label, int* o
                        int* duplicateAll, int* refuseDuplicateAll, int* status);
 int SGM_DB_WRITE_SURFACE(int32_t* blob, const float* tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
                          int* duplicateAll, int* refuseDuplicateAll, int* status);
+int SGM_DB_WRITE_TRIMMED_SURFACE(int32_t* blob, const float* tolerance, int* label, int* overwriteAll,
+                                 int* refuseOverwriteAll, int* duplicateAll, int* refuseDuplicateAll, int* status);
+int SGM_DB_CREATE_BODY_FACE(const int* trimmed, int32_t* blob, const float* tolerance, int* found, int* sense, int* id,
+                            int* status);
+int SGM_DB_WRITE_BREP_SOLID(const int* company, const int* n, const double* tolerance, int* faceIds, int* label,
+                            int* overwriteAll, int* refuseOverwriteAll, int* duplicateAll, int* refuseDuplicateAll,
+                            int* id, int* form, double* volume);
+int SGM_DB_WRITE_PARAMETERIZED_BREP(const int32_t* blob, const int* n, const double* tolerance, int* faceIds,
+                                    int* label, int* overwriteAll, int* refuseOverwriteAll, int* duplicateAll,
+                                    int* refuseDuplicateAll, int* id, int* form, double* volume);
 // Solids are not written in this build: the service reports the call.
 int SGM_DB_WRITE_SOLID(int32_t* blob, const float* tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
                        int* duplicateAll, int* refuseDuplicateAll, int* status);

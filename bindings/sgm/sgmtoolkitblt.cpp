@@ -61,7 +61,7 @@ int32_t* wholeBlob(DbBltArgs& a, int k) {
 float* optionalReals(DbBltArgs& a, int k, int reals) { return a.n(k) > 0 ? a.ra(k, reals) : nullptr; }
 
 // A count read from the script, never below 0.
-int countOf(const DbBltArgs& a, int k) { return std::max(a.i(k), 0); }
+int sgmTkCountOf(const DbBltArgs& a, int k) { return std::max(a.i(k), 0); }
 
 // Thrown by a call that reported an argument and ran nothing.
 struct Refused {};
@@ -205,7 +205,7 @@ void SmBltSgmCreateCurveOnSurface(int argc, SmValue* argv, SmValue* result) {
 
 void SmBltQueryPtsOnSurf(int argc, SmValue* argv, SmValue* result) {
   toolkitCall("i i r[] r[] I I[] I", {}, false, argc, argv, result, [](DbBltArgs& a, Blobs) {
-    const int n = countOf(a, 0), label = a.i(1);
+    const int n = sgmTkCountOf(a, 0), label = a.i(1);
     QUERY_PTS_ON_SURF(&n, &label, a.ra(2, n), a.ra(3, n), a.I(4), a.ia(5, n), a.I(6));
     return 0;
   });
@@ -250,7 +250,7 @@ void SmBltPrjPt2Pln(int argc, SmValue* argv, SmValue* result) {
 
 void SmBltSgmCurveConvertSToU(int argc, SmValue* argv, SmValue* result) {
   toolkitCall("r[] i r[] R[] I", {0}, false, argc, argv, result, [](DbBltArgs& a, Blobs b) {
-    const int n = countOf(a, 1);
+    const int n = sgmTkCountOf(a, 1);
     SGM_CURVE_CONVERT_S_TO_U(b[0], &n, a.ra(2, n), a.ra(3, n), a.I(4));
     return 0;
   });
@@ -258,7 +258,7 @@ void SmBltSgmCurveConvertSToU(int argc, SmValue* argv, SmValue* result) {
 
 void SmBltSgmCurveConvertUToS(int argc, SmValue* argv, SmValue* result) {
   toolkitCall("r[] i r[] R[] I", {0}, false, argc, argv, result, [](DbBltArgs& a, Blobs b) {
-    const int n = countOf(a, 1);
+    const int n = sgmTkCountOf(a, 1);
     SGM_CURVE_CONVERT_U_TO_S(b[0], &n, a.ra(2, n), a.ra(3, n), a.I(4));
     return 0;
   });
@@ -274,7 +274,7 @@ void SmBltGetArcCenter3d(int argc, SmValue* argv, SmValue* result) {
 
 void SmBltCurveParmToArc(int argc, SmValue* argv, SmValue* result) {
   toolkitCall("i i r[] R[] I", {}, false, argc, argv, result, [](DbBltArgs& a, Blobs) {
-    const int label = a.i(0), n = countOf(a, 1);
+    const int label = a.i(0), n = sgmTkCountOf(a, 1);
     CURVE_PARM_TO_ARC(&label, &n, a.ra(2, n), a.ra(3, n), a.I(4));
     return 0;
   });
@@ -282,7 +282,7 @@ void SmBltCurveParmToArc(int argc, SmValue* argv, SmValue* result) {
 
 void SmBltCurveArcToParm(int argc, SmValue* argv, SmValue* result) {
   toolkitCall("i i r[] R[] I", {}, false, argc, argv, result, [](DbBltArgs& a, Blobs) {
-    const int label = a.i(0), n = countOf(a, 1);
+    const int label = a.i(0), n = sgmTkCountOf(a, 1);
     CURVE_ARC_TO_PARM(&label, &n, a.ra(2, n), a.ra(3, n), a.I(4));
     return 0;
   });
@@ -365,7 +365,7 @@ void SmBltSgmMdptsgqx(int argc, SmValue* argv, SmValue* result) { mdpts(argc, ar
 // derivative) a sample; empty arrays mean none.
 void SmBltSgmMdptcvXlst(int argc, SmValue* argv, SmValue* result) {
   toolkitCall("r[3] r[] i r[] r[] R R[3]", {1}, false, argc, argv, result, [](DbBltArgs& a, Blobs b) {
-    const int count = countOf(a, 2);
+    const int count = sgmTkCountOf(a, 2);
     float* params = a.n(3) > 0 ? a.ra(3, count) : nullptr;
     float* samples = a.n(4) > 0 ? a.ra(4, 6L * count) : nullptr;
     SGM_MDPTCV_XLST(a.ra(0), b[1], &count, params, samples, a.R(5), a.ra(6));
@@ -443,7 +443,7 @@ void SmBltSgmBoxIntersection(int argc, SmValue* argv, SmValue* result) {
 
 void SmBltSgmBoxNIntersection(int argc, SmValue* argv, SmValue* result) {
   toolkitCall("R[] i r[]", {}, false, argc, argv, result, [](DbBltArgs& a, Blobs) {
-    const int n = countOf(a, 1);
+    const int n = sgmTkCountOf(a, 1);
     SgmBoxNIntersection(optionalReals(a, 0, kBoxReals), n, optionalReals(a, 2, kBoxReals * n));
     return 0;
   });
@@ -458,7 +458,7 @@ void SmBltSgmBoxEnclosing(int argc, SmValue* argv, SmValue* result) {
 
 void SmBltSgmBoxNEnclosing(int argc, SmValue* argv, SmValue* result) {
   toolkitCall("R[] i r[]", {}, false, argc, argv, result, [](DbBltArgs& a, Blobs) {
-    const int n = countOf(a, 1);
+    const int n = sgmTkCountOf(a, 1);
     SgmBoxNEnclosing(optionalReals(a, 0, kBoxReals), n, optionalReals(a, 2, kBoxReals * n));
     return 0;
   });

@@ -10,6 +10,7 @@
 #include "sgm/sgmproximity.h"
 #include "sgm/sgmsurfedge.h"
 #include "sgm/sgmtrimedge.h"
+#include "sgm/sgmugtag.h"
 #include "sm/interface/smmsg.h"
 
 void SmBltSgmUSurfacePlanar(int argc, SmValue* argv, SmValue* result) {
@@ -57,6 +58,17 @@ void SmBltSgmGetClosePoints(int argc, SmValue* argv, SmValue* result) {
   DbBltStoreStatus(result, status);
 }
 
+// The verbosity is optional: two arguments read as "I v", three as "I v i";
+// any other count is reported against two.
+void SmBltSgmGetUGDataTag(int argc, SmValue* argv, SmValue* result) {
+  DbBltArgs a;
+  if (!a.fetch(argc == 3 ? "I v i" : "I v", argc, argv)) return;
+  const int verbosity = argc == 3 ? a.i(2) : 0;
+  const int status = SgmGetUGDataTag(a.I(0), a.v(1), verbosity);
+  a.finish();
+  DbBltStoreStatus(result, status);
+}
+
 void SmBltUpdateAllCurveLengths(int argc, SmValue* argv, SmValue* result) {
   DbBltArgs a;
   if (!a.fetch("", argc, argv)) return;
@@ -92,9 +104,13 @@ void SmBltSgmDbqTsNlps(int argc, SmValue* argv, SmValue* result) {
 
 void SgmBltUtilRegisterRows() {
   static const DbBltRow rows[] = {
-      {"sgm_get_close_points", SmBltSgmGetClosePoints}, {"update_all_curve_lengths", SmBltUpdateAllCurveLengths},
-      {"sgm_db_ext_edg_ts", SmBltSgmDbExtEdgTs},        {"sgm_dbq_edlp", SmBltSgmDbqEdlp},
-      {"sgm_dbq_ts_nlps", SmBltSgmDbqTsNlps},           {"sgm_u_surface_planar", SmBltSgmUSurfacePlanar},
+      {"sgm_get_close_points", SmBltSgmGetClosePoints},
+      {"sgm_get_UG_data_tag", SmBltSgmGetUGDataTag},
+      {"update_all_curve_lengths", SmBltUpdateAllCurveLengths},
+      {"sgm_db_ext_edg_ts", SmBltSgmDbExtEdgTs},
+      {"sgm_dbq_edlp", SmBltSgmDbqEdlp},
+      {"sgm_dbq_ts_nlps", SmBltSgmDbqTsNlps},
+      {"sgm_u_surface_planar", SmBltSgmUSurfacePlanar},
   };
   DbBltRegisterRows(rows, static_cast<int>(sizeof rows / sizeof rows[0]));
 }

@@ -13,6 +13,9 @@ void SmBltSgmUSurfacePlanar(int argc, SmValue* argv, SmValue* result);
 // OUT count, OUT ids, OUT squared distances): the stored points within the
 // tolerance; the id and distance lists get room for every point found.
 void SmBltSgmGetClosePoints(int argc, SmValue* argv, SmValue* result);
+// sgm_get_UG_data_tag(OUT count, variable, [verbosity]): the pick-list
+// names and permanent tag texts of the CAD models' entities.
+void SmBltSgmGetUGDataTag(int argc, SmValue* argv, SmValue* result);
 // update_all_curve_lengths(): measures every stored curve again.
 void SmBltUpdateAllCurveLengths(int argc, SmValue* argv, SmValue* result);
 // sgm_db_ext_edg_ts(trimmed-surface blob, loop, edge, OUT curve blob): the

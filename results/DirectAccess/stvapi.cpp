@@ -277,3 +277,39 @@ void StvApiReadRecord(int handle, int* key, int max, int* count, int* buffer, in
   stvApi().readRecord(handle, key, max, count, buffer, size, status);
 }
 void StvApiRunTimeEnv(const char* group, char* text, int* status) { stvApi().runTimeEnv(group, text, status); }
+
+void StvApiServer::getQualifier(char*, const char*, const char*, char* value, int* word1, int* word2, int* word3,
+                                int* word4, int* error) {
+  stvApiEmpty(value);
+  *word1 = *word2 = *word3 = *word4 = 0;
+  *error = 1;
+}
+void StvApiServer::openEntry(char*, const char*, char, char, int* handle, int* number, int* status) {
+  *handle = 0;
+  *number = 0;
+  stvApiFail(status);
+}
+void StvApiServer::recordTypeInfo(char*, int, const StvApiRecordType*, int* word1, int* word2, int* status) {
+  *word1 = 1;
+  *word2 = 1;
+  stvApiFail(status);
+}
+void StvApiServer::formatLength(char*, const char*, int* words, int* status) {
+  *words = 0;
+  stvApiFail(status);
+}
+
+void StvApiGetQualifier(char* connection, const char* qualifier, const char* condition, char* value, int* word1,
+                        int* word2, int* word3, int* word4, int* error) {
+  stvApi().getQualifier(connection, qualifier, condition, value, word1, word2, word3, word4, error);
+}
+void StvApiOpenEntry(char* connection, const char* entry, char mode, char flag, int* handle, int* number, int* status) {
+  stvApi().openEntry(connection, entry, mode, flag, handle, number, status);
+}
+void StvApiRecordTypeInfo(char* connection, int handle, const StvApiRecordType* type, int* word1, int* word2,
+                          int* status) {
+  stvApi().recordTypeInfo(connection, handle, type, word1, word2, status);
+}
+void StvApiFormatLength(char* connection, const char* format, int* words, int* status) {
+  stvApi().formatLength(connection, format, words, status);
+}

@@ -7,6 +7,18 @@
 // Status of every request answered by the absent server.
 constexpr int STV_API_NO_SERVER = 1001;
 
+// A record type of an input datablock: its name, datablock, words per
+// record in double and in single precision, whether it holds reals, and its
+// three-word record key.
+struct StvApiRecordType {
+  const char* name;
+  const char* datablock;
+  int wordsDouble;
+  int wordsSingle;
+  int holdsReals;
+  int key[3];
+};
+
 // The operations of a solver server. `connection` is the group field of the
 // client's server record. The defaults are those of the absent server.
 class StvApiServer {
@@ -86,6 +98,21 @@ class StvApiServer {
   virtual void readRecord(int handle, int* key, int max, int* count, int* buffer, int size, int* status);
   // The server's run-time environment as text (at most 255 characters).
   virtual void runTimeEnv(const char* group, char* text, int* status);
+  // The value text (at most 255 characters) of a relation's qualifier under
+  // a WHERE condition; error 0 when it was found. The four other words are
+  // the server's own.
+  virtual void getQualifier(char* connection, const char* qualifier, const char* condition, char* value, int* word1,
+                            int* word2, int* word3, int* word4, int* error);
+  // Opens the dictionary entry named by "DataBlk=<name> DBENTRY=<n>" for
+  // reading (mode 'R', flag '1'); a handle and status 0 on success.
+  virtual void openEntry(char* connection, const char* entry, char mode, char flag, int* handle, int* number,
+                         int* status);
+  // Locates the records of the record type in the open entry; both words 0
+  // on success.
+  virtual void recordTypeInfo(char* connection, int handle, const StvApiRecordType* type, int* word1, int* word2,
+                              int* status);
+  // Words of one record of the format ("2I,3RX,3I").
+  virtual void formatLength(char* connection, const char* format, int* words, int* status);
 };
 
 // Installs the server that answers the calls below; null restores the
@@ -136,3 +163,9 @@ void StvApiDictionaryRows(char* connection, const char* query, char* listing, in
 void StvApiOpenFile(int unit, const int* one, const char* path, int* handle, int* status);
 void StvApiReadRecord(int handle, int* key, int max, int* count, int* buffer, int size, int* status);
 void StvApiRunTimeEnv(const char* group, char* text, int* status);
+void StvApiGetQualifier(char* connection, const char* qualifier, const char* condition, char* value, int* word1,
+                        int* word2, int* word3, int* word4, int* error);
+void StvApiOpenEntry(char* connection, const char* entry, char mode, char flag, int* handle, int* number, int* status);
+void StvApiRecordTypeInfo(char* connection, int handle, const StvApiRecordType* type, int* word1, int* word2,
+                          int* status);
+void StvApiFormatLength(char* connection, const char* format, int* words, int* status);

@@ -18,6 +18,26 @@ namespace sgmdbref_test {
 
 class SgmDbRef : public geomtest::GeomSession {};
 
+// A trimmed surface without a blob, a body face without a blob and a B-rep
+// solid over no faces: the routines' statuses come back through the
+// entries, and nothing is stored.
+TEST_F(SgmDbRef, BodyFacesAndSolidsWithoutGeometryAreRefused) {
+  const float tolerance = 0.005f;
+  const int trimmed = 1;
+  int found = -1, sense = -1, id = -1, status = 0;
+  EXPECT_EQ(SGM_DB_CREATE_BODY_FACE(&trimmed, nullptr, &tolerance, &found, &sense, &id, &status), 0);
+  EXPECT_EQ(status, 38000003);
+  const int company = 1, none = 0;
+  const double tol = 0.005;
+  int label = 0, f[4] = {0, 0, 0, 0}, form = 0;
+  double volume = 0.0;
+  id = 0;
+  EXPECT_NE(
+      SGM_DB_WRITE_BREP_SOLID(&company, &none, &tol, nullptr, &label, &f[0], &f[1], &f[2], &f[3], &id, &form, &volume),
+      0);
+  EXPECT_EQ(id, 0);
+}
+
 TEST_F(SgmDbRef, CurvesWrittenRelabelledAndReversedByAddress) {
   std::vector<int32_t> blob = tktest::line(1, 2, 3, 4, 6, 3);
   const float tolerance = 0.005f;

@@ -101,4 +101,21 @@ TEST_F(SgmUtilBltMore, ArgumentErrorsCallNothing) {
   EXPECT_EQ(run("INTEGER st = -1\nst = update_all_curve_lengths()\nwrite(st)"), "0");
 }
 
+// The CAD model tags of a database without CAD models: none, whether the
+// verbosity is given or not; two or three arguments and no other count.
+TEST_F(SgmUtilBltMore, CadModelTagsWithAndWithoutVerbosity) {
+  const std::string decl = "INTEGER st = -3, n = -1\nSTRING tags[40](VIRTUAL)\n";
+  EXPECT_EQ(run(decl + "st = sgm_get_UG_data_tag(n, tags)\nwrite(st, n)"), "0 0");
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  bindingtest::cleanScript(std::vector<const char*>{"st", "n", "tags"});
+  EXPECT_EQ(run(decl + "st = sgm_get_UG_data_tag(n, tags, 0)\nwrite(st, n)"), "0 0");
+  bindingtest::cleanScript(std::vector<const char*>{"st", "n", "tags"});
+  for (const char* call : {"sgm_get_UG_data_tag(n)", "sgm_get_UG_data_tag(n, tags, 0, 1)"}) {
+    EXPECT_EQ(run(decl + "st = " + call + "\nwrite(st)"), "-3") << call;
+    EXPECT_EQ(SmMsgFirstCode(), 7000018) << call;
+    SmMsgFirstClear();
+    bindingtest::cleanScript(std::vector<const char*>{"st", "n", "tags"});
+  }
+}
+
 }  // namespace sgmutilmore_test

@@ -1,0 +1,57 @@
+// Direct results-access built-ins and the contact-condition script call.
+#include "bindings/dra/drablt.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "bindings/common/dbblt.h"
+#include "db/results/resload/dbextfile.h"
+#include "sm/execute/smexe.h"
+#include "sm/interface/sminit.h"
+#include "sm/interface/smvalue.h"
+#include "sm/symfunc/smsymb.h"
+
+DB_BLT_STATUS(SmBltDbCountExtResFiles, "I", DbCountExtResultsFiles(a.I(0)))
+
+void DraBltRegister() {
+  static const DbBltRow rows[] = {
+      {"db_count_ext_res_files", SmBltDbCountExtResFiles},
+  };
+  DbBltRegisterRows(rows, static_cast<int>(sizeof rows / sizeof rows[0]));
+}
+
+// The cells hold the host's storage (storage class 0): the script may assign
+// the ids; only an integer scalar result is read back.
+int C2P_vosk_create_contact_lbc(const char* name, int kind, int count, int* ids) {
+  SmInit();
+  const char* text = name ? name : "";
+  std::int32_t spare = 0;
+  std::int32_t bounds[3] = {1, 1, count > 0 ? count : 1};
+  SmValue cells[4];
+  for (SmValue& c : cells) {
+    SmSymbInit(&c);
+    c.storageClass = SM_CLASS_EMPTY;
+  }
+  cells[0].dataType = SM_TYPE_STRING;
+  cells[0].maxLen = static_cast<std::int32_t>(std::strlen(text));
+  cells[0].value.p = const_cast<char*>(text);
+  cells[1].dataType = SM_TYPE_INTEGER;
+  cells[1].value.i = kind;
+  cells[2].dataType = SM_TYPE_INTEGER;
+  cells[2].value.i = count;
+  cells[3].dataType = SM_TYPE_INTEGER;
+  cells[3].bounds = bounds;
+  cells[3].value.p = (count > 0 && ids) ? ids : &spare;
+  SmValue out;
+  SmSymbInit(&out);
+  SmCallScriptFunction("C2P_vosk_create_contact_lbc", 4, cells, &out);
+  int type = 0, assignable = 0, dims = 0;
+  SmSymbGetInfo(&out, &type, &assignable, &dims);
+  int result = 0;
+  if ((out.dataType & SM_TYPE_MASK) == SM_TYPE_INTEGER && dims == 0) {
+    const void* data = SmSymbDataPtr(&out);
+    if (data) result = *static_cast<const std::int32_t*>(data);
+  }
+  SmSymbFree(&out);
+  return result;
+}

@@ -1,0 +1,15 @@
+// Built-ins of direct results access: attached results files counted from
+// scripts; and the entry through which the nonlinear-solver model import
+// calls the script function that creates a contact condition.
+#pragma once
+
+// Registers the direct results-access built-ins through SmBltRegister:
+// db_count_ext_res_files.
+void DraBltRegister();
+
+// Calls the script function "C2P_vosk_create_contact_lbc" with the contact
+// body name, the kind and the count by value and the ids as an integer
+// array of the count's length (one element when the count is below 1). The
+// function's integer result; 0 when it gives none, a result of another
+// kind, or the interpreter refuses the call.
+int C2P_vosk_create_contact_lbc(const char* name, int kind, int count, int* ids);

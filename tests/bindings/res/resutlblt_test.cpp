@@ -1,0 +1,308 @@
+// The results utilities' built-ins called by name from scripts: argument
+// counts and kinds, arithmetic on result arrays against values worked by
+// hand, and the queries and creation of results over a small model whose
+// contents are known by construction; their by-reference entries and the
+// pick-list count shim.
+#include "bindings/res/resutlblt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/results/resaccess/globalvar.h"
+#include "db/results/resaccess/respos.h"
+#include "db/results/resload/dbsubcase.h"
+#include "db/fa/lc/dblcquery.h"
+#include "db/fa/lc/dbloadcase.h"
+#include "lp/eval/lphandle.h"
+#include "lp/eval/lpresservice.h"
+#include "results/DataRegister/drbuild.h"
+#include "results/util/resextract.h"
+#include "sm/interface/smblt.h"
+#include "sm/interface/smmsg.h"
+#include "sm/interface/smexec.h"
+#include "tests/bindings/db/bindingtest.h"
+#include "tests/sm/smtestrun.h"
+#include "tests/results/DataRegister/drresultsmodel.h"
+#include "utilities/sys/applist.h"
+
+namespace {
+
+const char* const kResGlobals[] = {"st", "n", "ids", "ia", "ib", "ra", "rb", "rc", "c2", "c3", "names", "txt", "sel"};
+
+const char* const kDeclarations =
+    "INTEGER st, n, ids(8), ia(VIRTUAL), ib(VIRTUAL), sel(5)\nREAL ra(8), rb(8), rc(8), c2(2), c3(3)\n"
+    "STRING txt[80], names[80](VIRTUAL)\nst = -5\n";
+
+std::string runResScript(const std::string& text) { return bindingtest::runScript(kResGlobals, kDeclarations, text); }
+
+struct ResBltEntry {
+  const char* name;
+  int argc;
+  int firstOutput;
+};
+
+const ResBltEntry kResBuiltins[] = {
+    {"res_utl_clear_result", 0, -1},
+    {"res_utl_list_ids", 3, 1},
+    {"res_utl_cid_parser", 2, 1},
+    {"res_utl_rescid_parser", 2, 1},
+    {"res_utl_create_nodal_result", 8, -1},
+    {"res_utl_create_elem_result", 10, -1},
+    {"res_utl_get_loadcases", 3, 0},
+    {"res_utl_get_subcases", 3, 1},
+    {"res_utl_get_result_ids", 6, -1},
+    {"res_utl_get_result_layers", 4, -1},
+    {"res_utl_get_global_vars", 2, 0},
+    {"res_utl_get_gvs_for_rescases", 4, -1},
+    {"res_utl_get_gvs_for_loadcase", 3, 1},
+    {"res_utl_gv_minmax_for_rescases", 6, -1},
+    {"res_utl_gv_minmax_for_loadcase", 5, 2},
+    {"res_utl_get_global_var_for_lc", 5, 3},
+    {"res_utl_get_subcases_by_gv", 8, 6},
+    {"res_utl_calc_results", 4, -1},
+    {"res_utl_dot_results", 4, -1},
+    {"res_utl_cross_results", 4, -1},
+    {"res_utl_transform_results", 6, -1},
+    {"res_utl_get_result_type", 2, -1},
+    {"res_utl_transform_nodal_results", 5, -1},
+    {"db_count_elem_pos", 1, 0},
+};
+
+class ResUtlBlt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SmInit();
+    if (!SmBltFind("res_utl_clear_result")) ResUtlBltRegister();
+  }
+  void TearDown() override { bindingtest::cleanScript(kResGlobals); }
+};
+
+TEST_F(ResUtlBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
+  bindingtest::checkArgumentCountsAndKinds(kResBuiltins, runResScript);
+  // A built-in without arguments reports the expected count 0.
+  runResScript("st = res_utl_clear_result(1)");
+  EXPECT_EQ(SmMsgFirstCode(), 7000018);
+  // A scalar for the selection array, a text for an integer output.
+  const struct {
+    const char* text;
+    int code;
+  } bad[] = {
+      {"st = res_utl_get_result_type(1, n)", 7000075},
+      {"st = res_utl_get_result_type(sel, txt)", 7000019},
+      {"st = res_utl_get_result_layers(sel, 1.5, ia, names)", 7000019},
+      {"st = res_utl_gv_minmax_for_rescases(1, ids, \"Time\", n, 1, rb)", 7000019},
+      {"st = res_utl_calc_results(ra, \"+\", ids, rc)", 7000019},
+  };
+  for (const auto& b : bad) {
+    runResScript(b.text);
+    EXPECT_EQ(SmMsgFirstCode(), b.code) << b.text;
+  }
+  EXPECT_EQ(SmBltFind("RES_UTL_CALC_RESULTS"), SmBltFind("res_utl_calc_results"));
+}
+
+// Element-by-element arithmetic, a one-element operand paired with every
+// value of the other, and the size checks; dot and cross products and the
+// component and size checks of the frame transform.
+TEST_F(ResUtlBlt, ArithmeticOnResultArrays) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"write(res_utl_calc_results([1., 2., 3.], \"+\", [10.], c3), c3(1), c3(2), c3(3))", "0 11. 12. 13."},
+      {"write(res_utl_calc_results([9., 16.], \"/\", [2., 8.], c2), c2(1), c2(2))", "0 4.5 2."},
+      {"write(res_utl_calc_results([30.], \"sind\", [0.], c2), c2(1))", "0 0.5"},
+      // Sizes 2 and 3: neither is 1.
+      {"write(res_utl_calc_results([1., 2.], \"+\", [1., 2., 3.], c3))", "4500001"},
+      // A result smaller than the larger operand.
+      {"write(res_utl_calc_results([1., 2., 3.], \"*\", [1., 2., 3.], c2))", "4500001"},
+      // (1, 2, 3) . (4, 5, 6) = 32 and (1, 0, 0) . (0, 1, 0) = 0.
+      {"write(res_utl_dot_results(2, [1., 2., 3., 1., 0., 0.], [4., 5., 6., 0., 1., 0.], c2), c2(1), c2(2))",
+       "0 32. 0."},
+      // x cross y = z.
+      {"write(res_utl_cross_results(1, [1., 0., 0.], [0., 1., 0.], c3), c3(1), c3(2), c3(3))", "0 0. 0. 1."},
+      // Four components per value; too few values before the frames.
+      {"write(res_utl_transform_results(2, 4, ra, 0, 0, rc))", "4500017"},
+      {"write(res_utl_transform_results(3, 3, ra, 0, 0, rc))", "4500001"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runResScript(c.text), c.line) << c.text;
+    EXPECT_EQ(SmMsgFirstCode(), 0) << c.text << " " << SmMsgFirstText();
+  }
+}
+
+// The small results model plus a second load case "LC3" with result cases
+// "T1" to "T3" whose variable "Time" is 1, 2 and 3.
+class ResUtlBltModel : public drresults::ResultsModel {
+ protected:
+  void SetUp() override {
+    ResultsModel::SetUp();
+    DrContainersReset();
+    SmInit();
+    if (!SmBltFind("res_utl_clear_result")) ResUtlBltRegister();
+    LpRegisterResultsService();
+    ASSERT_EQ(DbGetLoadCaseId("LC1", &lc1_), 0);
+    ASSERT_EQ(DbCreateLoadCase("LC3", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc3_), 0);
+    for (int i = 0; i < 3; ++i) {
+      int id = 0, id2 = 0;
+      ASSERT_EQ(DbCreateExternalSubCase(lc3_, ("T" + std::to_string(i + 1)).c_str(), &id, &id2), 0);
+      t_.push_back(id);
+      char labels[80];
+      std::memset(labels, ' ', sizeof labels);
+      std::memcpy(labels, "Time", 4);
+      const int form = 1, type = 0, cid = frame_;
+      float values[6] = {float(i + 1), 0, 0, 0, 0, 0};
+      int gv = 0;
+      ASSERT_EQ(DbFCreateGlobalVariables(1, id, labels, &form, &type, &cid, "Solver", values, &gv), 0);
+    }
+  }
+  void TearDown() override {
+    bindingtest::cleanScript(kResGlobals);
+    ResUtlClearResult();
+    DrContainersReset();
+    ResultsModel::TearDown();
+  }
+  std::string run(const std::string& text) { return runResScript(text); }
+  int lc1_ = 0, lc3_ = 0;
+  std::vector<int> t_;
+};
+
+TEST_F(ResUtlBltModel, LoadCasesResultCasesAndGlobalVariables) {
+  const std::string lc1 = std::to_string(lc1_), lc3 = std::to_string(lc3_);
+  EXPECT_EQ(run("write(res_utl_get_loadcases(n, ia, ib), n, ia(1), ia(2), ib(1), ib(2))"),
+            "0 2 " + lc1 + " " + lc3 + " 1 3");
+  EXPECT_EQ(run("write(res_utl_get_subcases(" + lc3 + ", n, ia), n, ia(1), ia(3))"),
+            "0 3 " + std::to_string(t_[0]) + " " + std::to_string(t_[2]));
+  EXPECT_EQ(run("write(res_utl_get_gvs_for_loadcase(" + lc3 + ", n, names), n, names(1))"), "0 1 Time");
+  EXPECT_EQ(run("write(res_utl_get_global_vars(n, names), n, names(1))"), "0 1 Time");
+  // A load case without variables: count 0, the variable left alone.
+  EXPECT_EQ(run("write(res_utl_get_gvs_for_loadcase(" + lc1 + ", n, names), n)"), "0 0");
+  EXPECT_EQ(run("write(res_utl_get_global_var_for_lc(" + lc3 + ", " + std::to_string(t_[1]) +
+                ", \"Time\", n, rc), n, rc(1))"),
+            "0 1 2.");
+  EXPECT_EQ(run("write(res_utl_gv_minmax_for_loadcase(" + lc3 + ", \"Time\", n, ra, rb), ra(1), rb(1))"), "0 1. 3.");
+  // Between 1.5 and 2.5 by an upper-case "B": only T2; "x" is no code.
+  EXPECT_EQ(run("write(res_utl_get_subcases_by_gv(" + lc3 + ", \"Time\", 1, 1.5, 2.5, \"Btw\", n, ia), n, ia(1))"),
+            "0 1 " + std::to_string(t_[1]));
+  EXPECT_EQ(run("write(res_utl_get_subcases_by_gv(" + lc3 + ", \"Time\", 1, 1.5, 2.5, \"x\", n, ia))"), "4500013");
+  EXPECT_EQ(run("write(res_utl_get_result_ids(0, ids, ids, n, ia, ib))"), "4500009");
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+}
+
+// Node and element lists into ids, frame texts, and a nodal result created
+// from values and read back by its type.
+TEST_F(ResUtlBltModel, ListsFramesAndCreatedResults) {
+  EXPECT_EQ(run("write(res_utl_list_ids(\"Node 2:4\", n, ia), n, ia(1), ia(3))"), "0 3 2 4");
+  EXPECT_EQ(run("write(res_utl_list_ids(\"Element 2\", n, ia), n, ia(1))"), "0 1 2");
+  EXPECT_EQ(run("write(res_utl_list_ids(\"Point 1\", n, ia), n)"), "4500014 0");
+  EXPECT_EQ(run("n = 7\nwrite(res_utl_cid_parser(\"\", n), n)"), "0 0");
+  EXPECT_NE(run("write(res_utl_cid_parser(\"Coord 99\", n))"), "0");
+  const std::string sel = "sel(1) = " + std::to_string(lc1_) + "\nsel(2) = " + std::to_string(rc_) +
+                          "\nsel(5) = " + std::to_string(layer_) + "\n";
+  // Count 0: 4500004 before the frame text is looked at.
+  EXPECT_EQ(run(sel + "write(res_utl_create_nodal_result(sel, \"P\", \"S\", 0, ids, \"Coord 99\", 1, ra))"), "4500004");
+  EXPECT_EQ(run(sel + "ids(1) = 1\nids(2) = 2\nra(1) = 5\nra(2) = 6\n"
+                      "st = res_utl_create_nodal_result(sel, \"Pressure\", \"Real\", 2, ids, \"\", 1, ra)\n"
+                      "write(st, sel(3) > 0, res_utl_get_result_type(sel, n), n)"),
+            "0 TRUE 0 1");
+  int count = 0;
+  ASSERT_EQ(DbCountElemPos(&count), 0);
+  EXPECT_EQ(run("write(db_count_elem_pos(n), n)"), "0 " + std::to_string(count));
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+}
+
+// The by-reference entries take blank-padded texts with their lengths; the
+// count shim counts the sublists of a class.
+TEST(ResUtlRef, EntriesForwardTheirArguments) {
+  const float a[3] = {1, 2, 3}, b[1] = {2};
+  float out[3] = {};
+  const int na = 3, nb = 1, room = 3;
+  EXPECT_EQ(RES_UTL_CALC_RESULTS(&na, a, "^   ", 4, &nb, b, &room, out), 0);
+  EXPECT_FLOAT_EQ(out[2], 9.0f);
+  const int small = 2;
+  EXPECT_EQ(RES_UTL_CALC_RESULTS(&na, a, "+", 1, &nb, b, &small, out), 4500001);
+  const float x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+  float z[3] = {};
+  const int one = 1, four = 4, zero = 0;
+  EXPECT_EQ(RES_UTL_CROSS_RESULTS(&one, y, x, z), 0);
+  EXPECT_FLOAT_EQ(z[2], -1.0f);
+  EXPECT_EQ(RES_UTL_TRANSFORM_RESULTS(&one, &four, x, &zero, &zero, z), 4500017);
+}
+
+// The by-reference entries over the model: load cases into caller arrays,
+// names into 80-character slots, the selection letter read from its first
+// byte (result cases up to the capacity the count brings in) and the name
+// given blank-padded with its length.
+TEST_F(ResUtlBltModel, ReferenceEntriesReadTheResultsTables) {
+  int count = 0, ids[4] = {}, cases[4] = {};
+  ASSERT_EQ(RES_UTL_GET_LOADCASES(&count, ids, cases), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(ids[1], lc3_);
+  EXPECT_EQ(cases[1], 3);
+  char names[2][80];
+  ASSERT_EQ(RES_UTL_GET_GLOBAL_VARS(&count, names[0], 160), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(std::string(names[0], 4), "Time");
+  const float low = 1.5f, high = 2.5f;
+  const int component = 1;
+  int found = 4, rc[4] = {};
+  ASSERT_EQ(RES_UTL_GET_SUBCASES_BY_GV(&lc3_, "Time    ", 8, &component, &low, &high, "Between", &found, rc), 0);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(rc[0], t_[1]);
+  float values[6] = {};
+  ASSERT_EQ(RES_UTL_GET_GLOBAL_VAR_FOR_LC(&lc3_, &t_[2], "Time  ", 6, &count, values), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_FLOAT_EQ(values[0], 3.0f);
+  EXPECT_EQ(RES_UTL_CLEAR_RESULT(), 0);
+}
+
+// Nodes (class bit 4) and elements (bit 1024) of a mixed list, one sublist
+// per entity, the text passed with its own length; without the list
+// services -1 and their status.
+TEST_F(ResUtlBltModel, CountShimCountsSublistsOfAClass) {
+  LpRegisterAppListServices();
+  int status = -1;
+  EXPECT_EQ(app_count_list(4, "Node 1:3 Element 2 Node 7", 0, &status), 4);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(app_count_list(1024, "Node 1:3 Element 2 Node 7", 0, &status), 1);
+  AppSetListServices(nullptr);
+  EXPECT_EQ(app_count_list(512, "Node 1", 0, &status), -1);
+  EXPECT_EQ(status, APP_LIST_STS_ABSENT);
+}
+
+// The job-file and import script functions reached by name: the texts and
+// the logical arrive, the open's integer result comes back (0 for a result
+// of another kind or no function), the others give nothing back.
+TEST(ResUtlScriptCalls, JobFileAndImportFunctionsCalledByName) {
+  SmInit();
+  EXPECT_EQ(CallJobfileOpen("a.job", "w"), 0) << "no such function";
+  SmMsgFirstClear();
+  SmExecString(
+      "CLASS jobfile\nCLASSWIDE STRING seen[64]\n"
+      "FUNCTION open(name, mode)\nSTRING name[VIRTUAL], mode[VIRTUAL]\nseen = name // \":\" // mode\n"
+      "IF (mode == \"w\") THEN\nRETURN 17\nEND IF\nRETURN \"text\"\nEND FUNCTION\n"
+      "FUNCTION writeC(key, value)\nSTRING key[VIRTUAL], value[VIRTUAL]\nseen = seen // \" \" // key // \"=\" // "
+      "value\n"
+      "END FUNCTION\n"
+      "FUNCTION close()\nseen = seen // \" closed\"\nEND FUNCTION\n"
+      "FUNCTION get()\nRETURN seen\nEND FUNCTION\nEND CLASS\n"
+      "FUNCTION analysis_import(a, b, c, d, flag)\nSTRING a[VIRTUAL], b[VIRTUAL], c[VIRTUAL], d[VIRTUAL]\nLOGICAL "
+      "flag\n"
+      "IF (flag) THEN\njobfile.writeC(a // b, c // d)\nEND IF\nEND FUNCTION",
+      nullptr);
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  EXPECT_EQ(CallJobfileOpen("a.job", "w"), 17);
+  EXPECT_EQ(CallJobfileOpen("a.job", "r"), 0) << "a text result";
+  CallJobfileWriteC("KEY", "value");
+  CallAnalysisImport("x", "y", "u", "v", 1);
+  CallAnalysisImport("p", "q", "r", "s", 0);
+  CallJobfileClose();
+  const std::vector<std::string> lines = smtest::Run("write(jobfile.get())");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "a.job:r KEY=value xy=uv closed");
+  SmMsgFirstClear();
+}
+
+}  // namespace
