@@ -1,6 +1,9 @@
 #include "sgm/toolkit/sgmbuildshims.h"
 
 #include "geom/build/arcconic.h"
+#include "geom/build/arcreparam.h"
+#include "geom/build/boundarysurface.h"
+#include "geom/build/curvechainorient.h"
 #include "geom/build/arcthree.h"
 #include "geom/build/bsplinecurve.h"
 #include "geom/build/bsplinesurface.h"
@@ -10,17 +13,21 @@
 #include "geom/build/loftsolid.h"
 #include "geom/build/loftsurface.h"
 #include "geom/build/mappedsurface.h"
+#include "geom/build/planarsurface.h"
 #include "geom/build/planecurve.h"
 #include "geom/build/sixfacesolid.h"
 #include "geom/build/ruledsurface.h"
 #include "geom/build/surfaceforms.h"
 #include "geom/build/surfclosure.h"
 #include "geom/build/tricubicsolid.h"
+#include "geom/build/trimboundary.h"
 #include "geom/build/trimsurface.h"
 #include "geom/eval/sgmbicubicldp.h"
+#include "geom/math/coons.h"
 #include "geom/math/placement.h"
 #include "geom/math/pwccorners.h"
 #include "geom/math/pwcfit.h"
+#include "geom/math/uvparamcubics.h"
 #include "sgm/sgmblob.h"
 #include "sgm/toolkit/sgmglide.h"
 #include "sgm/toolkit/sgmsixrefit.h"
@@ -283,6 +290,63 @@ void SGM_BUILD_ARC_FROM_ANGLES_SHIM(float* axis1, float* axis2, const float* ori
                                     int* status) {
   SGM_BUILD_ARC_IN_FRAME(axis1, axis2, origin, &startAngle, &endAngle, &radius, &transformFlag, transform, blob,
                          status);
+}
+
+void SEGMENT_TABLE_NORMALIZE_UV_SHIM(int n, float* breaks, const float* segments, const int32_t* surface,
+                                     float* records, float* box, int* status) {
+  UV_SEGMENTS_FROM_PARAM_CUBICS(&n, breaks, segments, surface, records, box, status);
+}
+
+void LOOP_COUNT_TABLE_BUILD_SHIM(const float* params, const float* sides, const int* starts, const float* tolerance,
+                                 int32_t* record, int* status) {
+  COONS_RECORD_FROM_SIDES_PARAMS(params, sides, starts, tolerance, record, status);
+}
+
+void LOOP_COUNT_TABLE_BUILD_E2_SHIM(const float* sides, const int* starts, float tolerance, int32_t* record,
+                                    int* status) {
+  COONS_RECORD_FROM_SIDES(sides, starts, &tolerance, record, status);
+}
+
+void SGM_BUILD_GENERAL_SURFACE_SHIM(float tolerance, int32_t* base, int32_t* curves, int* positions, int n, int* r,
+                                    double area, int* capacity, int32_t* blob, int* fourSided, int* status) {
+  SGM_BUILD_SURFACE_FROM_BOUNDARY(&tolerance, base, curves, positions, &n, r, &area, capacity, blob, fourSided, status);
+}
+
+void SGM_BUILD_GENERAL_SURFACE_B_SHIM(const int32_t* surface, int n, int* c, const int* records, int32_t* curves,
+                                      int* fourSided, int* capacity, int32_t* blob, int* status) {
+  SGM_BUILD_TRIMMED_FROM_CURVES(surface, &n, c, records, curves, fourSided, capacity, blob, status);
+}
+
+int SGM_BUILD_SURFACE_FROM_CURVE_CHAIN_SHIM(int n, int stride, int32_t* curves, int32_t* blob) {
+  return SGM_BUILD_PLANAR_TRIMMED_SURFACE(&n, &stride, curves, blob);
+}
+
+void FACE_CORNER_MATCH_SHIM(const int32_t* face, const int* m, const int* n, int32_t* dest, int32_t* ids, int* status) {
+  FACE_REORIENT_BY_CORNERS(face, m, n, dest, ids, status);
+}
+
+void SGM_BUILD_SURFACE_FROM_PROJECTION_SHIM(int n, int* positions, int capacity, int32_t* curves, int32_t* surface,
+                                            int closedU, int closedV, int edgeDirection, int* edgeFlags,
+                                            int wholeSquare, int workCapacity, float* work, int* segmentCount,
+                                            float* box, int* pieces, int* pieceCounts, int* status) {
+  TRIM_BOUNDARY_PROJECT_TO_UV(&n, positions, &capacity, curves, surface, &closedU, &closedV, &edgeDirection, edgeFlags,
+                              &wholeSquare, &workCapacity, work, segmentCount, box, pieces, pieceCounts, status);
+}
+
+void TURN_ANGLE_SCAN_SHIM(int n, const int* counts, const float* segments, int* pieces, int* table) {
+  SGM_PWC_SPLIT_AT_CORNERS(&n, counts, segments, pieces, table);
+}
+
+void PLANE_SURFACE_OF_CURVE_SHIM(int32_t* curve, int32_t* plane, int* status) {
+  SGM_PLANE_THROUGH_CURVE(curve, plane, status);
+}
+
+void SURFACE_REBUILD_AS_FORM1008_SHIM(const int32_t* surface, int32_t* blob, int* status) {
+  SGM_SURFACE_REPARAM_BY_ARC_LENGTH(surface, blob, status);
+}
+
+void CURVE_CHAIN_CONTINUITY_CHECK_SHIM(int n, int32_t* curves, int* status) {
+  CURVE_CHAIN_CONTINUITY_CHECK(&n, curves, status);
 }
 
 void SGM_BUILD_FRAMED_SURFACE_SHIM(const int32_t* base, int n, const int* segmentCounts, const int* edgeCounts,

@@ -112,6 +112,36 @@ void SGM_BUILD_ARC_FROM_ANGLES_SHIM(float* axis1, float* axis2, const float* ori
                                     float radius, int transformFlag, const float* transform, int32_t* blob,
                                     int* status);
 
+// Segments of a surface's parameter square (geom/math/uvparamcubics.h),
+// Coons boundary records (geom/math/coons.h), corners of piecewise cubics
+// (geom/math/pwccorners.h), surfaces bounded by curves
+// (geom/build/boundarysurface.h, geom/build/planarsurface.h), boundary
+// curves projected into a parameter square (geom/build/trimboundary.h), a
+// face turned by its corners (geom/build/sixfacesolid.h), a surface
+// reparameterised by edge arc length (geom/build/arcreparam.h) and a chain
+// of curves turned head to tail (geom/build/curvechainorient.h).
+void SEGMENT_TABLE_NORMALIZE_UV_SHIM(int n, float* breaks, const float* segments, const int32_t* surface,
+                                     float* records, float* box, int* status);
+void LOOP_COUNT_TABLE_BUILD_SHIM(const float* params, const float* sides, const int* starts, const float* tolerance,
+                                 int32_t* record, int* status);
+void LOOP_COUNT_TABLE_BUILD_E2_SHIM(const float* sides, const int* starts, float tolerance, int32_t* record,
+                                    int* status);
+void SGM_BUILD_GENERAL_SURFACE_SHIM(float tolerance, int32_t* base, int32_t* curves, int* positions, int n, int* r,
+                                    double area, int* capacity, int32_t* blob, int* fourSided, int* status);
+void SGM_BUILD_GENERAL_SURFACE_B_SHIM(const int32_t* surface, int n, int* c, const int* records, int32_t* curves,
+                                      int* fourSided, int* capacity, int32_t* blob, int* status);
+// The builder's result (GeomPlanarStatus) is handed back.
+int SGM_BUILD_SURFACE_FROM_CURVE_CHAIN_SHIM(int n, int stride, int32_t* curves, int32_t* blob);
+void FACE_CORNER_MATCH_SHIM(const int32_t* face, const int* m, const int* n, int32_t* dest, int32_t* ids, int* status);
+void SGM_BUILD_SURFACE_FROM_PROJECTION_SHIM(int n, int* positions, int capacity, int32_t* curves, int32_t* surface,
+                                            int closedU, int closedV, int edgeDirection, int* edgeFlags,
+                                            int wholeSquare, int workCapacity, float* work, int* segmentCount,
+                                            float* box, int* pieces, int* pieceCounts, int* status);
+void TURN_ANGLE_SCAN_SHIM(int n, const int* counts, const float* segments, int* pieces, int* table);
+void PLANE_SURFACE_OF_CURVE_SHIM(int32_t* curve, int32_t* plane, int* status);
+void SURFACE_REBUILD_AS_FORM1008_SHIM(const int32_t* surface, int32_t* blob, int* status);
+void CURVE_CHAIN_CONTINUITY_CHECK_SHIM(int n, int32_t* curves, int* status);
+
 // Trimmed surfaces from parameter-plane segments (geom/build/trimsurface.h)
 // and their size, and six-face solids (geom/build/sixfacesolid.h).
 void SGM_BUILD_FRAMED_SURFACE_SHIM(const int32_t* base, int n, const int* segmentCounts, const int* edgeCounts,
@@ -133,6 +163,8 @@ int SGM_BLOB_MAKE_REFERENCE_F(const int* surfaceId, int32_t* place);
 int SGM_CURVE_BLOB_MAKE_REFERENCE_F(const int* curveId, int32_t* place);
 int SGM_SOLID_BLOB_MAKE_REFERENCE_F(const int* solidId, int32_t* place);
 int SGM_COPY_NAME_FIELD_F(const int* convert, const int32_t* blob, const int* k, double* out);
+// The bicubic grid fit of a face has its entry SGM_GRID_FACE_FIT_F beside
+// it, in solidtools/pstools/psgridfacefit.h.
 // The glide surface builder (sgmglide.h); 0 whatever the builder answers,
 // its status in the last argument.
 int SRF_GLIDE_BLD2_F(int32_t* glide, int32_t* guide1, int32_t* guide2, const int* type, int32_t* out, int* status);

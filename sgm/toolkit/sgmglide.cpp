@@ -1,14 +1,12 @@
 // The glide surface builder.
 #include "sgm/toolkit/sgmglide.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "geom/build/curvechain.h"
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmstatus.h"
@@ -67,52 +65,9 @@ float glReal(const int32_t* blob, int word) {
   return f;
 }
 
-bool glSameExceptDirection(const int32_t* a, const int32_t* b) {
-  if (a[1] != b[1]) return false;
-  for (int k = 0; k < a[1]; ++k)
-    if (k != 4 && a[k] != b[k]) return false;
-  return true;
-}
-
 }  // namespace
 
-void SgmCurveChainOrient(int n, int32_t* curves, int* status) {
-  *status = 0;
-  if (n <= 1) return;
-  try {
-    std::vector<int> offsets(static_cast<size_t>(n + 1), 1);
-    for (int k = 0; k < n; ++k) {
-      const int32_t* member = curves + offsets[static_cast<size_t>(k)] - 1;
-      offsets[static_cast<size_t>(k + 1)] = offsets[static_cast<size_t>(k)] + member[1];
-    }
-    const int total = offsets[static_cast<size_t>(n)] - 1;
-    std::vector<int32_t> chained(curves, curves + total);
-    std::vector<int> used(static_cast<size_t>(n)), offsetCopy(static_cast<size_t>(n + 1));
-    std::vector<float> starts(static_cast<size_t>(3 * n)), ends(static_cast<size_t>(3 * n)),
-        work(static_cast<size_t>(std::max(6 * n, total)));
-    std::vector<int> chainOffsets(offsets);
-    int closed = 0;
-    float gap = 0;
-    SGM_CHAIN_MEMBER_CURVES(&n, chainOffsets.data(), chained.data(), used.data(), starts.data(), ends.data(),
-                            work.data(), offsetCopy.data(), &closed, status, &gap);
-    if (*status) return;
-    // Each curve takes the direction word of its place in the chain.
-    std::vector<char> taken(static_cast<size_t>(n), 0);
-    for (int k = 0; k < n; ++k) {
-      int32_t* curve = curves + offsets[static_cast<size_t>(k)] - 1;
-      for (int j = 0; j < n; ++j) {
-        const int32_t* member = chained.data() + chainOffsets[static_cast<size_t>(j)] - 1;
-        if (!taken[static_cast<size_t>(j)] && glSameExceptDirection(curve, member)) {
-          curve[4] = member[4];
-          taken[static_cast<size_t>(j)] = 1;
-          break;
-        }
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    *status = 1;
-  }
-}
+void SgmCurveChainOrient(int n, int32_t* curves, int* status) { CURVE_CHAIN_CONTINUITY_CHECK_SHIM(n, curves, status); }
 
 int SrfGlideBlobWords(const int32_t* glide, const int32_t* guide1, const int32_t* guide2) {
   return 28 - 1 + kGlideData + glide[1] + guide1[1] + guide2[1];

@@ -5,15 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "geom/build/arcreparam.h"
+#include "geom/build/boundarysurface.h"
+#include "geom/build/compositecurve.h"
+#include "geom/build/buildhooks.h"
+#include "geom/build/framed.h"
+#include "geom/build/planarsurface.h"
+#include "geom/build/sixfacesolid.h"
+#include "geom/build/trimboundary.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
+#include "geom/math/coons.h"
 #include "sgm/sgmblob.h"
+#include "sgm/sgmboxcrv.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/toolkit/sgmlsqplane.h"
 #include "tests/geom/build/buildfixtures.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 #include "tests/sgm/toolkit/toolkitsolids.h"
@@ -210,5 +222,251 @@ TEST(BuildShims, GlideAndSixFaceRefitEntries) {
   EXPECT_EQ(SIX_FACE_REFIT_FREE_F(), 0);
   EXPECT_EQ(SIX_FACE_REFIT_COUNT_F(), 0);
 }
+
+// ---- shims of the loop and surface builders ---------------------------------
+
+namespace {
+
+using buildfixtures::lineBlob;
+using buildfixtures::planeBlob;
+
+void bsExpectAt(const int32_t* blob, float u, float v, double x, double y, double z, double tol = 2e-4) {
+  float p[3] = {};
+  int st = -1;
+  SgmSurfaceEvaluate(blob, u, v, 0, p, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_NEAR(p[0], x, tol) << u << " " << v;
+  EXPECT_NEAR(p[1], y, tol) << u << " " << v;
+  EXPECT_NEAR(p[2], z, tol) << u << " " << v;
+}
+
+// Straight UvCubics (8 reals) from (u0, v0) to (u1, v1).
+void bsUvLine(std::vector<float>& s, float u0, float v0, float u1, float v1) {
+  s.insert(s.end(), {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0});
+}
+
+TEST(BuildShims, ParameterSquareRecordsAndCorners) {
+  // u over [2, 4], v over [0, 10]: the cubic from (3, 5) to (4, 0) over the
+  // curve parameters 0 .. 0.5 becomes (0.5, 0.5) to (1, 0) with tangents
+  // scaled by the half span and the ranges.
+  std::vector<int32_t> surface(40, 0);
+  const float ranges[4] = {2, 4, 0, 10};
+  GeomBlobSetReals(surface.data(), GEOM_BLOB_RANGE, ranges, 4);
+  float breaks[2] = {0, 0.5f}, rec[12], box[4];
+  const float cubic[8] = {3, 4, 2, 2, 5, 0, -10, -10};
+  int status = -1;
+  SEGMENT_TABLE_NORMALIZE_UV_SHIM(1, breaks, cubic, surface.data(), rec, box, &status);
+  ASSERT_EQ(status, 0);
+  const float want[12] = {0.5f, 1, 0.5f, 0.5f, 0.5f, 0, -0.5f, -0.5f, 0.5f, 1, 0, 0.5f};
+  for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(rec[i], want[i]) << i;
+
+  // The four sides of [0.1, 0.9] x [0.1, 0.8], side 3 from D to C: one
+  // segment each, so 17 + 9 * 4 words and the corners A, B, C, D.
+  std::vector<float> sides;
+  bsUvLine(sides, 0.1f, 0.1f, 0.9f, 0.1f);
+  bsUvLine(sides, 0.9f, 0.1f, 0.9f, 0.8f);
+  bsUvLine(sides, 0.1f, 0.8f, 0.9f, 0.8f);
+  bsUvLine(sides, 0.1f, 0.1f, 0.1f, 0.8f);
+  const int starts[5] = {1, 2, 3, 4, 5};
+  const float tol = 1e-6f;
+  const float corners[8] = {0.1f, 0.1f, 0.9f, 0.1f, 0.9f, 0.8f, 0.1f, 0.8f};
+  const float given[5] = {0, 1, 1, 1, 1};
+  for (int entry = 0; entry < 2; ++entry) {
+    std::vector<int32_t> record(CoonsRecordWords(4) + 1, -7);
+    status = -1;
+    if (entry == 0)
+      LOOP_COUNT_TABLE_BUILD_E2_SHIM(sides.data(), starts, tol, record.data(), &status);
+    else
+      LOOP_COUNT_TABLE_BUILD_SHIM(given, sides.data(), starts, &tol, record.data(), &status);
+    ASSERT_EQ(status, 0) << entry;
+    EXPECT_EQ(record[0], 53);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(GeomBlobReal(record.data(), 53 - 8 + i), corners[i]) << entry;
+    EXPECT_EQ(record[53], -7);
+  }
+  // A gap at B larger than the tolerance: no record.
+  sides[8] += 0.01f;
+  std::vector<int32_t> record(CoonsRecordWords(4) + 1, -7);
+  LOOP_COUNT_TABLE_BUILD_E2_SHIM(sides.data(), starts, 0.001f, record.data(), &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(record[0], -7);
+
+  // A chain turning by a right angle after its first segment: two pieces
+  // of one and two segments.
+  std::vector<float> chain = {0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+                              1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 2, 1, 1, 0, 0, 0, 0};
+  const int counts[1] = {3};
+  int pieces[1] = {}, table[4] = {-1, -1, -1, -1};
+  TURN_ANGLE_SCAN_SHIM(1, counts, chain.data(), pieces, table);
+  EXPECT_EQ(pieces[0], 2);
+  EXPECT_EQ(table[0], 1);
+  EXPECT_EQ(table[1], 2);
+}
+
+TEST(BuildShims, SurfacesFromLoopsOfCurvesAndFaces) {
+  // The whole plane (x, y, 0) over [0, 4] x [0, 2]: an outer loop given
+  // without curves keeps the surface.
+  const std::vector<int32_t> plane = planeBlob(4.0f, 2.0f);
+  int c[1] = {0}, four = -1, status = -1, capacity = 2000;
+  std::vector<int32_t> blob(2000, 0), none(1, 0);
+  SGM_BUILD_GENERAL_SURFACE_B_SHIM(plane.data(), 0, c, nullptr, none.data(), &four, &capacity, blob.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(c[0], 4);
+  bsExpectAt(blob.data(), 1, 1, 4, 2, 0);
+  bsExpectAt(blob.data(), 0.25f, 0.75f, 1, 1.5, 0);
+
+  // The rectangle [0, 10] x [0, 4] drawn in the plane of origin (1, 2, 3)
+  // and axes y, z: the surface is the rectangle at that place.
+  std::vector<int32_t> base(28, 0);
+  const float rec[9] = {1, 2, 3, 0, 1, 0, 0, 0, 1};
+  std::memcpy(base.data(), rec, sizeof rec);
+  std::vector<int> starts;
+  std::vector<int32_t> curves = buildfixtures::concat({lineBlob(0, 0, 0, 10, 0, 0), lineBlob(10, 0, 0, 10, 4, 0),
+                                                       lineBlob(10, 4, 0, 0, 4, 0), lineBlob(0, 4, 0, 0, 0, 0)},
+                                                      &starts);
+  curves.resize(curves.size() + GEOM_BOUNDARY_CURVE_SPARE, 0);
+  std::vector<int> positions;
+  for (int s : starts) positions.push_back(s + 1);
+  positions.resize(positions.size() + 3, 0);
+  int r[1] = {4};
+  capacity = 4000;
+  std::vector<int32_t> surface(4000, 0);
+  SGM_BUILD_GENERAL_SURFACE_SHIM(0.001f, base.data(), curves.data(), positions.data(), 1, r, 40.0, &capacity,
+                                 surface.data(), &four, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NEAR(GeomBlobReal(surface.data(), GEOM_SURFACE_AREA), 40.0, 1e-5);
+  bsExpectAt(surface.data(), 0, 0, 1, 2, 3, 2e-3);
+  bsExpectAt(surface.data(), 1, 1, 1, 12, 7, 2e-3);
+
+  // A plane already runs by arc length along its edges: the form-1037
+  // image has the same points; a second pass is refused.
+  std::vector<int32_t> arc(GeomArcLengthSurfaceWords(plane.data()), 0);
+  SURFACE_REBUILD_AS_FORM1008_SHIM(plane.data(), arc.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(arc[0], 1037);
+  bsExpectAt(arc.data(), 0.3f, 0.6f, 1.2, 1.2, 0);
+  std::vector<int32_t> again(GeomArcLengthSurfaceWords(arc.data()), -5);
+  SURFACE_REBUILD_AS_FORM1008_SHIM(arc.data(), again.data(), &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(again[0], -5);
+
+  // Positions 1 and 2 to corners 1 and 4: the ids become 1, 4, 3, 2 and the
+  // copy's corner (0, 1) is the face's corner 4, (4, 0, 0).
+  std::vector<int32_t> turned(GeomSurfaceReorientWords(plane.data()), 0);
+  int32_t ids[4] = {1, 2, 3, 4};
+  const int m = 1, n = 2;
+  FACE_CORNER_MATCH_SHIM(plane.data(), &m, &n, turned.data(), ids, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ids[1], 4);
+  EXPECT_EQ(ids[3], 2);
+  bsExpectAt(turned.data(), 0, 1, 4, 0, 0, 1e-5);
+}
+
+// Straight lines onto a plane x = O + u A + v B (A, B orthogonal, read by
+// evaluating it) in closed form: one UvSegment.
+void bsLineOntoPlane(int32_t* curve, int32_t* surface, const int*, const int*, const int*, const int*, float*,
+                     int* count, float* segments) {
+  *count = 0;
+  if (curve[0] != 106) return;
+  float O[3], U[3], V[3];
+  int st = 0;
+  SgmSurfaceEvaluate(surface, 0, 0, 0, O, &st);
+  SgmSurfaceEvaluate(surface, 1, 0, 0, U, &st);
+  SgmSurfaceEvaluate(surface, 0, 1, 0, V, &st);
+  for (int k = 0; k < 3; ++k) U[k] -= O[k], V[k] -= O[k];
+  float e[6];
+  GeomBlobGetReals(curve, 21, e, 6);
+  if (curve[GEOM_BLOB_DIRECTION] == 1) std::swap_ranges(e, e + 3, e + 3);
+  const auto uv = [&](const float* x, float* out) {
+    const float d[3] = {x[0] - O[0], x[1] - O[1], x[2] - O[2]};
+    out[0] = (d[0] * U[0] + d[1] * U[1] + d[2] * U[2]) / (U[0] * U[0] + U[1] * U[1] + U[2] * U[2]);
+    out[1] = (d[0] * V[0] + d[1] * V[1] + d[2] * V[2]) / (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
+  };
+  float a[2], b[2];
+  uv(e, a), uv(e + 3, b);
+  const float seg[12] = {a[0], b[0], b[0] - a[0], b[0] - a[0], a[1], b[1], b[1] - a[1], b[1] - a[1], 0, 0, 0, 0};
+  std::copy(seg, seg + 12, segments);
+  *count = 1;
+}
+
+struct BsToolkitHooks {
+  BsToolkitHooks() {
+    GeomBuildHooks h;
+    h.leastSquaresPlane = LEAST_SQUARES_PLANE;
+    h.curveBox = SGM_BOXCRV;
+    h.curveProjectOntoSurface = bsLineOntoPlane;
+    GeomBuildSetHooks(h);
+  }
+  ~BsToolkitHooks() { GeomBuildSetHooks(GeomBuildHooks{}); }
+};
+
+TEST(BuildShims, PlanesThroughCurvesAndProjectedLoops) {
+  BsToolkitHooks hooks;
+  // A circle of radius 2 about (1, 1, 1) in the x-y plane: the plane through
+  // it is centred at the centre and lies at z = 1.
+  float ax1[3] = {1, 0, 0}, ax2[3] = {0, 1, 0}, origin[3] = {1, 1, 1};
+  std::vector<int32_t> circle(200, 0);
+  int status = -1;
+  SGM_BUILD_ARC_FROM_ANGLES_SHIM(ax1, ax2, origin, 0.0f, static_cast<float>(2 * kPi), 2.0f, 0, nullptr, circle.data(),
+                                 &status);
+  ASSERT_EQ(status, 0);
+  std::vector<int32_t> plane(200, 0);
+  PLANE_SURFACE_OF_CURVE_SHIM(circle.data(), plane.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(plane[0], 1013);
+  bsExpectAt(plane.data(), 0.5f, 0.5f, 1, 1, 1, 1e-3);
+  float corner[3];
+  SgmSurfaceEvaluate(plane.data(), 0.0f, 0.0f, 0, corner, &status);
+  EXPECT_NEAR(corner[2], 1.0, 1e-3);
+
+  // The square [0, 2] x [0, 2] at z = 1 from four lines, two reversed and
+  // out of order: a trimmed plane.
+  const int N = 4, stride = 40;
+  std::vector<int32_t> curves(N * stride + 600, 0);
+  const std::vector<int32_t> sides[4] = {lineBlob(0, 0, 1, 2, 0, 1), lineBlob(0, 2, 1, 2, 2, 1),
+                                         lineBlob(0, 0, 1, 0, 2, 1), lineBlob(2, 0, 1, 2, 2, 1)};
+  for (int i = 0; i < N; ++i) std::copy(sides[i].begin(), sides[i].end(), curves.begin() + i * stride);
+  std::vector<int32_t> trimmed(4000, 0);
+  ASSERT_EQ(SGM_BUILD_SURFACE_FROM_CURVE_CHAIN_SHIM(N, stride, curves.data(), trimmed.data()), GEOM_PLANAR_OK);
+  EXPECT_EQ(trimmed[0], 1002);
+  // More than twenty curves are refused with the builder's result.
+  EXPECT_EQ(SGM_BUILD_SURFACE_FROM_CURVE_CHAIN_SHIM(21, stride, curves.data(), trimmed.data()), GEOM_PLANAR_TOO_MANY);
+}
+
+TEST(BuildShims, LoopsProjectedIntoTheParameterSquare) {
+  GeomBuildHooks h;
+  h.curveProjectOntoSurface = bsLineOntoPlane;
+  h.surfaceNearestPoint = buildfixtures::planeNearest;
+  GeomBuildSetHooks(h);
+  // One loop, the composite of the rectangle [0.4, 3.6] x [0.2, 1.8] on the
+  // plane over [0, 4] x [0, 2]: four records round [0.1, 0.9] x [0.1, 0.9].
+  std::vector<int32_t> base = planeBlob(4.0f, 2.0f);
+  const float xy[4][2] = {{0.4f, 0.2f}, {3.6f, 0.2f}, {3.6f, 1.8f}, {0.4f, 1.8f}};
+  std::vector<int32_t> members;
+  std::vector<int> offsets;
+  for (int i = 0; i < 4; ++i) {
+    const auto l = lineBlob(xy[i][0], xy[i][1], 0, xy[(i + 1) % 4][0], xy[(i + 1) % 4][1], 0);
+    offsets.push_back(static_cast<int>(members.size()) + 1);
+    members.insert(members.end(), l.begin(), l.end());
+  }
+  offsets.push_back(static_cast<int>(members.size()) + 1);
+  std::vector<int32_t> loop(GeomCompositeCurveWords(4, static_cast<int>(members.size())) + 400, 0);
+  float breaks[5], total = 0;
+  SGM_CURVE_INTERSECT_SETUP_SHIM(4, offsets.data(), members.data(), 0, nullptr, GEOM_ORIGIN_OWN, breaks, &total,
+                                 loop.data());
+  int positions[2] = {1, 0}, flags[2] = {0, 0}, status = -1;
+  int count = 0, pieces[2] = {}, table[16] = {};
+  float box[4] = {};
+  SGM_BUILD_SURFACE_FROM_PROJECTION_SHIM(1, positions, static_cast<int>(loop.size()), loop.data(), base.data(), 0, 0, 0,
+                                         flags, 0, 0, nullptr, &count, box, pieces, table, &status);
+  GeomBuildSetHooks(GeomBuildHooks{});
+  ASSERT_EQ(status, TRIM_UV_OK);
+  EXPECT_EQ(count, 4);
+  EXPECT_NEAR(box[0], 0.1, 1e-5);
+  EXPECT_NEAR(box[1], 0.9, 1e-5);
+  EXPECT_NEAR(box[2], 0.1, 1e-5);
+  EXPECT_NEAR(box[3], 0.9, 1e-5);
+}
+
+}  // namespace
 
 }  // namespace sgmbuildshims_test
