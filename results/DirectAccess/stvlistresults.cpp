@@ -130,6 +130,34 @@ int lrEntity(const int* record) { return record[0] / 10; }
 
 bool lrBoth(const DraListResultsData& b) { return b.orientations && b.coordIds; }
 
+// The ident attributes of the merge's current record, asked again only when
+// the record comes from another datablock or subindex row.
+struct LrIdent {
+  bool valid = false;
+  int handle = 0, row = 0;
+  int status = 0;
+  int entryType = 0;
+  DraStvRecordHeader header;
+};
+
+int lrCurrentIdent(LrIdent* c) {
+  int handle = 0, row = 0, flag = 0;
+  DraStvMergeCurrentHandle(&handle, &flag);
+  if (flag == 0) DraStvMergeCurrentRow(&row, &flag);
+  if (c->valid && flag == 0 && handle == c->handle && row == c->row) return c->status;
+  DraStvDatablock entry;
+  DraStvRecordHeader& h = c->header;
+  h = DraStvRecordHeader{};
+  int approach = 0;
+  c->status = DraStvCurrentMergeIdent(&h.elementType, &h.stressStrain, &h.vonOct, &h.tableCode, &approach,
+                                      &h.numericForm, &h.analysis, &entry);
+  c->entryType = entry.type;
+  c->handle = handle;
+  c->row = row;
+  c->valid = flag == 0;
+  return c->status;
+}
+
 struct LrGpfMemo {
   int elementId = 0;
   DraStvElementRecord element{};
@@ -302,15 +330,12 @@ int DraStvGetNodalResultsData(DraListResultsData* b) {
   b->idCount = 0;
   int stored = 0, last = 0, valuesUsed = 0;
   bool any = false;
+  LrIdent ident;
   return lrReadRecords([&](const int* record, int words) {
-    int elementType = 0, stress = 0, vonOct = 0, tableCode = 0, approach = 0, numericForm = 0, analysis = 0;
-    DraStvDatablock entry;
-    if (const int rc = DraStvCurrentMergeIdent(&elementType, &stress, &vonOct, &tableCode, &approach, &numericForm,
-                                               &analysis, &entry);
-        rc != 0)
-      return rc;
+    if (const int rc = lrCurrentIdent(&ident); rc != 0) return rc;
+    const DraStvRecordHeader& h = ident.header;
     int dataType = 0, integers = 0;
-    if (const int rc = DraStvNodalRecordInfo(&dataType, numericForm, tableCode, stress, b->resultTypeId,
+    if (const int rc = DraStvNodalRecordInfo(&dataType, h.numericForm, h.tableCode, h.stressStrain, b->resultTypeId,
                                              b->layerPositionId, &integers);
         rc != 0)
       return rc;
@@ -447,14 +472,10 @@ int DraStvGetElementResultsData(DraListResultsData* b) {
   int stored = 0, valuesUsed = 0, current = 0;
   const bool halve = typeDataType == 4 || typeDataType == 5;
   int positionIds[kLrPositionIds];
+  LrIdent ident;
   const int status = lrReadRecords([&](int* record, int words) {
-    DraStvRecordHeader h;
-    DraStvDatablock entry;
-    int approach = 0;
-    if (const int rc = DraStvCurrentMergeIdent(&h.elementType, &h.stressStrain, &h.vonOct, &h.tableCode, &approach,
-                                               &h.numericForm, &h.analysis, &entry);
-        rc != 0)
-      return rc;
+    if (const int rc = lrCurrentIdent(&ident); rc != 0) return rc;
+    const DraStvRecordHeader& h = ident.header;
     int collector = 0, kind = 0;
     if (DraStvLookupMasterMap(h.tableCode, h.elementType, h.numericForm, h.vonOct, h.stressStrain, h.analysis,
                               &collector, &kind) != 0)
@@ -496,7 +517,7 @@ int DraStvGetElementResultsData(DraListResultsData* b) {
       }
     }
     int offset = 0;
-    if (entry.type == 4 || entry.type == 5 || entry.type == DRA_STV_OFP)
+    if (ident.entryType == 4 || ident.entryType == 5 || ident.entryType == DRA_STV_OFP)
       DraStvApplyPositionOption(et, &offset, &positions, &valueStart, components);
     if (positions <= 0) return 0;
     // Room in the caller's arrays and words in the record.
