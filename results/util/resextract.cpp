@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "db/results/resaccess/restype.h"
+#include "db/results/resaccess/respos.h"
+#include "fem/shapefn.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drregutil.h"
 #include "results/DataRegister/drsource.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
+#include "results/util/reslayer.h"
 #include "results/util/resutlcid.h"
 #include "results/util/resutlids.h"
 
@@ -474,6 +478,8 @@ int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const in
 
 int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
                          int* locationCode, int* localSystems, int* minPositions, int* maxPositions) {
+  ResUtlFreeLayerTable();
+  ResUtlBuildLayerTable();
   int st = 0;
   DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
   if (!o) return st;
@@ -510,4 +516,61 @@ int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* da
   }
   ResUtlReleaseResult(r);
   return 0;
+}
+
+int ResUtlGetElemPosLoc(int elemId, int mode, int position, float location[4]) {
+  int elemPosition = -1, shape = 0, nodes = 0;
+  const ElemParamPoint* layout = nullptr;
+  if (!(mode != 0 && position > 0)) {
+    if (const int rc = FEMIndexValidate(); rc != 0) return rc;
+    elemPosition = FEMIndexElemPosition(elemId);
+    const FEMIndex* index = FEMIndexGet();
+    if (elemPosition < 0 || !index) return RESUTL_STS_NO_ELEMENTS;
+    shape = index->elemShapes[static_cast<size_t>(elemPosition)] + 3;
+    nodes = FEMIndexElemNodeCount(elemPosition);
+    ElemTopoNodeLayout(shape, nodes, &layout);
+  }
+  float parametric[4] = {};
+  if (position > 0) {
+    ElemPosRec rec{};
+    rec.id = position;
+    if (DbGetElemPosition(&rec) != 0) {
+      std::fill(location, location + 4, 0.0f);
+      return RESUTL_STS_BAD_ELEM_LOCATION;
+    }
+    std::copy(rec.coordinates, rec.coordinates + 4, parametric);
+  } else {
+    const int node = -position;
+    if (!layout || node >= nodes) {
+      std::fill(location, location + 4, 0.0f);
+      return RESUTL_STS_BAD_ELEM_LOCATION;
+    }
+    std::copy(layout[node], layout[node] + 4, parametric);
+  }
+  if (mode == 1) {
+    std::copy(parametric, parametric + 4, location);
+    return 0;
+  }
+  if (mode != 0) return 0;
+  location[3] = 0.0f;
+  int count = 0;
+  const float* xyz = DrGetElemNodeCoords(elemPosition, &count);
+  if (!xyz) return RESUTL_STS_NO_ELEMENTS;
+  if (position <= 0) {
+    std::copy(xyz + 3 * -position, xyz + 3 * -position + 3, location);
+    return 0;
+  }
+  int setNodes = 0;
+  const ElemShapeFn* set = nullptr;
+  ElemTopoShapeFunctions(shape, nodes, &setNodes, &set);
+  location[0] = location[1] = location[2] = 0.0f;
+  for (int i = 0; set && i < std::min(setNodes, count); ++i) {
+    const float n = set[i](parametric);
+    for (int c = 0; c < 3; ++c) location[c] += n * xyz[3 * i + c];
+  }
+  return 0;
+}
+
+int ResUtlCGetElemPosLoc(int elemId, int mode, int position, float location[4]) {
+  return ResUtlGetElemPosLoc(elemId, mode, position, location);
 }

@@ -122,3 +122,15 @@ int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const in
 // element-based results, their points in entries 7 to 12.
 int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
                          int* locationCode, int* localSystems, int* minPositions, int* maxPositions);
+
+// The location of an element position or node: with mode 1 the four
+// parametric values of element position `position` (> 0) or of node
+// -position (0-based) of the element's layout; with mode 0 the point's
+// coordinates (the node's, or the element's shape functions at the
+// position's parametric values over its node coordinates) and a fourth
+// value 0; any other mode writes nothing. 4500005 for an element not in the
+// model (asked unless mode is non-zero and position > 0), 4500008 (the four
+// values zeroed) for a position that does not exist or a node outside the
+// layout.
+int ResUtlGetElemPosLoc(int elemId, int mode, int position, float location[4]);
+int ResUtlCGetElemPosLoc(int elemId, int mode, int position, float location[4]);

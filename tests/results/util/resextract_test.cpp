@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/fa/lc/dblcquery.h"
+#include "db/results/resaccess/respos.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drsource.h"
@@ -445,6 +446,48 @@ TEST_F(ResExtractTest, ResultInfoOfElementAndNodalResults) {
   EXPECT_EQ(local, 1);  // node 10 is in its own frame
   EXPECT_EQ(mx[1], 2);  // 5 at node 2
   EXPECT_EQ(mx[7], 0);
+}
+
+TEST_F(ResExtractTest, LocationsOfElementPositionsAndNodes) {
+  // Element 1 has nodes 1 (0,0), 2 (2,0), 5 (2,2) and 4 (0,2).
+  float node[4][4] = {};
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(ResUtlGetElemPosLoc(1, 1, -k, node[k]), 0) << k;
+  // The element's own node coordinates through its layout.
+  float xyz[4];
+  ASSERT_EQ(ResUtlGetElemPosLoc(1, 0, -2, xyz), 0);
+  EXPECT_EQ(std::vector<float>(xyz, xyz + 4), (std::vector<float>{2, 2, 0, 0}));
+  // An element position at the parametric point of the third node lies on
+  // node 5; one halfway between the first and third lies at the centre.
+  float at3[4], mid[4];
+  std::copy(node[2], node[2] + 4, at3);
+  for (int c = 0; c < 4; ++c) mid[c] = 0.5f * (node[0][c] + node[2][c]);
+  int ids[2] = {};
+  ASSERT_EQ(DbFCreateElemPositions(1, 1, at3, &ids[0]), 0);
+  ASSERT_EQ(DbFCreateElemPositions(1, 1, mid, &ids[1]), 0);
+  float out[4] = {9, 9, 9, 9};
+  ASSERT_EQ(ResUtlCGetElemPosLoc(1, 0, ids[0], out), 0);
+  EXPECT_NEAR(out[0], 2.0f, 1e-6);
+  EXPECT_NEAR(out[1], 2.0f, 1e-6);
+  EXPECT_NEAR(out[2], 0.0f, 1e-6);
+  EXPECT_EQ(out[3], 0.0f);
+  ASSERT_EQ(ResUtlGetElemPosLoc(1, 0, ids[1], out), 0);
+  EXPECT_NEAR(out[0], 1.0f, 1e-6);
+  EXPECT_NEAR(out[1], 1.0f, 1e-6);
+  // Mode 1 gives the parametric values of the position, even for an
+  // element id that is not asked for.
+  ASSERT_EQ(ResUtlGetElemPosLoc(777, 1, ids[1], out), 0);
+  for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(out[c], mid[c]) << c;
+  // Another mode writes nothing.
+  float untouched[4] = {7, 7, 7, 7};
+  ASSERT_EQ(ResUtlGetElemPosLoc(1, 3, ids[1], untouched), 0);
+  EXPECT_EQ(untouched[0], 7.0f);
+  // An element that is not in the model, a position that does not exist
+  // (zeroed) and a node outside the layout.
+  EXPECT_EQ(ResUtlGetElemPosLoc(777, 0, ids[1], out), RESUTL_STS_NO_ELEMENTS);
+  std::fill(out, out + 4, 5.0f);
+  EXPECT_EQ(ResUtlGetElemPosLoc(1, 0, 99999, out), RESUTL_STS_BAD_ELEM_LOCATION);
+  EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{0, 0, 0, 0}));
+  EXPECT_EQ(ResUtlGetElemPosLoc(1, 1, -4, out), RESUTL_STS_BAD_ELEM_LOCATION);
 }
 
 }  // namespace
