@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "results/DataRegister/drsource.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
+#include "results/util/femlist.h"
+#include "results/util/respicklist.h"
 #include "results/util/reslayer.h"
 #include "results/util/resutlcid.h"
 #include "results/util/resutlids.h"
@@ -573,4 +576,30 @@ int ResUtlGetElemPosLoc(int elemId, int mode, int position, float location[4]) {
 
 int ResUtlCGetElemPosLoc(int elemId, int mode, int position, float location[4]) {
   return ResUtlGetElemPosLoc(elemId, mode, position, location);
+}
+
+int ResUtlGetResultEntities(const int ids[5], std::string* text) {
+  text->clear();
+  int st = 0;
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
+  if (!o) return st;
+  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
+  if (!r) return st;
+  const FEMEntityList* list = r->entityList;
+  std::vector<int> records;
+  const int kind = dynamic_cast<const NodeEntityList*>(list) ? 1 : 2;
+  if (list) {
+    try {
+      records.reserve(6 * static_cast<size_t>(list->Count()));
+      FEMEntityListIter it{};
+      for (int id = list->NextId(&it); id >= 0; id = list->NextId(&it))
+        records.insert(records.end(), {4, kind, id, 0, 0, 0});
+    } catch (const std::bad_alloc&) {
+      ResUtlReleaseResult(r);
+      return RESUTL_STS_NO_MEMORY;
+    }
+  }
+  ResUtlReleaseResult(r);
+  if (records.empty()) return RESUTL_STS_NOTHING_FOUND;
+  return ResPickList().recordsText(records.data(), static_cast<int>(records.size() / 6), text);
 }

@@ -5,7 +5,10 @@
 // positions of the extreme values.
 #pragma once
 
+#include <string>
+
 #include "results/DataRegister/drop.h"
+#include "results/util/resdbquery.h"
 
 class DrDataObject;
 class FEMEntityList;
@@ -134,3 +137,9 @@ int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* da
 // layout.
 int ResUtlGetElemPosLoc(int elemId, int mode, int position, float location[4]);
 int ResUtlCGetElemPosLoc(int elemId, int mode, int position, float location[4]);
+
+// The entities of the real current result as pick-list text: one record per
+// entity of its list (class 4, kind 1 for a node list and 2 for any other,
+// the id) written by the list processor. 4500009 for an empty list; the
+// status of getting the result or of the list processor.
+int ResUtlGetResultEntities(const int ids[5], std::string* text);

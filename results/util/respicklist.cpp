@@ -17,9 +17,14 @@ int absentFetch(int, int size, char* buffer, int* length) {
 }
 int absentCleanup(int) { return 0; }
 int absentKeyword(const char*, int) { return 0; }
+int absentRecordsText(const int*, int, std::string* text) {
+  text->clear();
+  return RES_PICK_STS_ABSENT;
+}
 
 ResPickListService& table() {
-  static ResPickListService service{absentDecode, absentEval, absentFetch, absentCleanup, absentKeyword};
+  static ResPickListService service{absentDecode,  absentEval,    absentFetch,
+                                    absentCleanup, absentKeyword, absentRecordsText};
   return service;
 }
 
@@ -32,6 +37,7 @@ void ResSetPickListService(const ResPickListService& service) {
   t.sublistFetch = service.sublistFetch ? service.sublistFetch : absentFetch;
   t.cleanup = service.cleanup ? service.cleanup : absentCleanup;
   t.keywordCode = service.keywordCode ? service.keywordCode : absentKeyword;
+  t.recordsText = service.recordsText ? service.recordsText : absentRecordsText;
 }
 
 const ResPickListService& ResPickList() { return table(); }

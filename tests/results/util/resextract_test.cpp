@@ -16,6 +16,8 @@
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drsource.h"
 #include "results/DataRegister/drtypes.h"
+#include "lp/eval/lpresservice.h"
+#include "results/util/respicklist.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
 
 namespace {
@@ -488,6 +490,20 @@ TEST_F(ResExtractTest, LocationsOfElementPositionsAndNodes) {
   EXPECT_EQ(ResUtlGetElemPosLoc(1, 0, 99999, out), RESUTL_STS_BAD_ELEM_LOCATION);
   EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{0, 0, 0, 0}));
   EXPECT_EQ(ResUtlGetElemPosLoc(1, 1, -4, out), RESUTL_STS_BAD_ELEM_LOCATION);
+}
+
+TEST_F(ResExtractTest, EntitiesOfTheCurrentResultAsPickListText) {
+  LpRegisterResultsService();
+  int ids[5];
+  idsOf("Displacement", "Translation", ids);
+  std::string text;
+  ASSERT_EQ(ResUtlGetResultEntities(ids, &text), 0);
+  // A result built without lists is over every node of the model: 1 to 10.
+  EXPECT_EQ(text, "Node 1:10");
+  idsOf("Stress", "Tensor", ids);
+  ASSERT_EQ(ResUtlGetResultEntities(ids, &text), 0);
+  EXPECT_EQ(text, "Element 1 2");
+  ResSetPickListService(ResPickListService{});
 }
 
 }  // namespace
