@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/fem/group/dbgroupid.h"
 #include "db/results/resaccess/restype.h"
 #include "db/results/resaccess/respos.h"
 #include "fem/shapefn.h"
@@ -21,6 +22,7 @@
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
 #include "results/util/femlist.h"
+#include "results/util/rdmtarget.h"
 #include "results/util/respicklist.h"
 #include "results/util/reslayer.h"
 #include "results/util/resutlcid.h"
@@ -331,16 +333,64 @@ DrDataObject* requestedResult(const int ids[5], const DrOpCoerce& record, const 
 
 }  // namespace
 
-int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds, const char* derivation,
-                                const char* coordinate, const char* avgMethod, const char* avgDomain,
-                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
-                                int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions) {
+namespace {
+
+constexpr int kResTargetDomain = 3;
+
+// The node and element lists of a Target request over the nodes: the
+// elements of the nodes, cut to the elements of the named group targets.
+int resTargetLists(int count, const int* nodeIds, int targetCount, const char* const* targetNames,
+                   std::unique_ptr<FEMEntityList>* nodes, std::unique_ptr<FEMEntityList>* elements) {
+  nodes->reset(NodeEntityListNew());
+  if (!*nodes) return RESUTL_STS_NO_LIST;
+  if (const int st = (*nodes)->AddIds(count, nodeIds, nullptr); st != 0) return st;
+  std::unique_ptr<FEMEntityList> groups(ElemEntityListNew());
+  if (!groups) return RESUTL_STS_NO_LIST;
+  std::vector<int> types;
+  if (targetCount > 0) {
+    if (const int st = RDMGetTargetTypes(targetCount, targetNames, &types); st != 0) return st;
+  }
+  int added = 0;
+  for (int t = 0; t < targetCount; ++t) {
+    if (types[static_cast<size_t>(t)] != RDM_TARGET_GROUP) continue;
+    const char* text = targetNames[t];
+    const char* name = std::strlen(text) > 3 ? text + 3 : "";
+    int group = 0;
+    if (const int st = DbFGetGroupId(name, &group); st != 0) return st;
+    if (const int st = groups->AddGroups(1, &group, nullptr, 0); st != 0) return st;
+    ++added;
+  }
+  elements->reset(ElemEntityListNew());
+  if (!*elements) return RESUTL_STS_NO_LIST;
+  (*elements)->CopyOrFill(nodes->get());
+  if (added > 0 && groups->Count() > 0) return (*elements)->Combine(0, groups.get());
+  return 0;
+}
+
+int resNodalRequest(const int ids[5], int count, const int* nodeIds, const char* derivation, const char* coordinate,
+                    const char* avgMethod, const char* avgDomain, const char* extrapolation, const char* complexForm,
+                    const float* angle, int stride, int targetCount, const char* const* targetNames, bool targets,
+                    int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions) {
   if (count <= 0 || !nodeIds) return RESUTL_STS_NO_NODES;
   DrOpCoerce record{};
   int st = ResUtlBuildRequestOp("Nodal", derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
   if (st != 0) return st;
-  DrDataObject* o = requestedResult(ids, record, complexForm, angle ? *angle : 0.0f, &st);
+  std::unique_ptr<FEMEntityList> nodes, elements;
+  if (targets && record.avgDomain == kResTargetDomain) {
+    st = resTargetLists(count, nodeIds, targetCount, targetNames, &nodes, &elements);
+    if (st != 0) return st;
+  }
+  const float a = angle ? *angle : 0.0f;
+  DrDataObject* o = ResUtlGetResult(ids, nodes.get(), elements.get(), complexForm, a, &st);
   if (!o) return st;
+  o = ResUtlApplyNodalRequest(o, record, &st);
+  if (!o) return st;
+  DrDataObject* r = ResUtlApplyComplexForm(o, complexForm, a, &st);
+  if (!r) {
+    ResUtlReleaseResult(o);
+    return st;
+  }
+  o = r;
   *dataType = o->dataType + 1;
   if (stride < o->dataNcomp) {
     ResUtlReleaseResult(o);
@@ -353,6 +403,26 @@ int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds,
     hasData[j] = positions[static_cast<size_t>(j)] >= 0 && o->GetEntityData(positions[static_cast<size_t>(j)]) ? 1 : 0;
   ResUtlReleaseResult(o);
   return 0;
+}
+
+}  // namespace
+
+int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds, const char* derivation,
+                                const char* coordinate, const char* avgMethod, const char* avgDomain,
+                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
+                                int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions) {
+  return resNodalRequest(ids, count, nodeIds, derivation, coordinate, avgMethod, avgDomain, extrapolation, complexForm,
+                         angle, stride, 0, nullptr, false, dataType, hasData, values, minPositions, maxPositions);
+}
+
+int ResUtlCExtractNodalResults3(const int ids[5], int count, const int* nodeIds, const char* derivation,
+                                const char* coordinate, const char* avgMethod, const char* avgDomain,
+                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
+                                int targetCount, const char* const* targetNames, int* dataType, int* hasData,
+                                float* values, int* minPositions, int* maxPositions) {
+  return resNodalRequest(ids, count, nodeIds, derivation, coordinate, avgMethod, avgDomain, extrapolation, complexForm,
+                         angle, stride, targetCount, targetNames, true, dataType, hasData, values, minPositions,
+                         maxPositions);
 }
 
 int ResUtlCExtractNodalResults(const int ids[5], int count, const int* nodeIds, const char* derivation, int frameId,

@@ -21,6 +21,7 @@ constexpr int RESUTL_STS_BAD_ELEM_LOCATION = 4500008;
 constexpr int RESUTL_STS_NO_FRAME = 4500015;
 constexpr int RESUTL_STS_BAD_ENTITY_KIND = 4500016;
 constexpr int RESUTL_STS_REQUEST_MISFIT = 4500017;
+constexpr int RESUTL_STS_NO_LIST = 4500022;
 
 // The derivation code of a name: the short names ("vonm", "xx", "mag", ...,
 // and the empty name) compared in lower case without trailing blanks, any
@@ -85,6 +86,17 @@ int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds,
                                 const char* coordinate, const char* avgMethod, const char* avgDomain,
                                 const char* extrapolation, const char* complexForm, const float* angle, int stride,
                                 int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions);
+// As above with targets: when the averaging domain is Target, the request
+// goes with a node list of the nodes and an element list of the elements of
+// those nodes, cut to the elements of the groups that the group targets
+// ("GR" texts: the group name after their first three characters) name when
+// one was added and the list is not empty. Statuses of the target types and
+// the group lookups stop the request; 4500022 when a list cannot be made.
+int ResUtlCExtractNodalResults3(const int ids[5], int count, const int* nodeIds, const char* derivation,
+                                const char* coordinate, const char* avgMethod, const char* avgDomain,
+                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
+                                int targetCount, const char* const* targetNames, int* dataType, int* hasData,
+                                float* values, int* minPositions, int* maxPositions);
 // As above in the frame of an id (-99 as is, 0 global; 4500015 for a
 // missing frame) with the default averaging and the real values.
 int ResUtlCExtractNodalResults(const int ids[5], int count, const int* nodeIds, const char* derivation, int frameId,

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "db/fa/lc/dblcquery.h"
+#include "db/fem/group/dbgroupmember.h"
+#include "db/fem/group/dbgroupid.h"
+#include "db/fem/group/dbgroup.h"
 #include "db/results/resaccess/respos.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drobject.h"
@@ -504,6 +507,53 @@ TEST_F(ResExtractTest, EntitiesOfTheCurrentResultAsPickListText) {
   ASSERT_EQ(ResUtlGetResultEntities(ids, &text), 0);
   EXPECT_EQ(text, "Element 1 2");
   ResSetPickListService(ResPickListService{});
+}
+
+// The target form: von Mises at node 2, shared by elements 1 and 2,
+// averaged over all elements or over the elements of the target group.
+TEST_F(ResExtractTest, TargetFormAveragesOverTheTargetGroupsElements) {
+  ASSERT_EQ(DbCreateGroupByName("TGT"), 0);
+  int group = 0;
+  ASSERT_EQ(DbFGetGroupId("TGT", &group), 0);
+  ASSERT_EQ(DbFAddMemberToGroup(124, 1, 0, group), 0);
+  int ids[5];
+  idsOf("Stress", "Tensor", ids);
+  const int node[1] = {2};
+  float t[6], u[6];
+  stressAt(1, 1, t);
+  stressAt(2, 0, u);
+  const double both = (vonMisesOf(t) + vonMisesOf(u)) / 2, first = vonMisesOf(t);
+  const char* targets[2] = {"IS:whatever", "GR:TGT"};
+  int type = 0, has[1] = {}, mn[6], mx[6];
+  float v[1] = {};
+  ASSERT_EQ(ResUtlClearResult(), 0);
+  ASSERT_EQ(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "Target", "", nullptr, nullptr, 1, 2, targets,
+                                        &type, has, v, mn, mx),
+            0);
+  EXPECT_NEAR(v[0], first, 1e-3 * first);
+  // Without Target the targets are not read.
+  ASSERT_EQ(ResUtlClearResult(), 0);
+  ASSERT_EQ(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "All", "", nullptr, nullptr, 1, 2, targets, &type,
+                                        has, v, mn, mx),
+            0);
+  EXPECT_NEAR(v[0], both, 1e-3 * both);
+  // A Target request without group targets averages over the node's elements.
+  ASSERT_EQ(ResUtlClearResult(), 0);
+  ASSERT_EQ(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "Target", "", nullptr, nullptr, 1, 0, nullptr,
+                                        &type, has, v, mn, mx),
+            0);
+  EXPECT_NEAR(v[0], both, 1e-3 * both);
+  // An unknown target key and a group that does not exist stop the request.
+  const char* bad[1] = {"ZZ:x"};
+  const char* missing[1] = {"GR:NOPE"};
+  ASSERT_EQ(ResUtlClearResult(), 0);
+  EXPECT_NE(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "Target", "", nullptr, nullptr, 1, 1, bad, &type,
+                                        has, v, mn, mx),
+            0);
+  EXPECT_NE(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "Target", "", nullptr, nullptr, 1, 1, missing,
+                                        &type, has, v, mn, mx),
+            0);
+  ResUtlClearResult();
 }
 
 }  // namespace
