@@ -1,14 +1,11 @@
 #include "lp/eval/lpresservice.h"
 
-#include <string>
 #include <vector>
 
 #include "lp/decoder/lpdeclookup.h"
 #include "lp/decoder/lpdecoder.h"
 #include "lp/decoder/lpkeywords.h"
 #include "lp/eval/lphandle.h"
-#include "lp/main/lppick.h"
-#include "utilities/memory/mem.h"
 #include "results/util/respicklist.h"
 
 namespace {
@@ -41,25 +38,6 @@ int lpResDecode(const char* text, std::vector<FEMPickItem>* items) {
   return status;
 }
 
-// Six-word records as pick records, written in their order by the
-// pick-list string creator.
-int lpResRecordsText(const int* words, int count, std::string* text) {
-  text->clear();
-  std::vector<LpPickRecord> records(static_cast<size_t>(count > 0 ? count : 0));
-  for (size_t k = 0; k < records.size(); ++k) {
-    const int* w = words + 6 * k;
-    records[k] = {w[0], w[1], w[2], {w[3], w[4], w[5]}};
-  }
-  char* out = nullptr;
-  int length = 0;
-  const int status = LpPicklistToString(records.data(), count, 0, &out, &length);
-  if (out) {
-    if (status == 0) text->assign(out, static_cast<size_t>(length));
-    MEM_FREE(MEM_APPL_LP, out);
-  }
-  return status;
-}
-
 }  // namespace
 
 void LpRegisterResultsService() {
@@ -69,6 +47,5 @@ void LpRegisterResultsService() {
   service.sublistFetch = LpHandleSublistFetch;
   service.cleanup = LpHandleCleanup;
   service.keywordCode = LpKeywordCode;
-  service.recordsText = lpResRecordsText;
   ResSetPickListService(service);
 }

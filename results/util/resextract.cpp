@@ -23,10 +23,11 @@
 #include "results/util/femindex.h"
 #include "results/util/femlist.h"
 #include "results/util/rdmtarget.h"
-#include "results/util/respicklist.h"
 #include "results/util/reslayer.h"
 #include "results/util/resutlcid.h"
 #include "results/util/resutlids.h"
+#include "utilities/memory/mem.h"
+#include "utilities/sys/applist.h"
 
 namespace {
 
@@ -671,5 +672,12 @@ int ResUtlGetResultEntities(const int ids[5], std::string* text) {
   }
   ResUtlReleaseResult(r);
   if (records.empty()) return RESUTL_STS_NOTHING_FOUND;
-  return ResPickList().recordsText(records.data(), static_cast<int>(records.size() / 6), text);
+  char* out = nullptr;
+  int length = 0;
+  const int status = AppPicklistToString(records.data(), static_cast<int>(records.size() / 6), 0, &out, &length);
+  if (out) {
+    if (status == 0) text->assign(out, static_cast<size_t>(length));
+    MEM_FREE(MEM_APPL_LP, out);
+  }
+  return status;
 }

@@ -152,6 +152,6 @@ int ResUtlCGetElemPosLoc(int elemId, int mode, int position, float location[4]);
 
 // The entities of the real current result as pick-list text: one record per
 // entity of its list (class 4, kind 1 for a node list and 2 for any other,
-// the id) written by the list processor. 4500009 for an empty list; the
+// the id) written by the list processor's pick-list text service. 4500009 for an empty list; the
 // status of getting the result or of the list processor.
 int ResUtlGetResultEntities(const int ids[5], std::string* text);

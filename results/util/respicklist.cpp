@@ -17,14 +17,9 @@ int absentFetch(int, int size, char* buffer, int* length) {
 }
 int absentCleanup(int) { return 0; }
 int absentKeyword(const char*, int) { return 0; }
-int absentRecordsText(const int*, int, std::string* text) {
-  text->clear();
-  return RES_PICK_STS_ABSENT;
-}
 
 ResPickListService& table() {
-  static ResPickListService service{absentDecode,  absentEval,    absentFetch,
-                                    absentCleanup, absentKeyword, absentRecordsText};
+  static ResPickListService service{absentDecode, absentEval, absentFetch, absentCleanup, absentKeyword};
   return service;
 }
 
@@ -37,7 +32,6 @@ void ResSetPickListService(const ResPickListService& service) {
   t.sublistFetch = service.sublistFetch ? service.sublistFetch : absentFetch;
   t.cleanup = service.cleanup ? service.cleanup : absentCleanup;
   t.keywordCode = service.keywordCode ? service.keywordCode : absentKeyword;
-  t.recordsText = service.recordsText ? service.recordsText : absentRecordsText;
 }
 
 const ResPickListService& ResPickList() { return table(); }

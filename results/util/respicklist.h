@@ -3,7 +3,6 @@
 // entry answers RES_PICK_STS_ABSENT and decodes or evaluates nothing.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "results/util/femlist.h"
@@ -25,9 +24,6 @@ struct ResPickListService {
   int (*cleanup)(int handle);
   // The code of a keyword text in a keyword row; 0 when absent.
   int (*keywordCode)(const char* text, int row);
-  // Pick records of six words (class, subclass, id, three sub-entity
-  // numbers) as pick-list text, in their order; the creator's status.
-  int (*recordsText)(const int* records, int count, std::string* text);
 };
 
 // Installs the entries (a null entry answers as if absent).

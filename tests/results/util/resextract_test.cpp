@@ -19,8 +19,8 @@
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drsource.h"
 #include "results/DataRegister/drtypes.h"
-#include "lp/eval/lpresservice.h"
-#include "results/util/respicklist.h"
+#include "lp/eval/lphandle.h"
+#include "utilities/sys/applist.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
 
 namespace {
@@ -496,7 +496,7 @@ TEST_F(ResExtractTest, LocationsOfElementPositionsAndNodes) {
 }
 
 TEST_F(ResExtractTest, EntitiesOfTheCurrentResultAsPickListText) {
-  LpRegisterResultsService();
+  LpRegisterAppListServices();
   int ids[5];
   idsOf("Displacement", "Translation", ids);
   std::string text;
@@ -506,7 +506,6 @@ TEST_F(ResExtractTest, EntitiesOfTheCurrentResultAsPickListText) {
   idsOf("Stress", "Tensor", ids);
   ASSERT_EQ(ResUtlGetResultEntities(ids, &text), 0);
   EXPECT_EQ(text, "Element 1 2");
-  ResSetPickListService(ResPickListService{});
 }
 
 // The target form: von Mises at node 2, shared by elements 1 and 2,
