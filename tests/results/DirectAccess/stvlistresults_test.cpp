@@ -113,7 +113,7 @@ class StvListResults : public ::testing::Test {
     std::strcpy(gLrInfo.logicalName, "DBMSTR");
     DraStvSetDbsetCheck(lrCheck);
     QrySetElemPositionCoordTable(kLrCentroid, 1);
-    fixture();
+    fixture(3);
   }
   void TearDown() override {
     StandInResetClient();
@@ -135,16 +135,17 @@ class StvListResults : public ::testing::Test {
     return d;
   }
 
-  // Grids 1 to 3 (grid 3 in analysis frame 5), rods 101 (1-2) and 102
+  // Grids 1 to n (grid 3 in analysis frame 5), rods 101 (1-2) and 102
   // (2-3); displacements of every grid and forces of both rods in statics
   // subcases 1 and 2.
-  void fixture() {
+  void fixture(int n) {
+    server.datablocks.clear();
     std::vector<int> w;
     for (const DraStvKeyRow& r : {lrRow(1, 0, 1, 8), lrRow(1, 0, 2, 8)}) w.insert(w.end(), r.words, r.words + 16);
     StandInDatablock& ougv = add("OUGV1", 12, 7);
     ougv.relations["subindex"] = w;
     for (int s = 1; s <= 2; ++s)
-      for (int g = 1; g <= 3; ++g) ougv.records[s].push_back(lrDisplacementRecord(g, s));
+      for (int g = 1; g <= n; ++g) ougv.records[s].push_back(lrDisplacementRecord(g, s));
     w.clear();
     for (const DraStvKeyRow& r : {lrRow(4, 1, 1, 5), lrRow(4, 1, 2, 5)}) w.insert(w.end(), r.words, r.words + 16);
     StandInDatablock& oef = add("OEF1", 12, 8);
@@ -152,8 +153,11 @@ class StvListResults : public ::testing::Test {
     for (int s = 1; s <= 2; ++s)
       for (int e : {101, 102}) oef.records[s].push_back(lrRodRecord(e, s));
     StandInDatablock& geom1 = add("GEOM1", 5, 9);
-    geom1.keyRecord = {1, 1, 2, 1, 3, 1};
-    geom1.keyedRecords = {{1, lrGrid(1, 0, 0)}, {2, lrGrid(2, 1, 0)}, {3, lrGrid(3, 2, 5)}};
+    geom1.keyRecord.clear();
+    for (int g = 1; g <= n; ++g) {
+      geom1.keyRecord.insert(geom1.keyRecord.end(), {g, 1});
+      geom1.keyedRecords[g] = lrGrid(g, g - 1.0, g == 3 ? 5 : 0);
+    }
     StandInDatablock& geom2 = add("GEOM2", 5, 10);
     geom2.keyRecord = {11, 48, 12, 48};
     geom2.keyedRecords = {{11, {8, 48, 0, 0, 101, 1, 1, 2}}, {12, {8, 48, 0, 0, 102, 1, 2, 3}}};
@@ -304,6 +308,32 @@ TEST_F(StvListResults, RequestsThatGetNoData) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(small.data.idCount, 1);
   EXPECT_FLOAT_EQ(small.values[3], -7.0f);
+}
+
+// The dumps of a request: the SELECT dump gets the first ten ids stored and
+// three closing lines; the block dump a line per grid with its frame,
+// orientation and values (a negative value as " %-1.5e "). The dump goes to
+// standard output for the rest of a process, so the request runs in one of
+// its own.
+TEST_F(StvListResults, DumpsOfTheFirstTenIdsAndOfTheBlock) {
+  fixture(12);
+  const IsolatedRun run = RunIsolated({{"DRASTV_DEBUG", "stdout SELECT MY_PROC"}}, [this] {
+    attach();
+    std::vector<int> ids;
+    for (int g = 1; g <= 12; ++g) ids.push_back(g);
+    Block b = block(resultCase(1), 10001, ids);
+    int status = -1;
+    DraStvGetListResults(database, &b.data, &status);
+    std::printf("\nRESULT %d %d\n", status, b.data.idCount);
+  });
+  EXPECT_NE(run.out.find("\nRESULT 0 12\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, \n0\nexit\nexit\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("10, 11, "), std::string::npos);
+  // Grid 1 of subcase 1: (2, 2, -1) in the basic frame; grid 3 in frame 5.
+  EXPECT_NE(run.out.find("       1 NONE    0     3     2.00000e+00   2.00000e+00  -1.00000e+00 \n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("       3 NONE    5     3     4.00000e+00   6.00000e+00  -1.00000e+00 \n"), std::string::npos);
+  EXPECT_NE(run.out.find(" number of nodes: 12\n"), std::string::npos);
 }
 
 TEST(StvListResultsHelpers, ElementOrientationCodes) {
