@@ -26,6 +26,7 @@
 #include "results/util/reslayer.h"
 #include "results/util/resutlcid.h"
 #include "results/util/resutlids.h"
+#include "sm/interface/smvalue.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/applist.h"
 
@@ -680,4 +681,80 @@ int ResUtlGetResultEntities(const int ids[5], std::string* text) {
     MEM_FREE(MEM_APPL_LP, out);
   }
   return status;
+}
+
+namespace {
+
+int resScriptNodal(const int ids[5], const char* list, const char* derivation, const char* coordinate,
+                   const char* avgMethod, const char* avgDomain, const char* extrapolation, const char* complexForm,
+                   float angle, int targetCount, const char* const* targetNames, bool targets, int* dataType,
+                   int* count, SmValue* nodeIds, SmValue* values, int* minPositions, int* maxPositions) {
+  *count = 0;
+  ResUtlIdList nodes;
+  ResUtlIdListInit(&nodes);
+  nodes.kind = 1;
+  int st = ResUtlListParse(list ? list : "", &nodes);
+  if (st == RES_UTL_STS_NO_IDS || (st == 0 && nodes.count <= 0)) st = RESUTL_STS_NO_NODES;
+  if (st != 0) {
+    ResUtlIdListFree(&nodes);
+    return st;
+  }
+  const int n = nodes.count;
+  *count = n;
+  auto done = [&](int status) {
+    ResUtlIdListFree(&nodes);
+    return status;
+  };
+  DrOpCoerce record{};
+  st = ResUtlBuildRequestOp("Nodal", derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
+  if (st != 0) return done(st);
+  std::unique_ptr<FEMEntityList> nodeList, elemList;
+  if (targets && record.avgDomain == kResTargetDomain) {
+    st = resTargetLists(n, nodes.ids, targetCount, targetNames, &nodeList, &elemList);
+    if (st != 0) return done(st);
+  }
+  DrDataObject* o = ResUtlGetResult(ids, nodeList.get(), elemList.get(), complexForm, angle, &st);
+  if (!o) return done(st);
+  std::vector<int> positions(static_cast<size_t>(n));
+  ResUtlEntityPositions(1, n, nodes.ids, positions.data());
+  o = ResUtlApplyNodalRequest(o, record, &st);
+  if (!o) return done(st);
+  DrDataObject* r = ResUtlApplyComplexForm(o, complexForm, angle, &st);
+  if (!r) {
+    ResUtlReleaseResult(o);
+    return done(st);
+  }
+  *dataType = r->dataType + 1;
+  const int components = std::max(r->dataNcomp, 1);
+  const int bounds[4] = {1, n, 1, components};
+  if (!values || SmVirtualAllocate(values, components == 1 ? 1 : 2, bounds) != 0 || !SmSymbDataPtr(values)) {
+    ResUtlReleaseResult(r);
+    return done(RESUTL_STS_NO_MEMORY);
+  }
+  ResUtlExtractNodalValues(r, n, positions.data(), components, static_cast<float*>(SmSymbDataPtr(values)), minPositions,
+                           maxPositions);
+  ResUtlReleaseResult(r);
+  if (!nodeIds || SmVirtualAllocate(nodeIds, 1, bounds) != 0 || !SmSymbDataPtr(nodeIds))
+    return done(RESUTL_STS_NO_MEMORY);
+  std::memcpy(SmSymbDataPtr(nodeIds), nodes.ids, sizeof(int) * static_cast<size_t>(n));
+  return done(0);
+}
+
+}  // namespace
+
+int ResUtlExtractNodal(const int ids[5], const char* list, const char* derivation, const char* coordinate,
+                       const char* avgMethod, const char* avgDomain, const char* extrapolation, const char* complexForm,
+                       float angle, int* dataType, int* count, SmValue* nodeIds, SmValue* values, int* minPositions,
+                       int* maxPositions) {
+  return resScriptNodal(ids, list, derivation, coordinate, avgMethod, avgDomain, extrapolation, complexForm, angle, 0,
+                        nullptr, false, dataType, count, nodeIds, values, minPositions, maxPositions);
+}
+
+int ResUtlExtractNodalTargets(const int ids[5], const char* list, const char* derivation, const char* coordinate,
+                              const char* avgMethod, const char* avgDomain, const char* extrapolation,
+                              const char* complexForm, float angle, int targetCount, const char* const* targetNames,
+                              int* dataType, int* count, SmValue* nodeIds, SmValue* values, int* minPositions,
+                              int* maxPositions) {
+  return resScriptNodal(ids, list, derivation, coordinate, avgMethod, avgDomain, extrapolation, complexForm, angle,
+                        targetCount, targetNames, true, dataType, count, nodeIds, values, minPositions, maxPositions);
 }

@@ -12,6 +12,7 @@
 
 class DrDataObject;
 class FEMEntityList;
+struct SmValue;
 
 constexpr int RESUTL_STS_ARRAY_TOO_SMALL = 4500001;
 constexpr int RESUTL_STS_NO_MEMORY = 4500003;
@@ -155,3 +156,22 @@ int ResUtlCGetElemPosLoc(int elemId, int mode, int position, float location[4]);
 // the id) written by the list processor's pick-list text service. 4500009 for an empty list; the
 // status of getting the result or of the list processor.
 int ResUtlGetResultEntities(const int ids[5], std::string* text);
+
+// ---- script forms ---------------------------------------------------------------------------
+
+// Nodal values of the nodes of a pick list for a script: the data type (1
+// scalar, 2 vector, 3 tensor), the node count, a new real array of the
+// values (1 .. count, and 1 .. components when there are several) and a new
+// integer array of the node ids (1 .. count), with the extreme positions of
+// 6 entries. 4500004 for a list without nodes, 4500003 when an array cannot
+// be made; the target form reads its targets as ResUtlCExtractNodalResults3
+// does.
+int ResUtlExtractNodal(const int ids[5], const char* list, const char* derivation, const char* coordinate,
+                       const char* avgMethod, const char* avgDomain, const char* extrapolation, const char* complexForm,
+                       float angle, int* dataType, int* count, SmValue* nodeIds, SmValue* values, int* minPositions,
+                       int* maxPositions);
+int ResUtlExtractNodalTargets(const int ids[5], const char* list, const char* derivation, const char* coordinate,
+                              const char* avgMethod, const char* avgDomain, const char* extrapolation,
+                              const char* complexForm, float angle, int targetCount, const char* const* targetNames,
+                              int* dataType, int* count, SmValue* nodeIds, SmValue* values, int* minPositions,
+                              int* maxPositions);

@@ -20,6 +20,8 @@
 #include "results/DataRegister/drsource.h"
 #include "results/DataRegister/drtypes.h"
 #include "lp/eval/lphandle.h"
+#include "lp/eval/lpresservice.h"
+#include "sm/interface/smvalue.h"
 #include "utilities/sys/applist.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
 
@@ -553,6 +555,43 @@ TEST_F(ResExtractTest, TargetFormAveragesOverTheTargetGroupsElements) {
                                         &type, has, v, mn, mx),
             0);
   ResUtlClearResult();
+}
+
+// The script form: node ids and values in new script arrays of the node
+// count (and the component count), node 3 without values giving a zero row.
+TEST_F(ResExtractTest, ScriptNodalFormFillsNewArrays) {
+  LpRegisterResultsService();
+  int ids[5];
+  idsOf("Displacement", "Translation", ids);
+  std::int32_t idBounds[9] = {SM_VIRTUAL_DIMS}, valueBounds[9] = {SM_VIRTUAL_DIMS};
+  SmValue idCell, valueCell;
+  SmSymbInit(&idCell);
+  SmSymbInit(&valueCell);
+  idCell.storageClass = valueCell.storageClass = SM_CLASS_GLOBAL;
+  idCell.dataType = SM_TYPE_INTEGER;
+  valueCell.dataType = SM_TYPE_REAL;
+  idCell.bounds = idBounds;
+  valueCell.bounds = valueBounds;
+  int type = 0, count = 0, mn[6], mx[6];
+  ASSERT_EQ(ResUtlExtractNodal(ids, "Node 3 1 2 10", "", "Global", "", "", "", "Real", 0.0f, &type, &count, &idCell,
+                               &valueCell, mn, mx),
+            0);
+  EXPECT_EQ(type, 2);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(std::vector<int>(idBounds + 1, idBounds + 3), (std::vector<int>{1, 4}));
+  EXPECT_EQ(std::vector<int>(valueBounds + 1, valueBounds + 5), (std::vector<int>{1, 4, 1, 3}));
+  const auto* nodes = static_cast<const std::int32_t*>(idCell.value.p);
+  EXPECT_EQ(std::vector<int>(nodes, nodes + 4), (std::vector<int>{3, 1, 2, 10}));
+  const auto* v = static_cast<const float*>(valueCell.value.p);
+  const float want[12] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 1, 0};
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(v[i], want[i], 1e-6) << i;
+  EXPECT_EQ(mx[0], 3);
+  // A list without nodes.
+  EXPECT_EQ(ResUtlExtractNodal(ids, "Element 1", "", "", "", "", "", "Real", 0.0f, &type, &count, &idCell, &valueCell,
+                               mn, mx),
+            RESUTL_STS_NO_NODES);
+  SmVirtualFree(&idCell, 1);
+  SmVirtualFree(&valueCell, 1);
 }
 
 }  // namespace
