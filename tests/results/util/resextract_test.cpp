@@ -532,6 +532,16 @@ TEST_F(ResExtractTest, TargetFormAveragesOverTheTargetGroupsElements) {
                                         &type, has, v, mn, mx),
             0);
   EXPECT_NEAR(v[0], first, 1e-3 * first);
+  // A later request for node 1, outside the Target lists, still gets its
+  // value.
+  const int other[1] = {1};
+  ASSERT_EQ(
+      ResUtlCExtractNodalResults2(ids, 1, other, "vonm", "", "", "All", "", nullptr, nullptr, 1, &type, has, v, mn, mx),
+      0);
+  stressAt(1, 0, u);
+  EXPECT_EQ(has[0], 1);
+  EXPECT_NEAR(v[0], vonMisesOf(u), 1e-3 * vonMisesOf(u));
+  stressAt(2, 0, u);
   // Without Target the targets are not read.
   ASSERT_EQ(ResUtlClearResult(), 0);
   ASSERT_EQ(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "All", "", nullptr, nullptr, 1, 2, targets, &type,
