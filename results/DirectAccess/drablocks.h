@@ -61,3 +61,23 @@ struct DraGlobalVarsData {
   int* numericForms = nullptr;
   int* associatedIds = nullptr;
 };
+
+// Values of one result case, result type and layer at a list of grids or
+// elements. The caller allocates every array and gives the room of the
+// position arrays (position ids, orientation codes, coordinate ids) and of
+// the values; the reader never writes past them.
+struct DraListResultsData {
+  int resultCaseId = 0;
+  int resultTypeId = 0;
+  int layerPositionId = 0;  // 0 for none
+  int idCount = 0;          // in: entries of ids; out: entities stored
+  int positionCount = 0;    // out: positions stored (element readers)
+  int* ids = nullptr;       // in: requested ids; out: the ids with data
+  int* positionsPerId = nullptr;
+  int* positionIds = nullptr;
+  int* orientations = nullptr;
+  int* coordIds = nullptr;
+  float* values = nullptr;  // position after position, component after component
+  int positionRoom = 0;
+  int valueRoom = 0;
+};

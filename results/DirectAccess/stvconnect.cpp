@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "results/DirectAccess/draparams.h"
 #include "results/DirectAccess/stvapi.h"
@@ -17,6 +18,7 @@
 #include "results/DirectAccess/stvstatedata.h"
 #include "results/DirectAccess/stvtrace.h"
 #include "utilities/message/message.h"
+#include "utilities/sys/stubs.h"
 
 namespace {
 
@@ -103,16 +105,68 @@ const char* cnEnv(const char* name) {
 
 }  // namespace
 
+int DraStvReadSettingsValue(const char* path, const char* section, const char* key, char* value, int size) {
+  if (size < 1) return 0;
+  value[0] = '\0';
+  std::FILE* f = path ? std::fopen(path, "r") : nullptr;
+  if (!f) return 0;
+  auto trim = [](std::string t) {
+    const size_t a = t.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return std::string();
+    return t.substr(a, t.find_last_not_of(" \t\r\n") - a + 1);
+  };
+  auto same = [](const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; };
+  bool inSection = false;
+  std::string line;
+  char chunk[512];
+  bool found = false;
+  while (!found && std::fgets(chunk, sizeof chunk, f)) {
+    line += chunk;
+    if (!line.empty() && line.back() != '\n' && !std::feof(f)) continue;
+    const std::string t = trim(line);
+    line.clear();
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t.front() == '[') {
+      const size_t close = t.find(']');
+      inSection = close != std::string::npos && same(trim(t.substr(1, close - 1)), section);
+      continue;
+    }
+    const size_t eq = t.find('=');
+    if (!inSection || eq == std::string::npos || !same(trim(t.substr(0, eq)), key)) continue;
+    std::string v = trim(t.substr(eq + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
+    std::snprintf(value, static_cast<size_t>(size), "%s", v.c_str());
+    found = true;
+  }
+  std::fclose(f);
+  return static_cast<int>(std::strlen(value));
+}
+
+int DraStvSettingsCommand(const char* path, const char* version, char* command) {
+  std::memset(command, 0, kCnText);
+  int number = version ? std::atoi(version) : 0;
+  if (number <= 2000) number = 0;
+  char key[64];
+  if (number > 0)
+    std::snprintf(key, sizeof key, "ACommand%d", number);
+  else
+    std::snprintf(key, sizeof key, "ACommandStvServer");
+  if (DraStvReadSettingsValue(path, "Stavrik", key, command, kCnText) == 0)
+    DraStvReadSettingsValue(path, "Stavrik", "ACommandStvServer", command, kCnText);
+  return 0;
+}
+
 int SetStavrikCommand(const char* version, char* command) {
   std::memset(command, 0, kCnText);
   if (const char* v = cnEnv("DRASTV_POST_STVRCMD")) {
     std::snprintf(command, kCnText, "%s", v);
   } else if (const char* w = cnEnv("TKVK_STAVRIK_SERVER")) {
     std::snprintf(command, kCnText, "%s", w);
+  } else {
+    char settings[kCnText] = {};
+    if (UtlWinntGetIniFile("KV8_TRANS.INI", settings) == 0) DraStvSettingsCommand(settings, version, command);
   }
-  // Without either variable the command stays empty: this build has no
-  // reader of the Windows settings file that names it per solver version.
-  (void)version;
   FILE* dump = DraStvTraceBegin("SetStavrikCommand");
   DraStvTraceStr(dump, "SetStavrikCommand", "Stavrik Command", command);
   DraStvTraceEnd(dump, "SetStavrikCommand", 0);

@@ -21,6 +21,16 @@ int DraStvReleaseDatabase(int database);
 // The solver command (256 characters) from DRASTV_POST_STVRCMD, else
 // TKVK_STAVRIK_SERVER, else empty; 0.
 int SetStavrikCommand(const char* version, char* command);
+// The solver command of a settings file: the key "ACommand<version>" (a
+// version above 2000) or "ACommandStvServer" of its section "Stavrik", and
+// "ACommandStvServer" when the first is empty; the command stays empty
+// when the file cannot be read.
+int DraStvSettingsCommand(const char* path, const char* version, char* command);
+// The value of a key in a section of a settings file ("[section]" lines,
+// "key = value" lines, names compared without case, ';' and '#' comment
+// lines), at most size - 1 characters; its length, 0 and an empty value
+// when the file, the section or the key is missing.
+int DraStvReadSettingsValue(const char* path, const char* section, const char* key, char* value, int size);
 // The server memory (32 characters): DRASTV_STVR_MEM, else ten megabytes
 // per 8192 words of buffer, at least 20; 0.
 int estimate_memory(char* memory, int bufferSize);

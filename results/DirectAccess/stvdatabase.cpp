@@ -353,6 +353,15 @@ int DraStvGetResultCaseKeys(int id, int* loadCaseId, int* designIteration) {
   return 0;
 }
 
+void DraStvGetResultCaseSection(int, int id, int* loadCaseId, int* sectionIdValue) {
+  DraStvResultTables* t = DraStvCurrentResultTables();
+  if (!t) return;
+  const DraStvResultCaseRecord* r = stvFindResultCase(t, id);
+  if (!r) return;
+  *loadCaseId = r->loadCaseId;
+  std::memcpy(sectionIdValue, &r->sectionId, sizeof(int));
+}
+
 int DraStvCountResultCases(int loadCaseId) {
   const DraStvResultTables* t = DraStvCurrentResultTables();
   if (!t) return 0;

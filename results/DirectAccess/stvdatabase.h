@@ -115,6 +115,9 @@ int DraStvAddResultCase(int loadCaseId, int caseNumber, int sectionIdType, const
 // current database.
 int DraStvAddResultCaseGlobalVar(int id, int variable, float value);
 int DraStvGetResultCaseKeys(int id, int* loadCaseId, int* designIteration);
+// The load case and section id value of a result case; the outs stay as
+// they were when it is not found. The first argument is not read.
+void DraStvGetResultCaseSection(int unused, int id, int* loadCaseId, int* sectionIdValue);
 int DraStvCountResultCases(int loadCaseId);
 void DraStvListResultCases(int loadCaseId, int* ids, char* names, int* status);
 int DraStvGetResultCase(int id, int* loadCaseId, int* sectionIdValue, DraListNode** globalVars);

@@ -334,6 +334,33 @@ constexpr int kMmTopology[][3] = {
 
 }  // namespace
 
+namespace {
+
+// (element kind, shape, node set) of the model import's element kinds: the
+// shape of the kind's node-location rows and the node set whose word
+// positions are the kind's node words. Kinds 14, 22, 28 and 29 have no row.
+constexpr int kMmKindShapes[][3] = {
+    {1, 1, 11}, {2, 1, 2},   {3, 1, 2},  {4, 1, 2},  {5, 3, 9},  {6, 1, 1},  {7, 1, 1},   {8, 1, 2},   {9, 1, 2},
+    {10, 1, 2}, {11, 1, 2},  {12, 1, 2}, {13, 1, 2}, {15, 3, 9}, {16, 1, 2}, {17, 4, 5},  {18, 6, 7},  {19, 1, 2},
+    {20, 5, 6}, {21, 2, 10}, {23, 2, 3}, {24, 3, 4}, {25, 2, 8}, {26, 3, 9}, {27, 2, 10}, {30, 3, 15}, {31, 1, 10}};
+
+const int* MmKindRow(int kind) {
+  for (const auto& r : kMmKindShapes)
+    if (r[0] == kind) return r;
+  return nullptr;
+}
+
+}  // namespace
+
+int DraStvElementKindShape(int kind) {
+  const int* r = MmKindRow(kind);
+  return r ? r[1] : 0;
+}
+
+void DraStvElementNodeSet(int kind, int* corners, int* nodes, int* positions, int* status) {
+  if (const int* r = MmKindRow(kind)) DraStvNodeSet(r[2], corners, nodes, positions, status);
+}
+
 void DraStvNodeSet(int set, int* corners, int* nodes, int* positions, int* status) {
   const MmNodeSet* s = MmNodeSetRow(set);
   if (!s) return;

@@ -51,6 +51,11 @@ int DraStvElementShape(int key);
 // positions (at most 20) of the nodes in an element record; *status 0.
 // Another set: nothing touched.
 void DraStvNodeSet(int set, int* corners, int* nodes, int* positions, int* status);
+// Shape and node set of an element kind of the model import (1..31), kept
+// apart from the solver's element type codes that share those numbers: 0
+// and nothing touched for a kind without a row.
+int DraStvElementKindShape(int kind);
+void DraStvElementNodeSet(int kind, int* corners, int* nodes, int* positions, int* status);
 // Node count of the first row with that topology code, 0 when none.
 void DraStvTopologyNodeCount(int topology, int* nodes);
 // Topology of (shape, node count); a shape above 1000 is already a topology.

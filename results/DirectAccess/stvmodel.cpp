@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvelemresmap.h"
 #include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvreaders.h"
 #include "results/DirectAccess/stvrequest.h"
@@ -567,6 +568,89 @@ void DraStvDumpNodeGroup(const DraStvNodeGroup* group) {
         const double v = g.xyz[3 * static_cast<size_t>(i) + static_cast<size_t>(c)];
         std::fprintf(f, v >= 0 ? "  %1.5e " : " %-1.5e ", v);
       }
+      std::fprintf(f, "\n");
+    }
+    std::fprintf(f, "\n");
+  }
+  std::fflush(nullptr);
+}
+
+int DraStvModelElementGroup(DraStvElementGroup* group) {
+  DraStvFreeElementGroup(group);
+  const DraStvModelRecord* m = mdlModel(false);
+  try {
+    DraStvElementGroup::Group g;
+    size_t room = 0;
+    if (m)
+      for (const DraStvElementRecord& e : m->elements) room += static_cast<size_t>(std::max(e.nodeCount, 20));
+    g.nodes.assign(room, 0);
+    size_t write = 0;
+    if (m)
+      for (const DraStvElementRecord& e : m->elements) {
+        if (e.id == 0 && e.nodeCount == 0) continue;  // a slot the read left empty
+        int corners = 0, setNodes = 0, status = 1;
+        int positions[20];
+        DraStvElementNodeSet(e.kind, &corners, &setNodes, positions, &status);
+        const int p = std::clamp(setNodes, 0, 20);
+        int last = 0;
+        for (int i = 0; i < p; ++i) {
+          const int node = i < e.nodeCount ? e.nodes[i] : 0;
+          g.nodes[write + static_cast<size_t>(i)] = node;
+          if (node > 0) last = i + 1;
+        }
+        const int d = last == corners ? corners : p;
+        int topology = 0;
+        DraStvShapeTopology(DraStvElementKindShape(e.kind), d, &topology);
+        bool accepted = true;
+        for (int i = 0; i < d && accepted; ++i) {
+          const int node = g.nodes[write + static_cast<size_t>(i)];
+          if (node != 0 ? DraStvGridExists(node) != 0 : d == corners) accepted = false;
+        }
+        if (!accepted || d <= 0 || topology == 0) {
+          std::fill(g.nodes.begin() + static_cast<long>(write), g.nodes.begin() + static_cast<long>(write) + p, 0);
+          continue;
+        }
+        g.ids.push_back(e.id);
+        g.topologies.push_back(topology);
+        g.maxNodes = std::max(g.maxNodes, d);
+        write += static_cast<size_t>(d);
+        std::fill(g.nodes.begin() + static_cast<long>(write), g.nodes.begin() + static_cast<long>(write) + (p - d), 0);
+      }
+    g.nodes.resize(write);
+    g.elementCount = static_cast<int>(g.ids.size());
+    group->names.assign(32, ' ');
+    static const char name[] = " Superelement";
+    std::memcpy(group->names.data(), name, sizeof name - 1);
+    group->groups.push_back(std::move(g));
+    group->count = 1;
+  } catch (const std::bad_alloc&) {
+    DraStvFreeElementGroup(group);
+    return DRA_STV_ALLOC_FAILED;
+  }
+  return 0;
+}
+
+void DraStvFreeElementGroup(DraStvElementGroup* group) { *group = DraStvElementGroup{}; }
+
+void DraStvDumpElementGroup(const DraStvElementGroup* group) {
+  FILE* f = mdlDump(DRA_STV_DEBUG_MY_PROC);
+  if (!f) return;
+  std::fprintf(f, " num of group  : %d\n", group->count);
+  std::fprintf(f, "\n");
+  for (int k = 0; k < group->count; ++k) {
+    const DraStvElementGroup::Group& g = group->groups[static_cast<size_t>(k)];
+    std::fprintf(f, " Group Name     : %.32s\n", group->names.data() + 32 * static_cast<size_t>(k));
+    std::fprintf(f, " Maximum   nodes: %d\n", g.maxNodes);
+    std::fprintf(f, " number of Elems: %d\n", g.elementCount);
+    std::fprintf(f, "\n");
+    std::fprintf(f, "   Elem_ID  Topology  Node_Ids  \n");
+    size_t node = 0;
+    for (int e = 0; e < g.elementCount; ++e) {
+      int n = 0;
+      DraStvTopologyNodeCount(g.topologies[static_cast<size_t>(e)], &n);
+      for (int i = 0; i < n && node < g.nodes.size(); ++i)
+        std::fprintf(f, " %8d  %6d    %6d ", g.ids[static_cast<size_t>(e)], g.topologies[static_cast<size_t>(e)],
+                     g.nodes[node++]);
       std::fprintf(f, "\n");
     }
     std::fprintf(f, "\n");

@@ -105,5 +105,25 @@ int DraStvModelNodeGroup(DraStvNodeGroup* group);
 void DraStvFreeNodeGroup(DraStvNodeGroup* group);
 void DraStvDumpNodeGroup(const DraStvNodeGroup* group);
 
+// Whole-model element group: per group the accepted elements' ids and
+// topology codes, the largest node count and their nodes one after another.
+struct DraStvElementGroup {
+  int count = 0;
+  std::vector<char> names;  // count x 32
+  struct Group {
+    int elementCount = 0;
+    int maxNodes = 0;
+    std::vector<int> ids, topologies, nodes;
+  };
+  std::vector<Group> groups;
+};
+
+// One group " Superelement" of the elements whose nodes are grids of the
+// model and whose kind and node count give a topology; 0, or 2 with the
+// group freed.
+int DraStvModelElementGroup(DraStvElementGroup* group);
+void DraStvFreeElementGroup(DraStvElementGroup* group);
+void DraStvDumpElementGroup(const DraStvElementGroup* group);
+
 void DraStvDumpElement(const DraStvElementRecord* element);
 void DraStvDumpElements();

@@ -15,8 +15,13 @@
 #include "db/fem/group/dbgroupid.h"
 #include "db/geometry/geomlabel.h"
 #include "db/results/vki/dbdataregister.h"
+#include "fem/femutil.h"
 #include "fem/shapefn.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmmeasure.h"
+#include "sgm/sgmtopo.h"
+#include "sgm/toolkit/sgmarclength.h"
 #include "results/util/femconnect.h"
 #include "results/util/femindex.h"
 #include "results/util/reslocate.h"
@@ -268,6 +273,9 @@ RDMPathTarget::RDMPathTarget(int type, int definitionGiven, const int* codes, co
     case RDM_TARGET_PATH_POINTS:
       status = samplePoints(texts[0]);
       break;
+    case RDM_TARGET_PATH_CURVES:
+      status = sampleCurves(texts[0]);
+      break;
     default:
       status = RDM_STS_PATH_KIND;
       break;
@@ -433,6 +441,68 @@ int RDMPathTarget::samplePoints(const char* definition) {
       sampled.insert(sampled.end(), at, at + 3);
     }
   }
+  return locate(sampled, along);
+}
+
+int RDMPathTarget::sampleCurves(const char* definition) {
+  const int n = RDMPathSubdivisions(definition);
+  const char* colon = definition ? std::strchr(definition, ':') : nullptr;
+  colon = colon ? std::strchr(colon + 1, ':') : nullptr;
+  if (n < 1 || !colon) return RDM_STS_EMPTY_PATH;
+  // The distinct curves of the pick list, the room grown until they fit.
+  std::vector<int> curves(64);
+  for (;;) {
+    int count = static_cast<int>(curves.size());
+    if (FemUExtractUniqueCurveIdsC(colon + 1, &count, curves.data()) != 0) return RDM_STS_EMPTY_PATH;
+    if (count < static_cast<int>(curves.size())) {
+      curves.resize(static_cast<size_t>(std::max(count, 0)));
+      break;
+    }
+    curves.resize(curves.size() * 2);
+  }
+  if (curves.empty()) return RDM_STS_EMPTY_PATH;
+  const size_t m = curves.size();
+  std::vector<int> starts(m, 0), ends(m, 0);
+  for (size_t c = 0; c < m; ++c) {
+    int vertices = 0;
+    SgmDbGetEdgeVertexCount(curves[c], &vertices, &starts[c], &ends[c]);
+  }
+  auto shared = [](int vertex, int a, int b) { return vertex > 0 && (vertex == a || vertex == b); };
+  std::vector<float> fractions(static_cast<size_t>(n) + 1), u(fractions.size());
+  for (int j = 0; j <= n; ++j) fractions[static_cast<size_t>(j)] = static_cast<float>(j) / static_cast<float>(n);
+  std::vector<float> sampled, along;
+  int pathEnd = 0;
+  for (size_t c = 0; c < m; ++c) {
+    const int32_t* stored = nullptr;
+    if (SgmUGetCurveBlobById(curves[c], &stored) != 0 || !stored) continue;
+    // The arc-length routines take the blob by reference and only read it.
+    int32_t* blob = const_cast<int32_t*>(stored);
+    float length = -1.0f;
+    if (SgmGetCurveLength(curves[c], &length) != 0 || length < 0.0f) length = SgmCurveLengthFromBlob(blob);
+    if (SgmCurveConvertSToU(blob, n + 1, fractions.data(), u.data()) != 0) continue;
+    bool backwards = false, continues = false;
+    if (c > 0 && starts[c] > 0 && starts[c] == pathEnd) {
+      continues = true;
+    } else if (c > 0 && ends[c] > 0 && ends[c] == pathEnd) {
+      continues = backwards = true;
+    } else {
+      const bool next = c + 1 < m;
+      backwards = next && !shared(ends[c], starts[c + 1], ends[c + 1]) && shared(starts[c], starts[c + 1], ends[c + 1]);
+    }
+    pathEnd = backwards ? starts[c] : ends[c];
+    const float step = length / static_cast<float>(n);
+    for (int j = continues ? 1 : 0; j <= n; ++j) {
+      const int k = backwards ? n - j : j;
+      float point[12] = {};
+      int st = 0;
+      SgmCurveEvaluate(blob, u[static_cast<size_t>(k)], 0, point, &st);
+      if (st != 0) continue;
+      const bool first = !continues && j == 0;
+      along.push_back(first || along.empty() ? 0.0f : along.back() + step);
+      sampled.insert(sampled.end(), point, point + 3);
+    }
+  }
+  if (sampled.empty()) return RDM_STS_EMPTY_PATH;
   return locate(sampled, along);
 }
 

@@ -119,8 +119,13 @@ class RDMEdgeTarget : public RDMTarget {
 // runs through the picked points (geometry points, immediate points and
 // nodes) with n - 1 points inserted evenly between consecutive ones, keeps
 // the points that lie in an element of the current group (with their
-// running distances) and their weights. The list holds the elements of the
-// points. Kind 7 gives 4700702.
+// running distances) and their weights. Kind 7 samples the picked curves at
+// n + 1 equal arc-length fractions, chained through their end vertices (a
+// curve that starts, or ends, where the path ends continues it forwards, or
+// backwards, without its first sample; any other starts a new run, walked
+// backwards when only its start vertex is shared with the next curve), the
+// distance growing by length / n per sample, and keeps the located points
+// as kind 6 does. The list holds the elements of the points.
 class RDMPathTarget : public RDMTarget {
  public:
   RDMPathTarget(int targetType, int definitionGiven, const int* codes, const char* const* texts, int repeatShared);
@@ -139,6 +144,7 @@ class RDMPathTarget : public RDMTarget {
  private:
   int sampleEdges(const char* definition, int repeatShared);
   int samplePoints(const char* definition);
+  int sampleCurves(const char* definition);
   // Keeps the sampled points that lie in an element of the current group.
   int locate(const std::vector<float>& sampled, const std::vector<float>& along);
   int status = 0;

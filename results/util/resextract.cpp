@@ -4,20 +4,31 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "db/fem/group/dbgroupid.h"
 #include "db/results/resaccess/restype.h"
+#include "db/results/resaccess/respos.h"
+#include "fem/shapefn.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drregutil.h"
 #include "results/DataRegister/drsource.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
+#include "results/util/femlist.h"
+#include "results/util/rdmtarget.h"
+#include "results/util/reslayer.h"
 #include "results/util/resutlcid.h"
 #include "results/util/resutlids.h"
+#include "sm/interface/smvalue.h"
+#include "utilities/memory/mem.h"
+#include "utilities/sys/applist.h"
 
 namespace {
 
@@ -324,16 +335,64 @@ DrDataObject* requestedResult(const int ids[5], const DrOpCoerce& record, const 
 
 }  // namespace
 
-int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds, const char* derivation,
-                                const char* coordinate, const char* avgMethod, const char* avgDomain,
-                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
-                                int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions) {
+namespace {
+
+constexpr int kResTargetDomain = 3;
+
+// The node and element lists of a Target request over the nodes: the
+// elements of the nodes, cut to the elements of the named group targets.
+int resTargetLists(int count, const int* nodeIds, int targetCount, const char* const* targetNames,
+                   std::unique_ptr<FEMEntityList>* nodes, std::unique_ptr<FEMEntityList>* elements) {
+  nodes->reset(NodeEntityListNew());
+  if (!*nodes) return RESUTL_STS_NO_LIST;
+  if (const int st = (*nodes)->AddIds(count, nodeIds, nullptr); st != 0) return st;
+  std::unique_ptr<FEMEntityList> groups(ElemEntityListNew());
+  if (!groups) return RESUTL_STS_NO_LIST;
+  std::vector<int> types;
+  if (targetCount > 0) {
+    if (const int st = RDMGetTargetTypes(targetCount, targetNames, &types); st != 0) return st;
+  }
+  int added = 0;
+  for (int t = 0; t < targetCount; ++t) {
+    if (types[static_cast<size_t>(t)] != RDM_TARGET_GROUP) continue;
+    const char* text = targetNames[t];
+    const char* name = std::strlen(text) > 3 ? text + 3 : "";
+    int group = 0;
+    if (const int st = DbFGetGroupId(name, &group); st != 0) return st;
+    if (const int st = groups->AddGroups(1, &group, nullptr, 0); st != 0) return st;
+    ++added;
+  }
+  elements->reset(ElemEntityListNew());
+  if (!*elements) return RESUTL_STS_NO_LIST;
+  (*elements)->CopyOrFill(nodes->get());
+  if (added > 0 && groups->Count() > 0) return (*elements)->Combine(0, groups.get());
+  return 0;
+}
+
+int resNodalRequest(const int ids[5], int count, const int* nodeIds, const char* derivation, const char* coordinate,
+                    const char* avgMethod, const char* avgDomain, const char* extrapolation, const char* complexForm,
+                    const float* angle, int stride, int targetCount, const char* const* targetNames, bool targets,
+                    int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions) {
   if (count <= 0 || !nodeIds) return RESUTL_STS_NO_NODES;
   DrOpCoerce record{};
   int st = ResUtlBuildRequestOp("Nodal", derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
   if (st != 0) return st;
-  DrDataObject* o = requestedResult(ids, record, complexForm, angle ? *angle : 0.0f, &st);
+  std::unique_ptr<FEMEntityList> nodes, elements;
+  if (targets && record.avgDomain == kResTargetDomain) {
+    st = resTargetLists(count, nodeIds, targetCount, targetNames, &nodes, &elements);
+    if (st != 0) return st;
+  }
+  const float a = angle ? *angle : 0.0f;
+  DrDataObject* o = ResUtlGetResult(ids, nodes.get(), elements.get(), complexForm, a, &st);
   if (!o) return st;
+  o = ResUtlApplyNodalRequest(o, record, &st);
+  if (!o) return st;
+  DrDataObject* r = ResUtlApplyComplexForm(o, complexForm, a, &st);
+  if (!r) {
+    ResUtlReleaseResult(o);
+    return st;
+  }
+  o = r;
   *dataType = o->dataType + 1;
   if (stride < o->dataNcomp) {
     ResUtlReleaseResult(o);
@@ -346,6 +405,26 @@ int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds,
     hasData[j] = positions[static_cast<size_t>(j)] >= 0 && o->GetEntityData(positions[static_cast<size_t>(j)]) ? 1 : 0;
   ResUtlReleaseResult(o);
   return 0;
+}
+
+}  // namespace
+
+int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds, const char* derivation,
+                                const char* coordinate, const char* avgMethod, const char* avgDomain,
+                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
+                                int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions) {
+  return resNodalRequest(ids, count, nodeIds, derivation, coordinate, avgMethod, avgDomain, extrapolation, complexForm,
+                         angle, stride, 0, nullptr, false, dataType, hasData, values, minPositions, maxPositions);
+}
+
+int ResUtlCExtractNodalResults3(const int ids[5], int count, const int* nodeIds, const char* derivation,
+                                const char* coordinate, const char* avgMethod, const char* avgDomain,
+                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
+                                int targetCount, const char* const* targetNames, int* dataType, int* hasData,
+                                float* values, int* minPositions, int* maxPositions) {
+  return resNodalRequest(ids, count, nodeIds, derivation, coordinate, avgMethod, avgDomain, extrapolation, complexForm,
+                         angle, stride, targetCount, targetNames, true, dataType, hasData, values, minPositions,
+                         maxPositions);
 }
 
 int ResUtlCExtractNodalResults(const int ids[5], int count, const int* nodeIds, const char* derivation, int frameId,
@@ -474,6 +553,8 @@ int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const in
 
 int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
                          int* locationCode, int* localSystems, int* minPositions, int* maxPositions) {
+  ResUtlFreeLayerTable();
+  ResUtlBuildLayerTable();
   int st = 0;
   DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
   if (!o) return st;
@@ -510,4 +591,170 @@ int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* da
   }
   ResUtlReleaseResult(r);
   return 0;
+}
+
+int ResUtlGetElemPosLoc(int elemId, int mode, int position, float location[4]) {
+  int elemPosition = -1, shape = 0, nodes = 0;
+  const ElemParamPoint* layout = nullptr;
+  if (!(mode != 0 && position > 0)) {
+    if (const int rc = FEMIndexValidate(); rc != 0) return rc;
+    elemPosition = FEMIndexElemPosition(elemId);
+    const FEMIndex* index = FEMIndexGet();
+    if (elemPosition < 0 || !index) return RESUTL_STS_NO_ELEMENTS;
+    shape = index->elemShapes[static_cast<size_t>(elemPosition)] + 3;
+    nodes = FEMIndexElemNodeCount(elemPosition);
+    ElemTopoNodeLayout(shape, nodes, &layout);
+  }
+  float parametric[4] = {};
+  if (position > 0) {
+    ElemPosRec rec{};
+    rec.id = position;
+    if (DbGetElemPosition(&rec) != 0) {
+      std::fill(location, location + 4, 0.0f);
+      return RESUTL_STS_BAD_ELEM_LOCATION;
+    }
+    std::copy(rec.coordinates, rec.coordinates + 4, parametric);
+  } else {
+    const int node = -position;
+    if (!layout || node >= nodes) {
+      std::fill(location, location + 4, 0.0f);
+      return RESUTL_STS_BAD_ELEM_LOCATION;
+    }
+    std::copy(layout[node], layout[node] + 4, parametric);
+  }
+  if (mode == 1) {
+    std::copy(parametric, parametric + 4, location);
+    return 0;
+  }
+  if (mode != 0) return 0;
+  location[3] = 0.0f;
+  int count = 0;
+  const float* xyz = DrGetElemNodeCoords(elemPosition, &count);
+  if (!xyz) return RESUTL_STS_NO_ELEMENTS;
+  if (position <= 0) {
+    std::copy(xyz + 3 * -position, xyz + 3 * -position + 3, location);
+    return 0;
+  }
+  int setNodes = 0;
+  const ElemShapeFn* set = nullptr;
+  ElemTopoShapeFunctions(shape, nodes, &setNodes, &set);
+  location[0] = location[1] = location[2] = 0.0f;
+  for (int i = 0; set && i < std::min(setNodes, count); ++i) {
+    const float n = set[i](parametric);
+    for (int c = 0; c < 3; ++c) location[c] += n * xyz[3 * i + c];
+  }
+  return 0;
+}
+
+int ResUtlCGetElemPosLoc(int elemId, int mode, int position, float location[4]) {
+  return ResUtlGetElemPosLoc(elemId, mode, position, location);
+}
+
+int ResUtlGetResultEntities(const int ids[5], std::string* text) {
+  text->clear();
+  int st = 0;
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
+  if (!o) return st;
+  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
+  if (!r) return st;
+  const FEMEntityList* list = r->entityList;
+  std::vector<int> records;
+  const int kind = dynamic_cast<const NodeEntityList*>(list) ? 1 : 2;
+  if (list) {
+    try {
+      records.reserve(6 * static_cast<size_t>(list->Count()));
+      FEMEntityListIter it{};
+      for (int id = list->NextId(&it); id >= 0; id = list->NextId(&it))
+        records.insert(records.end(), {4, kind, id, 0, 0, 0});
+    } catch (const std::bad_alloc&) {
+      ResUtlReleaseResult(r);
+      return RESUTL_STS_NO_MEMORY;
+    }
+  }
+  ResUtlReleaseResult(r);
+  if (records.empty()) return RESUTL_STS_NOTHING_FOUND;
+  char* out = nullptr;
+  int length = 0;
+  const int status = AppPicklistToString(records.data(), static_cast<int>(records.size() / 6), 0, &out, &length);
+  if (out) {
+    if (status == 0) text->assign(out, static_cast<size_t>(length));
+    MEM_FREE(MEM_APPL_LP, out);
+  }
+  return status;
+}
+
+namespace {
+
+int resScriptNodal(const int ids[5], const char* list, const char* derivation, const char* coordinate,
+                   const char* avgMethod, const char* avgDomain, const char* extrapolation, const char* complexForm,
+                   float angle, int targetCount, const char* const* targetNames, bool targets, int* dataType,
+                   int* count, SmValue* nodeIds, SmValue* values, int* minPositions, int* maxPositions) {
+  *count = 0;
+  ResUtlIdList nodes;
+  ResUtlIdListInit(&nodes);
+  nodes.kind = 1;
+  int st = ResUtlListParse(list ? list : "", &nodes);
+  if (st == RES_UTL_STS_NO_IDS || (st == 0 && nodes.count <= 0)) st = RESUTL_STS_NO_NODES;
+  if (st != 0) {
+    ResUtlIdListFree(&nodes);
+    return st;
+  }
+  const int n = nodes.count;
+  *count = n;
+  auto done = [&](int status) {
+    ResUtlIdListFree(&nodes);
+    return status;
+  };
+  DrOpCoerce record{};
+  st = ResUtlBuildRequestOp("Nodal", derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
+  if (st != 0) return done(st);
+  std::unique_ptr<FEMEntityList> nodeList, elemList;
+  if (targets && record.avgDomain == kResTargetDomain) {
+    st = resTargetLists(n, nodes.ids, targetCount, targetNames, &nodeList, &elemList);
+    if (st != 0) return done(st);
+  }
+  DrDataObject* o = ResUtlGetResult(ids, nodeList.get(), elemList.get(), complexForm, angle, &st);
+  if (!o) return done(st);
+  std::vector<int> positions(static_cast<size_t>(n));
+  ResUtlEntityPositions(1, n, nodes.ids, positions.data());
+  o = ResUtlApplyNodalRequest(o, record, &st);
+  if (!o) return done(st);
+  DrDataObject* r = ResUtlApplyComplexForm(o, complexForm, angle, &st);
+  if (!r) {
+    ResUtlReleaseResult(o);
+    return done(st);
+  }
+  *dataType = r->dataType + 1;
+  const int components = std::max(r->dataNcomp, 1);
+  const int bounds[4] = {1, n, 1, components};
+  if (!values || SmVirtualAllocate(values, components == 1 ? 1 : 2, bounds) != 0 || !SmSymbDataPtr(values)) {
+    ResUtlReleaseResult(r);
+    return done(RESUTL_STS_NO_MEMORY);
+  }
+  ResUtlExtractNodalValues(r, n, positions.data(), components, static_cast<float*>(SmSymbDataPtr(values)), minPositions,
+                           maxPositions);
+  ResUtlReleaseResult(r);
+  if (!nodeIds || SmVirtualAllocate(nodeIds, 1, bounds) != 0 || !SmSymbDataPtr(nodeIds))
+    return done(RESUTL_STS_NO_MEMORY);
+  std::memcpy(SmSymbDataPtr(nodeIds), nodes.ids, sizeof(int) * static_cast<size_t>(n));
+  return done(0);
+}
+
+}  // namespace
+
+int ResUtlExtractNodal(const int ids[5], const char* list, const char* derivation, const char* coordinate,
+                       const char* avgMethod, const char* avgDomain, const char* extrapolation, const char* complexForm,
+                       float angle, int* dataType, int* count, SmValue* nodeIds, SmValue* values, int* minPositions,
+                       int* maxPositions) {
+  return resScriptNodal(ids, list, derivation, coordinate, avgMethod, avgDomain, extrapolation, complexForm, angle, 0,
+                        nullptr, false, dataType, count, nodeIds, values, minPositions, maxPositions);
+}
+
+int ResUtlExtractNodalTargets(const int ids[5], const char* list, const char* derivation, const char* coordinate,
+                              const char* avgMethod, const char* avgDomain, const char* extrapolation,
+                              const char* complexForm, float angle, int targetCount, const char* const* targetNames,
+                              int* dataType, int* count, SmValue* nodeIds, SmValue* values, int* minPositions,
+                              int* maxPositions) {
+  return resScriptNodal(ids, list, derivation, coordinate, avgMethod, avgDomain, extrapolation, complexForm, angle,
+                        targetCount, targetNames, true, dataType, count, nodeIds, values, minPositions, maxPositions);
 }

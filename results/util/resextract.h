@@ -5,10 +5,14 @@
 // positions of the extreme values.
 #pragma once
 
+#include <string>
+
 #include "results/DataRegister/drop.h"
+#include "results/util/resdbquery.h"
 
 class DrDataObject;
 class FEMEntityList;
+struct SmValue;
 
 constexpr int RESUTL_STS_ARRAY_TOO_SMALL = 4500001;
 constexpr int RESUTL_STS_NO_MEMORY = 4500003;
@@ -18,6 +22,7 @@ constexpr int RESUTL_STS_BAD_ELEM_LOCATION = 4500008;
 constexpr int RESUTL_STS_NO_FRAME = 4500015;
 constexpr int RESUTL_STS_BAD_ENTITY_KIND = 4500016;
 constexpr int RESUTL_STS_REQUEST_MISFIT = 4500017;
+constexpr int RESUTL_STS_NO_LIST = 4500022;
 
 // The derivation code of a name: the short names ("vonm", "xx", "mag", ...,
 // and the empty name) compared in lower case without trailing blanks, any
@@ -82,6 +87,17 @@ int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds,
                                 const char* coordinate, const char* avgMethod, const char* avgDomain,
                                 const char* extrapolation, const char* complexForm, const float* angle, int stride,
                                 int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions);
+// As above with targets: when the averaging domain is Target, the request
+// goes with a node list of the nodes and an element list of the elements of
+// those nodes, cut to the elements of the groups that the group targets
+// ("GR" texts: the group name after their first three characters) name when
+// one was added and the list is not empty. Statuses of the target types and
+// the group lookups stop the request; 4500022 when a list cannot be made.
+int ResUtlCExtractNodalResults3(const int ids[5], int count, const int* nodeIds, const char* derivation,
+                                const char* coordinate, const char* avgMethod, const char* avgDomain,
+                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
+                                int targetCount, const char* const* targetNames, int* dataType, int* hasData,
+                                float* values, int* minPositions, int* maxPositions);
 // As above in the frame of an id (-99 as is, 0 global; 4500015 for a
 // missing frame) with the default averaging and the real values.
 int ResUtlCExtractNodalResults(const int ids[5], int count, const int* nodeIds, const char* derivation, int frameId,
@@ -122,3 +138,40 @@ int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const in
 // element-based results, their points in entries 7 to 12.
 int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
                          int* locationCode, int* localSystems, int* minPositions, int* maxPositions);
+
+// The location of an element position or node: with mode 1 the four
+// parametric values of element position `position` (> 0) or of node
+// -position (0-based) of the element's layout; with mode 0 the point's
+// coordinates (the node's, or the element's shape functions at the
+// position's parametric values over its node coordinates) and a fourth
+// value 0; any other mode writes nothing. 4500005 for an element not in the
+// model (asked unless mode is non-zero and position > 0), 4500008 (the four
+// values zeroed) for a position that does not exist or a node outside the
+// layout.
+int ResUtlGetElemPosLoc(int elemId, int mode, int position, float location[4]);
+int ResUtlCGetElemPosLoc(int elemId, int mode, int position, float location[4]);
+
+// The entities of the real current result as pick-list text: one record per
+// entity of its list (class 4, kind 1 for a node list and 2 for any other,
+// the id) written by the list processor's pick-list text service. 4500009 for an empty list; the
+// status of getting the result or of the list processor.
+int ResUtlGetResultEntities(const int ids[5], std::string* text);
+
+// ---- script forms ---------------------------------------------------------------------------
+
+// Nodal values of the nodes of a pick list for a script: the data type (1
+// scalar, 2 vector, 3 tensor), the node count, a new real array of the
+// values (1 .. count, and 1 .. components when there are several) and a new
+// integer array of the node ids (1 .. count), with the extreme positions of
+// 6 entries. 4500004 for a list without nodes, 4500003 when an array cannot
+// be made; the target form reads its targets as ResUtlCExtractNodalResults3
+// does.
+int ResUtlExtractNodal(const int ids[5], const char* list, const char* derivation, const char* coordinate,
+                       const char* avgMethod, const char* avgDomain, const char* extrapolation, const char* complexForm,
+                       float angle, int* dataType, int* count, SmValue* nodeIds, SmValue* values, int* minPositions,
+                       int* maxPositions);
+int ResUtlExtractNodalTargets(const int ids[5], const char* list, const char* derivation, const char* coordinate,
+                              const char* avgMethod, const char* avgDomain, const char* extrapolation,
+                              const char* complexForm, float angle, int targetCount, const char* const* targetNames,
+                              int* dataType, int* count, SmValue* nodeIds, SmValue* values, int* minPositions,
+                              int* maxPositions);

@@ -114,6 +114,8 @@ int ResUtlLookupLayerLabel(const char* label) {
   return id;
 }
 
+void ResUtlBuildLayerTable() { buildTable(); }
+
 void ResUtlFreeLayerTable() {
   LayerTable& t = layerTable();
   t.ids.clear();

@@ -14,6 +14,8 @@ int ResUtlGetLayerLabel(int layerId, char* output);
 int ResUtlFindLayerId(const char* label, int* layerId);
 int ResUtlLookupLayerLabel(const char* label);
 void ResUtlFreeLayerTable();
+// Builds the label table from the stored layer positions.
+void ResUtlBuildLayerTable();
 // Creates a layer position (and, for section 0, a section position of the
 // label) and commits; 0, or 1 with id -1 on failure.
 int ResUtlCreateLayerPosition(int layerNumber, int sectionId, const char* label, int* layerId);

@@ -77,6 +77,7 @@ int GaViewportCurrentSet() { return neverExecutedSpaced("GaViewportCurrentSet");
 int GaViewportGroupsUnpost() { return neverExecutedSpaced("GaViewportGroupsUnpost"); }
 int GaGroupVectorLoadGet() { return neverExecutedSpaced("GaGroupVectorLoadGet"); }
 int UtlWinntGetIniFile() { return UtlStubNeverComeHere("UtlWinntGetIniFile", ""); }
+int UtlWinntGetIniFile(const char*, char*) { return UtlWinntGetIniFile(); }
 int GetPrivateProfileString() { return UtlStubNeverComeHere("GetPrivateProfileString", ""); }
 int ResDspUnpostRDMTools() { return neverExecutedFramed("ResDspUnpostRDMTools"); }
 int resUpdateResultsForm() { return neverExecutedFramed("resUpdateResultsForm"); }

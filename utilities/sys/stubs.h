@@ -41,6 +41,8 @@ int GaViewportCurrentSet();
 int GaViewportGroupsUnpost();
 int GaGroupVectorLoadGet();
 int UtlWinntGetIniFile();
+// The settings-file lookup by name: the same report, the path untouched.
+int UtlWinntGetIniFile(const char* name, char* path);
 int GetPrivateProfileString();
 int ResDspUnpostRDMTools();
 int resUpdateResultsForm();

@@ -257,8 +257,51 @@ TEST_F(StvConnect, ServerMemoryAndCommand) {
   SetStavrikCommand(nullptr, command);
   EXPECT_STREQ(command, "/opt/other");
   unsetenv("TKVK_STAVRIK_SERVER");
+  testing::internal::CaptureStdout();
   SetStavrikCommand(nullptr, command);
+  testing::internal::GetCapturedStdout();
   EXPECT_STREQ(command, "");
+}
+
+TEST_F(StvConnect, SolverCommandOfTheSettingsFile) {
+  const std::string ini = dir + "/KV8_TRANS.INI";
+  std::ofstream(ini) << "; solver commands\n"
+                        "[Other]\n"
+                        "ACommand2005 = /opt/wrong\n"
+                        "[ stavrik ]\n"
+                        "acommand2005 = \"/opt/stv2005/bin/stavrik\"\n"
+                        "ACommand2007=\n"
+                        "ACommandStvServer=/opt/stv/bin/stavrik  \n";
+  const struct {
+    const char* version;
+    const char* command;
+  } cases[] = {
+      {"2005", "/opt/stv2005/bin/stavrik"},  // the version's key, quotes dropped
+      {"2007", "/opt/stv/bin/stavrik"},      // an empty value falls back to the server key
+      {"2004", "/opt/stv/bin/stavrik"},      // a version without a key
+      {"1999", "/opt/stv/bin/stavrik"},      // 2000 or less counts as no version
+      {nullptr, "/opt/stv/bin/stavrik"},
+  };
+  for (const auto& c : cases) {
+    char command[256];
+    EXPECT_EQ(DraStvSettingsCommand(ini.c_str(), c.version, command), 0);
+    EXPECT_STREQ(command, c.command) << (c.version ? c.version : "none");
+  }
+  char command[256];
+  DraStvSettingsCommand((dir + "/missing.ini").c_str(), "2005", command);
+  EXPECT_STREQ(command, "");
+  // A value longer than the room is cut to it.
+  char small[8];
+  EXPECT_EQ(DraStvReadSettingsValue(ini.c_str(), "Stavrik", "ACommandStvServer", small, sizeof small), 7);
+  EXPECT_STREQ(small, "/opt/st");
+  // Without the environment variables the settings file is looked up; in
+  // this build the lookup reports and finds none, so the command is empty.
+  unsetenv("DRASTV_POST_STVRCMD");
+  testing::internal::CaptureStdout();
+  SetStavrikCommand("2005", command);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(command, "");
+  EXPECT_EQ(out, "!!! UtlWinntGetIniFile stub: we should never come here !!!\n");
 }
 
 TEST_F(StvConnect, OutputFileProbeReadsFourRecords) {
@@ -266,9 +309,12 @@ TEST_F(StvConnect, OutputFileProbeReadsFourRecords) {
     std::vector<std::pair<int, int>> records;
     int op2;
   } cases[] = {
-      {{{3, 1}, {0, 3}, {7, 1}, {0, 7}}, 1}, {{{3, 2}, {0, 3}, {7, 5}, {0, 7}}, 1},  // keys 3 and 7 let other counts
-                                                                                     // through
-      {{{0, 2}, {0, 3}, {7, 1}, {0, 7}}, 0}, {{{3, 1}, {0, 3}, {7, 1}, {0, 6}}, 0}, {{{3, 1}, {0, 3}}, 0},
+      {{{3, 1}, {0, 3}, {7, 1}, {0, 7}}, 1},
+      {{{3, 2}, {0, 3}, {7, 5}, {0, 7}}, 1},  // keys 3 and 7 let other counts
+                                              // through
+      {{{0, 2}, {0, 3}, {7, 1}, {0, 7}}, 0},
+      {{{3, 1}, {0, 3}, {7, 1}, {0, 6}}, 0},
+      {{{3, 1}, {0, 3}}, 0},
   };
   int k = 0;
   for (const auto& c : cases) {

@@ -309,6 +309,38 @@ TEST_F(StvModel, TheWholeModelIsOneNodeGroup) {
   EXPECT_EQ(group.count, 0);
 }
 
+TEST_F(StvModel, TheWholeModelIsOneElementGroupOfItsCompleteElements) {
+  for (int g = 1; g <= 8; ++g) addRecord(0, g, 1, mdlGrid(g, 0, g, 0.0, 0.0, 0));
+  ASSERT_EQ(DraStvReadGrids(enter("GEOM1", 30)), 0);
+  // 101 a complete quadrilateral; 102 a quadrilateral with a zero node;
+  // 103 a twenty-node hexahedron without midside nodes; 104 a bar with a
+  // node that is no grid; 105 a kind without a shape row; 106 a bar.
+  std::vector<int> hexa = {103, 1, 1, 2, 3, 4, 5, 6, 7, 8};
+  hexa.resize(22, 0);
+  addRecord(1, 1, 61, mdlRecord(61, {101, 1, 1, 2, 3, 4}));
+  addRecord(1, 2, 61, mdlRecord(61, {102, 1, 1, 2, 0, 4}));
+  addRecord(1, 3, 252, mdlRecord(252, hexa));
+  addRecord(1, 4, 48, mdlRecord(48, {104, 1, 1, 99}));
+  addRecord(1, 5, 559, mdlRecord(559, {105, 1, 0, 0, 1, 2}));
+  addRecord(1, 6, 48, mdlRecord(48, {106, 1, 5, 6}));
+  enter("GEOM2", 31);
+  ASSERT_EQ(DraStvReadElements(0), 0);
+  DraStvElementGroup group;
+  ASSERT_EQ(DraStvModelElementGroup(&group), 0);
+  ASSERT_EQ(group.count, 1);
+  EXPECT_EQ(std::string(group.names.data(), 32), " Superelement" + std::string(19, ' '));
+  const DraStvElementGroup::Group& g = group.groups[0];
+  EXPECT_EQ(g.elementCount, 3);
+  EXPECT_EQ(g.ids, (std::vector<int>{101, 103, 106}));
+  // Quadrilateral of 4, hexahedron of 8 and bar of 2 nodes.
+  EXPECT_EQ(g.topologies, (std::vector<int>{4, 28, 2}));
+  EXPECT_EQ(g.maxNodes, 8);
+  EXPECT_EQ(g.nodes, (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 5, 6}));
+  DraStvFreeElementGroup(&group);
+  EXPECT_EQ(group.count, 0);
+  EXPECT_TRUE(group.groups.empty());
+}
+
 TEST(StvModelKinds, RecordTypesAndNodeLocations) {
   const int kinds[][2] = {{47, 1}, {60, 28}, {253, 18}, {508, 30}, {610, 31}, {46, 0}, {62, 0}, {611, 0}};
   for (const auto& k : kinds) {

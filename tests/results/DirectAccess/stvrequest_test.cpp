@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -280,6 +282,11 @@ TEST_F(StvRequest, SearchesOfTheLists) {
   EXPECT_EQ(DraStvHasDesignIterations(database + 100), 0);
   EXPECT_EQ(DraStvHasTableCode19(), 1);
   while (DraStvDatablockList(DRA_STV_OFP_LIST).front()->tableId < 18) enter("OUGV1");
+  // The running number is never reset: when earlier tests of the process
+  // took it past 18, the newest record is given that number.
+  if (std::none_of(DraStvDatablockList(DRA_STV_OFP_LIST).begin(), DraStvDatablockList(DRA_STV_OFP_LIST).end(),
+                   [](const DraStvDatablock* r) { return r->tableId == 18; }))
+    DraStvDatablockList(DRA_STV_OFP_LIST).front()->tableId = 18;
   const size_t before = DraStvDatablockList(DRA_STV_OFP_LIST).size();
   DraStvRemoveTableId18();
   EXPECT_EQ(DraStvDatablockList(DRA_STV_OFP_LIST).size(), before - 1);

@@ -14,10 +14,16 @@
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fa/pp/ppmember.h"
 #include "db/results/vki/dbdataregister.h"
+#include "lp/eval/lphandle.h"
 #include "lp/eval/lpresservice.h"
 #include "results/util/femconnect.h"
 #include "results/util/femindex.h"
 #include "tests/fem/connector/conntest.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/geom/geomtestblobs.h"
+#include "pref/env/env_pref.h"
+#include "sgm/sgmwrite.h"
+#include "utilities/message/message.h"
 
 namespace {
 
@@ -310,7 +316,8 @@ TEST_F(RdmPathTest, PathsWithoutPoints) {
       {"PE:Subdivs    2:Node 1 2", RDM_TARGET_PATH_EDGES, RDM_STS_EMPTY_PATH},
       {"PP:Subdivs    2:[0 5 0] [1 5 0]", RDM_TARGET_PATH_POINTS, RDM_STS_EMPTY_PATH},
       {"PP:Subdivs    0:Node 1 2", RDM_TARGET_PATH_POINTS, RDM_STS_EMPTY_PATH},
-      {"PC:Subdivs    2:Curve 1", RDM_TARGET_PATH_CURVES, RDM_STS_PATH_KIND},
+      {"PC:Subdivs    2:Curve 999", RDM_TARGET_PATH_CURVES, RDM_STS_EMPTY_PATH},
+      {"PC:Subdivs    0:Curve 1", RDM_TARGET_PATH_CURVES, RDM_STS_EMPTY_PATH},
   };
   for (const Case& c : cases) {
     RDMPathTarget p(path(c.definition, 0, c.kind));
@@ -355,6 +362,43 @@ TEST_F(RdmPathTest, PathThroughPointsOnBars) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(p.ElemPositions()[i], position(101));
   EXPECT_NEAR(p.Weights()[p.Stride()], 0.5f, 1e-5);
   EXPECT_NEAR(p.Weights()[p.Stride() + 1], 0.5f, 1e-5);
+}
+
+int rdmAcceptForm(int, int, const char*, const char*, int, const int*, int) { return 0; }
+
+// Curves chained through their end vertices: 1 from (0,0,0) to (3,0,0)
+// along bar 101, 2 from (3,4,0) to (3,0,0) along bar 102, which ends where
+// the path ends and is walked backwards without its first sample; 3 from
+// (10,0,2) to (10,0,0) along bar 104 starts a new run, walked backwards since
+// only its start vertex is shared with curve 4 from (10,0,2) to (10,2,2)
+// along bar 105, which continues it.
+TEST_F(RdmPathTest, PathAlongCurvesChainedThroughTheirVertices) {
+  dbInstallGeometryMethods();
+  DbGeometryRegisterEvalHooks();
+  LpRegisterAppListServices();
+  const UiFormHook previous = UiSetFormHook(rdmAcceptForm);
+  EnvPrefDelete("create_dup_geometry");
+  auto line = [](std::vector<float> a, std::vector<float> b) {
+    std::vector<int32_t> blob = geomtest::lineBlob(a.data(), b.data());
+    int label = 0, f[4] = {0, 0, 0, 0}, status = 0;
+    SgmDbWriteCurve(blob.data(), 0.005f, &label, &f[0], &f[1], &f[2], &f[3], &status);
+    EXPECT_EQ(status, 0);
+    return label;
+  };
+  const int c1 = line({0, 0, 0}, {3, 0, 0});
+  const int c2 = line({3, 4, 0}, {3, 0, 0});
+  const int c3 = line({10, 0, 2}, {10, 0, 0});
+  const int c4 = line({10, 0, 2}, {10, 2, 2});
+  UiSetFormHook(previous);
+  const std::string definition = "PC:Subdivs    2:Curve " + std::to_string(c1) + " " + std::to_string(c2) + " " +
+                                 std::to_string(c3) + " " + std::to_string(c4);
+  RDMPathTarget p(path(definition.c_str(), 0, RDM_TARGET_PATH_CURVES));
+  expectPoints(p, {0, 0, 0, 1.5f, 0, 0, 3, 0, 0, 3, 2, 0, 3, 4, 0, 10, 0, 0, 10, 0, 1, 10, 0, 2, 10, 1, 2, 10, 2, 2},
+               {0, 1.5f, 3, 5, 7, 0, 1, 2, 3, 4});
+  EXPECT_EQ(p.ElemPositions()[0], position(101));
+  EXPECT_EQ(p.ElemPositions()[3], position(102));
+  EXPECT_EQ(p.ElemPositions()[6], position(104));
+  EXPECT_EQ(p.ElemPositions()[8], position(105));
 }
 
 }  // namespace

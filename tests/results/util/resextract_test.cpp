@@ -11,10 +11,18 @@
 #include <vector>
 
 #include "db/fa/lc/dblcquery.h"
+#include "db/fem/group/dbgroupmember.h"
+#include "db/fem/group/dbgroupid.h"
+#include "db/fem/group/dbgroup.h"
+#include "db/results/resaccess/respos.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drsource.h"
 #include "results/DataRegister/drtypes.h"
+#include "lp/eval/lphandle.h"
+#include "lp/eval/lpresservice.h"
+#include "sm/interface/smvalue.h"
+#include "utilities/sys/applist.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
 
 namespace {
@@ -445,6 +453,155 @@ TEST_F(ResExtractTest, ResultInfoOfElementAndNodalResults) {
   EXPECT_EQ(local, 1);  // node 10 is in its own frame
   EXPECT_EQ(mx[1], 2);  // 5 at node 2
   EXPECT_EQ(mx[7], 0);
+}
+
+TEST_F(ResExtractTest, LocationsOfElementPositionsAndNodes) {
+  // Element 1 has nodes 1 (0,0), 2 (2,0), 5 (2,2) and 4 (0,2).
+  float node[4][4] = {};
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(ResUtlGetElemPosLoc(1, 1, -k, node[k]), 0) << k;
+  // The element's own node coordinates through its layout.
+  float xyz[4];
+  ASSERT_EQ(ResUtlGetElemPosLoc(1, 0, -2, xyz), 0);
+  EXPECT_EQ(std::vector<float>(xyz, xyz + 4), (std::vector<float>{2, 2, 0, 0}));
+  // An element position at the parametric point of the third node lies on
+  // node 5; one halfway between the first and third lies at the centre.
+  float at3[4], mid[4];
+  std::copy(node[2], node[2] + 4, at3);
+  for (int c = 0; c < 4; ++c) mid[c] = 0.5f * (node[0][c] + node[2][c]);
+  int ids[2] = {};
+  ASSERT_EQ(DbFCreateElemPositions(1, 1, at3, &ids[0]), 0);
+  ASSERT_EQ(DbFCreateElemPositions(1, 1, mid, &ids[1]), 0);
+  float out[4] = {9, 9, 9, 9};
+  ASSERT_EQ(ResUtlCGetElemPosLoc(1, 0, ids[0], out), 0);
+  EXPECT_NEAR(out[0], 2.0f, 1e-6);
+  EXPECT_NEAR(out[1], 2.0f, 1e-6);
+  EXPECT_NEAR(out[2], 0.0f, 1e-6);
+  EXPECT_EQ(out[3], 0.0f);
+  ASSERT_EQ(ResUtlGetElemPosLoc(1, 0, ids[1], out), 0);
+  EXPECT_NEAR(out[0], 1.0f, 1e-6);
+  EXPECT_NEAR(out[1], 1.0f, 1e-6);
+  // Mode 1 gives the parametric values of the position, even for an
+  // element id that is not asked for.
+  ASSERT_EQ(ResUtlGetElemPosLoc(777, 1, ids[1], out), 0);
+  for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(out[c], mid[c]) << c;
+  // Another mode writes nothing.
+  float untouched[4] = {7, 7, 7, 7};
+  ASSERT_EQ(ResUtlGetElemPosLoc(1, 3, ids[1], untouched), 0);
+  EXPECT_EQ(untouched[0], 7.0f);
+  // An element that is not in the model, a position that does not exist
+  // (zeroed) and a node outside the layout.
+  EXPECT_EQ(ResUtlGetElemPosLoc(777, 0, ids[1], out), RESUTL_STS_NO_ELEMENTS);
+  std::fill(out, out + 4, 5.0f);
+  EXPECT_EQ(ResUtlGetElemPosLoc(1, 0, 99999, out), RESUTL_STS_BAD_ELEM_LOCATION);
+  EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{0, 0, 0, 0}));
+  EXPECT_EQ(ResUtlGetElemPosLoc(1, 1, -4, out), RESUTL_STS_BAD_ELEM_LOCATION);
+}
+
+TEST_F(ResExtractTest, EntitiesOfTheCurrentResultAsPickListText) {
+  LpRegisterAppListServices();
+  int ids[5];
+  idsOf("Displacement", "Translation", ids);
+  std::string text;
+  ASSERT_EQ(ResUtlGetResultEntities(ids, &text), 0);
+  // A result built without lists is over every node of the model: 1 to 10.
+  EXPECT_EQ(text, "Node 1:10");
+  idsOf("Stress", "Tensor", ids);
+  ASSERT_EQ(ResUtlGetResultEntities(ids, &text), 0);
+  EXPECT_EQ(text, "Element 1 2");
+}
+
+// The target form: von Mises at node 2, shared by elements 1 and 2,
+// averaged over all elements or over the elements of the target group.
+TEST_F(ResExtractTest, TargetFormAveragesOverTheTargetGroupsElements) {
+  ASSERT_EQ(DbCreateGroupByName("TGT"), 0);
+  int group = 0;
+  ASSERT_EQ(DbFGetGroupId("TGT", &group), 0);
+  ASSERT_EQ(DbFAddMemberToGroup(124, 1, 0, group), 0);
+  int ids[5];
+  idsOf("Stress", "Tensor", ids);
+  const int node[1] = {2};
+  float t[6], u[6];
+  stressAt(1, 1, t);
+  stressAt(2, 0, u);
+  const double both = (vonMisesOf(t) + vonMisesOf(u)) / 2, first = vonMisesOf(t);
+  const char* targets[2] = {"IS:whatever", "GR:TGT"};
+  int type = 0, has[1] = {}, mn[6], mx[6];
+  float v[1] = {};
+  ASSERT_EQ(ResUtlClearResult(), 0);
+  ASSERT_EQ(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "Target", "", nullptr, nullptr, 1, 2, targets,
+                                        &type, has, v, mn, mx),
+            0);
+  EXPECT_NEAR(v[0], first, 1e-3 * first);
+  // A later request for node 1, outside the Target lists, still gets its
+  // value.
+  const int other[1] = {1};
+  ASSERT_EQ(
+      ResUtlCExtractNodalResults2(ids, 1, other, "vonm", "", "", "All", "", nullptr, nullptr, 1, &type, has, v, mn, mx),
+      0);
+  stressAt(1, 0, u);
+  EXPECT_EQ(has[0], 1);
+  EXPECT_NEAR(v[0], vonMisesOf(u), 1e-3 * vonMisesOf(u));
+  stressAt(2, 0, u);
+  // Without Target the targets are not read.
+  ASSERT_EQ(ResUtlClearResult(), 0);
+  ASSERT_EQ(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "All", "", nullptr, nullptr, 1, 2, targets, &type,
+                                        has, v, mn, mx),
+            0);
+  EXPECT_NEAR(v[0], both, 1e-3 * both);
+  // A Target request without group targets averages over the node's elements.
+  ASSERT_EQ(ResUtlClearResult(), 0);
+  ASSERT_EQ(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "Target", "", nullptr, nullptr, 1, 0, nullptr,
+                                        &type, has, v, mn, mx),
+            0);
+  EXPECT_NEAR(v[0], both, 1e-3 * both);
+  // An unknown target key and a group that does not exist stop the request.
+  const char* bad[1] = {"ZZ:x"};
+  const char* missing[1] = {"GR:NOPE"};
+  ASSERT_EQ(ResUtlClearResult(), 0);
+  EXPECT_NE(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "Target", "", nullptr, nullptr, 1, 1, bad, &type,
+                                        has, v, mn, mx),
+            0);
+  EXPECT_NE(ResUtlCExtractNodalResults3(ids, 1, node, "vonm", "", "", "Target", "", nullptr, nullptr, 1, 1, missing,
+                                        &type, has, v, mn, mx),
+            0);
+  ResUtlClearResult();
+}
+
+// The script form: node ids and values in new script arrays of the node
+// count (and the component count), node 3 without values giving a zero row.
+TEST_F(ResExtractTest, ScriptNodalFormFillsNewArrays) {
+  LpRegisterResultsService();
+  int ids[5];
+  idsOf("Displacement", "Translation", ids);
+  std::int32_t idBounds[9] = {SM_VIRTUAL_DIMS}, valueBounds[9] = {SM_VIRTUAL_DIMS};
+  SmValue idCell, valueCell;
+  SmSymbInit(&idCell);
+  SmSymbInit(&valueCell);
+  idCell.storageClass = valueCell.storageClass = SM_CLASS_GLOBAL;
+  idCell.dataType = SM_TYPE_INTEGER;
+  valueCell.dataType = SM_TYPE_REAL;
+  idCell.bounds = idBounds;
+  valueCell.bounds = valueBounds;
+  int type = 0, count = 0, mn[6], mx[6];
+  ASSERT_EQ(ResUtlExtractNodal(ids, "Node 3 1 2 10", "", "Global", "", "", "", "Real", 0.0f, &type, &count, &idCell,
+                               &valueCell, mn, mx),
+            0);
+  EXPECT_EQ(type, 2);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(std::vector<int>(idBounds + 1, idBounds + 3), (std::vector<int>{1, 4}));
+  EXPECT_EQ(std::vector<int>(valueBounds + 1, valueBounds + 5), (std::vector<int>{1, 4, 1, 3}));
+  const auto* nodes = static_cast<const std::int32_t*>(idCell.value.p);
+  EXPECT_EQ(std::vector<int>(nodes, nodes + 4), (std::vector<int>{3, 1, 2, 10}));
+  const auto* v = static_cast<const float*>(valueCell.value.p);
+  const float want[12] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 1, 0};
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(v[i], want[i], 1e-6) << i;
+  EXPECT_EQ(mx[0], 3);
+  // A list without nodes.
+  EXPECT_EQ(ResUtlExtractNodal(ids, "Element 1", "", "", "", "", "", "Real", 0.0f, &type, &count, &idCell, &valueCell,
+                               mn, mx),
+            RESUTL_STS_NO_NODES);
+  SmVirtualFree(&idCell, 1);
+  SmVirtualFree(&valueCell, 1);
 }
 
 }  // namespace
