@@ -6,6 +6,7 @@
 // beam stations, position option, grid-point-force node positions) against
 // values worked by hand.
 #include "results/DirectAccess/stvlistresults.h"
+#include "results/DirectAccess/stvelemresmap.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
