@@ -15,6 +15,7 @@
 #include "sgm/sgmtopo.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurftrim.h"
+#include "sgm/sgmtrimvertices.h"
 #include "utilities/memory/mempool.h"
 
 namespace {
@@ -293,9 +294,11 @@ void SgmBoxsrf2(const int32_t* blob, int nu, int nv, float* box) {
       any = true;
     }
   if (trimmed) {
-    std::vector<float> vertices;
-    SgmTrimLoopVertices(blob, &vertices);
-    for (size_t k = 0; k + 5 <= vertices.size(); k += 5) fold(vertices.data() + k);
+    int edges = 0, n = 0;
+    EDGE_LOOP_COUNT(blob, &edges);
+    std::vector<float> vertices(5 * static_cast<size_t>(std::max(edges, 0)));
+    if (edges > 0) TRIM_LOOP_SAMPLE(blob, &n, vertices.data());
+    for (int k = 0; k < n; ++k) fold(vertices.data() + 5 * k);
   }
   if (!any) {
     for (int k = 0; k < 6; ++k) box[k] = 0.0f;
