@@ -10,6 +10,7 @@
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmtrimuvclass.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -88,8 +89,8 @@ bool trimmedAccepts(const int32_t* member, const double* o, const double* d, dou
   const double u = getDouble(reinterpret_cast<const int32_t*>(work), 2);
   const double v = getDouble(reinterpret_cast<const int32_t*>(work), 3);
   double uo = u, vo = v;
-  const int code = TrmSfuvioo(1, member, u, v, kTrimTol, &uo, &vo);
-  if (code == 0 || code == -10) return true;
+  int nu = 0, nv = 0;
+  if (TrmSfuvioo(1, member, u, v, kTrimTol, &nu, &nv, nullptr, &uo, &vo) == 0) return true;
   double r[SGM_SURFACE_RESULT_DOUBLES] = {};
   int st = 0;
   SrfevlDbl(member, uo, vo, 0, r, &st);
@@ -140,24 +141,6 @@ int CompTrimLineToPlane(const double* linePoint, const double* lineDir, const do
   *param = dot3(r, planeNormal) / den;
   for (int c = 0; c < 3; ++c) intersection[c] = linePoint[c] + *param * lineDir[c];
   return 0;
-}
-
-int TrmSfuvioo(int, const int32_t* surface, double u, double v, double, double* uo, double* vo) {
-  *uo = u, *vo = v;
-  if (!SgmBlobIsTrimmed(surface)) {
-    if (u >= 0 && u <= 1 && v >= 0 && v <= 1) return 0;
-    *uo = std::clamp(u, 0.0, 1.0), *vo = std::clamp(v, 0.0, 1.0);
-    return -20;
-  }
-  int code = 0;
-  SgmClassifyUvOnSurface(surface, u, v, &code);
-  if (code == 0) return 0;
-  if (code == 1) return -10;
-  double t = 0;
-  int loop = 0, segment = 0;
-  CLOSEST_POINT_TO_BOUNDARY_DBL(surface, &u, &v, uo, vo, &t, &loop, &segment);
-  if (loop == 0) *uo = std::clamp(u, 0.0, 1.0), *vo = std::clamp(v, 0.0, 1.0);
-  return -20;
 }
 
 void CompTrimProjectToMember(int mode, const double* projection, const int32_t* member, int order, double* work,
@@ -247,7 +230,8 @@ void CompTrimSrfevlDbl(const int32_t* blob, double s, double t, int order, doubl
   bool extrapolate = false;
   if (blob[0] == SGM_SURFACE_FORM_COMPOSITE_TRIM) {
     double so = s, to = t;
-    if (TrmSfuvioo(2, base, s, t, kTrimTol, &so, &to) != 0) {
+    int nu = 0, nv = 0;
+    if (TrmSfuvioo(2, base, s, t, kTrimTol, &nu, &nv, nullptr, &so, &to) != 0) {
       double q[SGM_SURFACE_RESULT_DOUBLES] = {};
       int st = 0;
       SrfevlDbl(base, so, to, 1, q, &st);

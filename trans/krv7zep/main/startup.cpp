@@ -26,7 +26,7 @@
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmboxcrv.h"
-#include "sgm/sgmcomptrim.h"
+#include "sgm/sgmtrimuvclass.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmrefithook.h"
