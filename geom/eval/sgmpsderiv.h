@@ -10,9 +10,18 @@
 // error code. Without an entry the box is the unit square.
 struct SgmPsDerivHooks {
   int (*faceUvBox)(int face, double* uBox, double* vBox) = nullptr;
+  // The break values (normalised parameters, at most capacity) of a surface
+  // in direction 1 (u) or 2 (v) within a break tolerance, as the two entries
+  // of the modeller tools' sampling routine give them; status non-zero on
+  // failure.
+  using ParamBreaksFn = void (*)(const int32_t* surface, const int* direction, const float* tolerance,
+                                 const int* capacity, float* list, int* count, int* status);
+  ParamBreaksFn paramBreaksA = nullptr;
+  ParamBreaksFn paramBreaksB = nullptr;
 };
 
 void SgmPsSetDerivHooks(const SgmPsDerivHooks& hooks);
+const SgmPsDerivHooks& SgmPsGetDerivHooks();
 
 // One evaluation's state; lives on its caller's stack.
 class SgmPsSurfDeriv {

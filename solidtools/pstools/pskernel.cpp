@@ -7,12 +7,13 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmrefentries.h"
-#include "sgm/toolkit/sgmfacearea.h"
+#include "sgm/sgmpsfacearea.h"
 #include "solidtools/pstools/psdisassemble.h"
 #include "sgm/toolkit/sgmsurfrefit.h"
 #include "solidtools/pstools/psevalcurve.h"
 #include "solidtools/pstools/psmodutil.h"
 #include "solidtools/pstools/psrefit.h"
+#include "solidtools/pstools/pssampling.h"
 
 int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
   uBox[0] = 0.0, uBox[1] = 1.0, vBox[0] = 0.0, vBox[1] = 1.0;
@@ -30,6 +31,8 @@ int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
 void PsRegisterEvalHooks() {
   SgmPsDerivHooks hooks;
   hooks.faceUvBox = PsFaceGetUvBox;
+  hooks.paramBreaksA = SURFACE_CHORD_PARAMS;
+  hooks.paramBreaksB = SURFACE_CHORD_PARAMS_B;
   SgmPsSetDerivHooks(hooks);
   GeomEvalRefHooks refs = GeomEvalGetRefHooks();
   refs.modellerCurve = CrvevlDblForm112;
