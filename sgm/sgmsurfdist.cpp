@@ -241,14 +241,15 @@ int SGM_BLOB_BOUNDARY_VERTEX_COUNT(const int32_t* blob, int* count) { return Sgm
 double SgmBlobSurfaceArea(const int32_t* blob) {
   const float cached = srfdReal(blob, 26);
   if (cached >= 0.0f) return cached;
-  // A face of the solid modeller asks the modeller tools; they cache the
-  // area in the blob they are given, here a copy of the caller's.
+  // A face of the solid modeller asks the modeller tools (a positive area
+  // is their answer); they cache the area in the blob they are given, here
+  // a copy of the caller's.
   if (blob[0] == SGM_SURFACE_FORM_CAD_FACE && blob[1] >= SGM_SURFACE_HEADER_LENGTH) {
     std::vector<int32_t> copy(blob, blob + blob[1]);
     int status = 1;
     float area = -1.0f;
     SgmPsSurfaceAreaF(copy.data(), &status, &area);
-    if (status == 0 && area >= 0.0f && std::isfinite(area)) return area;
+    if (status == 0 && area > 0.0f && std::isfinite(area)) return area;
   }
   // A trimmed surface measures its trimmed region.
   if (blob[0] == SGM_SURFACE_FORM_TRIMMED) {
