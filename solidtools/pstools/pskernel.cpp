@@ -14,6 +14,9 @@
 #include "solidtools/pstools/psmodutil.h"
 #include "solidtools/pstools/psrefit.h"
 #include "solidtools/pstools/pssampling.h"
+#include "solidtools/pstools/psbndparam.h"
+#include "solidtools/pstools/psface.h"
+#include "solidtools/pstools/psfacequery.h"
 
 int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
   uBox[0] = 0.0, uBox[1] = 1.0, vBox[0] = 0.0, vBox[1] = 1.0;
@@ -33,6 +36,9 @@ void PsRegisterEvalHooks() {
   hooks.faceUvBox = PsFaceGetUvBox;
   hooks.paramBreaksA = SURFACE_CHORD_PARAMS;
   hooks.paramBreaksB = SURFACE_CHORD_PARAMS_B;
+  hooks.faceVertexCount = PsFaceAskVertices;
+  hooks.surfaceVertices = PS_SRF_VERTEX_SHIM;
+  hooks.projectToFace = SgmPsProjectToFaceF;
   SgmPsSetDerivHooks(hooks);
   GeomEvalRefHooks refs = GeomEvalGetRefHooks();
   refs.modellerCurve = CrvevlDblForm112;

@@ -186,6 +186,8 @@ TEST(SurfaceUvBreaks, DirectionsThroughTheModellerToolsEntry) {
   int nu = -1, nv = -1, status = -1;
   const float tol = 0.01f;
   const int room = 8;
+  const SgmPsDerivHooks saved = SgmPsGetDerivHooks();
+  SgmPsSetDerivHooks(SgmPsDerivHooks{});
   // Without the modeller tools: status 1, nothing listed.
   SURFACE_UV_BREAKS(plane.data(), &tol, &room, &nu, &nv, list.data(), &status);
   EXPECT_EQ(status, 1);
@@ -206,7 +208,7 @@ TEST(SurfaceUvBreaks, DirectionsThroughTheModellerToolsEntry) {
   const std::vector<int32_t> other = geomtest::surfaceBlob(1013, {0});
   SURFACE_UV_BREAKS(other.data(), &tol, &room, &nu, &nv, list.data(), &status);
   EXPECT_EQ(status, 9);
-  SgmPsSetDerivHooks(SgmPsDerivHooks{});
+  SgmPsSetDerivHooks(saved);
 }
 
 }  // namespace
