@@ -8,6 +8,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmsurface.h"
+#include "sgm/sgmcomptrimpierce.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmtrimuvclass.h"
@@ -18,8 +19,8 @@ namespace {
 constexpr double kBoxMargin = 0.05;
 constexpr double kTrimTol = 0.0001;
 constexpr double kDegenerateStep = 0.0005;
-constexpr int kProjectIterations = 40;
 constexpr int kStsNoPoint = 3;
+constexpr int kProjectIterations = 40;
 constexpr int kCodeAlong = 3;
 constexpr int kCodeFailed = 1;
 
@@ -74,8 +75,9 @@ bool inBox(const float* box, double s, double t) {
 // The distance of a member point from the line measured in the plane
 // through the origin perpendicular to d.
 double planeMiss(const double* o, const double* d, const double* p) {
-  double x[3], lambda = 0;
-  if (CompTrimLineToPlane(p, d, o, d, x, &lambda) != 0) return 1e30;
+  const double line[6] = {p[0], p[1], p[2], d[0], d[1], d[2]}, plane[6] = {o[0], o[1], o[2], d[0], d[1], d[2]};
+  double x[3], offset = 0;
+  if (IntersLinPlaDbl(line, plane, x, &offset) != 0) return 1e30;
   const double r[3] = {x[0] - o[0], x[1] - o[1], x[2] - o[2]};
   return std::sqrt(dot3(r, r));
 }
@@ -132,16 +134,6 @@ void solve2(const double* a, const double* b, const double* x, double* p, double
 }
 
 }  // namespace
-
-int CompTrimLineToPlane(const double* linePoint, const double* lineDir, const double* planePoint,
-                        const double* planeNormal, double* intersection, double* param) {
-  const double den = dot3(lineDir, planeNormal);
-  if (std::fabs(den) < 1e-12) return 1;
-  const double r[3] = {planePoint[0] - linePoint[0], planePoint[1] - linePoint[1], planePoint[2] - linePoint[2]};
-  *param = dot3(r, planeNormal) / den;
-  for (int c = 0; c < 3; ++c) intersection[c] = linePoint[c] + *param * lineDir[c];
-  return 0;
-}
 
 void CompTrimProjectToMember(int mode, const double* projection, const int32_t* member, int order, double* work,
                              double* result, double* nearest, int* code) {
@@ -349,8 +341,10 @@ void CompTrimSrfevlDbl(const int32_t* blob, double s, double t, int order, doubl
       if (ln > 0) {
         for (double& x : nrm) x /= ln;
         if (std::fabs(dot3(nrm, d)) > 1e-10) {
-          double x[3], lam = 0;
-          if (CompTrimLineToPlane(q, d, m, nrm, x, &lam) == 0) std::copy(x, x + 3, m);
+          const double line[6] = {q[0], q[1], q[2], d[0], d[1], d[2]};
+          const double plane[6] = {m[0], m[1], m[2], nrm[0], nrm[1], nrm[2]};
+          double x[3], offset = 0;
+          if (IntersLinPlaDbl(line, plane, x, &offset) == 0) std::copy(x, x + 3, m);
         }
       }
     }

@@ -31,11 +31,6 @@ constexpr int SGM_MSG_COMPOSITE_MEMBER_MISSING = 38000136;
 // [0, 1]; mode 0: every entry set to the hit).
 void CompTrimProjectToMember(int mode, const double* projection, const int32_t* member, int order, double* work,
                              double* result, double* nearest, int* code);
-// Line (point, direction) against the plane through a point with a normal:
-// 0 and the intersection with its line parameter, or 1 when the line is
-// parallel to the plane within 1e-12.
-int CompTrimLineToPlane(const double* linePoint, const double* lineDir, const double* planePoint,
-                        const double* planeNormal, double* intersection, double* param);
 // The evaluator: status 0, 2 (degenerate normal) or 3 (no point: the
 // dispatcher reports 1). Order 11 is order 1 without the gap filling.
 void CompTrimSrfevlDbl(const int32_t* blob, double s, double t, int order, double* work, int* status);
