@@ -28,7 +28,10 @@ int SgmGetSurfaceAreaCached(int32_t* blob, float* area) {
     *area = cached;
     return 0;
   }
-  const int id = blob[blob[GEOM_BLOB_BODY_START] - 1];
+  // The entity word right after the first body word: for a solid-modeller
+  // face the id of the stored surface it stands for.
+  const int h = blob[GEOM_BLOB_BODY_START];
+  const int id = h >= 1 && h < blob[GEOM_BLOB_LENGTH] ? blob[h] : 0;
   const int st = SgmGetSurfaceArea(id, area);
   if (st == 0) return 0;
   *area = -1.0f;

@@ -52,15 +52,17 @@ class SgmToolkitMeasureStored : public geomtest::GeomSession {};
 TEST_F(SgmToolkitMeasureStored, CachedAreaAsksTheSurfaceTheBlobNames) {
   const int32_t stored = sgmcurvetest::storeGeomBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, hemisphere(1.0));
   ASSERT_NE(stored, 0);
-  // A blob whose first data word names the stored hemisphere answers its
-  // area, not its own.
+  // A blob whose entity word (the one at the header length, as a
+  // solid-modeller face holds the id of its stored surface there) names the
+  // stored hemisphere answers its area, not its own.
   std::vector<int32_t> naming = cylinder(2, 3);
-  naming[naming[5] - 1] = stored;
+  naming.push_back(stored);
+  naming[1] = static_cast<int32_t>(naming.size());
+  ASSERT_EQ(naming[naming[5]], stored);
   float a = 0;
   ASSERT_EQ(SgmGetSurfaceAreaCached(naming.data(), &a), 0);
   EXPECT_NEAR(a, 2 * kPi, 1e-5);
-  // A blob whose first data word (here the radius) names no surface
-  // answers its own area.
+  // A blob whose entity word names no surface answers its own area.
   std::vector<int32_t> loose = cylinder(2, 3);
   ASSERT_EQ(SgmGetSurfaceAreaCached(loose.data(), &a), 0);
   EXPECT_NEAR(a, 12 * kPi, 1e-4);
