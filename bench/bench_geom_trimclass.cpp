@@ -1,6 +1,7 @@
 // In/out/on classification of random parameter points of a trimmed plane
-// with curved loops (a disc with two holes) at 10^4 and 10^6 points,
-// beside a plain reference: the winding number of the same loops sampled
+// with curved loops (a disc with two holes) at 10^4 and 10^6 points, by
+// the scan-line crossings and by crossing intervals, beside a plain
+// reference: the winding number of the same loops sampled
 // as a polyline and bucketed by rows. Items are points; the cost per point
 // stays flat from the small run to the large one.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmtrimuvclass.h"
 #include "tests/sgm/trimclassfixtures.h"
 
 namespace {
@@ -44,6 +46,22 @@ void BM_InOutOn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+void BM_CrossingIntervals(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto p = points(n);
+  const auto& s = disc();
+  for (auto _ : state) {
+    long inside = 0;
+    for (int i = 0; i < n; ++i) {
+      int nu = 0, nv = 0;
+      double u = 0, v = 0;
+      inside += TrmSfuvioo(2, s.blob.data(), p[2 * i], p[2 * i + 1], 1e-4, &nu, &nv, nullptr, &u, &v) == 0;
+    }
+    benchmark::DoNotOptimize(inside);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 void BM_WindingReference(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const auto p = points(n);
@@ -57,6 +75,7 @@ void BM_WindingReference(benchmark::State& state) {
 }
 
 BENCHMARK(BM_InOutOn)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossingIntervals)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindingReference)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

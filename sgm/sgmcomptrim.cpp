@@ -8,8 +8,10 @@
 
 #include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmsurface.h"
+#include "sgm/sgmcomptrimpierce.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmtrimuvclass.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -17,8 +19,8 @@ namespace {
 constexpr double kBoxMargin = 0.05;
 constexpr double kTrimTol = 0.0001;
 constexpr double kDegenerateStep = 0.0005;
-constexpr int kProjectIterations = 40;
 constexpr int kStsNoPoint = 3;
+constexpr int kProjectIterations = 40;
 constexpr int kCodeAlong = 3;
 constexpr int kCodeFailed = 1;
 
@@ -73,8 +75,9 @@ bool inBox(const float* box, double s, double t) {
 // The distance of a member point from the line measured in the plane
 // through the origin perpendicular to d.
 double planeMiss(const double* o, const double* d, const double* p) {
-  double x[3], lambda = 0;
-  if (CompTrimLineToPlane(p, d, o, d, x, &lambda) != 0) return 1e30;
+  const double line[6] = {p[0], p[1], p[2], d[0], d[1], d[2]}, plane[6] = {o[0], o[1], o[2], d[0], d[1], d[2]};
+  double x[3], offset = 0;
+  if (IntersLinPlaDbl(line, plane, x, &offset) != 0) return 1e30;
   const double r[3] = {x[0] - o[0], x[1] - o[1], x[2] - o[2]};
   return std::sqrt(dot3(r, r));
 }
@@ -88,8 +91,8 @@ bool trimmedAccepts(const int32_t* member, const double* o, const double* d, dou
   const double u = getDouble(reinterpret_cast<const int32_t*>(work), 2);
   const double v = getDouble(reinterpret_cast<const int32_t*>(work), 3);
   double uo = u, vo = v;
-  const int code = TrmSfuvioo(1, member, u, v, kTrimTol, &uo, &vo);
-  if (code == 0 || code == -10) return true;
+  int nu = 0, nv = 0;
+  if (TrmSfuvioo(1, member, u, v, kTrimTol, &nu, &nv, nullptr, &uo, &vo) == 0) return true;
   double r[SGM_SURFACE_RESULT_DOUBLES] = {};
   int st = 0;
   SrfevlDbl(member, uo, vo, 0, r, &st);
@@ -131,34 +134,6 @@ void solve2(const double* a, const double* b, const double* x, double* p, double
 }
 
 }  // namespace
-
-int CompTrimLineToPlane(const double* linePoint, const double* lineDir, const double* planePoint,
-                        const double* planeNormal, double* intersection, double* param) {
-  const double den = dot3(lineDir, planeNormal);
-  if (std::fabs(den) < 1e-12) return 1;
-  const double r[3] = {planePoint[0] - linePoint[0], planePoint[1] - linePoint[1], planePoint[2] - linePoint[2]};
-  *param = dot3(r, planeNormal) / den;
-  for (int c = 0; c < 3; ++c) intersection[c] = linePoint[c] + *param * lineDir[c];
-  return 0;
-}
-
-int TrmSfuvioo(int, const int32_t* surface, double u, double v, double, double* uo, double* vo) {
-  *uo = u, *vo = v;
-  if (!SgmBlobIsTrimmed(surface)) {
-    if (u >= 0 && u <= 1 && v >= 0 && v <= 1) return 0;
-    *uo = std::clamp(u, 0.0, 1.0), *vo = std::clamp(v, 0.0, 1.0);
-    return -20;
-  }
-  int code = 0;
-  SgmClassifyUvOnSurface(surface, u, v, &code);
-  if (code == 0) return 0;
-  if (code == 1) return -10;
-  double t = 0;
-  int loop = 0, segment = 0;
-  CLOSEST_POINT_TO_BOUNDARY_DBL(surface, &u, &v, uo, vo, &t, &loop, &segment);
-  if (loop == 0) *uo = std::clamp(u, 0.0, 1.0), *vo = std::clamp(v, 0.0, 1.0);
-  return -20;
-}
 
 void CompTrimProjectToMember(int mode, const double* projection, const int32_t* member, int order, double* work,
                              double* result, double* nearest, int* code) {
@@ -247,7 +222,8 @@ void CompTrimSrfevlDbl(const int32_t* blob, double s, double t, int order, doubl
   bool extrapolate = false;
   if (blob[0] == SGM_SURFACE_FORM_COMPOSITE_TRIM) {
     double so = s, to = t;
-    if (TrmSfuvioo(2, base, s, t, kTrimTol, &so, &to) != 0) {
+    int nu = 0, nv = 0;
+    if (TrmSfuvioo(2, base, s, t, kTrimTol, &nu, &nv, nullptr, &so, &to) != 0) {
       double q[SGM_SURFACE_RESULT_DOUBLES] = {};
       int st = 0;
       SrfevlDbl(base, so, to, 1, q, &st);
@@ -365,8 +341,10 @@ void CompTrimSrfevlDbl(const int32_t* blob, double s, double t, int order, doubl
       if (ln > 0) {
         for (double& x : nrm) x /= ln;
         if (std::fabs(dot3(nrm, d)) > 1e-10) {
-          double x[3], lam = 0;
-          if (CompTrimLineToPlane(q, d, m, nrm, x, &lam) == 0) std::copy(x, x + 3, m);
+          const double line[6] = {q[0], q[1], q[2], d[0], d[1], d[2]};
+          const double plane[6] = {m[0], m[1], m[2], nrm[0], nrm[1], nrm[2]};
+          double x[3], offset = 0;
+          if (IntersLinPlaDbl(line, plane, x, &offset) == 0) std::copy(x, x + 3, m);
         }
       }
     }

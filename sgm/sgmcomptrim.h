@@ -31,17 +31,6 @@ constexpr int SGM_MSG_COMPOSITE_MEMBER_MISSING = 38000136;
 // [0, 1]; mode 0: every entry set to the hit).
 void CompTrimProjectToMember(int mode, const double* projection, const int32_t* member, int order, double* work,
                              double* result, double* nearest, int* code);
-// Line (point, direction) against the plane through a point with a normal:
-// 0 and the intersection with its line parameter, or 1 when the line is
-// parallel to the plane within 1e-12.
-int CompTrimLineToPlane(const double* linePoint, const double* lineDir, const double* planePoint,
-                        const double* planeNormal, double* intersection, double* param);
-// Classification of (u, v) against the trimming of a surface, tolerance
-// tol: 0 inside, -10 on the boundary, -20 outside; for a point not inside
-// the nearest (u', v') of the domain (else (u, v) itself). Untrimmed
-// surfaces answer 0 inside the unit square.
-int TrmSfuvioo(int mode, const int32_t* surface, double u, double v, double tol, double* uo, double* vo);
-
 // The evaluator: status 0, 2 (degenerate normal) or 3 (no point: the
 // dispatcher reports 1). Order 11 is order 1 without the gap filling.
 void CompTrimSrfevlDbl(const int32_t* blob, double s, double t, int order, double* work, int* status);

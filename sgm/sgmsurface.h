@@ -102,8 +102,10 @@ int IN_OUT_ON_SHIM(const int32_t* blob, float u, float v, int* code);
 void MDPTSF_KERNEL_E3(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
                       double* result);
 void MDPTSF_KERNEL_E4(const double* point, const int32_t* blob, double* u, double* v, double* result);
-// Area of a surface: word 26 when it is not negative, else integrated over
-// the unit parameter square (the blob is not written); -1 when the surface
+// Area of a surface: word 26 when it is not negative; for a face of the
+// solid modeller (form 1010) the modeller tools' area (SgmPsSurfaceAreaF)
+// when they give one; else integrated over the unit parameter square (the
+// blob is not written: its holder caches the area); -1 when the surface
 // cannot be evaluated.
 double SgmBlobSurfaceArea(const int32_t* blob);
 

@@ -11,10 +11,12 @@
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmps.h"
+#include "sgm/sgmpsfacearea.h"
 #include "sgm/sgmrefentries.h"
 #include "sgm/sgmtopo.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurftrim.h"
+#include "sgm/sgmtrimvertices.h"
 #include "utilities/memory/mempool.h"
 
 namespace {
@@ -239,6 +241,16 @@ int SGM_BLOB_BOUNDARY_VERTEX_COUNT(const int32_t* blob, int* count) { return Sgm
 double SgmBlobSurfaceArea(const int32_t* blob) {
   const float cached = srfdReal(blob, 26);
   if (cached >= 0.0f) return cached;
+  // A face of the solid modeller asks the modeller tools (a positive area
+  // is their answer); they cache the area in the blob they are given, here
+  // a copy of the caller's.
+  if (blob[0] == SGM_SURFACE_FORM_CAD_FACE && blob[1] >= SGM_SURFACE_HEADER_LENGTH) {
+    std::vector<int32_t> copy(blob, blob + blob[1]);
+    int status = 1;
+    float area = -1.0f;
+    SgmPsSurfaceAreaF(copy.data(), &status, &area);
+    if (status == 0 && area > 0.0f && std::isfinite(area)) return area;
+  }
   // A trimmed surface measures its trimmed region.
   if (blob[0] == SGM_SURFACE_FORM_TRIMMED) {
     const int n = 9, nsub = 1, nvals = 1;
@@ -293,9 +305,11 @@ void SgmBoxsrf2(const int32_t* blob, int nu, int nv, float* box) {
       any = true;
     }
   if (trimmed) {
-    std::vector<float> vertices;
-    SgmTrimLoopVertices(blob, &vertices);
-    for (size_t k = 0; k + 5 <= vertices.size(); k += 5) fold(vertices.data() + k);
+    int edges = 0, n = 0;
+    EDGE_LOOP_COUNT(blob, &edges);
+    std::vector<float> vertices(5 * static_cast<size_t>(std::max(edges, 0)));
+    if (edges > 0) TRIM_LOOP_SAMPLE(blob, &n, vertices.data());
+    for (int k = 0; k < n; ++k) fold(vertices.data() + 5 * k);
   }
   if (!any) {
     for (int k = 0; k < 6; ++k) box[k] = 0.0f;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geom/eval/evalrefhooks.h"
+#include "geom/eval/sgmpsderiv.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmrefentries.h"
@@ -206,8 +207,10 @@ void srfnWriteCandidates(const std::vector<double>& c, int* count, double* candi
 }
 
 // Candidates of a CAD face: the grid's stored ones, else the stored face's
-// vertex points projected onto the surface.
-int srfnCadCandidates(int face, const int32_t* blob, MemWordIndex grid, std::vector<double>* out) {
+// vertex points projected onto the surface, else (no face id) the count
+// vertices the modeller tools give; a vertex they leave unwritten lies too
+// far away to be chosen.
+int srfnCadCandidates(int face, const int32_t* blob, MemWordIndex grid, int count, std::vector<double>* out) {
   out->clear();
   if (grid != 0) {
     const int32_t* rec = MemElementAddress(grid);
@@ -220,7 +223,13 @@ int srfnCadCandidates(int face, const int32_t* blob, MemWordIndex grid, std::vec
     out->assign(c, c + 5 * std::max(0, n));
     return 0;
   }
-  if (face == 0) return 3;
+  if (face == 0) {
+    const auto surfaceVertices = SgmPsGetDerivHooks().surfaceVertices;
+    if (surfaceVertices == nullptr || count <= 0) return 0;
+    out->assign(5 * static_cast<size_t>(count), 1e30);
+    surfaceVertices(blob, &count, out->data());
+    return 0;
+  }
   int n = 0, status = 0;
   SgmBlobSurfaceVertexCount(blob, &n);
   std::vector<int> ids(static_cast<size_t>(std::max(0, n)));
@@ -242,6 +251,12 @@ int srfnCadCandidates(int face, const int32_t* blob, MemWordIndex grid, std::vec
     out->insert(out->end(), {s[0], s[1], s[2], uo, vo});
   }
   return 0;
+}
+
+// The vertex count of a CAD face, 0 when it cannot be had.
+int srfnCadVertexCount(const int32_t* blob) {
+  int n = 0;
+  return SgmBlobSurfaceVertexCount(blob, &n) == 0 ? n : 0;
 }
 
 void srfnNearestTrimmed(int face, const int32_t* blob, MemWordIndex grid, bool first, const double* point,
@@ -277,8 +292,8 @@ void srfnNearestTrimmed(int face, const int32_t* blob, MemWordIndex grid, bool f
     return;
   }
   std::vector<double> c;
-  if (blob[0] == SGM_SURFACE_FORM_CAD_FACE && first) {
-    const int st = srfnCadCandidates(face, blob, grid, &c);
+  if (blob[0] == SGM_SURFACE_FORM_CAD_FACE) {
+    const int st = first ? srfnCadCandidates(face, blob, grid, count, &c) : srfnCadCandidates(0, blob, 0, count, &c);
     if (st != 0) {
       *status = st;
       return;
@@ -297,12 +312,21 @@ int SgmBlobSurfaceVertexCount(const int32_t* blob, int* count) {
   if (blob == nullptr || count == nullptr) return 1;
   *count = 0;
   if (blob[0] == SGM_SURFACE_FORM_CAD_FACE) {
+    // The stored surface tied to the face's model tag, else the modeller's
+    // face by its tag.
     int entity = 0;
-    const int st = SgmBlobGetModelTagEntity(blob, &entity);
-    if (st != 0) return st;
-    int status = 0;
-    const int rc = SgmDbGetNumVerticesSurface(entity, count, &status);
-    return rc != 0 ? rc : status;
+    if (SgmBlobGetModelTagEntity(blob, &entity) == 0) {
+      int status = 0;
+      const int rc = SgmDbGetNumVerticesSurface(entity, count, &status);
+      return rc != 0 ? rc : status;
+    }
+    int tag = 0;
+    if (const int st = SgmBlobGetCadTag(blob, &tag)) return st;
+    const auto faceVertexCount = SgmPsGetDerivHooks().faceVertexCount;
+    if (faceVertexCount == nullptr) return 1;
+    const int st = faceVertexCount(tag, count);
+    if (st != 0) *count = 0;
+    return st;
   }
   const int32_t* base = blob;
   if (GeomEvalBaseSurface(blob, &base) != 0) return 1;
@@ -332,7 +356,10 @@ int SgmBlobSurfaceVertexCount(const int32_t* blob, int* count) {
 
 void TRIM_VERTEX_CANDIDATES_B(const int32_t* blob, int* count, double* candidates) {
   std::vector<double> c;
-  srfnCandidates(blob, 0, false, &c);
+  if (blob[0] == SGM_SURFACE_FORM_CAD_FACE)
+    srfnCadCandidates(0, blob, 0, srfnCadVertexCount(blob), &c);
+  else
+    srfnCandidates(blob, 0, false, &c);
   srfnWriteCandidates(c, count, candidates);
 }
 
@@ -353,7 +380,7 @@ void TRIM_VERTEX_CANDIDATES(const int* face, const int32_t* blob, const MemWordI
   std::vector<double> c;
   *status = 0;
   if (blob[0] == SGM_SURFACE_FORM_CAD_FACE) {
-    *status = srfnCadCandidates(*face, blob, *grid, &c);
+    *status = srfnCadCandidates(*face, blob, *grid, srfnCadVertexCount(blob), &c);
     if (*status != 0) return;
   } else {
     srfnCandidates(blob, 0, false, &c);

@@ -30,15 +30,6 @@ TrimFrac trimFracOf(const SgmTrimData& trim) {
   return {std::fabs(du) >= 1e-20 ? du : 1.0, std::fabs(dv) >= 1e-20 ? dv : 1.0};
 }
 
-// Segment point in box fractions with first and second derivatives.
-void trimSegmentPoint(const SgmTrimData& trim, const int32_t* seg, double t, double u[3], double v[3]) {
-  const TrimFrac f = trimFracOf(trim);
-  trimHermite(seg, t, u);
-  trimHermite(seg + 4, t, v);
-  u[0] -= trim.umin, v[0] -= trim.vmin;
-  for (int k = 0; k < 3; ++k) u[k] /= f.du, v[k] /= f.dv;
-}
-
 struct TrimNearest {
   double u = 0.0, v = 0.0, t = 0.0, dist2 = HUGE_VAL;
   int loop = 0, segment = 0;
@@ -201,34 +192,6 @@ void SgmTrimOuterLoopPoint(const int32_t* blob, double* u, double* v) {
   const TrimNearest near = trimNearest(trim, 0, 1, c, d);
   if (near.loop == 0) return;
   PatchOrientationUnmap(blob[4], near.u, near.v, u, v);
-}
-
-void SgmTrimLoopVertices(const int32_t* blob, std::vector<float>* out) {
-  out->clear();
-  SgmTrimData trim;
-  if (!SgmTrimDataOf(blob, &trim) || trim.edges == nullptr) return;
-  const int32_t* end = blob + blob[1];
-  const int32_t* e = trim.edges;
-  for (int l = 0; l < trim.loops; ++l) {
-    if (e >= end) return;
-    const int edges = *e++;
-    if (edges < 0 || end - e < edges) return;
-    int first = 0;
-    for (int k = 0; k < edges; ++k) {
-      if (first >= trim.loop[l].count) break;
-      double pu[3], pv[3], u, v;
-      trimSegmentPoint(trim, trim.loop[l].segments + 12 * first, 0.0, pu, pv);
-      PatchOrientationUnmap(blob[4], pu[0], pv[0], &u, &v);
-      float p[3];
-      int st = 0;
-      SgmSurfaceEvaluate(blob, static_cast<float>(u), static_cast<float>(v), 0, p, &st);
-      if (st != 1) {
-        out->insert(out->end(), {p[0], p[1], p[2], static_cast<float>(u), static_cast<float>(v)});
-      }
-      first += std::max(0, e[k]);
-    }
-    e += edges;
-  }
 }
 
 void IN_OUT_ON(const int32_t* blob, const float* u, const float* v, int* code) {

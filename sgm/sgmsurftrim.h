@@ -21,6 +21,3 @@ void SgmTrimUvToBox(const int32_t* blob, double u, double v, double* c, double* 
 // Moves (u, v), first clamped to [0, 1], to the nearest point of the outer
 // loop when it lies outside that loop (holes are not considered).
 void SgmTrimOuterLoopPoint(const int32_t* blob, double* u, double* v);
-// Loop vertices of a trimmed surface: the start of each trimming edge, five
-// floats each (x, y, z, u, v).
-void SgmTrimLoopVertices(const int32_t* blob, std::vector<float>* out);

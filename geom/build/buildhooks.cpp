@@ -199,9 +199,12 @@ void GeomBuildCurveProjectOntoSurface(int32_t* curve, int32_t* surface, const in
 }
 
 int GeomBuildTrimUvInOutOn(int mode, const int32_t* surface, double u, double v, double tol, double* uo, double* vo) {
-  if (gGeomBuildHooks.trimUvInOutOn) return gGeomBuildHooks.trimUvInOutOn(mode, surface, u, v, tol, uo, vo);
+  if (gGeomBuildHooks.trimUvInOutOn) {
+    int nu = 0, nv = 0;
+    return gGeomBuildHooks.trimUvInOutOn(mode, surface, u, v, tol, &nu, &nv, nullptr, uo, vo);
+  }
   *uo = std::clamp(u, 0.0, 1.0), *vo = std::clamp(v, 0.0, 1.0);
-  return (*uo == u && *vo == v) ? 0 : -20;
+  return (*uo == u && *vo == v) ? 0 : 1;
 }
 
 void GeomBuildLeastSquaresPlane(int32_t* blob, const int* isCurve, float* plane, int* status) {

@@ -67,12 +67,13 @@ struct GeomBuildHooks {
   void (*curveProjectOntoSurface)(int32_t* curve, int32_t* surface, const int* closedU, const int* closedV,
                                   const int* poleDirection, const int* poleFlags, float* work, int* segmentCount,
                                   float* segments) = nullptr;
-  // Classifies (u, v) against the trimming of the surface within the
-  // tolerance (mode as the trimming classification takes it): 0 inside,
-  // -10 on the boundary, -20 outside; (uo, vo) the pair to evaluate in its
-  // place (the nearest point of the domain for a point not inside).
-  int (*trimUvInOutOn)(int mode, const int32_t* surface, double u, double v, double tol, double* uo,
-                       double* vo) = nullptr;
+  // Classifies (u, v) against the trimming loops of the surface within the
+  // tolerance by crossing intervals (type 1 the outer loop, 2 all loops;
+  // 11 and 12 also write the interval ends into list): 0 inside, 1 outside,
+  // -1 in a hole; (uOut, vOut) the pair to evaluate in its place (the
+  // nearest point of the loop that excluded it).
+  int (*trimUvInOutOn)(int type, const int32_t* surface, double u, double v, double tol, int* nU, int* nV, double* list,
+                       double* uOut, double* vOut) = nullptr;
   // Least-squares plane of a curve blob (isCurve 1) or of the geometry the
   // blob holds: a point on it and a normal (not necessarily unit) into
   // plane (6 reals); status 0, or non-zero when it cannot be fitted.
@@ -143,7 +144,7 @@ void GeomBuildCurveProjectOntoSurface(int32_t* curve, int32_t* surface, const in
                                       const int* poleDirection, const int* poleFlags, int* segmentCount,
                                       float* segments);
 // The trimming entry's answer; without one, (u, v) clamped to the unit
-// square (0 when it was inside, else -20).
+// square (0 when it was inside, else 1).
 int GeomBuildTrimUvInOutOn(int mode, const int32_t* surface, double u, double v, double tol, double* uo, double* vo);
 // The iso-line entry's answer; without one, the span's two ends.
 void GeomBuildSurfaceIsoLineBreaks(const int* dir, const float* fixed, const float* start, const float* end,

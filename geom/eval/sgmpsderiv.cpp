@@ -25,6 +25,7 @@ int derivClearLastError(int code) {
 }  // namespace
 
 void SgmPsSetDerivHooks(const SgmPsDerivHooks& hooks) { derivHooks() = hooks; }
+const SgmPsDerivHooks& SgmPsGetDerivHooks() { return derivHooks(); }
 
 double SgmVecDot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 

@@ -5,14 +5,34 @@
 
 #include <cstdint>
 
-// What the derivatives take from the layer that holds the kernel tools:
+// What the evaluators take from the layer that holds the kernel tools:
 // the parameter box of a face (u low, u high; v low, v high), 0 or a kernel
 // error code. Without an entry the box is the unit square.
 struct SgmPsDerivHooks {
   int (*faceUvBox)(int face, double* uBox, double* vBox) = nullptr;
+  // The number of vertices of a modeller face (by its tag): 0 or the
+  // modeller's error code.
+  int (*faceVertexCount)(int face, int* count) = nullptr;
+  // The first n boundary vertices of a solid-modeller face blob, five
+  // doubles each (x, y, z, u, v) (PS_SRF_VERTEX_SHIM); returns 0.
+  int (*surfaceVertices)(const int32_t* blob, const int* n, double* out) = nullptr;
+  // The point of edge edgeNumber of a solid-modeller face blob nearest to
+  // point (t the normalised edge parameter), its (u, v) and the surface
+  // there to order (SgmPsProjectToFaceF, every argument by reference).
+  void (*projectToFace)(const int32_t* blob, const double* point, const int* edgeNumber, const double* t,
+                        const int* order, double* u, double* v, double* xyz, int* status) = nullptr;
+  // The break values (normalised parameters, at most capacity) of a surface
+  // in direction 1 (u) or 2 (v) within a break tolerance, as the two entries
+  // of the modeller tools' sampling routine give them; status non-zero on
+  // failure.
+  using ParamBreaksFn = void (*)(const int32_t* surface, const int* direction, const float* tolerance,
+                                 const int* capacity, float* list, int* count, int* status);
+  ParamBreaksFn paramBreaksA = nullptr;
+  ParamBreaksFn paramBreaksB = nullptr;
 };
 
 void SgmPsSetDerivHooks(const SgmPsDerivHooks& hooks);
+const SgmPsDerivHooks& SgmPsGetDerivHooks();
 
 // One evaluation's state; lives on its caller's stack.
 class SgmPsSurfDeriv {

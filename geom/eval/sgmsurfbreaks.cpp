@@ -7,6 +7,7 @@
 
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmgeotol.h"
+#include "geom/eval/sgmpsderiv.h"
 #include "geom/eval/sgmsortmerge.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfmapped.h"
@@ -179,4 +180,39 @@ void SURFACE_SAMPLE_ARRAYS(const int32_t* blob, const int* capacity, float* list
   else
     MEM_FREE_REAL(&copy);
   breaksWrite(lists, list, nu, nv);
+}
+
+namespace {
+
+void sbParamBreaks(SgmPsDerivHooks::ParamBreaksFn fn, const int32_t* surface, const int* direction,
+                   const float* tolerance, const int* capacity, float* list, int* count, int* status) {
+  *count = 0;
+  if (fn == nullptr) {
+    *status = 1;
+    return;
+  }
+  fn(surface, direction, tolerance, capacity, list, count, status);
+}
+
+}  // namespace
+
+void SRF_PARAM_BREAKS_A(const int32_t* surface, const int* direction, const float* tolerance, const int* capacity,
+                        float* list, int* count, int* status) {
+  sbParamBreaks(SgmPsGetDerivHooks().paramBreaksA, surface, direction, tolerance, capacity, list, count, status);
+}
+
+void SRF_PARAM_BREAKS_B(const int32_t* surface, const int* direction, const float* tolerance, const int* capacity,
+                        float* list, int* count, int* status) {
+  sbParamBreaks(SgmPsGetDerivHooks().paramBreaksB, surface, direction, tolerance, capacity, list, count, status);
+}
+
+void SURFACE_UV_BREAKS(const int32_t* blob, const float* tolerance, const int* capacity, int* nu, int* nv, float* list,
+                       int* status) {
+  *status = 0;
+  *nu = *nv = 0;
+  const int u = 1, v = 2;
+  SRF_PARAM_BREAKS_A(blob, &u, tolerance, capacity, list, nu, status);
+  if (*status != 0) return;
+  const int left = *capacity - *nu;
+  SRF_PARAM_BREAKS_A(blob, &v, tolerance, &left, list + *nu, nv, status);
 }

@@ -26,3 +26,16 @@ void SURFACE_COLLAPSED_EDGES(const int32_t* blob, int* kind, int* flags, int* st
 // Any other form, a copy that fails and a list that does not fit give
 // 0, 1 | 0, 1.
 void SURFACE_SAMPLE_ARRAYS(const int32_t* blob, const int* capacity, float* list, int* nu, int* nv, MemWordIndex* kept);
+
+// The two entries of the modeller tools' break-value routine (surface,
+// direction 1 u or 2 v, break tolerance, capacity, list, count, status),
+// reached through SgmPsDerivHooks; without the entry status 1 and count 0.
+void SRF_PARAM_BREAKS_A(const int32_t* surface, const int* direction, const float* tolerance, const int* capacity,
+                        float* list, int* count, int* status);
+void SRF_PARAM_BREAKS_B(const int32_t* surface, const int* direction, const float* tolerance, const int* capacity,
+                        float* list, int* count, int* status);
+// Break lists through the first entry: the u values (nu of them, at most
+// capacity) then the v values in the room left (nv); status 0 or the first
+// non-zero status of a direction.
+void SURFACE_UV_BREAKS(const int32_t* blob, const float* tolerance, const int* capacity, int* nu, int* nv, float* list,
+                       int* status);

@@ -6,6 +6,8 @@
 
 #include "geom/eval/sgmuvcurve.h"
 
+#include "geom/eval/sgmbasis.h"
+
 namespace {
 
 constexpr int32_t kUvCurveForm = 110;
@@ -112,4 +114,56 @@ void UV_CURVE_NEAREST_POINT_DBL(const int32_t* curve, const int* code, const flo
                              {1 - a, 1 - b}, {1 - b, 1 - a}, {b, 1 - a}, {1 - a, b}};
   *uo = back[oc][0], *vo = back[oc][1], *t = found.t, *segment = at;
   *status = 0;
+}
+
+void EDGE_CURVE_UV_AT_PARAMETER(const int32_t* curve, const double* t, double* u, double* v, int* status) {
+  *status = 1;
+  if (curve == nullptr || curve[0] != 110) return;
+  const long long length = curve[1];
+  const int h = curve[5];
+  if (h < 1 || h + 3 > length) return;
+  const auto real = [curve](long long i) {
+    float f;
+    std::memcpy(&f, curve + i, sizeof f);
+    return static_cast<double>(f);
+  };
+  const int kind = curve[h - 1];
+  if (kind == 1 || kind == 11) {
+    // An iso-parameter line: the fixed value, and t along the other
+    // parameter.
+    const double c = real(h + 2);
+    *u = curve[h + 1] == 1 ? c : *t;
+    *v = curve[h + 1] == 1 ? *t : c;
+    *status = 0;
+    return;
+  }
+  if (kind != 2 && kind != 12) return;
+  const int n = curve[h + 1];
+  // Breakpoints from word h + 2, then 8 reals a segment.
+  if (n < 1 || h + n + 3 + 8LL * n > length) return;
+  const auto brk = [&](int i) { return real(h + 1 + i); };  // i = 1 .. n + 1
+  int seg = n;
+  for (int i = 1; i <= n; ++i)
+    if (*t <= brk(i + 1)) {
+      seg = i;
+      break;
+    }
+  while (std::fabs(brk(seg + 1) - brk(seg)) <= 1e-20) {
+    if (seg == n) return;
+    ++seg;
+  }
+  *status = 0;
+  const double start = brk(seg), end = brk(seg + 1);
+  const double s = (*t - start) / (end - start);
+  double hb[4];
+  const int one = 1;
+  HERMITE_BASIS(&s, &one, hb);
+  const long long base = h + n + 3 + 8LL * (seg - 1);
+  double uu = 0.0, vv = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    uu += hb[k] * real(base + k);
+    vv += hb[k] * real(base + 4 + k);
+  }
+  *u = uu;
+  *v = vv;
 }

@@ -13,3 +13,14 @@
 // segment comes within 10 of the point.
 void UV_CURVE_NEAREST_POINT_DBL(const int32_t* curve, const int* code, const float* box, const double* u,
                                 const double* v, double* uo, double* vo, double* t, int* segment, int* status);
+
+// The parameter-plane point (u, v) of an edge curve of form 110 at t: for
+// an iso-parameter line (kinds 1 and 11) the fixed value and t; for one
+// holding 2-coordinate Hermite segments (kinds 2 and 12) at t in breakpoint
+// units, on the first segment
+// whose end breakpoint is not below t (the last one past the end), passing
+// over segments of zero length; not clamped, so t outside the breakpoints
+// extrapolates the end segments. status 0; 1 for another form or kind, no
+// segments, data that run past the blob, or only segments of zero length
+// from the one found on.
+void EDGE_CURVE_UV_AT_PARAMETER(const int32_t* curve, const double* t, double* u, double* v, int* status);

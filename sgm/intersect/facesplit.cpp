@@ -15,7 +15,7 @@
 #include "sgm/intersect/looptables.h"
 #include "sgm/intersect/trimsplit.h"
 #include "sgm/sgmsurface.h"
-#include "sgm/toolkit/sgmtrimvertices.h"
+#include "sgm/sgmtrimvertices.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "sgm/intersect/curveposition.h"
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/sgmsurftrim.h"
-#include "sgm/toolkit/sgmtrimvertices.h"
+#include "sgm/sgmtrimvertices.h"
 
 namespace {
 

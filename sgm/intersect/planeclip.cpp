@@ -10,7 +10,7 @@
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"
 #include "sgm/sgmsurface.h"
-#include "sgm/toolkit/sgmtrimvertices.h"
+#include "sgm/sgmtrimvertices.h"
 #include "utilities/memory/mempool.h"
 
 namespace {

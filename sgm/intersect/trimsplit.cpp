@@ -16,7 +16,7 @@
 #include "sgm/intersect/surfacesplit.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmsegchain.h"
-#include "sgm/toolkit/sgmtrimvertices.h"
+#include "sgm/sgmtrimvertices.h"
 
 namespace {
 

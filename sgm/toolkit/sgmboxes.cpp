@@ -7,7 +7,7 @@
 #include "geom/build/spansample.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
-#include "sgm/sgmcomptrim.h"
+#include "sgm/sgmtrimuvclass.h"
 #include "sgm/toolkit/sgmtkreport.h"
 
 namespace {
@@ -84,8 +84,11 @@ void SGM_BOXSRF(const int32_t* blob, float* box) {
   bool any = false;
   for (int j = 0; j < 5; ++j)
     for (int i = 0; i < 5; ++i) {
+      const int type = 1;
+      const double u0 = static_cast<float>(i) * d, v0 = static_cast<float>(j) * d, tol = 1e-5;
       double u = 0.0, v = 0.0;
-      TrmSfuvioo(1, blob, static_cast<float>(i) * d, static_cast<float>(j) * d, 1e-5, &u, &v);
+      int nu = 0, nv = 0;
+      SGM_TRM_SF_UV_IN_OUT_ON(&type, blob, &u0, &v0, &tol, &nu, &nv, nullptr, &u, &v);
       float p[24];
       int st = 0;
       SgmSurfaceEvaluate(blob, static_cast<float>(u), static_cast<float>(v), 0, p, &st);

@@ -8,6 +8,8 @@
 
 #include "geom/build/spansample.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmpsderiv.h"
+#include "geom/eval/sgmsurfbreaks.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 #include "sgm/toolkit/sgmbreakpoints.h"
@@ -194,6 +196,16 @@ void SURFACE_SPLIT_UV(const int32_t* blob, const float* tol, const int* room, in
                       int* status) {
   *status = 0;
   *nu = *nv = 0;
+  // The modeller tools' sampling routine, second entry, u then v.
+  if (SgmPsGetDerivHooks().paramBreaksB != nullptr) {
+    const int u = 1, v = 2;
+    SRF_PARAM_BREAKS_B(blob, &u, tol, room, list, nu, status);
+    if (*status != 0) return;
+    const int left = *room - *nu;
+    SRF_PARAM_BREAKS_B(blob, &v, tol, &left, list + *nu, nv, status);
+    return;
+  }
+  // Without them: the span subdivision of the middle iso-lines.
   const int half = std::max(*room / 2, 2);
   // Along the middle iso-lines of the parameter square.
   const float lines[2][12] = {{0, 1, 1, 1, 0.5f, 0.5f, 0, 0, 0, 1, 0.5f, 0.5f},

@@ -23,7 +23,10 @@ void LSQ_PLANE_SOLVE(const double* matrix, double* rhs, int* singular);
 // parameters, at most cap); m the number delivered.
 void LSQ_PLANE_SAMPLE(const int32_t* blob, const int* kind, const int* cap, int* m, float* points);
 // Break parameters of a surface within the tolerance: nu values along u
-// then nv along v, room in all; status 0.
+// then nv along v, room in all. Through the modeller tools' break-value
+// routine (SRF_PARAM_BREAKS_B) when they are there, with its first
+// non-zero status; otherwise the span subdivision of the middle iso-lines
+// (status 0).
 void SURFACE_SPLIT_UV(const int32_t* blob, const float* tol, const int* room, int* nu, int* nv, float* list,
                       int* status);
 

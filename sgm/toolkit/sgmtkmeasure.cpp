@@ -2,6 +2,7 @@
 
 #include "geom/math/blobheader.h"
 #include "sgm/sgmblob.h"
+#include "sgm/sgmcadtag.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"
 
@@ -29,10 +30,18 @@ int SgmGetSurfaceAreaCached(int32_t* blob, float* area) {
     *area = cached;
     return 0;
   }
-  // Only a surface reference names a stored surface after its header; the
-  // same word of any other blob is geometry data or a modeller's tag.
+  // A surface reference names its stored surface after the header, and a
+  // solid-modeller face stands for the stored surface of its model tag; the
+  // same words of any other blob are geometry data.
+  int id = 0;
   if (blob[0] == SGM_FORM_SURFACE_REFERENCE) {
-    const int st = SgmGetSurfaceArea(blob[blob[GEOM_BLOB_BODY_START]], area);
+    const int h = blob[GEOM_BLOB_BODY_START];
+    id = h >= 1 && h < blob[GEOM_BLOB_LENGTH] ? blob[h] : 0;
+  } else if (SgmBlobIsCadLinked(blob) && blob[0] != 112 && SgmBlobGetModelTagEntity(blob, &id) != 0) {
+    id = 0;
+  }
+  if (id > 0) {
+    const int st = SgmGetSurfaceArea(id, area);
     if (st == 0) return 0;
     *area = -1.0f;
     if (st != kTkNoSurface) return st;

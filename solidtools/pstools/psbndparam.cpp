@@ -9,6 +9,7 @@
 #include "db/pref/dbpref.h"
 #include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmuvcurve.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadplace.h"
 #include "sgm/sgmcadtag.h"
@@ -330,34 +331,5 @@ void SgmPsProjectToFaceF(const int32_t* blob, const double* point, const int* ed
 }
 
 void FORM110_UV_EVAL(const int32_t* curve, const double* t, double* u, double* v, int* status) {
-  *status = 1;
-  if (curve[0] != 110) return;
-  const int h = curve[5];
-  const int n = curve[h + 1];
-  if (n < 1) return;
-  const auto brk = [&](int i) { return static_cast<double>(word(curve, h + 1 + i)); };  // i = 1..n+1
-  int seg = n;
-  for (int i = 1; i <= n; ++i)
-    if (*t <= brk(i + 1)) {
-      seg = i;
-      break;
-    }
-  while (std::fabs(brk(seg + 1) - brk(seg)) <= 1e-20) {
-    if (seg == n) return;
-    ++seg;
-  }
-  *status = 0;
-  const double start = brk(seg), end = brk(seg + 1);
-  const double s = (*t - start) / (end - start);
-  double hb[4];
-  const int one = 1;
-  HERMITE_BASIS(&s, &one, hb);
-  const int base = h + n + 3 + 8 * (seg - 1);
-  double uu = 0.0, vv = 0.0;
-  for (int k = 0; k < 4; ++k) {
-    uu += hb[k] * word(curve, base + k);
-    vv += hb[k] * word(curve, base + 4 + k);
-  }
-  *u = uu;
-  *v = vv;
+  EDGE_CURVE_UV_AT_PARAMETER(curve, t, u, v, status);
 }

@@ -21,9 +21,6 @@ void SgmPsProjectToFace(const int32_t* blob, const double point[3], int edgeNumb
 void SgmPsProjectToFaceF(const int32_t* blob, const double* point, const int* edgeNumber, const double* t,
                          const int* order, double* u, double* v, double* xyz, int* status);
 
-// The (u, v) of a form-110 curve at t (breakpoint units): the first segment
-// whose end breakpoint is not below t (the last one past the end), passing
-// over segments of zero length; not clamped, so t outside the breakpoints
-// extrapolates the end segments. status 0; 1 for another form, no segments,
-// or only segments of zero length from the one found on.
+// The (u, v) of a form-110 curve at t (breakpoint units): the modeller
+// tools' name of EDGE_CURVE_UV_AT_PARAMETER (geom/eval/sgmuvcurve.h).
 void FORM110_UV_EVAL(const int32_t* curve, const double* t, double* u, double* v, int* status);

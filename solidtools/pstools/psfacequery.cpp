@@ -208,3 +208,8 @@ void ExtSgmPsSrfVtx(const int32_t* blob, int n, double* out) {
     std::copy(rec, rec + 5, out + 5 * i);
   }
 }
+
+int PS_SRF_VERTEX_SHIM(const int32_t* blob, const int* n, double* out) {
+  ExtSgmPsSrfVtx(blob, *n, out);
+  return 0;
+}

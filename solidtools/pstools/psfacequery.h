@@ -26,3 +26,5 @@ int SgmPsRobustPave(const double* point, const int32_t* blob, double* u, double*
 // (u, v of the point of the blob nearest to the vertex). Nothing for a null
 // blob or n 0; vertices before a failure stay written.
 void ExtSgmPsSrfVtx(const int32_t* blob, int n, double* out);
+// By-reference entry: the count is dereferenced; returns 0.
+int PS_SRF_VERTEX_SHIM(const int32_t* blob, const int* n, double* out);

@@ -7,13 +7,17 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmrefentries.h"
+#include "sgm/sgmpsfacearea.h"
 #include "sgm/sgmrefithook.h"
-#include "sgm/toolkit/sgmfacearea.h"
 #include "solidtools/pstools/psdisassemble.h"
 #include "sgm/toolkit/sgmsurfrefit.h"
 #include "solidtools/pstools/psevalcurve.h"
 #include "solidtools/pstools/psmodutil.h"
 #include "solidtools/pstools/psrefit.h"
+#include "solidtools/pstools/pssampling.h"
+#include "solidtools/pstools/psbndparam.h"
+#include "solidtools/pstools/psface.h"
+#include "solidtools/pstools/psfacequery.h"
 
 int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
   uBox[0] = 0.0, uBox[1] = 1.0, vBox[0] = 0.0, vBox[1] = 1.0;
@@ -31,6 +35,11 @@ int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
 void PsRegisterEvalHooks() {
   SgmPsDerivHooks hooks;
   hooks.faceUvBox = PsFaceGetUvBox;
+  hooks.paramBreaksA = SURFACE_CHORD_PARAMS;
+  hooks.paramBreaksB = SURFACE_CHORD_PARAMS_B;
+  hooks.faceVertexCount = PsFaceAskVertices;
+  hooks.surfaceVertices = PS_SRF_VERTEX_SHIM;
+  hooks.projectToFace = SgmPsProjectToFaceF;
   SgmPsSetDerivHooks(hooks);
   GeomEvalRefHooks refs = GeomEvalGetRefHooks();
   refs.modellerCurve = CrvevlDblForm112;

@@ -11,6 +11,7 @@
 
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmcomptrim.h"
+#include "sgm/sgmcomptrimpierce.h"
 #include "sgm/sgmhooks.h"
 #include "sgmtestblobs.h"
 
@@ -173,13 +174,18 @@ TEST_F(SgmCompTrim, APointInNoMemberFails) {
 }
 
 TEST(SgmCompTrimLine, LineMeetsPlane) {
-  const double p[3] = {0, 0, 0}, d[3] = {0, 0, 2}, q[3] = {5, 5, 3}, n[3] = {0, 0, 1};
-  double x[3], lam = 0;
-  ASSERT_EQ(CompTrimLineToPlane(p, d, q, n, x, &lam), 0);
-  EXPECT_DOUBLE_EQ(lam, 1.5);
+  // The plane z = 3 (normal given unnormalised); the line from the origin
+  // along (0, 0, 2) meets it at z = 3.
+  const double line[6] = {0, 0, 0, 0, 0, 2}, plane[6] = {5, 5, 3, 0, 0, 4};
+  double x[3], offset = -1;
+  ASSERT_EQ(IntersLinPlaDbl(line, plane, x, &offset), 0);
   EXPECT_DOUBLE_EQ(x[2], 3.0);
-  const double along[3] = {1, 0, 0};
-  EXPECT_EQ(CompTrimLineToPlane(p, along, q, n, x, &lam), 1);
+  EXPECT_EQ(offset, 0.0);
+  // Parallel: Q + D and the signed distance of Q from the plane.
+  const double along[6] = {0, 0, 0, 1, 0, 0};
+  EXPECT_EQ(IntersLinPlaDbl(along, plane, x, &offset), 1);
+  EXPECT_DOUBLE_EQ(x[0], 1.0);
+  EXPECT_DOUBLE_EQ(offset, -3.0);
 }
 
 }  // namespace

@@ -197,9 +197,9 @@ TEST(SurfaceGridClassify, SamplesCarryPointUnitNormalAndSizeAndTheBoxIsGrown) {
 
 // The trimmed region [0.2, 0.8]^2: a pair outside it is carried to its
 // nearest point.
-int squareTrim(int, const int32_t*, double u, double v, double, double* uo, double* vo) {
+int squareTrim(int, const int32_t*, double u, double v, double, int*, int*, double*, double* uo, double* vo) {
   *uo = std::clamp(u, 0.2, 0.8), *vo = std::clamp(v, 0.2, 0.8);
-  return (*uo == u && *vo == v) ? 0 : -20;
+  return (*uo == u && *vo == v) ? 0 : 1;
 }
 
 TEST(SurfaceGridClassify, SamplesOutsideTheTrimmingLandOnItsBoundary) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "geom/eval/sgmpsderiv.h"
 #include "geom/eval/sgmsurface.h"
 #include "tests/geom/geomtestblobs.h"
 #include "utilities/memory/mempool.h"
@@ -163,6 +165,50 @@ TEST(SurfaceBreaks, TrimmedSurfacesListTheirParent) {
   expectList(l.u, {0, 0.3, 0.55, 1}, "trimmed u");
   expectList(l.v, {0, 0.4, 1}, "trimmed v");
   EXPECT_EQ(l.kept, 0);
+}
+
+// A stand-in of the modeller tools' break-value routine: direction d gives
+// the values k / (4 d), k = 0 .. 4 d, as far as the capacity holds them;
+// status 9 for direction 2 on a surface of form 1013.
+std::vector<int> gBreakCalls;
+void fakeParamBreaks(const int32_t* surface, const int* direction, const float*, const int* capacity, float* list,
+                     int* count, int* status) {
+  gBreakCalls.push_back(10 * *direction + std::min(*capacity, 9));
+  *count = 0;
+  *status = surface[0] == 1013 && *direction == 2 ? 9 : 0;
+  const int n = 4 * *direction;
+  for (int k = 0; k <= n && *count < *capacity; ++k) list[(*count)++] = static_cast<float>(k) / n;
+}
+
+TEST(SurfaceUvBreaks, DirectionsThroughTheModellerToolsEntry) {
+  const std::vector<int32_t> plane = geomtest::surfaceBlob(1012, {0});
+  std::vector<float> list(20, -1);
+  int nu = -1, nv = -1, status = -1;
+  const float tol = 0.01f;
+  const int room = 8;
+  const SgmPsDerivHooks saved = SgmPsGetDerivHooks();
+  SgmPsSetDerivHooks(SgmPsDerivHooks{});
+  // Without the modeller tools: status 1, nothing listed.
+  SURFACE_UV_BREAKS(plane.data(), &tol, &room, &nu, &nv, list.data(), &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(nu + nv, 0);
+  SgmPsDerivHooks hooks;
+  hooks.paramBreaksA = fakeParamBreaks;
+  SgmPsSetDerivHooks(hooks);
+  gBreakCalls.clear();
+  SURFACE_UV_BREAKS(plane.data(), &tol, &room, &nu, &nv, list.data(), &status);
+  EXPECT_EQ(status, 0);
+  // u with the whole room, then v with what is left.
+  EXPECT_EQ(gBreakCalls, (std::vector<int>{18, 23}));
+  ASSERT_EQ(nu, 5);
+  ASSERT_EQ(nv, 3);
+  const float expect[8] = {0, 0.25f, 0.5f, 0.75f, 1, 0, 0.125f, 0.25f};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(list[k], expect[k]) << k;
+  // The second direction's failure is passed on.
+  const std::vector<int32_t> other = geomtest::surfaceBlob(1013, {0});
+  SURFACE_UV_BREAKS(other.data(), &tol, &room, &nu, &nv, list.data(), &status);
+  EXPECT_EQ(status, 9);
+  SgmPsSetDerivHooks(saved);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The area element of the area integration against closed forms, and the
-// face area entry's hand-over to the modeller tools.
+// The area element of the area integration against closed forms.
 #include "sgm/toolkit/sgmfacearea.h"
 
 #include <gtest/gtest.h>
@@ -47,30 +46,6 @@ TEST(SurfaceAreaIntegrand, IntegratedOverAFlatPatch) {
   SgmIntegrateSurface(patch.data(), SURFACE_AREA_INTEGRAND, 3, 2, 1, &sum, &status);
   EXPECT_EQ(status, 0);
   EXPECT_NEAR(sum, 6.0f, 1e-5);
-}
-
-// The face area entry hands its arguments to the modeller tools' routine.
-int32_t* gSeenBlob = nullptr;
-void recordingFaceArea(int32_t* blob, int* status, float* area) {
-  gSeenBlob = blob;
-  *status = 0;
-  *area = 42.5f;
-}
-
-TEST(SgmPsSurfaceArea, PassesItsArgumentsToTheModellerToolsOrRefuses) {
-  std::vector<int32_t> blob = geomtest::surfaceBlob(1010, {7, 0, 0});
-  int status = -1;
-  float area = -3;
-  SgmSetFaceAreaCachedHook(nullptr);
-  EXPECT_EQ(SgmPsSurfaceAreaF(blob.data(), &status, &area), 0);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(area, -3);
-  SgmSetFaceAreaCachedHook(recordingFaceArea);
-  EXPECT_EQ(SgmPsSurfaceAreaF(blob.data(), &status, &area), 0);
-  EXPECT_EQ(gSeenBlob, blob.data());
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(area, 42.5f);
-  SgmSetFaceAreaCachedHook(nullptr);
 }
 
 }  // namespace

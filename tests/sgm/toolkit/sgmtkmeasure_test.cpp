@@ -58,14 +58,25 @@ TEST_F(SgmToolkitMeasureStored, CachedAreaAsksTheSurfaceTheBlobNames) {
   float a = 0;
   ASSERT_EQ(SgmGetSurfaceAreaCached(reference.data(), &a), 0);
   EXPECT_NEAR(a, 2 * kPi, 1e-5);
-  // Any other blob answers its own area, whatever id its first data word
-  // happens to equal: a cylinder whose radius word holds the stored id is a
-  // cylinder of (nearly) zero radius, not the hemisphere.
+  // So does a solid-modeller face that stands for it (bit 8 of its third
+  // data word: the entity word is the stored surface's id).
+  std::vector<int32_t> face(31, 0);
+  face[0] = 1010, face[1] = 31, face[5] = 28, face[26] = word(-1.0), face[27] = 4242, face[28] = stored, face[29] = 8;
+  ASSERT_EQ(SgmGetSurfaceAreaCached(face.data(), &a), 0);
+  EXPECT_NEAR(a, 2 * kPi, 1e-5);
+  // Any other blob answers its own area, whatever id its data words happen
+  // to equal: a cylinder whose radius word holds the stored id is a
+  // cylinder of (nearly) zero radius, and one followed by the id is itself.
   std::vector<int32_t> naming = cylinder(2, 3);
   naming[naming[5] - 1] = stored;
   ASSERT_EQ(SgmGetSurfaceAreaCached(naming.data(), &a), 0);
   EXPECT_GE(a, 0.0f);
   EXPECT_LT(a, 1e-6f);
+  std::vector<int32_t> followed = cylinder(2, 3);
+  followed.push_back(stored);
+  followed[1] = static_cast<int32_t>(followed.size());
+  ASSERT_EQ(SgmGetSurfaceAreaCached(followed.data(), &a), 0);
+  EXPECT_NEAR(a, 12 * kPi, 1e-4);
   // A blob whose first data word (here the radius) names no surface
   // answers its own area.
   std::vector<int32_t> loose = cylinder(2, 3);

@@ -340,6 +340,7 @@ std::vector<int32_t> uvCurve(const std::vector<float>& breaks, const std::vector
   c[0] = 110;
   c[1] = static_cast<int32_t>(c.size());
   c[5] = h;
+  c[h - 1] = 2;  // segments in the parameter plane
   c[h + 1] = n;
   for (std::size_t i = 0; i < breaks.size(); ++i) c[h + 2 + i] = fw(breaks[i]);
   for (int s = 0; s < n; ++s)

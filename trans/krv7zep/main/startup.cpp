@@ -27,7 +27,7 @@
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/dratransport.h"
 #include "sgm/sgmboxcrv.h"
-#include "sgm/sgmcomptrim.h"
+#include "sgm/sgmtrimuvclass.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmrefithook.h"

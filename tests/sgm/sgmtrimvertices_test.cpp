@@ -1,7 +1,7 @@
 // Loop vertices of trimmed and untrimmed surfaces: the corners of planes
 // and of a hemisphere whose pole and seam collapse corners, and the edge
 // starts of a trimmed plane with an outer loop and a hole.
-#include "sgm/toolkit/sgmtrimvertices.h"
+#include "sgm/sgmtrimvertices.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +104,37 @@ TEST(SgmTrimVertices, TrimmedSurfacesGiveTheStartOfEveryEdge) {
   const std::vector<int32_t> cyl = cylinder(1, 1);
   TRIM_LOOP_SAMPLE_DRIVER(cyl.data(), mid, &tol, &u, &vv, &d, &status);
   EXPECT_EQ(status, 2);
+}
+
+TEST(SgmTrimVertices, TablesRunningPastTheBlobEndTheList) {
+  using trimclass::Seg;
+  const trimclass::Loop tri = {{{0.1, 0.1}, {0.9, 0.1}, {0.8, 0}, {0.8, 0}},
+                               {{0.9, 0.1}, {0.5, 0.9}, {-0.4, 0.8}, {-0.4, 0.8}},
+                               {{0.5, 0.9}, {0.1, 0.1}, {-0.4, -0.8}, {-0.4, -0.8}}};
+  const trimclass::Loop hole = {{{0.4, 0.3}, {0.4, 0.5}, {0, 0.2}, {0, 0.2}},
+                                {{0.4, 0.5}, {0.6, 0.4}, {0.2, -0.1}, {0.2, -0.1}},
+                                {{0.6, 0.4}, {0.4, 0.3}, {-0.2, -0.1}, {-0.2, -0.1}}};
+  const trimclass::Surface s = trimclass::trimmedPlane({tri, hole});
+  std::vector<float> whole(30, -9);
+  int all = 0;
+  TRIM_LOOP_SAMPLE(s.blob.data(), &all, whole.data());
+  EXPECT_EQ(all, 6);
+  std::vector<float> r(30, -9);
+  int n = -1;
+  // The length word cuts the second loop's edge counts (4 words at the end).
+  std::vector<int32_t> cut = s.blob;
+  cut[1] -= 2;
+  TRIM_LOOP_SAMPLE(cut.data(), &n, r.data());
+  EXPECT_EQ(n, 3);
+  // A parent position outside the blob: no trimming data, no vertex.
+  std::vector<int32_t> wild = s.blob;
+  wild[SGM_SURFACE_HEADER_LENGTH] = 1 << 28;
+  n = -1;
+  TRIM_LOOP_SAMPLE(wild.data(), &n, r.data());
+  EXPECT_EQ(n, 0);
+  int ne = -1;
+  EDGE_LOOP_COUNT(wild.data(), &ne);
+  EXPECT_EQ(ne, 0);
 }
 
 }  // namespace h57_trimvertices_test

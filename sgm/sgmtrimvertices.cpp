@@ -1,4 +1,4 @@
-#include "sgm/toolkit/sgmtrimvertices.h"
+#include "sgm/sgmtrimvertices.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,9 +15,11 @@ namespace {
 constexpr float kTvDuplicate = 0.005f;
 
 // The trimming data of a trimmed surface: the blob they are counted in,
-// the 0-based word F of the parent position (the loop count at F - 1).
+// the 0-based word F of the parent position (the loop count at F - 1) and
+// the end of that blob, past which nothing is read.
 struct TvTrim {
   const int32_t* origin = nullptr;
+  const int32_t* end = nullptr;
   int F = 0;
   const int32_t* parent = nullptr;
   int loops = 0;
@@ -28,9 +30,16 @@ bool tvTrimData(const int32_t* blob, TvTrim* t) {
   const int32_t* origin = blob;
   if (SgmBlobGetParentOffset(blob, &offset, &origin) != 0 || offset < 2) return false;
   t->origin = origin ? origin : blob;
+  const int32_t length = t->origin[GEOM_BLOB_LENGTH];
+  if (length < offset + 5) return false;
+  t->end = t->origin + length;
   t->F = offset;
   t->loops = t->origin[t->F - 1];
-  t->parent = t->origin + t->F + t->origin[t->F] - 2;
+  const long long parent = static_cast<long long>(t->F) + t->origin[t->F] - 2;
+  // The parent's closed flags (words 22, 23) and its length lie inside.
+  if (parent < t->F + 5 || parent + 24 > length) return false;
+  t->parent = t->origin + parent;
+  if (t->parent[GEOM_BLOB_LENGTH] < 24 || t->parent[GEOM_BLOB_LENGTH] > length - parent) return false;
   return t->loops >= 0;
 }
 // The per-loop edge table after the parent blob.
@@ -41,12 +50,15 @@ bool tvNear(const float* a, const float* b) {
   return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) <= kTvDuplicate;
 }
 
-void tvEvalPoint(const int32_t* surface, float u, float v, float* p) {
+// The point at (u, v) into p; false when the evaluation fails.
+bool tvEvalPoint(const int32_t* surface, float u, float v, float* p) {
   float r[24];
   int st = 0;
   const int zero = 0;
   SGM_SURFACE_EVALUATE(surface, &u, &v, &zero, r, &st);
-  if (st != 1) std::memcpy(p, r, 3 * sizeof(float));
+  if (st == 1) return false;
+  std::memcpy(p, r, 3 * sizeof(float));
+  return true;
 }
 
 }  // namespace
@@ -60,8 +72,11 @@ int SGM_DBQ_EDLP(const int32_t* blob, const int* loop) {
   TvTrim t;
   if (!tvTrimData(blob, &t) || *loop < 1 || *loop > t.loops) return 0;
   const int32_t* e = tvEdgeTable(t);
-  for (int i = 1; i < *loop; ++i) e += 1 + e[0];
-  return e[0];
+  for (int i = 1; i < *loop; ++i) {
+    if (e >= t.end || e[0] < 0 || t.end - e <= e[0]) return 0;
+    e += 1 + e[0];
+  }
+  return e < t.end && e[0] > 0 ? e[0] : 0;
 }
 
 void EDGE_LOOP_COUNT(const int32_t* blob, int* count) {
@@ -77,9 +92,9 @@ void TRIM_LOOP_SAMPLE(const int32_t* blob, int* n, float* records) {
     const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (int c = 0; c < 4; ++c) {
       float* rec = records + 5 * *n;
-      tvEvalPoint(blob, corners[c][0], corners[c][1], rec);
+      if (!tvEvalPoint(blob, corners[c][0], corners[c][1], rec)) continue;
       bool keep = true;
-      if (c == 1)
+      if (c == 1 && *n > 0)
         keep = !tvNear(rec, records + 5 * (*n - 1));
       else
         for (int k = 0; k < *n && keep; ++k) keep = !tvNear(rec, records + 5 * k);
@@ -101,13 +116,17 @@ void TRIM_LOOP_SAMPLE(const int32_t* blob, int* n, float* records) {
   float A[12];
   if (placed) GeomBlobGetReals(blob, GEOM_BLOB_MATRIX, A, 12);
   const bool swap = blob[GEOM_BLOB_DIRECTION] == 1;
+  const long long length = t.end - o;
   long long seg = t.F + 5;
   const int32_t* counts = tvEdgeTable(t);
   for (int loop = 0; loop < t.loops; ++loop) {
     ++seg;  // the loop's segment count
+    if (counts >= t.end) return;
     const int edges = *counts++;
+    if (edges < 0 || t.end - counts < edges) return;
     for (int e = 0; e < edges; ++e) {
       const int s = *counts++;
+      if (s < 0 || seg + 12 > length) return;
       float u = GeomBlobReal(o, static_cast<int>(seg)), v = GeomBlobReal(o, static_cast<int>(seg) + 4);
       if (closedU) {
         if (u > 1.0f) u -= 1.0f;
@@ -118,18 +137,18 @@ void TRIM_LOOP_SAMPLE(const int32_t* blob, int* n, float* records) {
         if (v < 0.0f) v += 1.0f;
       }
       float* rec = records + 5 * *n;
-      tvEvalPoint(surface, u, v, rec);
+      seg += 12LL * s;
+      if (!tvEvalPoint(surface, u, v, rec)) continue;
       if (placed) {
         float q[3];
         for (int r = 0; r < 3; ++r)
           q[r] = A[4 * r] * rec[0] + A[4 * r + 1] * rec[1] + A[4 * r + 2] * rec[2] + A[4 * r + 3];
         std::memcpy(rec, q, sizeof q);
       }
-      seg += 12LL * s;
       bool keep = true;
       for (int k = 0; k < *n && keep; ++k) keep = !tvNear(rec, records + 5 * k);
       if (!keep) continue;
-      const float nu = (u - umin) / du, nv = (v - vmin) / dv;
+      const float nu = du != 0.0f ? (u - umin) / du : 0.0f, nv = dv != 0.0f ? (v - vmin) / dv : 0.0f;
       rec[3] = swap ? nv : nu, rec[4] = swap ? nu : nv;
       ++*n;
     }

@@ -15,7 +15,8 @@ int SGM_DBQ_EDLP(const int32_t* blob, const int* loop);
 void EDGE_LOOP_COUNT(const int32_t* blob, int* count);
 // The loop vertices into records (room for 5 words per trimming edge, or 4
 // records for an untrimmed surface); points closer than 0.005 to a kept
-// one are dropped.
+// one are dropped, and so are vertices where the surface cannot be
+// evaluated; a trimming table that runs past the blob ends the list.
 void TRIM_LOOP_SAMPLE(const int32_t* blob, int* n, float* records);
 // The vertex nearest to point: its u, v and distance; status 0 when it lies
 // within the tolerance, 1 when farther or when there is none (distance 1e10,
