@@ -7,10 +7,12 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmrefentries.h"
+#include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmfacearea.h"
 #include "solidtools/pstools/psdisassemble.h"
 #include "sgm/toolkit/sgmsurfrefit.h"
 #include "solidtools/pstools/psevalcurve.h"
+#include "solidtools/pstools/psfacequery.h"
 #include "solidtools/pstools/psmodutil.h"
 #include "solidtools/pstools/psrefit.h"
 
@@ -38,4 +40,7 @@ void PsRegisterEvalHooks() {
   SgmSetSolidMassPropsHook(PsSolidMassProps);
   SgmSetPsSurfaceBlobCopyHook(SgmDisassembleParasolidSurfCopy);
   SgmSetSurfaceRefitHook(SurfaceRefit);
+  SgmSurfacePropertyHooks properties = SgmGetSurfacePropertyHooks();
+  properties.faceVertices = ExtSgmPsSrfVtx;
+  SgmSetSurfacePropertyHooks(properties);
 }
