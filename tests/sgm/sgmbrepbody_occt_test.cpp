@@ -26,9 +26,11 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmbrepbody.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/sgmpartattr.h"
 #include "sgm/sgmincongruent.h"
 #include "sgm/sgmps.h"
 #include "sgm/sgmverifybody.h"
+#include "sgm/sgmxmt.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmtestblobs.h"
 #include "utilities/message/message.h"
@@ -64,6 +66,8 @@ class SgmBrepKernelBody : public geomtest::GeomSession {
   }
   void TearDown() override {
     UiSetFormHook(previous_);
+    // The parts registered by the writes go with the kernel's session.
+    EdsPsBlobTransmitReset();
     SgmIncongruentGeomCleanup();
     if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
     std::error_code ec;
@@ -93,6 +97,10 @@ class SgmBrepKernelBody : public geomtest::GeomSession {
     if (n != 1) return 0;
     const int body = parts[0];
     PK_MEMORY_free(parts);
+    // The part belongs to a CAD model of its name, as a received part does:
+    // its CAD-linked pieces are registered when written.
+    SgmPsSetXmtName(body, "kernelbody");
+    EXPECT_GT(geomtest::makeCadModel("kernelbody", 101867), 0);
     return body;
   }
   std::vector<int> writeFaces() {

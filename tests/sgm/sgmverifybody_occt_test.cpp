@@ -26,11 +26,13 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/sgmpartattr.h"
 #include "sgm/sgmincongruent.h"
 #include "sgm/sgmmodify.h"
 #include "sgm/sgmps.h"
 #include "sgm/sgmverifybody.h"
 #include "sgm/sgmwrite.h"
+#include "sgm/sgmxmt.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmtestblobs.h"
@@ -81,6 +83,8 @@ class SgmVerifyKernelBody : public geomtest::GeomSession {
   }
   void TearDown() override {
     UiSetFormHook(previous_);
+    // The parts registered by the writes go with the kernel's session.
+    EdsPsBlobTransmitReset();
     SgmIncongruentGeomCleanup();
     if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
     std::error_code ec;
@@ -102,6 +106,10 @@ class SgmVerifyKernelBody : public geomtest::GeomSession {
     if (n != 1) return 0;
     const int body = parts[0];
     PK_MEMORY_free(parts);
+    // The part belongs to a CAD model of its name, as a received part does:
+    // its CAD-linked pieces are registered when written.
+    SgmPsSetXmtName(body, "kernelbody");
+    EXPECT_GT(geomtest::makeCadModel("kernelbody", 101867), 0);
     return body;
   }
   // A B-rep solid (form 2002) with the label on the faces.

@@ -32,8 +32,10 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/sgmpartattr.h"
 #include "sgm/sgmps.h"
 #include "sgm/sgmwrite.h"
+#include "sgm/sgmxmt.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmtestblobs.h"
 #include "utilities/message/message.h"
@@ -80,6 +82,8 @@ class SgmWriteKernelBody : public geomtest::GeomSession {
   }
   void TearDown() override {
     UiSetFormHook(previous_);
+    // The parts registered by the writes go with the kernel's session.
+    EdsPsBlobTransmitReset();
     if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
     std::error_code ec;
     std::filesystem::remove(file_, ec);
@@ -103,6 +107,10 @@ class SgmWriteKernelBody : public geomtest::GeomSession {
     if (n != 1) return 0;
     const int body = parts[0];
     PK_MEMORY_free(parts);
+    // The part belongs to a CAD model of its name, as a received part does:
+    // its CAD-linked pieces are registered when written.
+    SgmPsSetXmtName(body, "kernelbody");
+    EXPECT_GT(geomtest::makeCadModel("kernelbody", 101867), 0);
     return body;
   }
   // Writes every face of the body and checks each stored surface against
