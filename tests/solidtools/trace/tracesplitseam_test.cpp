@@ -51,17 +51,30 @@ class TraceSplitSeam : public geomtest::GeomSession {
     }
     return run;
   }
+  // Pieces each a polyline of straight segments.
+  static Run polylines(const std::vector<std::vector<Pt>>& lines) {
+    Run run;
+    for (const auto& l : lines) {
+      for (size_t k = 0; k + 1 < l.size(); ++k) {
+        float box[4] = {2, -1, 2, -1}, sg[12];
+        UV_LINE_SEGMENT(&l[k][0], &l[k][1], &l[k + 1][0], &l[k + 1][1], box, sg);
+        run.segs.insert(run.segs.end(), sg, sg + 12);
+      }
+      run.pieces.push_back(static_cast<int>(l.size()) - 1);
+    }
+    return run;
+  }
   // Splits and gives the status, the count and the stored regions' areas.
   int split(const Run& run, int start, int end, int* count, std::vector<double>* areas) {
-    const int n = static_cast<int>(run.pieces.size());
-    std::vector<float> segs(12 * static_cast<size_t>(SplitSeamSegmentRoom(n)), 0.0f);
+    const int n = static_cast<int>(run.pieces.size()), nSeg = static_cast<int>(run.segs.size() / 12);
+    std::vector<float> segs(12 * static_cast<size_t>(SplitSeamSegmentRoom(nSeg)), 0.0f);
     std::copy(run.segs.begin(), run.segs.end(), segs.begin());
-    std::vector<float> work(static_cast<size_t>(SplitSeamWorkReals(n)), 0.0f);
+    std::vector<float> work(static_cast<size_t>(SplitSeamWorkReals(nSeg)), 0.0f);
     int ids[3] = {0, 0, 0}, args[4] = {0, 0, 0, 0}, status = -1;
     const float tol = 0.001f;
     const int orient = 0, closedU = 1, closedV = 0;
     *count = -1;
-    SPLIT_SURFACE_ACROSS_SEAM(ids, args, plane_.data(), &tol, &start, &end, &n, &n, run.pieces.data(), &orient,
+    SPLIT_SURFACE_ACROSS_SEAM(ids, args, plane_.data(), &tol, &start, &end, &nSeg, &n, run.pieces.data(), &orient,
                               &closedU, &closedV, segs.data(), work.data(), count, result_.data(), &status);
     areas->clear();
     for (int k = 0; k < *count; ++k) {
@@ -104,6 +117,20 @@ TEST_F(TraceSplitSeam, OneCrossingGivesThreeRegions) {
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(areas[static_cast<size_t>(k)], c.areas[static_cast<size_t>(k)], 1e-3) << c.what << " " << k;
   }
+}
+
+// A curve that leaves the seam side 1 and comes back to it, then goes on
+// from side 3 and ends on side 3: the two lenses against the sides
+// (triangles of areas 0.06 and 0.045) and the rest of the square.
+TEST_F(TraceSplitSeam, CurveReturningToItsStartSide) {
+  planeAt(10);
+  const Run run = polylines({{{0, 0.2f}, {0.3f, 0.4f}, {0, 0.6f}}, {{1, 0.6f}, {0.7f, 0.75f}, {1, 0.9f}}});
+  int count = 0;
+  std::vector<double> areas;
+  EXPECT_EQ(split(run, 1, 3, &count, &areas), 0);
+  ASSERT_EQ(count, 3);
+  const double want[3] = {0.895, 0.06, 0.045};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(areas[static_cast<size_t>(k)], want[k], 1e-3) << k;
 }
 
 TEST_F(TraceSplitSeam, CurvesThatDoNotCrossOnceStoreNothing) {
