@@ -655,3 +655,5 @@ int SgmDbCadSweepGeometryDefs(int kind) {
   }
   return 0;
 }
+
+int SgmDbEntityBlobForWrite(int kind, int32_t id, int32_t** blob) { return entityBlob(kind, id, blob); }

@@ -47,6 +47,9 @@ int SgmDbCadOpenUpdate();
 // current directory: 0 with the part tag, 21011001 with the tag of the part
 // of that name already loaded, or a failure status.
 int SgmDbCadLoadModelPart(int32_t model, int32_t* part);
+// The stored geometry of a point (kind 1), curve (2), surface (3) or solid
+// (4), taken for writing: 0 or the lookup's status.
+int SgmDbEntityBlobForWrite(int kind, int32_t id, int32_t** blob);
 // The key of a model's temporary transmit file, without ".xmt_txt".
 void SgmDbCadModelPartKey(const char* partName, int32_t version, char* key, int size);
 // Adds the part's row to the model-tag table: its bodies, faces with their

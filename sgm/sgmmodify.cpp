@@ -28,6 +28,7 @@
 #include "sgm/sgmsurfedge.h"
 #include "sgm/sgmtopo.h"
 #include "sgm/sgmwrite.h"
+#include "sgm/sgmxmtregister.h"
 
 namespace {
 
@@ -39,13 +40,13 @@ constexpr int32_t kModCadFace = 1010;
 constexpr int kModRefitApplication = 15;
 
 // Words of the three record kinds: centre, blob key, list count and key,
-// record size.
+// record size; list stride and entity kind.
 struct ModLayout {
-  int centre, blobKey, count, listKey, words, stride;
+  int centre, blobKey, count, listKey, words, stride, kind;
 };
-constexpr ModLayout kModCurve{5, 8, 11, 12, 17, 1};
-constexpr ModLayout kModSurface{5, 9, 11, 12, 17, 3};
-constexpr ModLayout kModSolid{5, 9, 11, 12, 14, 3};
+constexpr ModLayout kModCurve{5, 8, 11, 12, 17, 1, 2};
+constexpr ModLayout kModSurface{5, 9, 11, 12, 17, 3, 3};
+constexpr ModLayout kModSolid{5, 9, 11, 12, 14, 3, 4};
 
 float modTolerancePref() {
   float t = 0;
@@ -104,6 +105,8 @@ int modModifyRecord(int mode, int id, int label, const int32_t* blob, const floa
     if (listAllocated) (void)dbFree(0, newList);
     return st;
   }
+  // The CAD-linked pieces of new geometry are registered again.
+  if (mode & SGM_MODIFY_BLOB) return EdsPsRetagEntityGeometry(0, lay.kind, id);
   return 0;
 }
 

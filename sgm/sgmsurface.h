@@ -11,12 +11,36 @@
 #include "sgm/sgmdbread.h"
 #include "utilities/memory/membase.h"
 
+// What the property record takes from the layers above the geometry
+// services, filled at start-up; an empty entry answers as a failure.
+struct SgmSurfacePropertyHooks {
+  // The toolkit's break parameters within tol: nu values in u, then nv in
+  // v, at most room together; status non-zero when they cannot be found.
+  void (*surfaceSplitUv)(const int32_t* blob, const float* tol, const int* room, int* nu, int* nv, float* list,
+                         int* status) = nullptr;
+  // The solid-modeller tools' first n boundary vertices of a CAD face: x, y,
+  // z, u, v (doubles) a vertex.
+  void (*faceVertices)(const int32_t* blob, int n, double* out) = nullptr;
+};
+void SgmSetSurfacePropertyHooks(const SgmSurfacePropertyHooks& hooks);
+SgmSurfacePropertyHooks SgmGetSurfacePropertyHooks();
+
 // Surface property record in the by-reference memory pool: words (1-based
 // at the handle) collapsed-edge direction, start flag, end flag, nu, nv, the
 // nu u and nv v parameters, the 9 nu nv grid reals (for each v, for each u:
-// P, dP/du, dP/dv), 4 reals per trimming loop (its parameter box) and the
-// boundary vertex count. Released with MEM_FREE_REAL. status 0, or 1 (handle
-// 0, nothing held) when memory or a grid evaluation fails.
+// P, dP/du, dP/dv), 4 reals per trimming loop (its parameter box), the
+// boundary vertex count V and, for a CAD face with V above 0, from the next
+// 8-byte aligned word, x, y, z, u, v (doubles) per vertex from the
+// solid-modeller tools. The u and v lists are the break parameters within
+// 5 g + 0.01 sqrt(area) (g the geometry tolerance) merged with the
+// surface's sample parameters within 0.001; a list of the collapsing
+// direction with fewer than 11 breaks is made 11 equal steps; without the
+// collapsed-edge scan or the breaks both lists are the 11 values k / 10.
+// A collapsed edge moves its end parameter half way in; 0 and 1 are kept
+// off the grid (min(0.01, half the next), max(0.99, half way from the
+// previous)). Released with MEM_FREE_REAL. status 0; 1 (handle 0, nothing
+// held) when memory, a grid evaluation or the vertices fail; the boundary
+// vertex count's status.
 void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status);
 // Boundary vertices of a surface: a CAD face (1010) those of the database
 // surface tied to its model tag; 4 for form 1035 and for a surface that is

@@ -6,7 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/build/buildhooks.h"
 #include "geom/eval/evalrefhooks.h"
+#include "geom/eval/sgmsortmerge.h"
+#include "geom/eval/sgmsurfbreaks.h"
+#include "sgm/sgmblob.h"
 #include "geom/eval/sgmsurfmore.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmmassprop.h"
@@ -22,6 +26,14 @@
 namespace {
 
 constexpr int kSrfPrpSteps = 11;
+// Room of the merged u and v lists together, and of the scratch block.
+constexpr int kSrfPrpRoom = 1000;
+constexpr int kSrfPrpScratchWords = 3000;
+constexpr float kSrfPrpMergeTol = 0.001f;
+// The form whose u list is never short, whatever edge collapses.
+constexpr int32_t kSrfPrpFullUForm = 1023;
+
+SgmSurfacePropertyHooks gSrfPrpHooks;
 
 float srfdReal(const int32_t* words, int i) {
   float f;
@@ -37,39 +49,26 @@ float srfdGeoTol() {
   return tol;
 }
 
-// Collapsed boundary edges: direction 1 for an edge u = 0 or 1, 2 for v = 0
-// or 1, with the start and end flags; false when an evaluation fails.
-bool srfdEdgeScan(const int32_t* blob, float tol, int* direction, int flags[2]) {
-  *direction = 0;
-  flags[0] = flags[1] = 0;
-  // Edges: fixed parameter (0 u, 1 v), its value.
-  const struct {
-    int fixed;
-    float value;
-  } edges[4] = {{0, 0.0f}, {0, 1.0f}, {1, 0.0f}, {1, 1.0f}};
-  for (int e = 0; e < 4; ++e) {
-    float p[3][3];
-    for (int k = 0; k < 3; ++k) {
-      const float free = 0.5f * static_cast<float>(k);
-      const float u = edges[e].fixed == 0 ? edges[e].value : free, v = edges[e].fixed == 0 ? free : edges[e].value;
-      int st = 0;
-      SgmSurfaceEvaluate(blob, u, v, 0, p[k], &st);
-      if (st == 1) return false;
-    }
-    const auto dist = [](const float* a, const float* b) {
-      return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-    };
-    if (dist(p[0], p[2]) <= tol && dist(p[0], p[1]) + dist(p[1], p[2]) <= tol) {
-      *direction = edges[e].fixed + 1;
-      flags[e % 2] = 1;
-    }
-  }
+// The trimming data of a trimmed surface other than a CAD face: its base
+// (the stored one of a reference) and the 0-based position of the data part
+// (loop count, parent position, box, loops); false for other forms.
+bool srfdTrimDataPart(const int32_t* blob, const int32_t** origin, int* data) {
+  const int32_t* base = nullptr;
+  if (GeomEvalBaseSurface(blob, &base) != 0) base = blob;
+  if (!SgmBlobIsTrimmed(blob) || base[0] == SGM_SURFACE_FORM_CAD_FACE) return false;
+  int offset = 0;
+  if (SgmBlobGetParentOffset(blob, &offset, origin) != 0 || offset < 1 || !*origin) return false;
+  if (offset + 5 > (*origin)[1]) return false;
+  *data = offset - 1;
   return true;
 }
 
-// Loop count of a trimmed blob's own trimming data; 0 for other forms.
+// Loop count of a trimmed surface's trimming data; 0 for other forms and CAD
+// faces.
 int srfdLoopCount(const int32_t* blob) {
-  return blob[0] == SGM_SURFACE_FORM_TRIMMED ? std::max(0, blob[blob[5] - 1]) : 0;
+  const int32_t* origin = nullptr;
+  int data = 0;
+  return srfdTrimDataPart(blob, &origin, &data) ? std::max(0, origin[data]) : 0;
 }
 
 // Boundary vertices: 4 for a surface that is not trimmed, the trimming
@@ -83,6 +82,105 @@ int srfdVertexCount(const int32_t* blob) {
   int count = 0;
   for (int l = 0; l < trim.loops; ++l) count += std::max(0, trim.loop[l].count);
   return count;
+}
+
+// Parameter boxes (u low, u high, v low, v high) of the loops' trim-point
+// records, from (10000, -10000, 10000, -10000); a loop past the blob's end
+// keeps the start box.
+void srfdLoopBoxes(const int32_t* blob, int loops, int32_t* out) {
+  const int32_t* origin = nullptr;
+  int data = 0;
+  const bool have = srfdTrimDataPart(blob, &origin, &data);
+  const int32_t* p = have ? origin + data + 6 : nullptr;
+  const int32_t* end = have ? origin + origin[1] : nullptr;
+  for (int l = 0; l < loops; ++l) {
+    float box[4] = {10000.0f, -10000.0f, 10000.0f, -10000.0f};
+    if (p && p < end && *p >= 0 && (end - (p + 1)) / 12 >= *p) {
+      const int n = *p;
+      for (int s = 0; s < n; ++s) {
+        const int32_t* seg = p + 1 + 12 * s;
+        box[0] = std::min(box[0], srfdReal(seg, 8)), box[1] = std::max(box[1], srfdReal(seg, 9));
+        box[2] = std::min(box[2], srfdReal(seg, 10)), box[3] = std::max(box[3], srfdReal(seg, 11));
+      }
+      p += 1 + 12 * n;
+    } else {
+      p = nullptr;
+    }
+    for (int k = 0; k < 4; ++k) srfdPut(out, 4 * l + k, box[k]);
+  }
+}
+
+// m equal steps k / (m - 1) of [0, 1].
+std::vector<float> srfdEqualSteps(int m) {
+  std::vector<float> list;
+  for (int k = 0; k < m; ++k) list.push_back(m > 1 ? static_cast<float>(k) / static_cast<float>(m - 1) : 0.0f);
+  return list;
+}
+
+// Keeps at most room values of a sorted list: its ends and evenly spread
+// values between them.
+void srfdThin(std::vector<float>* list, int room) {
+  const int n = static_cast<int>(list->size());
+  if (n <= room || room < 2) return;
+  std::vector<float> kept;
+  for (int k = 0; k < room; ++k) {
+    const long long i = static_cast<long long>(k) * (n - 1) / (room - 1);
+    kept.push_back((*list)[static_cast<std::size_t>(i)]);
+  }
+  *list = kept;
+}
+
+// The parameter lists of the record: the surface's break parameters within
+// the split tolerance merged with its sample parameters; the 11 values
+// k / 10 in each direction when the edge scan or the split fails. false
+// when the scratch block cannot be had.
+bool srfdParameterLists(const int32_t* blob, float tol, bool scanned, int direction, std::vector<float> lists[2]) {
+  const double area = SgmBlobSurfaceArea(blob);
+  const float split = static_cast<float>(5.0 * tol + 0.01 * std::sqrt(std::max(area, 0.0)));
+  const int words = kSrfPrpScratchWords, zero = 1;
+  MemWordIndex scratch = 0;
+  if (MEM_ALLOC_REAL(&words, &zero, &scratch) != 0) return false;
+  float* samples = reinterpret_cast<float*>(MemElementAddress(scratch));
+  int ku = 0, kv = 0;
+  MemWordIndex kept = 0;
+  const int room = kSrfPrpRoom;
+  SURFACE_SAMPLE_ARRAYS(blob, &room, samples, &ku, &kv, &kept);
+  if (kept != 0) MEM_FREE_REAL(&kept);
+  std::vector<float> breaks(kSrfPrpRoom + 2, 0.0f);
+  int nu = 0, nv = 0, splitStatus = 1;
+  if (gSrfPrpHooks.surfaceSplitUv)
+    gSrfPrpHooks.surfaceSplitUv(blob, &split, &room, &nu, &nv, breaks.data(), &splitStatus);
+  const bool splitOk = splitStatus == 0 && nu >= 0 && nv >= 0 && nu + nv <= kSrfPrpRoom;
+  if (!scanned || !splitOk) {
+    MEM_FREE_REAL(&scratch);
+    lists[0] = lists[1] = srfdEqualSteps(kSrfPrpSteps);
+    return true;
+  }
+  lists[0].assign(breaks.begin(), breaks.begin() + nu);
+  lists[1].assign(breaks.begin() + nu, breaks.begin() + nu + nv);
+  const bool fullU = blob[0] == kSrfPrpFullUForm;
+  if ((direction == 1 || fullU) && nu < kSrfPrpSteps)
+    lists[0] = srfdEqualSteps(std::min(kSrfPrpRoom - nv, kSrfPrpSteps));
+  if (direction == 2 && !fullU && nv < kSrfPrpSteps)
+    lists[1] = srfdEqualSteps(std::min(kSrfPrpRoom - static_cast<int>(lists[0].size()), kSrfPrpSteps));
+  const float merge = kSrfPrpMergeTol;
+  const float* sampled[2] = {samples, samples + std::max(ku, 0)};
+  const int counts[2] = {std::max(ku, 0), std::max(kv, 0)};
+  for (int d = 0; d < 2; ++d) {
+    lists[d].insert(lists[d].end(), sampled[d], sampled[d] + counts[d]);
+    int n = static_cast<int>(lists[d].size());
+    if (n > 0) SORT_REAL_AUTO(&merge, lists[d].data(), &n);
+    lists[d].resize(static_cast<std::size_t>(std::max(n, 0)));
+  }
+  MEM_FREE_REAL(&scratch);
+  // Lists that outgrow the room share it in proportion.
+  const int total = static_cast<int>(lists[0].size() + lists[1].size());
+  if (total > kSrfPrpRoom) {
+    const int ru = std::max(2, static_cast<int>(static_cast<long long>(kSrfPrpRoom) * lists[0].size() / total));
+    srfdThin(&lists[0], ru);
+    srfdThin(&lists[1], kSrfPrpRoom - static_cast<int>(lists[0].size()));
+  }
+  return true;
 }
 
 }  // namespace
@@ -118,22 +216,36 @@ bool srfdFaceVertices(int surfaceId, const int32_t* blob, MemWordIndex record, i
   return true;
 }
 
-// The property record; with a surface id, a CAD face also holds its
-// boundary vertices from the database topology of that surface.
+// The vertices of a CAD face from the solid-modeller tools; false without
+// them.
+bool srfdModellerVertices(const int32_t* blob, int count, int32_t* out) {
+  if (!gSrfPrpHooks.faceVertices) return false;
+  std::vector<double> values(5 * static_cast<std::size_t>(count), 0.0);
+  gSrfPrpHooks.faceVertices(blob, count, values.data());
+  std::memcpy(out, values.data(), values.size() * sizeof(double));
+  return true;
+}
+
+// The property record; with a surface id, a CAD face takes its boundary
+// vertices from the database topology of that surface, without one from
+// the solid-modeller tools.
 void srfdBuildProperties(const int32_t* blob, int surfaceId, MemWordIndex* handle, int* status) {
   *handle = 0;
   *status = 0;
   const float tol = srfdGeoTol();
-  int direction = 0, flags[2] = {0, 0};
-  const bool scanned = srfdEdgeScan(blob, tol, &direction, flags);
-  if (!scanned) direction = 0, flags[0] = flags[1] = 0;
+  int direction = 0, flags[2] = {0, 0}, scanStatus = 0;
+  GeomBuildSurfaceUvBoxScan(blob, &direction, &flags[0], &flags[1], &scanStatus);
   std::vector<float> lists[2];
-  for (std::vector<float>& list : lists)
-    for (int k = 0; k < kSrfPrpSteps; ++k) list.push_back(static_cast<float>(k) * 0.1f);
+  if (!srfdParameterLists(blob, tol, scanStatus == 0, direction, lists)) {
+    *status = 1;
+    return;
+  }
   if (direction == 1 || direction == 2) {
     std::vector<float>& list = lists[direction - 1];
-    if (flags[0]) list.front() = list[1] * 0.5f;
-    if (flags[1]) list.back() = (list[list.size() - 2] + 1.0f) * 0.5f;
+    if (list.size() >= 2) {
+      if (flags[0]) list.front() = list[1] * 0.5f;
+      if (flags[1]) list.back() = (list[list.size() - 2] + 1.0f) * 0.5f;
+    }
   }
   for (std::vector<float>& list : lists) {
     const size_t n = list.size();
@@ -144,16 +256,15 @@ void srfdBuildProperties(const int32_t* blob, int surfaceId, MemWordIndex* handl
   }
   const int nu = static_cast<int>(lists[0].size()), nv = static_cast<int>(lists[1].size());
   const int loops = srfdLoopCount(blob);
-  int vertices = srfdVertexCount(blob);
+  int vertices = 0;
+  if (int st = SgmBlobBoundaryVertexCount(blob, &vertices)) {
+    *status = st;
+    return;
+  }
   const int32_t* base = nullptr;
   if (GeomEvalBaseSurface(blob, &base) != 0) base = blob;
-  const bool faceVertices = surfaceId > 0 && base[0] == SGM_SURFACE_FORM_CAD_FACE;
-  if (faceVertices)
-    if (int st = SgmBlobBoundaryVertexCount(blob, &vertices)) {
-      *status = st;
-      return;
-    }
-  const int words = 6 + nu + nv + 9 * nu * nv + 4 * loops + (faceVertices && vertices > 0 ? 10 * vertices + 1 : 0);
+  const bool faceVertices = base[0] == SGM_SURFACE_FORM_CAD_FACE && vertices > 0;
+  const int words = 6 + nu + nv + 9 * nu * nv + 4 * loops + (faceVertices ? 10 * vertices + 1 : 0);
   const int zero = 1;
   MemWordIndex index = 0;
   if (MEM_ALLOC_REAL(&words, &zero, &index) != 0) {
@@ -179,25 +290,14 @@ void srfdBuildProperties(const int32_t* blob, int surfaceId, MemWordIndex* handl
       for (int k = 0; k < 3; ++k) srfdPut(g, k, r[k]), srfdPut(g, 3 + k, r[6 + k]), srfdPut(g, 6 + k, r[9 + k]);
     }
   int32_t* boxes = grid + 9 * nu * nv;
-  if (loops > 0) {
-    SgmTrimData trim;
-    const bool have = SgmTrimDataOf(blob, &trim);
-    for (int l = 0; l < loops; ++l) {
-      float box[4] = {10000.0f, -10000.0f, 10000.0f, -10000.0f};
-      if (have && l < trim.loops)
-        for (int s = 0; s < trim.loop[l].count; ++s) {
-          const int32_t* seg = trim.loop[l].segments + 12 * s;
-          box[0] = std::min(box[0], srfdReal(seg, 8)), box[1] = std::max(box[1], srfdReal(seg, 9));
-          box[2] = std::min(box[2], srfdReal(seg, 10)), box[3] = std::max(box[3], srfdReal(seg, 11));
-        }
-      for (int k = 0; k < 4; ++k) srfdPut(boxes, 4 * l + k, box[k]);
-    }
-  }
+  srfdLoopBoxes(blob, loops, boxes);
   boxes[4 * loops] = vertices;
-  if (faceVertices && vertices > 0) {
+  if (faceVertices) {
     int32_t* doubles = boxes + 4 * loops + 1;
     if (reinterpret_cast<std::uintptr_t>(doubles) % 8 != 0) ++doubles;
-    if (!srfdFaceVertices(surfaceId, blob, index, vertices, doubles)) {
+    const bool filled = surfaceId > 0 ? srfdFaceVertices(surfaceId, blob, index, vertices, doubles)
+                                      : srfdModellerVertices(blob, vertices, doubles);
+    if (!filled) {
       MEM_FREE_REAL(&index);
       *status = 1;
       return;
@@ -207,6 +307,9 @@ void srfdBuildProperties(const int32_t* blob, int surfaceId, MemWordIndex* handl
 }
 
 }  // namespace
+
+void SgmSetSurfacePropertyHooks(const SgmSurfacePropertyHooks& hooks) { gSrfPrpHooks = hooks; }
+SgmSurfacePropertyHooks SgmGetSurfacePropertyHooks() { return gSrfPrpHooks; }
 
 void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status) {
   srfdBuildProperties(blob, 0, handle, status);

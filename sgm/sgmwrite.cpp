@@ -27,6 +27,7 @@
 #include "sgm/sgmgensurf.h"
 #include "sgm/sgmlabelpolicy.h"
 #include "sgm/sgmmassprop.h"
+#include "sgm/sgmxmtregister.h"
 #include "sgm/sgmmodify.h"
 #include "sgm/sgmproximity.h"
 #include "sgm/sgmrefithook.h"
@@ -537,7 +538,8 @@ void SgmDbCreateSurfaceCurveEx(int32_t* curve, float tolerance, int alwaysCreate
   rec = wrRecordWords(key);
   const int id = rec ? rec[0] : 0;
   *curveId = id;
-  int st = SgmDbAddCurveTopoRef(pair[0], id);
+  int st = EdsPsRegisterWrittenBlobs(2, id);
+  if (st == 0) st = SgmDbAddCurveTopoRef(pair[0], id);
   if (st == 0) st = SgmDbAddCurveTopoRef(pair[1], id);
   if (st == 0) st = SgmDbTrackGeometry(1, curve, centre);
   if (st == 0) st = SgmDbTrackGeometryId(1, id);
@@ -689,7 +691,8 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
   rec = wrRecordWords(key);
   const int id = rec ? rec[0] : 0;
   const int newLabel = rec ? rec[1] : 0;
-  int st = SgmDbAddCurveTopoRef(pair[0], id);
+  int st = EdsPsRegisterWrittenBlobs(2, id);
+  if (st == 0) st = SgmDbAddCurveTopoRef(pair[0], id);
   if (st == 0) st = SgmDbAddCurveTopoRef(pair[1], id);
   if (st == 0) st = SgmDbTrackGeometry(1, blob, centre);
   if (st == 0) st = SgmDbTrackGeometryId(1, id);
@@ -913,8 +916,8 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   rec = wrRecordWords(key);
   const int id = rec ? rec[0] : 0;
   const int newLabel = rec ? rec[1] : 0;
-  int st = 0;
-  if (degenerate) {
+  int st = EdsPsRegisterWrittenBlobs(3, id);
+  if (degenerate && st == 0) {
     st = SgmDbTrackGeometry(2, blob, centre);
     if (st == 0) st = SgmDbTrackGeometry(3, blob, centre);
     if (st == 0) st = SgmDbTrackGeometryId(2, id);
@@ -1369,7 +1372,7 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
   rec = wrRecordWords(key);
   const int newId = rec ? rec[0] : 0;
   *id = newId;
-  int st = 0;
+  int st = EdsPsRegisterWrittenBlobs(3, newId);
   if (checked)
     for (int kind : {2, 3, 4})
       if (st == 0) st = SgmDbTrackGeometryId(kind, newId);

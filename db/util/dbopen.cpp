@@ -449,6 +449,11 @@ int DbGetEmbeddedModelId() { return dbState().embeddedModelId; }
 const char* DbGetEmbeddedModelName() { return DB_EMBEDDED_MODEL_NAME; }
 int DbGetNativeModelId() { return 0; }
 
+int DbCanDisassembleFace(int /*kind*/, int /*id*/, int /*flag*/, int* answer) {
+  if (answer) *answer = 0;
+  return 0;
+}
+
 // ---- session open ---------------------------------------------------------
 
 namespace {

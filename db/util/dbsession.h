@@ -84,6 +84,13 @@ int dbFindEmbeddedModel();
 int DbGetEmbeddedModelId();
 const char* DbGetEmbeddedModelName();
 int DbGetNativeModelId();
+// Whether the surface (kind 3) of a face may be replaced by its
+// disassembly: 0 when it may, which this program answers for every face
+// (answer 0 as well); 21011103 and 21011104 would ask the caller to leave
+// it.
+constexpr int DB_STS_FACE_KEEP = 21011103;
+constexpr int DB_STS_FACE_KEEP_SHARED = 21011104;
+int DbCanDisassembleFace(int kind, int id, int flag, int* answer);
 
 // Engine message callback (type 0 info, 1 warning, 2 error).
 void dbMessageCallback(const char* text, int type);

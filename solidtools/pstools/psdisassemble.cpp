@@ -9,7 +9,11 @@
 #include "db/pref/dbpref.h"
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbcad.h"
+#include "db/util/dbsession.h"
+#include "geom/build/buildhooks.h"
+#include "geom/build/curveonsurface.h"
 #include "geom/build/framed.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/toolkit/sgmbuildshims.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/solidkernel.h"
@@ -20,6 +24,8 @@
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmps.h"
 #include "sgm/sgmwrite.h"
+#include "sgm/toolkit/sgmcurveproject.h"
+#include "sgm/toolkit/sgmmindist.h"
 #include "solidtools/pstools/psface.h"
 #include "solidtools/pstools/psrefit.h"
 #include "utilities/message/message.h"
@@ -31,6 +37,7 @@ constexpr int kDisGeomTolPref = 303;
 constexpr float kDisDefaultTolerance = 0.005f;
 constexpr int kDisHeader = 28;
 constexpr int kDisLength = kDisHeader + 2;
+constexpr int32_t kDisCurveOnSurface = 110;
 
 void disCross(const double a[3], const double b[3], double c[3]) {
   c[0] = a[1] * b[2] - a[2] * b[1];
@@ -191,6 +198,66 @@ int SgmPsRefitCadSurface(const int32_t* surface, double tolerance, const int32_t
   return 0;
 }
 
+int SgmPsRefitCurveOnCadSurface(const int32_t* curve, double tolerance, const int32_t** out) {
+  if (!out) return PS_DISASM_NO_OUTPUT;
+  if (!curve || curve[0] != kDisCurveOnSurface) {
+    *out = curve;
+    return 0;
+  }
+  *out = nullptr;
+  // The embedded surface: data part at the header's last word, the surface
+  // at the position its second word gives.
+  const int32_t h = curve[5], length = curve[1];
+  if (h < 2 || h + 1 > length) return PS_DISASM_NO_OUTPUT;
+  const int32_t* data = curve + h - 1;
+  const int64_t at = static_cast<int64_t>(h) - 1 + data[1] - 1;
+  if (data[1] < 1 || at + 28 > length || at + curve[at + 1] > length) return PS_DISASM_NO_OUTPUT;
+  const int32_t* embedded = curve + at;
+  const int32_t* refitted = nullptr;
+  if (int st = SgmPsRefitCadSurface(embedded, tolerance, &refitted)) return st;
+  if (refitted == embedded) return 0;
+  // The refitted block is released on every path from here.
+  struct Owned {
+    const int32_t* blob;
+    ~Owned() { MEM_FREE(MEM_APPL_SGM, const_cast<int32_t*>(blob)); }
+  } owned{refitted};
+  float ends[6];
+  for (int e = 0; e < 2; ++e) {
+    int st = 0;
+    SgmCurveEvaluate(curve, static_cast<float>(e), 0, ends + 3 * e, &st);
+    if (st != 0) return PS_DISASM_CURVE_PROJECTION;
+  }
+  std::vector<int32_t> surface(refitted, refitted + refitted[1]);
+  std::vector<int32_t> copy(curve, curve + length);
+  int direction = 0, flags[2] = {0, 0}, scan = 0;
+  SURFACE_UV_BOX_SCAN(surface.data(), &direction, &flags[0], &flags[1], &scan);
+  if (scan != 0) direction = flags[0] = flags[1] = 0;
+  const int closedU = surface[22], closedV = surface[23];
+  const float half = static_cast<float>(0.5 * tolerance);
+  std::vector<float> work(2 * (static_cast<std::size_t>(surface[1]) + static_cast<std::size_t>(length) + 10000));
+  std::vector<float> records(12 * static_cast<std::size_t>(GEOM_PROJECT_SEGMENT_ROOM));
+  int samples = 0, count = 0;
+  CURVE_PROJECT_ONTO_SURFACE_B(copy.data(), surface.data(), &closedU, &closedV, &direction, flags, ends, work.data(),
+                               &half, &samples, &count, records.data());
+  if (count < 1) return PS_DISASM_CURVE_PROJECTION;
+  // The Hermite part (u then v, eight words) of each record, packed.
+  std::vector<float> packed(8 * static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k)
+    std::copy(records.begin() + 12 * k, records.begin() + 12 * k + 8, packed.begin() + 8 * k);
+  const int words = CurveFitSegmentsWords(count, surface.data());
+  auto* fitted = static_cast<int32_t*>(MEM_ALLOC(MEM_APPL_SGM, static_cast<unsigned>(words) * 4u));
+  if (!fitted) return PS_DISASM_NO_MEMORY;
+  const int dim = 2, word2 = PS_DISASM_FRAME_CODE, noMatrix = 0;
+  int st = 0;
+  CURVE_FIT_SEGMENTS_A(&count, &dim, packed.data(), surface.data(), &word2, &noMatrix, nullptr, fitted, &st);
+  if (st != 0) {
+    MEM_FREE(MEM_APPL_SGM, fitted);
+    return PS_DISASM_CURVE_PROJECTION;
+  }
+  *out = fitted;
+  return 0;
+}
+
 namespace {
 
 constexpr int kDisWriteKept = 1000040;
@@ -214,6 +281,11 @@ int disFace(const int32_t* face, float tolerance, int surfaceOnly, int ids[8]) {
   if (!face || face[0] != 1010) return PS_DISASM_NOT_CAD_FACE;
   int entity = 0;
   if (int st = SgmBlobGetModelTagEntity(face, &entity)) return st;
+  // A face the database keeps as it is ends the operation quietly.
+  int answer = 0;
+  const int may = DbCanDisassembleFace(3, entity, 0, &answer);
+  if (may == DB_STS_FACE_KEEP || may == DB_STS_FACE_KEEP_SHARED) return 0;
+  if (may != 0) return may;
   int tag = 0, surf = 0, orientation = 0, reversed = 0;
   if (SgmBlobGetCadTag(face, &tag) != 0 || PsFaceAskOrientedSurfFlag(tag, &surf, &orientation, &reversed) != 0)
     return PS_DISASM_NOT_CAD_FACE;

@@ -11,6 +11,7 @@ constexpr int PS_DISASM_BUFFER_SHORT = 38000001;
 constexpr int PS_DISASM_NOT_CAD_FACE = 38000468;
 constexpr int PS_DISASM_REFIT_FAILED = 38002500;
 constexpr int PS_DISASM_NO_MEMORY = 1000025;
+constexpr int PS_DISASM_CURVE_PROJECTION = 38000450;
 // Frame code of the blobs built here (header word 2).
 constexpr int32_t PS_DISASM_FRAME_CODE = 52054;
 
@@ -45,6 +46,18 @@ void SgmDisassembleParasolidSurfCopy(const int32_t* face, int capacity, float to
 // 38000003 without an output pointer, the walk's status, 38002500 when the
 // refit fails, 1000025 without memory.
 int SgmPsRefitCadSurface(const int32_t* surface, double tolerance, const int32_t** out);
+
+// A curve on a surface (form 110) whose surface holds a form-1035 part is
+// carried over to that surface's refit (SgmPsRefitCadSurface): the curve is
+// projected onto the refitted surface between its end points within half
+// the tolerance and fitted there as a new curve on the refitted surface
+// (header word 2 52054, no placement) in a new block (MEM_ALLOC,
+// application 15) for the caller. Another curve is its own result (*out =
+// curve); a curve whose surface needs no refit leaves *out null. 0,
+// 38000003 without an output pointer or with an embedded surface outside
+// the blob, the surface refit's status, 38000450 when the curve cannot be
+// evaluated, projected or fitted, 1000025 without memory.
+int SgmPsRefitCurveOnCadSurface(const int32_t* curve, double tolerance, const int32_t** out);
 
 // The CAD face written into the database as an ordinary surface: the face's
 // untrimmed surface refitted (SgmDisassembleParasolidSurf with the refit)

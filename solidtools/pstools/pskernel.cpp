@@ -6,18 +6,19 @@
 #include "geom/eval/sgmpsderiv.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmmeasure.h"
-#include "sgm/sgmrefentries.h"
 #include "sgm/sgmpsfacearea.h"
+#include "sgm/sgmrefentries.h"
 #include "sgm/sgmrefithook.h"
-#include "solidtools/pstools/psdisassemble.h"
+#include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmsurfrefit.h"
+#include "solidtools/pstools/psbndparam.h"
+#include "solidtools/pstools/psdisassemble.h"
 #include "solidtools/pstools/psevalcurve.h"
+#include "solidtools/pstools/psface.h"
+#include "solidtools/pstools/psfacequery.h"
 #include "solidtools/pstools/psmodutil.h"
 #include "solidtools/pstools/psrefit.h"
 #include "solidtools/pstools/pssampling.h"
-#include "solidtools/pstools/psbndparam.h"
-#include "solidtools/pstools/psface.h"
-#include "solidtools/pstools/psfacequery.h"
 
 int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
   uBox[0] = 0.0, uBox[1] = 1.0, vBox[0] = 0.0, vBox[1] = 1.0;
@@ -49,4 +50,7 @@ void PsRegisterEvalHooks() {
   SgmSetPsSurfaceBlobCopyHook(SgmDisassembleParasolidSurfCopy);
   SgmSetSurfaceRefitHook(SurfaceRefit);
   SgmSetCadParentRefitHook(PsSurfaceRefitCopy);
+  SgmSurfacePropertyHooks properties = SgmGetSurfacePropertyHooks();
+  properties.faceVertices = ExtSgmPsSrfVtx;
+  SgmSetSurfacePropertyHooks(properties);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "db/geometry/geomlabel.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbsession.h"
@@ -25,6 +26,7 @@
 #include "sgm/sgmpartattr.h"
 #include "sgm/sgmparttag.h"
 #include "sgm/sgmps.h"
+#include "sgm/sgmwrite.h"
 #include "sgm/sgmxmt.h"
 #include "solidtools/pstools/edsps.h"
 #include "tests/db/util/dbtestutil.h"
@@ -269,6 +271,80 @@ TEST_F(E2ECadSession, UndoAfterAChangeBringsTheKernelBackToTheLastCommit) {
   ASSERT_EQ(DbCommit(), 0);
   EXPECT_NE(PK_ENTITY_ask_class(another, &cls), 0);
   for (std::size_t i = 0; i < entities_.size(); ++i) EXPECT_EQ(PK_ENTITY_ask_class(relinked[i], &cls), 0);
+  ASSERT_EQ(DbCloseDatabase(), 0);
+}
+
+// A curve written on an edge of a received part, with no tag record yet:
+// the writer registers it (a tag record in the part's model, the part
+// entered for its transmit file), the commit stores the part in the model,
+// and the next open relinks the curve to the edge of the part received
+// again, the circle of length 10 pi or the seam of length 10.
+TEST_F(E2ECadSession, ACurveWrittenOnAnEdgeIsRegisteredStoredAndRelinked) {
+  ASSERT_EQ(open(db_), 0);
+  // Another part first, so that this session's tags differ from the next.
+  ASSERT_GT(receiveCylinder(), 0);
+  body_ = receiveCylinder();
+  ASSERT_GT(body_, 0);
+  ASSERT_EQ(EdsPsPartTagAddLoaded(body_), 0);
+  SgmPsSetXmtName(body_, "wing");
+  model_ = geomtest::makeCadModel("wing /models/wing.x_t", SGM_CAD_PARASOLID);
+  ASSERT_GT(model_, 0);
+  RecordKey key;
+  ASSERT_EQ(mDbFindCadModel(model_, &key), 0);
+  geomtest::setWord(key, SGM_CAD_MODEL_VERSION, 7);
+  int list = 0, ifail = 0;
+  const int edgeClass = SK_CLASS_EDGE, first = 1, one = 1, option = 0;
+  IDCOEN(&body_, &edgeClass, &list, &ifail);
+  int edge = 0, curve = 0, sense = 0;
+  GTTGLI(&list, &first, &one, &edge, &ifail);
+  DELIST(&list, &ifail);
+  ASSERT_GT(edge, 0);
+  double interval[2] = {0, 1};
+  OUGEEF(&edge, &option, &curve, interval, &sense, nullptr, &ifail);
+  ASSERT_EQ(ifail, 0);
+  bool isFace = true;
+  const double length = measure(edge, &isFace);
+  ASSERT_GT(length, 0.0);
+  std::vector<int32_t> blob(30, 0);
+  blob[0] = 112, blob[1] = 30, blob[5] = 22;
+  const float unit[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  std::memcpy(blob.data() + 6, unit, sizeof unit);
+  const float range[2] = {static_cast<float>(interval[0]), static_cast<float>(interval[1])};
+  std::memcpy(blob.data() + 18, range, sizeof range);
+  const float unknown = -1.0f;
+  std::memcpy(blob.data() + 20, &unknown, sizeof unknown);
+  blob[21] = edge;
+  int label = 0, answers[4] = {0, 0, 0, 0}, status = -1;
+  SgmDbWriteCurve(blob.data(), 0.005f, &label, &answers[0], &answers[1], &answers[2], &answers[3], &status);
+  ASSERT_EQ(status, 0);
+  int32_t id = 0;
+  ASSERT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
+  // Registered: a tag record of the model for the edge, named by the blob,
+  // and the part entered for its transmit file.
+  const int32_t* stored = nullptr;
+  ASSERT_EQ(SgmUGetCurveBlobById(id, &stored), 0);
+  const int32_t tag = stored[22];
+  ASSERT_GT(tag, 0);
+  EXPECT_EQ(recordTag(2, id), edge);
+  ASSERT_EQ(EdsPsBlobTransmitCount(), 1);
+  EXPECT_STREQ(EdsPsBlobTransmitPath(0), "wing_new__TKV_P_version_xmt__xmt0");
+
+  ASSERT_EQ(DbCommit(), 0);
+  int32_t size = 0;
+  ASSERT_EQ(SgmDbXmtDataSize(model_, &size), 0);
+  EXPECT_GT(size, 0);
+  EXPECT_EQ(EdsPsBlobTransmitCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/wing_new__TKV_P_version_xmt__xmt0.xmt_txt"));
+  ASSERT_EQ(DbCloseDatabase(), 0);
+
+  ASSERT_EQ(open(db_), 0);
+  const int relinked = blobTag(2, id);
+  EXPECT_GT(relinked, 0);
+  EXPECT_NE(relinked, edge);
+  EXPECT_EQ(recordTag(2, id), relinked);
+  isFace = true;
+  EXPECT_NEAR(measure(relinked, &isFace), length, 1e-9 * length);
+  EXPECT_FALSE(isFace);
   ASSERT_EQ(DbCloseDatabase(), 0);
 }
 

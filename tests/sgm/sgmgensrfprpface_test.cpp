@@ -133,9 +133,36 @@ TEST_F(SgmGenSrfPrpFace, VerticesAreProjectedOntoTheFaceBoundary) {
   }
   MEM_FREE_REAL(&handle);
 
-  // The plain entry holds no vertex doubles for the same face.
+  // The plain entry takes the vertex doubles of the same face from the
+  // solid-modeller tools: without them it fails and holds nothing.
+  const SgmSurfacePropertyHooks saved = SgmGetSurfacePropertyHooks();
+  SgmSurfacePropertyHooks none = saved;
+  none.faceVertices = nullptr;
+  SgmSetSurfacePropertyHooks(none);
+  handle = 7;
   SGM_GEN_SRF_PRP(blob.data(), &handle, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(handle, 0);
+  // With them, the record holds what they give, vertex by vertex, from the
+  // first 8-byte aligned word after the count.
+  SgmSurfacePropertyHooks tools = saved;
+  tools.faceVertices = [](const int32_t*, int n, double* out) {
+    for (int i = 0; i < 5 * n; ++i) out[i] = 0.5 * i;
+  };
+  SgmSetSurfacePropertyHooks(tools);
+  SGM_GEN_SRF_PRP(blob.data(), &handle, &status);
+  SgmSetSurfacePropertyHooks(saved);
   ASSERT_EQ(status, 0);
+  const int32_t* again = MemElementAddress(handle);
+  const int plainCount = 5 + again[3] + again[4] + 9 * again[3] * again[4];
+  ASSERT_EQ(again[plainCount], 4);
+  const int32_t* plain = again + plainCount + 1;
+  if (reinterpret_cast<std::uintptr_t>(plain) % 8 != 0) ++plain;
+  for (int i = 0; i < 20; ++i) {
+    double d;
+    std::memcpy(&d, plain + 2 * i, sizeof d);
+    EXPECT_EQ(d, 0.5 * i) << i;
+  }
   MEM_FREE_REAL(&handle);
 }
 

@@ -21,7 +21,9 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmincongruent.h"
+#include "sgm/sgmpartattr.h"
 #include "sgm/sgmps.h"
+#include "sgm/sgmxmt.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmtestblobs.h"
 #include "utilities/message/message.h"
@@ -52,6 +54,8 @@ class KernelBodySession : public geomtest::GeomSession {
   }
   void TearDown() override {
     UiSetFormHook(previous_);
+    // The parts registered by the writes go with the kernel's session.
+    EdsPsBlobTransmitReset();
     SgmIncongruentGeomCleanup();
     if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
     std::error_code ec;
@@ -76,6 +80,10 @@ class KernelBodySession : public geomtest::GeomSession {
     if (n != 1) return 0;
     const int body = parts[0];
     PK_MEMORY_free(parts);
+    // The part belongs to a CAD model of its name, as a received part does:
+    // its CAD-linked pieces are registered when written.
+    SgmPsSetXmtName(body, "kernelbody");
+    EXPECT_GT(geomtest::makeCadModel("kernelbody", 101867), 0);
     return body;
   }
   // The faces of a received body.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -586,6 +587,121 @@ TEST(SgmSurface, PropertyRecordGrid) {
   SgmGenSrfPrp(bad.data(), &handle, &st);
   EXPECT_EQ(st, 1);
   EXPECT_EQ(handle, 0);
+}
+
+// The property record's parameter lists from the toolkit's break
+// parameters (a stand-in giving fixed lists), worked by hand: breaks and the
+// surface's sample parameters (0 and 1 for analytic forms) merged within
+// 0.001, the collapsing direction's short list made 11 equal steps, the ends
+// moved off 0 and 1.
+std::vector<float> srfTestBreaks;
+int srfTestBreaksNu = 0;
+int srfTestBreaksStatus = 0;
+float srfTestSplitTol = 0.0f;
+
+TEST(SgmSurface, PropertyRecordListsFromBreaks) {
+  const SgmSurfacePropertyHooks saved = SgmGetSurfacePropertyHooks();
+  SgmSurfacePropertyHooks hooks = saved;
+  hooks.surfaceSplitUv = [](const int32_t*, const float* tol, const int* room, int* nu, int* nv, float* list,
+                            int* status) {
+    srfTestSplitTol = *tol;
+    *status = srfTestBreaksStatus;
+    const int n = std::min(static_cast<int>(srfTestBreaks.size()), *room);
+    for (int k = 0; k < n; ++k) list[k] = srfTestBreaks[static_cast<size_t>(k)];
+    *nu = srfTestBreaksNu, *nv = n - srfTestBreaksNu;
+  };
+  SgmSetSurfacePropertyHooks(hooks);
+  const auto lists = [](const SrfBlob& blob, std::vector<float>* u, std::vector<float>* v, int32_t head[3]) {
+    MemWordIndex handle = 0;
+    int st = -7;
+    SgmGenSrfPrp(blob.data(), &handle, &st);
+    ASSERT_EQ(st, 0);
+    const int32_t* rec = MemElementAddress(handle);
+    head[0] = rec[0], head[1] = rec[1], head[2] = rec[2];
+    u->assign(rec[3], 0.0f), v->assign(rec[4], 0.0f);
+    std::memcpy(u->data(), rec + 5, 4 * u->size());
+    std::memcpy(v->data(), rec + 5 + rec[3], 4 * v->size());
+    MEM_FREE_REAL(&handle);
+  };
+  struct Case {
+    const char* what;
+    SrfBlob blob;
+    std::vector<float> breaks;
+    int nu;
+    int status;
+    std::vector<float> u, v;
+    int direction;
+  };
+  const SrfBlob cone = SrfBlob(SGM_SURFACE_FORM_CONE, 0, static_cast<float>(2 * kSrfTestPi), 0, 1).reals({1});
+  std::vector<float> eleven = {0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.99f};
+  const Case cases[] = {
+      {"plane, few breaks",
+       SrfBlob(SGM_SURFACE_FORM_PLANE),
+       {0, 0.5f, 1, 0, 1},
+       3,
+       0,
+       {0.01f, 0.5f, 0.99f},
+       {0.01f, 0.99f},
+       0},
+      {"plane, ends near 0 and 1",
+       SrfBlob(SGM_SURFACE_FORM_PLANE),
+       {0, 0.01f, 0.995f, 1, 0, 0.9f, 1},
+       4,
+       0,
+       {0.005f, 0.01f, 0.995f, 0.9975f},
+       {0.01f, 0.9f, 0.99f},
+       0},
+      {"plane, breaks within 0.001 merge",
+       SrfBlob(SGM_SURFACE_FORM_PLANE),
+       {0, 0.3f, 0.3005f, 1, 0, 1},
+       4,
+       0,
+       {0.01f, 0.3f, 0.99f},
+       {0.01f, 0.99f},
+       0},
+      {"cone, apex edge v = 0", cone, {0, 1, 0, 1}, 2, 0, {0.01f, 0.99f}, eleven, 2},
+      {"failed split",
+       SrfBlob(SGM_SURFACE_FORM_PLANE),
+       {0, 1, 0, 1},
+       2,
+       5,
+       {0.01f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.99f},
+       {0.01f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.99f},
+       0},
+  };
+  for (const Case& c : cases) {
+    srfTestBreaks = c.breaks, srfTestBreaksNu = c.nu, srfTestBreaksStatus = c.status;
+    std::vector<float> u, v;
+    int32_t head[3];
+    lists(c.blob, &u, &v, head);
+    EXPECT_EQ(head[0], c.direction) << c.what;
+    ASSERT_EQ(u.size(), c.u.size()) << c.what;
+    ASSERT_EQ(v.size(), c.v.size()) << c.what;
+    for (size_t k = 0; k < u.size(); ++k) EXPECT_NEAR(u[k], c.u[k], 1e-6) << c.what << " u " << k;
+    for (size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], c.v[k], 1e-6) << c.what << " v " << k;
+  }
+  // The split tolerance: 5 g + 0.01 sqrt(area), a unit plane (area 1) with
+  // the default tolerance 0.005.
+  srfTestBreaks = {0, 1, 0, 1}, srfTestBreaksNu = 2, srfTestBreaksStatus = 0;
+  std::vector<float> u, v;
+  int32_t head[3];
+  lists(SrfBlob(SGM_SURFACE_FORM_PLANE), &u, &v, head);
+  EXPECT_NEAR(srfTestSplitTol, 5 * 0.005 + 0.01, 1e-6);
+  // The grid of the record with few breaks: (u, v) = (0.5, 0.99) on the
+  // plane 2 x 1 is the point (1, 0.99, 0).
+  srfTestBreaks = {0, 0.5f, 1, 0, 1}, srfTestBreaksNu = 3;
+  MemWordIndex handle = 0;
+  int st = -7;
+  SgmGenSrfPrp(SrfBlob(SGM_SURFACE_FORM_PLANE, 0, 2, 0, 1).data(), &handle, &st);
+  ASSERT_EQ(st, 0);
+  const int32_t* rec = MemElementAddress(handle);
+  float p[3];
+  std::memcpy(p, rec + 5 + 5 + 9 * (1 * 3 + 1), sizeof p);
+  EXPECT_FLOAT_EQ(p[0], 1.0f);
+  EXPECT_FLOAT_EQ(p[1], 0.99f);
+  EXPECT_EQ(rec[5 + 5 + 9 * 6], 4);
+  MEM_FREE_REAL(&handle);
+  SgmSetSurfacePropertyHooks(saved);
 }
 
 TEST(SgmSurface, SampledBoxes) {

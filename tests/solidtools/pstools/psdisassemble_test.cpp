@@ -16,13 +16,17 @@
 #include <vector>
 
 #include "db/util/dbcad.h"
+#include "geom/build/buildhooks.h"
+#include "geom/build/curveonsurface.h"
 #include "geom/build/framed.h"
+#include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/sgmsurface.h"
 #include "solidtools/pstools/pskernel.h"
 #include "solidtools/pstools/psrefit.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -280,6 +284,94 @@ TEST_F(PsDisassemble, RefitOnlyWhatTheModellerHolds) {
   EXPECT_NE(out[0], 1035);
   EXPECT_LT(farthestFromFace(out, side), 0.01 + 1e-6);
   MEM_FREE(MEM_APPL_SGM, const_cast<int32_t*>(out));
+  MEM_FREE(MEM_APPL_SGM, cad);
+}
+
+// A curve on the modeller's cylinder (radius 2 about z, height 5): the
+// straight line (0.1, 0.2) to (0.6, 0.7) of the face's unit square, a helix
+// in closed form, is carried over to the refitted cylinder and stays on the
+// helix within the tolerance.
+TEST_F(PsDisassemble, CurveOnACadSurfaceFollowsTheRefit) {
+  const std::vector<int> fs = faces(BRepPrimAPI_MakeCylinder(2, 5).Shape());
+  int side = 0;
+  for (int f : fs) {
+    int surf = 0, cls = 0;
+    PK_FACE_ask_surf(f, &surf);
+    PK_ENTITY_ask_class(surf, &cls);
+    if (cls == SK_CLASS_CYL) side = f;
+  }
+  const std::vector<int32_t> face = faceBlob(side);
+  int32_t* cad = nullptr;
+  int status = -1;
+  SgmDisassembleParasolidSurf(face.data(), 0.5f, 0, &cad, &status);
+  ASSERT_EQ(status, 0);
+  double box[4];
+  ASSERT_EQ(PK_FACE_find_uvbox(side, box), 0);
+  const float segment[8] = {0.1f, 0.6f, 0.5f, 0.5f, 0.2f, 0.7f, 0.5f, 0.5f};
+  const auto onSurface = [](const int32_t* surface, const float* seg) {
+    const int n = 1, dim = 2, word2 = 52054, noMatrix = 0;
+    std::vector<int32_t> blob(static_cast<std::size_t>(CurveFitSegmentsWords(n, surface)));
+    int st = -1;
+    CURVE_FIT_SEGMENTS_A(&n, &dim, seg, surface, &word2, &noMatrix, nullptr, blob.data(), &st);
+    EXPECT_EQ(st, 0);
+    return blob;
+  };
+  const std::vector<int32_t> curve = onSurface(cad, segment);
+  // The projection searches nearest points through the geometry services.
+  GeomBuildHooks search;
+  search.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
+    SGM_MDPTSFX(p, b, &h, u, v, r);
+  };
+  GeomBuildSetHooks(search);
+  const double tol = 0.02;
+  const int32_t* out = nullptr;
+  ASSERT_EQ(SgmPsRefitCurveOnCadSurface(curve.data(), tol, &out), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out[0], 110);
+  // The helix at s in [0, 1]: angle over the face's u box, height over v.
+  const auto helix = [&](double s, double* p) {
+    const double a = box[0] + (0.1 + 0.5 * s) * (box[2] - box[0]), z = box[1] + (0.2 + 0.5 * s) * (box[3] - box[1]);
+    p[0] = 2 * std::cos(a), p[1] = 2 * std::sin(a), p[2] = z;
+  };
+  for (int k = 0; k <= 20; ++k) {
+    float r[3];
+    int st = -1;
+    SgmCurveEvaluate(out, static_cast<float>(k) / 20.0f, 0, r, &st);
+    ASSERT_EQ(st, 0) << k;
+    const double p[3] = {r[0], r[1], r[2]};
+    // The helix point of the same height.
+    const double s = ((p[2] - box[1]) / (box[3] - box[1]) - 0.2) / 0.5;
+    EXPECT_GT(s, -0.01) << k;
+    EXPECT_LT(s, 1.01) << k;
+    double h[3];
+    helix(s, h);
+    EXPECT_LT(dist(p, h), tol) << k;
+    if (k == 0 || k == 20) {
+      double end[3];
+      helix(k == 0 ? 0.0 : 1.0, end);
+      EXPECT_LT(dist(p, end), tol) << k;
+    }
+  }
+  MEM_FREE(MEM_APPL_SGM, const_cast<int32_t*>(out));
+  // A curve on a surface that needs no refit leaves no result; a curve of
+  // another form is its own result.
+  int32_t plane[28] = {};
+  const float lower[2] = {0, 0}, upper[2] = {1, 1};
+  float x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+  const float origin[3] = {0, 0, 0};
+  const int body = 0, flag = 0, noClamp = 0;
+  SGM_BUILD_PLANE_BLOB(lower, upper, &body, x, y, z, origin, &flag, nullptr, &noClamp, plane, &status);
+  ASSERT_EQ(status, 0);
+  const std::vector<int32_t> flat = onSurface(plane, segment);
+  out = curve.data();
+  EXPECT_EQ(SgmPsRefitCurveOnCadSurface(flat.data(), tol, &out), 0);
+  EXPECT_EQ(out, nullptr);
+  std::vector<int32_t> line(30, 0);
+  line[0] = 102, line[1] = 30, line[5] = 22;
+  EXPECT_EQ(SgmPsRefitCurveOnCadSurface(line.data(), tol, &out), 0);
+  EXPECT_EQ(out, line.data());
+  EXPECT_EQ(SgmPsRefitCurveOnCadSurface(curve.data(), tol, nullptr), PS_DISASM_NO_OUTPUT);
+  GeomBuildSetHooks(GeomBuildHooks());
   MEM_FREE(MEM_APPL_SGM, cad);
 }
 

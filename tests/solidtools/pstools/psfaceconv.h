@@ -31,9 +31,11 @@
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"
+#include "sgm/sgmpartattr.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmxmt.h"
 #include "solidtools/pstools/pskernel.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -88,6 +90,8 @@ class FaceConversion : public geomtest::GeomSession {
     model_ = geomtest::makeCadModel("part", 101867);
   }
   void TearDown() override {
+    // The parts registered by the writes go with the kernel's session.
+    EdsPsBlobTransmitReset();
     int ifail = -1;
     STOMOD(&ifail);
     GeomSession::TearDown();
@@ -102,6 +106,9 @@ class FaceConversion : public geomtest::GeomSession {
   static std::vector<int> bodyFaces(const TopoDS_Shape& shape) {
     int b = 0;
     EXPECT_EQ(sk::registerBody(shape, &b), 0);
+    // The part of the model made in SetUp, as a received part is: its
+    // CAD-linked pieces are registered when written.
+    SgmPsSetXmtName(b, "part");
     int nf = 0, *fs = nullptr;
     EXPECT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
     std::vector<int> faces(fs, fs + nf);

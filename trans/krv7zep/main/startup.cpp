@@ -102,6 +102,9 @@ void registerGeomBuildHooks() {
   hooks.pickListNextPoint = ASM_U_LP_GET_POINTS;
   hooks.pickListEndCreation = ASM_U_LP_END_GEOMETRY_CREATION;
   GeomBuildSetHooks(hooks);
+  SgmSurfacePropertyHooks properties = SgmGetSurfacePropertyHooks();
+  properties.surfaceSplitUv = SURFACE_SPLIT_UV;
+  SgmSetSurfacePropertyHooks(properties);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "interlib/dbi/model/dbigetlbcvarandappdata.h"
 #include "loadsbcs/graphics/LbcMTableBuild.h"
+#include "sgm/sgmsurface.h"
 #include "sm/interface/smblt.h"
 #include "utilities/sys/dynlib.h"
 
@@ -49,6 +50,20 @@ TEST(ZepStartUp, FillsEveryServiceTableEntry) {
     }
   }
   EXPECT_EQ(walked, 1 + 11 + 6 + 5 + 1 + 55 + 7 + 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The surface property record reaches the toolkit's break parameters and
+// the solid-modeller tools' face vertices.
+TEST(ZepStartUp, FillsTheSurfacePropertyTable) {
+  SgmSetSurfacePropertyHooks(SgmSurfacePropertyHooks());
+  zepStartUp();
+  const SgmSurfacePropertyHooks hooks = SgmGetSurfacePropertyHooks();
+  EXPECT_NE(hooks.surfaceSplitUv, nullptr);
+  EXPECT_NE(hooks.faceVertices, nullptr);
 }
 
 }  // namespace
