@@ -118,4 +118,3 @@ int SgmDbAddCurveTopoRef(int32_t point, int32_t curve) {
 int SgmDbAddSurfaceTopoRef(int32_t curve, int32_t surface) {
   return dbGeomListEdit(1, curve, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, surface, true);
 }
-

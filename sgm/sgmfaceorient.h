@@ -9,7 +9,6 @@
 
 #include "sgm/sgmmodify.h"
 
-
 // The code a face entry should carry: the side surface (side blob) and the
 // stored face (surface id) compared by their shared vertices (no collapsed
 // edge, side surface open), their normals (no collapsed edge, both closed),
