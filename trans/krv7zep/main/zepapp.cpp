@@ -43,6 +43,10 @@ void zepappModelRead() {
   (void)DbSetPageCacheBudget(kZepWritingPageCacheBytes);
 }
 
+// Bytes of the database's page cache kept in memory while the reverse inserts its model: each page
+// is filled once, and the model's nodes and elements take the memory beside it.
+constexpr long long kZepInsertingPageCacheBytes = 4ll << 20;
+
 // The message log's error lines, copied into the .err file (standard output
 // has them already).
 void zepappCopyError(const char* line) {
@@ -155,6 +159,7 @@ int CZepApp::reverse() {
   zepappStepLine("Finished processing nodes", stepClock);
   model->processElements();
   zepappStepLine("Finished processing elements", stepClock);
+  (void)DbSetPageCacheBudget(kZepInsertingPageCacheBytes);
   model->insertIntoDatabase();
   zepappStepLine("Finished inserting into database", stepClock);
   model->updateGroups();
