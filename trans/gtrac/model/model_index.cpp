@@ -49,6 +49,92 @@ class MiChunked {
 };
 using MiChunkedTable = MiChunked<void*>;
 
+// Numbers by index in chunks of kChunk. A chunk whose numbers rise by one from its first, as the
+// block numbers of objects made one after the other do, keeps only its first number; the first
+// number that breaks the run gives the chunk its array.
+class MiRunChunked {
+ public:
+  static constexpr std::uint32_t kChunk = 1u << 14;
+
+  std::uint32_t size() const { return size_; }
+  std::uint32_t get(std::uint32_t i) const {
+    const Chunk& c = chunks_[i / kChunk];
+    return c.values ? c.values[i % kChunk] : c.first + i % kChunk;
+  }
+  std::uint32_t push(std::uint32_t v) {
+    const std::uint32_t at = size_ % kChunk;
+    if (at == 0) {
+      chunks_.push_back(Chunk{v, nullptr});
+    } else {
+      Chunk& c = chunks_.back();
+      if (!c.values && c.first + at != v) spell(c, at);
+      if (c.values) c.values[at] = v;
+    }
+    return size_++;
+  }
+  void clear() {
+    std::vector<Chunk>().swap(chunks_);
+    size_ = 0;
+  }
+
+ private:
+  struct Chunk {
+    std::uint32_t first = 0;
+    std::unique_ptr<std::uint32_t[]> values;  // null while the run holds
+  };
+  // Gives the chunk its array, holding its first count numbers.
+  static void spell(Chunk& c, std::uint32_t count) {
+    c.values = std::make_unique<std::uint32_t[]>(kChunk);
+    for (std::uint32_t k = 0; k < count; ++k) c.values[k] = c.first + k;
+  }
+
+  std::vector<Chunk> chunks_;
+  std::uint32_t size_ = 0;
+};
+
+// The registry slots of elements by block number, in pages of kPageBlocks blocks made on demand.
+// A page whose registered blocks took slots rising with them, as elements made and registered one
+// after the other do, keeps only the slot of its first block; a block registered out of that step
+// gives the page its array. Only registered blocks are asked for.
+class MiSlotPages {
+ public:
+  static constexpr unsigned kPageBits = 10;
+  static constexpr std::uint32_t kPageBlocks = 1u << kPageBits;
+
+  std::uint32_t get(std::uint32_t block) const {
+    const Page& p = pages_[block >> kPageBits];
+    const std::uint32_t at = block & (kPageBlocks - 1);
+    return p.values ? p.values[at] : static_cast<std::uint32_t>(p.base + at);
+  }
+  void set(std::uint32_t block, std::uint32_t slot) {
+    const std::size_t page = block >> kPageBits;
+    const std::uint32_t at = block & (kPageBlocks - 1);
+    if (page >= pages_.size()) pages_.resize(page + 1);
+    Page& p = pages_[page];
+    const std::int64_t base = static_cast<std::int64_t>(slot) - at;
+    if (!p.used) {
+      p.used = true;
+      p.base = base;
+      return;
+    }
+    if (!p.values) {
+      if (p.base == base) return;
+      p.values = std::make_unique<std::uint32_t[]>(kPageBlocks);
+      for (std::uint32_t k = 0; k < kPageBlocks; ++k) p.values[k] = static_cast<std::uint32_t>(p.base + k);
+    }
+    p.values[at] = slot;
+  }
+  void clear() { std::vector<Page>().swap(pages_); }
+
+ private:
+  struct Page {
+    bool used = false;
+    std::int64_t base = 0;  // the slot of the page's first block while values is null
+    std::unique_ptr<std::uint32_t[]> values;
+  };
+  std::vector<Page> pages_;
+};
+
 // Under AddressSanitizer a given-back node block stays poisoned until handed out again.
 void miPoison(void* p, std::size_t bytes) {
 #if defined(KRV_SIZEDPOOL_ASAN)
@@ -318,14 +404,15 @@ struct MiIndex {
   MiChunkedTable nodes;  // (handle - kMiTableHandle) -> node outside the arena; entry 0 unused
   std::unordered_map<const Node*, std::uint32_t> outsideHandles;  // the inverse of nodes
   // slot -> the element's block number, or kMiTableHandle + its entry in elementsOutside for an
-  // element outside the arena; 0: empty. Entry 0 unused.
-  MiChunked<std::uint32_t> elements;
+  // element outside the arena. Entry 0 unused. An emptied slot is marked in emptied: its entry
+  // stays, so that a run of block numbers stays one.
+  MiRunChunked elements;
+  MiBits emptied;
   MiChunkedTable elementsOutside;  // entry 0 unused
-  // The slot of each registered element: by block number in pages made on demand, or for an
-  // element outside the arena in a map.
-  std::vector<std::unique_ptr<std::uint32_t[]>> slotPages;
+  // The slot of each registered element: by block number, or for an element outside the arena in
+  // a map.
+  MiSlotPages slotPages;
   std::unordered_map<const Element*, std::uint32_t> outsideSlots;
-  static constexpr unsigned kSlotPageBits = 10;
   std::uint32_t liveNodes = 0;
   std::uint32_t liveElements = 0;
   std::int64_t holders = 0;
@@ -347,8 +434,9 @@ struct MiIndex {
     nodes.clear();
     outsideHandles.clear();
     elements.clear();
+    emptied.clear();
     elementsOutside.clear();
-    std::vector<std::unique_ptr<std::uint32_t[]>>().swap(slotPages);
+    slotPages.clear();
     outsideSlots.clear();
     liveElements = 0;
     live.clear();
@@ -373,7 +461,7 @@ struct MiIndex {
     return live.get(handle) ? static_cast<Node*>(arena.blockAt(handle)) : nullptr;
   }
   Element* element(std::uint32_t slot) const {
-    if (slot == 0 || slot >= elements.size()) return nullptr;
+    if (slot == 0 || slot >= elements.size() || emptied.get(slot)) return nullptr;
     const std::uint32_t at = elements.get(slot);
     if (at & kMiTableHandle) return static_cast<Element*>(elementsOutside.get(at & ~kMiTableHandle));
     return at == 0 ? nullptr : static_cast<Element*>(arena.blockAt(at));
@@ -492,11 +580,7 @@ std::uint32_t registerElement(Element* e) {
   if (at & kMiTableHandle) {
     x.outsideSlots[e] = slot;
   } else {
-    const std::size_t page = at >> MiIndex::kSlotPageBits;
-    if (page >= x.slotPages.size()) x.slotPages.resize(page + 1);
-    if (!x.slotPages[page])
-      x.slotPages[page] = std::make_unique<std::uint32_t[]>(std::size_t{1} << MiIndex::kSlotPageBits);
-    x.slotPages[page][at & ((1u << MiIndex::kSlotPageBits) - 1)] = slot;
+    x.slotPages.set(at, slot);
   }
   return slot;
 }
@@ -505,7 +589,7 @@ std::uint32_t registeredSlot(const Element* e) {
   const MiIndex& x = miIndex();
   const std::uint32_t at = x.arena.numberOf(e);
   if (at == 0) return x.outsideSlots.at(e);
-  return x.slotPages[at >> MiIndex::kSlotPageBits][at & ((1u << MiIndex::kSlotPageBits) - 1)];
+  return x.slotPages.get(at);
 }
 
 void unregisterElement(std::uint32_t slot) {
@@ -516,7 +600,7 @@ void unregisterElement(std::uint32_t slot) {
     x.outsideSlots.erase(static_cast<const Element*>(x.elementsOutside.get(at & ~kMiTableHandle)));
     x.elementsOutside.set(at & ~kMiTableHandle, nullptr);
   }
-  x.elements.set(slot, 0);
+  x.emptied.set(slot, true);
   --x.liveElements;
   x.invalidate();
 }

@@ -43,6 +43,11 @@ void zepappModelRead() {
   (void)DbSetPageCacheBudget(kZepWritingPageCacheBytes);
 }
 
+// Bytes of the database's page cache kept in memory while the reverse inserts its model and while
+// the forward reads it: each page is filled or read about once, and the model's nodes and elements
+// take the memory beside it.
+constexpr long long kZepModelPageCacheBytes = 4ll << 20;
+
 // The message log's error lines, copied into the .err file (standard output
 // has them already).
 void zepappCopyError(const char* line) {
@@ -97,6 +102,7 @@ RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deck
 
 int CZepApp::forward() {
   std::cout << "Running the forward translator [writing]" << std::endl;
+  (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
   // The model's reading leaves free heap pages and page cache pages behind that the writing does
   // not use.
   setFemModelReadListener(&zepappModelRead);
@@ -155,6 +161,7 @@ int CZepApp::reverse() {
   zepappStepLine("Finished processing nodes", stepClock);
   model->processElements();
   zepappStepLine("Finished processing elements", stepClock);
+  (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
   model->insertIntoDatabase();
   zepappStepLine("Finished inserting into database", stepClock);
   model->updateGroups();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -136,6 +137,43 @@ TEST(NodeElementsTest, ManyNodesShareTheAdjacency) {
   const GTraC::Node* centre = nelNode(nodeId(50, 50));
   EXPECT_EQ(nelElementIds(centre), (std::vector<int>{200000 + 49 * kSide + 49, 200000 + 49 * kSide + 50,
                                                      200000 + 50 * kSide + 49, 200000 + 50 * kSide + 50}));
+}
+
+// Elements made one after the other take runs of blocks and registry slots; deleting some and
+// making others in the blocks they gave back break those runs. Each node lists its elements in
+// the order they took their nodes, worked out here from the steps.
+TEST(NodeElementsTest, ElementsOfNodesFollowRegistrationsOutOfBlockOrder) {
+  constexpr int kNodes = 1000, kFirstNode = 300000, kFirstElement = 300000;
+  // More elements than a chunk of registry slots holds.
+  constexpr int kElements = 17000;
+  std::map<int, std::vector<int>> expected;  // node id -> element ids, in registration order
+  std::map<int, std::unique_ptr<GTraC::Element>> made;
+  auto make = [&](int id) {
+    const int ids[2] = {kFirstNode + id % kNodes, kFirstNode + (id * 7 + 1) % kNodes};
+    made[id] = std::make_unique<GTraC::Element>(id, 2, 2, ids);
+    for (int node : ids) expected[node].push_back(id);
+  };
+  auto drop = [&](int id) {
+    made.erase(id);
+    for (int node : {kFirstNode + id % kNodes, kFirstNode + (id * 7 + 1) % kNodes}) {
+      std::vector<int>& list = expected[node];
+      list.erase(std::remove(list.begin(), list.end(), id), list.end());
+    }
+  };
+  for (int i = 0; i < kElements; ++i) make(kFirstElement + i);
+  // Every third of a stretch across a page and chunk boundary goes; new elements take its blocks.
+  for (int i = 15000; i < 18000; i += 3) drop(kFirstElement + i);
+  for (int i = 0; i < 1000; ++i) make(kFirstElement + kElements + i);
+  // Elements deleted in the first run.
+  for (int i = 100; i < 140; ++i) drop(kFirstElement + i);
+
+  for (int k = 0; k < kNodes; ++k) {
+    const GTraC::Node* n = nelNode(kFirstNode + k);
+    ASSERT_NE(n, nullptr) << k;
+    ASSERT_EQ(nelElementIds(n), expected[kFirstNode + k]) << k;
+  }
+  made.clear();
+  for (int k = 0; k < kNodes; ++k) EXPECT_EQ(nelNode(kFirstNode + k)->numElements(), 0) << k;
 }
 
 // The degrees of freedom of all nodes in one pass equal those of each node from its own elements:
