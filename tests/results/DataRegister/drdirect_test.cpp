@@ -29,6 +29,7 @@
 #include "db/results/resload/dbsubcase.h"
 #include "db/util/dbsession.h"
 #include "platform/kdb/kdb.h"
+#include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drdesc.h"
 #include "results/DataRegister/drpattern.h"
@@ -262,6 +263,29 @@ TEST_F(DrDirect, NodalValuesComeFromTheFileThroughOneAttachment) {
   EXPECT_FLOAT_EQ(v[2], 600.0f);
   EXPECT_EQ(gDd.connects, 1);
   EXPECT_EQ(DraConnectionCount(), 1);
+}
+
+// A stored result named by its five ids, as the results extraction builds
+// it: the tagged result case is read from the file, not from the results
+// tables (which hold nothing for it).
+TEST_F(DrDirect, AResultBuiltFromItsIdsIsReadFromTheFile) {
+  int lc = 0, pri = 0, sec = 0, st = -1;
+  ASSERT_EQ(DbGetLoadCaseId("LC1", &lc), 0);
+  ASSERT_EQ(DbGetPriResId("Displacement", &pri), 0);
+  ASSERT_EQ(DbGetSecResId(pri, "Translation", &sec), 0);
+  std::unique_ptr<FEMEntityList> nodes(NodeEntityListNew());
+  for (int id : {2, 6}) nodes->SetBit(FEMIndexNodePosition(id));
+  std::unique_ptr<DrDataObject> o(DrBuildDataObject(lc, rc_, pri, sec, layer_, nodes.get(), nullptr, &st));
+  ASSERT_NE(o, nullptr) << st;
+  EXPECT_EQ(o->dataEntCount, 2);
+  for (int id : {2, 6}) {
+    const float* v = o->GetEntityData(FEMIndexNodePosition(id));
+    ASSERT_NE(v, nullptr) << id;
+    float d[3];
+    ddDisp(id, d);
+    for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(v[j], d[j]) << id;
+  }
+  EXPECT_EQ(gDd.connects, 1);
 }
 
 TEST_F(DrDirect, ElementValuesAreLaidOutByTheirPatternsInBothReads) {
