@@ -101,17 +101,21 @@ void trStvConnect(const char* path, const DraJobParams* params, int* handle, int
   DraStvConnect(path, params, handle, status);
 }
 
-// The value sets a read of the structural-solver client can return for the
+// The value sets a read of the structural-solver client may store for the
 // request's ids: one per grid of a nodal result, one per node of the
 // requested elements for grid point forces, and for element results one per
-// element position of the database for each element. The request's arrays
-// are sized for these.
+// element position of the result type (of the attached database when the
+// type names none) for each element. The caller sizes its arrays by the
+// model database's element positions, among which the import of a result
+// type puts the positions of that type.
 int trStvSetRoom(const DraListRequest& r) {
   const int n = std::max(r.entityCount, 0);
   int location = 0;
   if (DraStvResultLocation(r.resultTypeId, &location) != 0 || location == 1) return n;
   if (location == 4) return std::max(n, r.entityIds ? DraStvGpfCountNodes(n, r.entityIds) : 0);
-  return n * std::max(DraStvElementPositionCount(), 1);
+  int perElement = DraStvCountRtEp(r.resultTypeId);
+  if (perElement <= 0) perElement = DraStvElementPositionCount();
+  return n * std::max(perElement, 1);
 }
 
 // The code-5 plug-in's list results: the request's arrays are lent to the

@@ -83,7 +83,7 @@ const DraPlugin* DraFindPlugin(int analysisCode);
 // close and list results. A list-results read lends the request's arrays to
 // the client, which needs room for one value set per grid, per node of the
 // requested elements (grid point forces) or per element position of the
-// attached database and requested element.
+// result type and requested element.
 void DraInstallStvPlugin();
 
 class DataTransport {

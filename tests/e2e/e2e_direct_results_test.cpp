@@ -1,9 +1,10 @@
-// Direct results of the structural solver: the shell and solid deck reverse
-// translated into a new database, a solver database of the same model
-// served by the client's stand-in server registered with it and attached
-// through the results transport, its displacements read through a
-// direct-results data source and a results request, and the file detached
-// again; values against the fixture's, worked by hand.
+// Direct results of the structural solver: a deck reverse translated into a
+// new database, a solver database of the same model served by the client's
+// stand-in server registered with it and attached through the results
+// transport, its displacements (shell and solid deck) or rod forces (a rod
+// deck) read through a direct-results data source and a results request,
+// and the file detached again; values against the fixture's, worked by
+// hand.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fa/lc/dbparamset.h"
+#include "db/results/resaccess/respos.h"
 #include "db/results/resaccess/restype.h"
 #include "db/results/resaccess/sumresinfo.h"
 #include "db/results/resload/dbextfile.h"
@@ -27,10 +29,12 @@
 #include "results/DirectAccess/draparams.h"
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/dratransport.h"
+#include "results/DirectAccess/qryelempos.h"
 #include "results/DirectAccess/stvconnect.h"
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvrequest.h"
+#include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 #include "results/util/femlist.h"
@@ -55,6 +59,9 @@ void dirDisplacement(int g, int s, float* t) {
   t[1] = 2.0f * static_cast<float>(g);
   t[2] = -static_cast<float>(s);
 }
+
+// Axial force of rod e in subcase s: 100 e + s.
+float dirAxialForce(int e, int s) { return 100.0f * static_cast<float>(e) + static_cast<float>(s); }
 
 DraStvDbsetInfo gDirInfo;
 int dirCheck(const char*, DraStvDbsetInfo* info) {
@@ -95,13 +102,13 @@ class E2EDirectResults : public e2eresults::ResultsSession {
     gDirInfo.master = 1;
     std::strcpy(gDirInfo.logicalName, "DBMSTR");
     DraStvSetDbsetCheck(dirCheck);
-    solverDatabase();
   }
   void TearDown() override {
     DraDisconnectAll();
     DraDataStoreFreeAll();
     StandInResetClient();
     DraStvSetDbsetCheck(nullptr);
+    QrySetElemPositionCoordTable(nullptr, 0);
     unsetenv("DRASTV_POST_STVRCMD");
     ASSERT_EQ(chdir(home_.c_str()), 0);
     std::system(("rm -rf '" + dir_ + "'").c_str());
@@ -132,12 +139,11 @@ class E2EDirectResults : public e2eresults::ResultsSession {
     rows->insert(rows->end(), r.words, r.words + 16);
   }
 
-  // The solver database: the deck's grids in the basic frame and the
-  // displacements of every grid in statics subcases 1 and 2.
-  void solverDatabase() {
+  // The grids of the solver database, in the basic frame.
+  void gridsOf(const std::vector<DirGrid>& grids) {
     StandInDatablock& geom1 = add("GEOM1", 5, 9);
     geom1.keyRecord.clear();
-    for (const DirGrid& g : kDirGrids) {
+    for (const DirGrid& g : grids) {
       geom1.keyRecord.insert(geom1.keyRecord.end(), {g.id, 1});
       std::vector<int> w = {13, 1, 0, 0, g.id, 0};
       for (double v : {g.x, g.y, g.z}) {
@@ -148,6 +154,12 @@ class E2EDirectResults : public e2eresults::ResultsSession {
       w.push_back(0);
       geom1.keyedRecords[g.id] = w;
     }
+  }
+
+  // The solver database of the shell and solid deck: its grids and the
+  // displacements of every grid in statics subcases 1 and 2.
+  void shellSolidDatabase() {
+    gridsOf(std::vector<DirGrid>(std::begin(kDirGrids), std::end(kDirGrids)));
     std::vector<int> rows;
     identRow(&rows, 1, 0, 1, 8);
     identRow(&rows, 1, 0, 2, 8);
@@ -163,6 +175,37 @@ class E2EDirectResults : public e2eresults::ResultsSession {
         ougv.records[s].push_back({g.id, w});
       }
     for (StandInDatablock& d : server_.datablocks) d.identTexts[{"TITLE", 1}] = "PRESSURE";
+  }
+
+  // The solver database of the rod deck: grids 1 to 3, rods 101 (1-2) and
+  // 102 (2-3) and their forces in statics subcases 1 and 2.
+  void rodDatabase() {
+    gridsOf({{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 2, 0, 0}});
+    StandInDatablock& geom2 = add("GEOM2", 5, 10);
+    geom2.keyRecord = {11, 48, 12, 48};
+    geom2.keyedRecords = {{11, {8, 48, 0, 0, 101, 1, 1, 2}}, {12, {8, 48, 0, 0, 102, 1, 2, 3}}};
+    std::vector<int> rows;
+    identRow(&rows, 4, 1, 1, 5);
+    identRow(&rows, 4, 1, 2, 5);
+    StandInDatablock& oef = add("OEF1", 12, 8);
+    oef.relations["subindex"] = rows;
+    for (int s = 1; s <= 2; ++s)
+      for (int e : {101, 102})
+        oef.records[s].push_back({e, {s, e * 10, 0, StandInRealBits(dirAxialForce(e, s)), 0, 0}});
+    for (StandInDatablock& d : server_.datablocks) d.identTexts[{"TITLE", 1}] = "TENSION";
+  }
+
+  // The shell and solid deck, or a deck of its own, reverse translated into
+  // a new database, then opened.
+  void reverseDeckAndOpen(const std::string& name, const std::string& deckText) {
+    const std::string dir = e2eTmp() + "/" + name;
+    mkdir(dir.c_str(), 0755);
+    db_ = e2eNewDatabase(name + "/" + name + ".db");
+    ASSERT_FALSE(db_.empty());
+    const std::string deck = dir + "/" + name + ".fem";
+    std::ofstream(deck, std::ios::binary) << deckText;
+    ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db_, "-i", deck}).status, 0);
+    reopen();
   }
 
   // Registers the solver database with the model database, as its results
@@ -195,13 +238,16 @@ class E2EDirectResults : public e2eresults::ResultsSession {
     ASSERT_EQ(DraDataStoreInsert(kind, rec), 0);
   }
 
-  // The file's two result cases and its displacements enter the model
+  // The file's two result cases and one of its results enter the model
   // database here by hand: the import of an attached file's load cases,
-  // result cases, result types and layers into the database belongs to a
-  // subsystem that no part of this system specifies. Each database entity
-  // is made under the name the client gives it and paired in the data store
-  // with the file's id, as that import would leave it.
-  void importByHand() {
+  // result cases, result types, layers and element positions into the
+  // database belongs to a subsystem that no part of this system specifies.
+  // Each database entity is made as that import would make it and paired in
+  // the data store with the file's id. `resultsClass` is the class of the
+  // stored result (23 nodal vectors, 13 element vectors); element results
+  // bring the file's element positions of the result type.
+  void importByHand(int nativeType, const char* primaryName, const char* secondaryName, int dataType,
+                    int resultsClass) {
     const int database = transport_->Handle();
     DraLoadCaseData lcs;
     int st = -1;
@@ -214,11 +260,11 @@ class E2EDirectResults : public e2eresults::ResultsSession {
     char primary[80], secondary[80];
     std::memset(primary, ' ', 80);
     std::memset(secondary, ' ', 80);
-    std::memcpy(primary, "Displacement", 12);
-    std::memcpy(secondary, "Translation", 11);
-    int dataType = 2, form = 1, unit = 0;
-    ASSERT_EQ(DbFCreateResTypes(1, primary, secondary, &dataType, &form, "e2e", &unit, &displacement_), 0);
-    pair(DRA_KIND_RESULT_TYPE, displacement_, 10001);
+    std::memcpy(primary, primaryName, std::strlen(primaryName));
+    std::memcpy(secondary, secondaryName, std::strlen(secondaryName));
+    int form = 1, unit = 0;
+    ASSERT_EQ(DbFCreateResTypes(1, primary, secondary, &dataType, &form, "e2e", &unit, &resultType_), 0);
+    pair(DRA_KIND_RESULT_TYPE, resultType_, nativeType);
     for (size_t k = 0; k < nativeLoadCases.size(); ++k) {
       DraResultCaseData rcs;
       rcs.loadCaseId = nativeLoadCases[k];
@@ -236,7 +282,7 @@ class E2EDirectResults : public e2eresults::ResultsSession {
       pair(DRA_KIND_RESULT_CASE, rc, nativeCase);
       DraLayerPositionsData lp;
       lp.resultCaseId = nativeCase;
-      lp.resultTypeId = 10001;
+      lp.resultTypeId = nativeType;
       DraStvGetLayerPositions(database, &lp, &st);
       ASSERT_EQ(st, 0);
       ASSERT_EQ(lp.count, 1);
@@ -251,15 +297,33 @@ class E2EDirectResults : public e2eresults::ResultsSession {
         layerName_ = label;
         pair(DRA_KIND_LAYER_POSITION, layer_, nativeLayer);
       }
-      ASSERT_EQ(DbCreateResInfo(rc, displacement_, layer_, 0, 23, 0), 0);
-      ASSERT_EQ(SumResInfoInsert(displacement_, rc, 23), 0);
+      if (resultsClass < 20 && positions_.empty()) {
+        DraElementPositionsData ep;
+        ep.resultCaseId = nativeCase;
+        ep.resultTypeId = nativeType;
+        DraStvGetElementPositions(database, &ep, &st);
+        ASSERT_EQ(st, 0);
+        ASSERT_GT(ep.count, 0);
+        for (int i = 0; i < ep.count; ++i) {
+          int id = 0;
+          ASSERT_EQ(DbFCreateElemPositions(1, ep.coordTypes[i], ep.coordinates + 4 * i, &id), 0);
+          pair(DRA_KIND_ELEMENT_POSITION, id, ep.ids[i]);
+          positions_.push_back({id, ep.coordinates[4 * i]});
+        }
+        DraStvFreeElementPositionsData(&ep);
+      }
+      ASSERT_EQ(DbCreateResInfo(rc, resultType_, layer_, 0, resultsClass, 0), 0);
+      ASSERT_EQ(SumResInfoInsert(resultType_, rc, resultsClass), 0);
     }
     ASSERT_EQ(DbCommit(), 0);
   }
 
   StvStandIn server_;
   std::string home_, dir_, master_;
-  int fileId_ = 0, paramSet_ = 0, loadCase_ = 0, displacement_ = 0;
+  int fileId_ = 0, paramSet_ = 0, loadCase_ = 0, resultType_ = 0;
+  // The database's element positions made from the file's: id and first
+  // natural coordinate.
+  std::vector<std::pair<int, float>> positions_;
   DataTransport* transport_ = nullptr;
   std::vector<std::string> titles_;
   std::vector<int> resultCases_;
@@ -269,11 +333,12 @@ TEST_F(E2EDirectResults, DisplacementsOfAnAttachedSolverDatabase) {
   reverseAndOpen("e2e_direct_results");
   const FEMIndex* x = FEMIndexGet();
   ASSERT_EQ(x->nodeCount, 10);
+  shellSolidDatabase();
   registerFile();
   attach();
   EXPECT_EQ(DraConnectionCount(), 1);
   EXPECT_EQ(DraStvDatabaseCount(), 1);
-  importByHand();
+  importByHand(10001, "Displacement", "Translation", 2, 23);
   ASSERT_EQ(resultCases_.size(), 2u);
 
   // Subcase 1 through a direct-results data source made from the tagged
@@ -338,6 +403,70 @@ TEST_F(E2EDirectResults, DisplacementsOfAnAttachedSolverDatabase) {
   char name[256];
   int code = 0, set = 0;
   EXPECT_EQ(DraGetResFileName(fileId_, &code, &set, name), DB_STS_RESULTS_FILE_UNKNOWN);
+}
+
+// Rod forces: an element result at the middle of each rod, read through the
+// sizing element read of the direct-results source and through a results
+// request, each value from the file at the database's element position.
+TEST_F(E2EDirectResults, RodForcesOfAnAttachedSolverDatabase) {
+  std::string deck = e2eCard("IDENT", {1, 1, 1});
+  for (int g = 1; g <= 3; ++g) deck += e2eCard("GCOORD", {double(g), double(g - 1), 0, 0});
+  deck += e2eCard("GELMNT1", {101, 1, 15, 0, 1, 2});
+  deck += e2eCard("GELMNT1", {102, 2, 15, 0, 2, 3});
+  deck += e2eCard("IEND", {0, 0, 0, 0});
+  reverseDeckAndOpen("e2e_direct_rods", deck);
+  const FEMIndex* x = FEMIndexGet();
+  ASSERT_EQ(x->elemCount, 2);
+  // The rows of the solver database reader's element-position coordinate
+  // table are given in no part of this system: the one row the rods' forces
+  // need, their middle, is installed here.
+  static const QryElemPositionCoordRow middle[] = {{0, 0, 1, 1, 1, {0.5f, 0, 0, 0}, 0}};
+  QrySetElemPositionCoordTable(middle, 1);
+  rodDatabase();
+  registerFile();
+  attach();
+  const int axial = DraStvElemResultTypeId(1);
+  importByHand(axial, "Bar Forces", "Translational", 2, 13);
+  // The one position of the rods' forces: their middle.
+  ASSERT_EQ(positions_.size(), 1u);
+  EXPECT_FLOAT_EQ(positions_[0].second, 0.5f);
+
+  int st = -1;
+  std::unique_ptr<DrDbDataSource> source(DrCreateDbDataSource("Solver Statics", titles_[1].c_str(), "Bar Forces",
+                                                              "Translational", layerName_.c_str(), &st));
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(dynamic_cast<DrDRAStvQuarryDataSource*>(source.get()), nullptr);
+  std::unique_ptr<FEMEntityList> elems(ElemEntityListNew());
+  elems->SetAll();
+  DrSourceData out;
+  ASSERT_EQ(source->GetData(elems.get(), &out), 0);
+  ASSERT_EQ(out.count, 2);
+  for (int e : {101, 102}) {
+    const int p = FEMIndexElemPosition(e);
+    ASSERT_TRUE(out.entities->IsSet(p)) << e;
+    const size_t at = static_cast<size_t>(out.offsets[static_cast<size_t>(p == FEMIndexElemPosition(101) ? 0 : 1)]);
+    EXPECT_FLOAT_EQ(out.values[at], dirAxialForce(e, 2)) << e;
+    EXPECT_FLOAT_EQ(out.values[at + 1], 0.0f) << e;
+    EXPECT_FLOAT_EQ(out.values[at + 2], 0.0f) << e;
+  }
+  source.reset();
+
+  // Subcase 1 through a results request for rods 102 and 101.
+  int pri = 0, sec = 0;
+  ASSERT_EQ(DbGetPriResId("Bar Forces", &pri), 0);
+  ASSERT_EQ(DbGetSecResId(pri, "Translational", &sec), 0);
+  const int ids[5] = {loadCase_, resultCases_[0], pri, sec, layer_};
+  const int asked[2] = {102, 101};
+  float values[6] = {};
+  int type = 0, location = 0, points[2] = {}, mn[12], mx[12];
+  ASSERT_EQ(ResUtlCExtractElemResults(ids, 2, asked, "", "", -99, 1, 3, &type, &location, points, values, mn, mx), 0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(points[i], 1) << asked[i];
+    EXPECT_FLOAT_EQ(values[3 * i], dirAxialForce(asked[i], 1)) << asked[i];
+  }
+  ResUtlClearResult();
+  EXPECT_EQ(DraDetachFile(fileId_, paramSet_), 0);
+  EXPECT_EQ(DraConnectionCount(), 0);
 }
 
 }  // namespace
