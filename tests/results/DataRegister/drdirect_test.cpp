@@ -329,6 +329,25 @@ TEST_F(DrDirect, ElementValuesAreLaidOutByTheirPatternsInBothReads) {
   EXPECT_FLOAT_EQ(one[6 * 2 + 4], t[4]);
 }
 
+// The file holds four sets of element 2; a pattern of two of its points
+// takes the sets of those points, and the read has room for all four.
+TEST_F(DrDirect, AnElementReadIntoAPatternOfFewerPointsKeepsItsPoints) {
+  int st = -1;
+  auto source = make("Stress", "Tensor", &st);
+  ASSERT_EQ(st, 0);
+  const int32_t points[2] = {0, -2};
+  DrDataPattern* pattern = DrPatternFind(4, 4, 2, points);
+  ASSERT_NE(pattern, nullptr);
+  ASSERT_EQ(pattern->pointCount, 2);
+  std::vector<float> two(12, -1.0f);
+  ASSERT_EQ(source->GetElementData(FEMIndexElemPosition(2), pattern, two.data()), 0);
+  for (int q = 0; q < 2; ++q) {
+    float t[6];
+    ddStress(2, -pattern->pointIds[q], t);
+    for (int j = 0; j < 6; ++j) EXPECT_FLOAT_EQ(two[static_cast<size_t>(6 * q + j)], t[j]) << q << " " << j;
+  }
+}
+
 TEST_F(DrDirect, AFailedAbaqusReadAsksThePluginToDropItsData) {
   int st = -1;
   std::unique_ptr<DrDbDataSource> s(
