@@ -16,6 +16,7 @@
 #include "db/util/dbsession.h"
 #include "geom/math/mathvec.h"
 #include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/DirectAccess/draparams.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "db/fa/lc/dblcquery.h"
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fa/lc/dbparamset.h"
 #include "db/fem/elem/dbelem.h"
