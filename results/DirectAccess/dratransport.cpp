@@ -122,9 +122,9 @@ int trStvSetRoom(const DraListRequest& r) {
 // client's list-results block (value sets per entity, position ids, frame
 // types as orientation codes, frame ids as coordinate ids, values), the ids
 // go ascending and once each; its counts come back as the number of ids
-// with values and the total of value sets. A count query (-1) reads into arrays of its own
-// and answers the number of sets (0 when no id has data); -2 has nothing to
-// drop, the client keeping nothing between requests.
+// with values and the total of value sets. A count query (-1) reads into
+// arrays of its own and answers the number of sets (0 when no id has data);
+// -2 has nothing to drop, the client keeping nothing between requests.
 int trStvListResults(int handle, DraListRequest* r) {
   if (r->setCount == -2) return 0;
   if (const int st = DraStvSetCurrentDatabase(handle); st != 0) return st;
