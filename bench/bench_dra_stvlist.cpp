@@ -1,8 +1,9 @@
 // The solver client's list results: the displacements of every grid of a
 // statics subcase read through the installed queries, the keyed read of the
 // merge reader and the nodal reader into a list-results block, at two model
-// sizes, beside a plain copy of the same records into the value array. A
-// small in-process server answers the datablock requests from memory.
+// sizes, directly and through the structural-solver plug-in of the results
+// transport, beside a plain copy of the same records into the value array.
+// A small in-process server answers the datablock requests from memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "results/DirectAccess/drablocks.h"
+#include "results/DirectAccess/dratransport.h"
 #include "results/DirectAccess/stvapi.h"
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvlistresults.h"
@@ -168,6 +170,43 @@ void BM_StvListResultsNodal(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * grids);
 }
 
+// The same read as the structural-solver plug-in answers a list-results
+// request of the transport: the ids asked in descending order (the plug-in
+// sorts them for the keyed read) and one value set per grid counted.
+void BM_StvPluginListResultsNodal(benchmark::State& state) {
+  const int grids = static_cast<int>(state.range(0));
+  ListServer server(grids);
+  StvApiInstall(&server);
+  int resultCase = 0, resultType = 0;
+  const int database = setUp(&resultCase, &resultType);
+  DraInstallStvPlugin();
+  const DraPlugin* plugin = DraFindPlugin(5);
+  std::vector<int> ids(static_cast<size_t>(grids)), perEntity(ids.size()), frameTypes(ids.size()), frameIds(ids.size());
+  std::vector<float> values(ids.size() * 6);
+  int sets = 0;
+  for (auto _ : state) {
+    for (int g = 0; g < grids; ++g) ids[static_cast<size_t>(g)] = grids - g;
+    DraListRequest r;
+    r.resultCaseId = resultCase;
+    r.resultTypeId = resultType;
+    r.entityCount = grids;
+    r.entityIds = ids.data();
+    r.setsPerEntity = perEntity.data();
+    r.frameTypes = frameTypes.data();
+    r.frameIds = frameIds.data();
+    r.values = values.data();
+    if (plugin->listResults(database, &r) != 0) state.SkipWithError("the read failed");
+    sets = r.setCount;
+    benchmark::DoNotOptimize(values.data());
+  }
+  if (sets != grids) state.SkipWithError("not every grid received its values");
+  DraStvReleaseAllDatabases();
+  DraStvUtilsFreeDatablockTables();
+  DraStvFreeServerTable();
+  StvApiInstall(nullptr);
+  state.SetItemsProcessed(state.iterations() * grids);
+}
+
 void BM_PlainValueCopy(benchmark::State& state) {
   const int grids = static_cast<int>(state.range(0));
   ListServer server(grids);
@@ -187,6 +226,7 @@ void BM_PlainValueCopy(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_StvListResultsNodal)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StvPluginListResultsNodal)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainValueCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

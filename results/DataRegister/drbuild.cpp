@@ -46,11 +46,12 @@ DrDataObject* DrBuildDataObject(int loadCaseId, int resultCaseId, int primaryId,
   if ((*status = DrGetSubcaseTitle(loadCaseId, resultCaseId, resultCase)) != 0) return nullptr;
   if ((*status = DrGetResultLabels(primaryId, secondaryId, primary, secondary)) != 0) return nullptr;
   if ((*status = ResUtlGetLayerLabel(layerId, layer)) != 0) return nullptr;
-  DrDbDataSource source(loadCase, resultCase, primary, secondary, layer, status);
-  if (*status != 0) return nullptr;
+  // A result case of an attached results file gets its direct-results source.
+  std::unique_ptr<DrDbDataSource> source(DrCreateDbDataSource(loadCase, resultCase, primary, secondary, layer, status));
+  if (!source || *status != 0) return nullptr;
   std::unique_ptr<FEMEntityList> all;
   if (!entityList) {
-    all = allOf(source.dataLocation == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
+    all = allOf(source->dataLocation == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
     if (!all) {
       *status = DR_STS_NO_MEMORY;
       return nullptr;
@@ -58,7 +59,7 @@ DrDataObject* DrBuildDataObject(int loadCaseId, int resultCaseId, int primaryId,
     entityList = all.get();
     averageList = nullptr;
   }
-  return DrLoadDataObject(entityList, averageList, &source, status);
+  return DrLoadDataObject(entityList, averageList, source.get(), status);
 }
 
 DrDataSource* DrDescCreateSource(const DrDataDescriptor& descriptor, int n) {

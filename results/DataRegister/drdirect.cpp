@@ -16,6 +16,7 @@
 #include "db/util/dbsession.h"
 #include "geom/math/mathvec.h"
 #include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/DirectAccess/draparams.h"
@@ -146,7 +147,11 @@ int DrDRADataSource::elementRead(int position, int typeId, const DrDataPattern* 
   const FEMIndex* x = FEMIndexGet();
   if (!x || position < 0 || position >= x->elemCount || !pattern || pattern->pointCount <= 0) return DR_STS_NO_DATA;
   const int c = DrGetComponentCount(dataType);
-  const size_t p = static_cast<size_t>(pattern->pointCount);
+  // Room for every set the file may hold for the element, one per element
+  // position of the database, when the pattern has fewer points.
+  int stored = 0;
+  if (DbCountElemPos(&stored) != 0) stored = 0;
+  const size_t p = static_cast<size_t>(std::max(pattern->pointCount, stored));
   DirIds ids(2);
   if (!ids.p) return DR_STS_NO_MEMORY;
   ids.p[0] = x->elemIds[static_cast<size_t>(position)];
@@ -164,7 +169,7 @@ int DrDRADataSource::elementRead(int position, int typeId, const DrDataPattern* 
   ids.p = r.entityIds;
   if (st != 0) return st;
   // Each set goes to the pattern point of its position id.
-  const int sets = std::min(r.setCount, pattern->pointCount);
+  const int sets = std::min(r.setCount, static_cast<int>(p));
   for (int i = 0; i < sets; ++i)
     for (int q = 0; pattern->pointIds && q < pattern->pointCount; ++q)
       if (pattern->pointIds[q] == positions[static_cast<size_t>(i)]) {

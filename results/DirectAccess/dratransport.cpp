@@ -13,9 +13,16 @@
 #include "db/results/resload/dbextfile.h"
 #include "db/util/dbevents.h"
 #include "db/util/dbsession.h"
+#include "results/DirectAccess/drablocks.h"
 #include "results/DirectAccess/draparams.h"
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/stvconnect.h"
+#include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvlistresults.h"
+#include "results/DirectAccess/stvmerge.h"
+#include "results/DirectAccess/stvpositions.h"
+#include "results/DirectAccess/stvreaders.h"
+#include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvstatedata.h"
 #include "results/DirectAccess/stvtrace.h"
 #include "utilities/memory/mem.h"
@@ -94,6 +101,94 @@ void trStvConnect(const char* path, const DraJobParams* params, int* handle, int
   DraStvConnect(path, params, handle, status);
 }
 
+// The value sets a read of the structural-solver client may store for the
+// request's ids: one per grid of a nodal result, one per node of the
+// requested elements for grid point forces, and for element results one per
+// element position of the result type (of the attached database when the
+// type names none) for each element. The caller sizes its arrays by the
+// model database's element positions, among which the import of a result
+// type puts the positions of that type.
+int trStvSetRoom(const DraListRequest& r) {
+  const int n = std::max(r.entityCount, 0);
+  int location = 0;
+  if (DraStvResultLocation(r.resultTypeId, &location) != 0 || location == 1) return n;
+  if (location == 4) return std::max(n, r.entityIds ? DraStvGpfCountNodes(n, r.entityIds) : 0);
+  int perElement = DraStvCountRtEp(r.resultTypeId);
+  if (perElement <= 0) perElement = DraStvElementPositionCount();
+  return n * std::max(perElement, 1);
+}
+
+// The code-5 plug-in's list results: the request's arrays are lent to the
+// client's list-results block (value sets per entity, position ids, frame
+// types as orientation codes, frame ids as coordinate ids, values), the ids
+// go ascending and once each; its counts come back as the number of ids
+// with values and the total of value sets. A count query (-1) reads into
+// arrays of its own and answers the number of sets (0 when no id has data);
+// -2 has nothing to drop, the client keeping nothing between requests.
+int trStvListResults(int handle, DraListRequest* r) {
+  if (r->setCount == -2) return 0;
+  if (const int st = DraStvSetCurrentDatabase(handle); st != 0) return st;
+  const int n = std::max(r->entityCount, 0);
+  const bool counting = r->setCount < 0;
+  if (n == 0) {
+    r->entityCount = 0;
+    r->setCount = 0;
+    return 0;
+  }
+  if (!r->entityIds || (!counting && !r->values)) return DRA_STV_NO_DATA;
+  int category = 0, dataType = 0, associated = 0;
+  (void)DraStvGetResultTypeInfo(r->resultTypeId, r->layerId, &category, &dataType, &associated);
+  const int components = std::max(DraStvComponentCount(dataType), 1);
+  const int room = trStvSetRoom(*r);
+  DraListResultsData b;
+  b.resultCaseId = r->resultCaseId;
+  b.resultTypeId = r->resultTypeId;
+  b.layerPositionId = r->layerId;
+  b.positionRoom = room;
+  b.valueRoom = room * components;
+  // The client's keyed read walks the keys in the order of the file's
+  // records, which is ascending.
+  std::vector<int> ids(r->entityIds, r->entityIds + n), perId, positions;
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  b.idCount = static_cast<int>(ids.size());
+  b.ids = ids.data();
+  std::vector<float> values;
+  if (counting) {
+    perId.assign(ids.size(), 0);
+    positions.assign(static_cast<size_t>(room), 0);
+    values.assign(static_cast<size_t>(b.valueRoom), 0.0f);
+    b.positionsPerId = perId.data();
+    b.positionIds = positions.data();
+    b.values = values.data();
+  } else {
+    b.positionsPerId = r->setsPerEntity;
+    b.positionIds = r->positionIds;
+    b.orientations = r->frameTypes;
+    b.coordIds = r->frameIds;
+    b.values = r->values;
+  }
+  int status = 0;
+  DraStvGetListResults(handle, &b, &status);
+  if (counting) {
+    if (status != 0 && status != DRA_STV_NO_SERVER_DATA) return status;
+    r->setCount = status == 0 ? std::max(b.positionCount > 0 ? b.positionCount : b.idCount, 0) : 0;
+    return 0;
+  }
+  if (status != 0) return status;
+  const int withValues = std::clamp(b.idCount, 0, static_cast<int>(ids.size()));
+  std::copy_n(ids.begin(), withValues, r->entityIds);
+  r->entityCount = withValues;
+  if (b.positionCount > 0) {
+    r->setCount = b.positionCount;
+  } else {
+    // Grid results: one value set per id.
+    r->setCount = withValues;
+    if (r->setsPerEntity) std::fill(r->setsPerEntity, r->setsPerEntity + withValues, 1);
+  }
+  return 0;
+}
+
 }  // namespace
 
 void DraInstallPlugin(const DraPlugin& plugin) {
@@ -117,6 +212,7 @@ void DraInstallStvPlugin() {
   p.connect = trStvConnect;
   p.beforeRelease = DraStvCloseDumpFile;
   p.release = DraStvReleaseDatabase;
+  p.listResults = trStvListResults;
   DraInstallPlugin(p);
 }
 

@@ -79,7 +79,11 @@ void DraInstallPlugin(const DraPlugin& plugin);
 // The plug-in of an analysis code; null when none is installed.
 const DraPlugin* DraFindPlugin(int analysisCode);
 // Installs the structural-solver server client as the plug-in of analysis
-// code 5 (solver databases and output files).
+// code 5 (solver databases and output files): its connection, release, dump
+// close and list results. A list-results read lends the request's arrays to
+// the client, which needs room for one value set per grid, per node of the
+// requested elements (grid point forces) or per element position of the
+// result type and requested element.
 void DraInstallStvPlugin();
 
 class DataTransport {

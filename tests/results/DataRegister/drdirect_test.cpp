@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "db/fa/lc/dblcquery.h"
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fa/lc/dbparamset.h"
 #include "db/fem/elem/dbelem.h"
@@ -29,6 +30,7 @@
 #include "db/results/resload/dbsubcase.h"
 #include "db/util/dbsession.h"
 #include "platform/kdb/kdb.h"
+#include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drdesc.h"
 #include "results/DataRegister/drpattern.h"
@@ -264,6 +266,29 @@ TEST_F(DrDirect, NodalValuesComeFromTheFileThroughOneAttachment) {
   EXPECT_EQ(DraConnectionCount(), 1);
 }
 
+// A stored result named by its five ids, as the results extraction builds
+// it: the tagged result case is read from the file, not from the results
+// tables (which hold nothing for it).
+TEST_F(DrDirect, AResultBuiltFromItsIdsIsReadFromTheFile) {
+  int lc = 0, pri = 0, sec = 0, st = -1;
+  ASSERT_EQ(DbGetLoadCaseId("LC1", &lc), 0);
+  ASSERT_EQ(DbGetPriResId("Displacement", &pri), 0);
+  ASSERT_EQ(DbGetSecResId(pri, "Translation", &sec), 0);
+  std::unique_ptr<FEMEntityList> nodes(NodeEntityListNew());
+  for (int id : {2, 6}) nodes->SetBit(FEMIndexNodePosition(id));
+  std::unique_ptr<DrDataObject> o(DrBuildDataObject(lc, rc_, pri, sec, layer_, nodes.get(), nullptr, &st));
+  ASSERT_NE(o, nullptr) << st;
+  EXPECT_EQ(o->dataEntCount, 2);
+  for (int id : {2, 6}) {
+    const float* v = o->GetEntityData(FEMIndexNodePosition(id));
+    ASSERT_NE(v, nullptr) << id;
+    float d[3];
+    ddDisp(id, d);
+    for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(v[j], d[j]) << id;
+  }
+  EXPECT_EQ(gDd.connects, 1);
+}
+
 TEST_F(DrDirect, ElementValuesAreLaidOutByTheirPatternsInBothReads) {
   std::unique_ptr<FEMEntityList> elems(ElemEntityListNew());
   elems->SetAll();
@@ -303,6 +328,25 @@ TEST_F(DrDirect, ElementValuesAreLaidOutByTheirPatternsInBothReads) {
   float t[6];
   ddStress(2, 2, t);
   EXPECT_FLOAT_EQ(one[6 * 2 + 4], t[4]);
+}
+
+// The file holds four sets of element 2; a pattern of two of its points
+// takes the sets of those points, and the read has room for all four.
+TEST_F(DrDirect, AnElementReadIntoAPatternOfFewerPointsKeepsItsPoints) {
+  int st = -1;
+  auto source = make("Stress", "Tensor", &st);
+  ASSERT_EQ(st, 0);
+  const int32_t points[2] = {0, -2};
+  DrDataPattern* pattern = DrPatternFind(4, 4, 2, points);
+  ASSERT_NE(pattern, nullptr);
+  ASSERT_EQ(pattern->pointCount, 2);
+  std::vector<float> two(12, -1.0f);
+  ASSERT_EQ(source->GetElementData(FEMIndexElemPosition(2), pattern, two.data()), 0);
+  for (int q = 0; q < 2; ++q) {
+    float t[6];
+    ddStress(2, -pattern->pointIds[q], t);
+    for (int j = 0; j < 6; ++j) EXPECT_FLOAT_EQ(two[static_cast<size_t>(6 * q + j)], t[j]) << q << " " << j;
+  }
 }
 
 TEST_F(DrDirect, AFailedAbaqusReadAsksThePluginToDropItsData) {
