@@ -133,6 +133,10 @@ int SGM_DB_TRACK_STATUS(const int* status, const char* file, int fileLength, con
 
 int DB_IS_SOLID_FORM_WITH_DEFN(const int* form) { return DbIsSolidFormWithDefn(*form); }
 
+int DB_IS_SOLID_WITH_DEFN(const int* solidId) { return DbIsSolidWithDefn(*solidId); }
+
+int DB_IS_SOLID_FORM_2014(const int* solidId) { return DbIsSolid2014(*solidId); }
+
 int SGM_VALID_GEOMETRY_FORM(const int32_t* form) { return SgmValidGeometryForm(form); }
 
 int SgmDbqEdlp2(const int32_t* blob, int loop, int edge, int* count, int* position, int* failed) {

@@ -49,6 +49,11 @@ int SGM_DB_MODIFY_SOLID(const int* mode, const int* solidId, const int* label, c
 // The source name arrives blank-filled with its length following.
 int SGM_DB_TRACK_STATUS(const int* status, const char* file, int fileLength, const int* line);
 int DB_IS_SOLID_FORM_WITH_DEFN(const int* form);
+// The stored solid's form tests: 0 for a face-bounded form (2002, 2010,
+// 2011, 2014), else 1; 1 for form 2014, else 0. Both 1 for a solid that
+// cannot be read.
+int DB_IS_SOLID_WITH_DEFN(const int* solidId);
+int DB_IS_SOLID_FORM_2014(const int* solidId);
 int SGM_VALID_GEOMETRY_FORM(const int32_t* form);
 
 // Entries and the shim of the geometry utilities.

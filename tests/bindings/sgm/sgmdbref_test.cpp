@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
+#include "db/util/dbgeom.h"
+#include "db/util/dbrel.h"
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmdbread.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -66,6 +68,25 @@ TEST_F(SgmDbRef, CurvesWrittenRelabelledAndReversedByAddress) {
   ASSERT_EQ(status, 0);
   EXPECT_NEAR(p[0], 4.0f, 1e-6);
   EXPECT_NEAR(p[1], 6.0f, 1e-6);
+}
+
+// The form tests of stored solids, by id, and of an id that names none.
+TEST_F(SgmDbRef, StoredSolidFormsByAddress) {
+  const struct {
+    int32_t form;
+    int withDefn, is2014;
+  } cases[] = {{2002, 0, 0}, {2010, 0, 0}, {2011, 0, 0}, {2014, 0, 1}, {2001, 1, 0}, {2012, 1, 0}};
+  for (const auto& c : cases) {
+    std::vector<int32_t> solid(40, 0);
+    solid[0] = c.form, solid[1] = 40, solid[5] = 28;
+    const int id = geomtest::storeBlob(DB_REL_SOLID, DB_SOLID_GEOM_KEY, solid);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(DB_IS_SOLID_WITH_DEFN(&id), c.withDefn) << c.form;
+    EXPECT_EQ(DB_IS_SOLID_FORM_2014(&id), c.is2014) << c.form;
+  }
+  const int missing = 987654;
+  EXPECT_EQ(DB_IS_SOLID_WITH_DEFN(&missing), 1);
+  EXPECT_EQ(DB_IS_SOLID_FORM_2014(&missing), 1);
 }
 
 TEST(SgmDbRefForms, FormTablesByHand) {
