@@ -31,12 +31,13 @@
 
 namespace {
 
-constexpr int kResBltNoMemory = 4500003;  // a variable cannot be sized
-constexpr int kResBltNameLength = 80;     // global-variable names and layer labels
-constexpr int kResBltMaxComponents = 6;   // values of one global variable
-constexpr int kResBltNodalExtremes = 6;   // extreme positions of nodal values
-constexpr int kResBltExtremes = 12;       // extreme positions with points within elements
-constexpr int kResBltLocationValues = 4;  // parametric values or coordinates of a location
+constexpr int kResBltSizeMismatch = 4500001;  // a text longer than its variable
+constexpr int kResBltNoMemory = 4500003;      // a variable cannot be sized
+constexpr int kResBltNameLength = 80;         // global-variable names and layer labels
+constexpr int kResBltMaxComponents = 6;       // values of one global variable
+constexpr int kResBltNodalExtremes = 6;       // extreme positions of nodal values
+constexpr int kResBltExtremes = 12;           // extreme positions with points within elements
+constexpr int kResBltLocationValues = 4;      // parametric values or coordinates of a location
 
 long resBltCount(int n) { return n > 0 ? n : 0; }
 
@@ -236,8 +237,9 @@ int resBltExtractNodal3(DbBltArgs& a) {
 }
 
 // A text into a string scalar: a growable string takes the whole text, a
-// declared one what fits its length; 4500003 for another kind of variable
-// or without memory.
+// declared one only when the text fits its length (4500001 otherwise, the
+// string unchanged); 4500003 for another kind of variable or without
+// memory.
 int resBltStoreText(const std::string& text, SmValue* cell) {
   int type = 0, dimensions = 0;
   if (!cell) return kResBltNoMemory;
@@ -245,15 +247,15 @@ int resBltStoreText(const std::string& text, SmValue* cell) {
   SmValue* resolved = SmSymbResolve(cell);
   if (type != SM_TYPE_STRING || dimensions != 0 || !resolved) return kResBltNoMemory;
   const int length = static_cast<int>(text.size());
-  if ((resolved->flags & SM_FLAG_VIRTUAL_STRING) && SmVirtStrAllocate(resolved, std::max(length, 1)) != 0)
-    return kResBltNoMemory;
+  const bool growable = (resolved->flags & SM_FLAG_VIRTUAL_STRING) != 0;
+  if (!growable && length > resolved->maxLen) return kResBltSizeMismatch;
+  if (growable && SmVirtStrAllocate(resolved, std::max(length, 1)) != 0) return kResBltNoMemory;
   int maxLen = 0, count = 0;
   char* target = nullptr;
   SmSymbGetStrPtr(resolved, 0, &maxLen, &count, &target);
-  if (!target) return kResBltNoMemory;
-  const int n = std::min(length, maxLen);
-  std::memcpy(target, text.data(), static_cast<std::size_t>(std::max(n, 0)));
-  target[std::max(n, 0)] = '\0';
+  if (!target || maxLen < length) return kResBltNoMemory;
+  std::memcpy(target, text.data(), text.size());
+  target[length] = '\0';
   return 0;
 }
 

@@ -32,12 +32,12 @@
 namespace {
 
 const char* const kResGlobals[] = {"st", "n",  "m",  "k",  "c",     "lg",  "ids", "ia", "ib", "mn", "mx", "ra", "rb",
-                                   "rc", "rv", "c2", "c3", "names", "txt", "sel", "ti", "t2", "sh", "vt", "tg"};
+                                   "rc", "rv", "c2", "c3", "names", "txt", "sel", "ti", "t2", "sh", "vt", "tg", "s4"};
 
 const char* const kDeclarations =
     "INTEGER st, n, m, k, c, ids(8), ia(VIRTUAL), ib(VIRTUAL), sel(5), mn(6), mx(12)\nLOGICAL lg\n"
     "REAL ra(8), rb(8), rc(8), rv(VIRTUAL), c2(2), c3(3)\n"
-    "STRING txt[80], names[80](VIRTUAL), ti[80](3), t2[80](2), sh[8](3), vt[VIRTUAL], tg[32](2)\nst = -5\n";
+    "STRING txt[80], names[80](VIRTUAL), ti[80](3), t2[80](2), sh[8](3), vt[VIRTUAL], tg[32](2), s4[4]\nst = -5\n";
 
 std::string runResScript(const std::string& text) { return bindingtest::runScript(kResGlobals, kDeclarations, text); }
 
@@ -284,6 +284,8 @@ TEST_F(ResUtlBltNodal, DescriptionFramesEntitiesAndLocations) {
   EXPECT_EQ(run(sel_ + "write(res_utl_get_result_entities(sel, vt), vt)"), "0 Node 1:10");
   EXPECT_EQ(run(sel_ + "write(res_utl_get_result_entities(sel, txt), txt)"), "0 Node 1:10");
   EXPECT_EQ(run(sel_ + "write(res_utl_get_result_entities(sel, n))"), "4500003");
+  // A declared string too short for the whole list keeps its text.
+  EXPECT_EQ(run(sel_ + "s4 = \"old\"\nwrite(res_utl_get_result_entities(sel, s4), s4)"), "4500001 old");
   // Node 5 (third of the layout) into an array of three: what fits.
   EXPECT_EQ(run("write(res_utl_get_elem_pos_loc(1, 0, -2, c3), c3(1), c3(2), c3(3))"), "0 2. 2. 0.");
   EXPECT_EQ(run("write(res_utl_get_elem_pos_loc(777, 0, 0, c3))"), "4500005");
