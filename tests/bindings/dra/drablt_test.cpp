@@ -68,9 +68,11 @@ TEST_F(DraBlt, NamesAndDetachesRegisteredFiles) {
   ASSERT_EQ(DbSetExternalResultsFile(file.c_str(), 3, 1, nullptr, "svc", nullptr, &first, &firstSet), 0);
   ASSERT_EQ(DbSetExternalResultsFile(file.c_str(), 3, 1, nullptr, "svc", nullptr, &second, &secondSet), 0);
   const std::string id = std::to_string(first);
-  EXPECT_EQ(runDraScript("m = 0\nwrite(res_dra_file_name(" + id + ", n, m, path), n, m, path)"),
-            "0 3 " + std::to_string(firstSet) + " " + file);
-  EXPECT_EQ(runDraScript("write(res_dra_file_name(" + id + ", n, m, short), short)"), "0 " + file.substr(0, 4));
+  // The path compared in the script: a long written line would wrap.
+  EXPECT_EQ(runDraScript("m = 0\nwrite(res_dra_file_name(" + id + ", n, m, path), n, m, path == \"" + file + "\")"),
+            "0 3 " + std::to_string(firstSet) + " TRUE");
+  EXPECT_EQ(runDraScript("write(res_dra_file_name(" + id + ", n, m, short), short == \"" + file.substr(0, 4) + "\")"),
+            "0 TRUE");
   EXPECT_EQ(runDraScript("n = 7\nwrite(res_dra_file_name(" + std::to_string(second + 100) + ", n, m, path), n)"),
             std::to_string(DB_STS_RESULTS_FILE_UNKNOWN) + " 7");
   EXPECT_EQ(runDraScript("write(res_dra_detach_file_kvs(" + id + ", 1, " + std::to_string(firstSet) +
