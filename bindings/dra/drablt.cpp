@@ -6,15 +6,31 @@
 
 #include "bindings/common/dbblt.h"
 #include "db/results/resload/dbextfile.h"
+#include "results/DirectAccess/dratransport.h"
 #include "sm/execute/smexe.h"
 #include "sm/interface/sminit.h"
 #include "sm/interface/smvalue.h"
 #include "sm/symfunc/smsymb.h"
 
+namespace {
+
+// Characters of a registered results file's name.
+constexpr int kDraBltPathRoom = 256;
+
+}  // namespace
+
+// The second argument is not read: the detach takes the file id and the
+// parameter-set id.
+DB_BLT_STATUS(SmBltResDraDetachFileKvs, "i i i", DraDetachFile(a.i(0), a.i(2)))
+// Argument 3 comes in as the parameter-set id to look up with and comes
+// back as the file's own.
+DB_BLT_STATUS(SmBltResDraFileName, "i I I S", DraGetResFileName(a.i(0), a.I(1), a.I(2), a.S(3, kDraBltPathRoom)))
 DB_BLT_STATUS(SmBltDbCountExtResFiles, "I", DbCountExtResultsFiles(a.I(0)))
 
 void DraBltRegister() {
   static const DbBltRow rows[] = {
+      {"res_dra_detach_file_kvs", SmBltResDraDetachFileKvs},
+      {"res_dra_file_name", SmBltResDraFileName},
       {"db_count_ext_res_files", SmBltDbCountExtResFiles},
   };
   DbBltRegisterRows(rows, static_cast<int>(sizeof rows / sizeof rows[0]));

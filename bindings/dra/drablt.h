@@ -1,9 +1,10 @@
-// Built-ins of direct results access: attached results files counted from
-// scripts; and the entry through which the nonlinear-solver model import
+// Built-ins of direct results access: registered results files named,
+// detached and counted from scripts; and the entry through which the nonlinear-solver model import
 // calls the script function that creates a contact condition.
 #pragma once
 
-// Registers the direct results-access built-ins through SmBltRegister:
+// Registers the direct results-access built-ins in table order through
+// SmBltRegister: res_dra_detach_file_kvs, res_dra_file_name,
 // db_count_ext_res_files.
 void DraBltRegister();
 

@@ -31,9 +31,13 @@
 
 namespace {
 
-constexpr int kResBltNoMemory = 4500003;  // a variable cannot be sized
-constexpr int kResBltNameLength = 80;     // global-variable names and layer labels
-constexpr int kResBltMaxComponents = 6;   // values of one global variable
+constexpr int kResBltSizeMismatch = 4500001;  // a text longer than its variable
+constexpr int kResBltNoMemory = 4500003;      // a variable cannot be sized
+constexpr int kResBltNameLength = 80;         // global-variable names and layer labels
+constexpr int kResBltMaxComponents = 6;       // values of one global variable
+constexpr int kResBltNodalExtremes = 6;       // extreme positions of nodal values
+constexpr int kResBltExtremes = 12;           // extreme positions with points within elements
+constexpr int kResBltLocationValues = 4;      // parametric values or coordinates of a location
 
 long resBltCount(int n) { return n > 0 ? n : 0; }
 
@@ -189,12 +193,94 @@ int resBltTransformNodal(DbBltArgs& a) {
   return ResUtlTransformNodalResults(a.i(0), a.ia(1, count), a.i(2), a.i(3), a.ra(4, count * resBltCount(a.i(3))));
 }
 
+// The result's three description texts, each at most 79 characters in an
+// 80-character field, into the first three elements of the string array,
+// each cut to the array's declared length.
+int resBltResultInfo(DbBltArgs& a) {
+  char titles[3 * kResBltNameLength];
+  const int status = ResUtlCGetResultInfo(a.ia(0, 5), titles, a.I(2), a.I(3), a.I(4), a.I(5), a.I(6),
+                                          a.ia(7, kResBltExtremes), a.ia(8, kResBltExtremes));
+  if (status != 0) return status;
+  char** texts = a.sa(1);
+  const std::size_t room = static_cast<std::size_t>(std::max(a.maxLen(1), 0));
+  for (int t = 0; t < 3; ++t) {
+    const char* field = titles + t * kResBltNameLength;
+    const std::size_t n = std::min(strnlen(field, kResBltNameLength), room);
+    std::memcpy(texts[t], field, n);
+    texts[t][n] = '\0';
+  }
+  return 0;
+}
+
+int resBltResultsCids(DbBltArgs& a) {
+  const long count = resBltCount(a.i(2));
+  std::vector<int> codes(static_cast<std::size_t>(count));
+  const int status = ResUtlCGetResultsCids(a.ia(0, 5), a.i(1), a.i(2), a.ia(3, count), codes.data());
+  return status == 0 ? resBltStoreInts(codes, a.v(4)) : status;
+}
+
+// The target names of the target form: the script's elements, empty texts
+// for a count beyond them.
+std::vector<const char*> resBltTargetNames(DbBltArgs& a, int countArg, int namesArg) {
+  const long count = resBltCount(a.i(countArg));
+  std::vector<const char*> names(static_cast<std::size_t>(count), "");
+  char** own = a.sa(namesArg);
+  for (long k = 0; k < std::min<long>(count, a.n(namesArg)); ++k) names[static_cast<std::size_t>(k)] = own[k];
+  return names;
+}
+
+int resBltExtractNodal3(DbBltArgs& a) {
+  const std::vector<const char*> names = resBltTargetNames(a, 9, 10);
+  return ResUtlExtractNodalTargets(a.ia(0, 5), a.s(1), a.s(2), a.s(3), a.s(4), a.s(5), a.s(6), a.s(7), a.r(8),
+                                   static_cast<int>(names.size()), names.data(), a.I(11), a.I(12), a.v(13), a.v(14),
+                                   a.ia(15, kResBltNodalExtremes), a.ia(16, kResBltNodalExtremes));
+}
+
+// A text into a string scalar: a growable string takes the whole text, a
+// declared one only when the text fits its length (4500001 otherwise, the
+// string unchanged); 4500003 for another kind of variable or without
+// memory.
+int resBltStoreText(const std::string& text, SmValue* cell) {
+  int type = 0, dimensions = 0;
+  if (!cell) return kResBltNoMemory;
+  SmSymbGetInfo(cell, &type, nullptr, &dimensions);
+  SmValue* resolved = SmSymbResolve(cell);
+  if (type != SM_TYPE_STRING || dimensions != 0 || !resolved) return kResBltNoMemory;
+  const int length = static_cast<int>(text.size());
+  const bool growable = (resolved->flags & SM_FLAG_VIRTUAL_STRING) != 0;
+  if (!growable && length > resolved->maxLen) return kResBltSizeMismatch;
+  if (growable && SmVirtStrAllocate(resolved, std::max(length, 1)) != 0) return kResBltNoMemory;
+  int maxLen = 0, count = 0;
+  char* target = nullptr;
+  SmSymbGetStrPtr(resolved, 0, &maxLen, &count, &target);
+  if (!target || maxLen < length) return kResBltNoMemory;
+  std::memcpy(target, text.data(), text.size());
+  target[length] = '\0';
+  return 0;
+}
+
+int resBltResultEntities(DbBltArgs& a) {
+  std::string text;
+  const int status = ResUtlGetResultEntities(a.ia(0, 5), &text);
+  return status == 0 ? resBltStoreText(text, a.v(1)) : status;
+}
+
 }  // namespace
 
+DB_BLT_STATUS(SmBltResUtlGetResultInfo, "i[5] S[3] I I I I L I[] I[]", resBltResultInfo(a))
 DB_BLT_STATUS(SmBltResUtlClearResult, "", ResUtlClearResult())
 DB_BLT_STATUS(SmBltResUtlListIds, "s I v", ResUtlListIds(a.s(0), a.I(1), a.v(2)))
 DB_BLT_STATUS(SmBltResUtlCidParser, "s I", ResUtlCidParser(a.s(0), a.I(1)))
 DB_BLT_STATUS(SmBltResUtlResCidParser, "s I", ResUtlResCidParser(a.s(0), a.I(1)))
+DB_BLT_STATUS(SmBltResUtlGetResultsCids, "i[5] i i i[] v", resBltResultsCids(a))
+DB_BLT_STATUS(SmBltResUtlExtractNodalResults, "i[5] s s s I I v v I[] I[]",
+              ResUtlExtractNodal(a.ia(0, 5), a.s(1), a.s(2), a.s(3), "", "", "", "", 0.0f, a.I(4), a.I(5), a.v(6),
+                                 a.v(7), a.ia(8, kResBltNodalExtremes), a.ia(9, kResBltNodalExtremes)))
+DB_BLT_STATUS(SmBltResUtlExtractNodalResults2, "i[5] s s s s s s s r I I v v I[] I[]",
+              ResUtlExtractNodal(a.ia(0, 5), a.s(1), a.s(2), a.s(3), a.s(4), a.s(5), a.s(6), a.s(7), a.r(8), a.I(9),
+                                 a.I(10), a.v(11), a.v(12), a.ia(13, kResBltNodalExtremes),
+                                 a.ia(14, kResBltNodalExtremes)))
+DB_BLT_STATUS(SmBltResUtlExtractNodalResults3, "i[5] s s s s s s s r i s[] I I v v I[] I[]", resBltExtractNodal3(a))
 DB_BLT_STATUS(SmBltResUtlCreateNodalResult, "I[5] s s i i[] s i r[]", resBltCreateNodal(a))
 DB_BLT_STATUS(SmBltResUtlCreateElemResult, "I[5] s s i i[] s i s i[] r[]", resBltCreateElem(a))
 DB_BLT_STATUS(SmBltResUtlGetLoadcases, "I v v", resBltLoadcases(a))
@@ -222,15 +308,23 @@ DB_BLT_STATUS(SmBltResUtlCrossResults, "i r[] r[] R[]",
                                  a.ra(3, 3 * resBltCount(a.i(0)))))
 DB_BLT_STATUS(SmBltResUtlTransformResults, "i i r[] i i R[]", resBltTransform(a))
 DB_BLT_STATUS(SmBltResUtlGetResultType, "i[5] I", resBltResultType(a))
+DB_BLT_STATUS(SmBltResUtlGetResultEntities, "i[5] v", resBltResultEntities(a))
+DB_BLT_STATUS(SmBltResUtlGetElemPosLoc, "i i i R[]",
+              ResUtlGetElemPosLoc(a.i(0), a.i(1), a.i(2), a.ra(3, kResBltLocationValues)))
 DB_BLT_STATUS(SmBltResUtlTransformNodalResults, "i i[] i i R[]", resBltTransformNodal(a))
 DB_BLT_STATUS(SmBltDbCountElemPos, "I", DbCountElemPos(a.I(0)))
 
 void ResUtlBltRegister() {
   static const DbBltRow rows[] = {
+      {"res_utl_get_result_info", SmBltResUtlGetResultInfo},
       {"res_utl_clear_result", SmBltResUtlClearResult},
       {"res_utl_list_ids", SmBltResUtlListIds},
       {"res_utl_cid_parser", SmBltResUtlCidParser},
       {"res_utl_rescid_parser", SmBltResUtlResCidParser},
+      {"res_utl_get_results_cids", SmBltResUtlGetResultsCids},
+      {"res_utl_extract_nodal_results", SmBltResUtlExtractNodalResults},
+      {"res_utl_extract_nodal_results2", SmBltResUtlExtractNodalResults2},
+      {"res_utl_extract_nodal_results3", SmBltResUtlExtractNodalResults3},
       {"res_utl_create_nodal_result", SmBltResUtlCreateNodalResult},
       {"res_utl_create_elem_result", SmBltResUtlCreateElemResult},
       {"res_utl_get_loadcases", SmBltResUtlGetLoadcases},
@@ -249,6 +343,8 @@ void ResUtlBltRegister() {
       {"res_utl_cross_results", SmBltResUtlCrossResults},
       {"res_utl_transform_results", SmBltResUtlTransformResults},
       {"res_utl_get_result_type", SmBltResUtlGetResultType},
+      {"res_utl_get_result_entities", SmBltResUtlGetResultEntities},
+      {"res_utl_get_elem_pos_loc", SmBltResUtlGetElemPosLoc},
       {"res_utl_transform_nodal_results", SmBltResUtlTransformNodalResults},
       {"db_count_elem_pos", SmBltDbCountElemPos},
   };
@@ -260,6 +356,10 @@ void ResUtlBltRegister() {
 int RES_UTL_EXTRACT_ELEM_POS_IDS(const int* ids, const int* count, const int* rowWidth, const int* elemIds,
                                  int* positionsPerElement, int* positionIds) {
   return ResUtlCExtractElemPosIds(ids, *count, *rowWidth, elemIds, positionsPerElement, positionIds);
+}
+
+int RES_UTL_GET_ELEM_POS_LOC(const int* elemId, const int* mode, const int* position, float* location) {
+  return ResUtlCGetElemPosLoc(*elemId, *mode, *position, location);
 }
 
 int RES_UTL_GET_RESULT_INFO(const int* ids, char* titles, int /*titlesLength*/, int* valueSets, int* dataType,

@@ -9,16 +9,20 @@
 struct SmValue;
 
 // Registers the results-utility built-ins in table order through
-// SmBltRegister: res_utl_clear_result, res_utl_list_ids,
-// res_utl_cid_parser, res_utl_rescid_parser, res_utl_create_nodal_result,
-// res_utl_create_elem_result, res_utl_get_loadcases, res_utl_get_subcases,
-// res_utl_get_result_ids, res_utl_get_result_layers,
-// res_utl_get_global_vars, res_utl_get_gvs_for_rescases,
-// res_utl_get_gvs_for_loadcase, res_utl_gv_minmax_for_rescases,
-// res_utl_gv_minmax_for_loadcase, res_utl_get_global_var_for_lc,
-// res_utl_get_subcases_by_gv, res_utl_calc_results, res_utl_dot_results,
-// res_utl_cross_results, res_utl_transform_results,
-// res_utl_get_result_type, res_utl_transform_nodal_results,
+// SmBltRegister: res_utl_get_result_info, res_utl_clear_result,
+// res_utl_list_ids, res_utl_cid_parser, res_utl_rescid_parser,
+// res_utl_get_results_cids, res_utl_extract_nodal_results,
+// res_utl_extract_nodal_results2, res_utl_extract_nodal_results3,
+// res_utl_create_nodal_result, res_utl_create_elem_result,
+// res_utl_get_loadcases, res_utl_get_subcases, res_utl_get_result_ids,
+// res_utl_get_result_layers, res_utl_get_global_vars,
+// res_utl_get_gvs_for_rescases, res_utl_get_gvs_for_loadcase,
+// res_utl_gv_minmax_for_rescases, res_utl_gv_minmax_for_loadcase,
+// res_utl_get_global_var_for_lc, res_utl_get_subcases_by_gv,
+// res_utl_calc_results, res_utl_dot_results, res_utl_cross_results,
+// res_utl_transform_results, res_utl_get_result_type,
+// res_utl_get_result_entities (the entities' pick-list text into a string
+// variable), res_utl_get_elem_pos_loc, res_utl_transform_nodal_results,
 // db_count_elem_pos.
 void ResUtlBltRegister();
 
@@ -27,6 +31,7 @@ void ResUtlBltRegister();
 // five integers load case, result case, primary, secondary and layer id.
 int RES_UTL_EXTRACT_ELEM_POS_IDS(const int* ids, const int* count, const int* rowWidth, const int* elemIds,
                                  int* positionsPerElement, int* positionIds);
+int RES_UTL_GET_ELEM_POS_LOC(const int* elemId, const int* mode, const int* position, float* location);
 int RES_UTL_GET_RESULT_INFO(const int* ids, char* titles, int titlesLength, int* valueSets, int* dataType,
                             int* entityKind, int* locationCode, int* localSystems, int* minPositions,
                             int* maxPositions);

@@ -18,6 +18,7 @@
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmtopo.h"
 #include "sgm/sgmwrite.h"
+#include "sgm/toolkit/sgmdbgensurf.h"
 #include "sm/interface/smmsg.h"
 
 namespace {
@@ -199,6 +200,17 @@ void SmBltSgmDbExitGeometryTracking(int argc, SmValue* argv, SmValue* result) {
   dbCall("", true, argc, argv, result, [](DbBltArgs&) { return SgmDbExitGeometryTracking(); });
 }
 
+void SmBltSgmDbGetGenSurfaceSize(int argc, SmValue* argv, SmValue* result) {
+  dbCall("i I", true, argc, argv, result, [](DbBltArgs& a) { return SgmDbGetGenSurfaceSize(a.i(0), a.I(1)); });
+}
+
+void SmBltSgmDbGetGenSurface(int argc, SmValue* argv, SmValue* result) {
+  dbCall("i i R[]", true, argc, argv, result, [](DbBltArgs& a) {
+    const int size = a.i(1);
+    return SgmDbGetGenSurface(a.i(0), size, reinterpret_cast<int32_t*>(a.ra(2, std::max(size, 0))));
+  });
+}
+
 void SmBltSgmDbModifySolid(int argc, SmValue* argv, SmValue* result) {
   DbBltArgs a;
   if (!a.fetch("i i i r[] i i[] i[] i[]", argc, argv)) return;
@@ -248,6 +260,8 @@ void SgmDbBltRegisterRows() {
       {"sgm_db_exit_global_transform", SmBltSgmDbExitGlobalTransform},
       {"sgm_db_init_geometry_tracking", SmBltSgmDbInitGeometryTracking},
       {"sgm_db_exit_geometry_tracking", SmBltSgmDbExitGeometryTracking},
+      {"sgm_db_get_gen_surface_size", SmBltSgmDbGetGenSurfaceSize},
+      {"sgm_db_get_gen_surface", SmBltSgmDbGetGenSurface},
       {"sgm_db_modify_solid", SmBltSgmDbModifySolid},
       {"sgm_db_is_solid_open", SmBltSgmDbIsSolidOpen},
   };

@@ -1,6 +1,7 @@
 // Built-ins of the geometry database services for the command language:
 // labels, topology ids and counts, CAD origin, IGES-origin entities of a
-// group, the global transform, geometry tracking and solid replacement.
+// group, the global transform, geometry tracking, general surfaces and
+// solid replacement.
 // Output arrays shorter than what a service writes get scratch room; the
 // script keeps what fits.
 #pragma once
@@ -31,6 +32,11 @@ void SmBltSgmDbInitGlobalTransform(int argc, SmValue* argv, SmValue* result);
 void SmBltSgmDbExitGlobalTransform(int argc, SmValue* argv, SmValue* result);
 void SmBltSgmDbInitGeometryTracking(int argc, SmValue* argv, SmValue* result);
 void SmBltSgmDbExitGeometryTracking(int argc, SmValue* argv, SmValue* result);
+// The general-surface image of a stored surface (a CAD face's trimmed
+// image, any other surface's blob): its size in words, and the image into a
+// real array given room for the buffer size.
+void SmBltSgmDbGetGenSurfaceSize(int argc, SmValue* argv, SmValue* result);
+void SmBltSgmDbGetGenSurface(int argc, SmValue* argv, SmValue* result);
 // The blob must be whole (7000005 otherwise, nothing modified).
 void SmBltSgmDbModifySolid(int argc, SmValue* argv, SmValue* result);
 void SmBltSgmDbIsSolidOpen(int argc, SmValue* argv, SmValue* result);

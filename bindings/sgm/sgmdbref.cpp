@@ -1,6 +1,8 @@
 // By-reference entries of the geometry database services and utilities.
 #include "bindings/sgm/sgmdbref.h"
 
+#include <algorithm>
+
 #include "bindings/common/dbblt.h"
 #include "db/geometry/geomlabel.h"
 #include "sgm/sgmblob.h"
@@ -12,6 +14,7 @@
 #include "sgm/sgmreverse.h"
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmtrimedge.h"
+#include "sgm/sgmverifybody.h"
 #include "sgm/sgmwrite.h"
 
 int SGM_DB_WRITE_PLANE(const float* point, const float* normal, int* label, int* acceptAll, int* refuseAll,
@@ -133,7 +136,35 @@ int SGM_DB_TRACK_STATUS(const int* status, const char* file, int fileLength, con
 
 int DB_IS_SOLID_FORM_WITH_DEFN(const int* form) { return DbIsSolidFormWithDefn(*form); }
 
+int DB_IS_SOLID_WITH_DEFN(const int* solidId) { return DbIsSolidWithDefn(*solidId); }
+
+int DB_IS_SOLID_FORM_2014(const int* solidId) { return DbIsSolid2014(*solidId); }
+
 int SGM_VALID_GEOMETRY_FORM(const int32_t* form) { return SgmValidGeometryForm(form); }
+
+int SGM_VERIFY_BREP_BODY(const int* checkGeometry, const int* showProgress, const int* input, const float* tolerance,
+                         const int* company, const int* label, const int* id, const int* faceCount, int* faceIds,
+                         const int* edgeCount, int* edgeIds, int* faceEdgeOffsets, int* faceEdgeIds,
+                         int* faceEdgeSenses, int* faceEdgeLoops, int* blobOffsets, int32_t* blobs, int* form,
+                         float* volume) {
+  SgmBRepBodyInput flags{};
+  std::copy(input, input + sizeof flags.flags / sizeof flags.flags[0], flags.flags);
+  SgmBRepBodyValues values;
+  values.company = *company;
+  values.label = *label;
+  values.id = *id;
+  values.faceCount = *faceCount;
+  values.faceIds = faceIds;
+  values.edgeCount = *edgeCount;
+  values.edgeIds = edgeIds;
+  values.faceEdgeOffsets = faceEdgeOffsets;
+  values.faceEdgeIds = faceEdgeIds;
+  values.faceEdgeSenses = faceEdgeSenses;
+  values.faceEdgeLoops = faceEdgeLoops;
+  values.blobOffsets = blobOffsets;
+  values.blobs = blobs;
+  return SgmVerifyBRepBody(*checkGeometry, *showProgress, &flags, *tolerance, &values, form, volume);
+}
 
 int SgmDbqEdlp2(const int32_t* blob, int loop, int edge, int* count, int* position, int* failed) {
   sgmdbqedlp2(blob, &loop, &edge, count, position, failed);

@@ -49,9 +49,24 @@ int SGM_DB_MODIFY_SOLID(const int* mode, const int* solidId, const int* label, c
 // The source name arrives blank-filled with its length following.
 int SGM_DB_TRACK_STATUS(const int* status, const char* file, int fileLength, const int* line);
 int DB_IS_SOLID_FORM_WITH_DEFN(const int* form);
+// The stored solid's form tests: 0 for a face-bounded form (2002, 2010,
+// 2011, 2014), else 1; 1 for form 2014, else 0. Both 1 for a solid that
+// cannot be read.
+int DB_IS_SOLID_WITH_DEFN(const int* solidId);
+int DB_IS_SOLID_FORM_2014(const int* solidId);
 int SGM_VALID_GEOMETRY_FORM(const int32_t* form);
 
 // Entries and the shim of the geometry utilities.
+// The B-rep verification: the check and progress flags, the 15 input flags
+// and the tolerance, then the body's 13 values (company, label, id, face
+// count and edge count read by value, the arrays passed through: face ids
+// and face edges come back reordered), the form and the volume. The
+// verification's status.
+int SGM_VERIFY_BREP_BODY(const int* checkGeometry, const int* showProgress, const int* input, const float* tolerance,
+                         const int* company, const int* label, const int* id, const int* faceCount, int* faceIds,
+                         const int* edgeCount, int* edgeIds, int* faceEdgeOffsets, int* faceEdgeIds,
+                         int* faceEdgeSenses, int* faceEdgeLoops, int* blobOffsets, int32_t* blobs, int* form,
+                         float* volume);
 int SgmDbqEdlp2(const int32_t* blob, int loop, int edge, int* count, int* position, int* failed);
 int SGM_MOD_PNT_TOP_FOR_CRV_TRIM(const int* curveId, const int* oldPoint, const int* newPoint);
 int SGM_U_GET_CLOSE_POINTS(const float* point, const float* tolerance, const int* countOnly, const int* unused,

@@ -1,8 +1,8 @@
 // Geometry made and measured through the bindings in a new database: a
 // line, a quarter cylinder and the six faces of a box are written through
 // the by-reference entries and the box is stored as a solid over its faces;
-// a script run by the interpreter reads the stored blobs, builds an
-// iso-curve on the cylinder, intersects it with a plane and with the line,
+// a script run by the interpreter reads the stored blobs (the cylinder also
+// as its general surface), builds an iso-curve on the cylinder, intersects it with a plane and with the line,
 // and measures lengths, the cylinder's area and the box's volume, each
 // against its closed form.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/sgm/sgmdbblt.h"
 #include "bindings/sgm/sgmdbref.h"
 #include "bindings/sgm/sgmintersectblt.h"
 #include "bindings/sgm/sgmtoolkitblt.h"
@@ -129,6 +130,7 @@ TEST_F(E2EGeomScript, CurvesSurfacesAndASolidIntersectedAndMeasured) {
   SmInit();
   if (!SmBltFind("sgm_get_curve_length")) SgmBltToolkitRegisterRows();
   if (!SmBltFind("intersect_plane_curve")) SgmBltIntersectRegisterRows();
+  if (!SmBltFind("sgm_db_get_gen_surface")) SgmDbBltRegisterRows();
   const std::string ids = "INTEGER line = " + std::to_string(lineId) + ", arc = " + std::to_string(arcId) +
                           ", cyl = " + std::to_string(cylId) + ", box = " + std::to_string(solid) + "\n";
   // Lengths: the line 4 sqrt(2), the quarter circle 3 pi / 2. The iso-curve
@@ -137,26 +139,30 @@ TEST_F(E2EGeomScript, CurvesSurfacesAndASolidIntersectedAndMeasured) {
   // The plane x = y and the line cross it at (3 / sqrt(2), 3 / sqrt(2), 2),
   // halfway along it; the line there at 3 / (4 sqrt(2)) of its length. The
   // cylinder's area is 6 pi, the box's volume 24.
-  const std::string line =
-      e2eGeomRun(ids +
-                 "INTEGER n, st, ni\nREAL len, area, vol, lb(64), cb(64), iso(128), s(1), d, x, y, p(3), q(3), pts(8)\n"
-                 "st = sgm_get_curve_length(line, len)\nwrite(st, mth_abs(len - 5.656854) < 1.0e-4)\n"
-                 "st = sgm_get_curve_length(arc, len)\nwrite(st, mth_abs(len - 4.712389) < 1.0e-4)\n"
-                 "st = sgm_get_surface_area(cyl, area)\nwrite(st, mth_abs(area - 18.849556) < 2.0e-3)\n"
-                 "st = sgm_get_solid_volume(box, vol)\nwrite(st, mth_abs(vol - 24.0) < 1.0e-3)\n"
-                 "sgm_db_get_blob_size(2, line, n, st)\nsgm_db_get_curve(line, n, lb, st)\nwrite(st)\n"
-                 "sgm_db_get_blob_size(3, cyl, n, st)\nsgm_db_get_surface(cyl, n, cb, st)\nwrite(st)\n"
-                 "st = sgm_create_curve_on_surface(2, 0.5, cb, iso)\n"
-                 "sgm_curve_convert_u_to_s(iso, 1, [0.5], s, st)\nwrite(st, mth_abs(s(1) - 0.5) < 1.0e-4)\n"
-                 "intersect_plane_curve([0.70710678, -0.70710678, 0.0, 0.0], iso, 2, ni, pts)\n"
-                 "write(ni, mth_abs(pts(1) - 2.1213203) < 1.0e-3, mth_abs(pts(2) - 2.1213203) < 1.0e-3, "
-                 "mth_abs(pts(3) - 2.0) < 1.0e-3, mth_abs(pts(4) - 0.5) < 1.0e-3)\n"
-                 "st = sgm_intersect_curves(lb, iso, d, x, y, p, q)\n"
-                 "write(st, d < 1.0e-3, mth_abs(x - 0.5303301) < 1.0e-3, mth_abs(y - 0.5) < 1.0e-3, "
-                 "mth_abs(p(1) - 2.1213203) < 1.0e-3, mth_abs(q(3) - 2.0) < 1.0e-3)");
+  const std::string line = e2eGeomRun(
+      ids +
+      "INTEGER n, st, ni, gn\nREAL len, area, vol, lb(64), cb(64), iso(128), s(1), d, x, y, p(3), q(3), pts(8), "
+      "gb(64), giso(128)\n"
+      "st = sgm_get_curve_length(line, len)\nwrite(st, mth_abs(len - 5.656854) < 1.0e-4)\n"
+      "st = sgm_get_curve_length(arc, len)\nwrite(st, mth_abs(len - 4.712389) < 1.0e-4)\n"
+      "st = sgm_get_surface_area(cyl, area)\nwrite(st, mth_abs(area - 18.849556) < 2.0e-3)\n"
+      "st = sgm_get_solid_volume(box, vol)\nwrite(st, mth_abs(vol - 24.0) < 1.0e-3)\n"
+      "sgm_db_get_blob_size(2, line, n, st)\nsgm_db_get_curve(line, n, lb, st)\nwrite(st)\n"
+      "sgm_db_get_blob_size(3, cyl, n, st)\nsgm_db_get_surface(cyl, n, cb, st)\nwrite(st)\n"
+      "st = sgm_create_curve_on_surface(2, 0.5, cb, iso)\n"
+      "sgm_curve_convert_u_to_s(iso, 1, [0.5], s, st)\nwrite(st, mth_abs(s(1) - 0.5) < 1.0e-4)\n"
+      "st = sgm_db_get_gen_surface_size(cyl, gn)\nwrite(st, gn == n)\n"
+      "st = sgm_db_get_gen_surface(cyl, gn, gb)\nst = sgm_create_curve_on_surface(2, 0.5, gb, giso)\n"
+      "sgm_curve_convert_u_to_s(giso, 1, [0.25], s, st)\nwrite(st, mth_abs(s(1) - 0.25) < 1.0e-4)\n"
+      "intersect_plane_curve([0.70710678, -0.70710678, 0.0, 0.0], iso, 2, ni, pts)\n"
+      "write(ni, mth_abs(pts(1) - 2.1213203) < 1.0e-3, mth_abs(pts(2) - 2.1213203) < 1.0e-3, "
+      "mth_abs(pts(3) - 2.0) < 1.0e-3, mth_abs(pts(4) - 0.5) < 1.0e-3)\n"
+      "st = sgm_intersect_curves(lb, iso, d, x, y, p, q)\n"
+      "write(st, d < 1.0e-3, mth_abs(x - 0.5303301) < 1.0e-3, mth_abs(y - 0.5) < 1.0e-3, "
+      "mth_abs(p(1) - 2.1213203) < 1.0e-3, mth_abs(q(3) - 2.0) < 1.0e-3)");
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
   EXPECT_EQ(line,
-            "0 TRUE 0 TRUE 0 TRUE 0 TRUE 0 0 0 TRUE 1 TRUE TRUE TRUE TRUE "
+            "0 TRUE 0 TRUE 0 TRUE 0 TRUE 0 0 0 TRUE 0 TRUE 0 TRUE 1 TRUE TRUE TRUE TRUE "
             "0 TRUE TRUE TRUE TRUE TRUE")
       << line;
   ASSERT_EQ(DbCloseDatabase(), 0);

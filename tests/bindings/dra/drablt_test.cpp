@@ -18,10 +18,10 @@
 
 namespace {
 
-const char* const kDraGlobals[] = {"st", "n"};
+const char* const kDraGlobals[] = {"st", "n", "m", "path", "short"};
 
 std::string runDraScript(const std::string& text) {
-  return bindingtest::runScript(kDraGlobals, "INTEGER st, n\nst = -5\n", text);
+  return bindingtest::runScript(kDraGlobals, "INTEGER st, n, m\nSTRING path[256], short[4]\nst = -5\n", text);
 }
 
 struct DraBltEntry {
@@ -31,6 +31,8 @@ struct DraBltEntry {
 };
 
 const DraBltEntry kDraBuiltins[] = {
+    {"res_dra_detach_file_kvs", 3, -1},
+    {"res_dra_file_name", 4, 1},
     {"db_count_ext_res_files", 1, 0},
 };
 
@@ -49,6 +51,39 @@ class DraBlt : public lctest::LcDbTest {
 
 TEST_F(DraBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
   bindingtest::checkArgumentCountsAndKinds(kDraBuiltins, runDraScript);
+  // A text where the file id belongs, an integer for the path.
+  runDraScript("st = res_dra_detach_file_kvs(\"1\", 0, 0)");
+  EXPECT_EQ(SmMsgFirstCode(), 7000019);
+  runDraScript("st = res_dra_file_name(1, n, m, n)");
+  EXPECT_EQ(SmMsgFirstCode(), 7000019);
+}
+
+// A registered file's type, parameter set and name (cut to a short
+// variable); an unknown id; detaching with either value of the unread
+// second argument removes the registration.
+TEST_F(DraBlt, NamesAndDetachesRegisteredFiles) {
+  const std::string file = dbtest::scratchPath("named.op2");
+  std::ofstream(file) << "results";
+  int first = 0, firstSet = 0, second = 0, secondSet = 0;
+  ASSERT_EQ(DbSetExternalResultsFile(file.c_str(), 3, 1, nullptr, "svc", nullptr, &first, &firstSet), 0);
+  ASSERT_EQ(DbSetExternalResultsFile(file.c_str(), 3, 1, nullptr, "svc", nullptr, &second, &secondSet), 0);
+  const std::string id = std::to_string(first);
+  // The path compared in the script: a long written line would wrap.
+  EXPECT_EQ(runDraScript("m = 0\nwrite(res_dra_file_name(" + id + ", n, m, path), n, m, path == \"" + file + "\")"),
+            "0 3 " + std::to_string(firstSet) + " TRUE");
+  EXPECT_EQ(runDraScript("write(res_dra_file_name(" + id + ", n, m, short), short == \"" + file.substr(0, 4) + "\")"),
+            "0 TRUE");
+  EXPECT_EQ(runDraScript("n = 7\nwrite(res_dra_file_name(" + std::to_string(second + 100) + ", n, m, path), n)"),
+            std::to_string(DB_STS_RESULTS_FILE_UNKNOWN) + " 7");
+  EXPECT_EQ(runDraScript("write(res_dra_detach_file_kvs(" + id + ", 1, " + std::to_string(firstSet) +
+                         "), db_count_ext_res_files(n), n)"),
+            "0 0 1");
+  EXPECT_EQ(runDraScript("write(res_dra_detach_file_kvs(" + std::to_string(second) + ", -7, " +
+                         std::to_string(secondSet) + "), db_count_ext_res_files(n), n)"),
+            "0 0 0");
+  EXPECT_EQ(runDraScript("write(res_dra_file_name(" + id + ", n, m, path))"),
+            std::to_string(DB_STS_RESULTS_FILE_UNKNOWN));
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
 }
 
 // Two registrations of one file are two rows.

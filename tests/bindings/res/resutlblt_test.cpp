@@ -19,6 +19,7 @@
 #include "lp/eval/lphandle.h"
 #include "lp/eval/lpresservice.h"
 #include "results/DataRegister/drbuild.h"
+#include "results/DataRegister/drsource.h"
 #include "results/util/resextract.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/smmsg.h"
@@ -30,11 +31,13 @@
 
 namespace {
 
-const char* const kResGlobals[] = {"st", "n", "ids", "ia", "ib", "ra", "rb", "rc", "c2", "c3", "names", "txt", "sel"};
+const char* const kResGlobals[] = {"st", "n",  "m",  "k",  "c",     "lg",  "ids", "ia", "ib", "mn", "mx", "ra", "rb",
+                                   "rc", "rv", "c2", "c3", "names", "txt", "sel", "ti", "t2", "sh", "vt", "tg", "s4"};
 
 const char* const kDeclarations =
-    "INTEGER st, n, ids(8), ia(VIRTUAL), ib(VIRTUAL), sel(5)\nREAL ra(8), rb(8), rc(8), c2(2), c3(3)\n"
-    "STRING txt[80], names[80](VIRTUAL)\nst = -5\n";
+    "INTEGER st, n, m, k, c, ids(8), ia(VIRTUAL), ib(VIRTUAL), sel(5), mn(6), mx(12)\nLOGICAL lg\n"
+    "REAL ra(8), rb(8), rc(8), rv(VIRTUAL), c2(2), c3(3)\n"
+    "STRING txt[80], names[80](VIRTUAL), ti[80](3), t2[80](2), sh[8](3), vt[VIRTUAL], tg[32](2), s4[4]\nst = -5\n";
 
 std::string runResScript(const std::string& text) { return bindingtest::runScript(kResGlobals, kDeclarations, text); }
 
@@ -45,10 +48,15 @@ struct ResBltEntry {
 };
 
 const ResBltEntry kResBuiltins[] = {
+    {"res_utl_get_result_info", 9, -1},
     {"res_utl_clear_result", 0, -1},
     {"res_utl_list_ids", 3, 1},
     {"res_utl_cid_parser", 2, 1},
     {"res_utl_rescid_parser", 2, 1},
+    {"res_utl_get_results_cids", 5, -1},
+    {"res_utl_extract_nodal_results", 10, -1},
+    {"res_utl_extract_nodal_results2", 15, -1},
+    {"res_utl_extract_nodal_results3", 17, -1},
     {"res_utl_create_nodal_result", 8, -1},
     {"res_utl_create_elem_result", 10, -1},
     {"res_utl_get_loadcases", 3, 0},
@@ -67,6 +75,8 @@ const ResBltEntry kResBuiltins[] = {
     {"res_utl_cross_results", 4, -1},
     {"res_utl_transform_results", 6, -1},
     {"res_utl_get_result_type", 2, -1},
+    {"res_utl_get_result_entities", 2, -1},
+    {"res_utl_get_elem_pos_loc", 4, 3},
     {"res_utl_transform_nodal_results", 5, -1},
     {"db_count_elem_pos", 1, 0},
 };
@@ -95,6 +105,13 @@ TEST_F(ResUtlBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
       {"st = res_utl_get_result_layers(sel, 1.5, ia, names)", 7000019},
       {"st = res_utl_gv_minmax_for_rescases(1, ids, \"Time\", n, 1, rb)", 7000019},
       {"st = res_utl_calc_results(ra, \"+\", ids, rc)", 7000019},
+      // Fewer than three description texts; a scalar for the target names.
+      {"st = res_utl_get_result_info(sel, t2, n, m, k, c, lg, mn, mx)", 7000005},
+      {"st = res_utl_extract_nodal_results3(sel, \"Node 1\", \"\", \"\", \"\", \"\", \"\", \"\", 0., 1, \"g\", n, m, "
+       "ia, "
+       "rv, mn, mx)",
+       7000075},
+      {"st = res_utl_get_elem_pos_loc(1, 0, 0, n)", 7000019},
   };
   for (const auto& b : bad) {
     runResScript(b.text);
@@ -211,6 +228,72 @@ TEST_F(ResUtlBltModel, ListsFramesAndCreatedResults) {
   ASSERT_EQ(DbCountElemPos(&count), 0);
   EXPECT_EQ(run("write(db_count_elem_pos(n), n)"), "0 " + std::to_string(count));
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+}
+
+// The displacement result of the model: nodes 1 (1, 2, 3), 2 (4, 5, 6) and
+// 10 ((1, 0, 0) in a frame whose x axis is global Y: (0, 1, 0) globally).
+class ResUtlBltNodal : public ResUtlBltModel {
+ protected:
+  void SetUp() override {
+    ResUtlBltModel::SetUp();
+    LpRegisterAppListServices();
+    int primary = 0, secondary = 0;
+    ASSERT_EQ(DrGetResultIds("Displacement", "Translation", &primary, &secondary), 0);
+    const int ids[5] = {lc1_, rc_, primary, secondary, layer_};
+    for (int k = 0; k < 5; ++k) sel_ += "sel(" + std::to_string(k + 1) + ") = " + std::to_string(ids[k]) + "\n";
+  }
+  std::string sel_;
+};
+
+// Nodal values into new arrays sized by the extraction: rows per node, a
+// column per component, the positions of the extremes; a derivation to a
+// scalar gives one column; the target form without targets reads alike.
+TEST_F(ResUtlBltNodal, NodalResultsFillNewArrays) {
+  EXPECT_EQ(run(sel_ + "st = res_utl_extract_nodal_results(sel, \"Node 1 2 10\", \"\", \"Global\", n, m, ia, rv, mn, "
+                       "mx)\nwrite(st, n, m, ia(1), ia(3), rv(1, 3), rv(2, 2), rv(3, 1), rv(3, 2), mx(1), mn(2))"),
+            "0 2 3 1 10 3. 5. 0. 1. 2 3");
+  // |(1, 2, 3)| = sqrt(14); |(0, 1, 0)| = 1.
+  EXPECT_EQ(run(sel_ + "st = res_utl_extract_nodal_results2(sel, \"Node 1 10\", \"mag\", \"Global\", \"\", \"\", \"\", "
+                       "\"Real\", 0., n, m, ia, rv, mn, mx)\n"
+                       "write(st, n, m, rv(2), abs(rv(1) - 3.7416574) < 1.e-5, mx(1), mn(1))"),
+            "0 1 2 1. TRUE 1 2");
+  EXPECT_EQ(
+      run(sel_ + "tg(1) = \"GR TGT\"\nst = res_utl_extract_nodal_results3(sel, \"Node 2\", \"\", \"Global\", \"\", "
+                 "\"\", \"\", \"\", 0., 3, tg, n, m, ia, rv, mn, mx)\nwrite(st, n, m, ia(1), rv(1, 3))"),
+      "0 2 1 2 6.");
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  // A list without nodes; a variable of a fixed size cannot be sized.
+  EXPECT_EQ(run(sel_ + "write(res_utl_extract_nodal_results(sel, \"Element 1\", \"\", \"\", n, m, ia, rv, mn, mx), m)"),
+            "4500004 0");
+  EXPECT_EQ(run(sel_ + "write(res_utl_extract_nodal_results(sel, \"Node 1\", \"\", \"\", n, m, ia, ra, mn, mx))"),
+            "4500003");
+}
+
+// The description of the result with its texts cut to the array's length,
+// the frames of entities, the entities as pick-list text and the locations
+// of element nodes (element 1: nodes 1 (0, 0), 2 (2, 0), 5 (2, 2), 4 (0, 2)).
+TEST_F(ResUtlBltNodal, DescriptionFramesEntitiesAndLocations) {
+  EXPECT_EQ(run(sel_ + "st = res_utl_get_result_info(sel, ti, n, m, k, c, lg, mn, mx)\n"
+                       "write(st, ti(1), \"/\", ti(2), n, m, k, lg, mx(2))"),
+            "0 LC1, Static / Displacement, Translation 3 2 1 TRUE 2");
+  EXPECT_EQ(run(sel_ + "write(res_utl_get_result_info(sel, sh, n, m, k, c, lg, mn, mx), sh(2))"), "0 Displace");
+  EXPECT_EQ(run(sel_ + "st = res_utl_get_results_cids(sel, 1, 3, [1, 10, 3], ia)\nwrite(st, ia(1), ia(2), ia(3))"),
+            "0 0 " + std::to_string(frame_) + " 0");
+  EXPECT_EQ(run(sel_ + "write(res_utl_get_results_cids(sel, 3, 1, [1], ia))"), "4500016");
+  EXPECT_EQ(run(sel_ + "write(res_utl_get_results_cids(sel, 1, 0, [1], ia))"), "4500004");
+  EXPECT_EQ(run(sel_ + "write(res_utl_get_result_entities(sel, vt), vt)"), "0 Node 1:10");
+  EXPECT_EQ(run(sel_ + "write(res_utl_get_result_entities(sel, txt), txt)"), "0 Node 1:10");
+  EXPECT_EQ(run(sel_ + "write(res_utl_get_result_entities(sel, n))"), "4500003");
+  // A declared string too short for the whole list keeps its text.
+  EXPECT_EQ(run(sel_ + "s4 = \"old\"\nwrite(res_utl_get_result_entities(sel, s4), s4)"), "4500001 old");
+  // Node 5 (third of the layout) into an array of three: what fits.
+  EXPECT_EQ(run("write(res_utl_get_elem_pos_loc(1, 0, -2, c3), c3(1), c3(2), c3(3))"), "0 2. 2. 0.");
+  EXPECT_EQ(run("write(res_utl_get_elem_pos_loc(777, 0, 0, c3))"), "4500005");
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  float location[4] = {9, 9, 9, 9};
+  const int element = 1, mode = 0, node = -1;
+  EXPECT_EQ(RES_UTL_GET_ELEM_POS_LOC(&element, &mode, &node, location), 0);
+  EXPECT_EQ(std::vector<float>(location, location + 4), (std::vector<float>{2, 0, 0, 0}));
 }
 
 // The by-reference entries take blank-padded texts with their lengths; the

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
@@ -14,6 +15,8 @@
 #include "sgm/sgmwrite.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
+#include "sm/symfunc/smsymtab.h"
 #include "tests/bindings/db/bindingtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmcurvetestutil.h"
@@ -38,7 +41,8 @@ const DbGeomBuiltin kDbGeomBuiltins[] = {
     {"sgm_db_get_cad_body_name", 1, 0},       {"sgm_db_count_iges_in_group", 2, 1},
     {"sgm_db_get_iges_in_group", 4, 2},       {"sgm_db_init_global_transform", 1, -1},
     {"sgm_db_exit_global_transform", 0, -1},  {"sgm_db_init_geometry_tracking", 2, -1},
-    {"sgm_db_exit_geometry_tracking", 0, -1}, {"sgm_db_modify_solid", 8, -1},
+    {"sgm_db_exit_geometry_tracking", 0, -1}, {"sgm_db_get_gen_surface_size", 2, 1},
+    {"sgm_db_get_gen_surface", 3, 2},         {"sgm_db_modify_solid", 8, -1},
     {"sgm_db_is_solid_open", 2, 1},
 };
 const char* const kDbGeomGlobals[] = {"st", "n", "k", "f", "ids", "a", "b", "c", "m"};
@@ -93,6 +97,39 @@ TEST_F(SgmDbBlt, LabelsOriginAndVerticesOfAStoredCurve) {
   EXPECT_EQ(run("INTEGER st = -1\nst = sgm_db_modify_entity_label(99, " + c + ", 78)\nwrite(st)"), "1000052");
   ASSERT_EQ(DbGetCurveLabelFromId(id, &label), 0);
   EXPECT_EQ(label, 77);
+}
+
+// A surface that is not a CAD face reads back as its stored blob: its word
+// count, then its words into a real array (an array shorter than the
+// buffer size keeps what fits); a buffer size below the word count is
+// refused; a face of form 1035 has no image.
+TEST_F(SgmDbBlt, GeneralSurfacesOfStoredSurfaces) {
+  std::vector<int32_t> plane(40, 0);
+  plane[0] = 1001, plane[1] = 40, plane[5] = 28, plane[30] = 12345;
+  const int32_t id = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, plane);
+  std::vector<int32_t> parent(plane);
+  parent[0] = 1035;
+  const int32_t face = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, parent);
+  ASSERT_NE(id, 0);
+  ASSERT_NE(face, 0);
+  const std::string s = std::to_string(id);
+  EXPECT_EQ(run("INTEGER st = -1, n = -1\nREAL a(VIRTUAL), b(31)\nst = sgm_db_get_gen_surface_size(" + s +
+                ", n)\nwrite(st, n)\nsys_allocate_array(a, 1, n)\nst = sgm_db_get_gen_surface(" + s +
+                ", n, a)\nwrite(st, sys_array_hbound(a, 1))\nst = sgm_db_get_gen_surface(" + s +
+                ", 40, b)\nwrite(st)\nst = sgm_db_get_gen_surface(" + s +
+                ", 39, a)\nwrite(st)\n"
+                "st = sgm_db_get_gen_surface_size(" +
+                std::to_string(face) + ", n)\nwrite(st, n)"),
+            "0 40 0 40 0 38000001 21011004 40");
+  // The words arrive as they are stored.
+  for (const auto& [name, count] : {std::pair<const char*, int>{"a", 40}, {"b", 31}}) {
+    SmValue* cell = SmSymbFindGlobal(name);
+    ASSERT_NE(cell, nullptr) << name;
+    const auto* words = static_cast<const int32_t*>(SmSymbDataPtr(SmSymbResolve(cell)));
+    ASSERT_NE(words, nullptr) << name;
+    EXPECT_EQ(std::vector<int32_t>(words, words + count), std::vector<int32_t>(plane.begin(), plane.begin() + count))
+        << name;
+  }
 }
 
 TEST_F(SgmDbBlt, OpenSolidsAndUnreadableOnes) {
