@@ -72,7 +72,8 @@ TEST_F(SgmSrfPrpBlt, PropertyBlockThroughAHandleCell) {
   const std::int32_t handle = args_[1].value.i;
   ASSERT_GT(handle, 0);
   EXPECT_EQ(result_.dataType & SM_TYPE_MASK, SM_TYPE_NONE) << "no value";
-  const int32_t* rec = MemElementAddress(handle);
+  const int32_t* rec = SgmBltSrfPrpRecord(handle);
+  ASSERT_NE(rec, nullptr);
   ASSERT_EQ(rec[3], 11);
   ASSERT_EQ(rec[4], 11);
   const int32_t* g = rec + 5 + 22 + 9 * (2 * 11 + 1);
@@ -85,6 +86,7 @@ TEST_F(SgmSrfPrpBlt, PropertyBlockThroughAHandleCell) {
 
   SmBltSgmMemRelease(1, &args_[1], &result_);
   EXPECT_EQ(args_[1].value.i, handle) << "the script's cell keeps its value";
+  EXPECT_EQ(SgmBltSrfPrpRecord(handle), nullptr) << "released";
   SmBltSgmMemRelease(1, &args_[1], &result_);
   SmValue madeUp = scalarCell(SM_TYPE_HANDLE7, handle + 64);
   SmBltSgmMemRelease(1, &madeUp, &result_);
