@@ -633,19 +633,27 @@ int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const in
 
 int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
                          int* locationCode, int* localSystems, int* minPositions, int* maxPositions) {
+  char* const buffers[3] = {titles, titles + 80, titles + 160};
+  return ResUtlGetResultInfo(ids, buffers, 80, valueSets, dataType, entityKind, locationCode, localSystems,
+                             minPositions, maxPositions);
+}
+
+int ResUtlGetResultInfo(const int ids[5], char* const titles[3], int titleLength, int* valueSets, int* dataType,
+                        int* entityKind, int* locationCode, int* localSystems, int* minPositions, int* maxPositions) {
   ResUtlFreeLayerTable();
   ResUtlBuildLayerTable();
   int st = 0;
-  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
-  if (!o) return st;
-  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
+  DrDataObject* r = ResUtlGetRealResult(ids, &st);
   if (!r) return st;
-  std::memset(titles, 0, 240);
+  const size_t room = static_cast<size_t>(std::max(titleLength, 0));
+  for (int i = 0; i < 3; ++i)
+    if (titles[i]) std::memset(titles[i], 0, room);
   char label[3][81] = {};
   char* buffers[3] = {label[0], label[1], label[2]};
   int labels = 0;
   if (r->GetLabelCount(&labels) == 0 && labels > 0 && r->GetLabels(3, 79, buffers) == 0)
-    for (int i = 0; i < 3; ++i) std::memcpy(titles + 80 * i, label[i], std::strlen(label[i]));
+    for (int i = 0; i < 3; ++i)
+      if (titles[i]) std::memcpy(titles[i], label[i], std::min(std::strlen(label[i]), room));
   const std::vector<int> positions = r->DataPositions();
   const int count = static_cast<int>(positions.size());
   *dataType = r->dataType + 1;

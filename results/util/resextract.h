@@ -184,6 +184,11 @@ int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const in
 // element-based results, their points in entries 7 to 12.
 int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
                          int* locationCode, int* localSystems, int* minPositions, int* maxPositions);
+// The same with the three titles into three buffers of titleLength
+// characters each (zero-filled, cut to the length; a null buffer is
+// skipped).
+int ResUtlGetResultInfo(const int ids[5], char* const titles[3], int titleLength, int* valueSets, int* dataType,
+                        int* entityKind, int* locationCode, int* localSystems, int* minPositions, int* maxPositions);
 
 // The location of an element position or node: with mode 1 the four
 // parametric values of element position `position` (> 0) or of node

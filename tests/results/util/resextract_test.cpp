@@ -455,6 +455,18 @@ TEST_F(ResExtractTest, ResultInfoOfElementAndNodalResults) {
   EXPECT_EQ(local, 1);  // node 10 is in its own frame
   EXPECT_EQ(mx[1], 2);  // 5 at node 2
   EXPECT_EQ(mx[7], 0);
+
+  // Titles into buffers of another length: cut, the rest zero, a null
+  // buffer passed over.
+  char first[12], third[12];
+  std::fill(first, first + 12, 'x');
+  std::fill(third, third + 12, 'x');
+  char* const buffers[3] = {first, nullptr, third};
+  ASSERT_EQ(ResUtlGetResultInfo(disp, buffers, 10, &sets, &type, &kind, &code, &local, mn, mx), 0);
+  EXPECT_EQ(std::string(first, 10), "LC1, Stati");
+  EXPECT_EQ(first[10], 'x');
+  EXPECT_EQ(std::string(third, 10), "Displaceme");
+  EXPECT_EQ(sets, 3);
 }
 
 TEST_F(ResExtractTest, LocationsOfElementPositionsAndNodes) {
