@@ -93,7 +93,7 @@ struct CurrentResult {
 
 bool sameList(const FEMEntityList* kept, const FEMEntityList* asked) {
   if (!kept || !asked) return !kept && !asked;
-  return kept->kind == asked->kind && kept->IsEqual(asked) != 0;
+  return kept->kind == asked->kind && kept->generation == asked->generation && kept->IsEqual(asked) != 0;
 }
 
 CurrentResult& current() {
@@ -112,18 +112,6 @@ std::string joinNames(const char* first, const char* second) {
   return t;
 }
 
-// The primary and secondary labels of a stored result type; empty when it
-// cannot be read.
-std::string resultTypeName(int resultTypeId) {
-  ResultTypeRec rec{};
-  rec.id = resultTypeId;
-  if (resultTypeId <= 0 || DbGetResultType(&rec) != 0) return std::string();
-  char p[81] = {}, s[81] = {};
-  std::memcpy(p, rec.primaryLabel, 80);
-  std::memcpy(s, rec.secondaryLabel, 80);
-  return joinNames(p, s);
-}
-
 // Three labels from the object's first data source: load case and result
 // case, primary and secondary result, and the stored result type.
 void labelResult(DrDataObject* o) {
@@ -132,12 +120,22 @@ void labelResult(DrDataObject* o) {
   if (!db) return;
   char lc[81] = {}, rc[81] = {}, pri[81] = {}, sec[81] = {}, layer[81] = {};
   db->GetDescription(lc, rc, pri, sec, layer);
-  const std::string labels[3] = {joinNames(lc, rc), joinNames(pri, sec), resultTypeName(db->resultTypeId)};
+  const std::string labels[3] = {joinNames(lc, rc), joinNames(pri, sec), ResUtlResultTypeName(db->resultTypeId)};
   const char* texts[3] = {labels[0].c_str(), labels[1].c_str(), labels[2].c_str()};
   (void)o->SetLabels(3, texts);
 }
 
 }  // namespace
+
+std::string ResUtlResultTypeName(int resultTypeId) {
+  ResultTypeRec rec{};
+  rec.id = resultTypeId;
+  if (resultTypeId <= 0 || DbGetResultType(&rec) != 0) return std::string();
+  char p[81] = {}, s[81] = {};
+  std::memcpy(p, rec.primaryLabel, 80);
+  std::memcpy(s, rec.secondaryLabel, 80);
+  return joinNames(p, s);
+}
 
 int ResUtlGetDeriveCode(const char* name, int* status) {
   char lower[12] = {};

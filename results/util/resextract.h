@@ -63,6 +63,10 @@ int ResUtlCountElemPositions(DrDataObject* object, int count, const int* positio
 
 // ---- the current result ------------------------------------------------------------------
 
+// "primary, secondary" of the stored result type of the id (each label
+// without trailing blanks, at most 79 characters); empty when it cannot be
+// read.
+std::string ResUtlResultTypeName(int resultTypeId);
 // Whether the current result is the one of the ids, complex form, angle and
 // entity lists (equal lists, or none for both).
 int ResUtlResultCacheMatches(const int ids[5], const char* form, float angle, const FEMEntityList* nodes = nullptr,
