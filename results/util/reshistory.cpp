@@ -179,6 +179,8 @@ int ResUtlCExtractElemHistory(int steps, const int* loadCaseIds, const int* resu
 
 namespace {
 
+constexpr int kHistTargetDomain = 3;
+
 bool histArray(SmValue* cell, int dims, const int* bounds) {
   return cell && SmVirtualAllocate(cell, dims, bounds) == 0 && SmSymbDataPtr(cell);
 }
@@ -211,7 +213,7 @@ int nodalHistoryScript(int steps, const int* loadCaseIds, const int* resultCaseI
   st = ResUtlBuildRequestOp("Nodal", derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
   if (st != 0) return done(st);
   std::unique_ptr<FEMEntityList> nodeList, elemList;
-  if (targets && record.avgDomain == 3) {
+  if (targets && record.avgDomain == kHistTargetDomain) {
     st = ResUtlNodalTargetLists(n, nodes.ids, targetCount, targetNames, &nodeList, &elemList);
     if (st != 0) return done(st);
   }

@@ -263,6 +263,17 @@ TEST_F(ResHistoryTest, ElementHistoryKeepsTheLayoutOfTheFirstStep) {
   EXPECT_EQ(values.values<float>(2), (std::vector<float>{4, 6}));
   // Element 1 rises from 4 to 6: maximum at step 2.
   EXPECT_EQ(mx.values<int>(4)[2], 2);
+  // Element 2 alone has no point at the first step.
+  HistCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), c(SM_TYPE_REAL), d(SM_TYPE_INTEGER), f(SM_TYPE_INTEGER);
+  EXPECT_EQ(ResUtlExtractElemHist(2, lcs, cases_.data(), heat, "Element 2", "", "C", "", "", "", "", "Real", 0.0f,
+                                  &type, &code, &count, &a.cell, &b.cell, &c.cell, &d.cell, &f.cell),
+            RESUTL_STS_NO_ELEMENTS);
+  const int two[] = {2};
+  int ppe[1] = {}, emn[12], emx[12];
+  float v[2];
+  EXPECT_EQ(ResUtlCExtractElemHistory(2, lcs, cases_.data(), heat, 1, two, "", "C", -99, 1, 1, &type, &code, ppe, v,
+                                      emn, emx),
+            RESUTL_STS_NO_ELEMENTS);
 }
 
 }  // namespace
