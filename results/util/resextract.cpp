@@ -23,10 +23,12 @@
 #include "results/util/femindex.h"
 #include "results/util/femlist.h"
 #include "results/util/rdmtarget.h"
+#include "results/util/resarith.h"
 #include "results/util/reslayer.h"
 #include "results/util/resutlcid.h"
 #include "results/util/resutlids.h"
 #include "sm/interface/smvalue.h"
+#include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/applist.h"
 
@@ -44,6 +46,8 @@ constexpr ShortDerive kShortDerives[] = {
     {"yz", 17},    {"zx", 18},    {"avg", 29},   {"mag", 28},  {"", 54}};
 
 bool given(const char* text) { return text && *text; }
+
+constexpr int kResTargetDomain = 3;
 
 // Running extremes over the components of value rows.
 struct Extremes {
@@ -76,13 +80,21 @@ struct Extremes {
   }
 };
 
-// The current result and its key.
+// The current result and its key. The entity lists it was built for are
+// part of the key: an object built for lists holds values of those entities
+// only, and an object built without lists serves no request with lists.
 struct CurrentResult {
   DrDataObject* object = nullptr;
   int ids[5] = {};
   float angle = 0.0f;
   char form[24] = {};
+  std::unique_ptr<FEMEntityList> nodes, elements;
 };
+
+bool sameList(const FEMEntityList* kept, const FEMEntityList* asked) {
+  if (!kept || !asked) return !kept && !asked;
+  return kept->kind == asked->kind && kept->generation == asked->generation && kept->IsEqual(asked) != 0;
+}
 
 CurrentResult& current() {
   static CurrentResult c;
@@ -100,18 +112,6 @@ std::string joinNames(const char* first, const char* second) {
   return t;
 }
 
-// The primary and secondary labels of a stored result type; empty when it
-// cannot be read.
-std::string resultTypeName(int resultTypeId) {
-  ResultTypeRec rec{};
-  rec.id = resultTypeId;
-  if (resultTypeId <= 0 || DbGetResultType(&rec) != 0) return std::string();
-  char p[81] = {}, s[81] = {};
-  std::memcpy(p, rec.primaryLabel, 80);
-  std::memcpy(s, rec.secondaryLabel, 80);
-  return joinNames(p, s);
-}
-
 // Three labels from the object's first data source: load case and result
 // case, primary and secondary result, and the stored result type.
 void labelResult(DrDataObject* o) {
@@ -120,12 +120,22 @@ void labelResult(DrDataObject* o) {
   if (!db) return;
   char lc[81] = {}, rc[81] = {}, pri[81] = {}, sec[81] = {}, layer[81] = {};
   db->GetDescription(lc, rc, pri, sec, layer);
-  const std::string labels[3] = {joinNames(lc, rc), joinNames(pri, sec), resultTypeName(db->resultTypeId)};
+  const std::string labels[3] = {joinNames(lc, rc), joinNames(pri, sec), ResUtlResultTypeName(db->resultTypeId)};
   const char* texts[3] = {labels[0].c_str(), labels[1].c_str(), labels[2].c_str()};
   (void)o->SetLabels(3, texts);
 }
 
 }  // namespace
+
+std::string ResUtlResultTypeName(int resultTypeId) {
+  ResultTypeRec rec{};
+  rec.id = resultTypeId;
+  if (resultTypeId <= 0 || DbGetResultType(&rec) != 0) return std::string();
+  char p[81] = {}, s[81] = {};
+  std::memcpy(p, rec.primaryLabel, 80);
+  std::memcpy(s, rec.secondaryLabel, 80);
+  return joinNames(p, s);
+}
 
 int ResUtlGetDeriveCode(const char* name, int* status) {
   char lower[12] = {};
@@ -236,9 +246,11 @@ int ResUtlCountElemPositions(DrDataObject* object, int count, const int* positio
   return total;
 }
 
-int ResUtlResultCacheMatches(const int ids[5], const char* form, float angle) {
+int ResUtlResultCacheMatches(const int ids[5], const char* form, float angle, const FEMEntityList* nodes,
+                             const FEMEntityList* elements) {
   const CurrentResult& c = current();
   if (!c.object) return 0;
+  if (!sameList(c.nodes.get(), nodes) || !sameList(c.elements.get(), elements)) return 0;
   for (int i = 0; i < 5; ++i)
     if (ids[i] != c.ids[i]) return 0;
   if (!form) {
@@ -255,8 +267,12 @@ int ResUtlClearResult() {
   if (c.object) DrDiscardDataObject(c.object);
   c.object = nullptr;
   std::fill(c.ids, c.ids + 5, 0);
+  c.nodes.reset();
+  c.elements.reset();
   return 0;
 }
+
+int ResUtlCClearResult() { return ResUtlClearResult(); }
 
 void ResUtlReleaseResult(DrDataObject* object) {
   if (object && object != current().object) DrDiscardDataObject(object);
@@ -264,9 +280,9 @@ void ResUtlReleaseResult(DrDataObject* object) {
 
 DrDataObject* ResUtlGetResult(const int ids[5], const FEMEntityList* nodes, const FEMEntityList* elements,
                               const char* form, float angle, int* status) {
-  *status = FEMIndexValidate();
+  *status = ResUtlInitRegister();
   if (*status != 0) return nullptr;
-  if (ResUtlResultCacheMatches(ids, form, angle)) return current().object;
+  if (ResUtlResultCacheMatches(ids, form, angle, nodes, elements)) return current().object;
   ResUtlClearResult();
   CurrentResult& c = current();
   DrDataObject* o = DrBuildDataObject(ids[0], ids[1], ids[2], ids[3], ids[4], nodes, elements, status);
@@ -275,6 +291,17 @@ DrDataObject* ResUtlGetResult(const int ids[5], const FEMEntityList* nodes, cons
     c.angle = 0.0f;
     c.form[0] = '\0';
     if (*status == 0) *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  if (nodes) c.nodes.reset(FEMEntityListDuplicate(nodes));
+  if (elements) c.elements.reset(FEMEntityListDuplicate(elements));
+  if ((nodes && !c.nodes) || (elements && !c.elements)) {
+    DrDiscardDataObject(o);
+    c.nodes.reset();
+    c.elements.reset();
+    c.angle = 0.0f;
+    c.form[0] = '\0';
+    *status = RESUTL_STS_NO_MEMORY;
     return nullptr;
   }
   c.object = o;
@@ -318,31 +345,57 @@ DrDataObject* ResUtlApplyComplexForm(DrDataObject* object, const char* form, flo
   return r;
 }
 
-namespace {
-
-// The current result with the request and the complex form applied; null
-// (and the status) on failure, with nothing left to release.
-DrDataObject* requestedResult(const int ids[5], const DrOpCoerce& record, const char* complexForm, float angle,
-                              int* status) {
-  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, complexForm, angle, status);
+DrDataObject* ResUtlGetRealResult(const int ids[5], int* status) {
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, status);
   if (!o) return nullptr;
-  o = ResUtlApplyNodalRequest(o, record, status);
-  if (!o) return nullptr;
-  DrDataObject* r = ResUtlApplyComplexForm(o, complexForm, angle, status);
+  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, status);
   if (!r) ResUtlReleaseResult(o);
   return r;
 }
 
-}  // namespace
+int ResUtlDeriveComponentCount(const DrDataObject* object, const char* name) {
+  int st = 0;
+  const int code = ResUtlGetDeriveCode(name, &st);
+  if (st != 0) return 0;
+  int out = 0;
+  DrDeriveFn routine = nullptr;
+  DrGetDeriveCallback(code, object->dataNcomp, &out, &routine);
+  return out;
+}
 
-namespace {
+DrDataObject* ResUtlApplyElemRequest(DrDataObject* object, int count, const int* positions, const DrOpCoerce& record,
+                                     int* status) {
+  if (record.avgDomain != kResTargetDomain) return ResUtlApplyNodalRequest(object, record, status);
+  std::unique_ptr<FEMEntityList> target(ElemEntityListNew());
+  if (!target || target->AddPositions(count, positions, nullptr) != 0) {
+    ResUtlReleaseResult(object);
+    *status = RESUTL_STS_NO_LIST;
+    return nullptr;
+  }
+  DrDataObject* own = ResUtlSetTargetList(object, target.release(), status);
+  return own ? ResUtlApplyNodalRequest(own, record, status) : nullptr;
+}
 
-constexpr int kResTargetDomain = 3;
+DrDataObject* ResUtlSetTargetList(DrDataObject* object, FEMEntityList* list, int* status) {
+  std::unique_ptr<FEMEntityList> target(list);
+  DrDataObject* own = object;
+  // A shared object (the current result) keeps its lists for the requests
+  // to come: the target list goes on a copy of the request's own.
+  if (object->refCount > 0 || object == current().object) {
+    own = object->Clone(1);
+    ResUtlReleaseResult(object);
+    if (!own) {
+      *status = RESUTL_STS_NO_MEMORY;
+      return nullptr;
+    }
+  }
+  own->SetEntityList(target.release());
+  *status = 0;
+  return own;
+}
 
-// The node and element lists of a Target request over the nodes: the
-// elements of the nodes, cut to the elements of the named group targets.
-int resTargetLists(int count, const int* nodeIds, int targetCount, const char* const* targetNames,
-                   std::unique_ptr<FEMEntityList>* nodes, std::unique_ptr<FEMEntityList>* elements) {
+int ResUtlNodalTargetLists(int count, const int* nodeIds, int targetCount, const char* const* targetNames,
+                           std::unique_ptr<FEMEntityList>* nodes, std::unique_ptr<FEMEntityList>* elements) {
   nodes->reset(NodeEntityListNew());
   if (!*nodes) return RESUTL_STS_NO_LIST;
   if (const int st = (*nodes)->AddIds(count, nodeIds, nullptr); st != 0) return st;
@@ -369,6 +422,19 @@ int resTargetLists(int count, const int* nodeIds, int targetCount, const char* c
   return 0;
 }
 
+DrDataObject* ResUtlRequestResult(const int ids[5], const FEMEntityList* nodes, const FEMEntityList* elements,
+                                  const DrOpCoerce& record, const char* complexForm, float angle, int* status) {
+  DrDataObject* o = ResUtlGetResult(ids, nodes, elements, complexForm, angle, status);
+  if (!o) return nullptr;
+  o = ResUtlApplyNodalRequest(o, record, status);
+  if (!o) return nullptr;
+  DrDataObject* r = ResUtlApplyComplexForm(o, complexForm, angle, status);
+  if (!r) ResUtlReleaseResult(o);
+  return r;
+}
+
+namespace {
+
 int resNodalRequest(const int ids[5], int count, const int* nodeIds, const char* derivation, const char* coordinate,
                     const char* avgMethod, const char* avgDomain, const char* extrapolation, const char* complexForm,
                     const float* angle, int stride, int targetCount, const char* const* targetNames, bool targets,
@@ -379,20 +445,12 @@ int resNodalRequest(const int ids[5], int count, const int* nodeIds, const char*
   if (st != 0) return st;
   std::unique_ptr<FEMEntityList> nodes, elements;
   if (targets && record.avgDomain == kResTargetDomain) {
-    st = resTargetLists(count, nodeIds, targetCount, targetNames, &nodes, &elements);
+    st = ResUtlNodalTargetLists(count, nodeIds, targetCount, targetNames, &nodes, &elements);
     if (st != 0) return st;
   }
-  const float a = angle ? *angle : 0.0f;
-  DrDataObject* o = ResUtlGetResult(ids, nodes.get(), elements.get(), complexForm, a, &st);
+  DrDataObject* o =
+      ResUtlRequestResult(ids, nodes.get(), elements.get(), record, complexForm, angle ? *angle : 0.0f, &st);
   if (!o) return st;
-  o = ResUtlApplyNodalRequest(o, record, &st);
-  if (!o) return st;
-  DrDataObject* r = ResUtlApplyComplexForm(o, complexForm, a, &st);
-  if (!r) {
-    ResUtlReleaseResult(o);
-    return st;
-  }
-  o = r;
   *dataType = o->dataType + 1;
   if (stride < o->dataNcomp) {
     ResUtlReleaseResult(o);
@@ -408,6 +466,25 @@ int resNodalRequest(const int ids[5], int count, const int* nodeIds, const char*
 }
 
 }  // namespace
+
+DrDataObject* ResUtlElemRequestResult(const int ids[5], int count, const int* positions, const DrOpCoerce& record,
+                                      const char* complexForm, float angle, int* status) {
+  std::unique_ptr<FEMEntityList> elements;
+  if (record.avgDomain == kResTargetDomain) {
+    elements.reset(ElemEntityListNew());
+    if (!elements || elements->AddPositions(count, positions, nullptr) != 0) {
+      *status = RESUTL_STS_NO_LIST;
+      return nullptr;
+    }
+  }
+  DrDataObject* o = ResUtlGetResult(ids, elements.get(), elements.get(), complexForm, angle, status);
+  if (!o) return nullptr;
+  o = ResUtlApplyElemRequest(o, count, positions, record, status);
+  if (!o) return nullptr;
+  DrDataObject* r = ResUtlApplyComplexForm(o, complexForm, angle, status);
+  if (!r) ResUtlReleaseResult(o);
+  return r;
+}
 
 int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds, const char* derivation,
                                 const char* coordinate, const char* avgMethod, const char* avgDomain,
@@ -454,7 +531,8 @@ int ResUtlCExtractElemResults2(const int ids[5], int count, const int* elemIds, 
   DrOpCoerce record{};
   st = ResUtlBuildRequestOp(name, derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
   if (st != 0) return st;
-  DrDataObject* o = requestedResult(ids, record, complexForm, angle ? *angle : 0.0f, &st);
+  DrDataObject* o =
+      ResUtlElemRequestResult(ids, count, positions.data(), record, complexForm, angle ? *angle : 0.0f, &st);
   if (!o) return st;
   *dataType = o->dataType + 1;
   *locationCode = DrGetLocationCode(o->dataLocation);
@@ -553,19 +631,27 @@ int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const in
 
 int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
                          int* locationCode, int* localSystems, int* minPositions, int* maxPositions) {
+  char* const buffers[3] = {titles, titles + 80, titles + 160};
+  return ResUtlGetResultInfo(ids, buffers, 80, valueSets, dataType, entityKind, locationCode, localSystems,
+                             minPositions, maxPositions);
+}
+
+int ResUtlGetResultInfo(const int ids[5], char* const titles[3], int titleLength, int* valueSets, int* dataType,
+                        int* entityKind, int* locationCode, int* localSystems, int* minPositions, int* maxPositions) {
   ResUtlFreeLayerTable();
   ResUtlBuildLayerTable();
   int st = 0;
-  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
-  if (!o) return st;
-  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
+  DrDataObject* r = ResUtlGetRealResult(ids, &st);
   if (!r) return st;
-  std::memset(titles, 0, 240);
+  const size_t room = static_cast<size_t>(std::max(titleLength, 0));
+  for (int i = 0; i < 3; ++i)
+    if (titles[i]) std::memset(titles[i], 0, room);
   char label[3][81] = {};
   char* buffers[3] = {label[0], label[1], label[2]};
   int labels = 0;
   if (r->GetLabelCount(&labels) == 0 && labels > 0 && r->GetLabels(3, 79, buffers) == 0)
-    for (int i = 0; i < 3; ++i) std::memcpy(titles + 80 * i, label[i], std::strlen(label[i]));
+    for (int i = 0; i < 3; ++i)
+      if (titles[i]) std::memcpy(titles[i], label[i], std::min(std::strlen(label[i]), room));
   const std::vector<int> positions = r->DataPositions();
   const int count = static_cast<int>(positions.size());
   *dataType = r->dataType + 1;
@@ -710,7 +796,7 @@ int resScriptNodal(const int ids[5], const char* list, const char* derivation, c
   if (st != 0) return done(st);
   std::unique_ptr<FEMEntityList> nodeList, elemList;
   if (targets && record.avgDomain == kResTargetDomain) {
-    st = resTargetLists(n, nodes.ids, targetCount, targetNames, &nodeList, &elemList);
+    st = ResUtlNodalTargetLists(n, nodes.ids, targetCount, targetNames, &nodeList, &elemList);
     if (st != 0) return done(st);
   }
   DrDataObject* o = ResUtlGetResult(ids, nodeList.get(), elemList.get(), complexForm, angle, &st);
@@ -757,4 +843,185 @@ int ResUtlExtractNodalTargets(const int ids[5], const char* list, const char* de
                               int* maxPositions) {
   return resScriptNodal(ids, list, derivation, coordinate, avgMethod, avgDomain, extrapolation, complexForm, angle,
                         targetCount, targetNames, true, dataType, count, nodeIds, values, minPositions, maxPositions);
+}
+
+namespace {
+
+// A new script array of the bounds (lower, upper pairs) in the cell.
+bool resScriptArray(SmValue* cell, int dims, const int* bounds) {
+  return cell && SmVirtualAllocate(cell, dims, bounds) == 0 && SmSymbDataPtr(cell);
+}
+
+}  // namespace
+
+int ResUtlParseEntities(int kind, const char* list, ResUtlIdList* entities, std::vector<int>* positions) {
+  ResUtlIdListInit(entities);
+  entities->kind = kind;
+  const int empty = kind == 1 ? RESUTL_STS_NO_NODES : RESUTL_STS_NO_ELEMENTS;
+  int st = ResUtlListParse(list ? list : "", entities);
+  if (st == RES_UTL_STS_NO_IDS || (st == 0 && entities->count <= 0)) return empty;
+  if (st != 0) return st;
+  positions->assign(static_cast<size_t>(entities->count), -1);
+  ResUtlEntityPositions(kind, entities->count, entities->ids, positions->data());
+  if (kind == 2)
+    for (int p : *positions)
+      if (p < 0) return RESUTL_STS_NO_ELEMENTS;
+  return 0;
+}
+
+int ResUtlExtractElem(const int ids[5], const char* list, const char* derivation, const char* location,
+                      const char* coordinate, const char* avgMethod, const char* avgDomain, const char* extrapolation,
+                      const char* complexForm, float angle, int* dataType, int* locationCode, int* count,
+                      SmValue* elemIds, SmValue* pointsPerElement, SmValue* values, int* minPositions,
+                      int* maxPositions) {
+  *count = 0;
+  char name[16] = {};
+  int dataLocation = 0;
+  int st = ResUtlElemLocationName(location ? location : "", name, &dataLocation);
+  if (st != 0) return st;
+  ResUtlIdList elems;
+  std::vector<int> positions;
+  auto done = [&](int status) {
+    ResUtlIdListFree(&elems);
+    return status;
+  };
+  if ((st = ResUtlParseEntities(2, list, &elems, &positions)) != 0) return done(st);
+  const int n = elems.count;
+  *count = n;
+  DrOpCoerce record{};
+  st = ResUtlBuildRequestOp(name, derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
+  if (st != 0) return done(st);
+  DrDataObject* r = ResUtlElemRequestResult(ids, n, positions.data(), record, complexForm, angle, &st);
+  if (!r) return done(st);
+  *dataType = r->dataType + 1;
+  *locationCode = DrGetLocationCode(r->dataLocation);
+  const int components = std::max(r->dataNcomp, 1);
+  const int total = ResUtlCountElemPositions(r, n, positions.data());
+  if (total <= 0) {
+    ResUtlReleaseResult(r);
+    return done(RESUTL_STS_NO_ELEMENTS);
+  }
+  const int valueBounds[4] = {1, total, 1, components}, countBounds[2] = {1, n};
+  if (!resScriptArray(values, components == 1 ? 1 : 2, valueBounds) ||
+      !resScriptArray(pointsPerElement, 1, countBounds)) {
+    ResUtlReleaseResult(r);
+    return done(RESUTL_STS_NO_MEMORY);
+  }
+  ResUtlExtractElemValues(r, n, positions.data(), 0, components, static_cast<float*>(SmSymbDataPtr(values)),
+                          static_cast<int*>(SmSymbDataPtr(pointsPerElement)), minPositions, maxPositions, 0);
+  ResUtlReleaseResult(r);
+  if (!resScriptArray(elemIds, 1, countBounds)) return done(RESUTL_STS_NO_MEMORY);
+  std::memcpy(SmSymbDataPtr(elemIds), elems.ids, sizeof(int) * static_cast<size_t>(n));
+  return done(0);
+}
+
+int ResUtlExtractElemPosIds(const int ids[5], const char* list, int* count, SmValue* elemIds,
+                            SmValue* positionsPerElement, SmValue* positionIds) {
+  *count = 0;
+  ResUtlIdList elems;
+  std::vector<int> positions;
+  auto done = [&](int status) {
+    ResUtlIdListFree(&elems);
+    return status;
+  };
+  if (const int st = ResUtlParseEntities(2, list, &elems, &positions)) return done(st);
+  const int n = elems.count;
+  *count = n;
+  int st = 0;
+  DrDataObject* r = ResUtlGetRealResult(ids, &st);
+  if (!r) return done(st);
+  if (!r->IsElementBased()) {
+    ResUtlReleaseResult(r);
+    return done(RESUTL_STS_REQUEST_MISFIT);
+  }
+  const int room = std::max(r->valueCount / std::max(r->dataNcomp, 1), 1);
+  const int countBounds[2] = {1, n}, roomBounds[2] = {1, room};
+  if (!resScriptArray(elemIds, 1, countBounds) || !resScriptArray(positionsPerElement, 1, countBounds) ||
+      !resScriptArray(positionIds, 1, roomBounds)) {
+    ResUtlReleaseResult(r);
+    return done(RESUTL_STS_NO_MEMORY);
+  }
+  std::memcpy(SmSymbDataPtr(elemIds), elems.ids, sizeof(int) * static_cast<size_t>(n));
+  int* per = static_cast<int*>(SmSymbDataPtr(positionsPerElement));
+  int* out = static_cast<int*>(SmSymbDataPtr(positionIds));
+  std::fill(per, per + n, 0);
+  std::fill(out, out + room, 0);
+  int written = 0;
+  for (int j = 0; j < n; ++j) {
+    const int position = positions[static_cast<size_t>(j)];
+    const DrDataPattern* p =
+        r->GetEntityData(position) ? static_cast<DrElDataObject*>(r)->GetElementPattern(position) : nullptr;
+    if (!p) continue;
+    const int k = std::min(p->pointCount, room - written);
+    per[j] = k;
+    for (int i = 0; i < k; ++i) out[written + i] = p->pointIds ? p->pointIds[i] : 0;
+    written += k;
+  }
+  ResUtlReleaseResult(r);
+  return done(0);
+}
+
+int ResUtlExtractElemToArrays(const int ids[5], const char* list, const char* derivation, const char* location,
+                              const char* coordinate, const char* avgMethod, const char* avgDomain,
+                              const char* extrapolation, const char* complexForm, float angle, int* dataType,
+                              int* locationCode, int* count, int** elemIds, int** pointsPerElement, float** values,
+                              int* minPositions, int* maxPositions) {
+  *elemIds = nullptr;
+  *pointsPerElement = nullptr;
+  *values = nullptr;
+  *count = 0;
+  const int one[1] = {1};
+  const SmVirtualPSymDesc descs[3] = {
+      {"ids_ptr", 3, 1, one, nullptr}, {"nres_ptr", 3, 1, one, nullptr}, {"res_ptr", 4, 1, one, nullptr}};
+  SmValue* cells[3] = {};
+  auto freeScratch = [&]() {
+    for (int i = 0; i < 3; ++i)
+      if (cells[i]) {
+        SmVirtualFree(cells[i], 1);
+        SmSymbDeleteGlobal(descs[i].name);
+      }
+  };
+  for (int i = 0; i < 3; ++i)
+    if (!(cells[i] = SmVirtualPSymCreate(&descs[i]))) {
+      freeScratch();
+      return RESUTL_STS_NO_MEMORY;
+    }
+  int st =
+      ResUtlExtractElem(ids, list, derivation, location, coordinate, avgMethod, avgDomain, extrapolation, complexForm,
+                        angle, dataType, locationCode, count, cells[0], cells[1], cells[2], minPositions, maxPositions);
+  if (st != 0) {
+    freeScratch();
+    return st;
+  }
+  const long long n = *count, total = SmValueDataSize(cells[2]) / static_cast<long long>(sizeof(float));
+  auto* e = static_cast<int*>(MEM_ALLOC(MEM_APPL_RES, static_cast<size_t>(n) * sizeof(int)));
+  auto* p = static_cast<int*>(MEM_ALLOC(MEM_APPL_RES, static_cast<size_t>(n) * sizeof(int)));
+  auto* v = static_cast<float*>(MEM_ALLOC(MEM_APPL_RES, static_cast<size_t>(total) * sizeof(float)));
+  if (!e || !p || !v) {
+    if (e) MEM_FREE(MEM_APPL_RES, e);
+    if (p) MEM_FREE(MEM_APPL_RES, p);
+    if (v) MEM_FREE(MEM_APPL_RES, v);
+    freeScratch();
+    return RESUTL_STS_NO_MEMORY;
+  }
+  std::memcpy(e, SmSymbDataPtr(cells[0]), static_cast<size_t>(n) * sizeof(int));
+  std::memcpy(p, SmSymbDataPtr(cells[1]), static_cast<size_t>(n) * sizeof(int));
+  std::memcpy(v, SmSymbDataPtr(cells[2]), static_cast<size_t>(total) * sizeof(float));
+  freeScratch();
+  *elemIds = e;
+  *pointsPerElement = p;
+  *values = v;
+  return 0;
+}
+
+int ResUtlGetResultsCids(const int ids[5], int kind, int count, const int* entityIds, SmValue* codes) {
+  if (kind != 1 && kind != 2) return RESUTL_STS_BAD_ENTITY_KIND;
+  if (count <= 0 || !entityIds) return kind == 1 ? RESUTL_STS_NO_NODES : RESUTL_STS_NO_ELEMENTS;
+  const int bounds[2] = {1, count};
+  if (!resScriptArray(codes, 1, bounds)) return RESUTL_STS_NO_MEMORY;
+  return ResUtlCGetResultsCids(ids, kind, count, entityIds, static_cast<int*>(SmSymbDataPtr(codes)));
+}
+
+int ResUtlCGetResultType(const int ids[4], int* dataType) {
+  return ResUtlGetResultType(ids[0], ids[1], ids[2], ids[3], dataType);
 }

@@ -5,7 +5,9 @@
 // positions of the extreme values.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "results/DataRegister/drop.h"
 #include "results/util/resdbquery.h"
@@ -13,6 +15,7 @@
 class DrDataObject;
 class FEMEntityList;
 struct SmValue;
+struct ResUtlIdList;
 
 constexpr int RESUTL_STS_ARRAY_TOO_SMALL = 4500001;
 constexpr int RESUTL_STS_NO_MEMORY = 4500003;
@@ -60,21 +63,68 @@ int ResUtlCountElemPositions(DrDataObject* object, int count, const int* positio
 
 // ---- the current result ------------------------------------------------------------------
 
-// Whether the current result is the one of the ids, complex form and angle.
-int ResUtlResultCacheMatches(const int ids[5], const char* form, float angle);
+// "primary, secondary" of the stored result type of the id (each label
+// without trailing blanks, at most 79 characters); empty when it cannot be
+// read.
+std::string ResUtlResultTypeName(int resultTypeId);
+// Whether the current result is the one of the ids, complex form, angle and
+// entity lists (equal lists, or none for both).
+int ResUtlResultCacheMatches(const int ids[5], const char* form, float angle, const FEMEntityList* nodes = nullptr,
+                             const FEMEntityList* elements = nullptr);
 // The current result for a request, built (and kept) when the key differs.
 DrDataObject* ResUtlGetResult(const int ids[5], const FEMEntityList* nodes, const FEMEntityList* elements,
                               const char* form, float angle, int* status);
+// The current result of the ids read as real values (no lists, form
+// "Real", angle 0); release it with ResUtlReleaseResult.
+DrDataObject* ResUtlGetRealResult(const int ids[5], int* status);
 // Releases the current result; 0.
 int ResUtlClearResult();
+int ResUtlCClearResult();
 // Deletes an object that is not the current result.
 void ResUtlReleaseResult(DrDataObject* object);
 // The request record applied to the object (a new object when the object is
 // shared); on failure the object is released and null returned.
 DrDataObject* ResUtlApplyNodalRequest(DrDataObject* object, const DrOpCoerce& record, int* status);
+// The element form: with the averaging domain Target the object (one of
+// the request's own when the given one is shared) gets a new list of the
+// elements at the positions as its target list first.
+DrDataObject* ResUtlApplyElemRequest(DrDataObject* object, int count, const int* positions, const DrOpCoerce& record,
+                                     int* status);
+// The list (taken over) set as the target list of the object, or of a copy
+// of the request's own when the object is shared (the current result keeps
+// its lists); the object is released then. Null and 4500003 when no copy
+// can be made.
+DrDataObject* ResUtlSetTargetList(DrDataObject* object, FEMEntityList* list, int* status);
+// The values per entity that the named derivation gives for the object's
+// components; 0 for an unknown name or a derivation the object refuses.
+int ResUtlDeriveComponentCount(const DrDataObject* object, const char* name);
 // The named complex form applied: an object without conjugate values takes
 // only "Real" (4600605 for any other form).
 DrDataObject* ResUtlApplyComplexForm(DrDataObject* object, const char* form, float angle, int* status);
+
+// The ids of a pick list of nodes (kind 1) or elements (kind 2), ids owned
+// by the list (free it with ResUtlIdListFree also on failure), and their
+// index positions (-1 for unknown nodes). 4500004 / 4500005 for a list
+// without such ids; 4500005 for an element that is not in the model; the
+// list processor's status.
+int ResUtlParseEntities(int kind, const char* list, ResUtlIdList* entities, std::vector<int>* positions);
+// The node and element lists of a nodal Target request: the nodes, and the
+// elements of the nodes cut to the elements of the groups that the group
+// targets ("GR" texts: the group name after their first three characters)
+// name when one was added and the list is not empty. Statuses of the target
+// types and the group lookups; 4500022 when a list cannot be made.
+int ResUtlNodalTargetLists(int count, const int* nodeIds, int targetCount, const char* const* targetNames,
+                           std::unique_ptr<FEMEntityList>* nodes, std::unique_ptr<FEMEntityList>* elements);
+// The current result for the lists with the request record and the
+// complex form applied; null (and the status) on failure with nothing left
+// to release.
+DrDataObject* ResUtlRequestResult(const int ids[5], const FEMEntityList* nodes, const FEMEntityList* elements,
+                                  const DrOpCoerce& record, const char* complexForm, float angle, int* status);
+// The element form over the elements at the positions: a Target request is
+// built for the list of those elements (node and element list alike) and
+// averages over them; any other request reads the whole result.
+DrDataObject* ResUtlElemRequestResult(const int ids[5], int count, const int* positions, const DrOpCoerce& record,
+                                      const char* complexForm, float angle, int* status);
 
 // ---- plain-function forms over caller arrays ---------------------------------------------
 
@@ -138,6 +188,11 @@ int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const in
 // element-based results, their points in entries 7 to 12.
 int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
                          int* locationCode, int* localSystems, int* minPositions, int* maxPositions);
+// The same with the three titles into three buffers of titleLength
+// characters each (zero-filled, cut to the length; a null buffer is
+// skipped).
+int ResUtlGetResultInfo(const int ids[5], char* const titles[3], int titleLength, int* valueSets, int* dataType,
+                        int* entityKind, int* locationCode, int* localSystems, int* minPositions, int* maxPositions);
 
 // The location of an element position or node: with mode 1 the four
 // parametric values of element position `position` (> 0) or of node
@@ -175,3 +230,36 @@ int ResUtlExtractNodalTargets(const int ids[5], const char* list, const char* de
                               const char* complexForm, float angle, int targetCount, const char* const* targetNames,
                               int* dataType, int* count, SmValue* nodeIds, SmValue* values, int* minPositions,
                               int* maxPositions);
+// Element values of the elements of a pick list at a location letter: the
+// data type, the results-table location code, the element count, new
+// script arrays of the element ids and points per element (1 .. count) and
+// of the values packed over the elements' points (1 .. points, and 1 ..
+// components when there are several), with extreme arrays of 12. 4500008
+// for a bad letter, 4500005 for a list without elements, an element not in
+// the model or no element values; 4500003 when an array cannot be made.
+// With the averaging domain Target the values are averaged over the listed
+// elements only.
+int ResUtlExtractElem(const int ids[5], const char* list, const char* derivation, const char* location,
+                      const char* coordinate, const char* avgMethod, const char* avgDomain, const char* extrapolation,
+                      const char* complexForm, float angle, int* dataType, int* locationCode, int* count,
+                      SmValue* elemIds, SmValue* pointsPerElement, SmValue* values, int* minPositions,
+                      int* maxPositions);
+// The same into three new arrays (tag 14) that the caller frees, made
+// through the scratch script arrays "ids_ptr", "nres_ptr" and "res_ptr";
+// the three are null on any failure.
+int ResUtlExtractElemToArrays(const int ids[5], const char* list, const char* derivation, const char* location,
+                              const char* coordinate, const char* avgMethod, const char* avgDomain,
+                              const char* extrapolation, const char* complexForm, float angle, int* dataType,
+                              int* locationCode, int* count, int** elemIds, int** pointsPerElement, float** values,
+                              int* minPositions, int* maxPositions);
+// The element ids of a pick list, the number of value positions of each in
+// the real current result and their element position ids appended in
+// order (an array with room for the result's value sets, zero past the
+// last). 4500005 as for element values, 4500017 for a nodal result.
+int ResUtlExtractElemPosIds(const int ids[5], const char* list, int* count, SmValue* elemIds,
+                            SmValue* positionsPerElement, SmValue* positionIds);
+// ResUtlCGetResultsCids into a new script array of the count.
+int ResUtlGetResultsCids(const int ids[5], int kind, int count, const int* entityIds, SmValue* codes);
+// The data type of the result (load case, result case, primary and
+// secondary ids).
+int ResUtlCGetResultType(const int ids[4], int* dataType);

@@ -1,9 +1,18 @@
 #include "results/util/reshistory.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <vector>
 
+#include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drop.h"
+#include "results/util/femlist.h"
 #include "results/util/resextract.h"
 #include "results/util/resutlcid.h"
+#include "results/util/resutlids.h"
+#include "sm/interface/smvalue.h"
 
 namespace {
 
@@ -68,11 +77,13 @@ void ResUtlElemHistoryExtremes(int elements, int components, int stride, int ste
   }
 }
 
-int ResUtlCExtractNodalHistory2(int steps, const int* loadCaseIds, const int* resultCaseIds, const int common[3],
-                                int count, const int* nodeIds, const char* derivation, const char* coordinate,
-                                const char* avgMethod, const char* avgDomain, const char* extrapolation,
-                                const char* complexForm, const float* angle, int stride, int* dataType, int* hasData,
-                                float* values, int* minimumSteps, int* maximumSteps) {
+namespace {
+
+int nodalHistory(int steps, const int* loadCaseIds, const int* resultCaseIds, const int common[3], int count,
+                 const int* nodeIds, const char* derivation, const char* coordinate, const char* avgMethod,
+                 const char* avgDomain, const char* extrapolation, const char* complexForm, const float* angle,
+                 int stride, bool targets, int targetCount, const char* const* targetNames, int* dataType, int* hasData,
+                 float* values, int* minimumSteps, int* maximumSteps) {
   if (count <= 0 || !nodeIds) return RESUTL_STS_NO_NODES;
   if (steps < 1) return RESUTL_STS_REQUEST_MISFIT;
   std::vector<int> scratchFlags(static_cast<size_t>(count));
@@ -81,14 +92,42 @@ int ResUtlCExtractNodalHistory2(int steps, const int* loadCaseIds, const int* re
   for (int k = 0; k < steps; ++k) {
     const int ids[5] = {loadCaseIds[k], resultCaseIds[k], common[0], common[1], common[2]};
     int type = 0;
-    const int st = ResUtlCExtractNodalResults2(ids, count, nodeIds, derivation, coordinate, avgMethod, avgDomain,
-                                               extrapolation, complexForm, angle, stride, &type,
-                                               k == 0 ? hasData : scratchFlags.data(), values + k * block, mn, mx);
+    int* flags = k == 0 ? hasData : scratchFlags.data();
+    float* at = values + static_cast<size_t>(k) * block;
+    const int st =
+        targets ? ResUtlCExtractNodalResults3(ids, count, nodeIds, derivation, coordinate, avgMethod, avgDomain,
+                                              extrapolation, complexForm, angle, stride, targetCount, targetNames,
+                                              &type, flags, at, mn, mx)
+                : ResUtlCExtractNodalResults2(ids, count, nodeIds, derivation, coordinate, avgMethod, avgDomain,
+                                              extrapolation, complexForm, angle, stride, &type, flags, at, mn, mx);
     if (st != 0) return st;
     if (k == 0) *dataType = type;
   }
   ResUtlHistoryExtremes(count, componentsOf(*dataType), stride, steps, values, minimumSteps, maximumSteps);
   return 0;
+}
+
+}  // namespace
+
+int ResUtlCExtractNodalHistory2(int steps, const int* loadCaseIds, const int* resultCaseIds, const int common[3],
+                                int count, const int* nodeIds, const char* derivation, const char* coordinate,
+                                const char* avgMethod, const char* avgDomain, const char* extrapolation,
+                                const char* complexForm, const float* angle, int stride, int* dataType, int* hasData,
+                                float* values, int* minimumSteps, int* maximumSteps) {
+  return nodalHistory(steps, loadCaseIds, resultCaseIds, common, count, nodeIds, derivation, coordinate, avgMethod,
+                      avgDomain, extrapolation, complexForm, angle, stride, false, 0, nullptr, dataType, hasData,
+                      values, minimumSteps, maximumSteps);
+}
+
+int ResUtlCExtractNodalHistory3(int steps, const int* loadCaseIds, const int* resultCaseIds, const int common[3],
+                                int count, const int* nodeIds, const char* derivation, const char* coordinate,
+                                const char* avgMethod, const char* avgDomain, const char* extrapolation,
+                                const char* complexForm, const float* angle, int stride, int targetCount,
+                                const char* const* targetNames, int* dataType, int* hasData, float* values,
+                                int* minimumSteps, int* maximumSteps) {
+  return nodalHistory(steps, loadCaseIds, resultCaseIds, common, count, nodeIds, derivation, coordinate, avgMethod,
+                      avgDomain, extrapolation, complexForm, angle, stride, true, targetCount, targetNames, dataType,
+                      hasData, values, minimumSteps, maximumSteps);
 }
 
 int ResUtlCExtractNodalHistory(int steps, const int* loadCaseIds, const int* resultCaseIds, const int common[3],
@@ -134,4 +173,182 @@ int ResUtlCExtractElemHistory(int steps, const int* loadCaseIds, const int* resu
   return ResUtlCExtractElemHistory2(steps, loadCaseIds, resultCaseIds, common, count, elemIds, derivation, location,
                                     frame, nullptr, nullptr, nullptr, nullptr, nullptr, maxPoints, stride, dataType,
                                     locationCode, pointsPerElement, values, minimum, maximum);
+}
+
+// ---- script forms -------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kHistTargetDomain = 3;
+
+bool histArray(SmValue* cell, int dims, const int* bounds) {
+  return cell && SmVirtualAllocate(cell, dims, bounds) == 0 && SmSymbDataPtr(cell);
+}
+
+// The two extreme arrays of (entities, components) entries (one dimension
+// for one component) or, for elements, (elements, 2, components).
+bool histExtremeArrays(SmValue* minimum, SmValue* maximum, int entities, int components, bool pairs) {
+  const int bounds[6] = {1, entities, 1, pairs ? 2 : components, 1, components};
+  const int dims = pairs ? (components == 1 ? 2 : 3) : (components == 1 ? 1 : 2);
+  return histArray(minimum, dims, bounds) && histArray(maximum, dims, bounds);
+}
+
+int nodalHistoryScript(int steps, const int* loadCaseIds, const int* resultCaseIds, const int common[3],
+                       const char* list, const char* derivation, const char* coordinate, const char* avgMethod,
+                       const char* avgDomain, const char* extrapolation, const char* complexForm, float angle,
+                       bool targets, int targetCount, const char* const* targetNames, int* dataType, int* count,
+                       SmValue* nodeIds, SmValue* values, SmValue* minimumSteps, SmValue* maximumSteps) {
+  *count = 0;
+  ResUtlIdList nodes;
+  std::vector<int> positions;
+  auto done = [&](int status) {
+    ResUtlIdListFree(&nodes);
+    return status;
+  };
+  int st = ResUtlParseEntities(1, list, &nodes, &positions);
+  if (st != 0) return done(st);
+  if (steps < 1) return done(RESUTL_STS_REQUEST_MISFIT);
+  const int n = nodes.count;
+  DrOpCoerce record{};
+  st = ResUtlBuildRequestOp("Nodal", derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
+  if (st != 0) return done(st);
+  std::unique_ptr<FEMEntityList> nodeList, elemList;
+  if (targets && record.avgDomain == kHistTargetDomain) {
+    st = ResUtlNodalTargetLists(n, nodes.ids, targetCount, targetNames, &nodeList, &elemList);
+    if (st != 0) return done(st);
+  }
+  int components = 1;
+  float* out = nullptr;
+  const size_t block = static_cast<size_t>(n);
+  int mn[6], mx[6];
+  for (int k = 0; k < steps; ++k) {
+    const int ids[5] = {loadCaseIds[k], resultCaseIds[k], common[0], common[1], common[2]};
+    DrDataObject* o = ResUtlRequestResult(ids, nodeList.get(), elemList.get(), record, complexForm, angle, &st);
+    if (!o) return done(st);
+    if (k == 0) {
+      *dataType = o->dataType + 1;
+      *count = n;
+      components = std::max(o->dataNcomp, 1);
+      const int bounds[6] = {1, steps, 1, n, 1, components};
+      if (!histArray(values, components == 1 ? 2 : 3, bounds)) {
+        ResUtlReleaseResult(o);
+        return done(RESUTL_STS_NO_MEMORY);
+      }
+      out = static_cast<float*>(SmSymbDataPtr(values));
+    }
+    ResUtlExtractNodalValues(o, n, positions.data(), components,
+                             out + static_cast<size_t>(k) * block * static_cast<size_t>(components), mn, mx);
+    ResUtlReleaseResult(o);
+  }
+  const int idBounds[2] = {1, n};
+  if (!histArray(nodeIds, 1, idBounds) || !histExtremeArrays(minimumSteps, maximumSteps, n, components, false))
+    return done(RESUTL_STS_NO_MEMORY);
+  std::memcpy(SmSymbDataPtr(nodeIds), nodes.ids, sizeof(int) * static_cast<size_t>(n));
+  ResUtlHistoryExtremes(n, components, components, steps, out, static_cast<int*>(SmSymbDataPtr(minimumSteps)),
+                        static_cast<int*>(SmSymbDataPtr(maximumSteps)));
+  return done(0);
+}
+
+}  // namespace
+
+int ResUtlExtractNodalHist(int steps, const int* loadCaseIds, const int* resultCaseIds, const int common[3],
+                           const char* list, const char* derivation, const char* coordinate, const char* avgMethod,
+                           const char* avgDomain, const char* extrapolation, const char* complexForm, float angle,
+                           int* dataType, int* count, SmValue* nodeIds, SmValue* values, SmValue* minimumSteps,
+                           SmValue* maximumSteps) {
+  return nodalHistoryScript(steps, loadCaseIds, resultCaseIds, common, list, derivation, coordinate, avgMethod,
+                            avgDomain, extrapolation, complexForm, angle, false, 0, nullptr, dataType, count, nodeIds,
+                            values, minimumSteps, maximumSteps);
+}
+
+int ResUtlExtractNodalHistTargets(int steps, const int* loadCaseIds, const int* resultCaseIds, const int common[3],
+                                  const char* list, const char* derivation, const char* coordinate,
+                                  const char* avgMethod, const char* avgDomain, const char* extrapolation,
+                                  const char* complexForm, float angle, int targetCount, const char* const* targetNames,
+                                  int* dataType, int* count, SmValue* nodeIds, SmValue* values, SmValue* minimumSteps,
+                                  SmValue* maximumSteps) {
+  return nodalHistoryScript(steps, loadCaseIds, resultCaseIds, common, list, derivation, coordinate, avgMethod,
+                            avgDomain, extrapolation, complexForm, angle, true, targetCount, targetNames, dataType,
+                            count, nodeIds, values, minimumSteps, maximumSteps);
+}
+
+int ResUtlExtractElemHist(int steps, const int* loadCaseIds, const int* resultCaseIds, const int common[3],
+                          const char* list, const char* derivation, const char* location, const char* coordinate,
+                          const char* avgMethod, const char* avgDomain, const char* extrapolation,
+                          const char* complexForm, float angle, int* dataType, int* locationCode, int* count,
+                          SmValue* elemIds, SmValue* pointsPerElement, SmValue* values, SmValue* minimum,
+                          SmValue* maximum) {
+  *count = 0;
+  char name[16] = {};
+  int dataLocation = 0;
+  int st = ResUtlElemLocationName(location ? location : "", name, &dataLocation);
+  if (st != 0) return st;
+  ResUtlIdList elems;
+  std::vector<int> positions;
+  auto done = [&](int status) {
+    ResUtlIdListFree(&elems);
+    return status;
+  };
+  if ((st = ResUtlParseEntities(2, list, &elems, &positions)) != 0) return done(st);
+  if (steps < 1) return done(RESUTL_STS_REQUEST_MISFIT);
+  const int n = elems.count;
+  DrOpCoerce record{};
+  st = ResUtlBuildRequestOp(name, derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
+  if (st != 0) return done(st);
+  int components = 1, total = 0;
+  float* out = nullptr;
+  int* points = nullptr;
+  std::vector<float> scratch;
+  std::vector<int> stepPoints(static_cast<size_t>(n));
+  int mn[12], mx[12];
+  for (int k = 0; k < steps; ++k) {
+    const int ids[5] = {loadCaseIds[k], resultCaseIds[k], common[0], common[1], common[2]};
+    DrDataObject* o = ResUtlElemRequestResult(ids, n, positions.data(), record, complexForm, angle, &st);
+    if (!o) return done(st);
+    if (k == 0) {
+      *dataType = o->dataType + 1;
+      *locationCode = DrGetLocationCode(o->dataLocation);
+      *count = n;
+      components = std::max(o->dataNcomp, 1);
+      total = ResUtlCountElemPositions(o, n, positions.data());
+      if (total <= 0) {
+        ResUtlReleaseResult(o);
+        return done(RESUTL_STS_NO_ELEMENTS);
+      }
+      const int bounds[6] = {1, steps, 1, total, 1, components}, countBounds[2] = {1, n};
+      if (!histArray(values, components == 1 ? 2 : 3, bounds) || !histArray(pointsPerElement, 1, countBounds)) {
+        ResUtlReleaseResult(o);
+        return done(RESUTL_STS_NO_MEMORY);
+      }
+      out = static_cast<float*>(SmSymbDataPtr(values));
+      points = static_cast<int*>(SmSymbDataPtr(pointsPerElement));
+      ResUtlExtractElemValues(o, n, positions.data(), 0, components, out, points, mn, mx, 0);
+      ResUtlReleaseResult(o);
+      continue;
+    }
+    // A later step goes into the layout of the first: each element keeps
+    // the points it had there, extra points are dropped, missing ones stay
+    // zero.
+    const int here = ResUtlCountElemPositions(o, n, positions.data());
+    scratch.assign(static_cast<size_t>(std::max(here, 1)) * static_cast<size_t>(components), 0.0f);
+    ResUtlExtractElemValues(o, n, positions.data(), 0, components, scratch.data(), stepPoints.data(), mn, mx, 0);
+    ResUtlReleaseResult(o);
+    float* block = out + static_cast<size_t>(k) * static_cast<size_t>(total) * static_cast<size_t>(components);
+    std::fill(block, block + static_cast<size_t>(total) * static_cast<size_t>(components), 0.0f);
+    size_t from = 0, to = 0;
+    for (int e = 0; e < n; ++e) {
+      const size_t keep = static_cast<size_t>(std::min(stepPoints[static_cast<size_t>(e)], points[e]));
+      std::copy_n(scratch.begin() + static_cast<std::ptrdiff_t>(from * components), keep * components,
+                  block + to * components);
+      from += static_cast<size_t>(stepPoints[static_cast<size_t>(e)]);
+      to += static_cast<size_t>(points[e]);
+    }
+  }
+  const int idBounds[2] = {1, n};
+  if (!histArray(elemIds, 1, idBounds) || !histExtremeArrays(minimum, maximum, n, components, true))
+    return done(RESUTL_STS_NO_MEMORY);
+  std::memcpy(SmSymbDataPtr(elemIds), elems.ids, sizeof(int) * static_cast<size_t>(n));
+  ResUtlElemHistoryExtremes(n, components, components, steps, total, points, out,
+                            static_cast<int*>(SmSymbDataPtr(minimum)), static_cast<int*>(SmSymbDataPtr(maximum)));
+  return done(0);
 }

@@ -1,6 +1,7 @@
 #include "results/util/respath.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,13 +11,15 @@
 #include "results/DataRegister/drop.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
+#include "results/util/femlist.h"
 #include "results/util/reslocate.h"
 #include "results/util/resextract.h"
 #include "results/util/resutlcid.h"
+#include "sm/interface/smvalue.h"
 
-int ResUtlExtractPathResults(const int ids[5], int count, const float* points, const char* derivation,
-                             const char* coordinate, int stride, float* values, int* minimum, int* maximum,
-                             int* elemPerPoint) {
+int ResUtlInterpolatePath(const int ids[5], int count, const float* points, const char* derivation,
+                          const char* coordinate, int stride, float* values, int* minimum, int* maximum,
+                          int* elemPerPoint) {
   if (count <= 0 || !points) return RESUTL_STS_NO_NODES;
   std::string text(coordinate ? coordinate : "");
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -28,13 +31,8 @@ int ResUtlExtractPathResults(const int ids[5], int count, const float* points, c
   record.extrapMethod = 0;
 
   int st = 0;
-  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
-  if (!o) return st;
-  DrDataObject* real = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
-  if (!real) {
-    ResUtlReleaseResult(o);
-    return st;
-  }
+  DrDataObject* real = ResUtlGetRealResult(ids, &st);
+  if (!real) return st;
   int group = 0, nodes = 0;
   if ((st = DbGetCurrentGroupId(&group)) != 0 || (st = ResGroupMaxNodes(group, &nodes)) != 0) {
     ResUtlReleaseResult(real);
@@ -48,7 +46,15 @@ int ResUtlExtractPathResults(const int ids[5], int count, const float* points, c
     ResUtlReleaseResult(real);
     return st;
   }
-  DrDataObject* r = ResUtlApplyNodalRequest(real, record, &st);
+  // The found elements become the object's target list.
+  std::unique_ptr<FEMEntityList> found(ElemEntityListNew());
+  if (!found || found->AddIds(count, elems.data(), nullptr) != 0) {
+    ResUtlReleaseResult(real);
+    return RESUTL_STS_NO_LIST;
+  }
+  DrDataObject* own = ResUtlSetTargetList(real, found.release(), &st);
+  if (!own) return st;
+  DrDataObject* r = ResUtlApplyNodalRequest(own, record, &st);
   if (!r) return st;
   const int m = r->dataNcomp;
   if (stride < m) {
@@ -91,6 +97,30 @@ int ResUtlCExtractPathResults(const int ids[5], int count, const float* points, 
                               int stride, int, float* values, int* minimum, int* maximum, int* elemPerPoint) {
   char frame[32] = {};
   if (const int st = ResUtlCoordLabel(frameId, frame)) return st;
-  return ResUtlExtractPathResults(ids, count, points, derivation, frame, stride, values, minimum, maximum,
-                                  elemPerPoint);
+  return ResUtlInterpolatePath(ids, count, points, derivation, frame, stride, values, minimum, maximum, elemPerPoint);
+}
+
+int ResUtlExtractPathResults(const int ids[5], int count, const float* points, const char* derivation,
+                             const char* coordinate, SmValue* values, int* minimum, int* maximum,
+                             SmValue* elemPerPoint) {
+  if (count <= 0 || !points) return RESUTL_STS_NO_NODES;
+  int st = 0;
+  DrDataObject* real = ResUtlGetRealResult(ids, &st);
+  if (!real) return st;
+  const int components = ResUtlDeriveComponentCount(real, derivation);
+  ResUtlReleaseResult(real);
+  if (components <= 0) {
+    (void)ResUtlGetDeriveCode(derivation, &st);
+    return st != 0 ? st : RESUTL_STS_REQUEST_MISFIT;
+  }
+  const int bounds[4] = {1, count, 1, components};
+  if (!values || SmVirtualAllocate(values, components == 1 ? 1 : 2, bounds) != 0 || !SmSymbDataPtr(values))
+    return RESUTL_STS_NO_MEMORY;
+  std::vector<int> elems(static_cast<size_t>(count));
+  st = ResUtlInterpolatePath(ids, count, points, derivation, coordinate, components,
+                             static_cast<float*>(SmSymbDataPtr(values)), minimum, maximum, elems.data());
+  if (st != 0 || !elemPerPoint) return st;
+  if (SmVirtualAllocate(elemPerPoint, 1, bounds) != 0 || !SmSymbDataPtr(elemPerPoint)) return RESUTL_STS_NO_MEMORY;
+  std::copy(elems.begin(), elems.end(), static_cast<int*>(SmSymbDataPtr(elemPerPoint)));
+  return 0;
 }

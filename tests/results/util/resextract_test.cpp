@@ -21,7 +21,9 @@
 #include "results/DataRegister/drtypes.h"
 #include "lp/eval/lphandle.h"
 #include "lp/eval/lpresservice.h"
+#include "sm/interface/sminit.h"
 #include "sm/interface/smvalue.h"
+#include "utilities/memory/mem.h"
 #include "utilities/sys/applist.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
 
@@ -453,6 +455,18 @@ TEST_F(ResExtractTest, ResultInfoOfElementAndNodalResults) {
   EXPECT_EQ(local, 1);  // node 10 is in its own frame
   EXPECT_EQ(mx[1], 2);  // 5 at node 2
   EXPECT_EQ(mx[7], 0);
+
+  // Titles into buffers of another length: cut, the rest zero, a null
+  // buffer passed over.
+  char first[12], third[12];
+  std::fill(first, first + 12, 'x');
+  std::fill(third, third + 12, 'x');
+  char* const buffers[3] = {first, nullptr, third};
+  ASSERT_EQ(ResUtlGetResultInfo(disp, buffers, 10, &sets, &type, &kind, &code, &local, mn, mx), 0);
+  EXPECT_EQ(std::string(first, 10), "LC1, Stati");
+  EXPECT_EQ(first[10], 'x');
+  EXPECT_EQ(std::string(third, 10), "Displaceme");
+  EXPECT_EQ(sets, 3);
 }
 
 TEST_F(ResExtractTest, LocationsOfElementPositionsAndNodes) {
@@ -602,6 +616,242 @@ TEST_F(ResExtractTest, ScriptNodalFormFillsNewArrays) {
             RESUTL_STS_NO_NODES);
   SmVirtualFree(&idCell, 1);
   SmVirtualFree(&valueCell, 1);
+}
+
+// A script cell for a new virtual array of the type.
+struct ScriptCell {
+  explicit ScriptCell(int type) {
+    SmSymbInit(&cell);
+    cell.storageClass = SM_CLASS_GLOBAL;
+    cell.dataType = type;
+    cell.bounds = bounds;
+  }
+  ~ScriptCell() { SmVirtualFree(&cell, 1); }
+  ScriptCell(const ScriptCell&) = delete;
+  ScriptCell& operator=(const ScriptCell&) = delete;
+  std::vector<int> extents() const {
+    std::vector<int> e;
+    for (int d = 0; d < 4 && bounds[1 + 2 * d + 1] != 0; ++d) e.push_back(bounds[1 + 2 * d + 1]);
+    return e;
+  }
+  template <class T>
+  std::vector<T> values(size_t n) const {
+    const auto* v = static_cast<const T*>(cell.value.p);
+    return std::vector<T>(v, v + n);
+  }
+  std::int32_t bounds[9] = {SM_VIRTUAL_DIMS};
+  SmValue cell;
+};
+
+// The xx component of the element-nodal stresses of element 1 (nodes 1, 2,
+// 5, 4 at points 1 to 4: 100, 110, 120, 130) and element 2 (nodes 2, 3, 6,
+// 5: 200, 210, 220, 230). Averaged over all elements, node 2 gives (110 +
+// 200) / 2 = 155 and node 5 (120 + 230) / 2 = 175; averaged over the
+// target (the requested elements) each element keeps its own values.
+TEST_F(ResExtractTest, ElementTargetRequestAveragesOverTheRequestedElements) {
+  int ids[5];
+  idsOf("Stress", "Tensor", ids);
+  const int first[1] = {1}, second[1] = {2};
+  int type = 0, code = 0, ppe[1], mn[12], mx[12];
+  float v[4];
+  ASSERT_EQ(ResUtlCExtractElemResults2(ids, 1, first, "xx", "N", "AsIs", "AverageDerive", "Target", "", nullptr,
+                                       nullptr, 4, 1, &type, &code, ppe, v, mn, mx),
+            0);
+  EXPECT_EQ(ppe[0], 4);
+  EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{100, 110, 120, 130}));
+  // The current result was built for the list of element 1 and is keyed on
+  // it: a request without lists does not take it.
+  std::unique_ptr<FEMEntityList> elems(ElemEntityListNew());
+  ASSERT_EQ(elems->AddIds(1, first, nullptr), 0);
+  EXPECT_EQ(ResUtlResultCacheMatches(ids, nullptr, 0.0f, elems.get(), elems.get()), 1);
+  EXPECT_EQ(ResUtlResultCacheMatches(ids, nullptr, 0.0f), 0);
+  // The same Target request again reads the cached object through a copy.
+  std::fill(v, v + 4, -1.0f);
+  ASSERT_EQ(ResUtlCExtractElemResults2(ids, 1, first, "xx", "N", "AsIs", "AverageDerive", "Target", "", nullptr,
+                                       nullptr, 4, 1, &type, &code, ppe, v, mn, mx),
+            0);
+  EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{100, 110, 120, 130}));
+  // Element 2 over all elements after the Target request of element 1.
+  ASSERT_EQ(ResUtlCExtractElemResults2(ids, 1, second, "xx", "N", "AsIs", "AverageDerive", "All", "", nullptr, nullptr,
+                                       4, 1, &type, &code, ppe, v, mn, mx),
+            0);
+  EXPECT_EQ(ppe[0], 4);
+  EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{155, 210, 220, 175}));
+  ASSERT_EQ(ResUtlCExtractElemResults2(ids, 1, first, "xx", "N", "AsIs", "AverageDerive", "All", "", nullptr, nullptr,
+                                       4, 1, &type, &code, ppe, v, mn, mx),
+            0);
+  EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{100, 155, 175, 130}));
+}
+
+// The Target request of node 1 (only in element 1) builds the current
+// result for that node and element; a later request for node 3 (only in
+// element 2) still finds its value.
+TEST_F(ResExtractTest, ATargetRequestDoesNotNarrowLaterRequests) {
+  int ids[5];
+  idsOf("Stress", "Tensor", ids);
+  const int node1[1] = {1}, node3[1] = {3};
+  int type = 0, has[1] = {}, mn[6], mx[6];
+  float v[1] = {};
+  ASSERT_EQ(ResUtlCExtractNodalResults3(ids, 1, node1, "vonm", "", "", "Target", "", nullptr, nullptr, 1, 0, nullptr,
+                                        &type, has, v, mn, mx),
+            0);
+  float t[6];
+  stressAt(1, 0, t);
+  EXPECT_NEAR(v[0], vonMisesOf(t), 1e-3 * vonMisesOf(t));
+  ASSERT_EQ(
+      ResUtlCExtractNodalResults2(ids, 1, node3, "vonm", "", "", "All", "", nullptr, nullptr, 1, &type, has, v, mn, mx),
+      0);
+  EXPECT_EQ(has[0], 1);
+  stressAt(2, 1, t);
+  EXPECT_NEAR(v[0], vonMisesOf(t), 1e-3 * vonMisesOf(t));
+}
+
+TEST_F(ResExtractTest, RealResultAndDerivedComponentCounts) {
+  int stress[5], disp[5];
+  idsOf("Stress", "Tensor", stress);
+  idsOf("Displacement", "Translation", disp);
+  int st = -1;
+  DrDataObject* s = ResUtlGetRealResult(stress, &st);
+  ASSERT_NE(s, nullptr) << st;
+  EXPECT_EQ(ResUtlResultCacheMatches(stress, "Real", 0.0f), 1);
+  const struct {
+    const char* name;
+    int count;
+  } tensor[] = {{"vonm", 1}, {"P1", 1}, {"", 6}, {"xx", 1}, {"bogus", 0}};
+  for (const auto& c : tensor) EXPECT_EQ(ResUtlDeriveComponentCount(s, c.name), c.count) << c.name;
+  DrDataObject* d = ResUtlGetRealResult(disp, &st);
+  ASSERT_NE(d, nullptr) << st;
+  EXPECT_EQ(ResUtlDeriveComponentCount(d, "mag"), 1);
+  EXPECT_EQ(ResUtlDeriveComponentCount(d, ""), 3);
+  const int record[4] = {disp[0], disp[1], disp[2], disp[3]};
+  int type = -1;
+  ASSERT_EQ(ResUtlCGetResultType(record, &type), 0);
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(ResUtlCClearResult(), 0);
+  EXPECT_EQ(ResUtlResultCacheMatches(disp, "Real", 0.0f), 0);
+}
+
+// The script element form: element-nodal xx of elements 2 and 1 packed,
+// and the centroid values (the mean of the four nodes for a bilinear
+// quadrilateral: 115 and 215).
+TEST_F(ResExtractTest, ScriptElementFormFillsNewArrays) {
+  LpRegisterResultsService();
+  int ids[5];
+  idsOf("Stress", "Tensor", ids);
+  ScriptCell elemIds(SM_TYPE_INTEGER), points(SM_TYPE_INTEGER), values(SM_TYPE_REAL);
+  int type = 0, code = 0, count = 0, mn[12], mx[12];
+  ASSERT_EQ(ResUtlExtractElem(ids, "Element 2 1", "xx", "N", "AsIs", "", "", "", "Real", 0.0f, &type, &code, &count,
+                              &elemIds.cell, &points.cell, &values.cell, mn, mx),
+            0);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(code, 2);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(elemIds.values<int>(2), (std::vector<int>{2, 1}));
+  EXPECT_EQ(points.values<int>(2), (std::vector<int>{4, 4}));
+  EXPECT_EQ(std::vector<int>(values.bounds + 1, values.bounds + 3), (std::vector<int>{1, 8}));
+  EXPECT_EQ(values.values<float>(8), (std::vector<float>{200, 210, 220, 230, 100, 110, 120, 130}));
+  EXPECT_EQ(mn[0], 2);
+  EXPECT_EQ(mn[6], 1);
+  EXPECT_EQ(mx[0], 1);
+  EXPECT_EQ(mx[6], 4);
+
+  ScriptCell e2(SM_TYPE_INTEGER), p2(SM_TYPE_INTEGER), tensors(SM_TYPE_REAL);
+  ASSERT_EQ(ResUtlExtractElem(ids, "Element 1 2", "", "C", "", "", "", "", "Real", 0.0f, &type, &code, &count, &e2.cell,
+                              &p2.cell, &tensors.cell, mn, mx),
+            0);
+  EXPECT_EQ(type, 3);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(p2.values<int>(2), (std::vector<int>{1, 1}));
+  EXPECT_EQ(std::vector<int>(tensors.bounds + 1, tensors.bounds + 5), (std::vector<int>{1, 2, 1, 6}));
+  const std::vector<float> c = tensors.values<float>(12);
+  EXPECT_NEAR(c[0], 115.0f, 1e-4);
+  EXPECT_NEAR(c[6], 215.0f, 1e-4);
+  EXPECT_NEAR(c[1], -18.5f, 1e-4);  // (-20 - 19 - 18 - 17) / 4
+  EXPECT_EQ(mn[0], 1);
+  EXPECT_EQ(mx[0], 2);
+
+  // Bad letters and lists.
+  ScriptCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), d(SM_TYPE_REAL);
+  const struct {
+    const char* list;
+    const char* letter;
+    int status;
+  } bad[] = {{"Element 1", "Q", RESUTL_STS_BAD_ELEM_LOCATION},
+             {"Node 1", "N", RESUTL_STS_NO_ELEMENTS},
+             {"Element 99", "N", RESUTL_STS_NO_ELEMENTS},
+             {"", "N", RESUTL_STS_NO_ELEMENTS}};
+  for (const auto& x : bad)
+    EXPECT_EQ(ResUtlExtractElem(ids, x.list, "", x.letter, "", "", "", "", "Real", 0.0f, &type, &code, &count, &a.cell,
+                                &b.cell, &d.cell, mn, mx),
+              x.status)
+        << x.list << " " << x.letter;
+}
+
+TEST_F(ResExtractTest, ScriptElementPositionIdsAndFrameCodes) {
+  LpRegisterResultsService();
+  int stress[5], disp[5];
+  idsOf("Stress", "Tensor", stress);
+  idsOf("Displacement", "Translation", disp);
+  ScriptCell elemIds(SM_TYPE_INTEGER), per(SM_TYPE_INTEGER), posIds(SM_TYPE_INTEGER);
+  int count = 0;
+  ASSERT_EQ(ResUtlExtractElemPosIds(stress, "Element 2 1", &count, &elemIds.cell, &per.cell, &posIds.cell), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(elemIds.values<int>(2), (std::vector<int>{2, 1}));
+  EXPECT_EQ(per.values<int>(2), (std::vector<int>{4, 4}));
+  EXPECT_EQ(posIds.extents(), (std::vector<int>{8}));  // the result's eight value sets
+  for (int j = 0; j < 2; ++j) {
+    std::vector<int> row = posIds.values<int>(8);
+    row = std::vector<int>(row.begin() + 4 * j, row.begin() + 4 * j + 4);
+    std::sort(row.begin(), row.end());
+    EXPECT_EQ(row, (std::vector<int>{-3, -2, -1, 0})) << j;
+  }
+  ScriptCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), c(SM_TYPE_INTEGER);
+  EXPECT_EQ(ResUtlExtractElemPosIds(disp, "Element 1", &count, &a.cell, &b.cell, &c.cell), RESUTL_STS_REQUEST_MISFIT);
+  EXPECT_EQ(ResUtlExtractElemPosIds(stress, "Node 1", &count, &a.cell, &b.cell, &c.cell), RESUTL_STS_NO_ELEMENTS);
+
+  ScriptCell codes(SM_TYPE_INTEGER);
+  const int nodes[2] = {1, 10};
+  ASSERT_EQ(ResUtlGetResultsCids(disp, 1, 2, nodes, &codes.cell), 0);
+  EXPECT_EQ(codes.values<int>(2), (std::vector<int>{0, frame_}));
+  ScriptCell unused(SM_TYPE_INTEGER);
+  EXPECT_EQ(ResUtlGetResultsCids(disp, 3, 2, nodes, &unused.cell), RESUTL_STS_BAD_ENTITY_KIND);
+  EXPECT_EQ(ResUtlGetResultsCids(disp, 2, 0, nodes, &unused.cell), RESUTL_STS_NO_ELEMENTS);
+}
+
+// The element values handed over in plain arrays, twice (the scratch
+// script arrays are made and removed each time).
+TEST_F(ResExtractTest, ElementValuesToPlainArrays) {
+  SmInit();
+  LpRegisterResultsService();
+  int ids[5];
+  idsOf("Stress", "Tensor", ids);
+  for (int round = 0; round < 2; ++round) {
+    int type = 0, code = 0, count = 0, mn[12], mx[12];
+    int* elems = nullptr;
+    int* points = nullptr;
+    float* values = nullptr;
+    ASSERT_EQ(ResUtlExtractElemToArrays(ids, "Element 1 2", "yy", "N", "AsIs", "", "", "", "Real", 0.0f, &type, &code,
+                                        &count, &elems, &points, &values, mn, mx),
+              0)
+        << round;
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(std::vector<int>(elems, elems + 2), (std::vector<int>{1, 2}));
+    EXPECT_EQ(std::vector<int>(points, points + 2), (std::vector<int>{4, 4}));
+    EXPECT_EQ(std::vector<float>(values, values + 8), (std::vector<float>{-20, -19, -18, -17, -20, -19, -18, -17}));
+    MEM_FREE(MEM_APPL_RES, elems);
+    MEM_FREE(MEM_APPL_RES, points);
+    MEM_FREE(MEM_APPL_RES, values);
+  }
+  int type = 0, code = 0, count = 0, mn[12], mx[12];
+  int* elems = reinterpret_cast<int*>(&type);
+  int* points = elems;
+  float* values = nullptr;
+  EXPECT_EQ(ResUtlExtractElemToArrays(ids, "Element 1", "yy", "Q", "AsIs", "", "", "", "Real", 0.0f, &type, &code,
+                                      &count, &elems, &points, &values, mn, mx),
+            RESUTL_STS_BAD_ELEM_LOCATION);
+  EXPECT_EQ(elems, nullptr);
+  EXPECT_EQ(points, nullptr);
+  EXPECT_EQ(values, nullptr);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "db/results/resload/dbsubcase.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/util/rescreate.h"
+#include "lp/eval/lpresservice.h"
 #include "results/util/resextract.h"
+#include "sm/interface/smvalue.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
 
 namespace {
@@ -111,6 +113,167 @@ TEST_F(ResHistoryTest, ElementCentroidValuesOverThreeResultCases) {
   EXPECT_EQ(mx[0], 2);
   EXPECT_EQ(mn[6], 1);
   EXPECT_EQ(mx[6], 1);
+}
+
+// A script cell for a new virtual array of the type.
+struct HistCell {
+  explicit HistCell(int type) {
+    SmSymbInit(&cell);
+    cell.storageClass = SM_CLASS_GLOBAL;
+    cell.dataType = type;
+    cell.bounds = bounds;
+  }
+  ~HistCell() { SmVirtualFree(&cell, 1); }
+  HistCell(const HistCell&) = delete;
+  HistCell& operator=(const HistCell&) = delete;
+  std::vector<int> extents() const {
+    std::vector<int> e;
+    for (int d = 0; d < 4 && bounds[2 + 2 * d] != 0; ++d) e.push_back(bounds[2 + 2 * d]);
+    return e;
+  }
+  template <class T>
+  std::vector<T> values(size_t n) const {
+    const auto* v = static_cast<const T*>(cell.value.p);
+    return std::vector<T>(v, v + n);
+  }
+  std::int32_t bounds[9] = {SM_VIRTUAL_DIMS};
+  SmValue cell;
+};
+
+TEST_F(ResHistoryTest, ScriptNodalHistoryFillsNewArrays) {
+  LpRegisterResultsService();
+  const int lcs[] = {lc_, lc_, lc_};
+  HistCell ids(SM_TYPE_INTEGER), values(SM_TYPE_REAL), mn(SM_TYPE_INTEGER), mx(SM_TYPE_INTEGER);
+  int type = 0, count = 0;
+  ASSERT_EQ(ResUtlExtractNodalHist(3, lcs, cases_.data(), temp_, "Node 1:3", "", "", "", "", "", "Real", 0.0f, &type,
+                                   &count, &ids.cell, &values.cell, &mn.cell, &mx.cell),
+            0);
+  EXPECT_EQ(type, 1);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(ids.values<int>(3), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(values.extents(), (std::vector<int>{3, 3}));  // steps, nodes
+  EXPECT_EQ(values.values<float>(9), (std::vector<float>{5, 4, 1, 2, 4, 3, 7, 4, 2}));
+  EXPECT_EQ(mn.extents(), (std::vector<int>{3}));
+  EXPECT_EQ(mn.values<int>(3), (std::vector<int>{2, 1, 1}));
+  EXPECT_EQ(mx.values<int>(3), (std::vector<int>{3, 1, 2}));
+
+  // The target form without Target reads no targets; with Target and no
+  // group targets the nodal values are those of the nodes.
+  const char* targets[1] = {"GR:NOSUCHGROUP"};
+  for (const char* domain : {"All", "Target"}) {
+    HistCell i2(SM_TYPE_INTEGER), v2(SM_TYPE_REAL), n2(SM_TYPE_INTEGER), x2(SM_TYPE_INTEGER);
+    const int st =
+        ResUtlExtractNodalHistTargets(3, lcs, cases_.data(), temp_, "Node 1:3", "", "", "", domain, "", "Real", 0.0f, 1,
+                                      targets, &type, &count, &i2.cell, &v2.cell, &n2.cell, &x2.cell);
+    if (std::string(domain) == "All") {
+      ASSERT_EQ(st, 0);
+      EXPECT_EQ(v2.values<float>(9), (std::vector<float>{5, 4, 1, 2, 4, 3, 7, 4, 2}));
+    } else {
+      EXPECT_NE(st, 0);  // the group of the target does not exist
+    }
+  }
+  HistCell i3(SM_TYPE_INTEGER), v3(SM_TYPE_REAL), n3(SM_TYPE_INTEGER), x3(SM_TYPE_INTEGER);
+  ASSERT_EQ(ResUtlExtractNodalHistTargets(3, lcs, cases_.data(), temp_, "Node 2 3", "", "", "", "Target", "", "Real",
+                                          0.0f, 0, nullptr, &type, &count, &i3.cell, &v3.cell, &n3.cell, &x3.cell),
+            0);
+  EXPECT_EQ(v3.values<float>(6), (std::vector<float>{4, 1, 4, 3, 4, 2}));
+
+  // Bad requests.
+  HistCell a(SM_TYPE_INTEGER), b(SM_TYPE_REAL), c(SM_TYPE_INTEGER), d(SM_TYPE_INTEGER);
+  EXPECT_EQ(ResUtlExtractNodalHist(3, lcs, cases_.data(), temp_, "Element 1", "", "", "", "", "", "Real", 0.0f, &type,
+                                   &count, &a.cell, &b.cell, &c.cell, &d.cell),
+            RESUTL_STS_NO_NODES);
+  EXPECT_EQ(ResUtlExtractNodalHist(0, lcs, cases_.data(), temp_, "Node 1", "", "", "", "", "", "Real", 0.0f, &type,
+                                   &count, &a.cell, &b.cell, &c.cell, &d.cell),
+            RESUTL_STS_REQUEST_MISFIT);
+  const int bad[] = {cases_[0], 999, cases_[2]};
+  EXPECT_NE(ResUtlExtractNodalHist(3, lcs, bad, temp_, "Node 1", "", "", "", "", "", "Real", 0.0f, &type, &count,
+                                   &a.cell, &b.cell, &c.cell, &d.cell),
+            0);
+}
+
+TEST_F(ResHistoryTest, PlainNodalHistoryWithTargets) {
+  const int lcs[] = {lc_, lc_, lc_}, nodes[] = {3, 1};
+  int type = 0, has[2] = {}, mn[2], mx[2];
+  float v[6];
+  ASSERT_EQ(ResUtlCExtractNodalHistory3(3, lcs, cases_.data(), temp_, 2, nodes, "", "", "", "Target", "", nullptr,
+                                        nullptr, 1, 0, nullptr, &type, has, v, mn, mx),
+            0);
+  EXPECT_EQ(std::vector<float>(v, v + 6), (std::vector<float>{1, 5, 3, 2, 2, 7}));
+  EXPECT_EQ(std::vector<int>(mn, mn + 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(std::vector<int>(mx, mx + 2), (std::vector<int>{2, 3}));
+  const char* missing[1] = {"GR:NOPE"};
+  EXPECT_NE(ResUtlCExtractNodalHistory3(3, lcs, cases_.data(), temp_, 2, nodes, "", "", "", "Target", "", nullptr,
+                                        nullptr, 1, 1, missing, &type, has, v, mn, mx),
+            0);
+}
+
+// Energy at the centroids: element 1 gives 1, 3, 2 (minimum at step 1,
+// maximum at step 2), element 2 gives 10, 20, 30 (steps 1 and 3).
+TEST_F(ResHistoryTest, ScriptElementHistoryFillsNewArrays) {
+  LpRegisterResultsService();
+  const int lcs[] = {lc_, lc_, lc_};
+  HistCell ids(SM_TYPE_INTEGER), points(SM_TYPE_INTEGER), values(SM_TYPE_REAL), mn(SM_TYPE_INTEGER),
+      mx(SM_TYPE_INTEGER);
+  int type = 0, code = 0, count = 0;
+  ASSERT_EQ(ResUtlExtractElemHist(3, lcs, cases_.data(), energy_, "Element 1 2", "", "C", "", "", "", "", "Real", 0.0f,
+                                  &type, &code, &count, &ids.cell, &points.cell, &values.cell, &mn.cell, &mx.cell),
+            0);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(ids.values<int>(2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(points.values<int>(2), (std::vector<int>{1, 1}));
+  EXPECT_EQ(values.extents(), (std::vector<int>{3, 2}));
+  EXPECT_EQ(values.values<float>(6), (std::vector<float>{1, 10, 3, 20, 2, 30}));
+  EXPECT_EQ(mn.extents(), (std::vector<int>{2, 2}));
+  // (step, point) per element.
+  EXPECT_EQ(mn.values<int>(4), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(mx.values<int>(4), (std::vector<int>{2, 1, 3, 1}));
+
+  HistCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), c(SM_TYPE_REAL), d(SM_TYPE_INTEGER), e(SM_TYPE_INTEGER);
+  EXPECT_EQ(ResUtlExtractElemHist(3, lcs, cases_.data(), energy_, "Element 1", "", "Q", "", "", "", "", "Real", 0.0f,
+                                  &type, &code, &count, &a.cell, &b.cell, &c.cell, &d.cell, &e.cell),
+            RESUTL_STS_BAD_ELEM_LOCATION);
+  EXPECT_EQ(ResUtlExtractElemHist(3, lcs, cases_.data(), energy_, "Node 1", "", "C", "", "", "", "", "Real", 0.0f,
+                                  &type, &code, &count, &a.cell, &b.cell, &c.cell, &d.cell, &e.cell),
+            RESUTL_STS_NO_ELEMENTS);
+}
+
+// "Heat" has a value at the centroid of element 1 only in the first result
+// case and at both centroids in the second: the second step is laid out in
+// the points of the first (element 2 has none there).
+TEST_F(ResHistoryTest, ElementHistoryKeepsTheLayoutOfTheFirstStep) {
+  LpRegisterResultsService();
+  const int one[] = {1}, both[] = {1, 2};
+  const float first[] = {4}, second[] = {6, 9};
+  int ids[5] = {lc_, cases_[0], 0, 0, layer_};
+  ASSERT_EQ(ResUtlCCreateElemResult(ids, "Heat", "Step", 1, one, 0, 1, 1, "c", nullptr, first), 0);
+  int ids2[5] = {lc_, cases_[1], 0, 0, layer_};
+  ASSERT_EQ(ResUtlCCreateElemResult(ids2, "Heat", "Step", 2, both, 0, 1, 1, "c", nullptr, second), 0);
+  const int heat[3] = {ids2[2], ids2[3], layer_};
+  const int lcs[] = {lc_, lc_};
+  HistCell e(SM_TYPE_INTEGER), points(SM_TYPE_INTEGER), values(SM_TYPE_REAL), mn(SM_TYPE_INTEGER), mx(SM_TYPE_INTEGER);
+  int type = 0, code = 0, count = 0;
+  ASSERT_EQ(ResUtlExtractElemHist(2, lcs, cases_.data(), heat, "Element 2 1", "", "C", "", "", "", "", "Real", 0.0f,
+                                  &type, &code, &count, &e.cell, &points.cell, &values.cell, &mn.cell, &mx.cell),
+            0);
+  EXPECT_EQ(points.values<int>(2), (std::vector<int>{0, 1}));
+  EXPECT_EQ(values.extents(), (std::vector<int>{2, 1}));
+  EXPECT_EQ(values.values<float>(2), (std::vector<float>{4, 6}));
+  // Element 1 rises from 4 to 6: maximum at step 2.
+  EXPECT_EQ(mx.values<int>(4)[2], 2);
+  // Element 2 alone has no point at the first step.
+  HistCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), c(SM_TYPE_REAL), d(SM_TYPE_INTEGER), f(SM_TYPE_INTEGER);
+  EXPECT_EQ(ResUtlExtractElemHist(2, lcs, cases_.data(), heat, "Element 2", "", "C", "", "", "", "", "Real", 0.0f,
+                                  &type, &code, &count, &a.cell, &b.cell, &c.cell, &d.cell, &f.cell),
+            RESUTL_STS_NO_ELEMENTS);
+  const int two[] = {2};
+  int ppe[1] = {}, emn[12], emx[12];
+  float v[2];
+  EXPECT_EQ(ResUtlCExtractElemHistory(2, lcs, cases_.data(), heat, 1, two, "", "C", -99, 1, 1, &type, &code, ppe, v,
+                                      emn, emx),
+            RESUTL_STS_NO_ELEMENTS);
 }
 
 }  // namespace

@@ -12,16 +12,19 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
 #include "db/results/resload/dbsubcase.h"
+#include "lp/eval/lphandle.h"
 #include "lp/eval/lpresservice.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
 #include "results/util/rescreate.h"
 #include "results/util/resextract.h"
 #include "results/util/reslayer.h"
 #include "results/util/respath.h"
 #include "results/util/rdmtarget.h"
+#include "sm/interface/smvalue.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -174,6 +177,44 @@ TEST_F(ResLocateTest, PathThroughPointsKeepsThoseInsideTheGroup) {
   rdm::RDMPathTarget none(6, 1, codes, outside, 0);
   EXPECT_EQ(none.Status(), RDM_STS_EMPTY_PATH);
   EXPECT_EQ(none.PointCount(), 0);
+}
+
+// The script form gives the values and the element per point in new
+// arrays; the current result keeps its own entity list (every node) after
+// the path's elements were set as a target list.
+TEST_F(ResPathTest, ScriptFormFillsNewArraysAndKeepsTheCurrentResult) {
+  LpRegisterAppListServices();
+  const float points[] = {0.5f, 1, 0, 1.5f, 1, 0, 2, 1, 0, 3, 1.5f, 0, 5, 1, 0};
+  std::int32_t valueBounds[9] = {SM_VIRTUAL_DIMS}, elemBounds[9] = {SM_VIRTUAL_DIMS};
+  SmValue values, elems;
+  SmSymbInit(&values);
+  SmSymbInit(&elems);
+  values.storageClass = elems.storageClass = SM_CLASS_GLOBAL;
+  values.dataType = SM_TYPE_REAL;
+  elems.dataType = SM_TYPE_INTEGER;
+  values.bounds = valueBounds;
+  elems.bounds = elemBounds;
+  int mn[6] = {}, mx[6] = {};
+  ASSERT_EQ(ResUtlExtractPathResults(ids_, 5, points, "", "AsIs  ", &values, mn, mx, &elems), 0);
+  EXPECT_EQ(std::vector<int>(valueBounds + 1, valueBounds + 3), (std::vector<int>{1, 5}));
+  const auto* v = static_cast<const float*>(values.value.p);
+  const float expected[] = {6, 16, 21, 31.5f, 0};
+  for (int p = 0; p < 5; ++p) EXPECT_NEAR(v[p], expected[p], 1e-4) << p;
+  const auto* e = static_cast<const int*>(elems.value.p);
+  EXPECT_EQ(std::vector<int>(e, e + 5), (std::vector<int>{1, 1, 1, 2, 0}));
+  EXPECT_EQ(mx[0], 4);
+  EXPECT_EQ(mn[0], 5);
+  std::string text;
+  ASSERT_EQ(ResUtlGetResultEntities(ids_, &text), 0);
+  EXPECT_EQ(text, "Node 1:9");
+  // No points, an unknown derivation, and one the scalar result refuses
+  // (the data register's status).
+  EXPECT_EQ(ResUtlExtractPathResults(ids_, 0, points, "", "AsIs", &values, mn, mx, nullptr), RESUTL_STS_NO_NODES);
+  EXPECT_NE(ResUtlExtractPathResults(ids_, 1, points, "nosuch", "AsIs", &values, mn, mx, nullptr), 0);
+  EXPECT_EQ(ResUtlExtractPathResults(ids_, 1, points, "vonm", "AsIs", &values, mn, mx, nullptr),
+            DR_STS_UNKNOWN_OPERATION);
+  SmVirtualFree(&values, 1);
+  SmVirtualFree(&elems, 1);
 }
 
 }  // namespace
