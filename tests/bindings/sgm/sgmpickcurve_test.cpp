@@ -19,6 +19,7 @@
 #include "lp/eval/lphandle.h"
 #include "sgm/sgmdbread.h"
 #include "sm/interface/smvalue.h"
+#include "solidtools/pstools/pstopolist.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/message/message.h"
 #include "utilities/sys/applist.h"
@@ -276,6 +277,123 @@ TEST_F(SgmPickCurve, MoreThanAThousandPointsAreRefused) {
   EXPECT_EQ(run(false, "#", "Point 1:1000", 4, 1, 1, 0, &word), 0);
   EXPECT_FALSE(refused());
   EXPECT_FALSE(curve(labelOf(word)).empty());
+}
+
+// The whole path over the list processor: the points list evaluated for
+// geometry definitions and read point by point by the modeller tools'
+// readers, the label list evaluated as a token.
+class SgmPickCurveListed : public SgmPickCurve {
+ protected:
+  void SetUp() override {
+    SgmPickCurve::SetUp();
+    GeomBuildHooks h;
+    h.pickListNextPoint = ASM_U_LP_GET_POINTS;
+    h.pickListEndCreation = ASM_U_LP_END_GEOMETRY_CREATION;
+    GeomBuildSetHooks(h);
+  }
+  void TearDown() override {
+    LpHandleTableClear();
+    SgmPickCurve::TearDown();
+  }
+  static int runA(const std::string& label, const std::string& list, int k, intptr_t* word) {
+    const int q = 1, r = 1, s = 0;
+    return PICK_STRING_TO_GEOMETRY_A(label.data(), static_cast<int>(label.size()), list.data(),
+                                     static_cast<int>(list.size()), &k, &q, &r, &s, word);
+  }
+  // The text of a fresh string value after entry A filled it.
+  static std::string runForText(const std::string& label, const std::string& list, int k, int* result) {
+    SmValue text;
+    SmSymbInit(&text);
+    text.dataType = SM_TYPE_STRING;
+    text.flags = SM_FLAG_VIRTUAL_STRING;
+    SmVirtStrAllocate(&text, 1);
+    intptr_t word = reinterpret_cast<intptr_t>(&text);
+    *result = runA(label, list, k, &word);
+    int maxLen = 0, elements = 0;
+    char* p = nullptr;
+    SmSymbGetStrPtr(&text, 0, &maxLen, &elements, &p);
+    std::string out = p ? p : "";
+    SmVirtStrFree(&text, 1);
+    return out;
+  }
+  static void storeWave() {
+    for (size_t i = 0; i < kWave.size(); ++i)
+      ASSERT_GT(geomtest::makePoint(kWave[i][0], kWave[i][1], kWave[i][2], static_cast<int32_t>(i + 1)), 0);
+  }
+};
+
+TEST_F(SgmPickCurveListed, PointsReadFromTheDatabaseAndLabelFromTheLabelList) {
+  // Stored points 1 to 5 in a scrambled order of labels: the curve follows
+  // the order the list names them in, not the order they were stored in.
+  const int order[] = {3, 1, 5, 2, 4};
+  for (int label : order) {
+    const auto& p = kWave[static_cast<size_t>(label - 1)];
+    ASSERT_GT(geomtest::makePoint(p[0], p[1], p[2], label), 0);
+  }
+  int result = -9;
+  EXPECT_EQ(runForText("25", "Point 1:5", 4, &result), "CURVE 25");
+  ASSERT_EQ(result, 0);
+  const auto c = curve(25);
+  ASSERT_FALSE(c.empty());
+  // The interpolating cubic starts at point 1, ends at point 5 and passes
+  // through the three between.
+  const auto a = at(c, 0), b = at(c, 1);
+  for (int d = 0; d < 3; ++d) {
+    EXPECT_NEAR(a[static_cast<size_t>(d)], kWave[0][static_cast<size_t>(d)], 1e-5);
+    EXPECT_NEAR(b[static_cast<size_t>(d)], kWave[4][static_cast<size_t>(d)], 1e-5);
+  }
+  for (const auto& p : kWave) EXPECT_LT(nearest(c, p), 2e-3);
+  EXPECT_FALSE(refused());
+
+  // The same points named one by one and backwards, without a label: the
+  // next free label, the curve reversed.
+  EXPECT_EQ(runForText("#", "Point 5 4 3 2 1", 4, &result), "CURVE 26");
+  ASSERT_EQ(result, 0);
+  const auto back = curve(26);
+  ASSERT_FALSE(back.empty());
+  EXPECT_NEAR(at(back, 0)[0], 4, 1e-5);
+  EXPECT_NEAR(at(back, 1)[0], 0, 1e-5);
+}
+
+TEST_F(SgmPickCurveListed, OtherClassesArePassedOver) {
+  storeWave();
+  ASSERT_GT(geomtest::makeCurve(4), 0);
+  // The curve is not a point: it is not counted, it is reported once as not
+  // a point (message 1000054) and the new curve goes through the four points.
+  int result = -9;
+  EXPECT_EQ(runForText("7", "Point 1 2 Curve 4 Point 3 4", 3, &result), "CURVE 7");
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(std::count(gPosted.begin(), gPosted.end(), 1000054), 1);
+  const auto c = curve(7);
+  ASSERT_FALSE(c.empty());
+  for (size_t i = 0; i < 4; ++i) EXPECT_LT(nearest(c, kWave[i]), 2e-3);
+  EXPECT_NEAR(at(c, 1)[0], kWave[3][0], 1e-5);
+}
+
+TEST_F(SgmPickCurveListed, UnreadablePointsAndLabelsAreRefused) {
+  storeWave();
+  struct Case {
+    const char* label;
+    const char* list;
+    int result, message;
+  } cases[] = {
+      // Point 9 is not stored: the list cannot be evaluated, and the count
+      // reports the database's status (message 16000102).
+      {"#", "Point 1:4 9", 0, 16000102},
+      {"Curve 25", "Point 1:5", -1, SGM_MSG_PICK_CURVE_FAILED},  // an entity, not a label value
+      {"abc", "Point 1:5", -1, SGM_MSG_PICK_CURVE_FAILED},       // a word, not a number
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " / " + c.list);
+    gPosted.clear();
+    intptr_t word = 0;
+    EXPECT_EQ(runA(c.label, c.list, 4, &word), c.result);
+    EXPECT_NE(std::find(gPosted.begin(), gPosted.end(), c.message), gPosted.end());
+  }
+  for (int label : {1, 6, 25}) {
+    int id = 0;
+    EXPECT_NE(DbGetCurveIdFromLabel(label, &id), 0) << "nothing created: " << label;
+  }
 }
 
 TEST(SgmPickCurveWork, BlockSizeByEntityCount) {
