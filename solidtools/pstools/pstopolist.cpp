@@ -40,7 +40,7 @@ constexpr int kListExhausted = 14000015;
 constexpr int kNotOfClass = 14000010;
 constexpr int kNoAttribute = 14000013;
 constexpr int kPointClass = 516;
-constexpr int kAttrId = 1, kAttrLabel = 2, kAttrGeometry = 3, kAttrValue = 29, kAttrEvaluatedPoint = 30;
+constexpr int kAttrId = 1, kAttrLabel = 2, kAttrGeometry = 3, kAttrValue = 29;
 constexpr int kTypeInt = 1, kTypeReal = 5;
 
 void* zeroBlock(int bytes, int* status) {
@@ -107,13 +107,6 @@ int asmLpPointAttribute(const int* handle, int code, float point[3]) {
   if (length != bytes) return kNoAttribute;
   std::copy(xyz, xyz + 3, point);
   return 0;
-}
-
-// The coordinates of a point sublist: its GeometryDefinition (all a node
-// evaluated as a point carries), else its EvaluatedPoint.
-int asmLpPointCoordinates(const int* handle, float point[3]) {
-  const int st = asmLpPointAttribute(handle, kAttrGeometry, point);
-  return st == kNoAttribute ? asmLpPointAttribute(handle, kAttrEvaluatedPoint, point) : st;
 }
 
 // The number that names the current sublist's entity: its Id, else its
@@ -328,7 +321,7 @@ void ASM_U_LP_GET_POINTS(const char* caller, int callerLength, const char* pick,
     int type = 0;
     const int st = LP_SUBLIST_TYPE(handle, &mask, &type);
     if (st == 0) {
-      const int got = asmLpPointCoordinates(handle, point);
+      const int got = asmLpPointAttribute(handle, kAttrGeometry, point);
       if (got == 0) return;
       int number = 0;
       if (got == kNoAttribute && asmLpSublistNumber(handle, &number)) {

@@ -44,14 +44,13 @@ void ASM_U_LP_GET_ENTITY_LABEL(const int* handle, const char* caller, int caller
                                int* label, int* status);
 // The coordinates of the next point or node sublist of the list evaluated
 // for geometry definitions (mode 6): its GeometryDefinition (attribute 3,
-// three reals; a node becomes a point that carries only this), else its
-// EvaluatedPoint (attribute 30). Sublists of other classes are reported
-// (message 1000054, "Point") and passed over. The first call evaluates the
-// pick string into the handle. A point sublist without coordinates (status
-// 14000013) but with an Id or Label is reported with message 1000001 and
-// that number and gives status -1; another failure of the read, such as the
-// status of a point that could not be read, is reported and returned. The
-// end of the list sets done with status 0.
+// three reals; a node becomes a point that carries it). Sublists of other
+// classes are reported (message 1000054, "Point") and passed over. The
+// first call evaluates the pick string into the handle. A point sublist
+// without coordinates (status 14000013) but with an Id or Label is reported
+// with message 1000001 and that number and gives status -1; another failure
+// of the read is reported and returned. The end of the list sets done with
+// status 0.
 void ASM_U_LP_GET_POINTS(const char* caller, int callerLength, const char* pick, int pickLength, int* first,
                          const int* show, int* done, int* handle, float point[3], int* status);
 // After one created entity: the list moves on unless done is set or the

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "db/fem/group/dbgroup.h"
+#include "db/fem/node/dbnode.h"
 #include "db/geometry/geomlabel.h"
 #include "geom/build/buildhooks.h"
 #include "geom/eval/sgmcurve.h"
@@ -316,9 +318,16 @@ class SgmPickCurveListed : public SgmPickCurve {
     SmVirtStrFree(&text, 1);
     return out;
   }
+  // A point stored by the modeller tools' point writer under the label.
+  static void store(const std::array<float, 3>& p, int label) {
+    int id = label, accept = 0, refuse = 0, dup = 0, refuseDup = 0, kind = 0, status = -1;
+    RecordKey key{0, 0};
+    AsmDbWriteGrid(p.data(), 1e-4f, 0, &id, &accept, &refuse, &dup, &refuseDup, 52054, &kind, &key, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(id, label);
+  }
   static void storeWave() {
-    for (size_t i = 0; i < kWave.size(); ++i)
-      ASSERT_GT(geomtest::makePoint(kWave[i][0], kWave[i][1], kWave[i][2], static_cast<int32_t>(i + 1)), 0);
+    for (size_t i = 0; i < kWave.size(); ++i) store(kWave[i], static_cast<int>(i + 1));
   }
 };
 
@@ -326,10 +335,7 @@ TEST_F(SgmPickCurveListed, PointsReadFromTheDatabaseAndLabelFromTheLabelList) {
   // Stored points 1 to 5 in a scrambled order of labels: the curve follows
   // the order the list names them in, not the order they were stored in.
   const int order[] = {3, 1, 5, 2, 4};
-  for (int label : order) {
-    const auto& p = kWave[static_cast<size_t>(label - 1)];
-    ASSERT_GT(geomtest::makePoint(p[0], p[1], p[2], label), 0);
-  }
+  for (int label : order) store(kWave[static_cast<size_t>(label - 1)], label);
   int result = -9;
   EXPECT_EQ(runForText("25", "Point 1:5", 4, &result), "CURVE 25");
   ASSERT_EQ(result, 0);
@@ -353,6 +359,27 @@ TEST_F(SgmPickCurveListed, PointsReadFromTheDatabaseAndLabelFromTheLabelList) {
   ASSERT_FALSE(back.empty());
   EXPECT_NEAR(at(back, 0)[0], 4, 1e-5);
   EXPECT_NEAR(at(back, 1)[0], 0, 1e-5);
+}
+
+TEST_F(SgmPickCurveListed, NodesServeAsPoints) {
+  // Nodes 1 to 5 at the wave's points: evaluated for their geometry they
+  // become points, and the curve goes through them.
+  std::vector<float> xyz;
+  for (const auto& p : kWave) xyz.insert(xyz.end(), p.begin(), p.end());
+  std::vector<int> frames(kWave.size(), 0), ids(kWave.size(), 0);
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i + 1);
+  int duplicate = 0;
+  ASSERT_EQ(DbCreateGroupByName("mesh"), 0);
+  ASSERT_EQ(DbFCreateNodes(static_cast<int>(kWave.size()), frames.data(), frames.data(), xyz.data(), 1, ids.data(),
+                           &duplicate),
+            0);
+  int result = -9;
+  EXPECT_EQ(runForText("3", "Node 1:5", 4, &result), "CURVE 3");
+  ASSERT_EQ(result, 0);
+  const auto c = curve(3);
+  ASSERT_FALSE(c.empty());
+  for (const auto& p : kWave) EXPECT_LT(nearest(c, p), 2e-3);
+  EXPECT_NEAR(at(c, 1)[0], kWave[4][0], 1e-5);
 }
 
 TEST_F(SgmPickCurveListed, OtherClassesArePassedOver) {

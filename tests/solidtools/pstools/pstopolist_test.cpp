@@ -131,10 +131,10 @@ TEST(AsmBlocks, ZeroFilledBlocks) {
 }
 
 // A scripted evaluated list in the list processor's attribute codes: each
-// sublist a class bit, its coordinates under the attribute `at` (3
-// GeometryDefinition, 30 EvaluatedPoint; 0 none, then only an Id, attribute
-// 1), and a Value (attribute 29). Values are read by their size in bytes;
-// a missing attribute answers 14000013.
+// sublist a class bit, its coordinates under the attribute `at` (3,
+// GeometryDefinition; 0 none, then only an Id, attribute 1), and a Value
+// (attribute 29). Values are read by their size in bytes; a missing
+// attribute answers 14000013.
 struct Sublist {
   int cls;
   int at;
@@ -201,9 +201,8 @@ class AsmPickList : public ::testing::Test {
 };
 
 TEST_F(AsmPickList, PointsPassOverOtherClassesOnce) {
-  // A curve, a point, a node evaluated as a point, a point named by its id
-  // only, then the end.
-  gList = {{2, 0, {}, 0}, {516, 30, {1, 2, 3}, 0}, {516, 3, {4, 5, 6}, 0}, {516, 0, {}, 0}};
+  // A curve, a point, a point named by its id only, then the end.
+  gList = {{2, 0, {}, 0}, {516, 3, {1, 2, 3}, 0}, {516, 0, {}, 0}};
   int first = 1, done = 0, handle = 0, status = -9;
   const int show = 0;
   float p[3] = {0, 0, 0};
@@ -219,22 +218,16 @@ TEST_F(AsmPickList, PointsPassOverOtherClassesOnce) {
   for (std::size_t at = out.find("is not a point"); at != std::string::npos; at = out.find("is not a point", at + 1))
     ++reports;
   EXPECT_EQ(reports, 1u) << out;
-  // After the creation the list moves on: the node's coordinates.
+  // After the creation the list moves on: the next point is named by its id.
   status = 0;
   ASM_U_LP_END_GEOMETRY_CREATION(&status, &handle, "CALLER", 6, &show, &done);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(done, 0);
-  ASM_U_LP_GET_POINTS("CALLER", 6, "point 1", 7, &first, &show, &done, &handle, p, &status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{4, 5, 6}));
-  // Then a point named by its id only.
-  ASM_U_LP_END_GEOMETRY_CREATION(&status, &handle, "CALLER", 6, &show, &done);
-  EXPECT_EQ(status, 0);
   testing::internal::CaptureStdout();
   ASM_U_LP_GET_POINTS("CALLER", 6, "point 1", 7, &first, &show, &done, &handle, p, &status);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, -1);
-  EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{4, 5, 6})) << "the point is left as it was";
+  EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{1, 2, 3})) << "the point is left as it was";
   // The end of the list sets done.
   status = 1000040;
   ASM_U_LP_END_GEOMETRY_CREATION(&status, &handle, "CALLER", 6, &show, &done);
