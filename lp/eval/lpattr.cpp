@@ -370,8 +370,15 @@ int LpSublistAttributeGet(LpEvalStore* store, int code, int type, int size, void
     if (native && native->next && native->next->kind == LP_NODE_PAIR)
       return LpAttrNativeDefinition(size, buffer, length).run(native->next);
   }
-  // An Error item may hold the status of the attribute that could not be had.
-  if (const LpNode* error = lpAttrFindItem(sublist, "Error")) {
+  // An Error item may hold the status of the attribute that could not be
+  // had; the evaluators append one Error item per attribute.
+  for (const LpNode* p = sublist->next; p && p->kind == LP_NODE_PAIR; p = p->next) {
+    const auto* error = static_cast<const LpNode*>(p->value);
+    if (!error || error->kind != LP_NODE_PAIR) continue;
+    const auto* head = static_cast<const LpNode*>(error->value);
+    if (!head || head->kind != LP_NODE_ATOM || head->type != LP_ATOM_STRING ||
+        std::strcmp(static_cast<const char*>(head->value), "Error") != 0)
+      continue;
     if (const LpNode* inner = lpAttrFindItem(error, keyword)) {
       if (inner->next && inner->next->kind == LP_NODE_PAIR) {
         int status = 0, n = 0;

@@ -240,4 +240,24 @@ TEST_F(LpEvalGeoEntities, GeometryDefinitionComesFromTheNativeForm) {
   EXPECT_EQ(read("(Surface (Id " + std::to_string(face1) + "))", 192, &v), LP_STS_GEODEF_BAD_FORM);
 }
 
+// A sublist whose entity could not be read answers a read of either
+// attribute with the status its own Error item holds.
+TEST_F(LpEvalGeoEntities, ErrorItemsAnswerForTheirAttributes) {
+  int status = 0;
+  LpNode* s = evaluate("GeometryDefinition", "(Point)", &status);
+  ASSERT_NE(s, nullptr);
+  LpNode *nil = nullptr, *pair = nullptr;
+  ASSERT_EQ(LpNewNilAtom(&nil), 0);
+  ASSERT_EQ(LpCons(s, nil, &pair), 0);
+  store_->current = pair;
+  for (int code : {3, 26}) {
+    float xyz[3] = {};
+    int length = -1;
+    EXPECT_EQ(LpSublistAttributeGet(store_, code, LP_VALUE_REAL_ARRAY, sizeof xyz, xyz, &length), 14000020) << code;
+  }
+  float xyz[3] = {};
+  int length = -1;
+  EXPECT_EQ(LpSublistAttributeGet(store_, 30, LP_VALUE_REAL_ARRAY, sizeof xyz, xyz, &length), LP_STS_ATTR_NOT_FOUND);
+}
+
 }  // namespace
