@@ -257,6 +257,8 @@ class LpAttrNativeDefinition {
 
   int convert(const int32_t* w, int count) {
     const int form = w[0];
+    // A native form shorter than its own length word is refused unread.
+    if (count < 6 || w[1] > count) return LP_STS_GEODEF_BAD_FORM;
     if (form == 10 || form == 20 || form == 30) return put(w + 3, 4 * (count - 3));
     Kind kind;
     bool cubic = false;
@@ -271,7 +273,7 @@ class LpAttrNativeDefinition {
     float t = 0.0f;
     if (int st = tolerance(&t)) return st;
     if (cubic && unitRanges(w, count, kind, t)) {
-      const int header = count > 5 ? w[5] : 0;
+      const int header = w[5];
       if (header < 1 || header > count) return LP_STS_GEODEF_BAD_FORM;
       return put(w + header - 1, 4 * (count - header + 1));
     }

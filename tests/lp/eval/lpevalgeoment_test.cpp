@@ -238,6 +238,8 @@ TEST_F(LpEvalGeoEntities, GeometryDefinitionComesFromTheNativeForm) {
   EXPECT_EQ(got, data);
 
   EXPECT_EQ(read("(Surface (Id " + std::to_string(face1) + "))", 192, &v), LP_STS_GEODEF_BAD_FORM);
+  // A native form shorter than its length word says is not read.
+  EXPECT_EQ(read("(Curve (Label 9) (GeometryInNativeForm 106 40 52054 0 0 22))", 48, &v), LP_STS_GEODEF_BAD_FORM);
 }
 
 // A sublist whose entity could not be read answers a read of either
