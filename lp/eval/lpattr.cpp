@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/pref/dbpref.h"
 #include "lp/decoder/lpkeywords.h"
 #include "lp/eval/lpstore.h"
+#include "sgm/toolkit/sgmbicubic.h"
+#include "sgm/toolkit/sgmcurveforms.h"
 #include "sm/misc/smexpand.h"
+#include "utilities/memory/mem.h"
 
 namespace {
 
@@ -195,6 +199,112 @@ const LpNode* lpAttrFindItem(const LpNode* sublist, const char* keyword) {
   return nullptr;
 }
 
+constexpr int lpAttrGeometryDefinition = 3;
+constexpr int lpAttrNativeForm = 26;
+constexpr int lpAttrModelTolerancePref = 303;
+
+// The geometry definition that a native form gives: the words after the
+// header of points, planes and vectors; one cubic, bicubic or tricubic
+// segment of curves, surfaces and solids, taken as they are when they are
+// already a parametric cubic over the unit range without placement.
+class LpAttrNativeDefinition {
+ public:
+  LpAttrNativeDefinition(int size, void* buffer, int* length) : size_(size), buffer_(buffer), length_(length) {}
+
+  int run(const LpNode* values) {
+    const auto* atom = static_cast<const LpNode*>(values->value);
+    int bytes = 0;
+    if (atom && atom->kind == LP_NODE_ATOM && atom->type == LP_ATOM_ARRAY)
+      bytes = static_cast<const LpArrayValue*>(atom->value)->bytes;
+    else
+      bytes = 4 * LpListLength(values);
+    if (bytes < 4) return LP_STS_GEODEF_BAD_FORM;
+    auto* words = static_cast<int32_t*>(MEM_ALLOC(MEM_APPL_LP, static_cast<unsigned>(bytes)));
+    if (!words) return LP_STS_NO_MEMORY;
+    int got = 0;
+    int st = lpAttrCoerce(atom, values, LP_VALUE_INT_ARRAY, bytes, words, &got);
+    if (st == 0) st = got < 4 ? LP_STS_GEODEF_BAD_FORM : convert(words, got / 4);
+    MEM_FREE(MEM_APPL_LP, words);
+    return st;
+  }
+
+ private:
+  enum Kind { kCurve = 1, kSurface = 2, kSolid = 3 };
+
+  int put(const void* data, int bytes) {
+    if (bytes < 0 || bytes > size_) return LP_STS_GEODEF_TOO_SMALL;
+    std::memcpy(buffer_, data, static_cast<size_t>(bytes));
+    *length_ = bytes;
+    return 0;
+  }
+
+  static int tolerance(float* value) {
+    return DbFGetPref(lpAttrModelTolerancePref, DB_PREF_REAL, nullptr, nullptr, value, nullptr);
+  }
+
+  // A cubic form over the unit range in every parameter, without placement
+  // or reversal (so at the scale 1 of the absent placement).
+  static bool unitRanges(const int32_t* w, int count, Kind kind, float t) {
+    const int header = 6 + 12 + 2 * kind;
+    if (count < header || w[3] != 0 || w[4] != 0) return false;
+    for (int r = 0; r < kind; ++r) {
+      float range[2];
+      std::memcpy(range, w + 18 + 2 * r, sizeof range);
+      if (!(std::fabs(range[0]) <= t && std::fabs(range[1] - 1.0f) <= t)) return false;
+    }
+    return true;
+  }
+
+  int convert(const int32_t* w, int count) {
+    const int form = w[0];
+    // A native form shorter than its own length word is refused unread.
+    if (count < 6 || w[1] > count) return LP_STS_GEODEF_BAD_FORM;
+    if (form == 10 || form == 20 || form == 30) return put(w + 3, 4 * (count - 3));
+    Kind kind;
+    bool cubic = false;
+    if (form >= 101 && form <= 120)
+      kind = kCurve, cubic = form == 111;
+    else if ((form >= 1001 && form <= 1037) || (form >= 1042 && form <= 1050))
+      kind = kSurface, cubic = form == 1009;
+    else if ((form >= 2002 && form <= 2013) || (form >= 2015 && form <= 2020) || form == 2001)
+      kind = kSolid, cubic = form == 2001;
+    else
+      return LP_STS_GEODEF_BAD_FORM;
+    float t = 0.0f;
+    if (int st = tolerance(&t)) return st;
+    if (cubic && unitRanges(w, count, kind, t)) {
+      const int header = w[5];
+      if (header < 1 || header > count) return LP_STS_GEODEF_BAD_FORM;
+      return put(w + header - 1, 4 * (count - header + 1));
+    }
+    float out[192];
+    float deviation = 0.0f;
+    int st = 0, reals = 0;
+    switch (kind) {
+      case kCurve:
+        st = CurveToCubicForm(w, out, &deviation);
+        reals = 12;
+        break;
+      case kSurface:
+        SURFACE_TO_BICUBIC_FORM(w, out, &deviation, &st);
+        reals = 48;
+        break;
+      case kSolid:
+        SOLID_TO_TRICUBIC_FORM(w, out, &deviation, &st);
+        reals = 192;
+        break;
+    }
+    if (st != 0) return kind == kCurve ? LP_STS_GEODEF_CURVE_FAILED : LP_STS_GEODEF_SURFACE_FAILED;
+    if (int copied = put(out, 4 * reals)) return copied;
+    if (!(deviation > 10.0f * t)) return 0;
+    return kind == kCurve ? LP_STS_GEODEF_CURVE_DEVIATION : LP_STS_GEODEF_SURFACE_DEVIATION;
+  }
+
+  int size_;
+  void* buffer_;
+  int* length_;
+};
+
 }  // namespace
 
 int LpCopyReals(const LpNode* node, int capacity, float* buffer, int* count) {
@@ -255,8 +365,22 @@ int LpSublistAttributeGet(LpEvalStore* store, int code, int type, int size, void
     }
     return lpAttrCoerce(static_cast<const LpNode*>(values->value), values, type, size, buffer, length);
   }
-  // An Error item may hold the status of the attribute that could not be had.
-  if (const LpNode* error = lpAttrFindItem(sublist, "Error")) {
+  // A geometry definition not given as such comes from the native form.
+  if (code == lpAttrGeometryDefinition) {
+    const LpNode* native =
+        lpAttrFindItem(sublist, LpKeywordText(lpAttrKeywordCode(lpAttrNativeForm), LP_ROW_ATTRIBUTE));
+    if (native && native->next && native->next->kind == LP_NODE_PAIR)
+      return LpAttrNativeDefinition(size, buffer, length).run(native->next);
+  }
+  // An Error item may hold the status of the attribute that could not be
+  // had; the evaluators append one Error item per attribute.
+  for (const LpNode* p = sublist->next; p && p->kind == LP_NODE_PAIR; p = p->next) {
+    const auto* error = static_cast<const LpNode*>(p->value);
+    if (!error || error->kind != LP_NODE_PAIR) continue;
+    const auto* head = static_cast<const LpNode*>(error->value);
+    if (!head || head->kind != LP_NODE_ATOM || head->type != LP_ATOM_STRING ||
+        std::strcmp(static_cast<const char*>(head->value), "Error") != 0)
+      continue;
     if (const LpNode* inner = lpAttrFindItem(error, keyword)) {
       if (inner->next && inner->next->kind == LP_NODE_PAIR) {
         int status = 0, n = 0;

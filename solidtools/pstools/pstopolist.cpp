@@ -1,5 +1,6 @@
 #include "solidtools/pstools/pstopolist.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -34,11 +35,12 @@ constexpr int kPointWords = 6;
 constexpr int kReplaceByte = 8;
 constexpr int kNoActiveGroup = 13000008, kNoViewport = 13000014;
 
+// The list processor's statuses, attribute codes and value types.
 constexpr int kListExhausted = 14000015;
 constexpr int kNotOfClass = 14000010;
-constexpr int kNoAttribute = 13000030;
+constexpr int kNoAttribute = 14000013;
 constexpr int kPointClass = 516;
-constexpr int kAttrLabel = 29, kAttrPoint = 12, kAttrId = 4;
+constexpr int kAttrId = 1, kAttrLabel = 2, kAttrGeometry = 3, kAttrValue = 29;
 constexpr int kTypeInt = 1, kTypeReal = 5;
 
 void* zeroBlock(int bytes, int* status) {
@@ -93,6 +95,29 @@ void reportList(const int* show, const char* caller, int callerLength, const cha
 void message(int code, int type, const int* ints, const char* text, int width) {
   const int appl = 1000000;
   (void)MSG_TO_FORM(&code, &type, &appl, ints, nullptr, text, width);
+}
+
+// Three reals of an attribute of the current sublist; a value of fewer
+// reals counts as missing.
+int asmLpPointAttribute(const int* handle, int code, float point[3]) {
+  const int real = kTypeReal, bytes = 3 * static_cast<int>(sizeof(float));
+  float xyz[3] = {0, 0, 0};
+  int length = 0;
+  if (int st = LP_SUBLIST_ATTRIBUTE_GET(handle, &code, &real, &bytes, xyz, &length)) return st;
+  if (length != bytes) return kNoAttribute;
+  std::copy(xyz, xyz + 3, point);
+  return 0;
+}
+
+// The number that names the current sublist's entity: its Id, else its
+// Label. 0 when it has neither.
+int asmLpSublistNumber(const int* handle, int* number) {
+  const int integer = kTypeInt, bytes = static_cast<int>(sizeof(int));
+  for (const int code : {kAttrId, kAttrLabel}) {
+    int length = 0;
+    if (LP_SUBLIST_ATTRIBUTE_GET(handle, &code, &integer, &bytes, number, &length) == 0 && length == bytes) return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -261,7 +286,7 @@ void ASM_U_LP_GET_ENTITY_LABEL(const int* handle, const char* caller, int caller
     *label = 0;
     return;
   }
-  const int code = kAttrLabel, type = kTypeInt, size = 4;
+  const int code = kAttrValue, type = kTypeInt, size = 4;
   int length = 0;
   if (int st = LP_SUBLIST_ATTRIBUTE_GET(handle, &code, &type, &size, label, &length)) {
     reportList(show, caller, callerLength, "LP_SUBLIST_ATTRIBUTE_GET", st);
@@ -296,18 +321,13 @@ void ASM_U_LP_GET_POINTS(const char* caller, int callerLength, const char* pick,
     int type = 0;
     const int st = LP_SUBLIST_TYPE(handle, &mask, &type);
     if (st == 0) {
-      const int code = kAttrPoint, real = kTypeReal, three = 3;
-      int length = 0;
-      const int got = LP_SUBLIST_ATTRIBUTE_GET(handle, &code, &real, &three, point, &length);
+      const int got = asmLpPointAttribute(handle, kAttrGeometry, point);
       if (got == 0) return;
-      if (got == kNoAttribute) {
-        const int idCode = kAttrId, integer = kTypeInt, two = 2;
-        int ids[2] = {0, 0};
-        if (LP_SUBLIST_ATTRIBUTE_GET(handle, &idCode, &integer, &two, ids, &length) == 0) {
-          message(1000001, 4, ids, nullptr, 0);
-          *status = -1;
-          return;
-        }
+      int number = 0;
+      if (got == kNoAttribute && asmLpSublistNumber(handle, &number)) {
+        message(1000001, 4, &number, nullptr, 0);
+        *status = -1;
+        return;
       }
       reportList(show, caller, callerLength, "LP_SUBLIST_ATTRIBUTE_GET", got);
       *status = got;

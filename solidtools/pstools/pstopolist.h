@@ -35,16 +35,22 @@ void AsmDbWriteGrid(const float xyz[3], float tolerance, int replace, int* id, i
                     int* duplicateAll, int* refuseDuplicateAll, int word2, int* kind, RecordKey* key, int* status);
 
 // Pick-list readers (every argument by reference, the caller's name with
-// its length). The label of the current sublist (attribute 29; a negative
-// one reported with message 1000232 and taken as 0), then the list moves
-// on; the end of the list sets done. With done set the label is 0.
+// its length), in the list processor's attribute codes. The label of the
+// current sublist, its Value (attribute 29: the list evaluated as tokens, so
+// that the text 25 gives 25; a negative one reported with message 1000232
+// and taken as 0), then the list moves on; the end of the list sets done.
+// With done set the label is 0.
 void ASM_U_LP_GET_ENTITY_LABEL(const int* handle, const char* caller, int callerLength, int* done, const int* show,
                                int* label, int* status);
-// The coordinates of the next point sublist (attribute 12); sublists of
-// other classes are reported (message 1000054, "Point") and passed over.
-// The first call evaluates the pick string into the handle. A point known
-// only by its id (attribute 4) is reported with message 1000001 and gives
-// status -1. The end of the list sets done with status 0.
+// The coordinates of the next point or node sublist of the list evaluated
+// for geometry definitions (mode 6): its GeometryDefinition (attribute 3,
+// three reals; a node becomes a point that carries it). Sublists of other
+// classes are reported (message 1000054, "Point") and passed over. The
+// first call evaluates the pick string into the handle. A point sublist
+// without coordinates (status 14000013) but with an Id or Label is reported
+// with message 1000001 and that number and gives status -1; another failure
+// of the read is reported and returned. The end of the list sets done with
+// status 0.
 void ASM_U_LP_GET_POINTS(const char* caller, int callerLength, const char* pick, int pickLength, int* first,
                          const int* show, int* done, int* handle, float point[3], int* status);
 // After one created entity: the list moves on unless done is set or the

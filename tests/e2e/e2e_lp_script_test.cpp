@@ -55,4 +55,30 @@ TEST_F(E2ELpScript, PickedModelEntitiesAreCountedListedAndWalked) {
   LpHandleTableClear();
   DbCloseDatabase();
 }
+
+// Nodes evaluated for their geometry from a script become points that carry
+// their coordinates as the geometry definition, three reals, as the deck
+// placed them: node 4 of the plate at (0.1, 0.1, 0).
+TEST_F(E2ELpScript, NodesEvaluatedForGeometryGiveTheirCoordinates) {
+  const PlateDeck plate{1, 1};
+  std::string why;
+  const std::string db = e2eReadPlateIntoNewDatabase(plate, "e2e_lpscript_geo", "lpg", &why);
+  ASSERT_FALSE(db.empty()) << why;
+  ASSERT_EQ(open(db), 0);
+
+  SmInit();
+  if (!SmBltFind("lp_eval")) LpBltRegisterAll();
+  const char* const globals[] = {"h", "t", "n", "xyz"};
+  const std::string written = e2eLpRun(
+      "INTEGER h, t, n\nREAL xyz(3)\n"
+      "write(lp_eval(\"Node 4\", 6, h), lp_sublist_type(h, 516, t), t)\n"
+      "write(lp_sublist_attribute_get_floata(h, 3, 12, xyz, n), n)\n"
+      "write(nint(xyz(1) * 1000), nint(xyz(2) * 1000), nint(xyz(3) * 1000), lp_eval_cleanup(h))\n");
+  EXPECT_EQ(written, "0 0 4 0 12 100 100 0 0") << written;
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  smtest::Clean({});
+  for (const char* g : globals) SmSymbDeleteGlobal(g);
+  LpHandleTableClear();
+  DbCloseDatabase();
+}
 #endif

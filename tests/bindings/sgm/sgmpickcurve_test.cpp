@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "db/fem/group/dbgroup.h"
+#include "db/fem/node/dbnode.h"
 #include "db/geometry/geomlabel.h"
 #include "geom/build/buildhooks.h"
 #include "geom/eval/sgmcurve.h"
 #include "lp/eval/lphandle.h"
 #include "sgm/sgmdbread.h"
 #include "sm/interface/smvalue.h"
+#include "solidtools/pstools/pstopolist.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/message/message.h"
 #include "utilities/sys/applist.h"
@@ -276,6 +279,148 @@ TEST_F(SgmPickCurve, MoreThanAThousandPointsAreRefused) {
   EXPECT_EQ(run(false, "#", "Point 1:1000", 4, 1, 1, 0, &word), 0);
   EXPECT_FALSE(refused());
   EXPECT_FALSE(curve(labelOf(word)).empty());
+}
+
+// The whole path over the list processor: the points list evaluated for
+// geometry definitions and read point by point by the modeller tools'
+// readers, the label list evaluated as a token.
+class SgmPickCurveListed : public SgmPickCurve {
+ protected:
+  void SetUp() override {
+    SgmPickCurve::SetUp();
+    GeomBuildHooks h;
+    h.pickListNextPoint = ASM_U_LP_GET_POINTS;
+    h.pickListEndCreation = ASM_U_LP_END_GEOMETRY_CREATION;
+    GeomBuildSetHooks(h);
+  }
+  void TearDown() override {
+    LpHandleTableClear();
+    SgmPickCurve::TearDown();
+  }
+  static int runA(const std::string& label, const std::string& list, int k, intptr_t* word) {
+    const int q = 1, r = 1, s = 0;
+    return PICK_STRING_TO_GEOMETRY_A(label.data(), static_cast<int>(label.size()), list.data(),
+                                     static_cast<int>(list.size()), &k, &q, &r, &s, word);
+  }
+  // The text of a fresh string value after entry A filled it.
+  static std::string runForText(const std::string& label, const std::string& list, int k, int* result) {
+    SmValue text;
+    SmSymbInit(&text);
+    text.dataType = SM_TYPE_STRING;
+    text.flags = SM_FLAG_VIRTUAL_STRING;
+    SmVirtStrAllocate(&text, 1);
+    intptr_t word = reinterpret_cast<intptr_t>(&text);
+    *result = runA(label, list, k, &word);
+    int maxLen = 0, elements = 0;
+    char* p = nullptr;
+    SmSymbGetStrPtr(&text, 0, &maxLen, &elements, &p);
+    std::string out = p ? p : "";
+    SmVirtStrFree(&text, 1);
+    return out;
+  }
+  // A point stored by the modeller tools' point writer under the label.
+  static void store(const std::array<float, 3>& p, int label) {
+    int id = label, accept = 0, refuse = 0, dup = 0, refuseDup = 0, kind = 0, status = -1;
+    RecordKey key{0, 0};
+    AsmDbWriteGrid(p.data(), 1e-4f, 0, &id, &accept, &refuse, &dup, &refuseDup, 52054, &kind, &key, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(id, label);
+  }
+  static void storeWave() {
+    for (size_t i = 0; i < kWave.size(); ++i) store(kWave[i], static_cast<int>(i + 1));
+  }
+};
+
+TEST_F(SgmPickCurveListed, PointsReadFromTheDatabaseAndLabelFromTheLabelList) {
+  // Stored points 1 to 5 in a scrambled order of labels: the curve follows
+  // the order the list names them in, not the order they were stored in.
+  const int order[] = {3, 1, 5, 2, 4};
+  for (int label : order) store(kWave[static_cast<size_t>(label - 1)], label);
+  int result = -9;
+  EXPECT_EQ(runForText("25", "Point 1:5", 4, &result), "CURVE 25");
+  ASSERT_EQ(result, 0);
+  const auto c = curve(25);
+  ASSERT_FALSE(c.empty());
+  // The interpolating cubic starts at point 1, ends at point 5 and passes
+  // through the three between.
+  const auto a = at(c, 0), b = at(c, 1);
+  for (int d = 0; d < 3; ++d) {
+    EXPECT_NEAR(a[static_cast<size_t>(d)], kWave[0][static_cast<size_t>(d)], 1e-5);
+    EXPECT_NEAR(b[static_cast<size_t>(d)], kWave[4][static_cast<size_t>(d)], 1e-5);
+  }
+  for (const auto& p : kWave) EXPECT_LT(nearest(c, p), 2e-3);
+  EXPECT_FALSE(refused());
+
+  // The same points named one by one and backwards, without a label: the
+  // next free label, the curve reversed.
+  EXPECT_EQ(runForText("#", "Point 5 4 3 2 1", 4, &result), "CURVE 26");
+  ASSERT_EQ(result, 0);
+  const auto back = curve(26);
+  ASSERT_FALSE(back.empty());
+  EXPECT_NEAR(at(back, 0)[0], 4, 1e-5);
+  EXPECT_NEAR(at(back, 1)[0], 0, 1e-5);
+}
+
+TEST_F(SgmPickCurveListed, NodesServeAsPoints) {
+  // Nodes 1 to 5 at the wave's points: evaluated for their geometry they
+  // become points, and the curve goes through them.
+  std::vector<float> xyz;
+  for (const auto& p : kWave) xyz.insert(xyz.end(), p.begin(), p.end());
+  std::vector<int> frames(kWave.size(), 0), ids(kWave.size(), 0);
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i + 1);
+  int duplicate = 0;
+  ASSERT_EQ(DbCreateGroupByName("mesh"), 0);
+  ASSERT_EQ(DbFCreateNodes(static_cast<int>(kWave.size()), frames.data(), frames.data(), xyz.data(), 1, ids.data(),
+                           &duplicate),
+            0);
+  int result = -9;
+  EXPECT_EQ(runForText("3", "Node 1:5", 4, &result), "CURVE 3");
+  ASSERT_EQ(result, 0);
+  const auto c = curve(3);
+  ASSERT_FALSE(c.empty());
+  for (const auto& p : kWave) EXPECT_LT(nearest(c, p), 2e-3);
+  EXPECT_NEAR(at(c, 1)[0], kWave[4][0], 1e-5);
+}
+
+TEST_F(SgmPickCurveListed, OtherClassesArePassedOver) {
+  storeWave();
+  ASSERT_GT(geomtest::makeCurve(4), 0);
+  // The curve is not a point: it is not counted, it is reported once as not
+  // a point (message 1000054) and the new curve goes through the four points.
+  int result = -9;
+  EXPECT_EQ(runForText("7", "Point 1 2 Curve 4 Point 3 4", 3, &result), "CURVE 7");
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(std::count(gPosted.begin(), gPosted.end(), 1000054), 1);
+  const auto c = curve(7);
+  ASSERT_FALSE(c.empty());
+  for (size_t i = 0; i < 4; ++i) EXPECT_LT(nearest(c, kWave[i]), 2e-3);
+  EXPECT_NEAR(at(c, 1)[0], kWave[3][0], 1e-5);
+}
+
+TEST_F(SgmPickCurveListed, UnreadablePointsAndLabelsAreRefused) {
+  storeWave();
+  struct Case {
+    const char* label;
+    const char* list;
+    int result, message;
+  } cases[] = {
+      // Point 9 is not stored: the list cannot be evaluated, and the count
+      // reports the database's status (message 16000102).
+      {"#", "Point 1:4 9", 0, 16000102},
+      {"Curve 25", "Point 1:5", -1, SGM_MSG_PICK_CURVE_FAILED},  // an entity, not a label value
+      {"abc", "Point 1:5", -1, SGM_MSG_PICK_CURVE_FAILED},       // a word, not a number
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " / " + c.list);
+    gPosted.clear();
+    intptr_t word = 0;
+    EXPECT_EQ(runA(c.label, c.list, 4, &word), c.result);
+    EXPECT_NE(std::find(gPosted.begin(), gPosted.end(), c.message), gPosted.end());
+  }
+  for (int label : {1, 6, 25}) {
+    int id = 0;
+    EXPECT_NE(DbGetCurveIdFromLabel(label, &id), 0) << "nothing created: " << label;
+  }
 }
 
 TEST(SgmPickCurveWork, BlockSizeByEntityCount) {

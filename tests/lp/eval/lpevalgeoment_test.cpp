@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/pref/dbpref.h"
 #include "lp/eval/lpevalitems.h"
 #include "lp/eval/lpstore.h"
 #include "geom/eval/sgmcurve.h"
@@ -189,6 +190,76 @@ TEST_F(LpEvalGeoEntities, UnsupportedClassesStopTheVerb) {
   EXPECT_EQ(status, LP_STS_UNKNOWN_CLASS);
   evaluate("Id", "(Grid (Id 1))", &status);
   EXPECT_EQ(status, LP_STS_UNKNOWN_CLASS);
+}
+
+// The geometry definition read from the native form the evaluation
+// attached: a point's coordinates, a line as one cubic (Bezier control
+// values at thirds of the line), a parametric cubic over the unit range as
+// its own data words; too small a buffer and an unknown form are refused.
+TEST_F(LpEvalGeoEntities, GeometryDefinitionComesFromTheNativeForm) {
+  ASSERT_EQ(DbFAddPref(303, DB_PREF_REAL, 0, 0, 0.005f, ""), 0);
+  const auto read = [&](const std::string& sublist, int size, std::vector<float>* out) {
+    int status = -1;
+    LpNode* s = evaluate("GeometryDefinition", sublist, &status);
+    EXPECT_EQ(status, 0) << sublist;
+    LpNode *nil = nullptr, *pair = nullptr;
+    EXPECT_EQ(LpNewNilAtom(&nil), 0);
+    EXPECT_EQ(LpCons(s, nil, &pair), 0);
+    store_->current = pair;
+    out->assign(static_cast<size_t>(size / 4 + 1), -99.0f);
+    int length = -1;
+    const int st = LpSublistAttributeGet(store_, 3, LP_VALUE_REAL_ARRAY, size, out->data(), &length);
+    out->resize(static_cast<size_t>(length / 4));
+    return st;
+  };
+  std::vector<float> v;
+  EXPECT_EQ(read("(Point (Id " + std::to_string(point) + "))", 12, &v), 0);
+  EXPECT_EQ(v, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(read("(Point (Id " + std::to_string(point) + "))", 8, &v), LP_STS_GEODEF_TOO_SMALL);
+
+  ASSERT_EQ(read("(Curve (Id " + std::to_string(line) + "))", 48, &v), 0);
+  ASSERT_EQ(v.size(), 12u);
+  const float end[3] = {2, 4, 6};
+  for (int d = 0; d < 3; ++d)
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(v[static_cast<size_t>(4 * d + i)], end[d] * i / 3.0f, 1e-4) << d << i;
+
+  // Form 111 over [0, 1] without placement: the words after the 22-word
+  // header's first 21, as they are.
+  std::string words = "111 33 52054 0 0 22";
+  for (int w = 6; w < 18; ++w) words += " 0";
+  words += " 0 1065353216 0";
+  std::vector<int> data;
+  for (int w = 21; w < 33; ++w) data.push_back(1000 + w), words += " " + std::to_string(1000 + w);
+  const std::string cubic = "(Curve (Label 9) (GeometryInNativeForm " + words + "))";
+  ASSERT_EQ(read(cubic, 48, &v), 0);
+  ASSERT_EQ(v.size(), 12u);
+  std::vector<int> got(12);
+  std::memcpy(got.data(), v.data(), 48);
+  EXPECT_EQ(got, data);
+
+  EXPECT_EQ(read("(Surface (Id " + std::to_string(face1) + "))", 192, &v), LP_STS_GEODEF_BAD_FORM);
+  // A native form shorter than its length word says is not read.
+  EXPECT_EQ(read("(Curve (Label 9) (GeometryInNativeForm 106 40 52054 0 0 22))", 48, &v), LP_STS_GEODEF_BAD_FORM);
+}
+
+// A sublist whose entity could not be read answers a read of either
+// attribute with the status its own Error item holds.
+TEST_F(LpEvalGeoEntities, ErrorItemsAnswerForTheirAttributes) {
+  int status = 0;
+  LpNode* s = evaluate("GeometryDefinition", "(Point)", &status);
+  ASSERT_NE(s, nullptr);
+  LpNode *nil = nullptr, *pair = nullptr;
+  ASSERT_EQ(LpNewNilAtom(&nil), 0);
+  ASSERT_EQ(LpCons(s, nil, &pair), 0);
+  store_->current = pair;
+  for (int code : {3, 26}) {
+    float xyz[3] = {};
+    int length = -1;
+    EXPECT_EQ(LpSublistAttributeGet(store_, code, LP_VALUE_REAL_ARRAY, sizeof xyz, xyz, &length), 14000020) << code;
+  }
+  float xyz[3] = {};
+  int length = -1;
+  EXPECT_EQ(LpSublistAttributeGet(store_, 30, LP_VALUE_REAL_ARRAY, sizeof xyz, xyz, &length), LP_STS_ATTR_NOT_FOUND);
 }
 
 }  // namespace

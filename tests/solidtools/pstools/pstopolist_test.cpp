@@ -130,11 +130,14 @@ TEST(AsmBlocks, ZeroFilledBlocks) {
   }
 }
 
-// A scripted evaluated list: each sublist a class bit, a point (attribute
-// 12) or an id pair only (attribute 4), and a label (attribute 29).
+// A scripted evaluated list in the list processor's attribute codes: each
+// sublist a class bit, its coordinates under the attribute `at` (3,
+// GeometryDefinition; 0 none, then only an Id, attribute 1), and a Value
+// (attribute 29). Values are read by their size in bytes; a missing
+// attribute answers 14000013.
 struct Sublist {
   int cls;
-  bool hasPoint;
+  int at;
   float xyz[3];
   int label;
 };
@@ -165,22 +168,23 @@ const AppListServices kServices = {
     },
     [](int, int code, int, int size, void* buffer, int* length) {
       const Sublist& s = gList[gAt];
-      if (code == 29) {
+      if (code == 29 && size >= 4) {
         *static_cast<int*>(buffer) = s.label;
-        *length = 1;
+        *length = 4;
         return 0;
       }
-      if (code == 12 && s.hasPoint && size == 3) {
+      if (code == s.at && s.at != 0) {
+        if (size < 12) return 14000062;
         std::memcpy(buffer, s.xyz, sizeof s.xyz);
-        *length = 3;
+        *length = 12;
         return 0;
       }
-      if (code == 4 && !s.hasPoint) {
-        static_cast<int*>(buffer)[0] = 77, static_cast<int*>(buffer)[1] = 0;
-        *length = 2;
+      if (code == 1 && s.at == 0 && size >= 4) {
+        *static_cast<int*>(buffer) = 77;
+        *length = 4;
         return 0;
       }
-      return 13000030;
+      return 14000013;
     },
     nullptr,
     nullptr,
@@ -198,7 +202,7 @@ class AsmPickList : public ::testing::Test {
 
 TEST_F(AsmPickList, PointsPassOverOtherClassesOnce) {
   // A curve, a point, a point named by its id only, then the end.
-  gList = {{2, false, {}, 0}, {516, true, {1, 2, 3}, 0}, {516, false, {}, 0}};
+  gList = {{2, 0, {}, 0}, {516, 3, {1, 2, 3}, 0}, {516, 0, {}, 0}};
   int first = 1, done = 0, handle = 0, status = -9;
   const int show = 0;
   float p[3] = {0, 0, 0};
@@ -223,6 +227,7 @@ TEST_F(AsmPickList, PointsPassOverOtherClassesOnce) {
   ASM_U_LP_GET_POINTS("CALLER", 6, "point 1", 7, &first, &show, &done, &handle, p, &status);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, -1);
+  EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{1, 2, 3})) << "the point is left as it was";
   // The end of the list sets done.
   status = 1000040;
   ASM_U_LP_END_GEOMETRY_CREATION(&status, &handle, "CALLER", 6, &show, &done);
@@ -234,7 +239,7 @@ TEST_F(AsmPickList, PointsPassOverOtherClassesOnce) {
 }
 
 TEST_F(AsmPickList, CreationFailureAndLabels) {
-  gList = {{4, false, {}, 12}, {4, false, {}, -3}};
+  gList = {{4, 0, {}, 12}, {4, 0, {}, -3}};
   int handle = 0, done = 0, status = 0;
   const int show = 0;
   const int option = 6;
