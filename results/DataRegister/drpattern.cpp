@@ -299,6 +299,26 @@ void DrDataPattern::Dump(std::FILE* out, int elemPosition, int nComp, const floa
   }
 }
 
+// ---- grid queries: patterns without a visualisation grid -----------------------------------------
+
+void DrDataPattern::GetGrids(int*, const int**, const float**) {}
+void DrDataPattern::GetFaceGrids(int, int*, const int**, const float**) {}
+void DrDataPattern::GetEdgeGrids(int, int*, const int**, const float**) {}
+void DrDataPattern::GetVertexGrids(int*, const int**, const float**) {}
+int DrDataPattern::GetGridCount() { return 0; }
+int DrDataPattern::GetFaceGridCount(int) { return 0; }
+int DrDataPattern::GetEdgeGridCount(int) { return 0; }
+int DrDataPattern::GetVertexCount() { return 0; }
+void DrDataPattern::GetGridLocation(int, int, float*) {}
+void DrDataPattern::GetPointLocations(int, int, const float*, float*) {}
+const float* DrDataPattern::GetGridValue(int, int, int*, const float*) { return nullptr; }
+const float* DrDataPattern::GetGridValues(int, int*, const float*) { return nullptr; }
+const float* DrDataPattern::GetFaceGridValues(int, int, int*, const float*) { return nullptr; }
+const float* DrDataPattern::GetEdgeGridValues(int, int, int*, const float*) { return nullptr; }
+const float* DrDataPattern::GetVertexValues(int, int*, const float*) { return nullptr; }
+const float* DrDataPattern::GetFaceGridAverage(int, int, const float*) { return nullptr; }
+const float* DrDataPattern::GetElementNodeValues(const float*, int, int) { return nullptr; }
+
 void DrDataPattern::PointLocation(int elemPosition, int pointIndex, float point[3]) const {
   point[0] = point[1] = point[2] = 0.0f;
   const int n = key.nodeCount();
@@ -766,6 +786,14 @@ DrDataPattern* DrPatternFind(int shape, int nodeCount, int dataCount, const int3
   if (it != r.tree.end()) return it->second.get();
   return DrPatternCreate(key);
 }
+
+DrDataPattern* DrPatternLookup(const DrPtnKey& key) {
+  Register& r = patterns();
+  const auto it = r.tree.find(&key);
+  return it != r.tree.end() ? it->second.get() : nullptr;
+}
+
+DrDataPattern* DrPatternRegister(DrDataPattern* pattern) { return registerPattern(pattern); }
 
 DrDataPattern* DrPatternForNodes(const DrPtnKey& key) {
   return DrPatternFind(key.shape(), key.nodeCount(), key.nodeCount(), nodePosIds());
