@@ -111,7 +111,7 @@ class DrDataObject : public DrDataDescriptor {
   // The entity list becomes the given one (taken over).
   void SetEntityList(FEMEntityList* list);
   // The data list refilled from the list; dataEntCount.
-  int ResizeForList(const FEMEntityList* list);
+  virtual int ResizeForList(const FEMEntityList* list);
   void CopyDataTo(DrDataObject* target);
   // Applies one operation record: in place when allowed, else into a new
   // object; null (and the status) on failure, a new object then destroyed.
@@ -269,9 +269,44 @@ class DrElementObject : public DrElDataObject {
   void BuildOffsets() override;
 };
 
+// Values on the visualisation grids of p-elements (locations 4 to 12,
+// PElement:1 to PElement:9): one value set per grid of each element's
+// p-element pattern; the data source or CopyLayoutFrom gives offsets and
+// patterns.
+class DrPElementObject : public DrElDataObject {
+ public:
+  DrPElementObject(int dataType, int location, const DrDataDescriptor* descriptor, const FEMEntityList* entityList,
+                   const FEMEntityList* averageList, const FEMEntityList* dataList, int hasConj, int listDataCount,
+                   int valueCount);
+  DrDataObject* Clone(int copyData) override;
+  void BuildOffsets() override;
+  // The data list refilled from the list; valueCount the grid points of its
+  // elements (resolution: the location's p-element index + 1) x dataNcomp.
+  int ResizeForList(const FEMEntityList* list) override;
+  // The grid, face, edge and vertex gathers of the entity's pattern over
+  // its values (null without values or pattern); *count their rows.
+  const float* GetGridValue(int position, int grid, int* count);
+  const float* GetGridValues(int position, int* count);
+  const float* GetFaceGridValues(int position, int face, int* count);
+  const float* GetEdgeGridValues(int position, int edge, int* count);
+  const float* GetVertexValues(int position, int* count);
+  const float* GetFaceGridAverage(int position, int face);
+  // The same in a history block (block 0 is loaded again afterwards; the
+  // rows stay in the pattern's work buffer).
+  const float* GetBlockGridValue(int position, int grid, int block, int* count);
+  const float* GetBlockGridValues(int position, int block, int* count);
+  // GetGridValue of every block, block after block, while nComp more floats
+  // fit capacity; *blocks the blocks copied.
+  void GatherGridValueBlocks(int position, int grid, int capacity, float* out, int* blocks);
+
+ private:
+  DrDataPattern* patternOf(int position, const float** values);
+};
+
 // An object of the location's class over the given arrays (copied), with
 // their coordinate systems and, for element-based locations, patterns: 0
-// nodal, 1 element, 2 element-nodal, 3 centroidal; null for any other.
+// nodal, 1 element, 2 element-nodal, 3 centroidal, 4 to 12 p-element; null
+// for any other.
 DrDataObject* DrNewDataObject(int location, int dataType, int hasConj, const DrDataDescriptor* descriptor,
                               const FEMEntityList* entityList, const FEMEntityList* averageList,
                               const FEMEntityList* dataList, int valueCount, const float* values,

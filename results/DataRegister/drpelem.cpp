@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "db/fem/elem/dbelem.h"
 #include "fem/shapefn.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drregutil.h"
@@ -694,4 +695,33 @@ DrDataPattern* DrStvPElemPatternGet(int shape, int nodeCount, int, int, const in
   const DrPtnKey key = DrPtnKeyMake(shape & 0xF, nodeCount & 0x7F, 3, resolutions);
   if (DrDataPattern* found = DrPatternLookup(key)) return found;
   return DrPatternRegister(new DrStvPElemPattern(resolutions, key));
+}
+
+namespace {
+
+// 0 capacity, 1 sum.
+int peGridTotal(int elementCount, const int resolutions[3], const int* elementIds, int mode) {
+  if (elementCount <= 0 || !elementIds) return 0;
+  DrPElemVGPatternSet set(resolutions[0], resolutions[1], resolutions[2]);
+  std::vector<int> shapes(static_cast<size_t>(elementCount), 0);
+  if (DbFGetElemShapeForId(elementCount, elementIds, shapes.data()) != 0) return 0;
+  long long total = 0;
+  int largest = 0;
+  for (int shape : shapes) {
+    const int g = set.GridCount(shape);
+    total += g;
+    largest = std::max(largest, g);
+  }
+  const long long result = mode == 0 ? static_cast<long long>(largest) * elementCount : total;
+  return result > 2147483647LL ? 0 : static_cast<int>(result);
+}
+
+}  // namespace
+
+int DrPElemGridCapacity(int elementCount, const int resolutions[3], const int* elementIds) {
+  return peGridTotal(elementCount, resolutions, elementIds, 0);
+}
+
+int DrPElemGridSum(int elementCount, const int resolutions[3], const int* elementIds) {
+  return peGridTotal(elementCount, resolutions, elementIds, 1);
 }

@@ -157,3 +157,9 @@ class DrStvPElemPattern : public DrPElemPattern {
 // The registered p-element pattern of (shape, node count, resolutions),
 // made on first request.
 DrDataPattern* DrStvPElemPatternGet(int shape, int nodeCount, int spare1, int spare2, const int resolutions[3]);
+
+// Grid points of elements (ids) at three resolutions (outside 2 to 10: 3):
+// the element count times the largest grid count of their shapes, and the
+// sum of their grid counts. 0 for no elements or when a shape cannot be read.
+int DrPElemGridCapacity(int elementCount, const int resolutions[3], const int* elementIds);
+int DrPElemGridSum(int elementCount, const int resolutions[3], const int* elementIds);

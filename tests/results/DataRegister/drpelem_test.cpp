@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fem/shapefn.h"
+#include "results/DataRegister/drobject.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
 #include "utilities/strings/utltime.h"
 
@@ -391,6 +392,66 @@ TEST_F(DrPElemPatternTest, DumpWritesEveryGrid) {
   std::free(buffer);
   EXPECT_EQ(text.find("EID= 1      , Shape= 4 , NNode= 4 , NData= 4 \n"), 0u) << text;
   EXPECT_NE(text.find("   Data Values= 7.000000e+00, 8.000000e+00\n"), std::string::npos);
+}
+
+// Grid sums over the model's quadrilaterals; a missing element gives 0.
+TEST_F(DrPElemPatternTest, GridSumsOverElements) {
+  const int res[3] = {3, 3, 3}, bad[3] = {11, 3, 3};
+  const int ids[2] = {1, 2}, missing[2] = {1, 99};
+  EXPECT_EQ(DrPElemGridSum(2, res, ids), 18);
+  EXPECT_EQ(DrPElemGridCapacity(2, res, ids), 18);
+  EXPECT_EQ(DrPElemGridSum(2, bad, ids), 18);
+  EXPECT_EQ(DrPElemGridSum(2, res, missing), 0);
+  EXPECT_EQ(DrPElemGridSum(0, res, ids), 0);
+}
+
+// A PElement:2 object: made by the factory, its grid queries per element,
+// its table kind, a clone and a data list resized to the grids of a list.
+TEST_F(DrPElemPatternTest, PElementObject) {
+  const int res[3] = {3, 3, 3};
+  std::vector<float> values;
+  for (int e = 0; e < 2; ++e)
+    for (int g = 0; g < 9; ++g) values.push_back(10.0f * e + g);
+  const int offsets[2] = {0, 9};
+  DrDataPattern* p = DrStvPElemPatternGet(4, 4, 0, 0, res);
+  DrDataPattern* patterns[2] = {p, p};
+  std::unique_ptr<DrDataObject> o(DrNewDataObject(5, 0, 0, nullptr, elems_.get(), nullptr, elems_.get(), 18,
+                                                  values.data(), nullptr, nullptr, offsets, patterns));
+  auto* pe = dynamic_cast<DrPElementObject*>(o.get());
+  ASSERT_NE(pe, nullptr);
+  EXPECT_EQ(pe->dataLocation, 5);
+  EXPECT_EQ(pe->GetLocationClass(), 1);
+  const int second = FEMIndexGet()->elemIds[1] == 2 ? 1 : 0;
+  int count = 0;
+  const float* edge = pe->GetEdgeGridValues(second, 1, &count);
+  ASSERT_NE(edge, nullptr);
+  ASSERT_EQ(count, 3);
+  EXPECT_FLOAT_EQ(edge[2], 18.0f);
+  const float* grid = pe->GetGridValue(second, 4, &count);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_FLOAT_EQ(grid[0], 14.0f);
+  const float* mean = pe->GetFaceGridAverage(second, 0);
+  ASSERT_NE(mean, nullptr);
+  EXPECT_FLOAT_EQ(mean[0], 14.0f);
+  EXPECT_EQ(pe->GetGridValues(-1, &count), nullptr);
+  float blocks[4] = {};
+  int copied = 0;
+  pe->GatherGridValueBlocks(second, 8, 4, blocks, &copied);
+  EXPECT_EQ(copied, 1);
+  EXPECT_FLOAT_EQ(blocks[0], 18.0f);
+  int kind = 0, code = 0;
+  pe->GetTableKind(&kind, &code);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(code, 4);
+  std::unique_ptr<DrDataObject> copy(pe->Clone(1));
+  ASSERT_NE(dynamic_cast<DrPElementObject*>(copy.get()), nullptr);
+  EXPECT_EQ(copy->dataLocation, 5);
+  EXPECT_FLOAT_EQ(copy->GetEntityData(second)[4], 14.0f);
+  std::unique_ptr<FEMEntityList> one(ElemEntityListNew());
+  const int id = 2;
+  ASSERT_EQ(one->AddIds(1, &id, nullptr), 0);
+  EXPECT_EQ(pe->ResizeForList(one.get()), 1);
+  EXPECT_EQ(pe->valueCount, 9);
 }
 
 }  // namespace
