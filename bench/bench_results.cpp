@@ -8,11 +8,18 @@
 // The model entity index at 100,000 and 1,000,000 quadrilaterals: a rebuild
 // (marked modified, then validated) beside a plain walk of the same element
 // and node records that reads every element's node slots and node ids, the
-// reads that any index of the model must make.
+// reads that any index of the model must make. The rebuild reads each node
+// record twice: in the node walk and again for every element slot naming it
+// (its id, then found among the sorted ids). The third variant reads every
+// node record once: the node walk keeps the record addresses with their
+// positions in address order and the element slots are resolved through
+// them; it is the slower of the two, so the index keeps the second read.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "bench/fem_bench_model.h"
@@ -179,17 +186,46 @@ bool brQuadModel(int n) {
   return true;
 }
 
-// Arguments: mesh side, then 0 for the index rebuild or 1 for the plain walk.
+// Element slots resolved to node positions with one read of each node record.
+long brSingleReadWalk() {
+  std::vector<std::pair<uintptr_t, int>> addresses;
+  DbMemCursor nodes{};
+  DbMemFirstRecord(&nodes);
+  int position = 0;
+  while (void* a = DbMemNextRecord(&nodes)) addresses.emplace_back(reinterpret_cast<uintptr_t>(a), position++);
+  if (!std::is_sorted(addresses.begin(), addresses.end())) std::sort(addresses.begin(), addresses.end());
+  long sum = 0;
+  DbElemCursor cursor{};
+  const DbElemRecord* e = nullptr;
+  for (int st = mDbFirstElement(&cursor, &e); st == 0 && e; st = mDbNextElement(&cursor, &e)) {
+    const RecordKey* slots = nullptr;
+    if (dbAddressForRead(e->nodes, &slots) != 0) continue;
+    for (int k = 0; k < e->nodeCount; ++k) {
+      void* node = nullptr;
+      if (dbAddressForRead(slots[k], &node) != 0) continue;
+      const auto at =
+          std::lower_bound(addresses.begin(), addresses.end(), reinterpret_cast<uintptr_t>(node),
+                           [](const std::pair<uintptr_t, int>& entry, uintptr_t key) { return entry.first < key; });
+      if (at != addresses.end()) sum += at->second;
+    }
+  }
+  return sum;
+}
+
+// Arguments: mesh side, then 0 for the index rebuild, 1 for the plain walk
+// or 2 for the walk that reads each node record once.
 void BM_EntityIndex(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   if (!brQuadModel(n)) {
     state.SkipWithError("the model could not be made");
     return;
   }
-  const bool plain = state.range(1) == 1;
-  state.SetLabel(plain ? "plain walk" : "index rebuild");
+  const bool plain = state.range(1) == 1, single = state.range(1) == 2;
+  state.SetLabel(single ? "one read per node record" : plain ? "plain walk" : "index rebuild");
   for (auto _ : state) {
-    if (plain) {
+    if (single) {
+      benchmark::DoNotOptimize(brSingleReadWalk());
+    } else if (plain) {
       long sum = 0;
       DbMemCursor nodes{};
       DbMemFirstRecord(&nodes);
@@ -217,8 +253,10 @@ void BM_EntityIndex(benchmark::State& state) {
 BENCHMARK(BM_EntityIndex)
     ->Args({316, 0})
     ->Args({316, 1})
+    ->Args({316, 2})
     ->Args({1000, 0})
     ->Args({1000, 1})
+    ->Args({1000, 2})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Principal3DValues)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
