@@ -1,5 +1,7 @@
 #include "results/DataRegister/drobject.h"
 
+#include "results/DataRegister/drsourcelist.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -211,6 +213,24 @@ void DrDataObject::AttachHistory(int n, std::vector<int>&& valueCounts, std::vec
   listDataCount = n;
   loadBlock(0);
   currentBlock = 0;
+}
+
+int DrDataObject::RecordHistorySources(
+    const DrDataSourceList& list,
+    const std::vector<std::pair<const DrDataSource*, const DrDataDescriptor*>>& registerOf) {
+  const int n = std::min(list.count, static_cast<int>(list.sources.size()));
+  if (n < 2) return 0;
+  std::vector<const DrDataSource*> sources;
+  std::vector<const DrDataDescriptor*> registers;
+  for (int i = 1; i < n; ++i) {
+    const DrDataSource* s = list.sources[static_cast<size_t>(i)];
+    const DrDataDescriptor* reg = nullptr;
+    for (const auto& entry : registerOf)
+      if (entry.first == s) reg = entry.second;
+    sources.push_back(s);
+    registers.push_back(reg);
+  }
+  return SetListMembers(n - 1, sources.data(), registers.data());
 }
 
 int DrDataObject::NextBlock() {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "results/DataRegister/drdesc.h"
@@ -21,6 +22,8 @@
 
 class DrCoordSystem;
 class DrDataPattern;
+class DrDataSource;
+class DrDataSourceList;
 
 constexpr int DR_STS_NO_MEMORY = 4600101;
 constexpr int DR_STS_NO_DATA = 4600103;
@@ -94,6 +97,11 @@ class DrDataObject : public DrDataDescriptor {
   // over the data list. With fewer than two blocks in all nothing changes.
   void AttachHistory(int n, std::vector<int>&& valueCounts, std::vector<std::vector<int>>&& offsets,
                      std::vector<std::vector<float>>&& vals, std::vector<std::vector<float>>&& conj);
+  // The members of list positions 1 and on of a source list (in its current
+  // order) become this object's list: a register member (registerOf gives
+  // its request) is embedded, any other is kept as its data source.
+  int RecordHistorySources(const DrDataSourceList& list,
+                           const std::vector<std::pair<const DrDataSource*, const DrDataDescriptor*>>& registerOf);
   void ResetBlocks() { currentBlock = -1; }
   int NextBlock();
   void SelectBlock(int block);
