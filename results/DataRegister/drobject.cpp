@@ -542,6 +542,24 @@ DrDataObject* DrNewResultObject(DrDataObject* source, int kind, const void* reco
       out = e;
       break;
     }
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: {
+      const int oldComp = std::max(source->dataNcomp, 1);
+      const int count = source->valueCount / oldComp * DrGetComponentCount(type);
+      auto* e = new DrPElementObject(type, location, source, source->entityList, source->averageList, data,
+                                     source->hasConj, source->listDataCount, count);
+      e->BuildOffsets();
+      if (source->dataLocation == location) e->CopyLayoutFrom(source);
+      out = e;
+      break;
+    }
     default:
       *status = DR_STS_NO_OBJECT;
       return nullptr;

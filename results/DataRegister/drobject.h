@@ -354,3 +354,20 @@ int DrReduceToCentroid(DrElDataObject* target, int method, const DrCoordSpec& sp
                        DrDataObject* source);
 // The row's corner values interpolated to all nodes of the element.
 void DrFillFromCorners(int elemPosition, int nComp, float* row);
+
+// ---- p-element grids --------------------------------------------------------------------------
+// Element values reduced by the extrapolation method, transformed and
+// derived, and given to every grid of the target's p-element patterns.
+int DrTransferToPElement(DrPElementObject* target, int method, const DrCoordSpec& spec, int deriveType,
+                         DrDataObject* source);
+// The source's grid values of the listed elements combined over coincident
+// grid points (averaging methods of the conversion record) into the target,
+// laid out as the source.
+int DrPElemAverageAtGrid(DrPElementObject* target, int method, const DrCoordSpec& spec, DrPElementObject* source,
+                         const FEMEntityList* elements);
+// Grid values combined within each group of elements of the domain (0 All,
+// 1 Material, 2 Property, 4 EType); Element and none leave them.
+int DrPElemAverageInDomains(DrPElementObject* object, int method, int domain, const DrCoordSpec& spec);
+// The averaged grid rows of the listed elements copied into the object;
+// missing-value markers where the averaged object has none.
+int DrScatterToPElement(DrPElementObject* object, DrPElementObject* averaged, const FEMEntityList* elements);

@@ -208,4 +208,85 @@ TEST_F(DrPElemAvgTest, RecordDumps) {
             "***Leaving DrPElemVGAvgAvging::DumpVGInfo( int ncomp )***\n\n");
 }
 
+// Conversions of a PElement:2 object whose grid (i, j) of element id carries
+// 100 id + i + 10 j (a field linear in each element's parametric
+// coordinates).
+class DrPElemConvertTest : public DrPElemAvgTest {
+ protected:
+  void SetUp() override {
+    DrPElemAvgTest::SetUp();
+    makeObject({1, 2, 5}, 0, 1, [](int id, int g, int) { return 100.0f * id + g % 3 + 10.0f * (g / 3); });
+  }
+  std::unique_ptr<DrDataObject> convert(int location, int method, int domain, int extrap, int* st) {
+    const DrOpCoerce r{location, DrCoordSpec{12, 0}, 54, method, domain, extrap};
+    return std::unique_ptr<DrDataObject>(object_->ApplyOperation(DR_OP_COERCE, &r, 1, nullptr, st));
+  }
+};
+
+TEST_F(DrPElemConvertTest, GridValuesAveragedAcrossElements) {
+  int st = -1;
+  std::unique_ptr<DrDataObject> o = convert(5, 0, 0, 0, &st);
+  ASSERT_NE(o, nullptr) << st;
+  auto* pe = dynamic_cast<DrPElementObject*>(o.get());
+  ASSERT_NE(pe, nullptr);
+  // Edge x = 2 of elements 1 and 2: (102, 200), (112, 210); (122, 220) is
+  // node 5, below.
+  for (int k = 0; k < 2; ++k) {
+    const float want = (100.0f + 2 + 10.0f * k + 200.0f + 10.0f * k) / 2.0f;
+    EXPECT_FLOAT_EQ(pe->GetEntityData(position(1))[2 + 3 * k], want) << k;
+    EXPECT_FLOAT_EQ(pe->GetEntityData(position(2))[3 * k], want) << k;
+  }
+  // Node 5 (2, 2): 122, 220 and 500.
+  EXPECT_FLOAT_EQ(pe->GetEntityData(position(5))[0], (122.0f + 220.0f + 500.0f) / 3.0f);
+  // An interior grid keeps its value; the source is left.
+  EXPECT_FLOAT_EQ(pe->GetEntityData(position(1))[4], 111.0f);
+  EXPECT_FLOAT_EQ(object_->GetEntityData(position(1))[2], 102.0f);
+  // The spread.
+  std::unique_ptr<DrDataObject> d = convert(5, 3, 0, 0, &st);
+  ASSERT_NE(d, nullptr) << st;
+  EXPECT_FLOAT_EQ(d->GetEntityData(position(1))[2], 98.0f);
+  EXPECT_FLOAT_EQ(d->GetEntityData(position(1))[4], 0.0f);
+}
+
+TEST_F(DrPElemConvertTest, GridValuesToNodesAndCentroids) {
+  int st = -1;
+  // Element nodes by the shape functions: element 1's nodes (0,0), (1,0),
+  // (1,1), (0,1) of its parametric square carry 100, 102, 122, 120.
+  std::unique_ptr<DrDataObject> en = convert(2, 4, 6, 0, &st);
+  ASSERT_NE(en, nullptr) << st;
+  const float want[4] = {100, 102, 122, 120};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(en->GetEntityPointData(position(1), k)[0], want[k], 1e-4f) << k;
+  // Centroids: the mean of the grid values, 111 for element 1.
+  std::unique_ptr<DrDataObject> c = convert(3, 4, 6, 1, &st);
+  ASSERT_NE(c, nullptr) << st;
+  EXPECT_NEAR(c->GetEntityData(position(1))[0], 111.0f, 1e-4f);
+  // Nodes averaged over the elements: node 5 (2, 2) gets 122, 220, 500.
+  std::unique_ptr<DrDataObject> n = convert(0, 0, 0, 0, &st);
+  ASSERT_NE(n, nullptr) << st;
+  EXPECT_NEAR(n->GetEntityData(FEMIndexNodePosition(5))[0], (122.0f + 220.0f + 500.0f) / 3.0f, 1e-3f);
+  // No path from other locations onto grids.
+  const DrOpCoerce toGrid{5, DrCoordSpec{12, 0}, 54, 4, 6, 0};
+  std::unique_ptr<DrDataObject> bad(en->ApplyOperation(DR_OP_COERCE, &toGrid, 1, nullptr, &st));
+  EXPECT_EQ(bad, nullptr);
+  EXPECT_EQ(st, DR_STS_NO_LOCATION_PAIR);
+}
+
+// PElement:2 to PElement:3 with "Average": each element's mean on all 16
+// grids of its 4 x 4 grid.
+TEST_F(DrPElemConvertTest, ElementMeansOnAnotherResolution) {
+  int st = -1;
+  std::unique_ptr<DrDataObject> o = convert(6, 4, 6, 1, &st);
+  ASSERT_NE(o, nullptr) << st;
+  auto* pe = dynamic_cast<DrPElementObject*>(o.get());
+  ASSERT_NE(pe, nullptr);
+  DrDataPattern* p = pe->GetElementPattern(position(2));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->pointCount, 16);
+  for (int g = 0; g < 16; ++g) EXPECT_NEAR(pe->GetEntityData(position(2))[g], 211.0f, 1e-4f) << g;
+  // Without a transfer, another resolution has no path.
+  std::unique_ptr<DrDataObject> same = convert(6, 0, 0, 0, &st);
+  EXPECT_EQ(same, nullptr);
+  EXPECT_EQ(st, DR_STS_NO_LOCATION_PAIR);
+}
+
 }  // namespace
