@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "db/pref/dbpref.h"
 #include "results/DataRegister/drcoordsys.h"
@@ -56,42 +55,75 @@ int vgRoot(std::vector<int>& parent, int i) {
   return i;
 }
 
-struct VgCellHash {
-  size_t operator()(const std::array<int64_t, 3>& c) const {
-    return static_cast<size_t>(c[0] * 73856093LL ^ c[1] * 19349663LL ^ c[2] * 83492791LL);
-  }
-};
+using VgCell = std::array<int64_t, 3>;
+
+// Cells ordered by z, then y, then x index.
+bool vgCellLess(const VgCell& a, const VgCell& b) {
+  if (a[2] != b[2]) return a[2] < b[2];
+  if (a[1] != b[1]) return a[1] < b[1];
+  return a[0] < b[0];
+}
+
+bool vgCellSame(const VgCell& a, const VgCell& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 // Groups of coincident locations: every pair within the tolerance in x, y
-// and z joins one group (cells of the tolerance's size hold the candidates).
+// and z joins one group. The points are sorted into cells of the tolerance's
+// size, so that candidates lie in the same or a neighbouring cell; each cell
+// is compared with itself and with the 13 neighbours that follow it in cell
+// order, every neighbour found by a cursor that only moves forward (adding
+// an offset keeps the order), so every pair of neighbouring cells is met
+// once and the whole pass is one sort and linear walks.
 std::vector<int> vgGroups(const std::vector<float>& locations, int n, float tolerance) {
   std::vector<int> parent(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) parent[static_cast<size_t>(i)] = i;
   const double h = tolerance > 0.0f ? static_cast<double>(tolerance) : 1e-6;
-  auto cellOf = [&](const float* p) {
-    std::array<int64_t, 3> c{};
+  std::vector<VgCell> cellOf(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
     for (int d = 0; d < 3; ++d)
-      c[static_cast<size_t>(d)] = static_cast<int64_t>(std::clamp(std::floor(p[d] / h), -4.0e18, 4.0e18));
-    return c;
+      cellOf[static_cast<size_t>(i)][static_cast<size_t>(d)] = static_cast<int64_t>(
+          std::clamp(std::floor(locations[3 * static_cast<size_t>(i) + static_cast<size_t>(d)] / h), -4.0e18, 4.0e18));
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return vgCellLess(cellOf[static_cast<size_t>(a)], cellOf[static_cast<size_t>(b)]); });
+  // Runs of one cell: [runStart[r], runStart[r + 1]) of order.
+  std::vector<int> runStart;
+  for (int k = 0; k < n; ++k)
+    if (k == 0 || !vgCellSame(cellOf[static_cast<size_t>(order[static_cast<size_t>(k)])],
+                              cellOf[static_cast<size_t>(order[static_cast<size_t>(k - 1)])]))
+      runStart.push_back(k);
+  const int runs = static_cast<int>(runStart.size());
+  runStart.push_back(n);
+  auto runCell = [&](int r) -> const VgCell& {
+    return cellOf[static_cast<size_t>(order[static_cast<size_t>(runStart[static_cast<size_t>(r)])])];
   };
-  std::unordered_map<std::array<int64_t, 3>, std::vector<int>, VgCellHash> cells;
-  cells.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
+  auto join = [&](int i, int j) {
     const float* p = &locations[3 * static_cast<size_t>(i)];
-    const std::array<int64_t, 3> c = cellOf(p);
-    for (int dz = -1; dz <= 1; ++dz)
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          const auto found = cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
-          if (found == cells.end()) continue;
-          for (int j : found->second) {
-            const float* q = &locations[3 * static_cast<size_t>(j)];
-            if (std::fabs(p[0] - q[0]) <= tolerance && std::fabs(p[1] - q[1]) <= tolerance &&
-                std::fabs(p[2] - q[2]) <= tolerance)
-              parent[static_cast<size_t>(vgRoot(parent, i))] = vgRoot(parent, j);
-          }
-        }
-    cells[c].push_back(i);
+    const float* q = &locations[3 * static_cast<size_t>(j)];
+    if (std::fabs(p[0] - q[0]) <= tolerance && std::fabs(p[1] - q[1]) <= tolerance &&
+        std::fabs(p[2] - q[2]) <= tolerance)
+      parent[static_cast<size_t>(vgRoot(parent, i))] = vgRoot(parent, j);
+  };
+  auto joinRuns = [&](int a, int b) {
+    for (int x = runStart[static_cast<size_t>(a)]; x < runStart[static_cast<size_t>(a) + 1]; ++x)
+      for (int y = a == b ? x + 1 : runStart[static_cast<size_t>(b)]; y < runStart[static_cast<size_t>(b) + 1]; ++y)
+        join(order[static_cast<size_t>(x)], order[static_cast<size_t>(y)]);
+  };
+  // The 13 neighbour offsets (x, y, z) that follow a cell in cell order.
+  std::vector<VgCell> offsets;
+  for (int dz = 0; dz <= 1; ++dz)
+    for (int dy = dz == 0 ? 0 : -1; dy <= 1; ++dy)
+      for (int dx = dz == 0 && dy == 0 ? 1 : -1; dx <= 1; ++dx) offsets.push_back({dx, dy, dz});
+  std::vector<int> cursor(offsets.size(), 0);
+  for (int r = 0; r < runs; ++r) {
+    joinRuns(r, r);
+    const VgCell& c = runCell(r);
+    for (size_t o = 0; o < offsets.size(); ++o) {
+      const VgCell want{c[0] + offsets[o][0], c[1] + offsets[o][1], c[2] + offsets[o][2]};
+      int& at = cursor[o];
+      while (at < runs && vgCellLess(runCell(at), want)) ++at;
+      if (at < runs && vgCellSame(runCell(at), want)) joinRuns(r, at);
+    }
   }
   for (int i = 0; i < n; ++i) parent[static_cast<size_t>(i)] = vgRoot(parent, i);
   return parent;

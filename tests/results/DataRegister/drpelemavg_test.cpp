@@ -162,6 +162,32 @@ TEST_F(DrPElemAvgTest, CoincidenceTolerance) {
   EXPECT_FLOAT_EQ(*row(dst, 7, 0), 0.0f);
 }
 
+// A chain: element 8 starts 0.0008 beyond element 2's edge x = 4 and
+// element 9 0.0008 beyond element 8, so grid (0, 0) of element 9 lies 0.0016
+// from element 2's grid 2, farther than the tolerance 0.001, yet the three
+// form one group through element 8.
+TEST_F(DrPElemAvgTest, ChainOfNearPointsFormsOneGroup) {
+  if (DbFAddPref(303, DB_PREF_REAL, 0, 0, 0.009f, "") != 0) {
+    ASSERT_EQ(DbFSetPref(303, DB_PREF_REAL, 0, 0, 0.009f, ""), 0);
+  }
+  int ids[8] = {21, 22, 23, 24, 25, 26, 27, 28}, frames[8] = {};
+  const double xyz[24] = {4.0008, 0, 0, 6.0008, 0, 0, 6.0008, 2, 0, 4.0008, 2, 0,
+                          4.0016, 0, 0, 6.0016, 0, 0, 6.0016, 2, 0, 4.0016, 2, 0};
+  int dup = 0;
+  ASSERT_EQ(DbCreateNodes(8, frames, frames, xyz, 0, ids, &dup), 0);
+  elem(8, {21, 22, 23, 24});
+  elem(9, {25, 26, 27, 28});
+  FEMIndexMarkModified(1);
+  ASSERT_EQ(FEMIndexValidate(), 0);
+  makeObject({2, 8, 9}, 0, 1, [](int id, int g, int) { return g == 0 || g == 2 ? 10.0f * id : 0.0f; });
+  std::vector<float> dst(static_cast<size_t>(object_->valueCount), 0.0f);
+  ASSERT_EQ(DrPElemVGAverage(data_.get(), object_.get(), nullptr, 1, object_->values, dst.data(), nullptr, 0), 0);
+  // Element 2 grid 2 (20), element 8 grid 0 (80), element 9 grid 0 (90).
+  EXPECT_FLOAT_EQ(*row(dst, 2, 2), 190.0f / 3.0f);
+  EXPECT_FLOAT_EQ(*row(dst, 8, 0), 190.0f / 3.0f);
+  EXPECT_FLOAT_EQ(*row(dst, 9, 0), 190.0f / 3.0f);
+}
+
 // Element 1's vectors are in the model's frame whose x runs along global Y;
 // element 2's are global. Combined in the global frame: (1, 0, 0) there is
 // (0, 1, 0), averaged with (0, 3, 0) to (0, 2, 0).
