@@ -5,14 +5,25 @@
 // the single-precision rule of the stored values), and, for
 // scale, the trigonometric solution of the cubic characteristic equation.
 //
+// P-element value groups over 90,000 and 900,000 grid points beside a plain
+// sort of the same grid points (see BM_PElemValueGroups).
+//
 // The model entity index at 100,000 and 1,000,000 quadrilaterals: a rebuild
 // (marked modified, then validated) beside a plain walk of the same element
 // and node records that reads every element's node slots and node ids, the
-// reads that any index of the model must make.
+// reads that any index of the model must make. The rebuild reads each node
+// record twice: in the node walk and again for every element slot naming it
+// (its id, then found among the sorted ids). The third variant reads every
+// node record once: the node walk keeps the record addresses with their
+// positions in address order and the element slots are resolved through
+// them; it is the slower of the two, so the index keeps the second read.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "bench/fem_bench_model.h"
@@ -22,9 +33,13 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbresdisp.h"
 #include "db/util/dbsession.h"
+#include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drpelem.h"
+#include "results/DataRegister/drpelemavg.h"
 #include "results/DataRegister/drprincipal.h"
 #include "results/DataRegister/drsingle.h"
 #include "results/util/femindex.h"
+#include "results/util/femlist.h"
 
 namespace {
 
@@ -179,17 +194,46 @@ bool brQuadModel(int n) {
   return true;
 }
 
-// Arguments: mesh side, then 0 for the index rebuild or 1 for the plain walk.
+// Element slots resolved to node positions with one read of each node record.
+long brSingleReadWalk() {
+  std::vector<std::pair<uintptr_t, int>> addresses;
+  DbMemCursor nodes{};
+  DbMemFirstRecord(&nodes);
+  int position = 0;
+  while (void* a = DbMemNextRecord(&nodes)) addresses.emplace_back(reinterpret_cast<uintptr_t>(a), position++);
+  if (!std::is_sorted(addresses.begin(), addresses.end())) std::sort(addresses.begin(), addresses.end());
+  long sum = 0;
+  DbElemCursor cursor{};
+  const DbElemRecord* e = nullptr;
+  for (int st = mDbFirstElement(&cursor, &e); st == 0 && e; st = mDbNextElement(&cursor, &e)) {
+    const RecordKey* slots = nullptr;
+    if (dbAddressForRead(e->nodes, &slots) != 0) continue;
+    for (int k = 0; k < e->nodeCount; ++k) {
+      void* node = nullptr;
+      if (dbAddressForRead(slots[k], &node) != 0) continue;
+      const auto at =
+          std::lower_bound(addresses.begin(), addresses.end(), reinterpret_cast<uintptr_t>(node),
+                           [](const std::pair<uintptr_t, int>& entry, uintptr_t key) { return entry.first < key; });
+      if (at != addresses.end()) sum += at->second;
+    }
+  }
+  return sum;
+}
+
+// Arguments: mesh side, then 0 for the index rebuild, 1 for the plain walk
+// or 2 for the walk that reads each node record once.
 void BM_EntityIndex(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   if (!brQuadModel(n)) {
     state.SkipWithError("the model could not be made");
     return;
   }
-  const bool plain = state.range(1) == 1;
-  state.SetLabel(plain ? "plain walk" : "index rebuild");
+  const bool plain = state.range(1) == 1, single = state.range(1) == 2;
+  state.SetLabel(single ? "one read per node record" : plain ? "plain walk" : "index rebuild");
   for (auto _ : state) {
-    if (plain) {
+    if (single) {
+      benchmark::DoNotOptimize(brSingleReadWalk());
+    } else if (plain) {
       long sum = 0;
       DbMemCursor nodes{};
       DbMemFirstRecord(&nodes);
@@ -214,11 +258,123 @@ void BM_EntityIndex(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n) * n);
 }
 
+// P-element value groups on an n x n quadrilateral plate with 3 x 3 grids
+// (9 n^2 grid points): the grid points of all elements averaged over
+// coincident locations, beside a plain loop that places the same grid
+// points by bilinear interpolation of the node coordinates, sorts them by
+// location and averages runs of equal locations.
+struct BrPElemCase {
+  std::unique_ptr<FEMEntityList> list;
+  std::unique_ptr<DrElDataObject> object;
+  std::vector<float> dst;
+};
+
+BrPElemCase& brPElemCase(int n) {
+  static BrPElemCase c;
+  static int made = -1;
+  if (made == n) return c;
+  c = BrPElemCase{};
+  made = -1;
+  if (!brQuadModel(n) || FEMIndexValidate() != 0) return c;
+  c.list.reset(ElemEntityListNew());
+  c.list->SetAll();
+  const int res[3] = {3, 3, 3};
+  DrDataPattern* pattern = DrStvPElemPatternGet(4, 4, 0, 0, res);
+  const int count = c.list->Count();
+  std::vector<int> offsets(static_cast<size_t>(count));
+  std::vector<DrDataPattern*> patterns(static_cast<size_t>(count), pattern);
+  std::vector<float> values(9 * static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) offsets[static_cast<size_t>(i)] = 9 * i;
+  uint32_t x = 777u;
+  for (float& v : values) {
+    x = x * 1664525u + 1013904223u;
+    v = static_cast<float>(x >> 8) / 16777216.0f;
+  }
+  c.object.reset(dynamic_cast<DrElDataObject*>(DrNewDataObject(5, 0, 0, nullptr, c.list.get(), nullptr, c.list.get(),
+                                                               static_cast<int>(values.size()), values.data(), nullptr,
+                                                               nullptr, offsets.data(), patterns.data())));
+  c.dst.assign(values.size(), 0.0f);
+  if (c.object) made = n;
+  return c;
+}
+
+long brPlainGroupAverage(const DrElDataObject& o, std::vector<float>& dst) {
+  const FEMIndex* x = FEMIndexGet();
+  const int count = o.dataEntCount;
+  struct Point {
+    float x, y, z;
+    int at;
+  };
+  std::vector<Point> points;
+  points.reserve(9 * static_cast<size_t>(count));
+  const std::vector<int> positions = o.DataPositions();
+  for (int i = 0; i < count; ++i) {
+    const int e = positions[static_cast<size_t>(i)];
+    double corner[4][3];
+    for (int k = 0; k < 4; ++k) {
+      const int p = FEMIndexGetElemNodePosition(e, k);
+      for (int d = 0; d < 3; ++d) corner[k][d] = x->nodeXyz[3 * static_cast<size_t>(p) + d];
+    }
+    for (int g = 0; g < 9; ++g) {
+      const double r = (g % 3) / 2.0, s = (g / 3) / 2.0;
+      const double w[4] = {(1 - r) * (1 - s), r * (1 - s), r * s, (1 - r) * s};
+      double at[3] = {};
+      for (int k = 0; k < 4; ++k)
+        for (int d = 0; d < 3; ++d) at[d] += w[k] * corner[k][d];
+      points.push_back(
+          {static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]), o.offsets[i] + g});
+    }
+  }
+  std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
+    return a.z != b.z ? a.z < b.z : a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  for (size_t i = 0; i < points.size();) {
+    size_t j = i + 1;
+    while (j < points.size() && points[j].x == points[i].x && points[j].y == points[i].y && points[j].z == points[i].z)
+      ++j;
+    float sum = 0.0f;
+    for (size_t k = i; k < j; ++k) sum += o.values[points[k].at];
+    for (size_t k = i; k < j; ++k) dst[static_cast<size_t>(points[k].at)] = sum / static_cast<float>(j - i);
+    i = j;
+  }
+  return static_cast<long>(points.size());
+}
+
+// Arguments: mesh side, then 0 for the value groups or 1 for the plain loop.
+void BM_PElemValueGroups(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BrPElemCase& c = brPElemCase(n);
+  if (!c.object) {
+    state.SkipWithError("the model could not be made");
+    return;
+  }
+  const bool plain = state.range(1) == 1;
+  state.SetLabel(plain ? "plain sort" : "value groups");
+  for (auto _ : state) {
+    if (plain)
+      benchmark::DoNotOptimize(brPlainGroupAverage(*c.object, c.dst));
+    else
+      benchmark::DoNotOptimize(
+          DrPElemVGAverage(c.list.get(), c.object.get(), nullptr, 1, c.object->values, c.dst.data(), nullptr, 0));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 9 * static_cast<int64_t>(n) * n);
+}
+
+BENCHMARK(BM_PElemValueGroups)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({316, 0})
+    ->Args({316, 1})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_EntityIndex)
     ->Args({316, 0})
     ->Args({316, 1})
+    ->Args({316, 2})
     ->Args({1000, 0})
     ->Args({1000, 1})
+    ->Args({1000, 2})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Principal3DValues)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);

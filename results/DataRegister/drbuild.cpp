@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "db/fa/lc/dblcquery.h"
@@ -77,36 +78,78 @@ DrDataSource* DrDescCreateSource(const DrDataDescriptor& descriptor, int n) {
 
 namespace {
 
-// The request's first source, then the list descriptor's sources in order.
-std::unique_ptr<DrDataSourceList> blMakeListSources(const DrDataDescriptor& descriptor, int* status) {
+// The sources of a list build: entry 0 the request's first source, then the
+// list descriptor's members in record order: its data sources, and the
+// registers embedded in it, each a source over a copy of the register's own
+// request (kept in `registers` at the same entry).
+struct BlListSources {
+  std::unique_ptr<DrDataSourceList> holder;
+  std::vector<std::unique_ptr<DrDataDescriptor>> registers;
+};
+
+BlListSources blMakeListSources(const DrDataDescriptor& descriptor, int* status) {
+  BlListSources out;
   std::unique_ptr<DrDataDescriptor> list(descriptor.GetListDescriptor());
   int st = 0;
   const DrDbDescriptor* ld = list ? list->record(&st) : nullptr;
-  if (!ld || ld->sourceCount < 1) {
+  const int members = ld ? ld->sourceCount + ld->descCount : 0;
+  if (members < 1) {
     *status = DR_STS_NO_OBJECT;
-    return nullptr;
+    return out;
   }
-  auto sources = std::make_unique<DrDataSourceList>(ld->sourceCount + 1);
-  sources->sources[0] = DrDescCreateSource(descriptor, 0);
-  for (int i = 0; i < ld->sourceCount; ++i) sources->sources[static_cast<size_t>(i + 1)] = DrDescCreateSource(*list, i);
-  for (DrDataSource* s : sources->sources)
+  const int records = ld->recordCount;
+  out.holder = std::make_unique<DrDataSourceList>(members + 1);
+  out.registers.resize(static_cast<size_t>(members) + 1);
+  out.holder->sources[0] = DrDescCreateSource(descriptor, 0);
+  int next = 1, sourceIndex = 0;
+  for (int i = 0; i < records && next <= members; ++i) {
+    const int type = list->GetRecordType(i, &st);
+    if (type == DR_REC_SOURCE) {
+      out.holder->sources[static_cast<size_t>(next++)] = DrDescCreateSource(*list, sourceIndex++);
+    } else if (type == DR_REC_DESCRIPTOR) {
+      std::unique_ptr<DrDataDescriptor> reg(list->GetDescriptor(i));
+      if (!reg) break;
+      out.holder->sources[static_cast<size_t>(next)] = new DrObjectDataSource(*reg);
+      out.registers[static_cast<size_t>(next++)] = std::move(reg);
+    }
+  }
+  for (DrDataSource* s : out.holder->sources)
     if (!s) {
       *status = DR_STS_NO_OBJECT;
-      return nullptr;
+      out.holder.reset();
+      return out;
     }
-  return sources;
+  return out;
+}
+
+// The first data-source record of d takes the source's kind and key.
+int blReplaceFirstSource(DrDataDescriptor& d, const DrDataSource& source) {
+  if (const int st = d.ReplaceSource(0, static_cast<int>(source.block.size()), source.block.data())) return st;
+  int st = 0;
+  const DrDbDescriptor* r = d.record(&st);
+  DrDescRecord* table = r ? d.DrDescRecAddrUpdate(&st) : nullptr;
+  for (int i = 0; table && i < r->recordCount; ++i)
+    if (table[i].recordType == DR_REC_SOURCE) {
+      table[i].kind = source.kind;
+      break;
+    }
+  return st;
 }
 
 // One source per member: the request without its list, read from the
-// member's result.
-std::unique_ptr<DrDataSourceList> blMakeMemberSources(const DrDataDescriptor& descriptor,
-                                                      const DrDataSourceList& holder) {
+// member's result; a register member keeps its own request.
+std::unique_ptr<DrDataSourceList> blMakeMemberSources(const DrDataDescriptor& descriptor, const BlListSources& list) {
+  const DrDataSourceList& holder = *list.holder;
   auto members = std::make_unique<DrDataSourceList>(holder.count);
   DrDataDescriptor copy(descriptor, 0, 0);
   for (int i = 0; i < holder.count; ++i) {
-    const DrDataSource* s = holder.sources[static_cast<size_t>(i)];
-    (void)copy.ReplaceSource(0, static_cast<int>(s->block.size()), s->block.data());
-    members->sources[static_cast<size_t>(i)] = new DrObjectDataSource(copy);
+    const size_t at = static_cast<size_t>(i);
+    if (list.registers[at]) {
+      members->sources[at] = new DrObjectDataSource(*list.registers[at]);
+      continue;
+    }
+    (void)blReplaceFirstSource(copy, *holder.sources[at]);
+    members->sources[at] = new DrObjectDataSource(copy);
   }
   return members;
 }
@@ -159,8 +202,12 @@ DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntit
     record.assign(bytes, bytes + DrOpRecordSize(kind));
     body = record.data();
   }
-  std::unique_ptr<DrDataSourceList> holder = blMakeListSources(descriptor, status);
-  if (!holder) return nullptr;
+  BlListSources list = blMakeListSources(descriptor, status);
+  if (!list.holder) return nullptr;
+  DrDataSourceList* holder = list.holder.get();
+  std::vector<std::pair<const DrDataSource*, const DrDataDescriptor*>> registerOf;
+  for (size_t i = 0; i < list.registers.size(); ++i)
+    if (list.registers[i]) registerOf.emplace_back(holder->sources[i], list.registers[i].get());
   const FEMEntityList* request = averageList ? averageList : entityList;
   std::unique_ptr<FEMEntityList> all;
   if (!request) {
@@ -178,20 +225,24 @@ DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntit
         return nullptr;
       }
       memberPath = true;
-      *status = blMakeMemberSources(descriptor, *holder)->GetWeightedSum(request, weights.data(), &out);
+      *status = blMakeMemberSources(descriptor, list)->GetWeightedSum(request, weights.data(), &out);
       break;
     }
     case DR_OP_LIST_AVERAGE:
       memberPath = true;
-      *status = blMakeMemberSources(descriptor, *holder)->GetAverage(request, &out);
+      *status = blMakeMemberSources(descriptor, list)->GetAverage(request, &out);
       break;
     case DR_OP_LIST_MINMAX:
       memberPath = true;
       *status =
-          blMakeMemberSources(descriptor, *holder)->GetMinMax(request, *static_cast<const DrOpListMinMax*>(body), &out);
+          blMakeMemberSources(descriptor, list)->GetMinMax(request, *static_cast<const DrOpListMinMax*>(body), &out);
       break;
     case DR_OP_LIST_MERGE:
-      *status = holder->GetMerged(request, &out);
+      // Registers deliver finished values: every member is then built with
+      // the request's chain before the merge.
+      memberPath = !registerOf.empty();
+      *status = memberPath ? blMakeMemberSources(descriptor, list)->GetMerged(request, &out)
+                           : holder->GetMerged(request, &out);
       break;
     case DR_OP_LIST_INTERP: {
       const auto* interp = static_cast<const DrOpListInterp*>(body);
@@ -209,7 +260,10 @@ DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntit
         std::memcpy(name, history->gvName, 80);
         if ((*status = holder->OrderByGlobalVariable(name, history->sortFlag)) != 0) return nullptr;
       }
-      *status = holder->GetHistory(request, &blocks);
+      // Ordering drops the registers (they have no global variables).
+      memberPath = !registerOf.empty() && !history->sortFlag;
+      *status = memberPath ? blMakeMemberSources(descriptor, list)->GetHistory(request, &blocks)
+                           : holder->GetHistory(request, &blocks);
       if (*status == 0) {
         out = std::move(blocks[0]);
         if (out.count == 0) *status = DR_STS_NO_DATA;
@@ -255,6 +309,11 @@ DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntit
       conj.push_back(std::move(blocks[b].conjValues));
     }
     combined->AttachHistory(n, std::move(counts), std::move(offs), std::move(vals), std::move(conj));
+  }
+  // The combined object keeps its members as its list.
+  if ((*status = combined->RecordHistorySources(*holder, registerOf)) != 0) {
+    DrDiscardDataObject(combined);
+    return nullptr;
   }
   if (memberPath) {
     std::unique_ptr<DrDataDescriptor> plain = blPlainCopy(descriptor);

@@ -32,6 +32,17 @@ void convertTransformSet(int n, const float* from, const float* to, float* v) {
     DrTransformTensor(from, to, v);
 }
 
+// Points per element that the work areas of a conversion must hold: the
+// largest pattern of the register, and of the source (p-element grids are
+// not counted in the register's largest key).
+size_t convertPointRoom(DrDataObject* source) {
+  int most = std::max(DrPatternsMaxDataCount(), 27);
+  if (DrDataPattern** pats = source ? source->GetPatterns() : nullptr)
+    for (int i = 0; i < source->dataEntCount; ++i)
+      if (pats[i]) most = std::max(most, pats[i]->pointCount);
+  return static_cast<size_t>(most);
+}
+
 // A copy of a matrix (systems overwrite theirs on the next query).
 const float* keep(const float* m, float* store) {
   if (!m) return nullptr;
@@ -189,7 +200,7 @@ int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec,
   std::vector<int> counts(n), conjCounts(n);
   std::vector<DrNodeOrigin> origins(n, DrNodeOrigin{0, -1});
   std::vector<float> minimum(n * c), conjMinimum(n * c);
-  const size_t room = static_cast<size_t>(std::max(DrPatternsMaxDataCount(), 27)) * c;
+  const size_t room = convertPointRoom(source) * c;
   std::vector<float> scratch(room), scratchConj(room), tmp(static_cast<size_t>(c));
   const bool systems = !target->coordSystems.empty();
   std::vector<uint8_t> empty(n, 0);
@@ -450,8 +461,7 @@ int DrTransferToElemNodes(DrElDataObject* target, int method, const DrCoordSpec&
   }
   const bool dependent = DrDeriveNeedsCoordSystem(derive) != 0;
   DrCoordSystem* ijk = DrGetCoordSystem(0, 3);
-  const size_t room =
-      4u * static_cast<size_t>(std::max(width, n)) * static_cast<size_t>(std::max(DrPatternsMaxDataCount(), 27));
+  const size_t room = 4u * static_cast<size_t>(std::max(width, n)) * convertPointRoom(source);
   std::vector<float> a(room), b(room), ca(room), cb(room);
   forEachElementRow(source, target, [&](int i, int e, int tr, DrDataPattern* sp) -> DrCoordSystem* {
     DrDataPattern* nodesPattern = DrPatternForNodes(DrElemKey(e));
@@ -536,7 +546,7 @@ int DrReduceToCentroid(DrElDataObject* target, int method, const DrCoordSpec& sp
     if (!routine || outCount != n) return DR_STS_DERIVATION_COUNT_MISMATCH;
   }
   DrCoordSystem* ijk = DrGetCoordSystem(0, 3);
-  const size_t room = static_cast<size_t>(std::max(m, n)) * static_cast<size_t>(std::max(DrPatternsMaxDataCount(), 27));
+  const size_t room = static_cast<size_t>(std::max(m, n)) * convertPointRoom(source);
   std::vector<float> w(room), reduced(6), reducedIm(6);
   forEachElementRow(source, target, [&](int i, int e, int tr, DrDataPattern* sp) -> DrCoordSystem* {
     DrDataPattern* centre = DrPatternForCentroid(DrElemKey(e));
@@ -654,6 +664,24 @@ int elemNodalToElemNodal(DrElDataObject* target, const DrOpCoerce& r, DrElDataOb
   return DrAverageInDomains(target, r.avgMethod, r.avgDomain, kAsIs);
 }
 
+// PElement to PElement: ENodal to ENodal with the grid forms.
+int pelemToPelem(DrPElementObject* target, const DrOpCoerce& r, DrPElementObject* source) {
+  bool done = false;
+  if (r.extrapMethod != 0 && r.extrapMethod != 5) {
+    if (int st = DrTransferToPElement(target, r.extrapMethod, r.coordSysData, r.deriveType, source)) return st;
+    done = true;
+  }
+  // Without a transfer the grids stay those of the source.
+  if (!done && source->dataLocation != target->dataLocation) return DR_STS_NO_LOCATION_PAIR;
+  if ((r.avgMethod == 1 || r.avgMethod == 4) && r.avgDomain != 6 && !done) {
+    if (int st = DrPElemAverageInDomains(source, r.avgMethod, r.avgDomain, r.coordSysData)) return st;
+    return target->ApplyDerive(r.deriveType, kAsIs, source);
+  }
+  if (!done)
+    if (int st = target->ApplyDerive(r.deriveType, r.coordSysData, source)) return st;
+  return DrPElemAverageInDomains(target, r.avgMethod, r.avgDomain, kAsIs);
+}
+
 int viaElemNodal(DrNodalObject* target, const DrOpCoerce& r, DrDataObject* source) {
   int st = 0;
   const bool deriveFirst = r.avgMethod == 0 || r.avgMethod == 2 || r.avgMethod == 3;
@@ -673,7 +701,10 @@ int DrCoerce(DrDataObject* target, const DrOpCoerce& r, DrDataObject* source) {
   const int from = source->dataLocation, to = target->dataLocation;
   auto* nodalTarget = dynamic_cast<DrNodalObject*>(target);
   auto* elTarget = dynamic_cast<DrElDataObject*>(target);
-  if (from >= 4 || to >= 4) return DR_STS_NO_LOCATION_PAIR;
+  if (from >= 4 && from <= 12 && to >= 4 && to <= 12)
+    return pelemToPelem(static_cast<DrPElementObject*>(target), r, static_cast<DrPElementObject*>(source));
+  if (to >= 4 || from > 12) return DR_STS_NO_LOCATION_PAIR;
+  if (from >= 4 && to == 1) return DR_STS_NO_LOCATION_PAIR;
   if (from == 0) {
     auto* nodal = static_cast<DrNodalObject*>(source);
     if (to == 0) return target->ApplyDerive(r.deriveType, r.coordSysData, source);

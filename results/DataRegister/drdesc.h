@@ -26,6 +26,7 @@ constexpr int DR_STS_BAD_EXPRESSION = 4600403;
 constexpr int DR_STS_NO_LIST = 4600611;
 
 struct DrOpCoerce;
+class DrDataSource;
 struct DrOpComplex;
 
 // A request read back in names: texts of at most 80 characters.
@@ -189,6 +190,9 @@ class DrDataDescriptor : public ResDbInterface {
   int SetListSources(int count, const char* const* loadCases, const char* const* resultCases,
                      const char* const* primaries, const char* const* secondaries, const char* const* layers);
   int SetListRegisters(int count, const int* registerIds);
+  // The list made of count members: each a data source (its kind and key) or,
+  // where registers[i] is given, that embedded request.
+  int SetListMembers(int count, const DrDataSource* const* sources, const DrDataDescriptor* const* registers);
   // n = 0 merges the members; n = members + 1 sums them with the weights
   // (the request's own case first). 4600611 without a list, 4600703 for
   // another n.

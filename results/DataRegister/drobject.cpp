@@ -1,5 +1,7 @@
 #include "results/DataRegister/drobject.h"
 
+#include "results/DataRegister/drsourcelist.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -211,6 +213,24 @@ void DrDataObject::AttachHistory(int n, std::vector<int>&& valueCounts, std::vec
   listDataCount = n;
   loadBlock(0);
   currentBlock = 0;
+}
+
+int DrDataObject::RecordHistorySources(
+    const DrDataSourceList& list,
+    const std::vector<std::pair<const DrDataSource*, const DrDataDescriptor*>>& registerOf) {
+  const int n = std::min(list.count, static_cast<int>(list.sources.size()));
+  if (n < 2) return 0;
+  std::vector<const DrDataSource*> sources;
+  std::vector<const DrDataDescriptor*> registers;
+  for (int i = 1; i < n; ++i) {
+    const DrDataSource* s = list.sources[static_cast<size_t>(i)];
+    const DrDataDescriptor* reg = nullptr;
+    for (const auto& entry : registerOf)
+      if (entry.first == s) reg = entry.second;
+    sources.push_back(s);
+    registers.push_back(reg);
+  }
+  return SetListMembers(n - 1, sources.data(), registers.data());
 }
 
 int DrDataObject::NextBlock() {
@@ -519,6 +539,24 @@ DrDataObject* DrNewResultObject(DrDataObject* source, int kind, const void* reco
                                     source->listDataCount, count);
       e->BuildOffsets();
       e->CopyLayoutFrom(source);
+      out = e;
+      break;
+    }
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: {
+      const int oldComp = std::max(source->dataNcomp, 1);
+      const int count = source->valueCount / oldComp * DrGetComponentCount(type);
+      auto* e = new DrPElementObject(type, location, source, source->entityList, source->averageList, data,
+                                     source->hasConj, source->listDataCount, count);
+      e->BuildOffsets();
+      if (source->dataLocation == location) e->CopyLayoutFrom(source);
       out = e;
       break;
     }

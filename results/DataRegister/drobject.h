@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "results/DataRegister/drdesc.h"
@@ -21,6 +22,8 @@
 
 class DrCoordSystem;
 class DrDataPattern;
+class DrDataSource;
+class DrDataSourceList;
 
 constexpr int DR_STS_NO_MEMORY = 4600101;
 constexpr int DR_STS_NO_DATA = 4600103;
@@ -94,6 +97,11 @@ class DrDataObject : public DrDataDescriptor {
   // over the data list. With fewer than two blocks in all nothing changes.
   void AttachHistory(int n, std::vector<int>&& valueCounts, std::vector<std::vector<int>>&& offsets,
                      std::vector<std::vector<float>>&& vals, std::vector<std::vector<float>>&& conj);
+  // The members of list positions 1 and on of a source list (in its current
+  // order) become this object's list: a register member (registerOf gives
+  // its request) is embedded, any other is kept as its data source.
+  int RecordHistorySources(const DrDataSourceList& list,
+                           const std::vector<std::pair<const DrDataSource*, const DrDataDescriptor*>>& registerOf);
   void ResetBlocks() { currentBlock = -1; }
   int NextBlock();
   void SelectBlock(int block);
@@ -111,7 +119,7 @@ class DrDataObject : public DrDataDescriptor {
   // The entity list becomes the given one (taken over).
   void SetEntityList(FEMEntityList* list);
   // The data list refilled from the list; dataEntCount.
-  int ResizeForList(const FEMEntityList* list);
+  virtual int ResizeForList(const FEMEntityList* list);
   void CopyDataTo(DrDataObject* target);
   // Applies one operation record: in place when allowed, else into a new
   // object; null (and the status) on failure, a new object then destroyed.
@@ -269,9 +277,44 @@ class DrElementObject : public DrElDataObject {
   void BuildOffsets() override;
 };
 
+// Values on the visualisation grids of p-elements (locations 4 to 12,
+// PElement:1 to PElement:9): one value set per grid of each element's
+// p-element pattern; the data source or CopyLayoutFrom gives offsets and
+// patterns.
+class DrPElementObject : public DrElDataObject {
+ public:
+  DrPElementObject(int dataType, int location, const DrDataDescriptor* descriptor, const FEMEntityList* entityList,
+                   const FEMEntityList* averageList, const FEMEntityList* dataList, int hasConj, int listDataCount,
+                   int valueCount);
+  DrDataObject* Clone(int copyData) override;
+  void BuildOffsets() override;
+  // The data list refilled from the list; valueCount the grid points of its
+  // elements (resolution: the location's p-element index + 1) x dataNcomp.
+  int ResizeForList(const FEMEntityList* list) override;
+  // The grid, face, edge and vertex gathers of the entity's pattern over
+  // its values (null without values or pattern); *count their rows.
+  const float* GetGridValue(int position, int grid, int* count);
+  const float* GetGridValues(int position, int* count);
+  const float* GetFaceGridValues(int position, int face, int* count);
+  const float* GetEdgeGridValues(int position, int edge, int* count);
+  const float* GetVertexValues(int position, int* count);
+  const float* GetFaceGridAverage(int position, int face);
+  // The same in a history block (block 0 is loaded again afterwards; the
+  // rows stay in the pattern's work buffer).
+  const float* GetBlockGridValue(int position, int grid, int block, int* count);
+  const float* GetBlockGridValues(int position, int block, int* count);
+  // GetGridValue of every block, block after block, while nComp more floats
+  // fit capacity; *blocks the blocks copied.
+  void GatherGridValueBlocks(int position, int grid, int capacity, float* out, int* blocks);
+
+ private:
+  DrDataPattern* patternOf(int position, const float** values);
+};
+
 // An object of the location's class over the given arrays (copied), with
 // their coordinate systems and, for element-based locations, patterns: 0
-// nodal, 1 element, 2 element-nodal, 3 centroidal; null for any other.
+// nodal, 1 element, 2 element-nodal, 3 centroidal, 4 to 12 p-element; null
+// for any other.
 DrDataObject* DrNewDataObject(int location, int dataType, int hasConj, const DrDataDescriptor* descriptor,
                               const FEMEntityList* entityList, const FEMEntityList* averageList,
                               const FEMEntityList* dataList, int valueCount, const float* values,
@@ -311,3 +354,20 @@ int DrReduceToCentroid(DrElDataObject* target, int method, const DrCoordSpec& sp
                        DrDataObject* source);
 // The row's corner values interpolated to all nodes of the element.
 void DrFillFromCorners(int elemPosition, int nComp, float* row);
+
+// ---- p-element grids --------------------------------------------------------------------------
+// Element values reduced by the extrapolation method, transformed and
+// derived, and given to every grid of the target's p-element patterns.
+int DrTransferToPElement(DrPElementObject* target, int method, const DrCoordSpec& spec, int deriveType,
+                         DrDataObject* source);
+// The source's grid values of the listed elements combined over coincident
+// grid points (averaging methods of the conversion record) into the target,
+// laid out as the source.
+int DrPElemAverageAtGrid(DrPElementObject* target, int method, const DrCoordSpec& spec, DrPElementObject* source,
+                         const FEMEntityList* elements);
+// Grid values combined within each group of elements of the domain (0 All,
+// 1 Material, 2 Property, 4 EType); Element and none leave them.
+int DrPElemAverageInDomains(DrPElementObject* object, int method, int domain, const DrCoordSpec& spec);
+// The averaged grid rows of the listed elements copied into the object;
+// missing-value markers where the averaged object has none.
+int DrScatterToPElement(DrPElementObject* object, DrPElementObject* averaged, const FEMEntityList* elements);

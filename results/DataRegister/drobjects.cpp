@@ -7,6 +7,8 @@
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drpelem.h"
+#include "results/DataRegister/drtypes.h"
 #include "results/DataRegister/drelemshape.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/util/femconnect.h"
@@ -619,6 +621,121 @@ DrDataObject* DrElementObject::Clone(int copyData) {
   return c;
 }
 
+// ---- p-element objects ----------------------------------------------------------------------
+
+DrPElementObject::DrPElementObject(int type, int location, const DrDataDescriptor* descriptor,
+                                   const FEMEntityList* entities, const FEMEntityList* average,
+                                   const FEMEntityList* data, int conj, int blocks, int count)
+    : DrElDataObject(type, location, descriptor, entities, average, data, conj, blocks) {
+  valueCount = count;
+}
+
+void DrPElementObject::BuildOffsets() {
+  if (offsetsBuilt) return;
+  AllocateArrays();
+  offsetsBuilt = 1;
+}
+
+DrDataObject* DrPElementObject::Clone(int copyData) {
+  auto* c = new DrPElementObject(dataType, dataLocation, this, entityList, averageList, dataList, hasConj,
+                                 listDataCount, valueCount);
+  if (copyData) {
+    CopyDataTo(c);
+  } else {
+    c->CopyLayoutFrom(this);
+  }
+  return c;
+}
+
+int DrPElementObject::ResizeForList(const FEMEntityList* list) {
+  const int r = DrPElementLocationIndex(dataLocation) + 1;
+  const int res[3] = {r, r, r};
+  std::vector<int> ids;
+  if (list) {
+    FEMEntityListIter it;
+    for (int id = list->NextId(&it); id >= 0; id = list->NextId(&it)) ids.push_back(id);
+  }
+  const int grids = DrPElemGridSum(static_cast<int>(ids.size()), res, ids.data());
+  DrDataObject::ResizeForList(list);
+  valueCount = grids * dataNcomp;
+  return dataEntCount;
+}
+
+DrDataPattern* DrPElementObject::patternOf(int position, const float** rows) {
+  const int r = Rank(position);
+  *rows = nullptr;
+  if (r < 0 || patterns.empty() || !patterns[static_cast<size_t>(r)] || !offsets || offsets[r] < 0 || !values)
+    return nullptr;
+  *rows = values + offsets[r];
+  return patterns[static_cast<size_t>(r)];
+}
+
+const float* DrPElementObject::GetGridValue(int position, int grid, int* count) {
+  const float* rows = nullptr;
+  DrDataPattern* p = patternOf(position, &rows);
+  return p ? p->GetGridValue(grid, dataNcomp, count, rows) : nullptr;
+}
+
+const float* DrPElementObject::GetGridValues(int position, int* count) {
+  const float* rows = nullptr;
+  DrDataPattern* p = patternOf(position, &rows);
+  return p ? p->GetGridValues(dataNcomp, count, rows) : nullptr;
+}
+
+const float* DrPElementObject::GetFaceGridValues(int position, int face, int* count) {
+  const float* rows = nullptr;
+  DrDataPattern* p = patternOf(position, &rows);
+  return p ? p->GetFaceGridValues(face, dataNcomp, count, rows) : nullptr;
+}
+
+const float* DrPElementObject::GetEdgeGridValues(int position, int edge, int* count) {
+  const float* rows = nullptr;
+  DrDataPattern* p = patternOf(position, &rows);
+  return p ? p->GetEdgeGridValues(edge, dataNcomp, count, rows) : nullptr;
+}
+
+const float* DrPElementObject::GetVertexValues(int position, int* count) {
+  const float* rows = nullptr;
+  DrDataPattern* p = patternOf(position, &rows);
+  return p ? p->GetVertexValues(dataNcomp, count, rows) : nullptr;
+}
+
+const float* DrPElementObject::GetFaceGridAverage(int position, int face) {
+  const float* rows = nullptr;
+  DrDataPattern* p = patternOf(position, &rows);
+  return p ? p->GetFaceGridAverage(face, dataNcomp, rows) : nullptr;
+}
+
+const float* DrPElementObject::GetBlockGridValue(int position, int grid, int block, int* count) {
+  SelectBlock(block);
+  const float* out = GetGridValue(position, grid, count);
+  SelectBlock(0);
+  return out;
+}
+
+const float* DrPElementObject::GetBlockGridValues(int position, int block, int* count) {
+  SelectBlock(block);
+  const float* out = GetGridValues(position, count);
+  SelectBlock(0);
+  return out;
+}
+
+void DrPElementObject::GatherGridValueBlocks(int position, int grid, int capacity, float* out, int* blocks) {
+  *blocks = 0;
+  const int n = std::max(1, listDataCount);
+  int used = 0;
+  for (int b = 0; b < n && used + dataNcomp <= capacity; ++b) {
+    SelectBlock(b);
+    int count = 0;
+    const float* row = GetGridValue(position, grid, &count);
+    if (!row) break;
+    std::copy(row, row + dataNcomp, out + used);
+    used += dataNcomp;
+    ++*blocks;
+  }
+  SelectBlock(0);
+}
+
 // ---- the factory -------------------------------------------------------------------------
 
 DrDataObject* DrNewDataObject(int location, int type, int conj, const DrDataDescriptor* descriptor,
@@ -640,7 +757,9 @@ DrDataObject* DrNewDataObject(int location, int type, int conj, const DrDataDesc
       o = new DrCentroidObject(type, descriptor, entities, average, data, conj, 1);
       break;
     default:
-      return nullptr;
+      if (location < 4 || location > 12) return nullptr;
+      o = new DrPElementObject(type, location, descriptor, entities, average, data, conj, 1, count);
+      break;
   }
   o->valueCount = count;
   o->AllocateArrays();

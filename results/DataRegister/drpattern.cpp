@@ -122,6 +122,9 @@ void DrDataPattern::construct(int patternKind, const DrPtnKey& k, const float* c
   const int shape = k.shape(), nodes = k.nodeCount();
   ElemTopoShapeFunctions(shape, nodes, &shapeFuncCount, &shapeFuncs);
   ElemTopoShapeInfo(shape, centroidCoords);
+  // The element library's triangle centroid leaves the third area
+  // coordinate 0; the sets that read it (the 9-node triangle) need it.
+  if (shape == 3) centroidCoords[2] = 1.0f - centroidCoords[0] - centroidCoords[1];
   topology = 0;
   FemGetKorvin25Etop(shape, nodes, &topology);
   if (k.elemPosIds && pointCount > 0) ownIds.assign(k.elemPosIds, k.elemPosIds + pointCount);
@@ -299,6 +302,26 @@ void DrDataPattern::Dump(std::FILE* out, int elemPosition, int nComp, const floa
   }
 }
 
+// ---- grid queries: patterns without a visualisation grid -----------------------------------------
+
+void DrDataPattern::GetGrids(int*, const int**, const float**) {}
+void DrDataPattern::GetFaceGrids(int, int*, const int**, const float**) {}
+void DrDataPattern::GetEdgeGrids(int, int*, const int**, const float**) {}
+void DrDataPattern::GetVertexGrids(int*, const int**, const float**) {}
+int DrDataPattern::GetGridCount() { return 0; }
+int DrDataPattern::GetFaceGridCount(int) { return 0; }
+int DrDataPattern::GetEdgeGridCount(int) { return 0; }
+int DrDataPattern::GetVertexCount() { return 0; }
+void DrDataPattern::GetGridLocation(int, int, float*) {}
+void DrDataPattern::GetPointLocations(int, int, const float*, float*) {}
+const float* DrDataPattern::GetGridValue(int, int, int*, const float*) { return nullptr; }
+const float* DrDataPattern::GetGridValues(int, int*, const float*) { return nullptr; }
+const float* DrDataPattern::GetFaceGridValues(int, int, int*, const float*) { return nullptr; }
+const float* DrDataPattern::GetEdgeGridValues(int, int, int*, const float*) { return nullptr; }
+const float* DrDataPattern::GetVertexValues(int, int*, const float*) { return nullptr; }
+const float* DrDataPattern::GetFaceGridAverage(int, int, const float*) { return nullptr; }
+const float* DrDataPattern::GetElementNodeValues(const float*, int, int) { return nullptr; }
+
 void DrDataPattern::PointLocation(int elemPosition, int pointIndex, float point[3]) const {
   point[0] = point[1] = point[2] = 0.0f;
   const int n = key.nodeCount();
@@ -443,10 +466,17 @@ DrNodesPattern::DrNodesPattern(int patternKind, const DrPtnKey& k, const float* 
 void DrNodesPattern::MapToCentroid(int nComp, int method, const float* src, float* dst, DrDataPattern** result) {
   if (method == 0 || (method == 2 && centroidIndex < 0)) {
     float out[6] = {};
+    float total = 0.0f;
     for (int j = 0; shapeFuncs && j < shapeFuncCount; ++j) {
       const float w = shapeFuncs[j](centroidCoords);
+      total += w;
       for (int c = 0; c < nComp; ++c) out[c] += w * src[nComp * j + c];
     }
+    // A set whose functions do not sum to 1 at the centroid (the 26-node
+    // hexahedron's) is weighted by its sum, so constant and linear fields
+    // keep their centroid value.
+    if (std::fabs(total - 1.0f) > 1e-4f && std::fabs(total) > 1e-6f)
+      for (int c = 0; c < nComp; ++c) out[c] /= total;
     std::memcpy(dst, out, static_cast<size_t>(nComp) * 4);
     if (result) *result = DrPatternForCentroid(key);
     return;
@@ -595,7 +625,13 @@ int DrMapMatrixPattern::directMethod(int s) {
   if (shape != 3 && shape != 5 && shape != 7) return DR_STS_NO_MAPPING;
   ElemPosRec rec{};
   rec.id = pointIds ? pointIds[0] : 0;
-  if (rec.id < 1 || DbGetElemPosition(&rec) != 0) return DR_STS_NO_MAPPING;
+  // Points named by node (id 0 or less) are in the element library's own
+  // coordinates: area coordinates for triangles and wedges, volume
+  // coordinates for tetrahedra.
+  if (rec.id < 1)
+    rec.coordinateType = shape == 5 ? 3 : 2;
+  else if (DbGetElemPosition(&rec) != 0)
+    return DR_STS_NO_MAPPING;
   const int type = rec.coordinateType;
   bool direct = false;
   int rows = mapNodeCount;
@@ -766,6 +802,14 @@ DrDataPattern* DrPatternFind(int shape, int nodeCount, int dataCount, const int3
   if (it != r.tree.end()) return it->second.get();
   return DrPatternCreate(key);
 }
+
+DrDataPattern* DrPatternLookup(const DrPtnKey& key) {
+  Register& r = patterns();
+  const auto it = r.tree.find(&key);
+  return it != r.tree.end() ? it->second.get() : nullptr;
+}
+
+DrDataPattern* DrPatternRegister(DrDataPattern* pattern) { return registerPattern(pattern); }
 
 DrDataPattern* DrPatternForNodes(const DrPtnKey& key) {
   return DrPatternFind(key.shape(), key.nodeCount(), key.nodeCount(), nodePosIds());

@@ -10,7 +10,8 @@
 // Kinds: 0 centroid pattern of one point, 1 corners pattern, 2 nodes
 // pattern, 3 integration-point (Gauss) pattern, 4 centroid pattern over
 // points that match no mapping, 5 corners pattern with further points, 6
-// nodes pattern with further points, 7 dummy pattern.
+// nodes pattern with further points, 7 dummy pattern, 9 p-element pattern
+// on a visualisation grid (drpelem.h).
 // Methods (extrapolation): 0 "ShapeFunc", 1 "Average", 2 "Centroid", 3
 // "Max", 4 "Min", 5 "AsIs".
 #pragma once
@@ -63,6 +64,33 @@ class DrDataPattern {
   virtual const float* GetEdgeNodeValues(int edge, int nComp, const float* src, int* count);
   virtual const float* GetFaceAverage(int face, int nComp, const float* src);
   virtual const float* GetEdgeAverage(int edge, int nComp, const float* src);
+  // Visualisation-grid queries of p-element patterns: counts, grid numbers
+  // and parametric coordinates of all grids, of a face or edge (0-based) and
+  // of the vertices. Other patterns have no grid: 0, outputs left as given.
+  virtual void GetGrids(int* count, const int** ids, const float** coords);
+  virtual void GetFaceGrids(int face, int* count, const int** ids, const float** coords);
+  virtual void GetEdgeGrids(int edge, int* count, const int** ids, const float** coords);
+  virtual void GetVertexGrids(int* count, const int** ids, const float** coords);
+  virtual int GetGridCount();
+  virtual int GetFaceGridCount(int face);
+  virtual int GetEdgeGridCount(int edge);
+  virtual int GetVertexCount();
+  // The model position of a grid of the element at an index position.
+  virtual void GetGridLocation(int elemPosition, int grid, float point[3]);
+  // Model positions (3 floats each) of count parametric points (4 floats
+  // each) of the element at an index position.
+  virtual void GetPointLocations(int count, int elemPosition, const float* coords, float* points);
+  // Rows of grid values (a work buffer), null without a grid or when a row
+  // holds the missing value; *count the rows.
+  virtual const float* GetGridValue(int grid, int nComp, int* count, const float* src);
+  virtual const float* GetGridValues(int nComp, int* count, const float* src);
+  virtual const float* GetFaceGridValues(int face, int nComp, int* count, const float* src);
+  virtual const float* GetEdgeGridValues(int edge, int nComp, int* count, const float* src);
+  virtual const float* GetVertexValues(int nComp, int* count, const float* src);
+  virtual const float* GetFaceGridAverage(int face, int nComp, const float* src);
+  // The values at the element's nodes (a work buffer), null without a grid.
+  virtual const float* GetElementNodeValues(const float* src, int elemPosition, int nComp);
+
   // Text dump of the values of the element at an index position, with the
   // key of the coordinate system the values are in (when given).
   virtual void Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
@@ -195,6 +223,10 @@ DrDataPattern* DrPatternForNodes(const DrPtnKey& key);
 DrDataPattern* DrPatternForCorners(const DrPtnKey& key);
 DrDataPattern* DrPatternForCentroid(const DrPtnKey& key);
 DrDataPattern* DrPatternCreate(const DrPtnKey& key);
+// The registered pattern of the key, or null.
+DrDataPattern* DrPatternLookup(const DrPtnKey& key);
+// Registers a new pattern (the register owns it from then on).
+DrDataPattern* DrPatternRegister(DrDataPattern* pattern);
 // The second register, of dummy patterns, one per (shape, node count): the
 // registered one, or a new one for the key.
 DrDataPattern* DrDummyPatternGet(const DrPtnKey& key);

@@ -417,6 +417,25 @@ int DrDataDescriptor::SetListRegisters(int count, const int* registerIds) {
   return closeList(*this, st);
 }
 
+int DrDataDescriptor::SetListMembers(int count, const DrDataSource* const* sources,
+                                     const DrDataDescriptor* const* registers) {
+  int st = 0;
+  if (count < 0) return DR_STS_NO_LIST_MEMBER;
+  Held list(openList(*this, count, &st));
+  if (!list.desc) return closeList(*this, st ? st : DR_STS_NO_LIST_MEMBER);
+  for (int i = 0; i < count && st == 0; ++i) {
+    if (registers && registers[i]) {
+      st = list.desc->AddDescriptor(*registers[i]);
+    } else if (sources && sources[i]) {
+      const DrDataSource& s = *sources[i];
+      st = list.desc->AddSource(s.kind, static_cast<int>(s.block.size()), s.block.data());
+    } else {
+      st = DR_STS_NO_LIST_MEMBER;
+    }
+  }
+  return closeList(*this, st);
+}
+
 int DrDataDescriptor::AddListSum(int n, const float* weights) {
   int st = 0;
   const DrDbDescriptor* d = record(&st);

@@ -27,6 +27,7 @@
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
 #include "results/util/reslayer.h"
+#include "sm/interface/smvalue.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -1000,5 +1001,24 @@ int DrListResultCases(std::vector<DrResultCaseEntry>* cases) {
     DbFreeSubCaseInfo(&subs);
   }
   DbFreePriLCInfo(&loadCases);
+  return 0;
+}
+
+int DrFillSubcaseTitles(int loadCaseId, const int* resultCaseIds, int n, SmValue* array) {
+  int maxLen = 0, count = 0;
+  char* storage = nullptr;
+  if (!array || !SmSymbGetStrPtr(array, 0, &maxLen, &count, &storage) || !storage) return DR_STS_NO_DATA;
+  for (int i = 0; i < std::min(n, count) && resultCaseIds; ++i) {
+    char title[81] = {};
+    if (const int st = DrGetSubcaseTitle(loadCaseId, resultCaseIds[i], title)) return st;
+    const char* first = title;
+    while (*first == ' ') ++first;
+    size_t length = std::strlen(first);
+    while (length > 0 && first[length - 1] == ' ') --length;
+    length = std::min(length, static_cast<size_t>(std::max(maxLen, 0)));
+    char* element = storage + static_cast<size_t>(i) * (static_cast<size_t>(maxLen) + 1);
+    std::memcpy(element, first, length);
+    element[length] = 0;
+  }
   return 0;
 }

@@ -8,6 +8,8 @@
 // requested entities (the frame of a derivation).
 #pragma once
 
+struct SmValue;
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -251,3 +253,9 @@ struct DrResultCaseEntry {
   std::string text;
 };
 int DrListResultCases(std::vector<DrResultCaseEntry>* cases);
+// The titles of n result cases of a load case, leading and trailing blanks
+// removed, into the elements of a script string array (each cut to the
+// array's length; no more than the array holds). 0, 4600103 for an array
+// that is not a string array, or the first title lookup's status (the
+// elements before it filled).
+int DrFillSubcaseTitles(int loadCaseId, const int* resultCaseIds, int n, SmValue* array);

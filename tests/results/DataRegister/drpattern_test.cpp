@@ -367,3 +367,82 @@ TEST_F(DrPatternTest, InterpolateAndDumps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every (shape, node count) of the element library with a node layout: a
+// linear field sampled at the integration points, at the corners and at the
+// nodes is mapped to the nodes and to the centroid and compared with the
+// field's own values there (the centroid: the mean of the corners'
+// parametric coordinates).
+TEST_F(DrPatternTest, EveryTopologyMapsLinearFieldsBetweenLayouts) {
+  const float a = 2.0f / 3.0f, b = 1.0f / 6.0f;
+  const float ta = 0.5854102f, tb = 0.1381966f;
+  std::vector<std::vector<float>> gauss[9];
+  gauss[2] = {{g0, 0, 0, 0}, {g1, 0, 0, 0}};
+  gauss[3] = {{a, b, b, 0}, {b, a, b, 0}, {b, b, a, 0}};
+  gauss[4] = {{g0, g0, 0, 0}, {g1, g0, 0, 0}, {g1, g1, 0, 0}, {g0, g1, 0, 0}};
+  gauss[5] = {{ta, tb, tb, tb}, {tb, ta, tb, tb}, {tb, tb, ta, tb}, {tb, tb, tb, ta}};
+  gauss[7] = {{a, b, b, g0}, {b, a, b, g0}, {b, b, a, g0}, {a, b, b, g1}, {b, a, b, g1}, {b, b, a, g1}};
+  for (float z : {g0, g1})
+    for (float y : {g0, g1})
+      for (float x : {g0, g1}) gauss[8].push_back({x, y, z, 0});
+  const int positionType[9] = {0, 0, 1, 2, 1, 3, 0, 2, 1};
+  const int corners[9] = {0, 1, 2, 3, 4, 4, 0, 6, 8};
+  const int topologies[][2] = {{2, 2},  {2, 3},  {2, 4},  {3, 3},  {3, 4},  {3, 6},  {3, 7},  {3, 9},
+                               {3, 10}, {3, 13}, {4, 4},  {4, 5},  {4, 8},  {4, 9},  {4, 12}, {4, 16},
+                               {5, 4},  {5, 10}, {5, 16}, {7, 6},  {7, 15}, {7, 18}, {7, 24}, {8, 8},
+                               {8, 9},  {8, 20}, {8, 21}, {8, 26}, {8, 27}, {8, 32}, {8, 64}};
+  int tested = 0;
+  for (const auto& t : topologies) {
+    const int shape = t[0], nodes = t[1];
+    SCOPED_TRACE(std::to_string(shape) + "/" + std::to_string(nodes));
+    const ElemParamPoint* layout = nullptr;
+    if (ElemTopoNodeLayout(shape, nodes, &layout) != 0) continue;
+    ++tested;
+    float mid[4] = {};
+    for (int n = 0; n < corners[shape]; ++n)
+      for (int i = 0; i < 4; ++i) mid[i] += layout[n][i] / static_cast<float>(corners[shape]);
+    std::vector<std::vector<float>> nodePoints, cornerPoints;
+    for (int n = 0; n < nodes; ++n) nodePoints.push_back({layout[n][0], layout[n][1], layout[n][2], layout[n][3]});
+    cornerPoints.assign(nodePoints.begin(), nodePoints.begin() + corners[shape]);
+    std::vector<int32_t> nodeIds(static_cast<size_t>(nodes));
+    for (int n = 0; n < nodes; ++n) nodeIds[static_cast<size_t>(n)] = -n;
+    struct Layout {
+      const char* name;
+      DrDataPattern* pattern;
+      const std::vector<std::vector<float>>* points;
+    };
+    const std::vector<int32_t> gaussIds = positions(positionType[shape], gauss[shape]);
+    const Layout layouts[] = {
+        {"integration points", DrPatternFind(shape, nodes, static_cast<int>(gaussIds.size()), gaussIds.data()),
+         &gauss[shape]},
+        {"corners", DrPatternFind(shape, nodes, corners[shape], nodeIds.data()), &cornerPoints},
+        {"nodes", DrPatternFind(shape, nodes, nodes, nodeIds.data()), &nodePoints},
+    };
+    for (const Layout& l : layouts) {
+      SCOPED_TRACE(l.name);
+      ASSERT_NE(l.pattern, nullptr);
+      for (int nComp : {1, 6}) {
+        std::vector<float> values = sample(*l.points, nComp);
+        l.pattern->ArrangeValues(nComp, values.data(), values.data());
+        std::vector<float> nodal(static_cast<size_t>(nodes) * nComp);
+        DrDataPattern* result = nullptr;
+        l.pattern->MapToNodes(nComp, 0, values.data(), nodal.data(), &result);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->pointCount, nodes);
+        for (int n = 0; n < nodes; ++n)
+          for (int k = 0; k < nComp; ++k) EXPECT_NEAR(nodal[nComp * n + k], field(layout[n], k), 5e-4) << n;
+        float centre[6];
+        l.pattern->MapToCentroid(nComp, 0, values.data(), centre, &result);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->kind, 0);
+        for (int k = 0; k < nComp; ++k) EXPECT_NEAR(centre[k], field(mid, k), 5e-4);
+      }
+    }
+  }
+  // All but the 10-node triangle, whose node order has no layout.
+  EXPECT_EQ(tested, 30);
+}
+
+}  // namespace

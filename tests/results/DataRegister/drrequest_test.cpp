@@ -706,3 +706,93 @@ TEST_F(DrRequestTest, StrainLabelsUseTheStrainVonMises) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of registers: register 5 holds von Mises of "Doubled"; the request
+// (von Mises of "Static") sums and averages itself with it.
+TEST_F(DrRequestTest, ListOfRegistersIsBuilt) {
+  {
+    int st = 0;
+    DrDataRegister* reg = DrFindOrCreateRegister(5, 0, 2, &st);
+    ASSERT_NE(reg, nullptr) << st;
+    ASSERT_EQ(vonMises(*reg, "Doubled"), 0);
+  }
+  const int ids[1] = {5};
+  const float ones[2] = {1.0f, 1.0f};
+  struct Case {
+    bool sum;
+    double factor;
+  };
+  for (const Case& c : {Case{true, 3.0}, Case{false, 1.5}}) {
+    SCOPED_TRACE(c.sum);
+    DrContainersReset();
+    DrDataDescriptor d(0, 0, 2);
+    ASSERT_EQ(vonMises(d), 0);
+    ASSERT_EQ(d.SetListRegisters(1, ids), 0);
+    ASSERT_EQ(c.sum ? d.AddListSum(2, ones) : d.AddListAverage(), 0);
+    int st = -1;
+    std::unique_ptr<DrDataObject> o(DrBuildFromDescriptor(d, elems_.get(), nullptr, &st));
+    ASSERT_NE(o, nullptr) << st;
+    expectTimesVonMises(o.get(), c.factor);
+  }
+}
+
+// A history over "Static" and "Doubled": the object keeps "Doubled" as its
+// list member, and a history over a register keeps the register's request.
+TEST_F(DrRequestTest, HistoryObjectsKeepTheirMemberSources) {
+  const std::string layer = layerName();
+  const char* lcs[1] = {"LC1"};
+  const char* rcs[1] = {"Doubled"};
+  const char* pri[1] = {"Stress"};
+  const char* sec[1] = {"Tensor"};
+  const char* lay[1] = {layer.c_str()};
+  DrDataDescriptor d(0, 0, 2);
+  ASSERT_EQ(vonMises(d), 0);
+  ASSERT_EQ(d.SetListSources(1, lcs, rcs, pri, sec, lay), 0);
+  DrOpListHistory history{};
+  ASSERT_EQ(d.AppendOperation(DR_OP_LIST_HISTORY, DrOpRecordSize(DR_OP_LIST_HISTORY), &history), 0);
+  int st = -1;
+  std::unique_ptr<DrDataObject> o(DrBuildFromDescriptor(d, elems_.get(), nullptr, &st));
+  ASSERT_NE(o, nullptr) << st;
+  ASSERT_EQ(o->listDataCount, 2);
+  char names[5][1][81] = {};
+  ASSERT_EQ(o->GetListSourceDescriptions(names[0], names[1], names[2], names[3], names[4]), 0);
+  EXPECT_STREQ(names[0][0], "LC1");
+  EXPECT_STREQ(names[1][0], "Doubled");
+  EXPECT_STREQ(names[2][0], "Stress");
+  DrRequestAttributes a{};
+  ASSERT_EQ(o->GetAttributes(&a), 0);
+  EXPECT_EQ(a.listFlag, 1);
+
+  // The same over register 5 (von Mises of "Doubled"): block 1 holds twice
+  // block 0 and the object's list embeds the register's request.
+  {
+    DrDataRegister* reg = DrFindOrCreateRegister(5, 0, 2, &st);
+    ASSERT_NE(reg, nullptr) << st;
+    ASSERT_EQ(vonMises(*reg, "Doubled"), 0);
+  }
+  DrContainersReset();
+  const int ids[1] = {5};
+  DrDataDescriptor r(0, 0, 2);
+  ASSERT_EQ(vonMises(r), 0);
+  ASSERT_EQ(r.SetListRegisters(1, ids), 0);
+  ASSERT_EQ(r.AppendOperation(DR_OP_LIST_HISTORY, DrOpRecordSize(DR_OP_LIST_HISTORY), &history), 0);
+  std::unique_ptr<DrDataObject> h(DrBuildFromDescriptor(r, elems_.get(), nullptr, &st));
+  ASSERT_NE(h, nullptr) << st;
+  ASSERT_EQ(h->listDataCount, 2);
+  const int e = FEMIndexElemPosition(1);
+  float both[2] = {};
+  int blocks = 0;
+  h->GatherEntityBlocks(e, 0, 2, both, &blocks);
+  ASSERT_EQ(blocks, 2);
+  EXPECT_NEAR(both[1], 2.0f * both[0], 1e-3f * std::fabs(both[1]));
+  std::unique_ptr<DrDataDescriptor> list(h->GetListDescriptor());
+  ASSERT_NE(list, nullptr);
+  const DrDbDescriptor* lr = list->record(&st);
+  ASSERT_NE(lr, nullptr);
+  EXPECT_EQ(lr->descCount, 1);
+  EXPECT_EQ(lr->sourceCount, 0);
+}
+
+}  // namespace
