@@ -281,6 +281,51 @@ TEST(EvalShims, CurveShimsPassTheRoutinesStatusesThrough) {
   }
 }
 
+TEST(EvalShims, EvaluatorEntriesReturnZeroAndLeaveTheStatus) {
+  // A line and the B-spline plane sheet, then blobs of unknown forms.
+  Words line;
+  append(line, {1, 2, 3, -1, 0.5, 4});
+  const Words curve = curveBlob(SGM_CURVE_FORM_LINE, line);
+  Words sheet = {2, 2, 2, 2, 0};
+  append(sheet, {0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 2, 0, 0.5, 0, 1, 0, 2.5, 1.5, 1});
+  const Words surface = surfaceBlob(SGM_SURFACE_FORM_BSPLINE, sheet);
+  Words badCurve = curve, badSurface = surface;
+  badCurve[0] = 99, badSurface[0] = 999;
+  for (bool bad : {false, true}) {
+    const Words& c = bad ? badCurve : curve;
+    const Words& f = bad ? badSurface : surface;
+    const double half = 0.5;
+    const float halfF = 0.5f;
+    const int one = 1;
+    double a[SGM_SURFACE_RESULT_DOUBLES] = {}, b[SGM_SURFACE_RESULT_DOUBLES] = {};
+    float fa[SGM_SURFACE_RESULT_DOUBLES] = {}, fb[SGM_SURFACE_RESULT_DOUBLES] = {};
+    int sa = -1, sb = -1;
+    CrvevlDbl(c.data(), half, one, a, &sa);
+    EXPECT_EQ(CRVEVL_DBL(c.data(), &half, &one, b, &sb), 0);
+    EXPECT_EQ(sa, bad ? 1 : 0);
+    EXPECT_EQ(sb, sa);
+    expectSame(a, b, 6, "curve");
+    SgmCurveEvaluate(c.data(), halfF, one, fa, &sa);
+    EXPECT_EQ(SGM_CURVE_EVALUATE(c.data(), &halfF, &one, fb, &sb), 0);
+    EXPECT_EQ(sb, sa);
+    expectSameF(fa, fb, 6, "curve front");
+    // u = v = 0.5, order 1: point, normal, dP/du, dP/dv.
+    SrfevlDbl(f.data(), half, half, one, a, &sa);
+    EXPECT_EQ(SRFEVL_DBL(f.data(), &half, &half, &one, b, &sb), 0);
+    EXPECT_EQ(sa, bad ? 1 : 0);
+    EXPECT_EQ(sb, sa);
+    expectSame(a, b, 12, "surface");
+    SgmSurfaceEvaluate(f.data(), halfF, halfF, one, fa, &sa);
+    EXPECT_EQ(SGM_SURFACE_EVALUATE(f.data(), &halfF, &halfF, &one, fb, &sb), 0);
+    EXPECT_EQ(sb, sa);
+    expectSameF(fa, fb, 12, "surface front");
+    if (!bad) {
+      EXPECT_NEAR(a[0], 1.125, 1e-12);
+      EXPECT_NEAR(a[1], 0.625, 1e-12);
+    }
+  }
+}
+
 TEST(EvalShims, PiecewiseAndOffsetCoresMatchTheirRoutines) {
   // A parameter-plane Hermite record (kind 2): u = s, v = 0.5 + 0.25 s^2.
   Words rec = {2, 0, 1};
