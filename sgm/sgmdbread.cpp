@@ -105,18 +105,22 @@ int POINTS_EQUAL_TOL(const float* a, const float* b, const float* tol) {
   return 1;
 }
 
-void SGM_DB_GET_BLOB_SIZE(const int* entityType, const int* id, int* size, int* status) {
+int SGM_DB_GET_BLOB_SIZE(const int* entityType, const int* id, int* size, int* status) {
   SgmDbGetBlobSize(*entityType, *id, size, status);
+  return 0;
 }
 
-void SGM_DB_GET_CURVE(const int* id, const int* size, int32_t* buffer, int* status) {
+int SGM_DB_GET_CURVE(const int* id, const int* size, int32_t* buffer, int* status) {
   SgmDbGetCurve(*id, *size, buffer, status);
+  return 0;
 }
 
-void SGM_DB_GET_SURFACE(const int* id, const int* size, int32_t* buffer, int* status) {
+int SGM_DB_GET_SURFACE(const int* id, const int* size, int32_t* buffer, int* status) {
   SgmDbGetSurface(*id, *size, buffer, status);
+  return 0;
 }
 
-void SGM_DB_GET_SOLID(const int* id, const int* size, int32_t* buffer, int* status) {
+int SGM_DB_GET_SOLID(const int* id, const int* size, int32_t* buffer, int* status) {
   SgmDbGetSolid(*id, *size, buffer, status);
+  return 0;
 }

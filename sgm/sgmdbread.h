@@ -31,11 +31,11 @@ int SgmGetGeoTol(float* tolerance);
 // 1 when every coordinate of a and b differs by at most tol, else 0.
 int POINTS_EQUAL_TOL(const float* a, const float* b, const float* tol);
 
-// By-reference entries.
-void SGM_DB_GET_BLOB_SIZE(const int* entityType, const int* id, int* size, int* status);
-void SGM_DB_GET_CURVE(const int* id, const int* size, int32_t* buffer, int* status);
-void SGM_DB_GET_SURFACE(const int* id, const int* size, int32_t* buffer, int* status);
-void SGM_DB_GET_SOLID(const int* id, const int* size, int32_t* buffer, int* status);
+// By-reference entries; they return 0, the outcome in the status.
+int SGM_DB_GET_BLOB_SIZE(const int* entityType, const int* id, int* size, int* status);
+int SGM_DB_GET_CURVE(const int* id, const int* size, int32_t* buffer, int* status);
+int SGM_DB_GET_SURFACE(const int* id, const int* size, int32_t* buffer, int* status);
+int SGM_DB_GET_SOLID(const int* id, const int* size, int32_t* buffer, int* status);
 
 // ---- stored records by id ------------------------------------------------
 // The address of the stored blob (the caller neither frees nor changes it);

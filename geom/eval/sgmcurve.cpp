@@ -410,6 +410,7 @@ void SgmCurveEvaluate(const int32_t* blob, float t, int order, float* result, in
     for (int i = 0; i < 3 * (m + 1); ++i) result[12 * k + i] = static_cast<float>(work[12 * k + i]);
 }
 
-void SGM_CURVE_EVALUATE(const int32_t* blob, const float* t, const int* order, float* result, int* status) {
+int SGM_CURVE_EVALUATE(const int32_t* blob, const float* t, const int* order, float* result, int* status) {
   SgmCurveEvaluate(blob, *t, *order, result, status);
+  return 0;
 }

@@ -63,5 +63,5 @@ int CrvevlDblBlocks(const int32_t* blob, int order);
 // asked for further members: min(order / 10 + 1, member count)); a form
 // outside 101 to 121 gives status 1, and nothing is written on status 1.
 void SgmCurveEvaluate(const int32_t* blob, float t, int order, float* result, int* status);
-// By-reference entry of SgmCurveEvaluate.
-void SGM_CURVE_EVALUATE(const int32_t* blob, const float* t, const int* order, float* result, int* status);
+// By-reference entry of SgmCurveEvaluate; returns 0.
+int SGM_CURVE_EVALUATE(const int32_t* blob, const float* t, const int* order, float* result, int* status);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "geom/eval/evalshims.h"
 #include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/evalrefhooks.h"
@@ -441,25 +442,17 @@ namespace {
 
 using SolidFormEval = void (*)(const int32_t*, double, double, double, int, double*, int*);
 
-void solidBlockForm(const int32_t* data, double u, double v, double w, int order, double* result, int* status) {
-  BLOCK_SOLID_EVAL_DBL(data, &u, &v, &w, &order, result, status);
-}
-
-void solidCellGridForm(const int32_t* data, double u, double v, double w, int order, double* result, int* status) {
-  TRICUBIC_GRID_EVAL_DBL(data, &u, &v, &w, &order, result, status);
-}
-
 // The by-value evaluator of a solid form; null for a form the dispatcher
 // does not evaluate.
 SolidFormEval solidFormEval(int32_t form) {
   static constexpr struct {
     int32_t form;
     SolidFormEval eval;
-  } kForms[] = {{SGM_SOLID_FORM_BEZIER_CELL, SolevlDblForm2001}, {SGM_SOLID_FORM_BLOCK, solidBlockForm},
-                {SGM_SOLID_FORM_CELL_GRID, solidCellGridForm},   {SGM_SOLID_FORM_LOFT, SolevlDblForm2004},
-                {SGM_SOLID_FORM_REVOLVED, SolevlDblForm2005},    {SGM_SOLID_FORM_SCREW, SolevlDblForm2007},
-                {SGM_SOLID_FORM_THICKENED, SolevlDblForm2009},   {SGM_SOLID_FORM_SURFACE_BY_ID, SolevlDblForm2014},
-                {SGM_SOLID_FORM_SIX_FACES, SolevlDblForm2006},   {SGM_SOLID_FORM_SWEEP, SolevlDblForm2008}};
+  } kForms[] = {{SGM_SOLID_FORM_BEZIER_CELL, SolevlDblForm2001},   {SGM_SOLID_FORM_BLOCK, SolevlDblForm2003Shim},
+                {SGM_SOLID_FORM_CELL_GRID, SolevlDblForm2013Shim}, {SGM_SOLID_FORM_LOFT, SolevlDblForm2004},
+                {SGM_SOLID_FORM_REVOLVED, SolevlDblForm2005},      {SGM_SOLID_FORM_SCREW, SolevlDblForm2007},
+                {SGM_SOLID_FORM_THICKENED, SolevlDblForm2009},     {SGM_SOLID_FORM_SURFACE_BY_ID, SolevlDblForm2014},
+                {SGM_SOLID_FORM_SIX_FACES, SolevlDblForm2006},     {SGM_SOLID_FORM_SWEEP, SolevlDblForm2008}};
   for (const auto& f : kForms)
     if (f.form == form) return f.eval;
   return nullptr;

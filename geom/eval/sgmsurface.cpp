@@ -622,9 +622,10 @@ void SgmSurfaceEvaluate(const int32_t* blob, float u, float v, int order, float*
   for (int i = 0; i < 3 * vectors; ++i) result[i] = static_cast<float>(work[i]);
 }
 
-void SGM_SURFACE_EVALUATE(const int32_t* blob, const float* u, const float* v, const int* order, float* result,
-                          int* status) {
+int SGM_SURFACE_EVALUATE(const int32_t* blob, const float* u, const float* v, const int* order, float* result,
+                         int* status) {
   SgmSurfaceEvaluate(blob, *u, *v, *order, result, status);
+  return 0;
 }
 
 int SRFEVL_DBL(const int32_t* blob, const double* u, const double* v, const int* order, double* result, int* status) {

@@ -82,9 +82,9 @@ void SrfevlDblForm1002(const int32_t* data, double s, double t, int order, int f
 // Single-precision front: 3, 12, 18 or 21 floats for orders 0, 1, 2, 3 or
 // more; nothing written on status 1.
 void SgmSurfaceEvaluate(const int32_t* blob, float u, float v, int order, float* result, int* status);
-// By-reference entries.
-void SGM_SURFACE_EVALUATE(const int32_t* blob, const float* u, const float* v, const int* order, float* result,
-                          int* status);
+// By-reference entries; they return 0, the outcome in the status.
+int SGM_SURFACE_EVALUATE(const int32_t* blob, const float* u, const float* v, const int* order, float* result,
+                         int* status);
 int SRFEVL_DBL(const int32_t* blob, const double* u, const double* v, const int* order, double* result, int* status);
 
 // 1 when the blob, after its references, is a trimmed surface, a CAD face or
