@@ -85,7 +85,7 @@ const char* SmScanRealToken(const char* text, float* value) {
 }
 
 int LpStringToFloat(const char* text, float* value, int* flag) {
-  constexpr int kNotAReal = 7000006;
+  constexpr int kNotAReal = 7000021;
   *flag = 0;
   if (!text) return kNotAReal;
   const char* p = smSkipBlank(text);

@@ -178,8 +178,8 @@ TEST_F(LpEvalFrame, NamedEvaluatorsAndTheirStatuses) {
       {"(PointImmediate 1 2 3 99)", LpaEvalPointImmediate, LP_STS_POINT_IMMEDIATE_BAD},
       {"(PointImmediate 1 (2) 3)", LpaEvalPointImmediate, LP_STS_POINT_IMMEDIATE_BAD},
       // A value that is no real gives the real read's status.
-      {"(PointImmediate 1 2q 3)", LpaEvalPointImmediate, 7000006},
-      {"(PointImmediate 1 1e39 3)", LpaEvalPointImmediate, 7000006},
+      {"(PointImmediate 1 2q 3)", LpaEvalPointImmediate, 7000021},
+      {"(PointImmediate 1 1e39 3)", LpaEvalPointImmediate, 7000021},
       {"(VectorImmediate 1 2)", LpaEvalVectorImmediate, LP_STS_VECTOR_IMMEDIATE_FEW},
       {"(VectorImmediate 1 2 3 3 3)", LpaEvalVectorImmediate, LP_STS_VECTOR_IMMEDIATE_MANY},
       {"(VectorImmediate 1 2 3 -3)", LpaEvalVectorImmediate, LP_STS_VECTOR_IMMEDIATE_BAD},

@@ -85,7 +85,7 @@ TEST_F(LpEvalGeom, CountsAndValuesOfImmediates) {
       {"(Evaluate GeometryDefinition ((PointImmediate 1 2)))", 14000030},
       {"(Evaluate GeometryDefinition ((PointImmediate 1 2 3 5 6)))", 14000031},
       {"(Evaluate GeometryDefinition ((PointImmediate 1 2 3 7x)))", 14000032},
-      {"(Evaluate GeometryDefinition ((PointImmediate 1 b 3)))", 7000006},
+      {"(Evaluate GeometryDefinition ((PointImmediate 1 b 3)))", 7000021},
       {"(Evaluate Location ((VectorImmediate 1)))", 14000033},
       {"(Evaluate Location ((VectorImmediate 1 2 3 5 5)))", 14000034},
       {"(Evaluate Location ((VectorImmediate 1 2 3 x)))", 14000035},
