@@ -23,7 +23,7 @@ constexpr int kFrameTestId = 1, kFrameTestLabel = 2, kFrameTestGeometry = 3, kFr
 
 // Frame 3: origin (10, 20, 30); its axes are the global ones turned 30
 // degrees about x: x' = (1, 0, 0), y' = (0, c, s), z' = (0, -s, c).
-const double kC = std::sqrt(3.0) / 2, kS = 0.5;
+const double kFrameCos30 = std::sqrt(3.0) / 2, kFrameSin30 = 0.5;
 
 class LpEvalFrame : public femtest::FemSession {
  protected:
@@ -31,7 +31,8 @@ class LpEvalFrame : public femtest::FemSession {
     femtest::FemSession::SetUp();
     int label = 3, next = 0;
     const float origin[3] = {10, 20, 30};
-    const float axes[9] = {1, 0, 0, 0, float(kC), float(kS), 0, float(-kS), float(kC)};
+    const float axes[9] = {
+        1, 0, 0, 0, float(kFrameCos30), float(kFrameSin30), 0, float(-kFrameSin30), float(kFrameCos30)};
     ASSERT_EQ(DbFCreateCoordinateFrame(&label, 1, origin, axes, &next), 0);
     // Frame 4: cylindrical at the global origin with the global axes.
     label = 4;
@@ -93,11 +94,17 @@ TEST_F(LpEvalFrame, ImmediatesInATurnedFrameAreGlobal) {
       {"<0 0 1>", "Vector", kFrameTestDisplacement, {0, 0, 1}},
       {"ScreenPick 1.5 -2 4e1", "Point", kFrameTestGeometry, {1.5, -2, 40}},
       // origin + 1 x' + 2 y' + 4 z' = (11, 20 + 2c - 4s, 30 + 2s + 4c).
-      {"[1 2 4 Coord 3]", "Point", kFrameTestGeometry, {11, 20 + 2 * kC - 4 * kS, 30 + 2 * kS + 4 * kC}},
+      {"[1 2 4 Coord 3]",
+       "Point",
+       kFrameTestGeometry,
+       {11, 20 + 2 * kFrameCos30 - 4 * kFrameSin30, 30 + 2 * kFrameSin30 + 4 * kFrameCos30}},
       // A vector is turned only: 2 y' + 4 z'.
-      {"<0 2 4 Coord 3>", "Vector", kFrameTestDisplacement, {0, 2 * kC - 4 * kS, 2 * kS + 4 * kC}},
+      {"<0 2 4 Coord 3>",
+       "Vector",
+       kFrameTestDisplacement,
+       {0, 2 * kFrameCos30 - 4 * kFrameSin30, 2 * kFrameSin30 + 4 * kFrameCos30}},
       // Radius 2 at 30 degrees, height 5 in the cylindrical frame 4.
-      {"[2 30 5 Coord 4]", "Point", kFrameTestGeometry, {2 * kC, 2 * kS, 5}},
+      {"[2 30 5 Coord 4]", "Point", kFrameTestGeometry, {2 * kFrameCos30, 2 * kFrameSin30, 5}},
   };
   for (const Case& c : cases) {
     for (int mode : {kFrameTestModeGeometry, kFrameTestModeLocation}) {
@@ -117,10 +124,12 @@ TEST_F(LpEvalFrame, FrameAndItsAxesFromTheEvaluationEntry) {
   ASSERT_EQ(status, 0);
   ASSERT_EQ(got.size(), 1u);
   near(lptest::itemReals(got[0], kFrameTestOrigin), {10, 20, 30}, "origin");
-  near(lptest::itemReals(got[0], kFrameTestMatrix), {1, 0, 0, 0, kC, kS, 0, -kS, kC}, "matrix");
+  near(lptest::itemReals(got[0], kFrameTestMatrix),
+       {1, 0, 0, 0, kFrameCos30, kFrameSin30, 0, -kFrameSin30, kFrameCos30}, "matrix");
   EXPECT_EQ(lptest::itemValue(got[0], kFrameTestType), "1");
   // Axis k runs from the origin to the origin plus row k of the matrix.
-  const std::vector<std::vector<double>> rows = {{1, 0, 0}, {0, kC, kS}, {0, -kS, kC}};
+  const std::vector<std::vector<double>> rows = {
+      {1, 0, 0}, {0, kFrameCos30, kFrameSin30}, {0, -kFrameSin30, kFrameCos30}};
   for (int k = 1; k <= 3; ++k) {
     const std::string text = "Coord 3." + std::to_string(k);
     got = evaluate(text, kFrameTestModeGeometry, &status);
@@ -153,7 +162,7 @@ TEST_F(LpEvalFrame, AxisFromTwoPointSpecifications) {
   ASSERT_EQ(status, 0);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(cls(got[0]), "Axis");
-  const std::vector<double> tip = {11, 20 + 2 * kC - 2 * kS, 30 + 2 * kS + 2 * kC};
+  const std::vector<double> tip = {11, 20 + 2 * kFrameCos30 - 2 * kFrameSin30, 30 + 2 * kFrameSin30 + 2 * kFrameCos30};
   near(lptest::itemReals(got[0], kFrameTestBase), {0, 0, 0}, "base");
   near(lptest::itemReals(got[0], kFrameTestTip), tip, "tip");
   near(lptest::itemReals(got[0], kFrameTestDisplacement), tip, "displacement");
@@ -236,7 +245,7 @@ TEST_F(LpEvalFrame, FrameEvaluatorsRecordTheirFailures) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "LpaEvalGeometryCoorinateFrame needs to DbGetCoordFrame by id instead of by label!\n");
   ASSERT_NE(replacement, nullptr);
-  near(lptest::itemReals(replacement, kFrameTestTip), {10, 20 + kC, 30 + kS}, "c.2 tip");
+  near(lptest::itemReals(replacement, kFrameTestTip), {10, 20 + kFrameCos30, 30 + kFrameSin30}, "c.2 tip");
   replacement = nullptr;
   testing::internal::CaptureStdout();
   s = sublist("(Coord (Label 3.33))");
