@@ -2,8 +2,10 @@
 #include "sm/misc/smexpand.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "sm/interface/smexec.h"
@@ -80,6 +82,35 @@ const char* SmScanRealToken(const char* text, float* value) {
   }
   *value = static_cast<float>(std::strtod(std::string(p, static_cast<size_t>(q - p)).c_str(), nullptr));
   return q;
+}
+
+int LpStringToFloat(const char* text, float* value, int* flag) {
+  constexpr int kNotAReal = 7000021;
+  *flag = 0;
+  if (!text) return kNotAReal;
+  const char* p = smSkipBlank(text);
+  std::string number;
+  if (*p == '+' || *p == '-') number += *p++;
+  int digits = 0;
+  while (std::isdigit(static_cast<unsigned char>(*p))) number += *p++, ++digits;
+  if (*p == '.') {
+    number += *p++;
+    while (std::isdigit(static_cast<unsigned char>(*p))) number += *p++, ++digits;
+  }
+  if (digits == 0) return kNotAReal;
+  if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
+    number += 'e';
+    ++p;
+    if (*p == '+' || *p == '-') number += *p++;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return kNotAReal;
+    while (std::isdigit(static_cast<unsigned char>(*p))) number += *p++;
+  }
+  if (*smSkipBlank(p) != '\0') return kNotAReal;
+  const double v = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) return kNotAReal;
+  *value = static_cast<float>(v);
+  *flag = 1;
+  return 0;
 }
 
 void SmAssignFromText(SmValue* target, const char* text) {

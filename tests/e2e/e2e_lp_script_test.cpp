@@ -1,9 +1,12 @@
 // Pick lists of a model evaluated and walked from a script: a 1 x 1 plate
 // is read into a new database, and a script run by the interpreter counts
 // and lists the picked nodes and element by their database ids, walks the
-// evaluated list and builds pick-list texts from the ids it got back.
+// evaluated list and builds pick-list texts from the ids it got back; a
+// second script makes a coordinate frame and evaluates points and vectors in
+// it, its axes and an axis between two points.
 #include <string>
 
+#include "bindings/db/dbcoordblt.h"
 #include "bindings/lp/lpblt.h"
 #include "lp/eval/lphandle.h"
 #include "lp/main/lpshape.h"
@@ -76,6 +79,48 @@ TEST_F(E2ELpScript, NodesEvaluatedForGeometryGiveTheirCoordinates) {
       "write(nint(xyz(1) * 1000), nint(xyz(2) * 1000), nint(xyz(3) * 1000), lp_eval_cleanup(h))\n");
   EXPECT_EQ(written, "0 0 4 0 12 100 100 0 0") << written;
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  smtest::Clean({});
+  for (const char* g : globals) SmSymbDeleteGlobal(g);
+  LpHandleTableClear();
+  DbCloseDatabase();
+}
+
+TEST_F(E2ELpScript, FramesAxesAndImmediatesEvaluatedFromAScript) {
+  const PlateDeck plate{1, 1};
+  std::string why;
+  const std::string db = e2eReadPlateIntoNewDatabase(plate, "e2e_lpframe", "lpf", &why);
+  ASSERT_FALSE(db.empty()) << why;
+  ASSERT_EQ(open(db), 0);
+
+  SmInit();
+  if (!SmBltFind("lp_eval")) LpBltRegisterAll();
+  if (!SmBltFind("db_create_coord")) DbCoordBltRegister();
+  const char* const globals[] = {"st", "frame", "next", "h", "n", "origin", "axes", "p", "b", "t", "d"};
+  // Frame 7 at (10, 20, 30) with its first axis along global y and its
+  // second along -x. Attribute codes: 3 GeometryDefinition, 7 Origin, 11
+  // Displacement, 12 Base, 13 Tip.
+  const std::string written = e2eLpRun(
+      "INTEGER st, frame = 7, next, h, n\n"
+      "REAL origin(3) = 10, 20, 30, axes(9) = 0, 1, 0, -1, 0, 0, 0, 0, 1, p(3), b(3), t(3), d(3)\n"
+      "st = db_create_coord(frame, 1, origin, axes, next)\n"
+      "write(st, frame)\n"
+      // (1, 2, 3) in frame 7: origin + 1 y - 2 x + 3 z.
+      "write(lp_eval(\"[1 2 3 Coord 7]\", 6, h), lp_sublist_attribute_get_floata(h, 3, 12, p, n), n, p, "
+      "lp_eval_cleanup(h))\n"
+      "write(lp_eval(\"<0 0 2 Coord 7>\", 7, h), lp_sublist_attribute_get_floata(h, 11, 12, d, n), d, "
+      "lp_eval_cleanup(h))\n"
+      "write(lp_eval(\"Coord 7\", 7, h), lp_sublist_attribute_get_floata(h, 7, 12, p, n), p, lp_eval_cleanup(h))\n"
+      // The second axis of the frame, and an axis from two points.
+      "write(lp_eval(\"Coord 7.2\", 7, h), lp_sublist_attribute_get_floata(h, 12, 12, b, n), b, "
+      "lp_sublist_attribute_get_floata(h, 13, 12, t, n), t, lp_eval_cleanup(h))\n"
+      "write(lp_eval(\"{[1 1 1] [1 1 4]}\", 6, h), lp_sublist_attribute_get_floata(h, 11, 12, d, n), d, "
+      "lp_eval_cleanup(h))\n"
+      // No fourth axis; no frame 8.
+      "write(lp_eval(\"Coord 7.4\", 7, h), lp_eval(\"[1 2 3 Coord 8]\", 6, h))\n");
+  EXPECT_EQ(written,
+            "0 7 0 0 12 8. 21. 33. 0 0 0 0. 0. 2. 0 0 0 10. 20. 30. 0 0 0 10. 20. 30. 0 9. 20. 30. 0 0 0 0. 0. 3. 0 "
+            "14000037 14000032")
+      << written;
   smtest::Clean({});
   for (const char* g : globals) SmSymbDeleteGlobal(g);
   LpHandleTableClear();

@@ -68,7 +68,7 @@ TEST_F(LpEvalGeom, ImmediatesFramesAndAxes) {
        location,
        {"(Axis (Base [1.000000 2.000000 3.000000]) (Tip [0.000000 2.000000 3.000000]) (Displacement [-1.000000 "
         "0.000000 0.000000]))"}},
-      {"Coord 5.4", geometry, {"(Coord (Label 5.4) (Error (GeometryDefinition 14000037)))"}},
+      {"Coord 5.4", geometry, {"14000037"}},
       {"Coord 9", id, {"(Coord (Label 9) (Error (Id 13000056)))"}},
       {"[1 2 3 Coord 9]", geometry, {"14000032"}},
       {"Grid 1", id, {"14000009"}},
@@ -85,7 +85,7 @@ TEST_F(LpEvalGeom, CountsAndValuesOfImmediates) {
       {"(Evaluate GeometryDefinition ((PointImmediate 1 2)))", 14000030},
       {"(Evaluate GeometryDefinition ((PointImmediate 1 2 3 5 6)))", 14000031},
       {"(Evaluate GeometryDefinition ((PointImmediate 1 2 3 7x)))", 14000032},
-      {"(Evaluate GeometryDefinition ((PointImmediate 1 b 3)))", 14000032},
+      {"(Evaluate GeometryDefinition ((PointImmediate 1 b 3)))", 7000021},
       {"(Evaluate Location ((VectorImmediate 1)))", 14000033},
       {"(Evaluate Location ((VectorImmediate 1 2 3 5 5)))", 14000034},
       {"(Evaluate Location ((VectorImmediate 1 2 3 x)))", 14000035},
@@ -135,11 +135,12 @@ TEST_F(LpEvalGeom, CountsAndValuesOfImmediates) {
     }
     LpEvalCleanup(store);
   }
-  // An axis keeps its base and tip; without them it records the error.
+  // An axis keeps its base and tip; without them it records the error and
+  // the verb answers it.
   LpEvalStore* store = LpEvalUtil();
   LpNode* expression = nullptr;
   ASSERT_EQ(LpEvalParseText(store, "(Evaluate Location ((Axis (Id 1))))", &expression), 0);
-  ASSERT_EQ(LpEvalExpression(store, expression, &store->head), 0);
+  ASSERT_EQ(LpEvalExpression(store, expression, &store->head), 14000039);
   EXPECT_EQ(lptest::sublistTexts(store), (std::vector<std::string>{"(Axis (Id 1) (Error (Base 14000039)))"}));
   LpEvalCleanup(store);
 }
