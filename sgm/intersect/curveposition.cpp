@@ -16,6 +16,7 @@
 #include "sgm/intersect/curvesurface.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurftrim.h"
+#include "sgm/sgmtrimedge.h"
 #include "sgm/toolkit/sgmarclength.h"
 #include "sgm/toolkit/sgmcurveforms.h"
 #include "sgm/toolkit/sgmcvcomp.h"
@@ -246,7 +247,9 @@ void tsClassify(bool keep, int32_t* curve, const int32_t* face, const float* eps
 
 }  // namespace
 
-int TsFaceScratchWords(const int32_t* face) { return 2 * face[1] + 64; }
+// An extracted member carries the face's base surface (a composite: the
+// whole face) and 13 words a trim point of at most 12 words each.
+int TsFaceScratchWords(const int32_t* face) { return 3 * std::max(face[1], 0) + 64; }
 
 int SGM_COMPOSITE_LOCATE_MEMBER(const int32_t* face, const int* loop, const int* member, int* first, int* last) {
   if (face[0] == TS_FORM_CAD_FACE) {
@@ -265,17 +268,7 @@ int SGM_COMPOSITE_LOCATE_MEMBER(const int32_t* face, const int* loop, const int*
 }
 
 int SGM_DB_EXT_EDG_TS(const int32_t* face, const int* loop, const int* member, int32_t* curve) {
-  int first = 0, last = 0;
-  if (SGM_COMPOSITE_LOCATE_MEMBER(face, loop, member, &first, &last) != 0) return 1;
-  SgmTrimData trim;
-  SgmTrimDataOf(face, &trim);
-  const SgmTrimLoopData& lp = trim.loop[*loop - 1];
-  if (last > lp.count) return 1;
-  const int n = last - first + 1, dim = 3, zero = 0;
-  const int placed = face[3] != 0 ? 1 : 0;
-  CURVE_FIT_SEGMENTS_A(&n, &dim, reinterpret_cast<const float*>(lp.segments + 12 * (first - 1)), tsBase(trim), &zero,
-                       &placed, reinterpret_cast<const float*>(face + 6), curve);
-  return 0;
+  return sgmdbextedgts(face, *loop, *member, curve, TsFaceScratchWords(face)) == 0 ? 0 : 1;
 }
 
 void TS_LOOP_MEMBER_OF_EDGE(const int32_t* face, const int* loop, const int* edge, int* member, int* status) {

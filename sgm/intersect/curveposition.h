@@ -17,9 +17,14 @@ int TsFaceScratchWords(const int32_t* face);
 // member's number for both.
 int SGM_COMPOSITE_LOCATE_MEMBER(const int32_t* face, const int* loop, const int* member, int* first, int* last);
 
-// Member curve `member` of loop `loop` as a model-space curve (form 110 on
-// the face's base surface, placed as the face is) in curve (room for
-// TsFaceScratchWords words). Returns 0, or 1 when the member does not exist.
+// Member curve `member` of loop `loop` as a model-space curve (form 110) in
+// curve (room for TsFaceScratchWords words), by the geometry services'
+// edge extraction: on the base surface placed as the face is (form 1002),
+// the members of a loop taken in reverse order and the curve marked
+// reversed when the face's orientation word is set; on the whole face,
+// unplaced, for a composite trimmed surface (form 1030), its loops those
+// of its member 0; a CAD face's (1010) stored edge curve. Returns 0, or 1
+// when the member does not exist or its curve would not fit.
 int SGM_DB_EXT_EDG_TS(const int32_t* face, const int* loop, const int* member, int32_t* curve);
 
 // The member curve that holds loop-wide edge segment `edge`; status 0, or 1

@@ -65,7 +65,16 @@ int enTrimEdge(const int32_t* blob, int edge, const double* point, int32_t* scra
     before += count;
   }
   if (loop == 0 || member < 1) return 1;
-  if (SGM_DB_EXT_EDG_TS(blob, &loop, &member, scratch) != 0) return 1;
+  // A composite's edges are extracted as if it were not reoriented: in
+  // stored order, carrying the composite with orientation word 0.
+  std::vector<int32_t> upright;
+  const int32_t* from = blob;
+  if (blob[0] == SGM_SURFACE_FORM_COMPOSITE_TRIM && blob[4] != 0) {
+    upright.assign(blob, blob + blob[1]);
+    upright[4] = 0;
+    from = upright.data();
+  }
+  if (SGM_DB_EXT_EDG_TS(from, &loop, &member, scratch) != 0) return 1;
   if (blob[4] == 1) scratch[4] = 1 - scratch[4];
   double t = 0.0;
   CrvNearestParamDbl(point, scratch, &t, nearest);
@@ -101,16 +110,16 @@ void SURFACE_EDGE_NEAREST_UV(const int32_t* blob, const double* point, const int
   bool found = false;
   std::vector<int32_t> scratch;
   try {
-    scratch.resize(static_cast<size_t>(std::max(blob[1], 0)) * 2 + 128);
-  } catch (const std::bad_alloc&) {
-    *status = 1;
-  }
-  if (*status == 0) {
+    scratch.resize(static_cast<size_t>(TsFaceScratchWords(blob)) + 128);
     const int rc = SgmBlobIsTrimmed(blob) != 1 ? enSide(blob, *edge, point, scratch.data(), u, v, nearest)
                                                : enTrimEdge(blob, *edge, point, scratch.data(), u, v, nearest);
     *status = rc == 0 ? 0 : 1;
     found = rc == 0;
+  } catch (const std::bad_alloc&) {
+    *status = 1;
   }
+  // (u, v) are the surface's own parameters (exchanged back for a set
+  // orientation word), so every form is evaluated as it stands.
   if (*order != 0) {
     int st = 0;
     SrfevlDbl(blob, *u, *v, *order, out, &st);
