@@ -634,6 +634,11 @@ int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<
     return lastSystem;
   };
   const size_t rows = rowIds.size();
+  size_t groups = rows > 0 ? 1 : 0;
+  for (size_t r = 1; r < rows; ++r) groups += rowIds[r] != rowIds[r - 1];
+  out->offsets.reserve(groups);
+  out->patterns.reserve(groups);
+  if (dataType != DR_SCALAR) out->systems.reserve(groups);
   for (size_t r = 0; r < rows;) {
     size_t end = r;
     while (end < rows && rowIds[end] == rowIds[r]) ++end;
