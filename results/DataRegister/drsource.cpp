@@ -425,9 +425,10 @@ int DrDbDataSource::readRows(int typeId, int resultClass, const std::vector<int>
   DbIdArray filter{static_cast<int>(ids.size()), const_cast<int*>(ids.data())};
   const int c = ResultClassComponents(resultClass);
   // Room for as many rows per wanted entity as the last read of these
-  // arrays found; a read that finds more is made again with room for all.
+  // arrays found, when the arrays already hold that much (else the rows are
+  // counted first); a read that finds more is made again with room for all.
   size_t room = rows->rowsPerEntity > 0.0 ? static_cast<size_t>(std::ceil(rows->rowsPerEntity * wanted)) : 0;
-  if (room > static_cast<size_t>(INT32_MAX - 1)) room = 0;
+  if (room > rows->ids.capacity() || room > static_cast<size_t>(INT32_MAX - 1)) room = 0;
   int found = 0;
   int st = 0;
   for (int pass = 0; pass < 2; ++pass) {
