@@ -197,12 +197,14 @@ int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec,
     targetSys = DrGetCoordSystem(spec.id, spec.kind);
   }
   const size_t n = static_cast<size_t>(target->dataEntCount);
-  std::vector<int> counts(n), conjCounts(n);
-  std::vector<DrNodeOrigin> origins(n, DrNodeOrigin{0, -1});
-  std::vector<float> minimum(n * c), conjMinimum(n * c);
+  const bool systems = !target->coordSystems.empty();
+  // Only what the method and the object use is made.
+  const bool conjTarget = target->conjValues != nullptr;
+  std::vector<int> counts(n), conjCounts(conjTarget ? n : 0);
+  std::vector<DrNodeOrigin> origins(systems ? n : 0, DrNodeOrigin{0, -1});
+  std::vector<float> minimum(method == 3 ? n * c : 0), conjMinimum(method == 3 && conjTarget ? n * c : 0);
   const size_t room = convertPointRoom(source) * c;
   std::vector<float> scratch(room), scratchConj(room), tmp(static_cast<size_t>(c));
-  const bool systems = !target->coordSystems.empty();
   std::vector<uint8_t> empty(n, 0);
   bool anyEmpty = false;
   DrDataPattern** pats = source->GetPatterns();

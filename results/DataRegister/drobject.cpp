@@ -112,10 +112,15 @@ void DrDataObject::AllocateArrays() {
   coordSystems.assign(dataType != DR_SCALAR && n > 0 ? n : 0, nullptr);
   const int blocks = valueCount == 0 ? 1 : std::max(listDataCount, 1);
   blockValueCounts.assign(static_cast<size_t>(blocks), valueCount);
-  blockOffsets.assign(static_cast<size_t>(blocks), std::vector<int>(n, -1));
-  blockValues.assign(static_cast<size_t>(blocks), std::vector<float>(static_cast<size_t>(valueCount), 0.0f));
-  blockConjValues.assign(static_cast<size_t>(blocks),
-                         std::vector<float>(hasConj ? static_cast<size_t>(valueCount) : 0, 0.0f));
+  // Each block's arrays made in place, written once.
+  blockOffsets.resize(static_cast<size_t>(blocks));
+  blockValues.resize(static_cast<size_t>(blocks));
+  blockConjValues.resize(static_cast<size_t>(blocks));
+  for (size_t b = 0; b < static_cast<size_t>(blocks); ++b) {
+    blockOffsets[b].assign(n, -1);
+    blockValues[b].assign(static_cast<size_t>(valueCount), 0.0f);
+    blockConjValues[b].assign(hasConj ? static_cast<size_t>(valueCount) : 0, 0.0f);
+  }
   loadBlock(0);
   currentBlock = 0;
 }

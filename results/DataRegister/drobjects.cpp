@@ -558,8 +558,18 @@ void DrENodalObject::BuildOffsets() {
   AllocateArrays();
   int sum = 0;
   const std::vector<int> positions = DataPositions();
+  // Consecutive elements mostly share their shape: the last pattern is kept.
+  DrDataPattern* last = nullptr;
+  int lastShape = -1, lastNodes = -1;
   for (int i = 0; i < dataEntCount; ++i) {
-    DrDataPattern* p = DrPatternForNodes(DrElemKey(positions[static_cast<size_t>(i)]));
+    const int e = positions[static_cast<size_t>(i)];
+    const int shape = DrElemShape(e), nodes = FEMIndexElemNodeCount(e);
+    if (shape != lastShape || nodes != lastNodes) {
+      last = DrPatternForNodes(DrElemKey(e));
+      lastShape = shape;
+      lastNodes = nodes;
+    }
+    DrDataPattern* p = last;
     patterns[static_cast<size_t>(i)] = p;
     if (offsets) offsets[i] = sum;
     sum += (p ? p->pointCount : 0) * dataNcomp;

@@ -426,6 +426,8 @@ void DrPermutablePattern::permute(const std::vector<int>& match) {
     else if (match[j] == -1 && next < pointCount)
       permutation[next++] = static_cast<uint8_t>(j);
   }
+  unpermuted = true;
+  for (int j = 0; j < pointCount; ++j) unpermuted &= permutation[j] == j;
   permutedIds.assign(static_cast<size_t>(pointCount), 0);
   for (int j = 0; j < pointCount; ++j) permutedIds[j] = ownIds.empty() ? 0 : ownIds[permutation[j]];
   pointIds = permutedIds.data();

@@ -56,6 +56,9 @@ class DrDataPattern {
   // src and dst may be the same array.
   virtual void ArrangeValues(int nComp, const float* src, float* dst);
   virtual void ArrangeIds(const int* srcA, const int* srcB, int* dstA, int* dstB);
+  // Whether ArrangeValues hands the first pointCount value sets over
+  // unchanged.
+  virtual bool ArrangesAsIs() const { return true; }
   // The centroid value (a work buffer or src).
   virtual const float* GetCentroidValue(int nComp, const float* src);
   // The values at the nodes of a face (edge) of the element topology, in the
@@ -132,6 +135,7 @@ class DrCentroidPattern : public DrDataPattern {
   DrCentroidPattern(int kind, const DrPtnKey& key, const float* coords);
   void MapToCentroid(int nComp, int method, const float* src, float* dst, DrDataPattern** result) override;
   void ArrangeValues(int nComp, const float* src, float* dst) override;
+  bool ArrangesAsIs() const override { return kind == 4; }
   const float* GetCentroidValue(int nComp, const float* src) override;
   const float* GetFaceNodeValues(int face, int nComp, const float* src, int* count) override;
   const float* GetEdgeNodeValues(int edge, int nComp, const float* src, int* count) override;
@@ -146,12 +150,14 @@ class DrPermutablePattern : public virtual DrDataPattern {
  public:
   void ArrangeValues(int nComp, const float* src, float* dst) override;
   void ArrangeIds(const int* srcA, const int* srcB, int* dstA, int* dstB) override;
+  bool ArrangesAsIs() const override { return unpermuted; }
   std::vector<uint8_t> permutation;  // position j keeps incoming point permutation[j]
 
  protected:
   DrPermutablePattern();
   void permute(const std::vector<int>& match);
   std::vector<int32_t> permutedIds;
+  bool unpermuted = false;  // permutation[j] == j for every point
 };
 
 class DrNodesPattern : public DrPermutablePattern {

@@ -12,6 +12,7 @@
 #include "geom/math/mathvec.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drsource.h"
 #include "results/util/femindex.h"
 #include "utilities/message/message.h"
 
@@ -385,6 +386,7 @@ void DrEndRequest() {
     unknownCoordFlag = 0;
   }
   (void)DrSetupMaterialAngles(-1);
+  DrReleaseRowBuffers();
 }
 
 int DrInitContainers() { return 0; }

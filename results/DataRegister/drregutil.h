@@ -72,7 +72,8 @@ float DrGetMaterialAngle(int elemPosition);
 void DrSetUnknownCoordSystemFlag();
 int DrUnknownCoordSystemFlag();
 // End of every request: the unknown-system warning (4600202) shown once and
-// the flag cleared; the material-angle table freed.
+// the flag cleared; the material-angle table and the row arrays kept
+// between reads freed.
 void DrEndRequest();
 
 // Container set-up and the results tools' validation: nothing to do, 0.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "db/fa/lc/dblcquery.h"
 #include "db/fem/conn/dbconn.h"
@@ -50,8 +52,56 @@ std::vector<int> idsOf(const FEMEntityList* list) {
   FEMEntityListIter it;
   list->BeginIteration(&it);
   for (int id = list->NextId(&it); id >= 0; id = list->NextId(&it)) ids.push_back(id);
-  std::sort(ids.begin(), ids.end());
+  if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
   return ids;
+}
+
+// The ids a read is filtered by: none when the request holds every entity
+// of its kind (every row of the model's entities is then wanted), else the
+// request's ids in ascending order. *wanted is the number of requested
+// entities.
+std::vector<int> filterIdsOf(const FEMEntityList* list, size_t* wanted) {
+  const int n = list ? list->Count() : 0;
+  *wanted = static_cast<size_t>(n);
+  if (n > 0 && n == list->count) return {};
+  return idsOf(list);
+}
+
+// Row arrays lent to one read at a time and kept between reads, so that a
+// request reads its rows into storage that earlier requests have already
+// touched.
+std::vector<std::unique_ptr<DrRowBuffers>>& drIdleRowBuffers() {
+  static std::vector<std::unique_ptr<DrRowBuffers>> idle;
+  return idle;
+}
+
+class DrRowLease {
+ public:
+  DrRowLease() {
+    auto& idle = drIdleRowBuffers();
+    if (idle.empty()) {
+      held_ = std::make_unique<DrRowBuffers>();
+    } else {
+      held_ = std::move(idle.back());
+      idle.pop_back();
+    }
+  }
+  ~DrRowLease() { drIdleRowBuffers().push_back(std::move(held_)); }
+  DrRowLease(const DrRowLease&) = delete;
+  DrRowLease& operator=(const DrRowLease&) = delete;
+  DrRowBuffers& operator*() const { return *held_; }
+  DrRowBuffers* operator->() const { return held_.get(); }
+
+ private:
+  std::unique_ptr<DrRowBuffers> held_;
+};
+
+// The first n values of v for a data object: v itself when it holds little
+// more than that (v is then left empty), else a copy (v keeps its storage).
+std::vector<float> drTakeValues(std::vector<float>& v, size_t n) {
+  v.resize(n);
+  if (v.capacity() <= n + n / 4 + 64) return std::move(v);
+  return std::vector<float>(v.begin(), v.end());
 }
 
 void copyName(uint8_t* slot, const char* name) {
@@ -371,32 +421,49 @@ int DrDbDataSource::resolveResultTypes() {
   return 0;
 }
 
-int DrDbDataSource::readRows(int typeId, int resultClass, const std::vector<int>& ids, std::vector<int>* rowIds,
-                             std::vector<int>* positions, std::vector<int>* cids, std::vector<int>* cidTypes,
-                             std::vector<float>* values) {
+int DrDbDataSource::readRows(int typeId, int resultClass, const std::vector<int>& ids, size_t wanted,
+                             DrRowBuffers* rows) {
   DbIdArray filter{static_cast<int>(ids.size()), const_cast<int*>(ids.data())};
   const int c = ResultClassComponents(resultClass);
+  // Room for as many rows per wanted entity as the last read of these
+  // arrays found, when the arrays already hold that much (else the rows are
+  // counted first); a read that finds more is made again with room for all.
+  size_t room = rows->rowsPerEntity > 0.0 ? static_cast<size_t>(std::ceil(rows->rowsPerEntity * wanted)) : 0;
+  if (room > rows->ids.capacity() || room > static_cast<size_t>(INT32_MAX - 1)) room = 0;
   int found = 0;
-  ResDataArrays none{nullptr, nullptr, nullptr, nullptr, nullptr};
-  int st = DbBulkGetResData(&filter, resultCaseId, typeId, resultClass, layerId, -1, &found, &none);
-  if (st != 0 && st != DB_STS_RESULTS_MORE_ENTRIES) return st;
-  if (found <= 0) return DR_STS_NO_ROWS;
-  rowIds->assign(static_cast<size_t>(found) + 1, -1);
-  positions->assign(static_cast<size_t>(found), 0);
-  cids->assign(static_cast<size_t>(found), 0);
-  cidTypes->assign(static_cast<size_t>(found), 0);
-  values->assign(static_cast<size_t>(found) * c, 0.0f);
-  ResDataArrays a{rowIds->data(), positions->data(), cids->data(), cidTypes->data(), values->data()};
-  int got = 0;
-  st = DbBulkGetResData(&filter, resultCaseId, typeId, resultClass, layerId, found, &got, &a);
+  int st = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (room == 0) {
+      ResDataArrays none{nullptr, nullptr, nullptr, nullptr, nullptr};
+      st = DbBulkGetResData(&filter, resultCaseId, typeId, resultClass, layerId, -1, &found, &none);
+      if (st != 0 && st != DB_STS_RESULTS_MORE_ENTRIES) return st;
+      if (found <= 0) return DR_STS_NO_ROWS;
+      room = static_cast<size_t>(found);
+    }
+    // Ids are written for every row; the other arrays hold zeros where a
+    // stored row has none.
+    rows->ids.resize(room);
+    rows->positions.assign(room, 0);
+    rows->cids.assign(room, 0);
+    rows->cidTypes.assign(room, 0);
+    rows->values.assign(room * c, 0.0f);
+    ResDataArrays a{rows->ids.data(), rows->positions.data(), rows->cids.data(), rows->cidTypes.data(),
+                    rows->values.data()};
+    st = DbBulkGetResData(&filter, resultCaseId, typeId, resultClass, layerId, static_cast<int>(room), &found, &a);
+    if (st != DB_STS_RESULTS_MORE_ENTRIES) break;
+    room = static_cast<size_t>(found);
+  }
   if (st != 0) return st;
-  rowIds->resize(static_cast<size_t>(got));
-  positions->resize(static_cast<size_t>(got));
-  cids->resize(static_cast<size_t>(got));
-  cidTypes->resize(static_cast<size_t>(got));
-  values->resize(static_cast<size_t>(got) * c);
+  if (found <= 0) return DR_STS_NO_ROWS;
+  if (wanted > 0) rows->rowsPerEntity = static_cast<double>(found) / static_cast<double>(wanted);
+  const size_t got = static_cast<size_t>(found);
+  rows->ids.resize(got);
+  rows->positions.resize(got);
+  rows->cids.resize(got);
+  rows->cidTypes.resize(got);
+  rows->values.resize(got * c);
   // Rows grouped by entity id (the element's point layout orders its rows).
-  drSortRowsById(*rowIds, *positions, *cids, *cidTypes, *values, nullptr, c);
+  drSortRowsById(rows->ids, rows->positions, rows->cids, rows->cidTypes, rows->values, nullptr, c);
   return 0;
 }
 
@@ -428,18 +495,16 @@ int DrDbDataSource::GetData(const FEMEntityList* request, DrSourceData* out) {
 }
 
 int DrDbDataSource::BulkGetNodalData(const FEMEntityList* request, DrSourceData* out) {
-  const std::vector<int> ids = idsOf(request);
-  if (ids.empty()) return DR_STS_NO_DATA;
+  size_t wanted = 0;
+  const std::vector<int> ids = filterIdsOf(request, &wanted);
+  if (wanted == 0) return DR_STS_NO_DATA;
   const int resultClass = dataType == 0 ? 21 : dataType == 1 ? 23 : dataType == 2 ? 26 : 0;
   if (!resultClass) return DR_STS_NO_ROWS;
-  std::vector<int> rowIds, positions, cids, cidTypes;
-  std::vector<float> values, second;
-  if (int st = readRows(resultTypeId, resultClass, ids, &rowIds, &positions, &cids, &cidTypes, &values)) return st;
-  std::vector<int> ids2, pos2, cids2, types2;
-  const bool hasSecond =
-      secondResultTypeId && readRows(secondResultTypeId, resultClass, ids, &ids2, &pos2, &cids2, &types2, &second) == 0;
-  return CompactNodalRows(request, rowIds, cids, cidTypes, values, hasSecond ? &ids2 : nullptr,
-                          hasSecond ? &second : nullptr, out);
+  DrRowLease first, second;
+  if (int st = readRows(resultTypeId, resultClass, ids, wanted, &*first)) return st;
+  const bool hasSecond = secondResultTypeId && readRows(secondResultTypeId, resultClass, ids, wanted, &*second) == 0;
+  return CompactNodalRows(request, first->ids, first->cids, first->cidTypes, first->values,
+                          hasSecond ? &second->ids : nullptr, hasSecond ? &second->values : nullptr, out);
 }
 
 int DrDbDataSource::CompactNodalRows(const FEMEntityList* request, const std::vector<int>& rowIds,
@@ -493,11 +558,10 @@ int DrDbDataSource::CompactNodalRows(const FEMEntityList* request, const std::ve
   out->dataType = dataType;
   out->location = 0;
   out->valueCount = c * out->count;
-  values.resize(static_cast<size_t>(out->valueCount));
-  out->values = std::move(values);
+  out->values = drTakeValues(values, static_cast<size_t>(out->valueCount));
   if (hasSecond) {
     second.resize(static_cast<size_t>(out->valueCount), 0.0f);
-    out->conjValues = std::move(second);
+    out->conjValues = drTakeValues(second, static_cast<size_t>(out->valueCount));
   }
   out->offsets.resize(row);
   for (size_t i = 0; i < row; ++i) out->offsets[i] = static_cast<int>(i) * c;
@@ -505,18 +569,17 @@ int DrDbDataSource::CompactNodalRows(const FEMEntityList* request, const std::ve
 }
 
 int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* out) {
-  const std::vector<int> ids = idsOf(request);
-  if (ids.empty()) return DR_STS_NO_DATA;
+  size_t wanted = 0;
+  const std::vector<int> ids = filterIdsOf(request, &wanted);
+  if (wanted == 0) return DR_STS_NO_DATA;
   const int resultClass = dataType == 0 ? 11 : dataType == 1 ? 13 : dataType == 2 ? 16 : 0;
   if (!resultClass) return DR_STS_NO_ROWS;
-  std::vector<int> rowIds, positions, cids, cidTypes;
-  std::vector<float> values, second;
-  if (int st = readRows(resultTypeId, resultClass, ids, &rowIds, &positions, &cids, &cidTypes, &values)) return st;
-  std::vector<int> ids2, pos2, cids2, types2;
-  const bool hasSecond = secondResultTypeId &&
-                         readRows(secondResultTypeId, resultClass, ids, &ids2, &pos2, &cids2, &types2, &second) == 0 &&
-                         second.size() == values.size();
-  return LayoutElementRows(request, rowIds, positions, cids, cidTypes, values, hasSecond ? &second : nullptr, out);
+  DrRowLease first, second;
+  if (int st = readRows(resultTypeId, resultClass, ids, wanted, &*first)) return st;
+  const bool hasSecond = secondResultTypeId && readRows(secondResultTypeId, resultClass, ids, wanted, &*second) == 0 &&
+                         second->values.size() == first->values.size();
+  return LayoutElementRows(request, first->ids, first->positions, first->cids, first->cidTypes, first->values,
+                           hasSecond ? &second->values : nullptr, out);
 }
 
 int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<int>& rowIds,
@@ -537,9 +600,24 @@ int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<
   if (!out->entities || !x) return DR_STS_NO_MEMORY;
   FEMIndexResetConnectorViews();
   std::vector<float> outValues, outSecond;
-  outValues.reserve(values.size());
-  if (hasSecond) outSecond.reserve(second.size());
   std::vector<float> scratch, scratch2;
+  // Values that go over as they are gather in one run of rows, copied when
+  // the run breaks; a run over every row hands the row storage over.
+  size_t runFrom = 0, runTo = 0;
+  auto flushRun = [&] {
+    if (runTo > runFrom) {
+      if (outValues.capacity() == 0) {
+        outValues.reserve(values.size());
+        if (hasSecond) outSecond.reserve(second.size());
+      }
+      outValues.insert(outValues.end(), values.begin() + static_cast<long>(runFrom),
+                       values.begin() + static_cast<long>(runTo));
+      if (hasSecond)
+        outSecond.insert(outSecond.end(), second.begin() + static_cast<long>(runFrom),
+                         second.begin() + static_cast<long>(runTo));
+    }
+    runFrom = runTo = 0;
+  };
   std::vector<int> frameIds, frameTypes;
   bool allCentroid = true, allNodes = true;
   // Consecutive elements mostly share their layout and frame: the last
@@ -558,6 +636,11 @@ int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<
     return lastSystem;
   };
   const size_t rows = rowIds.size();
+  size_t groups = rows > 0 ? 1 : 0;
+  for (size_t r = 1; r < rows; ++r) groups += rowIds[r] != rowIds[r - 1];
+  out->offsets.reserve(groups);
+  out->patterns.reserve(groups);
+  if (dataType != DR_SCALAR) out->systems.reserve(groups);
   for (size_t r = 0; r < rows;) {
     size_t end = r;
     while (end < rows && rowIds[end] == rowIds[r]) ++end;
@@ -580,15 +663,29 @@ int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<
     }
     if (!pattern || pattern->pointCount <= 0) continue;
     const int points = pattern->pointCount;
-    const size_t offset = outValues.size();
-    const size_t width = static_cast<size_t>(std::max(points, k)) * c;
-    if (scratch.size() < width) scratch.resize(width);
-    pattern->ArrangeValues(c, values.data() + first * c, scratch.data());
-    outValues.insert(outValues.end(), scratch.begin(), scratch.begin() + static_cast<long>(points) * c);
-    if (hasSecond) {
-      if (scratch2.size() < width) scratch2.resize(width);
-      pattern->ArrangeValues(c, second.data() + first * c, scratch2.data());
-      outSecond.insert(outSecond.end(), scratch2.begin(), scratch2.begin() + static_cast<long>(points) * c);
+    const size_t offset = outValues.size() + (runTo - runFrom);
+    const size_t from = first * c, taken = static_cast<size_t>(points) * c;
+    if (points <= k && pattern->ArrangesAsIs()) {
+      if (runTo != from) {
+        flushRun();
+        runFrom = runTo = from;
+      }
+      runTo += taken;
+    } else {
+      flushRun();
+      if (outValues.capacity() == 0) {
+        outValues.reserve(values.size());
+        if (hasSecond) outSecond.reserve(second.size());
+      }
+      const size_t width = static_cast<size_t>(std::max(points, k)) * c;
+      if (scratch.size() < width) scratch.resize(width);
+      pattern->ArrangeValues(c, values.data() + from, scratch.data());
+      outValues.insert(outValues.end(), scratch.begin(), scratch.begin() + static_cast<long>(taken));
+      if (hasSecond) {
+        if (scratch2.size() < width) scratch2.resize(width);
+        pattern->ArrangeValues(c, second.data() + from, scratch2.data());
+        outSecond.insert(outSecond.end(), scratch2.begin(), scratch2.begin() + static_cast<long>(taken));
+      }
     }
     out->entities->SetBit(e);
     out->offsets.push_back(static_cast<int>(offset));
@@ -618,6 +715,7 @@ int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<
           if (frameTypes[q] == 2) frameTypes[q] = weld ? 25 : 28;
       }
       DrCoordSystem* system = systemOf(frameIds[0], frameTypes[0]);
+      if (!uniform) flushRun();
       for (int p = 1; p < points && !uniform; ++p) {
         if (frameIds[static_cast<size_t>(p)] == frameIds[0] && frameTypes[static_cast<size_t>(p)] == frameTypes[0])
           continue;
@@ -630,6 +728,13 @@ int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<
       }
       out->systems.push_back(system);
     }
+  }
+  if (outValues.empty() && runFrom == 0 && runTo == values.size()) {
+    // Every row went over as it was: the rows are the values.
+    outValues = drTakeValues(values, runTo);
+    if (hasSecond) outSecond = drTakeValues(second, runTo);
+  } else {
+    flushRun();
   }
   // The data list is in index order; the entries were made in row order,
   // which is ascending id order, hence index order.
@@ -647,6 +752,8 @@ int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<
   if (hasSecond) out->conjValues = std::move(outSecond);
   return 0;
 }
+
+void DrReleaseRowBuffers() { std::vector<std::unique_ptr<DrRowBuffers>>().swap(drIdleRowBuffers()); }
 
 int DrDbDataSource::ConvertComplexForm(float* values, float* conjValues, int valueCount) {
   if (int st = resolveResultTypes()) return st;

@@ -121,6 +121,16 @@ class DrElemScalarDataSource : public DrDataSource {
   char title[256] = {};
 };
 
+// The arrays of one read of stored rows, kept between reads, and the rows
+// per requested entity that their last read found.
+struct DrRowBuffers {
+  std::vector<int> ids, positions, cids, cidTypes;
+  std::vector<float> values;
+  double rowsPerEntity = 0.0;
+};
+// Frees the row arrays kept between reads.
+void DrReleaseRowBuffers();
+
 // Stored results of the model database: load case, result case title,
 // primary and secondary result labels and layer position name, and further
 // layer positions whose values serve entities the first layer lacks.
@@ -159,6 +169,7 @@ class DrDbDataSource : public DrDataSource {
   // Element rows (position id, frame and values per row; second values row
   // by row when given) laid out by each element's pattern into the
   // outputs; the rows are first grouped by element in ascending id order.
+  // The outputs may take over the storage of values and second.
   // 4600103 when no requested element has a row.
   int LayoutElementRows(const FEMEntityList* request, std::vector<int>& rowIds, std::vector<int>& positions,
                         std::vector<int>& cids, std::vector<int>& cidTypes, std::vector<float>& values,
@@ -192,10 +203,9 @@ class DrDbDataSource : public DrDataSource {
   // giving its values.
   int getLayeredData(const FEMEntityList* request, DrSourceData* out);
   int resolveResultTypes();
-  // Rows of one result type for ascending ids (every row without ids).
-  int readRows(int typeId, int resultClass, const std::vector<int>& ids, std::vector<int>* rowIds,
-               std::vector<int>* positions, std::vector<int>* cids, std::vector<int>* cidTypes,
-               std::vector<float>* values);
+  // Rows of one result type for ascending ids (every row without ids),
+  // wanted entities having been requested, grouped by id into rows.
+  int readRows(int typeId, int resultClass, const std::vector<int>& ids, size_t wanted, DrRowBuffers* rows);
 };
 
 // The values of a request built from a copy of its descriptor (kind 6).

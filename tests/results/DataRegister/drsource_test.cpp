@@ -180,6 +180,112 @@ TEST_F(DrSourceTest, StoredStressesBecomeVonMisesPerElementNode) {
     }
 }
 
+// The strain stored at point k of element e, and the imaginary part of a
+// harmonic stress there.
+void strainAt(int e, int k, float t[6]) {
+  for (int c = 0; c < 6; ++c) t[c] = 1000.0f * e + 100.0f * k + c;
+}
+void harmonicImagAt(int e, int k, float t[6]) {
+  for (int c = 0; c < 6; ++c) t[c] = -0.5f * e - 0.25f * k - 0.125f * c;
+}
+
+// Element 1 with its rows in node order, element 2 with one row.
+TEST_F(DrSourceTest, RequestsOfEveryShapeGetTheirOwnRowsWhateverWasReadBefore) {
+  const int strain = type("Strain", "Tensor", 3);
+  const int16_t layer = static_cast<int16_t>(layer_);
+  for (int k = 0; k < 4; ++k) {
+    float t[6];
+    strainAt(1, k, t);
+    ASSERT_EQ(ResultsDataBulkAddElemTensor(strain, rc_, layer, static_cast<int16_t>(-k), 1, 0, 0, t), 0);
+  }
+  float c2[6];
+  strainAt(2, 0, c2);
+  ASSERT_EQ(ResultsDataBulkAddElemTensor(strain, rc_, layer, DR_PTN_CENTROID_ID, 2, 0, 0, c2), 0);
+  ASSERT_EQ(DbFlushResultsDataBulk(), 0);
+  int st = -1;
+  DrDbDataSource s("LC1", "Static", "Strain", "Tensor", layerName().c_str(), &st);
+  ASSERT_EQ(st, 0);
+  // Each request, after those above it: its elements, their point counts.
+  const struct {
+    std::vector<int> elems;
+    bool endRequestFirst;
+  } requests[] = {{{2}, false}, {{1, 2}, false}, {{1}, false}, {{2}, false}, {{1}, true}, {{1, 2}, false}};
+  for (const auto& r : requests) {
+    if (r.endRequestFirst) DrEndRequest();
+    std::unique_ptr<FEMEntityList> list(ElemEntityListNew());
+    ASSERT_EQ(list->AddIds(static_cast<int>(r.elems.size()), r.elems.data(), nullptr), 0);
+    DrSourceData d;
+    ASSERT_EQ(s.GetData(list.get(), &d), 0);
+    ASSERT_EQ(d.count, static_cast<int>(r.elems.size()));
+    ASSERT_EQ(d.offsets.size(), r.elems.size());
+    int values = 0;
+    for (size_t i = 0; i < r.elems.size(); ++i) {
+      const int e = r.elems[i], points = e == 1 ? 4 : 1;
+      ASSERT_EQ(d.patterns[i]->pointCount, points) << e;
+      ASSERT_EQ(d.offsets[i], values) << e;
+      for (int k = 0; k < points; ++k) {
+        float want[6];
+        strainAt(e, k, want);
+        for (int c = 0; c < 6; ++c)
+          EXPECT_EQ(d.values[static_cast<size_t>(values + 6 * k + c)], want[c]) << e << " " << k << " " << c;
+      }
+      values += 6 * points;
+    }
+    EXPECT_EQ(d.valueCount, values);
+    EXPECT_EQ(d.values.size(), static_cast<size_t>(values));
+  }
+}
+
+// A harmonic stress in real and imaginary members: element 1 with its rows
+// in node order, element 2 with its rows from the last node to the first.
+TEST_F(DrSourceTest, ImaginaryMembersFollowTheirRealRowsIntoNodeOrder) {
+  char p[160], q[160];
+  std::memset(p, ' ', sizeof p);
+  std::memset(q, ' ', sizeof q);
+  for (int i = 0; i < 2; ++i) {
+    std::memcpy(p + 80 * i, "Stress", 6);
+    std::memcpy(q + 80 * i, "Harmonic", 8);
+  }
+  int dataTypes[2] = {3, 3}, forms[2] = {1, 2}, units[2] = {0, 0}, ids[2] = {0, 0};
+  ASSERT_EQ(DbFCreateResTypes(2, p, q, dataTypes, forms, "Result_Utilities", units, ids), 0);
+  ASSERT_NE(ids[0], ids[1]);
+  ASSERT_EQ(DbFAssocResTypes(1, &ids[0], &ids[1]), 0);
+  const int16_t layer = static_cast<int16_t>(layer_);
+  for (int e = 1; e <= 2; ++e)
+    for (int j = 0; j < 4; ++j) {
+      const int k = e == 1 ? j : 3 - j;
+      float re[6], im[6];
+      stressAt(e, k, re);
+      harmonicImagAt(e, k, im);
+      ASSERT_EQ(ResultsDataBulkAddElemTensor(ids[0], rc_, layer, static_cast<int16_t>(-k), e, 0, 0, re), 0);
+      ASSERT_EQ(ResultsDataBulkAddElemTensor(ids[1], rc_, layer, static_cast<int16_t>(-k), e, 0, 0, im), 0);
+    }
+  ASSERT_EQ(DbFlushResultsDataBulk(), 0);
+  int st = -1;
+  DrDbDataSource s("LC1", "Static", "Stress", "Harmonic", layerName().c_str(), &st);
+  ASSERT_EQ(st, 0);
+  for (const std::vector<int>& elems : {std::vector<int>{1, 2}, std::vector<int>{1}, std::vector<int>{2}}) {
+    std::unique_ptr<FEMEntityList> list(ElemEntityListNew());
+    ASSERT_EQ(list->AddIds(static_cast<int>(elems.size()), elems.data(), nullptr), 0);
+    DrSourceData d;
+    ASSERT_EQ(s.GetData(list.get(), &d), 0);
+    ASSERT_EQ(d.count, static_cast<int>(elems.size()));
+    ASSERT_EQ(d.values.size(), 24 * elems.size());
+    ASSERT_EQ(d.conjValues.size(), d.values.size());
+    for (size_t i = 0; i < elems.size(); ++i)
+      for (int k = 0; k < 4; ++k) {
+        float re[6], im[6];
+        stressAt(elems[i], k, re);
+        harmonicImagAt(elems[i], k, im);
+        for (int c = 0; c < 6; ++c) {
+          const size_t at = static_cast<size_t>(d.offsets[i] + 6 * k + c);
+          EXPECT_EQ(d.values[at], re[c]) << elems[i] << " " << k << " " << c;
+          EXPECT_EQ(d.conjValues[at], im[c]) << elems[i] << " " << k << " " << c;
+        }
+      }
+  }
+}
+
 TEST(DrDeriveSourceTest, ZeroValuesOnTheRequest) {
   DrDeriveDataSource s("frame", 1, 0);
   float v = 1;
