@@ -3,6 +3,7 @@
 // extrapolation to the element nodes and reduction to the centroid.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -348,8 +349,8 @@ int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec,
   return 0;
 }
 
-int DrAverageInDomains(DrElDataObject* object, int method, int domain, const DrCoordSpec& spec) {
-  if (domain == 5 || domain == 6) return object->Transform(spec);
+int DrForEachDomainGroup(int domain, const FEMEntityList* elements,
+                         const std::function<int(int group, const FEMEntityList* members)>& run) {
   GmResIdList groups;
   int st = 0;
   if (domain == 1)
@@ -359,39 +360,24 @@ int DrAverageInDomains(DrElDataObject* object, int method, int domain, const DrC
   else if (domain == 4)
     st = GmResGetElementTopologies(&groups);
   if (st != 0) return st;
-  const DrOpCoerce toNodes = coerce(0, kAsIs, DR_DERIVE_ASIS, 1, 0, 5);
-  std::unique_ptr<DrDataObject> work(DrNewResultObject(object, DR_OP_COERCE, &toNodes, &st));
-  auto* nodal = dynamic_cast<DrNodalObject*>(work.get());
-  if (!nodal) {
-    GmResFreeIds(groups.ids);
-    return st ? st : DR_STS_NO_OBJECT;
-  }
-  const FEMEntityList* elements = object->averageList ? object->averageList : object->dataList;
   if (groups.count == 0) {
-    st = DrAverageAtNodes(nodal, method, spec, object, elements);
-    if (st == 0) st = DrGatherFromNodal(object, nodal, elements);
+    st = run(0, elements);
   } else {
     const bool regions = domain == 1 || domain == 2;
     if (regions) {
       st = EpLoadElemRegionPairs();
       if (st == 0) EpSetElemPropsData();
     }
-    std::unique_ptr<FEMEntityList> full(FEMEntityListDuplicate(nodal->dataList));
     std::unique_ptr<FEMEntityList> group(ElemEntityListNew());
-    for (int g = 0; g < groups.count && st == 0; ++g) {
+    for (int g = 0, runs = 0; g < groups.count && st == 0; ++g) {
       group->Clear();
-      if (g > 0) {
-        nodal->FreeArrays();
-        (void)nodal->ResizeForList(full.get());
-      }
       const int id = groups.ids[g];
       if (domain == 4)
         st = group->AddByTopology(1, &id, elements);
       else
         st = group->AddByProperty(domain == 1 ? 0 : 2, 1, &id, elements);
       if (st != 0 || group->Count() == 0) continue;
-      st = DrAverageAtNodes(nodal, method, spec, object, group.get());
-      if (st == 0) st = DrGatherFromNodal(object, nodal, group.get());
+      st = run(runs++, group.get());
     }
     if (regions) {
       EpClearElemPropsData();
@@ -400,6 +386,27 @@ int DrAverageInDomains(DrElDataObject* object, int method, int domain, const DrC
   }
   GmResFreeIds(groups.ids);
   return st;
+}
+
+int DrAverageInDomains(DrElDataObject* object, int method, int domain, const DrCoordSpec& spec) {
+  if (domain == 5 || domain == 6) return object->Transform(spec);
+  const DrOpCoerce toNodes = coerce(0, kAsIs, DR_DERIVE_ASIS, 1, 0, 5);
+  int st = 0;
+  std::unique_ptr<DrDataObject> work(DrNewResultObject(object, DR_OP_COERCE, &toNodes, &st));
+  auto* nodal = dynamic_cast<DrNodalObject*>(work.get());
+  if (!nodal) return st ? st : DR_STS_NO_OBJECT;
+  const FEMEntityList* elements = object->averageList ? object->averageList : object->dataList;
+  std::unique_ptr<FEMEntityList> full(FEMEntityListDuplicate(nodal->dataList));
+  return DrForEachDomainGroup(domain, elements, [&](int run, const FEMEntityList* members) {
+    if (run > 0) {
+      // Each later group averages into the whole node list afresh.
+      nodal->FreeArrays();
+      (void)nodal->ResizeForList(full.get());
+    }
+    int status = DrAverageAtNodes(nodal, method, spec, object, members);
+    if (status == 0) status = DrGatherFromNodal(object, nodal, members);
+    return status;
+  });
 }
 
 // ---- extrapolation and reduction ---------------------------------------------------------

@@ -11,6 +11,7 @@
 // missing value.
 #pragma once
 
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -345,6 +346,13 @@ int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec,
 // Nodal values copied into the element rows of the target.
 int DrGatherFromNodal(DrElDataObject* target, DrNodalObject* source, const FEMEntityList* elements);
 // Element-nodal values averaged at the nodes within each group of elements.
+// Runs `run` over the element groups of the domain (1 material, 2 property,
+// 4 element type) among `elements`, numbering the groups that have members
+// from 0; once over all of them when the domain has no groups. The
+// element-property data of the regions is loaded around the runs. The first
+// failing status, or that of the group lookup.
+int DrForEachDomainGroup(int domain, const FEMEntityList* elements,
+                         const std::function<int(int group, const FEMEntityList* members)>& run);
 int DrAverageInDomains(DrElDataObject* object, int method, int domain, const DrCoordSpec& spec);
 // Element values mapped to the element nodes, transformed and derived.
 int DrTransferToElemNodes(DrElDataObject* target, int method, const DrCoordSpec& spec, int deriveType,

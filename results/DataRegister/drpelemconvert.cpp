@@ -191,48 +191,13 @@ int DrScatterToPElement(DrPElementObject* object, DrPElementObject* averaged, co
 
 int DrPElemAverageInDomains(DrPElementObject* object, int method, int domain, const DrCoordSpec& spec) {
   if (domain == 5 || domain == 6) return 0;
-  GmResIdList groups;
-  int st = 0;
-  if (domain == 1)
-    st = GmResGetRegionMaterialIds(&groups);
-  else if (domain == 2)
-    st = GmResGetPropRegionIds(&groups);
-  else if (domain == 4)
-    st = GmResGetElementTopologies(&groups);
-  if (st != 0) return st;
   std::unique_ptr<DrDataObject> clone(object->Clone(0));
   auto* work = dynamic_cast<DrPElementObject*>(clone.get());
-  if (!work) {
-    GmResFreeIds(groups.ids);
-    return DR_STS_NO_OBJECT;
-  }
+  if (!work) return DR_STS_NO_OBJECT;
   const FEMEntityList* elements = object->averageList ? object->averageList : object->dataList;
-  if (groups.count == 0) {
-    st = DrPElemAverageAtGrid(work, method, spec, object, elements);
-    if (st == 0) st = DrScatterToPElement(object, work, elements);
-  } else {
-    const bool regions = domain == 1 || domain == 2;
-    if (regions) {
-      st = EpLoadElemRegionPairs();
-      if (st == 0) EpSetElemPropsData();
-    }
-    std::unique_ptr<FEMEntityList> group(ElemEntityListNew());
-    for (int g = 0; g < groups.count && st == 0; ++g) {
-      group->Clear();
-      const int id = groups.ids[g];
-      if (domain == 4)
-        st = group->AddByTopology(1, &id, elements);
-      else
-        st = group->AddByProperty(domain == 1 ? 0 : 2, 1, &id, elements);
-      if (st != 0 || group->Count() == 0) continue;
-      st = DrPElemAverageAtGrid(work, method, spec, object, group.get());
-      if (st == 0) st = DrScatterToPElement(object, work, group.get());
-    }
-    if (regions) {
-      EpClearElemPropsData();
-      EpFreeElemRegionPairs();
-    }
-  }
-  GmResFreeIds(groups.ids);
-  return st;
+  return DrForEachDomainGroup(domain, elements, [&](int, const FEMEntityList* members) {
+    int status = DrPElemAverageAtGrid(work, method, spec, object, members);
+    if (status == 0) status = DrScatterToPElement(object, work, members);
+    return status;
+  });
 }
