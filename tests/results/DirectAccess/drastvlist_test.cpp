@@ -31,91 +31,22 @@
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 #include "utilities/memory/mem.h"
 
 namespace {
 
-DraStvDbsetInfo gSlInfo;
-int slCheck(const char*, DraStvDbsetInfo* info) {
-  *info = gSlInfo;
-  return 0;
-}
-
-// A statics subcase ident whose entries hold `entry` words.
-DraStvKeyRow slRow(int tcode, int id3, int subcase, int entry) {
-  DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = 10;
-  r.words[DRA_STV_KEY_ID2] = tcode;
-  r.words[DRA_STV_KEY_ID3] = id3;
-  r.words[DRA_STV_KEY_ID4] = subcase;
-  r.words[DRA_STV_KEY_ID5] = subcase;
-  r.words[DRA_STV_KEY_ID10] = entry;
-  r.words[DRA_STV_KEY_EENTRY] = 1;
-  return r;
-}
-
-// A grid record of the model: id, x, frame of its displacements.
-std::vector<int> slGrid(int id, double x, int cd) {
-  std::vector<int> w = {13, 1, 0, 0, id, 0};
-  for (double v : {x, 0.0, 0.0}) {
-    int pair[2];
-    std::memcpy(pair, &v, sizeof pair);
-    w.insert(w.end(), pair, pair + 2);
-  }
-  w.push_back(cd);
-  return w;
-}
-
-// Translation of grid g in subcase s: (g + s, 2 g, -s); rotations follow.
-std::vector<float> slDisplacement(int g, int s) {
-  return {static_cast<float>(g + s), 2.0f * g, -static_cast<float>(s), 0.5f * g, 0.0f, s / 4.0f};
-}
-
-StandInDatablock::Record slDisplacementRecord(int grid, int subcase) {
-  std::vector<int> w = {1, grid * 10, 1};
-  for (float v : slDisplacement(grid, subcase)) w.push_back(StandInRealBits(v));
-  return {grid, w};
-}
-
-// Axial force of rod e in subcase s: 100 e + s.
-StandInDatablock::Record slRodRecord(int element, int subcase) {
-  return {element, {1, element * 10, 0, StandInRealBits(100.0f * element + subcase), 0, 0}};
-}
-
-const QryElemPositionCoordRow kSlCentroid[] = {{0, 0, 1, 1, 1, {0.5f, 0, 0, 0}, 0}};
-
 class DraStvListResults : public imdbtest::ImdbSession {
  protected:
   void SetUp() override {
     ImdbSession::SetUp();
-    StandInResetClient();
     DraDisconnectAll();
     DraDataStoreFreeAll();
     DraInstallStvPlugin();
-    for (const char* v : {"DRA_STVR_NOVERCHK", "DRA_STVR_SDIR", "DRA_STVR_DELIVERY", "TKVK_STAVRIK_SERVER",
-                          "DRASTV_STVR_MEM", "DRASTV_DEBUG", "DRA_DEBUG_OPTION"})
-      unsetenv(v);
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    home_ = cwd;
-    dir_ = std::string(::testing::TempDir()) + "/drastvlXXXXXX";
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    std::ofstream(dir_ + "/stavrik.exe") << "x";
-    chmod((dir_ + "/stavrik.exe").c_str(), 0755);
-    setenv("DRASTV_POST_STVRCMD", (dir_ + "/stavrik").c_str(), 1);
-    const std::string master = dir_ + "/truss.MASTER";
-    std::ofstream(master) << "x";
-    std::ofstream(dir_ + "/truss.DBALL") << "x";
-    gSlInfo = DraStvDbsetInfo{};
-    gSlInfo.bufferSize = 8193;
-    gSlInfo.versionMajor = 2006;
-    gSlInfo.versionMinor = 1;
-    gSlInfo.master = 1;
-    std::strcpy(gSlInfo.logicalName, "DBMSTR");
-    DraStvSetDbsetCheck(slCheck);
-    QrySetElemPositionCoordTable(kSlCentroid, 1);
+    ASSERT_NO_FATAL_FAILURE(folder_.SetUp("drastvl", "truss"));
+    stvfix::DbsetInfo().master = 1;
+    const std::string master = folder_.master;
     fixture();
     int set = 0;
     ASSERT_EQ(DbSetExternalResultsFile(master.c_str(), 5, 1, nullptr, nullptr, nullptr, &fileId_, &set), 0);
@@ -134,47 +65,35 @@ class DraStvListResults : public imdbtest::ImdbSession {
   void TearDown() override {
     DraDisconnectAll();
     DraDataStoreFreeAll();
-    StandInResetClient();
-    DraStvSetDbsetCheck(nullptr);
-    QrySetElemPositionCoordTable(nullptr, 0);
-    unsetenv("DRASTV_POST_STVRCMD");
-    ASSERT_EQ(chdir(home_.c_str()), 0);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    folder_.TearDown();
     ImdbSession::TearDown();
   }
 
-  StandInDatablock& add(const char* name, int type, int key) {
-    server_.datablocks.emplace_back();
-    StandInDatablock& d = server_.datablocks.back();
-    d.name = name;
-    d.type = type;
-    d.key = key;
-    d.highqual = 0;
-    d.keyRecord = {1};
-    return d;
-  }
+  StandInDatablock& add(const char* name, int type, int key) { return stvfix::AddDatablock(server_, name, type, key); }
 
   // Grids 1 to 3 (grid 3 in analysis frame 5), rods 101 (1-2) and 102
   // (2-3); displacements of every grid and forces of both rods in statics
   // subcases 1 and 2.
   void fixture() {
     std::vector<int> w;
-    for (const DraStvKeyRow& r : {slRow(1, 0, 1, 8), slRow(1, 0, 2, 8)}) w.insert(w.end(), r.words, r.words + 16);
+    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(1, 0, 1, 8, 1), stvfix::StaticsIdent(1, 0, 2, 8, 1)})
+      w.insert(w.end(), r.words, r.words + 16);
     StandInDatablock& ougv = add("OUGV1", 12, 7);
     ougv.relations["subindex"] = w;
     for (int s = 1; s <= 2; ++s)
-      for (int g = 1; g <= 3; ++g) ougv.records[s].push_back(slDisplacementRecord(g, s));
+      for (int g = 1; g <= 3; ++g) ougv.records[s].push_back(stvfix::DisplacementRecord(g, s));
     w.clear();
-    for (const DraStvKeyRow& r : {slRow(4, 1, 1, 5), slRow(4, 1, 2, 5)}) w.insert(w.end(), r.words, r.words + 16);
+    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(4, 1, 1, 5, 1), stvfix::StaticsIdent(4, 1, 2, 5, 1)})
+      w.insert(w.end(), r.words, r.words + 16);
     StandInDatablock& oef = add("OEF1", 12, 8);
     oef.relations["subindex"] = w;
     for (int s = 1; s <= 2; ++s)
-      for (int e : {101, 102}) oef.records[s].push_back(slRodRecord(e, s));
+      for (int e : {101, 102}) oef.records[s].push_back(stvfix::RodRecord(e, s));
     StandInDatablock& geom1 = add("GEOM1", 5, 9);
     geom1.keyRecord.clear();
     for (int g = 1; g <= 3; ++g) {
       geom1.keyRecord.insert(geom1.keyRecord.end(), {g, 1});
-      geom1.keyedRecords[g] = slGrid(g, g - 1.0, g == 3 ? 5 : 0);
+      geom1.keyedRecords[g] = stvfix::GridRecord(g, g - 1.0, 0, 0, g == 3 ? 5 : 0);
     }
     StandInDatablock& geom2 = add("GEOM2", 5, 10);
     geom2.keyRecord = {11, 48, 12, 48};
@@ -244,7 +163,7 @@ class DraStvListResults : public imdbtest::ImdbSession {
   }
 
   StvStandIn server_;
-  std::string home_, dir_;
+  stvfix::SolverFolder folder_;
   int fileId_ = 0, database_ = 0, axial_ = 0;
   DataTransport* transport_ = nullptr;
   const DraPlugin* plugin_ = nullptr;

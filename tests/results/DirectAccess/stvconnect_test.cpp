@@ -27,110 +27,44 @@
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
 
-DraStvDbsetInfo gCnInfo;
-int gCnCode = 0;
-
-int cnCheck(const char*, DraStvDbsetInfo* info) {
-  *info = gCnInfo;
-  return gCnCode;
-}
-
-DraStvKeyRow cnRow(int tcode, int id3, int subcase, int eentry) {
-  DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = 10;
-  r.words[DRA_STV_KEY_ID2] = tcode;
-  r.words[DRA_STV_KEY_ID3] = id3;
-  r.words[DRA_STV_KEY_ID4] = subcase;
-  r.words[DRA_STV_KEY_ID5] = subcase;
-  r.words[DRA_STV_KEY_EENTRY] = eentry;
-  return r;
-}
-
-std::vector<int> cnGrid(int id, double x, double y, double z, int cd) {
-  std::vector<int> w = {13, 1, 0, 0, id, 0};
-  for (double v : {x, y, z}) {
-    int pair[2];
-    std::memcpy(pair, &v, sizeof pair);
-    w.insert(w.end(), pair, pair + 2);
-  }
-  w.push_back(cd);
-  return w;
-}
-
-const QryElemPositionCoordRow kCnCentroid[] = {{0, 0, 1, 1, 1, {0.5f, 0, 0, 0}, 0}};
-
 class StvConnect : public ::testing::Test {
  protected:
   void SetUp() override {
-    StandInResetClient();
-    for (const char* v : {"DRA_STVR_NOVERCHK", "DRA_STVR_SDIR", "DRA_STVR_DELIVERY", "TKVK_STAVRIK_SERVER",
-                          "DRASTV_STVR_MEM", "DRASTV_DEBUG"})
-      unsetenv(v);
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    home = cwd;
-    dir = IsolateTmpDir() + "/stvconXXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    std::ofstream(dir + "/stavrik.exe") << "x";
-    chmod((dir + "/stavrik.exe").c_str(), 0755);
-    setenv("DRASTV_POST_STVRCMD", (dir + "/stavrik").c_str(), 1);
-    master = dir + "/bracket.MASTER";
-    std::ofstream(master) << "x";
-    std::ofstream(dir + "/bracket.DBALL") << "x";
-    gCnInfo = DraStvDbsetInfo{};
-    gCnInfo.bufferSize = 8193;
-    gCnInfo.versionMajor = 2006;
-    gCnInfo.versionMinor = 1;
-    std::strcpy(gCnInfo.logicalName, "DBMSTR");
-    gCnCode = 0;
-    DraStvSetDbsetCheck(cnCheck);
-    QrySetElemPositionCoordTable(kCnCentroid, 1);
+    ASSERT_NO_FATAL_FAILURE(folder.SetUp("stvcon", "bracket"));
+    dir = folder.dir, master = folder.master;
   }
-  void TearDown() override {
-    StandInResetClient();
-    DraStvSetDbsetCheck(nullptr);
-    QrySetElemPositionCoordTable(nullptr, 0);
-    unsetenv("DRASTV_POST_STVRCMD");
-    ASSERT_EQ(chdir(home.c_str()), 0);
-    std::system(("rm -rf '" + dir + "'").c_str());
-  }
+  void TearDown() override { folder.TearDown(); }
 
-  StandInDatablock& add(const char* name, int type, int key) {
-    server.datablocks.emplace_back();
-    StandInDatablock& d = server.datablocks.back();
-    d.name = name;
-    d.type = type;
-    d.key = key;
-    d.highqual = 0;
-    d.keyRecord = {1};
-    return d;
-  }
+  StandInDatablock& add(const char* name, int type, int key) { return stvfix::AddDatablock(server, name, type, key); }
 
   // Displacements and rod forces of statics subcases 1 and 2, grids 1 and
   // 2 and one rod element between them.
   void fixture() {
     std::vector<int> w;
-    for (const DraStvKeyRow& r : {cnRow(1, 0, 1, 2), cnRow(1, 0, 2, 2)}) w.insert(w.end(), r.words, r.words + 16);
+    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(1, 0, 1, 0, 2), stvfix::StaticsIdent(1, 0, 2, 0, 2)})
+      w.insert(w.end(), r.words, r.words + 16);
     add("OUGV1", 12, 7).relations["subindex"] = w;
     w.clear();
-    for (const DraStvKeyRow& r : {cnRow(4, 1, 1, 1), cnRow(4, 1, 2, 1)}) w.insert(w.end(), r.words, r.words + 16);
+    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(4, 1, 1, 0, 1), stvfix::StaticsIdent(4, 1, 2, 0, 1)})
+      w.insert(w.end(), r.words, r.words + 16);
     add("OEF1", 12, 8).relations["subindex"] = w;
     StandInDatablock& geom1 = add("GEOM1", 5, 9);
     geom1.keyRecord = {1, 1, 2, 1};
-    geom1.keyedRecords = {{1, cnGrid(1, 0, 0, 0, 0)}, {2, cnGrid(2, 1, 0, 0, 3)}};
+    geom1.keyedRecords = {{1, stvfix::GridRecord(1, 0, 0, 0, 0)}, {2, stvfix::GridRecord(2, 1, 0, 0, 3)}};
     StandInDatablock& geom2 = add("GEOM2", 5, 10);
     geom2.keyRecord = {11, 48};
     geom2.keyedRecords = {{11, {8, 48, 0, 0, 101, 1, 1, 2}}};
     for (StandInDatablock& d : server.datablocks) d.identTexts[{"TITLE", 1}] = "TENSION";
   }
 
+  stvfix::SolverFolder folder;
   StvStandIn server;
-  std::string home, dir, master;
+  std::string dir, master;
 };
 
 TEST_F(StvConnect, AFixtureDatabaseIsAttachedWithItsModelAndStateData) {
@@ -186,7 +120,7 @@ TEST_F(StvConnect, AFixtureDatabaseIsAttachedWithItsModelAndStateData) {
 TEST_F(StvConnect, ADatabaseWithoutLoadCasesLeavesNoEntry) {
   // Only a grid-point stress datablock, which the scan passes over.
   std::vector<int> w;
-  const DraStvKeyRow r = cnRow(26, 0, 1, 1);
+  const DraStvKeyRow r = stvfix::StaticsIdent(26, 0, 1, 0, 1);
   w.insert(w.end(), r.words, r.words + 16);
   add("OGS1", 12, 7).relations["subindex"] = w;
   int database = 0, status = -1;
@@ -205,8 +139,8 @@ TEST_F(StvConnect, DatabaseChecksThatRefuseTheAttachment) {
   };
   const Case cases[] = {{2, 1, DRA_STV_DBSET_REFUSED}, {0, 0, DRA_STV_DBSET_REFUSED}, {13, 1, DRA_STV_DBSET_REFUSED}};
   for (const Case& c : cases) {
-    gCnCode = c.code;
-    gCnInfo.master = c.master;
+    stvfix::DbsetStatus() = c.code;
+    stvfix::DbsetInfo().master = c.master;
     int version[2] = {0, 0}, buffer = -1;
     testing::internal::CaptureStdout();
     const int check = DraStvCheckDbset(master.c_str(), version, &buffer);
@@ -222,8 +156,8 @@ TEST_F(StvConnect, DatabaseChecksThatRefuseTheAttachment) {
     }
   }
   // A valid MASTER gives its version and buffer size.
-  gCnCode = 0;
-  gCnInfo.master = 1;
+  stvfix::DbsetStatus() = 0;
+  stvfix::DbsetInfo().master = 1;
   int version[2] = {0, 0}, buffer = -1;
   testing::internal::CaptureStdout();
   EXPECT_EQ(DraStvCheckDbset(master.c_str(), version, &buffer), 0);

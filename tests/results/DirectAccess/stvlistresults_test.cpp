@@ -32,109 +32,21 @@
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 #include "results/DirectAccess/stvtrace.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
 
-DraStvDbsetInfo gLrInfo;
-
-int lrCheck(const char*, DraStvDbsetInfo* info) {
-  *info = gLrInfo;
-  return 0;
-}
-
-// A statics subcase ident whose entries hold `entry` words.
-DraStvKeyRow lrRow(int tcode, int id3, int subcase, int entry) {
-  DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = 10;
-  r.words[DRA_STV_KEY_ID2] = tcode;
-  r.words[DRA_STV_KEY_ID3] = id3;
-  r.words[DRA_STV_KEY_ID4] = subcase;
-  r.words[DRA_STV_KEY_ID5] = subcase;
-  r.words[DRA_STV_KEY_ID10] = entry;
-  r.words[DRA_STV_KEY_EENTRY] = 1;
-  return r;
-}
-
-std::vector<int> lrGrid(int id, double x, int cd) {
-  std::vector<int> w = {13, 1, 0, 0, id, 0};
-  for (double v : {x, 0.0, 0.0}) {
-    int pair[2];
-    std::memcpy(pair, &v, sizeof pair);
-    w.insert(w.end(), pair, pair + 2);
-  }
-  w.push_back(cd);
-  return w;
-}
-
-// Translations and rotations of a grid in subcase s: T = (g + s, 2g, -s),
-// R = (0.5 g, 0, s / 4).
-std::vector<float> lrDisplacement(int grid, int subcase) {
-  const float g = static_cast<float>(grid), s = static_cast<float>(subcase);
-  return {g + s, 2 * g, -s, 0.5f * g, 0.0f, s / 4};
-}
-
-StandInDatablock::Record lrDisplacementRecord(int grid, int subcase) {
-  std::vector<int> w = {1, grid * 10, 1};
-  for (float v : lrDisplacement(grid, subcase)) w.push_back(StandInRealBits(v));
-  return {grid, w};
-}
-
-// Axial force (100 e + s, 0, 0) of rod e.
-StandInDatablock::Record lrRodRecord(int element, int subcase) {
-  const float e = static_cast<float>(element), s = static_cast<float>(subcase);
-  return {element, {1, element * 10, 0, StandInRealBits(100 * e + s), 0, 0}};
-}
-
-const QryElemPositionCoordRow kLrCentroid[] = {{0, 0, 1, 1, 1, {0.5f, 0, 0, 0}, 0}};
-
 class StvListResults : public ::testing::Test {
  protected:
   void SetUp() override {
-    StandInResetClient();
-    for (const char* v : {"DRA_STVR_NOVERCHK", "DRA_STVR_SDIR", "DRA_STVR_DELIVERY", "TKVK_STAVRIK_SERVER",
-                          "DRASTV_STVR_MEM", "DRASTV_DEBUG"})
-      unsetenv(v);
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    home = cwd;
-    dir = IsolateTmpDir() + "/stvlrXXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    std::ofstream(dir + "/stavrik.exe") << "x";
-    chmod((dir + "/stavrik.exe").c_str(), 0755);
-    setenv("DRASTV_POST_STVRCMD", (dir + "/stavrik").c_str(), 1);
-    master = dir + "/truss.MASTER";
-    std::ofstream(master) << "x";
-    std::ofstream(dir + "/truss.DBALL") << "x";
-    gLrInfo = DraStvDbsetInfo{};
-    gLrInfo.bufferSize = 8193;
-    gLrInfo.versionMajor = 2006;
-    gLrInfo.versionMinor = 1;
-    std::strcpy(gLrInfo.logicalName, "DBMSTR");
-    DraStvSetDbsetCheck(lrCheck);
-    QrySetElemPositionCoordTable(kLrCentroid, 1);
+    ASSERT_NO_FATAL_FAILURE(folder.SetUp("stvlr", "truss"));
+    master = folder.master;
     fixture(3);
   }
-  void TearDown() override {
-    StandInResetClient();
-    DraStvSetDbsetCheck(nullptr);
-    QrySetElemPositionCoordTable(nullptr, 0);
-    unsetenv("DRASTV_POST_STVRCMD");
-    ASSERT_EQ(chdir(home.c_str()), 0);
-    std::system(("rm -rf '" + dir + "'").c_str());
-  }
+  void TearDown() override { folder.TearDown(); }
 
-  StandInDatablock& add(const char* name, int type, int key) {
-    server.datablocks.emplace_back();
-    StandInDatablock& d = server.datablocks.back();
-    d.name = name;
-    d.type = type;
-    d.key = key;
-    d.highqual = 0;
-    d.keyRecord = {1};
-    return d;
-  }
+  StandInDatablock& add(const char* name, int type, int key) { return stvfix::AddDatablock(server, name, type, key); }
 
   // Grids 1 to n (grid 3 in analysis frame 5), rods 101 (1-2) and 102
   // (2-3); displacements of every grid and forces of both rods in statics
@@ -142,22 +54,24 @@ class StvListResults : public ::testing::Test {
   void fixture(int n) {
     server.datablocks.clear();
     std::vector<int> w;
-    for (const DraStvKeyRow& r : {lrRow(1, 0, 1, 8), lrRow(1, 0, 2, 8)}) w.insert(w.end(), r.words, r.words + 16);
+    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(1, 0, 1, 8, 1), stvfix::StaticsIdent(1, 0, 2, 8, 1)})
+      w.insert(w.end(), r.words, r.words + 16);
     StandInDatablock& ougv = add("OUGV1", 12, 7);
     ougv.relations["subindex"] = w;
     for (int s = 1; s <= 2; ++s)
-      for (int g = 1; g <= n; ++g) ougv.records[s].push_back(lrDisplacementRecord(g, s));
+      for (int g = 1; g <= n; ++g) ougv.records[s].push_back(stvfix::DisplacementRecord(g, s));
     w.clear();
-    for (const DraStvKeyRow& r : {lrRow(4, 1, 1, 5), lrRow(4, 1, 2, 5)}) w.insert(w.end(), r.words, r.words + 16);
+    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(4, 1, 1, 5, 1), stvfix::StaticsIdent(4, 1, 2, 5, 1)})
+      w.insert(w.end(), r.words, r.words + 16);
     StandInDatablock& oef = add("OEF1", 12, 8);
     oef.relations["subindex"] = w;
     for (int s = 1; s <= 2; ++s)
-      for (int e : {101, 102}) oef.records[s].push_back(lrRodRecord(e, s));
+      for (int e : {101, 102}) oef.records[s].push_back(stvfix::RodRecord(e, s));
     StandInDatablock& geom1 = add("GEOM1", 5, 9);
     geom1.keyRecord.clear();
     for (int g = 1; g <= n; ++g) {
       geom1.keyRecord.insert(geom1.keyRecord.end(), {g, 1});
-      geom1.keyedRecords[g] = lrGrid(g, g - 1.0, g == 3 ? 5 : 0);
+      geom1.keyedRecords[g] = stvfix::GridRecord(g, g - 1.0, 0, 0, g == 3 ? 5 : 0);
     }
     StandInDatablock& geom2 = add("GEOM2", 5, 10);
     geom2.keyRecord = {11, 48, 12, 48};
@@ -228,8 +142,9 @@ class StvListResults : public ::testing::Test {
     return b;
   }
 
+  stvfix::SolverFolder folder;
   StvStandIn server;
-  std::string home, dir, master;
+  std::string master;
   int database = 0;
 };
 
@@ -246,7 +161,7 @@ TEST_F(StvListResults, NodalValuesOfTwoSubcasesComeBackWithTheGridFrames) {
     EXPECT_EQ(b.ids[1], 3);
     // Translations of grid 1 then grid 3, as the fixture holds them.
     for (int k = 0; k < 2; ++k) {
-      const std::vector<float> d = lrDisplacement(b.ids[static_cast<size_t>(k)], lc);
+      const std::vector<float> d = stvfix::Displacement(b.ids[static_cast<size_t>(k)], lc);
       for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(b.values[static_cast<size_t>(3 * k + c)], d[static_cast<size_t>(c)]);
     }
     // Grid 1 lies in the basic frame, grid 3 in analysis frame 5.

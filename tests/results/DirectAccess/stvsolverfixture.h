@@ -1,0 +1,146 @@
+// The set-up shared by the tests that attach a solver database served by
+// the stand-in server: a scratch folder holding the solver command and the
+// job's database files, the database check answering as the test sets it,
+// one centroid row of the element-position coordinates, and the records of
+// the fixtures (statics idents, grids, displacements and rod forces).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "results/DirectAccess/qryelempos.h"
+#include "results/DirectAccess/stvserver.h"
+#include "results/DirectAccess/stvrequest.h"
+#include "tests/results/DirectAccess/stvstandin.h"
+#include "tests/utilities/isolate.h"
+
+namespace stvfix {
+
+// What the database check answers: the dbset description and the status.
+inline DraStvDbsetInfo& DbsetInfo() {
+  static DraStvDbsetInfo info;
+  return info;
+}
+inline int& DbsetStatus() {
+  static int status = 0;
+  return status;
+}
+inline int DbsetCheck(const char*, DraStvDbsetInfo* info) {
+  *info = DbsetInfo();
+  return DbsetStatus();
+}
+
+// An ident row of a statics subcase: table code, third ident word, subcase,
+// tenth ident word (the entry's word count) and the entry flag.
+inline DraStvKeyRow StaticsIdent(int tcode, int id3, int subcase, int id10, int eentry) {
+  DraStvKeyRow r{};
+  r.words[DRA_STV_KEY_ID1] = 10;
+  r.words[DRA_STV_KEY_ID2] = tcode;
+  r.words[DRA_STV_KEY_ID3] = id3;
+  r.words[DRA_STV_KEY_ID4] = subcase;
+  r.words[DRA_STV_KEY_ID5] = subcase;
+  r.words[DRA_STV_KEY_ID10] = id10;
+  r.words[DRA_STV_KEY_EENTRY] = eentry;
+  return r;
+}
+
+// A grid record of the model: id, position, frame of its displacements.
+inline std::vector<int> GridRecord(int id, double x, double y, double z, int cd) {
+  std::vector<int> w = {13, 1, 0, 0, id, 0};
+  for (double v : {x, y, z}) {
+    int pair[2];
+    std::memcpy(pair, &v, sizeof pair);
+    w.insert(w.end(), pair, pair + 2);
+  }
+  w.push_back(cd);
+  return w;
+}
+
+// Translations and rotations of grid g in subcase s: T = (g + s, 2 g, -s),
+// R = (0.5 g, 0, s / 4).
+inline std::vector<float> Displacement(int grid, int subcase) {
+  const float g = static_cast<float>(grid), s = static_cast<float>(subcase);
+  return {g + s, 2 * g, -s, 0.5f * g, 0.0f, s / 4};
+}
+inline StandInDatablock::Record DisplacementRecord(int grid, int subcase) {
+  std::vector<int> w = {1, grid * 10, 1};
+  for (float v : Displacement(grid, subcase)) w.push_back(StandInRealBits(v));
+  return {grid, w};
+}
+
+// Axial force of rod e in subcase s: 100 e + s.
+inline StandInDatablock::Record RodRecord(int element, int subcase) {
+  const float e = static_cast<float>(element), s = static_cast<float>(subcase);
+  return {element, {1, element * 10, 0, StandInRealBits(100 * e + s), 0, 0}};
+}
+
+// A datablock of the server with its name, type and key, no high
+// qualifiers and a one-word key record.
+inline StandInDatablock& AddDatablock(StvStandIn& server, const char* name, int type, int key) {
+  server.datablocks.emplace_back();
+  StandInDatablock& d = server.datablocks.back();
+  d.name = name;
+  d.type = type;
+  d.key = key;
+  d.highqual = 0;
+  d.keyRecord = {1};
+  return d;
+}
+
+// The scratch folder of one test, made the working folder: the solver
+// command the client runs and the job's master and DBALL files; the
+// database check of a 2006.1 master dbset with a buffer of 8193 words; the
+// centroid row of the element positions. TearDown undoes all of it.
+class SolverFolder {
+ public:
+  void SetUp(const char* stem, const char* job) {
+    StandInResetClient();
+    for (const char* v : {"DRA_STVR_NOVERCHK", "DRA_STVR_SDIR", "DRA_STVR_DELIVERY", "TKVK_STAVRIK_SERVER",
+                          "DRASTV_STVR_MEM", "DRASTV_DEBUG", "DRA_DEBUG_OPTION"})
+      unsetenv(v);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    home = cwd;
+    dir = IsolateTmpDir() + "/" + stem + "XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::ofstream(dir + "/stavrik.exe") << "x";
+    chmod((dir + "/stavrik.exe").c_str(), 0755);
+    setenv("DRASTV_POST_STVRCMD", (dir + "/stavrik").c_str(), 1);
+    master = dir + "/" + job + ".MASTER";
+    std::ofstream(master) << "x";
+    std::ofstream(dir + "/" + job + ".DBALL") << "x";
+    DbsetInfo() = DraStvDbsetInfo{};
+    DbsetInfo().bufferSize = 8193;
+    DbsetInfo().versionMajor = 2006;
+    DbsetInfo().versionMinor = 1;
+    std::strcpy(DbsetInfo().logicalName, "DBMSTR");
+    DbsetStatus() = 0;
+    DraStvSetDbsetCheck(DbsetCheck);
+    QrySetElemPositionCoordTable(kCentroid, 1);
+  }
+  void TearDown() {
+    StandInResetClient();
+    DraStvSetDbsetCheck(nullptr);
+    QrySetElemPositionCoordTable(nullptr, 0);
+    unsetenv("DRASTV_POST_STVRCMD");
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string home, dir, master;
+
+ private:
+  static constexpr QryElemPositionCoordRow kCentroid[] = {{0, 0, 1, 1, 1, {0.5f, 0, 0, 0}, 0}};
+};
+
+}  // namespace stvfix
