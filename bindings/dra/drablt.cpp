@@ -6,6 +6,7 @@
 
 #include "bindings/common/dbblt.h"
 #include "db/results/resload/dbextfile.h"
+#include "results/DirectAccess/draextfiles.h"
 #include "results/DirectAccess/dratransport.h"
 #include "sm/execute/smexe.h"
 #include "sm/interface/sminit.h"
@@ -17,6 +18,8 @@ namespace {
 // Characters of a registered results file's name.
 constexpr int kDraBltPathRoom = 256;
 
+long draBltRoom(int capacity) { return capacity > 0 ? capacity : 0; }
+
 }  // namespace
 
 // The second argument is not read: the detach takes the file id and the
@@ -25,12 +28,16 @@ DB_BLT_STATUS(SmBltResDraDetachFileKvs, "i i i", DraDetachFile(a.i(0), a.i(2)))
 // Argument 3 comes in as the parameter-set id to look up with and comes
 // back as the file's own.
 DB_BLT_STATUS(SmBltResDraFileName, "i I I S", DraGetResFileName(a.i(0), a.I(1), a.I(2), a.S(3, kDraBltPathRoom)))
+DB_BLT_STATUS(SmBltResDraGetResFileByName, "s I I I", DraGetResFileByName(a.s(0), a.I(1), a.I(2), a.I(3)))
+DB_BLT_STATUS(SmBltResDraGetExtResFileIds, "i I I[]", DraGetExtResFileIds(a.i(0), a.I(1), a.ia(2, draBltRoom(a.i(0)))))
 DB_BLT_STATUS(SmBltDbCountExtResFiles, "I", DbCountExtResultsFiles(a.I(0)))
 
 void DraBltRegister() {
   static const DbBltRow rows[] = {
       {"res_dra_detach_file_kvs", SmBltResDraDetachFileKvs},
       {"res_dra_file_name", SmBltResDraFileName},
+      {"res_dra_get_res_file_by_name", SmBltResDraGetResFileByName},
+      {"res_dra_get_ext_res_file_ids", SmBltResDraGetExtResFileIds},
       {"db_count_ext_res_files", SmBltDbCountExtResFiles},
   };
   DbBltRegisterRows(rows, static_cast<int>(sizeof rows / sizeof rows[0]));

@@ -5,6 +5,8 @@
 
 // Registers the direct results-access built-ins in table order through
 // SmBltRegister: res_dra_detach_file_kvs, res_dra_file_name,
+// res_dra_get_res_file_by_name (file id, analysis code and parameter set of
+// a file's newest registration), res_dra_get_ext_res_file_ids,
 // db_count_ext_res_files.
 void DraBltRegister();
 

@@ -23,6 +23,7 @@
 #include "results/util/resutlids.h"
 #include "sm/execute/smexe.h"
 #include "sm/interface/smexec.h"
+#include "sm/interface/smmsg.h"
 #include "sm/interface/sminit.h"
 #include "sm/interface/smvalue.h"
 #include "sm/symfunc/smsymb.h"
@@ -265,6 +266,53 @@ int resBltResultEntities(DbBltArgs& a) {
   return status == 0 ? resBltStoreText(text, a.v(1)) : status;
 }
 
+// The result cases of a history: n load case and result case ids and the
+// primary, secondary and layer ids common to all.
+constexpr int kResBltHistoryCommon = 3;
+
+int resBltNodalHistory(DbBltArgs& a) {
+  const long n = resBltCount(a.i(0));
+  return ResUtlExtractNodalHist(a.i(0), a.ia(1, n), a.ia(2, n), a.ia(3, kResBltHistoryCommon), a.s(4), a.s(5), a.s(6),
+                                "", "", "", "", 0.0f, a.I(7), a.I(8), a.v(9), a.v(10), a.v(11), a.v(12));
+}
+
+int resBltNodalHistory2(DbBltArgs& a) {
+  const long n = resBltCount(a.i(0));
+  return ResUtlExtractNodalHist(a.i(0), a.ia(1, n), a.ia(2, n), a.ia(3, kResBltHistoryCommon), a.s(4), a.s(5), a.s(6),
+                                a.s(7), a.s(8), a.s(9), a.s(10), a.r(11), a.I(12), a.I(13), a.v(14), a.v(15), a.v(16),
+                                a.v(17));
+}
+
+int resBltNodalHistory3(DbBltArgs& a) {
+  const long n = resBltCount(a.i(0));
+  const std::vector<const char*> names = resBltTargetNames(a, 12, 13);
+  return ResUtlExtractNodalHistTargets(a.i(0), a.ia(1, n), a.ia(2, n), a.ia(3, kResBltHistoryCommon), a.s(4), a.s(5),
+                                       a.s(6), a.s(7), a.s(8), a.s(9), a.s(10), a.r(11), static_cast<int>(names.size()),
+                                       names.data(), a.I(14), a.I(15), a.v(16), a.v(17), a.v(18), a.v(19));
+}
+
+int resBltElemHistory(DbBltArgs& a) {
+  const long n = resBltCount(a.i(0));
+  return ResUtlExtractElemHist(a.i(0), a.ia(1, n), a.ia(2, n), a.ia(3, kResBltHistoryCommon), a.s(4), a.s(5), a.s(6),
+                               a.s(7), "", "", "", "", 0.0f, a.I(8), a.I(9), a.I(10), a.v(11), a.v(12), a.v(13),
+                               a.v(14), a.v(15));
+}
+
+int resBltElemHistory2(DbBltArgs& a) {
+  const long n = resBltCount(a.i(0));
+  return ResUtlExtractElemHist(a.i(0), a.ia(1, n), a.ia(2, n), a.ia(3, kResBltHistoryCommon), a.s(4), a.s(5), a.s(6),
+                               a.s(7), a.s(8), a.s(9), a.s(10), a.s(11), a.r(12), a.I(13), a.I(14), a.I(15), a.v(16),
+                               a.v(17), a.v(18), a.v(19), a.v(20));
+}
+
+// Path results: three coordinates per point; argument 6 is not written.
+int resBltPathResults(DbBltArgs& a, bool elements) {
+  const long count = resBltCount(a.i(1));
+  return ResUtlExtractPathResults(a.ia(0, 5), a.i(1), a.ra(2, 3 * count), a.s(3), a.s(4), a.v(6),
+                                  a.ia(7, kResBltNodalExtremes), a.ia(8, kResBltNodalExtremes),
+                                  elements ? a.v(9) : nullptr);
+}
+
 }  // namespace
 
 DB_BLT_STATUS(SmBltResUtlGetResultInfo, "i[5] S[3] I I I I L I[] I[]", resBltResultInfo(a))
@@ -281,6 +329,65 @@ DB_BLT_STATUS(SmBltResUtlExtractNodalResults2, "i[5] s s s s s s s r I I v v I[]
                                  a.I(10), a.v(11), a.v(12), a.ia(13, kResBltNodalExtremes),
                                  a.ia(14, kResBltNodalExtremes)))
 DB_BLT_STATUS(SmBltResUtlExtractNodalResults3, "i[5] s s s s s s s r i s[] I I v v I[] I[]", resBltExtractNodal3(a))
+DB_BLT_STATUS(SmBltResUtlExtractNodalHistory, "i i[] i[] i[3] s s s I I v v v v", resBltNodalHistory(a))
+DB_BLT_STATUS(SmBltResUtlExtractNodalHistory2, "i i[] i[] i[3] s s s s s s s r I I v v v v", resBltNodalHistory2(a))
+DB_BLT_STATUS(SmBltResUtlExtractNodalHistory3, "i i[] i[] i[3] s s s s s s s r i s[] I I v v v v",
+              resBltNodalHistory3(a))
+DB_BLT_STATUS(SmBltResUtlExtractElemResults, "i[5] s s s s I I I v v v I[] I[]",
+              ResUtlExtractElem(a.ia(0, 5), a.s(1), a.s(2), a.s(3), a.s(4), "", "", "", "", 0.0f, a.I(5), a.I(6),
+                                a.I(7), a.v(8), a.v(9), a.v(10), a.ia(11, kResBltExtremes), a.ia(12, kResBltExtremes)))
+DB_BLT_STATUS(SmBltResUtlExtractElemResults2, "i[5] s s s s s s s s r I I I v v v I[] I[]",
+              ResUtlExtractElem(a.ia(0, 5), a.s(1), a.s(2), a.s(3), a.s(4), a.s(5), a.s(6), a.s(7), a.s(8), a.r(9),
+                                a.I(10), a.I(11), a.I(12), a.v(13), a.v(14), a.v(15), a.ia(16, kResBltExtremes),
+                                a.ia(17, kResBltExtremes)))
+DB_BLT_STATUS(SmBltResUtlExtractElemPosIds, "i[5] s I v v v",
+              ResUtlExtractElemPosIds(a.ia(0, 5), a.s(1), a.I(2), a.v(3), a.v(4), a.v(5)))
+DB_BLT_STATUS(SmBltResUtlExtractElemHistory, "i i[] i[] i[3] s s s s I I I v v v v v", resBltElemHistory(a))
+DB_BLT_STATUS(SmBltResUtlExtractElemHistory2, "i i[] i[] i[3] s s s s s s s s r I I I v v v v v", resBltElemHistory2(a))
+
+namespace {
+
+DB_BLT_STATUS(resBltPath9, "i[5] i r[] s s I v I[] I[]", resBltPathResults(a, false))
+
+constexpr int kResBltError = 103;
+
+// The tenth argument, checked after the others: an integer array variable,
+// sized to the points, that receives the element of each.
+void resBltPath10(int argc, SmValue* argv, SmValue* result) {
+  DbBltArgs a;
+  if (!a.fetch("i[5] i r[] s s I v I[] I[] v", argc, argv)) return;
+  const SmValue* elements = a.v(9);
+  if (!elements || (elements->dataType & SM_TYPE_MASK) != SM_TYPE_INTEGER) {
+    SmMsgCodeInt(kResBltError, DB_BLT_MSG_KIND, 10);
+    return;
+  }
+  if (elements->bounds == nullptr) {
+    SmMsgCodeInt(kResBltError, DB_BLT_MSG_NOT_ARRAY, 10);
+    return;
+  }
+  int status = 0;
+  try {
+    status = resBltPathResults(a, true);
+  } catch (const std::bad_alloc&) {
+    DbBltNoRoom();
+    return;
+  }
+  a.finish();
+  DbBltStoreStatus(result, status);
+}
+
+}  // namespace
+
+// Nine or ten arguments.
+void SmBltResUtlExtractPathResults(int argc, SmValue* argv, SmValue* result) {
+  constexpr int kFewest = 9, kMost = 10;
+  if (argc < kFewest || argc > kMost) {
+    SmMsgCodeInts(kResBltError, DB_BLT_MSG_COUNT, kFewest, kMost);
+    return;
+  }
+  (argc == kFewest ? resBltPath9 : resBltPath10)(argc, argv, result);
+}
+
 DB_BLT_STATUS(SmBltResUtlCreateNodalResult, "I[5] s s i i[] s i r[]", resBltCreateNodal(a))
 DB_BLT_STATUS(SmBltResUtlCreateElemResult, "I[5] s s i i[] s i s i[] r[]", resBltCreateElem(a))
 DB_BLT_STATUS(SmBltResUtlGetLoadcases, "I v v", resBltLoadcases(a))
@@ -325,6 +432,15 @@ void ResUtlBltRegister() {
       {"res_utl_extract_nodal_results", SmBltResUtlExtractNodalResults},
       {"res_utl_extract_nodal_results2", SmBltResUtlExtractNodalResults2},
       {"res_utl_extract_nodal_results3", SmBltResUtlExtractNodalResults3},
+      {"res_utl_extract_nodal_history", SmBltResUtlExtractNodalHistory},
+      {"res_utl_extract_nodal_history2", SmBltResUtlExtractNodalHistory2},
+      {"res_utl_extract_nodal_history3", SmBltResUtlExtractNodalHistory3},
+      {"res_utl_extract_elem_results", SmBltResUtlExtractElemResults},
+      {"res_utl_extract_elem_results2", SmBltResUtlExtractElemResults2},
+      {"res_utl_extract_elem_pos_ids", SmBltResUtlExtractElemPosIds},
+      {"res_utl_extract_elem_history", SmBltResUtlExtractElemHistory},
+      {"res_utl_extract_elem_history2", SmBltResUtlExtractElemHistory2},
+      {"res_utl_extract_path_results", SmBltResUtlExtractPathResults},
       {"res_utl_create_nodal_result", SmBltResUtlCreateNodalResult},
       {"res_utl_create_elem_result", SmBltResUtlCreateElemResult},
       {"res_utl_get_loadcases", SmBltResUtlGetLoadcases},

@@ -13,7 +13,12 @@ struct SmValue;
 // res_utl_list_ids, res_utl_cid_parser, res_utl_rescid_parser,
 // res_utl_get_results_cids, res_utl_extract_nodal_results,
 // res_utl_extract_nodal_results2, res_utl_extract_nodal_results3,
-// res_utl_create_nodal_result, res_utl_create_elem_result,
+// res_utl_extract_nodal_history, res_utl_extract_nodal_history2,
+// res_utl_extract_nodal_history3 (its names are targets, as for
+// res_utl_extract_nodal_results3), res_utl_extract_elem_results,
+// res_utl_extract_elem_results2, res_utl_extract_elem_pos_ids,
+// res_utl_extract_elem_history, res_utl_extract_elem_history2,
+// res_utl_extract_path_results (9 or 10 arguments), res_utl_create_nodal_result, res_utl_create_elem_result,
 // res_utl_get_loadcases, res_utl_get_subcases, res_utl_get_result_ids,
 // res_utl_get_result_layers, res_utl_get_global_vars,
 // res_utl_get_gvs_for_rescases, res_utl_get_gvs_for_loadcase,

@@ -1,6 +1,8 @@
 #include "bindings/sgm/sgmpickcurve.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "bindings/db/dbutilblt.h"
 #include "bindings/kernel/kernelref.h"
@@ -14,7 +16,9 @@
 #include "sgm/sgmstatus.h"
 #include "solidtools/pstools/pstopolist.h"
 #include "utilities/blt/refstring.h"
+#include "utilities/memory/mem.h"
 #include "utilities/memory/mempool.h"
+#include "utilities/strings/str.h"
 #include "utilities/sys/appbyref.h"
 #include "utilities/sys/applist.h"
 
@@ -165,4 +169,52 @@ int PICK_STRING_TO_GEOMETRY_A(const char* labelList, int labelLength, const char
 int PICK_STRING_TO_GEOMETRY_B(const char* labelList, int labelLength, const char* pointsList, int pointsLength,
                               const int* k, const int* q, const int* r, const int* s, intptr_t* word) {
   return pickStringToGeometry(false, labelList, labelLength, pointsList, pointsLength, *k, *q, *r, *s, word);
+}
+
+namespace {
+
+using PickCurveEntry = int (*)(const char*, int, const char*, int, const int*, const int*, const int*, const int*,
+                               intptr_t*);
+
+// A blank-padded copy of a terminated text, of the text's length (at least
+// 1) plus one byte, freed with the object.
+class PickCurveFortText {
+ public:
+  explicit PickCurveFortText(const char* text) {
+    const char* t = text ? text : "";
+    length_ = std::max(static_cast<int>(std::strlen(t)), 1);
+    buffer_ = static_cast<char*>(MemAlloc(MEM_APPL_BLT, static_cast<unsigned>(length_) + 1, __FILE__, __LINE__));
+    if (buffer_) {
+      StrCToFort(length_, t, buffer_);
+      buffer_[length_] = '\0';
+    }
+  }
+  PickCurveFortText(const PickCurveFortText&) = delete;
+  PickCurveFortText& operator=(const PickCurveFortText&) = delete;
+  ~PickCurveFortText() {
+    if (buffer_) MemFree(MEM_APPL_BLT, buffer_, __FILE__, __LINE__);
+  }
+  const char* data() const { return buffer_; }
+  int length() const { return length_; }
+
+ private:
+  int length_ = 1;
+  char* buffer_ = nullptr;
+};
+
+int pickCurveShim(PickCurveEntry entry, const char* labelList, const char* pointsList, int k, int q, int r, int s,
+                  intptr_t* word) {
+  const PickCurveFortText label(labelList), points(pointsList);
+  if (!label.data() || !points.data()) return -1;
+  return entry(label.data(), label.length(), points.data(), points.length(), &k, &q, &r, &s, word);
+}
+
+}  // namespace
+
+int PickStringToGeometryA(const char* labelList, const char* pointsList, int k, int q, int r, int s, intptr_t* word) {
+  return pickCurveShim(PICK_STRING_TO_GEOMETRY_A, labelList, pointsList, k, q, r, s, word);
+}
+
+int PickStringToGeometryB(const char* labelList, const char* pointsList, int k, int q, int r, int s, intptr_t* word) {
+  return pickCurveShim(PICK_STRING_TO_GEOMETRY_B, labelList, pointsList, k, q, r, s, word);
 }

@@ -34,6 +34,13 @@ int PICK_STRING_TO_GEOMETRY_A(const char* labelList, int labelLength, const char
 int PICK_STRING_TO_GEOMETRY_B(const char* labelList, int labelLength, const char* pointsList, int pointsLength,
                               const int* k, const int* q, const int* r, const int* s, intptr_t* word);
 
+// String shims: the two terminated texts passed blank-padded with their
+// lengths (1 for an empty text), the four values by address and the word as
+// it came; the entry's result, or -1 (nothing created) when a text cannot
+// be copied.
+int PickStringToGeometryA(const char* labelList, const char* pointsList, int k, int q, int r, int s, intptr_t* word);
+int PickStringToGeometryB(const char* labelList, const char* pointsList, int k, int q, int r, int s, intptr_t* word);
+
 // Words of the work block for c picked entities: 10000 below 100, 30000
 // below 300, 60000 below 500, else 100000.
 int SgmPickCurveWorkWords(int c);

@@ -18,10 +18,11 @@
 
 namespace {
 
-const char* const kDraGlobals[] = {"st", "n", "m", "path", "short"};
+const char* const kDraGlobals[] = {"st", "n", "m", "k", "path", "short", "ids"};
 
 std::string runDraScript(const std::string& text) {
-  return bindingtest::runScript(kDraGlobals, "INTEGER st, n, m\nSTRING path[256], short[4]\nst = -5\n", text);
+  return bindingtest::runScript(kDraGlobals, "INTEGER st, n, m, k, ids(3)\nSTRING path[256], short[4]\nst = -5\n",
+                                text);
 }
 
 struct DraBltEntry {
@@ -31,9 +32,8 @@ struct DraBltEntry {
 };
 
 const DraBltEntry kDraBuiltins[] = {
-    {"res_dra_detach_file_kvs", 3, -1},
-    {"res_dra_file_name", 4, 1},
-    {"db_count_ext_res_files", 1, 0},
+    {"res_dra_detach_file_kvs", 3, -1},     {"res_dra_file_name", 4, 1},      {"res_dra_get_res_file_by_name", 4, 1},
+    {"res_dra_get_ext_res_file_ids", 3, 1}, {"db_count_ext_res_files", 1, 0},
 };
 
 class DraBlt : public lctest::LcDbTest {
@@ -56,6 +56,39 @@ TEST_F(DraBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
   EXPECT_EQ(SmMsgFirstCode(), 7000019);
   runDraScript("st = res_dra_file_name(1, n, m, n)");
   EXPECT_EQ(SmMsgFirstCode(), 7000019);
+  // A number for the file name; a scalar for the ids.
+  runDraScript("st = res_dra_get_res_file_by_name(1, n, m, k)");
+  EXPECT_EQ(SmMsgFirstCode(), 7000019);
+  runDraScript("st = res_dra_get_ext_res_file_ids(3, n, m)");
+  EXPECT_EQ(SmMsgFirstCode(), 7000075);
+}
+
+// Three registrations (two of one file): all three ids in table order
+// within the capacity, count 0 and -1 beyond it; a name gives the id, type
+// and parameter set of its newest registration.
+TEST_F(DraBlt, ListsRegisteredIdsAndFindsFilesByName) {
+  EXPECT_EQ(runDraScript("ids(1) = 9\nwrite(res_dra_get_ext_res_file_ids(3, n, ids), n, ids(1))"), "0 0 0");
+  const std::string a = dbtest::scratchPath("first.op2"), b = dbtest::scratchPath("second.op2");
+  std::ofstream(a) << "results";
+  std::ofstream(b) << "results";
+  int id[3] = {}, set[3] = {};
+  ASSERT_EQ(DbSetExternalResultsFile(a.c_str(), 3, 1, nullptr, "svc", nullptr, &id[0], &set[0]), 0);
+  ASSERT_EQ(DbSetExternalResultsFile(b.c_str(), 5, 1, nullptr, "svc", nullptr, &id[1], &set[1]), 0);
+  ASSERT_EQ(DbSetExternalResultsFile(a.c_str(), 3, 1, nullptr, "svc", nullptr, &id[2], &set[2]), 0);
+  EXPECT_EQ(runDraScript("write(res_dra_get_ext_res_file_ids(3, n, ids), n, ids(1), ids(2), ids(3))"),
+            "0 3 " + std::to_string(id[0]) + " " + std::to_string(id[1]) + " " + std::to_string(id[2]));
+  // Capacity 2.9 is 2: too small; the count and the first id are zeroed.
+  EXPECT_EQ(runDraScript("ids(1) = 9\nn = 9\nwrite(res_dra_get_ext_res_file_ids(2.9, n, ids), n, ids(1))"), "-1 0 0");
+  EXPECT_EQ(runDraScript("write(res_dra_get_res_file_by_name(\"" + b + "\", n, m, k), n, m, k)"),
+            "0 " + std::to_string(id[1]) + " 5 " + std::to_string(set[1]));
+  EXPECT_EQ(runDraScript("write(res_dra_get_res_file_by_name(\"" + a + "\", n, m, k), n, m, k)"),
+            "0 " + std::to_string(id[2]) + " 3 " + std::to_string(set[2]));
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  // An unknown name and an empty one leave the outputs alone.
+  EXPECT_EQ(runDraScript("n = 7\nwrite(res_dra_get_res_file_by_name(\"" + a + "x\", n, m, k), n)"),
+            std::to_string(DB_STS_RESULTS_FILE_UNKNOWN) + " 7");
+  EXPECT_EQ(runDraScript("n = 7\nwrite(res_dra_get_res_file_by_name(\"\", n, m, k), n)"),
+            std::to_string(DB_STS_RESULTS_FILE_MISSING) + " 7");
 }
 
 // A registered file's type, parameter set and name (cut to a short

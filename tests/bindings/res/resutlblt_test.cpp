@@ -16,6 +16,8 @@
 #include "db/results/resload/dbsubcase.h"
 #include "db/fa/lc/dblcquery.h"
 #include "db/fa/lc/dbloadcase.h"
+#include "db/fem/group/currentgroup.h"
+#include "db/fem/group/dbgroupmember.h"
 #include "lp/eval/lphandle.h"
 #include "lp/eval/lpresservice.h"
 #include "results/DataRegister/drbuild.h"
@@ -31,11 +33,13 @@
 
 namespace {
 
-const char* const kResGlobals[] = {"st", "n",  "m",  "k",  "c",     "lg",  "ids", "ia", "ib", "mn", "mx", "ra", "rb",
-                                   "rc", "rv", "c2", "c3", "names", "txt", "sel", "ti", "t2", "sh", "vt", "tg", "s4"};
+const char* const kResGlobals[] = {"st", "n",  "m",  "k",  "c",  "lg",    "ids", "ia",  "ib",  "mn", "mx", "ra",
+                                   "rb", "rc", "rv", "c2", "c3", "names", "txt", "sel", "ti",  "t2", "sh", "vt",
+                                   "tg", "s4", "ic", "ja", "jb", "lo",    "hi",  "lcs", "rcs", "com"};
 
 const char* const kDeclarations =
     "INTEGER st, n, m, k, c, ids(8), ia(VIRTUAL), ib(VIRTUAL), sel(5), mn(6), mx(12)\nLOGICAL lg\n"
+    "INTEGER ic(VIRTUAL), ja(VIRTUAL), jb(VIRTUAL), lo(12), hi(12), lcs(2), rcs(2), com(3)\n"
     "REAL ra(8), rb(8), rc(8), rv(VIRTUAL), c2(2), c3(3)\n"
     "STRING txt[80], names[80](VIRTUAL), ti[80](3), t2[80](2), sh[8](3), vt[VIRTUAL], tg[32](2), s4[4]\nst = -5\n";
 
@@ -57,6 +61,15 @@ const ResBltEntry kResBuiltins[] = {
     {"res_utl_extract_nodal_results", 10, -1},
     {"res_utl_extract_nodal_results2", 15, -1},
     {"res_utl_extract_nodal_results3", 17, -1},
+    {"res_utl_extract_nodal_history", 13, -1},
+    {"res_utl_extract_nodal_history2", 18, -1},
+    {"res_utl_extract_nodal_history3", 20, -1},
+    {"res_utl_extract_elem_results", 13, -1},
+    {"res_utl_extract_elem_results2", 18, -1},
+    {"res_utl_extract_elem_pos_ids", 6, -1},
+    {"res_utl_extract_elem_history", 16, -1},
+    {"res_utl_extract_elem_history2", 21, -1},
+    {"res_utl_extract_path_results", 10, -1},
     {"res_utl_create_nodal_result", 8, -1},
     {"res_utl_create_elem_result", 10, -1},
     {"res_utl_get_loadcases", 3, 0},
@@ -112,12 +125,32 @@ TEST_F(ResUtlBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
        "rv, mn, mx)",
        7000075},
       {"st = res_utl_get_elem_pos_loc(1, 0, 0, n)", 7000019},
+      // Two common ids where three belong; a scalar for the result cases.
+      {"st = res_utl_extract_nodal_history(1, ids, ids, c3, \"Node 1\", \"\", \"\", n, m, ia, rv, ib, ib)", 7000019},
+      {"st = res_utl_extract_nodal_history(1, ids, ids, [1, 2], \"Node 1\", \"\", \"\", n, m, ia, rv, ib, ib)",
+       7000005},
+      {"st = res_utl_extract_elem_history(1, 1, ids, ids, \"Element 1\", \"\", \"\", \"\", n, m, k, ia, ib, rv, ia, "
+       "ib)",
+       7000075},
+      // A real where the element count goes out.
+      {"st = res_utl_extract_elem_results(sel, \"Element 1\", \"\", \"\", \"\", n, m, 1.5, ia, ib, rv, mn, mx)",
+       7000019},
+      // The tenth path argument must be an integer array.
+      {"st = res_utl_extract_path_results(sel, 1, ra, \"\", \"\", n, rv, mn, mn, rb)", 7000019},
+      {"st = res_utl_extract_path_results(sel, 1, ra, \"\", \"\", n, rv, mn, mn, 1)", 7000075},
   };
   for (const auto& b : bad) {
     runResScript(b.text);
     EXPECT_EQ(SmMsgFirstCode(), b.code) << b.text;
   }
   EXPECT_EQ(SmBltFind("RES_UTL_CALC_RESULTS"), SmBltFind("res_utl_calc_results"));
+  // The path built-in takes 9 or 10 arguments: outside that range the
+  // count error names both bounds.
+  for (const char* text : {"st = res_utl_extract_path_results(sel, 1, ra, \"\", \"\", n, rv, mn)",
+                           "st = res_utl_extract_path_results(sel, 1, ra, \"\", \"\", n, rv, mn, mn, ia, ib)"}) {
+    runResScript(text);
+    EXPECT_EQ(SmMsgFirstCode(), 7000018) << text;
+  }
 }
 
 // Element-by-element arithmetic, a one-element operand paired with every
@@ -267,6 +300,121 @@ TEST_F(ResUtlBltNodal, NodalResultsFillNewArrays) {
             "4500004 0");
   EXPECT_EQ(run(sel_ + "write(res_utl_extract_nodal_results(sel, \"Node 1\", \"\", \"\", n, m, ia, ra, mn, mx))"),
             "4500003");
+}
+
+// A history over the static result case read twice: the values of each
+// step are those of the single case (node 1 (1, 2, 3), node 2 (4, 5, 6)),
+// and ties keep step 1 as the step of every extreme.
+TEST_F(ResUtlBltNodal, NodalHistoriesRepeatTheResultCase) {
+  const std::string cases = sel_ +
+                            "lcs(1) = sel(1)\nlcs(2) = sel(1)\nrcs(1) = sel(2)\nrcs(2) = sel(2)\n"
+                            "com(1) = sel(3)\ncom(2) = sel(4)\ncom(3) = sel(5)\nsh(1) = \"x\"\n";
+  EXPECT_EQ(run(cases + "st = res_utl_extract_nodal_history(2, lcs, rcs, com, \"Node 1 2\", \"\", \"Global\", n, m, "
+                        "ia, rv, ja, jb)\nwrite(st, n, m, ia(2), rv(1, 1, 1), rv(2, 2, 3), rv(1, 2, 2), ja(2, 3), "
+                        "jb(1, 1))"),
+            "0 2 2 2 1. 6. 5. 1 1");
+  // |(4, 5, 6)| = sqrt(77) at both steps.
+  EXPECT_EQ(run(cases + "st = res_utl_extract_nodal_history2(2, lcs, rcs, com, \"Node 2\", \"mag\", \"Global\", "
+                        "\"\", \"\", \"\", \"Real\", 0., n, m, ia, rv, ja, jb)\n"
+                        "write(st, n, m, abs(rv(1, 1) - 8.7749644) < 1.e-5, abs(rv(2, 1) - 8.7749644) < 1.e-5, ja(1))"),
+            "0 1 1 TRUE TRUE 1");
+  EXPECT_EQ(run(cases + "st = res_utl_extract_nodal_history3(2, lcs, rcs, com, \"Node 1\", \"\", \"Global\", \"\", "
+                        "\"\", \"\", \"\", 0., 1, sh, n, m, ia, rv, ja, jb)\nwrite(st, n, m, rv(2, 1, 3))"),
+            "0 2 1 3.");
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  // No steps; a list without nodes.
+  EXPECT_EQ(run(cases + "write(res_utl_extract_nodal_history(0, lcs, rcs, com, \"Node 1\", \"\", \"\", n, m, ia, rv, "
+                        "ja, jb))"),
+            "4500017");
+  EXPECT_EQ(run(cases + "write(res_utl_extract_nodal_history(2, lcs, rcs, com, \"Element 1\", \"\", \"\", n, m, ia, "
+                        "rv, ja, jb))"),
+            "4500004");
+}
+
+// The nodal field 10 x + y over the grid (node k at x = 2 ((k - 1) mod 3),
+// y = 2 ((k - 1) div 3)) created through the bindings and read at points:
+// (1, 1) lies in element 1 and gives 11, (3, 0.5) in element 2 gives 30.5,
+// (9, 9) lies outside and gives 0.
+TEST_F(ResUtlBltModel, PathResultsInterpolateALinearField) {
+  LpRegisterAppListServices();
+  // The path's elements are looked for in the current group.
+  int group = 0;
+  ASSERT_EQ(DbGetCurrentGroupId(&group), 0);
+  for (int e = 1; e <= 2; ++e) ASSERT_EQ(DbFAddMemberToGroup(124, e, 0, group), 0);
+  const std::string make =
+      "sel(1) = " + std::to_string(lc1_) + "\nsel(2) = " + std::to_string(rc_) +
+      "\nsel(5) = " + std::to_string(layer_) +
+      "\nst = res_utl_create_nodal_result(sel, \"Field\", \"Linear\", 9, [1, 2, 3, 4, 5, 6, 7, 8, 9], \"\", 1, "
+      "[0., 20., 40., 2., 22., 42., 4., 24., 44.])\n";
+  const std::string points = "[1., 1., 0., 3., 0.5, 0., 9., 9., 0.]";
+  EXPECT_EQ(run(make + "n = 7\nst = res_utl_extract_path_results(sel, 3, " + points +
+                ", \"\", \"AsIs\", n, rv, mn, mx, ia)\n"
+                "write(st, n, rv(1), rv(2), rv(3), ia(1), ia(2), ia(3), mx(1), mn(1))"),
+            "0 7 11. 30.5 0. 1 2 0 2 3");
+  // Nine arguments: no element per point.
+  EXPECT_EQ(run(make + "st = res_utl_extract_path_results(sel, 1, " + points +
+                ", \"\", \"AsIs\", n, rv, mn, mx)\nwrite(st, rv(1))"),
+            "0 11.");
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  EXPECT_EQ(run(make + "write(res_utl_extract_path_results(sel, 0, " + points + ", \"\", \"AsIs\", n, rv, mn, mx))"),
+            "4500004");
+}
+
+// The element-nodal stress of the model: xx = 100 e + 10 k at node k of
+// element e; the centroid of element 1 averages 100 .. 130 to 115.
+class ResUtlBltElem : public ResUtlBltModel {
+ protected:
+  void SetUp() override {
+    ResUtlBltModel::SetUp();
+    LpRegisterAppListServices();
+    int primary = 0, secondary = 0;
+    ASSERT_EQ(DrGetResultIds("Stress", "Tensor", &primary, &secondary), 0);
+    const int ids[5] = {lc1_, rc_, primary, secondary, layer_};
+    for (int k = 0; k < 5; ++k) sel_ += "sel(" + std::to_string(k + 1) + ") = " + std::to_string(ids[k]) + "\n";
+    sel_ +=
+        "lcs(1) = sel(1)\nlcs(2) = sel(1)\nrcs(1) = sel(2)\nrcs(2) = sel(2)\ncom(1) = sel(3)\ncom(2) = sel(4)\n"
+        "com(3) = sel(5)\n";
+  }
+  std::string sel_;
+};
+
+TEST_F(ResUtlBltElem, ElementResultsPositionsAndHistories) {
+  // Element 2 first, then 1; the smallest value is in element 1 (list
+  // position 2) at its first point, the largest in element 2 at its fourth.
+  EXPECT_EQ(
+      run(sel_ + "st = res_utl_extract_elem_results(sel, \"Element 2 1\", \"xx\", \"N\", \"AsIs\", n, m, k, "
+                 "ia, ib, rv, lo, hi)\nwrite(st, n, m, k, ia(1), ib(2), rv(4), rv(5), lo(1), lo(7), hi(1), hi(7))"),
+      "0 1 2 2 2 4 230. 100. 2 1 1 4");
+  EXPECT_EQ(run(sel_ + "st = res_utl_extract_elem_results2(sel, \"Element 1\", \"xx\", \"c\", \"\", \"\", \"\", "
+                       "\"\", \"Real\", 0., n, m, k, ia, ib, rv, lo, hi)\nwrite(st, m, ib(1), rv(1))"),
+            "0 1 1 115.");
+  EXPECT_EQ(run(sel_ + "st = res_utl_extract_elem_pos_ids(sel, \"Element 2 1\", n, ia, ib, ic)\n"
+                       "write(st, n, ia(1), ia(2), ib(1), ib(2))"),
+            "0 2 2 1 4 4");
+  // Two steps of the same result case: 115 at both, the extremes at
+  // step 1, point 1; in element 2 the largest at step 1, point 4.
+  EXPECT_EQ(
+      run(sel_ + "st = res_utl_extract_elem_history(2, lcs, rcs, com, \"Element 1\", \"xx\", \"C\", \"\", n, m, "
+                 "k, ia, ib, rv, ja, jb)\nwrite(st, n, m, k, ia(1), ib(1), rv(1, 1), rv(2, 1), jb(1, 1), jb(1, 2))"),
+      "0 1 1 1 1 1 115. 115. 1 1");
+  EXPECT_EQ(run(sel_ + "st = res_utl_extract_elem_history2(2, lcs, rcs, com, \"Element 2\", \"xx\", \"N\", \"\", "
+                       "\"\", \"\", \"\", \"Real\", 0., n, m, k, ia, ib, rv, ja, jb)\n"
+                       "write(st, k, ib(1), rv(2, 4), jb(1, 1), jb(1, 2))"),
+            "0 1 4 230. 1 4");
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  // A bad location letter; a list without elements; element positions of
+  // a nodal result.
+  EXPECT_EQ(run(sel_ + "write(res_utl_extract_elem_results(sel, \"Element 1\", \"xx\", \"Q\", \"\", n, m, k, ia, ib, "
+                       "rv, lo, hi))"),
+            "4500008");
+  EXPECT_EQ(run(sel_ + "write(res_utl_extract_elem_history(2, lcs, rcs, com, \"Node 1\", \"xx\", \"C\", \"\", n, m, k, "
+                       "ia, ib, rv, ja, jb))"),
+            "4500005");
+  int primary = 0, secondary = 0;
+  ASSERT_EQ(DrGetResultIds("Displacement", "Translation", &primary, &secondary), 0);
+  EXPECT_EQ(run(sel_ + "sel(3) = " + std::to_string(primary) + "\nsel(4) = " + std::to_string(secondary) +
+                "\nwrite(res_utl_extract_elem_pos_ids(sel, \"Element 1\", n, ia, ib, ic))"),
+            "4500017");
 }
 
 // The description of the result with its texts cut to the array's length,

@@ -236,6 +236,41 @@ TEST_F(SgmPickCurve, StringAndLabelResults) {
   EXPECT_FALSE(refused());
 }
 
+// The string shims take terminated texts: an empty label list leaves the
+// label to the database, and the curve interpolates the points as the
+// entry's would; entry A's shim writes the pick list; an empty points list
+// is the blank list of the entry (its count's message, result 0).
+TEST_F(SgmPickCurve, StringShimsPassTheTextsBlankPadded) {
+  points(kWave);
+  intptr_t word = 0;
+  ASSERT_EQ(PickStringToGeometryB("", "Point 1:5", 4, 1, 1, 0, &word), 0);
+  EXPECT_EQ(word, 1);
+  const auto through = curve(1);
+  ASSERT_FALSE(through.empty());
+  for (const auto& p : kWave) EXPECT_LT(nearest(through, p), 2e-3);
+  SmValue text;
+  SmSymbInit(&text);
+  text.dataType = SM_TYPE_STRING;
+  text.flags = SM_FLAG_VIRTUAL_STRING;
+  SmVirtStrAllocate(&text, 1);
+  word = reinterpret_cast<intptr_t>(&text);
+  ASSERT_EQ(PickStringToGeometryA("#", "Point 1:4", 3, 1, 1, 0, &word), 0);
+  int maxLen = 0, elements = 0;
+  char* p = nullptr;
+  SmSymbGetStrPtr(&text, 0, &maxLen, &elements, &p);
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p, "CURVE 2");
+  SmVirtStrFree(&text, 1);
+  EXPECT_FALSE(refused());
+  word = 0;
+  EXPECT_EQ(PickStringToGeometryB("#", "", 4, 1, 1, 0, &word), 0);
+  EXPECT_EQ(word, 0);
+  EXPECT_NE(std::find(gPosted.begin(), gPosted.end(), 1000055), gPosted.end());
+  // Fewer points than the order: the entry's refusal comes back.
+  EXPECT_EQ(PickStringToGeometryA(nullptr, "Point 1:2", 4, 1, 1, 0, &word), -1);
+  EXPECT_TRUE(refused());
+}
+
 TEST_F(SgmPickCurve, RefusalsAndTheirMessages) {
   points(kWave);
   struct Case {
