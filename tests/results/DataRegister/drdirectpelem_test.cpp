@@ -109,8 +109,10 @@ void pePair(int kind, int dbId, int fileId, int nativeId) {
 }
 
 std::vector<int> gPeMessages;
-int peForm(int code, int, const char*, const char*, int, const int*, int) {
+std::string gPeLastText;
+int peForm(int code, int, const char*, const char* text, int, const int*, int) {
   gPeMessages.push_back(code);
+  gPeLastText = text ? text : "";
   return 0;
 }
 
@@ -333,6 +335,9 @@ TEST_F(DrDirectPElem, ServerStatusesShowTheirMessages) {
   const Case cases[] = {{40003, {4012152}, true}, {40004, {4012153}, false},
                         {40005, {4012154}, true}, {40006, {}, true},
                         {40007, {4012156}, true}, {40008, {DRA_STS_TRANSPORT_FAILED}, false}};
+  const char* old = std::getenv("VANTRA_STVR_MEM");
+  const std::string saved = old ? old : "";
+  ::unsetenv("VANTRA_STVR_MEM");
   auto source = make(5, "Stress", "VonMises");
   for (const Case& c : cases) {
     DraServerConnectionRecord() = DraServerConnectionWords{5, 6, 7};
@@ -342,10 +347,14 @@ TEST_F(DrDirectPElem, ServerStatusesShowTheirMessages) {
     const int want = c.status == 40008 ? DRA_STS_TRANSPORT_FAILED : c.status;
     EXPECT_EQ(source->GetData(elems_.get(), &out), want) << c.status;
     EXPECT_EQ(gPeMessages, c.messages) << c.status;
+    if (c.status == 40005) {
+      EXPECT_NE(gPeLastText.find("UNSPECIFIED"), std::string::npos) << gPeLastText;
+    }
     EXPECT_EQ(DraServerConnection(), c.forgotten ? 0 : 5) << c.status;
     EXPECT_EQ(DraServerConnectionRecord().word2, c.forgotten ? 0 : 7) << c.status;
     EXPECT_EQ(out.count, 0);
   }
+  if (old) ::setenv("VANTRA_STVR_MEM", saved.c_str(), 1);
 }
 
 TEST_F(DrDirectPElem, ServerMemoryQuotedFromTheEnvironment) {
