@@ -92,6 +92,10 @@ std::unordered_map<int, int> trFromFile(int kind, int fileId) {
   return map;
 }
 
+// Statuses of the structural-solver server (analysis code 5) that its
+// callers act on: passed on unchanged, without the transport's message.
+bool trServerStatus(int analysisCode, int status) { return analysisCode == 5 && status >= 40003 && status <= 40007; }
+
 void trReportFailure(int status) {
   const int ints[1] = {status};
   MsgToFormC(DRA_STS_TRANSPORT_FAILED, 2, kTrGroup, ints, nullptr, 0, nullptr);
@@ -238,6 +242,7 @@ int DataTransport::DraGetListResults(DraListRequest* request) {
   if (request->setCount < 0) {
     const int st = plugin_.listResults(handle_, &r);
     request->setCount = r.setCount;
+    if (trServerStatus(analysisCode_, st)) return st;
     if (st != 0) {
       trReportFailure(st);
       return DRA_STS_TRANSPORT_FAILED;
@@ -251,6 +256,7 @@ int DataTransport::DraGetListResults(DraListRequest* request) {
   r.setCount = 0;
   const int st = plugin_.listResults(handle_, &r);
   request->setsPerEntity = nullptr;
+  if (trServerStatus(analysisCode_, st)) return st;
   if (st != 0) {
     trReportFailure(st);
     return DRA_STS_TRANSPORT_FAILED;

@@ -100,7 +100,8 @@ class DataTransport {
   // position ids back to database ids; a read without positionIds leaves
   // the ids that have values at the front of entityIds. 0, or 4012029 when
   // the transport is disconnected, an id cannot be mapped or the plug-in
-  // fails (reported with its status).
+  // fails (reported with its status). The structural-solver server's
+  // statuses 40003 to 40007 (analysis code 5) are passed on unchanged.
   int DraGetListResults(DraListRequest* request);
   int DraGetOpaqueData(int code, void* data, void* out);
   // The request and its values to the dump output (standard output unless

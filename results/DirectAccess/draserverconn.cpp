@@ -1,0 +1,6 @@
+#include "results/DirectAccess/draserverconn.h"
+
+DraServerConnectionWords& DraServerConnectionRecord() {
+  static DraServerConnectionWords record;
+  return record;
+}
