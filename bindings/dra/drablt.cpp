@@ -40,11 +40,12 @@ DB_BLT_STATUS(SmBltDbCountExtResFiles, "I", DbCountExtResultsFiles(a.I(0)))
 void SmBltResDraReadJobParam(int argc, SmValue* argv, SmValue* result) {
   DbBltArgs a;
   if (!a.fetch("s s s i", argc, argv)) return;
-  if (SmSymbFindTarget(&argv[2])) {
-    char* storage = const_cast<char*>(a.s(2));
+  SmValue* target = SmSymbFindTarget(&argv[2]);
+  char* storage = target ? static_cast<char*>(SmSymbDataPtr(target)) : nullptr;
+  if (storage) {
     const int room = a.maxLen(2) + 1;
     const int capacity = a.i(3) < room ? a.i(3) : room;
-    if (storage) (void)DraReadJobParam(a.s(0), a.s(1), storage, capacity);
+    (void)DraReadJobParam(a.s(0), a.s(1), storage, capacity);
   }
   DbBltStoreStatus(result, 0);
 }
