@@ -20,7 +20,7 @@
 namespace {
 
 std::string jobReadParam(const std::string& file, const char* key, int capacity = 512) {
-  char value[600];
+  char value[640];
   std::strcpy(value, "stale");
   EXPECT_EQ(DraReadJobParam(file.c_str(), key, value, capacity), 0);
   return value;
