@@ -7,6 +7,7 @@
 #include "bindings/common/dbblt.h"
 #include "db/results/resload/dbextfile.h"
 #include "results/DirectAccess/draextfiles.h"
+#include "results/DirectAccess/drajobparam.h"
 #include "results/DirectAccess/dratransport.h"
 #include "sm/execute/smexe.h"
 #include "sm/interface/sminit.h"
@@ -32,6 +33,26 @@ DB_BLT_STATUS(SmBltResDraGetResFileByName, "s I I I", DraGetResFileByName(a.s(0)
 DB_BLT_STATUS(SmBltResDraGetExtResFileIds, "i I I[]", DraGetExtResFileIds(a.i(0), a.I(1), a.ia(2, draBltRoom(a.i(0)))))
 DB_BLT_STATUS(SmBltDbCountExtResFiles, "I", DbCountExtResultsFiles(a.I(0)))
 
+// The value goes into the storage of the third argument when it is an
+// assignable variable, the capacity held to that storage (its declared
+// length and the end mark); a constant there takes nothing. The result is
+// 0 whatever was read.
+void SmBltResDraReadJobParam(int argc, SmValue* argv, SmValue* result) {
+  DbBltArgs a;
+  if (!a.fetch("s s s i", argc, argv)) return;
+  SmValue* target = SmSymbFindTarget(&argv[2]);
+  char* storage = target ? static_cast<char*>(SmSymbDataPtr(target)) : nullptr;
+  if (storage) {
+    const int room = a.maxLen(2) + 1;
+    const int capacity = a.i(3) < room ? a.i(3) : room;
+    (void)DraReadJobParam(a.s(0), a.s(1), storage, capacity);
+  }
+  DbBltStoreStatus(result, 0);
+}
+DB_BLT_STATUS(SmBltResDraImportResults, "s", DraImportResults(a.s(0)))
+DB_BLT_STATUS(SmBltResDraDetachFileByName, "s", DraDetachFileByName(a.s(0)))
+DB_BLT_STATUS(SmBltResDraDetachFileByJbr, "s", DraDetachFileByJbr(a.s(0)))
+
 void DraBltRegister() {
   static const DbBltRow rows[] = {
       {"res_dra_detach_file_kvs", SmBltResDraDetachFileKvs},
@@ -39,6 +60,10 @@ void DraBltRegister() {
       {"res_dra_get_res_file_by_name", SmBltResDraGetResFileByName},
       {"res_dra_get_ext_res_file_ids", SmBltResDraGetExtResFileIds},
       {"db_count_ext_res_files", SmBltDbCountExtResFiles},
+      {"res_dra_read_job_param", SmBltResDraReadJobParam},
+      {"res_dra_import_results", SmBltResDraImportResults},
+      {"res_dra_detach_file_by_name", SmBltResDraDetachFileByName},
+      {"res_dra_detach_file_by_jbr", SmBltResDraDetachFileByJbr},
   };
   DbBltRegisterRows(rows, static_cast<int>(sizeof rows / sizeof rows[0]));
 }

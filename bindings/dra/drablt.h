@@ -1,13 +1,16 @@
 // Built-ins of direct results access: registered results files named,
-// detached and counted from scripts; and the entry through which the nonlinear-solver model import
-// calls the script function that creates a contact condition.
+// detached and counted from scripts, job files read and results imported;
+// and the entry through which the nonlinear-solver model import calls the
+// script function that creates a contact condition.
 #pragma once
 
 // Registers the direct results-access built-ins in table order through
 // SmBltRegister: res_dra_detach_file_kvs, res_dra_file_name,
 // res_dra_get_res_file_by_name (file id, analysis code and parameter set of
 // a file's newest registration), res_dra_get_ext_res_file_ids,
-// db_count_ext_res_files.
+// db_count_ext_res_files, res_dra_read_job_param (a job file's value of a
+// key into a string variable), res_dra_import_results,
+// res_dra_detach_file_by_name, res_dra_detach_file_by_jbr.
 void DraBltRegister();
 
 // Calls the script function "C2P_vosk_create_contact_lbc" with the contact

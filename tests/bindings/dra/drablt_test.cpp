@@ -32,8 +32,11 @@ struct DraBltEntry {
 };
 
 const DraBltEntry kDraBuiltins[] = {
-    {"res_dra_detach_file_kvs", 3, -1},     {"res_dra_file_name", 4, 1},      {"res_dra_get_res_file_by_name", 4, 1},
-    {"res_dra_get_ext_res_file_ids", 3, 1}, {"db_count_ext_res_files", 1, 0},
+    {"res_dra_detach_file_kvs", 3, -1},     {"res_dra_file_name", 4, 1},
+    {"res_dra_get_res_file_by_name", 4, 1}, {"res_dra_get_ext_res_file_ids", 3, 1},
+    {"db_count_ext_res_files", 1, 0},       {"res_dra_read_job_param", 4, -1},
+    {"res_dra_import_results", 1, -1},      {"res_dra_detach_file_by_name", 1, -1},
+    {"res_dra_detach_file_by_jbr", 1, -1},
 };
 
 class DraBlt : public lctest::LcDbTest {
@@ -61,6 +64,67 @@ TEST_F(DraBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
   EXPECT_EQ(SmMsgFirstCode(), 7000019);
   runDraScript("st = res_dra_get_ext_res_file_ids(3, n, m)");
   EXPECT_EQ(SmMsgFirstCode(), 7000075);
+  // A number for the job file, an integer variable for the value, a text
+  // for the capacity; numbers for the names of the other three.
+  for (const char* call : {"res_dra_read_job_param(1, \"K\", path, 9)", "res_dra_read_job_param(\"j\", \"K\", n, 9)",
+                           "res_dra_read_job_param(\"j\", \"K\", path, \"9\")", "res_dra_import_results(3)",
+                           "res_dra_detach_file_by_name(3)", "res_dra_detach_file_by_jbr(3)"}) {
+    runDraScript(std::string("st = ") + call);
+    EXPECT_EQ(SmMsgFirstCode(), 7000019) << call;
+  }
+}
+
+// The value lands in the variable, within its declared length whatever the
+// capacity says; the result is 0 for a value found, missing or too long.
+TEST_F(DraBlt, ReadsJobParametersIntoAStringVariable) {
+  const std::string job = dbtest::scratchPath("run.jbr");
+  std::ofstream(job) << "TITLE = abcd\nLONG = abcdef\nJOINED = ab@\ncd\n";
+  const std::string open = "path = \"old\"\nshort = \"old\"\nst = res_dra_read_job_param(\"" + job + "\", ";
+  const struct {
+    std::string call;
+    const char* expected;
+  } cases[] = {
+      {"\"TITLE\", path, 256)\nwrite(st, path)", "0 abcd"},
+      {"\"JOINED\", path, 256)\nwrite(st, path)", "0 abcd"},
+      {"\"TITLE\", path, 4)\nwrite(st, path == \"\")", "0 TRUE"},
+      {"\"NONE\", path, 256)\nwrite(st, path == \"\")", "0 TRUE"},
+      // Four characters and the end mark fit short[4]; six do not, though
+      // the capacity would take them.
+      {"\"TITLE\", short, 100)\nwrite(st, short)", "0 abcd"},
+      {"\"LONG\", short, 100)\nwrite(st, short == \"\")", "0 TRUE"},
+      {"\"TITLE\", \"constant\", 100)\nwrite(st)", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(runDraScript(open + c.call), c.expected) << c.call;
+  EXPECT_EQ(runDraScript("path = \"old\"\nwrite(res_dra_read_job_param(\"" + job +
+                         ".none\", \"TITLE\", path, 256), "
+                         "path == \"\")"),
+            "0 TRUE");
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+}
+
+// Import refused by the job file's switch, for a file not registered and for
+// one whose analysis code has no plug-in; detach by name and by job file.
+TEST_F(DraBlt, ImportsAndDetachesTheFileAJobNames) {
+  const std::string file = dbtest::scratchPath("jobres.op2");
+  std::ofstream(file) << "results";
+  const std::string off = dbtest::scratchPath("off.jbr"), on = dbtest::scratchPath("on.jbr");
+  std::ofstream(off) << "IMPORT RESULTS = OFF\nRESULTS FILE = " << file << "\n";
+  std::ofstream(on) << "IMPORT RESULTS = ON\nRESULTS FILE = " << file << "\n";
+  // The script's output: the message, then the status.
+  auto import = [](const std::string& job) { return runDraScript("write(res_dra_import_results(\"" + job + "\"))"); };
+  EXPECT_EQ(import(off), "Error from Element library Import of results not enabled. 4012057");
+  EXPECT_EQ(import(on), "Error from Element library Unable to access external results file. 4012020");
+  int id = 0, set = 0;
+  ASSERT_EQ(DbSetExternalResultsFile(file.c_str(), 3, 1, nullptr, "svc", nullptr, &id, &set), 0);
+  EXPECT_EQ(import(on), "Error from Element library Unable to access external results file. 4012020");
+  EXPECT_EQ(runDraScript("write(res_dra_detach_file_by_name(\"\"), res_dra_detach_file_by_jbr(\"\"))"),
+            "4001049 4001049");
+  EXPECT_EQ(runDraScript("write(res_dra_detach_file_by_name(\"" + file + "x\"))"),
+            std::to_string(DB_STS_RESULTS_FILE_UNKNOWN));
+  EXPECT_EQ(runDraScript("write(res_dra_detach_file_by_name(\"" + file + "\"), db_count_ext_res_files(n), n)"),
+            "0 0 0");
+  ASSERT_EQ(DbSetExternalResultsFile(file.c_str(), 3, 1, nullptr, "svc", nullptr, &id, &set), 0);
+  EXPECT_EQ(runDraScript("write(res_dra_detach_file_by_jbr(\"" + on + "\"), db_count_ext_res_files(n), n)"), "0 0 0");
 }
 
 // Three registrations (two of one file): all three ids in table order
