@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "results/DirectAccess/drablocks.h"
+#include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/qryelempos.h"
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvpositions.h"
@@ -25,6 +26,7 @@
 #include "results/DirectAccess/stvrequest.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 #include "tests/utilities/isolate.h"
+#include "utilities/memory/mem.h"
 
 namespace stvfix {
 
@@ -56,9 +58,21 @@ inline DraStvKeyRow StaticsIdent(int tcode, int id3, int subcase, int id10, int 
   return r;
 }
 
-// A grid record of the model: id, position, frame of its displacements.
-inline std::vector<int> GridRecord(int id, double x, double y, double z, int cd) {
-  std::vector<int> w = {13, 1, 0, 0, id, 0};
+// The ints of a list of int cells, freeing cells and nodes.
+inline std::vector<int> TakeIntList(DraListNode* list) {
+  std::vector<int> v;
+  for (DraListNode* n = list; n; n = n->next) {
+    v.push_back(*static_cast<int*>(n->item));
+    MEM_FREE(MEM_APPL_RES, n->item);
+  }
+  DraListFree(list);
+  return v;
+}
+
+// A grid record of the model: id, position, frame of its displacements and
+// frame of its position.
+inline std::vector<int> GridRecord(int id, double x, double y, double z, int cd, int cp = 0) {
+  std::vector<int> w = {13, 1, 0, 0, id, cp};
   for (double v : {x, y, z}) {
     int pair[2];
     std::memcpy(pair, &v, sizeof pair);
