@@ -44,14 +44,7 @@ class StvIdent : public ::testing::Test {
   void SetUp() override {
     StandInResetClient();
     QrySetElemPositionCoordTable(kIdCoords, static_cast<int>(std::size(kIdCoords)));
-    DraStvServerRecord s;
-    s.id = kIdServer;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/panel.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kIdServer, "/models/panel.MASTER");
   }
   void TearDown() override {
     QrySetElemPositionCoordTable(nullptr, 0);

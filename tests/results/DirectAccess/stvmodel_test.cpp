@@ -44,14 +44,7 @@ class StvModel : public ::testing::Test {
     geom2.name = "GEOM2";
     geom2.type = 5;
     geom2.key = 31;
-    DraStvServerRecord s;
-    s.id = kMdlServer;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/bracket.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kMdlServer, "/models/bracket.MASTER");
   }
   void TearDown() override { StandInResetClient(); }
 

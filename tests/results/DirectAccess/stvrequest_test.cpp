@@ -15,6 +15,7 @@
 
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
@@ -47,14 +48,7 @@ class StvRequest : public ::testing::Test {
     server.datablocks = {{"OUGV1", 12, 7, 1, 1, 1, 2, {41, 42}, {{"STEPCUR", "3"}}},
                          {"GEOM1S", 5, 3, 1, 1, 1, 1, {}, {}},
                          {"CASECC", 6, 4, 1, 1, 1, 2, {}, {}}};
-    DraStvServerRecord s;
-    s.id = kServerId;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/plate.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kServerId, "/models/plate.MASTER");
   }
   void TearDown() override { StandInResetClient(); }
 

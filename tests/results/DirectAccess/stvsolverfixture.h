@@ -58,6 +58,22 @@ inline DraStvKeyRow StaticsIdent(int tcode, int id3, int subcase, int id10, int 
   return r;
 }
 
+// Registers the initialized server `serverId` of the client's group and a
+// database at `path` served by it, made the current database; returns the
+// database's id.
+inline int ServeDatabase(int serverId, const char* path) {
+  DraStvServerRecord s;
+  s.id = serverId;
+  std::strcpy(s.group, "DRAAPI");
+  s.initialized = 1;
+  int status = 0;
+  DraStvAddServer(&s, &status);
+  int database = 0;
+  DraStvAddDatabase(path, &database);
+  DraStvSetCurrentDatabase(database);
+  return database;
+}
+
 // The ints of a list of int cells, freeing cells and nodes.
 inline std::vector<int> TakeIntList(DraListNode* list) {
   std::vector<int> v;

@@ -20,6 +20,7 @@
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
@@ -57,14 +58,7 @@ class StvStateData : public ::testing::Test {
   void SetUp() override {
     StandInResetClient();
     QrySetElemPositionCoordTable(kSdCentroid, 1);
-    DraStvServerRecord s;
-    s.id = kSdServer;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/frame.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kSdServer, "/models/frame.MASTER");
     serverRecord = DraStvFindServer(kSdServer);
   }
   void TearDown() override {

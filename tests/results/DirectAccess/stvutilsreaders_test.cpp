@@ -16,6 +16,7 @@
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
@@ -95,14 +96,7 @@ class StvReaders : public ::testing::Test {
     geomUnindexed.type = 5;
     geomUnindexed.key = 12;
     geomUnindexed.endFlag = 1;
-    DraStvServerRecord s;
-    s.id = kReadersServerId;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/plate.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kReadersServerId, "/models/plate.MASTER");
   }
   void TearDown() override { StandInResetClient(); }
 
