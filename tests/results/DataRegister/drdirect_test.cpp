@@ -119,16 +119,11 @@ int ddList(int, DraListRequest* r) {
   return 0;
 }
 
-class DrDirect : public femtest::FemSession {
+class DrDirect : public drresults::DirectFileSession {
  protected:
   void SetUp() override {
-    FemSession::SetUp();
+    DirectFileSession::SetUp();
     gDd = DdLog{};
-    FEMIndexFree();
-    DrCoordSystemsClear();
-    DrPatternsClear();
-    DraDisconnectAll();
-    DraDataStoreFreeAll();
     ASSERT_EQ(femtest::makeGridNodes(), 0);
     for (int e = 1; e <= 2; ++e) {
       int tops = 4, zero = 0, conflict = 0, id = e;
@@ -136,8 +131,7 @@ class DrDirect : public femtest::FemSession {
       ASSERT_EQ(DbFCreateElems(1, 4, &tops, &zero, &zero, nodes.data(), -1, &id, &conflict), 0);
     }
     ASSERT_EQ(FEMIndexValidate(), 0);
-    file_ = std::string(::testing::TempDir()) + "/drdirect_" + std::to_string(::getpid()) + ".op2";
-    std::ofstream(file_) << "results";
+    writeResultsFile("drdirect", "op2");
     for (int code : {5, 9, 8, 104}) {
       DraPlugin p;
       p.analysisCode = code;
@@ -147,12 +141,7 @@ class DrDirect : public femtest::FemSession {
       DraInstallPlugin(p);
     }
     fileId_ = registerFile(5);
-    drresults::FileSubCase sub;
-    ASSERT_NO_FATAL_FAILURE(drresults::MakeFileSubCase(fileId_, &sub));
-    title_ = sub.title;
-    rc_ = sub.resultCase;
-    layer_ = sub.layer;
-    layerName_ = sub.layerName;
+    ASSERT_NO_FATAL_FAILURE(fileSubCase());
     stress_ = type("Stress", "Tensor", 3);
     disp_ = type("Displacement", "Translation", 2);
     ASSERT_EQ(DbCreateResInfo(rc_, stress_, layer_, 0, 16, 0), 0);
@@ -165,17 +154,6 @@ class DrDirect : public femtest::FemSession {
     int positions[4] = {};
     ASSERT_EQ(DbFCreateElemPositions(4, 1, corners, positions), 0);
     pairs(fileId_);
-  }
-  void TearDown() override {
-    DraDisconnectAll();
-    DraDataStoreFreeAll();
-    DraInstallStvPlugin();
-    DrEndRequest();
-    DrCoordSystemsClear();
-    DrPatternsClear();
-    FEMIndexFree();
-    std::remove(file_.c_str());
-    FemSession::TearDown();
   }
   int registerFile(int code) { return drresults::RegisterResultsFile(file_, code, "bracket"); }
   void pairs(int fileId) {
@@ -192,8 +170,7 @@ class DrDirect : public femtest::FemSession {
     return std::unique_ptr<DrDbDataSource>(
         DrCreateDbDataSource("LC1", title_.c_str(), primary, secondary, layerName_.c_str(), st));
   }
-  std::string file_, title_, layerName_;
-  int fileId_ = 0, rc_ = 0, layer_ = 0, stress_ = 0, disp_ = 0;
+  int stress_ = 0, disp_ = 0;
 };
 
 TEST_F(DrDirect, LabelsNameTheirResultsFile) {

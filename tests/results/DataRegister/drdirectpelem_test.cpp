@@ -109,18 +109,13 @@ int peForm(int code, int, const char*, const char* text, int, const int*, int) {
   return 0;
 }
 
-class DrDirectPElem : public femtest::FemSession {
+class DrDirectPElem : public drresults::DirectFileSession {
  protected:
   void SetUp() override {
-    FemSession::SetUp();
+    DirectFileSession::SetUp();
     gPe = PeLog{};
     gPeMessages.clear();
     previousForm_ = UiSetFormHook(peForm);
-    FEMIndexFree();
-    DrCoordSystemsClear();
-    DrPatternsClear();
-    DraDisconnectAll();
-    DraDataStoreFreeAll();
     RDMUtlClearPendingClamp();
     DraServerConnectionRecord() = DraServerConnectionWords{};
     ASSERT_EQ(DbFCreateElemTopology(3, "TRI3", 2, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, nullptr, nullptr, nullptr,
@@ -131,8 +126,7 @@ class DrDirectPElem : public femtest::FemSession {
     elem(2, 4, {2, 3, 6, 5});
     elem(3, 3, {5, 6, 9});
     ASSERT_EQ(FEMIndexValidate(), 0);
-    file_ = std::string(::testing::TempDir()) + "/drdirectpelem_" + std::to_string(::getpid()) + ".xdb";
-    std::ofstream(file_) << "results";
+    writeResultsFile("drdirectpelem", "xdb");
     DraPlugin p;
     p.analysisCode = 5;
     p.connect = peConnect;
@@ -142,12 +136,7 @@ class DrDirectPElem : public femtest::FemSession {
     DraInstallPlugin(p);
     fileId_ = drresults::RegisterResultsFile(file_, 5, "plate");
     ASSERT_FALSE(HasFailure());
-    drresults::FileSubCase sub;
-    ASSERT_NO_FATAL_FAILURE(drresults::MakeFileSubCase(fileId_, &sub));
-    title_ = sub.title;
-    rc_ = sub.resultCase;
-    layer_ = sub.layer;
-    layerName_ = sub.layerName;
+    ASSERT_NO_FATAL_FAILURE(fileSubCase());
     const int scalar = type("Stress", "VonMises", 1, 1), vector = type("Displacement", "Translation", 2, 1);
     const int real = type("Velocity", "Magnitude", 1, 3), imag = type("Velocity", "Magnitude", 1, 2);
     ASSERT_EQ(DbFAssocResTypes(1, &real, &imag), 0);
@@ -174,15 +163,7 @@ class DrDirectPElem : public femtest::FemSession {
     UiSetFormHook(previousForm_);
     DrDataRegisterSetPElementLocation(13);
     RDMUtlClearPendingClamp();
-    DraDisconnectAll();
-    DraDataStoreFreeAll();
-    DraInstallStvPlugin();
-    DrEndRequest();
-    DrCoordSystemsClear();
-    DrPatternsClear();
-    FEMIndexFree();
-    std::remove(file_.c_str());
-    FemSession::TearDown();
+    DirectFileSession::TearDown();
   }
   static void elem(int id, int topology, std::vector<int> nodes) {
     int tops = topology, zero = 0, conflict = 0, ids = id;
@@ -214,8 +195,6 @@ class DrDirectPElem : public femtest::FemSession {
     return v;
   }
   UiFormHook previousForm_ = nullptr;
-  std::string file_, title_, layerName_;
-  int fileId_ = 0, rc_ = 0, layer_ = 0;
   DataTransport* transport_ = nullptr;
   std::unique_ptr<FEMEntityList> elems_;
 };

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drregutil.h"
 #include "results/DirectAccess/drastore.h"
+#include "results/DirectAccess/dratransport.h"
 #include "results/util/femindex.h"
 #include "results/util/femlist.h"
 #include "results/util/reslayer.h"
@@ -82,23 +86,51 @@ inline int RegisterResultsFile(const std::string& file, int code, const char* jo
   return id;
 }
 
-// Load case "LC1" with the file's result case titled "A<file id>:Static"
-// and the layer position "Mid": the title, the result case, the layer and
-// its label.
-struct FileSubCase {
-  std::string title, layerName;
-  int resultCase = 0, layer = 0;
+// A session over a results file registered with the model: the data
+// register's frames, patterns and index and the access layer's connections
+// and data store start empty and are emptied again at the end, when the
+// file is removed.
+class DirectFileSession : public femtest::FemSession {
+ protected:
+  void SetUp() override {
+    FemSession::SetUp();
+    FEMIndexFree();
+    DrCoordSystemsClear();
+    DrPatternsClear();
+    DraDisconnectAll();
+    DraDataStoreFreeAll();
+  }
+  void TearDown() override {
+    DraDisconnectAll();
+    DraDataStoreFreeAll();
+    DraInstallStvPlugin();
+    DrEndRequest();
+    DrCoordSystemsClear();
+    DrPatternsClear();
+    FEMIndexFree();
+    std::remove(file_.c_str());
+    FemSession::TearDown();
+  }
+  // The results file <stem>_<process id>.<extension> in the scratch folder.
+  void writeResultsFile(const char* stem, const char* extension) {
+    file_ = std::string(::testing::TempDir()) + "/" + stem + "_" + std::to_string(::getpid()) + "." + extension;
+    std::ofstream(file_) << "results";
+  }
+  // Load case "LC1" with the file's result case titled "A<file id>:Static"
+  // and the layer position "Mid".
+  void fileSubCase() {
+    int lc = 0, id2 = 0;
+    ASSERT_EQ(DbCreateLoadCase("LC1", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
+    title_ = "A" + std::to_string(fileId_) + ":Static";
+    ASSERT_EQ(DbFCreateExternalSubCase(lc, title_.c_str(), fileId_, 0, &rc_, &id2), 0);
+    ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "Mid", &layer_), 0);
+    char label[101] = {};
+    ASSERT_EQ(ResUtlGetLayerLabel(layer_, label), 0);
+    layerName_ = label;
+  }
+  std::string file_, title_, layerName_;
+  int fileId_ = 0, rc_ = 0, layer_ = 0;
 };
-inline void MakeFileSubCase(int fileId, FileSubCase* out) {
-  int lc = 0, id2 = 0;
-  ASSERT_EQ(DbCreateLoadCase("LC1", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
-  out->title = "A" + std::to_string(fileId) + ":Static";
-  ASSERT_EQ(DbFCreateExternalSubCase(lc, out->title.c_str(), fileId, 0, &out->resultCase, &id2), 0);
-  ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "Mid", &out->layer), 0);
-  char label[101] = {};
-  ASSERT_EQ(ResUtlGetLayerLabel(out->layer, label), 0);
-  out->layerName = label;
-}
 
 class ResultsModel : public femtest::FemSession {
  protected:
