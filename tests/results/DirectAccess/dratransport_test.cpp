@@ -191,12 +191,10 @@ class DraAttach : public imdbtest::ImdbSession {
   // Displacements of statics subcases 1 and 2, or only grid-point
   // stresses, which give no load case.
   void displacements(bool withLoadCases = true) {
-    std::vector<int> w;
     const int tcode = withLoadCases ? 1 : 26;
-    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(tcode, 0, 1, 0, 2), stvfix::StaticsIdent(tcode, 0, 2, 0, 2)})
-      w.insert(w.end(), r.words, r.words + 16);
     StandInDatablock& d = stvfix::AddDatablock(server_, withLoadCases ? "OUGV1" : "OGS1", 12, 7);
-    d.relations["subindex"] = w;
+    d.relations["subindex"] =
+        stvfix::RelationWords({stvfix::StaticsIdent(tcode, 0, 1, 0, 2), stvfix::StaticsIdent(tcode, 0, 2, 0, 2)});
     d.identTexts[{"TITLE", 1}] = "TENSION";
   }
   int attach(DataTransport** t) {

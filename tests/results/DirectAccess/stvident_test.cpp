@@ -67,9 +67,7 @@ class StvIdent : public ::testing::Test {
   // key rows the server holds (kept out of the datablock lists, whose table
   // ids other tests count).
   DraStvDatablock* ofp(const char* name, int key, int tableCode, int sort, const std::vector<DraStvKeyRow>& rows) {
-    std::vector<int> words;
-    for (const DraStvKeyRow& r : rows) words.insert(words.end(), r.words, r.words + 16);
-    block(name, key).relations["subindex"] = words;
+    block(name, key).relations["subindex"] = stvfix::RelationWords(rows);
     records.push_back(std::make_unique<DraStvDatablock>());
     DraStvDatablock* r = records.back().get();
     std::strcpy(r->name, name);

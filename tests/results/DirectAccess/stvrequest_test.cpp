@@ -28,17 +28,9 @@ int textWord(const char* four) {
   return w;
 }
 
+// A key row with three key values.
 DraStvKeyRow keyRow(int acode, int tcode, int id3, int id4, int id5, int id11 = 0, int id9 = 0) {
-  DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = acode;
-  r.words[DRA_STV_KEY_ID2] = tcode;
-  r.words[DRA_STV_KEY_ID3] = id3;
-  r.words[DRA_STV_KEY_ID4] = id4;
-  r.words[DRA_STV_KEY_ID5] = id5;
-  r.words[DRA_STV_KEY_ID11] = id11;
-  r.words[DRA_STV_KEY_ID9] = id9;
-  r.words[DRA_STV_KEY_EENTRY] = 3;
-  return r;
+  return stvfix::KeyRow(acode, tcode, id3, id4, id5, 3, 0, id11, id9);
 }
 
 class StvRequest : public ::testing::Test {

@@ -44,18 +44,35 @@ inline int DbsetCheck(const char*, DraStvDbsetInfo* info) {
   return DbsetStatus();
 }
 
+// A key row of an output datablock's ident: approach and table codes,
+// third to fifth ident words, the entry flag, and the tenth, eleventh and
+// ninth ident words.
+inline DraStvKeyRow KeyRow(int acode, int tcode, int id3, int id4, int id5, int eentry, int id10 = 0, int id11 = 0,
+                           int id9 = 0) {
+  DraStvKeyRow r{};
+  r.words[DRA_STV_KEY_ID1] = acode;
+  r.words[DRA_STV_KEY_ID2] = tcode;
+  r.words[DRA_STV_KEY_ID3] = id3;
+  r.words[DRA_STV_KEY_ID4] = id4;
+  r.words[DRA_STV_KEY_ID5] = id5;
+  r.words[DRA_STV_KEY_ID10] = id10;
+  r.words[DRA_STV_KEY_ID11] = id11;
+  r.words[DRA_STV_KEY_ID9] = id9;
+  r.words[DRA_STV_KEY_EENTRY] = eentry;
+  return r;
+}
+
+// The words of a relation of key rows, row after row.
+inline std::vector<int> RelationWords(const std::vector<DraStvKeyRow>& rows) {
+  std::vector<int> w;
+  for (const DraStvKeyRow& r : rows) w.insert(w.end(), r.words, r.words + 16);
+  return w;
+}
+
 // An ident row of a statics subcase: table code, third ident word, subcase,
 // tenth ident word (the entry's word count) and the entry flag.
 inline DraStvKeyRow StaticsIdent(int tcode, int id3, int subcase, int id10, int eentry) {
-  DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = 10;
-  r.words[DRA_STV_KEY_ID2] = tcode;
-  r.words[DRA_STV_KEY_ID3] = id3;
-  r.words[DRA_STV_KEY_ID4] = subcase;
-  r.words[DRA_STV_KEY_ID5] = subcase;
-  r.words[DRA_STV_KEY_ID10] = id10;
-  r.words[DRA_STV_KEY_EENTRY] = eentry;
-  return r;
+  return KeyRow(10, tcode, id3, subcase, subcase, eentry, id10);
 }
 
 // Registers the initialized server `serverId` of the client's group and a
@@ -135,18 +152,12 @@ inline StandInDatablock& AddDatablock(StvStandIn& server, const char* name, int 
 // "TENSION". What the server held before is dropped.
 inline void TrussDatablocks(StvStandIn& server, int grids) {
   server.datablocks.clear();
-  std::vector<int> w;
-  for (const DraStvKeyRow& r : {StaticsIdent(1, 0, 1, 8, 1), StaticsIdent(1, 0, 2, 8, 1)})
-    w.insert(w.end(), r.words, r.words + 16);
   StandInDatablock& ougv = AddDatablock(server, "OUGV1", 12, 7);
-  ougv.relations["subindex"] = w;
+  ougv.relations["subindex"] = RelationWords({StaticsIdent(1, 0, 1, 8, 1), StaticsIdent(1, 0, 2, 8, 1)});
   for (int s = 1; s <= 2; ++s)
     for (int g = 1; g <= grids; ++g) ougv.records[s].push_back(DisplacementRecord(g, s));
-  w.clear();
-  for (const DraStvKeyRow& r : {StaticsIdent(4, 1, 1, 5, 1), StaticsIdent(4, 1, 2, 5, 1)})
-    w.insert(w.end(), r.words, r.words + 16);
   StandInDatablock& oef = AddDatablock(server, "OEF1", 12, 8);
-  oef.relations["subindex"] = w;
+  oef.relations["subindex"] = RelationWords({StaticsIdent(4, 1, 1, 5, 1), StaticsIdent(4, 1, 2, 5, 1)});
   for (int s = 1; s <= 2; ++s)
     for (int e : {101, 102}) oef.records[s].push_back(RodRecord(e, s));
   StandInDatablock& geom1 = AddDatablock(server, "GEOM1", 5, 9);
