@@ -39,6 +39,7 @@
 #include "results/DirectAccess/stvserver.h"
 #include "results/util/femlist.h"
 #include "tests/e2e/e2e_results_fixture.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 #ifdef KDBINIT_EXE
@@ -63,12 +64,6 @@ void dirDisplacement(int g, int s, float* t) {
 // Axial force of rod e in subcase s: 100 e + s.
 float dirAxialForce(int e, int s) { return 100.0f * static_cast<float>(e) + static_cast<float>(s); }
 
-DraStvDbsetInfo gDirInfo;
-int dirCheck(const char*, DraStvDbsetInfo* info) {
-  *info = gDirInfo;
-  return 0;
-}
-
 class E2EDirectResults : public e2eresults::ResultsSession {
  protected:
   void SetUp() override {
@@ -79,63 +74,22 @@ class E2EDirectResults : public e2eresults::ResultsSession {
     // As the program's start-up installs them.
     DraInstallStvPlugin();
     DraRegisterTransportSessionHooks();
-    for (const char* v : {"DRA_STVR_NOVERCHK", "DRA_STVR_SDIR", "DRA_STVR_DELIVERY", "TKVK_STAVRIK_SERVER",
-                          "DRASTV_STVR_MEM", "DRASTV_DEBUG", "DRA_DEBUG_OPTION"})
-      unsetenv(v);
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    home_ = cwd;
-    dir_ = e2eTmp() + "/e2edraXXXXXX";
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    // The solver command the client starts its server with.
-    std::ofstream(dir_ + "/stavrik.exe") << "x";
-    chmod((dir_ + "/stavrik.exe").c_str(), 0755);
-    setenv("DRASTV_POST_STVRCMD", (dir_ + "/stavrik").c_str(), 1);
-    master_ = dir_ + "/shellsolid.MASTER";
-    std::ofstream(master_) << "x";
-    std::ofstream(dir_ + "/shellsolid.DBALL") << "x";
-    gDirInfo = DraStvDbsetInfo{};
-    gDirInfo.bufferSize = 8193;
-    gDirInfo.versionMajor = 2006;
-    gDirInfo.versionMinor = 1;
-    gDirInfo.master = 1;
-    std::strcpy(gDirInfo.logicalName, "DBMSTR");
-    DraStvSetDbsetCheck(dirCheck);
+    ASSERT_NO_FATAL_FAILURE(folder_.SetUp("e2edra", "shellsolid", e2eTmp()));
+    stvfix::DbsetInfo().master = 1;
+    // The element-position coordinate rows are the test's own.
+    QrySetElemPositionCoordTable(nullptr, 0);
+    master_ = folder_.master;
   }
   void TearDown() override {
     DraDisconnectAll();
     DraDataStoreFreeAll();
-    StandInResetClient();
-    DraStvSetDbsetCheck(nullptr);
-    QrySetElemPositionCoordTable(nullptr, 0);
-    unsetenv("DRASTV_POST_STVRCMD");
-    ASSERT_EQ(chdir(home_.c_str()), 0);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    folder_.TearDown();
     ResultsSession::TearDown();
-  }
-
-  StandInDatablock& add(const char* name, int type, int key) {
-    server_.datablocks.emplace_back();
-    StandInDatablock& d = server_.datablocks.back();
-    d.name = name;
-    d.type = type;
-    d.key = key;
-    d.highqual = 0;
-    d.keyRecord = {1};
-    return d;
   }
 
   // A statics subcase ident of a datablock whose entries hold `entry` words.
   static void identRow(std::vector<int>* rows, int tcode, int elementType, int subcase, int entry) {
-    DraStvKeyRow r{};
-    r.words[DRA_STV_KEY_ID1] = 10;
-    r.words[DRA_STV_KEY_ID2] = tcode;
-    r.words[DRA_STV_KEY_ID3] = elementType;
-    r.words[DRA_STV_KEY_ID4] = subcase;
-    r.words[DRA_STV_KEY_ID5] = subcase;
-    r.words[DRA_STV_KEY_ID10] = entry;
-    r.words[DRA_STV_KEY_EENTRY] = 1;
+    const DraStvKeyRow r = stvfix::StaticsIdent(tcode, elementType, subcase, entry, 1);
     rows->insert(rows->end(), r.words, r.words + 16);
   }
 
@@ -145,14 +99,7 @@ class E2EDirectResults : public e2eresults::ResultsSession {
     geom1.keyRecord.clear();
     for (const DirGrid& g : grids) {
       geom1.keyRecord.insert(geom1.keyRecord.end(), {g.id, 1});
-      std::vector<int> w = {13, 1, 0, 0, g.id, 0};
-      for (double v : {g.x, g.y, g.z}) {
-        int pair[2];
-        std::memcpy(pair, &v, sizeof pair);
-        w.insert(w.end(), pair, pair + 2);
-      }
-      w.push_back(0);
-      geom1.keyedRecords[g.id] = w;
+      geom1.keyedRecords[g.id] = stvfix::GridRecord(g.id, g.x, g.y, g.z, 0);
     }
   }
 
@@ -167,11 +114,8 @@ class E2EDirectResults : public e2eresults::ResultsSession {
     ougv.relations["subindex"] = rows;
     for (int s = 1; s <= 2; ++s)
       for (const DirGrid& g : kDirGrids) {
-        float t[3];
-        dirDisplacement(g.id, s, t);
         std::vector<int> w = {s, g.id * 10, 1};
-        for (float v : {t[0], t[1], t[2], 0.5f * static_cast<float>(g.id), 0.0f, static_cast<float>(s) / 4})
-          w.push_back(StandInRealBits(v));
+        for (float v : stvfix::Displacement(g.id, s)) w.push_back(StandInRealBits(v));
         ougv.records[s].push_back({g.id, w});
       }
     for (StandInDatablock& d : server_.datablocks) d.identTexts[{"TITLE", 1}] = "PRESSURE";
@@ -318,8 +262,11 @@ class E2EDirectResults : public e2eresults::ResultsSession {
     ASSERT_EQ(DbCommit(), 0);
   }
 
+  StandInDatablock& add(const char* name, int type, int key) { return stvfix::AddDatablock(server_, name, type, key); }
+
   StvStandIn server_;
-  std::string home_, dir_, master_;
+  stvfix::SolverFolder folder_;
+  std::string master_;
   int fileId_ = 0, paramSet_ = 0, loadCase_ = 0, resultType_ = 0;
   // The database's element positions made from the file's: id and first
   // natural coordinate.

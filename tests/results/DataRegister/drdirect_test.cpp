@@ -41,6 +41,7 @@
 #include "results/util/femlist.h"
 #include "results/util/reslayer.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/results/DataRegister/drresultsmodel.h"
 
 namespace {
 
@@ -118,24 +119,11 @@ int ddList(int, DraListRequest* r) {
   return 0;
 }
 
-void ddPair(int kind, int dbId, int fileId, int nativeId) {
-  ASSERT_EQ(DraDataStoreReserve(1, kind), 0);
-  DraEntityRecord* rec = DraEntityRecordNew(dbId);
-  ASSERT_NE(rec, nullptr);
-  ASSERT_EQ(DraEntityRecordAddFile(rec, fileId, nativeId), 0);
-  ASSERT_EQ(DraDataStoreInsert(kind, rec), 0);
-}
-
-class DrDirect : public femtest::FemSession {
+class DrDirect : public drresults::DirectFileSession {
  protected:
   void SetUp() override {
-    FemSession::SetUp();
+    DirectFileSession::SetUp();
     gDd = DdLog{};
-    FEMIndexFree();
-    DrCoordSystemsClear();
-    DrPatternsClear();
-    DraDisconnectAll();
-    DraDataStoreFreeAll();
     ASSERT_EQ(femtest::makeGridNodes(), 0);
     for (int e = 1; e <= 2; ++e) {
       int tops = 4, zero = 0, conflict = 0, id = e;
@@ -143,8 +131,7 @@ class DrDirect : public femtest::FemSession {
       ASSERT_EQ(DbFCreateElems(1, 4, &tops, &zero, &zero, nodes.data(), -1, &id, &conflict), 0);
     }
     ASSERT_EQ(FEMIndexValidate(), 0);
-    file_ = std::string(::testing::TempDir()) + "/drdirect_" + std::to_string(::getpid()) + ".op2";
-    std::ofstream(file_) << "results";
+    writeResultsFile("drdirect", "op2");
     for (int code : {5, 9, 8, 104}) {
       DraPlugin p;
       p.analysisCode = code;
@@ -154,14 +141,7 @@ class DrDirect : public femtest::FemSession {
       DraInstallPlugin(p);
     }
     fileId_ = registerFile(5);
-    int lc = 0, id2 = 0;
-    ASSERT_EQ(DbCreateLoadCase("LC1", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
-    title_ = "A" + std::to_string(fileId_) + ":Static";
-    ASSERT_EQ(DbFCreateExternalSubCase(lc, title_.c_str(), fileId_, 0, &rc_, &id2), 0);
-    ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "Mid", &layer_), 0);
-    char label[101] = {};
-    ASSERT_EQ(ResUtlGetLayerLabel(layer_, label), 0);
-    layerName_ = label;
+    ASSERT_NO_FATAL_FAILURE(fileSubCase());
     stress_ = type("Stress", "Tensor", 3);
     disp_ = type("Displacement", "Translation", 2);
     ASSERT_EQ(DbCreateResInfo(rc_, stress_, layer_, 0, 16, 0), 0);
@@ -175,46 +155,22 @@ class DrDirect : public femtest::FemSession {
     ASSERT_EQ(DbFCreateElemPositions(4, 1, corners, positions), 0);
     pairs(fileId_);
   }
-  void TearDown() override {
-    DraDisconnectAll();
-    DraDataStoreFreeAll();
-    DraInstallStvPlugin();
-    DrEndRequest();
-    DrCoordSystemsClear();
-    DrPatternsClear();
-    FEMIndexFree();
-    std::remove(file_.c_str());
-    FemSession::TearDown();
-  }
-  int registerFile(int code) {
-    int id = 0, set = 0;
-    EXPECT_EQ(DbSetExternalResultsFile(file_.c_str(), code, 1, nullptr, nullptr, nullptr, &id, &set), 0);
-    EXPECT_EQ(DbFCreateParamSetEntry(set, "JOBNAME", 4, 0.0f, "bracket", 0), 0);
-    return id;
-  }
+  int registerFile(int code) { return drresults::RegisterResultsFile(file_, code, "bracket"); }
   void pairs(int fileId) {
-    ddPair(DRA_KIND_RESULT_CASE, rc_, fileId, kDdCase);
-    ddPair(DRA_KIND_RESULT_TYPE, stress_, fileId, kDdStress);
-    ddPair(DRA_KIND_RESULT_TYPE, disp_, fileId, kDdDisp);
-    ddPair(DRA_KIND_LAYER_POSITION, layer_, fileId, kDdLayer);
-    for (int k = 0; k < 4; ++k) ddPair(DRA_KIND_ELEMENT_POSITION, -k, fileId, 1000 + k);
+    drresults::PairInStore(DRA_KIND_RESULT_CASE, rc_, fileId, kDdCase);
+    drresults::PairInStore(DRA_KIND_RESULT_TYPE, stress_, fileId, kDdStress);
+    drresults::PairInStore(DRA_KIND_RESULT_TYPE, disp_, fileId, kDdDisp);
+    drresults::PairInStore(DRA_KIND_LAYER_POSITION, layer_, fileId, kDdLayer);
+    for (int k = 0; k < 4; ++k) drresults::PairInStore(DRA_KIND_ELEMENT_POSITION, -k, fileId, 1000 + k);
   }
   static int type(const char* primary, const char* secondary, int dataType) {
-    char p[80], s[80];
-    std::memset(p, ' ', 80);
-    std::memset(s, ' ', 80);
-    std::memcpy(p, primary, std::strlen(primary));
-    std::memcpy(s, secondary, std::strlen(secondary));
-    int form = 1, unit = 0, id = 0;
-    EXPECT_EQ(DbFCreateResTypes(1, p, s, &dataType, &form, "Result_Utilities", &unit, &id), 0);
-    return id;
+    return drresults::ResultType(primary, secondary, dataType);
   }
   std::unique_ptr<DrDbDataSource> make(const char* primary, const char* secondary, int* st) {
     return std::unique_ptr<DrDbDataSource>(
         DrCreateDbDataSource("LC1", title_.c_str(), primary, secondary, layerName_.c_str(), st));
   }
-  std::string file_, title_, layerName_;
-  int fileId_ = 0, rc_ = 0, layer_ = 0, stress_ = 0, disp_ = 0;
+  int stress_ = 0, disp_ = 0;
 };
 
 TEST_F(DrDirect, LabelsNameTheirResultsFile) {
@@ -563,7 +519,7 @@ int ddFailList(int, DraListRequest* r) {
 TEST_F(DrDirect, FailedElementsOfTheExplicitSolvers) {
   int plain = 0;
   ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "(NON-LAYERED)", &plain), 0);
-  ddPair(DRA_KIND_LAYER_POSITION, plain, fileId_, kDdPlain);
+  drresults::PairInStore(DRA_KIND_LAYER_POSITION, plain, fileId_, kDdPlain);
   struct Case {
     int code;
     const char* label;
@@ -576,7 +532,7 @@ TEST_F(DrDirect, FailedElementsOfTheExplicitSolvers) {
   for (const Case& c : cases) {
     const int fail = type(c.label, "Element", 1);
     ASSERT_EQ(SumResInfoInsert(fail, rc_, 11), 0);
-    ddPair(DRA_KIND_RESULT_TYPE, fail, fileId_, kDdFail);
+    drresults::PairInStore(DRA_KIND_RESULT_TYPE, fail, fileId_, kDdFail);
     // The file is read by the plug-in of its registered code.
     DraPlugin p;
     p.analysisCode = 5;

@@ -38,6 +38,7 @@
 #include "results/util/rdmattr.h"
 #include "results/util/reslayer.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/results/DataRegister/drresultsmodel.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -100,14 +101,6 @@ int peList(int, DraListRequest* r) {
   return 0;
 }
 
-void pePair(int kind, int dbId, int fileId, int nativeId) {
-  ASSERT_EQ(DraDataStoreReserve(1, kind), 0);
-  DraEntityRecord* rec = DraEntityRecordNew(dbId);
-  ASSERT_NE(rec, nullptr);
-  ASSERT_EQ(DraEntityRecordAddFile(rec, fileId, nativeId), 0);
-  ASSERT_EQ(DraDataStoreInsert(kind, rec), 0);
-}
-
 std::vector<int> gPeMessages;
 std::string gPeLastText;
 int peForm(int code, int, const char*, const char* text, int, const int*, int) {
@@ -116,18 +109,13 @@ int peForm(int code, int, const char*, const char* text, int, const int*, int) {
   return 0;
 }
 
-class DrDirectPElem : public femtest::FemSession {
+class DrDirectPElem : public drresults::DirectFileSession {
  protected:
   void SetUp() override {
-    FemSession::SetUp();
+    DirectFileSession::SetUp();
     gPe = PeLog{};
     gPeMessages.clear();
     previousForm_ = UiSetFormHook(peForm);
-    FEMIndexFree();
-    DrCoordSystemsClear();
-    DrPatternsClear();
-    DraDisconnectAll();
-    DraDataStoreFreeAll();
     RDMUtlClearPendingClamp();
     DraServerConnectionRecord() = DraServerConnectionWords{};
     ASSERT_EQ(DbFCreateElemTopology(3, "TRI3", 2, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, nullptr, nullptr, nullptr,
@@ -138,8 +126,7 @@ class DrDirectPElem : public femtest::FemSession {
     elem(2, 4, {2, 3, 6, 5});
     elem(3, 3, {5, 6, 9});
     ASSERT_EQ(FEMIndexValidate(), 0);
-    file_ = std::string(::testing::TempDir()) + "/drdirectpelem_" + std::to_string(::getpid()) + ".xdb";
-    std::ofstream(file_) << "results";
+    writeResultsFile("drdirectpelem", "xdb");
     DraPlugin p;
     p.analysisCode = 5;
     p.connect = peConnect;
@@ -147,17 +134,9 @@ class DrDirectPElem : public femtest::FemSession {
     p.release = peRelease;
     p.opaqueData = peOpaque;
     DraInstallPlugin(p);
-    int set = 0;
-    ASSERT_EQ(DbSetExternalResultsFile(file_.c_str(), 5, 1, nullptr, nullptr, nullptr, &fileId_, &set), 0);
-    ASSERT_EQ(DbFCreateParamSetEntry(set, "JOBNAME", 4, 0.0f, "plate", 0), 0);
-    int lc = 0, id2 = 0;
-    ASSERT_EQ(DbCreateLoadCase("LC1", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
-    title_ = "A" + std::to_string(fileId_) + ":Static";
-    ASSERT_EQ(DbFCreateExternalSubCase(lc, title_.c_str(), fileId_, 0, &rc_, &id2), 0);
-    ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "Mid", &layer_), 0);
-    char label[101] = {};
-    ASSERT_EQ(ResUtlGetLayerLabel(layer_, label), 0);
-    layerName_ = label;
+    fileId_ = drresults::RegisterResultsFile(file_, 5, "plate");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(fileSubCase());
     const int scalar = type("Stress", "VonMises", 1, 1), vector = type("Displacement", "Translation", 2, 1);
     const int real = type("Velocity", "Magnitude", 1, 3), imag = type("Velocity", "Magnitude", 1, 2);
     ASSERT_EQ(DbFAssocResTypes(1, &real, &imag), 0);
@@ -167,12 +146,12 @@ class DrDirectPElem : public femtest::FemSession {
     }
     ASSERT_EQ(DbCreateResInfo(rc_, vector, layer_, 0, 13, 0), 0);
     ASSERT_EQ(SumResInfoInsert(vector, rc_, 13), 0);
-    pePair(DRA_KIND_RESULT_CASE, rc_, fileId_, kPeCase);
-    pePair(DRA_KIND_RESULT_TYPE, scalar, fileId_, kPeScalar);
-    pePair(DRA_KIND_RESULT_TYPE, vector, fileId_, kPeVector);
-    pePair(DRA_KIND_RESULT_TYPE, real, fileId_, kPeScalar);
-    pePair(DRA_KIND_RESULT_TYPE, imag, fileId_, kPeImag);
-    pePair(DRA_KIND_LAYER_POSITION, layer_, fileId_, kPeLayer);
+    drresults::PairInStore(DRA_KIND_RESULT_CASE, rc_, fileId_, kPeCase);
+    drresults::PairInStore(DRA_KIND_RESULT_TYPE, scalar, fileId_, kPeScalar);
+    drresults::PairInStore(DRA_KIND_RESULT_TYPE, vector, fileId_, kPeVector);
+    drresults::PairInStore(DRA_KIND_RESULT_TYPE, real, fileId_, kPeScalar);
+    drresults::PairInStore(DRA_KIND_RESULT_TYPE, imag, fileId_, kPeImag);
+    drresults::PairInStore(DRA_KIND_LAYER_POSITION, layer_, fileId_, kPeLayer);
     char name[256] = {};
     ASSERT_EQ(DraGetDataTransport(fileId_, name, 256, &transport_), 0);
     ASSERT_NE(transport_, nullptr);
@@ -184,15 +163,7 @@ class DrDirectPElem : public femtest::FemSession {
     UiSetFormHook(previousForm_);
     DrDataRegisterSetPElementLocation(13);
     RDMUtlClearPendingClamp();
-    DraDisconnectAll();
-    DraDataStoreFreeAll();
-    DraInstallStvPlugin();
-    DrEndRequest();
-    DrCoordSystemsClear();
-    DrPatternsClear();
-    FEMIndexFree();
-    std::remove(file_.c_str());
-    FemSession::TearDown();
+    DirectFileSession::TearDown();
   }
   static void elem(int id, int topology, std::vector<int> nodes) {
     int tops = topology, zero = 0, conflict = 0, ids = id;
@@ -200,14 +171,7 @@ class DrDirectPElem : public femtest::FemSession {
               0);
   }
   static int type(const char* primary, const char* secondary, int dataType, int form) {
-    char p[80], s[80];
-    std::memset(p, ' ', 80);
-    std::memset(s, ' ', 80);
-    std::memcpy(p, primary, std::strlen(primary));
-    std::memcpy(s, secondary, std::strlen(secondary));
-    int unit = 0, id = 0;
-    EXPECT_EQ(DbFCreateResTypes(1, p, s, &dataType, &form, "Result_Utilities", &unit, &id), 0);
-    return id;
+    return drresults::ResultType(primary, secondary, dataType, form);
   }
   // A source made while the current p-element location is `location`.
   std::unique_ptr<DrDraStvPElemDataSource> make(int location, const char* primary, const char* secondary) {
@@ -231,8 +195,6 @@ class DrDirectPElem : public femtest::FemSession {
     return v;
   }
   UiFormHook previousForm_ = nullptr;
-  std::string file_, title_, layerName_;
-  int fileId_ = 0, rc_ = 0, layer_ = 0;
   DataTransport* transport_ = nullptr;
   std::unique_ptr<FEMEntityList> elems_;
 };

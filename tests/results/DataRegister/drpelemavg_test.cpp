@@ -62,6 +62,21 @@ class DrPElemAvgTest : public drresults::ResultsModel {
         nullptr, systems.empty() ? nullptr : systems.data(), offsets.data(), patterns.data())));
     ASSERT_NE(object_, nullptr);
   }
+  // A geometry tolerance of 0.009 and quadrilaterals e1 and e2 on nodes
+  // first to first + 3 and first + 4 to first + 7 at xyz.
+  static void nearQuads(int first, int e1, int e2, const double (&xyz)[24]) {
+    if (DbFAddPref(303, DB_PREF_REAL, 0, 0, 0.009f, "") != 0) {
+      ASSERT_EQ(DbFSetPref(303, DB_PREF_REAL, 0, 0, 0.009f, ""), 0);
+    }
+    int ids[8], frames[8] = {};
+    for (int k = 0; k < 8; ++k) ids[k] = first + k;
+    int dup = 0;
+    ASSERT_EQ(DbCreateNodes(8, frames, frames, xyz, 0, ids, &dup), 0);
+    elem(e1, {first, first + 1, first + 2, first + 3});
+    elem(e2, {first + 4, first + 5, first + 6, first + 7});
+    FEMIndexMarkModified(1);
+    ASSERT_EQ(FEMIndexValidate(), 0);
+  }
   // The row of grid g of an element in dst.
   const float* row(const std::vector<float>& dst, int id, int g) const {
     const int off = object_->GetEntityOffset(position(id));
@@ -134,18 +149,9 @@ TEST_F(DrPElemAvgTest, ThreeGridsAtOnePoint) {
 // 0.0009 beyond element 2's edge x = 4 and joins it; element 7 starts 0.0011
 // beyond element 6's far edge and stays apart.
 TEST_F(DrPElemAvgTest, CoincidenceTolerance) {
-  if (DbFAddPref(303, DB_PREF_REAL, 0, 0, 0.009f, "") != 0) {
-    ASSERT_EQ(DbFSetPref(303, DB_PREF_REAL, 0, 0, 0.009f, ""), 0);
-  }
-  int ids[8] = {11, 12, 13, 14, 15, 16, 17, 18}, frames[8] = {};
   const double xyz[24] = {4.0009, 0, 0, 6.0009, 0, 0, 6.0009, 2, 0, 4.0009, 2, 0,
                           6.002,  0, 0, 8,      0, 0, 8,      2, 0, 6.002,  2, 0};
-  int dup = 0;
-  ASSERT_EQ(DbCreateNodes(8, frames, frames, xyz, 0, ids, &dup), 0);
-  elem(6, {11, 12, 13, 14});
-  elem(7, {15, 16, 17, 18});
-  FEMIndexMarkModified(1);
-  ASSERT_EQ(FEMIndexValidate(), 0);
+  ASSERT_NO_FATAL_FAILURE(nearQuads(11, 6, 7, xyz));
   makeObject({2, 6, 7}, 0, 1, [](int id, int g, int) { return 10.0f * id + g; });
   std::vector<float> dst(static_cast<size_t>(object_->valueCount), 0.0f);
   ASSERT_EQ(DrPElemVGAverage(data_.get(), object_.get(), nullptr, 1, object_->values, dst.data(), nullptr, 0), 0);
@@ -167,18 +173,9 @@ TEST_F(DrPElemAvgTest, CoincidenceTolerance) {
 // from element 2's grid 2, farther than the tolerance 0.001, yet the three
 // form one group through element 8.
 TEST_F(DrPElemAvgTest, ChainOfNearPointsFormsOneGroup) {
-  if (DbFAddPref(303, DB_PREF_REAL, 0, 0, 0.009f, "") != 0) {
-    ASSERT_EQ(DbFSetPref(303, DB_PREF_REAL, 0, 0, 0.009f, ""), 0);
-  }
-  int ids[8] = {21, 22, 23, 24, 25, 26, 27, 28}, frames[8] = {};
   const double xyz[24] = {4.0008, 0, 0, 6.0008, 0, 0, 6.0008, 2, 0, 4.0008, 2, 0,
                           4.0016, 0, 0, 6.0016, 0, 0, 6.0016, 2, 0, 4.0016, 2, 0};
-  int dup = 0;
-  ASSERT_EQ(DbCreateNodes(8, frames, frames, xyz, 0, ids, &dup), 0);
-  elem(8, {21, 22, 23, 24});
-  elem(9, {25, 26, 27, 28});
-  FEMIndexMarkModified(1);
-  ASSERT_EQ(FEMIndexValidate(), 0);
+  ASSERT_NO_FATAL_FAILURE(nearQuads(21, 8, 9, xyz));
   makeObject({2, 8, 9}, 0, 1, [](int id, int g, int) { return g == 0 || g == 2 ? 10.0f * id : 0.0f; });
   std::vector<float> dst(static_cast<size_t>(object_->valueCount), 0.0f);
   ASSERT_EQ(DrPElemVGAverage(data_.get(), object_.get(), nullptr, 1, object_->values, dst.data(), nullptr, 0), 0);

@@ -5,22 +5,29 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "db/fa/lc/dbloadcase.h"
+#include "db/fa/lc/dbparamset.h"
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/results/resaccess/resdatabulk.h"
 #include "db/results/resaccess/restype.h"
+#include "db/results/resload/dbextfile.h"
 #include "db/results/resload/dbsubcase.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drregutil.h"
+#include "results/DirectAccess/drastore.h"
+#include "results/DirectAccess/dratransport.h"
 #include "results/util/femindex.h"
 #include "results/util/femlist.h"
 #include "results/util/reslayer.h"
@@ -46,6 +53,84 @@ inline double vonMisesOf(const float* t) {
                     (double(t[3]) * t[3] + double(t[4]) * t[4] + double(t[5]) * t[5]);
   return std::sqrt(i1 * i1 - 3 * i2);
 }
+
+// A result type of the given names (blank-padded to 80 characters), data
+// type and form; its id.
+inline int ResultType(const char* primary, const char* secondary, int dataType, int form = 1) {
+  char p[80], s[80];
+  std::memset(p, ' ', 80);
+  std::memset(s, ' ', 80);
+  std::memcpy(p, primary, std::strlen(primary));
+  std::memcpy(s, secondary, std::strlen(secondary));
+  int unit = 0, id = 0;
+  EXPECT_EQ(DbFCreateResTypes(1, p, s, &dataType, &form, "Result_Utilities", &unit, &id), 0);
+  return id;
+}
+
+// The pair of a database id and a results file's native id in the data
+// store.
+inline void PairInStore(int kind, int dbId, int fileId, int nativeId) {
+  ASSERT_EQ(DraDataStoreReserve(1, kind), 0);
+  DraEntityRecord* rec = DraEntityRecordNew(dbId);
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(DraEntityRecordAddFile(rec, fileId, nativeId), 0);
+  ASSERT_EQ(DraDataStoreInsert(kind, rec), 0);
+}
+
+// Registers `file` as the results file of analysis code `code` with job
+// name `job` in its parameter set; the file's id.
+inline int RegisterResultsFile(const std::string& file, int code, const char* job) {
+  int id = 0, set = 0;
+  EXPECT_EQ(DbSetExternalResultsFile(file.c_str(), code, 1, nullptr, nullptr, nullptr, &id, &set), 0);
+  EXPECT_EQ(DbFCreateParamSetEntry(set, "JOBNAME", 4, 0.0f, job, 0), 0);
+  return id;
+}
+
+// A session over a results file registered with the model: the data
+// register's frames, patterns and index and the access layer's connections
+// and data store start empty and are emptied again at the end, when the
+// file is removed.
+class DirectFileSession : public femtest::FemSession {
+ protected:
+  void SetUp() override {
+    FemSession::SetUp();
+    FEMIndexFree();
+    DrCoordSystemsClear();
+    DrPatternsClear();
+    DraDisconnectAll();
+    DraDataStoreFreeAll();
+  }
+  void TearDown() override {
+    DraDisconnectAll();
+    DraDataStoreFreeAll();
+    DraInstallStvPlugin();
+    DrEndRequest();
+    DrCoordSystemsClear();
+    DrPatternsClear();
+    FEMIndexFree();
+    std::remove(file_.c_str());
+    FemSession::TearDown();
+  }
+  // The results file <stem>_<process id>.<extension> in the scratch folder.
+  void writeResultsFile(const char* stem, const char* extension) {
+    file_ = std::string(::testing::TempDir()) + "/" + stem + "_" + std::to_string(::getpid()) + "." + extension;
+    std::ofstream(file_) << "results";
+  }
+  // Load case "LC1" with the file's result case titled "A<file id>:Static"
+  // and the layer position "Mid".
+  void fileSubCase() {
+    int lc = 0, id2 = 0;
+    ASSERT_EQ(DbCreateLoadCase("LC1", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
+    title_ = "A" + std::to_string(fileId_) + ":Static";
+    ASSERT_EQ(DbFCreateExternalSubCase(lc, title_.c_str(), fileId_, 0, &rc_, &id2), 0);
+    ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "Mid", &layer_), 0);
+    char label[101] = {};
+    ASSERT_EQ(ResUtlGetLayerLabel(layer_, label), 0);
+    layerName_ = label;
+  }
+  std::string file_, title_, layerName_;
+  int fileId_ = 0, rc_ = 0, layer_ = 0;
+};
 
 class ResultsModel : public femtest::FemSession {
  protected:
@@ -110,14 +195,7 @@ class ResultsModel : public femtest::FemSession {
     ASSERT_EQ(DbFCreateElems(1, 4, &tops, &zero, &zero, nodeIds.data(), -1, &ids, &conflict), 0);
   }
   static int type(const char* primary, const char* secondary, int dataType) {
-    char p[80], s[80];
-    std::memset(p, ' ', 80);
-    std::memset(s, ' ', 80);
-    std::memcpy(p, primary, std::strlen(primary));
-    std::memcpy(s, secondary, std::strlen(secondary));
-    int form = 1, unit = 0, id = 0;
-    EXPECT_EQ(DbFCreateResTypes(1, p, s, &dataType, &form, "Result_Utilities", &unit, &id), 0);
-    return id;
+    return ResultType(primary, secondary, dataType);
   }
   std::string layerName() const {
     char label[101] = {};

@@ -69,59 +69,13 @@ class DraStvListResults : public imdbtest::ImdbSession {
     ImdbSession::TearDown();
   }
 
-  StandInDatablock& add(const char* name, int type, int key) { return stvfix::AddDatablock(server_, name, type, key); }
-
-  // Grids 1 to 3 (grid 3 in analysis frame 5), rods 101 (1-2) and 102
-  // (2-3); displacements of every grid and forces of both rods in statics
-  // subcases 1 and 2.
-  void fixture() {
-    std::vector<int> w;
-    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(1, 0, 1, 8, 1), stvfix::StaticsIdent(1, 0, 2, 8, 1)})
-      w.insert(w.end(), r.words, r.words + 16);
-    StandInDatablock& ougv = add("OUGV1", 12, 7);
-    ougv.relations["subindex"] = w;
-    for (int s = 1; s <= 2; ++s)
-      for (int g = 1; g <= 3; ++g) ougv.records[s].push_back(stvfix::DisplacementRecord(g, s));
-    w.clear();
-    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(4, 1, 1, 5, 1), stvfix::StaticsIdent(4, 1, 2, 5, 1)})
-      w.insert(w.end(), r.words, r.words + 16);
-    StandInDatablock& oef = add("OEF1", 12, 8);
-    oef.relations["subindex"] = w;
-    for (int s = 1; s <= 2; ++s)
-      for (int e : {101, 102}) oef.records[s].push_back(stvfix::RodRecord(e, s));
-    StandInDatablock& geom1 = add("GEOM1", 5, 9);
-    geom1.keyRecord.clear();
-    for (int g = 1; g <= 3; ++g) {
-      geom1.keyRecord.insert(geom1.keyRecord.end(), {g, 1});
-      geom1.keyedRecords[g] = stvfix::GridRecord(g, g - 1.0, 0, 0, g == 3 ? 5 : 0);
-    }
-    StandInDatablock& geom2 = add("GEOM2", 5, 10);
-    geom2.keyRecord = {11, 48, 12, 48};
-    geom2.keyedRecords = {{11, {8, 48, 0, 0, 101, 1, 1, 2}}, {12, {8, 48, 0, 0, 102, 1, 2, 3}}};
-    for (StandInDatablock& d : server_.datablocks) d.identTexts[{"TITLE", 1}] = "TENSION";
-  }
+  // The truss of three grids and two rods.
+  void fixture() { stvfix::TrussDatablocks(server_, 3); }
 
   // The client's result case of load case `lc` and the one layer position
   // of a result type in it.
-  int resultCase(int lc) {
-    DraResultCaseData rc;
-    rc.loadCaseId = lc;
-    int s = -1;
-    DraStvGetResultCases(database_, &rc, &s);
-    const int id = rc.count == 1 ? rc.ids[0] : 0;
-    DraStvFreeResultCaseData(&rc);
-    return id;
-  }
-  int layer(int resultCase, int resultType) {
-    DraLayerPositionsData lp;
-    lp.resultCaseId = resultCase;
-    lp.resultTypeId = resultType;
-    int s = -1;
-    DraStvGetLayerPositions(database_, &lp, &s);
-    const int id = s == 0 && lp.count == 1 ? lp.ids[0] : 0;
-    DraStvFreeLayerPositionsData(&lp);
-    return id;
-  }
+  int resultCase(int lc) { return stvfix::ResultCaseOf(database_, lc); }
+  int layer(int resultCase, int resultType) { return stvfix::LayerOf(database_, resultCase, resultType); }
 
   // A request on the file's ids with arrays for four sets per id, every
   // entry marked -7.

@@ -24,6 +24,7 @@
 #include "results/DirectAccess/stvrequest.h"
 #include "results/DirectAccess/stvserver.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 #include "utilities/memory/mem.h"
 
@@ -168,25 +169,6 @@ TEST(DraMonitorRes, TheFlagFollowsTheMonitorsUses) {
 
 // ---- registered databases through the structural-solver client ------------------------------
 
-DraStvDbsetInfo gTrInfo;
-int gTrCode = 0;
-int trCheck(const char*, DraStvDbsetInfo* info) {
-  *info = gTrInfo;
-  return gTrCode;
-}
-
-DraStvKeyRow trRow(int tcode, int subcase) {
-  DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = 10;
-  r.words[DRA_STV_KEY_ID2] = tcode;
-  r.words[DRA_STV_KEY_ID4] = subcase;
-  r.words[DRA_STV_KEY_ID5] = subcase;
-  r.words[DRA_STV_KEY_EENTRY] = 2;
-  return r;
-}
-
-const QryElemPositionCoordRow kTrCentroid[] = {{0, 0, 1, 1, 1, {0.5f, 0, 0, 0}, 0}};
-
 class DraAttach : public imdbtest::ImdbSession {
  protected:
   void SetUp() override {
@@ -194,57 +176,25 @@ class DraAttach : public imdbtest::ImdbSession {
     StandInResetClient();
     DraDisconnectAll();
     DraInstallStvPlugin();
-    for (const char* v : {"DRA_STVR_NOVERCHK", "DRA_STVR_SDIR", "DRA_STVR_DELIVERY", "TKVK_STAVRIK_SERVER",
-                          "DRASTV_STVR_MEM", "DRASTV_DEBUG", "DRA_DEBUG_OPTION"})
-      unsetenv(v);
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    home_ = cwd;
-    dir_ = std::string(::testing::TempDir()) + "/draattXXXXXX";
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    std::ofstream(dir_ + "/stavrik.exe") << "x";
-    chmod((dir_ + "/stavrik.exe").c_str(), 0755);
-    setenv("DRASTV_POST_STVRCMD", (dir_ + "/stavrik").c_str(), 1);
-    master_ = dir_ + "/bracket.MASTER";
-    std::ofstream(master_) << "x";
-    std::ofstream(dir_ + "/bracket.DBALL") << "x";
-    gTrInfo = DraStvDbsetInfo{};
-    gTrInfo.bufferSize = 8193;
-    gTrInfo.versionMajor = 2006;
-    gTrInfo.versionMinor = 1;
-    gTrInfo.master = 1;
-    std::strcpy(gTrInfo.logicalName, "DBMSTR");
-    gTrCode = 0;
-    DraStvSetDbsetCheck(trCheck);
-    QrySetElemPositionCoordTable(kTrCentroid, 1);
+    ASSERT_NO_FATAL_FAILURE(folder_.SetUp("draatt", "bracket", ::testing::TempDir()));
+    stvfix::DbsetInfo().master = 1;
+    master_ = folder_.master;
     int set = 0;
     ASSERT_EQ(DbSetExternalResultsFile(master_.c_str(), 5, 1, nullptr, nullptr, nullptr, &fileId_, &set), 0);
     ASSERT_EQ(DbFCreateParamSetEntry(set, "JOBNAME", 4, 0.0f, "bracket", 0), 0);
   }
   void TearDown() override {
     DraDisconnectAll();
-    StandInResetClient();
-    DraStvSetDbsetCheck(nullptr);
-    QrySetElemPositionCoordTable(nullptr, 0);
-    unsetenv("DRASTV_POST_STVRCMD");
-    ASSERT_EQ(chdir(home_.c_str()), 0);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    folder_.TearDown();
     ImdbSession::TearDown();
   }
   // Displacements of statics subcases 1 and 2, or only grid-point
   // stresses, which give no load case.
   void displacements(bool withLoadCases = true) {
-    std::vector<int> w;
-    for (const DraStvKeyRow& r : {trRow(withLoadCases ? 1 : 26, 1), trRow(withLoadCases ? 1 : 26, 2)})
-      w.insert(w.end(), r.words, r.words + 16);
-    server_.datablocks.emplace_back();
-    StandInDatablock& d = server_.datablocks.back();
-    d.name = withLoadCases ? "OUGV1" : "OGS1";
-    d.key = 7;
-    d.highqual = 0;
-    d.keyRecord = {1};
-    d.relations["subindex"] = w;
+    const int tcode = withLoadCases ? 1 : 26;
+    StandInDatablock& d = stvfix::AddDatablock(server_, withLoadCases ? "OUGV1" : "OGS1", 12, 7);
+    d.relations["subindex"] =
+        stvfix::RelationWords({stvfix::StaticsIdent(tcode, 0, 1, 0, 2), stvfix::StaticsIdent(tcode, 0, 2, 0, 2)});
     d.identTexts[{"TITLE", 1}] = "TENSION";
   }
   int attach(DataTransport** t) {
@@ -260,7 +210,8 @@ class DraAttach : public imdbtest::ImdbSession {
     return DraGetResFileName(fileId_, &code, &set, name) != DB_STS_RESULTS_FILE_UNKNOWN;
   }
   StvStandIn server_;
-  std::string home_, dir_, master_;
+  stvfix::SolverFolder folder_;
+  std::string master_;
   int fileId_ = 0;
 };
 
@@ -299,13 +250,13 @@ TEST_F(DraAttach, ARegisteredDatabaseIsAttachedOnceAndDetached) {
 TEST_F(DraAttach, RefusedAttachmentsGiveTheirStatuses) {
   DataTransport* t = nullptr;
   // The database check fails: 4012020, the registration stays.
-  gTrCode = 2;
+  stvfix::DbsetStatus() = 2;
   displacements();
   EXPECT_EQ(attach(&t), DRA_STS_ATTACH_FAILED);
   EXPECT_TRUE(registered());
   EXPECT_EQ(DraConnectionCount(), 0);
   // A database without load cases: detached, its registration deleted.
-  gTrCode = 0;
+  stvfix::DbsetStatus() = 0;
   server_.datablocks.clear();
   displacements(false);
   EXPECT_EQ(attach(&t), DRA_STS_ATTACH_FAILED);

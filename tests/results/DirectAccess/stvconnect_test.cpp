@@ -45,14 +45,10 @@ class StvConnect : public ::testing::Test {
   // Displacements and rod forces of statics subcases 1 and 2, grids 1 and
   // 2 and one rod element between them.
   void fixture() {
-    std::vector<int> w;
-    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(1, 0, 1, 0, 2), stvfix::StaticsIdent(1, 0, 2, 0, 2)})
-      w.insert(w.end(), r.words, r.words + 16);
-    add("OUGV1", 12, 7).relations["subindex"] = w;
-    w.clear();
-    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(4, 1, 1, 0, 1), stvfix::StaticsIdent(4, 1, 2, 0, 1)})
-      w.insert(w.end(), r.words, r.words + 16);
-    add("OEF1", 12, 8).relations["subindex"] = w;
+    add("OUGV1", 12, 7).relations["subindex"] =
+        stvfix::RelationWords({stvfix::StaticsIdent(1, 0, 1, 0, 2), stvfix::StaticsIdent(1, 0, 2, 0, 2)});
+    add("OEF1", 12, 8).relations["subindex"] =
+        stvfix::RelationWords({stvfix::StaticsIdent(4, 1, 1, 0, 1), stvfix::StaticsIdent(4, 1, 2, 0, 1)});
     StandInDatablock& geom1 = add("GEOM1", 5, 9);
     geom1.keyRecord = {1, 1, 2, 1};
     geom1.keyedRecords = {{1, stvfix::GridRecord(1, 0, 0, 0, 0)}, {2, stvfix::GridRecord(2, 1, 0, 0, 3)}};
@@ -119,10 +115,7 @@ TEST_F(StvConnect, AFixtureDatabaseIsAttachedWithItsModelAndStateData) {
 
 TEST_F(StvConnect, ADatabaseWithoutLoadCasesLeavesNoEntry) {
   // Only a grid-point stress datablock, which the scan passes over.
-  std::vector<int> w;
-  const DraStvKeyRow r = stvfix::StaticsIdent(26, 0, 1, 0, 1);
-  w.insert(w.end(), r.words, r.words + 16);
-  add("OGS1", 12, 7).relations["subindex"] = w;
+  add("OGS1", 12, 7).relations["subindex"] = stvfix::RelationWords({stvfix::StaticsIdent(26, 0, 1, 0, 1)});
   int database = 0, status = -1;
   testing::internal::CaptureStdout();
   DraStvConnect(master.c_str(), nullptr, &database, &status);

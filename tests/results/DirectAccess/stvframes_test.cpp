@@ -14,6 +14,7 @@
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvrequest.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
@@ -54,14 +55,7 @@ class StvFrames : public ::testing::Test {
     server.datablocks[1].name = "CSTM";
     server.datablocks[1].type = 5;
     server.datablocks[1].key = 31;
-    DraStvServerRecord s;
-    s.id = kFrServer;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/frames.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kFrServer, "/models/frames.MASTER");
   }
   void TearDown() override { StandInResetClient(); }
 

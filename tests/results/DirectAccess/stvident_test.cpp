@@ -22,41 +22,13 @@
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 #include "results/DirectAccess/stvtrace.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 #include "utilities/memory/mem.h"
 
 namespace {
 
 constexpr int kIdServer = 5;
-
-int idBits(float r) {
-  int w;
-  std::memcpy(&w, &r, sizeof w);
-  return w;
-}
-
-// A key row of a statics ident: ACODE 10, the TCODE, element type, subcase
-// id (also its ID5) and the number of key values.
-DraStvKeyRow idRow(int tcode, int id3, int subcase, int eentry) {
-  DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = 10;
-  r.words[DRA_STV_KEY_ID2] = tcode;
-  r.words[DRA_STV_KEY_ID3] = id3;
-  r.words[DRA_STV_KEY_ID4] = subcase;
-  r.words[DRA_STV_KEY_ID5] = subcase;
-  r.words[DRA_STV_KEY_EENTRY] = eentry;
-  return r;
-}
-
-std::vector<int> idTake(DraListNode* list) {
-  std::vector<int> v;
-  for (DraListNode* n = list; n; n = n->next) {
-    v.push_back(*static_cast<int*>(n->item));
-    MEM_FREE(MEM_APPL_RES, n->item);
-  }
-  DraListFree(list);
-  return v;
-}
 
 // Element types without a shape row have shape 0: one point for position
 // key 1, a corner and a Gauss point for key 2, a station for key 4.
@@ -72,14 +44,7 @@ class StvIdent : public ::testing::Test {
   void SetUp() override {
     StandInResetClient();
     QrySetElemPositionCoordTable(kIdCoords, static_cast<int>(std::size(kIdCoords)));
-    DraStvServerRecord s;
-    s.id = kIdServer;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/panel.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kIdServer, "/models/panel.MASTER");
   }
   void TearDown() override {
     QrySetElemPositionCoordTable(nullptr, 0);
@@ -102,9 +67,7 @@ class StvIdent : public ::testing::Test {
   // key rows the server holds (kept out of the datablock lists, whose table
   // ids other tests count).
   DraStvDatablock* ofp(const char* name, int key, int tableCode, int sort, const std::vector<DraStvKeyRow>& rows) {
-    std::vector<int> words;
-    for (const DraStvKeyRow& r : rows) words.insert(words.end(), r.words, r.words + 16);
-    block(name, key).relations["subindex"] = words;
+    block(name, key).relations["subindex"] = stvfix::RelationWords(rows);
     records.push_back(std::make_unique<DraStvDatablock>());
     DraStvDatablock* r = records.back().get();
     std::strcpy(r->name, name);
@@ -145,7 +108,7 @@ class StvIdent : public ::testing::Test {
   static std::vector<int> positionsOf(int type) {
     DraListNode* list = nullptr;
     DraStvListRtEp(type, &list);
-    return idTake(list);
+    return stvfix::TakeIntList(list);
   }
 
   StvStandIn server;
@@ -185,7 +148,8 @@ TEST_F(StvIdent, GridPointForceFlagsPickTheRowsOfEachSubcase) {
   // 0, 1, 0, 1, 1; row 2: load 5, total 5, eentry 5 gives 1, 0, 0, 1, 0.
   StandInDatablock& d = block("OGPFB1", 40);
   d.relations["subindex(subi,eentry,spc,mpc,load,total)"] = {1, 20, 4, 0, 0, 10, 2, 5, 0, 0, 5, 5};
-  DraStvDatablock* r = ofp("OGPFB1", 40, 19, 1, {idRow(19, 0, 1, 2), idRow(19, 0, 2, 2)});
+  DraStvDatablock* r =
+      ofp("OGPFB1", 40, 19, 1, {stvfix::StaticsIdent(19, 0, 1, 0, 2), stvfix::StaticsIdent(19, 0, 2, 0, 2)});
   std::vector<int> flags;
   ASSERT_EQ(DraStvReadGpfFlags(&flags, r), 0);
   EXPECT_EQ(flags, (std::vector<int>{0, 1, 0, 1, 1, 1, 0, 0, 1, 0}));
@@ -230,7 +194,7 @@ TEST_F(StvIdent, GridPointForceFlagsPickTheRowsOfEachSubcase) {
 TEST_F(StvIdent, ElementRowsTakeTheirLayerKeyAndPositions) {
   // Collector 2: rod forces of rows 1, 3, 4, 5 (layer key 8, position key
   // 1, one position per element).
-  DraStvDatablock* r = ofp("OEF1", 42, 4, 1, {idRow(4, 1, 3, 1)});
+  DraStvDatablock* r = ofp("OEF1", 42, 4, 1, {stvfix::StaticsIdent(4, 1, 3, 0, 1)});
   const int keys[] = {3};
   ASSERT_EQ(ProcessElemIdentRecord(1, keys, 0, 2, 1, 0, 0, 0, r, 1), 0);
   const int center = layer(8, 0);
@@ -257,7 +221,7 @@ TEST_F(StvIdent, LayeredRowsTakeOneLayerPerPly) {
   d.identKeys[1] = {101};
   const int t = 3;
   d.columnRecords[{"PLY", 1}] = {{101, {101, 1, 101, 2, 101, 3}}};
-  DraStvDatablock* r = ofp("OESCP", 43, 5, 1, {idRow(5, 10018, t, 1)});
+  DraStvDatablock* r = ofp("OESCP", 43, 5, 1, {stvfix::StaticsIdent(5, 10018, t, 0, 1)});
   const int keys[] = {t};
   ASSERT_EQ(ProcessElemIdentRecord(1, keys, 0, 119, 10018, 1, 0, 2, r, 1), 0);
   const int type = DraStvElemResultTypeId(692);
@@ -279,9 +243,9 @@ TEST_F(StvIdent, BeamStationsGiveTheElementPositions) {
   StandInDatablock& d = block("OEF1", 44);
   d.identKeys[1] = {201};
   std::vector<int> words = {201};
-  for (int s = 0; s < 11; ++s) words.push_back(idBits(0.1f * static_cast<float>(s)));
+  for (int s = 0; s < 11; ++s) words.push_back(StandInRealBits(0.1f * static_cast<float>(s)));
   d.columnRecords[{"SD", 1}] = {{201, words}};
-  DraStvDatablock* r = ofp("OEF1", 44, 4, 1, {idRow(4, 2, 1, 1)});
+  DraStvDatablock* r = ofp("OEF1", 44, 4, 1, {stvfix::StaticsIdent(4, 2, 1, 0, 1)});
   const int keys[] = {1};
   ASSERT_EQ(ProcessElemIdentRecord(1, keys, 0, 4, 2, 0, 1, 0, r, 1), 0);
   EXPECT_EQ(server.selects.back(), "relation(eltype=2),select(SD)");
@@ -300,7 +264,7 @@ TEST_F(StvIdent, PlyRecordsAddPostCodeRowsAndPlyLayers) {
   d.identKeys[1] = {101};
   d.columnRecords[{"POSTID", 1}] = {{101, {101, 49, 101, 91, 101, 49}}};
   d.columnRecords[{"PLYID", 1}] = {{101, {101, 11, 101, 12, 101, 11}}};
-  DraStvDatablock* r = ofp("OESNLXR", 45, 43, 1, {idRow(43, 10151, 4, 1)});
+  DraStvDatablock* r = ofp("OESNLXR", 45, 43, 1, {stvfix::StaticsIdent(43, 10151, 4, 0, 1)});
   const int keys[] = {4};
   ASSERT_EQ(ProcessPlyElemIdentRecord(1, keys, 0, 139, 10151, 1, 0, 1, r), 0);
   int count = 0, rows[32];
@@ -321,7 +285,7 @@ TEST_F(StvIdent, CompositePliesComeFromTheKeyValues) {
   StandInDatablock& d = block("OCOMPS", 46);
   d.relations["eleindex"] = {101, 0, 1, 2};
   d.identKeys[1] = {101, 1, 101, 2, 102, 1};
-  DraStvDatablock* r = ofp("OCOMPS", 46, 42, 1, {idRow(42, 10018, 5, 6)});
+  DraStvDatablock* r = ofp("OCOMPS", 46, 42, 1, {stvfix::StaticsIdent(42, 10018, 5, 0, 6)});
   const int keys[] = {5};
   ASSERT_EQ(ProcessOCompIdentRecord(1, keys, 0, 119, 10018, 1, 0, r, 1), 0);
   EXPECT_NE(std::find(server.selects.begin(), server.selects.end(),
@@ -338,14 +302,14 @@ TEST_F(StvIdent, CompositePliesComeFromTheKeyValues) {
 TEST_F(StvIdent, SortTwoCompositesGetNoLayersAndAMissingRelationFails) {
   StandInDatablock& d = block("OCOMP2", 47);
   d.identKeys[1] = {101, 1};
-  DraStvKeyRow row = idRow(2042, 10018, 5, 2);
+  DraStvKeyRow row = stvfix::StaticsIdent(2042, 10018, 5, 0, 2);
   DraStvDatablock* r = ofp("OCOMP2", 47, 42, 2, {row});
   const int keys[] = {5};
   ASSERT_EQ(ProcessOCompIdentRecord(1, keys, 0, 119, 10018, 1, 0, r, 1), 0);
   EXPECT_FALSE(hasType(DraStvElemResultTypeId(692), 1));
   EXPECT_EQ(DraStvLayerPositionCount(), 0);
   // A SORT1 composite datablock without its element-index relation.
-  DraStvDatablock* bare = ofp("OCOMP3", 48, 42, 1, {idRow(42, 10018, 5, 2)});
+  DraStvDatablock* bare = ofp("OCOMP3", 48, 42, 1, {stvfix::StaticsIdent(42, 10018, 5, 0, 2)});
   testing::internal::CaptureStdout();
   EXPECT_EQ(ProcessOCompIdentRecord(1, keys, 0, 119, 10018, 1, 0, bare, 1), DRA_STV_RELATION_FAILED);
   testing::internal::GetCapturedStdout();

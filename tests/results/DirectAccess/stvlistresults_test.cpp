@@ -46,38 +46,8 @@ class StvListResults : public ::testing::Test {
   }
   void TearDown() override { folder.TearDown(); }
 
-  StandInDatablock& add(const char* name, int type, int key) { return stvfix::AddDatablock(server, name, type, key); }
-
-  // Grids 1 to n (grid 3 in analysis frame 5), rods 101 (1-2) and 102
-  // (2-3); displacements of every grid and forces of both rods in statics
-  // subcases 1 and 2.
-  void fixture(int n) {
-    server.datablocks.clear();
-    std::vector<int> w;
-    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(1, 0, 1, 8, 1), stvfix::StaticsIdent(1, 0, 2, 8, 1)})
-      w.insert(w.end(), r.words, r.words + 16);
-    StandInDatablock& ougv = add("OUGV1", 12, 7);
-    ougv.relations["subindex"] = w;
-    for (int s = 1; s <= 2; ++s)
-      for (int g = 1; g <= n; ++g) ougv.records[s].push_back(stvfix::DisplacementRecord(g, s));
-    w.clear();
-    for (const DraStvKeyRow& r : {stvfix::StaticsIdent(4, 1, 1, 5, 1), stvfix::StaticsIdent(4, 1, 2, 5, 1)})
-      w.insert(w.end(), r.words, r.words + 16);
-    StandInDatablock& oef = add("OEF1", 12, 8);
-    oef.relations["subindex"] = w;
-    for (int s = 1; s <= 2; ++s)
-      for (int e : {101, 102}) oef.records[s].push_back(stvfix::RodRecord(e, s));
-    StandInDatablock& geom1 = add("GEOM1", 5, 9);
-    geom1.keyRecord.clear();
-    for (int g = 1; g <= n; ++g) {
-      geom1.keyRecord.insert(geom1.keyRecord.end(), {g, 1});
-      geom1.keyedRecords[g] = stvfix::GridRecord(g, g - 1.0, 0, 0, g == 3 ? 5 : 0);
-    }
-    StandInDatablock& geom2 = add("GEOM2", 5, 10);
-    geom2.keyRecord = {11, 48, 12, 48};
-    geom2.keyedRecords = {{11, {8, 48, 0, 0, 101, 1, 1, 2}}, {12, {8, 48, 0, 0, 102, 1, 2, 3}}};
-    for (StandInDatablock& d : server.datablocks) d.identTexts[{"TITLE", 1}] = "TENSION";
-  }
+  // The truss of n grids and two rods.
+  void fixture(int n) { stvfix::TrussDatablocks(server, n); }
 
   void attach() {
     DraJobParams params;
@@ -90,27 +60,10 @@ class StvListResults : public ::testing::Test {
   }
 
   // The result case of load case `lc`.
-  int resultCase(int lc) {
-    DraResultCaseData rc;
-    rc.loadCaseId = lc;
-    int s = -1;
-    DraStvGetResultCases(database, &rc, &s);
-    const int id = rc.count == 1 ? rc.ids[0] : 0;
-    DraStvFreeResultCaseData(&rc);
-    return id;
-  }
+  int resultCase(int lc) { return stvfix::ResultCaseOf(database, lc); }
 
   // The one layer position of a result type in a result case.
-  int layer(int resultCase, int resultType) {
-    DraLayerPositionsData lp;
-    lp.resultCaseId = resultCase;
-    lp.resultTypeId = resultType;
-    int s = -1;
-    DraStvGetLayerPositions(database, &lp, &s);
-    const int id = s == 0 && lp.count == 1 ? lp.ids[0] : 0;
-    DraStvFreeLayerPositionsData(&lp);
-    return id;
-  }
+  int layer(int resultCase, int resultType) { return stvfix::LayerOf(database, resultCase, resultType); }
 
   // A block for `ids` with room for four positions and six values each.
   struct Block {

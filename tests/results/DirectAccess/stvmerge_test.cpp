@@ -15,6 +15,7 @@
 #include "results/DirectAccess/stvreaders.h"
 #include "results/DirectAccess/stvrequest.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
@@ -54,14 +55,7 @@ class StvMerge : public ::testing::Test {
  protected:
   void SetUp() override {
     StandInResetClient();
-    DraStvServerRecord s;
-    s.id = kMgServer;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/beam.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kMgServer, "/models/beam.MASTER");
     DraStvAddLoadCase(0, 1, 1, "", "", "");
   }
   void TearDown() override {

@@ -17,6 +17,7 @@
 #include "results/DirectAccess/stvrequest.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 #include "utilities/memory/mem.h"
 
@@ -24,33 +25,10 @@ namespace {
 
 constexpr int kMdlServer = 4;
 
-// A GRID record: header, id, reference frame, x, y, z as doubles, analysis
-// frame.
-std::vector<int> mdlGrid(int id, int cp, double x, double y, double z, int cd) {
-  std::vector<int> w = {13, 1, 0, 0, id, cp};
-  for (double v : {x, y, z}) {
-    int pair[2];
-    std::memcpy(pair, &v, sizeof pair);
-    w.insert(w.end(), pair, pair + 2);
-  }
-  w.push_back(cd);
-  return w;
-}
-
 std::vector<int> mdlRecord(int type, const std::vector<int>& data) {
   std::vector<int> w = {static_cast<int>(data.size()) + 4, type, 0, 0};
   w.insert(w.end(), data.begin(), data.end());
   return w;
-}
-
-std::vector<int> mdlTakeList(DraListNode* list) {
-  std::vector<int> v;
-  for (DraListNode* n = list; n; n = n->next) {
-    v.push_back(*static_cast<int*>(n->item));
-    MEM_FREE(MEM_APPL_RES, n->item);
-  }
-  DraListFree(list);
-  return v;
 }
 
 class StvModel : public ::testing::Test {
@@ -66,14 +44,7 @@ class StvModel : public ::testing::Test {
     geom2.name = "GEOM2";
     geom2.type = 5;
     geom2.key = 31;
-    DraStvServerRecord s;
-    s.id = kMdlServer;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/bracket.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kMdlServer, "/models/bracket.MASTER");
   }
   void TearDown() override { StandInResetClient(); }
 
@@ -109,10 +80,10 @@ class StvModel : public ::testing::Test {
 
 TEST_F(StvModel, GridsOfGeom1KeepTheirFramesAndCoordinatesInIdOrder) {
   // Delivered out of id order, with a frame record among them.
-  addRecord(0, 1, 1, mdlGrid(30, 2, 1.5, -2.25, 0.125, 7));
+  addRecord(0, 1, 1, stvfix::GridRecord(30, 1.5, -2.25, 0.125, 7, 2));
   addRecord(0, 2, 2101, mdlRecord(2101, {5, 1, 0}));
-  addRecord(0, 3, 1, mdlGrid(10, 0, 0.0, 0.0, 0.0, -1));
-  addRecord(0, 4, 1, mdlGrid(20, 0, 3.0, 4.0, 5.0, 0));
+  addRecord(0, 3, 1, stvfix::GridRecord(10, 0.0, 0.0, 0.0, -1, 0));
+  addRecord(0, 4, 1, stvfix::GridRecord(20, 3.0, 4.0, 5.0, 0, 0));
   DraStvDatablock* geom1 = enter("GEOM1", 30);
   ASSERT_EQ(DraStvReadGrids(geom1), 0);
   const DraStvModelRecord* m = DraStvCurrentModel();
@@ -154,7 +125,7 @@ TEST_F(StvModel, FrameInfoWithoutAGridTable) {
 TEST_F(StvModel, ManyGridsArriveInBatchesSizedToTheBuffer) {
   // 5000 grids of 13 words do not fit one 50000-word batch.
   const int n = 5000;
-  for (int g = 1; g <= n; ++g) addRecord(0, g, 1, mdlGrid(g, 0, g, 0.0, 0.0, g % 3));
+  for (int g = 1; g <= n; ++g) addRecord(0, g, 1, stvfix::GridRecord(g, g, 0.0, 0.0, g % 3, 0));
   ASSERT_EQ(DraStvReadGrids(enter("GEOM1", 30)), 0);
   const DraStvModelRecord* m = DraStvCurrentModel();
   ASSERT_EQ(m->grids.size(), static_cast<size_t>(n));
@@ -173,7 +144,7 @@ TEST_F(StvModel, DamagedGridRecordsLeaveNoGridTable) {
   for (const std::vector<int>& bad : damaged) {
     StandInResetClient();
     SetUp();
-    addRecord(0, 1, 1, mdlGrid(10, 0, 0.0, 0.0, 0.0, 0));
+    addRecord(0, 1, 1, stvfix::GridRecord(10, 0.0, 0.0, 0.0, 0, 0));
     addRecord(0, 2, 1, bad);
     EXPECT_EQ(DraStvReadGrids(enter("GEOM1", 30)), DRA_STV_NO_DATA);
     const DraStvModelRecord* m = DraStvCurrentModel();
@@ -256,7 +227,7 @@ TEST_F(StvModel, ALaterElementReadAssociatesEveryPositionAndAsksNothing) {
   DraListNode* list = nullptr;
   ASSERT_EQ(DraStvListRtEp(20007, &list), 0);
   // The positions newest first: the four corners were added as ids 1 to 4.
-  EXPECT_EQ(mdlTakeList(list), (std::vector<int>{4, 3, 2, 1}));
+  EXPECT_EQ(stvfix::TakeIntList(list), (std::vector<int>{4, 3, 2, 1}));
 }
 
 TEST_F(StvModel, AShortElementRecordLeavesNoElementTable) {
@@ -269,7 +240,7 @@ TEST_F(StvModel, AShortElementRecordLeavesNoElementTable) {
 }
 
 TEST_F(StvModel, ModelReadFindsBothDatablocksOrSaysOne) {
-  addRecord(0, 1, 1, mdlGrid(10, 0, 1.0, 2.0, 3.0, 0));
+  addRecord(0, 1, 1, stvfix::GridRecord(10, 1.0, 2.0, 3.0, 0, 0));
   addRecord(1, 1, 61, mdlRecord(61, {101, 1, 10, 10, 10, 10}));
   enter("GEOM1", 30);
   EXPECT_EQ(DraStvReadModelGeometry(), 1);  // no GEOM2 yet
@@ -292,8 +263,8 @@ TEST_F(StvModel, ModelReadFindsBothDatablocksOrSaysOne) {
 }
 
 TEST_F(StvModel, TheWholeModelIsOneNodeGroup) {
-  addRecord(0, 1, 1, mdlGrid(20, 4, -1.5, 2.0, 0.25, -3));
-  addRecord(0, 2, 1, mdlGrid(10, 0, 1.0, 0.0, 0.0, 6));
+  addRecord(0, 1, 1, stvfix::GridRecord(20, -1.5, 2.0, 0.25, -3, 4));
+  addRecord(0, 2, 1, stvfix::GridRecord(10, 1.0, 0.0, 0.0, 6, 0));
   ASSERT_EQ(DraStvReadGrids(enter("GEOM1", 30)), 0);
   DraStvNodeGroup group;
   ASSERT_EQ(DraStvModelNodeGroup(&group), 0);
@@ -310,7 +281,7 @@ TEST_F(StvModel, TheWholeModelIsOneNodeGroup) {
 }
 
 TEST_F(StvModel, TheWholeModelIsOneElementGroupOfItsCompleteElements) {
-  for (int g = 1; g <= 8; ++g) addRecord(0, g, 1, mdlGrid(g, 0, g, 0.0, 0.0, 0));
+  for (int g = 1; g <= 8; ++g) addRecord(0, g, 1, stvfix::GridRecord(g, g, 0.0, 0.0, 0, 0));
   ASSERT_EQ(DraStvReadGrids(enter("GEOM1", 30)), 0);
   // 101 a complete quadrilateral; 102 a quadrilateral with a zero node;
   // 103 a twenty-node hexahedron without midside nodes; 104 a bar with a

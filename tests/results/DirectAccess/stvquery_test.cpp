@@ -16,6 +16,7 @@
 #include "results/DirectAccess/stvrequest.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
@@ -125,14 +126,7 @@ class StvQueryInstall : public ::testing::Test {
  protected:
   void SetUp() override {
     StandInResetClient();
-    DraStvServerRecord s;
-    s.id = kQtServer;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/plate.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kQtServer, "/models/plate.MASTER");
   }
   void TearDown() override { StandInResetClient(); }
 

@@ -15,6 +15,7 @@
 
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
@@ -27,17 +28,9 @@ int textWord(const char* four) {
   return w;
 }
 
+// A key row with three key values.
 DraStvKeyRow keyRow(int acode, int tcode, int id3, int id4, int id5, int id11 = 0, int id9 = 0) {
-  DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = acode;
-  r.words[DRA_STV_KEY_ID2] = tcode;
-  r.words[DRA_STV_KEY_ID3] = id3;
-  r.words[DRA_STV_KEY_ID4] = id4;
-  r.words[DRA_STV_KEY_ID5] = id5;
-  r.words[DRA_STV_KEY_ID11] = id11;
-  r.words[DRA_STV_KEY_ID9] = id9;
-  r.words[DRA_STV_KEY_EENTRY] = 3;
-  return r;
+  return stvfix::KeyRow(acode, tcode, id3, id4, id5, 3, 0, id11, id9);
 }
 
 class StvRequest : public ::testing::Test {
@@ -47,14 +40,7 @@ class StvRequest : public ::testing::Test {
     server.datablocks = {{"OUGV1", 12, 7, 1, 1, 1, 2, {41, 42}, {{"STEPCUR", "3"}}},
                          {"GEOM1S", 5, 3, 1, 1, 1, 1, {}, {}},
                          {"CASECC", 6, 4, 1, 1, 1, 2, {}, {}}};
-    DraStvServerRecord s;
-    s.id = kServerId;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/plate.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kServerId, "/models/plate.MASTER");
   }
   void TearDown() override { StandInResetClient(); }
 

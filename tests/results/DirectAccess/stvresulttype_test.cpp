@@ -16,6 +16,7 @@
 #include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvtrace.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -26,17 +27,6 @@ int rtFresh(const char* path) {
   EXPECT_EQ(DraStvAddDatabase(path, &id), 0);
   DraStvSetCurrentDatabase(id);
   return id;
-}
-
-// The ints of a list of int cells, freeing cells and nodes.
-std::vector<int> rtTakeList(DraListNode* list) {
-  std::vector<int> v;
-  for (DraListNode* n = list; n; n = n->next) {
-    v.push_back(*static_cast<int*>(n->item));
-    MEM_FREE(MEM_APPL_RES, n->item);
-  }
-  DraListFree(list);
-  return v;
 }
 
 std::string rtTrimmed(const char* text, int width) {
@@ -116,7 +106,7 @@ TEST_F(StvResultType, SortedIndexLocationsAndLayerPositions) {
   EXPECT_EQ(DraStvCountIndexLayerPositions(2, 0, 12), 4);
   DraListNode* list = nullptr;
   ASSERT_EQ(DraStvListIndexLayerPositions(2, 0, 12, &list), 0);
-  EXPECT_EQ(rtTakeList(list), (std::vector<int>{5, 3, 2, 1}));
+  EXPECT_EQ(stvfix::TakeIntList(list), (std::vector<int>{5, 3, 2, 1}));
   EXPECT_EQ(DraStvCountIndexLayerPositions(3, 0, 12), 0);
 
   // Entries added after the build are not in the sorted index.
@@ -146,7 +136,7 @@ TEST_F(StvResultType, ElementPositionsOfResultTypesInOrderOfAdding) {
   EXPECT_EQ(DraStvCountRtEp(5), 0);
   DraListNode* list = nullptr;
   ASSERT_EQ(DraStvListRtEp(7, &list), 0);
-  EXPECT_EQ(rtTakeList(list), (std::vector<int>{4, 2, 9}));
+  EXPECT_EQ(stvfix::TakeIntList(list), (std::vector<int>{4, 2, 9}));
   DraStvSetCurrentDatabase(999);
   EXPECT_EQ(DraStvAddRtEp(7, 1), 0);
   EXPECT_EQ(DraStvCountRtEp(7), 0);

@@ -17,11 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "results/DirectAccess/drablocks.h"
+#include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/qryelempos.h"
+#include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvserver.h"
 #include "results/DirectAccess/stvrequest.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 #include "tests/utilities/isolate.h"
+#include "utilities/memory/mem.h"
 
 namespace stvfix {
 
@@ -39,23 +44,68 @@ inline int DbsetCheck(const char*, DraStvDbsetInfo* info) {
   return DbsetStatus();
 }
 
-// An ident row of a statics subcase: table code, third ident word, subcase,
-// tenth ident word (the entry's word count) and the entry flag.
-inline DraStvKeyRow StaticsIdent(int tcode, int id3, int subcase, int id10, int eentry) {
+// A key row of an output datablock's ident: approach and table codes,
+// third to fifth ident words, the entry flag, and the tenth, eleventh and
+// ninth ident words.
+inline DraStvKeyRow KeyRow(int acode, int tcode, int id3, int id4, int id5, int eentry, int id10 = 0, int id11 = 0,
+                           int id9 = 0) {
   DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = 10;
+  r.words[DRA_STV_KEY_ID1] = acode;
   r.words[DRA_STV_KEY_ID2] = tcode;
   r.words[DRA_STV_KEY_ID3] = id3;
-  r.words[DRA_STV_KEY_ID4] = subcase;
-  r.words[DRA_STV_KEY_ID5] = subcase;
+  r.words[DRA_STV_KEY_ID4] = id4;
+  r.words[DRA_STV_KEY_ID5] = id5;
   r.words[DRA_STV_KEY_ID10] = id10;
+  r.words[DRA_STV_KEY_ID11] = id11;
+  r.words[DRA_STV_KEY_ID9] = id9;
   r.words[DRA_STV_KEY_EENTRY] = eentry;
   return r;
 }
 
-// A grid record of the model: id, position, frame of its displacements.
-inline std::vector<int> GridRecord(int id, double x, double y, double z, int cd) {
-  std::vector<int> w = {13, 1, 0, 0, id, 0};
+// The words of a relation of key rows, row after row.
+inline std::vector<int> RelationWords(const std::vector<DraStvKeyRow>& rows) {
+  std::vector<int> w;
+  for (const DraStvKeyRow& r : rows) w.insert(w.end(), r.words, r.words + 16);
+  return w;
+}
+
+// An ident row of a statics subcase: table code, third ident word, subcase,
+// tenth ident word (the entry's word count) and the entry flag.
+inline DraStvKeyRow StaticsIdent(int tcode, int id3, int subcase, int id10, int eentry) {
+  return KeyRow(10, tcode, id3, subcase, subcase, eentry, id10);
+}
+
+// Registers the initialized server `serverId` of the client's group and a
+// database at `path` served by it, made the current database; returns the
+// database's id.
+inline int ServeDatabase(int serverId, const char* path) {
+  DraStvServerRecord s;
+  s.id = serverId;
+  std::strcpy(s.group, "DRAAPI");
+  s.initialized = 1;
+  int status = 0;
+  DraStvAddServer(&s, &status);
+  int database = 0;
+  DraStvAddDatabase(path, &database);
+  DraStvSetCurrentDatabase(database);
+  return database;
+}
+
+// The ints of a list of int cells, freeing cells and nodes.
+inline std::vector<int> TakeIntList(DraListNode* list) {
+  std::vector<int> v;
+  for (DraListNode* n = list; n; n = n->next) {
+    v.push_back(*static_cast<int*>(n->item));
+    MEM_FREE(MEM_APPL_RES, n->item);
+  }
+  DraListFree(list);
+  return v;
+}
+
+// A grid record of the model: id, position, frame of its displacements and
+// frame of its position.
+inline std::vector<int> GridRecord(int id, double x, double y, double z, int cd, int cp = 0) {
+  std::vector<int> w = {13, 1, 0, 0, id, cp};
   for (double v : {x, y, z}) {
     int pair[2];
     std::memcpy(pair, &v, sizeof pair);
@@ -96,13 +146,65 @@ inline StandInDatablock& AddDatablock(StvStandIn& server, const char* name, int 
   return d;
 }
 
+// The truss of the list-results fixtures: grids 1 to `grids` (grid 3 in
+// analysis frame 5), rods 101 (1-2) and 102 (2-3); displacements of every
+// grid and forces of both rods in statics subcases 1 and 2, titled
+// "TENSION". What the server held before is dropped.
+inline void TrussDatablocks(StvStandIn& server, int grids) {
+  server.datablocks.clear();
+  StandInDatablock& ougv = AddDatablock(server, "OUGV1", 12, 7);
+  ougv.relations["subindex"] = RelationWords({StaticsIdent(1, 0, 1, 8, 1), StaticsIdent(1, 0, 2, 8, 1)});
+  for (int s = 1; s <= 2; ++s)
+    for (int g = 1; g <= grids; ++g) ougv.records[s].push_back(DisplacementRecord(g, s));
+  StandInDatablock& oef = AddDatablock(server, "OEF1", 12, 8);
+  oef.relations["subindex"] = RelationWords({StaticsIdent(4, 1, 1, 5, 1), StaticsIdent(4, 1, 2, 5, 1)});
+  for (int s = 1; s <= 2; ++s)
+    for (int e : {101, 102}) oef.records[s].push_back(RodRecord(e, s));
+  StandInDatablock& geom1 = AddDatablock(server, "GEOM1", 5, 9);
+  geom1.keyRecord.clear();
+  for (int g = 1; g <= grids; ++g) {
+    geom1.keyRecord.insert(geom1.keyRecord.end(), {g, 1});
+    geom1.keyedRecords[g] = GridRecord(g, g - 1.0, 0, 0, g == 3 ? 5 : 0);
+  }
+  StandInDatablock& geom2 = AddDatablock(server, "GEOM2", 5, 10);
+  geom2.keyRecord = {11, 48, 12, 48};
+  geom2.keyedRecords = {{11, {8, 48, 0, 0, 101, 1, 1, 2}}, {12, {8, 48, 0, 0, 102, 1, 2, 3}}};
+  for (StandInDatablock& d : server.datablocks) d.identTexts[{"TITLE", 1}] = "TENSION";
+}
+
+// The client's one result case of load case `lc` in `database` (0 when
+// there is not exactly one).
+inline int ResultCaseOf(int database, int lc) {
+  DraResultCaseData rc;
+  rc.loadCaseId = lc;
+  int s = -1;
+  DraStvGetResultCases(database, &rc, &s);
+  const int id = rc.count == 1 ? rc.ids[0] : 0;
+  DraStvFreeResultCaseData(&rc);
+  return id;
+}
+
+// The one layer position of a result type in a result case (0 when the
+// read fails or there is not exactly one).
+inline int LayerOf(int database, int resultCase, int resultType) {
+  DraLayerPositionsData lp;
+  lp.resultCaseId = resultCase;
+  lp.resultTypeId = resultType;
+  int s = -1;
+  DraStvGetLayerPositions(database, &lp, &s);
+  const int id = s == 0 && lp.count == 1 ? lp.ids[0] : 0;
+  DraStvFreeLayerPositionsData(&lp);
+  return id;
+}
+
 // The scratch folder of one test, made the working folder: the solver
 // command the client runs and the job's master and DBALL files; the
 // database check of a 2006.1 master dbset with a buffer of 8193 words; the
-// centroid row of the element positions. TearDown undoes all of it.
+// centroid row of the element positions. The folder is made below `base`
+// (the isolated scratch folder when empty). TearDown undoes all of it.
 class SolverFolder {
  public:
-  void SetUp(const char* stem, const char* job) {
+  void SetUp(const char* stem, const char* job, const std::string& base = std::string()) {
     StandInResetClient();
     for (const char* v : {"DRA_STVR_NOVERCHK", "DRA_STVR_SDIR", "DRA_STVR_DELIVERY", "TKVK_STAVRIK_SERVER",
                           "DRASTV_STVR_MEM", "DRASTV_DEBUG", "DRA_DEBUG_OPTION"})
@@ -110,7 +212,7 @@ class SolverFolder {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     home = cwd;
-    dir = IsolateTmpDir() + "/" + stem + "XXXXXX";
+    dir = (base.empty() ? IsolateTmpDir() : base) + "/" + stem + "XXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     std::ofstream(dir + "/stavrik.exe") << "x";

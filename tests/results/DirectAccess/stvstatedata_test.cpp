@@ -20,34 +20,17 @@
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
 
 constexpr int kSdServer = 6;
 
-int sdBits(float r) {
-  int w;
-  std::memcpy(&w, &r, sizeof w);
-  return w;
-}
-
 DraStvKeyRow sdRow(int acode, int tcode, int id3, int subcase, int id5, int eentry, float eigen = 0.0f) {
-  DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = acode;
-  r.words[DRA_STV_KEY_ID2] = tcode;
-  r.words[DRA_STV_KEY_ID3] = id3;
-  r.words[DRA_STV_KEY_ID4] = subcase;
-  r.words[DRA_STV_KEY_ID5] = id5;
-  r.words[DRA_STV_KEY_ID6] = sdBits(eigen);
-  r.words[DRA_STV_KEY_EENTRY] = eentry;
+  DraStvKeyRow r = stvfix::KeyRow(acode, tcode, id3, subcase, id5, eentry);
+  r.words[DRA_STV_KEY_ID6] = StandInRealBits(eigen);
   return r;
-}
-
-std::vector<int> sdWords(const std::vector<DraStvKeyRow>& rows) {
-  std::vector<int> w;
-  for (const DraStvKeyRow& r : rows) w.insert(w.end(), r.words, r.words + 16);
-  return w;
 }
 
 const QryElemPositionCoordRow kSdCentroid[] = {{0, 0, 1, 1, 1, {0.5f, 0, 0, 0}, 0}};
@@ -57,14 +40,7 @@ class StvStateData : public ::testing::Test {
   void SetUp() override {
     StandInResetClient();
     QrySetElemPositionCoordTable(kSdCentroid, 1);
-    DraStvServerRecord s;
-    s.id = kSdServer;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/frame.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kSdServer, "/models/frame.MASTER");
     serverRecord = DraStvFindServer(kSdServer);
   }
   void TearDown() override {
@@ -80,7 +56,7 @@ class StvStateData : public ::testing::Test {
     d.key = key;
     d.highqual = database;
     d.keyRecord = {1};
-    if (!rows.empty()) d.relations["subindex"] = sdWords(rows);
+    if (!rows.empty()) d.relations["subindex"] = stvfix::RelationWords(rows);
     if (type == 12) d.dictionary["STEPCUR"] = std::to_string(step);
     return d;
   }
@@ -206,7 +182,7 @@ TEST_F(StvStateData, ModesOfAStepTakeTheKindInTheirIdsAndFrequencies) {
 TEST_F(StvStateData, TransientTimesBecomeResultCasesWithTheirTime) {
   const float times[] = {0.0f, 0.5f, 1.0f};
   std::vector<DraStvKeyRow> rows;
-  for (float t : times) rows.push_back(sdRow(60, 1, 0, 9, sdBits(t), 1));
+  for (float t : times) rows.push_back(sdRow(60, 1, 0, 9, StandInRealBits(t), 1));
   add("OUGV1", 12, 7, rows);
   ASSERT_EQ(build(), 0);
   ASSERT_EQ(scan(), 0);

@@ -16,27 +16,15 @@
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
+#include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
 namespace {
 
 constexpr int kReadersServerId = 3;
 
-DraStvKeyRow keyRow(int acode, int tcode, int id4, int id5) {
-  DraStvKeyRow r{};
-  r.words[DRA_STV_KEY_ID1] = acode;
-  r.words[DRA_STV_KEY_ID2] = tcode;
-  r.words[DRA_STV_KEY_ID4] = id4;
-  r.words[DRA_STV_KEY_ID5] = id5;
-  r.words[DRA_STV_KEY_EENTRY] = 3;
-  return r;
-}
-
-std::vector<int> relationWords(const std::vector<DraStvKeyRow>& rows) {
-  std::vector<int> w;
-  for (const DraStvKeyRow& r : rows) w.insert(w.end(), r.words, r.words + 16);
-  return w;
-}
+// A key row with three key values.
+DraStvKeyRow keyRow(int acode, int tcode, int id4, int id5) { return stvfix::KeyRow(acode, tcode, 0, id4, id5, 3); }
 
 // A statics displacement datablock in SORT1 form: subcase 1 on ident 1,
 // subcase 2 on idents 2 and 3.
@@ -59,7 +47,7 @@ class StvReaders : public ::testing::Test {
     ougv1.name = "OUGV1";
     ougv1.key = 7;
     ougv1.keyRecord = {1};
-    ougv1.relations["subindex"] = relationWords(kSort1Rows);
+    ougv1.relations["subindex"] = stvfix::RelationWords(kSort1Rows);
     ougv1.relations["eleindex"] = {11, 0, 1, 2, 21, 0, 3, 4};
     ougv1.identKeys[2] = {101, 102, 103, 104, 105};
     ougv1.identTexts[{"TITLE", 1}] = "PLATE UNDER PRESSURE";
@@ -81,7 +69,7 @@ class StvReaders : public ::testing::Test {
     ougv2.name = "OUGV2";
     ougv2.key = 10;
     ougv2.keyRecord = {1};
-    ougv2.relations["subindex"] = relationWords(kSort2Rows);
+    ougv2.relations["subindex"] = stvfix::RelationWords(kSort2Rows);
     const int t = StandInRealBits(0.5f);
     ougv2.records[1] = {{t, {t, 0, 1, 2}}};
     ougv2.records[2] = {{t, {t, 0, 3, 4, 5, 6}}};
@@ -95,14 +83,7 @@ class StvReaders : public ::testing::Test {
     geomUnindexed.type = 5;
     geomUnindexed.key = 12;
     geomUnindexed.endFlag = 1;
-    DraStvServerRecord s;
-    s.id = kReadersServerId;
-    std::strcpy(s.group, "DRAAPI");
-    s.initialized = 1;
-    int status = 0;
-    DraStvAddServer(&s, &status);
-    DraStvAddDatabase("/models/plate.MASTER", &database);
-    DraStvSetCurrentDatabase(database);
+    database = stvfix::ServeDatabase(kReadersServerId, "/models/plate.MASTER");
   }
   void TearDown() override { StandInResetClient(); }
 

@@ -26,6 +26,7 @@
 #include "utilities/memory/mem.h"
 #include "utilities/sys/applist.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
+#include "tests/results/util/resscriptcell.h"
 
 namespace {
 
@@ -587,61 +588,26 @@ TEST_F(ResExtractTest, ScriptNodalFormFillsNewArrays) {
   LpRegisterResultsService();
   int ids[5];
   idsOf("Displacement", "Translation", ids);
-  std::int32_t idBounds[9] = {SM_VIRTUAL_DIMS}, valueBounds[9] = {SM_VIRTUAL_DIMS};
-  SmValue idCell, valueCell;
-  SmSymbInit(&idCell);
-  SmSymbInit(&valueCell);
-  idCell.storageClass = valueCell.storageClass = SM_CLASS_GLOBAL;
-  idCell.dataType = SM_TYPE_INTEGER;
-  valueCell.dataType = SM_TYPE_REAL;
-  idCell.bounds = idBounds;
-  valueCell.bounds = valueBounds;
+  resutiltest::ScriptCell nodeIds(SM_TYPE_INTEGER), nodeValues(SM_TYPE_REAL);
   int type = 0, count = 0, mn[6], mx[6];
-  ASSERT_EQ(ResUtlExtractNodal(ids, "Node 3 1 2 10", "", "Global", "", "", "", "Real", 0.0f, &type, &count, &idCell,
-                               &valueCell, mn, mx),
+  ASSERT_EQ(ResUtlExtractNodal(ids, "Node 3 1 2 10", "", "Global", "", "", "", "Real", 0.0f, &type, &count,
+                               &nodeIds.cell, &nodeValues.cell, mn, mx),
             0);
   EXPECT_EQ(type, 2);
   ASSERT_EQ(count, 4);
-  EXPECT_EQ(std::vector<int>(idBounds + 1, idBounds + 3), (std::vector<int>{1, 4}));
-  EXPECT_EQ(std::vector<int>(valueBounds + 1, valueBounds + 5), (std::vector<int>{1, 4, 1, 3}));
-  const auto* nodes = static_cast<const std::int32_t*>(idCell.value.p);
+  EXPECT_EQ(std::vector<int>(nodeIds.bounds + 1, nodeIds.bounds + 3), (std::vector<int>{1, 4}));
+  EXPECT_EQ(std::vector<int>(nodeValues.bounds + 1, nodeValues.bounds + 5), (std::vector<int>{1, 4, 1, 3}));
+  const auto* nodes = static_cast<const std::int32_t*>(nodeIds.cell.value.p);
   EXPECT_EQ(std::vector<int>(nodes, nodes + 4), (std::vector<int>{3, 1, 2, 10}));
-  const auto* v = static_cast<const float*>(valueCell.value.p);
+  const auto* v = static_cast<const float*>(nodeValues.cell.value.p);
   const float want[12] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 1, 0};
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(v[i], want[i], 1e-6) << i;
   EXPECT_EQ(mx[0], 3);
   // A list without nodes.
-  EXPECT_EQ(ResUtlExtractNodal(ids, "Element 1", "", "", "", "", "", "Real", 0.0f, &type, &count, &idCell, &valueCell,
-                               mn, mx),
+  EXPECT_EQ(ResUtlExtractNodal(ids, "Element 1", "", "", "", "", "", "Real", 0.0f, &type, &count, &nodeIds.cell,
+                               &nodeValues.cell, mn, mx),
             RESUTL_STS_NO_NODES);
-  SmVirtualFree(&idCell, 1);
-  SmVirtualFree(&valueCell, 1);
 }
-
-// A script cell for a new virtual array of the type.
-struct ScriptCell {
-  explicit ScriptCell(int type) {
-    SmSymbInit(&cell);
-    cell.storageClass = SM_CLASS_GLOBAL;
-    cell.dataType = type;
-    cell.bounds = bounds;
-  }
-  ~ScriptCell() { SmVirtualFree(&cell, 1); }
-  ScriptCell(const ScriptCell&) = delete;
-  ScriptCell& operator=(const ScriptCell&) = delete;
-  std::vector<int> extents() const {
-    std::vector<int> e;
-    for (int d = 0; d < 4 && bounds[1 + 2 * d + 1] != 0; ++d) e.push_back(bounds[1 + 2 * d + 1]);
-    return e;
-  }
-  template <class T>
-  std::vector<T> values(size_t n) const {
-    const auto* v = static_cast<const T*>(cell.value.p);
-    return std::vector<T>(v, v + n);
-  }
-  std::int32_t bounds[9] = {SM_VIRTUAL_DIMS};
-  SmValue cell;
-};
 
 // The xx component of the element-nodal stresses of element 1 (nodes 1, 2,
 // 5, 4 at points 1 to 4: 100, 110, 120, 130) and element 2 (nodes 2, 3, 6,
@@ -738,7 +704,7 @@ TEST_F(ResExtractTest, ScriptElementFormFillsNewArrays) {
   LpRegisterResultsService();
   int ids[5];
   idsOf("Stress", "Tensor", ids);
-  ScriptCell elemIds(SM_TYPE_INTEGER), points(SM_TYPE_INTEGER), values(SM_TYPE_REAL);
+  resutiltest::ScriptCell elemIds(SM_TYPE_INTEGER), points(SM_TYPE_INTEGER), values(SM_TYPE_REAL);
   int type = 0, code = 0, count = 0, mn[12], mx[12];
   ASSERT_EQ(ResUtlExtractElem(ids, "Element 2 1", "xx", "N", "AsIs", "", "", "", "Real", 0.0f, &type, &code, &count,
                               &elemIds.cell, &points.cell, &values.cell, mn, mx),
@@ -755,7 +721,7 @@ TEST_F(ResExtractTest, ScriptElementFormFillsNewArrays) {
   EXPECT_EQ(mx[0], 1);
   EXPECT_EQ(mx[6], 4);
 
-  ScriptCell e2(SM_TYPE_INTEGER), p2(SM_TYPE_INTEGER), tensors(SM_TYPE_REAL);
+  resutiltest::ScriptCell e2(SM_TYPE_INTEGER), p2(SM_TYPE_INTEGER), tensors(SM_TYPE_REAL);
   ASSERT_EQ(ResUtlExtractElem(ids, "Element 1 2", "", "C", "", "", "", "", "Real", 0.0f, &type, &code, &count, &e2.cell,
                               &p2.cell, &tensors.cell, mn, mx),
             0);
@@ -771,7 +737,7 @@ TEST_F(ResExtractTest, ScriptElementFormFillsNewArrays) {
   EXPECT_EQ(mx[0], 2);
 
   // Bad letters and lists.
-  ScriptCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), d(SM_TYPE_REAL);
+  resutiltest::ScriptCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), d(SM_TYPE_REAL);
   const struct {
     const char* list;
     const char* letter;
@@ -792,7 +758,7 @@ TEST_F(ResExtractTest, ScriptElementPositionIdsAndFrameCodes) {
   int stress[5], disp[5];
   idsOf("Stress", "Tensor", stress);
   idsOf("Displacement", "Translation", disp);
-  ScriptCell elemIds(SM_TYPE_INTEGER), per(SM_TYPE_INTEGER), posIds(SM_TYPE_INTEGER);
+  resutiltest::ScriptCell elemIds(SM_TYPE_INTEGER), per(SM_TYPE_INTEGER), posIds(SM_TYPE_INTEGER);
   int count = 0;
   ASSERT_EQ(ResUtlExtractElemPosIds(stress, "Element 2 1", &count, &elemIds.cell, &per.cell, &posIds.cell), 0);
   ASSERT_EQ(count, 2);
@@ -805,15 +771,15 @@ TEST_F(ResExtractTest, ScriptElementPositionIdsAndFrameCodes) {
     std::sort(row.begin(), row.end());
     EXPECT_EQ(row, (std::vector<int>{-3, -2, -1, 0})) << j;
   }
-  ScriptCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), c(SM_TYPE_INTEGER);
+  resutiltest::ScriptCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), c(SM_TYPE_INTEGER);
   EXPECT_EQ(ResUtlExtractElemPosIds(disp, "Element 1", &count, &a.cell, &b.cell, &c.cell), RESUTL_STS_REQUEST_MISFIT);
   EXPECT_EQ(ResUtlExtractElemPosIds(stress, "Node 1", &count, &a.cell, &b.cell, &c.cell), RESUTL_STS_NO_ELEMENTS);
 
-  ScriptCell codes(SM_TYPE_INTEGER);
+  resutiltest::ScriptCell codes(SM_TYPE_INTEGER);
   const int nodes[2] = {1, 10};
   ASSERT_EQ(ResUtlGetResultsCids(disp, 1, 2, nodes, &codes.cell), 0);
   EXPECT_EQ(codes.values<int>(2), (std::vector<int>{0, frame_}));
-  ScriptCell unused(SM_TYPE_INTEGER);
+  resutiltest::ScriptCell unused(SM_TYPE_INTEGER);
   EXPECT_EQ(ResUtlGetResultsCids(disp, 3, 2, nodes, &unused.cell), RESUTL_STS_BAD_ENTITY_KIND);
   EXPECT_EQ(ResUtlGetResultsCids(disp, 2, 0, nodes, &unused.cell), RESUTL_STS_NO_ELEMENTS);
 }

@@ -15,6 +15,7 @@
 #include "results/util/resextract.h"
 #include "sm/interface/smvalue.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
+#include "tests/results/util/resscriptcell.h"
 
 namespace {
 
@@ -115,35 +116,10 @@ TEST_F(ResHistoryTest, ElementCentroidValuesOverThreeResultCases) {
   EXPECT_EQ(mx[6], 1);
 }
 
-// A script cell for a new virtual array of the type.
-struct HistCell {
-  explicit HistCell(int type) {
-    SmSymbInit(&cell);
-    cell.storageClass = SM_CLASS_GLOBAL;
-    cell.dataType = type;
-    cell.bounds = bounds;
-  }
-  ~HistCell() { SmVirtualFree(&cell, 1); }
-  HistCell(const HistCell&) = delete;
-  HistCell& operator=(const HistCell&) = delete;
-  std::vector<int> extents() const {
-    std::vector<int> e;
-    for (int d = 0; d < 4 && bounds[2 + 2 * d] != 0; ++d) e.push_back(bounds[2 + 2 * d]);
-    return e;
-  }
-  template <class T>
-  std::vector<T> values(size_t n) const {
-    const auto* v = static_cast<const T*>(cell.value.p);
-    return std::vector<T>(v, v + n);
-  }
-  std::int32_t bounds[9] = {SM_VIRTUAL_DIMS};
-  SmValue cell;
-};
-
 TEST_F(ResHistoryTest, ScriptNodalHistoryFillsNewArrays) {
   LpRegisterResultsService();
   const int lcs[] = {lc_, lc_, lc_};
-  HistCell ids(SM_TYPE_INTEGER), values(SM_TYPE_REAL), mn(SM_TYPE_INTEGER), mx(SM_TYPE_INTEGER);
+  resutiltest::ScriptCell ids(SM_TYPE_INTEGER), values(SM_TYPE_REAL), mn(SM_TYPE_INTEGER), mx(SM_TYPE_INTEGER);
   int type = 0, count = 0;
   ASSERT_EQ(ResUtlExtractNodalHist(3, lcs, cases_.data(), temp_, "Node 1:3", "", "", "", "", "", "Real", 0.0f, &type,
                                    &count, &ids.cell, &values.cell, &mn.cell, &mx.cell),
@@ -161,7 +137,7 @@ TEST_F(ResHistoryTest, ScriptNodalHistoryFillsNewArrays) {
   // group targets the nodal values are those of the nodes.
   const char* targets[1] = {"GR:NOSUCHGROUP"};
   for (const char* domain : {"All", "Target"}) {
-    HistCell i2(SM_TYPE_INTEGER), v2(SM_TYPE_REAL), n2(SM_TYPE_INTEGER), x2(SM_TYPE_INTEGER);
+    resutiltest::ScriptCell i2(SM_TYPE_INTEGER), v2(SM_TYPE_REAL), n2(SM_TYPE_INTEGER), x2(SM_TYPE_INTEGER);
     const int st =
         ResUtlExtractNodalHistTargets(3, lcs, cases_.data(), temp_, "Node 1:3", "", "", "", domain, "", "Real", 0.0f, 1,
                                       targets, &type, &count, &i2.cell, &v2.cell, &n2.cell, &x2.cell);
@@ -172,14 +148,14 @@ TEST_F(ResHistoryTest, ScriptNodalHistoryFillsNewArrays) {
       EXPECT_NE(st, 0);  // the group of the target does not exist
     }
   }
-  HistCell i3(SM_TYPE_INTEGER), v3(SM_TYPE_REAL), n3(SM_TYPE_INTEGER), x3(SM_TYPE_INTEGER);
+  resutiltest::ScriptCell i3(SM_TYPE_INTEGER), v3(SM_TYPE_REAL), n3(SM_TYPE_INTEGER), x3(SM_TYPE_INTEGER);
   ASSERT_EQ(ResUtlExtractNodalHistTargets(3, lcs, cases_.data(), temp_, "Node 2 3", "", "", "", "Target", "", "Real",
                                           0.0f, 0, nullptr, &type, &count, &i3.cell, &v3.cell, &n3.cell, &x3.cell),
             0);
   EXPECT_EQ(v3.values<float>(6), (std::vector<float>{4, 1, 4, 3, 4, 2}));
 
   // Bad requests.
-  HistCell a(SM_TYPE_INTEGER), b(SM_TYPE_REAL), c(SM_TYPE_INTEGER), d(SM_TYPE_INTEGER);
+  resutiltest::ScriptCell a(SM_TYPE_INTEGER), b(SM_TYPE_REAL), c(SM_TYPE_INTEGER), d(SM_TYPE_INTEGER);
   EXPECT_EQ(ResUtlExtractNodalHist(3, lcs, cases_.data(), temp_, "Element 1", "", "", "", "", "", "Real", 0.0f, &type,
                                    &count, &a.cell, &b.cell, &c.cell, &d.cell),
             RESUTL_STS_NO_NODES);
@@ -213,7 +189,7 @@ TEST_F(ResHistoryTest, PlainNodalHistoryWithTargets) {
 TEST_F(ResHistoryTest, ScriptElementHistoryFillsNewArrays) {
   LpRegisterResultsService();
   const int lcs[] = {lc_, lc_, lc_};
-  HistCell ids(SM_TYPE_INTEGER), points(SM_TYPE_INTEGER), values(SM_TYPE_REAL), mn(SM_TYPE_INTEGER),
+  resutiltest::ScriptCell ids(SM_TYPE_INTEGER), points(SM_TYPE_INTEGER), values(SM_TYPE_REAL), mn(SM_TYPE_INTEGER),
       mx(SM_TYPE_INTEGER);
   int type = 0, code = 0, count = 0;
   ASSERT_EQ(ResUtlExtractElemHist(3, lcs, cases_.data(), energy_, "Element 1 2", "", "C", "", "", "", "", "Real", 0.0f,
@@ -231,7 +207,8 @@ TEST_F(ResHistoryTest, ScriptElementHistoryFillsNewArrays) {
   EXPECT_EQ(mn.values<int>(4), (std::vector<int>{1, 1, 1, 1}));
   EXPECT_EQ(mx.values<int>(4), (std::vector<int>{2, 1, 3, 1}));
 
-  HistCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), c(SM_TYPE_REAL), d(SM_TYPE_INTEGER), e(SM_TYPE_INTEGER);
+  resutiltest::ScriptCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), c(SM_TYPE_REAL), d(SM_TYPE_INTEGER),
+      e(SM_TYPE_INTEGER);
   EXPECT_EQ(ResUtlExtractElemHist(3, lcs, cases_.data(), energy_, "Element 1", "", "Q", "", "", "", "", "Real", 0.0f,
                                   &type, &code, &count, &a.cell, &b.cell, &c.cell, &d.cell, &e.cell),
             RESUTL_STS_BAD_ELEM_LOCATION);
@@ -253,7 +230,8 @@ TEST_F(ResHistoryTest, ElementHistoryKeepsTheLayoutOfTheFirstStep) {
   ASSERT_EQ(ResUtlCCreateElemResult(ids2, "Heat", "Step", 2, both, 0, 1, 1, "c", nullptr, second), 0);
   const int heat[3] = {ids2[2], ids2[3], layer_};
   const int lcs[] = {lc_, lc_};
-  HistCell e(SM_TYPE_INTEGER), points(SM_TYPE_INTEGER), values(SM_TYPE_REAL), mn(SM_TYPE_INTEGER), mx(SM_TYPE_INTEGER);
+  resutiltest::ScriptCell e(SM_TYPE_INTEGER), points(SM_TYPE_INTEGER), values(SM_TYPE_REAL), mn(SM_TYPE_INTEGER),
+      mx(SM_TYPE_INTEGER);
   int type = 0, code = 0, count = 0;
   ASSERT_EQ(ResUtlExtractElemHist(2, lcs, cases_.data(), heat, "Element 2 1", "", "C", "", "", "", "", "Real", 0.0f,
                                   &type, &code, &count, &e.cell, &points.cell, &values.cell, &mn.cell, &mx.cell),
@@ -264,7 +242,8 @@ TEST_F(ResHistoryTest, ElementHistoryKeepsTheLayoutOfTheFirstStep) {
   // Element 1 rises from 4 to 6: maximum at step 2.
   EXPECT_EQ(mx.values<int>(4)[2], 2);
   // Element 2 alone has no point at the first step.
-  HistCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), c(SM_TYPE_REAL), d(SM_TYPE_INTEGER), f(SM_TYPE_INTEGER);
+  resutiltest::ScriptCell a(SM_TYPE_INTEGER), b(SM_TYPE_INTEGER), c(SM_TYPE_REAL), d(SM_TYPE_INTEGER),
+      f(SM_TYPE_INTEGER);
   EXPECT_EQ(ResUtlExtractElemHist(2, lcs, cases_.data(), heat, "Element 2", "", "C", "", "", "", "", "Real", 0.0f,
                                   &type, &code, &count, &a.cell, &b.cell, &c.cell, &d.cell, &f.cell),
             RESUTL_STS_NO_ELEMENTS);

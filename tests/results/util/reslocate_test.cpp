@@ -26,6 +26,7 @@
 #include "results/util/rdmtarget.h"
 #include "sm/interface/smvalue.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/results/util/resscriptcell.h"
 
 namespace {
 
@@ -185,22 +186,14 @@ TEST_F(ResLocateTest, PathThroughPointsKeepsThoseInsideTheGroup) {
 TEST_F(ResPathTest, ScriptFormFillsNewArraysAndKeepsTheCurrentResult) {
   LpRegisterAppListServices();
   const float points[] = {0.5f, 1, 0, 1.5f, 1, 0, 2, 1, 0, 3, 1.5f, 0, 5, 1, 0};
-  std::int32_t valueBounds[9] = {SM_VIRTUAL_DIMS}, elemBounds[9] = {SM_VIRTUAL_DIMS};
-  SmValue values, elems;
-  SmSymbInit(&values);
-  SmSymbInit(&elems);
-  values.storageClass = elems.storageClass = SM_CLASS_GLOBAL;
-  values.dataType = SM_TYPE_REAL;
-  elems.dataType = SM_TYPE_INTEGER;
-  values.bounds = valueBounds;
-  elems.bounds = elemBounds;
+  resutiltest::ScriptCell values(SM_TYPE_REAL), elems(SM_TYPE_INTEGER);
   int mn[6] = {}, mx[6] = {};
-  ASSERT_EQ(ResUtlExtractPathResults(ids_, 5, points, "", "AsIs  ", &values, mn, mx, &elems), 0);
-  EXPECT_EQ(std::vector<int>(valueBounds + 1, valueBounds + 3), (std::vector<int>{1, 5}));
-  const auto* v = static_cast<const float*>(values.value.p);
+  ASSERT_EQ(ResUtlExtractPathResults(ids_, 5, points, "", "AsIs  ", &values.cell, mn, mx, &elems.cell), 0);
+  EXPECT_EQ(std::vector<int>(values.bounds + 1, values.bounds + 3), (std::vector<int>{1, 5}));
+  const auto* v = static_cast<const float*>(values.cell.value.p);
   const float expected[] = {6, 16, 21, 31.5f, 0};
   for (int p = 0; p < 5; ++p) EXPECT_NEAR(v[p], expected[p], 1e-4) << p;
-  const auto* e = static_cast<const int*>(elems.value.p);
+  const auto* e = static_cast<const int*>(elems.cell.value.p);
   EXPECT_EQ(std::vector<int>(e, e + 5), (std::vector<int>{1, 1, 1, 2, 0}));
   EXPECT_EQ(mx[0], 4);
   EXPECT_EQ(mn[0], 5);
@@ -209,12 +202,10 @@ TEST_F(ResPathTest, ScriptFormFillsNewArraysAndKeepsTheCurrentResult) {
   EXPECT_EQ(text, "Node 1:9");
   // No points, an unknown derivation, and one the scalar result refuses
   // (the data register's status).
-  EXPECT_EQ(ResUtlExtractPathResults(ids_, 0, points, "", "AsIs", &values, mn, mx, nullptr), RESUTL_STS_NO_NODES);
-  EXPECT_NE(ResUtlExtractPathResults(ids_, 1, points, "nosuch", "AsIs", &values, mn, mx, nullptr), 0);
-  EXPECT_EQ(ResUtlExtractPathResults(ids_, 1, points, "vonm", "AsIs", &values, mn, mx, nullptr),
+  EXPECT_EQ(ResUtlExtractPathResults(ids_, 0, points, "", "AsIs", &values.cell, mn, mx, nullptr), RESUTL_STS_NO_NODES);
+  EXPECT_NE(ResUtlExtractPathResults(ids_, 1, points, "nosuch", "AsIs", &values.cell, mn, mx, nullptr), 0);
+  EXPECT_EQ(ResUtlExtractPathResults(ids_, 1, points, "vonm", "AsIs", &values.cell, mn, mx, nullptr),
             DR_STS_UNKNOWN_OPERATION);
-  SmVirtualFree(&values, 1);
-  SmVirtualFree(&elems, 1);
 }
 
 }  // namespace
