@@ -90,16 +90,5 @@ int C2P_vosk_create_contact_lbc(const char* name, int kind, int count, int* ids)
   cells[3].dataType = SM_TYPE_INTEGER;
   cells[3].bounds = bounds;
   cells[3].value.p = (count > 0 && ids) ? ids : &spare;
-  SmValue out;
-  SmSymbInit(&out);
-  SmCallScriptFunction("C2P_vosk_create_contact_lbc", 4, cells, &out);
-  int type = 0, assignable = 0, dims = 0;
-  SmSymbGetInfo(&out, &type, &assignable, &dims);
-  int result = 0;
-  if ((out.dataType & SM_TYPE_MASK) == SM_TYPE_INTEGER && dims == 0) {
-    const void* data = SmSymbDataPtr(&out);
-    if (data) result = *static_cast<const std::int32_t*>(data);
-  }
-  SmSymbFree(&out);
-  return result;
+  return SmCallScriptFunctionInt("C2P_vosk_create_contact_lbc", 4, cells);
 }

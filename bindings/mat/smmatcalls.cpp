@@ -28,18 +28,7 @@ int smMatCallReals(const char* function, float* a, int na, float* b, int nb, flo
     cells[i].bounds = bounds[i];
     cells[i].value.p = arrays[i];
   }
-  SmValue out;
-  SmSymbInit(&out);
-  SmCallScriptFunction(function, 3, cells, &out);
-  int type = 0, assignable = 0, dims = 0;
-  SmSymbGetInfo(&out, &type, &assignable, &dims);
-  int result = 0;
-  if ((out.dataType & SM_TYPE_MASK) == SM_TYPE_INTEGER && dims == 0) {
-    const void* data = SmSymbDataPtr(&out);
-    if (data) result = *static_cast<const std::int32_t*>(data);
-  }
-  SmSymbFree(&out);
-  return result;
+  return SmCallScriptFunctionInt(function, 3, cells);
 }
 
 }  // namespace

@@ -712,18 +712,7 @@ int CallJobfileOpen(const char* first, const char* second) {
     cells[k].maxLen = static_cast<std::int32_t>(std::strlen(texts[k]));
     cells[k].value.p = const_cast<char*>(texts[k]);
   }
-  SmValue out;
-  SmSymbInit(&out);
-  SmCallScriptFunction("jobfile.open", 2, cells, &out);
-  int type = 0, assignable = 0, dims = 0;
-  SmSymbGetInfo(&out, &type, &assignable, &dims);
-  int result = 0;
-  if ((out.dataType & SM_TYPE_MASK) == SM_TYPE_INTEGER && dims == 0) {
-    const void* data = SmSymbDataPtr(&out);
-    if (data) result = *static_cast<const std::int32_t*>(data);
-  }
-  SmSymbFree(&out);
-  return result;
+  return SmCallScriptFunctionInt("jobfile.open", 2, cells);
 }
 
 void CallJobfileClose() {

@@ -2881,3 +2881,18 @@ void SmCallScriptFunction(const char* name, int argc, SmValue* cells, SmValue* r
     smExeCopyOut(&local, result);
   }
 }
+
+int SmCallScriptFunctionInt(const char* name, int argc, SmValue* cells) {
+  SmValue out;
+  SmSymbInit(&out);
+  SmCallScriptFunction(name, argc, cells, &out);
+  int type = 0, assignable = 0, dims = 0;
+  SmSymbGetInfo(&out, &type, &assignable, &dims);
+  int result = 0;
+  if ((out.dataType & SM_TYPE_MASK) == SM_TYPE_INTEGER && dims == 0) {
+    const void* data = SmSymbDataPtr(&out);
+    if (data) result = *static_cast<const std::int32_t*>(data);
+  }
+  SmSymbFree(&out);
+  return result;
+}

@@ -17,6 +17,10 @@ void SmExeFunction(const char* name, int argc, SmValue* cells, SmValue* result, 
 // Calls a built-in or script function by name from host code; the
 // result cell then owns its data.
 void SmCallScriptFunction(const char* name, int argc, SmValue* cells, SmValue* result);
+// SmCallScriptFunction for an integer answer: the function's result when
+// it is an integer scalar, 0 for any other result (whose data is never
+// read as an integer) or none.
+int SmCallScriptFunctionInt(const char* name, int argc, SmValue* cells);
 
 // Call records. Depth -1 when nothing runs.
 int SmExeCallDepth();
