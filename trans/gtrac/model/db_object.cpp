@@ -267,21 +267,22 @@ void DbObjectStoreBase::dropEntry(int i) {
   outside_->freed.push_back(e & ~kDbstoreOutside);
 }
 
-DbObjectStoreBase::SearchResult DbObjectStoreBase::search(bool inMain, int first, int last, int id) const {
+template <class At>
+DbObjectStoreBase::SearchResult DbObjectStoreBase::searchBy(const At& at, int first, int last, int id) const {
   if (first > last) return {false, first};
   int guess = first;
   int gid = 0;
   for (;;) {
-    const std::int64_t g = static_cast<std::int64_t>(first) + (static_cast<std::int64_t>(id) - at(inMain, first)->id());
+    const std::int64_t g = static_cast<std::int64_t>(first) + (static_cast<std::int64_t>(id) - at(first)->id());
     if (g > last) {
       // An id above the last one (the common case of a new id) is absent without a search.
-      if (id > at(inMain, last)->id()) return {false, last + 1};
+      if (id > at(last)->id()) return {false, last + 1};
       guess = first + (last - first) / 2;
     } else if (g < first)
       guess = first;
     else
       guess = static_cast<int>(g);
-    gid = at(inMain, guess)->id();
+    gid = at(guess)->id();
     if (id < gid)
       last = guess - 1;
     else
@@ -290,6 +291,14 @@ DbObjectStoreBase::SearchResult DbObjectStoreBase::search(bool inMain, int first
   }
   if (id == gid) return {true, guess};
   return {false, gid < id ? guess + 1 : guess};
+}
+
+DbObjectStoreBase::SearchResult DbObjectStoreBase::search(bool inMain, int first, int last, int id) const {
+  if (first > last) return {false, first};
+  if (!inMain) return searchBy([this](int i) { return cacheAt(i); }, first, last, id);
+  if (inRuns())
+    return searchBy([this](int i) { return blockEntry(runs_.get(static_cast<std::uint32_t>(i))); }, first, last, id);
+  return searchBy([this](int i) { return mainAt(i); }, first, last, id);
 }
 
 void DbObjectStoreBase::insert(DbObject* x) {

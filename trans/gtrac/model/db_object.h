@@ -134,7 +134,6 @@ class DbObjectStoreBase {
     return blocks_ ? blockEntry(static_cast<const std::uint32_t*>(cache_)[i])
                    : static_cast<DbObject* const*>(cache_)[i];
   }
-  DbObject* at(bool inMain, int i) const { return inMain ? mainAt(i) : cacheAt(i); }
   DbObject* blockEntry(std::uint32_t e) const;
   // Writes x's entry at place i of the cache.
   void put(int i, DbObject* x);
@@ -144,6 +143,9 @@ class DbObjectStoreBase {
     return static_cast<char*>(arr) + static_cast<std::ptrdiff_t>(i) * entryBytes();
   }
   SearchResult search(bool inMain, int first, int last, int id) const;
+  // The search over entries 'at' gives by place.
+  template <class At>
+  SearchResult searchBy(const At& at, int first, int last, int id) const;
   void mergeCache();
   // Merges the cache into the runs; false when that would rebuild more than a few chunks.
   bool mergeCacheInRuns();
