@@ -9,8 +9,9 @@
 // block arena, or the place of an object made elsewhere in a table of the store.
 // Such a store keeps its main array as runs of rising block numbers (objects made
 // and stored one after the other), each chunk of it falling back to an array when
-// its numbers leave their step; a change inside the array beyond a few chunks from
-// its end gives the store a plain array from then on, until it is emptied.
+// its numbers leave their step. A change inside the array beyond a few chunks from
+// its end, or a sort that moves entries, gives the store a plain array from then
+// on, until it is emptied.
 #pragma once
 
 #include <cstddef>
