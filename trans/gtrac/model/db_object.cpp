@@ -181,7 +181,7 @@ DbObjectStoreBase::DbObjectStoreBase(int capacity, bool blockEntries) : blocks_(
   if (capacity < 0) capacity = 0;
   capacity_ = capacity;
   cacheCapacity_ = cacheCapacityFor(capacity);
-  main_ = dbstoreAlloc(nullptr, capacity_, entryBytes());
+  if (!blocks_) main_ = dbstoreAlloc(nullptr, capacity_, entryBytes());
   cache_ = dbstoreAlloc(nullptr, cacheCapacity_, entryBytes());
 }
 
@@ -200,6 +200,7 @@ DbObjectStoreBase::~DbObjectStoreBase() { release(); }
 void DbObjectStoreBase::release() {
   std::free(main_);
   std::free(cache_);
+  runs_.clear();
   delete outside_;
   main_ = cache_ = nullptr;
   outside_ = nullptr;
@@ -214,9 +215,13 @@ void DbObjectStoreBase::copyFrom(const DbObjectStoreBase& other) {
   count_ = other.count_;
   cacheCapacity_ = other.cacheCapacity_;
   cacheCount_ = 0;
-  main_ = dbstoreAlloc(nullptr, capacity_, entryBytes());
+  if (other.inRuns()) {
+    runs_ = other.runs_;
+  } else {
+    main_ = dbstoreAlloc(nullptr, capacity_, entryBytes());
+    if (count_ > 0) std::memcpy(main_, other.main_, static_cast<std::size_t>(count_) * entryBytes());
+  }
   cache_ = dbstoreAlloc(nullptr, cacheCapacity_, entryBytes());
-  if (count_ > 0) std::memcpy(main_, other.main_, static_cast<std::size_t>(count_) * entryBytes());
   if (other.outside_) outside_ = new Outside(*other.outside_);
 }
 
@@ -225,9 +230,13 @@ DbObject* DbObjectStoreBase::blockEntry(std::uint32_t e) const {
   return static_cast<DbObject*>(GTraC::modelindex::blockAt(e));
 }
 
-void DbObjectStoreBase::put(void* arr, int i, DbObject* x) {
+std::size_t DbObjectStoreBase::mainBytes() const {
+  return inRuns() ? runs_.heapBytes() : static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(entryBytes());
+}
+
+void DbObjectStoreBase::put(int i, DbObject* x) {
   if (!blocks_) {
-    static_cast<DbObject**>(arr)[i] = x;
+    static_cast<DbObject**>(cache_)[i] = x;
     return;
   }
   // Only an object that starts its block is named by the block's number.
@@ -246,32 +255,34 @@ void DbObjectStoreBase::put(void* arr, int i, DbObject* x) {
     }
     e = kDbstoreOutside | at;
   }
-  static_cast<std::uint32_t*>(arr)[i] = e;
+  static_cast<std::uint32_t*>(cache_)[i] = e;
 }
 
-void DbObjectStoreBase::dropEntry(const void* arr, int i) {
+void DbObjectStoreBase::dropEntry(int i) {
   if (!blocks_) return;
-  const std::uint32_t e = static_cast<const std::uint32_t*>(arr)[i];
+  const std::uint32_t e =
+      main_ ? static_cast<const std::uint32_t*>(main_)[i] : runs_.get(static_cast<std::uint32_t>(i));
   if (!(e & kDbstoreOutside)) return;
   outside_->objects[e & ~kDbstoreOutside] = nullptr;
   outside_->freed.push_back(e & ~kDbstoreOutside);
 }
 
-DbObjectStoreBase::SearchResult DbObjectStoreBase::search(const void* arr, int first, int last, int id) const {
+template <class At>
+DbObjectStoreBase::SearchResult DbObjectStoreBase::searchBy(const At& at, int first, int last, int id) const {
   if (first > last) return {false, first};
   int guess = first;
   int gid = 0;
   for (;;) {
-    const std::int64_t g = static_cast<std::int64_t>(first) + (static_cast<std::int64_t>(id) - entry(arr, first)->id());
+    const std::int64_t g = static_cast<std::int64_t>(first) + (static_cast<std::int64_t>(id) - at(first)->id());
     if (g > last) {
       // An id above the last one (the common case of a new id) is absent without a search.
-      if (id > entry(arr, last)->id()) return {false, last + 1};
+      if (id > at(last)->id()) return {false, last + 1};
       guess = first + (last - first) / 2;
     } else if (g < first)
       guess = first;
     else
       guess = static_cast<int>(g);
-    gid = entry(arr, guess)->id();
+    gid = at(guess)->id();
     if (id < gid)
       last = guess - 1;
     else
@@ -282,20 +293,28 @@ DbObjectStoreBase::SearchResult DbObjectStoreBase::search(const void* arr, int f
   return {false, gid < id ? guess + 1 : guess};
 }
 
+DbObjectStoreBase::SearchResult DbObjectStoreBase::search(bool inMain, int first, int last, int id) const {
+  if (first > last) return {false, first};
+  if (!inMain) return searchBy([this](int i) { return cacheAt(i); }, first, last, id);
+  if (inRuns())
+    return searchBy([this](int i) { return blockEntry(runs_.get(static_cast<std::uint32_t>(i))); }, first, last, id);
+  return searchBy([this](int i) { return mainAt(i); }, first, last, id);
+}
+
 void DbObjectStoreBase::insert(DbObject* x) {
   if (cacheCount_ > cacheCapacity_) throw RWxmsg("Cache size error");
   if (count_ + cacheCount_ > capacity_) throw RWxmsg(" DbObjectStoreBase size error");
   if (count_ + cacheCount_ == capacity_) resize(capacity_ + growthStep(capacity_));
   if (cacheCount_ >= cacheCapacity_) mergeCache();
   // Ids mostly arrive ascending: an id above the cache's goes to its end without a search.
-  if (cacheCount_ == 0 || x->id() > entry(cache_, cacheCount_ - 1)->id()) {
-    put(cache_, cacheCount_++, x);
+  if (cacheCount_ == 0 || x->id() > cacheAt(cacheCount_ - 1)->id()) {
+    put(cacheCount_++, x);
     return;
   }
-  const SearchResult r = search(cache_, 0, cacheCount_ - 1, x->id());
+  const SearchResult r = search(false, 0, cacheCount_ - 1, x->id());
   std::memmove(place(cache_, r.slot + 1), place(cache_, r.slot),
                static_cast<std::size_t>(cacheCount_ - r.slot) * entryBytes());
-  put(cache_, r.slot, x);
+  put(r.slot, x);
   ++cacheCount_;
 }
 
@@ -305,10 +324,58 @@ int DbObjectStoreBase::append(DbObject* x) {
   return 0;
 }
 
+namespace {
+
+// Chunks of a store in runs that a merge or a removal may rebuild; a change further from the end
+// gives the store its plain array.
+constexpr int kDbstoreRebuildChunks = 8;
+
+}  // namespace
+
+void DbObjectStoreBase::leaveRuns() {
+  main_ = dbstoreAlloc(nullptr, capacity_, entryBytes());
+  auto* arr = static_cast<std::uint32_t*>(main_);
+  for (int i = 0; i < count_; ++i) arr[i] = runs_.get(static_cast<std::uint32_t>(i));
+  runs_.clear();
+}
+
+bool DbObjectStoreBase::mergeCacheInRuns() {
+  const auto* cache = static_cast<const std::uint32_t*>(cache_);
+  // A cache wholly above the main array goes to its end as it is.
+  if (count_ == 0 || cacheAt(0)->id() > mainAt(count_ - 1)->id()) {
+    for (int k = 0; k < cacheCount_; ++k) runs_.push(cache[k]);
+    count_ += cacheCount_;
+    cacheCount_ = 0;
+    return true;
+  }
+  // The main entries from the first place a cache entry goes are taken out and put back merged
+  // with the cache: each cache entry before the main entries of its id and above.
+  const int from = search(true, 0, count_ - 1, cacheAt(0)->id()).slot;
+  if (count_ - from > kDbstoreRebuildChunks * static_cast<int>(Runs::kChunk)) return false;
+  std::vector<std::uint32_t> tail;
+  tail.reserve(static_cast<std::size_t>(count_ - from));
+  for (int i = from; i < count_; ++i) tail.push_back(runs_.get(static_cast<std::uint32_t>(i)));
+  runs_.truncate(static_cast<std::uint32_t>(from));
+  std::size_t t = 0;
+  for (int k = 0; k < cacheCount_; ++k) {
+    const int id = cacheAt(k)->id();
+    while (t < tail.size() && blockEntry(tail[t])->id() < id) runs_.push(tail[t++]);
+    runs_.push(cache[k]);
+  }
+  while (t < tail.size()) runs_.push(tail[t++]);
+  count_ += cacheCount_;
+  cacheCount_ = 0;
+  return true;
+}
+
 void DbObjectStoreBase::mergeCache() {
+  if (inRuns()) {
+    if (cacheCount_ == 0 || mergeCacheInRuns()) return;
+    leaveRuns();
+  }
   const std::size_t bytes = static_cast<std::size_t>(entryBytes());
   // A cache wholly above the main array goes to its end as it is.
-  if (cacheCount_ > 0 && (count_ == 0 || entry(cache_, 0)->id() > entry(main_, count_ - 1)->id())) {
+  if (cacheCount_ > 0 && (count_ == 0 || cacheAt(0)->id() > mainAt(count_ - 1)->id())) {
     std::memcpy(place(main_, count_), cache_, static_cast<std::size_t>(cacheCount_) * bytes);
     count_ += cacheCount_;
     cacheCount_ = 0;
@@ -319,7 +386,7 @@ void DbObjectStoreBase::mergeCache() {
   int upper = count_ - 1;
   while (cacheCount_ > 0) {
     const int y = cacheCount_ - 1;
-    const SearchResult r = search(main_, 0, upper, entry(cache_, y)->id());
+    const SearchResult r = search(true, 0, upper, cacheAt(y)->id());
     const int slot = r.slot;
     std::memmove(place(main_, slot + cacheCount_), place(main_, slot),
                  static_cast<std::size_t>(upper - slot + 1) * bytes);
@@ -338,55 +405,74 @@ void DbObjectStoreBase::resize(int n) {
   if (n < 0) n = 0;
   mergeCache();
   if (count_ > n) {
-    for (int i = n; i < count_; ++i) dropEntry(main_, i);
+    for (int i = n; i < count_; ++i) dropEntry(i);
     count_ = n;
+    if (inRuns()) runs_.truncate(static_cast<std::uint32_t>(n));
   }
   if (count_ == 0 && outside_) {
     delete outside_;
     outside_ = nullptr;
   }
+  // An emptied block-entry store keeps runs again.
+  if (blocks_ && count_ == 0 && main_) {
+    std::free(main_);
+    main_ = nullptr;
+    runs_.clear();
+  }
   capacity_ = n;
   cacheCapacity_ = cacheCapacityFor(n);
-  main_ = dbstoreAlloc(main_, capacity_, entryBytes());
+  if (!inRuns()) main_ = dbstoreAlloc(main_, capacity_, entryBytes());
   cache_ = dbstoreAlloc(cache_, cacheCapacity_, entryBytes());
 }
 
 void DbObjectStoreBase::remove(DbObject* x) {
   mergeCache();
-  const SearchResult r = search(main_, 0, count_ - 1, x->id());
+  const SearchResult r = search(true, 0, count_ - 1, x->id());
   if (!r.found) return;
-  dropEntry(main_, r.slot);
+  dropEntry(r.slot);
+  if (inRuns()) {
+    if (count_ - r.slot <= kDbstoreRebuildChunks * static_cast<int>(Runs::kChunk)) {
+      std::vector<std::uint32_t> tail;
+      tail.reserve(static_cast<std::size_t>(count_ - r.slot - 1));
+      for (int i = r.slot + 1; i < count_; ++i) tail.push_back(runs_.get(static_cast<std::uint32_t>(i)));
+      runs_.truncate(static_cast<std::uint32_t>(r.slot));
+      for (const std::uint32_t e : tail) runs_.push(e);
+      --count_;
+      return;
+    }
+    leaveRuns();
+  }
   std::memmove(place(main_, r.slot), place(main_, r.slot + 1),
                static_cast<std::size_t>(count_ - r.slot - 1) * entryBytes());
   --count_;
 }
 
 DbObject* DbObjectStoreBase::find(int id) const {
-  SearchResult r = search(main_, 0, count_ - 1, id);
-  if (r.found) return entry(main_, r.slot);
-  r = search(cache_, 0, cacheCount_ - 1, id);
-  return r.found ? entry(cache_, r.slot) : nullptr;
+  SearchResult r = search(true, 0, count_ - 1, id);
+  if (r.found) return mainAt(r.slot);
+  r = search(false, 0, cacheCount_ - 1, id);
+  return r.found ? cacheAt(r.slot) : nullptr;
 }
 
 int DbObjectStoreBase::indexOf(int id) const {
-  const SearchResult r = search(main_, 0, count_ - 1, id);
+  const SearchResult r = search(true, 0, count_ - 1, id);
   if (!r.found) return -1;
   int p = r.slot;
-  while (p > 0 && entry(main_, p - 1)->id() == id) --p;
+  while (p > 0 && mainAt(p - 1)->id() == id) --p;
   return p;
 }
 
 int DbObjectStoreBase::maxId() const {
   int result = 0;
-  if (count_ > 0 && entry(main_, count_ - 1)->id() > 0) result = entry(main_, count_ - 1)->id();
-  if (cacheCount_ > 0 && entry(cache_, cacheCount_ - 1)->id() > result) result = entry(cache_, cacheCount_ - 1)->id();
+  if (count_ > 0 && mainAt(count_ - 1)->id() > 0) result = mainAt(count_ - 1)->id();
+  if (cacheCount_ > 0 && cacheAt(cacheCount_ - 1)->id() > result) result = cacheAt(cacheCount_ - 1)->id();
   return result;
 }
 
 DbObject* DbObjectStoreBase::baseAt(int i) {
   flush();
   if (i < 0 || i >= count_) return nullptr;
-  return entry(main_, i);
+  return mainAt(i);
 }
 
 DbObject* DbObjectStoreBase::baseFindRun(int id, int& count, int& position) {
@@ -397,12 +483,12 @@ DbObject* DbObjectStoreBase::baseFindRun(int id, int& count, int& position) {
     position = -1;
     return nullptr;
   }
-  const DbObject* first = entry(main_, p);
+  const DbObject* first = mainAt(p);
   int n = 1;
-  while (p + n < count_ && entry(main_, p + n)->id() == first->id()) ++n;
+  while (p + n < count_ && mainAt(p + n)->id() == first->id()) ++n;
   count = n;
   position = p;
-  return entry(main_, p);
+  return mainAt(p);
 }
 
 namespace {
@@ -426,6 +512,12 @@ void dbstoreSortEntries(E* first, int count, Get get) {
 
 void DbObjectStoreBase::baseSort() {
   flush();
+  if (inRuns()) {
+    bool ascending = true;
+    for (int i = 1; i < count_ && ascending; ++i) ascending = mainAt(i - 1)->id() < mainAt(i)->id();
+    if (ascending) return;
+    leaveRuns();
+  }
   if (blocks_)
     dbstoreSortEntries(static_cast<std::uint32_t*>(main_), count_, [this](std::uint32_t e) { return blockEntry(e); });
   else

@@ -7,6 +7,11 @@
 // An entry is the object's pointer, or, for a store of objects whose class says
 // kStoreByBlockNumber, 4 bytes: the number of the object's block in the model's
 // block arena, or the place of an object made elsewhere in a table of the store.
+// Such a store keeps its main array as runs of rising block numbers (objects made
+// and stored one after the other), each chunk of it falling back to an array when
+// its numbers leave their step. A change inside the array beyond a few chunks from
+// its end, or a sort that moves entries, gives the store a plain array from then
+// on, until it is emptied.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +19,8 @@
 #include <iosfwd>
 #include <type_traits>
 #include <vector>
+
+#include "trans/gtrac/model/run_chunked.h"
 
 class DbObject {
  public:
@@ -97,6 +104,8 @@ class DbObjectStoreBase {
   int cacheCapacity() const { return cacheCapacity_; }
   // Bytes of one entry of the arrays: 4 for block numbers, else a pointer's.
   int entryBytes() const { return blocks_ ? 4 : static_cast<int>(sizeof(DbObject*)); }
+  // Bytes the main array holds on the heap.
+  std::size_t mainBytes() const;
 
   static int cacheCapacityFor(int capacity);
   // Room added when a full store takes one more object.
@@ -108,7 +117,8 @@ class DbObjectStoreBase {
   void baseSort();
   // The i-th object of the main array, 0 <= i < its count.
   DbObject* mainAt(int i) const {
-    return blocks_ ? blockEntry(static_cast<const std::uint32_t*>(main_)[i]) : static_cast<DbObject* const*>(main_)[i];
+    if (!blocks_) return static_cast<DbObject* const*>(main_)[i];
+    return blockEntry(main_ ? static_cast<const std::uint32_t*>(main_)[i] : runs_.get(static_cast<std::uint32_t>(i)));
   }
 
  private:
@@ -117,23 +127,36 @@ class DbObjectStoreBase {
     int slot;
   };
   struct Outside;
-  DbObject* entry(const void* arr, int i) const {
-    return blocks_ ? blockEntry(static_cast<const std::uint32_t*>(arr)[i]) : static_cast<DbObject* const*>(arr)[i];
+  // Block-entry stores whose main array is kept as runs.
+  using Runs = GTraC::RunChunked<10>;
+  // The main array's entries are held in runs_ instead of main_.
+  bool inRuns() const { return blocks_ && !main_; }
+  DbObject* cacheAt(int i) const {
+    return blocks_ ? blockEntry(static_cast<const std::uint32_t*>(cache_)[i])
+                   : static_cast<DbObject* const*>(cache_)[i];
   }
   DbObject* blockEntry(std::uint32_t e) const;
-  // Writes x's entry at place i of arr.
-  void put(void* arr, int i, DbObject* x);
-  // The entry at place i of arr is gone from the store.
-  void dropEntry(const void* arr, int i);
+  // Writes x's entry at place i of the cache.
+  void put(int i, DbObject* x);
+  // The entry at place i of the main array is gone from the store.
+  void dropEntry(int i);
   char* place(void* arr, int i) const {
     return static_cast<char*>(arr) + static_cast<std::ptrdiff_t>(i) * entryBytes();
   }
-  SearchResult search(const void* arr, int first, int last, int id) const;
+  SearchResult search(bool inMain, int first, int last, int id) const;
+  // The search over entries 'at' gives by place.
+  template <class At>
+  SearchResult searchBy(const At& at, int first, int last, int id) const;
   void mergeCache();
+  // Merges the cache into the runs; false when that would rebuild more than a few chunks.
+  bool mergeCacheInRuns();
+  // Gives the main array of a store in runs its plain array.
+  void leaveRuns();
   void release();
   void copyFrom(const DbObjectStoreBase& other);
 
-  void* main_ = nullptr;
+  void* main_ = nullptr;  // null while a block-entry store keeps its entries in runs_
+  Runs runs_;
   int count_ = 0;
   int capacity_ = 0;
   void* cache_ = nullptr;

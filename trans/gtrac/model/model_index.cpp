@@ -2,6 +2,7 @@
 
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/node.h"
+#include "trans/gtrac/model/run_chunked.h"
 #include "utilities/memory/sizedpool.h"
 
 #if defined(KRV_SIZEDPOOL_ASAN)
@@ -48,49 +49,6 @@ class MiChunked {
   std::uint32_t size_ = 0;
 };
 using MiChunkedTable = MiChunked<void*>;
-
-// Numbers by index in chunks of kChunk. A chunk whose numbers rise by one from its first, as the
-// block numbers of objects made one after the other do, keeps only its first number; the first
-// number that breaks the run gives the chunk its array.
-class MiRunChunked {
- public:
-  static constexpr std::uint32_t kChunk = 1u << 14;
-
-  std::uint32_t size() const { return size_; }
-  std::uint32_t get(std::uint32_t i) const {
-    const Chunk& c = chunks_[i / kChunk];
-    return c.values ? c.values[i % kChunk] : c.first + i % kChunk;
-  }
-  std::uint32_t push(std::uint32_t v) {
-    const std::uint32_t at = size_ % kChunk;
-    if (at == 0) {
-      chunks_.push_back(Chunk{v, nullptr});
-    } else {
-      Chunk& c = chunks_.back();
-      if (!c.values && c.first + at != v) spell(c, at);
-      if (c.values) c.values[at] = v;
-    }
-    return size_++;
-  }
-  void clear() {
-    std::vector<Chunk>().swap(chunks_);
-    size_ = 0;
-  }
-
- private:
-  struct Chunk {
-    std::uint32_t first = 0;
-    std::unique_ptr<std::uint32_t[]> values;  // null while the run holds
-  };
-  // Gives the chunk its array, holding its first count numbers.
-  static void spell(Chunk& c, std::uint32_t count) {
-    c.values = std::make_unique<std::uint32_t[]>(kChunk);
-    for (std::uint32_t k = 0; k < count; ++k) c.values[k] = c.first + k;
-  }
-
-  std::vector<Chunk> chunks_;
-  std::uint32_t size_ = 0;
-};
 
 // The registry slots of elements by block number, in pages of kPageBlocks blocks made on demand.
 // A page whose registered blocks took slots rising with them, as elements made and registered one
@@ -406,7 +364,7 @@ struct MiIndex {
   // slot -> the element's block number, or kMiTableHandle + its entry in elementsOutside for an
   // element outside the arena. Entry 0 unused. An emptied slot is marked in emptied: its entry
   // stays, so that a run of block numbers stays one.
-  MiRunChunked elements;
+  RunChunked<14> elements;
   MiBits emptied;
   MiChunkedTable elementsOutside;  // entry 0 unused
   // The slot of each registered element: by block number, or for an element outside the arena in

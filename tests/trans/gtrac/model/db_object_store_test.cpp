@@ -438,6 +438,17 @@ struct StoreTestBlockEntries {
   }
 };
 
+// Block numbers only, rising with the order the nodes are made in.
+struct StoreTestRunEntries {
+  using T = GTraC::Node;
+  static constexpr const char* kName = "block entries in runs";
+  std::vector<std::unique_ptr<T>> owned;
+  T* make(int id) {
+    owned.push_back(std::make_unique<T>(id));
+    return owned.back().get();
+  }
+};
+
 struct StoreTestOp {
   enum Kind { kInsert, kAppend, kRemove, kResize, kShrink, kCopy } kind;
   int value;  // the id, or the size of a resize
@@ -507,6 +518,21 @@ std::vector<StoreTestScript> storeScripts() {
     ops.push_back({StoreTestOp::kResize, 5000});
     ops.push_back({StoreTestOp::kResize, 0});
     for (int id : storeShuffled(300, 2, 19)) ops.push_back({StoreTestOp::kInsert, id});
+  });
+  add("ascending, then changes near the top and far below it", [](auto& ops) {
+    for (int id = 1; id <= 12000; ++id) ops.push_back({StoreTestOp::kInsert, 2 * id});
+    for (int id : {23999, 23001, 23003}) ops.push_back({StoreTestOp::kInsert, id});
+    ops.push_back({StoreTestOp::kRemove, 23000});
+    ops.push_back({StoreTestOp::kCopy, 0});
+    ops.push_back({StoreTestOp::kRemove, 40});
+    ops.push_back({StoreTestOp::kInsert, 101});
+    ops.push_back({StoreTestOp::kInsert, 30000});
+    ops.push_back({StoreTestOp::kResize, 0});
+    for (int id = 1; id <= 3000; ++id) ops.push_back({StoreTestOp::kInsert, id});
+    ops.push_back({StoreTestOp::kInsert, 2});
+    ops.push_back({StoreTestOp::kRemove, 2999});
+    ops.push_back({StoreTestOp::kResize, 2000});
+    ops.push_back({StoreTestOp::kAppend, 2001});
   });
   add("random mix with copies", [](auto& ops) {
     StoreTestLcg r{23};
@@ -631,6 +657,7 @@ TEST(DbObjectStoreEntriesTest, OperationsAnswerAsAnOrderedMapForBothEntryKinds) 
   for (const StoreTestScript& script : storeScripts()) {
     storeRunScript<StoreTestPointerEntries>(script);
     storeRunScript<StoreTestBlockEntries>(script);
+    storeRunScript<StoreTestRunEntries>(script);
     if (HasFailure()) return;
   }
 }
@@ -672,4 +699,37 @@ TEST(DbObjectStoreEntriesTest, NodesMadeOnTheStackAndElementsMixInOneStore) {
   elements.insert(made.get());
   EXPECT_EQ(elements.at(0), made.get());
   EXPECT_EQ(elements.at(1), &local);
+}
+
+TEST(DbObjectStoreEntriesTest, ObjectsMadeAndStoredInOrderTakeNoArray) {
+  // Nodes then elements, as a deck is read: each store's block numbers rise by one but where the
+  // arena starts a chunk.
+  constexpr int kCount = 100000;
+  std::vector<std::unique_ptr<GTraC::Node>> nodeObjects;
+  std::vector<std::unique_ptr<GTraC::Element>> elementObjects;
+  NodeStore nodes;
+  ElementStore elements;
+  for (int id = 1; id <= kCount; ++id) {
+    nodeObjects.push_back(std::make_unique<GTraC::Node>(id));
+    nodes.insert(nodeObjects.back().get());
+  }
+  for (int id = 1; id <= kCount; ++id) {
+    elementObjects.push_back(std::make_unique<GTraC::Element>(id));
+    elements.insert(elementObjects.back().get());
+  }
+  for (const DbObjectStoreBase* store :
+       {static_cast<DbObjectStoreBase*>(&nodes), static_cast<DbObjectStoreBase*>(&elements)}) {
+    EXPECT_EQ(store->entries(), kCount);
+    // Blocks freed by other objects and made again take chunks of their own out of step.
+    EXPECT_LT(store->mainBytes(), static_cast<std::size_t>(kCount) * 4 / 10);
+  }
+  for (int id = 1; id <= kCount; id += 997) {
+    EXPECT_EQ(nodes.find(id), nodeObjects[static_cast<std::size_t>(id - 1)].get()) << id;
+    EXPECT_EQ(elements.at(id - 1), elementObjects[static_cast<std::size_t>(id - 1)].get()) << id;
+  }
+  // A change far below the top gives the array back.
+  nodes.remove(nodeObjects[10].get());
+  EXPECT_EQ(nodes.mainBytes(), static_cast<std::size_t>(nodes.capacity()) * 4);
+  EXPECT_EQ(nodes.find(11), nullptr);
+  EXPECT_EQ(nodes.find(12), nodeObjects[11].get());
 }
