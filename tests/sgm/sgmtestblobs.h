@@ -1,20 +1,26 @@
 // Geometry blobs shared by the curve, surface and list-processor tests: a
-// straight line, a surface header around form data, and a trimmed plane
-// with a hole.
+// straight line, a surface header around form data, plane patches, a trimmed
+// plane with a hole, and the model's geometry tolerance.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "db/pref/dbpref.h"
 #include "geom/eval/sgmcurve.h"
+#include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace sgmtest {
 
+using geomtest::boxSides;
 using geomtest::lineBlob;
+using geomtest::planePatch;
 using geomtest::word;
 
 // A surface of the form with the identity placement, parameter ranges
@@ -47,6 +53,14 @@ inline std::vector<int32_t> holedPlane() {
   data.insert(data.end(), parent.begin(), parent.end());
   for (int32_t w : {4, 1, 1, 1, 1, 4, 1, 1, 1, 1}) data.push_back(w);
   return surfaceBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, data);
+}
+
+// The model's geometry tolerance set to tol (the preference added when the
+// model has none).
+inline void setGeoTol(float tol) {
+  if (DbFSetRealPref(SGM_GEO_TOL_PREF, tol) != 0) {
+    ASSERT_EQ(DbFAddPref(SGM_GEO_TOL_PREF, DB_PREF_REAL, 0, 0, tol, nullptr), 0);
+  }
 }
 
 }  // namespace sgmtest
