@@ -1,6 +1,7 @@
 // Geometry blobs shared by the curve, surface and list-processor tests: a
 // straight line, a surface header around form data, plane patches, a trimmed
-// plane with a hole, and the model's geometry tolerance.
+// plane with a hole, the ids of written curves and surfaces, and the model's
+// geometry tolerance.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <cstring>
 #include <vector>
 
+#include "db/geometry/geomlabel.h"
 #include "db/pref/dbpref.h"
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmwrite.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace sgmtest {
@@ -53,6 +56,26 @@ inline std::vector<int32_t> holedPlane() {
   data.insert(data.end(), parent.begin(), parent.end());
   for (int32_t w : {4, 1, 1, 1, 1, 4, 1, 1, 1, 1}) data.push_back(w);
   return surfaceBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, data);
+}
+
+// The id of the curve the blob is written as at tolerance tol.
+inline int writtenCurve(std::vector<int32_t> blob, float tol) {
+  int label = 0, a = 0, b = 0, c = 0, d = 0, st = 0;
+  SgmDbWriteCurve(blob.data(), tol, &label, &a, &b, &c, &d, &st);
+  EXPECT_EQ(st, 0);
+  int id = 0;
+  EXPECT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
+  return id;
+}
+
+// The id of the surface the blob is written as at tolerance tol.
+inline int writtenSurface(std::vector<int32_t> blob, float tol) {
+  int label = 0, a = 0, b = 0, c = 0, d = 0, st = 0;
+  SgmDbWriteSurface(blob.data(), tol, &label, &a, &b, &c, &d, &st);
+  EXPECT_EQ(st, 0);
+  int id = 0;
+  EXPECT_EQ(DbGetSurfaceIdFromLabel(label, &id), 0);
+  return id;
 }
 
 // The model's geometry tolerance set to tol (the preference added when the
