@@ -356,25 +356,8 @@ TEST(SurfaceFromBoundary, DegenerateOrTooSmallRequestsAreRefused) {
   }
 }
 
-// The plane (2u, v, 0) as a patch grid of 2 x 1 bilinear patches in patch
-// units: patch i covers u in [i - 1, i].
-std::vector<int32_t> gridPlane() {
-  std::vector<double> c;
-  for (int i = 0; i < 2; ++i) {
-    // 2 x 2 coefficients per coordinate: c(x, j, k) multiplies s^(k-1) t^(j-1).
-    const double x[4] = {2.0 * i, 2.0, 0, 0}, y[4] = {0, 0, 1, 0}, z[4] = {0, 0, 0, 0};
-    c.insert(c.end(), x, x + 4), c.insert(c.end(), y, y + 4), c.insert(c.end(), z, z + 4);
-  }
-  const int m = 2, n = 1, sizes[4] = {2, 2, 2, 2}, flag = 0, origin = 0;
-  const double area = 4.0;
-  std::vector<int64_t> storage(200, 0);
-  int32_t* b = reinterpret_cast<int32_t*>(storage.data());
-  SGM_BUILD_PATCH_GRID_SURFACE(&origin, &flag, nullptr, &m, &n, sizes, c.data(), &area, b);
-  return std::vector<int32_t>(b, b + b[1]);
-}
-
 TEST(SurfaceFromBoundary, PatchGridBaseInPatchUnits) {
-  std::vector<int32_t> base = gridPlane();
+  std::vector<int32_t> base = buildfixtures::patchGridPlane(4.0);
   expectPoint(base.data(), 0.75f, 0.5f, 3.0, 0.5, 0.0, 1e-5);
   const float tol = 0.001f;
   const double area = 1.0;
