@@ -44,6 +44,13 @@ class PsDisassemble : public psfaceconv::FaceConversion {
     *side = psfaceconv::faceOfClass(faces(BRepPrimAPI_MakeCylinder(2, 5).Shape()), SK_CLASS_CYL);
     return faceBlob(*side);
   }
+  // The face blob disassembled at the tolerance, refitted when refit is 1;
+  // status 0 asserted.
+  static void disassemble(const std::vector<int32_t>& face, float tolerance, int refit, int32_t** out) {
+    int status = -1;
+    SgmDisassembleParasolidSurf(face.data(), tolerance, refit, out, &status);
+    ASSERT_EQ(status, 0);
+  }
   static double dist(const double* a, const double* b) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
   }
@@ -190,9 +197,8 @@ TEST_F(PsDisassemble, CopyIntoTheCallersBuffer) {
   int side = 0;
   const std::vector<int32_t> face = cylinderSide(&side);
   int32_t* refitted = nullptr;
+  ASSERT_NO_FATAL_FAILURE(disassemble(face, 0.01f, 1, &refitted));
   int status = -1;
-  SgmDisassembleParasolidSurf(face.data(), 0.01f, 1, &refitted, &status);
-  ASSERT_EQ(status, 0);
   const int length = refitted[1];
   std::vector<int32_t> buffer(static_cast<std::size_t>(length), -5);
   SgmDisassembleParasolidSurfCopy(face.data(), length - 1, 0.01f, buffer.data(), &status);
@@ -208,9 +214,7 @@ TEST_F(PsDisassemble, RefitOnlyWhatTheModellerHolds) {
   int side = 0;
   const std::vector<int32_t> face = cylinderSide(&side);
   int32_t* cad = nullptr;
-  int status = -1;
-  SgmDisassembleParasolidSurf(face.data(), 0.5f, 0, &cad, &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_NO_FATAL_FAILURE(disassemble(face, 0.5f, 0, &cad));
   // A plane of its own is its own result, not a copy.
   int32_t plane[28] = {};
   ASSERT_NO_FATAL_FAILURE(unitPlane(plane));
@@ -236,9 +240,7 @@ TEST_F(PsDisassemble, CurveOnACadSurfaceFollowsTheRefit) {
   int side = 0;
   const std::vector<int32_t> face = cylinderSide(&side);
   int32_t* cad = nullptr;
-  int status = -1;
-  SgmDisassembleParasolidSurf(face.data(), 0.5f, 0, &cad, &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_NO_FATAL_FAILURE(disassemble(face, 0.5f, 0, &cad));
   double box[4];
   ASSERT_EQ(PK_FACE_find_uvbox(side, box), 0);
   const float segment[8] = {0.1f, 0.6f, 0.5f, 0.5f, 0.2f, 0.7f, 0.5f, 0.5f};
