@@ -2,13 +2,15 @@
 // blobs with their nearest points in closed form, straight lines as curve
 // blobs and their projection onto a plane, straight parameter-space
 // segments and rectangular loops of them, a trimmed plane with a square
-// hole, and a plane as a patch grid.
+// hole, a plane as a patch grid, and the trimmed surface built from one
+// loop of curves.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "geom/build/boundarysurface.h"
 #include "geom/build/surfaceforms.h"
 #include "geom/build/trimsurface.h"
 #include "geom/eval/sgmsurface.h"
@@ -139,6 +141,28 @@ inline std::vector<int32_t> concat(const std::vector<std::vector<int32_t>>& part
     all.insert(all.end(), p.begin(), p.end());
   }
   return all;
+}
+
+// The trimmed surface built on the surface from one loop of the curves
+// concatenated at starts, each curve's record of the kind: the blob in a
+// buffer of the capacity, the count of curves kept (count given in), the
+// four-sided flag and the status.
+struct TrimmedLoop {
+  std::vector<int32_t> blob;
+  int count = 0, four = -1, status = -1;
+};
+inline TrimmedLoop trimmedFromOneLoop(const std::vector<int32_t>& surface, std::vector<int32_t>& curves,
+                                      const std::vector<int>& starts, int kind, int count, int capacity) {
+  std::vector<int> records;
+  for (int s : starts) records.insert(records.end(), {s + 1, kind});
+  const int n = 0;
+  TrimmedLoop t;
+  t.blob.assign(static_cast<size_t>(capacity), 0);
+  int c[1] = {count};
+  SGM_BUILD_TRIMMED_FROM_CURVES(surface.data(), &n, c, records.data(), curves.data(), &t.four, &capacity, t.blob.data(),
+                                &t.status);
+  t.count = c[0];
+  return t;
 }
 
 }  // namespace buildfixtures
