@@ -1,7 +1,7 @@
 // Geometry blobs shared by the evaluator tests and the tests of the layers
 // above: single-precision words, a curve header around form data, a surface
-// header around form data, a straight line, plane patches and the six
-// faces of a box.
+// header around form data, a straight line, plane patches, the six faces
+// of a box, and polygon loops of trimming data.
 #pragma once
 
 #include <algorithm>
@@ -93,6 +93,22 @@ inline std::vector<std::vector<int32_t>> boxSides() {
   return {planePatch({0, 0, 0}, {0, 3, 0}, {2, 0, 0}), planePatch({0, 0, 4}, {2, 0, 0}, {0, 3, 0}),
           planePatch({0, 0, 0}, {2, 0, 0}, {0, 0, 4}), planePatch({0, 3, 0}, {0, 0, 4}, {2, 0, 0}),
           planePatch({0, 0, 0}, {0, 0, 4}, {0, 3, 0}), planePatch({2, 0, 0}, {0, 3, 0}, {0, 0, 4})};
+}
+
+// A closed polygon loop through the (u, v) points appended to the trimming
+// words w (w[0] counts the loops): the point count, then per straight
+// segment its ends, its chord tangents and its box.
+inline void appendPolygonLoop(std::vector<int32_t>& w, const std::vector<std::array<double, 2>>& pts) {
+  ++w[0];
+  const int n = static_cast<int>(pts.size());
+  w.push_back(n);
+  for (int k = 0; k < n; ++k) {
+    const auto& a = pts[static_cast<size_t>(k)];
+    const auto& b = pts[static_cast<size_t>((k + 1) % n)];
+    const double du = b[0] - a[0], dv = b[1] - a[1];
+    append(w, {a[0], b[0], du, du, a[1], b[1], dv, dv, std::fmin(a[0], b[0]), std::fmax(a[0], b[0]),
+               std::fmin(a[1], b[1]), std::fmax(a[1], b[1])});
+  }
 }
 
 // A line curve (company 52054) from a to b over t in [0, 1].
