@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
@@ -58,24 +59,26 @@ inline std::vector<int32_t> holedPlane() {
   return surfaceBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, data);
 }
 
-// The id of the curve the blob is written as at tolerance tol.
-inline int writtenCurve(std::vector<int32_t> blob, float tol) {
+// The id of the entity the blob is written as at tolerance tol by the
+// writer, found from its label by idOf.
+inline int writtenId(void (*write)(int32_t*, float, int*, int*, int*, int*, int*, int*), int (*idOf)(int, int*),
+                     std::vector<int32_t> blob, float tol) {
   int label = 0, a = 0, b = 0, c = 0, d = 0, st = 0;
-  SgmDbWriteCurve(blob.data(), tol, &label, &a, &b, &c, &d, &st);
+  write(blob.data(), tol, &label, &a, &b, &c, &d, &st);
   EXPECT_EQ(st, 0);
   int id = 0;
-  EXPECT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
+  EXPECT_EQ(idOf(label, &id), 0);
   return id;
+}
+
+// The id of the curve the blob is written as at tolerance tol.
+inline int writtenCurve(std::vector<int32_t> blob, float tol) {
+  return writtenId(SgmDbWriteCurve, DbGetCurveIdFromLabel, std::move(blob), tol);
 }
 
 // The id of the surface the blob is written as at tolerance tol.
 inline int writtenSurface(std::vector<int32_t> blob, float tol) {
-  int label = 0, a = 0, b = 0, c = 0, d = 0, st = 0;
-  SgmDbWriteSurface(blob.data(), tol, &label, &a, &b, &c, &d, &st);
-  EXPECT_EQ(st, 0);
-  int id = 0;
-  EXPECT_EQ(DbGetSurfaceIdFromLabel(label, &id), 0);
-  return id;
+  return writtenId(SgmDbWriteSurface, DbGetSurfaceIdFromLabel, std::move(blob), tol);
 }
 
 // The model's geometry tolerance set to tol (the preference added when the
