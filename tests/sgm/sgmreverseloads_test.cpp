@@ -57,15 +57,12 @@ class SgmReverseLoads : public lbctest::LbcDbTest {
 TEST_F(SgmReverseLoads, ReferencesByApplicationRegions) {
   apply(makeLbc("force"), 2, 40);
   apply(makeLbc("edge load"), 149, 50, 2);  // a sub-entity of surface 50
-  int flag = -1;
-  ASSERT_EQ(DbLbcGeometryIsReferenced(2, 40, &flag), 0);
-  EXPECT_EQ(flag, 1);
-  ASSERT_EQ(DbLbcGeometryIsReferenced(2, 41, &flag), 0);
-  EXPECT_EQ(flag, 0);
-  ASSERT_EQ(DbLbcGeometryIsReferenced(3, 50, &flag), 0);
-  EXPECT_EQ(flag, 1);
-  ASSERT_EQ(DbLbcGeometryIsReferenced(4, 40, &flag), 0);
-  EXPECT_EQ(flag, 0);
+  const struct { int type, id, referenced; } rows[] = {{2, 40, 1}, {2, 41, 0}, {3, 50, 1}, {4, 40, 0}};
+  for (const auto& r : rows) {
+    int flag = -1;
+    ASSERT_EQ(DbLbcGeometryIsReferenced(r.type, r.id, &flag), 0) << r.type << " " << r.id;
+    EXPECT_EQ(flag, r.referenced) << r.type << " " << r.id;
+  }
 }
 
 TEST_F(SgmReverseLoads, TheAnswerDecidesWhetherALoadedCurveIsReversed) {
