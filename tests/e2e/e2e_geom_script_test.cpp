@@ -34,21 +34,6 @@
 namespace e2egeomscript {
 
 constexpr float kTol = 0.005f;
-using V3 = std::array<float, 3>;
-
-// A plane patch at o spanned by eu and ev over the unit parameter square.
-std::vector<int32_t> planePatch(V3 o, V3 eu, V3 ev) {
-  std::vector<int32_t> blob = geomtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
-  const V3 n = {eu[1] * ev[2] - eu[2] * ev[1], eu[2] * ev[0] - eu[0] * ev[2], eu[0] * ev[1] - eu[1] * ev[0]};
-  for (size_t r = 0; r < 3; ++r) {
-    blob[6 + 4 * r] = geomtest::word(eu[r]);
-    blob[7 + 4 * r] = geomtest::word(ev[r]);
-    blob[8 + 4 * r] = geomtest::word(n[r]);
-    blob[9 + 4 * r] = geomtest::word(o[r]);
-  }
-  blob[3] = 1;
-  return blob;
-}
 
 // The script's lines joined by blanks, database notices left out.
 std::string e2eGeomRun(const std::string& text) {
@@ -101,10 +86,7 @@ TEST_F(E2EGeomScript, CurvesSurfacesAndASolidIntersectedAndMeasured) {
   ASSERT_EQ(SGM_DB_WRITE_SURFACE(cyl.data(), &kTol, &cylLabel, &f[0], &f[1], &f[2], &f[3], &status), 0);
   ASSERT_EQ(status, 0);
   // The box [0, 2] x [0, 3] x [0, 4] from its six faces.
-  const std::vector<std::vector<int32_t>> sides = {
-      planePatch({0, 0, 0}, {0, 3, 0}, {2, 0, 0}), planePatch({0, 0, 4}, {2, 0, 0}, {0, 3, 0}),
-      planePatch({0, 0, 0}, {2, 0, 0}, {0, 0, 4}), planePatch({0, 3, 0}, {0, 0, 4}, {2, 0, 0}),
-      planePatch({0, 0, 0}, {0, 0, 4}, {0, 3, 0}), planePatch({2, 0, 0}, {0, 3, 0}, {0, 0, 4})};
+  const std::vector<std::vector<int32_t>> sides = geomtest::boxSides();
   std::vector<int> faces;
   for (std::vector<int32_t> side : sides) {
     const int plain = 0;

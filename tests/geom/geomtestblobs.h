@@ -1,9 +1,11 @@
 // Geometry blobs shared by the evaluator tests and the tests of the layers
 // above: single-precision words, a curve header around form data, a surface
-// header around form data, and a straight line.
+// header around form data, a straight line, plane patches, the six faces
+// of a box, and polygon loops of trimming data.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +70,45 @@ inline std::vector<int32_t> surfaceBlob(int32_t form, const std::vector<int32_t>
   b.insert(b.end(), data.begin(), data.end());
   b[1] = static_cast<int32_t>(b.size());
   return b;
+}
+
+// A plane patch at o spanned by eu and ev over the unit parameter square.
+inline std::vector<int32_t> planePatch(std::array<float, 3> o, std::array<float, 3> eu, std::array<float, 3> ev) {
+  std::vector<int32_t> blob = surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  const std::array<float, 3> n = {eu[1] * ev[2] - eu[2] * ev[1], eu[2] * ev[0] - eu[0] * ev[2],
+                                  eu[0] * ev[1] - eu[1] * ev[0]};
+  for (size_t r = 0; r < 3; ++r) {
+    blob[6 + 4 * r] = word(eu[r]);
+    blob[7 + 4 * r] = word(ev[r]);
+    blob[8 + 4 * r] = word(n[r]);
+    blob[9 + 4 * r] = word(o[r]);
+  }
+  blob[3] = 1;
+  return blob;
+}
+
+// The faces of the box [0, 2] x [0, 3] x [0, 4] as plane patches: bottom,
+// top, front, back, left, right, each with its normal outwards.
+inline std::vector<std::vector<int32_t>> boxSides() {
+  return {planePatch({0, 0, 0}, {0, 3, 0}, {2, 0, 0}), planePatch({0, 0, 4}, {2, 0, 0}, {0, 3, 0}),
+          planePatch({0, 0, 0}, {2, 0, 0}, {0, 0, 4}), planePatch({0, 3, 0}, {0, 0, 4}, {2, 0, 0}),
+          planePatch({0, 0, 0}, {0, 0, 4}, {0, 3, 0}), planePatch({2, 0, 0}, {0, 3, 0}, {0, 0, 4})};
+}
+
+// A closed polygon loop through the (u, v) points appended to the trimming
+// words w (w[0] counts the loops): the point count, then per straight
+// segment its ends, its chord tangents and its box.
+inline void appendPolygonLoop(std::vector<int32_t>& w, const std::vector<std::array<double, 2>>& pts) {
+  ++w[0];
+  const int n = static_cast<int>(pts.size());
+  w.push_back(n);
+  for (int k = 0; k < n; ++k) {
+    const auto& a = pts[static_cast<size_t>(k)];
+    const auto& b = pts[static_cast<size_t>((k + 1) % n)];
+    const double du = b[0] - a[0], dv = b[1] - a[1];
+    append(w, {a[0], b[0], du, du, a[1], b[1], dv, dv, std::fmin(a[0], b[0]), std::fmax(a[0], b[0]),
+               std::fmin(a[1], b[1]), std::fmax(a[1], b[1])});
+  }
 }
 
 // A line curve (company 52054) from a to b over t in [0, 1].

@@ -32,21 +32,8 @@
 namespace sgmbrepbodytest {
 
 constexpr float kTol = 0.005f;
-using V3 = std::array<float, 3>;
 
-// A plane patch at o spanned by eu and ev over the unit parameter square.
-std::vector<int32_t> plane(V3 o, V3 eu, V3 ev) {
-  std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
-  const V3 n = {eu[1] * ev[2] - eu[2] * ev[1], eu[2] * ev[0] - eu[0] * ev[2], eu[0] * ev[1] - eu[1] * ev[0]};
-  for (size_t r = 0; r < 3; ++r) {
-    blob[6 + 4 * r] = sgmtest::word(eu[r]);
-    blob[7 + 4 * r] = sgmtest::word(ev[r]);
-    blob[8 + 4 * r] = sgmtest::word(n[r]);
-    blob[9 + 4 * r] = sgmtest::word(o[r]);
-  }
-  blob[3] = 1;
-  return blob;
-}
+using sgmtest::planePatch;
 
 struct FaceResult {
   int found = -1, sense = -1, id = 0, status = -1;
@@ -82,11 +69,7 @@ class SgmBrepBox : public geomtest::GeomSession {
     SgmRegisterGeomServiceHooks();
     EnvPrefDelete("create_dup_geometry");
     // Bottom, top, front, back, left, right of [0, 2] x [0, 3] x [0, 4].
-    const std::vector<std::vector<int32_t>> blobs = {
-        plane({0, 0, 0}, {0, 3, 0}, {2, 0, 0}), plane({0, 0, 4}, {2, 0, 0}, {0, 3, 0}),
-        plane({0, 0, 0}, {2, 0, 0}, {0, 0, 4}), plane({0, 3, 0}, {0, 0, 4}, {2, 0, 0}),
-        plane({0, 0, 0}, {0, 0, 4}, {0, 3, 0}), plane({2, 0, 0}, {0, 3, 0}, {0, 0, 4})};
-    for (const auto& b : blobs) {
+    for (const auto& b : sgmtest::boxSides()) {
       const FaceResult r = bodyFace(b);
       ASSERT_EQ(r.status, 0);
       faces_.push_back(r.id);
@@ -135,9 +118,9 @@ TEST_F(SgmBrepBox, FacesAreHiddenSurfacesOnSharedVerticesAndEdges) {
   struct Row {
     std::vector<int32_t> blob;
     int sense;
-  } rows[] = {{plane({0, 0, 0}, {0, 3, 0}, {2, 0, 0}), 0},
-              {plane({0, 3, 0}, {2, 0, 0}, {0, -3, 0}), 0},
-              {plane({0, 0, 0}, {2, 0, 0}, {0, 3, 0}), 1}};
+  } rows[] = {{planePatch({0, 0, 0}, {0, 3, 0}, {2, 0, 0}), 0},
+              {planePatch({0, 3, 0}, {2, 0, 0}, {0, -3, 0}), 0},
+              {planePatch({0, 0, 0}, {2, 0, 0}, {0, 3, 0}), 1}};
   for (const Row& row : rows) {
     const FaceResult r = bodyFace(row.blob);
     ASSERT_EQ(r.status, 0);
@@ -149,7 +132,7 @@ TEST_F(SgmBrepBox, FacesAreHiddenSurfacesOnSharedVerticesAndEdges) {
   EXPECT_EQ(count(DB_REL_CURVE), 12);
   EXPECT_EQ(count(DB_REL_SURFACE), 6);
   // A face on new ground makes new vertices, edges and a surface.
-  const FaceResult other = bodyFace(plane({5, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+  const FaceResult other = bodyFace(planePatch({5, 0, 0}, {1, 0, 0}, {0, 1, 0}));
   ASSERT_EQ(other.status, 0);
   EXPECT_EQ(other.found, 0);
   EXPECT_EQ(count(DB_REL_SURFACE), 7);

@@ -31,20 +31,8 @@
 namespace sgmfaceorienttest {
 
 constexpr float kTol = 0.005f;
-using V3 = std::array<float, 3>;
 
-std::vector<int32_t> plane(V3 o, V3 eu, V3 ev) {
-  std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
-  const V3 n = {eu[1] * ev[2] - eu[2] * ev[1], eu[2] * ev[0] - eu[0] * ev[2], eu[0] * ev[1] - eu[1] * ev[0]};
-  for (size_t r = 0; r < 3; ++r) {
-    blob[6 + 4 * r] = sgmtest::word(eu[r]);
-    blob[7 + 4 * r] = sgmtest::word(ev[r]);
-    blob[8 + 4 * r] = sgmtest::word(n[r]);
-    blob[9 + 4 * r] = sgmtest::word(o[r]);
-  }
-  blob[3] = 1;
-  return blob;
-}
+using sgmtest::planePatch;
 
 class SgmSolidFaceOrient : public geomtest::GeomSession {
  protected:
@@ -52,9 +40,7 @@ class SgmSolidFaceOrient : public geomtest::GeomSession {
     GeomSession::SetUp();
     SgmRegisterGeomServiceHooks();
     EnvPrefDelete("create_dup_geometry");
-    if (DbFSetRealPref(SGM_GEO_TOL_PREF, kTol) != 0) {
-      ASSERT_EQ(DbFAddPref(SGM_GEO_TOL_PREF, DB_PREF_REAL, 0, 0, kTol, nullptr), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(sgmtest::setGeoTol(kTol));
   }
   // The block's faces in side order (u = 0, u = 1, v = 0, v = 1, w = 0,
   // w = 1), each running as its side of the cube (s, t the side's cyclic
@@ -62,12 +48,12 @@ class SgmSolidFaceOrient : public geomtest::GeomSession {
   // cell over them with the given entry codes.
   int makeSolid(bool flipFaceThree, std::vector<int> codes, int form = 2001) {
     const std::vector<std::vector<int32_t>> blobs = {
-        plane({0, 0, 0}, {0, 3, 0}, {0, 0, 4}),
-        plane({2, 0, 0}, {0, 3, 0}, {0, 0, 4}),
-        plane({0, 0, 0}, {0, 0, 4}, {2, 0, 0}),
-        flipFaceThree ? plane({0, 3, 0}, {2, 0, 0}, {0, 0, 4}) : plane({0, 3, 0}, {0, 0, 4}, {2, 0, 0}),
-        plane({0, 0, 0}, {2, 0, 0}, {0, 3, 0}),
-        plane({0, 0, 4}, {2, 0, 0}, {0, 3, 0})};
+        planePatch({0, 0, 0}, {0, 3, 0}, {0, 0, 4}),
+        planePatch({2, 0, 0}, {0, 3, 0}, {0, 0, 4}),
+        planePatch({0, 0, 0}, {0, 0, 4}, {2, 0, 0}),
+        flipFaceThree ? planePatch({0, 3, 0}, {2, 0, 0}, {0, 0, 4}) : planePatch({0, 3, 0}, {0, 0, 4}, {2, 0, 0}),
+        planePatch({0, 0, 0}, {2, 0, 0}, {0, 3, 0}),
+        planePatch({0, 0, 4}, {2, 0, 0}, {0, 3, 0})};
     faces_.clear();
     for (auto b : blobs) {
       int found = 0, sense = 0, id = 0, status = -1;
@@ -130,7 +116,7 @@ TEST_F(SgmSolidFaceOrient, BrepBodiesAreNotChecked) {
 
 TEST_F(SgmSolidFaceOrient, SideWithThreeCollapsedEdgesGetsCodeZero) {
   makeSolid(false, {0, 0, 0, 0, 0, 0});
-  const std::vector<int32_t> side = plane({0, 3, 0}, {0, 0, 4}, {2, 0, 0});
+  const std::vector<int32_t> side = planePatch({0, 3, 0}, {0, 0, 4}, {2, 0, 0});
   const int edges[12] = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0}, corners[4] = {0, 0, 0, 0};
   int code = -1;
   EXPECT_EQ(SgmDbDetermineFaceOrient(3, kTol, side.data(), edges, faces_[3], corners, &code), 0);
@@ -139,15 +125,15 @@ TEST_F(SgmSolidFaceOrient, SideWithThreeCollapsedEdgesGetsCodeZero) {
 
 TEST_F(SgmSolidFaceOrient, CollapsedEdgesOrientByEdgesNormalsAndDerivatives) {
   // The stored face: the plane patch (2 x 3) at the origin, normal +z.
-  std::vector<int32_t> blob = plane({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
+  std::vector<int32_t> blob = planePatch({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
   int found = 0, sense = 0, face = 0, status = -1;
   SgmDbCreateBodyFace(0, blob.data(), kTol, &found, &sense, &face, &status);
   ASSERT_EQ(status, 0);
   int e[4] = {}, loops[4] = {}, senses[4] = {};
   SgmFaceEdgeUses uses{face, 4, e, loops, senses};
   ASSERT_EQ(SgmDbGetFaceEdgeUses(&uses), 0);
-  const std::vector<int32_t> same = plane({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
-  const std::vector<int32_t> turned = plane({0, 0, 0}, {0, 3, 0}, {2, 0, 0});  // normal -z
+  const std::vector<int32_t> same = planePatch({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
+  const std::vector<int32_t> turned = planePatch({0, 0, 0}, {0, 3, 0}, {2, 0, 0});  // normal -z
   struct Row {
     int collapsed;
     const std::vector<int32_t>* side;

@@ -18,6 +18,7 @@
 #include "sgm/sgmsurface.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmkernelbody.h"
 #include "tests/sgm/sgmtestblobs.h"
 #include "tests/sgm/sgmtestkernel.h"
 #include "utilities/memory/mempool.h"
@@ -27,32 +28,14 @@ namespace sgmgensrfprpfacetest {
 constexpr double kPi = 3.14159265358979323846;
 
 // The kernel's cylinder part: radius 5 about the z axis from z = 0 to 10.
-class SgmGenSrfPrpFace : public geomtest::GeomSession {
+class SgmGenSrfPrpFace : public sgmtest::ModellerSession {
  protected:
   void SetUp() override {
-    GeomSession::SetUp();
-    if (!SgmPsKernelStarted()) {
-      ASSERT_EQ(SgmPsStartModeller(), 0);
-    }
-    SgmRegisterSurfaceFormHooks();
+    ASSERT_NO_FATAL_FAILURE(ModellerSession::SetUp());
     const int body = sgmtest::receiveCylinder();
     ASSERT_NE(body, 0);
-    int n = 0;
-    int* faces = nullptr;
-    ASSERT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
-    for (int i = 0; i < n; ++i) {
-      int surf = 0, cls = 0;
-      ASSERT_EQ(PK_FACE_ask_surf(faces[i], &surf), 0);
-      ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
-      if (cls == SK_CLASS_CYL) lateral_ = faces[i];
-    }
-    PK_MEMORY_free(faces);
-    ASSERT_NE(lateral_, 0);
+    ASSERT_NO_FATAL_FAILURE(sgmtest::lateralFace(body, &lateral_));
     ASSERT_EQ(PK_FACE_find_uvbox(lateral_, box_), 0);
-  }
-  void TearDown() override {
-    if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
-    GeomSession::TearDown();
   }
   // The stored face: a form-1010 blob over the face's parameter box that
   // names the stored surface itself (flag bit 8), with four edges between

@@ -26,6 +26,7 @@
 #include "sgm/sgmxmt.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmtestblobs.h"
+#include "tests/sgm/sgmtestkernel.h"
 #include "utilities/message/message.h"
 
 namespace sgmtest {
@@ -37,10 +38,9 @@ inline TopoDS_Shape blockWithHole() {
   return BRepAlgoAPI_Cut(block, hole).Shape();
 }
 
-// The session: the modeller started, the surface-form and geometry-service
-// hooks installed, questions answered "keep", duplicate geometry not asked
-// for.
-class KernelBodySession : public geomtest::GeomSession {
+// A geometry session with the modeller started and the surface-form hooks
+// installed; the modeller stopped after.
+class ModellerSession : public geomtest::GeomSession {
  protected:
   void SetUp() override {
     GeomSession::SetUp();
@@ -48,6 +48,20 @@ class KernelBodySession : public geomtest::GeomSession {
       ASSERT_EQ(SgmPsStartModeller(), 0);
     }
     SgmRegisterSurfaceFormHooks();
+  }
+  void TearDown() override {
+    if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
+    GeomSession::TearDown();
+  }
+};
+
+// The session: the modeller started, the surface-form and geometry-service
+// hooks installed, questions answered "keep", duplicate geometry not asked
+// for.
+class KernelBodySession : public ModellerSession {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ModellerSession::SetUp());
     SgmRegisterGeomServiceHooks();
     previous_ = UiSetFormHook(keepAnswer);
     EnvPrefDelete("create_dup_geometry");
@@ -57,10 +71,9 @@ class KernelBodySession : public geomtest::GeomSession {
     // The parts registered by the writes go with the kernel's session.
     EdsPsBlobTransmitReset();
     SgmIncongruentGeomCleanup();
-    if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
     std::error_code ec;
     std::filesystem::remove(file_, ec);
-    GeomSession::TearDown();
+    ModellerSession::TearDown();
   }
   // The kernel's body of the shape, received from a transmit file (the
   // shape's text, then the part trailer); 0 when none is received.
@@ -96,14 +109,7 @@ class KernelBodySession : public geomtest::GeomSession {
     return out;
   }
   // The CAD face blob (form 1010) of a kernel face over its parameter box.
-  static std::vector<int32_t> cadFaceBlob(int face) {
-    double box[4];
-    EXPECT_EQ(PK_FACE_find_uvbox(face, box), 0);
-    std::vector<int32_t> blob = surfaceBlob(SGM_SURFACE_FORM_CAD_FACE, 1, 1, {face, 0, 0});
-    blob[18] = word(static_cast<float>(box[0])), blob[19] = word(static_cast<float>(box[2]));
-    blob[20] = word(static_cast<float>(box[1])), blob[21] = word(static_cast<float>(box[3]));
-    return blob;
-  }
+  static std::vector<int32_t> cadFaceBlob(int face) { return sgmtest::cadFaceBlob(face); }
 
  private:
   static int keepAnswer(int, int, const char*, const char*, int, const int*, int) { return 1; }

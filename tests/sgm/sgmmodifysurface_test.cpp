@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
@@ -31,25 +32,12 @@ float areaOf(int surface) {
 
 class SgmModifySurface : public geomtest::GeomSession {
  protected:
-  static int writeSurface(std::vector<int32_t> blob) {
-    int label = 0, a = 0, b = 0, c = 0, d = 0, st = 0;
-    SgmDbWriteSurface(blob.data(), kTol, &label, &a, &b, &c, &d, &st);
-    EXPECT_EQ(st, 0);
-    int id = 0;
-    EXPECT_EQ(DbGetSurfaceIdFromLabel(label, &id), 0);
-    return id;
-  }
+  static int writeSurface(std::vector<int32_t> blob) { return sgmtest::writtenSurface(std::move(blob), kTol); }
   // A line of the length, each one at a height of its own.
   int writeCurve(float length) {
     const float y = 9.0f + static_cast<float>(curves_++);
     const float a[3] = {0, y, 0}, b[3] = {length, y, 0};
-    std::vector<int32_t> blob = sgmtest::lineBlob(a, b);
-    int label = 0, f1 = 0, f2 = 0, f3 = 0, f4 = 0, st = 0;
-    SgmDbWriteCurve(blob.data(), kTol, &label, &f1, &f2, &f3, &f4, &st);
-    EXPECT_EQ(st, 0);
-    int id = 0;
-    EXPECT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
-    return id;
+    return sgmtest::writtenCurve(sgmtest::lineBlob(a, b), kTol);
   }
   int curves_ = 0;
 };

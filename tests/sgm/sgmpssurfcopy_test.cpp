@@ -17,6 +17,7 @@
 #include "sgm/sgmrefentries.h"
 #include "solidtools/pstools/pskernel.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/solidtools/pstools/psfaceconv.h"
 
 namespace sgmpssurfcopytest {
 
@@ -37,33 +38,9 @@ class SgmPsSurfCopy : public geomtest::GeomSession {
   // The CAD face blob of the side of a cylinder of radius 2 and height 5,
   // stored as a surface and tied to the face by a model tag.
   std::vector<int32_t> cylinderSide() {
-    int body = 0;
-    EXPECT_EQ(sk::registerBody(BRepPrimAPI_MakeCylinder(2, 5).Shape(), &body), 0);
-    int n = 0, *f = nullptr;
-    EXPECT_EQ(PK_BODY_ask_faces(body, &n, &f), 0);
-    int side = 0;
-    for (int i = 0; i < n; ++i) {
-      int surf = 0, cls = 0;
-      PK_FACE_ask_surf(f[i], &surf);
-      PK_ENTITY_ask_class(surf, &cls);
-      if (cls == SK_CLASS_CYL) side = f[i];
-    }
-    PK_MEMORY_free(f);
-    std::vector<int32_t> blob(31, 0);
-    blob[0] = 1010, blob[1] = 31, blob[5] = 28, blob[27] = side, blob[25] = 77;
-    double box[4];
-    EXPECT_EQ(PK_FACE_find_uvbox(side, box), 0);
-    GeomBlobSetReal(blob.data(), 18, static_cast<float>(box[0]));
-    GeomBlobSetReal(blob.data(), 19, static_cast<float>(box[2]));
-    GeomBlobSetReal(blob.data(), 20, static_cast<float>(box[1]));
-    GeomBlobSetReal(blob.data(), 21, static_cast<float>(box[3]));
-    const int32_t surface = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, blob);
-    EXPECT_GT(surface, 0);
-    const char* handles[1] = {"h"};
-    const int kernelTags[1] = {side}, kinds[1] = {0}, ids[1] = {surface};
-    EXPECT_EQ(SgmDbCCadModelTagEntry(model_, 3, 1, 1, 0, handles, kernelTags, kinds, ids, nullptr, nullptr), 0);
-    blob[28] = SgmDbLastCreatedModelTag();
-    return blob;
+    const int side =
+        psfaceconv::faceOfClass(psfaceconv::shapeFaces(BRepPrimAPI_MakeCylinder(2, 5).Shape()), SK_CLASS_CYL);
+    return psfaceconv::boxFaceBlob(model_, side);
   }
   int32_t model_ = 0;
 };

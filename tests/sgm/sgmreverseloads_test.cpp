@@ -41,13 +41,7 @@ class SgmReverseLoads : public lbctest::LbcDbTest {
   }
   static int writeCurve(float y) {
     const float a[3] = {0, y, 0}, b[3] = {3, y, 0};
-    std::vector<int32_t> blob = sgmtest::lineBlob(a, b);
-    int label = 0, f1 = 0, f2 = 0, f3 = 0, f4 = 0, st = 0;
-    SgmDbWriteCurve(blob.data(), 0.005f, &label, &f1, &f2, &f3, &f4, &st);
-    EXPECT_EQ(st, 0);
-    int id = 0;
-    EXPECT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
-    return id;
+    return sgmtest::writtenCurve(sgmtest::lineBlob(a, b), 0.005f);
   }
   static void apply(int lbc, int type, int id, int sub = 0) {
     ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 1, &type, &id, &sub), 0);
@@ -63,15 +57,12 @@ class SgmReverseLoads : public lbctest::LbcDbTest {
 TEST_F(SgmReverseLoads, ReferencesByApplicationRegions) {
   apply(makeLbc("force"), 2, 40);
   apply(makeLbc("edge load"), 149, 50, 2);  // a sub-entity of surface 50
-  int flag = -1;
-  ASSERT_EQ(DbLbcGeometryIsReferenced(2, 40, &flag), 0);
-  EXPECT_EQ(flag, 1);
-  ASSERT_EQ(DbLbcGeometryIsReferenced(2, 41, &flag), 0);
-  EXPECT_EQ(flag, 0);
-  ASSERT_EQ(DbLbcGeometryIsReferenced(3, 50, &flag), 0);
-  EXPECT_EQ(flag, 1);
-  ASSERT_EQ(DbLbcGeometryIsReferenced(4, 40, &flag), 0);
-  EXPECT_EQ(flag, 0);
+  const struct { int type, id, referenced; } rows[] = {{2, 40, 1}, {2, 41, 0}, {3, 50, 1}, {4, 40, 0}};
+  for (const auto& r : rows) {
+    int flag = -1;
+    ASSERT_EQ(DbLbcGeometryIsReferenced(r.type, r.id, &flag), 0) << r.type << " " << r.id;
+    EXPECT_EQ(flag, r.referenced) << r.type << " " << r.id;
+  }
 }
 
 TEST_F(SgmReverseLoads, TheAnswerDecidesWhetherALoadedCurveIsReversed) {

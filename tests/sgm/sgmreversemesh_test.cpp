@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/fem/elem/dbelem.h"
@@ -101,23 +102,11 @@ class SgmReverseMesh : public femtest::FemSession {
     femtest::FemSession::TearDown();
   }
 
-  static int writeCurve(std::vector<int32_t> blob) {
-    int label = 0, a = 0, b = 0, c = 0, d = 0, st = 0;
-    SgmDbWriteCurve(blob.data(), kTol, &label, &a, &b, &c, &d, &st);
-    EXPECT_EQ(st, 0);
-    int id = 0;
-    EXPECT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
-    return id;
-  }
+  static int writeCurve(std::vector<int32_t> blob) { return sgmtest::writtenCurve(std::move(blob), kTol); }
   // A plane of a size of its own, so that no two are equal.
   int writePlane() {
-    std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2.0f + static_cast<float>(planes_++), 3);
-    int label = 0, a = 0, b = 0, c = 0, d = 0, st = 0;
-    SgmDbWriteSurface(blob.data(), kTol, &label, &a, &b, &c, &d, &st);
-    EXPECT_EQ(st, 0);
-    int id = 0;
-    EXPECT_EQ(DbGetSurfaceIdFromLabel(label, &id), 0);
-    return id;
+    return sgmtest::writtenSurface(
+        sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2.0f + static_cast<float>(planes_++), 3), kTol);
   }
   static std::vector<int32_t> blobOf(int type, int id) {
     const int32_t* stored = nullptr;

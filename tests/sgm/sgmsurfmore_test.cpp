@@ -462,30 +462,13 @@ class SgmCadFaceEvaluation : public ::testing::Test {
     SgmRegisterSurfaceFormHooks();
     body_ = sgmtest::receiveCylinder();
     ASSERT_NE(body_, 0);
-    int n = 0;
-    int* faces = nullptr;
-    ASSERT_EQ(PK_BODY_ask_faces(body_, &n, &faces), 0);
-    for (int i = 0; i < n; ++i) {
-      int surf = 0, cls = 0;
-      ASSERT_EQ(PK_FACE_ask_surf(faces[i], &surf), 0);
-      ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
-      if (cls == SK_CLASS_CYL) lateral_ = faces[i];
-    }
-    PK_MEMORY_free(faces);
-    ASSERT_NE(lateral_, 0);
+    ASSERT_NO_FATAL_FAILURE(sgmtest::lateralFace(body_, &lateral_));
   }
   void TearDown() override {
     if (SgmPsKernelStarted()) (void)SgmPsStopModeller();
   }
   // A form-1010 blob of the face over its parameter box.
-  std::vector<int32_t> faceBlob(int face) const {
-    double box[4];
-    EXPECT_EQ(PK_FACE_find_uvbox(face, box), 0);
-    std::vector<int32_t> b = surfaceBlob(SGM_SURFACE_FORM_CAD_FACE, 1, 1, {face, 0, 0});
-    b[18] = word(static_cast<float>(box[0])), b[19] = word(static_cast<float>(box[2]));
-    b[20] = word(static_cast<float>(box[1])), b[21] = word(static_cast<float>(box[3]));
-    return b;
-  }
+  static std::vector<int32_t> faceBlob(int face) { return sgmtest::cadFaceBlob(face); }
   int body_ = 0, lateral_ = 0;
 };
 

@@ -1,20 +1,30 @@
 // Geometry blobs shared by the curve, surface and list-processor tests: a
-// straight line, a surface header around form data, and a trimmed plane
-// with a hole.
+// straight line, a surface header around form data, plane patches, a trimmed
+// plane with a hole, the ids of written curves and surfaces, and the model's
+// geometry tolerance.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "db/geometry/geomlabel.h"
+#include "db/pref/dbpref.h"
 #include "geom/eval/sgmcurve.h"
+#include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmwrite.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace sgmtest {
 
+using geomtest::boxSides;
 using geomtest::lineBlob;
+using geomtest::planePatch;
 using geomtest::word;
 
 // A surface of the form with the identity placement, parameter ranges
@@ -47,6 +57,36 @@ inline std::vector<int32_t> holedPlane() {
   data.insert(data.end(), parent.begin(), parent.end());
   for (int32_t w : {4, 1, 1, 1, 1, 4, 1, 1, 1, 1}) data.push_back(w);
   return surfaceBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, data);
+}
+
+// The id of the entity the blob is written as at tolerance tol by the
+// writer, found from its label by idOf.
+inline int writtenId(void (*write)(int32_t*, float, int*, int*, int*, int*, int*, int*), int (*idOf)(int, int*),
+                     std::vector<int32_t> blob, float tol) {
+  int label = 0, a = 0, b = 0, c = 0, d = 0, st = 0;
+  write(blob.data(), tol, &label, &a, &b, &c, &d, &st);
+  EXPECT_EQ(st, 0);
+  int id = 0;
+  EXPECT_EQ(idOf(label, &id), 0);
+  return id;
+}
+
+// The id of the curve the blob is written as at tolerance tol.
+inline int writtenCurve(std::vector<int32_t> blob, float tol) {
+  return writtenId(SgmDbWriteCurve, DbGetCurveIdFromLabel, std::move(blob), tol);
+}
+
+// The id of the surface the blob is written as at tolerance tol.
+inline int writtenSurface(std::vector<int32_t> blob, float tol) {
+  return writtenId(SgmDbWriteSurface, DbGetSurfaceIdFromLabel, std::move(blob), tol);
+}
+
+// The model's geometry tolerance set to tol (the preference added when the
+// model has none).
+inline void setGeoTol(float tol) {
+  if (DbFSetRealPref(SGM_GEO_TOL_PREF, tol) != 0) {
+    ASSERT_EQ(DbFAddPref(SGM_GEO_TOL_PREF, DB_PREF_REAL, 0, 0, tol, nullptr), 0);
+  }
 }
 
 }  // namespace sgmtest

@@ -23,13 +23,7 @@ class SgmTrimEdgeCad : public geomtest::GeomSession {
  protected:
   int writeCurve(float x0, float x1, float y) {
     const float a[3] = {x0, y, 0}, b[3] = {x1, y, 0};
-    std::vector<int32_t> blob = sgmtest::lineBlob(a, b);
-    int label = 0, f1 = 0, f2 = 0, f3 = 0, f4 = 0, st = 0;
-    SgmDbWriteCurve(blob.data(), 0.005f, &label, &f1, &f2, &f3, &f4, &st);
-    EXPECT_EQ(st, 0);
-    int id = 0;
-    EXPECT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
-    return id;
+    return sgmtest::writtenCurve(sgmtest::lineBlob(a, b), 0.005f);
   }
   // A CAD face blob tied by a model tag to a stored surface whose edge list
   // is given as (curve, loop, sense) entries.

@@ -114,6 +114,20 @@ class SgmPickCurve : public geomtest::GeomSession {
     }
     return best;
   }
+  // A fresh string value of one element.
+  static void newText(SmValue* v) {
+    SmSymbInit(v);
+    v->dataType = SM_TYPE_STRING;
+    v->flags = SM_FLAG_VIRTUAL_STRING;
+    SmVirtStrAllocate(v, 1);
+  }
+  // The text of the string value's first element (null when it has none).
+  static const char* textOf(SmValue* v) {
+    int maxLen = 0, elements = 0;
+    char* p = nullptr;
+    SmSymbGetStrPtr(v, 0, &maxLen, &elements, &p);
+    return p;
+  }
   static int labelOf(intptr_t word) { return static_cast<int>(word); }
   static bool refused() {
     return std::count(gPosted.begin(), gPosted.end(), SGM_MSG_PICK_CURVE_FAILED) +
@@ -194,29 +208,21 @@ TEST_F(SgmPickCurve, StringAndLabelResults) {
   // Entry A writes the pick list of the new curve, the database's next free
   // label, into the string value.
   SmValue text;
-  SmSymbInit(&text);
-  text.dataType = SM_TYPE_STRING;
-  text.flags = SM_FLAG_VIRTUAL_STRING;
-  SmVirtStrAllocate(&text, 1);
+  newText(&text);
   intptr_t word = reinterpret_cast<intptr_t>(&text);
   ASSERT_EQ(run(true, "#", "Point 1:4", 3, 1, 1, 0, &word), 0);
   EXPECT_FALSE(curve(1).empty());
-  int maxLen = 0, elements = 0;
-  char* p = nullptr;
-  SmSymbGetStrPtr(&text, 0, &maxLen, &elements, &p);
+  const char* p = textOf(&text);
   ASSERT_NE(p, nullptr);
   EXPECT_STREQ(p, "CURVE 1");
   SmVirtStrFree(&text, 1);
   // Entry B with a string value: the string, the word kept.
   SmValue other;
-  SmSymbInit(&other);
-  other.dataType = SM_TYPE_STRING;
-  other.flags = SM_FLAG_VIRTUAL_STRING;
-  SmVirtStrAllocate(&other, 1);
+  newText(&other);
   word = reinterpret_cast<intptr_t>(&other);
   ASSERT_EQ(run(false, "0", "Point 1:4", 3, 1, 1, 0, &word), 0);
   EXPECT_EQ(word, reinterpret_cast<intptr_t>(&other));
-  SmSymbGetStrPtr(&other, 0, &maxLen, &elements, &p);
+  p = textOf(&other);
   ASSERT_NE(p, nullptr);
   EXPECT_STREQ(p, "CURVE 2");
   SmVirtStrFree(&other, 1);
@@ -249,15 +255,10 @@ TEST_F(SgmPickCurve, StringShimsPassTheTextsBlankPadded) {
   ASSERT_FALSE(through.empty());
   for (const auto& p : kWave) EXPECT_LT(nearest(through, p), 2e-3);
   SmValue text;
-  SmSymbInit(&text);
-  text.dataType = SM_TYPE_STRING;
-  text.flags = SM_FLAG_VIRTUAL_STRING;
-  SmVirtStrAllocate(&text, 1);
+  newText(&text);
   word = reinterpret_cast<intptr_t>(&text);
   ASSERT_EQ(PickStringToGeometryA("#", "Point 1:4", 3, 1, 1, 0, &word), 0);
-  int maxLen = 0, elements = 0;
-  char* p = nullptr;
-  SmSymbGetStrPtr(&text, 0, &maxLen, &elements, &p);
+  const char* p = textOf(&text);
   ASSERT_NE(p, nullptr);
   EXPECT_STREQ(p, "CURVE 2");
   SmVirtStrFree(&text, 1);
@@ -340,15 +341,10 @@ class SgmPickCurveListed : public SgmPickCurve {
   // The text of a fresh string value after entry A filled it.
   static std::string runForText(const std::string& label, const std::string& list, int k, int* result) {
     SmValue text;
-    SmSymbInit(&text);
-    text.dataType = SM_TYPE_STRING;
-    text.flags = SM_FLAG_VIRTUAL_STRING;
-    SmVirtStrAllocate(&text, 1);
+    newText(&text);
     intptr_t word = reinterpret_cast<intptr_t>(&text);
     *result = runA(label, list, k, &word);
-    int maxLen = 0, elements = 0;
-    char* p = nullptr;
-    SmSymbGetStrPtr(&text, 0, &maxLen, &elements, &p);
+    const char* p = textOf(&text);
     std::string out = p ? p : "";
     SmVirtStrFree(&text, 1);
     return out;

@@ -113,16 +113,11 @@ TEST(TrimmedFromCurves, ParameterRectangleRewindowsTheSurface) {
   std::vector<int32_t> curves = concat({lineBlob(0.2f, 0.1f, 0, 0.7f, 0.1f, 0), lineBlob(0.2f, 0.6f, 0, 0.7f, 0.6f, 0),
                                         lineBlob(0.7f, 0.1f, 0, 0.7f, 0.6f, 0), lineBlob(0.2f, 0.6f, 0, 0.2f, 0.1f, 0)},
                                        &starts);
-  std::vector<int> records;
-  for (int s : starts) records.insert(records.end(), {s + 1, 2});
-  const int n = 0;
-  int c[1] = {4}, four = -1, status = -1, capacity = 4000;
-  std::vector<int32_t> blob(4000, 0);
-  SGM_BUILD_TRIMMED_FROM_CURVES(plane.data(), &n, c, records.data(), curves.data(), &four, &capacity, blob.data(),
-                                &status);
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(four, 1);
-  EXPECT_EQ(c[0], 4);
+  const buildfixtures::TrimmedLoop t = buildfixtures::trimmedFromOneLoop(plane, curves, starts, 2, 4, 4000);
+  const std::vector<int32_t>& blob = t.blob;
+  ASSERT_EQ(t.status, 0);
+  EXPECT_EQ(t.four, 1);
+  EXPECT_EQ(t.count, 4);
   // The window [0.2, 0.7] x [0.1, 0.6] of the plane 4 x 2.
   expectPoint(blob.data(), 0, 0, 0.8, 0.2, 0, 2e-3);
   expectPoint(blob.data(), 1, 1, 2.8, 1.2, 0, 2e-3);
@@ -184,17 +179,12 @@ TEST(TrimmedFromCurves, ModelCurvesAreProjectedAndUnprojectableOnesDropped) {
       concat({lineBlob(1, 0.5f, 0, 3, 0.5f, 0), lineBlob(3, 0.5f, 0, 3, 1.5f, 0), lineBlob(0, 0, 5, 1, 1, 5),
               lineBlob(3, 1.5f, 0, 1, 1.5f, 0), lineBlob(1, 1.5f, 0, 1, 0.5f, 0)},
              &starts);
-  std::vector<int> records;
-  for (int s : starts) records.insert(records.end(), {s + 1, 0});
-  const int n = 0;
-  int c[1] = {5}, four = -1, status = -1, capacity = 4000;
-  std::vector<int32_t> blob(4000, 0);
-  SGM_BUILD_TRIMMED_FROM_CURVES(plane.data(), &n, c, records.data(), curves.data(), &four, &capacity, blob.data(),
-                                &status);
+  const buildfixtures::TrimmedLoop t = buildfixtures::trimmedFromOneLoop(plane, curves, starts, 0, 5, 4000);
+  const std::vector<int32_t>& blob = t.blob;
   GeomBuildSetHooks(GeomBuildHooks{});
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(c[0], 4);
-  EXPECT_EQ(four, 1);
+  ASSERT_EQ(t.status, 0);
+  EXPECT_EQ(t.count, 4);
+  EXPECT_EQ(t.four, 1);
   expectPoint(blob.data(), 0, 0, 1, 0.5, 0, 1e-4);
   expectPoint(blob.data(), 1, 1, 3, 1.5, 0, 1e-4);
 }
@@ -356,25 +346,8 @@ TEST(SurfaceFromBoundary, DegenerateOrTooSmallRequestsAreRefused) {
   }
 }
 
-// The plane (2u, v, 0) as a patch grid of 2 x 1 bilinear patches in patch
-// units: patch i covers u in [i - 1, i].
-std::vector<int32_t> gridPlane() {
-  std::vector<double> c;
-  for (int i = 0; i < 2; ++i) {
-    // 2 x 2 coefficients per coordinate: c(x, j, k) multiplies s^(k-1) t^(j-1).
-    const double x[4] = {2.0 * i, 2.0, 0, 0}, y[4] = {0, 0, 1, 0}, z[4] = {0, 0, 0, 0};
-    c.insert(c.end(), x, x + 4), c.insert(c.end(), y, y + 4), c.insert(c.end(), z, z + 4);
-  }
-  const int m = 2, n = 1, sizes[4] = {2, 2, 2, 2}, flag = 0, origin = 0;
-  const double area = 4.0;
-  std::vector<int64_t> storage(200, 0);
-  int32_t* b = reinterpret_cast<int32_t*>(storage.data());
-  SGM_BUILD_PATCH_GRID_SURFACE(&origin, &flag, nullptr, &m, &n, sizes, c.data(), &area, b);
-  return std::vector<int32_t>(b, b + b[1]);
-}
-
 TEST(SurfaceFromBoundary, PatchGridBaseInPatchUnits) {
-  std::vector<int32_t> base = gridPlane();
+  std::vector<int32_t> base = buildfixtures::patchGridPlane(4.0);
   expectPoint(base.data(), 0.75f, 0.5f, 3.0, 0.5, 0.0, 1e-5);
   const float tol = 0.001f;
   const double area = 1.0;

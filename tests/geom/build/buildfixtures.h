@@ -1,14 +1,19 @@
 // Fixtures shared by the builder and numerics tests: planes as surface
 // blobs with their nearest points in closed form, straight lines as curve
-// blobs, straight parameter-space segments and rectangular loops of them,
-// and a trimmed plane with a square hole.
+// blobs and their projection onto a plane, straight parameter-space
+// segments and rectangular loops of them, a trimmed plane with a square
+// hole, a plane as a patch grid, and the trimmed surface built from one
+// loop of curves.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "geom/build/boundarysurface.h"
+#include "geom/build/surfaceforms.h"
 #include "geom/build/trimsurface.h"
+#include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 #include "utilities/memory/membase.h"
 
@@ -23,6 +28,51 @@ inline std::vector<int32_t> planeBlob(float a, float b, const float* placement =
   GeomBlobSetReal(s.data(), 21, b);
   s[1] = 28;
   return s;
+}
+
+// Straight lines (form 106) onto a plane x = O + u A + v B (A, B
+// orthogonal, read by evaluating it) in closed form: one UvSegment, laid out
+// as the projection entry of the builders' hook table answers.
+inline void lineOntoPlane(int32_t* curve, int32_t* surface, const int*, const int*, const int*, const int*, float*,
+                          int* count, float* segments) {
+  *count = 0;
+  if (curve[0] != 106) return;
+  float O[3], U[3], V[3];
+  int st = 0;
+  SgmSurfaceEvaluate(surface, 0, 0, 0, O, &st);
+  SgmSurfaceEvaluate(surface, 1, 0, 0, U, &st);
+  SgmSurfaceEvaluate(surface, 0, 1, 0, V, &st);
+  for (int k = 0; k < 3; ++k) U[k] -= O[k], V[k] -= O[k];
+  float e[6];
+  GeomBlobGetReals(curve, 21, e, 6);
+  if (curve[GEOM_BLOB_DIRECTION] == 1) std::swap_ranges(e, e + 3, e + 3);
+  const auto uv = [&](const float* x, float* out) {
+    const float d[3] = {x[0] - O[0], x[1] - O[1], x[2] - O[2]};
+    out[0] = (d[0] * U[0] + d[1] * U[1] + d[2] * U[2]) / (U[0] * U[0] + U[1] * U[1] + U[2] * U[2]);
+    out[1] = (d[0] * V[0] + d[1] * V[1] + d[2] * V[2]) / (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
+  };
+  float a[2], b[2];
+  uv(e, a), uv(e + 3, b);
+  const float seg[12] = {a[0], b[0], b[0] - a[0], b[0] - a[0], a[1], b[1], b[1] - a[1], b[1] - a[1], 0, 0, 0, 0};
+  std::copy(seg, seg + 12, segments);
+  *count = 1;
+}
+
+// The plane (2u, v, 0) as a patch grid of 2 x 1 bilinear patches (patch i
+// covers u in [i - 1, i] in patch units, u breaks 0, 0.5, 1 in the unit
+// square) with the area given for its cache.
+inline std::vector<int32_t> patchGridPlane(double area) {
+  std::vector<double> c;
+  for (int i = 0; i < 2; ++i) {
+    // 2 x 2 coefficients per coordinate: c(x, j, k) multiplies s^(k-1) t^(j-1).
+    const double x[4] = {2.0 * i, 2.0, 0, 0}, y[4] = {0, 0, 1, 0}, z[4] = {0, 0, 0, 0};
+    c.insert(c.end(), x, x + 4), c.insert(c.end(), y, y + 4), c.insert(c.end(), z, z + 4);
+  }
+  const int m = 2, n = 1, sizes[4] = {2, 2, 2, 2}, flag = 0, origin = 0;
+  std::vector<int64_t> storage(200, 0);
+  int32_t* b = reinterpret_cast<int32_t*>(storage.data());
+  SGM_BUILD_PATCH_GRID_SURFACE(&origin, &flag, nullptr, &m, &n, sizes, c.data(), &area, b);
+  return std::vector<int32_t>(b, b + b[1]);
 }
 
 // Nearest point of an unplaced plane blob (x, y, 0) over its ranges (words
@@ -91,6 +141,28 @@ inline std::vector<int32_t> concat(const std::vector<std::vector<int32_t>>& part
     all.insert(all.end(), p.begin(), p.end());
   }
   return all;
+}
+
+// The trimmed surface built on the surface from one loop of the curves
+// concatenated at starts, each curve's record of the kind: the blob in a
+// buffer of the capacity, the count of curves kept (count given in), the
+// four-sided flag and the status.
+struct TrimmedLoop {
+  std::vector<int32_t> blob;
+  int count = 0, four = -1, status = -1;
+};
+inline TrimmedLoop trimmedFromOneLoop(const std::vector<int32_t>& surface, std::vector<int32_t>& curves,
+                                      const std::vector<int>& starts, int kind, int count, int capacity) {
+  std::vector<int> records;
+  for (int s : starts) records.insert(records.end(), {s + 1, kind});
+  const int n = 0;
+  TrimmedLoop t;
+  t.blob.assign(static_cast<size_t>(capacity), 0);
+  int c[1] = {count};
+  SGM_BUILD_TRIMMED_FROM_CURVES(surface.data(), &n, c, records.data(), curves.data(), &t.four, &capacity, t.blob.data(),
+                                &t.status);
+  t.count = c[0];
+  return t;
 }
 
 }  // namespace buildfixtures

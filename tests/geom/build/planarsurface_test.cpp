@@ -41,38 +41,11 @@ void newellPlane(int32_t* blob, const int*, float* plane, int* status) {
   *status = 0;
 }
 
-// Straight lines onto any plane (x = O + u A + v B with A, B orthogonal) in
-// closed form, the plane read by evaluating it.
-void planeProjection(int32_t* curve, int32_t* surface, const int*, const int*, const int*, const int*, float*,
-                     int* count, float* segments) {
-  *count = 0;
-  if (curve[0] != 106) return;
-  float O[3], U[3], V[3];
-  int st = 0;
-  SgmSurfaceEvaluate(surface, 0, 0, 0, O, &st);
-  SgmSurfaceEvaluate(surface, 1, 0, 0, U, &st);
-  SgmSurfaceEvaluate(surface, 0, 1, 0, V, &st);
-  for (int k = 0; k < 3; ++k) U[k] -= O[k], V[k] -= O[k];
-  float e[6];
-  GeomBlobGetReals(curve, 21, e, 6);
-  if (curve[GEOM_BLOB_DIRECTION] == 1) std::swap_ranges(e, e + 3, e + 3);
-  const auto uv = [&](const float* x, float* out) {
-    float d[3] = {x[0] - O[0], x[1] - O[1], x[2] - O[2]};
-    out[0] = (d[0] * U[0] + d[1] * U[1] + d[2] * U[2]) / (U[0] * U[0] + U[1] * U[1] + U[2] * U[2]);
-    out[1] = (d[0] * V[0] + d[1] * V[1] + d[2] * V[2]) / (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
-  };
-  float a[2], b[2];
-  uv(e, a), uv(e + 3, b);
-  const float s[12] = {a[0], b[0], b[0] - a[0], b[0] - a[0], a[1], b[1], b[1] - a[1], b[1] - a[1], 0, 0, 0, 0};
-  std::copy(s, s + 12, segments);
-  *count = 1;
-}
-
 struct Hooks {
   Hooks() {
     GeomBuildHooks h;
     h.leastSquaresPlane = newellPlane;
-    h.curveProjectOntoSurface = planeProjection;
+    h.curveProjectOntoSurface = buildfixtures::lineOntoPlane;
     GeomBuildSetHooks(h);
   }
   ~Hooks() { GeomBuildSetHooks(GeomBuildHooks{}); }

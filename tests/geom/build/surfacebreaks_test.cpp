@@ -15,27 +15,13 @@
 #include "geom/build/mappedsurface.h"
 #include "geom/build/surfaceforms.h"
 #include "geom/math/blobheader.h"
+#include "tests/geom/build/buildfixtures.h"
 
 namespace h59c_surfacebreaks_test {
 
-// The plane (2u, v, 0) as 2 x 1 bilinear patches: u breaks 0, 0.5, 1.
-std::vector<int32_t> gridPlane() {
-  std::vector<double> c;
-  for (int i = 0; i < 2; ++i) {
-    const double x[4] = {2.0 * i, 2.0, 0, 0}, y[4] = {0, 0, 1, 0}, z[4] = {0, 0, 0, 0};
-    c.insert(c.end(), x, x + 4), c.insert(c.end(), y, y + 4), c.insert(c.end(), z, z + 4);
-  }
-  const int m = 2, n = 1, sizes[4] = {2, 2, 2, 2}, flag = 0, origin = 0;
-  const double area = 2.0;
-  std::vector<int64_t> storage(200, 0);
-  int32_t* b = reinterpret_cast<int32_t*>(storage.data());
-  SGM_BUILD_PATCH_GRID_SURFACE(&origin, &flag, nullptr, &m, &n, sizes, c.data(), &area, b);
-  return std::vector<int32_t>(b, b + b[1]);
-}
-
 // A curve on the grid through the (u, v) points by straight segments.
 std::vector<int32_t> polylineOnGrid(const std::vector<float>& uv) {
-  const std::vector<int32_t> surface = gridPlane();
+  const std::vector<int32_t> surface = buildfixtures::patchGridPlane(2.0);
   std::vector<float> segs;
   for (size_t i = 0; i + 3 < uv.size(); i += 2) {
     const float u0 = uv[i], v0 = uv[i + 1], u1 = uv[i + 2], v1 = uv[i + 3];
@@ -113,7 +99,8 @@ void isoThirds(const int* dir, const float* fixed, const float* a, const float* 
 }
 
 // An iso-parametric line (kind 1) on the surface (the grid plane by default).
-std::vector<int32_t> isoLine(int selector, float value, std::vector<int32_t> surface = gridPlane()) {
+std::vector<int32_t> isoLine(int selector, float value,
+                             std::vector<int32_t> surface = buildfixtures::patchGridPlane(2.0)) {
   std::vector<int32_t> blob(25, 0);
   GeomBlobHeaderInit(GEOM_CURVE_BODY, 110, GEOM_ORIGIN_OWN, 0, nullptr, blob.data());
   blob[21] = 1, blob[22] = 5, blob[23] = selector;
@@ -160,7 +147,7 @@ TEST(CurveOnSurfaceBreakpoints, IsoLinesAreRefinedSpanBySpanAcrossTheOtherBreaks
 TEST(CurveOnSurfaceBreakpoints, EdgesOfABoundaryMappedSurfaceUseTheirOwnRecord) {
   // The quadrilateral (0.1, 0.1), (0.9, 0.2), (0.8, 0.9), (0.2, 0.8) of the
   // grid plane as a boundary-mapped surface.
-  const std::vector<int32_t> grid = gridPlane();
+  const std::vector<int32_t> grid = buildfixtures::patchGridPlane(2.0);
   const float P[4][2] = {{0.1f, 0.1f}, {0.9f, 0.2f}, {0.8f, 0.9f}, {0.2f, 0.8f}};
   std::vector<float> segs;
   for (int i = 0; i < 4; ++i) {

@@ -683,18 +683,7 @@ TEST(EvalShims, RevolveShimClampsItsOwnCopyOfW) {
 // Trimming data: loop box, then polygon loops of straight segments.
 struct Trim {
   Words w = {0, 0, word(0), word(1), word(0), word(1)};
-  void polygon(const std::vector<std::array<double, 2>>& pts) {
-    ++w[0];
-    const int n = static_cast<int>(pts.size());
-    w.push_back(n);
-    for (int k = 0; k < n; ++k) {
-      const auto& a = pts[k];
-      const auto& b = pts[(k + 1) % n];
-      const double du = b[0] - a[0], dv = b[1] - a[1];
-      append(w, {a[0], b[0], du, du, a[1], b[1], dv, dv, std::fmin(a[0], b[0]), std::fmax(a[0], b[0]),
-                 std::fmin(a[1], b[1]), std::fmax(a[1], b[1])});
-    }
-  }
+  void polygon(const std::vector<std::array<double, 2>>& pts) { geomtest::appendPolygonLoop(w, pts); }
 };
 
 TEST(EvalShims, TrimClassifierShimsMatchTheirRoutines) {

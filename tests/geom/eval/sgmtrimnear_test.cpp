@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/geom/geomtestblobs.h"
+
 namespace sgmtrimnear_test {
 namespace {
 
@@ -29,18 +31,7 @@ struct Trim {
     r(u0), r(u1), r(v0), r(v1);
   }
   // Closed polygon of straight segments (chord tangents).
-  void polygon(const std::vector<std::array<double, 2>>& pts) {
-    ++w[0];
-    const int n = static_cast<int>(pts.size());
-    w.push_back(n);
-    for (int k = 0; k < n; ++k) {
-      const auto& a = pts[k];
-      const auto& b = pts[(k + 1) % n];
-      const double du = b[0] - a[0], dv = b[1] - a[1];
-      for (double f : {a[0], b[0], du, du, a[1], b[1], dv, dv}) r(f);
-      for (double f : {std::min(a[0], b[0]), std::max(a[0], b[0]), std::min(a[1], b[1]), std::max(a[1], b[1])}) r(f);
-    }
-  }
+  void polygon(const std::vector<std::array<double, 2>>& pts) { geomtest::appendPolygonLoop(w, pts); }
   // Closed loop through the points with Hermite tangents (per unit of the
   // segment parameter); the box of each segment is that of its samples.
   void loop(const std::vector<std::array<double, 4>>& pts) {

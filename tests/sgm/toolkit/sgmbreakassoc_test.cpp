@@ -22,6 +22,7 @@
 #include "sgm/toolkit/sgmsmartrefit.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/geom/geomtestblobs.h"
+#include "tests/sgm/sgmtestblobs.h"
 
 namespace sgmbreakassoctest {
 
@@ -33,9 +34,7 @@ class SgmBreakAssoc : public geomtest::GeomSession {
     GeomSession::SetUp();
     SgmRegisterGeomServiceHooks();
     EnvPrefDelete("create_dup_geometry");
-    if (DbFSetRealPref(SGM_GEO_TOL_PREF, kTol) != 0) {
-      ASSERT_EQ(DbFAddPref(SGM_GEO_TOL_PREF, DB_PREF_REAL, 0, 0, kTol, nullptr), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(sgmtest::setGeoTol(kTol));
     // The plane z = 1 over [0, 3] x [0, 3].
     std::vector<int32_t> plane = geomtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
     const float place[12] = {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 1};

@@ -361,39 +361,12 @@ TEST(BuildShims, SurfacesFromLoopsOfCurvesAndFaces) {
   bsExpectAt(turned.data(), 0, 1, 4, 0, 0, 1e-5);
 }
 
-// Straight lines onto a plane x = O + u A + v B (A, B orthogonal, read by
-// evaluating it) in closed form: one UvSegment.
-void bsLineOntoPlane(int32_t* curve, int32_t* surface, const int*, const int*, const int*, const int*, float*,
-                     int* count, float* segments) {
-  *count = 0;
-  if (curve[0] != 106) return;
-  float O[3], U[3], V[3];
-  int st = 0;
-  SgmSurfaceEvaluate(surface, 0, 0, 0, O, &st);
-  SgmSurfaceEvaluate(surface, 1, 0, 0, U, &st);
-  SgmSurfaceEvaluate(surface, 0, 1, 0, V, &st);
-  for (int k = 0; k < 3; ++k) U[k] -= O[k], V[k] -= O[k];
-  float e[6];
-  GeomBlobGetReals(curve, 21, e, 6);
-  if (curve[GEOM_BLOB_DIRECTION] == 1) std::swap_ranges(e, e + 3, e + 3);
-  const auto uv = [&](const float* x, float* out) {
-    const float d[3] = {x[0] - O[0], x[1] - O[1], x[2] - O[2]};
-    out[0] = (d[0] * U[0] + d[1] * U[1] + d[2] * U[2]) / (U[0] * U[0] + U[1] * U[1] + U[2] * U[2]);
-    out[1] = (d[0] * V[0] + d[1] * V[1] + d[2] * V[2]) / (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
-  };
-  float a[2], b[2];
-  uv(e, a), uv(e + 3, b);
-  const float seg[12] = {a[0], b[0], b[0] - a[0], b[0] - a[0], a[1], b[1], b[1] - a[1], b[1] - a[1], 0, 0, 0, 0};
-  std::copy(seg, seg + 12, segments);
-  *count = 1;
-}
-
 struct BsToolkitHooks {
   BsToolkitHooks() {
     GeomBuildHooks h;
     h.leastSquaresPlane = LEAST_SQUARES_PLANE;
     h.curveBox = SGM_BOXCRV;
-    h.curveProjectOntoSurface = bsLineOntoPlane;
+    h.curveProjectOntoSurface = buildfixtures::lineOntoPlane;
     GeomBuildSetHooks(h);
   }
   ~BsToolkitHooks() { GeomBuildSetHooks(GeomBuildHooks{}); }
@@ -434,7 +407,7 @@ TEST(BuildShims, PlanesThroughCurvesAndProjectedLoops) {
 
 TEST(BuildShims, LoopsProjectedIntoTheParameterSquare) {
   GeomBuildHooks h;
-  h.curveProjectOntoSurface = bsLineOntoPlane;
+  h.curveProjectOntoSurface = buildfixtures::lineOntoPlane;
   h.surfaceNearestPoint = buildfixtures::planeNearest;
   GeomBuildSetHooks(h);
   // One loop, the composite of the rectangle [0.4, 3.6] x [0.2, 1.8] on the

@@ -19,6 +19,7 @@
 #include "sgm/toolkit/sgmsurfrefit.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/geom/geomtestblobs.h"
+#include "tests/sgm/sgmtestblobs.h"
 #include "tests/sgm/toolkit/toolkitsolids.h"
 #include "utilities/memory/mem.h"
 
@@ -30,9 +31,7 @@ class SgmSmartRefit : public geomtest::GeomSession {
  protected:
   void SetUp() override {
     GeomSession::SetUp();
-    if (DbFSetRealPref(SGM_GEO_TOL_PREF, 0.005f) != 0) {
-      ASSERT_EQ(DbFAddPref(SGM_GEO_TOL_PREF, DB_PREF_REAL, 0, 0, 0.005f, nullptr), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(sgmtest::setGeoTol(0.005f));
   }
   static float tolerancePref() {
     float p = -1;

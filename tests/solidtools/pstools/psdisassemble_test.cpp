@@ -6,13 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <cmath>
 #include <cstring>
-#include <gp_Ax2.hxx>
 #include <vector>
 
 #include "db/util/dbcad.h"
@@ -30,68 +27,38 @@
 #include "solidtools/pstools/pskernel.h"
 #include "solidtools/pstools/psrefit.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/solidtools/pstools/psfaceconv.h"
 #include "utilities/memory/mem.h"
 
 namespace psdisassemble_test {
 
 constexpr double kPi = 3.141592653589793238462643;
 
-class PsDisassemble : public geomtest::GeomSession {
+// Faces of the kernel's bodies as untrimmed CAD face blobs of the model.
+class PsDisassemble : public psfaceconv::FaceConversion {
  protected:
-  void SetUp() override {
-    GeomSession::SetUp();
-    SgmRegisterSurfaceFormHooks();
-    PsRegisterEvalHooks();
-    const int journal = 0, len = 6;
-    int ifail = -1;
-    STAMOD(&journal, "KORVIN", &len, &ifail);
-    ASSERT_EQ(ifail, 0);
-    model_ = geomtest::makeCadModel("part", 101867);
+  static std::vector<int> faces(const TopoDS_Shape& shape) { return psfaceconv::shapeFaces(shape); }
+  std::vector<int32_t> faceBlob(int face) { return psfaceconv::boxFaceBlob(model_, face); }
+  // The blob of the side of a cylinder of radius 2 and height 5, and the side.
+  std::vector<int32_t> cylinderSide(int* side) {
+    *side = psfaceconv::faceOfClass(faces(BRepPrimAPI_MakeCylinder(2, 5).Shape()), SK_CLASS_CYL);
+    return faceBlob(*side);
   }
-  void TearDown() override {
-    int ifail = -1;
-    STOMOD(&ifail);
-    GeomSession::TearDown();
-  }
-  static std::vector<int> faces(const TopoDS_Shape& shape) {
-    int b = 0;
-    EXPECT_EQ(sk::registerBody(shape, &b), 0);
-    int n = 0, *f = nullptr;
-    EXPECT_EQ(PK_BODY_ask_faces(b, &n, &f), 0);
-    std::vector<int> out(f, f + n);
-    PK_MEMORY_free(f);
-    return out;
-  }
-  // A CAD face blob over the face's box, stored as a surface and tied to
-  // the face by a model tag entry of its own.
-  std::vector<int32_t> faceBlob(int face) {
-    std::vector<int32_t> blob(31, 0);
-    blob[0] = 1010, blob[1] = 31, blob[5] = 28, blob[27] = face, blob[25] = 77;
-    double box[4];
-    EXPECT_EQ(PK_FACE_find_uvbox(face, box), 0);
-    GeomBlobSetReal(blob.data(), 18, static_cast<float>(box[0]));
-    GeomBlobSetReal(blob.data(), 19, static_cast<float>(box[2]));
-    GeomBlobSetReal(blob.data(), 20, static_cast<float>(box[1]));
-    GeomBlobSetReal(blob.data(), 21, static_cast<float>(box[3]));
-    const int32_t surface = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, blob);
-    EXPECT_GT(surface, 0);
-    const char* handles[1] = {"h"};
-    const int kernelTags[1] = {face}, kinds[1] = {0}, ids[1] = {surface};
-    EXPECT_EQ(SgmDbCCadModelTagEntry(model_, 3, 1, 1, 0, handles, kernelTags, kinds, ids, nullptr, nullptr), 0);
-    blob[28] = SgmDbLastCreatedModelTag();
-    return blob;
+  // The face blob disassembled at the tolerance, refitted when refit is 1;
+  // status 0 asserted.
+  static void disassemble(const std::vector<int32_t>& face, float tolerance, int refit, int32_t** out) {
+    int status = -1;
+    SgmDisassembleParasolidSurf(face.data(), tolerance, refit, out, &status);
+    ASSERT_EQ(status, 0);
   }
   static double dist(const double* a, const double* b) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
   }
-  int32_t model_ = 0;
 };
 
 TEST_F(PsDisassemble, FacesBecomeSurfacesOfTheirBoxes) {
-  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 20, 20, 10).Shape();
-  const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -5), gp_Dir(0, 0, 1)), 3, 20).Shape();
   int cylinders = 0;
-  for (int f : faces(BRepAlgoAPI_Cut(box, cyl).Shape())) {
+  for (int f : faces(psfaceconv::blockMinusCylinder())) {
     SCOPED_TRACE(f);
     const std::vector<int32_t> face = faceBlob(f);
     int32_t* out = nullptr;
@@ -198,18 +165,18 @@ double farthestFromFace(const int32_t* blob, int face) {
   return worst;
 }
 
+// The plane blob over the unit square of the xy plane.
+void unitPlane(int32_t plane[28]) {
+  const float upper[2] = {1, 1};
+  float x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+  const float origin[3] = {0, 0, 0};
+  psfaceconv::planeBlob(upper, x, y, z, origin, plane);
+}
+
 TEST_F(PsDisassemble, RefittedSurfaceStaysOnTheFace) {
   // The hole of the pierced block: the refit replaces the modeller's
   // cylinder by an ordinary surface within 0.2 of the tolerance.
-  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 20, 20, 10).Shape();
-  const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -5), gp_Dir(0, 0, 1)), 3, 20).Shape();
-  int hole = 0;
-  for (int f : faces(BRepAlgoAPI_Cut(box, cyl).Shape())) {
-    int surf = 0, cls = 0;
-    PK_FACE_ask_surf(f, &surf);
-    PK_ENTITY_ask_class(surf, &cls);
-    if (cls == SK_CLASS_CYL) hole = f;
-  }
+  const int hole = psfaceconv::faceOfClass(faces(psfaceconv::blockMinusCylinder()), SK_CLASS_CYL);
   ASSERT_NE(hole, 0);
   const std::vector<int32_t> face = faceBlob(hole);
   for (const float tolerance : {0.05f, 0.005f}) {
@@ -227,19 +194,11 @@ TEST_F(PsDisassemble, RefittedSurfaceStaysOnTheFace) {
 }
 
 TEST_F(PsDisassemble, CopyIntoTheCallersBuffer) {
-  const std::vector<int> fs = faces(BRepPrimAPI_MakeCylinder(2, 5).Shape());
   int side = 0;
-  for (int f : fs) {
-    int surf = 0, cls = 0;
-    PK_FACE_ask_surf(f, &surf);
-    PK_ENTITY_ask_class(surf, &cls);
-    if (cls == SK_CLASS_CYL) side = f;
-  }
-  const std::vector<int32_t> face = faceBlob(side);
+  const std::vector<int32_t> face = cylinderSide(&side);
   int32_t* refitted = nullptr;
+  ASSERT_NO_FATAL_FAILURE(disassemble(face, 0.01f, 1, &refitted));
   int status = -1;
-  SgmDisassembleParasolidSurf(face.data(), 0.01f, 1, &refitted, &status);
-  ASSERT_EQ(status, 0);
   const int length = refitted[1];
   std::vector<int32_t> buffer(static_cast<std::size_t>(length), -5);
   SgmDisassembleParasolidSurfCopy(face.data(), length - 1, 0.01f, buffer.data(), &status);
@@ -252,27 +211,13 @@ TEST_F(PsDisassemble, CopyIntoTheCallersBuffer) {
 }
 
 TEST_F(PsDisassemble, RefitOnlyWhatTheModellerHolds) {
-  const std::vector<int> fs = faces(BRepPrimAPI_MakeCylinder(2, 5).Shape());
   int side = 0;
-  for (int f : fs) {
-    int surf = 0, cls = 0;
-    PK_FACE_ask_surf(f, &surf);
-    PK_ENTITY_ask_class(surf, &cls);
-    if (cls == SK_CLASS_CYL) side = f;
-  }
-  const std::vector<int32_t> face = faceBlob(side);
+  const std::vector<int32_t> face = cylinderSide(&side);
   int32_t* cad = nullptr;
-  int status = -1;
-  SgmDisassembleParasolidSurf(face.data(), 0.5f, 0, &cad, &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_NO_FATAL_FAILURE(disassemble(face, 0.5f, 0, &cad));
   // A plane of its own is its own result, not a copy.
   int32_t plane[28] = {};
-  const float lower[2] = {0, 0}, upper[2] = {1, 1};
-  float x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
-  const float origin[3] = {0, 0, 0};
-  const int body = 0, flag = 0, noClamp = 0;
-  SGM_BUILD_PLANE_BLOB(lower, upper, &body, x, y, z, origin, &flag, nullptr, &noClamp, plane, &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_NO_FATAL_FAILURE(unitPlane(plane));
   const int32_t* out = nullptr;
   EXPECT_EQ(SgmPsRefitCadSurface(plane, 0.4, &out), 0);
   EXPECT_EQ(out, plane);
@@ -292,19 +237,10 @@ TEST_F(PsDisassemble, RefitOnlyWhatTheModellerHolds) {
 // in closed form, is carried over to the refitted cylinder and stays on the
 // helix within the tolerance.
 TEST_F(PsDisassemble, CurveOnACadSurfaceFollowsTheRefit) {
-  const std::vector<int> fs = faces(BRepPrimAPI_MakeCylinder(2, 5).Shape());
   int side = 0;
-  for (int f : fs) {
-    int surf = 0, cls = 0;
-    PK_FACE_ask_surf(f, &surf);
-    PK_ENTITY_ask_class(surf, &cls);
-    if (cls == SK_CLASS_CYL) side = f;
-  }
-  const std::vector<int32_t> face = faceBlob(side);
+  const std::vector<int32_t> face = cylinderSide(&side);
   int32_t* cad = nullptr;
-  int status = -1;
-  SgmDisassembleParasolidSurf(face.data(), 0.5f, 0, &cad, &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_NO_FATAL_FAILURE(disassemble(face, 0.5f, 0, &cad));
   double box[4];
   ASSERT_EQ(PK_FACE_find_uvbox(side, box), 0);
   const float segment[8] = {0.1f, 0.6f, 0.5f, 0.5f, 0.2f, 0.7f, 0.5f, 0.5f};
@@ -356,12 +292,7 @@ TEST_F(PsDisassemble, CurveOnACadSurfaceFollowsTheRefit) {
   // A curve on a surface that needs no refit leaves no result; a curve of
   // another form is its own result.
   int32_t plane[28] = {};
-  const float lower[2] = {0, 0}, upper[2] = {1, 1};
-  float x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
-  const float origin[3] = {0, 0, 0};
-  const int body = 0, flag = 0, noClamp = 0;
-  SGM_BUILD_PLANE_BLOB(lower, upper, &body, x, y, z, origin, &flag, nullptr, &noClamp, plane, &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_NO_FATAL_FAILURE(unitPlane(plane));
   const std::vector<int32_t> flat = onSurface(plane, segment);
   out = curve.data();
   EXPECT_EQ(SgmPsRefitCurveOnCadSurface(flat.data(), tol, &out), 0);
@@ -398,13 +329,10 @@ TEST(PsSurfAreaEstimate, GridFollowsTheLongerDerivative) {
   // estimate is a b whatever grid is chosen.
   for (const auto& [a, b] : std::vector<std::pair<float, float>>{{2, 2}, {6, 2}, {1, 30}, {0.5f, 0.25f}}) {
     int32_t blob[28] = {};
-    const float lower[2] = {0, 0}, upper[2] = {a, b};
+    const float upper[2] = {a, b};
     float x[3] = {1, 0, 0}, y[3] = {0, 0.6f, 0.8f}, z[3] = {0, -0.8f, 0.6f};
     const float origin[3] = {1, 2, 3};
-    const int body = 0, flag = 0, noClamp = 0;
-    int st = -1;
-    SGM_BUILD_PLANE_BLOB(lower, upper, &body, x, y, z, origin, &flag, nullptr, &noClamp, blob, &st);
-    ASSERT_EQ(st, 0);
+    ASSERT_NO_FATAL_FAILURE(psfaceconv::planeBlob(upper, x, y, z, origin, blob));
     EXPECT_NEAR(SgmSurfaceAreaEstimate(blob), a * b, 1e-5 * a * b) << a << " x " << b;
     EXPECT_EQ(SgmSurfaceAreaEstimateShim(blob), SgmSurfaceAreaEstimate(blob));
   }

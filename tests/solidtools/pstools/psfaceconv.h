@@ -27,6 +27,7 @@
 
 #include "db/pref/dbpref.h"
 #include "db/util/dbgeom.h"
+#include "geom/build/framed.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/skimpl.h"
@@ -75,6 +76,61 @@ inline double hermite(double p0, double p1, double t0, double t1, double t) {
 inline double hermiteD(double p0, double p1, double t0, double t1, double t) {
   const double t2 = t * t;
   return (6 * t2 - 6 * t) * p0 + (3 * t2 - 4 * t + 1) * t0 + (-6 * t2 + 6 * t) * p1 + (3 * t2 - 2 * t) * t1;
+}
+
+// The faces of the shape made a body of the kernel.
+inline std::vector<int> shapeFaces(const TopoDS_Shape& shape) {
+  int b = 0;
+  EXPECT_EQ(sk::registerBody(shape, &b), 0);
+  int n = 0, *f = nullptr;
+  EXPECT_EQ(PK_BODY_ask_faces(b, &n, &f), 0);
+  std::vector<int> out(f, f + n);
+  PK_MEMORY_free(f);
+  return out;
+}
+
+// The last face of the list whose surface is of the kernel class (0 when
+// none is).
+inline int faceOfClass(const std::vector<int>& faces, int cls) {
+  int found = 0;
+  for (int f : faces) {
+    int surf = 0, c = 0;
+    PK_FACE_ask_surf(f, &surf);
+    PK_ENTITY_ask_class(surf, &c);
+    if (c == cls) found = f;
+  }
+  return found;
+}
+
+// A CAD face blob over the face's box (word 25 set to 77), stored as a
+// surface and tied to the face by a model tag entry of its own.
+inline std::vector<int32_t> boxFaceBlob(int32_t model, int face) {
+  std::vector<int32_t> blob(31, 0);
+  blob[0] = 1010, blob[1] = 31, blob[5] = 28, blob[27] = face, blob[25] = 77;
+  double box[4];
+  EXPECT_EQ(PK_FACE_find_uvbox(face, box), 0);
+  GeomBlobSetReal(blob.data(), 18, static_cast<float>(box[0]));
+  GeomBlobSetReal(blob.data(), 19, static_cast<float>(box[2]));
+  GeomBlobSetReal(blob.data(), 20, static_cast<float>(box[1]));
+  GeomBlobSetReal(blob.data(), 21, static_cast<float>(box[3]));
+  const int32_t surface = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, blob);
+  EXPECT_GT(surface, 0);
+  const char* handles[1] = {"h"};
+  const int kernelTags[1] = {face}, kinds[1] = {0}, ids[1] = {surface};
+  EXPECT_EQ(SgmDbCCadModelTagEntry(model, 3, 1, 1, 0, handles, kernelTags, kinds, ids, nullptr, nullptr), 0);
+  blob[28] = SgmDbLastCreatedModelTag();
+  return blob;
+}
+
+// The plane blob over [0, upper[0]] x [0, upper[1]] of the frame x, y, z at
+// origin.
+inline void planeBlob(const float upper[2], float x[3], float y[3], float z[3], const float origin[3],
+                      int32_t blob[28]) {
+  const float lower[2] = {0, 0};
+  const int body = 0, flag = 0, noClamp = 0;
+  int st = -1;
+  SGM_BUILD_PLANE_BLOB(lower, upper, &body, x, y, z, origin, &flag, nullptr, &noClamp, blob, &st);
+  ASSERT_EQ(st, 0);
 }
 
 class FaceConversion : public geomtest::GeomSession {

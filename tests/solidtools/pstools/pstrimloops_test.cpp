@@ -8,64 +8,31 @@
 
 #include <gtest/gtest.h>
 
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
-#include <BRepFilletAPI_MakeFillet.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
-#include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
-#include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <cmath>
 #include <cstring>
-#include <gp_Ax1.hxx>
-#include <gp_Ax2.hxx>
 #include <gp_Pnt2d.hxx>
 #include <gp_Vec2d.hxx>
 #include <vector>
 
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"
+#include "tests/solidtools/pstools/psfaceconv.h"
 #include "utilities/memory/mem.h"
 
 namespace pstrimloops_test {
 
 constexpr double kPi = 3.141592653589793238462643;
 
-TopoDS_Shape blockMinusCylinder() {
-  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 20, 20, 10).Shape();
-  const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -5), gp_Dir(0, 0, 1)), 3, 20).Shape();
-  return BRepAlgoAPI_Cut(box, cyl).Shape();
-}
-
-TopoDS_Shape filletedBlock() {
-  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape();
-  TopTools_IndexedMapOfShape edges;
-  TopExp::MapShapes(box, TopAbs_EDGE, edges);
-  BRepFilletAPI_MakeFillet fillet(box);
-  for (int i = 1; i <= edges.Extent(); ++i) {
-    TopoDS_Vertex a, b;
-    TopExp::Vertices(TopoDS::Edge(edges(i)), a, b);
-    const gp_Pnt pa = BRep_Tool::Pnt(a), pb = BRep_Tool::Pnt(b);
-    if (pa.X() == 10 && pb.X() == 10 && pa.Y() == pb.Y()) fillet.Add(2.0, TopoDS::Edge(edges(i)));
-  }
-  return fillet.Shape();
-}
-
-TopoDS_Shape revolvedPart() {
-  BRepBuilderAPI_MakePolygon poly(gp_Pnt(2, 0, 0), gp_Pnt(5, 0, 0), gp_Pnt(5, 0, 4), gp_Pnt(2, 0, 4), true);
-  const TopoDS_Face face = BRepBuilderAPI_MakeFace(poly.Wire(), true).Face();
-  return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))).Shape();
-}
+using psfaceconv::blockMinusCylinder;
+using psfaceconv::filletedBlock;
+using psfaceconv::revolvedPart;
 
 // The edge as the modelling library's B-spline (rational edges carry
 // weighted control points).

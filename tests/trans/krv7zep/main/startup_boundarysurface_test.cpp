@@ -28,17 +28,12 @@ TEST(ZepStartUpBoundarySurface, ModelCurvesAreProjectedByTheToolkit) {
       buildfixtures::concat({lineBlob(1, 0.5f, 0.1f, 3, 0.5f, 0.1f), lineBlob(3, 0.5f, 0.1f, 3, 1.5f, 0.1f),
                              lineBlob(3, 1.5f, 0.1f, 1, 1.5f, 0.1f), lineBlob(1, 1.5f, 0.1f, 1, 0.5f, 0.1f)},
                             &starts);
-  std::vector<int> records;
-  for (int s : starts) records.insert(records.end(), {s + 1, 0});
-  const int n = 0;
-  int c[1] = {4}, four = -1, status = -1, capacity = 8000;
-  std::vector<int32_t> blob(8000, 0);
-  SGM_BUILD_TRIMMED_FROM_CURVES(plane.data(), &n, c, records.data(), curves.data(), &four, &capacity, blob.data(),
-                                &status);
+  const buildfixtures::TrimmedLoop t = buildfixtures::trimmedFromOneLoop(plane, curves, starts, 0, 4, 8000);
+  const std::vector<int32_t>& blob = t.blob;
   GeomBuildSetHooks(GeomBuildHooks{});
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(c[0], 4);
-  EXPECT_EQ(four, 1);
+  ASSERT_EQ(t.status, 0);
+  EXPECT_EQ(t.count, 4);
+  EXPECT_EQ(t.four, 1);
   for (float u : {0.0f, 0.5f, 1.0f}) {
     float p[3] = {};
     int st = 0;
