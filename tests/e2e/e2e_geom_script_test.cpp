@@ -56,7 +56,10 @@ class E2EGeomScript : public dbtest::SessionTest {
   }
   void TearDown() override {
     (void)SgmIncongruentGeomCleanup();
-    smtest::Clean({});
+    // The globals the script declares, so that no later script of the
+    // program meets them with their shapes and values.
+    smtest::Clean({"line", "arc", "cyl", "box", "n", "st", "ni", "gn", "len", "area", "vol", "lb",
+                   "cb",   "iso", "s",   "d",   "x", "y",  "p",  "q",  "pts", "gb",   "giso"});
     SessionTest::TearDown();
   }
   std::string db_;
