@@ -47,6 +47,7 @@ class LoadWriterTest : public ::testing::Test {
     fem_.open(path_.c_str());
     fem_.setIntWidth(8);
     infoStream.setEcho(1);
+    infoWidth_ = infoStream.intWidth();
     infoStream.setIntWidth(8);
     clearBEISTE();
     clearBNBCD();
@@ -54,6 +55,7 @@ class LoadWriterTest : public ::testing::Test {
   }
   ~LoadWriterTest() override {
     infoStream.setEcho(0);
+    infoStream.setIntWidth(infoWidth_);
     clearBEISTE();
     clearBNBCD();
     clearBNACCLO();
@@ -101,6 +103,7 @@ class LoadWriterTest : public ::testing::Test {
   ztest::IsolatedStore<GTraC::Mpc> mpcs_{mpcStore()};
   std::vector<PropertySet*> sets_;
   std::string path_;
+  int infoWidth_ = 0;  // the information stream's integer width before the test
   zepstream fem_;
 };
 
