@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -60,7 +61,8 @@ class StvServer : public ::testing::Test {
     DraStvSetDbsetCheck(nullptr);
     DraStvSetTableBuilder(nullptr);
     ASSERT_EQ(chdir(home.c_str()), 0);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
   static void touch(const std::string& path, mode_t mode = 0644) {
     std::ofstream(path) << "x";
