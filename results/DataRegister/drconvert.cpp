@@ -186,17 +186,23 @@ int DrGatherFromNodal(DrElDataObject* target, DrNodalObject* source, const FEMEn
 
 // ---- averaging at the nodes --------------------------------------------------------------
 
-int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec, DrDataObject* source,
-                     const FEMEntityList* elements) {
+int DrAveragingTarget(DrDataObject* target, const DrCoordSpec& spec, DrDataObject* source, DrCoordSystem** system) {
+  *system = nullptr;
   target->BuildOffsets();
   if (target->dataEntCount == 0) return DR_STS_NOTHING_TO_AVERAGE;
-  const int c = target->dataNcomp;
-  DrCoordSystem* targetSys = nullptr;
-  if (!target->coordSystems.empty() && c > 1 && spec.kind != 12) {
+  if (!target->coordSystems.empty() && target->dataNcomp > 1 && spec.kind != 12) {
     int noTransform = 0;
     if (int st = source->NeedsTransform(spec, &noTransform)) return st;
-    targetSys = DrGetCoordSystem(spec.id, spec.kind);
+    *system = DrGetCoordSystem(spec.id, spec.kind);
   }
+  return 0;
+}
+
+int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec, DrDataObject* source,
+                     const FEMEntityList* elements) {
+  DrCoordSystem* targetSys = nullptr;
+  if (int st = DrAveragingTarget(target, spec, source, &targetSys)) return st;
+  const int c = target->dataNcomp;
   const size_t n = static_cast<size_t>(target->dataEntCount);
   const bool systems = !target->coordSystems.empty();
   // Only what the method and the object use is made.

@@ -346,6 +346,11 @@ int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec,
 // Nodal values copied into the element rows of the target.
 int DrGatherFromNodal(DrElDataObject* target, DrNodalObject* source, const FEMEntityList* elements);
 // Element-nodal values averaged at the nodes within each group of elements.
+// The target of an averaging made ready: its offsets built; the frame the
+// averaged values are expressed in (null when they stay as they are) in
+// *system. DR_STS_NOTHING_TO_AVERAGE for a target without entities, or the
+// source's status when it cannot be transformed into that frame.
+int DrAveragingTarget(DrDataObject* target, const DrCoordSpec& spec, DrDataObject* source, DrCoordSystem** system);
 // Runs `run` over the element groups of the domain (1 material, 2 property,
 // 4 element type) among `elements`, numbering the groups that have members
 // from 0; once over all of them when the domain has no groups. The

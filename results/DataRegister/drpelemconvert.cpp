@@ -124,15 +124,9 @@ int DrTransferToPElement(DrPElementObject* target, int method, const DrCoordSpec
 
 int DrPElemAverageAtGrid(DrPElementObject* target, int method, const DrCoordSpec& spec, DrPElementObject* source,
                          const FEMEntityList* elements) {
-  target->BuildOffsets();
-  if (target->dataEntCount == 0) return DR_STS_NOTHING_TO_AVERAGE;
-  const int c = target->dataNcomp;
   DrCoordSystem* targetSys = nullptr;
-  if (!target->coordSystems.empty() && c > 1 && spec.kind != 12) {
-    int noTransform = 0;
-    if (int st = source->NeedsTransform(spec, &noTransform)) return st;
-    targetSys = DrGetCoordSystem(spec.id, spec.kind);
-  }
+  if (int st = DrAveragingTarget(target, spec, source, &targetSys)) return st;
+  const int c = target->dataNcomp;
   const bool systems = !target->coordSystems.empty() && target->coordSystems.size() == source->coordSystems.size();
   int st = 0;
   target->ResetBlocks();
