@@ -26,7 +26,7 @@ class Beam : public DbObject {
   Beam(int id, const char* typeName, const char* name, int count, const float* dims);
   Beam(const Beam&) = default;
   Beam& operator=(const Beam&) = default;
-  ~Beam() override;
+  virtual ~Beam();
 
   // Reads the section from the library, with its computed properties.
   virtual void dbGet();

@@ -17,7 +17,7 @@ class CoordFrame : public DbObject {
   CoordFrame(int id, int type, const float origin[3], const float axes[9]);
   // Type kept as given; the rows of axes are the frame's axes.
   CoordFrame(int id, int type, const Matrix& axes, const Vector& origin);
-  ~CoordFrame() override;
+  virtual ~CoordFrame();
 
   int type() const { return type_; }
   Vector origin() const { return Vector(origin_); }

@@ -22,12 +22,15 @@
 
 #include "trans/gtrac/model/run_chunked.h"
 
+// DbObject has no virtual member: nodes and elements, millions of them, carry no table pointer. A
+// class whose objects are deleted or cast through a pointer to its base declares its own virtual
+// destructor.
 class DbObject {
  public:
   explicit DbObject(int id);
   DbObject(const DbObject& other);
   DbObject& operator=(const DbObject& other);
-  virtual ~DbObject();
+  ~DbObject();
 
   int id() const { return id_; }
   // Changes the id; the alternative and external numbers keep their values.

@@ -12,7 +12,7 @@
 namespace GTraC {
 
 // Millions of elements are made: each takes a 32-byte block of the model's arena.
-static_assert(sizeof(Element) <= 32, "an element fits a 32-byte block");
+static_assert(sizeof(Element) <= 24, "an element fits a 24-byte block");
 
 namespace {
 
@@ -173,6 +173,7 @@ Element::Element(const Element& other) : DbObject(other) {
   const std::uint32_t* handles = other.nodeHandles();
   const int count = other.numNodes();
   setKind(elemKinds().with(kind(), kElemNodeCount, 0, [](ElemKind& k) { k.nodeCount = 0; }));
+  setKindExtra(0);
   setNodeHandles(count, handles);
   if (other.hasFlag(kHasOrientation)) orientation() = *orientationEntry(&other, false);
 }

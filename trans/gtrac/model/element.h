@@ -33,7 +33,7 @@ class Element : public DbObject {
   // A copy has the source's nodes; the nodes do not list it.
   Element(const Element& other);
   Element& operator=(const Element& other);
-  ~Element() override;
+  ~Element();
 
   // Elements are made in the model's pool: millions of them, with no header per block.
   static void* operator new(std::size_t bytes);
@@ -98,9 +98,12 @@ class Element : public DbObject {
   void setOrientationAngle(float angle);
   void setOrientationFrame(CoordFrame* frame);
 
- protected:
-  // A value of a derived class's own, kept with the element's kind: 0 until set.
+  // A value of a derived class's own, kept with the element's kind: 0 until set, 0 in a copy; an
+  // assignment leaves it to the derived class. A derived class that sets it in every object of its
+  // own is known by it.
   std::uint32_t kindExtra() const;
+
+ protected:
   void setKindExtra(std::uint32_t extra);
 
  private:

@@ -54,7 +54,7 @@ class Field : public DbObject {
   explicit Field(int id);
   Field(const Field&) = delete;
   Field& operator=(const Field&) = delete;
-  ~Field() override;
+  virtual ~Field();
 
   const RWCString& name() const { return name_; }
   void setName(const char* name) { name_ = name; }

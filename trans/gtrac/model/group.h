@@ -25,7 +25,7 @@ class Group : public DbObject {
   Group(int id, const char* name, MemberIds);
   Group(const Group&) = default;
   Group& operator=(const Group&) = default;
-  ~Group() override;
+  virtual ~Group();
 
   RWCString name() const { return name_; }
   void setName(const char* name) { name_ = name; }

@@ -35,7 +35,7 @@ class LoadVariable : public DbObject {
   LoadVariable(int id, GTraC::Field* field, GTraC::Field* dynField);
   LoadVariable(const LoadVariable&) = default;
   LoadVariable& operator=(const LoadVariable&) = default;
-  ~LoadVariable() override;
+  virtual ~LoadVariable();
 
   int type() const { return type_; }
   GTraC::Field* field() const { return field_; }
@@ -101,7 +101,7 @@ class Lbc : public DbObject {
   explicit Lbc(int id);
   Lbc(const Lbc&) = delete;
   Lbc& operator=(const Lbc&) = delete;
-  ~Lbc() override;
+  virtual ~Lbc();
 
   // (Re)defines the LBC; an application type other than 1, 2, 3 raises.
   void setApplicRegion(int type, int applicType, int numRegions, int dim1, int dim2);

@@ -20,7 +20,7 @@ class LoadCase : public DbObject {
   explicit LoadCase(int id);
   LoadCase(const LoadCase&) = default;
   LoadCase& operator=(const LoadCase&) = default;
-  ~LoadCase() override;
+  virtual ~LoadCase();
 
   RWCString name() const { return name_; }
   void setName(const char* name) { name_ = name; }

@@ -23,7 +23,7 @@ class MaterialWord : public DbObject {
   MaterialWord(int wordId, int fieldId, float value);
   MaterialWord(const MaterialWord&) = default;
   MaterialWord& operator=(const MaterialWord&) = default;
-  ~MaterialWord() override;
+  virtual ~MaterialWord();
 
   float value() const { return value_; }
   GTraC::Field* field() const { return field_; }
@@ -45,7 +45,7 @@ class MatlConstModel : public DbObject {
   MatlConstModel(int id, int m1, int m2, int m3, int m4, int m5);
   MatlConstModel(const MatlConstModel&) = default;
   MatlConstModel& operator=(const MatlConstModel&) = default;
-  ~MatlConstModel() override;
+  virtual ~MatlConstModel();
 
   // The i-th value (1 to 5) as the database gives it.
   int magicNumber(int i) const { return (i >= 1 && i <= 5) ? magic_[i - 1] : 0; }
@@ -95,7 +95,7 @@ class Material : public DbObject {
   // Member-by-member copy; the property-set list starts empty.
   explicit Material(const Material* other);
   Material& operator=(const Material&) = delete;
-  ~Material() override;
+  virtual ~Material();
 
   virtual Material* clone() const;
 

@@ -23,7 +23,7 @@ class MpcTerm : public DbObject {
   MpcTerm(int id, float coeff, int numNodes, const int nodeIds[], int numDofs, const int dofs[]);
   MpcTerm(const MpcTerm&) = default;
   MpcTerm& operator=(const MpcTerm&) = default;
-  ~MpcTerm() override;
+  virtual ~MpcTerm();
 
   float coeff() const { return coeff_; }
   int nsub() const { return nsub_; }
@@ -60,7 +60,7 @@ class Mpc : public DbObject {
   explicit Mpc(int id, int type = 0);
   Mpc(const Mpc&) = default;
   Mpc& operator=(const Mpc&) = default;
-  ~Mpc() override;
+  virtual ~Mpc();
 
   int type() const { return type_; }
   float constant() const { return constant_; }

@@ -32,7 +32,7 @@ class Node : public DbObject {
   // A copy has the source's data and no elements of its own.
   Node(const Node& other);
   Node& operator=(const Node& other);
-  ~Node() override;
+  ~Node();
 
   // Nodes are made in the model's pool: millions of them, with no header per block.
   static void* operator new(std::size_t bytes);
@@ -98,11 +98,12 @@ class Node : public DbObject {
   // database; the number created.
   static int dbPut(NodeStore& store);
 
- protected:
   // Six bits of a derived class's own, 0 in a new node; a copy or an assignment leaves them to the
-  // derived class.
-  static constexpr unsigned kDerivedBitsMax = 0x3F;
+  // derived class. A derived class that sets them in every object of its own is known by them.
   unsigned derivedBits() const { return static_cast<unsigned>(flags_ >> kDerivedShift); }
+
+ protected:
+  static constexpr unsigned kDerivedBitsMax = 0x3F;
   void setDerivedBits(unsigned bits) {
     flags_ = static_cast<std::uint8_t>((flags_ & ~kDerivedMask) | ((bits << kDerivedShift) & kDerivedMask));
   }

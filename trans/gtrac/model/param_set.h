@@ -47,7 +47,7 @@ class ParamSet : public DbObject {
   explicit ParamSet(const char* jobName);
   // An empty set with the given id.
   explicit ParamSet(int id);
-  ~ParamSet() override;
+  virtual ~ParamSet();
 
   // Reads the job under the analysis code and every entry of its parameter
   // set. A job that cannot be read ends the run: CRunEnd with status -1

@@ -38,19 +38,19 @@ PropertyWord::~PropertyWord() = default;
 
 GTraC::Field* PropertyWord::field() const {
   const int t = std::abs(dataType_);
-  if (((t == 1 || t == 2 || t == 7) && refKind_ < 0) || t == 6) return dynamic_cast<GTraC::Field*>(object_);
+  if (((t == 1 || t == 2 || t == 7) && refKind_ < 0) || t == 6) return static_cast<GTraC::Field*>(object_);
   return nullptr;
 }
 
 GTraC::Material* PropertyWord::materialRef() const {
-  return dataType() == 5 ? dynamic_cast<GTraC::Material*>(object_) : nullptr;
+  return dataType() == 5 ? static_cast<GTraC::Material*>(object_) : nullptr;
 }
 
-GTraC::Node* PropertyWord::nodeRef() const { return dataType() == 8 ? dynamic_cast<GTraC::Node*>(object_) : nullptr; }
+GTraC::Node* PropertyWord::nodeRef() const { return dataType() == 8 ? static_cast<GTraC::Node*>(object_) : nullptr; }
 
 GTraC::CoordFrame* PropertyWord::coordFrameRef() const {
   const int t = dataType();
-  return (t == 9 || t == 2) ? dynamic_cast<GTraC::CoordFrame*>(object_) : nullptr;
+  return (t == 9 || t == 2) ? static_cast<GTraC::CoordFrame*>(object_) : nullptr;
 }
 
 void PropertyWord::setField(GTraC::Field* f) {
@@ -212,7 +212,7 @@ int PropertySet::replaceWord(const PropertyWord& word) {
 GTraC::Material* PropertySet::material() const {
   PropertyWord w;
   if (!getWord(13, w) || w.dataType() != 5) return nullptr;
-  return dynamic_cast<GTraC::Material*>(w.object());
+  return static_cast<GTraC::Material*>(w.object());
 }
 
 void PropertySet::setMaterial(GTraC::Material* m) {

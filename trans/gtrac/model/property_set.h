@@ -35,7 +35,7 @@ class PropertyWord : public DbObject {
   PropertyWord(int wordId, int dataType, const Vector& v, DbObject* object);
   PropertyWord(const PropertyWord&) = default;
   PropertyWord& operator=(const PropertyWord&) = default;
-  ~PropertyWord() override;
+  virtual ~PropertyWord();
 
   // refKind when negative, else the data type.
   int dataType() const { return refKind_ < 0 ? refKind_ : dataType_; }

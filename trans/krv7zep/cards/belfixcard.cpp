@@ -52,7 +52,7 @@ void belfixIndexEnds(CZepFEM& model) {
   auto& ends = model.pinnedBeamEnds();
   DbObjectStoreIterator<GTraC::Element> it(elementStore());
   while (GTraC::Element* e = it()) {
-    const auto* beam = dynamic_cast<const CZepElem*>(e);
+    const auto* beam = zepElemOf(e);
     if (!beam || e->shape() != 2 || e->numNodes() < 2) continue;
     const int first = beam->pinCode(0), second = beam->pinCode(1);
     if (first != 0) ends[first].emplace_back(e->id(), 1);

@@ -33,7 +33,7 @@ int CZepGECCENCard::store(CZepFEM& model) {
     if (!record) continue;
     for (int i = 0; i < record->numElements(); ++i) {
       const int elementId = record->elementId(i);
-      auto* element = dynamic_cast<CZepElem*>(model.elements().find(elementId));
+      auto* element = zepElemOf(model.elements().find(elementId));
       if (!element) continue;
       auto* set = dynamic_cast<CZepPropSet*>(model.propertySets().find(element->geometryNumber()));
       if (set) set->addEccentricityField(elementId, e.end, v);

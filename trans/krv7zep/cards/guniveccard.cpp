@@ -41,7 +41,7 @@ int CZepGUNIVECCard::store(CZepFEM& model) {
   if (!record) return 0;
   const Vector v(x_, y_, z_);
   for (int i = 0; i < record->numElements(); ++i) {
-    auto* element = dynamic_cast<CZepElem*>(record->element(i));
+    auto* element = zepElemOf(record->element(i));
     if (!element) continue;
     auto* set = dynamic_cast<CZepPropSet*>(gunivecLineSet(model.propertySets(), element->geometryNumber()));
     if (set) set->addOrientationField(element->id(), v);

@@ -66,7 +66,7 @@ void CZepMatrixFields::store(CZepFEM& model, int setId, const int codes[7], cons
   std::vector<CZepElem*> users;
   DbObjectStoreIterator<GTraC::Element> it(model.elements());
   while (GTraC::Element* e = it()) {
-    auto* zep = dynamic_cast<CZepElem*>(e);
+    auto* zep = zepElemOf(e);
     if (zep && zep->materialNumber() == material) users.push_back(zep);
   }
   for (CZepElem* e : users) {

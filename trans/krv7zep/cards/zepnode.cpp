@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 // The reader's nodes and elements take the blocks of the neutral model's.
-static_assert(sizeof(CZepNode) <= 32, "a reader node fits a 32-byte block");
-static_assert(sizeof(CZepElem) <= 32, "a reader element fits a 32-byte block");
+static_assert(sizeof(CZepNode) == sizeof(GTraC::Node), "a reader node is a node's block");
+static_assert(sizeof(CZepElem) == sizeof(GTraC::Element), "a reader element is an element's block");
 
 namespace {
 
@@ -20,7 +20,7 @@ std::unordered_map<const CZepNode*, float>& zepAsideDofs() {
 
 }  // namespace
 
-CZepNode::CZepNode(int id, float x, float y, float z) : GTraC::Node(id, x, y, z, 0, 0) {}
+CZepNode::CZepNode(int id, float x, float y, float z) : GTraC::Node(id, x, y, z, 0, 0) { setNumDofsRead(0.0f); }
 
 CZepNode::CZepNode(const CZepNode& other) : GTraC::Node(other) { setNumDofsRead(other.numDofsRead()); }
 
@@ -37,11 +37,11 @@ CZepNode::~CZepNode() {
 }
 
 void CZepNode::setNumDofsRead(float n) {
-  // A whole number below kDofsAside, not -0: its value is the bits.
-  const bool inBits = n >= 0.0f && n < static_cast<float>(kDofsAside) && n == std::floor(n) && !std::signbit(n);
+  // A whole number below kDofsAside - 1, not -0: the bits are its value plus one.
+  const bool inBits = n >= 0.0f && n < static_cast<float>(kDofsAside - 1) && n == std::floor(n) && !std::signbit(n);
   if (inBits) {
     if (derivedBits() == kDofsAside) zepAsideDofs().erase(this);
-    setDerivedBits(static_cast<unsigned>(n));
+    setDerivedBits(static_cast<unsigned>(n) + 1);
     return;
   }
   zepAsideDofs()[this] = n;
@@ -51,9 +51,11 @@ void CZepNode::setNumDofsRead(float n) {
 float CZepNode::asideNumDofsRead() const { return zepAsideDofs().at(this); }
 
 CZepElem::CZepElem(int id, int shape, int nodeCount, const int nodeIds[])
-    : GTraC::Element(id, shape, nodeCount, nodeIds) {}
+    : GTraC::Element(id, shape, nodeCount, nodeIds) {
+  setRefsIndex(0);
+}
 
-CZepElem::CZepElem(const CZepElem& other) = default;
+CZepElem::CZepElem(const CZepElem& other) : GTraC::Element(other) { setKindExtra(other.kindExtra()); }
 
 CZepElem& CZepElem::operator=(const CZepElem& other) {
   if (this != &other) {
@@ -102,51 +104,51 @@ std::uint64_t zepPack(int a, int b) {
 
 }  // namespace
 
-int CZepElem::geometryNumber() const { return zepElemRefs().at(kindExtra()).geometry; }
+int CZepElem::geometryNumber() const { return zepElemRefs().at(refsIndex()).geometry; }
 
 void CZepElem::setGeometryNumber(int n) {
-  const std::uint32_t from = kindExtra();
+  const std::uint32_t from = refsIndex();
   if (zepElemRefs().at(from).geometry == n) return;
-  setKindExtra(
+  setRefsIndex(
       zepElemRefs().with(from, kZepGeometry, static_cast<std::uint32_t>(n), [n](ZepElemRefs& r) { r.geometry = n; }));
 }
 
-int CZepElem::materialNumber() const { return zepElemRefs().at(kindExtra()).material; }
+int CZepElem::materialNumber() const { return zepElemRefs().at(refsIndex()).material; }
 
 void CZepElem::setMaterialNumber(int n) {
-  const std::uint32_t from = kindExtra();
+  const std::uint32_t from = refsIndex();
   if (zepElemRefs().at(from).material == n) return;
-  setKindExtra(
+  setRefsIndex(
       zepElemRefs().with(from, kZepMaterial, static_cast<std::uint32_t>(n), [n](ZepElemRefs& r) { r.material = n; }));
 }
 
-int CZepElem::transformationNumber() const { return zepElemRefs().at(kindExtra()).transformation; }
+int CZepElem::transformationNumber() const { return zepElemRefs().at(refsIndex()).transformation; }
 
 void CZepElem::setTransformationNumber(int n) {
-  const std::uint32_t from = kindExtra();
+  const std::uint32_t from = refsIndex();
   if (zepElemRefs().at(from).transformation == n) return;
-  setKindExtra(zepElemRefs().with(from, kZepTransformation, static_cast<std::uint32_t>(n),
+  setRefsIndex(zepElemRefs().with(from, kZepTransformation, static_cast<std::uint32_t>(n),
                                   [n](ZepElemRefs& r) { r.transformation = n; }));
 }
 
-int CZepElem::pinCode(int end) const { return zepElemRefs().at(kindExtra()).pins[end & 1]; }
+int CZepElem::pinCode(int end) const { return zepElemRefs().at(refsIndex()).pins[end & 1]; }
 
 void CZepElem::setPinCodes(int end1, int end2) {
-  const std::uint32_t from = kindExtra();
+  const std::uint32_t from = refsIndex();
   const ZepElemRefs& r = zepElemRefs().at(from);
   if (r.pins[0] == end1 && r.pins[1] == end2) return;
-  setKindExtra(zepElemRefs().with(from, kZepPins, zepPack(end1, end2), [end1, end2](ZepElemRefs& v) {
+  setRefsIndex(zepElemRefs().with(from, kZepPins, zepPack(end1, end2), [end1, end2](ZepElemRefs& v) {
     v.pins[0] = end1;
     v.pins[1] = end2;
   }));
 }
 
 int CZepElem::eccentricityNumber(int where) const {
-  return (where >= 0 && where < 3) ? zepElemRefs().at(kindExtra()).ecc[where] : 0;
+  return (where >= 0 && where < 3) ? zepElemRefs().at(refsIndex()).ecc[where] : 0;
 }
 
 void CZepElem::setEccentricityNumbers(int start, int end, int middle) {
-  const std::uint32_t from = kindExtra();
+  const std::uint32_t from = refsIndex();
   const ZepElemRefs& r = zepElemRefs().at(from);
   if (r.ecc[EccStart] == start && r.ecc[EccEnd] == end && r.ecc[EccMiddle] == middle) return;
   ZepElemRefs to = r;
@@ -154,7 +156,7 @@ void CZepElem::setEccentricityNumbers(int start, int end, int middle) {
   to.ecc[EccEnd] = end;
   to.ecc[EccMiddle] = middle;
   // Three numbers do not fit one transition key: the combination is looked up whole.
-  setKindExtra(zepElemRefs().indexOf(to));
+  setRefsIndex(zepElemRefs().indexOf(to));
 }
 
 const RWCString& CZepElem::eltyadText() const {

@@ -2,7 +2,7 @@
 // the fields that the FEM cards carry besides the geometry.
 #pragma once
 
-#include <typeinfo>
+#include <cstdint>
 
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/model/element.h"
@@ -16,13 +16,13 @@ class CZepNode : public GTraC::Node {
   CZepNode(int id, float x, float y, float z);
   CZepNode(const CZepNode& other);
   CZepNode& operator=(const CZepNode& other);
-  ~CZepNode() override;
+  ~CZepNode();
 
-  // The count is kept in the node's derived bits when it is a whole number that they hold, else
-  // in a model-wide table beside the node.
+  // The count is kept in the node's derived bits (as the count plus one: a reader node's bits are
+  // never 0) when it is a whole number that they hold, else in a model-wide table beside the node.
   float numDofsRead() const {
     const unsigned bits = derivedBits();
-    return bits != kDofsAside ? static_cast<float>(bits) : asideNumDofsRead();
+    return bits != kDofsAside ? static_cast<float>(bits - 1) : asideNumDofsRead();
   }
   void setNumDofsRead(float n);
 
@@ -34,13 +34,14 @@ class CZepNode : public GTraC::Node {
 // An element made by a GELMNT1 card. The external number, element type and
 // ELTYAD are kept in the element's own fields; GELREF1 sets the rest, which
 // elements share in a few combinations: the element keeps the combination's
-// index as its kind's extra value, and no member of its own.
+// index plus one as its kind's extra value (never 0 in a reader element), and no
+// member of its own.
 class CZepElem : public GTraC::Element {
  public:
   CZepElem(int id, int shape, int nodeCount, const int nodeIds[]);
   CZepElem(const CZepElem& other);
   CZepElem& operator=(const CZepElem& other);
-  ~CZepElem() override;
+  ~CZepElem();
 
   // "Yes" for ELTYAD 1, "No" for 0, empty otherwise.
   const RWCString& eltyadText() const;
@@ -60,15 +61,35 @@ class CZepElem : public GTraC::Element {
   enum { EccStart = 0, EccEnd = 1, EccMiddle = 2 };
   int eccentricityNumber(int where) const;
   void setEccentricityNumbers(int start, int end, int middle);
+
+ private:
+  // The index of the element's combination of numbers.
+  std::uint32_t refsIndex() const { return kindExtra() - 1; }
+  void setRefsIndex(std::uint32_t index) { setKindExtra(index + 1); }
 };
 
-// The reader node or element that n is, or null, as dynamic_cast answers: an object of exactly
-// the reader's type (the reader makes no other) is known by its type alone.
-inline CZepNode* zepNodeOf(GTraC::Node* n) {
-  if (n && typeid(*n) == typeid(CZepNode)) return static_cast<CZepNode*>(n);
-  return dynamic_cast<CZepNode*>(n);
+// The reader node or element that n is, or null: a reader node's derived bits and a reader
+// element's kind extra are never 0, and no other class sets them.
+inline CZepNode* zepNodeOf(GTraC::Node* n) { return n && n->derivedBits() != 0 ? static_cast<CZepNode*>(n) : nullptr; }
+inline const CZepNode* zepNodeOf(const GTraC::Node* n) {
+  return n && n->derivedBits() != 0 ? static_cast<const CZepNode*>(n) : nullptr;
 }
-inline CZepElem* zepElemOf(GTraC::Element* e) {
-  if (e && typeid(*e) == typeid(CZepElem)) return static_cast<CZepElem*>(e);
-  return dynamic_cast<CZepElem*>(e);
+inline CZepElem* zepElemOf(GTraC::Element* e) { return e && e->kindExtra() != 0 ? static_cast<CZepElem*>(e) : nullptr; }
+inline const CZepElem* zepElemOf(const GTraC::Element* e) {
+  return e && e->kindExtra() != 0 ? static_cast<const CZepElem*>(e) : nullptr;
+}
+
+// Deletes a node or element of the model, which the model makes as the reader class or as the
+// base class, as the class it was made as.
+inline void zepDelete(GTraC::Node* n) {
+  if (CZepNode* z = zepNodeOf(n))
+    delete z;
+  else
+    delete n;
+}
+inline void zepDelete(GTraC::Element* e) {
+  if (CZepElem* z = zepElemOf(e))
+    delete z;
+  else
+    delete e;
 }

@@ -21,7 +21,7 @@ class Field;
 class GECCENAssoc : public DbObject {
  public:
   explicit GECCENAssoc(int eccentricityNumber);
-  ~GECCENAssoc() override;
+  virtual ~GECCENAssoc();
 
   void addElement(int elementId) { elementIds_.append(elementId); }
   int numElements() const { return static_cast<int>(elementIds_.entries()); }
@@ -36,7 +36,7 @@ class GECCENAssoc : public DbObject {
 class TRANSNOAssoc : public DbObject {
  public:
   explicit TRANSNOAssoc(int localAxesNumber);
-  ~TRANSNOAssoc() override;
+  virtual ~TRANSNOAssoc();
 
   void addElement(GTraC::Element* e) { elements_.append(e); }
   int numElements() const { return static_cast<int>(elements_.entries()); }
@@ -51,7 +51,7 @@ class TRANSNOAssoc : public DbObject {
 class CMatGeono : public DbObject {
  public:
   explicit CMatGeono(int materialNumber, int geometryNumber = 0, int elementNumber = 0);
-  ~CMatGeono() override;
+  virtual ~CMatGeono();
 
   int materialNumber() const { return id(); }
   int geometryNumber() const { return geometryNumber_; }
@@ -67,7 +67,7 @@ class CMatGeono : public DbObject {
 class CThickGeono : public DbObject {
  public:
   explicit CThickGeono(int geometryNumber);
-  ~CThickGeono() override;
+  virtual ~CThickGeono();
 
   float thickness() const { return thickness_; }
   void setThickness(float t) { thickness_ = t; }
@@ -115,7 +115,7 @@ class CThickGeono : public DbObject {
 class CMatThick : public DbObject {
  public:
   explicit CMatThick(int materialNumber);
-  ~CMatThick() override;
+  virtual ~CMatThick();
 
   // Adds the geometry number when absent: 1, else 0.
   int addGeometry(int geometryNumber) { return geometries_.add(geometryNumber); }
@@ -141,7 +141,7 @@ class CMatThick : public DbObject {
 class CElemMat : public DbObject {
  public:
   explicit CElemMat(int elementNumber, int elementType = 0);
-  ~CElemMat() override;
+  virtual ~CElemMat();
 
   int elementType() const { return elementType_; }
 
@@ -186,7 +186,7 @@ class Mat_Angle : public DbObject {
  public:
   explicit Mat_Angle(int materialNumber);
   Mat_Angle(int materialNumber, const Vector& direction, int frameId = 0);
-  ~Mat_Angle() override;
+  virtual ~Mat_Angle();
 
   const Vector& direction() const { return direction_; }
   void setDirection(const Vector& v) { direction_ = v; }
@@ -203,7 +203,7 @@ class Prop_Angle : public DbObject {
  public:
   explicit Prop_Angle(int localAxesNumber);
   Prop_Angle(int localAxesNumber, const Vector& direction);
-  ~Prop_Angle() override;
+  virtual ~Prop_Angle();
 
   const Vector& direction() const { return direction_; }
   void setDirection(const Vector& v) { direction_ = v; }

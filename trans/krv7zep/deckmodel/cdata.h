@@ -17,7 +17,7 @@ class CData : public DbObject {
   CData(int id, const char* name, const char* data);
   CData(const CData&) = default;
   CData& operator=(const CData&) = default;
-  ~CData() override;
+  virtual ~CData();
 
   const char* typeName() const { return typeName_; }
   // Cut to 63 characters.

@@ -15,7 +15,7 @@ class Material;
 class GSL_Thick : public DbObject {
  public:
   explicit GSL_Thick(int id, float thickness = 0.0f) : DbObject(id), thickness_(thickness) {}
-  ~GSL_Thick() override;
+  virtual ~GSL_Thick();
   float thickness() const { return thickness_; }
 
  private:
@@ -25,7 +25,7 @@ class GSL_Thick : public DbObject {
 class GSL_Spacing : public DbObject {
  public:
   explicit GSL_Spacing(int id, float spacing = 0.0f) : DbObject(id), spacing_(spacing) {}
-  ~GSL_Spacing() override;
+  virtual ~GSL_Spacing();
   float spacing() const { return spacing_; }
 
  private:
@@ -36,7 +36,7 @@ class GSL_Sect : public DbObject {
  public:
   explicit GSL_Sect(int id, float value1 = 0.0f, float value2 = 0.0f)
       : DbObject(id), value1_(value1), value2_(value2) {}
-  ~GSL_Sect() override;
+  virtual ~GSL_Sect();
   float value1() const { return value1_; }
   float value2() const { return value2_; }
 
@@ -54,7 +54,7 @@ class GSL_Plate : public DbObject {
         thicknessId_(thicknessId),
         angle_(angle),
         eccentricityNumber_(static_cast<int>(offset)) {}
-  ~GSL_Plate() override;
+  virtual ~GSL_Plate();
   int materialNumber() const { return materialNumber_; }
   float offset() const { return offset_; }
   // The eccentricity number given at creation; its eccentricity (GECC)
@@ -85,7 +85,7 @@ class GSL_Stiff : public DbObject {
         spacingId_(spacingId),
         value2_(value2),
         eccentricityNumber_(static_cast<int>(value1)) {}
-  ~GSL_Stiff() override;
+  virtual ~GSL_Stiff();
   int materialNumber() const { return materialNumber_; }
   float value1() const { return value1_; }
   // The eccentricity number given at creation; its eccentricity (GECC)
@@ -124,7 +124,7 @@ class ZepraPly : public DbObject {
 class Composite : public DbObject {
  public:
   explicit Composite(int id) : DbObject(id) {}
-  ~Composite() override;
+  virtual ~Composite();
 
   void addPly(const ZepraPly& ply);
   int numPlies() const { return numPlies_; }
@@ -152,7 +152,7 @@ class Stiffener : public DbObject {
   enum Table { Section1 = 0, Section2, LayerValue1, LayerValue2, Spacing };
 
   explicit Stiffener(int id) : DbObject(id) {}
-  ~Stiffener() override;
+  virtual ~Stiffener();
 
   void append(Table t, float v);
   void appendMaterial(GTraC::Material* m);
@@ -177,7 +177,7 @@ class StiffenedPlate : public DbObject {
   StiffenedPlate(int geometryNumber, int numLayers, const int layerIds[]);
   StiffenedPlate(const StiffenedPlate&) = delete;
   StiffenedPlate& operator=(const StiffenedPlate&) = delete;
-  ~StiffenedPlate() override;
+  virtual ~StiffenedPlate();
 
   int numLayers() const { return numLayers_; }
   // Bounds-checked (RWBoundsErr).

@@ -3,17 +3,19 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/node.h"
+#include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/main/zepdeck.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
 
 namespace {
 
-// Deletes every object of the store and leaves it empty, its room given back. The walk reads
-// only the store's entries, never a deleted object, so no list of the objects is made.
+// Deletes every object of the store, each as the class it was made as, and leaves the store empty,
+// its room given back. The walk reads only the store's entries, never a deleted object, so no list
+// of the objects is made.
 template <class T>
 void reversemodelDeleteAll(DbObjectStore<T>& store) {
   DbObjectStoreIterator<T> it(store);
-  while (T* o = it()) delete o;
+  while (T* o = it()) zepDelete(o);
   store.resize(0);
 }
 

@@ -358,7 +358,7 @@ const Beam* beamSectObject(const PropertySet& set) {
   if (!set.getWord(39, word)) return nullptr;
   const int type = word.rawDataType();
   if (type != 11 && type != 12) return nullptr;
-  return dynamic_cast<const Beam*>(word.object());
+  return static_cast<const Beam*>(word.object());
 }
 
 bool beamSectType(const Beam& beam, const char* name) { return std::strcmp(beam.typeName().data(), name) == 0; }

@@ -23,7 +23,7 @@ class CElemNodeValue : public DbObject {
  public:
   explicit CElemNodeValue(const GTraC::Element* element);
   explicit CElemNodeValue(int id);
-  ~CElemNodeValue() override;
+  virtual ~CElemNodeValue();
 
   // position: 1-based element node position.
   void setTopAt(int position, float value);

@@ -432,8 +432,13 @@ struct StoreTestBlockEntries {
   using T = GTraC::Node;
   static constexpr const char* kName = "block entries";
   std::vector<std::unique_ptr<T>> owned;
+  std::vector<std::unique_ptr<StoreLargeNode>> large;  // deleted as the class they were made as
   T* make(int id) {
-    owned.push_back(owned.size() % 5 == 3 ? std::make_unique<StoreLargeNode>(id) : std::make_unique<T>(id));
+    if ((owned.size() + large.size()) % 5 == 3) {
+      large.push_back(std::make_unique<StoreLargeNode>(id));
+      return large.back().get();
+    }
+    owned.push_back(std::make_unique<T>(id));
     return owned.back().get();
   }
 };

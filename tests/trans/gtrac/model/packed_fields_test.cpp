@@ -194,12 +194,10 @@ TEST(PackedNumbers, AltAndExternalNumbersReadBack) {
       n.setExternalNumber(ext);
       e.setAltID(alt);
       e.setExternalNumber(ext);
-      const auto expect = [&](const DbObject& o, int a, int x, int wantId, const char* what) {
+      const auto expect = [&](const auto& o, int a, int x, int wantId, const char* what) {
         EXPECT_EQ(o.id(), wantId) << what << " case " << id << "/" << variant;
         EXPECT_EQ(o.altID(), a) << what << " case " << id << "/" << variant;
-        const auto* asNode = dynamic_cast<const GTraC::Node*>(&o);
-        const int got = asNode ? asNode->externalNumber() : dynamic_cast<const GTraC::Element&>(o).externalNumber();
-        EXPECT_EQ(got, x) << what << " case " << id << "/" << variant;
+        EXPECT_EQ(o.externalNumber(), x) << what << " case " << id << "/" << variant;
       };
       expect(n, alt, ext, id, "node");
       expect(e, alt, ext, id, "element");
@@ -216,10 +214,8 @@ TEST(PackedNumbers, AltAndExternalNumbersReadBack) {
       ea = e;
       n.setAltID(12345);
       e.setExternalNumber(12345);
-      for (const DbObject* o : {static_cast<const DbObject*>(&nc), static_cast<const DbObject*>(&na)})
-        expect(*o, alt, ext, id, "node copy");
-      for (const DbObject* o : {static_cast<const DbObject*>(&ec), static_cast<const DbObject*>(&ea)})
-        expect(*o, alt, ext, id, "element copy");
+      for (const GTraC::Node* o : {&nc, &na}) expect(*o, alt, ext, id, "node copy");
+      for (const GTraC::Element* o : {&ec, &ea}) expect(*o, alt, ext, id, "element copy");
       // A new id, and then the id that one of the numbers has, leave the numbers as they were.
       nc.setId(id + 100);
       expect(nc, alt, ext, id + 100, "node renumbered");

@@ -35,7 +35,7 @@ class SectionCardTest : public cardtest::CardDeckTest {
     PropertySet* s = propertySetStore().find(set);
     if (!s || !s->getWord(39, w)) return nullptr;
     EXPECT_EQ(w.rawDataType(), 11);
-    return dynamic_cast<Beam*>(w.object());
+    return w.rawDataType() == 11 ? static_cast<Beam*>(w.object()) : nullptr;
   }
   static std::vector<float> dims(const Beam* b) {
     std::vector<float> d;

@@ -54,7 +54,7 @@ TEST_F(CardDeckTest, ShuffledPlateDeckStoresEveryNodeElementAndReference) {
 
   ASSERT_EQ(nodeStore().entries(), plate.nodes());
   for (int k = 1; k <= plate.nodes(); ++k) {
-    auto* n = dynamic_cast<CZepNode*>(nodeStore().find(k));
+    auto* n = zepNodeOf(nodeStore().find(k));
     ASSERT_NE(n, nullptr) << k;
     ASSERT_EQ(n->externalNumber(), k);
     ASSERT_FLOAT_EQ(n->x(), static_cast<float>(plate.x(k))) << k;

@@ -37,7 +37,7 @@ TEST_F(CardDeckTest, ElementsTakeShapeNodeOrderAndNumbers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    auto* e = dynamic_cast<CZepElem*>(elementStore().find(c.id));
+    auto* e = zepElemOf(elementStore().find(c.id));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->shape(), c.shape);
     EXPECT_EQ(e->elementType(), c.type);
@@ -47,9 +47,9 @@ TEST_F(CardDeckTest, ElementsTakeShapeNodeOrderAndNumbers) {
     ASSERT_TRUE(model_->elemMatStore().contains(c.id));
     EXPECT_EQ(model_->elemMatStore().elementType(c.id), c.type);
   }
-  EXPECT_EQ(dynamic_cast<CZepElem*>(elementStore().find(1))->eltyadText(), "No");
-  EXPECT_EQ(dynamic_cast<CZepElem*>(elementStore().find(2))->eltyadText(), "Yes");
-  EXPECT_EQ(dynamic_cast<CZepElem*>(elementStore().find(6))->eltyadText(), "");
+  EXPECT_EQ(zepElemOf(elementStore().find(1))->eltyadText(), "No");
+  EXPECT_EQ(zepElemOf(elementStore().find(2))->eltyadText(), "Yes");
+  EXPECT_EQ(zepElemOf(elementStore().find(6))->eltyadText(), "");
   EXPECT_EQ(elementStore().find(2)->eltyad(), 1);
   // A node without GCOORD is made as a placeholder; the node knows its element.
   ASSERT_NE(nodeStore().find(77), nullptr);

@@ -8,7 +8,7 @@ namespace {
 
 using cardtest::CardDeckTest;
 
-CZepElem* zepElem(int id) { return dynamic_cast<CZepElem*>(elementStore().find(id)); }
+CZepElem* zepElem(int id) { return zepElemOf(elementStore().find(id)); }
 
 std::vector<int> assocIds(GECCENAssocStore& store, int number) {
   std::vector<int> ids;

@@ -28,7 +28,7 @@ TEST_F(CardDeckTest, NodeCardsCreateMoveAndNumberNodes) {
   };
   for (const Expect& c : cases) {
     SCOPED_TRACE(c.id);
-    auto* n = dynamic_cast<CZepNode*>(nodeStore().find(c.id));
+    auto* n = zepNodeOf(nodeStore().find(c.id));
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->x(), c.x);
     EXPECT_EQ(n->y(), c.y);

@@ -109,7 +109,7 @@ TEST_F(CardDeckTest, MassSpringAndDamperMatrices) {
   // BNMASS: element 1 of type 11 on node 5, a mass set of order six.
   EXPECT_EQ(mass->elementNumber(), 1);
   EXPECT_EQ(mass->materialNumber(), 2);
-  auto* element = dynamic_cast<CZepElem*>(elementStore().find(1));
+  auto* element = zepElemOf(elementStore().find(1));
   ASSERT_NE(element, nullptr);
   EXPECT_EQ(element->elementType(), 11);
   EXPECT_EQ(element->materialNumber(), 2);

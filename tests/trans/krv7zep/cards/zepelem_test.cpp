@@ -138,7 +138,7 @@ TEST(ZepElem, SharedNumbersChangeOnOneElementAlone) {
 }
 
 // The reader node and element, and types derived from them, are told from the model's other
-// nodes and elements as by dynamic_cast.
+// nodes and elements, copies made as the base class among them.
 struct ZepElemDerivedNode : CZepNode {
   ZepElemDerivedNode() : CZepNode(3, 0.0f, 0.0f, 0.0f) {}
 };
@@ -156,8 +156,28 @@ TEST(ZepElem, ReaderNodesAndElementsAreToldFromOthers) {
   ZepElemDerivedElem derivedElem(ids);
   GTraC::Node* nodes[] = {&zepNode, &plainNode, &derivedNode, nullptr};
   GTraC::Element* elems[] = {&zepElem, &plainElem, &derivedElem, nullptr};
-  for (GTraC::Node* n : nodes) EXPECT_EQ(zepNodeOf(n), dynamic_cast<CZepNode*>(n));
-  for (GTraC::Element* e : elems) EXPECT_EQ(zepElemOf(e), dynamic_cast<CZepElem*>(e));
+  CZepNode* nodeWant[] = {&zepNode, nullptr, &derivedNode, nullptr};
+  CZepElem* elemWant[] = {&zepElem, nullptr, &derivedElem, nullptr};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(zepNodeOf(nodes[i]), nodeWant[i]) << i;
+    EXPECT_EQ(zepElemOf(elems[i]), elemWant[i]) << i;
+  }
+  // A copy as the base class is no reader object; a reader copy is, whatever its numbers.
+  zepNode.setNumDofsRead(2.5f);
+  zepElem.setGeometryNumber(7);
+  const GTraC::Node plainNodeCopy(zepNode);
+  const GTraC::Element plainElemCopy(zepElem);
+  const CZepNode zepNodeCopy(zepNode);
+  const CZepElem zepElemCopy(zepElem);
+  EXPECT_EQ(zepNodeOf(&plainNodeCopy), nullptr);
+  EXPECT_EQ(zepElemOf(&plainElemCopy), nullptr);
+  EXPECT_EQ(zepNodeOf(&zepNodeCopy), &zepNodeCopy);
+  EXPECT_EQ(zepElemOf(&zepElemCopy), &zepElemCopy);
+  EXPECT_EQ(zepNodeCopy.numDofsRead(), 2.5f);
+  EXPECT_EQ(zepElemCopy.geometryNumber(), 7);
+  GTraC::Node assigned(9);
+  assigned = zepNode;
+  EXPECT_EQ(zepNodeOf(&assigned), nullptr);
   EXPECT_EQ(zepNodeOf(&zepNode), &zepNode);
   EXPECT_EQ(zepElemOf(&zepElem), &zepElem);
   EXPECT_EQ(zepNodeOf(&derivedNode), &derivedNode);
