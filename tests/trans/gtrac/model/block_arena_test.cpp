@@ -19,7 +19,7 @@ namespace mi = GTraC::modelindex;
 
 // Block sizes that no model object has, so that these blocks are the only ones of their sizes.
 constexpr std::size_t kArenaTestBytes = 16;
-constexpr std::size_t kArenaOtherBytes = 24;
+constexpr std::size_t kArenaOtherBytes = 40;
 
 struct ArenaTestBlocks {
   std::size_t bytes;
