@@ -11,7 +11,7 @@
 
 namespace GTraC {
 
-// Millions of elements are made: each takes a 32-byte block of the model's arena.
+// Millions of elements are made: each takes a 24-byte block of the model's arena.
 static_assert(sizeof(Element) <= 24, "an element fits a 24-byte block");
 
 namespace {

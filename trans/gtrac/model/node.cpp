@@ -10,7 +10,7 @@
 
 namespace GTraC {
 
-// Millions of nodes are made: each takes a 32-byte block of the model's arena.
+// Millions of nodes are made: each takes a 24-byte block of the model's arena.
 static_assert(sizeof(Node) <= 24, "a node fits a 24-byte block");
 
 Node::Node(int id)

@@ -20,8 +20,8 @@
 namespace {
 
 // Millions of each are held at once: the pool gives them blocks in steps of 8 bytes.
-static_assert(sizeof(GTraC::Node) <= 32, "a node stays within 32 bytes");
-static_assert(sizeof(GTraC::Element) <= 32, "an element stays within 32 bytes");
+static_assert(sizeof(GTraC::Node) <= 24, "a node stays within 24 bytes");
+static_assert(sizeof(GTraC::Element) <= 24, "an element stays within 24 bytes");
 
 std::vector<int> nelElementIds(const GTraC::Node* n) {
   std::vector<int> ids;

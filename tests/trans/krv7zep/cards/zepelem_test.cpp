@@ -11,7 +11,7 @@
 namespace {
 
 // The reader makes one of each per node and element of the deck.
-static_assert(sizeof(CZepNode) <= 32, "a reader node stays within 32 bytes");
+static_assert(sizeof(CZepNode) <= 24, "a reader node stays within 24 bytes");
 static_assert(sizeof(CZepElem) <= sizeof(GTraC::Element), "a reader element is no larger than an element");
 
 struct ZepElemValues {
