@@ -178,7 +178,7 @@ class NodeTable : public NumberingTable {
   bool wide_ = false;
 };
 
-class ElementTable : public NumberingTable {
+class ElementTable final : public NumberingTable {
  public:
   explicit ElementTable(int capacity) : NumberingTable(capacity) {}
 
