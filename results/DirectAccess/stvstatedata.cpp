@@ -644,37 +644,25 @@ int DraStvSubcaseOfKey(int key) { return key % 10000; }
 int ProcessSubcaseForIdent(int databaseId, int designCycle, int ident, DraStvDatablock* record) {
   const int approach = sdIdentWord(record, ident, 6);
   const int design = DraStvIsDesignDatabase(databaseId);
-  int status = 0;
-  switch (approach) {
-    case 1:
-      status = ProcessStaticSubcase(ident, design, designCycle, record);
-      break;
-    case 6:
-      status = ProcessTransientSubcase(ident, design, designCycle, record);
-      break;
-    case 5:
-      status = ProcessFreqResponseSubcase(ident, design, designCycle, record);
-      break;
-    case 2:
-      status = ProcessModalSubcase(ident, design, designCycle, record);
-      break;
-    case 10:
-      status = ProcessNonlinearStaticsSubcase(ident, design, designCycle, record);
-      break;
-    case 8:
-      status = ProcessBuckleSubcase(ident, design, designCycle, record);
-      break;
-    case 9:
-      status = ProcessComplexModalSubcase(ident, design, designCycle, record);
-      break;
-    default: {
-      FILE* dump = DraStvTraceBegin("ProcessSubcaseForIdent");
-      DraStvTraceStr(dump, "ProcessSubcaseForIdent", "Unsupported Analysis Type", "Skipping this Datablock");
-      DraStvTraceStr(dump, "ProcessSubcaseForIdent", "Skipping Datablock", record->name);
-      DraStvTraceEnd(dump, "ProcessSubcaseForIdent", 0);
-      return 0;
-    }
+  // The subcase readers by analysis kind (DraStvAnalysisKind).
+  using SubcaseReader = int (*)(int, int, int, DraStvDatablock*);
+  static constexpr SubcaseReader kReaders[] = {nullptr,
+                                               ProcessStaticSubcase,
+                                               ProcessTransientSubcase,
+                                               ProcessFreqResponseSubcase,
+                                               ProcessModalSubcase,
+                                               ProcessNonlinearStaticsSubcase,
+                                               ProcessBuckleSubcase,
+                                               ProcessComplexModalSubcase};
+  const int kind = DraStvAnalysisKind(approach);
+  if (kind == DRA_STV_NO_KIND) {
+    FILE* dump = DraStvTraceBegin("ProcessSubcaseForIdent");
+    DraStvTraceStr(dump, "ProcessSubcaseForIdent", "Unsupported Analysis Type", "Skipping this Datablock");
+    DraStvTraceStr(dump, "ProcessSubcaseForIdent", "Skipping Datablock", record->name);
+    DraStvTraceEnd(dump, "ProcessSubcaseForIdent", 0);
+    return 0;
   }
+  const int status = kReaders[kind](ident, design, designCycle, record);
   if (status != 0)
     if (FILE* dump = DraStvDebugFile(DRA_STV_DEBUG_CLNT))
       DraStvTraceStr(dump, "ProcessSubcaseForIdent", "Skipping Datablock", record->name);
