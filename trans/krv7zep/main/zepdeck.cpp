@@ -154,12 +154,10 @@ struct CZepDeck::ReadEnd {
   bool lineTooLong = false;
 };
 
-// A part of the deck read by one thread: the cards that start in [begin, end), with the lines
-// before begin counted.
+// A part of the deck read by one thread: the cards that start in [begin, end).
 struct CZepDeck::Range {
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
-  int linesBefore = 0;
   int fieldWidth = 8;
   std::unique_ptr<CZepDeck> deck;  // the range's cards
   CReadCapture capture;            // what the range wrote, in order
@@ -209,21 +207,6 @@ std::uint64_t zepdeckNextCardStart(int fd, std::uint64_t offset, std::uint64_t s
     at += static_cast<std::uint64_t>(got);
   }
   return size;
-}
-
-// The line ends in [begin, end) of the file.
-int zepdeckCountLines(int fd, std::uint64_t begin, std::uint64_t end) {
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
-  std::unique_ptr<char[]> block(new char[kBlock]);
-  std::uint64_t count = 0;
-  for (std::uint64_t at = begin; at < end;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, end - at));
-    const ssize_t got = ::pread(fd, block.get(), want, static_cast<off_t>(at));
-    if (got <= 0) break;
-    count += static_cast<std::uint64_t>(std::count(block.get(), block.get() + got, '\n'));
-    at += static_cast<std::uint64_t>(got);
-  }
-  return static_cast<int>(count);
 }
 
 // Runs f(i) for every i in [0, n) on that many threads, the calling thread one of them, each
@@ -485,11 +468,6 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
     ranges[i].fieldWidth = cursor.fieldWidth();
     ranges[i].deck = std::make_unique<CZepDeck>();
   }
-  std::vector<int> lines(n, 0);
-  const std::size_t workers = static_cast<std::size_t>(threads);
-  zepdeckRunEach(workers, n, [&](std::size_t i) { lines[i] = zepdeckCountLines(fd, ranges[i].begin, ranges[i].end); });
-  for (std::size_t i = 1; i < n; ++i) ranges[i].linesBefore = ranges[i - 1].linesBefore + lines[i - 1];
-
   const RWCString deckName = cursor.deckName();
   // Reads range i from where it begins, or from `from` with linesBefore lines before it.
   auto readOne = [&](Range& range, std::uint64_t from, int linesBefore, int width) {
@@ -502,9 +480,12 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
     }
     range.deck->readRange(*this, own, range.end, range);
   };
-  zepdeckRunEach(workers, n, [&](std::size_t i) {
+  // The ranges are read with their lines counted from their start: the lines before a range are
+  // known once the ranges before it are read. Only what a range writes holds line numbers, so
+  // a range that wrote something, or stopped the read, is read again below with its lines before.
+  zepdeckRunEach(static_cast<std::size_t>(threads), n, [&](std::size_t i) {
     try {
-      readOne(ranges[i], ranges[i].begin, ranges[i].linesBefore, ranges[i].fieldWidth);
+      readOne(ranges[i], ranges[i].begin, 0, ranges[i].fieldWidth);
     } catch (...) {
       // A range that could not be read is read again below by the thread that owns the model.
       ranges[i].good = false;
@@ -515,15 +496,32 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
     }
   });
 
+  // Whether the range's read wrote something or stopped: what it wrote may give line numbers.
+  auto wrote = [](const Range& range) {
+    if (range.readEnd.status != 0 || range.runEnded || range.readEnd.lineTooLong) return true;
+    for (const CReadCapture::Event& e : range.capture.events())
+      if (e.kind != CReadCapture::kHandOn) return true;
+    return false;
+  };
   int processed = 0;
   for (std::size_t i = 0; i < n; ++i) {
     Range& range = ranges[i];
     // The range read before ended where this one begins, as one cursor would have: else this
     // thread reads on from there to the deck's end, the later ranges set aside.
     const Range* before = i > 0 ? &ranges[i - 1] : nullptr;
-    if (!range.deck || (before && (before->next != range.begin || before->nextFieldWidth != range.fieldWidth))) {
+    const int linesBefore = before ? before->readEnd.lineNumber - 1 : 0;
+    if (range.deck && (!before || (before->next == range.begin && before->nextFieldWidth == range.fieldWidth))) {
+      if (linesBefore > 0 && wrote(range)) {
+        range.deck = std::make_unique<CZepDeck>();
+        range.capture.clear();
+        range.readEnd = ReadEnd{};
+        range.runEnded = false;
+        readOne(range, range.begin, linesBefore, range.fieldWidth);
+      } else {
+        range.readEnd.lineNumber += linesBefore;
+      }
+    } else {
       const std::uint64_t from = before ? before->next : 0;
-      const int linesBefore = before ? before->readEnd.lineNumber - 1 : 0;
       const int width = before ? before->nextFieldWidth : cursor.fieldWidth();
       range.deck = std::make_unique<CZepDeck>();
       range.capture.clear();
