@@ -13,7 +13,6 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -142,11 +141,82 @@ void miAdviseHuge([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) 
 #endif
 }
 
+// Chunk numbers by address unit: open addressing with linear probing, the table at most half full.
+// A lookup is a multiply, a shift and mostly one probe.
+class MiUnitTable {
+ public:
+  // The chunk of unit u, 0 when none.
+  std::uint32_t find(std::uintptr_t u) const {
+    if (keys_.empty()) return 0;
+    for (std::size_t i = slotOf(u);; i = (i + 1) & mask_) {
+      if (keys_[i] == u) return values_[i];
+      if (keys_[i] == kEmpty) return 0;
+    }
+  }
+  void insert(std::uintptr_t u, std::uint32_t chunk) {
+    if (2 * (count_ + 1) > keys_.size()) grow();
+    std::size_t i = slotOf(u);
+    while (keys_[i] != kEmpty && keys_[i] != u) i = (i + 1) & mask_;
+    if (keys_[i] == kEmpty) ++count_;
+    keys_[i] = u;
+    values_[i] = chunk;
+  }
+  // Takes u out, moving back the entries after it that its slot kept from their own.
+  void erase(std::uintptr_t u) {
+    if (keys_.empty()) return;
+    std::size_t i = slotOf(u);
+    while (keys_[i] != u) {
+      if (keys_[i] == kEmpty) return;
+      i = (i + 1) & mask_;
+    }
+    for (std::size_t j = (i + 1) & mask_; keys_[j] != kEmpty; j = (j + 1) & mask_) {
+      const std::size_t home = slotOf(keys_[j]);
+      // Entry j may fill the hole at i when its home is not in (i, j], cyclically.
+      const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (between) continue;
+      keys_[i] = keys_[j];
+      values_[i] = values_[j];
+      i = j;
+    }
+    keys_[i] = kEmpty;
+    --count_;
+  }
+
+ private:
+  // Unit numbers are addresses shifted down: never all ones.
+  static constexpr std::uintptr_t kEmpty = ~std::uintptr_t{0};
+  std::size_t slotOf(std::uintptr_t u) const {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(u) * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void grow() {
+    std::vector<std::uintptr_t> keys;
+    std::vector<std::uint32_t> values;
+    keys.swap(keys_);
+    values.swap(values_);
+    const std::size_t size = keys.empty() ? 64 : 2 * keys.size();
+    keys_.assign(size, kEmpty);
+    values_.assign(size, 0);
+    mask_ = size - 1;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(size));
+    count_ = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] != kEmpty) insert(keys[i], values[i]);
+  }
+
+  std::vector<std::uintptr_t> keys_;
+  std::vector<std::uint32_t> values_;
+  std::size_t mask_ = 0;
+  unsigned shift_ = 64;
+  std::size_t count_ = 0;
+};
+
 // Node blocks in chunks of kBlocksPerChunk blocks of one size: a block's number is its chunk's
 // number and its place in the chunk, and the block's address follows from the number. Numbers
 // keep bit 31 clear. A chunk is a whole number of kUnit bytes and starts at a multiple of kUnit;
 // the chunks of a size are cut one after the other from mappings of kRoomBytes, so that their
 // memory lies in long runs that the system may give as huge pages.
+// Like the rest of the index, the arena belongs to the thread that builds the model: it alone
+// makes and frees nodes and elements (threads reading deck ranges make none).
 class MiNodeArena {
  public:
   static constexpr unsigned kPlaceBits = 14;
@@ -166,7 +236,6 @@ class MiNodeArena {
   // Null when bytes is above kLargest or every chunk number is taken.
   void* allocate(std::size_t bytes) {
     if (bytes == 0 || bytes > kLargest) return nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
     SizeClass& c = classes_[(bytes + kGranule - 1) / kGranule];
     const std::size_t block = ((bytes + kGranule - 1) / kGranule) * kGranule;
     void* p = c.free;
@@ -184,7 +253,6 @@ class MiNodeArena {
 
   // Gives back a block of allocate(bytes); reusable: it may be handed out again.
   void free(void* p, std::size_t bytes, bool reusable) {
-    std::lock_guard<std::mutex> lock(mutex_);
     SizeClass& c = classes_[(bytes + kGranule - 1) / kGranule];
     if (--c.inUse == 0) {
       releaseChunks(c);
@@ -204,12 +272,12 @@ class MiNodeArena {
   // The block's number, 0 when p is no block of the arena.
   std::uint32_t numberOf(const void* p) const {
     const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const auto found = byUnit_.find(at >> kUnitBits);
-    if (found == byUnit_.end()) return 0;
-    const Chunk& c = chunks_[found->second];
+    const std::uint32_t n = byUnit_.find(at >> kUnitBits);
+    if (n == 0) return 0;
+    const Chunk& c = chunks_[n];
     const std::size_t place = (at - reinterpret_cast<std::uintptr_t>(c.base)) / c.block;
     if (place >= kBlocksPerChunk) return 0;
-    return (found->second << kPlaceBits) | static_cast<std::uint32_t>(place);
+    return (n << kPlaceBits) | static_cast<std::uint32_t>(place);
   }
 
   void* blockAt(std::uint32_t number) const {
@@ -223,7 +291,6 @@ class MiNodeArena {
 
   // The numbers of chunks given back may name blocks again: no handle names their blocks.
   void recycleNumbers() {
-    std::lock_guard<std::mutex> lock(mutex_);
     spare_.insert(spare_.end(), retired_.begin(), retired_.end());
     retired_.clear();
   }
@@ -281,7 +348,7 @@ class MiNodeArena {
     chunks_[n] = Chunk{base, block};
     miWatchChunk(base, bytes);
     const auto unit = reinterpret_cast<std::uintptr_t>(base) >> kUnitBits;
-    for (std::size_t u = 0; u < bytes / kUnit; ++u) byUnit_[unit + u] = n;
+    for (std::size_t u = 0; u < bytes / kUnit; ++u) byUnit_.insert(unit + u, n);
     c.chunks.push_back(n);
     c.chunk = n;
     c.cut = 0;
@@ -320,12 +387,11 @@ class MiNodeArena {
     c = SizeClass{};
   }
 
-  std::vector<Chunk> chunks_;                                 // by number; entry 0 unused
-  std::unordered_map<std::uintptr_t, std::uint32_t> byUnit_;  // unit of the address -> chunk
+  std::vector<Chunk> chunks_;  // by number; entry 0 unused
+  MiUnitTable byUnit_;         // unit of the address -> chunk
   SizeClass classes_[kLargest / kGranule + 1];
   std::vector<std::uint32_t> retired_;  // given back, numbers not yet free
   std::vector<std::uint32_t> spare_;    // free numbers
-  std::mutex mutex_;
 };
 
 // Bits by number, grown on demand.
