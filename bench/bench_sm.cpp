@@ -1,9 +1,12 @@
 // The script interpreter against Lua 5.4 and Python 3 on the same two
 // programs: a loop of 10,000,000 arithmetic iterations and a loop that
-// builds a string. The goal is within 2x of Lua. The other interpreters run
-// as child processes (their start-up is included, a few milliseconds); a
-// missing interpreter skips its benchmark. Python is the system's own
-// (/usr/bin/python3), not whichever comes first on the search path.
+// builds a string by appending. The goals: the arithmetic loop within 2x of
+// Lua; the string loop linear and at least as fast as Lua at both sizes. The
+// other interpreters run as child processes (their start-up is included, a
+// few milliseconds); a missing interpreter skips its benchmark
+// (`tools/deps.sh lua5.4 python3` installs both from Debian's packages).
+// Python is the system's own (/usr/bin/python3), not whichever comes first on
+// the search path.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
