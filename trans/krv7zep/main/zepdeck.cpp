@@ -503,24 +503,59 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
       if (e.kind != CReadCapture::kHandOn) return true;
     return false;
   };
+  // Whether the read ends with the range: the ranges after it are not taken.
+  auto endsRead = [](const Range& range) {
+    return range.readEnd.status != 0 || range.runEnded || !range.good || range.readEnd.lineTooLong;
+  };
+  // The range read before ended where this one begins, as one cursor would have.
+  auto follows = [&](std::size_t i) {
+    const Range& before = ranges[i - 1];
+    return before.next == ranges[i].begin && before.nextFieldWidth == ranges[i].fieldWidth;
+  };
+  // The lines before each range that follows the ones before it, from their line counts; the
+  // ranges among them that wrote something are read again, at once, with their lines before.
+  std::vector<int> linesBefore(n, 0);
+  std::vector<std::size_t> again;
+  std::size_t counted = 0;
+  for (; counted < n && ranges[counted].deck; ++counted) {
+    if (counted > 0) {
+      if (endsRead(ranges[counted - 1]) || !follows(counted)) break;
+      linesBefore[counted] = linesBefore[counted - 1] + ranges[counted - 1].readEnd.lineNumber - 1;
+    }
+    if (linesBefore[counted] > 0 && wrote(ranges[counted])) again.push_back(counted);
+  }
+  zepdeckRunEach(static_cast<std::size_t>(threads), again.size(), [&](std::size_t k) {
+    Range& range = ranges[again[k]];
+    range.deck = std::make_unique<CZepDeck>();
+    range.capture.clear();
+    range.readEnd = ReadEnd{};
+    range.runEnded = false;
+    try {
+      readOne(range, range.begin, linesBefore[again[k]], range.fieldWidth);
+    } catch (...) {
+      range.good = false;
+      range.next = range.begin;
+      range.readEnd = ReadEnd{};
+      range.capture.clear();
+      range.deck = nullptr;
+    }
+  });
+  std::size_t nextAgain = 0;
+  for (std::size_t i = 0; i < counted; ++i) {
+    if (nextAgain < again.size() && again[nextAgain] == i)
+      ++nextAgain;
+    else
+      ranges[i].readEnd.lineNumber += linesBefore[i];
+  }
+
   int processed = 0;
   for (std::size_t i = 0; i < n; ++i) {
     Range& range = ranges[i];
-    // The range read before ended where this one begins, as one cursor would have: else this
-    // thread reads on from there to the deck's end, the later ranges set aside.
+    // A range that does not follow the one before it, or could not be read: this thread reads on
+    // from where the one before ended to the deck's end, the later ranges set aside.
     const Range* before = i > 0 ? &ranges[i - 1] : nullptr;
-    const int linesBefore = before ? before->readEnd.lineNumber - 1 : 0;
-    if (range.deck && (!before || (before->next == range.begin && before->nextFieldWidth == range.fieldWidth))) {
-      if (linesBefore > 0 && wrote(range)) {
-        range.deck = std::make_unique<CZepDeck>();
-        range.capture.clear();
-        range.readEnd = ReadEnd{};
-        range.runEnded = false;
-        readOne(range, range.begin, linesBefore, range.fieldWidth);
-      } else {
-        range.readEnd.lineNumber += linesBefore;
-      }
-    } else {
+    if (!range.deck || (before && !follows(i))) {
+      const int fromLines = before ? before->readEnd.lineNumber - 1 : 0;
       const std::uint64_t from = before ? before->next : 0;
       const int width = before ? before->nextFieldWidth : cursor.fieldWidth();
       range.deck = std::make_unique<CZepDeck>();
@@ -530,14 +565,14 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
       range.begin = from;
       range.end = size;
       range.fieldWidth = width;
-      readOne(range, from, linesBefore, width);
+      readOne(range, from, fromLines, width);
       ranges.resize(i + 1);
     }
     takeRange(range, model, rej);
     range.deck.reset();
     processed += range.readEnd.processed;
     const bool last = i + 1 == ranges.size();
-    if (last || range.readEnd.status != 0 || range.runEnded || !range.good || range.readEnd.lineTooLong) {
+    if (last || endsRead(range)) {
       end = range.readEnd;
       end.processed = processed;
       return true;
