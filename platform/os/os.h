@@ -5,6 +5,7 @@
 // std::string; nothing here goes through a shell.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,30 @@ struct CpuTimes {
 CpuTimes processCpuTimes();
 // Monotonic wall-clock seconds from an arbitrary fixed origin.
 double wallClockSeconds();
+
+// ---- Memory pages ----------------------------------------------------------------
+
+// Brings pages of a writable mapping into memory ahead of their first write, in one call per
+// range rather than a fault per page. Where the process may run on more than one processor the
+// calls run on a thread of the populator's own, beside the caller's work; else at once. Every
+// range handed over must stay mapped until drain() (or the destructor) returns. One thread hands
+// over ranges; in a child forked since the thread started, ranges enter memory at once.
+class PagePopulator {
+ public:
+  PagePopulator();
+  ~PagePopulator();
+  PagePopulator(const PagePopulator&) = delete;
+  PagePopulator& operator=(const PagePopulator&) = delete;
+
+  void populate(void* p, std::size_t bytes);
+  // Returns once every range handed over is in memory (or given up).
+  void drain();
+
+ private:
+  struct Worker;
+  Worker* worker_ = nullptr;
+  bool decided_ = false;
+};
 
 // ---- Settings files (in place of registry and INI reads) -------------------------
 //

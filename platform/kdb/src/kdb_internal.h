@@ -12,6 +12,7 @@
 
 #include "platform/kdb/kdb_engine.h"
 #include "platform/kdb/kdb_pagememory.h"
+#include "platform/os/os.h"
 
 // ---------------------------------------------------------------------------------------------
 // Static schema tables (generated in schema_gen.cpp)
@@ -208,10 +209,11 @@ class KdbPageStore {
   bool m_tried = false;       // a mapping was attempted (not retried after a failure)
   bool m_discarding = false;  // returned spans are neither dropped nor kept for reuse
   char* m_base = nullptr;
-  std::size_t m_reserve = 0;    // bytes of address space mapped
-  std::size_t m_fileSize = 0;   // bytes of the scratch file (spans below it may be handed out)
-  std::size_t m_top = 0;        // end of the spans handed out so far
-  std::size_t m_populated = 0;  // end of the file's pages entered into memory ahead of m_top
+  std::size_t m_reserve = 0;      // bytes of address space mapped
+  std::size_t m_fileSize = 0;     // bytes of the scratch file (spans below it may be handed out)
+  std::size_t m_top = 0;          // end of the spans handed out so far
+  std::size_t m_populated = 0;    // end of the file's pages handed to m_populator ahead of m_top
+  os::PagePopulator m_populator;  // enters the pages ahead of m_top into memory
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;  // returned spans by size
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_kept;  // returned small spans left in memory
   std::int64_t m_keptBytes = 0;                                        // bytes of the spans in m_kept

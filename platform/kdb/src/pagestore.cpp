@@ -178,11 +178,13 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
       if (reused) {
         if (span > sys && !kept) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
-      } else if (b.m_off + span > m_populated) {
+      } else if (b.m_off + span + kKdbPageStoreAhead > m_populated) {
+        // New spans' pages go to the populator a window ahead of their first write, so that
+        // where it has a thread of its own they are in memory before the spans are handed out.
         const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
-        const std::size_t to = std::min(std::max(b.m_off + span, from + kKdbPageStoreAhead), m_fileSize);
-        (void)::madvise(m_base + from, to - from, MADV_POPULATE_WRITE);
-        m_populated = to;
+        const std::size_t to = std::min(std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_fileSize);
+        if (to > from) m_populator.populate(m_base + from, to - from);
+        m_populated = std::max(m_populated, to);
       }
 #endif
       if (reused) std::memset(b.m_p, 0, span);
@@ -496,6 +498,7 @@ KdfMemoryStats KdbPageStore::stats() const {
 }
 
 void KdbPageStore::reset() {
+  m_populator.drain();
   if (m_base) ::munmap(m_base, m_reserve);
   if (m_fd >= 0) ::close(m_fd);
   if (m_statm >= 0) ::close(m_statm);

@@ -1,0 +1,104 @@
+#include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/os/os.h"
+
+namespace os {
+
+namespace {
+
+void osPopulateNow([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  (void)::madvise(p, bytes, MADV_POPULATE_WRITE);
+#endif
+}
+
+bool osMoreThanOneProcessor() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+}
+
+}  // namespace
+
+struct PagePopulator::Worker {
+  pid_t owner = ::getpid();  // a child forked since has no such thread
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::pair<void*, std::size_t>> ranges;
+  bool busy = false;
+  bool stop = false;
+  std::thread thread;
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stop || !ranges.empty(); });
+      if (ranges.empty()) return;
+      const std::pair<void*, std::size_t> r = ranges.front();
+      ranges.pop_front();
+      busy = true;
+      lock.unlock();
+      osPopulateNow(r.first, r.second);
+      lock.lock();
+      busy = false;
+      changed.notify_all();
+    }
+  }
+};
+
+PagePopulator::PagePopulator() = default;
+
+PagePopulator::~PagePopulator() {
+  if (!worker_) return;
+  // A forked child has the worker's memory but not its thread.
+  if (worker_->owner != ::getpid()) return;
+  {
+    std::lock_guard<std::mutex> lock(worker_->mutex);
+    worker_->stop = true;
+  }
+  worker_->changed.notify_all();
+  worker_->thread.join();
+  delete worker_;
+}
+
+void PagePopulator::populate(void* p, std::size_t bytes) {
+  if (!p || bytes == 0) return;
+  if (!decided_) {
+    decided_ = true;
+    if (osMoreThanOneProcessor()) {
+      auto* w = new Worker;
+      try {
+        w->thread = std::thread([w] { w->run(); });
+        worker_ = w;
+      } catch (const std::system_error&) {
+        delete w;
+      }
+    }
+  }
+  if (!worker_ || worker_->owner != ::getpid()) {
+    osPopulateNow(p, bytes);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(worker_->mutex);
+    worker_->ranges.emplace_back(p, bytes);
+  }
+  worker_->changed.notify_all();
+}
+
+void PagePopulator::drain() {
+  if (!worker_ || worker_->owner != ::getpid()) return;
+  std::unique_lock<std::mutex> lock(worker_->mutex);
+  worker_->changed.wait(lock, [&] { return worker_->ranges.empty() && !worker_->busy; });
+}
+
+}  // namespace os

@@ -1,0 +1,104 @@
+// The page populator: ranges handed over are in memory once drain returns, whether a thread of
+// its own or the caller brought them in, and a child forked after its thread started brings them
+// in itself.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/os/os.h"
+
+namespace {
+
+constexpr std::size_t kPopPages = 64;
+
+std::size_t popPageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+// Pages of [p, p + bytes) in memory.
+std::size_t popResident(void* p, std::size_t bytes) {
+  std::vector<unsigned char> in((bytes + popPageSize() - 1) / popPageSize());
+  if (::mincore(p, bytes, in.data()) != 0) return 0;
+  std::size_t n = 0;
+  for (const unsigned char c : in) n += c & 1u;
+  return n;
+}
+
+struct PopMapping {
+  std::size_t bytes = kPopPages * popPageSize();
+  char* p = static_cast<char*>(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ~PopMapping() {
+    if (p != MAP_FAILED) ::munmap(p, bytes);
+  }
+};
+
+bool popCanPopulate() {
+#if defined(MADV_POPULATE_WRITE)
+  PopMapping m;
+  return m.p != MAP_FAILED && ::madvise(m.p, popPageSize(), MADV_POPULATE_WRITE) == 0;
+#else
+  return false;
+#endif
+}
+
+TEST(PagePopulator, RangesAreInMemoryAfterDrainOnOneOrMoreProcessors) {
+  if (!popCanPopulate()) GTEST_SKIP() << "the system cannot populate pages ahead";
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  for (const bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one processor" : "the process's processors");
+    if (one) {
+      cpu_set_t first;
+      CPU_ZERO(&first);
+      for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+          CPU_SET(c, &first);
+          break;
+        }
+      ASSERT_EQ(::sched_setaffinity(0, sizeof first, &first), 0);
+    }
+    {
+      PopMapping a, b;
+      ASSERT_NE(a.p, MAP_FAILED);
+      ASSERT_NE(b.p, MAP_FAILED);
+      os::PagePopulator pop;
+      EXPECT_EQ(popResident(a.p, a.bytes), 0u);
+      pop.populate(a.p, a.bytes / 2);
+      pop.populate(b.p, b.bytes);
+      pop.populate(nullptr, 100);  // nothing to do
+      pop.populate(a.p, 0);
+      pop.drain();
+      EXPECT_EQ(popResident(a.p, a.bytes), kPopPages / 2);
+      EXPECT_EQ(popResident(b.p, b.bytes), kPopPages);
+      for (std::size_t i = 0; i < b.bytes; i += popPageSize()) ASSERT_EQ(b.p[i], 0) << i;
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+  }
+}
+
+TEST(PagePopulator, AChildForkedAfterTheThreadStartedPopulatesItself) {
+  if (!popCanPopulate()) GTEST_SKIP() << "the system cannot populate pages ahead";
+  PopMapping started, later;
+  ASSERT_NE(started.p, MAP_FAILED);
+  ASSERT_NE(later.p, MAP_FAILED);
+  os::PagePopulator pop;
+  pop.populate(started.p, started.bytes);
+  pop.drain();
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    ::alarm(20);  // a drain waiting for a thread the child does not have would never return
+    pop.populate(later.p, later.bytes);
+    pop.drain();
+    ::_exit(popResident(later.p, later.bytes) == kPopPages ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
