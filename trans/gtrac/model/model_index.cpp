@@ -135,18 +135,13 @@ void miPopulate([[maybe_unused]] char* from, [[maybe_unused]] std::size_t bytes)
 #endif
 }
 
-// Room for many chunks, in huge pages where the system gives them on request.
-void miAdviseHuge([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  (void)madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-}
-
 // Node blocks in chunks of kBlocksPerChunk blocks of one size: a block's number is its chunk's
 // number and its place in the chunk, and the block's address follows from the number. Numbers
 // keep bit 31 clear. A chunk is a whole number of kUnit bytes and starts at a multiple of kUnit;
 // the chunks of a size are cut one after the other from mappings of kRoomBytes, so that their
-// memory lies in long runs that the system may give as huge pages.
+// memory lies in long runs that the system may give as huge pages. They are not advised to: a
+// request for huge pages has the system make and clear them at once, which costs more than the
+// model's walks gain from them.
 // Like the rest of the index, the arena belongs to the thread that builds the model: it alone
 // makes and frees nodes and elements (threads reading deck ranges make none).
 class MiNodeArena {
@@ -301,7 +296,6 @@ class MiNodeArena {
     c.room = reinterpret_cast<char*>(base);
     c.roomLeft = kRoomBytes;
     c.rooms.push_back(c.room);
-    miAdviseHuge(c.room, kRoomBytes);
     return true;
   }
 
