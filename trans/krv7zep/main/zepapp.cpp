@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/util/dbsession.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/reversemodel.h"
 #include "trans/krv7zep/main/zepdeck.h"
@@ -36,9 +37,10 @@ void zepappReturnFreeMemory() {
 // read, its pages are hardly used again.
 constexpr long long kZepWritingPageCacheBytes = 1ll << 20;
 
-// The forward's model is read: the heap's free pages and the page cache's pages go back to the
-// system.
+// The forward's model is read: the heap's free pages, the page cache's pages and the model
+// arena's pages brought in ahead of its blocks go back to the system.
 void zepappModelRead() {
+  GTraC::modelindex::trimBlocksAhead();
   zepappReturnFreeMemory();
   (void)DbSetPageCacheBudget(kZepWritingPageCacheBytes);
 }
