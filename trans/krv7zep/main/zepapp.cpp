@@ -50,6 +50,10 @@ void zepappModelRead() {
 // take the memory beside it.
 constexpr long long kZepModelPageCacheBytes = 4ll << 20;
 
+// KiB of SQLite's cache of the database file in the forward: the model's reading takes each stored
+// page once, in the file's order, and only the index above the pages is read again.
+constexpr int kZepForwardSqlCacheKib = 256;
+
 // The message log's error lines, copied into the .err file (standard output
 // has them already).
 void zepappCopyError(const char* line) {
@@ -105,6 +109,7 @@ RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deck
 int CZepApp::forward() {
   std::cout << "Running the forward translator [writing]" << std::endl;
   (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
+  (void)DbSetSqlCacheSize(kZepForwardSqlCacheKib);
   // The model's reading leaves free heap pages and page cache pages behind that the writing does
   // not use.
   setFemModelReadListener(&zepappModelRead);
