@@ -168,6 +168,8 @@ int CZepApp::reverse() {
   zepappStepLine("Finished processing nodes", stepClock);
   model->processElements();
   zepappStepLine("Finished processing elements", stepClock);
+  // The model is built: the arena's pages brought in ahead of its blocks go to the database work.
+  GTraC::modelindex::trimBlocksAhead();
   (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
   model->insertIntoDatabase();
   zepappStepLine("Finished inserting into database", stepClock);
