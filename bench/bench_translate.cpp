@@ -95,7 +95,10 @@ SizeState& sizeState(int elements) {
   SizeState& s = sizes()[elements];
   if (!s.deckMade) {
     s.plate = plateOf(elements);
-    s.dir = (fs::temp_directory_path() / ("krv_bench_translate_" + std::to_string(elements))).string();
+    // A folder of this run's own: two runs at once (on other processors) leave each other's files be.
+    s.dir = (fs::temp_directory_path() /
+             ("krv_bench_translate_" + std::to_string(elements) + "_" + std::to_string(::getpid())))
+                .string();
     fs::remove_all(s.dir);
     fs::create_directories(s.dir);
     s.deck = s.dir + "/plate.fem";

@@ -24,8 +24,10 @@ namespace {
 
 // Numbers of the objects that hold one other than their id or 0. An object that starts a block
 // of the model's arena has its number in pages by block number, made as values arrive and freed
-// when the last goes: however many objects hold one, a number takes 4 bytes. Other objects have
-// theirs in a map.
+// when the last goes: a page holds its numbers as 16-bit offsets from a line through its first
+// number (numbers given in about the order of the blocks, as a file's numbering gives them, take 2
+// bytes each), and in full from the first number off that line by more than 16 bits on. Other
+// objects have theirs in a map.
 class DbobjectAsideTable {
  public:
   // Sets the number of o; held: o holds one already.
@@ -38,14 +40,29 @@ class DbobjectAsideTable {
     const std::size_t at = n >> kPageBits;
     if (at >= pages_.size()) pages_.resize(at + 1);
     Page& page = pages_[at];
-    if (!page.values) page.values = std::make_unique<int[]>(kPageSize);
+    const std::uint32_t place = n & (kPageSize - 1);
+    if (!page.offsets && !page.values) {
+      page.line = static_cast<std::int64_t>(value) - place;
+      page.offsets = std::make_unique<std::int16_t[]>(kPageSize);
+    }
     if (!held) ++page.held;
-    page.values[n & (kPageSize - 1)] = value;
+    if (page.offsets) {
+      const std::int64_t offset = static_cast<std::int64_t>(value) - page.line - place;
+      if (offset >= INT16_MIN && offset <= INT16_MAX) {
+        page.offsets[place] = static_cast<std::int16_t>(offset);
+        return;
+      }
+      widen(page);
+    }
+    page.values[place] = value;
   }
   // The number of an object that holds one.
   int get(const DbObject* o) const {
     const std::uint32_t n = blockOf(o);
-    return n == 0 ? outside_.at(o) : pages_[n >> kPageBits].values[n & (kPageSize - 1)];
+    if (n == 0) return outside_.at(o);
+    const Page& page = pages_[n >> kPageBits];
+    const std::uint32_t place = n & (kPageSize - 1);
+    return page.offsets ? static_cast<int>(page.line + place + page.offsets[place]) : page.values[place];
   }
   // o, which holds a number, holds none.
   void erase(const DbObject* o) {
@@ -55,16 +72,29 @@ class DbobjectAsideTable {
       return;
     }
     Page& page = pages_[n >> kPageBits];
-    if (--page.held == 0) page.values.reset();
+    if (--page.held == 0) {
+      page.offsets.reset();
+      page.values.reset();
+    }
   }
 
  private:
   static constexpr unsigned kPageBits = 10;
   static constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
   struct Page {
-    std::unique_ptr<int[]> values;
+    std::unique_ptr<std::int16_t[]> offsets;  // number - line - place, while every one fits
+    std::unique_ptr<int[]> values;            // else the numbers
+    std::int64_t line = 0;
     std::uint32_t held = 0;
   };
+
+  // The page's numbers in full (those of places without a number read anything).
+  static void widen(Page& page) {
+    page.values = std::make_unique<int[]>(kPageSize);
+    for (std::size_t k = 0; k < kPageSize; ++k)
+      page.values[k] = static_cast<int>(page.line + static_cast<std::int64_t>(k) + page.offsets[k]);
+    page.offsets.reset();
+  }
 
   static std::uint32_t blockOf(const DbObject* o) {
     const std::uint32_t n = GTraC::modelindex::blockNumberOf(o);

@@ -2,6 +2,7 @@
 #include "trans/gtrac/model/element.h"
 
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemgroupwalk.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "trans/gtrac/model/gtrac_db.h"
@@ -37,8 +38,8 @@ void elemDbRead(int n, const int* ids, ElemDbRows& rows) {
   }
 }
 
-// Elements read per batch: the rows of a batch, not of the whole model, are held at once.
-constexpr int kElemDbBatch = 1 << 16;
+// Elements read per batch: the ids and rows of a batch, not of the whole model, are held at once.
+constexpr int kElemDbBatch = 1 << 14;
 
 // Calls f(id, shape, node count, node ids) for each listed element, reading them in batches.
 template <class F>
@@ -51,6 +52,24 @@ void elemDbForEach(int n, const int* ids, F f) {
       const size_t k = static_cast<size_t>(i);
       f(ids[first + i], rows.shapes[k], rows.nodeCounts[k], &rows.nodeIds[k * static_cast<size_t>(rows.maxNodes)]);
     }
+  }
+}
+
+// Calls f as elemDbForEach does for each element of the group, in the group's order: the member
+// ids are taken from the group's walk a batch at a time, never all at once.
+template <class F>
+void elemDbForEachInGroup(int groupId, F f) {
+  DbFEndGroupElemWalk();
+  DbElemCursor cursor;
+  if (mDbInitGroupElemIter(&cursor, groupId) != 0) return;
+  std::vector<int> ids;
+  ids.reserve(static_cast<size_t>(kElemDbBatch));
+  for (bool more = true; more;) {
+    ids.clear();
+    int id = 0;
+    while (ids.size() < static_cast<size_t>(kElemDbBatch) && (more = mDbNextGroupElem(&cursor, &id) == 0))
+      ids.push_back(id);
+    elemDbForEach(static_cast<int>(ids.size()), ids.data(), f);
   }
 }
 
@@ -74,12 +93,10 @@ int Element::dbGetAll(ElementStore& store) {
 int Element::dbGetGroup(ElementStore& store, int groupId) {
   int total = 0;
   (void)DbFCountElems(&total);
-  const std::vector<int> ids = DbGroupElemIds(groupId);
-  const int m = static_cast<int>(ids.size());
   store.resize(total);
   int read = 0;
   DbObjectStoreSeek<Element> seek(store);
-  elemDbForEach(m, ids.data(), [&store, &seek, &read](int id, int shape, int nodeCount, const int* nodeIds) {
+  elemDbForEachInGroup(groupId, [&store, &seek, &read](int id, int shape, int nodeCount, const int* nodeIds) {
     Element* held = seek.find(id);
     if (held && !held->incomplete()) return;
     if (held) {

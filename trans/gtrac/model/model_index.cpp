@@ -135,6 +135,13 @@ void miPopulate([[maybe_unused]] char* from, [[maybe_unused]] std::size_t bytes)
 #endif
 }
 
+// Pages that hold no block go back to the system; the next touch finds them zeroed.
+void miGiveBack([[maybe_unused]] char* from, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__)
+  (void)madvise(from, bytes, MADV_DONTNEED);
+#endif
+}
+
 // Node blocks in chunks of kBlocksPerChunk blocks of one size: a block's number is its chunk's
 // number and its place in the chunk, and the block's address follows from the number. Numbers
 // keep bit 31 clear. A chunk is a whole number of kUnit bytes and starts at a multiple of kUnit;
@@ -215,6 +222,23 @@ class MiNodeArena {
 
   // One above the highest number a block may have.
   std::uint32_t numbersInUse() const { return static_cast<std::uint32_t>(chunks_.size()) << kPlaceBits; }
+
+  // Gives the system the pages of each size's last room past its blocks cut so far: those brought
+  // in ahead of use and the rest of a huge page. They come back, zeroed, when blocks are cut there.
+  void trimAhead() {
+    constexpr std::uintptr_t kPage = 4096;
+    for (SizeClass& c : classes_) {
+      if (!c.room) continue;
+      char* from = c.room;
+      if (c.cut < kBlocksPerChunk) {
+        from = chunks_[c.chunk].base + static_cast<std::size_t>(c.cut) * chunks_[c.chunk].block;
+        c.ready = c.cut;
+      }
+      const auto start = (reinterpret_cast<std::uintptr_t>(from) + kPage - 1) & ~(kPage - 1);
+      const auto end = reinterpret_cast<std::uintptr_t>(c.room + c.roomLeft);
+      if (end > start) miGiveBack(reinterpret_cast<char*>(start), end - start);
+    }
+  }
 
   // The numbers of chunks given back may name blocks again: no handle names their blocks.
   void recycleNumbers() {
@@ -458,6 +482,8 @@ void MiIndex::build() {
 }
 
 }  // namespace
+
+void trimBlocksAhead() { miIndex().arena.trimAhead(); }
 
 void* allocateObject(std::size_t bytes) {
   void* p = miIndex().arena.allocate(bytes);

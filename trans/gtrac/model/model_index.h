@@ -35,6 +35,9 @@ void freeObject(void* p, std::size_t bytes);
 // (null when its chunk is given back). Numbers keep bit 31 clear.
 std::uint32_t blockNumberOf(const void* p);
 void* blockAt(std::uint32_t number);
+// Gives the system the memory past the blocks handed out (brought in ahead of use): for a model
+// that is built and then only read.
+void trimBlocksAhead();
 
 // ---- node handles (0: none) ----
 // A new handle for a node that has none, and the handle of a node that has one: a node in the

@@ -24,8 +24,8 @@ void nodeDbRead(int n, const int* ids, std::vector<int>& refFrames, std::vector<
   if (st) raiseError("Error code %d returned from DbFGetNodes.", st);
 }
 
-// Nodes read per batch: the rows of a batch, not of the whole model, are held at once.
-constexpr int kNodeDbBatch = 1 << 16;
+// Nodes read per batch: the ids and rows of a batch, not of the whole model, are held at once.
+constexpr int kNodeDbBatch = 1 << 14;
 
 // Calls f(id, coordinates, reference frame, analysis frame) for each listed node, reading them in
 // batches.
@@ -40,6 +40,23 @@ void nodeDbForEach(int n, const int* ids, F f) {
       const size_t k = static_cast<size_t>(i);
       f(ids[first + i], &xyz[3 * k], refFrames[k], analyFrames[k]);
     }
+  }
+}
+
+// Calls f as nodeDbForEach does for each node of the group, in the group's order: the member ids
+// are taken from the group's walk a batch at a time, never all at once.
+template <class F>
+void nodeDbForEachInGroup(int groupId, F f) {
+  DbNodeCursor cursor;
+  if (mDbInitGroupNodeIter(&cursor, groupId) != 0) return;
+  std::vector<int> ids;
+  ids.reserve(static_cast<size_t>(kNodeDbBatch));
+  for (bool more = true; more;) {
+    ids.clear();
+    int id = 0;
+    while (ids.size() < static_cast<size_t>(kNodeDbBatch) && (more = mDbNextGroupNode(&cursor, &id) == 0))
+      ids.push_back(id);
+    nodeDbForEach(static_cast<int>(ids.size()), ids.data(), f);
   }
 }
 
@@ -63,12 +80,10 @@ int Node::dbGetAll(NodeStore& store) {
 int Node::dbGetGroup(NodeStore& store, int groupId) {
   int total = 0;
   (void)DbFCountNodes(&total);
-  const std::vector<int> ids = DbGroupNodeIds(groupId);
-  const int m = static_cast<int>(ids.size());
   store.resize(total);
   int read = 0;
   DbObjectStoreSeek<Node> seek(store);
-  nodeDbForEach(m, ids.data(), [&store, &seek, &read](int id, const float* xyz, int refFrame, int analyFrame) {
+  nodeDbForEachInGroup(groupId, [&store, &seek, &read](int id, const float* xyz, int refFrame, int analyFrame) {
     Node* held = seek.find(id);
     if (held && !held->incomplete()) return;
     if (held) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/util/dbsession.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/reversemodel.h"
 #include "trans/krv7zep/main/zepdeck.h"
@@ -36,9 +37,10 @@ void zepappReturnFreeMemory() {
 // read, its pages are hardly used again.
 constexpr long long kZepWritingPageCacheBytes = 1ll << 20;
 
-// The forward's model is read: the heap's free pages and the page cache's pages go back to the
-// system.
+// The forward's model is read: the heap's free pages, the page cache's pages and the model
+// arena's pages brought in ahead of its blocks go back to the system.
 void zepappModelRead() {
+  GTraC::modelindex::trimBlocksAhead();
   zepappReturnFreeMemory();
   (void)DbSetPageCacheBudget(kZepWritingPageCacheBytes);
 }
@@ -47,6 +49,10 @@ void zepappModelRead() {
 // the forward reads it: each page is filled or read about once, and the model's nodes and elements
 // take the memory beside it.
 constexpr long long kZepModelPageCacheBytes = 4ll << 20;
+
+// KiB of SQLite's cache of the database file in the forward: the model's reading takes each stored
+// page once, in the file's order, and only the index above the pages is read again.
+constexpr int kZepForwardSqlCacheKib = 256;
 
 // The message log's error lines, copied into the .err file (standard output
 // has them already).
@@ -103,6 +109,7 @@ RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deck
 int CZepApp::forward() {
   std::cout << "Running the forward translator [writing]" << std::endl;
   (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
+  (void)DbSetSqlCacheSize(kZepForwardSqlCacheKib);
   // The model's reading leaves free heap pages and page cache pages behind that the writing does
   // not use.
   setFemModelReadListener(&zepappModelRead);
@@ -161,6 +168,8 @@ int CZepApp::reverse() {
   zepappStepLine("Finished processing nodes", stepClock);
   model->processElements();
   zepappStepLine("Finished processing elements", stepClock);
+  // The model is built: the arena's pages brought in ahead of its blocks go to the database work.
+  GTraC::modelindex::trimBlocksAhead();
   (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
   model->insertIntoDatabase();
   zepappStepLine("Finished inserting into database", stepClock);

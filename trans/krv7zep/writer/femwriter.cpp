@@ -27,6 +27,7 @@
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
@@ -328,6 +329,7 @@ int writeFemFile(const char* jobName) {
     GTraC::Node::dbGetAll(nodeStore());
     infoStream << " .... reading all elements " << std::endl;
     GTraC::Element::dbGetAll(elementStore());
+    GTraC::modelindex::trimBlocksAhead();
     infoStream << " .... reading all property sets " << std::endl;
     PropertySet::dbGet(propertySetStore());
     infoStream << " .... reading all groups. " << std::endl;
@@ -347,6 +349,9 @@ int writeFemFile(const char* jobName) {
     // The stores were given room for the whole model; the group may be less.
     nodeStore().resize(nodeStore().entries());
     elementStore().resize(elementStore().entries());
+    // The nodes and elements are read: the memory brought in ahead of their blocks is not held
+    // through the reading of the rest of the model.
+    GTraC::modelindex::trimBlocksAhead();
     infoStream << " .... reading analysis group.: " << analysisSet << std::endl;
     infoStream << " .... reading referenced property sets. " << std::endl;
     // The property sets first: their reading's passing peak of memory and the numbering tables

@@ -6,8 +6,10 @@
 #include "trans/gtrac/model/node.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -100,6 +102,38 @@ TEST(BlockArena, GivenBackBlocksAreReusedAndChunksReturned) {
   EXPECT_NE(mi::blockNumberOf(fresh), 0u);
   EXPECT_EQ(mi::blockAt(mi::blockNumberOf(fresh)), fresh);
   mi::freeObject(fresh, kArenaTestBytes);
+}
+
+// The memory past the blocks cut goes back to the system; the blocks keep what they hold, to the
+// last byte of the last one, and the next blocks are cut after them.
+TEST(BlockArena, TrimmingAheadKeepsTheBlocksCut) {
+  constexpr std::size_t kPage = 4096;
+  ArenaTestBlocks t{kArenaTestBytes, {}};
+  constexpr int kCount = 5000;  // the last block ends inside a page
+  for (int i = 0; i < kCount; ++i) {
+    void* p = mi::allocateObject(t.bytes);
+    ASSERT_NE(p, nullptr);
+    std::memset(p, static_cast<int>(1 + i % 251), t.bytes);
+    t.blocks.push_back(p);
+  }
+  char* const end = static_cast<char*>(t.blocks.back()) + t.bytes;
+  ASSERT_NE(reinterpret_cast<std::uintptr_t>(end) % kPage, 0u);
+  mi::trimBlocksAhead();
+  for (int i = 0; i < kCount; ++i) {
+    const auto* p = static_cast<const unsigned char*>(t.blocks[static_cast<std::size_t>(i)]);
+    for (std::size_t b = 0; b < t.bytes; ++b) ASSERT_EQ(p[b], 1 + i % 251) << i;
+  }
+  // The pages after the one holding the last block are out of memory.
+  char* const next = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(end) + kPage - 1) & ~(kPage - 1));
+  unsigned char resident[4] = {1, 1, 1, 1};
+  ASSERT_EQ(mincore(next, sizeof resident * kPage, resident), 0);
+  for (unsigned char r : resident) EXPECT_EQ(r & 1u, 0u);
+  // The next block follows the last one and holds what is written to it.
+  void* more = mi::allocateObject(t.bytes);
+  t.blocks.push_back(more);
+  EXPECT_EQ(more, end);
+  std::memset(more, 0x5a, t.bytes);
+  EXPECT_EQ(static_cast<const unsigned char*>(more)[t.bytes - 1], 0x5a);
 }
 
 // Nodes and elements take blocks of the arena, and a node's handle is its block's number.

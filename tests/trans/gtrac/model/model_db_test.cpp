@@ -218,6 +218,55 @@ TEST_F(ModelDb, ManyNodesReadWholeAndByGroup) {
   check("group");
 }
 
+// A group of more elements than one read takes: each keeps its own shape and nodes across the
+// batches of the group's walk, and a placeholder past the first batch is completed in place.
+TEST_F(ModelDb, ManyElementsReadByGroup) {
+  openFresh("manyelements");
+  writeMesh();
+  const int nodes = 1000, firstNode = 1001;
+  std::vector<int> nodeIds(static_cast<size_t>(nodes)), frames(nodeIds.size(), 0);
+  std::vector<float> xyz(3 * nodeIds.size(), 0.0f);
+  for (int i = 0; i < nodes; ++i) nodeIds[static_cast<size_t>(i)] = firstNode + i;
+  int existing = 0;
+  ASSERT_EQ(DbFCreateNodes(nodes, frames.data(), frames.data(), xyz.data(), 0, nodeIds.data(), &existing), 0);
+  // Element i: a quad on nodes i, i + 1, i + 2, i + 3 (modulo the nodes) or, every fifth, a bar.
+  const int n = 40000, first = 5001;
+  auto cornersOf = [&](int i, int k) { return firstNode + (i + k) % nodes; };
+  std::vector<int> ids(static_cast<size_t>(n)), topologies(ids.size()), zeros(ids.size(), 0), conn(4 * ids.size(), 0);
+  for (int i = 0; i < n; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    ids[at] = first + i;
+    topologies[at] = i % 5 == 0 ? 2 : 4;
+    for (int k = 0; k < (i % 5 == 0 ? 2 : 4); ++k) conn[4 * at + static_cast<size_t>(k)] = cornersOf(i, k);
+  }
+  ASSERT_EQ(DbFCreateElems(n, 4, topologies.data(), zeros.data(), zeros.data(), conn.data(), 0, ids.data(), &existing),
+            0);
+  for (int id : ids) {
+    RecordKey key;
+    ASSERT_EQ(mDbFindElement(id, &key), 0);
+    ASSERT_EQ(mDbAddElemToGroupIndex(key, 2), 0);
+  }
+  const int late = first + 16384 + 3;
+  Element* placeholder = elementStore().findOrCreate(late);
+  ASSERT_TRUE(placeholder->incomplete());
+
+  EXPECT_EQ(Element::dbGetGroup(elementStore(), 2), n);
+  EXPECT_EQ(elementStore().entries(), n);
+  EXPECT_EQ(elementStore().find(late), placeholder);
+  EXPECT_FALSE(placeholder->incomplete());
+  for (int i : {0, 1, 16383, 16384, 16385, 16387, 32767, 32768, n - 1}) {
+    const Element* e = elementStore().find(first + i);
+    ASSERT_NE(e, nullptr) << i;
+    EXPECT_FALSE(e->incomplete()) << i;
+    const int count = i % 5 == 0 ? 2 : 4;
+    EXPECT_EQ(e->shape(), count) << i;
+    ASSERT_EQ(e->numNodes(), count) << i;
+    for (int k = 0; k < count; ++k) EXPECT_EQ(e->node(k)->id(), cornersOf(i, k)) << i << " " << k;
+  }
+  // A second read finds every member complete.
+  EXPECT_EQ(Element::dbGetGroup(elementStore(), 2), 0);
+}
+
 TEST_F(ModelDb, PutErrorsAreRaised) {
   openFresh("errors");
   writeMesh();

@@ -293,6 +293,45 @@ TEST(PackedNumbers, ManyObjectsHoldOtherNumbers) {
   }
 }
 
+// Numbers given along the blocks, then numbers far off that line among them (the extremes of an
+// int, and a jump by more than 16 bits): every one reads back, before and after the far ones came,
+// and after the others were changed or dropped.
+TEST(PackedNumbers, NumbersFarOffTheLineOfTheirBlocks) {
+  constexpr int kCount = 5000;  // several pages of numbers
+  std::vector<std::unique_ptr<GTraC::Node>> nodes;
+  std::vector<int> want(static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    nodes.push_back(std::make_unique<GTraC::Node>(700000 + i));
+    // Along the blocks, with swaps and steps as a numbering by elements gives.
+    want[static_cast<std::size_t>(i)] = 1 + i + (i % 2 ? -1 : 1) + (i / 7) % 40;
+    nodes.back()->setAltID(want[static_cast<std::size_t>(i)]);
+  }
+  auto check = [&](const char* when) {
+    for (int i = 0; i < kCount; ++i)
+      ASSERT_EQ(nodes[static_cast<std::size_t>(i)]->altID(), want[static_cast<std::size_t>(i)]) << when << " " << i;
+  };
+  check("along");
+  const int far[] = {-2147483647 - 1, 2147483647, 40000, -40000};
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t at = static_cast<std::size_t>(1500 + 997 * k);
+    want[at] = far[k] + (k >= 2 ? static_cast<int>(at) : 0);
+    nodes[at]->setAltID(want[at]);
+  }
+  check("far");
+  // Numbers set after, near the line and far from it, and some dropped.
+  for (int i = 0; i < kCount; i += 3) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    want[at] = i % 2 ? 5 * i : 2 + i;
+    nodes[at]->setAltID(want[at]);
+  }
+  for (int i = 1; i < kCount; i += 5) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    want[at] = 0;
+    nodes[at]->setAltID(0);
+  }
+  check("changed");
+}
+
 struct PackedCountCase {
   int shape;
   int count;
