@@ -173,6 +173,8 @@ class PagePopulator {
   void populate(void* p, std::size_t bytes);
   // Returns once every range handed over is in memory (or given up).
   void drain();
+  // Bytes of the ranges handed over and not yet done.
+  std::size_t pendingBytes();
 
  private:
   struct Worker;

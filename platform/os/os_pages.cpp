@@ -35,6 +35,7 @@ struct PagePopulator::Worker {
   std::condition_variable changed;
   std::deque<std::pair<void*, std::size_t>> ranges;
   bool busy = false;
+  std::size_t pending = 0;  // bytes of the ranges queued and of the one being done
   bool stop = false;
   std::thread thread;
 
@@ -50,6 +51,7 @@ struct PagePopulator::Worker {
       osPopulateNow(r.first, r.second);
       lock.lock();
       busy = false;
+      pending -= r.second;
       changed.notify_all();
     }
   }
@@ -91,8 +93,15 @@ void PagePopulator::populate(void* p, std::size_t bytes) {
   {
     std::lock_guard<std::mutex> lock(worker_->mutex);
     worker_->ranges.emplace_back(p, bytes);
+    worker_->pending += bytes;
   }
   worker_->changed.notify_all();
+}
+
+std::size_t PagePopulator::pendingBytes() {
+  if (!worker_ || worker_->owner != ::getpid()) return 0;
+  std::lock_guard<std::mutex> lock(worker_->mutex);
+  return worker_->pending;
 }
 
 void PagePopulator::drain() {

@@ -413,6 +413,9 @@ void KdbPageStore::check() {
   const int uses = m_uses;
   m_uses = 0;
   if (!m_base) return;
+  // Pages handed to the populator and not yet in memory are not counted: where it lags more than
+  // a window behind, it is waited for, so that the growth seen between two looks is the growth.
+  if (m_populator.pendingBytes() > kKdbPageStoreAhead) m_populator.drain();
   const std::int64_t now = fileResident();
   if (now < 0 || m_baseline < 0) return;
   const std::int64_t resident = now > m_baseline ? now - m_baseline : 0;

@@ -71,6 +71,7 @@ TEST(PagePopulator, RangesAreInMemoryAfterDrainOnOneOrMoreProcessors) {
       pop.populate(nullptr, 100);  // nothing to do
       pop.populate(a.p, 0);
       pop.drain();
+      EXPECT_EQ(pop.pendingBytes(), 0u);
       EXPECT_EQ(popResident(a.p, a.bytes), kPopPages / 2);
       EXPECT_EQ(popResident(b.p, b.bytes), kPopPages);
       for (std::size_t i = 0; i < b.bytes; i += popPageSize()) ASSERT_EQ(b.p[i], 0) << i;
