@@ -171,10 +171,14 @@ int PropertySet::removeWord(int wordId) {
 
 namespace {
 
-bool psetHasWord(const PropertySet& s, int wordId) {
-  PropertyWord w;
-  return s.getWord(wordId, w);
+// The set's word of that id, or null; the word is not copied.
+const PropertyWord* psetWord(const PropertySet& s, int wordId) {
+  for (int i = 0, n = s.numWords(); i < n; ++i)
+    if (s.wordAt(i).id() == wordId) return &s.wordAt(i);
+  return nullptr;
 }
+
+bool psetHasWord(const PropertySet& s, int wordId) { return psetWord(s, wordId) != nullptr; }
 
 }  // namespace
 
@@ -210,9 +214,9 @@ int PropertySet::replaceWord(const PropertyWord& word) {
 }
 
 GTraC::Material* PropertySet::material() const {
-  PropertyWord w;
-  if (!getWord(13, w) || w.dataType() != 5) return nullptr;
-  return static_cast<GTraC::Material*>(w.object());
+  const PropertyWord* w = psetWord(*this, 13);
+  if (!w || w->dataType() != 5) return nullptr;
+  return static_cast<GTraC::Material*>(w->object());
 }
 
 void PropertySet::setMaterial(GTraC::Material* m) {
