@@ -399,12 +399,17 @@ void CZepFEM::processNodes() {
   NodeStore& store = nodes();
   // A node without an external number is numbered after the largest one.
   int next = 0;
-  zepfemForEach(store, [&next](GTraC::Node* n) { next = std::max(next, n->externalNumber()); });
-  zepfemForEach(store, [&next](GTraC::Node* n) {
-    if (n->externalNumber() > 0) return;
-    if (next == INT_MAX) raiseError("No external node number is left above %d", INT_MAX);
-    n->setExternalNumber(++next);
+  bool numbered = true;  // every node's external number is its id
+  zepfemForEach(store, [&next, &numbered](GTraC::Node* n) {
+    next = std::max(next, n->externalNumber());
+    numbered = numbered && n->externalNumber() == n->id();
   });
+  if (!numbered)
+    zepfemForEach(store, [&next](GTraC::Node* n) {
+      if (n->externalNumber() > 0) return;
+      if (next == INT_MAX) raiseError("No external node number is left above %d", INT_MAX);
+      n->setExternalNumber(++next);
+    });
 
   for (GTraC::Field* f : zepfemSnapshot<GTraC::Field>(fieldStore())) {
     if (f->entityType() != 123) continue;
@@ -416,8 +421,10 @@ void CZepFEM::processNodes() {
     }
   }
   // Ids change in place: the store's order is mended by the sort.
-  zepfemForEach(store, [](GTraC::Node* n) { n->setId(n->externalNumber()); });
-  store.sort();
+  if (!numbered) {
+    zepfemForEach(store, [](GTraC::Node* n) { n->setId(n->externalNumber()); });
+    store.sort();
+  }
   // Every node is made: the store's room shrinks to its entries.
   store.resize(store.entries());
 }
@@ -425,12 +432,17 @@ void CZepFEM::processNodes() {
 void CZepFEM::processElements() {
   ElementStore& store = elements();
   int next = 0;
-  zepfemForEach(store, [&next](GTraC::Element* e) { next = std::max(next, e->externalNumber()); });
-  zepfemForEach(store, [&next](GTraC::Element* e) {
-    if (e->externalNumber() > 0) return;
-    if (next == INT_MAX) raiseError("No external element number is left above %d", INT_MAX);
-    e->setExternalNumber(++next);
+  bool numbered = true;  // every element's external number is its id
+  zepfemForEach(store, [&next, &numbered](GTraC::Element* e) {
+    next = std::max(next, e->externalNumber());
+    numbered = numbered && e->externalNumber() == e->id();
   });
+  if (!numbered)
+    zepfemForEach(store, [&next](GTraC::Element* e) {
+      if (e->externalNumber() > 0) return;
+      if (next == INT_MAX) raiseError("No external element number is left above %d", INT_MAX);
+      e->setExternalNumber(++next);
+    });
 
   for (GTraC::Field* f : zepfemSnapshot<GTraC::Field>(fieldStore())) {
     if (f->entityType() != 124) continue;
@@ -442,8 +454,10 @@ void CZepFEM::processElements() {
       if (GTraC::Element* e = store.find(p->entityId())) p->setEntityId(e->externalNumber());
     }
   }
-  zepfemForEach(store, [](GTraC::Element* e) { e->setId(e->externalNumber()); });
-  store.sort();
+  if (!numbered) {
+    zepfemForEach(store, [](GTraC::Element* e) { e->setId(e->externalNumber()); });
+    store.sort();
+  }
   store.resize(store.entries());
 }
 
