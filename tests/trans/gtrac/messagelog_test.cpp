@@ -27,6 +27,13 @@ using testing::internal::GetCapturedStdout;
   std::_Exit(3);
 }
 
+// The scratch folder ctest gives this process, else one named for it.
+std::string msglogTmp() {
+  const char* t = std::getenv("KRV_TEST_TMP");
+  if (t && *t) return t;
+  return "/tmp/krv_msglog_" + std::to_string(::getpid());
+}
+
 // Standard output of the child goes to its standard error, which the
 // death test matches.
 void msglogStdoutToStderr() {
@@ -144,9 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, MessageLogLevelDeathTest,
                                          LevelCase{"abc", 1, false}, LevelCase{"-1", 0, false}));
 
 TEST(MessageLogDeathTest, TooLongMessageFileNameFallsBackToDefault) {
-  const char* tmp = std::getenv("KRV_TEST_TMP");
-  ASSERT_NE(tmp, nullptr);
-  std::string dir = std::string(tmp) + "/msglog_long";
+  std::string dir = msglogTmp() + "/msglog_long";
   std::string mk = "mkdir -p '" + dir + "'";
   ASSERT_EQ(std::system(mk.c_str()), 0);
   EXPECT_EXIT(
@@ -162,9 +167,7 @@ TEST(MessageLogDeathTest, TooLongMessageFileNameFallsBackToDefault) {
 }
 
 TEST(MessageLogDeathTest, NamedMessageFileReceivesInfoLines) {
-  const char* tmp = std::getenv("KRV_TEST_TMP");
-  ASSERT_NE(tmp, nullptr);
-  std::string dir = std::string(tmp) + "/msglog_named";
+  std::string dir = msglogTmp() + "/msglog_named";
   std::string mk = "mkdir -p '" + dir + "'";
   ASSERT_EQ(std::system(mk.c_str()), 0);
   EXPECT_EXIT(

@@ -182,6 +182,9 @@ TEST(FileChecks, ExistsFileDirectory) {
 TEST(SearchPath, ScriptPathEntries) {
   auto r = RunIsolated({{"KV8_INITIAL_PATH", "/first  /second /first"}, {"HOME", "/home/u"}}, [] {
     unsetenv("KV8_HOME");
+    // Built from this environment, as a first use in a new process builds it: a test run before
+    // this one in the same process may have built it from its own.
+    UtlInitScriptPath(2);
     char e[300];
     for (int i = 0; i < 8; ++i) {
       int n = UtlGetPathEntry(i, sizeof e, e);
@@ -243,6 +246,7 @@ TEST(SearchPath, FindFile) {
   auto r = RunIsolated(
       {{"KV8_INITIAL_PATH", d + "/lib1 " + d + "/lib2"}, {"PATH", d + "/bin"}, {"KV8_HOME", d + "/none"}}, [&] {
         if (chdir((d + "/cwd").c_str()) != 0) return;
+        UtlInitScriptPath(2);  // from this environment, whatever an earlier test of the process built
         char out[512];
         auto show = [&](const char* name, const char* options) {
           int s = UtlFindFile(name, options, sizeof out, out);

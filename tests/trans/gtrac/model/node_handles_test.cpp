@@ -23,6 +23,8 @@ struct HandleBigNode : GTraC::Node {
 
 TEST(NodeHandles, NodesMadeAnywhereResolveAcrossChunks) {
   constexpr int kFirst = 400000, kCount = 40000;  // more nodes than a chunk holds
+  // Positions taken by the nodes of tests run before this one in the same process.
+  const std::uint32_t positionsBefore = GTraC::modelindex::nodeHandlePositions();
   GTraC::Node onStack(kFirst + kCount, 0.0f, 0.0f, 0.0f, 0, 0);
   auto* big = new HandleBigNode(kFirst + kCount + 1);
   nodeStore().insert(&onStack);
@@ -47,7 +49,7 @@ TEST(NodeHandles, NodesMadeAnywhereResolveAcrossChunks) {
   EXPECT_EQ(bars[kCount - 1]->node(1), &onStack);
   EXPECT_EQ(bars[kCount]->node(1), big);
   // Positions reach every handle, and are few more than the handles.
-  EXPECT_LE(GTraC::modelindex::nodeHandlePositions(), 4u * (kCount + 2) + 100000u);
+  EXPECT_LE(GTraC::modelindex::nodeHandlePositions(), positionsBefore + 4u * (kCount + 2) + 100000u);
   for (const std::uint32_t h : handles) {
     const std::uint32_t at = GTraC::modelindex::nodeHandlePosition(h);
     ASSERT_LT(at, GTraC::modelindex::nodeHandlePositions());
