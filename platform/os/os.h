@@ -178,6 +178,8 @@ class PagePopulator {
 
  private:
   struct Worker;
+  // A worker thread of this process takes the ranges (a forked child has none).
+  bool running() const;
   Worker* worker_ = nullptr;
   bool decided_ = false;
 };

@@ -59,10 +59,11 @@ struct PagePopulator::Worker {
 
 PagePopulator::PagePopulator() = default;
 
+bool PagePopulator::running() const { return worker_ && worker_->owner == ::getpid(); }
+
 PagePopulator::~PagePopulator() {
-  if (!worker_) return;
-  // A forked child has the worker's memory but not its thread.
-  if (worker_->owner != ::getpid()) return;
+  // A forked child has the worker's memory but not its thread: it leaves both alone.
+  if (!running()) return;
   {
     std::lock_guard<std::mutex> lock(worker_->mutex);
     worker_->stop = true;
@@ -86,7 +87,7 @@ void PagePopulator::populate(void* p, std::size_t bytes) {
       }
     }
   }
-  if (!worker_ || worker_->owner != ::getpid()) {
+  if (!running()) {
     osPopulateNow(p, bytes);
     return;
   }
@@ -99,13 +100,13 @@ void PagePopulator::populate(void* p, std::size_t bytes) {
 }
 
 std::size_t PagePopulator::pendingBytes() {
-  if (!worker_ || worker_->owner != ::getpid()) return 0;
+  if (!running()) return 0;
   std::lock_guard<std::mutex> lock(worker_->mutex);
   return worker_->pending;
 }
 
 void PagePopulator::drain() {
-  if (!worker_ || worker_->owner != ::getpid()) return;
+  if (!running()) return;
   std::unique_lock<std::mutex> lock(worker_->mutex);
   worker_->changed.wait(lock, [&] { return worker_->ranges.empty() && !worker_->busy; });
 }

@@ -845,14 +845,9 @@ int ResUtlExtractNodalTargets(const int ids[5], const char* list, const char* de
                         targetCount, targetNames, true, dataType, count, nodeIds, values, minPositions, maxPositions);
 }
 
-namespace {
-
-// A new script array of the bounds (lower, upper pairs) in the cell.
-bool resScriptArray(SmValue* cell, int dims, const int* bounds) {
+bool ResUtlScriptArray(SmValue* cell, int dims, const int* bounds) {
   return cell && SmVirtualAllocate(cell, dims, bounds) == 0 && SmSymbDataPtr(cell);
 }
-
-}  // namespace
 
 int ResUtlParseEntities(int kind, const char* list, ResUtlIdList* entities, std::vector<int>* positions) {
   ResUtlIdListInit(entities);
@@ -902,15 +897,15 @@ int ResUtlExtractElem(const int ids[5], const char* list, const char* derivation
     return done(RESUTL_STS_NO_ELEMENTS);
   }
   const int valueBounds[4] = {1, total, 1, components}, countBounds[2] = {1, n};
-  if (!resScriptArray(values, components == 1 ? 1 : 2, valueBounds) ||
-      !resScriptArray(pointsPerElement, 1, countBounds)) {
+  if (!ResUtlScriptArray(values, components == 1 ? 1 : 2, valueBounds) ||
+      !ResUtlScriptArray(pointsPerElement, 1, countBounds)) {
     ResUtlReleaseResult(r);
     return done(RESUTL_STS_NO_MEMORY);
   }
   ResUtlExtractElemValues(r, n, positions.data(), 0, components, static_cast<float*>(SmSymbDataPtr(values)),
                           static_cast<int*>(SmSymbDataPtr(pointsPerElement)), minPositions, maxPositions, 0);
   ResUtlReleaseResult(r);
-  if (!resScriptArray(elemIds, 1, countBounds)) return done(RESUTL_STS_NO_MEMORY);
+  if (!ResUtlScriptArray(elemIds, 1, countBounds)) return done(RESUTL_STS_NO_MEMORY);
   std::memcpy(SmSymbDataPtr(elemIds), elems.ids, sizeof(int) * static_cast<size_t>(n));
   return done(0);
 }
@@ -936,8 +931,8 @@ int ResUtlExtractElemPosIds(const int ids[5], const char* list, int* count, SmVa
   }
   const int room = std::max(r->valueCount / std::max(r->dataNcomp, 1), 1);
   const int countBounds[2] = {1, n}, roomBounds[2] = {1, room};
-  if (!resScriptArray(elemIds, 1, countBounds) || !resScriptArray(positionsPerElement, 1, countBounds) ||
-      !resScriptArray(positionIds, 1, roomBounds)) {
+  if (!ResUtlScriptArray(elemIds, 1, countBounds) || !ResUtlScriptArray(positionsPerElement, 1, countBounds) ||
+      !ResUtlScriptArray(positionIds, 1, roomBounds)) {
     ResUtlReleaseResult(r);
     return done(RESUTL_STS_NO_MEMORY);
   }
@@ -1018,7 +1013,7 @@ int ResUtlGetResultsCids(const int ids[5], int kind, int count, const int* entit
   if (kind != 1 && kind != 2) return RESUTL_STS_BAD_ENTITY_KIND;
   if (count <= 0 || !entityIds) return kind == 1 ? RESUTL_STS_NO_NODES : RESUTL_STS_NO_ELEMENTS;
   const int bounds[2] = {1, count};
-  if (!resScriptArray(codes, 1, bounds)) return RESUTL_STS_NO_MEMORY;
+  if (!ResUtlScriptArray(codes, 1, bounds)) return RESUTL_STS_NO_MEMORY;
   return ResUtlCGetResultsCids(ids, kind, count, entityIds, static_cast<int*>(SmSymbDataPtr(codes)));
 }
 

@@ -102,6 +102,8 @@ int ResUtlDeriveComponentCount(const DrDataObject* object, const char* name);
 // only "Real" (4600605 for any other form).
 DrDataObject* ResUtlApplyComplexForm(DrDataObject* object, const char* form, float angle, int* status);
 
+// A new script array of the bounds (lower, upper pairs) in the cell; false when none is made.
+bool ResUtlScriptArray(SmValue* cell, int dims, const int* bounds);
 // The ids of a pick list of nodes (kind 1) or elements (kind 2), ids owned
 // by the list (free it with ResUtlIdListFree also on failure), and their
 // index positions (-1 for unknown nodes). 4500004 / 4500005 for a list

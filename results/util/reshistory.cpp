@@ -181,16 +181,12 @@ namespace {
 
 constexpr int kHistTargetDomain = 3;
 
-bool histArray(SmValue* cell, int dims, const int* bounds) {
-  return cell && SmVirtualAllocate(cell, dims, bounds) == 0 && SmSymbDataPtr(cell);
-}
-
 // The two extreme arrays of (entities, components) entries (one dimension
 // for one component) or, for elements, (elements, 2, components).
 bool histExtremeArrays(SmValue* minimum, SmValue* maximum, int entities, int components, bool pairs) {
   const int bounds[6] = {1, entities, 1, pairs ? 2 : components, 1, components};
   const int dims = pairs ? (components == 1 ? 2 : 3) : (components == 1 ? 1 : 2);
-  return histArray(minimum, dims, bounds) && histArray(maximum, dims, bounds);
+  return ResUtlScriptArray(minimum, dims, bounds) && ResUtlScriptArray(maximum, dims, bounds);
 }
 
 int nodalHistoryScript(int steps, const int* loadCaseIds, const int* resultCaseIds, const int common[3],
@@ -230,7 +226,7 @@ int nodalHistoryScript(int steps, const int* loadCaseIds, const int* resultCaseI
       *count = n;
       components = std::max(o->dataNcomp, 1);
       const int bounds[6] = {1, steps, 1, n, 1, components};
-      if (!histArray(values, components == 1 ? 2 : 3, bounds)) {
+      if (!ResUtlScriptArray(values, components == 1 ? 2 : 3, bounds)) {
         ResUtlReleaseResult(o);
         return done(RESUTL_STS_NO_MEMORY);
       }
@@ -241,7 +237,7 @@ int nodalHistoryScript(int steps, const int* loadCaseIds, const int* resultCaseI
     ResUtlReleaseResult(o);
   }
   const int idBounds[2] = {1, n};
-  if (!histArray(nodeIds, 1, idBounds) || !histExtremeArrays(minimumSteps, maximumSteps, n, components, false))
+  if (!ResUtlScriptArray(nodeIds, 1, idBounds) || !histExtremeArrays(minimumSteps, maximumSteps, n, components, false))
     return done(RESUTL_STS_NO_MEMORY);
   std::memcpy(SmSymbDataPtr(nodeIds), nodes.ids, sizeof(int) * static_cast<size_t>(n));
   ResUtlHistoryExtremes(n, components, components, steps, out, static_cast<int*>(SmSymbDataPtr(minimumSteps)),
@@ -316,7 +312,8 @@ int ResUtlExtractElemHist(int steps, const int* loadCaseIds, const int* resultCa
         return done(RESUTL_STS_NO_ELEMENTS);
       }
       const int bounds[6] = {1, steps, 1, total, 1, components}, countBounds[2] = {1, n};
-      if (!histArray(values, components == 1 ? 2 : 3, bounds) || !histArray(pointsPerElement, 1, countBounds)) {
+      if (!ResUtlScriptArray(values, components == 1 ? 2 : 3, bounds) ||
+          !ResUtlScriptArray(pointsPerElement, 1, countBounds)) {
         ResUtlReleaseResult(o);
         return done(RESUTL_STS_NO_MEMORY);
       }
@@ -345,7 +342,7 @@ int ResUtlExtractElemHist(int steps, const int* loadCaseIds, const int* resultCa
     }
   }
   const int idBounds[2] = {1, n};
-  if (!histArray(elemIds, 1, idBounds) || !histExtremeArrays(minimum, maximum, n, components, true))
+  if (!ResUtlScriptArray(elemIds, 1, idBounds) || !histExtremeArrays(minimum, maximum, n, components, true))
     return done(RESUTL_STS_NO_MEMORY);
   std::memcpy(SmSymbDataPtr(elemIds), elems.ids, sizeof(int) * static_cast<size_t>(n));
   ResUtlElemHistoryExtremes(n, components, components, steps, total, points, out,
