@@ -1192,7 +1192,9 @@ int lm__Delete(int typeId, int listId, void* data, int deleteMode) {
   auto* h = reinterpret_cast<LmItemHeader*>(static_cast<char*>(data) - H);
   // Only a live item of this list is unlinked: its block holds it and its id
   // table names it.
-  if (!blockOf(t, h) || h->id < 1 || h->list != listId || idFind(l, h->id) != h) return LM_NOT_AN_ITEM;
+  const LmBlockDesc* d = blockOf(t, h);
+  if (!d || reinterpret_cast<char*>(h) + H > d->dataEnd || h->id < 1 || h->list != listId || idFind(l, h->id) != h)
+    return LM_NOT_AN_ITEM;
   return deleteItem(l, h, deleteMode);
 }
 
