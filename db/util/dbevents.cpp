@@ -4,72 +4,23 @@
 #include <new>
 
 #include "platform/kdb/kdb.h"
-#include "utilities/memory/mem.h"
+#include "utilities/lists/clist.h"
 
 namespace {
 
-constexpr int kDbEventsMemApp = 19;
-
-// Link of a listener list.
-class DbEventsListItem {
- public:
-  DbEventsListItem() = default;
-  DbEventsListItem(const DbEventsListItem&) = delete;
-  DbEventsListItem& operator=(const DbEventsListItem&) = delete;
-  virtual ~DbEventsListItem() = default;
-
-  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return MemAlloc(kDbEventsMemApp, static_cast<unsigned>(size), "dbevents", __LINE__);
-  }
-  static void operator delete(void* block) noexcept {
-    if (block) MemFree(kDbEventsMemApp, block, "dbevents", __LINE__);
-  }
-  static void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
-
-  DbEventsListItem* next = nullptr;
-};
-
-struct DbEventsList {
-  int count = 0;
-  DbEventsListItem* first = nullptr;
-  DbEventsListItem* last = nullptr;
-
-  void append(DbEventsListItem* item) {
-    item->next = nullptr;
-    if (last)
-      last->next = item;
-    else
-      first = item;
-    last = item;
-    ++count;
-  }
-
-  void remove(DbEventsListItem* item) {
-    DbEventsListItem* prev = nullptr;
-    for (DbEventsListItem* p = first; p; prev = p, p = p->next) {
-      if (p != item) continue;
-      if (prev)
-        prev->next = p->next;
-      else
-        first = p->next;
-      if (last == p) last = prev;
-      p->next = nullptr;
-      --count;
-      return;
-    }
-  }
-};
-
-DbEventsList dbEventsLists[DB_EVENT_TYPE_COUNT];
+// One listener list per event type.
+ClList dbEventsLists[DB_EVENT_TYPE_COUNT];
 
 }  // namespace
 
-class DbEventListenerItem : public DbEventsListItem {
+class DbEventListenerItem : public ClListItem {
  public:
   DbEventListenerItem(int type, DbEventCallback callback, void* userData)
       : type_(type), callback_(callback), userData_(userData) {
     dbEventsLists[type_].append(this);
   }
+  DbEventListenerItem(const DbEventListenerItem&) = delete;
+  DbEventListenerItem& operator=(const DbEventListenerItem&) = delete;
   ~DbEventListenerItem() override { dbEventsLists[type_].remove(this); }
 
   void call(void* event) const {
@@ -84,7 +35,11 @@ class DbEventListenerItem : public DbEventsListItem {
 
 DbEventListenerItem* DbEventListenerAdd(int eventType, DbEventCallback callback, void* userData) {
   if (eventType < 0 || eventType >= DB_EVENT_TYPE_COUNT) return nullptr;
-  return new (std::nothrow) DbEventListenerItem(eventType, callback, userData);
+  try {
+    return new DbEventListenerItem(eventType, callback, userData);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void DbEventListenerRemove(DbEventListenerItem* listener) { delete listener; }
@@ -93,8 +48,7 @@ void DbEventNotify(void* event) {
   if (!event) return;
   const int type = *static_cast<const int*>(event);
   if (type < 0 || type >= DB_EVENT_TYPE_COUNT) return;
-  for (DbEventsListItem* p = dbEventsLists[type].first; p; p = p->next)
-    static_cast<DbEventListenerItem*>(p)->call(event);
+  for (ClListItem* p = dbEventsLists[type].first(); p; p = p->next()) static_cast<DbEventListenerItem*>(p)->call(event);
 }
 
 void DbAggregateSetInt(AggregateHandle& aggregate, KdbResult& result, int position, const int& value) {

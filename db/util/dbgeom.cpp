@@ -9,6 +9,7 @@
 #include "db/util/dbgeomint.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
+#include "db/util/dbrelprocs.h"
 
 namespace {
 
@@ -533,12 +534,23 @@ RelationMethods dbGeomRecordMethods(int relation) {
       return geomMethodsK<GK_SOLID>();
     case DB_REL_PLANES:
       return geomMethodsK<GK_PLANE>();
-    case DB_REL_VECTORS:
-      return geomMethodsK<GK_VECTOR>();
+    case DB_REL_VECTORS: {
+      RelationMethods m{};
+      m.allocate = DbVectorAlloc;
+      m.insert = DbVectorEnter;
+      m.remove = DbVectorRemove;
+      m.release = DbVectorFree;
+      return m;
+    }
     default:
       return RelationMethods{};
   }
 }
+
+int DbVectorAlloc(int32_t n, RecordKey* key) { return geomAllocate(GK_VECTOR, n, key); }
+int DbVectorEnter(RecordKey* key) { return geomInsert(GK_VECTOR, key); }
+int DbVectorRemove(RecordKey* key) { return geomRemove(GK_VECTOR, key); }
+int DbVectorFree(RecordKey* key) { return geomRelease(GK_VECTOR, key); }
 
 // Installed with the program: the method table is process-wide.
 [[maybe_unused]] static const int dbGeomMethodsInstalled = (dbInstallGeometryMethods(), 1);

@@ -17,6 +17,19 @@ int DbRelNoOp(RecordKey* key);
 // Trigger slots of relations without triggers; 0.
 int DbRelNoHook(void* record);
 
+// Vectors: records of 28 bytes, id first and label second, the key of a
+// block of words at byte 20. Alloc: n 0 a zeroed record, else a block of n
+// words for the record given. Enter: id = largest id + 1; a label of 0
+// becomes the largest label + 1, a larger given label the largest; the
+// before-insert trigger, the id and label indexes, the block mapped, the
+// after-insert trigger. Remove: the before-delete trigger, both index
+// entries, the count, the largest-label cache when it held the label, the
+// after-delete trigger. Free: the block, then the record.
+int DbVectorAlloc(int32_t n, RecordKey* key);
+int DbVectorEnter(RecordKey* key);
+int DbVectorRemove(RecordKey* key);
+int DbVectorFree(RecordKey* key);
+
 // Labelled entities: records of n + 24 bytes, id first and label second.
 // Alloc: a zeroed record. Enter: id = largest id + 1; a label of 0 becomes
 // the largest label + 1, a larger given label the largest; the before-insert

@@ -1,5 +1,7 @@
 #include "utilities/lm/lm.h"
 
+#include "utilities/lm/lmstore.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -427,7 +429,7 @@ LmItemHeader* findSlot(LmTypeRec* t, int s) {
       if (LmItemHeader* h = takeSlot(t, d, s)) return h;
   LmBlockDesc* d;
   if (!t->variable || static_cast<long>(t->itemSize + H) * t->granularity - H >= s)
-    d = newBlock(t, t->granularity, t->itemSize);
+    d = t->firstBlock ? newBlock(t, t->granularity, t->itemSize) : (lm__InitList(t->id) == 0 ? t->firstBlock : nullptr);
   else
     d = newBlock(t, 1, s);
   return d ? takeSlot(t, d, s) : nullptr;
@@ -718,48 +720,7 @@ int insertItem(int listId, void** data, int* id, int size, bool atHead) {
   LmListHandle* l = listOf(listId);
   if (!l) return LM_BAD_LIST;
   if (!data) return LM_NULL_OUTPUT;
-  LmTypeRec* t = typeOf(l->type);
-  if (!t) return LM_INTERNAL;
-  int s8;
-  if (t->variable) {
-    if (size <= 0 || size > 0x7FFFFFF0 - H) return LM_BAD_SIZE;
-    s8 = round8(size);
-  } else {
-    if (size > t->itemSize) return LM_BAD_SIZE;
-    s8 = t->itemSize;
-  }
-  if (!l->idTable && !idRehash(l, 1)) return LM_NO_MEMORY;
-  LmItemHeader* h = findSlot(t, s8);
-  if (!h) return LM_NO_MEMORY;
-  h->id = t->nextId++;
-  h->list = listId;
-  h->label = LM_NO_LABEL_VALUE;
-  h->labelLink = nullptr;
-  if (!l->head) {
-    h->prev = h->next = nullptr;
-    l->head = l->tail = h;
-  } else if (atHead || !l->current) {
-    h->prev = nullptr;
-    h->next = l->head;
-    l->head->prev = h;
-    l->head = h;
-  } else {
-    LmItemHeader* c = l->current;
-    h->prev = c;
-    h->next = c->next;
-    if (c->next)
-      c->next->prev = h;
-    else
-      l->tail = h;
-    c->next = h;
-  }
-  l->current = h;
-  ++l->count;
-  idAdd(l->idTable, l->idBuckets, h);
-  if (l->count > thresholdOf(l->idLevel)) idRehash(l, l->idLevel + 1);
-  *data = dataOf(h);
-  if (id) *id = h->id;
-  return 0;
+  return lm__Insert(l->type, listId, size, data, id, atHead ? 1 : 0);
 }
 
 int deleteItem(LmListHandle* l, LmItemHeader* h, int mode) {
@@ -795,35 +756,12 @@ int deleteItem(LmListHandle* l, LmItemHeader* h, int mode) {
   return status;
 }
 
-// .lmrc: "LM GRAN CB|TYPE|LH n" and "LM GC HET|HOM n".
-void readRc() {
-  std::FILE* f = std::fopen(".lmrc", "r");
-  if (!f) return;
-  LmState& s = S();
-  char line[80];
-  while (std::fgets(line, sizeof line, f)) {
-    char w1[80], w2[80], w3[80];
-    int n = 0;
-    if (std::sscanf(line, "%79s %79s %79s %d", w1, w2, w3, &n) != 4) continue;
-    if (std::strcmp(w1, "LM") != 0) continue;
-    if (std::strcmp(w2, "GRAN") == 0 && n > 0) {
-      if (std::strcmp(w3, "CB") == 0) s.granCB = n;
-      if (std::strcmp(w3, "TYPE") == 0) s.granType = n;
-      if (std::strcmp(w3, "LH") == 0) s.granLH = n;
-    } else if (std::strcmp(w2, "GC") == 0 && n < 1) {
-      if (std::strcmp(w3, "HET") == 0) s.hetGC = false;
-      if (std::strcmp(w3, "HOM") == 0) s.homGC = false;
-    }
-  }
-  std::fclose(f);
-}
-
 }  // namespace
 
 int LM_Init() {
   LmState& s = S();
   if (s.init) return 0;
-  readRc();
+  lm__ReadRc();
   s.types.assign(4, nullptr);
   s.nextType = 4;
   s.nextList = 4;
@@ -882,8 +820,8 @@ int LM_RemoveType(int typeId) {
   if (!s.init) return LM_NOT_INIT;
   LmTypeRec* t = typeOf(typeId);
   if (!t) return LM_BAD_TYPE;
-  int items = 0;
-  freeAllBlocks(t, &items);
+  int blocks = 0, items = 0;
+  lm__DeleteAllBlocks(typeId, &blocks, &items);
   const bool hadLists = t->lists != nullptr;
   while (t->lists) dropList(t, t->lists);
   s.types[typeId] = nullptr;
@@ -1073,7 +1011,7 @@ int LM_Delete(int listId, int step, int origin, int deleteMode) {
   LmItemHeader* from = origin == LM_HEAD ? l->head : origin == LM_TAIL ? l->tail : l->current;
   LmItemHeader* h = nullptr;
   if (int st = locate(l, from, step, &h)) return st;
-  return deleteItem(l, h, deleteMode);
+  return lm__Delete(l->type, listId, dataOf(h), deleteMode);
 }
 
 int LM_DeleteById(int listId, int itemId, int step, int deleteMode) {
@@ -1086,7 +1024,7 @@ int LM_DeleteById(int listId, int itemId, int step, int deleteMode) {
   if (!found) return LM_NO_ID;
   LmItemHeader* h = nullptr;
   if (int st = locate(l, found, step, &h)) return st;
-  return deleteItem(l, h, deleteMode);
+  return lm__Delete(l->type, listId, dataOf(h), deleteMode);
 }
 
 int LM_IsEmpty(int listId) {
@@ -1169,4 +1107,143 @@ int LmGetRecord(int listId, int id) {
   if (const int st = LM_Insert(listId, &data, nullptr, static_cast<int>(sizeof(int)))) return st;
   if (data) std::memcpy(data, &id, sizeof id);
   return LM_LabelItem(listId, id, LM_LABEL_NEW);
+}
+
+// ---- The storage layer's own entries -------------------------------------------------
+
+int lm__Insert(int typeId, int listId, int size, void** data, int* id, int atHead) {
+  if (!S().init) return LM_NOT_INIT;
+  LmTypeRec* t = typeOf(typeId);
+  if (!t) return LM_BAD_TYPE;
+  LmListHandle* l = listOf(listId);
+  if (!l || l->type != typeId) return LM_BAD_LIST;
+  if (!data) return LM_NULL_OUTPUT;
+  int s8;
+  if (t->variable) {
+    if (size <= 0 || size > 0x7FFFFFF0 - H) return LM_BAD_SIZE;
+    s8 = round8(size);
+  } else {
+    if (size > t->itemSize) return LM_BAD_SIZE;
+    s8 = t->itemSize;
+  }
+  if (!l->idTable && !idRehash(l, 1)) return LM_NO_MEMORY;
+  LmItemHeader* h = findSlot(t, s8);
+  if (!h) return LM_NO_MEMORY;
+  h->id = t->nextId++;
+  h->list = listId;
+  h->label = LM_NO_LABEL_VALUE;
+  h->labelLink = nullptr;
+  if (!l->head) {
+    h->prev = h->next = nullptr;
+    l->head = l->tail = h;
+  } else if (atHead || !l->current) {
+    h->prev = nullptr;
+    h->next = l->head;
+    l->head->prev = h;
+    l->head = h;
+  } else {
+    LmItemHeader* c = l->current;
+    h->prev = c;
+    h->next = c->next;
+    if (c->next)
+      c->next->prev = h;
+    else
+      l->tail = h;
+    c->next = h;
+  }
+  l->current = h;
+  ++l->count;
+  idAdd(l->idTable, l->idBuckets, h);
+  if (l->count > thresholdOf(l->idLevel)) idRehash(l, l->idLevel + 1);
+  *data = dataOf(h);
+  if (id) *id = h->id;
+  return 0;
+}
+
+int lm__InitList(int typeId) {
+  if (!S().init) return LM_NOT_INIT;
+  LmTypeRec* t = typeOf(typeId);
+  if (!t) return LM_BAD_TYPE;
+  if (t->firstBlock) return 0;
+  if (!newBlock(t, t->granularity, t->itemSize)) return LM_NO_MEMORY;
+  t->usedBytes = 0;
+  return 0;
+}
+
+int lm__NewBlock(int typeId, int slotCount, int slotSize) {
+  if (!S().init) return LM_NOT_INIT;
+  LmTypeRec* t = typeOf(typeId);
+  if (!t) return LM_BAD_TYPE;
+  if (slotCount <= 0) return LM_BAD_GRANULARITY;
+  // Fixed-size blocks are walked slot by slot at the type's item size.
+  if (slotSize <= 0 || slotSize > 0x7FFFFFF0 - H || (!t->variable && round8(slotSize) != t->itemSize))
+    return LM_BAD_SIZE;
+  return newBlock(t, slotCount, round8(slotSize)) ? 0 : LM_NO_MEMORY;
+}
+
+int lm__Delete(int typeId, int listId, void* data, int deleteMode) {
+  if (!S().init) return LM_NOT_INIT;
+  LmTypeRec* t = typeOf(typeId);
+  if (!t) return LM_BAD_TYPE;
+  LmListHandle* l = listOf(listId);
+  if (!l || l->type != typeId) return LM_BAD_LIST;
+  if (deleteMode != LM_DELETE_PREV && deleteMode != LM_DELETE_NEXT) return LM_BAD_MODE;
+  if (!data) return LM_NULL_OUTPUT;
+  auto* h = reinterpret_cast<LmItemHeader*>(static_cast<char*>(data) - H);
+  // Only a live item of this list is unlinked: its block holds it and its id
+  // table names it.
+  const LmBlockDesc* d = blockOf(t, h);
+  if (!d || reinterpret_cast<char*>(h) + H > d->dataEnd || h->id < 1 || h->list != listId || idFind(l, h->id) != h)
+    return LM_NOT_AN_ITEM;
+  return deleteItem(l, h, deleteMode);
+}
+
+int lm__DeleteAllBlocks(int typeId, int* blockCount, int* itemsInUse) {
+  if (!S().init) return LM_NOT_INIT;
+  LmTypeRec* t = typeOf(typeId);
+  if (!t) return LM_BAD_TYPE;
+  if (blockCount) *blockCount = t->blockCount;
+  int items = 0;
+  freeAllBlocks(t, &items);
+  if (itemsInUse) *itemsInUse = items;
+  // The type's lists held items of the freed blocks: they are left empty.
+  for (LmListHandle* l = t->lists; l; l = l->typeNext) {
+    freeListTables(l);
+    l->head = l->tail = l->current = l->labelCursor = nullptr;
+    l->count = l->labelled = 0;
+    l->idLevel = l->idBuckets = l->labelBuckets = 0;
+    if (S().iterList == l->id) S().iterList = 0;
+  }
+  return 0;
+}
+
+int lm__ReadRc() {
+  std::FILE* f = std::fopen(".lmrc", "r");
+  if (!f) return 0;
+  LmState& s = S();
+  int applied = 0;
+  char line[80];
+  while (std::fgets(line, sizeof line, f)) {
+    // The rest of a line longer than 79 characters is not a line of its own.
+    const bool whole = std::strchr(line, '\n') || std::feof(f);
+    if (!whole) {
+      int c;
+      while ((c = std::fgetc(f)) != EOF && c != '\n') {
+      }
+    }
+    char w1[80], w2[80], w3[80];
+    int n = 0;
+    if (std::sscanf(line, "%79s %79s %79s %d", w1, w2, w3, &n) != 4) continue;
+    if (std::strcmp(w1, "LM") != 0) continue;
+    if (std::strcmp(w2, "GRAN") == 0 && n > 0) {
+      if (std::strcmp(w3, "CB") == 0) s.granCB = n, ++applied;
+      if (std::strcmp(w3, "TYPE") == 0) s.granType = n, ++applied;
+      if (std::strcmp(w3, "LH") == 0) s.granLH = n, ++applied;
+    } else if (std::strcmp(w2, "GC") == 0 && n < 1) {
+      if (std::strcmp(w3, "HET") == 0) s.hetGC = false, ++applied;
+      if (std::strcmp(w3, "HOM") == 0) s.homGC = false, ++applied;
+    }
+  }
+  std::fclose(f);
+  return applied;
 }

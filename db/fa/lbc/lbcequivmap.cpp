@@ -69,3 +69,9 @@ int DbEquivMapElemPositions(int32_t elemId, const int32_t* oldNodes, const int32
   }
   return 0;
 }
+
+int DbMapElemPositions(int32_t elementId, const int32_t* oldNodes, const int32_t* newNodes, int faceNo, int edgeNo,
+                       int nodePos, int* newFaceNo, int* newEdgeNo, int* newNodePos) {
+  return DbEquivMapElemPositions(elementId, oldNodes, newNodes, faceNo, edgeNo, nodePos, newFaceNo, newEdgeNo,
+                                 newNodePos);
+}

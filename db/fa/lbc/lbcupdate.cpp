@@ -10,6 +10,7 @@
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcdata.h"
 #include "db/fa/lbc/lbcfemregion.h"
+#include "db/fa/lbc/lbcrefs.h"
 #include "db/fa/lbc/lbcstatus.h"
 #include "db/fa/lbc/marker.h"
 #include "db/fa/region/appregion.h"
@@ -273,10 +274,7 @@ int DbLbcRemoveEntityList(int entityType, int n, const int* entityIds, int lbcCo
   const int kindCount =
       entityType == FA_KIND_ELEMENT ? DbKindWithDependents(entityType, kinds) : (kinds[0] = entityType, 1);
   int st = 0;
-  for (int k = 0; k < kindCount && st == 0; ++k) {
-    st = DbDeleteMarkerEntitiesForEntities(kinds[k], n, entityIds, &markers);
-    if (st == 0 && LbcData::getCount() > 0) st = DbDeleteLbcDataForNodes(kinds[k], n, entityIds);
-  }
+  for (int k = 0; k < kindCount && st == 0; ++k) st = DbDeleteLbcRefsForEntities(kinds[k], n, entityIds, &markers);
   for (int i = 0; st == 0 && i < markers.count; ++i) {
     const int markerId = markers.items[i];
     if (DbInitMarkerEntities(markerId) != 0) continue;

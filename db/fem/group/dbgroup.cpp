@@ -250,6 +250,8 @@ int DbGetAllGroups() {
   return 0;
 }
 
+int DbInitGroupWalk() { return DbGetAllGroups(); }
+
 int DbGetNextGroupId(int* id) {
   try {
     BaseIter& it = grpIdWalk();

@@ -80,9 +80,11 @@ int DbUpdateGroup(const DbGroupRecord* record);
 
 // ---- counting and walks -------------------------------------------------------------------
 int DbCountGroupIds(int* count);
-// Id walk in table order: DbGetAllGroups starts it; next gives 13000117 at
-// the end and 13000085 without groups or walk.
+// Id walk in table order: DbGetAllGroups or DbInitGroupWalk starts it (the
+// SQL code of the lookup becomes the last SQL code; 0); next gives 13000117
+// at the end and 13000085 without groups or walk.
 int DbGetAllGroups();
+int DbInitGroupWalk();
 int DbGetNextGroupId(int* id);
 // Name walk in name order: DbCountGroupNames starts it (it counts nothing).
 int DbCountGroupNames();

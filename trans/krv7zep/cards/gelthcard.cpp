@@ -11,21 +11,9 @@
 
 const char* const CZepGELTHCard::kKeyword = "GELTH   ";
 
-namespace {
+int zepMaterialForGeono(CMatGeonoStore& store, int geometryNumber) { return store.materialForGeono(geometryNumber); }
 
-CMatGeono* gelthAssociation(CMatGeonoStore& store, int geometryNumber) { return store.firstOfGeometry(geometryNumber); }
-
-}  // namespace
-
-int zepMaterialForGeono(CMatGeonoStore& store, int geometryNumber) {
-  const CMatGeono* a = gelthAssociation(store, geometryNumber);
-  return a ? a->materialNumber() : 0;
-}
-
-int zepElementForGeono(CMatGeonoStore& store, int geometryNumber) {
-  const CMatGeono* a = gelthAssociation(store, geometryNumber);
-  return a ? a->elementNumber() : 0;
-}
+int zepElementForGeono(CMatGeonoStore& store, int geometryNumber) { return store.elementForGeono(geometryNumber); }
 
 int zepElementType(CElemMatStore& store, int elementNumber) { return store.elementType(elementNumber); }
 

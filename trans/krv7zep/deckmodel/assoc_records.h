@@ -235,6 +235,15 @@ class CMatGeonoStore : public DbObjectStore<CMatGeono> {
   // The geometry numbers are indexed once after the store changed: a deck's count of thickness
   // cards costs one lookup each.
   CMatGeono* firstOfGeometry(int geometryNumber);
+  // The material number (element number) of that association, 0 when none.
+  int materialForGeono(int geometryNumber) {
+    const CMatGeono* a = firstOfGeometry(geometryNumber);
+    return a ? a->materialNumber() : 0;
+  }
+  int elementForGeono(int geometryNumber) {
+    const CMatGeono* a = firstOfGeometry(geometryNumber);
+    return a ? a->elementNumber() : 0;
+  }
 
  private:
   void index();

@@ -13,6 +13,7 @@
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/loadfields.h"
 #include "trans/krv7zep/writer/nodewriter.h"
+#include "trans/krv7zep/writer/pressurewriter.h"
 
 namespace {
 
@@ -285,4 +286,8 @@ void writeSolidEdgeLoad(zepstream& fem, GTraC::Lbc& lbc, int llc, GTraC::Element
   }
   while (run.size() % 4 != 0) run.push_back(0.0f);
   for (size_t i = 0; i < run.size(); i += 4) beamLine(fem, "        ", run[i], run[i + 1], run[i + 2], run[i + 3]);
+}
+
+void writeLineLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTable&, ElementTable&, float scale) {
+  writeElementForceLoads(fem, lbc, llc, scale);
 }

@@ -31,6 +31,9 @@ void writeConcentratedBeamLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTa
 // when the load leaves no length free.
 void writeDistributedBeamLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTable& nodes, ElementTable& elements,
                                float scale);
+// Line loads (type 1046): the force and the moment along beams, shell edges
+// and (the force) solid edges, as writeElementForceLoads writes them.
+void writeLineLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTable& nodes, ElementTable& elements, float scale);
 // Beam pin flags (type 1045): one BELFIX card numbered 2 x LBC id.
 void writeBeamPinFlags(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTable& nodes, ElementTable& elements, float scale);
 // A line load (force when loadType is 1, moment when 3) along a beam: a

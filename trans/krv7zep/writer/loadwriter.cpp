@@ -65,7 +65,7 @@ int loadDispatchType(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int l
       writeBeamPinFlags(fem, lbc, llc, nodes, elements, scale);
       break;
     case 1046:
-      writeElementForceLoads(fem, lbc, llc, scale);
+      writeLineLoads(fem, lbc, llc, nodes, elements, scale);
       break;
     case 10001:
       writeNodalAccelerations(fem, lbc, llc, nodes, scale);

@@ -160,6 +160,11 @@ MpcCodeEntry* mpcCodeEntry(std::vector<MpcCodeEntry>& list, GTraC::Node* node) {
 
 }  // namespace
 
+int dofLines(int mode, zepstream& fem, const MpcTerm& dependent, const MpcTerm& independent, int s, const Vector& arm,
+             float factor) {
+  return mpcDofLines(mode == 2, fem, dependent, independent, s, arm, factor);
+}
+
 int mpcTermDofCode(MpcTerm term, int s) {
   int code = 0;
   for (int j = 0; j < term.numDofs(); ++j) code = code * 10 + term.dofAt(s, j);
@@ -436,7 +441,7 @@ int mpcPass(int mode, zepstream& fem, const GTraC::Mpc& mpc, NodeTable& nodes, i
         const MpcTerm& b = mpc.indepTerm(ib);
         float factor = 1.0f;
         if (mpcTypeHasWeights(mpc.type()) && indepNodes > 0) factor = b.coeff() / static_cast<float>(indepNodes);
-        int coupled = mpcDofLines(false, fem, a, b, s, zero, factor);
+        int coupled = dofLines(1, fem, a, b, s, zero, factor);
         if (coupled == 0) continue;
         if (mode == 4 && mpc.type() != 51) lines = coupled;
         for (int k = 0; k < a.numNodes(); ++k)
@@ -467,7 +472,7 @@ int mpcPass(int mode, zepstream& fem, const GTraC::Mpc& mpc, NodeTable& nodes, i
                 seenDep = true;
               }
               fem.setIntWidth(8);
-              mpcDofLines(true, fem, a, b, s, r, factor);
+              dofLines(2, fem, a, b, s, r, factor);
             } else if (mode == 4 && mpc.type() == 51 && dn->altID() == nodeNumber) {
               ++lines;
             }

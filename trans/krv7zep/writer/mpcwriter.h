@@ -34,6 +34,11 @@ float rigidCoefficient(int h, int m, const Vector& r, float factor);
 // mode 1 counts pairs, 2 writes the triples, 3 the BLDEP cards, 4 counts
 // the dof lines of one dependent node.
 int mpcPass(int mode, zepstream& fem, const GTraC::Mpc& mpc, NodeTable& nodes, int nodeNumber);
+// The coupled (c, d) pairs between the dofs of sub-term s of the dependent
+// term (outer loop) and of the independent term (inner loop); mode 2 also
+// writes one dof line (c, d, coefficient at arm r, 0) per pair.
+int dofLines(int mode, zepstream& fem, const MpcTerm& dependent, const MpcTerm& independent, int s, const Vector& arm,
+             float factor);
 // 1 when dependent dof c is coupled to independent dof d (both 1 to 6).
 int dofCoupled(int c, int d);
 float dofCoefficient(int c, int d, const Vector& arm, float factor);

@@ -36,7 +36,7 @@ int propNumberOfDofs(const PropertySet& set) {
 void propWriteShell(zepstream& stream, const PropertySet& set) {
   const bool stiffened = set.formulationOption() == 38;
   const bool layered = set.laminationOption() == 3;
-  if (stiffened || layered) writeShellLayers(stream, set);
+  if (stiffened || layered) writeStiffenedShellCards(stream, set);
 
   const GTraC::Material* material = set.material();
   float thickness = 0.0f;

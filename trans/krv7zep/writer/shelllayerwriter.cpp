@@ -178,3 +178,5 @@ void writeShellLayers(zepstream& stream, const PropertySet& set) {
     bar.write(stream);
   }
 }
+
+void writeStiffenedShellCards(zepstream& stream, const PropertySet& set) { writeShellLayers(stream, set); }

@@ -15,3 +15,5 @@ int nextStiffenerNumber();
 // For a set of formulation option 38 (stiffened) or lamination option 3
 // (layered).
 void writeShellLayers(zepstream& stream, const PropertySet& set);
+// The same cards under the name the element-property writer calls.
+void writeStiffenedShellCards(zepstream& stream, const PropertySet& set);

@@ -46,6 +46,26 @@ TEST_F(RemapTest, PositionsFollowTheNodes) {
   EXPECT_EQ(position, 5);
 }
 
+// Every edge, the face and every node position of the eight-node quad, by
+// hand from the two lists: new edge e holds the nodes of old edge e + 1.
+TEST_F(RemapTest, EveryEdgeFaceAndPositionMaps) {
+  const int edges[4] = {4, 1, 2, 3};
+  for (int e = 1; e <= 4; ++e) {
+    int face = -1, edge = -1, position = -1;
+    ASSERT_EQ(DbMapElemPositions(7, oldNodes, newNodes, 1, e, e + 4, &face, &edge, &position), 0);
+    EXPECT_EQ(face, 1) << e;
+    EXPECT_EQ(edge, edges[e - 1]) << e;
+    // Old position p held oldNodes[p - 1]: find it in the new list.
+    const int wanted = oldNodes[e + 3];
+    EXPECT_EQ(newNodes[position - 1], wanted) << e;
+  }
+  int face = -1, edge = -1, position = -1;
+  ASSERT_EQ(DbMapElemPositions(7, oldNodes, newNodes, 0, 0, 0, &face, &edge, &position), 0);
+  EXPECT_EQ(face, 0);
+  EXPECT_EQ(edge, 0);
+  EXPECT_EQ(position, 0);
+}
+
 TEST_F(RemapTest, FieldRowsAreRewrittenOnlyWhereSomethingMoves) {
   addRow(1, 1, 1);
   addRow(2, 0, 0);

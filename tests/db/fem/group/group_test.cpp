@@ -274,6 +274,12 @@ TEST_F(GroupSessionTest, WalksByIdAndByName) {
   while ((st = DbGetNextGroupId(&id)) == 0) ids.push_back(id);
   EXPECT_EQ(st, DB_GRP_STS_END_OF_WALK);
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
+  // The named start of the same walk begins it again from the first group.
+  ASSERT_EQ(DbInitGroupWalk(), 0);
+  ids.clear();
+  while ((st = DbGetNextGroupId(&id)) == 0) ids.push_back(id);
+  EXPECT_EQ(st, DB_GRP_STS_END_OF_WALK);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
 
   int all[6] = {-1, -1, -1, -1, -1, -1};
   ASSERT_EQ(DbGetAllGroupIds(6, all), 0);

@@ -169,4 +169,46 @@ TEST_F(RelProcsTest, InfoEntriesAreKeyedByTheirFirstTwoWords) {
   ASSERT_EQ(DbInfoFree(&stray), 0);
 }
 
+// The vector relation's procedures: its row holds them; label 0 takes the
+// largest label + 1, a larger label becomes the largest, and removing the
+// vector of the largest label makes the next enter find it in the index.
+TEST_F(RelProcsTest, VectorProceduresNumberAndForget) {
+  const RelationMethods* vectors = dbRelMethods(DB_REL_VECTORS);
+  EXPECT_EQ(vectors->allocate, &DbVectorAlloc);
+  EXPECT_EQ(vectors->insert, &DbVectorEnter);
+  EXPECT_EQ(vectors->remove, &DbVectorRemove);
+  EXPECT_EQ(vectors->release, &DbVectorFree);
+  auto enter = [](int32_t label, RecordKey* key) {
+    *key = RecordKey{0, 0};
+    EXPECT_EQ(DbVectorAlloc(0, key), 0);
+    EXPECT_EQ(DbVectorAlloc(3, key), 0);
+    int32_t* record = nullptr;
+    EXPECT_EQ(dbAddressForWrite(*key, &record), 0);
+    record[1] = label;
+    return DbVectorEnter(key);
+  };
+  RecordKey a, b, c, d;
+  ASSERT_EQ(enter(0, &a), 0);
+  EXPECT_EQ(idAndLabel(a), (std::vector<int32_t>{1, 1}));
+  ASSERT_EQ(enter(3, &b), 0);
+  ASSERT_EQ(enter(7, &c), 0);
+  EXPECT_EQ(idAndLabel(c), (std::vector<int32_t>{3, 7}));
+  EXPECT_EQ(dbRel(DB_REL_VECTORS)->recordCount, 3);
+  ASSERT_EQ(DbVectorRemove(&c), 0);
+  ASSERT_EQ(DbVectorFree(&c), 0);
+  EXPECT_EQ(dbRel(DB_REL_VECTORS)->recordCount, 2);
+  RecordKey found{0, 0};
+  EXPECT_EQ(mDbFindVectorByLabel(7, &found), DB_STS_VECTOR_NOT_FOUND);
+  ASSERT_EQ(enter(0, &d), 0);
+  EXPECT_EQ(idAndLabel(d), (std::vector<int32_t>{4, 4}));  // the largest label 3 + 1; the id cache kept 3
+  // A record without its block is refused after its index entries are made.
+  RecordKey bare{0, 0};
+  ASSERT_EQ(DbVectorAlloc(0, &bare), 0);
+  EXPECT_NE(DbVectorEnter(&bare), 0);
+  for (RecordKey* k : {&a, &b, &d}) {
+    ASSERT_EQ(DbVectorRemove(k), 0);
+    ASSERT_EQ(DbVectorFree(k), 0);
+  }
+}
+
 }  // namespace

@@ -62,7 +62,14 @@ TEST(ZepReaderStores, MaterialOfAGeometryNumberIsItsSmallestMaterialNumber) {
     const int element = zepElementForGeono(store, c.geono);
     EXPECT_EQ(material, c.material) << "geometry number " << c.geono;
     EXPECT_EQ(element, c.element) << "geometry number " << c.geono;
+    EXPECT_EQ(store.materialForGeono(c.geono), c.material) << "geometry number " << c.geono;
+    EXPECT_EQ(store.elementForGeono(c.geono), c.element) << "geometry number " << c.geono;
   }
+  // The store's own order is ascending material number; past its end, null.
+  ASSERT_EQ(store.entries(), 5);
+  EXPECT_EQ(store.at(0)->materialNumber(), 2);
+  EXPECT_EQ(store.at(4)->materialNumber(), 9);
+  EXPECT_EQ(store.at(5), nullptr);
   add(1, 5, 10);
   add(3, 3, 30);
   EXPECT_EQ(zepMaterialForGeono(store, 5), 1);

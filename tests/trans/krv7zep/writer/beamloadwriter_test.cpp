@@ -112,6 +112,21 @@ TEST_F(BeamLoadWriterTest, LineLoadOnBeamsIsABeload1AndOnThreeNodeBeamsABello2) 
                 beamLine(kBeamB8, 0, 0, 0, -1) + beamLine(kBeamB8, 0, 0, -1, 0) + beamLine(kBeamB8, 0, -1, 0, 0));
 }
 
+// The line-load writer of the load section: the force scaled by the given
+// scale; a moment alone on a 2-node beam gives no card; a 3-node beam's
+// moment is a BELLO2 of load type 3.
+TEST_F(BeamLoadWriterTest, LineLoadWriterScalesAndWritesMomentsOnlyOnThreeNodeBeams) {
+  GTraC::Lbc* l = lbc(1, 1046, 2, 1, "line");
+  real(l, 1, 0, 0, 0, true);
+  real(l, 2, 0, 1, 0, true);
+  l->addEntity(1, new LoadEntity(124, 20, 0, 0));
+  l->addEntity(1, new LoadEntity(124, 30, 0, 0));
+  writeLineLoads(fem_, *l, 3, nt_, et_, 2.0f);
+  EXPECT_EQ(output(), beamLine("BELLO2  ", 3, 3, 0, 0) + beamLine(kBeamB8, 31, 9, 0, 0) +
+                          beamLine(kBeamB8, 0, 0, 2, 0) + beamLine(kBeamB8, 0, 2, 0, 0) +
+                          beamLine(kBeamB8, 2, 0, 0, 0));
+}
+
 TEST_F(BeamLoadWriterTest, SurfaceTractionOnAShellFaceHasTheVectorAtEachNode) {
   GTraC::Lbc* t = lbc(1, 1036, 2, 2, "trac");
   real(t, 1, 1, 0, 0, true);

@@ -4,6 +4,7 @@
 
 #include "tests/trans/krv7zep/writer/load_fixture.h"
 
+#include "trans/gtrac/model/model_util.h"
 #include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/writer/mpcwriter.h"
 #include "trans/krv7zep/writer/numbering.h"
@@ -128,6 +129,24 @@ TEST_F(MpcWriterTest, OtherTypesUseTheStructureCardAndTwelveCouplings) {
   EXPECT_LT(text.find("Start of definition"), text.find(structure));
   EXPECT_LT(text.find(bldep), text.find("End of definition"));
   EXPECT_EQ(numBNBCD(), readSolverEnvironment() == 0 ? 2 : 1);
+}
+
+// Dependent dofs 1 2 3 against independent dofs 4 5 6 1 at arm (1, 2, 3)
+// and factor 2: the coupled pairs in dependent-then-independent order,
+// with the coefficients of the rigid-link table worked by hand.
+TEST_F(MpcWriterTest, DofLinesCountAndWriteTheCoupledPairs) {
+  int nodes[1] = {1};
+  int depDofs[3] = {1, 2, 3}, indepDofs[4] = {4, 5, 6, 1};
+  const MpcTerm dep(1, 1.0f, 1, nodes, 3, depDofs), indep(2, 1.0f, 1, nodes, 4, indepDofs);
+  const Vector arm(1.0f, 2.0f, 3.0f);
+  EXPECT_EQ(dofLines(1, fem_, dep, indep, 0, arm, 2.0f), 7);
+  EXPECT_EQ(dofLines(2, fem_, dep, indep, 0, arm, 2.0f), 7);
+  EXPECT_EQ(dofLines(1, fem_, indep, indep, 0, arm, 2.0f), 6);  // 4-4, 5-5, 6-6, 1-5, 1-6, 1-1
+  const std::string expected = line(B8.c_str(), 1, 5, 6, 0) + line(B8.c_str(), 1, 6, -4, 0) +
+                               line(B8.c_str(), 1, 1, 2, 0) + line(B8.c_str(), 2, 4, -6, 0) +
+                               line(B8.c_str(), 2, 6, 2, 0) + line(B8.c_str(), 3, 4, 4, 0) +
+                               line(B8.c_str(), 3, 5, -2, 0);
+  EXPECT_EQ(output(), expected);
 }
 
 TEST(MpcTermDofCode, DigitsInListOrder) {

@@ -364,7 +364,7 @@ TEST_F(PropWriterTest, StiffenedPlateLayersAndCountersRunOn) {
   const int stiffener0 = nextStiffenerNumber();
   const std::string text = written([&](zepstream& s) {
     writeShellLayers(s, *first);
-    writeShellLayers(s, *second);
+    writeStiffenedShellCards(s, *second);
   });
   const double l = layer0, c = section0, t = stiffener0;
   std::string expected;
