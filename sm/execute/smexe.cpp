@@ -1934,7 +1934,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(3);
   }
   stmt:
-    if (tempsPending) goto leave;
+    if (tempsPending) {
+      // The temporaries of the last statement go, as on the general path.
+      if (smExeVerifyMode() == SM_MEMVER_LINE) goto leave;
+      smExeFreeTemps(e.calls[e.depth].temps);
+      tempsPending = false;
+    }
     function->statement = ip->v.i;
     sp = base;
     SM_EXE_PLAIN_NEXT(5);
@@ -1956,8 +1961,29 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         builtin = smExeSiteBuiltin(f, pc, name);
         sites[siteCount < SM_PLAIN_SITES ? siteCount++ : pc % SM_PLAIN_SITES] = SmPlainSite{pc, name, builtin};
       }
-      // A script function is called on the general path.
-      if (!builtin) goto leave;
+      // A script function: its arguments and its name come off the stack
+      // as on the general path, and its value goes on it.
+      if (!builtin) {
+        SmFunction* script = n <= SM_FRAME_ARGS ? smExeSiteFunction(f, pc, name) : nullptr;
+        if (!script || smExeVerifyMode() == SM_MEMVER_CALL) goto leave;
+        e.top = static_cast<int>(sp - slots);
+        function->codeOffset = pc;
+        for (int i = n - 1; i >= 0; --i) smStackPopAny(&args[i]);
+        SmValue called;
+        smStackPopAny(&called);
+        SmValue answer;
+        SmSymbInit(&answer);
+        smExeCall(script, n, args, &answer, 0);
+        smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
+        sp = slots + e.top;
+        ip = insns + pc + 3;
+        // The call may have changed the registry and left temporaries; the
+        // frame's loop records are its own.
+        siteCount = 0;
+        tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+        if (SM_EXE_PLAIN_STOPPED()) goto leave;
+        SM_EXE_PLAIN_NEXT(0);
+      }
       if (const auto number = builtin->number) {
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
         SmBltNumber answer;
@@ -2735,6 +2761,29 @@ void SmExeTempAdd(int level, int kind, void* block) {
   SmTempNode** list = (level < 0 || at < 0) ? &e.globalTemps : &e.calls[at].temps;
   node->next = *list;
   *list = node;
+}
+
+void SmExeTempFix(void* oldBlock, void* newBlock) {
+  SmExeState& e = smExe();
+  if (smExeDebug.memoryTrace) {
+    char line[80];
+    std::snprintf(line, sizeof line, "TempFix 0x%lx 0x%lx",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(oldBlock)),
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(newBlock)));
+    SmTraceWrite(line);
+  }
+  const auto fix = [oldBlock, newBlock](SmTempNode* node) {
+    for (; node; node = node->next)
+      if (node->block == oldBlock) node->block = newBlock;
+  };
+  for (int level = 0; level <= e.depth; ++level) fix(e.calls[level].temps);
+  fix(e.globalTemps);
+}
+
+void SmTraceIndent(int n) {
+  int depth = smExeTraceDepth + n;
+  if (depth < 0) depth = 0;
+  smExeTraceDepth = depth >= 100 ? 0 : depth;
 }
 
 void SmExeDebugOptionsChanged() {
