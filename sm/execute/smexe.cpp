@@ -799,9 +799,14 @@ void smExePushString(const unsigned char* text, int length) {
 
 // Pops any entry into a cell: a reference stays a reference.
 void smStackPopAny(SmValue* cell) {
-  SmStackEntry entry;
-  smStackPop(&entry);
-  *cell = entry.cell;
+  SmExeState& e = smExe();
+  if (e.top <= e.base) {
+    SmMsgCode(104, 7000115);
+    SmSymbInit(cell);
+    return;
+  }
+  --e.top;
+  (void)smStackCellAt(e.top, cell);
 }
 
 // Copies a value into the host's cell, which owns the copy afterwards.
