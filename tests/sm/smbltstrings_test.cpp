@@ -77,9 +77,12 @@ TEST(SmBltStrings, BadArgumentsReportTheirCodes) {
 }
 
 TEST(SmBltStrings, SysProductIsTheProductName) {
+  smtest::Clean({"t"});
+  SmMsgFirstClear();
   const std::vector<std::string> lines = smtest::Run("write(sys_product() // \"|\")");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), std::string(AppGetProductName()) + "|");
+  SmMsgFirstClear();
   smtest::Run("STRING t[8]\nt = sys_product(1)");
   EXPECT_EQ(SmMsgFirstCode(), 7000018);
   smtest::Clean({"t"});
