@@ -55,7 +55,9 @@ TEST(SgmToolkitShims, SpanSamplesOfALineLieOnIt) {
     // On the line: y = 2 and 3 (x - 1) + 4 (z - 3) = 0.
     EXPECT_NEAR(p[1], 2.0f, 1e-5);
     EXPECT_NEAR(3 * (p[0] - 1) + 4 * (p[2] - 3), 0.0f, 1e-4);
-    if (i) EXPECT_GT(p[0], points[3 * (i - 1)]);
+    if (i) {
+      EXPECT_GT(p[0], points[3 * (i - 1)]);
+    }
     EXPECT_NEAR(tangents[3 * i], 0.8f, 1e-5);
     EXPECT_NEAR(tangents[3 * i + 1], 0.0f, 1e-5);
     EXPECT_NEAR(tangents[3 * i + 2], -0.6f, 1e-5);
