@@ -892,6 +892,8 @@ struct SmCallSite {
   SmFunction* function;
 };
 constexpr int SM_FRAME_SITES = 16;
+constexpr int SM_FRAME_INLINE_CELLS = 8;
+constexpr int SM_FRAME_INLINE_LOCAL = 64;
 
 // An instruction of the running code decoded for the plain loop: the
 // handler that runs it (the decoder until it is decoded, the exit when the
@@ -931,6 +933,10 @@ struct SmFrame {
   const unsigned char* plainCode;  // the code it was decoded from
   int plainLength;
   int plainShared;  // its entry in the cache of decoded code; -1 when the frame owns it
+  // Room of the frame itself for the cells and the local storage of a small
+  // function, used when no memory check or picket is on.
+  SmValue inlineCells[SM_FRAME_INLINE_CELLS];
+  alignas(8) char inlineLocal[SM_FRAME_INLINE_LOCAL];
 };
 
 // Decoded code kept from one run of a function to the next: found by the
@@ -1148,7 +1154,11 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   SmFunction* fn = f.function;
   const int n = fn->symbolCount;
   bool resolved = true;
-  if (n > 0) {
+  // Memory checks and pickets see every block of a frame in the allocator.
+  const bool inlineRoom = !smExeDebug.picketGen && !smExeDebug.picketCheck && smExeVerifyMode() == 0;
+  if (n > 0 && inlineRoom && n <= SM_FRAME_INLINE_CELLS) {
+    f.cells = f.inlineCells;
+  } else if (n > 0) {
     f.cells = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(n * sizeof(SmValue))));
     if (!f.cells) {
       SmMsgCode(204, 7000065);
@@ -1173,7 +1183,9 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
       return false;
     }
     const unsigned size = static_cast<unsigned>(localBytes);
-    f.local = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, size));
+    f.local = inlineRoom && !pickets && size <= SM_FRAME_INLINE_LOCAL
+                  ? f.inlineLocal
+                  : static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, size));
     if (!f.local) {
       SmMsgCode(204, 7000065);
       return false;
@@ -1306,8 +1318,8 @@ void smExeFrameLeave(SmFrame& f) {
   for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
   SmDynStrRelease(&f.command);
   if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
-  if (f.cells) MEM_FREE(MEM_APPL_SM, f.cells);
-  if (f.local) MEM_FREE(MEM_APPL_SM, f.local);
+  if (f.cells && f.cells != f.inlineCells) MEM_FREE(MEM_APPL_SM, f.cells);
+  if (f.local && f.local != f.inlineLocal) MEM_FREE(MEM_APPL_SM, f.local);
   if (f.plain && f.plainShared >= 0)
     --smPlainCache[f.plainShared].users;
   else if (f.plain)
