@@ -1,7 +1,9 @@
-// The script interpreter against Lua 5.4 and Python 3 on the same two
-// programs: a loop of 10,000,000 arithmetic iterations and a loop that
-// builds a string by appending. The goals: the arithmetic loop within 2x of
-// Lua; the string loop linear and at least as fast as Lua at both sizes. The
+// The script interpreter against Lua 5.4 and Python 3 on the same three
+// programs: a loop of 10,000,000 arithmetic iterations, a loop of array
+// element reads and writes and script function calls, and a loop that
+// builds a string by appending. The goals: the arithmetic and the array and
+// call loops at most Lua's time; the string loop linear and at least as fast
+// as Lua at both sizes. The
 // other interpreters run as child processes (their start-up is included, a
 // few milliseconds); a missing interpreter skips its benchmark
 // (`tools/deps.sh lua5.4 python3` installs both from Debian's packages).
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int kSmBenchArithIterations = 10000000;
 constexpr int kSmBenchStringIterations = 80000;
+constexpr int kSmBenchCallIterations = 1000000;
 
 const char* const kSmBenchScript =
     "FUNCTION bench_arith(n)\n"
@@ -32,6 +35,19 @@ const char* const kSmBenchScript =
     "FOR (i = 1 TO n)\n"
     "  k = k + mod(i, 7) * 3 - 1\n"
     "  s = s + 0.5 * i - k / 4.0\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_add(x, y)\n"
+    "INTEGER x, y\n"
+    "RETURN x + y\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls(n)\n"
+    "INTEGER n, i, j, k = 0, a(64)\n"
+    "FOR (i = 1 TO n)\n"
+    "  j = mod(i, 64) + 1\n"
+    "  a(j) = mod(a(j) + bench_add(i, j), 1000)\n"
+    "  k = k + a(j)\n"
     "END FOR\n"
     "RETURN k\n"
     "END FUNCTION\n"
@@ -75,6 +91,7 @@ std::string smBenchCall(const char* function, const benchmark::State& state) {
 }
 
 void BM_SmArithmeticLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_arith", state).c_str()); }
+void BM_SmCallLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_calls", state).c_str()); }
 void BM_SmStringLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_string", state).c_str()); }
 
 // Runs a fixed command of another interpreter and times it by hand.
@@ -95,6 +112,12 @@ std::string smBenchLuaArith(long n) {
   return "lua5.4 -e 'local k, s = 0, 0.0 for i = 1, " + std::to_string(n) +
          " do k = k + i % 7 * 3 - 1; s = s + 0.5 * i - k / 4.0 end' > /dev/null 2>&1";
 }
+std::string smBenchLuaCalls(long n) {
+  return "lua5.4 -e 'local function add(x, y) return x + y end local a = {} for j = 1, 64 do a[j] = 0 end "
+         "local k = 0 for i = 1, " +
+         std::to_string(n) +
+         " do local j = i % 64 + 1; a[j] = (a[j] + add(i, j)) % 1000; k = k + a[j] end' > /dev/null 2>&1";
+}
 std::string smBenchLuaString(long n) {
   return "lua5.4 -e 'local s = \"\" for i = 1, " + std::to_string(n) + " do s = s .. \"ab\" end' > /dev/null 2>&1";
 }
@@ -102,12 +125,19 @@ std::string smBenchPyArith(long n) {
   return "/usr/bin/python3 -c 'k = 0\ns = 0.0\nfor i in range(1, " + std::to_string(n + 1) +
          "):\n  k = k + i % 7 * 3 - 1\n  s = s + 0.5 * i - k / 4.0' > /dev/null 2>&1";
 }
+std::string smBenchPyCalls(long n) {
+  return "/usr/bin/python3 -c 'def add(x, y):\n  return x + y\na = [0] * 65\nk = 0\nfor i in range(1, " +
+         std::to_string(n + 1) +
+         "):\n  j = i % 64 + 1\n  a[j] = (a[j] + add(i, j)) % 1000\n  k = k + a[j]' > /dev/null 2>&1";
+}
 std::string smBenchPyString(long n) {
   return "/usr/bin/python3 -c 's = \"\"\nfor i in range(" + std::to_string(n) +
          "):\n  s = s + \"ab\"' > /dev/null 2>&1";
 }
 
 void BM_LuaArithmeticLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaArith(state.range(0))); }
+void BM_LuaCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaCalls(state.range(0))); }
+void BM_PythonCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyCalls(state.range(0))); }
 void BM_LuaStringLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaString(state.range(0))); }
 void BM_PythonArithmeticLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyArith(state.range(0))); }
 void BM_PythonStringLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyString(state.range(0))); }
@@ -130,6 +160,23 @@ BENCHMARK(BM_LuaArithmeticLoop)
 BENCHMARK(BM_PythonArithmeticLoop)
     ->Arg(kSmBenchArithIterations / 10)
     ->Arg(kSmBenchArithIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_SmCallLoop)
+    ->Arg(kSmBenchCallIterations / 10)
+    ->Arg(kSmBenchCallIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_LuaCallLoop)
+    ->Arg(kSmBenchCallIterations / 10)
+    ->Arg(kSmBenchCallIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_PythonCallLoop)
+    ->Arg(kSmBenchCallIterations / 10)
+    ->Arg(kSmBenchCallIterations)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();

@@ -21,6 +21,7 @@
 #include "pref/env/env_pref.h"
 #include "results/DataRegister/drprincipal.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmexport.h"
 #include "sgm/sgmrefentries.h"
 #include "sgm/sgmstatus.h"
 #include "utilities/blt/reftext.h"
@@ -141,6 +142,22 @@ int ENV_PREF_SET_STRING(const char* name, int nameLen, const char* value, int va
 }
 
 int SGM_GET_BLOB_CHUNK_SIZE() { return SgmGetBlobChunkSize(); }
+
+int SGM_U_ENTITY_DELETE_ORIGINAL(const int*, const char*, int, const int*, const int*, const int*) {
+  (void)SgmUEntityDeleteOriginal();
+  return 0;
+}
+
+int SGM_U_DELETE_ENTITY_SUMMARY(const int*, const int*, const void*, const void*, const int*, const void*) {
+  return SgmUDeleteEntitySummary();
+}
+
+int SGM_U_POINT_GET_INFO(const int*, void*, void*, void*) {
+  (void)SgmUPointGetInfo();
+  return 0;
+}
+
+int SGM_U_SURFACE_CHECK_TRIM(const void*) { return SgmUSurfaceCheckTrim(); }
 
 int ep_get_mids_for_rid(int regionId, int maxMids, int* count, int* mids) {
   return EP_GET_MIDS_FOR_RID(&regionId, &maxMids, count, mids);

@@ -60,6 +60,16 @@ int ENV_PREF_SET_STRING(const char* name, int nameLen, const char* value, int va
 
 // ---- geometry utilities --------------------------------------------------------------
 int SGM_GET_BLOB_CHUNK_SIZE();
+// The entries of the geometry utilities that this program links as stubs
+// (each stub reports its invalid call): the arguments are passed on as the
+// routines would take them; the first and third answer 0, the others the
+// stub's answer.
+int SGM_U_ENTITY_DELETE_ORIGINAL(const int* entityType, const char* text, int textLen, const int* flag1,
+                                 const int* flag2, const int* value);
+int SGM_U_DELETE_ENTITY_SUMMARY(const int* a1, const int* a2, const void* a3, const void* a4, const int* a5,
+                                const void* a6);
+int SGM_U_POINT_GET_INFO(const int* pointId, void* out1, void* out2, void* out3);
+int SGM_U_SURFACE_CHECK_TRIM(const void* a1);
 
 // ---- element properties ------------------------------------------------------------
 // The material ids of a property region; region id and room by value.

@@ -25,6 +25,14 @@ long lpBltWords(int bytes) { return bytes > 0 ? (static_cast<long>(bytes) + 3) /
 
 long lpBltCount(int n) { return n > 0 ? n : 0; }
 
+// The first n ids of the script array as a copy of their own, for routines
+// that sort or compress their ids in place: the script's array keeps its
+// order.
+std::vector<int> lpBltIdsCopy(DbBltArgs& a, int k, int n) {
+  const int* ids = a.ia(k, lpBltCount(n));
+  return ids ? std::vector<int>(ids, ids + lpBltCount(n)) : std::vector<int>(1, 0);
+}
+
 const LpPickRecord* lpBltRecords(DbBltArgs& a, int k, int count) {
   return reinterpret_cast<const LpPickRecord*>(a.ia(k, 6 * lpBltCount(count)));
 }
@@ -122,7 +130,7 @@ DB_BLT_STATUS(SmBltListFilterByPresence, "s s s v", LpStrSelIfExistKVS(a.s(0), a
 DB_BLT_STATUS(SmBltArrInt1dToLpStrAsIs, "i i i i[] v",
               ArrInt1dToLpStr_AsIsKVS(a.i(0), a.i(1), a.i(2), a.ia(3, lpBltCount(a.i(2))), a.v(4)))
 DB_BLT_STATUS(SmBltArrInt1dToLpStr, "i i i i[] v",
-              ArrInt1dToLpStrKVS(a.i(0), a.i(1), a.i(2), a.ia(3, lpBltCount(a.i(2))), a.v(4)))
+              ArrInt1dToLpStrKVS(a.i(0), a.i(1), a.i(2), lpBltIdsCopy(a, 3, a.i(2)).data(), a.v(4)))
 
 void LpBltEvalListRegister() {
   static const DbBltRow rows[] = {

@@ -45,9 +45,9 @@ void SmBltIntersectPlaneCurve(int argc, SmValue* argv, SmValue* /*result*/) {
   a.finish();
 }
 
-void SmBltIntersectCurveCurve(int argc, SmValue* argv, SmValue* /*result*/) {
+void SmBltIntersectCurveCurve(int argc, SmValue* argv, SmValue* result) {
   DbBltArgs a;
-  if (!a.fetch("r[] r[] r r I R[] R[] R[] R[]", argc, argv)) return;
+  if (!a.fetch("r[] r[] r i I R[] R[] R[] R[]", argc, argv)) return;
   std::vector<int32_t> curves[2];
   for (int k = 0; k < 2; ++k) {
     const int length = SgmBltBlobLength(a.ra(k), a.n(k));
@@ -59,7 +59,8 @@ void SmBltIntersectCurveCurve(int argc, SmValue* argv, SmValue* /*result*/) {
     curves[k].assign(words, words + length);
   }
   const float tolerance = a.r(2);
-  const int n = static_cast<int>(a.r(3));
+  const int n = a.i(3);
+  int found = 0;
   try {
     int* count = a.I(4);
     float* params = a.ra(5, 2L * CURVE_CURVE_MAX_RESULTS);
@@ -67,11 +68,16 @@ void SmBltIntersectCurveCurve(int argc, SmValue* argv, SmValue* /*result*/) {
     float* points1 = a.ra(7, 3L * CURVE_CURVE_MAX_RESULTS);
     float* points2 = a.ra(8, 3L * CURVE_CURVE_MAX_RESULTS);
     INTERSECT_CURVE_CURVE(curves[0].data(), curves[1].data(), &tolerance, &n, count, params, dists, points1, points2);
+    // The value counts the pairs that lie within the tolerance: the routine
+    // always reports one pair, the nearest, even when the curves do not meet.
+    for (int k = 0; k < *count && k < CURVE_CURVE_MAX_RESULTS; ++k)
+      if (dists[k] <= tolerance) ++found;
   } catch (const std::bad_alloc&) {
     DbBltNoRoom();
     return;
   }
   a.finish();
+  DbBltStoreStatus(result, found);
 }
 
 void SgmBltIntersectRegisterRows() {

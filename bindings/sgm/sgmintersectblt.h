@@ -15,7 +15,9 @@ void SmBltIntersectPlaneCurve(int argc, SmValue* argv, SmValue* result);
 
 // intersect_curve_curve(curve1, curve2, tol, n, OUT count, OUT params,
 // OUT distances, OUT points1, OUT points2): up to 10 pairs of points where
-// the curves meet (always at least the closest pair); no result value. A
+// the curves meet (always at least the closest pair); the value is the
+// number of those pairs whose distance lies within tol (0 when the curves
+// do not meet). A
 // curve blob shorter than its own length word is reported (7000005) and
 // not read.
 void SmBltIntersectCurveCurve(int argc, SmValue* argv, SmValue* result);

@@ -177,7 +177,7 @@ int fldEvalTable(int id, const FldDefinition& d, const FldVariables& vars, int p
     if (nd < 1) {
       if (int st = DbFGetFieldTable(id, d.nvar, n1, n2, n3, x.data(), y.data(), z.data(), lo.data())) return st;
       int flag = 0, dynCode = 0;
-      (void)FLD_COMPLEX_FORM_OF_VAR(&vars.codes[0], &flag, &form, &dynCode);
+      (void)FLD_COMPLEX_FORM_OF_TYPE(&vars.codes[0], &flag, &form, &dynCode);
       if (vars.count == 1 && flag == 1 && c == 2 && form != FLD_COMPLEX_RI) {
         converted = lo;
         const int one = FLD_COMPLEX_RI;
@@ -383,7 +383,7 @@ int FLD_GET_FIELD_COMPLEX_FORM(const int* fieldId, int* complexFlag, int* form, 
     return FLD_STS_COMPLEX_ATTRS;
   if (nvar != 1) return 0;
   for (int code : ivar)
-    if (code != 0) return FLD_COMPLEX_FORM_OF_VAR(&code, complexFlag, form, dynamicCode);
+    if (code != 0) return FLD_COMPLEX_FORM_OF_TYPE(&code, complexFlag, form, dynamicCode);
   return FLD_STS_COMPLEX_ATTRS;
 }
 

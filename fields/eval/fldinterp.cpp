@@ -112,7 +112,7 @@ int FLD_TABLE_INTERP_MULTI(const int* n1, const int* n2, const int* n3, const in
   return 0;
 }
 
-int FLD_COMPLEX_FORM_OF_VAR(const int* code, int* complexFlag, int* form, int* variableCode) {
+int FLD_COMPLEX_FORM_OF_TYPE(const int* code, int* complexFlag, int* form, int* variableCode) {
   if (*code >= 19 && *code <= 21) {
     *complexFlag = 1;
     *form = *code - 18;

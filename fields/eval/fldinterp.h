@@ -24,7 +24,8 @@ int FLD_TABLE_INTERP_MULTI(const int* n1, const int* n2, const int* n3, const in
                            const float* axis2, const float* axis3, const float* data, const int* form,
                            const float* phaseRef, const float* variables, const int* positions, const int* ignored,
                            const int* mode, float* out);
-// Codes 19, 20, 21: flag 1, form 1, 2, 3 and variable code 14; else zeros.
-int FLD_COMPLEX_FORM_OF_VAR(const int* code, int* complexFlag, int* form, int* variableCode);
+// The complex form of a field value-type code: codes 19, 20, 21 give flag
+// 1, form 1, 2, 3 and variable code 14; any other code zeros.
+int FLD_COMPLEX_FORM_OF_TYPE(const int* code, int* complexFlag, int* form, int* variableCode);
 // n values stored as n first components then n second components.
 int FLD_COMPLEX_CONVERT(const int* source, const int* target, const int* n, float* values);

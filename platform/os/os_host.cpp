@@ -1,4 +1,5 @@
 #include "platform/os/os.h"
+#include "platform/os/osmemory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -144,6 +146,18 @@ CpuTimes processCpuTimes() {
 double wallClockSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+long long physicalMemoryBytes() {
+  struct sysinfo info {};
+  if (::sysinfo(&info) != 0) return 0;
+  return static_cast<long long>(info.totalram) * info.mem_unit;
+}
+
+long long virtualMemoryBytes() {
+  struct sysinfo info {};
+  if (::sysinfo(&info) != 0) return 0;
+  return (static_cast<long long>(info.totalram) + static_cast<long long>(info.totalswap)) * info.mem_unit;
 }
 
 }  // namespace os

@@ -799,9 +799,14 @@ void smExePushString(const unsigned char* text, int length) {
 
 // Pops any entry into a cell: a reference stays a reference.
 void smStackPopAny(SmValue* cell) {
-  SmStackEntry entry;
-  smStackPop(&entry);
-  *cell = entry.cell;
+  SmExeState& e = smExe();
+  if (e.top <= e.base) {
+    SmMsgCode(104, 7000115);
+    SmSymbInit(cell);
+    return;
+  }
+  --e.top;
+  (void)smStackCellAt(e.top, cell);
 }
 
 // Copies a value into the host's cell, which owns the copy afterwards.
@@ -887,6 +892,8 @@ struct SmCallSite {
   SmFunction* function;
 };
 constexpr int SM_FRAME_SITES = 16;
+constexpr int SM_FRAME_INLINE_CELLS = 8;
+constexpr int SM_FRAME_INLINE_LOCAL = 64;
 
 // An instruction of the running code decoded for the plain loop: the
 // handler that runs it (the decoder until it is decoded, the exit when the
@@ -926,6 +933,10 @@ struct SmFrame {
   const unsigned char* plainCode;  // the code it was decoded from
   int plainLength;
   int plainShared;  // its entry in the cache of decoded code; -1 when the frame owns it
+  // Room of the frame itself for the cells and the local storage of a small
+  // function, used when no memory check or picket is on.
+  SmValue inlineCells[SM_FRAME_INLINE_CELLS];
+  alignas(8) char inlineLocal[SM_FRAME_INLINE_LOCAL];
 };
 
 // Decoded code kept from one run of a function to the next: found by the
@@ -1143,7 +1154,11 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   SmFunction* fn = f.function;
   const int n = fn->symbolCount;
   bool resolved = true;
-  if (n > 0) {
+  // Memory checks and pickets see every block of a frame in the allocator.
+  const bool inlineRoom = !smExeDebug.picketGen && !smExeDebug.picketCheck && smExeVerifyMode() == 0;
+  if (n > 0 && inlineRoom && n <= SM_FRAME_INLINE_CELLS) {
+    f.cells = f.inlineCells;
+  } else if (n > 0) {
     f.cells = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(n * sizeof(SmValue))));
     if (!f.cells) {
       SmMsgCode(204, 7000065);
@@ -1168,7 +1183,9 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
       return false;
     }
     const unsigned size = static_cast<unsigned>(localBytes);
-    f.local = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, size));
+    f.local = inlineRoom && !pickets && size <= SM_FRAME_INLINE_LOCAL
+                  ? f.inlineLocal
+                  : static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, size));
     if (!f.local) {
       SmMsgCode(204, 7000065);
       return false;
@@ -1301,8 +1318,8 @@ void smExeFrameLeave(SmFrame& f) {
   for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
   SmDynStrRelease(&f.command);
   if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
-  if (f.cells) MEM_FREE(MEM_APPL_SM, f.cells);
-  if (f.local) MEM_FREE(MEM_APPL_SM, f.local);
+  if (f.cells && f.cells != f.inlineCells) MEM_FREE(MEM_APPL_SM, f.cells);
+  if (f.local && f.local != f.inlineLocal) MEM_FREE(MEM_APPL_SM, f.local);
   if (f.plain && f.plainShared >= 0)
     --smPlainCache[f.plainShared].users;
   else if (f.plain)
@@ -1934,7 +1951,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(3);
   }
   stmt:
-    if (tempsPending) goto leave;
+    if (tempsPending) {
+      // The temporaries of the last statement go, as on the general path.
+      if (smExeVerifyMode() == SM_MEMVER_LINE) goto leave;
+      smExeFreeTemps(e.calls[e.depth].temps);
+      tempsPending = false;
+    }
     function->statement = ip->v.i;
     sp = base;
     SM_EXE_PLAIN_NEXT(5);
@@ -1956,8 +1978,29 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         builtin = smExeSiteBuiltin(f, pc, name);
         sites[siteCount < SM_PLAIN_SITES ? siteCount++ : pc % SM_PLAIN_SITES] = SmPlainSite{pc, name, builtin};
       }
-      // A script function is called on the general path.
-      if (!builtin) goto leave;
+      // A script function: its arguments and its name come off the stack
+      // as on the general path, and its value goes on it.
+      if (!builtin) {
+        SmFunction* script = n <= SM_FRAME_ARGS ? smExeSiteFunction(f, pc, name) : nullptr;
+        if (!script || smExeVerifyMode() == SM_MEMVER_CALL) goto leave;
+        e.top = static_cast<int>(sp - slots);
+        function->codeOffset = pc;
+        for (int i = n - 1; i >= 0; --i) smStackPopAny(&args[i]);
+        SmValue called;
+        smStackPopAny(&called);
+        SmValue answer;
+        SmSymbInit(&answer);
+        smExeCall(script, n, args, &answer, 0);
+        smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
+        sp = slots + e.top;
+        ip = insns + pc + 3;
+        // The call may have changed the registry and left temporaries; the
+        // frame's loop records are its own.
+        siteCount = 0;
+        tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+        if (SM_EXE_PLAIN_STOPPED()) goto leave;
+        SM_EXE_PLAIN_NEXT(0);
+      }
       if (const auto number = builtin->number) {
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
         SmBltNumber answer;
@@ -2735,6 +2778,29 @@ void SmExeTempAdd(int level, int kind, void* block) {
   SmTempNode** list = (level < 0 || at < 0) ? &e.globalTemps : &e.calls[at].temps;
   node->next = *list;
   *list = node;
+}
+
+void SmExeTempFix(void* oldBlock, void* newBlock) {
+  SmExeState& e = smExe();
+  if (smExeDebug.memoryTrace) {
+    char line[80];
+    std::snprintf(line, sizeof line, "TempFix 0x%lx 0x%lx",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(oldBlock)),
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(newBlock)));
+    SmTraceWrite(line);
+  }
+  const auto fix = [oldBlock, newBlock](SmTempNode* node) {
+    for (; node; node = node->next)
+      if (node->block == oldBlock) node->block = newBlock;
+  };
+  for (int level = 0; level <= e.depth; ++level) fix(e.calls[level].temps);
+  fix(e.globalTemps);
+}
+
+void SmTraceIndent(int n) {
+  int depth = smExeTraceDepth + n;
+  if (depth < 0) depth = 0;
+  smExeTraceDepth = depth >= 100 ? 0 : depth;
 }
 
 void SmExeDebugOptionsChanged() {

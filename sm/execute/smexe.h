@@ -35,6 +35,12 @@ int SmExeCallStatement(int depth);
 // the global list. Blocks of kinds 1, 3, 5 and 6 are freed with the list.
 void SmExeTempAdd(int level, int kind, void* block);
 void SmExeTempFreeLevel();
+// Replaces the block address in every temporary node of every call level
+// and of the global list (after the block was reallocated).
+void SmExeTempFix(void* oldBlock, void* newBlock);
+// Adds n blanks to the trace indentation of calls (removes -n when
+// negative, not below 0), wrapping to 0 when it would reach 100.
+void SmTraceIndent(int n);
 void SmExeTempFreeGlobal();
 
 // Reads the debugging options again (the IDEBUG directive calls it):

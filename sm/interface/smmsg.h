@@ -12,6 +12,8 @@ void SmMsgCode(int severity, int code);
 void SmMsgCodeToken(int severity, int code);
 void SmMsgCodeName(int severity, int code, const char* name);
 void SmMsgCodeText(int severity, int code, const char* text);
+// The text followed by the I/O error number's own text (SmIoErrorText).
+void SmMsgCodeIoError(int severity, int code, int error, const char* text);
 void SmMsgCodeInt(int severity, int code, int n);
 void SmMsgCodeInts(int severity, int code, int first, int second);
 

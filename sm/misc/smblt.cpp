@@ -153,7 +153,7 @@ void SmBltWalk(void (*visit)(const char* name, void* context), void* context) {
 }
 
 int SmBltUnevaluatedArgument(const char* name) {
-  if (StrCmpNoCase(name, "sys_uneval_assign") == 0) return 0;
+  if (StrCmpNoCase(name, "sys_uneval_assign") == 0 || StrCmpNoCase(name, "sys_evaluate_value_uneval") == 0) return 0;
   if (StrCmpNoCase(name, "ui_wid_get") == 0 || StrCmpNoCase(name, "ui_wid_get_vstring") == 0) return 2;
   if (StrCmpNoCase(name, "ui_wid_get_value_uneval") == 0) return 1;
   return -1;

@@ -6,6 +6,7 @@
 #include "sm/misc/smbltmath.h"
 #include "sm/misc/smbltrec.h"
 #include "sm/misc/smbltstr.h"
+#include "sm/misc/smbltstrings.h"
 #include "sm/misc/smbltsysfn.h"
 #include "sm/misc/smbltvirt.h"
 #include "sm/misc/smexpand.h"
@@ -117,6 +118,7 @@ void SmBltSysRegister() {
       {"fio_writec", SmBltFioWriteC},
       {"fio_writef", SmBltFioWriteF},
       {"fio_save_vars", SmBltFioSaveVars},
+      {"sys_product", SmBltSysProduct},
       {"sys_company", SmBltSysCompany},
       {"sys_release", SmBltSysRelease},
       {"sys_mktg_namever", SmBltSysMktgNamever},
@@ -176,6 +178,9 @@ void SmBltSysRegister() {
 }
 
 void SmBltStringsRegister() {
+  SmBltRegister("string_to_lower_case", SmBltStringToLowerCase);
+  SmBltRegister("string_pattern", SmBltStringPattern);
+  SmBltRegister("str_pattern", SmBltStringPattern);
   SmBltRegister("sys_uneval_assign", SmBltUnevalAssign);
   SmBltRegister("sys_evaluate_value_uneval", SmBltEvaluateValueUneval);
   SmBltRegister("sys_expand_dynamic_add", SmBltExpandDynamicAdd);

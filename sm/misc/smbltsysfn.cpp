@@ -122,6 +122,7 @@ int SmGetFuncInfo(const char* name, int* count, int** types, int** arrays) {
   return 0;
 }
 
+void SmBltSysProduct(int argc, SmValue*, SmValue* result) { smSysNoArgsText(argc, result, AppGetProductName()); }
 void SmBltSysCompany(int argc, SmValue*, SmValue* result) { smSysNoArgsText(argc, result, AppGetCompanyName()); }
 void SmBltSysRelease(int argc, SmValue*, SmValue* result) { smSysNoArgsText(argc, result, AppGetVersion()); }
 void SmBltSysMktgNamever(int argc, SmValue*, SmValue* result) { smSysNoArgsText(argc, result, AppGetProductName()); }

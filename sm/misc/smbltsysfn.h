@@ -4,6 +4,8 @@
 
 struct SmValue;
 
+// sys_product(): the product name text of the application identity.
+void SmBltSysProduct(int argc, SmValue* argv, SmValue* result);
 void SmBltSysCompany(int argc, SmValue* argv, SmValue* result);
 void SmBltSysRelease(int argc, SmValue* argv, SmValue* result);
 void SmBltSysMktgNamever(int argc, SmValue* argv, SmValue* result);

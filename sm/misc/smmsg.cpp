@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "sm/execute/smexe.h"
 #include "sm/misc/smout.h"
 #include "sm/parser/smlex.h"
+#include "sm/misc/smsupport.h"
 #include "utilities/strings/str.h"
 
 namespace {
@@ -244,6 +246,17 @@ void SmMsgCodeText(int severity, int code, const char* text) {
   smMsg().text = (text && *text) ? text : nullptr;
   SmMsgReport(severity, code);
   smMsgClearPending();
+}
+
+void SmMsgCodeIoError(int severity, int code, int error, const char* text) {
+  char errorText[160];
+  SmIoErrorText(error, errorText, static_cast<int>(sizeof errorText));
+  std::string both = text ? text : "";
+  if (errorText[0]) {
+    if (!both.empty()) both += ' ';
+    both += errorText;
+  }
+  SmMsgCodeText(severity, code, both.c_str());
 }
 
 void SmMsgCodeInt(int severity, int code, int n) {

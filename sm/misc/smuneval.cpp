@@ -9,6 +9,7 @@
 #include "sm/misc/smbltarg.h"
 #include "sm/misc/smdynstr.h"
 #include "sm/misc/smexpand.h"
+#include "sm/misc/smutil.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -211,17 +212,15 @@ void SmBltUnevalAssign(int argc, SmValue* argv, SmValue* result) {
 }
 
 void SmBltEvaluateValueUneval(int argc, SmValue* argv, SmValue* result) {
-  if (!SmBltCount(argc, 1)) return;
-  SmValue* value = SmUnevalValue(SmSymbResolve(&argv[0]));
-  if (!value || value->bounds) return;
-  const int type = value->dataType & SM_TYPE_MASK;
-  const void* data = SmSymbDataPtr(value);
-  if (type == SM_TYPE_STRING) {
-    SmBltResultText(result, static_cast<const char*>(data));
-  } else if (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL || type == SM_TYPE_LOGICAL) {
-    std::int32_t word = 0;
-    if (data) std::memcpy(&word, data, sizeof word);
-    SmBltResultInt(result, word);
-    result->dataType = static_cast<std::uint8_t>(type);
+  (void)result;
+  if (!SmBltCount(argc, 2)) return;
+  const char* text = SmBltStringArg(argv, 1);
+  if (!text) return;
+  SmValue* target = SmSymbFindTarget(&argv[0]);
+  if (!target) {
+    SmMsgCodeName(103, 7000047, argv[0].name ? argv[0].name : "");
+    return;
   }
+  SmUnevalDrop(target);
+  SmAssignStringExpanded(target, text);
 }

@@ -23,7 +23,9 @@ void SmUnevalDrop(SmValue* cell);
 // The text of an unevaluated cell, or null.
 const char* SmUnevalText(const SmValue* cell);
 
-// Built-ins: sys_uneval_assign (variable, text) and
-// sys_evaluate_value_uneval (variable): the value its text stands for.
+// Built-ins: sys_uneval_assign (variable, text) stores the text unevaluated
+// when it holds a back-quote; sys_evaluate_value_uneval (variable, text)
+// expands the back-quoted parts now and assigns the result (the text itself
+// when the expansion fails).
 void SmBltUnevalAssign(int argc, SmValue* argv, SmValue* result);
 void SmBltEvaluateValueUneval(int argc, SmValue* argv, SmValue* result);

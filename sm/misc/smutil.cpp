@@ -172,7 +172,7 @@ void SmRealText(const char* format, double value, char* buffer, int size) {
 
 void SmAssignStringExpanded(SmValue* cell, const char* text) {
   char* expanded = text ? SmExpandDynamic(text) : nullptr;
-  SmAssignFromText(cell, (expanded && *expanded) ? expanded : (text ? text : ""));
+  SmAssignFromText(cell, expanded ? expanded : (text ? text : ""));
   SmDynStrFree(expanded);
 }
 

@@ -37,7 +37,8 @@ struct SmSymtabState {
   SmFunction record{};  // the function being compiled
   SmValue* last = nullptr;
   int lastIndex = -1;
-  int pendingDelete = 0;  // globals of class 13 wait for the end of the statement
+  int pendingDelete = 0;            // globals of class 13 wait for the end of the statement
+  int declScope = SM_CLASS_GLOBAL;  // storage class of the declarations being compiled
 };
 
 SmSymtabState& smSymtab() {
@@ -279,6 +280,57 @@ SmValue* SmSymbGetOf(const SmFunction* record, int index) {
 
 SmValue* SmSymbLast() { return smSymtab().last; }
 int SmSymbLastIndex() { return smSymtab().lastIndex; }
+void SmSymbSetLastIndex(int index) { smSymtab().lastIndex = index; }
+
+void SmSymbSetDeclScope(int storageClass) { smSymtab().declScope = storageClass; }
+int SmSymbDeclScope() { return smSymtab().declScope; }
+
+int SmSymbFreeByName(const char* name) {
+  SmValue* cell = SmSymbFind(name);
+  if (!cell) return 0;
+  SmSymbFree(cell);
+  return 1;
+}
+
+int SmSymbFreeByIndex(int index) {
+  SmValue* cell = SmSymbGet(index);
+  if (!cell) return 0;
+  SmSymbFree(cell);
+  return 1;
+}
+
+SmValue* SmSymbNextGlobal(int* cursor) {
+  if (!cursor) return nullptr;
+  const SmSymtabArray& a = smSymtab().main;
+  while (*cursor >= 0 && *cursor < a.count) {
+    SmValue* cell = a.cells[(*cursor)++];
+    if (cell) return cell;
+  }
+  return nullptr;
+}
+
+int SmSymbAddGlobal(SmValue* cell) {
+  SmSymtabState& s = smSymtab();
+  if (!s.ready) SmSymbInitTables();
+  if (!cell || !cell->name || !*cell->name) {
+    SmMsgCode(6, 7000043);
+    return 1;
+  }
+  if (SmSymbFindGlobal(cell->name)) {
+    SmMsgCodeName(5, 7000035, cell->name);
+    return 1;
+  }
+  if (!smSymtabReserve(s.main)) {
+    SmMsgCode(6, 7000043);
+    return 1;
+  }
+  cell->index = static_cast<std::int16_t>(s.main.count);
+  s.main.cells[s.main.count++] = cell;
+  ++s.generation;
+  s.last = cell;
+  s.lastIndex = cell->index;
+  return 0;
+}
 
 void SmSymbEndStatement() {
   SmSymtabState& s = smSymtab();

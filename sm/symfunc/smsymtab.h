@@ -56,6 +56,20 @@ SmValue* SmSymbGet(int index);
 SmValue* SmSymbGetOf(const SmFunction* record, int index);
 SmValue* SmSymbLast();
 int SmSymbLastIndex();
+void SmSymbSetLastIndex(int index);
+// The storage class that declarations being compiled receive.
+void SmSymbSetDeclScope(int storageClass);
+int SmSymbDeclScope();
+// Frees the cell found by name (SmSymbFind) or index (SmSymbGet) in the
+// current scope; 1 when there was one.
+int SmSymbFreeByName(const char* name);
+int SmSymbFreeByIndex(int index);
+// The global variables in turn: start with *cursor 0; null after the last.
+SmValue* SmSymbNextGlobal(int* cursor);
+// Enters an existing named cell (allocated by the caller, freed as a
+// global) as a global variable: 0, or 1 after 7000035 (severity 5, a global
+// of that name exists) or 7000043 (severity 6, no name or no room).
+int SmSymbAddGlobal(SmValue* cell);
 
 // End of an immediate statement: frees the second array's cells and, when
 // definitions are pending deletion, the globals marked dead ("Deleting

@@ -177,7 +177,7 @@ TEST(FldComplex, MultiKeepsPhaseNearReference) {
 TEST(FldComplex, FormOfVariable) {
   for (int code : {19, 20, 21, 14, 1}) {
     int flag = -1, form = -1, dyn = -1;
-    EXPECT_EQ(FLD_COMPLEX_FORM_OF_VAR(&code, &flag, &form, &dyn), 0);
+    EXPECT_EQ(FLD_COMPLEX_FORM_OF_TYPE(&code, &flag, &form, &dyn), 0);
     EXPECT_EQ(flag, code >= 19 ? 1 : 0);
     EXPECT_EQ(form, code >= 19 ? code - 18 : 0);
     EXPECT_EQ(dyn, code >= 19 ? 14 : 0);

@@ -30,7 +30,13 @@ TEST(SmUneval, TextsAreExpandedWhenRead) {
       {"STRING s[3]\nsys_uneval_assign(s, \"`str_from_integer(12345)`\")\nwrite(s)", {"123"}},
       // An element reference receives the expansion at once.
       {"STRING a[8](2)\nINTEGER n = 7\nsys_uneval_assign(a(2), \"v`n`\")\nn = 8\nwrite(a(2))", {"v7"}},
-      {"STRING s[20]\nsys_uneval_assign(s, \"`1 + 2`\")\nwrite(sys_evaluate_value_uneval(s))", {"3"}},
+      // The text expanded at once: a later change of n does not show.
+      {"STRING s[20]\nINTEGER n = 4\nsys_evaluate_value_uneval(s, \"v`n * 2`w\")\nn = 5\nwrite(s)", {"v8w"}},
+      {"INTEGER k\nINTEGER n = 4\nsys_evaluate_value_uneval(k, \"`n + 1`\")\nn = 9\nwrite(k)", {"5"}},
+      // An unevaluated text on the variable is replaced.
+      {"STRING s[20]\nINTEGER n = 1\nsys_uneval_assign(s, \"`n`\")\nsys_evaluate_value_uneval(s, \"plain\")\nn = "
+       "2\nwrite(s)",
+       {"plain"}},
   };
   for (const SmUnevalCase& c : cases) {
     smtest::Clean({"s", "t", "n", "k", "a"});
@@ -48,6 +54,8 @@ TEST(SmUneval, ArgumentErrorsGiveTheirCodes) {
       {"STRING s[4]\nsys_uneval_assign(s)", 7000018},
       {"STRING s[4]\nsys_uneval_assign(s, 5)", 7000019},
       {"sys_uneval_assign(1, \"`1`\")", 7000047},
+      {"STRING s[4]\nsys_evaluate_value_uneval(s)", 7000018},
+      {"STRING s[4]\nsys_evaluate_value_uneval(s, 5)", 7000019},
   };
   for (const auto& c : cases) {
     smtest::Clean({"s"});

@@ -100,6 +100,8 @@ MemWordIndex MEM_ALLOC_ALIGNED_INDEX(const int* n, const void* base) {
   return refMemSize(n) ? MemAllocAligned(static_cast<size_t>(*n), base) : -1;
 }
 
+MemWordIndex MEM_PLACE_ALIGNED(void* const* raw, const void* base) { return MemPlaceAligned(*raw, base); }
+
 int MEM_FREE_ALIGNED_INDEX(const MemWordIndex* index, const void* base) {
   MemFreeAligned(*index, base);
   return 0;

@@ -44,6 +44,10 @@ int MEM_FREE_STRIDED(const int* size, const MemWordIndex* index, const void* arr
 // Word index (relative to base) of a block of *n bytes whose word lies on
 // the base's 8-byte phase shifted by one word; -1 on failure.
 MemWordIndex MEM_ALLOC_ALIGNED_INDEX(const int* n, const void* base);
+// The word index of the block at the raw address, placed as the aligned
+// allocation places its blocks (MemPlaceAligned); the block holds 20 bytes
+// beyond its data.
+MemWordIndex MEM_PLACE_ALIGNED(void* const* raw, const void* base);
 int MEM_FREE_ALIGNED_INDEX(const MemWordIndex* index, const void* base);
 
 int MEM_DEBUG_INIT();

@@ -93,18 +93,23 @@ MemWordIndex MemReAllocWordIndex(MemWordIndex index, size_t words, const void* b
 
 void MemFreeWordIndex(MemWordIndex index, const void* base) { MemScriptFree(MemWordAddress(index, base)); }
 
-MemWordIndex MemAllocAligned(size_t size, const void* base) {
-  // Room for the 8-byte address before the result and up to 8 bytes of
-  // alignment.
-  if (size > SIZE_MAX - 20) return -1;
-  char* block = static_cast<char*>(MemScriptAlloc(size + 20));
-  if (!block) return -1;
+MemWordIndex MemPlaceAligned(void* raw, const void* base) {
+  char* block = static_cast<char*>(raw);
   // q: the first address at or after block + 4 whose distance from base is a
-  // multiple of 8; the result is q + 4, its address kept in [q - 4, q + 4).
+  // multiple of 8; the result is q + 4, the raw address kept in [q - 4, q + 4).
   const long long d = memBaseDiff(block + 4, base);
   char* q = static_cast<char*>(memBaseAt(base, memBaseCeilDiv(d, 8) * 8));
   std::memcpy(q - 4, &block, sizeof block);
   return MemWordIndexOf(q + 4, base);
+}
+
+MemWordIndex MemAllocAligned(size_t size, const void* base) {
+  // Room for the 8-byte address before the result and up to 8 bytes of
+  // alignment.
+  if (size > SIZE_MAX - MEM_ALIGNED_EXTRA) return -1;
+  char* block = static_cast<char*>(MemScriptAlloc(size + MEM_ALIGNED_EXTRA));
+  if (!block) return -1;
+  return MemPlaceAligned(block, base);
 }
 
 void MemFreeAligned(MemWordIndex index, const void* base) {

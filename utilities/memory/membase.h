@@ -41,6 +41,15 @@ void MemFreeWordIndex(MemWordIndex index, const void* base);
 // A block of at least size bytes whose returned word lies 4 bytes past an
 // 8-byte boundary relative to base; the block's address is kept in the 8
 // bytes before it. -1 on failure.
+// Bytes an aligned block holds beyond its data: the raw address (8 bytes)
+// and up to 12 bytes of alignment.
+constexpr size_t MEM_ALIGNED_EXTRA = 20;
+// Places a block at its raw address relative to base: the word index of the
+// first address at least 8 bytes on whose distance from base is a multiple
+// of 8 plus 4, the raw address kept in the 8 bytes before it. The block
+// must hold MEM_ALIGNED_EXTRA bytes beyond the data; MemFreeAligned
+// releases it.
+MemWordIndex MemPlaceAligned(void* raw, const void* base);
 MemWordIndex MemAllocAligned(size_t size, const void* base);
 void MemFreeAligned(MemWordIndex index, const void* base);
 

@@ -3,11 +3,15 @@
 // script function reached with the body name, kind, count and ids.
 #include "bindings/dra/drablt.h"
 
+#include <sys/sysinfo.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "bindings/dra/drastream.h"
 #include "db/results/resload/dbextfile.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/smexec.h"
@@ -32,11 +36,49 @@ struct DraBltEntry {
 };
 
 const DraBltEntry kDraBuiltins[] = {
-    {"res_dra_detach_file_kvs", 3, -1},     {"res_dra_file_name", 4, 1},
-    {"res_dra_get_res_file_by_name", 4, 1}, {"res_dra_get_ext_res_file_ids", 3, 1},
-    {"db_count_ext_res_files", 1, 0},       {"res_dra_read_job_param", 4, -1},
-    {"res_dra_import_results", 1, -1},      {"res_dra_detach_file_by_name", 1, -1},
+    {"res_dra_detach_file_kvs", 3, -1},
+    {"res_dra_file_name", 4, 1},
+    {"res_dra_get_res_file_by_name", 4, 1},
+    {"res_dra_get_ext_res_file_ids", 3, 1},
+    {"db_count_ext_res_files", 1, 0},
+    {"res_dra_read_job_param", 4, -1},
+    {"res_dra_import_results", 1, -1},
+    {"res_dra_detach_file_by_name", 1, -1},
     {"res_dra_detach_file_by_jbr", 1, -1},
+    // The readers of the other solvers' results and their qualifier tables.
+    {"analysis_tkvquarry_read_res_kvs", 1, -1},
+    {"analysis_vosk_read_res_kvs", 1, -1},
+    {"analysis_abaqus_read_res_kvs", 0, -1},
+    {"analysis_ansys_read_res_kvs", 0, -1},
+    {"analysis_tkvfenwyk_read_res_kvs", 0, -1},
+    {"analysis_lsdyna3d_read_res_kvs", 0, -1},
+    {"vosk_init_info_database", 0, -1},
+    {"vosk_read_info_from_file", 2, -1},
+    {"vosk_get_qual_size", 2, 1},
+    {"vosk_get_qual_data", 2, -1},
+    {"vosk_get_qual_id", 2, -1},
+    {"analysis_brisel_read_result", 1, -1},
+    {"brisel_set_opt_adapt_loops", 2, -1},
+    {"brisel_server_var_set", 2, -1},
+    {"brisel_server_var_get", 2, 1},
+    {"brisel_get_analysis_type", 1, 0},
+    {"qry_init_info_database", 0, -1},
+    {"qry_read_info_from_file", 2, -1},
+    {"qry_get_qual_size", 2, 1},
+    {"qry_get_qual_data", 2, 1},
+    {"qry_get_text_for_qual_size", 3, 2},
+    {"qry_get_text_for_qual_data", 3, 2},
+    {"qry_get_dq_for_iq_size", 4, 3},
+    {"qry_get_dq_for_iq_data", 4, 3},
+    {"qry_get_num_aero_config", 2, 1},
+    {"qry_get_num_nlinear_aero", 3, 0},
+    {"qry_get_nlinear_aero_data", 14, -1},
+    {"tkv_dra_init_stream", 0, -1},
+    {"tkv_dra_add_param", 2, -1},
+    {"tkv_dra_get_param", 2, 1},
+    {"tkv_dra_finish_stream", 0, -1},
+    {"tkv_dra_deinit_stream", 0, -1},
+    {"tkv_dra_read_res_stream_kvs", 0, -1},
 };
 
 class DraBlt : public lctest::LcDbTest {
@@ -47,6 +89,7 @@ class DraBlt : public lctest::LcDbTest {
     if (!SmBltFind("db_count_ext_res_files")) DraBltRegister();
   }
   void TearDown() override {
+    (void)DraParamsDeinitStream();
     bindingtest::cleanScript(kDraGlobals);
     LcDbTest::TearDown();
   }
@@ -63,6 +106,9 @@ TEST_F(DraBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
   runDraScript("st = res_dra_get_res_file_by_name(1, n, m, k)");
   EXPECT_EQ(SmMsgFirstCode(), 7000019);
   runDraScript("st = res_dra_get_ext_res_file_ids(3, n, m)");
+  EXPECT_EQ(SmMsgFirstCode(), 7000075);
+  // A scalar where the aeroelastic data's second argument, an array, belongs.
+  runDraScript("st = qry_get_nlinear_aero_data(1, 2, ids, ids, 1, 1, 1, path, path, ids, ids, ids, ids, ids)");
   EXPECT_EQ(SmMsgFirstCode(), 7000075);
   // A number for the job file, an integer variable for the value, a text
   // for the capacity; numbers for the names of the other three.
@@ -215,3 +261,109 @@ TEST(DraContactCall, ScriptFunctionGetsNameKindCountAndIds) {
 }
 
 }  // namespace
+
+// The job-parameter stream: nothing before it starts; names and values in,
+// a name again replaces its value; a value read back within the string's
+// length; a stream that names no registered file reads nothing; gone after
+// the release.
+TEST_F(DraBlt, JobParameterStreamKeepsNamedValues) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"write(tkv_dra_add_param(\"A\", \"1\"), tkv_dra_get_param(\"A\", path), tkv_dra_finish_stream())", "1 1 1"},
+      {"write(tkv_dra_init_stream(), tkv_dra_add_param(\"JOBNAME\", \"j1\"), tkv_dra_get_param(\"JOBNAME\", path), "
+       "path)",
+       "0 0 0 j1"},
+      {"write(tkv_dra_add_param(\"JOBNAME\", \"job two\"), tkv_dra_get_param(\"JOBNAME\", path), path)", "0 0 job two"},
+      // An empty name, or one holding "=", cannot be a job-file line.
+      {"write(tkv_dra_add_param(\"\", \"x\"), tkv_dra_add_param(\"A=B\", \"x\"))", "2 2"},
+      {"path = \"old\"\nwrite(tkv_dra_get_param(\"NONE\", path), path == \"\")", "3 TRUE"},
+      // Four characters fit short[4]; seven do not.
+      {"st = tkv_dra_add_param(\"LONG\", \"abcdefg\")\nwrite(tkv_dra_get_param(\"LONG\", short), short == \"\")",
+       "4 TRUE"},
+      {"st = tkv_dra_add_param(\"TINY\", \"abcd\")\nwrite(tkv_dra_get_param(\"TINY\", short), short)", "0 abcd"},
+      {"write(tkv_dra_finish_stream())", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(runDraScript(c.text), c.expected) << c.text;
+  EXPECT_EQ(DraParamsStreamCount(), 3);
+  // No results file named, then one that is not registered.
+  EXPECT_EQ(runDraScript("write(tkv_dra_read_res_stream_kvs())"),
+            "Error from Element library Results file not found in job-parameter stream. 4012057");
+  EXPECT_EQ(runDraScript("st = tkv_dra_add_param(\"RESULTS FILE\", \"" + dbtest::scratchPath("none.op2") +
+                         "\")\nwrite(tkv_dra_read_res_stream_kvs())"),
+            "Error from Element library Unable to access external results file. 4012020");
+  EXPECT_EQ(runDraScript("write(tkv_dra_deinit_stream(), tkv_dra_get_param(\"JOBNAME\", path), path == \"\")"),
+            "0 1 TRUE");
+  EXPECT_EQ(DraParamsStreamCount(), -1);
+  // A parameter block holds 44 parameters.
+  ASSERT_EQ(DraParamsInitStream(), 0);
+  for (int k = 0; k < 44; ++k) EXPECT_EQ(DraParamsAddParam(("P" + std::to_string(k)).c_str(), "v"), 0);
+  EXPECT_EQ(DraParamsAddParam("P44", "v"), DRA_STREAM_FULL);
+  EXPECT_EQ(DraParamsAddParam("P0", "w"), 0);
+}
+
+// The server variables: the debug level as an integer, the server memory
+// through VANTRA_STVR_MEM, the machine's memory in megabytes as the system
+// reports it; other names leave the text alone.
+TEST_F(DraBlt, ServerVariablesSetAndRead) {
+  const char* saved = std::getenv("VANTRA_STVR_MEM");
+  const std::string keep = saved ? saved : "";
+  EXPECT_EQ(runDraScript("brisel_server_var_set(\"SERVER_DEBUG\", \"7\")\nbrisel_server_var_get(\"SERVER_DEBUG\", "
+                         "path)\nwrite(path)"),
+            "7");
+  EXPECT_EQ(runDraScript("brisel_server_var_set(\"SERVER_MEMORY\", \"400mb\")\nbrisel_server_var_get(\"SERVER_"
+                         "MEMORY\", path)\nwrite(path)"),
+            "400mb");
+  EXPECT_STREQ(std::getenv("VANTRA_STVR_MEM"), "400mb");
+  EXPECT_EQ(runDraScript("path = \"old\"\nbrisel_server_var_set(\"OTHER\", \"1\")\nbrisel_server_var_get(\"OTHER\", "
+                         "path)\nwrite(path)"),
+            "old");
+  struct sysinfo info {};
+  ASSERT_EQ(sysinfo(&info), 0);
+  const long long physical = static_cast<long long>(info.totalram) * info.mem_unit / (1024 * 1024);
+  const long long virt =
+      (static_cast<long long>(info.totalram) + static_cast<long long>(info.totalswap)) * info.mem_unit / (1024 * 1024);
+  EXPECT_EQ(runDraScript("brisel_server_var_get(\"MACHINE_PHYSICAL_MEMORY\", path)\nwrite(path)"),
+            std::to_string(physical) + "MB");
+  EXPECT_EQ(runDraScript("brisel_server_var_get(\"MACHINE_VIRTUAL_MEMORY\", path)\nwrite(path)"),
+            std::to_string(virt) + "MB");
+  BrsServerVarSet("SERVER_DEBUG", "0");
+  if (saved)
+    ::setenv("VANTRA_STVR_MEM", keep.c_str(), 1);
+  else
+    ::unsetenv("VANTRA_STVR_MEM");
+}
+
+// The readers of formats not read: a message naming the format and the
+// status 4012057 where the built-in has a value; those without a value
+// leave the result alone; the qualifier-text checks answer 1 before that.
+TEST_F(DraBlt, ReadersOfOtherFormatsSayTheFormatIsNotRead) {
+  EXPECT_EQ(runDraScript("write(analysis_abaqus_read_res_kvs())"),
+            "Error from Element library The results format of analysis code 8 is not read by this program "
+            "(analysis_abaqus_read_res_kvs). 4012057");
+  for (const char* call :
+       {"analysis_vosk_read_res_kvs(\"j\")", "analysis_ansys_read_res_kvs()", "analysis_tkvfenwyk_read_res_kvs()",
+        "analysis_lsdyna3d_read_res_kvs()", "vosk_init_info_database()", "vosk_read_info_from_file(\"f\", 0)",
+        "vosk_get_qual_size(1, n)", "brisel_set_opt_adapt_loops(1, 2)", "qry_init_info_database()",
+        "qry_read_info_from_file(\"f\", 0)", "qry_get_qual_size(1, n)", "qry_get_qual_data(1, ids)",
+        "qry_get_text_for_qual_size(3, 0, n)", "qry_get_text_for_qual_data(1, 1, path)",
+        "qry_get_dq_for_iq_size(1, 1, 1, n)", "qry_get_dq_for_iq_data(1, 1, 1, ids)",
+        "qry_get_num_aero_config(\"f\", n)", "qry_get_num_nlinear_aero(ids, ids, ids)"}) {
+    const std::string line = runDraScript(std::string("write(") + call + ")");
+    EXPECT_NE(line.find("is not read by this program"), std::string::npos) << call << ": " << line;
+    EXPECT_EQ(line.substr(line.size() - 8), " 4012057") << call;
+  }
+  // Without a value: the result cell is not set, the variable keeps -5.
+  for (const char* call : {"analysis_tkvquarry_read_res_kvs(\"j\")", "analysis_brisel_read_result(\"j\")",
+                           "brisel_get_analysis_type(n)"}) {
+    const std::string line = runDraScript(std::string(call) + "\nwrite(st)");
+    EXPECT_NE(line.find("is not read by this program"), std::string::npos) << call;
+    EXPECT_EQ(line.substr(line.size() - 3), " -5") << call;
+  }
+  // No qualifier record is read: none matches, the id is 1.
+  EXPECT_EQ(runDraScript("write(vosk_get_qual_id(1, \"x\") == 1)").substr(0, 5), "Error");
+  // Types outside 1 to 10, types 7 to 9 and values the type refuses.
+  for (const char* args : {"0, 1", "11, 1", "7, 1", "9, 1", "1, 0", "3, -1"})
+    EXPECT_EQ(runDraScript(std::string("write(qry_get_text_for_qual_size(") + args + ", n))"), "1") << args;
+}

@@ -128,6 +128,10 @@ TEST_F(LpBlt, KeywordsAndTextsFromIdsAndRecords) {
        "TRUE"},
       {"ids(1) = 3\nids(2) = 1\nids(3) = 2\nids(4) = 7\nwrite(arr_int_1d_to_lp_str(4, 1, 4, ids, out), out)",
        "0 Node 1:3 7 "},
+      // The script's array keeps its order and its repeats.
+      {"ids(1) = 3\nids(2) = 1\nids(3) = 3\nids(4) = 7\nst = arr_int_1d_to_lp_str(4, 1, 4, ids, out)\n"
+       "write(ids(1), ids(2), ids(3), ids(4), out)",
+       "3 1 3 7 Node 1 3 7 "},
       {"ids(1) = 3\nids(2) = 1\nids(3) = 2\nids(4) = 7\nwrite(arr_int_1d_to_lp_str_as_is(3, 3, 4, ids, out), out)",
        "0 Curve 3 1 2 7 "},
       {"ids(1) = 3\nwrite(arr_int_1d_to_lp_str_as_is(4, 5, 1, ids, out))", "-1"},

@@ -108,6 +108,16 @@ TEST_F(SgmIntersectBlt, CurvesCrossWhereWorkedByHand) {
       run("intersect_curve_curve(c1, c2, 0.001, 10, n, prm, dst, q1, q2)\n"
           "write(n, mth_abs(dst(1) - 0.7071068) < 1.0e-4)");
   EXPECT_TRUE(endsWith(apart, "1 TRUE")) << apart;
+  // The value: pairs within the tolerance, 0 for the parallel lines and 1
+  // for the crossing diagonals.
+  const std::string value =
+      run("INTEGER k = -1\nk = intersect_curve_curve(c1, c2, 0.001, 10, n, prm, dst, q1, q2)\nwrite(k)");
+  EXPECT_TRUE(endsWith(value, "0")) << value;
+  setWords("c2", geomtest::lineBlob(b0, b1));
+  const std::string crossing =
+      run("INTEGER k = -1\nk = intersect_curve_curve(c1, c2, 0.001, 10.7, n, prm, dst, q1, q2)\nwrite(k)");
+  EXPECT_TRUE(endsWith(crossing, "1")) << crossing;
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
 }
 
 TEST_F(SgmIntersectBlt, ArgumentErrorsCallNothing) {

@@ -11,6 +11,7 @@
 #include "utilities/blt/refhash.h"
 #include "utilities/blt/refmem.h"
 #include "utilities/blt/refstring.h"
+#include "utilities/memory/membase.h"
 #include "utilities/memory/mempool.h"
 
 namespace {
@@ -172,6 +173,30 @@ TEST(RefMem, StridedAndAlignedBlocks) {
   EXPECT_EQ((at - reinterpret_cast<uintptr_t>(base)) % 8, 4u);
   std::memset(MemWordAddress(a, base), 1, 24);
   EXPECT_EQ(MEM_FREE_ALIGNED_INDEX(&a, base), 0);
+}
+
+// A block of the caller's placed at every byte phase: the word lands 4
+// bytes past the base's 8-byte phase, at least 8 bytes into the block, the
+// block's address kept in the 8 bytes before it and the 24 data bytes
+// inside the block's room.
+TEST(RefMem, PlaceAlignedPutsTheWordOnTheBasePhase) {
+  int base[4];
+  const int n = 24;
+  for (int shift = 0; shift < 8; ++shift) {
+    char* raw = static_cast<char*>(MemScriptAlloc(static_cast<size_t>(n) + MEM_ALIGNED_EXTRA + 8));
+    ASSERT_NE(raw, nullptr);
+    char* block = raw + shift;
+    void* const at = block;
+    const MemWordIndex index = MEM_PLACE_ALIGNED(&at, base);
+    const char* word = static_cast<const char*>(MemWordAddress(index, base));
+    EXPECT_EQ((reinterpret_cast<uintptr_t>(word) - reinterpret_cast<uintptr_t>(base)) % 8, 4u) << shift;
+    EXPECT_GE(word - static_cast<const char*>(at), 8) << shift;
+    EXPECT_LE(word + n, static_cast<const char*>(at) + n + MEM_ALIGNED_EXTRA) << shift;
+    void* kept = nullptr;
+    std::memcpy(&kept, word - 8, sizeof kept);
+    EXPECT_EQ(kept, at) << shift;
+    MemScriptFree(raw);
+  }
 }
 
 TEST(RefHash, AddFindWalkAndDestroy) {

@@ -7,6 +7,8 @@
 #include "loadsbcs/graphics/LbcMTableBuild.h"
 #include "sgm/sgmsurface.h"
 #include "sm/interface/smblt.h"
+#include "sm/interface/smmsg.h"
+#include "tests/sm/smtestrun.h"
 #include "utilities/sys/dynlib.h"
 
 namespace {
@@ -25,6 +27,32 @@ TEST(ZepStartUp, RegistersTheBindingsBuiltIns) {
   SmBltInit();
   for (const char* name : {"string_pattern", "str_pattern", "string_to_lower_case"})
     EXPECT_NE(SmBltFind(name), nullptr) << name;
+}
+
+// The six string built-ins of the interpreter's start-up, called by script
+// after the translator's start-up: a registry made afresh reports no
+// duplicate name, and each built-in answers its good and bad calls.
+TEST(ZepStartUp, StringBuiltInsRunOnceRegistered) {
+  zepStartUp();
+  SmMsgFirstClear();
+  SmBltFreeAll();
+  SmBltInit();
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  smtest::Clean({"s", "n", "b"});
+  const std::vector<std::string> lines = smtest::Run(
+      "STRING s[12]\nINTEGER n = 3\ns = \"MiXeD  \"\nstring_to_lower_case(s)\nwrite(s // \"|\")\n"
+      "write(string_pattern(\"x.y.z\", \"*.z\", 2), str_pattern(\"x.y.z\", \"*.z\", 1))\n"
+      "sys_evaluate_value_uneval(s, \"n`n * 2`\")\nn = 4\nwrite(s)\n"
+      "sys_uneval_assign(s, \"n`n * 2`\")\nn = 5\nwrite(s)");
+  EXPECT_EQ(lines, (std::vector<std::string>{"mixed|", "FALSE", "TRUE", "n6", "n10"}));
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  smtest::Run("LOGICAL b\nb = string_pattern(\"abc\", \"a\")");
+  EXPECT_EQ(SmMsgFirstCode(), 7000018);
+  smtest::Clean({"s", "n", "b"});
+  SmMsgFirstClear();
+  smtest::Run("sys_evaluate_value_uneval(1)");
+  EXPECT_EQ(SmMsgFirstCode(), 7000018);
+  smtest::Clean({"s", "n", "b"});
 }
 
 }  // namespace
