@@ -31,21 +31,23 @@ std::string pressureField(float v) {
   return zepstream::formatReal(static_cast<double>(v));
 }
 
-// The pressure of one variable at the element's node slots. An entity that holds no value of the
-// variable (a face loaded on its other side only) has pressure 0 there.
-void pressureFill(const GTraC::Lbc& lbc, const LoadVariable& v, int position, const LoadEntity& entity,
+// The pressure of one variable at the element's node slots; false when the entity holds no value
+// of the variable (a face loaded on its other side only, or a value that is gone), which leaves
+// the slots 0.
+bool pressureFill(const GTraC::Lbc& lbc, const LoadVariable& v, int position, const LoadEntity& entity,
                   const GTraC::Element* element, int constantSlots, float slots[kPressureSlots]) {
   if (v.type() == LoadVariable::FIELD_VAL) {
     if (lbc.applicType() == 2) {
-      float value = entity.value(position).x();
-      if (isUnsetReal(value)) value = 0.0f;
+      const float value = entity.value(position).x();
+      if (isUnsetReal(value)) return false;
       for (int i = 0; i < kPressureSlots; ++i) slots[i] = value;
     } else if (lbc.applicType() == 3) {
       loadFieldAtElementNodes(v.field(), element, kPressureSlots, slots);
     }
-    return;
+    return true;
   }
   for (int i = 0; i < constantSlots && i < kPressureSlots; ++i) slots[i] = v.real();
+  return true;
 }
 
 float pressureAt(const float slots[kPressureSlots], const int* map, int k) {
@@ -92,14 +94,15 @@ void writeSurfacePressureLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTab
     if (step < 1) step = 1;
     float a1[kPressureSlots] = {}, a2[kPressureSlots] = {};
     int side1 = 0, side2 = 0;
+    bool held1 = false, held2 = false;
     if (has1) {
-      pressureFill(lbc, v1, p1, *entity, element, kPressureSlots, a1);
+      held1 = pressureFill(lbc, v1, p1, *entity, element, kPressureSlots, a1);
       side1 = zepraSideCode(&lbc, v1, element, j);
       if (side1 == 3)
         for (int i = 0; i < 8; ++i) a1[i] = -a1[i];
     }
     if (has2) {
-      pressureFill(lbc, v2, p2, *entity, element, n, a2);
+      held2 = pressureFill(lbc, v2, p2, *entity, element, n, a2);
       side2 = zepraSideCode(&lbc, v2, element, j);
     }
     for (int i = 0; i < kPressureSlots; ++i) {
@@ -109,7 +112,9 @@ void writeSurfacePressureLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTab
     const int type = zepraElementType(element);
     if (type == 0) return;
     const int* map = zepraFaceMap(type, side1);
-    // One card per face and variable, a side that the face's entity does not load with zeros.
+    // One card per face and variable, the side that the face's entity does not load with pressure
+    // 0; an entity that holds a value of neither variable has lost its load and gives no card.
+    if (!held1 && !held2) continue;
     if (has1) pressureCard(fem, llc, element->altID(), n, side1, a1, map);
     if (has2) pressureCard(fem, llc, element->altID(), n, side2, a2, map);
   }
