@@ -6,7 +6,11 @@
 //   FloorWrite  reading those rows back and writing the same cards with std::to_chars (the exact
 //               text of "%16.8e" with three-digit exponents, as the FEM stream writes it);
 //   Forward     the translator writing the job that the reverse run made (krv7zep -j).
-// The decks are written as the FEM stream writes them (three-digit exponents).
+// Each size has two decks: one written as the FEM stream writes fields (three-digit exponents,
+// forms 0), one in the number forms other programs write, going round from field to field (nine
+// decimals, lower-case and 'D' exponents, whole numbers without a point, all 16 columns filled),
+// with CR LF line ends and sequence numbers in columns 73-80 (forms 1); the second argument of a
+// benchmark says which.
 // The translator runs as a child process; its CPU time (cpu_s), peak resident memory and the bytes
 // it wrote to the file system (fs_MB; the reverse also the database's growth, db_MB) are reported
 // with its time, the peak also as a multiple of the raw size of the model's nodes and elements (a
@@ -19,6 +23,8 @@
 // before they reached the disk (the pages of the database's deleted scratch file).
 // A quick run skips the largest deck:
 //   bench_translate --benchmark_filter='/(10000|100000)/'
+// and the decks of other programs' number forms alone:
+//   bench_translate --benchmark_filter='/1$'
 // With repetitions the table gives the median of each time and the largest peak; interleaved
 // repetitions spread the machine's swings over the translations and their floors alike:
 //   bench_translate --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
@@ -75,8 +81,9 @@ struct SizeState {
   }
 };
 
-std::map<int, SizeState>& sizes() {
-  static std::map<int, SizeState> s;
+// By element count and deck forms.
+std::map<std::pair<int, int>, SizeState>& sizes() {
+  static std::map<std::pair<int, int>, SizeState> s;
   return s;
 }
 
@@ -91,13 +98,13 @@ PlateDeck plateOf(int elements) {
   }
 }
 
-SizeState& sizeState(int elements) {
-  SizeState& s = sizes()[elements];
+SizeState& sizeState(int elements, int forms) {
+  SizeState& s = sizes()[{elements, forms}];
   if (!s.deckMade) {
     s.plate = plateOf(elements);
     // A folder of this run's own: two runs at once (on other processors) leave each other's files be.
-    s.dir = (fs::temp_directory_path() /
-             ("krv_bench_translate_" + std::to_string(elements) + "_" + std::to_string(::getpid())))
+    s.dir = (fs::temp_directory_path() / ("krv_bench_translate_" + std::to_string(elements) + "_" +
+                                          std::to_string(forms) + "_" + std::to_string(::getpid())))
                 .string();
     fs::remove_all(s.dir);
     fs::create_directories(s.dir);
@@ -105,7 +112,8 @@ SizeState& sizeState(int elements) {
     s.db = s.dir + "/plate.db";
     s.fem = s.dir + "/Reader_JobT1.FEM";
     s.job = "plate_plate";
-    if (!writePlateDeck(s.plate, s.deck)) std::fprintf(stderr, "cannot write %s\n", s.deck.c_str());
+    if (!writePlateDeck(s.plate, s.deck, true, forms ? PlateDeckForms::Mixed : PlateDeckForms::Stream))
+      std::fprintf(stderr, "cannot write %s\n", s.deck.c_str());
     s.deckMade = true;
   }
   return s;
@@ -148,6 +156,9 @@ double fieldValue(const char* line, std::size_t len, int field) {
   const std::size_t n = len - at < 16 ? len - at : 16;
   std::memcpy(text, line + at, n);
   text[n] = '\0';
+  // A 'D' exponent as strtod reads an 'E' one.
+  for (std::size_t i = 1; i < n; ++i)
+    if ((text[i] == 'D' || text[i] == 'd') && text[i - 1] >= '0' && text[i - 1] <= '9') text[i] = 'E';
   return std::strtod(text, nullptr);
 }
 
@@ -290,7 +301,7 @@ double floorWrite(SizeState& s) {
 // ----- benchmarks
 
 void BM_FloorRead(benchmark::State& state) {
-  SizeState& s = sizeState(static_cast<int>(state.range(0)));
+  SizeState& s = sizeState(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
     const double t = floorRead(s);
     if (t < 0) {
@@ -315,7 +326,7 @@ int readThreads() {
 }
 
 void BM_Reverse(benchmark::State& state) {
-  SizeState& s = sizeState(static_cast<int>(state.range(0)));
+  SizeState& s = sizeState(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
     ChildRun run;
     if (!reverseRun(s, run)) {
@@ -337,7 +348,7 @@ void BM_Reverse(benchmark::State& state) {
 }
 
 void BM_FloorWrite(benchmark::State& state) {
-  SizeState& s = sizeState(static_cast<int>(state.range(0)));
+  SizeState& s = sizeState(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
     const double t = floorWrite(s);
     if (t < 0) {
@@ -350,7 +361,7 @@ void BM_FloorWrite(benchmark::State& state) {
 }
 
 void BM_Forward(benchmark::State& state) {
-  SizeState& s = sizeState(static_cast<int>(state.range(0)));
+  SizeState& s = sizeState(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   ChildRun made;
   if (!s.reversed && !reverseRun(s, made)) {
     state.SkipWithError("reverse translation failed");
@@ -376,7 +387,9 @@ void BM_Forward(benchmark::State& state) {
 }
 
 void sizesOf(benchmark::internal::Benchmark* b) {
-  b->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+  for (int forms : {0, 1})
+    for (int n : {10000, 100000, 1000000}) b->Args({n, forms});
+  b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 }
 
 BENCHMARK(BM_FloorRead)->Apply(sizesOf);
@@ -388,31 +401,33 @@ BENCHMARK(BM_Forward)->Apply(sizesOf);
 double rawMb(const PlateDeck& p) { return (16.0 * p.nodes() + 24.0 * p.elements()) / (1024.0 * 1024.0); }
 
 void summary() {
-  std::printf("\n%10s %10s %10s %7s %9s %6s | %10s %10s %7s %9s %6s\n", "elements", "reverse", "floor(c)", "ratio",
-              "peak MB", "x raw", "forward", "floor(d)", "ratio", "peak MB", "x raw");
+  std::printf("\n%10s %5s %10s %10s %7s %9s %6s | %10s %10s %7s %9s %6s\n", "elements", "forms", "reverse", "floor(c)",
+              "ratio", "peak MB", "x raw", "forward", "floor(d)", "ratio", "peak MB", "x raw");
   auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
-  for (const auto& [n, s] : sizes())
-    std::printf("%10d %9.2fs %9.2fs %7.2f %9.0f %6.1f | %9.2fs %9.2fs %7.2f %9.0f %6.1f\n", n, s.reverse(),
-                s.floorRead(), ratio(s.reverse(), s.floorRead()), s.reversePeakMb,
+  for (const auto& [key, s] : sizes())
+    std::printf("%10d %5d %9.2fs %9.2fs %7.2f %9.0f %6.1f | %9.2fs %9.2fs %7.2f %9.0f %6.1f\n", key.first, key.second,
+                s.reverse(), s.floorRead(), ratio(s.reverse(), s.floorRead()), s.reversePeakMb,
                 ratio(s.reversePeakMb, rawMb(s.plate)), s.forward(), s.floorWrite(), ratio(s.forward(), s.floorWrite()),
                 s.forwardPeakMb, ratio(s.forwardPeakMb, rawMb(s.plate)));
   // CPU seconds: on a machine shared with other work they swing less than the wall times.
-  std::printf("\n%10s %10s %10s %7s | %10s %10s %7s   (CPU seconds)\n", "elements", "reverse", "floor(c)", "ratio",
-              "forward", "floor(d)", "ratio");
-  for (const auto& [n, s] : sizes()) {
+  std::printf("\n%10s %5s %10s %10s %7s | %10s %10s %7s   (CPU seconds)\n", "elements", "forms", "reverse", "floor(c)",
+              "ratio", "forward", "floor(d)", "ratio");
+  for (const auto& [key, s] : sizes()) {
     const double rc = SizeState::median(s.reverseCpus), fc = SizeState::median(s.floorReadCpus),
                  wc = SizeState::median(s.forwardCpus), dc = SizeState::median(s.floorWriteCpus);
-    std::printf("%10d %9.2fs %9.2fs %7.2f | %9.2fs %9.2fs %7.2f\n", n, rc, fc, ratio(rc, fc), wc, dc, ratio(wc, dc));
+    std::printf("%10d %5d %9.2fs %9.2fs %7.2f | %9.2fs %9.2fs %7.2f\n", key.first, key.second, rc, fc, ratio(rc, fc),
+                wc, dc, ratio(wc, dc));
   }
-  std::printf("\n%10s %12s %12s %7s %12s %12s | %12s\n", "elements", "reverse fs", "db growth", "ratio", "floor(c) fs",
-              "floor db", "forward fs");
-  for (const auto& [n, s] : sizes())
-    std::printf("%10d %10.0fMB %10.0fMB %7.2f %10.0fMB %10.0fMB | %10.0fMB\n", n, s.reverseFsMb, s.dbGrowthMb,
-                ratio(s.reverseFsMb, s.dbGrowthMb), s.floorReadFsMb, s.floorDbMb, s.forwardFsMb);
+  std::printf("\n%10s %5s %12s %12s %7s %12s %12s | %12s\n", "elements", "forms", "reverse fs", "db growth", "ratio",
+              "floor(c) fs", "floor db", "forward fs");
+  for (const auto& [key, s] : sizes())
+    std::printf("%10d %5d %10.0fMB %10.0fMB %7.2f %10.0fMB %10.0fMB | %10.0fMB\n", key.first, key.second, s.reverseFsMb,
+                s.dbGrowthMb, ratio(s.reverseFsMb, s.dbGrowthMb), s.floorReadFsMb, s.floorDbMb, s.forwardFsMb);
   auto& all = sizes();
-  if (all.count(100000) && all.count(1000000)) {
-    const SizeState &a = all[100000], &b = all[1000000];
-    std::printf("1,000,000 / 100,000: reverse %.2fx, forward %.2fx (floors %.2fx, %.2fx)\n",
+  for (int forms : {0, 1}) {
+    if (!all.count({100000, forms}) || !all.count({1000000, forms})) continue;
+    const SizeState &a = all[{100000, forms}], &b = all[{1000000, forms}];
+    std::printf("forms %d, 1,000,000 / 100,000: reverse %.2fx, forward %.2fx (floors %.2fx, %.2fx)\n", forms,
                 ratio(b.reverse(), a.reverse()), ratio(b.forward(), a.forward()), ratio(b.floorRead(), a.floorRead()),
                 ratio(b.floorWrite(), a.floorWrite()));
   }
@@ -427,6 +442,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   summary();
   // The decks, databases and FEM files of every size are large: none is left behind.
-  for (const auto& [elements, state] : sizes()) fs::remove_all(state.dir);
+  for (const auto& [key, state] : sizes()) fs::remove_all(state.dir);
   return 0;
 }

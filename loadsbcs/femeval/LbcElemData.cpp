@@ -480,6 +480,12 @@ int LBC_FACE_CENTRE_UVW(const int* corners, const float* natural, float* centre,
       case 6:
         set(0.5f, kLbcTwoThirds, 1.0f, 1, 2, 1.0f);
         return 0;
+      case 2:
+        // A face of a tetrahedron in volume coordinates, on which one of them is 0: the centre is
+        // the corners' mean; the other two coordinates run along the face, the normal points
+        // towards the zero coordinate's side.
+        set(su / 3.0f, sv / 3.0f, sw / 3.0f, iu == 0 ? 2 : iv == 0 ? 3 : 1, iu == 0 ? 3 : iv == 0 ? 1 : 2, -1.0f);
+        return 0;
       default:
         return LBC_STS_BAD_FACE_CORNERS;
     }

@@ -141,6 +141,31 @@ void rtShellPressureAtNodes(RtCards& cards) {
   }
 }
 
+// A shell pressure load of one load case that loads some shells on side 1 and others on side 2
+// (written 1 and 3) is one load of both sides: each of its shells is written with a card for each
+// side, pressure 0 on the side the deck does not load. Runs after rtShellPressureAtNodes.
+void rtShellPressureOtherSideZero(RtCards& cards) {
+  std::map<double, std::set<double>> sidesOf;  // load case -> shell sides loaded
+  for (const E2ECard& c : cards)
+    if (c.keyword == "BEUSLO" && c.values[1] == 1 && (c.values[7] == 1 || c.values[7] == 3))
+      sidesOf[c.values[0]].insert(c.values[7]);
+  std::set<std::vector<double>> loaded;  // load case, element, side
+  for (const E2ECard& c : cards)
+    if (c.keyword == "BEUSLO" && c.values[1] == 1) loaded.insert({c.values[0], c.values[4], c.values[7]});
+  RtCards added;
+  for (const E2ECard& c : cards) {
+    if (c.keyword != "BEUSLO" || c.values[1] != 1 || sidesOf[c.values[0]].size() != 2) continue;
+    if (c.values[7] != 1 && c.values[7] != 3) continue;
+    const double other = c.values[7] == 1 ? 3 : 1;
+    if (!loaded.insert({c.values[0], c.values[4], other}).second) continue;
+    E2ECard zero = c;
+    zero.values[7] = other;
+    std::fill(zero.values.begin() + 8, zero.values.end(), 0.0);
+    added.push_back(zero);
+  }
+  cards.insert(cards.end(), added.begin(), added.end());
+}
+
 // A node of solids alone has three degrees of freedom: its support is written with three
 // codes (the deck's free rotations dropped).
 void rtSolidNodeSupports(RtCards& cards) {
@@ -386,7 +411,10 @@ std::vector<RtCase> rtCases() {
     d += e2eCard("BEUSLO", {1, 1, 0, 0, 7, 1, 0, 1, -2500});
     for (int k = 0; k < 2; ++k) d += e2eCard("BNACCLO", {1, 0, 0, 0, 11.0 + k, 6, 0, 0, k + 1.0, 0, 0, 2});
     for (int k = 0; k < 2; ++k) d += e2eCard("BNDISPL", {1, 1, 0, 0, 13.0 + k, 3, 0.5 * (k + 1), 0, 0});
-    cases.push_back({"plate_fields", d + kEnd, {rtDisplacementSupports, rtSixValues, rtShellPressureAtNodes}, nullptr});
+    cases.push_back({"plate_fields",
+                     d + kEnd,
+                     {rtDisplacementSupports, rtSixValues, rtShellPressureAtNodes, rtShellPressureOtherSideZero},
+                     nullptr});
   }
   // Beams: fixations, distributed beam loads that vary by element, nodal forces and supports.
   {

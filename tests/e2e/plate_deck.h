@@ -4,6 +4,7 @@
 // a, a + 1, a + nx + 2, a + nx + 1 with a = j * (nx + 1) + i + 1.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -46,26 +47,85 @@ inline void plateDeckField(std::FILE* f, double v) {
   std::fprintf(f, "%16s", wide);
 }
 
+// The 16 columns of v in the k-th of the forms other programs write (k taken modulo 6): the
+// FEM stream's form; nine decimals with a three-digit exponent ("1.234567890E+001", eight for a
+// negative number, all 16 columns); a lower-case exponent; Fortran's 'D' exponent; a whole number
+// without a point (other numbers with nine significant digits); all 16 columns filled with ten
+// decimals (nine for a negative number).
+inline void plateDeckFormField(std::FILE* f, double v, int k) {
+  char text[40];
+  switch (k % 6) {
+    case 0:
+      plateDeckField(f, v);
+      return;
+    case 1: {
+      const int n = std::snprintf(text, sizeof text, std::signbit(v) ? "%.8E" : "%.9E", v);
+      const char* e = static_cast<const char*>(std::memchr(text, 'E', static_cast<std::size_t>(n)));
+      if (e && n - (e - text) - 2 == 2) {
+        char wide[40];
+        std::snprintf(wide, sizeof wide, "%.*s0%s", static_cast<int>(e - text) + 2, text, e + 2);
+        std::fprintf(f, "%16s", wide);
+        return;
+      }
+      break;
+    }
+    case 2:
+      std::snprintf(text, sizeof text, "%.8e", v);
+      break;
+    case 3:
+      std::snprintf(text, sizeof text, "%.8E", v);
+      for (char* c = text; *c; ++c)
+        if (*c == 'E') *c = 'D';
+      break;
+    case 4:
+      std::snprintf(text, sizeof text, "%.9g", v);
+      break;
+    default:
+      std::snprintf(text, sizeof text, std::signbit(v) ? "%.9E" : "%.10E", v);
+      break;
+  }
+  std::fprintf(f, "%16s", text);
+}
+
+// How a deck is written: every field in the FEM stream's form, or the fields going round the
+// forms of plateDeckFormField with CR LF line ends and sequence numbers in columns 73-80.
+enum class PlateDeckForms { Stream, Mixed };
+
 // Writes the deck (without properties: nodes and elements only); false when
 // the file cannot be written.
-inline bool writePlateDeck(const PlateDeck& p, const std::string& path, bool properties = true) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
+inline bool writePlateDeck(const PlateDeck& p, const std::string& path, bool properties = true,
+                           PlateDeckForms forms = PlateDeckForms::Stream) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  auto card = [f](const char* keyword, std::initializer_list<double> values) {
+  const bool mixed = forms == PlateDeckForms::Mixed;
+  int field = 0, line = 0;
+  auto end = [&](int fields) {
+    if (mixed)
+      std::fprintf(f, "%*s%08d\r\n", 16 * (4 - fields), "", ++line);
+    else
+      std::fputc('\n', f);
+  };
+  auto card = [&](const char* keyword, std::initializer_list<double> values) {
     std::fprintf(f, "%-8s", keyword);
     int i = 0;
     for (double v : values) {
-      if (i > 0 && i % 4 == 0) std::fputs("\n        ", f);
-      plateDeckField(f, v);
+      if (i > 0 && i % 4 == 0) {
+        end(4);
+        std::fputs("        ", f);
+      }
+      if (mixed)
+        plateDeckFormField(f, v, field++);
+      else
+        plateDeckField(f, v);
       ++i;
     }
-    std::fputc('\n', f);
+    end((i - 1) % 4 + 1);
   };
   card("IDENT", {1, 1, 1});
   if (properties) {
     // The shell property's name, for geometry number 1.
     card("TEXT", {6, 1, 1, 72});
-    std::fputs("        PLATE\n", f);
+    std::fputs(mixed ? "        PLATE\r\n" : "        PLATE\n", f);
   }
   for (int k = 1; k <= p.nodes(); ++k) {
     card("GNODE", {double(k), double(k), 6, 123456});

@@ -117,6 +117,11 @@ TEST(LbcFaceCentre, ThreeAndFourCornerFaces) {
       {4, {0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1}, 0, {0, 0.5f, 0.5f}, -1, 2, 3},
       {4, {0, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 1}, 0, {0.5f, 1, 0.5f}, 1, 3, 1},
       {4, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 0, {0.5f, 0.5f, 0}, -1, 1, 2},
+      // Faces of a tetrahedron in volume coordinates (corners (1,0,0), (0,1,0), (0,0,1), (0,0,0)):
+      // the centroid, the two coordinates along the face, the normal away from the element.
+      {3, {0, 1, 0, 0, 0, 1, 0, 0, 0}, 0, {0, 1.0f / 3, 1.0f / 3}, -1, 2, 3},
+      {3, {1, 0, 0, 0, 0, 1, 0, 0, 0}, 0, {1.0f / 3, 0, 1.0f / 3}, -1, 3, 1},
+      {3, {0, 0, 0, 1, 0, 0, 0, 1, 0}, 0, {1.0f / 3, 1.0f / 3, 0}, -1, 1, 2},
   };
   for (const Case& c : cases) {
     float centre[3] = {}, sign = 0;

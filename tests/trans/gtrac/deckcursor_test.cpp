@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -541,6 +542,111 @@ TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
   // A field cut from a longer line stops at its length.
   EXPECT_EQ(deckFieldReal("1234", 2), 12.0f);
   EXPECT_EQ(deckFieldReal(" 2.5E+01", 6), 2.5f);
+}
+
+// The number forms that deck writers use, each against strtod of the same text with its exponent
+// letter made 'E': any number of decimals, no point, a point with nothing after it, a leading
+// point, 'E', 'e', 'D' and 'd' exponents with and without signs and with one to three digits,
+// signs, leading blanks, 16-column fields filled to the last column, whole numbers near 2^24 and
+// a carriage return or a sequence number after the field.
+TEST(DeckCursor, EveryNumberFormReadsAsStrtodWithTheExponentLetterE) {
+  const auto reference = [](std::string t) {
+    for (std::size_t k = 0; k < t.size(); ++k)
+      if ((t[k] == 'D' || t[k] == 'd') && k > 0 &&
+          (std::isdigit(static_cast<unsigned char>(t[k - 1])) || t[k - 1] == '.'))
+        t[k] = 'E';
+    return static_cast<float>(std::strtod(t.c_str(), nullptr));
+  };
+  const std::vector<std::string> table = {
+      "1.234567890E+001",
+      "1.234567890e+001",
+      "1.234567890D+001",
+      "1.234567890d+001",
+      "-1.23456789012E-05",
+      "1.2345678E+01",
+      "1.23E1",
+      "1.5D2",
+      "1.5d-2",
+      "-2.5D+00",
+      "+7.0e+0",
+      "12345",
+      "-42",
+      "16777215",
+      "16777216",
+      "16777217",
+      "  16777213.000000",
+      "1.6777215E+07",
+      "1.",
+      "-1.",
+      ".5",
+      "-.25D+1",
+      "0.",
+      "0",
+      "-0.0",
+      "0.000000000E+000",
+      "1.0E-300",
+      "9.999999999E+37",
+      "1.0D+39",
+      "1.0E+400",
+      "3.4028235E+38",
+      "1.17549435E-38",
+      "1.401298464D-45",
+      "123456789012345678901234567890",
+      "0.000000000000000000000000012345",
+      "1.5E",
+      "1.5E+",
+      "1.5D-",
+      "1.234567890123456789E+02",
+      "1.2345678901234567890123D+02",
+      "1234567.8901234567D-3",
+      "                -1.234567890E+001",
+      " 1.234567890E+01\r",
+      "1.2345678E+0100000012",
+      "2.5E+01        X",
+      "0x10",
+      "1e5",
+      "1d5",
+      "1E-22",
+      "1E+22",
+      "1E-23",
+      "1E+23",
+      "9007199254740993",
+      "9007199254740993E-10",
+  };
+  for (const std::string& t : table) {
+    const float expected = reference(t);
+    const float got = deckFieldReal(t.data(), t.size());
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << '"' << t << "\" " << got << " " << expected;
+  }
+  // Generated forms: 1 to 20 digits with the point anywhere or absent, each exponent letter.
+  std::mt19937 bits(23);
+  int wrong = 0;
+  const char letters[] = {'E', 'e', 'D', 'd'};
+  for (int i = 0; i < 200000; ++i) {
+    std::string t;
+    if (bits() % 2) t += bits() % 2 ? '-' : '+';
+    const int digits = 1 + static_cast<int>(bits() % 20);
+    const int point = static_cast<int>(bits() % static_cast<unsigned>(digits + 2)) - 1;
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) t += '.';
+      t += static_cast<char>('0' + bits() % 10);
+    }
+    if (point == digits) t += '.';
+    if (bits() % 5 != 0) {
+      t += letters[bits() % 4];
+      if (bits() % 3 != 0) t += bits() % 2 ? '+' : '-';
+      const int width = 1 + static_cast<int>(bits() % 3);
+      const int exponent = static_cast<int>(bits() % 45);
+      std::string e = std::to_string(exponent);
+      if (static_cast<int>(e.size()) < width) e.insert(0, static_cast<std::size_t>(width) - e.size(), '0');
+      t += e;
+    }
+    if (t.size() < 16) t.insert(0, 16 - t.size(), ' ');
+    const float expected = reference(t);
+    const float got = deckFieldReal(t.data(), t.size());
+    if (std::memcmp(&got, &expected, sizeof got) != 0 && ++wrong <= 10) ADD_FAILURE() << '"' << t << '"';
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // A cursor started at a card line's offset, with the lines before it counted, reads on as the

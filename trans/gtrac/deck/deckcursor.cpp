@@ -89,57 +89,67 @@ inline std::uint64_t deckcurEightDigits(std::uint64_t v) {
   return v & 0xFFFFFFFFull;
 }
 
-// The value of the unsigned decimal number at p (digits with an optional point, then an optional
-// exponent) when at most 19 significant digits make a mantissa below 2^53 and the power of ten is
-// within 1e22: then one multiplication or division of two exact doubles rounds it correctly,
-// as from_chars does. False for any other text, which from_chars reads.
-bool deckcurSimpleDecimal(const char* p, const char* end, double& value) {
+// True for the letters that open an exponent: 'E' and 'e', and 'D' and 'd' as Fortran writes
+// double-precision reals.
+inline bool deckcurIsExponentLetter(char c) {
+  const char lower = static_cast<char>(c | 0x20);
+  return lower == 'e' || lower == 'd';
+}
+
+// The value of the unsigned decimal number at p: digits with an optional point (any number of
+// decimals, or none), then an optional exponent ('E', 'e', 'D' or 'd', an optional sign and its
+// digits); the text after the number is not read, as atof does not read it. One multiplication or
+// division of two exact doubles rounds the value correctly, as strtod does, when at most 19
+// significant digits make a mantissa up to 2^53 and the power of ten is within 1e22. False for any
+// other text (no digit, a hexadecimal number, more digits, a larger power), which the general
+// conversion reads.
+inline bool deckcurExponentForm(const char* p, const char* end, double& value) {
   // Below this a mantissa takes one more digit; at or above it has 19 significant digits.
   constexpr std::uint64_t kNineteenDigits = 1000000000000000000ull;
   std::uint64_t mantissa = 0;
+  const char* const first = p;
+  for (; p < end && deckcurIsDigit(*p); ++p) {
+    if (mantissa >= kNineteenDigits) return false;
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  }
+  bool any = p != first;
   int scale = 0;  // power of ten of the mantissa's last digit
-  bool any = false;
-  bool point = false;
-  while (p < end) {
-    const char c = *p;
-    if (deckcurIsDigit(c)) {
-      any = true;
-      // Eight digits at a time while the mantissa has room for them.
-      if constexpr (std::endian::native == std::endian::little) {
-        if (end - p >= 8 && mantissa < 10000000000ull) {
-          std::uint64_t bytes;
-          std::memcpy(&bytes, p, sizeof bytes);
-          const std::uint64_t eight = deckcurEightDigits(bytes);
-          if (eight <= 99999999ull) {
-            mantissa = mantissa * 100000000ull + eight;
-            if (point) scale -= 8;
-            p += 8;
-            continue;
-          }
-        }
+  if (p < end && *p == '.') {
+    const char* const decimals = ++p;
+    // Eight decimals at a time while the mantissa has room for them.
+    if constexpr (std::endian::native == std::endian::little) {
+      while (end - p >= 8 && mantissa < 10000000000ull) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        const std::uint64_t eight = deckcurEightDigits(bytes);
+        if (eight > 99999999ull) break;
+        mantissa = mantissa * 100000000ull + eight;
+        p += 8;
       }
-      if (mantissa >= kNineteenDigits) return false;
-      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-      if (point) --scale;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
     }
-    ++p;
+    for (; p < end && deckcurIsDigit(*p); ++p) {
+      if (mantissa >= kNineteenDigits) return false;
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    }
+    scale = -static_cast<int>(p - decimals);
+    any = any || p != decimals;
   }
   if (!any) return false;
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    const char* q = p + 1;
-    bool negative = false;
-    if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
-    if (q < end && deckcurIsDigit(*q)) {
-      int exponent = 0;
-      for (; q < end && deckcurIsDigit(*q); ++q) {
-        if (exponent > 999) return false;
-        exponent = exponent * 10 + (*q - '0');
+  if (p < end) {
+    if (deckcurIsExponentLetter(*p)) {
+      const char* q = p + 1;
+      bool negative = false;
+      if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+      if (q < end && deckcurIsDigit(*q)) {
+        int exponent = 0;
+        for (; q < end && deckcurIsDigit(*q); ++q) {
+          if (exponent > 999) return false;
+          exponent = exponent * 10 + (*q - '0');
+        }
+        scale += negative ? -exponent : exponent;
       }
-      scale += negative ? -exponent : exponent;
+    } else if ((*p == 'x' || *p == 'X') && p - first == 1 && *first == '0') {
+      return false;
     }
   }
   if (mantissa == 0) {
@@ -152,43 +162,12 @@ bool deckcurSimpleDecimal(const char* p, const char* end, double& value) {
   return true;
 }
 
-// The value of the text at p when it has the form of a field written with eight decimals in
-// exponent form: a digit, a point, eight digits, 'E' or 'e', a sign and two or three digits, and
-// no digit after them; the value deckcurSimpleDecimal gives for the text. False for any other text.
-inline bool deckcurExponentForm(const char* p, const char* end, double& value) {
-  constexpr std::ptrdiff_t kShortest = 14;
-  if constexpr (std::endian::native != std::endian::little) return false;
-  const std::ptrdiff_t available = end - p;
-  if (available < kShortest) return false;
-  if (!deckcurIsDigit(p[0]) || p[1] != '.' || (p[10] != 'E' && p[10] != 'e') || (p[11] != '+' && p[11] != '-') ||
-      !deckcurIsDigit(p[12]) || !deckcurIsDigit(p[13]))
-    return false;
-  int exponent = (p[12] - '0') * 10 + (p[13] - '0');
-  if (available > kShortest && deckcurIsDigit(p[kShortest])) {
-    if (available > kShortest + 1 && deckcurIsDigit(p[kShortest + 1])) return false;
-    exponent = exponent * 10 + (p[kShortest] - '0');
-  }
-  std::uint64_t bytes;
-  std::memcpy(&bytes, p + 2, sizeof bytes);
-  const std::uint64_t fraction = deckcurEightDigits(bytes);
-  if (fraction > 99999999ull) return false;
-  const std::uint64_t mantissa = static_cast<std::uint64_t>(p[0] - '0') * 100000000ull + fraction;
-  const int scale = (p[11] == '-' ? -exponent : exponent) - 8;
-  if (mantissa == 0) {
-    value = 0.0;
-    return true;
-  }
-  if (scale < -22 || scale > 22) return false;
-  const double m = static_cast<double>(mantissa);
-  value = scale < 0 ? m / deckcurPowers[-scale] : m * deckcurPowers[scale];
-  return true;
-}
-
 }  // namespace
 
 namespace {
 
-// deckFieldReal of any text: white space, a sign, then the number as atof reads it.
+// deckFieldReal of any text: white space, a sign, then the number as atof reads it, a 'D' exponent
+// read as 'E'.
 [[gnu::noinline]] float deckcurAnyFieldReal(const char* text, std::size_t length) {
   const char* p = text;
   const char* end = text + length;
@@ -201,10 +180,24 @@ namespace {
   }
   if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return deckcurLibraryReal(text, length);
   double v = 0.0;
-  if (!deckcurSimpleDecimal(p, end, v)) {
+  if (!deckcurExponentForm(p, end, v)) {
+    // The general conversions read 'E' and 'e' only: a 'D' or 'd' exponent is read from a copy
+    // that has 'E' in its place.
+    std::string copy;
+    const char* q = p;
+    while (q < end && (deckcurIsDigit(*q) || *q == '.')) ++q;
+    if (q > p && q < end && (*q == 'D' || *q == 'd')) {
+      copy.assign(p, end);
+      copy[static_cast<std::size_t>(q - p)] = 'E';
+      p = copy.data();
+      end = p + copy.size();
+    }
     const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return 0.0f;
-    if (r.ec != std::errc()) return deckcurLibraryReal(text, length);
+    if (r.ec != std::errc()) {
+      const float magnitude = deckcurLibraryReal(p, static_cast<std::size_t>(end - p));
+      return negative ? -magnitude : magnitude;
+    }
   }
   return static_cast<float>(negative ? -v : v);
 }

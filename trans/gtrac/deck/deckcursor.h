@@ -44,8 +44,9 @@ class CDeckCursor {
 std::ostream& operator<<(std::ostream& os, const CDeckCursor& cursor);
 
 // The value of a card field's text as the readers take it: the number at the start of the text
-// (after white space) as the C library's atof reads it, rounded to single precision; 0 when
-// the text holds no number. The text need not end with a NUL.
+// (after white space) as the C library's atof reads it, rounded to single precision, with an
+// exponent opened by 'D' or 'd' (as Fortran writes double-precision reals) read as one opened by
+// 'E'; 0 when the text holds no number. The text need not end with a NUL.
 float deckFieldReal(const char* text, std::size_t length);
 
 // Free-format cursor: whitespace-separated tokens.

@@ -78,6 +78,12 @@ void CZepBEISTECard::addToLbc(GTraC::Lbc& lbc) const {
   LoadVariable v1, v2;
   GTraC::Field* f1 = lbc.getVariable(1, v1) ? v1.field() : nullptr;
   GTraC::Field* f2 = lbc.getVariable(2, v2) ? v2.field() : nullptr;
+  // A card of two sets on an LBC that cards of one set made: the LBC gets its second variable,
+  // which holds the elements of two sets only.
+  if (zepSetCount() == 2 && f1 && !lbc.getVariable(2, v2)) {
+    f2 = newLbcField(124, 1, std::string(lbc.name().data()) + "_lv2");
+    lbc.setVariable(LoadVariable(2, f2, nullptr));
+  }
   // Temperatures beyond the element's own nodes have no position to go to.
   const int positions = std::min(nodes, element->numNodes());
   for (int c = 0; c < positions; ++c) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
@@ -64,13 +65,20 @@ CZepPropSet* gelref1CopySet(const PropertySet& set) {
   return copy;
 }
 
-// Orientation words from a direction: word 21 referring to a frame for a
-// solid class, else word 20 holding the vector; each only when absent.
-void gelref1Orient(PropertySet* set, bool solid, const Vector& direction) {
-  if (solid)
-    set->setIntegerWord(21, 9, 0);
-  else
+// Orientation words from a direction: for a solid class word 21 referring to
+// the frame frameId (the frame the BNTRCOS card of the element's
+// transformation made; frame 0 when the store holds no such frame), else
+// word 20 holding the vector; each only when absent.
+void gelref1Orient(CZepFEM& model, PropertySet* set, bool solid, const Vector& direction, int frameId) {
+  if (!solid) {
     set->setVectorWord(20, 2, direction);
+    return;
+  }
+  GTraC::CoordFrame* frame = frameId > 0 ? model.coordFrames().find(frameId) : nullptr;
+  if (frame)
+    set->setObjectWord(21, 9, frame);
+  else
+    set->setIntegerWord(21, 9, 0);
 }
 
 }  // namespace
@@ -575,7 +583,7 @@ int CZepGELREF1Card::store(CZepFEM& model) {
       if (transformation == 0) {
         if (Mat_Angle* a = matAngles.find(material)) set->setVectorWord(20, 2, a->direction());
       } else if (Prop_Angle* a = propAngles.find(transformation)) {
-        gelref1Orient(set, setClass == 3, a->direction());
+        gelref1Orient(model, set, setClass == 3, a->direction(), transformation);
       }
       if (set->needPropSetEveryElem()) set->makeAngleField();
     }
@@ -595,8 +603,9 @@ int CZepGELREF1Card::store(CZepFEM& model) {
   solid->setName(gelref1Name("SOLID.%d", geono).data());
   sets.insert(solid);
   if (transformation != 0)
-    if (Prop_Angle* a = propAngles.find(transformation)) gelref1Orient(solid, dimensionality == 3, a->direction());
-  if (Mat_Angle* a = matAngles.find(material)) gelref1Orient(solid, dimensionality == 3, a->direction());
+    if (Prop_Angle* a = propAngles.find(transformation))
+      gelref1Orient(model, solid, dimensionality == 3, a->direction(), transformation);
+  if (Mat_Angle* a = matAngles.find(material)) gelref1Orient(model, solid, dimensionality == 3, a->direction(), 0);
   if (solid->needPropSetEveryElem()) solid->makeAngleField();
   return 0;
 }

@@ -17,10 +17,11 @@ const LoadEntity* zetEntity(const GTraC::Lbc* lbc, int k) {
   return lbc->entityAt(0, k);
 }
 
-bool zetIsLaminate(const PropertySet* set) {
-  const GTraC::Material* m = set ? set->material() : nullptr;
-  return m && m->category() == 1;
-}
+// A laminate is told by the material's composite type (its fourth type code), 1 for a material
+// built from plies; its category (1 for every isotropic material) does not tell it.
+bool zetIsLaminateMaterial(const GTraC::Material* m) { return m && m->materialType() == 1; }
+
+bool zetIsLaminate(const PropertySet* set) { return zetIsLaminateMaterial(set ? set->material() : nullptr); }
 
 // Type from shape and node count alone (the set only tells laminates apart).
 int zetBaseType(int shape, int n, const PropertySet* set) {
@@ -72,7 +73,7 @@ int zetHigherShell(int type, const PropertySet* set, int layered, int plain, int
   if (set->formulationOption() == 38) return layered;
   const GTraC::Material* m = set->material();
   if (!m) return plain;
-  if (m->category() == 1) return laminate;
+  if (zetIsLaminateMaterial(m)) return laminate;
   return type;
 }
 

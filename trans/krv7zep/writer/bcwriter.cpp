@@ -94,11 +94,11 @@ class BcSection {
     }
   }
 
+  // The frames that property sets name in word 21: the element reference cards of their elements
+  // refer to them by number (springs to ground of types 18, 53 and 54, solids with local axes).
   void propertySetFrames() {
     DbObjectStoreIterator<PropertySet> it(propertySetStore());
     while (PropertySet* set = it()) {
-      const int type = set->propType();
-      if (type != 18 && type != 53 && type != 54) continue;
       PropertyWord word;
       if (!set->getWord(21, word)) continue;
       const GTraC::CoordFrame* frame = word.coordFrameRef();

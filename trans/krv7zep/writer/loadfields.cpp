@@ -80,6 +80,21 @@ int loadFieldAtElementNodes(const GTraC::Field* field, const GTraC::Element* ele
   return status;
 }
 
+int loadFieldElementNodesHeld(const GTraC::Field* field, const GTraC::Element* element, int slots) {
+  if (!field || !element) return 0;
+  const int n = std::min(element->numNodes(), slots);
+  if (field->kind() == 0 || field->kind() == 1) return n;
+  int held = 0;
+  for (int i = 0; i < n; ++i) {
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    if (field->entityType() == 123)
+      held += element->node(i) && loadFieldEntityMean(field, element->node(i)->id(), 0, 1, v) ? 1 : 0;
+    else if (field->entityType() == 124)
+      held += loadFieldEntityMean(field, element->id(), i + 1, 1, v) ? 1 : 0;
+  }
+  return held;
+}
+
 bool loadEntityVector(const GTraC::Lbc& lbc, int id, const LoadEntity& entity, float s, float out[3]) {
   LoadVariable v;
   int position = -1;

@@ -22,6 +22,10 @@ int loadFieldAtNodes(const GTraC::Field* field, int count, GTraC::Node* const no
 // raises the run's error).
 int loadFieldAtElementNodes(const GTraC::Field* field, const GTraC::Element* element, int slots, float out[]);
 
+// The number of the element's nodes (at most slots) at which a discrete node
+// or element field has an entry; every node for function and table fields.
+int loadFieldElementNodesHeld(const GTraC::Field* field, const GTraC::Element* element, int slots);
+
 // Variable id of the LBC on application entity `entity` (a field-valued
 // variable by the values read for the entity), times s; a real variable
 // gives (value, 0, 0). False without the variable (out unchanged).

@@ -31,13 +31,14 @@ std::string pressureField(float v) {
   return zepstream::formatReal(static_cast<double>(v));
 }
 
-// The pressure of one variable at the element's node slots; false when the
-// entity holds no value of the variable (a face loaded on its other side).
+// The pressure of one variable at the element's node slots; false when the entity holds no value
+// of the variable (a face loaded on its other side only, or a value that is gone), which leaves
+// the slots 0.
 bool pressureFill(const GTraC::Lbc& lbc, const LoadVariable& v, int position, const LoadEntity& entity,
                   const GTraC::Element* element, int constantSlots, float slots[kPressureSlots]) {
   if (v.type() == LoadVariable::FIELD_VAL) {
     if (lbc.applicType() == 2) {
-      float value = entity.value(position).x();
+      const float value = entity.value(position).x();
       if (isUnsetReal(value)) return false;
       for (int i = 0; i < kPressureSlots; ++i) slots[i] = value;
     } else if (lbc.applicType() == 3) {
@@ -111,8 +112,11 @@ void writeSurfacePressureLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTab
     const int type = zepraElementType(element);
     if (type == 0) return;
     const int* map = zepraFaceMap(type, side1);
-    if (has1 && held1) pressureCard(fem, llc, element->altID(), n, side1, a1, map);
-    if (has2 && held2) pressureCard(fem, llc, element->altID(), n, side2, a2, map);
+    // One card per face and variable, the side that the face's entity does not load with pressure
+    // 0; an entity that holds a value of neither variable has lost its load and gives no card.
+    if (!held1 && !held2) continue;
+    if (has1) pressureCard(fem, llc, element->altID(), n, side1, a1, map);
+    if (has2) pressureCard(fem, llc, element->altID(), n, side2, a2, map);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
+#include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/loadcollections.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
@@ -72,9 +73,15 @@ void CElemNodeValue::setAtNode(std::vector<float>& list, const GTraC::Node* node
 }
 
 void CElemNodeValue::setTopAt(int position, float value) { setAt(top_, position, value); }
-void CElemNodeValue::setBottomAt(int position, float value) { setAt(bottom_, position, value); }
+void CElemNodeValue::setBottomAt(int position, float value) {
+  setAt(bottom_, position, value);
+  bottomHeld_ = true;
+}
 void CElemNodeValue::setTopAtNode(const GTraC::Node* node, float value) { setAtNode(top_, node, value); }
-void CElemNodeValue::setBottomAtNode(const GTraC::Node* node, float value) { setAtNode(bottom_, node, value); }
+void CElemNodeValue::setBottomAtNode(const GTraC::Node* node, float value) {
+  setAtNode(bottom_, node, value);
+  bottomHeld_ = true;
+}
 
 void CElemNodeValue::setNodeValues(const float values[]) {
   nodeValues_.assign(values, values + top_.size());
@@ -129,7 +136,11 @@ void writeEvaluatedTemperatureLoads(zepstream&, GTraC::LoadCase& loadCase, GTraC
       const int mapped = temperatureIsSolid(element) && side != 0 ? faceNodeCount(element, &lbc, j) : h;
       std::vector<float> buffer(static_cast<size_t>(2 * h), 0.0f);
       int blocks = 0;
-      const LoadVariable* vars[2] = {has2 ? &v2 : nullptr, has1 ? &v1 : nullptr};
+      // The second set (variable 2, written first) only for elements that it gives values: one LBC
+      // holds elements of one set and of two.
+      const bool second = has2 && (v2.type() != LoadVariable::FIELD_VAL ||
+                                   loadFieldElementNodesHeld(v2.field(), element, kTemperatureSlots) > 0);
+      const LoadVariable* vars[2] = {second ? &v2 : nullptr, has1 ? &v1 : nullptr};
       for (const LoadVariable* v : vars) {
         if (!v) continue;
         float slots[kTemperatureSlots] = {};
@@ -187,16 +198,17 @@ void writeElementTemperatureLoads(zepstream& fem, GTraC::LoadCase& loadCase, GTr
         GTraC::Element* e = node->element(i);
         if (!e) continue;
         CElemNodeValue* record = findOrCreateElemNodeValue(records, e);
-        if (p1 >= 0) record->setTopAtNode(node, entity->value(p1).x());
-        if (p2 >= 0) record->setBottomAtNode(node, entity->value(p2).x());
+        if (p1 >= 0 && !isUnsetReal(entity->value(p1).x())) record->setTopAtNode(node, entity->value(p1).x());
+        if (p2 >= 0 && !isUnsetReal(entity->value(p2).x())) record->setBottomAtNode(node, entity->value(p2).x());
       }
     } else {
       const GTraC::Element* e = entity->element();
       if (!e) continue;
       CElemNodeValue* record = findOrCreateElemNodeValue(records, e);
       const int q = entity->nodePosition();
-      if (p1 >= 0) record->setTopAt(q, entity->value(p1).x());
-      if (p2 >= 0) record->setBottomAt(q, entity->value(p2).x());
+      // A value the entity does not hold (an element of one set in an LBC of two) is not set.
+      if (p1 >= 0 && !isUnsetReal(entity->value(p1).x())) record->setTopAt(q, entity->value(p1).x());
+      if (p2 >= 0 && !isUnsetReal(entity->value(p2).x())) record->setBottomAt(q, entity->value(p2).x());
     }
   }
   DbObjectStoreIterator<CElemNodeValue> it(records);
@@ -205,9 +217,7 @@ void writeElementTemperatureLoads(zepstream& fem, GTraC::LoadCase& loadCase, GTr
     if (record->altID() == 0 || n == 0) continue;
     const float* top = record->top();
     const float* bottom = record->bottom();
-    int blocks = 1;
-    for (int k = 0; k < n; ++k)
-      if (bottom[k] != 0.0f) blocks = 2;
+    const int blocks = record->bottomHeld() ? 2 : 1;
     std::vector<float> buffer;
     if (blocks == 2)
       for (int k = 0; k < n; ++k) buffer.push_back(bottom[k] * s);

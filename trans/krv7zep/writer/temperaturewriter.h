@@ -38,6 +38,8 @@ class CElemNodeValue : public DbObject {
 
   const float* top() const { return top_.empty() ? nullptr : top_.data(); }
   const float* bottom() const { return bottom_.empty() ? nullptr : bottom_.data(); }
+  // True once a bottom value was set: the element has a second set.
+  bool bottomHeld() const { return bottomHeld_; }
   const GTraC::Element* element() const { return element_; }
   int numNodes() const { return static_cast<int>(top_.size()); }
   int femType() const { return femType_; }
@@ -51,6 +53,7 @@ class CElemNodeValue : public DbObject {
   std::vector<float> bottom_;
   const GTraC::Element* element_ = nullptr;
   int femType_ = 0;
+  bool bottomHeld_ = false;
 };
 
 class CElemNodeValueStore : public DbObjectStore<CElemNodeValue> {

@@ -38,18 +38,27 @@ TEST_F(ZepraElementTypeTest, ShapeAndNodeCountWithoutSet) {
 }
 
 TEST_F(ZepraElementTypeTest, PropertySetRules) {
-  GTraC::Material laminate(1, 1, 1, 1, 1), plain(2, 2, 1, 1, 0);
+  // A laminate has composite type 1; an isotropic material has category 1 and composite type 0,
+  // and its shells of 6 and 8 nodes keep types 26 and 28 with and without a property type.
+  GTraC::Material laminate(1, 1, 1, 1, 1), plain(2, 2, 1, 1, 0), isotropic(3, 1, 1, 1, 0),
+      laminateOfCategory3(4, 3, 1, 1, 1);
   struct Case {
     int shape, n, cond, formulation, geometric;
     GTraC::Material* material;
     int type;
   };
   const Case cases[] = {
-      {3, 6, 35, 38, 0, nullptr, 34}, {3, 6, 35, 1, 0, &laminate, 27}, {3, 6, 35, 1, 0, &plain, 26},
-      {4, 8, 35, 38, 0, nullptr, 35}, {4, 8, 35, 1, 0, &laminate, 29}, {4, 4, 35, 34, 0, nullptr, 60},
-      {3, 3, 35, 34, 0, nullptr, 59}, {2, 3, 37, 0, 0, nullptr, 22},   {2, 2, 37, 0, 0, nullptr, 10},
-      {2, 2, 42, 0, 0, nullptr, 15},  {1, 1, 54, 0, 25, nullptr, 18},  {1, 1, 54, 0, 1, nullptr, 19},
-      {2, 2, 18, 0, 0, nullptr, 11},  {8, 20, 30, 0, 0, nullptr, 20},  {5, 5, 30, 0, 0, nullptr, 0},
+      {3, 6, 35, 38, 0, nullptr, 34},   {3, 6, 35, 1, 0, &laminate, 27},
+      {3, 6, 35, 1, 0, &plain, 26},     {4, 8, 35, 38, 0, nullptr, 35},
+      {4, 8, 35, 1, 0, &laminate, 29},  {4, 4, 35, 34, 0, nullptr, 60},
+      {3, 3, 35, 34, 0, nullptr, 59},   {2, 3, 37, 0, 0, nullptr, 22},
+      {2, 2, 37, 0, 0, nullptr, 10},    {2, 2, 42, 0, 0, nullptr, 15},
+      {1, 1, 54, 0, 25, nullptr, 18},   {1, 1, 54, 0, 1, nullptr, 19},
+      {2, 2, 18, 0, 0, nullptr, 11},    {8, 20, 30, 0, 0, nullptr, 20},
+      {5, 5, 30, 0, 0, nullptr, 0},     {3, 6, 35, 1, 0, &isotropic, 26},
+      {4, 8, 35, 1, 0, &isotropic, 28}, {3, 6, 0, 0, 0, &isotropic, 26},
+      {4, 8, 0, 0, 0, &isotropic, 28},  {4, 8, 35, 1, 0, &laminateOfCategory3, 29},
+      {3, 6, 0, 0, 0, &laminate, 27},
   };
   for (const Case& c : cases) {
     PropertySet set(1, 27, 0, c.geometric, c.cond, c.formulation, 0, 0);

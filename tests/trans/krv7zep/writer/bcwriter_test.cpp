@@ -95,11 +95,17 @@ TEST_F(BcWriterTest, FramesOnceAndOneBndofPerNode) {
   PropertySet* spring2 = propertySet(2, 53);
   auto* f11 = frame(11, 1);
   spring2->setWord(PropertyWord(21, 9, f11));
+  // The element reference cards of every set with frame word 21 name its frame: the frame card
+  // is written for a set of any type (here 1), after the springs' in set order.
   PropertySet* shell = propertySet(3, 1);
-  shell->setWord(PropertyWord(21, 9, frame(12, 1)));
+  auto* f12 = frame(12, 1);
+  shell->setWord(PropertyWord(21, 9, f12));
+  // A set naming a frame already written adds no card.
+  PropertySet* solid = propertySet(4, 30);
+  solid->setWord(PropertyWord(21, 9, f9));
 
   const std::string expected = bntrcos(f5) + bndof(1001, 5, true) + bndof(1002, 5, false) + bntrcos(f7) +
-                               bndof(1003, 7, true) + bndof(1004, 7, false) + bntrcos(f9) + bntrcos(f11);
+                               bndof(1003, 7, true) + bndof(1004, 7, false) + bntrcos(f9) + bntrcos(f11) + bntrcos(f12);
   EXPECT_EQ(write(), expected);
 }
 
