@@ -227,8 +227,7 @@ TEST_F(DrConvertTest, MissingContributionsTakeNoPart) {
     float node2, node5;
     bool node1Kept;  // as a missing value
   };
-  const Case cases[] = {
-      {0, 200.0f, 175.0f, false}, {2, 200.0f, 350.0f, true}, {3, 0.0f, 110.0f, false}};
+  const Case cases[] = {{0, 200.0f, 175.0f, false}, {2, 200.0f, 350.0f, true}, {3, 0.0f, 110.0f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
     auto o = stressesWithGaps();
