@@ -20,6 +20,7 @@
 #include "materials/util/comp/matcompupkeep.h"
 #include "pref/env/env_pref.h"
 #include "results/DataRegister/drprincipal.h"
+#include "results/DirectAccess/draresdbi.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmexport.h"
 #include "sgm/sgmrefentries.h"
@@ -242,4 +243,50 @@ int FemShapeCubicCoeffs(const float* input, int kase, int n, float* output, int*
 
 int FemShapeBicubicCoeffs(const float* input, int kase, int n, float* output, int* status) {
   return FEM_SHAPE_BICUBIC_COEFFS(input, &kase, &n, output, status);
+}
+
+// ---- results database interface ----
+
+int dbi_res_create_load_case(const char* name, const char* description, int type, const char* dynamicName,
+                             float mapVariable, const char* source, int* id) {
+  const kernelref::FortCopy n = KERNELREF_FORT_COPY(name);
+  const kernelref::FortCopy d = KERNELREF_FORT_COPY(description);
+  const kernelref::FortCopy dyn = KERNELREF_FORT_COPY(dynamicName);
+  const kernelref::FortCopy src = KERNELREF_FORT_COPY(source);
+  if (!n.text() || !d.text() || !dyn.text() || !src.text()) return -1;
+  return DBI_RES_CREATE_LOAD_CASE(n.text(), n.length(), d.text(), d.length(), &type, dyn.text(), dyn.length(),
+                                  &mapVariable, src.text(), src.length(), id);
+}
+
+int dbi_res_create_global_variables(int count, int resultCaseId, const char* labels, int numericalForm,
+                                    int coordSysType, int cid, const char* createdBy, const float* values, int* ids) {
+  const kernelref::FortCopy l = KERNELREF_FORT_COPY(labels);
+  const kernelref::FortCopy by = KERNELREF_FORT_COPY(createdBy);
+  if (!l.text() || !by.text()) return -1;
+  return DBI_RES_CREATE_GLOBAL_VARIABLES(&count, &resultCaseId, l.text(), l.length(), &numericalForm, &coordSysType,
+                                         &cid, by.text(), by.length(), values, ids);
+}
+
+int dbi_res_create_elem_positions(int count, int coordinateType, const float* coordinates, int* ids) {
+  return DBI_RES_CREATE_ELEM_POSITIONS(&count, &coordinateType, coordinates, ids);
+}
+
+int dbi_res_create_sect_pos(int count, const char* labels, int coordinateType, const float* coordinates, int* ids) {
+  const kernelref::FortCopy l = KERNELREF_FORT_COPY(labels);
+  if (!l.text()) return -1;
+  return DBI_RES_CREATE_SECT_POS(&count, l.text(), l.length(), &coordinateType, coordinates, ids);
+}
+
+int dbi_res_create_layers(int count, int sectionPositionId, int layerNumber, int* ids) {
+  return DBI_RES_CREATE_LAYERS(&count, &sectionPositionId, &layerNumber, ids);
+}
+
+int dbi_res_create_res_types(int count, const char* primary, const char* secondary, int dataType, int numericalForm,
+                             const char* createdBy, int unitType, int* ids) {
+  const kernelref::FortCopy p = KERNELREF_FORT_COPY(primary);
+  const kernelref::FortCopy s = KERNELREF_FORT_COPY(secondary);
+  const kernelref::FortCopy by = KERNELREF_FORT_COPY(createdBy);
+  if (!p.text() || !s.text() || !by.text()) return -1;
+  return DBI_RES_CREATE_RES_TYPES(&count, p.text(), p.length(), s.text(), s.length(), &dataType, &numericalForm,
+                                  by.text(), by.length(), &unitType, ids);
 }

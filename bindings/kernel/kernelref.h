@@ -106,3 +106,15 @@ int PwcFitDispatch(float* points, int n, int q, int startFlag, const float* star
 // The coefficient routines' results.
 int FemShapeCubicCoeffs(const float* input, int kase, int n, float* output, int* status);
 int FemShapeBicubicCoeffs(const float* input, int kase, int n, float* output, int* status);
+
+// ---- results database interface: value shims of the DBI_RES_CREATE_* routines ----
+// Texts are handed on blank-filled with their lengths, values by address.
+int dbi_res_create_load_case(const char* name, const char* description, int type, const char* dynamicName,
+                             float mapVariable, const char* source, int* id);
+int dbi_res_create_global_variables(int count, int resultCaseId, const char* labels, int numericalForm,
+                                    int coordSysType, int cid, const char* createdBy, const float* values, int* ids);
+int dbi_res_create_elem_positions(int count, int coordinateType, const float* coordinates, int* ids);
+int dbi_res_create_sect_pos(int count, const char* labels, int coordinateType, const float* coordinates, int* ids);
+int dbi_res_create_layers(int count, int sectionPositionId, int layerNumber, int* ids);
+int dbi_res_create_res_types(int count, const char* primary, const char* secondary, int dataType, int numericalForm,
+                             const char* createdBy, int unitType, int* ids);

@@ -162,27 +162,37 @@ void MathMatAddF(const float* a, const float* b, float* c, int rows, int columns
 
 void MathVecSub(const int* n, const float* a, const float* b, float* c) { MathVecSubN(a, b, c, *n); }
 
-int MathCoordConvert(float* points, const int* type, const int* n) {
-  if (*type == 1 || *n < 1) return 0;
+namespace {
+
+// Rectangular points in place to the frame type's coordinates, the angles
+// divided by `unit` (1 for radians, kDegree for degrees).
+void mathCurvilinear(float* points, const int* type, const int* n, double unit) {
+  if (*type == 1 || *n < 1) return;
   for (int i = 0; i < *n; ++i) {
     float* p = points + 3 * static_cast<long>(i);
     const double x = p[0], y = p[1], z = p[2];
     if (*type == 3) {
       const double rxy = std::sqrt(x * x + y * y);
       const double r = std::sqrt(rxy * rxy + z * z);
-      const double theta = r < 1e-6 ? 0.0 : std::atan2(rxy, z) / kDegree;
-      const double phi = rxy < 1e-6 ? 0.0 : std::atan2(y, x) / kDegree;
+      const double theta = r < 1e-6 ? 0.0 : std::atan2(rxy, z) / unit;
+      const double phi = rxy < 1e-6 ? 0.0 : std::atan2(y, x) / unit;
       p[0] = static_cast<float>(r), p[1] = static_cast<float>(theta), p[2] = static_cast<float>(phi);
     } else {
       const double r = std::sqrt(x * x + y * y);
-      const double theta = r < 1e-6 ? 0.0 : std::atan2(y, x) / kDegree;
+      const double theta = r < 1e-6 ? 0.0 : std::atan2(y, x) / unit;
       p[0] = static_cast<float>(r), p[1] = static_cast<float>(theta);
     }
   }
+}
+
+}  // namespace
+
+int MathCoordConvert(float* points, const int* type, const int* n) {
+  mathCurvilinear(points, type, n, kDegree);
   return 0;
 }
 
-void MathRectToCurvilinear(float* points, const int* type, const int* n) { MathCoordConvert(points, type, n); }
+void MathRectToCurvilinear(float* points, const int* type, const int* n) { mathCurvilinear(points, type, n, 1.0); }
 
 int MATH_MAT_TRANSPOSE(const float* a, float* b, const int* rows, const int* columns) {
   MathMatTransposeF(a, b, *rows, *columns);
@@ -231,7 +241,9 @@ int MATH_GLOBAL_TO_LOCAL_POINTS(float* points, const float* origin, const float*
     MathMatMultF(matrix, shifted, local, three, three, one);
     p[0] = local[0], p[1] = local[1], p[2] = local[2];
   }
-  MathRectToCurvilinear(points, type, n);
+  // The frames of the model interface and the loads give their angles in
+  // degrees.
+  MathCoordConvert(points, type, n);
   return 0;
 }
 

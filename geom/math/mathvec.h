@@ -38,7 +38,9 @@ void MathMatMultDUnrolled(const double* a, const double* b, double* c, int l, in
 void MathMatAddF(const float* a, const float* b, float* c, int rows, int columns);
 // By reference: c(i) = a(i) - b(i).
 void MathVecSub(const int* n, const float* a, const float* b, float* c);
-// By reference: converts rectangular points in place (type 1 leaves them).
+// By reference: converts rectangular points in place to cylindrical (type
+// 2: r, theta, z) or spherical (type 3: rho, theta, phi) coordinates, the
+// angles in radians; type 1 leaves them.
 void MathRectToCurvilinear(float* points, const int* type, const int* n);
 
 int MATH_MAT_TRANSPOSE(const float* a, float* b, const int* rows, const int* columns);
@@ -50,10 +52,12 @@ int MATH_MAT_IDENTITY_DBL(double* a, const int* n);
 int MATH_MAT_MULT(const float* a, const float* b, float* c, const int* l, const int* m, const int* n);
 int MATH_MAT_MULT_DBL(const double* a, const double* b, double* c, const int* l, const int* m, const int* n);
 int MATH_MAT_ADD(const float* a, const float* b, float* c, const int* rows, const int* columns);
-// Each point: minus the origin, times the 3 x 3 matrix, then to the frame type.
+// Each point: minus the origin, times the 3 x 3 matrix, then to the frame
+// type (`MathCoordConvert`, angles in degrees).
 int MATH_GLOBAL_TO_LOCAL_POINTS(float* points, const float* origin, const float* matrix, const int* type, const int* n);
 // 1 when a and b agree to the given number of significant digits.
 int MathRealEqualDigits(const float* a, const float* b, const int* digits);
+// As `MathRectToCurvilinear`, with the angles in degrees.
 int MathCoordConvert(float* points, const int* type, const int* n);
 // By reference: the n components whose magnitude is below *tol times the
 // largest magnitude (the threshold rounded to the vector's precision), and

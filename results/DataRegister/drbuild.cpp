@@ -642,6 +642,25 @@ DrDataRegister* DrFindOrCreateRegisterByNames(int id, const char* typeName, cons
   return DrFindOrCreateRegister(id, type, location, status);
 }
 
+DrDataRegister* DrFindRegisterByLocName(int id, int dataType, const char* locationName, int* status) {
+  const int location = DrGetDataLocation(locationName, status);
+  if (*status) return nullptr;
+  return DrFindRegister(id, dataType, location, status);
+}
+
+DrDataRegister* DrFindOrCreateRegisterByLocName(int id, int dataType, const char* locationName, int* status) {
+  const int location = DrGetDataLocation(locationName, status);
+  if (*status) return nullptr;
+  return DrFindOrCreateRegister(id, dataType, location, status);
+}
+
+DrDataRegister* DrFindOrCreateRegisterByTypeName(int id, const char* typeName, int dataLocation, int* status) {
+  if (*status != 0) return nullptr;
+  const int type = DrGetDataType(typeName, status);
+  if (*status) return nullptr;
+  return DrFindOrCreateRegister(id, type, dataLocation, status);
+}
+
 void DrRemoveRegister(DrDataRegister* reg) {
   if (!reg) return;
   auto& index = *registers();

@@ -86,6 +86,11 @@ DrDataRegister* DrFindRegister(int id, int dataType, int dataLocation, int* stat
 DrDataRegister* DrFindRegisterByNames(int id, const char* typeName, const char* locationName, int* status);
 DrDataRegister* DrFindOrCreateRegister(int id, int dataType, int dataLocation, int* status);
 DrDataRegister* DrFindOrCreateRegisterByNames(int id, const char* typeName, const char* locationName, int* status);
+// The location (or the data type) given by its name; the type-name form
+// answers null at once when *status is not 0 on entry.
+DrDataRegister* DrFindRegisterByLocName(int id, int dataType, const char* locationName, int* status);
+DrDataRegister* DrFindOrCreateRegisterByLocName(int id, int dataType, const char* locationName, int* status);
+DrDataRegister* DrFindOrCreateRegisterByTypeName(int id, const char* typeName, int dataLocation, int* status);
 void DrRemoveRegister(DrDataRegister* reg);
 // 1 + the largest id of the loaded registers of that type and location; 0
 // when there is none or a name does not parse.

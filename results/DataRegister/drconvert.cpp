@@ -212,13 +212,14 @@ int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec,
   std::vector<float> minimum(method == 3 ? n * c : 0), conjMinimum(method == 3 && conjTarget ? n * c : 0);
   const size_t room = convertPointRoom(source) * c;
   std::vector<float> scratch(room), scratchConj(room), tmp(static_cast<size_t>(c));
-  std::vector<uint8_t> empty(n, 0);
+  std::vector<uint8_t> empty(n, 0), missing(n, 0);
   bool anyEmpty = false;
   DrDataPattern** pats = source->GetPatterns();
   target->ResetBlocks();
   while (target->NextBlock()) {
     source->SelectBlock(target->currentBlock);
     std::fill(counts.begin(), counts.end(), 0);
+    std::fill(missing.begin(), missing.end(), 0);
     std::fill(conjCounts.begin(), conjCounts.end(), 0);
     if (method != 3) {
       std::fill(target->values, target->values + target->valueCount, 0.0f);
@@ -233,6 +234,10 @@ int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec,
       const int off = source->offsets[r];
       const float* vals = source->values + off;
       const float* conj = source->conjValues ? source->conjValues + off : nullptr;
+      // Missing sets are told from the element's own values: a transform
+      // would turn their markers into numbers.
+      const float* ownVals = vals;
+      const float* ownConj = conj;
       DrCoordSystem* sys = source->GetCoordSystem(r);
       DrCoordSystem* contribSys = sys;
       if (sys && targetSys && !sameSystem(sys, targetSys) && sys->kind != 8) {
@@ -258,6 +263,10 @@ int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec,
           if (!src || !out) continue;
           std::vector<int>& cnt = pass == 0 ? counts : conjCounts;
           std::vector<float>& low = pass == 0 ? minimum : conjMinimum;
+          if (DrSetMissing((pass == 0 ? ownVals : ownConj) + k * c, c)) {
+            if (pass == 0) missing[t] = 1;
+            continue;
+          }
           std::copy_n(src + k * c, c, tmp.begin());
           float* sum = out + target->offsets[tr];
           if (cnt[t] == 0) {
@@ -293,7 +302,12 @@ int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec,
         const int cnt = pass == 0 ? counts[t] : conjCounts[t];
         const std::vector<float>& low = pass == 0 ? minimum : conjMinimum;
         float* v = out + target->offsets[t];
-        if (cnt == 0) continue;
+        if (cnt == 0) {
+          // A sum over nothing but missing values is itself missing.
+          if (method == 2 && missing[t])
+            for (int q = 0; q < c; ++q) UtlSetNullReal(v + q);
+          continue;
+        }
         if (method == 3) {
           for (int q = 0; q < c; ++q) v[q] = cnt >= 2 ? DrSingle(double(v[q]) - low[t * c + q]) : 0.0f;
         } else if (method != 2) {

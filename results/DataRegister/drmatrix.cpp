@@ -48,6 +48,22 @@ void MathGlobalToLocalPoints(float* points, const float* origin, const float* ma
   MathCoordConvert(points, type, count);
 }
 
+void MathGlobalToLocalPointsRad(float* points, const float* origin, const float* matrix, const int* type,
+                                const int* count) {
+  const int three = 3, one = 1;
+  for (int i = 0; i < *count; ++i) {
+    float* p = points + 3 * static_cast<long>(i);
+    float shifted[3];
+    MathVecSub(&three, p, origin, shifted);
+    MathMatMultColsF(matrix, shifted, p, three, three, one);
+  }
+  MathRectToCurvilinear(points, type, count);
+}
+
+void MathGlobalToLocalPointsRadP(float* points, const float* origin, const float* matrix, int type, int count) {
+  MathGlobalToLocalPointsRad(points, origin, matrix, &type, &count);
+}
+
 namespace {
 
 // Node numbers by position index (0-based here): 1D [order][i1], 2D

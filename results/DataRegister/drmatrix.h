@@ -21,6 +21,11 @@ void MathVecSubD(const int* n, const double* a, const double* b, double* c);
 // angles in degrees; 1 leaves them rectangular).
 void MathGlobalToLocalPoints(float* points, const float* origin, const float* matrix, const int* type,
                              const int* count);
+// The twin of `MathGlobalToLocalPoints` with the angles in radians
+// (`MathRectToCurvilinear`), and its plain-call form.
+void MathGlobalToLocalPointsRad(float* points, const float* origin, const float* matrix, const int* type,
+                                const int* count);
+void MathGlobalToLocalPointsRadP(float* points, const float* origin, const float* matrix, int type, int count);
 // By reference: the 1-based node number of the element node at parametric
 // coordinates c_1..c_d (d = 1, 2, 3) of an element of `order` nodes per edge
 // (2 to 4; 2 or 3 for d = 3), each coordinate matched to 2 significant

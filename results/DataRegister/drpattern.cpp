@@ -4,6 +4,7 @@
 
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drregutil.h"
+#include "results/DataRegister/drsingle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,19 +152,29 @@ void DrDataPattern::baseMapToCentroid(int nComp, int method, const float* src, f
     copyValues(src + nComp * centroidIndex, dst, static_cast<size_t>(nComp));
     return;
   }
+  // Points whose set is missing take no part; without any point left the
+  // centroid set is missing too.
   float out[6];
-  for (int c = 0; c < nComp; ++c) {
-    float v = src[c];
-    if (method == 3 || method == 4) {
-      for (int p = 1; p < pointCount; ++p) {
-        const float x = src[nComp * p + c];
-        v = method == 3 ? std::max(v, x) : std::min(v, x);
-      }
-    } else {
-      for (int p = 1; p < pointCount; ++p) v += src[nComp * p + c];
-      v /= static_cast<float>(pointCount);
+  int counted = 0;
+  for (int p = 0; p < pointCount; ++p) {
+    const float* set = src + nComp * p;
+    if (DrSetMissing(set, nComp)) continue;
+    for (int c = 0; c < nComp; ++c) {
+      if (counted == 0)
+        out[c] = set[c];
+      else if (method == 3)
+        out[c] = std::max(out[c], set[c]);
+      else if (method == 4)
+        out[c] = std::min(out[c], set[c]);
+      else
+        out[c] += set[c];
     }
-    out[c] = v;
+    ++counted;
+  }
+  if (counted == 0) {
+    for (int c = 0; c < nComp; ++c) UtlSetNullReal(out + c);
+  } else if (method != 3 && method != 4) {
+    for (int c = 0; c < nComp; ++c) out[c] /= static_cast<float>(counted);
   }
   std::memcpy(dst, out, static_cast<size_t>(nComp) * sizeof(float));
 }
@@ -321,6 +332,7 @@ const float* DrDataPattern::GetEdgeGridValues(int, int, int*, const float*) { re
 const float* DrDataPattern::GetVertexValues(int, int*, const float*) { return nullptr; }
 const float* DrDataPattern::GetFaceGridAverage(int, int, const float*) { return nullptr; }
 const float* DrDataPattern::GetElementNodeValues(const float*, int, int) { return nullptr; }
+const float* DrDataPattern::GetNodeValue(int, int, const float*) { return nullptr; }
 
 void DrDataPattern::PointLocation(int elemPosition, int pointIndex, float point[3]) const {
   point[0] = point[1] = point[2] = 0.0f;

@@ -93,6 +93,9 @@ class DrDataPattern {
   virtual const float* GetFaceGridAverage(int face, int nComp, const float* src);
   // The values at the element's nodes (a work buffer), null without a grid.
   virtual const float* GetElementNodeValues(const float* src, int elemPosition, int nComp);
+  // The nComp values at a node (its position in the model entity index) of
+  // the element whose values src holds (a work buffer); null here.
+  virtual const float* GetNodeValue(int nodePosition, int nComp, const float* src);
 
   // Text dump of the values of the element at an index position, with the
   // key of the coordinate system the values are in (when given).

@@ -607,6 +607,7 @@ void DrStvPElemPattern::GetGridLocation(int elemPosition, int gridNumber, float 
 }
 
 void DrStvPElemPattern::GetPointLocations(int count, int elemPosition, const float* coords, float* points) {
+  lastElement_ = elemPosition;
   std::fill_n(points, 3 * static_cast<size_t>(std::max(count, 0)), 0.0f);
   int got = 0;
   const float* xyz = DrGetElemNodeCoords(elemPosition, &got);
@@ -673,10 +674,27 @@ const float* DrStvPElemPattern::GetFaceGridAverage(int face, int nComp, const fl
   return rows;
 }
 
-const float* DrStvPElemPattern::GetElementNodeValues(const float* src, int, int nComp) {
+const float* DrStvPElemPattern::GetElementNodeValues(const float* src, int elemPosition, int nComp) {
+  lastElement_ = elemPosition;
   if (grid.gridCount <= 0) return nullptr;
   MapToNodes(nComp, 0, src, workValues2.data(), nullptr);
   std::memcpy(workValues.data(), workValues2.data(), static_cast<size_t>(nComp) * nodeCount * 4);
+  return workValues.data();
+}
+
+const float* DrStvPElemPattern::GetNodeValue(int nodePosition, int nComp, const float* src) {
+  if (lastElement_ < 0 || nodePosition < 0 || !src || grid.gridCount <= 0 || nComp <= 0) return nullptr;
+  const int nodes = std::min(FEMIndexElemNodeCount(lastElement_), nodeCount);
+  int slot = -1;
+  for (int i = 0; i < nodes && slot < 0; ++i)
+    if (FEMIndexGetElemNodePosition(lastElement_, i) == nodePosition) slot = i;
+  if (slot < 0) return nullptr;
+  for (int g = 0; g < grid.gridCount; ++g)
+    if (!grid.gridIds.empty() && UtlIsNullReal(src[static_cast<size_t>(nComp) * grid.gridIds[static_cast<size_t>(g)]]))
+      return nullptr;
+  MapToNodes(nComp, 0, src, workValues2.data(), nullptr);
+  std::memcpy(workValues.data(), workValues2.data() + static_cast<size_t>(nComp) * slot,
+              static_cast<size_t>(nComp) * 4);
   return workValues.data();
 }
 

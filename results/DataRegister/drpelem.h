@@ -146,12 +146,19 @@ class DrStvPElemPattern : public DrPElemPattern {
   const float* GetVertexValues(int nComp, int* count, const float* src) override;
   const float* GetFaceGridAverage(int face, int nComp, const float* src) override;
   const float* GetElementNodeValues(const float* src, int elemPosition, int nComp) override;
+  // The element is the one of the pattern's last element call
+  // (GetElementNodeValues, GetGridLocation, GetPointLocations): the node's
+  // slot among that element's nodes picks its row of the grid values
+  // interpolated at the nodes. Null when the node is not one of that
+  // element's, when no element was named, or for a missing grid value.
+  const float* GetNodeValue(int nodePosition, int nComp, const float* src) override;
   const float* GetCentroidValue(int nComp, const float* src) override;
   void Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
             const DrCoordSysKey* system = nullptr) override;
 
  private:
   const float* gatherGrids(const int* ids, int n, int nComp, const float* src);
+  int lastElement_ = -1;
 };
 
 // The registered p-element pattern of (shape, node count, resolutions),

@@ -11,6 +11,8 @@
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drsingle.h"
+#include "utilities/strings/utltime.h"
 
 namespace {
 
@@ -140,7 +142,9 @@ int vgRun(const FEMEntityList* elements, DrElDataObject* object, DrCoordSystem* 
   container.m_nVG = total;
   container.m_dataNcomp = nComp;
   std::vector<float> data, locations;
+  std::vector<uint8_t> missing;
   try {
+    missing.resize(static_cast<size_t>(total));
     data.resize(static_cast<size_t>(total) * nComp);
     locations.resize(3 * static_cast<size_t>(total));
     container.records.resize(static_cast<size_t>(total));
@@ -155,10 +159,16 @@ int vgRun(const FEMEntityList* elements, DrElDataObject* object, DrCoordSystem* 
     DrDataPattern* pattern = patterns[e.rank];
     float* values = data.data() + static_cast<size_t>(next) * nComp;
     std::memcpy(values, src + e.offset, static_cast<size_t>(e.grids) * nComp * sizeof(float));
+    for (int g = 0; g < e.grids; ++g) missing[static_cast<size_t>(next + g)] = DrSetMissing(values + g * nComp, nComp);
     DrCoordSystem* system = object->GetCoordSystem(e.rank);
     if (system && target && !(*static_cast<DrCoordSysKey*>(system) == *static_cast<DrCoordSysKey*>(target)) &&
-        system->kind != 8 && (nComp == 3 || nComp == 6))
+        system->kind != 8 && (nComp == 3 || nComp == 6)) {
       system->TransformElementValues(e.position, pattern, nComp, target, values, &system);
+      // A transform turns markers into numbers: the missing sets stay missing.
+      for (int g = 0; g < e.grids; ++g)
+        if (missing[static_cast<size_t>(next + g)])
+          for (int c = 0; c < nComp; ++c) UtlSetNullReal(values + g * nComp + c);
+    }
     if (systemsOut) systemsOut[e.rank] = system;
     int grids = 0;
     const int* ids = nullptr;
@@ -175,8 +185,13 @@ int vgRun(const FEMEntityList* elements, DrElDataObject* object, DrCoordSystem* 
   }
   // Combine over the groups of coincident points.
   const std::vector<int> group = vgGroups(locations, total, vgTolerance());
-  std::vector<int> size(static_cast<size_t>(total), 0);
-  for (int i = 0; i < total; ++i) ++size[static_cast<size_t>(group[static_cast<size_t>(i)])];
+  // size counts every member of a group, real only those with values.
+  std::vector<int> size(static_cast<size_t>(total), 0), real(static_cast<size_t>(total), 0);
+  for (int i = 0; i < total; ++i) {
+    const size_t root = static_cast<size_t>(group[static_cast<size_t>(i)]);
+    ++size[root];
+    if (!missing[static_cast<size_t>(i)]) ++real[root];
+  }
   std::vector<float> acc(static_cast<size_t>(total) * nComp, 0.0f), low, high;
   if (mode == 2) {
     low.assign(acc.size(), 0.0f);
@@ -184,6 +199,7 @@ int vgRun(const FEMEntityList* elements, DrElDataObject* object, DrCoordSystem* 
   }
   std::vector<uint8_t> seen(static_cast<size_t>(total), 0);
   for (int i = 0; i < total; ++i) {
+    if (missing[static_cast<size_t>(i)]) continue;
     const size_t root = static_cast<size_t>(group[static_cast<size_t>(i)]);
     const float* v = container.records[static_cast<size_t>(i)].m_VGData;
     for (int c = 0; c < nComp; ++c) {
@@ -192,7 +208,7 @@ int vgRun(const FEMEntityList* elements, DrElDataObject* object, DrCoordSystem* 
         low[at] = seen[root] ? std::min(low[at], v[c]) : v[c];
         high[at] = seen[root] ? std::max(high[at], v[c]) : v[c];
       } else {
-        acc[at] += v[c];
+        acc[at] = DrSingle(double(acc[at]) + v[c]);
       }
     }
     seen[root] = 1;
@@ -200,13 +216,17 @@ int vgRun(const FEMEntityList* elements, DrElDataObject* object, DrCoordSystem* 
   for (int i = 0; i < total; ++i) {
     const size_t root = static_cast<size_t>(group[static_cast<size_t>(i)]);
     const int members = size[root];
+    const int counted = real[root];
+    // A group without values keeps its markers; a missing member of a group
+    // with values takes the group's value.
+    if (counted == 0) continue;
     float* v = container.records[static_cast<size_t>(i)].m_VGData;
     for (int c = 0; c < nComp; ++c) {
       const size_t at = root * static_cast<size_t>(nComp) + static_cast<size_t>(c);
       if (mode == 2)
-        v[c] = members > 1 ? high[at] - low[at] : 0.0f;
+        v[c] = counted > 1 ? DrSingle(double(high[at]) - low[at]) : 0.0f;
       else if (members > 1)
-        v[c] = mode == 1 ? acc[at] : acc[at] / static_cast<float>(members);
+        v[c] = mode == 1 ? acc[at] : DrSingle(double(acc[at]) / counted);
     }
   }
   // Write back in collection order.

@@ -135,5 +135,12 @@ void DR_FRAME_TO_GLOBAL_MATRIX_D(const double* origin, const double* rotation, d
 
 void DR_POINTS_TO_CURVILINEAR(float* points, const int* type, const float* origin, float* rotation, const int* count) {
   xfTransposeSq(rotation);
-  MathGlobalToLocalPoints(points, origin, rotation, type, count);
+  MathGlobalToLocalPointsRad(points, origin, rotation, type, count);
+  if (*type != 2 && *type != 3) return;
+  const int angles = *type == 3 ? 2 : 1;
+  for (int i = 0; i < *count; ++i)
+    for (int a = 1; a <= angles; ++a) {
+      float& angle = points[3 * static_cast<long>(i) + a];
+      angle = static_cast<float>(angle * 180.0f / 3.1415927f);
+    }
 }

@@ -14,6 +14,8 @@
 #include "db/util/dbevents.h"
 #include "db/util/dbsession.h"
 #include "results/DirectAccess/drablocks.h"
+#include "results/DirectAccess/draimport.h"
+#include "results/DirectAccess/drajobparam.h"
 #include "results/DirectAccess/draparams.h"
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/stvconnect.h"
@@ -218,6 +220,9 @@ void DraInstallStvPlugin() {
   p.release = DraStvReleaseDatabase;
   p.listResults = trStvListResults;
   DraInstallPlugin(p);
+  // A job file's "IMPORT RESULTS" brings the client's results into the
+  // model database.
+  (void)DraSetResultsImporter(DraStvImportResults);
 }
 
 // ---- the transport ---------------------------------------------------------------------------

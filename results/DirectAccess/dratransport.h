@@ -80,7 +80,8 @@ void DraInstallPlugin(const DraPlugin& plugin);
 const DraPlugin* DraFindPlugin(int analysisCode);
 // Installs the structural-solver server client as the plug-in of analysis
 // code 5 (solver databases and output files): its connection, release, dump
-// close and list results. A list-results read lends the request's arrays to
+// close and list results, and installs its results importer
+// (DraStvImportResults) for DraImportResults. A list-results read lends the request's arrays to
 // the client, which needs room for one value set per grid, per node of the
 // requested elements (grid point forces) or per element position of the
 // result type and requested element.

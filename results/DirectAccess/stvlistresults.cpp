@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "results/DirectAccess/drablocks.h"
+#include "results/DirectAccess/draerror.h"
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvelemresmap.h"
 #include "results/DirectAccess/stvmerge.h"
@@ -109,7 +110,12 @@ int lrReadRecords(Take take) {
       break;
     }
     const int words = DraStvKeyedRecordSize();
-    if (words > DRA_STV_RECORD_WORDS) break;
+    if (words > DRA_STV_RECORD_WORDS) {
+      // The ids stored so far stay; the record is an error, not the end.
+      DraReportError(kLrRoutine, 4);
+      status = DRA_STV_RECORD_TOO_LONG;
+      break;
+    }
     if (words < 1) continue;
     std::memset(record, 0, sizeof(int) * static_cast<size_t>(words));
     if (const int rc = DraStvKeyedRead(record); rc != 0) {
@@ -129,6 +135,15 @@ int lrReadRecords(Take take) {
 int lrEntity(const int* record) { return record[0] / 10; }
 
 bool lrBoth(const DraListResultsData& b) { return b.orientations && b.coordIds; }
+
+// The merge reader walks the keys in their order and the server answers a
+// slice of keys in that order too: the requested ids are put in ascending
+// order, each once, so that the ids found do not hang on the caller's order.
+void lrOrderIds(DraListResultsData* b) {
+  if (!b->ids || b->idCount <= 1) return;
+  std::sort(b->ids, b->ids + b->idCount);
+  b->idCount = static_cast<int>(std::unique(b->ids, b->ids + b->idCount) - b->ids);
+}
 
 // The ident attributes of the merge's current record, asked again only when
 // the record comes from another datablock or subindex row.
@@ -589,6 +604,7 @@ void DraStvGetListResults(int database, DraListResultsData* b, int* status) {
     DraStvTraceInts(trace, kLrRoutine, "results category", 10, 1, &location);
     DraStvTraceInts(trace, kLrRoutine, "results Class ", 10, 1, &category);
     DraStvTraceInts(trace, kLrRoutine, "Number of IDs", 10, 1, &b->idCount);
+    lrOrderIds(b);
     switch (location) {
       case 4:
         result = DraStvGetGpfResultsData(b);

@@ -45,6 +45,9 @@ struct MgState {
   std::vector<int> matched;
   std::vector<int> result;
   int browserScript = 1;
+  // A record longer than a stream's buffer: its slice is passed over like
+  // any failed read, and the key search ends with this status.
+  int failure = 0;
 };
 
 MgState& mg() {
@@ -76,6 +79,7 @@ void mgFetch(MgState& m, MgStream& s) {
     a.ids = m.keys.data() + s.consumed;
     a.idCount = s.requestSize;
     const int rc = DraStvUtilsReadOFPRecords(&a);
+    if (rc == DRA_STV_RECORD_TOO_LONG && m.failure == 0) m.failure = rc;
     s.words = rc == 0 || rc == DRA_STV_MORE_DATA ? std::clamp(a.wordsRead, 0, DRA_STV_MERGE_BUFFER) : 0;
     if (rc == DRA_STV_MORE_DATA) {
       // The keys before the one that did not fit were delivered.
@@ -140,6 +144,7 @@ int DraStvMergeOpen(DraStvServerRecord* /*server*/, DraStvDatablock* const* reco
   m.streams.clear();
   m.matched.clear();
   m.activeStreams = 0;
+  m.failure = 0;
   if (DraStvQualifierForm(keyInfo[0]) == -99 || keyWidth < 1 || keyWidth > 2 || keyCount < 0) return 1;
   m.mode = mode;
   m.width = keyWidth;
@@ -212,7 +217,7 @@ int DraStvMergeNextKey(int* errorA, int* errorB) {
     if (!m.matched.empty()) return 0;
     m.consumed += m.width;
   }
-  return DRA_STV_NO_MORE_DATA;
+  return m.failure != 0 ? m.failure : DRA_STV_NO_MORE_DATA;
 }
 
 int DraStvMergeRecordSize(int* words, int* errorA, int* errorB) {
@@ -286,7 +291,7 @@ int DraStvMergeCurrentRow(int* row, int* flag) {
 int DraStvMergeClose(int* errorA, int* errorB) {
   mgClear(errorA, errorB);
   MgState& m = mg();
-  m.keyWords = m.consumed = m.activeStreams = 0;
+  m.keyWords = m.consumed = m.activeStreams = m.failure = 0;
   m.qualifiers[1] = m.qualifiers[2] = 0;
   m.keys.clear();
   m.keys.shrink_to_fit();

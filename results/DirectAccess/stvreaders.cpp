@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "results/DirectAccess/draerror.h"
 #include "results/DirectAccess/stvapi.h"
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvelemresmap.h"
@@ -40,6 +41,13 @@ void stvRdrFail(const DraStvDatablock* record, int* status, const char* routine,
   } else if (code != 0) {
     *status = code;
   }
+}
+
+// A read that delivered nothing because its first record does not fit the
+// buffer: an error, not the end of the data.
+int stvRdrTooLong(const char* routine) {
+  DraReportError(routine, 4);
+  return DRA_STV_RECORD_TOO_LONG;
 }
 
 // Types and locates a record whose handle is still 0.
@@ -346,7 +354,7 @@ int DraStvUtilsReadOFPRecords(DraStvOfpReadArgs* a) {
     return a->status;
   }
   if (endFlag == 1) return a->status = DRA_STV_NO_DATA;
-  if (endFlag == 2) a->status = a->wordsRead != 0 ? DRA_STV_MORE_DATA : DRA_STV_NO_MORE_DATA;
+  if (endFlag == 2) a->status = a->wordsRead != 0 ? DRA_STV_MORE_DATA : stvRdrTooLong("DraStvUtilsReadOFPRecords");
   return a->status;
 }
 
@@ -368,7 +376,7 @@ int DraStvUtilsReadKeyedRecords(DraStvDatablock* record, int* buffer, int capaci
     return *status;
   }
   if (endFlag == 1) return *status = DRA_STV_NOT_INDEXED;
-  if (endFlag == 2) *status = *wordCount != 0 ? DRA_STV_MORE_DATA : DRA_STV_NO_MORE_DATA;
+  if (endFlag == 2) *status = *wordCount != 0 ? DRA_STV_MORE_DATA : stvRdrTooLong("DraStvUtilsReadKeyedRecords");
   return *status;
 }
 

@@ -18,6 +18,9 @@ constexpr int DRA_STV_MORE_DATA = 5;
 constexpr int DRA_STV_NO_DATA = 4;
 constexpr int DRA_STV_NOT_INDEXED = 15;
 constexpr int DRA_STV_ALLOC_FAILED = 2;
+// A record longer than the caller's buffer: the read ends with this status
+// and message 4012030 names the reader.
+constexpr int DRA_STV_RECORD_TOO_LONG = 100016;
 
 // Texts of an ident record.
 enum : int { DRA_STV_TEXT_TITLE = 1, DRA_STV_TEXT_SUBTITLE = 2, DRA_STV_TEXT_LABEL = 3 };

@@ -137,6 +137,8 @@ struct RdElemTables {
     set(1, 1, 2, 0, 0, 0, 0, {1, 2}, {});
     set(2, 1, 4, 0, 0, 0, 0, {1, 3, 4, 5}, {3, 1, 5, 4});
     set(4, 11, 9, 0, 0, 0, 1, {10, 11, 12}, {});
+    // Rod stresses (real): the axial and torsional stresses as a tensor.
+    set(30, 1, 6, 0, 0, 0, 0, {150}, {});
     set(8, 1, 32, 0, 0, 0, 0, cat(span(22, 29), span(38, 61)),
         cat(cat(span(38, 45), span(22, 29)), cat(span(54, 61), span(46, 53))));
     set(76, 9, 21, 1, 1, 0, 0, span(380, 394), {});

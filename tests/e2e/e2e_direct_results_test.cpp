@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "db/fa/lc/dblcquery.h"
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fa/lc/dbparamset.h"
 #include "db/results/resaccess/respos.h"
@@ -26,6 +29,7 @@
 #include "results/DataRegister/drdirect.h"
 #include "results/DataRegister/drregutil.h"
 #include "results/DirectAccess/drablocks.h"
+#include "results/DirectAccess/drajobparam.h"
 #include "results/DirectAccess/draparams.h"
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/dratransport.h"
@@ -38,6 +42,7 @@
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 #include "results/util/femlist.h"
+#include "utilities/memory/mem.h"
 #include "tests/e2e/e2e_results_fixture.h"
 #include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
@@ -264,6 +269,33 @@ class E2EDirectResults : public e2eresults::ResultsSession {
 
   StandInDatablock& add(const char* name, int type, int key) { return stvfix::AddDatablock(server_, name, type, key); }
 
+  // The result case of the load case with the title.
+  static int resultCase(int loadCase, const std::string& title) {
+    int subcase = 0, id = 0;
+    EXPECT_EQ(DbGetSubcaseId(loadCase, title.c_str(), &subcase), 0) << title;
+    EXPECT_EQ(DbGetResultCaseId(loadCase, subcase, &id), 0) << title;
+    return id;
+  }
+  // The one layer of a result in a result case, and its label.
+  static int layerId(int loadCase, const std::string& title, const std::pair<std::string, std::string>& names) {
+    int pri = 0, sec = 0;
+    EXPECT_EQ(DbGetPriResId(names.first.c_str(), &pri), 0);
+    EXPECT_EQ(DbGetSecResId(pri, names.second.c_str(), &sec), 0);
+    DbIdArray layers{};
+    EXPECT_EQ(DbBulkGetLayerIdsForPriSec(resultCase(loadCase, title), pri, sec, 0, &layers), 0);
+    EXPECT_EQ(layers.count, 1) << names.first;
+    const int id = layers.count == 1 ? layers.ids[0] : 0;
+    MEM_FREE(MEM_APPL_DB, layers.ids);
+    return id;
+  }
+  static std::string layerLabel(int loadCase, const std::string& title,
+                                const std::pair<std::string, std::string>& names) {
+    char label[101] = {};
+    EXPECT_EQ(ResUtlGetLayerLabel(layerId(loadCase, title, names), label), 0);
+    return label;
+  }
+  std::pair<std::string, std::string> displacement_, force_, stress_;
+
   StvStandIn server_;
   stvfix::SolverFolder folder_;
   std::string master_;
@@ -414,6 +446,182 @@ TEST_F(E2EDirectResults, RodForcesOfAnAttachedSolverDatabase) {
   ResUtlClearResult();
   EXPECT_EQ(DraDetachFile(fileId_, paramSet_), 0);
   EXPECT_EQ(DraConnectionCount(), 0);
+}
+
+// Stress tensor of rod e in subcase s as the solver database holds it:
+// axial 1000 e + s, torsional 10 e + s.
+void dirRodStress(int e, int s, float* t) {
+  const float a = 1000.0f * static_cast<float>(e) + static_cast<float>(s);
+  const float b = 10.0f * static_cast<float>(e) + static_cast<float>(s);
+  const float v[6] = {a, 0, 0, b, 0, 0};
+  std::copy(v, v + 6, t);
+}
+
+// The text without its trailing blanks, upper-cased when asked.
+std::string dirTrim(const char* text, size_t width, bool upper = false) {
+  std::string s(text, strnlen(text, width));
+  s.erase(s.find_last_not_of(' ') + 1);
+  if (upper)
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The results of an attached solver database imported into the model
+// database through a job file: displacements of the grids, forces and
+// stresses of the rods, in two statics subcases. They are read back through
+// the data register and the extraction interface, compared with the values
+// the stand-in holds, and they stay readable once the file is detached.
+TEST_F(E2EDirectResults, ImportedResultsAreReadFromTheModelDatabase) {
+  std::string deck = e2eCard("IDENT", {1, 1, 1});
+  for (int g = 1; g <= 3; ++g) deck += e2eCard("GCOORD", {double(g), double(g - 1), 0, 0});
+  deck += e2eCard("GELMNT1", {101, 1, 15, 0, 1, 2});
+  deck += e2eCard("GELMNT1", {102, 2, 15, 0, 2, 3});
+  deck += e2eCard("IEND", {0, 0, 0, 0});
+  reverseDeckAndOpen("e2e_import_results", deck);
+  static const QryElemPositionCoordRow middle[] = {{0, 0, 1, 1, 1, {0.5f, 0, 0, 0}, 0}};
+  QrySetElemPositionCoordTable(middle, 1);
+  rodDatabase();
+  std::vector<int> rows;
+  identRow(&rows, 1, 0, 1, 8);
+  identRow(&rows, 1, 0, 2, 8);
+  add("OUGV1", 12, 7).relations["subindex"] = rows;
+  rows.clear();
+  identRow(&rows, 5, 1, 1, 8);
+  identRow(&rows, 5, 1, 2, 8);
+  add("OES1", 12, 11).relations["subindex"] = rows;
+  // Taken after the last datablock is added: adding moves them.
+  StandInDatablock& ougv = server_.datablocks[static_cast<size_t>(server_.handleOf("OUGV1") - 1)];
+  StandInDatablock& oes = server_.datablocks[static_cast<size_t>(server_.handleOf("OES1") - 1)];
+  // The grids' records in descending order.
+  for (int s = 1; s <= 2; ++s) {
+    for (int g = 3; g >= 1; --g) {
+      std::vector<int> w = {s, g * 10, 1};
+      for (float v : stvfix::Displacement(g, s)) w.push_back(StandInRealBits(v));
+      ougv.records[s].push_back({g, w});
+    }
+    for (int e : {102, 101}) {
+      float t[6];
+      dirRodStress(e, s, t);
+      std::vector<int> w = {s, e * 10, 0};
+      for (float v : t) w.push_back(StandInRealBits(v));
+      oes.records[s].push_back({e, w});
+    }
+  }
+  for (StandInDatablock& d : server_.datablocks) d.identTexts[{"TITLE", 1}] = "TENSION";
+  registerFile();
+  const std::string job = e2eTmp() + "/e2e_import_results/import.job";
+  std::ofstream(job) << "IMPORT RESULTS = ON\nRESULTS FILE = " << master_ << "\n";
+
+  testing::internal::CaptureStdout();
+  const int imported = DraImportResults(job.c_str());
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(imported, 0) << out;
+  DraConnectionRecord connection;
+  connection.fileId = fileId_;
+  ASSERT_EQ(DraCheckConnection(&connection), 0);
+  const int database = connection.transport->Handle();
+
+  // The names the import gave: the client's load case (upper-cased), its
+  // result cases and the result types of the first one.
+  DraLoadCaseData lcs;
+  int st = -1;
+  DraStvGetLoadCases(database, &lcs, &st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(lcs.count, 2);
+  struct Case {
+    std::string loadCase, title;
+    int subcase;
+  };
+  std::vector<Case> cases;
+  for (int i = 0; i < lcs.count; ++i) {
+    DraResultCaseData rcs;
+    rcs.loadCaseId = lcs.ids[i];
+    DraStvGetResultCases(database, &rcs, &st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(rcs.count, 1);
+    cases.push_back({dirTrim(lcs.names + 80 * i, 80, true), dirTrim(rcs.names, 80), i + 1});
+    if (i == 0) {
+      DraResultTypeData rt;
+      rt.resultCaseId = rcs.ids[0];
+      DraStvGetResultTypes(database, &rt, &st);
+      ASSERT_EQ(st, 0);
+      for (int t = 0; t < rt.count; ++t) {
+        const std::pair<std::string, std::string> names = {dirTrim(rt.primaryNames + 80 * t, 80),
+                                                           dirTrim(rt.secondaryNames + 80 * t, 80)};
+        if (rt.entityTypes[t] == 1 && rt.dataTypes[t] == 2 && displacement_.first.empty()) displacement_ = names;
+        if (rt.entityTypes[t] == 2 && rt.dataTypes[t] == 2) force_ = names;
+        if (rt.entityTypes[t] == 2 && rt.dataTypes[t] == 3) stress_ = names;
+      }
+      DraStvFreeResultTypeData(&rt);
+    }
+    DraStvFreeResultCaseData(&rcs);
+  }
+  DraStvFreeLoadCaseData(&lcs);
+  ASSERT_FALSE(displacement_.first.empty());
+  ASSERT_FALSE(force_.first.empty());
+  ASSERT_FALSE(stress_.first.empty());
+
+  // Read before and after the file is detached: the values are the model
+  // database's own.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "attached" : "detached");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.title);
+      int loadCase = 0;
+      ASSERT_EQ(DbGetLoadCaseId(c.loadCase.c_str(), &loadCase), 0) << c.loadCase;
+      // Displacements through a data source of the data register: a
+      // database source, every node.
+      const std::string layer = layerLabel(loadCase, c.title, displacement_);
+      std::unique_ptr<DrDbDataSource> source(DrCreateDbDataSource(c.loadCase.c_str(), c.title.c_str(),
+                                                                  displacement_.first.c_str(),
+                                                                  displacement_.second.c_str(), layer.c_str(), &st));
+      ASSERT_EQ(st, 0);
+      ASSERT_NE(source, nullptr);
+      EXPECT_EQ(dynamic_cast<DrDRAStvQuarryDataSource*>(source.get()), nullptr);
+      std::unique_ptr<FEMEntityList> nodes(NodeEntityListNew());
+      nodes->SetAll();
+      DrSourceData data;
+      ASSERT_EQ(source->GetData(nodes.get(), &data), 0);
+      ASSERT_EQ(data.count, 3);
+      for (int g = 1; g <= 3; ++g) {
+        float one[3] = {};
+        ASSERT_EQ(source->GetNodalData(FEMIndexNodePosition(g), one), 0) << g;
+        const std::vector<float> d = stvfix::Displacement(g, c.subcase);
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(one[k], d[static_cast<size_t>(k)]) << g << " " << k;
+      }
+      source.reset();
+      // Forces and stresses of rods 102 and 101 through the extraction
+      // interface.
+      const int rodIds[2] = {102, 101};
+      for (const auto* names : {&force_, &stress_}) {
+        int pri = 0, sec = 0;
+        ASSERT_EQ(DbGetPriResId(names->first.c_str(), &pri), 0);
+        ASSERT_EQ(DbGetSecResId(pri, names->second.c_str(), &sec), 0);
+        const int ids[5] = {loadCase, resultCase(loadCase, c.title), pri, sec, layerId(loadCase, c.title, *names)};
+        float values[12] = {};
+        int type = 0, location = 0, points[2] = {}, mn[12], mx[12];
+        const int comps = names == &force_ ? 3 : 6;
+        ASSERT_EQ(
+            ResUtlCExtractElemResults(ids, 2, rodIds, "", "", -99, 1, comps, &type, &location, points, values, mn, mx),
+            0);
+        for (int i = 0; i < 2; ++i) {
+          EXPECT_EQ(points[i], 1) << rodIds[i];
+          if (names == &force_) {
+            EXPECT_FLOAT_EQ(values[3 * i], dirAxialForce(rodIds[i], c.subcase)) << rodIds[i];
+          } else {
+            float t[6];
+            dirRodStress(rodIds[i], c.subcase, t);
+            for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(values[6 * i + k], t[k]) << rodIds[i] << " " << k;
+          }
+        }
+        ResUtlClearResult();
+      }
+    }
+    if (pass == 0) {
+      ASSERT_EQ(DraDetachFileByJbr(job.c_str()), 0);
+      EXPECT_EQ(DraConnectionCount(), 0);
+    }
+  }
 }
 
 }  // namespace

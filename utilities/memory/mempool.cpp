@@ -33,16 +33,14 @@ int MEM_ALLOC_DOUBLE(const int* n, const int* zero, MemWordIndex* index) {
   return *index == 0 ? 1 : 0;
 }
 
-void MEM_FREE_REAL(MemWordIndex* index) {
-  if (*index == 0) return;
+int MEM_FREE_REAL(MemWordIndex* index) {
+  if (*index == 0) return 0;
   memPoolFree(*index);
   *index = 0;
-}
-
-int MEM_FREE_INT(MemWordIndex* index) {
-  MEM_FREE_REAL(index);
   return 0;
 }
+
+int MEM_FREE_INT(MemWordIndex* index) { return MEM_FREE_REAL(index); }
 
 int MEM_FREE_DOUBLE(MemWordIndex* index) {
   if (*index == 0) return 0;

@@ -18,7 +18,8 @@ int MEM_ALLOC_INT(const int* n, const int* zero, MemWordIndex* index);
 // index of the block's first double; 0, or 1 with *index 0 as above.
 int MEM_ALLOC_DOUBLE(const int* n, const int* zero, MemWordIndex* index);
 // Release the block at *index and reset *index to 0; index 0 is ignored.
-void MEM_FREE_REAL(MemWordIndex* index);
+// Each returns 0.
+int MEM_FREE_REAL(MemWordIndex* index);
 int MEM_FREE_INT(MemWordIndex* index);
 int MEM_FREE_DOUBLE(MemWordIndex* index);
 // Adds 1 to *index when its word (relative to base) does not lie on an

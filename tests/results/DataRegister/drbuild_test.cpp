@@ -146,6 +146,22 @@ TEST_F(DrBuildTest, RegisteredResultIsSavedAndReadBack) {
   DrDataRegister* reg = DrFindOrCreateRegisterByNames(3, "Scalar", "ENodal", &st);
   ASSERT_NE(reg, nullptr) << st;
   EXPECT_EQ(DrNextRegisterId("Scalar", "ENodal"), 4);
+  // The same register by its location name or its type name; another
+  // location is another register; an unknown name or a status handed in
+  // finds nothing.
+  st = 0;
+  EXPECT_EQ(DrFindRegisterByLocName(3, 0, "ENodal", &st), reg);
+  EXPECT_EQ(DrFindOrCreateRegisterByLocName(3, 0, "ENodal", &st), reg);
+  EXPECT_EQ(DrFindOrCreateRegisterByTypeName(3, "Scalar", 2, &st), reg);
+  EXPECT_EQ(st, 0);
+  DrDataRegister* nodal = DrFindOrCreateRegisterByLocName(3, 0, "Nodal", &st);
+  ASSERT_NE(nodal, nullptr) << st;
+  EXPECT_NE(nodal, reg);
+  EXPECT_EQ(DrFindRegisterByLocName(3, 0, "Nowhere", &st), nullptr);
+  EXPECT_NE(st, 0);
+  EXPECT_EQ(DrFindOrCreateRegisterByTypeName(3, "Scalar", 2, &st), nullptr);
+  DrRemoveRegister(nodal);
+  st = 0;
   auto request = vonMisesRequest();
   int kind = 0;
   const void* body = nullptr;

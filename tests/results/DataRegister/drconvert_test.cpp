@@ -13,6 +13,7 @@
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drsource.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
+#include "utilities/strings/utltime.h"
 
 namespace {
 
@@ -58,6 +59,33 @@ class DrConvertTest : public drresults::ResultsModel {
     EXPECT_EQ(st, 0);
     if (n == o.get()) return o;
     return std::unique_ptr<DrDataObject>(n);
+  }
+  // Applies a conversion to location, method, domain and extrapolation with
+  // derivation XX; the result is a new object or, in place, the operand.
+  static std::unique_ptr<DrDataObject> coerceXX(DrDataObject* o, int location, int method, int domain, int extrap,
+                                                int derive = 13) {
+    DrOpCoerce r{};
+    r.dataLocation = location;
+    r.coordSysData = DrCoordSpec{12, 0};
+    r.deriveType = derive;
+    r.avgMethod = method;
+    r.avgDomain = domain;
+    r.extrapMethod = extrap;
+    int st = -1;
+    DrDataObject* n = o->ApplyOperation(DR_OP_COERCE, &r, 1, nullptr, &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_NE(n, o);
+    return std::unique_ptr<DrDataObject>(n == o ? nullptr : n);
+  }
+  // The stresses with element 1's sets at node 1 (slot 0) and node 2 (slot 1)
+  // marked missing.
+  std::unique_ptr<DrDataObject> stressesWithGaps() {
+    auto o = stresses();
+    for (int slot : {0, 1}) {
+      float* v = o->GetEntityPointData(FEMIndexElemPosition(1), slot);
+      for (int c = 0; c < 6; ++c) UtlSetNullReal(v + c);
+    }
+    return o;
   }
   std::unique_ptr<DrDbDataSource> source_;
 };
@@ -188,6 +216,69 @@ TEST_F(DrConvertTest, StressesInAUserFrameAndNodalGather) {
   stressAt(2, 0, b);
   EXPECT_NEAR(g->GetEntityPointData(FEMIndexElemPosition(2), 0)[1], 0.5f * (a[0] + b[0]), 1e-3);
   EXPECT_NEAR(g->GetEntityPointData(FEMIndexElemPosition(1), 1)[1], 0.5f * (a[0] + b[0]), 1e-3);
+}
+
+// XX is 100 e + 10 k at slot k of element e. With element 1's slots 0 and 1
+// missing: node 1 has no contribution, node 2 only element 2's 200, node 5
+// element 1's 120 and element 2's 230.
+TEST_F(DrConvertTest, MissingContributionsTakeNoPart) {
+  struct Case {
+    int method;
+    float node2, node5;
+    bool node1Kept;  // as a missing value
+  };
+  const Case cases[] = {{0, 200.0f, 175.0f, false}, {2, 200.0f, 350.0f, true}, {3, 0.0f, 110.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    auto o = stressesWithGaps();
+    auto n = coerceXX(o.get(), 0, c.method, 6, 0);
+    ASSERT_NE(n, nullptr);
+    EXPECT_FLOAT_EQ(n->GetEntityData(FEMIndexNodePosition(2))[0], c.node2);
+    EXPECT_FLOAT_EQ(n->GetEntityData(FEMIndexNodePosition(5))[0], c.node5);
+    EXPECT_FLOAT_EQ(n->GetEntityData(FEMIndexNodePosition(3))[0], c.method == 3 ? 0.0f : 210.0f);
+    if (c.node1Kept) {
+      EXPECT_EQ(n->dataEntCount, 6);
+      EXPECT_TRUE(UtlIsNullReal(n->GetEntityData(FEMIndexNodePosition(1))[0]));
+    } else {
+      EXPECT_EQ(n->dataEntCount, 5);
+      EXPECT_EQ(n->GetEntityData(FEMIndexNodePosition(1)), nullptr);
+    }
+  }
+}
+
+// Averaging within the domain All averages at the nodes and gathers back
+// into the elements whose corner nodes all have values: element 2 takes
+// node 2's 200 and node 5's 175; element 1, whose node 1 has none, keeps its
+// row (slot 1 missing, slot 2 120). A second conversion of that result sums
+// node 2 from element 2 alone (200), node 5 from both (120 + 175) and leaves
+// node 1 missing.
+TEST_F(DrConvertTest, MissingValuesThroughDomainAveragingAndGather) {
+  auto o = stressesWithGaps();
+  auto e = coerceXX(o.get(), 2, 0, 0, 5);
+  ASSERT_NE(e, nullptr);
+  EXPECT_FLOAT_EQ(e->GetEntityPointData(FEMIndexElemPosition(2), 0)[0], 200.0f);
+  EXPECT_FLOAT_EQ(e->GetEntityPointData(FEMIndexElemPosition(2), 3)[0], 175.0f);
+  EXPECT_TRUE(UtlIsNullReal(e->GetEntityPointData(FEMIndexElemPosition(1), 1)[0]));
+  EXPECT_FLOAT_EQ(e->GetEntityPointData(FEMIndexElemPosition(1), 2)[0], 120.0f);
+  auto n = coerceXX(e.get(), 0, 2, 6, 0, DR_DERIVE_ASIS);
+  ASSERT_NE(n, nullptr);
+  EXPECT_FLOAT_EQ(n->GetEntityData(FEMIndexNodePosition(2))[0], 200.0f);
+  EXPECT_FLOAT_EQ(n->GetEntityData(FEMIndexNodePosition(5))[0], 295.0f);
+  EXPECT_TRUE(UtlIsNullReal(n->GetEntityData(FEMIndexNodePosition(1))[0]));
+}
+
+// The centroid mean of element 1 is taken over its two sets with values
+// (120 and 130); the maximum and minimum likewise.
+TEST_F(DrConvertTest, CentroidReductionSkipsMissingSets) {
+  const std::pair<int, float> cases[] = {{1, 125.0f}, {3, 130.0f}, {4, 120.0f}};
+  for (auto [extrap, want] : cases) {
+    SCOPED_TRACE(extrap);
+    auto o = stressesWithGaps();
+    auto c = coerceXX(o.get(), 3, 4, 6, extrap);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(c->GetEntityData(FEMIndexElemPosition(1))[0], want);
+    EXPECT_FLOAT_EQ(c->GetEntityData(FEMIndexElemPosition(2))[0], extrap == 1 ? 215.0f : extrap == 3 ? 230.0f : 200.0f);
+  }
 }
 
 }  // namespace

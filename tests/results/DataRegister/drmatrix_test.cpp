@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "geom/math/mathvec.h"
+
 namespace {
 
 TEST(MathMatMultRows, ProductsByRowsWithTheSinglePrecisionRule) {
@@ -68,6 +70,48 @@ TEST(MathGlobalToLocalPoints, IntoACylindricalFrame) {
   EXPECT_NEAR(rect[0], 0, 1e-6);
   EXPECT_NEAR(rect[1], -1, 1e-6);
   EXPECT_NEAR(rect[2], 4, 1e-6);
+}
+
+// The radian twin: the same frame and points give the angles in radians;
+// a spherical point on the local y axis has theta = phi = pi / 2.
+TEST(MathGlobalToLocalPointsRad, AnglesInRadians) {
+  const float origin[3] = {1, 1, 0};
+  const float m[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  float points[6] = {1, 3, 0, 2, 1, 4};
+  int type = 2;
+  const int count = 2;
+  MathGlobalToLocalPointsRad(points, origin, m, &type, &count);
+  const float want[6] = {2, 0, 0, 1, -1.5707964f, 4};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(points[k], want[k], 1e-6) << k;
+  float sphere[3] = {2, 1, 0};  // local (0, -1, 0)
+  MathGlobalToLocalPointsRadP(sphere, origin, m, 3, 1);
+  EXPECT_NEAR(sphere[0], 1, 1e-6);
+  EXPECT_NEAR(sphere[1], 1.5707964f, 1e-6);
+  EXPECT_NEAR(sphere[2], -1.5707964f, 1e-6);
+}
+
+// The two conversions side by side: radians for the tensor numerics,
+// degrees for the frame conversion of the general utilities.
+TEST(MathRectToCurvilinear, RadiansWhereTheConversionGivesDegrees) {
+  struct Case {
+    int type;
+    float in[3], radians[3], degrees[3];
+  };
+  const Case cases[] = {{2, {0, 1, 0}, {1, 1.5707964f, 0}, {1, 90, 0}},
+                        {2, {0, 0, 5}, {0, 0, 5}, {0, 0, 5}},
+                        {3, {0, 0, 5}, {5, 0, 0}, {5, 0, 0}},
+                        {3, {1, 1, 0}, {1.4142135f, 1.5707964f, 0.7853982f}, {1.4142135f, 90, 45}},
+                        {1, {3, -4, 2}, {3, -4, 2}, {3, -4, 2}}};
+  const int one = 1;
+  for (const Case& c : cases) {
+    float r[3] = {c.in[0], c.in[1], c.in[2]}, d[3] = {c.in[0], c.in[1], c.in[2]};
+    MathRectToCurvilinear(r, &c.type, &one);
+    MathCoordConvert(d, &c.type, &one);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(r[k], c.radians[k], 1e-6) << c.type << " " << k;
+      EXPECT_NEAR(d[k], c.degrees[k], 1e-4) << c.type << " " << k;
+    }
+  }
 }
 
 TEST(MathParamNodeLookup, NodeNumbersByPosition) {

@@ -379,6 +379,43 @@ TEST_F(DrPElemPatternTest, GridLocationsInTheModel) {
   }
 }
 
+// Element 1 (nodes 1 2 5 4) carries grid values (g, 10 g) on a 3 x 3 grid,
+// grid (i, j) at grid number 3 j + i: node slot k lies on the grid corner
+// 0, 2, 8, 6, so node 5 (slot 2) has (8, 80). Node 3 is not one of its
+// nodes; before any element call, and with a missing grid value, there is
+// no value.
+TEST_F(DrPElemPatternTest, NodeValueOfTheElementLastNamed) {
+  const int res[3] = {3, 3, 3};
+  DrDataPattern* p = DrStvPElemPatternGet(4, 4, 0, 0, res);
+  std::vector<float> values;
+  for (int g = 0; g < 9; ++g) values.insert(values.end(), {static_cast<float>(g), 10.0f * g});
+  const int e1 = FEMIndexElemPosition(1);
+  const struct {
+    int node;
+    float first;
+  } cases[] = {{1, 0.0f}, {2, 2.0f}, {5, 8.0f}, {4, 6.0f}};
+  ASSERT_NE(p->GetElementNodeValues(values.data(), e1, 2), nullptr);
+  for (const auto& c : cases) {
+    const float* v = p->GetNodeValue(FEMIndexNodePosition(c.node), 2, values.data());
+    ASSERT_NE(v, nullptr) << c.node;
+    EXPECT_NEAR(v[0], c.first, 1e-5f) << c.node;
+    EXPECT_NEAR(v[1], 10.0f * c.first, 1e-4f) << c.node;
+  }
+  EXPECT_EQ(p->GetNodeValue(FEMIndexNodePosition(3), 2, values.data()), nullptr);
+  // Element 2 (nodes 2 3 6 5) named through a grid location: node 3 is its
+  // slot 1, node 1 none of its.
+  float at[3];
+  p->GetGridLocation(FEMIndexElemPosition(2), 0, at);
+  const float* v3 = p->GetNodeValue(FEMIndexNodePosition(3), 2, values.data());
+  ASSERT_NE(v3, nullptr);
+  EXPECT_NEAR(v3[0], 2.0f, 1e-5f);
+  EXPECT_EQ(p->GetNodeValue(FEMIndexNodePosition(1), 2, values.data()), nullptr);
+  UtlSetNullReal(&values[2 * 4]);
+  EXPECT_EQ(p->GetNodeValue(FEMIndexNodePosition(3), 2, values.data()), nullptr);
+  // Patterns without a grid have no node values.
+  EXPECT_EQ(DrPatternForNodes(p->key)->GetNodeValue(FEMIndexNodePosition(1), 2, values.data()), nullptr);
+}
+
 TEST_F(DrPElemPatternTest, DumpWritesEveryGrid) {
   const int res[3] = {2, 2, 2};
   DrDataPattern* p = DrStvPElemPatternGet(4, 4, 0, 0, res);

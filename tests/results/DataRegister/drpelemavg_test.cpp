@@ -14,6 +14,7 @@
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpelem.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
+#include "utilities/strings/utltime.h"
 
 namespace {
 
@@ -142,6 +143,33 @@ TEST_F(DrPElemAvgTest, ThreeGridsAtOnePoint) {
     EXPECT_FLOAT_EQ(*row(dst, 1, 8), want) << method;
     EXPECT_FLOAT_EQ(*row(dst, 2, 6), want) << method;
     EXPECT_FLOAT_EQ(*row(dst, 5, 0), want) << method;
+  }
+}
+
+// The same point with element 2's grid 6 missing: 1 and 6 give the mean 3.5,
+// the sum 7 and the spread 5, and the missing grid takes the group's value.
+// Element 1's interior grid 4 is missing and alone: it stays missing.
+TEST_F(DrPElemAvgTest, MissingGridsTakeNoPart) {
+  makeObject({1, 2, 5}, 0, 1, [](int id, int g, int) {
+    float v = 50.0f * id + g;
+    if (id == 1 && g == 8) v = 1.0f;
+    if (id == 5 && g == 0) v = 6.0f;
+    if ((id == 2 && g == 6) || (id == 1 && g == 4)) UtlSetNullReal(&v);
+    return v;
+  });
+  const std::pair<int, float> cases[] = {{0, 3.5f}, {2, 7.0f}, {3, 5.0f}};
+  for (auto [method, want] : cases) {
+    SCOPED_TRACE(method);
+    std::vector<float> dst(static_cast<size_t>(object_->valueCount), 0.0f);
+    if (method == 3)
+      ASSERT_EQ(DrPElemVGDifference(data_.get(), object_.get(), nullptr, 1, object_->values, dst.data(), nullptr), 0);
+    else
+      ASSERT_EQ(DrPElemVGAverage(data_.get(), object_.get(), nullptr, 1, object_->values, dst.data(), nullptr, method),
+                0);
+    EXPECT_FLOAT_EQ(*row(dst, 1, 8), want);
+    EXPECT_FLOAT_EQ(*row(dst, 2, 6), want);
+    EXPECT_FLOAT_EQ(*row(dst, 5, 0), want);
+    EXPECT_TRUE(UtlIsNullReal(*row(dst, 1, 4)));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -128,6 +129,43 @@ TEST_F(StvListResults, NodalValuesOfTwoSubcasesComeBackWithTheGridFrames) {
   for (const std::string& s : server.selects)
     installed = installed || s.find("select(EKEY,DT1,DT2,DT3,DT1R,DT2R,DT3R)") != std::string::npos;
   EXPECT_TRUE(installed);
+}
+
+// 1000 grids asked for in shuffled order, with repeats and with ids the
+// database does not hold; the stand-in keeps its records in descending order
+// and answers a slice of keys in the order of the keys asked for. Every grid
+// comes back once, in ascending order, with its own values.
+TEST_F(StvListResults, ShuffledRepeatedAndMissingIdsGetEveryGridOnce) {
+  const int grids = 1000;
+  fixture(grids);
+  StandInDatablock& ougv = server.datablocks[static_cast<size_t>(server.handleOf("OUGV1") - 1)];
+  for (auto& [subcase, records] : ougv.records) std::reverse(records.begin(), records.end());
+  attach();
+  std::vector<int> ids;
+  for (int g = 1; g <= grids; ++g) ids.push_back((g * 389) % grids + 1);  // 389 is prime to 1000
+  ids.insert(ids.begin() + 10, {5000, 17, 17, -3});
+  ids.push_back(ids.front());
+  Block b = block(resultCase(2), 10001, ids);
+  int status = -1;
+  DraStvGetListResults(database, &b.data, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(b.data.idCount, grids);
+  for (int k = 0; k < grids; ++k) {
+    ASSERT_EQ(b.ids[static_cast<size_t>(k)], k + 1);
+    const std::vector<float> d = stvfix::Displacement(k + 1, 2);
+    for (int c = 0; c < 3; ++c)
+      ASSERT_FLOAT_EQ(b.values[static_cast<size_t>(3 * k + c)], d[static_cast<size_t>(c)]) << k;
+  }
+  // Rods asked for backwards and twice.
+  Block rods = block(resultCase(1), DraStvElemResultTypeId(1), {102, 101, 102});
+  DraStvGetListResults(database, &rods.data, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(rods.data.idCount, 2);
+  EXPECT_EQ(rods.ids[0], 101);
+  EXPECT_EQ(rods.ids[1], 102);
+  EXPECT_EQ(rods.data.positionCount, 2);
+  EXPECT_FLOAT_EQ(rods.values[0], 100 * 101 + 1);
+  EXPECT_FLOAT_EQ(rods.values[3], 100 * 102 + 1);
 }
 
 TEST_F(StvListResults, ElementValuesOfRodsWithTheirPositions) {

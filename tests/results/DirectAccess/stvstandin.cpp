@@ -441,13 +441,17 @@ void StvStandIn::readRelation(char* connection, int handle, int* buffer, int roo
   auto it = d->relations.find(keyName + select_.substr(open, close - open + 1));
   if (it == d->relations.end()) it = d->relations.find(keyName);
   if (it == d->relations.end() || it->second.empty()) return;
-  const int words = static_cast<int>(it->second.size());
-  if (room < words / width) {
+  // Only whole rows are answered: the words of a last, partial row are not
+  // the relation's, and the copy never goes beyond `room` rows.
+  const int rows = static_cast<int>(it->second.size()) / width;
+  if (rows == 0) return;
+  const int words = rows * width;
+  if (room < rows) {
     *endFlag = 2;
     *count = words;
     return;
   }
-  std::copy(it->second.begin(), it->second.end(), buffer);
+  std::copy_n(it->second.begin(), words, buffer);
   *count = words;
   *endFlag = 0;
 }
@@ -474,20 +478,29 @@ void StvStandIn::readOfpRecord(char* connection, int handle, int* buffer, int ca
   else if (const auto byIdent = d->records.find(ident); byIdent != d->records.end())
     list = &byIdent->second;
   if (!list) return;
+  // The records of a slice of keys come in the order of the keys asked for
+  // (a key's own records in stored order); without keys, in stored order.
+  std::vector<const StandInDatablock::Record*> answer;
+  if (idCount > 0) {
+    for (int k = 0; k < idCount; ++k)
+      for (const StandInDatablock::Record& r : *list)
+        if (r.key == ids[k]) answer.push_back(&r);
+  } else {
+    for (const StandInDatablock::Record& r : *list) answer.push_back(&r);
+  }
   bool started = *resumeKey == 0;
   int n = 0;
-  for (const StandInDatablock::Record& r : *list) {
-    if (!started && r.key != *resumeKey) continue;
+  for (const StandInDatablock::Record* r : answer) {
+    if (!started && r->key != *resumeKey) continue;
     started = true;
-    if (idCount > 0 && std::find(ids, ids + idCount, r.key) == ids + idCount) continue;
-    if (n + static_cast<int>(r.words.size()) > capacity) {
+    if (n + static_cast<int>(r->words.size()) > capacity) {
       *endFlag = 2;
-      *resumeKey = r.key;
+      *resumeKey = r->key;
       *wordsRead = n;
       return;
     }
-    std::copy(r.words.begin(), r.words.end(), buffer + n);
-    n += static_cast<int>(r.words.size());
+    std::copy(r->words.begin(), r->words.end(), buffer + n);
+    n += static_cast<int>(r->words.size());
   }
   *wordsRead = n;
   *endFlag = 0;

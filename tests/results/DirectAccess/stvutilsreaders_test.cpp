@@ -11,6 +11,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvresdef.h"
@@ -18,8 +19,15 @@
 #include "results/DirectAccess/stvserver.h"
 #include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
+#include "utilities/message/message.h"
 
 namespace {
+
+std::vector<int> gReaderForms;
+int readerForm(int code, int, const char*, const char*, int, const int*, int) {
+  gReaderForms.push_back(code);
+  return 0;
+}
 
 constexpr int kReadersServerId = 3;
 
@@ -139,6 +147,47 @@ TEST_F(StvReaders, SubindexOf48WordsGivesThreeKeyRows) {
   // A probe with room for one row, then a read with room for the 48 words.
   EXPECT_EQ(server.calls[server.calls.size() - 2], "relation 1 1");
   EXPECT_EQ(server.calls.back(), "relation 1 48");
+}
+
+// A relation whose words are not a whole number of rows: the stand-in
+// answers the whole rows only, so the probe with room for one row is filled
+// with one row and nothing beyond it.
+TEST_F(StvReaders, ARelationWithAPartialRowGivesItsWholeRows) {
+  std::vector<int> words = stvfix::RelationWords({kSort1Rows[0]});
+  for (int w = 0; w < 4; ++w) words.push_back(900 + w);
+  server.datablocks[0].relations["subindex"] = words;
+  DraStvDatablock* r = enter("OUGV1", 7);
+  std::vector<DraStvKeyRow> rows;
+  int count = -1, status = -1;
+  EXPECT_EQ(DraStvUtilsReadOFPSubindex(r, &rows, &count, &status), 0);
+  ASSERT_EQ(count, 1);
+  for (int w = 0; w < 16; ++w) EXPECT_EQ(rows[0].words[w], kSort1Rows[0].words[w]) << w;
+  // Two rows and a half: the probe is told of 32 words, the read gives them.
+  words = stvfix::RelationWords({kSort1Rows[0], kSort1Rows[1]});
+  words.insert(words.end(), {1, 2, 3});
+  server.datablocks[0].relations["subindex"] = words;
+  EXPECT_EQ(DraStvUtilsReadOFPSubindex(r, &rows, &count, &status), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(server.calls.back(), "relation 1 32");
+}
+
+// A first record longer than the whole buffer is an error with message
+// 4012030, not the end of the data.
+TEST_F(StvReaders, ARecordLongerThanTheBufferIsAnError) {
+  DraStvDatablock* r = indexedOfp("OUGV1", 7, 1, 1);
+  std::vector<int> buffer(8, -1);
+  DraStvOfpReadArgs a;
+  a.record = r;
+  a.buffer = buffer.data();
+  a.tcode = 1;
+  a.capacity = 5;  // records are eight words
+  a.subcaseId = 1;
+  gReaderForms.clear();
+  const UiFormHook before = UiSetFormHook(readerForm);
+  EXPECT_EQ(DraStvUtilsReadOFPRecords(&a), DRA_STV_RECORD_TOO_LONG);
+  UiSetFormHook(before);
+  EXPECT_EQ(a.wordsRead, 0);
+  EXPECT_EQ(gReaderForms, std::vector<int>{4012030});
 }
 
 TEST_F(StvReaders, ElementIndexAndGridPointForceRelations) {
@@ -387,11 +436,16 @@ TEST_F(StvReaders, KeyedRecordsGoOnWhereTheBufferWasFull) {
     EXPECT_EQ(progress, s.progress);
     EXPECT_EQ(std::vector<int>(buffer.begin(), buffer.begin() + words), s.head);
   }
-  // Nothing fits: no more data.
+  // The next record does not fit: an error with message 4012030, not the
+  // end of the data.
   progress = 1;
+  gReaderForms.clear();
+  const UiFormHook before = UiSetFormHook(readerForm);
   EXPECT_EQ(DraStvUtilsReadKeyedRecords(r, buffer.data(), 2, pairs, 3, &words, &progress, &status),
-            DRA_STV_NO_MORE_DATA);
+            DRA_STV_RECORD_TOO_LONG);
+  UiSetFormHook(before);
   EXPECT_EQ(progress, 1);
+  EXPECT_EQ(gReaderForms, std::vector<int>{4012030});
   DraStvDatablock* unindexed = enter("GEOM2S", 12, DRA_STV_IFP_LIST);
   progress = 0;
   EXPECT_EQ(DraStvUtilsReadKeyedRecords(unindexed, buffer.data(), 5, pairs, 3, &words, &progress, &status),

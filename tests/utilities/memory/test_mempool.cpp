@@ -22,9 +22,9 @@ TEST(MemPool, BlocksAreAddressedByWordIndexAndZeroed) {
   // Blocks do not overlap: writing the second leaves the first intact.
   for (int k = 0; k < n; ++k) MemElementAddress(b + k)[0] = -1;
   for (int k = 0; k < n; ++k) ASSERT_EQ(MemElementAddress(a + k)[0], k + 1) << k;
-  MEM_FREE_REAL(&a);
+  EXPECT_EQ(MEM_FREE_REAL(&a), 0);
   EXPECT_EQ(a, 0);
-  MEM_FREE_REAL(&b);
+  EXPECT_EQ(MEM_FREE_INT(&b), 0);
   EXPECT_EQ(b, 0);
 }
 
@@ -34,7 +34,7 @@ TEST(MemPool, BadSizesFailAndIndexZeroIsIgnored) {
     MemWordIndex index = 99;
     EXPECT_EQ(MEM_ALLOC_REAL(&n, &zero, &index), 1) << n;
     EXPECT_EQ(index, 0) << n;
-    MEM_FREE_REAL(&index);
+    EXPECT_EQ(MEM_FREE_REAL(&index), 0);
     EXPECT_EQ(index, 0);
   }
 }
