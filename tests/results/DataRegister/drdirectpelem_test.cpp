@@ -26,6 +26,7 @@
 #include "db/results/resload/dbextfile.h"
 #include "db/results/resload/dbsubcase.h"
 #include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drpelem.h"
 #include "results/DataRegister/drplain.h"

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "db/fa/lc/dblcquery.h"
 #include "results/DataRegister/drsource.h"
 #include "sm/interface/smvalue.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
