@@ -116,32 +116,37 @@ TEST(E2E, ReverseRunWritesEveryTimedStepToTheMlgInOrder) {
   ASSERT_EQ(r.status, 0) << r.out;
   std::ifstream mlg(deck + ".mlg");
   std::string text((std::istreambuf_iterator<char>(mlg)), std::istreambuf_iterator<char>());
-  const char* const steps[] = {"    deck read successfully.",
-                               "Finished pre-processing the cards",
-                               "Finished storing the cards",
-                               "Finished post-processing the cards",
-                               "Finished transferring FieldPoint data to arrays",
-                               "Finished processing property sets",
-                               "Finished processing property angles",
-                               "Finished processing LBCs",
-                               "Finished processing nodes",
-                               "Finished processing elements",
-                               "Finished inserting into database",
-                               "Updated groups in database",
-                               "Updated MPCs in database",
-                               "Updated job info. in database",
-                               "Added client data to database",
-                               "Finished writing to database (total=)"};
-  size_t at = 0;
-  for (const char* step : steps) {
-    const std::string line = std::string("\n") + step + " (";
-    const size_t found = text.find(line, at);
-    ASSERT_NE(found, std::string::npos) << step << "\n" << text;
-    const size_t close = text.find(" seconds)\n", found + line.size());
-    ASSERT_NE(close, std::string::npos) << step;
-    const std::string seconds = text.substr(found + line.size(), close - found - line.size());
-    EXPECT_EQ(seconds.find_first_not_of("0123456789"), std::string::npos) << step << ": " << seconds;
-    at = close;
+  // Each step's text, then its whole seconds, unpadded; the total stands inside its parentheses.
+  const char* const steps[] = {"    deck read successfully. (",
+                               "Finished pre-processing the cards (",
+                               "Finished storing the cards (",
+                               "Finished post-processing the cards (",
+                               "Finished transferring FieldPoint data to arrays (",
+                               "Finished processing property sets (",
+                               "Finished processing property angles (",
+                               "Finished processing LBCs (",
+                               "Finished processing nodes (",
+                               "Finished processing elements (",
+                               "Finished inserting into database (",
+                               "Updated groups in database (",
+                               "Updated MPCs in database (",
+                               "Updated job info. in database (",
+                               "Added client data to database (",
+                               "Finished writing to database (total="};
+  // The .mlg file and its echo on standard output alike.
+  for (const std::string* out : {&text, &r.out}) {
+    size_t at = 0;
+    for (const char* step : steps) {
+      const std::string line = std::string("\n") + step;
+      const size_t found = out->find(line, at);
+      ASSERT_NE(found, std::string::npos) << step << "\n" << *out;
+      const size_t close = out->find(" seconds)\n", found + line.size());
+      ASSERT_NE(close, std::string::npos) << step;
+      const std::string seconds = out->substr(found + line.size(), close - found - line.size());
+      EXPECT_FALSE(seconds.empty()) << step;
+      EXPECT_EQ(seconds.find_first_not_of("0123456789"), std::string::npos) << step << ": " << seconds;
+      at = close;
+    }
   }
   EXPECT_NE(text.find(" Load Cases ...\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" MPCs ...\n"), std::string::npos) << text;
