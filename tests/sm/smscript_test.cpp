@@ -13,6 +13,7 @@
 
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/parser/smlex.h"
@@ -39,9 +40,31 @@ std::vector<std::string> smScriptExpected(const std::string& name) {
 
 void smScriptCaptureTitled(const char*, const char* text) { smScriptCapture(text); }
 
+// The trace settings a script's "!!trace" lines change, put back as they were when it ends: the
+// tests that run after it in the same process start from the same settings.
+class SmScriptTraceKept {
+ public:
+  SmScriptTraceKept() : mask_(SmTraceMask()) {}
+  ~SmScriptTraceKept() {
+    std::string words = "NOCALLS NOEXITS NOLINES NOSTDOUT NOSTDERR NOTIMESTAMP";
+    if (mask_ & 3) words += " CALLS";
+    if (mask_ & 24) words += " EXITS";
+    if (mask_ & 4) words += " LINES";
+    if (mask_ & 32) words += " STDOUT";
+    if (mask_ & 128) words += " STDERR";
+    if (mask_ & 64) words += " TIMESTAMP";
+    char status[128];
+    SmTraceSet(words.c_str(), status, sizeof status);
+  }
+
+ private:
+  int mask_;
+};
+
 // Runs a script file and returns the lines it wrote; with `messages`, its
 // information and error lines too.
 std::vector<std::string> smScriptRun(const std::string& name, bool messages = false) {
+  const SmScriptTraceKept trace;
   std::vector<std::string> lines;
   smScriptLines = &lines;
   UiTextHook old = UiSetMessageHook(smScriptCapture);

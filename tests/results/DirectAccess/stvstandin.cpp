@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvrequest.h"
+#include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 
 namespace {
@@ -615,6 +617,10 @@ void StvStandIn::runTimeEnv(const char*, char* text, int* status) {
 }
 
 void StandInResetClient() {
+  // The tables a scan fills, so that the next test's positions and result types start empty.
+  DraStvFreeResultTypes();
+  DraStvFreeElementPositions();
+  DraStvFreeLayerPositions();
   DraStvReleaseAllDatabases();
   DraStvStopAllServers();
   DraStvFreeServerTable();
