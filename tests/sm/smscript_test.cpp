@@ -16,6 +16,7 @@
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/parser/smdirective.h"
 #include "sm/parser/smlex.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
@@ -40,12 +41,26 @@ std::vector<std::string> smScriptExpected(const std::string& name) {
 
 void smScriptCaptureTitled(const char*, const char* text) { smScriptCapture(text); }
 
-// The trace settings a script's "!!trace" lines change, put back as they were when it ends: the
-// tests that run after it in the same process start from the same settings.
+// The settings a script's "!!trace", "!!idebug" and "!!debug" lines change, put back as they were
+// when it ends: the tests that run after it in the same process start from the same settings.
 class SmScriptTraceKept {
  public:
-  SmScriptTraceKept() : mask_(SmTraceMask()) {}
+  SmScriptTraceKept() : mask_(SmTraceMask()), idebug_(SmDirIdebug()), debug_(SmDirDebugFlag()) {}
   ~SmScriptTraceKept() {
+    const SmIdebugSettings now = SmDirIdebug();
+    const struct {
+      const char* word;
+      int before, after;
+    } flags[] = {{"memory", idebug_.memoryTrace, now.memoryTrace},
+                 {"fdump", idebug_.fdump, now.fdump},
+                 {"trace", idebug_.trace, now.trace},
+                 {"ftable", idebug_.ftable, now.ftable},
+                 {"picketgen", idebug_.picketGen, now.picketGen},
+                 {"picketcheck", idebug_.picketCheck, now.picketCheck}};
+    for (const auto& f : flags)
+      if ((f.before != 0) != (f.after != 0))
+        SmExecString((std::string("!!idebug ") + (f.before ? "on " : "off ") + f.word + "\n").c_str(), nullptr);
+    if ((SmDirDebugFlag() != 0) != (debug_ != 0)) SmExecString(debug_ ? "!!debug on\n" : "!!debug off\n", nullptr);
     std::string words = "NOCALLS NOEXITS NOLINES NOSTDOUT NOSTDERR NOTIMESTAMP";
     if (mask_ & 3) words += " CALLS";
     if (mask_ & 24) words += " EXITS";
@@ -59,6 +74,8 @@ class SmScriptTraceKept {
 
  private:
   int mask_;
+  SmIdebugSettings idebug_;
+  int debug_;
 };
 
 // Runs a script file and returns the lines it wrote; with `messages`, its
@@ -128,6 +145,7 @@ TEST(SmScript, EvictedFunctionsLoadAgainWhenCalled) {
   EXPECT_EQ(freed[0], "tally");
   EXPECT_EQ(SmGetErrCounts(0), errors);
   EXPECT_LE(SmFuncCount(), SM_FUNC_SLOTS);
+  SmFuncClear(nullptr);
 }
 
 // A function holding STATIC string data is never evicted: with all 100
