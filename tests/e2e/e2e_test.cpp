@@ -33,6 +33,22 @@ TEST(E2E, NoArgumentsPrintsBannerNoticeAndUsageThenExitsOne) {
   EXPECT_EQ(r.out.find("Executable finished tidy up."), std::string::npos);
 }
 
+// Asked for, the usage is the program's answer: on standard output, after the banner, status 0.
+TEST(E2E, HelpPrintsTheUsageAndExitsZero) {
+  RunResult r = e2eRun({KRV7ZEP_EXE, "--help"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string help = std::string("Usage : ") + KRV7ZEP_EXE +
+                           " -d <database> -i <deck> -j <job>\n"
+                           "  -d <database> -i <deck>   reverse: read the deck into the database, as a new job\n"
+                           "  -d <database> -j <job>    forward: write the job as a deck file in the database's "
+                           "folder\n"
+                           "One of -i and -j is given.\n";
+  ASSERT_GE(r.out.size(), help.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - help.size()), help) << r.out;
+  EXPECT_EQ(r.out.rfind(kRule + "\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("FATAL"), std::string::npos) << r.out;
+}
+
 TEST(E2E, SupermatrixSolverNotice) {
   RunResult r = e2eRun({KRV7ZEP_EXE}, {"KRV7ZEP_SOLVER=SUPERMATRIX"});
   EXPECT_EQ(r.status, 1);
