@@ -20,6 +20,7 @@
 #include "sm/parser/smlex.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
+#include "sm/symfunc/smsymtab.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -41,8 +42,14 @@ std::vector<std::string> smScriptExpected(const std::string& name) {
 
 void smScriptCaptureTitled(const char*, const char* text) { smScriptCapture(text); }
 
+// The variables the scripts declare at their top level: they outlive the script as globals.
+const char* const kSmScriptGlobals[] = {"i",   "n", "r",     "flag", "s",     "w",      "grid",  "calls", "a",
+                                        "b",   "c", "total", "x",    "word",  "v",      "names", "vals",  "m",
+                                        "row", "k", "out",   "line", "label", "status", "f",     "mk",    "iu_g"};
+
 // The settings a script's "!!trace", "!!idebug" and "!!debug" lines change, put back as they were
-// when it ends: the tests that run after it in the same process start from the same settings.
+// when it ends, and the globals of its top level deleted: the tests that run after it in the same
+// process start from the same settings and find none of its variables.
 class SmScriptTraceKept {
  public:
   SmScriptTraceKept() : mask_(SmTraceMask()), idebug_(SmDirIdebug()), debug_(SmDirDebugFlag()) {}
@@ -61,6 +68,7 @@ class SmScriptTraceKept {
       if ((f.before != 0) != (f.after != 0))
         SmExecString((std::string("!!idebug ") + (f.before ? "on " : "off ") + f.word + "\n").c_str(), nullptr);
     if ((SmDirDebugFlag() != 0) != (debug_ != 0)) SmExecString(debug_ ? "!!debug on\n" : "!!debug off\n", nullptr);
+    for (const char* g : kSmScriptGlobals) SmSymbDeleteGlobal(g);
     std::string words = "NOCALLS NOEXITS NOLINES NOSTDOUT NOSTDERR NOTIMESTAMP";
     if (mask_ & 3) words += " CALLS";
     if (mask_ & 24) words += " EXITS";
