@@ -333,7 +333,7 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
 
   int status = end.status;
   // A deck without one card the translator knows is not a deck: nothing of it is stored.
-  if (end.processed == 0 || end.cards == 0) status = 1;
+  if (end.processed == 0 || (status == 0 && end.cards == 0)) status = 1;
   // A line too long for the cursor ends the reading early: not a complete read.
   if (status == 0 && end.lineTooLong) status = 1;
 
