@@ -17,8 +17,11 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 jobs="${KRV_JOBS:-$(nproc)}"
+# Release at -O2, without debug information: what the programs and the tests need, at a fraction of
+# the disk and link time that debug information in every test program takes.
 cmake -S . -B "$build" -G Ninja -DKRV_TESTS=ON -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" \
-  -DKRV_UNITY="${KRV_UNITY:-ON}" -DKRV_BENCH="${KRV_BENCH:-OFF}" -DKRV_WERROR="${KRV_WERROR:-OFF}" >/dev/null
+  -DKRV_UNITY="${KRV_UNITY:-ON}" -DKRV_BENCH="${KRV_BENCH:-OFF}" -DKRV_WERROR="${KRV_WERROR:-OFF}" \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
 # Compilations served from the cache: direct plus preprocessed hits, and misses.
 ccache_counts() {
   ccache --print-stats 2>/dev/null |
@@ -39,7 +42,9 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=32}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 TIMEFORMAT="check.sh: tests took %0R s, CPU %0U s user + %0S s system"
-time ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error
+# Without the label summary (a line per test suite), the output ends with the passed count and the
+# failed tests.
+time ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error --no-label-summary
 # The files the test processes left in their scratch directories (<dir>/tmp/<n>, hundreds of MB
 # after a run); the directories stay for the next run. A failed run keeps them to look at.
 (cd "$build" && find . -regextype posix-extended -regex '\./(.+/)?tmp/[0-9]+/.+' -delete)

@@ -16,7 +16,6 @@ cpus="${KRV_MEASURE_CPUS:-0,1}"
 if [ -n "$(git -C "$src" status --porcelain --untracked-files=no)" ]; then
   echo "ci-measure: the tree has uncommitted changes; the runs take the commit $head as it is" >&2
 fi
-# A short path: some tests bound the length of the paths they report.
 work="$(mktemp -d "${TMPDIR:-/tmp}/krvm.XXXXXX")"
 chmod 755 "$work"
 cache="$work/ccache"
@@ -28,10 +27,13 @@ mkdir -p "$cache"
 
 lines=0
 
-# run_ci <name>: a fresh clone of HEAD in $work/<name>, .ci/run in it with the cache in $cache;
-# sets `wall` to the run's wall seconds. The log goes to $work/<name>.log.
+# run_ci <name>: a fresh clone of HEAD in a folder of $work whose path is more than 100 characters
+# long, as a clone under a deep home folder is (CI passes whatever the length of the checkout's
+# path), .ci/run in it with the cache in $cache; sets `wall` to the run's wall seconds. The log
+# goes to $work/<name>.log.
 run_ci() {
-  local name="$1" tree="$work/$1" log="$work/$1.log" start status=0
+  local name="$1" tree="$work/clones-at-a-path-longer-than-one-hundred-characters-as-under-a-deep-home-folder/$1"
+  local log="$work/$1.log" start status=0
   git clone -q --no-checkout "$src" "$tree"
   git -C "$tree" checkout -q --detach "$head"
   # Lines of the tracked C and C++ sources and headers (build directories are never tracked).

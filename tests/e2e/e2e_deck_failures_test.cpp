@@ -1,8 +1,9 @@
 // Decks that cannot be read name their cause: an empty deck, a folder given as the deck, a line
-// too long for a card, a card whose lines the end of the deck cuts off. The run ends with the unread-deck status
-// (-1001, 23 to the shell) and the .rej file says why.
+// too long for a card, a card whose lines the end of the deck cuts off, a text without one card.
+// The run ends with the unread-deck status (-1001, 23 to the shell), the .rej file says why and
+// the database holds no job.
 #include <gtest/gtest.h>
-
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,6 +32,26 @@ const std::string kCurvedShell = std::string(kNodeLine) +
                                  "GELMNT1   1.00100000E+03  1.00000000E+00  2.80000000E+01  0.00000000E+00\n" +
                                  "          1.00000000E+00  1.00000000E+00  1.00000000E+00  1.00000000E+00\n";
 const std::string kCutShell = kNodeLine + kShellHead;
+// A text that is not a deck: two lines of a password file, each starting with a letter as a card
+// line does.
+const char* const kPasswordLines =
+    "root:x:0:0:root:/root:/bin/bash\n"
+    "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n";
+
+// Rows of the Job table, or -1 when the database cannot be read.
+int jobCount(const std::string& path) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Job", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      count = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return count;
+}
 
 class E2EDeckFailures : public ::testing::TestWithParam<DeckCase> {};
 
@@ -59,6 +80,7 @@ TEST_P(E2EDeckFailures, CauseIsNamed) {
   const std::string cause = std::string("ERROR - ") + c.cause;
   EXPECT_NE(r.out.find(cause), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("deck read successfully"), std::string::npos) << r.out;
+  EXPECT_EQ(jobCount(db), 0);
   if (kind != "folder") {
     const std::string rej = e2eSlurp(deck + ".rej");
     EXPECT_NE(rej.find(std::string("Cause: ") + c.cause), std::string::npos) << rej;
@@ -79,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(Decks, E2EDeckFailures,
                                            DeckCase{"cutnodes", "n.fem",
                                                     "The deck n.fem ends inside the GELMNT1 card of line 2: lines of "
                                                     "the card are missing.",
-                                                    kCurvedShell.c_str()}),
+                                                    kCurvedShell.c_str()},
+                                           DeckCase{"notadeck", "p.fem",
+                                                    "No card could be read from the deck p.fem: all of its 2 card "
+                                                    "lines were rejected.",
+                                                    kPasswordLines}),
                          [](const ::testing::TestParamInfo<DeckCase>& info) { return std::string(info.param.name); });
 
 // A card whose further lines may be left out ends the deck as well as any other card: a load case

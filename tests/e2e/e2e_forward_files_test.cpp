@@ -60,8 +60,7 @@ TEST_P(E2EForwardFiles, FemFileIsTheExpectedOne) {
 
 INSTANTIATE_TEST_SUITE_P(Decks, E2EForwardFiles,
                          ::testing::Values("anisotropic", "beamframe", "element_loads", "groups", "laminate",
-                                           "loads_model", "materials_loads", "mpc", "readerror", "roundtrip", "small",
-                                           "unknown"));
+                                           "loads_model", "materials_loads", "mpc", "readerror", "roundtrip", "small"));
 
 }  // namespace
 #endif

@@ -33,6 +33,22 @@ TEST(E2E, NoArgumentsPrintsBannerNoticeAndUsageThenExitsOne) {
   EXPECT_EQ(r.out.find("Executable finished tidy up."), std::string::npos);
 }
 
+// Asked for, the usage is the program's answer: on standard output, after the banner, status 0.
+TEST(E2E, HelpPrintsTheUsageAndExitsZero) {
+  RunResult r = e2eRun({KRV7ZEP_EXE, "--help"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string help = std::string("Usage : ") + KRV7ZEP_EXE +
+                           " -d <database> -i <deck> -j <job>\n"
+                           "  -d <database> -i <deck>   reverse: read the deck into the database, as a new job\n"
+                           "  -d <database> -j <job>    forward: write the job as a deck file in the database's "
+                           "folder\n"
+                           "One of -i and -j is given.\n";
+  ASSERT_GE(r.out.size(), help.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - help.size()), help) << r.out;
+  EXPECT_EQ(r.out.rfind(kRule + "\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("FATAL"), std::string::npos) << r.out;
+}
+
 TEST(E2E, SupermatrixSolverNotice) {
   RunResult r = e2eRun({KRV7ZEP_EXE}, {"KRV7ZEP_SOLVER=SUPERMATRIX"});
   EXPECT_EQ(r.status, 1);
@@ -116,32 +132,37 @@ TEST(E2E, ReverseRunWritesEveryTimedStepToTheMlgInOrder) {
   ASSERT_EQ(r.status, 0) << r.out;
   std::ifstream mlg(deck + ".mlg");
   std::string text((std::istreambuf_iterator<char>(mlg)), std::istreambuf_iterator<char>());
-  const char* const steps[] = {"    deck read successfully.",
-                               "Finished pre-processing the cards",
-                               "Finished storing the cards",
-                               "Finished post-processing the cards",
-                               "Finished transferring FieldPoint data to arrays",
-                               "Finished processing property sets",
-                               "Finished processing property angles",
-                               "Finished processing LBCs",
-                               "Finished processing nodes",
-                               "Finished processing elements",
-                               "Finished inserting into database",
-                               "Updated groups in database",
-                               "Updated MPCs in database",
-                               "Updated job info. in database",
-                               "Added client data to database",
-                               "Finished writing to database (total=)"};
-  size_t at = 0;
-  for (const char* step : steps) {
-    const std::string line = std::string("\n") + step + " (";
-    const size_t found = text.find(line, at);
-    ASSERT_NE(found, std::string::npos) << step << "\n" << text;
-    const size_t close = text.find(" seconds)\n", found + line.size());
-    ASSERT_NE(close, std::string::npos) << step;
-    const std::string seconds = text.substr(found + line.size(), close - found - line.size());
-    EXPECT_EQ(seconds.find_first_not_of("0123456789"), std::string::npos) << step << ": " << seconds;
-    at = close;
+  // Each step's text, then its whole seconds, unpadded; the total stands inside its parentheses.
+  const char* const steps[] = {"    deck read successfully. (",
+                               "Finished pre-processing the cards (",
+                               "Finished storing the cards (",
+                               "Finished post-processing the cards (",
+                               "Finished transferring FieldPoint data to arrays (",
+                               "Finished processing property sets (",
+                               "Finished processing property angles (",
+                               "Finished processing LBCs (",
+                               "Finished processing nodes (",
+                               "Finished processing elements (",
+                               "Finished inserting into database (",
+                               "Updated groups in database (",
+                               "Updated MPCs in database (",
+                               "Updated job info. in database (",
+                               "Added client data to database (",
+                               "Finished writing to database (total="};
+  // The .mlg file and its echo on standard output alike.
+  for (const std::string* out : {&text, &r.out}) {
+    size_t at = 0;
+    for (const char* step : steps) {
+      const std::string line = std::string("\n") + step;
+      const size_t found = out->find(line, at);
+      ASSERT_NE(found, std::string::npos) << step << "\n" << *out;
+      const size_t close = out->find(" seconds)\n", found + line.size());
+      ASSERT_NE(close, std::string::npos) << step;
+      const std::string seconds = out->substr(found + line.size(), close - found - line.size());
+      EXPECT_FALSE(seconds.empty()) << step;
+      EXPECT_EQ(seconds.find_first_not_of("0123456789"), std::string::npos) << step << ": " << seconds;
+      at = close;
+    }
   }
   EXPECT_NE(text.find(" Load Cases ...\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" MPCs ...\n"), std::string::npos) << text;

@@ -2,8 +2,9 @@
 # The README's two commands in one copy of the sources, in that order: tools/sample.sh writes its
 # FEM file, then tools/check.sh builds and runs every registered test (and fails when none runs).
 # Usage: sample_then_check.sh <source tree>
-# The copy goes to a new directory under TMPDIR (default /tmp): some tests bound the length of
-# the paths they report, so the copy's path stays short. A failed run keeps the logs there.
+# The copy goes to a folder of a new directory under TMPDIR (default /tmp) whose path is more than
+# 100 characters long, as a clone under a deep home folder would be: every test passes whatever
+# the length of the checkout's path. A failed run keeps the logs in the new directory.
 # The copy takes the tracked and untracked files of the tree (not its build directories); the
 # two scripts share the one build directory KRV_BUILD_DIR names, as they would in the tree, and
 # the compiler cache of the run around this test, whose options (unity batches and the rest) they
@@ -18,10 +19,11 @@ src="$1"
 work="$(mktemp -d "${TMPDIR:-/tmp}/krv.XXXXXX")"
 # Readable like a clone: some tests run the built programs as an unprivileged user.
 chmod 755 "$work"
-mkdir -p "$work/tree"
+tree="$work/a-folder-whose-name-makes-the-path-of-the-copy-longer-than-one-hundred-characters/tree"
+mkdir -p "$tree"
 (cd "$src" && git ls-files -z --cached --others --exclude-standard |
-  tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -C "$work/tree" -xf -
-cd "$work/tree"
+  tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -C "$tree" -xf -
+cd "$tree"
 build="${KRV_BUILD_DIR:-build}"
 export KRV_SCRIPT_TEST_NESTED=1 CCACHE_BASEDIR="$PWD"
 # The commands run as a user runs them: without the sanitizers, which the run
@@ -29,7 +31,7 @@ export KRV_SCRIPT_TEST_NESTED=1 CCACHE_BASEDIR="$PWD"
 unset KRV_SANITIZE
 
 # The copy with its build trees takes gigabytes; a failed run keeps only the logs.
-drop_copy() { cd "$work" && rm -rf "$work/tree"; }
+drop_copy() { cd "$work" && rm -rf "$(dirname "$tree")"; }
 
 tools/sample.sh >"$work/sample.log" 2>&1 || { cat "$work/sample.log"; drop_copy; exit 1; }
 grep -q "^FEM file written: $build/sample/.*T1\\.FEM\$" "$work/sample.log" || {

@@ -72,6 +72,7 @@ TEST(SmBltFio, LinesAreReadInPiecesOfTheVariablesLength) {
   EXPECT_EQ(lines, want);
   EXPECT_EQ(SmMsgFirstCode(), 0);
   std::remove(path.c_str());
+  smtest::Clean(kSmFioGlobals);
 }
 
 TEST(SmBltFio, WritersProduceTheirText) {

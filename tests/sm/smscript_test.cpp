@@ -13,11 +13,14 @@
 
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/parser/smdirective.h"
 #include "sm/parser/smlex.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
+#include "sm/symfunc/smsymtab.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -39,9 +42,54 @@ std::vector<std::string> smScriptExpected(const std::string& name) {
 
 void smScriptCaptureTitled(const char*, const char* text) { smScriptCapture(text); }
 
+// The variables the scripts declare at their top level: they outlive the script as globals.
+const char* const kSmScriptGlobals[] = {"i",   "n", "r",     "flag", "s",     "w",      "grid",  "calls", "a",
+                                        "b",   "c", "total", "x",    "word",  "v",      "names", "vals",  "m",
+                                        "row", "k", "out",   "line", "label", "status", "f",     "mk",    "iu_g"};
+
+// The settings a script's "!!trace", "!!idebug" and "!!debug" lines change, put back as they were
+// when it ends, and the globals of its top level deleted: the tests that run after it in the same
+// process start from the same settings and find none of its variables.
+class SmScriptTraceKept {
+ public:
+  SmScriptTraceKept() : mask_(SmTraceMask()), idebug_(SmDirIdebug()), debug_(SmDirDebugFlag()) {}
+  ~SmScriptTraceKept() {
+    const SmIdebugSettings now = SmDirIdebug();
+    const struct {
+      const char* word;
+      int before, after;
+    } flags[] = {{"memory", idebug_.memoryTrace, now.memoryTrace},
+                 {"fdump", idebug_.fdump, now.fdump},
+                 {"trace", idebug_.trace, now.trace},
+                 {"ftable", idebug_.ftable, now.ftable},
+                 {"picketgen", idebug_.picketGen, now.picketGen},
+                 {"picketcheck", idebug_.picketCheck, now.picketCheck}};
+    for (const auto& f : flags)
+      if ((f.before != 0) != (f.after != 0))
+        SmExecString((std::string("!!idebug ") + (f.before ? "on " : "off ") + f.word + "\n").c_str(), nullptr);
+    if ((SmDirDebugFlag() != 0) != (debug_ != 0)) SmExecString(debug_ ? "!!debug on\n" : "!!debug off\n", nullptr);
+    for (const char* g : kSmScriptGlobals) SmSymbDeleteGlobal(g);
+    std::string words = "NOCALLS NOEXITS NOLINES NOSTDOUT NOSTDERR NOTIMESTAMP";
+    if (mask_ & 3) words += " CALLS";
+    if (mask_ & 24) words += " EXITS";
+    if (mask_ & 4) words += " LINES";
+    if (mask_ & 32) words += " STDOUT";
+    if (mask_ & 128) words += " STDERR";
+    if (mask_ & 64) words += " TIMESTAMP";
+    char status[128];
+    SmTraceSet(words.c_str(), status, sizeof status);
+  }
+
+ private:
+  int mask_;
+  SmIdebugSettings idebug_;
+  int debug_;
+};
+
 // Runs a script file and returns the lines it wrote; with `messages`, its
 // information and error lines too.
 std::vector<std::string> smScriptRun(const std::string& name, bool messages = false) {
+  const SmScriptTraceKept trace;
   std::vector<std::string> lines;
   smScriptLines = &lines;
   UiTextHook old = UiSetMessageHook(smScriptCapture);
@@ -105,6 +153,7 @@ TEST(SmScript, EvictedFunctionsLoadAgainWhenCalled) {
   EXPECT_EQ(freed[0], "tally");
   EXPECT_EQ(SmGetErrCounts(0), errors);
   EXPECT_LE(SmFuncCount(), SM_FUNC_SLOTS);
+  SmFuncClear(nullptr);
 }
 
 // A function holding STATIC string data is never evicted: with all 100

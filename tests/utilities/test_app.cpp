@@ -5,7 +5,34 @@
 #include "isolate.h"
 #include "utilities/sys/app.h"
 
-TEST(AppIdentity, StartsUndefined) {
+namespace {
+
+// The identity the process had before a test set its own, put back after it: the tests that run
+// later in the process (such as the one that checks the undefined identity a process starts with)
+// find it as it was.
+// The override flag is off in a process that never set it.
+class AppIdentity : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    name_ = AppGetName(), release_ = AppGetRelease(), version_ = AppGetVersion(), build_ = AppGetBuild();
+    preRelease_ = AppGetPreRelease();
+  }
+  void TearDown() override {
+    AppSetName(name_.c_str());
+    AppSetVersion(release_.c_str(), version_.c_str());
+    AppSetBuild(build_.c_str());
+    AppSetPreRelease(preRelease_);
+    AppSetOverride(0);
+  }
+
+ private:
+  std::string name_, release_, version_, build_;
+  int preRelease_ = 0;
+};
+
+}  // namespace
+
+TEST_F(AppIdentity, StartsUndefined) {
   auto r = RunIsolated({}, [] {
     std::printf("%s|%s|%s|%s|%d|%d\n", AppGetName(), AppGetRelease(), AppGetVersion(), AppGetBuild(),
                 AppGetPreRelease(), AppIsOtherEdition());
@@ -13,7 +40,7 @@ TEST(AppIdentity, StartsUndefined) {
   EXPECT_EQ(r.out, "*UNDEFINED*|*UNDEFINED*|*UNDEFINED*|*UNDEFINED*|0|1\n");
 }
 
-TEST(AppIdentity, SettersKeepTheirLimits) {
+TEST_F(AppIdentity, SettersKeepTheirLimits) {
   AppSetName(std::string(60, 'n').c_str());
   EXPECT_EQ(std::string(AppGetName()), std::string(50, 'n'));
   AppSetVersion(std::string(80, 'r').c_str(), std::string(55, 'v').c_str());
@@ -36,7 +63,7 @@ TEST(AppIdentity, SettersKeepTheirLimits) {
   EXPECT_STREQ(buf, "Thu Jul 8 07:40:43 PDT 2010");
 }
 
-TEST(AppIdentity, OtherEdition) {
+TEST_F(AppIdentity, OtherEdition) {
   AppSetName("Quillmonte");
   EXPECT_EQ(AppIsOtherEdition(), 0);
   AppSetName("Quillmonte ");
@@ -45,7 +72,7 @@ TEST(AppIdentity, OtherEdition) {
   EXPECT_EQ(AppIsOtherEdition(), 1);
 }
 
-TEST(AppIdentity, ProductAndCompany) {
+TEST_F(AppIdentity, ProductAndCompany) {
   AppSetOverride(1);
   AppSetPreRelease(0);
   EXPECT_STREQ(AppGetProductName(), "Korvin 2008r2");

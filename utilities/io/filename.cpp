@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,10 +57,28 @@ void fileCopy(const std::string& s, int size, char* out) {
   out[n] = '\0';
 }
 
-std::string fileExpanded(const char* name, int size) {
-  std::vector<char> buf(static_cast<size_t>(size));
-  FileExpandHome(name, size, buf.data());
-  return std::string(buf.data());
+// The name with a leading "~" expanded, uncut.
+std::string fileExpanded(const char* name) {
+  if (!name) name = "";
+  if (name[0] != '~') return name;
+  std::string home, rest;
+  const char* slash = std::strchr(name + 1, '/');
+  if (name[1] == '\0' || name[1] == '/') {
+    bool found = false;
+    home = os::getEnv("HOME", &found);
+    if (!found) {
+      bool drive = false, path = false;
+      std::string d = os::getEnv("HOMEDRIVE", &drive);
+      std::string p = os::getEnv("HOMEPATH", &path);
+      home = (drive && path) ? d + p : std::string();
+    }
+  }
+  // "~user": no home part.
+  if (slash) rest = slash + 1;
+  std::string r = home;
+  if (!home.empty() && !rest.empty() && home.back() != '/') r += '/';
+  r += rest;
+  return r;
 }
 
 bool fileAllDigits(const std::string& s) {
@@ -82,34 +101,13 @@ std::vector<std::string> filePathEntries;
 
 void FileExpandHome(const char* name, int size, char* result) {
   if (!result || size < 1) return;
-  if (!name) name = "";
-  if (name[0] != '~') {
-    fileCopy(name, size, result);
-    return;
-  }
-  std::string home, rest;
-  const char* slash = std::strchr(name + 1, '/');
-  if (name[1] == '\0' || name[1] == '/') {
-    bool found = false;
-    home = os::getEnv("HOME", &found);
-    if (!found) {
-      bool drive = false, path = false;
-      std::string d = os::getEnv("HOMEDRIVE", &drive);
-      std::string p = os::getEnv("HOMEPATH", &path);
-      home = (drive && path) ? d + p : std::string();
-    }
-  }
-  // "~user": no home part.
-  if (slash) rest = slash + 1;
-  std::string r = home;
-  if (!home.empty() && !rest.empty() && home.back() != '/') r += '/';
-  r += rest;
-  fileCopy(r, size, result);
+  fileCopy(fileExpanded(name), size, result);
 }
 
-int FileExists(const char* name) { return os::fileExists(fileExpanded(name, 500)) ? 1 : 0; }
-int FileIsFile(const char* name) { return os::isFile(fileExpanded(name, 400)) ? 1 : 0; }
-int FileIsDirectory(const char* name) { return os::isDirectory(fileExpanded(name, 500)) ? 1 : 0; }
+// The whole expanded name is asked about: a name cut to a length could be another file's.
+int FileExists(const char* name) { return os::fileExists(fileExpanded(name)) ? 1 : 0; }
+int FileIsFile(const char* name) { return os::isFile(fileExpanded(name)) ? 1 : 0; }
+int FileIsDirectory(const char* name) { return os::isDirectory(fileExpanded(name)) ? 1 : 0; }
 
 int FileDirExists(char* path) {
   if (!path) return 0;
@@ -184,8 +182,10 @@ int FileBuildName(const char* directory, const char* base, const char* extension
     work += extension;
     if (work.size() >= kWork) return FILE_NAME_TOO_LONG;
   }
-  if (!result || size < 1) return FILE_NAME_TOO_LONG;
-  FileExpandHome(work.c_str(), size, result);
+  // A name that does not fit the result is refused, never cut to another file's name.
+  const std::string expanded = fileExpanded(work.c_str());
+  if (!result || size < 1 || expanded.size() >= static_cast<size_t>(size)) return FILE_NAME_TOO_LONG;
+  std::memcpy(result, expanded.c_str(), expanded.size() + 1);
 
   FileOptions f = fileParseOptions(options);
   if (f.v) {
@@ -291,7 +291,7 @@ bool fileSearch(const std::string& name, const char* options, const FileOptions&
     std::string dirOptions;
     for (const char* c = options; *c; ++c)
       if (!(f.n && (*c | 0x20) == 'n')) dirOptions += *c;
-    char built[356], dir[1024];
+    char built[PATH_MAX], dir[PATH_MAX];
     auto tryDir = [&](const char* d) {
       int status = FileBuildName(d, name.c_str(), "", dirOptions.c_str(), sizeof built, built);
       note(status);

@@ -1,6 +1,7 @@
 #include "utilities/memory/mem.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ int memDebug = 0;
 int memReportUnfreedOn = 0;
 int memCheckEvery = 0;
 int memRecordNames = 1;
-char memUnfreedFile[100] = "";
+char memUnfreedFile[PATH_MAX] = "";  // any path the system can open
 int memPicket = 0;
 int memLogApp = 0;
 int memOomAdvice = 1;
@@ -331,14 +332,17 @@ void MemInit() {
     MemTune(maxFast, numFast, grain);
   }
   int level = 0;
-  char file[81] = "";
-  if (UtlGetEnv("KV8_MEMORY_CHECK", sizeof buf, buf) == 0) {
-    unsigned char c0 = static_cast<unsigned char>(buf[0]);
+  // A level, or the name of the unfreed report's file; one character more than a path may
+  // have, so that a longer name is not cut to another file's.
+  char check[PATH_MAX + 1];
+  const char* file = "";
+  if (UtlGetEnv("KV8_MEMORY_CHECK", sizeof check, check) == 0) {
+    unsigned char c0 = static_cast<unsigned char>(check[0]);
     if (!std::isspace(c0) && !std::isdigit(c0)) {
       level = 3;
-      std::strcpy(file, buf);
+      file = check;
     } else {
-      level = std::atoi(buf);
+      level = std::atoi(check);
     }
   }
   MemSetCheckLevel(level, file);
@@ -360,7 +364,7 @@ void MemSetCheckLevel(int level, const char* file) {
   memDebug = level >= 1;
   memReportUnfreedOn = level >= 2;
   memCheckEvery = level >= 4;
-  if (level >= 2 && file && *file && std::strlen(file) < 100)
+  if (level >= 2 && file && *file && std::strlen(file) < sizeof memUnfreedFile)
     std::strcpy(memUnfreedFile, file);
   else
     memUnfreedFile[0] = '\0';

@@ -5,6 +5,7 @@
 // user message file (text: a line starting with a number starts a message,
 // unnumbered lines continue it, "#" lines are comments).
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/os.h"
+
 #include "utilities/io/filename.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
 #include "utilities/message/msg_internal.h"
-#include "utilities/sys/env.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ struct MsgIndexEntry {
 
 // Message database.
 FILE* msgDbFile = nullptr;
-char msgDbName[80] = "";  // name used in error texts
+std::string msgDbName;  // name used in error texts
 MsgIndexEntry* msgDbIndex = nullptr;
 int msgDbCount = -1;  // -1: index not read yet
 long msgDbSize = 0;
@@ -61,18 +63,16 @@ void msgPad(char* buffer, int from, int size) {
   for (int i = from; i < size; ++i) buffer[i] = ' ';
 }
 
-// fmt holds one %d for the code; name is appended as it is.
+// fmt holds one %d for the code; name is appended as it is, whatever its length.
 int msgErrorText(int size, char* buffer, const char* fmt, int code, const char* name) {
-  char area[256];
+  char area[128];
   int n = std::snprintf(area, sizeof area, fmt, code);
   if (n < 0) n = 0;
   if (n >= static_cast<int>(sizeof area)) n = sizeof area - 1;
-  if (name) {
-    std::snprintf(area + n, sizeof area - static_cast<size_t>(n), "%s", name);
-    n = static_cast<int>(std::strlen(area));
-  }
-  int c = n < size ? n : size;
-  std::memcpy(buffer, area, static_cast<size_t>(c));
+  std::string text(area, static_cast<size_t>(n));
+  if (name) text += name;
+  int c = text.size() < static_cast<size_t>(size) ? static_cast<int>(text.size()) : size;
+  std::memcpy(buffer, text.data(), static_cast<size_t>(c));
   msgPad(buffer, c, size);
   return 0;
 }
@@ -92,33 +92,46 @@ bool msgReadPair(FILE* f, MsgIndexEntry& e) {
   return true;
 }
 
-// Finds name with the search rules, then in the default directory.
+// Finds name with the search rules, then in the default directory; a path
+// may be as long as the system allows.
 // The recorded error is kept: a failed search must not replace the error
 // that the message being looked up may be about.
-bool msgFindFile(const char* name, int size, char* path) {
+bool msgFindFile(const std::string& name, std::string& path) {
   MsgErrorRecord saved;
   MsgGetErrorRecord(&saved);
-  int status = UtlFindFile(name, "RPO", size, path);
+  std::vector<char> found(PATH_MAX + 1);
+  int status = UtlFindFile(name.c_str(), "RPO", static_cast<int>(found.size()), found.data());
   MsgSetErrorRecord(&saved);
-  if (status == 0) return true;
-  if (std::strchr(name, '/')) return false;
+  if (status == 0) {
+    path = found.data();
+    return true;
+  }
+  // A path longer than the search takes is used as it is.
+  if (name.find('/') != std::string::npos) {
+    if (name[0] == '~' || !FileIsFile(name.c_str())) return false;
+    path = name;
+    return true;
+  }
   for (const std::string& dir : msgDefaultDirectories()) {
     if (dir.empty()) continue;
     std::string p = dir + "/" + name;
-    if (p.size() >= static_cast<size_t>(size) || !FileIsFile(p.c_str())) continue;
-    std::memcpy(path, p.c_str(), p.size() + 1);
+    if (!FileIsFile(p.c_str())) continue;
+    path = p;
     return true;
   }
   return false;
 }
 
+// The value of an environment variable that names a file, uncut; empty when unset.
+std::string msgEnvFile(const char* name) { return os::getEnv(name); }
+
 bool msgOpenDatabase() {
   if (msgDbFile) return true;
-  if (UtlGetEnv("KV8_MESSAGES_DATABASE_NAME", sizeof msgDbName, msgDbName) != 0 || !msgDbName[0])
-    std::strcpy(msgDbName, "messages.database");
-  char path[512];
-  if (!msgFindFile(msgDbName, sizeof path, path)) return false;
-  msgDbFile = std::fopen(path, "rb");
+  msgDbName = msgEnvFile("KV8_MESSAGES_DATABASE_NAME");
+  if (msgDbName.empty()) msgDbName = "messages.database";
+  std::string path;
+  if (!msgFindFile(msgDbName, path)) return false;
+  msgDbFile = std::fopen(path.c_str(), "rb");
   if (!msgDbFile) return false;
   msgDbSize = (std::fseek(msgDbFile, 0, SEEK_END) == 0) ? std::ftell(msgDbFile) : -1;
   msgDbCount = -1;
@@ -194,11 +207,9 @@ int msgReadText(int32_t offset, int size, char* buffer) {
 
 bool msgOpenUserFile(std::string& failure) {
   if (msgUserFile) return true;
-  char path[1024];
-  if (UtlGetEnv("KV8_USER_MESSAGES", sizeof path, path) != 0 || !path[0]) {
-    if (!msgFindFile("user_messages.database", sizeof path, path)) return false;
-  }
-  msgUserFile = std::fopen(path, "rb");
+  std::string path = msgEnvFile("KV8_USER_MESSAGES");
+  if (path.empty() && !msgFindFile("user_messages.database", path)) return false;
+  msgUserFile = std::fopen(path.c_str(), "rb");
   if (!msgUserFile) {
     failure = path;
     return false;
@@ -300,18 +311,18 @@ int msgDatabaseLookup(int code, int size, char* buffer) {
     bool opened = false;
     int n = msgUserLookup(code, size, buffer, &opened);
     if (opened) return n;
-    return msgErrorText(size, buffer, "Message %d, could not open ", code, msgDbName);
+    return msgErrorText(size, buffer, "Message %d, could not open ", code, msgDbName.c_str());
   }
-  if (!msgLoadIndex()) return msgErrorText(size, buffer, "Message %d, read error on ", code, msgDbName);
+  if (!msgLoadIndex()) return msgErrorText(size, buffer, "Message %d, read error on ", code, msgDbName.c_str());
   int32_t offset = 0;
   int where = msgFindOffset(code, &offset);
-  if (where < 0) return msgErrorText(size, buffer, "Message %d, read error on ", code, msgDbName);
+  if (where < 0) return msgErrorText(size, buffer, "Message %d, read error on ", code, msgDbName.c_str());
   if (where == 0) {
     bool opened = false;
     return msgUserLookup(code, size, buffer, &opened);
   }
   int len = msgReadText(offset, size, buffer);
-  if (len < 0) return msgErrorText(size, buffer, "Message %d, read error on ", code, msgDbName);
+  if (len < 0) return msgErrorText(size, buffer, "Message %d, read error on ", code, msgDbName.c_str());
   return len;
 }
 

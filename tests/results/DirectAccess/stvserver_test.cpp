@@ -36,6 +36,20 @@ int buildTables(DraStvServerRecord*, int database) {
   return 0;
 }
 
+// A path as the job file carries it: lines of at most 71 characters, each but the last
+// followed by ",\n", no line beginning or ending next to a blank.
+std::string foldedAt71(const std::string& path) {
+  std::string out;
+  size_t at = 0;
+  while (path.size() - at > 71) {
+    size_t cut = at + 71;
+    while (cut > at && (path[cut] == ' ' || path[cut - 1] == ' ')) --cut;
+    out += path.substr(at, cut - at) + ",\n";
+    at = cut;
+  }
+  return out + path.substr(at);
+}
+
 const char* const kDummyDeck = "sol dummy  \ncompile dummy \nsubdmap dummy \nend \ncend \nbegin bulk \nenddata \n";
 
 class StvServer : public ::testing::Test {
@@ -90,8 +104,10 @@ TEST_F(StvServer, FirstDatabaseStartsTheServerWithItsJobFile) {
   ASSERT_EQ(start(master, 0, 4096, &database), 0);
   ASSERT_GT(database, 0);
   const std::string n = std::to_string(database);
-  EXPECT_EQ(server.jobFileText, "assign dbmstr" + n + "=',\n" + master + "' $ \nassign dball" + n + "=',\n" + dir +
-                                    "/plate.DBALL' $ \ndblocate logical=dbmstr" + n +
+  // Long paths are folded, so the text holds the master path as the client folds it wherever the
+  // scratch folder lies.
+  EXPECT_EQ(server.jobFileText, "assign dbmstr" + n + "=',\n" + foldedAt71(master) + "' $ \nassign dball" + n +
+                                    "=',\n" + foldedAt71(dir + "/plate.DBALL") + "' $ \ndblocate logical=dbmstr" + n +
                                     " where(version=*) convert(highqual=" + n + ") $ \n" + kDummyDeck);
   EXPECT_EQ(server.startJob, "plate_DRASTV.dat delete=no  scr=yes sys148=1 mem=20mb ");
   EXPECT_EQ(server.startCommand, "'" + command + ".exe'");
@@ -276,7 +292,7 @@ TEST_F(StvServer, LongPathsAreFoldedAt71Characters) {
   touch(master);
   int database = 0;
   ASSERT_EQ(start(master, 0, 4096, &database), 0);
-  std::vector<char> folded(master.size() + 64);
+  std::vector<char> folded(2 * master.size() + 8);
   DraStvFoldPath(master.c_str(), folded.data(), &status);
   EXPECT_EQ(
       server.jobFileText.rfind("assign dbmstr" + std::to_string(database) + "=',\n" + master.substr(0, 71) + ",\n", 0),

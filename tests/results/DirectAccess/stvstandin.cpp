@@ -6,9 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "results/DirectAccess/draparams.h"
 #include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvrequest.h"
+#include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
+#include "results/DirectAccess/stvtrace.h"
 
 namespace {
 
@@ -628,6 +632,13 @@ void StvStandIn::runTimeEnv(const char*, char* text, int* status) {
 }
 
 void StandInResetClient() {
+  // The tables a scan fills and the result options an attach sets, so that the next test's
+  // positions and result types start empty and its options at their defaults.
+  const DraJobParams defaults{};
+  DraStvSetResultOptions(&defaults);
+  DraStvFreeResultTypes();
+  DraStvFreeElementPositions();
+  DraStvFreeLayerPositions();
   DraStvReleaseAllDatabases();
   DraStvStopAllServers();
   DraStvFreeServerTable();

@@ -165,6 +165,7 @@ class StvStandIn : public StvApiServer {
 // The directory handle of the output file's information run.
 constexpr int STAND_IN_DIRECTORY_HANDLE = 900;
 
-// Releases everything the client keeps: databases, servers, datablock
-// lists, the step table and the working server record.
+// Releases everything the client keeps: the result options, result types,
+// element and layer positions, databases, servers, datablock lists, the
+// step table and the working server record.
 void StandInResetClient();

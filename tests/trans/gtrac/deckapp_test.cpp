@@ -91,6 +91,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeckAppUsageDeathTest,
                                          std::vector<std::string>{"-x", "a.db", "-y", "b.fem"},
                                          std::vector<std::string>{"-d", "a.db", "x", "y"}));
 
+// "--help" alone ends the run with status 0 and the usage, then the two directions, on standard
+// output; beside other arguments it is no option and the command line is a usage error.
+TEST(DeckApp, HelpEndsTheRunWithUsageAndStatusZero) {
+  testing::internal::CaptureStdout();
+  ArgApp app({"krv7zep", "--help"});
+  const int status = runUntilEnd([&app] { return app.parseCommandLine() == 0 ? 99 : 98; });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Usage : krv7zep -d <database> -i <deck> -j <job>\n"
+            "  -d <database> -i <deck>   reverse: read the deck into the database, as a new job\n"
+            "  -d <database> -j <job>    forward: write the job as a deck file in the database's folder\n"
+            "One of -i and -j is given.\n");
+  testing::internal::CaptureStdout();
+  ArgApp mixed({"krv7zep", "--help", "-d", "a.db", "-i"});
+  EXPECT_EQ(runUntilEnd([&mixed] { return mixed.parseCommandLine(); }), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "FATAL - Usage : krv7zep -d <database> -i <deck> -j <job>\n\n");
+}
+
 TEST(DeckApp, UsageTextHoldsProgramName) {
   EXPECT_EQ(CDeckApp::usageText("prog"), "Usage : prog -d <database> -i <deck> -j <job>\n");
 }

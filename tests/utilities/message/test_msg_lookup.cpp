@@ -116,7 +116,10 @@ TEST(MsgLookup, MissingFilesGiveTheirTextsAndAreRetried) {
     // A named database that is not one.
     MsgTestWriteFile(dir + "/bad.db", "# not a binary database\n");
     MsgTestFiles files(dir + "/bad.db", dir + "/none");
-    EXPECT_EQ(MsgTestTrim(Lookup(13000007, 120).data(), 120), "Message 13000007, read error on " + dir + "/bad.db");
+    // The whole name, however long the scratch folder's path.
+    const std::string text = "Message 13000007, read error on " + dir + "/bad.db";
+    const int size = static_cast<int>(text.size()) + 8;
+    EXPECT_EQ(MsgTestTrim(Lookup(13000007, size).data(), size), text);
   }
   {
     // An index pointing past the end of the file.
@@ -124,7 +127,10 @@ TEST(MsgLookup, MissingFilesGiveTheirTextsAndAreRetried) {
         std::string("\x01\x00\x00\x00", 4) + std::string("\x47\x5d\xc6\x00", 4) + std::string("\x00\x10\x00\x00", 4);
     MsgTestWriteFile(dir + "/short.db", data);
     MsgTestFiles files(dir + "/short.db", "");
-    EXPECT_EQ(MsgTestTrim(Lookup(13000007, 120).data(), 120), "Message 13000007, read error on " + dir + "/short.db");
+    // The whole name, however long the scratch folder's path.
+    const std::string text = "Message 13000007, read error on " + dir + "/short.db";
+    const int size = static_cast<int>(text.size()) + 8;
+    EXPECT_EQ(MsgTestTrim(Lookup(13000007, size).data(), size), text);
   }
 }
 

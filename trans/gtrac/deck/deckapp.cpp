@@ -8,6 +8,7 @@
 
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
+#include "trans/gtrac/deck/runend.h"
 
 namespace {
 
@@ -35,10 +36,19 @@ RWCString CDeckApp::usageText(const char* program) {
   return usage;
 }
 
+RWCString CDeckApp::helpText(const char* program) {
+  return usageText(program) +
+         "  -d <database> -i <deck>   reverse: read the deck into the database, as a new job\n"
+         "  -d <database> -j <job>    forward: write the job as a deck file in the database's folder\n"
+         "One of -i and -j is given.";
+}
+
 int CDeckApp::parseCommandLine() {
   const int argc = *argc_;
   char** argv = *argv_;
   const RWCString usage = usageText(argc > 0 ? argv[0] : "");
+  // Asked for, the usage is the answer: on standard output, and the run ends with status 0.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) throw CRunEnd(0, helpText(argv[0]).data());
   if (argc < 5) log_.fatal(usage.data());
   if (std::strcmp(argv[1], "-dummy") == 0) return 0;
 

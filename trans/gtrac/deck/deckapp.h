@@ -14,7 +14,8 @@ class CDeckApp {
   virtual ~CDeckApp();
 
   // 0 when the names are usable; a bad command line ends the run
-  // through the fatal path with the usage text.
+  // through the fatal path with the usage text. "--help" alone ends the run
+  // with status 0 and the help text on standard output.
   virtual int parseCommandLine();
   // Statuses of a run that did not get or keep its database.
   static constexpr int kCommitFailed = -1002;
@@ -38,6 +39,8 @@ class CDeckApp {
 
   // "Usage : " + program + " -d <database> -i <deck> -j <job>\n".
   static RWCString usageText(const char* program);
+  // The usage text, then a line for each direction and one saying that they exclude each other.
+  static RWCString helpText(const char* program);
 
  protected:
   int* argc_;

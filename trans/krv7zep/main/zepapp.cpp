@@ -63,10 +63,12 @@ void zepappCopyError(const char* line) {
   errorStream.setEcho(echo);
 }
 
-// Writes "<text> (<n> seconds)" to the .mlg stream and restarts the clock.
-void zepappStepLine(const char* text, long& clock) {
+// Writes "<text><open><n> seconds)" to the .mlg stream and restarts the clock. The seconds go as
+// text, unpadded in the file and on its echo alike.
+void zepappStepLine(const char* text, long& clock, const char* open = " (") {
   const long now = zepProcessMillis();
-  infoStream << text << " (" << static_cast<int>((now - clock) / 1000) << " seconds)" << std::endl;
+  const std::string seconds = std::to_string((now - clock) / 1000);
+  infoStream << text << open << seconds.c_str() << " seconds)" << std::endl;
   clock = now;
 }
 
@@ -193,7 +195,7 @@ int CZepApp::reverse() {
     return kCommitFailed;
   }
   long total = totalClock;
-  zepappStepLine("Finished writing to database (total=)", total);
+  zepappStepLine("Finished writing to database", total, " (total=");
 
   infoStream << bannerRule() << std::endl
              << versionBanner() << std::endl

@@ -58,9 +58,10 @@ struct ZepCutCard {
 };
 
 // Why a deck gave no complete read, when the deck itself says: not a file, empty, a line too
-// long, a card cut short by the end of the deck. Empty when the cause is in the cards.
+// long, a card cut short by the end of the deck, no line that is a card. Empty when the cause is
+// in the cards.
 std::string zepdeckReadFailureCause(const CZepCursor& cursor, int lineNumber, bool lineTooLong, int processed,
-                                    const ZepCutCard& cut) {
+                                    bool noCardRead, const ZepCutCard& cut) {
   const std::string name = cursor.deckName().data();
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return "The deck " + name + " cannot be read: " + std::strerror(errno);
@@ -75,6 +76,9 @@ std::string zepdeckReadFailureCause(const CZepCursor& cursor, int lineNumber, bo
     if (st.st_size == 0) return "The deck " + name + " is empty.";
     return "The deck " + name + " holds no card.";
   }
+  if (noCardRead)
+    return "No card could be read from the deck " + name + ": all of its " + std::to_string(processed) +
+           " card lines were rejected.";
   return {};
 }
 
@@ -149,6 +153,7 @@ RWCString CZepDeck::rejectedLine(int lineNumber, const RWCString& keyword, const
 struct CZepDeck::ReadEnd {
   int status = 0;
   int processed = 0;
+  int cards = 0;  // lines read as a card the deck knows
   ZepCutCard cut;
   int lineNumber = 0;
   bool lineTooLong = false;
@@ -290,6 +295,7 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
           // A card that cannot be read stops the read; the termination lines below name its line.
           const int line = cursor.lineNumber();
           status = card->readInto(cursor, model);
+          if (status == 0) ++end.cards;
           if (cursor.readPastEnd()) {
             const RWCString text = CZepCursor::keywordText(key);
             std::string keyword(text.data(), text.length());
@@ -314,7 +320,8 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
       const long now = zepProcessMillis();
       if (now - progress > 1000) {
         progress = now;
-        infoStream << " read " << thisSecond << " lines (in 1s) " << CZepCursor::keywordText(key).data() << std::endl;
+        infoStream << " read " << std::to_string(thisSecond) << " lines (in 1s) " << CZepCursor::keywordText(key).data()
+                   << std::endl;
         thisSecond = 0;
       }
     }
@@ -325,12 +332,14 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   }
 
   int status = end.status;
-  if (end.processed == 0) status = 1;
+  // A deck without one card the translator knows is not a deck: nothing of it is stored.
+  if (end.processed == 0 || (status == 0 && end.cards == 0)) status = 1;
   // A line too long for the cursor ends the reading early: not a complete read.
   if (status == 0 && end.lineTooLong) status = 1;
 
   if (status != 0) {
-    const std::string cause = zepdeckReadFailureCause(cursor, end.lineNumber, end.lineTooLong, end.processed, end.cut);
+    const std::string cause = zepdeckReadFailureCause(cursor, end.lineNumber, end.lineTooLong, end.processed,
+                                                      end.status == 0 && end.cards == 0, end.cut);
     rej << "Translation terminated prior to reading [Line " << end.lineNumber << "]" << '\n';
     if (cause.empty()) {
       rej << "Likely cause: unsupported data. "
@@ -349,8 +358,9 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
     zepdeckNoteMessageFile(rejError, rejName.data());
   }
   setStatus(status);
+  // The seconds as text: unpadded on the echo too, as in the other step lines.
   infoStream << "Finished reading the deck"
-             << " (" << static_cast<int>((zepProcessMillis() - start) / 1000) << " seconds)" << std::endl;
+             << " (" << std::to_string((zepProcessMillis() - start) / 1000) << " seconds)" << std::endl;
 }
 
 void CZepDeck::readRange(const CZepDeck& keywords, CZepCursor& cursor, std::uint64_t end, Range& range) {
@@ -368,6 +378,7 @@ void CZepDeck::readRange(const CZepDeck& keywords, CZepCursor& cursor, std::uint
       if (card) {
         const int line = cursor.lineNumber();
         status = card->read(cursor);
+        if (status == 0) ++out.cards;
         // The model takes what the card hands on when the range's cards are taken over.
         if (card->handsOn())
           range.capture.add(CReadCapture::kHandOn, nullptr, std::string(), prototype,
@@ -548,7 +559,7 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
       ranges[i].readEnd.lineNumber += linesBefore[i];
   }
 
-  int processed = 0;
+  int processed = 0, cards = 0;
   for (std::size_t i = 0; i < n; ++i) {
     Range& range = ranges[i];
     // A range that does not follow the one before it, or could not be read: this thread reads on
@@ -571,10 +582,12 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
     takeRange(range, model, rej);
     range.deck.reset();
     processed += range.readEnd.processed;
+    cards += range.readEnd.cards;
     const bool last = i + 1 == ranges.size();
     if (last || endsRead(range)) {
       end = range.readEnd;
       end.processed = processed;
+      end.cards = cards;
       return true;
     }
   }

@@ -11,9 +11,21 @@
 #include <set>
 #include <vector>
 
-// The global stores are process-wide; every test uses its own id range (400000 up).
+// The global stores are process-wide; every test uses its own id range (400000 up) and takes the
+// nodes its elements made out of the node store when it ends, so that later tests of the process
+// find none of them.
 
 namespace {
+
+// Takes the nodes with ids in [first, last] out of the node store and deletes them.
+void dropNodes(int first, int last) {
+  for (int id = first; id <= last; ++id) {
+    if (GTraC::Node* n = nodeStore().find(id)) {
+      nodeStore().remove(n);
+      delete n;
+    }
+  }
+}
 
 // A node too large for a pooled block.
 struct HandleBigNode : GTraC::Node {
@@ -91,6 +103,7 @@ TEST(NodeHandles, NodesMadeAnywhereResolveAcrossChunks) {
   nodeStore().remove(after);
   delete after;
   EXPECT_EQ(late.node(0), nullptr);
+  dropNodes(kFirst, kFirst + kCount - 1);
 }
 
 // A too large element, made outside the pooled blocks.
@@ -122,6 +135,7 @@ TEST(NodeHandles, ElementsMadeAnywhereKeepTheirOrder) {
   EXPECT_EQ(n->element(2), fifth);
   delete fifth;
   delete fourth;
+  dropNodes(420000, 420001);
 }
 
 // A node that no element used gives its block to the next node at once.

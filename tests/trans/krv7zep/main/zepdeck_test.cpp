@@ -149,15 +149,20 @@ TEST(ZepDeck, ReadsKnownCardsAndRejectsTheRest) {
   EXPECT_EQ(stat((deckName + ".err").c_str(), &st), 0);
 }
 
-TEST(ZepDeck, OnlyUnknownKeywordsReadToTheEndWithStatusZero) {
+// Lines of unknown keywords only: every line is rejected, and with no card read the deck is not
+// one: status 1 and the cause.
+TEST(ZepDeck, OnlyUnknownKeywordsAreReadToTheEndAndGiveStatusOne) {
   const std::string deckName = zdCopy("unknown.fem", "unknown.fem");
   DeckRun run(deckName);
-  EXPECT_EQ(run.deck.status(), 0);
+  EXPECT_EQ(run.deck.status(), 1);
   EXPECT_EQ(zdRead(deckName + ".rej"),
             "[ Line ][KEYWORD8] line from file ->\n"
             "[     1][UNKNOWN1] UNKNOWN1  1.0\n"
             "[     2][NOTACARD] NOTACARD  2.0\n"
-            "[     3][ZZZ     ] ZZZ\n");
+            "[     3][ZZZ     ] ZZZ\n"
+            "Translation terminated prior to reading [Line 4]\n"
+            "Cause: No card could be read from the deck " +
+                deckName + ": all of its 3 card lines were rejected.\n");
 }
 
 TEST(ZepDeck, EmptyDeckGivesStatusOneAndTerminationLines) {
