@@ -252,3 +252,55 @@ TEST(TraceStepFromUv, TwoPercentOfTheSpreadOrTheTolerance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TraceSurfaceIntersection, BranchAcrossTheSeamOfAClosedCylinder) {
+  // The closed cylinder of radius 1 about z (angle 0 to 2 pi, its seam on
+  // the x axis side, heights 0 to 4) and the tilted plane z = 2 + 0.5 x:
+  // one closed ellipse through the seam at (1, 0, 2.5). In parameters the
+  // angle wraps once from 1 to 0; in space no step jumps.
+  std::vector<int32_t> cyl = surface(SGM_SURFACE_FORM_CYLINDER, 0, 2 * M_PI, 0, 4, {1.0});
+  cyl[22] = 1;
+  const double c = 1.0 / std::sqrt(1.25);
+  // Plane frame: x along (1, 0, 0.5), y along (0, 1, 0), from (-2, -2, 1).
+  const double m[12] = {c, 0, -0.5 * c, -2, 0, 1, 0, -2, 0.5 * c, 0, c, 1};
+  const std::vector<int32_t> plane = surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4, {}, m);
+  const TraceRun pts = runTrace(cyl, plane, 2, 6);
+  ASSERT_EQ(pts.status, 0);
+  ASSERT_EQ(pts.branches, 1);
+  const int n = pts.counts[0];
+  ASSERT_GT(n, 20);
+  double longest = 0.0;
+  bool nearSeam = false;
+  for (int i = 0; i < n; ++i) {
+    const float* p = &pts.records[static_cast<size_t>(6 * i)];
+    EXPECT_NEAR(std::hypot(p[0], p[1]), 1.0, 1e-3) << i;
+    EXPECT_NEAR(p[2], 2.0 + 0.5 * p[0], 1e-3) << i;
+    nearSeam = nearSeam || (p[0] > 0.999 && std::fabs(p[1]) < 0.05);
+    if (i > 0) {
+      const float* q = p - 6;
+      longest = std::max(longest, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+    }
+  }
+  EXPECT_TRUE(nearSeam) << "the branch passes the seam";
+  EXPECT_LT(longest, 0.5) << "no jump across the seam";
+  const float* first = &pts.records[0];
+  const float* last = &pts.records[static_cast<size_t>(6 * (n - 1))];
+  EXPECT_LT(std::hypot(first[0] - last[0], first[1] - last[1], first[2] - last[2]), 1e-3) << "closed";
+
+  const TraceRun uv = runTrace(cyl, plane, 1, 4);
+  ASSERT_EQ(uv.status, 0);
+  ASSERT_EQ(uv.branches, 1);
+  int wraps = 0;
+  for (int i = 1; i < uv.counts[0]; ++i) {
+    const float du = uv.records[static_cast<size_t>(4 * i)] - uv.records[static_cast<size_t>(4 * (i - 1))];
+    if (std::fabs(du) > 0.5f)
+      ++wraps;
+    else
+      EXPECT_LT(std::fabs(du), 0.1f) << i;
+  }
+  EXPECT_LE(wraps, 1) << "the angle wraps at the seam at most once";
+}
+
+}  // namespace
