@@ -169,7 +169,7 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
   const double stepMax = st.stepLength > 0.0f ? st.stepLength : 10.0 * geometryTolerance();
   const double stepMin = std::max(1e-3 * stepMax, 10.0 * st.smallTolerance);
   double h = stepMax;
-  bool far = false;
+  bool far = false, leftStart = false;
   for (int guard = 0; guard < 20000; ++guard) {
     paramAlong(r + 6, r + 9, t, &du, &dv);
     double d[2] = {h * du, h * dv}, xa[2] = {x[0] + d[0], x[1] + d[1]};
@@ -202,11 +202,13 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
       continue;
     }
     if (!ok || !turned) return;
-    // Start points reached on the way.
+    // Start points reached on the way; the walk's own start closes it only
+    // once the walk has left the start's neighbourhood in parameters.
+    if (segmentGap2(pairs + 2 * (index - 1), x, xn, w.closed) > 0.001) leftStart = true;
     for (int j = 0; j < count; ++j) {
       if (segmentGap2(pairs + 2 * j, x, xn, w.closed) > 0.001) continue;
       if (j == index - 1) {
-        if (far && k.count >= 3) {
+        if (far && leftStart && k.count >= 3) {
           paramAlong(rn + 6, rn + 9, tn, &du, &dv);
           append(k, pl, rn, xn[0], xn[1], du, dv);
           double xs[2] = {pairs[2 * j], pairs[2 * j + 1]}, rs[12];

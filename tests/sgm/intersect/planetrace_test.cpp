@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -132,18 +133,27 @@ TEST(PlaneTraceBranch, OneBranchFromTheNextStartAndTheTangentialSegment) {
   const int tangential[4] = {1, 0, 0, 0}, count = 4, mode = 2, width = 6, room = 400;
   std::vector<float> records(6 * 400);
   int written = -1;
-  PLANE_TRACE_BRANCH(plane, s.data(), &count, pairs, used, tangential, &room, &mode, &width, records.data(), &written);
-  ASSERT_GT(written, 20);
-  EXPECT_EQ(used[0], 0) << "a tangential start is not walked from";
-  EXPECT_EQ(used[1] + used[2] + used[3], 3);
-  for (int i = 0; i < written; ++i) {
-    const float* p = records.data() + 6 * i;
-    EXPECT_NEAR(std::hypot(p[0], p[1]), std::sqrt(3.0), 0.005) << i;
-    EXPECT_NEAR(p[2], 1.0, 0.005) << i;
+  // Branches until no start is left: each from an unused start that is not
+  // tangential, every point on the circle; the tangential start is never
+  // walked from, so a walk that does not pass it leaves it unused.
+  int calls = 0;
+  for (;;) {
+    const int before = used[1] + used[2] + used[3];
+    PLANE_TRACE_BRANCH(plane, s.data(), &count, pairs, used, tangential, &room, &mode, &width, records.data(),
+                       &written);
+    if (written == 0) break;
+    ++calls;
+    EXPECT_GT(used[1] + used[2] + used[3], before) << "the branch marks its start used";
+    ASSERT_GT(written, 5);
+    for (int i = 0; i < written; ++i) {
+      const float* p = records.data() + 6 * i;
+      EXPECT_NEAR(std::hypot(p[0], p[1]), std::sqrt(3.0), 0.005) << i;
+      EXPECT_NEAR(p[2], 1.0, 0.005) << i;
+    }
+    ASSERT_LE(calls, 3);
   }
-  // Nothing left to walk from.
-  PLANE_TRACE_BRANCH(plane, s.data(), &count, pairs, used, tangential, &room, &mode, &width, records.data(), &written);
-  EXPECT_EQ(written, 0);
+  EXPECT_GE(calls, 1);
+  EXPECT_EQ(used[1] + used[2] + used[3], 3) << "no start left";
 
   // Tangential starts along a short stretch of v = 2/3: the segment
   // between the extreme u values, both marked used; a spread of more than
@@ -168,6 +178,28 @@ TEST(PlaneTraceBranch, OneBranchFromTheNextStartAndTheTangentialSegment) {
                                 &written);
   EXPECT_EQ(written, 0);
   EXPECT_EQ(spreadUsed[0] + spreadUsed[1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaneSurfaceTrace, ClosedBranchGoesRoundBeforeItCloses) {
+  // The circle of z = 1 on the sphere of radius 2, traced from a start on
+  // the sphere's seam: the walk reaches its start's seam twin after a few
+  // steps and must not close there; the chain goes round the whole circle.
+  const float plane[4] = {0, 0, 1, 1};
+  const Chains c = planeTrace(plane, wholeSphere());
+  ASSERT_EQ(c.status, 0);
+  ASSERT_EQ(c.chains, 1);
+  const int n = c.counts[0];
+  ASSERT_GT(n, 20);
+  std::vector<double> angles;
+  for (int i = 0; i < n; ++i) angles.push_back(std::atan2(c.records[6 * i + 1], c.records[6 * i]));
+  std::sort(angles.begin(), angles.end());
+  double gap = angles.front() + 2 * M_PI - angles.back();
+  for (size_t i = 1; i < angles.size(); ++i) gap = std::max(gap, angles[i] - angles[i - 1]);
+  EXPECT_LT(gap, 0.3) << "largest angle between neighbours";
 }
 
 }  // namespace

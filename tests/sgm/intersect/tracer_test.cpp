@@ -280,7 +280,7 @@ TEST(TraceSurfaceIntersection, BranchAcrossTheSeamOfAClosedCylinder) {
     nearSeam = nearSeam || (p[0] > 0.999 && std::fabs(p[1]) < 0.05);
     if (i > 0) {
       const float* q = p - 6;
-      longest = std::max(longest, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+      longest = std::max(longest, static_cast<double>(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2])));
     }
   }
   EXPECT_TRUE(nearSeam) << "the branch passes the seam";
@@ -301,6 +301,64 @@ TEST(TraceSurfaceIntersection, BranchAcrossTheSeamOfAClosedCylinder) {
       EXPECT_LT(std::fabs(du), 0.1f) << i;
   }
   EXPECT_LE(wraps, 1) << "the angle wraps at the seam at most once";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TracePlaneSurfaceIntersection, CircleClippedToThePlanesSquare) {
+  // The sphere of radius 2 and the plane z = 1 over x in [-1, 1], y in
+  // [-3, 3]: the circle of radius sqrt 3 leaves the square at x = -1 and
+  // x = 1, two arcs whose ends lie on those sides. Chords within the
+  // tolerance of the circle.
+  std::vector<int32_t> sphere = surface(SGM_SURFACE_FORM_SPHERE, 0, 2 * M_PI, -M_PI / 2, M_PI / 2, {2.0});
+  sphere[22] = 1;
+  const double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1};
+  const std::vector<int32_t> plane = surface(SGM_SURFACE_FORM_PLANE, -1, 1, -3, 3, {}, m);
+  for (bool planeFirst : {false, true}) {
+    SCOPED_TRACE(planeFirst);
+    const TraceRun t = planeFirst ? runTrace(plane, sphere, 2, 6) : runTrace(sphere, plane, 2, 6);
+    ASSERT_EQ(t.status, 0);
+    ASSERT_EQ(t.branches, 2);
+    EXPECT_EQ(t.tangential, 0);
+    int first = 0;
+    for (int b = 0; b < 2; ++b) {
+      const int n = t.counts[static_cast<size_t>(b)];
+      ASSERT_GT(n, 5);
+      for (int i = 0; i < n; ++i) {
+        const float* p = &t.records[static_cast<size_t>(6 * (first + i))];
+        EXPECT_NEAR(std::hypot(p[0], p[1]), std::sqrt(3.0), 1e-4);
+        EXPECT_NEAR(p[2], 1.0, 1e-4);
+        EXPECT_LE(std::fabs(p[0]), 1.0 + 1e-4);
+        EXPECT_NEAR(std::hypot(p[3], p[4], p[5]), 1.0, 1e-5);
+        if (i > 0) {
+          // The chord's middle within the tolerance of the circle.
+          const float* q = p - 6;
+          const double mx = 0.5 * (p[0] + q[0]), my = 0.5 * (p[1] + q[1]);
+          EXPECT_LT(std::sqrt(3.0) - std::hypot(mx, my), 0.005 + 1e-5);
+        }
+      }
+      const float* a = &t.records[static_cast<size_t>(6 * first)];
+      const float* z = &t.records[static_cast<size_t>(6 * (first + n - 1))];
+      EXPECT_NEAR(std::fabs(a[0]), 1.0, 1e-3);
+      EXPECT_NEAR(std::fabs(z[0]), 1.0, 1e-3);
+      first += n;
+    }
+    // Parameter records: the plane's parameters inside its square, in the
+    // first or last pair after the order of the surfaces.
+    const TraceRun uv = planeFirst ? runTrace(plane, sphere, 1, 4) : runTrace(sphere, plane, 1, 4);
+    ASSERT_EQ(uv.branches, 2);
+    for (int i = 0; i < uv.points; ++i) {
+      const float* r = &uv.records[static_cast<size_t>(4 * i)] + (planeFirst ? 0 : 2);
+      EXPECT_GE(r[0], -1e-6f);
+      EXPECT_LE(r[0], 1.0f + 1e-6f);
+      EXPECT_GE(r[1], -1e-6f);
+      EXPECT_LE(r[1], 1.0f + 1e-6f);
+      const double x = -1 + 2 * r[0], y = -3 + 6 * r[1];
+      EXPECT_NEAR(std::hypot(x, y), std::sqrt(3.0), 1e-3);
+    }
+  }
 }
 
 }  // namespace
