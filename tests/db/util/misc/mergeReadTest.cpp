@@ -11,6 +11,7 @@
 #include "db/util/dbmerge.h"
 #include "db/util/dbmergeread.h"
 #include "db/util/dbsession.h"
+#include "tests/db/util/misc/mergeTestUtil.h"
 #include "tests/db/util/misc/miscTestUtil.h"
 
 namespace {
