@@ -37,10 +37,14 @@ constexpr int kMsgUList = 38000155;
 constexpr int kMsgVList = 38000156;
 constexpr int kMsgTooMany = 38001321;
 constexpr int kKind = 5;
+// The class of a surface in pick-list names.
+constexpr int kSurfaceClass = 5;
 // The shortest surface blob: its header.
 constexpr int kMinWords = 28;
 // Rounds of checking the fit against the surface, and the share of the
-// tolerance a checked point may deviate.
+// tolerance a checked point may deviate: the curvature spacing alone
+// leaves bicubic patches of doubly curved surfaces (a torus) well beyond
+// the tolerance between the grid lines.
 constexpr int kCheckRounds = 8;
 constexpr double kCheckShare = 0.8;
 
@@ -271,7 +275,7 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
         if (messages) {
           const int ints[2] = {nu * nv, 2 * (48 * nu * nv + nu + nv)};
           char name[81] = {};
-          SgmEntityPicklistName(kKind, -entityId, 80, name);
+          SgmEntityPicklistName(kSurfaceClass, -entityId, 80, name);
           const char* strings[1] = {name};
           MsgToFormC(kMsgTooMany, kMsgType, kMsgBase, ints, nullptr, 1, strings);
         }
