@@ -1120,6 +1120,229 @@ std::vector<PlanePoint> planeDensify(const PlaneMap& plane, const int32_t* other
   return out;
 }
 
+// ---- a plane across the axis of a revolved surface, or along a cylinder ---------------
+
+// A cylinder, cone, sphere or torus meets a plane normal to its axis in
+// parallel circles, and a cylinder meets a plane along its axis in
+// generators: iso-lines of the surface, where the plane's value depends on
+// one parameter only. The sections are sampled along their running
+// parameter until their chords lie within the tolerance; anything else
+// (another surface, a section leaving the plane's square, a collapsed
+// circle, a point off the plane) is left to the tracer.
+class PlaneIsoSection {
+ public:
+  PlaneIsoSection(const PlaneMap& plane, const int32_t* other, double tol) : plane_(plane), other_(other), tol_(tol) {}
+
+  // The sections as closed (end repeating the start) or open chains; false
+  // when the pair is not such a case.
+  bool run(std::vector<std::vector<PlanePoint>>* pieces, int* tangential) {
+    const int32_t form = other_[0];
+    if (form != SGM_SURFACE_FORM_CYLINDER && form != SGM_SURFACE_FORM_CONE && form != SGM_SURFACE_FORM_SPHERE &&
+        form != SGM_SURFACE_FORM_TORUS)
+      return false;
+    // The parameter the plane's value does not depend on runs along the
+    // sections; the other one fixes them.
+    for (running_ = 0; running_ < 2; ++running_)
+      if (independent()) break;
+    if (running_ == 2) return false;
+    std::vector<std::pair<double, bool>> roots;
+    if (!sectionRoots(&roots)) return false;
+    for (const auto& [q, touching] : roots) {
+      std::vector<PlanePoint> chain;
+      if (!sample(q, &chain)) return false;
+      pieces->push_back(std::move(chain));
+      if (touching) *tangential = 1;
+    }
+    return true;
+  }
+
+ private:
+  // Surface parameters of running value p on the section fixed at q.
+  void uv(double p, double q, double* u, double* v) const {
+    *u = running_ == 0 ? p : q;
+    *v = running_ == 0 ? q : p;
+  }
+  // The plane's value at (p, q) and its derivative in q.
+  bool value(double p, double q, double* f, double* fq = nullptr) const {
+    double u = 0.0, v = 0.0, r[12];
+    uv(p, q, &u, &v);
+    if (!surfaceD1(other_, u, v, r)) return false;
+    *f = dot(plane_.n, r) - plane_.d;
+    if (fq) *fq = dot(plane_.n, running_ == 0 ? r + 9 : r + 6);
+    return std::isfinite(*f);
+  }
+  // The plane's value unchanged along the running parameter at three
+  // fixed values.
+  bool independent() const {
+    for (double q : {0.25, 0.5, 0.75}) {
+      double lo = 1e300, hi = -1e300;
+      for (double p : {0.0, 0.3, 0.6, 0.9}) {
+        double f = 0.0;
+        if (!value(p, q, &f)) return false;
+        lo = std::min(lo, f), hi = std::max(hi, f);
+      }
+      if (hi - lo > 1e-6 * tol_) return false;
+    }
+    return true;
+  }
+  // Roots of the plane's value over the fixed parameter: sign changes, and
+  // touching points where its extremum between samples lies within a
+  // thousandth of the tolerance of the plane (flagged true).
+  bool sectionRoots(std::vector<std::pair<double, bool>>* roots) const {
+    constexpr int kSamples = 32;
+    constexpr double kRun = 0.3;
+    double q[kSamples + 1], f[kSamples + 1], g[kSamples + 1];
+    for (int i = 0; i <= kSamples; ++i) {
+      q[i] = static_cast<double>(i) / kSamples;
+      if (!value(kRun, q[i], &f[i], &g[i])) return false;
+    }
+    auto fAt = [&](double x) {
+      double y = 0.0;
+      return value(kRun, x, &y) ? y : std::nan("");
+    };
+    auto gAt = [&](double x) {
+      double y = 0.0, d = 0.0;
+      return value(kRun, x, &y, &d) ? d : std::nan("");
+    };
+    // Root of h between a and b of opposite signs: secant steps kept
+    // inside the bracket, halving when they stall.
+    auto bracket = [](const auto& h, double a, double b, double ha) {
+      double hb = h(b);
+      if (!std::isfinite(ha) || !std::isfinite(hb)) return 0.5 * (a + b);
+      for (int it = 0; it < 100 && b - a > 1e-15; ++it) {
+        double m = a - ha * (b - a) / (hb - ha);
+        if (!(m > a && m < b) || it % 3 == 2) m = 0.5 * (a + b);
+        const double hm = h(m);
+        if (!std::isfinite(hm)) break;
+        if (hm == 0.0) return m;
+        if ((hm < 0.0) == (ha < 0.0))
+          a = m, ha = hm;
+        else
+          b = m, hb = hm;
+        if (std::fabs(hm) < 1e-15 * (1.0 + std::fabs(m))) return m;
+      }
+      return std::fabs(ha) < std::fabs(hb) ? a : b;
+    };
+    auto add = [&](double x, bool touching) {
+      double px[3] = {}, u = 0.0, v = 0.0, r[12];
+      uv(kRun, x, &u, &v);
+      if (!surfaceD1(other_, u, v, r)) return false;
+      for (int c = 0; c < 3; ++c) px[c] = r[c];
+      for (const auto& [y, t] : *roots) {
+        uv(kRun, y, &u, &v);
+        if (!surfaceD1(other_, u, v, r)) return false;
+        if (dist(px, r) <= 0.01 * tol_) return true;
+      }
+      roots->push_back({x, touching});
+      return true;
+    };
+    for (int i = 0; i <= kSamples; ++i)
+      if (f[i] == 0.0 && !add(q[i], std::fabs(g[i]) < 1e-9)) return false;
+    for (int i = 0; i < kSamples; ++i) {
+      if (f[i] == 0.0 || f[i + 1] == 0.0) continue;
+      if ((f[i] < 0.0) != (f[i + 1] < 0.0)) {
+        if (!add(bracket(fAt, q[i], q[i + 1], f[i]), false)) return false;
+        continue;
+      }
+      if ((g[i] < 0.0) == (g[i + 1] < 0.0) || g[i] == 0.0) continue;
+      // An extremum between the samples: two crossings, a touch or none.
+      const double x = bracket(gAt, q[i], q[i + 1], g[i]), fx = fAt(x);
+      if (!std::isfinite(fx)) return false;
+      if (std::fabs(fx) <= 1e-3 * tol_) {
+        if (!add(x, true)) return false;
+      } else if ((fx < 0.0) != (f[i] < 0.0)) {
+        if (!add(bracket(fAt, q[i], x, f[i]), false) || !add(bracket(fAt, x, q[i + 1], fx), false)) return false;
+      }
+    }
+    return true;
+  }
+  bool point(double p, double q, PlanePoint* out) const {
+    double u = 0.0, v = 0.0;
+    uv(p, q, &u, &v);
+    Ev e;
+    if (!eval(other_, u, v, &e)) return false;
+    const double value = dot(plane_.n, e.r) - plane_.d;
+    if (!(std::fabs(value) <= 1e-3 * tol_)) return false;
+    out->su = u, out->sv = v;
+    for (int c = 0; c < 3; ++c) out->p[c] = e.r[c] - 0.5 * value * plane_.n[c], out->n[c] = e.r[3 + c];
+    const double ln = norm(out->n);
+    if (ln > 0.0)
+      for (double& x : out->n) x /= ln;
+    plane_.params(out->p, &out->pu, &out->pv);
+    const double* d = running_ == 0 ? e.su() : e.sv();
+    const double ld = norm(d);
+    if (!(ld > 0.0)) return false;
+    for (int c = 0; c < 3; ++c) out->t[c] = d[c] / ld;
+    // Inside the plane's square by twice the tolerance.
+    const double mu = 2.0 * tol_ * std::sqrt(plane_.g22 / plane_.det),
+                 mv = 2.0 * tol_ * std::sqrt(plane_.g11 / plane_.det);
+    return out->pu >= mu && out->pu <= 1.0 - mu && out->pv >= mv && out->pv <= 1.0 - mv;
+  }
+  static double chordOffset(const PlanePoint& a, const PlanePoint& b, const PlanePoint& m) {
+    double ab[3], am[3], off[3];
+    sub(b.p, a.p, ab), sub(m.p, a.p, am);
+    const double l2 = dot(ab, ab), s = l2 > 0.0 ? std::clamp(dot(am, ab) / l2, 0.0, 1.0) : 0.0;
+    for (int c = 0; c < 3; ++c) off[c] = am[c] - s * ab[c];
+    return norm(off);
+  }
+  // The section at q sampled evenly in its running parameter, as many
+  // points as the chords of eight pieces ask for, then, unless it runs
+  // evenly, halved where a chord still strays.
+  bool sample(double q, std::vector<PlanePoint>* chain) const {
+    constexpr int kProbe = 8;
+    PlanePoint probe[2 * kProbe + 1];
+    for (int i = 0; i <= 2 * kProbe; ++i)
+      if (!point(static_cast<double>(i) / (2 * kProbe), q, &probe[i])) return false;
+    double worst = 0.0, least = 1e300, length = 0.0;
+    for (int i = 0; i < kProbe; ++i) {
+      const double off = chordOffset(probe[2 * i], probe[2 * i + 2], probe[2 * i + 1]);
+      worst = std::max(worst, off), least = std::min(least, off);
+      length += dist(probe[2 * i].p, probe[2 * i + 2].p);
+    }
+    // A parallel circle runs evenly with its parameter (every probe chord
+    // strays alike) and a generator is straight: even samples then hold
+    // their chords within the tolerance, since a circle's stray shrinks at
+    // least as the square of the arc. Other runs have every chord checked.
+    const bool even = worst - least <= 1e-3 * worst + 1e-12 * (1.0 + length);
+    if (length < tol_) return false;
+    const int n = std::clamp(static_cast<int>(std::ceil(1.05 * kProbe * std::sqrt(worst / tol_))), 1, 100000);
+    std::vector<PlanePoint> samples(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i)
+      if (!point(static_cast<double>(i) / n, q, &samples[static_cast<size_t>(i)])) return false;
+    if (even) {
+      *chain = std::move(samples);
+      return true;
+    }
+    chain->reserve(samples.size() + 8);
+    bool ok = true;
+    std::function<void(double, double, const PlanePoint&, const PlanePoint&, int)> fill =
+        [&](double pa, double pb, const PlanePoint& a, const PlanePoint& b, int depth) {
+          PlanePoint m;
+          if (!ok || depth >= 12) return;
+          if (!point(0.5 * (pa + pb), q, &m)) {
+            ok = false;
+            return;
+          }
+          if (chordOffset(a, b, m) <= tol_) return;
+          fill(pa, 0.5 * (pa + pb), a, m, depth + 1);
+          chain->push_back(m);
+          fill(0.5 * (pa + pb), pb, m, b, depth + 1);
+        };
+    for (int i = 0; i <= n; ++i) {
+      if (i > 0)
+        fill(static_cast<double>(i - 1) / n, static_cast<double>(i) / n, samples[static_cast<size_t>(i - 1)],
+             samples[static_cast<size_t>(i)], 0);
+      chain->push_back(samples[static_cast<size_t>(i)]);
+    }
+    return ok;
+  }
+
+  const PlaneMap& plane_;
+  const int32_t* other_;
+  double tol_;
+  int running_ = 0;
+};
+
 }  // namespace
 
 bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const float* tol, const int* maxPoints,
@@ -1132,24 +1355,31 @@ bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const f
   if (other[0] == SGM_SURFACE_FORM_PLANE || other[0] == SGM_SURFACE_FORM_TRIMMED ||
       other[0] == SGM_SURFACE_FORM_COMPOSITE_TRIM)
     return false;
-  const float pl[4] = {static_cast<float>(plane.n[0]), static_cast<float>(plane.n[1]), static_cast<float>(plane.n[2]),
-                       static_cast<float>(plane.d)};
-  const int room = std::max(*maxPoints, 1), chainsRoom = std::max(*maxBranches, 1) + 1;
+  std::vector<std::vector<PlanePoint>> pieces;
+  int isoTangential = 0;
+  const bool isoSections = PlaneIsoSection(plane, other, *tol).run(&pieces, &isoTangential);
+  if (!isoSections) pieces.clear();
+  *branchCount = 0, *pointCount = 0, *tangential = isoTangential, *status = 0;
+  int closedU = 0, closedV = 0, chains = 0;
   // Scratch kept from call to call.
   thread_local std::vector<int> counts;
   thread_local std::vector<float> traced;
-  if (counts.size() < static_cast<size_t>(chainsRoom) + 1) counts.resize(static_cast<size_t>(chainsRoom) + 1);
-  if (traced.size() < static_cast<size_t>(2 * room) * 6) traced.resize(static_cast<size_t>(2 * room) * 6);
-  int chains = 0, points = 0, flagged = 0, st = 0;
-  const int traceMode = 4, traceWidth = 6;
-  PLANE_SURFACE_TRACE(pl, other, tol, &room, &chainsRoom, &traceMode, &traceWidth, &chains, counts.data(), &points,
-                      traced.data(), &flagged, &st);
-  *branchCount = 0, *pointCount = 0, *tangential = flagged;
-  const int closedU = SgmTraceState().closedU, closedV = SgmTraceState().closedV;
-  *status = 0;
-  if (st == 2) {
-    *status = 2;
-    return true;
+  if (!isoSections) {
+    const float pl[4] = {static_cast<float>(plane.n[0]), static_cast<float>(plane.n[1]), static_cast<float>(plane.n[2]),
+                         static_cast<float>(plane.d)};
+    const int room = std::max(*maxPoints, 1), chainsRoom = std::max(*maxBranches, 1) + 1;
+    if (counts.size() < static_cast<size_t>(chainsRoom) + 1) counts.resize(static_cast<size_t>(chainsRoom) + 1);
+    if (traced.size() < static_cast<size_t>(2 * room) * 6) traced.resize(static_cast<size_t>(2 * room) * 6);
+    int points = 0, flagged = 0, st = 0;
+    const int traceMode = 4, traceWidth = 6;
+    PLANE_SURFACE_TRACE(pl, other, tol, &room, &chainsRoom, &traceMode, &traceWidth, &chains, counts.data(), &points,
+                        traced.data(), &flagged, &st);
+    *tangential = flagged;
+    closedU = SgmTraceState().closedU, closedV = SgmTraceState().closedV;
+    if (st == 2) {
+      *status = 2;
+      return true;
+    }
   }
   const int w = *mode == 1 ? 4 : *mode == 2 ? 6 : 12;
   auto emit = [&](const std::vector<PlanePoint>& run) {
@@ -1184,7 +1414,6 @@ bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const f
     return q.pu >= -kInside && q.pu <= 1.0 + kInside && q.pv >= -kInside && q.pv <= 1.0 + kInside;
   };
   int first = 0;
-  std::vector<std::vector<PlanePoint>> pieces;
   for (int c = 0; c < chains; ++c) {
     const int n = counts[static_cast<size_t>(c)];
     std::vector<PlanePoint> chain;
