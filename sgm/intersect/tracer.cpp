@@ -1181,7 +1181,7 @@ class PlaneIsoSection {
         if (!value(p, q, &f)) return false;
         lo = std::min(lo, f), hi = std::max(hi, f);
       }
-      if (hi - lo > 1e-6 * tol_) return false;
+      if (hi - lo > 1e-4 * tol_) return false;
     }
     return true;
   }
