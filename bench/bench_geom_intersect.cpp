@@ -7,7 +7,9 @@
 // finer). Each of our runs reports the library's time per call measured
 // over as many calls (ratio: ours over the library's) and the largest
 // distance of a traced point from the library's curves against the
-// tolerance (deviation_over_tol).
+// tolerance (deviation_over_tol), the largest distance of a traced point
+// from either surface (off_surfaces_over_tol) and the largest distance of
+// the library's curves from the traced polylines (coverage_over_tol).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -67,6 +69,20 @@ double deviation(const ixocct::Pair& pair, double tol, const std::vector<float>&
   return worst;
 }
 
+// The largest distance of the traced points from either surface.
+double offSurfaces(const ixocct::Pair& pair, const std::vector<float>& records, int points) {
+  double worst = 0.0;
+  for (int i = 0; i < points; ++i) {
+    const float* r = &records[static_cast<size_t>(6 * i)];
+    const gp_Pnt p(r[0], r[1], r[2]);
+    for (const Handle(Geom_Surface) & s : {pair.a.occ, pair.b.occ}) {
+      GeomAPI_ProjectPointOnSurf proj(p, s);
+      worst = std::max(worst, proj.NbPoints() > 0 ? proj.LowerDistance() : 1e30);
+    }
+  }
+  return worst;
+}
+
 // The largest distance of the library's curves (200 samples of each
 // bounded one) from the traced polylines.
 double coverage(const ixocct::Pair& pair, double tol, const std::vector<float>& records, const std::vector<int>& counts,
@@ -122,6 +138,7 @@ void BM_TraceTable(benchmark::State& state) {
   state.counters["library_us"] = 1e6 * library;
   state.counters["ratio"] = ours / static_cast<double>(calls) / library;
   state.counters["deviation_over_tol"] = deviation(pair, tolerance, records, points) / tolerance;
+  state.counters["off_surfaces_over_tol"] = offSurfaces(pair, records, points) / tolerance;
   state.counters["coverage_over_tol"] = coverage(pair, tolerance, records, counts, branches) / tolerance;
   state.SetLabel(pair.name + " status " + std::to_string(status) + " branches " + std::to_string(branches) +
                  " points " + std::to_string(points));
