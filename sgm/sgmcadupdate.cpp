@@ -324,12 +324,6 @@ int SgmDbCadBuildTagTable(int32_t part, int sortFlag) {
 
 namespace {
 
-struct BlobUpdateContext {
-  int kind = 0;
-  int32_t id = 0;
-  const SgmCadPartList* parts = nullptr;
-};
-
 // The part of a tag record's model and the record's new kernel tag: 0 with
 // the tag (-1 when no entity carries the tag value); -1 for a model without
 // a usable part; 1 when the part has no row; a lookup status.
@@ -354,21 +348,21 @@ int noRowStatus(int32_t tag) {
   return SGM_REPORT("status", st);
 }
 
-int blobUpdateVisitor(int32_t* blob, int32_t, int, void* context) {
+}  // namespace
+
+int EdsPsBlobUpdateCallback(int32_t* blob, int32_t, int, void* context) {
   if (!SgmBlobIsCadLinked(blob)) return 0;
-  const auto* c = static_cast<const BlobUpdateContext*>(context);
+  const auto* parts = static_cast<const SgmCadPartList*>(context);
   int tag = 0;
   if (int st = SgmBlobGetModelTagId(blob, &tag)) return SGM_REPORT("status", st);
   int32_t kernelTag = -1, model = 0;
-  const int rc = resolveTag(tag, *c->parts, &kernelTag, &model);
+  const int rc = resolveTag(tag, *parts, &kernelTag, &model);
   if (rc == -1) return -1;
   if (rc == 1) return noRowStatus(tag);
   if (rc) return SGM_REPORT("status", rc);
   blob[blob[5] - 1] = kernelTag;
   return SgmDbModifyCadModelTag(4, tag, 0, nullptr, kernelTag, 0, 0, nullptr, nullptr);
 }
-
-}  // namespace
 
 int EdsPsBlobUpdate(int kind, int32_t id, const int32_t* blob, const SgmCadPartList& parts) {
   if (kind == SGM_CAD_KIND_POINT) {
@@ -390,11 +384,16 @@ int EdsPsBlobUpdate(int kind, int32_t id, const int32_t* blob, const SgmCadPartL
   const int32_t words = blob[1];
   if (words < SGM_BLOB_STANDARD_HEADER || blob[5] < 1 || blob[5] > words) return SGM_REPORT("status", 38000003);
   std::vector<int32_t> copy(blob, blob + words);
-  BlobUpdateContext context{kind, id, &parts};
-  if (int st = SgmDbWalkGeometry(copy.data(), words, blobUpdateVisitor, &context)) return st;
+  return EdsPsBlobUpdateEntity(kind, id, copy.data(), parts);
+}
+
+int EdsPsBlobUpdateEntity(int kind, int32_t id, int32_t* copy, const SgmCadPartList& parts) {
+  if (kind < SGM_CAD_KIND_CURVE || kind > SGM_CAD_KIND_SOLID) return 0;
+  const int32_t words = copy[1];
+  if (int st = SgmDbWalkGeometry(copy, words, EdsPsBlobUpdateCallback, const_cast<SgmCadPartList*>(&parts))) return st;
   int32_t* stored = nullptr;
   if (int st = entityBlob(kind, id, &stored)) return st;
-  std::memcpy(stored, copy.data(), copy.size() * sizeof(int32_t));
+  std::memcpy(stored, copy, static_cast<size_t>(words) * sizeof(int32_t));
   if (kind != SGM_CAD_KIND_SOLID) return 0;
   // The solid's own tag.
   int32_t tag = 0;

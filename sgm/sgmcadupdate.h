@@ -63,6 +63,16 @@ int SgmDbCadBuildTagTable(int32_t part, int sortFlag);
 // without a usable part, or a status; a failed walk leaves the stored blob
 // as it was.
 int EdsPsBlobUpdate(int kind, int32_t id, const int32_t* blob, const SgmCadPartList& parts);
+// The curve (2), surface (3) or solid (4) part of EdsPsBlobUpdate on a
+// private copy of the entity's blob (word 1 its length, checked by the
+// caller): the copy's CAD-linked blobs refreshed by the walk, then written
+// over the stored geometry; for a solid its own first tag entry as well.
+// Other kinds give 0.
+int EdsPsBlobUpdateEntity(int kind, int32_t id, int32_t* copy, const SgmCadPartList& parts);
+// The walk's visitor: a CAD-linked blob (forms 112, 1010, 1035) gets its
+// tag entry's new kernel tag in its last header word and in the entry;
+// other blobs 0. context is the pair list (SgmCadPartList).
+int EdsPsBlobUpdateCallback(int32_t* blob, int32_t offset, int depth, void* context);
 
 // The Unigraphics walk of a blob (mode 0: update; below 0: mark the tag
 // records its CAD-linked blobs name; above 0: set their tag ids to the mode).

@@ -50,6 +50,11 @@ void ugStore(SmValue* value, int i, const std::string& text) {
 
 void SgmSetEntityNameBuilder(SgmEntityNameFn fn) { ugEntityName = fn; }
 
+int SgmEntityPicklistName(int classCode, int negatedId, int room, char* name) {
+  if (room >= 0) name[0] = '\0';
+  return ugEntityName ? ugEntityName(classCode, negatedId, room, name) : -1;
+}
+
 int SgmGetUGDataTag(int* count, SmValue* value, int verbosity) {
   *count = 0;
   int curves = 0, surfaces = 0, solids = 0;

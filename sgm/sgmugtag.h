@@ -10,6 +10,10 @@ struct SmValue;
 // it.
 using SgmEntityNameFn = int (*)(int classCode, int negatedId, int room, char* name);
 void SgmSetEntityNameBuilder(SgmEntityNameFn fn);
+// The pick-list name of the entity through the builder set above into name
+// (room characters and a terminator): the builder's status, -1 without a
+// builder (name left empty).
+int SgmEntityPicklistName(int classCode, int negatedId, int room, char* name);
 
 // Counts the curves, surfaces and solids and sizes `value` (a virtual string
 // array) to two elements for each; then for every CAD model, every tag of

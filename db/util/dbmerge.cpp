@@ -267,10 +267,10 @@ int DbOpenDatabaseMerge(const char* path) {
     r = KdbResult(kdbOk, DbCatchReturnZero());
   }
   if (version.size() > 31) version.resize(31);
-  if (version != DB_CURRENT_SCHEMA_VERSION) {
-    mergeDropDb();
-    return DB_STS_MERGE_SCHEMA;
-  }
+  // Another version leaves the merge database open and not rolled in: its
+  // version and preferences stay readable until the close.
+  if (version != DB_CURRENT_SCHEMA_VERSION) return DB_STS_MERGE_SCHEMA;
+  // A failed roll-in is the open's status: the reader has no tables to walk.
   if (int rc = pdmMergeRollIn()) {
     mergeDropDb();
     return rc;

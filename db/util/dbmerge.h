@@ -12,7 +12,10 @@ class Db;
 
 constexpr int DB_STS_MERGE_SCHEMA = 13100011;
 
-// 0 or 13000001, 13000221, 13000223, 13000232, 13000233, 13000234, 13100011.
+// 0 or 13000001, 13000221, 13000223, 13000232, 13000233, 13000234, 13100011,
+// or the roll-in's failure. A database of another version (13100011) stays
+// open and not rolled in until DbCloseDatabaseMerge; every other failure
+// leaves nothing open.
 int DbOpenDatabaseMerge(const char* path);
 // Releases the rolled-in data, closes the merge database; returns the close's
 // SQL code.

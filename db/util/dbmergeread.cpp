@@ -586,16 +586,18 @@ int pdmMergeCountSubMpcs(int mpcId) { return mrdMpcCount(DB_REL_SUB_MPC, 1, mpcI
 
 // ---- group members --------------------------------------------------------------------------
 
-#define PDM_MERGE_DEFINE_GEOM_MEMBERS(X, K)                                                                           \
-  int pdmMergeFirst##X##InGroup(int groupId, int* id, int* flag) { return mrdGeomMemberFirst(K, groupId, id, flag); } \
-  int pdmMergeNext##X##InGroup(int* id, int* flag) { return mrdGeomMemberNext(K, id, flag); }
-PDM_MERGE_DEFINE_GEOM_MEMBERS(Point, 0)
-PDM_MERGE_DEFINE_GEOM_MEMBERS(Curve, 1)
-PDM_MERGE_DEFINE_GEOM_MEMBERS(Surface, 2)
-PDM_MERGE_DEFINE_GEOM_MEMBERS(Solid, 3)
-PDM_MERGE_DEFINE_GEOM_MEMBERS(Plane, 4)
-PDM_MERGE_DEFINE_GEOM_MEMBERS(Vector, 5)
-#undef PDM_MERGE_DEFINE_GEOM_MEMBERS
+int pdmMergeFirstPointInGroup(int groupId, int* id, int* flag) { return mrdGeomMemberFirst(0, groupId, id, flag); }
+int pdmMergeNextPointInGroup(int* id, int* flag) { return mrdGeomMemberNext(0, id, flag); }
+int pdmMergeFirstCurveInGroup(int groupId, int* id, int* flag) { return mrdGeomMemberFirst(1, groupId, id, flag); }
+int pdmMergeNextCurveInGroup(int* id, int* flag) { return mrdGeomMemberNext(1, id, flag); }
+int pdmMergeFirstSurfaceInGroup(int groupId, int* id, int* flag) { return mrdGeomMemberFirst(2, groupId, id, flag); }
+int pdmMergeNextSurfaceInGroup(int* id, int* flag) { return mrdGeomMemberNext(2, id, flag); }
+int pdmMergeFirstSolidInGroup(int groupId, int* id, int* flag) { return mrdGeomMemberFirst(3, groupId, id, flag); }
+int pdmMergeNextSolidInGroup(int* id, int* flag) { return mrdGeomMemberNext(3, id, flag); }
+int pdmMergeFirstPlaneInGroup(int groupId, int* id, int* flag) { return mrdGeomMemberFirst(4, groupId, id, flag); }
+int pdmMergeNextPlaneInGroup(int* id, int* flag) { return mrdGeomMemberNext(4, id, flag); }
+int pdmMergeFirstVectorInGroup(int groupId, int* id, int* flag) { return mrdGeomMemberFirst(5, groupId, id, flag); }
+int pdmMergeNextVectorInGroup(int* id, int* flag) { return mrdGeomMemberNext(5, id, flag); }
 
 int pdmMergeFirstNodeInGroup(PdmMergeFetchDescriptor* walk, int groupId) {
   return mrdFemMemberFirst(kMrdNodeMembers, walk, groupId);

@@ -154,16 +154,18 @@ int pdmMergeCountGroupMembers(int groupId, int* count);
 int pdmMergeGetGroupMembers(int groupId, pdmMergeGroupMember* members);
 // Geometry members of a group in id order; the kind's not-found status
 // (13000032, 13000097, 13000122, 13000098, 13000220, 13000107) at the end.
-#define PDM_MERGE_DECLARE_GEOM_MEMBERS(X)                         \
-  int pdmMergeFirst##X##InGroup(int groupId, int* id, int* flag); \
-  int pdmMergeNext##X##InGroup(int* id, int* flag);
-PDM_MERGE_DECLARE_GEOM_MEMBERS(Point)
-PDM_MERGE_DECLARE_GEOM_MEMBERS(Curve)
-PDM_MERGE_DECLARE_GEOM_MEMBERS(Surface)
-PDM_MERGE_DECLARE_GEOM_MEMBERS(Solid)
-PDM_MERGE_DECLARE_GEOM_MEMBERS(Plane)
-PDM_MERGE_DECLARE_GEOM_MEMBERS(Vector)
-#undef PDM_MERGE_DECLARE_GEOM_MEMBERS
+int pdmMergeFirstPointInGroup(int groupId, int* id, int* flag);
+int pdmMergeNextPointInGroup(int* id, int* flag);
+int pdmMergeFirstCurveInGroup(int groupId, int* id, int* flag);
+int pdmMergeNextCurveInGroup(int* id, int* flag);
+int pdmMergeFirstSurfaceInGroup(int groupId, int* id, int* flag);
+int pdmMergeNextSurfaceInGroup(int* id, int* flag);
+int pdmMergeFirstSolidInGroup(int groupId, int* id, int* flag);
+int pdmMergeNextSolidInGroup(int* id, int* flag);
+int pdmMergeFirstPlaneInGroup(int groupId, int* id, int* flag);
+int pdmMergeNextPlaneInGroup(int* id, int* flag);
+int pdmMergeFirstVectorInGroup(int groupId, int* id, int* flag);
+int pdmMergeNextVectorInGroup(int* id, int* flag);
 // Nodes and elements of a group, visible and hidden merged in id order, with
 // the walk's state in the caller's descriptor; MPCs with a module walk.
 // 13000213 at the end.

@@ -8,6 +8,7 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/pwcfit.h"
+#include "sgm/toolkit/sgmbuildshims.h"
 #include "sgm/toolkit/sgmcvcomp.h"
 #include "sgm/toolkit/sgmsurfdev.h"
 
@@ -87,4 +88,12 @@ void PwcFitPointsAdapterB(const float* points, int n, int mode, int32_t* blob, f
                           int* status, const float* tolerance, int* tangentFlags, float* givenTangents, int origin) {
   PwcFitPointsAdapter(points, n, mode, blob, realScratch, intScratch, status, tolerance, tangentFlags, givenTangents,
                       origin);
+}
+
+void Form102FromPointsAdapter(int n, int k, int rational, int tangentFlag, int knotCount, int d, const float* points,
+                              const float* weights, float* knots, int transformFlag, const float* matrix,
+                              const float* start, const float* end, int origin, int convert, int32_t* blob,
+                              int* status) {
+  SGM_BUILD_FORM102_FROM_POINTS_SHIM(n, k, rational, tangentFlag, knotCount, d, points, weights, knots, transformFlag,
+                                     matrix, *start, *end, origin, convert, blob, status);
 }

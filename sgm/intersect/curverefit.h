@@ -42,3 +42,9 @@ void PwcFitPointsAdapter(const float* points, int n, int mode, int32_t* blob, fl
                          int* status, const float* tolerance, int* tangentFlags, float* givenTangents, int origin);
 void PwcFitPointsAdapterB(const float* points, int n, int mode, int32_t* blob, float* realScratch, int* intScratch,
                           int* status, const float* tolerance, int* tangentFlags, float* givenTangents, int origin);
+// A B-spline curve blob (form 102) through the points: the builder's
+// arguments in its order, the parameter range's start and end by address.
+void Form102FromPointsAdapter(int n, int k, int rational, int tangentFlag, int knotCount, int d, const float* points,
+                              const float* weights, float* knots, int transformFlag, const float* matrix,
+                              const float* start, const float* end, int origin, int convert, int32_t* blob,
+                              int* status);

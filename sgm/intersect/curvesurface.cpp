@@ -1,6 +1,7 @@
 #include "sgm/intersect/curvesurface.h"
 
 #include <cmath>
+#include <vector>
 
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/sgmcurvedist.h"
@@ -294,4 +295,18 @@ void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const
     firstPass = false;
   }
   if (prepared != 0) MEM_FREE_REAL(&prepared);
+}
+
+void INTERSECT_CURVE_CURVE_L1(const int32_t* curve, const int32_t* surface, const float* paramTol, const int* maxCount,
+                              int* n, float* results, int* status) {
+  *n = 0;
+  *status = 0;
+  if (surface[0] < SGM_SURFACE_FORM_FIRST || surface[0] > SGM_SURFACE_FORM_LAST) {
+    *status = 1;
+    return;
+  }
+  const int room = *maxCount;
+  if (room < 1) return;
+  std::vector<int> tangent(static_cast<size_t>(room));
+  INTERSECT_CURVE_SURFACE(curve, surface, paramTol, &room, n, results, tangent.data());
 }

@@ -44,3 +44,10 @@ void CURVE_SURFACE_TANGENT_RUN(const int32_t* curve, const int32_t* surface, con
 // (t, u, v) distance of a repeated end point.
 void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const float* tol, const int* maxHits,
                              int* count, float* hits, int* tangent);
+
+// The crossings of INTERSECT_CURVE_SURFACE without their tangent flags: at
+// most maxCount triples (t, u, v) in results (the curve parameter first), n
+// the number found (0 when none). status 0; 1 for a second blob that is not
+// a surface (n = 0).
+void INTERSECT_CURVE_CURVE_L1(const int32_t* curve, const int32_t* surface, const float* paramTol, const int* maxCount,
+                              int* n, float* results, int* status);

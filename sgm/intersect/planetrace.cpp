@@ -169,7 +169,7 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
   const double stepMax = st.stepLength > 0.0f ? st.stepLength : 10.0 * geometryTolerance();
   const double stepMin = std::max(1e-3 * stepMax, 10.0 * st.smallTolerance);
   double h = stepMax;
-  bool far = false;
+  bool far = false, leftStart = false;
   for (int guard = 0; guard < 20000; ++guard) {
     paramAlong(r + 6, r + 9, t, &du, &dv);
     double d[2] = {h * du, h * dv}, xa[2] = {x[0] + d[0], x[1] + d[1]};
@@ -202,11 +202,13 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
       continue;
     }
     if (!ok || !turned) return;
-    // Start points reached on the way.
+    // Start points reached on the way; the walk's own start closes it only
+    // once the walk has left the start's neighbourhood in parameters.
+    if (segmentGap2(pairs + 2 * (index - 1), x, xn, w.closed) > 0.001) leftStart = true;
     for (int j = 0; j < count; ++j) {
       if (segmentGap2(pairs + 2 * j, x, xn, w.closed) > 0.001) continue;
       if (j == index - 1) {
-        if (far && k.count >= 3) {
+        if (far && leftStart && k.count >= 3) {
           paramAlong(rn + 6, rn + 9, tn, &du, &dv);
           append(k, pl, rn, xn[0], xn[1], du, dv);
           double xs[2] = {pairs[2 * j], pairs[2 * j + 1]}, rs[12];
@@ -421,7 +423,6 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
   TRACE_STEP_FROM_UV(surface, &n, pairs, records, &step);
   st.stepLength = step;
 
-  const PlaneDef pl(plane);
   const int wdt = *width;
   int retries = 0, next = 1;
   auto restart = [&]() {
@@ -432,29 +433,9 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
     const int left = *maxPoints - *count;
     int t = 0;
     if (left > 0) {
-      const int start = planeNextStart(n, pairs, used, flags);
-      if (start == 0) break;
-      used[start - 1] = 1;
-      Sink sink{records + static_cast<size_t>(next - 1) * wdt, left, *mode, wdt};
-      int closed = 0;
-      walk(pl, surface, n, start, pairs, used, +1, sink, &closed);
-      t = sink.count;
-      const bool unused = std::any_of(used, used + n, [](int u) { return u == 0; });
-      if (!closed && (unused || st.degenerate)) {
-        POINT_RECORDS_REVERSE(&t, width, sink.out);
-        Sink back{sink.out + static_cast<size_t>(t) * wdt, left, *mode, wdt};
-        walk(pl, surface, n, start, pairs, used, -1, back, &closed);
-        // The backward walk begins with the start point the reversed
-        // forward records end with.
-        int b = back.count;
-        if (t > 0 && b > 0) {
-          for (int i = 1; i < b; ++i)
-            std::copy(back.out + static_cast<size_t>(i) * wdt, back.out + static_cast<size_t>(i + 1) * wdt,
-                      back.out + static_cast<size_t>(i - 1) * wdt);
-          --b;
-        }
-        t += b;
-      }
+      if (planeNextStart(n, pairs, used, flags) == 0) break;
+      PLANE_TRACE_BRANCH(plane, surface, &n, pairs, used, flags, &left, mode, width,
+                         records + static_cast<size_t>(next - 1) * wdt, &t);
     }
     if (t >= left) {
       if (++retries <= 4) {
@@ -493,37 +474,83 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
     for (int j = 0; j < n; ++j)
       if (flags[j] && !used[j]) tp.insert(tp.end(), {pairs[2 * j], pairs[2 * j + 1]});
     const int nt = static_cast<int>(tp.size() / 2);
-    if (nt > 0) {
-      double lo[2] = {1000, 1000}, hi[2] = {-1000, -1000};
-      for (int j = 0; j < nt; ++j)
-        for (int q = 0; q < 2; ++q)
-          lo[q] = std::min(lo[q], static_cast<double>(tp[2 * j + q])),
-          hi[q] = std::max(hi[q], static_cast<double>(tp[2 * j + q]));
-      if (std::min(hi[0] - lo[0], hi[1] - lo[1]) <= 0.1) {
-        const int along = hi[0] - lo[0] < hi[1] - lo[1] ? 1 : 0;
-        int e = 0, d = 0;
-        for (int j = 0; j < nt; ++j) {
-          if (tp[2 * j + along] < tp[2 * e + along]) e = j;
-          if (tp[2 * j + along] > tp[2 * d + along]) d = j;
-        }
-        const double u0 = tp[2 * e], v0 = tp[2 * e + 1], du = tp[2 * d] - u0, dv = tp[2 * d + 1] - v0;
-        const std::vector<double> ts = segmentSamples(surface, u0, v0, du, dv, 10.0 * st.smallTolerance, 401);
-        Sink sink{records + static_cast<size_t>(next - 1) * wdt, *maxPoints - *count, *mode, wdt};
-        for (size_t i = 0; i < ts.size(); ++i) {
-          const double spacing = i + 1 < ts.size() ? ts[i + 1] - ts[i] : ts[i] - ts[i - 1];
-          double r[12];
-          if (!surfaceD1(surface, u0 + ts[i] * du, v0 + ts[i] * dv, r)) continue;
-          if (!append(sink, pl, r, u0 + ts[i] * du, v0 + ts[i] * dv, du * spacing, dv * spacing)) break;
-        }
-        if (sink.count >= 2) {
-          if (*chains + 1 > *maxChains) {
-            *status = 3;
-            return;
-          }
-          chainCounts[(*chains)++] = sink.count;
-          *count += sink.count;
-        }
+    std::vector<int> tpUsed(static_cast<size_t>(nt), 0);
+    const int left = *maxPoints - *count;
+    int t = 0;
+    if (nt > 0 && left > 0)
+      PLANE_TRACE_TANGENTIAL_BRANCH(plane, surface, &nt, tp.data(), tpUsed.data(), &left, mode, width,
+                                    records + static_cast<size_t>(next - 1) * wdt, &t);
+    if (t > 0) {
+      if (*chains + 1 > *maxChains) {
+        *status = 3;
+        return;
       }
+      chainCounts[(*chains)++] = t;
+      *count += t;
     }
   }
+}
+
+void PLANE_TRACE_BRANCH(const float* plane, const int32_t* surface, const int* count, const float* pairs, int* used,
+                        const int* tangential, const int* room, const int* mode, const int* width, float* records,
+                        int* written) {
+  *written = 0;
+  const int n = *count, wdt = *width, left = *room;
+  const int start = planeNextStart(n, pairs, used, tangential);
+  if (start == 0 || left <= 0) return;
+  used[start - 1] = 1;
+  const PlaneDef pl(plane);
+  Sink sink{records, left, *mode, wdt};
+  int closed = 0;
+  walk(pl, surface, n, start, pairs, used, +1, sink, &closed);
+  int t = sink.count;
+  const bool unused = std::any_of(used, used + n, [](int u) { return u == 0; });
+  if (!closed && (unused || SgmTraceState().degenerate)) {
+    POINT_RECORDS_REVERSE(&t, width, sink.out);
+    Sink back{sink.out + static_cast<size_t>(t) * wdt, left, *mode, wdt};
+    walk(pl, surface, n, start, pairs, used, -1, back, &closed);
+    // The backward walk begins with the start point the reversed forward
+    // records end with.
+    int b = back.count;
+    if (t > 0 && b > 0) {
+      for (int i = 1; i < b; ++i)
+        std::copy(back.out + static_cast<size_t>(i) * wdt, back.out + static_cast<size_t>(i + 1) * wdt,
+                  back.out + static_cast<size_t>(i - 1) * wdt);
+      --b;
+    }
+    t += b;
+  }
+  *written = t;
+}
+
+void PLANE_TRACE_TANGENTIAL_BRANCH(const float* plane, const int32_t* surface, const int* count, const float* pairs,
+                                   int* used, const int* room, const int* mode, const int* width, float* records,
+                                   int* written) {
+  *written = 0;
+  const int nt = *count;
+  if (nt <= 0 || *room <= 0) return;
+  double lo[2] = {1000, 1000}, hi[2] = {-1000, -1000};
+  for (int j = 0; j < nt; ++j)
+    for (int q = 0; q < 2; ++q)
+      lo[q] = std::min(lo[q], static_cast<double>(pairs[2 * j + q])),
+      hi[q] = std::max(hi[q], static_cast<double>(pairs[2 * j + q]));
+  if (std::min(hi[0] - lo[0], hi[1] - lo[1]) > 0.1) return;
+  const int along = hi[0] - lo[0] < hi[1] - lo[1] ? 1 : 0;
+  int e = 0, d = 0;
+  for (int j = 0; j < nt; ++j) {
+    if (pairs[2 * j + along] < pairs[2 * e + along]) e = j;
+    if (pairs[2 * j + along] > pairs[2 * d + along]) d = j;
+  }
+  used[e] = used[d] = 1;
+  const PlaneDef pl(plane);
+  const double u0 = pairs[2 * e], v0 = pairs[2 * e + 1], du = pairs[2 * d] - u0, dv = pairs[2 * d + 1] - v0;
+  const std::vector<double> ts = segmentSamples(surface, u0, v0, du, dv, 10.0 * SgmTraceState().smallTolerance, 401);
+  Sink sink{records, *room, *mode, *width};
+  for (size_t i = 0; i < ts.size(); ++i) {
+    const double spacing = i + 1 < ts.size() ? ts[i + 1] - ts[i] : ts[i] - ts[i - 1];
+    double r[12];
+    if (!surfaceD1(surface, u0 + ts[i] * du, v0 + ts[i] * dv, r)) continue;
+    if (!append(sink, pl, r, u0 + ts[i] * du, v0 + ts[i] * dv, du * spacing, dv * spacing)) break;
+  }
+  *written = sink.count >= 2 ? sink.count : 0;
 }

@@ -35,3 +35,20 @@ void PLANE_SURFACE_PREPARE(const float* plane, const int32_t* surface, int* stat
 void PLANE_START_POINTS_MERGE(int* count, float* pairs, const float* plane, const int32_t* surface, int* flags);
 void PLANE_START_POINTS_DROP_POLES(int* count, float* pairs, int* flags, const int* degenerate, const int* collapsed);
 void PLANE_NEXT_START_POINT(const int* count, const float* pairs, const int* used, const int* tangential, int* next);
+
+// One branch from the next start point (PLANE_NEXT_START_POINT), marked
+// used: walked forwards, and unless it closes on its start while some start
+// is unused or an edge collapses, reversed and walked backwards behind
+// itself. At most room records of the mode's width from records on;
+// written receives their number (0 when no start point is left).
+void PLANE_TRACE_BRANCH(const float* plane, const int32_t* surface, const int* count, const float* pairs, int* used,
+                        const int* tangential, const int* room, const int* mode, const int* width, float* records,
+                        int* written);
+// The branch through the listed tangential start points: when their
+// parameter box is at most 0.1 wide in one direction, the straight
+// parameter segment between the two extreme points along the other
+// (both marked used) sampled within 10 x the small tolerance, at most 401
+// records and room; written 0 for fewer than two records.
+void PLANE_TRACE_TANGENTIAL_BRANCH(const float* plane, const int32_t* surface, const int* count, const float* pairs,
+                                   int* used, const int* room, const int* mode, const int* width, float* records,
+                                   int* written);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "geom/eval/sgmsurface.h"
 #include "sgm/intersect/ixcommon.h"
+#include "sgm/intersect/planetrace.h"
 #include "sgm/intersect/tracestate.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
@@ -950,6 +953,544 @@ void TRACE_TANGENTIAL_BRANCH(const int32_t* s1, const int32_t* s2, const int* co
   if (*outCount < 2) *outCount = 0;
 }
 
+// ---- a plane against another surface ----------------------------------------------------
+
+namespace {
+
+// A plane blob (form 1013) as the affine map P0 + u Pu + v Pv over its
+// parameter square; false for another form or a map that is not affine.
+struct PlaneMap {
+  double p0[3], pu[3], pv[3], n[3], d;
+  double g11, g12, g22, det;
+  bool build(const int32_t* s) {
+    if (s[0] != SGM_SURFACE_FORM_PLANE) return false;
+    Ev e0, e1;
+    if (!eval(s, 0.0, 0.0, &e0) || !eval(s, 1.0, 1.0, &e1)) return false;
+    for (int c = 0; c < 3; ++c) p0[c] = e0.r[c], pu[c] = e0.r[6 + c], pv[c] = e0.r[9 + c];
+    n[0] = pu[1] * pv[2] - pu[2] * pv[1], n[1] = pu[2] * pv[0] - pu[0] * pv[2], n[2] = pu[0] * pv[1] - pu[1] * pv[0];
+    const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(ln > 0.0)) return false;
+    double scale = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      n[c] /= ln;
+      const double far = p0[c] + pu[c] + pv[c];
+      scale = std::max(scale, std::fabs(far) + std::fabs(p0[c]));
+      if (std::fabs(far - e1.r[c]) > 1e-9 * (1.0 + scale)) return false;
+    }
+    d = n[0] * p0[0] + n[1] * p0[1] + n[2] * p0[2];
+    g11 = dot(pu, pu), g12 = dot(pu, pv), g22 = dot(pv, pv), det = g11 * g22 - g12 * g12;
+    return det > 0.0;
+  }
+  // The parameters of the point's foot on the plane.
+  void params(const double* q, double* u, double* v) const {
+    const double w[3] = {q[0] - p0[0], q[1] - p0[1], q[2] - p0[2]};
+    const double a = dot(pu, w), b = dot(pv, w);
+    *u = (g22 * a - g12 * b) / det, *v = (g11 * b - g12 * a) / det;
+  }
+};
+
+// One traced point: position, unit tangent, the other surface's unit normal
+// and parameters, the plane's parameters.
+struct PlanePoint {
+  double p[3], t[3], n[3], su, sv, pu, pv;
+};
+
+// The other surface's point at (su, sv) as a chain point: the mid-point of
+// it and its foot on the plane, the unit normal, the plane's parameters.
+bool planePointAt(const PlaneMap& plane, const int32_t* other, double su, double sv, PlanePoint* q) {
+  Ev e;
+  if (!eval(other, su, sv, &e)) return false;
+  q->su = su, q->sv = sv;
+  const double value = dot(plane.n, e.r) - plane.d;
+  for (int k = 0; k < 3; ++k) q->p[k] = e.r[k] - 0.5 * value * plane.n[k], q->n[k] = e.r[3 + k];
+  const double ln = std::sqrt(dot(q->n, q->n));
+  if (ln > 0.0)
+    for (double& x : q->n) x /= ln;
+  plane.params(q->p, &q->pu, &q->pv);
+  return true;
+}
+
+// Moves (su, sv) onto the intersection: Newton steps on the plane value
+// along its parameter gradient where the surface crosses the plane; where
+// it touches the plane (normals within about 5 degrees), steps towards the
+// contact across the direction (du, dv) of the chain.
+void planeSettle(const PlaneMap& plane, const int32_t* other, double du, double dv, double* su, double* sv) {
+  for (int it = 0; it < 6; ++it) {
+    double r[21];
+    int st = 1;
+    SrfevlDbl(other, *su, *sv, 2, r, &st);
+    if (st != 0) return;
+    const double f = dot(plane.n, r) - plane.d, fu = dot(plane.n, r + 6), fv = dot(plane.n, r + 9);
+    const double ln = norm(r + 3);
+    const bool touching = ln > 0.0 && std::fabs(dot(plane.n, r + 3)) / ln > 0.996;
+    double su1 = *su, sv1 = *sv;
+    if (touching) {
+      // Across the chain: the stationary point of the plane value.
+      const double len = std::hypot(du, dv);
+      if (!(len > 0.0)) return;
+      const double a = -dv / len, b = du / len;
+      const double g = fu * a + fv * b;
+      const double h = dot(plane.n, r + 12) * a * a + 2.0 * dot(plane.n, r + 18) * a * b + dot(plane.n, r + 15) * b * b;
+      if (!(std::fabs(h) > 1e-300)) return;
+      su1 -= g / h * a, sv1 -= g / h * b;
+    } else {
+      const double g2 = fu * fu + fv * fv;
+      if (!(g2 > 1e-300)) return;
+      su1 -= f * fu / g2, sv1 -= f * fv / g2;
+    }
+    su1 = std::clamp(su1, 0.0, 1.0), sv1 = std::clamp(sv1, 0.0, 1.0);
+    const bool done = std::fabs(su1 - *su) + std::fabs(sv1 - *sv) < 1e-12;
+    *su = su1, *sv = sv1;
+    if (done) return;
+  }
+}
+
+// The point of a chain where it crosses the side of the plane's square
+// between an inside point a and an outside point b: halving the step in
+// the other surface's parameters, every middle settled onto the
+// intersection.
+PlanePoint planeBoundaryPoint(const PlaneMap& plane, const int32_t* other, int closedU, int closedV,
+                              const PlanePoint& a, const PlanePoint& b) {
+  auto inSquare = [](const PlanePoint& q) { return q.pu >= 0.0 && q.pu <= 1.0 && q.pv >= 0.0 && q.pv <= 1.0; };
+  auto toward = [](double x, double y, int closed) {
+    double d = y - x;
+    if (closed && std::fabs(d) > 0.5) d += d > 0.0 ? -1.0 : 1.0;
+    return d;
+  };
+  PlanePoint in = a, out = b;
+  for (int it = 0; it < 40; ++it) {
+    const double du = toward(in.su, out.su, closedU), dv = toward(in.sv, out.sv, closedV);
+    double su = in.su + 0.5 * du, sv = in.sv + 0.5 * dv;
+    if (closedU) su -= std::floor(su);
+    if (closedV) sv -= std::floor(sv);
+    planeSettle(plane, other, du, dv, &su, &sv);
+    PlanePoint m;
+    if (!planePointAt(plane, other, su, sv, &m)) break;
+    for (int c = 0; c < 3; ++c) m.t[c] = a.t[c];
+    (inSquare(m) ? in : out) = m;
+    if (dist(in.p, out.p) < 1e-9) break;
+  }
+  in.pu = std::clamp(in.pu, 0.0, 1.0), in.pv = std::clamp(in.pv, 0.0, 1.0);
+  return in;
+}
+
+// The chain with points inserted between neighbours until the curve's
+// mid-point lies within tol of their chord (at most 10 halvings a gap);
+// closed parameters are averaged across their seam.
+std::vector<PlanePoint> planeDensify(const PlaneMap& plane, const int32_t* other, int closedU, int closedV,
+                                     const std::vector<PlanePoint>& chain, double tol) {
+  std::vector<PlanePoint> out;
+  out.reserve(2 * chain.size() + 16);
+  auto mid = [](double a, double b, int closed) {
+    if (closed && std::fabs(b - a) > 0.5) b += a < b ? -1.0 : 1.0;
+    double m = 0.5 * (a + b);
+    if (closed) m -= std::floor(m);
+    return m;
+  };
+  auto wrapped = [](double a, double b, int closed) {
+    double d = b - a;
+    if (closed && std::fabs(d) > 0.5) d += d > 0.0 ? -1.0 : 1.0;
+    return d;
+  };
+  std::function<void(const PlanePoint&, const PlanePoint&, int)> fill = [&](const PlanePoint& a, const PlanePoint& b,
+                                                                            int depth) {
+    if (depth >= 10) return;
+    double su = mid(a.su, b.su, closedU), sv = mid(a.sv, b.sv, closedV);
+    planeSettle(plane, other, wrapped(a.su, b.su, closedU), wrapped(a.sv, b.sv, closedV), &su, &sv);
+    PlanePoint m;
+    if (!planePointAt(plane, other, su, sv, &m)) return;
+    double ab[3], am[3];
+    sub(b.p, a.p, ab), sub(m.p, a.p, am);
+    const double l2 = dot(ab, ab), s = l2 > 0.0 ? std::clamp(dot(am, ab) / l2, 0.0, 1.0) : 0.0;
+    double off[3];
+    for (int c = 0; c < 3; ++c) off[c] = am[c] - s * ab[c];
+    if (norm(off) <= tol) return;
+    for (int c = 0; c < 3; ++c) m.t[c] = a.t[c] + b.t[c];
+    const double lt = norm(m.t);
+    if (lt > 0.0)
+      for (double& x : m.t) x /= lt;
+    fill(a, m, depth + 1);
+    out.push_back(m);
+    fill(m, b, depth + 1);
+  };
+  for (size_t i = 0; i < chain.size(); ++i) {
+    if (i > 0) fill(chain[i - 1], chain[i], 0);
+    out.push_back(chain[i]);
+  }
+  return out;
+}
+
+// ---- a plane across the axis of a revolved surface, or along a cylinder ---------------
+
+// A cylinder, cone, sphere or torus meets a plane normal to its axis in
+// parallel circles, and a cylinder meets a plane along its axis in
+// generators: iso-lines of the surface, where the plane's value depends on
+// one parameter only. The sections are sampled along their running
+// parameter until their chords lie within the tolerance; anything else
+// (another surface, a section leaving the plane's square, a collapsed
+// circle, a point off the plane) is left to the tracer.
+class PlaneIsoSection {
+ public:
+  PlaneIsoSection(const PlaneMap& plane, const int32_t* other, double tol) : plane_(plane), other_(other), tol_(tol) {}
+
+  // The sections as closed (end repeating the start) or open chains; false
+  // when the pair is not such a case.
+  bool run(std::vector<std::vector<PlanePoint>>* pieces, int* tangential) {
+    const int32_t form = other_[0];
+    if (form != SGM_SURFACE_FORM_CYLINDER && form != SGM_SURFACE_FORM_CONE && form != SGM_SURFACE_FORM_SPHERE &&
+        form != SGM_SURFACE_FORM_TORUS)
+      return false;
+    // The parameter the plane's value does not depend on runs along the
+    // sections; the other one fixes them.
+    for (running_ = 0; running_ < 2; ++running_)
+      if (independent()) break;
+    if (running_ == 2) return false;
+    std::vector<std::pair<double, bool>> roots;
+    if (!sectionRoots(&roots)) return false;
+    for (const auto& [q, touching] : roots) {
+      std::vector<PlanePoint> chain;
+      if (!sample(q, &chain)) return false;
+      pieces->push_back(std::move(chain));
+      if (touching) *tangential = 1;
+    }
+    return true;
+  }
+
+ private:
+  // Surface parameters of running value p on the section fixed at q.
+  void uv(double p, double q, double* u, double* v) const {
+    *u = running_ == 0 ? p : q;
+    *v = running_ == 0 ? q : p;
+  }
+  // The plane's value at (p, q) and its derivative in q.
+  bool value(double p, double q, double* f, double* fq = nullptr) const {
+    double u = 0.0, v = 0.0, r[12];
+    uv(p, q, &u, &v);
+    if (!surfaceD1(other_, u, v, r)) return false;
+    *f = dot(plane_.n, r) - plane_.d;
+    if (fq) *fq = dot(plane_.n, running_ == 0 ? r + 9 : r + 6);
+    return std::isfinite(*f);
+  }
+  // The plane's value unchanged along the running parameter at three
+  // fixed values.
+  bool independent() const {
+    for (double q : {0.25, 0.5, 0.75}) {
+      double lo = 1e300, hi = -1e300;
+      for (double p : {0.0, 0.3, 0.6, 0.9}) {
+        double f = 0.0;
+        if (!value(p, q, &f)) return false;
+        lo = std::min(lo, f), hi = std::max(hi, f);
+      }
+      if (hi - lo > 1e-4 * tol_) return false;
+    }
+    return true;
+  }
+  // Roots of the plane's value over the fixed parameter: sign changes, and
+  // touching points where its extremum between samples lies within a
+  // thousandth of the tolerance of the plane (flagged true).
+  bool sectionRoots(std::vector<std::pair<double, bool>>* roots) const {
+    constexpr int kSamples = 32;
+    constexpr double kRun = 0.3;
+    double q[kSamples + 1], f[kSamples + 1], g[kSamples + 1];
+    for (int i = 0; i <= kSamples; ++i) {
+      q[i] = static_cast<double>(i) / kSamples;
+      if (!value(kRun, q[i], &f[i], &g[i])) return false;
+    }
+    auto fAt = [&](double x) {
+      double y = 0.0;
+      return value(kRun, x, &y) ? y : std::nan("");
+    };
+    auto gAt = [&](double x) {
+      double y = 0.0, d = 0.0;
+      return value(kRun, x, &y, &d) ? d : std::nan("");
+    };
+    // Root of h between a and b of opposite signs: secant steps kept
+    // inside the bracket, halving when they stall.
+    auto bracket = [](const auto& h, double a, double b, double ha) {
+      double hb = h(b);
+      if (!std::isfinite(ha) || !std::isfinite(hb)) return 0.5 * (a + b);
+      for (int it = 0; it < 100 && b - a > 1e-15; ++it) {
+        double m = a - ha * (b - a) / (hb - ha);
+        if (!(m > a && m < b) || it % 3 == 2) m = 0.5 * (a + b);
+        const double hm = h(m);
+        if (!std::isfinite(hm)) break;
+        if (hm == 0.0) return m;
+        if ((hm < 0.0) == (ha < 0.0))
+          a = m, ha = hm;
+        else
+          b = m, hb = hm;
+        if (std::fabs(hm) < 1e-15 * (1.0 + std::fabs(m))) return m;
+      }
+      return std::fabs(ha) < std::fabs(hb) ? a : b;
+    };
+    auto add = [&](double x, bool touching) {
+      double px[3] = {}, u = 0.0, v = 0.0, r[12];
+      uv(kRun, x, &u, &v);
+      if (!surfaceD1(other_, u, v, r)) return false;
+      for (int c = 0; c < 3; ++c) px[c] = r[c];
+      for (const auto& [y, t] : *roots) {
+        uv(kRun, y, &u, &v);
+        if (!surfaceD1(other_, u, v, r)) return false;
+        if (dist(px, r) <= 0.01 * tol_) return true;
+      }
+      roots->push_back({x, touching});
+      return true;
+    };
+    for (int i = 0; i <= kSamples; ++i)
+      if (f[i] == 0.0 && !add(q[i], std::fabs(g[i]) < 1e-9)) return false;
+    for (int i = 0; i < kSamples; ++i) {
+      if (f[i] == 0.0 || f[i + 1] == 0.0) continue;
+      if ((f[i] < 0.0) != (f[i + 1] < 0.0)) {
+        if (!add(bracket(fAt, q[i], q[i + 1], f[i]), false)) return false;
+        continue;
+      }
+      if ((g[i] < 0.0) == (g[i + 1] < 0.0) || g[i] == 0.0) continue;
+      // An extremum between the samples: two crossings, a touch or none.
+      const double x = bracket(gAt, q[i], q[i + 1], g[i]), fx = fAt(x);
+      if (!std::isfinite(fx)) return false;
+      if (std::fabs(fx) <= 1e-3 * tol_) {
+        if (!add(x, true)) return false;
+      } else if ((fx < 0.0) != (f[i] < 0.0)) {
+        if (!add(bracket(fAt, q[i], x, f[i]), false) || !add(bracket(fAt, x, q[i + 1], fx), false)) return false;
+      }
+    }
+    return true;
+  }
+  bool point(double p, double q, PlanePoint* out) const {
+    double u = 0.0, v = 0.0;
+    uv(p, q, &u, &v);
+    Ev e;
+    if (!eval(other_, u, v, &e)) return false;
+    const double value = dot(plane_.n, e.r) - plane_.d;
+    if (!(std::fabs(value) <= 1e-3 * tol_)) return false;
+    out->su = u, out->sv = v;
+    for (int c = 0; c < 3; ++c) out->p[c] = e.r[c] - 0.5 * value * plane_.n[c], out->n[c] = e.r[3 + c];
+    const double ln = norm(out->n);
+    if (ln > 0.0)
+      for (double& x : out->n) x /= ln;
+    plane_.params(out->p, &out->pu, &out->pv);
+    const double* d = running_ == 0 ? e.su() : e.sv();
+    const double ld = norm(d);
+    if (!(ld > 0.0)) return false;
+    for (int c = 0; c < 3; ++c) out->t[c] = d[c] / ld;
+    // Inside the plane's square by twice the tolerance.
+    const double mu = 2.0 * tol_ * std::sqrt(plane_.g22 / plane_.det),
+                 mv = 2.0 * tol_ * std::sqrt(plane_.g11 / plane_.det);
+    return out->pu >= mu && out->pu <= 1.0 - mu && out->pv >= mv && out->pv <= 1.0 - mv;
+  }
+  static double chordOffset(const PlanePoint& a, const PlanePoint& b, const PlanePoint& m) {
+    double ab[3], am[3], off[3];
+    sub(b.p, a.p, ab), sub(m.p, a.p, am);
+    const double l2 = dot(ab, ab), s = l2 > 0.0 ? std::clamp(dot(am, ab) / l2, 0.0, 1.0) : 0.0;
+    for (int c = 0; c < 3; ++c) off[c] = am[c] - s * ab[c];
+    return norm(off);
+  }
+  // The section at q sampled evenly in its running parameter, as many
+  // points as the chords of eight pieces ask for, then, unless it runs
+  // evenly, halved where a chord still strays.
+  bool sample(double q, std::vector<PlanePoint>* chain) const {
+    constexpr int kProbe = 8;
+    PlanePoint probe[2 * kProbe + 1];
+    for (int i = 0; i <= 2 * kProbe; ++i)
+      if (!point(static_cast<double>(i) / (2 * kProbe), q, &probe[i])) return false;
+    double worst = 0.0, least = 1e300, length = 0.0;
+    for (int i = 0; i < kProbe; ++i) {
+      const double off = chordOffset(probe[2 * i], probe[2 * i + 2], probe[2 * i + 1]);
+      worst = std::max(worst, off), least = std::min(least, off);
+      length += dist(probe[2 * i].p, probe[2 * i + 2].p);
+    }
+    // A parallel circle runs evenly with its parameter (every probe chord
+    // strays alike) and a generator is straight: even samples then hold
+    // their chords within the tolerance, since a circle's stray shrinks at
+    // least as the square of the arc. Other runs have every chord checked.
+    const bool even = worst - least <= 1e-3 * worst + 1e-12 * (1.0 + length);
+    if (length < tol_) return false;
+    const int n = std::clamp(static_cast<int>(std::ceil(1.05 * kProbe * std::sqrt(worst / tol_))), 1, 100000);
+    std::vector<PlanePoint> samples(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i)
+      if (!point(static_cast<double>(i) / n, q, &samples[static_cast<size_t>(i)])) return false;
+    if (even) {
+      *chain = std::move(samples);
+      return true;
+    }
+    chain->reserve(samples.size() + 8);
+    bool ok = true;
+    std::function<void(double, double, const PlanePoint&, const PlanePoint&, int)> fill =
+        [&](double pa, double pb, const PlanePoint& a, const PlanePoint& b, int depth) {
+          PlanePoint m;
+          if (!ok || depth >= 12) return;
+          if (!point(0.5 * (pa + pb), q, &m)) {
+            ok = false;
+            return;
+          }
+          if (chordOffset(a, b, m) <= tol_) return;
+          fill(pa, 0.5 * (pa + pb), a, m, depth + 1);
+          chain->push_back(m);
+          fill(0.5 * (pa + pb), pb, m, b, depth + 1);
+        };
+    for (int i = 0; i <= n; ++i) {
+      if (i > 0)
+        fill(static_cast<double>(i - 1) / n, static_cast<double>(i) / n, samples[static_cast<size_t>(i - 1)],
+             samples[static_cast<size_t>(i)], 0);
+      chain->push_back(samples[static_cast<size_t>(i)]);
+    }
+    return ok;
+  }
+
+  const PlaneMap& plane_;
+  const int32_t* other_;
+  double tol_;
+  int running_ = 0;
+};
+
+}  // namespace
+
+bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const float* tol, const int* maxPoints,
+                                   const int* maxBranches, const int* mode, int* branchCount, int* branchCounts,
+                                   int* pointCount, float* records, int* tangential, int* status) {
+  PlaneMap plane;
+  const bool planeFirst = plane.build(s1);
+  if (!planeFirst && !plane.build(s2)) return false;
+  const int32_t* other = planeFirst ? s2 : s1;
+  if (other[0] == SGM_SURFACE_FORM_PLANE || other[0] == SGM_SURFACE_FORM_TRIMMED ||
+      other[0] == SGM_SURFACE_FORM_COMPOSITE_TRIM)
+    return false;
+  std::vector<std::vector<PlanePoint>> pieces;
+  int isoTangential = 0;
+  const bool isoSections = PlaneIsoSection(plane, other, *tol).run(&pieces, &isoTangential);
+  if (!isoSections) pieces.clear();
+  *branchCount = 0, *pointCount = 0, *tangential = isoTangential, *status = 0;
+  int closedU = 0, closedV = 0, chains = 0;
+  // Scratch kept from call to call.
+  thread_local std::vector<int> counts;
+  thread_local std::vector<float> traced;
+  if (!isoSections) {
+    const float pl[4] = {static_cast<float>(plane.n[0]), static_cast<float>(plane.n[1]), static_cast<float>(plane.n[2]),
+                         static_cast<float>(plane.d)};
+    const int room = std::max(*maxPoints, 1), chainsRoom = std::max(*maxBranches, 1) + 1;
+    if (counts.size() < static_cast<size_t>(chainsRoom) + 1) counts.resize(static_cast<size_t>(chainsRoom) + 1);
+    if (traced.size() < static_cast<size_t>(2 * room) * 6) traced.resize(static_cast<size_t>(2 * room) * 6);
+    int points = 0, flagged = 0, st = 0;
+    const int traceMode = 4, traceWidth = 6;
+    PLANE_SURFACE_TRACE(pl, other, tol, &room, &chainsRoom, &traceMode, &traceWidth, &chains, counts.data(), &points,
+                        traced.data(), &flagged, &st);
+    *tangential = flagged;
+    closedU = SgmTraceState().closedU, closedV = SgmTraceState().closedV;
+    if (st == 2) {
+      *status = 2;
+      return true;
+    }
+  }
+  const int w = *mode == 1 ? 4 : *mode == 2 ? 6 : 12;
+  auto emit = [&](const std::vector<PlanePoint>& run) {
+    if (run.size() < 2) return true;
+    const int n = static_cast<int>(run.size());
+    if (*pointCount + n > *maxPoints) return true;
+    if (*branchCount + 1 > *maxBranches) {
+      *status = 3;
+      return false;
+    }
+    float* out = records + static_cast<size_t>(*pointCount) * w;
+    for (const PlanePoint& q : run) {
+      if (*mode == 1) {
+        const double uv[4] = {planeFirst ? q.pu : q.su, planeFirst ? q.pv : q.sv, planeFirst ? q.su : q.pu,
+                              planeFirst ? q.sv : q.pv};
+        for (int c = 0; c < 4; ++c) out[c] = static_cast<float>(uv[c]);
+      } else {
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<float>(q.p[c]), out[3 + c] = static_cast<float>(q.t[c]);
+        if (*mode == 3)
+          for (int c = 0; c < 3; ++c)
+            out[6 + c] = static_cast<float>(planeFirst ? plane.n[c] : q.n[c]),
+                    out[9 + c] = static_cast<float>(planeFirst ? q.n[c] : plane.n[c]);
+      }
+      out += w;
+    }
+    branchCounts[(*branchCount)++] = n;
+    *pointCount += n;
+    return true;
+  };
+  constexpr double kInside = 1e-7;
+  auto inside = [](const PlanePoint& q) {
+    return q.pu >= -kInside && q.pu <= 1.0 + kInside && q.pv >= -kInside && q.pv <= 1.0 + kInside;
+  };
+  int first = 0;
+  for (int c = 0; c < chains; ++c) {
+    const int n = counts[static_cast<size_t>(c)];
+    std::vector<PlanePoint> chain;
+    chain.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const float* r = &traced[static_cast<size_t>(first + i) * 6];
+      double su = r[0], sv = r[1];
+      planeSettle(plane, other, r[3], r[4], &su, &sv);
+      PlanePoint q{};
+      if (!planePointAt(plane, other, su, sv, &q)) continue;
+      Ev e;
+      if (!eval(other, su, sv, &e)) continue;
+      for (int k = 0; k < 3; ++k) q.t[k] = e.r[6 + k] * r[3] + e.r[9 + k] * r[4];
+      const double lt = std::sqrt(dot(q.t, q.t));
+      if (lt > 0.0)
+        for (double& x : q.t) x /= lt;
+      chain.push_back(q);
+    }
+    first += n;
+    if (chain.size() < 2) continue;
+    pieces.push_back(planeDensify(plane, other, closedU, closedV, chain, *tol));
+  }
+  // Chains that meet end to end (at a seam of the other surface) are one.
+  const double meet = 0.01 * *tol;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < pieces.size() && !joined; ++i)
+      for (size_t j = 0; j < pieces.size() && !joined; ++j) {
+        if (i == j || pieces[i].empty() || pieces[j].empty()) continue;
+        std::vector<PlanePoint>& a = pieces[i];
+        std::vector<PlanePoint>& b = pieces[j];
+        if (dist(a.front().p, a.back().p) <= meet) continue;  // closed already
+        bool flip = false;
+        if (dist(a.back().p, b.front().p) > meet) {
+          if (dist(a.back().p, b.back().p) > meet) continue;
+          flip = true;
+        }
+        if (flip) {
+          std::reverse(b.begin(), b.end());
+          for (PlanePoint& q : b)
+            for (double& x : q.t) x = -x;
+        }
+        a.insert(a.end(), b.begin() + 1, b.end());
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+      }
+  }
+  for (std::vector<PlanePoint>& chain : pieces) {
+    // A closed chain with points outside the plane's square starts at one.
+    const bool closed = dist(chain.front().p, chain.back().p) <= meet;
+    if (closed) {
+      const auto out = std::find_if(chain.begin(), chain.end(), [&](const PlanePoint& q) { return !inside(q); });
+      if (out != chain.end()) {
+        chain.pop_back();
+        std::rotate(chain.begin(), out, chain.end());
+        chain.push_back(chain.front());
+      }
+    }
+    std::vector<PlanePoint> run;
+    for (size_t i = 0; i < chain.size(); ++i) {
+      const bool in = inside(chain[i]);
+      if (in) {
+        if (run.empty() && i > 0)
+          run.push_back(planeBoundaryPoint(plane, other, closedU, closedV, chain[i], chain[i - 1]));
+        run.push_back(chain[i]);
+        run.back().pu = std::clamp(run.back().pu, 0.0, 1.0), run.back().pv = std::clamp(run.back().pv, 0.0, 1.0);
+      } else if (!run.empty()) {
+        run.push_back(planeBoundaryPoint(plane, other, closedU, closedV, chain[i - 1], chain[i]));
+        if (!emit(run)) return true;
+        run.clear();
+      }
+    }
+    if (!emit(run)) return true;
+  }
+  return true;
+}
+
 void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const float* tol, const int* maxPoints,
                                 const int* maxBranches, const int* mode, const int* width, int* branchCount,
                                 int* branchCounts, int* pointCount, float* records, int* tangential, int* status) {
@@ -962,6 +1503,11 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
     return;
   }
   *status = 0;
+  // A plane against another surface: the plane tracer over that surface,
+  // clipped to the plane's parameter square.
+  if (TracePlaneSurfaceIntersection(s1, s2, tol, maxPoints, maxBranches, mode, branchCount, branchCounts, pointCount,
+                                    records, tangential, status))
+    return;
   int prep = 1;
   TRACE_PREPARE_SURFACES(s1, s2, tol, &prep);
   if (prep != 0) return;

@@ -20,9 +20,20 @@ constexpr int TRACE_START_LIMIT = 49;
 // Records one iso-line may add.
 constexpr int TRACE_ISO_LINE_ROOM = 10;
 
+// The intersection of a plane (form 1013, affine over its parameter
+// square) with a surface that is neither a plane nor trimmed, traced by the
+// plane tracer over that surface and clipped to the plane's parameter
+// square, in the records and statuses of TRACE_SURFACE_INTERSECTION (mode
+// and width already checked). false, with nothing written, for any other
+// pair.
+bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const float* tol, const int* maxPoints,
+                                   const int* maxBranches, const int* mode, int* branchCount, int* branchCounts,
+                                   int* pointCount, float* records, int* tangential, int* status);
+
 // Branches of the intersection of two surfaces. branchCounts needs room for
 // maxBranches; records for 2 x maxPoints records of the width (a branch
-// may hold its forward and backward march). tangential: 1 when a start
+// may hold its forward and backward march). A plane and a surface go
+// through TracePlaneSurfaceIntersection. tangential: 1 when a start
 // point of the final list is a tangential contact. status 0 (also with no
 // intersection), 1 mode and width disagree, 2 the start list overflowed, 3
 // more branches than maxBranches (the earlier ones stay).

@@ -13,9 +13,13 @@
 #include "geom/eval/sgmbicubicldp.h"
 #include "geom/eval/sgmblobread.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfmapped.h"
 #include "geom/eval/sgmsurfretry.h"
 #include "geom/math/blobheader.h"
 #include "geom/build/bsplinesurface.h"
+#include "sgm/sgmugtag.h"
+#include "sgm/toolkit/sgmfaceimage.h"
+#include "solidtools/pstools/psface2trim.h"
 #include "solidtools/pstools/psgridbicubic.h"
 #include "solidtools/pstools/psrefitspacing.h"
 #include "solidtools/pstools/psretrim.h"
@@ -33,8 +37,14 @@ constexpr int kMsgUList = 38000155;
 constexpr int kMsgVList = 38000156;
 constexpr int kMsgTooMany = 38001321;
 constexpr int kKind = 5;
+// The class of a surface in pick-list names.
+constexpr int kSurfaceClass = 5;
+// The shortest surface blob: its header.
+constexpr int kMinWords = 28;
 // Rounds of checking the fit against the surface, and the share of the
-// tolerance a checked point may deviate.
+// tolerance a checked point may deviate: the curvature spacing alone
+// leaves bicubic patches of doubly curved surfaces (a torus) well beyond
+// the tolerance between the grid lines.
 constexpr int kCheckRounds = 8;
 constexpr double kCheckShare = 0.8;
 
@@ -141,12 +151,15 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
   if (mode == PS_REFIT_RELEASE) return 0;
   const DebugOptions debug = readDebugOptions();
 
-  // The surface to refit.
+  // The surface to refit, and the trimmed surface whose loops the result
+  // takes over: the input, or the trimmed surface a modeller face converts
+  // into.
   const int32_t* S = blob;
-  const int hIn = blob[5];
-  const bool trimmed = blob[0] == SGM_SURFACE_FORM_TRIMMED;
-  if (trimmed) S = blob + hIn + blob[hIn] - 2;
-  const float inputArea = blobArea(blob);
+  const int32_t* source = blob;
+  std::vector<int32_t> converted;
+  const char* kind = nullptr;
+  bool trimmed = blob[0] == SGM_SURFACE_FORM_TRIMMED;
+  if (trimmed) S = blob + blob[5] + blob[blob[5]] - 2;
 
   int subStatus = 0, nu = 0, nv = 0;
   int32_t* fitted = nullptr;  // the bicubic
@@ -156,15 +169,59 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
     if (fitted && fitted != *result) freeWords(fitted);
     if (debug.has("Success") || debug.has("Green")) {
       const char* option = nurbs ? "NURBS" : "CUBIC";
-      if (st != 0)
+      if (st != 0) {
         std::printf("SurfaceRefit Option=%s  Error1=%d  Error2=%d\n", option, st, subStatus);
-      else
+      } else {
+        if (kind) std::printf("COS Solution=%s  ", kind);
         std::printf("SurfaceRefit Option=%s Successful -- NumU=%-2d  NumV=%-2d  NPatch=%d\n", option, nu - 1, nv - 1,
                     (nu - 1) * (nv - 1));
+      }
       std::fflush(stdout);
     }
     return st;
   };
+  // A copy of blob as the held result.
+  auto holdCopy = [&](const int32_t* from) {
+    int32_t* copy = allocWords(from[1]);
+    if (!copy) return false;
+    std::memcpy(copy, from, 4 * static_cast<size_t>(from[1]));
+    *result = copy;
+    g_held = true;
+    return true;
+  };
+
+  if (blob[0] == SGM_SURFACE_FORM_CAD_FACE && !debug.has("Green")) {
+    // The face as a trimmed surface of its own, refitted through its
+    // parent and trimmed by its loops again.
+    if (PSFace2TrimSf(0, blob) != 0) return finish(PS_REFIT_CONVERSION);
+    const int bytes = SgmGenSurfaceSize();
+    if (bytes < 4 * kMinWords) return finish(PS_REFIT_CONVERSION);
+    converted.assign(static_cast<size_t>(bytes) / 4, 0);
+    int copied = 1;
+    SgmGenSurfaceCopy(bytes, converted.data(), &copied);
+    if (copied != 0 || converted[1] < kMinWords || converted[1] > bytes / 4) return finish(PS_REFIT_CONVERSION);
+    source = converted.data();
+    S = source;
+    if (source[0] == SGM_SURFACE_FORM_MAPPED) {
+      kind = "OTS";
+      if (debug.has("OtsOut")) {
+        if (!holdCopy(source)) return finish(PS_REFIT_CONVERSION);
+        std::printf("SurfaceRefit -- Returning the OTS surface!\n");
+        return 0;
+      }
+    } else if (source[0] == SGM_SURFACE_FORM_TRIMMED) {
+      kind = "TrimSf";
+      trimmed = true;
+      const int h = source[5];
+      if (h <= 0 || h >= source[1] || source[h] < 2 || h + source[h] - 2 >= source[1])
+        return finish(PS_REFIT_CONVERSION);
+      S = source + h + source[h] - 2;
+      if (S[0] == SGM_SURFACE_FORM_SPHERE) return finish(holdCopy(source) ? 0 : PS_REFIT_CONVERSION);
+    } else {
+      kind = "Trivial";
+    }
+  }
+  const float inputArea = blobArea(source);
 
   // Nothing to do, or a surface this refit does not take.
   const int hS = S[5];
@@ -196,7 +253,7 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
     }
     std::vector<double> us(uv.begin(), uv.begin() + nu), vs(vv.begin(), vv.begin() + nv);
     float m[12] = {};
-    const bool place = trimmed && blob[GEOM_BLOB_TRANSFORM] != 0;
+    const bool place = trimmed && !kind && blob[GEOM_BLOB_TRANSFORM] != 0;
     if (place) GeomBlobGetReals(blob, GEOM_BLOB_MATRIX, m, 12);
     // S at (u, v): point, normal, Su, Sv, placed like the input.
     auto sampleAt = [&](double u, double v, double* r) {
@@ -217,11 +274,11 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
       if (static_cast<long long>(nu) * nv > kMaxPoints) {
         if (messages) {
           const int ints[2] = {nu * nv, 2 * (48 * nu * nv + nu + nv)};
-          char name[80] = {};
+          char name[81] = {};
+          SgmEntityPicklistName(kSurfaceClass, -entityId, 80, name);
           const char* strings[1] = {name};
           MsgToFormC(kMsgTooMany, kMsgType, kMsgBase, ints, nullptr, 1, strings);
         }
-        (void)entityId;
         return finish(PS_REFIT_TOO_MANY_POINTS);
       }
       // Sample points and derivatives, v outer.
@@ -302,7 +359,7 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
       halve(us, splitU), halve(vs, splitV);
     }
     GeomBlobSetReal(fitted, GEOM_SURFACE_AREA, inputArea);
-    SgmBlobGetClosureFlags(blob, &fitted[GEOM_SURFACE_CLOSED_U], &fitted[GEOM_SURFACE_CLOSED_V]);
+    if (!kind) SgmBlobGetClosureFlags(blob, &fitted[GEOM_SURFACE_CLOSED_U], &fitted[GEOM_SURFACE_CLOSED_V]);
   }
 
   // The bicubic becomes the held result, or its B-spline form does.
@@ -334,7 +391,7 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
     const long long words = 2LL * (*result)[1] + 200000;
     int32_t* out = allocWords(words);
     if (!out) return finish(PS_REFIT_RETRIM);
-    subStatus = SgmTrimSurfaceRetrim(blob, mapping, *result, tolerance, inputArea, out, words);
+    subStatus = SgmTrimSurfaceRetrim(source, mapping, *result, tolerance, inputArea, out, words);
     freeWords(*result);
     g_held = false;
     if (subStatus != 0) {
@@ -353,7 +410,7 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
 
   // Finish: the area and the input's closure flags.
   GeomBlobSetReal(*result, GEOM_SURFACE_AREA, inputArea);
-  SgmBlobGetClosureFlags(blob, &(*result)[GEOM_SURFACE_CLOSED_U], &(*result)[GEOM_SURFACE_CLOSED_V]);
+  if (!kind) SgmBlobGetClosureFlags(blob, &(*result)[GEOM_SURFACE_CLOSED_U], &(*result)[GEOM_SURFACE_CLOSED_V]);
   return finish(0);
 }
 

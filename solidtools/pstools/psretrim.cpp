@@ -17,15 +17,17 @@
 #include "geom/math/blobheader.h"
 #include "geom/math/pwcfit.h"
 #include "sgm/sgmtrimedge.h"
-#include "sgm/toolkit/sgmcurveproject.h"
+#include "sgm/sgmdbread.h"
+#include "sgm/sgmsurface.h"
+#include "solidtools/pstools/psexact.h"
+#include "solidtools/pstools/psfit.h"
 #include "utilities/memory/mem.h"
+#include "utilities/memory/mempool.h"
 
 namespace psretrim_impl {
 
 constexpr int kPrefGeoTol = 303;
 constexpr int kMaxSamples = 1000;
-constexpr int kSegmentRoom = 420;
-constexpr int kSegmentReals = 12;
 
 bool isCurve(const std::vector<int32_t>& c) { return !c.empty() && c[0] >= 101 && c[0] <= 121; }
 
@@ -163,38 +165,35 @@ int SgmTrimSurfaceRetrim(const int32_t* old, int32_t* mapping, const int32_t* pa
     curves.push_back(std::move(curve));
   }
 
-  // Map the loop curves into the parameter square of the mapping surface.
+  // Map the loop curves into the parameter square of the mapping surface,
+  // edge by edge as the fit conversion maps a face's loops, so that the
+  // corners between edges stay corners.
   SGM_SURFACE_IS_CLOSED_UV(mapping, &mapping[GEOM_SURFACE_CLOSED_U], &mapping[GEOM_SURFACE_CLOSED_V]);
-  const int closedU = mapping[GEOM_SURFACE_CLOSED_U], closedV = mapping[GEOM_SURFACE_CLOSED_V];
-  const int poleDirection = 0, poleFlags[2] = {0, 0};
-  std::vector<float> segs;
-  std::vector<int> counts;
-  std::vector<float> room(static_cast<size_t>(kSegmentRoom * kSegmentReals));
-  float box[4] = {1.0f, 0.0f, 1.0f, 0.0f};
-  for (std::vector<int32_t>& curve : curves) {
-    int n = 0;
-    CURVE_PROJECT_ONTO_SURFACE(curve.data(), mapping, &closedU, &closedV, &poleDirection, poleFlags, nullptr, &n,
-                               room.data());
-    if (n <= 0) return PS_RETRIM_MAPPING;
-    for (int k = 0; k < n; ++k) {
-      const float* s = &room[static_cast<size_t>(k * kSegmentReals)];
-      // u start, end, tangents; v start, end, tangents; an empty box.
-      segs.insert(segs.end(), {s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], 0, 0, 0, 0});
-      box[0] = std::min({box[0], s[0], s[1]}), box[1] = std::max({box[1], s[0], s[1]});
-      box[2] = std::min({box[2], s[4], s[5]}), box[3] = std::max({box[3], s[4], s[5]});
-    }
-    counts.push_back(n);
+  MemWordIndex genSrf = 0;
+  int prepared = 1;
+  SgmGenSrfPrp(mapping, &genSrf, &prepared);
+  if (prepared != 0) {
+    MEM_FREE_REAL(&genSrf);
+    genSrf = 0;
   }
+  float gtol = 0.0f;
+  if (SgmGetGeoTol(&gtol) != 0 || !(gtol > 0.0f)) gtol = static_cast<float>(0.5 * tolerance);
+  PsFaceBoundary b;
+  const int mapped = SgmLoopCurvesToUv(curves, mapping, genSrf, 0.05 * gtol, &b);
+  MEM_FREE_REAL(&genSrf);
+  if (mapped != 0 || b.nLoops != L) return PS_RETRIM_MAPPING;
 
-  // The new trimmed surface: one edge a loop.
-  std::vector<int> edgeCounts(static_cast<size_t>(L), 1), flags(static_cast<size_t>(L), 0);
+  // The new trimmed surface.
+  std::vector<int> flags(static_cast<size_t>(2 * L + 2), 0);
   int size = 0;
-  SGM_TRIMMED_SURFACE_SIZE(parent, &L, counts.data(), edgeCounts.data(), counts.data(), &size);
+  SGM_TRIMMED_SURFACE_SIZE(parent, &b.nLoops, b.segmentsPerLoop.data(), b.edgesPerLoop.data(), b.segmentMatrix.data(),
+                           &size);
   if (size <= 0 || size > capacity) return PS_RETRIM_MEMORY;
-  const double u0 = box[0], u1 = box[1], v0 = box[2], v1 = box[3];
+  const double u0 = b.box[0], u1 = b.box[1], v0 = b.box[2], v1 = b.box[3];
   const int origin = GEOM_ORIGIN_OWN, transform = 0;
   const float matrix[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-  SGM_BUILD_TRIMMED_SURFACE_DBL(parent, &L, counts.data(), edgeCounts.data(), counts.data(), segs.data(), &u0, &u1, &v0,
-                                &v1, &origin, &transform, matrix, &area, flags.data(), result);
+  SGM_BUILD_TRIMMED_SURFACE_DBL(parent, &b.nLoops, b.segmentsPerLoop.data(), b.edgesPerLoop.data(),
+                                b.segmentMatrix.data(), b.segments.data(), &u0, &u1, &v0, &v1, &origin, &transform,
+                                matrix, &area, flags.data(), result);
   return 0;
 }

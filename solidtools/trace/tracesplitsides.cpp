@@ -226,10 +226,10 @@ void SPLIT_CURVE_LOCATE_SIDES(int32_t* curve, const int32_t* surface, const floa
       int st = 0;
       SIDE_STRIP_SURFACE_BUILD(surface, &side, &lower, &upper, &word2, edge, &st);
       if (st != 0) continue;
-      int count = 0, tangent[kMaxHits];
+      int count = 0, hitStatus = 0;
       float hits[3 * kMaxHits];
       const int maxHits = kMaxHits;
-      INTERSECT_CURVE_SURFACE(curve, edge, paramTol, &maxHits, &count, hits, tangent);
+      INTERSECT_CURVE_CURVE_L1(curve, edge, paramTol, &maxHits, &count, hits, &hitStatus);
       int added = 0;
       for (int k = 0; k < count; ++k) {
         const double t = hits[3 * k];

@@ -128,3 +128,26 @@ TEST(CurveRefit, AdaptersPassValues) {
   EXPECT_NEAR(dev, 0.0f, 1e-5f);
   EXPECT_EQ(rev, 0);
 }
+
+TEST(CurveRefit, Form102AdapterPassesTheRangeByValue) {
+  // A polyline of order 2 through (0,0,0), (1,0,0), (1,1,0): chord-length
+  // knots put the corner at t = 0.5; the range ends -0.5 and 2, read
+  // through their addresses, are clamped in the builder's copies.
+  const float pts[9] = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+  std::vector<float> knots(5, 0.0f);
+  std::vector<int32_t> blob(400, 0);
+  const float start = -0.5f, end = 2.0f;
+  int status = -1;
+  Form102FromPointsAdapter(3, 2, 0, 1, 0, 3, pts, nullptr, knots.data(), 0, nullptr, &start, &end, 52054, 0,
+                           blob.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(blob[0], 102);
+  EXPECT_EQ(start, -0.5f);
+  EXPECT_EQ(end, 2.0f);
+  float r[12] = {};
+  int st = 1;
+  SgmCurveEvaluate(blob.data(), 0.75f, 0, r, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_NEAR(r[0], 1.0f, 1e-6f);
+  EXPECT_NEAR(r[1], 0.5f, 1e-6f);
+}

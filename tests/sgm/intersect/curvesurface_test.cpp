@@ -198,3 +198,39 @@ TEST(RefineCurveSurfaceCrossing, ConvergesInsideTheBracketAndClamps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntersectCurveCurveL1, TriplesOfTheCrossingsUpToTheCount) {
+  // A line across the half cylinder of radius 2 crosses it twice; at most
+  // maxCount triples (t, u, v), the curve parameter first.
+  const std::vector<int32_t> cyl = surface(SGM_SURFACE_FORM_CYLINDER, 0, M_PI, 0, 4, {2.0});
+  const std::vector<int32_t> across = line(-3, 1, 1, 3, 1, 1);
+  const float tol = 0.001f;
+  float results[9] = {-7, -7, -7, -7, -7, -7, -7, -7, -7};
+  int n = -1, status = -1;
+  const int two = 2;
+  INTERSECT_CURVE_CURVE_L1(across.data(), cyl.data(), &tol, &two, &n, results, &status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(n, 2);
+  const double t[2] = {(3 - std::sqrt(3.0)) / 6, (3 + std::sqrt(3.0)) / 6}, u[2] = {5.0 / 6.0, 1.0 / 6.0};
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NEAR(results[3 * k], t[k], 2e-4);
+    EXPECT_NEAR(results[3 * k + 1], u[k], 2e-4);
+    EXPECT_NEAR(results[3 * k + 2], 0.25, 2e-4);
+  }
+  EXPECT_EQ(results[6], -7.0f) << "nothing past the two triples";
+  const int one = 1;
+  INTERSECT_CURVE_CURVE_L1(across.data(), cyl.data(), &tol, &one, &n, results, &status);
+  EXPECT_EQ(n, 1);
+  EXPECT_NEAR(results[0], t[0], 2e-4);
+  // A line that stays away, and a second curve instead of a surface.
+  INTERSECT_CURVE_CURVE_L1(line(-3, 5, 1, 3, 5, 1).data(), cyl.data(), &tol, &two, &n, results, &status);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(status, 0);
+  INTERSECT_CURVE_CURVE_L1(across.data(), across.data(), &tol, &two, &n, results, &status);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(status, 1);
+}
+
+}  // namespace

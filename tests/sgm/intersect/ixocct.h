@@ -7,6 +7,7 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -66,6 +67,45 @@ inline Surface plane(double c, double x0, double x1, double y0, double y1) {
   Surface s;
   s.blob = ixtest::surface(SGM_SURFACE_FORM_PLANE, x0, x1, y0, y1, {}, m);
   s.occ = trimmed(new Geom_Plane(gp_Ax3(gp_Pnt(0, 0, fl(c)), gp::DZ(), gp::DX())), x0, x1, y0, y1);
+  return s;
+}
+
+// The rows of the placement of a frame: x, y and z directions as columns,
+// the origin as the fourth.
+inline std::vector<double> frameRows(const gp_Ax3& frame) {
+  const gp_Dir X = frame.XDirection(), Y = frame.YDirection(), Z = frame.Direction();
+  const gp_Pnt o = frame.Location();
+  return {X.X(), Y.X(), Z.X(), o.X(), X.Y(), Y.Y(), Z.Y(), o.Y(), X.Z(), Y.Z(), Z.Z(), o.Z()};
+}
+
+// The plane of the frame over [x0, x1] x [y0, y1] of its own coordinates.
+inline Surface planeIn(const gp_Ax3& frame, double x0, double x1, double y0, double y1) {
+  const std::vector<double> m = frameRows(frame);
+  Surface s;
+  s.blob = ixtest::surface(SGM_SURFACE_FORM_PLANE, x0, x1, y0, y1, {}, m.data());
+  s.occ = trimmed(new Geom_Plane(frame), x0, x1, y0, y1);
+  return s;
+}
+
+// Whole cone about the z axis with its apex at the origin: radius k z for
+// heights [h0, h1].
+inline Surface cone(double k, double h0, double h1) {
+  Surface s;
+  s.blob = ixtest::surface(SGM_SURFACE_FORM_CONE, 0, 2 * M_PI, h0, h1, {k});
+  s.blob[22] = 1;
+  const double angle = std::atan(fl(k)), c = std::cos(angle);
+  const Handle(Geom_Surface) g = new Geom_ConicalSurface(gp_Ax3(gp::XOY()), angle, 0.0);
+  s.occ = new Geom_RectangularTrimmedSurface(g, fl(h0) / c, fl(h1) / c, false);
+  return s;
+}
+
+// Whole torus of radii R and r about the z axis of the frame.
+inline Surface torusIn(const gp_Ax3& frame, double big, double r) {
+  const std::vector<double> m = frameRows(frame);
+  Surface s;
+  s.blob = ixtest::surface(SGM_SURFACE_FORM_TORUS, 0, 1, 0, 1, {big, r, 0, 2 * M_PI, 0, 2 * M_PI}, m.data());
+  s.blob[22] = s.blob[23] = 1;
+  s.occ = new Geom_ToroidalSurface(frame, big, r);
   return s;
 }
 
@@ -132,6 +172,20 @@ inline std::vector<Pair> pairs() {
   t.push_back({"tangent-cylinder-plane",
                cylinder(1.0, gp_Ax3(gp_Pnt(0, 0, 1), gp::DX(), gp_Dir(0, 0, -1)), -M_PI / 2, M_PI / 2, 0, 4, false),
                plane(0.0, -1, 5, -2, 2)});
+  return t;
+}
+
+// The table and three more pairs: a cone cut by a tilted plane (an
+// ellipse), a sphere pierced by an off-axis cylinder (two loops) and two
+// tori, the second tilted and shifted.
+inline std::vector<Pair> widePairs() {
+  std::vector<Pair> t = pairs();
+  t.push_back({"cone-plane", cone(0.5, 0.25, 4.0),
+               planeIn(gp_Ax3(gp_Pnt(0, 0, 2), gp_Dir(-0.25, 0, 1), gp_Dir(1, 0, 0.25)), -4, 4, -4, 4)});
+  t.push_back({"sphere-cylinder", sphere(2.0),
+               cylinder(1.0, gp_Ax3(gp_Pnt(0.8, 0, 0), gp::DZ(), gp::DX()), 0, 2 * M_PI, -3, 3, true)});
+  t.push_back({"torus-torus", torusIn(gp_Ax3(gp::XOY()), 3.0, 1.0),
+               torusIn(gp_Ax3(gp_Pnt(2.0, 0.5, 0.3), gp_Dir(0.2, 0, 1), gp_Dir(1, 0, -0.2)), 3.0, 1.0)});
   return t;
 }
 

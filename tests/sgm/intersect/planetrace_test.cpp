@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
 
 #include "ixfixtures.h"
+#include "sgm/intersect/tracestate.h"
 
 namespace {
 
@@ -104,6 +106,100 @@ TEST(PlaneSurfaceTrace, StatusesAndMisses) {
   ASSERT_EQ(uv.status, 0);
   ASSERT_EQ(uv.chains, 1);
   for (int i = 0; i < uv.count; ++i) EXPECT_NEAR(uv.records[static_cast<size_t>(2 * i + 1)], 2.0 / 3.0, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaneTraceBranch, OneBranchFromTheNextStartAndTheTangentialSegment) {
+  // The plane z = 1 against the sphere of radius 2: start points (u, 2/3)
+  // on the circle of latitude 30 degrees; one branch from the first start
+  // walks the whole circle and uses every start it passes.
+  const std::vector<int32_t> s = wholeSphere();
+  const float plane[4] = {0, 0, 1, 1};
+  struct Restore {
+    TraceState saved = SgmTraceState();
+    ~Restore() { SgmTraceState() = saved; }
+  } restore;
+  int prep = -1;
+  PLANE_SURFACE_PREPARE(plane, s.data(), &prep);
+  ASSERT_EQ(prep, 0);
+  SgmTraceState().smallTolerance = 0.0005f;
+  SgmTraceState().stepLength = 0.1f;
+  const float v = static_cast<float>(2.0 / 3.0);
+  const float pairs[8] = {0.1f, v, 0.35f, v, 0.6f, v, 0.85f, v};
+  int used[4] = {0, 0, 0, 0};
+  const int tangential[4] = {1, 0, 0, 0}, count = 4, mode = 2, width = 6, room = 400;
+  std::vector<float> records(6 * 400);
+  int written = -1;
+  // Branches until no start is left: each from an unused start that is not
+  // tangential, every point on the circle; the tangential start is never
+  // walked from, so a walk that does not pass it leaves it unused.
+  int calls = 0;
+  for (;;) {
+    const int before = used[1] + used[2] + used[3];
+    PLANE_TRACE_BRANCH(plane, s.data(), &count, pairs, used, tangential, &room, &mode, &width, records.data(),
+                       &written);
+    if (written == 0) break;
+    ++calls;
+    EXPECT_GT(used[1] + used[2] + used[3], before) << "the branch marks its start used";
+    ASSERT_GT(written, 5);
+    for (int i = 0; i < written; ++i) {
+      const float* p = records.data() + 6 * i;
+      EXPECT_NEAR(std::hypot(p[0], p[1]), std::sqrt(3.0), 0.005) << i;
+      EXPECT_NEAR(p[2], 1.0, 0.005) << i;
+    }
+    ASSERT_LE(calls, 3);
+  }
+  EXPECT_GE(calls, 1);
+  EXPECT_EQ(used[1] + used[2] + used[3], 3) << "no start left";
+
+  // Tangential starts along a short stretch of v = 2/3: the segment
+  // between the extreme u values, both marked used; a spread of more than
+  // 0.1 both ways builds nothing.
+  const float near[6] = {0.3f, v, 0.2f, v, 0.25f, v};
+  int nearUsed[3] = {0, 0, 0};
+  const int three = 3;
+  PLANE_TRACE_TANGENTIAL_BRANCH(plane, s.data(), &three, near, nearUsed, &room, &mode, &width, records.data(),
+                                &written);
+  ASSERT_GE(written, 2);
+  EXPECT_EQ(nearUsed[0], 1);
+  EXPECT_EQ(nearUsed[1], 1);
+  EXPECT_EQ(nearUsed[2], 0);
+  const double a0 = std::atan2(records[1], records[0]),
+               a1 = std::atan2(records[6 * (written - 1) + 1], records[6 * (written - 1)]);
+  EXPECT_NEAR(a0, 0.2 * 2 * M_PI, 1e-4);
+  EXPECT_NEAR(a1, 0.3 * 2 * M_PI, 1e-4);
+  const float spread[4] = {0.1f, 0.2f, 0.4f, 0.6f};
+  int spreadUsed[2] = {0, 0};
+  const int two = 2;
+  PLANE_TRACE_TANGENTIAL_BRANCH(plane, s.data(), &two, spread, spreadUsed, &room, &mode, &width, records.data(),
+                                &written);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(spreadUsed[0] + spreadUsed[1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaneSurfaceTrace, ClosedBranchGoesRoundBeforeItCloses) {
+  // The circle of z = 1 on the sphere of radius 2, traced from a start on
+  // the sphere's seam: the walk reaches its start's seam twin after a few
+  // steps and must not close there; the chain goes round the whole circle.
+  const float plane[4] = {0, 0, 1, 1};
+  const Chains c = planeTrace(plane, wholeSphere());
+  ASSERT_EQ(c.status, 0);
+  ASSERT_EQ(c.chains, 1);
+  const int n = c.counts[0];
+  ASSERT_GT(n, 20);
+  std::vector<double> angles;
+  for (int i = 0; i < n; ++i) angles.push_back(std::atan2(c.records[6 * i + 1], c.records[6 * i]));
+  std::sort(angles.begin(), angles.end());
+  double gap = angles.front() + 2 * M_PI - angles.back();
+  for (size_t i = 1; i < angles.size(); ++i) gap = std::max(gap, angles[i] - angles[i - 1]);
+  EXPECT_LT(gap, 0.3) << "largest angle between neighbours";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -31,10 +32,9 @@ struct TraceRun {
 };
 
 TraceRun runTrace(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int mode, int width,
-                  int maxBranches = 50) {
+                  int maxBranches = 50, float tol = 0.005f) {
   TraceRun t;
   const int maxPoints = 400;
-  const float tol = 0.005f;
   t.counts.assign(50, 0);
   t.records.assign(static_cast<size_t>(2 * maxPoints * 12), 0.0f);
   SgmTraceReleaseGeneralData();
@@ -249,6 +249,240 @@ TEST(TraceStepFromUv, TwoPercentOfTheSpreadOrTheTolerance) {
   n = 1;
   TRACE_STEP_FROM_UV(a.data(), &n, far.data(), scratch, &step);
   EXPECT_NEAR(step, 0.05, 1e-7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TraceSurfaceIntersection, BranchAcrossTheSeamOfAClosedCylinder) {
+  // The closed cylinder of radius 1 about z (angle 0 to 2 pi, its seam on
+  // the x axis side, heights 0 to 4) and the tilted plane z = 2 + 0.5 x:
+  // one closed ellipse through the seam at (1, 0, 2.5). In parameters the
+  // angle wraps once from 1 to 0; in space no step jumps.
+  std::vector<int32_t> cyl = surface(SGM_SURFACE_FORM_CYLINDER, 0, 2 * M_PI, 0, 4, {1.0});
+  cyl[22] = 1;
+  const double c = 1.0 / std::sqrt(1.25);
+  // Plane frame: x along (1, 0, 0.5), y along (0, 1, 0), from (-2, -2, 1).
+  const double m[12] = {c, 0, -0.5 * c, -2, 0, 1, 0, -2, 0.5 * c, 0, c, 1};
+  const std::vector<int32_t> plane = surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4, {}, m);
+  const TraceRun pts = runTrace(cyl, plane, 2, 6);
+  ASSERT_EQ(pts.status, 0);
+  ASSERT_EQ(pts.branches, 1);
+  const int n = pts.counts[0];
+  ASSERT_GT(n, 20);
+  double longest = 0.0;
+  bool nearSeam = false;
+  for (int i = 0; i < n; ++i) {
+    const float* p = &pts.records[static_cast<size_t>(6 * i)];
+    EXPECT_NEAR(std::hypot(p[0], p[1]), 1.0, 1e-3) << i;
+    EXPECT_NEAR(p[2], 2.0 + 0.5 * p[0], 1e-3) << i;
+    nearSeam = nearSeam || (p[0] > 0.999 && std::fabs(p[1]) < 0.05);
+    if (i > 0) {
+      const float* q = p - 6;
+      longest = std::max(longest, static_cast<double>(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2])));
+    }
+  }
+  EXPECT_TRUE(nearSeam) << "the branch passes the seam";
+  EXPECT_LT(longest, 0.5) << "no jump across the seam";
+  const float* first = &pts.records[0];
+  const float* last = &pts.records[static_cast<size_t>(6 * (n - 1))];
+  EXPECT_LT(std::hypot(first[0] - last[0], first[1] - last[1], first[2] - last[2]), 1e-3) << "closed";
+
+  const TraceRun uv = runTrace(cyl, plane, 1, 4);
+  ASSERT_EQ(uv.status, 0);
+  ASSERT_EQ(uv.branches, 1);
+  int wraps = 0;
+  for (int i = 1; i < uv.counts[0]; ++i) {
+    const float du = uv.records[static_cast<size_t>(4 * i)] - uv.records[static_cast<size_t>(4 * (i - 1))];
+    if (std::fabs(du) > 0.5f)
+      ++wraps;
+    else
+      EXPECT_LT(std::fabs(du), 0.1f) << i;
+  }
+  EXPECT_LE(wraps, 1) << "the angle wraps at the seam at most once";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TracePlaneSurfaceIntersection, CircleClippedToThePlanesSquare) {
+  // The sphere of radius 2 and the plane z = 1 over x in [-1, 1], y in
+  // [-3, 3]: the circle of radius sqrt 3 leaves the square at x = -1 and
+  // x = 1, two arcs whose ends lie on those sides. Chords within the
+  // tolerance of the circle.
+  std::vector<int32_t> sphere = surface(SGM_SURFACE_FORM_SPHERE, 0, 2 * M_PI, -M_PI / 2, M_PI / 2, {2.0});
+  sphere[22] = 1;
+  const double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1};
+  const std::vector<int32_t> plane = surface(SGM_SURFACE_FORM_PLANE, -1, 1, -3, 3, {}, m);
+  for (bool planeFirst : {false, true}) {
+    SCOPED_TRACE(planeFirst);
+    const TraceRun t = planeFirst ? runTrace(plane, sphere, 2, 6) : runTrace(sphere, plane, 2, 6);
+    ASSERT_EQ(t.status, 0);
+    ASSERT_EQ(t.branches, 2);
+    EXPECT_EQ(t.tangential, 0);
+    int first = 0;
+    for (int b = 0; b < 2; ++b) {
+      const int n = t.counts[static_cast<size_t>(b)];
+      ASSERT_GT(n, 5);
+      for (int i = 0; i < n; ++i) {
+        const float* p = &t.records[static_cast<size_t>(6 * (first + i))];
+        EXPECT_NEAR(std::hypot(p[0], p[1]), std::sqrt(3.0), 1e-4);
+        EXPECT_NEAR(p[2], 1.0, 1e-4);
+        EXPECT_LE(std::fabs(p[0]), 1.0 + 1e-4);
+        EXPECT_NEAR(std::hypot(p[3], p[4], p[5]), 1.0, 1e-5);
+        if (i > 0) {
+          // The chord's middle within the tolerance of the circle.
+          const float* q = p - 6;
+          const double mx = 0.5 * (p[0] + q[0]), my = 0.5 * (p[1] + q[1]);
+          EXPECT_LT(std::sqrt(3.0) - std::hypot(mx, my), 0.005 + 1e-5);
+        }
+      }
+      const float* a = &t.records[static_cast<size_t>(6 * first)];
+      const float* z = &t.records[static_cast<size_t>(6 * (first + n - 1))];
+      EXPECT_NEAR(std::fabs(a[0]), 1.0, 1e-3);
+      EXPECT_NEAR(std::fabs(z[0]), 1.0, 1e-3);
+      first += n;
+    }
+    // Parameter records: the plane's parameters inside its square, in the
+    // first or last pair after the order of the surfaces.
+    const TraceRun uv = planeFirst ? runTrace(plane, sphere, 1, 4) : runTrace(sphere, plane, 1, 4);
+    ASSERT_EQ(uv.branches, 2);
+    for (int i = 0; i < uv.points; ++i) {
+      const float* r = &uv.records[static_cast<size_t>(4 * i)] + (planeFirst ? 0 : 2);
+      EXPECT_GE(r[0], -1e-6f);
+      EXPECT_LE(r[0], 1.0f + 1e-6f);
+      EXPECT_GE(r[1], -1e-6f);
+      EXPECT_LE(r[1], 1.0f + 1e-6f);
+      const double x = -1 + 2 * r[0], y = -3 + 6 * r[1];
+      EXPECT_NEAR(std::hypot(x, y), std::sqrt(3.0), 1e-3);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Placement rows of the frame with origin o, unit axis z and x direction
+// x (made normal to z).
+std::vector<double> frame(const double o[3], const double z[3], const double x0[3]) {
+  const double zz = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+  const double Z[3] = {z[0] / zz, z[1] / zz, z[2] / zz};
+  const double k = x0[0] * Z[0] + x0[1] * Z[1] + x0[2] * Z[2];
+  double X[3] = {x0[0] - k * Z[0], x0[1] - k * Z[1], x0[2] - k * Z[2]};
+  const double xx = std::sqrt(X[0] * X[0] + X[1] * X[1] + X[2] * X[2]);
+  for (double& c : X) c /= xx;
+  const double Y[3] = {Z[1] * X[2] - Z[2] * X[1], Z[2] * X[0] - Z[0] * X[2], Z[0] * X[1] - Z[1] * X[0]};
+  return {X[0], Y[0], Z[0], o[0], X[1], Y[1], Z[1], o[1], X[2], Y[2], Z[2], o[2]};
+}
+
+TEST(TracePlaneSurfaceIntersection, PlaneNormalToATiltedTorusAxisGivesTwoCircles) {
+  // Torus R = 3, r = 1 about a tilted axis through o; the plane normal to
+  // the axis 0.5 above o cuts the tube in circles of radii 3 +- sqrt(0.75)
+  // about the axis. Closed branches, points on the circles, chords within
+  // the tolerance, unit tangents across the axis, at two tolerances.
+  const double o[3] = {0.5, -0.4, 0.2}, z[3] = {0.3, 0.2, 1.0}, x[3] = {1, 0, 0};
+  const std::vector<double> tm = frame(o, z, x);
+  std::vector<int32_t> torus =
+      surface(SGM_SURFACE_FORM_TORUS, 0, 1, 0, 1, {3.0, 1.0, 0, 2 * M_PI, 0, 2 * M_PI}, tm.data());
+  torus[22] = torus[23] = 1;
+  const double zz = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+  const double d[3] = {z[0] / zz, z[1] / zz, z[2] / zz};
+  const double po[3] = {o[0] + 0.5 * d[0], o[1] + 0.5 * d[1], o[2] + 0.5 * d[2]};
+  const std::vector<double> pm = frame(po, z, x);
+  const std::vector<int32_t> plane = surface(SGM_SURFACE_FORM_PLANE, -5, 5, -5, 5, {}, pm.data());
+  for (float tol : {0.005f, 0.0005f})
+    for (bool planeFirst : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << tol << " " << planeFirst);
+      const TraceRun t = planeFirst ? runTrace(plane, torus, 2, 6, 50, tol) : runTrace(torus, plane, 2, 6, 50, tol);
+      ASSERT_EQ(t.status, 0);
+      ASSERT_EQ(t.branches, 2);
+      EXPECT_EQ(t.tangential, 0);
+      auto axial = [&](const double* p, double* h) {
+        const double w[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+        *h = w[0] * d[0] + w[1] * d[1] + w[2] * d[2];
+        return std::hypot(w[0] - *h * d[0], w[1] - *h * d[1], w[2] - *h * d[2]);
+      };
+      std::vector<double> radii;
+      int first = 0;
+      for (int b = 0; b < 2; ++b) {
+        const int n = t.counts[static_cast<size_t>(b)];
+        ASSERT_GT(n, 10);
+        const float* a = &t.records[static_cast<size_t>(6 * first)];
+        const double a0[3] = {a[0], a[1], a[2]};
+        double h = 0.0;
+        const double radius = axial(a0, &h);
+        radii.push_back(radius);
+        for (int i = 0; i < n; ++i) {
+          const float* r = &t.records[static_cast<size_t>(6 * (first + i))];
+          const double p[3] = {r[0], r[1], r[2]};
+          EXPECT_NEAR(axial(p, &h), radius, 2e-5);
+          EXPECT_NEAR(h, 0.5, 2e-5);
+          EXPECT_NEAR(r[3] * d[0] + r[4] * d[1] + r[5] * d[2], 0.0, 1e-5);
+          EXPECT_NEAR(std::hypot(r[3], r[4], r[5]), 1.0, 1e-5);
+          if (i > 0) {
+            const float* q = r - 6;
+            const double m[3] = {0.5 * (p[0] + q[0]), 0.5 * (p[1] + q[1]), 0.5 * (p[2] + q[2])};
+            EXPECT_LE(radius - axial(m, &h), tol + 1e-5);
+          }
+        }
+        const float* e = a + 6 * (n - 1);
+        EXPECT_LT(std::hypot(e[0] - a[0], e[1] - a[1], e[2] - a[2]), 1e-4) << "closed";
+        first += n;
+      }
+      std::sort(radii.begin(), radii.end());
+      EXPECT_NEAR(radii[0], 3.0 - std::sqrt(0.75), 2e-5);
+      EXPECT_NEAR(radii[1], 3.0 + std::sqrt(0.75), 2e-5);
+    }
+}
+
+TEST(TracePlaneSurfaceIntersection, PlaneAlongACylinderAxisGivesTwoGenerators) {
+  // Cylinder of radius 1 about z for z in [-2, 2]; the plane x = 0.6 over
+  // y, z in [-3, 3] meets it along y = +-0.8: two straight branches ending
+  // on the cylinder's rims. Parameter records: the plane's (u, v) of
+  // (y, z), the cylinder's angle fixed along each branch.
+  std::vector<int32_t> cyl = surface(SGM_SURFACE_FORM_CYLINDER, 0, 2 * M_PI, -2, 2, {1.0});
+  cyl[22] = 1;
+  const double m[12] = {0, 0, 1, 0.6, 1, 0, 0, 0, 0, 1, 0, 0};
+  const std::vector<int32_t> plane = surface(SGM_SURFACE_FORM_PLANE, -3, 3, -3, 3, {}, m);
+  const TraceRun t = runTrace(cyl, plane, 2, 6);
+  ASSERT_EQ(t.status, 0);
+  ASSERT_EQ(t.branches, 2);
+  EXPECT_EQ(t.tangential, 0);
+  std::vector<double> ys;
+  int first = 0;
+  for (int b = 0; b < 2; ++b) {
+    const int n = t.counts[static_cast<size_t>(b)];
+    ASSERT_GE(n, 2);
+    for (int i = 0; i < n; ++i) {
+      const float* r = &t.records[static_cast<size_t>(6 * (first + i))];
+      EXPECT_NEAR(r[0], 0.6, 1e-6);
+      EXPECT_NEAR(std::fabs(r[1]), 0.8, 1e-6);
+      EXPECT_NEAR(std::fabs(r[5]), 1.0, 1e-6);
+    }
+    const float* a = &t.records[static_cast<size_t>(6 * first)];
+    const float* e = a + 6 * (n - 1);
+    EXPECT_NEAR(std::fabs(a[2] - e[2]), 4.0, 1e-6);
+    ys.push_back(a[1]);
+    first += n;
+  }
+  EXPECT_NEAR(ys[0] + ys[1], 0.0, 1e-6);
+  const TraceRun uv = runTrace(cyl, plane, 1, 4);
+  ASSERT_EQ(uv.branches, 2);
+  first = 0;
+  for (int b = 0; b < 2; ++b) {
+    const int n = uv.counts[static_cast<size_t>(b)];
+    for (int i = 0; i < n; ++i) {
+      const float* r = &uv.records[static_cast<size_t>(4 * (first + i))];
+      const double angle = 2 * M_PI * r[0];
+      EXPECT_NEAR(std::cos(angle), 0.6, 1e-5);
+      EXPECT_NEAR(-3 + 6 * r[2], std::sin(angle), 1e-5);
+      EXPECT_NEAR(-2 + 4 * r[1], -3 + 6 * r[3], 1e-5);
+    }
+    first += n;
+  }
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "geom/build/buildhooks.h"
@@ -25,8 +27,11 @@
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmprepsurf.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmugtag.h"
 #include "solidtools/pstools/pskernel.h"
+#include "solidtools/pstools/psface2trim.h"
 #include "tests/sgm/intersect/ixocct.h"
+#include "tests/solidtools/pstools/psfaceconv.h"
 
 namespace psrefit_test {
 namespace {
@@ -162,6 +167,16 @@ TEST(PsRefit, TooManyGridPoints) {
   const std::vector<int32_t> sheet = geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, data);
   Held h;
   EXPECT_EQ(SurfaceRefit(PS_REFIT_QUIET, sheet.data(), 0, 0, 0.0001, &h.p), PS_REFIT_TOO_MANY_POINTS);
+  // With messages, 38001321 names the surface through the pick-list name
+  // of class 5 and the negated entity id.
+  SgmSetEntityNameBuilder([](int classCode, int negatedId, int room, char* name) {
+    return std::snprintf(name, static_cast<size_t>(room), "Class%d Ent%d", classCode, negatedId) > 0 ? 0 : 1;
+  });
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SurfaceRefit(PS_REFIT_MESSAGES, sheet.data(), 417, 0, 0.0001, &h.p), PS_REFIT_TOO_MANY_POINTS);
+  const std::string text = testing::internal::GetCapturedStdout();
+  SgmSetEntityNameBuilder(nullptr);
+  EXPECT_NE(text.find("for Class5 Ent-417, more than 5000"), std::string::npos) << text;
 }
 
 // The nearest points on surfaces that the start-up gives the builders.
@@ -197,10 +212,12 @@ TEST_F(PsRefitTrimmed, TrimmedSurfaceKeepsItsLoops) {
   for (int k = 0; k < n; ++k) {
     const int32_t* seg = d + 7 + 12 * k;
     for (int end = 0; end < 2; ++end) {
+      // Segments are fractions of the trimming box: the trimmed blob maps
+      // them onto its parent.
       const double u = GeomBlobReal(seg, end), v = GeomBlobReal(seg, 4 + end);
       double r[21];
       int st = -1;
-      SrfevlDbl(parent, u, v, 0, r, &st);
+      SrfevlDbl(h.p, u, v, 0, r, &st);
       ASSERT_EQ(st, 0);
       EXPECT_NEAR(std::hypot(r[0], r[1]), R, tol);
       const double angle = std::atan2(r[1], r[0]) / kPi, height = r[2] / H;
@@ -213,34 +230,22 @@ TEST_F(PsRefitTrimmed, TrimmedSurfaceKeepsItsLoops) {
   }
 }
 
-// A torus held by the solid modeller, its one face as a form-1010 blob.
-class PsRefitKernelFace : public ::testing::Test {
+// A quarter torus held by the solid modeller, its torus face as a
+// form-1010 blob stored with its edge uses.
+class PsRefitKernelFace : public psfaceconv::FaceConversion {
  protected:
   void SetUp() override {
-    const int journal = 0, len = 6;
-    int ifail = -1;
-    STAMOD(&journal, "KORVIN", &len, &ifail);
-    ASSERT_EQ(ifail, 0);
-    PsRegisterEvalHooks();
-    SgmRegisterSurfaceFormHooks();
+    FaceConversion::SetUp();
+    setGeoTol(2e-4f);
+    GeomBuildHooks hooks;
+    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex m, float* u, float* v, float* r) {
+      SGM_MDPTSFX(p, b, &m, u, v, r);
+    };
+    GeomBuildSetHooks(hooks);
     shape = BRepPrimAPI_MakeTorus(3.0, 1.0, kPi / 2).Shape();
-    ASSERT_EQ(sk::registerBody(shape, &body), 0);
-    int n = 0, *faces = nullptr;
-    ASSERT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
-    ASSERT_GE(n, 1);
-    for (int i = 0; i < n; ++i) {
-      int surf = 0, cls = 0;
-      ASSERT_EQ(PK_FACE_ask_surf(faces[i], &surf), 0);
-      ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
-      if (cls == SK_CLASS_TORUS) face = faces[i];
-    }
-    PK_MEMORY_free(faces);
+    face = psfaceconv::faceOfClass(bodyFaces(shape), SK_CLASS_TORUS);
     ASSERT_NE(face, 0);
-    double box[4];
-    ASSERT_EQ(PK_FACE_find_uvbox(face, box), 0);
-    blob = geomtest::surfaceBlob(SGM_SURFACE_FORM_CAD_FACE, {face, 0, 0});
-    blob[18] = geomtest::word(box[0]), blob[19] = geomtest::word(box[2]);
-    blob[20] = geomtest::word(box[1]), blob[21] = geomtest::word(box[3]);
+    blob = faceBlob(face);
     for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
       Handle(Geom_Surface) s = BRep_Tool::Surface(TopoDS::Face(ex.Current()));
       if (s->DynamicType() == STANDARD_TYPE(Geom_ToroidalSurface)) occ = s;
@@ -248,11 +253,12 @@ class PsRefitKernelFace : public ::testing::Test {
     ASSERT_FALSE(occ.IsNull());
   }
   void TearDown() override {
-    int ifail = -1;
-    STOMOD(&ifail);
+    PSFace2TrimSf(1, nullptr);
+    GeomBuildSetHooks(GeomBuildHooks{});
+    FaceConversion::TearDown();
   }
   TopoDS_Shape shape;
-  int body = 0, face = 0;
+  int face = 0;
   std::vector<int32_t> blob;
   Handle(Geom_Surface) occ;
 };
@@ -267,17 +273,22 @@ TEST_F(PsRefitKernelFace, RefitStaysWithinToleranceOfTheFaceAtDensePoints) {
         return proj.NbPoints() > 0 ? proj.LowerDistance() : 1e30;
       });
       EXPECT_LE(worst, tol) << "tolerance " << tol << " nurbs " << nurbs;
-      // The refit spans the face: its corners are the face's corners.
-      for (double u : {0.0, 1.0})
-        for (double v : {0.0, 1.0}) {
-          double a[21], b[21];
-          int sa = -1, sb = -1;
-          SrfevlDbl(blob.data(), u, v, 0, a, &sa);
-          SrfevlDbl(h.p, u, v, 0, b, &sb);
-          ASSERT_EQ(sa, 0);
-          ASSERT_EQ(sb, 0);
-          EXPECT_NEAR(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), 0.0, 1e-5);
+      // The refit covers the face: its points inside its loops lie on the
+      // kernel's face.
+      int inside = 0;
+      for (double u = 0.05; u < 1.0; u += 0.1)
+        for (double v = 0.05; v < 1.0; v += 0.1) {
+          int code = h.p[0] == SGM_SURFACE_FORM_TRIMMED ? 1 : 0;
+          if (code) IN_OUT_ON_DBL(h.p, &u, &v, &code);
+          if (code != 0) continue;
+          ++inside;
+          double r[21];
+          int st = -1;
+          SrfevlDbl(h.p, u, v, 0, r, &st);
+          ASSERT_EQ(st, 0);
+          EXPECT_LT(faceDistance(face, r), tol + 2e-4) << "(" << u << ", " << v << ")";
         }
+      EXPECT_GT(inside, 10);
     }
 }
 

@@ -128,7 +128,9 @@ TEST_F(PsRetrim, LoopsLandWhereTheNewParametersPutThem) {
     for (int k = 0; k < n; ++k) {
       const int32_t* seg = at + 1 + 12 * k;
       for (int end = 0; end < 2; ++end) {
-        const double u = GeomBlobReal(seg, end), v = GeomBlobReal(seg, 4 + end);
+        // Segments are fractions of the trimming box (body words 2 to 5).
+        const double u = GeomBlobReal(d, 2) + (GeomBlobReal(d, 3) - GeomBlobReal(d, 2)) * GeomBlobReal(seg, end);
+        const double v = GeomBlobReal(d, 4) + (GeomBlobReal(d, 5) - GeomBlobReal(d, 4)) * GeomBlobReal(seg, 4 + end);
         const double off =
             std::min({std::fabs(u - r[0]), std::fabs(u - r[1]), std::fabs(v - r[2]), std::fabs(v - r[3])});
         EXPECT_LT(off, tol / 20) << loop << " " << k;

@@ -1,13 +1,18 @@
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <tuple>
 
 #include "db/util/dblock.h"
+#include "platform/kdb/kdb_engine.h"
 #include "db/util/dbmerge.h"
 #include "db/pref/dbpref.h"
 #include "db/util/dbheap.h"
@@ -86,6 +91,70 @@ TEST_F(MergeTest, OlderSchemaIsRefused) {
   dbtest::createModelDb(old, "2008 r2", "3.8");
   EXPECT_EQ(DbOpenDatabaseMerge(old.c_str()), DB_STS_MERGE_SCHEMA);
   EXPECT_EQ(DbMergeIsOpen(), 0);
+  // Left open and not rolled in: its version is readable until the close,
+  // which releases nothing.
+  EXPECT_EQ(pdmMergeData().root, nullptr);
+  char version[32] = "";
+  EXPECT_EQ(DbGetMergeDbVersion(version, sizeof version), 0);
+  EXPECT_STREQ(version, "3.8");
+  EXPECT_EQ(DbCloseDatabaseMerge(), 0);
+  EXPECT_EQ(DbGetMergeDbVersion(version, sizeof version), 0);
+  EXPECT_STREQ(version, "UNKNOWN");
+}
+
+// The bytes of a file.
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes the platform type that the engine reads back into a closed file.
+void setPlatform(const std::string& path, int type) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const std::string sql = "UPDATE \"_kdb_meta\" SET \"value\"='" + std::to_string(type) + "' WHERE \"key\"='platform'";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close(db);
+}
+
+TEST_F(MergeTest, PlatformsOfTheRunningSystem) {
+  // The running system is "Linux": files of types 1 to 5 are refused and
+  // closed again, types 6 and 7 and unknown types 8 and 9 are merged.
+  ASSERT_STREQ(KdbSysUtils::get_system_name(), "Linux");
+  for (const auto& [type, expected] :
+       {std::pair{1, 13000232}, std::pair{2, 13000232}, std::pair{4, 13000232}, std::pair{5, 13000232}, std::pair{6, 0},
+        std::pair{7, 0}, std::pair{8, 0}, std::pair{9, 0}}) {
+    const std::string other = dbtest::scratchPath("platform" + std::to_string(type) + ".db");
+    dbtest::createModelDb(other);
+    setPlatform(other, type);
+    EXPECT_EQ(DbOpenDatabaseMerge(other.c_str()), expected) << type;
+    EXPECT_EQ(DbMergeIsOpen(), expected == 0 ? 1 : 0) << type;
+    char version[32] = "";
+    EXPECT_EQ(DbGetMergeDbVersion(version, sizeof version), 0);
+    EXPECT_STREQ(version, expected == 0 ? "3.9" : "UNKNOWN") << type;
+    EXPECT_EQ(DbCloseDatabaseMerge(), 0);
+  }
+}
+
+TEST_F(MergeTest, RefusedMergesLeaveBothFilesAsTheyWere) {
+  const std::string old = dbtest::scratchPath("refused-old.db");
+  dbtest::createModelDb(old, "2008 r2", "3.8");
+  const std::string foreign = dbtest::scratchPath("refused-foreign.db");
+  dbtest::createModelDb(foreign);
+  setPlatform(foreign, 3);
+  ASSERT_EQ(DbCommit(), 0);
+  for (const auto& [path, expected] : {std::pair{old, DB_STS_MERGE_SCHEMA}, std::pair{foreign, 13000232}}) {
+    const std::string mergeBefore = fileBytes(path), ownBefore = fileBytes(path_);
+    ASSERT_FALSE(mergeBefore.empty());
+    ASSERT_FALSE(ownBefore.empty());
+    EXPECT_EQ(DbOpenDatabaseMerge(path.c_str()), expected) << path;
+    EXPECT_EQ(DbCloseDatabaseMerge(), 0);
+    EXPECT_TRUE(fileBytes(path) == mergeBefore) << path;
+    EXPECT_TRUE(fileBytes(path_) == ownBefore) << path;
+  }
+  // The session is untouched.
+  EXPECT_EQ(DbCommit(), 0);
 }
 
 TEST_F(MergeTest, MissingFileIsClassifiedByTheDetectionHelper) {
