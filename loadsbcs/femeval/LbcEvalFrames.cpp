@@ -1,6 +1,7 @@
 // Evaluation frames on geometry.
 #include "loadsbcs/femeval/LbcEvalFrames.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -257,7 +258,7 @@ int LBC_UNEVAL_GET_LOCS(const int* modeRecord, const int* targetType, const int*
       return -1;
     givenAt += givenNodeCounts[e];
     const long long refFirst = refAt;
-    refAt += refPointCounts[e];
+    refAt += std::max(refPointCounts[e], 0);
     const int id = viaSub ? subGeometryIds[e] : geometryIds[e];
     if (id == 0) {
       out += oneLocation ? 1 : count;
