@@ -1,6 +1,7 @@
 // Evaluation frames on geometry.
 #include "loadsbcs/femeval/LbcEvalFrames.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -13,6 +14,8 @@
 #include "db/fa/region/appregion.h"
 #include "db/geometry/geomtopo.h"
 #include "fields/orient/fldorient.h"
+#include "geom/build/surfclosure.h"
+#include "geom/math/blobheader.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
 #include "geom/eval/sgmcurve.h"
@@ -224,10 +227,15 @@ int LBC_SOLID_FACE_FRAMES(const int* solidId, const int* faceId, const int* coun
   return 0;
 }
 
+int LBC_TRIM_SURFACE_EVAL(const std::int32_t* record, int* flag1, int* flag2) {
+  SGM_SURFACE_IS_CLOSED_UV(record, flag1, flag2);
+  return 0;
+}
+
 int LBC_UNEVAL_GET_LOCS(const int* modeRecord, const int* targetType, const int* elementCount, const void*,
                         const int* entityIds, const int* faceEdge, const int* givenNodeCounts, const int* givenNodes,
-                        const int*, const float*, const int* geometryKind, const int* geometryIds,
-                        const int* subGeometryIds, float* frames, float* directions) {
+                        const int* refPointCounts, const float* refPoints, const int* geometryKind,
+                        const int* geometryIds, const int* subGeometryIds, float* frames, float* directions) {
   if (*targetType == 123) return 0;
   const int subCode = *targetType == 154 ? LBC_SUB_EDGE : *targetType == 153 ? LBC_SUB_FACE : LBC_SUB_ELEMENT;
   const bool oneLocation = modeRecord[0] == kFramesOneLocationMode;
@@ -236,8 +244,10 @@ int LBC_UNEVAL_GET_LOCS(const int* modeRecord, const int* targetType, const int*
   const int readKind = kind == kFramesKindSurfaceEdge ? kFramesKindCurve
                        : kind == kFramesKindSolidFace ? kFramesKindSurface
                                                       : kind;
+  const bool onSurface = kind == kFramesKindSurface || kind == kFramesKindSolidFace;
   FramesBlob blob;
-  long long givenAt = 0, out = 0;
+  bool project = false;
+  long long givenAt = 0, refAt = 0, out = 0;
   for (int e = 0; e < *elementCount; ++e) {
     int count = 0;
     int nodes[LBC_ELEM_MAX_NODES];
@@ -247,6 +257,8 @@ int LBC_UNEVAL_GET_LOCS(const int* modeRecord, const int* targetType, const int*
         count > LBC_ELEM_MAX_NODES)
       return -1;
     givenAt += givenNodeCounts[e];
+    const long long refFirst = refAt;
+    refAt += std::max(refPointCounts[e], 0);
     const int id = viaSub ? subGeometryIds[e] : geometryIds[e];
     if (id == 0) {
       out += oneLocation ? 1 : count;
@@ -257,12 +269,28 @@ int LBC_UNEVAL_GET_LOCS(const int* modeRecord, const int* targetType, const int*
       blob.release();
       if (LBC_GET_GEO_BLOB(&readKind, &id, &blob.pool, &blob.property) != 0) return -1;
       blob.id = id;
+      // The mean of the nodes' (u, v) is no location on a surface closed in
+      // u or v: such elements take the surface point nearest to their
+      // reference point.
+      project = false;
+      if (oneLocation && onSurface) {
+        const std::int32_t* record = MemElementAddress(blob.pool);
+        int closedU = 0, closedV = 0;
+        LBC_TRIM_SURFACE_EVAL(record, &closedU, &closedV);
+        project =
+            record[GEOM_SURFACE_CLOSED_U] == 1 || record[GEOM_SURFACE_CLOSED_V] == 1 || closedU == 1 || closedV == 1;
+      }
     }
     float uvw[LBC_ELEM_NATURAL_WORDS];
     if (LBC_NODE_UVW_ON_GEO(&readKind, &blob.pool, MemElementAddress(blob.pool), &count, nodes, uvw) != 0) return -1;
     float locations[LBC_ELEM_NATURAL_WORDS];
     int locationCount = count;
-    if (oneLocation) {
+    if (project && refPointCounts[e] > 0) {
+      float u = -1.0f, v = -1.0f, nearest[12];
+      SGM_MDPTSGQ(refPoints + 3 * refFirst, MemElementAddress(blob.pool), &u, &v, nearest);
+      locations[0] = u, locations[1] = v, locations[2] = 0.0f;
+      locationCount = 1;
+    } else if (oneLocation) {
       const int three = 3;
       LBC_POINTS_MEAN(uvw, &three, &count, locations);
       locationCount = 1;

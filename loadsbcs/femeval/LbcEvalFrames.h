@@ -7,6 +7,8 @@
 // parameter t on a curve, (u, v) on a surface.
 #pragma once
 
+#include <cstdint>
+
 // Statuses of the frame routines.
 constexpr int LBC_STS_CURVE_FRAMES = 30001428;
 constexpr int LBC_STS_SURFACE_FRAMES = 30001429;
@@ -20,12 +22,20 @@ constexpr int LBC_STS_NO_ORIENTATION = 29002030;
 // when the mode record's first word is 2 (the mean of the natural
 // coordinates of its nodes), else one per node. Geometry kind: 2 curve,
 // 3 surface, 149 edge of a surface, 146 face of a solid (the sub-geometry
-// ids name the edge's curve or the face). Nodes (target 123) give nothing.
+// ids name the edge's curve or the face). In one-location mode an element
+// on a surface closed in u or v (its record's closure words, or the
+// closure found by LBC_TRIM_SURFACE_EVAL) takes the surface point nearest
+// to its first reference point instead of the mean. Nodes (target 123)
+// give nothing.
 // 0, or -1 after a failure (the outputs of earlier elements stay).
 int LBC_UNEVAL_GET_LOCS(const int* modeRecord, const int* targetType, const int* elementCount, const void* unread4,
                         const int* entityIds, const int* faceEdge, const int* givenNodeCounts, const int* givenNodes,
                         const int* refPointCounts, const float* refPoints, const int* geometryKind,
                         const int* geometryIds, const int* subGeometryIds, float* frames, float* directions);
+
+// The closure of a surface record in u (*flag1) and v (*flag2), found by
+// evaluating it at opposite edges: 1 closed, else 0. Always 0.
+int LBC_TRIM_SURFACE_EVAL(const std::int32_t* record, int* flag1, int* flag2);
 
 // Points and unit tangents (3 reals each) of the curve at the locations'
 // parameters. 0 or LBC_STS_CURVE_FRAMES.

@@ -16,6 +16,7 @@
 #include "db/geometry/geomrec.h"
 #include "loadsbcs/femeval/LbcEvalFrames.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/math/blobheader.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
 #include "tests/db/geometry/geomlisttest.h"
@@ -268,3 +269,83 @@ TEST_F(LbcEvalFramesTest, EdgesOfSurfacesHaveNoFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr float kFramesPi = 3.14159265358979f;
+
+// A cylinder of radius 2 about the z axis over angles [0, sweep] and z in
+// [0, 3], its closure word in u as given; its id.
+int framesCylinder(float sweep, int closedWord) {
+  std::vector<std::int32_t> b(GEOM_SURFACE_BODY + 3, 0);
+  GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1014, GEOM_ORIGIN_OWN, 0, nullptr, b.data());
+  GeomBlobSetReal(b.data(), 18, 0.0f);
+  GeomBlobSetReal(b.data(), 19, sweep);
+  GeomBlobSetReal(b.data(), 20, 0.0f);
+  GeomBlobSetReal(b.data(), 21, 3.0f);
+  b[GEOM_SURFACE_CLOSED_U] = closedWord;
+  const float radius = 2.0f;
+  GeomBlobSetReals(b.data(), GEOM_SURFACE_BODY - 1, &radius, 1);
+  b[1] = GEOM_SURFACE_BODY;
+  RecordKey key{0, 0};
+  const std::vector<std::int32_t> body(b.size() - 28, 0);
+  const std::int32_t id = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, 1014, body, &key);
+  std::int32_t* stored = nullptr;
+  if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, DB_SURFACE_GEOM_KEY), &stored) != 0) return 0;
+  std::copy(b.begin(), b.end(), stored);
+  return id;
+}
+
+}  // namespace
+
+// One location per element: on a surface closed in u the nodes' mean
+// parameter lies across the seam, so the element takes the point nearest
+// to its reference point; on an open surface the mean stays. The value
+// direction is the outward normal at the location.
+TEST_F(LbcEvalFramesTest, ClosedSurfacesProjectTheReferencePoint) {
+  auto at = [](float degrees, int id) {
+    const float a = degrees * kFramesPi / 180.0f;
+    const float xyz[3] = {2.0f * std::cos(a), 2.0f * std::sin(a), 1.0f};
+    const int frame[1] = {0};
+    int ids[1] = {id}, duplicate = 0;
+    ASSERT_EQ(DbFCreateNodes(1, frame, frame, xyz, 0, ids, &duplicate), 0);
+  };
+  // Across the seam of the full cylinders, and at 40 and 80 degrees on the
+  // half one.
+  at(-20.0f, 701), at(20.0f, 702), at(40.0f, 703), at(80.0f, 704);
+  const int byWord = framesCylinder(2.0f * kFramesPi, 1), byEdges = framesCylinder(2.0f * kFramesPi, 0);
+  const int half = framesCylinder(kFramesPi, 0);
+  ASSERT_NE(byWord, 0);
+  ASSERT_NE(half, 0);
+  int cu = -1, cv = -1;
+  std::vector<std::int32_t> record;
+  int size = 0, st = 0;
+  SgmDbGetBlobSize(3, byEdges, &size, &st);
+  ASSERT_EQ(st, 0);
+  record.assign(static_cast<std::size_t>(size), 0);
+  SgmDbGetSurface(byEdges, size, record.data(), &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(LBC_TRIM_SURFACE_EVAL(record.data(), &cu, &cv), 0);
+  EXPECT_EQ(cu, 1);
+  EXPECT_EQ(cv, 0);
+
+  const int mode[1] = {2};
+  const int target = 153, elements = 4, onSurface = 3;
+  const int ids[4] = {31, 32, 33, 34}, faceEdge[4] = {1, 1, 1, 1}, givenCounts[4] = {2, 2, 0, 2};
+  const int given[6] = {701, 702, 701, 702, 703, 704}, refCounts[4] = {1, 2, 0, 1};
+  // Reference points at 0 degrees (two for the second element, the first
+  // taken) and at 10 degrees on the half cylinder, which is not read.
+  const float c10 = 2.5f * std::cos(kFramesPi / 18.0f), s10 = 2.5f * std::sin(kFramesPi / 18.0f);
+  const float refs[12] = {2.5f, 0, 1, 2.5f, 0, 1.5f, 0, 2.5f, 1, c10, s10, 1};
+  const int surfaces[4] = {byWord, byEdges, 0, half}, subs[4] = {0, 0, 0, 0};
+  std::vector<float> frames(36, -9.0f), directions(12, -9.0f);
+  ASSERT_EQ(LBC_UNEVAL_GET_LOCS(mode, &target, &elements, nullptr, ids, faceEdge, givenCounts, given, refCounts, refs,
+                                &onSurface, surfaces, subs, frames.data(), directions.data()),
+            0);
+  framesNear(&directions[0], {1, 0, 0}, "normal at the reference point (closure word)");
+  framesNear(&directions[3], {1, 0, 0}, "normal at the reference point (closure by its edges)");
+  EXPECT_EQ(directions[6], -9.0f) << "an element without geometry writes nothing";
+  framesNear(&directions[9], {0.5f, 0.8660254f, 0}, "normal at the mean on the open surface");
+  // Column e3 of the frame is the normal, e1 runs along the angle.
+  framesNear(&frames[0], {0, 0, 1, 1, 0, 0, 0, 1, 0}, "frame at angle 0");
+}
