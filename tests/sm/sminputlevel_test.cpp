@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sm/interface/sminit.h"
+#include "sm/parser/smdirective.h"
 #include "sm/parser/smlex.h"
 
 namespace {
@@ -42,6 +43,34 @@ TEST(SmInputLevel, BufferGrowsInStepsOf256KeepingItsText) {
   EXPECT_STREQ(SmLexCurrentLine(), "abc");
   EXPECT_EQ(SmInputBuffer(16, 10), nullptr);  // no such level
   SmInputPopTo(level);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SmSpecialLine, DirectiveLinesAreHandledOthersLeft) {
+  SmInit();
+  const int level = SmInputCurrentLevel();
+  ASSERT_EQ(SmInputPushString(-1, "!!idebug picketgen\nplain_name"), 0);
+  SmInputSetFlags(1);
+  SmLexNext();
+  EXPECT_EQ(SmCompileSpecialLine(), 1);
+  EXPECT_EQ(SmDirIdebug().picketGen, 1);
+  SmLexNext();
+  EXPECT_EQ(SmLexToken()->kind, SM_TOK_IDENT);
+  EXPECT_EQ(SmCompileSpecialLine(), 0);
+  SmInputPopTo(level);
+  *SmLexNeedToken() = 1;
+  *SmLexEndOfInput() = 0;
+  ASSERT_EQ(SmInputPushString(-1, "!!idebug off picketgen"), 0);
+  SmInputSetFlags(1);
+  SmLexNext();
+  EXPECT_EQ(SmCompileSpecialLine(), 1);
+  EXPECT_EQ(SmDirIdebug().picketGen, 0);
+  SmInputPopTo(level);
+  *SmLexNeedToken() = 1;
+  *SmLexEndOfInput() = 0;
 }
 
 }  // namespace
