@@ -77,8 +77,7 @@ long long smValOwnDataSize(const SmValue* cell) {
 }
 
 void* smValAlloc(long long bytes) {
-  if (bytes < 1 || bytes >= 0x7fffffff) return nullptr;
-  void* block = MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(bytes));
+  void* block = bytes >= 1 && bytes < 0x7fffffff ? MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(bytes)) : nullptr;
   if (!block) SmMsgCode(203, SM_STS_NO_MEMORY);
   return block;
 }

@@ -8,6 +8,7 @@
 #include "sm/execute/smexe.h"
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/parser/smdirective.h"
 #include "utilities/memory/mem.h"
@@ -252,6 +253,39 @@ TEST_F(SmValCopyTest, MakeTempKeepsAnUnevaluatedExpression) {
   EXPECT_EQ(temp.storageClass, SM_CLASS_LOCAL);
   EXPECT_EQ(temp.value.r, 0.75f);
   EXPECT_EQ(temp.flags, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SmValCopyTest, CopiesTooLargeForMemoryStopWithTheirStatus) {
+  // 200 million STRING[999] elements: more bytes than one block may hold.
+  std::int32_t bounds[3] = {1, 1, 200000000};
+  char name[5] = "huge";
+  SmValue big;
+  SmSymbInit(&big);
+  big.storageClass = SM_CLASS_GLOBAL;
+  big.dataType = SM_TYPE_STRING;
+  big.maxLen = 999;
+  big.name = name;
+  big.bounds = bounds;
+  big.value.p = name;
+  SmValue target;
+  SmSymbInit(&target);
+  target.value.i = 77;
+  SmMsgFirstClear();
+  EXPECT_EQ(SmSymbDuplicate(&big, &target), 7000065);
+  EXPECT_EQ(SmMsgFirstCode(), 7000065);
+  EXPECT_EQ(target.value.i, 77);  // the destination is left as it was
+  EXPECT_EQ(target.name, nullptr);
+  SmValue* made = &target;
+  EXPECT_EQ(SmSymbNewCopy(&big, &made), 7000065);
+  EXPECT_EQ(made, nullptr);
+  SmMsgFirstClear();
+  EXPECT_EQ(SmSymbMakeTemp(-1, &big, &target), 7000065);
+  EXPECT_EQ(SmMsgFirstCode(), 7000065);
+  EXPECT_EQ(target.value.i, 77);
 }
 
 }  // namespace
