@@ -2753,6 +2753,21 @@ const char* SmExeCallName(int depth) {
   return r.function ? r.function->name : r.builtin;
 }
 
+void SmCurrentClassName(int size, char* buffer) {
+  if (!buffer || size < 1) return;
+  buffer[0] = '\0';
+  SmExeState& e = smExe();
+  if (e.depth < 1) return;
+  const SmFunction* function = e.calls[e.depth - 1].function;
+  const char* name = function ? function->name : nullptr;
+  const char* dot = name ? std::strchr(name, '.') : nullptr;
+  if (!dot || dot == name) return;
+  int length = static_cast<int>(dot - name);
+  if (length > size - 1) length = size - 1;
+  for (int i = 0; i < length; ++i) buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  buffer[length] = '\0';
+}
+
 int SmExeCallStatement(int depth) {
   SmExeState& e = smExe();
   if (depth < 0 || depth > e.depth || !e.calls[depth].function) return 0;

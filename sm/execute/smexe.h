@@ -30,6 +30,11 @@ void SmExeCallPop();
 SmValue* SmExeCallCells(int depth);
 const char* SmExeCallName(int depth);
 int SmExeCallStatement(int depth);
+// The class part (before the first ".") of the name of the function one
+// call level below the current one, lower-cased, at most size - 1
+// characters; empty at depth 0, for a level without a function and for a
+// name without a class part.
+void SmCurrentClassName(int size, char* buffer);
 
 // Temporaries: level 0 the current call level, 1 the caller's, negative
 // the global list. Blocks of kinds 1, 3, 5 and 6 are freed with the list.

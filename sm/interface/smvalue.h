@@ -164,6 +164,32 @@ int SmVirtualFree(SmValue* cell, int release);
 // Name, value, maximum length, flags, class, type and bounds cleared; the
 // index is kept. Frees nothing.
 void SmSymbClear(SmValue* cell);
+// Cell copies. Allocation is through MEM_ALLOC with MEM_APPL_SM; a failed
+// allocation reports 7000065 and stops the copy, which then returns 7000065
+// (0 on success).
+//
+// Every field of source into destination; the bounds record goes into
+// boundsBuffer (when the source has bounds) and, when dataBuffer is given
+// and the data is held by pointer, the data goes into dataBuffer. A null
+// data pointer gives an empty text for a virtual string, zero bytes for
+// anything but a virtual array and no data for a virtual array.
+void SmSymbCopyInto(SmValue* destination, SmValue* source, std::int32_t* boundsBuffer, void* dataBuffer);
+// Deep copy into an existing cell: its own name, bounds and data blocks (the
+// data guarded by pickets while picket generation is on). The copy owns its
+// blocks: it is not marked as a temporary copy.
+int SmSymbDuplicate(SmValue* source, SmValue* destination);
+// SmSymbClear of the destination, then SmSymbDuplicate.
+int SmSymbReplace(SmValue* source, SmValue* destination);
+// A new cell (MEM_ALLOC) holding a deep copy; *result null on failure.
+int SmSymbNewCopy(SmValue* source, SmValue** result);
+// The cell without its name and with its own bounds record, listed as a
+// temporary of the current call level.
+int SmSymbCopyBoundsTemp(SmValue* source, SmValue* destination);
+// A stand-alone copy of the resolved source whose bounds (virtual marker
+// removed) and data are temporaries of the call level `level` back from
+// the current one (-1: the global list). An unevaluated source gives an
+// unevaluated copy of the same expression.
+int SmSymbMakeTemp(int level, SmValue* source, SmValue* destination);
 // Bytes of the value's data: elements (1 for a scalar) x element size.
 long long SmValueDataSize(SmValue* cell);
 // Orders two values (the sign of the result); 0 after 7000032 when they

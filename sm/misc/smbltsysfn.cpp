@@ -74,6 +74,14 @@ void smSysDumpLine(const char* path, const char* line) {
 
 }  // namespace
 
+void SmFuncDumpRequest(const char* name, const char* path) {
+  char line[160];
+  std::snprintf(line, sizeof line, "Function %.100s -- not yet implemented", name ? name : "");
+  smSysDumpLine(path, line);
+}
+
+void SmMemoryDumpRequest(const char* path) { smSysDumpLine(path, "Memory dump -- not yet implemented"); }
+
 void SmSysDateText(const char* digits, char* date, char* time) {
   char text[24];
   UtlDateFormat(digits, text);
@@ -287,16 +295,14 @@ void SmBltSysFunctionDump(int argc, SmValue* argv, SmValue* result) {
   const char *name, *path;
   if (!SmBltCountRange(argc, 1, 2) || !(name = SmBltStringArg(argv, 0)) || !smSysOptionalName(argc, argv, 1, &path))
     return;
-  char line[160];
-  std::snprintf(line, sizeof line, "Function %.100s -- not yet implemented", name);
-  smSysDumpLine(path, line);
+  SmFuncDumpRequest(name, path);
 }
 
 void SmBltSysMemoryDump(int argc, SmValue* argv, SmValue* result) {
   (void)result;
   const char* path;
   if (!SmBltCountRange(argc, 0, 1) || !smSysOptionalName(argc, argv, 0, &path)) return;
-  smSysDumpLine(path, "Memory dump -- not yet implemented");
+  SmMemoryDumpRequest(path);
 }
 
 void SmBltSysGetFuncInfo(int argc, SmValue* argv, SmValue* result) {

@@ -33,6 +33,10 @@ void SmBltSysStopInput(int argc, SmValue* argv, SmValue* result);
 // sys_library, sys_path: the LIBRARY and PATH commands (operation, names).
 void SmBltSysLibrary(int argc, SmValue* argv, SmValue* result);
 void SmBltSysPath(int argc, SmValue* argv, SmValue* result);
+// Write the dump placeholders to the named file (standard output when no
+// name is given or the file cannot be opened).
+void SmFuncDumpRequest(const char* name, const char* path);
+void SmMemoryDumpRequest(const char* path);
 void SmBltSysFunctionDump(int argc, SmValue* argv, SmValue* result);
 void SmBltSysMemoryDump(int argc, SmValue* argv, SmValue* result);
 void SmBltSysGetFuncInfo(int argc, SmValue* argv, SmValue* result);

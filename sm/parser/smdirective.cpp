@@ -357,6 +357,21 @@ void SmClearMemoryFunction(const char* name) {
   SmFuncClear(name);
 }
 
+int SmCompileSpecialLine() {
+  if (SmLexDirectiveLine()) {
+    SmDirective();
+    return 1;
+  }
+  const char* line = SmLexCurrentLine();
+  while (line && (*line == ' ' || *line == '\t')) ++line;
+  if (line && *line == '#') {
+    SmLineMarker(line);
+    SmLexEndLine();
+    return 1;
+  }
+  return 0;
+}
+
 void SmDirective() {
   const char* line = SmLexDirectiveLine();
   const std::vector<SmDirWord> w = smDirSplit(line ? line : "");

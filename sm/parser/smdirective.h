@@ -5,6 +5,9 @@
 // Runs the directive of the current line (the lexer's directive text) and
 // ends the line.
 void SmDirective();
+// A directive line or a marker line at the current line is handled (the
+// line then ends) and gives 1; any other line 0.
+int SmCompileSpecialLine();
 // Frees the functions of that name held in the function table.
 void SmClearMemoryFunction(const char* name);
 // Deletes the named global ("Cleared global %s", or "Did not find global

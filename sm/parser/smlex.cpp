@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 
 #include "sm/interface/sminit.h"
@@ -347,6 +348,46 @@ int SmInputPushString(int length, const char* text) {
   s.pos = nullptr;
   s.lineStart = nullptr;
   return 0;
+}
+
+void SmInputPopString() {
+  SmLexState& s = smLex();
+  const SmInputLevel& level = s.levels[s.top];
+  if (s.top > 0 && level.mode == 0 && level.handedOut && level.next > level.length) smLexEndLevel();
+}
+
+char* SmInputBuffer(int capacity, int level) {
+  SmLexState& s = smLex();
+  if (level < 0 || level >= SM_LEX_LEVELS) return nullptr;
+  SmInputLevel& l = s.levels[level];
+  const long long rounded = (static_cast<long long>(capacity < 1 ? 1 : capacity) + 255) / 256 * 256;
+  if (l.line && l.capacity >= rounded) return l.line;
+  const bool current = level == s.top && s.pos && l.line;
+  const std::ptrdiff_t at = current ? s.pos - l.line : 0;
+  const std::ptrdiff_t start = current && s.lineStart ? s.lineStart - l.line : -1;
+  void* grown = rounded < 0x7fffffff ? (l.line ? MEM_REALLOC(MEM_APPL_SM, l.line, static_cast<unsigned>(rounded))
+                                               : MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(rounded)))
+                                     : nullptr;
+  if (!grown) {
+    if (l.line) MEM_FREE(MEM_APPL_SM, l.line);
+    l.line = nullptr;
+    l.capacity = 0;
+    if (level == s.top) {
+      s.pos = nullptr;
+      s.lineStart = nullptr;
+    }
+    SmMsgCode(204, 7000065);
+    return nullptr;
+  }
+  if (!l.line) static_cast<char*>(grown)[0] = '\0';
+  if (current) {
+    // The read cursor moves with the buffer.
+    s.pos = static_cast<char*>(grown) + at;
+    if (start >= 0) s.lineStart = static_cast<char*>(grown) + start;
+  }
+  l.line = static_cast<char*>(grown);
+  l.capacity = static_cast<int>(rounded);
+  return l.line;
 }
 
 void SmInputSetFlags(int flags) { smLex().levels[smLex().top].flags |= flags; }

@@ -122,6 +122,13 @@ const char* SmInputFileName();
 // and its next line is line n. "#" with a number alone, or anything else,
 // changes nothing.
 void SmLineMarker(const char* line);
+// Pops the current level when it is a string level whose text is used up
+// (with the end-of-level checks).
+void SmInputPopString();
+// The line buffer of that input level with room for at least capacity
+// bytes (rounded up to a multiple of 256), its text kept; null after
+// 7000065 when memory runs out, the level then keeping no buffer.
+char* SmInputBuffer(int capacity, int level);
 // Sets flags of the current level: 1 stops the input when the level ends.
 void SmInputSetFlags(int flags);
 // Reads the next line of the current level: 0, or -1 at the end of input.
