@@ -3,7 +3,9 @@
 // stand-in server registered with it and attached through the results
 // transport, its displacements (shell and solid deck) or rod forces (a rod
 // deck) read through a direct-results data source and a results request,
-// and the file detached again; values against the fixture's, worked by
+// and the file detached again; its results imported into the model
+// database through a job file or by a script through the job-parameter
+// stream, and read from there; values against the fixture's, worked by
 // hand.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
