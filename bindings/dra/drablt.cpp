@@ -121,6 +121,7 @@ DB_BLT_STATUS(SmBltTkvDraGetParam, "s S", DraParamsGetParam(a.s(0), a.S(1), a.ma
 DB_BLT_STATUS(SmBltTkvDraFinishStream, "", DraParamsFinishStream())
 DB_BLT_STATUS(SmBltTkvDraDeinitStream, "", DraParamsDeinitStream())
 DB_BLT_STATUS(SmBltTkvDraReadResStreamKvs, "", DraReadResStream())
+DB_BLT_STATUS(SmBltTkvDraReadDballKvs, "", DraReadResDball())
 
 void DraBltRegister() {
   static const DbBltRow rows[] = {
@@ -166,6 +167,7 @@ void DraBltRegister() {
       {"tkv_dra_finish_stream", SmBltTkvDraFinishStream},
       {"tkv_dra_deinit_stream", SmBltTkvDraDeinitStream},
       {"tkv_dra_read_res_stream_kvs", SmBltTkvDraReadResStreamKvs},
+      {"tkv_dra_read_dball_kvs", SmBltTkvDraReadDballKvs},
   };
   DbBltRegisterRows(rows, static_cast<int>(sizeof rows / sizeof rows[0]));
 }

@@ -18,7 +18,9 @@
 // res_dra_detach_file_by_name, res_dra_detach_file_by_jbr, the qualifier
 // readers qry_*, and the job-parameter stream (tkv_dra_init_stream,
 // tkv_dra_add_param, tkv_dra_get_param, tkv_dra_finish_stream,
-// tkv_dra_deinit_stream, tkv_dra_read_res_stream_kvs).
+// tkv_dra_deinit_stream, tkv_dra_read_res_stream_kvs, and
+// tkv_dra_read_dball_kvs, which imports a structural-solver database's
+// results with the stream's job parameters).
 void DraBltRegister();
 
 // Calls the script function "C2P_vosk_create_contact_lbc" with the contact

@@ -21,9 +21,10 @@
 namespace {
 
 constexpr int kDraMsgGroup = 4000000;
-// The solver-database reader's analysis code, with which the stream's
-// results are read.
+// The analysis codes of the solver-database reader and of the
+// structural-solver server client, with which the stream's results are read.
 constexpr int kDraStreamAnalysisCode = 1;
+constexpr int kDraDballAnalysisCode = 5;
 constexpr const char* kDraServerMemoryVar = "VANTRA_STVR_MEM";
 
 struct DraStream {
@@ -109,7 +110,12 @@ int DraParamsDeinitStream() {
 
 int DraParamsStreamCount() { return gDraStream.open ? static_cast<int>(gDraStream.params.size()) : -1; }
 
-int DraReadResStream() {
+namespace {
+
+// The common read of results with the stream's job parameters: the file the
+// stream names attached through the plug-in of the analysis code, then its
+// results imported by the installed importer.
+int draReadResWithStream(int analysisCode) {
   if (!gDraStream.open) return DRA_STREAM_NOT_STARTED;
   const auto* file = draStreamFind("RESULTS FILE");
   if (!file || file->second.empty()) {
@@ -127,10 +133,9 @@ int DraReadResStream() {
   (void)DraGetResFileByName(file->second.c_str(), &fileId, &code, &paramSet);
   DataTransport* transport = nullptr;
   const auto* job = draStreamFind("JOBNAME");
-  const int status = fileId > 0
-                         ? DraAttachFile(fileId, kDraStreamAnalysisCode,
-                                         job ? job->second.c_str() : file->second.c_str(), &params, &transport, 0)
-                         : DRA_STS_ATTACH_FAILED;
+  const int status = fileId > 0 ? DraAttachFile(fileId, analysisCode, job ? job->second.c_str() : file->second.c_str(),
+                                                &params, &transport, 0)
+                                : DRA_STS_ATTACH_FAILED;
   if (status != 0 || !transport) {
     draShow(DRA_MSG_IMPORT, "Unable to access external results file.");
     return DRA_STS_ATTACH_FAILED;
@@ -143,6 +148,12 @@ int DraReadResStream() {
   }
   return importer(transport, fileId, paramSet);
 }
+
+}  // namespace
+
+int DraReadResStream() { return draReadResWithStream(kDraStreamAnalysisCode); }
+
+int DraReadResDball() { return draReadResWithStream(kDraDballAnalysisCode); }
 
 void BrsServerVarSet(const char* name, const char* value) {
   if (!name || !value) return;

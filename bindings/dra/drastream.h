@@ -38,6 +38,14 @@ int DraParamsStreamCount();
 // names no file or no importer is installed; 4012020 after a message when
 // the file cannot be attached.
 int DraReadResStream();
+// The same read of a structural-solver database through the server client
+// (analysis code 5): the file the stream's "RESULTS FILE" names, registered
+// with the model database, is attached with the stream's job parameters and
+// its load cases, result cases, result types, layers and values imported
+// into the model database. The statuses of DraReadResStream; else the
+// importer's (4012057 with its message when the file is attached already
+// through another plug-in).
+int DraReadResDball();
 
 // "SERVER_DEBUG" sets the server debug level to the value read as an
 // integer; "SERVER_MEMORY" sets the environment variable VANTRA_STVR_MEM;

@@ -3,7 +3,9 @@
 // stand-in server registered with it and attached through the results
 // transport, its displacements (shell and solid deck) or rod forces (a rod
 // deck) read through a direct-results data source and a results request,
-// and the file detached again; values against the fixture's, worked by
+// and the file detached again; its results imported into the model
+// database through a job file or by a script through the job-parameter
+// stream, and read from there; values against the fixture's, worked by
 // hand.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,10 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bindings/dra/drablt.h"
+#include "bindings/dra/drastream.h"
 #include "db/fa/lc/dblcquery.h"
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fa/lc/dbparamset.h"
@@ -42,10 +47,14 @@
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 #include "results/util/femlist.h"
+#include "sm/interface/smblt.h"
+#include "sm/interface/sminit.h"
+#include "sm/interface/smmsg.h"
 #include "utilities/memory/mem.h"
 #include "tests/e2e/e2e_results_fixture.h"
 #include "tests/results/DirectAccess/stvsolverfixture.h"
 #include "tests/results/DirectAccess/stvstandin.h"
+#include "tests/sm/smtestrun.h"
 
 #ifdef KDBINIT_EXE
 namespace {
@@ -296,6 +305,9 @@ class E2EDirectResults : public e2eresults::ResultsSession {
   }
   std::pair<std::string, std::string> displacement_, force_, stress_;
 
+  void rodResultsDatabase(const std::string& name);
+  void expectImportedResults(const std::function<int()>& detach);
+
   StvStandIn server_;
   stvfix::SolverFolder folder_;
   std::string master_;
@@ -466,18 +478,16 @@ std::string dirTrim(const char* text, size_t width, bool upper = false) {
   return s;
 }
 
-// The results of an attached solver database imported into the model
-// database through a job file: displacements of the grids, forces and
-// stresses of the rods, in two statics subcases. They are read back through
-// the data register and the extraction interface, compared with the values
-// the stand-in holds, and they stay readable once the file is detached.
-TEST_F(E2EDirectResults, ImportedResultsAreReadFromTheModelDatabase) {
+// The rod deck reverse translated into a new database of the name, and its
+// solver database registered with it: displacements of the grids, forces
+// and stresses of the rods, in two statics subcases.
+void E2EDirectResults::rodResultsDatabase(const std::string& name) {
   std::string deck = e2eCard("IDENT", {1, 1, 1});
   for (int g = 1; g <= 3; ++g) deck += e2eCard("GCOORD", {double(g), double(g - 1), 0, 0});
   deck += e2eCard("GELMNT1", {101, 1, 15, 0, 1, 2});
   deck += e2eCard("GELMNT1", {102, 2, 15, 0, 2, 3});
   deck += e2eCard("IEND", {0, 0, 0, 0});
-  reverseDeckAndOpen("e2e_import_results", deck);
+  reverseDeckAndOpen(name, deck);
   static const QryElemPositionCoordRow middle[] = {{0, 0, 1, 1, 1, {0.5f, 0, 0, 0}, 0}};
   QrySetElemPositionCoordTable(middle, 1);
   rodDatabase();
@@ -509,13 +519,12 @@ TEST_F(E2EDirectResults, ImportedResultsAreReadFromTheModelDatabase) {
   }
   for (StandInDatablock& d : server_.datablocks) d.identTexts[{"TITLE", 1}] = "TENSION";
   registerFile();
-  const std::string job = e2eTmp() + "/e2e_import_results/import.job";
-  std::ofstream(job) << "IMPORT RESULTS = ON\nRESULTS FILE = " << master_ << "\n";
+}
 
-  testing::internal::CaptureStdout();
-  const int imported = DraImportResults(job.c_str());
-  const std::string out = testing::internal::GetCapturedStdout();
-  ASSERT_EQ(imported, 0) << out;
+// The results imported from the attached file, read through the data
+// register and the extraction interface against the values the stand-in
+// holds, before and after `detach` detaches the file.
+void E2EDirectResults::expectImportedResults(const std::function<int()>& detach) {
   DraConnectionRecord connection;
   connection.fileId = fileId_;
   ASSERT_EQ(DraCheckConnection(&connection), 0);
@@ -618,10 +627,50 @@ TEST_F(E2EDirectResults, ImportedResultsAreReadFromTheModelDatabase) {
       }
     }
     if (pass == 0) {
-      ASSERT_EQ(DraDetachFileByJbr(job.c_str()), 0);
+      ASSERT_EQ(detach(), 0);
       EXPECT_EQ(DraConnectionCount(), 0);
     }
   }
+}
+
+// The results of an attached solver database imported into the model
+// database through a job file are read back through the data register and
+// the extraction interface, compared with the values the stand-in holds,
+// and they stay readable once the file is detached.
+TEST_F(E2EDirectResults, ImportedResultsAreReadFromTheModelDatabase) {
+  ASSERT_NO_FATAL_FAILURE(rodResultsDatabase("e2e_import_results"));
+  const std::string job = e2eTmp() + "/e2e_import_results/import.job";
+  std::ofstream(job) << "IMPORT RESULTS = ON\nRESULTS FILE = " << master_ << "\n";
+
+  testing::internal::CaptureStdout();
+  const int imported = DraImportResults(job.c_str());
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(imported, 0) << out;
+  expectImportedResults([&job] { return DraDetachFileByJbr(job.c_str()); });
+}
+
+// A script names the solver database in the job-parameter stream and reads
+// it with tkv_dra_read_dball_kvs: its results are imported into the model
+// database and read from there like those imported through a job file.
+TEST_F(E2EDirectResults, AScriptImportsASolverDatabaseThroughTheStream) {
+  ASSERT_NO_FATAL_FAILURE(rodResultsDatabase("e2e_read_dball"));
+  SmInit();
+  if (!SmBltFind("tkv_dra_read_dball_kvs")) DraBltRegister();
+  SmMsgFirstClear();
+  testing::internal::CaptureStdout();
+  const std::vector<std::string> lines = smtest::Run(
+      "write(tkv_dra_init_stream(), tkv_dra_add_param(\"JOBNAME\", \"shellsolid\"), tkv_dra_add_param(\"RESULTS "
+      "FILE\", \"" +
+      master_ + "\"), tkv_dra_read_dball_kvs(), tkv_dra_deinit_stream())");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  smtest::Clean({});
+  (void)DraParamsDeinitStream();
+  std::string written;
+  for (const std::string& l : lines) written += (written.empty() ? "" : " ") + l;
+  ASSERT_EQ(written, "0 0 0 0 0") << out;
+  EXPECT_EQ(DraConnectionCount(), 1);
+  expectImportedResults([this] { return DraDetachFileByName(master_.c_str()); });
 }
 
 }  // namespace

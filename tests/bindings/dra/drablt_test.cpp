@@ -13,6 +13,9 @@
 
 #include "bindings/dra/drastream.h"
 #include "db/results/resload/dbextfile.h"
+#include "results/DirectAccess/drajobparam.h"
+#include "results/DirectAccess/draparams.h"
+#include "results/DirectAccess/dratransport.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/smexec.h"
 #include "sm/interface/smmsg.h"
@@ -79,6 +82,7 @@ const DraBltEntry kDraBuiltins[] = {
     {"tkv_dra_finish_stream", 0, -1},
     {"tkv_dra_deinit_stream", 0, -1},
     {"tkv_dra_read_res_stream_kvs", 0, -1},
+    {"tkv_dra_read_dball_kvs", 0, -1},
 };
 
 class DraBlt : public lctest::LcDbTest {
@@ -366,4 +370,108 @@ TEST_F(DraBlt, ReadersOfOtherFormatsSayTheFormatIsNotRead) {
   // Types outside 1 to 10, types 7 to 9 and values the type refuses.
   for (const char* args : {"0, 1", "11, 1", "7, 1", "9, 1", "1, 0", "3, -1"})
     EXPECT_EQ(runDraScript(std::string("write(qry_get_text_for_qual_size(") + args + ", n))"), "1") << args;
+}
+
+namespace {
+
+// A plug-in of the structural-solver code that records what it was handed,
+// and an importer that records the transport it got.
+int gDballConnects = 0;
+std::string gDballPath, gDballParams;
+void dballConnect(const char* path, const DraJobParams* params, int* handle, int* status) {
+  ++gDballConnects;
+  gDballPath = path ? path : "";
+  gDballParams.clear();
+  for (int k = 0; k < 3; ++k) {
+    char value[DRA_PARAM_VALUE_ROOM] = {};
+    (void)DraParamsGetValue(params, k, value);
+    gDballParams += std::string(k ? "|" : "") + value;
+  }
+  *handle = 23;
+  *status = 0;
+}
+int dballRelease(int) { return 0; }
+int gDballImportCode = 0, gDballImportFile = 0, gDballImportSet = 0;
+int dballImporter(DataTransport* t, int fileId, int paramSetId) {
+  gDballImportCode = t ? t->AnalysisCode() : -1;
+  gDballImportFile = fileId;
+  gDballImportSet = paramSetId;
+  return 31;
+}
+
+class DraBltDball : public DraBlt {
+ protected:
+  void SetUp() override {
+    DraBlt::SetUp();
+    DraDisconnectAll();
+    DraPlugin p;
+    p.analysisCode = 5;
+    p.connect = dballConnect;
+    p.release = dballRelease;
+    DraInstallPlugin(p);
+    saved_ = DraSetResultsImporter(dballImporter);
+    gDballConnects = gDballImportCode = gDballImportFile = gDballImportSet = 0;
+  }
+  void TearDown() override {
+    DraDisconnectAll();
+    // A plug-in without entries attaches nothing, as when none is installed.
+    DraPlugin none;
+    none.analysisCode = 5;
+    DraInstallPlugin(none);
+    (void)DraSetResultsImporter(saved_);
+    DraBlt::TearDown();
+  }
+  DraResultsImporter saved_ = nullptr;
+};
+
+}  // namespace
+
+// Arguments are refused before anything is read: one argument of any kind
+// gives 7000018 and leaves the result alone; the stream is not touched.
+TEST_F(DraBltDball, ReadOfASolverDatabaseRefusesArguments) {
+  const std::string file = dbtest::scratchPath("refused.MASTER");
+  std::ofstream(file) << "dbset";
+  int id = 0, set = 0;
+  ASSERT_EQ(DbSetExternalResultsFile(file.c_str(), 5, 1, nullptr, nullptr, nullptr, &id, &set), 0);
+  ASSERT_EQ(DraParamsInitStream(), 0);
+  ASSERT_EQ(DraParamsAddParam("RESULTS FILE", file.c_str()), 0);
+  for (const char* args : {"1", "\"x\"", "2.5", "ids", "1, 2"}) {
+    EXPECT_EQ(runDraScript(std::string("st = tkv_dra_read_dball_kvs(") + args + ")\nwrite(st)"), "-5") << args;
+    EXPECT_EQ(SmMsgFirstCode(), 7000018) << args;
+  }
+  EXPECT_EQ(gDballConnects, 0);
+  EXPECT_EQ(gDballImportFile, 0);
+  EXPECT_EQ(DraConnectionCount(), 0);
+  EXPECT_EQ(DraParamsStreamCount(), 1);
+}
+
+// Without a stream, without a results file, with a file not registered:
+// nothing is attached. A registered file is attached through the plug-in of
+// code 5 with the stream's parameters in name order and handed to the
+// importer, whose status is the result.
+TEST_F(DraBltDball, ReadOfASolverDatabaseAttachesTheStreamsFileAndImports) {
+  EXPECT_EQ(runDraScript("write(tkv_dra_read_dball_kvs())"), "1");
+  const std::string file = dbtest::scratchPath("model.MASTER");
+  std::ofstream(file) << "dbset";
+  EXPECT_EQ(runDraScript("write(tkv_dra_init_stream(), tkv_dra_add_param(\"JOBNAME\", \"wing\"), "
+                         "tkv_dra_read_dball_kvs())"),
+            "Error from Element library Results file not found in job-parameter stream. 0 0 4012057");
+  EXPECT_EQ(runDraScript("write(tkv_dra_add_param(\"RESULTS FILE\", \"" + file + "\"), tkv_dra_read_dball_kvs())"),
+            "Error from Element library Unable to access external results file. 0 4012020");
+  EXPECT_EQ(gDballConnects, 0);
+  // Registered under another analysis code: read through code 5 all the same.
+  int id = 0, set = 0;
+  ASSERT_EQ(DbSetExternalResultsFile(file.c_str(), 3, 1, nullptr, nullptr, nullptr, &id, &set), 0);
+  EXPECT_EQ(runDraScript("write(tkv_dra_add_param(\"DEBUG\", \"2\"), tkv_dra_read_dball_kvs())"), "0 31");
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  EXPECT_EQ(gDballConnects, 1);
+  EXPECT_EQ(gDballPath, file);
+  EXPECT_EQ(gDballParams, "2|wing|" + file);
+  EXPECT_EQ(gDballImportCode, 5);
+  EXPECT_EQ(gDballImportFile, id);
+  EXPECT_EQ(gDballImportSet, set);
+  EXPECT_EQ(DraConnectionCount(), 1);
+  // Attached already: imported again without a second connection.
+  EXPECT_EQ(runDraScript("write(tkv_dra_read_dball_kvs())"), "31");
+  EXPECT_EQ(gDballConnects, 1);
 }
