@@ -19,7 +19,9 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/math/blobheader.h"
 #include "geom/math/placement.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmcurvedist.h"
@@ -39,6 +41,15 @@
 #include "utilities/message/message.h"
 
 namespace {
+
+// True when a surface blob holds its header and its placement and parameter ranges (words 6 to
+// 21) are finite.
+bool wrSurfaceHeaderFinite(const int32_t* blob) {
+  if (blob[1] < GEOM_SURFACE_BODY) return false;
+  for (int w = GEOM_BLOB_MATRIX; w < GEOM_BLOB_RANGE + 4; ++w)
+    if (!std::isfinite(GeomBlobReal(blob, w))) return false;
+  return true;
+}
 
 constexpr int kWrCurveLengthWord = 20;
 constexpr int kWrSurfacePlanarWord = 25;
@@ -562,6 +573,11 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
     *status = SGM_REPORT("((*status=( 38000000 + 3 )))", SGM_STS_BAD_INPUT);
     return;
   }
+  // Counts past the blob's length, or reals that are not finite, are no curve to store.
+  if (!SgmCurveRealsFinite(blob)) {
+    *status = SGM_REPORT("((*status=( 38000000 + 450 )))", SGM_STS_CURVE_EVAL);
+    return;
+  }
   const int labelIn = *label;
   const RelationMethods* m = dbRelMethods(DB_REL_CURVE);
   RecordKey key{0, 0};
@@ -717,6 +733,11 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   std::vector<int32_t> refitted;
   if ((*status = SgmRefitCadFaceSurface(blob, tolerance, &refitted, &blob)) != 0) {
     *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  // A placement or parameter range that is not finite is no surface to store.
+  if (!wrSurfaceHeaderFinite(blob)) {
+    *status = SGM_REPORT("(*status=( 38000000 + 451 ))", SGM_STS_SURFACE_EVAL);
     return;
   }
   const int labelIn = *label;

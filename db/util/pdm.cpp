@@ -385,11 +385,23 @@ int dbMapLastUsedPage() {
 // ---- close ---------------------------------------------------------------------------------
 
 int pdmCloseSave() {
+  int status = 0;
   // After a lost transaction the file keeps its last commit: nothing is saved into it.
-  if (dbEngineLostTransaction().isOk()) dbCommit();
+  if (dbEngineLostTransaction().isOk()) {
+    try {
+      dbCommit();
+    } catch (const DbFatalError&) {
+      // The records could not be saved: the unit is rolled back and the file keeps its last commit.
+      try {
+        (void)dbEngineRollback();
+      } catch (const KdbException&) {
+      }
+      status = DB_STS_COMMIT_FAILED;
+    }
+  }
   dbPageTableFree();
   pdmRoot = -1;
-  return 0;
+  return status;
 }
 
 int pdmClose() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "geom/eval/evrec/evrecordeval.h"
 #include "geom/eval/evalrefhooks.h"
@@ -16,6 +17,7 @@
 #include "geom/eval/sgmsurfmore.h"
 #include "geom/eval/sgmsurfsweep.h"
 #include "geom/eval/sgmtessurf.h"
+#include "geom/math/blobheader.h"
 #include "geom/eval/sgmsurfforms.h"
 
 namespace {
@@ -465,6 +467,11 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
     *status = 1;
     return;
   }
+  // The header's words are read below and the form data start inside the blob's length.
+  if (blob[1] < GEOM_SURFACE_BODY || blob[5] < GEOM_SURFACE_BODY || blob[5] > blob[1]) {
+    *status = 1;
+    return;
+  }
   double s, t, gu, gv;
   bool swap;
   srfOrient(code, u, v, &s, &t, &swap, &gu, &gv);
@@ -619,6 +626,12 @@ void SgmSurfaceEvaluate(const int32_t* blob, float u, float v, int order, float*
   SrfevlDbl(blob, u, v, order, work, status);
   if (*status == 1) return;
   const int vectors = order <= 0 ? 1 : (order == 1 ? 4 : (order == 2 ? 6 : 7));
+  // Values that are not finite in single precision give no point.
+  for (int i = 0; i < 3 * vectors; ++i)
+    if (!(std::fabs(work[i]) <= std::numeric_limits<float>::max())) {
+      *status = 1;
+      return;
+    }
   for (int i = 0; i < 3 * vectors; ++i) result[i] = static_cast<float>(work[i]);
 }
 

@@ -101,7 +101,8 @@ void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
     const int32_t* M = record + record[n + 1 + k0] - 1;
     float* v = list + k;
     int q = 0;
-    switch (M[GEOM_BLOB_FORM]) {
+    // A member whose counts reach past its length gives no break points.
+    switch (SgmCurveFormDataFits(M) ? M[GEOM_BLOB_FORM] : 0) {
       case SGM_CURVE_FORM_HERMITE:
       case SGM_CURVE_FORM_POWER:
         q = bpReadStored(M, 1, bpCountC(M) + 1, v) ? bpCountC(M) + 1 : 0;
@@ -198,6 +199,12 @@ void bpFinish(const int32_t* blob, bool mapped, int* count, float* list) {
 
 void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float* list) {
   *count = 0;
+  // Counts that reach past the blob's length: nothing can be read.
+  if (!SgmCurveFormDataFits(blob)) {
+    list[0] = 0.0f, list[1] = 1.0f;
+    *count = 2;
+    return;
+  }
   bool stored = true;
   const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
   switch (blob[GEOM_BLOB_FORM]) {
@@ -261,6 +268,11 @@ void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, int* count, fl
   *count = 0;
   bool stored = false;
   if (blob[GEOM_BLOB_FORM] == SGM_CURVE_FORM_COMPOSITE) {
+    if (!SgmCurveFormDataFits(blob)) {
+      list[0] = 0.0f, list[1] = 1.0f;
+      *count = 2;
+      return;
+    }
     BREAK_POINTS_GENERAL(blob + blob[GEOM_BLOB_BODY_START] - 1, count, list);
     stored = true;
   } else {

@@ -242,7 +242,33 @@ int SmFoldConstants(int opcode) {
 
 // ---- precedence levels -----------------------------------------------------------
 
-void SmCompileExpression() { SmCompileAssignment(); }
+namespace {
+
+// Nesting levels entered by the compilation under way.
+int smExprNesting = 0;
+
+}  // namespace
+
+bool SmCompileEnter() {
+  if (SmMsgCompileAbort()) return false;
+  if (smExprNesting >= SM_COMPILE_MOST_NESTING) {
+    SmMsgCodeInt(4, 7000144, SM_COMPILE_MOST_NESTING);
+    SmMsgSetCompileAbort(1);
+    return false;
+  }
+  ++smExprNesting;
+  return true;
+}
+
+void SmCompileLeave() {
+  if (smExprNesting > 0) --smExprNesting;
+}
+
+void SmCompileExpression() {
+  if (!SmCompileEnter()) return;
+  SmCompileAssignment();
+  SmCompileLeave();
+}
 
 void SmCompileAssignment() {
   SmCompileLogical();
@@ -358,7 +384,9 @@ void SmCompileUnary() {
     return;
   }
   SmLexNext();
+  if (!SmCompileEnter()) return;
   SmCompileUnary();
+  SmCompileLeave();
   if (opcode == SM_OPR_NOT || !SmFoldConstants(opcode)) SmCodeEmit(opcode);
 }
 

@@ -14,6 +14,7 @@
 #include "sm/interface/smmsg.h"
 #include "sm/misc/smsupport.h"
 #include "sm/parser/smcode.h"
+#include "sm/parser/smcomp.h"
 #include "sm/parser/smdirective.h"
 #include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
@@ -271,9 +272,16 @@ void smLexString(char*& p) {
     }
     *out++ = *p++;
   }
-  const int length = static_cast<int>(out - begin);
+  const long long length = out - begin;
   t.kind = SM_TOK_STRING;
-  smLexSetText(begin, length);
+  if (length > SM_COMPILE_MOST_LITERAL) {
+    // Its copies in the token, the constants and the code would take many times its size.
+    smLexSetText(begin, 0);
+    SmMsgCodeInt(4, 7000145, SM_COMPILE_MOST_LITERAL);
+    SmMsgSetCompileAbort(1);
+    return;
+  }
+  smLexSetText(begin, static_cast<int>(length));
   if (!closed) SmMsgCode(5, 7000074);
 }
 
