@@ -46,9 +46,10 @@ for target in "${targets[@]}"; do
     fuzz_script) corpus=fuzz/corpus-script dict=(-dict=fuzz/script.dict) ;;
     fuzz_dbpage) corpus=fuzz/corpus-dbpage dict=() ;;
   esac
-  # The translation targets drop their neutral-model objects between inputs.
-  leaks=1
-  case "$target" in fuzz_reverse | fuzz_dbpage) leaks=0 ;; esac
+  # Only the deck target runs with leak checks: the translation targets drop their neutral-model
+  # objects between inputs, and the others keep the interpreter's and the kernel's sessions.
+  leaks=0
+  [ "$target" = fuzz_deck ] && leaks=1
   ASAN_OPTIONS="detect_leaks=$leaks" "$build/fuzz/$target" "${dict[@]}" -max_len=4096 \
     -rss_limit_mb=4096 -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/new" "$corpus" >"$work/log" 2>&1 &

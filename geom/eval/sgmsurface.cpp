@@ -417,6 +417,16 @@ void SrfevlDblForm1041(const int32_t* data, double s, double t, int, float tol, 
   *status = 0;
 }
 
+bool SgmTrimmedParentFits(const int32_t* blob) {
+  const long long length = blob[1], start = static_cast<long long>(blob[5]) - 1;
+  if (length < GEOM_SURFACE_BODY || start < GEOM_SURFACE_BODY - 1 || start + 6 > length) return false;
+  // The parent lies at data word data[1] - 1 (from 1), with at least its header, inside the blob.
+  const long long at = start + static_cast<long long>(blob[start + 1]) - 1;
+  if (at <= start || at + GEOM_SURFACE_BODY > length) return false;
+  const long long parentLength = blob[at + 1];
+  return parentLength >= GEOM_SURFACE_BODY && at + parentLength <= length;
+}
+
 void SrfevlDblForm1002(const int32_t* data, double s, double t, int order, int, int, double* work, int* status) {
   const int32_t* base = data + data[1] - 1;
   const double sa = srfReal(data, 2), sb = srfReal(data, 3), ta = srfReal(data, 4), tb = srfReal(data, 5);
@@ -486,7 +496,8 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
   const double area = srfReal(blob, 26);
   const float tol = area >= 0.0 ? static_cast<float>(area * 1e-10) : 1e-10f;
   const int32_t* base = blob;
-  if (GeomEvalBaseSurface(blob, &base) != 0) {
+  if (GeomEvalBaseSurface(blob, &base) != 0 || base[1] < GEOM_SURFACE_BODY || base[5] < GEOM_SURFACE_BODY ||
+      base[5] > base[1]) {
     *status = 1;
     return;
   }
@@ -520,7 +531,10 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       SrfevlDblForm1011(data, S, T, order, w, &st);
       break;
     case SGM_SURFACE_FORM_TRIMMED:
-      SrfevlDblForm1002(data, S, T, order, flag1, flag2, w, &st);
+      if (SgmTrimmedParentFits(base))
+        SrfevlDblForm1002(data, S, T, order, flag1, flag2, w, &st);
+      else
+        st = 1;
       break;
     case SGM_SURFACE_FORM_MAPPED:
     case SGM_SURFACE_FORM_OVER_PARAMETRISED:

@@ -258,7 +258,7 @@ bool brepRead(const std::string& text, std::size_t parts, std::vector<TopoDS_Sha
 // Bounds of the trial read: processor seconds, seconds on the clock, and memory beyond the
 // process's own (at least the first, else the second times the text's size).
 constexpr int kBrepTrialCpuSeconds = 60;
-constexpr unsigned kBrepTrialWallSeconds = 180;
+constexpr unsigned kBrepTrialWallSeconds = 90;
 constexpr long long kBrepTrialLeastBytes = 1LL << 30;
 constexpr long long kBrepTrialBytesPerByte = 256;
 
