@@ -17,6 +17,7 @@
 #include "geom/eval/sgmsurfmore.h"
 #include "geom/eval/sgmsurfsweep.h"
 #include "geom/eval/sgmtessurf.h"
+#include "geom/eval/sgmtrimparent.h"
 #include "geom/math/blobheader.h"
 #include "geom/eval/sgmsurfforms.h"
 

@@ -51,10 +51,6 @@ constexpr int SGM_SURFACE_HEADER_LENGTH = 28;
 // without an evaluator or a failed evaluation; 2 for a degenerate normal
 // (result written).
 void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* result, int* status);
-// Whether a trimmed surface blob (1002) holds its header, the first six
-// words of its data and its embedded parent (at data word data[1], from 1,
-// with the parent's stated length) inside its own length.
-bool SgmTrimmedParentFits(const int32_t* blob);
 // Normal through the cofactor matrix of the linear part of a 3 x 4
 // placement matrix (12 single-precision reals); returns 0.
 int SrfevlDblTransformNormal(const int32_t* matrix, double* normal);

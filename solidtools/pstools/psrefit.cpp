@@ -13,6 +13,7 @@
 #include "geom/eval/sgmbicubicldp.h"
 #include "geom/eval/sgmblobread.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmtrimparent.h"
 #include "geom/eval/sgmsurfretry.h"
 #include "geom/math/blobheader.h"
 #include "geom/build/bsplinesurface.h"
