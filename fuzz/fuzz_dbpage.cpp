@@ -32,8 +32,12 @@ void fuzzPageCopy(const std::string& from, const std::string& to) {
   out << in.rdbuf();
 }
 
-// Runs the translator on the arguments; exceptions end the run as they end the program's.
+// Runs the translator on the arguments in the scratch folder (the forward run writes its files
+// into the working folder; libFuzzer's own paths stay relative to the one it started in);
+// exceptions end the run as they end the program's.
 void fuzzPageRun(std::vector<std::string> args) {
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd) || ::chdir(fuzzScratch().c_str()) != 0) std::abort();
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -57,6 +61,7 @@ void fuzzPageRun(std::vector<std::string> args) {
   } catch (...) {
   }
   fuzzResetModel();
+  if (::chdir(cwd) != 0) std::abort();
 }
 
 // One damage of five input bytes to a page row of the open file.
@@ -105,8 +110,6 @@ void fuzzPageDamage(sqlite3* s, const std::uint8_t* e) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzStartUp();
-  // The forward run writes its files into the working folder.
-  if (::chdir(fuzzScratch().c_str()) != 0) std::abort();
   fuzzPageTemplate = fuzzScratch() + "/template.db";
   std::string error;
   if (kdbinitCreate(fuzzPageTemplate, kdbinitDefaultDataFile(), error) != 0) {
