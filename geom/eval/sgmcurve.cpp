@@ -260,7 +260,8 @@ void BEZIER_SEGMENT_EVAL_DBL(const int32_t* data, const double* t, const int* n,
 void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* status) {
   *status = 0;
   const int32_t form = blob[0];
-  if (form < SGM_CURVE_FORM_FIRST || form > SGM_CURVE_FORM_LAST) {
+  // The header's range and direction are read before the form data.
+  if (form < SGM_CURVE_FORM_FIRST || form > SGM_CURVE_FORM_LAST || blob[1] < SGM_CURVE_HEADER_LENGTH) {
     *status = 1;
     return;
   }

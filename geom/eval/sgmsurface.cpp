@@ -473,13 +473,13 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
   // of an analytic form.
   double w[SGM_SURFACE_RESULT_DOUBLES + 1];
   srfClearWork(w);
-  const int32_t form = blob[0], code = blob[4];
-  if (form < SGM_SURFACE_FORM_FIRST || form > SGM_SURFACE_FORM_LAST || code < 0 || code > 7) {
+  // The header's words are read below and the form data start inside the blob's length.
+  if (blob[1] < GEOM_SURFACE_BODY || blob[5] < GEOM_SURFACE_BODY || blob[5] > blob[1]) {
     *status = 1;
     return;
   }
-  // The header's words are read below and the form data start inside the blob's length.
-  if (blob[1] < GEOM_SURFACE_BODY || blob[5] < GEOM_SURFACE_BODY || blob[5] > blob[1]) {
+  const int32_t form = blob[0], code = blob[4];
+  if (form < SGM_SURFACE_FORM_FIRST || form > SGM_SURFACE_FORM_LAST || code < 0 || code > 7) {
     *status = 1;
     return;
   }
