@@ -298,10 +298,16 @@ bool kdbDbMetaGet(sqlite3* db, const char* key, std::string& out, int* rcOut) {
 
 // True when the page table has the column of page checksums.
 bool kdbDbHasPageSums(sqlite3* db) {
+  // By the table's columns: a quoted name that names no column would read as a text.
   sqlite3_stmt* s = nullptr;
-  const int rc = sqlite3_prepare_v2(db, "SELECT \"sum\" FROM \"_kdb_page\" LIMIT 0", -1, &s, nullptr);
+  bool has = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA table_info(\"_kdb_page\")", -1, &s, nullptr) == SQLITE_OK)
+    while (!has && sqlite3_step(s) == SQLITE_ROW) {
+      const unsigned char* name = sqlite3_column_text(s, 1);
+      has = name && std::strcmp(reinterpret_cast<const char*>(name), "sum") == 0;
+    }
   sqlite3_finalize(s);
-  return rc == SQLITE_OK;
+  return has;
 }
 
 void kdbDbPragmas(sqlite3* db) {
