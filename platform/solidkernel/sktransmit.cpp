@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -283,6 +284,8 @@ bool brepTrialRead(const std::string& text, std::size_t parts) {
   const pid_t pid = ::fork();
   if (pid < 0) return true;
   if (pid == 0) {
+    // A fault ends the child, whatever handlers the process installed.
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) std::signal(sig, SIG_DFL);
     const int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) {
       ::dup2(null, STDOUT_FILENO);
