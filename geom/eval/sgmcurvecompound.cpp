@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geom/eval/evalrefhooks.h"
+#include "geom/eval/evrec/evrecordeval.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsurface.h"
@@ -96,6 +97,9 @@ bool SgmCurveFormDataFits(const int32_t* blob) {
     }
     case SGM_CURVE_FORM_BEZIER:
       return has(12);
+    case SGM_CURVE_FORM_RECORD:
+      // The evaluator record's handle and its two arguments.
+      return has(5);
     case SGM_CURVE_FORM_DOUBLE_POLY: {
       const long long m = d[0];
       if (!count(m)) return false;
