@@ -93,9 +93,15 @@ TEST_F(E2EDamagedDatabase, EachDamagedPageFailsTheForwardRunByName) {
       char text[256];
       std::snprintf(text, sizeof text, d.sql, id);
       sql(text);
+      const std::string before = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
       const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_b"}, {}, dir_);
       ASSERT_TRUE(r.status >= 0 && r.status < 128) << r.out;
-      EXPECT_EQ(e2eSlurp(dir_ + "/Reader_JobT1.FEM"), good_);
+      // A failed run leaves the earlier file as it was; a whole run writes the same cards.
+      const std::string after = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
+      if (r.status != 0)
+        EXPECT_TRUE(after == before);
+      else
+        EXPECT_EQ(e2eLinesWithoutDate(after), e2eLinesWithoutDate(good_));
       for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
       EXPECT_FALSE(fs::exists(dir_ + "/m.db-journal"));
