@@ -97,6 +97,17 @@ bool SgmCurveFormDataFits(const int32_t* blob) {
     }
     case SGM_CURVE_FORM_BEZIER:
       return has(12);
+    case SGM_CURVE_FORM_INVOLUTE:
+      return has(3);
+    case SGM_CURVE_FORM_OFFSET: {
+      // The base curve at data word data[0] (from 1), whole inside the blob after the offset's
+      // own first word.
+      if (!has(1)) return false;
+      const long long at = static_cast<long long>(d[0]) - 1;
+      if (at < 1 || !has(at + SGM_CURVE_HEADER_LENGTH)) return false;
+      const long long baseLength = d[at + 1];
+      return baseLength >= SGM_CURVE_HEADER_LENGTH && has(at + baseLength);
+    }
     case SGM_CURVE_FORM_RECORD:
       // The evaluator record's handle and its two arguments.
       return has(5);
