@@ -247,6 +247,8 @@ namespace {
 // Nesting levels entered by the compilation under way.
 int smExprNesting = 0;
 
+void smExprCompileAssignment();
+
 }  // namespace
 
 bool SmCompileEnter() {
@@ -264,13 +266,18 @@ void SmCompileLeave() {
   if (smExprNesting > 0) --smExprNesting;
 }
 
-void SmCompileExpression() {
+void SmCompileExpression() { SmCompileAssignment(); }
+
+void SmCompileAssignment() {
+  // Parentheses, arguments and subscripts come back here.
   if (!SmCompileEnter()) return;
-  SmCompileAssignment();
+  smExprCompileAssignment();
   SmCompileLeave();
 }
 
-void SmCompileAssignment() {
+namespace {
+
+void smExprCompileAssignment() {
   SmCompileLogical();
   int opcode = 0;
   if (smExprIsChar('='))
@@ -284,6 +291,8 @@ void SmCompileAssignment() {
   SmCompileAssignment();
   SmCodeEmit(opcode);
 }
+
+}  // namespace
 
 void SmCompileLogical() {
   SmCompileComparison();
