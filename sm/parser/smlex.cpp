@@ -251,7 +251,9 @@ void smLexNumber(char*& p) {
   if (overflow) SmMsgCode(3, 7000021);
 }
 
-void smLexString(char*& p) {
+// Reads a string constant at p (advanced past it); false when it is longer than a constant may
+// be (its text is then kept empty; the caller reports it once past it).
+bool smLexString(char*& p) {
   SmToken& t = smLex().token;
   const char quote = *p++;
   // The text is copied into the line itself (it only shrinks), then into
@@ -277,12 +279,11 @@ void smLexString(char*& p) {
   if (length > SM_COMPILE_MOST_LITERAL) {
     // Its copies in the token, the constants and the code would take many times its size.
     smLexSetText(begin, 0);
-    SmMsgCodeInt(4, 7000145, SM_COMPILE_MOST_LITERAL);
-    SmMsgSetCompileAbort(1);
-    return;
+    return false;
   }
   smLexSetText(begin, static_cast<int>(length));
   if (!closed) SmMsgCode(5, 7000074);
+  return true;
 }
 
 }  // namespace
@@ -583,8 +584,12 @@ void SmLexNext() {
       return;
     }
     if (*p == '"' || *p == '\'') {
-      smLexString(p);
+      const bool kept = smLexString(p);
       s.pos = p;
+      if (!kept) {
+        SmMsgCodeInt(4, 7000145, SM_COMPILE_MOST_LITERAL);
+        SmMsgSetCompileAbort(1);
+      }
       return;
     }
     if (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
