@@ -42,15 +42,6 @@
 
 namespace {
 
-// True when a surface blob holds its header and its placement and parameter ranges (words 6 to
-// 21) are finite.
-bool wrSurfaceHeaderFinite(const int32_t* blob) {
-  if (blob[1] < GEOM_SURFACE_BODY) return false;
-  for (int w = GEOM_BLOB_MATRIX; w < GEOM_BLOB_RANGE + 4; ++w)
-    if (!std::isfinite(GeomBlobReal(blob, w))) return false;
-  return true;
-}
-
 constexpr int kWrCurveLengthWord = 20;
 constexpr int kWrSurfacePlanarWord = 25;
 constexpr int kWrSurfaceAreaWord = 26;
@@ -733,11 +724,6 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   std::vector<int32_t> refitted;
   if ((*status = SgmRefitCadFaceSurface(blob, tolerance, &refitted, &blob)) != 0) {
     *status = SGM_REPORT("*status", *status);
-    return;
-  }
-  // A placement or parameter range that is not finite is no surface to store.
-  if (!wrSurfaceHeaderFinite(blob)) {
-    *status = SGM_REPORT("(*status=( 38000000 + 451 ))", SGM_STS_SURFACE_EVAL);
     return;
   }
   const int labelIn = *label;

@@ -473,11 +473,6 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
   // of an analytic form.
   double w[SGM_SURFACE_RESULT_DOUBLES + 1];
   srfClearWork(w);
-  // The header's words are read below and the form data start inside the blob's length.
-  if (blob[1] < GEOM_SURFACE_BODY || blob[5] < GEOM_SURFACE_BODY || blob[5] > blob[1]) {
-    *status = 1;
-    return;
-  }
   const int32_t form = blob[0], code = blob[4];
   if (form < SGM_SURFACE_FORM_FIRST || form > SGM_SURFACE_FORM_LAST || code < 0 || code > 7) {
     *status = 1;
@@ -497,8 +492,7 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
   const double area = srfReal(blob, 26);
   const float tol = area >= 0.0 ? static_cast<float>(area * 1e-10) : 1e-10f;
   const int32_t* base = blob;
-  if (GeomEvalBaseSurface(blob, &base) != 0 || base[1] < GEOM_SURFACE_BODY || base[5] < GEOM_SURFACE_BODY ||
-      base[5] > base[1]) {
+  if (GeomEvalBaseSurface(blob, &base) != 0) {
     *status = 1;
     return;
   }
@@ -532,10 +526,7 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       SrfevlDblForm1011(data, S, T, order, w, &st);
       break;
     case SGM_SURFACE_FORM_TRIMMED:
-      if (SgmTrimmedParentFits(base))
-        SrfevlDblForm1002(data, S, T, order, flag1, flag2, w, &st);
-      else
-        st = 1;
+      SrfevlDblForm1002(data, S, T, order, flag1, flag2, w, &st);
       break;
     case SGM_SURFACE_FORM_MAPPED:
     case SGM_SURFACE_FORM_OVER_PARAMETRISED:

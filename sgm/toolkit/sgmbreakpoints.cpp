@@ -108,8 +108,7 @@ void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
     const int32_t* M = record + record[n + 1 + k0] - 1;
     float* v = list + k;
     int q = 0;
-    // A member whose counts reach past its length gives no break points.
-    switch (SgmCurveFormDataFits(M) ? M[GEOM_BLOB_FORM] : 0) {
+    switch (M[GEOM_BLOB_FORM]) {
       case SGM_CURVE_FORM_HERMITE:
       case SGM_CURVE_FORM_POWER:
         q = bpReadStored(M, 1, bpCountC(M) + 1, v) ? bpCountC(M) + 1 : 0;
@@ -206,12 +205,6 @@ void bpFinish(const int32_t* blob, bool mapped, int* count, float* list) {
 
 void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float* list) {
   *count = 0;
-  // Counts that reach past the blob's length: nothing can be read.
-  if (!SgmCurveFormDataFits(blob)) {
-    list[0] = 0.0f, list[1] = 1.0f;
-    *count = 2;
-    return;
-  }
   bool stored = true;
   const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
   switch (blob[GEOM_BLOB_FORM]) {

@@ -13,7 +13,6 @@
 #include "geom/eval/sgmbicubicldp.h"
 #include "geom/eval/sgmblobread.h"
 #include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmtrimparent.h"
 #include "geom/eval/sgmsurfretry.h"
 #include "geom/math/blobheader.h"
 #include "geom/build/bsplinesurface.h"
@@ -146,8 +145,6 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
   const int32_t* S = blob;
   const int hIn = blob[5];
   const bool trimmed = blob[0] == SGM_SURFACE_FORM_TRIMMED;
-  // A parent-offset word that points outside the blob is bad data.
-  if (trimmed && !SgmTrimmedParentFits(blob)) return PS_REFIT_CONVERSION;
   if (trimmed) S = blob + hIn + blob[hIn] - 2;
   const float inputArea = blobArea(blob);
 
