@@ -19,7 +19,9 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/math/blobheader.h"
 #include "geom/math/placement.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmcurvedist.h"
@@ -560,6 +562,11 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
   *status = 0;
   if (!blob) {
     *status = SGM_REPORT("((*status=( 38000000 + 3 )))", SGM_STS_BAD_INPUT);
+    return;
+  }
+  // Counts past the blob's length, or reals that are not finite, are no curve to store.
+  if (!SgmCurveRealsFinite(blob)) {
+    *status = SGM_REPORT("((*status=( 38000000 + 450 )))", SGM_STS_CURVE_EVAL);
     return;
   }
   const int labelIn = *label;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer; libraries in unity batches) and runs each over
-# the seed corpus plus a fuzzing run; any sanitizer report or crash fails.
+# its seed corpus plus a fuzzing run, all side by side; any sanitizer report
+# or crash fails.
 #   KRV_FUZZ_DIR     build directory (default: build-fuzz)
 #   KRV_FUZZ_SECONDS seconds of fuzzing per target (default: 60)
 #   KRV_JOBS         parallel compile jobs (default: the number of processors)
@@ -28,20 +29,30 @@ cmake -S . -B "$build" -G Ninja -DKRV_FUZZ=ON -DKRV_TESTS=OFF -DKRV_BENCH=OFF -D
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" >/dev/null
 TIMEFORMAT="fuzz.sh: build took %0R s, CPU %0U s user + %0S s system"
-time cmake --build "$build" -j "${KRV_JOBS:-$(nproc)}" --target fuzz_deck fuzz_reverse
+targets=(fuzz_deck fuzz_reverse fuzz_geomblob fuzz_transmit fuzz_script fuzz_dbpage)
+time cmake --build "$build" -j "${KRV_JOBS:-$(nproc)}" --target "${targets[@]}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# The targets fuzz side by side, each with its log; the logs are printed once both are done.
-targets=(fuzz_deck fuzz_reverse)
+# The targets fuzz side by side, each with its log; the logs are printed once all are done.
 pids=()
 for target in "${targets[@]}"; do
   work="$build/fuzz-work/$target"
   rm -rf "$work" && mkdir -p "$work/new" "$work/artifacts"
-  # The reverse target drops its neutral-model objects between inputs.
-  leaks=1
-  [ "$target" = fuzz_reverse ] && leaks=0
-  ASAN_OPTIONS="detect_leaks=$leaks" "$build/fuzz/$target" -dict=fuzz/keywords.dict -max_len=4096 \
+  # Seeds and dictionary: decks for the deck and reverse targets, a corpus of its own otherwise.
+  corpus=fuzz/corpus
+  dict=(-dict=fuzz/keywords.dict)
+  case "$target" in
+    fuzz_geomblob) corpus=fuzz/corpus-geomblob dict=() ;;
+    fuzz_transmit) corpus=fuzz/corpus-transmit dict=() ;;
+    fuzz_script) corpus=fuzz/corpus-script dict=(-dict=fuzz/script.dict) ;;
+    fuzz_dbpage) corpus=fuzz/corpus-dbpage dict=() ;;
+  esac
+  # Only the deck target runs with leak checks: the translation targets drop their neutral-model
+  # objects between inputs, and the others keep the interpreter's and the kernel's sessions.
+  leaks=0
+  [ "$target" = fuzz_deck ] && leaks=1
+  ASAN_OPTIONS="detect_leaks=$leaks" "$build/fuzz/$target" "${dict[@]}" -max_len=4096 \
     -rss_limit_mb=4096 -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$work/artifacts/" "$work/new" fuzz/corpus >"$work/log" 2>&1 &
+    -artifact_prefix="$work/artifacts/" "$work/new" "$corpus" >"$work/log" 2>&1 &
   pids+=($!)
 done
 failed=0

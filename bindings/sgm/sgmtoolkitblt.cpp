@@ -11,6 +11,7 @@
 #include "bindings/common/dbblt.h"
 #include "bindings/sgm/sgmbltblob.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmcurvedist.h"
@@ -45,15 +46,22 @@ constexpr int kPlaneReals = 6;
 // Words of an iso-parametric curve beyond the surface it carries.
 constexpr int kIsoCurveWords = 64;
 
-// The blob of argument k when the array holds all of it; otherwise reported
-// (the words its length word asks for, the argument number) and null.
+// The blob of argument k when the array holds all of it and, for a curve,
+// its counts, breakpoints and segments lie inside its length; otherwise
+// reported (the words its length word asks for, or one more than it holds
+// when its counts reach past it, and the argument number) and null.
 int32_t* wholeBlob(DbBltArgs& a, int k) {
   float* words = a.ra(k);
   if (!SgmBltBlobWhole(words, a.n(k))) {
     SmMsgCodeInts(SGM_BLT_SEVERITY_ERROR, DB_BLT_MSG_TOO_FEW, std::max(SgmBltBlobLength(words, a.n(k)), 2), k + 1);
     return nullptr;
   }
-  return reinterpret_cast<int32_t*>(words);
+  auto* blob = reinterpret_cast<int32_t*>(words);
+  if (blob[0] >= SGM_CURVE_FORM_FIRST && blob[0] <= SGM_CURVE_FORM_LAST && !SgmCurveFormDataFits(blob)) {
+    SmMsgCodeInts(SGM_BLT_SEVERITY_ERROR, DB_BLT_MSG_TOO_FEW, SgmBltBlobLength(words, a.n(k)) + 1, k + 1);
+    return nullptr;
+  }
+  return blob;
 }
 
 // A box or point of argument k with room for `reals`, or none for an empty

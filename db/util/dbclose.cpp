@@ -60,15 +60,16 @@ int DbCloseDatabase() {
   (void)DbSessionNotify(DB_SESSION_LBC_CACHES);
   if (!dbSessionExists()) return 0;
   int result = 0;
+  int saved = 0;
   if (dbCheckSchemaVersion() == 1) {
     (void)DbSessionNotify(DB_SESSION_NODE_ELEM_FREE);
     result = dbStopModeller();
     DbEmbGeomCandidatesDrop();
-    (void)pdmCloseSave();
+    saved = pdmCloseSave();
     (void)pdmClose();
   }
   const int closed = dbCloseInterbase();
-  return result != 0 ? result : closed;
+  return result != 0 ? result : saved != 0 ? saved : closed;
 }
 
 int DbCompact(int mode, int* bytesRecovered) {

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "db/util/dbfatal.h"
 #include "db/util/dbrel.h"
 #include "db/util/dbstate.h"
 #include "platform/kdb/kdb.h"
+#include "platform/kdb/kdb_pagecheck.h"
 #include "platform/kdb/kdb_pagememory.h"
 #include "utilities/memory/mem.h"
 
@@ -317,6 +319,25 @@ int dbHeapCacheStatus(int kdfResult) {
 
 // ---- record addresses -------------------------------------------------------------
 
+namespace {
+
+// Exit status of a run ended by a damaged page of the database.
+constexpr int kHeapDamagedExit = 1;
+
+// A stored page of a heap that the file does not hold as the page table says (damaged, missing,
+// shorter than its entry): its records cannot be read, and the run cannot go on without them.
+[[noreturn]] void heapPageDamaged(int cachePage, const char* what) {
+  if (what) {
+    Db* db = Db::getCurrent();
+    const std::string text = std::string("The database ") + (db ? db->getPath() : "") + " is damaged: page " +
+                             std::to_string(cachePage) + " " + what + ".";
+    KdbSession::message(text.c_str(), kdbMsgError);
+  }
+  dbFatal("damaged database page", kHeapDamagedExit);
+}
+
+}  // namespace
+
 int dbAddress(int32_t page, int32_t offset, int forWrite, char** address) {
   if (page < -1 || page >= heapTable.count) return DB_STS_HEAP_BAD_PAGE;
   if (page == -1) {
@@ -325,6 +346,8 @@ int dbAddress(int32_t page, int32_t offset, int forWrite, char** address) {
     return 0;
   }
   PageTableEntry* e = &heapTable.entries[page];
+  // A record lies inside its page.
+  if (offset < 0 || offset >= e->size) return DB_STS_HEAP_BAD_PAGE;
   if (!e->address) {
     CacheFile* cache = dbHeapCache();
     if (!cache) return dbHeapCacheStatus(kdfNotOpen);
@@ -343,8 +366,14 @@ int dbAddress(int32_t page, int32_t offset, int forWrite, char** address) {
     if (r == kdfOk) r = cache->lockPageInMemory(cp);
     if (r != kdfOk) {
       if (fresh) (void)cache->deletePage(cp, 0, 0);
+      // The engine named a damaged page; a page the table says is stored must be there.
+      if (!fresh && r == kdfDamaged) heapPageDamaged(cp, nullptr);
+      if (!fresh && r == kdfNoSuchPage) heapPageDamaged(cp, "is missing");
       return dbHeapCacheStatus(r);
     }
+    int capacity = 0;
+    if (!fresh && (kdbPageCapacity(Db::getCurrent(), cp, &capacity) != kdfOk || capacity < e->size))
+      heapPageDamaged(cp, "is shorter than the page table says");
     if (!fresh) ++heapStats.pageReads;
     e->cachePage = cp;
     e->stored = 0;

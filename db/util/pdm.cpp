@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "db/util/bTree.h"
@@ -18,6 +19,7 @@
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
+#include "platform/kdb/kdb_pagecheck.h"
 
 namespace {
 
@@ -162,7 +164,18 @@ int pdmLoadRoot(bool open) {
     return open ? e.result().value() : DB_STS_PDM_ROOT_NOT_FOUND;
   }
   const char* root = nullptr;
-  if (cache->addrForRead(cachePage, &root, 0) != kdfOk || !root) return DB_STS_PDM_ROOT_UNREADABLE;
+  const KdfResult read = cache->addrForRead(cachePage, &root, 0);
+  // A root page that the file does not hold whole: the database is damaged, the run cannot go on.
+  if (read == kdfDamaged || read == kdfNoSuchPage) {
+    if (read == kdfNoSuchPage) {
+      Db* db = Db::getCurrent();
+      const std::string text = std::string("The database ") + (db ? db->getPath() : "") + " is damaged: page " +
+                               std::to_string(cachePage) + " is missing.";
+      KdbSession::message(text.c_str(), kdbMsgError);
+    }
+    dbFatal("damaged database page", 1);
+  }
+  if (read != kdfOk || !root) return DB_STS_PDM_ROOT_UNREADABLE;
   int pageBytes = -1;
   (void)cache->getPageCurrentSize(cachePage, &pageBytes);
   pdmRoot = cachePage;
@@ -385,11 +398,23 @@ int dbMapLastUsedPage() {
 // ---- close ---------------------------------------------------------------------------------
 
 int pdmCloseSave() {
+  int status = 0;
   // After a lost transaction the file keeps its last commit: nothing is saved into it.
-  if (dbEngineLostTransaction().isOk()) dbCommit();
+  if (dbEngineLostTransaction().isOk()) {
+    try {
+      dbCommit();
+    } catch (const DbFatalError&) {
+      // The records could not be saved: the unit is rolled back and the file keeps its last commit.
+      try {
+        (void)dbEngineRollback();
+      } catch (const KdbException&) {
+      }
+      status = DB_STS_COMMIT_FAILED;
+    }
+  }
   dbPageTableFree();
   pdmRoot = -1;
-  return 0;
+  return status;
 }
 
 int pdmClose() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/breakpoints.h"
 
@@ -21,15 +22,19 @@ void CURVE_KNOT_BREAKPOINTS(const int32_t* blob, int* count, float* list) {
     whole();
     return;
   }
+  // Counts that reach past the blob's length are bad data: the whole range.
+  if (!SgmCurveFormDataFits(blob)) return whole();
+  const long long words = SgmCurveDataWords(blob);
   const int body = blob[GEOM_BLOB_BODY_START] - 1;
   int m = 0;
   if (blob[0] == 116) {
     m = blob[body + 1];
-    if (m > GEOM_KNOT_BREAKPOINTS_MAX || m < 0) return whole();
+    if (m > GEOM_KNOT_BREAKPOINTS_MAX || m < 0 || 3LL + m > words) return whole();
     GeomBlobGetReals(blob, body + 3, knots.data(), m);
   } else if (blob[0] == 102) {
-    const int nk = blob[body] + blob[body + 1];
-    if (nk < 1) return whole();
+    const long long knotCount = static_cast<long long>(blob[body]) + blob[body + 1];
+    if (knotCount < 1 || 4 + knotCount > words) return whole();
+    const int nk = static_cast<int>(knotCount);
     std::vector<float> all(static_cast<size_t>(nk)), collected(static_cast<size_t>(nk) + 1);
     GeomBlobGetReals(blob, body + 4, all.data(), nk);
     const float p = GeomBlobReal(blob, GEOM_BLOB_RANGE), q = GeomBlobReal(blob, GEOM_BLOB_RANGE + 1);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "geom/eval/evrec/evrecordeval.h"
@@ -259,7 +260,8 @@ void BEZIER_SEGMENT_EVAL_DBL(const int32_t* data, const double* t, const int* n,
 void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* status) {
   *status = 0;
   const int32_t form = blob[0];
-  if (form < SGM_CURVE_FORM_FIRST || form > SGM_CURVE_FORM_LAST) {
+  // The header's range and direction are read before the form data.
+  if (form < SGM_CURVE_FORM_FIRST || form > SGM_CURVE_FORM_LAST || blob[1] < SGM_CURVE_HEADER_LENGTH) {
     *status = 1;
     return;
   }
@@ -268,6 +270,11 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
   const double T = blob[4] == 0 ? r0 + t * d : r1 + t * d;
   const int32_t* base = blob;
   if (form == SGM_CURVE_FORM_REFERENCE && GeomEvalBaseCurve(blob, &base) != 0) {
+    *status = 1;
+    return;
+  }
+  // Counts that reach past the blob's length are bad data.
+  if (!SgmCurveFormDataFits(base)) {
     *status = 1;
     return;
   }
@@ -373,6 +380,12 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
       for (int c = 0; c < 3; ++c) r[3 * k + c] = v[c];
     }
   }
+  // Control points, ranges or placements that are not finite give no point.
+  for (int i = 0; i < 12 * (blocks - 1) + 3 * (m + 1); ++i)
+    if (!std::isfinite(result[i])) {
+      *status = 1;
+      return;
+    }
 }
 
 int CRVEVL_DBL(const int32_t* blob, const double* t, const int* order, double* result, int* status) {
@@ -386,7 +399,7 @@ int CrvevlDblBlocks(const int32_t* blob, int order) {
 }
 
 void SgmCurveEvaluate(const int32_t* blob, float t, int order, float* result, int* status) {
-  if (blob[0] < SGM_CURVE_FORM_FIRST || blob[0] > SGM_CURVE_FORM_LAST) {
+  if (blob[0] < SGM_CURVE_FORM_FIRST || blob[0] > SGM_CURVE_FORM_LAST || !SgmCurveFormDataFits(blob)) {
     *status = 1;
     return;
   }
@@ -406,6 +419,13 @@ void SgmCurveEvaluate(const int32_t* blob, float t, int order, float* result, in
   CrvevlDbl(blob, t, order, work, status);
   if (*status == 1) return;
   const int m = order % 10 < 0 ? 0 : (order % 10 > 3 ? 3 : order % 10);
+  // Values beyond single precision give no point.
+  for (int k = 0; k < members; ++k)
+    for (int i = 0; i < 3 * (m + 1); ++i)
+      if (!(std::fabs(work[12 * k + i]) <= std::numeric_limits<float>::max())) {
+        *status = 1;
+        return;
+      }
   for (int k = 0; k < members; ++k)
     for (int i = 0; i < 3 * (m + 1); ++i) result[12 * k + i] = static_cast<float>(work[12 * k + i]);
 }

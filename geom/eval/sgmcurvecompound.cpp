@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geom/eval/evalrefhooks.h"
+#include "geom/eval/evrec/evrecordeval.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsurface.h"
@@ -45,6 +46,153 @@ long long SgmCurveDataWords(const int32_t* blob) {
   const long long length = blob[1], start = static_cast<long long>(blob[5]) - 1;
   if (start < SGM_CURVE_HEADER_LENGTH - 1 || start >= length) return 0;
   return length - start;
+}
+
+bool SgmCurveFormDataFits(const int32_t* blob) {
+  // The header's words up to the range and the cached length are read by every evaluation.
+  if (blob[1] < SGM_CURVE_HEADER_LENGTH) return false;
+  const long long words = SgmCurveDataWords(blob);
+  if (words < 1) return false;
+  const int32_t* d = blob + blob[5] - 1;
+  // True when the first `n` words of the form data lie inside the blob; counts beyond the
+  // blob's words never fit (and keep the products below from overflowing).
+  const auto has = [words](long long n) { return n >= 0 && n <= words; };
+  const auto count = [words](long long c) { return c <= words; };
+  switch (blob[0]) {
+    case SGM_CURVE_FORM_HERMITE:
+    case SGM_CURVE_FORM_POWER: {
+      // Segment count m, m + 1 breakpoints, 12 words a segment.
+      const long long m = d[0];
+      return m >= 1 && count(m) && has(1 + (m + 1) + 12 * m);
+    }
+    case SGM_CURVE_FORM_NURBS: {
+      if (!has(4)) return false;
+      const long long nc = d[0], k = d[1], dims = d[2], w = d[3] == 1 ? 1 : 0;
+      if (!count(nc) || !count(k) || !count(dims)) return false;
+      // Counts the evaluator refuses itself.
+      if (k < 1 || nc < k || dims < 1) return true;
+      return has(4 + nc + k + w * nc + nc * dims);
+    }
+    case SGM_CURVE_FORM_ARC:
+    case SGM_CURVE_FORM_LINE:
+      return has(6);
+    case SGM_CURVE_FORM_COMPOSITE:
+      return SgmCompositeDataFits(d, words);
+    case SGM_CURVE_FORM_CONIC:
+      return has(1) && has(d[0] == 3 ? 12 : 11);
+    case SGM_CURVE_FORM_POLYLINE: {
+      if (!has(2)) return false;
+      const long long stride = d[0], n = d[1];
+      if (!count(stride) || !count(n)) return false;
+      if (n < 2 || stride < 3) return true;
+      // Breakpoints from word 2, then n vertices of `stride` words (three coordinates read).
+      return has(n + 2 + stride * (n - 1) + 3);
+    }
+    case SGM_CURVE_FORM_RATIONAL_BEZIER: {
+      if (!has(3)) return false;
+      const long long k = d[0], m = d[1], stride = 3 + (d[2] == 1 ? 1 : 0);
+      if (!count(k) || !count(m)) return false;
+      if (k < 1 || m < 1) return true;
+      return has(m + k + 4 + stride * ((k - 1) * m + 1));
+    }
+    case SGM_CURVE_FORM_BEZIER:
+      return has(12);
+    case SGM_CURVE_FORM_INVOLUTE:
+      return has(3);
+    case SGM_CURVE_FORM_OFFSET: {
+      // The base curve at data word data[0] (from 1), whole inside the blob after the offset's
+      // own first word.
+      if (!has(1)) return false;
+      const long long at = static_cast<long long>(d[0]) - 1;
+      if (at < 1 || !has(at + SGM_CURVE_HEADER_LENGTH)) return false;
+      const long long baseLength = d[at + 1];
+      return baseLength >= SGM_CURVE_HEADER_LENGTH && has(at + baseLength);
+    }
+    case SGM_CURVE_FORM_RECORD:
+      // The evaluator record's handle and its two arguments.
+      return has(5);
+    case SGM_CURVE_FORM_DOUBLE_POLY: {
+      const long long m = d[0];
+      if (!count(m)) return false;
+      if (m < 1) return true;
+      if (!has(2 * m + 2)) return false;
+      // Each segment's doubles: three coordinates of k coefficients from its 1-based position.
+      for (long long j = 1; j <= m; ++j) {
+        const long long pos = d[2 * j], k = d[2 * j + 1];
+        if (pos < 1 || k < 1) continue;
+        if (!count(pos) || !count(k) || !has(2 * (pos - 1) + 6 * k)) return false;
+      }
+      return true;
+    }
+    case SGM_CURVE_FORM_POLY: {
+      if (!has(3)) return false;
+      const long long k = d[0], nb = d[1], stride = 3 + (d[2] == 1 ? 1 : 0);
+      if (!count(k) || !count(nb)) return false;
+      if (k < 1 || nb < 2) return true;
+      return has(nb + 3 + stride * k * (nb - 1));
+    }
+    default:
+      return true;
+  }
+}
+
+bool SgmCurveRealsFinite(const int32_t* blob) {
+  if (!SgmCurveFormDataFits(blob)) return false;
+  const auto finite = [](const int32_t* w, long long from, long long to) {
+    for (long long i = from; i < to; ++i) {
+      float f;
+      std::memcpy(&f, w + i, sizeof f);
+      if (!std::isfinite(f)) return false;
+    }
+    return true;
+  };
+  // The placement and the parameter range.
+  if (!finite(blob, 6, 20)) return false;
+  const int32_t* d = blob + blob[5] - 1;
+  switch (blob[0]) {
+    case SGM_CURVE_FORM_HERMITE:
+    case SGM_CURVE_FORM_POWER:
+      return finite(d, 1, 1 + (d[0] + 1LL) + 12LL * d[0]);
+    case SGM_CURVE_FORM_NURBS: {
+      const long long nc = d[0], k = d[1], dims = d[2], w = d[3] == 1 ? 1 : 0;
+      if (k < 1 || nc < k || dims < 1) return true;
+      return finite(d, 4, 4 + nc + k + w * nc + nc * dims);
+    }
+    case SGM_CURVE_FORM_ARC:
+    case SGM_CURVE_FORM_LINE:
+      return finite(d, 0, 6);
+    case SGM_CURVE_FORM_BEZIER:
+      return finite(d, 0, 12);
+    case SGM_CURVE_FORM_CONIC:
+      return finite(d, 1, d[0] == 3 ? 12 : 11);
+    case SGM_CURVE_FORM_POLYLINE: {
+      const long long stride = d[0], n = d[1];
+      if (n < 2 || stride < 3) return true;
+      if (!finite(d, 2, 2 + n)) return false;
+      for (long long i = 0; i < n; ++i)
+        if (!finite(d, n + 2 + stride * i, n + 2 + stride * i + 3)) return false;
+      return true;
+    }
+    case SGM_CURVE_FORM_RATIONAL_BEZIER: {
+      const long long k = d[0], m = d[1], stride = 3 + (d[2] == 1 ? 1 : 0);
+      if (k < 1 || m < 1) return true;
+      return finite(d, 3, m + k + 4 + stride * ((k - 1) * m + 1));
+    }
+    case SGM_CURVE_FORM_POLY: {
+      const long long k = d[0], nb = d[1], stride = 3 + (d[2] == 1 ? 1 : 0);
+      if (k < 1 || nb < 2) return true;
+      return finite(d, 3, nb + 3 + stride * k * (nb - 1));
+    }
+    case SGM_CURVE_FORM_COMPOSITE: {
+      const long long n = d[0];
+      if (!finite(d, 1, n + 2)) return false;
+      for (long long i = 1; i <= n; ++i)
+        if (!SgmCurveRealsFinite(d + d[n + 1 + i] - 1)) return false;
+      return true;
+    }
+    default:
+      return true;
+  }
 }
 
 bool SgmCompositeDataFits(const int32_t* data, long long words) {

@@ -33,6 +33,17 @@ int CrvevlDblForm105Member(const int32_t* data, double t, const int32_t** member
 // to its stated length (word 1); 0 when the start lies inside the header or
 // not before the length.
 long long SgmCurveDataWords(const int32_t* blob);
+// Whether a curve blob holds its whole header and the form data its
+// evaluator reads (counts, breakpoints, knots, weights, control points and
+// segments) inside its stated length (word 1). Forms whose data are read by
+// their own checks (curves on surfaces, offsets, projections, references)
+// answer true once the header fits.
+bool SgmCurveFormDataFits(const int32_t* blob);
+// Whether a curve blob's placement, parameter range and the reals of its
+// form data (breakpoints, knots, weights, control points and segment
+// coefficients, members of a composite) are all finite; false as well when
+// its data do not fit (SgmCurveFormDataFits).
+bool SgmCurveRealsFinite(const int32_t* blob);
 // Whether composite form data of `words` words hold at least one member and
 // their count, breakpoints and member positions, with every member a blob
 // that lies wholly inside them (its stated length at least a header's) and

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "geom/eval/evrec/evrecordeval.h"
 #include "geom/eval/evalrefhooks.h"
@@ -16,6 +17,8 @@
 #include "geom/eval/sgmsurfmore.h"
 #include "geom/eval/sgmsurfsweep.h"
 #include "geom/eval/sgmtessurf.h"
+#include "geom/eval/sgmtrimparent.h"
+#include "geom/math/blobheader.h"
 #include "geom/eval/sgmsurfforms.h"
 
 namespace {
@@ -415,6 +418,16 @@ void SrfevlDblForm1041(const int32_t* data, double s, double t, int, float tol, 
   *status = 0;
 }
 
+bool SgmTrimmedParentFits(const int32_t* blob) {
+  const long long length = blob[1], start = static_cast<long long>(blob[5]) - 1;
+  if (length < GEOM_SURFACE_BODY || start < GEOM_SURFACE_BODY - 1 || start + 6 > length) return false;
+  // The parent lies at data word data[1] - 1 (from 1), with at least its header, inside the blob.
+  const long long at = start + static_cast<long long>(blob[start + 1]) - 1;
+  if (at <= start || at + GEOM_SURFACE_BODY > length) return false;
+  const long long parentLength = blob[at + 1];
+  return parentLength >= GEOM_SURFACE_BODY && at + parentLength <= length;
+}
+
 void SrfevlDblForm1002(const int32_t* data, double s, double t, int order, int, int, double* work, int* status) {
   const int32_t* base = data + data[1] - 1;
   const double sa = srfReal(data, 2), sb = srfReal(data, 3), ta = srfReal(data, 4), tb = srfReal(data, 5);
@@ -619,6 +632,12 @@ void SgmSurfaceEvaluate(const int32_t* blob, float u, float v, int order, float*
   SrfevlDbl(blob, u, v, order, work, status);
   if (*status == 1) return;
   const int vectors = order <= 0 ? 1 : (order == 1 ? 4 : (order == 2 ? 6 : 7));
+  // Values that are not finite in single precision give no point.
+  for (int i = 0; i < 3 * vectors; ++i)
+    if (!(std::fabs(work[i]) <= std::numeric_limits<float>::max())) {
+      *status = 1;
+      return;
+    }
   for (int i = 0; i < 3 * vectors; ++i) result[i] = static_cast<float>(work[i]);
 }
 

@@ -11,16 +11,30 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/solidkernel/skimpl.h"
 
@@ -143,6 +157,169 @@ bool readAttribs(std::istream& in, const std::vector<int>& bodies) {
   return false;  // no end line: the file was cut short
 }
 
+// The sections of the B-rep text that declare how many entries follow them.
+const char* const kBrepSections[] = {"Locations", "Curve2ds",       "Curves", "Polygon3D", "PolygonOnTriangulations",
+                                     "Surfaces",  "Triangulations", "TShapes"};
+
+// Whether the B-rep text looks like one the library wrote: its first line names the topology
+// format, and every section's declared entry count is at most the number of words after it
+// (each entry takes at least one), so that no count asks for more than the file holds.
+bool brepWellFormed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || text.compare(first, 18, "CASCADE Topology V") != 0) return false;
+  std::istringstream in(text);
+  std::size_t total = 0;
+  std::string word;
+  bool counted = false;
+  std::size_t sectionAt = 0;
+  std::vector<std::pair<std::size_t, long long>> sections;  // word index of a section, its count
+  while (in >> word) {
+    if (counted) {
+      // The count of the section just named.
+      counted = false;
+      char* end = nullptr;
+      errno = 0;
+      const long long declared = std::strtoll(word.c_str(), &end, 10);
+      if (errno != 0 || *end != '\0' || declared < 0) return false;
+      sections.emplace_back(sectionAt, declared);
+    }
+    for (const char* name : kBrepSections)
+      if (word == name) {
+        counted = true;
+        sectionAt = total;
+      }
+    ++total;
+  }
+  if (counted) return false;
+  for (const auto& [at, count] : sections)
+    if (count > static_cast<long long>(total - at)) return false;
+  if (sections.empty()) return false;
+  // The entries of the geometry sections start their lines with their kind: a Bezier or B-spline
+  // curve (6, 7) or surface (8, 9) declares its degrees and pole and knot counts there, none of
+  // which can exceed the words of the text.
+  std::istringstream lines(text);
+  std::string line, section;
+  const auto most = static_cast<long long>(total);
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string first;
+    if (!(fields >> first)) continue;
+    if (std::find(std::begin(kBrepSections), std::end(kBrepSections), first) != std::end(kBrepSections)) {
+      section = first;
+      continue;
+    }
+    const bool curves = section == "Curves" || section == "Curve2ds";
+    if (!curves && section != "Surfaces") continue;
+    std::vector<long long> n;
+    for (long long v; n.size() < 10 && fields >> v;) n.push_back(v);
+    const auto within = [most](long long a, long long b) { return a >= 0 && b >= 0 && (a + 1) * (b + 1) <= most; };
+    if (curves && first == "6" && n.size() >= 2 && !within(n[1], 0)) return false;
+    if (curves && first == "7" && n.size() >= 5 && (!within(n[2], 0) || !within(n[3], 0) || !within(n[4], 0)))
+      return false;
+    if (!curves && first == "8" && n.size() >= 4 && !within(n[2], n[3])) return false;
+    if (!curves && first == "9" && n.size() >= 10 &&
+        (!within(n[4], n[5]) || !within(n[6], n[7]) || !within(n[8], n[9])))
+      return false;
+  }
+  return true;
+}
+
+// The shapes of the B-rep text when it reads whole: the reader stops at the text's end with
+// nothing but blanks left, the shape holds at least one vertex and, for more than one part, the
+// compound holds that many. False for a text that does not read so, or on which the library
+// raises an exception.
+bool brepRead(const std::string& text, std::size_t parts, std::vector<TopoDS_Shape>& bodies) {
+  bodies.clear();
+  try {
+    TopoDS_Shape shape;
+    std::istringstream brep(text);
+    BRep_Builder b;
+    BRepTools::Read(shape, brep, b);
+    if (brep.bad() || (brep.fail() && !brep.eof())) return false;
+    brep.clear();
+    brep >> std::ws;
+    if (brep.peek() != std::char_traits<char>::eof()) return false;
+    if (shape.IsNull() || !TopExp_Explorer(shape, TopAbs_VERTEX).More()) return false;
+    if (parts == 1) {
+      bodies.push_back(shape);
+    } else {
+      for (TopoDS_Iterator it(shape); it.More(); it.Next()) bodies.push_back(it.Value());
+      if (bodies.size() != parts) return false;
+    }
+    for (const TopoDS_Shape& body : bodies)
+      if (body.IsNull() || !TopExp_Explorer(body, TopAbs_VERTEX).More()) return false;
+    return true;
+  } catch (const Standard_Failure&) {
+  } catch (const std::exception&) {
+  }
+  bodies.clear();
+  return false;
+}
+
+// Bounds of the trial read: processor seconds, seconds on the clock, and memory beyond the
+// process's own (at least the first, else the second times the text's size).
+constexpr int kBrepTrialCpuSeconds = 60;
+constexpr unsigned kBrepTrialWallSeconds = 90;
+constexpr long long kBrepTrialLeastBytes = 1LL << 30;
+constexpr long long kBrepTrialBytesPerByte = 256;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBrepTrialLimitsMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kBrepTrialLimitsMemory = false;
+#else
+constexpr bool kBrepTrialLimitsMemory = true;
+#endif
+#else
+constexpr bool kBrepTrialLimitsMemory = true;
+#endif
+
+// The B-rep text read first in a child process bounded in time and memory: a text on which the
+// library's reader crashes, raises a signal, takes all memory or never ends fails there, and the
+// process itself never reads it. True when the child read it whole (or no child could be made,
+// the process then reading it under its own handlers).
+bool brepTrialRead(const std::string& text, std::size_t parts) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return true;
+  if (pid == 0) {
+    // A fault ends the child, whatever handlers the process installed.
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) std::signal(sig, SIG_DFL);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+    }
+    const rlimit cpu{kBrepTrialCpuSeconds, kBrepTrialCpuSeconds};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    ::alarm(kBrepTrialWallSeconds);
+    if (kBrepTrialLimitsMemory) {
+      long long pages = 0;
+      if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld", &pages) != 1) pages = 0;
+        std::fclose(f);
+      }
+      const long long extra =
+          std::max(kBrepTrialLeastBytes, kBrepTrialBytesPerByte * static_cast<long long>(text.size()));
+      const auto limit = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + extra);
+      const rlimit as{limit, limit};
+      ::setrlimit(RLIMIT_AS, &as);
+    }
+    std::vector<TopoDS_Shape> bodies;
+    bool ok = false;
+    try {
+      ok = brepRead(text, parts, bodies);
+    } catch (...) {
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int PK_PART_transmit(int nParts, const int* parts, const char* key) {
@@ -206,34 +383,32 @@ int PK_PART_receive(const char* key, int* nParts, int** parts) {
   std::istringstream trailer(data.substr(at + sizeof(kTrailer) - 1));
   std::size_t n = 0, brepBytes = 0;
   if (!(trailer >> n >> brepBytes) || n < 1 || brepBytes != at) return fail(SK_ERR_FILE_CORRUPT);
-  TopoDS_Shape shape;
-  try {
-    std::istringstream brep(data.substr(0, at));
-    BRep_Builder b;
-    BRepTools::Read(shape, brep, b);
-  } catch (const Standard_Failure&) {
-    return fail(SK_ERR_FILE_CORRUPT);
-  }
-  if (shape.IsNull()) return fail(SK_ERR_FILE_CORRUPT);
+  // The B-rep text is checked before the library reads it: its declared counts against its size,
+  // then a trial read bounded in time and memory away from the session.
+  const std::string text = data.substr(0, at);
+  if (n > text.size() || !brepWellFormed(text) || !brepTrialRead(text, n)) return fail(SK_ERR_FILE_CORRUPT);
   std::vector<TopoDS_Shape> bodies;
-  if (n == 1) {
-    bodies.push_back(shape);
-  } else {
-    for (TopoDS_Iterator it(shape); it.More(); it.Next()) bodies.push_back(it.Value());
-    if (bodies.size() != n) return fail(SK_ERR_FILE_CORRUPT);
-  }
+  if (!brepRead(text, n, bodies)) return fail(SK_ERR_FILE_CORRUPT);
   // Receive into a mark so that a bad trailer leaves the session as it was.
   const State before = session().st;
   std::vector<int> tags;
-  for (const TopoDS_Shape& s : bodies) {
-    int body = 0;
-    if (int rc = registerBody(s, &body)) {
-      session().st = before;
-      return rc;
+  try {
+    for (const TopoDS_Shape& s : bodies) {
+      int body = 0;
+      if (int rc = registerBody(s, &body)) {
+        session().st = before;
+        return rc;
+      }
+      tags.push_back(body);
     }
-    tags.push_back(body);
-  }
-  if (!readAttribs(trailer, tags)) {
+    if (!readAttribs(trailer, tags)) {
+      session().st = before;
+      return fail(SK_ERR_FILE_CORRUPT);
+    }
+  } catch (const Standard_Failure&) {
+    session().st = before;
+    return fail(SK_ERR_FILE_CORRUPT);
+  } catch (const std::exception&) {
     session().st = before;
     return fail(SK_ERR_FILE_CORRUPT);
   }

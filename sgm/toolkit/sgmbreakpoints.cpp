@@ -22,6 +22,13 @@ int bpCountC(const int32_t* b) { return b[b[GEOM_BLOB_BODY_START] - 1]; }
 int bpCountM(const int32_t* b) { return b[b[GEOM_BLOB_BODY_START]]; }
 float bpDataReal(const int32_t* b, int offset) { return GeomBlobReal(b, b[GEOM_BLOB_BODY_START] - 1 + offset); }
 
+// The knot count of a B-spline blob (control points plus order); 0 when either count is negative
+// or their sum is no int.
+int bpKnotCount(const int32_t* b) {
+  const long long c = bpCountC(b), m = bpCountM(b);
+  return c < 0 || m < 0 || c + m > 0x7fffffff ? 0 : static_cast<int>(c + m);
+}
+
 // Stored values read into out, n of them from data offset `from` (offset 0
 // is word H - 1); nothing for a count that does not fit the blob.
 bool bpReadStored(const int32_t* b, int from, int n, float* out) {
@@ -112,7 +119,7 @@ void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
         if (q) bpMapSpan(v, q, t0, d);
         break;
       case SGM_CURVE_FORM_NURBS: {
-        const int nk = bpCountC(M) + bpCountM(M);
+        const int nk = bpKnotCount(M);
         std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
         if (!bpReadStored(M, 4, nk, knots.data())) break;
         const float lo = GeomBlobReal(M, 18), hi = GeomBlobReal(M, 19);
@@ -209,7 +216,7 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
       *count = bpReadStored(blob, 2, bpCountC(blob) + 1, list) ? bpCountC(blob) + 1 : 0;
       break;
     case SGM_CURVE_FORM_NURBS: {
-      const int nk = bpCountC(blob) + bpCountM(blob);
+      const int nk = bpKnotCount(blob);
       std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
       if (bpReadStored(blob, 4, nk, knots.data())) {
         const float lo = 0.0f, hi = 1.0f;
@@ -261,6 +268,11 @@ void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, int* count, fl
   *count = 0;
   bool stored = false;
   if (blob[GEOM_BLOB_FORM] == SGM_CURVE_FORM_COMPOSITE) {
+    if (!SgmCurveFormDataFits(blob)) {
+      list[0] = 0.0f, list[1] = 1.0f;
+      *count = 2;
+      return;
+    }
     BREAK_POINTS_GENERAL(blob + blob[GEOM_BLOB_BODY_START] - 1, count, list);
     stored = true;
   } else {

@@ -7,6 +7,19 @@
 
 struct SmValue;
 
+// The most levels a statement's text may nest (parentheses, calls, unary
+// operators, blocks): deeper text is the compile error 7000144, which aborts
+// the compilation.
+constexpr int SM_COMPILE_MOST_NESTING = 256;
+// Enters one nesting level: true, to be paired with SmCompileLeave; false
+// (reported once, the compilation aborted) when the text nests deeper than
+// the limit or the compilation is aborting.
+bool SmCompileEnter();
+void SmCompileLeave();
+// Characters a string constant may hold: a longer one is the compile error
+// 7000145 and is kept empty.
+constexpr int SM_COMPILE_MOST_LITERAL = 1 << 20;
+
 // Statement at the current token (dispatcher).
 void SmCompileStatement();
 // A function definition at FUNCTION: compiled and installed; 1 when the

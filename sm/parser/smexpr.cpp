@@ -242,9 +242,42 @@ int SmFoldConstants(int opcode) {
 
 // ---- precedence levels -----------------------------------------------------------
 
+namespace {
+
+// Nesting levels entered by the compilation under way.
+int smExprNesting = 0;
+
+void smExprCompileAssignment();
+
+}  // namespace
+
+bool SmCompileEnter() {
+  if (SmMsgCompileAbort()) return false;
+  if (smExprNesting >= SM_COMPILE_MOST_NESTING) {
+    SmMsgCodeInt(4, 7000144, SM_COMPILE_MOST_NESTING);
+    SmMsgSetCompileAbort(1);
+    return false;
+  }
+  ++smExprNesting;
+  return true;
+}
+
+void SmCompileLeave() {
+  if (smExprNesting > 0) --smExprNesting;
+}
+
 void SmCompileExpression() { SmCompileAssignment(); }
 
 void SmCompileAssignment() {
+  // Parentheses, arguments and subscripts come back here.
+  if (!SmCompileEnter()) return;
+  smExprCompileAssignment();
+  SmCompileLeave();
+}
+
+namespace {
+
+void smExprCompileAssignment() {
   SmCompileLogical();
   int opcode = 0;
   if (smExprIsChar('='))
@@ -258,6 +291,8 @@ void SmCompileAssignment() {
   SmCompileAssignment();
   SmCodeEmit(opcode);
 }
+
+}  // namespace
 
 void SmCompileLogical() {
   SmCompileComparison();
@@ -358,7 +393,9 @@ void SmCompileUnary() {
     return;
   }
   SmLexNext();
+  if (!SmCompileEnter()) return;
   SmCompileUnary();
+  SmCompileLeave();
   if (opcode == SM_OPR_NOT || !SmFoldConstants(opcode)) SmCodeEmit(opcode);
 }
 

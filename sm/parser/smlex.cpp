@@ -15,6 +15,7 @@
 #include "sm/interface/smmsg.h"
 #include "sm/misc/smsupport.h"
 #include "sm/parser/smcode.h"
+#include "sm/parser/smcomp.h"
 #include "sm/parser/smdirective.h"
 #include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
@@ -251,7 +252,9 @@ void smLexNumber(char*& p) {
   if (overflow) SmMsgCode(3, 7000021);
 }
 
-void smLexString(char*& p) {
+// Reads a string constant at p (advanced past it); false when it is longer than a constant may
+// be (its text is then kept empty; the caller reports it once past it).
+bool smLexString(char*& p) {
   SmToken& t = smLex().token;
   const char quote = *p++;
   // The text is copied into the line itself (it only shrinks), then into
@@ -272,10 +275,16 @@ void smLexString(char*& p) {
     }
     *out++ = *p++;
   }
-  const int length = static_cast<int>(out - begin);
+  const long long length = out - begin;
   t.kind = SM_TOK_STRING;
-  smLexSetText(begin, length);
+  if (length > SM_COMPILE_MOST_LITERAL) {
+    // Its copies in the token, the constants and the code would take many times its size.
+    smLexSetText(begin, 0);
+    return false;
+  }
+  smLexSetText(begin, static_cast<int>(length));
   if (!closed) SmMsgCode(5, 7000074);
+  return true;
 }
 
 }  // namespace
@@ -616,8 +625,12 @@ void SmLexNext() {
       return;
     }
     if (*p == '"' || *p == '\'') {
-      smLexString(p);
+      const bool kept = smLexString(p);
       s.pos = p;
+      if (!kept) {
+        SmMsgCodeInt(4, 7000145, SM_COMPILE_MOST_LITERAL);
+        SmMsgSetCompileAbort(1);
+      }
       return;
     }
     if (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {

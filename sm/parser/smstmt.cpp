@@ -539,7 +539,22 @@ int SmCheckEndKeyword(const char* expected) {
   return 1;
 }
 
+namespace {
+
+void smStmtCompile();
+
+}  // namespace
+
 void SmCompileStatement() {
+  // Blocks nest statements in statements.
+  if (!SmCompileEnter()) return;
+  smStmtCompile();
+  SmCompileLeave();
+}
+
+namespace {
+
+void smStmtCompile() {
   const SmToken* t = stmtTok();
   if (t->kind == SM_TOK_EOS) return;
   if (SmLexDirectiveLine()) {
@@ -609,8 +624,6 @@ void SmCompileStatement() {
   SmCompileExpression();
   if (stmtTok()->kind != SM_TOK_EOS) SmMsgCodeToken(4, 7000012);
 }
-
-namespace {
 
 // CLASSWIDE declarations between the functions of a class: the class
 // variables are made in a scope of their own, which then ends.

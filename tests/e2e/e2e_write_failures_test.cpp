@@ -167,6 +167,30 @@ TEST_F(E2EWriteFailures, DatabaseFolderThatCannotBeWrittenFailsTheRun) {
   EXPECT_TRUE(femLeftovers(dir_).empty());
 }
 
+TEST_F(E2EWriteFailures, ReverseIntoAFolderThatCannotBeWrittenEndsWithAStatus) {
+  // The database may be written but not its folder: the journal cannot be made, the transaction
+  // fails; the run ends with a status (no abort) and the database is as before.
+  if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+  fs::copy_file(dir_ + "/g.fem", dir_ + "/h.fem");
+  fs::permissions(dir_ + "/m.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  const std::string before = e2eSlurp(dir_ + "/m.db");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const RunResult rev = e2eRun({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", KRV7ZEP_EXE,
+                                "-d", "m.db", "-i", "h.fem"},
+                               {}, dir_);
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+  if (rev.out.find("Translator is working on database") == std::string::npos &&
+      rev.out.find("Running the reverse translator") == std::string::npos)
+    GTEST_SKIP() << "the program cannot run as another user here: " << rev.out;
+  EXPECT_NE(rev.status, 0) << rev.out;
+  EXPECT_LT(rev.status, 128) << rev.out;
+  EXPECT_TRUE(e2eSlurp(dir_ + "/m.db") == before) << "the failed run changed the database";
+  EXPECT_FALSE(fs::exists(dir_ + "/m.db-journal"));
+}
+
 TEST_F(E2EWriteFailures, ForwardMessageFileThatCannotBeWrittenFailsTheRun) {
   ASSERT_EQ(symlink("/dev/full", (dir_ + "/Reader_JobT1.FEM.mlg").c_str()), 0);
   const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_g"}, {}, dir_);
@@ -203,6 +227,10 @@ TEST_F(E2EWriteFailures, ReverseMessageFilesThatCannotBeWrittenFailTheRun) {
     EXPECT_NE(rev.out.find(std::string("ERROR - The message file ") + c.file + " cannot be written: " + c.reason),
               std::string::npos)
         << rev.out;
+    // The failed run kept nothing: the database is byte for byte the one before, with no journal.
+    EXPECT_NE(rev.out.find("ERROR - The translation was not saved"), std::string::npos) << rev.out;
+    EXPECT_TRUE(e2eSlurp(dir_ + "/r.db") == e2eSlurp(db_)) << "the failed run changed the database";
+    EXPECT_FALSE(fs::exists(dir_ + "/r.db-journal"));
   }
 }
 

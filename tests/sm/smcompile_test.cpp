@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
 #include "sm/parser/smcode.h"
@@ -197,6 +198,52 @@ TEST(SmLexer, StringLevelsHandOutOneLineAtATime) {
   EXPECT_EQ(lines, (std::vector<int>{1, 3, 3}));
   SmInputPopTo(level);
   *SmLexEndOfInput() = 0;
+}
+
+}  // namespace
+
+namespace {
+
+std::string smRepeat(const std::string& s, int n) {
+  std::string out;
+  out.reserve(s.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Text nested deeper than the compiler takes, and string constants longer than it keeps: a
+// compile error, never a stack overflow; text just within the limits compiles, and so does the
+// next text after a refused one.
+TEST(SmCompileLimits, DeepNestingAndHugeConstantsAreCompileErrors) {
+  const int most = SM_COMPILE_MOST_NESTING;
+  std::string ifs;
+  for (int i = 0; i < most + 5; ++i) ifs += "IF (TRUE) THEN\n";
+  ifs += "write(1)\n";
+  for (int i = 0; i < most + 5; ++i) ifs += "END IF\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int code;
+  } cases[] = {
+      {"100,000 parentheses", "write(" + smRepeat("(", 100000) + "1" + smRepeat(")", 100000) + ")\n", 7000144},
+      {"200,000 unary minus signs", "write(" + smRepeat("-", 200000) + "1)\n", 7000144},
+      {"100,000 nested calls", "write(" + smRepeat("mth_abs(", 100000) + "1" + smRepeat(")", 100000) + ")\n", 7000144},
+      {"blocks past the limit", ifs, 7000144},
+      {"parentheses within the limit", "write(" + smRepeat("(", most - 8) + "1" + smRepeat(")", most - 8) + ")\n", 0},
+      {"minus signs within the limit", "write(" + smRepeat("-", most - 8) + "1)\n", 0},
+      {"a constant past the limit", "write(\"" + std::string(SM_COMPILE_MOST_LITERAL + 1, 'a') + "\")\n", 7000145},
+      {"a constant at the limit", "write(\"" + std::string(SM_COMPILE_MOST_LITERAL, 'a') + "\" // \"bc\")\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char message[160];
+    EXPECT_EQ(SmParseCheck(c.text.c_str(), static_cast<int>(sizeof message) - 1, message), c.code) << message;
+    if (c.code == 7000144) {
+      EXPECT_NE(std::string(message).find(std::to_string(most)), std::string::npos) << message;
+    }
+    // The next text compiles.
+    EXPECT_EQ(SmParseCheck("write((1 + (2 * 3)))\n", static_cast<int>(sizeof message) - 1, message), 0) << message;
+  }
 }
 
 }  // namespace

@@ -16,18 +16,30 @@
 #include <vector>
 
 #include "platform/kdb/kdb.h"
+#include "platform/kdb/kdb_pagecheck.h"
 #include "platform/kdb/src/kdb_internal.h"
 
 namespace {
 
 KdbDbImpl* kdbCacheDb(Database* db) { return db ? kdbImplOf(db) : nullptr; }
 
-// Reads a stored page into p (allocating its buffer when needed). SQLITE_DONE when absent.
+// Says once per page that a stored page of the database is damaged, naming the file and the page.
+void kdbCacheDamaged(KdbDbImpl* d, int id, const char* what) {
+  const std::string text = "The database " + d->path + " is damaged: page " + std::to_string(id) + " " + what + ".";
+  KdbSession::message(text.c_str(), kdbMsgError);
+}
+
+// Reads a stored page into p (allocating its buffer when needed). SQLITE_DONE when absent;
+// SQLITE_CORRUPT when its checksum does not match or its compact form is malformed.
 int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
   KdbResult r;
   sqlite3_stmt* st =
-      KDB_STMT(d, kdbKey(kdbOpPage, 1),
-               "SELECT \"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
+      d->pageSums
+          ? KDB_STMT(d, kdbKey(kdbOpPage, 5),
+                     "SELECT \"cap\",\"owner\",\"tag\",\"flag\",\"data\",\"sum\" FROM \"_kdb_page\" WHERE \"id\"=?1",
+                     &r)
+          : KDB_STMT(d, kdbKey(kdbOpPage, 1),
+                     "SELECT \"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
   if (!st) return SQLITE_ERROR;
   sqlite3_bind_int(st, 1, id);
   int rc = sqlite3_step(st);
@@ -35,6 +47,17 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
     int cap = sqlite3_column_int(st, 0);
     const void* data = sqlite3_column_blob(st, 4);
     int n = sqlite3_column_bytes(st, 4);
+    // A row written with its checksum is read only when the checksum matches; rows written before
+    // pages carried checksums are read as they are.
+    if (d->pageSums && sqlite3_column_type(st, 5) != SQLITE_NULL) {
+      const std::int64_t sum = kdbPageSum(id, cap, sqlite3_column_int(st, 1), sqlite3_column_int(st, 2),
+                                          sqlite3_column_int(st, 3), data, static_cast<std::size_t>(n));
+      if (sum != sqlite3_column_int64(st, 5) || sqlite3_column_type(st, 0) != SQLITE_INTEGER) {
+        sqlite3_reset(st);
+        kdbCacheDamaged(d, id, "does not match its checksum");
+        return SQLITE_CORRUPT;
+      }
+    }
     // A negated capacity: the page is stored in its compact form.
     const bool compact = cap < 0;
     if (compact) {
@@ -56,6 +79,7 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
       if (!data || !kdbPageDecode(static_cast<const char*>(data), static_cast<std::size_t>(n), p.buf.get(),
                                   static_cast<std::size_t>(cap), &bytes)) {
         sqlite3_reset(st);
+        kdbCacheDamaged(d, id, "cannot be decoded");
         return SQLITE_CORRUPT;
       }
       n = static_cast<int>(bytes);
@@ -89,6 +113,7 @@ KdfResult kdbCachePage(KdbDbImpl* d, int id, KdbPage*& out, bool use = false) {
   KdbPage p;
   int rc = kdbCacheRead(d, id, p);
   if (rc == SQLITE_DONE) return kdfNoSuchPage;
+  if (rc == SQLITE_CORRUPT) return kdfDamaged;
   if (rc != SQLITE_ROW) return kdfIoError;
   out = &(d->pages[id] = std::move(p));
   return kdfOk;
@@ -235,6 +260,14 @@ KdfResult CacheFile::getPageCurrentSize(int cachePage, int* size) {
   return r;
 }
 
+KdfResult kdbPageCapacity(Database* db, int cachePage, int* bytes) {
+  if (bytes) *bytes = -1;
+  KdbPage* p = nullptr;
+  KdfResult r = kdbCachePage(kdbCacheDb(db), cachePage, p);
+  if (r == kdfOk && bytes) *bytes = p->cap;
+  return r;
+}
+
 KdfResult CacheFile::setPageCurrentSize(int cachePage, int size) {
   KdbDbImpl* d = kdbCacheDb(m_db);
   if (d && d->mode != kdbModeReadWrite) return kdfReadOnly;
@@ -373,10 +406,15 @@ KdbResult KdbDbImpl::commitPages() {
     }
   KdbResult r;
   sqlite3_stmt* st =
-      KDB_STMT(this, kdbKey(kdbOpPage, 4),
-               "INSERT OR REPLACE INTO \"_kdb_page\"(\"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\") "
-               "VALUES(?1,?2,?3,?4,?5,?6)",
-               &r);
+      pageSums
+          ? KDB_STMT(this, kdbKey(kdbOpPage, 6),
+                     "INSERT OR REPLACE INTO \"_kdb_page\"(\"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\",\"sum\") "
+                     "VALUES(?1,?2,?3,?4,?5,?6,?7)",
+                     &r)
+          : KDB_STMT(this, kdbKey(kdbOpPage, 4),
+                     "INSERT OR REPLACE INTO \"_kdb_page\"(\"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\") "
+                     "VALUES(?1,?2,?3,?4,?5,?6)",
+                     &r);
   if (!st) return r;
   // With a helper, the pages are encoded while the rows of those before them are written.
   std::unique_ptr<KdbCommitEncoder> encoder;
@@ -396,15 +434,16 @@ KdbResult KdbDbImpl::commitPages() {
       form = &encoder->take(i);
     else
       KdbCommitEncoder::encodeInto(p, own);
+    const int cap = form->small ? -p.cap : p.cap;
     sqlite3_bind_int(st, 1, ids[i]);
-    sqlite3_bind_int(st, 2, form->small ? -p.cap : p.cap);
+    sqlite3_bind_int(st, 2, cap);
     sqlite3_bind_int(st, 3, p.owner);
     sqlite3_bind_int(st, 4, p.tag);
     sqlite3_bind_int(st, 5, p.flag);
-    if (form->small)
-      sqlite3_bind_blob(st, 6, form->bytes.data(), static_cast<int>(form->bytes.size()), SQLITE_STATIC);
-    else
-      sqlite3_bind_blob(st, 6, p.buf.get(), p.cur, SQLITE_STATIC);
+    const void* bytes = form->small ? static_cast<const void*>(form->bytes.data()) : p.buf.get();
+    const std::size_t n = form->small ? form->bytes.size() : static_cast<std::size_t>(p.cur);
+    sqlite3_bind_blob(st, 6, bytes, static_cast<int>(n), SQLITE_STATIC);
+    if (pageSums) sqlite3_bind_int64(st, 7, kdbPageSum(ids[i], cap, p.owner, p.tag, p.flag, bytes, n));
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) {

@@ -7,6 +7,7 @@
 
 #include "platform/kdb/kdb.h"
 #include "platform/kdb/kdb_txn.h"
+#include "platform/kdb/kdb_pagecheck.h"
 #include "platform/kdb/src/kdb_internal.h"
 
 void kdbIterMaterialise(KdbIterImpl* it);
@@ -295,6 +296,20 @@ bool kdbDbMetaGet(sqlite3* db, const char* key, std::string& out, int* rcOut) {
   return rc == SQLITE_OK;
 }
 
+// True when the page table has the column of page checksums.
+bool kdbDbHasPageSums(sqlite3* db) {
+  // By the table's columns: a quoted name that names no column would read as a text.
+  sqlite3_stmt* s = nullptr;
+  bool has = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA table_info(\"_kdb_page\")", -1, &s, nullptr) == SQLITE_OK)
+    while (!has && sqlite3_step(s) == SQLITE_ROW) {
+      const unsigned char* name = sqlite3_column_text(s, 1);
+      has = name && std::strcmp(reinterpret_cast<const char*>(name), "sum") == 0;
+    }
+  sqlite3_finalize(s);
+  return has;
+}
+
 void kdbDbPragmas(sqlite3* db) {
   sqlite3_busy_timeout(db, 5000);
   const std::string cache = "PRAGMA cache_size=-" + std::to_string(kKdbSqliteCacheKib);
@@ -366,6 +381,14 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
     if (!r.isOk()) return kdbDbOpenFail(d, r);
     d->inTxn = true;
   }
+  d->pageSums = kdbDbHasPageSums(d->db);
+  if (!d->pageSums && mode == kdbModeReadWrite) {
+    // A file written before pages carried checksums: the column is added with the run's work,
+    // and each page written from now on carries its checksum.
+    KdbResult r = d->exec("ALTER TABLE \"_kdb_page\" ADD COLUMN \"sum\" INTEGER");
+    if (!r.isOk()) return kdbDbOpenFail(d, r);
+    d->pageSums = true;
+  }
   kdbDbSlotAcquire(d);
   d->changed = false;
   d->deferred = KdbResult();
@@ -422,6 +445,7 @@ KdbResult Database::create(const char* path, const char* productVersion) {
   d->inTxn = true;
   d->path = path;
   d->mode = kdbModeReadWrite;
+  d->pageSums = true;
   kdbDbSlotAcquire(d);
   d->changed = false;
   ++d->gen;
@@ -448,6 +472,7 @@ KdbResult Database::close() {
   d->maxRowid.clear();
   d->aggKnown.clear();
   d->nextPage = 0;
+  d->pageSums = false;
   d->path.clear();
   d->mode = 0;
   d->changed = false;
@@ -1097,7 +1122,8 @@ KdbResult KdbResult::cacheResult(DbFile*, KdfResult r) {
                                       "bad cache page size",
                                       "cache page input/output failure",
                                       "cache file not open",
-                                      "cache file read-only"};
-  const char* t = r > 0 && r <= 5 ? texts[r] : "page cache failure";
+                                      "cache file read-only",
+                                      "damaged cache page"};
+  const char* t = r > 0 && r <= 6 ? texts[r] : "page cache failure";
   return KdbResult(kdbCacheFailure + r, -(kdbCacheFailure + r), t);
 }

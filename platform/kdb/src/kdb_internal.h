@@ -246,6 +246,10 @@ struct KdbPage {
   bool locked = false;
 };
 
+// The checksum stored with a page's row: of its id, its stored capacity, owner, tag and flag, and
+// the stored bytes.
+std::int64_t kdbPageSum(int id, int cap, int owner, int tag, int flag, const void* data, std::size_t n);
+
 struct KdbIterImpl;
 
 // What is known of one set or list attribute of one owner: its member count and, for a list, its
@@ -297,6 +301,9 @@ struct KdbDbImpl {
   KdbPageStore pageStore;  // before pages: outlives their buffers
   std::unordered_map<int, KdbPage> pages;
   int nextPage = 0;  // 0 = not yet known
+  // The file's page table has the column of page checksums (a file written before it had none
+  // gets it at its first open for writing; rows without a checksum are read unchecked).
+  bool pageSums = false;
   DbFile file;
   DbFileTransaction trans;
 

@@ -315,3 +315,50 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
   *bytes = len;
   return true;
 }
+
+namespace {
+
+constexpr std::uint64_t kKdbSumMul = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kKdbSumMul2 = 0xC2B2AE3D27D4EB4Full;
+
+std::uint64_t kdbSumRound(std::uint64_t h, std::uint64_t v) {
+  return std::rotl(h ^ (v * kKdbSumMul2), 31) * kKdbSumMul;
+}
+
+}  // namespace
+
+std::int64_t kdbPageSum(int id, int cap, int owner, int tag, int flag, const void* data, std::size_t n) {
+  const auto word = [](int lo, int hi) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(hi)) << 32;
+  };
+  std::uint64_t h = 0x6A09E667F3BCC909ull ^ (static_cast<std::uint64_t>(n) * kKdbSumMul);
+  h = kdbSumRound(h, word(id, cap));
+  h = kdbSumRound(h, word(owner, tag));
+  h = kdbSumRound(h, word(flag, 0));
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  if (p && n >= 32) {
+    // Four lanes side by side, joined at the end.
+    std::uint64_t a = h, b = h ^ kKdbSumMul, c = h ^ kKdbSumMul2, e = ~h;
+    for (; i + 32 <= n; i += 32) {
+      a = kdbSumRound(a, kdbCodecLoad(p + i));
+      b = kdbSumRound(b, kdbCodecLoad(p + i + 8));
+      c = kdbSumRound(c, kdbCodecLoad(p + i + 16));
+      e = kdbSumRound(e, kdbCodecLoad(p + i + 24));
+    }
+    h = a ^ std::rotl(b, 17) ^ std::rotl(c, 29) ^ std::rotl(e, 43);
+  }
+  for (; p && i + 8 <= n; i += 8) h = kdbSumRound(h, kdbCodecLoad(p + i));
+  if (p && i < n) {
+    unsigned char tail[8] = {};
+    std::memcpy(tail, p + i, n - i);
+    h = kdbSumRound(h, kdbCodecLoad(tail) ^ (static_cast<std::uint64_t>(n - i) << 56));
+  }
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<std::int64_t>(h);
+}

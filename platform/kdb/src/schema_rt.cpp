@@ -174,7 +174,7 @@ KdbSchemaRt* kdbSchemaBuild() {
   s->ddl.push_back("CREATE TABLE \"_kdb_meta\"(\"key\" TEXT PRIMARY KEY, \"value\" TEXT) WITHOUT ROWID");
   s->ddl.push_back(
       "CREATE TABLE \"_kdb_page\"(\"id\" INTEGER PRIMARY KEY, \"cap\" INTEGER, \"owner\" INTEGER, \"tag\" INTEGER, "
-      "\"flag\" INTEGER, \"data\" BLOB)");
+      "\"flag\" INTEGER, \"data\" BLOB, \"sum\" INTEGER)");
   for (int r = 0; r < ne; ++r) {
     const KdbEntityRt& root = s->ent[r];
     if (root.base >= 0) continue;

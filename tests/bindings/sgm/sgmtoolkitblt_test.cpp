@@ -179,6 +179,43 @@ TEST_F(SgmToolkitBlt, ArgumentErrorsCallNothing) {
   }
 }
 
+// Blobs held whole by their arrays whose count words reach past their length: refused by the
+// blob check before any routine reads them (the message names the words and the argument).
+TEST_F(SgmToolkitBlt, BlobsWhoseCountsReachPastTheirLengthAreRefused) {
+  const std::vector<int32_t> two = tktest::composite({tktest::line(0, 0, 0, 1, 0, 0), tktest::line(1, 0, 0, 1, 1, 0)});
+  const int data = two[GEOM_BLOB_BODY_START] - 1;
+  struct Case {
+    const char* name;
+    int word;  // from the data start
+    int32_t value;
+  };
+  const Case blobs[] = {
+      {"member count", 0, 1 << 28},
+      {"member position", 5, 100000},
+      {"member position before the data", 4, -40},
+  };
+  const char* const calls[] = {
+      "sgm_curve_convert_u_to_s(c1, 3, [0.0, 0.5, 1.0], ss, st)",
+      "sgm_boxcrv2(c1, b1)",
+      "sgm_curve_evaluate(c1, 0.5, 0, res, st)",
+  };
+  for (const Case& b : blobs)
+    for (const char* call : calls) {
+      SCOPED_TRACE(std::string(b.name) + ": " + call);
+      std::vector<int32_t> blob = two;
+      blob[static_cast<std::size_t>(data + b.word)] = b.value;
+      setWords("c1", blob);
+      const std::string line =
+          run(std::string("REAL ss(3), b1(6), res(12)\nINTEGER st = -3\n") + call + "\nwrite(st, ss(1), b1(1))");
+      EXPECT_EQ(SmMsgFirstCode(), 7000005);
+      EXPECT_NE(std::string(SmMsgFirstText()).find(std::to_string(two.size() + 1)), std::string::npos)
+          << SmMsgFirstText();
+      EXPECT_TRUE(endsWith(line, "-3 0. 0.")) << line;
+      SmMsgFirstClear();
+      run("st = 0");
+    }
+}
+
 TEST_F(SgmToolkitBlt, EvaluatorsGivePointsAndDerivativesOfKnownShapes) {
   // The line from (1, 2, 3) to (5, 4, 3): C(t) = (1 + 4t, 2 + 2t, 3), C' = (4, 2, 0).
   setWords("c1", tktest::line(1, 2, 3, 5, 4, 3));

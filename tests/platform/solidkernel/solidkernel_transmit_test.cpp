@@ -215,6 +215,78 @@ TEST_F(KernelTransmit, MissingTruncatedOrForeignFilesGiveErrorCodes) {
   std::remove(path.c_str());
 }
 
+// The B-rep text of a transmit file with its trailer's byte count made to match.
+std::string withBrep(const std::string& brep) {
+  return brep + "\n@solidkernel-part 1 1 " + std::to_string(brep.size()) + "\n@end\n";
+}
+
+// Damaged B-rep texts with consistent trailers: counts beyond the file, a text cut inside, no
+// shape, a B-spline declaring 4e8 poles: each is the corrupt-file status, quickly and without
+// the memory it declares; the session is left as it was and the whole file still reads.
+TEST_F(KernelTransmit, DamagedBrepTextsAreCorruptFiles) {
+  const int body = makePart(Shape::FilletedBlock);
+  const std::string key = scratch("damaged"), path = key + ".xmt_txt";
+  ASSERT_EQ(PK_PART_transmit(1, &body, key.c_str()), 0);
+  const std::string whole = readFile(path);
+  const std::size_t end = whole.rfind("\n@solidkernel-part 1 ");
+  ASSERT_NE(end, std::string::npos);
+  const std::string brep = whole.substr(0, end);
+  const std::size_t curves = brep.find("\nCurves ");
+  const std::size_t shapes = brep.find("\nTShapes ");
+  ASSERT_NE(curves, std::string::npos);
+  ASSERT_NE(shapes, std::string::npos);
+  auto replaceCount = [&](std::size_t at, const std::string& name, const std::string& count) {
+    std::string b = brep;
+    const std::size_t from = at + 1 + name.size() + 1, to = b.find('\n', from);
+    return b.replace(from, to - from, count);
+  };
+  // A B-spline curve of degree 3 declaring 4e8 poles and two knots, as the first curve.
+  std::string manyPoles = replaceCount(curves, "Curves", "1");
+  {
+    const std::size_t first = manyPoles.find('\n', curves + 1) + 1;
+    manyPoles.insert(first, "7 0 0 3 400000000 2 0 0 0 1 0 0 0 1 4 1 4\n");
+  }
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"curve count beyond the file", replaceCount(curves, "Curves", "400000000")},
+      {"shape count beyond the file", replaceCount(shapes, "TShapes", "99999999")},
+      {"negative count", replaceCount(curves, "Curves", "-3")},
+      {"cut inside the shapes", brep.substr(0, shapes + (brep.size() - shapes) / 2)},
+      {"cut after the curves", brep.substr(0, curves + 40)},
+      {"no topology header", brep.substr(brep.find("Locations"))},
+      {"no shape", brep.substr(0, shapes) + "\nTShapes 0\n\n*\n"},
+      {"4e8 poles", manyPoles},
+      {"a B-spline surface of 1e5 x 1e5 poles",
+       replaceCount(brep.find("\nSurfaces "), "Surfaces", "1")
+           .insert(brep.find('\n', brep.find("\nSurfaces ") + 1) + 1,
+                   "9 0 0 0 0 3 3 100000 100000 2 2 0 0 0 1 0 0 0 1 4 1 4 0 4 1 4\n")},
+  };
+  int mark = 0;
+  ASSERT_EQ(PK_MARK_create(&mark), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path, withBrep(c.text));
+    int n = -1;
+    int* got = nullptr;
+    EXPECT_EQ(PK_PART_receive(key.c_str(), &n, &got), SK_ERR_FILE_CORRUPT);
+    EXPECT_EQ(got, nullptr);
+  }
+  // Nothing was received: the body is the session's only part, and the whole file reads.
+  int b = 0;
+  EXPECT_EQ(PK_FACE_ask_body(faces(body)[0], &b), 0);
+  EXPECT_EQ(b, body);
+  writeFile(path, withBrep(brep));
+  int n = 0;
+  int* got = nullptr;
+  ASSERT_EQ(PK_PART_receive(key.c_str(), &n, &got), 0);
+  const std::vector<int> back = take(n, got);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(describe(back[0]), describe(body));
+  std::remove(path.c_str());
+}
+
 TEST_F(KernelTransmit, RollingBackToAMarkRestoresPartsTagsAndAttributes) {
   int nameDef = 0, densityDef = 0;
   defineAttributes(nameDef, densityDef);

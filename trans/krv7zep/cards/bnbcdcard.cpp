@@ -11,6 +11,8 @@
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
+#include "trans/krv7zep/cards/cardint.h"
+#include "trans/krv7zep/cards/zepcard.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepstream.h"
@@ -21,10 +23,19 @@ const char* const CZepBNBCDCard::kKeyword = "BNBCD   ";
 CZepCard* CZepBNBCDCard::clone() const { return new CZepBNBCDCard(*this); }
 
 int CZepBNBCDCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   const int st = fields_.read(cursor);
   node_ = fields_.value(0);
   count_ = fields_.value(1);
   for (int i = 0; i < 6; ++i) codes_[i] = static_cast<float>(i) < count_ ? fields_.value(2 + i) : 0.0f;
+  if (st == 0) {
+    // The count and the codes it covers are whole numbers: a code that is none would read as free.
+    check.onLine(0, "number of codes", count_);
+    static const char* const kCodeField[6] = {"code 1", "code 2", "code 3", "code 4", "code 5", "code 6"};
+    for (int i = 0; i < 6 && !check.failed(); ++i)
+      if (static_cast<float>(i) < count_) check.onLine((2 + i) / CZepCardLine::kFields, kCodeField[i], codes_[i]);
+    if (check.failed()) return check.status();
+  }
   // The base part carries the load case, node and count for createLbc.
   llc_ = 1.0f;
   entity_ = node_;

@@ -29,6 +29,12 @@ class CZepCardCheck {
     if (!zepFitsInt(value) || value < -1.0f) fail(firstLine_, field, kNotAnId, value);
     return value;
   }
+  // An integer-valued field of the card's line `offset` after its first,
+  // checked after later lines were read: as operator().
+  float onLine(int offset, const char* field, float value) {
+    if (!zepFitsInt(value)) fail(firstLine_ + offset, field, "is not an integer in range", value);
+    return value;
+  }
   // An id the model stores: it must fit an int and be -1 or above.
   float modelId(const char* field, float value) {
     if (!zepFitsInt(value) || value < -1.0f) failHere(field, kNotAnId, value);

@@ -11,6 +11,25 @@
 #include "trans/krv7zep/main/startup.h"
 #include "trans/krv7zep/main/zepapp.h"
 
+namespace {
+
+// Undoes the unfinished work of a run that failed and closes the database, so that no journal is
+// left beside it. A close that fails in turn is reported and leaves the rollback to the engine.
+void zepUndoAndClose() {
+  try {
+    if (DbIsOpen()) {
+      if (DbTransactionActive()) DbSetAbortPending();
+      (void)DbCloseDatabase();
+    }
+  } catch (const std::exception& e) {
+    zepReportTopLevelError(e.what());
+  } catch (...) {
+    zepReportTopLevelError(nullptr);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::cout << bannerRule() << std::endl
             << versionBanner() << std::endl
@@ -24,8 +43,10 @@ int main(int argc, char** argv) {
     try {
       if (app.parseCommandLine() == 0) status = app.run();
     } catch (const DbFatalError& e) {
+      zepUndoAndClose();
       return e.exitStatus();
     } catch (const CRunEnd& end) {
+      zepUndoAndClose();
       return end.report();
     } catch (const std::exception& e) {
       zepReportTopLevelError(e.what());
@@ -34,10 +55,7 @@ int main(int argc, char** argv) {
     }
     // A run ended by an exception undoes its unfinished work and closes the database: no journal
     // is left beside it.
-    if (DbIsOpen()) {
-      if (DbTransactionActive()) DbSetAbortPending();
-      (void)DbCloseDatabase();
-    }
+    zepUndoAndClose();
     std::cout << " Executable finished tidy up." << std::endl;
   }
   return status;

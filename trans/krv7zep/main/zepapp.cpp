@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/util/dbsession.h"
+#include "db/util/dbstatus.h"
 #include "trans/gtrac/model/model_index.h"
 #include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/reversemodel.h"
@@ -186,6 +187,17 @@ int CZepApp::reverse() {
 
   // The database holds the nodes and elements now: their memory goes to the commit.
   model->releaseNodesAndElements();
+
+  // A message file that cannot be written fails the run before anything is kept: the model is
+  // rolled back and the database stays as it was.
+  zepCheckMessageFiles((deckName_ + ".mlg").data(), (deckName_ + ".err").data());
+  if (zepMessageFilesFailed()) {
+    DbSetAbortPending();
+    (void)DbCloseDatabase();
+    std::cout << "ERROR - The translation was not saved: its message files cannot be written; the database "
+              << dbName_.data() << " is left as it was before the run." << std::endl;
+    return kZepRunFailed;
+  }
 
   // One commit for the model, the job and its client data: the database
   // holds all of the translation or none of it.

@@ -1,6 +1,8 @@
 #include "trans/krv7zep/stream/zepstream.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +36,48 @@ void zepstream::keepError() { error_ = errno != 0 ? errno : EIO; }
 void zepstream::dropTemporary() {
   if (!target_.empty() && !writing_.empty()) (void)::unlink(writing_.c_str());
   target_.clear();
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
 }
+
+namespace {
+
+// The infix of the files that openReplacing writes before they take their name.
+constexpr const char kZepPartInfix[] = ".part-";
+constexpr std::size_t kZepPartRandom = 6;
+
+// True when `fd` and `path` are the same file.
+bool zepstreamSameFile(int fd, const char* path) {
+  struct stat a {
+  }, b{};
+  return ::fstat(fd, &a) == 0 && ::lstat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the files "<target>.part-XXXXXX" that no run holds locked: each run holds the lock of
+// the file it writes until the file takes its name, so an unlocked one was left by a run that
+// ended while writing.
+void zepstreamDropStale(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kZepPartInfix;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() != prefix.size() + kZepPartRandom || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string path = slash == std::string::npos ? name : dir + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        zepstreamSameFile(fd, path.c_str()))
+      (void)::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
+}  // namespace
 
 int zepstream::open(const char* name, std::ios_base::openmode mode, int /*prot*/) {
   if (file_.is_open()) file_.close();
@@ -86,14 +129,26 @@ int zepstream::openReplacing(const char* name) {
     return 0;
   }
   if (exists && ::access(target.c_str(), W_OK) != 0) return error_ = errno != 0 ? errno : EACCES;
-  std::string temporary = target + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return error_ = errno != 0 ? errno : EIO;
+  zepstreamDropStale(target);
+  std::string temporary;
+  int fd = -1;
+  // The file is locked as soon as it exists; one that another run's clean-up removed before the
+  // lock was taken is made again.
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = target + kZepPartInfix + std::string(kZepPartRandom, 'X');
+    fd = ::mkstemp(temporary.data());
+    if (fd < 0) return error_ = errno != 0 ? errno : EIO;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !zepstreamSameFile(fd, temporary.c_str())) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) return error_ = EAGAIN;
   // The mode a file created by the name would have.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   (void)::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
+  lockFd_ = fd;
   target_ = target;
   writing_ = temporary;
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
@@ -130,6 +185,8 @@ int zepstream::commit() {
     } else {
       writing_ = target_;
       target_.clear();
+      ::close(lockFd_);
+      lockFd_ = -1;
     }
   }
   if (error_ != 0) dropTemporary();

@@ -29,8 +29,11 @@ class zepstream {
   bool isOpen() const { return file_.is_open(); }
 
   // Opens a new file of its own beside `name` (in the folder of the file a
-  // symbolic link names); commit() gives it the name. A name that is a device
-  // or pipe is written itself. 0, or the system's error number.
+  // symbolic link names), "<name>.part-XXXXXX", locked while it is written;
+  // commit() gives it the name. Such files beside `name` that no run holds
+  // locked (left by a run killed while writing) are removed first. A name
+  // that is a device or pipe is written itself. 0, or the system's error
+  // number.
   int openReplacing(const char* name);
   // Closes the file; one opened by openReplacing takes its name. 0 when the
   // open, every write, the close and the rename succeeded; else the first
@@ -117,6 +120,7 @@ class zepstream {
   std::uint64_t outputs_ = 0;
   std::string writing_;                       // the file written
   std::string target_;                        // the name it takes at commit(); empty when written in place
+  int lockFd_ = -1;                           // holds the lock of the file of openReplacing
   std::ostream* sink_ = nullptr;              // where a stand-in writes instead of a file
   CReadCapture* capture_ = nullptr;           // a stand-in's capture
   const zepstream* captureTarget_ = nullptr;  // the stream a stand-in stands for

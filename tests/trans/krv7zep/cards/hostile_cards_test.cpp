@@ -143,7 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"CodeFixation",
                  cardLine("GELREF1", {"1.", "1.", "0.", "0."}) + cardLine("", {"0.", "0.", "0.", "0."}) +
                      cardLine("", {"0.", "-1e15", "0.", "0."}),
-                 "GELREF1", 3, "fixation option"}),
+                 "GELREF1", 3, "fixation option"},
+        BadField{"CodeConditionLarge",
+                 kNode + cardLine("BNBCD", {"1.", "6.", "1.", "1e10"}) + cardLine("", {"1.", "1.", "1.", "1."}),
+                 "BNBCD", 2, "code 2", 2},
+        BadField{"CodeConditionNan",
+                 kNode + cardLine("BNBCD", {"1.", "6.", "1.", "1."}) + cardLine("", {"1.", "nan", "1.", "1."}), "BNBCD",
+                 3, "code 4", 2},
+        BadField{"CountConditionCodes", kNode + cardLine("BNBCD", {"1.", "inf", "1.", "1."}), "BNBCD", 2,
+                 "number of codes", 2}),
     [](const ::testing::TestParamInfo<BadField>& info) { return std::string(info.param.name); });
 
 struct ShortCard {

@@ -1,13 +1,17 @@
 // FEM output stream: real and integer columns, manipulators, echo.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -217,6 +221,62 @@ TEST(Zepstream, WithoutFileOnlyEchoIsWritten) {
   s << "ok" << std::endl;
   s.close();
   EXPECT_EQ(zsRead(path), "ok\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Files beside a replaced file: those its name's part files left by runs that ended while writing
+// go, one that a run still writes (locked) stays, and files of other names stay.
+TEST(Zepstream, ReplacingRemovesThePartFilesOfEndedRunsOnly) {
+  const std::string dir = zsPath("stale_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(std::filesystem::create_directories(dir));
+  const std::string target = dir + "/Job.FEM";
+  struct Case {
+    const char* name;
+    bool locked;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"Job.FEM.part-a1B2c3", false, false},                                        // left by a killed run
+      {"Job.FEM.part-zzzzzz", false, false},  {"Job.FEM.part-Q9q9Q9", true, true},  // another run writes it
+      {"Job.FEM.part-short", false, true},                                          // not a part file's name
+      {"Job.FEM.backup", false, true},                                              // a file of the user's
+      {"Other.FEM.part-a1B2c3", false, true},                                       // another job's
+      {"Job.FEM.err", false, true},
+  };
+  std::vector<int> held;
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    std::ofstream(path) << "partial contents\n";
+    if (c.locked) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+      held.push_back(fd);
+    }
+  }
+  zepstream out;
+  ASSERT_EQ(out.openReplacing(target.c_str()), 0);
+  EXPECT_EQ(out.writingName().rfind(target + ".part-", 0), 0u) << out.writingName();
+  // The file being written is locked: a second stream's clean-up leaves it.
+  {
+    zepstream other;
+    ASSERT_EQ(other.openReplacing((dir + "/Job.FEM").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(out.writingName()));
+  }
+  out << "IEND" << std::endl;
+  EXPECT_EQ(out.commit(), 0);
+  EXPECT_EQ(zsRead(target), "IEND\n");
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir + "/" + c.name), c.stays) << c.name;
+  for (int fd : held) ::close(fd);
+  // Nothing but the listed files and the committed one is left.
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 6u);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

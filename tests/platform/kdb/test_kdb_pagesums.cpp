@@ -1,0 +1,191 @@
+// Pages carry a checksum: a stored page whose bytes, capacity, owner or id changed is refused as
+// damaged with a message naming the file and the page; rows written before pages carried
+// checksums, and files without the checksum column, are read as they are.
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/kdb/kdb_pagecheck.h"
+#include "platform/kdb/src/kdb_internal.h"
+#include "tests/platform/kdb/test_kdb_fixture.h"
+
+namespace {
+
+std::vector<std::pair<std::string, int>> g_sumMsgs;
+void sumCollect(const char* text, int type) { g_sumMsgs.emplace_back(text ? text : "", type); }
+
+// A page of records that the compact form takes (repeating at a stride) and one that it does not.
+std::vector<char> sumRecordPage(std::size_t bytes, int seed) {
+  std::vector<char> p(bytes, 0);
+  for (std::size_t i = 0; i + 16 <= bytes; i += 16) {
+    const std::int32_t r[4] = {seed, static_cast<std::int32_t>(i / 16), 3, 1000 + seed};
+    std::memcpy(p.data() + i, r, sizeof r);
+  }
+  return p;
+}
+std::vector<char> sumNoisePage(std::size_t bytes, unsigned seed) {
+  std::vector<char> p(bytes);
+  for (auto& c : p) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return p;
+}
+
+class KdbPageSumTest : public KdbTest {
+ protected:
+  // Pages 0 (compact) and 1 (stored as it is) written and committed; their ids.
+  void writePages() {
+    CacheFile* cf = db->getWriteFile()->getCacheFile();
+    pages_ = {sumRecordPage(4096, 7), sumNoisePage(600, 11)};
+    for (const auto& page : pages_) {
+      int id = 0;
+      char* a = nullptr;
+      ASSERT_EQ(cf->allocPage(&id, static_cast<int>(page.size()), 108, 999, 0), kdfOk);
+      ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
+      std::memcpy(a, page.data(), page.size());
+      ids_.push_back(id);
+    }
+    ASSERT_TRUE(db->commit().isOk());
+    db->close();
+  }
+  void sql(const std::string& text) {
+    sqlite3* s = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &s), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(s, text.c_str(), nullptr, nullptr, &err), SQLITE_OK) << text << ": " << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(s);
+  }
+  std::vector<std::vector<char>> pages_;
+  std::vector<int> ids_;
+};
+
+TEST_F(KdbPageSumTest, ADamagedPageIsRefusedAndNamed) {
+  struct Case {
+    const char* name;
+    int page;            // 0 compact, 1 as it is
+    const char* damage;  // SQL on the row of the page (%d: its id)
+    const char* named;   // what the message says of the page
+  };
+  const Case cases[] = {
+      {"one data byte of a compact page", 0,
+       "UPDATE _kdb_page SET data = substr(data, 1, 40) || x'7F' || substr(data, 42) WHERE id=%d",
+       "does not match its checksum"},
+      {"one data byte of a plain page", 1, "UPDATE _kdb_page SET data = x'00' || substr(data, 2) WHERE id=%d",
+       "does not match its checksum"},
+      {"the page cut short", 1, "UPDATE _kdb_page SET data = substr(data, 1, 67) WHERE id=%d",
+       "does not match its checksum"},
+      {"the capacity", 1, "UPDATE _kdb_page SET cap = cap * 2 WHERE id=%d", "does not match its checksum"},
+      {"the owner", 0, "UPDATE _kdb_page SET owner = 109 WHERE id=%d", "does not match its checksum"},
+      {"the bytes of another page", 0,
+       "UPDATE _kdb_page SET (cap, data, sum) = (SELECT cap, data, sum FROM _kdb_page WHERE id<>%d) WHERE id=%d",
+       "does not match its checksum"},
+      {"a malformed compact form with its checksum", 0, "", "cannot be decoded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ids_.clear();
+    if (!db->isOpen()) {
+      std::filesystem::remove(path);
+      ASSERT_TRUE(db->create(path.c_str(), "2008 r2").isOk());
+    }
+    writePages();
+    const int id = ids_[static_cast<std::size_t>(c.page)];
+    if (*c.damage) {
+      char text[256];
+      std::snprintf(text, sizeof text, c.damage, id, id);
+      sql(text);
+    } else {
+      // A compact form whose mask claims bytes it lacks, stored with a matching checksum.
+      const unsigned char bad[] = {8, 0x00, 0x10, 0, 0, 0xFF, 1};
+      const std::int64_t sum = kdbPageSum(id, -4096, 108, 999, 0, bad, sizeof bad);
+      sql("UPDATE _kdb_page SET cap=-4096, data=x'08001000' || x'00FF01', sum=" + std::to_string(sum) +
+          " WHERE id=" + std::to_string(id));
+    }
+    g_sumMsgs.clear();
+    KdbSession::registerMessageCallback(sumCollect);
+    for (int mode : {kdbModeReadOnly, kdbModeReadWrite}) {
+      ASSERT_TRUE(db->open(path.c_str(), mode).isOk());
+      CacheFile* cf = db->getWriteFile()->getCacheFile();
+      char* r = nullptr;
+      EXPECT_EQ(cf->addrForRead(id, &r, 0), kdfDamaged);
+      EXPECT_EQ(r, nullptr);
+      // The other page reads as written.
+      const std::size_t other = 1 - static_cast<std::size_t>(c.page);
+      ASSERT_EQ(cf->addrForRead(ids_[other], &r, 0), kdfOk);
+      EXPECT_EQ(std::memcmp(r, pages_[other].data(), pages_[other].size()), 0);
+      db->close();
+    }
+    KdbSession::registerMessageCallback(nullptr);
+    const std::string expect = "The database " + path + " is damaged: page " + std::to_string(id) + " " + c.named + ".";
+    bool named = false;
+    for (const auto& m : g_sumMsgs) named |= m.first == expect && m.second == kdbMsgError;
+    EXPECT_TRUE(named) << expect;
+  }
+}
+
+TEST_F(KdbPageSumTest, RowsAndFilesWithoutChecksumsReadAsBefore) {
+  writePages();
+  // Rows as a writer without checksums leaves them; then a file without the column at all.
+  sql("UPDATE _kdb_page SET sum = NULL");
+  ASSERT_TRUE(db->open(path.c_str(), kdbModeReadOnly).isOk());
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  for (std::size_t i = 0; i < ids_.size(); ++i) {
+    char* r = nullptr;
+    ASSERT_EQ(cf->addrForRead(ids_[i], &r, 0), kdfOk) << i;
+    EXPECT_EQ(std::memcmp(r, pages_[i].data(), pages_[i].size()), 0) << i;
+  }
+  db->close();
+  sql("ALTER TABLE _kdb_page DROP COLUMN sum");
+  for (int mode : {kdbModeReadOnly, kdbModeReadWrite}) {
+    ASSERT_TRUE(db->open(path.c_str(), mode).isOk());
+    cf = db->getWriteFile()->getCacheFile();
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+      char* r = nullptr;
+      ASSERT_EQ(cf->addrForRead(ids_[i], &r, 0), kdfOk) << i;
+      EXPECT_EQ(std::memcmp(r, pages_[i].data(), pages_[i].size()), 0) << i;
+    }
+    if (mode == kdbModeReadWrite) {
+      // Written again, the page carries its checksum: damage to it is found.
+      char* w = nullptr;
+      ASSERT_EQ(cf->addrForWrite(ids_[1], &w), kdfOk);
+      ASSERT_TRUE(db->commit().isOk());
+    }
+    db->close();
+  }
+  sql("UPDATE _kdb_page SET owner = 5 WHERE id=" + std::to_string(ids_[1]));
+  ASSERT_TRUE(db->open(path.c_str(), kdbModeReadOnly).isOk());
+  cf = db->getWriteFile()->getCacheFile();
+  char* r = nullptr;
+  EXPECT_EQ(cf->addrForRead(ids_[1], &r, 0), kdfDamaged);
+  EXPECT_EQ(cf->addrForRead(ids_[0], &r, 0), kdfOk);
+  db->close();
+}
+
+// The checksum changes with each part it covers (values worked by the definition: any change of
+// one input changes it).
+TEST(KdbPageSum, EveryInputCounts) {
+  const std::vector<char> bytes = sumNoisePage(100, 3);
+  const std::int64_t base = kdbPageSum(5, -4096, 108, 999, 0, bytes.data(), bytes.size());
+  std::vector<char> flipped = bytes;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    flipped[i] = static_cast<char>(flipped[i] ^ 1);
+    EXPECT_NE(kdbPageSum(5, -4096, 108, 999, 0, flipped.data(), flipped.size()), base) << i;
+    flipped[i] = bytes[i];
+  }
+  EXPECT_NE(kdbPageSum(6, -4096, 108, 999, 0, bytes.data(), bytes.size()), base);
+  EXPECT_NE(kdbPageSum(5, 4096, 108, 999, 0, bytes.data(), bytes.size()), base);
+  EXPECT_NE(kdbPageSum(5, -4096, 109, 999, 0, bytes.data(), bytes.size()), base);
+  EXPECT_NE(kdbPageSum(5, -4096, 108, 998, 0, bytes.data(), bytes.size()), base);
+  EXPECT_NE(kdbPageSum(5, -4096, 108, 999, 1, bytes.data(), bytes.size()), base);
+  EXPECT_NE(kdbPageSum(5, -4096, 108, 999, 0, bytes.data(), bytes.size() - 1), base);
+  EXPECT_EQ(kdbPageSum(5, -4096, 108, 999, 0, bytes.data(), bytes.size()), base);
+}
+
+}  // namespace
