@@ -1,5 +1,6 @@
 #include "sgm/sgmrefithook.h"
 
+#include "sgm/sgmblob.h"
 #include "sgm/sgmdb.h"
 
 namespace {
