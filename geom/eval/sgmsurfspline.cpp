@@ -3,6 +3,7 @@
 // the span search and the power and Hermite basis tables they share.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -233,6 +234,52 @@ bool splsrfFirstDerivatives(const SplsrfData& s, int su, int sv, OU d, OV c, dou
   return true;
 }
 
+// Orders up to which the points alone are evaluated with stack rows.
+constexpr int kSplsrfStackOrder = 10;
+
+// The point of the B-spline surface of form 1001 from the basis rows of
+// order 0 alone; a rational point whose weight sum vanishes leaves out
+// untouched.
+template <class OU, class OV>
+void splsrfPointOnly(const SplsrfData& s, int su, int sv, OU d, OV c, double u, double v, double* nu, double* nv,
+                     double* work, double* out) {
+  splsrfBases(s, su, sv, d, c, u, v, 0, nu, nv, work);
+  const int ou = su - d, ov = sv - c;
+  double x[4] = {};
+  if (s.e == 0) {
+    for (int j = 0; j < c; ++j) {
+      double row[3] = {};
+      const int32_t* pole = s.points + 3 * (ou + s.a * (ov + j));
+      for (int i = 0; i < d; ++i, pole += 3) {
+        float q[3];
+        std::memcpy(q, pole, sizeof q);
+        const double f = nu[i];
+        row[0] += f * q[0], row[1] += f * q[1], row[2] += f * q[2];
+      }
+      const double g = nv[j];
+      x[0] += g * row[0], x[1] += g * row[1], x[2] += g * row[2];
+    }
+  } else {
+    for (int j = 0; j < c; ++j) {
+      double row[4] = {};
+      const int first = ou + s.a * (ov + j);
+      for (int i = 0; i < d; ++i) {
+        double q[4];
+        splsrfWeighted(s, first + i, q);
+        const double f = nu[i];
+        row[0] += f * q[0], row[1] += f * q[1], row[2] += f * q[2], row[3] += f * q[3];
+      }
+      const double g = nv[j];
+      x[0] += g * row[0], x[1] += g * row[1], x[2] += g * row[2], x[3] += g * row[3];
+    }
+  }
+  if (s.e == 0) {
+    out[0] = x[0], out[1] = x[1], out[2] = x[2];
+  } else if (std::fabs(x[3]) > 1e-20) {
+    out[0] = x[0] / x[3], out[1] = x[1] / x[3], out[2] = x[2] / x[3];
+  }
+}
+
 // Tensor sums of the derivative pairs kSplsrfPairs of the weighted points
 // (x) and the weights (w) from basis rows up to the second derivative.
 template <class OU, class OV>
@@ -273,6 +320,16 @@ void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double
     return;
   }
   const int order = splsrfClampOrder(*n);
+  if (order == 0 && d <= kSplsrfStackOrder && c <= kSplsrfStackOrder) {
+    // Points alone: basis rows of order 0 on the stack.
+    double nu[kSplsrfStackOrder], nv[kSplsrfStackOrder], work[7 * kSplsrfStackOrder];
+    *status = 0;
+    const int su = sgmbsp::surfaceSpan(sd.uk, a, d, *u), sv = sgmbsp::surfaceSpan(sd.vk, b, c, *v);
+    sgmbsp::withOrder(d, [&](auto od) {
+      sgmbsp::withOrder(c, [&](auto oc) { splsrfPointOnly(sd, su, sv, od, oc, *u, *v, nu, nv, work, out); });
+    });
+    return;
+  }
   // Basis rows of three derivative orders in each direction and the work
   // space of the basis recursion.
   const size_t need = 3u * (static_cast<size_t>(d) + c) + 7u * std::max(d, c);
@@ -294,6 +351,11 @@ void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double
   bool done = false;
   sgmbsp::withOrder(d, [&](auto od) {
     sgmbsp::withOrder(c, [&](auto oc) {
+      if (order == 0) {
+        splsrfPointOnly(sd, su, sv, od, oc, *u, *v, nu, nv, work, out);
+        done = true;
+        return;
+      }
       if (order == 1 && splsrfFirstDerivatives(sd, su, sv, od, oc, *u, *v, *tol, nu, nv, work, out)) {
         done = true;
         return;
