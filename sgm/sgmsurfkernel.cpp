@@ -446,6 +446,10 @@ void kernelPointOnly(SrfKernel kernel, double* u, double* v, double* result) {
 
 }  // namespace
 
+void MDPTSF_SEAM_SIDE(const double* point, const int32_t* blob, const int* direction, const double* other, double* s) {
+  kernelSeamSide(point, blob, *direction, *other, s);
+}
+
 void MDPTSF_KERNEL_E1(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
                       double* result) {
   kernelPointOnly(SrfKernel(point, blob, *grid, KernelSet::Scaled), u, v, result);

@@ -816,6 +816,11 @@ void GEOM_SPAN_SUBDIVIDE_E5(const float* t0, const float* t1, const float* tol, 
   o.points = points, o.params = params;
   *count = subdivideBlob(2, *t0, *t1, *tol, blob, *room, o);
 }
+int GeomSpanSubdivideE2(float t0, float t1, float tol, const int32_t* blob, int maximum, float* points, float* params,
+                        int* count) {
+  GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &tol, blob, &maximum, points, params, count);
+  return *count > 0 ? 0 : 1;
+}
 void GEOM_SPAN_SUBDIVIDE_E6(const float* t0, const float* t1, const float* tol, const int32_t* blob, const int* room,
                             float* pointTangents, int* count) {
   SpanOut o;

@@ -173,6 +173,19 @@ TEST(SpanSample, RationalSplinesStayWithinTheToleranceInsideSpansAndAtTheirEnds)
     }
 }
 
+TEST(SpanSample, ByValueSubdivisionGivesTheSamplesOfItsEntry) {
+  const std::vector<int32_t> blob = rationalSpline(4, 5, 1.0);
+  const Sampled want = sample(blob, 1e-3f, 0.2f, 0.9f, 400);
+  std::vector<float> points(3 * 400), params(400);
+  int count = -1;
+  EXPECT_EQ(GeomSpanSubdivideE2(0.2f, 0.9f, 1e-3f, blob.data(), 400, points.data(), params.data(), &count), 0);
+  ASSERT_EQ(count, want.count);
+  for (int i = 0; i < count; ++i) EXPECT_EQ(params[i], want.params[i]);
+  // A reversed stretch samples nothing: status 1.
+  EXPECT_EQ(GeomSpanSubdivideE2(0.9f, 0.2f, 1e-3f, blob.data(), 400, points.data(), params.data(), &count), 1);
+  EXPECT_EQ(count, 0);
+}
+
 TEST(SpanSample, CircleNeedsAboutTheFewestChordsOfItsSagitta) {
   // A chord of angle a on radius R has sagitta R (1 - cos(a / 2)); the
   // step control works in single precision and may overshoot by 1 percent.

@@ -160,6 +160,17 @@ std::vector<CurveCase> curveCases() {
   return cases;
 }
 
+TEST(EvalShims, ArrayZeroFillClearsTheCountGivenAndNoMore) {
+  std::vector<double> a = {1, 2, 3, 4, 5};
+  const int three = 3;
+  ARRAY_ZERO_DOUBLE(a.data(), &three);
+  EXPECT_EQ(a, (std::vector<double>{0, 0, 0, 4, 5}));
+  DblArrayZeroFill(a.data() + 3, 0);
+  DblArrayZeroFill(a.data() + 3, -2);
+  DblArrayZeroFill(nullptr, 4);
+  EXPECT_EQ(a, (std::vector<double>{0, 0, 0, 4, 5}));
+}
+
 TEST(EvalShims, CurveFormShimsMatchTheirRoutineAndTheDispatcher) {
   for (const CurveCase& c : curveCases()) {
     const Words blob = curveBlob(c.form, c.data);
