@@ -247,13 +247,20 @@ void SURFACE_BREAK_POINTS(const int32_t* blob, const float* tolerance, const int
   }
   const int room = 2 * most;
   std::vector<float> found(static_cast<size_t>(room) + 4, 0.0f);
-  int du = 0, dv = 0;
-  MemWordIndex kept = 0;
-  SURFACE_SAMPLE_ARRAYS(blob, &room, found.data(), &du, &dv, &kept);
-  if (kept != 0) MEM_FREE_REAL(&kept);
   BreakLists lists;
-  lists.u.assign(found.begin(), found.begin() + du);
-  lists.v.assign(found.begin() + du, found.begin() + du + dv);
+  // A surface that holds its breaks is read in place; the others (trimmed
+  // and mapped surfaces) through their resolved surface.
+  if (blob[1] >= 27 && breaksByForm(blob, room, &lists)) {
+    breaksNormalise(&lists.u, breaksReal(blob, 18), breaksReal(blob, 19));
+    breaksNormalise(&lists.v, breaksReal(blob, 20), breaksReal(blob, 21));
+  } else {
+    int du = 0, dv = 0;
+    MemWordIndex kept = 0;
+    SURFACE_SAMPLE_ARRAYS(blob, &room, found.data(), &du, &dv, &kept);
+    if (kept != 0) MEM_FREE_REAL(&kept);
+    lists.u.assign(found.begin(), found.begin() + du);
+    lists.v.assign(found.begin() + du, found.begin() + du + dv);
+  }
   breaksFinish(&lists.u, most);
   breaksFinish(&lists.v, most);
   if (lists.u.size() <= 2 || lists.v.size() <= 2) {
