@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmwrite.h"
+#include "tests/db/util/geom/geomTestUtil.h"
 #include "sgmocct.h"
 #include "sgmtestblobs.h"
 
@@ -262,6 +265,41 @@ TEST(SgmMassPropSpans, TrimmedPlaneWithAHoleByClosedForm) {
   ASSERT_EQ(SgmCalcSurfaceCentroid(holed.data(), 9, m, &mass, cen), 0);
   EXPECT_NEAR(cen[0], 0.5, 1e-6);
   EXPECT_NEAR(cen[1], 0.5, 1e-6);
+}
+
+// What the writers store: the length (curve word 20) and the area (surface
+// word 26) of multi-span and rational B-splines, read back from the
+// database, against the library.
+class SgmMassPropSpansWritten : public geomtest::GeomSession {};
+
+TEST_F(SgmMassPropSpansWritten, StoredLengthsAndAreasOverEverySpan) {
+  const float tol = 0.005f;
+  for (Curve c : {waveCurve(4, 20, false), waveCurve(4, 7, true), waveCurve(3, 13, true)}) {
+    const double want = GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(c.occ), 1e-13);
+    int label = 0, overwrite = 0, refuseOverwrite = 0, duplicate = 0, refuseDuplicate = 0, st = -1;
+    SgmDbWriteCurve(c.blob.data(), tol, &label, &overwrite, &refuseOverwrite, &duplicate, &refuseDuplicate, &st);
+    ASSERT_EQ(st, 0) << c.name;
+    int id = 0;
+    ASSERT_EQ(DbGetCurveIdFromLabel(label, &id), 0) << c.name;
+    const int32_t* stored = nullptr;
+    ASSERT_EQ(DbGetCurveBlob(id, &stored), 0) << c.name;
+    float length;
+    std::memcpy(&length, stored + 20, 4);
+    EXPECT_NEAR(length, want, 1e-6 * want) << c.name;
+  }
+  for (Surface c : {spanSurface(8, false), spanSurface(20, false), spanSurface(3, true)}) {
+    const double want = libraryProps(c.occ).area;
+    int label = 0, overwrite = 0, refuseOverwrite = 0, duplicate = 0, refuseDuplicate = 0, st = -1;
+    SgmDbWriteSurface(c.blob.data(), tol, &label, &overwrite, &refuseOverwrite, &duplicate, &refuseDuplicate, &st);
+    ASSERT_EQ(st, 0) << c.name;
+    int id = 0;
+    ASSERT_EQ(DbGetSurfaceIdFromLabel(label, &id), 0) << c.name;
+    const int32_t* stored = nullptr;
+    ASSERT_EQ(DbGetSurfaceBlob(id, &stored), 0) << c.name;
+    float area;
+    std::memcpy(&area, stored + 26, 4);
+    EXPECT_NEAR(area, want, 1e-6 * want) << c.name;
+  }
 }
 
 }  // namespace
