@@ -85,6 +85,14 @@ void RULED_PARAM_MAP_DBL(const int32_t* data, const double* s, const int* order,
   RULED_UV_MAPS_EVAL_DBL(data, s, order, map1, map2, pos1, pos2);
 }
 
+void RULED_PARAM_MAP(const int32_t* data, const float* s, const int* order, float* map1, float* map2, int* pos1,
+                     int* pos2) {
+  const double t = *s;
+  double m1[4] = {}, m2[4] = {};
+  RULED_PARAM_MAP_DBL(data, &t, order, m1, m2, pos1, pos2);
+  for (int k = 0; k < 4; ++k) map1[k] = static_cast<float>(m1[k]), map2[k] = static_cast<float>(m2[k]);
+}
+
 void SOLID_HERMITE_EVAL_B(const int32_t* patch, const double* s, const double* t, const int* order, const float* tol,
                           double* work, int* status) {
   BICUBIC_HERMITE_PATCH_EVAL_DBL(patch, s, t, order, tol, work, status);
@@ -204,6 +212,10 @@ void SrfevlDblForm1004CoreShim(const int32_t* data, double s, double t, int orde
 void RULED_PARAM_MAP_DBL_SHIM(const int32_t* data, double s, int order, double* map1, double* map2, int* pos1,
                               int* pos2) {
   RULED_PARAM_MAP_DBL(data, &s, &order, map1, map2, pos1, pos2);
+}
+
+void RULED_PARAM_MAP_SHIM(const int32_t* data, float s, int order, float* map1, float* map2, int* pos1, int* pos2) {
+  RULED_PARAM_MAP(data, &s, &order, map1, map2, pos1, pos2);
 }
 
 void SOLID_HERMITE_EVAL_B_SHIM(const int32_t* patch, double s, double t, int order, float tol, double* work,

@@ -569,6 +569,29 @@ TEST(EvalShims, RevolutionCoreMakesACylinderLikeTheDispatcher) {
     }
 }
 
+TEST(EvalShims, SinglePrecisionRuledMapByClosedForm) {
+  // Map 1 the identity, map 2 sigma = S^2 (Hermite values 0, 1, 0, 2), each
+  // over the breakpoints 0 and 1; the curves follow (not read here).
+  auto f = [](float x) {
+    int32_t w;
+    std::memcpy(&w, &x, 4);
+    return w;
+  };
+  const Words mapped = {0, 2, f(0), f(1), f(0), f(1), f(1), f(1), 2, f(0), f(1), f(0), f(1), f(0), f(2), 0, 0};
+  for (float s : {0.0f, 0.5f, 0.75f}) {
+    float m1[4] = {-9, -9, -9, -9}, m2[4] = {-9, -9, -9, -9};
+    int p1 = 0, p2 = 0;
+    RULED_PARAM_MAP_SHIM(mapped.data(), s, 2, m1, m2, &p1, &p2);
+    EXPECT_FLOAT_EQ(m1[0], s);
+    EXPECT_FLOAT_EQ(m1[1], 1.0f);
+    EXPECT_FLOAT_EQ(m1[2], 0.0f);
+    EXPECT_FLOAT_EQ(m2[0], s * s);
+    EXPECT_FLOAT_EQ(m2[1], 2 * s);
+    EXPECT_FLOAT_EQ(m2[2], 2.0f);
+    EXPECT_EQ(p1, 16) << "the first curve after the two maps";
+  }
+}
+
 TEST(EvalShims, RuledMapAndPowerPatchCoreMatchTheirRoutines) {
   // With the map flag set both curve parameters are S.
   Words ruled = {1, 0, 23};
