@@ -223,6 +223,14 @@ void SOLID_HERMITE_EVAL_B_SHIM(const int32_t* patch, double s, double t, int ord
   SOLID_HERMITE_EVAL_B(patch, &s, &t, &order, &tol, work, status);
 }
 
+void SrfevlDblForm1001CoreShim(int a, int b, int d, int c, const int32_t* uKnots, const int32_t* vKnots, double u,
+                               double v, double* uBasis, double* vBasis, int coords, const int32_t* points,
+                               const int32_t* weights, double* products, double* rationalProducts, int rational,
+                               int three, double* block1, double* block2, int n, float tol, double* out) {
+  SrfevlDblForm1001Core(&a, &b, &d, &c, uKnots, vKnots, &u, &v, uBasis, vBasis, &coords, points, weights, products,
+                        rationalProducts, &rational, &three, block1, block2, &n, &tol, out);
+}
+
 void SrfevlDblForm1022CoreShim(int ku, int kv, int rational, const int32_t* coeffs, double s, double t, int order,
                                float tol, double* work, int* status) {
   SrfevlDblForm1022Core(&ku, &kv, &rational, coeffs, &s, &t, &order, &tol, work, status);

@@ -110,6 +110,10 @@ void RULED_PARAM_MAP_DBL_SHIM(const int32_t* data, double s, int order, double* 
 void RULED_PARAM_MAP_SHIM(const int32_t* data, float s, int order, float* map1, float* map2, int* pos1, int* pos2);
 void SOLID_HERMITE_EVAL_B_SHIM(const int32_t* patch, double s, double t, int order, float tol, double* work,
                                int* status);
+void SrfevlDblForm1001CoreShim(int a, int b, int d, int c, const int32_t* uKnots, const int32_t* vKnots, double u,
+                               double v, double* uBasis, double* vBasis, int coords, const int32_t* points,
+                               const int32_t* weights, double* products, double* rationalProducts, int rational,
+                               int three, double* block1, double* block2, int n, float tol, double* out);
 void SrfevlDblForm1022CoreShim(int ku, int kv, int rational, const int32_t* coeffs, double s, double t, int order,
                                float tol, double* work, int* status);
 void TRIM_LOOP_SEGMENT_EVAL_SHIM(const float* segment, double t, int order, double* result);
