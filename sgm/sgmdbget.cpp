@@ -56,7 +56,10 @@ void SgmDbGetPoint(int id, float xyz[3], int* status) {
 
 void SgmDbGetPlane(int id, float point[3], float normal[3], int* status) {
   const int32_t* block = nullptr;
-  if ((*status = getBlob(DbGetPlaneBlob, id, &block)) != 0) return;
+  if ((*status = getBlob(DbGetPlaneBlob, id, &block)) != 0) {
+    *status = SGM_REPORT("*status", *status);
+    return;
+  }
   std::memcpy(point, block + 3, 3 * sizeof(float));
   std::memcpy(normal, block + 6, 3 * sizeof(float));
 }

@@ -7,6 +7,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmgeotol.h"
+#include "sgm/sgmstatus.h"
 
 namespace {
 
@@ -34,54 +35,65 @@ void SgmDbGetBlobSize(int entityType, int id, int* size, int* status) {
       *status = 0;
       return;
     case kReadCurve:
-      *status = DbGetCurveBlob(id, &blob);
+      *status = SgmUGetCurveBlobById(id, &blob);
       break;
     case kReadSurface:
-      *status = DbGetSurfaceBlob(id, &blob);
+      *status = SgmUGetSurfaceBlobById(id, &blob);
       break;
     case kReadSolid:
-      *status = DbGetSolidBlob(id, &blob);
+      *status = SgmUGetSolidBlobById(id, &blob);
       break;
     default:
-      *status = SGM_STS_NO_BLOB;
+      *status = SGM_REPORT("*status", SGM_STS_NO_BLOB);
       return;
   }
   int32_t words = 0;
   if (*status == 0) *status = readBlobWords(blob, &words);
-  if (*status == 0) *size = words;
+  if (*status != 0) {
+    *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  *size = words;
 }
 
-void SgmDbGetCurve(int id, int size, int32_t* buffer, int* status) {
+namespace {
+
+// The stored blob through the reader (which reports its own failure) and
+// its checked word count; a failure reported again here.
+int readStored(int (*read)(int, const int32_t**), int id, const int32_t** blob, int32_t* words) {
+  int st = read(id, blob);
+  if (st == 0) st = readBlobWords(*blob, words);
+  return st != 0 ? SGM_REPORT("*status", st) : 0;
+}
+
+// A whole copy of a stored curve or solid into a buffer of size words.
+void copyStored(int (*read)(int, const int32_t**), int id, int size, int32_t* buffer, int* status) {
   const int32_t* blob = nullptr;
   int32_t words = 0;
-  if ((*status = DbGetCurveBlob(id, &blob)) != 0) return;
-  if ((*status = readBlobWords(blob, &words)) != 0) return;
+  if ((*status = readStored(read, id, &blob, &words)) != 0) return;
   if (size < words) {
-    *status = SGM_STS_BUFFER_TOO_SMALL;
+    *status = SGM_REPORT("*status", SGM_STS_BUFFER_TOO_SMALL);
     return;
   }
   std::memcpy(buffer, blob, static_cast<size_t>(words) * 4);
+}
+
+}  // namespace
+
+void SgmDbGetCurve(int id, int size, int32_t* buffer, int* status) {
+  copyStored(SgmUGetCurveBlobById, id, size, buffer, status);
 }
 
 void SgmDbGetSolid(int id, int size, int32_t* buffer, int* status) {
-  const int32_t* blob = nullptr;
-  int32_t words = 0;
-  if ((*status = DbGetSolidBlob(id, &blob)) != 0) return;
-  if ((*status = readBlobWords(blob, &words)) != 0) return;
-  if (size < words) {
-    *status = SGM_STS_BUFFER_TOO_SMALL;
-    return;
-  }
-  std::memcpy(buffer, blob, static_cast<size_t>(words) * 4);
+  copyStored(SgmUGetSolidBlobById, id, size, buffer, status);
 }
 
 void SgmDbGetSurface(int id, int size, int32_t* buffer, int* status) {
   const int32_t* blob = nullptr;
   int32_t words = 0;
-  if ((*status = DbGetSurfaceBlob(id, &blob)) != 0) return;
-  if ((*status = readBlobWords(blob, &words)) != 0) return;
+  if ((*status = readStored(SgmUGetSurfaceBlobById, id, &blob, &words)) != 0) return;
   if (size < words) {
-    *status = SGM_STS_BUFFER_TOO_SMALL;
+    *status = SGM_REPORT("*status", SGM_STS_BUFFER_TOO_SMALL);
     return;
   }
   const bool misaligned = reinterpret_cast<uintptr_t>(buffer) % 8 == 4;

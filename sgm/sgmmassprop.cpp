@@ -15,6 +15,9 @@
 #include "geom/eval/sgmsortmerge.h"
 #include "geom/math/matrix4.h"
 #include "geom/eval/sgmsurfbreaks.h"
+#include "geom/build/curvebreaks.h"
+#include "geom/eval/sgmgeotol.h"
+#include "sgm/sgmgensurf.h"
 #include "utilities/memory/mempool.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmmeasure.h"
@@ -565,16 +568,49 @@ void REVOLVE_MOMENTS(const float* m, const float* rho, const int* axis, float* t
   for (int a = 1; a <= 3; ++a) t[diag[a - 1]] = a == k ? 2.0f * kPi * *rho * m[0] : kPi * *rho * m[1];
 }
 
+namespace {
+
+float geometryTolerance() {
+  float tol = SGM_GEO_TOL_FALLBACK;
+  if (SgmGetGeoTol(0, &tol) != 0 || !(tol > 0.0f)) tol = SGM_GEO_TOL_FALLBACK;
+  return tol;
+}
+
+// The curve's break parameters at twice the geometry tolerance, from 0 to 1.
+std::vector<float> curveBreaks(const int32_t* curve) {
+  int capacity = 0;
+  CURVE_BREAK_CAPACITY(curve, &capacity);
+  std::vector<float> list(static_cast<size_t>(std::max(capacity, SGM_BREAKPOINTS_SAMPLED_MAX) + 2), 0.0f);
+  const float tol = 2.0f * geometryTolerance();
+  int count = 0;
+  CURVE_BREAK_POINTS(curve, &tol, &count, list.data());
+  count = std::clamp(count, 0, static_cast<int>(list.size()));
+  list.resize(static_cast<size_t>(count));
+  if (list.size() < 2) list = {0.0f, 1.0f};
+  return list;
+}
+
+}  // namespace
+
 void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
                    const int* nvals, float* sums) {
   const int nv = *nvals;
+  std::vector<float> breaks, span;
+  try {
+    breaks = curveBreaks(curve);
+    span.assign(static_cast<size_t>(std::max(nv, 0)), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   std::fill(sums, sums + nv, 0.0f);
-  std::vector<float> span(static_cast<size_t>(nv));
   const int m = *nsub;
-  for (int k = 0; m >= 1 && k < m; ++k) {
-    const float a = static_cast<float>(k) / m, b = static_cast<float>(k + 1) / m;
-    INTEG_CURVE_SPANS(curve, fn, n, nvals, &a, &b, span.data());
-    for (int i = 0; i < nv; ++i) sums[i] += span[i];
+  for (size_t i = 0; m >= 1 && i + 1 < breaks.size(); ++i) {
+    const float h = (breaks[i + 1] - breaks[i]) / static_cast<float>(m);
+    for (int k = 0; k < m; ++k) {
+      const float a = breaks[i] + static_cast<float>(k) * h, b = k + 1 == m ? breaks[i + 1] : a + h;
+      INTEG_CURVE_SPANS(curve, fn, n, nvals, &a, &b, span.data());
+      for (int j = 0; j < nv; ++j) sums[j] += span[static_cast<size_t>(j)];
+    }
   }
   if (*close == 0) return;
   float p0[6], p1[6];
@@ -592,6 +628,8 @@ constexpr float kTrimWeights[9] = {0.0812743884f, 0.1806481607f, 0.2606106964f, 
 // Boundary values collected from the trimming curves, counted with one more
 // per curve than its segments.
 constexpr int kTrimCollectLimit = 5999;
+// Break values per direction from the surface.
+constexpr int kTrimBreakMax = 1000;
 
 float trimWordReal(const int32_t* w, long long i) {
   float f;
@@ -667,15 +705,27 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
     *status = 1;
     return 0;
   }
-  float breaks[2000];
-  const int room = 2000;
-  int bu = 0, bv = 0;
-  MemWordIndex kept = 0;
-  SURFACE_SAMPLE_ARRAYS(blob, &room, breaks, &bu, &bv, &kept);
-  if (kept != 0) MEM_FREE_REAL(&kept);
+  // The chord breaks at 100 times the geometry tolerance, joined with the
+  // parent's definition breaks (knots, patch edges) so that no Gauss line
+  // runs across a knot.
+  std::vector<float> breaks(2 * kTrimBreakMax + 4, 0.0f);
+  const int room = 2 * kTrimBreakMax;
+  const float breakTol = 100.0f * geometryTolerance();
+  int bu = 0, bv = 0, st = 0;
+  SURFACE_UV_BREAKS(blob, &breakTol, &room, &bu, &bv, breaks.data(), &st);
+  if (st != 0 || bu < 0 || bv < 0 || bu + bv > room) bu = bv = 0;
   std::vector<float> ulist =
-      std::fabs(u1 - u0) > 1e-20f ? trimFractions(breaks, bu, u0, u1 - u0) : std::vector<float>{0.0f, 1.0f};
-  std::vector<float> vlist = trimFractions(breaks + bu, bv, r0, r1 - r0);
+      std::fabs(u1 - u0) > 1e-20f ? trimFractions(breaks.data(), bu, u0, u1 - u0) : std::vector<float>{0.0f, 1.0f};
+  std::vector<float> vlist = trimFractions(breaks.data() + bu, bv, r0, r1 - r0);
+  MemWordIndex kept = 0;
+  SURFACE_SAMPLE_ARRAYS(blob, &room, breaks.data(), &bu, &bv, &kept);
+  if (kept != 0) MEM_FREE_REAL(&kept);
+  if (std::fabs(u1 - u0) > 1e-20f) {
+    const std::vector<float> more = trimFractions(breaks.data(), bu, u0, u1 - u0);
+    ulist.insert(ulist.end(), more.begin(), more.end());
+  }
+  const std::vector<float> moreV = trimFractions(breaks.data() + bu, bv, r0, r1 - r0);
+  vlist.insert(vlist.end(), moreV.begin(), moreV.end());
   int nu = static_cast<int>(ulist.size());
   SORT_REAL_MERGE_FIXED_TOL(ulist.data(), &nu);
   ulist.resize(static_cast<size_t>(nu));
@@ -704,9 +754,9 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
   }
   std::copy(ulist.begin(), ulist.end(), work);
   std::copy(vlist.begin(), vlist.end(), work + nu);
-  const int st = trimSpanInteg(blob, work, nu - 1, nv - 1, fn, m, field, matrix, sums);
-  if (st != 0) *status = st;
-  return st;
+  const int rc = trimSpanInteg(blob, work, nu - 1, nv - 1, fn, m, field, matrix, sums);
+  if (rc != 0) *status = rc;
+  return rc;
 }
 
 }  // namespace
@@ -757,26 +807,211 @@ void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
 
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status) {
-  if (surface[0] == SGM_SURFACE_FORM_TRIMMED) {
-    std::vector<float> work(SGM_TRIM_INTEG_WORK);
-    SRF_INTEG_SPANS(surface, fn, nvals, work.data(), sums, status);
-    return;
-  }
   if (SgmBlobIsTrimmed(surface)) {
-    *status = 1;
+    // A face of the solid modeller is integrated through its trimmed-surface
+    // image.
+    std::vector<int32_t> image;
+    const int32_t* target = surface;
+    if (surface[0] == SGM_SURFACE_FORM_CAD_FACE) {
+      if (SgmCadFaceTrimmedImage(surface, &image) != 0 || image.empty()) {
+        *status = 1;
+        return;
+      }
+      target = image.data();
+    }
+    if (target[0] != SGM_SURFACE_FORM_TRIMMED) {
+      *status = 1;
+      return;
+    }
+    std::vector<float> work(SGM_TRIM_INTEG_WORK);
+    SRF_INTEG_SPANS(target, fn, nvals, work.data(), sums, status);
     return;
   }
   *status = 0;
   const int nv = *nvals, m = *nsub;
+  std::vector<float> breaks(2 * kTrimBreakMax + 4), rect(static_cast<size_t>(std::max(nv, 0)));
+  const float tol = 100.0f * geometryTolerance();
+  const int most = kTrimBreakMax;
+  int nu = 0, nvb = 0, failed = 0;
+  SURFACE_BREAK_POINTS(surface, &tol, &most, &nu, &nvb, breaks.data(), &failed);
+  if (failed != 0 || nu < 2 || nvb < 2) {
+    breaks[0] = 0.0f, breaks[1] = 1.0f, breaks[2] = 0.0f, breaks[3] = 1.0f;
+    nu = nvb = 2;
+  }
+  const float* ub = breaks.data();
+  const float* vb = breaks.data() + nu;
   std::fill(sums, sums + nv, 0.0f);
-  std::vector<float> rect(static_cast<size_t>(nv));
-  for (int b = 0; m >= 1 && b < m; ++b)
-    for (int a = 0; a < m; ++a) {
-      const float u0 = static_cast<float>(a) / m, u1 = static_cast<float>(a + 1) / m;
-      const float v0 = static_cast<float>(b) / m, v1 = static_cast<float>(b + 1) / m;
-      INTEG_SURFACE_RECT(surface, fn, n, &u0, &u1, &v0, &v1, nvals, rect.data());
-      for (int i = 0; i < nv; ++i) sums[i] += rect[i];
+  for (int j = 0; m >= 1 && j + 1 < nvb; ++j)
+    for (int i = 0; i + 1 < nu; ++i) {
+      const float hv = (vb[j + 1] - vb[j]) / static_cast<float>(m), hu = (ub[i + 1] - ub[i]) / static_cast<float>(m);
+      for (int b = 0; b < m; ++b)
+        for (int a = 0; a < m; ++a) {
+          const float u0 = ub[i] + static_cast<float>(a) * hu, u1 = a + 1 == m ? ub[i + 1] : u0 + hu;
+          const float v0 = vb[j] + static_cast<float>(b) * hv, v1 = b + 1 == m ? vb[j + 1] : v0 + hv;
+          INTEG_SURFACE_RECT(surface, fn, n, &u0, &u1, &v0, &v1, nvals, rect.data());
+          for (int k = 0; k < nv; ++k) sums[k] += rect[static_cast<size_t>(k)];
+        }
     }
+}
+
+namespace {
+
+constexpr int kSpanGauss = 10;
+// Relative difference of the 9- and 10-point rules under which a span is
+// taken as converged, and how often a span may be halved.
+constexpr double kSpanRelTol = 1e-10;
+constexpr int kCurveSpanDepth = 12;
+constexpr int kSurfaceSpanDepth = 5;
+
+struct DoubleRule {
+  int n = 0;
+  std::array<double, kSpanGauss> x{}, w{};
+};
+
+// The n-point Gauss-Legendre rule on [0, 1].
+DoubleRule makeSpanRule(int n) {
+  DoubleRule r;
+  r.n = n;
+  for (int i = 1; i <= n; ++i) {
+    double x = std::cos(M_PI * (i - 0.25) / (n + 0.5)), dp = 1.0;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1.0, p1 = x;
+      for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+        p0 = p1, p1 = p2;
+      }
+      dp = n * (x * p1 - p0) / (x * x - 1.0);
+      const double dx = p1 / dp;
+      x -= dx;
+      if (std::fabs(dx) < 1e-17) break;
+    }
+    r.x[static_cast<size_t>(i - 1)] = 0.5 * (1.0 - x);
+    r.w[static_cast<size_t>(i - 1)] = 1.0 / ((1.0 - x * x) * dp * dp);
+  }
+  return r;
+}
+
+const DoubleRule& spanRule(int n) {
+  static const DoubleRule r9 = makeSpanRule(kSpanGauss - 1), r10 = makeSpanRule(kSpanGauss);
+  return n == kSpanGauss ? r10 : r9;
+}
+
+bool converged(double fine, double coarse) {
+  return std::fabs(fine - coarse) <= kSpanRelTol * std::fabs(fine) || !std::isfinite(fine);
+}
+
+// |C'| over [a, a + h] by the 10-point rule, halved while the 9-point rule
+// disagrees; false when a sample cannot be evaluated.
+bool curveSpanLength(const int32_t* curve, double a, double h, int depth, double* r, double* out) {
+  double sums[2] = {};
+  for (int which = 0; which < 2; ++which) {
+    const DoubleRule& g = spanRule(kSpanGauss - which);
+    for (int k = 0; k < g.n; ++k) {
+      int st = 0;
+      CrvevlDbl(curve, a + h * g.x[static_cast<size_t>(k)], 1, r, &st);
+      if (st != 0) return false;
+      sums[which] += g.w[static_cast<size_t>(k)] * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+    }
+  }
+  if (depth <= 0 || converged(sums[0], sums[1])) {
+    *out = h * sums[0];
+    return true;
+  }
+  double left = 0.0, right = 0.0;
+  if (!curveSpanLength(curve, a, 0.5 * h, depth - 1, r, &left) ||
+      !curveSpanLength(curve, a + 0.5 * h, 0.5 * h, depth - 1, r, &right))
+    return false;
+  *out = left + right;
+  return true;
+}
+
+// The 9- and 10-point rules of |S_u x S_v| over one rectangle (without its
+// size); false when a sample cannot be evaluated.
+bool surfaceRectRules(const int32_t* surface, double u0, double hu, double v0, double hv, double* fine,
+                      double* coarse) {
+  double r[SGM_SURFACE_RESULT_DOUBLES];
+  double sums[2] = {};
+  for (int which = 0; which < 2; ++which) {
+    const DoubleRule& g = spanRule(kSpanGauss - which);
+    for (int b = 0; b < g.n; ++b)
+      for (int a = 0; a < g.n; ++a) {
+        int st = 0;
+        SrfevlDbl(surface, u0 + hu * g.x[static_cast<size_t>(a)], v0 + hv * g.x[static_cast<size_t>(b)], 1, r, &st);
+        if (st == 1) return false;
+        // |dP/du x dP/dv|: the normal of a modeller's face comes scaled to
+        // unit length.
+        const double c[3] = {r[7] * r[11] - r[8] * r[10], r[8] * r[9] - r[6] * r[11], r[6] * r[10] - r[7] * r[9]};
+        sums[which] += g.w[static_cast<size_t>(a)] * g.w[static_cast<size_t>(b)] *
+                       std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+      }
+  }
+  *fine = sums[0], *coarse = sums[1];
+  return true;
+}
+
+bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, double hv, int depth, double* out) {
+  double fine = 0.0, coarse = 0.0;
+  if (!surfaceRectRules(surface, u0, hu, v0, hv, &fine, &coarse)) return false;
+  if (depth <= 0 || converged(fine, coarse)) {
+    *out = hu * hv * fine;
+    return true;
+  }
+  double sum = 0.0;
+  for (int q = 0; q < 4; ++q) {
+    double part = 0.0;
+    if (!surfaceRectArea(surface, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv, depth - 1,
+                         &part))
+      return false;
+    sum += part;
+  }
+  *out = sum;
+  return true;
+}
+
+}  // namespace
+
+double SgmCurveLengthBySpans(const int32_t* curve) {
+  std::vector<float> breaks;
+  std::vector<double> r;
+  try {
+    breaks = curveBreaks(curve);
+    r.assign(12 * static_cast<size_t>(std::max(CrvevlDblBlocks(curve, 1), 1)), 0.0);
+  } catch (const std::bad_alloc&) {
+    return -1.0;
+  }
+  double length = 0.0;
+  for (size_t i = 0; i + 1 < breaks.size(); ++i) {
+    const double a = breaks[i], h = static_cast<double>(breaks[i + 1]) - a;
+    double span = 0.0;
+    if (!curveSpanLength(curve, a, h, kCurveSpanDepth, r.data(), &span)) return -1.0;
+    length += span;
+  }
+  return length;
+}
+
+double SgmSurfaceAreaBySpans(const int32_t* surface) {
+  std::vector<float> breaks(2 * kTrimBreakMax + 4);
+  const float tol = 100.0f * geometryTolerance();
+  const int most = kTrimBreakMax;
+  int nu = 0, nv = 0, failed = 0;
+  SURFACE_BREAK_POINTS(surface, &tol, &most, &nu, &nv, breaks.data(), &failed);
+  if (failed != 0 || nu < 2 || nv < 2) {
+    breaks[0] = 0.0f, breaks[1] = 1.0f, breaks[2] = 0.0f, breaks[3] = 1.0f;
+    nu = nv = 2;
+  }
+  const float* ub = breaks.data();
+  const float* vb = breaks.data() + nu;
+  double area = 0.0;
+  for (int j = 0; j + 1 < nv; ++j) {
+    const double v0 = vb[j], hv = static_cast<double>(vb[j + 1]) - v0;
+    for (int i = 0; i + 1 < nu; ++i) {
+      const double u0 = ub[i], hu = static_cast<double>(ub[i + 1]) - u0;
+      double rect = 0.0;
+      if (!surfaceRectArea(surface, u0, hu, v0, hv, kSurfaceSpanDepth, &rect)) return -1.0;
+      area += rect;
+    }
+  }
+  return area;
 }
 
 // ---- Measures ------------------------------------------------------------------

@@ -96,24 +96,38 @@ void INERTIA_TENSOR_SCALE(const float* sums, const float* rho, float* tensor);
 // 2 pi rho m1, the two others pi rho m2, products 0.
 void REVOLVE_MOMENTS(const float* m, const float* rho, const int* axis, float* tensor);
 
-// Curve over its parameter range [0, 1] in nsub equal spans; close adds
-// the chord from the end back to the start when they differ by more than
+// Curve span by span between its break points (CURVE_BREAK_POINTS at twice
+// the geometry tolerance), each span in nsub equal pieces; close adds the
+// chord from the end back to the start when they differ by more than
 // 0.00001 (sum of the coordinate differences).
 void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
                    const int* nvals, float* sums);
-// Surface over its unit square in nsub x nsub equal rectangles: status 0.
-// A trimmed surface (form 1002) is integrated over its trimmed region by
-// SRF_INTEG_SPANS; faces of the solid modeller and composite trimmed
-// surfaces (forms 1010, 1030, also through references) give status 1 with
-// the sums untouched.
+// Surface rectangle by rectangle between its break values
+// (SURFACE_BREAK_POINTS at 100 times the geometry tolerance, at most 1000
+// per direction; the unit square when they fail), each in nsub x nsub equal
+// pieces: status 0. A trimmed surface (form 1002) is integrated over its
+// trimmed region by SRF_INTEG_SPANS, a face of the solid modeller (1010)
+// over its trimmed-surface image (SgmCadFaceTrimmedImage); a face whose
+// image cannot be built and other trimmed forms (1030, references) give
+// status 1 with the sums untouched.
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status);
+
+// Double-precision length of a curve blob: the 10-point Gauss rule on
+// every span between its break points; -1 when a sample cannot be
+// evaluated. The cached word is not read.
+double SgmCurveLengthBySpans(const int32_t* curve);
+// Double-precision area of an untrimmed surface blob: the 10 x 10-point
+// rule on every rectangle between its break values; -1 when a sample
+// cannot be evaluated. The cached word is not read.
+double SgmSurfaceAreaBySpans(const int32_t* surface);
 
 // Trimmed surfaces (form 1002): strips across the v direction of the
 // trimming box, cut at the parent surface's v breaks and at the v values
 // of the trimming curves' segment ends, each integrated with the 9-point
 // rule over lines of constant v clipped by the loops and cut at the
-// parent's u breaks. The work area (SGM_TRIM_INTEG_WORK floats) receives
+// parent's u breaks; the breaks are the chord breaks of SURFACE_UV_BREAKS
+// joined with the parent's definition breaks. The work area (SGM_TRIM_INTEG_WORK floats) receives
 // the u list, then the v list, as fractions of the trimming box. Status 0;
 // 1 for a trimming box of no height, a blob without trimming data or lists
 // beyond the work area (sums untouched); the field variants weight every

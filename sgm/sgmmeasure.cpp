@@ -29,7 +29,6 @@ constexpr double kMeasureGaussNodes[4] = {-0.8611363115940526, -0.33998104358485
                                           0.8611363115940526};
 constexpr double kMeasureGaussWeights[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461,
                                             0.3478548451374538};
-constexpr int kMeasureCurveCells = 16;
 constexpr int kMeasureSolidCells = 4;
 
 constexpr int kMeasureLengthWord = 20;
@@ -76,17 +75,7 @@ double SgmBlobCurveLength(const int32_t* blob) {
   float cached = 0.0f;
   std::memcpy(&cached, blob + 20, sizeof cached);
   if (cached > 0.0f) return cached;
-  const int blocks = CrvevlDblBlocks(blob, 1);
-  std::vector<double> r(12 * static_cast<std::size_t>(blocks > 1 ? blocks : 1));
-  double length = 0.0;
-  for (int c = 0; c < kMeasureCurveCells; ++c)
-    for (int g = 0; g < 4; ++g) {
-      int st = 0;
-      CrvevlDbl(blob, measureAt(c, g, kMeasureCurveCells), 1, r.data(), &st);
-      if (st != 0) return -1.0;
-      length += kMeasureGaussWeights[g] * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
-    }
-  return 0.5 * length / kMeasureCurveCells;
+  return SgmCurveLengthBySpans(blob);
 }
 
 double SgmBlobSolidVolume(const int32_t* blob) {

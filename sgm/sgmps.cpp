@@ -423,3 +423,7 @@ int SgmPsFaceClassifyPoint(const int32_t* blob, double u, double v, int* code) {
   if (token == SK_PIF_ON_BOUNDARY) *code = -10;
   return 0;
 }
+
+int SgmPsFaceClassifyPointF(const int32_t* blob, const double* u, const double* v, int* code) {
+  return SgmPsFaceClassifyPoint(blob, *u, *v, code);
+}

@@ -94,3 +94,6 @@ int SgmSetProcessingMode(int mode);
 // boundary, -20 outside, 1 otherwise. 0, or 38000003 for a blob that is
 // not a CAD face, or the kernel's code (code 1).
 int SgmPsFaceClassifyPoint(const int32_t* blob, double u, double v, int* code);
+// By-reference entry: u and v read through their references; the target's
+// result.
+int SgmPsFaceClassifyPointF(const int32_t* blob, const double* u, const double* v, int* code);

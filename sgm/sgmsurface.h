@@ -72,6 +72,13 @@ void MDPTSF_KERNEL_E9(const double* point, const int32_t* blob, const MemWordInd
                       double* result);
 void MDPTSF_KERNEL_E10(const double* point, const int32_t* blob, double* u, double* v, double* result);
 int MDPTSF_KERNEL_E10_SHIM(const double* point, const int32_t* blob, double* u, double* v, double* result);
+// The seam side of the kernel for a direction (1 u, 2 v) closed in the
+// blob: a parameter s near the seam (other the other parameter) becomes the
+// seam value on the side towards which the point lies in the tangent plane
+// there (1 for a start below 0.9 whose point lies beyond the seam at 0, 0
+// for one above 0.9 whose point lies beyond the seam at 1); otherwise s is
+// left alone. Every argument by reference.
+void MDPTSF_SEAM_SIDE(const double* point, const int32_t* blob, const int* direction, const double* other, double* s);
 // Projection with the property record from SgmGenSrfPrp (0: none).
 void SgmPointProjectToSurface(const double* point, const int32_t* blob, MemWordIndex genSrf, double* u, double* v,
                               double* result);

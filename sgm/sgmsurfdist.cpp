@@ -354,34 +354,16 @@ double SgmBlobSurfaceArea(const int32_t* blob) {
     SgmPsSurfaceAreaF(copy.data(), &status, &area);
     if (status == 0 && area > 0.0f && std::isfinite(area)) return area;
   }
-  // A trimmed surface measures its trimmed region.
-  if (blob[0] == SGM_SURFACE_FORM_TRIMMED) {
+  // A trimmed surface (a modeller's face through its trimmed-surface image)
+  // measures its trimmed region.
+  if (SgmBlobIsTrimmed(blob)) {
     const int n = 9, nsub = 1, nvals = 1;
     float area = 0.0f;
     int st = 0;
     SRF_INTEGRATE(blob, SRF_INTEGRAND_AREA, &n, &nsub, &nvals, &area, &st);
-    if (st == 0) return area;
+    return st == 0 ? area : -1.0;
   }
-  // 3 x 3 Gauss points in each of 4 x 4 cells of the unit square.
-  const double g = std::sqrt(0.6), nodes[3] = {-g, 0.0, g}, weights[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
-  const int cells = 4;
-  const double h = 1.0 / cells;
-  double area = 0.0;
-  for (int cj = 0; cj < cells; ++cj)
-    for (int ci = 0; ci < cells; ++ci)
-      for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) {
-          const double u = (ci + 0.5 + 0.5 * nodes[i]) * h, v = (cj + 0.5 + 0.5 * nodes[j]) * h;
-          double r[SGM_SURFACE_RESULT_DOUBLES];
-          int st = 0;
-          SrfevlDbl(blob, u, v, 1, r, &st);
-          if (st == 1) return -1.0;
-          // |dP/du x dP/dv|: the normal of a modeller's face comes scaled
-          // to unit length.
-          const double c[3] = {r[7] * r[11] - r[8] * r[10], r[8] * r[9] - r[6] * r[11], r[6] * r[10] - r[7] * r[9]};
-          area += weights[i] * weights[j] * 0.25 * h * h * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-        }
-  return area;
+  return SgmSurfaceAreaBySpans(blob);
 }
 
 void SgmBoxsrf2(const int32_t* blob, int nu, int nv, float* box) {

@@ -349,6 +349,31 @@ class SrfKernel {
       const double den = std::max(1.0 - c * c, 1e-6);
       const double a = (pu - c * pv) / den;
       double du = a / lu, dv = (pv - c * a) / lv;
+      if (!unbounded_) {
+        // An iterate held at an edge of an open direction whose step points
+        // out of the square goes on along that edge with the other
+        // parameter's one-parameter step; at a corner along the edge whose
+        // step points inwards, or nowhere.
+        const auto outward = [&](int k, double at, double step) {
+          return !closed_[k] && ((at <= 0.0 && step < 0.0) || (at >= 1.0 && step > 0.0));
+        };
+        const bool outU = outward(0, u, du), outV = outward(1, v, dv);
+        if (outU || outV) {
+          const double du1 = pu / lu, dv1 = pv / lv;
+          if (outU && outV) {
+            if (!outward(1, v, dv1))
+              du = 0.0, dv = dv1;
+            else if (!outward(0, u, du1))
+              dv = 0.0, du = du1;
+            else
+              du = dv = 0.0;
+          } else if (outU) {
+            du = 0.0, dv = outward(1, v, dv1) ? 0.0 : dv1;
+          } else {
+            dv = 0.0, du = outward(0, u, du1) ? 0.0 : du1;
+          }
+        }
+      }
       double stepU = du, stepV = dv;
       if (i >= 2) {
         struct Dir {
@@ -420,6 +445,10 @@ void kernelPointOnly(SrfKernel kernel, double* u, double* v, double* result) {
 }
 
 }  // namespace
+
+void MDPTSF_SEAM_SIDE(const double* point, const int32_t* blob, const int* direction, const double* other, double* s) {
+  kernelSeamSide(point, blob, *direction, *other, s);
+}
 
 void MDPTSF_KERNEL_E1(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
                       double* result) {

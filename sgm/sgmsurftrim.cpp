@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "geom/math/patchreorient.h"
+#include "geom/eval/sgmpsderiv.h"
 #include "geom/eval/sgmtrimnear.h"
+#include "sgm/sgmblob.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
@@ -57,11 +59,20 @@ int trimLoopClassify(const SgmTrimData& trim, int first, int last, double u, dou
 
 bool SgmTrimDataOf(const int32_t* blob, SgmTrimData* trim) {
   *trim = SgmTrimData();
-  if (blob[0] != SGM_SURFACE_FORM_TRIMMED) return false;
-  const int32_t length = blob[1], h = blob[5];
+  // A composite trim surface (and a reference to a trimmed surface) has
+  // its trimming data where the parent offset points, in its base.
+  const int32_t* base = blob;
+  int32_t h = blob[5];
+  if (blob[0] != SGM_SURFACE_FORM_TRIMMED) {
+    if (blob[0] == SGM_SURFACE_FORM_CAD_FACE || !SgmBlobIsTrimmed(blob)) return false;
+    int offset = 0;
+    if (SgmBlobGetParentOffset(blob, &offset, &base) != 0 || base == nullptr) return false;
+    h = offset;
+  }
+  const int32_t length = base[1];
   if (h < 2 || h + 6 > length) return false;
-  const int32_t* d = blob + h - 1;
-  const int32_t* end = blob + length;
+  const int32_t* d = base + h - 1;
+  const int32_t* end = base + length;
   trim->loops = d[0];
   trim->data = d;
   if (trim->loops < 0 || trim->loops > length) return false;
@@ -151,6 +162,13 @@ int IN_OUT_ON_DBL_SHIM(const int32_t* blob, double u, double v, int* code) {
 
 void CLOSEST_POINT_TO_BOUNDARY_DBL(const int32_t* blob, const double* u, const double* v, double* uo, double* vo,
                                    double* t, int* loop, int* segment) {
+  if (blob[0] == SGM_SURFACE_FORM_CAD_FACE) {
+    // The solid-modeller variant; without the modeller tools no boundary is
+    // found (loop 0).
+    *uo = *u, *vo = *v, *t = 0.0, *loop = 0, *segment = 0;
+    if (const auto fn = SgmPsGetDerivHooks().closestBoundaryPoint) fn(blob, u, v, uo, vo, t, loop, segment);
+    return;
+  }
   if (!SgmBlobIsTrimmed(blob)) {
     // Sides of the unit square: 1 u = 0, 2 v = 1, 3 u = 1, 4 v = 0; the
     // lower side wins a tie.

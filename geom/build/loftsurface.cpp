@@ -6,6 +6,7 @@
 
 #include "geom/build/arclength.h"
 #include "geom/build/buildhooks.h"
+#include "geom/build/surfclosure.h"
 #include "geom/eval/numerics/segpair.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/math/blobheader.h"
@@ -145,11 +146,9 @@ void LOFT_SURFACE_THROUGH_CURVES(const int* np, int32_t* curves, const int* byDi
   LOFT_CURVES_ORIENT(np, curves, status);
   if (*status != 0) return;
   *status = 1;
-  const float tol = GeomBuildGeometryTolerance();
-  // Sections' v parameters from the arc-length mid points; the closure in v
-  // from the first and last sections' points at the parameter 0.5.
+  // Sections' v parameters from the arc-length mid points.
   std::vector<float> v(static_cast<size_t>(n));
-  float firstMid[3] = {}, lastMid[3] = {}, previous[3] = {};
+  float previous[3] = {};
   for (int i = 0; i < n; ++i) {
     const int32_t* curve = curves + starts[i];
     const float half = 0.5f;
@@ -158,7 +157,6 @@ void LOFT_SURFACE_THROUGH_CURVES(const int* np, int32_t* curves, const int* byDi
     int st = 0;
     SGM_CURVE_CONVERT_S_TO_U(curve, &one, &half, &u, &st);
     if (st != 0 || !lsEvaluate(curve, u, 0, mid)) return;
-    if ((i == 0 || i == n - 1) && !lsEvaluate(curve, 0.5, 0, i == 0 ? firstMid : lastMid)) return;
     if (*byDistance == 1) {
       v[i] = i == 0 ? 0.0f : v[i - 1] + lsDistance(mid, previous);
       if (i > 0 && v[i] == v[i - 1]) {
@@ -174,12 +172,8 @@ void LOFT_SURFACE_THROUGH_CURVES(const int* np, int32_t* curves, const int* byDi
     for (int i = 0; i < n; ++i) v[i] /= v[n - 1];
   // End speeds of each section.
   std::vector<float> speeds(static_cast<size_t>(2 * n));
-  bool allClosed = true;
   for (int i = 0; i < n; ++i) {
     const int32_t* curve = curves + starts[i];
-    float a[3], b[3];
-    if (!lsEvaluate(curve, 0.0, 0, a) || !lsEvaluate(curve, 1.0, 0, b)) return;
-    allClosed = allClosed && lsDistance(a, b) <= tol;
     const double length = GeomBuildCurveLength(curve);
     if (!(length >= 0.0)) return;
     if (length <= 0.0001) {
@@ -208,8 +202,10 @@ void LOFT_SURFACE_THROUGH_CURVES(const int* np, int32_t* curves, const int* byDi
     std::memcpy(blob + word + 2, curves + starts[i], sizeof(int32_t) * static_cast<size_t>(length));
     word += 2 + length;
   }
-  blob[GEOM_SURFACE_CLOSED_U] = allClosed ? 1 : 0;
-  blob[GEOM_SURFACE_CLOSED_V] = lsDistance(firstMid, lastMid) <= tol ? 1 : 0;
   blob[GEOM_BLOB_LENGTH] = word;
+  int closedU = 0, closedV = 0;
+  SGM_SURFACE_IS_CLOSED_UV(blob, &closedU, &closedV);
+  blob[GEOM_SURFACE_CLOSED_U] = closedU;
+  blob[GEOM_SURFACE_CLOSED_V] = closedV;
   *status = 0;
 }

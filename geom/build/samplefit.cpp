@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geom/build/buildhooks.h"
+#include "geom/build/curvebreaks.h"
 #include "geom/build/knotbreaks.h"
 #include "geom/build/spansample.h"
 #include "geom/build/uvproject.h"
@@ -74,8 +75,19 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
   }
   const int e = edges.direction;
   const int cu = surface[GEOM_SURFACE_CLOSED_U], cv = surface[GEOM_SURFACE_CLOSED_V];
-  // 2, 3. Break parameters and the knot test.
-  const float breaks[2] = {0.0f, 1.0f};
+  // 2, 3. Break parameters and the knot test. Polylines give their stored
+  // breaks; every other curve is one span.
+  std::vector<float> breaks = {0.0f, 1.0f};
+  if (curve[GEOM_BLOB_FORM] == SGM_CURVE_FORM_POLYLINE) {
+    const int stored = curve[curve[GEOM_BLOB_BODY_START]];
+    if (stored > kMax - 1) return;
+    breaks.assign(static_cast<size_t>(std::max(stored, 2)) + 2, 0.0f);
+    const float breakTol = 100.0f * s;
+    int nb = 0;
+    CURVE_BREAK_POINTS(curve, &breakTol, &nb, breaks.data());
+    if (nb < 2) return;
+    breaks.resize(static_cast<size_t>(nb));
+  }
   std::vector<float> knots(GEOM_KNOT_BREAKPOINTS_MAX + 2);
   int nk = 0;
   CURVE_KNOT_BREAKPOINTS(curve, &nk, knots.data());
@@ -99,27 +111,42 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
     if (n < 2) return;
     if (n == 2 && MathPointDistance(&pts[0], &pts[3]) < 0.1f * t) return;
   } else {
-    // One span over the curve; more than 400 samples, or a tessellated
-    // surface, take 400 even ones.
+    // Span by span between the breaks; a span asking for more than 400
+    // samples, or a tessellated surface, takes 400 even ones over the whole
+    // curve, which only the first span may ask for.
     std::vector<float> span(kMax + 1);
-    int c = 0;
     const int room = kMax;
-    GEOM_SPAN_SUBDIVIDE_E4(&breaks[0], &breaks[1], &s, curve, &room, span.data(), &c);
-    if (c < 2) return;
-    const bool even = c > kMax - 1 || tessellated(surface);
-    if (even) {
-      n = kMax - 1;
-      for (int i = 0; i < n; ++i) params[i] = static_cast<float>(i) / static_cast<float>(kMax - 2);
-    } else {
-      n = c;
-      std::copy(span.begin(), span.begin() + c, params.begin());
-    }
-    for (int i = 0; i < n; ++i) evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
-    if (!even && c == 2 && MathPointDistance(&pts[0], &pts[3]) < 0.1f * t) return;
-    if (tessellated(surface)) {
-      params[n - 1] = 1.0f;
-      for (int i = 0; i < n; ++i)
-        if (evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]) == 1) return;
+    for (size_t k = 0; k + 1 < breaks.size(); ++k) {
+      int c = 0;
+      GEOM_SPAN_SUBDIVIDE_E4(&breaks[k], &breaks[k + 1], &s, curve, &room, span.data(), &c);
+      if (c < 2) return;
+      if (c > kMax - 1 || tessellated(surface)) {
+        if (n > 0) return;
+        n = kMax - 1;
+        for (int i = 0; i < n; ++i) params[i] = static_cast<float>(i) / static_cast<float>(kMax - 2);
+        for (int i = 0; i < n; ++i) evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
+        if (tessellated(surface)) {
+          params[n - 1] = 1.0f;
+          for (int i = 0; i < n; ++i)
+            if (evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]) == 1) return;
+        }
+        break;
+      }
+      // The store holds kMax samples; spans that together ask for more fail.
+      if (n + c - (n > 0 ? 1 : 0) > kMax) return;
+      for (int i = 0; i < c; ++i) {
+        params[n + i] = span[i];
+        evalAt(curve, params[n + i], &pts[3 * (n + i)], &ders[3 * (n + i)]);
+      }
+      if (c == 2 && MathPointDistance(&pts[3 * n], &pts[3 * (n + 1)]) < 0.1f * t) return;
+      // A span starts where the one before ended: that sample is kept once.
+      const int shared = n > 0 && params[n - 1] == params[n] ? 1 : 0;
+      for (int i = shared; i < c; ++i) {
+        params[n + i - shared] = params[n + i];
+        for (int d = 0; d < 3; ++d)
+          pts[3 * (n + i - shared) + d] = pts[3 * (n + i) + d], ders[3 * (n + i - shared) + d] = ders[3 * (n + i) + d];
+      }
+      n += c - shared;
     }
   }
   // 4e. The end points given.

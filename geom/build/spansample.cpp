@@ -20,6 +20,8 @@ namespace {
 constexpr float kNoRadius = 2123.0f;
 constexpr float kNearlyOne = 0.99999988f;
 constexpr int kMaxSteps = 5000;
+// Times one step may shrink for a chord that strays from the curve.
+constexpr int kMaxShrinks = 8;
 
 struct SpanRow {
   float p[3];
@@ -183,6 +185,40 @@ double parabolaDeviation(const float* a, const float* m, const float* b, double 
   return std::sqrt(w2) / 4.0;
 }
 
+// Distance of p from the segment a-b.
+double segmentDistance(const float* a, const float* b, const float* p) {
+  const double D[3] = {static_cast<double>(b[0]) - a[0], static_cast<double>(b[1]) - a[1],
+                       static_cast<double>(b[2]) - a[2]};
+  const double Q[3] = {static_cast<double>(p[0]) - a[0], static_cast<double>(p[1]) - a[1],
+                       static_cast<double>(p[2]) - a[2]};
+  const double dd = D[0] * D[0] + D[1] * D[1] + D[2] * D[2];
+  const double u = dd > 0.0 ? std::clamp((Q[0] * D[0] + Q[1] * D[1] + Q[2] * D[2]) / dd, 0.0, 1.0) : 0.0;
+  double w2 = 0.0;
+  for (int k = 0; k < 3; ++k) w2 += (Q[k] - u * D[k]) * (Q[k] - u * D[k]);
+  return std::sqrt(w2);
+}
+
+// The largest distance from the chord a-b of the curve between them,
+// measured at the quarter points of the parameter interval and at the
+// given inner rows; 0 where an evaluation fails.
+double chordDeviation(const SpanSource& src, const SpanRow& a, const SpanRow& b, const SpanRow* inner = nullptr) {
+  double worst = 0.0;
+  float lo = a.s;
+  const float ends[2] = {inner ? inner->s : b.s, b.s};
+  for (int part = 0; part < (inner ? 2 : 1); ++part) {
+    const float hi = ends[part];
+    for (int q = 1; q <= 3; ++q) {
+      SpanRow m;
+      double d[3];
+      const float at = lo + 0.25f * static_cast<float>(q) * (hi - lo);
+      if (sourceEval(src, at, m.p, d, m.uv)) worst = std::max(worst, segmentDistance(a.p, b.p, m.p));
+    }
+    lo = hi;
+  }
+  if (inner) worst = std::max(worst, segmentDistance(a.p, b.p, inner->p));
+  return worst;
+}
+
 // Break-point sampling of a curve on a tessellated surface (form 110 with a
 // parameter-plane curve on a surface of form 1036 or 1042): the samples
 // start from the curve's own break values, dropping those that lie on the
@@ -284,6 +320,7 @@ int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, con
   // A sample is dropped when the parabola through it and its neighbours
   // stays that close to their chord (only collinear ones for tol <= 0).
   const double dropTol = tol > 0.0f ? tol / 1.1 : tol;
+  const double tolAbs = std::max(std::fabs(tol), 1e-5f);
   const float h0 = std::min(0.34f, std::max(0.05f, 20.0f * tp));
   float hmin = 1e-5f;
   float r = kNoRadius, rOld = kNoRadius, chord = 10.0f * std::fabs(tol);
@@ -305,10 +342,21 @@ int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, con
   float s = s0, h = h0, hAccepted = h0;
   int steps = 1;
   while (static_cast<int>(rows.size()) < room) {
-    int retry = 0;
+    int retry = 0, shrinks = 0;
     bool forced = false, last = false, failed = false;
     SpanRow P1;
     float sp = 0.0f, L = 0.0f, sinT = 0.0f;
+    // The step's estimate from the tangents can pass the tolerance inside
+    // rational spans: the curve is measured against the chord, and a step
+    // that strays shrinks with the square root of its excess.
+    const auto tooFar = [&](const SpanRow& end) {
+      if (h <= hmin || shrinks >= kMaxShrinks) return false;
+      const double dev = chordDeviation(src, P0, end);
+      if (dev <= tolAbs) return false;
+      ++shrinks;
+      h = std::max(hmin, static_cast<float>(h * std::sqrt(0.8 * tolAbs / dev)));
+      return true;
+    };
     while (true) {
       sp = s + h;
       last = false;
@@ -336,12 +384,18 @@ int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, con
       double ratio;
       bool force;
       if (a > c) {
-        if (c > kNearlyOne) break;
+        if (c > kNearlyOne) {
+          if (!tooFar(P1)) break;
+          continue;
+        }
         const double d = c < 0.0 ? 1.0 - c : sinT;
         ratio = d * L / (8.0 * tp);
         force = c <= 0.5;
       } else {
-        if (a >= kNearlyOne) break;
+        if (a >= kNearlyOne) {
+          if (!tooFar(P1)) break;
+          continue;
+        }
         const double d = a < 0.0 ? 1.0 - a : (1.0 - a * a > 0.0 ? std::sqrt(1.0 - a * a) : 0.0);
         ratio = d * L / (4.0 * tp);
         force = a <= 0.7;
@@ -351,13 +405,20 @@ int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, con
         ratio = std::max(ratio, 9.0);
         retry = -3;
       }
-      if (ratio < 1.1 || h == hmin) break;
-      if (++retry > 3) break;
+      if (ratio < 1.1 || h == hmin) {
+        if (h == hmin || !tooFar(P1)) break;
+        continue;
+      }
+      if (++retry > 3) {
+        if (!tooFar(P1)) break;
+        continue;
+      }
       h = std::max(hmin, static_cast<float>(h / std::sqrt(ratio)));
     }
     if (failed) break;
     // The sample accepted last may lie on the parabola's chord.
-    if (rows.size() >= 2 && parabolaDeviation(rows[rows.size() - 2].p, P0.p, P1.p, hmin) <= dropTol) {
+    if (rows.size() >= 2 && parabolaDeviation(rows[rows.size() - 2].p, P0.p, P1.p, hmin) <= dropTol &&
+        (tol <= 0.0f || chordDeviation(src, rows[rows.size() - 2], P1, &P0) <= tolAbs)) {
       rows.pop_back();
       chord = saved.back().chord, r = saved.back().r, rOld = saved.back().rOld;
       saved.pop_back();
@@ -397,7 +458,10 @@ int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, con
     const SpanRow& b = rows[count - 1];
     const float d[3] = {a.p[0] - b.p[0], a.p[1] - b.p[1], a.p[2] - b.p[2]};
     const bool close = out.hasParams() ? std::fabs(a.s - b.s) <= 0.001f : std::sqrt(dot3(d, d)) < 1e-4;
-    if (close) rows[count - 2] = rows[count - 1], rows.pop_back(), --count;
+    // Merged only while the chord from the sample before stays within the
+    // tolerance.
+    if (close && chordDeviation(src, rows[count - 3], b, &a) <= tolAbs)
+      rows[count - 2] = rows[count - 1], rows.pop_back(), --count;
   }
   if (count < 2) return 0;
   for (int i = 0; i < count; ++i) out.write(i, rows[static_cast<std::size_t>(i)]);
@@ -751,6 +815,11 @@ void GEOM_SPAN_SUBDIVIDE_E5(const float* t0, const float* t1, const float* tol, 
   SpanOut o;
   o.points = points, o.params = params;
   *count = subdivideBlob(2, *t0, *t1, *tol, blob, *room, o);
+}
+int GeomSpanSubdivideE2(float t0, float t1, float tol, const int32_t* blob, int maximum, float* points, float* params,
+                        int* count) {
+  GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &tol, blob, &maximum, points, params, count);
+  return *count > 0 ? 0 : 1;
 }
 void GEOM_SPAN_SUBDIVIDE_E6(const float* t0, const float* t1, const float* tol, const int32_t* blob, const int* room,
                             float* pointTangents, int* count) {

@@ -77,6 +77,11 @@ void GEOM_SPAN_SUBDIVIDE_E4(const float* t0, const float* t1, const float* tol, 
 // Points and parameters of the samples, at most room.
 void GEOM_SPAN_SUBDIVIDE_E5(const float* t0, const float* t1, const float* tol, const int32_t* blob, const int* room,
                             float* points, float* params, int* count);
+// By-value form of GEOM_SPAN_SUBDIVIDE_E5 (start, end and tolerance by
+// value, at most maximum samples): status 0, or 1 when nothing could be
+// sampled (count 0).
+int GeomSpanSubdivideE2(float t0, float t1, float tol, const int32_t* blob, int maximum, float* points, float* params,
+                        int* count);
 void GEOM_SPAN_SUBDIVIDE_E6(const float* t0, const float* t1, const float* tol, const int32_t* blob, const int* room,
                             float* pointTangents, int* count);
 void GEOM_SPAN_SUBDIVIDE_E7(const float* t0, const float* t1, const float* tol, const float* segment,

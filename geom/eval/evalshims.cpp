@@ -85,6 +85,14 @@ void RULED_PARAM_MAP_DBL(const int32_t* data, const double* s, const int* order,
   RULED_UV_MAPS_EVAL_DBL(data, s, order, map1, map2, pos1, pos2);
 }
 
+void RULED_PARAM_MAP(const int32_t* data, const float* s, const int* order, float* map1, float* map2, int* pos1,
+                     int* pos2) {
+  const double t = *s;
+  double m1[4] = {}, m2[4] = {};
+  RULED_PARAM_MAP_DBL(data, &t, order, m1, m2, pos1, pos2);
+  for (int k = 0; k < 4; ++k) map1[k] = static_cast<float>(m1[k]), map2[k] = static_cast<float>(m2[k]);
+}
+
 void SOLID_HERMITE_EVAL_B(const int32_t* patch, const double* s, const double* t, const int* order, const float* tol,
                           double* work, int* status) {
   BICUBIC_HERMITE_PATCH_EVAL_DBL(patch, s, t, order, tol, work, status);
@@ -206,9 +214,21 @@ void RULED_PARAM_MAP_DBL_SHIM(const int32_t* data, double s, int order, double* 
   RULED_PARAM_MAP_DBL(data, &s, &order, map1, map2, pos1, pos2);
 }
 
+void RULED_PARAM_MAP_SHIM(const int32_t* data, float s, int order, float* map1, float* map2, int* pos1, int* pos2) {
+  RULED_PARAM_MAP(data, &s, &order, map1, map2, pos1, pos2);
+}
+
 void SOLID_HERMITE_EVAL_B_SHIM(const int32_t* patch, double s, double t, int order, float tol, double* work,
                                int* status) {
   SOLID_HERMITE_EVAL_B(patch, &s, &t, &order, &tol, work, status);
+}
+
+void SrfevlDblForm1001CoreShim(int a, int b, int d, int c, const int32_t* uKnots, const int32_t* vKnots, double u,
+                               double v, double* uBasis, double* vBasis, int coords, const int32_t* points,
+                               const int32_t* weights, double* products, double* rationalProducts, int rational,
+                               int three, double* block1, double* block2, int n, float tol, double* out) {
+  SrfevlDblForm1001Core(&a, &b, &d, &c, uKnots, vKnots, &u, &v, uBasis, vBasis, &coords, points, weights, products,
+                        rationalProducts, &rational, &three, block1, block2, &n, &tol, out);
 }
 
 void SrfevlDblForm1022CoreShim(int ku, int kv, int rational, const int32_t* coeffs, double s, double t, int order,

@@ -52,6 +52,9 @@ void SrfevlDblForm1004Core(const int32_t* data, const double* s, const double* t
 // 1-based word positions of the two curves.
 void RULED_PARAM_MAP_DBL(const int32_t* data, const double* s, const int* order, double* map1, double* map2, int* pos1,
                          int* pos2);
+// The same in single precision: S, and the two maps (4 reals each).
+void RULED_PARAM_MAP(const int32_t* data, const float* s, const int* order, float* map1, float* map2, int* pos1,
+                     int* pos2);
 // Bicubic Hermite correction patch of a generalized Coons surface (form
 // 1018) into the work-array layout.
 void SOLID_HERMITE_EVAL_B(const int32_t* patch, const double* s, const double* t, const int* order, const float* tol,
@@ -104,8 +107,13 @@ void SrfevlDblForm1004CoreShim(const int32_t* data, double s, double t, int orde
                                double* work, int* status);
 void RULED_PARAM_MAP_DBL_SHIM(const int32_t* data, double s, int order, double* map1, double* map2, int* pos1,
                               int* pos2);
+void RULED_PARAM_MAP_SHIM(const int32_t* data, float s, int order, float* map1, float* map2, int* pos1, int* pos2);
 void SOLID_HERMITE_EVAL_B_SHIM(const int32_t* patch, double s, double t, int order, float tol, double* work,
                                int* status);
+void SrfevlDblForm1001CoreShim(int a, int b, int d, int c, const int32_t* uKnots, const int32_t* vKnots, double u,
+                               double v, double* uBasis, double* vBasis, int coords, const int32_t* points,
+                               const int32_t* weights, double* products, double* rationalProducts, int rational,
+                               int three, double* block1, double* block2, int n, float tol, double* out);
 void SrfevlDblForm1022CoreShim(int ku, int kv, int rational, const int32_t* coeffs, double s, double t, int order,
                                float tol, double* work, int* status);
 void TRIM_LOOP_SEGMENT_EVAL_SHIM(const float* segment, double t, int order, double* result);

@@ -274,3 +274,10 @@ void DOUBLE_POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n
     scale *= m;
   }
 }
+
+void DblArrayZeroFill(double* array, int count) {
+  if (array == nullptr || count <= 0) return;
+  std::fill(array, array + count, 0.0);
+}
+
+void ARRAY_ZERO_DOUBLE(double* array, const int* count) { DblArrayZeroFill(array, *count); }

@@ -40,3 +40,9 @@ void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, doubl
 // count m, then per segment its 1-based position in doubles and its
 // coefficient count. Status 0.
 void DOUBLE_POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
+
+// Sets count doubles of array to 0; nothing for a null array or a count of
+// 0 or less.
+void DblArrayZeroFill(double* array, int count);
+// By-reference entry of DblArrayZeroFill.
+void ARRAY_ZERO_DOUBLE(double* array, const int* count);

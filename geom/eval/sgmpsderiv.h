@@ -29,6 +29,11 @@ struct SgmPsDerivHooks {
                                  const int* capacity, float* list, int* count, int* status);
   ParamBreaksFn paramBreaksA = nullptr;
   ParamBreaksFn paramBreaksB = nullptr;
+  // The boundary point of a solid-modeller face blob nearest to its point
+  // at (u, v) (SgmPsClpttbF, every argument by reference): (uo, vo), the
+  // edge parameter t, the loop and the edge; returns 0.
+  int (*closestBoundaryPoint)(const int32_t* blob, const double* u, const double* v, double* uo, double* vo, double* t,
+                              int* loop, int* edge) = nullptr;
 };
 
 void SgmPsSetDerivHooks(const SgmPsDerivHooks& hooks);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "geom/eval/evalrefhooks.h"
@@ -215,4 +216,66 @@ void SURFACE_UV_BREAKS(const int32_t* blob, const float* tolerance, const int* c
   if (*status != 0) return;
   const int left = *capacity - *nu;
   SRF_PARAM_BREAKS_A(blob, &v, tolerance, &left, list + *nu, nv, status);
+}
+
+namespace {
+
+// The list clipped to [0, 1] with both ends, sorted, merged and cut to max
+// values (the last kept at 1).
+void breaksFinish(std::vector<float>* list, int max) {
+  std::vector<float> kept = {0.0f, 1.0f};
+  for (float x : *list)
+    if (x > 0.0f && x < 1.0f) kept.push_back(x);
+  int n = static_cast<int>(kept.size());
+  SORT_REAL_MERGE_FIXED_TOL(kept.data(), &n);
+  kept.resize(static_cast<size_t>(std::min(n, max)));
+  if (kept.size() >= 2) kept.back() = 1.0f;
+  *list = std::move(kept);
+}
+
+}  // namespace
+
+void SURFACE_BREAK_POINTS(const int32_t* blob, const float* tolerance, const int* max, int* nu, int* nv, float* work,
+                          int* failed) {
+  *failed = 0;
+  const int most = *max;
+  if (most < 2) {
+    *failed = 1;
+    BreakLists d = breaksDefault();
+    breaksWrite(d, work, nu, nv);
+    return;
+  }
+  const int room = 2 * most;
+  std::vector<float> found(static_cast<size_t>(room) + 4, 0.0f);
+  BreakLists lists;
+  // A surface that holds its breaks is read in place; the others (trimmed
+  // and mapped surfaces) through their resolved surface.
+  if (blob[1] >= 27 && breaksByForm(blob, room, &lists)) {
+    breaksNormalise(&lists.u, breaksReal(blob, 18), breaksReal(blob, 19));
+    breaksNormalise(&lists.v, breaksReal(blob, 20), breaksReal(blob, 21));
+  } else {
+    int du = 0, dv = 0;
+    MemWordIndex kept = 0;
+    SURFACE_SAMPLE_ARRAYS(blob, &room, found.data(), &du, &dv, &kept);
+    if (kept != 0) MEM_FREE_REAL(&kept);
+    lists.u.assign(found.begin(), found.begin() + du);
+    lists.v.assign(found.begin() + du, found.begin() + du + dv);
+  }
+  breaksFinish(&lists.u, most);
+  breaksFinish(&lists.v, most);
+  if (lists.u.size() <= 2 || lists.v.size() <= 2) {
+    int cu = 0, cv = 0, status = 0;
+    SURFACE_UV_BREAKS(blob, tolerance, &room, &cu, &cv, found.data(), &status);
+    if (status == 0 && cu >= 0 && cv >= 0 && cu + cv <= room) {
+      if (lists.u.size() <= 2) {
+        lists.u.assign(found.begin(), found.begin() + cu);
+        breaksFinish(&lists.u, most);
+      }
+      if (lists.v.size() <= 2) {
+        lists.v.assign(found.begin() + cu, found.begin() + cu + cv);
+        breaksFinish(&lists.v, most);
+      }
+    }
+  }
+  breaksWrite(lists, work, nu, nv);
 }

@@ -39,3 +39,13 @@ void SRF_PARAM_BREAKS_B(const int32_t* surface, const int* direction, const floa
 // non-zero status of a direction.
 void SURFACE_UV_BREAKS(const int32_t* blob, const float* tolerance, const int* capacity, int* nu, int* nv, float* list,
                        int* status);
+
+// Break values of the surface for integration over its spans, at most max
+// per direction: nu u values then nv v values in work (room for 2 max),
+// each list from 0 to 1, sorted and merged within 0.0001. A direction takes
+// the surface's definition breaks (SURFACE_SAMPLE_ARRAYS); one without
+// interior breaks takes the chord breaks at the tolerance
+// (SURFACE_UV_BREAKS) where they can be had. failed is non-zero (the lists
+// 0, 1 | 0, 1) when max is below 2.
+void SURFACE_BREAK_POINTS(const int32_t* blob, const float* tolerance, const int* max, int* nu, int* nv, float* work,
+                          int* failed);

@@ -3,6 +3,7 @@
 // the span search and the power and Hermite basis tables they share.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -233,6 +234,52 @@ bool splsrfFirstDerivatives(const SplsrfData& s, int su, int sv, OU d, OV c, dou
   return true;
 }
 
+// Orders up to which the points alone are evaluated with stack rows.
+constexpr int kSplsrfStackOrder = 10;
+
+// The point of the B-spline surface of form 1001 from the basis rows of
+// order 0 alone; a rational point whose weight sum vanishes leaves out
+// untouched.
+template <class OU, class OV>
+void splsrfPointOnly(const SplsrfData& s, int su, int sv, OU d, OV c, double u, double v, double* nu, double* nv,
+                     double* work, double* out) {
+  splsrfBases(s, su, sv, d, c, u, v, 0, nu, nv, work);
+  const int ou = su - d, ov = sv - c;
+  double x[4] = {};
+  if (s.e == 0) {
+    for (int j = 0; j < c; ++j) {
+      double row[3] = {};
+      const int32_t* pole = s.points + 3 * (ou + s.a * (ov + j));
+      for (int i = 0; i < d; ++i, pole += 3) {
+        float q[3];
+        std::memcpy(q, pole, sizeof q);
+        const double f = nu[i];
+        row[0] += f * q[0], row[1] += f * q[1], row[2] += f * q[2];
+      }
+      const double g = nv[j];
+      x[0] += g * row[0], x[1] += g * row[1], x[2] += g * row[2];
+    }
+  } else {
+    for (int j = 0; j < c; ++j) {
+      double row[4] = {};
+      const int first = ou + s.a * (ov + j);
+      for (int i = 0; i < d; ++i) {
+        double q[4];
+        splsrfWeighted(s, first + i, q);
+        const double f = nu[i];
+        row[0] += f * q[0], row[1] += f * q[1], row[2] += f * q[2], row[3] += f * q[3];
+      }
+      const double g = nv[j];
+      x[0] += g * row[0], x[1] += g * row[1], x[2] += g * row[2], x[3] += g * row[3];
+    }
+  }
+  if (s.e == 0) {
+    out[0] = x[0], out[1] = x[1], out[2] = x[2];
+  } else if (std::fabs(x[3]) > 1e-20) {
+    out[0] = x[0] / x[3], out[1] = x[1] / x[3], out[2] = x[2] / x[3];
+  }
+}
+
 // Tensor sums of the derivative pairs kSplsrfPairs of the weighted points
 // (x) and the weights (w) from basis rows up to the second derivative.
 template <class OU, class OV>
@@ -272,10 +319,10 @@ void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double
     *status = 1;
     return;
   }
-  const int order = splsrfClampOrder(*n);
-  // Basis rows of three derivative orders in each direction and the work
-  // space of the basis recursion.
-  const size_t need = 3u * (static_cast<size_t>(d) + c) + 7u * std::max(d, c);
+  // The u and v basis tables, the product blocks (the second for rational
+  // surfaces only) and two 3 x 3 blocks.
+  const size_t dd = static_cast<size_t>(d) * d, cc = static_cast<size_t>(c) * c;
+  const size_t need = dd + cc + static_cast<size_t>(e + 1) * dd * cc + 18;
   std::vector<double>& scratch = splsrfScratch();
   if (scratch.size() < need) {
     try {
@@ -286,7 +333,40 @@ void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double
     }
   }
   *status = 0;
-  double* nu = scratch.data();
+  double* ub = scratch.data();
+  double* vb = ub + dd;
+  double* products = vb + cc;
+  double* rationalProducts = products + dd * cc;
+  double* block1 = rationalProducts + static_cast<size_t>(e) * dd * cc;
+  double* block2 = block1 + 9;
+  const int coords = 3, three = 3;
+  SrfevlDblForm1001Core(&a, &b, &d, &c, sd.uk, sd.vk, u, v, ub, vb, &coords, sd.points, sd.weights, products,
+                        rationalProducts, &e, &three, block1, block2, n, tol, out);
+}
+
+void BSPLINE_SURFACE_EVAL_CORE_DBL(const int* na, const int* nb, const int* nd, const int* nc, const int32_t* uKnots,
+                                   const int32_t* vKnots, const double* u, const double* v, double* uBasis,
+                                   double* vBasis, const int* coords, const int32_t* points, const int32_t* weights,
+                                   double* products, double* rationalProducts, const int* rational, const int* three,
+                                   double* block1, double* block2, const int* n, const float* tol, double* out) {
+  (void)uBasis, (void)vBasis, (void)coords, (void)rationalProducts, (void)three, (void)block1, (void)block2;
+  SplsrfData sd;
+  sd.a = *na, sd.b = *nb, sd.d = *nd, sd.c = *nc, sd.e = *rational == 1 ? 1 : 0;
+  sd.uk = uKnots, sd.vk = vKnots, sd.weights = weights, sd.points = points;
+  const int a = sd.a, b = sd.b, d = sd.d, c = sd.c, e = sd.e;
+  if (d < 1 || c < 1 || a < d || b < c) return;
+  const int order = splsrfClampOrder(*n);
+  // Basis rows of three derivative orders in each direction and the work
+  // space of the basis recursion: on the stack for orders up to
+  // kSplsrfStackOrder, beyond that in the first product block (d^2 c^2
+  // doubles, more than the rows need once an order exceeds 10).
+  const size_t rows = 3u * (static_cast<size_t>(d) + c) + 7u * std::max(d, c);
+  double stackRows[6 * kSplsrfStackOrder + 7 * kSplsrfStackOrder];
+  double* nu = stackRows;
+  if (d > kSplsrfStackOrder || c > kSplsrfStackOrder) {
+    if (rows > static_cast<size_t>(d) * d * c * c) return;
+    nu = products;
+  }
   double* nv = nu + 3 * d;
   double* work = nv + 3 * c;
   const int su = sgmbsp::surfaceSpan(sd.uk, a, d, *u), sv = sgmbsp::surfaceSpan(sd.vk, b, c, *v);
@@ -294,6 +374,11 @@ void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double
   bool done = false;
   sgmbsp::withOrder(d, [&](auto od) {
     sgmbsp::withOrder(c, [&](auto oc) {
+      if (order == 0) {
+        splsrfPointOnly(sd, su, sv, od, oc, *u, *v, nu, nv, work, out);
+        done = true;
+        return;
+      }
       if (order == 1 && splsrfFirstDerivatives(sd, su, sv, od, oc, *u, *v, *tol, nu, nv, work, out)) {
         done = true;
         return;
@@ -333,6 +418,15 @@ void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double
     }
   }
   splsrfStore(full, order, out);
+}
+
+void SrfevlDblForm1001Core(const int* a, const int* b, const int* d, const int* c, const int32_t* uKnots,
+                           const int32_t* vKnots, const double* u, const double* v, double* uBasis, double* vBasis,
+                           const int* coords, const int32_t* points, const int32_t* weights, double* products,
+                           double* rationalProducts, const int* rational, const int* three, double* block1,
+                           double* block2, const int* n, const float* tol, double* out) {
+  BSPLINE_SURFACE_EVAL_CORE_DBL(a, b, d, c, uKnots, vKnots, u, v, uBasis, vBasis, coords, points, weights, products,
+                                rationalProducts, rational, three, block1, block2, n, tol, out);
 }
 
 void SrfevlDblForm1001(const int32_t* data, double s, double t, int order, float tol, double* work, int* status) {

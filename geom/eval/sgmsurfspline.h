@@ -20,6 +20,22 @@
 // scaled to length 0.0001. Status 1 when the scratch cannot be allocated.
 void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n, const float* tol,
                               double* out, int* status);
+// The evaluation itself, from the counts a, b, orders d, c, the knots, (u,
+// v), the u and v basis tables (d d and c c doubles), the coordinate count
+// (3), the control points and weights, two product blocks of d^2 c^2
+// doubles (the second for rational surfaces), the rational flag, 3, two
+// 3 x 3 blocks, the order n, the tolerance and the record. No status.
+void BSPLINE_SURFACE_EVAL_CORE_DBL(const int* a, const int* b, const int* d, const int* c, const int32_t* uKnots,
+                                   const int32_t* vKnots, const double* u, const double* v, double* uBasis,
+                                   double* vBasis, const int* coords, const int32_t* points, const int32_t* weights,
+                                   double* products, double* rationalProducts, const int* rational, const int* three,
+                                   double* block1, double* block2, const int* n, const float* tol, double* out);
+// The core of form 1001 under its evaluator's name: the same arguments.
+void SrfevlDblForm1001Core(const int* a, const int* b, const int* d, const int* c, const int32_t* uKnots,
+                           const int32_t* vKnots, const double* u, const double* v, double* uBasis, double* vBasis,
+                           const int* coords, const int32_t* points, const int32_t* weights, double* products,
+                           double* rationalProducts, const int* rational, const int* three, double* block1,
+                           double* block2, const int* n, const float* tol, double* out);
 void SrfevlDblForm1001(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
 
 // Form 1022: u order ku, v order kv, breakpoint counts mu, mv, rational

@@ -1,37 +1,5 @@
-// Break points of curves: the increasing parameter values in [0, 1] at
-// which a curve's stored pieces (segments, knot spans, member curves,
-// sample intervals) meet. Every argument by reference; the caller gives
-// the list room for the curve's stored count (at most 401 values from a
-// subdivision).
+// Break points of curves: the routines live with the builders, below the
+// geometry services that integrate along curves.
 #pragma once
 
-#include <cstdint>
-
-// Largest number of values a subdivision delivers.
-constexpr int SGM_BREAKPOINTS_SAMPLED_MAX = 401;
-
-// Sorts the list ascending and removes every value within 0.0001 of its
-// predecessor, the first always kept: lists of up to 1000 values compare
-// with the predecessor in the sorted list, longer ones with the last value
-// kept. Fewer than 2 values are left alone.
-void GEOM_SAMPLE_TOLERANCE(float* list, int* count);
-
-// The break points of a curve on a surface (form 110): the breaks of its
-// parameter-plane curve, normalised to [0, 1]; (0, 1) for an iso line. At
-// most capacity values, sorted and merged; (0, 1) when nothing can be read.
-void FORM110_BREAK_POINTS(const int32_t* blob, const float* tol, const int* capacity, float* list, int* count);
-
-// The break points of a composite curve (form 105) from its data (the word
-// after the header on: member count, joints, member positions): each
-// member's break points by its form, mapped onto the member's share of the
-// joints, joined, sorted and merged. A member that is itself a composite
-// ends the scan.
-void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list);
-
-// The break points of a curve blob in [0, 1], read from its stored data by
-// form (forms without stored pieces are subdivided with the tolerance),
-// normalised, mapped onto its trimmed range and direction where they came
-// from stored pieces, sorted and merged. (0, 1) when nothing can be read.
-void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float* list);
-// The same, every form but the composite by subdivision.
-void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, int* count, float* list);
+#include "geom/build/curvebreaks.h"

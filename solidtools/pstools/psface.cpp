@@ -234,3 +234,7 @@ double PsRoundFloat(float value) {
   std::snprintf(text, sizeof text, "%8.8g", static_cast<double>(value));
   return std::strtod(text, nullptr);
 }
+
+int PsFaceAskLoopsOuterFirstF(const int* face, int* n, int** loops) {
+  return PsFaceAskLoopsOuterFirst(*face, n, loops);
+}

@@ -10,6 +10,9 @@
 // The face's loops (an array the caller releases with PK_MEMORY_free), the
 // first outer loop swapped to the front; 0 or the kernel's status.
 int PsFaceAskLoopsOuterFirst(int face, int* n, int** loops);
+// By-reference entry: the face read through its reference; the target's
+// result.
+int PsFaceAskLoopsOuterFirstF(const int* face, int* n, int** loops);
 // The oriented surface; with `reversed` given, it is set to 1 when the face's
 // normal opposes its surface (left alone otherwise).
 int PsFaceAskOrientedSurfFlag(int face, int* surf, int* orientation, int* reversed);

@@ -213,3 +213,14 @@ int PS_SRF_VERTEX_SHIM(const int32_t* blob, const int* n, double* out) {
   ExtSgmPsSrfVtx(blob, *n, out);
   return 0;
 }
+
+int SgmPsClpttbF(const int32_t* blob, const double* u, const double* v, double* uo, double* vo, double* t, int* loop,
+                 int* edge) {
+  SgmPsClpttb(blob, *u, *v, uo, vo, t, loop, edge);
+  return 0;
+}
+
+int SgmPsRobustPaveF(const double* point, const int32_t* blob, double* u, double* v, double* xyz, int* status) {
+  SgmPsRobustPave(point, blob, u, v, xyz, status);
+  return 0;
+}

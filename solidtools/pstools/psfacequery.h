@@ -14,6 +14,9 @@
 // -1, 0, 0); a failure on the way leaves what was written so far (edge 0
 // when no edge was found).
 void SgmPsClpttb(const int32_t* blob, double u, double v, double* uo, double* vo, double* t, int* loop, int* edge);
+// By-reference entry: u and v are read and passed on; returns 0.
+int SgmPsClpttbF(const int32_t* blob, const double* u, const double* v, double* uo, double* vo, double* t, int* loop,
+                 int* edge);
 
 // The point of the face nearest to point (model coordinates): u and v are
 // start values when neither is -1 (passed to the kernel as hints unless
@@ -21,6 +24,8 @@ void SgmPsClpttb(const int32_t* blob, double u, double v, double* uo, double* vo
 // xyz the nearest point. 0, 13000022 for a blob that is not CAD-linked, 1
 // when the blob's placement cannot be inverted.
 int SgmPsRobustPave(const double* point, const int32_t* blob, double* u, double* v, double* xyz, int* status);
+// By-reference entry: the same references passed on; returns 0.
+int SgmPsRobustPaveF(const double* point, const int32_t* blob, double* u, double* v, double* xyz, int* status);
 
 // The first n vertices of the face's stored surface: x, y, z, u, v a vertex
 // (u, v of the point of the blob nearest to the vertex). Nothing for a null

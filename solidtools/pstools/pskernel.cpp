@@ -41,6 +41,7 @@ void PsRegisterEvalHooks() {
   hooks.faceVertexCount = PsFaceAskVertices;
   hooks.surfaceVertices = PS_SRF_VERTEX_SHIM;
   hooks.projectToFace = SgmPsProjectToFaceF;
+  hooks.closestBoundaryPoint = SgmPsClpttbF;
   SgmPsSetDerivHooks(hooks);
   GeomEvalRefHooks refs = GeomEvalGetRefHooks();
   refs.modellerCurve = CrvevlDblForm112;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmtestblobs.h"
+#include "tests/sgm/toolkit/tkstatusline.h"
 
 namespace {
 
@@ -105,6 +107,66 @@ TEST_F(SgmDbGetTest, SurfaceCopyIntoAMisalignedBufferGetsAPadWord) {
   SgmDbGetSurface(cadFace, 32, misaligned, &status);
   EXPECT_EQ(misaligned[5], 28);
   EXPECT_EQ(misaligned[1], 31);
+}
+
+// How many report lines of the output end in "= <status>".
+int reports(const std::string& out, int status) {
+  const std::string tail = "= " + std::to_string(status) + "\n";
+  int n = 0;
+  for (size_t at = out.find(tail); at != std::string::npos; at = out.find(tail, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(SgmDbGetTest, FailedReadsAreReportedOnTheWayOut) {
+  const int surface = storeSurface(1001, 4);
+  std::vector<int32_t> buffer(40, 0);
+  RecordKey key{0, 0};
+  const int plane = makeGeom(DB_REL_PLANES, DB_PLANE_GEOM_KEY, 3, 20, {}, &key);
+  writeBlock(key, DB_PLANE_GEOM_KEY, {20, 9, 62738, word(1), word(2), word(3), word(0), word(0), word(1)});
+  // Each case: the call, its status, and the report lines: the lookup's and
+  // the reader's own.
+  struct Case {
+    const char* what;
+    std::function<void(int*)> call;
+    int status, lines;
+  } cases[] = {
+      {"missing curve", [&](int* st) { SgmDbGetCurve(9999, 40, buffer.data(), st); }, 13000097, 2},
+      {"missing solid", [&](int* st) { SgmDbGetSolid(9999, 40, buffer.data(), st); }, 13000098, 2},
+      {"missing surface", [&](int* st) { SgmDbGetSurface(surface + 77, 40, buffer.data(), st); }, 13000122, 2},
+      {"short surface buffer", [&](int* st) { SgmDbGetSurface(surface, 30, buffer.data(), st); }, 38000001, 1},
+      {"size of a missing curve",
+       [&](int* st) {
+         int size = 0;
+         SgmDbGetBlobSize(2, 9999, &size, st);
+       },
+       13000097, 2},
+      {"size of a bad type",
+       [&](int* st) {
+         int size = 0;
+         SgmDbGetBlobSize(1, 1, &size, st);
+       },
+       38000003, 1},
+      {"missing plane",
+       [&](int* st) {
+         float p[3], n[3];
+         SgmDbGetPlane(plane + 50, p, n, st);
+       },
+       13000220, 2},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    tktest::StatusLineScope scope;
+    c.call(&status);
+    const std::string out = scope.take();
+    EXPECT_EQ(status, c.status) << c.what;
+    EXPECT_EQ(reports(out, c.status), c.lines) << c.what << ": " << out;
+  }
+  // A read that succeeds reports nothing.
+  int status = -1;
+  tktest::StatusLineScope scope;
+  SgmDbGetSurface(surface, 40, buffer.data(), &status);
+  EXPECT_EQ(scope.take(), "");
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(SgmDbGetTest, BlobSizesPointsAndPlanes) {

@@ -9,6 +9,7 @@
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <gp_Ax3.hxx>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -92,6 +93,56 @@ TEST(SgmNearestOcct, SurfacesAgreeWithTheLibraryOn10000Points) {
     }
     EXPECT_EQ(agreeing, 2500) << c.name << ": worst distance difference " << worstDistance << ", worst foot "
                               << worstFoot;
+  }
+}
+
+// The nearest distance from p to the library's surface over its box: the
+// least of its interior projection, its projections onto the four boundary
+// curves and the four corners.
+double libraryNearest(const SurfaceCase& c, const gp_Pnt& p) {
+  double best = 1e300;
+  GeomAPI_ProjectPointOnSurf proj(p, c.occ, c.u0, c.u1, c.v0, c.v1);
+  if (proj.NbPoints() > 0) best = proj.LowerDistance();
+  const double us[2] = {c.u0, c.u1}, vs[2] = {c.v0, c.v1};
+  for (int k = 0; k < 2; ++k) {
+    GeomAPI_ProjectPointOnCurve alongV(p, c.occ->UIso(us[k]), c.v0, c.v1);
+    if (alongV.NbPoints() > 0) best = std::min(best, alongV.LowerDistance());
+    GeomAPI_ProjectPointOnCurve alongU(p, c.occ->VIso(vs[k]), c.u0, c.u1);
+    if (alongU.NbPoints() > 0) best = std::min(best, alongU.LowerDistance());
+    for (int j = 0; j < 2; ++j) best = std::min(best, c.occ->Value(us[k], vs[j]).Distance(p));
+  }
+  return best;
+}
+
+TEST(SgmNearestOcct, FeetOnEdgesAndCornersAgreeWithTheLibrary) {
+  // Points around the surface, near (within half its size) and far (ten
+  // times its size) from it, most of them with their feet on an edge or a
+  // corner.
+  std::mt19937 rng(81);
+  std::uniform_real_distribution<double> near(-0.5, 1.5), far(-10.0, 11.0), off(-1.0, 1.0);
+  for (const SurfaceCase& c : surfaceCases()) {
+    if (c.name == "sphere") continue;  // closed in u over its band
+    gp_Pnt lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+    for (int i = 0; i <= 10; ++i)
+      for (int j = 0; j <= 10; ++j) {
+        const gp_Pnt q = c.occ->Value(c.u0 + i * (c.u1 - c.u0) / 10, c.v0 + j * (c.v1 - c.v0) / 10);
+        lo.SetCoord(std::min(lo.X(), q.X()), std::min(lo.Y(), q.Y()), std::min(lo.Z(), q.Z()));
+        hi.SetCoord(std::max(hi.X(), q.X()), std::max(hi.Y(), q.Y()), std::max(hi.Z(), q.Z()));
+      }
+    int worse = 0;
+    double worst = 0;
+    for (int i = 0; i < 400; ++i) {
+      auto& dist = i < 300 ? near : far;
+      const gp_Pnt p(lo.X() + dist(rng) * (hi.X() - lo.X()), lo.Y() + dist(rng) * (hi.Y() - lo.Y()),
+                     lo.Z() + off(rng) * (1 + hi.Z() - lo.Z()));
+      const double point[3] = {p.X(), p.Y(), p.Z()};
+      double u = -1, v = -1, r[12] = {};
+      MDPTSF_KERNEL_E10(point, c.blob.data(), &u, &v, r);
+      const double ours = gp_Pnt(r[0], r[1], r[2]).Distance(p), theirs = libraryNearest(c, p);
+      EXPECT_GE(ours, theirs - 1e-6 * (1 + theirs)) << c.name << " point " << i;
+      if (ours > theirs + 1e-6 * (1 + theirs)) ++worse, worst = std::max(worst, (ours - theirs) / theirs);
+    }
+    EXPECT_EQ(worse, 0) << c.name << ": worst relative excess " << worst;
   }
 }
 

@@ -97,6 +97,34 @@ TEST(SurfaceKernel, EveryEntryFindsTheFootOnAFreeformSheet) {
       }
 }
 
+TEST(SurfaceKernel, SeamSideFollowsThePointAcrossTheSeam) {
+  // A full cylinder of radius 2, closed in u.
+  std::vector<int32_t> cyl = sgmtest::surfaceBlob(SGM_SURFACE_FORM_CYLINDER, 1, 1, {sgmtest::word(2.0f)});
+  cyl[19] = sgmtest::word(static_cast<float>(2 * M_PI));
+  cyl[22] = 1;
+  auto pointAt = [&](double u, double v, double out) {
+    double r[SGM_SURFACE_RESULT_DOUBLES] = {};
+    int st = 0;
+    SrfevlDbl(cyl.data(), u, v, 1, r, &st);
+    EXPECT_NE(st, 1);
+    const double n = std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+    return std::vector<double>{r[0] + out * r[3] / n, r[1] + out * r[4] / n, r[2] + out * r[5] / n};
+  };
+  struct Case {
+    double pointU, start, want;
+  };
+  const int u = 1;
+  const double v = 0.5;
+  // A start near 0 whose point lies just before the seam goes to 1, and the
+  // other way round; a point on the start's own side leaves it alone.
+  for (const Case& c : {Case{0.97, 0.02, 1.0}, Case{0.03, 0.98, 0.0}, Case{0.03, 0.02, 0.02}, Case{0.97, 0.98, 0.98}}) {
+    const std::vector<double> p = pointAt(c.pointU, v, 0.3);
+    double s = c.start;
+    MDPTSF_SEAM_SIDE(p.data(), cyl.data(), &u, &v, &s);
+    EXPECT_EQ(s, c.want) << c.pointU << " from " << c.start;
+  }
+}
+
 TEST(SurfaceKernel, TorusPatchPointsBeyondItsEdgesAgainstDenseSampling) {
   const double q = static_cast<float>(M_PI / 2);
   const std::vector<int32_t> torus = sgmtest::surfaceBlob(

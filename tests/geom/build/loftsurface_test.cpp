@@ -12,6 +12,7 @@
 #include "geom/build/arcconic.h"
 #include "geom/build/arclength.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 
 namespace h59_loftsurface_test {
@@ -164,6 +165,40 @@ TEST(LoftSurfaceThroughCurves, ClosureFlagsFromTheSections) {
   EXPECT_EQ(blob[22], 1) << "every section closes";
   EXPECT_EQ(blob[23], 1) << "the first and last sections meet";
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(GeomBlobReal(blob.data(), 28 + i), 0.5 * i, 1e-7);
+}
+
+TEST(LoftSurfaceThroughCurves, ClosureFlagsFromTheSurfaceAtTheMidEdges) {
+  // Open arcs of radius 1 at heights 0 and 2 round a closed circle of
+  // radius 2 at height 1 (v = 0.5): the surface's edges u = 0 and u = 1 meet
+  // at v = 0.5 only, where S(0, 0.5) = S(1, 0.5) = (2, 0, 1); the edges
+  // v = 0 and v = 1 lie 2 apart.
+  const float a0 = 0.0f, a1 = 3.0f;
+  auto arc = [&](float r, float z) {
+    std::vector<int32_t> c(GEOM_ARC_WORDS, 0);
+    const float centre[2] = {0, 0}, start[2] = {r * std::cos(a0), r * std::sin(a0)},
+                end[2] = {r * std::cos(a1), r * std::sin(a1)};
+    const int flag = 0, origin = GEOM_ORIGIN_OWN;
+    SGM_BUILD_ARC_BLOB(&z, centre, start, end, &flag, nullptr, &origin, c.data());
+    return c;
+  };
+  std::vector<int> starts;
+  std::vector<int32_t> all = concat({arc(1, 0), circle(2, 1, false), arc(1, 2)}, starts);
+  const int n = 3, byDistance = 0, words = static_cast<int>(all.size()), origin = 0, flag = 0;
+  std::vector<int32_t> blob(SgmLoftSurfaceSize(n, words));
+  int status = -1;
+  LOFT_SURFACE_THROUGH_CURVES(&n, all.data(), &byDistance, &words, &origin, &flag, nullptr, blob.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(blob[22], 1) << "the edges u = 0 and u = 1 meet at v = 0.5";
+  const float want[3] = {2, 0, 1};
+  for (float u : {0.0f, 1.0f}) {
+    float p[3], v = 0.5f;
+    int st = -1;
+    const int order = 0;
+    SGM_SURFACE_EVALUATE(blob.data(), &u, &v, &order, p, &st);
+    ASSERT_EQ(st, 0);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], want[c], 1e-5) << u;
+  }
+  EXPECT_EQ(blob[23], 0);
 }
 
 TEST(LoftSurfaceThroughCurves, RefusesDegenerateInputAndWritesNothing) {

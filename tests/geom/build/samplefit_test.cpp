@@ -3,6 +3,7 @@
 // points against the closed form of the curve on a plane and a cylinder.
 #include "geom/build/samplefit.h"
 #include "tests/geom/build/buildfixtures.h"
+#include "tests/geom/geomtestblobs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "geom/build/buildhooks.h"
 #include "geom/build/framed.h"
 #include "geom/build/spansample.h"
+#include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmcubicseg.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/pwcfit.h"
@@ -300,6 +302,62 @@ TEST(FitThroughSamples, DegenerateEdgesAndKnotsAskFor401Samples) {
   GeomBuildSetHooks(GeomBuildHooks{});
   const MemWordIndex none = 0;
   SGM_FIT_PWC_THROUGH_SAMPLES(l.data(), s.data(), &none, &count, segs.data());
+  EXPECT_EQ(count, 0);
+}
+
+// A polyline (form 108) through the points with the given break parameters.
+std::vector<int32_t> polyline(const std::vector<double>& breaks, const std::vector<double>& xyz) {
+  std::vector<int32_t> data = {3, static_cast<int32_t>(breaks.size())};
+  for (double b : breaks) data.push_back(geomtest::word(b));
+  for (double c : xyz) data.push_back(geomtest::word(c));
+  return geomtest::curveBlob(SGM_CURVE_FORM_POLYLINE, data);
+}
+
+std::vector<float> gProjected;
+void recordingPlaneNearest(const float* p, const int32_t* blob, MemWordIndex h, float* u, float* v, float* r) {
+  gProjected.insert(gProjected.end(), p, p + 3);
+  buildfixtures::planeNearest(p, blob, h, u, v, r);
+}
+
+TEST(FitThroughSamples, PolylinesAreSampledAtTheirStoredBreaks) {
+  Hooks hooks(recordingPlaneNearest);
+  std::vector<int32_t> s = plane();
+  std::vector<float> segs(UV_SEGMENT_WORDS * GEOM_SAMPLE_FIT_MAX_SEGMENTS);
+  const MemWordIndex none = 0;
+  // Corners at parameters 0.3 and 0.55, which no halving of [0, 1] meets;
+  // on the plane [0, 4] x [0, 2] they lie at (u, v) = (0.5, 0.9), (0.7, 0.2).
+  const std::vector<double> corners = {0.4, 0.2, 0, 2.0, 1.8, 0, 2.8, 0.4, 0, 3.6, 1.6, 0};
+  const std::vector<int32_t> l = polyline({0.0, 0.3, 0.55, 1.0}, corners);
+  int count = 0;
+  gProjected.clear();
+  SGM_FIT_PWC_THROUGH_SAMPLES(l.data(), s.data(), &none, &count, segs.data());
+  ASSERT_GE(count, 1);
+  for (int c = 1; c <= 2; ++c) {
+    // The corner is a sample of its own ...
+    double nearest = 1e9;
+    for (size_t i = 0; i + 2 < gProjected.size(); i += 3)
+      nearest = std::min(nearest, std::hypot(gProjected[i] - corners[3 * c], gProjected[i + 1] - corners[3 * c + 1]));
+    EXPECT_LT(nearest, 1e-6) << c;
+    // ... and the fitted chain runs through it.
+    const double cu = corners[3 * c] / 4.0, cv = corners[3 * c + 1] / 2.0;
+    double reach = 1e9;
+    for (int i = 0; i < count; ++i)
+      for (int k = 0; k <= 200; ++k) {
+        double uv[2];
+        segAt(segs.data(), i, k / 200.0, uv);
+        reach = std::min(reach, std::hypot(uv[0] - cu, uv[1] - cv));
+      }
+    EXPECT_LT(reach, 1e-5) << c;
+  }
+  // More than 400 stored breaks fail.
+  std::vector<double> many(402), points;
+  for (size_t i = 0; i < many.size(); ++i) {
+    many[i] = static_cast<double>(i) / 401.0;
+    points.insert(points.end(), {0.4 + 3.2 * many[i], 0.2 + 0.1 * static_cast<double>(i % 2), 0.0});
+  }
+  const std::vector<int32_t> dense = polyline(many, points);
+  count = 7;
+  SGM_FIT_PWC_THROUGH_SAMPLES(dense.data(), s.data(), &none, &count, segs.data());
   EXPECT_EQ(count, 0);
 }
 

@@ -132,6 +132,60 @@ TEST(SpanSample, ChordErrorStaysWithinTheToleranceWithFewSamples) {
     }
 }
 
+// A rational B-spline (form 102) of order k over `spans` uniform spans
+// whose weights swing from pole to pole.
+std::vector<int32_t> rationalSpline(int k, int spans, double swing) {
+  const int n = spans + k - 1;
+  std::vector<int32_t> d = {n, k, 3, 1};
+  for (int i = 0; i < k - 1; ++i) d.push_back(word(0.0));
+  for (int i = 0; i <= spans; ++i) d.push_back(word(static_cast<double>(i) / spans));
+  for (int i = 0; i < k - 1; ++i) d.push_back(word(1.0));
+  for (int i = 0; i < n; ++i) d.push_back(word(1.0 + swing * ((i * 7) % 5) / 4.0));
+  for (int i = 0; i < n; ++i)
+    for (double c : {1.3 * i, 2.0 * std::sin(0.9 * i), 0.7 * std::cos(1.7 * i)}) d.push_back(word(c));
+  return curveBlob(SGM_CURVE_FORM_NURBS, d);
+}
+
+TEST(SpanSample, RationalSplinesStayWithinTheToleranceInsideSpansAndAtTheirEnds) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> blob;
+  };
+  const Case cases[] = {
+      {"rational cubic, 7 spans", rationalSpline(4, 7, 2.0)},
+      {"rational cubic, 3 spans, strong weights", rationalSpline(4, 3, 6.0)},
+      {"rational quadratic, 5 spans", rationalSpline(3, 5, 3.0)},
+  };
+  for (const Case& c : cases)
+    for (float tol : {1e-4f, 1e-3f, 1e-2f}) {
+      const Sampled s = sample(c.blob, tol);
+      ASSERT_GE(s.count, 2) << c.what;
+      EXPECT_LE(chordError(c.blob, s.points, s.params, s.count), tol) << c.what << " tol " << tol;
+      // One span walked alone, ending inside the curve.
+      const float s0 = 0.1f, s1 = 0.6f;
+      const int room = 5000;
+      Sampled one;
+      one.points.assign(3 * room, 0), one.params.assign(room, 0);
+      GEOM_SPAN_CHORD_E2(&s0, &s1, &tol, c.blob.data(), &room, one.points.data(), one.params.data(), &one.count);
+      ASSERT_GE(one.count, 2) << c.what;
+      EXPECT_FLOAT_EQ(one.params[one.count - 1], s1) << c.what;
+      EXPECT_LE(chordError(c.blob, one.points, one.params, one.count), tol) << c.what << " span, tol " << tol;
+    }
+}
+
+TEST(SpanSample, ByValueSubdivisionGivesTheSamplesOfItsEntry) {
+  const std::vector<int32_t> blob = rationalSpline(4, 5, 1.0);
+  const Sampled want = sample(blob, 1e-3f, 0.2f, 0.9f, 400);
+  std::vector<float> points(3 * 400), params(400);
+  int count = -1;
+  EXPECT_EQ(GeomSpanSubdivideE2(0.2f, 0.9f, 1e-3f, blob.data(), 400, points.data(), params.data(), &count), 0);
+  ASSERT_EQ(count, want.count);
+  for (int i = 0; i < count; ++i) EXPECT_EQ(params[i], want.params[i]);
+  // A reversed stretch samples nothing: status 1.
+  EXPECT_EQ(GeomSpanSubdivideE2(0.9f, 0.2f, 1e-3f, blob.data(), 400, points.data(), params.data(), &count), 1);
+  EXPECT_EQ(count, 0);
+}
+
 TEST(SpanSample, CircleNeedsAboutTheFewestChordsOfItsSagitta) {
   // A chord of angle a on radius R has sagitta R (1 - cos(a / 2)); the
   // step control works in single precision and may overshoot by 1 percent.

@@ -160,6 +160,17 @@ std::vector<CurveCase> curveCases() {
   return cases;
 }
 
+TEST(EvalShims, ArrayZeroFillClearsTheCountGivenAndNoMore) {
+  std::vector<double> a = {1, 2, 3, 4, 5};
+  const int three = 3;
+  ARRAY_ZERO_DOUBLE(a.data(), &three);
+  EXPECT_EQ(a, (std::vector<double>{0, 0, 0, 4, 5}));
+  DblArrayZeroFill(a.data() + 3, 0);
+  DblArrayZeroFill(a.data() + 3, -2);
+  DblArrayZeroFill(nullptr, 4);
+  EXPECT_EQ(a, (std::vector<double>{0, 0, 0, 4, 5}));
+}
+
 TEST(EvalShims, CurveFormShimsMatchTheirRoutineAndTheDispatcher) {
   for (const CurveCase& c : curveCases()) {
     const Words blob = curveBlob(c.form, c.data);
@@ -556,6 +567,92 @@ TEST(EvalShims, RevolutionCoreMakesACylinderLikeTheDispatcher) {
       EXPECT_NEAR(work[1], 2 * std::sin(th), 1e-12);
       EXPECT_NEAR(work[2], 3 * s, 1e-12);
     }
+}
+
+TEST(EvalShims, SplineSurfaceCoreReproducesABilinearSurface) {
+  // Control points at the Greville abscissae reproduce (u, v, u v) exactly:
+  // cubic by quadratic over 3 x 2 spans, order 12 by cubic over one span
+  // (beyond the orders kept on the stack), polynomial and with equal
+  // weights 2.
+  auto f = [](double x) {
+    const float g = static_cast<float>(x);
+    int32_t w;
+    std::memcpy(&w, &g, 4);
+    return w;
+  };
+  auto knots = [](int k, const std::vector<double>& inner) {
+    std::vector<double> t(static_cast<size_t>(k), 0.0);
+    t.insert(t.end(), inner.begin(), inner.end());
+    t.insert(t.end(), static_cast<size_t>(k), 1.0);
+    return t;
+  };
+  auto greville = [](int k, const std::vector<double>& t, int count) {
+    std::vector<double> g(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      double sum = 0;
+      for (int j = 1; j < k; ++j) sum += t[static_cast<size_t>(i + j)];
+      g[static_cast<size_t>(i)] = sum / (k - 1);
+    }
+    return g;
+  };
+  struct Case {
+    int d, c;
+    std::vector<double> innerU, innerV;
+  } cases[] = {{4, 3, {0.25, 0.5}, {0.5}}, {12, 4, {}, {}}};
+  for (const Case& k : cases)
+    for (int rational : {0, 1}) {
+      const std::vector<double> tu = knots(k.d, k.innerU), tv = knots(k.c, k.innerV);
+      const int a = static_cast<int>(tu.size()) - k.d, b = static_cast<int>(tv.size()) - k.c;
+      const std::vector<double> gu = greville(k.d, tu, a), gv = greville(k.c, tv, b);
+      Words uk, vk, pts, wts;
+      for (double x : tu) uk.push_back(f(x));
+      for (double x : tv) vk.push_back(f(x));
+      for (int j = 0; j < b; ++j)
+        for (int i = 0; i < a; ++i) {
+          const double x = gu[static_cast<size_t>(i)], y = gv[static_cast<size_t>(j)];
+          pts.insert(pts.end(), {f(x), f(y), f(x * y)});
+          wts.push_back(f(2.0));
+        }
+      const size_t dd = static_cast<size_t>(k.d * k.d), cc = static_cast<size_t>(k.c * k.c);
+      std::vector<double> ub(dd), vb(cc), p1(dd * cc), p2(dd * cc), b1(9), b2(9);
+      for (double u : {0.0, 0.3, 0.6, 1.0})
+        for (double v : {0.0, 0.45, 0.8}) {
+          double out[21];
+          std::fill(out, out + 21, -7.0);
+          SrfevlDblForm1001CoreShim(a, b, k.d, k.c, uk.data(), vk.data(), u, v, ub.data(), vb.data(), 3, pts.data(),
+                                    wts.data(), p1.data(), p2.data(), rational, 3, b1.data(), b2.data(), 3, 1e-10f,
+                                    out);
+          // Single-precision control points: errors of a few 1e-8, grown
+          // by about (d - 1)^2 in the second derivatives.
+          const double want[21] = {u, v, u * v, -v, -u, 1, 1, 0, v, 0, 1, u, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+          for (int i = 0; i < 21; ++i)
+            EXPECT_NEAR(out[i], want[i], i < 12 ? 1e-6 : 1e-7 * (k.d - 1) * (k.d - 1))
+                << k.d << " x " << k.c << " rational " << rational << " at " << u << ", " << v << " word " << i;
+        }
+    }
+}
+
+TEST(EvalShims, SinglePrecisionRuledMapByClosedForm) {
+  // Map 1 the identity, map 2 sigma = S^2 (Hermite values 0, 1, 0, 2), each
+  // over the breakpoints 0 and 1; the curves follow (not read here).
+  auto f = [](float x) {
+    int32_t w;
+    std::memcpy(&w, &x, 4);
+    return w;
+  };
+  const Words mapped = {0, 2, f(0), f(1), f(0), f(1), f(1), f(1), 2, f(0), f(1), f(0), f(1), f(0), f(2), 0, 0};
+  for (float s : {0.0f, 0.5f, 0.75f}) {
+    float m1[4] = {-9, -9, -9, -9}, m2[4] = {-9, -9, -9, -9};
+    int p1 = 0, p2 = 0;
+    RULED_PARAM_MAP_SHIM(mapped.data(), s, 2, m1, m2, &p1, &p2);
+    EXPECT_FLOAT_EQ(m1[0], s);
+    EXPECT_FLOAT_EQ(m1[1], 1.0f);
+    EXPECT_FLOAT_EQ(m1[2], 0.0f);
+    EXPECT_FLOAT_EQ(m2[0], s * s);
+    EXPECT_FLOAT_EQ(m2[1], 2 * s);
+    EXPECT_FLOAT_EQ(m2[2], 2.0f);
+    EXPECT_EQ(p1, 16) << "the first curve after the two maps";
+  }
 }
 
 TEST(EvalShims, RuledMapAndPowerPatchCoreMatchTheirRoutines) {

@@ -1,4 +1,4 @@
-#include "sgm/toolkit/sgmbreakpoints.h"
+#include "geom/build/curvebreaks.h"
 
 #include <algorithm>
 #include <cmath>
