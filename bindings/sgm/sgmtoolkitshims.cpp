@@ -11,11 +11,6 @@
 #include "sgm/toolkit/sgmsurfdev.h"
 #include "sgm/toolkit/sgmsurfrefit.h"
 
-void GeomSpanSubdivideE2(float t0, float t1, float tol, const int32_t* blob, int room, float* points, float* tangents,
-                         int* count) {
-  GEOM_SPAN_SUBDIVIDE_E2(&t0, &t1, &tol, blob, &room, points, tangents, count);
-}
-
 void SurfaceNearestIterB(int32_t* curve, int32_t* surface, int closedU, int closedV, int poleDirection,
                          const int* poleFlags, const float* endPoints, float* work, float tolerance, int* sampleCount,
                          int* segmentCount, float* segments) {

@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-// Span subdivision of [t0, t1] within tol (GEOM_SPAN_SUBDIVIDE_E2).
-void GeomSpanSubdivideE2(float t0, float t1, float tol, const int32_t* blob, int room, float* points, float* tangents,
-                         int* count);
 // A curve projected into a surface's parameter square
 // (CURVE_PROJECT_ONTO_SURFACE_B).
 void SurfaceNearestIterB(int32_t* curve, int32_t* surface, int closedU, int closedV, int poleDirection,

@@ -30,7 +30,7 @@ namespace {
 using sgmocct::Pt;
 using sgmocct::word;
 
-float real(const std::vector<int32_t>& b, int w) {
+float blobReal(const std::vector<int32_t>& b, int w) {
   float f;
   std::memcpy(&f, &b[static_cast<size_t>(w)], 4);
   return f;
@@ -125,7 +125,7 @@ TEST(SgmMassPropSpans, CurveLengthsCentroidsAndInertiaOverEverySpan) {
     float length = 0;
     SgmCalcCurveLength(c.blob.data(), &length);
     EXPECT_NEAR(length, want.length, 1e-6 * want.length) << c.name;
-    EXPECT_EQ(real(c.blob, 20), length) << c.name;
+    EXPECT_EQ(blobReal(c.blob, 20), length) << c.name;
     // Double precision.
     EXPECT_NEAR(SgmCurveLengthBySpans(c.blob.data()), want.length, 1e-9 * want.length) << c.name;
     c.blob[20] = word(-1.0f);
@@ -236,7 +236,7 @@ TEST(SgmMassPropSpans, SurfaceAreasCentroidsAndInertiaOverEverySpan) {
     float area = 0;
     SgmCalcSurfaceArea(c.blob.data(), 9, &area);
     EXPECT_NEAR(area, want.area, 1e-6 * want.area) << c.name;
-    EXPECT_EQ(real(c.blob, 26), area) << c.name;
+    EXPECT_EQ(blobReal(c.blob, 26), area) << c.name;
     c.blob[26] = word(-1.0f);
     EXPECT_NEAR(SgmBlobSurfaceArea(c.blob.data()), fine, 1e-9 * fine) << c.name;
     float gotArea = 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geom/build/spansample.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace {
@@ -37,13 +38,13 @@ TEST(SgmToolkitShims, NearestPointsOnALine) {
 }
 
 // The samples of a straight span lie on the line, ascending from its start
-// point to its end, with the unit tangent (0.8, 0, -0.6).
+// point to its end, each at the point of the line its parameter names.
 TEST(SgmToolkitShims, SpanSamplesOfALineLieOnIt) {
   const std::vector<int32_t> line = geomtest::lineBlob(kA, kB);
   const int room = 50;
-  std::vector<float> points(3 * room), tangents(3 * room);
+  std::vector<float> points(3 * room), params(room);
   int count = 0;
-  GeomSpanSubdivideE2(0.0f, 1.0f, 0.01f, line.data(), room, points.data(), tangents.data(), &count);
+  EXPECT_EQ(GeomSpanSubdivideE2(0.0f, 1.0f, 0.01f, line.data(), room, points.data(), params.data(), &count), 0);
   ASSERT_GE(count, 2);
   ASSERT_LE(count, room);
   for (int k = 0; k < 3; ++k) {
@@ -58,9 +59,7 @@ TEST(SgmToolkitShims, SpanSamplesOfALineLieOnIt) {
     if (i) {
       EXPECT_GT(p[0], points[3 * (i - 1)]);
     }
-    EXPECT_NEAR(tangents[3 * i], 0.8f, 1e-5);
-    EXPECT_NEAR(tangents[3 * i + 1], 0.0f, 1e-5);
-    EXPECT_NEAR(tangents[3 * i + 2], -0.6f, 1e-5);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], kA[k] + params[i] * (kB[k] - kA[k]), 1e-4) << i << ' ' << k;
   }
 }
 
