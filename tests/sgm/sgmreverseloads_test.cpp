@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/fem/group/dbgroup.h"
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcgeomref.h"
 #include "db/geometry/geomlabel.h"
@@ -37,6 +38,8 @@ class SgmReverseLoads : public lbctest::LbcDbTest {
   }
   void TearDown() override {
     UiSetFormHook(previous_);
+    // The group record and current-group caches name this database's groups.
+    (void)DbGetGroup(nullptr);
     LbcDbTest::TearDown();
   }
   static int writeCurve(float y) {

@@ -82,6 +82,10 @@ TEST_F(DbFmpEntries, WalksAreSharedWithTheBuiltins) {
   EXPECT_EQ(run("write(db_get_next_const_model(32, n, nm), n, nm)"), "0 2 Plastic");
   EXPECT_EQ(DB_GET_ALL_CONST_MODEL(&code), 0);
   EXPECT_EQ(run("write(db_get_next_const_model(32, n, nm), n)"), "0 1");
+  // The walk ends for both, and no walk is left going after the end.
+  EXPECT_EQ(DB_GET_NEXT_CONST_MODEL(&code, &model, name, 10), 0);
+  EXPECT_EQ(model, 2);
+  EXPECT_EQ(run("write(db_get_next_const_model(32, n, nm), db_get_next_const_model(32, n, nm))"), "13000117 13000085");
 }
 
 TEST_F(DbFmpEntries, LaminateByNameFillsItsLayers) {

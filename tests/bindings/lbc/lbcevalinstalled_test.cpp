@@ -26,6 +26,7 @@
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
 #include "utilities/memory/mem.h"
+#include "tests/db/saved_layer_hooks.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ struct VvEntry {
 
 class LbcVarValueEvalTest : public lbctest::LbcDbTest {
  protected:
+  // The hook tables as the test found them.
+  dbtest::SavedLayerHooks layerHooks_;
   void SetUp() override {
     LbcDbTest::SetUp();
     previous_ = DbFieldSetGeneralEvaluator(nullptr);
@@ -69,7 +72,7 @@ class LbcVarValueEvalTest : public lbctest::LbcDbTest {
     bindingtest::cleanScript(kVvGlobals);
     RegnResetAllEvaluators();
     RegnSetLbcRegionsFactory(nullptr);
-    DbResetLayerHooks();
+    layerHooks_.restore();
     DbResetLbcEquivHooks();
     DbFieldSetGeneralEvaluator(previous_);
     LbcDbTest::TearDown();

@@ -139,6 +139,7 @@ class LbcEvalFemDb : public lbctest::LbcDbTest {
     FldInstallEvaluator();
     LbcRegisterRegionSource();
     DbElemTopCacheReset();
+    FemParamLayoutReset();
     ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
                                     nullptr, nullptr),
               0);
@@ -159,6 +160,7 @@ class LbcEvalFemDb : public lbctest::LbcDbTest {
     RegnResetAllEvaluators();
     RegnSetLbcRegionsFactory(nullptr);
     DbElemTopCacheReset();
+    FemParamLayoutReset();
     DbFieldSetGeneralEvaluator(previous_);
     LbcDbTest::TearDown();
   }

@@ -49,6 +49,7 @@ class LbcMTableTest : public lbcdisplaytest::LbcDisplayDb {
     RegnResetAllEvaluators();
     RegnSetLbcRegionsFactory(nullptr);
     DbElemTopCacheReset();
+    FemParamLayoutReset();
     LbcSetGenFieldVarReader(nullptr);
     LbcDisplayDb::TearDown();
   }

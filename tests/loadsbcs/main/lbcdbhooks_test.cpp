@@ -18,6 +18,7 @@
 #include "loadsbcs/graphics/LbcGroupDisplay.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/db/saved_layer_hooks.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ constexpr int kHkTypeEnforced = 30;  // displacement by its variable definition
 
 class LbcDbHooksTest : public lbctest::LbcDbTest {
  protected:
+  // The hook tables as the test found them.
+  dbtest::SavedLayerHooks layerHooks_;
   void SetUp() override {
     LbcDbTest::SetUp();
     hkMerges.clear();
@@ -59,7 +62,7 @@ class LbcDbHooksTest : public lbctest::LbcDbTest {
   }
   void TearDown() override {
     DbResetLbcEquivHooks();
-    DbResetLayerHooks();
+    layerHooks_.restore();
     LbcDbTest::TearDown();
   }
   static void variable(int typeId, int nullVectorFlag) {

@@ -2,6 +2,7 @@
 
 #include "platform/rw/rwerr.h"
 #include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/node.h"
 
 #include <gtest/gtest.h>
@@ -706,10 +707,32 @@ TEST(DbObjectStoreEntriesTest, NodesMadeOnTheStackAndElementsMixInOneStore) {
   EXPECT_EQ(elements.at(1), &local);
 }
 
+// Blocks that earlier tests gave back while other objects of the same size stayed alive are
+// handed out again first, in any order. Objects made and kept until a batch of them takes blocks
+// numbered one after the other (a new chunk may start once) leave only fresh blocks to come.
+template <class T>
+std::vector<std::unique_ptr<T>> storeTakeFreedBlocks() {
+  constexpr int kBatch = 1024;
+  std::vector<std::unique_ptr<T>> taken;
+  for (;;) {
+    int breaks = 0;
+    std::uint32_t last = 0;
+    for (int i = 0; i < kBatch; ++i) {
+      taken.push_back(std::make_unique<T>(1));
+      const std::uint32_t number = GTraC::modelindex::blockNumberOf(taken.back().get());
+      if (i > 0 && number != last + 1) breaks += number > last ? 1 : 2;
+      last = number;
+    }
+    if (breaks <= 1) return taken;
+  }
+}
+
 TEST(DbObjectStoreEntriesTest, ObjectsMadeAndStoredInOrderTakeNoArray) {
   // Nodes then elements, as a deck is read: each store's block numbers rise by one but where the
   // arena starts a chunk.
   constexpr int kCount = 100000;
+  const auto heldNodes = storeTakeFreedBlocks<GTraC::Node>();
+  const auto heldElements = storeTakeFreedBlocks<GTraC::Element>();
   std::vector<std::unique_ptr<GTraC::Node>> nodeObjects;
   std::vector<std::unique_ptr<GTraC::Element>> elementObjects;
   NodeStore nodes;

@@ -7,6 +7,7 @@
 #include "trans/gtrac/model/property_set.h"
 
 #include "platform/rw/rwerr.h"
+#include "tests/trans/krv7zep/isolated_store.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,13 @@
 // The global stores are process-wide; every test uses its own id range (9000 up).
 
 namespace {
+
+// The nodes that a test's elements take from the process-wide store go with the test: the store is
+// emptied for it and given back afterwards.
+class NodeElementsTest : public ::testing::Test {
+ protected:
+  ztest::IsolatedStore<GTraC::Node> nodes_{nodeStore()};
+};
 
 // Millions of each are held at once: the pool gives them blocks in steps of 8 bytes.
 static_assert(sizeof(GTraC::Node) <= 24, "a node stays within 24 bytes");
@@ -31,7 +39,7 @@ std::vector<int> nelElementIds(const GTraC::Node* n) {
 
 GTraC::Node* nelNode(int id) { return nodeStore().find(id); }
 
-TEST(NodeElementsTest, ElementsOfANodeFollowAddsDeletesAndCompletions) {
+TEST_F(NodeElementsTest, ElementsOfANodeFollowAddsDeletesAndCompletions) {
   const int a[4] = {9001, 9002, 9003, 9004}, b[4] = {9002, 9005, 9006, 9003}, c[3] = {9002, 9007, 9002};
   auto* e1 = new GTraC::Element(9001, 4, 4, a);
   auto* e2 = new GTraC::Element(9002, 4, 4, b);
@@ -73,7 +81,7 @@ TEST(NodeElementsTest, ElementsOfANodeFollowAddsDeletesAndCompletions) {
 
 // A placeholder completed later, as the database reader does with elements that a group named
 // first, is listed by its nodes from then on, after the elements that took their nodes before.
-TEST(NodeElementsTest, CompletedPlaceholderJoinsItsNodes) {
+TEST_F(NodeElementsTest, CompletedPlaceholderJoinsItsNodes) {
   GTraC::Element* placeholder = elementStore().findOrCreate(9101);
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(placeholder->numNodes(), 0);
@@ -89,7 +97,7 @@ TEST(NodeElementsTest, CompletedPlaceholderJoinsItsNodes) {
   EXPECT_EQ(nelNode(9101)->numElements(), 0);
 }
 
-TEST(NodeElementsTest, DeletedNodeIsAnsweredAsNull) {
+TEST_F(NodeElementsTest, DeletedNodeIsAnsweredAsNull) {
   const int ids[4] = {9201, 9202, 9203, 9204};
   auto* e = new GTraC::Element(9201, 4, 4, ids);
   GTraC::Node* gone = nelNode(9203);
@@ -102,7 +110,7 @@ TEST(NodeElementsTest, DeletedNodeIsAnsweredAsNull) {
 }
 
 // Elements of more nodes than an element holds in place.
-TEST(NodeElementsTest, LargeElementsAndTheirCopies) {
+TEST_F(NodeElementsTest, LargeElementsAndTheirCopies) {
   std::vector<int> ids;
   for (int i = 0; i < 20; ++i) ids.push_back(9301 + i);
   GTraC::Element hex20(9301, 8, 20, ids.data());
@@ -120,7 +128,7 @@ TEST(NodeElementsTest, LargeElementsAndTheirCopies) {
 }
 
 // The nodes' elements are found in one pass over the registry however many nodes ask.
-TEST(NodeElementsTest, ManyNodesShareTheAdjacency) {
+TEST_F(NodeElementsTest, ManyNodesShareTheAdjacency) {
   constexpr int kSide = 100;
   auto nodeId = [](int i, int j) { return 100000 + i * (kSide + 1) + j; };
   std::vector<std::unique_ptr<GTraC::Element>> quads;
@@ -142,7 +150,7 @@ TEST(NodeElementsTest, ManyNodesShareTheAdjacency) {
 // Elements made one after the other take runs of blocks and registry slots; deleting some and
 // making others in the blocks they gave back break those runs. Each node lists its elements in
 // the order they took their nodes, worked out here from the steps.
-TEST(NodeElementsTest, ElementsOfNodesFollowRegistrationsOutOfBlockOrder) {
+TEST_F(NodeElementsTest, ElementsOfNodesFollowRegistrationsOutOfBlockOrder) {
   constexpr int kNodes = 1000, kFirstNode = 300000, kFirstElement = 300000;
   // More elements than a chunk of registry slots holds.
   constexpr int kElements = 17000;
@@ -179,7 +187,7 @@ TEST(NodeElementsTest, ElementsOfNodesFollowRegistrationsOutOfBlockOrder) {
 // The degrees of freedom of all nodes in one pass equal those of each node from its own elements:
 // solids and property type 37 ask for 3, anything else for 6; an element without a property set
 // takes the type of the element before it at the node; deleted elements do not count.
-TEST(NodeElementsTest, AllDofsInOnePassEqualEachNodesOwn) {
+TEST_F(NodeElementsTest, AllDofsInOnePassEqualEachNodesOwn) {
   PropertySet shellSet(9500, 2, 0, 0, 0, 0, 0, 0), type37Set(9501, 2, 0, 0, 37, 0, 0, 0);
   struct Shape {
     int id, shape;
@@ -241,7 +249,7 @@ TEST(NodeElementsTest, AllDofsInOnePassEqualEachNodesOwn) {
   EXPECT_TRUE(GTraC::modelindex::adjacencyBuilt());
 }
 
-TEST(NodeElementsTest, FramesOfANode) {
+TEST_F(NodeElementsTest, FramesOfANode) {
   CoordFrameStore& frames = coordFrameStore();
   GTraC::Node n(9401, 1.0f, 2.0f, 3.0f, 9401, 9402);
   ASSERT_NE(n.refFrame(), nullptr);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/trans/krv7zep/stream_state.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
@@ -51,6 +52,10 @@ inline std::string scratchDir() {
 }
 
 class CardDeckTest : public ::testing::Test {
+ private:
+  // Made first and gone last: the message streams' width and echo are put back.
+  ztest::StreamStateGuard streamState_;
+
  protected:
   ~CardDeckTest() override {
     deck_.reset();

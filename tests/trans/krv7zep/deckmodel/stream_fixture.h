@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/trans/krv7zep/stream_state.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 namespace revtest {
@@ -61,6 +62,7 @@ class StreamTest : public ::testing::Test {
   }
 
  private:
+  ztest::StreamStateGuard streamState_;
   std::string mlgPath_, errPath_;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/trans/krv7zep/isolated_store.h"
+#include "tests/trans/krv7zep/stream_state.h"
 #include "tests/trans/krv7zep/writer/writer_fixture.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/lbc.h"
@@ -35,6 +36,10 @@ inline std::string fileText(const std::string& path) {
 using wtest::f;
 
 class LoadWriterTest : public ::testing::Test {
+ private:
+  // Made first and gone last: the message streams' width and echo are put back.
+  ztest::StreamStateGuard streamState_;
+
  protected:
   LoadWriterTest() {
     const char* env = std::getenv("KRV_TEST_TMP");
@@ -47,15 +52,12 @@ class LoadWriterTest : public ::testing::Test {
     fem_.open(path_.c_str());
     fem_.setIntWidth(8);
     infoStream.setEcho(1);
-    infoWidth_ = infoStream.intWidth();
     infoStream.setIntWidth(8);
     clearBEISTE();
     clearBNBCD();
     clearBNACCLO();
   }
   ~LoadWriterTest() override {
-    infoStream.setEcho(0);
-    infoStream.setIntWidth(infoWidth_);
     clearBEISTE();
     clearBNBCD();
     clearBNACCLO();
@@ -103,7 +105,6 @@ class LoadWriterTest : public ::testing::Test {
   ztest::IsolatedStore<GTraC::Mpc> mpcs_{mpcStore()};
   std::vector<PropertySet*> sets_;
   std::string path_;
-  int infoWidth_ = 0;  // the information stream's integer width before the test
   zepstream fem_;
 };
 
