@@ -42,6 +42,10 @@ int CrvevlDblForm105Member(const int32_t* data, double t, const int32_t** member
   return i;
 }
 
+namespace {
+long long conicDataWords(int32_t kind) { return kind == 3 ? 12 : kind == 2 ? 11 : 10; }
+}  // namespace
+
 long long SgmCurveDataWords(const int32_t* blob) {
   const long long length = blob[1], start = static_cast<long long>(blob[5]) - 1;
   if (start < SGM_CURVE_HEADER_LENGTH - 1 || start >= length) return 0;
@@ -79,7 +83,8 @@ bool SgmCurveFormDataFits(const int32_t* blob) {
     case SGM_CURVE_FORM_COMPOSITE:
       return SgmCompositeDataFits(d, words);
     case SGM_CURVE_FORM_CONIC:
-      return has(1) && has(d[0] == 3 ? 12 : 11);
+      // Kind, then an ellipse's 9 reals, a hyperbola's 10 (its branch word) or a parabola's 11.
+      return has(1) && has(conicDataWords(d[0]));
     case SGM_CURVE_FORM_POLYLINE: {
       if (!has(2)) return false;
       const long long stride = d[0], n = d[1];
@@ -164,7 +169,7 @@ bool SgmCurveRealsFinite(const int32_t* blob) {
     case SGM_CURVE_FORM_BEZIER:
       return finite(d, 0, 12);
     case SGM_CURVE_FORM_CONIC:
-      return finite(d, 1, d[0] == 3 ? 12 : 11);
+      return finite(d, 1, conicDataWords(d[0]));
     case SGM_CURVE_FORM_POLYLINE: {
       const long long stride = d[0], n = d[1];
       if (n < 2 || stride < 3) return true;

@@ -185,8 +185,9 @@ TEST_F(E2EWriteFailures, ReverseIntoAFolderThatCannotBeWrittenEndsWithAStatus) {
   if (rev.out.find("Translator is working on database") == std::string::npos &&
       rev.out.find("Running the reverse translator") == std::string::npos)
     GTEST_SKIP() << "the program cannot run as another user here: " << rev.out;
-  EXPECT_NE(rev.status, 0) << rev.out;
-  EXPECT_LT(rev.status, 128) << rev.out;
+  // A failed run (status -1, shown as 255), never a signal (128 + its number).
+  EXPECT_EQ(rev.status, 255) << rev.out;
+  EXPECT_NE(rev.out.find(" Executable finished tidy up."), std::string::npos) << rev.out;
   EXPECT_TRUE(e2eSlurp(dir_ + "/m.db") == before) << "the failed run changed the database";
   EXPECT_FALSE(fs::exists(dir_ + "/m.db-journal"));
 }

@@ -46,7 +46,6 @@ int main(int argc, char** argv) {
       zepUndoAndClose();
       return e.exitStatus();
     } catch (const CRunEnd& end) {
-      zepUndoAndClose();
       return end.report();
     } catch (const std::exception& e) {
       zepReportTopLevelError(e.what());
