@@ -205,6 +205,10 @@ void bpFinish(const int32_t* blob, bool mapped, int* count, float* list) {
 
 void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float* list) {
   *count = 0;
+  // The header and the two count words at the data start lie inside the blob.
+  if (blob[GEOM_BLOB_LENGTH] <= GEOM_BLOB_BODY_START || blob[GEOM_BLOB_BODY_START] < 1 ||
+      blob[GEOM_BLOB_BODY_START] >= blob[GEOM_BLOB_LENGTH])
+    return;
   bool stored = true;
   const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
   switch (blob[GEOM_BLOB_FORM]) {
