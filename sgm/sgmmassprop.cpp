@@ -631,6 +631,19 @@ constexpr int kTrimCollectLimit = 5999;
 // Break values per direction from the surface.
 constexpr int kTrimBreakMax = 1000;
 
+// The surface's u then v break lists in breaks (room for 2 * kTrimBreakMax + 4), the unit
+// square's ends when it has none of its own.
+void surfaceSpanBreaks(const int32_t* surface, std::vector<float>& breaks, int* nu, int* nv) {
+  const float tol = 100.0f * geometryTolerance();
+  const int most = kTrimBreakMax;
+  int failed = 0;
+  SURFACE_BREAK_POINTS(surface, &tol, &most, nu, nv, breaks.data(), &failed);
+  if (failed != 0 || *nu < 2 || *nv < 2) {
+    breaks[0] = 0.0f, breaks[1] = 1.0f, breaks[2] = 0.0f, breaks[3] = 1.0f;
+    *nu = *nv = 2;
+  }
+}
+
 float trimWordReal(const int32_t* w, long long i) {
   float f;
   std::memcpy(&f, w + i, sizeof f);
@@ -830,14 +843,8 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
   *status = 0;
   const int nv = *nvals, m = *nsub;
   std::vector<float> breaks(2 * kTrimBreakMax + 4), rect(static_cast<size_t>(std::max(nv, 0)));
-  const float tol = 100.0f * geometryTolerance();
-  const int most = kTrimBreakMax;
-  int nu = 0, nvb = 0, failed = 0;
-  SURFACE_BREAK_POINTS(surface, &tol, &most, &nu, &nvb, breaks.data(), &failed);
-  if (failed != 0 || nu < 2 || nvb < 2) {
-    breaks[0] = 0.0f, breaks[1] = 1.0f, breaks[2] = 0.0f, breaks[3] = 1.0f;
-    nu = nvb = 2;
-  }
+  int nu = 0, nvb = 0;
+  surfaceSpanBreaks(surface, breaks, &nu, &nvb);
   const float* ub = breaks.data();
   const float* vb = breaks.data() + nu;
   std::fill(sums, sums + nv, 0.0f);
@@ -991,14 +998,8 @@ double SgmCurveLengthBySpans(const int32_t* curve) {
 
 double SgmSurfaceAreaBySpans(const int32_t* surface) {
   std::vector<float> breaks(2 * kTrimBreakMax + 4);
-  const float tol = 100.0f * geometryTolerance();
-  const int most = kTrimBreakMax;
-  int nu = 0, nv = 0, failed = 0;
-  SURFACE_BREAK_POINTS(surface, &tol, &most, &nu, &nv, breaks.data(), &failed);
-  if (failed != 0 || nu < 2 || nv < 2) {
-    breaks[0] = 0.0f, breaks[1] = 1.0f, breaks[2] = 0.0f, breaks[3] = 1.0f;
-    nu = nv = 2;
-  }
+  int nu = 0, nv = 0;
+  surfaceSpanBreaks(surface, breaks, &nu, &nv);
   const float* ub = breaks.data();
   const float* vb = breaks.data() + nu;
   double area = 0.0;

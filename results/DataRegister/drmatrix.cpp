@@ -36,27 +36,28 @@ void MathVecSubD(const int* n, const double* a, const double* b, double* c) {
   for (int i = 0; i < *n; ++i) c[i] = a[i] - b[i];
 }
 
-void MathGlobalToLocalPoints(float* points, const float* origin, const float* matrix, const int* type,
-                             const int* count) {
+namespace {
+// Points moved to the frame's origin and turned into its axes.
+void mathPointsIntoFrame(float* points, const float* origin, const float* matrix, int count) {
   const int three = 3, one = 1;
-  for (int i = 0; i < *count; ++i) {
+  for (int i = 0; i < count; ++i) {
     float* p = points + 3 * static_cast<long>(i);
     float shifted[3];
     MathVecSub(&three, p, origin, shifted);
     MathMatMultColsF(matrix, shifted, p, three, three, one);
   }
+}
+}  // namespace
+
+void MathGlobalToLocalPoints(float* points, const float* origin, const float* matrix, const int* type,
+                             const int* count) {
+  mathPointsIntoFrame(points, origin, matrix, *count);
   MathCoordConvert(points, type, count);
 }
 
 void MathGlobalToLocalPointsRad(float* points, const float* origin, const float* matrix, const int* type,
                                 const int* count) {
-  const int three = 3, one = 1;
-  for (int i = 0; i < *count; ++i) {
-    float* p = points + 3 * static_cast<long>(i);
-    float shifted[3];
-    MathVecSub(&three, p, origin, shifted);
-    MathMatMultColsF(matrix, shifted, p, three, three, one);
-  }
+  mathPointsIntoFrame(points, origin, matrix, *count);
   MathRectToCurvilinear(points, type, count);
 }
 
