@@ -8,12 +8,15 @@
 #include "db/fa/pp/physpropregion.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
+#include "db/graphics/vp/dbidlist.h"
+#include "db/graphics/vp/dbviewport.h"
 #include "db/util/dbheap.h"
 #include "fem/femutil.h"
 #include "results/DataRegister/drsingle.h"
 #include "results/util/femindex.h"
 #include "sm/misc/smsupport.h"
 #include "utilities/strings/utltime.h"
+#include "utilities/sys/stubs.h"
 
 namespace {
 
@@ -215,6 +218,22 @@ int GmResGetElementTopologies(GmResIdList* list) {
       list->ids[list->count++] = code;
   }
   return 0;
+}
+
+int GmResNotifyViewports(int value) {
+  DbIdList list{};
+  if (DbGetViewportIds(&list) != 0) {
+    DbIdFree(&list);
+    return 0;
+  }
+  int status = 0;
+  for (int i = 0; i < list.count && status == 0; ++i) {
+    void* record = nullptr;
+    status = ViewportDisplayRecordQuery(list.ids[i], &record);
+    if (status == 0 && record) status = ViewportDisplayOperation(record, value);
+  }
+  DbIdFree(&list);
+  return status;
 }
 
 int GmResModelHasEntities(int kind) {

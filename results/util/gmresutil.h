@@ -88,6 +88,12 @@ int GmResModelHasEntities(int kind);
 int GmResGetElemNodeCoords(const DbElemRecord* element, int count, float* points);
 int GmResGetElemNodeCoordsD(const DbElemRecord* element, int count, double* points);
 
+// Hands the value to the display record of every viewport of the database,
+// stopping at the first non-zero status of a record query or display
+// operation, which is returned; 0 when the viewports cannot be listed or
+// none has a record.
+int GmResNotifyViewports(int value);
+
 // One process-wide flag, 0 at start.
 void GmResSetFlag();
 int GmResGetFlag();

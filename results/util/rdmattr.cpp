@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
+
+#include "results/DataRegister/drtoken.h"
+#include "utilities/sys/applist.h"
 
 namespace {
 
@@ -307,6 +311,36 @@ int RDMUtlParseSortSpec(const char* text, int* number, int* order, int* kind) {
   *number = w.integer(20);
   if ((*order = w.code("sort order", 20)) < 0) return -1;
   *kind = w.code("sort kind", 20);
+  return 0;
+}
+
+int RDMUtlParseMarkerSpec(const char* text, int* frameId, int* option) {
+  *frameId = 0;
+  *option = 0;
+  constexpr int frameClass = 4, idAttribute = 1, labelAttribute = 2, intType = 1, textType = 3, intSize = 4;
+  constexpr int labelRoom = 32;
+  int handle = 0;
+  const int evaluated = LP_EVAL(text ? text : "", text ? static_cast<int>(std::strlen(text)) : 0, &frameClass, &handle);
+  if (evaluated != 0) {
+    if (handle != 0) LP_EVAL_CLEANUP(&handle);
+    return evaluated;
+  }
+  int id = 0, length = 0;
+  char label[labelRoom + 1] = {};
+  int st = LP_SUBLIST_ATTRIBUTE_GET(&handle, &idAttribute, &intType, &intSize, &id, &length);
+  if (st == 0) st = LP_SUBLIST_ATTRIBUTE_GET(&handle, &labelAttribute, &textType, &labelRoom, label, &length);
+  LP_EVAL_CLEANUP(&handle);
+  if (st != 0) return st;
+  label[std::clamp(length, 0, labelRoom)] = '\0';
+  // The field after the first point, read as a whole integer.
+  char field[labelRoom + 1] = {};
+  if (std::strchr(label, '.') == nullptr || DrGetNthToken(label, '.', 1, 0, sizeof field, field) == 0)
+    return RDM_STS_MARKER_SPEC;
+  char* end = nullptr;
+  const long k = std::strtol(field, &end, 10);
+  if (end == field || *end != '\0' || k < 1 || k > 3) return RDM_STS_MARKER_SPEC;
+  *frameId = id;
+  *option = static_cast<int>(k);
   return 0;
 }
 

@@ -29,6 +29,7 @@ constexpr int RDM_STS_FILTER = 4700134;
 constexpr int RDM_STS_EDGE_STYLE = 4700135;
 constexpr int RDM_STS_LINE_RENDER_STYLE = 4700136;
 constexpr int RDM_STS_SCALE_MODE = 4700137;
+constexpr int RDM_STS_MARKER_SPEC = 4700151;
 
 // The next token: blanks skipped, characters copied up to ",", "=" or the
 // end (at most *room - 1 of them); *room becomes the number of characters
@@ -63,6 +64,12 @@ int RDMUtlParseScaleMode(const char* text, int* mode, float* scale);
 int RDMUtlParseRenderColour(const char* text, int* render, int* transparency, int* colour);
 // Five "key=value" pairs whose values go to outputs 0, 1, 2, 4, 3.
 int RDMUtlParseFiveInts(const char* text, int outputs[5]);
+// A coordinate-frame pick list followed by a point and an option, such as
+// the frame 3 with option 2: the frame id of the first sublist and the
+// integer after the first "." of its label text (at most 32 characters),
+// which must lie in 1 to 3 (else 4700151). The list processor's statuses
+// are returned as they are; both outputs are 0 on every failure.
+int RDMUtlParseMarkerSpec(const char* text, int* frameId, int* option);
 
 struct RDMResultItem {
   int id = 0;

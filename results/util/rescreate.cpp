@@ -62,55 +62,51 @@ void frameArrays(int frameId, size_t n, std::vector<int>* kinds, std::vector<int
   frames->assign(n, frameId > 0 ? frameId : 0);
 }
 
-// Element positions of one creation, by element topology: the centroid, or
-// one per node of the topology's node layout.
-class PositionCache {
- public:
-  int centroid(int elementId, int* position) {
-    std::vector<int>* row = nullptr;
-    if (const int st = rowFor(elementId, true, &row)) return st;
-    *position = (*row)[0];
-    return 0;
-  }
-  int nodes(int elementId, int sets, int* positions) {
-    std::vector<int>* row = nullptr;
-    if (const int st = rowFor(elementId, false, &row)) return st;
-    if (sets < 1 || sets > static_cast<int>(row->size())) return RESUTL_STS_REQUEST_MISFIT;
-    std::copy_n(row->begin(), sets, positions);
-    return 0;
-  }
-
- private:
-  int rowFor(int elementId, bool centroid, std::vector<int>** row) {
-    int topology = 0;
-    if (const int st = DbFGetElemEtop(1, &elementId, &topology)) return st;
-    auto& rows = centroid ? centroids_ : nodes_;
-    auto it = rows.find(topology);
-    if (it == rows.end()) {
-      int shape = 0, nodeCount = 0;
-      if (const int st = DbFGetElemTopologyData(1, &topology, &shape, &nodeCount)) return st;
-      std::vector<float> coords;
-      int n = 1;
-      if (centroid) {
-        coords.assign(4, 0.0f);
-        ElemTopoShapeInfo(shape, coords.data());
-      } else {
-        if (nodeCount < 1 || nodeCount > 64) return RESUTL_STS_REQUEST_MISFIT;
-        n = nodeCount;
-        coords.assign(4 * static_cast<size_t>(n), 0.0f);
-        if (const int st = ResUtlCopyNodeLayout(shape, nodeCount, coords.data())) return st;
-      }
-      std::vector<int> made(static_cast<size_t>(n), 0);
-      if (const int st = DbFCreateElemPositions(n, coordinateType(shape), coords.data(), made.data())) return st;
-      it = rows.emplace(topology, std::move(made)).first;
+// The cached row of the element's topology: its centroid position, or a
+// position for each node of its layout; made when the topology is new.
+int positionRow(ResUtlElemPositionCache* cache, int elementId, bool centroid, std::vector<int>** row) {
+  int topology = 0;
+  if (const int st = DbFGetElemEtop(1, &elementId, &topology)) return st;
+  auto& rows = centroid ? cache->centroids : cache->nodes;
+  auto it = rows.find(topology);
+  if (it == rows.end()) {
+    int shape = 0, nodeCount = 0;
+    if (const int st = DbFGetElemTopologyData(1, &topology, &shape, &nodeCount)) return st;
+    std::vector<float> coords;
+    int n = 1;
+    if (centroid) {
+      coords.assign(4, 0.0f);
+      ElemTopoShapeInfo(shape, coords.data());
+    } else {
+      if (nodeCount < 1 || nodeCount > 64) return RESUTL_STS_REQUEST_MISFIT;
+      n = nodeCount;
+      coords.assign(4 * static_cast<size_t>(n), 0.0f);
+      if (const int st = ResUtlCopyNodeLayout(shape, nodeCount, coords.data())) return st;
     }
-    *row = &it->second;
-    return 0;
+    std::vector<int> made(static_cast<size_t>(n), 0);
+    if (const int st = DbFCreateElemPositions(n, coordinateType(shape), coords.data(), made.data())) return st;
+    it = rows.emplace(topology, std::move(made)).first;
   }
-  std::map<int, std::vector<int>> centroids_, nodes_;
-};
+  *row = &it->second;
+  return 0;
+}
 
 }  // namespace
+
+int ResUtlElemCentroidPosition(ResUtlElemPositionCache* cache, int elementId, int* position) {
+  std::vector<int>* row = nullptr;
+  if (const int st = positionRow(cache, elementId, true, &row)) return st;
+  *position = (*row)[0];
+  return 0;
+}
+
+int ResUtlElemNodePositions(ResUtlElemPositionCache* cache, int elementId, int sets, int* positions) {
+  std::vector<int>* row = nullptr;
+  if (const int st = positionRow(cache, elementId, false, &row)) return st;
+  if (sets < 1 || sets > static_cast<int>(row->size())) return RESUTL_STS_REQUEST_MISFIT;
+  std::copy_n(row->begin(), sets, positions);
+  return 0;
+}
 
 int ResDbBeginBulkWrite() { return 0; }
 
@@ -201,15 +197,15 @@ int ResUtlCreateElemResultWorker(int ids[5], const char* primary, const char* se
   if (ids[4] <= 0 || DbGetLayerPosAttrs(&layer) != 0) return RESUTL_STS_NO_LAYER;
   // The sets and their positions are resolved before the result type is made.
   std::vector<int> elementOfSet, positions;
-  PositionCache cache;
+  ResUtlElemPositionCache cache;
   try {
     for (int i = 0; i < count; ++i) {
       const int sets = centroid ? 1 : (setsPerElement ? setsPerElement[i] : 0);
       if (sets <= 0) continue;
       const size_t first = positions.size();
       positions.resize(first + static_cast<size_t>(sets));
-      const int st =
-          centroid ? cache.centroid(elemIds[i], &positions[first]) : cache.nodes(elemIds[i], sets, &positions[first]);
+      const int st = centroid ? ResUtlElemCentroidPosition(&cache, elemIds[i], &positions[first])
+                              : ResUtlElemNodePositions(&cache, elemIds[i], sets, &positions[first]);
       if (st) return st;
       elementOfSet.insert(elementOfSet.end(), static_cast<size_t>(sets), elemIds[i]);
     }

@@ -10,6 +10,9 @@
 // a negative one as kind 1 with frame 0.
 #pragma once
 
+#include <map>
+#include <vector>
+
 constexpr int RESUTL_STS_NO_LAYER = 4500007;
 
 int ResUtlCreateNodalResult(int ids[5], const char* primary, const char* secondary, int count, const int* nodeIds,
@@ -28,6 +31,21 @@ int ResUtlCCreateElemResult(int ids[5], const char* primary, const char* seconda
 int ResUtlCreateElemResultWorker(int ids[5], const char* primary, const char* secondary, int count, const int* elemIds,
                                  int frameId, int dataType, const char* location, const int* setsPerElement,
                                  const float* values);
+// Element positions made during one creation, by element topology: the
+// centroid's position, and one position per node of the topology's node
+// layout (at most 64).
+struct ResUtlElemPositionCache {
+  std::map<int, std::vector<int>> centroids;
+  std::map<int, std::vector<int>> nodes;
+};
+// The centroid position of the element's topology: created (or found equal
+// in the database) the first time the topology is met, then taken from the
+// cache. Statuses of the element and topology queries and of the creation.
+int ResUtlElemCentroidPosition(ResUtlElemPositionCache* cache, int elementId, int* position);
+// The first `sets` node positions of the element's topology, made for all
+// its nodes the first time the topology is met; 4500017 when sets is below 1
+// or above the topology's node count.
+int ResUtlElemNodePositions(ResUtlElemPositionCache* cache, int elementId, int sets, int* positions);
 // Bracket the saving of values: the second writes the buffered result rows.
 int ResDbBeginBulkWrite();
 int ResDbEndBulkWrite();

@@ -81,6 +81,11 @@ int UtlWinntGetIniFile(const char*, char*) { return UtlWinntGetIniFile(); }
 int GetPrivateProfileString() { return UtlStubNeverComeHere("GetPrivateProfileString", ""); }
 int ResDspUnpostRDMTools() { return neverExecutedFramed("ResDspUnpostRDMTools"); }
 int resUpdateResultsForm() { return neverExecutedFramed("resUpdateResultsForm"); }
+int ViewportDisplayRecordQuery(int, void** record) {
+  *record = nullptr;
+  return 0;
+}
+int ViewportDisplayOperation(void*, int) { return 0; }
 int ResDspToolUnpost() { return neverExecutedFramed("ResDspToolUnpost"); }
 int ResDspDeformationCreate() { return neverExecutedFramed("ResDspDeformationCreate"); }
 int ResDspDeformPost() { return neverExecutedFramed("ResDspDeformPost"); }

@@ -53,6 +53,11 @@ int ResDspFringeCreate();
 int ResDspFringePost();
 int MsgToDraMonitorResForm();
 int GM_c2pViewportFitView();
+// The display record of a viewport and the operation that hands a value to
+// it: this program draws nothing, so no viewport has a display record
+// (*record null) and both answer 0.
+int ViewportDisplayRecordQuery(int viewportId, void** record);
+int ViewportDisplayOperation(void* record, int value);
 
 // Nothing is posted, so there is nothing to unpost: 0.
 int DataRegisterValidate();

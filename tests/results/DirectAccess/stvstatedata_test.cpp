@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -254,6 +255,23 @@ TEST_F(StvStateData, GeometryLinesOfTheListingAndDuplicates) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, DRA_STV_ALREADY_LISTED);
   EXPECT_EQ(DraStvCountDatablocks(database), 1);
+}
+
+TEST_F(StvStateData, AnOcompdWithAnEmptyEntryIsDroppedOncePerBuilding) {
+  // The list is walked newest first: the OCOMPD listed last is met first,
+  // and it alone is dropped; the other keeps its place, as does a complete
+  // OCOMPD and the displacements.
+  add("OUGV1", 12, 7, {sdRow(10, 1, 0, 1, 1, 1)});
+  add("OCOMPD1", 12, 31, {sdRow(10, 4, 33, 1, 1, 0)});
+  add("OCOMPD2", 12, 32, {sdRow(10, 4, 33, 1, 1, 4)});
+  add("OCOMPD1", 12, 33, {sdRow(10, 4, 33, 1, 1, 5), sdRow(10, 4, 33, 2, 2, 0)});
+  ASSERT_EQ(build(), 0);
+  std::vector<int> keys;
+  for (const DraStvDatablock* r : DraStvDatablockList(DRA_STV_OFP_LIST))
+    if (r->databaseId == database) keys.push_back(r->key);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<int>{7, 31, 32}));
+  EXPECT_EQ(DraStvCountDatablocks(database), 3);
 }
 
 TEST_F(StvStateData, GridPointForceBalanceWaitsForTheModel) {

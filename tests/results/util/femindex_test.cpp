@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "db/fem/elem/dbelem.h"
+#include "db/graphics/vp/dbidlist.h"
+#include "db/graphics/vp/dbviewport.h"
+#include "results/util/gmresutil.h"
+#include "utilities/sys/stubs.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -41,6 +45,19 @@ class FemIndexTest : public imdbtest::ImdbSession {
                           &conflict);
   }
 };
+
+// The viewports of the model are walked; none has a display record in this
+// program, so nothing takes the value and the answer is 0.
+TEST_F(FemIndexTest, ViewportsAreNotifiedWithoutADisplayRecord) {
+  DbIdList viewports{};
+  ASSERT_EQ(DbGetViewportIds(&viewports), 0);
+  EXPECT_GE(viewports.count, 1);
+  DbIdFree(&viewports);
+  void* record = &viewports;
+  EXPECT_EQ(ViewportDisplayRecordQuery(1, &record), 0);
+  EXPECT_EQ(record, nullptr);
+  EXPECT_EQ(GmResNotifyViewports(7), 0);
+}
 
 TEST_F(FemIndexTest, EmptyModelAndNodesWithoutElements) {
   EXPECT_EQ(FEMIndexValidate(), FEM_INDEX_NO_NODES);

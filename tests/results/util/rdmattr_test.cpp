@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "db/fem/coord/dbcoord.h"
+#include "lp/eval/lphandle.h"
+#include "tests/db/fem/node/femtest.h"
+#include "utilities/sys/applist.h"
+
 namespace {
 
 TEST(RdmAttrTest, TokensAndKeywords) {
@@ -174,6 +179,60 @@ TEST(RdmAttrTest, IntegersItemsSortsAndLabelFormats) {
   RDMUtlAppendAt("efghij", 10, out, &position);
   EXPECT_EQ(position, 8);
   EXPECT_STREQ(out, "abcdefgh");
+}
+
+}  // namespace
+
+namespace {
+
+// Marker specifications over a model with the rectangular frame 3, read
+// through the list processor as the program installs it.
+class RdmMarkerSpecTest : public femtest::FemSession {
+ protected:
+  void SetUp() override {
+    FemSession::SetUp();
+    LpRegisterAppListServices();
+    const float origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    int next = 0, type = 0, label = 3;
+    float o[3], a[9];
+    ASSERT_EQ(DbFCreateCoordinateFrame(&label, 1, origin, axes, &next), 0);
+    ASSERT_EQ(DbFGetCoordinateFrame(label, &frameId_, &type, o, a), 0);
+  }
+  void TearDown() override {
+    AppSetListServices(nullptr);
+    FemSession::TearDown();
+  }
+  int frameId_ = 0;
+};
+
+TEST_F(RdmMarkerSpecTest, FrameAndOptionAfterThePoint) {
+  struct {
+    const char* text;
+    int status, option;
+  } cases[] = {
+      {"Coord 3.1", 0, 1},
+      {"Coord 3.2", 0, 2},
+      {"coord 3.3", 0, 3},
+      {"Coord 3.4", RDM_STS_MARKER_SPEC, 0},
+      {"Coord 3.0", RDM_STS_MARKER_SPEC, 0},
+      {"Coord 3", RDM_STS_MARKER_SPEC, 0},
+  };
+  for (const auto& c : cases) {
+    int frame = -1, option = -1;
+    EXPECT_EQ(RDMUtlParseMarkerSpec(c.text, &frame, &option), c.status) << c.text;
+    EXPECT_EQ(option, c.option) << c.text;
+    EXPECT_EQ(frame, c.status == 0 ? frameId_ : 0) << c.text;
+  }
+  // A frame the model does not have: the list processor's own status.
+  int frame = -1, option = -1;
+  const int missing = RDMUtlParseMarkerSpec("Coord 99.1", &frame, &option);
+  EXPECT_NE(missing, 0);
+  EXPECT_NE(missing, RDM_STS_MARKER_SPEC);
+  EXPECT_EQ(frame, 0);
+  EXPECT_EQ(option, 0);
+  // Without the list processor nothing is evaluated.
+  AppSetListServices(nullptr);
+  EXPECT_EQ(RDMUtlParseMarkerSpec("Coord 3.2", &frame, &option), APP_LIST_STS_ABSENT);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/fa/lc/dblcquery.h"
+#include "db/results/resaccess/respos.h"
 #include "db/results/resaccess/restype.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/util/resarith.h"
@@ -132,6 +133,49 @@ TEST_F(ResCreateTest, ElementCentroidAndNodeValues) {
   EXPECT_EQ(ppe[0], 4);
   EXPECT_EQ(ppe[1], 4);
   EXPECT_EQ(std::vector<float>(v, v + 8), std::vector<float>(atNodes, atNodes + 8));
+}
+
+// The element positions of one creation: the two quadrilaterals share one
+// topology, so one centroid position (the middle of the unit square, type
+// 1) and one row of four node positions serve both; a second creation finds
+// the same rows in the database.
+TEST_F(ResCreateTest, PositionsOfATopologyAreMadeOnceAndShared) {
+  ResUtlElemPositionCache cache;
+  int c1 = 0, c2 = 0;
+  ASSERT_EQ(ResUtlElemCentroidPosition(&cache, 2, &c1), 0);
+  ASSERT_EQ(ResUtlElemCentroidPosition(&cache, 1, &c2), 0);
+  EXPECT_GT(c1, 0);
+  EXPECT_EQ(c1, c2);
+  EXPECT_EQ(cache.centroids.size(), 1u);
+  ElemPosRec rec{};
+  rec.id = c1;
+  ASSERT_EQ(DbGetElemPosition(&rec), 0);
+  EXPECT_EQ(rec.coordinateType, 1);
+  EXPECT_FLOAT_EQ(rec.coordinates[0], 0.5f);
+  EXPECT_FLOAT_EQ(rec.coordinates[1], 0.5f);
+  EXPECT_FLOAT_EQ(rec.coordinates[2], 0.0f);
+
+  int four[4] = {}, two[2] = {}, again[4] = {};
+  ASSERT_EQ(ResUtlElemNodePositions(&cache, 1, 4, four), 0);
+  ASSERT_EQ(ResUtlElemNodePositions(&cache, 2, 2, two), 0);
+  EXPECT_EQ(two[0], four[0]);
+  EXPECT_EQ(two[1], four[1]);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_GT(four[i], 0);
+    for (int j = 0; j < i; ++j) EXPECT_NE(four[i], four[j]);
+    EXPECT_NE(four[i], c1);
+  }
+  int five[5] = {};
+  EXPECT_EQ(ResUtlElemNodePositions(&cache, 1, 5, five), RESUTL_STS_REQUEST_MISFIT);
+  EXPECT_EQ(ResUtlElemNodePositions(&cache, 1, 0, five), RESUTL_STS_REQUEST_MISFIT);
+  EXPECT_NE(ResUtlElemNodePositions(&cache, 999, 1, five), 0);
+
+  ResUtlElemPositionCache second;
+  ASSERT_EQ(ResUtlElemNodePositions(&second, 2, 4, again), 0);
+  EXPECT_EQ(std::vector<int>(again, again + 4), std::vector<int>(four, four + 4));
+  int c3 = 0;
+  ASSERT_EQ(ResUtlElemCentroidPosition(&second, 1, &c3), 0);
+  EXPECT_EQ(c3, c1);
 }
 
 TEST_F(ResCreateTest, BadRequestsStoreNothing) {
