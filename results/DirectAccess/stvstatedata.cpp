@@ -1,6 +1,7 @@
 #include "results/DirectAccess/stvstatedata.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,6 +172,12 @@ void DraStvUtilsScanDbdict(DraStvServerRecord* server, int* status, int database
   int count = 0;
   StvApiDictionaryRows(server->group, query, listing.data(), 1, &count, status);
   if (*status != 0) return sdServerGone(server, status);
+  // A count whose listing the interface's int lengths cannot hold is memory
+  // that cannot be had.
+  if (count == INT_MIN || std::abs(count) > (INT_MAX - 1) / kSdRowBytes) {
+    *status = DRA_STV_ALLOC_FAILED;
+    return;
+  }
   const int rows = std::abs(count);
   if (rows == 0) return;
   try {

@@ -585,6 +585,11 @@ void StvStandIn::dictionaryRows(char* connection, const char* query, char* listi
     text += line(row);
   }
   const int rows = static_cast<int>((text.size() + 99) / 100);
+  if (room == 1 && listingCount != 0) {
+    *count = listingCount;
+    listingCount = 0;
+    return;
+  }
   if (room < rows) {
     *count = -rows;
     return;

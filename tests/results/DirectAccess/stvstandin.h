@@ -83,6 +83,9 @@ class StvStandIn : public StvApiServer {
   std::map<std::string, std::vector<std::pair<int, int>>> fileRecords;
   std::string runTimeEnvText = "STAVRIK 2006.1 linux64";
   int selectWord = 0;
+  // When not 0, the row count the next first listing request (room 1)
+  // answers instead of its own; it is then cleared.
+  int listingCount = 0;
   std::deque<std::string> messages;
 
   // ---- What the client sent ----

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "results/DirectAccess/qryutls.h"
 #include "results/DirectAccess/stvdatabase.h"
 #include "results/DirectAccess/stvpositions.h"
+#include "results/DirectAccess/stvreaders.h"
 #include "results/DirectAccess/stvrequest.h"
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvresulttype.h"
@@ -272,6 +274,31 @@ TEST_F(StvStateData, AnOcompdWithAnEmptyEntryIsDroppedOncePerBuilding) {
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, (std::vector<int>{7, 31, 32}));
   EXPECT_EQ(DraStvCountDatablocks(database), 3);
+}
+
+TEST_F(StvStateData, AListingCountBeyondTheLengthsIsRefused) {
+  // The first answer sizes the listing at 100 characters a row; a count
+  // whose listing no int length can hold ends the scan as memory that
+  // cannot be had, without a second request.
+  add("OUGV1", 12, 7, {sdRow(10, 1, 0, 1, 1, 1)});
+  for (int count : {INT_MIN, -(INT_MAX / 100) - 1, INT_MAX / 100 + 1, INT_MAX}) {
+    server.listingCount = count;
+    server.calls.clear();
+    int status = -1;
+    testing::internal::CaptureStdout();
+    DraStvUtilsScanDbdict(serverRecord, &status, database);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, DRA_STV_ALLOC_FAILED) << count;
+    EXPECT_EQ(std::count_if(server.calls.begin(), server.calls.end(),
+                            [](const std::string& c) { return c.rfind("dictrows", 0) == 0; }),
+              1)
+        << count;
+    EXPECT_EQ(DraStvCountDatablocks(database), 0);
+  }
+  // A count that fits is taken as its absolute value: room for 50 rows.
+  server.listingCount = -50;
+  EXPECT_EQ(build(), 0);
+  EXPECT_EQ(DraStvCountDatablocks(database), 1);
 }
 
 TEST_F(StvStateData, GridPointForceBalanceWaitsForTheModel) {
