@@ -104,6 +104,23 @@ void mgFetch(MgState& m, MgStream& s) {
   s.advance = 0;
 }
 
+// A current record whose subindex row is unknown, or that runs past the
+// words delivered, leaves the rest of its batch without a known length: the
+// stream goes on with its next batch, or ends.
+void mgSkipUnreadable(MgState& m, MgStream& s) {
+  while (s.active) {
+    if (s.readPosition < s.words) {
+      const int n = mgEntryWords(s);
+      if (n >= m.width && s.readPosition + 1 + n <= s.words) return;
+    }
+    if (s.remaining > 0)
+      mgFetch(m, s);
+    else
+      s.active = 0;
+    if (!s.active) --m.activeStreams;
+  }
+}
+
 bool mgMatches(const MgState& m, const MgStream& s, const int* key) {
   if (!s.active || s.readPosition + 1 + m.width > s.words) return false;
   const int* r = mgRecord(s);
@@ -210,6 +227,7 @@ int DraStvMergeNextKey(int* errorA, int* errorB) {
     if (!s.active) --m.activeStreams;
   }
   m.matched.clear();
+  for (auto& s : m.streams) mgSkipUnreadable(m, *s);
   while (m.activeStreams > 0 && m.consumed + m.width <= m.keyWords) {
     const int* key = m.keys.data() + m.consumed;
     for (size_t i = 0; i < m.streams.size() && m.matched.size() < DRA_STV_MERGE_ENTRY; ++i)

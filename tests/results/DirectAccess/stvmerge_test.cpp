@@ -192,4 +192,36 @@ TEST_F(StvMerge, HandlesRowsOversizedEntriesAndUnknownLoadCases) {
   EXPECT_EQ(DraStvKeyedRead(record.data()), 1);
 }
 
+TEST_F(StvMerge, RecordsOfUnknownRowsEndTheirBatchInsteadOfHanging) {
+  // In A the record of key 20 names subindex row 7, which A does not have:
+  // its length is unknown, so the rest of A's batch (20 and 30) is passed
+  // over. B still gives 30. Without keys left the reading ends.
+  StandInDatablock::Record broken = mgEntry(20, 2.0f);
+  broken.words[0] = 7;
+  DraStvDatablock* blocks[] = {datablock("OUGV1", 7, {mgEntry(10, 1.0f), broken, mgEntry(30, 3.0f)}),
+                               datablock("OUGV2", 8, {mgEntry(30, 5.0f)})};
+  const int keys[] = {10, 20, 30};
+  int flag = 0;
+  ASSERT_EQ(DraStvKeyedOpen(blocks, 2, 1, 1, 3, keys, 1, DRA_STV_MERGE_SUM, &flag), 0);
+  const auto got = drain();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].first, 10);
+  EXPECT_EQ(got[0].second, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(got[1].first, 30);
+  EXPECT_EQ(got[1].second, (std::vector<float>{5.0f, 6.0f, 7.0f}));
+  EXPECT_EQ(DraStvKeyedClose(), 0);
+  // A record that claims more words than the batch delivered, and one of
+  // row 0, end their batch the same way.
+  StandInDatablock::Record rowZero = mgEntry(10, 1.0f);
+  rowZero.words[0] = 0;
+  DraStvDatablock* zero[] = {datablock("OUGV3", 9, {rowZero, mgEntry(20, 2.0f)})};
+  ASSERT_EQ(DraStvKeyedOpen(zero, 1, 1, 1, 3, keys, 1, DRA_STV_MERGE_FIRST, &flag), 0);
+  EXPECT_TRUE(drain().empty());
+  DraStvKeyedClose();
+  StandInDatablock::Record cut = {10, {1, 100, mgBits(1.0f)}};
+  DraStvDatablock* shortRecord[] = {datablock("OUGV4", 10, {cut})};
+  ASSERT_EQ(DraStvKeyedOpen(shortRecord, 1, 1, 1, 1, keys, 1, DRA_STV_MERGE_FIRST, &flag), 0);
+  EXPECT_TRUE(drain().empty());
+}
+
 }  // namespace
