@@ -12,6 +12,7 @@
 
 #include "db/fa/pp/ppmember.h"
 #include "results/util/femconnect.h"
+#include "results/util/femelemset.h"
 #include "results/util/femindex.h"
 #include "tests/fem/connector/conntest.h"
 
@@ -278,6 +279,59 @@ TEST_F(FemListTest, PickItems) {
   FEMPickItem edgeItem{4, 2, 10, 10, 1, 4, 2, nullptr};
   edges->AddPickList(&edgeItem);
   EXPECT_EQ(edges->EdgeWord(0), 1 << 5);
+}
+
+// An element set of the face connectivity: group elements flagged, their
+// free faces into another set and a face list, and the edges of those faces
+// (two hexahedra sharing local faces 3 and 5: 16 outline edges, 20 distinct).
+TEST_F(FemListTest, ElementSetFacesAndEdges) {
+  twoHexes();
+  FEMConnectElemSet set;
+  ASSERT_EQ(set.Init(), 0);
+  ASSERT_EQ(set.bytes.size(), 3u);
+  EXPECT_EQ(set.lowest, 3);
+  EXPECT_EQ(set.highest, -1);
+  ASSERT_EQ(set.AddGroupElements(2), 0);
+  EXPECT_EQ(set.bytes, (std::vector<uint8_t>{255, 0, 255}));
+  EXPECT_EQ(set.lowest, 0);
+  EXPECT_EQ(set.highest, 2);
+  FEMConnectElemSet faces;
+  ASSERT_EQ(set.FreeFacesInto(&faces), 0);
+  EXPECT_EQ(faces.bytes, (std::vector<uint8_t>{0x3F, 0, 1}));
+  EXPECT_EQ(faces.lowest, 0);
+  EXPECT_EQ(faces.highest, 2);
+  set.ClearRange();
+  EXPECT_EQ(set.bytes, (std::vector<uint8_t>{0, 0, 0}));
+  EXPECT_EQ(set.lowest, 3);
+  EXPECT_EQ(set.highest, -1);
+
+  // Both hexahedra: the shared faces are not free.
+  set.bytes = {255, 255, 0};
+  set.lowest = 0;
+  set.highest = 1;
+  ASSERT_EQ(set.FreeFacesInto(&faces), 0);
+  EXPECT_EQ(faces.bytes, (std::vector<uint8_t>{0x37, 0x1F, 0}));
+  Owned<FaceEntityList> faceList(FaceEntityListNew());
+  ASSERT_EQ(set.FreeFacesIntoList(faceList.get()), 0);
+  EXPECT_EQ(faceList->Count(), 10);
+  EXPECT_EQ(faceList->bits[0], 0x37);
+  EXPECT_EQ(faceList->bits[1], 0x1F);
+  Owned<EdgeEntityList> outline(EdgeEntityListNew()), distinct(EdgeEntityListNew());
+  ASSERT_EQ(faces.FreeEdgesIntoList(outline.get()), 0);
+  EXPECT_EQ(outline->Count(), 16);
+  ASSERT_EQ(faces.DistinctEdgesIntoList(distinct.get()), 0);
+  EXPECT_EQ(distinct->Count(), 20);
+  // Lists of another kind are refused; an empty range adds no edge.
+  EXPECT_EQ(set.FreeFacesIntoList(outline.get()), FEM_LIST_NO_WORK_LIST);
+  EXPECT_EQ(faces.FreeEdgesIntoList(faceList.get()), FEM_LIST_NO_WORK_LIST);
+  faces.ClearAll();
+  EXPECT_EQ(faces.lowest, 3);
+  Owned<EdgeEntityList> none(EdgeEntityListNew());
+  ASSERT_EQ(faces.FreeEdgesIntoList(none.get()), 0);
+  EXPECT_EQ(none->Count(), 0);
+  faces.Release();
+  EXPECT_TRUE(faces.bytes.empty());
+  EXPECT_EQ(faces.FreeEdgesIntoList(none.get()), FEM_LIST_NO_WORK_LIST);
 }
 
 // Groups, topology and shape selection, Fill and unshared corners.
