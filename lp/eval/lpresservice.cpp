@@ -6,6 +6,7 @@
 #include "lp/decoder/lpdecoder.h"
 #include "lp/decoder/lpkeywords.h"
 #include "lp/eval/lphandle.h"
+#include "lp/util/lpstrcreate.h"
 #include "results/util/respicklist.h"
 
 namespace {
@@ -47,5 +48,6 @@ void LpRegisterResultsService() {
   service.sublistFetch = LpHandleSublistFetch;
   service.cleanup = LpHandleCleanup;
   service.keywordCode = LpKeywordCode;
+  service.geometryText = LpGeometryText;
   ResSetPickListService(service);
 }

@@ -83,9 +83,8 @@ int FEMConnectElemSet::edgesIntoList(FEMEntityList* edges, bool distinct) const 
   } catch (const std::bad_alloc&) {
     return FEM_LIST_NO_MEMORY;
   }
-  if (const int st =
-          FEMConnectEdges(lowest, highest, bytes.data(), distinct ? words.data() : nullptr,
-                          distinct ? nullptr : words.data()))
+  if (const int st = FEMConnectEdges(lowest, highest, bytes.data(), distinct ? words.data() : nullptr,
+                                     distinct ? nullptr : words.data()))
     return st;
   const int n = std::min(static_cast<int>(words.size()), edges->count);
   for (int p = 0; p < n; ++p)

@@ -1,8 +1,10 @@
 #include "results/util/resarith.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "db/fem/coord/dbcoord.h"
 #include "results/DataRegister/drbuild.h"
@@ -10,6 +12,8 @@
 #include "results/DataRegister/drpattern.h"
 #include "results/util/femindex.h"
 #include "results/util/resextract.h"
+#include "results/util/respicklist.h"
+#include "utilities/message/message.h"
 
 namespace {
 
@@ -189,4 +193,18 @@ int ResUtlTransformNodalResults(int count, const int* nodeIds, int frameId, int 
     global->TransformValues(at, valuesPerNode, target, values + static_cast<size_t>(i) * valuesPerNode, nullptr);
   }
   return 0;
+}
+
+void ResUtlGeometryText(const int* classCode, const int* count, const int* ids, const int* size, char* text,
+                        const int* report, int* status) {
+  const int room = std::max(*size, 0);
+  std::vector<char> buffer(static_cast<size_t>(room) + 1, '\0');
+  *status = ResPickList().geometryText(*classCode, *count, ids, room + 1, buffer.data());
+  if (*status != 0) {
+    if (*report != 0) MsgToFormC(*status, 4, 4000000, nullptr, nullptr, 0, nullptr);
+    return;
+  }
+  const size_t length = std::min(std::strlen(buffer.data()), static_cast<size_t>(room));
+  std::memcpy(text, buffer.data(), length);
+  std::memset(text + length, ' ', static_cast<size_t>(room) - length);
 }

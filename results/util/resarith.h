@@ -40,3 +40,11 @@ int ResUtlCTransformResults(int count, int components, const float* values, int 
 // nodes outside the model keep their values. 4500015 when the frame does
 // not exist.
 int ResUtlTransformNodalResults(int count, const int* nodeIds, int frameId, int valuesPerNode, float* values);
+
+// The geometry keyword of the class code followed by the compressed ids, as
+// a text of *size characters blank-padded after its last character. On a
+// failure the text is left as it was and, with *report non-zero, the status
+// is shown as an error message; the list processor's status in *status
+// (14000001 without the list processor).
+void ResUtlGeometryText(const int* classCode, const int* count, const int* ids, const int* size, char* text,
+                        const int* report, int* status);

@@ -17,9 +17,11 @@ int absentFetch(int, int size, char* buffer, int* length) {
 }
 int absentCleanup(int) { return 0; }
 int absentKeyword(const char*, int) { return 0; }
+int absentGeometryText(int, int, const int*, int, char*) { return RES_PICK_STS_ABSENT; }
 
 ResPickListService& table() {
-  static ResPickListService service{absentDecode, absentEval, absentFetch, absentCleanup, absentKeyword};
+  static ResPickListService service{absentDecode,  absentEval,    absentFetch,
+                                    absentCleanup, absentKeyword, absentGeometryText};
   return service;
 }
 
@@ -32,6 +34,7 @@ void ResSetPickListService(const ResPickListService& service) {
   t.sublistFetch = service.sublistFetch ? service.sublistFetch : absentFetch;
   t.cleanup = service.cleanup ? service.cleanup : absentCleanup;
   t.keywordCode = service.keywordCode ? service.keywordCode : absentKeyword;
+  t.geometryText = service.geometryText ? service.geometryText : absentGeometryText;
 }
 
 const ResPickListService& ResPickList() { return table(); }

@@ -24,6 +24,9 @@ struct ResPickListService {
   int (*cleanup)(int handle);
   // The code of a keyword text in a keyword row; 0 when absent.
   int (*keywordCode)(const char* text, int row);
+  // The geometry keyword of a class code followed by the compressed ids,
+  // into a buffer of size bytes; the list processor's status.
+  int (*geometryText)(int classCode, int count, const int* ids, int size, char* buffer);
 };
 
 // Installs the entries (a null entry answers as if absent).

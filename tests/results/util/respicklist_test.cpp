@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lp/decoder/lpdecoder.h"
@@ -14,6 +16,7 @@
 #include "results/util/femconnect.h"
 #include "results/util/femindex.h"
 #include "results/util/femlist.h"
+#include "results/util/resarith.h"
 #include "results/util/resutlcid.h"
 #include "results/util/resutlids.h"
 #include "sm/interface/smvalue.h"
@@ -168,6 +171,29 @@ TEST_F(ResPickListTest, ListKindAndScriptIds) {
   EXPECT_EQ(ResUtlListIds("Node 1:3", &count, &scalar), RES_UTL_STS_NO_MEMORY);
   EXPECT_EQ(count, 0);
   SmVirtualFree(&cell, 1);
+}
+
+// The geometry text of ids: the class keyword and the compressed ids,
+// blank-padded to the caller's size; a text that does not fit leaves the
+// caller's text as it was, with the list processor's status.
+TEST_F(ResPickListTest, GeometryTextIsBlankPaddedOrLeftAsItWas) {
+  const int point = 1, count = 5, ids[] = {1, 2, 3, 5, 7}, quiet = 0;
+  char text[24];
+  std::memset(text, '#', sizeof text);
+  const int size = 20;
+  int status = -1;
+  ResUtlGeometryText(&point, &count, ids, &size, text, &quiet, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::string(text, 20), "Point 1:3,5,7       ");
+  EXPECT_EQ(std::string(text + 20, 4), "####");
+  const int small = 6;
+  std::memset(text, '#', sizeof text);
+  ResUtlGeometryText(&point, &count, ids, &small, text, &quiet, &status);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(std::string(text, sizeof text), std::string(sizeof text, '#'));
+  ResSetPickListService(ResPickListService{});
+  ResUtlGeometryText(&point, &count, ids, &size, text, &quiet, &status);
+  EXPECT_EQ(status, RES_PICK_STS_ABSENT);
 }
 
 }  // namespace
