@@ -186,10 +186,23 @@ TEST_F(ResPickListTest, GeometryTextIsBlankPaddedOrLeftAsItWas) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(std::string(text, 20), "Point 1:3,5,7       ");
   EXPECT_EQ(std::string(text + 20, 4), "####");
-  const int small = 6;
+  const int small = 6, report = 1;
   std::memset(text, '#', sizeof text);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   ResUtlGeometryText(&point, &count, ids, &small, text, &quiet, &status);
+  const std::string silent = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
   EXPECT_NE(status, 0);
+  EXPECT_EQ(std::string(text, sizeof text), std::string(sizeof text, '#'));
+  EXPECT_EQ(silent, "");
+  // Asked to report, the failure is shown.
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int reported = -1;
+  ResUtlGeometryText(&point, &count, ids, &small, text, &report, &reported);
+  const std::string shown = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reported, status);
+  EXPECT_NE(shown, "");
   EXPECT_EQ(std::string(text, sizeof text), std::string(sizeof text, '#'));
   ResSetPickListService(ResPickListService{});
   ResUtlGeometryText(&point, &count, ids, &size, text, &quiet, &status);
