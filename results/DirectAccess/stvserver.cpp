@@ -522,16 +522,22 @@ int stvSrvReadOp2Info(char* connection, std::vector<StvOp2Item>* items, int* sta
   if (*status != 0) return 1;
   int number = 0, read = 0;
   StvApiReadWords(connection, handle, directory + 7, 12, 1, &number, &read, status);
+  // A directory whose words end before its count of items is damaged.
+  bool whole = *status != 0 || read == 12;
   const int n = directory[1];
-  for (int k = 0; k < n && *status == 0; ++k) {
+  for (int k = 0; k < n && *status == 0 && whole; ++k) {
     int item[5] = {};
     StvApiReadWords(connection, handle, item, 5, 1, &number, &read, status);
-    if (*status == 0) items->push_back({stvSrvItemName(item + 1), stvSrvItemName(item + 3)});
+    whole = *status != 0 || read == 5;
+    if (*status == 0 && whole) items->push_back({stvSrvItemName(item + 1), stvSrvItemName(item + 3)});
   }
   int closeStatus = 0;
   StvApiCloseDatablock(connection, handle, 'Y', &closeStatus);
   if (*status == 0) *status = closeStatus;
-  if (*status != 0) return 1;
+  if (*status != 0 || !whole) {
+    items->clear();
+    return 1;
+  }
   std::unordered_map<std::string, int> seen;
   int repeats = 0;
   for (const StvOp2Item& item : *items) repeats += seen[item.first]++;

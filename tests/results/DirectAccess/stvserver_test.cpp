@@ -366,6 +366,16 @@ TEST_F(StvServer, OutputFileWithRepeatedNamesIsRefused) {
   EXPECT_EQ(server.dmaps.size(), 2u);  // information and clean-up runs, no load
   EXPECT_EQ(server.commands.back(), "DEASSGIGN UNIT=25");
   EXPECT_TRUE(gBuilt.empty());
+  // A directory that counts more items than its words hold is refused the
+  // same way, without a load run.
+  server.op2Items = {{"OUGV1", "OUGV1"}, {"OES1X", "OES1X"}};
+  server.op2ItemsClaimed = 1;
+  server.dmaps.clear();
+  EXPECT_EQ(start(op2, 1, 0, &database), DRA_STV_OP2_FAILED);
+  EXPECT_EQ(registered(op2), 0);
+  EXPECT_EQ(server.dmaps.size(), 2u);
+  for (const std::string& d : server.dmaps) EXPECT_EQ(d.find("INPUTT2 /"), std::string::npos) << d;
+  server.op2ItemsClaimed = 0;
   // An empty directory is refused the same way.
   server.op2Items.clear();
   EXPECT_EQ(start(op2, 1, 0, &database), DRA_STV_OP2_FAILED);

@@ -302,7 +302,7 @@ void StvStandIn::datablockHeader(char*, int handle, int* header, int* status) {
     return;
   }
   header[0] = op2Items.empty() ? 0 : 1;
-  header[1] = static_cast<int>(op2Items.size());
+  header[1] = static_cast<int>(op2Items.size()) + op2ItemsClaimed;
   directoryWords_.assign(12, 0);
   directoryWords_[0] = 4242;
   for (const auto& [first, second] : op2Items) {
@@ -335,6 +335,13 @@ void StvStandIn::readWords(char*, int handle, int* buffer, int count, int, int* 
     return;
   }
   if (directoryCursor_ + static_cast<size_t>(count) > directoryWords_.size()) {
+    if (op2ItemsClaimed != 0) {
+      *read = static_cast<int>(directoryWords_.size() - std::min(directoryCursor_, directoryWords_.size()));
+      std::copy(directoryWords_.begin() + static_cast<long>(directoryWords_.size() - static_cast<size_t>(*read)),
+                directoryWords_.end(), buffer);
+      directoryCursor_ = directoryWords_.size();
+      return;
+    }
     *status = 8;
     return;
   }

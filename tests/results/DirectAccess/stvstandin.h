@@ -71,6 +71,9 @@ class StvStandIn : public StvApiServer {
   // The output file's directory the information run leaves: (first name,
   // second name) pairs.
   std::vector<std::pair<std::string, std::string>> op2Items;
+  // Items the directory's header counts beyond op2Items; a read past the
+  // directory's words then answers status 0 with the words it had.
+  int op2ItemsClaimed = 0;
   // Status answered by an operation ("start", "loadLibrary", "initSession",
   // "wait", "find", "type", "open", "openG", "close", "keys", "header",
   // "words", "dmap", "dict", "stop", "installation"); a command whose text
