@@ -496,11 +496,6 @@ int DraStvIsGeomBlock(const char* name) {
 
 namespace {
 
-struct StvOp2Item {
-  std::string first;
-  std::string second;
-};
-
 std::string stvSrvDmapHead(int unit) {
   char text[160];
   std::snprintf(text, sizeof text, "TYPE PARM,,I,Y,IUNIT=%d $;TYPE PARM,NDDL,CHAR8,N,ZNAME $; ZNAME='IUNIT%d' $;", unit,
@@ -508,43 +503,47 @@ std::string stvSrvDmapHead(int unit) {
   return text;
 }
 
-// Reads the directory the output file's information run left; the number
-// of repeated first names, or 1 when the directory is empty or unreadable.
-int stvSrvReadOp2Info(char* connection, std::vector<StvOp2Item>* items, int* status) {
-  const std::string query = std::string("DATABLK=") + stvSrvDirectory + " WHERE(WILDCARD=TRUE)";
+}  // namespace
+
+int DraStvReadOp2Info(char* connection, const char* directoryName, DraStvOp2Directory* directory, int* status) {
+  directory->items.clear();
+  std::fill(std::begin(directory->words), std::end(directory->words), 0);
+  const std::string query = std::string("DATABLK=") + directoryName + " WHERE(WILDCARD=TRUE)";
   int handle = 0, count = 0;
   StvApiFindDatablock(connection, query.c_str(), &handle, &count, status);
   if (*status != 0) return 1;
-  int directory[20] = {};
-  StvApiDatablockHeader(connection, handle, directory, status);
-  if (*status != 0 || directory[0] <= 0) return 1;
+  int* words = directory->words;
+  StvApiDatablockHeader(connection, handle, words, status);
+  if (*status != 0 || words[0] <= 0) return 1;
   StvApiOpenDatablockG(connection, handle, 'R', 'Y', status);
   if (*status != 0) return 1;
   int number = 0, read = 0;
-  StvApiReadWords(connection, handle, directory + 7, 12, 1, &number, &read, status);
+  StvApiReadWords(connection, handle, words + 7, 12, 1, &number, &read, status);
   // A directory whose words end before its count of items is damaged.
   bool whole = *status != 0 || read == 12;
-  const int n = directory[1];
+  const int n = words[1];
   for (int k = 0; k < n && *status == 0 && whole; ++k) {
     int item[5] = {};
     StvApiReadWords(connection, handle, item, 5, 1, &number, &read, status);
     whole = *status != 0 || read == 5;
-    if (*status == 0 && whole) items->push_back({stvSrvItemName(item + 1), stvSrvItemName(item + 3)});
+    if (*status == 0 && whole) directory->items.push_back({stvSrvItemName(item + 1), stvSrvItemName(item + 3)});
   }
   int closeStatus = 0;
   StvApiCloseDatablock(connection, handle, 'Y', &closeStatus);
   if (*status == 0) *status = closeStatus;
   if (*status != 0 || !whole) {
-    items->clear();
+    directory->items.clear();
     return 1;
   }
   std::unordered_map<std::string, int> seen;
   int repeats = 0;
-  for (const StvOp2Item& item : *items) repeats += seen[item.first]++;
+  for (const DraStvOp2Item& item : directory->items) repeats += seen[item.first]++;
   return repeats;
 }
 
-std::string stvSrvLoadText(int unit, const std::vector<StvOp2Item>& items, int databaseId) {
+namespace {
+
+std::string stvSrvLoadText(int unit, const std::vector<DraStvOp2Item>& items, int databaseId) {
   std::string text = "TYPE PARM,NDDL,I,N,HIGHQUAL $;HIGHQUAL=" + std::to_string(databaseId) + " $;";
   text +=
       "TYPE PARM,NDDL,CHAR8,N,DBOFPX,DBOFP1X,IFPSCR,OUTSCR $;TYPE PARM,NDDL,CHAR8,N,DBUPOPT,TDBX $;TYPE "
@@ -553,7 +552,7 @@ std::string stvSrvLoadText(int unit, const std::vector<StvOp2Item>& items, int d
       "$;DBUPOPT='MASTER' $;ELSE $;DBOFPX='DBALL' $;DBOFP1X='DBALL' $;IFPSCR='DBALL' $;OUTSCR='DBALL' "
       "$;TDBX='DBALL' $;DBUPOPT='DBALL' $;ENDIF $;";
   text += "TYPE PARM,,I,Y,IUNIT=" + std::to_string(unit) + " $;INPUTT2 /,,,,/-1/IUNIT $;";
-  for (const StvOp2Item& item : items) {
+  for (const DraStvOp2Item& item : items) {
     const std::string& a = item.first;
     const std::string& b = item.second;
     const std::string k = DraStvOp2KeyName(a.c_str());
@@ -593,29 +592,43 @@ std::string stvSrvLoadText(int unit, const std::vector<StvOp2Item>& items, int d
 
 }  // namespace
 
-void DraStvImportOp2(char* connection, const char* path, int databaseId, int* failed, int* status) {
+int DraStvAssignInputt2(char* connection, const char* path, int unit) {
   static const char* const routine = "DraStvImportOp2";
-  const int unit = DRA_STV_OP2_UNIT;
-  *failed = 1;
   const std::string assign =
       std::string("ASSIGN INPUTT2='") + path + "'" + " UNIT=" + std::to_string(unit) + " STATUS=OLD";
   stvSrvStatement(connection, assign.c_str(), routine);
-  *status = stvSrvStatement(connection, ("OPENFILE  UNIT=" + std::to_string(unit)).c_str(), routine);
-  std::vector<StvOp2Item> items;
-  if (*status == 0) {
-    const std::string name = stvSrvDirectory;
-    *status = stvSrvRunDmap(connection, stvSrvDmapHead(unit) + "TYPE DB," + name + " $;DELETE /" + name +
-                                            ",,,, $;OP2INFO /" + name + ",/IUNIT $;");
-  }
-  if (*status == 0) *failed = stvSrvReadOp2Info(connection, &items, status);
+  return stvSrvStatement(connection, ("OPENFILE  UNIT=" + std::to_string(unit)).c_str(), routine);
+}
+
+int DraStvRunOp2Info(char* connection, int unit, const char* directoryName) {
+  const std::string name = directoryName;
+  return stvSrvRunDmap(connection, stvSrvDmapHead(unit) + "TYPE DB," + name + " $;DELETE /" + name +
+                                       ",,,, $;OP2INFO /" + name + ",/IUNIT $;");
+}
+
+int DraStvLoadOp2Blocks(char* connection, int unit, const DraStvOp2Directory& directory, int databaseId) {
+  return stvSrvRunDmap(connection, stvSrvLoadText(unit, directory.items, databaseId));
+}
+
+int DraStvDeassignInputt2(char* connection, int unit, const char* directoryName) {
+  stvSrvStatement(connection, ("DEASSGIGN UNIT=" + std::to_string(unit)).c_str(), "DraStvImportOp2");
+  const std::string name = directoryName;
+  return stvSrvRunDmap(connection,
+                       stvSrvDmapHead(unit) + "TYPE DB," + name + " $;DELETE /" + name + ",,,, $;$DBDIR $;");
+}
+
+void DraStvImportOp2(char* connection, const char* path, int databaseId, int* failed, int* status) {
+  const int unit = DRA_STV_OP2_UNIT;
+  *failed = 1;
+  *status = DraStvAssignInputt2(connection, path, unit);
+  if (*status == 0) *status = DraStvRunOp2Info(connection, unit, stvSrvDirectory);
+  DraStvOp2Directory directory;
+  if (*status == 0) *failed = DraStvReadOp2Info(connection, stvSrvDirectory, &directory, status);
   if (*failed == 0 && *status == 0) {
-    *status = stvSrvRunDmap(connection, stvSrvLoadText(unit, items, databaseId));
+    *status = DraStvLoadOp2Blocks(connection, unit, directory, databaseId);
     *failed = *status != 0 ? 1 : 0;
   }
-  stvSrvStatement(connection, ("DEASSGIGN UNIT=" + std::to_string(unit)).c_str(), routine);
-  const std::string name = stvSrvDirectory;
-  *status =
-      stvSrvRunDmap(connection, stvSrvDmapHead(unit) + "TYPE DB," + name + " $;DELETE /" + name + ",,,, $;$DBDIR $;");
+  *status = DraStvDeassignInputt2(connection, unit, stvSrvDirectory);
 }
 
 // ---- Server table ----

@@ -4,6 +4,9 @@
 // control text, and the table of started servers.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstdio>
 
 constexpr int DRA_STV_JOB_TEXT = 256;
@@ -89,6 +92,28 @@ int DraStvUtilsStartServer(DraStvServerRecord* server);
 
 // Output-file import, always on unit 25.
 void DraStvImportOp2(char* connection, const char* path, int databaseId, int* failed, int* status);
+// One item of the output file's directory: its first and second names, each
+// cut at its first blank.
+struct DraStvOp2Item {
+  std::string first;
+  std::string second;
+};
+// The directory the information run leaves: its header (word 1 the item
+// count), the 12 words read into words 7 to 18, and the items.
+struct DraStvOp2Directory {
+  int words[20] = {};
+  std::vector<DraStvOp2Item> items;
+};
+// The steps of the import: the file assigned and opened on the unit (the
+// open's status); the information run into the directory datablock; the
+// directory read (the number of items whose first names repeat, or 1 when
+// it is empty, unreadable or shorter than its count); the load text run;
+// the unit given back and the directory deleted (that run's status).
+int DraStvAssignInputt2(char* connection, const char* path, int unit);
+int DraStvRunOp2Info(char* connection, int unit, const char* directoryName);
+int DraStvReadOp2Info(char* connection, const char* directoryName, DraStvOp2Directory* directory, int* status);
+int DraStvLoadOp2Blocks(char* connection, int unit, const DraStvOp2Directory& directory, int databaseId);
+int DraStvDeassignInputt2(char* connection, int unit, const char* directoryName);
 int DraStvOp2BlockClass(const char* name);
 const char* DraStvOp2KeyName(const char* name);
 int DraStvOp2GeomName(const char* a, const char* b, char* g);

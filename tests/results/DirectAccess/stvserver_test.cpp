@@ -382,6 +382,39 @@ TEST_F(StvServer, OutputFileWithRepeatedNamesIsRefused) {
   EXPECT_EQ(registered(op2), 0);
 }
 
+TEST_F(StvServer, OutputFileImportStepsByName) {
+  // The directory exists only after the information run; its items come back
+  // with their names cut at the first blank, and a first name listed twice
+  // counts once as a repeat.
+  char connection[8] = "DRAAPI";
+  DraStvOp2Directory directory;
+  int status = -1;
+  server.op2Items = {{"OUGV1", "OUGV1"}, {"GEOM1", "GEOM1S"}, {"OUGV1", "OUGV2"}};
+  EXPECT_EQ(DraStvReadOp2Info(connection, "ZUZR11", &directory, &status), 1);
+  EXPECT_TRUE(directory.items.empty());
+  EXPECT_EQ(DraStvAssignInputt2(connection, "/data/run.op2", 25), 0);
+  EXPECT_EQ(server.commands.back(), "OPENFILE  UNIT=25");
+  EXPECT_EQ(DraStvRunOp2Info(connection, 25, "ZUZR11"), 0);
+  EXPECT_EQ(DraStvReadOp2Info(connection, "ZUZR11", &directory, &status), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(directory.words[1], 3);
+  ASSERT_EQ(directory.items.size(), 3u);
+  EXPECT_EQ(directory.items[1].first, "GEOM1");
+  EXPECT_EQ(directory.items[1].second, "GEOM1S");
+  // Without the repeat nothing repeats, and the load text names every item.
+  server.op2Items.pop_back();
+  EXPECT_EQ(DraStvRunOp2Info(connection, 25, "ZUZR11"), 0);
+  EXPECT_EQ(DraStvReadOp2Info(connection, "ZUZR11", &directory, &status), 0);
+  server.dmaps.clear();
+  EXPECT_EQ(DraStvLoadOp2Blocks(connection, 25, directory, 4), 0);
+  ASSERT_EQ(server.dmaps.size(), 1u);
+  EXPECT_EQ(server.dmaps[0].rfind("TYPE PARM,NDDL,I,N,HIGHQUAL $;HIGHQUAL=4 $;", 0), 0u);
+  EXPECT_NE(server.dmaps[0].find("INPUTT2 /OUGV1,,,,/0/IUNIT////////'OUGV1' $;OFPINDX /OUGV1 $;"), std::string::npos);
+  EXPECT_NE(server.dmaps[0].find("'GEOM1S'"), std::string::npos);
+  EXPECT_EQ(DraStvDeassignInputt2(connection, 25, "ZUZR11"), 0);
+  EXPECT_EQ(server.commands.back(), "DEASSGIGN UNIT=25");
+}
+
 TEST_F(StvServer, OutputFileRefusedWithoutAVersionCheck) {
   const std::string op2 = dir + "/w.op2";
   touch(op2);
