@@ -108,6 +108,8 @@ class DraJobFileTest : public lctest::LcDbTest {
   void SetUp() override {
     LcDbTest::SetUp();
     DraDisconnectAll();
+    // Other tests install the solver client's importer and keep it.
+    (void)DraSetResultsImporter(nullptr);
     DraPlugin p;
     p.analysisCode = kJobCode;
     p.connect = jobConnect;
