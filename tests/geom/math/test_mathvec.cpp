@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -170,4 +171,47 @@ TEST(MathVecCleanUnit, DoubleTwinAndZeroSmall) {
   EXPECT_EQ(kept[0], 1.0e-30f);
   MATH_VEC_ZERO_SMALL(&n, &negative, w);
   EXPECT_EQ(w[3], 2.0f);
+}
+
+// The by-reference matrix entries against products and transposes worked by
+// hand on non-square and square matrices.
+TEST(MathMatEntries, TransposesIdentitiesProductsAndSums) {
+  const int two = 2, three = 3;
+  const double a[6] = {1, 2, 3, 4, 5, 6};  // 2 x 3
+  double at[6] = {};
+  EXPECT_EQ(MATH_MAT_TRANSPOSE_DBL(a, at, &two, &three), 0);
+  EXPECT_EQ(std::vector<double>(at, at + 6), (std::vector<double>{1, 4, 2, 5, 3, 6}));
+  const float af[6] = {1, 2, 3, 4, 5, 6};
+  float aft[6] = {};
+  EXPECT_EQ(MATH_MAT_TRANSPOSE(af, aft, &two, &three), 0);
+  EXPECT_EQ(std::vector<float>(aft, aft + 6), (std::vector<float>{1, 4, 2, 5, 3, 6}));
+
+  float sq[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(MATH_MAT_TRANSPOSE_SQ(sq, &three), 0);
+  EXPECT_EQ(std::vector<float>(sq, sq + 9), (std::vector<float>{1, 4, 7, 2, 5, 8, 3, 6, 9}));
+  double sqd[4] = {1, 2, 3, 4};
+  EXPECT_EQ(MATH_MAT_TRANSPOSE_SQ_DBL(sqd, &two), 0);
+  EXPECT_EQ(std::vector<double>(sqd, sqd + 4), (std::vector<double>{1, 3, 2, 4}));
+
+  float id[9];
+  std::fill(id, id + 9, 5.0f);
+  EXPECT_EQ(MATH_MAT_IDENTITY(id, &three), 0);
+  EXPECT_EQ(std::vector<float>(id, id + 9), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  double idd[4] = {7, 7, 7, 7};
+  EXPECT_EQ(MATH_MAT_IDENTITY_DBL(idd, &two), 0);
+  EXPECT_EQ(std::vector<double>(idd, idd + 4), (std::vector<double>{1, 0, 0, 1}));
+
+  // (2 x 3) times (3 x 2): [[1 2 3] [4 5 6]] [[7 8] [9 10] [11 12]] = [[58 64] [139 154]].
+  const double b[6] = {7, 8, 9, 10, 11, 12};
+  double c[4] = {};
+  EXPECT_EQ(MATH_MAT_MULT_DBL(a, b, c, &two, &three, &two), 0);
+  EXPECT_EQ(std::vector<double>(c, c + 4), (std::vector<double>{58, 64, 139, 154}));
+  const float bf[6] = {7, 8, 9, 10, 11, 12};
+  float cf[4] = {};
+  EXPECT_EQ(MATH_MAT_MULT(af, bf, cf, &two, &three, &two), 0);
+  EXPECT_EQ(std::vector<float>(cf, cf + 4), (std::vector<float>{58, 64, 139, 154}));
+
+  float sum[6] = {};
+  EXPECT_EQ(MATH_MAT_ADD(af, bf, sum, &two, &three), 0);
+  EXPECT_EQ(std::vector<float>(sum, sum + 6), (std::vector<float>{8, 10, 12, 14, 16, 18}));
 }

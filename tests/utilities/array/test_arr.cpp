@@ -124,3 +124,49 @@ TEST(ArrInt1dResize, GrowShrinkAndCallerErrors) {
 }
 
 }  // namespace arr_test
+
+// Copies move forwards and backwards through overlapping ranges as memmove
+// does; swaps exchange exactly n entries; fills cover exactly n.
+TEST(ArrCopySwapFill, OverlapsAndExactCounts) {
+  int ints[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ArrIntCopy(ints, ints + 2, 5);  // forwards over itself
+  EXPECT_EQ(std::vector<int>(ints, ints + 8), (std::vector<int>{1, 2, 1, 2, 3, 4, 5, 8}));
+  ArrIntCopy(ints + 2, ints, 5);  // backwards over itself
+  EXPECT_EQ(std::vector<int>(ints, ints + 8), (std::vector<int>{1, 2, 3, 4, 5, 4, 5, 8}));
+
+  double d[6] = {0.5, 1.5, 2.5, 3.5, 4.5, 5.5};
+  ArrDblCopy(d, d + 1, 4);
+  EXPECT_EQ(std::vector<double>(d, d + 6), (std::vector<double>{0.5, 0.5, 1.5, 2.5, 3.5, 5.5}));
+  ArrDblCopy(d + 1, d, 4);
+  EXPECT_EQ(std::vector<double>(d, d + 6), (std::vector<double>{0.5, 1.5, 2.5, 3.5, 3.5, 5.5}));
+
+  char bytes[] = "abcdefgh";
+  ArrByteCopy(bytes, bytes + 3, 4);
+  EXPECT_STREQ(bytes, "abcabcdh");
+
+  int a[4] = {1, 2, 3, 4}, b[4] = {9, 8, 7, 6};
+  ArrIntSwap(a, b, 3);
+  EXPECT_EQ(std::vector<int>(a, a + 4), (std::vector<int>{9, 8, 7, 4}));
+  EXPECT_EQ(std::vector<int>(b, b + 4), (std::vector<int>{1, 2, 3, 6}));
+  double x[3] = {1, 2, 3}, y[3] = {-1, -2, -3};
+  ArrDblSwap(x, y, 2);
+  EXPECT_EQ(std::vector<double>(x, x + 3), (std::vector<double>{-1, -2, 3}));
+  EXPECT_EQ(std::vector<double>(y, y + 3), (std::vector<double>{1, 2, -3}));
+
+  double r[4] = {1.25, 2.25, 3.25, 4.25};
+  ArrDblRotateLeft(r, 4);
+  EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{2.25, 3.25, 4.25, 1.25}));
+  ArrDblRotateLeft(r, 1);
+  EXPECT_EQ(r[0], 2.25);
+
+  int f[5] = {0, 0, 0, 0, -1};
+  ArrIntFill(f, 7, 4);
+  EXPECT_EQ(std::vector<int>(f, f + 5), (std::vector<int>{7, 7, 7, 7, -1}));
+  double g[3] = {0, 0, -1};
+  ArrDblFill(g, 0.125, 2);
+  EXPECT_EQ(std::vector<double>(g, g + 3), (std::vector<double>{0.125, 0.125, -1}));
+  int idx[5] = {0, 0, 0, 0, -1};
+  const int four = 4;
+  ArrIntFillIndex(idx, &four);
+  EXPECT_EQ(std::vector<int>(idx, idx + 5), (std::vector<int>{1, 2, 3, 4, -1}));
+}
