@@ -314,11 +314,17 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
   std::size_t g = 0;
 #ifdef KDB_CODEC_VECTOR
   if ((stride == 0 || stride == 4 || stride >= 8) && kdbCodecHasVector()) {
-    // The groups that reach before the page's start one byte at a time, then whole groups.
+    // The groups wholly within the first stride have nothing to add: whole groups as at a stride
+    // of 0. Then a group that reaches before the page's start one byte at a time, then whole
+    // groups at the stride.
     const std::size_t whole = len / 8 * 8;
-    const std::size_t head = std::min((stride + 7) / 8 * 8, whole);
-    if (!kdbCodecDecodeGroups(in, n, r, p, 0, head, stride)) return false;
-    g = kdbCodecDecodeVector(in, n, r, p, head, whole, stride);
+    const std::size_t before = std::min(stride / 8 * 8, whole);
+    g = kdbCodecDecodeVector(in, n, r, p, 0, before, 0);
+    if (g == before) {
+      const std::size_t head = std::min((stride + 7) / 8 * 8, whole);
+      if (!kdbCodecDecodeGroups(in, n, r, p, g, head, stride)) return false;
+      g = kdbCodecDecodeVector(in, n, r, p, head, whole, stride);
+    }
     if (r > n) return false;
   }
 #endif

@@ -225,7 +225,9 @@ TEST(KdbPageCodec, EncodersGiveTheReferenceBytes) {
     if (!wantCompact) continue;
     ++compact;
     strides.insert(static_cast<unsigned char>(got[0]));
-    if (c.name.rfind("four-byte runs", 0) == 0) EXPECT_EQ(got[0], 4) << c.name;
+    if (c.name.rfind("four-byte runs", 0) == 0) {
+      EXPECT_EQ(got[0], 4) << c.name;
+    }
     std::vector<char> back(c.page.size());
     std::size_t bytes = 0;
     ASSERT_TRUE(kdbPageDecode(got.data(), got.size(), back.data(), back.size(), &bytes)) << c.name;
