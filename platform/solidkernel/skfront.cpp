@@ -151,10 +151,12 @@ const SkKernelEntries* kernel() {
     return k;
   }
   failed = true;
+  std::string where;
+  for (std::size_t i = 0; i + 1 < candidates.size(); ++i) where += candidates[i] + ", ";
   std::fprintf(stderr,
-               "The solid-modelling kernel could not be loaded: %s (%s was looked for beside the program, in %s "
-               "below it and on the library search path)\n",
-               why.c_str(), KRV_SK_MODULE_NAME, KRV_SK_MODULE_INSTALL_DIR);
+               "The solid-modelling kernel could not be loaded: %s (looked for as %sand as %s on the library "
+               "search path)\n",
+               why.c_str(), where.c_str(), KRV_SK_MODULE_NAME);
   return nullptr;
 }
 
