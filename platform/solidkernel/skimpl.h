@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/solidkernel/skentries.h"
 #include "platform/solidkernel/solidkernel.h"
 
 namespace sk {
@@ -79,6 +80,9 @@ struct Session {
 };
 
 Session& session();
+// Makes the front's session, with its marks and registrations, the session
+// of the kernel; SK_ERR_NONE.
+int adoptSession(const SkSessionSeed* seed);
 
 // The error code, remembered as the last error when it is one.
 int fail(int code);

@@ -191,6 +191,26 @@ int PK_SESSION_register_frustrum(const SkFrustrum* frustrum) {
   return SK_ERR_NONE;
 }
 
+int sk::adoptSession(const SkSessionSeed* seed) {
+  if (!seed) return fail(SK_ERR_BAD_ARGUMENT);
+  Session& s = session();
+  s = Session{};
+  s.started = seed->started != 0;
+  std::copy(std::begin(seed->params), std::end(seed->params), std::begin(s.params));
+  s.lastError = seed->lastError;
+  s.nextTag = seed->nextTag;
+  for (int i = 0; i < seed->nMarks; ++i) {
+    s.marks.emplace(seed->marks[i], State{});
+    if (seed->keys[i]) s.deltaKeys[seed->marks[i]] = seed->keys[i];
+  }
+  Registrations& r = registrations();
+  r.delta = seed->delta;
+  r.haveDelta = seed->haveDelta != 0;
+  r.frustrum = seed->frustrum;
+  r.haveFrustrum = seed->haveFrustrum != 0;
+  return SK_ERR_NONE;
+}
+
 int SkFrustrumRegistered() { return registrations().haveFrustrum ? 1 : 0; }
 
 SkFrustrumFn SkFrustrumSlot(int i) {

@@ -36,6 +36,7 @@ enum : int {
   SK_ERR_DELTA = 9014,           // a mark's delta could not be written, read back or deleted
   SK_ERR_BAD_PARAMETER = 9015,   // a curve parameter outside the curve's interval
   SK_ERR_DERIVATIVES = 9016,     // the curve has no derivatives of the order asked at the parameter
+  SK_ERR_NO_KERNEL = 9017,       // the kernel's module could not be loaded
 };
 
 // ---- Entity classes (PK_ENTITY_ask_class; generic classes also ENENTY) ------

@@ -66,7 +66,8 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
       cap = n;
     }
     if (!p.buf || p.cap != cap) {
-      p.buf = d->pageStore.alloc(static_cast<std::size_t>(cap > 0 ? cap : 1));
+      // Both ways below write every byte of the buffer.
+      p.buf = d->pageStore.alloc(static_cast<std::size_t>(cap > 0 ? cap : 1), false);
       if (!p.buf) {
         sqlite3_reset(st);
         return SQLITE_NOMEM;

@@ -171,8 +171,10 @@ class KdbPageStore {
   KdbPageStore(const KdbPageStore&) = delete;
   KdbPageStore& operator=(const KdbPageStore&) = delete;
   ~KdbPageStore() { reset(); }
-  // A zero-filled buffer of `bytes` bytes (at least one); empty when no memory is left.
-  KdbPageBuf alloc(std::size_t bytes);
+  // A zero-filled buffer of `bytes` bytes (at least one); empty when no memory is left. Without
+  // `zeroed` the `bytes` bytes of a reused span keep what they held, for a caller that writes
+  // every one of them.
+  KdbPageBuf alloc(std::size_t bytes, bool zeroed = true);
   // Notes that the buffer's bytes are in use; beyond the budget, a sweep.
   void touch(const KdbPageBuf& b);
   // Notes a use of an address handed out earlier: now and then, when the process's resident file

@@ -253,7 +253,9 @@ constexpr std::array<std::array<unsigned char, 8>, 256> kKdbCodecExpand = [] {
 
 // Whole groups from g up to to with byte shuffles, while eight bytes of the input are left to
 // read (the bytes of a group are read as eight of which those past its count are not used), for
-// a stride of 0 or of at least eight with g >= stride; the place it stopped.
+// a stride of 0, 4 or at least eight with g >= stride; the place it stopped. With a stride of 4
+// a group's second half adds to its own first half: the four bytes before the group go to both
+// halves, and the first half's deltas to the second.
 __attribute__((target("ssse3,popcnt"))) std::size_t kdbCodecDecodeVector(const unsigned char* in, std::size_t n,
                                                                          std::size_t& r, unsigned char* p,
                                                                          std::size_t g, std::size_t to,
@@ -266,6 +268,11 @@ __attribute__((target("ssse3,popcnt"))) std::size_t kdbCodecDecodeVector(const u
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(masks, zero)) != 0xffff) break;
       if (stride == 0) {
         for (std::size_t k = 0; k < 128; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + g + k), zero);
+      } else if (stride == 4) {
+        std::int32_t before;
+        std::memcpy(&before, p + g - 4, sizeof before);
+        const __m128i repeat = _mm_set1_epi32(before);
+        for (std::size_t k = 0; k < 128; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + g + k), repeat);
       } else {
         for (std::size_t k = 0; k < 128; k += 8)
           _mm_storel_epi64(reinterpret_cast<__m128i*>(p + g + k),
@@ -279,7 +286,13 @@ __attribute__((target("ssse3,popcnt"))) std::size_t kdbCodecDecodeVector(const u
     const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + r + 1));
     __m128i d =
         _mm_shuffle_epi8(packed, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKdbCodecExpand[mask].data())));
-    if (stride != 0) d = _mm_add_epi8(d, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + g - stride)));
+    if (stride == 4) {
+      std::int32_t before;
+      std::memcpy(&before, p + g - 4, sizeof before);
+      d = _mm_add_epi8(_mm_add_epi8(d, _mm_slli_epi64(d, 32)), _mm_set1_epi32(before));
+    } else if (stride != 0) {
+      d = _mm_add_epi8(d, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + g - stride)));
+    }
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + g), d);
     r += 1 + static_cast<std::size_t>(__builtin_popcount(mask));
   }
@@ -300,12 +313,18 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
   std::size_t r = kKdbCodecHeader;
   std::size_t g = 0;
 #ifdef KDB_CODEC_VECTOR
-  if ((stride == 0 || stride >= 8) && kdbCodecHasVector()) {
-    // The groups that reach before the page's start one byte at a time, then whole groups.
+  if ((stride == 0 || stride == 4 || stride >= 8) && kdbCodecHasVector()) {
+    // The groups wholly within the first stride have nothing to add: whole groups as at a stride
+    // of 0. Then a group that reaches before the page's start one byte at a time, then whole
+    // groups at the stride.
     const std::size_t whole = len / 8 * 8;
-    const std::size_t head = std::min((stride + 7) / 8 * 8, whole);
-    if (!kdbCodecDecodeGroups(in, n, r, p, 0, head, stride)) return false;
-    g = kdbCodecDecodeVector(in, n, r, p, head, whole, stride);
+    const std::size_t before = std::min(stride / 8 * 8, whole);
+    g = kdbCodecDecodeVector(in, n, r, p, 0, before, 0);
+    if (g == before) {
+      const std::size_t head = std::min((stride + 7) / 8 * 8, whole);
+      if (!kdbCodecDecodeGroups(in, n, r, p, g, head, stride)) return false;
+      g = kdbCodecDecodeVector(in, n, r, p, head, whole, stride);
+    }
     if (r > n) return false;
   }
 #endif

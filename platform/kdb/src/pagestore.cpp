@@ -133,7 +133,7 @@ bool KdbPageStore::ensureMapping() {
   return false;
 }
 
-KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
+KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
   KdbPageBuf b;
   if (bytes == 0) bytes = 1;
   const std::size_t sys = kdbPageStoreSystemPage();
@@ -187,7 +187,8 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
         m_populated = std::max(m_populated, to);
       }
 #endif
-      if (reused) std::memset(b.m_p, 0, span);
+      // Past the bytes asked for, the span is zeros either way.
+      if (reused) std::memset(zeroed ? b.m_p : b.m_p + bytes, 0, zeroed ? span : span - bytes);
       markFresh(b.m_off, span);
       b.m_store = this;
       b.m_span = span;

@@ -187,6 +187,13 @@ TEST(KdbPageCodec, EncodersGiveTheReferenceBytes) {
     cases.push_back({"index entries, " + std::to_string(n), pagecodecIndexPage(n)});
     cases.push_back({"records, " + std::to_string(n), pagecodecRecordPage(n)});
   }
+  // A four-byte pattern in runs of 1000 bytes, each run's bytes one above the last: at a stride of
+  // 4 whole runs of groups repeat the four bytes before them.
+  for (std::size_t n : {std::size_t{4096}, std::size_t{65536 + 5}}) {
+    std::vector<char> runs(n);
+    for (std::size_t i = 0; i < n; ++i) runs[i] = static_cast<char>("\x11\x22\x33\x44"[i % 4] + i / 1000);
+    cases.push_back({"four-byte runs, " + std::to_string(n), runs});
+  }
   // A page whose middle (the sample) repeats while the rest does not: chosen for the compact form,
   // then stored as it is; and the other way round.
   std::vector<char> middle = pagecodecRandomPage(8192);
@@ -218,6 +225,9 @@ TEST(KdbPageCodec, EncodersGiveTheReferenceBytes) {
     if (!wantCompact) continue;
     ++compact;
     strides.insert(static_cast<unsigned char>(got[0]));
+    if (c.name.rfind("four-byte runs", 0) == 0) {
+      EXPECT_EQ(got[0], 4) << c.name;
+    }
     std::vector<char> back(c.page.size());
     std::size_t bytes = 0;
     ASSERT_TRUE(kdbPageDecode(got.data(), got.size(), back.data(), back.size(), &bytes)) << c.name;

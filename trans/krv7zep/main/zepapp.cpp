@@ -51,6 +51,11 @@ void zepappModelRead() {
 // take the memory beside it.
 constexpr long long kZepModelPageCacheBytes = 4ll << 20;
 
+// Bytes of the page cache kept in memory while the forward reads its model: fewer sweeps of pages
+// read once (each sweep takes pages out of the process and the next pages' spans into it) for a
+// few MB more at the peak, within the room the kernel's libraries, no longer mapped, left.
+constexpr long long kZepForwardModelPageCacheBytes = 16ll << 20;
+
 // KiB of SQLite's cache of the database file in the forward: the model's reading takes each stored
 // page once, in the file's order, and only the index above the pages is read again.
 constexpr int kZepForwardSqlCacheKib = 256;
@@ -111,7 +116,7 @@ RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deck
 
 int CZepApp::forward() {
   std::cout << "Running the forward translator [writing]" << std::endl;
-  (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
+  (void)DbSetPageCacheBudget(kZepForwardModelPageCacheBytes);
   (void)DbSetSqlCacheSize(kZepForwardSqlCacheKib);
   // The model's reading leaves free heap pages and page cache pages behind that the writing does
   // not use.
