@@ -101,6 +101,16 @@ bool lbcLocationNormal(int subCode, int naturalCount, const float* d, float face
     for (int k = 0; k < 3; ++k) out[k] = -v[k];
     return true;
   }
+  if (subCode == LBC_SUB_FACE && (index == 0 || index2 == 0)) {
+    // The face u + v + w = 1: (u - w) x (v - w) = u x v + v x w + w x u.
+    float a[3], b[3], c[3];
+    lbcCross(u, v, a);
+    lbcCross(v, w, b);
+    lbcCross(w, u, c);
+    for (int k = 0; k < 3; ++k) out[k] = faceSign * (a[k] + b[k] + c[k]);
+    lbcUnit(out);
+    return true;
+  }
   if (subCode == LBC_SUB_FACE) {
     lbcCross(d + 3 * (index - 1), d + 3 * (index2 - 1), out);
     for (int k = 0; k < 3; ++k) out[k] *= faceSign;
@@ -466,6 +476,13 @@ int LBC_FACE_CENTRE_UVW(const int* corners, const float* natural, float* centre,
   if (*corners == 3) {
     switch (iu + iv + iw) {
       case 3:
+        // The face of a tetrahedron in volume coordinates on which none of them is 0 (their sum
+        // is 1 there): the corners' mean. No two coordinates run along it; indexes 0 name that
+        // face, whose normal points away from the element.
+        if (iu == 1 && iv == 1 && iw == 1) {
+          set(su / 3.0f, sv / 3.0f, sw / 3.0f, 0, 0, 1.0f);
+          return 0;
+        }
         if (iu != 0)
           set(0.5f, kLbcTwoThirds, 0.0f, 1, 2, -1.0f);
         else

@@ -62,7 +62,8 @@ void LBC_GATHER_NODE_UVW(const int* unused1, const int* unused2, const float* na
                          const int* positions, float* out);
 // Centre of an element in natural coordinates from its m corner nodes.
 int LBC_ELEM_CTR_UVW(const int* topologyId, const int* m, const float* given, float* centre);
-// Centre, sign and the two indexes of a three- or four-corner face.
+// Centre, sign and the two indexes of a three- or four-corner face; indexes 0
+// name the face of a tetrahedron across all three volume coordinates.
 int LBC_FACE_CENTRE_UVW(const int* corners, const float* natural, float* centre, float* sign, int* index, int* index2);
 // Sign and index of an edge from its two end nodes (2 x 3 reals).
 int LBC_EDGE_DIRECTION(const float* ends, float* sign, int* index);

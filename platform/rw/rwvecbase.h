@@ -1,5 +1,7 @@
 // Shared storage of the ordered and sorted vectors: a std::vector whose room
 // starts at a given capacity (64 by default) and at least doubles when full.
+// The room is the vector's stated capacity; memory is taken as entries come,
+// so that the many small lists of a large model cost what they hold.
 #pragma once
 
 #include <algorithm>
@@ -31,14 +33,13 @@ class GrowVec {
   void clear() {
     std::vector<E>().swap(v_);
     cap_ = RW_DEFAULT_CAPACITY;
-    v_.reserve(cap_);
   }
 
   typename std::vector<E>::const_iterator begin() const { return v_.begin(); }
   typename std::vector<E>::const_iterator end() const { return v_.end(); }
 
  protected:
-  explicit GrowVec(size_t capac) : cap_(capac) { v_.reserve(cap_); }
+  explicit GrowVec(size_t capac) : cap_(capac) {}
 
   void check(size_t i) const {
     if (i >= v_.size()) throwBounds(i, v_.size());
@@ -47,10 +48,7 @@ class GrowVec {
   void insertRaw(size_t i, const E& e) {
     if (i > v_.size()) throwBounds(i, v_.size());
     E copy(e);  // e may live in v_ itself
-    if (v_.size() >= cap_) {
-      cap_ = std::max(cap_ * 2, cap_ + RW_DEFAULT_RESIZE);
-      v_.reserve(cap_);
-    }
+    if (v_.size() >= cap_) cap_ = std::max(cap_ * 2, cap_ + RW_DEFAULT_RESIZE);
     v_.insert(v_.begin() + static_cast<std::ptrdiff_t>(i), std::move(copy));
   }
 

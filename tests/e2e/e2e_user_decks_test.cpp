@@ -496,6 +496,53 @@ TEST(E2EUserDecks, IsotropicShellsOfSixAndEightNodesKeepTheirElementTypes) {
   EXPECT_NEAR(thickness[0].values[1], 0.0125, 1e-9);
 }
 
+// Shells of one material with thicknesses that differ from shell to shell and from node to node
+// come back with each shell's thickness at each of its nodes.
+TEST(E2EUserDecks, ShellThicknessesThatVaryByShellAndNodeComeBackAtEachNode) {
+  UdDeck d({true, false});
+  d.card("IDENT", {1, 1, 1});
+  UdMesh m;
+  const std::vector<std::vector<double>> quads = udQuads(m, 3);
+  m.write(d);
+  for (int e = 0; e < 3; ++e) udElement(d, e + 1, 24, quads[size_t(e)]);
+  d.card("GELREF1", {udE(1), 3, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0});
+  d.card("GELREF1", {udE(2), 3, 0, 0, 0, 0, 0, 0, 13, 0, 0, 0});
+  d.card("GELREF1", {udE(3), 3, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 14, 15, 16, 17});
+  d.card("GELTH", {12, 0.0125, 5});
+  d.card("GELTH", {13, 0.02, 5});
+  d.card("GELTH", {14, 0.011, 5});
+  d.card("GELTH", {15, 0.012, 5});
+  d.card("GELTH", {16, 0.013, 5});
+  d.card("GELTH", {17, 0.014, 5});
+  d.card("MISOSEL", kUdSteel);
+  d.card("IEND", {0, 0, 0, 0});
+
+  const UdRun r = udRun("varying_thickness", d.text());
+  udExpectClean(r);
+  udExpectSameCards(udElementCardsWritten(r), r.written, {"GELMNT1"});
+  // Each shell refers to thickness cards of its own, one per node in its node order.
+  std::map<double, double> thickness;
+  for (const UdCard& c : udOf(r.written, "GELTH")) thickness[c.values[0]] = c.values[1];
+  const std::map<double, std::vector<double>> want{{udE(1), {0.0125, 0.0125, 0.0125, 0.0125}},
+                                                   {udE(2), {0.02, 0.02, 0.02, 0.02}},
+                                                   {udE(3), {0.011, 0.012, 0.013, 0.014}}};
+  std::map<double, std::vector<double>> got;
+  for (const UdCard& c : udOf(r.written, "GELREF1")) {
+    ASSERT_GE(c.values.size(), 16u) << udText("GELREF1", c.values);
+    EXPECT_EQ(c.values[8], -1) << udText("GELREF1", c.values);
+    for (size_t k = 12; k < 16; ++k) {
+      ASSERT_TRUE(thickness.count(c.values[k])) << "no GELTH " << c.values[k];
+      got[c.values[0]].push_back(thickness.at(c.values[k]));
+    }
+  }
+  for (const auto& [deckElement, values] : want) {
+    const double written = r.element.at(deckElement);
+    ASSERT_TRUE(got.count(written)) << deckElement;
+    EXPECT_TRUE(udSame(got.at(written), values)) << deckElement << " " << ::testing::PrintToString(got.at(written));
+  }
+  EXPECT_EQ(thickness.size(), 12u);
+}
+
 // The nodes of every deck come back at their coordinates as the number forms give them.
 TEST(E2EUserDecks, NodesNumberedNear2To24ComeBackAtTheirCoordinates) {
   UdDeck d({true, true});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,7 +109,6 @@ TEST(LbcFaceCentre, ThreeAndFourCornerFaces) {
   };
   const float t = 0.6666667f;
   const Case cases[] = {
-      {3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0, {0.5f, t, 0}, -1, 1, 2},
       {3, {0, 1, 0, 0, 0, 1, 0, 1, 0}, 0, {0, 0.5f, t}, -1, 2, 3},
       {3, {1, 1, 0, 1, 0, 1, 0, 0, 0}, 0, {1, 0.5f, t}, 1, 2, 3},
       {3, {1, 1, 1, 0, 1, 1, 0, 0, 0}, 0, {0.5f, 1, t}, 1, 3, 1},
@@ -122,6 +122,9 @@ TEST(LbcFaceCentre, ThreeAndFourCornerFaces) {
       {3, {0, 1, 0, 0, 0, 1, 0, 0, 0}, 0, {0, 1.0f / 3, 1.0f / 3}, -1, 2, 3},
       {3, {1, 0, 0, 0, 0, 1, 0, 0, 0}, 0, {1.0f / 3, 0, 1.0f / 3}, -1, 3, 1},
       {3, {0, 0, 0, 1, 0, 0, 0, 1, 0}, 0, {1.0f / 3, 1.0f / 3, 0}, -1, 1, 2},
+      // The fourth face, across all three coordinates, whatever the corners' order.
+      {3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0, {1.0f / 3, 1.0f / 3, 1.0f / 3}, 1, 0, 0},
+      {3, {0, 0, 1, 1, 0, 0, 0, 1, 0}, 0, {1.0f / 3, 1.0f / 3, 1.0f / 3}, 1, 0, 0},
   };
   for (const Case& c : cases) {
     float centre[3] = {}, sign = 0;
@@ -137,6 +140,66 @@ TEST(LbcFaceCentre, ThreeAndFourCornerFaces) {
   float centre[3], sign;
   int i1, i2;
   EXPECT_EQ(LBC_FACE_CENTRE_UVW(&three, seven, centre, &sign, &i1, &i2), 30001431);
+}
+
+// The four faces of a tetrahedron with the corners (1,0,0), (0,1,0), (0,0,1), (0,0,0) in
+// volume coordinates (the corners of the quadratic tetrahedron too; its faces' corners are the
+// same), mapped onto x = 2u + v, y = 3v, z = w + u: each face's centre from its corners, and the
+// outward normal of the face from the mapping's columns, worked by hand from the mapped corners
+// P1 = (2,0,1), P2 = (1,3,0), P3 = (0,0,1), P4 = (0,0,0).
+TEST(LbcFaceCentre, FourFacesOfATetrahedronGiveTheirCentresAndOutwardNormals) {
+  const float corner[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+  // Columns d/du, d/dv, d/dw of the mapping.
+  const float columns[9] = {2, 0, 1, 1, 3, 0, 0, 0, 1};
+  const float p[4][3] = {{2, 0, 1}, {1, 3, 0}, {0, 0, 1}, {0, 0, 0}};
+  struct Face {
+    int a, b, c, away;  // corners (0-based) and the corner off the face
+    float centre[3];
+  };
+  const Face faces[] = {
+      {0, 1, 2, 3, {1.0f / 3, 1.0f / 3, 1.0f / 3}},
+      {1, 2, 3, 0, {0, 1.0f / 3, 1.0f / 3}},
+      {0, 2, 3, 1, {1.0f / 3, 0, 1.0f / 3}},
+      {0, 1, 3, 2, {1.0f / 3, 1.0f / 3, 0}},
+  };
+  const int three = 3, subFace = 17, naturalCount = 3, one = 1, unused = 0, mode2 = 2;
+  for (const Face& f : faces) {
+    SCOPED_TRACE(f.away);
+    float natural[9];
+    for (int k = 0; k < 3; ++k) {
+      natural[k] = corner[f.a][k];
+      natural[3 + k] = corner[f.b][k];
+      natural[6 + k] = corner[f.c][k];
+    }
+    int count = 0, positions[4], ids[4], i1 = -1, i2 = -1;
+    float centre[12] = {}, sign = 0;
+    ASSERT_EQ(
+        LBC_GET_ELEM_EVAL_LOC(&mode2, &unused, &subFace, &unused, &unused, &unused, nullptr, nullptr, &three, &unused,
+                              natural, nullptr, nullptr, &count, centre, positions, ids, &sign, &i1, &i2),
+        0);
+    ASSERT_EQ(count, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(centre[k], f.centre[k]) << k;
+    float normal[3] = {};
+    ASSERT_EQ(LBC_EVAL_LOC_NORMALS(&unused, &subFace, &unused, &unused, &naturalCount, &unused, &one, &unused, columns,
+                                   &sign, &i1, &i2, normal),
+              0);
+    // By hand: n = (Pb - Pa) x (Pc - Pa), turned away from the off-face corner, made unit.
+    float e1[3], e2[3], n[3];
+    for (int k = 0; k < 3; ++k) {
+      e1[k] = p[f.b][k] - p[f.a][k];
+      e2[k] = p[f.c][k] - p[f.a][k];
+    }
+    n[0] = e1[1] * e2[2] - e1[2] * e2[1];
+    n[1] = e1[2] * e2[0] - e1[0] * e2[2];
+    n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+    float toAway = 0, length = 0;
+    for (int k = 0; k < 3; ++k) {
+      toAway += n[k] * (p[f.away][k] - p[f.a][k]);
+      length += n[k] * n[k];
+    }
+    length = std::sqrt(length) * (toAway > 0 ? -1.0f : 1.0f);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(normal[k], n[k] / length, 1e-6) << k;
+  }
 }
 
 TEST(LbcEdgeDirection, IndexAndSignFromTheEnds) {

@@ -46,12 +46,7 @@ int FieldPoint::compare(const FieldPoint& a, const FieldPoint& b) {
 
 // ---- Field ----
 
-Field::Field(int id) : DbObject(id) {
-  xValues_.reserve(64);
-  values_.reserve(64);
-  entityIds_.reserve(64);
-  points_.reserve(64);
-}
+Field::Field(int id) : DbObject(id) {}
 
 Field::~Field() {
   for (FieldPoint* p : points_) delete p;

@@ -25,8 +25,9 @@ void Field::evaluateAtNodes(int count, Node* const nodes[], float* out) {
   std::vector<float> points(3 * n, 0.0f);
   if (kind_ == 3) {
     for (size_t i = 0; i < n; ++i) ids[i] = nodes[i]->id();
-    (void)GetFieldValues25(id(), count, evalVars_, components_, points.data(), 123, ids.data(), sub1.data(),
-                           sub2.data(), sub3.data(), out);
+    if (GetFieldValues25(id(), count, evalVars_, components_, points.data(), 123, ids.data(), sub1.data(), sub2.data(),
+                         sub3.data(), out) != 0)
+      raiseError("Unable to evaluate field : %s", name_.data());
     return;
   }
   for (size_t i = 0; i < n; ++i) {
@@ -176,7 +177,8 @@ void Field::evaluateOnElement(Element* element, float* out, int perNode) {
   const int comps = components_ > 0 ? components_ : 1;
   const int nn = element->numNodes();
   std::fill(out, out + (perNode ? nn * comps : comps), 0.0f);
-  if (kind_ != 0 && kind_ != 1 && kind_ != 3) return;
+  // Fields without values of their own (FEM and general fields among them)
+  // are evaluated at the element's points.
   if (perNode) {
     for (int i = 1; i <= nn; ++i) {
       float* at = out + (i - 1) * comps;

@@ -14,10 +14,7 @@
 
 namespace GTraC {
 
-Group::Group(int id) : DbObject(id) {
-  nodes_.reserve(64);
-  elements_.reserve(64);
-}
+Group::Group(int id) : DbObject(id) {}
 
 Group::Group(int id, const char* name) : Group(id) {
   name_ = name;

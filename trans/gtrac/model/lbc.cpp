@@ -123,10 +123,7 @@ int LoadEntity::compare(const LoadEntity& a, const LoadEntity& b) {
 
 namespace GTraC {
 
-Lbc::Lbc(int id) : DbObject(id) {
-  regions_[0].reserve(64);
-  regions_[1].reserve(64);
-}
+Lbc::Lbc(int id) : DbObject(id) {}
 
 Lbc::~Lbc() {
   clearRegion(0);

@@ -59,8 +59,9 @@ class PropertyWord : public DbObject {
   void dbGet(int regionId);
   // Writes the word as a value row of the region; the database status.
   int dbPut(int regionId);
-  // Evaluates the word's field at the owner set's elements.
-  void evaluateField();
+  // Evaluates the word's field at the owner set's elements; the evaluator's
+  // status, and no element values when it is not 0.
+  int evaluateField();
   // The word's value at an element of its owner set: the evaluated field
   // value when there is one, else the word's own value.
   float realAt(const GTraC::Element* e) const;

@@ -352,12 +352,12 @@ int PropertyWord::dbPut(int regionId) {
                                fieldId);
 }
 
-void PropertyWord::evaluateField() {
+int PropertyWord::evaluateField() {
   GTraC::Field* f = field();
-  if (!f || !owner_ || owner_->entries() == 0) return;
+  if (!f || !owner_ || owner_->entries() == 0) return 0;
   if (f->incomplete()) f->dbGet();
   const int c = f->components();
-  if (c == 0) return;
+  if (c == 0) return 0;
   std::vector<int> ids;
   std::vector<float> centroids;
   DbObjectStoreIterator<GTraC::Element> it(*owner_);
@@ -371,16 +371,20 @@ void PropertyWord::evaluateField() {
   const int k = static_cast<int>(ids.size());
   std::vector<int> zeros(ids.size(), 0);
   std::vector<float> out(static_cast<size_t>(k) * static_cast<size_t>(c), 0.0f);
+  int st = 0;
   if (f->kind() == 3) {
     std::vector<float> independent(ids.size(), 0.0f);
-    (void)GetFieldValues25(f->id(), k, 1, c, independent.data(), 124, ids.data(), zeros.data(), zeros.data(),
-                           zeros.data(), out.data());
+    st = GetFieldValues25(f->id(), k, 1, c, independent.data(), 124, ids.data(), zeros.data(), zeros.data(),
+                          zeros.data(), out.data());
   } else {
-    (void)GetFieldValues25(f->id(), k, 3, c, centroids.data(), 0, ids.data(), zeros.data(), zeros.data(), zeros.data(),
-                           out.data());
+    st = GetFieldValues25(f->id(), k, 3, c, centroids.data(), 0, ids.data(), zeros.data(), zeros.data(), zeros.data(),
+                          out.data());
   }
   elementValues_.clear();
+  // A failed evaluation leaves no values, never zeros taken for values.
+  if (st != 0) return st;
   for (float v : out) elementValues_.append(v);
+  return 0;
 }
 
 // ---- PropertySet ----
@@ -467,7 +471,10 @@ void PropertySet::readRegion(bool knownElementsOnly) {
     readElementKind(ids[0]);
   }
   if (!knownElementsOnly)
-    for (size_t i = 0; i < words_.entries(); ++i) words_[i].evaluateField();
+    for (size_t i = 0; i < words_.entries(); ++i)
+      if (const int st = words_[i].evaluateField())
+        raiseError("Unable to evaluate field : %s (status %d) of property set %s", words_[i].field()->name().data(), st,
+                   name_.data());
   setIncomplete(false);
 }
 

@@ -366,14 +366,17 @@ TEST_F(FieldDbTest, OnlyTwentyEntriesOfOneElementCount) {
   EXPECT_FLOAT_EQ(out, 10.5f);  // mean of 1 .. 20
 }
 
-TEST_F(FieldDbTest, GeneralFieldOnElementGivesZerosAndEmptyNodeListCallsNothing) {
+// A field without values of its own is evaluated on the element, never taken as zeros: with no
+// database to evaluate it in, the evaluation fails and says so.
+TEST_F(FieldDbTest, GeneralFieldOnElementIsEvaluatedAndEmptyNodeListCallsNothing) {
   Element e(6, 2, 2, std::vector<int>{1, 2}.data());
   GField f(4);
+  f.setName("thickness_terms");
   f.setGeneral(1);
   float out[2] = {5, 5};
-  f.evaluateOnElement(&e, out, 1);
-  EXPECT_EQ(out[0], 0.0f);
-  EXPECT_EQ(out[1], 0.0f);
+  for (int perNode : {0, 1})
+    EXPECT_EQ(raisedText([&] { f.evaluateOnElement(&e, out, perNode); }).rfind("Unable to evaluate field : ", 0), 0u)
+        << perNode;
   float untouched = 9.0f;
   f.evaluateAtNodes(0, nullptr, &untouched);  // no database open: would raise if called
   EXPECT_EQ(untouched, 9.0f);
