@@ -937,6 +937,8 @@ struct SmFrame {
   // loop has ended the run.
   SmValue* result;
   bool returned;
+  // Some local holds a virtual string or a virtual array, freed on leaving.
+  bool virtualLocals;
   // Room of the frame itself for the cells and the local storage of a small
   // function, used when no memory check or picket is on.
   SmValue inlineCells[SM_FRAME_INLINE_CELLS];
@@ -1217,6 +1219,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
       case SM_CLASS_LOCAL: {
         const bool isVirtualArray = c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS;
         const bool isVirtualString = (c.flags & SM_FLAG_VIRTUAL_STRING) != 0;
+        if (isVirtualArray || isVirtualString) f.virtualLocals = true;
         if (isVirtualArray) {
           std::int32_t* bounds = static_cast<std::int32_t*>(MEM_ALLOC(MEM_APPL_SM, 36));
           if (!bounds) {
@@ -1321,7 +1324,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
 
 void smExeFrameLeave(SmFrame& f) {
   SmFunction* fn = f.function;
-  for (int i = 0; f.cells && i < fn->symbolCount; ++i) {
+  for (int i = 0; f.virtualLocals && f.cells && i < fn->symbolCount; ++i) {
     SmValue& c = f.cells[i];
     if (c.storageClass != SM_CLASS_LOCAL) continue;
     if (c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS - 0 && c.bounds != fn->symbols[i]->bounds) {
@@ -1332,7 +1335,7 @@ void smExeFrameLeave(SmFrame& f) {
     }
   }
   for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
-  SmDynStrRelease(&f.command);
+  if (f.command.data) SmDynStrRelease(&f.command);
   if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
   if (f.cells && f.cells != f.inlineCells) MEM_FREE(MEM_APPL_SM, f.cells);
   if (f.local && f.local != f.inlineLocal) MEM_FREE(MEM_APPL_SM, f.local);
@@ -1426,6 +1429,7 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   f.plainCode = nullptr;
   f.plainLength = 0;
   f.plainShared = -1;
+  f.virtualLocals = false;
   bool ready = !script || smExeFrameEnter(f, argc, args);
   if (ready && fn->controlRecords > 0) {
     f.controls =
@@ -1442,7 +1446,8 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   SmSymbInit(&b);
   if (ready) {
     const bool traced = fn->name[0] != '*' && fn->name[0] != '\0';
-    if (traced && (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 1);
+    const int traceMask = traced ? SmTraceMask() : 0;
+    if (traceMask & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP)) smExeTraceCall(fn->name, 1);
     ++fn->spare1;
     fn->stateFlags |= SM_FUNC_RUNNING;
     smExeForgetAppendLength();
