@@ -189,6 +189,7 @@ int DB_GET_ELEM_RECORD_WORD(const int* elemId) { return DbFGetElemRecordWord(*el
 int UTL_CONTINUE_CHECK3(const int* a, const int* b) { return UtlContinueCheck2(*a, *b); }
 int UTL_CONTINUE_CHECK2() { return UtlContinueCheckQuiet(); }
 int UTL_CONTINUE_CHECK4() { return UtlContinueCheck3(); }
+void UtlBindingNoOp() {}
 int UtlNullRealsToZeroC(int n, float* values) { return UTL_NULL_REALS_TO_ZERO(&n, values); }
 
 int DB_INIT_GROUP_ELEM_WALK(const int* groupId) { return DbFStartGroupElemWalk(*groupId); }

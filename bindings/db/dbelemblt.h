@@ -93,6 +93,9 @@ int DB_GET_ELEM_RECORD_WORD(const int* elemId);
 int UTL_CONTINUE_CHECK3(const int* a, const int* b);
 int UTL_CONTINUE_CHECK2();
 int UTL_CONTINUE_CHECK4();
+// The library's entry that does nothing: callers that need an entry with no
+// work of its own call it.
+void UtlBindingNoOp();
 // Plain-call form of the null-real clean: null reals of the array become 0.
 int UtlNullRealsToZeroC(int n, float* values);
 

@@ -3,6 +3,7 @@
 
 #include "geom/build/spansample.h"
 #include "sgm/sgmcurvedist.h"
+#include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmbicubic.h"
 #include "sgm/toolkit/sgmcurveforms.h"
 #include "sgm/toolkit/sgmcurveproject.h"
@@ -45,6 +46,10 @@ void SgmNearestPointOnCurveShim2(const float* point, const int32_t* curve, float
 
 void SgmNearestPointOnCurve(const float* point, const int32_t* curve, float* u, float* nearest) {
   SGM_NEAREST_POINT_ON_CURVE(point, curve, u, nearest);
+}
+
+void SgmNearestPointOnSurfaceList(const float* point, const int32_t* blob, float* u, float* v, float* nearest) {
+  SGM_MDPTSG_PT(point, blob, u, v, nearest);
 }
 
 void HermiteCoeffs2d(const float* segment, const float* line, int* hit, float* s, float* t) {

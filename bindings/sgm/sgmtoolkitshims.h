@@ -26,6 +26,11 @@ void SolidToTricubicForm(const int32_t* solid, float* cell, float* deviation, in
 // SGM_NEAREST_POINT_ON_CURVE).
 void SgmNearestPointOnCurveShim2(const float* point, const int32_t* curve, float* u, float* nearest);
 void SgmNearestPointOnCurve(const float* point, const int32_t* curve, float* u, float* nearest);
+// The trimming-aware nearest point of a surface (SGM_MDPTSG_PT): u and v
+// start at -1 for no start and return the parameters of the nearest point
+// of the face, whose three coordinates go to nearest; an answer outside the
+// trimming loops of a trimmed surface moves to the nearest boundary point.
+void SgmNearestPointOnSurfaceList(const float* point, const int32_t* blob, float* u, float* v, float* nearest);
 // The crossing of a planar Hermite segment with a line (HERMITE_COEFFS_2D).
 void HermiteCoeffs2d(const float* segment, const float* line, int* hit, float* s, float* t);
 

@@ -933,6 +933,12 @@ struct SmFrame {
   const unsigned char* plainCode;  // the code it was decoded from
   int plainLength;
   int plainShared;  // its entry in the cache of decoded code; -1 when the frame owns it
+  // The cell the run's value goes to, and whether a RETURN run by the plain
+  // loop has ended the run.
+  SmValue* result;
+  bool returned;
+  // Some local holds a virtual string or a virtual array, freed on leaving.
+  bool virtualLocals;
   // Room of the frame itself for the cells and the local storage of a small
   // function, used when no memory check or picket is on.
   SmValue inlineCells[SM_FRAME_INLINE_CELLS];
@@ -1091,7 +1097,19 @@ void smExeDump(SmStackEntry& entry) {
   SmDynStrRelease(&text);
 }
 
-void smExeRun(SmFrame& f, SmValue* b);
+// What ends a run besides its code: the abort flag and the interrupt
+// counts with their limits.
+struct SmExeStops {
+  const int* abort;
+  const int* interrupts;
+  const int* secondInterrupts;
+  int runLimit;
+  int secondLimit;
+};
+
+// Runs a frame's code; its value goes to b. The stops of a running plain
+// loop are the new run's (null: read anew).
+void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* stops);
 
 // Parameters of a script function checked against the arguments; false
 // after 7000001, 7000002 or 7000003.
@@ -1201,6 +1219,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
       case SM_CLASS_LOCAL: {
         const bool isVirtualArray = c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS;
         const bool isVirtualString = (c.flags & SM_FLAG_VIRTUAL_STRING) != 0;
+        if (isVirtualArray || isVirtualString) f.virtualLocals = true;
         if (isVirtualArray) {
           std::int32_t* bounds = static_cast<std::int32_t*>(MEM_ALLOC(MEM_APPL_SM, 36));
           if (!bounds) {
@@ -1305,7 +1324,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
 
 void smExeFrameLeave(SmFrame& f) {
   SmFunction* fn = f.function;
-  for (int i = 0; f.cells && i < fn->symbolCount; ++i) {
+  for (int i = 0; f.virtualLocals && f.cells && i < fn->symbolCount; ++i) {
     SmValue& c = f.cells[i];
     if (c.storageClass != SM_CLASS_LOCAL) continue;
     if (c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS - 0 && c.bounds != fn->symbols[i]->bounds) {
@@ -1316,7 +1335,7 @@ void smExeFrameLeave(SmFrame& f) {
     }
   }
   for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
-  SmDynStrRelease(&f.command);
+  if (f.command.data) SmDynStrRelease(&f.command);
   if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
   if (f.cells && f.cells != f.inlineCells) MEM_FREE(MEM_APPL_SM, f.cells);
   if (f.local && f.local != f.inlineLocal) MEM_FREE(MEM_APPL_SM, f.local);
@@ -1374,7 +1393,8 @@ void smExeTraceCall(const char* name, int entering) {
   if (entering) smExeTraceDepth = smExeTraceDepth + 1 >= 100 ? 0 : smExeTraceDepth + 1;
 }
 
-void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned) {
+void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned,
+               const SmExeStops* stops = nullptr) {
   SmExeState& e = smExe();
   if (out) SmSymbInit(out);
   const bool script = !(fn->stateFlags & SM_FUNC_GLOBAL);
@@ -1409,6 +1429,7 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   f.plainCode = nullptr;
   f.plainLength = 0;
   f.plainShared = -1;
+  f.virtualLocals = false;
   bool ready = !script || smExeFrameEnter(f, argc, args);
   if (ready && fn->controlRecords > 0) {
     f.controls =
@@ -1425,11 +1446,12 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   SmSymbInit(&b);
   if (ready) {
     const bool traced = fn->name[0] != '*' && fn->name[0] != '\0';
-    if (traced && (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 1);
+    const int traceMask = traced ? SmTraceMask() : 0;
+    if (traceMask & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP)) smExeTraceCall(fn->name, 1);
     ++fn->spare1;
     fn->stateFlags |= SM_FUNC_RUNNING;
     smExeForgetAppendLength();
-    smExeRun(f, &b);
+    smExeRun(f, &b, stops);
     smExeForgetAppendLength();
     if (smExeDebug.picketCheck)
       for (int i = 0; i < argc; ++i) SmFuncDynCheck(&args[i]);
@@ -1546,16 +1568,6 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
   return true;
 }
 
-// What ends a run besides its code: the abort flag and the interrupt
-// counts with their limits.
-struct SmExeStops {
-  const int* abort;
-  const int* interrupts;
-  const int* secondInterrupts;
-  int runLimit;
-  int secondLimit;
-};
-
 // Binary arithmetic on the two top slots of the plain loop when both are
 // plain numbers and no message is due; false when the general path must
 // run.
@@ -1584,6 +1596,9 @@ struct SmPlainSite {
   int pc;
   const char* name;
   const SmBltEntry* builtin;
+  // The script function the name finds when no built-in does; null until
+  // the first call looks it up.
+  SmFunction* script;
 };
 constexpr int SM_PLAIN_SITES = 4;
 // Subscripts of an element the plain loop references, at most.
@@ -1614,8 +1629,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 // comparison and assignment of plain numbers, statement numbers, calls of
 // built-ins and the steps of FOR loops on local numeric variables. Answers
 // the offset of the first instruction it leaves to smExeRun: one that
-// needs the general path (or reports a message), one in the last four
-// bytes of the code, or, once the abort flag is set or an interrupt count
+// needs the general path (or reports a message), one whose operands run
+// past the end of the code, or, once the abort flag is set or an interrupt count
 // has reached its limit, the next one. Those change only in host code:
 // they are read after each built-in run on the general path, and at every
 // SM_PLAIN_STOP_PERIOD-th jump back to a loop's head besides.
@@ -1661,8 +1676,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   }
   {
     SmPlainInsn* const insns = f.plain;
-    // Every instruction handled here fits in the code from an offset below this.
-    const int safeEnd = length - 4;
+    const signed char* const operandSizes = SmCodeOperandSizes();
     SmValue* const cells = f.cells;
     const int symbolCount = cells ? function->symbolCount : 0;
     SmStackSlot* const base = slots + e.base;
@@ -1677,6 +1691,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     bool tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
     SmPlainSite sites[SM_PLAIN_SITES];
     int siteCount = 0;
+    // The registry and function table the sites were found in.
+    unsigned builtinGeneration = SmBltGeneration(), functionGeneration = SmFuncGeneration();
     // The FOR records of the last FOR and END FOR run, by offset: records
     // are made on the general path, and their ends change only at FOR.
     SmPlainFor forTest{-1, nullptr, nullptr}, endFor{-1, nullptr, nullptr};
@@ -1693,7 +1709,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     pc = static_cast<int>(ip - insns);
     SmPlainInsn& d = *ip;
     d.handler = &&leave;
-    if (pc < 0 || pc >= safeEnd) {
+    // An instruction handled here has fixed operands that lie in the code.
+    const int operandBytes = pc >= 0 && pc < length ? operandSizes[code[pc]] : -1;
+    if (operandBytes < 0 || operandBytes >= length - pc) {
       d.general = 1;
       goto leave;
     }
@@ -1706,7 +1724,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     static const void* const variableJoins[] = {&&plusVariable, &&minusVariable, &&timesVariable, &&divideVariable};
     const auto joined = [&](int bytes, bool zero) {
       const int next = pc + bytes;
-      if (next >= safeEnd) return false;
+      if (next >= length) return false;
       const int op = code[next];
       if (op < SM_OPR_PLUS || op > SM_OPR_DIVIDE || (op == SM_OPR_DIVIDE && zero)) return false;
       d.op = static_cast<std::uint8_t>(op);
@@ -1778,6 +1796,11 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       case SM_OPR_STMT_NUMBER:
         d.handler = &&stmt;
         d.v.i = SmCodeReadInt32(operand);
+        break;
+      case SM_OPR_RETURN_EXPR:
+      case SM_OPR_RETURN_VOID:
+        d.handler = &&returnValue;
+        d.v.i = code[pc];
         break;
       case SM_OPR_FUNC_CALL:
         d.handler = &&funcCall;
@@ -1919,7 +1942,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SmValue* array = sp[-n - 1].v.symbol;
     // Elements of a READONLY argument take the general path, which refuses
     // their assignment.
-    if (SmSymbIsReadOnly(array)) goto leave;
+    if ((array->flags & SM_FLAG_READONLY) || (array->storageClass != SM_CLASS_LOCAL && SmSymbIsReadOnly(array)))
+      goto leave;
     if (array->storageClass != SM_CLASS_LOCAL) array = SmSymbResolve(array);
     const std::int32_t* bounds = array->bounds;
     const int type = array->dataType & SM_TYPE_MASK;
@@ -1969,34 +1993,50 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       const SmStackSlot& nameSlot = sp[-n - 1];
       const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
                                                           : smStackNameAt(static_cast<int>(sp - slots) - n - 1);
-      const SmBltEntry* builtin = nullptr;
       int s = 0;
       while (s < siteCount && (sites[s].pc != pc || sites[s].name != name)) ++s;
-      if (s < siteCount) {
-        builtin = sites[s].builtin;
-      } else {
-        builtin = smExeSiteBuiltin(f, pc, name);
-        sites[siteCount < SM_PLAIN_SITES ? siteCount++ : pc % SM_PLAIN_SITES] = SmPlainSite{pc, name, builtin};
+      if (s == siteCount) {
+        if (siteCount < SM_PLAIN_SITES)
+          ++siteCount;
+        else
+          s = pc % SM_PLAIN_SITES;
+        sites[s] = SmPlainSite{pc, name, smExeSiteBuiltin(f, pc, name), nullptr};
       }
-      // A script function: its arguments and its name come off the stack
-      // as on the general path, and its value goes on it.
+      SmPlainSite& site = sites[s];
+      const SmBltEntry* builtin = site.builtin;
+      // A script function: its arguments come off the stack as the cells
+      // the general path pops, and its value goes on it.
       if (!builtin) {
-        SmFunction* script = n <= SM_FRAME_ARGS ? smExeSiteFunction(f, pc, name) : nullptr;
+        if (!site.script && n <= SM_FRAME_ARGS) site.script = smExeSiteFunction(f, pc, name);
+        SmFunction* script = site.script;
         if (!script || smExeVerifyMode() == SM_MEMVER_CALL) goto leave;
-        e.top = static_cast<int>(sp - slots);
+        const int first = static_cast<int>(sp - slots) - n;
+        for (int i = 0; i < n; ++i) smStackCellAt(first + i, &args[i]);
+        e.top = first - 1;
         function->codeOffset = pc;
-        for (int i = n - 1; i >= 0; --i) smStackPopAny(&args[i]);
-        SmValue called;
-        smStackPopAny(&called);
         SmValue answer;
-        SmSymbInit(&answer);
-        smExeCall(script, n, args, &answer, 0);
-        smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
+        smExeCall(script, n, args, &answer, 0, &stops);
         sp = slots + e.top;
+        // An INTEGER or REAL answer goes on the stack as a plain number.
+        const int type = answer.dataType;
+        if (answer.storageClass == SM_CLASS_TEMPORARY && !answer.bounds &&
+            (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL) && sp != full) {
+          sp->kind = type;
+          sp->v.i = answer.value.i;
+          ++sp;
+          e.top = static_cast<int>(sp - slots);
+        } else {
+          smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
+          sp = slots + e.top;
+        }
         ip = insns + pc + 3;
-        // The call may have changed the registry and left temporaries; the
-        // frame's loop records are its own.
-        siteCount = 0;
+        // The call may have changed the registry or the function table and
+        // left temporaries; the frame's loop records are its own.
+        if (SmBltGeneration() != builtinGeneration || SmFuncGeneration() != functionGeneration) {
+          siteCount = 0;
+          builtinGeneration = SmBltGeneration();
+          functionGeneration = SmFuncGeneration();
+        }
         tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
         if (SM_EXE_PLAIN_STOPPED()) goto leave;
         SM_EXE_PLAIN_NEXT(0);
@@ -2036,6 +2076,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // The built-in may have changed the registry, a loop variable's type
     // and left temporaries.
     siteCount = 0;
+    builtinGeneration = SmBltGeneration();
+    functionGeneration = SmFuncGeneration();
     forTest.pc = endFor.pc = -1;
     tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
     if (SM_EXE_PLAIN_STOPPED()) goto leave;
@@ -2097,6 +2139,18 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(0);
   nothing:
     SM_EXE_PLAIN_NEXT(ip->length);
+  returnValue:
+    // The entry on top, if any, is the run's value, popped as the general
+    // path pops it.
+    // RETURN with an expression and an empty stack takes the general path,
+    // which reports it.
+    if (sp == base && ip->v.i == SM_OPR_RETURN_EXPR) goto leave;
+    if (sp != base) {
+      --sp;
+      smStackCellAt(static_cast<int>(sp - slots), f.result);
+    }
+    f.returned = true;
+    goto leave;
 #undef SM_EXE_PLAIN_NEXT
 #undef SM_EXE_PLAIN_STOPPED
   }
@@ -2107,20 +2161,27 @@ leave:
   return pc;
 }
 
-void smExeRun(SmFrame& f, SmValue* b) {
+void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
   const int length = function->codeLength;
   SmValue args[SM_FRAME_ARGS];
   int pc = 0;
-  int* interrupts = SmInterruptCounter();
-  int* secondInterrupts = SmInterruptSecondCounter();
-  const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
-  const int* abort = SmMsgExecAbortFlag();
-  // A threshold of 0 or less never stops the run.
-  const int runLimit = runThreshold > 0 ? runThreshold : INT32_MAX;
-  const int secondLimit = secondThreshold > 0 ? secondThreshold : INT32_MAX;
-  const SmExeStops stops{abort, interrupts, secondInterrupts, runLimit, secondLimit};
+  SmExeStops stops;
+  if (given) {
+    stops = *given;
+  } else {
+    const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
+    // A threshold of 0 or less never stops the run.
+    stops = SmExeStops{SmMsgExecAbortFlag(), SmInterruptCounter(), SmInterruptSecondCounter(),
+                       runThreshold > 0 ? runThreshold : INT32_MAX, secondThreshold > 0 ? secondThreshold : INT32_MAX};
+  }
+  int* const interrupts = const_cast<int*>(stops.interrupts);
+  int* const secondInterrupts = const_cast<int*>(stops.secondInterrupts);
+  const int* const abort = stops.abort;
+  const int runLimit = stops.runLimit, secondLimit = stops.secondLimit;
+  f.result = b;
+  f.returned = false;
   const signed char* operandSizes = SmCodeOperandSizes();
   for (;;) {
     function->codeOffset = pc;
@@ -2143,6 +2204,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
     const bool general = f.debugText || smExeDebug.inspect ||
                          (f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general);
     const int plainEnd = general ? pc : smExePlainRun(f, pc, args, stops);
+    if (f.returned) return;
     if (plainEnd != pc) {
       pc = plainEnd;
       continue;
@@ -2879,7 +2941,7 @@ int SmFuncDynCheck(SmValue* value) {
 
 void SmExeTempFreeLevel() {
   SmExeState& e = smExe();
-  if (e.depth >= 0) smExeFreeTemps(e.calls[e.depth].temps);
+  if (e.depth >= 0 && e.calls[e.depth].temps) smExeFreeTemps(e.calls[e.depth].temps);
 }
 
 void SmExeTempFreeGlobal() { smExeFreeTemps(smExe().globalTemps); }

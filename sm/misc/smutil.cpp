@@ -19,6 +19,7 @@
 #include "utilities/io/filename.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
+#include "utilities/sys/app.h"
 
 namespace {
 
@@ -286,3 +287,5 @@ int SmKeywordMatch(const char* word, const char* keyword, int minimum) {
   if (!word) return 0;
   return SmKeywordMatchN(word, static_cast<int>(std::strlen(word)), keyword, minimum);
 }
+
+const char* SmAppEditionText() { return AppGetProductName(); }

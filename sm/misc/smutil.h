@@ -42,3 +42,6 @@ int SmKeywordMatchN(const char* text, int n, const char* keyword, int minimum);
 // The word is a beginning of the keyword of at least minimum characters,
 // without regard to case.
 int SmKeywordMatch(const char* word, const char* keyword, int minimum);
+// The edition text: the second text of the current edition's row, the
+// product text that sys_product answers.
+const char* SmAppEditionText();

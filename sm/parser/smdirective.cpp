@@ -362,10 +362,8 @@ int SmCompileSpecialLine() {
     SmDirective();
     return 1;
   }
-  const char* line = SmLexCurrentLine();
-  while (line && (*line == ' ' || *line == '\t')) ++line;
-  if (line && *line == '#') {
-    SmLineMarker(line);
+  if (const char* marker = SmLexMarkerLine()) {
+    SmLineMarker(marker);
     SmLexEndLine();
     return 1;
   }

@@ -49,6 +49,10 @@ struct SmLexState {
   int inComment = 0;
   char* uiText = nullptr;         // text of the current user-interface command line
   char* directiveText = nullptr;  // text after the "!!" of a directive line
+  char* markerText = nullptr;     // the current line when it is a marker line
+  // A line read for the first token of a statement: a marker line is then
+  // handed to the statement compiler, else it is handled as it is read.
+  bool statementStart = false;
   SmToken token{SM_TOK_EOS, SM_KW_NONE, 0, 0, 0.0f, '\0', "", 0};
 };
 
@@ -511,12 +515,16 @@ int SmGetNextLine() {
     char* const lineBegin = p;
     while (*p == ' ' || *p == '\t') ++p;
     if (!s.inComment && *p == '$') continue;  // comment line
-    if (!s.inComment && *p == '#') {
-      SmLineMarker(p);
-      continue;
-    }
     s.uiText = nullptr;
     s.directiveText = nullptr;
+    s.markerText = nullptr;
+    if (!s.inComment && *p == '#') {
+      if (!s.statementStart) {
+        SmLineMarker(p);
+        continue;
+      }
+      s.markerText = p;
+    }
     if (!s.inComment && p[0] == '!' && p[1] != '!') s.uiText = ++p;
     if (!s.inComment && p[0] == '!' && p[1] == '!') s.directiveText = p + 2;
     s.pos = p;
@@ -524,7 +532,7 @@ int SmGetNextLine() {
     s.statementCounter = 0;
     // With DEBUG on, a function's source lines go into its code for the
     // statement trace.
-    if (!s.directiveText && SmDirDebugFlag() && SmSymbInFunction()) {
+    if (!s.directiveText && !s.markerText && SmDirDebugFlag() && SmSymbInFunction()) {
       const size_t n = std::strlen(lineBegin);
       SmCodeEmitText16(SM_OPR_DEBUG_LINE, static_cast<int>(n < 199 ? n : 199), lineBegin);
     }
@@ -540,11 +548,15 @@ void SmLexNext() {
     SmMsgSetCompileAbort(1);
     *interrupts = 0;
   }
+  const bool statementStart = t.kind == SM_TOK_EOS;
   t.keyword = SM_KW_NONE;
   t.text = "";
   t.length = 0;
   for (;;) {
-    if (!s.pos && SmGetNextLine() < 0) {
+    s.statementStart = statementStart;
+    const bool ended = !s.pos && SmGetNextLine() < 0;
+    s.statementStart = false;
+    if (ended) {
       smLexEndStatement();
       s.endOfInput = 1;
       return;
@@ -566,7 +578,7 @@ void SmLexNext() {
       smLexEndStatement();
       return;
     }
-    if (s.uiText || s.directiveText) {
+    if (s.uiText || s.directiveText || s.markerText) {
       t.kind = SM_TOK_CHAR;
       t.ch = *p;
       smLexSetText(p, 1);
@@ -650,11 +662,14 @@ const char* SmLexUiLine() { return smLex().uiText; }
 
 const char* SmLexDirectiveLine() { return smLex().directiveText; }
 
+const char* SmLexMarkerLine() { return smLex().markerText; }
+
 void SmLexEndLine() {
   SmLexState& s = smLex();
   s.pos = nullptr;
   s.uiText = nullptr;
   s.directiveText = nullptr;
+  s.markerText = nullptr;
   s.statementCounter = 0;
   smLexEndStatement();
 }

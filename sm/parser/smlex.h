@@ -99,6 +99,10 @@ const char* SmLexUiLine();
 // The text after the "!!" of the current line when it is a directive line,
 // else null.
 const char* SmLexDirectiveLine();
+// The current line when it is a marker line ("#" first) read for the first
+// token of a statement, else null; a marker line read within a statement
+// is handled as it is read.
+const char* SmLexMarkerLine();
 // Ends the current line: the current token becomes the end of statement.
 void SmLexEndLine();
 // Reads tokens until the end-of-statement token.

@@ -339,9 +339,10 @@ void smStmtSwitch() {
   smStmtEnterBlock(label);
   SmCodeEmit(SM_OPR_SWITCH);
   const int depth = smStmt().depth;
+  // Empty statements and marker and directive lines come before the first arm.
   do {
     SmLexNext();
-  } while (stmtTok()->kind == SM_TOK_EOS && !*SmLexEndOfInput());
+  } while ((stmtTok()->kind == SM_TOK_EOS && !*SmLexEndOfInput()) || SmCompileSpecialLine());
   int stop = stmtTok()->kind == SM_TOK_KEYWORD ? stmtTok()->keyword : 0;
   while (stop == SM_KW_CASE) {
     SmLexNext();
@@ -557,15 +558,12 @@ namespace {
 void smStmtCompile() {
   const SmToken* t = stmtTok();
   if (t->kind == SM_TOK_EOS) return;
-  if (SmLexDirectiveLine()) {
-    SmDirective();
-    return;
-  }
   if (SmLexUiLine()) {
     SmCodeEmitInt(SM_OPR_STMT_NUMBER, smStmtNumber());
     smStmtUiLine();
     return;
   }
+  if (SmCompileSpecialLine()) return;
   if (smStmtDeclaration()) return;
   if (t->kind == SM_TOK_EOS) return;
   SmCodeEmitInt(SM_OPR_STMT_NUMBER, smStmtNumber());
@@ -662,6 +660,7 @@ int SmCompileClass() {
       if (*SmLexEndOfInput()) break;
       continue;
     }
+    if (SmCompileSpecialLine()) continue;
     if (isKeyword(SM_KW_END_CLASS)) {
       ended = true;
       SmLexNext();

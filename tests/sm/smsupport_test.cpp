@@ -10,7 +10,10 @@
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
 #include "sm/misc/smsupport.h"
+#include "sm/misc/smutil.h"
 #include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smtestrun.h"
+#include "utilities/sys/app.h"
 
 namespace {
 
@@ -44,6 +47,17 @@ TEST(SmUiLine, CommandsCarryTheValuesOfTheirBackQuotes) {
   SmExecString("!open `1 + 1", nullptr);
   EXPECT_EQ(SmMsgLastCode(), 7000083);
   SmAbortEnd();
+}
+
+TEST(SmSupport, EditionTextIsTheProductTextOfTheEdition) {
+  const int preRelease = AppGetPreRelease();
+  AppSetPreRelease(0);
+  EXPECT_STREQ(SmAppEditionText(), "Korvin 2008r2");
+  // The script built-in answers the same text of the edition's row.
+  const std::vector<std::string> lines = smtest::Run("write_line(sys_product())\n");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], SmAppEditionText());
+  AppSetPreRelease(preRelease);
 }
 
 TEST(SmSupport, IoErrorTexts) {

@@ -141,6 +141,10 @@ TEST_F(DbElemEntries, PollsAndNullReals) {
   } null;
   null.bits = 0x7FFFFFFF;  // the pattern UtlIsNullReal answers
   float values[3] = {1.5f, null.value, 2.5f};
+  // The entry that does nothing leaves the null real and the polls as they were.
+  UtlBindingNoOp();
+  EXPECT_EQ(std::memcmp(&values[1], &null.bits, sizeof null.bits), 0);
+  EXPECT_EQ(UTL_CONTINUE_CHECK2(), 1);
   UtlNullRealsToZeroC(3, values);
   EXPECT_EQ(values[1], 0.0f);
   EXPECT_EQ(values[2], 2.5f);

@@ -1,5 +1,5 @@
 // The value shims of the geometry toolkit against closed forms: nearest
-// points on a straight line, the samples of a line's span and a plane
+// points on a straight line and on a holed plane, the samples of a line's span and a plane
 // patch's Bezier form.
 #include "bindings/sgm/sgmtoolkitshims.h"
 
@@ -11,6 +11,7 @@
 
 #include "geom/build/spansample.h"
 #include "tests/geom/geomtestblobs.h"
+#include "tests/sgm/sgmtestblobs.h"
 
 namespace {
 
@@ -35,6 +36,38 @@ TEST(SgmToolkitShims, NearestPointsOnALine) {
     EXPECT_NEAR(u2, c.t, 1e-3);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(near2[k], kA[k] + c.t * (kB[k] - kA[k]), 1e-3) << k;
   }
+}
+
+// The plane z = 0 over the unit square, trimmed to [0.25, 0.75]^2 with the
+// hole [0.45, 0.55]^2: a point over the face drops straight onto it, one
+// over the hole or beyond the outer loop goes to the nearest boundary point.
+TEST(SgmToolkitShims, NearestPointsOnAHoledPlaneRespectTheTrimming) {
+  const std::vector<int32_t> holed = sgmtest::holedPlane();
+  const struct {
+    std::array<float, 3> p;
+    float u, v;
+  } cases[] = {{{0.3f, 0.6f, 2.0f}, 0.3f, 0.6f},
+               {{0.5f, 0.52f, 1.0f}, 0.5f, 0.55f},
+               {{0.9f, 0.5f, -1.0f}, 0.75f, 0.5f},
+               {{0.1f, 0.05f, 3.0f}, 0.25f, 0.25f}};
+  for (const auto& c : cases) {
+    float u = -1, v = -1, near[4] = {-9, -9, -9, -9};
+    SgmNearestPointOnSurfaceList(c.p.data(), holed.data(), &u, &v, near);
+    EXPECT_NEAR(u, c.u, 1e-5) << c.p[0] << " " << c.p[1];
+    EXPECT_NEAR(v, c.v, 1e-5) << c.p[0] << " " << c.p[1];
+    EXPECT_NEAR(near[0], c.u, 1e-5);
+    EXPECT_NEAR(near[1], c.v, 1e-5);
+    EXPECT_NEAR(near[2], 0.0f, 1e-6);
+    EXPECT_EQ(near[3], -9.0f);  // the point alone
+  }
+  // An untrimmed plane keeps the foot of the point, outside the holed face too.
+  const std::vector<int32_t> plane = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  const float p[3] = {0.9f, 0.5f, -1.0f};
+  float u = -1, v = -1, near[3];
+  SgmNearestPointOnSurfaceList(p, plane.data(), &u, &v, near);
+  EXPECT_NEAR(u, 0.9f, 1e-5);
+  EXPECT_NEAR(v, 0.5f, 1e-5);
+  EXPECT_NEAR(near[0], 0.9f, 1e-5);
 }
 
 // The samples of a straight span lie on the line, ascending from its start
