@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int32_t kFormTrimmed = 1002;
+constexpr int32_t kFormCompositeTrim = 1030;
 constexpr int kCrossingWork = 1000;
 constexpr int kMaxBoundaries = 501;
 
@@ -79,8 +80,20 @@ void segmentCrossings(const float* fixedCubic, const float* runCubic, double c, 
 
 // The trimming data of a form-1002 blob; null for any other blob.
 const int32_t* trimmedParent(const int32_t* blob) {
-  if (!blob || blob[0] != kFormTrimmed || blob[5] < 1 || blob[5] > blob[1]) return nullptr;
-  return blob + blob[5] - 1;
+  if (!blob || blob[5] < 1 || blob[5] > blob[1]) return nullptr;
+  if (blob[0] == kFormTrimmed) return blob + blob[5] - 1;
+  if (blob[0] != kFormCompositeTrim) return nullptr;
+  // A composite: the trimming data of its base trimmed surface, which the
+  // composite's parameters run over.
+  const long size = static_cast<long>(blob[1]) - (blob[5] - 1);
+  const int32_t* data = blob + blob[5] - 1;
+  const long cache = size > 5 ? data[5] : -1;
+  if (cache < 0 || cache + 15 >= size) return nullptr;
+  const long base = data[cache + 15];
+  if (base < 0 || base + 5 >= size || data[base] != kFormTrimmed) return nullptr;
+  const long trim = base + data[base + 5] - 1;
+  if (data[base + 5] < 1 || trim + 6 >= size || data[base + 1] > size - base) return nullptr;
+  return data + trim;
 }
 
 }  // namespace
