@@ -67,9 +67,9 @@ TEST(SgmTrimForms, CompositeClassifiesAgainstItsFirstMembersLoops) {
   EXPECT_NEAR(y, 0.5, 1e-6);
 }
 
-// A plane over [0, 3] x [0, 2] trimmed to the loop [0.2, 0.8] x [0.1, 0.7]
-// of its unit square around the hole [0.3, 0.4] x [0.5, 0.6].
-std::vector<int32_t> holedWidePlane() {
+// A surface trimmed to the loop [0.2, 0.8] x [0.1, 0.7] of its unit square
+// around the hole [0.3, 0.4] x [0.5, 0.6].
+std::vector<int32_t> holedOver(const std::vector<int32_t>& parent) {
   std::vector<int32_t> loops;
   const float boxes[2][4] = {{0.2f, 0.8f, 0.1f, 0.7f}, {0.3f, 0.4f, 0.5f, 0.6f}};
   for (int l = 0; l < 2; ++l) {
@@ -88,10 +88,31 @@ std::vector<int32_t> holedWidePlane() {
   std::vector<int32_t> data = {2, static_cast<int32_t>(6 + loops.size() + 1)};
   for (float f : {0.0f, 1.0f, 0.0f, 1.0f}) data.push_back(word(f));
   data.insert(data.end(), loops.begin(), loops.end());
-  const std::vector<int32_t> parent = surfaceBlob(SGM_SURFACE_FORM_PLANE, 3, 2);
   data.insert(data.end(), parent.begin(), parent.end());
   for (int32_t w : {4, 1, 1, 1, 1, 4, 1, 1, 1, 1}) data.push_back(w);
   return surfaceBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, data);
+}
+
+// The plane over [0, 3] x [0, 2], holed.
+std::vector<int32_t> holedWidePlane() { return holedOver(surfaceBlob(SGM_SURFACE_FORM_PLANE, 3, 2)); }
+
+TEST(SgmTrimForms, AreaOfATrimmedConeInEveryOrientation) {
+  // The cone (k t cos s, k t sin s, t), k = 0.5, over s in [0, pi], t in
+  // [1, 3], trimmed as holedOver. |P_s x P_t| = k t sqrt(1 + k^2), so over
+  // a rectangle [s0, s1] x [t0, t1] of the unit square the area is
+  // 2 pi k sqrt(1 + k^2) (s1 - s0) ((t1 - t0) + (t1^2 - t0^2)): the outer
+  // 0.6 x 1.08 less the hole 0.1 x 0.21.
+  const double k = 0.5, pi = 3.14159265358979323846;
+  const double want = 2 * pi * k * std::sqrt(1 + k * k) * (0.6 * 1.08 - 0.1 * 0.21);
+  std::vector<int32_t> cone = surfaceBlob(SGM_SURFACE_FORM_CONE, static_cast<float>(pi), 3, {word(0.5f)});
+  cone[20] = word(1.0f);
+  for (int code = 0; code < 8; ++code) {
+    std::vector<int32_t> blob = holedOver(cone);
+    blob[4] = code;
+    float area = -7.0f;
+    SgmCalcSurfaceArea(blob.data(), 9, &area);
+    EXPECT_NEAR(area / want, 1.0, 1e-6) << "code " << code;
+  }
 }
 
 TEST(SgmTrimForms, CompositeAreaAndCentroidOverItsBaseTrimming) {

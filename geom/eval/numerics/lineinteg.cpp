@@ -170,11 +170,44 @@ struct FieldWeight {
   }
 };
 
-// Shared body: maxCrossings per line, the orientation word honoured when
-// exchange is set, each sample weighted by the field when one is given.
+// The caller's (u, v) of the blob's own parameters (s, t) under the
+// orientation code (s, t from u, v: 1 (v, u); 2 (u, 1 - v); 3 (v, 1 - u);
+// 4 (1 - u, 1 - v); 5 (1 - v, 1 - u); 6 (1 - v, u); 7 (1 - u, v)).
+void callerParams(int code, float* u, float* v) {
+  const float s = *u, t = *v;
+  switch (code) {
+    case 1:
+      *u = t, *v = s;
+      break;
+    case 2:
+      *u = s, *v = 1.0f - t;
+      break;
+    case 3:
+      *u = 1.0f - t, *v = s;
+      break;
+    case 4:
+      *u = 1.0f - s, *v = 1.0f - t;
+      break;
+    case 5:
+      *u = 1.0f - t, *v = 1.0f - s;
+      break;
+    case 6:
+      *u = t, *v = 1.0f - s;
+      break;
+    case 7:
+      *u = 1.0f - s, *v = t;
+      break;
+    default:
+      break;
+  }
+}
+
+// Shared body: maxCrossings per line, each sample evaluated at the caller's
+// parameters of its point under the orientation code and weighted by the
+// field when one is given.
 int lineIntegrate(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                   const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums, int maxCrossings,
-                  bool honourOrientation, const FieldWeight* field) {
+                  const FieldWeight* field) {
   const int nc = *components;
   for (int j = 0; j < nc; ++j) sums[j] = 0.0f;
   const int32_t* parent = trimmedParent(blob);
@@ -193,7 +226,7 @@ int lineIntegrate(const int32_t* blob, const int* direction, const float* value,
     cross[0] = lo, cross[1] = hi;
     count = 2;
   }
-  const bool exchange = honourOrientation && blob[4] != 0;
+  const int code = blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0;
   std::vector<float> piece(static_cast<size_t>(nc)), values(static_cast<size_t>(nc));
   float bounds[kMaxBoundaries];
   for (int k = 0; k + 1 < count; k += 2) {
@@ -214,7 +247,7 @@ int lineIntegrate(const int32_t* blob, const int* direction, const float* value,
         const float x = h * kGaussX[g] + 0.5f * (x0 + x1);
         const float xn = L != 0.0f ? (x - lo) / L : 0.0f;
         float u = alongV ? cn : xn, v = alongV ? xn : cn;
-        if (exchange) std::swap(u, v);
+        if (code != 0) callerParams(code, &u, &v);
         float ev[21] = {};
         const int order = 1;
         int st = 0;
@@ -242,12 +275,12 @@ const SrfLineFieldHooks& SrfLineIntegFieldHooks() { return gFieldHooks; }
 
 void SRF_LINE_INTEG(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                     const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums) {
-  lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 500, true, nullptr);
+  lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 500, nullptr);
 }
 
 int SRF_LINE_INTEG_FIELD(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                          const float* breaks, SrfLineIntegrand integrand, const int* components, const int* field,
                          const float* matrix, float* sums) {
   const FieldWeight weight{*field, matrix};
-  return lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 50, false, &weight);
+  return lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 50, &weight);
 }
