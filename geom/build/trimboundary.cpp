@@ -247,7 +247,8 @@ void UV_LOOP_SEAM_PIECE_FIX(const int* n, int32_t* surface, const float* q, cons
   }
   if (count < 1 || lo > hi) return;
   bool across = 1.0f - hi < lo;
-  if (!across && *n > 1) {
+  // The point decides only for a rest of the loop within the square.
+  if (!across && *n > 1 && lo >= -1e-4f && hi <= 1.0f + 1e-4f) {
     float u = -1.0f, v = -1.0f, r[12];
     if (GeomBuildSurfaceNearestPoint(q, surface, *handle, &u, &v, r) == 0) across = (d == 0 ? u : v) > hi + 1e-4f;
   }
@@ -399,9 +400,13 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
     return;
   }
   if (!square && nCurves > 1 && outer.seamPiece > 0) {
-    const int np = static_cast<int>(outer.counts.size()), nseg = outer.records(), one = 1;
-    UV_LOOP_SEAM_PIECE_FIX(&one, surface, q, handle, &cx.cu, &cx.cv, box, &np, &outer.seamPiece, &nseg,
-                           outer.counts.data(), outer.segs.data());
+    // Loop 1's row of the piece-count table, leading dimension the loop
+    // count.
+    const int np = static_cast<int>(outer.counts.size()), nseg = outer.records();
+    std::vector<int> table(static_cast<size_t>(np) * static_cast<size_t>(nCurves), 0);
+    for (int p = 0; p < np; ++p) table[static_cast<size_t>(p) * static_cast<size_t>(nCurves)] = outer.counts[p];
+    UV_LOOP_SEAM_PIECE_FIX(&nCurves, surface, q, handle, &cx.cu, &cx.cv, box, &np, &outer.seamPiece, &nseg,
+                           table.data(), outer.segs.data());
   }
   // D. Closing loop 1.
   int seamShift = 0;

@@ -170,38 +170,6 @@ struct FieldWeight {
   }
 };
 
-// The caller's (u, v) of the blob's own parameters (s, t) under the
-// orientation code (s, t from u, v: 1 (v, u); 2 (u, 1 - v); 3 (v, 1 - u);
-// 4 (1 - u, 1 - v); 5 (1 - v, 1 - u); 6 (1 - v, u); 7 (1 - u, v)).
-void callerParams(int code, float* u, float* v) {
-  const float s = *u, t = *v;
-  switch (code) {
-    case 1:
-      *u = t, *v = s;
-      break;
-    case 2:
-      *u = s, *v = 1.0f - t;
-      break;
-    case 3:
-      *u = 1.0f - t, *v = s;
-      break;
-    case 4:
-      *u = 1.0f - s, *v = 1.0f - t;
-      break;
-    case 5:
-      *u = 1.0f - t, *v = 1.0f - s;
-      break;
-    case 6:
-      *u = t, *v = 1.0f - s;
-      break;
-    case 7:
-      *u = 1.0f - s, *v = t;
-      break;
-    default:
-      break;
-  }
-}
-
 // Shared body: maxCrossings per line, each sample evaluated at the caller's
 // parameters of its point under the orientation code and weighted by the
 // field when one is given.
@@ -247,7 +215,7 @@ int lineIntegrate(const int32_t* blob, const int* direction, const float* value,
         const float x = h * kGaussX[g] + 0.5f * (x0 + x1);
         const float xn = L != 0.0f ? (x - lo) / L : 0.0f;
         float u = alongV ? cn : xn, v = alongV ? xn : cn;
-        if (code != 0) callerParams(code, &u, &v);
+        if (code != 0) SrfevlCallerParams(code, &u, &v);
         float ev[21] = {};
         const int order = 1;
         int st = 0;

@@ -486,6 +486,77 @@ TEST(TrimBoundaryToUv, TorusFaceAcrossBothSeamsAgreesWithSpace) {
   EXPECT_EQ(agree, tested);
 }
 
+TEST(TrimBoundaryToUv, AFaceBoundedByTheSeamAgreesWithSpace) {
+  // The face of angles 1.5 pi .. 2 pi, heights 0.5 .. 2.5, whose composite
+  // boundary starts with its side on the seam (angle 0, fitted at u = 0);
+  // a hole about (5.9 rad, 1.5).
+  GeomBuildHooks h;
+  h.surfaceNearestPoint = cylinderNearest;
+  GeomBuildSetHooks(h);
+  std::vector<int32_t> surface = cylinder();
+  const double a0 = 1.5 * kPi, ha = 5.9, hz = 1.5, hra = 0.1, hrz = 0.2;
+  std::vector<float> seam = onCylinder(0.0, kZ0), s2 = onCylinder(0.0, kZ1);
+  seam.insert(seam.end(), s2.begin(), s2.end());
+  std::vector<int32_t> top = arc(static_cast<float>(kZ1), static_cast<float>(a0), static_cast<float>(2 * kPi));
+  top[GEOM_BLOB_DIRECTION] = 1;
+  std::vector<float> left = onCylinder(a0, kZ1), l2 = onCylinder(a0, kZ0);
+  left.insert(left.end(), l2.begin(), l2.end());
+  const std::vector<int32_t> outer =
+      compositeOf({through(seam), top, through(left),
+                   arc(static_cast<float>(kZ0), static_cast<float>(a0), static_cast<float>(2 * kPi))});
+  std::vector<float> hp;
+  for (int i = 0; i <= 48; ++i) {
+    const double f = 2 * kPi * i / 48;
+    const std::vector<float> p = onCylinder(ha + hra * std::cos(f), hz + hrz * std::sin(f));
+    hp.insert(hp.end(), p.begin(), p.end());
+  }
+  const std::vector<int32_t> inner = through(hp);
+  std::vector<int32_t> curves(outer);
+  curves.insert(curves.end(), inner.begin(), inner.end());
+  curves.resize(curves.size() + 40000, 0);
+  int n = 2, positions[3] = {1, static_cast<int>(outer.size()) + 1, 0};
+  const int capacity = static_cast<int>(curves.size()), square = 0;
+  const MemWordIndex none = 0;
+  int segCount = 0, pieces[3] = {}, status = -1;
+  float box[4];
+  std::vector<int> table(600, 0);
+  TRIM_BOUNDARY_TO_UV_FIXED(&n, positions, &capacity, curves.data(), surface.data(), &none, &square, &segCount, box,
+                            pieces, table.data(), &status);
+  GeomBuildSetHooks(GeomBuildHooks{});
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(n, 2);
+  std::vector<float> segs(UV_SEGMENT_WORDS * segCount);
+  std::memcpy(segs.data(), curves.data(), sizeof(float) * segs.size());
+  // Points of the cover u in [-0.5, 1.5]: inside the loops exactly where
+  // the angle (modulo 2 pi) lies in the face and off the hole, outside a
+  // band of 0.01 about the boundary.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> du(-0.5, 1.5), dv(0.05, 0.95);
+  int tested = 0, agree = 0, inside = 0;
+  for (int k = 0; k < 40000; ++k) {
+    const double u = du(rng), v = dv(rng);
+    double a = std::fmod(2 * kPi * u, 2 * kPi);
+    if (a < 0) a += 2 * kPi;
+    const double z = kH * v;
+    const double dSides =
+        std::min({std::fabs(z - kZ0), std::fabs(z - kZ1), kR * std::fabs(a - a0), kR * std::min(a, 2 * kPi - a)});
+    const double ea = (a - ha) / hra, ez = (z - hz) / hrz, f = ea * ea + ez * ez - 1.0;
+    const double dHole = std::fabs(f) / (2 * std::hypot(ea / (hra * kR), ez / hrz));
+    if (std::min(dSides, dHole) < 0.01) continue;
+    const bool truth = a >= a0 && z >= kZ0 && z <= kZ1 && f >= 0.0;
+    // The loops cover the face once: count the point in any period.
+    bool loops = false;
+    for (double shift : {-1.0, 0.0, 1.0})
+      loops = loops || (insideLoop(segs, 0, positions[0], u + shift, v) &&
+                        !insideLoop(segs, positions[0], positions[1], u + shift, v));
+    ++tested;
+    if (truth) ++inside;
+    if (loops == truth) ++agree;
+  }
+  EXPECT_GT(inside, 3000);
+  EXPECT_EQ(agree, tested);
+}
+
 TEST(TrimBoundaryToUv, ASeamPieceMovesToTheSideOfTheRestOfItsLoop) {
   // Outer loops of three pieces on the cylinder, the second along the seam
   // at u = 0, and the middle of a hole at the angle of u = 0.8.
