@@ -61,16 +61,27 @@ std::vector<int32_t> measureBlob(int spans) {
   return b;
 }
 
+// The library's surface on the very poles and knots that the blob stores
+// (single-precision values).
 Handle(Geom_BSplineSurface) measureOcc(int spans) {
   const int n = spans + kMeasureOrder - 1;
+  const std::vector<int32_t> blob = measureBlob(spans);
+  const auto stored = [&](size_t word) {
+    float f;
+    std::memcpy(&f, &blob[word], sizeof f);
+    return static_cast<double>(f);
+  };
+  const size_t knotWords = 27 + 5, poleWords = knotWords + 2 * static_cast<size_t>(n + kMeasureOrder);
   TColgp_Array2OfPnt poles(1, n, 1, n);
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i)
-      poles.SetValue(i + 1, j + 1, gp_Pnt(measurePoint(i, j, 0), measurePoint(i, j, 1), measurePoint(i, j, 2)));
+    for (int i = 0; i < n; ++i) {
+      const size_t w = poleWords + 3 * (static_cast<size_t>(j) * n + i);
+      poles.SetValue(i + 1, j + 1, gp_Pnt(stored(w), stored(w + 1), stored(w + 2)));
+    }
   TColStd_Array1OfReal knots(1, spans + 1);
   TColStd_Array1OfInteger mults(1, spans + 1);
   for (int k = 0; k <= spans; ++k) {
-    knots.SetValue(k + 1, k == spans ? 1.0 : static_cast<float>(k) / spans);
+    knots.SetValue(k + 1, stored(knotWords + kMeasureOrder - 1 + k));
     mults.SetValue(k + 1, k == 0 || k == spans ? kMeasureOrder : 1);
   }
   return new Geom_BSplineSurface(poles, knots, knots, mults, mults, kMeasureOrder - 1, kMeasureOrder - 1);

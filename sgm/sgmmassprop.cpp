@@ -17,6 +17,7 @@
 #include "geom/eval/sgmsurfbreaks.h"
 #include "geom/build/curvebreaks.h"
 #include "geom/eval/sgmgeotol.h"
+#include "sgm/sgmblob.h"
 #include "sgm/sgmgensurf.h"
 #include "utilities/memory/mempool.h"
 #include "sgm/sgmdbread.h"
@@ -650,8 +651,14 @@ float trimWordReal(const int32_t* w, long long i) {
   return f;
 }
 
-// The trimming data of a form-1002 blob, or null.
+// The trimming data of a form-1002 blob, or of the base trimmed surface of
+// a composite (1030), or null.
 const int32_t* trimDataOf(const int32_t* blob) {
+  if (blob[0] == SGM_SURFACE_FORM_COMPOSITE_TRIM) {
+    int offset = 0;
+    if (SgmBlobGetParentOffset(blob, &offset) != 0 || offset < 2 || offset + 6 > blob[1]) return nullptr;
+    return blob + offset - 1;
+  }
   if (blob[0] != SGM_SURFACE_FORM_TRIMMED || blob[5] < 2 || blob[5] + 6 > blob[1]) return nullptr;
   return blob + blob[5] - 1;
 }
@@ -832,7 +839,7 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
       }
       target = image.data();
     }
-    if (target[0] != SGM_SURFACE_FORM_TRIMMED) {
+    if (target[0] != SGM_SURFACE_FORM_TRIMMED && target[0] != SGM_SURFACE_FORM_COMPOSITE_TRIM) {
       *status = 1;
       return;
     }

@@ -115,7 +115,8 @@ void TRIM_LOOP_SAMPLE(const int32_t* blob, int* n, float* records) {
   const bool placed = blob[GEOM_BLOB_TRANSFORM] != 0 && !self;
   float A[12];
   if (placed) GeomBlobGetReals(blob, GEOM_BLOB_MATRIX, A, 12);
-  const bool swap = blob[GEOM_BLOB_DIRECTION] == 1;
+  // The parameters the caller evaluates the blob at (its orientation code).
+  const int code = blob[GEOM_BLOB_DIRECTION];
   const long long length = t.end - o;
   long long seg = t.F + 5;
   const int32_t* counts = tvEdgeTable(t);
@@ -148,8 +149,9 @@ void TRIM_LOOP_SAMPLE(const int32_t* blob, int* n, float* records) {
       bool keep = true;
       for (int k = 0; k < *n && keep; ++k) keep = !tvNear(rec, records + 5 * k);
       if (!keep) continue;
-      const float nu = du != 0.0f ? (u - umin) / du : 0.0f, nv = dv != 0.0f ? (v - vmin) / dv : 0.0f;
-      rec[3] = swap ? nv : nu, rec[4] = swap ? nu : nv;
+      float nu = du != 0.0f ? (u - umin) / du : 0.0f, nv = dv != 0.0f ? (v - vmin) / dv : 0.0f;
+      SrfevlCallerParams(code, &nu, &nv);
+      rec[3] = nu, rec[4] = nv;
       ++*n;
     }
   }

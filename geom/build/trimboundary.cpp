@@ -30,6 +30,7 @@ constexpr int kRefineRounds = 10;
 struct LoopData {
   std::vector<float> segs;  // records
   std::vector<int> counts;  // records per piece
+  int seamPiece = 0;        // 1-based piece along the seam at 0 (outer composite)
   int records() const { return static_cast<int>(segs.size()) / kW; }
 };
 
@@ -87,6 +88,8 @@ struct Context {
   int cu, cv, e;
   bool periodic;
   float* box;
+  // Runs along the seam at 0 are noted (the outer composite's members).
+  bool noteSeam = false;
   // Chains projected onto the surface (the twin's way) instead of fitted,
   // with the degenerate-edge flags given.
   bool projected = false;
@@ -135,6 +138,9 @@ bool fitInto(const Context& cx, const int32_t* curve, LoopData& loop, bool align
     float rb[4];
     SEGMENT_TABLE_SCAN(&len, segs.data() + kW * at, rb);
     widenBox(cx.box, rb);
+    const auto onSeam = [](float lo, float hi) { return lo >= -1e-5f && hi <= 1e-5f; };
+    if (cx.noteSeam && ((cx.cu == 1 && onSeam(rb[0], rb[1])) || (cx.cv == 1 && onSeam(rb[2], rb[3]))))
+      loop.seamPiece = static_cast<int>(loop.counts.size()) + 1;
     loop.counts.push_back(len);
     loop.segs.insert(loop.segs.end(), segs.begin() + kW * at, segs.begin() + kW * (at + len));
     at += len;
@@ -145,6 +151,8 @@ bool fitInto(const Context& cx, const int32_t* curve, LoopData& loop, bool align
 // Fits a curve: a composite member by member. false when nothing fitted.
 bool fitCurve(const Context& cx, int32_t* curve, LoopData& loop, bool outer) {
   if (curve[GEOM_BLOB_FORM] != kComposite) return fitInto(cx, curve, loop, false, outer);
+  Context mx = cx;
+  mx.noteSeam = outer && !cx.projected;
   const int H = curve[GEOM_BLOB_BODY_START];
   const int members = curve[H - 1];
   const bool placed = curve[GEOM_BLOB_TRANSFORM] != 0, reversed = curve[GEOM_BLOB_DIRECTION] != 0;
@@ -162,13 +170,14 @@ bool fitCurve(const Context& cx, int32_t* curve, LoopData& loop, bool outer) {
     }
     if (!outer && reversed) member[GEOM_BLOB_DIRECTION] = 1 - member[GEOM_BLOB_DIRECTION];
     const bool align = !first && cx.periodic && (outer ? cx.e == 0 : true);
-    if (fitInto(cx, member, loop, align, outer)) any = true;
+    if (fitInto(mx, member, loop, align, outer)) any = true;
     first = false;
   }
   if (outer && reversed && loop.records() > 0) {
     int m = loop.records(), st = 0;
     UV_CHAIN_REVERSE(&m, loop.segs.data(), &st);
     std::reverse(loop.counts.begin(), loop.counts.end());
+    if (loop.seamPiece > 0) loop.seamPiece = static_cast<int>(loop.counts.size()) + 1 - loop.seamPiece;
   }
   return any;
 }
@@ -217,6 +226,39 @@ void UV_LOOP_PLACE_IN_BOX(float* loopBox, const float* outerBox, const int* n, f
       for (int w : {vw, vw + 1, bw, bw + 1}) segments[kW * i + w] += shift;
     loopBox[lo] += shift, loopBox[lo + 1] += shift;
   }
+}
+
+void UV_LOOP_SEAM_PIECE_FIX(const int* n, int32_t* surface, const float* q, const MemWordIndex* handle,
+                            const int* closedU, const int* closedV, float* box, const int* np, const int* seamPiece,
+                            const int* segmentCount, const int* table, float* segments) {
+  if (*n < 1 || *seamPiece < 1 || *seamPiece > *np || (*closedU != 1 && *closedV != 1)) return;
+  const int d = *closedU == 1 ? 0 : 1;
+  int first = 0, count = 0;
+  float lo = 1e30f, hi = -1e30f;
+  for (int p = 0, at = 0; p < *np; ++p) {
+    const int c = table[p * *n];
+    if (p + 1 == *seamPiece) {
+      first = at, count = c;
+    } else {
+      for (int r = at; r < at + c && r < *segmentCount; ++r)
+        lo = std::min(lo, segments[kW * r + 8 + 2 * d]), hi = std::max(hi, segments[kW * r + 9 + 2 * d]);
+    }
+    at += c;
+  }
+  if (count < 1 || lo > hi) return;
+  bool across = 1.0f - hi < lo;
+  // The point decides only for a rest of the loop within the square.
+  if (!across && *n > 1 && lo >= -1e-4f && hi <= 1.0f + 1e-4f) {
+    float u = -1.0f, v = -1.0f, r[12];
+    if (GeomBuildSurfaceNearestPoint(q, surface, *handle, &u, &v, r) == 0) across = (d == 0 ? u : v) > hi + 1e-4f;
+  }
+  if (!across) return;
+  const int vw = d == 0 ? 0 : 4, bw = d == 0 ? 8 : 10;
+  for (int r = first; r < first + count; ++r)
+    for (int w : {vw, vw + 1, bw, bw + 1}) segments[kW * r + w] += 1.0f;
+  box[2 * d + 1] = std::max(box[2 * d + 1], 1.0f);
+  box[2 * d] = std::min(lo, box[2 * d + 1]);
+  for (int r = 0; r < *segmentCount; ++r) box[2 * d] = std::min(box[2 * d], segments[kW * r + 8 + 2 * d]);
 }
 
 namespace {
@@ -335,6 +377,11 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
     cx.e = rec[0], edgeFlags[0] = rec[1], edgeFlags[1] = rec[2];
   }
   cx.periodic = cx.cu != 0 || cx.cv != 0;
+  // A. The middle of the first inner curve, for the seam piece of a
+  // composite outer curve.
+  float q[12] = {};
+  int pointStatus = 0;
+  if (!twin && cx.periodic && nCurves > 1) SgmCurveEvaluate(curves + positions[1] - 1, 0.5f, 0, q, &pointStatus);
   box[0] = box[2] = 1e4f, box[1] = box[3] = -1e4f;
   std::vector<LoopData> loops(1);
   LoopData& outer = loops[0];
@@ -351,6 +398,15 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
   } else if (nCurves < 1 || !fitCurve(cx, curves + positions[0] - 1, outer, true)) {
     *status = TRIM_UV_NO_SEGMENT;
     return;
+  }
+  if (!square && nCurves > 1 && outer.seamPiece > 0) {
+    // Loop 1's row of the piece-count table, leading dimension the loop
+    // count.
+    const int np = static_cast<int>(outer.counts.size()), nseg = outer.records();
+    std::vector<int> table(static_cast<size_t>(np) * static_cast<size_t>(nCurves), 0);
+    for (int p = 0; p < np; ++p) table[static_cast<size_t>(p) * static_cast<size_t>(nCurves)] = outer.counts[p];
+    UV_LOOP_SEAM_PIECE_FIX(&nCurves, surface, q, handle, &cx.cu, &cx.cv, box, &np, &outer.seamPiece, &nseg,
+                           table.data(), outer.segs.data());
   }
   // D. Closing loop 1.
   int seamShift = 0;
@@ -381,8 +437,15 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
       // Pieces a period apart joined, then those across the seam moved.
       UV_LOOP_JOIN_PIECES_ACROSS_SEAM(&ld, &one, &np, outer.counts.data(), &cx.cu, &cx.cv, outer.segs.data(), box);
       if (cx.e > 0) shiftAcrossSeam();
-    } else if (result == 1 && cx.cu + cx.cv != 2 && cx.e != 0) {
-      shiftAcrossSeam();
+    } else if (result == 1 && cx.cu + cx.cv == 2) {
+      UV_LOOP_SETTLE_BOTH_CLOSED(&ld, &one, &np, outer.counts.data(), outer.segs.data(), box);
+    } else if (result == 1) {
+      UV_LOOP_SETTLE_ONE_CLOSED(&ld, &one, &np, outer.counts.data(), &cx.cu, &cx.cv, &cx.e, edgeFlags,
+                                outer.segs.data(), box);
+      UV_PIECES_CHAIN_LOOP(&ld, &one, &nseg, &np, outer.counts.data(), outer.segs.data(), ends.data(), order.data(),
+                           &cx.cu, &cx.cv, &result);
+      settled = result == 0;
+      if (!settled && cx.e != 0) shiftAcrossSeam();
     }
   }
   if (!chained && !square && cx.e != 0 && !settled) {
@@ -472,7 +535,11 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
       return;
     }
   }
-  // G. Results.
+  // G. Results: none when the first inner curve could not be evaluated.
+  if (pointStatus != 0) {
+    *status = pointStatus;
+    return;
+  }
   if (!twin && loops.size() == 1 && loops[0].counts.size() == 3) {
     const float u = loops[0].segs[0], v = loops[0].segs[4];
     const float degenerate[12] = {u, u, 0, 0, v, v, 0, 0, u, u, v, v};

@@ -62,6 +62,19 @@ void TRIM_BOUNDARY_PROJECT_TO_UV(int* n, int* positions, const int* capacity, in
                                  const int* closedU, const int* closedV, int* edgeDirection, int* edgeFlags,
                                  const int* wholeSquare, const int* workCapacity, float* work, int* segmentCount,
                                  float* box, int* pieces, int* pieceCounts, int* status);
+// The outer loop (loop 1 of n, np pieces, piece p of count(1, p) =
+// table[(p - 1) n] records from record 1) of a composite outer curve whose
+// seamPiece-th piece runs along the seam at 0 of the closed direction (u
+// when closedU is 1, else v): the piece is moved across the seam (by +1)
+// when the rest of the loop lies nearer the seam at 1 than the one at 0,
+// or, when the rest lies within the square, when the point q (the first
+// inner curve's middle, projected onto the surface through the
+// nearest-point entry) lies beyond the box of the rest towards the seam at
+// 1. box (UvBox) grows by the moved piece.
+// segmentCount is the number of records of the loop.
+void UV_LOOP_SEAM_PIECE_FIX(const int* n, int32_t* surface, const float* q, const MemWordIndex* handle,
+                            const int* closedU, const int* closedV, float* box, const int* np, const int* seamPiece,
+                            const int* segmentCount, const int* table, float* segments);
 // The parameter extent (min u, min v, max u, max v) of a curve on the
 // surface: samples within ten times the geometry tolerance (the 21 at
 // 0, 0.05, .., 1 when fewer) projected in order through the nearest-point

@@ -114,6 +114,39 @@ void srfOrient(int code, double u, double v, double* s, double* t, bool* swap, d
   *gv = table[code].gv;
 }
 
+}  // namespace
+
+void SrfevlCallerParams(int code, float* u, float* v) {
+  const float s = *u, t = *v;
+  switch (code) {
+    case 1:
+      *u = t, *v = s;
+      break;
+    case 2:
+      *u = s, *v = 1.0f - t;
+      break;
+    case 3:
+      *u = 1.0f - t, *v = s;
+      break;
+    case 4:
+      *u = 1.0f - s, *v = 1.0f - t;
+      break;
+    case 5:
+      *u = 1.0f - t, *v = 1.0f - s;
+      break;
+    case 6:
+      *u = t, *v = 1.0f - s;
+      break;
+    case 7:
+      *u = 1.0f - s, *v = t;
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+
 double srfClamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
 
 // The parametric plane of form 1013.

@@ -51,6 +51,10 @@ constexpr int SGM_SURFACE_HEADER_LENGTH = 28;
 // without an evaluator or a failed evaluation; 2 for a degenerate normal
 // (result written).
 void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* result, int* status);
+// The caller's (u, v) at which SrfevlDbl evaluates the blob's own unit
+// parameters (s, t) under orientation code 0 to 7 (the inverse of its
+// mapping; other codes leave the pair as it is).
+void SrfevlCallerParams(int code, float* u, float* v);
 // Normal through the cofactor matrix of the linear part of a 3 x 4
 // placement matrix (12 single-precision reals); returns 0.
 int SrfevlDblTransformNormal(const int32_t* matrix, double* normal);

@@ -17,3 +17,21 @@
 // 0, 0) for L outside 1 to n.
 void UV_LOOP_JOIN_PIECES_ACROSS_SEAM(const int* n, const int* L, const int* pieceCounts, const int* table,
                                      const int* closedU, const int* closedV, float* segments, float* box);
+
+// Loop L of a surface closed in one direction (closedU or closedV 1) whose
+// pieces could not be chained: the pieces are moved by whole periods in the
+// closed direction so that each lies next to the one before it in the
+// cover of the square. From piece 1 on, the piece (and the period) whose
+// start or end comes nearest the last placed end is placed next; two ends
+// on the same collapsed side (edgeDirection 1: u = 0 with flag F0 >= 1 or u
+// = 1 with F1 > 0; 2 the same in v; edgeFlags F0, F1) count as meeting
+// wherever they lie along it. The loop then moves by a whole period so
+// that its box starts in [0, 1) less 0.001, and box (UvBox) receives the
+// extent of its records. The pieces keep their order and direction.
+void UV_LOOP_SETTLE_ONE_CLOSED(const int* n, const int* L, const int* pieceCounts, const int* table, const int* closedU,
+                               const int* closedV, const int* edgeDirection, const int* edgeFlags, float* segments,
+                               float* box);
+// The same for a surface closed in both directions: the periods of both
+// directions are tried, and no side collapses.
+void UV_LOOP_SETTLE_BOTH_CLOSED(const int* n, const int* L, const int* pieceCounts, const int* table, float* segments,
+                                float* box);

@@ -3,10 +3,13 @@
 // and a solid-modeller face answered by the modeller tools.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "geom/eval/sgmpsderiv.h"
 #include "geom/eval/sgmsurface.h"
+#include "sgm/sgmhooks.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"
 #include "sgmtestblobs.h"
 
@@ -62,6 +65,90 @@ TEST(SgmTrimForms, CompositeClassifiesAgainstItsFirstMembersLoops) {
   EXPECT_EQ(loop, 2);
   EXPECT_NEAR(x, 0.45, 1e-6);
   EXPECT_NEAR(y, 0.5, 1e-6);
+}
+
+// A surface trimmed to the loop [0.2, 0.8] x [0.1, 0.7] of its unit square
+// around the hole [0.3, 0.4] x [0.5, 0.6].
+std::vector<int32_t> holedOver(const std::vector<int32_t>& parent) {
+  std::vector<int32_t> loops;
+  const float boxes[2][4] = {{0.2f, 0.8f, 0.1f, 0.7f}, {0.3f, 0.4f, 0.5f, 0.6f}};
+  for (int l = 0; l < 2; ++l) {
+    const float a = boxes[l][0], b = boxes[l][1], c = boxes[l][2], e = boxes[l][3];
+    const float ccw[5][2] = {{a, c}, {b, c}, {b, e}, {a, e}, {a, c}};
+    const float cw[5][2] = {{a, c}, {a, e}, {b, e}, {b, c}, {a, c}};
+    const auto& pts = l == 0 ? ccw : cw;
+    loops.push_back(4);
+    for (int s = 0; s < 4; ++s) {
+      const float u0 = pts[s][0], v0 = pts[s][1], u1 = pts[s + 1][0], v1 = pts[s + 1][1];
+      for (float f : {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, std::fmin(u0, u1), std::fmax(u0, u1),
+                      std::fmin(v0, v1), std::fmax(v0, v1)})
+        loops.push_back(word(f));
+    }
+  }
+  std::vector<int32_t> data = {2, static_cast<int32_t>(6 + loops.size() + 1)};
+  for (float f : {0.0f, 1.0f, 0.0f, 1.0f}) data.push_back(word(f));
+  data.insert(data.end(), loops.begin(), loops.end());
+  data.insert(data.end(), parent.begin(), parent.end());
+  for (int32_t w : {4, 1, 1, 1, 1, 4, 1, 1, 1, 1}) data.push_back(w);
+  return surfaceBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, data);
+}
+
+// The plane over [0, 3] x [0, 2], holed.
+std::vector<int32_t> holedWidePlane() { return holedOver(surfaceBlob(SGM_SURFACE_FORM_PLANE, 3, 2)); }
+
+TEST(SgmTrimForms, AreaOfATrimmedConeInEveryOrientation) {
+  // The cone (k t cos s, k t sin s, t), k = 0.5, over s in [0, pi], t in
+  // [1, 3], trimmed as holedOver. |P_s x P_t| = k t sqrt(1 + k^2), so over
+  // a rectangle [s0, s1] x [t0, t1] of the unit square the area is
+  // 2 pi k sqrt(1 + k^2) (s1 - s0) ((t1 - t0) + (t1^2 - t0^2)): the outer
+  // 0.6 x 1.08 less the hole 0.1 x 0.21.
+  const double k = 0.5, pi = 3.14159265358979323846;
+  const double want = 2 * pi * k * std::sqrt(1 + k * k) * (0.6 * 1.08 - 0.1 * 0.21);
+  std::vector<int32_t> cone = surfaceBlob(SGM_SURFACE_FORM_CONE, static_cast<float>(pi), 3, {word(0.5f)});
+  cone[20] = word(1.0f);
+  for (int code = 0; code < 8; ++code) {
+    std::vector<int32_t> blob = holedOver(cone);
+    blob[4] = code;
+    float area = -7.0f;
+    SgmCalcSurfaceArea(blob.data(), 9, &area);
+    EXPECT_NEAR(area / want, 1.0, 1e-6) << "code " << code;
+  }
+}
+
+TEST(SgmTrimForms, CompositeAreaAndCentroidOverItsBaseTrimming) {
+  // A composite whose base (first member) is the holed wide plane and whose
+  // second member is the untrimmed plane under it. By closed form: area 6
+  // (0.6^2 - 0.1^2) = 2.1; centroid ((0.36 0.5 - 0.01 0.35) 3, (0.36 0.4 -
+  // 0.01 0.55) 2) / 0.35.
+  const std::vector<int32_t> first = holedWidePlane();
+  const std::vector<int32_t> second = surfaceBlob(SGM_SURFACE_FORM_PLANE, 3, 2);
+  const int n = 2, header = 8, proj = header, work = proj + 12, cache = work + 16, records = cache + 12;
+  std::vector<int32_t> d(static_cast<size_t>(records + 10 * n), 0);
+  d[2] = proj, d[3] = work, d[4] = n, d[5] = cache;
+  const std::vector<int32_t>* blobs[2] = {&first, &second};
+  for (int j = 0; j < n; ++j) {
+    const int rec = records + 10 * j;
+    d[rec] = 1;
+    d[rec + 3] = static_cast<int32_t>(d.size());
+    for (int k = 0; k < 4; ++k) d[rec + 6 + k] = word(k % 2 ? 1.0f : 0.0f);
+    d.insert(d.end(), blobs[j]->begin(), blobs[j]->end());
+  }
+  std::vector<int32_t> blob = surfaceBlob(SGM_SURFACE_FORM_COMPOSITE_TRIM, 1, 1, d);
+  SgmRegisterSurfaceFormHooks();
+  float area = -7.0f;
+  SgmCalcSurfaceArea(blob.data(), 9, &area);
+  EXPECT_NEAR(area, 2.1, 2.1e-6);
+  float moments[3] = {}, mass = 0, centroid[3] = {};
+  EXPECT_EQ(SgmCalcSurfaceCentroid(blob.data(), 9, moments, &mass, centroid), 0);
+  EXPECT_NEAR(mass, 2.1, 2.1e-6);
+  EXPECT_NEAR(centroid[0], (0.36 * 0.5 - 0.01 * 0.35) * 3 / 0.35, 1e-6);
+  EXPECT_NEAR(centroid[1], (0.36 * 0.4 - 0.01 * 0.55) * 2 / 0.35, 1e-6);
+  EXPECT_NEAR(centroid[2], 0.0, 1e-6);
+  // The same through the plain trimmed surface, and the cached word.
+  std::vector<int32_t> plain = holedWidePlane();
+  float direct = -7.0f;
+  SgmCalcSurfaceArea(plain.data(), 9, &direct);
+  EXPECT_NEAR(direct, 2.1, 2.1e-6);
 }
 
 const int32_t* gSeenBlob = nullptr;

@@ -106,6 +106,30 @@ TEST(SgmTrimVertices, TrimmedSurfacesGiveTheStartOfEveryEdge) {
   EXPECT_EQ(status, 2);
 }
 
+TEST(SgmTrimVertices, VertexParametersAreTheCallersInEveryOrientation) {
+  // The square's second edge starts at (0.9, 0.1) of the plane (u, v, 0).
+  // Its parameters as the caller evaluates the blob, by the orientation
+  // table (s, t from u, v): 1 (v, u), 2 (u, 1 - v), 3 (v, 1 - u), 4
+  // (1 - u, 1 - v), 5 (1 - v, 1 - u), 6 (1 - v, u), 7 (1 - u, v).
+  const trimclass::Loop square = {{{0.1, 0.1}, {0.9, 0.1}, {0.8, 0}, {0.8, 0}},
+                                  {{0.9, 0.1}, {0.9, 0.9}, {0, 0.8}, {0, 0.8}},
+                                  {{0.9, 0.9}, {0.1, 0.9}, {-0.8, 0}, {-0.8, 0}},
+                                  {{0.1, 0.9}, {0.1, 0.1}, {0, -0.8}, {0, -0.8}}};
+  const trimclass::Surface s = trimclass::trimmedPlane({square});
+  const float want[8][2] = {{0.9f, 0.1f}, {0.1f, 0.9f}, {0.9f, 0.9f}, {0.9f, 0.9f},
+                            {0.1f, 0.9f}, {0.9f, 0.1f}, {0.1f, 0.1f}, {0.1f, 0.1f}};
+  for (int code = 0; code < 8; ++code) {
+    std::vector<int32_t> blob = s.blob;
+    blob[4] = code;
+    const std::vector<float> v = vertices(blob, 4);
+    ASSERT_EQ(v.size(), 20u) << code;
+    EXPECT_NEAR(v[5 + 0], 0.9, 1e-6) << code;
+    EXPECT_NEAR(v[5 + 1], 0.1, 1e-6) << code;
+    EXPECT_NEAR(v[5 + 3], want[code][0], 1e-6) << code;
+    EXPECT_NEAR(v[5 + 4], want[code][1], 1e-6) << code;
+  }
+}
+
 TEST(SgmTrimVertices, TablesRunningPastTheBlobEndTheList) {
   using trimclass::Seg;
   const trimclass::Loop tri = {{{0.1, 0.1}, {0.9, 0.1}, {0.8, 0}, {0.8, 0}},

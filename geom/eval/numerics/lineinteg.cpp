@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int32_t kFormTrimmed = 1002;
+constexpr int32_t kFormCompositeTrim = 1030;
 constexpr int kCrossingWork = 1000;
 constexpr int kMaxBoundaries = 501;
 
@@ -79,8 +80,20 @@ void segmentCrossings(const float* fixedCubic, const float* runCubic, double c, 
 
 // The trimming data of a form-1002 blob; null for any other blob.
 const int32_t* trimmedParent(const int32_t* blob) {
-  if (!blob || blob[0] != kFormTrimmed || blob[5] < 1 || blob[5] > blob[1]) return nullptr;
-  return blob + blob[5] - 1;
+  if (!blob || blob[5] < 1 || blob[5] > blob[1]) return nullptr;
+  if (blob[0] == kFormTrimmed) return blob + blob[5] - 1;
+  if (blob[0] != kFormCompositeTrim) return nullptr;
+  // A composite: the trimming data of its base trimmed surface, which the
+  // composite's parameters run over.
+  const long size = static_cast<long>(blob[1]) - (blob[5] - 1);
+  const int32_t* data = blob + blob[5] - 1;
+  const long cache = size > 5 ? data[5] : -1;
+  if (cache < 0 || cache + 15 >= size) return nullptr;
+  const long base = data[cache + 15];
+  if (base < 0 || base + 5 >= size || data[base] != kFormTrimmed) return nullptr;
+  const long trim = base + data[base + 5] - 1;
+  if (data[base + 5] < 1 || trim + 6 >= size || data[base + 1] > size - base) return nullptr;
+  return data + trim;
 }
 
 }  // namespace
@@ -157,11 +170,12 @@ struct FieldWeight {
   }
 };
 
-// Shared body: maxCrossings per line, the orientation word honoured when
-// exchange is set, each sample weighted by the field when one is given.
+// Shared body: maxCrossings per line, each sample evaluated at the caller's
+// parameters of its point under the orientation code and weighted by the
+// field when one is given.
 int lineIntegrate(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                   const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums, int maxCrossings,
-                  bool honourOrientation, const FieldWeight* field) {
+                  const FieldWeight* field) {
   const int nc = *components;
   for (int j = 0; j < nc; ++j) sums[j] = 0.0f;
   const int32_t* parent = trimmedParent(blob);
@@ -180,7 +194,7 @@ int lineIntegrate(const int32_t* blob, const int* direction, const float* value,
     cross[0] = lo, cross[1] = hi;
     count = 2;
   }
-  const bool exchange = honourOrientation && blob[4] != 0;
+  const int code = blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0;
   std::vector<float> piece(static_cast<size_t>(nc)), values(static_cast<size_t>(nc));
   float bounds[kMaxBoundaries];
   for (int k = 0; k + 1 < count; k += 2) {
@@ -201,7 +215,7 @@ int lineIntegrate(const int32_t* blob, const int* direction, const float* value,
         const float x = h * kGaussX[g] + 0.5f * (x0 + x1);
         const float xn = L != 0.0f ? (x - lo) / L : 0.0f;
         float u = alongV ? cn : xn, v = alongV ? xn : cn;
-        if (exchange) std::swap(u, v);
+        if (code != 0) SrfevlCallerParams(code, &u, &v);
         float ev[21] = {};
         const int order = 1;
         int st = 0;
@@ -229,12 +243,12 @@ const SrfLineFieldHooks& SrfLineIntegFieldHooks() { return gFieldHooks; }
 
 void SRF_LINE_INTEG(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                     const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums) {
-  lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 500, true, nullptr);
+  lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 500, nullptr);
 }
 
 int SRF_LINE_INTEG_FIELD(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                          const float* breaks, SrfLineIntegrand integrand, const int* components, const int* field,
                          const float* matrix, float* sums) {
   const FieldWeight weight{*field, matrix};
-  return lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 50, false, &weight);
+  return lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 50, &weight);
 }

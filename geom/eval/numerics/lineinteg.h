@@ -1,4 +1,4 @@
-// Integrals along iso-parameter lines of a trimmed surface (form 1002),
+// Integrals along iso-parameter lines of a trimmed surface (form 1002, 1030),
 // over the stretches of the line inside its trimming loops: the inner
 // integral of the area, centroid and inertia integrals that a driver forms
 // line by line. Every argument by reference.
@@ -27,8 +27,11 @@ void TRIM_LINE_CROSSINGS(const int32_t* parent, const int* direction, const floa
 // sums[0 .. components-1] = the integral over the line's stretches inside
 // the trimming, in the running parameter normalised over the loops' box,
 // with Gauss points on pieces split at the break values (fractions of the
-// running range, increasing). Sums stay 0 for a blob that is no trimmed
-// surface; without usable crossings the whole line is taken.
+// running range, increasing); each point of the loops' square is
+// evaluated at the parameters that the blob's orientation code maps onto
+// it. A composite (1030) runs over its base's trimming. Sums stay 0 for a
+// blob that is no trimmed surface; without usable crossings the whole line
+// is taken.
 void SRF_LINE_INTEG(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                     const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums);
 
@@ -43,7 +46,7 @@ const SrfLineFieldHooks& SrfLineIntegFieldHooks();
 
 // As SRF_LINE_INTEG with each sample weighted by the field's value at the
 // sample point transformed by the 4 x 4 matrix (by columns); at most 50
-// crossings a line, the pair always in (u, v) order. Returns 0, or the
+// crossings a line. Returns 0, or the
 // status of a field evaluation that failed (the sums then hold what was
 // added so far); 1 when no field evaluator is installed.
 int SRF_LINE_INTEG_FIELD(const int32_t* blob, const int* direction, const float* value, const int* breakCount,

@@ -353,4 +353,254 @@ TEST(TrimBoundaryToUv, ASmallOuterBoundaryNarrowsTheRangeItCoversLittleOf) {
   GeomBuildSetHooks(GeomBuildHooks{});
 }
 
+// A torus of radii 3 and 1, closed in both directions, parameters the two
+// angles over [0, 2 pi] each.
+constexpr double kTR = 3.0, kTr = 1.0;
+std::vector<int32_t> torus() {
+  std::vector<int32_t> b(34, 0);
+  GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1016, GEOM_ORIGIN_OWN, 0, nullptr, b.data());
+  GeomBlobSetReal(b.data(), 19, 1.0f);
+  GeomBlobSetReal(b.data(), 21, 1.0f);
+  const float body[6] = {static_cast<float>(kTR),    static_cast<float>(kTr), 0, static_cast<float>(2 * kPi), 0,
+                         static_cast<float>(2 * kPi)};
+  GeomBlobSetReals(b.data(), 27, body, 6);
+  b[1] = 33;
+  b[GEOM_SURFACE_CLOSED_U] = 1;
+  b[GEOM_SURFACE_CLOSED_V] = 1;
+  return b;
+}
+std::vector<float> onTorus(double a, double b) {
+  const double rho = kTR + kTr * std::cos(b);
+  return {static_cast<float>(rho * std::cos(a)), static_cast<float>(rho * std::sin(a)),
+          static_cast<float>(kTr * std::sin(b))};
+}
+void torusNearest(const float* p, const int32_t* s, MemWordIndex, float* u, float* v, float* r) {
+  double a = std::atan2(p[1], p[0]);
+  if (a < 0) a += 2 * kPi;
+  double b = std::atan2(p[2], std::hypot(p[0], p[1]) - kTR);
+  if (b < 0) b += 2 * kPi;
+  *u = static_cast<float>(a / (2 * kPi)), *v = static_cast<float>(b / (2 * kPi));
+  double w[27];
+  int st = 0;
+  SrfevlDbl(s, *u, *v, 1, w, &st);
+  for (int k = 0; k < 12; ++k) r[k] = static_cast<float>(w[k]);
+}
+std::vector<float> torusPath(double a0, double b0, double a1, double b1, int m) {
+  std::vector<float> pts;
+  for (int i = 0; i <= m; ++i) {
+    const double f = static_cast<double>(i) / m;
+    const std::vector<float> p = onTorus(a0 + f * (a1 - a0), b0 + f * (b1 - b0));
+    pts.insert(pts.end(), p.begin(), p.end());
+  }
+  return pts;
+}
+std::vector<int32_t> compositeOf(const std::vector<std::vector<int32_t>>& members) {
+  std::vector<int32_t> all;
+  std::vector<int> offsets;
+  for (const auto& m : members)
+    offsets.push_back(static_cast<int>(all.size()) + 1), all.insert(all.end(), m.begin(), m.end());
+  offsets.push_back(static_cast<int>(all.size()) + 1);
+  const int n = static_cast<int>(members.size()), tf = 0, origin = GEOM_ORIGIN_OWN;
+  std::vector<float> breaks(n + 1);
+  float total = 0.0f;
+  std::vector<int32_t> blob(GeomCompositeCurveWords(n, static_cast<int>(all.size())) + 8, 0);
+  SGM_BUILD_COMPOSITE_CURVE(&n, offsets.data(), all.data(), &tf, nullptr, &origin, breaks.data(), &total, blob.data());
+  blob.resize(blob[1]);
+  return blob;
+}
+
+TEST(TrimBoundaryToUv, TorusFaceAcrossBothSeamsAgreesWithSpace) {
+  // The face: angles -0.6 .. 0.5 round the axis by -0.7 .. 0.4 round the
+  // tube, four members each cut by a seam; the hole: an ellipse of
+  // half-axes 0.1 and 0.12 rad about (-0.3, -0.35).
+  GeomBuildHooks h;
+  h.surfaceNearestPoint = torusNearest;
+  GeomBuildSetHooks(h);
+  std::vector<int32_t> surface = torus();
+  const double a0 = -0.6, a1 = 0.5, b0 = -0.7, b1 = 0.4, ha = -0.3, hb = -0.35, hra = 0.1, hrb = 0.12;
+  const std::vector<int32_t> outer =
+      compositeOf({through(torusPath(a0, b0, a1, b0, 16)), through(torusPath(a1, b0, a1, b1, 16)),
+                   through(torusPath(a1, b1, a0, b1, 16)), through(torusPath(a0, b1, a0, b0, 16))});
+  std::vector<float> hp;
+  for (int i = 0; i <= 48; ++i) {
+    const double f = 2 * kPi * i / 48;
+    const std::vector<float> p = onTorus(ha + hra * std::cos(f), hb + hrb * std::sin(f));
+    hp.insert(hp.end(), p.begin(), p.end());
+  }
+  const std::vector<int32_t> inner = through(hp);
+  std::vector<int32_t> curves(outer);
+  curves.insert(curves.end(), inner.begin(), inner.end());
+  curves.resize(curves.size() + 40000, 0);
+  int n = 2, positions[3] = {1, static_cast<int>(outer.size()) + 1, 0};
+  const int capacity = static_cast<int>(curves.size()), square = 0;
+  const MemWordIndex none = 0;
+  int segCount = 0, pieces[3] = {}, status = -1;
+  float box[4];
+  std::vector<int> table(600, 0);
+  TRIM_BOUNDARY_TO_UV_FIXED(&n, positions, &capacity, curves.data(), surface.data(), &none, &square, &segCount, box,
+                            pieces, table.data(), &status);
+  GeomBuildSetHooks(GeomBuildHooks{});
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(n, 2);
+  std::vector<float> segs(UV_SEGMENT_WORDS * segCount);
+  std::memcpy(segs.data(), curves.data(), sizeof(float) * segs.size());
+  for (int l = 0, first = 0; l < 2; first += positions[l], ++l) {
+    for (int i = first; i < first + positions[l]; ++i) {
+      const float* s = &segs[UV_SEGMENT_WORDS * i];
+      const float* next = &segs[UV_SEGMENT_WORDS * (i + 1 < first + positions[l] ? i + 1 : first)];
+      EXPECT_NEAR(s[1], next[0], 1e-4) << l << " " << i;
+      EXPECT_NEAR(s[5], next[4], 1e-4) << l << " " << i;
+    }
+  }
+  // The outer loop in one piece of the cover: u from 1 - 0.6 / 2 pi to
+  // 1 + 0.5 / 2 pi, v from 1 - 0.7 / 2 pi to 1 + 0.4 / 2 pi.
+  float ob[4] = {1e9f, -1e9f, 1e9f, -1e9f};
+  for (int i = 0; i < positions[0]; ++i) {
+    const float* s = &segs[UV_SEGMENT_WORDS * i];
+    ob[0] = std::min({ob[0], s[0], s[1]}), ob[1] = std::max({ob[1], s[0], s[1]});
+    ob[2] = std::min({ob[2], s[4], s[5]}), ob[3] = std::max({ob[3], s[4], s[5]});
+  }
+  EXPECT_NEAR(ob[0], 1 + a0 / (2 * kPi), 1e-4);
+  EXPECT_NEAR(ob[1], 1 + a1 / (2 * kPi), 1e-4);
+  EXPECT_NEAR(ob[2], 1 + b0 / (2 * kPi), 1e-4);
+  EXPECT_NEAR(ob[3], 1 + b1 / (2 * kPi), 1e-4);
+  // 100,000 points of the cover [0.85, 1.15]^2 against the face in angles.
+  std::mt19937 rng(81);
+  std::uniform_real_distribution<double> d(0.85, 1.15);
+  const double band = 0.01;
+  int tested = 0, agree = 0;
+  for (int k = 0; k < 100000; ++k) {
+    const double u = d(rng), v = d(rng);
+    const double a = 2 * kPi * (u - 1), b = 2 * kPi * (v - 1);
+    const double dSides = std::min({std::fabs(a - a0), std::fabs(a - a1), std::fabs(b - b0), std::fabs(b - b1)});
+    const double ea = (a - ha) / hra, eb = (b - hb) / hrb;
+    const double f = ea * ea + eb * eb - 1.0;
+    const double dHole = std::fabs(f) / (2 * std::hypot(ea / hra, eb / hrb));
+    const bool truth = a >= a0 && a <= a1 && b >= b0 && b <= b1 && f >= 0.0;
+    if (std::min(dSides, dHole) < band) continue;
+    ++tested;
+    const bool loops = insideLoop(segs, 0, positions[0], u, v) && !insideLoop(segs, positions[0], positions[1], u, v);
+    if (loops == truth) ++agree;
+  }
+  EXPECT_GT(tested, 80000);
+  EXPECT_EQ(agree, tested);
+}
+
+TEST(TrimBoundaryToUv, AFaceBoundedByTheSeamAgreesWithSpace) {
+  // The face of angles 1.5 pi .. 2 pi, heights 0.5 .. 2.5, whose composite
+  // boundary starts with its side on the seam (angle 0, fitted at u = 0);
+  // a hole about (5.9 rad, 1.5).
+  GeomBuildHooks h;
+  h.surfaceNearestPoint = cylinderNearest;
+  GeomBuildSetHooks(h);
+  std::vector<int32_t> surface = cylinder();
+  const double a0 = 1.5 * kPi, ha = 5.9, hz = 1.5, hra = 0.1, hrz = 0.2;
+  std::vector<float> seam = onCylinder(0.0, kZ0), s2 = onCylinder(0.0, kZ1);
+  seam.insert(seam.end(), s2.begin(), s2.end());
+  std::vector<int32_t> top = arc(static_cast<float>(kZ1), static_cast<float>(a0), static_cast<float>(2 * kPi));
+  top[GEOM_BLOB_DIRECTION] = 1;
+  std::vector<float> left = onCylinder(a0, kZ1), l2 = onCylinder(a0, kZ0);
+  left.insert(left.end(), l2.begin(), l2.end());
+  const std::vector<int32_t> outer =
+      compositeOf({through(seam), top, through(left),
+                   arc(static_cast<float>(kZ0), static_cast<float>(a0), static_cast<float>(2 * kPi))});
+  std::vector<float> hp;
+  for (int i = 0; i <= 48; ++i) {
+    const double f = 2 * kPi * i / 48;
+    const std::vector<float> p = onCylinder(ha + hra * std::cos(f), hz + hrz * std::sin(f));
+    hp.insert(hp.end(), p.begin(), p.end());
+  }
+  const std::vector<int32_t> inner = through(hp);
+  std::vector<int32_t> curves(outer);
+  curves.insert(curves.end(), inner.begin(), inner.end());
+  curves.resize(curves.size() + 40000, 0);
+  int n = 2, positions[3] = {1, static_cast<int>(outer.size()) + 1, 0};
+  const int capacity = static_cast<int>(curves.size()), square = 0;
+  const MemWordIndex none = 0;
+  int segCount = 0, pieces[3] = {}, status = -1;
+  float box[4];
+  std::vector<int> table(600, 0);
+  TRIM_BOUNDARY_TO_UV_FIXED(&n, positions, &capacity, curves.data(), surface.data(), &none, &square, &segCount, box,
+                            pieces, table.data(), &status);
+  GeomBuildSetHooks(GeomBuildHooks{});
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(n, 2);
+  std::vector<float> segs(UV_SEGMENT_WORDS * segCount);
+  std::memcpy(segs.data(), curves.data(), sizeof(float) * segs.size());
+  // Points of the cover u in [-0.5, 1.5]: inside the loops exactly where
+  // the angle (modulo 2 pi) lies in the face and off the hole, outside a
+  // band of 0.01 about the boundary.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> du(-0.5, 1.5), dv(0.05, 0.95);
+  int tested = 0, agree = 0, inside = 0;
+  for (int k = 0; k < 40000; ++k) {
+    const double u = du(rng), v = dv(rng);
+    double a = std::fmod(2 * kPi * u, 2 * kPi);
+    if (a < 0) a += 2 * kPi;
+    const double z = kH * v;
+    const double dSides =
+        std::min({std::fabs(z - kZ0), std::fabs(z - kZ1), kR * std::fabs(a - a0), kR * std::min(a, 2 * kPi - a)});
+    const double ea = (a - ha) / hra, ez = (z - hz) / hrz, f = ea * ea + ez * ez - 1.0;
+    const double dHole = std::fabs(f) / (2 * std::hypot(ea / (hra * kR), ez / hrz));
+    if (std::min(dSides, dHole) < 0.01) continue;
+    const bool truth = a >= a0 && z >= kZ0 && z <= kZ1 && f >= 0.0;
+    // The loops cover the face once: count the point in any period.
+    bool loops = false;
+    for (double shift : {-1.0, 0.0, 1.0})
+      loops = loops || (insideLoop(segs, 0, positions[0], u + shift, v) &&
+                        !insideLoop(segs, positions[0], positions[1], u + shift, v));
+    ++tested;
+    if (truth) ++inside;
+    if (loops == truth) ++agree;
+  }
+  EXPECT_GT(inside, 3000);
+  EXPECT_EQ(agree, tested);
+}
+
+TEST(TrimBoundaryToUv, ASeamPieceMovesToTheSideOfTheRestOfItsLoop) {
+  // Outer loops of three pieces on the cylinder, the second along the seam
+  // at u = 0, and the middle of a hole at the angle of u = 0.8.
+  GeomBuildHooks h;
+  h.surfaceNearestPoint = cylinderNearest;
+  GeomBuildSetHooks(h);
+  std::vector<int32_t> surface = cylinder();
+  const std::vector<float> q = onCylinder(0.8 * 2 * kPi, 1.5);
+  const MemWordIndex none = 0;
+  struct Case {
+    float lo, hi;     // u of the two other pieces
+    bool withPoint;   // the hole's point given (two loops) or not
+    float expectedU;  // u of the seam piece afterwards
+  };
+  const Case cases[] = {
+      {0.75f, 1.0f, false, 1.0f},  // the rest reaches the seam at 1
+      {0.0f, 0.25f, false, 0.0f},  // the rest reaches the seam at 0
+      {0.35f, 0.6f, true, 1.0f},   // nearer 0; the hole lies beyond towards 1
+      {0.1f, 0.85f, true, 0.0f},   // nearer 0; the hole within the rest
+      {0.35f, 0.6f, false, 0.0f},  // nearer 0 and no hole: stays
+  };
+  for (const Case& c : cases) {
+    std::vector<float> segs;
+    const auto seg = [&](float u0, float v0, float u1, float v1) {
+      segs.insert(segs.end(), {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, std::min(u0, u1), std::max(u0, u1),
+                               std::min(v0, v1), std::max(v0, v1)});
+    };
+    seg(c.hi, 0.2f, c.lo, 0.5f);
+    seg(0.0f, 0.5f, 0.0f, 0.8f);
+    seg(c.lo, 0.8f, c.hi, 0.2f);
+    const int loops = c.withPoint ? 2 : 1, np = 3, seam = 2, count = 3, cu = 1, cv = 0;
+    const std::vector<int> table = {1, 9, 1, 9, 1, 9};  // leading dimension 2 when there is a hole
+    const std::vector<int> one = {1, 1, 1};
+    float box[4] = {0.0f, c.hi, 0.2f, 0.8f};
+    UV_LOOP_SEAM_PIECE_FIX(&loops, surface.data(), q.data(), &none, &cu, &cv, box, &np, &seam, &count,
+                           c.withPoint ? table.data() : one.data(), segs.data());
+    EXPECT_FLOAT_EQ(segs[12], c.expectedU) << c.lo << " " << c.hi;
+    EXPECT_FLOAT_EQ(segs[13], c.expectedU) << c.lo << " " << c.hi;
+    EXPECT_FLOAT_EQ(segs[20], c.expectedU) << c.lo << " " << c.hi;
+    EXPECT_FLOAT_EQ(segs[0], c.hi) << "the other pieces stay";
+    EXPECT_FLOAT_EQ(box[1], std::max(c.hi, c.expectedU));
+    EXPECT_FLOAT_EQ(box[0], c.expectedU == 1.0f ? c.lo : 0.0f);
+  }
+  GeomBuildSetHooks(GeomBuildHooks{});
+}
+
 }  // namespace h53_trimboundary_test

@@ -104,4 +104,86 @@ TEST(UvLoopJoinPiecesAcrossSeam, FailuresAndTrivialLoops) {
   }
 }
 
+// Piece k of the loop: its first record's start and last record's end, and
+// the period moves of its records (u and v by the same amount everywhere).
+void expectPiece(const Loop& loop, int piece, float u0, float v0, float u1, float v1) {
+  int first = 0;
+  for (int p = 0; p < piece; ++p) first += loop.counts[p];
+  const float* a = &loop.segments[12 * first];
+  const float* b = &loop.segments[12 * (first + loop.counts[piece] - 1)];
+  EXPECT_NEAR(a[0], u0, 1e-6) << piece;
+  EXPECT_NEAR(a[4], v0, 1e-6) << piece;
+  EXPECT_NEAR(b[1], u1, 1e-6) << piece;
+  EXPECT_NEAR(b[5], v1, 1e-6) << piece;
+  EXPECT_NEAR(b[8], std::min(a[0], b[1]), 1e-6) << piece;
+  EXPECT_NEAR(b[10], std::min(a[4], b[5]), 1e-6) << piece;
+}
+
+TEST(UvLoopSettle, BothClosedJoinsTheFourCornersOfTheSquare) {
+  // A rectangle of angles -0.6 .. 0.5 by -0.7 .. 0.4 rad on a torus, cut
+  // at both seams into eight pieces, each in [0, 1] x [0, 1].
+  const float a0 = 0.9045f, a1 = 0.0796f, b0 = 0.8886f, b1 = 0.0637f;
+  Loop loop;
+  seg(loop.segments, a0, b0, 1.0f, b0);
+  seg(loop.segments, 0.0f, b0, a1, b0);
+  seg(loop.segments, a1, b0, a1, 1.0f);
+  seg(loop.segments, a1, 0.0f, a1, b1);
+  seg(loop.segments, a1, b1, 0.0f, b1);
+  seg(loop.segments, 1.0f, b1, a0, b1);
+  seg(loop.segments, a0, b1, a0, 0.0f);
+  seg(loop.segments, a0, 1.0f, a0, b0);
+  loop.counts = std::vector<int>(8, 1);
+  const int n = 1, L = 1, pieces = 8;
+  float box[4] = {-7, -7, -7, -7};
+  UV_LOOP_SETTLE_BOTH_CLOSED(&n, &L, &pieces, loop.counts.data(), loop.segments.data(), box);
+  // Worked by hand: the pieces beyond each seam move by one period.
+  expectPiece(loop, 0, a0, b0, 1.0f, b0);
+  expectPiece(loop, 1, 1.0f, b0, 1.0f + a1, b0);
+  expectPiece(loop, 2, 1.0f + a1, b0, 1.0f + a1, 1.0f);
+  expectPiece(loop, 3, 1.0f + a1, 1.0f, 1.0f + a1, 1.0f + b1);
+  expectPiece(loop, 4, 1.0f + a1, 1.0f + b1, 1.0f, 1.0f + b1);
+  expectPiece(loop, 5, 1.0f, 1.0f + b1, a0, 1.0f + b1);
+  expectPiece(loop, 6, a0, 1.0f + b1, a0, 1.0f);
+  expectPiece(loop, 7, a0, 1.0f, a0, b0);
+  EXPECT_NEAR(box[0], a0, 1e-6);
+  EXPECT_NEAR(box[1], 1.0f + a1, 1e-6);
+  EXPECT_NEAR(box[2], b0, 1e-6);
+  EXPECT_NEAR(box[3], 1.0f + b1, 1e-6);
+}
+
+TEST(UvLoopSettle, OneClosedMeetsAcrossACollapsedSideAndStartsInTheSquare) {
+  // A cone closed in u with its apex at v = 0 (edge direction 2, flag at 0
+  // set): two pieces of an arc cut at the seam, a line down to the apex
+  // and one back up from it elsewhere on the collapsed side. The loop is
+  // also given one period too far in u.
+  Loop loop;
+  seg(loop.segments, 1.9f, 0.5f, 2.0f, 0.5f);
+  seg(loop.segments, 1.0f, 0.5f, 1.1f, 0.5f);
+  seg(loop.segments, 1.1f, 0.5f, 1.1f, 0.0f);
+  seg(loop.segments, 1.9f, 0.0f, 1.9f, 0.5f);
+  loop.counts = {1, 1, 1, 1};
+  const int n = 1, L = 1, pieces = 4, cu = 1, cv = 0, e = 2, flags[2] = {1, 0};
+  float box[4];
+  UV_LOOP_SETTLE_ONE_CLOSED(&n, &L, &pieces, loop.counts.data(), &cu, &cv, &e, flags, loop.segments.data(), box);
+  expectPiece(loop, 0, 0.9f, 0.5f, 1.0f, 0.5f);
+  expectPiece(loop, 1, 1.0f, 0.5f, 1.1f, 0.5f);
+  expectPiece(loop, 2, 1.1f, 0.5f, 1.1f, 0.0f);
+  expectPiece(loop, 3, 0.9f, 0.0f, 0.9f, 0.5f);
+  EXPECT_NEAR(box[0], 0.9f, 1e-6);
+  EXPECT_NEAR(box[1], 1.1f, 1e-6);
+  EXPECT_NEAR(box[2], 0.0f, 1e-6);
+  EXPECT_NEAR(box[3], 0.5f, 1e-6);
+  // Closed in v only: a piece turned round (its end meets) moves in v.
+  Loop turned;
+  seg(turned.segments, 0.2f, 0.95f, 0.4f, 1.0f);
+  seg(turned.segments, 0.6f, 0.1f, 0.4f, 0.0f);
+  turned.counts = {1, 1};
+  const int two = 2, noU = 0, closedV = 1, noE = 0, noFlags[2] = {0, 0};
+  UV_LOOP_SETTLE_ONE_CLOSED(&n, &L, &two, turned.counts.data(), &noU, &closedV, &noE, noFlags, turned.segments.data(),
+                            box);
+  expectPiece(turned, 1, 0.6f, 1.1f, 0.4f, 1.0f);
+  EXPECT_NEAR(box[2], 0.95f, 1e-6);
+  EXPECT_NEAR(box[3], 1.1f, 1e-6);
+}
+
 }  // namespace h59_uvseamjoin_test

@@ -3,7 +3,16 @@
 // vertices and the classification of face parameters.
 #include "solidtools/pstools/psfacequery.h"
 
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepTools.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp_Explorer.hxx>
 #include <cstdlib>
+
+#include "solidtools/pstools/psface.h"
 
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmdbread.h"
@@ -167,6 +176,141 @@ TEST_F(PsFaceQuery, ClassificationOfFaceParameters) {
     int code = 7;
     EXPECT_EQ(SgmPsFaceClassifyPoint(blob.data(), c.u, c.v, &code), 0);
     EXPECT_EQ(code, c.code) << c.u << " " << c.v;
+  }
+}
+
+// The face of the shape (as Open CASCADE holds it) lying flat at z.
+TopoDS_Face occFaceAtZ(const TopoDS_Shape& shape, double z) {
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    Bnd_Box b;
+    BRepBndLib::AddOptimal(ex.Current(), b, false, false);
+    double x0, y0, z0, x1, y1, z1;
+    b.Get(x0, y0, z0, x1, y1, z1);
+    if (std::fabs(z0 - z) < 1e-7 && std::fabs(z1 - z) < 1e-7) return TopoDS::Face(ex.Current());
+  }
+  return TopoDS_Face();
+}
+
+TEST_F(PsFaceQuery, TheFourByReferenceEntriesOnAHoledFaceAgreeWithTheLibrary) {
+  // The top of the 20 x 20 x 10 block pierced by the cylinder of radius 3
+  // about (10, 10): a kernel face with a hole, and the same face as Open
+  // CASCADE holds it.
+  const TopoDS_Shape shape = psfaceconv::blockMinusCylinder();
+  const std::vector<int> faces = bodyFaces(shape);
+  const int top = faceAt(faces, 2, 10.0);
+  ASSERT_NE(top, 0);
+  const std::vector<int32_t> blob = faceBlob(top);
+  const TopoDS_Face occ = occFaceAtZ(shape, 10.0);
+  ASSERT_FALSE(occ.IsNull());
+  const TopoDS_Wire outerWire = BRepTools::OuterWire(occ);
+  const auto pointAt = [&](double u, double v, double* xyz) {
+    double s[21] = {};
+    int st = -1;
+    SrfevlDbl(blob.data(), u, v, 0, s, &st);
+    ASSERT_EQ(st, 0);
+    std::copy(s, s + 3, xyz);
+  };
+  // Loops, outer first: the outer wire's box, then the hole's.
+  int n = 0, *loops = nullptr;
+  ASSERT_EQ(PsFaceAskLoopsOuterFirstF(&top, &n, &loops), 0);
+  int wires = 0;
+  for (TopExp_Explorer ex(occ, TopAbs_WIRE); ex.More(); ex.Next()) ++wires;
+  ASSERT_EQ(n, wires);
+  ASSERT_EQ(n, 2);
+  for (int l = 0; l < n; ++l) {
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    int nfin = 0, *fins = nullptr;
+    ASSERT_EQ(PK_LOOP_ask_fins(loops[l], &nfin, &fins), 0);
+    for (int k = 0; k < nfin; ++k) {
+      int fe = 0, edge = 0, ifail = -1;
+      const int first = 1, one = 1, cls = SK_CLASS_EDGE;
+      IDCOEN(&fins[k], &cls, &fe, &ifail);
+      GTTGLI(&fe, &first, &one, &edge, &ifail);
+      DELIST(&fe, &ifail);
+      double box[6];
+      ENBXEN(&edge, box, &ifail);
+      ASSERT_EQ(ifail, 0);
+      for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], box[c]), hi[c] = std::max(hi[c], box[c + 3]);
+    }
+    PK_MEMORY_free(fins);
+    Bnd_Box want;
+    if (l == 0) {
+      BRepBndLib::AddOptimal(outerWire, want, false, false);
+    } else {
+      for (TopExp_Explorer ex(occ, TopAbs_WIRE); ex.More(); ex.Next())
+        if (!ex.Current().IsSame(outerWire)) BRepBndLib::AddOptimal(ex.Current(), want, false, false);
+    }
+    double w[6];
+    want.Get(w[0], w[1], w[2], w[3], w[4], w[5]);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(lo[c], w[c], 1e-6) << l;
+      EXPECT_NEAR(hi[c], w[c + 3], 1e-6) << l;
+    }
+  }
+  PK_MEMORY_free(loops);
+  // Classification of a grid of parameters against the library's face
+  // classifier at the same points.
+  int tested = 0;
+  for (double u = 0.05; u < 1.0; u += 0.1)
+    for (double v = 0.05; v < 1.0; v += 0.1) {
+      double xyz[3];
+      pointAt(u, v, xyz);
+      BRepClass_FaceClassifier classifier(occ, gp_Pnt(xyz[0], xyz[1], xyz[2]), 1e-7);
+      const TopAbs_State state = classifier.State();
+      const int want = state == TopAbs_IN ? 0 : state == TopAbs_OUT ? -20 : -10;
+      int code = 7;
+      EXPECT_EQ(SgmPsFaceClassifyPointF(blob.data(), &u, &v, &code), 0);
+      EXPECT_EQ(code, want) << u << " " << v;
+      ++tested;
+    }
+  EXPECT_EQ(tested, 100);
+  // Nearest face points of points above the face, over the hole too: the
+  // library's distance to the bounded face.
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{4, 5}, {10, 10.5}, {11.5, 9}, {19, 1}, {25, 8}}) {
+    const double p[3] = {x, y, 12.5};
+    BRepExtrema_DistShapeShape nearest(BRepBuilderAPI_MakeVertex(gp_Pnt(p[0], p[1], p[2])).Vertex(), occ);
+    ASSERT_TRUE(nearest.IsDone());
+    const gp_Pnt q = nearest.PointOnShape2(1);
+    const double want[3] = {q.X(), q.Y(), q.Z()};
+    double u = -1, v = -1, xyz[3] = {};
+    int status = -1;
+    EXPECT_EQ(SgmPsRobustPaveF(p, blob.data(), &u, &v, xyz, &status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(dist(xyz, want), 1e-6) << x << " " << y;
+    double back[3];
+    pointAt(u, v, back);
+    EXPECT_LT(dist(back, want), 1e-6) << x << " " << y;
+  }
+  // Nearest boundary points of face points: the library's nearest edge of
+  // the face, its loop 1 when it is an edge of the outer wire.
+  for (const auto& [u, v] : std::vector<std::pair<double, double>>{
+           {0.5, 0.1}, {0.93, 0.5}, {0.4, 0.38}, {0.62, 0.55}, {0.2, 0.8}, {0.5, 0.66}}) {
+    double p[3];
+    pointAt(u, v, p);
+    const TopoDS_Vertex at = BRepBuilderAPI_MakeVertex(gp_Pnt(p[0], p[1], p[2])).Vertex();
+    double best = 1e300, want[3] = {};
+    int wantLoop = 0;
+    for (TopExp_Explorer ex(occ, TopAbs_EDGE); ex.More(); ex.Next()) {
+      BRepExtrema_DistShapeShape d(at, ex.Current());
+      ASSERT_TRUE(d.IsDone());
+      if (d.Value() < best) {
+        best = d.Value();
+        const gp_Pnt q = d.PointOnShape2(1);
+        want[0] = q.X(), want[1] = q.Y(), want[2] = q.Z();
+        bool outer = false;
+        for (TopExp_Explorer w(outerWire, TopAbs_EDGE); w.More(); w.Next())
+          outer = outer || w.Current().IsSame(ex.Current());
+        wantLoop = outer ? 1 : 2;
+      }
+    }
+    double uo = -1, vo = -1, t = -1;
+    int loop = -1, edge = -1;
+    EXPECT_EQ(SgmPsClpttbF(blob.data(), &u, &v, &uo, &vo, &t, &loop, &edge), 0);
+    EXPECT_EQ(loop, wantLoop) << u << " " << v;
+    EXPECT_GE(edge, 1);
+    double q[3];
+    pointAt(uo, vo, q);
+    EXPECT_LT(dist(q, want), 1e-6) << u << " " << v;
   }
 }
 
