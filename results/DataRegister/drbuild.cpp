@@ -76,19 +76,37 @@ DrDataSource* DrDescCreateSource(const DrDataDescriptor& descriptor, int n) {
   return nullptr;
 }
 
+DrDataSource* DrDataDescriptor::CreateSource(int n) const {
+  int st = 0;
+  const DrDbDescriptor* d = record(&st);
+  const DrDescRecord* table = d ? DrDescRecAddrRead(&st) : nullptr;
+  if (!table || n < 0) return nullptr;
+  for (int i = 0, seen = 0; i < d->recordCount; ++i) {
+    const int type = table[i].recordType;
+    if ((type != DR_REC_SOURCE && type != DR_REC_DESCRIPTOR) || seen++ != n) continue;
+    if (type == DR_REC_DESCRIPTOR) {
+      std::unique_ptr<DrDataDescriptor> view(GetDescriptor(i));
+      return view ? new DrObjectDataSource(*view) : nullptr;
+    }
+    const void* body = GetRecordBody(i, &st);
+    return body ? CreateDrDataSource(table[i].kind, table[i].length, static_cast<const uint8_t*>(body)) : nullptr;
+  }
+  return nullptr;
+}
+
 namespace {
 
 // The sources of a list build: entry 0 the request's first source, then the
 // list descriptor's members in record order: its data sources, and the
 // registers embedded in it, each a source over a copy of the register's own
 // request (kept in `registers` at the same entry).
-struct BlListSources {
+struct DrListSources {
   std::unique_ptr<DrDataSourceList> holder;
   std::vector<std::unique_ptr<DrDataDescriptor>> registers;
 };
 
-BlListSources blMakeListSources(const DrDataDescriptor& descriptor, int* status) {
-  BlListSources out;
+DrListSources DrMakeListSources(const DrDataDescriptor& descriptor, int* status) {
+  DrListSources out;
   std::unique_ptr<DrDataDescriptor> list(descriptor.GetListDescriptor());
   int st = 0;
   const DrDbDescriptor* ld = list ? list->record(&st) : nullptr;
@@ -138,7 +156,7 @@ int blReplaceFirstSource(DrDataDescriptor& d, const DrDataSource& source) {
 
 // One source per member: the request without its list, read from the
 // member's result; a register member keeps its own request.
-std::unique_ptr<DrDataSourceList> blMakeMemberSources(const DrDataDescriptor& descriptor, const BlListSources& list) {
+std::unique_ptr<DrDataSourceList> DrMakeMemberSources(const DrDataDescriptor& descriptor, const DrListSources& list) {
   const DrDataSourceList& holder = *list.holder;
   auto members = std::make_unique<DrDataSourceList>(holder.count);
   DrDataDescriptor copy(descriptor, 0, 0);
@@ -202,7 +220,7 @@ DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntit
     record.assign(bytes, bytes + DrOpRecordSize(kind));
     body = record.data();
   }
-  BlListSources list = blMakeListSources(descriptor, status);
+  DrListSources list = DrMakeListSources(descriptor, status);
   if (!list.holder) return nullptr;
   DrDataSourceList* holder = list.holder.get();
   std::vector<std::pair<const DrDataSource*, const DrDataDescriptor*>> registerOf;
@@ -225,23 +243,23 @@ DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntit
         return nullptr;
       }
       memberPath = true;
-      *status = blMakeMemberSources(descriptor, list)->GetWeightedSum(request, weights.data(), &out);
+      *status = DrMakeMemberSources(descriptor, list)->GetWeightedSum(request, weights.data(), &out);
       break;
     }
     case DR_OP_LIST_AVERAGE:
       memberPath = true;
-      *status = blMakeMemberSources(descriptor, list)->GetAverage(request, &out);
+      *status = DrMakeMemberSources(descriptor, list)->GetAverage(request, &out);
       break;
     case DR_OP_LIST_MINMAX:
       memberPath = true;
       *status =
-          blMakeMemberSources(descriptor, list)->GetMinMax(request, *static_cast<const DrOpListMinMax*>(body), &out);
+          DrMakeMemberSources(descriptor, list)->GetMinMax(request, *static_cast<const DrOpListMinMax*>(body), &out);
       break;
     case DR_OP_LIST_MERGE:
       // Registers deliver finished values: every member is then built with
       // the request's chain before the merge.
       memberPath = !registerOf.empty();
-      *status = memberPath ? blMakeMemberSources(descriptor, list)->GetMerged(request, &out)
+      *status = memberPath ? DrMakeMemberSources(descriptor, list)->GetMerged(request, &out)
                            : holder->GetMerged(request, &out);
       break;
     case DR_OP_LIST_INTERP: {
@@ -262,7 +280,7 @@ DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntit
       }
       // Ordering drops the registers (they have no global variables).
       memberPath = !registerOf.empty() && !history->sortFlag;
-      *status = memberPath ? blMakeMemberSources(descriptor, list)->GetHistory(request, &blocks)
+      *status = memberPath ? DrMakeMemberSources(descriptor, list)->GetHistory(request, &blocks)
                            : holder->GetHistory(request, &blocks);
       if (*status == 0) {
         out = std::move(blocks[0]);
@@ -328,18 +346,13 @@ DrDataObject* DrBuildFromDescriptor(const DrDataDescriptor& descriptor, const FE
   const DrDbDescriptor* d = descriptor.record(status);
   if (!d) return nullptr;
   if (d->listCount != 0) return DrBuildFromList(descriptor, entityList, averageList, status);
-  // An embedded descriptor in first place supplies every operand itself.
-  int st = 0;
-  for (int i = 0; i < d->recordCount; ++i) {
-    const int type = descriptor.GetRecordType(i, &st);
-    if (type == DR_REC_DESCRIPTOR) return DrApplyOperations(descriptor, entityList, averageList, nullptr, status);
-    if (type == DR_REC_SOURCE) break;
-  }
-  std::unique_ptr<DrDataSource> source(DrDescCreateSource(descriptor, 0));
+  std::unique_ptr<DrDataSource> source(descriptor.CreateSource(0));
   if (!source) {
     *status = DR_STS_NO_OBJECT;
     return nullptr;
   }
+  // An embedded descriptor in first place supplies every operand itself.
+  if (source->kind == 6) return DrApplyOperations(descriptor, entityList, averageList, nullptr, status);
   DrDataObject* first = DrLoadDataObject(entityList, averageList, source.get(), status);
   if (!first) return nullptr;
   return DrApplyOperations(descriptor, entityList, averageList, first, status);
@@ -439,8 +452,10 @@ void removeCached(DrDataObject* o) {
   DrMarkCachedDataObject(o, 0);
 }
 
-// Builds the request for more entities and moves the new values into o.
-int extendToList(DrDataObject* o, const FEMEntityList* list) {
+}  // namespace
+
+int DrDataObject::ExtendToList(const FEMEntityList* list) {
+  DrDataObject* o = this;
   std::unique_ptr<FEMEntityList> both(FEMEntityListDuplicate(o->entityList));
   if (!both) return DR_STS_NO_MEMORY;
   if (int st = both->Combine(1, list)) return st;
@@ -462,8 +477,6 @@ int extendToList(DrDataObject* o, const FEMEntityList* list) {
   o->offsetsBuilt = 1;
   return 0;
 }
-
-}  // namespace
 
 void DrContainersCreate() {
   if (!containers()) containers() = std::make_unique<Containers>();
@@ -491,7 +504,7 @@ DrDataObject* DrGetDataObject(const FEMEntityList* entityList, const FEMEntityLi
     const bool sameAverage =
         (!o->averageList && !averageList) || (o->averageList && averageList && o->averageList->IsEqual(averageList));
     if (sameAverage && o->refCount == 0 && entityList) {
-      *status = extendToList(o, entityList);
+      *status = o->ExtendToList(entityList);
     } else {
       o = nullptr;
     }
@@ -810,6 +823,11 @@ int DrCoordKindToTableCode(int kind) {
 }
 
 int DrSaveDataObject(DrDataObject* o, int resultCaseId, int layerId, int typeId, int conjTypeId) {
+  return o->SaveResults(resultCaseId, layerId, typeId, conjTypeId);
+}
+
+int DrDataObject::SaveResults(int resultCaseId, int layerId, int typeId, int conjTypeId) {
+  DrDataObject* o = this;
   o->BuildOffsets();
   const FEMIndex* x = FEMIndexGet();
   if (!x || !o->values) return DR_STS_NO_DATA;

@@ -656,6 +656,11 @@ int elemNodalToNodal(DrNodalObject* target, const DrOpCoerce& r, DrDataObject* s
   plain.extrapMethod = 5;
   std::unique_ptr<DrDataObject> temp(convert(source, plain, &st));
   if (!temp) return st;
+  // The nodes the averaging dropped (no contribution) leave the target too.
+  if (temp->dataEntCount != target->dataEntCount) {
+    target->FreeArrays();
+    target->ResizeForList(temp->dataList);
+  }
   return target->ApplyDerive(r.deriveType, kAsIs, temp.get());
 }
 

@@ -12,6 +12,7 @@
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/connector/util/connproject.h"
 #include "geom/math/mathvec.h"
+#include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drop.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drregutil.h"
@@ -489,6 +490,18 @@ void DrCoordSystem::TransformElementValues(int e, const DrDataPattern* pattern, 
     }
     transformSet(step, f, t, values + static_cast<size_t>(step) * p);
   }
+}
+
+void DrCoordSystem::TransformObjectValues(DrElDataObject* object, int elemPosition, DrCoordSystem* target,
+                                          DrCoordSystem** result) {
+  if (result) *result = this;
+  const int r = object->Rank(elemPosition);
+  if (r < 0 || !object->offsets || object->offsets[r] < 0 || !object->values) return;
+  const DrDataPattern* pattern = object->GetElementPattern(elemPosition);
+  const int off = object->offsets[r];
+  TransformElementValues(elemPosition, pattern, object->dataNcomp, target, object->values + off, result);
+  if (object->conjValues)
+    TransformElementValues(elemPosition, pattern, object->dataNcomp, target, object->conjValues + off, nullptr);
 }
 
 // ---- frames ------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 class DrDataPattern;
+class DrElDataObject;
 
 constexpr int DR_MSG_NO_FRAME = 4600113;
 constexpr int DR_STS_NO_COORD_SYSTEM = 4600203;
@@ -62,6 +63,10 @@ class DrCoordSystem : public DrCoordSysKey {
   // Every point of the element's pattern, value sets step floats apart.
   void TransformElementValues(int elemPosition, const DrDataPattern* pattern, int step, DrCoordSystem* target,
                               float* values, DrCoordSystem** result);
+  // The values (and conjugate values) of one element of an element-based
+  // object, in its current block, over the points of the element's pattern
+  // there; nothing for an element without values.
+  void TransformObjectValues(DrElDataObject* object, int elemPosition, DrCoordSystem* target, DrCoordSystem** result);
 
   int perPoint = 0;
 };

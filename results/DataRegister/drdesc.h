@@ -118,6 +118,11 @@ class DrDataDescriptor : public ResDbInterface {
   // A new view of the descriptor embedded at record index; null when the
   // record is not an embedded descriptor.
   DrDataDescriptor* GetDescriptor(int index) const;
+  // The n-th source, counted from 0 over data-source records and embedded
+  // descriptors together: a data source of the record's kind and key, or a
+  // source over a view of the embedded descriptor (kind 6); null when there
+  // is no such record or its source cannot be made. The caller deletes it.
+  DrDataSource* CreateSource(int n) const;
   int GetTypeAndLocation(int* dataType, int* dataLocation) const;
   int SetTypeAndLocation(int dataType, int dataLocation);
   // listCount + 1; 0 when the record cannot be read.
@@ -172,6 +177,10 @@ class DrDataDescriptor : public ResDbInterface {
   int AddScalarFromTensor(const char* coordText, const char* derivation, int registerId);
   int AddVectorFromTensor(const char* coordText, const char* derivation, int registerId);
   int AddScalarFromVector(const char* coordText, const char* derivation, int registerId);
+  // Combinations of scalar registers into a vector or a tensor take no
+  // record: nothing is added; 0.
+  int AddCombineVector(int firstRegister, int secondRegister);
+  int AddCombineTensor(int firstRegister, int secondRegister);
   // Overwrites the first complex-form record or appends one.
   int SetComplexForm(const DrOpComplex& form);
   // The angle is kept for the form "Angle" only.

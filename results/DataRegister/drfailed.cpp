@@ -1,6 +1,7 @@
 #include "results/DataRegister/drfailed.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -10,13 +11,17 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/results/resload/dbsubcase.h"
 #include "results/DataRegister/drdesc.h"
+#include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drdirect.h"
+#include "results/DataRegister/drop.h"
+#include "results/DataRegister/drsourcelist.h"
 #include "results/util/femindex.h"
 #include "results/util/femlist.h"
 
 namespace {
 
 bool gFailSuppressed = false;
+int gAnimationFrame = 0, gAnimationFrames = 0;
 // Node ids cleared by the last node removal.
 std::vector<int>& failRemovedNodes() {
   static std::vector<int> nodes;
@@ -38,29 +43,82 @@ int DrFailedElementFilterApplies() {
   return code == 1 && DbFGetDefaultAnalysisTypeId(code, &type) == 0 && type == 6 ? 1 : 0;
 }
 
-int DrCollectFailedElements(const DrDataDescriptor& descriptor) {
-  DrRequestAttributes a{};
-  if (const int st = descriptor.GetAttributes(&a); st != 0) {
-    std::printf("Unable to get the subcase name - Status: %d\n", st);
-    return st;
-  }
-  int fileId = 0, code = 0;
-  if (DraGetResFileFromLabel(a.resultCase, &fileId, &code) != 0 || fileId == 0) return 0;
-  int st = 0;
-  std::unique_ptr<DrDRADataSource> source(
-      CreateDrDRADataSource(fileId, a.loadCase, a.resultCase, a.primary, a.secondary, a.layer, &st, code));
-  if (!source) {
+void DrSetAnimationFrame(int frame, int frameCount) {
+  gAnimationFrame = frame;
+  gAnimationFrames = frameCount;
+}
+
+std::unique_ptr<DrDataSourceList> DrFailedElementSources(const DrDataDescriptor& descriptor, int* status) {
+  *status = 0;
+  const DrDbDescriptor* d = descriptor.record(status);
+  if (!d) return nullptr;
+  int kind = DR_OP_NONE;
+  const void* body = nullptr;
+  if (d->recordCount > 0 && descriptor.GetOperation(d->recordCount - 1, &kind, &body) != 0) kind = DR_OP_NONE;
+  const bool bracket =
+      gAnimationFrame > 0 && gAnimationFrames > 1 && d->listCount > 0 && kind == DR_OP_LIST_INTERP && body;
+  auto noConnection = [&]() {
     std::printf("Unable to get the connection object\n");
-    return st;
+    *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  };
+  if (!bracket) {
+    auto own = std::make_unique<DrDataSourceList>(1);
+    own->sources[0] = DrDescCreateSource(descriptor, 0);
+    if (!own->sources[0]) return noConnection();
+    return own;
   }
-  int resultCase = 0;
-  if (const int rc =
-          DbGetResultCaseId(descriptor.GetSourceLoadCaseId(0), descriptor.GetSourceSubCaseId(0), &resultCase);
-      rc != 0) {
-    std::printf("Unable to get the subcase name - Status: %d\n", rc);
-    return rc;
+  DrOpListInterp interp;
+  std::memcpy(&interp, body, sizeof interp);
+  std::unique_ptr<DrDataDescriptor> list(descriptor.GetListDescriptor());
+  int st = 0;
+  const DrDbDescriptor* l = list ? list->record(&st) : nullptr;
+  const int members = l ? l->sourceCount : 0;
+  DrDataSourceList all(members + 1);
+  if (all.count != members + 1) return noConnection();
+  all.sources[0] = DrDescCreateSource(descriptor, 0);
+  for (int i = 0; i < members; ++i) all.sources[static_cast<size_t>(i) + 1] = DrDescCreateSource(*list, i);
+  for (const DrDataSource* s : all.sources)
+    if (!s) return noConnection();
+  char name[sizeof interp.gvName + 1] = {};
+  std::memcpy(name, interp.gvName, sizeof interp.gvName);
+  if ((*status = all.OrderByGlobalVariable(name, 1)) != 0) return nullptr;
+  std::vector<float> keys(static_cast<size_t>(all.count));
+  int n = 0;
+  (void)all.CopyKeys(all.count, keys.data(), &n);
+  if (n < 1) return noConnection();
+  const float value =
+      all.ValueAtFraction(static_cast<float>(gAnimationFrame) / static_cast<float>(gAnimationFrames - 1), keys[0],
+                          keys[static_cast<size_t>(n) - 1]);
+  int indices[2] = {0, 0}, picked = 0;
+  DrFindBracketSources(value, interp.interpMethod, n, keys.data(), indices, &picked);
+  auto out = std::make_unique<DrDataSourceList>(picked);
+  for (int k = 0; k < picked; ++k) {
+    const size_t at = static_cast<size_t>(indices[k]);
+    out->sources[static_cast<size_t>(k)] = all.sources[at];
+    all.sources[at] = nullptr;
   }
-  source->LoadFailedElements(resultCase);
+  return out;
+}
+
+int DrCollectFailedElements(const DrDataDescriptor& descriptor) {
+  DrFailedElementList& failed = DrFailedElements();
+  failed.ids.clear();
+  int st = 0;
+  std::unique_ptr<DrDataSourceList> sources(DrFailedElementSources(descriptor, &st));
+  if (!sources) return st;
+  std::vector<int> united;
+  for (DrDataSource* s : sources->sources) {
+    // A result case of an outside results file has a direct-results source.
+    auto* direct = dynamic_cast<DrDRADataSource*>(s);
+    if (!direct) continue;
+    failed.ids.clear();
+    direct->LoadFailedElements(direct->GetResultCaseId());
+    united.insert(united.end(), failed.ids.begin(), failed.ids.end());
+  }
+  std::sort(united.begin(), united.end());
+  united.erase(std::unique(united.begin(), united.end()), united.end());
+  failed.ids = std::move(united);
   return 0;
 }
 

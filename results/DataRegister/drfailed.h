@@ -5,7 +5,10 @@
 // process (DrFailedElements).
 #pragma once
 
+#include <memory>
+
 class DrDataDescriptor;
+class DrDataSourceList;
 class FEMEntityList;
 
 // The filter runs for the default analysis codes 17 and 10001, and for
@@ -14,10 +17,24 @@ void DrSuppressFailedElements(int flag);
 int DrFailedElementsSuppressed();
 int DrFailedElementFilterApplies();
 
-// The failed elements of the request's result case when its title names an
-// outside results file: the file's source replaces the list with them. 0;
-// the attribute or source status after its message ("Unable to get the
-// subcase name - Status: %d\n", "Unable to get the connection object").
+// The animation over the result cases of a request: its current frame (0:
+// none) of frameCount frames. A host that animates results sets it.
+void DrSetAnimationFrame(int frame, int frameCount);
+
+// The sources the filter asks for a request. With a list interpolation as
+// its last operation and an animation frame above 0 of more than one frame:
+// the members (the request's own result case first, then its list) ordered
+// by the interpolation's global variable, and of them the one or two around
+// the frame's key value, first key + (last key - first key) / (frames - 1)
+// x frame, as the interpolation's method picks them. Otherwise the
+// request's own source. Null and the status when a source cannot be made
+// ("Unable to get the connection object", 4600114) or the ordering fails.
+std::unique_ptr<DrDataSourceList> DrFailedElementSources(const DrDataDescriptor& descriptor, int* status);
+
+// The failed elements of the request: the list starts empty and takes the
+// failed element ids of every source of DrFailedElementSources whose result
+// case lies in an outside results file, united. 0, or the status of the
+// sources after their message.
 int DrCollectFailedElements(const DrDataDescriptor& descriptor);
 
 // Clear the failed elements from the list, or the nodes that only failed

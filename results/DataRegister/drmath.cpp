@@ -1,8 +1,10 @@
 // Math operations, expressions, complex forms and the combination of scalar
 // objects, value by value over data objects.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "geom/math/mathvec.h"
@@ -224,11 +226,43 @@ float complexForm(int form, bool polar, float p, float q, double c, double s) {
   }
 }
 
+template <int Code>
+void mathOpRoutine(int m, const float* a, const float* b, float* out, const float* ai, const float* bi, float* outIm) {
+  applyGroup(Code, m, a, b, out, ai, bi, outIm);
+}
+
+template <int... Codes>
+constexpr std::array<DrMathOpFn, sizeof...(Codes)> mathOpTable(std::integer_sequence<int, Codes...>) {
+  return {&mathOpRoutine<Codes>...};
+}
+
+constexpr std::array<DrMathOpFn, DR_MATHOP_COUNT> kMathOpRoutines =
+    mathOpTable(std::make_integer_sequence<int, DR_MATHOP_COUNT>());
+
+template <int Form, bool Polar>
+float complexFormRoutine(float p, float q, float cosTheta, float sinTheta) {
+  return complexForm(Form, Polar, p, q, cosTheta, sinTheta);
+}
+
+constexpr DrComplexFormFn kComplexFormRoutines[2][5] = {
+    {&complexFormRoutine<0, false>, &complexFormRoutine<1, false>, &complexFormRoutine<2, false>,
+     &complexFormRoutine<3, false>, &complexFormRoutine<4, false>},
+    {&complexFormRoutine<0, true>, &complexFormRoutine<1, true>, &complexFormRoutine<2, true>,
+     &complexFormRoutine<3, true>, &complexFormRoutine<4, true>}};
+
 }  // namespace
 
 void DrApplyMathOpGroup(int code, int m, const float* a, const float* b, float* out, const float* ai, const float* bi,
                         float* outIm) {
   applyGroup(code, m, a, b, out, ai, bi, outIm);
+}
+
+DrMathOpFn DrGetMathOpRoutine(int code) {
+  return code >= 0 && code < DR_MATHOP_COUNT ? kMathOpRoutines[static_cast<size_t>(code)] : nullptr;
+}
+
+DrComplexFormFn DrGetComplexFormRoutine(int form, int polar) {
+  return kComplexFormRoutines[polar ? 1 : 0][form >= 0 && form <= 4 ? form : 0];
 }
 
 int DrDataObject::ApplyMathOp(const DrOpMathOp& record, DrDataObject* first, DrDataObject* second) {
@@ -241,6 +275,8 @@ int DrDataObject::ApplyMathOp(const DrOpMathOp& record, DrDataObject* first, DrD
       (second && m * (valueCount / n) != second->valueCount))
     return DR_STS_MATH_COUNT_MISMATCH;
   const bool conj = conjValues && first->conjValues && (!second || second->conjValues);
+  const DrMathOpFn routine = DrGetMathOpRoutine(code);
+  if (!routine) return DR_STS_MATH_COUNT_MISMATCH;
   ResetBlocks();
   while (NextBlock()) {
     first->SelectBlock(currentBlock);
@@ -250,9 +286,9 @@ int DrDataObject::ApplyMathOp(const DrOpMathOp& record, DrDataObject* first, DrD
       if (!offsets || offsets[i] < 0) continue;
       const int groups = GetEntityValueCount(i) / n;
       for (int g = 0; g < groups; ++g, in += static_cast<size_t>(m), out += static_cast<size_t>(n))
-        applyGroup(code, m, first->values + in, second ? second->values + in : nullptr, values + out,
-                   conj ? first->conjValues + in : nullptr, conj && second ? second->conjValues + in : nullptr,
-                   conj ? conjValues + out : nullptr);
+        routine(m, first->values + in, second ? second->values + in : nullptr, values + out,
+                conj ? first->conjValues + in : nullptr, conj && second ? second->conjValues + in : nullptr,
+                conj ? conjValues + out : nullptr);
     }
   }
   first->SelectBlock(0);
@@ -326,7 +362,8 @@ int DrDataObject::ApplyComplex(const DrOpComplex& record, DrDataObject* operand)
   const bool polar = conjValues && hasConj == 1;
   const int form = record.complexForm;
   const double theta = double(record.complexAngle) * kDeg;
-  const double c = DrSingle(std::cos(theta)), s = DrSingle(std::sin(theta));
+  const float c = DrSingle(std::cos(theta)), s = DrSingle(std::sin(theta));
+  const DrComplexFormFn routine = DrGetComplexFormRoutine(form, polar ? 1 : 0);
   for (size_t b = 0; b < blockValues.size(); ++b) {
     std::vector<float>& v = blockValues[b];
     std::vector<float>& q = blockConjValues[b];
@@ -336,7 +373,7 @@ int DrDataObject::ApplyComplex(const DrOpComplex& record, DrDataObject* operand)
     } else if ((polar && form == 3) || (!polar && form == 1)) {
       v.swap(q);
     } else {
-      for (size_t i = 0; i < v.size(); ++i) v[i] = complexForm(form, polar, v[i], q[i], c, s);
+      for (size_t i = 0; i < v.size(); ++i) v[i] = routine(v[i], q[i], c, s);
     }
     std::vector<float>().swap(q);
   }

@@ -22,3 +22,18 @@ int DrMathOpResultType(int operandType, int code);
 // the complex result. Element-wise codes act on every component.
 void DrApplyMathOpGroup(int code, int m, const float* a, const float* b, float* out, const float* ai, const float* bi,
                         float* outIm);
+
+// The routine of a math-operation code, for one value group of m floats:
+// the operands' real values (b null for one operand), the result's real
+// values, then the operands' and the result's imaginary values; with ai
+// given the complex result. Null for a code outside 0 to 26.
+using DrMathOpFn = void (*)(int m, const float* a, const float* b, float* out, const float* ai, const float* bi,
+                            float* outIm);
+DrMathOpFn DrGetMathOpRoutine(int code);
+
+// The routine of a complex form (0 Real, 1 Imaginary, 2 Magnitude, 3 Phase,
+// 4 Angle; other codes Real) for pairs stored as real and imaginary parts
+// (polar 0) or as magnitude and phase in degrees (polar 1): the value of the
+// pair (p, q) with the cosine and sine of the form's angle.
+using DrComplexFormFn = float (*)(float p, float q, float cosTheta, float sinTheta);
+DrComplexFormFn DrGetComplexFormRoutine(int form, int polar);

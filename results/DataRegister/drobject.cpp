@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drderive.h"
@@ -655,4 +656,39 @@ int DrDataObject::ApplyDerive(int deriveType, const DrCoordSpec& spec, DrDataObj
   if (mine && theirs && mine != theirs) mine->nodeOrigins = theirs->nodeOrigins;
   SelectBlock(0);
   return status;
+}
+
+int DrDataObject::GetResultInfo(char* const titles[3], int titleLength, int* valueSets, int* typeCode, int* kind,
+                                int* positionCode, int* localSystems, int minimum[12], int maximum[12]) {
+  BuildOffsets();
+  GetTableKind(kind, positionCode);
+  *typeCode = dataType + 1;
+  *valueSets = dataNcomp > 0 ? valueCount / dataNcomp : 0;
+  *localSystems = 0;
+  for (const DrCoordSystem* s : coordSystems)
+    if (s && s->kind != 0) *localSystems = 1;
+  std::fill(minimum, minimum + 12, 0);
+  std::fill(maximum, maximum + 12, 0);
+  DrMinMaxRecord record;
+  DrInitMinMaxRecord(&record);
+  // Derivations 13 to 18 (XX, YY, ZZ, XY, YZ, ZX) select the components.
+  constexpr int kComponentDerivation = 13;
+  for (int c = 0; c < dataNcomp && c < 6; ++c) {
+    record.deriveType = kComponentDerivation + c;
+    if (const int st = FindExtremes(dataList, &record)) return st;
+    minimum[c] = record.minEntity + 1;
+    maximum[c] = record.maxEntity + 1;
+    if (*kind == 2) {
+      minimum[6 + c] = record.minPoint + 1;
+      maximum[6 + c] = record.maxPoint + 1;
+    }
+  }
+  const int length = std::max(titleLength, 0);
+  std::vector<std::vector<char>> room(3, std::vector<char>(static_cast<size_t>(length) + 1, '\0'));
+  char* buffers[3] = {room[0].data(), room[1].data(), room[2].data()};
+  int labels = 0;
+  if (GetLabelCount(&labels) == 0 && labels > 0) (void)GetLabels(3, length, buffers);
+  for (int i = 0; i < 3; ++i)
+    if (titles[i]) std::memcpy(titles[i], buffers[i], static_cast<size_t>(length) + 1);
+  return 0;
 }

@@ -122,10 +122,32 @@ class DrDataObject : public DrDataDescriptor {
   // The data list refilled from the list; dataEntCount.
   virtual int ResizeForList(const FEMEntityList* list);
   void CopyDataTo(DrDataObject* target);
+  // Covers the union of the entity list and the given one: the request is
+  // built again for the union (this object's descriptor and average list)
+  // and this object takes over its arrays and lists; the build's status.
+  int ExtendToList(const FEMEntityList* list);
   // Applies one operation record: in place when allowed, else into a new
   // object; null (and the status) on failure, a new object then destroyed.
   DrDataObject* ApplyOperation(int kind, const void* record, int operandCount, DrDataObject** operands, int* status);
   void Dump(std::FILE* out);
+  // The description of the values for the results script functions: up to
+  // three labels of the descriptor (each at most titleLength characters,
+  // into buffers of titleLength + 1 bytes; a null buffer is skipped), the
+  // number of value sets, the type code (data type + 1), the table kind and
+  // position code, whether some entity is in a system other than the global
+  // one, and per component c (derivations XX to ZX) the entity index
+  // position + 1 of its minimum (minimum[c]) and maximum (maximum[c]); for
+  // element data also the point index + 1 (minimum[6 + c], maximum[6 + c]).
+  // Both arrays hold 12 integers, zeroed first. 0, or the status of the
+  // extremes search.
+  int GetResultInfo(char* const titles[3], int titleLength, int* valueSets, int* typeCode, int* kind, int* positionCode,
+                    int* localSystems, int minimum[12], int maximum[12]);
+  // Writes the values as rows of a result type of the result case at the
+  // layer position (the conjugate values under the second type when it is
+  // above 0 and the object has them); element positions are made for the
+  // layouts the database does not know. 4600103 without values, else the
+  // first failing write's status.
+  int SaveResults(int resultCaseId, int layerId, int resultTypeId, int conjResultTypeId);
   // Derives the operand's values into this object (derivation code and the
   // coordinate specification of dependent codes); 4600603 when the layouts
   // do not match, else the status of the operand's transformation.
@@ -321,6 +343,13 @@ DrDataObject* DrNewDataObject(int location, int dataType, int hasConj, const DrD
                               const FEMEntityList* dataList, int valueCount, const float* values,
                               const float* conjValues, DrCoordSystem* const* coordSystems, const int* offsets,
                               DrDataPattern* const* patterns);
+// A scalar nodal object holding coordinate `component` (0, 1 or 2) of every
+// node of the list in the frame frameId (0 global): a node's coordinates are
+// taken in its reference frame and expressed in the given one (origin and
+// axes of both). 4600103 for an empty list, 4600114 for another component,
+// else the status of the node or frame reads.
+DrDataObject* DrNewCoordinateObject(const FEMEntityList* list, const DrDataDescriptor* descriptor, int frameId,
+                                    int component, int* status);
 // The object that receives the result of an operation on source.
 DrDataObject* DrNewResultObject(DrDataObject* source, int kind, const void* record, int* status);
 

@@ -1,8 +1,11 @@
 // The nodal and element data objects.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <vector>
 
+#include "db/fem/coord/dbcoord.h"
 #include "db/fem/node/dbnode.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drderive.h"
@@ -490,9 +493,7 @@ int DrElDataObject::Transform(const DrCoordSpec& spec) {
       }
       DrCoordSystem* from = coordSystems[k] ? coordSystems[k] : global;
       DrCoordSystem* result = from;
-      const int e = positions[k];
-      from->TransformElementValues(e, patterns[k], dataNcomp, target, values + offsets[i], &result);
-      if (conjValues) from->TransformElementValues(e, patterns[k], dataNcomp, target, conjValues + offsets[i], nullptr);
+      from->TransformObjectValues(this, positions[k], target, &result);
       after[k] = result;
     }
   }
@@ -781,5 +782,77 @@ DrDataObject* DrNewDataObject(int location, int type, int conj, const DrDataDesc
   if (pats && o->GetPatterns()) std::copy(pats, pats + n, o->GetPatterns());
   if (systems) o->UpdateCoordFlags();
   o->offsetsBuilt = 1;
+  return o;
+}
+
+DrDataObject* DrNewCoordinateObject(const FEMEntityList* list, const DrDataDescriptor* descriptor, int frameId,
+                                    int component, int* status) {
+  *status = 0;
+  const FEMIndex* x = FEMIndexGet();
+  if (!list || !x || list->Count() == 0) {
+    *status = DR_STS_NO_DATA;
+    return nullptr;
+  }
+  if (component < 0 || component > 2) {
+    *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  std::vector<int> ids;
+  FEMEntityListIter it;
+  list->BeginIteration(&it);
+  for (int p = list->NextPosition(&it); p >= 0; p = list->NextPosition(&it))
+    ids.push_back(x->nodeIds[static_cast<size_t>(p)]);
+  const size_t n = ids.size();
+  std::vector<int> references(n), analysis(n);
+  std::vector<float> xyz(3 * n);
+  if ((*status = DbFGetNodes(static_cast<int>(n), ids.data(), references.data(), analysis.data(), xyz.data())) != 0)
+    return nullptr;
+  // Frames as origin and axes (row i: axis i in global coordinates); frame 0
+  // is the global frame.
+  struct Frame {
+    float origin[3] = {0, 0, 0};
+    float axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  };
+  std::map<int, Frame> frames;
+  auto frameOf = [&](int id, int* st) -> const Frame* {
+    auto found = frames.find(id);
+    if (found != frames.end()) return &found->second;
+    Frame f;
+    int dbId = 0, type = 0;
+    if (id != 0 && (*st = DbFGetCoordinateFrame(id, &dbId, &type, f.origin, f.axes)) != 0) return nullptr;
+    return &frames.emplace(id, f).first->second;
+  };
+  const Frame* target = frameOf(frameId, status);
+  if (!target) return nullptr;
+  std::vector<float> values(n);
+  std::vector<int> offsets(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float* local = xyz.data() + 3 * i;
+    double in[3] = {local[0], local[1], local[2]};
+    if (references[i] != frameId) {
+      const Frame* from = frameOf(references[i], status);
+      if (!from) return nullptr;
+      // Into global coordinates, then into the target frame.
+      double global[3];
+      for (int k = 0; k < 3; ++k)
+        global[k] =
+            double(from->origin[k]) + in[0] * from->axes[k] + in[1] * from->axes[3 + k] + in[2] * from->axes[6 + k];
+      for (int a = 0; a < 3; ++a) {
+        in[a] = 0.0;
+        for (int k = 0; k < 3; ++k) in[a] += double(target->axes[3 * a + k]) * (global[k] - target->origin[k]);
+      }
+    }
+    values[i] = static_cast<float>(in[component]);
+    offsets[i] = static_cast<int>(i);
+  }
+  std::unique_ptr<FEMEntityList> copy(FEMEntityListDuplicate(list));
+  if (!copy) {
+    *status = DR_STS_NO_MEMORY;
+    return nullptr;
+  }
+  (void)copy->BuildPositionMap();
+  DrDataObject* o = DrNewDataObject(0, DR_SCALAR, 0, descriptor, copy.get(), nullptr, copy.get(), static_cast<int>(n),
+                                    values.data(), nullptr, nullptr, offsets.data(), nullptr);
+  if (!o) *status = DR_STS_NO_OBJECT;
   return o;
 }

@@ -91,6 +91,9 @@ class DrDataPattern {
   virtual const float* GetEdgeGridValues(int edge, int nComp, int* count, const float* src);
   virtual const float* GetVertexValues(int nComp, int* count, const float* src);
   virtual const float* GetFaceGridAverage(int face, int nComp, const float* src);
+  // Two queries that no pattern answers: null.
+  virtual const float* SpareQuery1(int, int) { return nullptr; }
+  virtual const float* SpareQuery2(int, int, int) { return nullptr; }
   // The values at the element's nodes (a work buffer), null without a grid.
   virtual const float* GetElementNodeValues(const float* src, int elemPosition, int nComp);
   // The nComp values at a node (its position in the model entity index) of

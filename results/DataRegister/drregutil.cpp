@@ -391,3 +391,12 @@ void DrEndRequest() {
 
 int DrInitContainers() { return 0; }
 int RDMToolValidate() { return 0; }
+
+int DrConnProjectSolve(int sizeMode, int directionMode, int nodeCount, float naturalTolerance, const double* nodes,
+                       const double point[3], double projected[3], double direction[3], double tangentR[3],
+                       double tangentS[3], double* shapeValues, double* sizeTolerance) {
+  int status = 0;
+  FEM_CONN_PROJECT_SOLVE(&status, &sizeMode, &directionMode, &nodeCount, &naturalTolerance, nodes, point, projected,
+                         direction, tangentR, tangentS, shapeValues, sizeTolerance);
+  return status;
+}

@@ -76,6 +76,15 @@ int DrUnknownCoordSystemFlag();
 // between reads freed.
 void DrEndRequest();
 
+// Plain-call form of the connector projection solver: the point projected
+// onto a shell element of nodeCount nodes (three doubles each) by the size
+// and direction modes of FEM_CONN_PROJECT_SOLVE, whose outputs it fills.
+// The solver's status: 0 inside the element, 1 no convergence, 2 outside, 3
+// singular (and the frame lookup's statuses in a frame direction mode).
+int DrConnProjectSolve(int sizeMode, int directionMode, int nodeCount, float naturalTolerance, const double* nodes,
+                       const double point[3], double projected[3], double direction[3], double tangentR[3],
+                       double tangentS[3], double* shapeValues, double* sizeTolerance);
+
 // Container set-up and the results tools' validation: nothing to do, 0.
 int DrInitContainers();
 int RDMToolValidate();

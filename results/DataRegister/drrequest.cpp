@@ -255,6 +255,8 @@ int DrDataDescriptor::AddVectorFromTensor(const char* coordText, const char* der
 int DrDataDescriptor::AddScalarFromVector(const char* coordText, const char* derivation, int registerId) {
   return AddDerive(0, coordText, derivation, registerId, 1);
 }
+int DrDataDescriptor::AddCombineVector(int, int) { return 0; }
+int DrDataDescriptor::AddCombineTensor(int, int) { return 0; }
 
 int DrDataDescriptor::SetComplexForm(const DrOpComplex& form) {
   int st = 0;

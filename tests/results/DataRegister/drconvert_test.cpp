@@ -220,14 +220,17 @@ TEST_F(DrConvertTest, StressesInAUserFrameAndNodalGather) {
 
 // XX is 100 e + 10 k at slot k of element e. With element 1's slots 0 and 1
 // missing: node 1 has no contribution, node 2 only element 2's 200, node 5
-// element 1's 120 and element 2's 230.
+// element 1's 120 and element 2's 230. Averaging before the derivation
+// (method 1), whose tensor-to-scalar derivation makes the result a new
+// object, drops node 1 alike.
 TEST_F(DrConvertTest, MissingContributionsTakeNoPart) {
   struct Case {
     int method;
     float node2, node5;
     bool node1Kept;  // as a missing value
   };
-  const Case cases[] = {{0, 200.0f, 175.0f, false}, {2, 200.0f, 350.0f, true}, {3, 0.0f, 110.0f, false}};
+  const Case cases[] = {
+      {0, 200.0f, 175.0f, false}, {1, 200.0f, 175.0f, false}, {2, 200.0f, 350.0f, true}, {3, 0.0f, 110.0f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
     auto o = stressesWithGaps();
