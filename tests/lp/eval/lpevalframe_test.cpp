@@ -281,7 +281,8 @@ TEST_F(LpEvalFrame, TableOfEvaluatorsByClassAndVerb) {
   };
   for (const Case& c : cases) {
     LpNode* replacement = nullptr;
-    EXPECT_EQ(LpEvalFrameSublist(store_, c.attribute, c.geometryClass, sublist(c.text), &replacement), c.status)
+    LpNode* s = sublist(c.text);  // a new store: made before store_ is read
+    EXPECT_EQ(LpEvalFrameSublist(store_, c.attribute, c.geometryClass, s, &replacement), c.status)
         << c.text << " under " << c.attribute;
   }
 }
