@@ -164,13 +164,16 @@ int ELEM_LAGRANGE_NODE_NUMBER(const float* coords, int* node, const int* dimensi
 void FemParamLayoutReset() { paramLayoutCache().initialise = true; }
 
 namespace {
-int femParamLayoutOnOpen(void*) {
+int femParamLayoutOnSession(void*) {
   FemParamLayoutReset();
   return 0;
 }
 }  // namespace
 
-void FemRegisterDbSessionHooks() { (void)DbSessionListenerAdd(DB_SESSION_TOOLS_OPEN, femParamLayoutOnOpen); }
+void FemRegisterDbSessionHooks() {
+  (void)DbSessionListenerAdd(DB_SESSION_TOOLS_OPEN, femParamLayoutOnSession);
+  (void)DbSessionListenerAdd(DB_SESSION_ENGINE_CLOSED, femParamLayoutOnSession);
+}
 
 int FEM_PARAM_ELEM_LAYOUT(const int* topologyId, int* dimension, int* order, int* nodeCount, int* gridNodes) {
   ParamLayoutCache& cache = paramLayoutCache();

@@ -20,7 +20,8 @@ int FEM_PARAM_EDGE_DATA(const int* order, const int* dimension, const int* posit
 // Makes the next FEM_PARAM_ELEM_LAYOUT read the database's topologies again
 // (a new database is open).
 void FemParamLayoutReset();
-// Registers FemParamLayoutReset to run whenever a database is opened.
+// Registers FemParamLayoutReset to run whenever a database is opened or closed, so that no
+// layout read from one database answers for another.
 void FemRegisterDbSessionHooks();
 
 // Grid node number (1-based) of natural coordinates on the complete Lagrange

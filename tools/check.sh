@@ -8,6 +8,8 @@
 #                  each source on its own, as developers editing one file may prefer)
 #   KRV_BENCH      ON builds the benchmark programs too (default: OFF; CI builds them)
 #   KRV_WERROR     ON treats compiler warnings as errors (CI)
+#   KRV_FUZZ       ON builds the libFuzzer targets in the same tree, which tools/fuzz.sh then
+#                  runs (CI); needs clang (CC=clang CXX=clang++ when the tree is first configured)
 #   KRV_JOBS       parallel compile and test jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +23,7 @@ jobs="${KRV_JOBS:-$(nproc)}"
 # the disk and link time that debug information in every test program takes.
 cmake -S . -B "$build" -G Ninja -DKRV_TESTS=ON -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" \
   -DKRV_UNITY="${KRV_UNITY:-ON}" -DKRV_BENCH="${KRV_BENCH:-OFF}" -DKRV_WERROR="${KRV_WERROR:-OFF}" \
-  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+  -DKRV_FUZZ="${KRV_FUZZ:-OFF}" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
 # Compilations served from the cache: direct plus preprocessed hits, and misses.
 ccache_counts() {
   ccache --print-stats 2>/dev/null |

@@ -5,6 +5,7 @@
 # code of the tree and the minutes per 10,000 lines.
 #   KRV_MEASURE_CPUS  processors the runs are pinned to (default: 0,1)
 #   KRV_MEASURE_KEEP  1 keeps the clones and the cache (default: only the logs are kept)
+#   KRV_MEASURE_WARM  0 leaves out the warm run (default: 1)
 #   TMPDIR            where the work directory is made (default: /tmp); each clone's build trees
 #                     take a few GB while it runs
 # The packages .ci/run needs must be installed or installable (tools/deps.sh installs nothing
@@ -58,8 +59,11 @@ run_ci() {
 
 run_ci cold
 cold="$wall"
-run_ci warm
-warm="$wall"
+warm=""
+if [ "${KRV_MEASURE_WARM:-1}" != 0 ]; then
+  run_ci warm
+  warm="$wall"
+fi
 if [ "${KRV_MEASURE_KEEP:-0}" != 1 ]; then
   rm -rf "$cache"
 fi
@@ -70,7 +74,9 @@ minutes() { awk -v s="$1" 'BEGIN { printf "%.1f", s / 60 }'; }
 per10k() { awk -v s="$1" -v n="$lines" 'BEGIN { printf "%.2f", s / 60 * 10000 / n }'; }
 echo "ci-measure: commit $head, processors $cpus"
 echo "ci-measure: cold (empty ccache): $(printf '%.0f' "$cold") s = $(minutes "$cold") min"
-echo "ci-measure: warm (filled ccache, fresh clone): $(printf '%.0f' "$warm") s = $(minutes "$warm") min"
+if [ -n "$warm" ]; then
+  echo "ci-measure: warm (filled ccache, fresh clone): $(printf '%.0f' "$warm") s = $(minutes "$warm") min"
+fi
 echo "ci-measure: lines of C/C++ code: $lines"
-echo "ci-measure: minutes per 10,000 lines: cold $(per10k "$cold"), warm $(per10k "$warm")"
+echo "ci-measure: minutes per 10,000 lines: cold $(per10k "$cold")${warm:+, warm $(per10k "$warm")}"
 echo "ci-measure: logs in $work"

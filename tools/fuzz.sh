@@ -3,7 +3,9 @@
 # UndefinedBehaviorSanitizer; libraries in unity batches) and runs each over
 # its seed corpus plus a fuzzing run, all side by side; any sanitizer report
 # or crash fails.
-#   KRV_FUZZ_DIR     build directory (default: build-fuzz)
+#   KRV_FUZZ_DIR     build directory (default: build-fuzz); a sanitized tree that tools/check.sh
+#                    configured with KRV_FUZZ=ON (CI's) is used as it is configured, its
+#                    targets already built
 #   KRV_FUZZ_SECONDS seconds of fuzzing per target (default: 60)
 #   KRV_JOBS         parallel compile jobs (default: the number of processors)
 #   KRV_WERROR       ON treats compiler warnings as errors (CI)
@@ -23,11 +25,14 @@ fi
 build="${KRV_FUZZ_DIR:-build-fuzz}"
 seconds="${KRV_FUZZ_SECONDS:-60}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
-cmake -S . -B "$build" -G Ninja -DKRV_FUZZ=ON -DKRV_TESTS=OFF -DKRV_BENCH=OFF -DKRV_UNITY=ON \
-  -DKRV_WERROR="${KRV_WERROR:-OFF}" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" >/dev/null
+if ! grep -qx 'KRV_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null ||
+  ! grep -qx 'KRV_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake -S . -B "$build" -G Ninja -DKRV_FUZZ=ON -DKRV_TESTS=OFF -DKRV_BENCH=OFF -DKRV_UNITY=ON \
+    -DKRV_WERROR="${KRV_WERROR:-OFF}" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" >/dev/null
+fi
 TIMEFORMAT="fuzz.sh: build took %0R s, CPU %0U s user + %0S s system"
 # fuzz_geomblob is built but not run here: the evaluators of surface blobs do not check their
 # counts against the blob's length, so it stops at once; run it by hand.

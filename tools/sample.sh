@@ -4,8 +4,8 @@
 # (forward direction). Builds only the two programs, in the build directory of tools/check.sh
 # (KRV_BUILD_DIR, default: build) configured as that script configures it, so that check.sh
 # afterwards compiles only the tests; the files go to <build>/sample.
-# KRV_SANITIZE, KRV_UNITY (default: ON), KRV_BENCH (default: OFF), KRV_WERROR and KRV_JOBS as for
-# tools/check.sh.
+# KRV_SANITIZE, KRV_UNITY (default: ON), KRV_BENCH (default: OFF), KRV_WERROR, KRV_FUZZ and KRV_JOBS
+# as for tools/check.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -17,7 +17,7 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 # the disk and link time that debug information in every test program takes.
 cmake -S . -B "$build" -G Ninja -DKRV_TESTS=ON -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" \
   -DKRV_UNITY="${KRV_UNITY:-ON}" -DKRV_BENCH="${KRV_BENCH:-OFF}" -DKRV_WERROR="${KRV_WERROR:-OFF}" \
-  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+  -DKRV_FUZZ="${KRV_FUZZ:-OFF}" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
 TIMEFORMAT="sample.sh: build took %0R s, CPU %0U s user + %0S s system"
 time cmake --build "$build" -j "${KRV_JOBS:-$(nproc)}" --target krv7zep kdbinit
 out="$build/sample"

@@ -40,5 +40,10 @@ void DbFemRegisterHooks() {
   DbGeometrySetElemCounter(femCountElemsOnGeometry);
   (void)DbSessionListenerAdd(DB_SESSION_NODE_ELEM_FREE, femFreeNodeElemCache);
   (void)DbSessionListenerAdd(DB_SESSION_GROUP_ROW_CACHE, femDropGroupRow);
+  // The group record and current-group caches belong to the database they were read from: they
+  // are emptied once its file is closed (whatever the close read after the row caches were
+  // dropped) and when another is opened.
+  (void)DbSessionListenerAdd(DB_SESSION_ENGINE_CLOSED, femDropGroupRow);
+  (void)DbSessionListenerAdd(DB_SESSION_TOOLS_OPEN, femDropGroupRow);
   (void)DbSessionListenerAdd(DB_SESSION_ELEM_TOP_CACHE, femResetElemTopCache);
 }

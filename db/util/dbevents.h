@@ -74,7 +74,8 @@ int DbAggregateGetInt(const AggregateHandle& aggregate, int position);
 // session runs a point's listeners in registration order at the places named
 // here; with none registered the point does nothing and answers 0.
 enum DbSessionPoint {
-  // Open, first: the solid-modeller tools reset their part tags and tables.
+  // Open, first: the solid-modeller tools reset their part tags and tables; the group caches
+  // and the element parameter layouts of an earlier database are emptied.
   DB_SESSION_TOOLS_OPEN,
   // Open, next: the geometry modeller starts.
   DB_SESSION_MODELLER_START,
@@ -114,7 +115,8 @@ enum DbSessionPoint {
   // frees its source files and records.
   DB_SESSION_RESULTS_STORE_FREE,
   // Close, after the engine closed the file: the interpreter's database
-  // state is reset.
+  // state is reset; the group caches and the element parameter layouts are
+  // emptied.
   DB_SESSION_ENGINE_CLOSED,
   // A coordinate frame was deleted: results coordinate systems built on
   // frames are read again.

@@ -103,8 +103,10 @@ void convert(const FEMEntityList& from, FEMEntityList& to) {
         if (!from.IsSet(e)) continue;
         const int shape = shapeCode(x, e);
         if (to.kind == FEM_LIST_NODE) {
+          // The view is read once viewNodes has set it (argument order is unspecified).
           const int* view = nullptr;
-          setNodes(to, view, viewNodes(x, e, &view));
+          const int n = viewNodes(x, e, &view);
+          setNodes(to, view, n);
         } else if (to.kind == FEM_LIST_FACE) {
           if (shape >= 3) to.bits[e] |= static_cast<uint8_t>((1u << kElemFaces[shape]) - 1);
         } else if (to.kind == FEM_LIST_EDGE) {

@@ -167,9 +167,9 @@ class E2ELoads : public dbtest::SessionTest {
 
     int job = 0;
     EXPECT_EQ(DbGetIdGivenJobNameCode(32, kJob, &job), 0);
-    char name[256] = "", description[1024] = "";
+    char jobName[256] = "", description[1024] = "";
     int set = 0, status = 0;
-    EXPECT_EQ(DbGetJobInfo(32, job, name, description, &set, &status), 0);
+    EXPECT_EQ(DbGetJobInfo(32, job, jobName, description, &set, &status), 0);
     loadsParam(set, "NUM_LOAD_COMBINATIONS", 1, "", 2);
     loadsParam(set, "LOAD_COMBINATION_1", 4, "SurfaceComb", 0);
     loadsParam(set, "LOAD_COMBINATION_2", 4, "BodyComb", 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "fem/shapefn.h"
@@ -52,6 +53,33 @@ TEST_F(FemTopoSession, NodeOffTheGridIsNotLaidOut) {
   const int code = 39;
   int dim = 0, order = 0, n = 0, grid[64];
   EXPECT_EQ(FEM_PARAM_ELEM_LAYOUT(&code, &dim, &order, &n, grid), FEM_PARAM_STS_NOT_FOUND);
+}
+
+TEST_F(FemTopoSession, LayoutsBelongToTheDatabaseTheyWereReadFrom) {
+  // Topology 8 is a QUAD8 in this database and a HEX8 in the second one.
+  const int code = 8;
+  int dim = 0, order = 0, n = 0, grid[64];
+  ASSERT_EQ(FEM_PARAM_ELEM_LAYOUT(&code, &dim, &order, &n, grid), 0);
+  EXPECT_EQ(dim, 2);
+  EXPECT_EQ(order, 3);
+  ASSERT_EQ(DbCloseDatabase(), 0);
+  // With no database open no layout is known.
+  EXPECT_NE(FEM_PARAM_ELEM_LAYOUT(&code, &dim, &order, &n, grid), 0);
+
+  const std::string second = dbtest::scratchPath("second.db");
+  dbtest::createModelDb(second);
+  ASSERT_EQ(open(second), 0);
+  const femtopotest::TopologyRow hex{
+      8, "Hex8", 8, 3, 1, 8, 8, 0, 0, 0, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1}};
+  ASSERT_EQ(femtopotest::createTopology(hex), 0);
+  ASSERT_EQ(FEM_PARAM_ELEM_LAYOUT(&code, &dim, &order, &n, grid), 0);
+  EXPECT_EQ(dim, 3);
+  EXPECT_EQ(order, 2);
+  ASSERT_EQ(n, 8);
+  EXPECT_EQ(std::vector<int>(grid, grid + n), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  // The first database's other topologies are not known here.
+  const int quad4 = 4;
+  EXPECT_EQ(FEM_PARAM_ELEM_LAYOUT(&quad4, &dim, &order, &n, grid), FEM_PARAM_STS_NOT_FOUND);
 }
 
 // Position of a grid node of (dimension, order).

@@ -4,6 +4,7 @@
 #include "db/fa/pp/physpropregion.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
+#include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DataRegister/drtoken.h"
 #include "sm/interface/smarg.h"
@@ -48,7 +49,7 @@ TEST(DrRegisterServiceTables, TablesHoldTheRoutinesByPosition) {
   UtlServiceEntry* services11 = nullptr;
   ASSERT_EQ(UtlDynLibGetServices(1, 11, &services11), 0);
   ASSERT_NE(services11[42], nullptr);
-  using Accessor = void* (*)(const void*, const void*, const void*, int*);
+  using Accessor = DrDataObject* (*)(const FEMEntityList*, const FEMEntityList*, const DrDataDescriptor*, int*);
   int status = 0;
   EXPECT_EQ(reinterpret_cast<Accessor>(services11[42])(nullptr, nullptr, nullptr, &status), nullptr);
   EXPECT_EQ(status, 4600114);

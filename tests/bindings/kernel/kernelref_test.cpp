@@ -179,15 +179,18 @@ const Row kRows[] = {
      }},
     {"lbc_elem_dim_for_target",
      [] {
-       int out[3];
-       for (int k = 0; k < 3; ++k) lbc_elem_dim_for_target(k + 1, 2, &out[k]);
+       // Curve, surface and element targets with sub-code 2.
+       const int kinds[3] = {8, 16, 1024};
+       int out[3] = {-1, -1, -1};
+       for (int k = 0; k < 3; ++k) lbc_elem_dim_for_target(kinds[k], 2, &out[k]);
        return with(0, {ints(out, 3)});
      },
      [] {
-       int out[3];
+       const int kinds[3] = {8, 16, 1024};
+       int out[3] = {-1, -1, -1};
        for (int k = 0; k < 3; ++k) {
-         const int kind = k + 1, sub = 2;
-         LBC_ELEM_DIM_FOR_TARGET(&kind, &sub, &out[k]);
+         const int sub = 2;
+         LBC_ELEM_DIM_FOR_TARGET(&kinds[k], &sub, &out[k]);
        }
        return with(0, {ints(out, 3)});
      }},

@@ -208,7 +208,9 @@ TEST_F(LpEvalFrame, NamedEvaluatorsAndTheirStatuses) {
   }
   // The command language's exponent letters are read.
   LpNode* replacement = nullptr;
-  ASSERT_EQ(LpaEvalPointImmediate(store_, sublist("(PointImmediate 1.5d1 -2D-1 +3E0)"), &replacement), 0);
+  // sublist makes a new store: it runs before store_ is read.
+  LpNode* exponents = sublist("(PointImmediate 1.5d1 -2D-1 +3E0)");
+  ASSERT_EQ(LpaEvalPointImmediate(store_, exponents, &replacement), 0);
   near(lptest::itemReals(replacement, kFrameTestGeometry), {15, -0.2, 3}, "exponents");
 }
 
@@ -279,7 +281,8 @@ TEST_F(LpEvalFrame, TableOfEvaluatorsByClassAndVerb) {
   };
   for (const Case& c : cases) {
     LpNode* replacement = nullptr;
-    EXPECT_EQ(LpEvalFrameSublist(store_, c.attribute, c.geometryClass, sublist(c.text), &replacement), c.status)
+    LpNode* s = sublist(c.text);  // a new store: made before store_ is read
+    EXPECT_EQ(LpEvalFrameSublist(store_, c.attribute, c.geometryClass, s, &replacement), c.status)
         << c.text << " under " << c.attribute;
   }
 }

@@ -41,7 +41,8 @@ TEST(AppMessageArgs, CopyIsDeepAndIndependent) {
   assigned.addString("d");
   EXPECT_EQ(m.getStringCount(), 3);
   EXPECT_EQ(assigned.getStringCount(), 4);
-  assigned = assigned;  // self-assignment keeps everything
+  const AppMessage& same = assigned;
+  assigned = same;  // self-assignment keeps everything
   EXPECT_EQ(assigned.getString(3), "d");
 }
 

@@ -52,7 +52,8 @@ TEST(RegnEntityListSharing, CopiesShareArraysUntilTheLastGoes) {
   delete second;
   EXPECT_EQ(third.refCount(), 1);
   EXPECT_EQ(third.getIds()[1], 9);  // still intact for the last copy
-  third = third;
+  const RegnEntityList& same = third;
+  third = same;  // self-assignment keeps the one counter
   RegnEntityList fourth(third);
   fourth = third;  // already shares the counter: nothing changes
   EXPECT_EQ(third.refCount(), 2);

@@ -417,3 +417,55 @@ TEST_F(GroupSessionTest, GroupsAndMembersSurviveCloseAndReopen) {
   ASSERT_EQ(DbFGetNodeIdsInGroup(3, id, ids), 0);
   EXPECT_EQ(std::vector<int>(ids, ids + 3), (std::vector<int>{2, 5, 8}));
 }
+
+namespace {
+
+// A listener of the close that reads the current group and group 2 after the session dropped
+// its row caches, as a modeller that stores its pending geometry in the current group does.
+int groupReadAtStop(void*) {
+  int id = 0;
+  (void)DbGetCurrentGroupId(&id);
+  DbGroupRecord r{};
+  r.id = 2;
+  (void)DbGetGroup(&r);
+  return 0;
+}
+
+struct StopReaderRegistration {
+  StopReaderRegistration() { (void)DbSessionListenerAdd(DB_SESSION_MODELLER_STOP, groupReadAtStop); }
+  ~StopReaderRegistration() { DbSessionListenerRemove(DB_SESSION_MODELLER_STOP, groupReadAtStop); }
+  StopReaderRegistration(const StopReaderRegistration&) = delete;
+  StopReaderRegistration& operator=(const StopReaderRegistration&) = delete;
+};
+
+}  // namespace
+
+TEST_F(GroupSessionTest, CachesBelongToTheDatabaseTheyWereReadFrom) {
+  ASSERT_EQ(DbSetCurrentGroupByName("g3"), 0);
+  int id = 0;
+  ASSERT_EQ(DbGetCurrentGroupId(&id), 0);
+  EXPECT_EQ(id, 3);
+  {
+    StopReaderRegistration reader;
+    ASSERT_EQ(DbCloseDatabase(), 0);
+  }
+
+  // The second database: groups g1 and "second", g1 current.
+  const std::string second = dbtest::scratchPath("second.db");
+  dbtest::createModelDb(second);
+  ASSERT_EQ(open(second), 0);
+  catalogtest::insertGroupsAndCurrentViewport(2);
+  KdbRef<Group> group;
+  ASSERT_TRUE(Group::lookup(group, 2).isOk());
+  ASSERT_TRUE(group->set_name("second").isOk());
+  ASSERT_TRUE(group.update().isOk());
+
+  ASSERT_EQ(DbGetCurrentGroupId(&id), 0);
+  EXPECT_EQ(id, 1);
+  DbGroupRecord r{};
+  r.id = 2;
+  ASSERT_EQ(DbGetGroup(&r), 0);
+  EXPECT_STREQ(r.name, "second");
+  r.id = 3;
+  EXPECT_EQ(DbGetGroup(&r), DB_GRP_STS_NOT_FOUND);
+}
