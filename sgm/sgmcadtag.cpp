@@ -9,6 +9,7 @@
 #include "db/geometry/geomrec.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbcascade.h"
+#include "db/util/dbembed.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "db/util/dbsession.h"
@@ -348,7 +349,10 @@ bool noGeometryLeft() {
   return true;
 }
 
+// The tag's entity goes even when labelled: it is marked for deletion first.
 int deleteEntity(int kind, int id) {
+  if (kind >= SGM_CAD_KIND_POINT && kind <= SGM_CAD_KIND_SOLID)
+    if (int st = DbEmbGeomAssocAddRoot(kind - 1, id)) return st;
   switch (kind) {
     case SGM_CAD_KIND_POINT:
       return DbDeletePoint(id);

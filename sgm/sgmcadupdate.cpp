@@ -11,6 +11,7 @@
 #include "db/geometry/geomrec.h"
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbcad.h"
+#include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbmerge.h"
@@ -588,15 +589,21 @@ int SgmUnigraphicsBlobWalk(int32_t* blob, int mode) {
 int SgmUnigraphicsBlobUpdate(int kind, int32_t id, int, int32_t* blob, int mode) {
   if (mode == 0) return kind == SGM_CAD_KIND_POINT ? 0 : SgmUnigraphicsBlobWalk(blob, 0);
   if (mode != 2) return 0;
+  // An entity that goes is marked for deletion first, labelled or not.
   int count = 0;
   switch (kind) {
     case SGM_CAD_KIND_CURVE:
       if (int st = DbCountSurfacesForEdge(id, &count)) return st;
-      return count == 0 ? DbDeleteCurve(id) : 0;
+      if (count != 0) return 0;
+      if (int st = DbEmbGeomAssocAddRoot(1, id)) return st;
+      return DbDeleteCurve(id);
     case SGM_CAD_KIND_SURFACE:
       if (int st = DbCountSolidsForSurface(id, &count)) return st;
-      return count == 0 ? DbDeleteSurface(id) : 0;
+      if (count != 0) return 0;
+      if (int st = DbEmbGeomAssocAddRoot(2, id)) return st;
+      return DbDeleteSurface(id);
     case SGM_CAD_KIND_SOLID:
+      if (int st = DbEmbGeomAssocAddRoot(3, id)) return st;
       return DbDeleteSolidById(id);
     default:
       return 0;

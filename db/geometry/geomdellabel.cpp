@@ -118,10 +118,9 @@ int geomDelLabelHide(int kind, int32_t id) {
   return DbEmbGeomAssocAdd(kind, id);
 }
 
-// Whether a point is volatile, and whether a labelled curve uses it, or a
-// labelled surface of one of its curves, or a labelled solid of such a
-// surface.
-int geomDelLabelVolatileHeld(int32_t point, bool* isVolatile, bool* labelledUser) {
+}  // namespace
+
+int dbGeomVolatileHeld(int32_t point, bool* isVolatile, bool* labelledUser) {
   *isVolatile = false;
   *labelledUser = false;
   {
@@ -158,6 +157,8 @@ int geomDelLabelVolatileHeld(int32_t point, bool* isVolatile, bool* labelledUser
   return 0;
 }
 
+namespace {
+
 int geomDelLabelEntity(int kind, int32_t id) {
   const GeomDelLabelKind& k = geomDelLabelKinds[kind];
   std::vector<int32_t> users;
@@ -176,7 +177,7 @@ int geomDelLabelEntity(int kind, int32_t id) {
     bool loose = label <= 0;
     if (!loose && kind - 1 == 0) {
       bool labelledUser = true;
-      if (const int st = geomDelLabelVolatileHeld(part, &loose, &labelledUser)) return st;
+      if (const int st = dbGeomVolatileHeld(part, &loose, &labelledUser)) return st;
       loose = loose && !labelledUser;
     }
     if (!loose) continue;

@@ -21,3 +21,8 @@ int DbDeletePointByLabel(int32_t label);
 int DbDeleteCurveByLabel(int32_t label);
 int DbDeleteSurfaceByLabel(int32_t label);
 int DbDeleteSolidByLabel(int32_t label);
+
+// Whether a point is volatile, and whether a labelled curve uses it, or a
+// labelled surface of one of its curves, or a labelled solid of such a
+// surface (the walk stops at the first). 0 or a failing record read.
+int dbGeomVolatileHeld(int32_t point, bool* isVolatile, bool* labelledUser);

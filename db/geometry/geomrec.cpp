@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "db/geometry/geomdellabel.h"
 #include "db/geometry/geomlabel.h"
 #include "db/geometry/geomtopo.h"
 #include "db/geometry/meshstate.h"
@@ -165,10 +166,58 @@ int dbGeomLowerPartsMeshCount(int kind, int32_t id) {
 
 void DbGeometrySetElemCounter(DbGeometryElemCounter counter) { geomRecElemCounter = counter; }
 
-int DbDeletePoint(int32_t id) { return geomRecDelete(0, id, true); }
-int DbDeleteCurve(int32_t id) { return geomRecDelete(1, id, true); }
-int DbDeleteSurface(int32_t id) { return geomRecDelete(2, id, true); }
-int DbDeleteSolidById(int32_t id) { return geomRecDelete(3, id, true); }
+namespace {
+
+// The record deletion of an entity given by its record. A labelled entity
+// (label 0 or above) goes only when its first association is the deletion
+// marker (0, 0), which goes with it; without the marker it stays as it is.
+// A labelled volatile point goes without the marker too unless a labelled
+// curve, surface or solid uses it; then it stays and becomes a candidate of
+// the clean-up of unassociated geometry.
+int geomRecDeleteRecord(int kind, RecordKey key) {
+  int32_t id = 0, label = 0;
+  bool isVolatile = false;
+  {
+    const char* record = nullptr;
+    if (int st = dbAddressForRead(key, &record)) return st;
+    std::memcpy(&id, record, 4);
+    std::memcpy(&label, record + 4, 4);
+    if (kind == 0) isVolatile = reinterpret_cast<const DbPointRecord*>(record)->volatility == 1;
+  }
+  int32_t hostKind = -1, hostId = -1;
+  const bool marked = mDbGetFirstEntityAssoc(kind, id, &hostKind, &hostId) == 0 && hostKind == 0 && hostId == 0;
+  if (marked) {
+    if (int st = mDbRemoveEntityAssoc(0, 0, kind, id)) return st;
+  } else if (label >= 0) {
+    if (!isVolatile) return 0;
+    if (label > 0) {
+      bool stillVolatile = false, labelledUser = false;
+      if (int st = dbGeomVolatileHeld(id, &stillVolatile, &labelledUser)) return st;
+      if (labelledUser) return DbEmbGeomAssocAdd(0, id);
+    }
+  }
+  // The record goes at once: it leaves its parts' upward lists, its groups
+  // and its associations first, so that nothing names it afterwards.
+  return geomRecDeleteCascade(kind, id, true);
+}
+
+int geomRecDeleteById(int kind, int32_t id) {
+  RecordKey key{0, 0};
+  if (int st = geomRecKinds[kind].find(id, &key)) return st;
+  return geomRecDeleteRecord(kind, key);
+}
+
+}  // namespace
+
+int dbDeletePointRecord(RecordKey key) { return geomRecDeleteRecord(0, key); }
+int dbDeleteCurveRecord(RecordKey key) { return geomRecDeleteRecord(1, key); }
+int dbDeleteSurfaceRecord(RecordKey key) { return geomRecDeleteRecord(2, key); }
+int dbDeleteSolidRecord(RecordKey key) { return geomRecDeleteRecord(3, key); }
+
+int DbDeletePoint(int32_t id) { return geomRecDeleteById(0, id); }
+int DbDeleteCurve(int32_t id) { return geomRecDeleteById(1, id); }
+int DbDeleteSurface(int32_t id) { return geomRecDeleteById(2, id); }
+int DbDeleteSolidById(int32_t id) { return geomRecDeleteById(3, id); }
 
 namespace {
 

@@ -6,16 +6,29 @@
 #include <functional>
 #include <vector>
 
+#include "db/util/btree/bTreePageStore.h"
+
 // Delete the entity with that id through its relation's remove and release
-// methods, so that its delete triggers run; a surface or solid that carries
+// methods, so that its delete triggers run, after it left its parts' upward
+// lists, its groups and its associations; a surface or solid that carries
 // elements first lowers its parts' mesh counts (below). Before the record
 // goes, the entity's notice below (DbFields*Deleted) runs and the entity
 // leaves the clean-up's candidates, as for every deletion here but the
-// clean-up's own cascades. 0 or a status.
+// clean-up's own cascades. A labelled entity (label 0 or above) goes only
+// when its first association is the deletion marker (0, 0)
+// (DbEmbGeomAssocAddRoot), which goes with it; without the marker it is
+// left as it is and 0 is returned. A labelled volatile point goes without
+// the marker unless a labelled curve, surface or solid uses it; then it
+// stays and becomes a candidate of the clean-up. 0 or a status.
 int DbDeletePoint(int32_t id);
 int DbDeleteCurve(int32_t id);
 int DbDeleteSurface(int32_t id);
 int DbDeleteSolidById(int32_t id);
+// The same deletions of the entity whose record is at `key`.
+int dbDeletePointRecord(RecordKey key);
+int dbDeleteCurveRecord(RecordKey key);
+int dbDeleteSurfaceRecord(RecordKey key);
+int dbDeleteSolidRecord(RecordKey key);
 // Deletes a CAD model (its cascade deletes the geometry of its tags with
 // their associations, leaving their parts' upward lists), then its tag
 // records. 0 with nothing deleted for the embedded-geometry model; 13000133

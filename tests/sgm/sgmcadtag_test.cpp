@@ -9,6 +9,7 @@
 
 #include "db/util/dbcad.h"
 #include "db/util/dbcascade.h"
+#include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbrel.h"
 #include "sgm/sgmcadtag.h"
@@ -309,6 +310,9 @@ TEST_F(SgmCadTagTest, DeletingAnEntityUnlinksItsTagsAndExternalModelsDropOrphans
   const int32_t psTag = tagEntities(ps_, kCurve, {c1}, 70);
   const int32_t ugTag = tagEntities(ug_, kCurve, {c2}, 71);
   const int32_t sharedUg = tagEntities(ug_, kCurve, {c1, keep}, 72);
+  // Labelled, the curves go when marked for deletion.
+  ASSERT_EQ(DbEmbGeomAssocAddRoot(1, c1), 0);
+  ASSERT_EQ(DbEmbGeomAssocAddRoot(1, c2), 0);
   ASSERT_EQ(DbDeleteCurve(c1), 0);
   ASSERT_EQ(DbDeleteCurve(c2), 0);
   int32_t tag = 0;
@@ -328,10 +332,12 @@ TEST_F(SgmCadTagTest, DeletingTheLastGeometryDeletesEveryModelButTheEmbeddedOne)
   tagEntities(ps_, kCurve, {c1}, 70);
   tagEntities(embedded, 1, {p1}, 5);
   dbEnableCadModelPurge();
+  ASSERT_EQ(DbEmbGeomAssocAddRoot(0, p1), 0);
   ASSERT_EQ(DbDeletePoint(p1), 0);
   int32_t model = 0;
   RecordKey key;
   EXPECT_EQ(mDbFindCadModel(ps_, &key), 0);  // geometry is left
+  ASSERT_EQ(DbEmbGeomAssocAddRoot(1, c1), 0);
   ASSERT_EQ(DbDeleteCurve(c1), 0);
   std::vector<int32_t> models;
   for (int st = mDbGetFirstCadModel(&model); st == 0; st = mDbGetNextCadModel(&model)) models.push_back(model);

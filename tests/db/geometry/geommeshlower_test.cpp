@@ -9,6 +9,7 @@
 #include "db/geometry/geomdellabel.h"
 #include "db/geometry/geomrec.h"
 #include "db/geometry/meshstate.h"
+#include "db/util/dbembed.h"
 #include "tests/db/geometry/geomdeltest.h"
 
 namespace {
@@ -82,7 +83,10 @@ TEST_F(GeomMeshLowerTest, ADeletedSurfaceWithElementsLowersEachEdgeItem) {
     int (*remove)(const MeshLowerSurface&, int32_t base);
     int c1After, c2After;
   };
-  const auto plain = [](const MeshLowerSurface& m, int32_t) { return DbDeleteSurface(m.surface); };
+  const auto plain = [](const MeshLowerSurface& m, int32_t) {
+    if (int st = DbEmbGeomAssocAddRoot(2, m.surface)) return st;
+    return DbDeleteSurface(m.surface);
+  };
   const auto withAssoc = [](const MeshLowerSurface& m, int32_t) { return DbDeleteSurfaceAndAssoc(m.surface); };
   const auto byLabel = [](const MeshLowerSurface&, int32_t base) { return DbDeleteSurfaceByLabel(base + 31); };
   const auto cleanUp = [](const MeshLowerSurface& m, int32_t) { return DbDeleteSurfaceCascade(m.surface); };

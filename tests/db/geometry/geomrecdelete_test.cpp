@@ -109,6 +109,75 @@ TEST_F(GeomRecDeleteTest, TheEntityLeavesItsPartsUpwardLists) {
   }
 }
 
+// The groups of a curve.
+std::vector<int32_t> geomRecDelCurveGroups(int32_t curve) {
+  std::vector<int32_t> groups;
+  int32_t g = 0;
+  for (int st = mDbGetFirstGroupOfCurve(curve, &g); st == 0; st = mDbGetNextGroupOfCurve(&g)) groups.push_back(g);
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+TEST_F(GeomRecDeleteTest, ALabelledEntityWithoutTheDeletionMarkerStays) {
+  struct Case {
+    const char* name;
+    int kind;
+    int32_t id;
+    bool marked;
+    int32_t labelAfter;  // -999 when the record went
+  };
+  // Point 4: labelled 14, not volatile, unused; point 5: labelled 15,
+  // volatile, unused; points 1 and 2 are volatile vertices of labelled curves.
+  const Case cases[] = {
+      {"labelled curve", 1, 1, false, 21},
+      {"labelled curve with the marker", 1, 1, true, -999},
+      {"labelled surface", 2, 1, false, 31},
+      {"labelled surface with the marker", 2, 1, true, -999},
+      {"labelled solid", 3, 1, false, 41},
+      {"labelled solid with the marker", 3, 1, true, -999},
+      {"labelled point", 0, 4, false, 14},
+      {"labelled point with the marker", 0, 4, true, -999},
+      {"volatile vertex of a labelled curve", 0, 1, false, 11},
+      {"volatile vertex only of a labelled curve", 0, 2, false, 12},
+      {"unused volatile point", 0, 5, false, -999},
+  };
+  static int (*const remove[4])(int32_t) = {DbDeletePoint, DbDeleteCurve, DbDeleteSurface, DbDeleteSolidById};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    geomDelModel();
+    geomRecDelAddSolid();
+    ASSERT_EQ(makePoint(5, 0, 0, 14), 4);
+    RecordKey p5{0, 0};
+    ASSERT_EQ(makePoint(6, 0, 0, 15, &p5), 5);
+    {
+      DbPointRecord* record = nullptr;
+      ASSERT_EQ(dbAddressForWrite(p5, &record), 0);
+      record->volatility = 1;
+    }
+    if (c.marked) {
+      ASSERT_EQ(DbEmbGeomAssocAddRoot(c.kind, c.id), 0);
+    }
+    const GeomDelCounts before = geomDelCounts();
+    ASSERT_EQ(remove[c.kind](c.id), 0);
+    EXPECT_EQ(geomDelLabelOfId(c.kind, c.id), c.labelAfter);
+    const GeomDelCounts after = geomDelCounts();
+    EXPECT_EQ(after.at("marks"), 0);
+    if (c.labelAfter != -999) {
+      GeomDelCounts expected = before;
+      expected["marks"] = 0;
+      EXPECT_EQ(after, expected);
+      if (c.kind == 1) {
+        EXPECT_EQ(geomRecDelCurveGroups(c.id), (std::vector<int32_t>{1, 2}));
+        RecordKey key{0, 0};
+        EXPECT_EQ(mDbFindCurveByLabel(c.labelAfter, &key), 0);
+      }
+    }
+    geomDelExpectNoDanglingRows();
+  }
+}
+
 TEST_F(GeomRecDeleteTest, DeletingACadModelLeavesNoUpwardReferenceToItsGeometry) {
   geomDelModel();
   // Curve 1 is the only entity of the model's tag; its vertices are not.

@@ -12,6 +12,7 @@
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fa/lbc/lbcupdate.h"
+#include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/fa/lbc/lbcidevents.h"
@@ -315,9 +316,10 @@ TEST_F(RegionConsistTest, DeletedGeometryLeavesTheApplicationRegions) {
     const int on = lbcOn(way == 0 ? "onA" : way == 1 ? "onB" : "onC", {3, 149, 123}, {surface, surface, 5}, {0, 2, 0});
     evaluate(on, 123, 5);
     ASSERT_EQ(femRegions(on), 1);
-    const int st = way == 0   ? DbDeleteSurfaceAndAssoc(surface)
-                   : way == 1 ? DbDeleteSurfaceByLabel(label)
-                              : DbDeleteSurface(surface);
+    const int st = way == 0                                 ? DbDeleteSurfaceAndAssoc(surface)
+                   : way == 1                               ? DbDeleteSurfaceByLabel(label)
+                   : DbEmbGeomAssocAddRoot(2, surface) != 0 ? -1
+                                                            : DbDeleteSurface(surface);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(region(on), (std::vector<int>{123, 5, 0}));
     EXPECT_EQ(femRegions(on), 0);

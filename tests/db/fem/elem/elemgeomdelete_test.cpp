@@ -12,6 +12,7 @@
 #include "db/geometry/geomdellabel.h"
 #include "db/geometry/geomrec.h"
 #include "db/geometry/meshstate.h"
+#include "db/util/dbembed.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/geometry/geomlisttest.h"
 
@@ -100,7 +101,11 @@ int elemGeomCleanUp(int kind, int32_t id) {
 
 const ElemGeomDeletePath elemGeomDeletePaths[] = {
     {"ByIdWithAssociations", 31, 0, [](const ElemGeomDeleteModel& m) { return DbDeleteSurfaceAndAssoc(m.surface); }},
-    {"RecordDeletion", 31, 0, [](const ElemGeomDeleteModel& m) { return DbDeleteSurface(m.surface); }},
+    {"RecordDeletion", 31, 0,
+     [](const ElemGeomDeleteModel& m) {
+       if (int st = DbEmbGeomAssocAddRoot(2, m.surface)) return st;
+       return DbDeleteSurface(m.surface);
+     }},
     {"ByLabel", 31, 0, [](const ElemGeomDeleteModel&) { return DbDeleteSurfaceByLabel(31); }},
     // Unlabelled while its solid holds it, deleted with the solid.
     {"ByLabelThenItsSolidByLabel", 31, 41,

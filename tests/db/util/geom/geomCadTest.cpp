@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "db/geometry/geomrec.h"
+#include "db/util/dbembed.h"
 #include "db/util/pdm.h"
 #include "platform/kdb/kdb.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -282,6 +283,7 @@ TEST_F(GeomCad, TheEmbeddedGeometryModelIsNeverDeleted) {
   EXPECT_EQ(k * 100 + id, 101);
   // The purge after the last geometry entity takes every other model and
   // ends although the embedded one stays.
+  ASSERT_EQ(DbEmbGeomAssocAddRoot(0, 1), 0);  // labelled 0: marked to go
   ASSERT_EQ(DbDeletePoint(1), 0);
   EXPECT_EQ(cadModels(), (std::vector<int32_t>{2}));
 }
@@ -315,6 +317,7 @@ TEST_F(GeomCad, OrphanTagsGoWhenTheirModelAsksForIt) {
   ASSERT_EQ(makePoint(2, 2, 2), 2);
   ASSERT_EQ(mDbAddEntityModelTag(1, 1, 1), 0);
   ASSERT_EQ(mDbAddEntityModelTag(1, 1, 2), 0);
+  ASSERT_EQ(DbEmbGeomAssocAddRoot(0, 1), 0);  // labelled 0: marked to go
   ASSERT_EQ(DbDeletePoint(1), 0);
   RecordKey key;
   EXPECT_EQ(mDbFindCadModelTag(1, &key), 0);  // model 1 keeps its orphans
