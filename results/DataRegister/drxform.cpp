@@ -4,7 +4,9 @@
 
 #include "geom/math/mathvec.h"
 #include "results/DataRegister/drmatrix.h"
+#include "results/util/resarith.h"
 #include "results/util/resmatrix.h"
+#include "utilities/blt/refstring.h"
 
 namespace {
 
@@ -143,4 +145,20 @@ void DR_POINTS_TO_CURVILINEAR(float* points, const int* type, const float* origi
       float& angle = points[3 * static_cast<long>(i) + a];
       angle = static_cast<float>(angle * 180.0f / 3.1415927f);
     }
+}
+
+int DR_REPORT_ENTITY_MESSAGE(const int* count, const int* ids) {
+  constexpr int kTextSize = 256;
+  char text[kTextSize];
+  const int entityClass = 11, size = kTextSize, report = 1;
+  int status = 0;
+  ResUtlGeometryText(&entityClass, count, ids, &size, text, &report, &status);
+  if (status != 0) return status;
+  const int type = 1, application = 1000000;
+  const int code = *count > 1 ? 1000141 : *count == 1 ? 1000140 : 1000160;
+  if (*count < 1)
+    (void)MSG_TO_FORM(&code, &type, &application, nullptr, nullptr, " ", 1);
+  else
+    (void)MSG_TO_FORM(&code, &type, &application, nullptr, nullptr, text, kTextSize);
+  return 0;
 }

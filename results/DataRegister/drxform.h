@@ -35,3 +35,7 @@ void DR_FRAME_TO_GLOBAL_MATRIX_D(const double* origin, const double* rotation, d
 // transposed in place (the caller's array changes), then each point p becomes
 // transpose(rotation) . (p - origin), converted to the frame type.
 void DR_POINTS_TO_CURVILINEAR(float* points, const int* type, const float* origin, float* rotation, const int* count);
+// Shows the elements of the list (class 11) as one message: 1000141 for
+// several, 1000140 for one, 1000160 for none. 0, or the status of building
+// the list's text (then shown as an error and no message follows).
+int DR_REPORT_ENTITY_MESSAGE(const int* count, const int* ids);

@@ -13,6 +13,7 @@
 
 #include "lp/decoder/lpdecoder.h"
 #include "lp/eval/lpresservice.h"
+#include "results/DataRegister/drxform.h"
 #include "results/util/femconnect.h"
 #include "results/util/femindex.h"
 #include "results/util/femlist.h"
@@ -207,6 +208,40 @@ TEST_F(ResPickListTest, GeometryTextIsBlankPaddedOrLeftAsItWas) {
   ResSetPickListService(ResPickListService{});
   ResUtlGeometryText(&point, &count, ids, &size, text, &quiet, &status);
   EXPECT_EQ(status, RES_PICK_STS_ABSENT);
+}
+
+// The element list's message: its text for several, one and no elements; a
+// text that cannot be built gives its status and no message.
+TEST_F(ResPickListTest, EntityMessageNamesTheElementsOfTheList) {
+  const struct {
+    std::vector<int> ids;
+    const char* shown;
+  } cases[] = {{{10, 11, 12, 30}, "The entities are "}, {{20}, "The entity is "}, {{}, "No entity is listed."}};
+  for (const auto& c : cases) {
+    const int count = static_cast<int>(c.ids.size());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = DR_REPORT_ENTITY_MESSAGE(&count, c.ids.data());
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+  }
+  // The range of the first list is compressed in the text.
+  const int four = 4, ids[] = {10, 11, 12, 30};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  (void)DR_REPORT_ENTITY_MESSAGE(&four, ids);
+  const std::string listed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(listed.find("10:12"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("30"), std::string::npos) << listed;
+
+  ResSetPickListService(ResPickListService{});
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = DR_REPORT_ENTITY_MESSAGE(&four, ids);
+  const std::string failed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, RES_PICK_STS_ABSENT);
+  EXPECT_EQ(failed.find("The entities are"), std::string::npos) << failed;
 }
 
 }  // namespace
