@@ -29,9 +29,7 @@ cmake -S . -B "$build" -G Ninja -DKRV_FUZZ=ON -DKRV_TESTS=OFF -DKRV_BENCH=OFF -D
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" >/dev/null
 TIMEFORMAT="fuzz.sh: build took %0R s, CPU %0U s user + %0S s system"
-# fuzz_geomblob is built but not run here: the evaluators of surface blobs do not check their
-# counts against the blob's length, so it stops at once; run it by hand.
-targets=(fuzz_deck fuzz_reverse fuzz_transmit fuzz_script fuzz_dbpage)
+targets=(fuzz_deck fuzz_reverse fuzz_geomblob fuzz_transmit fuzz_script fuzz_dbpage)
 time cmake --build "$build" -j "${KRV_JOBS:-$(nproc)}" --target "${targets[@]}" fuzz_geomblob
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The targets fuzz side by side, each with its log; the logs are printed once all are done.

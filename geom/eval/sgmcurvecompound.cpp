@@ -116,6 +116,9 @@ bool SgmCurveFormDataFits(const int32_t* blob) {
     case SGM_CURVE_FORM_RECORD:
       // The evaluator record's handle and its two arguments.
       return has(5);
+    case SGM_CURVE_FORM_REFERENCE:
+      // The referenced curve's id, the second data word.
+      return has(2);
     case SGM_CURVE_FORM_ON_SURFACE: {
       // Kind and the surface's position (from 1), then the iso-line's direction and value or the
       // parameter-plane segments; a carried surface whole inside the blob, else its id there.

@@ -235,6 +235,9 @@ bool SgmSurfaceFormDataFits(const int32_t* blob) {
              f.curveAt(16 + static_cast<long long>(d[2]));
     case SGM_SURFACE_FORM_RECORD:
       return f.has(5);
+    case SGM_SURFACE_FORM_REFERENCE:
+      // The referenced surface's id, the second data word.
+      return f.has(2);
     case SGM_SURFACE_FORM_TESSELLATED:
       return srfTessellationFits(d, words, 40);
     case SGM_SURFACE_FORM_TESSELLATED_V2:

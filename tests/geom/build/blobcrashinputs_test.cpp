@@ -40,6 +40,15 @@ const CrashInput kInputs[] = {
       1065353216,  -2143354880, -2147467520, 1065353216, 0,       0,        251,         1065353216, 1073741824,
       0,           1073741824,  -1082130432, 0,          4194304, 12550144, 1065353216},
      false},
+    // A curve reference (form 119) whose data start lies millions of words past the blob: its id
+    // word was read there before the reference was followed.
+    {"curve reference data start past the blob",
+     {119, 23, 0, 0, 0, 7237376, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5},
+     false},
+    // A surface reference (form 1031) whose id word lies past the blob.
+    {"surface reference data start past the blob",
+     {1031, 28, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7},
+     false},
     // A surface of too few words for its header.
     {"cylinder of five words", {1014, 5, 0, 0, 0}, false},
 };
