@@ -116,6 +116,21 @@ bool SgmCurveFormDataFits(const int32_t* blob) {
     case SGM_CURVE_FORM_RECORD:
       // The evaluator record's handle and its two arguments.
       return has(5);
+    case SGM_CURVE_FORM_BUNDLE: {
+      // Segment and member counts, m + 1 breakpoints, twelve words a member and segment.
+      if (!has(2)) return false;
+      const long long m = d[0], members = d[1];
+      if (!count(m) || !count(members)) return false;
+      if (m < 1 || members < 1) return true;
+      return has(m + 3 + 12 * members * m);
+    }
+    case SGM_CURVE_FORM_PROJECTED: {
+      // The plane (and the direction), then the embedded curve whole inside the blob.
+      const long long at = d[0] == 1 ? 5 : 8;
+      if (!has(at + SGM_CURVE_HEADER_LENGTH)) return false;
+      const long long length = d[at + 1];
+      return length >= SGM_CURVE_HEADER_LENGTH && has(at + length) && SgmCurveFormDataFits(d + at);
+    }
     case SGM_CURVE_FORM_REFERENCE:
       // The referenced curve's id, the second data word.
       return has(2);

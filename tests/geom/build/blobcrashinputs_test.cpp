@@ -49,6 +49,12 @@ const CrashInput kInputs[] = {
     {"surface reference data start past the blob",
      {1031, 28, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7},
      false},
+    // A bundle (form 117) whose segment count asks for 12000 words in a blob of 24.
+    {"bundle segment count", {117, 24, 0, 0, 0, 22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1000, 1, 0}, false},
+    // A projected curve (form 120) whose embedded curve lies past the blob.
+    {"projected curve's embedded curve",
+     {120, 28, 0, 0, 0, 22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 102, 500},
+     false},
     // A surface of too few words for its header.
     {"cylinder of five words", {1014, 5, 0, 0, 0}, false},
 };
