@@ -197,7 +197,8 @@ void bpFinish(const int32_t* blob, bool mapped, int* count, float* list) {
       *count = 2;
     }
   }
-  if (mapped) {
+  // The range words lie inside the blob's header.
+  if (mapped && blob[GEOM_BLOB_LENGTH] >= SGM_CURVE_HEADER_LENGTH) {
     const float t0 = GeomBlobReal(blob, 18), t1 = GeomBlobReal(blob, 19);
     const int reverse = blob[GEOM_BLOB_DIRECTION] != 0 ? 1 : 0;
     BREAKPOINTS_TO_RANGE(count, list, &t0, &t1, &reverse);

@@ -55,6 +55,9 @@ const CrashInput kInputs[] = {
     {"projected curve's embedded curve",
      {120, 28, 0, 0, 0, 22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 102, 500},
      false},
+    // Hermite data (form 101) whose blob ends before its parameter range: the break list mapped
+    // its stored breakpoints onto range words past the blob.
+    {"Hermite blob shorter than its header", {101, 10, 0, 0, 0, 7, 2, 0, 1056964608, 1065353216}, false},
     // A surface of too few words for its header.
     {"cylinder of five words", {1014, 5, 0, 0, 0}, false},
 };
