@@ -726,6 +726,11 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
     *status = SGM_REPORT("*status", *status);
     return;
   }
+  // Counts past the blob's length, or reals that are not finite, are no surface to store.
+  if (!SgmSurfaceRealsFinite(blob)) {
+    *status = SGM_REPORT("(*status=( 38000000 + 451 ))", SGM_STS_SURFACE_EVAL);
+    return;
+  }
   const int labelIn = *label;
   const RelationMethods* m = dbRelMethods(DB_REL_SURFACE);
   RecordKey key{0, 0};
@@ -1427,6 +1432,10 @@ void SgmDbWriteTrimmedBlob(int32_t* blob, float tolerance, int* label, int* id, 
   std::vector<int32_t> held;
   if ((*status = wrTrimmedBlobToWrite(blob, tolerance, &held, &blob)) != 0) {
     *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  if (!SgmSurfaceRealsFinite(blob)) {
+    *status = SGM_REPORT("(*status=( 38000000 + 451 ))", SGM_STS_SURFACE_EVAL);
     return;
   }
   SgmTrimSurf* surf = nullptr;

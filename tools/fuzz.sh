@@ -34,9 +34,7 @@ if ! grep -qx 'KRV_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null ||
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" >/dev/null
 fi
 TIMEFORMAT="fuzz.sh: build took %0R s, CPU %0U s user + %0S s system"
-# fuzz_geomblob is built but not run here: the evaluators of surface blobs do not check their
-# counts against the blob's length, so it stops at once; run it by hand.
-targets=(fuzz_deck fuzz_reverse fuzz_transmit fuzz_script fuzz_dbpage)
+targets=(fuzz_deck fuzz_reverse fuzz_geomblob fuzz_transmit fuzz_script fuzz_dbpage)
 time cmake --build "$build" -j "${KRV_JOBS:-$(nproc)}" --target "${targets[@]}" fuzz_geomblob
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The targets fuzz side by side, each with its log; the logs are printed once all are done.

@@ -47,7 +47,7 @@ constexpr int kPlaneReals = 6;
 constexpr int kIsoCurveWords = 64;
 
 // The blob of argument k when the array holds all of it and, for a curve,
-// its counts, breakpoints and segments lie inside its length; otherwise
+// a curve or surface, its counts and the data they count lie inside its length; otherwise
 // reported (the words its length word asks for, or one more than it holds
 // when its counts reach past it, and the argument number) and null.
 int32_t* wholeBlob(DbBltArgs& a, int k) {
@@ -57,7 +57,10 @@ int32_t* wholeBlob(DbBltArgs& a, int k) {
     return nullptr;
   }
   auto* blob = reinterpret_cast<int32_t*>(words);
-  if (blob[0] >= SGM_CURVE_FORM_FIRST && blob[0] <= SGM_CURVE_FORM_LAST && !SgmCurveFormDataFits(blob)) {
+  const bool curveFits = blob[0] < SGM_CURVE_FORM_FIRST || blob[0] > SGM_CURVE_FORM_LAST || SgmCurveFormDataFits(blob);
+  const bool surfaceFits =
+      blob[0] < SGM_SURFACE_FORM_FIRST || blob[0] > SGM_SURFACE_FORM_LAST || SgmSurfaceFormDataFits(blob);
+  if (!curveFits || !surfaceFits) {
     SmMsgCodeInts(SGM_BLT_SEVERITY_ERROR, DB_BLT_MSG_TOO_FEW, SgmBltBlobLength(words, a.n(k)) + 1, k + 1);
     return nullptr;
   }

@@ -113,7 +113,11 @@ void SGM_BUILD_FORM102_FROM_POINTS(const int* n, const int* k, const int* ration
     }
     const int m = np - order + 2;
     const int nc = std::min(dims, 3);
-    if (m >= 2) {
+    if (order == 1) {
+      // A step curve: its np + 1 knots spread evenly (a chord run would take one point more than
+      // there are).
+      for (int i = 0; i <= np; ++i) knots[i] = static_cast<float>(i) / static_cast<float>(np);
+    } else if (m >= 2) {
       CHORD_LENGTH_PARAMS(&m, &dims, &nc, P(h + 1), ts, te, tangentFlag, knots + order - 1, lengths);
     } else {
       knots[order - 1] = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "geom/build/spansample.h"
@@ -17,9 +18,10 @@ constexpr float kBpMergeGap = 0.0001f;
 constexpr float kBpMemberTol = 0.1f;
 constexpr int kBpBundleForm = 117;
 
-// Count word c (word H - 1) and m (word H) of a blob, and its data start.
-int bpCountC(const int32_t* b) { return b[b[GEOM_BLOB_BODY_START] - 1]; }
-int bpCountM(const int32_t* b) { return b[b[GEOM_BLOB_BODY_START]]; }
+// Count word c (word H - 1) and m (word H) of a blob, and its data start; a count of the largest
+// int reads as one less, so that the count of values it gives (one more) stays an int.
+int bpCountC(const int32_t* b) { return std::min(b[b[GEOM_BLOB_BODY_START] - 1], INT32_MAX - 1); }
+int bpCountM(const int32_t* b) { return std::min(b[b[GEOM_BLOB_BODY_START]], INT32_MAX - 1); }
 float bpDataReal(const int32_t* b, int offset) { return GeomBlobReal(b, b[GEOM_BLOB_BODY_START] - 1 + offset); }
 
 // The knot count of a B-spline blob (control points plus order); 0 when either count is negative
@@ -119,6 +121,8 @@ void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
         if (q) bpMapSpan(v, q, t0, d);
         break;
       case SGM_CURVE_FORM_NURBS: {
+        // Counts past the member's length give no break points (and no list of their size).
+        if (!SgmCurveFormDataFits(M)) break;
         const int nk = bpKnotCount(M);
         std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
         if (!bpReadStored(M, 4, nk, knots.data())) break;
@@ -193,7 +197,8 @@ void bpFinish(const int32_t* blob, bool mapped, int* count, float* list) {
       *count = 2;
     }
   }
-  if (mapped) {
+  // The range words lie inside the blob's header.
+  if (mapped && blob[GEOM_BLOB_LENGTH] >= SGM_CURVE_HEADER_LENGTH) {
     const float t0 = GeomBlobReal(blob, 18), t1 = GeomBlobReal(blob, 19);
     const int reverse = blob[GEOM_BLOB_DIRECTION] != 0 ? 1 : 0;
     BREAKPOINTS_TO_RANGE(count, list, &t0, &t1, &reverse);
@@ -220,6 +225,7 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
       *count = bpReadStored(blob, 2, bpCountC(blob) + 1, list) ? bpCountC(blob) + 1 : 0;
       break;
     case SGM_CURVE_FORM_NURBS: {
+      if (!SgmCurveFormDataFits(blob)) break;
       const int nk = bpKnotCount(blob);
       std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
       if (bpReadStored(blob, 4, nk, knots.data())) {
@@ -229,8 +235,12 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
       break;
     }
     case SGM_CURVE_FORM_COMPOSITE:
-      BREAK_POINTS_GENERAL(data, count, list);
-      break;
+      // Members that reach past the composite give no break points of their own.
+      if (SgmCurveFormDataFits(blob)) {
+        BREAK_POINTS_GENERAL(data, count, list);
+        break;
+      }
+      [[fallthrough]];
     case SGM_CURVE_FORM_LINE:
     case SGM_CURVE_FORM_BEZIER:
       list[0] = 0.0f, list[1] = 1.0f;

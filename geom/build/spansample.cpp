@@ -523,7 +523,16 @@ bool recordSource(const int32_t* record, SpanSource* src) {
   src->members = data[0];
   if (src->members != 1 && src->members != 2) return false;
   src->surface = data + data[1] - 1;
-  if (data[1] < 1 || data + data[1] - 1 >= record + record[GEOM_BLOB_LENGTH]) return false;
+  // The carried surface lies whole inside the record, with its own counts inside it.
+  const long long at = static_cast<long long>(h - 1) + data[1] - 1, length = record[GEOM_BLOB_LENGTH];
+  if (data[1] < 1 || at + SGM_SURFACE_HEADER_LENGTH - 1 > length) return false;
+  if (src->surface[1] < SGM_SURFACE_HEADER_LENGTH - 1 || at + src->surface[1] > length) return false;
+  if (!SgmSurfaceFormDataFits(src->surface)) return false;
+  // Two members: the parameter-plane segments (count, breakpoints, eight reals a segment).
+  if (src->members == 2) {
+    const long long m = data[2];
+    if (m < 1 || m > length || static_cast<long long>(h - 1) + m + 4 + 8 * m > length) return false;
+  }
   src->closedU = src->surface[22] == 1, src->closedV = src->surface[23] == 1;
   if (src->members == 1) {
     src->iso = data[2];
@@ -683,6 +692,8 @@ void compositeFinish(const int32_t* blob, int count, const SpanOut& out) {
 
 // Entries 1 to 6 of the subdivision.
 int subdivideBlob(int entry, float t0, float t1, float tol, const int32_t* blob, int room, const SpanOut& out) {
+  // A blob whose counts reach past its length gives no rows.
+  if (!SgmCurveFormDataFits(blob)) return 0;
   std::vector<SpanPiece> spans;
   std::vector<float> joints;
   blobSpans(t0, t1, blob, spans, joints);

@@ -38,7 +38,7 @@ void ldpToPower(double* g) {
 }  // namespace
 
 int BiCubicSfLdp(int convert, const int32_t* blob, int k, double* out) {
-  if (blob[0] != SGM_SURFACE_FORM_PATCH_NETWORK) return 1;
+  if (blob[0] != SGM_SURFACE_FORM_PATCH_NETWORK || !SgmSurfaceFormDataFits(blob)) return 1;
   const int hl = blob[5];
   if (blob[hl - 1] != kLdpKind) return 1;
   const long long A = blob[hl], B = blob[hl + 1];
@@ -93,7 +93,7 @@ int SgmCopyNameField(int convert, const int32_t* blob, int k, double* out) {
 
 void SrfevlDblBicubicGrid(const int32_t* blob, double u, double v, int order, double* out, int* status) {
   *status = 1;
-  if (blob[0] != SGM_SURFACE_FORM_PATCH_NETWORK) return;
+  if (blob[0] != SGM_SURFACE_FORM_PATCH_NETWORK || !SgmSurfaceFormDataFits(blob)) return;
   const int hl = blob[5];
   if (blob[hl - 1] != kLdpKind) return;
   const int A = blob[hl], B = blob[hl + 1];

@@ -269,7 +269,8 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
   const double d = blob[4] == 0 ? r1 - r0 : r0 - r1;
   const double T = blob[4] == 0 ? r0 + t * d : r1 + t * d;
   const int32_t* base = blob;
-  if (form == SGM_CURVE_FORM_REFERENCE && GeomEvalBaseCurve(blob, &base) != 0) {
+  // A reference's id word lies inside it before it is followed.
+  if (form == SGM_CURVE_FORM_REFERENCE && (!SgmCurveFormDataFits(blob) || GeomEvalBaseCurve(blob, &base) != 0)) {
     *status = 1;
     return;
   }

@@ -116,6 +116,43 @@ bool SgmCurveFormDataFits(const int32_t* blob) {
     case SGM_CURVE_FORM_RECORD:
       // The evaluator record's handle and its two arguments.
       return has(5);
+    case SGM_CURVE_FORM_BUNDLE: {
+      // Segment and member counts, m + 1 breakpoints, twelve words a member and segment.
+      if (!has(2)) return false;
+      const long long m = d[0], members = d[1];
+      if (!count(m) || !count(members)) return false;
+      if (m < 1 || members < 1) return true;
+      return has(m + 3 + 12 * members * m);
+    }
+    case SGM_CURVE_FORM_PROJECTED: {
+      // The plane (and the direction), then the embedded curve whole inside the blob.
+      const long long at = d[0] == 1 ? 5 : 8;
+      if (!has(at + SGM_CURVE_HEADER_LENGTH)) return false;
+      const long long length = d[at + 1];
+      return length >= SGM_CURVE_HEADER_LENGTH && has(at + length) && SgmCurveFormDataFits(d + at);
+    }
+    case SGM_CURVE_FORM_REFERENCE:
+      // The referenced curve's id, the second data word.
+      return has(2);
+    case SGM_CURVE_FORM_ON_SURFACE: {
+      // Kind and the surface's position (from 1), then the iso-line's direction and value or the
+      // parameter-plane segments; a carried surface whole inside the blob, else its id there.
+      if (!has(4)) return false;
+      const long long kind = d[0], at = static_cast<long long>(d[1]) - 1;
+      if (kind != 1 && kind != 2 && kind != 11 && kind != 12) return true;
+      if (kind % 10 == 2) {
+        const long long m = d[2];
+        if (!count(m)) return false;
+        if (m >= 1 && !has(m + 4 + 8 * m)) return false;
+      }
+      if (at < 4 || !has(at + 1)) return false;
+      if (kind > 10) return true;
+      // A surface's header takes 27 words (a plane has no data beyond it).
+      if (!has(at + SGM_SURFACE_HEADER_LENGTH - 1)) return false;
+      const long long surfaceLength = d[at + 1];
+      return surfaceLength >= SGM_SURFACE_HEADER_LENGTH - 1 && has(at + surfaceLength) &&
+             SgmSurfaceFormDataFits(d + at);
+    }
     case SGM_CURVE_FORM_DOUBLE_POLY: {
       const long long m = d[0];
       if (!count(m)) return false;

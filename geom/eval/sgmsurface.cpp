@@ -506,6 +506,11 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
   // of an analytic form.
   double w[SGM_SURFACE_RESULT_DOUBLES + 1];
   srfClearWork(w);
+  // The header is read below: a blob whose counts reach past its length is bad data.
+  if (!SgmSurfaceFormDataFits(blob)) {
+    *status = 1;
+    return;
+  }
   const int32_t form = blob[0], code = blob[4];
   if (form < SGM_SURFACE_FORM_FIRST || form > SGM_SURFACE_FORM_LAST || code < 0 || code > 7) {
     *status = 1;
@@ -519,13 +524,20 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
     if (blob[23] == 0) t = srfClamp01(t);
   }
   const double a0 = srfReal(blob, 18), a1 = srfReal(blob, 19), b0 = srfReal(blob, 20), b1 = srfReal(blob, 21);
+  // Parameters or ranges that are not finite give no point.
+  if (!std::isfinite(s) || !std::isfinite(t) || !std::isfinite(a0) || !std::isfinite(a1) || !std::isfinite(b0) ||
+      !std::isfinite(b1)) {
+    *status = 1;
+    return;
+  }
   const double S = a0 + s * (a1 - a0), T = b0 + t * (b1 - b0);
   const double su = swap ? b1 - b0 : a1 - a0, sv = swap ? a1 - a0 : b1 - b0;
   const int flag1 = swap ? blob[23] : blob[22], flag2 = swap ? blob[22] : blob[23];
   const double area = srfReal(blob, 26);
   const float tol = area >= 0.0 ? static_cast<float>(area * 1e-10) : 1e-10f;
   const int32_t* base = blob;
-  if (GeomEvalBaseSurface(blob, &base) != 0) {
+  // A base whose counts reach past its length is bad data.
+  if (GeomEvalBaseSurface(blob, &base) != 0 || !SgmSurfaceFormDataFits(base)) {
     *status = 1;
     return;
   }
@@ -655,6 +667,13 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       srfSet(x, y[0], y[1], y[2]);
     }
   }
+  // Control points, ranges or placements that are not finite give no point.
+  const int vectors = n == 0 ? 1 : (n == 1 ? 4 : (n == 2 ? 6 : 7));
+  for (int i = 0; i < 3 * vectors; ++i)
+    if (!std::isfinite(result[i])) {
+      *status = 1;
+      return;
+    }
   if (n == 0 && st == 2) st = 0;
   if (n >= 1 && st == 0 && srfDot(result + 3, result + 3) < static_cast<double>(tol) * tol) st = 2;
   *status = st;

@@ -55,6 +55,21 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
 // parameters (s, t) under orientation code 0 to 7 (the inverse of its
 // mapping; other codes leave the pair as it is).
 void SrfevlCallerParams(int code, float* u, float* v);
+// Whether a surface blob holds its whole header, starts its form data
+// inside its stated length (word 1) and holds there the form data its
+// evaluator reads: counts, knots, breakpoints, control points, patch
+// directories, tessellation tables, and every nested curve or surface blob
+// whole inside it with its own data fitting (SgmCurveFormDataFits for
+// curves). Forms evaluated elsewhere (faces of the solid modeller,
+// composite trim surfaces, references) answer true once the header fits.
+bool SgmSurfaceFormDataFits(const int32_t* blob);
+// Whether a surface blob's placement, parameter ranges and the reals of its
+// form data (knots, breakpoints, weights, control points, patch
+// coefficients, the constants of analytic forms, the trimming box and the
+// parent of a trimmed surface, the curves of swept and extruded forms) are
+// all finite; false as well when its data do not fit
+// (SgmSurfaceFormDataFits).
+bool SgmSurfaceRealsFinite(const int32_t* blob);
 // Normal through the cofactor matrix of the linear part of a 3 x 4
 // placement matrix (12 single-precision reals); returns 0.
 int SrfevlDblTransformNormal(const int32_t* matrix, double* normal);

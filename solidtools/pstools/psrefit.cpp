@@ -159,6 +159,8 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
   std::vector<int32_t> converted;
   const char* kind = nullptr;
   bool trimmed = blob[0] == SGM_SURFACE_FORM_TRIMMED;
+  // A trimmed surface whose counts or parent position reach past its length is bad data.
+  if (trimmed && !SgmSurfaceFormDataFits(blob)) return PS_REFIT_CONVERSION;
   if (trimmed) S = blob + blob[5] + blob[blob[5]] - 2;
 
   int subStatus = 0, nu = 0, nv = 0;

@@ -114,5 +114,60 @@ TEST(E2EDatabaseCauses, FullDiskDuringTheReverseRunIsNamed) {
   fs::remove_all(dir);
 }
 
+// The disk fills while the run writes, with room left for the rollback journal: the journal is
+// written, the database's own writes fail, and the run rolls back before it ends, so that no hot
+// journal is left beside the database and the file holds its last commit.
+TEST(E2EDatabaseCauses, FullDiskWithRoomForTheJournalLeavesNoHotJournal) {
+  const std::string dir = e2eTmp() + "/e2e_dbcause_fullj_" + std::to_string(getpid());
+  fs::remove_all(dir);
+  ASSERT_TRUE(fs::create_directories(dir));
+  const std::string db = e2eNewDatabase(dir.substr(e2eTmp().size() + 1) + "/m.db");
+  ASSERT_FALSE(db.empty());
+  fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/groups.fem", dir + "/g.fem");
+  const RunResult probe = e2eRun({"/bin/sh", "-c",
+                                  "command -v unshare >/dev/null && mkdir -p probe && "
+                                  "unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs probe' && rmdir probe"},
+                                 {}, dir);
+  if (probe.status != 0) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "no mount namespace with tmpfs here (unshare -m / mount refused)";
+  }
+  // Per room left free (KiB): the run's status, whether the file kept its bytes, and any journal.
+  const RunResult r = e2eRun({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                              "mkdir full && mount -t tmpfs -o size=4096k tmpfs full && "
+                              "for room in 8 24 64 160; do "
+                              "rm -f full/*; cp m.db full/ && "
+                              "free=$(df -k full | awk 'NR==2 {print $4}') && "
+                              "(dd if=/dev/zero of=full/filler bs=1k count=$((free - room)) 2>/dev/null; true) && " +
+                                  std::string(KRV7ZEP_EXE) +
+                                  " -d full/m.db -i g.fem >run.log 2>&1; st=$?; "
+                                  "if cmp -s m.db full/m.db; then same=yes; else same=no; fi; "
+                                  "if [ -e full/m.db-journal ]; then j=left; else j=none; fi; "
+                                  "grep -c 'database or disk is full' run.log >/dev/null && full=yes || full=no; "
+                                  "echo \"room=$room status=$st same=$same journal=$j full=$full\"; done"},
+                             {}, dir);
+  int rows = 0, filled = 0;
+  std::size_t at = 0;
+  while ((at = r.out.find("room=", at)) != std::string::npos) {
+    const std::string row = r.out.substr(at, r.out.find('\n', at) - at);
+    at += 5;
+    ++rows;
+    SCOPED_TRACE(row);
+    EXPECT_NE(row.find("journal=none"), std::string::npos) << r.out;
+    // A run that met the full disk failed and left the last commit; one that found room enough
+    // succeeded.
+    if (row.find("full=yes") != std::string::npos) {
+      ++filled;
+      EXPECT_EQ(row.find("status=0 "), std::string::npos) << r.out;
+      EXPECT_NE(row.find("same=yes"), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(row.find("status=0 "), std::string::npos) << r.out;
+    }
+  }
+  EXPECT_EQ(rows, 4) << r.out;
+  EXPECT_GE(filled, 1) << r.out;
+  fs::remove_all(dir);
+}
+
 }  // namespace
 #endif

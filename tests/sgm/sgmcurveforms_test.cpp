@@ -433,6 +433,7 @@ TEST_F(SgmCurveFormsStored, SurfacesAndCurvesNamedById) {
   std::vector<int32_t> surfaceRef = formsSurface(SGM_SURFACE_FORM_REFERENCE, 1, 1);
   surfaceRef.push_back(0);
   surfaceRef.push_back(plane);
+  surfaceRef[1] = static_cast<int32_t>(surfaceRef.size());
   auto viaRef = curveBlobOfWords(
       SGM_CURVE_FORM_ON_SURFACE,
       FormWords().ints({2, 14, 1}).reals({0, 1}).reals({0, 1, 0, 2, 0.5f, 0.5f, 0, 0}).words(surfaceRef).w);

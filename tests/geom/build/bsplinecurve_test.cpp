@@ -248,3 +248,16 @@ TEST(BuildForm102, OrderSixteenStaysABSplineAndBadInputGivesStatusOne) {
 }
 
 }  // namespace h53_bsplinecurve_test
+
+namespace h53_bsplinecurve_test {
+
+// Order 1 (a step curve): n + 1 knots spread evenly, the points read no further than the last.
+TEST(BsplineCurveBuild, StepCurveSpreadsItsKnotsEvenly) {
+  const std::vector<float> pts = {0, 0, 0, 1, 2, 0, 3, 1, 1};
+  const Built b = build(pts, {}, {}, 1, 0.0f, 1.0f, 0);
+  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(b.knots.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(b.knots[static_cast<std::size_t>(i)], i / 3.0f, 1e-6f) << i;
+}
+
+}  // namespace h53_bsplinecurve_test

@@ -25,6 +25,7 @@ std::vector<int32_t> halfCone(float k, float z) {
   GeomBlobSetReal(s.data(), 19, static_cast<float>(M_PI));
   GeomBlobSetReal(s.data(), 21, 1.0f);
   GeomBlobSetReal(s.data(), 27, k);
+  s[GEOM_BLOB_LENGTH] = static_cast<int32_t>(s.size());
   return s;
 }
 

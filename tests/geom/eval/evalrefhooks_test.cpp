@@ -48,7 +48,7 @@ class GeomEvalRefs : public ::testing::Test {
 
 TEST_F(GeomEvalRefs, EmptyTableLeavesReferencesUnresolved) {
   GeomEvalSetRefHooks(GeomEvalRefHooks{});
-  const std::vector<int32_t> ref = refCurve(GEOM_EVAL_CURVE_FORM_REFERENCE, {7});
+  const std::vector<int32_t> ref = refCurve(GEOM_EVAL_CURVE_FORM_REFERENCE, {0, 7});
   double r[12] = {-5, -5, -5};
   int st = 0;
   CrvevlDbl(ref.data(), 0.5, 1, r, &st);
@@ -71,7 +71,7 @@ TEST_F(GeomEvalRefs, FilledTableEvaluatesTheNamedCurve) {
   GeomEvalRefHooks hooks;
   hooks.baseCurve = refBaseCurve;
   GeomEvalSetRefHooks(hooks);
-  const std::vector<int32_t> ref = refCurve(GEOM_EVAL_CURVE_FORM_REFERENCE, {7});
+  const std::vector<int32_t> ref = refCurve(GEOM_EVAL_CURVE_FORM_REFERENCE, {0, 7});
   double r[12] = {};
   int st = 1;
   CrvevlDbl(ref.data(), 0.25, 1, r, &st);
