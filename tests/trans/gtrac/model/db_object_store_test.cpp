@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <cstdlib>
 #include <string>
 #include <memory>
 #include <vector>
@@ -727,7 +728,23 @@ std::vector<std::unique_ptr<T>> storeTakeFreedBlocks() {
   }
 }
 
+void storeObjectsMadeInOrder();
+
 TEST(DbObjectStoreEntriesTest, ObjectsMadeAndStoredInOrderTakeNoArray) {
+  // In a process of its own: blocks that earlier tests gave back come out of step in any order of
+  // the tests.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        storeObjectsMadeInOrder();
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+void storeObjectsMadeInOrder() {
   // Nodes then elements, as a deck is read: each store's block numbers rise by one but where the
   // arena starts a chunk.
   constexpr int kCount = 100000;
