@@ -19,6 +19,7 @@
 #include "geom/eval/sgmtessurf.h"
 #include "geom/eval/sgmtrimparent.h"
 #include "geom/math/blobheader.h"
+#include "geom/math/patchreorient.h"
 #include "geom/eval/sgmsurfforms.h"
 
 namespace {
@@ -117,32 +118,10 @@ void srfOrient(int code, double u, double v, double* s, double* t, bool* swap, d
 }  // namespace
 
 void SrfevlCallerParams(int code, float* u, float* v) {
-  const float s = *u, t = *v;
-  switch (code) {
-    case 1:
-      *u = t, *v = s;
-      break;
-    case 2:
-      *u = s, *v = 1.0f - t;
-      break;
-    case 3:
-      *u = 1.0f - t, *v = s;
-      break;
-    case 4:
-      *u = 1.0f - s, *v = 1.0f - t;
-      break;
-    case 5:
-      *u = 1.0f - t, *v = 1.0f - s;
-      break;
-    case 6:
-      *u = t, *v = 1.0f - s;
-      break;
-    case 7:
-      *u = 1.0f - s, *v = t;
-      break;
-    default:
-      break;
-  }
+  double du = *u, dv = *v;
+  PatchOrientationUnmap(code, *u, *v, &du, &dv);
+  *u = static_cast<float>(du);
+  *v = static_cast<float>(dv);
 }
 
 namespace {
