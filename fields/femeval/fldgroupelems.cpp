@@ -30,6 +30,23 @@ float* fldPoolReals(MemWordIndex index) { return reinterpret_cast<float*>(MemEle
 
 }  // namespace
 
+int FldReadGroupElems(int groupId, int count, int slots, int* ids, int* shapes, int* nodeCounts, int* nodeIds,
+                      int badTopology, FldElemData* elems) {
+  if (const int status = DbFGetElemIdsInGroup(count, groupId, ids)) return status;
+  if (const int status = FLD_GET_ELEM_TOPO_INFO(&count, &slots, ids, nodeIds, shapes, nodeCounts))
+    return status == UTL_STS_INTERRUPTED ? status : badTopology;
+  for (int e = 0; e < count; ++e)
+    if (nodeCounts[e] > slots) return badTopology;
+  if (!UtlContinueCheck2(0, 0)) return UTL_STS_INTERRUPTED;
+  elems->count = count;
+  elems->maxNodes = slots;
+  elems->ids.assign(ids, ids + count);
+  elems->shapes.assign(shapes, shapes + count);
+  elems->nodeCounts.assign(nodeCounts, nodeCounts + count);
+  elems->nodeIds.assign(nodeIds, nodeIds + static_cast<size_t>(count) * slots);
+  return 0;
+}
+
 int FLD_EVAL_GROUP_ELEMS(const int* groupId, const int* fieldId, const int* points, const int* dimension,
                          const int* kind, const float* xyz, const int* option, const int* frame, const int* nvar,
                          float* results) {
@@ -59,18 +76,10 @@ int FLD_EVAL_GROUP_ELEMS(const int* groupId, const int* fieldId, const int* poin
   int* nodeCounts = shapes + e;
   int* nodeIds = nodeCounts + e;
   float* weights = reinterpret_cast<float*>(nodeIds + static_cast<size_t>(e) * h);
-  if (const int status = DbFGetElemIdsInGroup(e, *groupId, ids)) return status;
-  if (const int status = FLD_GET_ELEM_TOPO_INFO(&e, &h, ids, nodeIds, shapes, nodeCounts))
-    return status == UTL_STS_INTERRUPTED ? status : FLD_STS_GROUP_TOPOLOGY;
-  if (!UtlContinueCheck2(0, 0)) return UTL_STS_INTERRUPTED;
-
   FldElemData elems;
-  elems.count = e;
-  elems.maxNodes = h;
-  elems.ids.assign(ids, ids + e);
-  elems.shapes.assign(shapes, shapes + e);
-  elems.nodeCounts.assign(nodeCounts, nodeCounts + e);
-  elems.nodeIds.assign(nodeIds, nodeIds + static_cast<size_t>(e) * h);
+  if (const int status =
+          FldReadGroupElems(*groupId, e, h, ids, shapes, nodeCounts, nodeIds, FLD_STS_GROUP_TOPOLOGY, &elems))
+    return status;
   FldLocateSettings settings;
   settings.distTol = modelTolerance;
   settings.paramTol = std::min(0.0005, std::fabs(static_cast<double>(modelTolerance)));

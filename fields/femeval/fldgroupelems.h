@@ -3,6 +3,8 @@
 // the word-indexed memory pool.
 #pragma once
 
+struct FldElemData;
+
 constexpr int FLD_STS_GROUP_TOPOLOGY = 30001414;
 
 // Points of three values each (dimension 3, else 30001423); a group with
@@ -13,3 +15,10 @@ constexpr int FLD_STS_GROUP_TOPOLOGY = 30001414;
 int FLD_EVAL_GROUP_ELEMS(const int* groupId, const int* fieldId, const int* points, const int* dimension,
                          const int* kind, const float* xyz, const int* option, const int* frame, const int* nvar,
                          float* results);
+
+// Reads the ids and topology of the group's count elements, slots node slots
+// each, into the caller's arrays and gives them to elems. 0, the status of
+// the id read, badTopology when the topology cannot be read or an element
+// has more nodes than slots, or 8107002 when interrupted.
+int FldReadGroupElems(int groupId, int count, int slots, int* ids, int* shapes, int* nodeCounts, int* nodeIds,
+                      int badTopology, FldElemData* elems);

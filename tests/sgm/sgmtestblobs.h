@@ -33,15 +33,16 @@ inline std::vector<int32_t> surfaceBlob(int32_t form, float a1 = 1, float b1 = 1
   return geomtest::surfaceBlob(form, data, a1, b1);
 }
 
-// A plane with a square hole [0.45, 0.55]^2 inside the loop [0.25, 0.75]^2.
-inline std::vector<int32_t> holedPlane() {
+// A surface trimmed to the box outer = {u0, u1, v0, v1} of its unit square,
+// counter-clockwise, around the hole box, clockwise.
+inline std::vector<int32_t> trimmedWithHole(const std::vector<int32_t>& parent, const float outer[4],
+                                            const float hole[4]) {
   std::vector<int32_t> loops;
-  // The outer loop counter-clockwise, the hole clockwise.
-  const float squares[2][2] = {{0.25f, 0.75f}, {0.45f, 0.55f}};
-  for (const auto& sq : squares) {
-    const float a = sq[0], b = sq[1];
-    const bool hole = &sq != &squares[0];
-    const float pts[5][2] = {{a, a}, {hole ? a : b, hole ? b : a}, {b, b}, {hole ? b : a, hole ? a : b}, {a, a}};
+  for (const float* box : {outer, hole}) {
+    const float a = box[0], b = box[1], c = box[2], e = box[3];
+    const float ccw[5][2] = {{a, c}, {b, c}, {b, e}, {a, e}, {a, c}};
+    const float cw[5][2] = {{a, c}, {a, e}, {b, e}, {b, c}, {a, c}};
+    const auto& pts = box == outer ? ccw : cw;
     loops.push_back(4);
     for (int s = 0; s < 4; ++s) {
       const float u0 = pts[s][0], v0 = pts[s][1], u1 = pts[s + 1][0], v1 = pts[s + 1][1];
@@ -53,10 +54,15 @@ inline std::vector<int32_t> holedPlane() {
   std::vector<int32_t> data = {2, static_cast<int32_t>(6 + loops.size() + 1)};
   for (float f : {0.0f, 1.0f, 0.0f, 1.0f}) data.push_back(word(f));
   data.insert(data.end(), loops.begin(), loops.end());
-  const std::vector<int32_t> parent = surfaceBlob(SGM_SURFACE_FORM_PLANE);
   data.insert(data.end(), parent.begin(), parent.end());
   for (int32_t w : {4, 1, 1, 1, 1, 4, 1, 1, 1, 1}) data.push_back(w);
   return surfaceBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, data);
+}
+
+// A plane with a square hole [0.45, 0.55]^2 inside the loop [0.25, 0.75]^2.
+inline std::vector<int32_t> holedPlane() {
+  const float outer[4] = {0.25f, 0.75f, 0.25f, 0.75f}, hole[4] = {0.45f, 0.55f, 0.45f, 0.55f};
+  return trimmedWithHole(surfaceBlob(SGM_SURFACE_FORM_PLANE), outer, hole);
 }
 
 // The id of the entity the blob is written as at tolerance tol by the

@@ -70,27 +70,8 @@ TEST(SgmTrimForms, CompositeClassifiesAgainstItsFirstMembersLoops) {
 // A surface trimmed to the loop [0.2, 0.8] x [0.1, 0.7] of its unit square
 // around the hole [0.3, 0.4] x [0.5, 0.6].
 std::vector<int32_t> holedOver(const std::vector<int32_t>& parent) {
-  std::vector<int32_t> loops;
-  const float boxes[2][4] = {{0.2f, 0.8f, 0.1f, 0.7f}, {0.3f, 0.4f, 0.5f, 0.6f}};
-  for (int l = 0; l < 2; ++l) {
-    const float a = boxes[l][0], b = boxes[l][1], c = boxes[l][2], e = boxes[l][3];
-    const float ccw[5][2] = {{a, c}, {b, c}, {b, e}, {a, e}, {a, c}};
-    const float cw[5][2] = {{a, c}, {a, e}, {b, e}, {b, c}, {a, c}};
-    const auto& pts = l == 0 ? ccw : cw;
-    loops.push_back(4);
-    for (int s = 0; s < 4; ++s) {
-      const float u0 = pts[s][0], v0 = pts[s][1], u1 = pts[s + 1][0], v1 = pts[s + 1][1];
-      for (float f : {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, std::fmin(u0, u1), std::fmax(u0, u1),
-                      std::fmin(v0, v1), std::fmax(v0, v1)})
-        loops.push_back(word(f));
-    }
-  }
-  std::vector<int32_t> data = {2, static_cast<int32_t>(6 + loops.size() + 1)};
-  for (float f : {0.0f, 1.0f, 0.0f, 1.0f}) data.push_back(word(f));
-  data.insert(data.end(), loops.begin(), loops.end());
-  data.insert(data.end(), parent.begin(), parent.end());
-  for (int32_t w : {4, 1, 1, 1, 1, 4, 1, 1, 1, 1}) data.push_back(w);
-  return surfaceBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, data);
+  const float outer[4] = {0.2f, 0.8f, 0.1f, 0.7f}, hole[4] = {0.3f, 0.4f, 0.5f, 0.6f};
+  return sgmtest::trimmedWithHole(parent, outer, hole);
 }
 
 // The plane over [0, 3] x [0, 2], holed.

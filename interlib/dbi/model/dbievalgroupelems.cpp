@@ -7,9 +7,9 @@
 #include "elementprops/EpMids.h"
 #include "fields/eval/fldeval.h"
 #include "fields/femeval/fldfemvalues.h"
+#include "fields/femeval/fldgroupelems.h"
 #include "fields/femeval/fldlocate.h"
 #include "utilities/memory/mempool.h"
-#include "utilities/sys/utlcontinue.h"
 
 namespace {
 
@@ -45,20 +45,10 @@ int DbiEvalFieldOnGroupElems(const int* groupId, const int* q, const int* kind, 
   int* counts = shapes + n;
   int* positions = counts + n;
   int* nodeIds = positions + points;
-  if (const int status = DbFGetElemIdsInGroup(n, *groupId, ids)) return status;
-  if (const int status = FLD_GET_ELEM_TOPO_INFO(&n, &slots, ids, nodeIds, shapes, counts))
-    return status == UTL_STS_INTERRUPTED ? status : DBI_STS_GROUP_ELEMS_TOPOLOGY;
-  for (int e = 0; e < n; ++e)
-    if (counts[e] > slots) return DBI_STS_GROUP_ELEMS_TOPOLOGY;
-  if (!UtlContinueCheck2(0, 0)) return UTL_STS_INTERRUPTED;
-
   FldElemData elems;
-  elems.count = n;
-  elems.maxNodes = slots;
-  elems.ids.assign(ids, ids + n);
-  elems.shapes.assign(shapes, shapes + n);
-  elems.nodeCounts.assign(counts, counts + n);
-  elems.nodeIds.assign(nodeIds, nodeIds + static_cast<std::size_t>(n) * slots);
+  if (const int status =
+          FldReadGroupElems(*groupId, n, slots, ids, shapes, counts, nodeIds, DBI_STS_GROUP_ELEMS_TOPOLOGY, &elems))
+    return status;
   FldLocateSettings located;
   located.paramTol = kGroupElemsParamTol;
   located.limit = kGroupElemsLimit;
