@@ -31,6 +31,13 @@ void EvSurfType23(const EvCurvesBlock* data, EvSurfRequest request, const double
 // Curve network (type 24): the patch of (u, v) prepared on first use.
 void EvSurfType24(EvNetworkSurface* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
 void EvSurfType24PatchSetup(EvNetworkSurface* data, int i, int j, int uOrder, int vOrder);
+// The first (Su, Sv), second (Suu, Suv, Svv) and third (Suuu, Suuv, Suvv,
+// Svvv) derivatives of the point that EvSurfType24 evaluated last, each
+// member only when its request bit is set; the patch's orders bound the
+// derivatives that come out exact.
+void EvSurfType24FirstDerivs(EvSurfRequest request, EvSurfResult* result);
+void EvSurfType24SecondDerivs(EvSurfRequest request, EvSurfResult* result);
+void EvSurfType24ThirdDerivs(EvSurfRequest request, EvSurfResult* result);
 // Cubic Hermite blending functions at s = e (x - start), h = 1 / e: the
 // position weights H0, H1 and the tangent weights H2, H3, each with its
 // derivatives in x up to the order.

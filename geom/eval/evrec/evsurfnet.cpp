@@ -48,6 +48,41 @@ void evnCurve(EvCurveRecord* c, const double* g, double d, int order, double out
   }
 }
 
+// The values of the point last evaluated that the derivative routines
+// read: its patch, the four boundary curves with their derivatives in the
+// surface parameters and the blending functions.
+struct EvnScratch {
+  EvNetworkSurface* o = nullptr;
+  int i = 0, j = 0;
+  double C[2][4][3] = {}, D[2][4][3] = {};
+  double F[4][4] = {}, G[4][4] = {};
+};
+EvnScratch gEvn;
+
+// A member with p derivatives along u and q along v: the exact partial of
+// the point formula, the corner sums A_ab = C_b + D_a - P_ab weighted by
+// F_a G_b plus the corner twists (C_b depends on u alone, D_a on v alone).
+void evnMember(int p, int q, double* out) {
+  static constexpr double kBin[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+  const EvnScratch& w = gEvn;
+  for (int k = 0; k < 3; ++k) {
+    double s = 0.0;
+    for (int x = 0; x < 2; ++x)
+      for (int y = 0; y < 2; ++y) {
+        // C_b(u) F_a(u) G_b(v): Leibniz along u, G_b differentiated q times.
+        double cu = 0.0;
+        for (int l = 0; l <= p; ++l) cu += kBin[p][l] * w.C[y][l][k] * w.F[x][p - l];
+        s += cu * w.G[y][q];
+        double dv = 0.0;
+        for (int l = 0; l <= q; ++l) dv += kBin[q][l] * w.D[x][l][k] * w.G[y][q - l];
+        s += dv * w.F[x][p];
+        s -= evnCorner(w.o, w.i + x, w.j + y)[k] * w.F[x][p] * w.G[y][q];
+        s += evnNode(w.o, w.i + x, w.j + y)[4 + k] * w.F[2 + x][p] * w.G[2 + y][q];
+      }
+    out[k] = s;
+  }
+}
+
 }  // namespace
 
 void EvSurfType24HermiteBasis(double s, double e, double h, int order, double H0[4], double H1[4], double H2[4],
@@ -84,6 +119,24 @@ void EvSurfType24PatchSetup(EvNetworkSurface* o, int i, int j, int a, int b) {
   evnCubic(g + kNetD1, n10[1], n11[1], n10[3], n11[3], hv, ev, b);
 }
 
+void EvSurfType24FirstDerivs(EvSurfRequest R, EvSurfResult* r) {
+  if (R & kEvSu) evnMember(1, 0, r->v[kEvU]);
+  if (R & kEvSv) evnMember(0, 1, r->v[kEvV]);
+}
+
+void EvSurfType24SecondDerivs(EvSurfRequest R, EvSurfResult* r) {
+  if (R & kEvSuu) evnMember(2, 0, r->v[kEvUU]);
+  if (R & kEvSuv) evnMember(1, 1, r->v[kEvUV]);
+  if (R & kEvSvv) evnMember(0, 2, r->v[kEvVV]);
+}
+
+void EvSurfType24ThirdDerivs(EvSurfRequest R, EvSurfResult* r) {
+  if (R & kEvSuuu) evnMember(3, 0, r->v[kEvUUU]);
+  if (R & kEvSuuv) evnMember(2, 1, r->v[kEvUUV]);
+  if (R & kEvSuvv) evnMember(1, 2, r->v[kEvUVV]);
+  if (R & kEvSvvv) evnMember(0, 3, r->v[kEvVVV]);
+}
+
 void EvSurfType24(EvNetworkSurface* o, EvSurfRequest R, const double uv[2], EvSurfResult* r) {
   const double u = uv[0], v = uv[1];
   const int nu = o->n, nv = o->m;
@@ -104,51 +157,23 @@ void EvSurfType24(EvNetworkSurface* o, EvSurfRequest R, const double uv[2], EvSu
   const double du = u - U[i], dv = v - V[j];
   const double eu = 1.0 / (U[i + 1] - U[i]), ev = 1.0 / (V[j + 1] - V[j]);
   // Boundary curves: C_b along u at v_(j+b), D_a along v at u_(i+a).
-  double C[2][4][3], D[2][4][3];
-  evnCurve(o->curvesM[j], g + kNetC0, du, a, C[0]);
-  evnCurve(o->curvesM[j + 1], g + kNetC1, du, a, C[1]);
-  evnCurve(o->curvesN[i], g + kNetD0, dv, b, D[0]);
-  evnCurve(o->curvesN[i + 1], g + kNetD1, dv, b, D[1]);
-  double F[4][4] = {}, G[4][4] = {};
-  EvSurfType24HermiteBasis(eu * du, eu, 1.0 / eu, a, F[0], F[1], F[2], F[3]);
-  EvSurfType24HermiteBasis(ev * dv, ev, 1.0 / ev, b, G[0], G[1], G[2], G[3]);
-  const double* T[2][2];
-  for (int x = 0; x < 2; ++x)
-    for (int y = 0; y < 2; ++y) T[x][y] = evnNode(o, i + x, j + y) + 4;
-  // A member with p derivatives along u and q along v: the exact partial of
-  // the point formula, the corner sums A_ab = C_b + D_a - P_ab weighted by
-  // F_a G_b plus the corner twists (C_b depends on u alone, D_a on v alone).
-  auto member = [&](int p, int q, double* out) {
-    static constexpr double kBin[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
-    for (int k = 0; k < 3; ++k) {
-      double s = 0.0;
-      for (int x = 0; x < 2; ++x)
-        for (int y = 0; y < 2; ++y) {
-          // C_b(u) F_a(u) G_b(v): Leibniz along u, G_b differentiated q times.
-          double cu = 0.0;
-          for (int l = 0; l <= p; ++l) cu += kBin[p][l] * C[y][l][k] * F[x][p - l];
-          s += cu * G[y][q];
-          double dv2 = 0.0;
-          for (int l = 0; l <= q; ++l) dv2 += kBin[q][l] * D[x][l][k] * G[y][q - l];
-          s += dv2 * F[x][p];
-          const double* P = evnCorner(o, i + x, j + y);
-          s -= P[k] * F[x][p] * G[y][q];
-          s += T[x][y][k] * F[2 + x][p] * G[2 + y][q];
-        }
-      out[k] = s;
-    }
-  };
-  member(0, 0, r->v[kEvP]);
+  EvnScratch& w = gEvn;
+  w.o = o, w.i = i, w.j = j;
+  evnCurve(o->curvesM[j], g + kNetC0, du, a, w.C[0]);
+  evnCurve(o->curvesM[j + 1], g + kNetC1, du, a, w.C[1]);
+  evnCurve(o->curvesN[i], g + kNetD0, dv, b, w.D[0]);
+  evnCurve(o->curvesN[i + 1], g + kNetD1, dv, b, w.D[1]);
+  for (auto& f : w.F)
+    for (double& x : f) x = 0.0;
+  for (auto& g2 : w.G)
+    for (double& x : g2) x = 0.0;
+  EvSurfType24HermiteBasis(eu * du, eu, 1.0 / eu, a, w.F[0], w.F[1], w.F[2], w.F[3]);
+  EvSurfType24HermiteBasis(ev * dv, ev, 1.0 / ev, b, w.G[0], w.G[1], w.G[2], w.G[3]);
+  evnMember(0, 0, r->v[kEvP]);
   if (R == 0) return;
-  if (R & kEvSu) member(1, 0, r->v[kEvU]);
-  if (R & kEvSv) member(0, 1, r->v[kEvV]);
-  if (R & kEvSuu) member(2, 0, r->v[kEvUU]);
-  if (R & kEvSuv) member(1, 1, r->v[kEvUV]);
-  if (R & kEvSvv) member(0, 2, r->v[kEvVV]);
-  if (R & kEvSuuu) member(3, 0, r->v[kEvUUU]);
-  if (R & kEvSuuv) member(2, 1, r->v[kEvUUV]);
-  if (R & kEvSuvv) member(1, 2, r->v[kEvUVV]);
-  if (R & kEvSvvv) member(0, 3, r->v[kEvVVV]);
+  EvSurfType24FirstDerivs(R, r);
+  EvSurfType24SecondDerivs(R, r);
+  EvSurfType24ThirdDerivs(R, r);
   if (!(R & (kEvUnitNormal | kEvNormal))) return;
   const double* Su = r->v[kEvU];
   const double* Sv = r->v[kEvV];

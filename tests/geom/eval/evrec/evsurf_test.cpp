@@ -486,6 +486,22 @@ TEST(EvSurfTypes, CurveNetworkReproducesItsSurface) {
   // Suuu after a first-order request on the same patch prepares it again.
   eval(s, 0.7, 0.6, 0x3);
   near(eval(s, 0.7, 0.6, kEvSuuu).v[kEvUUU], netS(0.7, 0.6, 3, 0), "Suuu after order 1");
+  // The three derivative routines work on the point evaluated last: after a
+  // third-order evaluation in the second u span they fill a fresh result.
+  eval(s, 0.55, 0.2, 0x3FF);
+  EvSurfResult q;
+  for (auto& m : q.v) m[0] = m[1] = m[2] = 7.0;
+  EvSurfType24FirstDerivs(kEvSv, &q);
+  EvSurfType24SecondDerivs(kEvSuu | kEvSuv | kEvSvv, &q);
+  EvSurfType24ThirdDerivs(kEvSuuv | kEvSvvv, &q);
+  near(q.v[kEvU], {7, 7, 7}, "Su not asked for");
+  near(q.v[kEvV], netS(0.55, 0.2, 0, 1), "Sv of the last point");
+  near(q.v[kEvUU], netS(0.55, 0.2, 2, 0), "Suu of the last point");
+  near(q.v[kEvUV], netS(0.55, 0.2, 1, 1), "Suv of the last point");
+  near(q.v[kEvVV], netS(0.55, 0.2, 0, 2), "Svv of the last point");
+  near(q.v[kEvUUU], {7, 7, 7}, "Suuu not asked for");
+  near(q.v[kEvUUV], netS(0.55, 0.2, 2, 1), "Suuv of the last point");
+  near(q.v[kEvVVV], netS(0.55, 0.2, 0, 3), "Svvv of the last point");
   evsrff(s);
 }
 
