@@ -79,9 +79,11 @@ class PsFace2Trim : public FaceConversion {
       ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
       double uv[4];
       ASSERT_EQ(PK_FACE_find_uvbox(f, uv), 0);
-      const int fullTurn = cls == SK_CLASS_CYL && std::fabs(uv[2] - uv[0] - 2 * M_PI) < 1e-9 ? 1 : 0;
-      EXPECT_EQ(image[22], fullTurn);
-      EXPECT_EQ(image[23], 0);
+      // Closed in u: a cylinder or torus face round the whole turn; closed
+      // in v: a torus face round the whole tube.
+      const bool turnU = cls == SK_CLASS_CYL || cls == SK_CLASS_TORUS, turnV = cls == SK_CLASS_TORUS;
+      EXPECT_EQ(image[22], turnU && std::fabs(uv[2] - uv[0] - 2 * M_PI) < 1e-9 ? 1 : 0);
+      EXPECT_EQ(image[23], turnV && std::fabs(uv[3] - uv[1] - 2 * M_PI) < 1e-9 ? 1 : 0);
     }
   }
 };
@@ -107,6 +109,26 @@ TEST_F(PsFace2Trim, RevolvedPart) {
   EXPECT_EQ(exact, 2) << "the two spun sides";
   EXPECT_EQ(fourSided, 2) << "two circles and the seam twice";
   EXPECT_EQ(fitted, 2) << "the annuli hold circles";
+}
+
+// Bodies of other surface kinds: every face converted, exactly or by
+// fitting, within the checks of everyFace.
+TEST_F(PsFace2Trim, OtherSurfaceKinds) {
+  const struct {
+    const char* name;
+    TopoDS_Shape shape;
+    int faces;
+  } bodies[] = {{"cylinder cut by a box", psfaceconv::cylinderCutByBox(), 5},
+                {"revolved rational profile", psfaceconv::revolvedRationalProfile(), 5},
+                {"torus cut by a box", psfaceconv::torusCutByBox(), 3},
+                {"bumpy slab with a hole", psfaceconv::bumpySlabWithHole(), 7},
+                {"block with a filleted top", psfaceconv::blockWithFilletedTop(), 18}};
+  for (const auto& b : bodies) {
+    SCOPED_TRACE(b.name);
+    int exact = 0, fitted = 0, fourSided = 0;
+    everyFace(b.shape, &exact, &fitted, &fourSided);
+    EXPECT_EQ(exact + fitted, b.faces);
+  }
 }
 
 TEST_F(PsFace2Trim, FourSidedFaceIsAWindowOfItsSurface) {

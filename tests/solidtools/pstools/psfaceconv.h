@@ -1,5 +1,6 @@
 // Kernel bodies for the face conversions (a block minus a cylinder, a
-// filleted block, a revolved part), their faces stored as CAD face blobs
+// filleted block, a revolved part, and bodies of cylinders, tori, rational
+// surfaces of revolution, B-spline surfaces and blends), their faces stored as CAD face blobs
 // with their loops in the database, and the checks of a converted
 // trimmed surface against the kernel's face: its boundary runs on the
 // face's edges, points inside its loops lie on the face, and Green's
@@ -9,13 +10,23 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -67,6 +78,80 @@ inline TopoDS_Shape revolvedPart() {
   BRepBuilderAPI_MakePolygon poly(gp_Pnt(2, 0, 0), gp_Pnt(5, 0, 0), gp_Pnt(5, 0, 4), gp_Pnt(2, 0, 4), true);
   const TopoDS_Face face = BRepBuilderAPI_MakeFace(poly.Wire(), true).Face();
   return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))).Shape();
+}
+
+// Bodies of other surface kinds: a cylinder with a quarter cut out by a
+// box, a profile bounded by a rational arc revolved by three quarters of a
+// turn, a torus cut by a box, a slab under a bumpy B-spline surface pierced
+// by a cylinder, and a block whose vertical and top edges are filleted at two
+// radii.
+inline TopoDS_Shape cylinderCutByBox() {
+  const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 5, 10).Shape();
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, -1), 6, 6, 12).Shape();
+  return BRepAlgoAPI_Cut(cyl, box).Shape();
+}
+
+inline TopoDS_Shape revolvedRationalProfile() {
+  // A quarter circle of radius 2 about (4, 0, 0) in the xz-plane as a
+  // rational quadratic, closed by two straight edges.
+  TColgp_Array1OfPnt poles(1, 3);
+  poles(1) = gp_Pnt(6, 0, 0), poles(2) = gp_Pnt(6, 0, 2), poles(3) = gp_Pnt(4, 0, 2);
+  TColStd_Array1OfReal weights(1, 3);
+  weights(1) = 1.0, weights(2) = std::sqrt(0.5), weights(3) = 1.0;
+  TColStd_Array1OfReal knots(1, 2);
+  knots(1) = 0.0, knots(2) = 1.0;
+  TColStd_Array1OfInteger mults(1, 2);
+  mults(1) = 3, mults(2) = 3;
+  Handle(Geom_BSplineCurve) arc = new Geom_BSplineCurve(poles, weights, knots, mults, 2);
+  const TopoDS_Edge e1 = BRepBuilderAPI_MakeEdge(arc).Edge();
+  const TopoDS_Edge e2 = BRepBuilderAPI_MakeEdge(gp_Pnt(4, 0, 2), gp_Pnt(4, 0, 0)).Edge();
+  const TopoDS_Edge e3 = BRepBuilderAPI_MakeEdge(gp_Pnt(4, 0, 0), gp_Pnt(6, 0, 0)).Edge();
+  const TopoDS_Wire w = BRepBuilderAPI_MakeWire(e1, e2, e3).Wire();
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(w, true).Face();
+  return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 1.5 * M_PI).Shape();
+}
+
+inline TopoDS_Shape torusCutByBox() {
+  const TopoDS_Shape torus = BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 6, 2).Shape();
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(-1, -9, -3), 10, 18, 6).Shape();
+  return BRepAlgoAPI_Cut(torus, box).Shape();
+}
+
+inline TopoDS_Shape bumpySlabWithHole() {
+  TColgp_Array2OfPnt poles(1, 4, 1, 4);
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) {
+      const double z = 4.0 + ((i + j) % 2 == 0 ? 1.0 : -0.5) * (i > 1 && i < 4 && j > 1 && j < 4 ? 1.5 : 0.3);
+      poles(i, j) = gp_Pnt(10.0 * (i - 1) / 3.0, 10.0 * (j - 1) / 3.0, z);
+    }
+  TColStd_Array1OfReal knots(1, 2);
+  knots(1) = 0.0, knots(2) = 1.0;
+  TColStd_Array1OfInteger mults(1, 2);
+  mults(1) = 4, mults(2) = 4;
+  Handle(Geom_BSplineSurface) top = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(top, 1e-7).Face();
+  const TopoDS_Shape slab = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, -6)).Shape();
+  const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(4, 5, -5), gp_Dir(0, 0, 1)), 2, 15).Shape();
+  return BRepAlgoAPI_Cut(slab, cyl).Shape();
+}
+
+inline TopoDS_Shape blockWithFilletedTop() {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 8, 6).Shape();
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(box, TopAbs_EDGE, edges);
+  BRepFilletAPI_MakeFillet fillet(box);
+  // The vertical edges at radius 1.5, the top edges at 1.0: blends of two
+  // radii meet at the top corners.
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    TopoDS_Vertex a, b;
+    TopExp::Vertices(TopoDS::Edge(edges(i)), a, b);
+    const gp_Pnt pa = BRep_Tool::Pnt(a), pb = BRep_Tool::Pnt(b);
+    if (pa.Z() != pb.Z())
+      fillet.Add(1.5, TopoDS::Edge(edges(i)));
+    else if (pa.Z() == 6 && pb.Z() == 6)
+      fillet.Add(1.0, TopoDS::Edge(edges(i)));
+  }
+  return fillet.Shape();
 }
 
 inline double hermite(double p0, double p1, double t0, double t1, double t) {

@@ -161,4 +161,14 @@ TEST_F(PsFit, FilletedBlock) { everyFace(psfaceconv::filletedBlock(), 8); }
 
 TEST_F(PsFit, RevolvedPart) { everyFace(psfaceconv::revolvedPart(), 4); }
 
+TEST_F(PsFit, CylinderCutByABox) { everyFace(psfaceconv::cylinderCutByBox(), 5); }
+
+TEST_F(PsFit, RevolvedRationalProfile) { everyFace(psfaceconv::revolvedRationalProfile(), 5); }
+
+TEST_F(PsFit, TorusCutByABox) { everyFace(psfaceconv::torusCutByBox(), 3); }
+
+TEST_F(PsFit, BumpySlabWithAHole) { everyFace(psfaceconv::bumpySlabWithHole(), 7); }
+
+TEST_F(PsFit, BlockWithFilletedTop) { everyFace(psfaceconv::blockWithFilletedTop(), 18); }
+
 }  // namespace psfit_test
