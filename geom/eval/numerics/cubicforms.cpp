@@ -107,8 +107,9 @@ void QUADRATIC_FROM_THREE_POINTS(const float* samples, const float* sp, float* p
   const float s3 = s * s * s, s2 = s * s;
   float A[16] = {0, s3, 1, 1, 0, s2, 1, 0, 0, s, 1, 0, 1, 1, 1, 0};
   const int four = 4;
+  const float pivotTolerance = 1e-6f;
   int st = 0;
-  MATRIX_INVERT(A, &four, nullptr, &st);
+  MATRIX_INVERT(A, &four, &pivotTolerance, &st);
   if (st != 0) {
     *status = st;
     return;

@@ -64,7 +64,9 @@ TEST(CubicForms, QuadraticThroughThreeSamplesAndScaling) {
     EXPECT_NEAR(power[4 * k + 2], 0, 1e-5);
     EXPECT_NEAR(power[4 * k + 3], 0, 1e-5);
   }
-  for (float bad : {-0.1f, 1.2f, 0.0f, 1.0f}) {
+  // Outside [0, 1], at either end, or so near one that the inversion meets
+  // a pivot below 1e-6.
+  for (float bad : {-0.1f, 1.2f, 0.0f, 1.0f, 1e-7f, 1.0f - 6e-8f}) {
     float keep[12];
     for (float& x : keep) x = 7.0f;
     QUADRATIC_FROM_THREE_POINTS(samples, &bad, keep, &st);
