@@ -238,7 +238,8 @@ void CUBIC_THROUGH_FOUR_SAMPLES_AT(const float* samples, const float* t1p, const
   // Rows (0,0,0,1), (t1^3,t1^2,t1,1), (t2^3,t2^2,t2,1), (1,1,1,1), by columns.
   float A[16] = {0, t1 * t1 * t1, t2 * t2 * t2, 1, 0, t1 * t1, t2 * t2, 1, 0, t1, t2, 1, 1, 1, 1, 1};
   const int four = 4;
-  MATRIX_INVERT(A, &four, nullptr, status);
+  const float pivotTolerance = 1e-6f;
+  MATRIX_INVERT(A, &four, &pivotTolerance, status);
   if (*status != 0) return;
   for (int c = 0; c < 3; ++c)
     for (int i = 0; i < 4; ++i) {

@@ -113,6 +113,20 @@ TEST(CubicFit, CleaningKeepsEnoughPoints) {
   EXPECT_NEAR(params[0], 1.0f / 6, 1e-6);
   EXPECT_NEAR(params[1], 0.5f, 1e-6);
   EXPECT_NEAR(fitPolyValue(cubic, 0.5f), 3.0f, 1e-5);
+  // Middle parameters 1e-7 apart: a pivot below 1e-6 refuses the solve,
+  // and the chord form falls back to equal spacing (the middle points 2 and
+  // 2.0000002 apart by 2e-7 along x, so the fallback passes through them at
+  // 1/3 and 2/3).
+  const float t1 = 0.4f, t2 = 0.4000001f;
+  int solved = -1;
+  for (float& x : cubic) x = 9.0f;
+  CUBIC_THROUGH_FOUR_SAMPLES_AT(line, &t1, &t2, cubic, &solved);
+  EXPECT_EQ(solved, 1);
+  const float close[12] = {0, 2, 2.0000002f, 6, 0, 0, 0, 0, 0, 0, 0, 0};
+  CUBIC_THROUGH_FOUR_CHORD_POINTS(close, cubic, params);
+  EXPECT_NEAR(fitPolyValue(cubic, 1.0f / 3), 2.0f, 1e-4) << "equally spaced";
+  EXPECT_NEAR(fitPolyValue(cubic, 1.0f), 6.0f, 1e-4);
+  EXPECT_LT(std::fabs(cubic[0]), 100.0f) << "no blown-up coefficients";
 }
 
 TEST(CubicFit, SingleSegmentFits) {
