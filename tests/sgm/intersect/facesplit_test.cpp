@@ -17,6 +17,7 @@
 #include "ixfixtures.h"
 #include "ixsplit.h"
 #include "sgm/sgmsurface.h"
+#include "tests/sgm/toolkit/toolkitcurves.h"
 
 namespace {
 
@@ -89,6 +90,12 @@ TEST_F(FaceSplit, CutsOfASquareFace) {
       {"left to top across a corner", ixtest::line(0.2, 2.6, 0, 1.6, 3.8, 0),
        0.5 * (0.2 + 1.4 * 5 / 6 - 0.4) * (3.6 - 2.6 - 1.2 / 7), 2e-3},
       {"circle inside", fsCircle(2.0, 2.0, 0.9), M_PI * 0.81, 2 * M_PI * 0.9 * 0.01},
+      // A composite of two lines through (2, 2.4), meeting x = 0.4 and x =
+      // 3.6 at y = 1.6 + 0.2 4 / 9: the piece above it is 3.2 x 3.2 less
+      // 1.6 (1.2 + 0.8 / 9 + 2).
+      {"left to right by a composite of two lines",
+       tktest::composite({tktest::line(0.2, 1.6, 0, 2.0, 2.4, 0), tktest::line(2.0, 2.4, 0, 3.8, 1.6, 0)}),
+       3.2 * 3.2 - 1.6 * (1.2 + 0.8 / 9 + 2.0), 2e-3},
   };
   for (const Case& c : cases) {
     const FsOut o = fsSplit(fsFace(), c.curve, c.what);
