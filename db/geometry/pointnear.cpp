@@ -42,7 +42,11 @@ int mDbFindPointNear(DbPointNearQuery q) {
   int st = mDbGetPointReadKeyFirst(key - window, &address);
   while (st == 0) {
     float x[3];
-    if (int rs = pointXyz(address, x)) return rs;
+    if (int rs = pointXyz(address, x)) {
+      // Found tells of the match met before the failed read.
+      if (any) *q.found = 1;
+      return rs;
+    }
     if (x[0] + x[1] + x[2] > key + window) break;
     const float d2 = (x[0] - p[0]) * (x[0] - p[0]) + (x[1] - p[1]) * (x[1] - p[1]) + (x[2] - p[2]) * (x[2] - p[2]);
     if (d2 <= r2) {

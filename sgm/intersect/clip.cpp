@@ -246,12 +246,14 @@ void TRIM_CROSSINGS_ON_UV_SEGMENT(const float* u0, const float* v0, const float*
 namespace {
 
 // The walk of a branch over a trimmed face whose collapsed edges are deg
-// (direction), c0 and c1 (collapsed at 0 and at 1). With snap set, a step
-// whose ends lie nearest one loop and that leaves, enters or touches the
-// face moves the nearer of its ends onto the boundary when the boundary
-// lies close enough, and the piece ends or starts there.
+// (direction), c0 and c1 (collapsed at 0 and at 1). A step whose ends lie
+// nearest one loop and that leaves, enters or touches the face moves the
+// nearer of its ends onto the boundary when the boundary lies close enough
+// (and, with the other surface of an intersection given, on that surface
+// too), and the piece ends or starts there.
 void clipBranchToFace(const int32_t* face, int* count, const int* total, float* points, float* tangents,
-                      const int* projection, int* pieceCount, int* pieces, int deg, int c0, int c1, bool snap) {
+                      const int* projection, int* pieceCount, int* pieces, int deg, int c0, int c1,
+                      const int32_t* other) {
   *pieceCount = 0;
   if (*count <= 0) return;
   const double tol = geometryTolerance();
@@ -259,6 +261,13 @@ void clipBranchToFace(const int32_t* face, int* count, const int* total, float* 
   int genStatus = 1;
   if (*projection) SgmGenSrfPrp(face, &general, &genStatus);
   if (genStatus != 0) general = 0;
+  // The other surface's data for the feet of boundary points on it.
+  MemWordIndex otherGeneral = 0;
+  if (other) {
+    int otherStatus = 1;
+    SgmGenSrfPrp(other, &otherGeneral, &otherStatus);
+    if (otherStatus != 0) otherGeneral = 0;
+  }
   Branch br{points, tangents, nullptr, count, std::max(0, *total - *count)};
   const int width = *projection ? 3 : 2;
 
@@ -322,7 +331,15 @@ void clipBranchToFace(const int32_t* face, int* count, const int* total, float* 
     if (loop <= 0 || !surfaceD1Point(face, bu, bv, b) || !modelPoint(j, *u, *v, pj) || !modelPoint(j - 1, pu0, pv0, pp))
       return -1;
     const double d = dist(b, pj), step = dist(pj, pp);
-    if (onBoundary ? std::fabs(d - step) > tol : d > 2 * tol) return -1;
+    const bool near = onBoundary ? (other ? d - step : std::fabs(d - step)) <= tol : d <= 2 * tol;
+    if (!near) return -1;
+    // Beside a second surface the boundary point must lie on it as well.
+    if (other) {
+      double ou = -1.0, ov = -1.0, foot[12] = {1e30, 1e30, 1e30};
+      if (otherGeneral == 0) return -1;
+      project(b, other, otherGeneral, &ou, &ov, foot);
+      if (!(dist(b, foot) <= tol)) return -1;
+    }
     const int k = dist(b, pp) < d ? j - 1 : j;
     if (*projection) {
       for (int c = 0; c < 3; ++c) points[3 * k + c] = static_cast<float>(b[c]);
@@ -342,7 +359,7 @@ void clipBranchToFace(const int32_t* face, int* count, const int* total, float* 
     const float fu0 = static_cast<float>(pu), fv0 = static_cast<float>(pv), fu1 = static_cast<float>(u),
                 fv1 = static_cast<float>(v);
     TRIM_CROSSINGS_ON_UV_SEGMENT(&fu0, &fv0, &fu1, &fv1, face, &nf, fractions);
-    if (snap && sameLoop(face, pu, pv, u, v)) {
+    if (sameLoop(face, pu, pv, u, v)) {
       const bool leaving = inside && outside(code), entering = !inside && code == 0, on = code == kOn;
       int k = -1;
       if (leaving || entering || on) k = snapToBoundary(j, pu, pv, &u, &v, on);
@@ -452,6 +469,7 @@ void clipBranchToFace(const int32_t* face, int* count, const int* total, float* 
     if (outside(classify(face, 0.5 * (u0 + u1), 0.5 * (v0 + v1)))) *pieceCount = 0;
   }
   if (general != 0) MEM_FREE_REAL(&general);
+  if (otherGeneral != 0) MEM_FREE_REAL(&otherGeneral);
 }
 
 }  // namespace
@@ -459,19 +477,18 @@ void clipBranchToFace(const int32_t* face, int* count, const int* total, float* 
 void CLIP_BRANCH_TO_TRIMMED_FACE(const int32_t* other, const int32_t* face, int* count, const int* total, float* points,
                                  float* tangents, const int* projection, int* pieceCount, int* pieces,
                                  const int* which) {
-  (void)other;
   const TraceState& st = SgmTraceState();
   const int deg = *which == 1 ? st.degenerate1 : st.degenerate2;
   const int c0 = *which == 1 ? st.collapsedAt0First : st.collapsedAt0Second;
   const int c1 = *which == 1 ? st.collapsedAt1First : st.collapsedAt1Second;
-  clipBranchToFace(face, count, total, points, tangents, projection, pieceCount, pieces, deg, c0, c1, false);
+  clipBranchToFace(face, count, total, points, tangents, projection, pieceCount, pieces, deg, c0, c1, other);
 }
 
 void CLIP_SINGLE_SURFACE_BRANCH(const int32_t* face, int* count, const int* total, float* points, float* tangents,
                                 const int* projection, int* pieceCount, int* pieces) {
   const TraceState& st = SgmTraceState();
   clipBranchToFace(face, count, total, points, tangents, projection, pieceCount, pieces, st.degenerate, st.collapsedAt0,
-                   st.collapsedAt1, true);
+                   st.collapsedAt1, nullptr);
 }
 
 void BRANCH_ALONG_FACE_BOUNDARY(const int32_t* face, const int* count, float* points, const int* loop,

@@ -118,6 +118,48 @@ TEST(ClipBranchToTrimmedFace, CrossingsBetweenTracedPointsAreInserted) {
   }
 }
 
+TEST(ClipBranchToTrimmedFace, PointsJustPastTheBoundaryMoveOntoIt) {
+  // The line x = 2 on the floor, points every 0.2 in y; the hole [1.795,
+  // 2.205] in y leaves the point at 1.8 within 0.005 (twice the tolerance
+  // is 0.01) past its near side, and the wall x = 2 passes through that
+  // side's point: where the branch leaves, the point at 1.8 moves onto the
+  // side. Where it enters again the boundary point nearest to the point at
+  // 2.4 is 0.195 away, so the crossing is inserted.
+  SgmTraceState() = TraceState{};
+  const std::vector<int32_t> face = trimmed(surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4),
+                                            {{0.1f, 0.9f, 0.1f, 0.9f}, {0.44875f, 0.55125f, 0.44875f, 0.55125f}});
+  const std::vector<int32_t> wall = wallPlane();
+  Branch b;
+  b.count = 21;
+  b.points.assign(static_cast<size_t>(3 * (b.count + TRACE_CLIP_MAX_INSERTS)), 0.0f);
+  b.tangents = b.points;
+  for (int i = 0; i < b.count; ++i) {
+    b.points[static_cast<size_t>(3 * i)] = 2.0f, b.points[static_cast<size_t>(3 * i + 1)] = 0.2f * i;
+    b.tangents[static_cast<size_t>(3 * i + 1)] = 1.0f;
+  }
+  const int total = b.count, projection = 1, which = 2;
+  int n = 0, pieces[20];
+  CLIP_BRANCH_TO_TRIMMED_FACE(wall.data(), face.data(), &b.count, &total, b.points.data(), b.tangents.data(),
+                              &projection, &n, pieces, &which);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(b.count, 22) << "one moved, one inserted";
+  const auto r = pieceRanges(b, n, pieces);
+  EXPECT_NEAR(r[0][1], 1.795, 1e-4);
+  EXPECT_NEAR(r[1][0], 2.205, 1e-4);
+  EXPECT_NEAR(b.points[3 * 9 + 1], 1.795f, 1e-4) << "the point at 1.8";
+  // Away from the wall the boundary points do not lie on it: a wall at
+  // x = 2.1 beside the same line moves nothing.
+  const double m[12] = {0, 0, 1, 2.1, 1, 0, 0, 0, 0, 1, 0, 0};
+  const std::vector<int32_t> away = surface(SGM_SURFACE_FORM_PLANE, 0, 4, -1, 1, {}, m);
+  for (int i = 0; i < 21; ++i) b.points[static_cast<size_t>(3 * i + 1)] = 0.2f * i;
+  b.count = 21;
+  CLIP_BRANCH_TO_TRIMMED_FACE(away.data(), face.data(), &b.count, &total, b.points.data(), b.tangents.data(),
+                              &projection, &n, pieces, &which);
+  EXPECT_EQ(b.count, 23) << "the crossings are inserted instead";
+  EXPECT_NEAR(b.points[3 * 9 + 1], 1.795f, 1e-4) << "the inserted crossing";
+  EXPECT_NEAR(b.points[3 * 10 + 1], 1.8f, 1e-6) << "the point at 1.8 stays";
+}
+
 TEST(ClipBranchToTrimmedFace, BranchOutsideTheFaceHasNoPiece) {
   // The wall at x = 0.2 misses the kept part [0.4, 3.6] of the floor.
   const double m[12] = {0, 0, 1, 0.2, 1, 0, 0, 0, 0, 1, 0, 0};
