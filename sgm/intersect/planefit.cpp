@@ -40,8 +40,8 @@ int32_t* pfExtrapolationWord(int32_t* surface) {
 // collapsed edge. n and the chain counts grow; split lists the 0-based
 // number of each chain's first half. Nothing is done for more chains than
 // PF_MAX_POLE_CHAINS.
-void pfSplitAtPoles(const int32_t* surface, int* chains, int* counts, int* n, float* points, float* tangents,
-                    int* flags, std::vector<int>& split) {
+void PLANE_TRACE_SPLIT_AT_POLES(const int32_t* surface, int* chains, int* counts, int* n, float* points,
+                                float* tangents, int* flags, std::vector<int>& split) {
   if (*chains > PF_MAX_POLE_CHAINS) return;
   const TraceState& ts = SgmTraceState();
   const int hl = surface[5];
@@ -102,8 +102,8 @@ void pfSplitAtPoles(const int32_t* surface, int* chains, int* counts, int* n, fl
 // several. The curves, their offsets and count are rewritten; a pair that
 // does not join stays as it was, and nothing is joined when the joined
 // curves would not fit the room.
-void pfRejoin(const std::vector<int>& split, const std::vector<int>& curveOf, int maxWords, int* ncurves,
-              int32_t* words, int* offsets) {
+void PLANE_TRACE_REJOIN_SPLIT(const std::vector<int>& split, const std::vector<int>& curveOf, int maxWords,
+                              int* ncurves, int32_t* words, int* offsets) {
   std::vector<std::vector<int32_t>> curves;
   for (int k = 0; k < *ncurves; ++k) {
     const int32_t* c = words + offsets[k] - 1;
@@ -180,7 +180,7 @@ void pfBody(const float* plane, int32_t* surface, float traceTol, float fitTol, 
   std::vector<int> split;
   const TraceState& ts = SgmTraceState();
   if (trimmed && (ts.degenerate == 1 || ts.degenerate == 2) && ts.collapsedAt0 && ts.collapsedAt1)
-    pfSplitAtPoles(surface, &chains, counts, &n, points, tangents, flags, split);
+    PLANE_TRACE_SPLIT_AT_POLES(surface, &chains, counts, &n, points, tangents, flags, split);
   std::vector<int> curveOf(chains, -1);
 
   int next = 1;
@@ -222,7 +222,8 @@ void pfBody(const float* plane, int32_t* surface, float traceTol, float fitTol, 
     if (*ncurves == before + 1) curveOf[j] = before;
     start += cnt;
   }
-  if (*status == PLANE_FIT_OK && !split.empty()) pfRejoin(split, curveOf, maxWords, ncurves, words, offsets);
+  if (*status == PLANE_FIT_OK && !split.empty())
+    PLANE_TRACE_REJOIN_SPLIT(split, curveOf, maxWords, ncurves, words, offsets);
   MEM_FREE_REAL(&block);
 }
 
