@@ -507,7 +507,8 @@ void PLANE_TRACE_BRANCH(const float* plane, const int32_t* surface, const int* c
   const bool unused = std::any_of(used, used + n, [](int u) { return u == 0; });
   if (!closed && (unused || SgmTraceState().degenerate)) {
     POINT_RECORDS_REVERSE(&t, width, sink.out);
-    Sink back{sink.out + static_cast<size_t>(t) * wdt, left, *mode, wdt};
+    // The backward walk has the room the forward one left.
+    Sink back{sink.out + static_cast<size_t>(t) * wdt, left - t, *mode, wdt};
     walk(pl, surface, n, start, pairs, used, -1, back, &closed);
     // The backward walk begins with the start point the reversed forward
     // records end with.

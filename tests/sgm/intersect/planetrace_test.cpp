@@ -112,6 +112,39 @@ TEST(PlaneSurfaceTrace, StatusesAndMisses) {
 
 namespace {
 
+TEST(PlaneTraceBranch, BothWalksTogetherStayWithinTheRoom) {
+  // The plane x = 2 across the floor z = 0 over [0, 4]^2: an open line
+  // through the start (2, 2), 0.1 a step both ways. With room for 10
+  // records the forward walk fills it; the backward walk has what is left
+  // (nothing), so no record lands behind the room.
+  const std::vector<int32_t> floor = surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4);
+  const float plane[4] = {1, 0, 0, 2};
+  struct Restore {
+    TraceState saved = SgmTraceState();
+    ~Restore() { SgmTraceState() = saved; }
+  } restore;
+  int prep = -1;
+  PLANE_SURFACE_PREPARE(plane, floor.data(), &prep);
+  ASSERT_EQ(prep, 0);
+  SgmTraceState().smallTolerance = 0.0005f;
+  SgmTraceState().stepLength = 0.1f;
+  const float pairs[4] = {0.5f, 0.5f, 0.5f, 0.95f};
+  int used[2] = {0, 0};
+  const int tangential[2] = {0, 0}, count = 2, mode = 2, width = 6;
+  for (int room : {10, 400}) {
+    std::vector<float> records(static_cast<size_t>(6 * (room + 40)), 12345.0f);
+    used[0] = used[1] = 0;
+    int written = -1;
+    PLANE_TRACE_BRANCH(plane, floor.data(), &count, pairs, used, tangential, &room, &mode, &width, records.data(),
+                       &written);
+    EXPECT_LE(written, room) << room;
+    EXPECT_GT(written, 5) << room;
+    for (size_t i = static_cast<size_t>(6 * room); i < records.size(); ++i)
+      ASSERT_EQ(records[i], 12345.0f) << "word " << i << " behind a room of " << room;
+    for (int i = 0; i < written; ++i) EXPECT_NEAR(records[static_cast<size_t>(6 * i)], 2.0f, 1e-4) << i;
+  }
+}
+
 TEST(PlaneTraceBranch, OneBranchFromTheNextStartAndTheTangentialSegment) {
   // The plane z = 1 against the sphere of radius 2: start points (u, 2/3)
   // on the circle of latitude 30 degrees; one branch from the first start
