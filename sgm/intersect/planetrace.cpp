@@ -29,17 +29,16 @@ struct Sink {
 };
 
 // Appends the record of the surface evaluation r at (u, v) walked along
-// (du, dv); false once the room is used up.
-bool append(Sink& k, const PlaneDef& pl, const double* r, double u, double v, double du, double dv) {
+// (du, dv), with proj the surface point projected onto the plane; false
+// once the room is used up.
+bool appendProjected(Sink& k, const double* r, const double* proj, double u, double v, double du, double dv) {
   if (k.count + 1 > k.room) {
     k.full = true;
     return false;
   }
   const double small = SgmTraceState().smallTolerance;
-  const double f = pl.value(r), nn2 = dot(pl.n, pl.n);
-  double proj[3], mid[3], t[3];
+  double mid[3], t[3];
   for (int c = 0; c < 3; ++c) {
-    proj[c] = r[c] - (nn2 > 0.0 ? f * pl.n[c] / nn2 : 0.0);
     mid[c] = 0.5 * (r[c] + proj[c]);
     t[c] = r[6 + c] * du + r[9 + c] * dv;
   }
@@ -66,6 +65,14 @@ bool append(Sink& k, const PlaneDef& pl, const double* r, double u, double v, do
   std::copy(rec, rec + k.width, k.out + static_cast<size_t>(k.count) * k.width);
   ++k.count;
   return true;
+}
+
+// The same, the projection formed from the plane.
+bool append(Sink& k, const PlaneDef& pl, const double* r, double u, double v, double du, double dv) {
+  const double f = pl.value(r), nn2 = dot(pl.n, pl.n);
+  double proj[3];
+  for (int c = 0; c < 3; ++c) proj[c] = r[c] - (nn2 > 0.0 ? f * pl.n[c] / nn2 : 0.0);
+  return appendProjected(k, r, proj, u, v, du, dv);
 }
 
 struct Walker {
@@ -491,6 +498,29 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
   }
 }
 
+void PLANE_TRACE_APPEND(const float* evaluation, const float* projection, const float* state, float* records,
+                        const int* room, const int* mode, const int* width, int* count, int* full) {
+  Sink k{records, *room, *mode, *width, *count};
+  double r[12], proj[3];
+  for (int c = 0; c < 12; ++c) r[c] = evaluation[c];
+  for (int c = 0; c < 3; ++c) proj[c] = projection[c];
+  appendProjected(k, r, proj, state[0], state[1], state[2], state[3]);
+  *count = k.count;
+  *full = k.full ? 1 : 0;
+}
+
+void PLANE_WALK(const float* plane, const int32_t* surface, const int* count, const int* start, const float* pairs,
+                int* used, const int* /*tangential*/, const int* direction, int* room, const int* mode,
+                const int* width, float* records, int* written, int* closed) {
+  *written = 0, *closed = 0;
+  if (*start < 1 || *start > *count || *room <= 0) return;
+  const PlaneDef pl(plane);
+  Sink k{records, *room, *mode, *width};
+  walk(pl, surface, *count, *start, pairs, used, *direction < 0 ? -1 : 1, k, closed);
+  *written = k.count;
+  *room -= k.count;
+}
+
 void PLANE_TRACE_BRANCH(const float* plane, const int32_t* surface, const int* count, const float* pairs, int* used,
                         const int* tangential, const int* room, const int* mode, const int* width, float* records,
                         int* written) {
@@ -499,24 +529,24 @@ void PLANE_TRACE_BRANCH(const float* plane, const int32_t* surface, const int* c
   const int start = planeNextStart(n, pairs, used, tangential);
   if (start == 0 || left <= 0) return;
   used[start - 1] = 1;
-  const PlaneDef pl(plane);
-  Sink sink{records, left, *mode, wdt};
-  int closed = 0;
-  walk(pl, surface, n, start, pairs, used, +1, sink, &closed);
-  int t = sink.count;
+  // The walks share the room: the backward one has what the forward one left.
+  int space = left, t = 0, closed = 0;
+  const int forward = 1, backward = -1;
+  PLANE_WALK(plane, surface, count, &start, pairs, used, tangential, &forward, &space, mode, width, records, &t,
+             &closed);
   const bool unused = std::any_of(used, used + n, [](int u) { return u == 0; });
   if (!closed && (unused || SgmTraceState().degenerate)) {
-    POINT_RECORDS_REVERSE(&t, width, sink.out);
-    // The backward walk has the room the forward one left.
-    Sink back{sink.out + static_cast<size_t>(t) * wdt, left - t, *mode, wdt};
-    walk(pl, surface, n, start, pairs, used, -1, back, &closed);
+    POINT_RECORDS_REVERSE(&t, width, records);
+    float* back = records + static_cast<size_t>(t) * wdt;
+    int b = 0;
+    PLANE_WALK(plane, surface, count, &start, pairs, used, tangential, &backward, &space, mode, width, back, &b,
+               &closed);
     // The backward walk begins with the start point the reversed forward
     // records end with.
-    int b = back.count;
     if (t > 0 && b > 0) {
       for (int i = 1; i < b; ++i)
-        std::copy(back.out + static_cast<size_t>(i) * wdt, back.out + static_cast<size_t>(i + 1) * wdt,
-                  back.out + static_cast<size_t>(i - 1) * wdt);
+        std::copy(back + static_cast<size_t>(i) * wdt, back + static_cast<size_t>(i + 1) * wdt,
+                  back + static_cast<size_t>(i - 1) * wdt);
       --b;
     }
     t += b;

@@ -36,6 +36,23 @@ void PLANE_START_POINTS_MERGE(int* count, float* pairs, const float* plane, cons
 void PLANE_START_POINTS_DROP_POLES(int* count, float* pairs, int* flags, const int* degenerate, const int* collapsed);
 void PLANE_NEXT_START_POINT(const int* count, const float* pairs, const int* used, const int* tangential, int* next);
 
+// Appends one record of the mode's layout behind count records (at most
+// room): the evaluation (point, normal, Su, Sv) with the surface point's
+// projection onto the plane and the parameter state (u, v, du, dv); the
+// record is left out when it repeats the last within 1e-6 or, once records
+// exist, the surface point lies more than 10 x the small tolerance from its
+// projection. full is 1 when the room was used up.
+void PLANE_TRACE_APPEND(const float* evaluation, const float* projection, const float* state, float* records,
+                        const int* room, const int* mode, const int* width, int* count, int* full);
+// The walk along the plane/surface intersection from start point `start`
+// (1-based) in direction +1 or -1 with the step of the trace state, records
+// appended from records on until the walk leaves the parameter square (on
+// its edge), reaches a start point (marked used; closed 1 when it is the
+// walk's own) or the room is used up; written their number, and the room
+// less them.
+void PLANE_WALK(const float* plane, const int32_t* surface, const int* count, const int* start, const float* pairs,
+                int* used, const int* tangential, const int* direction, int* room, const int* mode, const int* width,
+                float* records, int* written, int* closed);
 // One branch from the next start point (PLANE_NEXT_START_POINT), marked
 // used: walked forwards, and unless it closes on its start while some start
 // is unused or an edge collapses, reversed and walked backwards behind

@@ -112,6 +112,86 @@ TEST(PlaneSurfaceTrace, StatusesAndMisses) {
 
 namespace {
 
+TEST(PlaneTraceAppend, RecordsRepeatsFarPointsAndAFullRoom) {
+  struct Restore {
+    TraceState saved = SgmTraceState();
+    ~Restore() { SgmTraceState() = saved; }
+  } restore;
+  SgmTraceState().smallTolerance = 0.0005f;
+  const int room = 2, mode = 2, width = 6;
+  std::vector<float> records(6 * 3, 7.0f);
+  int count = 0, full = -1;
+  // Point (1, 2, 3) on the plane, normal (0, 0, 2), Su = x, Sv = y, walked
+  // along u.
+  const float e1[12] = {1, 2, 3, 0, 0, 2, 1, 0, 0, 0, 1, 0}, p1[3] = {1, 2, 3}, s1[4] = {0.5f, 0.5f, 1, 0};
+  PLANE_TRACE_APPEND(e1, p1, s1, records.data(), &room, &mode, &width, &count, &full);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(full, 0);
+  const float want1[6] = {1, 2, 3, 1, 0, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(records[static_cast<size_t>(k)], want1[k]) << k;
+  // The same point again, and a point 1 away from its projection: left out.
+  PLANE_TRACE_APPEND(e1, p1, s1, records.data(), &room, &mode, &width, &count, &full);
+  EXPECT_EQ(count, 1) << "a repeat";
+  const float far[12] = {1, 2, 4, 0, 0, 2, 1, 0, 0, 0, 1, 0};
+  PLANE_TRACE_APPEND(far, p1, s1, records.data(), &room, &mode, &width, &count, &full);
+  EXPECT_EQ(count, 1) << "off the plane";
+  // A second point walked along v: its record is the mid-point of the point
+  // and its projection, its tangent along y.
+  const float e2[12] = {2, 2, 3.0002f, 0, 0, 2, 1, 0, 0, 0, 1, 0}, p2[3] = {2, 2, 3}, s2[4] = {0.6f, 0.5f, 0, 1};
+  PLANE_TRACE_APPEND(e2, p2, s2, records.data(), &room, &mode, &width, &count, &full);
+  ASSERT_EQ(count, 2);
+  const float want2[6] = {2, 2, 3.0001f, 0, 1, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(records[static_cast<size_t>(6 + k)], want2[k], 1e-6) << k;
+  // The room is used up: full, nothing written behind it.
+  const float e3[12] = {3, 2, 3, 0, 0, 2, 1, 0, 0, 0, 1, 0}, p3[3] = {3, 2, 3};
+  PLANE_TRACE_APPEND(e3, p3, s1, records.data(), &room, &mode, &width, &count, &full);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(full, 1);
+  EXPECT_EQ(records[12], 7.0f);
+  // Parameter records (mode 1) hold (u, v).
+  const int mode1 = 1, width1 = 4;
+  int n1 = 0;
+  std::vector<float> par(8, 0.0f);
+  PLANE_TRACE_APPEND(e1, p1, s1, par.data(), &room, &mode1, &width1, &n1, &full);
+  ASSERT_EQ(n1, 1);
+  EXPECT_EQ(par[0], 0.5f);
+  EXPECT_EQ(par[1], 0.5f);
+}
+
+TEST(PlaneWalk, FromItsStartToTheEdgeOfTheSquare) {
+  // The plane x = 2 across the floor z = 0 over [0, 4]^2: each walk from
+  // (2, 2) runs along the line to an edge of the square and stops on it.
+  const std::vector<int32_t> floor = surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4);
+  const float plane[4] = {1, 0, 0, 2};
+  struct Restore {
+    TraceState saved = SgmTraceState();
+    ~Restore() { SgmTraceState() = saved; }
+  } restore;
+  int prep = -1;
+  PLANE_SURFACE_PREPARE(plane, floor.data(), &prep);
+  ASSERT_EQ(prep, 0);
+  SgmTraceState().smallTolerance = 0.0005f;
+  SgmTraceState().stepLength = 0.1f;
+  const float pairs[2] = {0.5f, 0.5f};
+  const int count = 1, start = 1, tangential[1] = {0}, mode = 2, width = 6;
+  double ends[2] = {};
+  for (int direction : {1, -1}) {
+    int used[1] = {1}, room = 400, written = -1, closed = -1;
+    std::vector<float> records(6 * 400);
+    PLANE_WALK(plane, floor.data(), &count, &start, pairs, used, tangential, &direction, &room, &mode, &width,
+               records.data(), &written, &closed);
+    ASSERT_GT(written, 10) << direction;
+    EXPECT_EQ(room, 400 - written);
+    EXPECT_EQ(closed, 0);
+    for (int i = 0; i < written; ++i) EXPECT_NEAR(records[static_cast<size_t>(6 * i)], 2.0f, 1e-4) << i;
+    EXPECT_NEAR(records[1], 2.0f, 1e-4) << "from the start";
+    ends[direction > 0 ? 0 : 1] = records[static_cast<size_t>(6 * (written - 1) + 1)];
+  }
+  // The two walks end on opposite edges, y = 0 and y = 4.
+  EXPECT_NEAR(std::min(ends[0], ends[1]), 0.0, 1e-4);
+  EXPECT_NEAR(std::max(ends[0], ends[1]), 4.0, 1e-4);
+}
+
 TEST(PlaneTraceBranch, BothWalksTogetherStayWithinTheRoom) {
   // The plane x = 2 across the floor z = 0 over [0, 4]^2: an open line
   // through the start (2, 2), 0.1 a step both ways. With room for 10
