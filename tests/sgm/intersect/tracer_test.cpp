@@ -486,3 +486,53 @@ TEST(TracePlaneSurfaceIntersection, PlaneAlongACylinderAxisGivesTwoGenerators) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form-1008 surface on a base over the unit square mapped onto itself:
+// the four straight sides of the identity map and its corners.
+std::vector<int32_t> onBase(const std::vector<int32_t>& base) {
+  using ixtest::word;
+  std::vector<int32_t> d = {0};
+  // Sides u = 0 (running with v), v = 1, u = 1, v = 0 (running with u):
+  // one segment each, its breakpoints 0 and 1, then u and v as Hermite
+  // cubics (value at 0, value at 1, slope at 0, slope at 1).
+  const float sides[4][8] = {
+      {0, 0, 0, 0, 0, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 0, 0, 0, 1, 1, 1}, {0, 1, 1, 1, 0, 0, 0, 0}};
+  for (const auto& side : sides) {
+    d.push_back(1);
+    d.push_back(word(0.0)), d.push_back(word(1.0));
+    for (float x : side) d.push_back(word(x));
+  }
+  for (float x : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f}) d.push_back(word(x));
+  d[0] = static_cast<int32_t>(d.size());
+  d.insert(d.end(), base.begin(), base.end());
+  std::vector<int32_t> b = geomtest::surfaceBlob(1008, d);
+  b[18] = word(0.0), b[19] = word(1.0), b[20] = word(0.0), b[21] = word(1.0);
+  return b;
+}
+
+TEST(TraceState, ClosureOfAMappedSurfaceComesFromTheClosureTest) {
+  // A cylinder closed in its angle, its closure words set: read from the
+  // words. The same cylinder under a form-1008 map whose words say nothing
+  // is closed by the test, and a plane under the map whose words claim
+  // closure is open.
+  std::vector<int32_t> cyl = surface(SGM_SURFACE_FORM_CYLINDER, 0, 2 * M_PI, 0, 4, {1.0});
+  cyl[22] = 1;
+  int cu = -1, cv = -1;
+  SgmTraceSurfaceClosure(cyl.data(), &cu, &cv);
+  EXPECT_EQ(cu, 1);
+  EXPECT_EQ(cv, 0);
+  std::vector<int32_t> mappedCyl = onBase(cyl);
+  mappedCyl[22] = mappedCyl[23] = 0;
+  SgmTraceSurfaceClosure(mappedCyl.data(), &cu, &cv);
+  EXPECT_EQ(cu, 1) << "closed by the test";
+  EXPECT_EQ(cv, 0);
+  std::vector<int32_t> mappedPlane = onBase(surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4));
+  mappedPlane[22] = mappedPlane[23] = 1;
+  SgmTraceSurfaceClosure(mappedPlane.data(), &cu, &cv);
+  EXPECT_EQ(cu, 0) << "the words are not read for form 1008";
+  EXPECT_EQ(cv, 0);
+}
+
+}  // namespace
