@@ -505,6 +505,41 @@ TEST(EvSurfTypes, CurveNetworkReproducesItsSurface) {
   evsrff(s);
 }
 
+TEST(EvSurfTypes, CurveNetworkNormalWalksOffACollapsedEdge) {
+  // One patch of S(u, v) = (u v, v (1 - u), 1 - v): the edge v = 0 is the
+  // point (0, 0, 1), where Su vanishes. The unit normal there comes from a
+  // point walked towards the patch's middle, (1, 1, 1) / sqrt 3 everywhere
+  // inside; the normal N of the requested point stays zero.
+  std::vector<double> d = {2, 2};
+  for (const auto& c : {evt::curve(2, {0, 0, 1}), evt::curve(3, {0, 1, 0, 1, -1, 0})})
+    d.insert(d.end(), c.begin(), c.end());
+  for (const auto& c : {evt::curve(3, {0, 0, 1, 0, 1, -1}), evt::curve(3, {0, 0, 1, 1, 0, -1})})
+    d.insert(d.end(), c.begin(), c.end());
+  d.insert(d.end(), {0, 1, 0, 1});
+  for (double u : {0.0, 1.0})
+    for (double v : {0.0, 1.0}) d.insert(d.end(), {u, v, 1, 1, 1, -1, 0});
+  for (double u : {0.0, 1.0})
+    for (double v : {0.0, 1.0}) d.insert(d.end(), {u * v, v * (1 - u), 1 - v});
+  EvSurfaceRecord* s = evt::makeSurface(evt::surface(24, {d}));
+  ASSERT_NE(s, nullptr);
+  const double k = 1.0 / std::sqrt(3.0);
+  for (double u : {0.2, 0.5, 0.9}) {
+    // Inside, the patch is the surface.
+    const EvSurfResult in = eval(s, u, 0.6, kEvSu | kEvSv | kEvUnitNormal);
+    near(in.v[kEvP], {0.6 * u, 0.6 * (1 - u), 0.4}, "point");
+    near(in.v[kEvN1], {k, k, k}, "unit normal inside");
+    EvSurfResult r;
+    for (auto& m : r.v) m[0] = m[1] = m[2] = 9.0;
+    const double uv[2] = {u, 0.0};
+    evsrf(s, kEvSu | kEvSv | kEvUnitNormal | kEvNormal, uv, &r);
+    near(r.v[kEvP], {0, 0, 1}, "apex");
+    near(r.v[kEvN], {0, 0, 0}, "N of the apex");
+    // The walked point's normal, formed from derivatives of size 1e-8.
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(r.v[kEvN1][c], k, 1e-6) << "unit normal by the walk at u = " << u;
+  }
+  evsrff(s);
+}
+
 }  // namespace
 
 namespace {
