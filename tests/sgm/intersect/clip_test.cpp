@@ -125,6 +125,10 @@ TEST(ClipBranchToTrimmedFace, PointsJustPastTheBoundaryMoveOntoIt) {
   // side's point: where the branch leaves, the point at 1.8 moves onto the
   // side. Where it enters again the boundary point nearest to the point at
   // 2.4 is 0.195 away, so the crossing is inserted.
+  struct Restore {
+    TraceState saved = SgmTraceState();
+    ~Restore() { SgmTraceState() = saved; }
+  } restore;
   SgmTraceState() = TraceState{};
   const std::vector<int32_t> face = trimmed(surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4),
                                             {{0.1f, 0.9f, 0.1f, 0.9f}, {0.44875f, 0.55125f, 0.44875f, 0.55125f}});
