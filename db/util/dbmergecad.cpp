@@ -145,7 +145,14 @@ int pdmMergeGetCadModelNameByKind(int kind, char* name, int length) {
     int32_t k;
     std::memcpy(&k, r + DB_CAD_MODEL_CODE, 4);
     if (k != kind) continue;
-    if (length > 0) std::strncpy(name, r + DB_CAD_MODEL_NAME, static_cast<size_t>(length));
+    // The stored name ends at its field: a caller's longer length is padded
+    // with zeros, as a copy of a shorter text would be.
+    if (length > 0) {
+      const size_t n = strnlen(r + DB_CAD_MODEL_NAME, static_cast<size_t>(DB_CAD_MODEL_NAME_BYTES));
+      const size_t room = static_cast<size_t>(length);
+      std::memcpy(name, r + DB_CAD_MODEL_NAME, n < room ? n : room);
+      if (n < room) std::memset(name + n, 0, room - n);
+    }
     return 0;
   }
 }
