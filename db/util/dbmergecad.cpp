@@ -34,8 +34,12 @@ size_t mcadWordLength(const char* s, size_t limit) {
   return n;
 }
 
-// The row of the property value at the index position, when it is of the region.
+constexpr int32_t kMcadValueRowBytes = 80;
+
+// The row of the property value at the index position, when it is of the
+// region and its stored record holds a whole row.
 const char* mcadValueRowAt(RecordKey ref, int regionId) {
+  if (pdmMergeStoredBytes(ref) < kMcadValueRowBytes) return nullptr;
   void* a = nullptr;
   if (pdmMergeAddressForRead(ref, &a) != 0 || !a) return nullptr;
   int32_t rid;

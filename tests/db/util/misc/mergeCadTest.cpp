@@ -58,6 +58,15 @@ class MergeCadTest : public misctest::MergeSession {
     std::memcpy(text, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", 31);
     ASSERT_EQ(DbCreatePhysPropValue(4, 20, 6, 3, 0, reals, text, 0, 2, 9), 0);
     ASSERT_EQ(DbCreatePhysPropValue(4, 10, 0, 1, 77, reals, text, 8, 0, 0), 0);
+    // Region 6: a stored record of 8 bytes in place of a row of 80.
+    {
+      RecordKey key{0, 0};
+      char* record = nullptr;
+      ASSERT_EQ(dbAllocRecord(DB_REL_PHYS_PROP_VALUE, &key, reinterpret_cast<void**>(&record), 8), 0);
+      const int32_t rowKey[2] = {6, 1};
+      std::memcpy(record, rowKey, sizeof rowKey);
+      ASSERT_EQ(bTreeInsert(&dbRel(DB_REL_PHYS_PROP_VALUE)->index[0], rowKey, &key), 0);
+    }
     mergeOther();
   }
 };
@@ -132,6 +141,12 @@ TEST_F(MergeCadTest, PropertyValuesOfARegionInPropertyOrder) {
   EXPECT_EQ(values[1].fieldId, 9);
   EXPECT_EQ(values[1].realValues[2], 3.5f);
   EXPECT_STREQ(values[1].charValue, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
+  MEM_FREE(7, values);
+  // A stored record shorter than a row is no row of its region.
+  EXPECT_EQ(pdmMergeCountPropValues(6), 0);
+  ASSERT_EQ(pdmMergeGetPropValues(6, 1, &values), 0);
+  EXPECT_EQ(values[0].propertyId, 0);
+  EXPECT_EQ(values[0].sectionId, 0);
   MEM_FREE(7, values);
 }
 
