@@ -140,8 +140,26 @@ int32_t mergeGet32(const char*& in) {
 // words, 8 index descriptors each). Indexes the program has and the stored
 // relation lacks are added empty; compare functions are bound from the key
 // types; cursors of the writing run are not carried over.
-void mergeReadRelations(const char* in, Relation* out) {
+// Whether a stored index has the program's key layout: the readers size
+// their key and data buffers and read record fields by it.
+bool mergeSameLayout(const BTreeIndex& stored, const BTreeIndex& program) {
+  if (stored.pageStore != program.pageStore || stored.keyType != program.keyType ||
+      stored.keyLength != program.keyLength || stored.dataLength != program.dataLength ||
+      stored.keyFieldCount != program.keyFieldCount)
+    return false;
+  const int fields = program.keyFieldCount < 6 ? program.keyFieldCount : 6;
+  for (int k = 0; k < fields; ++k) {
+    const KeyField& a = stored.keyFields[k];
+    const KeyField& b = program.keyFields[k];
+    if (a.type != b.type || a.count != b.count || a.size != b.size || a.offset != b.offset) return false;
+  }
+  return true;
+}
+
+// False when a stored index the program knows has another key layout.
+bool mergeReadRelations(const char* in, Relation* out) {
   const Relation* compiled = dbRelCompiledTable();
+  bool sound = true;
   for (int r = 0; r < DB_RELATION_COUNT; ++r) {
     Relation& rel = out[r];
     std::memset(static_cast<void*>(&rel), 0, sizeof rel);
@@ -152,6 +170,9 @@ void mergeReadRelations(const char* in, Relation* out) {
       in += DB_INDEX_SAVED_BYTES;
     }
     if (rel.indexCount < 0 || rel.indexCount > DB_RELATION_MAX_INDEXES) rel.indexCount = 0;
+    // Indexes the program does not have are never read.
+    if (rel.indexCount > compiled[r].indexCount) rel.indexCount = compiled[r].indexCount;
+    for (int i = 0; i < rel.indexCount; ++i) sound = sound && mergeSameLayout(rel.index[i], compiled[r].index[i]);
     for (int i = rel.indexCount; i < compiled[r].indexCount; ++i) {
       rel.index[i] = compiled[r].index[i];
       rel.index[i].rootPage = -1;
@@ -164,6 +185,7 @@ void mergeReadRelations(const char* in, Relation* out) {
       ix.lastInsertPage = -1;
     }
   }
+  return sound;
 }
 
 // A real preference of the merge database, widened; the default when the
@@ -241,7 +263,10 @@ int pdmMergeRollIn() {
     e.dirty = 0;
   }
   std::memcpy(mergeData.heaps, in, kHeapBytes);
-  mergeReadRelations(in + kHeapBytes, mergeData.relations);
+  if (!mergeReadRelations(in + kHeapBytes, mergeData.relations)) {
+    mergeFreeData();
+    return DB_STS_PDM_ROOT_UNREADABLE;
+  }
   mergeData.pageCount = count;
   return 0;
 }

@@ -34,8 +34,12 @@ size_t mcadWordLength(const char* s, size_t limit) {
   return n;
 }
 
-// The row of the property value at the index position, when it is of the region.
+constexpr int32_t kMcadValueRowBytes = 80;
+
+// The row of the property value at the index position, when it is of the
+// region and its stored record holds a whole row.
 const char* mcadValueRowAt(RecordKey ref, int regionId) {
+  if (pdmMergeStoredBytes(ref) < kMcadValueRowBytes) return nullptr;
   void* a = nullptr;
   if (pdmMergeAddressForRead(ref, &a) != 0 || !a) return nullptr;
   int32_t rid;
@@ -145,7 +149,14 @@ int pdmMergeGetCadModelNameByKind(int kind, char* name, int length) {
     int32_t k;
     std::memcpy(&k, r + DB_CAD_MODEL_CODE, 4);
     if (k != kind) continue;
-    if (length > 0) std::strncpy(name, r + DB_CAD_MODEL_NAME, static_cast<size_t>(length));
+    // The stored name ends at its field: a caller's longer length is padded
+    // with zeros, as a copy of a shorter text would be.
+    if (length > 0) {
+      const size_t n = strnlen(r + DB_CAD_MODEL_NAME, static_cast<size_t>(DB_CAD_MODEL_NAME_BYTES));
+      const size_t room = static_cast<size_t>(length);
+      std::memcpy(name, r + DB_CAD_MODEL_NAME, n < room ? n : room);
+      if (n < room) std::memset(name + n, 0, room - n);
+    }
     return 0;
   }
 }

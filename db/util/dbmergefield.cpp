@@ -36,21 +36,36 @@ void mfldCopyLimited(char* out, size_t limit, const char* s) {
 
 KdbIter<Field> mfldFieldIter;
 
-// One row cursor per value relation: the index position and the current row.
+// One row cursor per value relation: the index position, the current row
+// and its body length.
 struct MfldRowCursor {
   int relation;
   BTreePosition position;
   const char* row;
+  int32_t bytes;
 };
-MfldRowCursor mfldElemRows{DB_REL_FIELD_RES_ELEM, {-1, 0}, nullptr};
-MfldRowCursor mfldNodeRows{DB_REL_FIELD_RES_NODE, {-1, 0}, nullptr};
+MfldRowCursor mfldElemRows{DB_REL_FIELD_RES_ELEM, {-1, 0}, nullptr, 0};
+MfldRowCursor mfldNodeRows{DB_REL_FIELD_RES_NODE, {-1, 0}, nullptr, 0};
+// Body length of the row last handed out by each cursor.
+int32_t mfldElemRowBytes = 0, mfldNodeRowBytes = 0;
 
-const char* mfldRowOfKey(RecordKey ref, int key) {
+// The row of a record reference when it carries the key: its body length
+// (the heap header's word before it) must lie within its page and hold the
+// key word.
+const char* mfldRowOfKey(RecordKey ref, int key, int32_t* bytes) {
+  *bytes = 0;
   void* a = nullptr;
   if (pdmMergeAddressForRead(ref, &a) != 0 || !a) return nullptr;
+  const PdmMergeData& data = pdmMergeData();
+  if (ref.page < 0 || ref.page >= data.pageCount || ref.offset < 8) return nullptr;
+  int32_t body = 0;
+  std::memcpy(&body, static_cast<const char*>(a) - 8, 4);
+  if (body < 4 || static_cast<int64_t>(ref.offset) + body > data.pages[ref.page].size) return nullptr;
   int32_t id;
   std::memcpy(&id, a, 4);
-  return id == key ? static_cast<const char*>(a) : nullptr;
+  if (id != key) return nullptr;
+  *bytes = body;
+  return static_cast<const char*>(a);
 }
 
 int mfldRowsInit(MfldRowCursor& c, int key) {
@@ -64,24 +79,35 @@ int mfldRowsInit(MfldRowCursor& c, int key) {
   if (st == DB_STS_MERGE_NO_RECORD) return 0;
   if (st) return st;
   c.position = *pdmMergeLastPosition();
-  c.row = mfldRowOfKey(ref, key);
+  c.row = mfldRowOfKey(ref, key, &c.bytes);
   return 0;
 }
 
-const char* mfldRowsNext(MfldRowCursor& c, int key) {
+const char* mfldRowsNext(MfldRowCursor& c, int key, int32_t* bytes) {
   const char* current = c.row;
+  *bytes = c.bytes;
   if (!current) return nullptr;
   c.row = nullptr;
+  c.bytes = 0;
   BTreeIndex* ix = pdmMergeIndex(c.relation, 0);
   RecordKey ref{0, 0};
-  if (ix && pdmMergeBTreeNext(ix, &c.position, nullptr, &ref) == 0) c.row = mfldRowOfKey(ref, key);
+  if (ix && pdmMergeBTreeNext(ix, &c.position, nullptr, &ref) == 0) c.row = mfldRowOfKey(ref, key, &c.bytes);
   return current;
+}
+
+// Copies the values of a row that start at byte `head`: as many as the row
+// holds, at most `count`; the slots beyond keep their zeros.
+void mfldCopyRowValues(const char* row, int32_t bytes, int32_t head, size_t count, float* out) {
+  if (bytes <= head) return;
+  const size_t held = static_cast<size_t>(bytes - head) / sizeof(float);
+  std::memcpy(out, row + head, (held < count ? held : count) * sizeof(float));
 }
 
 int mfldRowsCount(MfldRowCursor& c, int key) {
   if (mfldRowsInit(c, key)) return 0;
   int n = 0;
-  while (mfldRowsNext(c, key)) ++n;
+  int32_t bytes = 0;
+  while (mfldRowsNext(c, key, &bytes)) ++n;
   return n;
 }
 
@@ -136,10 +162,10 @@ void mfldFreeFieldContents(pdmMergeFieldRecord* record) {
 // ---- value rows ---------------------------------------------------------------------------
 
 int pdmMergeInitFemElemRows(int key) { return mfldRowsInit(mfldElemRows, key); }
-const void* pdmMergeNextFemElemRow(int key) { return mfldRowsNext(mfldElemRows, key); }
+const void* pdmMergeNextFemElemRow(int key) { return mfldRowsNext(mfldElemRows, key, &mfldElemRowBytes); }
 int pdmMergeCountFemElemRows(int key) { return mfldRowsCount(mfldElemRows, key); }
 int pdmMergeInitFemNodeRows(int key) { return mfldRowsInit(mfldNodeRows, key); }
-const void* pdmMergeNextFemNodeRow(int key) { return mfldRowsNext(mfldNodeRows, key); }
+const void* pdmMergeNextFemNodeRow(int key) { return mfldRowsNext(mfldNodeRows, key, &mfldNodeRowBytes); }
 int pdmMergeCountFemNodeRows(int key) { return mfldRowsCount(mfldNodeRows, key); }
 
 // ---- definition readers --------------------------------------------------------------------
@@ -343,15 +369,15 @@ int pdmMergeReadFemValues(pdmMergeFieldRecord* record) {
     if (pdmMergeInitFemNodeRows(key) == 0)
       for (int i = 0; i < count; ++i) {
         const char* row = static_cast<const char*>(pdmMergeNextFemNodeRow(key));
-        if (!row) break;
+        if (!row || mfldNodeRowBytes < 8) break;
         std::memcpy(&values[i].nodeId, row + 4, 4);
-        std::memcpy(values[i].values, row + 8, slice * sizeof(float));
+        mfldCopyRowValues(row, mfldNodeRowBytes, 8, slice, values[i].values);
       }
   } else if (entityType == 124) {
     if (pdmMergeInitFemElemRows(key) == 0)
       for (int i = 0; i < count; ++i) {
         const char* row = static_cast<const char*>(pdmMergeNextFemElemRow(key));
-        if (!row) break;
+        if (!row || mfldElemRowBytes < 20) break;
         pdmMergeFemValueRecord& v = values[i];
         v.method = static_cast<int8_t>(row[15]);
         std::memcpy(&v.sequence, row + 4, 4);
@@ -360,7 +386,7 @@ int pdmMergeReadFemValues(pdmMergeFieldRecord* record) {
         v.edge = static_cast<int8_t>(row[13]);
         v.nodePosition = static_cast<int8_t>(row[14]);
         std::memcpy(&v.nodeId, row + 16, 4);
-        std::memcpy(v.values, row + 20, slice * sizeof(float));
+        mfldCopyRowValues(row, mfldElemRowBytes, 20, slice, v.values);
       }
   }
   return 0;

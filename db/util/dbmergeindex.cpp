@@ -118,6 +118,17 @@ int pdmMergeAddressForRead(RecordKey key, void** address) {
 
 int pdmMergePageAddress(int32_t page, char** address) { return pdmMergeAddress(page, 0, 0, address); }
 
+int32_t pdmMergeStoredBytes(RecordKey key) {
+  const PdmMergeData& data = pdmMergeData();
+  if (key.page < 0 || key.page >= data.pageCount || key.offset < 8) return -1;
+  char* a = nullptr;
+  if (pdmMergeAddress(key.page, key.offset, 0, &a) != 0 || !a) return -1;
+  int32_t body = 0;
+  std::memcpy(&body, a - 8, 4);
+  if (body < 0 || static_cast<int64_t>(key.offset) + body > data.pages[key.page].size) return -1;
+  return body;
+}
+
 int pdmMergeGetPage(int32_t page, PageTableEntry** entry) {
   PdmMergeData& data = pdmMergeData();
   if (page < 0 || page >= data.pageCount) return DB_STS_MERGE_BAD_PAGE;

@@ -18,6 +18,10 @@ constexpr int DB_STS_MERGE_BAD_PAGE = 13000215;
 // is not yet in memory. 0, 13000215, or the page cache's status.
 int pdmMergeAddress(int32_t page, int32_t offset, int forWrite, char** address);
 int pdmMergeAddressForRead(RecordKey key, void** address);
+// Body length of the stored record at key: the heap header's word before
+// it, when the header and the body lie within the record's page; -1 when
+// they do not or the page cannot be read.
+int32_t pdmMergeStoredBytes(RecordKey key);
 int pdmMergePageAddress(int32_t page, char** address);
 // Page-table entry of a page, mapped when needed.
 int pdmMergeGetPage(int32_t page, PageTableEntry** entry);

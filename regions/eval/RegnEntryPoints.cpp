@@ -206,7 +206,7 @@ RegnEntityEvaluator& RegnGetEvaluatorByType(int lbcId, int regionId) {
     case kRegnEntryEdges:
       return RegnGetEdgeEvaluator(lbcId, regionId);
     default:
-      throw LbcInvalidFemTypeExcept(lbcId, regionId, region.getTargetType(), 26006025);
+      throw LbcInvalidFemTypeExcept(lbcId, region.getGeoType(), region.getTargetType(), 26006025);
   }
 }
 

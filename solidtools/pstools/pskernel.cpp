@@ -6,6 +6,7 @@
 #include "geom/eval/sgmpsderiv.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmmeasure.h"
+#include "sgm/sgmps.h"
 #include "sgm/sgmpsfacearea.h"
 #include "sgm/sgmrefentries.h"
 #include "sgm/sgmrefithook.h"
@@ -23,10 +24,12 @@
 int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
   uBox[0] = 0.0, uBox[1] = 1.0, vBox[0] = 0.0, vBox[1] = 1.0;
   double box[4];
-  if (int rc = PK_FACE_find_uvbox(face, box)) return rc;
-  uBox[0] = box[0], uBox[1] = box[2], vBox[0] = box[1], vBox[1] = box[3];
   int surf = 0, cls = 0;
-  if (PK_FACE_ask_surf(face, &surf) == 0 && PK_ENTITY_ask_class(surf, &cls) == 0 && cls == SK_CLASS_SPHERE) {
+  if (int rc = PK_FACE_ask_surf(face, &surf)) return SgmPsClearLastError(rc);
+  if (int rc = PK_FACE_find_uvbox(face, box)) return SgmPsClearLastError(rc);
+  uBox[0] = box[0], uBox[1] = box[2], vBox[0] = box[1], vBox[1] = box[3];
+  if (int rc = PK_ENTITY_ask_class(surf, &cls)) return SgmPsClearLastError(rc);
+  if (cls == SK_CLASS_SPHERE) {
     const double half = 1.5707963267948966;
     vBox[0] = std::clamp(vBox[0], -half, half), vBox[1] = std::clamp(vBox[1], -half, half);
   }

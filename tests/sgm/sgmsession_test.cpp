@@ -70,6 +70,30 @@ TEST(SgmPartTags, CommitSortsLoadedTagsOnceAndDropsDeletedOnes) {
   EXPECT_EQ(EdsPsPartTagFirst(&t), 0);
 }
 
+TEST(SgmPartTags, DumpListsCommittedThenLoadedThenDeletedTags) {
+  EdsPsPartTagReset();
+  for (int32_t tag : {12, 4}) EXPECT_EQ(EdsPsPartTagAddLoaded(tag), 0);
+  EXPECT_EQ(EdsPsPartTagCommit(), 0);
+  EXPECT_EQ(EdsPsPartTagAddLoaded(30), 0);
+  EXPECT_EQ(EdsPsPartTagAddLoaded(8), 0);
+  EXPECT_EQ(EdsPsPartTagAddDeleted(4), 0);
+  testing::internal::CaptureStdout();
+  (void)EdsPsPartTagDump();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Committed Part Tags:\n 4\n 12\n"
+            "Temporarily loaded part tags:\n 30\n 8\n"
+            "Temporarily deleted part tags:\n 4\n");
+  // Forgetting leaves the committed tags and empties both temporary lists.
+  EdsPsPartTagForgetLoaded();
+  testing::internal::CaptureStdout();
+  (void)EdsPsPartTagDump();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Committed Part Tags:\n 4\n 12\n"
+            "Temporarily loaded part tags:\n"
+            "Temporarily deleted part tags:\n");
+  EdsPsPartTagReset();
+}
+
 TEST(SgmPartTags, MarkCommitsAndRollBackForgetsTheLoadedParts) {
   ASSERT_EQ(SgmPsStartModeller(), 0);
   EdsPsPartTagReset();

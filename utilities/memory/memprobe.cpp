@@ -148,6 +148,7 @@ double MemHeldBytes() { return hold().bytes; }
 
 int MemGet(int mode, unsigned size, void** block) {
   if (mode == 1) {
+    *block = nullptr;
     unsigned rounded = size == 0 ? 8 : (size + 7u) & ~7u;
     if (rounded < size) return 1;  // wrapped
     *block = MEM_ALLOC(MEM_APPL_SGM, rounded);

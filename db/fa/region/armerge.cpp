@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMarMergeApp = 7;
 constexpr int kMarNameBytes = 80;
-constexpr int kMarSuperIdOffset = 8, kMarSuperNameOffset = 12, kMarSuperListOffset = 692;
+constexpr int kMarSuperIdOffset = 8, kMarSuperNameOffset = 12, kMarSuperListOffset = 692, kMarSuperBytes = 696;
 constexpr int kMarDofIdOffset = 0, kMarDofNameOffset = 4, kMarDofCountOffset = 92, kMarDofItemsOffset = 96,
               kMarDofItemBytes = 8;
 
@@ -83,8 +83,20 @@ void marCopyName(char* out, const void* record, int offset) {
   std::memcpy(out, static_cast<const char*>(record) + offset, kMarNameBytes);
 }
 
-// The stored record of a key of index 0 (id) or 1 (name).
-int marFindRecord(int relation, int index, const void* key, const void** record) {
+// Body length of a stored record: the heap header's word before it.
+int32_t marRecordBytes(const void* record) { return marWordAt(static_cast<const char*>(record) - 8, 0); }
+
+// Items of a DOF list that its record really holds.
+int marDofItems(const void* record) {
+  const int32_t stored = marWordAt(record, kMarDofCountOffset);
+  const int32_t room = (marRecordBytes(record) - kMarDofItemsOffset) / kMarDofItemBytes;
+  return stored < room ? stored : room;
+}
+
+// The stored record of a key of index 0 (id) or 1 (name). Its header must
+// lie within its page and its body hold at least `minBytes`; a record that
+// does not is refused with 13000215.
+int marFindRecord(int relation, int index, const void* key, int32_t minBytes, const void** record) {
   *record = nullptr;
   char probe[kMarNameBytes];
   const void* k = key;
@@ -94,17 +106,27 @@ int marFindRecord(int relation, int index, const void* key, const void** record)
     std::memcpy(probe, text, strnlen(text, sizeof probe));
     k = probe;
   }
+  BTreeIndex* ix = pdmMergeIndex(relation, index);
+  if (!ix) return DB_STS_MERGE_NO_RECORD;
+  RecordKey ref{0, 0};
+  if (ix->dataLength != static_cast<int32_t>(sizeof ref)) return DB_STS_MERGE_BAD_PAGE;
+  if (int st = pdmMergeBTreeFetch(ix, k, &ref)) return st;
   void* a = nullptr;
-  if (int st = pdmMergeRelGetForRead(relation, index, k, 0, &a)) return st;
+  if (int st = pdmMergeAddressForRead(ref, &a)) return st;
+  const PdmMergeData& data = pdmMergeData();
+  if (ref.page < 0 || ref.page >= data.pageCount || ref.offset < 8) return DB_STS_MERGE_BAD_PAGE;
+  const int32_t bytes = marRecordBytes(a);
+  if (bytes < minBytes || static_cast<int64_t>(ref.offset) + bytes > data.pages[ref.page].size)
+    return DB_STS_MERGE_BAD_PAGE;
   *record = a;
   return 0;
 }
 
 template <class Record, class Read, class Free>
-int marGetRecord(int relation, int index, const void* key, Record** out, Read read, Free release) {
+int marGetRecord(int relation, int index, const void* key, int32_t minBytes, Record** out, Read read, Free release) {
   *out = nullptr;
   const void* stored = nullptr;
-  if (int st = marFindRecord(relation, index, key, &stored)) return st;
+  if (int st = marFindRecord(relation, index, key, minBytes, &stored)) return st;
   auto* r = static_cast<Record*>(MEM_ALLOC(kMarMergeApp, sizeof(Record)));
   if (!r) return PDM_MERGE_STS_NO_MEMORY;
   std::memset(r, 0, sizeof *r);
@@ -140,12 +162,13 @@ int pdmMergeFirstSuperelement() { return marScanFirst(marSuperScan, DB_REL_SUPER
 
 int pdmMergeGetSuperelement(int id, pdmMergeSuperelementRecord** record) {
   const int32_t key = id;
-  return marGetRecord(DB_REL_SUPER_ELEMENT, 0, &key, record, pdmMergeReadSuperelementMembers, pdmMergeFreeSuperelement);
+  return marGetRecord(DB_REL_SUPER_ELEMENT, 0, &key, kMarSuperBytes, record, pdmMergeReadSuperelementMembers,
+                      pdmMergeFreeSuperelement);
 }
 
 int pdmMergeGetSuperelementByName(const char* name, pdmMergeSuperelementRecord** record) {
-  return marGetRecord(DB_REL_SUPER_ELEMENT, 1, name ? name : "", record, pdmMergeReadSuperelementMembers,
-                      pdmMergeFreeSuperelement);
+  return marGetRecord(DB_REL_SUPER_ELEMENT, 1, name ? name : "", kMarSuperBytes, record,
+                      pdmMergeReadSuperelementMembers, pdmMergeFreeSuperelement);
 }
 
 pdmMergeSuperelementRecord* pdmMergeNextSuperelement() {
@@ -168,7 +191,9 @@ int pdmMergeNextSuperelementName(char* name) {
 // ---- DOF lists ---------------------------------------------------------------------------
 
 int pdmMergeReadDofListRegions(pdmMergeDofListRecord* record) {
-  const int items = marWordAt(record->record, kMarDofCountOffset);
+  const int items = marDofItems(record->record);
+  // A count beyond the items the record holds is refused.
+  if (items != marWordAt(record->record, kMarDofCountOffset)) return DB_STS_MERGE_BAD_PAGE;
   if (items <= 0) return 0;
   if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
   DbMergeCurrentScope current;
@@ -189,7 +214,7 @@ int pdmMergeReadDofListRegions(pdmMergeDofListRecord* record) {
 void pdmMergeFreeDofList(pdmMergeDofListRecord* record) {
   if (!record) return;
   if (record->entityIds) {
-    const int items = marWordAt(record->record, kMarDofCountOffset);
+    const int items = marDofItems(record->record);
     for (int i = 0; i < items; ++i) marMergeFree(record->entityIds[i]);
     marMergeFree(record->entityIds);
   }
@@ -204,11 +229,13 @@ int pdmMergeFirstDofList() { return marScanFirst(marDofScan, DB_REL_DOF_LIST); }
 
 int pdmMergeGetDofList(int id, pdmMergeDofListRecord** record) {
   const int32_t key = id;
-  return marGetRecord(DB_REL_DOF_LIST, 0, &key, record, pdmMergeReadDofListRegions, pdmMergeFreeDofList);
+  return marGetRecord(DB_REL_DOF_LIST, 0, &key, kMarDofItemsOffset, record, pdmMergeReadDofListRegions,
+                      pdmMergeFreeDofList);
 }
 
 int pdmMergeGetDofListByName(const char* name, pdmMergeDofListRecord** record) {
-  return marGetRecord(DB_REL_DOF_LIST, 1, name ? name : "", record, pdmMergeReadDofListRegions, pdmMergeFreeDofList);
+  return marGetRecord(DB_REL_DOF_LIST, 1, name ? name : "", kMarDofItemsOffset, record, pdmMergeReadDofListRegions,
+                      pdmMergeFreeDofList);
 }
 
 pdmMergeDofListRecord* pdmMergeNextDofList() {

@@ -17,6 +17,7 @@
 #include "loadsbcs/main/LbcEntity.h"
 #include "regions/eval/RegnEntryPoints.h"
 #include "regions/eval/RegnLbcRegions.h"
+#include "regions/util/LbcException.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -110,6 +111,20 @@ TEST_F(RegnTargetDispatch, UnknownTargetTypeIsRefused) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(count, 0);
   EXPECT_THROW(RegnGetTargetEvaluator(lbc, 1), AppException);
+  // The refusal names the region's geometry type and its target type: a
+  // region on a curve, whose geometry type differs from the region index.
+  const int onCurve = lbcWith("on_curve", {2}, {geomtest::makeCurve()});
+  int geoType = 0;
+  ASSERT_EQ(RegnAppRegionGeoTypeC(onCurve, 1, &geoType), 0);
+  ASSERT_EQ(geoType, 2);
+  try {
+    (void)RegnGetTargetEvaluator(onCurve, 1);
+    ADD_FAILURE() << "no refusal";
+  } catch (const LbcException& e) {
+    ASSERT_GE(e.getArguments().getIntegerCount(), 2);
+    EXPECT_EQ(e.getArguments().getInteger(0), geoType);
+    EXPECT_EQ(e.getArguments().getInteger(1), 130);
+  }
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ TEST_F(PsKernelBox, UnknownFaceKeepsTheUnitBox) {
   EXPECT_EQ(ub[1], 1.0);
   EXPECT_EQ(vb[0], 0.0);
   EXPECT_EQ(vb[1], 1.0);
+  // The failure is returned with the kernel's last error cleared.
+  int last = -1;
+  ASSERT_EQ(PK_ERROR_ask_last(&last), 0);
+  EXPECT_EQ(last, 0);
 }
 
 // With the table filled, derivatives use the face's own box: u = 5 on the

@@ -27,6 +27,10 @@ TEST(MemGet, RoundsAllocatesAndFrees) {
   EXPECT_EQ(untouched, &cases);
   void* none = nullptr;
   EXPECT_EQ(MemGet(2, 0, &none), 0);  // freeing nothing is no error
+  // A size that cannot be had fails with the pointer set to null.
+  void* failed = &cases;
+  EXPECT_EQ(MemGet(1, 0xFFFFFFFDu, &failed), 1);
+  EXPECT_EQ(failed, nullptr);
 }
 
 TEST(TxMemBlk, PiecesFromTheEndOfBlocks) {

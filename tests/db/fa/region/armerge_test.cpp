@@ -46,6 +46,9 @@ class ArMergeTest : public misctest::MergeSession {
     armtAddNamedRecord(DB_REL_SUPER_ELEMENT, 1024, 8, 12, 6, "SE_B", {{692, 0}});
     // Two items: the node list and no list.
     armtAddNamedRecord(DB_REL_DOF_LIST, 96 + 16, 0, 4, 2, "DOFS", {{92, 2}, {96, nodeList_}, {104, 0}});
+    // Records whose stored counts and offsets run past their own length.
+    armtAddNamedRecord(DB_REL_DOF_LIST, 96 + 16, 0, 4, 7, "TOO_MANY", {{92, 100000}, {96, nodeList_}, {104, 0}});
+    armtAddNamedRecord(DB_REL_SUPER_ELEMENT, 96, 8, 12, 9, "SE_SHORT", {});
     mergeOther();
   }
   int elemList_ = 0, nodeList_ = 0;
@@ -53,9 +56,9 @@ class ArMergeTest : public misctest::MergeSession {
 
 TEST_F(ArMergeTest, SuperelementsResolveTheirListInTheMergeDatabase) {
   Db* session = Db::getCurrent();
-  EXPECT_EQ(pdmMergeCountSuperelements(), 2);
+  EXPECT_EQ(pdmMergeCountSuperelements(), 3);
   EXPECT_EQ(pdmMergeMinSuperelementId(), 4);
-  EXPECT_EQ(pdmMergeMaxSuperelementId(), 6);
+  EXPECT_EQ(pdmMergeMaxSuperelementId(), 9);
   pdmMergeSuperelementRecord* se = nullptr;
   ASSERT_EQ(pdmMergeGetSuperelementByName("SE_A", &se), 0);
   ASSERT_EQ(se->memberCount, 3);
@@ -83,7 +86,7 @@ TEST_F(ArMergeTest, SuperelementsResolveTheirListInTheMergeDatabase) {
 
 TEST_F(ArMergeTest, DofListItemsGiveOneIdArrayEach) {
   Db* session = Db::getCurrent();
-  EXPECT_EQ(pdmMergeCountDofLists(), 1);
+  EXPECT_EQ(pdmMergeCountDofLists(), 2);
   pdmMergeDofListRecord* dofs = nullptr;
   ASSERT_EQ(pdmMergeGetDofList(2, &dofs), 0);
   EXPECT_EQ(dofs->entityCounts[0], 2);
@@ -95,6 +98,24 @@ TEST_F(ArMergeTest, DofListItemsGiveOneIdArrayEach) {
   pdmMergeFreeDofList(dofs);
   EXPECT_EQ(pdmMergeGetDofListByName("NONE", &dofs), 13000213);
   pdmMergeFreeDofList(nullptr);
+}
+
+TEST_F(ArMergeTest, RecordsShorterThanTheirContentAreRefused) {
+  Db* session = Db::getCurrent();
+  // An item count of 100000 in a record of two items.
+  pdmMergeDofListRecord* dofs = reinterpret_cast<pdmMergeDofListRecord*>(1);
+  EXPECT_EQ(pdmMergeGetDofList(7, &dofs), 13000215);
+  EXPECT_EQ(dofs, nullptr);
+  EXPECT_EQ(pdmMergeGetDofListByName("TOO_MANY", &dofs), 13000215);
+  // A superelement record of 96 bytes has no region list id at byte 692.
+  pdmMergeSuperelementRecord* se = reinterpret_cast<pdmMergeSuperelementRecord*>(1);
+  EXPECT_EQ(pdmMergeGetSuperelement(9, &se), 13000215);
+  EXPECT_EQ(se, nullptr);
+  EXPECT_EQ(Db::getCurrent(), session);
+  // The sound records read as before.
+  ASSERT_EQ(pdmMergeGetDofList(2, &dofs), 0);
+  EXPECT_EQ(dofs->entityCounts[0], 2);
+  pdmMergeFreeDofList(dofs);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ class MergeCadTest : public misctest::MergeSession {
     addCadModel(5, "PANEL   ", 101867);
     addCadModel(8, "PANELS", 101867);
     addCadModel(9, " LEAD", 101867);
+    // A name that fills its whole field, without a terminator.
+    addCadModel(12, std::string(DB_CAD_MODEL_NAME_BYTES, 'N').c_str(), 4321);
     ASSERT_EQ(mDbAddEntityModelTag(3, 17, 40), 0);
     ASSERT_EQ(mDbAddEntityModelTag(3, 17, 42), 0);
     ASSERT_EQ(mDbAddEntityModelTag(3, 18, 41), 0);
@@ -56,6 +58,15 @@ class MergeCadTest : public misctest::MergeSession {
     std::memcpy(text, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", 31);
     ASSERT_EQ(DbCreatePhysPropValue(4, 20, 6, 3, 0, reals, text, 0, 2, 9), 0);
     ASSERT_EQ(DbCreatePhysPropValue(4, 10, 0, 1, 77, reals, text, 8, 0, 0), 0);
+    // Region 6: a stored record of 8 bytes in place of a row of 80.
+    {
+      RecordKey key{0, 0};
+      char* record = nullptr;
+      ASSERT_EQ(dbAllocRecord(DB_REL_PHYS_PROP_VALUE, &key, reinterpret_cast<void**>(&record), 8), 0);
+      const int32_t rowKey[2] = {6, 1};
+      std::memcpy(record, rowKey, sizeof rowKey);
+      ASSERT_EQ(bTreeInsert(&dbRel(DB_REL_PHYS_PROP_VALUE)->index[0], rowKey, &key), 0);
+    }
     mergeOther();
   }
 };
@@ -64,7 +75,7 @@ TEST_F(MergeCadTest, CadModelWalkAndLookupsByKindAndName) {
   std::vector<int> ids;
   int id = 0;
   for (int st = pdmMergeGetFirstCadModel(&id); st == 0; st = pdmMergeGetNextCadModel(&id)) ids.push_back(id);
-  EXPECT_EQ(ids, (std::vector<int>{3, 5, 8, 9}));
+  EXPECT_EQ(ids, (std::vector<int>{3, 5, 8, 9, 12}));
   EXPECT_EQ(pdmMergeGetNextCadModel(&id), PDM_MERGE_STS_NO_CAD_MODEL);
   const void* record = nullptr;
   ASSERT_EQ(pdmMergeGetCadModelReadKeyId(8, &record), 0);
@@ -75,6 +86,12 @@ TEST_F(MergeCadTest, CadModelWalkAndLookupsByKindAndName) {
   ASSERT_EQ(pdmMergeGetCadModelNameByKind(101867, name, sizeof name), 0);
   EXPECT_STREQ(name, "PANEL   ");
   EXPECT_EQ(pdmMergeGetCadModelNameByKind(5, name, sizeof name), PDM_MERGE_STS_NO_CAD_MODEL);
+  // A caller's length beyond the name field: the copy ends with the field
+  // (the model kind that follows it is not copied) and zeros fill the rest.
+  std::vector<char> wide(DB_CAD_MODEL_NAME_BYTES + 40, 'x');
+  ASSERT_EQ(pdmMergeGetCadModelNameByKind(4321, wide.data(), static_cast<int>(wide.size())), 0);
+  EXPECT_EQ(std::string(wide.data(), DB_CAD_MODEL_NAME_BYTES), std::string(DB_CAD_MODEL_NAME_BYTES, 'N'));
+  EXPECT_EQ(std::string(wide.data() + DB_CAD_MODEL_NAME_BYTES, 40), std::string(40, '\0'));
   struct Case {
     int kind;
     const char* name;
@@ -124,6 +141,12 @@ TEST_F(MergeCadTest, PropertyValuesOfARegionInPropertyOrder) {
   EXPECT_EQ(values[1].fieldId, 9);
   EXPECT_EQ(values[1].realValues[2], 3.5f);
   EXPECT_STREQ(values[1].charValue, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
+  MEM_FREE(7, values);
+  // A stored record shorter than a row is no row of its region.
+  EXPECT_EQ(pdmMergeCountPropValues(6), 0);
+  ASSERT_EQ(pdmMergeGetPropValues(6, 1, &values), 0);
+  EXPECT_EQ(values[0].propertyId, 0);
+  EXPECT_EQ(values[0].sectionId, 0);
   MEM_FREE(7, values);
 }
 

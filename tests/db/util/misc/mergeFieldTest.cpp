@@ -54,10 +54,17 @@ class MergeFieldTest : public misctest::MergeSession {
     // Rows of a larger key only.
     const int32_t other[1] = {5};
     ASSERT_EQ(mDbPutNodeResults(stored_ + 100, 0, 1, 1, other, values.data()), 0);
+    // The same layout whose rows hold one point only, two rows on one page.
+    short_ = create("SHORT", 1, 123, 1, 2, 7, 5);
+    ASSERT_TRUE(Field::lookup(f, short_).isOk());
+    ASSERT_TRUE(f->set_fieldDefnType(3).isOk());
+    ASSERT_TRUE(f.update().isOk());
+    const std::vector<float> onePoint = {-1, -2, -3, -4, -5, -6};
+    ASSERT_EQ(mDbPutNodeResults(short_, 1, 2, 1, nodes, onePoint.data()), 0);
     general_ = create("GENERAL", 0, 0, 5, 0, 0, 0);
     mergeOther();
   }
-  int plain_ = 0, function_ = 0, stored_ = 0, general_ = 0;
+  int plain_ = 0, function_ = 0, stored_ = 0, short_ = 0, general_ = 0;
 };
 
 TEST_F(MergeFieldTest, DefinitionTypesGiveTheirData) {
@@ -100,13 +107,29 @@ TEST_F(MergeFieldTest, StoredVectorValuesTakeTheCompanionTablesPoints) {
   EXPECT_EQ(v[1].values[14], 29.0f);
   pdmMergeFreeField(f);
   // A key whose rows are absent counts none even with a larger key present.
-  EXPECT_EQ(pdmMergeCountFemNodeRows(stored_ + 1), 0);
+  EXPECT_EQ(pdmMergeCountFemNodeRows(general_ + 1), 0);
   EXPECT_EQ(pdmMergeCountFemNodeRows(stored_ + 100), 1);
   EXPECT_EQ(pdmMergeCountFemElemRows(stored_), 0);
 }
 
+TEST_F(MergeFieldTest, RowsShorterThanTheCompanionTableGiveZerosBeyondTheirValues) {
+  pdmMergeFieldRecord* f = nullptr;
+  ASSERT_EQ(pdmMergeGetField(short_, &f), 0);
+  ASSERT_EQ(f->dataCount, 2);
+  const auto* v = static_cast<const pdmMergeFemValueRecord*>(f->data);
+  // Each row holds one point of three components; the record has room for
+  // five points, and the four the row does not hold read as zeros.
+  for (int r = 0; r < 2; ++r) {
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(v[r].values[k], -(3.0f * r + k + 1)) << r << " " << k;
+    for (int k = 3; k < 15; ++k) EXPECT_EQ(v[r].values[k], 0.0f) << r << " " << k;
+  }
+  EXPECT_EQ(v[0].nodeId, 4);
+  EXPECT_EQ(v[1].nodeId, 9);
+  pdmMergeFreeField(f);
+}
+
 TEST_F(MergeFieldTest, WalkAndMissingFields) {
-  EXPECT_EQ(pdmMergeCountFields(), 4);
+  EXPECT_EQ(pdmMergeCountFields(), 5);
   EXPECT_EQ(pdmMergeMinFieldId(), plain_);
   EXPECT_EQ(pdmMergeMaxFieldId(), general_);
   ASSERT_EQ(pdmMergeFirstField(), 0);
@@ -115,7 +138,7 @@ TEST_F(MergeFieldTest, WalkAndMissingFields) {
     ids.push_back(f->id);
     pdmMergeFreeField(f);
   }
-  EXPECT_EQ(ids, (std::vector<int>{plain_, function_, stored_, general_}));
+  EXPECT_EQ(ids, (std::vector<int>{plain_, function_, stored_, short_, general_}));
   char name[32];
   EXPECT_EQ(pdmMergeNextFieldName(name), 1);
   pdmMergeFieldRecord* f = reinterpret_cast<pdmMergeFieldRecord*>(1);

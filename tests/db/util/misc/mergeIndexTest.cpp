@@ -7,6 +7,7 @@
 #include "db/util/dbmerge.h"
 #include "db/util/dbmergeindex.h"
 #include "db/util/dbsession.h"
+#include "db/util/dbstatus.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
 #include "tests/db/util/misc/mergeTestUtil.h"
 
@@ -175,6 +176,54 @@ TEST_F(MergeIndexTest, AddressingChecksThePageAndTakesPageMinusOneAsAnAddress) {
   ASSERT_EQ(DbCloseDatabaseMerge(), 0);
   EXPECT_EQ(pdmMergeIndex(DB_REL_NODE, 6), nullptr);
   EXPECT_EQ(pdmMergeAddress(0, 0, 0, &address), 13000215);
+}
+
+}  // namespace
+
+namespace {
+
+// A second database whose saved descriptor of one index claims another key
+// layout than the program's.
+class MergeLayoutTest : public misctest::MergeSession {
+ protected:
+  void SetUp() override {
+    imdbtest::ImdbSession::SetUp();
+    openOther("merge_layout.db");
+  }
+  // Saves the second database with `change` applied to the descriptor of
+  // the superelements' name index, which the session does not use.
+  void saveWith(void (*change)(BTreeIndex&)) {
+    BTreeIndex& ix = dbRel(DB_REL_SUPER_ELEMENT)->index[1];
+    const BTreeIndex kept = ix;
+    change(ix);
+    // A change, so that the commit saves the in-memory tables.
+    const int32_t key = 11, data[2] = {1, 2};
+    ASSERT_EQ(bTreeInsert(&dbRel(DB_REL_NODE)->index[6], &key, data), 0);
+    const int committed = DbCommit();
+    ix = kept;
+    ASSERT_EQ(committed, 0);
+    ASSERT_EQ(DbCloseDatabase(), 0);
+    ASSERT_EQ(open(path_), 0);
+  }
+};
+
+TEST_F(MergeLayoutTest, AnotherKeyLengthIsRefusedAtTheRollIn) {
+  saveWith([](BTreeIndex& ix) { ix.keyLength = 4096; });
+  EXPECT_EQ(DbOpenDatabaseMerge(other_.c_str()), DB_STS_PDM_ROOT_UNREADABLE);
+  EXPECT_EQ(DbMergeIsOpen(), 0);
+  EXPECT_EQ(pdmMergeData().relations, nullptr);
+}
+
+TEST_F(MergeLayoutTest, AnotherKeyFieldOffsetIsRefusedAtTheRollIn) {
+  saveWith([](BTreeIndex& ix) { ix.keyFields[0].offset += 900; });
+  EXPECT_EQ(DbOpenDatabaseMerge(other_.c_str()), DB_STS_PDM_ROOT_UNREADABLE);
+  EXPECT_EQ(DbMergeIsOpen(), 0);
+}
+
+TEST_F(MergeLayoutTest, TheProgramsLayoutRollsIn) {
+  saveWith([](BTreeIndex&) {});
+  EXPECT_EQ(DbOpenDatabaseMerge(other_.c_str()), 0);
+  EXPECT_EQ(DbMergeIsOpen(), 1);
 }
 
 }  // namespace
