@@ -470,7 +470,7 @@ int SgmBlobIsForm1042Based(const int32_t* blob) {
 
 int SgmTrmSfTrueById(int surfaceId) {
   const int32_t* blob = nullptr;
-  if (DbGetSurfaceBlob(surfaceId, &blob) != 0 || !blob) return 0;
+  if (SgmUGetSurfaceBlobById(surfaceId, &blob) != 0 || !blob) return 0;
   return SgmBlobIsTrimmed(blob) ? 1 : 0;
 }
 

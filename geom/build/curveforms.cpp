@@ -30,13 +30,20 @@ void SGM_CONVERT_PWC_BLOB(const int32_t* pwc, const int* capacity, int32_t* blob
     *status = 1;
     return;
   }
-  if (*capacity < pwc[GEOM_BLOB_LENGTH]) {
+  const int32_t* data = pwc + pwc[GEOM_BLOB_BODY_START] - 1;
+  const int N = data[0];
+  // A segment count that the blob's length cannot hold is no form-101 curve.
+  if (N < 1 || 13LL * N + 23 > pwc[GEOM_BLOB_LENGTH]) {
+    *status = 1;
+    return;
+  }
+  // The room must take the input's length and the result's 12 N + 33
+  // words (the larger for fewer than ten segments).
+  if (*capacity < pwc[GEOM_BLOB_LENGTH] || *capacity < 12LL * N + 33) {
     *status = 2;
     return;
   }
   *status = 0;
-  const int32_t* data = pwc + pwc[GEOM_BLOB_BODY_START] - 1;
-  const int N = data[0];
   float matrix[12];
   GeomBlobGetReals(pwc, GEOM_BLOB_MATRIX, matrix, 12);
   const int placed = pwc[GEOM_BLOB_TRANSFORM] == 1 ? 1 : 0;

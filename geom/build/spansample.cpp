@@ -168,15 +168,16 @@ bool spanEval(const SpanSource& src, float s, bool first, SpanRow* row) {
 }
 
 // Deviation of m from the chord a-b of the parabola through a, m and b: 0
-// when m lies at an end of the chord (within `nearEnd`) or the chord is
-// shorter than 1e-10.
-double parabolaDeviation(const float* a, const float* m, const float* b, double nearEnd) {
+// when the foot of m lies at the start of the chord (within the fraction
+// `nearStart`) or at its end (within `nearEnd`), or the chord is shorter
+// than 1e-10.
+double parabolaDeviation(const float* a, const float* m, const float* b, double nearStart, double nearEnd) {
   const float D[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   const double dd = dot3(D, D);
   if (dd < 1e-20) return 0.0;
   const float Q[3] = {m[0] - a[0], m[1] - a[1], m[2] - a[2]};
   const double u = dot3(Q, D) / dd;
-  if (std::fabs(1.0 - u) <= nearEnd || std::fabs(u) < 1e-20) return 0.0;
+  if (std::fabs(1.0 - u) <= nearEnd || std::fabs(u) <= nearStart) return 0.0;
   double w2 = 0.0;
   for (int k = 0; k < 3; ++k) {
     const double w = m[k] / (u * (1.0 - u)) - a[k] / u - b[k] / (1.0 - u);
@@ -254,7 +255,7 @@ bool breakPointSampling(const SpanSource& src, float s0, float s1, float tol, in
     if (rows.size() >= 2) {
       const SpanRow& a = rows[rows.size() - 2];
       const float D[3] = {r.p[0] - a.p[0], r.p[1] - a.p[1], r.p[2] - a.p[2]};
-      const double dev = dot3(D, D) < 1e-20 ? 0.0 : parabolaDeviation(a.p, rows.back().p, r.p, 1e-5);
+      const double dev = dot3(D, D) < 1e-20 ? 0.0 : parabolaDeviation(a.p, rows.back().p, r.p, 1e-5, 1e-5);
       if (dev <= tol) rows.pop_back();
     }
     if (static_cast<int>(rows.size()) == room) return true;
@@ -284,17 +285,17 @@ bool breakPointSampling(const SpanSource& src, float s0, float s1, float tol, in
         sm = static_cast<float>(a.s + f * (b.s - a.s));
         if (!spanEval(src, sm, true, &m)) return true;
       }
-      if (parabolaDeviation(a.p, m.p, b.p, 1e-20) < tol) {
+      if (parabolaDeviation(a.p, m.p, b.p, 1e-20, 1e-20) < tol) {
         ++i;
         continue;
       }
       if (static_cast<int>(rows.size()) == room) return true;
-      if (i >= 1 && parabolaDeviation(rows[i - 1].p, a.p, m.p, 1e-20) < tol) {
+      if (i >= 1 && parabolaDeviation(rows[i - 1].p, a.p, m.p, 1e-20, 1e-20) < tol) {
         rows[i] = m;
         ++i;
         continue;
       }
-      if (i + 2 < rows.size() && parabolaDeviation(m.p, b.p, rows[i + 2].p, 1e-20) < tol) {
+      if (i + 2 < rows.size() && parabolaDeviation(m.p, b.p, rows[i + 2].p, 1e-20, 1e-20) < tol) {
         rows[i + 1] = m;
         i += 2;
         continue;
@@ -417,7 +418,7 @@ int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, con
     }
     if (failed) break;
     // The sample accepted last may lie on the parabola's chord.
-    if (rows.size() >= 2 && parabolaDeviation(rows[rows.size() - 2].p, P0.p, P1.p, hmin) <= dropTol &&
+    if (rows.size() >= 2 && parabolaDeviation(rows[rows.size() - 2].p, P0.p, P1.p, 1e-20, hmin) <= dropTol &&
         (tol <= 0.0f || chordDeviation(src, rows[rows.size() - 2], P1, &P0) <= tolAbs)) {
       rows.pop_back();
       chord = saved.back().chord, r = saved.back().r, rOld = saved.back().rOld;

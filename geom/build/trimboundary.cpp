@@ -494,13 +494,17 @@ void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t*
     bool chainedInner = true;
     if (cx.periodic) {
       Flat f(loops, 2 * inner.records() + 64, 210);
+      // Placed against the outer loop's own box: the running box has taken
+      // in this loop's fitted runs, which lie anywhere in the square.
+      float outerBox[4];
+      loopBox(loops[0], outerBox);
       if (outOfRange) {
         float scratch[4];
-        UV_LOOP_SHIFT_BEFORE_BOX(&f.n, &L, f.np.data(), f.table.data(), f.ns.data(), &cx.cu, &cx.cv, box, f.segs.data(),
-                                 scratch);
+        UV_LOOP_SHIFT_BEFORE_BOX(&f.n, &L, f.np.data(), f.table.data(), f.ns.data(), &cx.cu, &cx.cv, outerBox,
+                                 f.segs.data(), scratch);
       } else {
         int st = 0;
-        UV_INNER_LOOP_RECONCILE(&f.n, &L, f.np.data(), f.table.data(), f.ns.data(), &cx.cu, &cx.cv, box, &cx.e,
+        UV_INNER_LOOP_RECONCILE(&f.n, &L, f.np.data(), f.table.data(), f.ns.data(), &cx.cu, &cx.cv, outerBox, &cx.e,
                                 edgeFlags, f.segs.data(), &seamShift, &st);
         if (st != 0) {
           *status = (st == 99 && !twin) ? TRIM_UV_NO_SEGMENT : TRIM_UV_RECONCILE;

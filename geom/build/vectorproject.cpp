@@ -184,8 +184,7 @@ void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index
     const float fo[3] = {static_cast<float>(o[0]), static_cast<float>(o[1]), static_cast<float>(o[2])};
     const float fd[3] = {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])};
     int candidates[2] = {0, 0};
-    float keys[2];
-    SURFACE_GRID_LINE_HITS(fo, fd, &records, samples, boxes, &wanted, candidates, keys, &allBlocks);
+    RAY_SAMPLE_CANDIDATES(fo, fd, &records, samples, boxes, &wanted, candidates, &allBlocks);
     for (int k : candidates) {
       if (k < 1 || k > records) continue;
       const int g = (k - 1) / kVpSamples, sample = (k - 1) % kVpSamples;

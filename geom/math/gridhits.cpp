@@ -1,5 +1,6 @@
 #include "geom/math/gridhits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,4 +78,11 @@ void SURFACE_GRID_LINE_HITS(const float* P, const float* d, const int* records, 
     }
   }
   if (k > 0 && hitRecords[0] == 0) hitRecords[k - 1] = nearest;
+}
+
+void RAY_SAMPLE_CANDIDATES(const float* origin, const float* direction, const int* records, const float* cells,
+                           const float* boxes, const int* wanted, int* candidates, const int* allBlocks) {
+  const int k = std::clamp(*wanted, 0, 20);
+  float keys[20];
+  SURFACE_GRID_LINE_HITS(origin, direction, records, cells, boxes, &k, candidates, keys, allBlocks);
 }

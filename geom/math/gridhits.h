@@ -10,3 +10,9 @@
 // crosses the record's plane (0 for none). allBlocks 1 skips the box test.
 void SURFACE_GRID_LINE_HITS(const float* origin, const float* direction, const int* records, const float* cells,
                             const float* boxes, const int* k, int* hitRecords, float* hitKeys, const int* allBlocks);
+
+// The same search without the keys: the wanted record numbers (at most 20)
+// of the cells nearest along the line, as the ray shooting of trimmed
+// surfaces asks for them.
+void RAY_SAMPLE_CANDIDATES(const float* origin, const float* direction, const int* records, const float* cells,
+                           const float* boxes, const int* wanted, int* candidates, const int* allBlocks);

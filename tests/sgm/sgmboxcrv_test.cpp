@@ -50,12 +50,37 @@ TEST(SgmBoxcrv, WidensTheCallersBoxByTheSampledExtent) {
     SGM_BOXCRV(c.curve->data(), box.data());
     EXPECT_EQ(box, c.expect) << c.what;
   }
+  // The arc's samples lie on it within the tolerance 0.005 of its chords:
+  // x runs from -2 to 2 at its ends, y from 0 to 2 less at most the
+  // tolerance; margins of 2.5 % of those extents.
   Box box = {1e36f, 1e36f, 1e36f, -1e36f, -1e36f, -1e36f};
   SgmBoxcrv(arc.data(), box.data());
   EXPECT_NEAR(box[0], -2.1f, 1e-5f);
   EXPECT_NEAR(box[3], 2.1f, 1e-5f);
-  EXPECT_NEAR(box[1], -0.05f, 1e-5f);
-  EXPECT_NEAR(box[4], 2.05f, 1e-5f);
+  EXPECT_NEAR(box[1], -0.05f, 2e-4f);
+  EXPECT_GE(box[4], 2.0f + 0.05f - 1.025f * 0.005f);
+  EXPECT_LE(box[4], 2.05f + 1e-5f);
+}
+
+TEST(SgmBoxcrv, BoxesHoldTheWholeCurveBetweenTheirSamples) {
+  // A full circle of radius 1: eleven even parameters miss its top and
+  // bottom by 1 - sin 72 degrees, more than the 2.5 % margin. The box
+  // holds 3600 points of the circle.
+  const float pi = static_cast<float>(std::acos(-1.0));
+  const std::vector<int32_t> circle = boxcrvCurve(SGM_CURVE_FORM_ARC, {0, 0, 0, 1, 0, 2 * pi});
+  Box box = {1e36f, 1e36f, 1e36f, -1e36f, -1e36f, -1e36f};
+  SGM_BOXCRV(circle.data(), box.data());
+  for (int i = 0; i < 3600; ++i) {
+    const double a = 2 * std::acos(-1.0) * i / 3600;
+    const double p[3] = {std::cos(a), std::sin(a), 0.0};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_LE(box[k], p[k]) << i;
+      EXPECT_GE(box[k + 3], p[k]) << i;
+    }
+  }
+  // The margin is 2.5 % alone: the flat circle keeps a flat box.
+  EXPECT_EQ(box[2], 0.0f);
+  EXPECT_EQ(box[5], 0.0f);
 }
 
 TEST(SgmBoxcrv, CurveWithoutEvaluableSampleLeavesTheBox) {

@@ -269,6 +269,27 @@ TEST(BuildBsplineSurface, KnotsRangesAndCapacity) {
   EXPECT_EQ(b.status, 2);
 }
 
+TEST(BuildBsplineSurface, DoubleEntryStoresTheAreaAndTheSameSurface) {
+  // The double-precision entry: ranges rounded to single on entry and the
+  // given area in word 26; otherwise the blob of the single entry.
+  const Net n = wavyNet();
+  const Built single = build(n, 2.2f, 4.4f, -0.8f, 0.9f, 0);
+  ASSERT_EQ(single.status, 0);
+  const int r = 0, nuk = static_cast<int>(n.uk.size()), nvk = static_cast<int>(n.vk.size());
+  const int flag = 0, origin = GEOM_ORIGIN_OWN, convert = 0, capacity = 20000;
+  const double umin = 2.2, umax = 4.4, vmin = -0.8, vmax = 0.9, area = 12.345678901;
+  std::vector<int32_t> blob(capacity + 8, -7);
+  int status = -1;
+  SGM_BUILD_BSPLINE_SURFACE_DBL(&n.nu, &n.nv, &n.ku, &n.kv, n.pts.data(), &r, nullptr, &nuk, n.uk.data(), &nvk,
+                                n.vk.data(), &umin, &umax, &vmin, &vmax, &flag, nullptr, &origin, &convert, &capacity,
+                                &area, blob.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(GeomBlobReal(blob.data(), 26), static_cast<float>(area));
+  ASSERT_EQ(blob[1], single.blob[1]);
+  for (int w = 0; w < blob[1]; ++w)
+    if (w != 26) EXPECT_EQ(blob[w], single.blob[w]) << w;
+}
+
 TEST(BuildBsplineSurface, PeriodicEntryShiftsTheRangeByAPeriod) {
   Net n = wavyNet();
   n.nu = 7;

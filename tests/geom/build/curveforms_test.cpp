@@ -91,6 +91,18 @@ TEST(CurveForms, LineAndPiecewiseCubicAsBspline) {
   SGM_CONVERT_PWC_BLOB(one.data(), &small, untouched.data(), &st);
   EXPECT_EQ(st, 2);
   EXPECT_EQ(untouched[0], -5);
+  // Room for the input's 36 words but not for the 45 of the result: refused
+  // as well, nothing written past the room.
+  ASSERT_EQ(one[1], 36);
+  const int inputRoom = 36;
+  SGM_CONVERT_PWC_BLOB(one.data(), &inputRoom, untouched.data(), &st);
+  EXPECT_EQ(st, 2);
+  for (int w = 0; w < 64; ++w) EXPECT_EQ(untouched[w], -5) << w;
+  const int exact = 45;
+  SGM_CONVERT_PWC_BLOB(one.data(), &exact, untouched.data(), &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(untouched[1], 45);
+  EXPECT_EQ(untouched[45], -5);
 }
 
 TEST(CurveForms, BernsteinCurveOfTwoSpans) {

@@ -500,4 +500,26 @@ TEST(SpanSample, CurvesOnTessellatedSurfacesStartFromTheirBreakValues) {
   EXPECT_EQ(sample(round, 0.005f, 0, 1, 2).count, 2);
 }
 
+TEST(SpanSample, FirstPassDropsABreakValueThatProjectsOntoAnEndOfItsChord) {
+  // The middle break value lies one unit off the chord from (0, 0) to
+  // (1, 0), its foot at fraction c along it. A foot within 1e-5 of either
+  // end gives no deviation, so with two rows of room the first pass keeps
+  // the two ends; a foot inside the chord keeps the middle value.
+  struct Case {
+    double c;
+    float last;
+  };
+  for (const Case& k : {Case{1e-6, 1.0f}, Case{1.0 - 1e-6, 1.0f}, Case{0.3, 0.5f}}) {
+    const std::vector<int32_t> bent = acrossMiddle(tessellated(2, [&k](double u, double v, double* p) {
+      p[0] = 2 * u * u - u + 4 * k.c * u * (1 - u), p[1] = 4 * u * (1 - u), p[2] = v;
+    }));
+    const Sampled s = sample(bent, 0.001f, 0, 1, 2);
+    ASSERT_EQ(s.count, 2) << k.c;
+    EXPECT_FLOAT_EQ(s.params[0], 0.0f) << k.c;
+    EXPECT_FLOAT_EQ(s.params[1], k.last) << k.c;
+    const std::vector<double> p = pointAt(bent, k.last);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(s.points[3 + c], p[c], 1e-6) << k.c;
+  }
+}
+
 }  // namespace h57_spansample_test

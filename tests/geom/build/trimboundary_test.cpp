@@ -112,16 +112,18 @@ std::vector<int32_t> outerBoundary() {
   return blob;
 }
 
-std::vector<int32_t> hole() {
+// An ellipse of half-axes ra (rad) and rz about (a, z).
+std::vector<int32_t> holeAt(double a, double z, double ra, double rz) {
   std::vector<float> pts;
   const int m = 96;
   for (int i = 0; i <= m; ++i) {
     const double f = 2 * kPi * i / m;
-    const std::vector<float> p = onCylinder(kHa + kHra * std::cos(f), kHz + kHrz * std::sin(f));
+    const std::vector<float> p = onCylinder(a + ra * std::cos(f), z + rz * std::sin(f));
     pts.insert(pts.end(), p.begin(), p.end());
   }
   return through(pts);
 }
+std::vector<int32_t> hole() { return holeAt(kHa, kHz, kHra, kHrz); }
 
 // Winding-number test of (u, v) against a loop sampled densely.
 bool insideLoop(const std::vector<float>& segs, int first, int count, double u, double v) {
@@ -227,6 +229,61 @@ TEST(TrimBoundaryToUv, CylinderFaceAcrossTheSeamWithAHoleAgreesWithSpace) {
     if (loops == truth) ++agree;
   }
   EXPECT_GT(tested, 90000);
+  EXPECT_EQ(agree, tested);
+}
+
+TEST(TrimBoundaryToUv, CylinderHoleAcrossTheSeamAgreesWithSpace) {
+  // The face of the test above with its hole about the seam: half-axes
+  // 0.2 rad and 0.4 about (2 pi + 0.05, 1.5).
+  GeomBuildHooks h;
+  h.surfaceNearestPoint = cylinderNearest;
+  GeomBuildSetHooks(h);
+  std::vector<int32_t> surface = cylinder();
+  const double ha = 2 * kPi + 0.05;
+  const std::vector<int32_t> outer = outerBoundary(), inner = holeAt(ha, kHz, kHra, kHrz);
+  std::vector<int32_t> curves(outer);
+  curves.insert(curves.end(), inner.begin(), inner.end());
+  curves.resize(curves.size() + 40000, 0);
+  int n = 2, positions[3] = {1, static_cast<int>(outer.size()) + 1, 0};
+  const int capacity = static_cast<int>(curves.size()), square = 0;
+  const MemWordIndex none = 0;
+  int segCount = 0, pieces[3] = {}, status = -1;
+  float box[4];
+  std::vector<int> table(600, 0);
+  TRIM_BOUNDARY_TO_UV_FIXED(&n, positions, &capacity, curves.data(), surface.data(), &none, &square, &segCount, box,
+                            pieces, table.data(), &status);
+  GeomBuildSetHooks(GeomBuildHooks{});
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(n, 2);
+  std::vector<float> segs(UV_SEGMENT_WORDS * segCount);
+  std::memcpy(segs.data(), curves.data(), sizeof(float) * segs.size());
+  for (int l = 0, first = 0; l < 2; first += positions[l], ++l) {
+    for (int i = first; i < first + positions[l]; ++i) {
+      const float* s = &segs[UV_SEGMENT_WORDS * i];
+      const float* next = &segs[UV_SEGMENT_WORDS * (i + 1 < first + positions[l] ? i + 1 : first)];
+      EXPECT_NEAR(s[1], next[0], 1e-4) << l << " " << i;
+      EXPECT_NEAR(s[5], next[4], 1e-4) << l << " " << i;
+    }
+  }
+  std::mt19937 rng(54);
+  std::uniform_real_distribution<double> du(0.75, 1.25), dv(0.1, 0.9);
+  int tested = 0, agree = 0, inHole = 0;
+  for (int k = 0; k < 100000; ++k) {
+    const double u = du(rng), v = dv(rng);
+    const double a = 2 * kPi * u, z = kH * v;
+    const double dSides =
+        std::min({std::fabs(z - kZ0), std::fabs(z - kZ1), kR * std::fabs(a - kA0), kR * std::fabs(a - kA1)});
+    const double ea = (a - ha) / kHra, ez = (z - kHz) / kHrz;
+    const double f = ea * ea + ez * ez - 1.0;
+    const double dHole = std::fabs(f) / (2 * std::hypot(ea / (kHra * kR), ez / kHrz));
+    const bool truth = a >= kA0 && a <= kA1 && z >= kZ0 && z <= kZ1 && f >= 0.0;
+    if (std::min(dSides, dHole) < 0.01) continue;
+    ++tested;
+    if (f < 0.0) ++inHole;
+    const bool loops = insideLoop(segs, 0, positions[0], u, v) && !insideLoop(segs, positions[0], positions[1], u, v);
+    if (loops == truth) ++agree;
+  }
+  EXPECT_GT(inHole, 1000);
   EXPECT_EQ(agree, tested);
 }
 
@@ -483,6 +540,71 @@ TEST(TrimBoundaryToUv, TorusFaceAcrossBothSeamsAgreesWithSpace) {
     if (loops == truth) ++agree;
   }
   EXPECT_GT(tested, 80000);
+  EXPECT_EQ(agree, tested);
+}
+
+TEST(TrimBoundaryToUv, TorusHoleAcrossBothSeamsAgreesWithSpace) {
+  // The face of the torus test above with its hole about the corner where
+  // both seams meet: an ellipse of half-axes 0.1 and 0.12 rad about
+  // (0.03, -0.04), cut by the seam round the axis and the seam round the
+  // tube.
+  GeomBuildHooks h;
+  h.surfaceNearestPoint = torusNearest;
+  GeomBuildSetHooks(h);
+  std::vector<int32_t> surface = torus();
+  const double a0 = -0.6, a1 = 0.5, b0 = -0.7, b1 = 0.4, ha = 0.03, hb = -0.04, hra = 0.1, hrb = 0.12;
+  const std::vector<int32_t> outer =
+      compositeOf({through(torusPath(a0, b0, a1, b0, 16)), through(torusPath(a1, b0, a1, b1, 16)),
+                   through(torusPath(a1, b1, a0, b1, 16)), through(torusPath(a0, b1, a0, b0, 16))});
+  std::vector<float> hp;
+  for (int i = 0; i <= 48; ++i) {
+    const double f = 2 * kPi * i / 48;
+    const std::vector<float> p = onTorus(ha + hra * std::cos(f), hb + hrb * std::sin(f));
+    hp.insert(hp.end(), p.begin(), p.end());
+  }
+  const std::vector<int32_t> inner = through(hp);
+  std::vector<int32_t> curves(outer);
+  curves.insert(curves.end(), inner.begin(), inner.end());
+  curves.resize(curves.size() + 40000, 0);
+  int n = 2, positions[3] = {1, static_cast<int>(outer.size()) + 1, 0};
+  const int capacity = static_cast<int>(curves.size()), square = 0;
+  const MemWordIndex none = 0;
+  int segCount = 0, pieces[3] = {}, status = -1;
+  float box[4];
+  std::vector<int> table(600, 0);
+  TRIM_BOUNDARY_TO_UV_FIXED(&n, positions, &capacity, curves.data(), surface.data(), &none, &square, &segCount, box,
+                            pieces, table.data(), &status);
+  GeomBuildSetHooks(GeomBuildHooks{});
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(n, 2);
+  std::vector<float> segs(UV_SEGMENT_WORDS * segCount);
+  std::memcpy(segs.data(), curves.data(), sizeof(float) * segs.size());
+  for (int l = 0, first = 0; l < 2; first += positions[l], ++l) {
+    for (int i = first; i < first + positions[l]; ++i) {
+      const float* s = &segs[UV_SEGMENT_WORDS * i];
+      const float* next = &segs[UV_SEGMENT_WORDS * (i + 1 < first + positions[l] ? i + 1 : first)];
+      EXPECT_NEAR(s[1], next[0], 1e-4) << l << " " << i;
+      EXPECT_NEAR(s[5], next[4], 1e-4) << l << " " << i;
+    }
+  }
+  std::mt19937 rng(82);
+  std::uniform_real_distribution<double> d(0.85, 1.15);
+  int tested = 0, agree = 0, inHole = 0;
+  for (int k = 0; k < 100000; ++k) {
+    const double u = d(rng), v = d(rng);
+    const double a = 2 * kPi * (u - 1), b = 2 * kPi * (v - 1);
+    const double dSides = std::min({std::fabs(a - a0), std::fabs(a - a1), std::fabs(b - b0), std::fabs(b - b1)});
+    const double ea = (a - ha) / hra, eb = (b - hb) / hrb;
+    const double f = ea * ea + eb * eb - 1.0;
+    const double dHole = std::fabs(f) / (2 * std::hypot(ea / hra, eb / hrb));
+    const bool truth = a >= a0 && a <= a1 && b >= b0 && b <= b1 && f >= 0.0;
+    if (std::min(dSides, dHole) < 0.01) continue;
+    ++tested;
+    if (f < 0.0) ++inHole;
+    const bool loops = insideLoop(segs, 0, positions[0], u, v) && !insideLoop(segs, positions[0], positions[1], u, v);
+    if (loops == truth) ++agree;
+  }
+  EXPECT_GT(inHole, 500);
   EXPECT_EQ(agree, tested);
 }
 

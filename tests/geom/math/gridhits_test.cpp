@@ -43,6 +43,13 @@ TEST(SurfaceGridLineHits, TwoCrossedCellsNearestFirst) {
   const Grid g = block({{0.2f, 0, 3, 0, 0, 1, 0.5f}, {0, 0.1f, 1, 0, 0, 1, 0.5f}});
   const Hits h = hits(g, {0, 0, 0}, {0, 0, 1}, 3);
   EXPECT_EQ(h.records, (std::vector<int>{2, 1, 0}));
+  // The candidates of a ray: the same records without their keys.
+  const float P[3] = {0, 0, 0}, d[3] = {0, 0, 1};
+  const int two = 2, all = 1;
+  int candidates[2] = {-1, -1};
+  RAY_SAMPLE_CANDIDATES(P, d, &g.count, g.cells.data(), g.boxes.data(), &two, candidates, &all);
+  EXPECT_EQ(candidates[0], 2);
+  EXPECT_EQ(candidates[1], 1);
   EXPECT_FLOAT_EQ(h.keys[0], 1.0f);
   EXPECT_FLOAT_EQ(h.keys[1], 3.0f);
   EXPECT_FLOAT_EQ(h.keys[2], 4e11f);

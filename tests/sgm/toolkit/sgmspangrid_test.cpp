@@ -87,4 +87,33 @@ TEST(SgmSpanGrid, CurvedLoopsKeepWithinTheToleranceAndWindowsScale) {
   EXPECT_EQ(uv1[1], uv[0]);
 }
 
+TEST(SgmSpanGrid, IsoSegmentsOfAClosedSurfaceAreSampledAcrossTheSeam) {
+  // An iso-v segment from u = -0.3 to 0.2 at v = 0.5 and back, and an
+  // iso-u segment at u = -0.2, on a plane whose parent says closed in u.
+  trimclass::Surface s =
+      trimclass::trimmedPlane({polygon({{-0.3, 0.5}, {0.2, 0.5}}), polygon({{-0.2, 0.2}, {-0.2, 0.6}})});
+  const int F = s.blob[5], parent = F + s.blob[F] - 2;
+  s.blob[parent + 22] = 1;
+  const float tol = 0.001f;
+  const int flag = 0, room = 100, one = 1, two = 2;
+  std::vector<float> work(6 * room), uv(2 * room);
+  int count = 0;
+  SPAN_GRID_BUILD_E3(s.blob.data(), &tol, &flag, &one, &room, work.data(), uv.data(), &count);
+  // Out: [0.7, 1] then [0, 0.2]; back: the same pieces in reverse, its
+  // first sample (the end of the first segment) skipped.
+  const float want[7] = {0.7f, 1.0f, 0.0f, 0.2f, 0.0f, 1.0f, 0.7f};
+  ASSERT_EQ(count, 7);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_NEAR(uv[2 * i], want[i], 1e-6) << i;
+    EXPECT_NEAR(uv[2 * i + 1], 0.5, 1e-6) << i;
+  }
+  SPAN_GRID_BUILD_E3(s.blob.data(), &tol, &flag, &two, &room, work.data(), uv.data(), &count);
+  ASSERT_EQ(count, 3);
+  const float wantV[3] = {0.2f, 0.6f, 0.2f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(uv[2 * i], 0.8, 1e-6) << i;
+    EXPECT_NEAR(uv[2 * i + 1], wantV[i], 1e-6) << i;
+  }
+}
+
 }  // namespace h57_spangrid_test

@@ -109,7 +109,12 @@ TEST_F(SgmTkQuery, PlanPositionsCoveredByPlainAndTrimmedPlanes) {
   EXPECT_EQ(SgmTrmSfTrueById(id), 1);
   ASSERT_EQ(DbGetSurfaceIdFromLabel(41, &id), 0);
   EXPECT_EQ(SgmTrmSfTrueById(id), 0);
-  EXPECT_EQ(SgmTrmSfTrueById(id + 999), 0);
+  // The read of an unknown id reports its failure on the way out.
+  {
+    tktest::StatusLineScope scope;
+    EXPECT_EQ(SgmTrmSfTrueById(id + 999), 0);
+    EXPECT_NE(scope.take().find(": status = 13000122\n"), std::string::npos);
+  }
 }
 
 TEST(SgmTkQueryBlobs, IsoCurvesAndBoundaryFronts) {
