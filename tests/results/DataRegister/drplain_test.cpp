@@ -9,7 +9,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "db/dbinit/dbanalysis.h"
+#include "db/dbinit/dbcatalog.h"
 #include "db/results/resaccess/resdatabulk.h"
 #include "lp/eval/lpresservice.h"
 #include "results/DataRegister/drbuild.h"
@@ -107,6 +110,30 @@ TEST_F(DrPlainTest, StoredResultRegisteredQueriedAndDeleted) {
 
 // Register 1 combined with itself: its magnitude |d| (sqrt 14 and sqrt 77),
 // d . d = 14 and 77, d x d = 0, d + d = 2 d, |d| |d| = 14.
+// Under the structural solver's analysis code a stored result is
+// registered after its adapted mesh is shown; without a client database
+// there is none to show, and the register holds the stored displacements.
+// The nonlinear solver's labels need its own services: 4600412, no register.
+TEST_F(DrPlainTest, SavedResultsUnderTheSolversAnalysisCodes) {
+  for (const auto& [id, name] : {std::pair<int, const char*>{1, "TKV.Stavrik"}, {20, "TKV.Vosk"}}) {
+    KdbRef<AnalysisCode> code;
+    ASSERT_TRUE(AnalysisCode::insert(code, id).isOk());
+    ASSERT_TRUE(code->set_name(name).isOk());
+    ASSERT_TRUE(code->set_order(id).isOk());
+    ASSERT_TRUE(code.update().isOk());
+  }
+  char stavrik[32] = "TKV.Stavrik";
+  ASSERT_EQ(DbFSetAnalysisCode(stavrik), 0);
+  registerDisplacements();
+  EXPECT_EQ(nodeValues(1, "Vector", 2), (std::vector<float>{4, 5, 6}));
+  char voskName[32] = "TKV.Vosk";
+  ASSERT_EQ(DbFSetAnalysisCode(voskName), 0);
+  EXPECT_EQ(DrDataRegisterSaveResult(0, 2, "Nodal", "Vector", "LC1", "Static", "Displacement", "Translation",
+                                     layerName().c_str(), "", "", "", "", "", "", 0.0f),
+            DR_STS_SOLVER_LABELS);
+  EXPECT_EQ(DrDataRegisterExists(2, "Nodal", "Vector"), 0);
+}
+
 TEST_F(DrPlainTest, RegistersCombined) {
   registerDisplacements();
   ASSERT_EQ(DrDataRegisterAddScalarFromVector(10, "Nodal", "", "MAG", 1), 0);
