@@ -11,6 +11,7 @@
 #include "results/DataRegister/drtypes.h"
 #include "results/util/gmresutil.h"
 #include "utilities/message/message.h"
+#include "utilities/strings/utltime.h"
 
 namespace {
 
@@ -269,21 +270,45 @@ int DrDataSourceList::GetAverage(const FEMEntityList* request, DrSourceData* out
   SlGathered g;
   if (int st = slGather(sources, request, &g)) return st;
   slLayout(g, out);
-  std::vector<int> contributors(static_cast<size_t>(out->count), 0);
+  // Contributions are counted per value group of c floats: a group holding
+  // the missing-value marker (or any NaN) takes no part, and a group that
+  // gets no contribution holds the marker.
+  const int c = std::max(DrGetComponentCount(out->dataType), 1);
+  std::vector<int> contributors(static_cast<size_t>(out->valueCount / c) + 1, 0);
+  const bool conj = !out->conjValues.empty();
   for (const DrSourceData& s : g.data)
     slForEachEntity(s, *g.unionList, [&](int i, int u) {
       if (u < 0) return;
-      slAddInto(s, i, u, 1.0f, out);
       slSetSystem(s, i, u, out);
-      ++contributors[static_cast<size_t>(u)];
+      const size_t from = static_cast<size_t>(s.offsets[static_cast<size_t>(i)]);
+      const size_t to = static_cast<size_t>(out->offsets[static_cast<size_t>(u)]);
+      const int room = (u + 1 < out->count ? out->offsets[static_cast<size_t>(u + 1)] : out->valueCount) -
+                       out->offsets[static_cast<size_t>(u)];
+      const int limit = std::min(slEntityLength(s, i), room);
+      const bool sourceConj = conj && !s.conjValues.empty();
+      for (int k = 0; k + c <= limit; k += c) {
+        const float* v = s.values.data() + from + static_cast<size_t>(k);
+        if (std::any_of(v, v + c, [](float x) { return std::isnan(x); })) continue;
+        for (int j = 0; j < c; ++j) {
+          out->values[to + static_cast<size_t>(k + j)] += v[j];
+          if (sourceConj)
+            out->conjValues[to + static_cast<size_t>(k + j)] += s.conjValues[from + static_cast<size_t>(k + j)];
+        }
+        ++contributors[(to + static_cast<size_t>(k)) / static_cast<size_t>(c)];
+      }
     });
-  for (int u = 0; u < out->count; ++u) {
-    const int n = contributors[static_cast<size_t>(u)];
-    if (n < 2) continue;
-    const int end = u + 1 < out->count ? out->offsets[static_cast<size_t>(u + 1)] : out->valueCount;
-    for (int k = out->offsets[static_cast<size_t>(u)]; k < end; ++k) {
-      out->values[static_cast<size_t>(k)] /= static_cast<float>(n);
-      if (!out->conjValues.empty()) out->conjValues[static_cast<size_t>(k)] /= static_cast<float>(n);
+  for (int q = 0; q * c < out->valueCount; ++q) {
+    const int n = contributors[static_cast<size_t>(q)];
+    if (n == 1) continue;
+    for (int k = q * c; k < (q + 1) * c && k < out->valueCount; ++k) {
+      float& v = out->values[static_cast<size_t>(k)];
+      if (n == 0) {
+        UtlSetNullReal(&v);
+        if (conj) UtlSetNullReal(&out->conjValues[static_cast<size_t>(k)]);
+        continue;
+      }
+      v /= static_cast<float>(n);
+      if (conj) out->conjValues[static_cast<size_t>(k)] /= static_cast<float>(n);
     }
   }
   slTakeUnion(g, out);

@@ -289,6 +289,30 @@ TEST_F(DrDirect, ElementValuesAreLaidOutByTheirPatternsInBothReads) {
   EXPECT_FLOAT_EQ(one[6 * 2 + 4], t[4]);
 }
 
+// A results file name of 300 characters is kept as its first 255; with its
+// class's trace switch on, an operation first writes the class name, two
+// colons, two blanks and the operation's name.
+TEST_F(DrDirect, LongFileNamesAndTraceLines) {
+  char name[256] = {};
+  DataTransport* transport = nullptr;
+  ASSERT_EQ(DraGetDataTransport(fileId_, name, sizeof name, &transport), 0);
+  const std::string longName(300, 'f');
+  int st = -1;
+  DrDRAStavrikDataSource s("LC1", title_.c_str(), "Displacement", "Translation", layerName_.c_str(), longName.c_str(),
+                           transport, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(std::string(s.resultsFileName), std::string(255, 'f'));
+  float v[3] = {};
+  DrDRAStavrikDataSource::trace = true;
+  testing::internal::CaptureStdout();
+  const int read = s.GetNodalData(FEMIndexNodePosition(4), v);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  DrDRAStavrikDataSource::trace = false;
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(printed, "DrDRAStavrikDataSource::  GetNodalData\n");
+  EXPECT_FLOAT_EQ(v[1], 40.0f);
+}
+
 // The file holds four sets of element 2; a pattern of two of its points
 // takes the sets of those points, and the read has room for all four.
 TEST_F(DrDirect, AnElementReadIntoAPatternOfFewerPointsKeepsItsPoints) {

@@ -25,6 +25,7 @@
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drsave.h"
 #include "results/DataRegister/drregutil.h"
 #include "results/util/femindex.h"
 #include "results/util/reslayer.h"
@@ -362,6 +363,30 @@ TEST_F(DrSourceTest, ANodeWithMoreRowsThanRoomKeepsItsFirst) {
     EXPECT_EQ(v2[1], 5.0f);
     EXPECT_EQ(v2[2], 6.0f);
   }
+}
+
+// The row savers stop at the first row whose node or element the model
+// does not have: 13000020 for a node, 13000021 for an element; the rows
+// before it are stored, the rows after it are not.
+TEST_F(DrSourceTest, SaversStopAtAnEntityTheModelLacks) {
+  const int scalar = type("Pressure", "Scalar", 1);
+  const int layers[3] = {layer_, layer_, layer_};
+  const int nodes[3] = {1, 99, 2};
+  const float values[3] = {1.5f, 2.5f, 3.5f};
+  EXPECT_EQ(DrSaveNodalScalarResults(3, scalar, rc_, layers, nodes, values), DR_STS_NO_NODE);
+  const int elemScalar = type("Pressure", "Element", 1);
+  const int elems[3] = {1, 99, 2}, points[3] = {0, 0, 0};
+  EXPECT_EQ(DrSaveElemScalarResults(3, elemScalar, rc_, layers, points, elems, values), DR_STS_NO_ELEMENT);
+  ASSERT_EQ(DbFlushResultsDataBulk(), 0);
+  int st = -1;
+  DrDbDataSource s("LC1", "Static", "Pressure", "Scalar", layerName().c_str(), &st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(s.dataLocation, 0);
+  DrSourceData d;
+  ASSERT_EQ(s.GetData(nodes_.get(), &d), 0);
+  ASSERT_EQ(d.count, 1);
+  EXPECT_TRUE(d.entities->IsSet(FEMIndexNodePosition(1)));
+  EXPECT_EQ(d.values[0], 1.5f);
 }
 
 TEST(DrDeriveSourceTest, ZeroValuesOnTheRequest) {

@@ -9,6 +9,7 @@
 
 #include "results/DataRegister/drobject.h"
 #include "results/util/femlist.h"
+#include "utilities/strings/utltime.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -125,6 +126,33 @@ TEST_F(DrSourceListTest, SumAverageAndMergeOverEqualAndDifferentLists) {
   EXPECT_EQ(at(d, 0), V{1});  // the first source having it
   EXPECT_EQ(at(d, 2), V{7});
   EXPECT_EQ(at(d, 3), V{10});
+}
+
+// Averaging over the result cases skips missing contributions: node 0 has
+// 10, a missing value and 30 (mean 20); node 1 has a missing value and 4
+// (4, not (marker + 4) / 2); node 2 is missing in both sources that have it
+// and stays missing. For vectors a value group with one missing component
+// takes no part: node 0 averages (1, 2, 3) and (3, 4, 5) only.
+TEST_F(DrSourceListTest, AverageSkipsMissingContributions) {
+  float missing = 0.0f;
+  UtlSetNullReal(&missing);
+  std::unique_ptr<DrDataSourceList> l(
+      scalars({{{0, {10}}, {1, {missing}}, {2, {missing}}}, {{0, {missing}}, {1, {4}}}, {{0, {30}}, {2, {missing}}}}));
+  DrSourceData d;
+  ASSERT_EQ(l->GetAverage(request_.get(), &d), 0);
+  ASSERT_EQ(d.count, 3);
+  EXPECT_EQ(at(d, 0), V{20});
+  EXPECT_EQ(at(d, 1), V{4});
+  ASSERT_EQ(at(d, 2).size(), 1u);
+  EXPECT_TRUE(UtlIsNullReal(at(d, 2)[0]));
+
+  auto* vectors = new DrDataSourceList(3);
+  vectors->sources[0] = new HeldSource(1, 0, {{0, {1, 2, 3}}});
+  vectors->sources[1] = new HeldSource(1, 0, {{0, {100, missing, 100}}});
+  vectors->sources[2] = new HeldSource(1, 0, {{0, {3, 4, 5}}});
+  std::unique_ptr<DrDataSourceList> owner(vectors);
+  ASSERT_EQ(vectors->GetAverage(request_.get(), &d), 0);
+  EXPECT_EQ(at(d, 0), (V{2, 3, 4}));
 }
 
 TEST_F(DrSourceListTest, HistoryKeepsEverySourceApart) {
