@@ -4,9 +4,13 @@
 #include "results/DataRegister/drplain.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -132,6 +136,40 @@ TEST_F(DrPlainTest, SavedResultsUnderTheSolversAnalysisCodes) {
                                      layerName().c_str(), "", "", "", "", "", "", 0.0f),
             DR_STS_SOLVER_LABELS);
   EXPECT_EQ(DrDataRegisterExists(2, "Nodal", "Vector"), 0);
+}
+
+// A register over a list of result cases is dumped case by case: the
+// displacements of "Static" and of its list member (the same case) each in
+// their own history block, not their sum (2, 4, 6 at node 1).
+TEST_F(DrPlainTest, AListRegisterIsDumpedCaseByCase) {
+  registerDisplacements();
+  const std::string layer = layerName();
+  const char* lcs[1] = {"LC1"};
+  const char* rcs[1] = {"Static"};
+  const char* pri[1] = {"Displacement"};
+  const char* sec[1] = {"Translation"};
+  const char* lay[1] = {layer.c_str()};
+  ASSERT_EQ(DrDataRegisterSetListSources(1, "Nodal", "Vector", 1, lcs, rcs, pri, sec, lay), 0);
+  const float weights[2] = {1.0f, 1.0f};
+  ASSERT_EQ(DrDataRegisterAddListSum(1, "Nodal", "Vector", 2, weights), 0);
+  EXPECT_EQ(nodeValues(1, "Vector", 1), (std::vector<float>{2, 4, 6}));
+  const std::string file = std::string(::testing::TempDir()) + "/drplain_dump_" + std::to_string(::getpid()) + ".txt";
+  ASSERT_EQ(DrDataRegisterDumpResult(1, "Nodal", "Vector", file.c_str(), "Overwrite"), 0);
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(file.c_str());
+  EXPECT_NE(text.find("---History Block=0"), std::string::npos) << text;
+  EXPECT_NE(text.find("---History Block=1"), std::string::npos) << text;
+  size_t node1 = 0, at = 0;
+  while ((at = text.find("NID= 1 ", at)) != std::string::npos) {
+    ++node1;
+    EXPECT_EQ(text.compare(text.find(':', at), 2, ": "), 0);
+    EXPECT_NE(text.substr(at, 80).find("1.000000e+00"), std::string::npos) << text.substr(at, 80);
+    EXPECT_NE(text.substr(at, 80).find("3.000000e+00"), std::string::npos) << text.substr(at, 80);
+    ++at;
+  }
+  EXPECT_EQ(node1, 2u) << text;
+  EXPECT_EQ(text.find("2.000000e+00 : 4.0"), std::string::npos) << text;
 }
 
 TEST_F(DrPlainTest, RegistersCombined) {
