@@ -89,7 +89,12 @@ class DrRowLease {
       idle.pop_back();
     }
   }
-  ~DrRowLease() { drIdleRowBuffers().push_back(std::move(held_)); }
+  // The id array goes back to the tracked allocator at once: only the
+  // untracked arrays wait for the next read.
+  ~DrRowLease() {
+    held_->ids.Release();
+    drIdleRowBuffers().push_back(std::move(held_));
+  }
   DrRowLease(const DrRowLease&) = delete;
   DrRowLease& operator=(const DrRowLease&) = delete;
   DrReadBuffers& operator*() const { return *held_; }
