@@ -786,8 +786,19 @@ int DrDataRegister::DumpResult(const char* fileName, const char* mode) {
   int st = FEMIndexValidate();
   std::unique_ptr<FEMEntityList> list = allOf(dataLocation == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
   std::unique_ptr<FEMEntityList> elems = allOf(FEM_LIST_ELEM);
+  // A register over a list of result cases is dumped case by case: a
+  // memory copy of its request with its list ends in a history operation.
+  std::unique_ptr<DrDataDescriptor> history;
+  int recordStatus = 0;
+  const DrDbDescriptor* d = record(&recordStatus);
+  if (st == 0 && d && d->listCount >= 1) {
+    history = std::make_unique<DrDataDescriptor>(*this, 0, 1);
+    const DrOpListHistory body{};
+    st = history->AppendOperation(DR_OP_LIST_HISTORY, sizeof body, &body);
+  }
   if (st == 0 && list) {
-    DrDataObject* o = DrGetDataObject(list.get(), dataLocation == 0 ? nullptr : elems.get(), *this, &st);
+    const DrDataDescriptor& request = history ? *history : *this;
+    DrDataObject* o = DrGetDataObject(list.get(), dataLocation == 0 ? nullptr : elems.get(), request, &st);
     if (o && st == 0) o->DumpValues(out);
     if (o) DrReleaseDataObject(o);
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "db/fa/lc/dbparamset.h"
@@ -39,20 +40,6 @@ namespace {
 constexpr int kDirGroup = 4000000;
 constexpr int kDirNameRoom = 256;
 
-// A tracked integer array (application 13), the form the transport
-// replaces and releases.
-struct DirIds {
-  int* p = nullptr;
-  explicit DirIds(size_t n) : p(static_cast<int*>(MEM_ALLOC(MEM_APPL_POST, sizeof(int) * std::max<size_t>(n, 1)))) {}
-  ~DirIds() { reset(nullptr); }
-  DirIds(const DirIds&) = delete;
-  DirIds& operator=(const DirIds&) = delete;
-  void reset(int* q) {
-    if (p) MEM_FREE(MEM_APPL_POST, p);
-    p = q;
-  }
-};
-
 // Ids of a list's members in its own order, at most `count`.
 std::vector<int> dirListIds(const FEMEntityList* list) {
   std::vector<int> ids;
@@ -63,6 +50,10 @@ std::vector<int> dirListIds(const FEMEntityList* list) {
     ids.push_back(id);
   return ids;
 }
+
+// The entries of the id array a read left: after an element read the
+// transport's array of one id per returned set and a spare entry.
+size_t dirReturnedIds(const DraListRequest& r) { return static_cast<size_t>(std::max(r.setCount, 0)) + 1; }
 
 void dirMessage(int code, const char* text) {
   const char* args[1] = {text};
@@ -152,28 +143,27 @@ int DrDRADataSource::elementRead(int position, int typeId, const DrDataPattern* 
   int stored = 0;
   if (DbCountElemPos(&stored) != 0) stored = 0;
   const size_t p = static_cast<size_t>(std::max(pattern->pointCount, stored));
-  DirIds ids(2);
-  if (!ids.p) return DR_STS_NO_MEMORY;
-  ids.p[0] = x->elemIds[static_cast<size_t>(position)];
-  std::vector<int> positions(p), frameTypes(p), frameIds(p);
-  std::vector<float> got(p * static_cast<size_t>(c));
+  DrReadBuffers b;
+  if (int st = DrSizeReadBuffers(&b, p, 2, c, true, true, false)) return st;
+  b.ids[0] = x->elemIds[static_cast<size_t>(position)];
+  b.ids[1] = -1;
   DraListRequest r;
   r.resultTypeId = typeId;
   r.entityCount = 1;
-  r.entityIds = ids.p;
-  r.positionIds = positions.data();
-  r.frameTypes = frameTypes.data();
-  r.frameIds = frameIds.data();
-  r.values = got.data();
+  r.entityIds = b.ids.data();
+  r.positionIds = b.positions.data();
+  r.frameTypes = b.cidTypes.data();
+  r.frameIds = b.cids.data();
+  r.values = b.values.data();
   const int st = Read(&r, true);
-  ids.p = r.entityIds;
+  b.ids.Adopt(r.entityIds, dirReturnedIds(r));
   if (st != 0) return st;
   // Each set goes to the pattern point of its position id.
   const int sets = std::min(r.setCount, static_cast<int>(p));
   for (int i = 0; i < sets; ++i)
     for (int q = 0; pattern->pointIds && q < pattern->pointCount; ++q)
-      if (pattern->pointIds[q] == positions[static_cast<size_t>(i)]) {
-        std::copy_n(got.begin() + static_cast<long>(i) * c, c, values + static_cast<size_t>(q) * c);
+      if (pattern->pointIds[q] == b.positions[static_cast<size_t>(i)]) {
+        std::copy_n(b.values.begin() + static_cast<long>(i) * c, c, values + static_cast<size_t>(q) * c);
         break;
       }
   return 0;
@@ -197,20 +187,21 @@ int DrDRADataSource::cidRead(bool element, int position, DrCoordSystem** system)
   int id = element ? x->elemIds[static_cast<size_t>(position)] : x->nodeIds[static_cast<size_t>(position)];
   int frameType = 0, frameId = 0, at = 0;
   float scratch[6] = {};
-  DirIds ids(2);
-  if (!ids.p) return DR_STS_NO_MEMORY;
-  ids.p[0] = id;
+  DrTrackedIds ids;
+  if (!ids.Resize(2)) return DR_STS_NO_MEMORY;
+  ids[0] = id;
+  ids[1] = -1;
   DraListRequest r;
   // Real results have no second member: the frame of their own values.
   r.resultTypeId = secondResultTypeId ? secondResultTypeId : resultTypeId;
   r.entityCount = 1;
-  r.entityIds = ids.p;
+  r.entityIds = ids.data();
   r.positionIds = element ? &at : nullptr;
   r.frameTypes = &frameType;
   r.frameIds = &frameId;
   r.values = scratch;
   const int st = Read(&r, DumpsNodalReads() || element);
-  ids.p = r.entityIds;
+  ids.Adopt(r.entityIds, dirReturnedIds(r));
   if (st != 0) return st;
   if (r.setCount < 1) return DR_STS_NO_DATA;
   *system = DrGetResultCoordSystem(frameId, frameType);
@@ -239,46 +230,35 @@ void DrDRADataSource::Dump(std::FILE* out) {
 int DrDRADataSource::BulkGetNodalData(const FEMEntityList* request, DrSourceData* out) {
   Trace("BulkGetNodalData");
   *out = DrSourceData{};
-  std::vector<int> ids = dirListIds(request);
-  const int n = static_cast<int>(ids.size());
+  const std::vector<int> listed = dirListIds(request);
+  const int n = static_cast<int>(listed.size());
   if (n <= 0) return DR_STS_NO_DATA;
-  std::sort(ids.begin(), ids.end());
-  const int c = DrGetComponentCount(dataType);
-  const size_t rows = static_cast<size_t>(n);
-  std::vector<float> values(rows * static_cast<size_t>(c)), second;
-  std::vector<int> frameIds, frameTypes;
-  if (dataType != 0) {
-    frameIds.assign(rows, 0);
-    frameTypes.assign(rows, 0);
-  }
+  DrReadBuffers b;
+  if (int st = AllocNodalReadBuffers(n, &b)) return st;
+  // Ascending ids: the rows come back in the order the outputs take.
+  std::copy(listed.begin(), listed.end(), b.ids.begin());
+  std::sort(b.ids.begin(), b.ids.end());
   DraListRequest r;
   r.resultTypeId = resultTypeId;
   r.entityCount = n;
-  r.entityIds = ids.data();
-  r.frameTypes = frameTypes.empty() ? nullptr : frameTypes.data();
-  r.frameIds = frameIds.empty() ? nullptr : frameIds.data();
-  r.values = values.data();
+  r.entityIds = b.ids.data();
+  r.frameTypes = b.cidTypes.empty() ? nullptr : b.cidTypes.data();
+  r.frameIds = b.cids.empty() ? nullptr : b.cids.data();
+  r.values = b.values.data();
   int st = Read(&r, DumpsNodalReads());
   if (st != 0) return st;
   const int got = std::clamp(r.setCount, 0, n);
-  ids.resize(static_cast<size_t>(got));
-  frameIds.resize(dataType != 0 ? static_cast<size_t>(got) : 0);
-  frameTypes.resize(frameIds.size());
   if (secondResultTypeId) {
-    second.assign(values.size(), 0.0f);
     r.resultTypeId = secondResultTypeId;
     r.entityCount = got;
     r.setCount = 0;
-    r.values = second.data();
+    r.values = b.second.data();
     if ((st = Read(&r, DumpsNodalReads())) != 0) return st;
   }
-  std::vector<int> cids = frameIds, types = frameTypes;
-  if (cids.empty()) {
-    cids.assign(static_cast<size_t>(got), 0);
-    types.assign(static_cast<size_t>(got), 0);
-  }
-  return CompactNodalRows(request, ids, cids, types, values, secondResultTypeId ? &ids : nullptr,
-                          secondResultTypeId ? &second : nullptr, out);
+  (void)b.ids.Resize(static_cast<size_t>(got));
+  const std::span<const int> rowIds(b.ids.data(), b.ids.size());
+  return CompactNodalRows(request, rowIds, b.cids, b.cidTypes, b.values, rowIds,
+                          secondResultTypeId ? &b.second : nullptr, out);
 }
 
 int DrDRADataSource::CountingBulkElemData(const FEMEntityList* request, DrSourceData* out, bool releaseOnFailure) {
@@ -295,53 +275,47 @@ int DrDRADataSource::CountingBulkElemData(const FEMEntityList* request, DrSource
     }
     return st;
   };
-  DirIds sorted(static_cast<size_t>(n) + 1);
-  if (!sorted.p) return fail(DR_STS_NO_MEMORY);
-  std::copy(listed.begin(), listed.end(), sorted.p);
-  std::sort(sorted.p, sorted.p + n);
+  DrTrackedIds sorted;
+  if (!sorted.Resize(static_cast<size_t>(n) + 1)) return fail(DR_STS_NO_MEMORY);
+  std::copy(listed.begin(), listed.end(), sorted.begin());
+  std::sort(sorted.begin(), sorted.begin() + n);
+  sorted[static_cast<size_t>(n)] = -1;
   r.resultTypeId = resultTypeId;
   r.entityCount = n;
-  r.entityIds = sorted.p;
+  r.entityIds = sorted.data();
   r.setCount = -1;
   if (int st = Read(&r, true)) return fail(st);
   const size_t sets = static_cast<size_t>(std::max(r.setCount, 0));
-  std::vector<float> values(sets * static_cast<size_t>(c)), second;
-  if (secondResultTypeId) second.assign(values.size(), 0.0f);
-  std::vector<int> positions(sets), frameIds(dataType != 0 ? sets : 0), frameTypes(frameIds.size());
-  std::unique_ptr<DirIds> unsorted;
+  // Buffers for the sets the file holds; the ids stay in their own arrays.
+  DrReadBuffers b;
+  if (int st = DrSizeReadBuffers(&b, sets, 0, c, true, dataType != DR_SCALAR, secondResultTypeId != 0)) return fail(st);
+  DrTrackedIds unsorted;
   if (secondResultTypeId) {
-    unsorted = std::make_unique<DirIds>(static_cast<size_t>(n) + 1);
-    if (!unsorted->p) return DR_STS_NO_MEMORY;
-    std::copy(listed.begin(), listed.end(), unsorted->p);
+    if (!unsorted.Resize(static_cast<size_t>(n) + 1)) return DR_STS_NO_MEMORY;
+    std::copy(listed.begin(), listed.end(), unsorted.begin());
+    unsorted[static_cast<size_t>(n)] = -1;
   }
   r.setCount = 0;
-  r.positionIds = positions.data();
-  r.frameIds = frameIds.empty() ? nullptr : frameIds.data();
-  r.frameTypes = frameTypes.empty() ? nullptr : frameTypes.data();
-  r.values = values.data();
+  r.positionIds = b.positions.data();
+  r.frameIds = b.cids.empty() ? nullptr : b.cids.data();
+  r.frameTypes = b.cidTypes.empty() ? nullptr : b.cidTypes.data();
+  r.values = b.values.data();
   int st = Read(&r, true);
-  sorted.p = r.entityIds;
+  sorted.Adopt(r.entityIds, dirReturnedIds(r));
   if (st != 0) return fail(st);
   if (secondResultTypeId) {
-    sorted.reset(nullptr);
+    sorted.Release();
     r.resultTypeId = secondResultTypeId;
     r.entityCount = n;
-    r.entityIds = unsorted->p;
+    r.entityIds = unsorted.data();
     r.setCount = 0;
-    r.values = second.data();
+    r.values = b.second.data();
     st = Read(&r, true);
-    unsorted->p = r.entityIds;
+    unsorted.Adopt(r.entityIds, dirReturnedIds(r));
     if (st != 0) return fail(st);
   }
   const size_t got = std::min(static_cast<size_t>(std::max(r.setCount, 0)), sets);
-  std::vector<int> rowIds(r.entityIds, r.entityIds + got);
-  positions.resize(got);
-  std::vector<int> cids = frameIds, types = frameTypes;
-  cids.resize(got, 0);
-  types.resize(got, 0);
-  values.resize(got * static_cast<size_t>(c));
-  if (!second.empty()) second.resize(values.size());
-  st = LayoutElementRows(request, rowIds, positions, cids, types, values, second.empty() ? nullptr : &second, out);
+  st = layoutReadSets(request, {r.entityIds, got}, &b, out);
   return st != 0 ? fail(st) : 0;
 }
 
@@ -350,54 +324,53 @@ int DrDRADataSource::SizingBulkElemData(const FEMEntityList* request, DrSourceDa
   const std::vector<int> listed = dirListIds(request);
   const int n = static_cast<int>(listed.size());
   if (n <= 0) return DR_STS_NO_DATA;
-  int p = 0;
-  if (DbCountElemPos(&p) != 0 || p <= 0) return DR_STS_NO_ELEM_POSITIONS;
-  const int c = DrGetComponentCount(dataType);
-  const size_t sets = static_cast<size_t>(p) * static_cast<size_t>(n);
-  DirIds ids(sets + 1);
-  if (!ids.p) return DR_STS_NO_MEMORY;
-  std::fill(ids.p, ids.p + sets + 1, -1);
-  std::copy(listed.begin(), listed.end(), ids.p);
-  std::unique_ptr<DirIds> copy;
+  DrReadBuffers b;
+  if (int st = AllocElemReadBuffers(n, &b)) return st;
+  const size_t sets = b.rows;
+  std::fill(b.ids.begin(), b.ids.end(), -1);
+  std::copy(listed.begin(), listed.end(), b.ids.begin());
+  DrTrackedIds copy;
   if (secondResultTypeId) {
-    copy = std::make_unique<DirIds>(sets + 1);
-    if (!copy->p) return DR_STS_NO_MEMORY;
-    std::copy(ids.p, ids.p + sets + 1, copy->p);
+    if (!copy.Resize(b.ids.size())) return DR_STS_NO_MEMORY;
+    std::copy(b.ids.begin(), b.ids.end(), copy.begin());
   }
-  std::vector<float> values(sets * static_cast<size_t>(c)), second;
-  if (secondResultTypeId) second.assign(values.size(), 0.0f);
-  std::vector<int> positions(sets), frameIds(dataType != 0 ? sets : 0), frameTypes(frameIds.size());
   DraListRequest r;
   r.resultTypeId = resultTypeId;
   r.entityCount = n;
-  r.entityIds = ids.p;
-  r.positionIds = positions.data();
-  r.frameIds = frameIds.empty() ? nullptr : frameIds.data();
-  r.frameTypes = frameTypes.empty() ? nullptr : frameTypes.data();
-  r.values = values.data();
+  r.entityIds = b.ids.data();
+  r.positionIds = b.positions.data();
+  r.frameIds = b.cids.empty() ? nullptr : b.cids.data();
+  r.frameTypes = b.cidTypes.empty() ? nullptr : b.cidTypes.data();
+  r.values = b.values.data();
   int st = Read(&r, true);
-  ids.p = r.entityIds;
+  b.ids.Adopt(r.entityIds, dirReturnedIds(r));
   if (st != 0) return st;
   if (secondResultTypeId) {
-    ids.reset(nullptr);
+    b.ids.Release();
     r.resultTypeId = secondResultTypeId;
-    r.entityIds = copy->p;
+    r.entityIds = copy.data();
     r.entityCount = n;
     r.setCount = 0;
-    r.values = second.data();
+    r.values = b.second.data();
     st = Read(&r, true);
-    copy->p = r.entityIds;
+    copy.Adopt(r.entityIds, dirReturnedIds(r));
     if (st != 0) return st;
   }
   const size_t got = std::min(static_cast<size_t>(std::max(r.setCount, 0)), sets);
-  std::vector<int> rowIds(r.entityIds, r.entityIds + got);
-  positions.resize(got);
-  std::vector<int> cids = frameIds, types = frameTypes;
-  cids.resize(got, 0);
-  types.resize(got, 0);
-  values.resize(got * static_cast<size_t>(c));
-  if (!second.empty()) second.resize(values.size());
-  return LayoutElementRows(request, rowIds, positions, cids, types, values, second.empty() ? nullptr : &second, out);
+  return layoutReadSets(request, {r.entityIds, got}, &b, out);
+}
+
+int DrDRADataSource::layoutReadSets(const FEMEntityList* request, std::span<int> setIds, DrReadBuffers* b,
+                                    DrSourceData* out) {
+  const size_t got = setIds.size();
+  const size_t c = static_cast<size_t>(DrGetComponentCount(dataType));
+  b->positions.resize(got);
+  b->cids.resize(got, 0);
+  b->cidTypes.resize(got, 0);
+  b->values.resize(got * c);
+  if (!b->second.empty()) b->second.resize(b->values.size());
+  return LayoutElementRows(request, setIds, b->positions, b->cids, b->cidTypes, b->values,
+                           b->second.empty() ? nullptr : &b->second, out);
 }
 
 // ---- the per-solver classes ------------------------------------------------------------------
@@ -569,12 +542,12 @@ void DrDRALsDyna3dDataSource::LoadFailedElements(int caseId) {
     return;
   }
   list.ids.clear();
-  DirIds all(static_cast<size_t>(count) + 1);
-  if (!all.p) {
+  DrTrackedIds all;
+  if (!all.Resize(static_cast<size_t>(count) + 1)) {
     std::printf("Unable to allocate memory for model element ID list\n");
     return;
   }
-  if (int st = DbFGetElemIds(count, all.p)) {
+  if (int st = DbFGetElemIds(count, all.data())) {
     std::printf("Unable to get the model element ID list - Status: %d\n", st);
     return clear();
   }
@@ -583,7 +556,7 @@ void DrDRALsDyna3dDataSource::LoadFailedElements(int caseId) {
   r.resultTypeId = failType;
   r.layerId = layer;
   r.entityCount = count;
-  r.entityIds = all.p;
+  r.entityIds = all.data();
   r.setCount = -1;
   if (int st = transport ? transport->DraGetListResults(&r) : DRA_STS_TRANSPORT_FAILED) {
     std::printf("Failure while trying to count the failed elements - Status: %d\n", st);
@@ -596,14 +569,14 @@ void DrDRALsDyna3dDataSource::LoadFailedElements(int caseId) {
   r.values = values.data();
   r.positionIds = positions.data();
   const int st = transport->DraGetListResults(&r);
-  all.p = r.entityIds;
+  all.Adopt(r.entityIds, dirReturnedIds(r));
   if (st != 0) {
     std::printf("Failure while trying to fetch the failed element results - Status: %d\n", st);
     return clear();
   }
   const size_t got = std::min(static_cast<size_t>(std::max(r.setCount, 0)), sets);
   for (size_t i = 0; i < got; ++i)
-    if (Failed(values[i])) list.ids.push_back(all.p[i]);
+    if (Failed(values[i])) list.ids.push_back(all[i]);
 }
 
 // ---- the factory and the transport of a file -------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "results/DataRegister/drsource.h"
@@ -50,6 +51,9 @@ class DrDRADataSource : public DrDbDataSource {
   // or the buffers are sized by the database's element positions.
   int CountingBulkElemData(const FEMEntityList* request, DrSourceData* out, bool releaseOnFailure);
   int SizingBulkElemData(const FEMEntityList* request, DrSourceData* out);
+  // The sets an element read returned (their element ids, and the buffers'
+  // positions, frames and values cut to their number) laid out.
+  int layoutReadSets(const FEMEntityList* request, std::span<int> setIds, DrReadBuffers* b, DrSourceData* out);
 
  private:
   int nodalRead(int position, int typeId, float* values);

@@ -5,6 +5,7 @@
 #include "db/dbinit/dbanalysis.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drtypes.h"
+#include "results/DirectAccess/stvadapt.h"
 
 namespace {
 
@@ -110,9 +111,10 @@ int DrDataRegisterSaveResult(int, int id, const char* location, const char* type
   char code[64] = {};
   if (DbFGetDefaultAnalysisCode(code) == 0) {
     for (size_t n = std::strlen(code); n > 0 && code[n - 1] == ' '; --n) code[n - 1] = '\0';
-    if (std::strcmp(code, "TKV.Vosk") == 0 ||
-        (std::strcmp(code, "TKV.Stavrik") == 0 && resultCase && *resultCase && primary && *primary))
-      return finish(reg, !existed, DR_STS_SOLVER_LABELS);
+    if (std::strcmp(code, "TKV.Vosk") == 0) return finish(reg, !existed, DR_STS_SOLVER_LABELS);
+    // The structural solver: the adapted mesh of the result is shown first.
+    if (std::strcmp(code, "TKV.Stavrik") == 0 && resultCase && *resultCase && primary && *primary)
+      if (const int meshStatus = DraStvPutAdaptedMesh(resultCase, primary)) return finish(reg, !existed, meshStatus);
   }
   int locationStatus = 0;
   DrDataRegisterSetPElementLocation(locationOf(location, &locationStatus));

@@ -12,8 +12,10 @@ constexpr int DR_STS_SOLVER_LABELS = 4600412;  // the solver's results need its 
 // ---- results import and stores --------------------------------------------------------------
 
 // One stored result registered under the key, as SetFromDatabase names it.
-// Databases whose default analysis code is "TKV.Vosk" or "TKV.Stavrik" give
-// 4600412: their labels are read by those solvers' direct-results services.
+// Databases whose default analysis code is "TKV.Vosk" give 4600412: their
+// labels are read by that solver's direct-results services. Under
+// "TKV.Stavrik" a result named by its result case and primary label first
+// shows its adapted mesh (DraStvPutAdaptedMesh), whose failure is returned.
 int DrDataRegisterSaveResult(int unused, int id, const char* location, const char* type, const char* loadCase,
                              const char* resultCase, const char* primary, const char* secondary, const char* layer,
                              const char* derivation, const char* coordText, const char* avgMethod,

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <span>
+#include <type_traits>
 
 #include "db/fa/lc/dblcquery.h"
 #include "db/fem/conn/dbconn.h"
@@ -70,8 +73,8 @@ std::vector<int> filterIdsOf(const FEMEntityList* list, size_t* wanted) {
 // Row arrays lent to one read at a time and kept between reads, so that a
 // request reads its rows into storage that earlier requests have already
 // touched.
-std::vector<std::unique_ptr<DrRowBuffers>>& drIdleRowBuffers() {
-  static std::vector<std::unique_ptr<DrRowBuffers>> idle;
+std::vector<std::unique_ptr<DrReadBuffers>>& drIdleRowBuffers() {
+  static std::vector<std::unique_ptr<DrReadBuffers>> idle;
   return idle;
 }
 
@@ -80,20 +83,25 @@ class DrRowLease {
   DrRowLease() {
     auto& idle = drIdleRowBuffers();
     if (idle.empty()) {
-      held_ = std::make_unique<DrRowBuffers>();
+      held_ = std::make_unique<DrReadBuffers>();
     } else {
       held_ = std::move(idle.back());
       idle.pop_back();
     }
   }
-  ~DrRowLease() { drIdleRowBuffers().push_back(std::move(held_)); }
+  // The id array goes back to the tracked allocator at once: only the
+  // untracked arrays wait for the next read.
+  ~DrRowLease() {
+    held_->ids.Release();
+    drIdleRowBuffers().push_back(std::move(held_));
+  }
   DrRowLease(const DrRowLease&) = delete;
   DrRowLease& operator=(const DrRowLease&) = delete;
-  DrRowBuffers& operator*() const { return *held_; }
-  DrRowBuffers* operator->() const { return held_.get(); }
+  DrReadBuffers& operator*() const { return *held_; }
+  DrReadBuffers* operator->() const { return held_.get(); }
 
  private:
-  std::unique_ptr<DrRowBuffers> held_;
+  std::unique_ptr<DrReadBuffers> held_;
 };
 
 // The first n values of v for a data object: v itself when it holds little
@@ -120,7 +128,7 @@ const char* nameAt(const std::vector<uint8_t>& block, int slot) {
 }
 
 // Rows put in ascending id order (stable: the rows of one id keep theirs).
-void drSortRowsById(std::vector<int>& rowIds, std::vector<int>& positions, std::vector<int>& cids,
+void drSortRowsById(std::span<int> rowIds, std::vector<int>& positions, std::vector<int>& cids,
                     std::vector<int>& cidTypes, std::vector<float>& values, std::vector<float>* second, int c) {
   if (std::is_sorted(rowIds.begin(), rowIds.end())) return;
   std::vector<size_t> order(rowIds.size());
@@ -128,7 +136,7 @@ void drSortRowsById(std::vector<int>& rowIds, std::vector<int>& positions, std::
   std::stable_sort(order.begin(), order.end(), [&](size_t l, size_t r) { return rowIds[l] < rowIds[r]; });
   auto permute = [&](auto& v, int width) {
     if (v.size() < order.size() * static_cast<size_t>(width)) return;
-    auto copy = v;
+    const std::vector<std::remove_cvref_t<decltype(v[0])>> copy(v.begin(), v.end());
     for (size_t i = 0; i < order.size(); ++i)
       std::copy_n(copy.begin() + static_cast<long>(order[i]) * width, width, v.begin() + static_cast<long>(i) * width);
   };
@@ -139,6 +147,11 @@ void drSortRowsById(std::vector<int>& rowIds, std::vector<int>& positions, std::
   permute(values, c);
   if (second) permute(*second, c);
 }
+
+// The largest array the read buffers hold: its byte count must fit the
+// tracked allocator's sizes and its entries the transport's counts.
+constexpr size_t kReadMaxBytes = UINT32_MAX;
+constexpr size_t kReadMaxEntries = INT32_MAX - 1;
 
 }  // namespace
 
@@ -421,50 +434,66 @@ int DrDbDataSource::resolveResultTypes() {
   return 0;
 }
 
+// Rows of one result type into the buffers' ids, positions and frames and
+// into *target (their values or second values): as many rows as the
+// buffers have room for, every row when the table holds more, the rows then
+// grouped by entity id.
 int DrDbDataSource::readRows(int typeId, int resultClass, const std::vector<int>& ids, size_t wanted,
-                             DrRowBuffers* rows) {
+                             DrReadBuffers* rows, std::vector<float>* target) {
   DbIdArray filter{static_cast<int>(ids.size()), const_cast<int*>(ids.data())};
   const int c = ResultClassComponents(resultClass);
-  // Room for as many rows per wanted entity as the last read of these
-  // arrays found, when the arrays already hold that much (else the rows are
-  // counted first); a read that finds more is made again with room for all.
-  size_t room = rows->rowsPerEntity > 0.0 ? static_cast<size_t>(std::ceil(rows->rowsPerEntity * wanted)) : 0;
-  if (room > rows->ids.capacity() || room > static_cast<size_t>(INT32_MAX - 1)) room = 0;
   int found = 0;
   int st = 0;
   for (int pass = 0; pass < 2; ++pass) {
-    if (room == 0) {
+    if (rows->rows == 0) {
       ResDataArrays none{nullptr, nullptr, nullptr, nullptr, nullptr};
       st = DbBulkGetResData(&filter, resultCaseId, typeId, resultClass, layerId, -1, &found, &none);
       if (st != 0 && st != DB_STS_RESULTS_MORE_ENTRIES) return st;
       if (found <= 0) return DR_STS_NO_ROWS;
-      room = static_cast<size_t>(found);
+      if ((st = growRows(rows, static_cast<size_t>(found), c, target))) return st;
+    } else if (target->size() < rows->rows * static_cast<size_t>(c)) {
+      if ((st = growRows(rows, rows->rows, c, target))) return st;
     }
-    // Ids are written for every row; the other arrays hold zeros where a
-    // stored row has none.
-    rows->ids.resize(room);
-    rows->positions.assign(room, 0);
-    rows->cids.assign(room, 0);
-    rows->cidTypes.assign(room, 0);
-    rows->values.assign(room * c, 0.0f);
-    ResDataArrays a{rows->ids.data(), rows->positions.data(), rows->cids.data(), rows->cidTypes.data(),
-                    rows->values.data()};
-    st = DbBulkGetResData(&filter, resultCaseId, typeId, resultClass, layerId, static_cast<int>(room), &found, &a);
+    // A stored row may carry positions and frames whatever its table: the
+    // reader gets room for them.
+    for (std::vector<int>* v : {&rows->positions, &rows->cids, &rows->cidTypes})
+      if (v->size() < rows->rows) v->assign(rows->rows, 0);
+    ResDataArrays a{rows->ids.data(), rows->positions.data(), rows->cids.data(), rows->cidTypes.data(), target->data()};
+    st =
+        DbBulkGetResData(&filter, resultCaseId, typeId, resultClass, layerId, static_cast<int>(rows->rows), &found, &a);
     if (st != DB_STS_RESULTS_MORE_ENTRIES) break;
-    room = static_cast<size_t>(found);
+    // More rows than room: every buffer grows to the reported count.
+    if ((st = growRows(rows, static_cast<size_t>(std::max(found, 0)), c, target))) return st;
   }
   if (st != 0) return st;
   if (found <= 0) return DR_STS_NO_ROWS;
   if (wanted > 0) rows->rowsPerEntity = static_cast<double>(found) / static_cast<double>(wanted);
-  const size_t got = static_cast<size_t>(found);
-  rows->ids.resize(got);
+  const size_t got = std::min(static_cast<size_t>(found), rows->rows);
+  (void)rows->ids.Resize(got);
   rows->positions.resize(got);
   rows->cids.resize(got);
   rows->cidTypes.resize(got);
-  rows->values.resize(got * c);
+  target->resize(got * c);
+  rows->rows = got;
   // Rows grouped by entity id (the element's point layout orders its rows).
-  drSortRowsById(rows->ids, rows->positions, rows->cids, rows->cidTypes, rows->values, nullptr, c);
+  drSortRowsById({rows->ids.data(), rows->ids.size()}, rows->positions, rows->cids, rows->cidTypes, *target, nullptr,
+                 c);
   return 0;
+}
+
+int DrDbDataSource::growRows(DrReadBuffers* rows, size_t room, int c, std::vector<float>* target) const {
+  // The other values array keeps what it holds.
+  std::vector<float>* other = target == &rows->values ? &rows->second : &rows->values;
+  std::vector<float> kept;
+  if (!other->empty()) kept.swap(*other);
+  const bool element = dataLocation == 1;
+  int st = DrSizeReadBuffers(rows, room, room + (element ? 1 : 0), c, element, dataType != DR_SCALAR,
+                             target == &rows->second || !kept.empty());
+  if (!kept.empty()) {
+    if (st == 0) kept.resize(other->size(), 0.0f);
+    other->swap(kept);
+  }
+  return st;
 }
 
 int DrDbDataSource::getLayeredData(const FEMEntityList* request, DrSourceData* out) {
@@ -500,21 +529,28 @@ int DrDbDataSource::BulkGetNodalData(const FEMEntityList* request, DrSourceData*
   if (wanted == 0) return DR_STS_NO_DATA;
   const int resultClass = dataType == 0 ? 21 : dataType == 1 ? 23 : dataType == 2 ? 26 : 0;
   if (!resultClass) return DR_STS_NO_ROWS;
-  DrRowLease first, second;
-  if (int st = readRows(resultTypeId, resultClass, ids, wanted, &*first)) return st;
-  const bool hasSecond = secondResultTypeId && readRows(secondResultTypeId, resultClass, ids, wanted, &*second) == 0;
-  return CompactNodalRows(request, first->ids, first->cids, first->cidTypes, first->values,
-                          hasSecond ? &second->ids : nullptr, hasSecond ? &second->values : nullptr, out);
+  DrRowLease lease;
+  DrReadBuffers& b = *lease;
+  if (int st = AllocNodalReadBuffers(static_cast<int>(std::min<size_t>(wanted, INT32_MAX)), &b)) return st;
+  if (int st = readRows(resultTypeId, resultClass, ids, wanted, &b, &b.values)) return st;
+  if (!secondResultTypeId)
+    return CompactNodalRows(request, {b.ids.data(), b.ids.size()}, b.cids, b.cidTypes, b.values, {}, nullptr, out);
+  // The second member's read writes the ids and frames again: the first
+  // read's are kept (its row count when the second finds no row).
+  const std::vector<int> firstIds(b.ids.begin(), b.ids.end()), firstCids = b.cids, firstTypes = b.cidTypes;
+  const bool hasSecond = readRows(secondResultTypeId, resultClass, ids, wanted, &b, &b.second) == 0;
+  return CompactNodalRows(request, firstIds, firstCids, firstTypes, b.values,
+                          hasSecond ? std::span<const int>(b.ids.data(), b.ids.size()) : std::span<const int>(),
+                          hasSecond ? &b.second : nullptr, out);
 }
 
-int DrDbDataSource::CompactNodalRows(const FEMEntityList* request, const std::vector<int>& rowIds,
+int DrDbDataSource::CompactNodalRows(const FEMEntityList* request, std::span<const int> rowIds,
                                      const std::vector<int>& cids, const std::vector<int>& cidTypes,
-                                     std::vector<float>& values, const std::vector<int>* secondIds,
+                                     std::vector<float>& values, std::span<const int> secondIds,
                                      std::vector<float>* secondValues, DrSourceData* out) {
   const int c = DrGetComponentCount(dataType);
-  const bool hasSecond = secondIds && secondValues;
-  static const std::vector<int> kNoIds;
-  const std::vector<int>& ids2 = hasSecond ? *secondIds : kNoIds;
+  const bool hasSecond = secondValues != nullptr;
+  const std::span<const int> ids2 = hasSecond ? secondIds : std::span<const int>();
   std::vector<float> none;
   std::vector<float>& second = hasSecond ? *secondValues : none;
   const FEMIndex* x = FEMIndexGet();
@@ -574,22 +610,43 @@ int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* 
   if (wanted == 0) return DR_STS_NO_DATA;
   const int resultClass = dataType == 0 ? 11 : dataType == 1 ? 13 : dataType == 2 ? 16 : 0;
   if (!resultClass) return DR_STS_NO_ROWS;
-  DrRowLease first, second;
-  if (int st = readRows(resultTypeId, resultClass, ids, wanted, &*first)) return st;
-  const bool hasSecond = secondResultTypeId && readRows(secondResultTypeId, resultClass, ids, wanted, &*second) == 0 &&
-                         second->values.size() == first->values.size();
-  return LayoutElementRows(request, first->ids, first->positions, first->cids, first->cidTypes, first->values,
-                           hasSecond ? &second->values : nullptr, out);
+  DrRowLease lease;
+  DrReadBuffers& b = *lease;
+  // Room for as many rows per wanted element as the last read of these
+  // buffers found, when they already hold that much; else the rows are
+  // counted first and the buffers made for them.
+  size_t room =
+      b.rowsPerEntity > 0.0 ? static_cast<size_t>(std::ceil(b.rowsPerEntity * static_cast<double>(wanted))) : 0;
+  if (room > b.values.capacity() / static_cast<size_t>(DrGetComponentCount(dataType))) room = 0;
+  b.rows = 0;
+  if (room > 0) {
+    if (int st = DrSizeReadBuffers(&b, room, room + 1, DrGetComponentCount(dataType), true, dataType != DR_SCALAR,
+                                   secondResultTypeId != 0))
+      return st;
+  }
+  if (int st = readRows(resultTypeId, resultClass, ids, wanted, &b, &b.values)) return st;
+  if (!secondResultTypeId)
+    return LayoutElementRows(request, {b.ids.data(), b.ids.size()}, b.positions, b.cids, b.cidTypes, b.values, nullptr,
+                             out);
+  // The second member's rows pair with the first's row by row; its read
+  // writes ids, positions and frames again, so the first read's are kept.
+  std::vector<int> firstIds(b.ids.begin(), b.ids.end()), firstPositions = b.positions, firstCids = b.cids,
+                                                         firstTypes = b.cidTypes;
+  const size_t firstRows = b.rows;
+  const bool hasSecond = readRows(secondResultTypeId, resultClass, ids, wanted, &b, &b.second) == 0 &&
+                         b.rows == firstRows && b.second.size() == b.values.size();
+  return LayoutElementRows(request, firstIds, firstPositions, firstCids, firstTypes, b.values,
+                           hasSecond ? &b.second : nullptr, out);
 }
 
-int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<int>& rowIds,
-                                      std::vector<int>& positions, std::vector<int>& cids, std::vector<int>& cidTypes,
-                                      std::vector<float>& values, std::vector<float>* secondValues, DrSourceData* out) {
+int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::span<int> rowIds, std::vector<int>& positions,
+                                      std::vector<int>& cids, std::vector<int>& cidTypes, std::vector<float>& values,
+                                      std::vector<float>* secondValues, DrSourceData* out) {
   const int c = DrGetComponentCount(dataType);
   const bool hasSecond = secondValues && secondValues->size() == values.size();
   std::vector<float> none;
   std::vector<float>& second = hasSecond ? *secondValues : none;
-  if (rowIds.size() > positions.size()) rowIds.resize(positions.size());
+  if (rowIds.size() > positions.size()) rowIds = rowIds.first(positions.size());
   cids.resize(rowIds.size(), 0);
   cidTypes.resize(rowIds.size(), 0);
   values.resize(rowIds.size() * static_cast<size_t>(c), 0.0f);
@@ -753,7 +810,83 @@ int DrDbDataSource::LayoutElementRows(const FEMEntityList* request, std::vector<
   return 0;
 }
 
-void DrReleaseRowBuffers() { std::vector<std::unique_ptr<DrRowBuffers>>().swap(drIdleRowBuffers()); }
+void DrReleaseRowBuffers() { std::vector<std::unique_ptr<DrReadBuffers>>().swap(drIdleRowBuffers()); }
+
+bool DrTrackedIds::Resize(size_t n) {
+  if (n > room_) {
+    const size_t bytes = sizeof(int) * std::max<size_t>(n, 1);
+    if (bytes > kReadMaxBytes) return false;
+    void* q = p_ ? MEM_REALLOC(MEM_APPL_POST, p_, static_cast<unsigned>(bytes))
+                 : MEM_ALLOC(MEM_APPL_POST, static_cast<unsigned>(bytes));
+    if (!q) return false;
+    p_ = static_cast<int*>(q);
+    room_ = n;
+  }
+  size_ = n;
+  return true;
+}
+
+void DrTrackedIds::Adopt(int* q, size_t n) {
+  if (q != p_) {
+    p_ = q;
+    room_ = n;
+  }
+  size_ = q ? std::min(n, room_) : 0;
+}
+
+void DrTrackedIds::Release() {
+  if (p_) MEM_FREE(MEM_APPL_POST, p_);
+  p_ = nullptr;
+  size_ = room_ = 0;
+}
+
+void DrReadBuffers::Release() {
+  ids.Release();
+  for (std::vector<int>* v : {&positions, &cids, &cidTypes}) std::vector<int>().swap(*v);
+  for (std::vector<float>* v : {&values, &second}) std::vector<float>().swap(*v);
+  componentCount = rowBytes = 0;
+  rows = 0;
+}
+
+int DrSizeReadBuffers(DrReadBuffers* b, size_t rows, size_t idRoom, int c, bool element, bool frames, bool second) {
+  const size_t width = static_cast<size_t>(std::max(c, 1));
+  if (rows > kReadMaxEntries || idRoom > kReadMaxEntries + 1 || rows > kReadMaxBytes / (sizeof(float) * width) ||
+      idRoom > kReadMaxBytes / sizeof(int)) {
+    b->Release();
+    return DR_STS_NO_MEMORY;
+  }
+  try {
+    if (!b->ids.Resize(idRoom)) throw std::bad_alloc();
+    b->positions.assign(element ? rows : 0, 0);
+    b->cids.assign(frames ? rows : 0, 0);
+    b->cidTypes.assign(frames ? rows : 0, 0);
+    b->values.assign(rows * static_cast<size_t>(c), 0.0f);
+    b->second.assign(second ? rows * static_cast<size_t>(c) : 0, 0.0f);
+  } catch (const std::bad_alloc&) {
+    b->Release();
+    return DR_STS_NO_MEMORY;
+  }
+  b->componentCount = c;
+  b->rowBytes = 4 * c;
+  b->rows = rows;
+  return 0;
+}
+
+int DrDbDataSource::AllocNodalReadBuffers(int n, DrReadBuffers* buffers) const {
+  if (n < 1) return DR_STS_NO_DATA;
+  const size_t rows = static_cast<size_t>(n);
+  return DrSizeReadBuffers(buffers, rows, rows, DrGetComponentCount(dataType), false, dataType != DR_SCALAR,
+                           secondResultTypeId != 0);
+}
+
+int DrDbDataSource::AllocElemReadBuffers(int elementCount, DrReadBuffers* buffers) const {
+  int p = 0;
+  if (DbCountElemPos(&p) != 0 || p <= 0) return DR_STS_NO_ELEM_POSITIONS;
+  if (elementCount < 1) return DR_STS_NO_DATA;
+  const size_t rows = static_cast<size_t>(p) * static_cast<size_t>(elementCount);
+  return DrSizeReadBuffers(buffers, rows, rows + 1, DrGetComponentCount(dataType), true, dataType != DR_SCALAR,
+                           secondResultTypeId != 0);
+}
 
 int DrDbDataSource::ConvertComplexForm(float* values, float* conjValues, int valueCount) {
   if (int st = resolveResultTypes()) return st;

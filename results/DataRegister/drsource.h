@@ -13,6 +13,7 @@ struct SmValue;
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -121,13 +122,57 @@ class DrElemScalarDataSource : public DrDataSource {
   char title[256] = {};
 };
 
-// The arrays of one read of stored rows, kept between reads, and the rows
-// per requested entity that their last read found.
-struct DrRowBuffers {
-  std::vector<int> ids, positions, cids, cidTypes;
-  std::vector<float> values;
-  double rowsPerEntity = 0.0;
+// An id array of the tracked allocator (application 13), the form in which
+// a transport's element read takes ids and replaces them. It keeps its room
+// when it shrinks.
+class DrTrackedIds {
+ public:
+  DrTrackedIds() = default;
+  ~DrTrackedIds() { Release(); }
+  DrTrackedIds(const DrTrackedIds&) = delete;
+  DrTrackedIds& operator=(const DrTrackedIds&) = delete;
+  // n entries (those beyond the old size unset); false, the array as it
+  // was, when the allocator refuses the room.
+  bool Resize(size_t n);
+  // After a transport took the array: q (which it made, or the array
+  // itself) with n entries; the array it replaced it has freed.
+  void Adopt(int* q, size_t n);
+  void Release();
+  int* data() const { return p_; }
+  size_t size() const { return size_; }
+  int* begin() const { return p_; }
+  int* end() const { return p_ + size_; }
+  int& operator[](size_t i) const { return p_[i]; }
+
+ private:
+  int* p_ = nullptr;
+  size_t size_ = 0, room_ = 0;
 };
+
+// The arrays of one bulk read (AllocNodalReadBuffers, AllocElemReadBuffers
+// and the row reads of stored results): per value set an entity id, a row
+// of componentCount floats (rowBytes bytes), for element reads an element
+// position id, for vectors and tensors a frame id and type, and the second
+// member's row of a complex pair. Buffers kept between reads keep their
+// room; rowsPerEntity is the number of rows per requested entity that the
+// last read found.
+struct DrReadBuffers {
+  int componentCount = 0;
+  int rowBytes = 0;
+  size_t rows = 0;
+  DrTrackedIds ids;
+  std::vector<int> positions, cids, cidTypes;
+  std::vector<float> values, second;
+  double rowsPerEntity = 0.0;
+  // Everything given back.
+  void Release();
+};
+// Room for `rows` value sets of c components and idRoom ids: positions
+// (element reads), frame ids and types (frames), second values (second);
+// everything but the ids zeroed. 4600101, the buffers released, when an
+// array would not fit the allocator or the transport's counts, or the
+// allocation fails.
+int DrSizeReadBuffers(DrReadBuffers* b, size_t rows, size_t idRoom, int c, bool element, bool frames, bool second);
 // Frees the row arrays kept between reads.
 void DrReleaseRowBuffers();
 
@@ -163,17 +208,28 @@ class DrDbDataSource : public DrDataSource {
   // secondIds (when second is given) and, for vectors and tensors, the
   // system of its frame (type 1: the node's analysis frame). 4600103 when
   // no requested node has a row.
-  int CompactNodalRows(const FEMEntityList* request, const std::vector<int>& rowIds, const std::vector<int>& cids,
-                       const std::vector<int>& cidTypes, std::vector<float>& values, const std::vector<int>* secondIds,
+  int CompactNodalRows(const FEMEntityList* request, std::span<const int> rowIds, const std::vector<int>& cids,
+                       const std::vector<int>& cidTypes, std::vector<float>& values, std::span<const int> secondIds,
                        std::vector<float>* second, DrSourceData* out);
   // Element rows (position id, frame and values per row; second values row
   // by row when given) laid out by each element's pattern into the
   // outputs; the rows are first grouped by element in ascending id order.
   // The outputs may take over the storage of values and second.
   // 4600103 when no requested element has a row.
-  int LayoutElementRows(const FEMEntityList* request, std::vector<int>& rowIds, std::vector<int>& positions,
+  int LayoutElementRows(const FEMEntityList* request, std::span<int> rowIds, std::vector<int>& positions,
                         std::vector<int>& cids, std::vector<int>& cidTypes, std::vector<float>& values,
                         std::vector<float>* second, DrSourceData* out);
+  // The buffers of a nodal read of n nodes: n ids, n rows of the data
+  // type's components, frame ids and types for vectors and tensors, second
+  // values when the result has a second member. 4600103 for n below 1,
+  // 4600101 when an allocation fails.
+  int AllocNodalReadBuffers(int n, DrReadBuffers* buffers) const;
+  // The buffers of an element read of elementCount elements: with p the
+  // database's element positions, room for p x elementCount value sets (ids
+  // with one spare entry, element position ids, rows, frames, second
+  // values). 4600105 when the database has no element position, 4600103
+  // for elementCount below 1, 4600101 when an allocation fails.
+  int AllocElemReadBuffers(int elementCount, DrReadBuffers* buffers) const;
   // Magnitude and phase pairs into real and imaginary parts.
   int ConvertComplexForm(float* values, float* conjValues, int valueCount);
   // Further layer positions (each name at most 80 characters); on a name
@@ -205,7 +261,11 @@ class DrDbDataSource : public DrDataSource {
   int resolveResultTypes();
   // Rows of one result type for ascending ids (every row without ids),
   // wanted entities having been requested, grouped by id into rows.
-  int readRows(int typeId, int resultClass, const std::vector<int>& ids, size_t wanted, DrRowBuffers* rows);
+  int readRows(int typeId, int resultClass, const std::vector<int>& ids, size_t wanted, DrReadBuffers* rows,
+               std::vector<float>* target);
+  // Every read buffer grown to room rows for a read into *target, the other
+  // values array keeping what it holds.
+  int growRows(DrReadBuffers* rows, size_t room, int c, std::vector<float>* target) const;
 };
 
 // The values of a request built from a copy of its descriptor (kind 6).

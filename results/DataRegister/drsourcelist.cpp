@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numeric>
 
@@ -11,6 +12,7 @@
 #include "results/DataRegister/drtypes.h"
 #include "results/util/gmresutil.h"
 #include "utilities/message/message.h"
+#include "utilities/strings/utltime.h"
 
 namespace {
 
@@ -121,17 +123,6 @@ void slHandOver(SlGathered& g, DrSourceData* out) {
 void slTakeUnion(SlGathered& g, DrSourceData* out) { out->entities = std::move(g.unionList); }
 
 // Adds weight x the source's values of entity i into slot u.
-void slAddInto(const DrSourceData& s, int i, int u, float weight, DrSourceData* out) {
-  const int len = slEntityLength(s, i);
-  const size_t from = static_cast<size_t>(s.offsets[static_cast<size_t>(i)]);
-  const size_t to = static_cast<size_t>(out->offsets[static_cast<size_t>(u)]);
-  const int limit = std::min(len, (u + 1 < out->count ? out->offsets[static_cast<size_t>(u + 1)] : out->valueCount) -
-                                      out->offsets[static_cast<size_t>(u)]);
-  for (int k = 0; k < limit; ++k) out->values[to + k] += weight * s.values[from + k];
-  if (!out->conjValues.empty() && !s.conjValues.empty())
-    for (int k = 0; k < limit; ++k) out->conjValues[to + k] += weight * s.conjValues[from + k];
-}
-
 void slCopyInto(const DrSourceData& s, int i, int u, DrSourceData* out) {
   const int end = u + 1 < out->count ? out->offsets[static_cast<size_t>(u + 1)] : out->valueCount;
   const size_t to = static_cast<size_t>(out->offsets[static_cast<size_t>(u)]);
@@ -149,36 +140,109 @@ void slSetSystem(const DrSourceData& s, int i, int u, DrSourceData* out) {
     out->systems[static_cast<size_t>(u)] = s.systems[static_cast<size_t>(i)];
 }
 
+// Whether a value group of c floats holds the missing-value marker (or any
+// NaN).
+bool slMissing(const float* v, int c) {
+  return std::any_of(v, v + c, [](float x) { return std::isnan(x); });
+}
+
+// Per value group of the result: the contributions added and whether one
+// was missing. A group that got none, or (when every source must give one,
+// as an interpolation needs) lost one, holds the marker.
+void slMarkMissing(const std::vector<int>& added, const std::vector<char>& lost, bool allNeeded, int c,
+                   std::vector<float>& values, std::vector<float>& conj) {
+  for (size_t q = 0; q < added.size(); ++q) {
+    if (added[q] > 0 && !(allNeeded && lost[q])) continue;
+    for (size_t k = q * static_cast<size_t>(c); k < (q + 1) * static_cast<size_t>(c) && k < values.size(); ++k) {
+      UtlSetNullReal(&values[k]);
+      if (k < conj.size()) UtlSetNullReal(&conj[k]);
+    }
+  }
+}
+
+// The weighted sum over the sources; a value group holding the marker adds
+// nothing (allNeeded: it makes the result's group missing).
 int slWeightedSum(const std::vector<DrDataSource*>& sources, const FEMEntityList* request, const float* weights,
-                  DrSourceData* out) {
+                  DrSourceData* out, bool allNeeded = false) {
   *out = DrSourceData();
   if (!request || request->Count() == 0) return DR_STS_NO_DATA;
   SlGathered g;
   if (int st = slGather(sources, request, &g)) return st;
+  const int c = g.components;
   if (g.allEqual) {
     DrSourceData& first = g.data[0];
-    for (float& v : first.values) v *= weights[0];
-    for (float& v : first.conjValues) v *= weights[0];
+    const size_t groups = first.values.size() / static_cast<size_t>(c);
+    std::vector<int> added(groups, 0);
+    std::vector<char> lost(groups, 0);
+    const bool conj = !first.conjValues.empty();
+    for (size_t q = 0; q < groups; ++q) {
+      float* v = first.values.data() + q * static_cast<size_t>(c);
+      const bool missing = slMissing(v, c);
+      for (int j = 0; j < c; ++j) {
+        v[j] = missing ? 0.0f : v[j] * weights[0];
+        if (conj) {
+          float& w = first.conjValues[q * static_cast<size_t>(c) + static_cast<size_t>(j)];
+          w = missing ? 0.0f : w * weights[0];
+        }
+      }
+      added[q] = missing ? 0 : 1;
+      lost[q] = missing ? 1 : 0;
+    }
     for (size_t k = 1; k < g.data.size(); ++k) {
       const DrSourceData& s = g.data[k];
       if (s.count == 0) continue;
-      const size_t n = static_cast<size_t>(std::min(first.valueCount, s.valueCount));
-      for (size_t j = 0; j < n; ++j) first.values[j] += weights[k] * s.values[j];
-      if (!first.conjValues.empty() && !s.conjValues.empty())
-        for (size_t j = 0; j < n; ++j) first.conjValues[j] += weights[k] * s.conjValues[j];
+      const size_t n = std::min(groups, static_cast<size_t>(s.valueCount / c));
+      const bool sourceConj = conj && !s.conjValues.empty();
+      for (size_t q = 0; q < n; ++q) {
+        const size_t at = q * static_cast<size_t>(c);
+        if (slMissing(s.values.data() + at, c)) {
+          lost[q] = 1;
+          continue;
+        }
+        for (size_t j = at; j < at + static_cast<size_t>(c); ++j) {
+          first.values[j] += weights[k] * s.values[j];
+          if (sourceConj) first.conjValues[j] += weights[k] * s.conjValues[j];
+        }
+        ++added[q];
+      }
     }
+    slMarkMissing(added, lost, allNeeded, c, first.values, first.conjValues);
     slHandOver(g, out);
     return 0;
   }
   slLayout(g, out);
+  const size_t groups = static_cast<size_t>(out->valueCount / c);
+  std::vector<int> added(groups, 0);
+  std::vector<char> lost(groups, 0);
+  const bool conj = !out->conjValues.empty();
   for (size_t k = 0; k < g.data.size(); ++k) {
     const DrSourceData& s = g.data[k];
     slForEachEntity(s, *g.unionList, [&](int i, int u) {
       if (u < 0) return;
-      slAddInto(s, i, u, weights[k], out);
       slSetSystem(s, i, u, out);
+      const size_t from = static_cast<size_t>(s.offsets[static_cast<size_t>(i)]);
+      const size_t to = static_cast<size_t>(out->offsets[static_cast<size_t>(u)]);
+      const int room = (u + 1 < out->count ? out->offsets[static_cast<size_t>(u + 1)] : out->valueCount) -
+                       out->offsets[static_cast<size_t>(u)];
+      const int limit = std::min(slEntityLength(s, i), room);
+      const bool sourceConj = conj && !s.conjValues.empty();
+      for (int p = 0; p + c <= limit; p += c) {
+        const size_t q = (to + static_cast<size_t>(p)) / static_cast<size_t>(c);
+        if (slMissing(s.values.data() + from + static_cast<size_t>(p), c)) {
+          lost[q] = 1;
+          continue;
+        }
+        for (int j = 0; j < c; ++j) {
+          out->values[to + static_cast<size_t>(p + j)] += weights[k] * s.values[from + static_cast<size_t>(p + j)];
+          if (sourceConj)
+            out->conjValues[to + static_cast<size_t>(p + j)] +=
+                weights[k] * s.conjValues[from + static_cast<size_t>(p + j)];
+        }
+        ++added[q];
+      }
     });
   }
+  slMarkMissing(added, lost, allNeeded, c, out->values, out->conjValues);
   slTakeUnion(g, out);
   return 0;
 }
@@ -269,21 +333,45 @@ int DrDataSourceList::GetAverage(const FEMEntityList* request, DrSourceData* out
   SlGathered g;
   if (int st = slGather(sources, request, &g)) return st;
   slLayout(g, out);
-  std::vector<int> contributors(static_cast<size_t>(out->count), 0);
+  // Contributions are counted per value group of c floats: a group holding
+  // the missing-value marker (or any NaN) takes no part, and a group that
+  // gets no contribution holds the marker.
+  const int c = std::max(DrGetComponentCount(out->dataType), 1);
+  std::vector<int> contributors(static_cast<size_t>(out->valueCount / c) + 1, 0);
+  const bool conj = !out->conjValues.empty();
   for (const DrSourceData& s : g.data)
     slForEachEntity(s, *g.unionList, [&](int i, int u) {
       if (u < 0) return;
-      slAddInto(s, i, u, 1.0f, out);
       slSetSystem(s, i, u, out);
-      ++contributors[static_cast<size_t>(u)];
+      const size_t from = static_cast<size_t>(s.offsets[static_cast<size_t>(i)]);
+      const size_t to = static_cast<size_t>(out->offsets[static_cast<size_t>(u)]);
+      const int room = (u + 1 < out->count ? out->offsets[static_cast<size_t>(u + 1)] : out->valueCount) -
+                       out->offsets[static_cast<size_t>(u)];
+      const int limit = std::min(slEntityLength(s, i), room);
+      const bool sourceConj = conj && !s.conjValues.empty();
+      for (int k = 0; k + c <= limit; k += c) {
+        const float* v = s.values.data() + from + static_cast<size_t>(k);
+        if (std::any_of(v, v + c, [](float x) { return std::isnan(x); })) continue;
+        for (int j = 0; j < c; ++j) {
+          out->values[to + static_cast<size_t>(k + j)] += v[j];
+          if (sourceConj)
+            out->conjValues[to + static_cast<size_t>(k + j)] += s.conjValues[from + static_cast<size_t>(k + j)];
+        }
+        ++contributors[(to + static_cast<size_t>(k)) / static_cast<size_t>(c)];
+      }
     });
-  for (int u = 0; u < out->count; ++u) {
-    const int n = contributors[static_cast<size_t>(u)];
-    if (n < 2) continue;
-    const int end = u + 1 < out->count ? out->offsets[static_cast<size_t>(u + 1)] : out->valueCount;
-    for (int k = out->offsets[static_cast<size_t>(u)]; k < end; ++k) {
-      out->values[static_cast<size_t>(k)] /= static_cast<float>(n);
-      if (!out->conjValues.empty()) out->conjValues[static_cast<size_t>(k)] /= static_cast<float>(n);
+  for (int q = 0; q * c < out->valueCount; ++q) {
+    const int n = contributors[static_cast<size_t>(q)];
+    if (n == 1) continue;
+    for (int k = q * c; k < (q + 1) * c && k < out->valueCount; ++k) {
+      float& v = out->values[static_cast<size_t>(k)];
+      if (n == 0) {
+        UtlSetNullReal(&v);
+        if (conj) UtlSetNullReal(&out->conjValues[static_cast<size_t>(k)]);
+        continue;
+      }
+      v /= static_cast<float>(n);
+      if (conj) out->conjValues[static_cast<size_t>(k)] /= static_cast<float>(n);
     }
   }
   slTakeUnion(g, out);
@@ -420,18 +508,23 @@ int DrDataSourceList::GetMinMax(const FEMEntityList* request, const DrOpListMinM
       std::copy_n(s.conjValues.begin() + static_cast<std::ptrdiff_t>(from), c,
                   o->conjValues.begin() + static_cast<std::ptrdiff_t>(to));
   };
+  // A point holding the missing-value marker takes no part: its score is
+  // NaN, which any value of a later source replaces.
+  auto scoreOrMissing = [&](const DrSourceData& s, size_t at) {
+    return slMissing(s.values.data() + at, c) ? std::numeric_limits<float>::quiet_NaN() : score(s, at);
+  };
   if (g.allEqual) {
     DrSourceData& first = g.data[0];
     const size_t points = static_cast<size_t>(first.valueCount / c);
     std::vector<float> current(points);
-    for (size_t p = 0; p < points; ++p) current[p] = score(first, p * static_cast<size_t>(c));
+    for (size_t p = 0; p < points; ++p) current[p] = scoreOrMissing(first, p * static_cast<size_t>(c));
     for (size_t k = 1; k < g.data.size(); ++k) {
       const DrSourceData& s = g.data[k];
       if (s.count == 0) continue;
       const size_t n = std::min(points, static_cast<size_t>(s.valueCount / c));
       for (size_t p = 0; p < n; ++p) {
-        const float sc = score(s, p * static_cast<size_t>(c));
-        if (!better(sc, current[p])) continue;
+        const float sc = scoreOrMissing(s, p * static_cast<size_t>(c));
+        if (std::isnan(sc) || (!std::isnan(current[p]) && !better(sc, current[p]))) continue;
         current[p] = sc;
         takePoint(s, p * static_cast<size_t>(c), &first, p * static_cast<size_t>(c));
       }
@@ -451,8 +544,9 @@ int DrDataSourceList::GetMinMax(const FEMEntityList* request, const DrOpListMinM
       for (int p = 0; p < points; ++p) {
         const size_t from = static_cast<size_t>(s.offsets[static_cast<size_t>(i)] + p * c);
         const size_t to = static_cast<size_t>(out->offsets[static_cast<size_t>(u)] + p * c);
-        const float sc = score(s, from);
-        if (!fresh && !better(sc, current[to / static_cast<size_t>(c)])) continue;
+        const float sc = scoreOrMissing(s, from);
+        const float held = current[to / static_cast<size_t>(c)];
+        if (!fresh && (std::isnan(sc) || (!std::isnan(held) && !better(sc, held)))) continue;
         current[to / static_cast<size_t>(c)] = sc;
         takePoint(s, from, out, to);
       }
@@ -492,9 +586,11 @@ int DrDataSourceList::GetInterpolated(const FEMEntityList* request, float value,
   DrDataSource* high = sources[static_cast<size_t>(index[1])];
   if (!high) return DR_STS_NO_OBJECT;
   if (w[1] > 0.999f) return high->GetData(request, out);
-  // The pair is summed in place; the sources stay with this list.
+  // The pair is summed in place; the sources stay with this list. A value
+  // missing at either key leaves nothing to interpolate: the result is
+  // missing there.
   const std::vector<DrDataSource*> pair{low, high};
-  return slWeightedSum(pair, request, w, out);
+  return slWeightedSum(pair, request, w, out, true);
 }
 
 void DrFindBracketSources(float value, int method, int count, const float* keys, int* indices, int* n) {

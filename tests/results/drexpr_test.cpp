@@ -20,7 +20,7 @@ bool drInterpreterReady() {
 }
 
 TEST(DrEvalRealExpression, NumbersAndOtherValues) {
-  if (!drInterpreterReady()) GTEST_SKIP() << "the interpreter does not evaluate expressions yet";
+  ASSERT_TRUE(drInterpreterReady());
   struct Case {
     const char* text;
     int status;
@@ -34,7 +34,7 @@ TEST(DrEvalRealExpression, NumbersAndOtherValues) {
 }
 
 TEST(DrEvalExpressionList, OperandsInOrderOverAllComponents) {
-  if (!drInterpreterReady()) GTEST_SKIP() << "the interpreter does not evaluate expressions yet";
+  ASSERT_TRUE(drInterpreterReady());
   // "$1" twice in each component: the operands are taken 1, 2, 3, 4 in order.
   const float operands[4] = {1, 2, 3, 4};
   float results[2] = {-1, -1};
@@ -51,7 +51,7 @@ TEST(DrEvalExpressionList, OperandsInOrderOverAllComponents) {
 }
 
 TEST(DrEvalExpressionList, EmptyComponentsAndTextsThatAreNotNumbers) {
-  if (!drInterpreterReady()) GTEST_SKIP() << "the interpreter does not evaluate expressions yet";
+  ASSERT_TRUE(drInterpreterReady());
   const float operands[3] = {1, 2, 3};
   float results[3];
   EXPECT_EQ(DrEvalExpressionList("$1;;$2", 0.0f, 3, operands, results), DR_STS_EMPTY_EXPRESSION);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "db/dbinit/dbanalysis.h"
+#include "db/dbinit/dbcatalog.h"
 #include "db/fa/lc/dblcquery.h"
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fa/lc/dbparamset.h"
@@ -33,6 +35,7 @@
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drdesc.h"
+#include "results/DataRegister/drfailed.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drregutil.h"
 #include "results/DirectAccess/drastore.h"
@@ -284,6 +287,30 @@ TEST_F(DrDirect, ElementValuesAreLaidOutByTheirPatternsInBothReads) {
   float t[6];
   ddStress(2, 2, t);
   EXPECT_FLOAT_EQ(one[6 * 2 + 4], t[4]);
+}
+
+// A results file name of 300 characters is kept as its first 255; with its
+// class's trace switch on, an operation first writes the class name, two
+// colons, two blanks and the operation's name.
+TEST_F(DrDirect, LongFileNamesAndTraceLines) {
+  char name[256] = {};
+  DataTransport* transport = nullptr;
+  ASSERT_EQ(DraGetDataTransport(fileId_, name, sizeof name, &transport), 0);
+  const std::string longName(300, 'f');
+  int st = -1;
+  DrDRAStavrikDataSource s("LC1", title_.c_str(), "Displacement", "Translation", layerName_.c_str(), longName.c_str(),
+                           transport, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(std::string(s.resultsFileName), std::string(255, 'f'));
+  float v[3] = {};
+  DrDRAStavrikDataSource::trace = true;
+  testing::internal::CaptureStdout();
+  const int read = s.GetNodalData(FEMIndexNodePosition(4), v);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  DrDRAStavrikDataSource::trace = false;
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(printed, "DrDRAStavrikDataSource::  GetNodalData\n");
+  EXPECT_FLOAT_EQ(v[1], 40.0f);
 }
 
 // The file holds four sets of element 2; a pattern of two of its points
@@ -553,6 +580,103 @@ TEST_F(DrDirect, FailedElementsOfTheExplicitSolvers) {
     EXPECT_TRUE(DrFailedElements().active);
     EXPECT_EQ(DrFailedElements().ids, c.failed) << c.label;
   }
+}
+
+// The failed element's values and then the rest from one plug-in.
+int ddFailOrValues(int handle, DraListRequest* r) {
+  return r->resultTypeId == kDdFail ? ddFailList(handle, r) : ddList(handle, r);
+}
+
+// The whole path of the filter in an explicit analysis (default analysis
+// code 17): a results file registered under the explicit solver's code (11
+// or 10) holds the failure result of elements 1 and 2, by which element 2
+// has failed; a request of the file's stresses over every element and
+// node has element 2 and the nodes only it uses (3 and 6) taken out, reads
+// the stresses of element 1 alone, and gets them back when restored.
+TEST_F(DrDirect, FailedElementsOfAnExplicitFileLeaveTheResult) {
+  KdbRef<AnalysisCode> explicitCode;
+  ASSERT_TRUE(AnalysisCode::insert(explicitCode, 17).isOk());
+  ASSERT_TRUE(explicitCode->set_name("Explicit17").isOk());
+  ASSERT_TRUE(explicitCode->set_order(17).isOk());
+  ASSERT_TRUE(explicitCode.update().isOk());
+  char codeName[32] = "Explicit17";
+  ASSERT_EQ(DbFSetAnalysisCode(codeName), 0);
+  int plain = 0;
+  ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "(NON-LAYERED)", &plain), 0);
+  int lc = 0;
+  ASSERT_EQ(DbGetLoadCaseId("LC1", &lc), 0);
+  struct Case {
+    int code;
+    const char* label;
+    float values[2];
+  };
+  // LS-DYNA: element 2 has failed when its value is 0; the explicit
+  // dynamics solver: when its failure time is above 0.
+  const Case cases[] = {{11, "Fail", {1.0f, 0.0f}}, {10, "FAIL", {0.0f, 0.002f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DraPlugin p;
+    p.analysisCode = c.code;
+    p.connect = ddConnect;
+    p.release = ddRelease;
+    p.listResults = ddFailOrValues;
+    DraInstallPlugin(p);
+    std::memcpy(gDdFailValues, c.values, sizeof gDdFailValues);
+    // The file under the solver's code and its result case "A<id>:Run<code>".
+    const int file = registerFile(c.code);
+    const std::string title = "A" + std::to_string(file) + ":Run" + std::to_string(c.code);
+    int rc = 0, id2 = 0;
+    ASSERT_EQ(DbFCreateExternalSubCase(lc, title.c_str(), file, 0, &rc, &id2), 0);
+    const int fail = type(c.label, "Element", 1);
+    ASSERT_EQ(SumResInfoInsert(fail, rc, 11), 0);
+    ASSERT_EQ(DbCreateResInfo(rc, stress_, layer_, 0, 16, 0), 0);
+    ASSERT_EQ(SumResInfoInsert(stress_, rc, 16), 0);
+    drresults::PairInStore(DRA_KIND_RESULT_CASE, rc, file, kDdCase);
+    drresults::PairInStore(DRA_KIND_RESULT_TYPE, stress_, file, kDdStress);
+    drresults::PairInStore(DRA_KIND_RESULT_TYPE, fail, file, kDdFail);
+    drresults::PairInStore(DRA_KIND_LAYER_POSITION, layer_, file, kDdLayer);
+    drresults::PairInStore(DRA_KIND_LAYER_POSITION, plain, file, kDdPlain);
+    for (int k = 0; k < 4; ++k) drresults::PairInStore(DRA_KIND_ELEMENT_POSITION, -k, file, 1000 + k);
+
+    DrDataDescriptor d(0, 2, 2);
+    ASSERT_EQ(
+        d.SetFromDatabase("LC1", title.c_str(), "Stress", "Tensor", layerName_.c_str(), "", "", "", "", "", "", 0.0f),
+        0);
+    std::unique_ptr<FEMEntityList> elems(ElemEntityListNew()), nodes(NodeEntityListNew());
+    elems->SetAll();
+    nodes->SetAll();
+    DrFailedElements() = DrFailedElementList{};
+    DrRemoveFailedElements(elems.get(), d);
+    EXPECT_TRUE(DrFailedElements().active);
+    EXPECT_EQ(DrFailedElements().ids, std::vector<int>{2});
+    EXPECT_TRUE(elems->IsSet(FEMIndexElemPosition(1)));
+    EXPECT_FALSE(elems->IsSet(FEMIndexElemPosition(2)));
+    DrRemoveFailedElementNodes(nodes.get(), d);
+    for (int n = 1; n <= 9; ++n)
+      EXPECT_EQ(nodes->IsSet(FEMIndexNodePosition(n)) != 0, n != 3 && n != 6) << "node " << n;
+
+    // The request's stresses, read from the file for what is left.
+    int st = -1;
+    std::unique_ptr<DrDbDataSource> source(
+        DrCreateDbDataSource("LC1", title.c_str(), "Stress", "Tensor", layerName_.c_str(), &st));
+    ASSERT_NE(source, nullptr) << st;
+    DrSourceData out;
+    ASSERT_EQ(source->GetData(elems.get(), &out), 0);
+    ASSERT_EQ(out.count, 1);
+    EXPECT_TRUE(out.entities->IsSet(FEMIndexElemPosition(1)));
+    EXPECT_FALSE(out.entities->IsSet(FEMIndexElemPosition(2)));
+    ASSERT_EQ(out.values.size(), 24u);
+    for (int k = 0; k < 4; ++k)
+      for (int j = 0; j < 6; ++j)
+        EXPECT_FLOAT_EQ(out.values[static_cast<size_t>(6 * k + j)], 1000.0f + 100.0f * k + static_cast<float>(j))
+            << "node slot " << k;
+
+    DrRestoreFailedElements(elems.get());
+    DrRestoreFailedElementNodes(nodes.get());
+    EXPECT_TRUE(elems->IsSet(FEMIndexElemPosition(2)));
+    for (int n : {3, 6}) EXPECT_TRUE(nodes->IsSet(FEMIndexNodePosition(n))) << n;
+  }
+  DrFailedElements() = DrFailedElementList{};
 }
 
 }  // namespace

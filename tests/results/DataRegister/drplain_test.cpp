@@ -4,12 +4,19 @@
 #include "results/DataRegister/drplain.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "db/dbinit/dbanalysis.h"
+#include "db/dbinit/dbcatalog.h"
 #include "db/results/resaccess/resdatabulk.h"
 #include "lp/eval/lpresservice.h"
 #include "results/DataRegister/drbuild.h"
@@ -107,6 +114,64 @@ TEST_F(DrPlainTest, StoredResultRegisteredQueriedAndDeleted) {
 
 // Register 1 combined with itself: its magnitude |d| (sqrt 14 and sqrt 77),
 // d . d = 14 and 77, d x d = 0, d + d = 2 d, |d| |d| = 14.
+// Under the structural solver's analysis code a stored result is
+// registered after its adapted mesh is shown; without a client database
+// there is none to show, and the register holds the stored displacements.
+// The nonlinear solver's labels need its own services: 4600412, no register.
+TEST_F(DrPlainTest, SavedResultsUnderTheSolversAnalysisCodes) {
+  for (const auto& [id, name] : {std::pair<int, const char*>{1, "TKV.Stavrik"}, {20, "TKV.Vosk"}}) {
+    KdbRef<AnalysisCode> code;
+    ASSERT_TRUE(AnalysisCode::insert(code, id).isOk());
+    ASSERT_TRUE(code->set_name(name).isOk());
+    ASSERT_TRUE(code->set_order(id).isOk());
+    ASSERT_TRUE(code.update().isOk());
+  }
+  char stavrik[32] = "TKV.Stavrik";
+  ASSERT_EQ(DbFSetAnalysisCode(stavrik), 0);
+  registerDisplacements();
+  EXPECT_EQ(nodeValues(1, "Vector", 2), (std::vector<float>{4, 5, 6}));
+  char voskName[32] = "TKV.Vosk";
+  ASSERT_EQ(DbFSetAnalysisCode(voskName), 0);
+  EXPECT_EQ(DrDataRegisterSaveResult(0, 2, "Nodal", "Vector", "LC1", "Static", "Displacement", "Translation",
+                                     layerName().c_str(), "", "", "", "", "", "", 0.0f),
+            DR_STS_SOLVER_LABELS);
+  EXPECT_EQ(DrDataRegisterExists(2, "Nodal", "Vector"), 0);
+}
+
+// A register over a list of result cases is dumped case by case: the
+// displacements of "Static" and of its list member (the same case) each in
+// their own history block, not their sum (2, 4, 6 at node 1).
+TEST_F(DrPlainTest, AListRegisterIsDumpedCaseByCase) {
+  registerDisplacements();
+  const std::string layer = layerName();
+  const char* lcs[1] = {"LC1"};
+  const char* rcs[1] = {"Static"};
+  const char* pri[1] = {"Displacement"};
+  const char* sec[1] = {"Translation"};
+  const char* lay[1] = {layer.c_str()};
+  ASSERT_EQ(DrDataRegisterSetListSources(1, "Nodal", "Vector", 1, lcs, rcs, pri, sec, lay), 0);
+  const float weights[2] = {1.0f, 1.0f};
+  ASSERT_EQ(DrDataRegisterAddListSum(1, "Nodal", "Vector", 2, weights), 0);
+  EXPECT_EQ(nodeValues(1, "Vector", 1), (std::vector<float>{2, 4, 6}));
+  const std::string file = std::string(::testing::TempDir()) + "/drplain_dump_" + std::to_string(::getpid()) + ".txt";
+  ASSERT_EQ(DrDataRegisterDumpResult(1, "Nodal", "Vector", file.c_str(), "Overwrite"), 0);
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(file.c_str());
+  EXPECT_NE(text.find("---History Block=0"), std::string::npos) << text;
+  EXPECT_NE(text.find("---History Block=1"), std::string::npos) << text;
+  size_t node1 = 0, at = 0;
+  while ((at = text.find("NID= 1 ", at)) != std::string::npos) {
+    ++node1;
+    EXPECT_EQ(text.compare(text.find(':', at), 2, ": "), 0);
+    EXPECT_NE(text.substr(at, 80).find("1.000000e+00"), std::string::npos) << text.substr(at, 80);
+    EXPECT_NE(text.substr(at, 80).find("3.000000e+00"), std::string::npos) << text.substr(at, 80);
+    ++at;
+  }
+  EXPECT_EQ(node1, 2u) << text;
+  EXPECT_EQ(text.find("2.000000e+00 : 4.0"), std::string::npos) << text;
+}
+
 TEST_F(DrPlainTest, RegistersCombined) {
   registerDisplacements();
   ASSERT_EQ(DrDataRegisterAddScalarFromVector(10, "Nodal", "", "MAG", 1), 0);

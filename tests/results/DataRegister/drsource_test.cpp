@@ -18,12 +18,14 @@
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/results/resaccess/resdatabulk.h"
+#include "db/results/resaccess/respos.h"
 #include "db/results/resaccess/restype.h"
 #include "db/results/resload/dbsubcase.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drsave.h"
 #include "results/DataRegister/drregutil.h"
 #include "results/util/femindex.h"
 #include "results/util/reslayer.h"
@@ -264,6 +266,11 @@ TEST_F(DrSourceTest, ImaginaryMembersFollowTheirRealRowsIntoNodeOrder) {
   int st = -1;
   DrDbDataSource s("LC1", "Static", "Stress", "Harmonic", layerName().c_str(), &st);
   ASSERT_EQ(st, 0);
+  // The read buffers of a complex result hold the second members.
+  DrReadBuffers b;
+  ASSERT_EQ(s.AllocNodalReadBuffers(2, &b), 0);
+  EXPECT_EQ(b.values.size(), 12u);
+  EXPECT_EQ(b.second.size(), 12u);
   for (const std::vector<int>& elems : {std::vector<int>{1, 2}, std::vector<int>{1}, std::vector<int>{2}}) {
     std::unique_ptr<FEMEntityList> list(ElemEntityListNew());
     ASSERT_EQ(list->AddIds(static_cast<int>(elems.size()), elems.data(), nullptr), 0);
@@ -284,6 +291,102 @@ TEST_F(DrSourceTest, ImaginaryMembersFollowTheirRealRowsIntoNodeOrder) {
         }
       }
   }
+}
+
+// The buffers of the bulk reads: their arrays by data type and location,
+// room for every element position of the database per element, and the
+// statuses of an empty request, of a database without element positions
+// and of a count beyond what the allocator can give (refused before any
+// allocation, the buffers given back).
+TEST_F(DrSourceTest, ReadBuffersByDataTypeAndTheirFailures) {
+  int st = -1;
+  DrDbDataSource disp("LC1", "Static", "Displacement", "Translation", layerName().c_str(), &st);
+  ASSERT_EQ(st, 0);
+  DrReadBuffers b;
+  ASSERT_EQ(disp.AllocNodalReadBuffers(5, &b), 0);
+  EXPECT_EQ(b.componentCount, 3);
+  EXPECT_EQ(b.rowBytes, 12);
+  EXPECT_EQ(b.rows, 5u);
+  EXPECT_EQ(b.ids.size(), 5u);
+  EXPECT_NE(b.ids.data(), nullptr);
+  EXPECT_EQ(b.values.size(), 15u);
+  EXPECT_EQ(b.cids.size(), 5u);
+  EXPECT_EQ(b.cidTypes.size(), 5u);
+  EXPECT_TRUE(b.positions.empty());
+  EXPECT_TRUE(b.second.empty());
+  EXPECT_EQ(disp.AllocNodalReadBuffers(0, &b), DR_STS_NO_DATA);
+  // 2^31 - 1 vectors need 24 GiB of values.
+  EXPECT_EQ(disp.AllocNodalReadBuffers(INT32_MAX, &b), DR_STS_NO_MEMORY);
+  EXPECT_EQ(b.ids.data(), nullptr);
+  EXPECT_EQ(b.rows, 0u);
+  EXPECT_TRUE(b.values.empty());
+  EXPECT_TRUE(b.cids.empty());
+
+  DrDbDataSource stress("LC1", "Static", "Stress", "Tensor", layerName().c_str(), &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(stress.AllocElemReadBuffers(3, &b), DR_STS_NO_ELEM_POSITIONS);
+  const float corners[16] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0};
+  int positions[4] = {};
+  ASSERT_EQ(DbFCreateElemPositions(4, 1, corners, positions), 0);
+  ASSERT_EQ(stress.AllocElemReadBuffers(3, &b), 0);
+  EXPECT_EQ(b.componentCount, 6);
+  EXPECT_EQ(b.rowBytes, 24);
+  EXPECT_EQ(b.rows, 12u);
+  EXPECT_EQ(b.ids.size(), 13u);
+  EXPECT_EQ(b.positions.size(), 12u);
+  EXPECT_EQ(b.values.size(), 72u);
+  EXPECT_EQ(b.cids.size(), 12u);
+  EXPECT_TRUE(b.second.empty());
+  EXPECT_EQ(stress.AllocElemReadBuffers(0, &b), DR_STS_NO_DATA);
+  // Four positions for each of 2^30 elements: more sets than a read counts.
+  EXPECT_EQ(stress.AllocElemReadBuffers(1 << 30, &b), DR_STS_NO_MEMORY);
+  EXPECT_EQ(b.ids.data(), nullptr);
+  EXPECT_TRUE(b.positions.empty());
+  EXPECT_TRUE(b.values.empty());
+}
+
+// A nodal read makes room for one row per requested node; node 2 has two
+// rows, so the read of node 2 alone grows its buffers and keeps the first.
+TEST_F(DrSourceTest, ANodeWithMoreRowsThanRoomKeepsItsFirst) {
+  int st = -1;
+  DrDbDataSource s("LC1", "Static", "Displacement", "Translation", layerName().c_str(), &st);
+  ASSERT_EQ(st, 0);
+  for (const std::vector<int>& nodes : {std::vector<int>{2}, std::vector<int>{2, 1}, std::vector<int>{10, 2}}) {
+    std::unique_ptr<FEMEntityList> list(NodeEntityListNew());
+    ASSERT_EQ(list->AddIds(static_cast<int>(nodes.size()), nodes.data(), nullptr), 0);
+    DrSourceData d;
+    ASSERT_EQ(s.GetData(list.get(), &d), 0);
+    ASSERT_EQ(d.count, static_cast<int>(nodes.size()));
+    const float* v2 =
+        d.values.data() + d.offsets[static_cast<size_t>(d.entities->MapPosition(FEMIndexNodePosition(2)))];
+    EXPECT_EQ(v2[0], 4.0f);
+    EXPECT_EQ(v2[1], 5.0f);
+    EXPECT_EQ(v2[2], 6.0f);
+  }
+}
+
+// The row savers stop at the first row whose node or element the model
+// does not have: 13000020 for a node, 13000021 for an element; the rows
+// before it are stored, the rows after it are not.
+TEST_F(DrSourceTest, SaversStopAtAnEntityTheModelLacks) {
+  const int scalar = type("Pressure", "Scalar", 1);
+  const int layers[3] = {layer_, layer_, layer_};
+  const int nodes[3] = {1, 99, 2};
+  const float values[3] = {1.5f, 2.5f, 3.5f};
+  EXPECT_EQ(DrSaveNodalScalarResults(3, scalar, rc_, layers, nodes, values), DR_STS_NO_NODE);
+  const int elemScalar = type("Pressure", "Element", 1);
+  const int elems[3] = {1, 99, 2}, points[3] = {0, 0, 0};
+  EXPECT_EQ(DrSaveElemScalarResults(3, elemScalar, rc_, layers, points, elems, values), DR_STS_NO_ELEMENT);
+  ASSERT_EQ(DbFlushResultsDataBulk(), 0);
+  int st = -1;
+  DrDbDataSource s("LC1", "Static", "Pressure", "Scalar", layerName().c_str(), &st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(s.dataLocation, 0);
+  DrSourceData d;
+  ASSERT_EQ(s.GetData(nodes_.get(), &d), 0);
+  ASSERT_EQ(d.count, 1);
+  EXPECT_TRUE(d.entities->IsSet(FEMIndexNodePosition(1)));
+  EXPECT_EQ(d.values[0], 1.5f);
 }
 
 TEST(DrDeriveSourceTest, ZeroValuesOnTheRequest) {

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drop.h"
 #include "results/util/femlist.h"
+#include "utilities/strings/utltime.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -125,6 +128,73 @@ TEST_F(DrSourceListTest, SumAverageAndMergeOverEqualAndDifferentLists) {
   EXPECT_EQ(at(d, 0), V{1});  // the first source having it
   EXPECT_EQ(at(d, 2), V{7});
   EXPECT_EQ(at(d, 3), V{10});
+}
+
+// Averaging over the result cases skips missing contributions: node 0 has
+// 10, a missing value and 30 (mean 20); node 1 has a missing value and 4
+// (4, not (marker + 4) / 2); node 2 is missing in both sources that have it
+// and stays missing. For vectors a value group with one missing component
+// takes no part: node 0 averages (1, 2, 3) and (3, 4, 5) only.
+TEST_F(DrSourceListTest, AverageSkipsMissingContributions) {
+  float missing = 0.0f;
+  UtlSetNullReal(&missing);
+  std::unique_ptr<DrDataSourceList> l(
+      scalars({{{0, {10}}, {1, {missing}}, {2, {missing}}}, {{0, {missing}}, {1, {4}}}, {{0, {30}}, {2, {missing}}}}));
+  DrSourceData d;
+  ASSERT_EQ(l->GetAverage(request_.get(), &d), 0);
+  ASSERT_EQ(d.count, 3);
+  EXPECT_EQ(at(d, 0), V{20});
+  EXPECT_EQ(at(d, 1), V{4});
+  ASSERT_EQ(at(d, 2).size(), 1u);
+  EXPECT_TRUE(UtlIsNullReal(at(d, 2)[0]));
+
+  auto* vectors = new DrDataSourceList(3);
+  vectors->sources[0] = new HeldSource(1, 0, {{0, {1, 2, 3}}});
+  vectors->sources[1] = new HeldSource(1, 0, {{0, {100, missing, 100}}});
+  vectors->sources[2] = new HeldSource(1, 0, {{0, {3, 4, 5}}});
+  std::unique_ptr<DrDataSourceList> owner(vectors);
+  ASSERT_EQ(vectors->GetAverage(request_.get(), &d), 0);
+  EXPECT_EQ(at(d, 0), (V{2, 3, 4}));
+}
+
+// Sums, envelopes and interpolation over result cases skip missing
+// contributions. Node 0: 1, missing, 6; node 1: missing in all three.
+// Weights 1, 10, 100: node 0 sums to 601, node 1 stays missing. The
+// maximum of node 0 is 6 and the minimum 1; with the marker in the first
+// source (node 2: missing, 5, 3) the maximum is 5 and the minimum 3.
+// Interpolating halfway between two cases of which one misses a value
+// leaves that value missing.
+TEST_F(DrSourceListTest, SumsEnvelopesAndInterpolationSkipMissingValues) {
+  float m = 0.0f;
+  UtlSetNullReal(&m);
+  for (const bool equalLists : {true, false}) {
+    SCOPED_TRACE(equalLists);
+    std::vector<std::map<int, std::vector<float>>> cases = {
+        {{0, {1}}, {1, {m}}, {2, {m}}}, {{0, {m}}, {1, {m}}, {2, {5}}}, {{0, {6}}, {1, {m}}, {2, {3}}}};
+    if (!equalLists) cases[1][4] = {7};
+    std::unique_ptr<DrDataSourceList> l(scalars(cases));
+    DrSourceData d;
+    const float w[3] = {1.0f, 10.0f, 100.0f};
+    ASSERT_EQ(l->GetWeightedSum(request_.get(), w, &d), 0);
+    EXPECT_EQ(at(d, 0), V{601});
+    EXPECT_TRUE(UtlIsNullReal(at(d, 1)[0]));
+    EXPECT_EQ(at(d, 2), V{350});
+    for (const auto& [method, node0, node2] : {std::tuple<int, float, float>{2, 6, 5}, {0, 1, 3}}) {
+      DrOpListMinMax record{};
+      record.minMaxMethod = method;
+      record.deriveType = 54;
+      ASSERT_EQ(l->GetMinMax(request_.get(), record, &d), 0);
+      EXPECT_EQ(at(d, 0), V{node0}) << method;
+      EXPECT_EQ(at(d, 2), V{node2}) << method;
+      EXPECT_TRUE(UtlIsNullReal(at(d, 1)[0])) << method;
+    }
+  }
+  std::unique_ptr<DrDataSourceList> pair(scalars({{{0, {10}}, {1, {m}}}, {{0, {20}}, {1, {4}}}}));
+  ASSERT_EQ(pair->OrderByGlobalVariable("LOAD_CASE_INDEX", 1), 0);
+  DrSourceData d;
+  ASSERT_EQ(pair->GetInterpolated(request_.get(), 1.5f, 0, &d), 0);
+  EXPECT_EQ(at(d, 0), V{15});
+  EXPECT_TRUE(UtlIsNullReal(at(d, 1)[0]));
 }
 
 TEST_F(DrSourceListTest, HistoryKeepsEverySourceApart) {

@@ -202,7 +202,22 @@ TEST(StvResDef, ElementRowsAndCollectors) {
 }
 
 TEST(StvResDef, PostCodeRowsJoinACollectorOnceAndInRowOrder) {
-  // Collectors 136 and 137 start empty and are used by no other test.
+  // Collectors 136 and 137 start empty and are used by no other test; the
+  // table is the process's, so both are given back as they were at the end.
+  struct Restore {
+    DraStvElemEntryDef* e[2];
+    DraStvElemEntryDef saved[2];
+    Restore()
+        : e{const_cast<DraStvElemEntryDef*>(DraStvElemEntry(136)),
+            const_cast<DraStvElemEntryDef*>(DraStvElemEntry(137))},
+          saved{*e[0], *e[1]} {}
+    ~Restore() {
+      *e[0] = saved[0];
+      *e[1] = saved[1];
+    }
+  } restore;
+  ASSERT_EQ(restore.saved[0].count, 0);
+  ASSERT_EQ(restore.saved[1].count, 0);
   const int first[] = {128, 49, 7777};
   EXPECT_EQ(DraStvAddPostCodeResDefs(136, 3, first), 0);
   int count = 0, rows[32];
