@@ -59,10 +59,15 @@ void SmBltSgmGetClosePoints(int argc, SmValue* argv, SmValue* result) {
 }
 
 // The verbosity is optional: two arguments read as "I v", three as "I v i";
-// any other count is reported against two.
+// any other count is reported with the lowest and the highest count.
 void SmBltSgmGetUGDataTag(int argc, SmValue* argv, SmValue* result) {
+  constexpr int kFewest = 2, kMost = 3;
+  if (argc < kFewest || argc > kMost) {
+    SmMsgCodeInts(103, DB_BLT_MSG_COUNT, kFewest, kMost);
+    return;
+  }
   DbBltArgs a;
-  if (!a.fetch(argc == 3 ? "I v i" : "I v", argc, argv)) return;
+  if (!a.fetch(argc == kMost ? "I v i" : "I v", argc, argv)) return;
   const int verbosity = argc == 3 ? a.i(2) : 0;
   const int status = SgmGetUGDataTag(a.I(0), a.v(1), verbosity);
   a.finish();

@@ -152,7 +152,10 @@ int ParamExpandString(const char* text, char* out, int outSize) {
 }
 
 int PARAM_EXPAND_STRING(const char* text, char* out, int textLength, int outLength) {
+  // Only the first 256 characters of the text are expanded.
+  constexpr int kExpandedMax = 256;
   if (outLength < 0) outLength = 0;
+  if (textLength > kExpandedMax) textLength = kExpandedMax;
   std::string in(text ? text : "", text && textLength > 0 ? static_cast<size_t>(textLength) : 0);
   const size_t end = in.find_last_not_of(' ');
   in.erase(end == std::string::npos ? 0 : end + 1);

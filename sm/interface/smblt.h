@@ -53,6 +53,12 @@ int SmFuncExists(const char* name, int mode);
 // for an array argument. 7000065 when the arrays cannot be allocated.
 int SmGetFuncInfo(const char* name, int* count, int** types, int** arrays);
 
+// The geometry processing mode behind sys_poll_option: a routine that sets
+// the mode and answers the one before (-1 only asks). The geometry services
+// fill it at start-up; without it the built-in keeps the mode itself.
+using SmPollOptionHook = int (*)(int mode);
+void SmSetPollOptionHook(SmPollOptionHook hook);
+
 // Registers the interpreter's own built-ins; ends with SmBltStringsRegister.
 void SmBltSysRegister();
 // Registers the built-ins of unevaluated values and back-quote expansion.

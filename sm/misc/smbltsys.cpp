@@ -118,6 +118,7 @@ void SmBltSysRegister() {
       {"fio_writec", SmBltFioWriteC},
       {"fio_writef", SmBltFioWriteF},
       {"fio_save_vars", SmBltFioSaveVars},
+      {"sys_poll_option", SmBltSysPollOption},
       {"sys_product", SmBltSysProduct},
       {"sys_company", SmBltSysCompany},
       {"sys_release", SmBltSysRelease},

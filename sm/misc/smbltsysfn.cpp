@@ -130,6 +130,28 @@ int SmGetFuncInfo(const char* name, int* count, int** types, int** arrays) {
   return 0;
 }
 
+namespace {
+
+SmPollOptionHook smPollOptionHook = nullptr;
+// The mode while no geometry services keep it.
+int smPollOptionMode = 0;
+
+}  // namespace
+
+void SmSetPollOptionHook(SmPollOptionHook hook) { smPollOptionHook = hook; }
+
+void SmBltSysPollOption(int argc, SmValue* argv, SmValue* result) {
+  std::int32_t mode;
+  if (!SmBltCount(argc, 1) || !SmBltIntArg(argv, 0, &mode)) return;
+  if (smPollOptionHook) {
+    SmBltResultInt(result, smPollOptionHook(mode));
+    return;
+  }
+  const int before = smPollOptionMode;
+  if (mode != -1) smPollOptionMode = mode;
+  SmBltResultInt(result, before);
+}
+
 void SmBltSysProduct(int argc, SmValue*, SmValue* result) { smSysNoArgsText(argc, result, AppGetProductName()); }
 void SmBltSysCompany(int argc, SmValue*, SmValue* result) { smSysNoArgsText(argc, result, AppGetCompanyName()); }
 void SmBltSysRelease(int argc, SmValue*, SmValue* result) { smSysNoArgsText(argc, result, AppGetVersion()); }

@@ -23,6 +23,9 @@ void SmBltSysFuncWhere(int argc, SmValue* argv, SmValue* result);
 void SmBltSysFreeString(int argc, SmValue* argv, SmValue* result);
 void SmBltSysTraceback(int argc, SmValue* argv, SmValue* result);
 void SmBltSysErrorCounts(int argc, SmValue* argv, SmValue* result);
+// sys_poll_option(mode): sets the geometry processing mode and answers the
+// mode before; -1 only asks.
+void SmBltSysPollOption(int argc, SmValue* argv, SmValue* result);
 // sys_trace: applies trace option words; the settings before them as text.
 void SmBltSysTrace(int argc, SmValue* argv, SmValue* result);
 // sys_input: reads commands from the file next (optional quiet logical);

@@ -1,4 +1,5 @@
 // Assignment from text and back-quote expansion.
+#include "sm/misc/smbltarg.h"
 #include "sm/misc/smexpand.h"
 
 #include <cctype>
@@ -179,7 +180,8 @@ void SmAssignFromText(SmValue* target, const char* text) {
 void SmExpandAddValue(SmValue* value) { SmValueToText(value, 1, &smExpandBuffer); }
 
 void SmBltExpandDynamicAdd(int argc, SmValue* argv, SmValue*) {
-  for (int i = 0; i < argc; ++i) SmExpandAddValue(&argv[i]);
+  if (!SmBltCount(argc, 1)) return;
+  SmExpandAddValue(&argv[0]);
 }
 
 char* SmExpandDynamic(const char* text) {

@@ -80,6 +80,12 @@ TEST_F(ParamDbTest, ExpandWithAndWithoutParameters) {
   char blank[12];
   EXPECT_EQ(PARAM_EXPAND_STRING("L+1   ", blank, 6, 12), 0);
   EXPECT_EQ(std::string(blank, 12), "2+1         ");
+  // Of a text of 300 characters only the first 256 are expanded: 255 blanks
+  // and L give 255 blanks and 2; the +W behind them is dropped.
+  const std::string longText = std::string(255, ' ') + "L+W" + std::string(42, ' ');
+  std::string wide(300, '?');
+  EXPECT_EQ(PARAM_EXPAND_STRING(longText.c_str(), wide.data(), 300, 300), 0);
+  EXPECT_EQ(wide, std::string(255, ' ') + "2" + std::string(44, ' '));
 }
 
 TEST_F(ParamDbTest, ReferencesInFieldTexts) {

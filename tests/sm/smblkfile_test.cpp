@@ -54,6 +54,21 @@ TEST(SmBlkFile, NewEmptyFileHoldsOneBlockWithItsHeader) {
   EXPECT_EQ(words[3], 1023);
 }
 
+// A negative seek is refused with 8101002; reading far past the last block
+// gives zeros without an error.
+TEST(SmBlkFile, NegativeSeeksAreRefusedAndReadsPastTheEndGiveZeros) {
+  const std::string path = smBlkScratch("pastend.blk");
+  int entry = -1;
+  ASSERT_EQ(SmBlkOpen(path.c_str(), "RWN", &entry), 0);
+  EXPECT_EQ(SmBlkSeek(entry, -1), SM_BLK_STS_NEGATIVE_SEEK);
+  ASSERT_EQ(SmBlkSeek(entry, 5000 * 4), 0);
+  std::int32_t words[4] = {7, 7, 7, 7};
+  EXPECT_EQ(SmBlkReadWords(entry, 4, words), 0);
+  for (std::int32_t w : words) EXPECT_EQ(w, 0);
+  ASSERT_EQ(SmBlkClose(entry, ""), 0);
+  std::remove(path.c_str());
+}
+
 TEST(SmBlkFile, ByteWritesCountTheEndInWordsAndKeepThePositionInsideAWord) {
   const std::string path = smBlkScratch("bytes.blk");
   int entry = -1;

@@ -2,6 +2,8 @@
 // expressions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include "sm/parser/smcomp.h"
 #include "sm/parser/smlex.h"
 #include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smtestrun.h"
 
 namespace {
 
@@ -55,6 +58,43 @@ TEST(SmByteCode, ConstantsFoldIntoTheShortestPush) {
       {"TRUE", {9}},
   };
   for (const auto& c : cases) EXPECT_EQ(smCompileBytes(c.text), c.code) << c.text;
+}
+
+// A string constant of 32766 characters (32767 bytes with its end) is a
+// PushString with a two-byte length; one character more needs the long form.
+TEST(SmByteCode, LongStringConstantsTakeTheLongPush) {
+  const Bytes shortForm = smCompileBytes(("'" + std::string(32766, 'a') + "'").c_str());
+  ASSERT_GE(shortForm.size(), 3u);
+  EXPECT_EQ(shortForm[0], SM_OPR_PUSH_STRING);
+  EXPECT_EQ(shortForm[1] | shortForm[2] << 8, 32767);
+  EXPECT_EQ(shortForm.size(), 3u + 32767u);
+  const Bytes longForm = smCompileBytes(("'" + std::string(32767, 'a') + "'").c_str());
+  ASSERT_FALSE(longForm.empty());
+  EXPECT_EQ(longForm[0], SM_OPR_PUSH_LONG_STRING);
+  // The buffers grew; later compilations start from the start-up size again.
+  SmCodeFree();
+  SmCodeSetSizeSetting(8192);
+}
+
+// A variable is pushed by its symbol id and only the constant part folds;
+// subscripts with a colon emit one ArrayRange per subscript (form 7 for
+// e1:e2, 1 for e) before Array; both take a two-byte operand.
+TEST(SmByteCode, VariablesAndSubscriptsKeepTheirOrder) {
+  SmInit();
+  smtest::Run("INTEGER sweepx, sweepa(4, 4)");
+  const Bytes sum = smCompileBytes("sweepx + 1 * 2");
+  ASSERT_EQ(sum.size(), 5u);
+  EXPECT_EQ(sum[0], SM_OPR_PUSH_ID_BYTE);
+  EXPECT_EQ((Bytes{sum[2], sum[3], sum[4]}), (Bytes{SM_OPR_PUSH_INT_BYTE, 2, SM_OPR_PLUS}));
+  const Bytes range = smCompileBytes("sweepa(1:3, 2)");
+  ASSERT_GE(range.size(), 9u);
+  EXPECT_EQ((Bytes(range.end() - 9, range.end())),
+            (Bytes{SM_OPR_ARRAY_RANGE, 7, 0, SM_OPR_ARRAY_RANGE, 1, 0, SM_OPR_ARRAY, 2, 0}));
+  const Bytes plain = smCompileBytes("sweepa(2, 3)");
+  ASSERT_GE(plain.size(), 3u);
+  EXPECT_EQ((Bytes(plain.end() - 3, plain.end())), (Bytes{SM_OPR_ARRAY, 2, 0}));
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), SM_OPR_ARRAY_RANGE), 0);
+  smtest::Clean({"sweepx", "sweepa"});
 }
 
 TEST(SmByteCode, FoldingErrorsAreReportedAtCompileTime) {

@@ -278,3 +278,38 @@ TEST(StrToSymb, StoresTheTextAsTheStringValue) {
   testing::internal::GetCapturedStdout();
   testing::internal::GetCapturedStderr();
 }
+
+namespace {
+
+// A STRING scalar of the literal kind, pointing at the given text.
+SmValue textCell(const char* text) {
+  SmValue cell;
+  SmSymbInit(&cell);
+  cell.storageClass = SM_CLASS_TEMPORARY;
+  cell.dataType = SM_TYPE_STRING;
+  cell.maxLen = static_cast<std::int32_t>(std::strlen(text));
+  cell.value.p = const_cast<char*>(text);
+  return cell;
+}
+
+// Texts compare without regard to case or trailing blanks, and by length
+// when one is the start of the other; an integer and a real compare by
+// their values.
+TEST(SmValueCompare, TextsByCaseBlindTrimmedOrderAndNumbersByValue) {
+  SmValue padded = textCell("abc  "), upper = textCell("ABC"), ab = textCell("ab"), abc = textCell("abc");
+  EXPECT_EQ(SmValueCompare(&padded, &upper), 0);
+  EXPECT_LT(SmValueCompare(&ab, &abc), 0);
+  EXPECT_GT(SmValueCompare(&abc, &ab), 0);
+  SmValue two, twoAndAHalf;
+  SmSymbInit(&two);
+  SmSymbInit(&twoAndAHalf);
+  two.storageClass = twoAndAHalf.storageClass = SM_CLASS_TEMPORARY;
+  two.dataType = SM_TYPE_INTEGER;
+  two.value.i = 2;
+  twoAndAHalf.dataType = SM_TYPE_REAL;
+  twoAndAHalf.value.r = 2.5f;
+  EXPECT_EQ(SmValueCompare(&two, &twoAndAHalf), -1);
+  EXPECT_EQ(SmValueCompare(&twoAndAHalf, &two), 1);
+}
+
+}  // namespace

@@ -43,10 +43,20 @@
 #include "sgm/toolkit/sgmisoline.h"
 #include "sgm/toolkit/sgmlsqplane.h"
 #include "sgm/toolkit/sgmmindist.h"
+#include "sm/interface/smblt.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
+#include "bindings/dra/drablt.h"
+#include "bindings/lp/lpblt.h"
 #include "bindings/mat/smmatcalls.h"
+#include "bindings/res/resutlblt.h"
 #include "bindings/sgm/sgmblt.h"
+#include "bindings/sgm/sgmdbblt.h"
+#include "bindings/sgm/sgmintersectblt.h"
+#include "bindings/sgm/sgmsrfprpblt.h"
+#include "bindings/sgm/sgmtoolkitblt.h"
+#include "bindings/sgm/sgmtransformblt.h"
+#include "bindings/sgm/sgmutilblt.h"
 #include "bindings/strings/bltstrings.h"
 #include "trans/krv7zep/common/version.h"
 #include "bindings/kvs/arrsymb.h"
@@ -107,6 +117,20 @@ void registerGeomBuildHooks() {
   SgmSetSurfacePropertyHooks(properties);
 }
 
+// Every built-in of the bindings' registration tables, kept in the
+// interpreter's registry whenever its table is made again.
+void registerBindingsBuiltIns() {
+  SgmBltTransformRegister();
+  SgmBltToolkitRegister();
+  SgmBltUtilRegister();
+  SgmDbBltRegister();
+  SgmBltSrfPrpRegister();
+  SgmBltIntersectRegister();
+  LpBltRegister();
+  SmBltAddRegistrar(ResUtlBltRegister);
+  SmBltAddRegistrar(DraBltRegister);
+}
+
 }  // namespace
 
 void zepStartUp() {
@@ -136,6 +160,7 @@ void zepStartUp() {
   SmRegisterMaterialCalls();
   SgmBltRegister();
   BltStringsRegister();
+  registerBindingsBuiltIns();
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();

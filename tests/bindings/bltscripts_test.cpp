@@ -1,0 +1,61 @@
+// The bindings' built-ins called by script after the interpreter's own
+// start-up and the registration functions of every table, as a host other
+// than the translator makes them available.
+#include "tests/bindings/bltscripts.h"
+
+#include <gtest/gtest.h>
+
+#include "bindings/dra/drablt.h"
+#include "bindings/lp/lpblt.h"
+#include "bindings/res/resutlblt.h"
+#include "bindings/sgm/sgmdbblt.h"
+#include "bindings/sgm/sgmintersectblt.h"
+#include "bindings/sgm/sgmsrfprpblt.h"
+#include "bindings/sgm/sgmtoolkitblt.h"
+#include "bindings/sgm/sgmtransformblt.h"
+#include "bindings/sgm/sgmutilblt.h"
+#include "sm/interface/sminit.h"
+
+namespace {
+
+class BltScripts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SmBltFreeAll();
+    SmInit();
+    SmBltInit();
+    SgmBltTransformRegister();
+    SgmBltToolkitRegister();
+    SgmBltUtilRegister();
+    SgmDbBltRegister();
+    SgmBltSrfPrpRegister();
+    SgmBltIntersectRegister();
+    LpBltRegister();
+    SmBltAddRegistrar(ResUtlBltRegister);
+    SmBltAddRegistrar(DraBltRegister);
+    bltscripts::clean();
+  }
+  void TearDown() override { bltscripts::clean(); }
+};
+
+TEST_F(BltScripts, EveryNameOfEveryTableIsRegisteredAndCountsItsArguments) { bltscripts::checkEveryNameRegistered(); }
+
+TEST_F(BltScripts, ScriptsGiveTheValuesWorkedByHand) { bltscripts::checkScripts(); }
+
+class BltScriptsStored : public geomtest::GeomSession {
+ protected:
+  void SetUp() override {
+    geomtest::GeomSession::SetUp();
+    SmInit();
+    SgmBltToolkitRegister();
+    bltscripts::clean();
+  }
+  void TearDown() override {
+    bltscripts::clean();
+    geomtest::GeomSession::TearDown();
+  }
+};
+
+TEST_F(BltScriptsStored, ScriptsOverStoredGeometryGiveTheClosedForms) { bltscripts::checkStoredScripts(); }
+
+}  // namespace
