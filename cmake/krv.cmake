@@ -131,7 +131,7 @@ const char* krvTestPath(const char* name) {
   endif()
 endfunction()
 
-# krv_add_gtest(<target> [CASES <n>] [COST <c>])
+# krv_add_gtest(<target> [CASES <n>] [COST <c>] [HEAVY <suite>...])
 # Registers a GoogleTest program with ctest as a few processes rather than one per test case:
 # the suites found in the program's sources, in source order, go to processes of about <n>
 # (default KRV_TEST_CASES_PER_PROCESS) cases each (a suite is never split); COST gives each
@@ -139,11 +139,13 @@ endfunction()
 # named after its first suite and the count of the further ones (<target>.<Suite> or
 # <target>.<Suite>+<n>) and carries its suites as labels (ctest -L <Suite>); the last one also
 # runs every case no suite filter matched. A failing process's output names its failing cases.
+# A HEAVY suite (a parameterised one whose cases each run the programs many times) gets a
+# process of its own, started before the others.
 # Each process gets a scratch directory of its own in KRV_TEST_TMP and runs in the calling
 # directory's build folder.
 set(KRV_TEST_CASES_PER_PROCESS 40 CACHE STRING "Test cases a ctest process of a test program runs")
 function(krv_add_gtest name)
-  cmake_parse_arguments(A "" "CASES;COST" "" ${ARGN})
+  cmake_parse_arguments(A "" "CASES;COST" "HEAVY" ${ARGN})
   if(NOT A_CASES)
     set(A_CASES ${KRV_TEST_CASES_PER_PROCESS})
   endif()
@@ -163,11 +165,18 @@ function(krv_add_gtest name)
       endforeach()
     endif()
   endforeach()
-  # Groups of suites: a group closes once it holds the cases of a process.
+  # Groups of suites: a heavy suite is a group of its own; a group closes once it holds the cases
+  # of a process.
   set(groups "")
+  set(heavy_groups "")
   set(group "")
   set(count 0)
   foreach(suite ${suites})
+    if(suite IN_LIST A_HEAVY)
+      list(APPEND groups ${suite})
+      list(APPEND heavy_groups ${suite})
+      continue()
+    endif()
     list(APPEND group ${suite})
     math(EXPR count "${count} + ${cases_${suite}}")
     if(count GREATER_EQUAL A_CASES)
@@ -224,7 +233,14 @@ function(krv_add_gtest name)
     file(MAKE_DIRECTORY ${tmp})
     add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "KRV_TEST_TMP=${tmp}" LABELS "${members}")
-    if(A_COST)
+    if(joined IN_LIST heavy_groups)
+      if(A_COST)
+        math(EXPR heavy_cost "${A_COST} * 10")
+      else()
+        set(heavy_cost 1000)
+      endif()
+      set_tests_properties(${test} PROPERTIES COST ${heavy_cost})
+    elseif(A_COST)
       set_tests_properties(${test} PROPERTIES COST ${A_COST})
     endif()
   endforeach()

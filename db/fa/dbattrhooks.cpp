@@ -3,6 +3,7 @@
 #include "db/fa/ep/etypecache.h"
 #include "db/fa/field/dbfield.h"
 #include "db/fa/lbc/dbfrag.h"
+#include "db/fa/lbc/lbcdefn.h"
 #include "db/fa/lbc/lbcentitycache.h"
 #include "db/fa/lbc/lbcequiv.h"
 #include "db/fa/lbc/lbcequivmap.h"
@@ -21,11 +22,15 @@ int attrResetLbcCaches(void*) {
   return 0;
 }
 
+int attrEndLbcTypeWalks(void*) { return DbLbcTypeWalksEnd(); }
+
 }  // namespace
 
 void DbAttrRegisterHooks() {
   (void)DbSessionListenerAdd(DB_SESSION_ELEM_TYPE_CACHE, attrClearEtypeCache);
   (void)DbSessionListenerAdd(DB_SESSION_LBC_CACHES, attrResetLbcCaches);
+  // A walk of the LBC types reads the database it was started on.
+  (void)DbSessionListenerAdd(DB_SESSION_ENGINE_CLOSED, attrEndLbcTypeWalks);
   DbAttrHooks hooks{};
   hooks.regionOfEntity = DbGetRegionIdForEntity;
   hooks.regionOfElement = DbGetRegionIdForEntityF;

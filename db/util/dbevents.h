@@ -116,7 +116,7 @@ enum DbSessionPoint {
   DB_SESSION_RESULTS_STORE_FREE,
   // Close, after the engine closed the file: the interpreter's database
   // state is reset; the group caches and the element parameter layouts are
-  // emptied.
+  // emptied; the walks of the LBC types end.
   DB_SESSION_ENGINE_CLOSED,
   // A coordinate frame was deleted: results coordinate systems built on
   // frames are read again.

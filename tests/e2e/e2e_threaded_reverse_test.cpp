@@ -128,6 +128,14 @@ std::vector<std::string> thrFixtureDecks() {
   return decks;
 }
 
+// One half of the fixture decks in name order (0: the first, 1: the rest): each half runs in a
+// test process of its own, well within a process's time on a slow machine.
+std::vector<std::string> thrFixtureDeckHalf(int half) {
+  std::vector<std::string> decks = thrFixtureDecks();
+  const auto middle = decks.begin() + static_cast<std::ptrdiff_t>(decks.size() / 2);
+  return half == 0 ? std::vector<std::string>(decks.begin(), middle) : std::vector<std::string>(middle, decks.end());
+}
+
 // A plate of nx x ny shells as the writer writes it, with `extra(k)` after node k's cards.
 template <class Extra>
 std::string thrPlate(int nx, int ny, Extra extra) {
@@ -230,13 +238,12 @@ void thrExpectSame(const ThrRun& one, const ThrRun& many, int threads) {
   EXPECT_EQ(many.out, one.out) << threads << " threads";
 }
 
-class E2EThreadedReverseFixture : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(E2EThreadedReverseFixture, EveryThreadCountGivesTheDatabaseAndFilesOfOne) {
-  const std::string path = std::string(KRV_TEST_DATA_DIR) + "/krv7zep/" + GetParam();
+// Reads a fixture deck with several threads and compares each run with the one-thread run.
+void thrFixtureDeckAtEveryThreadCount(const std::string& deck) {
+  const std::string path = std::string(KRV_TEST_DATA_DIR) + "/krv7zep/" + deck;
   ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
   const std::string text = e2eSlurp(path);
-  std::string stem = GetParam();
+  std::string stem = deck;
   std::replace(stem.begin(), stem.end(), '/', '_');
   const ThrRun one = thrRun(text, stem, 1);
   ASSERT_NE(one.status, -1);
@@ -244,13 +251,39 @@ TEST_P(E2EThreadedReverseFixture, EveryThreadCountGivesTheDatabaseAndFilesOfOne)
   for (int threads : {2, 3, 8}) thrExpectSame(one, thrRun(text, stem, threads), threads);
 }
 
-INSTANTIATE_TEST_SUITE_P(Decks, E2EThreadedReverseFixture, ::testing::ValuesIn(thrFixtureDecks()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param.substr(0, info.param.size() - 4);
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+std::string thrFixtureDeckName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(0, info.param.size() - 4);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+class E2EThreadedReverseFixture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(E2EThreadedReverseFixture, EveryThreadCountGivesTheDatabaseAndFilesOfOne) {
+  thrFixtureDeckAtEveryThreadCount(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, E2EThreadedReverseFixture, ::testing::ValuesIn(thrFixtureDeckHalf(0)),
+                         thrFixtureDeckName);
+
+class E2EThreadedReverseFixtureRest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(E2EThreadedReverseFixtureRest, EveryThreadCountGivesTheDatabaseAndFilesOfOne) {
+  thrFixtureDeckAtEveryThreadCount(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, E2EThreadedReverseFixtureRest, ::testing::ValuesIn(thrFixtureDeckHalf(1)),
+                         thrFixtureDeckName);
+
+// Both halves together hold every fixture deck, each once.
+TEST(E2EThreadedReverseDecks, TheTwoHalvesHoldEveryFixtureDeckOnce) {
+  std::vector<std::string> both = thrFixtureDeckHalf(0);
+  const std::vector<std::string> rest = thrFixtureDeckHalf(1);
+  both.insert(both.end(), rest.begin(), rest.end());
+  EXPECT_EQ(both, thrFixtureDecks());
+  EXPECT_GE(thrFixtureDecks().size(), 40u);
+}
 
 class E2EThreadedReverseMade : public ::testing::TestWithParam<ThrDeck> {};
 

@@ -482,3 +482,8 @@ int DbFGetNextLbcTypeByAC(int* lbcTypeId, char* name, int* lbcClass, int* lbcFor
     return DB_ACCESS_STATUS(sql, kTypeAbort, kTypeAlert, kLbcWalkEnd);
   }
 }
+
+int DbLbcTypeWalksEnd() {
+  for (int family : {kFamilyDefns, kFamilyNames, kFamilyByAc}) ldEnd(family);
+  return 0;
+}

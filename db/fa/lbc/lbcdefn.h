@@ -38,3 +38,6 @@ int DbFGetAllLbcTypesByAC(int analysisCodeId);
 int DbFGetNextLbcTypeByAC(int* lbcTypeId, char* name, int* lbcClass, int* lbcForm, int* globalBcFlag, int* cidFlag,
                           int* graphSymbol, int* scalarOrVector, int* nullVectorFlag, int* defaultColor,
                           int* colorboxId, int* anchorStyle);
+// Ends the three walks: a walk belongs to the database it was started on, so the session calls
+// this once that database is closed. Answers 0.
+int DbLbcTypeWalksEnd();

@@ -156,6 +156,26 @@ TEST_F(LbcDefnQueryTest, WalksFollowStartNextEndProtocol) {
   EXPECT_EQ(id, first);
 }
 
+// A walk left in the middle belongs to its database: after the database is closed and one is
+// opened, each walk has to be started again.
+TEST_F(LbcDefnQueryTest, WalksEndWithTheirDatabase) {
+  int id = 0;
+  char name[32];
+  ASSERT_EQ(DbGetAllLbcTypeDefns(), 0);
+  ASSERT_EQ(DbFGetAllLbcTypeNames(), 0);
+  ASSERT_EQ(DbFGetNextLbcTypeName(&id, name), 0);
+  ASSERT_EQ(DbFGetAllLbcTypesByAC(41), 0);
+  ASSERT_EQ(DbCloseDatabase(), 0);
+  ASSERT_EQ(open(path_), 0);
+  EXPECT_EQ(DbFGetNextLbcTypeName(&id, name), 13000085);
+  EXPECT_EQ(DbGetNextLbcTypeDefn(&id, name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr),
+            13000085);
+  EXPECT_EQ(DbFGetNextLbcTypeByAC(&id, name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr),
+            13000085);
+}
+
 TEST_F(LbcDefnQueryTest, TypesByAnalysisCodeSkipRowsOfMissingTypes) {
   KdbRef<LbcType> gone;
   ASSERT_TRUE(LbcType::lookup(gone, 40).isOk());
