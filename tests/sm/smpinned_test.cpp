@@ -17,11 +17,11 @@ namespace {
 // ends; an aborted compilation reports nothing about it.
 TEST(SmSymbEndFunction, UnusedLocalWarnsOnlyWhenTheCompilationEnds) {
   smtest::Clean({});
-  smtest::Run("FUNCTION sweepunused()\nINTEGER never\nEND FUNCTION");
+  smtest::Run("FUNCTION pinunused()\nINTEGER never\nEND FUNCTION");
   EXPECT_EQ(SmMsgFirstCode(), 7000139) << SmMsgFirstText();
   EXPECT_NE(std::string(SmMsgFirstText()).find("NEVER"), std::string::npos) << SmMsgFirstText();
   smtest::Clean({});
-  smtest::Run("FUNCTION sweepbroken()\nINTEGER never\nx = = 1\nEND FUNCTION");
+  smtest::Run("FUNCTION pinbroken()\nINTEGER never\nx = = 1\nEND FUNCTION");
   EXPECT_NE(SmMsgFirstCode(), 7000139);
   EXPECT_NE(SmMsgLastCode(), 7000139);
   smtest::Clean({});
@@ -31,9 +31,9 @@ TEST(SmSymbEndFunction, UnusedLocalWarnsOnlyWhenTheCompilationEnds) {
 // type and whether it is an array; a built-in answers 2, an unknown name 1.
 TEST(SmGetFuncInfo, TypesAndArrayFlagsByArgumentPosition) {
   smtest::Clean({});
-  smtest::Run("FUNCTION sweepinfo(a, b, c)\nINTEGER a\nREAL b(3)\nSTRING c[4]\nwrite(a, b(1), c)\nEND FUNCTION");
+  smtest::Run("FUNCTION pininfo(a, b, c)\nINTEGER a\nREAL b(3)\nSTRING c[4]\nwrite(a, b(1), c)\nEND FUNCTION");
   int count = -1, *types = nullptr, *arrays = nullptr;
-  ASSERT_EQ(SmGetFuncInfo("SweepInfo", &count, &types, &arrays), 0);
+  ASSERT_EQ(SmGetFuncInfo("PinInfo", &count, &types, &arrays), 0);
   ASSERT_EQ(count, 3);
   EXPECT_EQ(types[0], SM_TYPE_INTEGER);
   EXPECT_EQ(types[1], SM_TYPE_REAL);
@@ -44,7 +44,7 @@ TEST(SmGetFuncInfo, TypesAndArrayFlagsByArgumentPosition) {
   MEM_FREE(MEM_APPL_SM, types);
   MEM_FREE(MEM_APPL_SM, arrays);
   EXPECT_EQ(SmGetFuncInfo("write", &count, &types, &arrays), 2);
-  EXPECT_EQ(SmGetFuncInfo("sweep_no_such_function", &count, &types, &arrays), 1);
+  EXPECT_EQ(SmGetFuncInfo("pin_no_such_function", &count, &types, &arrays), 1);
   EXPECT_EQ(count, 0);
   smtest::Clean({});
 }
@@ -53,15 +53,15 @@ TEST(SmGetFuncInfo, TypesAndArrayFlagsByArgumentPosition) {
 // colon on its one line; a warning with warnings off counts nothing.
 TEST(SmMsg, ColonTextsCarryTheNameAndSilencedWarningsCountNothing) {
   smtest::Clean({});
-  smtest::Run("sweepundefined = 1");
+  smtest::Run("pinundefined = 1");
   const int code = SmMsgFirstCode();
   ASSERT_NE(code, 0);
   const std::string text = SmMsgFirstText();
-  ASSERT_GE(text.size(), 16u);
-  EXPECT_EQ(text.substr(text.size() - 16), ": SWEEPUNDEFINED") << text;
+  ASSERT_GE(text.size(), 14u);
+  EXPECT_EQ(text.substr(text.size() - 14), ": PINUNDEFINED") << text;
   SmMsgFirstClear();
   SmMsgCodeName(103, code, "abc");
-  EXPECT_EQ(std::string(SmMsgFirstText()), text.substr(0, text.size() - 14) + "ABC");
+  EXPECT_EQ(std::string(SmMsgFirstText()), text.substr(0, text.size() - 12) + "ABC");
   smtest::Clean({});
   SmMsgSetWarnings(0);
   const int warnings = SmGetErrCounts(1);
@@ -77,19 +77,19 @@ TEST(SmMsg, ColonTextsCarryTheNameAndSilencedWarningsCountNothing) {
 // run with 7000114.
 TEST(SmExecutor, TheStackHoldsAHundredEntries) {
   const auto nested = [](int depth) {
-    std::string text = "sweepone";
-    for (int k = 1; k < depth; ++k) text = "sweepone + (" + text + ")";
+    std::string text = "pinone";
+    for (int k = 1; k < depth; ++k) text = "pinone + (" + text + ")";
     return text;
   };
-  smtest::Clean({"sweepone"});
-  const std::vector<std::string> fits = smtest::Run("INTEGER sweepone = 1\nwrite(" + nested(99) + ")");
+  smtest::Clean({"pinone"});
+  const std::vector<std::string> fits = smtest::Run("INTEGER pinone = 1\nwrite(" + nested(99) + ")");
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
   ASSERT_FALSE(fits.empty());
   EXPECT_EQ(fits.back(), "99");
-  smtest::Clean({"sweepone"});
-  smtest::Run("INTEGER sweepone = 1\nwrite(" + nested(101) + ")");
+  smtest::Clean({"pinone"});
+  smtest::Run("INTEGER pinone = 1\nwrite(" + nested(101) + ")");
   EXPECT_EQ(SmMsgFirstCode(), 7000114) << SmMsgFirstText();
-  smtest::Clean({"sweepone"});
+  smtest::Clean({"pinone"});
 }
 
 // A function without RETURN gives the value of its last expression
@@ -98,10 +98,10 @@ TEST(SmExecutor, TheStackHoldsAHundredEntries) {
 TEST(SmExecutor, LastStatementValueAndRecursion) {
   smtest::Clean({});
   const std::vector<std::string> lines = smtest::Run(
-      "FUNCTION sweeplast()\nINTEGER k\nk = 7\nEND FUNCTION\n"
-      "FUNCTION sweepfact(n)\nINTEGER n, here\nhere = n\nIF (n <= 1) THEN\nRETURN 1\nEND IF\n"
-      "RETURN sweepfact(n - 1) * here\nEND FUNCTION\n"
-      "write(sweeplast())\nwrite(sweepfact(5))");
+      "FUNCTION pinlast()\nINTEGER k\nk = 7\nEND FUNCTION\n"
+      "FUNCTION pinfact(n)\nINTEGER n, here\nhere = n\nIF (n <= 1) THEN\nRETURN 1\nEND IF\n"
+      "RETURN pinfact(n - 1) * here\nEND FUNCTION\n"
+      "write(pinlast())\nwrite(pinfact(5))");
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
   EXPECT_EQ(lines, (std::vector<std::string>{"7", "120"}));
   smtest::Clean({});
@@ -278,27 +278,27 @@ TEST(SmBltSysPollOption, KeepsTheModeWithoutTheGeometryServices) {
 // logical for a real, and copies arrays of the same element count whatever
 // their shapes.
 TEST(SmValueCopy, TruncatesRefusesAndCopiesWholeArrays) {
-  smtest::Clean({"sweepk", "sweepr", "sweepsix", "sweepgrid", "sweepfive"});
-  EXPECT_EQ(smtest::Run("INTEGER sweepk\nsweepk = 2.7\nwrite(sweepk)\nsweepk = -2.7\nwrite(sweepk)"),
+  smtest::Clean({"pink", "pinr", "pinsix", "pingrid", "pinfive"});
+  EXPECT_EQ(smtest::Run("INTEGER pink\npink = 2.7\nwrite(pink)\npink = -2.7\nwrite(pink)"),
             (std::vector<std::string>{"2", "-2"}));
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
-  smtest::Run("REAL sweepr\nsweepr = TRUE");
+  smtest::Run("REAL pinr\npinr = TRUE");
   EXPECT_EQ(SmMsgFirstCode(), 7000006) << SmMsgFirstText();
-  smtest::Clean({"sweepk", "sweepr", "sweepsix", "sweepgrid", "sweepfive"});
-  EXPECT_EQ(smtest::Run("INTEGER sweepsix(6) = 1, 2, 3, 4, 5, 6\nINTEGER sweepgrid(2, 3)\n"
-                        "sweepgrid = sweepsix\nwrite(sweepgrid(1, 1), sweepgrid(2, 3))"),
+  smtest::Clean({"pink", "pinr", "pinsix", "pingrid", "pinfive"});
+  EXPECT_EQ(smtest::Run("INTEGER pinsix(6) = 1, 2, 3, 4, 5, 6\nINTEGER pingrid(2, 3)\n"
+                        "pingrid = pinsix\nwrite(pingrid(1, 1), pingrid(2, 3))"),
             (std::vector<std::string>{"1", "6"}));
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
-  smtest::Run("INTEGER sweepfive(5)\nsweepfive = sweepsix");
+  smtest::Run("INTEGER pinfive(5)\npinfive = pinsix");
   EXPECT_EQ(SmMsgFirstCode(), 7000006) << SmMsgFirstText();
-  smtest::Clean({"sweepk", "sweepr", "sweepsix", "sweepgrid", "sweepfive"});
+  smtest::Clean({"pink", "pinr", "pinsix", "pingrid", "pinfive"});
 }
 
 // write puts each argument on a line of its own and folds a long text at
 // 80 characters; write_line joins its arguments on one line; a logical
 // array is one line; no argument writes nothing.
 TEST(SmOutput, WriteAndWriteLineLines) {
-  smtest::Clean({"sweepflags"});
+  smtest::Clean({"pinflags"});
   EXPECT_EQ(smtest::Run("write(5, \"abc\")\nwrite_line(5, \"abc\")\nwrite()"),
             (std::vector<std::string>{"5", "abc", "5 abc"}));
   const std::vector<std::string> folded = smtest::Run("write(\"" + std::string(200, 'w') + "\")");
@@ -306,24 +306,24 @@ TEST(SmOutput, WriteAndWriteLineLines) {
   EXPECT_EQ(folded[0].size(), 80u);
   EXPECT_EQ(folded[1].size(), 80u);
   EXPECT_EQ(folded[2].size(), 40u);
-  EXPECT_EQ(smtest::Run("LOGICAL sweepflags(3) = TRUE, FALSE, TRUE\nwrite(sweepflags)"),
+  EXPECT_EQ(smtest::Run("LOGICAL pinflags(3) = TRUE, FALSE, TRUE\nwrite(pinflags)"),
             (std::vector<std::string>{"TRUE FALSE TRUE"}));
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
-  smtest::Clean({"sweepflags"});
+  smtest::Clean({"pinflags"});
 }
 
 // str_formatf drops the newline that ends its record; str_formatc keeps
 // the one its format asks for; a number in place of the format is refused.
 TEST(SmOutput, FormattedStrings) {
-  smtest::Clean({"sweeptext"});
-  EXPECT_EQ(smtest::Run("STRING sweeptext[40]\nstr_formatf(sweeptext, \"I1\", 3)\n"
-                        "write(str_length(sweeptext))\nstr_formatc(sweeptext, \"%d\\n\", 3)\n"
-                        "write(str_length(sweeptext))"),
+  smtest::Clean({"pintext"});
+  EXPECT_EQ(smtest::Run("STRING pintext[40]\nstr_formatf(pintext, \"I1\", 3)\n"
+                        "write(str_length(pintext))\nstr_formatc(pintext, \"%d\\n\", 3)\n"
+                        "write(str_length(pintext))"),
             (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
-  smtest::Run("STRING sweeptext[40]\nstr_formatc(1, \"%d\", 2)");
+  smtest::Run("STRING pintext[40]\nstr_formatc(1, \"%d\", 2)");
   EXPECT_EQ(SmMsgFirstCode(), 7000019) << SmMsgFirstText();
-  smtest::Clean({"sweeptext"});
+  smtest::Clean({"pintext"});
 }
 
 // The two format languages at their edges: a missing value (7000017), a
@@ -331,33 +331,33 @@ TEST(SmOutput, FormattedStrings) {
 // quotes, a new line in the middle, an array spread over the repeats, and a
 // value left over after a literal-only format (7000016).
 TEST(SmFormat, EdgesOfBothFormatLanguages) {
-  smtest::Clean({"sweepfour"});
+  smtest::Clean({"pinfour"});
   EXPECT_EQ(smtest::Run("ui_writec(\"x=%d, y=%5.2f\", 3)"), (std::vector<std::string>{"x=3, y=?"}));
   EXPECT_EQ(SmMsgFirstCode(), 7000017) << SmMsgFirstText();
-  smtest::Clean({"sweepfour"});
+  smtest::Clean({"pinfour"});
   EXPECT_EQ(smtest::Run("ui_writec(\"%s|%g\", 5, 2.0)\nui_writef(\"F5.2\", 123.456)\n"
-                        "ui_writef(\"'it''s', /, I2\", 7)\nINTEGER sweepfour(4) = 1, 2, 3, 4\n"
-                        "ui_writef(\"2I3\", sweepfour)"),
+                        "ui_writef(\"'it''s', /, I2\", 7)\nINTEGER pinfour(4) = 1, 2, 3, 4\n"
+                        "ui_writef(\"2I3\", pinfour)"),
             (std::vector<std::string>{"**BAD**|2.", "123.4", "it's", " 7", "  1  2", "  3  4"}));
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
   EXPECT_TRUE(smtest::Run("ui_writef(\"'only'\", 1)").empty());
   EXPECT_EQ(SmMsgFirstCode(), 7000016) << SmMsgFirstText();
-  smtest::Clean({"sweepfour"});
+  smtest::Clean({"pinfour"});
 }
 
 // mod with a zero divisor reports 7000033 and ends the statement, leaving
 // the variable as it was; the smallest integer modulo -1 is 0.
 TEST(SmBltMthMod, ZeroDivisorsAreReported) {
-  smtest::Clean({"sweepm"});
-  EXPECT_EQ(smtest::Run("INTEGER sweepm = 5\nsweepm = mod(7, 0)\nwrite(sweepm)"), (std::vector<std::string>{"5"}));
+  smtest::Clean({"pinm"});
+  EXPECT_EQ(smtest::Run("INTEGER pinm = 5\npinm = mod(7, 0)\nwrite(pinm)"), (std::vector<std::string>{"5"}));
   EXPECT_EQ(SmMsgFirstCode(), 7000033) << SmMsgFirstText();
-  smtest::Clean({"sweepm"});
+  smtest::Clean({"pinm"});
   smtest::Run("write(mod(7.5, 0.0))");
   EXPECT_EQ(SmMsgFirstCode(), 7000033) << SmMsgFirstText();
-  smtest::Clean({"sweepm"});
+  smtest::Clean({"pinm"});
   EXPECT_EQ(smtest::Run("write(mod(-2147483647 - 1, -1))"), (std::vector<std::string>{"0"}));
   EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
-  smtest::Clean({"sweepm"});
+  smtest::Clean({"pinm"});
 }
 
 }  // namespace
