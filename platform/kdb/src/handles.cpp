@@ -269,9 +269,9 @@ void KdbHandleOps::startPending(InstanceHandle& h, KdbDbImpl* d, int root, int e
 }
 
 KdbResult KdbHandleOps::loadRow(const InstanceHandle& h, KdbDbImpl* d) {
-  KdbResult r = d->flush();
+  KdbResult r = flushFor(d, h.m_root);
   if (!r.isOk()) return r;
-  if (h.m_gen == d->gen) {  // written by the flush, cache still exact
+  if (current(h, d)) {  // written by the flush, cache still exact
     unbind(h);
     return KdbResult();
   }
@@ -298,7 +298,7 @@ KdbResult KdbHandleOps::loadRow(const InstanceHandle& h, KdbDbImpl* d) {
 KdbResult KdbHandleOps::ensure(const InstanceHandle& h, KdbDbImpl*& d) {
   d = h.m_has ? kdbResolve(h.m_slot, h.m_serial) : nullptr;
   if (!d) return KdbResult(kdbNullHandle);
-  if (h.m_gen == d->gen) {
+  if (current(h, d)) {
     unbind(h);
     return KdbResult();
   }
@@ -691,10 +691,19 @@ struct KdbHandleSetter {
       return KdbResult();
     }
     if (ar.immediate) {
-      r = d->beforeWrite();
+      r = d->beforeWriteKeepRows(h.m_root);
       if (!r.isOk()) return r;
+      // The handle's own cached row stays current with the new value; other handles of its table
+      // read their rows again.
+      const bool kept = KdbHandleOps::current(h, d) && !h.m_src && ar.col < static_cast<int>(h.m_row.size());
       r = kdbHandleWriteNow(h, d, a, v, h.m_rowid);
-      h.m_gen = 0;
+      d->rowsChange(h.m_root);
+      if (r.isOk() && kept) {
+        h.m_row[ar.col] = std::move(v);
+        h.m_gen = d->gen;
+      } else {
+        h.m_gen = 0;
+      }
       return r;
     }
     // Deferred: the row is written when the database is next used.
@@ -702,13 +711,13 @@ struct KdbHandleSetter {
       r = d->flush();
       if (!r.isOk()) return r;
     }
-    if (h.m_gen != d->gen) {
+    if (!KdbHandleOps::current(h, d)) {
       r = KdbHandleOps::loadRow(h, d);
       if (!r.isOk()) return r;
     }
     if (d->dirty != &h) d->materialiseAll();
     KdbHandleOps::unbind(h);
-    ++d->gen;
+    d->rowsChange(h.m_root);
     d->changed = true;
     h.m_row[ar.col] = std::move(v);
     if (h.m_dirty.size() != h.m_row.size()) h.m_dirty.assign(h.m_row.size(), 0);
@@ -752,7 +761,7 @@ struct KdbHandleGet {
     // Fast path: row cached and current, attribute a column of the handle's table.
     if (h.m_has && !h.m_src && static_cast<unsigned>(a) < static_cast<unsigned>(kdb_attr_count)) {
       const KdbDbImpl* fd = kdbResolve(h.m_slot, h.m_serial);
-      if (fd && h.m_gen == fd->gen) {
+      if (fd && KdbHandleOps::current(h, fd)) {
         const KdbAttrRt& ar = kdbSchema().attr[a];
         if (ar.root == h.m_root && ar.col >= 0) return h.m_row[ar.col];
       }
@@ -874,7 +883,7 @@ KdbResult InstanceHandle::update(const KeyStructure& key) {
   d->exec("RELEASE kdb_refile");
   m_rowid = keep;
   m_gen = 0;
-  ++d->gen;
+  d->rowsChange(-1);
   return r;
 }
 
