@@ -1,4 +1,5 @@
 // Instance handles: cached rows, deferred writes, removal, re-filing; key structures.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -184,7 +185,8 @@ void KdbHandleOps::point(InstanceHandle& h, KdbDbImpl* d, int root, int type, st
   h.m_slot = d->slot;
   h.m_serial = d->serial;
   h.m_root = root;
-  h.m_type = type;
+  // A root without subtypes is the entity of each of its rows: no read needed to know it.
+  h.m_type = type >= 0 || kdbSchema().ent[root].hierarchy ? type : root;
   h.m_rowid = rowid;
   h.m_has = true;
   h.m_pending = false;
@@ -630,6 +632,39 @@ KdbResult kdbHandleWriteNow(InstanceHandle& h, KdbDbImpl* d, int a, const KdbCel
   return r;
 }
 
+// Whether a stored row other than h's unwritten insert holds the value v of attribute a together
+// with h's values of the other fields, for a unique key of h's entity that has a among its fields.
+KdbResult kdbHandleKeyTaken(const InstanceHandle& h, KdbDbImpl* d, int root, int type, int a, const KdbCell& v,
+                            bool& taken) {
+  const KdbSchemaRt& s = kdbSchema();
+  const Entity* he = Schema::get().getEntity(type);
+  KdbResult r;
+  taken = false;
+  for (int k = 0; k < kdb_key_count && !taken; ++k) {
+    const KdbKeyInfo& ki = kdb_key_table[k];
+    const KdbKeyRt& kr = s.key[k];
+    if (!ki.unique || kr.root != root || kr.rowidKey) continue;
+    if (std::find(ki.fields, ki.fields + ki.nfields, a) == ki.fields + ki.nfields) continue;
+    const Entity* ke = Schema::get().getEntity(ki.entity);
+    if (!he || !ke || !he->isSubtypeOf(*ke)) continue;  // the key's index leaves h's row out
+    sqlite3_stmt* st =
+        KDB_STMT(d, kdbKey(kdbOpProbe, k),
+                 "SELECT 1 FROM " + s.ent[kr.root].table + " WHERE " + kr.where[ki.nfields] + " LIMIT 1", &r);
+    if (!st) return r;
+    for (int f = 0; f < ki.nfields; ++f) {
+      const int fa = ki.fields[f];
+      kdbBindCell(st, f + 1, fa == a ? v : KdbHandleOps::cachedCell(h, s.attr[fa].col), kdb_attr_table[fa].kind);
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_ROW)
+      taken = true;
+    else if (rc != SQLITE_DONE)
+      return d->sqlFail(rc);
+  }
+  return r;
+}
+
 }  // namespace
 
 // Sets one column of the instance: key fields and row ids at once, the others deferred.
@@ -690,7 +725,16 @@ struct KdbHandleSetter {
       if (mx != d->maxRowid.end() && v.i > mx->second) mx->second = v.i;
       return KdbResult();
     }
-    if (ar.immediate) {
+    // A key of an unwritten insert that no stored row holds goes into the insert's row, written
+    // with it; a key in use is refused at once, as by a write at once.
+    bool intoInsert = false;
+    if (ar.immediate && h.m_pending && d->dirty == &h) {
+      bool taken = false;
+      r = kdbHandleKeyTaken(h, d, h.m_root, h.m_type, a, v, taken);
+      if (!r.isOk()) return r;
+      intoInsert = !taken;
+    }
+    if (ar.immediate && !intoInsert) {
       r = d->beforeWriteKeepRows(h.m_root);
       if (!r.isOk()) return r;
       // The handle's own cached row stays current with the new value; other handles of its table

@@ -471,6 +471,7 @@ struct KdbHandleOps {
   static KdbResult flush(InstanceHandle& h, KdbDbImpl* d);
   static void point(InstanceHandle& h, KdbDbImpl* d, int root, int type, std::int64_t rowid);
   static std::int64_t rowid(const InstanceHandle& h) { return h.m_rowid; }
+  static const KdbCell& cachedCell(const InstanceHandle& h, int col) { return h.m_row[static_cast<std::size_t>(col)]; }
   static int root(const InstanceHandle& h) { return h.m_root; }
   static KdbDbImpl* db(const InstanceHandle& h) { return kdbResolve(h.m_slot, h.m_serial); }
   static KdbResult ensure(const InstanceHandle& h, KdbDbImpl*& d);  // valid and row loaded

@@ -214,3 +214,50 @@ TEST_F(KdbTest, HandlesOfOneRowSeeEachOthersChanges) {
   EXPECT_DOUBLE_EQ(b->value(), 5.5);
   EXPECT_EQ(b->count(), 7);
 }
+
+// Keys set on an unwritten insert are written with its row; a key that a stored row holds is
+// refused at once and the insert is stored without it, as with a key written at once.
+TEST_F(KdbTest, KeysOfAnUnwrittenInsertAreWrittenWithItsRow) {
+  KdbRef<KdbTestItem> one = item(1, "one");
+  ASSERT_TRUE(db->commit().isOk());
+  const int before = kdbRowWritesSoFar(db);
+  KdbRef<KdbTestItem> two;
+  ASSERT_TRUE(KdbTestItem::insert(two, 2).isOk());
+  ASSERT_TRUE(two->set_name("two").isOk());
+  ASSERT_TRUE(two->set_value(2.5).isOk());
+  EXPECT_STREQ(two->name(), "two");
+  ASSERT_TRUE(two.update().isOk());
+  EXPECT_EQ(kdbRowWritesSoFar(db), before + 1);
+  KdbRef<KdbTestItem> found;
+  ASSERT_TRUE(db->lookup(found, KdbTestItemname("two")).isOk());
+  EXPECT_EQ(found->id(), 2);
+  EXPECT_DOUBLE_EQ(found->value(), 2.5);
+
+  KdbRef<KdbTestItem> three;
+  ASSERT_TRUE(KdbTestItem::insert(three, 3).isOk());
+  EXPECT_EQ(three->set_name("one").SQLCode(), -803);
+  EXPECT_TRUE(three->name_is_null());
+  ASSERT_TRUE(KdbTestItem::lookup(found, 3).isOk());
+  EXPECT_TRUE(found->name_is_null());
+
+  // A key of two fields: the owner alone is no duplicate, the owner with the same sequence is.
+  KdbRef<KdbTestGroup> g, h;
+  ASSERT_TRUE(KdbTestGroup::insert(g, 1, "a").isOk());
+  ASSERT_TRUE(g->set_owner(one).isOk());
+  ASSERT_TRUE(g->set_seq(5).isOk());
+  ASSERT_TRUE(KdbTestGroup::insert(h, 1, "b").isOk());
+  ASSERT_TRUE(h->set_owner(one).isOk());
+  EXPECT_EQ(h->set_seq(5).SQLCode(), -803);
+  ASSERT_TRUE(h->set_seq(6).isOk());
+
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  ASSERT_TRUE(db->lookup(found, KdbTestItemname("two")).isOk());
+  EXPECT_EQ(found->id(), 2);
+  KdbRef<KdbTestGroup> back;
+  ASSERT_TRUE(db->lookup(back, KdbTestGroupc_l(1, "a")).isOk());
+  EXPECT_EQ(back->seq(), 5);
+  EXPECT_EQ(back->owner()->id(), 1);
+  ASSERT_TRUE(db->lookup(back, KdbTestGroupc_l(1, "b")).isOk());
+  EXPECT_EQ(back->seq(), 6);
+}
