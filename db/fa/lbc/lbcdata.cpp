@@ -130,9 +130,12 @@ int DbLbcDataSetValues(KdbRef<LbcData>& row, const DbLbcDataRecord* v) {
     char text[DB_LBC_CHAR_VALUE_BYTES];
     std::snprintf(text, sizeof text, "%.*s", DB_LBC_CHAR_VALUE_BYTES - 1, v->charValue);
     row->set_charValue(text);
-    KdbFixedArray<float> reals = row->realValue();
-    for (int i = 0; i < 3; ++i) reals.set(i, v->realValue[i]);
-    KdbResult last;
+    row->set_nodeId(v->nodeId);
+    // The reals go into the row through its own handle: the row is written once with its scalars,
+    // before the reference arrays below.
+    const float reals[3] = {v->realValue[0], v->realValue[1], v->realValue[2]};
+    KdbResult last = row.setNumbers(LbcData::a_realValue, 3, reals, KdbKind::F32);
+    if (!last.isOk()) return ldStatus(last);
     KdbRefFixedArray<Field> fields = row->field();
     for (int i = 0; i < 3; ++i) {
       if (v->fieldId[i] == 0) continue;
@@ -157,7 +160,6 @@ int DbLbcDataSetValues(KdbRef<LbcData>& row, const DbLbcDataRecord* v) {
       last = ApplicationRegion::lookup(region, type, static_cast<std::int32_t>(v->appRegionId[i]));
       if (last.isOk()) regions.set(i, region);
     }
-    row->set_nodeId(v->nodeId);
     return last.isOk() ? 0 : last.value();
   } catch (const KdbException& e) {
     return ldStatus(e.result());

@@ -29,7 +29,8 @@ KdbResult kdbAggCtx(const InstanceHandle& owner, int a, KdbAggCtx& c) {
   c.ar = &kdbSchema().attr[a];
   if (c.ar->root != KdbHandleOps::root(owner)) return KdbResult(kdbTypeMismatch, -11, "attribute of another entity");
   c.owner = KdbHandleOps::rowid(owner);
-  return inRow ? KdbResult() : c.d->flush();
+  // The side table's statements read the owner's and the members' tables at most.
+  return inRow ? KdbResult() : KdbHandleOps::flushFor(c.d, c.ar->root, c.ar->targetRoot);
 }
 
 bool kdbAggIsRef(KdbKind k) {
@@ -295,7 +296,7 @@ KdbResult kdbAggSetNullArray(InstanceHandle& owner, int a) {
   KdbAggCtx c;
   KdbResult r = kdbAggCtx(owner, a, c);
   if (!r.isOk()) return r;
-  r = c.d->beforeWrite();
+  r = c.d->beforeWriteKeepRows(c.ar->root, c.ar->targetRoot);
   if (!r.isOk()) return r;
   int rc = kdbAggExec(c, kdbAggKey(a, 1), "DELETE FROM @ WHERE \"o\"=?1", 0, 0, 1);
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
@@ -399,7 +400,7 @@ KdbResult AggregateHandle::setNull(int index) {
   if (c.kind == KdbKind::ARR || c.kind == KdbKind::FIXARR) return setNumber(index, static_cast<std::int64_t>(0));
   if (c.kind != KdbKind::REFARR && c.kind != KdbKind::REFFIX) return KdbResult(kdbNotSupported);
   if (index < 0 || index >= getCount()) return KdbResult(kdbIndexRange);
-  r = c.d->beforeWrite();
+  r = c.d->beforeWriteKeepRows(c.ar->root, c.ar->targetRoot);
   if (!r.isOk()) return r;
   int rc = kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM @ WHERE \"o\"=?1 AND \"p\"=?2", index, 0, 2);
   return rc == SQLITE_DONE ? KdbResult() : c.d->sqlFail(rc);
@@ -412,7 +413,7 @@ KdbResult AggregateHandle::removeAll() {
   if (c.kind == KdbKind::ARR) return setSize(0);
   if (c.kind == KdbKind::FIXARR) return kdbHandleSetCellExt(m_owner, m_attr, KdbCell());
   if (!kdbAggIsRef(c.kind)) return KdbResult(kdbNotSupported);
-  r = c.d->beforeWrite();
+  r = c.d->beforeWriteKeepRows(c.ar->root, c.ar->targetRoot);
   if (!r.isOk()) return r;
   int rc = kdbAggExec(c, kdbAggKey(m_attr, 1), "DELETE FROM @ WHERE \"o\"=?1", 0, 0, 1);
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
@@ -439,7 +440,7 @@ KdbResult AggregateHandle::insert(const InstanceHandle& v) {
   std::int64_t m = 0;
   r = kdbAggMember(c, m_attr, v, m);
   if (!r.isOk()) return r;
-  r = c.d->beforeWrite();
+  r = c.d->beforeWriteKeepRows(c.ar->root, c.ar->targetRoot);
   if (!r.isOk()) return r;
   int rc;
   std::int64_t p = 0;
@@ -470,7 +471,7 @@ KdbResult AggregateHandle::remove(const InstanceHandle& v) {
   if (v.isNull()) return KdbResult(kdbNotFound);
   KdbHandleOps::settle(v);
   std::int64_t m = KdbHandleOps::rowid(v);
-  r = c.d->beforeWrite();
+  r = c.d->beforeWriteKeepRows(c.ar->root, c.ar->targetRoot);
   if (!r.isOk()) return r;
   int rc;
   if (c.kind == KdbKind::LIST) {
@@ -584,7 +585,7 @@ KdbResult AggregateHandle::addItemAfterCurrent(const InstanceHandle& v) {
   std::int64_t m = 0;
   r = kdbAggMember(c, m_attr, v, m);
   if (!r.isOk()) return r;
-  r = c.d->beforeWrite();
+  r = c.d->beforeWriteKeepRows(c.ar->root, c.ar->targetRoot);
   if (!r.isOk()) return r;
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool hasPrev = false, hasNext = false;
@@ -654,7 +655,7 @@ KdbResult AggregateHandle::removeCurrent() {
   if (!r.isOk()) return r;
   if (c.kind != KdbKind::LIST) return KdbResult(kdbNotSupported);
   if (m_cursor != 1) return KdbResult(kdbNotFound);
-  r = c.d->beforeWrite();
+  r = c.d->beforeWriteKeepRows(c.ar->root, c.ar->targetRoot);
   if (!r.isOk()) return r;
   int rc = kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM @ WHERE \"o\"=?1 AND \"p\"=?2", m_pos, 0, 2);
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
@@ -671,7 +672,7 @@ KdbResult AggregateHandle::setSize(int n, int) {
   if (!r.isOk()) return r;
   if (n < 0) return KdbResult(kdbBadArgument, -14, "negative size");
   if (c.kind == KdbKind::REFARR) {
-    r = c.d->beforeWrite();
+    r = c.d->beforeWriteKeepRows(c.ar->root, c.ar->targetRoot);
     if (!r.isOk()) return r;
     int rc = kdbAggExec(c, kdbAggKey(m_attr, 17), "DELETE FROM @ WHERE \"o\"=?1 AND \"p\">=?2", n, 0, 2);
     if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
@@ -699,7 +700,7 @@ KdbResult AggregateHandle::set(int index, const InstanceHandle& v) {
   std::int64_t m = 0;
   r = kdbAggMember(c, m_attr, v, m);
   if (!r.isOk()) return r;
-  r = c.d->beforeWrite();
+  r = c.d->beforeWriteKeepRows(c.ar->root, c.ar->targetRoot);
   if (!r.isOk()) return r;
   int rc =
       kdbAggExec(c, kdbAggKey(m_attr, 18), "INSERT OR REPLACE INTO @(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", index, m, 3);

@@ -234,6 +234,17 @@ KdbResult KdbDbImpl::beforeWrite() {
   r = flush();
   if (!r.isOk()) return r;
   materialiseAll();
+  rowsChange(-1);
+  changed = true;
+  return KdbResult();
+}
+
+KdbResult KdbDbImpl::beforeWriteKeepRows(int rootA, int rootB) {
+  KdbResult r = checkWritable();
+  if (!r.isOk()) return r;
+  r = KdbHandleOps::flushFor(this, rootA, rootB);
+  if (!r.isOk()) return r;
+  materialiseAll();
   ++gen;
   changed = true;
   return KdbResult();
@@ -392,7 +403,7 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
   kdbDbSlotAcquire(d);
   d->changed = false;
   d->deferred = KdbResult();
-  ++d->gen;
+  d->rowsChange(-1);
   return KdbResult();
 }
 
@@ -448,7 +459,7 @@ KdbResult Database::create(const char* path, const char* productVersion) {
   d->pageSums = true;
   kdbDbSlotAcquire(d);
   d->changed = false;
-  ++d->gen;
+  d->rowsChange(-1);
   return KdbResult();
 }
 
@@ -549,7 +560,7 @@ KdbResult Database::rollback() {
   d->rollbackPages();
   d->maxRowid.clear();
   d->aggKnown.clear();
-  ++d->gen;
+  d->rowsChange(-1);
   d->changed = false;
   return r.isOk() ? r2 : r;
 }
@@ -633,13 +644,13 @@ KdbResult kdbDbBindKey(sqlite3_stmt* s, const KeyStructure& key, int n) {
   return KdbResult();
 }
 
-KdbResult kdbDbCheckKey(Database* db, const KeyStructure& key, int n, KdbDbImpl*& d) {
+KdbResult kdbDbCheckKey(Database* db, const KeyStructure& key, int n, KdbDbImpl*& d, bool flush = true) {
   d = kdbImplOf(db);
   if (!d) return KdbResult(kdbNoDatabase);
   const KeyDesc* kd = key.getKeyDesc();
   if (!kd) return KdbResult(kdbBadArgument, -14, "key structure without key");
   if (n < 0 || n > kd->getFieldCount()) return KdbResult(kdbBadArgument, -14, "bad number of key fields");
-  return d->flush();
+  return flush ? d->flush() : KdbResult();
 }
 
 std::string kdbDbSelect(const KdbSchemaRt& s, int root) {
@@ -668,17 +679,20 @@ bool kdbDbEntityFits(const KeyDesc* kd, int e) {
 KdbResult kdbLookupKeyAs(InstanceHandle& h, const KeyStructure& key, int e, Database* db) {
   KdbDbImpl* d = nullptr;
   const KeyDesc* kd = key.getKeyDesc();
-  KdbResult r = kdbDbCheckKey(db, key, kd ? kd->getFieldCount() : 0, d);
+  KdbResult r = kdbDbCheckKey(db, key, kd ? kd->getFieldCount() : 0, d, false);
   if (!r.isOk()) return r;
   if (!kdbDbEntityFits(kd, e)) return KdbResult(kdbBadArgument, -14, "key of another entity");
   const KdbSchemaRt& s = kdbSchema();
   const int k = kd->getId();
   const KdbKeyRt& kr = s.key[k];
   const int n = kd->getFieldCount();
-  const std::string sub = e != kd->getEntity()->getId() ? s.ent[e].typeFilter : std::string();
   KdbHandleOps::settle(h);
+  // The select reads the key's table only: a dirty handle of another table stays unwritten.
+  r = KdbHandleOps::flushFor(d, kr.root);
+  if (!r.isOk()) return r;
   sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpLookup, k, e),
-                              kdbDbSelect(s, kr.root) + " WHERE " + kr.where[n] + sub +
+                              kdbDbSelect(s, kr.root) + " WHERE " + kr.where[n] +
+                                  (e != kd->getEntity()->getId() ? s.ent[e].typeFilter : std::string()) +
                                   (kd->isUnique() ? std::string() : " ORDER BY " + kr.order) + " LIMIT 1",
                               &r);
   if (!st) return r;
@@ -745,7 +759,7 @@ KdbResult kdbInsertKeyAs(InstanceHandle& h, const KeyStructure& key, int e, Data
     if (rc == SQLITE_ROW) return KdbResult(kdbDuplicate);
     if (rc != SQLITE_DONE) return d->sqlFail(rc);
   }
-  r = d->beforeWrite();
+  r = d->beforeWriteKeepRows();
   if (!r.isOk()) return r;
   std::int64_t rowid = 0;
   if (kr.rowidKey) {
@@ -779,7 +793,7 @@ KdbResult Database::insertDeferred(InstanceHandle& h, const Entity& ent) {
   KdbResult r = d->checkWritable();
   if (!r.isOk()) return r;
   KdbHandleOps::settle(h);
-  r = d->beforeWrite();
+  r = d->beforeWriteKeepRows();
   if (!r.isOk()) return r;
   KdbHandleOps::startPending(h, d, root, e, 0, nullptr);
   return KdbResult();

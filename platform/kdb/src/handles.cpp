@@ -1,4 +1,5 @@
 // Instance handles: cached rows, deferred writes, removal, re-filing; key structures.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -184,7 +185,8 @@ void KdbHandleOps::point(InstanceHandle& h, KdbDbImpl* d, int root, int type, st
   h.m_slot = d->slot;
   h.m_serial = d->serial;
   h.m_root = root;
-  h.m_type = type;
+  // A root without subtypes is the entity of each of its rows: no read needed to know it.
+  h.m_type = type >= 0 || kdbSchema().ent[root].hierarchy ? type : root;
   h.m_rowid = rowid;
   h.m_has = true;
   h.m_pending = false;
@@ -269,9 +271,9 @@ void KdbHandleOps::startPending(InstanceHandle& h, KdbDbImpl* d, int root, int e
 }
 
 KdbResult KdbHandleOps::loadRow(const InstanceHandle& h, KdbDbImpl* d) {
-  KdbResult r = d->flush();
+  KdbResult r = flushFor(d, h.m_root);
   if (!r.isOk()) return r;
-  if (h.m_gen == d->gen) {  // written by the flush, cache still exact
+  if (current(h, d)) {  // written by the flush, cache still exact
     unbind(h);
     return KdbResult();
   }
@@ -298,7 +300,7 @@ KdbResult KdbHandleOps::loadRow(const InstanceHandle& h, KdbDbImpl* d) {
 KdbResult KdbHandleOps::ensure(const InstanceHandle& h, KdbDbImpl*& d) {
   d = h.m_has ? kdbResolve(h.m_slot, h.m_serial) : nullptr;
   if (!d) return KdbResult(kdbNullHandle);
-  if (h.m_gen == d->gen) {
+  if (current(h, d)) {
     unbind(h);
     return KdbResult();
   }
@@ -630,6 +632,39 @@ KdbResult kdbHandleWriteNow(InstanceHandle& h, KdbDbImpl* d, int a, const KdbCel
   return r;
 }
 
+// Whether a stored row other than h's unwritten insert holds the value v of attribute a together
+// with h's values of the other fields, for a unique key of h's entity that has a among its fields.
+KdbResult kdbHandleKeyTaken(const InstanceHandle& h, KdbDbImpl* d, int root, int type, int a, const KdbCell& v,
+                            bool& taken) {
+  const KdbSchemaRt& s = kdbSchema();
+  const Entity* he = Schema::get().getEntity(type);
+  KdbResult r;
+  taken = false;
+  for (int k = 0; k < kdb_key_count && !taken; ++k) {
+    const KdbKeyInfo& ki = kdb_key_table[k];
+    const KdbKeyRt& kr = s.key[k];
+    if (!ki.unique || kr.root != root || kr.rowidKey) continue;
+    if (std::find(ki.fields, ki.fields + ki.nfields, a) == ki.fields + ki.nfields) continue;
+    const Entity* ke = Schema::get().getEntity(ki.entity);
+    if (!he || !ke || !he->isSubtypeOf(*ke)) continue;  // the key's index leaves h's row out
+    sqlite3_stmt* st =
+        KDB_STMT(d, kdbKey(kdbOpProbe, k),
+                 "SELECT 1 FROM " + s.ent[kr.root].table + " WHERE " + kr.where[ki.nfields] + " LIMIT 1", &r);
+    if (!st) return r;
+    for (int f = 0; f < ki.nfields; ++f) {
+      const int fa = ki.fields[f];
+      kdbBindCell(st, f + 1, fa == a ? v : KdbHandleOps::cachedCell(h, s.attr[fa].col), kdb_attr_table[fa].kind);
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_ROW)
+      taken = true;
+    else if (rc != SQLITE_DONE)
+      return d->sqlFail(rc);
+  }
+  return r;
+}
+
 }  // namespace
 
 // Sets one column of the instance: key fields and row ids at once, the others deferred.
@@ -690,11 +725,29 @@ struct KdbHandleSetter {
       if (mx != d->maxRowid.end() && v.i > mx->second) mx->second = v.i;
       return KdbResult();
     }
-    if (ar.immediate) {
-      r = d->beforeWrite();
+    // A key of an unwritten insert that no stored row holds goes into the insert's row, written
+    // with it; a key in use is refused at once, as by a write at once.
+    bool intoInsert = false;
+    if (ar.immediate && h.m_pending && d->dirty == &h) {
+      bool taken = false;
+      r = kdbHandleKeyTaken(h, d, h.m_root, h.m_type, a, v, taken);
       if (!r.isOk()) return r;
+      intoInsert = !taken;
+    }
+    if (ar.immediate && !intoInsert) {
+      r = d->beforeWriteKeepRows(h.m_root);
+      if (!r.isOk()) return r;
+      // The handle's own cached row stays current with the new value; other handles of its table
+      // read their rows again.
+      const bool kept = KdbHandleOps::current(h, d) && !h.m_src && ar.col < static_cast<int>(h.m_row.size());
       r = kdbHandleWriteNow(h, d, a, v, h.m_rowid);
-      h.m_gen = 0;
+      d->rowsChange(h.m_root);
+      if (r.isOk() && kept) {
+        h.m_row[ar.col] = std::move(v);
+        h.m_gen = d->gen;
+      } else {
+        h.m_gen = 0;
+      }
       return r;
     }
     // Deferred: the row is written when the database is next used.
@@ -702,13 +755,13 @@ struct KdbHandleSetter {
       r = d->flush();
       if (!r.isOk()) return r;
     }
-    if (h.m_gen != d->gen) {
+    if (!KdbHandleOps::current(h, d)) {
       r = KdbHandleOps::loadRow(h, d);
       if (!r.isOk()) return r;
     }
     if (d->dirty != &h) d->materialiseAll();
     KdbHandleOps::unbind(h);
-    ++d->gen;
+    d->rowsChange(h.m_root);
     d->changed = true;
     h.m_row[ar.col] = std::move(v);
     if (h.m_dirty.size() != h.m_row.size()) h.m_dirty.assign(h.m_row.size(), 0);
@@ -752,7 +805,7 @@ struct KdbHandleGet {
     // Fast path: row cached and current, attribute a column of the handle's table.
     if (h.m_has && !h.m_src && static_cast<unsigned>(a) < static_cast<unsigned>(kdb_attr_count)) {
       const KdbDbImpl* fd = kdbResolve(h.m_slot, h.m_serial);
-      if (fd && h.m_gen == fd->gen) {
+      if (fd && KdbHandleOps::current(h, fd)) {
         const KdbAttrRt& ar = kdbSchema().attr[a];
         if (ar.root == h.m_root && ar.col >= 0) return h.m_row[ar.col];
       }
@@ -874,7 +927,7 @@ KdbResult InstanceHandle::update(const KeyStructure& key) {
   d->exec("RELEASE kdb_refile");
   m_rowid = keep;
   m_gen = 0;
-  ++d->gen;
+  d->rowsChange(-1);
   return r;
 }
 

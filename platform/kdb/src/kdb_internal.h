@@ -288,6 +288,20 @@ struct KdbDbImpl {
   void loseTransaction(const KdbResult& r) const;
   bool changed = false;
   std::uint64_t gen = 1;
+  // The generations of the last change to rows of any table (rowsAll) and to rows of each root's
+  // table (rowsOf): a handle's cached row read at generation g is current while neither is later.
+  std::uint64_t rowsAll = 0;
+  std::vector<std::uint64_t> rowsOf;
+  // A new generation in which rows of `root`'s table change (every table when root < 0).
+  void rowsChange(int root) {
+    ++gen;
+    if (root < 0) {
+      rowsAll = gen;
+      return;
+    }
+    if (rowsOf.size() <= static_cast<std::size_t>(root)) rowsOf.resize(static_cast<std::size_t>(root) + 1, 0);
+    rowsOf[static_cast<std::size_t>(root)] = gen;
+  }
   InstanceHandle* dirty = nullptr;  // handle with unwritten changes
   KdbResult deferred;               // failure of a deferred write
   KdbIterImpl* live = nullptr;      // streaming iterators
@@ -327,7 +341,11 @@ struct KdbDbImpl {
   KdbResult sqlFail(int rc) const;  // result of a failed SQLite call
   KdbResult exec(const char* sql);
   KdbResult flush();        // writes the dirty handle
-  KdbResult beforeWrite();  // flush, materialise live iterators, new generation
+  KdbResult beforeWrite();  // flush, materialise live iterators, new generation in which any row may change
+  // beforeWrite for a change that leaves the stored rows of every table as they are (new rows,
+  // members of aggregates in their side tables): the handles' cached rows stay current. With
+  // roots given, the dirty handle is written only when it is a row of one of them.
+  KdbResult beforeWriteKeepRows(int rootA = -1, int rootB = -1);
   KdbResult checkWritable();
   void materialiseAll();
   KdbResult commitPages();
@@ -453,9 +471,22 @@ struct KdbHandleOps {
   static KdbResult flush(InstanceHandle& h, KdbDbImpl* d);
   static void point(InstanceHandle& h, KdbDbImpl* d, int root, int type, std::int64_t rowid);
   static std::int64_t rowid(const InstanceHandle& h) { return h.m_rowid; }
+  static const KdbCell& cachedCell(const InstanceHandle& h, int col) { return h.m_row[static_cast<std::size_t>(col)]; }
   static int root(const InstanceHandle& h) { return h.m_root; }
   static KdbDbImpl* db(const InstanceHandle& h) { return kdbResolve(h.m_slot, h.m_serial); }
   static KdbResult ensure(const InstanceHandle& h, KdbDbImpl*& d);  // valid and row loaded
+  // Writes the dirty handle when it is a row of root a or b, the only tables that the caller's
+  // statement reads or writes (a < 0: whatever its table); reports a failed deferred write.
+  static KdbResult flushFor(KdbDbImpl* d, int a, int b = -1) {
+    if (a >= 0 && d->dirty && d->deferred.isOk() && d->dirty->m_root != a && d->dirty->m_root != b) return KdbResult();
+    return d->flush();
+  }
+  // Whether h's cached row still equals its stored row (or holds its unwritten changes).
+  static bool current(const InstanceHandle& h, const KdbDbImpl* d) {
+    if (h.m_gen == 0 || h.m_gen < d->rowsAll) return false;
+    const auto r = static_cast<std::size_t>(h.m_root);
+    return r >= d->rowsOf.size() || h.m_gen >= d->rowsOf[r];
+  }
   // Writes h's unwritten changes.
   static void settle(const InstanceHandle& h) {
     if (!h.m_has) return;

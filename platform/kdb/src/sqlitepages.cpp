@@ -3,8 +3,10 @@
 // hands the freed top of the heap back to the system, and the next database's cache faults
 // every page in again. SQLite's allocator is wrapped once, before SQLite starts: a freed block of
 // a page cache's size goes onto a free list of its size (up to the pages of one connection's
-// cache) and the next page of that size is taken from there. Every other block goes straight to
-// SQLite's own allocator.
+// cache) and the next page of that size is taken from there. Small blocks (cursors, statement
+// registers, record buffers: SQLite is built here without its own pool of small blocks, and every
+// statement allocates and frees several) are kept likewise on free lists of their thread, one per
+// size, up to a bound. Every other block goes straight to SQLite's own allocator.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -25,6 +27,44 @@ std::int64_t g_kdbSqlitePageKept = 0;
 std::int64_t g_kdbSqlitePageReused = 0;
 bool g_kdbSqlitePagesOn = false;
 
+// Small blocks: sizes up to kKdbSqliteSmallMax bytes (SQLite asks for multiples of 8) each have a
+// free list of the thread that freed them, holding at most kKdbSqliteSmallKeep blocks.
+constexpr int kKdbSqliteSmallMax = 1024;
+constexpr int kKdbSqliteSmallKeep = 64;
+struct KdbSqliteSmallLists {
+  void* head[kKdbSqliteSmallMax / 8 + 1] = {};
+  std::uint8_t count[kKdbSqliteSmallMax / 8 + 1] = {};
+  void release() {
+    for (int c = 0; c <= kKdbSqliteSmallMax / 8; ++c) {
+      while (void* p = head[c]) {
+        head[c] = *static_cast<void**>(p);
+        g_kdbSqliteHeap.xFree(p);
+      }
+      count[c] = 0;
+    }
+  }
+};
+// The lists stay usable to the thread's very end; the guard gives their blocks back when the
+// thread's objects are destroyed, and from then on freed blocks are not kept.
+thread_local KdbSqliteSmallLists t_kdbSqliteSmall;
+thread_local bool t_kdbSqliteSmallClosed = false;
+struct KdbSqliteSmallGuard {
+  bool armed = false;
+  ~KdbSqliteSmallGuard() {
+    if (!armed) return;
+    t_kdbSqliteSmallClosed = true;
+    t_kdbSqliteSmall.release();
+  }
+};
+thread_local KdbSqliteSmallGuard t_kdbSqliteSmallGuard;
+
+// The calling thread's small lists, or nullptr once its objects are being destroyed.
+KdbSqliteSmallLists* kdbSqliteSmall() {
+  if (t_kdbSqliteSmallClosed) return nullptr;
+  t_kdbSqliteSmallGuard.armed = true;
+  return &t_kdbSqliteSmall;
+}
+
 // The most bytes the free lists hold: the pages of one connection's cache with their headers.
 std::int64_t kdbSqlitePageCap() {
   const std::int64_t cache = std::int64_t{kKdbSqliteCacheKib} * 1024;
@@ -40,6 +80,16 @@ int kdbSqlitePageClass(int bytes) {
 }
 
 void* kdbSqlitePageMalloc(int bytes) {
+  if (bytes <= kKdbSqliteSmallMax && bytes > 0 && bytes % 8 == 0) {
+    KdbSqliteSmallLists* small = kdbSqliteSmall();
+    const int sc = bytes / 8;
+    if (void* p = small ? small->head[sc] : nullptr) {
+      small->head[sc] = *static_cast<void**>(p);
+      --small->count[sc];
+      return p;
+    }
+    return g_kdbSqliteHeap.xMalloc(bytes);
+  }
   const int c = kdbSqlitePageClass(bytes);
   if (c >= 0) {
     std::lock_guard<std::mutex> lock(g_kdbSqlitePagesLock);
@@ -56,6 +106,18 @@ void* kdbSqlitePageMalloc(int bytes) {
 void kdbSqlitePageRelease(void* p) {
   if (!p) return;
   const int bytes = g_kdbSqliteHeap.xSize(p);
+  if (bytes <= kKdbSqliteSmallMax) {
+    KdbSqliteSmallLists* small = kdbSqliteSmall();
+    const int sc = bytes / 8;
+    if (small && bytes > 0 && bytes % 8 == 0 && small->count[sc] < kKdbSqliteSmallKeep) {
+      *static_cast<void**>(p) = small->head[sc];
+      small->head[sc] = p;
+      ++small->count[sc];
+      return;
+    }
+    g_kdbSqliteHeap.xFree(p);
+    return;
+  }
   const int c = kdbSqlitePageClass(bytes);
   if (c >= 0) {
     std::lock_guard<std::mutex> lock(g_kdbSqlitePagesLock);
@@ -87,11 +149,14 @@ void kdbSqlitePageShutdown(void*) {
     }
     g_kdbSqlitePageKept = 0;
   }
+  if (KdbSqliteSmallLists* small = kdbSqliteSmall()) small->release();
   g_kdbSqliteHeap.xShutdown(g_kdbSqliteHeap.pAppData);
 }
 
 bool kdbSqlitePagesInstall() {
   int header = 0;
+  // No allocation statistics: without them SQLite's allocator takes no lock of its own per block.
+  (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK) return false;
   if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_kdbSqliteHeap) != SQLITE_OK) return false;
   g_kdbSqlitePageHeader = g_kdbSqliteHeap.xRoundup(header);

@@ -129,3 +129,135 @@ TEST_F(KdbTest, DeferredInsertFailuresAndRollback) {
   KdbRef<ResultsDataBulk> ro;
   EXPECT_EQ(db->insertDeferred(ro, ResultsDataBulk::entity).value(), kdbReadOnlyDb);
 }
+
+// A deferred insert stays unwritten while rows of other tables are looked up, read and given
+// members, and is then written as one row; a lookup in its own table writes it first and finds it.
+TEST_F(KdbTest, DeferredInsertStaysUnwrittenThroughWorkOnOtherTables) {
+  KdbRef<KdbTestItem> one = item(1, "one"), two = item(2, "two");
+  ASSERT_TRUE(one->set_value(1.5).isOk());
+  ASSERT_TRUE(db->commit().isOk());
+  KdbRef<ResultsDataBulk> row;
+  ASSERT_TRUE(db->insertDeferred(row, ResultsDataBulk::entity).isOk());
+  const int before = kdbRowWritesSoFar(db);
+  ASSERT_TRUE(row->set_resultClass(21).isOk());
+  KdbRef<KdbTestItem> found;
+  ASSERT_TRUE(KdbTestItem::lookup(found, 1).isOk());
+  EXPECT_DOUBLE_EQ(found->value(), 1.5);
+  ASSERT_TRUE(found->members().insert(two).isOk());  // one side-table row
+  const std::int32_t ids[3] = {7, 8, 9};
+  ASSERT_TRUE(row.setNumbers(ResultsDataBulk::a_ids, 3, ids, KdbKind::I32).isOk());
+  EXPECT_EQ(kdbRowWritesSoFar(db), before + 1);
+  ASSERT_TRUE(row.update().isOk());
+  EXPECT_EQ(kdbRowWritesSoFar(db), before + 2);  // the row, once
+  const std::int64_t id = row.getAutoId();
+
+  // A deferred insert is written before a lookup of its own table reads it.
+  KdbRef<KdbTestItem> three;
+  ASSERT_TRUE(KdbTestItem::insert(three, 3).isOk());
+  ASSERT_TRUE(three->set_value(2.5).isOk());
+  KdbRef<KdbTestItem> back;
+  ASSERT_TRUE(KdbTestItem::lookup(back, 3).isOk());
+  EXPECT_DOUBLE_EQ(back->value(), 2.5);
+
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  KdbRef<ResultsDataBulk> stored;
+  ASSERT_TRUE(db->lookupByAutoId(stored, id, &ResultsDataBulk::entity).isOk());
+  EXPECT_EQ(stored->resultClass(), 21);
+  EXPECT_EQ(kdbRowWritesIds(stored), (std::vector<int>{7, 8, 9}));
+  ASSERT_TRUE(KdbTestItem::lookup(found, 1).isOk());
+  EXPECT_EQ(found->members().getCount(), 1);
+  ASSERT_TRUE(KdbTestItem::lookup(back, 3).isOk());
+  EXPECT_DOUBLE_EQ(back->value(), 2.5);
+}
+
+// Two handles of one row see each other's changes, deferred or written at once (a key), across
+// writes to other tables and to side tables that leave their row as it is.
+TEST_F(KdbTest, HandlesOfOneRowSeeEachOthersChanges) {
+  KdbRef<KdbTestItem> a = item(1, "one");
+  KdbRef<KdbTestItem> other = item(2, "two");
+  KdbRef<KdbTestItem> b;
+  ASSERT_TRUE(KdbTestItem::lookup(b, 1).isOk());
+  EXPECT_DOUBLE_EQ(b->value(), 0.0);
+  ASSERT_TRUE(a->set_value(4.5).isOk());
+  EXPECT_DOUBLE_EQ(b->value(), 4.5);
+  ASSERT_TRUE(a->set_name("uno").isOk());  // a key: written at once
+  EXPECT_STREQ(b->name(), "uno");
+  EXPECT_STREQ(a->name(), "uno");
+  EXPECT_EQ(a->set_name("two").SQLCode(), -803);  // a duplicate changes nothing
+  EXPECT_STREQ(a->name(), "uno");
+  EXPECT_STREQ(b->name(), "uno");
+
+  KdbRef<KdbTestGroup> g;
+  ASSERT_TRUE(KdbTestGroup::insert(g, 1, "g").isOk());
+  ASSERT_TRUE(g->set_owner(b).isOk());
+  ASSERT_TRUE(b->members().insert(other).isOk());
+  ASSERT_TRUE(b->set_count(7).isOk());
+  EXPECT_EQ(a->count(), 7);
+  EXPECT_DOUBLE_EQ(a->value(), 4.5);
+  ASSERT_TRUE(other->set_value(-1.0).isOk());
+  ASSERT_TRUE(a->set_value(5.5).isOk());
+  EXPECT_DOUBLE_EQ(b->value(), 5.5);
+  EXPECT_EQ(b->members().getCount(), 1);
+
+  // A row removed through one handle is gone for the other.
+  KdbRef<KdbTestItem> c;
+  ASSERT_TRUE(KdbTestItem::lookup(c, 2).isOk());
+  EXPECT_DOUBLE_EQ(c->value(), -1.0);
+  ASSERT_TRUE(other.remove().isOk());
+  EXPECT_THROW((void)c->value(), KdbException);
+
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  ASSERT_TRUE(KdbTestItem::lookup(b, 1).isOk());
+  EXPECT_STREQ(b->name(), "uno");
+  EXPECT_DOUBLE_EQ(b->value(), 5.5);
+  EXPECT_EQ(b->count(), 7);
+}
+
+// Keys set on an unwritten insert are written with its row; a key that a stored row holds is
+// refused at once and the insert is stored without it, as with a key written at once.
+TEST_F(KdbTest, KeysOfAnUnwrittenInsertAreWrittenWithItsRow) {
+  KdbRef<KdbTestItem> one = item(1, "one");
+  ASSERT_TRUE(db->commit().isOk());
+  const int before = kdbRowWritesSoFar(db);
+  KdbRef<KdbTestItem> two;
+  ASSERT_TRUE(KdbTestItem::insert(two, 2).isOk());
+  ASSERT_TRUE(two->set_name("two").isOk());
+  ASSERT_TRUE(two->set_value(2.5).isOk());
+  EXPECT_STREQ(two->name(), "two");
+  ASSERT_TRUE(two.update().isOk());
+  EXPECT_EQ(kdbRowWritesSoFar(db), before + 1);
+  KdbRef<KdbTestItem> found;
+  ASSERT_TRUE(db->lookup(found, KdbTestItemname("two")).isOk());
+  EXPECT_EQ(found->id(), 2);
+  EXPECT_DOUBLE_EQ(found->value(), 2.5);
+
+  KdbRef<KdbTestItem> three;
+  ASSERT_TRUE(KdbTestItem::insert(three, 3).isOk());
+  EXPECT_EQ(three->set_name("one").SQLCode(), -803);
+  EXPECT_TRUE(three->name_is_null());
+  ASSERT_TRUE(KdbTestItem::lookup(found, 3).isOk());
+  EXPECT_TRUE(found->name_is_null());
+
+  // A key of two fields: the owner alone is no duplicate, the owner with the same sequence is.
+  KdbRef<KdbTestGroup> g, h;
+  ASSERT_TRUE(KdbTestGroup::insert(g, 1, "a").isOk());
+  ASSERT_TRUE(g->set_owner(one).isOk());
+  ASSERT_TRUE(g->set_seq(5).isOk());
+  ASSERT_TRUE(KdbTestGroup::insert(h, 1, "b").isOk());
+  ASSERT_TRUE(h->set_owner(one).isOk());
+  EXPECT_EQ(h->set_seq(5).SQLCode(), -803);
+  ASSERT_TRUE(h->set_seq(6).isOk());
+
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  ASSERT_TRUE(db->lookup(found, KdbTestItemname("two")).isOk());
+  EXPECT_EQ(found->id(), 2);
+  KdbRef<KdbTestGroup> back;
+  ASSERT_TRUE(db->lookup(back, KdbTestGroupc_l(1, "a")).isOk());
+  EXPECT_EQ(back->seq(), 5);
+  EXPECT_EQ(back->owner()->id(), 1);
+  ASSERT_TRUE(db->lookup(back, KdbTestGroupc_l(1, "b")).isOk());
+  EXPECT_EQ(back->seq(), 6);
+}
