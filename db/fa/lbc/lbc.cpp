@@ -559,8 +559,13 @@ int DbLbcSetEvaluated(int id, int flag) {
 
 int DbLbcGetEvaluated(int id, int* flag) {
   if (!flag) return LBC_STS_NULL_ARGUMENT;
+  // Without evaluation by entity every LBC reads as not evaluated, whether or not it exists.
+  if (!DbLbcUseLbcByEntity()) {
+    *flag = 0;
+    return 0;
+  }
   return lbcWithLbc(id, [&](KdbRef<Lbc>& lbc) {
-    *flag = (DbLbcUseLbcByEntity() && lbc->evaluated()) ? 1 : 0;
+    *flag = lbc->evaluated() ? 1 : 0;
     return 0;
   });
 }

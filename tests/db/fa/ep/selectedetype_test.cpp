@@ -1,4 +1,5 @@
 // Selected element types: creation, folding and the selection query.
+#include <string>
 #include <vector>
 
 #include "db/fa/ep/selectedetype.h"
@@ -90,6 +91,30 @@ TEST_F(SelectedEtypeTest, MissingFilterEntityIsAnAlertWithoutOutput) {
   EXPECT_EQ(DbQuerySelectedEtypes(32, 1, 99, 0, 0, 0, 0, 0, 0, 0, 0, 0, SE_GEOMETRIC_OPTIONS, 16, &count, nullptr), 0);
   EXPECT_EQ(count, -7);
   EXPECT_EQ(capture.count("DbAlert in fetch - selected_element_type"), 1);
+}
+
+TEST_F(SelectedEtypeTest, DumpPrintsEveryArrayOfEveryRow) {
+  ASSERT_EQ(create({2, 1}, {37, 35}), 0);
+  testing::internal::CaptureStdout();
+  DbDumpSelectedElementType();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "Record:       32        1       20\n"
+            "    geometricOptions:               1        2 \n"
+            "    condenseOptions:               35       37 \n"
+            "    laminateOptions:                1 \n"
+            "    formulationOptions:             1 \n"
+            "    dofSets:                        6 \n"
+            "    elementTopologies:              2 \n"
+            "    materialDirectionalities:       1 \n"
+            "    materialLinearities:            1 \n"
+            "    configs:                        0 \n");
+  {
+    dbmodeltest::NoCurrentDb hide;
+    testing::internal::CaptureStdout();
+    DbDumpSelectedElementType();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error initializing SelectedElementType iterator\n");
+  }
 }
 
 }  // namespace

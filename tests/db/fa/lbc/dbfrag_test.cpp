@@ -44,6 +44,22 @@ TEST(CadModelText, TokensSkipLeadingDelimiters) {
   EXPECT_EQ(DbStrTok(nullptr, " ,", &state), nullptr);
 }
 
+TEST_F(LbcDbTest, FragmentationNeedsAnOpenDatabase) {
+  float ratio = -1.0f;
+  long long amount = -1;
+  EXPECT_EQ(DbGetFrag(&ratio, &amount), 0);
+  EXPECT_GE(ratio, 0.0f);
+  EXPECT_GE(amount, 0);
+  {
+    dbmodeltest::NoCurrentDb hide;
+    ratio = -1.0f;
+    amount = -1;
+    EXPECT_EQ(DbGetFrag(&ratio, &amount), 13000007);
+    EXPECT_EQ(ratio, 0.0f);
+    EXPECT_EQ(amount, 0);
+  }
+}
+
 TEST_F(LbcDbTest, CadModelFoundByFileNameWhateverTheSeparators) {
   struct Model {
     std::int32_t id, key;

@@ -131,6 +131,8 @@ TEST_F(LbcDbTest, PreferenceOffIgnoresChangesAndReadsNotEvaluated) {
         if (DbLbcSetEvaluated(lbc, 1) != 0) code |= 2;
         int flag = -1;
         if (DbLbcGetEvaluated(lbc, &flag) != 0 || flag != 0) code |= 4;
+        flag = -1;
+        if (DbLbcGetEvaluated(lbc + 1000, &flag) != 0 || flag != 0) code |= 16;
         DbLbcEntityChanged(3, 9);
         KdbRef<Lbc> row;
         if (!Lbc::lookup(row, lbc).isOk() || !row->evaluated()) code |= 8;

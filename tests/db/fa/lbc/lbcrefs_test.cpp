@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcfemregion.h"
+#include "db/fa/lbc/lbcupdate.h"
 #include "db/fa/lbc/marker.h"
 #include "db/util/dbintlist.h"
 #include "tests/db/fa/lbc/lbctest.h"
@@ -84,6 +86,57 @@ TEST_F(LbcDbTest, DeletedEntitiesLeaveMarkersAndOnlyNodesLeaveDataRows) {
     if (markers.items) MemFree(7, markers.items, __FILE__, __LINE__);
     DbDeleteLbcInputData(lbc);
     ASSERT_EQ(DbDeleteMarker(marker), 0);
+  }
+}
+
+// One deleted node takes every input row naming it; a list of deleted nodes
+// only the rows of data type 5; a deleted surface takes the LBCs that held it
+// out of evaluation.
+TEST_F(LbcDbTest, EntityDeletionReachesInputRowsAndEvaluation) {
+  const int a = makeLbc("a");
+  const int b = makeLbc("b");
+  const float r[3] = {0, 0, 0};
+  const int z[3] = {0, 0, 0};
+  struct Row {
+    int lbc, var, type, node;
+  } rows[] = {{a, 1, 5, 12}, {a, 2, 3, 12}, {b, 1, 7, 12}, {b, 2, 5, 14}, {b, 3, 3, 14}, {a, 3, 5, 20}};
+  for (const Row& row : rows)
+    ASSERT_EQ(DbCreateLbcInputData(row.lbc, row.var, row.type, 0, 0, 0, 0, "", r, z, z, z, row.node), 0);
+
+  ASSERT_EQ(DbLbcRemoveEntities(123, 12, 0, nullptr), 0);
+  EXPECT_EQ(lbcRefsRows(a), 1) << "both rows of node 12 go, whatever their type";
+  EXPECT_EQ(lbcRefsRows(b), 2);
+  const int nodes[2] = {14, 20};
+  ASSERT_EQ(DbLbcRemoveEntityList(123, 2, nodes, 0, nullptr), 0);
+  EXPECT_EQ(lbcRefsRows(a), 0);
+  EXPECT_EQ(lbcRefsRows(b), 1) << "the row of data type 3 on node 14 stays";
+
+  for (int lbc : {a, b}) {
+    KdbRef<LbcFemRegion> region;
+    ASSERT_EQ(DbCreateLbcFemRegionForEntity(lbc, 123, 3, 0, region), 0);
+    ASSERT_EQ(DbLbcSetEvaluated(lbc, 1), 0);
+  }
+  const int held[1] = {a};
+  ASSERT_EQ(DbLbcRemoveEntities(3, 9, 1, held), 0);
+  const int both[2] = {a, b};
+  const int surfaces[1] = {9};
+  struct Expect {
+    int lbc, evaluated, regions;
+  } after[] = {{a, 0, 0}, {b, 1, 1}};
+  for (const Expect& e : after) {
+    int flag = -1, count = -1;
+    ASSERT_EQ(DbLbcGetEvaluated(e.lbc, &flag), 0);
+    ASSERT_EQ(DbCountLbcFemRegions(e.lbc, &count), 0);
+    EXPECT_EQ(flag, e.evaluated) << e.lbc;
+    EXPECT_EQ(count, e.regions) << e.lbc;
+  }
+  ASSERT_EQ(DbLbcRemoveEntityList(3, 1, surfaces, 2, both), 0);
+  for (int lbc : both) {
+    int flag = -1, count = -1;
+    ASSERT_EQ(DbLbcGetEvaluated(lbc, &flag), 0);
+    ASSERT_EQ(DbCountLbcFemRegions(lbc, &count), 0);
+    EXPECT_EQ(flag, 0) << lbc;
+    EXPECT_EQ(count, 0) << lbc;
   }
 }
 
