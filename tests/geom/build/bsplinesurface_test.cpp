@@ -286,8 +286,11 @@ TEST(BuildBsplineSurface, DoubleEntryStoresTheAreaAndTheSameSurface) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(GeomBlobReal(blob.data(), 26), static_cast<float>(area));
   ASSERT_EQ(blob[1], single.blob[1]);
-  for (int w = 0; w < blob[1]; ++w)
-    if (w != 26) EXPECT_EQ(blob[w], single.blob[w]) << w;
+  for (int w = 0; w < blob[1]; ++w) {
+    if (w != 26) {
+      EXPECT_EQ(blob[w], single.blob[w]) << w;
+    }
+  }
 }
 
 TEST(BuildBsplineSurface, PeriodicEntryShiftsTheRangeByAPeriod) {
