@@ -144,7 +144,8 @@ void CIRCLE_THROUGH_THREE_POINTS_2D(const float* p1, const float* p2, const floa
   float A[9];
   for (int i = 0; i < 3; ++i) A[i] = p[i][0], A[3 + i] = p[i][1], A[6 + i] = 1.0f;
   const int three = 3;
-  MATRIX_INVERT(A, &three, nullptr, status);
+  const float smallestPivot = 1e-6f;
+  MATRIX_INVERT(A, &three, &smallestPivot, status);
   if (*status != 0) return;
   float rhs[3], def[3];
   for (int i = 0; i < 3; ++i) rhs[i] = -(p[i][0] * p[i][0] + p[i][1] * p[i][1]);

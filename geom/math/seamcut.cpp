@@ -16,6 +16,11 @@ void seamInsertAt(int* n, float* points, float* tangents, int at, const float* p
   ++*n;
 }
 
+// Where the path between two samples crosses the seam: the part `toSeam`
+// of the whole step `across`. Two samples on opposite sides of the seam
+// (a step of no length around it) cross it halfway.
+float seamFraction(float toSeam, float across) { return across <= 1e-6f ? 0.5f : toSeam / across; }
+
 }  // namespace
 
 int UvSamplesSeamPass(int direction, int* n, float* points, float* tangents, float tolerance, int* table, int* count,
@@ -57,9 +62,9 @@ int UvSamplesSeamPass(int direction, int* n, float* points, float* tangents, flo
     const float u1 = P(1)[a], u2 = P(2)[a];
     float p[3], t[3];
     if (u1 <= 0.5f)
-      seamPoint(1, u1 / (u1 + 1.0f - u2), 0.0f, p, t);
+      seamPoint(1, seamFraction(u1, u1 + 1.0f - u2), 0.0f, p, t);
     else
-      seamPoint(1, (1.0f - u1) / (u2 + 1.0f - u1), 1.0f, p, t);
+      seamPoint(1, seamFraction(1.0f - u1, u2 + 1.0f - u1), 1.0f, p, t);
     seamInsertAt(&N, points, tangents, 2, p, t);
     inserted[0] = 2;
   }
@@ -67,9 +72,9 @@ int UvSamplesSeamPass(int direction, int* n, float* points, float* tangents, flo
     const float u1 = P(N - 1)[a], u2 = P(N)[a];
     float p[3], t[3];
     if (u1 <= 0.5f)
-      seamPoint(N - 1, u1 / (u1 + 1.0f - u2), 1.0f, p, t);
+      seamPoint(N - 1, seamFraction(u1, u1 + 1.0f - u2), 1.0f, p, t);
     else
-      seamPoint(N - 1, (1.0f - u1) / (u2 + 1.0f - u1), 0.0f, p, t);
+      seamPoint(N - 1, seamFraction(1.0f - u1, u2 + 1.0f - u1), 0.0f, p, t);
     seamInsertAt(&N, points, tangents, N, p, t);
     inserted[1] = N - 1;
   }

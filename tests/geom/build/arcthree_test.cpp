@@ -98,6 +98,9 @@ TEST(ArcThroughThreePoints, DegenerateInputIsRefusedAndWritesNothing) {
       {{1, 1, 1}, {1, 1, 1}, {0, 2, 0}, 1e-3f},    // first and second coincide
       {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, 1e-3f},    // one point
       {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, 150.0f},  // radius 100 in the frame of the 100-unit box
+      // The first two points 1.1e-6 apart in the 100-unit frame: the
+      // circle system's last pivot, 5e-7, is below 1e-6.
+      {{0, 0, 0}, {1e-6f, 5e-7f, 0}, {100, 0, 0}, 1e-3f},
   };
   for (const Case& c : cases) {
     const Arc r = arc(c.a, c.b, c.c, c.minRadius);
@@ -105,7 +108,7 @@ TEST(ArcThroughThreePoints, DegenerateInputIsRefusedAndWritesNothing) {
     EXPECT_EQ(r.blob, std::vector<int32_t>(GEOM_ARC_WORDS, -7));
     EXPECT_EQ(r.centre[0], -9.0f);
   }
-  EXPECT_EQ(gDeletes, 4);
+  EXPECT_EQ(gDeletes, 5);
   // The minimum radius is compared in the normalised frame: a radius-1
   // circle passes a minimum of 50.
   EXPECT_EQ(arc({1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, 50.0f).status, 0);

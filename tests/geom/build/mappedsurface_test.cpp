@@ -391,4 +391,42 @@ TEST(SurfaceEdgeNormalCheck, VanishingAndTurningNormals) {
   EXPECT_EQ(st, 0);
 }
 
+// A trimmed surface is checked along the edges of its outer loop, on its
+// base: the square [0.1, 0.9]^2 as four edges of one straight segment each.
+TEST(SurfaceEdgeNormalCheck, TrimmedSurfacesAlongTheirOuterLoop) {
+  const float corners[5][2] = {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.9f, 0.9f}, {0.1f, 0.9f}, {0.1f, 0.1f}};
+  std::vector<float> loop(48);
+  for (int k = 0; k < 4; ++k)
+    lineSegment(corners[k][0], corners[k][1], corners[k + 1][0], corners[k + 1][1], &loop[12 * k]);
+  const int one = 1, four = 4, edges = 4, edgeSegs[4] = {1, 1, 1, 1}, origin = GEOM_ORIGIN_OWN, tf = 0;
+  const float lo = 0.1f, hi = 0.9f, h = 0.25f;
+  auto trimmedOver = [&](const std::vector<int32_t>& base) {
+    int size = 0, flags = 0;
+    SGM_TRIMMED_SURFACE_SIZE(base.data(), &one, &four, &edges, edgeSegs, &size);
+    std::vector<int32_t> t(size + 4, 0);
+    std::vector<float> segs = loop;
+    SGM_BUILD_TRIMMED_SURFACE(base.data(), &one, &four, &edges, edgeSegs, segs.data(), &lo, &hi, &lo, &hi, &origin, &tf,
+                              nullptr, &flags, t.data());
+    EXPECT_EQ(t[0], 1002);
+    EXPECT_EQ(flags, 0);
+    return t;
+  };
+  float u = -1, v = -1;
+  int st = -1;
+  // Once round: 0.8 x 360 / 50 = 5.76 degrees between samples of an edge
+  // along u; the normal is constant along the edges of constant u.
+  const std::vector<int32_t> plain = trimmedOver(cylinder());
+  SGM_SURFACE_EDGE_NORMAL_CHECK_UV(plain.data(), &h, &u, &v, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(u, 0.0f);
+  EXPECT_EQ(v, 0.0f);
+  // Fifteen turns: 86.4 degrees between the first two samples of edge 1
+  // (cos 0.063 <= 0.25), at the base's (0.1 + 0.8 x 0.02, 0.1).
+  const std::vector<int32_t> wound = trimmedOver(cylinder(30 * kPi));
+  SGM_SURFACE_EDGE_NORMAL_CHECK_UV(wound.data(), &h, &u, &v, &st);
+  EXPECT_EQ(st, 1);
+  EXPECT_NEAR(u, 0.116f, 1e-6f);
+  EXPECT_NEAR(v, 0.1f, 1e-6f);
+}
+
 }  // namespace h53_mappedsurface_test

@@ -169,4 +169,21 @@ TEST(PickListGetPoints, WithoutAPointReaderNothingIsRead) {
   EXPECT_TRUE(gReleased.empty()) << "nothing was evaluated";
 }
 
+TEST(SgmGetPrefFlag, ValueOrOneWhenThePreferenceCannotBeRead) {
+  struct Reset {
+    ~Reset() { GeomBuildSetHooks(GeomBuildHooks{}); }
+  } reset;
+  const int id = 305, other = 306;
+  EXPECT_EQ(SGM_GET_PREF_FLAG(&id), 1) << "no preference reader";
+  GeomBuildHooks h;
+  h.logicalPreference = [](int pref, int* value) {
+    if (pref != 305) return 3;
+    *value = 0;
+    return 0;
+  };
+  GeomBuildSetHooks(h);
+  EXPECT_EQ(SGM_GET_PREF_FLAG(&id), 0);
+  EXPECT_EQ(SGM_GET_PREF_FLAG(&other), 1) << "a read that fails";
+}
+
 }  // namespace h59c_picklistpoints_test

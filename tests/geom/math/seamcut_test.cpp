@@ -113,6 +113,52 @@ TEST(UvSamplesCutAtSeams, OpenSurfaceAndBothDirections) {
   }
 }
 
+TEST(UvSamplesCutAtSeams, SamplesExactlyOnBothSidesOfTheSeam) {
+  // Inside the list: no interpolation, only the cut.
+  const Samples inside = cut({0.5f, 0.1f, 1.0f, 0.2f, 0.0f, 0.3f, 0.2f, 0.4f}, 1, 0);
+  ASSERT_EQ(inside.status, 0);
+  EXPECT_EQ(inside.n, 4);
+  ASSERT_EQ(inside.count, 2);
+  const int want[4] = {1, 2, 3, 4};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(inside.table[i], want[i]);
+  EXPECT_EQ(inside.p[3], 1.0f);
+  EXPECT_EQ(inside.p[6], 0.0f);
+  EXPECT_EQ(inside.p[4], 0.2f);
+  EXPECT_EQ(inside.p[7], 0.3f);
+  // At the start: the first step goes no way round the seam, so its seam
+  // point lies halfway, (0, 0.1 + 0.5 x 0.2), with the mean of the two
+  // tangents; the list is then cut after it.
+  const Samples start = cut({0.0f, 0.1f, 1.0f, 0.3f, 0.9f, 0.5f, 0.8f, 0.7f}, 1, 0);
+  ASSERT_EQ(start.status, 0);
+  ASSERT_EQ(start.n, 5);
+  for (int i = 0; i < 3 * start.n; ++i) {
+    EXPECT_TRUE(std::isfinite(start.p[i])) << i;
+    EXPECT_TRUE(std::isfinite(start.t[i])) << i;
+  }
+  EXPECT_EQ(start.p[3], 0.0f);
+  EXPECT_NEAR(start.p[4], 0.2f, 1e-6);
+  EXPECT_NEAR(start.t[3], 0.5f * (1.0f + -0.1f), 1e-6);
+  ASSERT_EQ(start.count, 2);
+  EXPECT_EQ(start.table[1], 2);
+  EXPECT_EQ(start.table[2], 3);
+  EXPECT_EQ(start.table[3], 5);
+  EXPECT_EQ(start.p[6], 1.0f);
+}
+
+TEST(UvSamplesCutAtSeams, MoreThanAHundredPiecesFailTheCut) {
+  // A path that crosses the seam at every step: 119 interior cuts.
+  std::vector<float> uv;
+  for (int i = 0; i < 120; ++i) uv.insert(uv.end(), {i % 2 == 0 ? 0.9f : 0.1f, i / 120.0f});
+  EXPECT_EQ(cut(uv, 1, 0).status, 1);
+  EXPECT_EQ(cut(uv, 0, 0).status, 0);
+  // Sixty samples cross 59 times and fit in the table.
+  uv.resize(120);
+  const Samples fits = cut(uv, 1, 0);
+  EXPECT_EQ(fits.status, 0);
+  EXPECT_GT(fits.count, 50);
+  EXPECT_LE(fits.count, UV_SEAM_MAX_PIECES);
+}
+
 TEST(IntervalListIntersect, OverlapsOfTwoLists) {
   int A[8] = {1, 5, 6, 10};
   const int B[4] = {1, 7, 8, 10};
