@@ -22,7 +22,9 @@ struct DbGeomRecordHooks {
   int (*deleteEntity)(int kind, int32_t id);
   // With label entry, embedded-geometry associations and group memberships.
   int (*deleteCascade)(int kind, int32_t id);
-  // With the embedded-geometry association (the geometry check's repair).
+  // Frees the record at once with its embedded-geometry associations, parts'
+  // upward lists and groups (the geometry check's repair, the CAD model's
+  // cascade); not the record deletion, which leaves it to the clean-up.
   int (*deleteAndAssoc)(int kind, int32_t id);
   // Tells fields and regions that refer to the entity that it goes away.
   int (*fieldsEntityDeleted)(int kind, int32_t id);
