@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "db/geometry/geomdellabel.h"
@@ -418,14 +419,33 @@ int DbDeleteCadModelById(int32_t id) {
   if (id == DbGetEmbeddedModelId()) return 0;
   RecordKey modelKey;
   if (int st = mDbFindCadModel(id, &modelKey)) return st;
+  // The geometry of the model's tags goes with the deletion marker; the
+  // clean-up then frees what nothing outside the model uses.
   std::vector<int32_t> tags;
   int32_t tag = 0;
+  for (int st = mDbGetFirstTagOfModel(id, &tag); st == 0; st = mDbGetNextTagOfModel(&tag)) tags.push_back(tag);
+  std::vector<std::pair<int, int32_t>> entities;
+  for (int32_t t : tags) {
+    int32_t kind = 0, entity = 0;
+    for (int e = mDbGetFirstEntityOfModelTag(t, &kind, &entity); e == 0; e = mDbGetNextEntityOfModelTag(&kind, &entity))
+      entities.emplace_back(kind, entity);
+  }
+  static int (*const deleteMarked[4])(int32_t) = {DbDeletePointAndAssoc, DbDeleteCurveAndAssoc, DbDeleteSurfaceAndAssoc,
+                                                  DbDeleteSolidAndAssoc};
+  for (const auto& [kind, entity] : entities)
+    if (kind >= 1 && kind <= 4)
+      if (int st = deleteMarked[kind - 1](entity)) return st;
+  if (!entities.empty()) (void)DbDeleteUnassociatedGeometry();
+  // The clean-up may have taken the model with its last tag.
+  if (mDbFindCadModel(id, &modelKey) != 0) return 0;
+  tags.clear();
   for (int st = mDbGetFirstTagOfModel(id, &tag); st == 0; st = mDbGetNextTagOfModel(&tag)) tags.push_back(tag);
   const RelationMethods* models = dbRelMethods(DB_REL_CAD_MODEL);
   if (int st = models->remove(&modelKey)) return st;
   if (int st = models->release(&modelKey)) return st;
-  // The model's cascade took the tags' geometry and (model, tag) pairs; the
-  // tag records go without their triggers, the model being gone already.
+  // The model's cascade took the (model, tag) pairs and the tags' entity
+  // pairs; the tag records go without their triggers, the model being gone
+  // already.
   Relation* tagRel = dbRel(DB_REL_CAD_MODEL_TAG);
   for (int32_t t : tags) {
     RecordKey tagKey;
@@ -526,7 +546,7 @@ int geomRecFieldsDeleted(int kind, int32_t id) {
 }
 
 int geomRecDeleteEntity(int kind, int32_t id) {
-  return kind >= 0 && kind <= 3 ? geomRecDelete(kind, id, true) : DB_STS_REL_BAD_ARGUMENT;
+  return kind >= 0 && kind <= 3 ? geomRecDeleteById(kind, id) : DB_STS_REL_BAD_ARGUMENT;
 }
 
 int geomRecDeleteInCleanUp(int kind, int32_t id) {

@@ -216,6 +216,17 @@ TEST_F(GeomRecDeleteTest, DeletingACadModelLeavesNoUpwardReferenceToItsGeometry)
   geomDelExpectNoDanglingRows();
 }
 
+TEST_F(GeomRecDeleteTest, DeletingACadModelKeepsAnEdgeThatAnotherSurfaceUses) {
+  geomDelModel();
+  // Curve 2 (label 22) is the edge of surface 1, which is in no model.
+  ASSERT_EQ(mDbAddEntityModelTag(2, 2, 1), 0);
+  ASSERT_EQ(DbDeleteCadModelById(1), 0);
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
+  EXPECT_TRUE(geomDelExists(2, 1));
+  EXPECT_TRUE(geomDelExists(1, 2)) << "the edge of a surface outside the model stays";
+  geomDelExpectNoDanglingRows();
+}
+
 TEST_F(GeomRecDeleteTest, AClosedCurveLeavesItsVertexOnce) {
   geomDelModel();
   // Curve 3 starts and ends at point 2, which lists it twice.
