@@ -20,30 +20,15 @@ struct GeomDelLabelKind {
   int (*findByLabel)(int32_t, RecordKey*);
   int (*find)(int32_t, RecordKey*);
   DbGeomReadById read;
-  int (*removeLabel)(int32_t, int32_t);
-  int (*addLabel)(int32_t, int32_t, RecordKey);
-  int (*firstGroup)(int32_t, int32_t*);
-  int (*removeFromGroup)(int32_t, int32_t);
-  int (*deleteAndAssoc)(int32_t);
   // Upward list (users, 4-byte ids); countOffset < 0 when there is none.
   int32_t usersCount, usersKey;
-  // Downward list (parts) and its stride in words; countOffset < 0: none.
-  int32_t partsCount, partsKey, partsStride;
 };
 
 const GeomDelLabelKind geomDelLabelKinds[4] = {
-    {mDbFindPointByLabel, mDbFindPoint, mDbGetPointReadKeyId, mDbRemovePointLabel, mDbAddPointLabel,
-     mDbGetFirstGroupOfPoint, mDbRemovePointFromGroup, DbDeletePointAndAssoc, DB_POINT_CURVES_COUNT,
-     DB_POINT_CURVES_KEY, -1, -1, 0},
-    {mDbFindCurveByLabel, mDbFindCurve, mDbGetCurveReadKeyId, mDbRemoveCurveLabel, mDbAddCurveLabel,
-     mDbGetFirstGroupOfCurve, mDbRemoveCurveFromGroup, DbDeleteCurveAndAssoc, DB_CURVE_SURFACES_COUNT,
-     DB_CURVE_SURFACES_KEY, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 1},
-    {mDbFindSurfaceByLabel, mDbFindSurface, mDbGetSurfaceReadKeyId, mDbRemoveSurfaceLabel, mDbAddSurfaceLabel,
-     mDbGetFirstGroupOfSurface, mDbRemoveSurfaceFromGroup, DbDeleteSurfaceAndAssoc, DB_SURFACE_SOLIDS_COUNT,
-     DB_SURFACE_SOLIDS_KEY, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3},
-    {mDbFindSolidByLabel, mDbFindSolid, mDbGetSolidReadKeyId, mDbRemoveSolidLabel, mDbAddSolidLabel,
-     mDbGetFirstGroupOfSolid, mDbRemoveSolidFromGroup, DbDeleteSolidAndAssoc, -1, -1, DB_SOLID_SURFACES_COUNT,
-     DB_SOLID_SURFACES_KEY, 3},
+    {mDbFindPointByLabel, mDbFindPoint, mDbGetPointReadKeyId, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY},
+    {mDbFindCurveByLabel, mDbFindCurve, mDbGetCurveReadKeyId, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY},
+    {mDbFindSurfaceByLabel, mDbFindSurface, mDbGetSurfaceReadKeyId, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY},
+    {mDbFindSolidByLabel, mDbFindSolid, mDbGetSolidReadKeyId, -1, -1},
 };
 
 bool geomDelLabelExists(int kind, int32_t id) {
@@ -68,54 +53,6 @@ int geomDelLabelUsers(int kind, int32_t id, std::vector<int32_t>* users) {
   for (int32_t user : listed)
     if (geomDelLabelExists(kind + 1, user)) users->push_back(user);
   return 0;
-}
-
-// The distinct parts of an entity in stored order.
-int geomDelLabelParts(int kind, int32_t id, std::vector<int32_t>* parts) {
-  parts->clear();
-  const GeomDelLabelKind& k = geomDelLabelKinds[kind];
-  if (k.partsCount < 0) return 0;
-  std::vector<int32_t> words;
-  if (const int st = DbGeomRecordItems(k.read, id, k.partsCount, k.partsKey, k.partsStride, &words)) return st;
-  for (std::size_t i = 0; i < words.size(); i += static_cast<std::size_t>(k.partsStride))
-    if (std::find(parts->begin(), parts->end(), words[i]) == parts->end()) parts->push_back(words[i]);
-  return 0;
-}
-
-int geomDelLabelLeaveGroups(int kind, int32_t id) {
-  const GeomDelLabelKind& k = geomDelLabelKinds[kind];
-  int32_t group = 0;
-  for (;;) {
-    const int st = k.firstGroup(id, &group);
-    if (st == DB_STS_GROUP_OF_ENTITY_NOT_FOUND) return 0;
-    if (st) return st;
-    if (const int rm = k.removeFromGroup(group, id)) return rm;
-  }
-}
-
-// Label -1, out of its groups, unmarked, and a candidate of the clean-up.
-int geomDelLabelHide(int kind, int32_t id) {
-  const GeomDelLabelKind& k = geomDelLabelKinds[kind];
-  int32_t label = 0;
-  if (const int st = geomDelLabelOf(kind, id, &label)) return st;
-  if (label != -1) {
-    if (const int st = dbGeomLowerPartsMeshCount(kind, id)) return st;
-    if (const int st = k.removeLabel(label, id)) return st;
-    void* address = nullptr;
-    static int (*const writeKey[4])(int32_t, void**) = {mDbGetPointWriteKeyId, mDbGetCurveWriteKeyId,
-                                                        mDbGetSurfaceWriteKeyId, mDbGetSolidWriteKeyId};
-    if (const int st = writeKey[kind](id, &address)) return st;
-    const int32_t hidden = -1;
-    std::memcpy(static_cast<char*>(address) + 4, &hidden, sizeof hidden);
-    if (kind > 0) {
-      RecordKey key{0, 0};
-      if (const int st = k.find(id, &key)) return st;
-      if (const int st = k.addLabel(hidden, id, key)) return st;
-    }
-  }
-  if (const int st = geomDelLabelLeaveGroups(kind, id)) return st;
-  (void)mDbRemoveEntityAssoc(0, 0, kind, id);
-  return DbEmbGeomAssocAdd(kind, id);
 }
 
 }  // namespace
@@ -159,40 +96,11 @@ int dbGeomVolatileHeld(int32_t point, bool* isVolatile, bool* labelledUser) {
 
 namespace {
 
-int geomDelLabelEntity(int kind, int32_t id) {
-  const GeomDelLabelKind& k = geomDelLabelKinds[kind];
-  std::vector<int32_t> users;
-  if (const int st = geomDelLabelUsers(kind, id, &users)) return st;
-  if (!users.empty()) return geomDelLabelHide(kind, id);
-  std::vector<int32_t> parts;
-  if (const int st = geomDelLabelParts(kind, id, &parts)) return st;
-  // The deletion takes the entity out of its parts' upward lists.
-  if (const int st = k.deleteAndAssoc(id)) return st;
-  // Unlabelled parts, and volatile vertices that no labelled geometry uses,
-  // go with it when nothing uses them any more and are unlabelled otherwise.
-  for (int32_t part : parts) {
-    if (!geomDelLabelExists(kind - 1, part)) continue;
-    int32_t label = 0;
-    if (const int st = geomDelLabelOf(kind - 1, part, &label)) return st;
-    bool loose = label <= 0;
-    if (!loose && kind - 1 == 0) {
-      bool labelledUser = true;
-      if (const int st = dbGeomVolatileHeld(part, &loose, &labelledUser)) return st;
-      loose = loose && !labelledUser;
-    }
-    if (!loose) continue;
-    std::vector<int32_t> partUsers;
-    if (const int st = geomDelLabelUsers(kind - 1, part, &partUsers)) return st;
-    if (partUsers.empty()) {
-      if (const int st = geomDelLabelEntity(kind - 1, part)) return st;
-    } else if (label > 0) {
-      if (const int st = geomDelLabelHide(kind - 1, part)) return st;
-    }
-  }
-  return 0;
-}
-
+// The entity with the label is marked for deletion, then deleted by its
+// record (label -1, out of its groups, a candidate of the clean-up).
 int geomDelLabel(int kind, int32_t label) {
+  static int (*const deleteRecord[4])(RecordKey) = {dbDeletePointRecord, dbDeleteCurveRecord, dbDeleteSurfaceRecord,
+                                                    dbDeleteSolidRecord};
   RecordKey key{0, 0};
   if (const int st = geomDelLabelKinds[kind].findByLabel(label, &key)) return st;
   int32_t id = 0;
@@ -201,9 +109,8 @@ int geomDelLabel(int kind, int32_t label) {
     if (const int st = dbAddressForRead(key, &record)) return st;
     std::memcpy(&id, record, sizeof id);
   }
-  // The mark keeps the entity a deletion candidate should a step fail.
   if (const int st = DbEmbGeomAssocAddRoot(kind, id)) return st;
-  return geomDelLabelEntity(kind, id);
+  return deleteRecord[kind](key);
 }
 
 }  // namespace

@@ -1,16 +1,11 @@
-// Deletion of points, curves, surfaces and solids by label. The entity is
-// marked for deletion, then:
-// - while other geometry still uses it (a curve using the point, a surface
-//   bounded by the curve, a solid bounded by the surface), it loses its
-//   label (-1; curves, surfaces and solids stay in the label index under
-//   -1), its groups and its mark, and becomes a candidate of the clean-up
-//   of unassociated geometry, which frees it once unused;
-// - otherwise it leaves the upward lists of its parts (vertices, edges,
-//   faces) and is deleted with its associations and group memberships, and
-//   each of its parts that is unlabelled and no longer used is deleted the
-//   same way. Labelled parts stay, except a volatile vertex that no
-//   labelled curve, surface or solid uses any more: it goes too when
-//   unused, else it is unlabelled as above.
+// Deletion of points, curves, surfaces and solids by label: the entity
+// with the label gets the deletion marker and goes through its record
+// deletion (dbDeletePointRecord and the others): it loses its label (-1;
+// curves, surfaces and solids stay in the label index under -1), its
+// groups and its marker and becomes a candidate of the clean-up of
+// unassociated geometry, which frees it once nothing uses it. Its unlabelled
+// vertices, edges or faces, and its volatile vertices that no labelled
+// geometry uses, go the same way; labelled parts stay.
 #pragma once
 
 #include <cstdint>

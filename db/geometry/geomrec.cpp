@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "db/geometry/geomdellabel.h"
@@ -168,12 +169,70 @@ void DbGeometrySetElemCounter(DbGeometryElemCounter counter) { geomRecElemCounte
 
 namespace {
 
-// The record deletion of an entity given by its record. A labelled entity
-// (label 0 or above) goes only when its first association is the deletion
-// marker (0, 0), which goes with it; without the marker it stays as it is.
-// A labelled volatile point goes without the marker too unless a labelled
-// curve, surface or solid uses it; then it stays and becomes a candidate of
-// the clean-up of unassociated geometry.
+struct GeomRecLabelOps {
+  int (*removeLabel)(int32_t, int32_t);
+  int (*addLabel)(int32_t, int32_t, RecordKey);
+};
+const GeomRecLabelOps geomRecLabelOps[4] = {{mDbRemovePointLabel, mDbAddPointLabel},
+                                            {mDbRemoveCurveLabel, mDbAddCurveLabel},
+                                            {mDbRemoveSurfaceLabel, mDbAddSurfaceLabel},
+                                            {mDbRemoveSolidLabel, mDbAddSolidLabel}};
+
+// The entity leaves every group; the end of the walk gives 0.
+int geomRecLeaveGroups(int kind, int32_t id) {
+  const GeomRecKind& k = geomRecKinds[kind];
+  int32_t group = 0;
+  for (;;) {
+    const int st = k.firstGroup(id, &group);
+    if (st == DB_STS_GROUP_OF_ENTITY_NOT_FOUND) return 0;
+    if (st) return st;
+    if (int rm = k.removeFromGroup(group, id)) return rm;
+  }
+}
+
+// Label -1: the (label, id) pair leaves the label index, which forgets the
+// kind's largest label; a curve, surface or solid is entered again under
+// -1, a point is not.
+int geomRecUnlabel(int kind, int32_t id, RecordKey key) {
+  int32_t label = 0;
+  {
+    char* record = nullptr;
+    if (int st = dbAddressForWrite(key, &record)) return st;
+    std::memcpy(&label, record + 4, 4);
+    const int32_t hidden = -1;
+    std::memcpy(record + 4, &hidden, 4);
+  }
+  const int removed = geomRecLabelOps[kind].removeLabel(label, id);
+  if (kind == 0) return 0;
+  const int added = geomRecLabelOps[kind].addLabel(-1, id, key);
+  // A pair that could not be removed may be the one under -1 already.
+  return added && removed == 0 ? added : 0;
+}
+
+// The entity becomes a candidate of the clean-up of unassociated geometry
+// and loses its deletion marker.
+int geomRecToCleanUp(int kind, int32_t id) {
+  const int st = DbEmbGeomAssocAdd(kind, id);
+  if (st && st != DB_STS_REL_DUPLICATE) return st;
+  const int rm = mDbRemoveEntityAssoc(0, 0, kind, id);
+  return rm == DB_STS_REL_NO_RECORD ? 0 : rm;
+}
+
+// The record deletion of an entity given by its record. No record is freed
+// here: a deleted entity loses its label (-1) and its groups and becomes a
+// candidate of the clean-up of unassociated geometry, which frees it once
+// nothing uses it.
+// - A point: a labelled volatile point goes when it carries the deletion
+//   marker (0, 0) or no labelled curve, surface or solid uses it; a labelled
+//   non-volatile point only with the marker. A volatile point that stays,
+//   and an unlabelled one, become candidates.
+// - A curve, surface or solid: a labelled one goes only with the marker;
+//   it is unlabelled and made a candidate before its vertices, edges or
+//   faces are deleted by the same rules (without a marker), so that a
+//   labelled part stays. A surface or solid that carries elements lowers
+//   the mesh count of each edge curve or face surface first.
+const int geomRecPartMissing[3] = {DB_STS_POINT_NOT_FOUND, DB_STS_CURVE_NOT_FOUND, DB_STS_SURFACE_NOT_FOUND};
+
 int geomRecDeleteRecord(int kind, RecordKey key) {
   int32_t id = 0, label = 0;
   bool isVolatile = false;
@@ -186,24 +245,61 @@ int geomRecDeleteRecord(int kind, RecordKey key) {
   }
   int32_t hostKind = -1, hostId = -1;
   const bool marked = mDbGetFirstEntityAssoc(kind, id, &hostKind, &hostId) == 0 && hostKind == 0 && hostId == 0;
-  if (marked) {
-    if (int st = mDbRemoveEntityAssoc(0, 0, kind, id)) return st;
-  } else if (label >= 0) {
-    if (!isVolatile) return 0;
-    if (label > 0) {
+  if (kind == 0) {
+    bool goes = marked;
+    if (isVolatile) {
+      if (label <= 0) return geomRecToCleanUp(0, id);
       bool stillVolatile = false, labelledUser = false;
       if (int st = dbGeomVolatileHeld(id, &stillVolatile, &labelledUser)) return st;
-      if (labelledUser) return DbEmbGeomAssocAdd(0, id);
+      goes = marked || !labelledUser;
+    } else if (!marked) {
+      return label >= 0 ? 0 : geomRecToCleanUp(0, id);
     }
+    if (goes) {
+      if (marked)
+        if (int st = mDbRemoveEntityAssoc(0, 0, 0, id)) return st;
+      if (int st = geomRecLeaveGroups(0, id)) return st;
+      if (int st = geomRecUnlabel(0, id, key)) return st;
+    }
+    return geomRecToCleanUp(0, id);
   }
-  // The record goes at once: it leaves its parts' upward lists, its groups
-  // and its associations first, so that nothing names it afterwards.
-  return geomRecDeleteCascade(kind, id, true);
+  if (label >= 0) {
+    if (!marked) return 0;
+    if (int st = mDbRemoveEntityAssoc(0, 0, kind, id)) return st;
+  }
+  if (int st = geomRecUnlabel(kind, id, key)) return st;
+  if (int st = DbEmbGeomAssocAdd(kind, id); st && st != DB_STS_REL_DUPLICATE) return st;
+  const GeomRecParts& p = geomRecParts[kind];
+  std::vector<int32_t> words;
+  if (int st = DbGeomRecordItems(p.read, id, p.count, p.key, p.stride, &words)) return st;
+  const bool meshed = kind > 1 && geomRecCarriesElems(kind, id);
+  static int (*const deletePart[4])(int32_t) = {nullptr, DbDeletePoint, DbDeleteCurve, DbDeleteSurface};
+  for (std::size_t i = 0; i < words.size(); i += static_cast<std::size_t>(p.stride)) {
+    if (meshed) {
+      if (kind == 2)
+        DbDecrCurveMeshCount(words[i]);
+      else
+        DbDecrSurfaceMeshCount(words[i]);
+    }
+    // A part that is gone already leaves nothing to delete.
+    if (int st = deletePart[kind](words[i]); st && st != geomRecPartMissing[kind - 1]) return st;
+  }
+  if (int st = mDbRemoveEntityAssoc(0, 0, kind, id); st && st != DB_STS_REL_NO_RECORD) return st;
+  return geomRecLeaveGroups(kind, id);
 }
 
 int geomRecDeleteById(int kind, int32_t id) {
   RecordKey key{0, 0};
   if (int st = geomRecKinds[kind].find(id, &key)) return st;
+  return geomRecDeleteRecord(kind, key);
+}
+
+// The deletion with the marker: the entity is marked, then deleted by its
+// record.
+int geomRecDeleteMarked(int kind, int32_t id) {
+  RecordKey key{0, 0};
+  if (int st = geomRecKinds[kind].find(id, &key)) return st;
+  if (int st = DbEmbGeomAssocAddRoot(kind, id)) return st;
   return geomRecDeleteRecord(kind, key);
 }
 
@@ -323,14 +419,33 @@ int DbDeleteCadModelById(int32_t id) {
   if (id == DbGetEmbeddedModelId()) return 0;
   RecordKey modelKey;
   if (int st = mDbFindCadModel(id, &modelKey)) return st;
+  // The geometry of the model's tags goes with the deletion marker; the
+  // clean-up then frees what nothing outside the model uses.
   std::vector<int32_t> tags;
   int32_t tag = 0;
+  for (int st = mDbGetFirstTagOfModel(id, &tag); st == 0; st = mDbGetNextTagOfModel(&tag)) tags.push_back(tag);
+  std::vector<std::pair<int, int32_t>> entities;
+  for (int32_t t : tags) {
+    int32_t kind = 0, entity = 0;
+    for (int e = mDbGetFirstEntityOfModelTag(t, &kind, &entity); e == 0; e = mDbGetNextEntityOfModelTag(&kind, &entity))
+      entities.emplace_back(kind, entity);
+  }
+  static int (*const deleteMarked[4])(int32_t) = {DbDeletePointAndAssoc, DbDeleteCurveAndAssoc, DbDeleteSurfaceAndAssoc,
+                                                  DbDeleteSolidAndAssoc};
+  for (const auto& [kind, entity] : entities)
+    if (kind >= 1 && kind <= 4)
+      if (int st = deleteMarked[kind - 1](entity)) return st;
+  if (!entities.empty()) (void)DbDeleteUnassociatedGeometry();
+  // The clean-up may have taken the model with its last tag.
+  if (mDbFindCadModel(id, &modelKey) != 0) return 0;
+  tags.clear();
   for (int st = mDbGetFirstTagOfModel(id, &tag); st == 0; st = mDbGetNextTagOfModel(&tag)) tags.push_back(tag);
   const RelationMethods* models = dbRelMethods(DB_REL_CAD_MODEL);
   if (int st = models->remove(&modelKey)) return st;
   if (int st = models->release(&modelKey)) return st;
-  // The model's cascade took the tags' geometry and (model, tag) pairs; the
-  // tag records go without their triggers, the model being gone already.
+  // The model's cascade took the (model, tag) pairs and the tags' entity
+  // pairs; the tag records go without their triggers, the model being gone
+  // already.
   Relation* tagRel = dbRel(DB_REL_CAD_MODEL_TAG);
   for (int32_t t : tags) {
     RecordKey tagKey;
@@ -350,10 +465,10 @@ int DbDeleteCadModelById(int32_t id) {
   return 0;
 }
 
-int DbDeletePointAndAssoc(int32_t id) { return geomRecDeleteCascade(0, id, true); }
-int DbDeleteCurveAndAssoc(int32_t id) { return geomRecDeleteCascade(1, id, true); }
-int DbDeleteSurfaceAndAssoc(int32_t id) { return geomRecDeleteCascade(2, id, true); }
-int DbDeleteSolidAndAssoc(int32_t id) { return geomRecDeleteCascade(3, id, true); }
+int DbDeletePointAndAssoc(int32_t id) { return geomRecDeleteMarked(0, id); }
+int DbDeleteCurveAndAssoc(int32_t id) { return geomRecDeleteMarked(1, id); }
+int DbDeleteSurfaceAndAssoc(int32_t id) { return geomRecDeleteMarked(2, id); }
+int DbDeleteSolidAndAssoc(int32_t id) { return geomRecDeleteMarked(3, id); }
 
 int dbGeomListRewrite(int kind, int32_t id, int32_t countOffset, int32_t keyOffset,
                       const std::function<bool(std::vector<int32_t>&)>& edit) {
@@ -431,7 +546,7 @@ int geomRecFieldsDeleted(int kind, int32_t id) {
 }
 
 int geomRecDeleteEntity(int kind, int32_t id) {
-  return kind >= 0 && kind <= 3 ? geomRecDelete(kind, id, true) : DB_STS_REL_BAD_ARGUMENT;
+  return kind >= 0 && kind <= 3 ? geomRecDeleteById(kind, id) : DB_STS_REL_BAD_ARGUMENT;
 }
 
 int geomRecDeleteInCleanUp(int kind, int32_t id) {

@@ -8,18 +8,23 @@
 
 #include "db/util/btree/bTreePageStore.h"
 
-// Delete the entity with that id through its relation's remove and release
-// methods, so that its delete triggers run, after it left its parts' upward
-// lists, its groups and its associations; a surface or solid that carries
-// elements first lowers its parts' mesh counts (below). Before the record
-// goes, the entity's notice below (DbFields*Deleted) runs and the entity
-// leaves the clean-up's candidates, as for every deletion here but the
-// clean-up's own cascades. A labelled entity (label 0 or above) goes only
-// when its first association is the deletion marker (0, 0)
-// (DbEmbGeomAssocAddRoot), which goes with it; without the marker it is
-// left as it is and 0 is returned. A labelled volatile point goes without
-// the marker unless a labelled curve, surface or solid uses it; then it
-// stays and becomes a candidate of the clean-up. 0 or a status.
+// The record deletion of the entity with that id. No record is freed: a
+// deleted entity loses its label (-1; a curve, surface or solid is entered
+// again in the label index under -1, which frees the label), leaves its
+// groups, loses its deletion marker (0, 0) (DbEmbGeomAssocAddRoot) and
+// becomes a candidate of the clean-up of unassociated geometry
+// (DbDeleteUnassociatedGeometry), which frees it once nothing uses it.
+// - A labelled curve, surface or solid goes only when it carries the
+//   marker; without it, 0 is returned and nothing changes. It goes first,
+//   then each of its vertices, edges or faces, in stored order, by these
+//   same rules without a marker (labelled parts stay). A surface or solid
+//   that carries elements lowers each edge curve's or face surface's mesh
+//   count before that part's deletion.
+// - A labelled non-volatile point goes only with the marker. A labelled
+//   volatile point goes with the marker or when no labelled curve, surface
+//   or solid uses it; otherwise it stays labelled and becomes a candidate.
+//   An unlabelled point only becomes a candidate.
+// 0, the lookup's not-found status, or the first failing status.
 int DbDeletePoint(int32_t id);
 int DbDeleteCurve(int32_t id);
 int DbDeleteSurface(int32_t id);
@@ -64,8 +69,9 @@ int DbFieldsCurveDeleted(int32_t id);
 int DbFieldsSurfaceDeleted(int32_t id);
 int DbFieldsSolidDeleted(int32_t id);
 
-// Deletion with the entity's embedded-geometry association, as the geometry
-// check's repair asks for; parts' mesh counts as for the record deletion.
+// The entity gets the deletion marker, then goes through its record
+// deletion above. The lookup's not-found status (nothing marked) when there
+// is no such entity.
 int DbDeletePointAndAssoc(int32_t id);
 int DbDeleteCurveAndAssoc(int32_t id);
 int DbDeleteSurfaceAndAssoc(int32_t id);

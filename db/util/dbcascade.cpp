@@ -106,11 +106,12 @@ int dbCadModelDeleteCascade(void* record) {
     if (st) return st;
     int32_t kind = 0, id = 0;
     while ((st = mDbGetFirstEntityOfModelTag(tag, &kind, &id)) == 0) {
-      // With its associations: the entity leaves its parts' upward lists
-      // and its groups.
-      if (kind >= 1 && kind <= 4) (void)dbGeomRecordHooks().deleteAndAssoc(kind - 1, id);
-      // The deletion's own cascade normally took the association already;
-      // one that can be neither found nor removed would never end the walk.
+      // The record deletion: an unlabelled or marked entity is left to the
+      // clean-up of unassociated geometry, which frees it once unused, so an
+      // entity that geometry outside the model uses stays.
+      if (kind >= 1 && kind <= 4) (void)dbGeomRecordHooks().deleteEntity(kind - 1, id);
+      // An association that can be neither found nor removed would never
+      // end the walk.
       const int removed = mDbRemoveEntityModelTag(kind, id, tag);
       if (removed && removed != DB_STS_REL_NO_RECORD) return removed;
     }

@@ -18,11 +18,13 @@ using DbBlobVisitor = int (*)(int32_t* blob, int32_t words, int depth, void* con
 // Geometry record deletion and repair of the geometry layer. Absent, nothing
 // is deleted or repaired and every entry answers 0.
 struct DbGeomRecordHooks {
-  // Through the relation's remove and release methods (triggers run).
+  // The record deletion (DbDeletePoint and the others of the geometry layer).
   int (*deleteEntity)(int kind, int32_t id);
   // With label entry, embedded-geometry associations and group memberships.
   int (*deleteCascade)(int kind, int32_t id);
-  // With the embedded-geometry association (the geometry check's repair).
+  // Frees the record at once with its embedded-geometry associations, parts'
+  // upward lists and groups (the geometry check's repair; the CAD model's
+  // cascade is the record deletion above).
   int (*deleteAndAssoc)(int kind, int32_t id);
   // Tells fields and regions that refer to the entity that it goes away.
   int (*fieldsEntityDeleted)(int kind, int32_t id);

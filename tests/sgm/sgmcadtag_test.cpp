@@ -12,10 +12,12 @@
 #include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbrel.h"
+#include "db/geometry/geomrec.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmxmt.h"
+#include "tests/db/saved_layer_hooks.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace {
@@ -97,11 +99,19 @@ class SgmCadTagTest : public geomtest::GeomSession {
   void SetUp() override {
     SgmRegisterDbSessionHooks();  // the delete triggers unlink tags
     GeomSession::SetUp();
+    // The clean-up of unassociated geometry frees deleted entities through
+    // the geometry layer's record deletions.
+    DbGeometryRegisterHooks();
     ps_ = makeCadModel("wing", 101867);
     ug_ = makeCadModel("flap", 101254);
     ASSERT_GT(ps_, 0);
     ASSERT_GT(ug_, 0);
   }
+  void TearDown() override {
+    GeomSession::TearDown();
+    hooks_.restore();
+  }
+  dbtest::SavedLayerHooks hooks_;
   int32_t ps_ = 0, ug_ = 0;
 };
 
@@ -315,6 +325,8 @@ TEST_F(SgmCadTagTest, DeletingAnEntityUnlinksItsTagsAndExternalModelsDropOrphans
   ASSERT_EQ(DbEmbGeomAssocAddRoot(1, c2), 0);
   ASSERT_EQ(DbDeleteCurve(c1), 0);
   ASSERT_EQ(DbDeleteCurve(c2), 0);
+  // The deletions leave the curves unlabelled; the clean-up frees them.
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
   int32_t tag = 0;
   EXPECT_EQ(mDbGetFirstModelTagOfEntity(kCurve, c1, &tag), DB_STS_REL_NO_RECORD);
   EXPECT_EQ(mDbFindCadModelTag(psTag, &key), 0);  // the model is not external: kept
@@ -334,11 +346,13 @@ TEST_F(SgmCadTagTest, DeletingTheLastGeometryDeletesEveryModelButTheEmbeddedOne)
   dbEnableCadModelPurge();
   ASSERT_EQ(DbEmbGeomAssocAddRoot(0, p1), 0);
   ASSERT_EQ(DbDeletePoint(p1), 0);
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
   int32_t model = 0;
   RecordKey key;
   EXPECT_EQ(mDbFindCadModel(ps_, &key), 0);  // geometry is left
   ASSERT_EQ(DbEmbGeomAssocAddRoot(1, c1), 0);
   ASSERT_EQ(DbDeleteCurve(c1), 0);
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
   std::vector<int32_t> models;
   for (int st = mDbGetFirstCadModel(&model); st == 0; st = mDbGetNextCadModel(&model)) models.push_back(model);
   EXPECT_EQ(models, std::vector<int32_t>{embedded});
@@ -351,6 +365,8 @@ TEST_F(SgmCadTagTest, DeleteAllCadModelsTakesTheTagsEntities) {
   tagEntities(ps_, kCurve, {c1}, 70);
   tagEntities(ug_, kCurve, {c2}, 71);
   ASSERT_EQ(SgmDbDeleteAllCadModels(), 0);
+  // The tags' entities are left unlabelled to the clean-up, which frees them.
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
   int32_t model = 0;
   EXPECT_EQ(mDbGetFirstCadModel(&model), DB_STS_CAD_MODEL_NOT_FOUND);
   const int32_t* blob = nullptr;

@@ -1,5 +1,7 @@
-// Deletion of geometric entities by label: the entity leaves every relation
-// and nothing left points at it.
+// Deletion of geometric entities by label: the entity loses its label and
+// its groups at once and stays as a candidate of the clean-up of
+// unassociated geometry, which frees it once unused; after that it has left
+// every relation and nothing left points at it.
 #include "db/geometry/geomdellabel.h"
 
 #include <map>
@@ -25,8 +27,10 @@ struct GeomDelStep {
 struct GeomDelCase {
   const char* name;
   std::vector<GeomDelStep> steps;
+  // (kind, id, label) right after the steps: no record is freed yet.
+  std::vector<std::vector<int32_t>> hidden;
   GeomDelCounts after;
-  // (kind, id, label; -999 when deleted) after the steps.
+  // (kind, id, label; -999 when freed) after the clean-up.
   std::vector<std::vector<int32_t>> labels;
 };
 
@@ -43,6 +47,7 @@ TEST_F(GeomDelLabelTest, RowsOfEveryRelationBeforeAndAfter) {
       // Unused curve: deleted with its unlabelled vertex 3; labelled vertex 1 stays.
       {"unused curve",
        {{DbDeleteCurveByLabel, 21}},
+       {{1, 1, -1}, {0, 3, -1}, {0, 1, 11}},
        with({{"points", 2},
              {"curves", 1},
              {"group members", 2},
@@ -51,10 +56,15 @@ TEST_F(GeomDelLabelTest, RowsOfEveryRelationBeforeAndAfter) {
              {"tag rows", 0}}),
        {{1, 1, -999}, {0, 3, -999}, {0, 1, 11}, {1, 2, 22}}},
       // A surface's edge: only unlabelled.
-      {"used curve", {{DbDeleteCurveByLabel, 22}}, before, {{1, 2, -1}, {2, 1, 31}, {0, 2, 12}}},
+      {"used curve",
+       {{DbDeleteCurveByLabel, 22}},
+       {{1, 2, -1}, {0, 1, 11}, {0, 2, 12}},
+       before,
+       {{1, 2, -1}, {2, 1, 31}, {0, 2, 12}}},
       // Unused surface: deleted; its labelled edge stays.
       {"unused surface",
        {{DbDeleteSurfaceByLabel, 31}},
+       {{2, 1, -1}, {1, 2, 22}},
        with({{"surfaces", 0}, {"group members", 3}, {"group rows", 3}}),
        {{2, 1, -999}, {1, 2, 22}}},
       // The unlabelled edge then goes with the surface, and with it its
@@ -62,12 +72,14 @@ TEST_F(GeomDelLabelTest, RowsOfEveryRelationBeforeAndAfter) {
       // for labelled curve 21.
       {"surface after its edge",
        {{DbDeleteCurveByLabel, 22}, {DbDeleteSurfaceByLabel, 31}},
+       {{1, 2, -1}, {2, 1, -1}, {0, 2, -1}, {0, 1, 11}},
        with({{"points", 2}, {"curves", 1}, {"surfaces", 0}, {"group members", 3}, {"group rows", 3}}),
        {{1, 2, -999}, {0, 1, 11}, {0, 2, -999}}},
       // Vertex 1 of deleted curve 21 stays: its other, unlabelled curve bounds
       // labelled surface 31.
       {"vertex held by a labelled surface",
        {{DbDeleteCurveByLabel, 22}, {DbDeleteCurveByLabel, 21}},
+       {{1, 1, -1}, {1, 2, -1}, {0, 1, 11}, {0, 3, -1}},
        with({{"points", 2},
              {"curves", 1},
              {"group members", 2},
@@ -78,6 +90,7 @@ TEST_F(GeomDelLabelTest, RowsOfEveryRelationBeforeAndAfter) {
       // A vertex of curves: unlabelled, out of its group.
       {"used point",
        {{DbDeletePointByLabel, 11}},
+       {{0, 1, -1}, {1, 1, 21}},
        with({{"group members", 3}, {"group rows", 3}}),
        {{0, 1, -1}, {1, 1, 21}}},
   };
@@ -88,6 +101,18 @@ TEST_F(GeomDelLabelTest, RowsOfEveryRelationBeforeAndAfter) {
     geomDelModel();
     ASSERT_EQ(geomDelCounts(), before);
     for (const GeomDelStep& step : c.steps) ASSERT_EQ(step.remove(step.label), 0) << step.label;
+    const GeomDelCounts hidden = geomDelCounts();
+    for (const char* kind : {"points", "curves", "surfaces", "solids"})
+      EXPECT_EQ(hidden.at(kind), before.at(kind)) << kind << " freed before the clean-up";
+    EXPECT_EQ(hidden.at("marks"), 0);
+    for (const std::vector<int32_t>& l : c.hidden) {
+      EXPECT_EQ(geomDelLabelOfId(l[0], l[1]), l[2]) << "kind " << l[0] << " id " << l[1];
+      if (l[2] == -1) {
+        EXPECT_EQ(DbEmbGeomCandidateFind(l[0], l[1]), 0) << "kind " << l[0] << " id " << l[1];
+      }
+    }
+    geomDelExpectNoDanglingRows();
+    ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
     EXPECT_EQ(geomDelCounts(), c.after);
     for (const std::vector<int32_t>& l : c.labels)
       EXPECT_EQ(geomDelLabelOfId(l[0], l[1]), l[2]) << "kind " << l[0] << " id " << l[1];
@@ -119,6 +144,8 @@ TEST_F(GeomDelLabelTest, SolidThenItsFace) {
   ASSERT_EQ(DbDeleteSurfaceByLabel(31), 0);
   EXPECT_EQ(geomDelLabelOfId(2, 1), -1);
   ASSERT_EQ(DbDeleteSolidByLabel(41), 0);
+  EXPECT_EQ(geomDelLabelOfId(3, 1), -1);
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
   const GeomDelCounts c = geomDelCounts();
   EXPECT_EQ(c.at("solids"), 0);
   EXPECT_EQ(c.at("surfaces"), 0) << "the unlabelled face went with its solid";

@@ -73,7 +73,7 @@ TEST_F(GeomDelNotifyTest, EachDeletedEntityIsToldOfOnce) {
   };
   const Case cases[] = {
       {"with associations", true,
-       [](const GeomDelNotifyModel& m, int32_t) { return DbDeleteSurfaceAndAssoc(m.surface); }, false},
+       [](const GeomDelNotifyModel& m, int32_t) { return DbDeleteSurfaceAndAssoc(m.surface); }, true},
       {"by label", true, [](const GeomDelNotifyModel&, int32_t base) { return DbDeleteSurfaceByLabel(base + 31); },
        true},
       {"CAD model", true, [](const GeomDelNotifyModel& m, int32_t) { return DbDeleteCadModelById(m.model); }, true},

@@ -106,6 +106,8 @@ TEST_F(GeomMeshLowerTest, ADeletedSurfaceWithElementsLowersEachEdgeItem) {
     meshLowerCarrying().clear();
     if (c.carriesElements) meshLowerCarrying().insert({3, m.surface});
     ASSERT_EQ(c.remove(m, base), 0);
+    // The record deletions leave the surface unlabelled; the clean-up frees it.
+    ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
     EXPECT_FALSE(geomDelExists(2, m.surface));
     EXPECT_EQ(meshCount(1, m.c1), c.c1After);
     EXPECT_EQ(meshCount(1, m.c2), c.c2After);

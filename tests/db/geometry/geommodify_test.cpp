@@ -10,6 +10,7 @@
 #include "db/geometry/geomrec.h"
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbcad.h"
+#include "db/util/dbembed.h"
 #include "db/util/dbhooks.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -102,6 +103,10 @@ TEST_F(GeomModifyTest, CurveVerticesFollowTheImage) {
   std::vector<char> img = image(mDbGetCurveReadKeyId, c, DB_CURVE_RECORD_BYTES);
   newList(img, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {p1, p3}, 2);
   ASSERT_EQ(modifyCurve(c, img), 0);
+  // The unused volatile vertex is deleted: the clean-up frees it.
+  EXPECT_EQ(DbEmbGeomCandidateFind(0, p2), 0);
+  DbEmbGeomSetCleanupNeeded();
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
   RecordKey key{0, 0};
   EXPECT_EQ(mDbFindPoint(p2, &key), DB_STS_POINT_NOT_FOUND);
   EXPECT_EQ(pointCurves(p1), (std::vector<int32_t>{d, c}));

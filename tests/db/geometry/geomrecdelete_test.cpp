@@ -1,6 +1,7 @@
 // Deletion of geometry records with their associations, the clean-up
-// cascades and the label index: no upward list names a deleted entity, and
-// the label index stays sorted when labels are entered again.
+// cascades and the label index: a deleted entity stays unlabelled until the
+// clean-up frees it, no upward list names a freed entity, and the label
+// index stays sorted when labels are entered again.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -36,7 +37,11 @@ struct GeomRecDelCase {
 };
 
 TEST_F(GeomRecDeleteTest, TheEntityLeavesItsPartsUpwardLists) {
-  const GeomDelCounts curveGone = {
+  // The deletion with the marker leaves curve 1 unlabelled; the clean-up
+  // frees it with its unlabelled vertex 3 (the cascade alone leaves that).
+  const GeomDelCounts curveGone = {{"points", 2},     {"curves", 1},      {"group members", 2},
+                                   {"group rows", 2}, {"entity tags", 0}, {"tag rows", 0}};
+  const GeomDelCounts curveCascaded = {
       {"curves", 1}, {"group members", 2}, {"group rows", 2}, {"entity tags", 0}, {"tag rows", 0}};
   const GeomDelCounts surfaceGone = {{"surfaces", 0}, {"group members", 3}, {"group rows", 3}};
   const GeomDelCounts solidGone = {{"solids", 0}};
@@ -55,7 +60,7 @@ TEST_F(GeomRecDeleteTest, TheEntityLeavesItsPartsUpwardLists) {
        false,
        DbDeleteCurveCascade,
        1,
-       curveGone,
+       curveCascaded,
        0,
        3,
        DB_POINT_CURVES_COUNT,
@@ -103,6 +108,7 @@ TEST_F(GeomRecDeleteTest, TheEntityLeavesItsPartsUpwardLists) {
     ASSERT_EQ(expected.at("solids"), c.withSolid ? 1 : 0);
     for (const auto& [relation, n] : c.changed) expected[relation] = n;
     ASSERT_EQ(c.remove(c.id), 0);
+    ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
     EXPECT_EQ(geomDelCounts(), expected);
     EXPECT_EQ(geomDelList(c.kind, c.part, c.countOffset, c.keyOffset), c.listAfter);
     geomDelExpectNoDanglingRows();
@@ -124,24 +130,28 @@ TEST_F(GeomRecDeleteTest, ALabelledEntityWithoutTheDeletionMarkerStays) {
     int kind;
     int32_t id;
     bool marked;
-    int32_t labelAfter;  // -999 when the record went
+    int32_t labelAfter;    // right after the deletion
+    int32_t labelCleaned;  // after the clean-up; -999 when the record went
   };
   // Point 4: labelled 14, not volatile, unused; point 5: labelled 15,
-  // volatile, unused; points 1 and 2 are volatile vertices of labelled curves.
+  // volatile, unused; points 1 and 2 are volatile vertices of labelled
+  // curves; surface 1 is the face of solid 1.
   const Case cases[] = {
-      {"labelled curve", 1, 1, false, 21},
-      {"labelled curve with the marker", 1, 1, true, -999},
-      {"labelled surface", 2, 1, false, 31},
-      {"labelled surface with the marker", 2, 1, true, -999},
-      {"labelled solid", 3, 1, false, 41},
-      {"labelled solid with the marker", 3, 1, true, -999},
-      {"labelled point", 0, 4, false, 14},
-      {"labelled point with the marker", 0, 4, true, -999},
-      {"volatile vertex of a labelled curve", 0, 1, false, 11},
-      {"volatile vertex only of a labelled curve", 0, 2, false, 12},
-      {"unused volatile point", 0, 5, false, -999},
+      {"labelled curve", 1, 1, false, 21, 21},
+      {"labelled curve with the marker", 1, 1, true, -1, -999},
+      {"labelled surface", 2, 1, false, 31, 31},
+      {"labelled face with the marker", 2, 1, true, -1, -1},
+      {"labelled solid", 3, 1, false, 41, 41},
+      {"labelled solid with the marker", 3, 1, true, -1, -999},
+      {"labelled point", 0, 4, false, 14, 14},
+      {"labelled point with the marker", 0, 4, true, -1, -999},
+      {"volatile vertex of a labelled curve", 0, 1, false, 11, 11},
+      {"volatile vertex only of a labelled curve", 0, 2, false, 12, 12},
+      {"unused volatile point", 0, 5, false, -1, -999},
   };
   static int (*const remove[4])(int32_t) = {DbDeletePoint, DbDeleteCurve, DbDeleteSurface, DbDeleteSolidById};
+  static int (*const findByLabel[4])(int32_t, RecordKey*) = {mDbFindPointByLabel, mDbFindCurveByLabel,
+                                                             mDbFindSurfaceByLabel, mDbFindSolidByLabel};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
@@ -159,21 +169,36 @@ TEST_F(GeomRecDeleteTest, ALabelledEntityWithoutTheDeletionMarkerStays) {
     if (c.marked) {
       ASSERT_EQ(DbEmbGeomAssocAddRoot(c.kind, c.id), 0);
     }
+    const int32_t labelBefore = geomDelLabelOfId(c.kind, c.id);
     const GeomDelCounts before = geomDelCounts();
     ASSERT_EQ(remove[c.kind](c.id), 0);
     EXPECT_EQ(geomDelLabelOfId(c.kind, c.id), c.labelAfter);
     const GeomDelCounts after = geomDelCounts();
     EXPECT_EQ(after.at("marks"), 0);
-    if (c.labelAfter != -999) {
+    for (const char* kind : {"points", "curves", "surfaces", "solids"})
+      EXPECT_EQ(after.at(kind), before.at(kind)) << kind << " freed by the deletion";
+    RecordKey key{0, 0};
+    if (c.labelAfter == labelBefore) {
       GeomDelCounts expected = before;
       expected["marks"] = 0;
       EXPECT_EQ(after, expected);
       if (c.kind == 1) {
         EXPECT_EQ(geomRecDelCurveGroups(c.id), (std::vector<int32_t>{1, 2}));
-        RecordKey key{0, 0};
-        EXPECT_EQ(mDbFindCurveByLabel(c.labelAfter, &key), 0);
       }
+      EXPECT_EQ(findByLabel[c.kind](c.labelAfter, &key), 0);
+    } else {
+      // Unlabelled: the label is free, the groups and the marker are gone,
+      // and the clean-up holds the entity.
+      EXPECT_NE(findByLabel[c.kind](labelBefore, &key), 0);
+      if (c.kind == 1) {
+        EXPECT_EQ(geomRecDelCurveGroups(c.id), std::vector<int32_t>{});
+      }
+      EXPECT_EQ(DbEmbGeomCandidateFind(c.kind, c.id), 0);
     }
+    geomDelExpectNoDanglingRows();
+    DbEmbGeomSetCleanupNeeded();
+    ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
+    EXPECT_EQ(geomDelLabelOfId(c.kind, c.id), c.labelCleaned);
     geomDelExpectNoDanglingRows();
   }
 }
@@ -191,6 +216,17 @@ TEST_F(GeomRecDeleteTest, DeletingACadModelLeavesNoUpwardReferenceToItsGeometry)
   geomDelExpectNoDanglingRows();
 }
 
+TEST_F(GeomRecDeleteTest, DeletingACadModelKeepsAnEdgeThatAnotherSurfaceUses) {
+  geomDelModel();
+  // Curve 2 (label 22) is the edge of surface 1, which is in no model.
+  ASSERT_EQ(mDbAddEntityModelTag(2, 2, 1), 0);
+  ASSERT_EQ(DbDeleteCadModelById(1), 0);
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
+  EXPECT_TRUE(geomDelExists(2, 1));
+  EXPECT_TRUE(geomDelExists(1, 2)) << "the edge of a surface outside the model stays";
+  geomDelExpectNoDanglingRows();
+}
+
 TEST_F(GeomRecDeleteTest, AClosedCurveLeavesItsVertexOnce) {
   geomDelModel();
   // Curve 3 starts and ends at point 2, which lists it twice.
@@ -198,6 +234,8 @@ TEST_F(GeomRecDeleteTest, AClosedCurveLeavesItsVertexOnce) {
   setList(1, 3, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {2, 2});
   setList(0, 2, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, {2, 3, 3});
   ASSERT_EQ(DbDeleteCurveAndAssoc(3), 0);
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
+  EXPECT_FALSE(geomDelExists(1, 3));
   EXPECT_EQ(geomDelList(0, 2, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY), std::vector<int32_t>{2});
   geomDelExpectNoDanglingRows();
 }

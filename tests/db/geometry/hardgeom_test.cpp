@@ -7,6 +7,7 @@
 #include "db/geometry/geomtopo.h"
 #include "db/geometry/meshstate.h"
 #include "db/util/dbcad.h"
+#include "db/util/dbembed.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
@@ -16,7 +17,11 @@ using namespace geomtest;
 
 class HardGeomTest : public GeomSession {
  protected:
+  // Whether the curve is there once the clean-up of unassociated geometry
+  // has freed what the deletions left to it.
   static bool curveExists(int id) {
+    DbEmbGeomSetCleanupNeeded();
+    EXPECT_EQ(DbDeleteUnassociatedGeometry(), 0);
     void* address = nullptr;
     return mDbGetCurveReadKeyId(id, &address) == 0;
   }

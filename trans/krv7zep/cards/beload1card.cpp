@@ -125,6 +125,13 @@ int CZepBELOAD1Card::store(CZepFEM& model) {
       lbc->setApplicRegion(1041, 2, 1, d, 0);
     lbc->setScale(1.0f);
     lbc->setName(name.c_str());
+    // Every field of the load's kind is made, in variable order; those that
+    // this card does not fill stay empty for later cards.
+    const int variables = distributed ? 6 : 4;
+    for (int variable = 1; variable <= variables; ++variable) {
+      const Beload1Field& field = (distributed ? kBeload1Distributed : kBeload1Concentrated)[variable - 1];
+      lbc->setVariable(LoadVariable(variable, newLbcField(124, field.components, name + field.suffix), nullptr));
+    }
   }
   if (distributed) {
     putPoint(*lbc, name, true, force ? 1 : 3, f);

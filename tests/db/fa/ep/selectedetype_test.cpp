@@ -117,4 +117,43 @@ TEST_F(SelectedEtypeTest, DumpPrintsEveryArrayOfEveryRow) {
   }
 }
 
+// One row whose nine arrays hold values of their own: each filter position
+// tests its own array, and an unknown code of each checked kind gives that
+// kind's status and leaves no row.
+TEST_F(SelectedEtypeTest, EachFilterAndEachCatalogueBelongsToItsOwnArray) {
+  //                 geo cond lam form dof top dir lin cfg
+  const int held[9] = {2, 35, 3, 17, 15, 33, 2, 1, 7};
+  const int other[9] = {1, 37, 1, 1, 6, 2, 1, 2, 8};
+  const int unknown[8] = {FA_STS_GEOMETRIC_OPTION_MISSING, FA_STS_CONDENSE_OPTION_MISSING,
+                          FA_STS_LAMINATE_OPTION_MISSING,  FA_STS_FORMULATION_OPTION_MISSING,
+                          FA_STS_DOF_SET_MISSING,          FA_STS_TOPOLOGY_MISSING,
+                          FA_STS_DIRECTIONALITY_MISSING,   FA_STS_LINEARITY_MISSING};
+  auto createWith = [](const int(&v)[9]) {
+    return DbCreateSelectedEtypeLists(32, 1, 20, &v[0], 1, &v[1], 1, &v[2], 1, &v[3], 1, &v[4], 1, &v[5], 1, &v[6], 1,
+                                      &v[7], 1, &v[8], 1);
+  };
+  for (int k = 0; k < 8; ++k) {
+    int values[9];
+    for (int i = 0; i < 9; ++i) values[i] = held[i];
+    values[k] = 99;
+    EXPECT_EQ(createWith(values), unknown[k]) << "kind " << k;
+    EXPECT_EQ(SelectedElementType::getCount(), 0) << "kind " << k;
+  }
+  ASSERT_EQ(createWith(held), 0);
+  for (int k = 0; k < 9; ++k) {
+    for (bool holds : {true, false}) {
+      int filters[9] = {};
+      filters[k] = holds ? held[k] : other[k];
+      int count = -1, list[4] = {-1, -1, -1, -1};
+      ASSERT_EQ(DbQuerySelectedEtypes(32, 1, 20, filters[0], filters[1], filters[2], filters[3], filters[4], filters[5],
+                                      filters[6], filters[7], filters[8], SE_GEOMETRIC_OPTIONS + k, 4, &count, list),
+                0);
+      EXPECT_EQ(count, holds ? 1 : 0) << "filter " << k << " value " << filters[k];
+      if (holds) {
+        EXPECT_EQ(list[0], held[k]) << "collected array " << k;
+      }
+    }
+  }
+}
+
 }  // namespace

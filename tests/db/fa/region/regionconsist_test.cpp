@@ -321,6 +321,8 @@ TEST_F(RegionConsistTest, DeletedGeometryLeavesTheApplicationRegions) {
                    : DbEmbGeomAssocAddRoot(2, surface) != 0 ? -1
                                                             : DbDeleteSurface(surface);
     ASSERT_EQ(st, 0);
+    // The deletion leaves the surface unlabelled; the clean-up frees it.
+    ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
     EXPECT_EQ(region(on), (std::vector<int>{123, 5, 0}));
     EXPECT_EQ(femRegions(on), 0);
     int items = -1;

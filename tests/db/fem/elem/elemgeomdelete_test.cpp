@@ -99,19 +99,23 @@ int elemGeomCleanUp(int kind, int32_t id) {
   return DbDeleteUnassociatedGeometry();
 }
 
+// A deletion leaves the surface unlabelled; the clean-up frees it.
+int elemGeomThenCleanUp(int st) { return st ? st : DbDeleteUnassociatedGeometry(); }
+
 const ElemGeomDeletePath elemGeomDeletePaths[] = {
-    {"ByIdWithAssociations", 31, 0, [](const ElemGeomDeleteModel& m) { return DbDeleteSurfaceAndAssoc(m.surface); }},
+    {"ByIdWithAssociations", 31, 0,
+     [](const ElemGeomDeleteModel& m) { return elemGeomThenCleanUp(DbDeleteSurfaceAndAssoc(m.surface)); }},
     {"RecordDeletion", 31, 0,
      [](const ElemGeomDeleteModel& m) {
        if (int st = DbEmbGeomAssocAddRoot(2, m.surface)) return st;
-       return DbDeleteSurface(m.surface);
+       return elemGeomThenCleanUp(DbDeleteSurface(m.surface));
      }},
-    {"ByLabel", 31, 0, [](const ElemGeomDeleteModel&) { return DbDeleteSurfaceByLabel(31); }},
+    {"ByLabel", 31, 0, [](const ElemGeomDeleteModel&) { return elemGeomThenCleanUp(DbDeleteSurfaceByLabel(31)); }},
     // Unlabelled while its solid holds it, deleted with the solid.
     {"ByLabelThenItsSolidByLabel", 31, 41,
      [](const ElemGeomDeleteModel&) {
        if (int st = DbDeleteSurfaceByLabel(31)) return st;
-       return DbDeleteSolidByLabel(41);
+       return elemGeomThenCleanUp(DbDeleteSolidByLabel(41));
      }},
     {"CadModel", 31, 0, [](const ElemGeomDeleteModel& m) { return DbDeleteCadModelById(m.model); }},
     {"CleanUp", -1, 0, [](const ElemGeomDeleteModel& m) { return elemGeomCleanUp(2, m.surface); }},

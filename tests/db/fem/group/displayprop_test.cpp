@@ -170,4 +170,133 @@ TEST_F(DisplayPropTest, GroupDisplayPropertyNames) {
   EXPECT_EQ(DbGroupDisplayPropName("", out), DB_DP_STS_NO_CURRENT_GROUP);
 }
 
+// Every attribute holds a value of its own; each getter reads its own
+// field, 16-bit flags sign-extended.
+TEST_F(DisplayPropTest, EachGetterReadsItsOwnAttribute) {
+  addProp(1, "wire");
+  KdbRef<DisplayProperty> p;
+  ASSERT_TRUE(DisplayProperty::lookup(p, 1).isOk());
+  ASSERT_TRUE(p->set_backFacingFlag(static_cast<int16_t>(-101)).isOk());
+  ASSERT_TRUE(p->set_lineStyle(static_cast<int16_t>(-102)).isOk());
+  ASSERT_TRUE(p->set_silhouette(static_cast<int16_t>(-103)).isOk());
+  ASSERT_TRUE(p->set_nspe(static_cast<int32_t>(1004)).isOk());
+  ASSERT_TRUE(p->set_specularColor(static_cast<int32_t>(1005)).isOk());
+  ASSERT_TRUE(p->set_autoSubdivide(static_cast<int32_t>(1006)).isOk());
+  ASSERT_TRUE(p->set_parametricFlag(static_cast<int16_t>(-107)).isOk());
+  ASSERT_TRUE(p->set_labelColor(static_cast<int32_t>(1008)).isOk());
+  ASSERT_TRUE(p->set_displayUndeformedFlag(static_cast<int16_t>(-109)).isOk());
+  ASSERT_TRUE(p->set_resultLabelFlag(static_cast<int16_t>(-110)).isOk());
+  ASSERT_TRUE(p->set_resultLabelFormat(static_cast<int32_t>(1011)).isOk());
+  ASSERT_TRUE(p->set_contourLabelSpacing(static_cast<int32_t>(1012)).isOk());
+  ASSERT_TRUE(p->set_deformScaleInterpretation(static_cast<int32_t>(1013)).isOk());
+  ASSERT_TRUE(p->set_undeformColor(static_cast<int32_t>(1014)).isOk());
+  ASSERT_TRUE(p->set_undeformStyle(static_cast<int32_t>(1015)).isOk());
+  ASSERT_TRUE(p->set_vectorColorStyle(static_cast<int32_t>(1016)).isOk());
+  ASSERT_TRUE(p->set_vectorColor(static_cast<int32_t>(1017)).isOk());
+  ASSERT_TRUE(p->set_vectorLength(static_cast<int32_t>(1018)).isOk());
+  ASSERT_TRUE(p->set_edgeColor(static_cast<int32_t>(1019)).isOk());
+  ASSERT_TRUE(p->set_displayEdges(static_cast<int32_t>(1020)).isOk());
+  ASSERT_TRUE(p->set_loadVectorLabelFlag(static_cast<int16_t>(-121)).isOk());
+  ASSERT_TRUE(p->set_resultVectorLabelFlag(static_cast<int16_t>(-122)).isOk());
+  ASSERT_TRUE(p->set_gravitationalFlag(static_cast<int16_t>(-123)).isOk());
+  ASSERT_TRUE(p->set_freeFemStyle(static_cast<int32_t>(1024)).isOk());
+  ASSERT_TRUE(p->set_displayElementOffsets(static_cast<int16_t>(-125)).isOk());
+  ASSERT_TRUE(p->set_elementDrawMode(static_cast<int16_t>(-126)).isOk());
+  ASSERT_TRUE(p->set_displayPinDof(static_cast<int16_t>(-127)).isOk());
+  ASSERT_TRUE(p->set_displaySpringDof(static_cast<int16_t>(-128)).isOk());
+  ASSERT_TRUE(p->set_faMarkerMagFilterOpt(static_cast<int16_t>(-129)).isOk());
+  ASSERT_TRUE(p->set_texture(0.5f).isOk());
+  ASSERT_TRUE(p->set_glossFactor(1.5f).isOk());
+  ASSERT_TRUE(p->set_transparencyValue(2.5f).isOk());
+  ASSERT_TRUE(p->set_shrinkFactor1(3.5f).isOk());
+  ASSERT_TRUE(p->set_shrinkFactor2(4.5f).isOk());
+  ASSERT_TRUE(p->set_surfaceSubdivision(5.5f).isOk());
+  ASSERT_TRUE(p->set_featureAngle(6.5f).isOk());
+  ASSERT_TRUE(p->set_autoSubdivideConst(7.5f).isOk());
+  ASSERT_TRUE(p->set_diffuseReflectance(8.5f).isOk());
+  ASSERT_TRUE(p->set_deformScaleFactor(9.5f).isOk());
+  ASSERT_TRUE(p->set_vectorScaleFactor(10.5f).isOk());
+  ASSERT_TRUE(p->set_faMarkerMagFilterMin(11.5f).isOk());
+  ASSERT_TRUE(p->set_faMarkerMagFilterMax(12.5f).isOk());
+  ASSERT_TRUE(p.update().isOk());
+  const struct {
+    const char* name;
+    int (*get)(const char*, int*);
+    int value;
+  } ints[] = {
+      {"DbGetDisplayPropBackFacingFlag", DbGetDisplayPropBackFacingFlag, -101},
+      {"DbGetDisplayPropLineStyle", DbGetDisplayPropLineStyle, -102},
+      {"DbGetDisplayPropSilhouette", DbGetDisplayPropSilhouette, -103},
+      {"DbGetDisplayPropNspe", DbGetDisplayPropNspe, 1004},
+      {"DbGetDisplayPropSpecularColor", DbGetDisplayPropSpecularColor, 1005},
+      {"DbGetDisplayPropAutoSubdivide", DbGetDisplayPropAutoSubdivide, 1006},
+      {"DbGetDisplayPropParametricFlag", DbGetDisplayPropParametricFlag, -107},
+      {"DbGetDisplayPropLabelColor", DbGetDisplayPropLabelColor, 1008},
+      {"DbGetDisplayPropUndeformedFlag", DbGetDisplayPropUndeformedFlag, -109},
+      {"DbGetDisplayPropResultLabelFlag", DbGetDisplayPropResultLabelFlag, -110},
+      {"DbGetDisplayPropResultLabelFormat", DbGetDisplayPropResultLabelFormat, 1011},
+      {"DbGetDisplayPropContourLabelSpacing", DbGetDisplayPropContourLabelSpacing, 1012},
+      {"DbGetDisplayPropDeformScaleInterp", DbGetDisplayPropDeformScaleInterp, 1013},
+      {"DbGetDisplayPropUndeformColor", DbGetDisplayPropUndeformColor, 1014},
+      {"DbGetDisplayPropUndeformStyle", DbGetDisplayPropUndeformStyle, 1015},
+      {"DbGetDisplayPropVectorColorStyle", DbGetDisplayPropVectorColorStyle, 1016},
+      {"DbGetDisplayPropVectorColor", DbGetDisplayPropVectorColor, 1017},
+      {"DbGetDisplayPropVectorLength", DbGetDisplayPropVectorLength, 1018},
+      {"DbGetDisplayPropEdgeColor", DbGetDisplayPropEdgeColor, 1019},
+      {"DbGetDisplayPropDisplayEdges", DbGetDisplayPropDisplayEdges, 1020},
+      {"DbGetDisplayPropLoadVectorLabelFlag", DbGetDisplayPropLoadVectorLabelFlag, -121},
+      {"DbGetDisplayPropResultVectorLabelFlag", DbGetDisplayPropResultVectorLabelFlag, -122},
+      {"DbGetDisplayPropGravitationalFlag", DbGetDisplayPropGravitationalFlag, -123},
+      {"DbGetDisplayPropFreeFemStyle", DbGetDisplayPropFreeFemStyle, 1024},
+      {"DbGetDisplayPropElementOffsets", DbGetDisplayPropElementOffsets, -125},
+      {"DbGetDisplayPropElementDrawMode", DbGetDisplayPropElementDrawMode, -126},
+      {"DbGetDisplayPropPinDof", DbGetDisplayPropPinDof, -127},
+      {"DbGetDisplayPropSpringDof", DbGetDisplayPropSpringDof, -128},
+      {"DbGetDisplayPropMagFilterOpt", DbGetDisplayPropMagFilterOpt, -129},
+      {"DbGetDisplayPropGravitationalFlag2", DbGetDisplayPropGravitationalFlag2, -123},
+      {"DbGetDisplayPropVectorCompColor1", DbGetDisplayPropVectorCompColor1, 10},
+      {"DbGetDisplayPropVectorCompColor2", DbGetDisplayPropVectorCompColor2, 20},
+      {"DbGetDisplayPropVectorCompColor3", DbGetDisplayPropVectorCompColor3, 30},
+      {"DbGetDisplayPropHighlight", DbGetDisplayPropHighlight, 0},
+      {"DbGetDisplayPropNlsppc", DbGetDisplayPropNlsppc, 0},
+      {"DbGetDisplayPropLines", DbGetDisplayPropLines, -3},
+  };
+  for (const auto& c : ints) {
+    int v = 55555;
+    EXPECT_EQ(c.get("wire", &v), 0) << c.name;
+    EXPECT_EQ(v, c.value) << c.name;
+    v = 55555;
+    EXPECT_EQ(c.get("none", &v), DB_DP_STS_NOT_FOUND) << c.name;
+    EXPECT_EQ(c.get("", &v), DB_DP_STS_NOT_FOUND) << c.name;
+    EXPECT_EQ(v, 55555) << c.name;
+  }
+  const struct {
+    const char* name;
+    int (*get)(const char*, float*);
+    float value;
+  } floats[] = {
+      {"DbGetDisplayPropTexture", DbGetDisplayPropTexture, 0.5f},
+      {"DbGetDisplayPropGlossFactor", DbGetDisplayPropGlossFactor, 1.5f},
+      {"DbGetDisplayPropTransparency", DbGetDisplayPropTransparency, 2.5f},
+      {"DbGetDisplayPropShrinkFactor1", DbGetDisplayPropShrinkFactor1, 3.5f},
+      {"DbGetDisplayPropShrinkFactor2", DbGetDisplayPropShrinkFactor2, 4.5f},
+      {"DbGetDisplayPropSurfaceSubdivision", DbGetDisplayPropSurfaceSubdivision, 5.5f},
+      {"DbGetDisplayPropFeatureAngle", DbGetDisplayPropFeatureAngle, 6.5f},
+      {"DbGetDisplayPropAutoSubdivideConst", DbGetDisplayPropAutoSubdivideConst, 7.5f},
+      {"DbGetDisplayPropDiffuseReflectance", DbGetDisplayPropDiffuseReflectance, 8.5f},
+      {"DbGetDisplayPropDeformScaleFactor", DbGetDisplayPropDeformScaleFactor, 9.5f},
+      {"DbGetDisplayPropVectorScaleFactor", DbGetDisplayPropVectorScaleFactor, 10.5f},
+      {"DbGetDisplayPropMagFilterMin", DbGetDisplayPropMagFilterMin, 11.5f},
+      {"DbGetDisplayPropMagFilterMax", DbGetDisplayPropMagFilterMax, 12.5f},
+  };
+  for (const auto& c : floats) {
+    float v = -1.0f;
+    EXPECT_EQ(c.get("wire", &v), 0) << c.name;
+    EXPECT_EQ(v, c.value) << c.name;
+    v = -1.0f;
+    EXPECT_EQ(c.get("none", &v), DB_DP_STS_NOT_FOUND) << c.name;
+    EXPECT_EQ(v, -1.0f) << c.name;
+  }
+}
+
 }  // namespace

@@ -285,6 +285,8 @@ TEST_F(GeomCad, TheEmbeddedGeometryModelIsNeverDeleted) {
   // ends although the embedded one stays.
   ASSERT_EQ(DbEmbGeomAssocAddRoot(0, 1), 0);  // labelled 0: marked to go
   ASSERT_EQ(DbDeletePoint(1), 0);
+  // The deletion leaves the point unlabelled; the clean-up frees it.
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
   EXPECT_EQ(cadModels(), (std::vector<int32_t>{2}));
 }
 
@@ -319,6 +321,8 @@ TEST_F(GeomCad, OrphanTagsGoWhenTheirModelAsksForIt) {
   ASSERT_EQ(mDbAddEntityModelTag(1, 1, 2), 0);
   ASSERT_EQ(DbEmbGeomAssocAddRoot(0, 1), 0);  // labelled 0: marked to go
   ASSERT_EQ(DbDeletePoint(1), 0);
+  // The deletion leaves the point unlabelled; the clean-up frees it.
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
   RecordKey key;
   EXPECT_EQ(mDbFindCadModelTag(1, &key), 0);  // model 1 keeps its orphans
   EXPECT_EQ(mDbFindCadModelTag(2, &key), DB_STS_REL_NO_RECORD);

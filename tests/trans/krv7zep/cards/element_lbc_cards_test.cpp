@@ -245,4 +245,33 @@ TEST_F(ElementLbcCardTest, SurfaceLineAndBeamLoads) {
   EXPECT_NE(storeOut_.find("BELOAD1 card of load case 1: unknown load type 9 - card ignored."), std::string::npos);
 }
 
+// The first beam load card of an LBC makes every field of its kind in
+// variable order, those it does not fill empty.
+TEST_F(ElementLbcCardTest, EveryFieldOfABeamLoadIsMadeInVariableOrder) {
+  struct Case {
+    const char* lbc;
+    std::vector<std::string> suffixes;
+    std::vector<int> points;  // per variable
+  };
+  const Case cases[] = {
+      {"Concentrated_lc1", {"_force", "_mom", "_pos", "_wid"}, {1, 0, 1, 1}},
+      {"Distributed_lc1", {"_f1", "_f2", "_m1", "_m2", "_L1", "_L2"}, {1, 1, 0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lbc);
+    GTraC::Lbc* lbc = lbcNamed(c.lbc);
+    ASSERT_NE(lbc, nullptr);
+    int previousId = 0;
+    for (std::size_t k = 0; k < c.suffixes.size(); ++k) {
+      LoadVariable v;
+      ASSERT_TRUE(lbc->getVariable(static_cast<int>(k) + 1, v)) << k + 1;
+      ASSERT_NE(v.field(), nullptr) << k + 1;
+      EXPECT_EQ(v.field()->name().std(), std::string(c.lbc) + c.suffixes[k]);
+      EXPECT_EQ(v.field()->numPoints(), c.points[k]) << c.suffixes[k];
+      EXPECT_GT(v.field()->id(), previousId) << c.suffixes[k];
+      previousId = v.field()->id();
+    }
+  }
+}
+
 }  // namespace

@@ -149,6 +149,31 @@ TEST_F(MpcWriterTest, DofLinesCountAndWriteTheCoupledPairs) {
   EXPECT_EQ(output(), expected);
 }
 
+// Three dependent nodes on one independent node: three pairs, so the text
+// card holds two triple lines, the second completed with a zero triple;
+// each dependent node gets its own BLDEP header with its three couplings.
+// Terms without a coupled dof pair give only the opening and closing cards.
+TEST_F(MpcWriterTest, OddPairCountsCompleteTheLastTripleLineAndUncoupledTermsWriteNothing) {
+  node(4, 0, 5, 0, 14);
+  mpc(9, 3, {2, 3, 4}, {1, 2, 3}, {1}, {1, 2, 3});
+  mpc(10, 3, {2}, {4}, {1}, {1});
+  writeMpcs(fem_, nt_);
+  const std::string text = output();
+  const std::string zeros = B8 + "         0         0         0         0         0         0\n";
+  const std::string structure = line("TEXT    ", 12, 9, 3, 68) + B8 +
+                                "         3         3         3         1         0         0\n" + zeros + zeros;
+  EXPECT_NE(text.find(structure), std::string::npos) << text;
+  const std::string identity =
+      line(B8.c_str(), 1, 1, 1, 0) + line(B8.c_str(), 2, 2, 1, 0) + line(B8.c_str(), 3, 3, 1, 0);
+  const std::string bldep = line("BLDEP   ", 12, 11, 3, 3) + identity + line("BLDEP   ", 13, 11, 3, 3) + identity +
+                            line("BLDEP   ", 14, 11, 3, 3) + identity;
+  EXPECT_NE(text.find(bldep), std::string::npos) << text;
+  EXPECT_EQ(text.find(line("TEXT    ", 12, 10, 2, 68)), std::string::npos) << text;
+  const std::size_t start = text.find("ZKP MPC [      10]");
+  ASSERT_NE(start, std::string::npos) << text;
+  EXPECT_EQ(text.find("\nBLDEP", start), std::string::npos) << text;
+}
+
 TEST(MpcTermDofCode, DigitsInListOrder) {
   int nodes[1] = {1};
   int dofs[6] = {1, 2, 3, 4, 5, 6};
