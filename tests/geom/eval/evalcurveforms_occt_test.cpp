@@ -553,6 +553,8 @@ TEST(GeomEvalFormsOcct, BadCurveDataGiveStatusOne) {
     bad.push_back({"on-surface-bad-surface", curveBlob(SGM_CURVE_FORM_ON_SURFACE, iso)});
   }
   bad.push_back({"form-115", curveBlob(115, {0, 0, 0})});
+  bad.push_back({"form-100", curveBlob(100, {0, 0, 0})});
+  bad.push_back({"form-122", curveBlob(122, {0, 0, 0})});
   bad.push_back({"unresolved-reference", curveBlob(SGM_CURVE_FORM_REFERENCE, {0, 7})});
   for (const Bad& b : bad)
     for (int order = 0; order <= 3; ++order) {
