@@ -148,3 +148,29 @@ TEST(SolidDispatch, FormsWithoutAnEvaluatorFail) {
   SolevlDbl(blob.data(), 0.5, 0.5, 0.5, 0, r, &st);
   EXPECT_EQ(st, 1);
 }
+
+// The cell keeps the basis of a parameter for parameters within 5e-6 of it:
+// w = 0.300004 after w = 0.3 answers the point at 0.3, w = 0.30001 its own.
+TEST(SolidDispatch, CellReusesItsBasisWithinFiveMillionths) {
+  const double range[3][2] = {{0, 1}, {0, 1}, {0, 1}};
+  const std::vector<int32_t> blob = cell(range, 0, nullptr);
+  const int zero[3] = {0, 0, 0};
+  auto z = [&](double w) {
+    double r[33];
+    int st = -1;
+    SolevlDbl(blob.data(), 0.4, 0.6, w, 0, r, &st);
+    EXPECT_EQ(st, 0);
+    return r[2];
+  };
+  auto exact = [&](double w) {
+    const double x[3] = {0.4, 0.6, w};
+    return mapDerivative(2, zero, x);
+  };
+  z(0.9);
+  const double at3 = z(0.3);
+  EXPECT_NEAR(at3, exact(0.3), 1e-6);
+  EXPECT_EQ(z(0.300004), at3);
+  const double later = z(0.30001);
+  EXPECT_NE(later, at3);
+  EXPECT_NEAR(later - at3, exact(0.30001) - exact(0.3), 1e-7);
+}
