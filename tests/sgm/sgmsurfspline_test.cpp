@@ -294,6 +294,30 @@ TEST(SgmSurfacePowerSpline, ZeroWidthSpanAndCollapsedEdge) {
   EXPECT_NEAR(r[3], 0.0, 1e-12);
 }
 
+// A rational patch whose weight w = 1 - 2 u vanishes at u = 0.5, where
+// the surface x = 2 runs off to infinity: no point there (status 1, the
+// record untouched), the point x = 2 elsewhere.
+TEST(SgmSurfacePowerSpline, VanishingWeightGivesNoPoint) {
+  Words w;
+  w.i({2, 1, 2, 2, 1}).f({0, 1}).f({0, 1});
+  w.f({2, -4}).f({0, 0}).f({0, 0}).f({1, -2});
+  for (int n : {0, 1, 3}) {
+    double r[21];
+    for (double& x : r) x = 7.0;
+    int st = -1;
+    float tol = 1e-10f;
+    double u = 0.5, v = 0.3;
+    POWER_SPLINE_SURFACE_EVAL_DBL(w.data(), &u, &v, &n, &tol, r, &st);
+    EXPECT_EQ(st, 1) << n;
+    for (double x : r) EXPECT_EQ(x, 7.0) << n;
+    u = 0.25;
+    n = 0;
+    POWER_SPLINE_SURFACE_EVAL_DBL(w.data(), &u, &v, &n, &tol, r, &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_NEAR(r[0], 2.0, 1e-12);
+  }
+}
+
 // Bezier net: f = 3 (quadratic) in u over two spans, h = 2 in v, control
 // points on the plane z = x + 2 y except the middle ones.
 Words splBezierNet(bool rational, double weight = 1.0) {
