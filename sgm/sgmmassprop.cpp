@@ -226,7 +226,7 @@ void CRV_INTEGRAND_LENGTH(const float* s, const float* second, const int* chord,
   v[0] = len3(s + 3);
 }
 
-void CRV_INTEGRAND_MOMENTS(const float* s, const float* second, const int* chord, float* v) {
+void CRV_INTEGRAND_CENTROID(const float* s, const float* second, const int* chord, float* v) {
   if (*chord) {
     const float d[3] = {second[0] - s[0], second[1] - s[1], second[2] - s[2]};
     const float L = len3(d);
@@ -255,7 +255,7 @@ void CRV_INTEGRAND_INERTIA(const float* s, const float* second, const int* chord
 
 void SRF_INTEGRAND_AREA(const float* s, float* v) { v[0] = areaElement(s); }
 
-void SRF_INTEGRAND_MOMENTS(const float* s, float* v) {
+void SRF_INTEGRAND_CENTROID(const float* s, float* v) {
   const float dA = areaElement(s);
   for (int c = 0; c < 3; ++c) v[c] = s[c] * dA;
   v[3] = dA;
@@ -263,7 +263,7 @@ void SRF_INTEGRAND_MOMENTS(const float* s, float* v) {
 
 void SRF_INTEGRAND_INERTIA(const float* s, float* v) { products(s, areaElement(s), v); }
 
-void SRF_INTEGRAND_VOLUME(const float* s, float* v) {
+void SRF_INTEGRAND_ENCLOSED_VOLUME(const float* s, float* v) {
   float c[3];
   cross3(s + 6, s + 9, c);
   v[0] = (s[0] * c[0] + s[1] * c[1] + s[2] * c[2]) / 3.0f;
@@ -286,7 +286,7 @@ void SRF_INTEGRAND_ENCLOSED_INERTIA(const float* s, float* v) {
 
 void SOL_INTEGRAND_VOLUME(const float* s, float* v) { v[0] = jacobian(s); }
 
-void SOL_INTEGRAND_MOMENTS(const float* s, float* v) {
+void SOL_INTEGRAND_CENTROID(const float* s, float* v) {
   const float J = jacobian(s);
   for (int c = 0; c < 3; ++c) v[c] = s[c] * J;
   v[3] = J;
@@ -294,57 +294,114 @@ void SOL_INTEGRAND_MOMENTS(const float* s, float* v) {
 
 void SOL_INTEGRAND_INERTIA(const float* s, float* v) { products(s, jacobian(s), v); }
 
-#define SGM_PAIR_CASES(F) \
-  switch (10 * k + j) {   \
-    case 12:              \
-      return F<1, 2>;     \
-    case 13:              \
-      return F<1, 3>;     \
-    case 21:              \
-      return F<2, 1>;     \
-    case 23:              \
-      return F<2, 3>;     \
-    case 31:              \
-      return F<3, 1>;     \
-    case 32:              \
-      return F<3, 2>;     \
-    default:              \
-      break;              \
-  }
+// The named revolved members: axis of revolution first, then the
+// coordinate whose absolute value is the radius (none: the distance from
+// the axis).
+void CRV_INTEGRAND_REV_CENTROID_ZY(const float* s, const float* second, const int* chord, float* v) {
+  crvRevCentroid<3, 2>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_CENTROID_ZX(const float* s, const float* second, const int* chord, float* v) {
+  crvRevCentroid<3, 1>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_CENTROID_YZ(const float* s, const float* second, const int* chord, float* v) {
+  crvRevCentroid<2, 3>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_CENTROID_YX(const float* s, const float* second, const int* chord, float* v) {
+  crvRevCentroid<2, 1>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_CENTROID_XZ(const float* s, const float* second, const int* chord, float* v) {
+  crvRevCentroid<1, 3>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_CENTROID_XY(const float* s, const float* second, const int* chord, float* v) {
+  crvRevCentroid<1, 2>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_INERTIA_Z(const float* s, const float* second, const int* chord, float* v) {
+  crvRevInertia<3, 0>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_INERTIA_ZY(const float* s, const float* second, const int* chord, float* v) {
+  crvRevInertia<3, 2>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_INERTIA_ZX(const float* s, const float* second, const int* chord, float* v) {
+  crvRevInertia<3, 1>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_INERTIA_Y(const float* s, const float* second, const int* chord, float* v) {
+  crvRevInertia<2, 0>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_INERTIA_YZ(const float* s, const float* second, const int* chord, float* v) {
+  crvRevInertia<2, 3>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_INERTIA_YX(const float* s, const float* second, const int* chord, float* v) {
+  crvRevInertia<2, 1>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_INERTIA_X(const float* s, const float* second, const int* chord, float* v) {
+  crvRevInertia<1, 0>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_INERTIA_XZ(const float* s, const float* second, const int* chord, float* v) {
+  crvRevInertia<1, 3>(s, second, chord, v);
+}
+void CRV_INTEGRAND_REV_INERTIA_XY(const float* s, const float* second, const int* chord, float* v) {
+  crvRevInertia<1, 2>(s, second, chord, v);
+}
+void SRF_INTEGRAND_REV_CENTROID_ZY(const float* s, float* v) { srfRevCentroid<3, 2>(s, v); }
+void SRF_INTEGRAND_REV_CENTROID_ZX(const float* s, float* v) { srfRevCentroid<3, 1>(s, v); }
+void SRF_INTEGRAND_REV_CENTROID_YZ(const float* s, float* v) { srfRevCentroid<2, 3>(s, v); }
+void SRF_INTEGRAND_REV_CENTROID_YX(const float* s, float* v) { srfRevCentroid<2, 1>(s, v); }
+void SRF_INTEGRAND_REV_CENTROID_XZ(const float* s, float* v) { srfRevCentroid<1, 3>(s, v); }
+void SRF_INTEGRAND_REV_CENTROID_XY(const float* s, float* v) { srfRevCentroid<1, 2>(s, v); }
+void SRF_INTEGRAND_REV_INERTIA_Z(const float* s, float* v) { srfRevInertia<3, 0>(s, v); }
+void SRF_INTEGRAND_REV_INERTIA_ZY(const float* s, float* v) { srfRevInertia<3, 2>(s, v); }
+void SRF_INTEGRAND_REV_INERTIA_ZX(const float* s, float* v) { srfRevInertia<3, 1>(s, v); }
+void SRF_INTEGRAND_REV_INERTIA_Y(const float* s, float* v) { srfRevInertia<2, 0>(s, v); }
+void SRF_INTEGRAND_REV_INERTIA_YZ(const float* s, float* v) { srfRevInertia<2, 3>(s, v); }
+void SRF_INTEGRAND_REV_INERTIA_YX(const float* s, float* v) { srfRevInertia<2, 1>(s, v); }
+void SRF_INTEGRAND_REV_INERTIA_X(const float* s, float* v) { srfRevInertia<1, 0>(s, v); }
+void SRF_INTEGRAND_REV_INERTIA_XZ(const float* s, float* v) { srfRevInertia<1, 3>(s, v); }
+void SRF_INTEGRAND_REV_INERTIA_XY(const float* s, float* v) { srfRevInertia<1, 2>(s, v); }
+
+namespace {
+
+// Index of the pair (k, j) in a table of nine: axis k in 1..3, radius
+// coordinate j in 0..3 other than k; -1 for any other pair.
+int revolvedPair(int k, int j) {
+  if (k < 1 || k > 3 || j < 0 || j > 3 || j == k) return -1;
+  return 3 * (k - 1) + (j == 0 ? 0 : (j < k ? j : j - 1));
+}
+
+}  // namespace
 
 SgmCurveIntegrand SgmCurveRevolvedCentroidIntegrand(int k, int j) {
-  SGM_PAIR_CASES(crvRevCentroid)
-  return nullptr;
+  static const SgmCurveIntegrand kTable[9] = {nullptr, CRV_INTEGRAND_REV_CENTROID_XY, CRV_INTEGRAND_REV_CENTROID_XZ,
+                                              nullptr, CRV_INTEGRAND_REV_CENTROID_YX, CRV_INTEGRAND_REV_CENTROID_YZ,
+                                              nullptr, CRV_INTEGRAND_REV_CENTROID_ZX, CRV_INTEGRAND_REV_CENTROID_ZY};
+  const int i = revolvedPair(k, j);
+  return i < 0 ? nullptr : kTable[i];
 }
 
 SgmSampleIntegrand SgmSurfaceRevolvedCentroidIntegrand(int k, int j) {
-  SGM_PAIR_CASES(srfRevCentroid)
-  return nullptr;
+  static const SgmSampleIntegrand kTable[9] = {nullptr, SRF_INTEGRAND_REV_CENTROID_XY, SRF_INTEGRAND_REV_CENTROID_XZ,
+                                               nullptr, SRF_INTEGRAND_REV_CENTROID_YX, SRF_INTEGRAND_REV_CENTROID_YZ,
+                                               nullptr, SRF_INTEGRAND_REV_CENTROID_ZX, SRF_INTEGRAND_REV_CENTROID_ZY};
+  const int i = revolvedPair(k, j);
+  return i < 0 ? nullptr : kTable[i];
 }
 
 SgmCurveIntegrand SgmCurveRevolvedInertiaIntegrand(int k, int j) {
-  if (j == 0) {
-    if (k == 1) return crvRevInertia<1, 0>;
-    if (k == 2) return crvRevInertia<2, 0>;
-    if (k == 3) return crvRevInertia<3, 0>;
-    return nullptr;
-  }
-  SGM_PAIR_CASES(crvRevInertia)
-  return nullptr;
+  static const SgmCurveIntegrand kTable[9] = {
+      CRV_INTEGRAND_REV_INERTIA_X, CRV_INTEGRAND_REV_INERTIA_XY, CRV_INTEGRAND_REV_INERTIA_XZ,
+      CRV_INTEGRAND_REV_INERTIA_Y, CRV_INTEGRAND_REV_INERTIA_YX, CRV_INTEGRAND_REV_INERTIA_YZ,
+      CRV_INTEGRAND_REV_INERTIA_Z, CRV_INTEGRAND_REV_INERTIA_ZX, CRV_INTEGRAND_REV_INERTIA_ZY};
+  const int i = revolvedPair(k, j);
+  return i < 0 ? nullptr : kTable[i];
 }
 
 SgmSampleIntegrand SgmSurfaceRevolvedInertiaIntegrand(int k, int j) {
-  if (j == 0) {
-    if (k == 1) return srfRevInertia<1, 0>;
-    if (k == 2) return srfRevInertia<2, 0>;
-    if (k == 3) return srfRevInertia<3, 0>;
-    return nullptr;
-  }
-  SGM_PAIR_CASES(srfRevInertia)
-  return nullptr;
+  static const SgmSampleIntegrand kTable[9] = {
+      SRF_INTEGRAND_REV_INERTIA_X, SRF_INTEGRAND_REV_INERTIA_XY, SRF_INTEGRAND_REV_INERTIA_XZ,
+      SRF_INTEGRAND_REV_INERTIA_Y, SRF_INTEGRAND_REV_INERTIA_YX, SRF_INTEGRAND_REV_INERTIA_YZ,
+      SRF_INTEGRAND_REV_INERTIA_Z, SRF_INTEGRAND_REV_INERTIA_ZX, SRF_INTEGRAND_REV_INERTIA_ZY};
+  const int i = revolvedPair(k, j);
+  return i < 0 ? nullptr : kTable[i];
 }
-
-#undef SGM_PAIR_CASES
 
 // ---- Drivers -----------------------------------------------------------------
 
@@ -1092,7 +1149,7 @@ void SgmBlobSurfaceAreaF(const int32_t* surface, float* area) {
 
 void SRF_VOLUME_CONTRIBUTION(const int32_t* surface, const int* n, const int* nsub, const int* nvals, float* sums,
                              int* status) {
-  SRF_INTEGRATE(surface, SRF_INTEGRAND_VOLUME, n, nsub, nvals, sums, status);
+  SRF_INTEGRATE(surface, SRF_INTEGRAND_ENCLOSED_VOLUME, n, nsub, nvals, sums, status);
 }
 
 void BREP_VOLUME(const int* count, const int32_t* words, const int* offs, float* volume, int* status) {
@@ -1101,7 +1158,7 @@ void BREP_VOLUME(const int* count, const int32_t* words, const int* offs, float*
   for (int k = 0; k < *count; ++k) {
     float v = 0.0f;
     const int n = kDefaultPoints, nsub = 1, nvals = 1;
-    SRF_INTEGRATE(words + offs[k] - 1, SRF_INTEGRAND_VOLUME, &n, &nsub, &nvals, &v, status);
+    SRF_INTEGRATE(words + offs[k] - 1, SRF_INTEGRAND_ENCLOSED_VOLUME, &n, &nsub, &nvals, &v, status);
     if (*status != 0) return;
     *volume += v;
   }
@@ -1128,7 +1185,7 @@ int BREP_INERTIA(const int* count, const int32_t* words, const int* offs, const 
 int CRV_CENTROID(const int32_t* curve, const int* n, float* moments, float* mass, float* centroid) {
   float sums[4];
   const int nsub = 1, close = 0, nvals = 4, three = 3;
-  CRV_INTEGRATE(curve, CRV_INTEGRAND_MOMENTS, n, &nsub, &close, &nvals, sums);
+  CRV_INTEGRATE(curve, CRV_INTEGRAND_CENTROID, n, &nsub, &close, &nvals, sums);
   std::copy(sums, sums + 3, moments);
   *mass = sums[3];
   return INTEG_DIVIDE_BY_MASS(moments, mass, &three, centroid);
@@ -1138,7 +1195,7 @@ int SRF_CENTROID(const int32_t* surface, const int* n, float* moments, float* ma
   float sums[4];
   const int nsub = 1, nvals = 4, three = 3;
   int st = 0;
-  SRF_INTEGRATE(surface, SRF_INTEGRAND_MOMENTS, n, &nsub, &nvals, sums, &st);
+  SRF_INTEGRATE(surface, SRF_INTEGRAND_CENTROID, n, &nsub, &nvals, sums, &st);
   if (st != 0) return 1;
   std::copy(sums, sums + 3, moments);
   *mass = sums[3];
@@ -1149,7 +1206,7 @@ int SOL_CENTROID(const int32_t* solid, const int* n, float* moments, float* mass
   float sums[4];
   const int nsub = 1, nvals = 4, three = 3;
   int st = 0;
-  INTEG_SOLID_CELLS(solid, SOL_INTEGRAND_MOMENTS, n, &nsub, &nvals, sums, &st);
+  INTEG_SOLID_CELLS(solid, SOL_INTEGRAND_CENTROID, n, &nsub, &nvals, sums, &st);
   std::copy(sums, sums + 3, moments);
   *mass = sums[3];
   return INTEG_DIVIDE_BY_MASS(moments, mass, &three, centroid);

@@ -26,16 +26,16 @@ using SgmSampleIntegrand = void (*)(const float* sample, float* values);
 // s; chord: the chord's length.
 void CRV_INTEGRAND_LENGTH(const float* sample, const float* second, const int* chord, float* values);
 // x s, y s, z s, s; chord: the midpoint times the length, and the length.
-void CRV_INTEGRAND_MOMENTS(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_CENTROID(const float* sample, const float* second, const int* chord, float* values);
 // (xy, xz, yz, y^2 + z^2, x^2 + z^2, x^2 + y^2) s; chord: their exact
 // integrals along the segment.
 void CRV_INTEGRAND_INERTIA(const float* sample, const float* second, const int* chord, float* values);
 // dA = |S_u x S_v|; moments x dA, y dA, z dA, dA; the six products dA.
 void SRF_INTEGRAND_AREA(const float* sample, float* values);
-void SRF_INTEGRAND_MOMENTS(const float* sample, float* values);
+void SRF_INTEGRAND_CENTROID(const float* sample, float* values);
 void SRF_INTEGRAND_INERTIA(const float* sample, float* values);
 // P . (S_u x S_v) / 3, signed.
-void SRF_INTEGRAND_VOLUME(const float* sample, float* values);
+void SRF_INTEGRAND_ENCLOSED_VOLUME(const float* sample, float* values);
 // With c = S_u x S_v: x y c_y, x y c_x, x z c_x, x c_x, whose sums over a
 // closed outward set are the first moments and the volume of the solid.
 void SRF_INTEGRAND_ENCLOSED_MOMENTS(const float* sample, float* values);
@@ -44,7 +44,7 @@ void SRF_INTEGRAND_ENCLOSED_MOMENTS(const float* sample, float* values);
 void SRF_INTEGRAND_ENCLOSED_INERTIA(const float* sample, float* values);
 // J = |P_u . (P_v x P_w)|; x J, y J, z J, J; the six products J.
 void SOL_INTEGRAND_VOLUME(const float* sample, float* values);
-void SOL_INTEGRAND_MOMENTS(const float* sample, float* values);
+void SOL_INTEGRAND_CENTROID(const float* sample, float* values);
 void SOL_INTEGRAND_INERTIA(const float* sample, float* values);
 // The revolved integrands of an axis pair (axes 1 x, 2 y, 3 z): centroid
 // x_k |x_j| s and |x_j| s for k != j in 1..3; inertia R^3 s and
@@ -54,6 +54,38 @@ SgmCurveIntegrand SgmCurveRevolvedCentroidIntegrand(int k, int j);
 SgmSampleIntegrand SgmSurfaceRevolvedCentroidIntegrand(int k, int j);
 SgmCurveIntegrand SgmCurveRevolvedInertiaIntegrand(int k, int j);
 SgmSampleIntegrand SgmSurfaceRevolvedInertiaIntegrand(int k, int j);
+// The same members by name: axis of revolution, then the radius coordinate
+// (none: the distance from the axis).
+void CRV_INTEGRAND_REV_CENTROID_ZY(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_CENTROID_ZX(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_CENTROID_YZ(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_CENTROID_YX(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_CENTROID_XZ(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_CENTROID_XY(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_INERTIA_Z(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_INERTIA_ZY(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_INERTIA_ZX(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_INERTIA_Y(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_INERTIA_YZ(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_INERTIA_YX(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_INERTIA_X(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_INERTIA_XZ(const float* sample, const float* second, const int* chord, float* values);
+void CRV_INTEGRAND_REV_INERTIA_XY(const float* sample, const float* second, const int* chord, float* values);
+void SRF_INTEGRAND_REV_CENTROID_ZY(const float* sample, float* values);
+void SRF_INTEGRAND_REV_CENTROID_ZX(const float* sample, float* values);
+void SRF_INTEGRAND_REV_CENTROID_YZ(const float* sample, float* values);
+void SRF_INTEGRAND_REV_CENTROID_YX(const float* sample, float* values);
+void SRF_INTEGRAND_REV_CENTROID_XZ(const float* sample, float* values);
+void SRF_INTEGRAND_REV_CENTROID_XY(const float* sample, float* values);
+void SRF_INTEGRAND_REV_INERTIA_Z(const float* sample, float* values);
+void SRF_INTEGRAND_REV_INERTIA_ZY(const float* sample, float* values);
+void SRF_INTEGRAND_REV_INERTIA_ZX(const float* sample, float* values);
+void SRF_INTEGRAND_REV_INERTIA_Y(const float* sample, float* values);
+void SRF_INTEGRAND_REV_INERTIA_YZ(const float* sample, float* values);
+void SRF_INTEGRAND_REV_INERTIA_YX(const float* sample, float* values);
+void SRF_INTEGRAND_REV_INERTIA_X(const float* sample, float* values);
+void SRF_INTEGRAND_REV_INERTIA_XZ(const float* sample, float* values);
+void SRF_INTEGRAND_REV_INERTIA_XY(const float* sample, float* values);
 
 // Gauss drivers. The rule on [a, b] samples (a + b)/2 -+ (b - a)/2 x_i.
 void INTEG_CURVE_SPANS(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,

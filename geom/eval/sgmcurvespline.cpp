@@ -161,7 +161,11 @@ void NURBS_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, do
     }
   });
   const double* wsum = sums + 4 * d;
-  if (w == 1 && !(std::fabs(wsum[0]) > 1e-20)) return;
+  // A weight sum of zero puts the point at infinity: no point.
+  if (w == 1 && !(std::fabs(wsum[0]) > 1e-20)) {
+    *status = 1;
+    return;
+  }
   for (int c = 0; c < d; ++c) {
     double* a = sums + 4 * c;
     if (w == 1) splineQuotient(a, wsum, nd);
@@ -238,8 +242,14 @@ void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, doubl
   for (int c = 0; c < 3 + w; ++c)
     for (int r = 0; r <= nd; ++r)
       for (int i = 0; i < k; ++i) a[c][r] += splinePowerDerivative(s, i, r) * splineReal(coef, c * k + i);
-  if (w == 1 && a[3][0] != 0.0)
+  if (w == 1) {
+    // A weight sum of zero puts the point at infinity: no point.
+    if (a[3][0] == 0.0) {
+      *status = 1;
+      return;
+    }
     for (int c = 0; c < 3; ++c) splineQuotient(a[c], a[3], nd);
+  }
   splineSegmentOut(a, nd, delta, out);
 }
 

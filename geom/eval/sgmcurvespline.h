@@ -19,7 +19,8 @@ constexpr int32_t SGM_CURVE_FORM_POLY = 116;
 // with t in double precision; knot differences of magnitude up to 1e-6
 // count as empty, and basis values are kept however small. Status 1 for an order
 // below 1, fewer control points than the order, no knot span of non-zero
-// length in the curve's domain, or no scratch from the memory pool: one
+// length in the curve's domain, a weight sum within 1e-20 of zero (nothing
+// written), or no scratch from the memory pool: one
 // block kept between evaluations, 2000 words at first and replaced by one
 // of the need plus 10 words when an evaluation needs 6k^2 + 4 max(n + 1, k)
 // + 1 words or more.
@@ -34,7 +35,8 @@ int NurbsCurveScratchWords();
 void RATIONAL_BEZIER_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
 // Monomial segments: coefficient count k, breakpoint count N, rational flag
 // w, N breakpoints, then per segment (3 + w) x k coefficients. Status 0, or
-// 1 for a span of zero length holding t.
+// 1 for a span of zero length holding t or a weight sum of zero (nothing
+// written).
 void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
 // Double-precision monomial segments over equal parts of 0..1: segment
 // count m, then per segment its 1-based position in doubles and its

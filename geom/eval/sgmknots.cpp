@@ -74,7 +74,9 @@ void PAD_POINTS_AND_PARAMS_TAGGED(int* n, const int* k, float* points, int* tags
 
 void UNIFORM_KNOTS(const int* m, const int* k, float* knots, int* status) {
   const int order = *k, count = *m;
-  if (order < 2 || count < order || (count - order) / (order - 1) < 1) {
+  // The interior breakpoints of multiplicity k - 1 must fill the m - k
+  // interior knots exactly: a remainder would leave a knot unwritten.
+  if (order < 2 || count < order || (count - order) / (order - 1) < 1 || (count - order) % (order - 1) != 0) {
     *status = 1;
     return;
   }

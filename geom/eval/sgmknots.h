@@ -22,5 +22,6 @@ void PAD_POINTS_AND_PARAMS_TAGGED(int* n, const int* k, float* points, int* tags
 // m + k knots for m control points of order k: k zeros, s = (m - k) /
 // (k - 1) interior values i / (s + 1) repeated k - 1 times each, k ones;
 // then the outermost knots are moved out to -1 / (s + 1) and
-// 1 + 1 / (s + 1). status 1, nothing written, when s < 1, m < k or k < 2.
+// 1 + 1 / (s + 1). status 1, nothing written, when s < 1, m < k, k < 2 or
+// m - k is not a multiple of k - 1 (a knot would stay unset).
 void UNIFORM_KNOTS(const int* m, const int* k, float* knots, int* status);

@@ -76,7 +76,14 @@ bool breaksByForm(const int32_t* w, int capacity, BreakLists* out) {
       return true;
     }
     case SGM_SURFACE_FORM_PATCH_NETWORK: {
-      if (w[h - 1] == 5) return false;
+      if (w[h - 1] == 5) {
+        // The grid's parameters: A values in u, then B values in v.
+        const int A = w[h], B = w[h + 1];
+        if (A < 2 || B < 2 || static_cast<long long>(A) + B > capacity || !fits(h + 2, A + B)) return false;
+        reals(h + 2, A, &out->u);
+        reals(h + 2 + A, B, &out->v);
+        return true;
+      }
       const int nu = w[h], nv = w[h + 1];
       if (nu < 1 || nv < 1 || static_cast<long long>(nu) + nv > capacity || !fits(h + 2, nu + nv)) return false;
       reals(h + 2, nu, &out->u);

@@ -108,6 +108,14 @@ void splsrfPowerSums(int ku, int kv, int d, const int32_t* coeffs, const double*
   }
 }
 
+// The weight sum of a rational power-basis patch (its fourth coordinate).
+double splsrfPowerWeight(int ku, int kv, const int32_t* coeffs, const double* bu, const double* bv) {
+  double w = 0.0;
+  for (int j = 0; j < kv; ++j)
+    for (int i = 0; i < ku; ++i) w += bu[i] * bv[j] * real(coeffs, 3 * ku * kv + j * ku + i);
+  return w;
+}
+
 // Unscaled Bernstein functions t^(k-1) (1 - t)^(f-k), k = 1..f, with three
 // derivative rows: rows[r * f + k - 1].
 void splsrfBernstein(int f, double t, double* rows) {
@@ -439,6 +447,11 @@ void RATIONAL_POWER_PATCH_EVAL_DBL(const int* ku, const int* kv, const int* rati
   const int order = splsrfClampOrder(*n), d = *rational == 1 ? 4 : 3;
   const double* bu = splsrfPowerRows(splsrfPowerU(), *ku, *s);
   const double* bv = splsrfPowerRows(splsrfPowerV(), *kv, *t);
+  // A weight sum of zero puts the point at infinity: no point.
+  if (d == 4 && !(std::fabs(splsrfPowerWeight(*ku, *kv, coeffs, bu, bv)) > 1e-20)) {
+    *status = 1;
+    return;
+  }
   double full[SGM_SURFACE_RESULT_DOUBLES] = {};
   splsrfPowerSums(*ku, *kv, d, coeffs, bu, bv, full);
   if (order >= 1) {
@@ -482,6 +495,7 @@ void POWER_SPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const d
   *status = 0;
   RATIONAL_POWER_PATCH_EVAL_DBL(&ku, &kv, &rational, coeffs + block * ((i - 1) + (mu - 1) * (j - 1)), &s, &t, n, tol,
                                 out, status);
+  if (*status == 1) return;
   const int order = splsrfClampOrder(*n);
   const double scale[7] = {1.0, 1.0 / (du * dv), 1.0 / du, 1.0 / dv, 1.0 / (du * du), 1.0 / (dv * dv), 1.0 / (du * dv)};
   for (int k = 1; k < sgmsrf::surfaceVectors(order); ++k)

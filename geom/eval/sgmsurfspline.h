@@ -42,7 +42,8 @@ void SrfevlDblForm1001(const int32_t* data, double s, double t, int order, float
 // flag, the breakpoints, then per span rectangle (u fastest) (flag + 3) kv
 // ku coefficients, coordinate-major, v power in rows; x, y, z homogeneous
 // when rational. (u, v) are breakpoint parameters. Status 1 for a span of
-// width at most 1e-20.
+// width at most 1e-20, or a rational patch whose weight sum is within 1e-20
+// of zero (the record untouched).
 void POWER_SPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n,
                                    const float* tol, double* out, int* status);
 void RATIONAL_POWER_PATCH_EVAL_DBL(const int* ku, const int* kv, const int* rational, const int32_t* coeffs, double* s,

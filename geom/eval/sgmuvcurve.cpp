@@ -68,6 +68,12 @@ void UV_CURVE_NEAREST_POINT_DBL(const int32_t* curve, const int* code, const flo
     return;
   }
   const int m = d[2];
+  // The breakpoints and segments must lie within the blob.
+  const long long dataWords = static_cast<long long>(curve[1]) - (curve[5] - 1);
+  if (m < 0 || 4 + 9LL * m > dataWords) {
+    *status = 1;
+    return;
+  }
   const auto seg = [d, m](int i) { return d + m + 4 + 8 * (i - 1); };
   const int oc = *code >= 0 && *code <= 7 ? *code : 0;
   const double uu = *u, vv = *v;

@@ -30,7 +30,7 @@ int fieldSurface(const int32_t* surface, SgmSampleIntegrand fn, int m, const int
 int CRV_CENTROID_FIELD(const int32_t* curve, const int* field, const float* frame, float* moments, float* length,
                        float* centroid) {
   float sums[4];
-  fieldCurve(curve, CRV_INTEGRAND_MOMENTS, 4, field, frame, sums);
+  fieldCurve(curve, CRV_INTEGRAND_CENTROID, 4, field, frame, sums);
   std::copy(sums, sums + 3, moments);
   *length = sums[3];
   const int three = 3;
@@ -40,7 +40,7 @@ int CRV_CENTROID_FIELD(const int32_t* curve, const int* field, const float* fram
 int SRF_CENTROID_FIELD(const int32_t* surface, const int* field, const float* frame, const float* /*trimTol*/,
                        float* moments, float* area, float* centroid) {
   float sums[4];
-  if (fieldSurface(surface, SRF_INTEGRAND_MOMENTS, 4, field, frame, sums) != 0) return 1;
+  if (fieldSurface(surface, SRF_INTEGRAND_CENTROID, 4, field, frame, sums) != 0) return 1;
   std::copy(sums, sums + 3, moments);
   *area = sums[3];
   const int three = 3;

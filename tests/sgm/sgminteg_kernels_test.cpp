@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geom/eval/numerics/lineinteg.h"
@@ -125,6 +126,96 @@ TEST(IntegKernels, BreakCapacityByForm) {
   spline[0] = 109;
   CURVE_BREAK_CAPACITY(spline.data(), &count);
   EXPECT_EQ(count, 5);
+}
+
+// The integrands at one sample, against values worked by hand.
+TEST(IntegKernels, IntegrandsAtOneSample) {
+  const int sample = 0, chord = 1;
+  float v[6] = {};
+  const float line[6] = {0, 0, 0, 3, 4, 0};
+  CRV_INTEGRAND_LENGTH(line, nullptr, &sample, v);
+  EXPECT_FLOAT_EQ(v[0], 5.0f);
+  const float origin[6] = {0, 0, 0, 0, 0, 0}, up[3] = {0, 0, 2}, ex[3] = {1, 0, 0};
+  CRV_INTEGRAND_LENGTH(origin, up, &chord, v);
+  EXPECT_FLOAT_EQ(v[0], 2.0f);
+  // Along (0, 0, 0) -> (1, 0, 0): x^2 integrates to 1/3.
+  CRV_INTEGRAND_INERTIA(origin, ex, &chord, v);
+  const float inertia[6] = {0, 0, 0, 0, 1.0f / 3, 1.0f / 3};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(v[i], inertia[i], 1e-7) << i;
+  // P = (1, 0, 0), Su = (0, 1, 0), Sv = (0, 0, 1): P . (Su x Sv) / 3; exchanged, the sign turns.
+  float srf[12] = {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1};
+  SRF_INTEGRAND_ENCLOSED_VOLUME(srf, v);
+  EXPECT_FLOAT_EQ(v[0], 1.0f / 3);
+  std::swap(srf[7], srf[8]), std::swap(srf[10], srf[11]);
+  SRF_INTEGRAND_ENCLOSED_VOLUME(srf, v);
+  EXPECT_FLOAT_EQ(v[0], -1.0f / 3);
+  // A left-handed solid parametrisation has the same volume element.
+  float right[12] = {0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4}, left[12] = {0, 0, 0, 0, 3, 0, 2, 0, 0, 0, 0, 4};
+  float vr = 0, vl = 0;
+  SOL_INTEGRAND_VOLUME(right, &vr);
+  SOL_INTEGRAND_VOLUME(left, &vl);
+  EXPECT_FLOAT_EQ(vr, 24.0f);
+  EXPECT_FLOAT_EQ(vl, 24.0f);
+  // About z with the radius |y| at P = (5, -2, 3), ds = 1: z r = 6, r = 2.
+  const float p[6] = {5, -2, 3, 1, 0, 0};
+  CRV_INTEGRAND_REV_CENTROID_ZY(p, nullptr, &sample, v);
+  EXPECT_FLOAT_EQ(v[0], 6.0f);
+  EXPECT_FLOAT_EQ(v[1], 2.0f);
+  // About x with the distance from the axis, r = sqrt(13): r^3 and 2 r x^2 + r^3.
+  const float r = std::sqrt(13.0f);
+  CRV_INTEGRAND_REV_INERTIA_X(p, nullptr, &sample, v);
+  EXPECT_NEAR(v[0], r * r * r, 1e-4);
+  EXPECT_NEAR(v[1], 2 * r * 25 + r * r * r, 1e-3);
+}
+
+// Every named revolved member is what the selectors give for its pair of
+// axis (1 x, 2 y, 3 z) and radius coordinate (0: the distance from the axis).
+TEST(IntegKernels, RevolvedMembersByAxisAndRadius) {
+  struct Curve {
+    int k, j;
+    SgmCurveIntegrand centroid, inertia;
+  };
+  const Curve curves[] = {{3, 2, CRV_INTEGRAND_REV_CENTROID_ZY, CRV_INTEGRAND_REV_INERTIA_ZY},
+                          {3, 1, CRV_INTEGRAND_REV_CENTROID_ZX, CRV_INTEGRAND_REV_INERTIA_ZX},
+                          {2, 3, CRV_INTEGRAND_REV_CENTROID_YZ, CRV_INTEGRAND_REV_INERTIA_YZ},
+                          {2, 1, CRV_INTEGRAND_REV_CENTROID_YX, CRV_INTEGRAND_REV_INERTIA_YX},
+                          {1, 3, CRV_INTEGRAND_REV_CENTROID_XZ, CRV_INTEGRAND_REV_INERTIA_XZ},
+                          {1, 2, CRV_INTEGRAND_REV_CENTROID_XY, CRV_INTEGRAND_REV_INERTIA_XY},
+                          {3, 0, nullptr, CRV_INTEGRAND_REV_INERTIA_Z},
+                          {2, 0, nullptr, CRV_INTEGRAND_REV_INERTIA_Y},
+                          {1, 0, nullptr, CRV_INTEGRAND_REV_INERTIA_X}};
+  for (const Curve& c : curves) {
+    EXPECT_EQ(SgmCurveRevolvedCentroidIntegrand(c.k, c.j), c.centroid) << c.k << c.j;
+    EXPECT_EQ(SgmCurveRevolvedInertiaIntegrand(c.k, c.j), c.inertia) << c.k << c.j;
+  }
+  struct Surface {
+    int k, j;
+    SgmSampleIntegrand centroid, inertia;
+  };
+  const Surface surfaces[] = {{3, 2, SRF_INTEGRAND_REV_CENTROID_ZY, SRF_INTEGRAND_REV_INERTIA_ZY},
+                              {3, 1, SRF_INTEGRAND_REV_CENTROID_ZX, SRF_INTEGRAND_REV_INERTIA_ZX},
+                              {2, 3, SRF_INTEGRAND_REV_CENTROID_YZ, SRF_INTEGRAND_REV_INERTIA_YZ},
+                              {2, 1, SRF_INTEGRAND_REV_CENTROID_YX, SRF_INTEGRAND_REV_INERTIA_YX},
+                              {1, 3, SRF_INTEGRAND_REV_CENTROID_XZ, SRF_INTEGRAND_REV_INERTIA_XZ},
+                              {1, 2, SRF_INTEGRAND_REV_CENTROID_XY, SRF_INTEGRAND_REV_INERTIA_XY},
+                              {3, 0, nullptr, SRF_INTEGRAND_REV_INERTIA_Z},
+                              {2, 0, nullptr, SRF_INTEGRAND_REV_INERTIA_Y},
+                              {1, 0, nullptr, SRF_INTEGRAND_REV_INERTIA_X}};
+  for (const Surface& c : surfaces) {
+    EXPECT_EQ(SgmSurfaceRevolvedCentroidIntegrand(c.k, c.j), c.centroid) << c.k << c.j;
+    EXPECT_EQ(SgmSurfaceRevolvedInertiaIntegrand(c.k, c.j), c.inertia) << c.k << c.j;
+  }
+  for (const auto& [k, j] : {std::pair{0, 1}, {4, 1}, {2, 2}, {1, 4}, {3, -1}}) {
+    EXPECT_EQ(SgmCurveRevolvedCentroidIntegrand(k, j), nullptr);
+    EXPECT_EQ(SgmCurveRevolvedInertiaIntegrand(k, j), nullptr);
+  }
+  // The surface member about y with the radius |z| at P = (1, 2, -3) on a
+  // unit area element: y r = 6, r = 3.
+  const float s[12] = {1, 2, -3, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+  float v[2] = {};
+  SRF_INTEGRAND_REV_CENTROID_YZ(s, v);
+  EXPECT_FLOAT_EQ(v[0], 6.0f);
+  EXPECT_FLOAT_EQ(v[1], 3.0f);
 }
 
 }  // namespace

@@ -294,6 +294,30 @@ TEST(SgmSurfacePowerSpline, ZeroWidthSpanAndCollapsedEdge) {
   EXPECT_NEAR(r[3], 0.0, 1e-12);
 }
 
+// A rational patch whose weight w = 1 - 2 u vanishes at u = 0.5, where
+// the surface x = 2 runs off to infinity: no point there (status 1, the
+// record untouched), the point x = 2 elsewhere.
+TEST(SgmSurfacePowerSpline, VanishingWeightGivesNoPoint) {
+  Words w;
+  w.i({2, 1, 2, 2, 1}).f({0, 1}).f({0, 1});
+  w.f({2, -4}).f({0, 0}).f({0, 0}).f({1, -2});
+  for (int n : {0, 1, 3}) {
+    double r[21];
+    for (double& x : r) x = 7.0;
+    int st = -1;
+    float tol = 1e-10f;
+    double u = 0.5, v = 0.3;
+    POWER_SPLINE_SURFACE_EVAL_DBL(w.data(), &u, &v, &n, &tol, r, &st);
+    EXPECT_EQ(st, 1) << n;
+    for (double x : r) EXPECT_EQ(x, 7.0) << n;
+    u = 0.25;
+    n = 0;
+    POWER_SPLINE_SURFACE_EVAL_DBL(w.data(), &u, &v, &n, &tol, r, &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_NEAR(r[0], 2.0, 1e-12);
+  }
+}
+
 // Bezier net: f = 3 (quadratic) in u over two spans, h = 2 in v, control
 // points on the plane z = x + 2 y except the middle ones.
 Words splBezierNet(bool rational, double weight = 1.0) {
@@ -438,3 +462,41 @@ TEST(SgmSurfaceBases, PowerAndHermiteTables) {
 }
 
 }  // namespace
+
+// The degenerate-normal rule of the Bezier net on one bilinear patch and
+// one patch quadratic in v (local parameters equal to u and v).
+TEST(SgmSurfaceBezierNet, VanishingNormalsByTheirRule) {
+  auto at = [](const Words& w, double u, double v, double* r) {
+    int st = -1, n = 1;
+    float tol = 1e-10f;
+    BEZIER_NET_SURFACE_EVAL_DBL(w.data(), &u, &v, &n, &tol, r, &st);
+    return st;
+  };
+  double r[21];
+  // x = u (2 v - 1), y = v: Pu = (2 v - 1, 0, 0) vanishes on v = 0.5, the
+  // twist W = (2, 0, 0), Pv = (2 u, 1, 0).
+  Words mid;
+  mid.i({2, 2, 1, 1, 0}).f({0, 1}).f({0, 1}).f({1, 1}).f({1, 1});
+  mid.f({0, 0, 0}).f({-1, 0, 0}).f({0, 1, 0}).f({1, 1, 0});
+  // Inside: the first-order step with du' = 0.01 (u < 0.5), dv' = -0.01:
+  // -0.01 W x Pv = (0, 0, -0.02), scaled to length 1e-4.
+  ASSERT_EQ(at(mid, 0.3, 0.5, r), 0);
+  EXPECT_NEAR(r[3], 0.0, 1e-15);
+  EXPECT_NEAR(r[4], 0.0, 1e-15);
+  EXPECT_NEAR(r[5], -0.0001, 1e-12);
+  // x = 2 u v, y = v: Pu vanishes on the edge v = 0, where the substitute
+  // is W x Pv = (2, 0, 0) x (2 u, 1, 0) = (0, 0, 2).
+  Words edge;
+  edge.i({2, 2, 1, 1, 0}).f({0, 1}).f({0, 1}).f({1, 1}).f({1, 1});
+  edge.f({0, 0, 0}).f({0, 0, 0}).f({0, 1, 0}).f({2, 1, 0});
+  ASSERT_EQ(at(edge, 0.4, 0.0, r), 0);
+  EXPECT_NEAR(r[5], 0.0001, 1e-12);
+  EXPECT_NEAR(r[3] * r[3] + r[4] * r[4], 0.0, 1e-24);
+  // x = u v^2, y = v: on v = 0 both Pu and the twist vanish; the normal
+  // stays as computed (zero) and the status is 0.
+  Words flat;
+  flat.i({2, 3, 1, 1, 0}).f({0, 1}).f({0, 1}).f({1, 1}).f({1, 2, 1});
+  flat.f({0, 0, 0}).f({0, 0, 0}).f({0, 0.5, 0}).f({0, 0.5, 0}).f({0, 1, 0}).f({1, 1, 0});
+  ASSERT_EQ(at(flat, 0.4, 0.0, r), 0);
+  for (int c = 3; c < 6; ++c) EXPECT_EQ(r[c], 0.0) << c;
+}

@@ -63,7 +63,7 @@ TEST(TrimmedIntegration, PlaneAgainstPolygonMoments) {
   const int n = 9, nsub = 1, four = 4, six = 6;
   float m[4], t[6];
   int status = -1;
-  SRF_INTEGRATE(s.blob.data(), SRF_INTEGRAND_MOMENTS, &n, &nsub, &four, m, &status);
+  SRF_INTEGRATE(s.blob.data(), SRF_INTEGRAND_CENTROID, &n, &nsub, &four, m, &status);
   ASSERT_EQ(status, 0);
   EXPECT_NEAR(m[3], want.a, 2e-6);
   EXPECT_NEAR(m[0], want.x, 2e-6);
@@ -196,7 +196,7 @@ TEST(TrimmedIntegration, FreeformSheetAgainstTheLibraryFace) {
   const int n = 9, nsub = 1, four = 4;
   float m[4];
   int status = -1;
-  SRF_INTEGRATE(blob.data(), SRF_INTEGRAND_MOMENTS, &n, &nsub, &four, m, &status);
+  SRF_INTEGRATE(blob.data(), SRF_INTEGRAND_CENTROID, &n, &nsub, &four, m, &status);
   ASSERT_EQ(status, 0);
   EXPECT_NEAR(m[3], area, 2e-5 * area);
   EXPECT_NEAR(m[0] / m[3], c.X(), 2e-5 * (1 + std::fabs(c.X())));

@@ -108,3 +108,21 @@ TEST(SgmUvCurve, JointsFarPointsAndBadCurves) {
 }
 
 }  // namespace
+
+// A segment count that reaches past the blob, or a negative one, is bad
+// data: status 1, nothing read beyond the blob's length.
+TEST(SgmUvCurve, SegmentCountsBeyondTheBlobAreRefused) {
+  const float unit[4] = {0, 1, 0, 1};
+  std::vector<int32_t> line = uvPolyline({{0, 0.5f}, {1, 0.5f}, {1, 1}});
+  for (int32_t m : {3, 1000000, -1}) {
+    std::vector<int32_t> bad = line;
+    bad[21 + 2] = m;
+    const UvResult r = uvNearest(bad, 0, unit, 0.5, 0.4);
+    EXPECT_EQ(r.status, 1) << m;
+    EXPECT_EQ(r.u, -9) << m;
+  }
+  // The stored count reaches the end of the blob exactly.
+  const UvResult r = uvNearest(line, 0, unit, 0.5, 0.4);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.segment, 1);
+}

@@ -553,6 +553,18 @@ TEST(GeomEvalFormsOcct, BadCurveDataGiveStatusOne) {
     bad.push_back({"on-surface-bad-surface", curveBlob(SGM_CURVE_FORM_ON_SURFACE, iso)});
   }
   bad.push_back({"form-115", curveBlob(115, {0, 0, 0})});
+  {
+    // Rational forms whose weights sum to zero at every parameter: the
+    // point lies at infinity.
+    std::vector<int32_t> nurbs = {2, 2, 3, 1};
+    append(nurbs, {0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0});
+    bad.push_back({"nurbs-zero-weights", curveBlob(SGM_CURVE_FORM_NURBS, nurbs)});
+    std::vector<int32_t> poly = {1, 2, 1};
+    append(poly, {0, 1, 1, 0, 0, 0});
+    bad.push_back({"poly-zero-weight", curveBlob(SGM_CURVE_FORM_POLY, poly)});
+  }
+  bad.push_back({"form-100", curveBlob(100, {0, 0, 0})});
+  bad.push_back({"form-122", curveBlob(122, {0, 0, 0})});
   bad.push_back({"unresolved-reference", curveBlob(SGM_CURVE_FORM_REFERENCE, {0, 7})});
   for (const Bad& b : bad)
     for (int order = 0; order <= 3; ++order) {

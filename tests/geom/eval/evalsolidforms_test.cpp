@@ -284,6 +284,25 @@ std::vector<SolidCase> solidCases() {
                        return V3{0, 0, 5 * w} + s * V3{p.z, -p.y, p.x};
                      },
                      1e-6});
+    // The same sweep with an up curve of zero length: the frame takes the
+    // fixed up vector A = (a, b, c), so N = A x T / |A x T| = (b, -a, 0) / L
+    // and B = T x N = (a, b, 0) / L with L = |(a, b)|.
+    Words still = {1, 2};
+    append(still, {0, 1});
+    append(still, {0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5});
+    append(still, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Words noUp = {0};
+    append(noUp, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 2});
+    appendBlob(noUp, quad);
+    appendBlob(noUp, curveBlob(SGM_CURVE_FORM_BUNDLE, still));
+    cases.push_back({"sweep-frame-fixed-up", solidBlob(SGM_SOLID_FORM_SWEEP, noUp),
+                     [=](double u, double v, double w) {
+                       const V3 p = quadAt(u, v);
+                       const double a = 0.1234567, b = 0.9876543, l = std::sqrt(a * a + b * b);
+                       const V3 n{b / l, -a / l, 0}, bn{a / l, b / l, 0};
+                       return V3{0, 0, 5 * w} + (1 + w) * (V3{0, 0, p.x} + p.y * n + p.z * bn);
+                     },
+                     1e-6});
     // A curved path: derivatives against differences of the solid's own
     // points.
     Words curved = {0};

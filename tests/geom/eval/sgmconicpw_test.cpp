@@ -226,14 +226,10 @@ TEST(UniformKnots, ValuesAndRefusals) {
   const float third = 1.0f / 3.0f;
   const float expect[14] = {-third, 0, 0, 0, third, third, third, 2 * third, 2 * third, 2 * third, 1, 1, 1, 1 + third};
   for (int i = 0; i < 14; ++i) EXPECT_FLOAT_EQ(k[i], expect[i]) << i;
-  std::fill(k, k + 16, kUnset);
-  const int eleven = 11;
-  UNIFORM_KNOTS(&eleven, &order, k, &st);
-  EXPECT_EQ(st, 0);
-  EXPECT_EQ(k[10], kUnset);
-  EXPECT_FLOAT_EQ(k[11], 1.0f);
-  EXPECT_FLOAT_EQ(k[14], 1 + third);
-  for (auto [mm, kk] : {std::pair{4, 4}, {3, 4}, {5, 1}, {5, 0}}) {
+  // m = 11, k = 4: the 7 interior knots are no whole number of triple
+  // breakpoints, so no vector is written rather than one with a knot left
+  // unset.
+  for (auto [mm, kk] : {std::pair{4, 4}, {3, 4}, {5, 1}, {5, 0}, {11, 4}, {12, 4}}) {
     std::fill(k, k + 16, kUnset);
     UNIFORM_KNOTS(&mm, &kk, k, &st);
     EXPECT_EQ(st, 1) << mm << " " << kk;

@@ -129,6 +129,13 @@ TEST(SurfaceBreaks, ListsByForm) {
   l = breaks(geomtest::surfaceBlob(SGM_SURFACE_FORM_PATCH_NETWORK, net));
   expectList(l.u, {0, 0.25, 0.5, 1}, "network u");
   expectList(l.v, {0, 1}, "network v");
+  // Bicubic Hermite grid (kind 5): its grid parameters, 4 in u and 3 in v.
+  std::vector<int32_t> kind5 = {5, 4, 3};
+  geomtest::append(kind5, {0, 0.25, 0.6, 1, 0, 0.5, 1});
+  kind5.resize(200, 0);
+  l = breaks(geomtest::surfaceBlob(SGM_SURFACE_FORM_PATCH_NETWORK, kind5));
+  expectList(l.u, {0, 0.25, 0.6, 1}, "kind 5 u");
+  expectList(l.v, {0, 0.5, 1}, "kind 5 v");
   // Forms without breaks, and no surface at all.
   l = breaks(geomtest::surfaceBlob(SGM_SURFACE_FORM_TORUS, {word(3), word(1), 0, 0, 0, 0}));
   expectList(l.u, {0, 1}, "torus u");

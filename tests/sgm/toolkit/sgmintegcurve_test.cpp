@@ -70,7 +70,7 @@ TEST_F(IntegCurve, LengthsAndMomentsAgainstClosedForms) {
       // A two-point rule over the whole range would give 4.5: exact only
       // span by span.
       {"bent polyline, two points a span", bentPolyline(), CRV_INTEGRAND_LENGTH, 2, 1, 0, 1, identity, {5.0}},
-      {"bent polyline moments", bentPolyline(), CRV_INTEGRAND_MOMENTS, 2, 1, 0, 1, identity, {4.5, 8.0, 0.0, 5.0}},
+      {"bent polyline moments", bentPolyline(), CRV_INTEGRAND_CENTROID, 2, 1, 0, 1, identity, {4.5, 8.0, 0.0, 5.0}},
       {"bent polyline, three pieces a span", bentPolyline(), CRV_INTEGRAND_LENGTH, 2, 3, 0, 1, identity, {5.0}},
       {"quarter arc of radius 3",
        sgmcurvetest::curveBlob(SGM_CURVE_FORM_ARC, {1, 2, 0, 3, quarter, 2 * quarter}),
