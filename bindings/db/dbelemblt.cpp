@@ -1,6 +1,8 @@
 // Element and element-topology by-reference entries.
 #include "bindings/db/dbelemblt.h"
 
+#include <cstdint>
+
 #include "bindings/common/dbblt.h"
 #include "db/fa/lbc/lbconelems.h"
 #include "db/fa/pp/ppmember.h"
@@ -10,8 +12,11 @@
 #include "db/fem/elem/elemrefcounts.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/elem/elemverify.h"
+#include "db/fem/elem/korvin25etop.h"
 #include "db/results/resaccess/restype.h"
 #include "elementprops/EpFrameNumerics.h"
+#include "sm/interface/smblt.h"
+#include "sm/misc/smbltarg.h"
 #include "utilities/sys/utlcontinue.h"
 
 int DB_SET_ELEM_VERIFICATION_PARM(const char* code, int codeLen, const int* testId, const float* threshold) {
@@ -231,3 +236,20 @@ int DB_GET_ELEM_FACE_NODES(const int* n, const int* elemIds, const int* faces, i
 int DB_COPY_ELEM_RESULTS(const int* elemId, const int* oldNodeIds, const int* newNodeIds) {
   return DbFUpdateElemResultPositions(*elemId, oldNodeIds, newNodeIds);
 }
+
+namespace {
+
+// fem_get_korvin25_etop(shape, node count, code out): shape and node count
+// are integers or reals cut to integers; the code is an integer variable.
+void femGetKorvin25EtopBlt(int argc, SmValue* argv, SmValue* result) {
+  if (!SmBltCount(argc, 3)) return;
+  std::int32_t shape = 0, nodeCount = 0;
+  if (!SmBltIntArg(argv, 0, &shape) || !SmBltIntArg(argv, 1, &nodeCount)) return;
+  std::int32_t* code = SmBltIntVariable(argv, 2);
+  if (!code) return;
+  SmBltResultInt(result, FEM_GET_KORVIN25_ETOP(&shape, &nodeCount, code));
+}
+
+}  // namespace
+
+void FemGetKorvin25EtopRegister() { SmBltRegister("fem_get_korvin25_etop", femGetKorvin25EtopBlt); }

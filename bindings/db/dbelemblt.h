@@ -120,3 +120,8 @@ int DB_GET_ELEM_EDGE_NODES(const int* n, const int* elemIds, const int* edges, i
 int DB_GET_ELEM_FACE_NODES(const int* n, const int* elemIds, const int* faces, int* counts, int* nodeIds,
                            float* natural, int* localNumbers);
 int DB_COPY_ELEM_RESULTS(const int* elemId, const int* oldNodeIds, const int* newNodeIds);
+
+// Registers the script built-in "fem_get_korvin25_etop" (shape, node count,
+// code out): 0 and the topology code of the pair, or 1 with the code
+// unchanged when the pair is not in the conversion table.
+void FemGetKorvin25EtopRegister();

@@ -9,6 +9,7 @@
 #include "db/pref/dbaccess.h"
 #include "db/util/dbevents.h"
 #include "db/util/dbhandle.h"
+#include "db/util/dbsimentities.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 
@@ -214,7 +215,11 @@ int DbSetCoordRefNodes(int id, const int nodes[3]) {
   if (r == KdbResult(kdbNotFound)) return DB_STS_COORD_NOT_FOUND;
   if (!r.isOk()) return r.value();
 
+  // The nodes of the array leave it (their own group sets forget it, a node
+  // nothing else holds is removed) before the array is emptied or refilled.
   KdbRef<SimEntitiesArr> arr = coordRefNodeArray(frame);
+  int result = 0;
+  if (!arr.isNull() && DbSimEntitiesClearAll(result, frame) != 0) return result;
   if (none) {
     if (arr.isNull()) return 0;
     KdbRefVarArray<SimEntity> slots = arr->entityArr();
@@ -244,7 +249,8 @@ int DbSetCoordRefNodes(int id, const int nodes[3]) {
       r = SimNode::insert(node, nodes[i]);
       if (r.isOk()) r = node.update();
     }
-    if (r.isOk()) r = slots.set(i, node);
+    // The node records the array in its own group set, as every member does.
+    if (r.isOk() && DbSimEntitiesArr(frame, 0, i).add(result, node) != 0) return result;
   }
   if (r.isOk()) r = arr.update();
   return r.isOk() ? 0 : r.value();

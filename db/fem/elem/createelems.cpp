@@ -13,6 +13,7 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbstatus.h"
 #include "db/util/dbhooks.h"
+#include "utilities/sys/utlcontinue.h"
 
 // Workers of the element relation (elemrel.cpp).
 int dbElemCreateRecord(int32_t id, bool append, RecordKey* key, DbElemRecord** address);
@@ -31,9 +32,6 @@ struct ElemLastTopology {
   int nodeCount = 0;
   int corners = 0;
 } elemLastTopology;
-
-// Interrupt poll of long operations; this program is never interrupted.
-int elemContinueCheck() { return 1; }
 
 int elemResolveGroup(int groupId, int32_t* group) {
   *group = 0;
@@ -139,7 +137,7 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
   const bool countEarly = DbNodeElemCacheBuilt() == 0;
 
   for (int p = 0; p < n; ++p) {
-    if (p % 20000 == 19000 && elemContinueCheck() == 0) {
+    if (p % 20000 == 19000 && UtlContinueCheck() == 0) {
       elemUndoBatch(elemIds, elemCreatePosition);
       rel->latestLabel = savedLastCreated;
       return DB_STS_FEM_INTERRUPTED;

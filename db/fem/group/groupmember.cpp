@@ -1,6 +1,7 @@
 // Adding entities to groups and removing every member of a group.
 #include "db/fem/group/dbgroupmember.h"
 
+#include "db/fem/conn/connedit.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/group/dbgroup.h"
 #include "db/fem/mpc/dbmpc.h"
@@ -132,8 +133,12 @@ int DbAddEntityToGroup(const DbGroupEntity* entity, int groupId) {
       return DbAddElemIdToGroup(entity, groupId);
     case DB_GRP_MPC:
       return DbAddMpcToGroup(entity->id, groupId);
+    case DB_GRP_CONNECTOR: {
+      const int record[2] = {entity->type, entity->id};
+      return DbAddConnectorEntityToGroup(record, groupId);
+    }
     default:
-      return 0;  // connectors and unknown kinds are not kept here
+      return 0;  // unknown kinds are not kept
   }
 }
 

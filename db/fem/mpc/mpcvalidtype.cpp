@@ -78,11 +78,22 @@ int DbCreateValidMpcType(int mpcTypeId, int analysisCodeId, int analysisTypeId, 
   KdbRef<AnalysisCode> code;
   KdbRef<AnalysisType> type;
   KdbRef<MpcType> mpcType;
-  if (!AnalysisCode::lookup(code, analysisCodeId).isOk()) return DB_STS_MPC_CODE_NOT_FOUND;
-  if (!AnalysisType::lookup(type, analysisTypeId).isOk()) return DB_STS_MPC_ANALYSIS_TYPE_NOT_FOUND;
-  if (!MpcType::lookup(mpcType, mpcTypeId).isOk()) return DB_STS_MPC_TYPE_NOT_FOUND;
+  // A missing row gives its own status; a failing lookup is reported as one.
+  KdbResult r = AnalysisCode::lookup(code, analysisCodeId);
+  if (r.SQLCode() == DB_SQL_NOT_FOUND) return DB_STS_MPC_CODE_NOT_FOUND;
+  if (r.isOk()) {
+    r = AnalysisType::lookup(type, analysisTypeId);
+    if (r.SQLCode() == DB_SQL_NOT_FOUND) return DB_STS_MPC_ANALYSIS_TYPE_NOT_FOUND;
+  }
+  if (r.isOk()) {
+    r = MpcType::lookup(mpcType, mpcTypeId);
+    if (r.SQLCode() == DB_SQL_NOT_FOUND) return DB_STS_MPC_TYPE_NOT_FOUND;
+  }
+  if (!r.isOk())
+    return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during insert - ValidMpcType", "DbAlert during insert - ValidMpcType",
+                            DB_ACCESS_NOT_FOUND_ALERTS);
   KdbRef<ValidMpcType> entry;
-  KdbResult r = ValidMpcType::lookup(entry, code, type, mpcType);
+  r = ValidMpcType::lookup(entry, code, type, mpcType);
   if (r == KdbResult(kdbNotFound)) r = ValidMpcType::insert(entry, code, type, mpcType);
   if (r.isOk() && n > 0) {
     KdbVarArray<int16_t> ids = entry->degreeOfFreedomIds();

@@ -6,6 +6,7 @@
 #include "db/fem/node/femgroup.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbstatus.h"
+#include "utilities/sys/utlcontinue.h"
 
 // Workers of the node relation (noderel.cpp).
 DbNodeRecord* dbNodeCreateRecord(int32_t id, bool append, RecordKey* keyOut, int* status);
@@ -16,9 +17,6 @@ namespace {
 
 int nodeCreatePosition = -1;
 int nodeCachedGroup = 0;
-
-// Interrupt poll of long operations; this program is never interrupted.
-int nodeContinueCheck() { return 1; }
 
 template <class Real>
 int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const Real* xyz, int groupId, int* ids,
@@ -51,7 +49,7 @@ int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
   // New nodes are visible: their memberships go into "group_node".
   FemMemberTail members(&rel->index[DB_NODE_IX_GROUP_NODE]);
   for (int i = 0; i < n; ++i) {
-    if (i % 20000 == 19000 && nodeContinueCheck() == 0) {
+    if (i % 20000 == 19000 && UtlContinueCheck() == 0) {
       for (int k = 0; k < nodeCreatePosition; ++k) {
         (void)mDbRemoveNodeFromAllGroups(ids[k]);
         (void)mDbDeleteNodeRecord(ids[k]);

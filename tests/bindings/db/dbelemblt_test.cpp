@@ -14,7 +14,11 @@
 #include "db/fem/elem/elemgroupwalk.h"
 #include "db/fem/elem/elemsubnodes.h"
 #include "db/util/dbfieldval.h"
+#include "sm/interface/smblt.h"
+#include "sm/interface/smmsg.h"
+#include "tests/bindings/db/bindingtest.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/sm/smtestrun.h"
 
 namespace {
 
@@ -261,4 +265,42 @@ TEST_F(DbElemEntries, CopyElemResultsRemapsTheRowPositions) {
   ASSERT_EQ(count, 1);
   EXPECT_EQ(edges[0], 4);  // nodes 1 2 3 are the new list's fourth edge
   EXPECT_EQ(positions[0], 4);
+}
+
+// The script form of the (shape, node count) conversion: integers or reals
+// cut to integers in, the code into an integer variable, the table's answer
+// as the result; wrong counts and kinds are refused before the lookup.
+TEST(Korvin25EtopBuiltin, ShapeAndNodeCountGiveTheCode) {
+  SmInit();
+  if (!SmBltFind("fem_get_korvin25_etop")) FemGetKorvin25EtopRegister();
+  const char* const globals[] = {"st", "c"};
+  const std::string declarations = "INTEGER st, c\nc = -7\n";
+  const struct {
+    const char* call;
+    const char* line;
+  } cases[] = {
+      {"st = fem_get_korvin25_etop(4, 8, c)", "0 8"},   {"st = fem_get_korvin25_etop(4.9, 8.2, c)", "0 8"},
+      {"st = fem_get_korvin25_etop(7, 15, c)", "0 25"}, {"st = fem_get_korvin25_etop(8, 64, c)", "0 57"},
+      {"st = fem_get_korvin25_etop(6, 8, c)", "1 -7"},  {"st = fem_get_korvin25_etop(4, 7, c)", "1 -7"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bindingtest::runScript(globals, declarations, std::string(c.call) + "\nwrite(st, c)"), c.line) << c.call;
+    EXPECT_EQ(SmMsgFirstCode(), 0) << c.call;
+  }
+  const struct {
+    const char* call;
+    int code;
+    const char* text;
+  } refusals[] = {
+      {"st = fem_get_korvin25_etop(4, 8)", 7000018, "3 , 2"},
+      {"st = fem_get_korvin25_etop(\"x\", 8, c)", 7000019, "1"},
+      {"st = fem_get_korvin25_etop(4, \"y\", c)", 7000019, "2"},
+      {"st = fem_get_korvin25_etop(4, 8, 2.5)", 7000019, "3"},
+  };
+  for (const auto& r : refusals) {
+    bindingtest::runScript(globals, declarations, r.call);
+    EXPECT_EQ(SmMsgFirstCode(), r.code) << r.call;
+    EXPECT_NE(std::string(SmMsgFirstText()).find(r.text), std::string::npos) << SmMsgFirstText();
+  }
+  bindingtest::cleanScript(globals);
 }

@@ -83,6 +83,31 @@ TEST_F(GeomTopoTest, SolidEdgesAndVertices) {
   EXPECT_EQ(triEdges.count, 12);
 }
 
+// The twelve edges of a tri-parametric solid come from its faces 2 to 5 at
+// fixed positions, after each face's edges are laid by its orientation.
+TEST_F(GeomTopoTest, TriParametricEdgesTakeTheirPlacesByOrientation) {
+  int p[4];
+  for (int i = 0; i < 4; ++i) p[i] = makePoint(static_cast<float>(i), 0, 0);
+  const int senses[4] = {0, 1, 0, 1};
+  int c[6][4];
+  int faces[6];
+  for (int f = 0; f < 6; ++f) faces[f] = quadFace(p, senses, 1001, c[f]);
+  // Face 4 lies with orientation 2: E0 = (c0, !s0), E1 = E3, E2 = (c2, !s2), E3 = E1.
+  RecordKey key{0, 0};
+  const int solid = makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, 2001, {}, &key);
+  setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY,
+           {faces[0], 1, 0, faces[1], 1, 0, faces[2], 1, 0, faces[3], 1, 0, faces[4], 1, 2, faces[5], 1, 0});
+  int edges[12], flags[12];
+  DbBodyEdgeList list{solid, 0, edges, flags};
+  ASSERT_EQ(DbGetBodyEdge(&list), 0);
+  ASSERT_EQ(list.count, 12);
+  const std::vector<int> wantEdges = {c[4][0], c[4][3], c[4][2], c[4][1], c[5][0], c[5][1],
+                                      c[5][2], c[5][3], c[2][3], c[3][3], c[3][1], c[2][1]};
+  const std::vector<int> wantFlags = {1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1};
+  EXPECT_EQ(std::vector<int>(edges, edges + 12), wantEdges);
+  EXPECT_EQ(std::vector<int>(flags, flags + 12), wantFlags);
+}
+
 TEST_F(GeomTopoTest, UpwardListsAreDistinct) {
   const int point = makePoint(0, 0, 0, 1);
   const int c1 = makeCurve(1), c2 = makeCurve(2);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/fa/pp/propvalue.h"
+#include "db/fem/group/dbgroupmember.h"
 #include "db/util/dbevents.h"
 #include "db/util/dbresdisp.h"
 #include "fem/connector/conndbhooks.h"
@@ -505,6 +506,15 @@ TEST_F(ConnEditTest, GroupMembership) {
   EXPECT_EQ(DbGetConnectorGroupIds(77, 4, groups, &n), DB_STS_CONN_NOT_SUPPORTED);
   EXPECT_NE(DbAddConnectorToGroup(weld, 42), 0);  // no such group
   EXPECT_TRUE(events.empty());
+
+  // The adder by type code takes connectors (179) into the group's set too.
+  const DbGroupEntity member{DB_GRP_CONNECTOR, weld, 1};
+  ASSERT_EQ(DbAddEntityToGroup(&member, 2), 0);
+  EXPECT_EQ(events, (std::vector<ConnEditIds>{{DB_CONN_EVENT_ADDED_TO_GROUP, weld, 2}}));
+  ASSERT_EQ(DbGetConnectorGroupIds(weld, 4, groups, &n), 0);
+  std::sort(groups, groups + n);
+  EXPECT_EQ(ConnEditIds(groups, groups + n), ConnEditIds({2, 3}));
+  EXPECT_EQ(DbAddEntityToGroup(&member, 2), CONN_STS_DUPLICATE);
 }
 
 }  // namespace

@@ -180,6 +180,41 @@ TEST_F(ConnectorTest, ConnectorsOfNodesAndElementsByRow) {
   EXPECT_EQ(ids[0][0], 3);
 }
 
+// The connectors of a property region are the owners of the connector lists
+// that name the region's property set; other lists do not count.
+TEST_F(ConnectorTest, ConnectorsOfAPropertyRegion) {
+  addConnector(4, DB_CONN_SPOT_WELD);
+  addConnector(9, DB_CONN_FASTENER);
+  KdbRef<PhysPropRegion> region, other;
+  ASSERT_TRUE(PhysPropRegion::insert(region, 12).isOk());
+  ASSERT_TRUE(region.update().isOk());
+  ASSERT_TRUE(PhysPropRegion::insert(other, 13).isOk());
+  ASSERT_TRUE(other.update().isOk());
+  KdbRef<SimPid> pid, otherPid;
+  ASSERT_TRUE(SimPid::insert(pid, region).isOk());
+  ASSERT_TRUE(pid.update().isOk());
+  ASSERT_TRUE(SimPid::insert(otherPid, other).isOk());
+  ASSERT_TRUE(otherPid.update().isOk());
+  connect(9, *pid);
+  connect(4, *pid);
+  connect(4, *otherPid);
+  InstanceHandle h;
+  ASSERT_TRUE(Db::m_current->insert(h, SimEntitiesSet::entity).isOk());
+  KdbRef<SimEntitiesSet> loose(h);
+  ASSERT_TRUE(loose->entitySet().insert(static_cast<InstanceHandle&>(*pid)).isOk());
+  ASSERT_TRUE(loose.update().isOk());
+  ASSERT_TRUE(pid->entities().insert(loose).isOk());
+
+  std::vector<int> ids(4, -1);
+  ASSERT_EQ(DbGetConnectorsOfPropRegion(12, ids.data()), 0);
+  std::sort(ids.begin(), ids.begin() + 2);
+  EXPECT_EQ(ids, (std::vector<int>{4, 9, -1, -1}));
+  std::fill(ids.begin(), ids.end(), -1);
+  ASSERT_EQ(DbGetConnectorsOfPropRegion(13, ids.data()), 0);
+  EXPECT_EQ(ids, (std::vector<int>{4, -1, -1, -1}));
+  EXPECT_NE(DbGetConnectorsOfPropRegion(14, ids.data()), 0);
+}
+
 TEST_F(ConnectorTest, LatestElemIdSkipsConnectorIds) {
   ASSERT_EQ(femtest::makeGridNodes(), 0);
   const int topologies[] = {4}, types[] = {0}, geometry[] = {0};

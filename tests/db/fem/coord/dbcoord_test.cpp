@@ -85,10 +85,17 @@ TEST_F(CoordFrameDb, ReferenceNodes) {
   EXPECT_EQ(nodes[2], 8);
   const int mixed[3] = {1, 0, 2};
   EXPECT_EQ(DbSetCoordRefNodes(3, mixed), DB_STS_COORD_INVALID_REF);
+  // Node 4 stays a reference node; 5 and 6 are held by nothing and go.
+  KdbRef<SimNode> node;
+  EXPECT_TRUE(SimNode::lookup(node, 4).isOk());
+  EXPECT_FALSE(SimNode::lookup(node, 5).isOk());
+  EXPECT_FALSE(SimNode::lookup(node, 6).isOk());
   const int none[3] = {0, 0, 0};
   ASSERT_EQ(DbSetCoordRefNodes(3, none), 0);
   ASSERT_EQ(DbGetCoordRefNodes(3, nodes), 0);
   EXPECT_EQ(nodes[0] + nodes[1] + nodes[2], 0);
+  // Cleared reference nodes held by nothing else are removed.
+  for (int id : {4, 7, 8}) EXPECT_FALSE(SimNode::lookup(node, id).isOk()) << id;
   EXPECT_EQ(DbSetCoordRefNodes(99, set), DB_STS_COORD_NOT_FOUND);
 }
 

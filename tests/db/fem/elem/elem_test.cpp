@@ -7,6 +7,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
 #include "tests/db/fem/node/femtest.h"
+#include "utilities/sys/utlcontinue.h"
 
 namespace {
 
@@ -129,6 +130,50 @@ TEST_F(ElemTest, GroupsAndVisibility) {
   EXPECT_EQ(create({12}, {4, 5, 8, 7}, 4, 4, 42), 13000008);
   setActiveGroupNull();
   EXPECT_EQ(create({13}, {4, 5, 8, 7}), 13000008);
+}
+
+int elemStopPolls = 0;
+int elemStopAtFirstPoll() {
+  ++elemStopPolls;
+  return 0;
+}
+
+// An interrupted batch takes back every element it made: records, node
+// counts, memberships and the last created id.
+TEST_F(ElemTest, AnInterruptedBatchIsUndone) {
+  makeGrid();
+  ASSERT_EQ(create({5}, {1, 2, 5, 4}), 0);
+  const int n = 19500;
+  std::vector<int> ids(n), nodes(4 * n);
+  for (int p = 0; p < n; ++p) {
+    ids[p] = 100 + 3 * p;
+    const int row[4] = {2, 3, 6, 5};
+    for (int i = 0; i < 4; ++i) nodes[4 * p + i] = row[i];
+  }
+  elemStopPolls = 0;
+  const UtlContinueHook previous = UtlSetContinueHook(elemStopAtFirstPoll);
+  const int st = create(ids, nodes);
+  (void)UtlSetContinueHook(previous);
+  EXPECT_EQ(st, 13000095);
+  EXPECT_EQ(elemStopPolls, 1);
+  int count = 0;
+  DbFCountElems(&count);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(dbRel(DB_REL_ELEMENT)->latestLabel, 5);
+  EXPECT_NE(mDbFindElement(100, nullptr), 0);
+  EXPECT_NE(mDbFindElement(100 + 3 * 18999, nullptr), 0);
+  int uses = -1;
+  ASSERT_EQ(DbCountElemsUsingNode(3, &uses), 0);
+  EXPECT_EQ(uses, 0);
+  ASSERT_EQ(DbCountElemsUsingNode(2, &uses), 0);
+  EXPECT_EQ(uses, 1);
+  EXPECT_EQ(nodeElems(2), (std::vector<int>{52}));
+  int group = 0;
+  DbElemCursor cursor;
+  ASSERT_EQ(mDbInitGroupElemIter(&cursor, 1), 0);
+  std::vector<int> members;
+  while (mDbNextGroupElem(&cursor, &group) == 0) members.push_back(group);
+  EXPECT_EQ(members, std::vector<int>{5});
 }
 
 TEST_F(ElemTest, DeleteDetachesNodesAndCacheSurvivesCommit) {

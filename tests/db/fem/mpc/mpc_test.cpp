@@ -1,4 +1,5 @@
 // MPC relations and access functions.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,46 @@ TEST_F(MpcTest, SharedIdSpaceWithElements) {
   ASSERT_EQ(DbFCreateElems(1, 4, &top, nullptr, nullptr, nodes, 0, &elemId, &conflict), 0);
   DbGetLatestMpcId(&id);
   EXPECT_EQ(id, 43);
+}
+
+// An element created or renumbered onto an MPC's id is warned about only
+// with both preferences on, and exists all the same.
+TEST_F(MpcTest, ElementsOnMpcIdsWarnUnderBothPreferences) {
+  ASSERT_EQ(femtest::makeGridNodes(), 0);
+  ASSERT_EQ(DbCreateMpc(7, 1, 0, 0.0), 0);
+  ASSERT_EQ(DbCreateMpc(11, 1, 0, 0.0), 0);
+  const std::string text = "You have created element ID %d which conflicts with an MPC of the same ID";
+  auto warning = [&](int id) {
+    char line[128];
+    std::snprintf(line, sizeof line, text.c_str(), id);
+    return std::string(line);
+  };
+  struct Case {
+    int share, warn, warnings;
+  } const cases[] = {{0, 1, 0}, {1, 0, 0}, {1, 1, 1}};
+  int next = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.share * 10 + c.warn);
+    EnvPrefSetLogical("elements_mpcs_share_id_space", c.share);
+    EnvPrefSetLogical("elements_mpcs_warn_if_ids_conflict", c.warn);
+    dbtest::MessageCapture capture;
+    int top = 4, elemId = 7, conflict = 0;
+    const int nodes[4] = {1, 2, 5, 4};
+    ASSERT_EQ(DbFCreateElems(1, 4, &top, nullptr, nullptr, nodes, 0, &elemId, &conflict), 0);
+    EXPECT_EQ(capture.count(warning(7)), c.warnings);
+    RecordKey key;
+    ASSERT_EQ(mDbCreateElement(next, &key), 0);
+    ASSERT_EQ(mDbRekeyElementId(next, 11), 0);
+    EXPECT_EQ(capture.count(warning(11)), c.warnings);
+    EXPECT_EQ(mDbFindElement(11, nullptr), 0);
+    EXPECT_EQ(capture.count("conflicts with an MPC"), 2 * c.warnings);
+    // Both elements go again before the next case.
+    ASSERT_EQ(mDbDeleteElementRecord(11), 0);
+    ASSERT_EQ(mDbDetachElemNodes(7), 0);
+    ASSERT_EQ(mDbRemoveElemFromAllGroups(7), 0);
+    ASSERT_EQ(mDbDeleteElementRecord(7), 0);
+    ++next;
+  }
 }
 
 TEST_F(MpcTest, TypeMissingFromTable) {

@@ -5,7 +5,10 @@
 
 #include "db/dbinit/dbcatalog.h"
 #include "db/fem/mpc/dbmpc.h"
+#include "db/util/dbstatus.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/db/pref/dbmodeltest.h"
+#include "tests/db/util/dbtestutil.h"
 
 namespace {
 
@@ -84,6 +87,20 @@ TEST_F(ValidMpcTypeTest, CreationAppendsAndChecks) {
     } else {
       EXPECT_EQ(st, c.status) << c.what;
     }
+  }
+
+  // A failing lookup is a database failure: reported once, undo pending, 13000007.
+  {
+    dbClearAbortPending();
+    dbtest::MessageCapture capture;
+    {
+      dbmodeltest::NoCurrentDb hidden;
+      EXPECT_EQ(DbCreateValidMpcType(1, 32, 1, 0, nullptr), 13000007);
+    }
+    EXPECT_EQ(capture.count("DbAbort during insert - ValidMpcType"), 1);
+    EXPECT_EQ(dbtest::MessageCapture::lines().size(), 1u);
+    EXPECT_EQ(DbIsAbortPending(), 1);
+    dbClearAbortPending();
   }
 
   int status = 0;

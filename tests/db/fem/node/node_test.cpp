@@ -10,6 +10,7 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbsession.h"
 #include "tests/db/fem/node/femtest.h"
+#include "utilities/sys/utlcontinue.h"
 
 namespace {
 
@@ -284,6 +285,45 @@ TEST_F(NodeTest, DeletingTheLargestForgetsIt) {
   DbGetNextNodeId(&next);
   EXPECT_EQ(next, 5);
   EXPECT_EQ(mDbDeleteNodeRecord(5), 13000213);
+}
+
+int nodeStopPolls = 0;
+int nodeStopAtFirstPoll() {
+  ++nodeStopPolls;
+  return 0;
+}
+
+TEST_F(NodeTest, AnInterruptedBatchIsUndone) {
+  makeNodes(3);
+  int last = 0;
+  DbGetLastNodeId(&last);
+  ASSERT_EQ(last, 3);
+  // Ids 10, 12, ... in the current group, frames on every node.
+  const int n = 19500;
+  std::vector<int> ids(n), frames(n, 4);
+  std::vector<double> xyz(3 * n, 1.0);
+  for (int i = 0; i < n; ++i) ids[i] = 10 + 2 * i;
+  nodeStopPolls = 0;
+  const UtlContinueHook previous = UtlSetContinueHook(nodeStopAtFirstPoll);
+  int dup = 0;
+  const int st = DbCreateNodes(n, frames.data(), frames.data(), xyz.data(), 0, ids.data(), &dup);
+  (void)UtlSetContinueHook(previous);
+  EXPECT_EQ(st, 13000095);
+  EXPECT_EQ(nodeStopPolls, 1);  // the poll before node 19000
+  int count = 0;
+  DbCountNodes(&count);
+  EXPECT_EQ(count, 3);
+  DbGetLastNodeId(&last);
+  EXPECT_EQ(last, 3);
+  EXPECT_EQ(DbGetNodeRecordPtr(10), nullptr);
+  EXPECT_EQ(DbGetNodeRecordPtr(10 + 2 * 18999), nullptr);
+  int analysis = -1, reference = -1;
+  EXPECT_EQ(mDbGetNodeAnalysisIds(10, &analysis, &reference), 0);
+  EXPECT_EQ(analysis, 0);
+  EXPECT_EQ(reference, 0);
+  int group = 0;
+  ASSERT_EQ(DbGetCurrentGroupId(&group), 0);
+  EXPECT_EQ(groupNodes(group), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(NodeConvert, DoubleToFloat) {

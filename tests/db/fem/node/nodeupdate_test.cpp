@@ -13,7 +13,12 @@
 #include "db/fem/node/nodeelemcache.h"
 #include "db/util/dbevents.h"
 #include "db/util/dbfieldval.h"
+#include "db/fem/coord/dbcoord.h"
+#include "db/geometry/geomrec.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/db/util/dbtestutil.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+#include "utilities/message/message.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -255,6 +260,73 @@ TEST_F(NodeUpdateTest, MovingNodesMovesElementCentres) {
   int analysis = 0, reference = 0;
   ASSERT_EQ(mDbGetNodeAnalysisIds(5, &analysis, &reference), 0);
   EXPECT_EQ(analysis, 7);
+}
+
+// A node that defines a coordinate frame leaves it when it moves: one message,
+// and the frame keeps no reference nodes.
+TEST_F(NodeUpdateTest, MovingAFramesReferenceNodeReleasesTheFrame) {
+  const double origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  int frame = 0, next = 0;
+  ASSERT_EQ(DbFCreateCoordinateFrameD(&frame, 1, origin, axes, &next), 0);
+  const int refs[3] = {4, 5, 6};
+  ASSERT_EQ(DbSetCoordRefNodes(frame, refs), 0);
+  const int ids[] = {7};
+  const float xyz[] = {0, 3, 1};
+  dbtest::FormCapture capture;
+  const int mode = MsgGetFormMode();
+  MsgSetFormMode(1);
+  EXPECT_EQ(DbFModifyNodeCoords(1, ids, xyz), 0);
+  EXPECT_TRUE(dbtest::FormCapture::codes().empty());
+  int nodes[3] = {0, 0, 0};
+  EXPECT_EQ(DbGetCoordRefNodes(frame, nodes), 0);
+  EXPECT_EQ(std::vector<int>(nodes, nodes + 3), (std::vector<int>{4, 5, 6}));
+  const int moved[] = {5};
+  EXPECT_EQ(DbFModifyNodeCoords(1, moved, xyz), 0);
+  MsgSetFormMode(mode);
+  EXPECT_EQ(dbtest::FormCapture::codes(), std::vector<int>{2001331});
+  ASSERT_EQ(DbGetCoordRefNodes(frame, nodes), 0);
+  EXPECT_EQ(std::vector<int>(nodes, nodes + 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(xOf(5), 0.0);
+}
+
+// Each node gets an association with as many parametric values as its
+// entity kind has; other kinds are skipped, a missing node or entity stops.
+TEST_F(NodeUpdateTest, NodesGetGeometryWithTheValuesOfTheirKind) {
+  dbInstallGeometryMethods();
+  const int point = geomtest::makePoint(0, 0, 0), curve = geomtest::makeCurve(1);
+  const int surface = geomtest::makeSurface(1);
+  const int entities[] = {point, curve, surface, 77};
+  const int types[] = {1, 2, 3, 9};
+  const int nodes[] = {1, 2, 3, 4};
+  const float params[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1, 1, 1};
+  ASSERT_EQ(DbSetNodesGeometry(4, entities, types, nodes, params), 0);
+  struct Want {
+    int node, type, entity;
+    std::vector<float> position;
+  } const wants[] = {
+      {1, 1, point, {0, 0, 0}},
+      {2, 2, curve, {0.4f, 0, 0}},
+      {3, 3, surface, {0.7f, 0.8f, 0}},
+      {4, 0, 0, {0, 0, 0}},
+  };
+  for (const Want& w : wants) {
+    int type = -1, entity = -1;
+    float position[3] = {-1, -1, -1};
+    ASSERT_EQ(mDbGetNodeGeometry(w.node, &type, &entity, position), 0);
+    EXPECT_EQ(type, w.type) << w.node;
+    EXPECT_EQ(entity, w.entity) << w.node;
+    EXPECT_EQ(std::vector<float>(position, position + 3), w.position) << w.node;
+  }
+  // Node 6 keeps its association when node 99 is missing; an unknown curve stops the batch.
+  const int missingNode[] = {6, 99}, twoPoints[] = {point, point}, pointTypes[] = {1, 1};
+  EXPECT_EQ(DbSetNodesGeometry(2, twoPoints, pointTypes, missingNode, params), 13000020);
+  int type = 0, entity = 0;
+  ASSERT_EQ(mDbGetNodeGeometry(6, &type, &entity, nullptr), 0);
+  EXPECT_EQ(type, 1);
+  const int unknownCurve[] = {curve + 50}, curveType[] = {2}, node8[] = {8};
+  EXPECT_NE(DbSetNodesGeometry(1, unknownCurve, curveType, node8, params), 0);
+  ASSERT_EQ(mDbGetNodeGeometry(8, &type, &entity, nullptr), 0);
+  EXPECT_EQ(type, 0);
 }
 
 // Coincident nodes found through the node position index and merged give
