@@ -194,4 +194,28 @@ TEST_F(ResTypeTest, ResultTypesWithDataForAnEntityCountOnce) {
   }
 }
 
+// The last registered pair is remembered: registering it again touches no
+// row, and a pair whose row exists (not remembered) leaves the memory as it
+// was.
+TEST_F(ResTypeTest, RegistrationRemembersTheLastPairOnly) {
+  const int rc = resultCase();
+  const int a = create("Disp", "Translation", 3);
+  const int b = create("Stress", "Tensor", 6);
+  ASSERT_EQ(SumResInfoInsert(b, rc, 16), 0);
+  ASSERT_EQ(SumResInfoInsert(a, rc, 23), 0);  // a is remembered now
+  KdbRef<SumResInfo> row;
+  ASSERT_TRUE(SumResInfo::lookup(row, rc, a).isOk());
+  ASSERT_TRUE(row.remove().isOk());  // behind the memory's back
+  EXPECT_EQ(SumResInfoInsert(a, rc, 23), 0);
+  EXPECT_EQ(SumResInfo::getCount(), 1);  // not written again
+  int dataType = 0;
+  EXPECT_EQ(SumResInfoGetDataType(rc, a, &dataType), 0);  // from memory
+  EXPECT_EQ(dataType, 23);
+  EXPECT_EQ(SumResInfoInsert(b, rc, 16), 0);  // its row exists: memory keeps a
+  EXPECT_EQ(SumResInfoGetDataType(rc, a, &dataType), 0);
+  EXPECT_EQ(dataType, 23);
+  SumResInfoDeleteForResCase(rc);
+  EXPECT_EQ(SumResInfoGetDataType(rc, a, &dataType), 1);
+}
+
 }  // namespace
