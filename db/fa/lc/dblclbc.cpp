@@ -204,7 +204,9 @@ int DbGetLbcInfoInLoadCase(const char* name, int lbcId, float* scale, int* prior
     return found;
   }
   KdbVarArray<double> factors = lc->combinedScales();
-  double sum = 0.0;
+  // Each member's share is added in double precision to the single-precision
+  // running scale.
+  float sum = 0.0f;
   int result = DB_SQL_NOT_FOUND;
   for (int i = 0; i < nMembers; ++i) {
     KdbRef<LoadCase> member = members[i];
@@ -216,10 +218,10 @@ int DbGetLbcInfoInLoadCase(const char* name, int lbcId, float* scale, int* prior
       result = found;
       break;
     }
-    sum += static_cast<double>(row->loadCaseLbcScale()) * factor;
+    sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(row->loadCaseLbcScale()) * factor);
     if (priority) *priority = row->priority();
     result = 0;
   }
-  if (scale) *scale = static_cast<float>(sum);
+  if (scale) *scale = sum;
   return result;
 }

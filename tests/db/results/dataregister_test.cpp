@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/results/vki/dbvki.h"
 #include "tests/db/fa/lc/lctest.h"
 
 namespace {
@@ -95,6 +96,36 @@ TEST_F(DataRegisterTest, DisplayToolWithItsTargetCount) {
   DbRDMToolRecord missing{};
   missing.id = 77;
   EXPECT_EQ(DbGetRDMTool(&missing), 4700201);
+}
+
+// Objects 5, 2 and 8; 2 targets 8; set A holds 5 alone, set B holds 5 and 2.
+TEST_F(DataRegisterTest, AnObjectGoesOnlyWhenNothingTargetsIt) {
+  std::vector<KdbRef<VKIObject>> objects;
+  for (int id : {5, 2, 8}) {
+    KdbRef<VKIObject> o;
+    ASSERT_TRUE(VKIObject::insert(o, id).isOk());
+    objects.push_back(o);
+  }
+  ASSERT_TRUE(objects[1]->objectTargets().setSize(2).isOk());
+  ASSERT_TRUE(objects[1]->objectTargets().set(1, objects[2]).isOk());
+  KdbRef<VKIObjectSet> a, b;
+  ASSERT_TRUE(Db::m_current->insert(a, VKIObjectSet::entity).isOk());
+  ASSERT_TRUE(Db::m_current->insert(b, VKIObjectSet::entity).isOk());
+  ASSERT_TRUE(a->objects().insert(objects[0]).isOk());
+  ASSERT_TRUE(b->objects().insert(objects[0]).isOk());
+  ASSERT_TRUE(b->objects().insert(objects[1]).isOk());
+
+  EXPECT_EQ(DbDeleteVkiObject(8), 0);  // 2 targets it: it stays
+  EXPECT_EQ(VKIObject::getCount(), 3);
+  EXPECT_EQ(DbDeleteVkiObject(5), 0);  // set A is left empty and goes
+  EXPECT_EQ(VKIObject::getCount(), 2);
+  ASSERT_EQ(VKIObjectSet::getCount(), 1);
+  EXPECT_EQ(b->objects().getCount(), 1);
+  EXPECT_EQ(DbDeleteVkiObject(2), 0);  // the last member of B
+  EXPECT_EQ(VKIObjectSet::getCount(), 0);
+  EXPECT_EQ(DbDeleteVkiObject(8), 0);  // nothing targets it now
+  EXPECT_EQ(VKIObject::getCount(), 0);
+  EXPECT_EQ(DbDeleteVkiObject(8), 13000086);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "db/fa/lc/dbloadcase.h"
 #include "db/pref/dbpref.h"
+#include "db/results/resaccess/resdatabulk.h"
 #include "db/results/resaccess/sumresinfo.h"
 #include "tests/db/fa/lc/lctest.h"
 #include "utilities/memory/mem.h"
@@ -160,6 +161,61 @@ TEST_F(ResTypeTest, ResultsInfoRowsNeedEveryTarget) {
   EXPECT_EQ(DbCreateResInfo(rc, type, 5, 0, 23, 1), 0);
   EXPECT_EQ(capture.count("DbAlert during insert into results_info table"), 1);
   EXPECT_EQ(ResultsInfo::getCount(), 1);
+}
+
+// Rows of two result cases of one result type both list node 7: the type
+// counts once. Element 7 (not node 7) of a second type counts too; a node
+// that no row lists counts nothing.
+TEST_F(ResTypeTest, ResultTypesWithDataForAnEntityCountOnce) {
+  int count = -1;
+  EXPECT_EQ(DbFCountResultTypesForElement(7, &count), 0);
+  EXPECT_EQ(count, 0);
+  const int rc = resultCase();
+  int rc2 = 0, copy = 0;
+  KdbRef<SubCase> first;
+  ASSERT_TRUE(SubCase::lookup(first, rc).isOk());
+  ASSERT_EQ(DbCreateExternalSubCase(first->loadCase()->id(), "Second", &rc2, &copy), 0);
+  const int disp = create("Disp", "X", 1);
+  const int stress = create("Stress", "X", 1);
+  const int temp = create("Temp", "X", 1);
+  for (int node : {9, 7, 3}) ASSERT_EQ(ResultsDataBulkAddNodalScalar(disp, rc, 1, node, 1.0), 0);
+  ASSERT_EQ(ResultsDataBulkAddNodalScalar(disp, rc2, 1, 7, 2.0), 0);
+  ASSERT_EQ(ResultsDataBulkAddElemScalar(stress, rc, 1, 1, 7, 3.0), 0);
+  ASSERT_EQ(ResultsDataBulkAddNodalScalar(temp, rc, 1, 8, 4.0), 0);
+  ASSERT_EQ(resultsDataBulkIO(), 0);
+  ASSERT_GE(ResultsDataBulk::getCount(), 4);
+  struct Case {
+    int entity, count;
+  };
+  for (const Case c : {Case{7, 2}, Case{8, 1}, Case{9, 1}, Case{5, 0}}) {
+    count = -1;
+    EXPECT_EQ(DbFCountResultTypesForElement(c.entity, &count), 0) << c.entity;
+    EXPECT_EQ(count, c.count) << c.entity;
+  }
+}
+
+// The last registered pair is remembered: registering it again touches no
+// row, and a pair whose row exists (not remembered) leaves the memory as it
+// was.
+TEST_F(ResTypeTest, RegistrationRemembersTheLastPairOnly) {
+  const int rc = resultCase();
+  const int a = create("Disp", "Translation", 3);
+  const int b = create("Stress", "Tensor", 6);
+  ASSERT_EQ(SumResInfoInsert(b, rc, 16), 0);
+  ASSERT_EQ(SumResInfoInsert(a, rc, 23), 0);  // a is remembered now
+  KdbRef<SumResInfo> row;
+  ASSERT_TRUE(SumResInfo::lookup(row, rc, a).isOk());
+  ASSERT_TRUE(row.remove().isOk());  // behind the memory's back
+  EXPECT_EQ(SumResInfoInsert(a, rc, 23), 0);
+  EXPECT_EQ(SumResInfo::getCount(), 1);  // not written again
+  int dataType = 0;
+  EXPECT_EQ(SumResInfoGetDataType(rc, a, &dataType), 0);  // from memory
+  EXPECT_EQ(dataType, 23);
+  EXPECT_EQ(SumResInfoInsert(b, rc, 16), 0);  // its row exists: memory keeps a
+  EXPECT_EQ(SumResInfoGetDataType(rc, a, &dataType), 0);
+  EXPECT_EQ(dataType, 23);
+  SumResInfoDeleteForResCase(rc);
+  EXPECT_EQ(SumResInfoGetDataType(rc, a, &dataType), 1);
 }
 
 }  // namespace

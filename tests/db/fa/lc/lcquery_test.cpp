@@ -2,6 +2,7 @@
 // cases, combined load cases included.
 #include "db/fa/lc/dblcquery.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -280,6 +281,21 @@ TEST_F(LcQueryTest, EffectiveScaleAndPriorityOfAnLbc) {
     EXPECT_FLOAT_EQ(scale, c.scale) << c.name << c.lbc;
     EXPECT_EQ(priority, c.priority) << c.name << c.lbc;
   }
+}
+
+// Each member's share is added to the single-precision scale in turn: two
+// shares of half a unit in the last place each round away (ties to even).
+TEST_F(LcQueryTest, EffectiveScaleIsKeptInSinglePrecisionAfterEachMember) {
+  const int a = create("MA", 1.0f, {{3, 1.0f, 1}});
+  const int b = create("MB", 1.0f, {{3, 1.0f, 2}});
+  const int c = create("MC", 1.0f, {{3, 1.0f, 3}});
+  const double halfUlp = std::ldexp(1.0, -24);
+  combine("Comb", {a, b, c}, {1.0, halfUlp, halfUlp});
+  float scale = -1.0f;
+  int priority = -1;
+  ASSERT_EQ(DbGetLbcInfoInLoadCase("Comb", 3, &scale, &priority), 0);
+  EXPECT_EQ(scale, 1.0f);
+  EXPECT_EQ(priority, 3);
 }
 
 }  // namespace

@@ -149,6 +149,31 @@ TEST(FrameStore, GlobalFrameIsSharedAndNeverStored) {
   EXPECT_EQ(coordFrameStore().entries(), 1);
 }
 
+// The first stored frame of the same type within 1e-5 of the origin and 1e-7
+// of every axis entry, in id order.
+TEST(FrameStore, FindEqualComparesTypeOriginAndAxesWithinTheirTolerances) {
+  ztest::IsolatedStore<CoordFrame> frames(coordFrameStore());
+  const float origin[3] = {1, 2, 3};
+  const float axes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  for (int id : {30, 20}) coordFrameStore().insert(new CoordFrame(id, 2, origin, axes));
+  coordFrameStore().insert(new CoordFrame(10, 1, origin, axes));
+  struct Case {
+    int type;
+    float dOrigin, dAxis;
+    int found;  // 0: none
+  };
+  for (const Case c : {Case{2, 0, 0, 20}, Case{2, 5e-6f, 5e-8f, 20}, Case{2, 3e-5f, 0, 0}, Case{2, 0, 1e-6f, 0},
+                       Case{1, 0, 0, 10}, Case{3, 0, 0, 0}}) {
+    const float o[3] = {origin[0], origin[1] + c.dOrigin, origin[2]};
+    float a[9];
+    for (int k = 0; k < 9; ++k) a[k] = axes[k];
+    a[4] += c.dAxis;
+    const CoordFrame probe(99, c.type, o, a);
+    const CoordFrame* f = coordFrameStore().findEqual(probe);
+    EXPECT_EQ(f ? f->id() : 0, c.found) << c.type << " " << c.dOrigin << " " << c.dAxis;
+  }
+}
+
 namespace {
 
 class ElementGeometry : public ::testing::Test {

@@ -499,6 +499,50 @@ TEST_F(ModelDb, MaterialsAndPropertySetsReadAndPutBack) {
   }
 }
 
+// A vector row with a frame refers to the frame and says so; a section row
+// without a section id is reported and refers to nothing; a set never read is
+// reported and not written.
+TEST_F(ModelDb, ValueRowsOfFramesAndSectionsAndSetsNeverRead) {
+  openFresh("value-rows");
+  writeMesh();
+  ASSERT_EQ(DbCreatePhysPropRegion(3, "bar", 20, 1, 35, 1, 1, 6), 0);
+  const float none[3] = {0, 0, 0};
+  const float dir[3] = {0, 0, 1};
+  char blank[32] = "";
+  ASSERT_EQ(DbCreatePhysPropValue(3, 20, 0, 2, 0, dir, blank, 0, 5, 0), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(3, 50, 0, 11, 0, none, blank, 0, 0, 0), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(10, 3), 0);
+  Node::dbGetAll(nodeStore());
+  Element::dbGetAll(elementStore());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PropertySet::dbGet(propertySetStore()), 1);
+  const std::string read = testing::internal::GetCapturedStdout();
+  EXPECT_NE(read.find("Adding coord. frame ref. by vector\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("Ignored section 0\n"), std::string::npos) << read;
+  PropertySet* bar = propertySetStore().find(3);
+  ASSERT_NE(bar, nullptr);
+  PropertyWord w;
+  ASSERT_TRUE(bar->getWord(20, w));
+  EXPECT_EQ(w.coordFrameRef(), coordFrameStore().frame(5));
+  EXPECT_EQ(w.vectorValue().z(), 1.0f);
+  ASSERT_TRUE(bar->getWord(50, w));
+  EXPECT_EQ(w.beamRef(), nullptr);
+
+  // A set whose definition was never read in (marked as such).
+  PropertySet* never = propertySetStore().findOrCreate(77);
+  never->setName("ghost");
+  never->setIncomplete(true);
+  int before = 0;
+  ASSERT_EQ(DbFCountRegionIds(&before), 0);
+  testing::internal::CaptureStdout();
+  propertySetStore().dbPutAll();
+  const std::string put = testing::internal::GetCapturedStdout();
+  EXPECT_NE(put.find("Property not imported: ghost\n"), std::string::npos) << put;
+  int after = 0;
+  ASSERT_EQ(DbFCountRegionIds(&after), 0);
+  EXPECT_EQ(after, before + 1);  // the set read is written again, the placeholder is not
+}
+
 TEST_F(ModelDb, DuplicateNamesAreRenamedOnPut) {
   openFresh("rename");
   writeMesh();

@@ -172,6 +172,45 @@ TEST(VectorTest, Operations) {
   EXPECT_FLOAT_EQ(d.z(), 0.5f);
 }
 
+TEST(VectorTest, ZeroMeanAndSixRealComparisonsPerpendicularPartAndMatrices) {
+  EXPECT_EQ(realsDifferZeroMean(1.0f, -1.0f, 1e-6f), 1);  // mean 0
+  EXPECT_EQ(realsDifferZeroMean(0.0f, -0.0f, 1e-6f), 0);  // equal first
+  EXPECT_EQ(realsDifferZeroMean(1.0f, 1.1f, 1e-6f), 1);
+  EXPECT_EQ(realsDifferZeroMean(1.0f, 1.0000001f, 1e-6f), 0);
+  EXPECT_EQ(vectorsDiffer6(1, 0, 0, 1, 0, 1e-9f, 1e-6f), 1);
+  EXPECT_EQ(vectorsDiffer6(1, 2, 3, 1, 2, 3, 1e-6f), 0);
+
+  // In the plane of (1, 1, 0) and (1, 0, 0), perpendicular to the latter, on the former's side.
+  const Vector p = Vector(1, 1, 0).perpendicularPart(Vector(2, 0, 0));
+  EXPECT_NEAR(p.x(), 0.0f, 1e-6);
+  EXPECT_NEAR(p.y(), 1.0f, 1e-6);
+  EXPECT_NEAR(p.z(), 0.0f, 1e-6);
+  const Vector q = Vector(1, -3, 0).perpendicularPart(Vector(0, 0, 5) - Vector(0, 0, 1));
+  EXPECT_NEAR(q.x(), 1.0f / std::sqrt(10.0f), 1e-6);
+  EXPECT_NEAR(q.y(), -3.0f / std::sqrt(10.0f), 1e-6);
+  EXPECT_NEAR(q.z(), 0.0f, 1e-6);
+
+  // Rows are made unit; the fourth vector travels unchanged.
+  const Matrix m(Vector(0, 2, 0), Vector(-3, 0, 0), Vector(0, 0, 4), Vector(5, 6, 7));
+  const Vector r = m.times(Vector(1, 2, 3));
+  EXPECT_FLOAT_EQ(r.x(), 2.0f);
+  EXPECT_FLOAT_EQ(r.y(), -1.0f);
+  EXPECT_FLOAT_EQ(r.z(), 3.0f);
+  EXPECT_EQ(m.fourth().z(), 7.0f);
+  const Matrix t = m.transposed();
+  const Vector back = t.times(r);
+  EXPECT_FLOAT_EQ(back.x(), 1.0f);
+  EXPECT_FLOAT_EQ(back.y(), 2.0f);
+  EXPECT_FLOAT_EQ(back.z(), 3.0f);
+  EXPECT_EQ(t.fourth().x(), 5.0f);
+  const double rows[3][3] = {{0, 0, 2}, {0, 3, 0}, {1, 0, 0}};
+  const Matrix f = Matrix::fromFrameDefinition(rows);
+  EXPECT_EQ(f.row(0).z(), 1.0f);
+  EXPECT_EQ(f.row(1).y(), 1.0f);
+  EXPECT_EQ(f.row(2).x(), 1.0f);
+  EXPECT_EQ(f.fourth().length(), 0.0f);
+}
+
 // ---- frames, nodes, elements ----
 
 TEST(CoordFrameTest, GlobalFrameIsNeverStored) {

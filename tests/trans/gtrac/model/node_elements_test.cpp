@@ -97,6 +97,44 @@ TEST_F(NodeElementsTest, CompletedPlaceholderJoinsItsNodes) {
   EXPECT_EQ(nelNode(9101)->numElements(), 0);
 }
 
+// Corner ids out of order; a face is named by its node ids in any corner order,
+// a 3-node face or a side by repeating its last id.
+TEST_F(NodeElementsTest, FaceNumbersOfEveryShape) {
+  const int hex[8] = {9417, 9403, 9450, 9409, 9441, 9408, 9477, 9420};
+  const int wedge[6] = {9517, 9503, 9550, 9509, 9541, 9508};
+  const int tet[4] = {9617, 9603, 9650, 9609};
+  const int quad[4] = {9717, 9703, 9750, 9709};
+  const int tri[3] = {9817, 9803, 9850};
+  GTraC::Element h(9401, 8, 8, hex), w(9402, 7, 6, wedge), t(9403, 5, 4, tet), q(9404, 4, 4, quad), r(9405, 3, 3, tri),
+      pyramid(9406, 6, 5, hex), bar(9407, 2, 2, hex);
+  struct Case {
+    const GTraC::Element* e;
+    const int* c;  // corner ids
+    int corners[4];
+    int face;
+  };
+  const Case cases[] = {
+      {&h, hex, {0, 1, 5, 4}, 1},    {&h, hex, {2, 3, 7, 6}, 2},   {&h, hex, {3, 2, 1, 0}, 3},
+      {&h, hex, {1, 2, 6, 5}, 4},    {&h, hex, {4, 5, 6, 7}, 5},   {&h, hex, {0, 3, 7, 4}, 6},
+      {&h, hex, {0, 1, 2, 4}, -8},   {&w, wedge, {0, 1, 2, 2}, 1}, {&w, wedge, {3, 4, 5, 5}, 2},
+      {&w, wedge, {0, 1, 4, 3}, 3},  {&w, wedge, {0, 2, 5, 3}, 4}, {&w, wedge, {1, 2, 5, 4}, 5},
+      {&w, wedge, {0, 1, 5, 5}, -7}, {&t, tet, {0, 1, 2, 2}, 1},   {&t, tet, {3, 1, 0, 0}, 2},
+      {&t, tet, {1, 2, 3, 3}, 3},    {&t, tet, {0, 2, 3, 3}, 4},   {&t, tet, {0, 1, 2, 3}, -5},
+      {&q, quad, {0, 1, 1, 1}, 1},   {&q, quad, {3, 0, 0, 0}, 1},  {&q, quad, {0, 3, 3, 3}, 2},
+      {&q, quad, {1, 0, 0, 0}, 2},   {&q, quad, {0, 2, 2, 2}, -4}, {&r, tri, {0, 1, 1, 1}, 1},
+      {&r, tri, {2, 0, 0, 0}, 1},    {&r, tri, {0, 2, 2, 2}, 2},   {&r, tri, {1, 0, 0, 0}, 2},
+      {&r, tri, {1, 1, 1, 1}, -3},
+  };
+  for (const Case& c : cases) {
+    int ids[4];
+    for (int k = 0; k < 4; ++k) ids[k] = c.c[c.corners[k]];
+    EXPECT_EQ(c.e->faceNumber(ids), c.face) << c.e->id() << " " << ids[0] << " " << ids[1] << " " << ids[2];
+  }
+  const int any[4] = {hex[0], hex[1], hex[2], hex[3]};
+  EXPECT_EQ(pyramid.faceNumber(any), -1);
+  EXPECT_EQ(bar.faceNumber(any), 0);
+}
+
 TEST_F(NodeElementsTest, DeletedNodeIsAnsweredAsNull) {
   const int ids[4] = {9201, 9202, 9203, 9204};
   auto* e = new GTraC::Element(9201, 4, 4, ids);
