@@ -237,8 +237,11 @@ TEST(SgmSurfaceFits, RealsThatAreNotFiniteGiveNoPoint) {
         double r[21] = {};
         int status = 0;
         SrfevlDbl(b.data(), u, v, 1, r, &status);
-        if (status != 1)
-          for (int k = 0; k < 12; ++k) EXPECT_TRUE(std::isfinite(r[k]));
+        if (status != 1) {
+          for (int k = 0; k < 12; ++k) {
+            EXPECT_TRUE(std::isfinite(r[k]));
+          }
+        }
       }
   }
   // A parameter that is not finite gives no point.
