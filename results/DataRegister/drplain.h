@@ -12,7 +12,7 @@
 // One stored result registered under the key, as SetFromDatabase names it.
 // Under the default analysis code "TKV.Vosk" the load case name and result
 // case title must be the nonlinear solver's result labels
-// (DraParseResultLabel; 4012031 and no new register otherwise). Under
+// (DraParseResultLabel; 4012004 and no new register otherwise). Under
 // "TKV.Stavrik" a result named by its result case and primary label first
 // shows its adapted mesh (DraStvPutAdaptedMesh), whose failure is returned.
 int DrDataRegisterSaveResult(int unused, int id, const char* location, const char* type, const char* loadCase,

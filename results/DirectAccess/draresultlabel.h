@@ -5,7 +5,9 @@
 // covers, a result case its own.
 #pragma once
 
-constexpr int DRA_STS_BAD_RESULT_LABEL = 4012031;  // a label without a readable file tag or with a broken tag
+// Labels that name no results file: no readable file tag, or a broken tag.
+// The status is the one a title without the tag gets from the file lookup.
+constexpr int DRA_STS_BAD_RESULT_LABEL = 4012004;
 
 // What a pair of labels names: the results file id (at least 1) and the
 // increments, -1 for both when neither text carries them.
@@ -21,6 +23,6 @@ struct DraResultLabel {
 // least 1 and the first increment is not after the last. A text that begins
 // with "A" or "I" followed by a digit is a tag and must be whole. Where both
 // texts give increments, the title's lie within the load case's and are the
-// ones returned. Returns 0 and fills *out (when not null), or 4012031 with
+// ones returned. Returns 0 and fills *out (when not null), or 4012004 with
 // *out left alone.
 int DraParseResultLabel(const char* loadCase, const char* resultCase, DraResultLabel* out = nullptr);

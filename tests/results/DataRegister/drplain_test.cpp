@@ -120,7 +120,7 @@ TEST_F(DrPlainTest, StoredResultRegisteredQueriedAndDeleted) {
 // there is none to show, and the register holds the stored displacements.
 // Under the nonlinear solver's the labels must carry its tags: "Static" has
 // no file tag, and a load case whose increments are broken or leave out the
-// result case's is refused (4012031, no register); the case "A7:I2-2:Time = 1" of the load case
+// result case's is refused (4012004, no register); the case "A7:I2-2:Time = 1" of the load case
 // "I1-3:Load step" is registered with its own displacements. File 7 is not
 // attached, so the values come from the database.
 TEST_F(DrPlainTest, SavedResultsUnderTheSolversAnalysisCodes) {
