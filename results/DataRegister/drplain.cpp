@@ -5,6 +5,7 @@
 #include "db/dbinit/dbanalysis.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drtypes.h"
+#include "results/DirectAccess/draresultlabel.h"
 #include "results/DirectAccess/stvadapt.h"
 
 namespace {
@@ -111,7 +112,10 @@ int DrDataRegisterSaveResult(int, int id, const char* location, const char* type
   char code[64] = {};
   if (DbFGetDefaultAnalysisCode(code) == 0) {
     for (size_t n = std::strlen(code); n > 0 && code[n - 1] == ' '; --n) code[n - 1] = '\0';
-    if (std::strcmp(code, "TKV.Vosk") == 0) return finish(reg, !existed, DR_STS_SOLVER_LABELS);
+    // The nonlinear solver's result cases are read from their results file,
+    // which the labels name.
+    if (std::strcmp(code, "TKV.Vosk") == 0)
+      if (const int labelStatus = DraParseResultLabel(loadCase, resultCase)) return finish(reg, !existed, labelStatus);
     // The structural solver: the adapted mesh of the result is shown first.
     if (std::strcmp(code, "TKV.Stavrik") == 0 && resultCase && *resultCase && primary && *primary)
       if (const int meshStatus = DraStvPutAdaptedMesh(resultCase, primary)) return finish(reg, !existed, meshStatus);

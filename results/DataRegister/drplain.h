@@ -7,13 +7,12 @@
 // pointers. Each returns 0 or the status of the failing step.
 #pragma once
 
-constexpr int DR_STS_SOLVER_LABELS = 4600412;  // the solver's results need its direct-results services
-
 // ---- results import and stores --------------------------------------------------------------
 
 // One stored result registered under the key, as SetFromDatabase names it.
-// Databases whose default analysis code is "TKV.Vosk" give 4600412: their
-// labels are read by that solver's direct-results services. Under
+// Under the default analysis code "TKV.Vosk" the load case name and result
+// case title must be the nonlinear solver's result labels
+// (DraParseResultLabel; 4012004 and no new register otherwise). Under
 // "TKV.Stavrik" a result named by its result case and primary label first
 // shows its adapted mesh (DraStvPutAdaptedMesh), whose failure is returned.
 int DrDataRegisterSaveResult(int unused, int id, const char* location, const char* type, const char* loadCase,

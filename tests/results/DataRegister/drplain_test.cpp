@@ -21,6 +21,7 @@
 #include "lp/eval/lpresservice.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drsource.h"
+#include "results/DirectAccess/draresultlabel.h"
 #include "results/util/rdmtarget.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
 
@@ -117,7 +118,11 @@ TEST_F(DrPlainTest, StoredResultRegisteredQueriedAndDeleted) {
 // Under the structural solver's analysis code a stored result is
 // registered after its adapted mesh is shown; without a client database
 // there is none to show, and the register holds the stored displacements.
-// The nonlinear solver's labels need its own services: 4600412, no register.
+// Under the nonlinear solver's the labels must carry its tags: "Static" has
+// no file tag, and a load case whose increments are broken or leave out the
+// result case's is refused (4012004, no register); the case "A7:I2-2:Time = 1" of the load case
+// "I1-3:Load step" is registered with its own displacements. File 7 is not
+// attached, so the values come from the database.
 TEST_F(DrPlainTest, SavedResultsUnderTheSolversAnalysisCodes) {
   for (const auto& [id, name] : {std::pair<int, const char*>{1, "TKV.Stavrik"}, {20, "TKV.Vosk"}}) {
     KdbRef<AnalysisCode> code;
@@ -130,12 +135,31 @@ TEST_F(DrPlainTest, SavedResultsUnderTheSolversAnalysisCodes) {
   ASSERT_EQ(DbFSetAnalysisCode(stavrik), 0);
   registerDisplacements();
   EXPECT_EQ(nodeValues(1, "Vector", 2), (std::vector<float>{4, 5, 6}));
+
+  int lc = 0, rc = 0, id2 = 0;
+  ASSERT_EQ(DbCreateLoadCase("I1-3:Load step", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
+  ASSERT_EQ(DbCreateExternalSubCase(lc, "A7:I2-2:Time = 1", &rc, &id2), 0);
+  const float d1[3] = {10, 20, 30}, d2[3] = {-4, 0.5f, 8};
+  ASSERT_EQ(ResultsDataBulkAddNodalVector(disp_, rc, static_cast<int16_t>(layer_), 2, 0, 0, d2), 0);
+  ASSERT_EQ(ResultsDataBulkAddNodalVector(disp_, rc, static_cast<int16_t>(layer_), 1, 0, 0, d1), 0);
+  ASSERT_EQ(DbFlushResultsDataBulk(), 0);
+
   char voskName[32] = "TKV.Vosk";
   ASSERT_EQ(DbFSetAnalysisCode(voskName), 0);
-  EXPECT_EQ(DrDataRegisterSaveResult(0, 2, "Nodal", "Vector", "LC1", "Static", "Displacement", "Translation",
-                                     layerName().c_str(), "", "", "", "", "", "", 0.0f),
-            DR_STS_SOLVER_LABELS);
+  const std::string layer = layerName();
+  auto save = [&](int id, const char* loadCase, const char* resultCase) {
+    return DrDataRegisterSaveResult(0, id, "Nodal", "Vector", loadCase, resultCase, "Displacement", "Translation",
+                                    layer.c_str(), "", "", "", "", "", "", 0.0f);
+  };
+  EXPECT_EQ(save(2, "LC1", "Static"), DRA_STS_BAD_RESULT_LABEL);
   EXPECT_EQ(DrDataRegisterExists(2, "Nodal", "Vector"), 0);
+  EXPECT_EQ(save(2, "I3-1:Load step", "A7:I2-2:Time = 1"), DRA_STS_BAD_RESULT_LABEL);
+  EXPECT_EQ(DrDataRegisterExists(2, "Nodal", "Vector"), 0);
+  EXPECT_EQ(save(2, "I3-9:Load step", "A7:I2-2:Time = 1"), DRA_STS_BAD_RESULT_LABEL);
+  EXPECT_EQ(DrDataRegisterExists(2, "Nodal", "Vector"), 0);
+  ASSERT_EQ(save(2, "I1-3:Load step", "A7:I2-2:Time = 1"), 0);
+  EXPECT_EQ(nodeValues(2, "Vector", 1), (std::vector<float>{10, 20, 30}));
+  EXPECT_EQ(nodeValues(2, "Vector", 2), (std::vector<float>{-4, 0.5f, 8}));
 }
 
 // A register over a list of result cases is dumped case by case: the
