@@ -154,6 +154,17 @@ inline TopoDS_Shape blockWithFilletedTop() {
   return fillet.Shape();
 }
 
+// A block with all twelve edges filleted at one radius: the corner blends
+// are spheres whose poles are degenerate edges of the kernel's faces.
+inline TopoDS_Shape blockAllEdgesFilleted() {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 8, 6).Shape();
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(box, TopAbs_EDGE, edges);
+  BRepFilletAPI_MakeFillet fillet(box);
+  for (int i = 1; i <= edges.Extent(); ++i) fillet.Add(1.0, TopoDS::Edge(edges(i)));
+  return fillet.Shape();
+}
+
 inline double hermite(double p0, double p1, double t0, double t1, double t) {
   const double t2 = t * t, t3 = t2 * t;
   return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * t0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * t1;
@@ -367,6 +378,12 @@ class FaceConversion : public geomtest::GeomSession {
   // edgeTol of the face, and the area of Green's theorem over the loops
   // within areaRel of the kernel's.
   static void checkConverted(int face, const int32_t* out, double edgeTol, double areaRel) {
+    checkBoundaryAndArea(face, out, edgeTol, areaRel);
+    if (::testing::Test::HasFatalFailure()) return;
+    checkInside(face, out, edgeTol);
+  }
+  // The boundary points and the area of checkConverted.
+  static void checkBoundaryAndArea(int face, const int32_t* out, double edgeTol, double areaRel) {
     ASSERT_EQ(out[0], 1002);
     const int n = out[27];
     ASSERT_GE(n, 1);
@@ -399,6 +416,9 @@ class FaceConversion : public geomtest::GeomSession {
     double kernelArea = 0.0;
     EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1e-10, &kernelArea, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_NEAR(std::fabs(area) / kernelArea, 1.0, areaRel);
+  }
+  // Points the trimmed surface classifies inside its loops lie on the face.
+  static void checkInside(int face, const int32_t* out, double edgeTol) {
     int inside = 0;
     for (double u = 0.05; u < 1.0; u += 0.1)
       for (double v = 0.05; v < 1.0; v += 0.1) {
