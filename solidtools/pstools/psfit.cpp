@@ -39,7 +39,7 @@ constexpr float kFitDefaultTol = 0.001f;
 constexpr int kFitFirstSpans = 4;
 // The step inside a member end at a collapsed edge that gives the end's
 // free parameter.
-constexpr double kFitPoleStep = 1e-4;
+constexpr double kFitPoleStep = 1e-2;
 constexpr int kFitMaxDepth = 12;
 
 bool fitTrace() { return std::getenv("PS2TS") != nullptr; }
@@ -348,18 +348,20 @@ int lcCollapsed(const LcContext& c, double u, double v) {
 }
 
 // A member end (t 0 or 1) at a point where the surface collapses takes its
-// free parameter from the member's image just inside that end, so the end
-// sits where the member's curve on the surface reaches the collapsed edge.
+// free parameter from the member's image inside that end, extrapolated
+// from two points to the end (projections right at the collapsed edge are
+// ill-conditioned in the free parameter).
 void lcSettleCollapsedEnd(const LcContext& c, const int32_t* curve, LcPoint* p) {
   const int free = lcCollapsed(c, p->u, p->v);
   if (free < 0) return;
-  LcPoint in;
-  const double t = p->t < 0.5 ? kFitPoleStep : 1.0 - kFitPoleStep;
-  if (!lcProject(c, curve, t, p->u, p->v, &in)) return;
+  LcPoint near, far;
+  const double sign = p->t < 0.5 ? 1.0 : -1.0;
+  if (!lcProject(c, curve, p->t + sign * kFitPoleStep, p->u, p->v, &near)) return;
+  if (!lcProject(c, curve, p->t + 2.0 * sign * kFitPoleStep, near.u, near.v, &far)) return;
   if (free == 0)
-    p->u = in.u;
+    p->u = 2.0 * near.u - far.u;
   else
-    p->v = in.v;
+    p->v = 2.0 * near.v - far.v;
   p->tangent = false;
 }
 

@@ -378,12 +378,6 @@ class FaceConversion : public geomtest::GeomSession {
   // edgeTol of the face, and the area of Green's theorem over the loops
   // within areaRel of the kernel's.
   static void checkConverted(int face, const int32_t* out, double edgeTol, double areaRel) {
-    checkBoundaryAndArea(face, out, edgeTol, areaRel);
-    if (::testing::Test::HasFatalFailure()) return;
-    checkInside(face, out, edgeTol);
-  }
-  // The boundary points and the area of checkConverted.
-  static void checkBoundaryAndArea(int face, const int32_t* out, double edgeTol, double areaRel) {
     ASSERT_EQ(out[0], 1002);
     const int n = out[27];
     ASSERT_GE(n, 1);
@@ -416,9 +410,6 @@ class FaceConversion : public geomtest::GeomSession {
     double kernelArea = 0.0;
     EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1e-10, &kernelArea, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_NEAR(std::fabs(area) / kernelArea, 1.0, areaRel);
-  }
-  // Points the trimmed surface classifies inside its loops lie on the face.
-  static void checkInside(int face, const int32_t* out, double edgeTol) {
     int inside = 0;
     for (double u = 0.05; u < 1.0; u += 0.1)
       for (double v = 0.05; v < 1.0; v += 0.1) {

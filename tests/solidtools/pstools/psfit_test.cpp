@@ -174,7 +174,8 @@ TEST_F(PsFit, BlockWithFilletedTop) { everyFace(psfaceconv::blockWithFilletedTop
 // Six planes, twelve edge blends and eight spherical corners; a corner's
 // pole is an edge with no curve, laid along the collapsed edge of the
 // sphere's parameter square. Every face converts; its boundary runs on
-// the kernel face's edges and its area is the kernel's to 1e-4.
+// the kernel face's edges, its inside on the face, and its area is the
+// kernel's to 1e-4.
 TEST_F(PsFit, BlockWithAllEdgesFilleted) {
   const std::vector<int> faces = bodyFaces(psfaceconv::blockAllEdgesFilleted());
   EXPECT_EQ(faces.size(), 26u);
@@ -185,7 +186,7 @@ TEST_F(PsFit, BlockWithAllEdgesFilleted) {
     int32_t* out = nullptr;
     ASSERT_EQ(PSFace2TrimSfFit(0, blob.data(), &out), 0);
     ASSERT_NE(out, nullptr);
-    checkBoundaryAndArea(f, out, 1.1 * geoTol(), 1e-4);
+    checkConverted(f, out, 1.1 * geoTol(), 1e-4);
     // A corner's loop has a segment of no length in space: the pole.
     const int n = out[27];
     for (int k = 0, w = 33; k < n; ++k) {
