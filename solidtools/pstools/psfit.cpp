@@ -37,6 +37,9 @@ constexpr int32_t kFitFrameCode = PS_DISASM_FRAME_CODE;
 constexpr float kFitDefaultTol = 0.001f;
 // Segments a member starts with before refinement, and the deepest halving.
 constexpr int kFitFirstSpans = 4;
+// The step inside a member end at a collapsed edge that gives the end's
+// free parameter.
+constexpr double kFitPoleStep = 1e-2;
 constexpr int kFitMaxDepth = 12;
 
 bool fitTrace() { return std::getenv("PS2TS") != nullptr; }
@@ -80,6 +83,9 @@ int fitEdgePoints(int entity, double chord, const int32_t* face, std::vector<dou
   double interval[2] = {0, 0};
   const int option = 0;
   OUGEEF(&entity, &option, &curve, interval, &sense, nullptr, &ifail);
+  // An edge with no curve (a pole) is a point in space: no points, and its
+  // piece of the loop is laid in the parameter square by the mapping.
+  if (ifail == SK_ERR_NO_GEOMETRY) return 0;
   if (SgmPsErrorPassThrough(ifail) != 0) return PS_FIT_KERNEL_LIST;
   int list = 0;
   OUCOCU(&curve, interval, &chord, &list, &ifail);
@@ -328,6 +334,53 @@ bool lcSpan(const LcContext& c, const int32_t* curve, const LcPoint& a, const Lc
   return true;
 }
 
+// The direction in which the surface collapses at (u, v): 0 when the u
+// derivative vanishes there (u is free), 1 for v, -1 when neither does.
+int lcCollapsed(const LcContext& c, double u, double v) {
+  double e[SGM_SURFACE_RESULT_DOUBLES] = {};
+  int st = 0;
+  SrfevlDbl(c.surface, lcWrap(u, c.closedU), lcWrap(v, c.closedV), 1, e, &st);
+  if (st != 0) return -1;
+  const double su = std::hypot(e[6], e[7], e[8]), sv = std::hypot(e[9], e[10], e[11]);
+  if (su <= 1e-6 * sv) return 0;
+  if (sv <= 1e-6 * su) return 1;
+  return -1;
+}
+
+// A member end (t 0 or 1) at a point where the surface collapses takes its
+// free parameter from the member's image inside that end, extrapolated
+// from two points to the end (projections right at the collapsed edge are
+// ill-conditioned in the free parameter).
+void lcSettleCollapsedEnd(const LcContext& c, const int32_t* curve, LcPoint* p) {
+  const int free = lcCollapsed(c, p->u, p->v);
+  if (free < 0) return;
+  LcPoint near, far;
+  const double sign = p->t < 0.5 ? 1.0 : -1.0;
+  if (!lcProject(c, curve, p->t + sign * kFitPoleStep, p->u, p->v, &near)) return;
+  if (!lcProject(c, curve, p->t + 2.0 * sign * kFitPoleStep, near.u, near.v, &far)) return;
+  if (free == 0)
+    p->u = 2.0 * near.u - far.u;
+  else
+    p->v = 2.0 * near.v - far.v;
+  p->tangent = false;
+}
+
+// The straight segment along a collapsed edge from a to b: the image of an
+// edge with no curve.
+void lcCollapsedPiece(const LcPoint& a, const LcPoint& b, std::vector<float>* segs) {
+  LcPoint x = a, y = b;
+  x.tangent = y.tangent = false;
+  float seg[12];
+  lcSegment(x, y, seg);
+  segs->insert(segs->end(), seg, seg + 12);
+}
+
+// True when a and b are one point of the surface lying on a collapsed edge
+// with different parameters along it.
+bool lcApartOnCollapsedEdge(const LcContext& c, const LcPoint& a, const LcPoint& b) {
+  return lcCollapsed(c, a.u, a.v) >= 0 && std::hypot(a.u - b.u, a.v - b.v) > 1e-7;
+}
+
 // The segment box over the ends and the points 0.27 of the tangents inside.
 void lcSegmentBox(float* g) {
   for (int k : {0, 4}) {
@@ -388,15 +441,25 @@ int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int3
     for (const int32_t* m : members) {
       LcPoint a;
       if (!lcProject(c, m, 0.0, started ? prev.u : -1.0, started ? prev.v : -1.0, &a)) return 2;
-      // Members meet where the previous one ended.
+      lcSettleCollapsedEnd(c, m, &a);
+      // Members meet where the previous one ended; across an edge with no
+      // curve the gap along the collapsed edge is a member of its own.
       if (started &&
-          std::hypot(a.xyz[0] - prev.xyz[0], a.xyz[1] - prev.xyz[1], a.xyz[2] - prev.xyz[2]) <= 10.0 * tolerance)
-        a.u = prev.u, a.v = prev.v;
+          std::hypot(a.xyz[0] - prev.xyz[0], a.xyz[1] - prev.xyz[1], a.xyz[2] - prev.xyz[2]) <= 10.0 * tolerance) {
+        if (lcApartOnCollapsedEdge(c, prev, a)) {
+          lcCollapsedPiece(prev, a, &segs);
+          perEdge[static_cast<std::size_t>(li)].push_back(1);
+          boundary->segmentsPerLoop[static_cast<std::size_t>(li)] += 1;
+        } else {
+          a.u = prev.u, a.v = prev.v;
+        }
+      }
       if (!started) first = a, started = true;
       const std::size_t at = segs.size();
       for (int k = 1; k <= kFitFirstSpans; ++k) {
         LcPoint b;
         if (!lcProject(c, m, static_cast<double>(k) / kFitFirstSpans, a.u, a.v, &b)) return 2;
+        if (k == kFitFirstSpans) lcSettleCollapsedEnd(c, m, &b);
         if (!lcSpan(c, m, a, b, 0, &segs)) return 1;
         a = b;
       }
@@ -405,11 +468,17 @@ int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int3
       perEdge[static_cast<std::size_t>(li)].push_back(n);
       boundary->segmentsPerLoop[static_cast<std::size_t>(li)] += n;
     }
-    // The loop closes on its start.
+    // The loop closes on its start, across an edge with no curve along the
+    // collapsed edge.
+    const bool closes = std::hypot(prev.xyz[0] - first.xyz[0], prev.xyz[1] - first.xyz[1],
+                                   prev.xyz[2] - first.xyz[2]) <= 10.0 * tolerance;
+    if (closes && lcApartOnCollapsedEdge(c, prev, first)) {
+      lcCollapsedPiece(prev, first, &segs);
+      perEdge[static_cast<std::size_t>(li)].push_back(1);
+      boundary->segmentsPerLoop[static_cast<std::size_t>(li)] += 1;
+    }
     float* lastSeg = &segs[segs.size() - 12];
-    if (std::hypot(prev.xyz[0] - first.xyz[0], prev.xyz[1] - first.xyz[1], prev.xyz[2] - first.xyz[2]) <=
-            10.0 * tolerance &&
-        std::hypot(lastSeg[1] - first.u, lastSeg[5] - first.v) < 0.5) {
+    if (closes && std::hypot(lastSeg[1] - first.u, lastSeg[5] - first.v) < 0.5) {
       lastSeg[1] = static_cast<float>(first.u);
       lastSeg[5] = static_cast<float>(first.v);
     }

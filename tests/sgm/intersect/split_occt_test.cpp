@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ixfixtures.h"
+#include "geom/eval/evalrefhooks.h"
 #include "ixsplit.h"
 #include "sgm/intersect/surfacesplit.h"
 #include "sgm/sgmsurface.h"
@@ -70,9 +71,9 @@ double pieceArea(const int32_t* at, double perUnit) {
   return perUnit * std::accumulate(loops.areas.begin(), loops.areas.end(), 0.0);
 }
 
-std::vector<double> ourPieces(const std::vector<int32_t>& surface, const std::vector<int32_t>& curve, double perUnit) {
+std::vector<double> ourPieces(const std::vector<int32_t>& surface, const std::vector<int32_t>& curve, double perUnit,
+                              float tol = 0.005f) {
   std::vector<int32_t> out(SplitSurfaceOutWords(surface.data()), 0);
-  const float tol = 0.005f;
   int status = -1;
   SPLIT_SURFACE_BY_CURVE(surface.data(), curve.data(), &tol, out.data(), &status);
   EXPECT_EQ(status, 0);
@@ -136,4 +137,39 @@ TEST_F(SplitBesideLibrary, CylinderCutRoundByCircles) {
     expectSamePieces(ourPieces(cyl, geomtest::arcAboutZBlob(z, 1.0, 0, 2 * M_PI), 4 * M_PI), libraryPieces(face, edge),
                      "circle round the cylinder");
   }
+}
+
+// The curve's image in the parameter plane is fitted within the geometry
+// tolerance preference: its sampling tolerance is 0.03 of it but never
+// below 1e-5, and its parameter tolerance never below 1e-6 of the square
+// (4e-6 in length here). With the preference and the split's tolerance at
+// 1e-4 the fit is at those floors, and the pieces of a plane cut by half
+// circles and by a circle inside it agree with the library's to 5e-6
+// relative, twenty times closer than at the default preference.
+TEST_F(SplitBesideLibrary, CurvedCutsAtATightGeometryTolerance) {
+  const GeomEvalRefHooks saved = GeomEvalGetRefHooks();
+  GeomEvalRefHooks refs = saved;
+  refs.geoTolerance = [](float* t) {
+    *t = 1e-4f;
+    return 0;
+  };
+  GeomEvalSetRefHooks(refs);
+  const std::vector<int32_t> plane = ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4);
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), 0, 4, 0, 4);
+  struct Case {
+    const char* what;
+    std::vector<int32_t> curve;
+    TopoDS_Edge edge;
+  };
+  const Case cases[] = {
+      {"half circle on side 4", arcIn(2, 0, 1, 0, M_PI),
+       BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(2, 0, 0), gp::DZ(), gp::DX()), 1.0), 0, M_PI)},
+      {"half circle on side 1", arcIn(0, 2.2, 1.7, -M_PI / 2, M_PI / 2),
+       BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 2.2, 0), gp::DZ(), gp::DX()), 1.7), -M_PI / 2, M_PI / 2)},
+      {"circle inside", arcIn(2.5, 1.5, 1.3, 0, 2 * M_PI),
+       BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(2.5, 1.5, 0), gp::DZ(), gp::DX()), 1.3))},
+  };
+  for (const Case& c : cases)
+    expectSamePieces(ourPieces(plane, c.curve, 16.0, 1e-4f), libraryPieces(face, c.edge), c.what, 5e-6);
+  GeomEvalSetRefHooks(saved);
 }

@@ -154,6 +154,17 @@ inline TopoDS_Shape blockWithFilletedTop() {
   return fillet.Shape();
 }
 
+// A block with all twelve edges filleted at one radius: the corner blends
+// are spheres whose poles are degenerate edges of the kernel's faces.
+inline TopoDS_Shape blockAllEdgesFilleted() {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 8, 6).Shape();
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(box, TopAbs_EDGE, edges);
+  BRepFilletAPI_MakeFillet fillet(box);
+  for (int i = 1; i <= edges.Extent(); ++i) fillet.Add(1.0, TopoDS::Edge(edges(i)));
+  return fillet.Shape();
+}
+
 inline double hermite(double p0, double p1, double t0, double t1, double t) {
   const double t2 = t * t, t3 = t2 * t;
   return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * t0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * t1;

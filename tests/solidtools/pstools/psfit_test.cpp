@@ -171,4 +171,41 @@ TEST_F(PsFit, BumpySlabWithAHole) { everyFace(psfaceconv::bumpySlabWithHole(), 7
 
 TEST_F(PsFit, BlockWithFilletedTop) { everyFace(psfaceconv::blockWithFilletedTop(), 18); }
 
+// Six planes, twelve edge blends and eight spherical corners; a corner's
+// pole is an edge with no curve, laid along the collapsed edge of the
+// sphere's parameter square. Every face converts; its boundary runs on
+// the kernel face's edges, its inside on the face, and its area is the
+// kernel's to 1e-4.
+TEST_F(PsFit, BlockWithAllEdgesFilleted) {
+  const std::vector<int> faces = bodyFaces(psfaceconv::blockAllEdgesFilleted());
+  EXPECT_EQ(faces.size(), 26u);
+  int collapsed = 0;
+  for (int f : faces) {
+    SCOPED_TRACE(f);
+    const std::vector<int32_t> blob = faceBlob(f);
+    int32_t* out = nullptr;
+    ASSERT_EQ(PSFace2TrimSfFit(0, blob.data(), &out), 0);
+    ASSERT_NE(out, nullptr);
+    checkConverted(f, out, 1.1 * geoTol(), 1e-4);
+    // A corner's loop has a segment of no length in space: the pole.
+    const int n = out[27];
+    for (int k = 0, w = 33; k < n; ++k) {
+      const int m = out[w++];
+      for (int s = 0; s < m; ++s, w += 12) {
+        float g[12];
+        GeomBlobGetReals(out, w, g, 12);
+        double a[21] = {}, b[21] = {};
+        int sa = -1, sb = -1;
+        SrfevlDbl(out, g[0], g[4], 0, a, &sa);
+        SrfevlDbl(out, g[1], g[5], 0, b, &sb);
+        if (sa == 0 && sb == 0 && std::hypot(g[1] - g[0], g[5] - g[4]) > 0.5 &&
+            std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < 1e-6)
+          ++collapsed;
+      }
+    }
+    MEM_FREE(MEM_APPL_SGM, out);
+  }
+  EXPECT_EQ(collapsed, 8) << "one pole piece per spherical corner";
+}
+
 }  // namespace psfit_test
