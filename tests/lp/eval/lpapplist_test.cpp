@@ -13,7 +13,11 @@ namespace {
 
 class LpAppList : public ::testing::Test {
  protected:
-  void SetUp() override { LpRegisterAppListServices(); }
+  // Each case starts from an empty handle table, whatever earlier tests left in it.
+  void SetUp() override {
+    LpHandleTableClear();
+    LpRegisterAppListServices();
+  }
   void TearDown() override {
     AppSetListServices(nullptr);
     LpHandleTableClear();
