@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_util.h"
+#include "bindings/sgm/sgmtoolkitblt.h"
 #include "geom/build/knotbreaks.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
@@ -43,6 +44,8 @@ const char kFuzzBlobCalls[] =
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzStartUp();
   SmInit();
+  // The toolkit's built-ins that the calls below use.
+  SgmBltToolkitRegister();
   UiSetMessageHook(fuzzBlobQuiet);
   UiSetInfoHook(fuzzBlobQuiet);
   SmExecString("REAL fzr(36), fzs(3), fzbx(6)\nINTEGER fzst\n", nullptr);

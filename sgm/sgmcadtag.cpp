@@ -27,6 +27,8 @@ constexpr int32_t kFormCadFace = 1010;
 constexpr int32_t kFormCadFaceTrim = 1035;
 
 bool isCadFace(const int32_t* blob) { return blob[0] == kFormCadFace || blob[0] == kFormCadFaceTrim; }
+// The CAD words D[0] to D[2] of a CAD face (words h - 1 to h + 1) lie inside its stated length.
+bool cadFaceWordsInside(const int32_t* blob) { return blob[5] >= 2 && blob[5] + 1 < blob[1]; }
 
 }  // namespace
 
@@ -37,10 +39,12 @@ int SgmBlobIsForm1035(const int32_t* blob) { return blob && blob[0] == kFormCadF
 int SgmBlobGetCadTag(const int32_t* blob, int* tag) {
   if (!blob) return SGM_STS_NOT_CAD_FORM;
   if (blob[0] == kFormCadCurve) {
+    if (blob[1] < 23) return SGM_STS_NOT_CAD_FORM;
     *tag = blob[21];
     return 0;
   }
   if (isCadFace(blob)) {
+    if (!cadFaceWordsInside(blob)) return SGM_STS_NOT_CAD_FORM;
     *tag = blob[blob[5] - 1];
     return 0;
   }
@@ -57,7 +61,9 @@ constexpr int32_t kUnigraphics = 101254;
 constexpr int32_t kHandleBytes = 256;
 constexpr int32_t kHandleOffset = 8;
 
-bool underBit8(const int32_t* blob) { return isCadFace(blob) && (blob[blob[5] + 1] & kBitSurfaceItself) != 0; }
+bool underBit8(const int32_t* blob) {
+  return isCadFace(blob) && cadFaceWordsInside(blob) && (blob[blob[5] + 1] & kBitSurfaceItself) != 0;
+}
 
 int tagRecord(int tag, const int32_t** record) {
   void* address = nullptr;
@@ -85,10 +91,11 @@ int SgmBlobGetModelTagId(const int32_t* blob, int* tagId) {
   *tagId = 0;
   if (!blob) return SGM_STS_NOT_CAD_FORM;
   if (blob[0] == kFormCadCurve) {
+    if (blob[1] < 23) return SGM_STS_NOT_CAD_FORM;
     *tagId = blob[22];
     return 0;
   }
-  if (!isCadFace(blob)) return SGM_STS_NOT_CAD_FORM;
+  if (!isCadFace(blob) || !cadFaceWordsInside(blob)) return SGM_STS_NOT_CAD_FORM;
   if (!underBit8(blob)) {
     *tagId = blob[blob[5]];
     return 0;

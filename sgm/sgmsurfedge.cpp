@@ -164,6 +164,19 @@ int SgmCalcSurfacePlanar(const int32_t* surface, float tolerance, int* flag) {
     count = nu * nv, a = nu - 1, b = nu * (nv - 1), c = nu * nv - 1, last = count - 1;
   } else if (form == SGM_SURFACE_FORM_BEZIER_PATCH) {
     count = 16, a = 12, b = 3, c = 15, last = 15;
+  } else if (form == SGM_SURFACE_FORM_BEZIER_NET) {
+    // Orders f, h and patch counts g, l; the breaks and the two rows of basis factors come
+    // before a net of (g (f - 1) + 1) x (l (h - 1) + 1) points.
+    const long long f = data[0], h = data[1], g = data[2], l = data[3];
+    if (f >= 1 && h >= 1 && g >= 1 && l >= 1) {
+      const long long nu = g * (f - 1) + 1, nv = l * (h - 1) + 1;
+      if (nu * nv <= (1LL << 24)) {
+        stride = data[4] == 1 ? 4 : 3;
+        first = static_cast<int>(5 + (g + 1) + (l + 1) + f + h);
+        count = static_cast<int>(nu * nv);
+        a = static_cast<int>(nu - 1), b = static_cast<int>(nu * (nv - 1)), c = count - 1, last = count - 1;
+      }
+    }
   }
   auto point = [&](int k, double* p) {
     if (form == SGM_SURFACE_FORM_BEZIER_PATCH) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -131,8 +132,13 @@ int SgmDbLoadXmtFile(int32_t model, const char* path) {
     }
   }
   if (!hasBlock(key)) {
-    const int32_t bytes = (4 + size + kXmtBlockStep - 1) / kXmtBlockStep * kXmtBlockStep;
-    if (int st = dbMalloc(DB_HEAP_ENTITY, bytes, &key)) {
+    const long long bytes = (4LL + size + kXmtBlockStep - 1) / kXmtBlockStep * kXmtBlockStep;
+    // The stored block's size is a 32-bit count: a file it cannot hold is not stored.
+    if (bytes > INT32_MAX) {
+      ::close(fd);
+      return SGM_STS_XMT_FILE;
+    }
+    if (int st = dbMalloc(DB_HEAP_ENTITY, static_cast<int32_t>(bytes), &key)) {
       ::close(fd);
       return st;
     }

@@ -259,8 +259,10 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
       break;
     }
     case SGM_CURVE_FORM_DOUBLE_POLY: {
+      // Only the count is read; a count past the blob gives no breaks: the list holds one break
+      // per word of the blob.
       const int n = bpCountC(blob);
-      if (n >= 1) {
+      if (n >= 1 && n < blob[GEOM_BLOB_LENGTH]) {
         const float step = 1.0f / static_cast<float>(n);
         for (int i = 0; i <= n; ++i) list[i] = static_cast<float>(i) * step;
         *count = n + 1;

@@ -74,7 +74,7 @@ int lpWalkNextMpc(int* cell) {
   return lpWalkEnd(st, LP_WALK_MPC_END);
 }
 int lpWalkFirstMpc(int* cell) {
-  if (int st = mDbFindMpcForWrite()) return lpWalkEnd(st, LP_WALK_MPC_END);
+  if (int st = mDbFirstMpc(0)) return lpWalkEnd(st, LP_WALK_MPC_END);
   return lpWalkNextMpc(cell);
 }
 

@@ -141,6 +141,8 @@ int arcReadCurveByLabel(int label, std::vector<int32_t>& copy) {
 }  // namespace
 
 float SgmCurveLengthFromBlob(int32_t* blob) {
+  // A blob that is no curve whose counts lie inside it has no length.
+  if (!SgmCurveFormDataFits(blob)) return -1.0f;
   const float cached = GeomBlobReal(blob, 20);
   if (cached >= 0.0f || std::isnan(cached)) return cached;
   const std::vector<double> joints = arcCurveJoints(blob);
@@ -165,6 +167,10 @@ float SgmCurveLengthFromBlob(int32_t* blob) {
 
 void SGM_CURVE_CONVERT_U_TO_S(int32_t* blob, const int* n, const float* u, float* s, int* status) {
   *status = 0;
+  if (!SgmCurveFormDataFits(blob)) {
+    *status = 1;
+    return;
+  }
   float g, L, c;
   arcConversionSetup(blob, &g, &L, &c);
   const int count = std::max(*n, 0);
@@ -232,6 +238,10 @@ void SGM_CURVE_CONVERT_U_TO_S(int32_t* blob, const int* n, const float* u, float
 
 void SGM_CURVE_CONVERT_S_TO_U(int32_t* blob, const int* n, const float* s, float* u, int* status) {
   *status = 0;
+  if (!SgmCurveFormDataFits(blob)) {
+    *status = 1;
+    return;
+  }
   float g, L, c;
   arcConversionSetup(blob, &g, &L, &c);
   const int count = std::max(*n, 0);

@@ -375,4 +375,21 @@ TEST_F(SgmCadTagTest, DeleteAllCadModelsTakesTheTagsEntities) {
   EXPECT_EQ(SgmUGetCurveBlobById(plain, &blob), 0);
 }
 
+// CAD blobs whose CAD words lie past their stated length, as the blob fuzz target found them:
+// not CAD words, and nothing read past the blob.
+TEST(SgmCadTagWords, BlobsTooShortForTheirCadWordsAreRefused) {
+  const std::vector<std::vector<int32_t>> blobs = {
+      {112,         22, 52054, 0,           0,          22,       0,         0,         0,         0,     0,
+       -2147420160, 63, 0,     -2147483648, 2147352382, 16777024, 707395584, 707406378, 707406378, 10794, 1962934272},
+      {1010, 29, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 9},
+  };
+  for (const std::vector<int32_t>& words : blobs) {
+    int tag = -1, id = -1, entity = -1;
+    EXPECT_EQ(SgmBlobGetCadTag(words.data(), &tag), 13000022) << words[0];
+    EXPECT_EQ(SgmBlobGetModelTagId(words.data(), &id), 13000022) << words[0];
+    EXPECT_NE(SgmBlobGetModelTagEntity(words.data(), &entity), 0) << words[0];
+    EXPECT_EQ(SgmBlobRefersToSurface(words.data(), 5), 0) << words[0];
+  }
+}
+
 }  // namespace

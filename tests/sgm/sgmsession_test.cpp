@@ -413,6 +413,15 @@ TEST_F(SgmTransmitTable, LoadAndSaveReportFileFailures) {
   ASSERT_EQ(SgmDbFreeXmtData(model_), 0);
   ASSERT_EQ(SgmDbXmtDataSize(model_, &size), 0);
   EXPECT_EQ(size, 0);
+  // A file whose block would pass a 32-bit size (sparse: it takes no disk) is refused before
+  // anything is allocated or read, and the model keeps no data.
+  const std::string huge = dir_ + "/huge";
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, 0x7fff0000);
+  EXPECT_EQ(SgmDbLoadXmtFile(model_, huge.c_str()), SGM_STS_XMT_FILE);
+  ASSERT_EQ(SgmDbXmtDataSize(model_, &size), 0);
+  EXPECT_EQ(size, 0);
+  std::filesystem::remove(huge);
 }
 
 }  // namespace

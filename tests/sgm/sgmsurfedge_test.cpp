@@ -131,6 +131,39 @@ TEST(SgmSurfacePlanar, PlanesAndCurvedSurfaces) {
   EXPECT_EQ(SgmCalcSurfacePlanar(bad.data(), 0.001f, &flag), 38000451);
 }
 
+// A rational Bezier network (form 1007) of one bicubic patch in the plane z = 0 whose inner
+// control point (1, 1) is lifted by `lift`: its control points decide, within the tolerance.
+TEST(SgmSurfacePlanar, BezierNetworkByItsControlPoints) {
+  auto net = [](float lift, int rational) {
+    std::vector<int32_t> d = {4, 4, 1, 1, rational};
+    for (float x : {0.f, 1.f, 0.f, 1.f, 1.f, 3.f, 3.f, 1.f, 1.f, 3.f, 3.f, 1.f}) d.push_back(word(x));
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) {
+        for (float x : {static_cast<float>(i), 2.0f * static_cast<float>(j), i == 1 && j == 1 ? lift : 0.0f})
+          d.push_back(word(x));
+        if (rational == 1) d.push_back(word(1.0f + 0.1f * static_cast<float>(i)));
+      }
+    return surfaceBlob(SGM_SURFACE_FORM_BEZIER_NET, 1, 1, d);
+  };
+  // Lifted by 0.8 of the tolerance the points lie within it, though the surface at the inner
+  // Gauss points is off its plane by more than a tenth of the tolerance; by 3 it is not planar.
+  const struct {
+    float lift;
+    int rational, planar;
+  } cases[] = {{0.0f, 0, 1}, {0.0008f, 0, 1}, {0.003f, 0, 0}, {0.0f, 1, 1}, {0.0008f, 1, 1}, {0.003f, 1, 0}};
+  for (const auto& c : cases) {
+    const std::vector<int32_t> blob = net(c.lift, c.rational);
+    double r[21] = {};
+    int st = -1;
+    SrfevlDbl(blob.data(), 1.0 / 3.0, 1.0 / 3.0, 0, r, &st);
+    ASSERT_EQ(st, 0);
+    if (c.lift == 0.0008f) EXPECT_GT(std::fabs(r[2]), 0.0001) << "the surface itself leaves the plane";
+    int flag = -1;
+    EXPECT_EQ(SgmCalcSurfacePlanar(blob.data(), 0.001f, &flag), 0);
+    EXPECT_EQ(flag, c.planar) << "lift " << c.lift << " rational " << c.rational;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -357,6 +357,36 @@ TEST_F(SgmWrite, SurfaceIsStoredWithEdgesAreaAndPlanarity) {
   EXPECT_NEAR(realAt(storedSurface(plane), 26), 6.0, 1e-4);
 }
 
+// A curve equal to a hidden edge curve gives that curve the label asked for instead of storing a
+// second curve; with label 0 it takes the next free label.
+TEST_F(SgmWrite, CurveEqualToAHiddenEdgeCurvePromotesIt) {
+  int id = 0;
+  const int32_t* blob = storedSurface(writeSurface(sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2, 3)), &id);
+  int loops[4], curves[4], senses[4];
+  ASSERT_EQ(SgmDbGetGFaceEdgeIds(id, 0, 4, loops, curves, senses), 0);
+  // Edge 0 runs from corner (0, 0) to corner (0, 1), edge 1 from (0, 1) to (1, 1).
+  Xyz c0, c1, c2;
+  surfaceAt(blob, 0, 0, &c0);
+  surfaceAt(blob, 0, 1, &c1);
+  surfaceAt(blob, 1, 1, &c2);
+  const int curvesBefore = countOf(1), pointsBefore = countOf(3);
+  EXPECT_EQ(writeCurve(line(c0, c1), 7), 7);
+  EXPECT_EQ(curveRecord(curves[0])[1], 7);
+  int labelled = 0;
+  ASSERT_EQ(DbGetCurveIdFromLabel(7, &labelled), 0);
+  EXPECT_EQ(labelled, curves[0]);
+  int next = 0;
+  ASSERT_EQ(DbQueryNextCurveLabel(&next), 0);
+  EXPECT_EQ(writeCurve(line(c1, c2), 0), next);
+  EXPECT_EQ(curveRecord(curves[1])[1], next);
+  EXPECT_EQ(countOf(1), curvesBefore);
+  EXPECT_EQ(countOf(3), pointsBefore);
+  // A diagonal between two corners, which no edge joins, is a curve of its own.
+  const int arcLabel = writeCurve(line(c0, c2), 0);
+  EXPECT_GT(arcLabel, 0);
+  EXPECT_EQ(countOf(1), curvesBefore + 1);
+}
+
 TEST_F(SgmWrite, EqualSurfaceIsKeptOrDuplicatedByThePolicy) {
   SgmRegisterGeomServiceHooks();
   const int first = writeSurface(halfCylinder());

@@ -238,6 +238,9 @@ int DbAddMpcToGroup(int mpcId, int groupId, int flag = 1);
 // or null with 13000213 when the walk has left its key prefix.
 int mDbFindMpc(int32_t mpcId, RecordKey* key);
 int mDbGetMpcForWrite(int32_t mpcId, DbMpcRecord** record);
+// The walk over all MPCs: records for writing (a changed page is saved at
+// the next commit) or, with forWrite 0, for reading only.
+int mDbFirstMpc(int forWrite);
 int mDbFindMpcForWrite();
 int mDbNextMpc(DbMpcRecord** record);
 int mDbGetSubMpc(int32_t subId, int32_t mpcId, const DbSubMpcRecord** record);

@@ -73,6 +73,8 @@ int mpcFetchRecord(int relation, int index, const int32_t* key, R** record, bool
 
 // Process-wide cursors of the relation-level walks, one per kind.
 DbMpcWalk mpcAllWalk, mpcAllSubWalk, mpcSubWalk, mpcAllTermWalk, mpcTermsWalk, mpcTermWalk;
+// Whether the walk over all MPCs hands out its records for writing.
+bool mpcAllWalkForWrite = true;
 DbMpcWalk mpcAllNodeWalk, mpcNodesWalk, mpcSubNodeWalk, mpcTermNodeWalk, mpcNodeMpcWalk;
 DbMpcWalk mpcPairWalk, mpcGroupsOfWalk;
 DbMembershipWalk mpcMemberWalk;
@@ -175,8 +177,12 @@ int mDbGetMpcForWrite(int32_t mpcId, DbMpcRecord** record) {
   return mpcFetchRecord(DB_REL_MPC, DB_MPC_IX_ID, &mpcId, record, true);
 }
 
-int mDbFindMpcForWrite() { return dbMpcWalkStart(&mpcAllWalk, DB_REL_MPC, DB_MPC_IX_ID, 0, nullptr); }
-int mDbNextMpc(DbMpcRecord** record) { return mpcWalkRecord(&mpcAllWalk, record, true); }
+int mDbFirstMpc(int forWrite) {
+  mpcAllWalkForWrite = forWrite != 0;
+  return dbMpcWalkStart(&mpcAllWalk, DB_REL_MPC, DB_MPC_IX_ID, 0, nullptr);
+}
+int mDbFindMpcForWrite() { return mDbFirstMpc(1); }
+int mDbNextMpc(DbMpcRecord** record) { return mpcWalkRecord(&mpcAllWalk, record, mpcAllWalkForWrite); }
 
 int mDbGetSubMpc(int32_t subId, int32_t mpcId, const DbSubMpcRecord** record) {
   const int32_t key[2] = {subId, mpcId};

@@ -60,6 +60,14 @@ const CrashInput kInputs[] = {
     {"Hermite blob shorter than its header", {101, 10, 0, 0, 0, 7, 2, 0, 1056964608, 1065353216}, false},
     // A surface of too few words for its header.
     {"cylinder of five words", {1014, 5, 0, 0, 0}, false},
+    // A double-precision polynomial curve (form 114) whose segment count asks for thousands of
+    // evenly spread breaks in a blob of 46 words: the break list was written past its end.
+    {"double polynomial segment count",
+     {114, 27, 52054,      -256,      255,        22,         1937401344, -2147473036, 0,        0,         0,  0,
+      0,   0,  16777216,   983040,    0,          0,          0,          0,           16449280, 5963776,   0,  0,
+      152, 0,  1073741824, 788529152, 1929396224, 1931439463, -139,       -1,          -1,       -1,        -1, -1,
+      -1,  -1, -1,         -1,        -1,         -1,         -1,         -1,          -1,       1929379839},
+     false},
 };
 
 TEST(BlobCrashInputs, GiveTheirBadDataResults) {

@@ -10,6 +10,8 @@
 #include "db/fem/conn/dbconn.h"
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/mpc/dbmpc.h"
+#include "db/util/dbheap.h"
+#include "db/util/pdm.h"
 #include "platform/kdb/kdb.h"
 #include "sgm/sgmwrite.h"
 #include "tests/lp/lptestmodel.h"
@@ -82,6 +84,24 @@ TEST_F(LpDecoderWalk, EachClassWalksWhatTheModelHolds) {
       EXPECT_EQ(end, c.end) << c.row << "/" << c.code;
     else
       EXPECT_NE(end, 0) << c.row << "/" << c.code;
+  }
+}
+
+// The walks only read: after a save no page of the model is changed by them.
+TEST_F(LpDecoderWalk, WalksChangeNoPage) {
+  dbCommit();
+  const auto dirtyPages = [] {
+    std::vector<int> pages;
+    const DbPageTable& table = dbPageTable();
+    for (int32_t i = 0; i < table.count; ++i)
+      if (table.entries[i].dirty) pages.push_back(i);
+    return pages;
+  };
+  ASSERT_EQ(dirtyPages(), std::vector<int>{});
+  for (auto [row, code] : {std::pair{4, 1}, {4, 2}, {4, 3}, {4, 4}, {3, 1}, {3, 3}, {3, 5}, {3, 7}, {3, 11}}) {
+    int end = 0;
+    EXPECT_FALSE(walk(row, code, &end).empty() && row == 4) << row << "/" << code;
+    EXPECT_EQ(dirtyPages(), std::vector<int>{}) << row << "/" << code;
   }
 }
 

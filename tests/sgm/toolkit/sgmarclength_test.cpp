@@ -177,4 +177,30 @@ TEST_F(SgmArcLengthStored, ByLabelTheConversionsWorkInAbsoluteLengths) {
   EXPECT_NE(st, 0);
 }
 
+// Blobs that are no curve, or whose counts leave them, as the blob fuzz target found them
+// through the script built-ins: the conversions answer status 1 and leave their outputs, and
+// the length is -1, reading nothing past the blob's own words.
+TEST(SgmArcLength, BlobsThatAreNoCurveGiveStatusOne) {
+  const std::vector<std::vector<int32_t>> blobs = {
+      // A form word outside every range and a length of three words.
+      {-167771138, 3, 0},
+      // A line whose length word ends before its header.
+      {106, 10, 0, 0, 0, 22, 0, 0, 0, 0},
+  };
+  for (const std::vector<int32_t>& words : blobs) {
+    std::vector<int32_t> blob = words;
+    const int n = 3;
+    const float in[3] = {0.0f, 0.5f, 1.0f};
+    float out[3] = {-7.0f, -7.0f, -7.0f};
+    int status = 0;
+    SGM_CURVE_CONVERT_U_TO_S(blob.data(), &n, in, out, &status);
+    EXPECT_EQ(status, 1) << words[0];
+    status = 0;
+    SGM_CURVE_CONVERT_S_TO_U(blob.data(), &n, in, out, &status);
+    EXPECT_EQ(status, 1) << words[0];
+    for (float v : out) EXPECT_EQ(v, -7.0f);
+    EXPECT_EQ(SgmCurveLengthFromBlob(blob.data()), -1.0f);
+  }
+}
+
 }  // namespace h57_arclength_test
