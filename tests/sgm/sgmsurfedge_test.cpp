@@ -157,7 +157,9 @@ TEST(SgmSurfacePlanar, BezierNetworkByItsControlPoints) {
     int st = -1;
     SrfevlDbl(blob.data(), 1.0 / 3.0, 1.0 / 3.0, 0, r, &st);
     ASSERT_EQ(st, 0);
-    if (c.lift == 0.0008f) EXPECT_GT(std::fabs(r[2]), 0.0001) << "the surface itself leaves the plane";
+    if (c.lift == 0.0008f) {
+      EXPECT_GT(std::fabs(r[2]), 0.0001) << "the surface itself leaves the plane";
+    }
     int flag = -1;
     EXPECT_EQ(SgmCalcSurfacePlanar(blob.data(), 0.001f, &flag), 0);
     EXPECT_EQ(flag, c.planar) << "lift " << c.lift << " rational " << c.rational;

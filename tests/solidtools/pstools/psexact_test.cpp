@@ -190,7 +190,7 @@ TEST_F(PsExact, PeriodicDirectionsOfTheFaceSurface) {
   int cylinders = 0;
   for (int i = 0; i < nf; ++i) {
     std::vector<int32_t> blob(31, 0);
-    blob[0] = 1010, blob[5] = 28, blob[27] = fs[i];
+    blob[0] = 1010, blob[1] = 31, blob[5] = 28, blob[27] = fs[i];
     int surf = 0, cls = 0, pu = -1, pv = -1;
     ASSERT_EQ(PK_FACE_ask_surf(fs[i], &surf), 0);
     ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
