@@ -178,9 +178,9 @@ const GeomRecLabelOps geomRecLabelOps[4] = {{mDbRemovePointLabel, mDbAddPointLab
                                             {mDbRemoveSurfaceLabel, mDbAddSurfaceLabel},
                                             {mDbRemoveSolidLabel, mDbAddSolidLabel}};
 
-// The entity leaves every group; the end of the walk gives 0.
-int geomRecLeaveGroups(int kind, int32_t id) {
-  const GeomRecKind& k = geomRecKinds[kind];
+// The entity leaves every group of the kind's group walk; the end of the walk gives 0.
+template <class Kind>
+int geomRecLeaveGroupsOf(const Kind& k, int32_t id) {
   int32_t group = 0;
   for (;;) {
     const int st = k.firstGroup(id, &group);
@@ -189,6 +189,8 @@ int geomRecLeaveGroups(int kind, int32_t id) {
     if (int rm = k.removeFromGroup(group, id)) return rm;
   }
 }
+
+int geomRecLeaveGroups(int kind, int32_t id) { return geomRecLeaveGroupsOf(geomRecKinds[kind], id); }
 
 // Label -1: the (label, id) pair leaves the label index, which forgets the
 // kind's largest label; a curve, surface or solid is entered again under
@@ -336,13 +338,7 @@ int geomRecDeleteFlat(const GeomRecFlat& k, int found, RecordKey key) {
   const RelationMethods* m = dbRelMethods(k.relation);
   if (int st = m->remove(&key)) return st;
   if (int st = m->release(&key)) return st;
-  int32_t group = 0;
-  for (;;) {
-    const int st = k.firstGroup(id, &group);
-    if (st == DB_STS_GROUP_OF_ENTITY_NOT_FOUND) return 0;
-    if (st) return st;
-    if (int rm = k.removeFromGroup(group, id)) return rm;
-  }
+  return geomRecLeaveGroupsOf(k, id);
 }
 
 }  // namespace

@@ -122,12 +122,22 @@ void slHandOver(SlGathered& g, DrSourceData* out) {
 
 void slTakeUnion(SlGathered& g, DrSourceData* out) { out->entities = std::move(g.unionList); }
 
+// Where entity i's values start in the source and slot u's in the output, and how many of
+// them slot u has room for.
+struct SlSpan {
+  size_t from, to;
+  int limit;
+};
+SlSpan slSpan(const DrSourceData& s, int i, int u, const DrSourceData& out) {
+  const int end = u + 1 < out.count ? out.offsets[static_cast<size_t>(u + 1)] : out.valueCount;
+  return {static_cast<size_t>(s.offsets[static_cast<size_t>(i)]),
+          static_cast<size_t>(out.offsets[static_cast<size_t>(u)]),
+          std::min(slEntityLength(s, i), end - out.offsets[static_cast<size_t>(u)])};
+}
+
 // Adds weight x the source's values of entity i into slot u.
 void slCopyInto(const DrSourceData& s, int i, int u, DrSourceData* out) {
-  const int end = u + 1 < out->count ? out->offsets[static_cast<size_t>(u + 1)] : out->valueCount;
-  const size_t to = static_cast<size_t>(out->offsets[static_cast<size_t>(u)]);
-  const int limit = std::min(slEntityLength(s, i), end - out->offsets[static_cast<size_t>(u)]);
-  const size_t from = static_cast<size_t>(s.offsets[static_cast<size_t>(i)]);
+  const auto [from, to, limit] = slSpan(s, i, u, *out);
   std::copy_n(s.values.begin() + static_cast<std::ptrdiff_t>(from), limit,
               out->values.begin() + static_cast<std::ptrdiff_t>(to));
   if (!out->conjValues.empty() && !s.conjValues.empty())
@@ -220,11 +230,7 @@ int slWeightedSum(const std::vector<DrDataSource*>& sources, const FEMEntityList
     slForEachEntity(s, *g.unionList, [&](int i, int u) {
       if (u < 0) return;
       slSetSystem(s, i, u, out);
-      const size_t from = static_cast<size_t>(s.offsets[static_cast<size_t>(i)]);
-      const size_t to = static_cast<size_t>(out->offsets[static_cast<size_t>(u)]);
-      const int room = (u + 1 < out->count ? out->offsets[static_cast<size_t>(u + 1)] : out->valueCount) -
-                       out->offsets[static_cast<size_t>(u)];
-      const int limit = std::min(slEntityLength(s, i), room);
+      const auto [from, to, limit] = slSpan(s, i, u, *out);
       const bool sourceConj = conj && !s.conjValues.empty();
       for (int p = 0; p + c <= limit; p += c) {
         const size_t q = (to + static_cast<size_t>(p)) / static_cast<size_t>(c);
@@ -343,11 +349,7 @@ int DrDataSourceList::GetAverage(const FEMEntityList* request, DrSourceData* out
     slForEachEntity(s, *g.unionList, [&](int i, int u) {
       if (u < 0) return;
       slSetSystem(s, i, u, out);
-      const size_t from = static_cast<size_t>(s.offsets[static_cast<size_t>(i)]);
-      const size_t to = static_cast<size_t>(out->offsets[static_cast<size_t>(u)]);
-      const int room = (u + 1 < out->count ? out->offsets[static_cast<size_t>(u + 1)] : out->valueCount) -
-                       out->offsets[static_cast<size_t>(u)];
-      const int limit = std::min(slEntityLength(s, i), room);
+      const auto [from, to, limit] = slSpan(s, i, u, *out);
       const bool sourceConj = conj && !s.conjValues.empty();
       for (int k = 0; k + c <= limit; k += c) {
         const float* v = s.values.data() + from + static_cast<size_t>(k);
