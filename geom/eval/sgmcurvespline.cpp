@@ -261,8 +261,14 @@ void DOUBLE_POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n
     *status = 1;
     return;
   }
-  int j = static_cast<int>(std::trunc(*t * m)) + 1;
-  j = std::max(1, std::min(m, j));
+  // The segment is chosen in double precision: a parameter far outside [0, 1] picks an end
+  // segment, and one that is no number gives no point.
+  if (!std::isfinite(*t)) {
+    *status = 1;
+    return;
+  }
+  const double jd = std::trunc(*t * m) + 1;
+  const int j = jd < 1 ? 1 : jd > m ? m : static_cast<int>(jd);
   const double s = *t * m + 1 - j;
   const int pos = data[2 * j], k = data[2 * j + 1];
   if (pos < 1 || k < 1) {

@@ -292,6 +292,28 @@ TEST(EvalShims, CurveShimsPassTheRoutinesStatusesThrough) {
   }
 }
 
+// A parameter far outside the curve's range picks the nearest segment and extrapolates it
+// (x = (1 + t)^2 on the one segment); a parameter that is no number gives no point.
+TEST(EvalShims, DoublePolynomialParametersFarOutsideOrNotANumber) {
+  Words d = {1, 0, 3, 4};
+  appendDoubles(d, {1, 2, 1, 0, 0, -1, 0, 0, 3, 0, 0, -1});
+  const int n = 0;
+  for (double t : {-2.14378e38, 3.0e38, -7.5, 12.0}) {
+    double out[12] = {};
+    int status = -1;
+    DOUBLE_POLY_PWC_EVAL_DBL(d.data(), &t, &n, out, &status);
+    ASSERT_EQ(status, 0) << t;
+    EXPECT_NEAR(out[0] / ((1 + t) * (1 + t)), 1.0, 1e-12) << t;
+    EXPECT_DOUBLE_EQ(out[1], -t) << t;
+  }
+  for (double t : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    double out[12] = {};
+    int status = -1;
+    DOUBLE_POLY_PWC_EVAL_DBL(d.data(), &t, &n, out, &status);
+    EXPECT_EQ(status, 1) << t;
+  }
+}
+
 TEST(EvalShims, EvaluatorEntriesReturnZeroAndLeaveTheStatus) {
   // A line and the B-spline plane sheet, then blobs of unknown forms.
   Words line;
