@@ -80,22 +80,38 @@ TEST(E2EDatabaseCauses, FailedReverseLeavesNoJournal) {
   fs::remove_all(dir);
 }
 
-TEST(E2EDatabaseCauses, FullDiskDuringTheReverseRunIsNamed) {
-  const std::string dir = e2eTmp() + "/e2e_dbcause_full_" + std::to_string(getpid());
-  fs::remove_all(dir);
-  ASSERT_TRUE(fs::create_directories(dir));
-  const std::string db = e2eNewDatabase(dir.substr(e2eTmp().size() + 1) + "/m.db");
-  ASSERT_FALSE(db.empty());
-  fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/groups.fem", dir + "/g.fem");
-  // File systems are mounted in a mount namespace of their own, which ends with the run.
-  const RunResult probe = e2eRun({"/bin/sh", "-c",
-                                  "command -v unshare >/dev/null && mkdir -p probe && "
-                                  "unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs probe' && rmdir probe"},
-                                 {}, dir);
-  if (probe.status != 0) {
+// A scratch folder named after `tag` holding a new database m.db and the deck g.fem, for runs
+// whose database lies on a small file system. File systems are mounted in a mount namespace of
+// their own, which ends with the run; `mountable` says whether this machine allows one.
+struct FullDiskDir {
+  std::string dir;
+  bool made = false;
+  bool mountable = false;
+  explicit FullDiskDir(const std::string& tag) : dir(e2eTmp() + "/" + tag + std::to_string(getpid())) {
     fs::remove_all(dir);
+    if (!fs::create_directories(dir) || e2eNewDatabase(dir.substr(e2eTmp().size() + 1) + "/m.db").empty()) {
+      return;
+    }
+    fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/groups.fem", dir + "/g.fem");
+    made = true;
+    mountable = e2eRun({"/bin/sh", "-c",
+                        "command -v unshare >/dev/null && mkdir -p probe && "
+                        "unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs probe' && rmdir probe"},
+                       {}, dir)
+                    .status == 0;
+  }
+  ~FullDiskDir() { fs::remove_all(dir); }
+  FullDiskDir(const FullDiskDir&) = delete;
+  FullDiskDir& operator=(const FullDiskDir&) = delete;
+};
+
+TEST(E2EDatabaseCauses, FullDiskDuringTheReverseRunIsNamed) {
+  const FullDiskDir scratch("e2e_dbcause_full_");
+  ASSERT_TRUE(scratch.made);
+  if (!scratch.mountable) {
     GTEST_SKIP() << "no mount namespace with tmpfs here (unshare -m / mount refused)";
   }
+  const std::string& dir = scratch.dir;
   // The database on a file system that a filler fills; the deck and message files beside it.
   const RunResult r = e2eRun({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
                               "mkdir full && mount -t tmpfs -o size=2400k tmpfs full && cp m.db full/ && "
@@ -111,27 +127,18 @@ TEST(E2EDatabaseCauses, FullDiskDuringTheReverseRunIsNamed) {
   EXPECT_NE(r.out.find("cannot write file full/m.db: database or disk is full"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("cannot rollback"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("The translation was not saved"), std::string::npos) << r.out;
-  fs::remove_all(dir);
 }
 
 // The disk fills while the run writes, with room left for the rollback journal: the journal is
 // written, the database's own writes fail, and the run rolls back before it ends, so that no hot
 // journal is left beside the database and the file holds its last commit.
 TEST(E2EDatabaseCauses, FullDiskWithRoomForTheJournalLeavesNoHotJournal) {
-  const std::string dir = e2eTmp() + "/e2e_dbcause_fullj_" + std::to_string(getpid());
-  fs::remove_all(dir);
-  ASSERT_TRUE(fs::create_directories(dir));
-  const std::string db = e2eNewDatabase(dir.substr(e2eTmp().size() + 1) + "/m.db");
-  ASSERT_FALSE(db.empty());
-  fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/groups.fem", dir + "/g.fem");
-  const RunResult probe = e2eRun({"/bin/sh", "-c",
-                                  "command -v unshare >/dev/null && mkdir -p probe && "
-                                  "unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs probe' && rmdir probe"},
-                                 {}, dir);
-  if (probe.status != 0) {
-    fs::remove_all(dir);
+  const FullDiskDir scratch("e2e_dbcause_fullj_");
+  ASSERT_TRUE(scratch.made);
+  if (!scratch.mountable) {
     GTEST_SKIP() << "no mount namespace with tmpfs here (unshare -m / mount refused)";
   }
+  const std::string& dir = scratch.dir;
   // Per room left free (KiB): the run's status, whether the file kept its bytes, and any journal.
   const RunResult r = e2eRun({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
                               "mkdir full && mount -t tmpfs -o size=4096k tmpfs full && "
@@ -166,7 +173,6 @@ TEST(E2EDatabaseCauses, FullDiskWithRoomForTheJournalLeavesNoHotJournal) {
   }
   EXPECT_EQ(rows, 4) << r.out;
   EXPECT_GE(filled, 1) << r.out;
-  fs::remove_all(dir);
 }
 
 }  // namespace
