@@ -341,6 +341,56 @@ TEST(E2E, RoundTripKeepsTheModel) {
   EXPECT_EQ(spring[13], 3000);
 }
 
+// A grounded spring whose set a material frame text made cylindrical: the written
+// transformation card holds the frame's local Cartesian axes at the spring's node
+// (radial, tangential, axial), compared card by card with the deck's frame.
+TEST(E2E, GroundedSpringInACylindricalFrameWritesItsLocalAxes) {
+  const std::string dir = e2eTmp() + "/e2e_springframe";
+  mkdir(dir.c_str(), 0755);
+  const std::string db = e2eNewDatabase("e2e_springframe/sf.db");
+  ASSERT_FALSE(db.empty());
+  const std::string deck = dir + "/sf.fem";
+  std::ofstream(deck) << "IDENT     1.00000000E+00  1.00000000E+00  1.00000000E+00\n"
+                         "GCOORD    1.00000000E+00  0.00000000E+00  2.00000000E+00  0.00000000E+00\n"
+                         "GELMNT1   1.00500000E+03  5.00000000E+00  1.80000000E+01  0.00000000E+00\n"
+                         "          1.00000000E+00\n"
+                         "GELREF1   5.00000000E+00  8.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "          0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "          0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "MGSPRNG   8.00000000E+00  1.00000000E+00  1.00000000E+03\n"
+                         "TEXT      1.60000000E+01  0.00000000E+00  8.00000000E+00  7.20000000E+01\n"
+                         "        UNUSED          \n"
+                         "          5.00000000E+00  0.00000000E+00SPRINGFRAME     \n"
+                         "        CYLINDRICAL     \n"
+                         "        REFVEC            1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "        ORIGIN            0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "        AXIS1             1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "        AXIS2             0.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+                         "        AXIS3             0.00000000E+00  0.00000000E+00  1.00000000E+00\n"
+                         "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+  RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  ASSERT_EQ(rev.status, 0) << rev.out;
+  RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "sf_sf"});
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  const std::vector<E2ECard> out = e2eCards(e2eSlurp(dir + "/Reader_JobT1.FEM"));
+  int element = 0;  // the spring's FEM number
+  for (const E2ECard& c : out)
+    if (c.keyword == "GELMNT1" && c.values.size() > 2 && c.values[2] == 18) element = static_cast<int>(c.values[1]);
+  ASSERT_NE(element, 0);
+  // The spring's transformation card follows its element reference card.
+  int transformation = 0;
+  std::vector<double> written;
+  for (size_t i = 0; i + 1 < out.size(); ++i)
+    if (out[i].keyword == "GELREF1" && out[i].values.size() >= 12 && out[i].values[0] == element) {
+      transformation = static_cast<int>(out[i].values[11]);
+      if (out[i + 1].keyword == "BNTRCOS") written = out[i + 1].values;
+    }
+  ASSERT_NE(transformation, 0);
+  // Rows (0 1 0), (-1 0 0), (0 0 1), written column by column, then two zeros.
+  EXPECT_EQ(written, (std::vector<double>{static_cast<double>(transformation), 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(e2eSlurp(dir + "/Reader_JobT1.FEM.err").find("has no defined frame"), std::string::npos);
+}
+
 TEST(E2E, UnknownElementTypeStopsTheReadWithItsRejectionNote) {
   const std::string db = e2eNewDatabase("e2e_badtype.db");
   ASSERT_FALSE(db.empty());
