@@ -341,6 +341,115 @@ TEST(E2E, RoundTripKeepsTheModel) {
   EXPECT_EQ(spring[13], 3000);
 }
 
+// A grounded spring whose set a material frame text made cylindrical: the written
+// transformation card holds the frame's local Cartesian axes at the spring's node
+// (radial, tangential, axial), compared card by card with the deck's frame.
+TEST(E2E, GroundedSpringInACylindricalFrameWritesItsLocalAxes) {
+  const std::string dir = e2eTmp() + "/e2e_springframe";
+  mkdir(dir.c_str(), 0755);
+  const std::string db = e2eNewDatabase("e2e_springframe/sf.db");
+  ASSERT_FALSE(db.empty());
+  const std::string deck = dir + "/sf.fem";
+  std::ofstream(deck) << "IDENT     1.00000000E+00  1.00000000E+00  1.00000000E+00\n"
+                         "GCOORD    1.00000000E+00  0.00000000E+00  2.00000000E+00  0.00000000E+00\n"
+                         "GELMNT1   1.00500000E+03  5.00000000E+00  1.80000000E+01  0.00000000E+00\n"
+                         "          1.00000000E+00\n"
+                         "GELREF1   5.00000000E+00  8.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "          0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "          0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "MGSPRNG   8.00000000E+00  1.00000000E+00  1.00000000E+03\n"
+                         "TEXT      1.60000000E+01  0.00000000E+00  8.00000000E+00  7.20000000E+01\n"
+                         "        UNUSED          \n"
+                         "          5.00000000E+00  0.00000000E+00SPRINGFRAME     \n"
+                         "        CYLINDRICAL     \n"
+                         "        REFVEC            1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "        ORIGIN            0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "        AXIS1             1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "        AXIS2             0.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+                         "        AXIS3             0.00000000E+00  0.00000000E+00  1.00000000E+00\n"
+                         "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+  RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  ASSERT_EQ(rev.status, 0) << rev.out;
+  RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "sf_sf"});
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  const std::vector<E2ECard> out = e2eCards(e2eSlurp(dir + "/Reader_JobT1.FEM"));
+  int element = 0;  // the spring's FEM number
+  for (const E2ECard& c : out)
+    if (c.keyword == "GELMNT1" && c.values.size() > 2 && c.values[2] == 18) element = static_cast<int>(c.values[1]);
+  ASSERT_NE(element, 0);
+  // The spring's transformation card follows its element reference card.
+  int transformation = 0;
+  std::vector<double> written;
+  for (size_t i = 0; i + 1 < out.size(); ++i)
+    if (out[i].keyword == "GELREF1" && out[i].values.size() >= 12 && out[i].values[0] == element) {
+      transformation = static_cast<int>(out[i].values[11]);
+      if (out[i + 1].keyword == "BNTRCOS") written = out[i + 1].values;
+    }
+  ASSERT_NE(transformation, 0);
+  // Rows (0 1 0), (-1 0 0), (0 0 1), written column by column, then two zeros.
+  EXPECT_EQ(written, (std::vector<double>{static_cast<double>(transformation), 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(e2eSlurp(dir + "/Reader_JobT1.FEM.err").find("has no defined frame"), std::string::npos);
+}
+
+// A load by components on a face of a solid: read into a database and written back, the card
+// keeps the face's side code and the vector at each of the face's four nodes, compared card by
+// card with the deck's.
+TEST(E2E, SolidFaceLoadByComponentsKeepsItsSideAndVectors) {
+  const std::string dir = e2eTmp() + "/e2e_solidface";
+  mkdir(dir.c_str(), 0755);
+  const std::string db = e2eNewDatabase("e2e_solidface/sd.db");
+  ASSERT_FALSE(db.empty());
+  const std::string deck = dir + "/sd.fem";
+  std::string text = "IDENT     1.00000000E+00  1.00000000E+00  1.00000000E+00\n";
+  const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  char line[128];
+  for (int i = 0; i < 8; ++i) {
+    std::snprintf(line, sizeof line, "GCOORD  %16.8E%16.8E%16.8E%16.8E\n", i + 1.0, corners[i][0], corners[i][1],
+                  corners[i][2]);
+    text += line;
+  }
+  text +=
+      "GELMNT1   1.10000000E+01  1.00000000E+00  2.10000000E+01  0.00000000E+00\n"
+      "          1.00000000E+00  2.00000000E+00  3.00000000E+00  4.00000000E+00\n"
+      "          5.00000000E+00  6.00000000E+00  7.00000000E+00  8.00000000E+00\n"
+      "GELREF1   1.00000000E+00  3.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+      "          0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+      "          0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+      "MISOSEL   3.00000000E+00  2.10000000E+11  3.00000000E-01  7.85000000E+03\n"
+      "          0.00000000E+00  1.20000000E-05\n"
+      "BEUSLO    1.00000000E+00  2.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+      "          1.00000000E+00  1.20000000E+01  0.00000000E+00  1.00000000E+00\n";
+  // The vector (1, 2, 3) at each of the four nodes of the face.
+  text +=
+      "          1.00000000E+00  2.00000000E+00  3.00000000E+00  1.00000000E+00\n"
+      "          2.00000000E+00  3.00000000E+00  1.00000000E+00  2.00000000E+00\n"
+      "          3.00000000E+00  1.00000000E+00  2.00000000E+00  3.00000000E+00\n";
+  text += "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+  std::ofstream(deck) << text;
+  RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  ASSERT_EQ(rev.status, 0) << rev.out;
+  RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "sd_sd"});
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  const std::vector<E2ECard> in = e2eCards(text);
+  const std::vector<E2ECard> out = e2eCards(e2eSlurp(dir + "/Reader_JobT1.FEM"));
+  int element = 0;  // the hexahedron's FEM number
+  for (const E2ECard& c : out)
+    if (c.keyword == "GELMNT1" && c.values.size() > 2 && c.values[2] == 21) element = static_cast<int>(c.values[1]);
+  ASSERT_NE(element, 0);
+  std::vector<double> want;
+  for (const E2ECard& c : in)
+    if (c.keyword == "BEUSLO") want = c.values;
+  ASSERT_EQ(want.size(), 20u);
+  want[4] = element;
+  int cards = 0;
+  for (const E2ECard& c : out)
+    if (c.keyword == "BEUSLO") {
+      EXPECT_EQ(c.values, want);
+      ++cards;
+    }
+  EXPECT_EQ(cards, 1);
+}
+
 TEST(E2E, UnknownElementTypeStopsTheReadWithItsRejectionNote) {
   const std::string db = e2eNewDatabase("e2e_badtype.db");
   ASSERT_FALSE(db.empty());

@@ -80,7 +80,22 @@ int CZepBNTRCOSCard::setFromElement(const GTraC::Element* element) {
   if (zepraElementType(element, set) != 18) return -3;
   PropertyWord word;
   if (!set->getWord(21, word) || word.dataType() != 9 || !word.coordFrameRef()) return -1;
-  setFromFrame(word.coordFrameRef());
+  GTraC::CoordFrame* frame = word.coordFrameRef();
+  GTraC::Node* first = element->numNodes() > 0 ? element->node(0) : nullptr;
+  if (frame->type() != 1 && first) {
+    // A cylindrical or spherical frame gives its local Cartesian axes at the
+    // element's first node, which keeps its own analysis frame.
+    GTraC::CoordFrame* previous = first->analyFrame();
+    first->setAnalyFrame(frame);
+    transformNonCartesian(*first);
+    setFromFrame(first->analyFrame());
+    first->setAnalyFrame(previous);
+    // Adding 0 turns -0 into 0.
+    for (auto& row : matrix_)
+      for (float& m : row) m += 0.0f;
+  } else {
+    setFromFrame(frame);
+  }
   number_ = static_cast<float>(element->id());
   return 0;
 }

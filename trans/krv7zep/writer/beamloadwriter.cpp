@@ -74,7 +74,7 @@ void writeSurfaceTractions(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTable&,
   const float s = lbc.scale() * scale;
   float t[3] = {0.0f, 0.0f, 0.0f};
   LoadVariable v1;
-  const bool has1 = lbc.getVariable(1, v1);
+  (void)lbc.getVariable(1, v1);
   for (int k = 0; k < lbc.numEntities(0); ++k) {
     const LoadEntity* entity = lbc.entityAt(0, k);
     GTraC::Element* element = entity ? entity->element() : nullptr;
@@ -84,7 +84,8 @@ void writeSurfaceTractions(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTable&,
     const int nf = faceNodeCount(element, &lbc, k);
     if (shape == 3 || shape == 4 || shape == 5 || shape == 7 || shape == 8) {
       beamLine(fem, "BEUSLO  ", llc, 2, 0, 0);
-      const int side = (shape == 3 || shape == 4) ? 2 : has1 ? surfaceSideCode(&lbc, v1, element, k) : 0;
+      // A solid face's side code follows its face number, whether or not the LBC has its vector.
+      const int side = (shape == 3 || shape == 4) ? 2 : surfaceSideCode(&lbc, v1, element, k);
       beamLine(fem, "        ", element->altID(), 3 * nf, 0, side);
       const int* positions = zepraFaceMap(zepraElementType(element, element->propertySet()), side);
       std::vector<float> run;
@@ -96,7 +97,7 @@ void writeSurfaceTractions(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTable&,
       while (run.size() % 4 != 0) run.push_back(0.0f);
       for (size_t i = 0; i < run.size(); i += 4) beamLine(fem, "        ", run[i], run[i + 1], run[i + 2], run[i + 3]);
     } else {
-      const int side = has1 ? surfaceSideCode(&lbc, v1, element, k) : 0;
+      const int side = surfaceSideCode(&lbc, v1, element, k);
       beamLine(fem, "BELLO2  ", llc, 1, 0, 0);
       beamLine(fem, "        ", element->altID(), 3 * nf, 0, 0);
       beamLine(fem, "        ", side, t[0], t[1], t[2]);

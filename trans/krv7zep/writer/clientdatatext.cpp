@@ -41,6 +41,10 @@ int cdtFetch(const CdtKind& kind, const char* name, char* text, int textSize) {
   }
   int id = 0, type = 0, nBools = 0, nInts = 0, nReals = 0, nStrings = 0, maxLen = 100;
   if (DbGetClientData(label, &id, &type, &nBools, &nInts, &nReals, &nStrings, &maxLen) != 0) return -1;
+  // A damaged record's counts or string length are refused; strings are read no longer than the
+  // caller's buffer takes.
+  if (nBools < 0 || nInts < 0 || nReals < 0 || nStrings < 0 || maxLen < 0) return -1;
+  maxLen = std::min(maxLen, std::max(textSize - 1, 0));
   std::vector<int> bools(static_cast<size_t>(nBools) + 1), ints(static_cast<size_t>(nInts) + 1);
   std::vector<float> reals(static_cast<size_t>(nReals) + 1);
   std::vector<std::vector<char>> buffers(static_cast<size_t>(nStrings),

@@ -275,3 +275,51 @@ TEST_F(ElementLbcCardTest, EveryFieldOfABeamLoadIsMadeInVariableOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The face of a solid that a side code names, shape by shape and node count by node count:
+// every row of the table, read through the cards of one deck.
+TEST_F(CardDeckTest, SideCodesNameTheFacesOfEverySolid) {
+  struct Solid {
+    int type, nodes;
+    std::vector<int> faces;  // for the codes 1, 10, 100, 1000, 10000, 100000
+  };
+  const std::vector<Solid> solids = {
+      {33, 4, {2, 1, 4, 3, 0, 0}},  {31, 10, {1, 2, 4, 3, 0, 0}}, {32, 6, {2, 1, 3, 4, 5, 0}},
+      {30, 15, {2, 1, 3, 4, 5, 0}}, {21, 8, {3, 6, 2, 4, 1, 5}},  {20, 20, {5, 3, 2, 1, 4, 6}},
+      {24, 4, {0, 0, 0, 0, 0, 0}},  // a shell has no solid faces
+  };
+  std::string deck, loads;
+  char line[256];
+  for (size_t i = 0; i < solids.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    std::snprintf(line, sizeof line, "GELMNT1 %16.8E%16.8E%16.8E%16.8E\n", 100.0 + number, 1.0 * number,
+                  1.0 * solids[i].type, 0.0);
+    deck += line;
+    for (int k = 0; k < solids[i].nodes; ++k) {
+      if (k % 4 == 0) deck += "        ";
+      std::snprintf(line, sizeof line, "%16.8E", 100.0 * number + k + 1);
+      deck += line;
+      if (k % 4 == 3 || k + 1 == solids[i].nodes) deck += "\n";
+    }
+    // Load type 0 stores nothing; the card only names its element.
+    std::snprintf(line, sizeof line, "BEUSLO  %16.8E%16.8E%16.8E%16.8E\n        %16.8E%16.8E%16.8E%16.8E\n", 1.0, 0.0,
+                  0.0, 0.0, 1.0 * number, 0.0, 0.0, 0.0);
+    loads += line;
+  }
+  readDeckText("solids.fem", deck + loads + "IEND    \n");
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+  ASSERT_EQ(count("BEUSLO  "), solids.size());
+  const int codes[6] = {1, 10, 100, 1000, 10000, 100000};
+  for (size_t i = 0; i < solids.size(); ++i) {
+    const auto* c = card<CZepElmLbcCard>("BEUSLO  ", i);
+    for (int k = 0; k < 6; ++k)
+      EXPECT_EQ(c->solidFaceNumber(codes[k]), solids[i].faces[static_cast<size_t>(k)])
+          << "type " << solids[i].type << " code " << codes[k];
+    EXPECT_EQ(c->solidFaceNumber(2), 0) << "not a side code";
+  }
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "trans/gtrac/model/mpc.h"
 #include "db/results/userdata/dbclientdata.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
+#include "trans/krv7zep/writer/clientdatatext.h"
 
 namespace {
 
@@ -146,6 +147,53 @@ TEST_F(ClientDataTest, FirstRecordBuildsTheIndexesAndIsFoundAgain) {
   CData::resetIndexCache();
   EXPECT_EQ(CData::initIndex(), main);
   EXPECT_NE(mlg().find(" ... main index found. ["), std::string::npos);
+}
+
+// The writer's text queries: a type without records, an owner without a record, the record's
+// text with a warning when the record names another owner, and a damaged record refused.
+TEST_F(ClientDataTest, TextQueriesGiveTheRecordOrTheirFallbacks) {
+  std::vector<char> text(10000, '\0');
+  EXPECT_EQ(getJobNameText("J1", text.data(), static_cast<int>(text.size())), 1);
+  EXPECT_STREQ(text.data(), "J1 TEXT RECORD ");
+  EXPECT_EQ(getGroupDescription("G", text.data(), static_cast<int>(text.size())), 1);
+  EXPECT_STREQ(text.data(), "G No Group Description client data set.");
+
+  CData job(1, "OTHERJOB", "text of another job");
+  job.setTypeName("Job Name Text Record");
+  ASSERT_EQ(job.dbPut(), 0);
+  CData group(2, "SET_A", "Description of set A");
+  group.setTypeName("Group Description");
+  ASSERT_EQ(group.dbPut(), 0);
+  EXPECT_EQ(getJobNameText("J1", text.data(), static_cast<int>(text.size())), 2);
+  EXPECT_STREQ(text.data(), "J1 Description");
+  EXPECT_EQ(getGroupDescription("G", text.data(), static_cast<int>(text.size())), 2);
+  EXPECT_STREQ(text.data(), "G Description for this group not found in client data");
+  EXPECT_EQ(getGroupDescription("SET_A", text.data(), static_cast<int>(text.size())), 0);
+  EXPECT_STREQ(text.data(), "Description of set A");
+  EXPECT_EQ(getJobNameText("OTHERJOB", text.data(), static_cast<int>(text.size())), 0);
+  EXPECT_STREQ(text.data(), "text of another job");
+
+  // An index entry that leads to another owner's record: its text, after the warning.
+  int typeIndex = 0, label = 0;
+  ASSERT_EQ(CData::FindbyIndexId(CData::initIndex(), "Group Description", &typeIndex), 0);
+  ASSERT_EQ(CData::FindbyIndexId(typeIndex, "SET_A", &label), 0);
+  ASSERT_EQ(CData::AddIndexEntry(typeIndex, "ALIAS", label), 0);
+  (void)err();
+  EXPECT_EQ(getGroupDescription("ALIAS", text.data(), 8), 0);
+  EXPECT_STREQ(text.data(), "Descrip");  // cut to the caller's buffer
+  EXPECT_NE(err().find("Warning: group [ALIAS] descriptive data thinks that it belongs to [SET_A]\n"),
+            std::string::npos);
+
+  // A record whose stored string length is negative is refused, the buffer left as it was.
+  int id = 0, type = 0, nb = 0, ni = 0, nf = 0, ns = 0, len = 0;
+  ASSERT_EQ(DbGetClientData(label, &id, &type, &nb, &ni, &nf, &ns, &len), 0);
+  KdbRef<ClientEntity> record;
+  ASSERT_TRUE(ClientEntity::lookup(record, id).isOk());
+  ASSERT_TRUE(record->set_maxStringLength(-5).isOk());
+  ASSERT_TRUE(record.update().isOk());
+  std::strcpy(text.data(), "kept");
+  EXPECT_EQ(getGroupDescription("SET_A", text.data(), static_cast<int>(text.size())), -1);
+  EXPECT_STREQ(text.data(), "kept");
 }
 
 TEST_F(ClientDataTest, SameNameReplacesUnderTheSameLabel) {

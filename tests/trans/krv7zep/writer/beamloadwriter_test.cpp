@@ -137,6 +137,26 @@ TEST_F(BeamLoadWriterTest, SurfaceTractionOnAShellFaceHasTheVectorAtEachNode) {
                           beamLine(kBeamB8, 0, 1, 0, 0));
 }
 
+// A solid face takes the side code of its face number (face 3 of an eight-node hexahedron is
+// side 1) and the vector at each of its four nodes; a traction LBC without its vector writes
+// the same face with zeros.
+TEST_F(BeamLoadWriterTest, SurfaceTractionOnASolidFaceHasItsSideCodeWithOrWithoutAVector) {
+  for (int id = 11; id <= 18; ++id) node(id, static_cast<float>(id % 2), static_cast<float>(id / 15), 1, id);
+  element(40, 8, {11, 12, 13, 14, 15, 16, 17, 18}, 41);
+  GTraC::Lbc* t = lbc(1, 1036, 2, 3, "trac");
+  real(t, 1, 1, 0, 0, true);
+  t->addEntity(1, new LoadEntity(153, 40, 3, 0));
+  writeSurfaceTractions(fem_, *t, 1, nt_, et_, 1.0f);
+  GTraC::Lbc* empty = lbc(2, 1036, 2, 3, "novector");
+  empty->addEntity(1, new LoadEntity(153, 40, 3, 0));
+  writeSurfaceTractions(fem_, *empty, 1, nt_, et_, 1.0f);
+  EXPECT_EQ(output(), beamLine("BEUSLO  ", 1, 2, 0, 0) + beamLine(kBeamB8, 41, 12, 0, 1) +
+                          beamLine(kBeamB8, 1, 0, 0, 1) + beamLine(kBeamB8, 0, 0, 1, 0) +
+                          beamLine(kBeamB8, 0, 1, 0, 0) + beamLine("BEUSLO  ", 1, 2, 0, 0) +
+                          beamLine(kBeamB8, 41, 12, 0, 1) + beamLine(kBeamB8, 0, 0, 0, 0) +
+                          beamLine(kBeamB8, 0, 0, 0, 0) + beamLine(kBeamB8, 0, 0, 0, 0));
+}
+
 TEST_F(BeamLoadWriterTest, HydrostaticPressureSideFollowsTheSign) {
   struct Case {
     float value;

@@ -1,6 +1,7 @@
 #include "trans/krv7zep/writer/elementwriter.h"
 
 #include "trans/gtrac/model/field.h"
+#include "trans/krv7zep/cards/bntrcoscard.h"
 #include "trans/krv7zep/writer/nodewriter.h"
 #include "writer_fixture.h"
 
@@ -179,6 +180,45 @@ TEST_F(ElementWriterTest, GroundedSpringWithoutFrameGetsTheGlobalFrame) {
   EXPECT_EQ(l[5] + "\n" + l[6] + "\n" + l[7], card("BNTRCOS ", {1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0}));
   EXPECT_EQ(errText(),
             "Warning: The grounded spring on element (KorvinID=3) has no defined frame, will use the global instead\n");
+}
+
+// A grounded spring whose frame is cylindrical takes the frame's local
+// Cartesian axes at its node (radial, tangential, axial); the node keeps its
+// own analysis frame.
+TEST_F(ElementWriterTest, GroundedSpringInACylindricalFrameTakesTheLocalAxesAtItsNode) {
+  GTraC::Node* n = node(1, 0.0f, 2.0f, 0.0f);
+  const GTraC::CoordFrame* own = n->analyFrame();
+  const float origin[3] = {0, 0, 0};
+  const float axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  auto* cylinder = new GTraC::CoordFrame(7, 2, origin, axes);
+  coordFrameStore().insert(cylinder);
+  PropertySet* spring = propertySet(4, 54, 0, 25);
+  spring->setObjectWord(21, 9, cylinder);
+  element(3, 1, {1}, spring);
+  const auto l = lines(write());
+  ASSERT_EQ(l.size(), 8u);
+  EXPECT_EQ(l[2] + "\n" + l[3] + "\n" + l[4], gelref(1, 1, 0, 0, 0, 1));
+  // Rows (0 1 0), (-1 0 0), (0 0 1), written column by column.
+  EXPECT_EQ(l[5] + "\n" + l[6] + "\n" + l[7], card("BNTRCOS ", {1, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(n->analyFrame(), own);
+  EXPECT_EQ(errText(), "");
+}
+
+// A transformation card is written column by column; one never filled shows
+// its marker on the diagonal.
+TEST_F(ElementWriterTest, TransformationCardWritesItsMatrixColumnByColumn) {
+  const float origin[3] = {0, 0, 0};
+  const float rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  GTraC::CoordFrame frame(5, 1, origin, rows);
+  CZepBNTRCOSCard filled;
+  ASSERT_EQ(filled.setFromFrame(&frame), 0);
+  EXPECT_EQ(filled.setFromFrame(nullptr), -1);
+  filled.write(fem_);
+  CZepBNTRCOSCard unfilled;
+  unfilled.write(fem_);
+  const float marker = 1.2345678f;
+  EXPECT_EQ(femText(), card("BNTRCOS ", {5, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0}) + "\n" +
+                           card("BNTRCOS ", {0, marker, 0, 0, 0, marker, 0, 0, 0, marker, 0, 0}) + "\n");
 }
 
 // Sets whose ids interleave are each written in id order; a set's member that the element store

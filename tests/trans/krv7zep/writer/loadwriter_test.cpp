@@ -6,6 +6,7 @@
 #include "trans/gtrac/model/param_set.h"
 #include "trans/krv7zep/writer/inertiawriter.h"
 #include "trans/krv7zep/writer/loadwriter.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/numbering.h"
 #include "trans/krv7zep/writer/pressurewriter.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
@@ -261,6 +262,49 @@ TEST_F(TemperatureTest, DefaultLoadCaseSectionWritesImmediateCardsThenCollection
                           line(B8.c_str(), 3, 0, 0, 0));
   EXPECT_EQ(numBEISTE(), 0);
   EXPECT_EQ(numBNBCD(), 0);
+}
+
+// Combinations: each factor of combination i writes its load case's LBCs under load-case
+// number i, scaled by factor x load case scale x the LBC's scale in the load case. A factor
+// whose load case was not read is reported and passed over; the loads collected before and
+// after it are still written.
+TEST_F(TemperatureTest, CombinationsScaleEachFactorAndPassOverAMissingLoadCase) {
+  ztest::IsolatedStore<GTraC::ParamSet> paramSets{paramSetStore()};
+  auto* params = new GTraC::ParamSet(1);
+  paramSetStore().insert(params);
+  paramSetStore().setCurrent(params);
+  const auto integer = [params](const char* name, int v) {
+    params->addEntry(GTraC::ParamSetEntry(name, 1, 0.0f, "", v));
+  };
+  const auto text = [params](const char* name, const char* v) {
+    params->addEntry(GTraC::ParamSetEntry(name, 4, 0.0f, v, 0));
+  };
+  integer("NUM_LOAD_COMBINATIONS", 2);
+  integer("NUM_LOAD_FACTORS_1", 1);
+  text("LOAD_FACTOR_1_1", "0.5 LC1");
+  integer("NUM_LOAD_FACTORS_2", 2);
+  text("LOAD_FACTOR_2_1", "1.0 Missing");
+  text("LOAD_FACTOR_2_2", "1.0 LC1");
+  lc_->setName("LC1");
+  lc_->setScale(2.0f);
+  GTraC::Lbc* t = lbc(1, 9, 2, 2, "temp");
+  real(t, 1, 20.0f);
+  t->addEntity(1, new LoadEntity(124, 11, 0, 0));
+  lc_->addLbc(t, 0, 3.0f);
+  const std::string errPath = path_ + ".err";
+  EXPECT_EQ(errorStream.open(errPath.c_str()), 0);
+  errorStream.setEcho(0);
+  testing::internal::CaptureStdout();
+  writeLoads(fem_, nt_, et_, 0);
+  const std::string log = testing::internal::GetCapturedStdout();
+  errorStream.close();
+  paramSetStore().setCurrent(nullptr);
+  EXPECT_NE(log.find(" ... found        2 load combinations..."), std::string::npos) << log;
+  EXPECT_EQ(loadtest::fileText(errPath), "Failed to find Missing\n");
+  // 20 x 0.5 x 2 x 3 under number 1, 20 x 1 x 2 x 3 under number 2.
+  EXPECT_EQ(output(), line("BEISTE  ", 1, 1, 0, 1) + line(B8.c_str(), 2, 4, 0, 60) + line("BEISTE  ", 2, 1, 0, 1) +
+                          line(B8.c_str(), 2, 4, 0, 120));
+  EXPECT_EQ(numBEISTE(), 0);
 }
 
 }  // namespace

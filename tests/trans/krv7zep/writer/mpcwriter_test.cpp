@@ -90,6 +90,34 @@ TEST_F(MpcWriterTest, RepeatedRbe2PairIsReportedAndAddsNothing) {
                           line(B8.c_str(), 1, 6, -2, 0));
 }
 
+// Type 12 pairs dependent term i with independent term i; type 15 links the first dependent
+// node to every independent node with the weight coefficient / (nodes x coefficients). Worked
+// by hand with r = (1, 2, 3) from node 1 (and node 3) at the origin to node 2.
+TEST_F(MpcWriterTest, PairedAndWeightedRigidLinksTakeTheirOwnPairsAndWeights) {
+  GTraC::Mpc* paired = mpc(8, 12, {2}, {1, 2}, {1}, {1, 2, 3, 4, 5, 6});
+  int three[1] = {3}, one[1] = {1}, dofs[2] = {1, 2}, all[6] = {1, 2, 3, 4, 5, 6};
+  paired->addDepTerm(MpcTerm(3, 1.0f, 1, three, 2, dofs));
+  paired->addIndepTerm(MpcTerm(4, 1.0f, 1, one, 6, all));
+  writePairedRigidLinkMpc(fem_, *paired);
+  writeAllBNBCD(fem_);
+  clearBNBCD();
+  std::string expected = line("BLDEP   ", 12, 11, 2, 6) + line(B8.c_str(), 1, 1, 1, 0) + line(B8.c_str(), 1, 5, 3, 0) +
+                         line(B8.c_str(), 1, 6, -2, 0) + line(B8.c_str(), 2, 2, 1, 0) + line(B8.c_str(), 2, 4, -3, 0) +
+                         line(B8.c_str(), 2, 6, 1, 0) + line("BLDEP   ", 13, 11, 2, 2) + line(B8.c_str(), 1, 1, 1, 0) +
+                         line(B8.c_str(), 2, 2, 1, 0) + line("BNBCD   ", 12, 6, 3, 3) + line(B8.c_str(), 0, 0, 0, 0) +
+                         line("BNBCD   ", 13, 6, 3, 3) + line(B8.c_str(), 0, 0, 0, 0);
+
+  GTraC::Mpc* weighted = mpc(9, 15, {2}, {1}, {1, 3}, {1, 5, 6});
+  writeWeightedRigidLinkMpc(fem_, *weighted);
+  writeAllBNBCD(fem_);
+  // Two independent nodes of coefficient 1: each weighs 1/2.
+  for (double b : {11.0, 13.0})
+    expected += line("BLDEP   ", 12, b, 1, 3) + line(B8.c_str(), 1, 1, 0.5, 0) + line(B8.c_str(), 1, 5, 1.5, 0) +
+                line(B8.c_str(), 1, 6, -1, 0);
+  expected += line("BNBCD   ", 12, 6, 3, 0) + line(B8.c_str(), 0, 0, 0, 0);
+  EXPECT_EQ(output(), expected);
+}
+
 TEST_F(MpcWriterTest, TwoNodeInterpolationWeighsByNearnessAndCodesOnlyTheFirst) {
   auto owned = std::make_unique<GTraC::Mpc>(4);
   GTraC::Mpc* m = owned.get();
