@@ -104,10 +104,11 @@ int geomNotAList(int attribute) {
 
 int LpEvalOpEntities(LpEvalStore* store, int attribute, LpNode* arguments, LpNode** result) {
   (void)result;
-  // A class without an evaluator stops the verb. Otherwise Id and Label go
-  // on whatever the evaluators answer (their failures stay in the sublists);
-  // GeometryDefinition and Location stop when an evaluator fails after
-  // making a replacement, and else go on and answer the first failure.
+  // A class without an evaluator stops the operation with its refusal.
+  // Otherwise Id and Label go on whatever the evaluators answer (their
+  // failures stay in the sublists); GeometryDefinition and Location stop when
+  // an evaluator fails after making a replacement, and else go on and answer
+  // the first failure.
   const bool geometric = attribute == kGeomAttrGeometry || attribute == kGeomAttrLocation;
   int failure = 0;
   for (LpNode* p = arguments; p && p->kind == LP_NODE_PAIR; p = p->next) {
