@@ -243,7 +243,7 @@ void cAppField::dumpLbc(std::FILE* out, bool elements) const {
   std::vector<int> ints;
   const size_t valueCount = static_cast<size_t>(entries) * static_cast<size_t>(s) * static_cast<size_t>(per);
   try {
-    steps.assign(static_cast<size_t>(s) * 3, 0.0f);
+    steps.assign(static_cast<size_t>(s), 0.0f);
     ints.assign(static_cast<size_t>(entries) * 6, 0);
     values.assign(valueCount, 0.0f);
   } catch (const std::bad_alloc&) {
@@ -252,8 +252,18 @@ void cAppField::dumpLbc(std::FILE* out, bool elements) const {
     return;
   }
   if (stepCount > 0) {
+    // The step table's values are not used; their sink holds as many as the
+    // widest table value type gives for s steps.
     float y = 0.0f, z = 0.0f;
-    const int st = DbFGetFieldTable(m_id, 1, stepCount, 1, 1, steps.data(), &y, &z, steps.data() + s);
+    std::vector<float> unused;
+    try {
+      unused.assign(static_cast<size_t>(s) * 3, 0.0f);
+    } catch (const std::bad_alloc&) {
+      std::fprintf(out, "MemAlloc error in cAppField::%s.\n  nbytes = %zu\n", where,
+                   static_cast<size_t>(s) * 3 * sizeof(float));
+      return;
+    }
+    const int st = DbFGetFieldTable(m_id, 1, stepCount, 1, 1, steps.data(), &y, &z, unused.data());
     if (st != 0) {
       std::fprintf(out, "DbFGetFieldTable error in cAppField::%s.\n  status = %d\n", where, st);
       return;

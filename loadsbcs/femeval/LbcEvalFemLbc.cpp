@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "db/dbinit/dbanalysis.h"
@@ -34,6 +35,34 @@ constexpr int kLbcEvalFemTotalFlag = 3;
 constexpr int kLbcEvalFemFieldData = 7;
 // Measuring status that leaves this and every later region at measure 1.
 constexpr int kLbcEvalFemUnitMeasures = -3;
+
+// Regions that announce more entities than this show the progress display.
+constexpr int kLbcEvalFemProgressEntities = 5000;
+
+LbcEvalProgressHooks lbcEvalFemProgressHooks = {nullptr, nullptr, nullptr};
+
+// The progress display of one evaluation, ended on every exit once started.
+class LbcEvalFemProgress {
+ public:
+  LbcEvalFemProgress() = default;
+  LbcEvalFemProgress(const LbcEvalFemProgress&) = delete;
+  LbcEvalFemProgress& operator=(const LbcEvalFemProgress&) = delete;
+  ~LbcEvalFemProgress() {
+    if (started_ && lbcEvalFemProgressHooks.end) lbcEvalFemProgressHooks.end();
+  }
+  void start(const char* lbcName) {
+    if (started_) return;
+    started_ = true;
+    const std::string text = std::string("Evaluating Load/BC set ") + lbcName + " at associated FEM entities";
+    if (lbcEvalFemProgressHooks.start) lbcEvalFemProgressHooks.start(text.c_str(), 0);
+  }
+  void at(int percent) const {
+    if (started_ && lbcEvalFemProgressHooks.update) lbcEvalFemProgressHooks.update(percent);
+  }
+
+ private:
+  bool started_ = false;
+};
 
 // Input data of the load/BC, one entry per row (or one empty slot).
 struct LbcEvalVariables {
@@ -122,6 +151,7 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
 
   // The FEM entities of each region not yet stored, region after region.
   LbcEvalEntityBlock ent;
+  LbcEvalFemProgress progress;
   int counts[2] = {0, 0}, targets[2] = {0, 0}, geoTypes[2] = {0, 0};
   int announced = 0, total = 0, before = 0;
   for (int j = 0; j < regions; ++j) {
@@ -132,6 +162,7 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     int count = 0;
     if ((st = LbcAppRegionEvalInfo(lbcId, h.regionIds[j], &count, &targets[j], &geoTypes[j])) != 0) return st;
     announced += count;
+    if (count > kLbcEvalFemProgressEntities) progress.start(h.name);
     if (count == 0) continue;
     counts[j] = count;
     if ((st = LbcFemGrowEntityArrays(j, 0, targets[j], counts, &total, &before, &ent.block, ent.arrays, &ent.eight)) !=
@@ -153,6 +184,7 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     DbDeleteLbcFemRegionByLbc(lbcId);
     return 0;
   }
+  progress.at(33);
   int* types = ent.arrays[LBC_FEM_ENT_TYPES];
   int* ids = ent.arrays[LBC_FEM_ENT_IDS];
   int* subIds = ent.arrays[LBC_FEM_ENT_SUBIDS];
@@ -208,6 +240,7 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     }
   }
   if (locations == 0) return 0;
+  progress.at(50);
 
   // Null components of the variables that may leave components out.
   for (int v = 0; v < vars.count && h.rowCount > 0; ++v) {
@@ -338,6 +371,7 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
           }
     }
   }
+  progress.at(75);
   // A dynamic load/BC stores dynamic rows (mode 1) that carry the dynamic
   // field of each component, for the readers to evaluate at the values of
   // their independent variables; a field the evaluation applied above is
@@ -387,6 +421,12 @@ int LbcEvalFemLbc(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     LbcShowMessage(LBC_STS_NO_MEMORY, 0);
     return LBC_STS_NO_MEMORY;
   }
+}
+
+LbcEvalProgressHooks LbcEvalSetProgressHooks(const LbcEvalProgressHooks& hooks) {
+  const LbcEvalProgressHooks previous = lbcEvalFemProgressHooks;
+  lbcEvalFemProgressHooks = hooks;
+  return previous;
 }
 
 int LbcEvalFemLbcDefault(int lbcId) {

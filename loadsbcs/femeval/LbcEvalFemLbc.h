@@ -20,6 +20,18 @@ int LbcEvalFemLbc(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
 // LbcEvalFemLbc with mode 0, no dynamic evaluation and argument 0.0.
 int LbcEvalFemLbcDefault(int lbcId);
 
+// Progress display of an evaluation whose region announces more than 5000
+// entities: start (text and percentage done), update (percentage done) and
+// end (the display stops and its text is cleared). A null member, and every
+// member until hooks are installed, does nothing.
+struct LbcEvalProgressHooks {
+  void (*start)(const char* text, int percent);
+  void (*update)(int percent);
+  void (*end)();
+};
+// Installs the hooks and returns the previous ones.
+LbcEvalProgressHooks LbcEvalSetProgressHooks(const LbcEvalProgressHooks& hooks);
+
 // *result 1 when a static field of an input-data row of the load/BC is
 // defined by field method 2 or 5, else 0. 0, or -1 after a report.
 int LbcUsesSlowField(const DbLbcRecord* lbc, int* result);

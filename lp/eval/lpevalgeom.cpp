@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kGeomAttrId = 1;
+constexpr int kGeomAttrLabel = 2;
 constexpr int kGeomAttrGeometry = 3;
 constexpr int kGeomAttrLocation = 11;
 
@@ -41,22 +43,91 @@ int geomEvalSublist(LpEvalStore* store, int attribute, LpNode* sublist, LpNode**
   return LpEvalFrameSublist(store, attribute, code, sublist, replacement);
 }
 
+// The class code of a sublist in the geometry row (0 for a keyword of no
+// class row or of the finite-element row).
+int geomClassOf(const LpNode* sublist) {
+  const char* name = LpItemText(static_cast<const LpNode*>(sublist->value));
+  return name ? LpKeywordCode(name, LP_ROW_GEOMETRY) : 0;
+}
+
+// The status with which an operation refuses a class that it has no
+// evaluator for; code 0 is a keyword of no class row.
+int geomRefusal(int attribute, int code) {
+  switch (attribute) {
+    case kGeomAttrLocation:
+      return 14000151;
+    case kGeomAttrGeometry:
+      return 14000019;
+    case kGeomAttrId:
+    case kGeomAttrLabel: {
+      const bool id = attribute == kGeomAttrId;
+      switch (code) {
+        case LP_GEO_AXIS:
+          return id ? 14000166 : 14000185;
+        case LP_GEO_POINT_IMMEDIATE:
+          return id ? 14000163 : 14000182;
+        case LP_GEO_SCREEN_PICK:
+          return id ? 14000162 : 14000181;
+        case LP_GEO_VECTOR_IMMEDIATE:
+          return id ? 14000164 : 14000183;
+        case LP_GEO_AXIS_IMMEDIATE:
+        case LP_GEO_GRID:
+        case LP_GEO_LINE:
+        case LP_GEO_PATCH:
+        case LP_GEO_HYPERPATCH:
+          return id ? 14000167 : 14000186;
+        default:
+          return id ? 14000169 : 14000188;
+      }
+    }
+    default:
+      return LP_STS_UNKNOWN_CLASS;
+  }
+}
+
+// The status of an expression among the arguments whose result is no list
+// of sublists.
+int geomNotAList(int attribute) {
+  switch (attribute) {
+    case kGeomAttrId:
+      return 14000161;
+    case kGeomAttrLabel:
+      return 14000180;
+    case kGeomAttrLocation:
+      return 14000150;
+    default:
+      return 14000018;
+  }
+}
+
 }  // namespace
 
 int LpEvalOpEntities(LpEvalStore* store, int attribute, LpNode* arguments, LpNode** result) {
   (void)result;
-  // A class without an evaluator stops the verb. Otherwise Id and Label go
-  // on whatever the evaluators answer (their failures stay in the sublists);
-  // GeometryDefinition and Location stop when an evaluator fails after
-  // making a replacement, and else go on and answer the first failure.
+  // A class without an evaluator stops the operation with its refusal.
+  // Otherwise Id and Label go on whatever the evaluators answer (their
+  // failures stay in the sublists); GeometryDefinition and Location stop when
+  // an evaluator fails after making a replacement, and else go on and answer
+  // the first failure.
   const bool geometric = attribute == kGeomAttrGeometry || attribute == kGeomAttrLocation;
   int failure = 0;
   for (LpNode* p = arguments; p && p->kind == LP_NODE_PAIR; p = p->next) {
     auto* sublist = static_cast<LpNode*>(p->value);
-    if (!sublist || sublist->kind != LP_NODE_PAIR) return LP_STS_NOT_A_SUBLIST;
+    if (sublist && sublist->kind != LP_NODE_PAIR && LpItemText(sublist)) {
+      // The rest of the arguments is an expression (Evaluate or Construct):
+      // its result list takes their place.
+      LpNode* inner = nullptr;
+      if (int st = LpEvalExpression(store, p, &inner)) return st;
+      if (!inner || inner->kind != LP_NODE_PAIR) break;
+      p = inner;
+      sublist = static_cast<LpNode*>(p->value);
+      if (!sublist || sublist->kind != LP_NODE_PAIR) return geomNotAList(attribute);
+    }
+    if (!sublist || sublist->kind != LP_NODE_PAIR) return geomRefusal(attribute, 0);
     LpNode* replacement = nullptr;
     if (int st = geomEvalSublist(store, attribute, sublist, &replacement)) {
-      if (st == LP_STS_UNKNOWN_CLASS || st == LP_STS_NO_MEMORY) return st;
+      if (st == LP_STS_UNKNOWN_CLASS) return geomRefusal(attribute, geomClassOf(sublist));
+      if (st == LP_STS_NO_MEMORY) return st;
       if (geometric && replacement) return st;
       if (geometric && failure == 0) failure = st;
     }

@@ -30,11 +30,15 @@ int LpEvalOpPickList(LpEvalStore* store, LpNode* arguments, LpNode** result);
 // each sublist of arguments, appending it (or its replacement) to the
 // result: nodes, elements, MPCs and connectors, coordinate frames (Coord,
 // c.k as an Axis), Axis, PointImmediate, VectorImmediate (with an optional
-// frame label) and ScreenPick. Another class stops the verb with 14000009.
-// Id and Label answer 0 whatever the evaluators found (failures stay in the
-// sublists as Error attributes); GeometryDefinition and Location stop at a
-// failure that came with a replacement and otherwise answer the first
-// failure after evaluating every sublist.
+// frame label) and ScreenPick. A class without an evaluator for the
+// operation stops it with the operation's status for that class (Id
+// 14000162 to 14000169, Label 14000181 to 14000188, Location 14000151,
+// GeometryDefinition 14000019). An expression among the arguments (Evaluate
+// or Construct) is run first and its sublists take its place. Id and Label
+// answer 0 whatever the evaluators found (failures stay in the sublists as
+// Error attributes); GeometryDefinition and Location stop at a failure that
+// came with a replacement and otherwise answer the first failure after
+// evaluating every sublist.
 int LpEvalOpEntities(LpEvalStore* store, int attribute, LpNode* arguments, LpNode** result);
 
 // Decimal text to a 32-bit integer: blanks before a sign, the sign, digits;

@@ -267,6 +267,24 @@ TEST_F(FldEvalTest, DynamicSteps) {
   overX.ivar[0] = FLD_VAR_X;
   const int xField = table("overx", overX, {0, 1}, {}, {}, {0, 1});
   EXPECT_EQ(FldEvalDynGetSteps(xField, &t, &kind, &lo, &hi, &slo, &shi), FLD_STS_NOT_TIME_OR_FREQ);
+  // A table over frequency alone: its steps are the x values, located with
+  // the field's extrapolation option.
+  Def overFreq;
+  overFreq.object = DB_FIELD_NON_SPATIAL;
+  overFreq.ivar[0] = FLD_VAR_FREQUENCY;
+  overFreq.option = FLD_EXTRAP_LINEAR;
+  const int freq = table("overf", overFreq, {0, 10, 20, 20}, {}, {}, {0, 1, 2, 3});
+  const float f15 = 15, f25 = 25, fm1 = -1;
+  ASSERT_EQ(FldEvalDynGetSteps(freq, &f15, &kind, &lo, &hi, &slo, &shi), 0);
+  EXPECT_EQ(kind, FLD_LOC_BETWEEN);
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 2);
+  EXPECT_EQ(slo, 10.0f);
+  EXPECT_EQ(shi, 20.0f);
+  ASSERT_EQ(FldEvalDynGetSteps(freq, &fm1, &kind, &lo, &hi, &slo, &shi), 0);
+  EXPECT_EQ(kind, FLD_LOC_BELOW);
+  EXPECT_EQ(shi, 10.0f);
+  EXPECT_EQ(FldEvalDynGetSteps(freq, &f25, &kind, &lo, &hi, &slo, &shi), FLD_STS_EXTRAP_ZERO_LENGTH);
 }
 
 TEST_F(FldEvalTest, TimeFieldAtOneTime) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -254,6 +255,45 @@ TEST_F(LbcEvalFemDb, ForceInACylindricalFrameOnAPointIsStoredPerNode) {
   // Evaluated: a second request stores nothing more.
   ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
   EXPECT_EQ(stored(lbc).size(), 2u);
+}
+
+// Progress of the evaluations, as the display would show it.
+std::vector<std::string>& lbcEvalProgressSeen() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+
+TEST_F(LbcEvalFemDb, AnEvaluationOfMoreThan5000EntitiesShowsItsProgress) {
+  // 5001 nodes besides the grid, all in one region of a nodal force.
+  const int many = 5001;
+  std::vector<int> ids(many), frames(many, 0);
+  std::vector<double> xyz(3 * static_cast<size_t>(many), 0.0);
+  for (int k = 0; k < many; ++k) {
+    ids[static_cast<size_t>(k)] = 1001 + k;
+    xyz[3 * static_cast<size_t>(k)] = 10.0 + k;
+  }
+  int duplicates = 0;
+  ASSERT_EQ(DbCreateNodes(many, frames.data(), frames.data(), xyz.data(), 1, ids.data(), &duplicates), 0);
+  const LbcEvalProgressHooks hooks{[](const char* text, int percent) {
+                                     lbcEvalProgressSeen().push_back(std::string(text) + " " + std::to_string(percent));
+                                   },
+                                   [](int percent) { lbcEvalProgressSeen().push_back(std::to_string(percent)); },
+                                   [] { lbcEvalProgressSeen().push_back("end"); }};
+  const LbcEvalProgressHooks previous = LbcEvalSetProgressHooks(hooks);
+  lbcEvalProgressSeen().clear();
+  const int lbc =
+      lbcWith("many_nodes", lbctest::kTypeForce, 1, 0, -1, 1, {10, 0, 0}, 0,
+              std::vector<int>(static_cast<size_t>(many), 123), ids, std::vector<int>(static_cast<size_t>(many), 0));
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  EXPECT_EQ(lbcEvalProgressSeen(),
+            (std::vector<std::string>{"Evaluating Load/BC set many_nodes at associated FEM entities 0", "33", "50",
+                                      "75", "end"}));
+  EXPECT_EQ(stored(lbc).size(), static_cast<size_t>(many));
+  // A small load/BC shows nothing.
+  lbcEvalProgressSeen().clear();
+  ASSERT_EQ(LbcEvalFemLbcDefault(force("few")), 0);
+  EXPECT_TRUE(lbcEvalProgressSeen().empty());
+  LbcEvalSetProgressHooks(previous);
 }
 
 TEST_F(LbcEvalFemDb, OnlyTheUnevaluatedEntitiesAreAdded) {

@@ -5,6 +5,7 @@
 
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbctype.h"
+#include "db/fa/pp/physpropregion.h"
 #include "db/fa/region/namedregion.h"
 #include "loadsbcs/main/LbcEntity.h"
 #include "loadsbcs/main/LbcGetAppRegion.h"
@@ -186,6 +187,34 @@ TEST_F(LbcEntityDb, RegionListAsPickListText) {
   EXPECT_EQ(LbcGetAppRegionList(999, 1, kind, &text), 26006021);
   testing::internal::GetCapturedStderr();
   EXPECT_STREQ(kind, "");
+  EXPECT_EQ(SmVirtStrFree(&text, 1), 0);
+}
+
+TEST_F(LbcEntityDb, RegionListOfNamedRegionsAndOfAPropertyRegion) {
+  SmValue text;
+  SmSymbInit(&text);
+  text.storageClass = SM_CLASS_GLOBAL;
+  text.dataType = SM_TYPE_STRING;
+  text.flags = SM_FLAG_VIRTUAL_STRING;
+  char kind[33] = "x";
+  // Named regions: their names joined by ", " in their order.
+  const int types[1] = {123}, ids[1] = {3}, subIds[1] = {0};
+  for (const char* name : {"left_edge", "right_edge"})
+    ASSERT_EQ(DbCreateNamedAppRegion(name, 123, 0, 1, 1, types, ids, subIds), 0);
+  const int named = makeLbc("by_name");
+  std::string first = "right_edge", second = "left_edge";
+  char* names[2] = {first.data(), second.data()};
+  ASSERT_EQ(DbSetLbcAppRegionNamedRegions(named, 1, 2, names), 0);
+  ASSERT_EQ(LbcGetAppRegionList(named, 1, kind, &text), 0);
+  EXPECT_STREQ(kind, "Region");
+  EXPECT_STREQ(static_cast<const char*>(text.value.p), "right_edge, left_edge");
+  // A property region: its name.
+  ASSERT_EQ(DbCreatePhysPropRegion(7, "shell_props", 20, 1, 37, 1, 1, 6), 0);
+  const int byProperty = makeLbc("by_property");
+  ASSERT_EQ(DbSetLbcAppRegionPropRegion(byProperty, 1, 7), 0);
+  ASSERT_EQ(LbcGetAppRegionList(byProperty, 1, kind, &text), 0);
+  EXPECT_STREQ(kind, "Element Property");
+  EXPECT_STREQ(static_cast<const char*>(text.value.p), "shell_props");
   EXPECT_EQ(SmVirtStrFree(&text, 1), 0);
 }
 

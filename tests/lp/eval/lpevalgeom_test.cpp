@@ -71,8 +71,8 @@ TEST_F(LpEvalGeom, ImmediatesFramesAndAxes) {
       {"Coord 5.4", geometry, {"14000037"}},
       {"Coord 9", id, {"(Coord (Label 9) (Error (Id 13000056)))"}},
       {"[1 2 3 Coord 9]", geometry, {"14000032"}},
-      {"Grid 1", id, {"14000009"}},
-      {"<1 2 3>", id, {"14000009"}},
+      {"Grid 1", id, {"14000167"}},
+      {"<1 2 3>", id, {"14000164"}},
   };
   for (const Case& c : cases) EXPECT_EQ(evaluate(c.text, c.mode), c.expect) << c.text << " mode " << c.mode;
 }
@@ -142,6 +142,50 @@ TEST_F(LpEvalGeom, CountsAndValuesOfImmediates) {
   ASSERT_EQ(LpEvalParseText(store, "(Evaluate Location ((Axis (Id 1))))", &expression), 0);
   ASSERT_EQ(LpEvalExpression(store, expression, &store->head), 14000039);
   EXPECT_EQ(lptest::sublistTexts(store), (std::vector<std::string>{"(Axis (Id 1) (Error (Base 14000039)))"}));
+  LpEvalCleanup(store);
+}
+
+TEST_F(LpEvalGeom, RefusalsByOperationAndClass) {
+  // Each operation refuses a class it has no evaluator for with a status of
+  // its own; a keyword of no class row gets the operation's no-class status.
+  struct Case {
+    const char* sublist;
+    int id, label, location, geometry;
+  } cases[] = {
+      {"(Axis)", 14000166, 14000185, -1, -1},
+      {"(PointImmediate 1 2 3)", 14000163, 14000182, -1, -1},
+      {"(ScreenPick 1 2 3)", 14000162, 14000181, -1, -1},
+      {"(VectorImmediate 1 2 3)", 14000164, 14000183, -1, -1},
+      {"(AxisImmediate (PointImmediate 0 0 0) (PointImmediate 1 0 0))", 14000167, 14000186, -1, -1},
+      {"(Grid (Label 1))", 14000167, 14000186, 14000151, 14000019},
+      {"(Patch (Label 1))", 14000167, 14000186, 14000151, 14000019},
+      {"(Plane (Label 1))", -1, -1, 14000151, -1},
+      {"(Gizmo 1)", 14000169, 14000188, 14000151, 14000019},
+  };
+  const char* const operations[4] = {"Id", "Label", "Location", "GeometryDefinition"};
+  for (const Case& c : cases) {
+    const int expected[4] = {c.id, c.label, c.location, c.geometry};
+    for (int k = 0; k < 4; ++k) {
+      if (expected[k] < 0) continue;
+      const std::string text = std::string("(Evaluate ") + operations[k] + " (" + c.sublist + "))";
+      LpEvalStore* store = LpEvalUtil();
+      ASSERT_NE(store, nullptr);
+      LpNode* expression = nullptr;
+      ASSERT_EQ(LpEvalParseText(store, text.c_str(), &expression), 0) << text;
+      EXPECT_EQ(LpEvalExpression(store, expression, &store->head), expected[k]) << text;
+      LpEvalCleanup(store);
+    }
+  }
+}
+
+TEST_F(LpEvalGeom, AnExpressionAmongTheArgumentsIsEvaluatedFirst) {
+  // Id of the sublists that Label gives.
+  LpEvalStore* store = LpEvalUtil();
+  ASSERT_NE(store, nullptr);
+  LpNode* expression = nullptr;
+  ASSERT_EQ(LpEvalParseText(store, "(Evaluate Id (Evaluate Label ((Coord (Label 5)))))", &expression), 0);
+  ASSERT_EQ(LpEvalExpression(store, expression, &store->head), 0);
+  EXPECT_EQ(lptest::sublistTexts(store), (std::vector<std::string>{"(Coord (Label 5) (Id 5))"}));
   LpEvalCleanup(store);
 }
 

@@ -117,4 +117,49 @@ TEST_F(RegnLpMembers, CountsAndEmptyLists) {
   EXPECT_EQ(subs, nullptr);
 }
 
+TEST_F(RegnLpMembers, MembersMatchedAgainstTheTarget) {
+  struct Case {
+    const char* text;
+    const char* target;
+    int dimension, status;
+    std::vector<int> types, ids, subIds;
+  } cases[] = {
+      // Nodes for a node target: FEM items only.
+      {"Node 3 1:2", "Node", 0, 0, {123, 123, 123}, {3, 1, 2}, {0, 0, 0}},
+      // Two-dimensional elements for a two-dimensional element target.
+      {"Element 6 3", "Element", 2, 0, {124, 124}, {6, 3}, {0, 0}},
+      // A shell element for a beam target: its dimension 2 is refused.
+      {"Element 1", "Element", 1, 67001032, {}, {}, {}},
+      // Faces: an element face names its face number; a whole element is not a face.
+      {"Element 4.2", "Face", 2, 0, {153}, {4}, {2}},
+      {"Element 4", "Face", 2, 67001035, {}, {}, {}},
+      // Edges: a face of an element is not an edge.
+      {"Element 2.1", "Edge", 2, 67001034, {}, {}, {}},
+      // Elements are no members of a node target.
+      {"Element 1", "Node", 0, 67001038, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    int count = -1, femOnly = -1;
+    int *types = nullptr, *ids = nullptr, *subs = nullptr;
+    const int status =
+        regnLpStatusOf([&] { RegnLpGetMembers(c.text, c.target, c.dimension, &count, &femOnly, &types, &ids, &subs); });
+    SCOPED_TRACE(::testing::Message() << c.text << " for " << c.target);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(femOnly, 1);
+    ASSERT_EQ(count, static_cast<int>(c.types.size()));
+    if (count == 0) {
+      EXPECT_EQ(types, nullptr);
+      EXPECT_EQ(ids, nullptr);
+      EXPECT_EQ(subs, nullptr);
+      continue;
+    }
+    EXPECT_EQ(std::vector<int>(types, types + count), c.types);
+    EXPECT_EQ(std::vector<int>(ids, ids + count), c.ids);
+    EXPECT_EQ(std::vector<int>(subs, subs + count), c.subIds);
+    RegnFreeArray(&types);
+    RegnFreeArray(&ids);
+    RegnFreeArray(&subs);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kdb/kdb.h"
 #include "tests/materials/util/comp/matcomptest.h"
 
 namespace {
@@ -98,6 +99,27 @@ TEST_F(MatPropRecordTest, FieldDefinedAndIncompleteProperties) {
   EXPECT_TRUE(messages.posted(28003080)) << "the invalid-property message naming NU";
   EXPECT_EQ(MatInvalidPropName(1, 4, 1), "NU");
   EXPECT_EQ(MatInvalidPropName(1, 10, 2), "NU13");
+  // Under the four analysis codes that call it so, the third Poisson's ratio
+  // is NU31; under any other, NU13.
+  const auto underCode = [](int id, const char* name) {
+    KdbRef<AnalysisCode> code;
+    if (!AnalysisCode::lookup(code, id).isOk() || code.isNull()) {
+      EXPECT_TRUE(AnalysisCode::insert(code, id).isOk());
+      EXPECT_TRUE(code->set_name(name).isOk());
+      EXPECT_TRUE(code.update().isOk());
+    }
+    KdbRef<ControlInfo> info;
+    EXPECT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
+    EXPECT_TRUE(info->set_defaultAnalCode(code).isOk());
+    EXPECT_TRUE(info.update().isOk());
+    return MatInvalidPropName(1, 10, 2);
+  };
+  EXPECT_EQ(underCode(41, "TKV.Stavrik"), "NU31");
+  EXPECT_EQ(underCode(42, "COSMIC/STAVRIK"), "NU31");
+  EXPECT_EQ(underCode(43, "VOSK"), "NU31");
+  EXPECT_EQ(underCode(44, "VOSK K5"), "NU31");
+  EXPECT_EQ(underCode(45, "VOSK K6"), "NU13");
+  EXPECT_EQ(underCode(46, "vosk"), "NU13") << "case is kept";
   EXPECT_EQ(MatInvalidPropName(2, 13, 3), "C14");
   EXPECT_EQ(MatInvalidPropName(6, 2, 3), "KAPPA12");
   ASSERT_EQ(MAT_BUILD_PROP_RECORD("bad", 9, eOnly, noField, e, 1, 1, 1, &rec, 0, &fd, &nonConstant), 1);
