@@ -132,6 +132,22 @@ TEST(SgmTrimForms, CompositeAreaAndCentroidOverItsBaseTrimming) {
   EXPECT_NEAR(direct, 2.1, 2.1e-6);
 }
 
+TEST(SgmTrimForms, CompositeBoxHoldsItsBaseTrimmingOnly) {
+  // The composite over the plane trimmed to [0.25, 0.75]^2: the grid points
+  // outside that loop land on it, as on the trimmed plane itself, so both
+  // boxes are the loop's extent widened by 5 % (the flat z by the
+  // tolerance).
+  SgmRegisterSurfaceFormHooks();
+  const float want[6] = {0.225f, 0.225f, -0.005f, 0.775f, 0.775f, 0.005f};
+  const std::vector<int32_t> composite = compositeOverHoledPlane();
+  const std::vector<int32_t> plain = sgmtest::holedPlane();
+  for (const std::vector<int32_t>* blob : {&composite, &plain}) {
+    float box[6] = {};
+    SgmBoxsrf2(blob->data(), 21, 21, box);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[k], want[k], 1e-6) << "form " << (*blob)[0] << " " << k;
+  }
+}
+
 const int32_t* gSeenBlob = nullptr;
 double gSeenU = 0, gSeenV = 0;
 int modellerBoundary(const int32_t* blob, const double* u, const double* v, double* uo, double* vo, double* t,
