@@ -105,16 +105,10 @@ void FORM110_BREAK_POINTS(const int32_t* blob, const float* tol, const int* capa
   if (blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_ON_SURFACE || !SgmCurveFormDataFits(blob) || *capacity < 2) return;
   const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
   if ((data[0] != 1 && data[0] != 2) || !bpOnSurfaceFinite(data)) return;
+  // The curve's own parameters (its segment break values, or the surface's parameter along an iso
+  // line); the callers bring them onto the curve's range.
   CURVE_ON_SURFACE_BREAKPOINTS(blob, tol, capacity, list, count);
-  // Onto the curve's [0, 1]: the first value to 0, the last to 1.
-  const float first = list[0], last = list[*count - 1], w = last - first;
-  if (*count < 2 || !(w > 0.0f)) {
-    list[0] = 0.0f, list[1] = 1.0f;
-    *count = 2;
-    return;
-  }
-  for (int i = 0; i < *count; ++i) list[i] = (list[i] - first) / w;
-  GEOM_SAMPLE_TOLERANCE(list, count);
+  if (*count < 2) list[0] = 0.0f, list[1] = 1.0f, *count = 2;
 }
 
 void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {

@@ -223,6 +223,14 @@ TEST(CurveOnSurfaceBreakpoints, CurveBreakPointsOfACurveOnASurfaceTakeItsPatchCr
   EXPECT_TRUE(contains(list, count, b1));
   EXPECT_TRUE(contains(list, count, b1 + (b2 - b1) / 3.0f));
   expectSortedAndApart(list, count);
+  // Break values from 0.2 to 1 stay the curve's own parameters (those its
+  // evaluator takes), ending at 1: the list is not stretched back to 0.
+  std::vector<int32_t> late = curve;
+  GeomBlobSetReal(late.data(), late[5] - 1 + 3, 0.2f);
+  CURVE_BREAK_POINTS(late.data(), &tol, &count, list);
+  EXPECT_EQ(list[0], 0.2f);
+  EXPECT_EQ(list[count - 1], 1.0f);
+  EXPECT_TRUE(contains(list, count, b1));
   // An iso line v = 0.3 is split where it crosses the patch edge u = 0.5.
   const std::vector<int32_t> along = isoLine(2, 0.3f);
   CURVE_BREAK_POINTS(along.data(), &tol, &count, list);
