@@ -8,6 +8,7 @@
 
 #include "geom/eval/sgmpsderiv.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfmore.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"
@@ -146,6 +147,7 @@ TEST(SgmTrimForms, CompositeBoxHoldsItsBaseTrimmingOnly) {
     SgmBoxsrf2(blob->data(), 21, 21, box);
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[k], want[k], 1e-6) << "form " << (*blob)[0] << " " << k;
   }
+  GeomEvalSetSurfaceFormHooks(GeomEvalSurfaceFormHooks{});
 }
 
 TEST(SgmTrimForms, BoxOfATrimmedConeInEveryOrientation) {
