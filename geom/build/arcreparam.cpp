@@ -107,11 +107,11 @@ void SGM_SURFACE_REPARAM_BY_ARC_LENGTH(const int32_t* surface, int32_t* blob, in
   *status = 1;
   const double area = GeomBuildSurfaceArea(surface);
   std::vector<int32_t> curve(static_cast<size_t>(GeomSurfaceEdgeCurveWords(surface)), 0);
-  // Segment-end positions of all four sides (running on from side to side)
-  // and the straight parameter-plane segments between the samples.
   // Break tolerance of the edges: 0.05 sqrt(area) + 10 times the geometry tolerance.
   const float breakTol =
       static_cast<float>(0.05 * std::sqrt(std::max(area, 0.0))) + 10.0f * GeomBuildGeometryTolerance();
+  // Segment-end positions of all four sides (running on from side to side)
+  // and the straight parameter-plane segments between the samples.
   std::vector<float> params(1, 0.0f), sides, breaks(kArcBreakRoom), positions, u;
   int starts[5] = {1, 0, 0, 0, 0};
   for (int k = 1; k <= 4; ++k) {
