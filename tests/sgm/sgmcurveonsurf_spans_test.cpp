@@ -12,13 +12,17 @@
 #include <GeomAdaptor_Surface.hxx>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "geom/build/curvebreaks.h"
 #include "geom/build/curveonsurface.h"
+#include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmeasure.h"
+#include "sgm/sgmwrite.h"
+#include "tests/db/util/geom/geomTestUtil.h"
 #include "sgmocct.h"
 #include "sgmtestblobs.h"
 
@@ -114,6 +118,22 @@ TEST(CurveOnSurfaceSpans, LengthsAcrossPatchEdgesAgreeWithTheLibrary) {
     EXPECT_NEAR(single, c.length, 1e-6 * c.length);
     EXPECT_NEAR(SgmCurveLengthBySpans(c.curve.data()), c.length, 1e-9 * c.length);
   }
+}
+
+class CurveOnSurfaceSpansWritten : public geomtest::GeomSession {};
+
+TEST_F(CurveOnSurfaceSpansWritten, TheStoredLengthIsIntegratedAcrossThePatchEdges) {
+  LineOnSurface c = lineOnSurface(3.0 / 64, 7.0 / 64, 61.0 / 64, 57.0 / 64);
+  int label = 0, overwrite = 0, refuseOverwrite = 0, duplicate = 0, refuseDuplicate = 0, st = -1;
+  SgmDbWriteCurve(c.curve.data(), 0.005f, &label, &overwrite, &refuseOverwrite, &duplicate, &refuseDuplicate, &st);
+  ASSERT_EQ(st, 0);
+  int id = 0;
+  ASSERT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
+  const int32_t* stored = nullptr;
+  ASSERT_EQ(DbGetCurveBlob(id, &stored), 0);
+  float length;
+  std::memcpy(&length, stored + 20, 4);
+  EXPECT_NEAR(length, c.length, 1e-6 * c.length);
 }
 
 }  // namespace
