@@ -19,6 +19,7 @@
 #include "sgm/sgmrefentries.h"
 #include "sgm/sgmtopo.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmtrimuvclass.h"
 #include "sgm/sgmsurftrim.h"
 #include "sgm/sgmtrimvertices.h"
 #include "utilities/memory/mempool.h"
@@ -371,6 +372,11 @@ void SgmBoxsrf2(const int32_t* blob, int nu, int nv, float* box) {
   for (int k = 0; k < 3; ++k) box[k] = 1e10f, box[3 + k] = -1e10f;
   const float du = 1.0f / static_cast<float>(nu - 1), dv = 1.0f / static_cast<float>(nv - 1);
   const bool trimmed = blob[0] == SGM_SURFACE_FORM_TRIMMED;
+  // Grid points go through the interval classification against the outer loop (the pair clamped
+  // to [0, 1], or the nearest point of the outer loop of a trimmed surface or composite trim
+  // surface when it lies outside).
+  const int outerLoop = 1;
+  const double classifyTol = 1e-5;
   const auto fold = [box](const float* p) {
     for (int k = 0; k < 3; ++k) {
       if (!(box[k] <= p[k])) box[k] = p[k];
@@ -380,8 +386,10 @@ void SgmBoxsrf2(const int32_t* blob, int nu, int nv, float* box) {
   bool any = false;
   for (int j = 1; j <= nv; ++j)
     for (int i = 1; i <= nu; ++i) {
-      double u = static_cast<float>(i - 1) * du, v = static_cast<float>(j - 1) * dv;
-      if (trimmed) SgmTrimOuterLoopPoint(blob, &u, &v);
+      const double gu = static_cast<float>(i - 1) * du, gv = static_cast<float>(j - 1) * dv;
+      double u = gu, v = gv, list[2] = {};
+      int nU = 0, nV = 0;
+      SGM_TRM_SF_UV_IN_OUT_ON(&outerLoop, blob, &gu, &gv, &classifyTol, &nU, &nV, list, &u, &v);
       float p[3];
       int st = 0;
       SgmSurfaceEvaluate(blob, static_cast<float>(u), static_cast<float>(v), 0, p, &st);

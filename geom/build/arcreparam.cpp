@@ -6,6 +6,7 @@
 
 #include "geom/build/arclength.h"
 #include "geom/build/buildhooks.h"
+#include "geom/build/curvebreaks.h"
 #include "geom/build/curveonsurface.h"
 #include "geom/build/mappedsurface.h"
 #include "geom/eval/sgmcurve.h"
@@ -20,8 +21,9 @@ constexpr double kArcNodes[8] = {0.019855071751231856, 0.10166676129318664, 0.23
                                  0.5917173212478249,   0.7627662049581645,  0.8983332387068134, 0.9801449282487681};
 constexpr double kArcWeights[8] = {0.05061426814518813, 0.11119051722668724, 0.15685332293894363, 0.18134189168918100,
                                    0.18134189168918100, 0.15685332293894363, 0.11119051722668724, 0.05061426814518813};
-// Segments of one edge: one span sampled at six positions.
-constexpr int kEdgeSegments = 5;
+// Break points of one edge: at most those of a refined curve on a surface.
+constexpr int kArcBreakMax = SGM_BREAKPOINTS_SAMPLED_MAX;
+constexpr int kArcBreakRoom = 2005;
 
 // Length of the curve over [a, b] by the 8-point Gauss rule.
 bool lengthOver(const int32_t* curve, double a, double b, double* out) {
@@ -76,8 +78,16 @@ void GeomCurveConvertUToS(const int32_t* curve, int n, const float* u, float* s,
   *status = 0;
 }
 
+namespace {
+
+int arcStepsPerSpan(int n) { return n <= 3 ? 6 : (n <= 6 ? 5 : (n <= 10 ? 4 : 3)); }
+
+}  // namespace
+
+int GeomArcLengthPositionCount(int n) { return (n - 1) * (arcStepsPerSpan(n) - 1) + 1; }
+
 int GeomArcLengthSamplePositions(const float* s, int n, float* out) {
-  const int m = n <= 3 ? 6 : (n <= 6 ? 5 : (n <= 10 ? 4 : 3));
+  const int m = arcStepsPerSpan(n);
   int count = 0;
   for (int j = 0; j + 1 < n; ++j) {
     const float h = (s[j + 1] - s[j]) / static_cast<float>(m - 1);
@@ -88,7 +98,8 @@ int GeomArcLengthSamplePositions(const float* s, int n, float* out) {
 }
 
 int GeomArcLengthSurfaceWords(const int32_t* surface) {
-  return surface[GEOM_BLOB_LENGTH] + GEOM_SURFACE_BODY + CoonsRecordWords(4 * kEdgeSegments) + 2;
+  return surface[GEOM_BLOB_LENGTH] + GEOM_SURFACE_BODY +
+         CoonsRecordWords(4 * (GeomArcLengthPositionCount(kArcBreakMax) - 1)) + 2;
 }
 
 void SGM_SURFACE_REPARAM_BY_ARC_LENGTH(const int32_t* surface, int32_t* blob, int* status) {
@@ -96,24 +107,31 @@ void SGM_SURFACE_REPARAM_BY_ARC_LENGTH(const int32_t* surface, int32_t* blob, in
   *status = 1;
   const double area = GeomBuildSurfaceArea(surface);
   std::vector<int32_t> curve(static_cast<size_t>(GeomSurfaceEdgeCurveWords(surface)), 0);
+  // Break tolerance of the edges: 0.05 sqrt(area) + 10 times the geometry tolerance.
+  const float breakTol =
+      static_cast<float>(0.05 * std::sqrt(std::max(area, 0.0))) + 10.0f * GeomBuildGeometryTolerance();
   // Segment-end positions of all four sides (running on from side to side)
   // and the straight parameter-plane segments between the samples.
-  std::vector<float> params(1, 0.0f), sides;
+  std::vector<float> params(1, 0.0f), sides, breaks(kArcBreakRoom), positions, u;
   int starts[5] = {1, 0, 0, 0, 0};
   for (int k = 1; k <= 4; ++k) {
     int st = 0;
     SGM_SURFACE_EDGE_CURVE(surface, &k, curve.data(), &st);
     if (st != 0) return;
-    float breaks[2] = {0.0f, 1.0f};
-    GeomCurveConvertUToS(curve.data(), 2, breaks, breaks, &st);
+    // The edge's break points (its patch crossings among them) as arc-length positions.
+    int n = 0;
+    CURVE_BREAK_POINTS(curve.data(), &breakTol, &n, breaks.data());
+    if (n < 2 || n > kArcBreakMax) return;
+    GeomCurveConvertUToS(curve.data(), n, breaks.data(), breaks.data(), &st);
     if (st != 0) return;
-    float positions[kEdgeSegments + 1], u[kEdgeSegments + 1];
-    const int np = GeomArcLengthSamplePositions(breaks, 2, positions);
-    SGM_CURVE_CONVERT_S_TO_U(curve.data(), &np, positions, u, &st);
+    positions.assign(static_cast<size_t>(GeomArcLengthPositionCount(n)), 0.0f);
+    u.assign(positions.size(), 0.0f);
+    const int np = GeomArcLengthSamplePositions(breaks.data(), n, positions.data());
+    SGM_CURVE_CONVERT_S_TO_U(curve.data(), &np, positions.data(), u.data(), &st);
     if (st != 0) return;
     starts[k] = starts[k - 1] + np - 1;
     params.back() = positions[0];
-    params.insert(params.end(), positions + 1, positions + np);
+    params.insert(params.end(), positions.begin() + 1, positions.begin() + np);
     for (int i = 0; i + 1 < np; ++i) {
       const float a = u[i], b = u[i + 1], d = b - a;
       const float fixed = (k == 2 || k == 3) ? 1.0f : 0.0f;

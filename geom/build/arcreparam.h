@@ -25,6 +25,8 @@ void GeomCurveConvertUToS(const int32_t* curve, int n, const float* u, float* s,
 // n <= 10, else 3), the last break closing the list. Returns their count
 // (n - 1)(m - 1) + 1; out holds that many values.
 int GeomArcLengthSamplePositions(const float* s, int n, float* out);
+// That count, (n - 1)(m - 1) + 1, for n break positions.
+int GeomArcLengthPositionCount(int n);
 
 // Words the form-1037 surface of this surface may take.
 int GeomArcLengthSurfaceWords(const int32_t* surface);
@@ -32,8 +34,10 @@ int GeomArcLengthSurfaceWords(const int32_t* surface);
 // The surface reparameterised so that the parameter advances in proportion
 // to arc length along each edge: header origin code = the input's word 2,
 // no placement, area word = the input's area (computed when its word is
-// not cached). An edge is one span (the break points of an iso-parameter
-// line are its ends), sampled at six positions. blob holds
+// not cached). Each edge is split at its break points (CURVE_BREAK_POINTS
+// of its edge curve within 0.05 sqrt(area) + 10 times the geometry
+// tolerance: the patch edges it crosses among them) and sampled span by
+// span at equal arc-length steps. blob holds
 // GeomArcLengthSurfaceWords words. status 0; 1 when an edge cannot be
 // measured or the record cannot be built; 2 for a surface of form 1037
 // (blob untouched).

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "geom/build/spansample.h"
+#include "geom/build/surfacebreaks.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmcurvespline.h"
@@ -49,6 +51,22 @@ void bpMapUnit(float* v, int q, float t0, float d) {
   for (int i = 0; i < q; ++i) v[i] = t0 + d * v[i];
 }
 
+// The reals of a curve on a surface that its break points read: the break values and segments of
+// a parameter-plane curve, or the constant value of an iso-parametric line.
+bool bpOnSurfaceFinite(const int32_t* data) {
+  const auto finite = [data](long long from, long long to) {
+    for (long long i = from; i < to; ++i) {
+      float f;
+      std::memcpy(&f, data + i, sizeof f);
+      if (!std::isfinite(f)) return false;
+    }
+    return true;
+  };
+  if (data[0] != 2) return finite(3, 4);
+  const long long m = data[2];
+  return m >= 1 && finite(3, m + 4 + 8 * m);
+}
+
 // Parameters of the samples of the curve within the tolerance; their count.
 int bpSampledBreaks(const int32_t* blob, float tol, float* out) {
   const float t0 = 0.0f, t1 = 1.0f;
@@ -79,25 +97,18 @@ void GEOM_SAMPLE_TOLERANCE(float* list, int* count) {
   *count = kept;
 }
 
-void FORM110_BREAK_POINTS(const int32_t* blob, const float*, const int* capacity, float* list, int* count) {
+void FORM110_BREAK_POINTS(const int32_t* blob, const float* tol, const int* capacity, float* list, int* count) {
   list[0] = 0.0f, list[1] = 1.0f;
   *count = 2;
+  // The curve's words and its carried surface lie inside the blob; a surface named by id carries
+  // nothing to read.
+  if (blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_ON_SURFACE || !SgmCurveFormDataFits(blob) || *capacity < 2) return;
   const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
-  if (blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_ON_SURFACE || data[0] != 2) return;
-  const int nb = data[2];
-  if (nb < 1 || nb + 1 > *capacity) return;
-  if (!bpReadStored(blob, 3, nb + 1, list)) {
-    list[0] = 0.0f, list[1] = 1.0f;
-    return;
-  }
-  const float first = list[0], last = list[nb], w = last - first;
-  if (!(w > 0.0f)) {
-    list[0] = 0.0f, list[1] = 1.0f;
-    return;
-  }
-  for (int i = 0; i <= nb; ++i) list[i] = (list[i] - first) / w;
-  *count = nb + 1;
-  GEOM_SAMPLE_TOLERANCE(list, count);
+  if ((data[0] != 1 && data[0] != 2) || !bpOnSurfaceFinite(data)) return;
+  // The curve's own parameters (its segment break values, or the surface's parameter along an iso
+  // line); the callers bring them onto the curve's range.
+  CURVE_ON_SURFACE_BREAKPOINTS(blob, tol, capacity, list, count);
+  if (*count < 2) list[0] = 0.0f, list[1] = 1.0f, *count = 2;
 }
 
 void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {

@@ -16,9 +16,13 @@ constexpr int SGM_BREAKPOINTS_SAMPLED_MAX = 401;
 // kept. Fewer than 2 values are left alone.
 void GEOM_SAMPLE_TOLERANCE(float* list, int* count);
 
-// The break points of a curve on a surface (form 110): the breaks of its
-// parameter-plane curve, normalised to [0, 1]; (0, 1) for an iso line. At
-// most capacity values, sorted and merged; (0, 1) when nothing can be read.
+// The break points of a curve on a surface (form 110) carrying its surface:
+// CURVE_ON_SURFACE_BREAKPOINTS within the tolerance (the segment ends and
+// the crossings of the surface's own breaks, each span refined), in the
+// curve's own parameter (the evaluator's: segment break values, or the
+// surface parameter along an iso line). At most capacity values, sorted and
+// merged; (0, 1) when nothing can be read, the surface is named by id or
+// the refined spans pass the capacity.
 void FORM110_BREAK_POINTS(const int32_t* blob, const float* tol, const int* capacity, float* list, int* count);
 
 // The break points of a composite curve (form 105) from its data (the word

@@ -125,11 +125,16 @@ void SUBSURFACE_EDGE_BREAKPOINTS(const int* selector, const float* value, const 
   if (s == 2 && c0 == 0.0f) record = 4;
   if (record == 0 || *aux == 0) return unitList(list, count);
   const int32_t* mapped = reinterpret_cast<const int32_t*>(MemElementAddress(*aux));
-  const int32_t* body = mapped + mapped[GEOM_BLOB_BODY_START] - 1;
-  const int32_t* rec = body + 1;
-  for (int k = 1; k < record; ++k) rec += 9 * rec[0] + 2;
+  // Each side record (count c, c + 1 breaks, c cubics of 8 words) lies inside the copy.
+  const long long words = mapped[GEOM_BLOB_LENGTH];
+  long long at = static_cast<long long>(mapped[GEOM_BLOB_BODY_START]);
+  for (int k = 1; k <= record; ++k) {
+    const long long n = at < words ? mapped[at] : -1;
+    if (n < 1 || at + 9 * n + 2 > words) return unitList(list, count);
+    if (k < record) at += 9 * n + 2;
+  }
+  const int32_t* rec = mapped + at;
   const int c = rec[0];
-  if (c < 1) return unitList(list, count);
   std::vector<float> B(c + 1), cubics(8 * static_cast<size_t>(c));
   for (int j = 0; j <= c; ++j) B[j] = realAt(rec + 1 + j);
   for (int j = 0; j < 8 * c; ++j) cubics[j] = realAt(rec + 2 + c + j);

@@ -1,8 +1,12 @@
 #include "geom/build/surfaceforms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
 
+#include "geom/build/buildhooks.h"
 #include "geom/build/curveforms.h"
 #include "geom/build/surfclosure.h"
 #include "geom/eval/sgmsolid.h"
@@ -146,6 +150,33 @@ void SURFACE_FROM_EVALUATIONS_A(const int32_t* solid, const int* direction, cons
           ? static_cast<float>(std::sqrt(record[3] * record[3] + record[4] * record[4] + record[5] * record[5]))
           : 0.0f;
   GeomBlobSetReal(blob, GEOM_SURFACE_AREA, normal);
+}
+
+void SOLID_PINNED_UVW_SEARCH(const int32_t* solid, const int* selector, const float* pinned, const float* point,
+                             const float* start, float* work, float* result) {
+  const int s = *selector;
+  for (int d = 0; d < 3; ++d) result[d] = start[d];
+  if (s >= 1 && s <= 3) result[s - 1] = *pinned;
+  const auto fullInversion = [&] { SOLID_XYZ_TO_UVW(point, solid, &result[0], &result[1], &result[2], work); };
+  std::vector<int32_t> surface;
+  try {
+    surface.assign(static_cast<size_t>(std::max(solid[GEOM_BLOB_LENGTH], 0)) + 50, 0);
+  } catch (const std::bad_alloc&) {
+    return fullInversion();
+  }
+  // The iso-parameter surface at the pinned value, over the free two in cyclic order; a failed
+  // evaluation at its centre still leaves it whole.
+  int status = 1;
+  SURFACE_FROM_EVALUATIONS_A(solid, selector, pinned, surface.data(), &status);
+  if (surface[GEOM_BLOB_FORM] != SGM_SURFACE_FORM_ON_SOLID) return fullInversion();
+  const int first = s % 3, second = (s + 1) % 3;
+  float a = result[first], b = result[second];
+  if (GeomBuildSurfaceNearestPoint(point, surface.data(), 0, &a, &b, work) != 0) {
+    // Without a surface search, local steps on the solid.
+    const float from[3] = {result[0], result[1], result[2]};
+    return SolidPinnedIsoSteps(solid, selector, pinned, point, from, result);
+  }
+  result[first] = a, result[second] = b;
 }
 
 void SGM_SOLID_FACE_SURFACE(const int32_t* solid, const int* face, int32_t* blob, int* status) {

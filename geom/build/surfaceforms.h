@@ -54,6 +54,20 @@ void SURFACE_FROM_EVALUATIONS_B(const int32_t* solid, const int* direction, cons
 // direction or a blob of no solid form.
 void SURFACE_FROM_EVALUATIONS_A(const int32_t* solid, const int* direction, const float* value, int32_t* blob,
                                 int* status);
+// The parameters of the point of a solid nearest to `point` (3 floats) on
+// the iso-parameter surface where parameter `selector` (1 u, 2 v, 3 w) is
+// `pinned`: result (u, v, w) starts as `start` with the pinned parameter
+// replaced; the surface of SURFACE_FROM_EVALUATIONS_A over the free two in
+// cyclic order is searched from there by the builders' nearest-point entry
+// (its global start search taking over from a start that ends away from
+// the point), which leaves its 12 results (point, normal, derivatives in
+// the free two) in work. Without room for that surface, or for a selector
+// other than 1 to 3 or a blob of no solid form, the full inversion
+// SOLID_XYZ_TO_UVW from that start gives all three and its point in work;
+// without a nearest-point entry, SolidPinnedIsoSteps moves the free two.
+// work holds 12 floats.
+void SOLID_PINNED_UVW_SEARCH(const int32_t* solid, const int* selector, const float* pinned, const float* point,
+                             const float* start, float* work, float* result);
 // Face 1 to 6 of a solid: u = 0, u = 1, v = 0, v = 1, w = 0, w = 1. status
 // 1 (nothing written) for another face number, else that of
 // SURFACE_FROM_EVALUATIONS_B.

@@ -100,5 +100,6 @@ int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, dou
   const int order = 0;
   const int rc = CRVEVL_DBL(curve, t, &order, r, &status);
   out[0] = r[0], out[1] = r[1], out[2] = r[2];
-  return rc;
+  // A curve that gives no point at t is reported, not answered as found.
+  return rc != 0 ? rc : status;
 }

@@ -28,5 +28,6 @@ void CrvNearestParamBrentDbl(const double* point, const int32_t* curve, double a
                              CrvNearestParamFn fn, double tol, double* tMin, double* fMin, int* status);
 
 // The parameter t in [0, 1] of the curve point nearest to point and that
-// point in out (3 doubles). Returns 0.
+// point in out (3 doubles). Returns 0; the evaluator's non-zero status when
+// the curve gives no point at t (out then holds what the evaluator left).
 int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, double* out);

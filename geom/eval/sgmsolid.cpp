@@ -683,8 +683,8 @@ void BEZIER_SOLID_EVAL(const float* cell, const float* u, const float* v, const 
   }
 }
 
-void SOLID_PINNED_UVW_SEARCH(const int32_t* blob, const int* selector, const float* pinned, const float* point,
-                             const float* start, float* result) {
+void SolidPinnedIsoSteps(const int32_t* blob, const int* selector, const float* pinned, const float* point,
+                         const float* start, float* result) {
   const int dir = *selector < 1 ? 0 : (*selector > 3 ? 2 : *selector - 1);
   double p[3] = {start[0], start[1], start[2]};
   p[dir] = *pinned;

@@ -138,10 +138,11 @@ void SOLID_XYZ_TO_UVW_E2(const float* point, const int32_t* blob, float* u, floa
 // ten triplets at most. status: 0.
 void BEZIER_SOLID_EVAL(const float* cell, const float* u, const float* v, const float* w, const int* order,
                        float* result, int* status);
-// The two free parameters of the point of a solid nearest to `point` on the
+// Local steps towards the point of a solid nearest to `point` on the
 // iso-parameter surface where parameter `selector` (1 u, 2 v, 3 w) is
 // `pinned`: result starts as `start` with the pinned parameter replaced and
 // the free two (clamped to [0, 1]) move by Gauss-Newton steps on the
-// solid's derivatives in them.
-void SOLID_PINNED_UVW_SEARCH(const int32_t* blob, const int* selector, const float* pinned, const float* point,
-                             const float* start, float* result);
+// solid's derivatives in them, towards the nearest local minimum of the
+// distance.
+void SolidPinnedIsoSteps(const int32_t* blob, const int* selector, const float* pinned, const float* point,
+                         const float* start, float* result);

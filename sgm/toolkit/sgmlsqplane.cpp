@@ -12,6 +12,7 @@
 #include "geom/eval/sgmsurfbreaks.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/toolkit/sgmbreakpoints.h"
 #include "sgm/toolkit/sgmtkreport.h"
 
@@ -39,7 +40,15 @@ float lsqCurvePoint(const int32_t* blob, float t, float* p) {
 
 // Moments of a curve: 4-point Gauss over each span between its break points.
 void lsqCurveMoments(const int32_t* blob, double* m) {
-  std::vector<float> breaks(SGM_BREAKPOINTS_SAMPLED_MAX + 1200);
+  // Room for every break point the curve's stored pieces or members give.
+  int capacity = 0;
+  CURVE_BREAK_CAPACITY(blob, &capacity);
+  std::vector<float> breaks;
+  try {
+    breaks.assign(static_cast<size_t>(std::max(capacity, SGM_BREAKPOINTS_SAMPLED_MAX + 1200)) + 2, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   int nb = 0;
   const float tol = SgmToolkitGeoTol();
   CURVE_BREAK_POINTS(blob, &tol, &nb, breaks.data());

@@ -8,6 +8,7 @@
 
 #include "geom/eval/sgmpsderiv.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfmore.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"
@@ -130,6 +131,47 @@ TEST(SgmTrimForms, CompositeAreaAndCentroidOverItsBaseTrimming) {
   float direct = -7.0f;
   SgmCalcSurfaceArea(plain.data(), 9, &direct);
   EXPECT_NEAR(direct, 2.1, 2.1e-6);
+}
+
+TEST(SgmTrimForms, CompositeBoxHoldsItsBaseTrimmingOnly) {
+  // The composite over the plane trimmed to [0.25, 0.75]^2: the grid points
+  // outside that loop land on it, as on the trimmed plane itself, so both
+  // boxes are the loop's extent widened by 5 % (the flat z by the
+  // tolerance).
+  SgmRegisterSurfaceFormHooks();
+  const float want[6] = {0.225f, 0.225f, -0.005f, 0.775f, 0.775f, 0.005f};
+  const std::vector<int32_t> composite = compositeOverHoledPlane();
+  const std::vector<int32_t> plain = sgmtest::holedPlane();
+  for (const std::vector<int32_t>* blob : {&composite, &plain}) {
+    float box[6] = {};
+    SgmBoxsrf2(blob->data(), 21, 21, box);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[k], want[k], 1e-6) << "form " << (*blob)[0] << " " << k;
+  }
+  GeomEvalSetSurfaceFormHooks(GeomEvalSurfaceFormHooks{});
+}
+
+TEST(SgmTrimForms, BoxOfATrimmedConeInEveryOrientation) {
+  // The cone of AreaOfATrimmedConeInEveryOrientation trimmed to s in
+  // [0.2 pi, 0.8 pi], t in [1.2, 2.4]: x = k t cos s within +-1.2 cos(0.2
+  // pi), y = k t sin s from 0.6 sin(0.2 pi) to 1.2, z = t. The 21 x 21 grid
+  // meets these extremes (on the loop or at its corners) in every
+  // orientation; each axis widened by 5 % of its extent.
+  const double pi = 3.14159265358979323846;
+  std::vector<int32_t> cone = surfaceBlob(SGM_SURFACE_FORM_CONE, static_cast<float>(pi), 3, {word(0.5f)});
+  cone[20] = word(1.0f);
+  const double lo[3] = {-1.2 * std::cos(0.2 * pi), 0.6 * std::sin(0.2 * pi), 1.2};
+  const double hi[3] = {1.2 * std::cos(0.2 * pi), 1.2, 2.4};
+  for (int code = 0; code < 8; ++code) {
+    std::vector<int32_t> blob = holedOver(cone);
+    blob[4] = code;
+    float box[6] = {};
+    SgmBoxsrf2(blob.data(), 21, 21, box);
+    for (int k = 0; k < 3; ++k) {
+      const double m = 0.05 * (hi[k] - lo[k]);
+      EXPECT_NEAR(box[k], lo[k] - m, 2e-5) << "code " << code << " axis " << k;
+      EXPECT_NEAR(box[3 + k], hi[k] + m, 2e-5) << "code " << code << " axis " << k;
+    }
+  }
 }
 
 const int32_t* gSeenBlob = nullptr;

@@ -151,4 +151,46 @@ TEST(ArcLengthSamplePositions, StepsPerSpanFollowTheBreakCount) {
   }
 }
 
+TEST(SurfaceReparamByArcLength, EdgesAreSplitAtThePatchEdgesTheyCross) {
+  // (L u^2, H v^3, 0) with the knot u = 0.5 inserted: u poles x = 0, 0,
+  // L / 2, L over the knots 0, 0, 0, 0.5, 1, 1, 1. The edges v = 0 and
+  // v = 1 cross the patch edge at a quarter of their length and are sampled
+  // at 0, 0.05 .. 0.25 and 0.25, 0.4 .. 1 of it (ten segments); the edges
+  // u = 0 and u = 1 are one span of five.
+  const float xs[4] = {0, 0, kL / 2, kL}, ys[4] = {0, 0, 0, kH};
+  std::vector<float> pts;
+  for (float y : ys)
+    for (float x : xs) pts.insert(pts.end(), {x, y, 0.0f});
+  const float uk[7] = {0, 0, 0, 0.5f, 1, 1, 1}, vk[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  const int nu = 4, nv = 4, ku = 3, kv = 4, nuk = 7, nvk = 8, rational = 0, flag = 0, origin = 4711, convert = 0,
+            capacity = 600;
+  const float lo = 0, hi = 1;
+  std::vector<int32_t> s(capacity, 0);
+  int status = -1;
+  SGM_BUILD_BSPLINE_SURFACE(&nu, &nv, &ku, &kv, pts.data(), &rational, nullptr, &nuk, uk, &nvk, vk, &lo, &hi, &lo, &hi,
+                            &flag, nullptr, &origin, &convert, &capacity, s.data(), &status);
+  ASSERT_EQ(status, 0);
+  s.resize(s[1]);
+  ASSERT_NEAR(at(s.data(), 0.5, 0.0)[0], kL * 0.25, 1e-6);
+  std::vector<int32_t> out(GeomArcLengthSurfaceWords(s.data()), 0);
+  SGM_SURFACE_REPARAM_BY_ARC_LENGTH(s.data(), out.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_LE(out[GEOM_BLOB_LENGTH], static_cast<int>(out.size()));
+  // Segment counts of the four sides of the boundary record.
+  int rec = out[GEOM_BLOB_BODY_START];
+  const int want[4] = {5, 10, 5, 10};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(out[rec], want[k]) << "side " << k + 1;
+    rec += 9 * out[rec] + 2;
+  }
+  // Along u the sample positions of the split edges, along v those of the
+  // one-span edges: the new parameters land at the arc-length fractions.
+  for (double a : {0.0, 0.1, 0.2, 0.25, 0.4, 0.55, 0.7, 0.85, 1.0})
+    for (int j = 0; j <= 5; ++j) {
+      const auto p = at(out.data(), a, 0.2 * j);
+      EXPECT_NEAR(p[0], kL * a, 2e-4) << a << "," << j;
+      EXPECT_NEAR(p[1], kH * 0.2 * j, 2e-4) << a << "," << j;
+    }
+}
+
 }  // namespace h59_arcreparam_test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geom/build/buildhooks.h"
+#include "geom/build/curvebreaks.h"
 #include "geom/build/curveonsurface.h"
 #include "geom/build/mappedsurface.h"
 #include "geom/build/surfaceforms.h"
@@ -203,6 +204,51 @@ TEST(CurveOnSurfaceBreakpoints, EdgesOfABoundaryMappedSurfaceUseTheirOwnRecord) 
   CURVE_ON_SURFACE_BREAKPOINTS(inside.data(), &control, &capacity, list, &count);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(list[0], 0.0f);
+  EXPECT_EQ(list[1], 1.0f);
+}
+
+TEST(CurveOnSurfaceBreakpoints, CurveBreakPointsOfACurveOnASurfaceTakeItsPatchCrossings) {
+  // The curve break points of form 110 go through the routine: the segment
+  // ends, and the crossing of u = 0.5 a third of the way along segment 2.
+  const std::vector<int32_t> curve = polylineOnGrid({0.1f, 0.2f, 0.3f, 0.4f, 0.9f, 0.6f});
+  const float b0 = breakValue(curve, 0), b1 = breakValue(curve, 1), b2 = breakValue(curve, 2);
+  ASSERT_EQ(b0, 0.0f);
+  ASSERT_EQ(b2, 1.0f);
+  const float tol = 0.1f;
+  float list[GEOM_SURFACE_BREAKS_CAPACITY + 2];
+  int count = 0;
+  CURVE_BREAK_POINTS(curve.data(), &tol, &count, list);
+  EXPECT_EQ(list[0], 0.0f);
+  EXPECT_EQ(list[count - 1], 1.0f);
+  EXPECT_TRUE(contains(list, count, b1));
+  EXPECT_TRUE(contains(list, count, b1 + (b2 - b1) / 3.0f));
+  expectSortedAndApart(list, count);
+  // Break values from 0.2 to 1 stay the curve's own parameters (those its
+  // evaluator takes), ending at 1: the list is not stretched back to 0.
+  std::vector<int32_t> late = curve;
+  GeomBlobSetReal(late.data(), late[5] - 1 + 3, 0.2f);
+  CURVE_BREAK_POINTS(late.data(), &tol, &count, list);
+  EXPECT_EQ(list[0], 0.2f);
+  EXPECT_EQ(list[count - 1], 1.0f);
+  EXPECT_TRUE(contains(list, count, b1));
+  // An iso line v = 0.3 is split where it crosses the patch edge u = 0.5.
+  const std::vector<int32_t> along = isoLine(2, 0.3f);
+  CURVE_BREAK_POINTS(along.data(), &tol, &count, list);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(list[0], 0.0f);
+  EXPECT_NEAR(list[1], 0.5f, 1e-6);
+  EXPECT_EQ(list[2], 1.0f);
+  // A curve whose surface is named by id, and one whose break value is no
+  // number, give (0, 1).
+  std::vector<int32_t> byId = curve;
+  byId[byId[5] - 1] = 12;
+  CURVE_BREAK_POINTS(byId.data(), &tol, &count, list);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(list[1], 1.0f);
+  std::vector<int32_t> bad = curve;
+  GeomBlobSetReal(bad.data(), bad[5] - 1 + 4, std::nanf(""));
+  CURVE_BREAK_POINTS(bad.data(), &tol, &count, list);
+  ASSERT_EQ(count, 2);
   EXPECT_EQ(list[1], 1.0f);
 }
 

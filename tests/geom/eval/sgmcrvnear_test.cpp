@@ -90,6 +90,14 @@ TEST(CurveNearestDbl, LinesInsideBeyondAndFarAway) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(CurveNearestDbl, ACurveThatGivesNoPointIsReported) {
+  // A piecewise cubic of no segments: every evaluation fails.
+  const std::vector<int32_t> empty = geomtest::curveBlob(SGM_CURVE_FORM_HERMITE, {0, 0, 0, 0});
+  const double p[3] = {1, 2, 3};
+  double t = -1, out[3];
+  EXPECT_NE(CrvNearestParamDbl(p, empty.data(), &t, out), 0);
+}
+
 // f(t) = (t - 0.37)^2 + offset, read from the point's first coordinate.
 void parabola(double t, const double* point, const int32_t*, double* f, double* df) {
   *f = (t - 0.37) * (t - 0.37) + point[0];

@@ -145,21 +145,21 @@ std::vector<int32_t> solidBlob(int32_t form, const std::vector<int32_t>& data) {
   return b;
 }
 
-TEST(GeomEvalSolidCell, PinnedSearchFindsTheNearestPointOfTheIsoSurface) {
+TEST(GeomEvalSolidCell, PinnedIsoStepsFindTheNearestPointOfTheIsoSurface) {
   // The block 2 x 3 x 4: with w pinned at 0.5 the iso-surface is the plane
   // z = 2, and the point (1, 0.6, 7) projects to u = 0.5, v = 0.2.
   const std::vector<int32_t> block = solidBlob(SGM_SOLID_FORM_BLOCK, {cellWord(2.0f), cellWord(3.0f), cellWord(4.0f)});
   const float point[3] = {1.0f, 0.6f, 7.0f}, start[3] = {0.9f, 0.9f, 0.1f}, half = 0.5f;
   float r[3];
   const int w = 3;
-  SOLID_PINNED_UVW_SEARCH(block.data(), &w, &half, point, start, r);
+  SolidPinnedIsoSteps(block.data(), &w, &half, point, start, r);
   EXPECT_NEAR(r[0], 0.5f, 1e-6);
   EXPECT_NEAR(r[1], 0.2f, 1e-6);
   EXPECT_EQ(r[2], 0.5f);
   // A point beyond the block's side clamps the free parameter.
   const float outside[3] = {5.0f, 1.5f, 0.0f};
   const int v = 2;
-  SOLID_PINNED_UVW_SEARCH(block.data(), &v, &half, outside, start, r);
+  SolidPinnedIsoSteps(block.data(), &v, &half, outside, start, r);
   EXPECT_NEAR(r[0], 1.0f, 1e-6);
   EXPECT_EQ(r[1], 0.5f);
   EXPECT_NEAR(r[2], 0.0f, 1e-6);
@@ -173,7 +173,7 @@ TEST(GeomEvalSolidCell, PinnedSearchFindsTheNearestPointOfTheIsoSurface) {
   const float on[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
   const float u03 = 0.3f, mid[3] = {0.5f, 0.5f, 0.5f};
   const int u = 1;
-  SOLID_PINNED_UVW_SEARCH(bent.data(), &u, &u03, on, mid, r);
+  SolidPinnedIsoSteps(bent.data(), &u, &u03, on, mid, r);
   EXPECT_EQ(r[0], 0.3f);
   EXPECT_NEAR(r[1], 0.65f, 1e-5);
   EXPECT_NEAR(r[2], 0.4f, 1e-5);

@@ -132,6 +132,31 @@ TEST(SgmLsqPlane, CurvesAndSurfacesFitTheirPlane) {
   EXPECT_EQ(status, 1);
 }
 
+TEST(SgmLsqPlane, ACurveOfManySegmentsFitsItsPlane) {
+  // The circle of radius 1 about (2, 3) at z = 5 as 2000 straight Hermite
+  // segments (form 101): 2001 stored break points, all of them read.
+  const int n = 2000;
+  std::vector<int32_t> data = {n};
+  for (int i = 0; i <= n; ++i) data.push_back(word(static_cast<double>(i) / n));
+  for (int i = 0; i < n; ++i) {
+    const double a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
+    const double p0[3] = {2 + std::cos(a0), 3 + std::sin(a0), 5}, p1[3] = {2 + std::cos(a1), 3 + std::sin(a1), 5};
+    for (int c = 0; c < 3; ++c)
+      for (double x : {p0[c], p1[c], p1[c] - p0[c], p1[c] - p0[c]}) data.push_back(word(x));
+  }
+  std::vector<int32_t> c = curveBlob(SGM_CURVE_FORM_HERMITE, data);
+  float plane[6];
+  int status = -1;
+  const int curve = 1;
+  LEAST_SQUARES_PLANE(c.data(), &curve, plane, &status);
+  ASSERT_EQ(status, 0);
+  const double z[3] = {0, 0, 1};
+  expectNormal(plane, z, "polygon");
+  EXPECT_NEAR(plane[0], 2, 1e-4);
+  EXPECT_NEAR(plane[1], 3, 1e-4);
+  EXPECT_NEAR(plane[2], 5, 1e-4);
+}
+
 TEST(SgmLsqPlane, CheckPointsOfACurveAreItsSpanEndsAndMiddles) {
   std::vector<int32_t> l = line(0, 0, 0, 2, 0, 0);
   std::vector<float> pts(30);
