@@ -1648,7 +1648,7 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_FUNCTIONS,               // v: the function table's generation
   SM_NUM_GUARD_TYPE,                    // register a holds a number of type `type`
   SM_NUM_MOVE,                          // a := b
-  SM_NUM_CHECKED,                       // the guards passed in this run of the plain loop: skip them
+  SM_NUM_CHECKED,                       // the run of the plain loop whose guards passed (data only)
   SM_NUM_MARK,                          // the guards passed: note it in the SM_NUM_CHECKED entry
   SM_NUM_END,                           // continue at offset v
   SM_NUM_KINDS
@@ -2413,7 +2413,10 @@ class SmNumCompiler {
     numAt = ip;
     // Room for the value a statement may leave.
     if (sp == full) goto numBail;
-    SM_EXE_PLAIN_NEXT(1);
+    // The guards, between the SM_NUM_CHECKED entry and the first operation
+    // after them, run once in a run of the plain loop.
+    if (smNumCheckedIn(ip + 1) == checkRun) SM_EXE_PLAIN_NEXT(1 + ip->length);
+    SM_EXE_PLAIN_NEXT(2);
   numBail:
     // The statement runs on the general path from its first instruction:
     // nothing it does has been done.
@@ -2532,11 +2535,8 @@ class SmNumCompiler {
     nregs[ip->op] = nregs[ip->length];
     SM_EXE_PLAIN_NEXT(1);
   numChecked:
-    if (smNumCheckedIn(ip) == checkRun) {
-      ip = numAt + 1 + numAt->length;
-      SM_EXE_PLAIN_NEXT(0);
-    }
-    SM_EXE_PLAIN_NEXT(1);
+    // Read by the statement's entry, never run.
+    goto numBail;
   numMark:
     smNumNoteChecked(numAt + 1, checkRun);
     SM_EXE_PLAIN_NEXT(1);
@@ -2675,7 +2675,14 @@ class SmNumCompiler {
       variable->value.r = variable->value.r + smExeBitsReal(c->step);
     else
       variable->value.i = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
-    ip = insns + ip->v.i;
+    const int head = ip->v.i;
+    if (forTest.pc == head && forTest.control == c) {
+      // The FOR at the head ran last on this record and set its end: its
+      // test runs here.
+      ip = insns + (smExeForDone(*c, variable->value.i) ? c->end : head + 5);
+      SM_EXE_PLAIN_NEXT(0);
+    }
+    ip = insns + head;
     SM_EXE_PLAIN_NEXT(0);
   }
   branchFalse:
