@@ -1662,20 +1662,17 @@ constexpr int SM_NUM_REGS = 16;
 constexpr int SM_NUM_DEPTH = 16;
 
 // Numbers of the runs of the plain loop for the guards of compiled
-// statements, 56 bits wide: they do not come round again.
+// statements; 64 bits wide, they do not come round again.
 std::uint64_t smNumRuns = 0;
-inline std::uint64_t smNumNewRun() { return smNumRuns = (smNumRuns + 1) & ((std::uint64_t{1} << 56) - 1); }
-// The run noted in an SM_NUM_CHECKED entry: its operand, type, length and
-// first operand bytes (the entry's general byte stays set).
+inline std::uint64_t smNumNewRun() { return ++smNumRuns; }
+// The run noted in an SM_NUM_CHECKED entry: it is held in the entry's
+// handler, which never runs (the entry's general byte stays set).
+static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t));
 inline std::uint64_t smNumCheckedIn(const SmPlainInsn* entry) {
-  return static_cast<std::uint32_t>(entry->v.i) | static_cast<std::uint64_t>(entry->op) << 32 |
-         static_cast<std::uint64_t>(entry->type) << 40 | static_cast<std::uint64_t>(entry->length) << 48;
+  return reinterpret_cast<std::uintptr_t>(entry->handler);
 }
 inline void smNumNoteChecked(SmPlainInsn* entry, std::uint64_t run) {
-  entry->v.i = static_cast<std::int32_t>(static_cast<std::uint32_t>(run));
-  entry->op = static_cast<std::uint8_t>(run >> 32);
-  entry->type = static_cast<std::uint8_t>(run >> 40);
-  entry->length = static_cast<std::uint8_t>(run >> 48);
+  entry->handler = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(run));
 }
 
 // The element of a one-dimensional local array (checked by its guard) at
