@@ -3,8 +3,8 @@
 // conversions of an assignment, elements read and written with computed
 // subscripts, functions of one RETURN expression expanded in the statement
 // (their argument checks, a READONLY argument of the other type, a function
-// defined anew between runs), and division by zero, which reports its
-// message on the general path.
+// defined anew between runs), the value a function without RETURN gives,
+// and division by zero, which reports its message on the general path.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -97,6 +97,16 @@ const char* const kSmNumScript =
     "  s = s + 1 / rz\n"
     "END FOR\n"
     "RETURN k + s\n"
+    "END FUNCTION\n"
+    "FUNCTION smnum_last_statement()\n"
+    "INTEGER k = 5, j = 2\n"
+    "k = k * j + 1\n"
+    "END FUNCTION\n"
+    "FUNCTION smnum_last_in_loop(n)\n"
+    "INTEGER n, i, k = 5\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = k + i\n"
+    "END FOR\n"
     "END FUNCTION\n"
     "FUNCTION smnum_redefined(n)\n"
     "INTEGER n, i, k = 0\n"
@@ -222,6 +232,22 @@ TEST_F(SmNumStmt, FunctionsOfOneExpressionGiveTheirValueInTheStatement) {
   const SmNumResult readonly = smNumRun("smnum_readonly(40)");
   ASSERT_EQ(readonly.type, SM_TYPE_INTEGER);
   EXPECT_EQ(readonly.i, 40 * 41 / 2);
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+}
+
+TEST_F(SmNumStmt, AFunctionWithoutReturnGivesItsLastAssignmentsValue) {
+  const struct {
+    const char* text;
+    std::int32_t value;
+  } cases[] = {
+      {"smnum_last_statement()", 5 * 2 + 1},
+      {"smnum_last_in_loop(3)", 5 + 1 + 2 + 3},
+  };
+  for (const auto& c : cases) {
+    const SmNumResult result = smNumRun(c.text);
+    ASSERT_EQ(result.type, SM_TYPE_INTEGER) << c.text;
+    EXPECT_EQ(result.i, c.value) << c.text;
+  }
   EXPECT_EQ(SmGetErrCounts(0), errors);
 }
 
