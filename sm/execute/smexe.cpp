@@ -1640,8 +1640,8 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_OP_REG,                        // a := a op b, four in a row: + - * /
   SM_NUM_OP_CONST = SM_NUM_OP_REG + 4,  // a := a op constant (type, v)
   SM_NUM_OP_VAR = SM_NUM_OP_CONST + 4,  // a := a op cell v
-  SM_NUM_CALL = SM_NUM_OP_VAR + 4,      // a := built-in(b registers, listed in the bytes of v); the
-                                        // next entry holds the built-in
+  SM_NUM_CALL = SM_NUM_OP_VAR + 4,      // a := built-in(b registers, listed in the bytes of v; type 1
+                                        // when they are in a row); the next entry holds the built-in
   SM_NUM_STORE_VAR,                     // cell v := a
   SM_NUM_STORE_ELEMENT,                 // element (register b) of array v := a
   SM_NUM_KEEP_VAR,                      // the reference to cell v stays on the stack as the value
@@ -1677,19 +1677,28 @@ inline void smNumNoteChecked(SmPlainInsn* entry, std::uint64_t run) {
 
 // The element of a one-dimensional local array (checked by its guard) at
 // a subscript; null when the subscript lies outside the bounds.
-[[gnu::always_inline]] inline const std::int32_t* smNumElement(const SmValue* array, const SmStackSlot& subscript) {
-  const std::int32_t s = subscript.kind == SM_ENTRY_REAL ? smExeTruncInt(smExeBitsReal(subscript.v.i)) : subscript.v.i;
+[[gnu::always_inline]] inline const std::int32_t* smNumElement(const SmValue* array, const SmBltNumber& subscript) {
+  const std::int32_t s = subscript.type == SM_TYPE_REAL ? smExeTruncInt(subscript.r) : subscript.i;
   const std::int32_t lo = array->bounds[1], hi = array->bounds[2];
   if (s < lo || s > hi) return nullptr;
   return static_cast<const std::int32_t*>(array->value.p) + (static_cast<std::int64_t>(s) - lo);
 }
 
+// A register of a compiled statement := register op (type, bits), as the
+// binary operators compute it.
+[[gnu::always_inline]] inline void smNumArithmetic(int opcode, int type, std::int32_t bits, SmBltNumber* l) {
+  SmStackSlot out;
+  smExeArithmeticOf(opcode, l->type, l->i, type, bits, &out);
+  l->type = out.kind;
+  l->i = out.v.i;
+}
+
 // The bits a number takes in a variable of the type, converted as an
 // assignment converts it.
-[[gnu::always_inline]] inline std::int32_t smNumConvert(int type, const SmStackSlot& value) {
-  if (type == value.kind) return value.v.i;
-  if (type == SM_TYPE_INTEGER) return SmRealToInteger(value.v.r);
-  const float v = static_cast<float>(value.v.i);
+[[gnu::always_inline]] inline std::int32_t smNumConvert(int type, const SmBltNumber& value) {
+  if (type == value.type) return value.i;
+  if (type == SM_TYPE_INTEGER) return SmRealToInteger(value.r);
+  const float v = static_cast<float>(value.i);
   std::int32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   return bits;
@@ -1930,13 +1939,16 @@ class SmNumCompiler {
           if (builtin) {
             if (!builtin->number) return false;
             std::uint32_t list = 0;
+            bool row = true;
             for (int i = 0; i < argc; ++i) {
               if (!isValue(args[i]) || (args[i].kind != PARAM && !toReg(args[i]))) return false;
               list |= static_cast<std::uint32_t>(args[i].reg) << (8 * i);
+              row = row && args[i].reg == args[0].reg + i;
             }
             const int r = newReg();
-            // The entry after the call holds the built-in.
-            if (r < 0 || !emit(SM_NUM_CALL, r, argc, 0, static_cast<std::int32_t>(list)) ||
+            // The entry after the call holds the built-in; type 1: the
+            // argument registers are in a row.
+            if (r < 0 || !emit(SM_NUM_CALL, r, argc, row ? 1 : 0, static_cast<std::int32_t>(list)) ||
                 !emit(SM_NUM_KINDS, 0, 0, 0, 0))
               return false;
             ops_[n_ - 1].builtin = builtin;
@@ -2073,7 +2085,7 @@ class SmNumCompiler {
     SmPlainFor forTest{-1, nullptr, nullptr}, endFor{-1, nullptr, nullptr};
     // The registers of compiled statements, and the statement number
     // instruction of the one running.
-    SmStackSlot nregs[SM_NUM_REGS];
+    SmBltNumber nregs[SM_NUM_REGS];
     SmPlainInsn* numAt = nullptr;
     // The run's number for the guards of compiled statements: what they
     // check changes only when the plain loop leaves or runs a call on the
@@ -2438,45 +2450,45 @@ class SmNumCompiler {
   }
   numLoadVar : {
     const SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    SmStackSlot& r = nregs[ip->op];
-    r.kind = c->dataType;
-    r.v.i = c->value.i;
+    SmBltNumber& r = nregs[ip->op];
+    r.type = c->dataType;
+    r.i = c->value.i;
     SM_EXE_PLAIN_NEXT(1);
   }
   numLoadConst : {
-    SmStackSlot& r = nregs[ip->op];
-    r.kind = ip->type;
-    r.v.i = ip->v.i;
+    SmBltNumber& r = nregs[ip->op];
+    r.type = ip->type;
+    r.i = ip->v.i;
     SM_EXE_PLAIN_NEXT(1);
   }
   numLoadElement : {
     const SmValue* c = smExePlainSymbol(cells, ip->v.i);
     const std::int32_t* p = smNumElement(c, nregs[ip->length]);
     if (!p) goto numBail;
-    SmStackSlot& r = nregs[ip->op];
-    r.kind = c->dataType;
-    r.v.i = *p;
+    SmBltNumber& r = nregs[ip->op];
+    r.type = c->dataType;
+    r.i = *p;
     SM_EXE_PLAIN_NEXT(1);
   }
 #define SM_EXE_NUM_OPS(regLabel, constLabel, varLabel, opcode)                                              \
   regLabel : {                                                                                              \
-    SmStackSlot& l = nregs[ip->op];                                                                         \
-    const SmStackSlot& r = nregs[ip->length];                                                               \
-    if (opcode == SM_OPR_DIVIDE && (r.kind == SM_ENTRY_INT ? r.v.i == 0 : r.v.r == 0.0f)) goto numBail;     \
-    smExeArithmeticOf(opcode, l.kind, l.v.i, r.kind, r.v.i, &l);                                            \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    const SmBltNumber& r = nregs[ip->length];                                                               \
+    if (opcode == SM_OPR_DIVIDE && (r.type == SM_TYPE_INTEGER ? r.i == 0 : r.r == 0.0f)) goto numBail;      \
+    smNumArithmetic(opcode, r.type, r.i, &l);                                                               \
     SM_EXE_PLAIN_NEXT(1);                                                                                   \
   }                                                                                                         \
   constLabel : {                                                                                            \
-    SmStackSlot& l = nregs[ip->op];                                                                         \
-    smExeArithmeticOf(opcode, l.kind, l.v.i, ip->type, ip->v.i, &l);                                        \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    smNumArithmetic(opcode, ip->type, ip->v.i, &l);                                                         \
     SM_EXE_PLAIN_NEXT(1);                                                                                   \
   }                                                                                                         \
   varLabel : {                                                                                              \
-    SmStackSlot& l = nregs[ip->op];                                                                         \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
     const SmValue* c = smExePlainSymbol(cells, ip->v.i);                                                    \
     if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) \
       goto numBail;                                                                                         \
-    smExeArithmeticOf(opcode, l.kind, l.v.i, c->dataType, c->value.i, &l);                                  \
+    smNumArithmetic(opcode, c->dataType, c->value.i, &l);                                                   \
     SM_EXE_PLAIN_NEXT(1);                                                                                   \
   }
     SM_EXE_NUM_OPS(numPlusReg, numPlusConst, numPlusVar, SM_OPR_PLUS)
@@ -2488,17 +2500,16 @@ class SmNumCompiler {
     const SmBltNumberFunction number = static_cast<const SmBltEntry*>(ip[1].handler)->number;
     const int n = ip->length;
     const std::uint32_t list = static_cast<std::uint32_t>(ip->v.i);
-    SmBltNumber numbers[4];
-    SmBltNumber answer;
-    for (int i = 0; i < n; ++i) {
-      const SmStackSlot& a = nregs[(list >> (8 * i)) & 0xffu];
-      numbers[i].type = a.kind;
-      numbers[i].i = a.v.i;
+    SmBltNumber& r = nregs[ip->op];
+    if (ip->type) {
+      // Arguments in registers in a row are the built-in's argument list.
+      if (!number || !number(n, &nregs[list & 0xffu], &r)) goto numBail;
+    } else {
+      SmBltNumber numbers[4];
+      for (int i = 0; i < n; ++i) numbers[i] = nregs[(list >> (8 * i)) & 0xffu];
+      if (!number || !number(n, numbers, &r)) goto numBail;
     }
-    if (!number || !number(n, numbers, &answer)) goto numBail;
-    SmStackSlot& r = nregs[ip->op];
-    r.kind = answer.type == SM_TYPE_INTEGER ? SM_ENTRY_INT : SM_ENTRY_REAL;
-    r.v.i = answer.i;
+    if (r.type != SM_TYPE_INTEGER) r.type = SM_TYPE_REAL;
     SM_EXE_PLAIN_NEXT(2);
   }
   numStoreVar : {
@@ -2526,7 +2537,7 @@ class SmNumCompiler {
       goto numBail;
     SM_EXE_PLAIN_NEXT(1);
   numGuardType:
-    if (nregs[ip->op].kind != ip->type) goto numBail;
+    if (nregs[ip->op].type != ip->type) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
   numMove:
     nregs[ip->op] = nregs[ip->length];
