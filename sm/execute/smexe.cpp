@@ -1631,26 +1631,30 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 // statement's own offsets; guards first, so that a statement whose variables
 // or built-ins are no longer what they were runs on the general path.
 enum SmNumKind : std::uint8_t {
-  SM_NUM_GUARD_STATE,                   // v: the registry generation
-  SM_NUM_GUARD_VAR,                     // v: cell offset; type: its data type
-  SM_NUM_GUARD_ARRAY,                   // v: cell offset; type: its element type
-  SM_NUM_LOAD_VAR,                      // a := cell v
-  SM_NUM_LOAD_CONST,                    // a := constant (type, v)
-  SM_NUM_LOAD_ELEMENT,                  // a := element (register b) of array v
-  SM_NUM_OP_REG,                        // a := a op b, four in a row: + - * /
-  SM_NUM_OP_CONST = SM_NUM_OP_REG + 4,  // a := a op constant (type, v)
-  SM_NUM_OP_VAR = SM_NUM_OP_CONST + 4,  // a := a op cell v
-  SM_NUM_CALL = SM_NUM_OP_VAR + 4,      // a := built-in(b registers, listed in the bytes of v; type 1
-                                        // when they are in a row); the next entry holds the built-in
-  SM_NUM_STORE_VAR,                     // cell v := a
-  SM_NUM_STORE_ELEMENT,                 // element (register b) of array v := a
-  SM_NUM_KEEP_VAR,                      // the reference to cell v stays on the stack as the value
-  SM_NUM_GUARD_FUNCTIONS,               // v: the function table's generation
-  SM_NUM_GUARD_TYPE,                    // register a holds a number of type `type`
-  SM_NUM_MOVE,                          // a := b
-  SM_NUM_CHECKED,                       // the run of the plain loop whose guards passed (data only)
-  SM_NUM_MARK,                          // the guards passed: note it in the SM_NUM_CHECKED entry
-  SM_NUM_END,                           // continue at offset v
+  SM_NUM_GUARD_STATE,                              // v: the registry generation
+  SM_NUM_GUARD_VAR,                                // v: cell offset; type: its data type
+  SM_NUM_GUARD_ARRAY,                              // v: cell offset; type: its element type
+  SM_NUM_LOAD_VAR,                                 // a := cell v
+  SM_NUM_LOAD_CONST,                               // a := constant (type, v)
+  SM_NUM_LOAD_ELEMENT,                             // a := element (register b) of array v
+  SM_NUM_OP_REG,                                   // a := a op b, four in a row: + - * /
+  SM_NUM_OP_CONST = SM_NUM_OP_REG + 4,             // a := a op constant (type, v)
+  SM_NUM_OP_VAR = SM_NUM_OP_CONST + 4,             // a := a op cell v
+  SM_NUM_CALL = SM_NUM_OP_VAR + 4,                 // a := built-in(b registers, listed in the bytes of v; type 1
+                                                   // when they are in a row); the next entry holds the built-in
+  SM_NUM_STORE_VAR,                                // cell v := a
+  SM_NUM_STORE_ELEMENT,                            // element (register b) of array v := a
+  SM_NUM_KEEP_VAR,                                 // the reference to cell v stays on the stack as the value
+  SM_NUM_GUARD_FUNCTIONS,                          // v: the function table's generation
+  SM_NUM_GUARD_TYPE,                               // register a holds a number of type `type`
+  SM_NUM_MOVE,                                     // a := b
+  SM_NUM_CHECKED,                                  // the run of the plain loop whose guards passed (data only)
+  SM_NUM_MARK,                                     // the guards passed: note it in the SM_NUM_CHECKED entry
+  SM_NUM_END,                                      // continue at offset v
+  SM_NUM_OP_VAR_CONST,                             // a := cell (next entry's v) op constant (type, v), four in a row
+  SM_NUM_OP_CONST_VAR = SM_NUM_OP_VAR_CONST + 4,   // a := constant (type, v) op cell (next entry's v)
+  SM_NUM_STORE_VAR_END = SM_NUM_OP_CONST_VAR + 4,  // cell v := a, then continue at the next entry's v
+  SM_NUM_DATA,                                     // an operand of the entry before (never run)
   SM_NUM_KINDS
 };
 struct SmNumOp {
@@ -1722,14 +1726,17 @@ class SmNumCompiler {
     Operand& t = stack_[base_];
     Operand& v = stack_[base_ + 1];
     if ((t.kind != VAR && t.kind != ELEMENT) || !toReg(v)) return false;
-    if (!emit(t.kind == VAR ? SM_NUM_STORE_VAR : SM_NUM_STORE_ELEMENT, v.reg, t.reg, 0, t.v)) return false;
     pc += 1 + SmCodeOperandSizes()[opcode];
     // The value = leaves, the target's reference, is dropped by the next
     // statement number; before anything else it stays.
-    if (opcode == SM_OPR_EQUAL && (pc >= length || code[pc] != SM_OPR_STMT_NUMBER)) {
-      if (t.kind != VAR || !emit(SM_NUM_KEEP_VAR, 0, 0, 0, t.v)) return false;
+    const bool keep = opcode == SM_OPR_EQUAL && (pc >= length || code[pc] != SM_OPR_STMT_NUMBER);
+    if (t.kind == VAR && !keep) {
+      if (!emit(SM_NUM_STORE_VAR_END, v.reg, 0, 0, t.v) || !emit(SM_NUM_DATA, 0, 0, 0, pc)) return false;
+    } else {
+      if (!emit(t.kind == VAR ? SM_NUM_STORE_VAR : SM_NUM_STORE_ELEMENT, v.reg, t.reg, 0, t.v)) return false;
+      if (keep && (t.kind != VAR || !emit(SM_NUM_KEEP_VAR, 0, 0, 0, t.v))) return false;
+      if (!emit(SM_NUM_END, 0, 0, 0, pc)) return false;
     }
-    if (!emit(SM_NUM_END, 0, 0, 0, pc)) return false;
     *end = pc;
     // The guards in front, between SM_NUM_CHECKED and SM_NUM_MARK.
     const int total = guards_ + (state_ ? 1 : 0) + (functions_ ? 1 : 0) + 2;
@@ -1902,8 +1909,25 @@ class SmNumCompiler {
           // + and * take their operands either way round: a register on
           // the left saves a load.
           if ((opcode == SM_OPR_PLUS || opcode == SM_OPR_TIMES) && l.kind != REG && r.kind == REG) std::swap(l, r);
-          if (!toReg(l)) return false;
           const int k = opcode - SM_OPR_PLUS;
+          // A variable and a constant, either way round, in one operation.
+          if ((l.kind == VAR && r.kind == CONST) || (l.kind == CONST && r.kind == VAR)) {
+            const Operand& constant = l.kind == CONST ? l : r;
+            const Operand& variable = l.kind == VAR ? l : r;
+            if (opcode == SM_OPR_DIVIDE && r.kind == CONST &&
+                (r.type == SM_TYPE_INTEGER ? r.v == 0 : smExeBitsReal(r.v) == 0.0f))
+              return false;
+            const int reg = newReg();
+            if (reg < 0 ||
+                !emit((l.kind == VAR ? SM_NUM_OP_VAR_CONST : SM_NUM_OP_CONST_VAR) + k, reg, 0, constant.type,
+                      constant.v) ||
+                !emit(SM_NUM_DATA, 0, 0, 0, variable.v))
+              return false;
+            l = Operand{REG, reg, 0, 0, nullptr};
+            --depth_;
+            break;
+          }
+          if (!toReg(l)) return false;
           bool ok;
           if (r.kind == CONST) {
             // A constant divisor of zero leaves the statement to the general path.
@@ -2195,11 +2219,16 @@ class SmNumCompiler {
         // runs on this decoded code: it may be inside the statement.
         if (!cells || (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1)) break;
         static const void* const numLabels[SM_NUM_KINDS] = {
-            &&numGuardState, &&numGuardVar,    &&numGuardArray,   &&numLoadVar,   &&numLoadConst,      &&numLoadElement,
-            &&numPlusReg,    &&numMinusReg,    &&numTimesReg,     &&numDivideReg, &&numPlusConst,      &&numMinusConst,
-            &&numTimesConst, &&numDivideConst, &&numPlusVar,      &&numMinusVar,  &&numTimesVar,       &&numDivideVar,
-            &&numCall,       &&numStoreVar,    &&numStoreElement, &&numKeepVar,   &&numGuardFunctions, &&numGuardType,
-            &&numMove,       &&numChecked,     &&numMark,         &&numEnd};
+            &&numGuardState,   &&numGuardVar,      &&numGuardArray,     &&numLoadVar,
+            &&numLoadConst,    &&numLoadElement,   &&numPlusReg,        &&numMinusReg,
+            &&numTimesReg,     &&numDivideReg,     &&numPlusConst,      &&numMinusConst,
+            &&numTimesConst,   &&numDivideConst,   &&numPlusVar,        &&numMinusVar,
+            &&numTimesVar,     &&numDivideVar,     &&numCall,           &&numStoreVar,
+            &&numStoreElement, &&numKeepVar,       &&numGuardFunctions, &&numGuardType,
+            &&numMove,         &&numChecked,       &&numMark,           &&numEnd,
+            &&numPlusVarConst, &&numMinusVarConst, &&numTimesVarConst,  &&numDivideVarConst,
+            &&numPlusConstVar, &&numMinusConstVar, &&numTimesConstVar,  &&numDivideConstVar,
+            &&numStoreVarEnd,  &&numChecked};
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
         const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
@@ -2524,6 +2553,36 @@ class SmNumCompiler {
     *p = smNumConvert(c->dataType, nregs[ip->op]);
     SM_EXE_PLAIN_NEXT(1);
   }
+#define SM_EXE_NUM_MIXED(varConstLabel, constVarLabel, opcode)                                              \
+  varConstLabel : {                                                                                         \
+    const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);                                                  \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    l.type = c->dataType;                                                                                   \
+    l.i = c->value.i;                                                                                       \
+    smNumArithmetic(opcode, ip->type, ip->v.i, &l);                                                         \
+    SM_EXE_PLAIN_NEXT(2);                                                                                   \
+  }                                                                                                         \
+  constVarLabel : {                                                                                         \
+    const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);                                                  \
+    if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) \
+      goto numBail;                                                                                         \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    l.type = ip->type;                                                                                      \
+    l.i = ip->v.i;                                                                                          \
+    smNumArithmetic(opcode, c->dataType, c->value.i, &l);                                                   \
+    SM_EXE_PLAIN_NEXT(2);                                                                                   \
+  }
+    SM_EXE_NUM_MIXED(numPlusVarConst, numPlusConstVar, SM_OPR_PLUS)
+    SM_EXE_NUM_MIXED(numMinusVarConst, numMinusConstVar, SM_OPR_MINUS)
+    SM_EXE_NUM_MIXED(numTimesVarConst, numTimesConstVar, SM_OPR_TIMES)
+    SM_EXE_NUM_MIXED(numDivideVarConst, numDivideConstVar, SM_OPR_DIVIDE)
+#undef SM_EXE_NUM_MIXED
+  numStoreVarEnd : {
+    SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
   numKeepVar:
     sp->kind = SM_ENTRY_SYMBOL;
     sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
@@ -2543,7 +2602,7 @@ class SmNumCompiler {
     nregs[ip->op] = nregs[ip->length];
     SM_EXE_PLAIN_NEXT(1);
   numChecked:
-    // Read by the statement's entry, never run.
+    // Data read by other entries, never run.
     goto numBail;
   numMark:
     smNumNoteChecked(numAt + 1, checkRun);

@@ -36,13 +36,14 @@ const char* const kSmNumScript =
     "RETURN k + m\n"
     "END FUNCTION\n"
     "FUNCTION smnum_mixed(n, which)\n"
-    "INTEGER n, which, i, k = 0, t = 0\n"
+    "INTEGER n, which, i, k = 0, t = 0, d = 0\n"
     "REAL s = 0.0, r = 0.0\n"
     "FOR (i = 1 TO n)\n"
     "  k = k + mod(i, 7) * 3 - 1\n"
     "  s = s + 0.5 * i - k / 4.0\n"
     "  t = t + i / 3.0\n"
     "  r = i * i - k\n"
+    "  d = d + (1000 - i) / 7 - (i - 1000) / 3\n"
     "END FOR\n"
     "IF (which == 1) THEN\n"
     "  RETURN k\n"
@@ -50,6 +51,8 @@ const char* const kSmNumScript =
     "  RETURN s\n"
     "ELSE IF (which == 3) THEN\n"
     "  RETURN t\n"
+    "ELSE IF (which == 5) THEN\n"
+    "  RETURN d\n"
     "END IF\n"
     "RETURN r\n"
     "END FUNCTION\n"
@@ -169,7 +172,7 @@ TEST_F(SmNumStmt, IntegersWrapAroundAt32Bits) {
 
 TEST_F(SmNumStmt, MixedOperandsComputeIn32BitRealsAndAssignmentsConvert) {
   constexpr int n = 500;
-  std::int32_t k = 0, t = 0;
+  std::int32_t k = 0, t = 0, d = 0;
   float s = 0.0f, r = 0.0f;
   for (int i = 1; i <= n; ++i) {
     k = k + i % 7 * 3 - 1;
@@ -178,11 +181,14 @@ TEST_F(SmNumStmt, MixedOperandsComputeIn32BitRealsAndAssignmentsConvert) {
     t = static_cast<std::int32_t>(static_cast<float>(t) + static_cast<float>(i) / 3.0f);
     // A REAL target takes the integer value.
     r = static_cast<float>(i * i - k);
+    // Integer division truncates toward zero.
+    d = d + (1000 - i) / 7 - (i - 1000) / 3;
   }
   const SmNumResult kk = smNumRun("smnum_mixed(500, 1)");
   const SmNumResult ss = smNumRun("smnum_mixed(500, 2)");
   const SmNumResult tt = smNumRun("smnum_mixed(500, 3)");
   const SmNumResult rr = smNumRun("smnum_mixed(500, 4)");
+  const SmNumResult dd = smNumRun("smnum_mixed(500, 5)");
   ASSERT_EQ(kk.type, SM_TYPE_INTEGER);
   EXPECT_EQ(kk.i, k);
   ASSERT_EQ(ss.type, SM_TYPE_REAL);
@@ -191,6 +197,8 @@ TEST_F(SmNumStmt, MixedOperandsComputeIn32BitRealsAndAssignmentsConvert) {
   EXPECT_EQ(tt.i, t);
   ASSERT_EQ(rr.type, SM_TYPE_REAL);
   EXPECT_EQ(rr.r, r);
+  ASSERT_EQ(dd.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(dd.i, d);
   EXPECT_EQ(SmGetErrCounts(0), errors);
 }
 
