@@ -2472,8 +2472,9 @@ class SmNumCompiler {
   numGuardArray : {
     const SmValue* c = smExePlainSymbol(cells, ip->v.i);
     const std::int32_t* bounds = c->bounds;
+    // Subscripts of a range form take the general path.
     if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ip->type || !bounds || !c->value.p ||
-        (c->flags & SM_FLAG_READONLY) || (bounds[0] != 1 && bounds[0] != SM_VIRTUAL_DIMS + 1))
+        (c->flags & SM_FLAG_READONLY) || (bounds[0] != 1 && bounds[0] != SM_VIRTUAL_DIMS + 1) || f.rangeCount)
       goto numBail;
     SM_EXE_PLAIN_NEXT(1);
   }
