@@ -1986,16 +1986,22 @@ class SmNumCompiler {
           // and its expression works on them.
           const SmFunction* fn = c.function ? nullptr : expandable(named.name, argc);
           if (!fn) return false;
+          // Variables and constants stand for their parameters where the
+          // expression reads them (nothing between writes them); computed
+          // arguments and elements, whose subscripts are checked at the
+          // call, are read from their registers.
           Operand params[4];
           for (int i = 0; i < argc; ++i) {
-            if (!isValue(args[i]) || !toReg(args[i])) return false;
-            params[i] = Operand{PARAM, args[i].reg, 0, 0, nullptr};
+            if (!isValue(args[i]) || (args[i].kind == ELEMENT && !toReg(args[i]))) return false;
+            params[i] = args[i].kind == REG ? Operand{PARAM, args[i].reg, 0, 0, nullptr} : args[i];
           }
           for (int i = 0; i < fn->symbolCount; ++i) {
             const SmValue* p = fn->symbols[i];
-            // An argument a READONLY number takes may be of either type.
-            if (p->storageClass == SM_CLASS_ARGUMENT &&
-                !emit(SM_NUM_GUARD_TYPE, params[p->value.i].reg, 0, p->dataType, 0))
+            if (p->storageClass != SM_CLASS_ARGUMENT) continue;
+            // An argument of another type than its parameter's is refused on
+            // the general path (a READONLY number takes either type).
+            const Operand& a = params[p->value.i];
+            if (a.kind == PARAM ? !emit(SM_NUM_GUARD_TYPE, a.reg, 0, p->dataType, 0) : a.type != p->dataType)
               return false;
           }
           const int saved = base_;
@@ -2591,9 +2597,9 @@ class SmNumCompiler {
     SM_EXE_PLAIN_NEXT(1);
   numGuardFunctions:
     // A function expanded in the statement runs as a call would: the
-    // general path reports a call too deep and traces calls.
+    // general path reports a call too deep and traces calls and lines.
     if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i) || e.depth >= SM_EXE_MAX_DEPTH || smExeDebug.picketCheck ||
-        (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)))
+        (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_LINES | SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)))
       goto numBail;
     SM_EXE_PLAIN_NEXT(1);
   numGuardType:

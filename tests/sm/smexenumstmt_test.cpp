@@ -3,18 +3,24 @@
 // conversions of an assignment, elements read and written with computed
 // subscripts, functions of one RETURN expression expanded in the statement
 // (their argument checks, a READONLY argument of the other type, a function
-// defined anew between runs), the value a function without RETURN gives,
+// defined anew between runs, call tracing), the value a function without RETURN gives,
 // and division by zero, which reports its message on the general path.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
+#include "tests/sm/smtestrun.h"
 
 namespace {
 
@@ -257,6 +263,20 @@ TEST_F(SmNumStmt, AFunctionWithoutReturnGivesItsLastAssignmentsValue) {
     EXPECT_EQ(result.i, c.value) << c.text;
   }
   EXPECT_EQ(SmGetErrCounts(0), errors);
+}
+
+TEST_F(SmNumStmt, CallsOfAFunctionOfOneExpressionAreTracedAsCalls) {
+  char status[128];
+  SmTraceSet("none nostdout calls exits", status, sizeof status);
+  const std::vector<std::string> lines = smtest::Run("write(smnum_expanded(2))");
+  SmTraceSet("none stdout", status, sizeof status);
+  int calls = 0;
+  for (std::string line : lines) {
+    std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (line.find("[call to   smnum_twice_plus]") != std::string::npos) ++calls;
+  }
+  // Two calls in each of two passes.
+  EXPECT_EQ(calls, 4);
 }
 
 TEST_F(SmNumStmt, AFunctionDefinedAnewGivesItsNewValue) {
