@@ -3,7 +3,10 @@
 // element reads and writes and script function calls, and a loop that
 // builds a string by appending. The goals: the arithmetic and the array and
 // call loops at most Lua's time; the string loop linear and at least as fast
-// as Lua at both sizes. The
+// as Lua at both sizes. The call loop's function is one RETURN expression;
+// the same loop calling a function of two statements, which the
+// interpreter calls through a call record and a frame of its own, is
+// measured beside it. The
 // other interpreters run as child processes (their start-up is included, a
 // few milliseconds); a missing interpreter skips its benchmark
 // (`tools/deps.sh lua5.4 python3` installs both from Debian's packages).
@@ -51,6 +54,20 @@ const char* const kSmBenchScript =
     "END FOR\n"
     "RETURN k\n"
     "END FUNCTION\n"
+    "FUNCTION bench_add_twice(x, y)\n"
+    "INTEGER x, y, z\n"
+    "z = x + y\n"
+    "RETURN z\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_framed(n)\n"
+    "INTEGER n, i, j, k = 0, a(64)\n"
+    "FOR (i = 1 TO n)\n"
+    "  j = mod(i, 64) + 1\n"
+    "  a(j) = mod(a(j) + bench_add_twice(i, j), 1000)\n"
+    "  k = k + a(j)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
     "FUNCTION bench_string(n)\n"
     "INTEGER n, i\n"
     "STRING s[VIRTUAL]\n"
@@ -92,6 +109,9 @@ std::string smBenchCall(const char* function, const benchmark::State& state) {
 
 void BM_SmArithmeticLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_arith", state).c_str()); }
 void BM_SmCallLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_calls", state).c_str()); }
+void BM_SmFramedCallLoop(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_calls_framed", state).c_str());
+}
 void BM_SmStringLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_string", state).c_str()); }
 
 // Runs a fixed command of another interpreter and times it by hand.
@@ -118,6 +138,12 @@ std::string smBenchLuaCalls(long n) {
          std::to_string(n) +
          " do local j = i % 64 + 1; a[j] = (a[j] + add(i, j)) % 1000; k = k + a[j] end' > /dev/null 2>&1";
 }
+std::string smBenchLuaFramedCalls(long n) {
+  return "lua5.4 -e 'local function add(x, y) local z = x + y return z end local a = {} for j = 1, 64 do a[j] = 0 end "
+         "local k = 0 for i = 1, " +
+         std::to_string(n) +
+         " do local j = i % 64 + 1; a[j] = (a[j] + add(i, j)) % 1000; k = k + a[j] end' > /dev/null 2>&1";
+}
 std::string smBenchLuaString(long n) {
   return "lua5.4 -e 'local s = \"\" for i = 1, " + std::to_string(n) + " do s = s .. \"ab\" end' > /dev/null 2>&1";
 }
@@ -137,6 +163,7 @@ std::string smBenchPyString(long n) {
 
 void BM_LuaArithmeticLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaArith(state.range(0))); }
 void BM_LuaCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaCalls(state.range(0))); }
+void BM_LuaFramedCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaFramedCalls(state.range(0))); }
 void BM_PythonCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyCalls(state.range(0))); }
 void BM_LuaStringLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaString(state.range(0))); }
 void BM_PythonArithmeticLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyArith(state.range(0))); }
@@ -175,6 +202,17 @@ BENCHMARK(BM_LuaCallLoop)
     ->Iterations(3)
     ->UseManualTime();
 BENCHMARK(BM_PythonCallLoop)
+    ->Arg(kSmBenchCallIterations / 10)
+    ->Arg(kSmBenchCallIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_SmFramedCallLoop)
+    ->Arg(kSmBenchCallIterations / 10)
+    ->Arg(kSmBenchCallIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_LuaFramedCallLoop)
     ->Arg(kSmBenchCallIterations / 10)
     ->Arg(kSmBenchCallIterations)
     ->Unit(benchmark::kMillisecond)

@@ -1623,6 +1623,423 @@ void smExePlainForFind(SmFrame& f, int pc, SmPlainFor* out) {
 }
 constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 
+// A statement of plain numbers compiled for registers: `v = e` or
+// `a(s) = e` on local INTEGER or REAL scalars and one-dimensional local
+// arrays, where e is made of such variables and elements, constants, + - * /
+// and calls of built-ins with a form for plain numbers. The statement's
+// instructions become these operations, held in the decoded entries of the
+// statement's own offsets; guards first, so that a statement whose variables
+// or built-ins are no longer what they were runs on the general path.
+enum SmNumKind : std::uint8_t {
+  SM_NUM_GUARD_STATE,                              // v: the registry generation
+  SM_NUM_GUARD_VAR,                                // v: cell offset; type: its data type
+  SM_NUM_GUARD_ARRAY,                              // v: cell offset; type: its element type
+  SM_NUM_LOAD_VAR,                                 // a := cell v
+  SM_NUM_LOAD_CONST,                               // a := constant (type, v)
+  SM_NUM_LOAD_ELEMENT,                             // a := element (register b) of array v
+  SM_NUM_OP_REG,                                   // a := a op b, four in a row: + - * /
+  SM_NUM_OP_CONST = SM_NUM_OP_REG + 4,             // a := a op constant (type, v)
+  SM_NUM_OP_VAR = SM_NUM_OP_CONST + 4,             // a := a op cell v
+  SM_NUM_CALL = SM_NUM_OP_VAR + 4,                 // a := built-in(b registers, listed in the bytes of v; type 1
+                                                   // when they are in a row); the next entry holds the built-in
+  SM_NUM_STORE_VAR,                                // cell v := a
+  SM_NUM_STORE_ELEMENT,                            // element (register b) of array v := a
+  SM_NUM_KEEP_VAR,                                 // the reference to cell v stays on the stack as the value
+  SM_NUM_GUARD_FUNCTIONS,                          // v: the function table's generation
+  SM_NUM_GUARD_TYPE,                               // register a holds a number of type `type`
+  SM_NUM_MOVE,                                     // a := b
+  SM_NUM_CHECKED,                                  // the run of the plain loop whose guards passed (data only)
+  SM_NUM_MARK,                                     // the guards passed: note it in the SM_NUM_CHECKED entry
+  SM_NUM_END,                                      // continue at offset v
+  SM_NUM_OP_VAR_CONST,                             // a := cell (next entry's v) op constant (type, v), four in a row
+  SM_NUM_OP_CONST_VAR = SM_NUM_OP_VAR_CONST + 4,   // a := constant (type, v) op cell (next entry's v)
+  SM_NUM_STORE_VAR_END = SM_NUM_OP_CONST_VAR + 4,  // cell v := a, then continue at the next entry's v
+  SM_NUM_DATA,                                     // an operand of the entry before (never run)
+  SM_NUM_KINDS
+};
+struct SmNumOp {
+  std::uint8_t kind, a, b, type;
+  std::int32_t v;
+  const SmBltEntry* builtin;
+};
+constexpr int SM_NUM_REGS = 16;
+constexpr int SM_NUM_DEPTH = 16;
+
+// Numbers of the runs of the plain loop for the guards of compiled
+// statements; 64 bits wide, they do not come round again.
+std::uint64_t smNumRuns = 0;
+inline std::uint64_t smNumNewRun() { return ++smNumRuns; }
+// The run noted in an SM_NUM_CHECKED entry: it is held in the entry's
+// handler, which never runs (the entry's general byte stays set).
+static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t));
+inline std::uint64_t smNumCheckedIn(const SmPlainInsn* entry) {
+  return reinterpret_cast<std::uintptr_t>(entry->handler);
+}
+inline void smNumNoteChecked(SmPlainInsn* entry, std::uint64_t run) {
+  entry->handler = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(run));
+}
+
+// The element of a one-dimensional local array (checked by its guard) at
+// a subscript; null when the subscript lies outside the bounds.
+[[gnu::always_inline]] inline const std::int32_t* smNumElement(const SmValue* array, const SmBltNumber& subscript) {
+  const std::int32_t s = subscript.type == SM_TYPE_REAL ? smExeTruncInt(subscript.r) : subscript.i;
+  const std::int32_t lo = array->bounds[1], hi = array->bounds[2];
+  if (s < lo || s > hi) return nullptr;
+  return static_cast<const std::int32_t*>(array->value.p) + (static_cast<std::int64_t>(s) - lo);
+}
+
+// A register of a compiled statement := register op (type, bits), as the
+// binary operators compute it.
+[[gnu::always_inline]] inline void smNumArithmetic(int opcode, int type, std::int32_t bits, SmBltNumber* l) {
+  SmStackSlot out;
+  smExeArithmeticOf(opcode, l->type, l->i, type, bits, &out);
+  l->type = out.kind;
+  l->i = out.v.i;
+}
+
+// The bits a number takes in a variable of the type, converted as an
+// assignment converts it.
+[[gnu::always_inline]] inline std::int32_t smNumConvert(int type, const SmBltNumber& value) {
+  if (type == value.type) return value.i;
+  if (type == SM_TYPE_INTEGER) return SmRealToInteger(value.r);
+  const float v = static_cast<float>(value.i);
+  std::int32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+// Compiles statements of plain numbers into operations.
+class SmNumCompiler {
+ public:
+  SmNumCompiler(const SmValue* cells, int symbolCount, SmNumOp* ops, int room)
+      : cells_(cells), symbolCount_(symbolCount), ops_(ops), room_(room) {}
+
+  // The statement whose first instruction is at `start`: true with the
+  // operations (*count), the offset after the statement (*end) and the
+  // operations up to the first after the guards (*guards).
+  bool statement(const unsigned char* code, int length, int start, int* count, int* end, int* guards) {
+    Context caller{code, length, nullptr, nullptr};
+    int pc = start;
+    if (!expression(caller, &pc, 2)) return false;
+    const int opcode = code[pc];
+    if (opcode != SM_OPR_EQUAL && opcode != SM_OPR_ASSIGN) return false;
+    Operand& t = stack_[base_];
+    Operand& v = stack_[base_ + 1];
+    if ((t.kind != VAR && t.kind != ELEMENT) || !toReg(v)) return false;
+    pc += 1 + SmCodeOperandSizes()[opcode];
+    // The value = leaves, the target's reference, is dropped by the next
+    // statement number; before anything else it stays.
+    const bool keep = opcode == SM_OPR_EQUAL && (pc >= length || code[pc] != SM_OPR_STMT_NUMBER);
+    if (t.kind == VAR && !keep) {
+      if (!emit(SM_NUM_STORE_VAR_END, v.reg, 0, 0, t.v) || !emit(SM_NUM_DATA, 0, 0, 0, pc)) return false;
+    } else {
+      if (!emit(t.kind == VAR ? SM_NUM_STORE_VAR : SM_NUM_STORE_ELEMENT, v.reg, t.reg, 0, t.v)) return false;
+      if (keep && (t.kind != VAR || !emit(SM_NUM_KEEP_VAR, 0, 0, 0, t.v))) return false;
+      if (!emit(SM_NUM_END, 0, 0, 0, pc)) return false;
+    }
+    *end = pc;
+    // The guards in front, between SM_NUM_CHECKED and SM_NUM_MARK.
+    const int total = guards_ + (state_ ? 1 : 0) + (functions_ ? 1 : 0) + 2;
+    if (n_ + total > room_ || total > 255) return false;
+    std::memmove(ops_ + total, ops_, static_cast<size_t>(n_) * sizeof *ops_);
+    int g = 0;
+    ops_[g++] = SmNumOp{SM_NUM_CHECKED, 0, 0, 0, 0, nullptr};
+    if (state_) ops_[g++] = SmNumOp{SM_NUM_GUARD_STATE, 0, 0, 0, static_cast<std::int32_t>(SmBltGeneration()), nullptr};
+    if (functions_)
+      ops_[g++] = SmNumOp{SM_NUM_GUARD_FUNCTIONS, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
+    for (int i = 0; i < guards_; ++i) ops_[g++] = guardOps_[i];
+    ops_[g++] = SmNumOp{SM_NUM_MARK, 0, 0, 0, 0, nullptr};
+    *guards = total;
+    *count = n_ + total;
+    return true;
+  }
+
+ private:
+  // An operand on the stack being compiled: a register, a constant, a
+  // variable, an array, an element of an array, a name (of a built-in or
+  // a function) or a parameter of an expanded function (its register,
+  // read and never written).
+  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM };
+  struct Operand {
+    int kind;
+    int reg;         // REG, PARAM, ELEMENT (its subscript)
+    std::int32_t v;  // cell offset, constant bits
+    int type;
+    const char* name;
+  };
+  // The code compiled: the caller's statement, or the body of a function
+  // expanded in it, whose parameters are operands of the caller.
+  struct Context {
+    const unsigned char* code;
+    int length;
+    const SmFunction* function;  // null for the caller
+    const Operand* params;
+  };
+
+  bool emit(int kind, int a, int b, int type, std::int32_t v) {
+    if (n_ >= room_) return false;
+    ops_[n_++] = SmNumOp{static_cast<std::uint8_t>(kind),
+                         static_cast<std::uint8_t>(a),
+                         static_cast<std::uint8_t>(b),
+                         static_cast<std::uint8_t>(type),
+                         v,
+                         nullptr};
+    return true;
+  }
+  // Guards go first: they are gathered apart and put in front at the end.
+  bool guard(int kind, std::int32_t offset, int type) {
+    for (int g = 0; g < guards_; ++g)
+      if (guardOps_[g].v == offset) return true;
+    if (guards_ >= SM_NUM_GUARDS) return false;
+    guardOps_[guards_++] =
+        SmNumOp{static_cast<std::uint8_t>(kind), 0, 0, static_cast<std::uint8_t>(type), offset, nullptr};
+    return true;
+  }
+  static bool isValue(const Operand& o) {
+    return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM;
+  }
+  int newReg() { return regs_ < SM_NUM_REGS ? regs_++ : -1; }
+  // Puts a value operand in a register of its own.
+  bool toReg(Operand& o) {
+    if (o.kind == REG) return true;
+    const int r = newReg();
+    if (r < 0) return false;
+    bool ok;
+    if (o.kind == CONST)
+      ok = emit(SM_NUM_LOAD_CONST, r, 0, o.type, o.v);
+    else if (o.kind == VAR)
+      ok = emit(SM_NUM_LOAD_VAR, r, 0, 0, o.v);
+    else if (o.kind == ELEMENT)
+      ok = emit(SM_NUM_LOAD_ELEMENT, r, o.reg, 0, o.v);
+    else if (o.kind == PARAM)
+      ok = emit(SM_NUM_MOVE, r, o.reg, 0, 0);
+    else
+      return false;
+    o = Operand{REG, r, 0, 0, nullptr};
+    return ok;
+  }
+  // The operand a symbol of the code stands for.
+  bool symbol(const Context& c, int id, Operand* o) {
+    if (c.function) {
+      // Parameters and names only.
+      const SmValue* p = c.function->symbols[id];
+      if (p->storageClass == SM_CLASS_ARGUMENT || p->storageClass == SM_CLASS_READONLY_ARG) {
+        *o = c.params[p->value.i];
+        return true;
+      }
+      *o = Operand{NAME, 0, 0, 0, p->name};
+      return p->storageClass == SM_CLASS_UNDECLARED && p->name;
+    }
+    if (id >= symbolCount_) return false;
+    const SmValue& cell = cells_[id];
+    const std::int32_t offset = id * static_cast<std::int32_t>(sizeof(SmValue));
+    const bool number = cell.dataType == SM_TYPE_INTEGER || cell.dataType == SM_TYPE_REAL;
+    const bool local = cell.storageClass == SM_CLASS_LOCAL && !(cell.flags & SM_FLAG_READONLY);
+    *o = Operand{NAME, 0, offset, cell.dataType, cell.name};
+    if (local && number && !cell.bounds) {
+      o->kind = VAR;
+      return guard(SM_NUM_GUARD_VAR, offset, cell.dataType);
+    }
+    if (local && number && cell.bounds && cell.value.p &&
+        (cell.bounds[0] >= SM_VIRTUAL_DIMS ? cell.bounds[0] - SM_VIRTUAL_DIMS : cell.bounds[0]) == 1) {
+      o->kind = ARRAY;
+      return guard(SM_NUM_GUARD_ARRAY, offset, cell.dataType);
+    }
+    return cell.name != nullptr;
+  }
+  // A function of one statement, `RETURN e`, whose symbols are numeric
+  // scalar parameters (argc of them) and names: its code from after the
+  // statement number to the RETURN, else null.
+  static const SmFunction* expandable(const char* name, int argc) {
+    if (std::strlen(name) >= 64 || StrCmpNoCase(name, "sys_call") == 0) return nullptr;
+    const SmFunction* fn = SmFuncFind(name);
+    if (!fn || (fn->stateFlags & SM_FUNC_GLOBAL) || fn->controlRecords > 0 || !fn->code || fn->codeLength < 7 ||
+        fn->codeLength > 64 || fn->code[0] != SM_OPR_STMT_NUMBER || fn->code[fn->codeLength - 1] != SM_OPR_RETURN_EXPR)
+      return nullptr;
+    unsigned seen = 0;
+    int params = 0;
+    for (int i = 0; i < fn->symbolCount; ++i) {
+      const SmValue* p = fn->symbols[i];
+      if (p->storageClass == SM_CLASS_UNDECLARED) continue;
+      if (p->storageClass != SM_CLASS_ARGUMENT && p->storageClass != SM_CLASS_READONLY_ARG) return nullptr;
+      const int position = p->value.i;
+      if (p->bounds || (p->dataType != SM_TYPE_INTEGER && p->dataType != SM_TYPE_REAL) || position < 0 ||
+          position >= argc || (seen & (1u << position)))
+        return nullptr;
+      seen |= 1u << position;
+      ++params;
+    }
+    return params == argc ? fn : nullptr;
+  }
+  // Compiles from *pc until the stack holds `leave` operands above its
+  // base at an instruction it does not take (an assignment, a RETURN).
+  bool expression(const Context& c, int* pc, int leave) {
+    const signed char* const sizes = SmCodeOperandSizes();
+    const unsigned char* const code = c.code;
+    const int length = c.length;
+    for (;;) {
+      if (*pc < 0 || *pc >= length) return false;
+      const int opcode = code[*pc];
+      const int size = sizes[opcode];
+      if (size < 0 || size >= length - *pc) return false;
+      const unsigned char* operand = code + *pc + 1;
+      switch (opcode) {
+        case SM_OPR_PUSH_ID:
+        case SM_OPR_PUSH_ID_BYTE: {
+          const int id = opcode == SM_OPR_PUSH_ID_BYTE ? operand[0] : SmCodeReadInt16(operand);
+          if (id < 0 || depth_ >= SM_NUM_DEPTH || !symbol(c, id, &stack_[depth_])) return false;
+          ++depth_;
+          break;
+        }
+        case SM_OPR_PUSH_INT_BYTE:
+        case SM_OPR_PUSH_INT:
+        case SM_OPR_PUSH_REAL:
+          if (depth_ >= SM_NUM_DEPTH) return false;
+          stack_[depth_++] = Operand{CONST, 0, opcode == SM_OPR_PUSH_INT_BYTE ? operand[0] : SmCodeReadInt32(operand),
+                                     opcode == SM_OPR_PUSH_REAL ? SM_TYPE_REAL : SM_TYPE_INTEGER, nullptr};
+          break;
+        case SM_OPR_PLUS:
+        case SM_OPR_MINUS:
+        case SM_OPR_TIMES:
+        case SM_OPR_DIVIDE: {
+          if (depth_ - base_ < 2) return false;
+          Operand& l = stack_[depth_ - 2];
+          Operand r = stack_[depth_ - 1];
+          if (!isValue(l) || !isValue(r)) return false;
+          // + and * take their operands either way round: a register on
+          // the left saves a load.
+          if ((opcode == SM_OPR_PLUS || opcode == SM_OPR_TIMES) && l.kind != REG && r.kind == REG) std::swap(l, r);
+          const int k = opcode - SM_OPR_PLUS;
+          // A variable and a constant, either way round, in one operation.
+          if ((l.kind == VAR && r.kind == CONST) || (l.kind == CONST && r.kind == VAR)) {
+            const Operand& constant = l.kind == CONST ? l : r;
+            const Operand& variable = l.kind == VAR ? l : r;
+            if (opcode == SM_OPR_DIVIDE && r.kind == CONST &&
+                (r.type == SM_TYPE_INTEGER ? r.v == 0 : smExeBitsReal(r.v) == 0.0f))
+              return false;
+            const int reg = newReg();
+            if (reg < 0 ||
+                !emit((l.kind == VAR ? SM_NUM_OP_VAR_CONST : SM_NUM_OP_CONST_VAR) + k, reg, 0, constant.type,
+                      constant.v) ||
+                !emit(SM_NUM_DATA, 0, 0, 0, variable.v))
+              return false;
+            l = Operand{REG, reg, 0, 0, nullptr};
+            --depth_;
+            break;
+          }
+          if (!toReg(l)) return false;
+          bool ok;
+          if (r.kind == CONST) {
+            // A constant divisor of zero leaves the statement to the general path.
+            if (opcode == SM_OPR_DIVIDE && (r.type == SM_TYPE_INTEGER ? r.v == 0 : smExeBitsReal(r.v) == 0.0f))
+              return false;
+            ok = emit(SM_NUM_OP_CONST + k, l.reg, 0, r.type, r.v);
+          } else if (r.kind == VAR) {
+            ok = emit(SM_NUM_OP_VAR + k, l.reg, 0, 0, r.v);
+          } else {
+            if (r.kind != PARAM && !toReg(r)) return false;
+            ok = emit(SM_NUM_OP_REG + k, l.reg, r.reg, 0, 0);
+          }
+          if (!ok) return false;
+          --depth_;
+          break;
+        }
+        case SM_OPR_ARRAY: {
+          if (SmCodeReadInt16(operand) != 1 || depth_ - base_ < 2) return false;
+          Operand& a = stack_[depth_ - 2];
+          Operand& s = stack_[depth_ - 1];
+          if (a.kind != ARRAY || !isValue(s) || !toReg(s)) return false;
+          a = Operand{ELEMENT, s.reg, a.v, a.type, a.name};
+          --depth_;
+          break;
+        }
+        case SM_OPR_FUNC_CALL: {
+          const int argc = SmCodeReadInt16(operand);
+          if (argc < 1 || argc > 4 || depth_ - base_ < argc + 1) return false;
+          const Operand& named = stack_[depth_ - argc - 1];
+          if (named.kind != NAME) return false;
+          const SmBltEntry* builtin = smExeFindBuiltin(named.name);
+          Operand* args = stack_ + depth_ - argc;
+          if (builtin) {
+            if (!builtin->number) return false;
+            std::uint32_t list = 0;
+            bool row = true;
+            for (int i = 0; i < argc; ++i) {
+              if (!isValue(args[i]) || (args[i].kind != PARAM && !toReg(args[i]))) return false;
+              list |= static_cast<std::uint32_t>(args[i].reg) << (8 * i);
+              row = row && args[i].reg == args[0].reg + i;
+            }
+            const int r = newReg();
+            // The entry after the call holds the built-in; type 1: the
+            // argument registers are in a row.
+            if (r < 0 || !emit(SM_NUM_CALL, r, argc, row ? 1 : 0, static_cast<std::int32_t>(list)) ||
+                !emit(SM_NUM_KINDS, 0, 0, 0, 0))
+              return false;
+            ops_[n_ - 1].builtin = builtin;
+            state_ = true;
+            depth_ -= argc;
+            stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
+            break;
+          }
+          // A function of one expression runs in the statement: its
+          // arguments are evaluated here, checked against its parameters,
+          // and its expression works on them.
+          const SmFunction* fn = c.function ? nullptr : expandable(named.name, argc);
+          if (!fn) return false;
+          // Variables and constants stand for their parameters where the
+          // expression reads them (nothing between writes them); computed
+          // arguments and elements, whose subscripts are checked at the
+          // call, are read from their registers.
+          Operand params[4];
+          for (int i = 0; i < argc; ++i) {
+            if (!isValue(args[i]) || (args[i].kind == ELEMENT && !toReg(args[i]))) return false;
+            params[i] = args[i].kind == REG ? Operand{PARAM, args[i].reg, 0, 0, nullptr} : args[i];
+          }
+          for (int i = 0; i < fn->symbolCount; ++i) {
+            const SmValue* p = fn->symbols[i];
+            if (p->storageClass != SM_CLASS_ARGUMENT) continue;
+            // An argument of another type than its parameter's is refused on
+            // the general path (a READONLY number takes either type).
+            const Operand& a = params[p->value.i];
+            if (a.kind == PARAM ? !emit(SM_NUM_GUARD_TYPE, a.reg, 0, p->dataType, 0) : a.type != p->dataType)
+              return false;
+          }
+          const int saved = base_;
+          base_ = depth_;
+          Context callee{fn->code, fn->codeLength, fn, params};
+          int at = 5;
+          const bool ok =
+              expression(callee, &at, 1) && at == fn->codeLength - 1 && isValue(stack_[base_]) && toReg(stack_[base_]);
+          if (!ok) return false;
+          const int r = stack_[base_].reg;
+          depth_ = base_;
+          base_ = saved;
+          state_ = functions_ = true;
+          depth_ -= argc;
+          stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
+          break;
+        }
+        default:
+          return depth_ - base_ == leave;
+      }
+      *pc += 1 + size;
+    }
+  }
+
+  static constexpr int SM_NUM_GUARDS = 32;
+  const SmValue* cells_;
+  int symbolCount_;
+  SmNumOp* ops_;
+  int room_;
+  int n_ = 0;
+  int regs_ = 0;
+  Operand stack_[SM_NUM_DEPTH];
+  int depth_ = 0, base_ = 0;
+  SmNumOp guardOps_[SM_NUM_GUARDS];
+  int guards_ = 0;
+  bool state_ = false, functions_ = false;
+};
+
 // Runs plain instructions from pc on in a loop of its own, on the frame's
 // code decoded once per offset, with the stack top held locally and one
 // jump per instruction: pushes of constants and variables, arithmetic,
@@ -1696,6 +2113,14 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // The FOR records of the last FOR and END FOR run, by offset: records
     // are made on the general path, and their ends change only at FOR.
     SmPlainFor forTest{-1, nullptr, nullptr}, endFor{-1, nullptr, nullptr};
+    // The registers of compiled statements, and the statement number
+    // instruction of the one running.
+    SmBltNumber nregs[SM_NUM_REGS];
+    SmPlainInsn* numAt = nullptr;
+    // The run's number for the guards of compiled statements: what they
+    // check changes only when the plain loop leaves or runs a call on the
+    // general path or a script function, and each of those takes a new one.
+    std::uint64_t checkRun = smNumNewRun();
 #define SM_EXE_PLAIN_STOPPED() (*abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit)
 #define SM_EXE_PLAIN_NEXT(bytes) \
   do {                           \
@@ -1793,10 +2218,47 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         d.v.i = SmCodeReadInt16(operand);
         if (d.v.i >= 1 && d.v.i <= SM_EXE_PLAIN_SUBSCRIPTS) d.handler = &&element;
         break;
-      case SM_OPR_STMT_NUMBER:
+      case SM_OPR_STMT_NUMBER: {
         d.handler = &&stmt;
         d.v.i = SmCodeReadInt32(operand);
+        // A statement of plain numbers runs compiled, unless another frame
+        // runs on this decoded code: it may be inside the statement.
+        if (!cells || (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1)) break;
+        static const void* const numLabels[SM_NUM_KINDS] = {
+            &&numGuardState,   &&numGuardVar,      &&numGuardArray,     &&numLoadVar,
+            &&numLoadConst,    &&numLoadElement,   &&numPlusReg,        &&numMinusReg,
+            &&numTimesReg,     &&numDivideReg,     &&numPlusConst,      &&numMinusConst,
+            &&numTimesConst,   &&numDivideConst,   &&numPlusVar,        &&numMinusVar,
+            &&numTimesVar,     &&numDivideVar,     &&numCall,           &&numStoreVar,
+            &&numStoreElement, &&numKeepVar,       &&numGuardFunctions, &&numGuardType,
+            &&numMove,         &&numChecked,       &&numMark,           &&numEnd,
+            &&numPlusVarConst, &&numMinusVarConst, &&numTimesVarConst,  &&numDivideVarConst,
+            &&numPlusConstVar, &&numMinusConstVar, &&numTimesConstVar,  &&numDivideConstVar,
+            &&numStoreVarEnd,  &&numChecked};
+        SmNumOp ops[64];
+        int count = 0, end = 0, guards = 0;
+        const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
+        SmNumCompiler compiler(cells, symbolCount, ops, room);
+        if (!compiler.statement(code, length, pc + 5, &count, &end, &guards) || count > end - pc - 1) break;
+        // The statement's other offsets are no entry points of the plain loop.
+        for (int i = pc + 1; i < end; ++i) {
+          insns[i].handler = &&leave;
+          insns[i].general = 1;
+        }
+        for (int i = 0; i < count; ++i) {
+          SmPlainInsn& m = insns[pc + 1 + i];
+          m.handler = ops[i].kind == SM_NUM_KINDS ? static_cast<const void*>(ops[i].builtin) : numLabels[ops[i].kind];
+          m.op = ops[i].a;
+          m.length = ops[i].b;
+          m.type = ops[i].type;
+          m.v.i = ops[i].v;
+        }
+        // No run has passed the guards yet.
+        smNumNoteChecked(&insns[pc + 1], 0);
+        d.length = static_cast<std::uint8_t>(guards);
+        d.handler = &&numStmt;
         break;
+      }
       case SM_OPR_RETURN_EXPR:
       case SM_OPR_RETURN_VOID:
         d.handler = &&returnValue;
@@ -1984,6 +2446,177 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     function->statement = ip->v.i;
     sp = base;
     SM_EXE_PLAIN_NEXT(5);
+  numStmt:
+    if (tempsPending) {
+      if (smExeVerifyMode() == SM_MEMVER_LINE) goto leave;
+      smExeFreeTemps(e.calls[e.depth].temps);
+      tempsPending = false;
+    }
+    function->statement = ip->v.i;
+    sp = base;
+    numAt = ip;
+    // Room for the value a statement may leave.
+    if (sp == full) goto numBail;
+    // The guards, between the SM_NUM_CHECKED entry and the first operation
+    // after them, run once in a run of the plain loop.
+    if (smNumCheckedIn(ip + 1) == checkRun) SM_EXE_PLAIN_NEXT(1 + ip->length);
+    SM_EXE_PLAIN_NEXT(2);
+  numBail:
+    // The statement runs on the general path from its first instruction:
+    // nothing it does has been done.
+    ip = numAt + 5;
+    goto leave;
+  numGuardState:
+    if (f.member[0] || f.rangeCount || SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  numGuardVar : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ip->type || c->bounds || (c->flags & SM_FLAG_READONLY))
+      goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numGuardArray : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const std::int32_t* bounds = c->bounds;
+    // Subscripts of a range form take the general path.
+    if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ip->type || !bounds || !c->value.p ||
+        (c->flags & SM_FLAG_READONLY) || (bounds[0] != 1 && bounds[0] != SM_VIRTUAL_DIMS + 1) || f.rangeCount)
+      goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadVar : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    SmBltNumber& r = nregs[ip->op];
+    r.type = c->dataType;
+    r.i = c->value.i;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadConst : {
+    SmBltNumber& r = nregs[ip->op];
+    r.type = ip->type;
+    r.i = ip->v.i;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadElement : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const std::int32_t* p = smNumElement(c, nregs[ip->length]);
+    if (!p) goto numBail;
+    SmBltNumber& r = nregs[ip->op];
+    r.type = c->dataType;
+    r.i = *p;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+#define SM_EXE_NUM_OPS(regLabel, constLabel, varLabel, opcode)                                              \
+  regLabel : {                                                                                              \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    const SmBltNumber& r = nregs[ip->length];                                                               \
+    if (opcode == SM_OPR_DIVIDE && (r.type == SM_TYPE_INTEGER ? r.i == 0 : r.r == 0.0f)) goto numBail;      \
+    smNumArithmetic(opcode, r.type, r.i, &l);                                                               \
+    SM_EXE_PLAIN_NEXT(1);                                                                                   \
+  }                                                                                                         \
+  constLabel : {                                                                                            \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    smNumArithmetic(opcode, ip->type, ip->v.i, &l);                                                         \
+    SM_EXE_PLAIN_NEXT(1);                                                                                   \
+  }                                                                                                         \
+  varLabel : {                                                                                              \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);                                                    \
+    if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) \
+      goto numBail;                                                                                         \
+    smNumArithmetic(opcode, c->dataType, c->value.i, &l);                                                   \
+    SM_EXE_PLAIN_NEXT(1);                                                                                   \
+  }
+    SM_EXE_NUM_OPS(numPlusReg, numPlusConst, numPlusVar, SM_OPR_PLUS)
+    SM_EXE_NUM_OPS(numMinusReg, numMinusConst, numMinusVar, SM_OPR_MINUS)
+    SM_EXE_NUM_OPS(numTimesReg, numTimesConst, numTimesVar, SM_OPR_TIMES)
+    SM_EXE_NUM_OPS(numDivideReg, numDivideConst, numDivideVar, SM_OPR_DIVIDE)
+#undef SM_EXE_NUM_OPS
+  numCall : {
+    const SmBltNumberFunction number = static_cast<const SmBltEntry*>(ip[1].handler)->number;
+    const int n = ip->length;
+    const std::uint32_t list = static_cast<std::uint32_t>(ip->v.i);
+    SmBltNumber& r = nregs[ip->op];
+    if (ip->type) {
+      // Arguments in registers in a row are the built-in's argument list.
+      if (!number || !number(n, &nregs[list & 0xffu], &r)) goto numBail;
+    } else {
+      SmBltNumber numbers[4];
+      for (int i = 0; i < n; ++i) numbers[i] = nregs[(list >> (8 * i)) & 0xffu];
+      if (!number || !number(n, numbers, &r)) goto numBail;
+    }
+    if (r.type != SM_TYPE_INTEGER) r.type = SM_TYPE_REAL;
+    SM_EXE_PLAIN_NEXT(2);
+  }
+  numStoreVar : {
+    SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numStoreElement : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    std::int32_t* p = const_cast<std::int32_t*>(smNumElement(c, nregs[ip->length]));
+    if (!p) goto numBail;
+    *p = smNumConvert(c->dataType, nregs[ip->op]);
+    SM_EXE_PLAIN_NEXT(1);
+  }
+#define SM_EXE_NUM_MIXED(varConstLabel, constVarLabel, opcode)                                              \
+  varConstLabel : {                                                                                         \
+    const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);                                                  \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    l.type = c->dataType;                                                                                   \
+    l.i = c->value.i;                                                                                       \
+    smNumArithmetic(opcode, ip->type, ip->v.i, &l);                                                         \
+    SM_EXE_PLAIN_NEXT(2);                                                                                   \
+  }                                                                                                         \
+  constVarLabel : {                                                                                         \
+    const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);                                                  \
+    if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) \
+      goto numBail;                                                                                         \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    l.type = ip->type;                                                                                      \
+    l.i = ip->v.i;                                                                                          \
+    smNumArithmetic(opcode, c->dataType, c->value.i, &l);                                                   \
+    SM_EXE_PLAIN_NEXT(2);                                                                                   \
+  }
+    SM_EXE_NUM_MIXED(numPlusVarConst, numPlusConstVar, SM_OPR_PLUS)
+    SM_EXE_NUM_MIXED(numMinusVarConst, numMinusConstVar, SM_OPR_MINUS)
+    SM_EXE_NUM_MIXED(numTimesVarConst, numTimesConstVar, SM_OPR_TIMES)
+    SM_EXE_NUM_MIXED(numDivideVarConst, numDivideConstVar, SM_OPR_DIVIDE)
+#undef SM_EXE_NUM_MIXED
+  numStoreVarEnd : {
+    SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+  numKeepVar:
+    sp->kind = SM_ENTRY_SYMBOL;
+    sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+    ++sp;
+    SM_EXE_PLAIN_NEXT(1);
+  numGuardFunctions:
+    // A function expanded in the statement runs as a call would: the
+    // general path reports a call too deep and traces calls and lines.
+    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i) || e.depth >= SM_EXE_MAX_DEPTH || smExeDebug.picketCheck ||
+        (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_LINES | SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)))
+      goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  numGuardType:
+    if (nregs[ip->op].type != ip->type) goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  numMove:
+    nregs[ip->op] = nregs[ip->length];
+    SM_EXE_PLAIN_NEXT(1);
+  numChecked:
+    // Data read by other entries, never run.
+    goto numBail;
+  numMark:
+    smNumNoteChecked(numAt + 1, checkRun);
+    SM_EXE_PLAIN_NEXT(1);
+  numEnd:
+    ip = insns + ip->v.i;
+    SM_EXE_PLAIN_NEXT(0);
   funcCall : {
     // A built-in with a form for plain numbers, called with plain numbers:
     // its result goes straight to the stack.
@@ -2038,6 +2671,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
           functionGeneration = SmFuncGeneration();
         }
         tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+        checkRun = smNumNewRun();
         if (SM_EXE_PLAIN_STOPPED()) goto leave;
         SM_EXE_PLAIN_NEXT(0);
       }
@@ -2080,6 +2714,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     functionGeneration = SmFuncGeneration();
     forTest.pc = endFor.pc = -1;
     tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+    checkRun = smNumNewRun();
     if (SM_EXE_PLAIN_STOPPED()) goto leave;
     SM_EXE_PLAIN_NEXT(0);
   forTest : {
@@ -2114,7 +2749,14 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       variable->value.r = variable->value.r + smExeBitsReal(c->step);
     else
       variable->value.i = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
-    ip = insns + ip->v.i;
+    const int head = ip->v.i;
+    if (forTest.pc == head && forTest.control == c) {
+      // The FOR at the head ran last on this record and set its end: its
+      // test runs here.
+      ip = insns + (smExeForDone(*c, variable->value.i) ? c->end : head + 5);
+      SM_EXE_PLAIN_NEXT(0);
+    }
+    ip = insns + head;
     SM_EXE_PLAIN_NEXT(0);
   }
   branchFalse:
