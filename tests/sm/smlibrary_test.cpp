@@ -107,10 +107,12 @@ std::int32_t smLibDataWord(const std::vector<std::int32_t>& words, int offset) {
 
 class SmLibraryTest : public ::testing::Test {
  protected:
+  // Every case starts from the script path that "!!path none" gives, whatever earlier tests left.
   void SetUp() override {
     SmInit();
     SmSetLibrary("NONE", "");
     SmFuncClear(nullptr);
+    UtlInitScriptPath(2);
   }
   void TearDown() override {
     SmSetLibrary("NONE", "");

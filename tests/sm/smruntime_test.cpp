@@ -398,9 +398,11 @@ int smNotify() { return ++smNotified; }
 // Each error message the interpreter ends tells the host's notification hook.
 TEST(SmMessages, TheEndOfAnErrorMessageNotifiesTheHost) {
   SmInit();
-  UiPollHook old = UiSetNotifyHook(smNotify);
   UiTitledTextHook quiet = [](const char*, const char*) {};
   UiSetErrorHooks(quiet, quiet, nullptr);
+  // An abort that an earlier run left pending is ended before the hook is watched.
+  SmAbortEnd();
+  UiPollHook old = UiSetNotifyHook(smNotify);
   smNotified = 0;
   SmExecString("write_line(3)", nullptr);
   EXPECT_EQ(smNotified, 0);
