@@ -77,10 +77,12 @@ EpRegionProps* findRecord(int regionId) {
   return at != end && at->regionId == regionId ? at : nullptr;
 }
 
+// A value the field evaluation left without data: the null real that
+// GetFieldValues25 writes, or the kernel's null value.
 bool isNull(float v) {
   std::uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  return bits == kNullBits;
+  return bits == kNullBits || DbFieldIsNullReal(v);
 }
 
 // ---- readers -------------------------------------------------------------------

@@ -140,7 +140,7 @@ int gmtWriteTable(MarkerPagedArray& array, int count, int* tableId) {
 // location replaced by the normal (frame -1) or zeros.
 int gmtFinishRecords(int mode, int total, MarkerPagedArray& array, const std::vector<LbcVarAttr>& attrs,
                      int loadCaseType, const std::vector<int>& factorFields, int n) {
-  std::unordered_map<int, int> normalDir;
+  LbcLocationTypes locationTypes;
   for (int i = 0; i < total; ++i) {
     MarkerEntityRecord* r = array.at(i);
     if (!r) return -1;
@@ -154,16 +154,7 @@ int gmtFinishRecords(int mode, int total, MarkerPagedArray& array, const std::ve
       r->faType = (loadCaseType == 2 && static_cast<std::size_t>(i) < factorFields.size())
                       ? factorFields[static_cast<std::size_t>(i)]
                       : 0;
-    int type = r->entityType;
-    if (type == 154) {
-      auto it = normalDir.find(r->lbcId);
-      if (it == normalDir.end()) {
-        int flag = 0;
-        if (LbcNormalDirFlagCheck(r->lbcId, &flag) != 0) flag = 0;
-        it = normalDir.emplace(r->lbcId, flag).first;
-      }
-      if (it->second) type = 1154;
-    }
+    int type = locationTypes.typeOf(r->lbcId, r->entityType);
     const int category = r->conflictResolution[2];
     const int frame = r->cFrame;
     const int one = 1;
@@ -191,6 +182,17 @@ int gmtFinishRecords(int mode, int total, MarkerPagedArray& array, const std::ve
 }
 
 }  // namespace
+
+int LbcLocationTypes::typeOf(int lbcId, int entityType) {
+  if (entityType != 154) return entityType;
+  auto it = normalDir_.find(lbcId);
+  if (it == normalDir_.end()) {
+    int flag = 0;
+    if (LbcNormalDirFlagCheck(lbcId, &flag) != 0) flag = 0;
+    it = normalDir_.emplace(lbcId, flag).first;
+  }
+  return it->second ? 1154 : entityType;
+}
 
 int LbcUseLbcByEntityPref() {
   static const int cached = [] {

@@ -3,6 +3,7 @@
 // table (modes 1 and 2) or kept for the caller (modes 3 and 4).
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "loadsbcs/graphics/LbcResolveMarkers.h"
@@ -22,6 +23,19 @@ constexpr int LBC_GRP_RECORDS_FLAGS = 4;
 // The environment preference "LbcUseLbcByEntity", read once per run: 1 when
 // it cannot be read or is set, else 0.
 int LbcUseLbcByEntityPref();
+
+// The entity type under which the evaluation locations of a kept marker
+// record are computed: 1154 for an element edge (154) of a load/BC that has
+// a variable with normalDirFlag 3 or 4, else the record's own type. The
+// check is made once per load/BC and kept for the later records of one pass;
+// a load/BC that cannot be read counts as having no such variable.
+class LbcLocationTypes {
+ public:
+  int typeOf(int lbcId, int entityType);
+
+ private:
+  std::unordered_map<int, int> normalDir_;
+};
 // Whether the group in the display cache goes entity by entity through its
 // stored FEM data: every cached load/BC has input data, no time-dependent
 // field, entities in one region only, that region a FEM region (unless FEM

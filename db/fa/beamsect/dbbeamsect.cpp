@@ -111,6 +111,35 @@ int DbDeleteBeamSection(int sectionId) {
   return 0;
 }
 
+int DbBeamSectionsUseField(int fieldId) {
+  constexpr int32_t fieldKind = 7;
+  constexpr int32_t pairBytes = 8;
+  Relation* rel = dbRel(DB_REL_BEAM_SECTION);
+  if (!rel) return 0;
+  BTreeIndex* ix = &rel->index[0];
+  int32_t key = 0;
+  unsigned char data[32] = {};
+  for (int st = bTreeFirst(ix, &key, data); st == 0;) {
+    RecordKey rk;
+    std::memcpy(&rk, data, sizeof rk);
+    void* address = nullptr;
+    if (dbAddressForRead(rk, &address) == 0 && address) {
+      const auto* rec = static_cast<const DbBeamSectionRecord*>(address);
+      if (std::strncmp(rec->typeName, "ARBITRARY", 9) != 0 && rec->valueSize == pairBytes) {
+        const auto* bytes = static_cast<const unsigned char*>(address) + DB_BEAM_SECTION_FIXED_BYTES;
+        for (int32_t i = 0; i < rec->valueCount; ++i) {
+          int32_t pair[2];
+          std::memcpy(pair, bytes + static_cast<size_t>(i) * pairBytes, sizeof pair);
+          if (pair[0] == fieldKind && pair[1] == fieldId) return 1;
+        }
+      }
+    }
+    const int32_t previous = key;
+    st = bTreeSearch(ix, BTREE_SEARCH_ABOVE, &previous, &key, data);
+  }
+  return 0;
+}
+
 int DbDumpBeamSections() {
   Relation* rel = dbRel(DB_REL_BEAM_SECTION);
   std::printf("\n\n==================== Beam Sections (%d) ====================\n\n", rel ? rel->recordCount : 0);

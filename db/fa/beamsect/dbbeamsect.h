@@ -36,5 +36,9 @@ inline int DbBeamSectionDelete(int id) { return DbMemDeleteBeamSection(id); }
 // Deletes the section unless a property region holds it in property 39 (data
 // type 11 or 12, integer +-id): 29003007 then. A missing section gives 0.
 int DbDeleteBeamSection(int sectionId);
+// 1 when a section holds a (kind 7, fieldId) value pair, else 0. Sections
+// whose type name begins with "ARBITRARY" (outline data, not pairs) and
+// records whose values are not 8-byte pairs are passed over.
+int DbBeamSectionsUseField(int fieldId);
 // Prints the relation to standard output in ascending id order; 0.
 int DbDumpBeamSections();

@@ -1,6 +1,7 @@
 // Field modification, renaming and deletion.
 #include <vector>
 
+#include "db/fa/beamsect/dbbeamsect.h"
 #include "db/fa/field/dbfield.h"
 #include "db/fa/field/dbfieldint.h"
 #include "db/fa/lbc/lbcdata.h"
@@ -212,6 +213,7 @@ int DbFDeleteField(int id) {
   if (int st = fmLbcDataUses(field)) return st;
   if (int st = fmPropValuesUse(id)) return st;
   if (int st = fmParamsUse(id)) return st;
+  if (DbBeamSectionsUseField(id)) return DB_STS_FIELD_IN_USE;
 
   try {
     bool used = false;

@@ -7,6 +7,7 @@
 #include "db/dbinit/dbanalysis.h"
 #include "db/fa/ep/etypecache.h"
 #include "db/fa/ep/selectedetype.h"
+#include "db/fa/field/dbfield.h"
 #include "db/fa/pp/physpropregion.h"
 #include "db/fa/pp/ppmember.h"
 #include "db/fa/pp/propvalue.h"
@@ -224,6 +225,135 @@ TEST_F(EpElemPropsTest, ElementListFollowsRegions) {
   EXPECT_EQ(EpGetElemList()[0], 2);
   EpRegionDeleted(2);
   EXPECT_EQ(EpGetElemListCount(), 0);
+}
+
+// Values of element 1 given by field: an element field (discrete, by node
+// position) and table fields for the value pairs.
+class EpElemPropsFieldTest : public EpElemPropsTest {
+ protected:
+  void SetUp() override {
+    EpElemPropsTest::SetUp();
+    KdbRef<CoordinateFrame> global;
+    if (!CoordinateFrame::lookup(global, 0).isOk()) {
+      ASSERT_TRUE(CoordinateFrame::insert(global, 0).isOk());
+    }
+  }
+  // An element field of element 1 with one row per node position given.
+  static int positionField(const char* name, int components, const std::vector<int>& positions,
+                           const std::vector<float>& values) {
+    const int rows = static_cast<int>(positions.size());
+    const std::vector<int> elems(positions.size(), 1), zeros(positions.size(), 0), methods(positions.size(), 1);
+    int id = 0;
+    EXPECT_EQ(DbFCreateFieldDFemStatic(&id, name, 0, components == 3 ? 1 : 0, 124, rows, methods.data(), elems.data(),
+                                       zeros.data(), zeros.data(), positions.data(), zeros.data(), values.data()),
+              0);
+    return id;
+  }
+  // A scalar table field whose first variable takes the values x (the second
+  // and third one value each).
+  static int tableField(const char* name, const std::vector<float>& x) {
+    const float y = 0.0f, z = 0.0f;
+    const std::vector<float> vals(x.size(), 1.0f);
+    int id = 0;
+    EXPECT_EQ(DbFCreateField(&id, name, 0, 0, 0, 0, 0, 0, -1, DB_FIELD_DEFN_TABLE, 3, 1, 1, 1, 0, 0, 0, "", "", "", 0,
+                             static_cast<int>(x.size()), 1, 1, x.data(), &y, &z, vals.data()),
+              0);
+    return id;
+  }
+  static void fieldValue(int region, int word, int field) {
+    const float reals[3] = {0, 0, 0};
+    ASSERT_EQ(DbCreatePhysPropValue(region, word, 0, -1, 0, reals, "", 0, 0, field), 0);
+  }
+  static void tableValue(int region, int word, int field) {
+    const float reals[3] = {0, 0, 0};
+    ASSERT_EQ(DbCreatePhysPropValue(region, word, 0, 6, 0, reals, "", 0, 0, field), 0);
+  }
+  void restart() {
+    EpElemPropsCleanup();
+    for (int word : {2081, 2082, 4095, 4096, 4097, 4098, 1006, 4061}) (void)DbDeletePhysPropValue(kEpRegion, word);
+  }
+};
+
+TEST_F(EpElemPropsFieldTest, EndOffsetsFromFieldsAtTheEndNodes) {
+  const int both = positionField("both", 3, {1, 2}, {1, 2, 3, 4, 5, 6});
+  const int onlyA = positionField("onlyA", 3, {1}, {7, 8, 9});
+  const int atB = positionField("atB", 3, {2}, {-1, -2, -3});
+  struct Case {
+    const char* what;
+    int fieldA, fieldB;
+    std::vector<float> want;
+  };
+  const Case cases[] = {
+      // One field for both ends: its values at node positions 1 and 2.
+      {"shared", both, both, {1, 2, 3, 4, 5, 6}},
+      // The shared field has no value at position 2: end B reads 0.
+      {"shared without end B", onlyA, onlyA, {7, 8, 9, 0, 0, 0}},
+      // Two fields: end B is evaluated at position 2 alone.
+      {"separate", onlyA, atB, {7, 8, 9, -1, -2, -3}},
+      {"separate, A at position 2 only", atB, both, {0, 0, 0, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    fieldValue(kEpRegion, 2081, c.fieldA);
+    fieldValue(kEpRegion, 4043, c.fieldB);
+    EXPECT_EQ(offsets(1), c.want);
+    const EpRegionProps* r = nullptr;
+    EpGetElemProps(1, &r);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->offsetFieldA, c.fieldA);
+    EXPECT_EQ(r->offsetFieldB, c.fieldB);
+    (void)DbDeletePhysPropValue(kEpRegion, 4043);
+  }
+}
+
+TEST_F(EpElemPropsFieldTest, ScalarOffsetsFromFields) {
+  const int both = positionField("sboth", 1, {1, 2}, {0.25f, 0.75f});
+  const int atB = positionField("satB", 1, {2}, {-0.5f});
+  restart();
+  // Set 1: one field for both ends; set 2: end A by the shared field, end B
+  // by a field of its own.
+  fieldValue(kEpRegion, 4095, both);
+  fieldValue(kEpRegion, 4097, both);
+  fieldValue(kEpRegion, 4096, both);
+  fieldValue(kEpRegion, 4098, atB);
+  const EpRegionProps* r = nullptr;
+  EpGetElemProps(1, &r);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::vector<float>(r->scalarOffsets, r->scalarOffsets + 4),
+            (std::vector<float>{0.25f, 0.75f, 0.25f, -0.5f}));
+  EXPECT_EQ(std::vector<int>(r->scalarOffsetField, r->scalarOffsetField + 4),
+            (std::vector<int>{both, both, both, atB}));
+}
+
+TEST_F(EpElemPropsFieldTest, TabularPairsRunAlongTheTableAndTurnWithADownwardDirection) {
+  const int rising = tableField("rising", {0.0f, 0.5f, 1.0f});
+  const int falling = tableField("falling", {1.0f, 0.5f, 0.0f});
+  const int single = tableField("single", {2.5f});
+  struct Case {
+    const char* what;
+    int pairField, direction;  // direction 0: no property 4061
+    float a, b;
+  };
+  const Case cases[] = {
+      {"rising, no direction", rising, 0, 0.0f, 1.0f},
+      {"rising, rising direction", rising, rising, 0.0f, 1.0f},
+      {"rising, falling direction", rising, falling, 1.0f, 0.0f},
+      {"falling, no direction", falling, 0, 1.0f, 0.0f},
+      {"one value", single, falling, 2.5f, 2.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    tableValue(kEpRegion, 1006, c.pairField);
+    if (c.direction) tableValue(kEpRegion, 4061, c.direction);
+    const EpRegionProps* r = nullptr;
+    EpGetElemProps(1, &r);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->pair1[0], c.a);
+    EXPECT_EQ(r->pair1[1], c.b);
+    EXPECT_EQ(r->pairField[0], 0);
+  }
 }
 
 TEST(EpElemAxes, RightHandedFromEndsAndOrientation) {

@@ -296,6 +296,39 @@ TEST_F(LbcGroupTableTest, LoadCaseOfOtherTypeAndLoadWithoutRows) {
   EXPECT_GT(table, 0);
 }
 
+// Element edges of a load/BC with a variable whose normalDirFlag is 3 or 4
+// take their evaluation locations as edge type 1154; other edges, faces,
+// nodes and loads/BCs keep their type, on every record of the pass.
+TEST_F(LbcGroupTableTest, EdgesOfLoadsWithNormalDirectionVariablesAreLocatedAs1154) {
+  variable(lbctest::kTypeForce, 1, 0, 4, 1, 1, 2, 3);
+  variable(lbctest::kTypeForce, 1, 0, 5, 1, 1, 2, 4);
+  variable(lbctest::kTypeForce, 1, 0, 6, 1, 1, 2, 2);
+  auto withVariable = [this](const char* name, std::vector<int> variables) {
+    const int lbc = makeLbc(name);
+    for (int v : variables) row(lbc, v, 1, {1, 0, 0}, 1);
+    return lbc;
+  };
+  const int flag3 = withVariable("flag3", {1, 4});
+  const int flag4 = withVariable("flag4", {5});
+  const int flag2 = withVariable("flag2", {6, 1});
+  const int none = withVariable("none", {});
+  struct Case {
+    int lbc, type, located;
+  };
+  const Case cases[] = {
+      {flag3, 154, 1154}, {flag3, 154, 1154},  // a later edge of the same load keeps it
+      {flag3, 153, 153},  {flag3, 123, 123},  {flag3, 124, 124}, {flag4, 154, 1154},
+      {flag2, 154, 154},  {a_, 154, 154},     {none, 154, 154},  {9999, 154, 154},  // no such load/BC
+      {flag4, 154, 1154},
+  };
+  LbcLocationTypes types;
+  for (const Case& c : cases) EXPECT_EQ(types.typeOf(c.lbc, c.type), c.located) << c.lbc << " " << c.type;
+  // A pass of its own answers the same.
+  LbcLocationTypes fresh;
+  EXPECT_EQ(fresh.typeOf(flag2, 154), 154);
+  EXPECT_EQ(fresh.typeOf(flag3, 154), 1154);
+}
+
 TEST_F(LbcGroupTableTest, GroupsOfStoredFemDataGoEntityByEntity) {
   ASSERT_EQ(LbcDisplayCacheInit(), 0);
   ASSERT_EQ(LbcDisplayCacheAdd(a_, 0), 0);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 
 // Checks that stop the program also in optimised builds.
 #define LBC_CHECK(cond)                                                                            \
@@ -370,7 +371,85 @@ float Lbc::valueAt(int i, int j, int k, int l) const {
   return list[static_cast<size_t>(k)];
 }
 
+void Lbc::print(std::ostream& os) const {
+  os << "class Lbc {";
+  indentBy(4);
+  os << newlineIndent << static_cast<const DbObject&>(*this) << newlineIndent << "name = " << name_.data()
+     << newlineIndent << "type = " << type_ << newlineIndent << "applicType = " << applicType_ << newlineIndent
+     << "elementDim(0) = " << elementDim_[0] << newlineIndent << "elementDim(1) = " << elementDim_[1] << newlineIndent
+     << "dynamic = " << (dynamic() ? 1 : 0) << newlineIndent << "frame = " << (frame_ ? frame_->id() : 0)
+     << newlineIndent << "numVariables = " << nVar_;
+  for (int i = 0; i < nVar_; ++i) os << newlineIndent << variables_[static_cast<size_t>(i)];
+  os << newlineIndent << "numRegions = " << numRegions_;
+  for (int i = 0; i < numRegions_ && i < 2; ++i) {
+    os << newlineIndent << "numEntities(" << i << ") = " << numEntities(i) << newlineIndent << "entityAt(i,j) = ";
+    for (int j = 0; j < numEntities(i); ++j) os << *entityAt(i, j) << " ";
+  }
+  // Only the values read from the database are there to print.
+  os << newlineIndent << "valueAt(i,j,k) = ";
+  for (int i = 0; i < nVar_ && static_cast<size_t>(i) < values_.size(); ++i) {
+    const LoadVariable& v = variables_[static_cast<size_t>(i)];
+    if (v.type() != LoadVariable::REAL_FIELD && v.type() != LoadVariable::REAL_VAL &&
+        v.type() != LoadVariable::FIELD_VAL)
+      continue;
+    const int components = v.vector() ? 3 : 1;
+    for (int j = 0; j < numRegions_ && j < 2; ++j) {
+      const ValueLists& lists = values_[static_cast<size_t>(i)][static_cast<size_t>(j)];
+      for (size_t k = 0; k < lists[0].size(); ++k)
+        for (int l = 0; l < components; ++l)
+          if (k < lists[static_cast<size_t>(l)].size()) os << lists[static_cast<size_t>(l)][k] << " ";
+    }
+  }
+  indentBy(-4);
+  os << newlineIndent << "}" << std::flush;
+}
+
 }  // namespace GTraC
+
+std::ostream& operator<<(std::ostream& os, const GTraC::Lbc& lbc) {
+  lbc.print(os);
+  return os;
+}
+
+std::ostream& operator<<(std::ostream& os, const LoadVariable& v) {
+  os << "class LoadVariable {";
+  indentBy(4);
+  os << newlineIndent << static_cast<const DbObject&>(v) << newlineIndent << "type = " << v.type();
+  switch (v.type()) {
+    case LoadVariable::REAL_FIELD:
+    case LoadVariable::FIELD_VAL:
+      os << newlineIndent << "vector = " << (v.vector() ? 1 : 0);
+      if (v.field()) os << newlineIndent << "field = " << v.field()->id();
+      if (v.dynField()) os << newlineIndent << "dynField = " << v.dynField()->id();
+      break;
+    case LoadVariable::INT_VAL:
+      os << newlineIndent << "integer = " << v.integer();
+      break;
+    case LoadVariable::REAL_VAL:
+      os << newlineIndent << "vector = " << (v.vector() ? 1 : 0) << newlineIndent;
+      if (v.vector())
+        os << "real = {" << v.vector(0) << "," << v.vector(1) << "," << v.vector(2) << "}";
+      else
+        os << "real = " << v.real();
+      if (v.dynField()) os << newlineIndent << "dynField = " << v.dynField()->id();
+      break;
+    case LoadVariable::NODE_VAL:
+      os << newlineIndent << "node = " << (v.node() ? v.node()->id() : 0);
+      break;
+    default:
+      break;
+  }
+  indentBy(-4);
+  return os << newlineIndent << "}" << std::flush;
+}
+
+std::ostream& operator<<(std::ostream& os, const LoadEntity& e) {
+  if (e.kind() == 123) return os << "n:" << (e.node() ? e.node()->id() : 0);
+  os << "e:" << e.elementId();
+  if (e.kind() == 153 || e.kind() == 154) os << "." << e.subId();
+  if (e.nodePosition() > 0) os << "'" << e.nodePosition();
+  return os;
+}
 
 LbcStore& lbcStore() {
   // Never destroyed: the objects it holds stay reachable to the end.

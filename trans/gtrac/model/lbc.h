@@ -7,6 +7,7 @@
 #include "trans/gtrac/model/model_util.h"
 
 #include <array>
+#include <iosfwd>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -161,6 +162,9 @@ class Lbc : public DbObject {
   // become global coordinates; the global frame becomes the LBC's frame.
   void transformToGlobal();
 
+  // Debug printer (the model printers' indented layout).
+  void print(std::ostream& os) const;
+
   // Reads the LBC with this id from the database; an id the database does
   // not hold is reported and leaves the LBC incomplete.
   void dbGet();
@@ -216,6 +220,13 @@ class Lbc : public DbObject {
 };
 
 }  // namespace GTraC
+
+// Debug printers: the LBC with its variables, entities and values; a
+// variable by its data type; an entity as "n:" node id or "e:" element id
+// with "." sub id (faces and edges) and "'" node position.
+std::ostream& operator<<(std::ostream& os, const GTraC::Lbc& lbc);
+std::ostream& operator<<(std::ostream& os, const LoadVariable& v);
+std::ostream& operator<<(std::ostream& os, const LoadEntity& e);
 
 class LbcStore : public DbObjectStore<GTraC::Lbc> {
  public:

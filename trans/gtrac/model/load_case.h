@@ -4,6 +4,7 @@
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/model/db_object.h"
 
+#include <iosfwd>
 #include <vector>
 
 class LoadCaseStore;
@@ -44,6 +45,9 @@ class LoadCase : public DbObject {
   // 0 / 1.0 for an LBC that is not in the load case.
   int priority(int lbcId) const;
   float lbcScale(int lbcId) const;
+  // Replaces the priority of an LBC of the load case; an LBC that is not in
+  // it, or a negative priority, stops the program.
+  void setPriority(int lbcId, int priority);
 
   // Reads the load case of that name with its LBC list; the LBCs are taken
   // from the global LBC store (placeholders for new ids).
@@ -82,6 +86,10 @@ class LoadCaseStore : public DbObjectStore<GTraC::LoadCase> {
 };
 
 LoadCaseStore& loadCaseStore();
+
+// Debug printer: the priorities of the LBCs in id order, then name, type,
+// description, dynamic case name and evaluation point.
+std::ostream& operator<<(std::ostream& os, const GTraC::LoadCase& lc);
 
 // The first load case of the store, in id order, with exactly that name.
 GTraC::LoadCase* loadCaseByName(LoadCaseStore& store, const char* name);

@@ -3,6 +3,9 @@
 #include "trans/gtrac/model/load_case.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
 
 namespace GTraC {
 
@@ -42,7 +45,29 @@ float LoadCase::lbcScale(int lbcId) const {
   return 1.0f;
 }
 
+void LoadCase::setPriority(int lbcId, int priority) {
+  auto it = std::find_if(lbcs_.begin(), lbcs_.end(), [lbcId](const LbcEntry& e) { return e.lbc->id() == lbcId; });
+  if (it == lbcs_.end() || priority < 0) {
+    std::fprintf(stderr, "Assertion failed: %s\n", it == lbcs_.end() ? "contains(lbcId)" : "priority >= 0");
+    std::abort();
+  }
+  it->priority = priority;
+}
+
 }  // namespace GTraC
+
+std::ostream& operator<<(std::ostream& os, const GTraC::LoadCase& lc) {
+  os << "class LoadCase {";
+  indentBy(4);
+  os << newlineIndent << static_cast<const DbObject&>(lc) << newlineIndent << "priority = ";
+  for (int i = 0; i < lc.numLbcs(); ++i) os << lc.priority(lc.lbcAt(i)->id()) << " ";
+  os << newlineIndent << "name = " << lc.name().data() << newlineIndent << "type = " << lc.type() << newlineIndent
+     << "description = " << lc.description().data() << newlineIndent
+     << "dynamicCaseName = " << lc.dynamicCaseName().data() << newlineIndent
+     << "evaluationPoint = " << lc.evaluationPoint();
+  indentBy(-4);
+  return os << newlineIndent << "}" << std::flush;
+}
 
 GTraC::LoadCase* loadCaseByName(LoadCaseStore& store, const char* name) {
   if (!name) return nullptr;

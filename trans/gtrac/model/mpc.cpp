@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ostream>
-#include <string>
 
 #include "db/fem/group/currentgroup.h"
 #include "db/fem/mpc/dbmpc.h"
@@ -21,25 +20,34 @@ int mpcFindTerm(const std::vector<MpcTerm>& terms, int id) {
   return -1;
 }
 
-void mpcPrintTerm(std::ostream& os, const MpcTerm& t, const std::string& pad) {
-  const std::string in = pad + "    ";
-  os << pad << "class MpcTerm {\n";
-  os << in << "id = " << t.id() << "\n";
-  os << in << "coeff = " << t.coeff() << "\n";
-  os << in << "numDofs = " << t.numDofs() << "\n";
-  os << in << "dofAt =";
+void mpcPrintTerm(std::ostream& os, const MpcTerm& t) {
+  os << "class MpcTerm {";
+  indentBy(4);
+  os << newlineIndent << static_cast<const DbObject&>(t) << newlineIndent << "coeff = " << t.coeff() << newlineIndent
+     << "numDofs = " << t.numDofs() << newlineIndent << "dofAt = ";
   for (int i = 0; i < t.nsub(); ++i)
-    for (int j = 0; j < t.numDofs(); ++j) os << " " << t.dofAt(i, j);
-  os << "\n";
-  os << in << "numNodes = " << t.numNodes() << "\n";
-  os << in << "nodeAt =";
+    for (int j = 0; j < t.numDofs(); ++j) os << t.dofAt(i, j) << " ";
+  os << newlineIndent << "numNodes = " << t.numNodes() << newlineIndent << "nodeAt = ";
   for (int i = 0; i < t.nsub(); ++i)
     for (int j = 0; j < t.numNodes(); ++j) {
       const GTraC::Node* n = t.nodeAt(i, j);
-      os << " " << (n ? n->id() : 0);
+      os << (n ? n->id() : 0) << " ";
     }
-  os << "\n";
-  os << pad << "}\n";
+  indentBy(-4);
+  os << newlineIndent << "}";
+}
+
+// "numDep = " or "numIndep = ", the count and the terms in braces.
+template <class Term>
+void mpcPrintTerms(std::ostream& os, const char* label, int count, Term term) {
+  os << newlineIndent << label << count << " {";
+  indentBy(4);
+  for (int i = 0; i < count; ++i) {
+    os << newlineIndent;
+    mpcPrintTerm(os, term(i));
+  }
+  indentBy(-4);
+  os << newlineIndent << "}";
 }
 
 }  // namespace
@@ -200,24 +208,19 @@ MpcStore& mpcStore() {
 }
 
 std::ostream& operator<<(std::ostream& os, const MpcTerm& term) {
-  mpcPrintTerm(os, term, "");
+  mpcPrintTerm(os, term);
   return os;
 }
 
 std::ostream& operator<<(std::ostream& os, const GTraC::Mpc& mpc) {
-  const std::string in = "    ";
-  os << "class Mpc {\n";
-  os << in << "id = " << mpc.id() << "\n";
-  os << in << "type = " << mpc.type() << "\n";
-  os << in << "numSubMpcs = " << mpc.numSubMpcs() << "\n";
-  os << in << "numDep = " << mpc.numDep() << " {\n";
-  for (int i = 0; i < mpc.numDep(); ++i) mpcPrintTerm(os, mpc.depTerm(i), in + in);
-  os << in << "}\n";
-  os << in << "numIndep = " << mpc.numIndep() << " {\n";
-  for (int i = 0; i < mpc.numIndep(); ++i) mpcPrintTerm(os, mpc.indepTerm(i), in + in);
-  os << in << "}\n";
-  os << in << "frame = " << (mpc.frame() ? mpc.frame()->id() : 0) << "\n";
-  os << in << "constant = " << mpc.constant() << "\n";
-  os << "}\n";
-  return os;
+  os << "class Mpc {";
+  indentBy(4);
+  os << newlineIndent << static_cast<const DbObject&>(mpc) << newlineIndent << "type = " << mpc.type() << newlineIndent
+     << "numSubMpcs = " << mpc.numSubMpcs();
+  mpcPrintTerms(os, "numDep = ", mpc.numDep(), [&mpc](int i) -> const MpcTerm& { return mpc.depTerm(i); });
+  mpcPrintTerms(os, "numIndep = ", mpc.numIndep(), [&mpc](int i) -> const MpcTerm& { return mpc.indepTerm(i); });
+  os << newlineIndent << "frame = " << (mpc.frame() ? mpc.frame()->id() : 0) << newlineIndent
+     << "constant = " << mpc.constant();
+  indentBy(-4);
+  return os << newlineIndent << "}" << std::flush;
 }

@@ -1,9 +1,12 @@
 // Field records, queries, table and function data, general fields,
 // modification, renaming and deletion.
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "db/fa/beamsect/dbbeamsect.h"
 #include "db/fa/mp/dbmaterial.h"
 #include "tests/db/fa/field/fieldtest.h"
 
@@ -377,6 +380,43 @@ TEST_F(FieldTest, DeleteRefusedWhileReferenced) {
   EXPECT_EQ(FieldGeneral::getCount(), 0);
   EXPECT_EQ(DbFDeleteFieldF(term), 0);
   EXPECT_EQ(fieldCount(), 1);
+}
+
+// Stores a beam section of (kind, value) pairs as the section library lays
+// it out.
+void storeSection(int id, const char* type, const std::vector<std::pair<int, int>>& pairs) {
+  void* address = nullptr;
+  const int n = static_cast<int>(pairs.size());
+  ASSERT_EQ(DbMemInsertBeamSection(id, DB_BEAM_SECTION_FIXED_BYTES + 8 * n, &address), 0);
+  auto* rec = static_cast<DbBeamSectionRecord*>(address);
+  std::strncpy(rec->typeName, type, sizeof rec->typeName - 1);
+  std::snprintf(rec->name, sizeof rec->name, "sect%d", id);
+  rec->valueCount = n;
+  rec->valueSize = 8;
+  auto* values = static_cast<unsigned char*>(address) + DB_BEAM_SECTION_FIXED_BYTES;
+  for (int i = 0; i < n; ++i) {
+    const int32_t pair[2] = {pairs[static_cast<size_t>(i)].first, pairs[static_cast<size_t>(i)].second};
+    std::memcpy(values + 8 * i, pair, sizeof pair);
+  }
+}
+
+TEST_F(FieldTest, DeleteRefusedWhileABeamSectionHoldsTheField) {
+  const int dim = plainField("dim");
+  const int outline = plainField("outline");
+  const int realBits = plainField("realBits");
+  // Section 4 gives a dimension by field `dim` (kind 7) and one as a real
+  // whose bits equal the id of `realBits` (kind 3); the outline section holds
+  // the pair (7, outline) among its outline data.
+  storeSection(4, "I", {{3, 0x40000000}, {3, realBits}, {7, dim}});
+  storeSection(2, "ARBITRARY", {{7, outline}, {7, outline}});
+  EXPECT_EQ(DbFDeleteField(dim), DB_STS_FIELD_IN_USE);
+  EXPECT_EQ(fieldCount(), 3);
+  EXPECT_EQ(DbFDeleteField(outline), 0);
+  EXPECT_EQ(DbFDeleteField(realBits), 0);
+  // With the section gone the field is free.
+  ASSERT_EQ(DbMemDeleteBeamSection(4), 0);
+  EXPECT_EQ(DbFDeleteField(dim), 0);
+  EXPECT_EQ(fieldCount(), 0);
 }
 
 }  // namespace

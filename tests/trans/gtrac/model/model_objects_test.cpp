@@ -2,6 +2,7 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/node.h"
@@ -764,6 +765,70 @@ TEST(LbcTest, VariablesAndTheirFields) {
   GTraC::Field* f6 = fieldStore().findOrCreate(2703);
   f6->setDimensions(124, 6);
   EXPECT_THROW(LoadVariable(8, f6, nullptr), RWxmsg);
+}
+
+// The debug printers of an LBC, its variables and entities, and of a load
+// case, in the indented layout of the model printers.
+TEST(LbcTest, PrintersShowEveryMemberInTheirLayout) {
+  GTraC::Lbc lbc(2901);
+  lbc.setApplicRegion(8, 2, 1, 0, 0);
+  lbc.setName("press");
+  const float half[3] = {1.5f, 0, 0};
+  lbc.setVariable(LoadVariable(5, LoadVariable::REAL_VAL, half, 0, 0));
+  lbc.setVariable(LoadVariable(6, LoadVariable::INT_VAL, 7, 0, 0));
+  lbc.addEntity(1, new LoadEntity(123, 2902, 0, 0));
+  lbc.addEntity(1, new LoadEntity(123, 2901, 0, 0));
+  std::ostringstream out;
+  out << lbc;
+  const std::string object = "\n        class DbObject {\n            id = %ID\n            incomplete = 0\n        }";
+  auto variable = [&](int id, const std::string& rest) {
+    std::string o = object;
+    o.replace(o.find("%ID"), 3, std::to_string(id));
+    return "\n    class LoadVariable {" + o + rest + "\n    }";
+  };
+  const std::string expected =
+      "class Lbc {\n    class DbObject {\n        id = 2901\n        incomplete = 0\n    }"
+      "\n    name = press\n    type = 8\n    applicType = 2\n    elementDim(0) = 0\n    elementDim(1) = 0"
+      "\n    dynamic = 0\n    frame = 0\n    numVariables = 2" +
+      variable(5, "\n        type = 3\n        vector = 0\n        real = 1.5") +
+      variable(6, "\n        type = 1\n        integer = 7") +
+      "\n    numRegions = 1\n    numEntities(0) = 2\n    entityAt(i,j) = n:2901 n:2902 \n    valueAt(i,j,k) = \n}";
+  EXPECT_EQ(out.str(), expected);
+
+  // Entities: faces and edges add their number, node positions a quote.
+  struct Case {
+    int kind, id, sub, position;
+    const char* text;
+  };
+  const Case cases[] = {{123, 2903, 0, 0, "n:2903"},
+                        {124, 2904, 0, 0, "e:2904"},
+                        {153, 2904, 2, 0, "e:2904.2"},
+                        {154, 2904, 3, 4, "e:2904.3'4"},
+                        {124, 2904, 0, 2, "e:2904'2"}};
+  for (const Case& c : cases) {
+    std::ostringstream e;
+    e << LoadEntity(c.kind, c.id, c.sub, c.position);
+    EXPECT_EQ(e.str(), c.text);
+  }
+  const float vec[3] = {1, 2, 3};
+  std::ostringstream v;
+  v << LoadVariable(9, LoadVariable::REAL_VAL, vec, 1, 0);
+  EXPECT_NE(v.str().find("\n    vector = 1\n    real = {1,2,3}\n}"), std::string::npos) << v.str();
+
+  // A load case: priorities in LBC id order, the second one replaced.
+  GTraC::Lbc a(2905), b(2906);
+  GTraC::LoadCase lc(3);
+  lc.setName("LC1");
+  lc.addLbc(&b, 0, 1.0f);
+  lc.addLbc(&a, 2, 1.0f);
+  lc.setPriority(2906, 5);
+  EXPECT_EQ(lc.priority(2906), 5);
+  std::ostringstream l;
+  l << lc;
+  EXPECT_EQ(l.str(),
+            "class LoadCase {\n    class DbObject {\n        id = 3\n        incomplete = 1\n    }"
+            "\n    priority = 2 5 \n    name = LC1\n    type = 1\n    description = \n    dynamicCaseName = "
+            "\n    evaluationPoint = 0\n}");
 }
 
 }  // namespace

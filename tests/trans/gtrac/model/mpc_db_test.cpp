@@ -91,6 +91,30 @@ TEST(MpcTermModel, AddNodeToSubTermsPutsEachNodeLast) {
   EXPECT_NE(os.str().find("nodeAt = 1 2 7 3 4 8"), std::string::npos) << os.str();
 }
 
+// The debug printer: the DbObject part, then the members of the MPC and of
+// each of its terms, indented four blanks a level.
+TEST(MpcTermModel, PrinterShowsTheObjectAndEveryTerm) {
+  const int dependent[1] = {1}, independent[1] = {2}, dof[1] = {3};
+  GTraC::Mpc mpc(7);
+  mpc.define(2);
+  mpc.addDepTerm(MpcTerm(11, 1.0f, 1, dependent, 1, dof));
+  mpc.addIndepTerm(MpcTerm(12, -0.5f, 1, independent, 1, dof));
+  std::ostringstream os;
+  os << mpc;
+  auto term = [](int id, const char* coeff, int node) {
+    return "\n        class MpcTerm {\n            class DbObject {\n                id = " + std::to_string(id) +
+           "\n                incomplete = 0\n            }\n            coeff = " + coeff +
+           "\n            numDofs = 1\n            dofAt = 3 \n            numNodes = 1\n            nodeAt = " +
+           std::to_string(node) + " \n        }";
+  };
+  const std::string expected =
+      "class Mpc {\n    class DbObject {\n        id = 7\n        incomplete = 0\n    }\n    type = 2"
+      "\n    numSubMpcs = 1\n    numDep = 1 {" +
+      term(11, "1", 1) + "\n    }\n    numIndep = 1 {" + term(12, "-0.5", 2) +
+      "\n    }\n    frame = 0\n    constant = 0\n}";
+  EXPECT_EQ(os.str(), expected);
+}
+
 TEST_F(MpcDbTest, TwoSubMpcsRoundTrip) {
   GTraC::Mpc* m = twoSubMpc(5);
   ASSERT_EQ(gtracDbPutMpc(*m), 1);
