@@ -44,8 +44,12 @@ int grpWriteSettings(KdbRef<Group>& group, const DbGroupRecord& rec, bool create
     keep(group->set_displayProperty(dp));
   else
     keep(group->set_displayProperty_null());
-  KdbFixedArray<float> matrix = group->matrix();
-  for (int i = 0; i < 16; ++i) keep(matrix.set(i, rec.matrix[i]));
+  // The matrix is written after the group's own columns: taking it writes the group's row, which
+  // the columns set before then join rather than follow as a second write.
+  auto writeMatrix = [&group, &rec, &keep]() {
+    KdbFixedArray<float> matrix = group->matrix();
+    for (int i = 0; i < 16; ++i) keep(matrix.set(i, rec.matrix[i]));
+  };
   keep(group->set_visibility(static_cast<int16_t>(rec.visibility)));
   keep(group->set_iconicRepresentation(rec.iconicRepresentation));
   keep(group->set_crntScalar(rec.crntScalar));
@@ -57,6 +61,7 @@ int grpWriteSettings(KdbRef<Group>& group, const DbGroupRecord& rec, bool create
     KdbRef<Marker> marker;
     KdbResult r = Marker::lookup(marker, rec.crntMarkerId);
     if (r == KdbResult(kdbNotFound)) {
+      writeMatrix();
       keep(group.update());
       return DB_GRP_STS_MARKER_NOT_FOUND;
     }
@@ -71,6 +76,7 @@ int grpWriteSettings(KdbRef<Group>& group, const DbGroupRecord& rec, bool create
   keep(group->set_deformFlag(static_cast<int16_t>(rec.deformFlag)));
   keep(group->set_groupLabelFlag(static_cast<int16_t>(rec.groupLabelFlag)));
   if (create) keep(group->set_userDataLen(0));
+  writeMatrix();
   keep(group.update());
   return 0;
 }

@@ -108,10 +108,11 @@ int DbCreateClientData(int* uniqueId, int* label, int clientType, int numBools, 
     if (r.isOk()) r = ce->set_clientType(clientType);
     const int status = DB_ACCESS_STATUS(r.SQLCode(), kCdAbortInsert, kCdAlertInsert, DB_ACCESS_NOT_FOUND_ALERTS);
     if (status != 0 || !r.isOk()) return status;
+    // The row's own columns before its arrays: taking an array writes the row, with them.
+    ce->set_maxStringLength(maxStrLen);
     clientdataFillArray<std::int32_t>(ce->logicals(), numBools, logicals);
     clientdataFillArray<std::int32_t>(ce->integers(), numInts, integers);
     clientdataFillArray<float>(ce->reals(), numFloats, reals);
-    ce->set_maxStringLength(maxStrLen);
     ce.update();
     clientdataRemoveStrings(*uniqueId);
     for (int i = 0; i < numStrings; ++i) {

@@ -247,8 +247,9 @@ Element::Orientation& Element::orientation() {
 }
 
 Node* Element::node(int i) const {
-  if (i < 0 || i >= numNodes()) return nullptr;
-  return modelindex::nodeAt(nodeHandles()[i]);
+  const int count = numNodes();
+  if (i < 0 || i >= count) return nullptr;
+  return modelindex::nodeAt((count > kInPlace ? nodes_.heap : nodes_.inPlace)[i]);
 }
 
 Vector Element::centroid() const {

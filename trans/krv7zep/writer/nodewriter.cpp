@@ -105,7 +105,8 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     }
   });
   nodeWriterLooseElements([&](GTraC::Element* e) {
-    for (int i = 0; i < e->numNodes(); ++i) {
+    const int count = e->numNodes();
+    for (int i = 0; i < count; ++i) {
       const GTraC::Node* n = e->node(i);
       if (n && !table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
     }
@@ -154,7 +155,8 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     ++c;
   };
   nodeWriterSetElements([&](GTraC::Element* e) {
-    for (int i = 0; i < e->numNodes(); ++i) {
+    const int count = e->numNodes();
+    for (int i = 0; i < count; ++i) {
       GTraC::Node* n = e->node(i);
       if (!n || n->altID() != 0) continue;
       const int count = n->numDofs();
@@ -163,8 +165,9 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     }
   });
   nodeWriterLooseElements([&](GTraC::Element* e) {
-    const bool solid = e->shape() == 5 || e->shape() == 7 || e->shape() == 8;
-    for (int i = 0; i < e->numNodes(); ++i) {
+    const int shape = e->shape(), count = e->numNodes();
+    const bool solid = shape == 5 || shape == 7 || shape == 8;
+    for (int i = 0; i < count; ++i) {
       GTraC::Node* n = e->node(i);
       if (n && n->altID() == 0) writeNode(n, solid ? 3 : 6, solid ? 123 : 123456);
     }

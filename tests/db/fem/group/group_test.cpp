@@ -131,6 +131,16 @@ TEST_F(GroupTableTest, RecordRoundTripsEverySetting) {
   r = groupTestRecord("nomarker");
   r.crntMarkerId = 77;
   EXPECT_EQ(DbCreateNewGroup(&r), DB_GRP_STS_MARKER_NOT_FOUND);
+  // The group stays, with its matrix and the settings before the marker; those after it are
+  // left at their defaults.
+  ASSERT_EQ(DbGetGroupByName("nomarker", &back), 0);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(back.matrix[i], static_cast<float>(i)) << i;
+  EXPECT_EQ(back.visibility, -2);
+  EXPECT_EQ(back.iconicRepresentation, 7);
+  EXPECT_EQ(back.crntScalar, 5);
+  EXPECT_EQ(back.crntMarkerId, 0);
+  EXPECT_EQ(back.color, 0);
+  EXPECT_EQ(back.style, 0);
 }
 
 TEST_F(GroupTableTest, CreateByNameWithoutCurrentGroupUsesTheDefaults) {
