@@ -30,7 +30,11 @@ int LpEvalOpPickList(LpEvalStore* store, LpNode* arguments, LpNode** result);
 // each sublist of arguments, appending it (or its replacement) to the
 // result: nodes, elements, MPCs and connectors, coordinate frames (Coord,
 // c.k as an Axis), Axis, PointImmediate, VectorImmediate (with an optional
-// frame label) and ScreenPick. Another class stops the verb with 14000009.
+// frame label) and ScreenPick. A class without an evaluator under the
+// operation stops the verb with the operation's status for it (Id 14000161
+// to 14000169, Label 14000180 to 14000188, Location 14000150/14000151,
+// GeometryDefinition 14000018/14000019). An argument that is an atom starts
+// an expression, whose result list takes the place of the rest.
 // Id and Label answer 0 whatever the evaluators found (failures stay in the
 // sublists as Error attributes); GeometryDefinition and Location stop at a
 // failure that came with a replacement and otherwise answer the first

@@ -186,10 +186,11 @@ TEST_F(LpEvalGeoEntities, FacesAndEdgesOfSolids) {
 
 TEST_F(LpEvalGeoEntities, UnsupportedClassesStopTheVerb) {
   int status = -1;
+  // Each with the operation's own status for the class.
   evaluate("Location", "(Plane (Id 1))", &status);
-  EXPECT_EQ(status, LP_STS_UNKNOWN_CLASS);
+  EXPECT_EQ(status, 14000151);
   evaluate("Id", "(Grid (Id 1))", &status);
-  EXPECT_EQ(status, LP_STS_UNKNOWN_CLASS);
+  EXPECT_EQ(status, 14000167);
 }
 
 // The geometry definition read from the native form the evaluation
