@@ -391,6 +391,97 @@ TEST(E2E, GroundedSpringInACylindricalFrameWritesItsLocalAxes) {
   EXPECT_EQ(e2eSlurp(dir + "/Reader_JobT1.FEM.err").find("has no defined frame"), std::string::npos);
 }
 
+// Grounded springs in cylindrical frames whose FEM numbers are also the numbers of the frames
+// that their sets name: every transformation card of the written file has a number of its own,
+// the file reads back without a duplicate, and written again each spring names a card with the
+// same local axes (radial, tangential, axial at its node, worked by hand).
+TEST(E2E, GroundedSpringsWhoseNumbersMeetFrameNumbersRoundTrip) {
+  const std::string dir = e2eTmp() + "/e2e_springclash";
+  mkdir(dir.c_str(), 0755);
+  mkdir((dir + "/back").c_str(), 0755);
+  const std::string db = e2eNewDatabase("e2e_springclash/sc.db");
+  const std::string back = e2eNewDatabase("e2e_springclash/back/sc.db");
+  ASSERT_FALSE(db.empty());
+  ASSERT_FALSE(back.empty());
+  const std::string deck = dir + "/sc.fem";
+  // A cylindrical frame for the set of the element with FEM number `element`.
+  auto frameText = [](int element, const char* name, const char* origin) {
+    return std::string(
+               "TEXT      1.60000000E+01  0.00000000E+00  8.00000000E+00  7.20000000E+01\n"
+               "        UNUSED          \n") +
+           "          " + std::to_string(element) + ".00000000E+00  0.00000000E+00" + name + "\n" +
+           "        CYLINDRICAL     \n"
+           "        REFVEC            1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+           "        ORIGIN          " +
+           origin +
+           "\n"
+           "        AXIS1             1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+           "        AXIS2             0.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+           "        AXIS3             0.00000000E+00  0.00000000E+00  1.00000000E+00\n";
+  };
+  std::ofstream(deck) << "IDENT     1.00000000E+00  1.00000000E+00  1.00000000E+00\n"
+                         "GCOORD    1.00000000E+00  0.00000000E+00  2.00000000E+00  0.00000000E+00\n"
+                         "GCOORD    2.00000000E+00  1.00000000E+00 -3.00000000E+00  0.00000000E+00\n"
+                         "GELMNT1   1.00500000E+03  5.00000000E+00  1.80000000E+01  0.00000000E+00\n"
+                         "          1.00000000E+00\n"
+                         "GELREF1   5.00000000E+00  8.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "          0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "          0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "GELMNT1   1.00600000E+03  6.00000000E+00  1.80000000E+01  0.00000000E+00\n"
+                         "          2.00000000E+00\n"
+                         "GELREF1   6.00000000E+00  9.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "          0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "          0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "MGSPRNG   8.00000000E+00  1.00000000E+00  1.00000000E+03\n"
+                         "MGSPRNG   9.00000000E+00  1.00000000E+00  2.00000000E+03\n"
+                      << frameText(5, "SPRINGFRAME5    ", "  0.00000000E+00  0.00000000E+00  0.00000000E+00")
+                      << frameText(6, "SPRINGFRAME6    ", "  1.00000000E+00  0.00000000E+00  0.00000000E+00")
+                      << "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+  RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  ASSERT_EQ(rev.status, 0) << rev.out;
+  RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "sc_sc"});
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  const std::string first = e2eSlurp(dir + "/Reader_JobT1.FEM");
+
+  // Per spring (by element id): the matrix of the card its reference card names; each card number once.
+  auto springAxes = [](const std::string& text) {
+    const std::vector<E2ECard> cards = e2eCards(text);
+    std::map<int, int> idOfNumber;
+    std::map<int, std::vector<double>> matrixOf;
+    for (const E2ECard& c : cards) {
+      if (c.keyword == "GELMNT1" && c.values.size() > 2 && c.values[2] == 18)
+        idOfNumber[static_cast<int>(c.values[1])] = static_cast<int>(c.values[0]);
+      if (c.keyword == "BNTRCOS" && c.values.size() == 12) {
+        EXPECT_TRUE(matrixOf.emplace(static_cast<int>(c.values[0]), c.values).second)
+            << "transformation " << c.values[0] << " written twice";
+        matrixOf[static_cast<int>(c.values[0])].erase(matrixOf[static_cast<int>(c.values[0])].begin());
+      }
+    }
+    std::map<int, std::vector<double>> axes;
+    for (const E2ECard& c : cards)
+      if (c.keyword == "GELREF1" && c.values.size() >= 12 && idOfNumber.count(static_cast<int>(c.values[0])))
+        axes[idOfNumber[static_cast<int>(c.values[0])]] = matrixOf[static_cast<int>(c.values[11])];
+    return axes;
+  };
+  const std::map<int, std::vector<double>> written = springAxes(first);
+  // Node 1 (0, 2, 0) about the origin: rows (0 1 0), (-1 0 0), (0 0 1); node 2 (1, -3, 0) about
+  // (1, 0, 0): rows (0 -1 0), (1 0 0), (0 0 1); column by column, then two zeros.
+  const std::map<int, std::vector<double>> expected = {{1005, {0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0}},
+                                                       {1006, {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0}}};
+  EXPECT_EQ(written, expected) << first;
+
+  // Read back into a new database: no transformation is refused as a duplicate.
+  const std::string again = dir + "/back/sc.fem";
+  std::ofstream(again) << first;
+  RunResult rev2 = e2eRun({KRV7ZEP_EXE, "-d", back, "-i", again});
+  ASSERT_EQ(rev2.status, 0) << rev2.out;
+  const std::string log = rev2.out + e2eSlurp(again + ".err") + e2eSlurp(again + ".mlg");
+  EXPECT_EQ(log.find("Duplicate entity id"), std::string::npos) << log;
+  RunResult fwd2 = e2eRun({KRV7ZEP_EXE, "-d", back, "-j", "sc_sc"});
+  ASSERT_EQ(fwd2.status, 0) << fwd2.out;
+  EXPECT_EQ(springAxes(e2eSlurp(dir + "/back/Reader_JobT1.FEM")), expected);
+}
+
 // A load by components on a face of a solid: read into a database and written back, the card
 // keeps the face's side code and the vector at each of the face's four nodes, compared card by
 // card with the deck's.

@@ -77,6 +77,62 @@ TEST_F(LpEvalGeom, ImmediatesFramesAndAxes) {
   for (const Case& c : cases) EXPECT_EQ(evaluate(c.text, c.mode), c.expect) << c.text << " mode " << c.mode;
 }
 
+// A class without an evaluator under an operation stops it with that
+// operation's own status; a sublist without a class, and an expression whose
+// result holds sublists of no class, likewise. An argument that is an
+// expression is evaluated first and its sublists take its place.
+TEST_F(LpEvalGeom, EachOperationAnswersItsOwnStatusForClassesWithoutAnEvaluator) {
+  struct Case {
+    const char* expression;
+    int status;
+  } cases[] = {
+      {"(Evaluate Location ((Plane (Id 1))))", 14000151},
+      {"(Evaluate Location ((Grid 1)))", 14000151},
+      {"(Evaluate Location ((Nonsense 1)))", 14000151},
+      {"(Evaluate Location (((Node 1))))", 14000151},
+      {"(Evaluate Id ((Axis (Id 1))))", 14000166},
+      {"(Evaluate Id ((PointImmediate 1 2 3)))", 14000163},
+      {"(Evaluate Id ((ScreenPick 1 2 3)))", 14000162},
+      {"(Evaluate Id ((VectorImmediate 1 2 3)))", 14000164},
+      {"(Evaluate Id ((AxisImmediate (PointImmediate 0 0 0) (PointImmediate 1 0 0))))", 14000167},
+      {"(Evaluate Id ((Patch 1)))", 14000167},
+      {"(Evaluate Id ((Nonsense 1)))", 14000169},
+      {"(Evaluate Label ((Axis (Id 1))))", 14000185},
+      {"(Evaluate Label ((PointImmediate 1 2 3)))", 14000182},
+      {"(Evaluate Label ((ScreenPick 1 2 3)))", 14000181},
+      {"(Evaluate Label ((VectorImmediate 1 2 3)))", 14000183},
+      {"(Evaluate Label ((AxisImmediate (PointImmediate 0 0 0) (PointImmediate 1 0 0))))", 14000186},
+      {"(Evaluate Label ((Line 1)))", 14000186},
+      {"(Evaluate Label ((Nonsense 1)))", 14000188},
+      {"(Evaluate GeometryDefinition ((Hyperpatch 1)))", 14000019},
+      {"(Evaluate GeometryDefinition ((Nonsense 1)))", 14000019},
+      // Token results are sublists of classes in neither row.
+      {"(Evaluate Label (Evaluate Token (12)))", 14000188},
+      // The inner expression's own failure.
+      {"(Evaluate Id (Evaluate Label ((Axis (Id 1)))))", 14000185},
+  };
+  for (const Case& c : cases) {
+    LpEvalStore* store = LpEvalUtil();
+    ASSERT_NE(store, nullptr);
+    LpNode* expression = nullptr;
+    ASSERT_EQ(LpEvalParseText(store, c.expression, &expression), 0) << c.expression;
+    EXPECT_EQ(LpEvalExpression(store, expression, &store->head), c.status) << c.expression;
+    LpEvalCleanup(store);
+  }
+  // The frames that an inner expression evaluates are labelled, then given
+  // their ids, in their order.
+  LpEvalStore* store = LpEvalUtil();
+  ASSERT_NE(store, nullptr);
+  LpNode* expression = nullptr;
+  ASSERT_EQ(LpEvalParseText(store, "(Evaluate Id (Evaluate Label ((Coord (Label 6)) (Coord (Label 5)))))", &expression),
+            0);
+  ASSERT_EQ(LpEvalExpression(store, expression, &store->head), 0);
+  store->current = store->head;
+  EXPECT_EQ(lptest::sublistTexts(store),
+            (std::vector<std::string>{"(Coord (Label 6) (Id 6))", "(Coord (Label 5) (Id 5))"}));
+  LpEvalCleanup(store);
+}
+
 TEST_F(LpEvalGeom, CountsAndValuesOfImmediates) {
   struct Case {
     const char* expression;

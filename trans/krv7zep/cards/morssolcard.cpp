@@ -13,6 +13,7 @@
 #include "trans/krv7zep/cards/materialaxes.h"
 #include "trans/krv7zep/cards/materialcollections.h"
 #include "trans/krv7zep/cards/mtrsolcard.h"
+#include "trans/krv7zep/cards/nodeframes.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -106,7 +107,8 @@ int CZepMORSSOLCard::fromMaterial(const PropertySet* set, const GTraC::Material*
   frame_ = frame;
   int nextId = frames.maxId();
   for (const GTraC::Element* e : elements) {
-    auto* local = new GTraC::CoordFrame(++nextId, 1, frame->localAxesAt(e->centroid()), Vector(0.0f, 0.0f, 0.0f));
+    nextId = nextFreeFrameNumber(nextId);
+    auto* local = new GTraC::CoordFrame(nextId, 1, frame->localAxesAt(e->centroid()), Vector(0.0f, 0.0f, 0.0f));
     frames.insert(local);
     CZepBNTRCOSCard transformation;
     transformation.setFromFrame(local);

@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/nodeframes.h"
 
 #include <cmath>
+#include <set>
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/lbc.h"
@@ -21,13 +22,18 @@ float length(const V3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
 V3 scaled(const V3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 V3 axisOf(const GTraC::CoordFrame& f, int i) { return {f.axis(i, 0), f.axis(i, 1), f.axis(i, 2)}; }
 
-// The number of a new frame: the frame count + 1, or, when that number is
-// taken, the next one above the largest held.
+std::set<int>& reservedNumbers() {
+  static std::set<int> numbers;
+  return numbers;
+}
+
+// The number of a new frame: the frame count + 1, or, when a frame or a
+// reservation holds that number, the next free one above the largest frame.
 int newFrameId() {
   CoordFrameStore& frames = coordFrameStore();
-  int id = static_cast<int>(frames.entries()) + 1;
-  if (frames.find(id)) id = frames.maxId() + 1;
-  return id;
+  const int id = static_cast<int>(frames.entries()) + 1;
+  if (!frames.find(id) && !transformationNumberReserved(id)) return id;
+  return nextFreeFrameNumber(frames.maxId());
 }
 
 void installFrame(GTraC::Node& node, const V3 axes[3]) {
@@ -40,6 +46,21 @@ void installFrame(GTraC::Node& node, const V3 axes[3]) {
 }
 
 }  // namespace
+
+void reserveTransformationNumber(int number) { reservedNumbers().insert(number); }
+
+bool transformationNumberReserved(int number) { return reservedNumbers().count(number) != 0; }
+
+int largestReservedTransformationNumber() { return reservedNumbers().empty() ? 0 : *reservedNumbers().rbegin(); }
+
+void clearReservedTransformationNumbers() { reservedNumbers().clear(); }
+
+int nextFreeFrameNumber(int after) {
+  CoordFrameStore& frames = coordFrameStore();
+  int id = after + 1;
+  while (frames.find(id) || transformationNumberReserved(id)) ++id;
+  return id;
+}
 
 int transformNonCartesian(GTraC::Node& node) {
   const GTraC::CoordFrame& frame = *node.analyFrame();

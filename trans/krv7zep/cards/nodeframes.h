@@ -14,6 +14,18 @@ class Node;
 // error. 0.
 int transformNonCartesian(GTraC::Node& node);
 
+// Transformation numbers that cards of the current FEM write carry without a
+// frame of the store behind them (the cards of grounded springs). A frame
+// made afterwards never takes one, so each card keeps a number of its own.
+void reserveTransformationNumber(int number);
+bool transformationNumberReserved(int number);
+// The largest reserved number; 0 when none is.
+int largestReservedTransformationNumber();
+void clearReservedTransformationNumbers();
+// The smallest number above `after` that neither a frame of the store nor a
+// reservation holds.
+int nextFreeFrameNumber(int after);
+
 // Gives every node of the LBC's first application region a Cartesian frame
 // built from the LBC frame's transformation at the node.
 void transformLbcFrame(const GTraC::Lbc& lbc);

@@ -129,3 +129,30 @@ int writeBoundaryConditions(zepstream& stream, NodeTable&, ElementTable&) {
   section.propertySetFrames();
   return 0;
 }
+
+std::vector<int> frameSectionNumbers() {
+  std::vector<int> numbers;
+  auto add = [&numbers](const GTraC::CoordFrame* frame) {
+    if (frame && frame->id() != 0) numbers.push_back(frame->id());
+  };
+  DbObjectStoreIterator<PropertySet> sets(propertySetStore());
+  while (PropertySet* set = sets()) {
+    PropertyWord word;
+    if (set->getWord(21, word)) add(word.coordFrameRef());
+  }
+  bool qualifying = false;
+  DbObjectStoreIterator<GTraC::Lbc> lbcs(lbcStore());
+  while (GTraC::Lbc* lbc = lbcs())
+    if (bcQualifies(*lbc)) {
+      qualifying = true;
+      add(lbc->frame());
+    }
+  if (qualifying) {
+    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+    while (GTraC::Node* n = nodes())
+      if (!n->incomplete() && n->analyFrame() && n->analyFrame()->type() == 1) add(n->analyFrame());
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}

@@ -1,6 +1,8 @@
 // Nodal frames and boundary-condition cards of the FEM file.
 #pragma once
 
+#include <vector>
+
 #include "trans/krv7zep/writer/numbering.h"
 
 class zepstream;
@@ -12,3 +14,9 @@ class zepstream;
 // spring and connector property sets (types 18, 53, 54, word 21). Each frame
 // is written once. The tables are not used. 0.
 int writeBoundaryConditions(zepstream& stream, NodeTable& nodes, ElementTable& elements);
+
+// The numbers, in ascending order, of the frames that the section would write
+// under their own ids as the model stands: the frames of property-set word 21
+// and, when an LBC qualifies, the Cartesian analysis frames of the nodes and
+// the frames of the qualifying LBCs (basic frame 0 left out).
+std::vector<int> frameSectionNumbers();

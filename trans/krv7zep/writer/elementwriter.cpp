@@ -17,9 +17,11 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/bntrcoscard.h"
+#include "trans/krv7zep/cards/nodeframes.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/analysisset.h"
+#include "trans/krv7zep/writer/bcwriter.h"
 #include "trans/krv7zep/writer/writercommit.h"
 
 namespace {
@@ -36,6 +38,8 @@ struct ElwRun {
   int looseGeometry = 0;  // G0
   bool looseThicknessWritten = false;
   ElwThickness thicknessKind = ElwThickness::PerElement;
+  // Numbers of the frames whose cards the frame section writes, ascending.
+  std::vector<int> frameNumbers;
   // Scratch of the cards, reused from element to element.
   std::vector<float> values;
   std::vector<float> thickness;
@@ -284,6 +288,18 @@ int elwPinNumber(const ElwPins& pins, const GTraC::Element* e, const GTraC::Node
   return pin ? 2 * pin->id() : 0;
 }
 
+// The number of a grounded spring's transformation card: its FEM number k,
+// unless the frame section writes a frame under k or an earlier spring card
+// holds it; then the number after the largest frame id and every number
+// handed out. The number is reserved, so that no frame made later takes it.
+int elwSpringNumber(const ElwRun& run, int k) {
+  int number = k;
+  if (std::binary_search(run.frameNumbers.begin(), run.frameNumbers.end(), k) || transformationNumberReserved(k))
+    number = std::max(run.maxFrameId, largestReservedTransformationNumber()) + 1;
+  reserveTransformationNumber(number);
+  return number;
+}
+
 void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s, ElwRun& run, const ElwPins& pins,
                           CZepBNTRCOSCard& spring, const GTraC::CoordFrame& global) {
   const int n = e->numNodes();
@@ -307,13 +323,13 @@ void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s,
   if (e->shape() == 2) {
     transformation = s.cond == 42 ? k : 0;
   } else if (e->shape() == 1 && zepraElementType(e, s.set) == 18) {
-    transformation = k;
     if (spring.setFromElement(e) != 0) {
       errorStream << "Warning: The grounded spring on element (KorvinID=" << e->id()
                   << ") has no defined frame, will use the global instead" << std::endl;
       spring.setFromFrame(&global);
     }
-    spring.setNumber(static_cast<float>(k));
+    transformation = elwSpringNumber(run, k);
+    spring.setNumber(static_cast<float>(transformation));
   }
 
   std::vector<float>& values = run.values;
@@ -452,6 +468,8 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
   run.nextGeometry = sets.maxId() + 1;
   run.nextMaterial = materialStore().maxId() + 1;
   run.maxFrameId = coordFrameStore().maxId();
+  run.frameNumbers = frameSectionNumbers();
+  clearReservedTransformationNumbers();
   run.looseGeometry = sets.entries() > 0 ? sets.maxId() + 1 : 0;
   const GTraC::Coord0 global;
 

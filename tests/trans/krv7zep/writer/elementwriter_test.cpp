@@ -2,6 +2,8 @@
 
 #include "trans/gtrac/model/field.h"
 #include "trans/krv7zep/cards/bntrcoscard.h"
+#include "trans/krv7zep/cards/nodeframes.h"
+#include "trans/krv7zep/writer/bcwriter.h"
 #include "trans/krv7zep/writer/nodewriter.h"
 #include "writer_fixture.h"
 
@@ -202,6 +204,59 @@ TEST_F(ElementWriterTest, GroundedSpringInACylindricalFrameTakesTheLocalAxesAtIt
   EXPECT_EQ(l[5] + "\n" + l[6] + "\n" + l[7], card("BNTRCOS ", {1, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0}));
   EXPECT_EQ(n->analyFrame(), own);
   EXPECT_EQ(errText(), "");
+}
+
+// A grounded spring's transformation card takes its FEM number unless the
+// frame section writes a frame under that number or an earlier spring card
+// holds it; then the number after the largest frame id and every number
+// handed out. Frames made later skip the springs' numbers, so every card of
+// the file has a number of its own and each spring names its own card.
+TEST_F(ElementWriterTest, GroundedSpringCardsTakeNumbersNoFrameCardHolds) {
+  GTraC::Node* at = node(1, 0.0f, 2.0f, 0.0f);
+  node(2, 5.0f, 0.0f, 0.0f);
+  node(3, 0.0f, 0.0f, 1.0f);
+  const float origin[3] = {0, 0, 0};
+  const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const float turned[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  auto* cylinder = new GTraC::CoordFrame(1, 2, origin, identity);
+  auto* cartesian = new GTraC::CoordFrame(2, 1, origin, turned);
+  coordFrameStore().insert(cylinder);
+  coordFrameStore().insert(cartesian);
+  PropertySet* inCylinder = propertySet(4, 54, 0, 25);
+  inCylinder->setObjectWord(21, 9, cylinder);
+  PropertySet* inCartesian = propertySet(5, 54, 0, 25);
+  inCartesian->setObjectWord(21, 9, cartesian);
+  PropertySet* global = propertySet(6, 54, 0, 25);
+  element(3, 1, {1}, inCylinder);   // FEM number 1: frame 1 is written
+  element(5, 1, {2}, inCartesian);  // 2: frame 2 is written
+  element(6, 1, {3}, global);       // 3: the first spring's card holds 3
+  addString("ANALYSIS_SET", "");
+  DbObjectStoreIterator<GTraC::Node> it(nodeStore());
+  while (GTraC::Node* n = it()) n->setAltID(n->id());
+  ElementTable elements(3);
+  NodeTable nodes(3);
+  int status = 0;
+  writeElements(fem_, status, 0, elements, nodes, 0);
+  ASSERT_EQ(writeBoundaryConditions(fem_, nodes, elements), 0);
+  const std::string text = femText();
+  const auto l = lines(text);
+  // Numbers 3, 4 and 5 in order; each card follows its reference card.
+  auto block = [&l](size_t from) { return l[from] + "\n" + l[from + 1] + "\n" + l[from + 2]; };
+  ASSERT_EQ(l.size(), 30u) << text;
+  EXPECT_EQ(block(2), gelref(1, 1, 0, 0, 0, 3));
+  EXPECT_EQ(block(5), card("BNTRCOS ", {3, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(block(10), gelref(2, 2, 0, 0, 0, 4));
+  EXPECT_EQ(block(13), card("BNTRCOS ", {4, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(block(18), gelref(3, 3, 0, 0, 0, 5));
+  EXPECT_EQ(block(21), card("BNTRCOS ", {5, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0}));
+  // The frame section keeps the frames' own numbers.
+  EXPECT_EQ(block(24), card("BNTRCOS ", {1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(block(27), card("BNTRCOS ", {2, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0}));
+  // The store holds frames 1, 2 and the spring's local frame 3; the next
+  // frame skips 4 and 5, which spring cards hold.
+  at->setAnalyFrame(cylinder);
+  transformNonCartesian(*at);
+  EXPECT_EQ(at->analyFrame()->id(), 6);
 }
 
 // A transformation card is written column by column; one never filled shows

@@ -22,6 +22,7 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/nodeframes.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 namespace wtest {
@@ -76,6 +77,7 @@ class WriterTest : public ::testing::Test {
     infoStream.setEcho(0);
   }
   void TearDown() override {
+    clearReservedTransformationNumbers();
     fem_.close();
     errorStream.close();
     infoStream.close();
