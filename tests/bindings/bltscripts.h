@@ -21,6 +21,7 @@
 #include "sgm/toolkit/sgmarclength.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmcurvetestutil.h"
+#include "tests/sgm/sgmtestblobs.h"
 #include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 #include "tests/sm/smtestrun.h"
@@ -277,9 +278,10 @@ inline const std::vector<Table>& tables() {
 // The globals the scripts below declare.
 inline const std::vector<const char*>& globals() {
   static const std::vector<const char*> names = {
-      "st",  "k",   "n",  "t",  "s",   "b",   "r",   "r3",  "r2", "res", "bx",  "ids", "out", "c1", "c2",
-      "c3",  "sf",  "pl", "pt", "ang", "dst", "rel", "prm", "q1", "q2",  "pts", "tr",  "v9",  "v8", "m",
-      "m12", "sel", "b2", "d",  "rec", "a",   "c",   "u",   "v",  "h",   "job", "val", "cnt", "ss"};
+      "st", "k",  "n",   "t",   "s",   "b",   "r",   "r3", "r2",  "res", "bx",  "ids", "out",  "c1", "c2",  "c3",
+      "sf", "pl", "pt",  "ang", "dst", "rel", "prm", "q1", "q2",  "pts", "tr",  "v9",  "v8",   "m",  "m12", "sel",
+      "b2", "d",  "rec", "a",   "c",   "u",   "v",   "h",  "job", "val", "cnt", "ss",  "lp",   "sg", "bu",  "bv",
+      "bt", "ha", "hc",  "x",   "y",   "e",   "f",   "g",  "fa",  "ia",  "w",   "tx",  "ids2", "nn", "cs",  "ct"};
   return names;
 }
 
@@ -342,6 +344,99 @@ struct Script {
 inline std::string near(const std::string& expr, const std::string& value, const char* tol = "1.0e-4") {
   return "mth_abs(" + expr + " - (" + value + ")) < " + tol;
 }
+
+// Good-argument scripts of the toolkit built-ins not called above: the line
+// C(t) = (1 + 4t, 2 + 2t, 3), the cylinder of radius 2 and height 3 (u once
+// around from the x axis, v up), the plane patch (2u, 3v, 0) and that patch
+// trimmed to the unit square around the hole [0.4, 0.6]^2.
+inline void addToolkitScripts(std::vector<Script>& s) {
+  const std::vector<int32_t> line = tktest::line(1, 2, 3, 5, 4, 3);
+  const std::vector<int32_t> patch = geomtest::planePatch({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
+  const float outer[4] = {0, 1, 0, 1}, hole[4] = {0.4f, 0.6f, 0.4f, 0.6f};
+  // The nearest points of (3, 5, 3) to the line (t = 0.7: (3.8, 3.4, 3)) and
+  // of (4, 0, 1) to the cylinder ((2, 0, 1), v = 1 / 3) by every routine.
+  std::string text =
+      "REAL u, v, q1(3), res(12)\nINTEGER st = -1\n"
+      "st = sgm_nearest_point_on_curve_aea([3.0, 5.0, 3.0], c1, u, q1)\nwrite(\">\", st, " +
+      near("u", "0.7") + ", " + near("q1(1)", "3.8") + ", " + near("q1(2)", "3.4") + ")\n" +
+      "u = -1.0\nsgm_mdptcv_xlst([3.0, 5.0, 3.0], c1, 0, [0.0], [0.0], u, q1)\nwrite(\">\", " + near("u", "0.7") +
+      ", " + near("q1(1)", "3.8") + ", " + near("q1(3)", "3.0") + ")\n" +
+      "st = sgm_nearest_point_on_surface1([4.0, 0.0, 1.0], sf, u, v, q1)\nwrite(\">\", st, " +
+      near("q1(1)", "2.0", "1.0e-3") + ", " + near("q1(2)", "0.0", "1.0e-3") + ", " + near("v", "1.0 / 3.0", "1.0e-3") +
+      ")\n";
+  for (const char* name : {"sgm_mdptsgx", "sgm_mdptsfqx", "sgm_mdptsgqx"})
+    text += "u = 0.1\nv = 0.3\n" + std::string(name) + "([4.0, 0.0, 1.0], sf, 0, u, v, res)\nwrite(\">\", " +
+            near("res(1)", "2.0", "1.0e-3") + ", " + near("res(2)", "0.0", "1.0e-3") + ", " +
+            near("res(3)", "1.0", "1.0e-3") + ", " + near("v", "1.0 / 3.0", "1.0e-3") + ")\n";
+  for (const char* name : {"closest_pnt_surf_dbl", "closest_pnt_surf1_dbl"})
+    text += "write(\">\", " + std::string(name) + "([4.0, 0.0, 1.0], sf, 0.1, 0.3, u, v, res), " +
+            near("res(1)", "2.0", "1.0e-3") + ", " + near("res(2)", "0.0", "1.0e-3") + ", " +
+            near("res(3)", "1.0", "1.0e-3") + ", " + near("v", "1.0 / 3.0", "1.0e-3") + ")\n";
+  s.push_back(
+      {"toolkit",
+       {{"c1", line}, {"sf", tktest::cylinder(2, 3)}},
+       text + "write(\">\", 0)",
+       "> 0 TRUE TRUE TRUE | > TRUE TRUE TRUE | > 0 TRUE TRUE TRUE | > TRUE TRUE TRUE TRUE | "
+       "> TRUE TRUE TRUE TRUE | > TRUE TRUE TRUE TRUE | > 0 TRUE TRUE TRUE TRUE | > 0 TRUE TRUE TRUE TRUE | > 0",
+       0});
+  // The line and its copy run backwards deviate by nothing, the copy a unit
+  // higher by 1; the box of the patch holds [0, 2] x [0, 3] x {0}, widened
+  // by at most a tenth of its extent.
+  s.push_back(
+      {"toolkit",
+       {{"c1", line}, {"c3", tktest::line(5, 4, 3, 1, 2, 3)}, {"pl", tktest::line(1, 2, 4, 5, 4, 4)}, {"sf", patch}},
+       "REAL d = -1.0, bx(6)\nINTEGER k = -1\nsgm_cvcomp1(c1, c3, 0.001, 0.001, d, k)\nwrite(\">\", " +
+           near("d", "0.0") + ")\nsgm_cvcomp1(c1, pl, 0.001, 0.001, d, k)\nwrite(\">\", " + near("d", "1.0") +
+           ")\nsgm_boxsrf(sf, bx)\nwrite(\">\", bx(1) <= 0.0 && bx(1) > -0.21, bx(2) <= 0.0 && bx(2) > -0.31, "
+           "bx(3) <= 0.0, bx(4) >= 2.0 && bx(4) < 2.21, bx(5) >= 3.0 && bx(5) < 3.31, bx(6) >= 0.0)",
+       "> TRUE | > TRUE | > TRUE TRUE TRUE TRUE TRUE TRUE",
+       0});
+  // The iso-curves at 0.5 of the patch (2u, 3v, 0) run through (1, 1.5, 0)
+  // halfway; one starts at (1, 0, 0), the other at (0, 1.5, 0).
+  s.push_back({"toolkit",
+               {{"sf", patch}},
+               "REAL c1(400), c2(400), res(3), q1(3)\nINTEGER st = -1, a, b\n"
+               "a = sgm_create_curve_on_surface(1, 0.5, sf, c1)\nb = sgm_create_curve_on_surface(2, 0.5, sf, c2)\n"
+               "sgm_curve_evaluate(c1, 0.5, 0, res, st)\nwrite(\">\", a, b, st, " +
+                   near("res(1)", "1.0") + ", " + near("res(2)", "1.5") + ", " + near("res(3)", "0.0") +
+                   ")\nsgm_curve_evaluate(c2, 0.5, 0, q1, st)\nwrite(\">\", st, " + near("q1(1)", "1.0") + ", " +
+                   near("q1(2)", "1.5") +
+                   ")\nsgm_curve_evaluate(c1, 0.0, 0, res, st)\n"
+                   "sgm_curve_evaluate(c2, 0.0, 0, q1, st)\nwrite(\">\", " +
+                   near("res(1) + q1(1)", "1.0") + ", " + near("res(2) + q1(2)", "1.5") + ")",
+               "> 0 0 0 TRUE TRUE TRUE | > 0 TRUE TRUE | > TRUE TRUE",
+               0});
+  // The unit square's nearest side to (0.5, 0.2) is v = 0 (side 4, loop
+  // 1): (0.5, 0). On the trimmed patch (0.2, 0.2) lies inside (0), (0.5,
+  // 0.5) in the hole (-20), (0.4, 0.5) on the hole's side (-10).
+  s.push_back({"toolkit",
+               {{"sf", patch}, {"pl", sgmtest::trimmedWithHole(patch, outer, hole)}},
+               "REAL bu, bv, bt\nINTEGER lp, sg, a = 5, b = 5, c = 5\n"
+               "closest_point_to_boundary(sf, 0.5, 0.2, bu, bv, bt, lp, sg)\nwrite(\">\", " +
+                   near("bu", "0.5") + ", " + near("bv", "0.0") +
+                   ", lp, sg)\n"
+                   "in_out_on(pl, 0.2, 0.2, a)\nin_out_on(pl, 0.5, 0.5, b)\nin_out_on(pl, 0.4, 0.5, c)\n"
+                   "write(\">\", a, b, c)",
+               "> TRUE TRUE 1 4 | > 0 -20 -10",
+               0});
+  // The arc of radius sqrt 2 from (1, 0, 0) to (-1, 0, 0) about z: centre
+  // one unit off the chord's midpoint, half chord 1.
+  s.push_back({"toolkit",
+               {},
+               "REAL c(3), ha, hc\nINTEGER st = -1\n"
+               "get_arc_center_3d([1.0, 0.0, 0.0], [-1.0, 0.0, 0.0], 1.4142136, [0.0, 0.0, 1.0], c, ha, hc, st)\n"
+               "write(\">\", st, " +
+                   near("c(1)", "0.0") + ", " + near("mth_abs(c(2))", "1.0") + ", " + near("c(3)", "0.0") + ", " +
+                   near("hc", "1.0") +
+                   ")\nget_arc_center_3d([1.0, 0.0, 0.0], [-1.0, 0.0, 0.0], 0.5, "
+                   "[0.0, 0.0, 1.0], c, ha, hc, st)\nwrite(\">\", st)",
+               "> 0 TRUE TRUE TRUE TRUE | > 1",
+               0});
+}
+
+inline void addListScripts(std::vector<Script>&) {}
+inline void addResultScripts(std::vector<Script>&) {}
+inline void addDatabaseScripts(std::vector<Script>&) {}
 
 inline std::vector<Script> scripts() {
   using geomtest::lineBlob;
@@ -683,6 +778,10 @@ inline std::vector<Script> scripts() {
                "INTEGER st = -3\nst = analysis_abaqus_read_res_kvs(1)\nwrite(\">\", st)",
                "> -3",
                7000018});
+  addToolkitScripts(s);
+  addListScripts(s);
+  addResultScripts(s);
+  addDatabaseScripts(s);
   return s;
 }
 
