@@ -434,7 +434,47 @@ inline void addToolkitScripts(std::vector<Script>& s) {
                0});
 }
 
-inline void addListScripts(std::vector<Script>&) {}
+// The list "Node 7 Point 8 Node 9" walked sublist by sublist: two node
+// sublists (class bit 512) around the point (bit 4); each sublist's
+// attribute 1 is its first id, attribute 2 its label, read in every form
+// (an integer of 4 bytes, a real, a text; the list processor turns no label
+// text into a real array: it prints so and answers 0 with nothing written). Texts from keyword codes, ids and
+// entity records (class 4 type 1: nodes 5 and 2, sorted), and the counts of
+// a screen pick (its entities need a database: without one none resolves).
+inline void addListScripts(std::vector<Script>& s) {
+  s.push_back({"list processor",
+               {},
+               "INTEGER h, n, ids(4), len, rec(12), st\nREAL r, fa(2)\nSTRING tx[64]\n"
+               "st = lp_eval(\"Node 7 Point 8 Node 9\", 2, h)\n"
+               "write(\">\", st, lp_sublist_count(h, 512, n), n)\n"
+               "write(\">\", lp_sublist_attribute_get_int(h, 1, ids), ids(1))\n"
+               "write(\">\", lp_sublist_next(h), lp_sublist_type(h, 4, n), n, lp_sublist_type(h, 512, n) != 0)\n"
+               "write(\">\", lp_sublist_attribute_get_string(h, 2, 64, tx, len), tx, len)\n"
+               "write(\">\", lp_sublist_attribute_get_float(h, 2, r), r)\n"
+               "write(\">\", lp_sublist_attribute_get_inta(h, 2, 8, ids, len), ids(1), len)\n"
+               "write(\">\", lp_sublist_attribute_get_floata(h, 2, 8, fa, len), fa(1), len)\n"
+               "write(\">\", lp_sublist_fetch(h, 64, tx, len), tx)\n"
+               "write(\">\", lp_sublist_attribute_get(h, 2, 1, 4, ids, len), ids(1), len)\n"
+               "write(\">\", lp_print_sublist(h), lp_print_list(h))\n"
+               "write(\">\", lp_sublist_reset(h), lp_sublist_attribute_get_int(h, 1, ids), ids(1), "
+               "lp_eval_cleanup(h))\n"
+               "n = lp_keyword(\"Curve\", 3)\nwrite(\">\", n, lp_keyword_text(n, 3, tx), tx)\n"
+               "ids = [2, 3, 4, 9]\nwrite(\">\", lp_geometry_text(n, 4, ids, 64, tx), tx)\n"
+               "rec(1) = 4\nrec(2) = 1\nrec(3) = 5\nrec(7) = 4\nrec(8) = 1\nrec(9) = 2\n"
+               "write(\">\", lp_picklist_string_creator(rec, 2, 1, 64, tx, len), tx, len)",
+               "> 0 0 2 | > 0 7 | > 0 0 4 TRUE | > 0 8 1 | > 0 8. | > 0 8 4 | > 0 0. 0 | > 0 (Point (Label 8)) | "
+               "> 0 8 4 | > 0 0 | > 0 0 7 0 | > 3 0 Curve | > 0 Curve 2:4,9 | > 0 Node 2 5 8",
+               0});
+  s.push_back({"list processor",
+               {},
+               "INTEGER cs(2), ct(2), e = -1, ia(8), tp(4), ids(4)\n"
+               "write(\">\", screen_picked_entities_count(\"Node 7 Point 8 Node 9\", 2, [1, 3], 0, 1, [1], cs, ct), "
+               "cs(1), cs(2), ct(1))\n"
+               "write(\">\", screen_picked_entities_get(\"Node 7 Point 8 Node 9\", 2, [1, 3], 0, 1, [1], 0, e, ia, "
+               "cs, ct, tp, ids), e, cs(1), ct(1))",
+               "> 0 1 0 2 | > 0 0 0 0",
+               0});
+}
 inline void addResultScripts(std::vector<Script>&) {}
 inline void addDatabaseScripts(std::vector<Script>&) {}
 

@@ -14,6 +14,7 @@
 #include "bindings/sgm/sgmtoolkitblt.h"
 #include "bindings/sgm/sgmtransformblt.h"
 #include "bindings/sgm/sgmutilblt.h"
+#include "lp/main/lpshape.h"
 #include "sm/interface/sminit.h"
 
 namespace {
@@ -31,6 +32,9 @@ class BltScripts : public ::testing::Test {
     SgmBltSrfPrpRegister();
     SgmBltIntersectRegister();
     LpBltRegister();
+    // The host's start-up gives the geometry services the list processor's
+    // keyword texts, as the translator's does.
+    LpRegisterGeometryTextHooks();
     SmBltAddRegistrar(ResUtlBltRegister);
     SmBltAddRegistrar(DraBltRegister);
     bltscripts::clean();
