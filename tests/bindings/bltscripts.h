@@ -25,6 +25,14 @@
 #include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 #include "tests/sm/smtestrun.h"
+#include "db/fa/lc/dbloadcase.h"
+#include "db/fem/group/currentgroup.h"
+#include "db/fem/group/dbgroupmember.h"
+#include "db/results/resaccess/globalvar.h"
+#include "results/DataRegister/drbuild.h"
+#include "results/DataRegister/drsource.h"
+#include "results/util/resextract.h"
+#include "tests/results/DataRegister/drresultsmodel.h"
 
 namespace bltscripts {
 
@@ -278,10 +286,12 @@ inline const std::vector<Table>& tables() {
 // The globals the scripts below declare.
 inline const std::vector<const char*>& globals() {
   static const std::vector<const char*> names = {
-      "st", "k",  "n",   "t",   "s",   "b",   "r",   "r3", "r2",  "res", "bx",  "ids", "out",  "c1", "c2",  "c3",
-      "sf", "pl", "pt",  "ang", "dst", "rel", "prm", "q1", "q2",  "pts", "tr",  "v9",  "v8",   "m",  "m12", "sel",
-      "b2", "d",  "rec", "a",   "c",   "u",   "v",   "h",  "job", "val", "cnt", "ss",  "lp",   "sg", "bu",  "bv",
-      "bt", "ha", "hc",  "x",   "y",   "e",   "f",   "g",  "fa",  "ia",  "w",   "tx",  "ids2", "nn", "cs",  "ct"};
+      "st",   "k",   "n",  "t",  "s",   "b",   "r",   "r3",  "r2", "res", "bx",  "ids", "out", "c1", "c2",
+      "c3",   "sf",  "pl", "pt", "ang", "dst", "rel", "prm", "q1", "q2",  "pts", "tr",  "v9",  "v8", "m",
+      "m12",  "sel", "b2", "d",  "rec", "a",   "c",   "u",   "v",  "h",   "job", "val", "cnt", "ss", "lp",
+      "sg",   "bu",  "bv", "bt", "ha",  "hc",  "x",   "y",   "e",  "f",   "g",   "fa",  "ia",  "w",  "tx",
+      "ids2", "nn",  "cs", "ct", "tp",  "len", "hv",  "hw",  "hx", "jc",  "jd",  "je",  "jf",  "nm", "ti",
+      "lg",   "mn",  "mx", "ra", "rb",  "ib",  "ic",  "ja",  "jb", "lcs", "rcs", "com", "rv",  "tg", "vt"};
   return names;
 }
 
@@ -475,7 +485,6 @@ inline void addListScripts(std::vector<Script>& s) {
                "> 0 1 0 2 | > 0 0 0 0",
                0});
 }
-inline void addResultScripts(std::vector<Script>&) {}
 inline void addDatabaseScripts(std::vector<Script>&) {}
 
 inline std::vector<Script> scripts() {
@@ -820,7 +829,6 @@ inline std::vector<Script> scripts() {
                7000018});
   addToolkitScripts(s);
   addListScripts(s);
-  addResultScripts(s);
   addDatabaseScripts(s);
   return s;
 }
@@ -897,15 +905,199 @@ inline int32_t realWord(float value) {
   return word;
 }
 
-// Stores the two entities as their writers store them and runs the scripts.
-inline void checkStoredScripts() {
-  std::vector<int32_t> arcBlob = tktest::arc(3, 0, tktest::kPi / 2, 1, 1, 0);
-  arcBlob[20] = realWord(SgmCurveLengthFromBlob(arcBlob.data()));
-  const int32_t arc = sgmcurvetest::storeGeomBlob(DB_REL_CURVE, DB_CURVE_GEOM_KEY, arcBlob);
-  const int32_t cylinder = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, tktest::cylinder(2, 3));
-  ASSERT_NE(arc, 0);
-  ASSERT_NE(cylinder, 0);
-  for (const Script& c : storedScripts(arc, cylinder, static_cast<int>(arcBlob.size()), arcBlob[0])) {
+// A results model in the open database: nodes 1 to 9 on the grid (node k at
+// x = 2 ((k - 1) mod 3), y = 2 ((k - 1) div 3)), QUAD4 elements 1 (nodes 1,
+// 2, 5, 4) and 2 (2, 3, 6, 5) in the current group, load case "LC1" with
+// result case "Static": displacements of node 1 (1, 2, 3) and node 2 (4, 5,
+// 6) and the element-nodal stress tensor of drresults::stressAt (xx = 100 e +
+// 10 k at node k of element e) at the layer "Mid"; load case "LC3" with
+// result cases "T1" to "T3" whose variable "Time" is 1, 2 and 3.
+struct ResultsModelIds {
+  int lc1 = 0, rc = 0, layer = 0, stress = 0, disp = 0, lc3 = 0, frame = 0;
+  int t[3] = {};
+};
+
+inline void storeResultsModel(ResultsModelIds* m) {
+  catalogtest::insertGroupsAndCurrentViewport(3);
+  ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr),
+            0);
+  ASSERT_EQ(femtest::makeGridNodes(), 0);
+  const int nodes[8] = {1, 2, 5, 4, 2, 3, 6, 5};
+  int tops[2] = {4, 4}, zero[2] = {0, 0}, ids[2] = {1, 2}, conflict = 0;
+  ASSERT_EQ(DbFCreateElems(2, 4, tops, zero, zero, nodes, -1, ids, &conflict), 0);
+  int group = 0;
+  ASSERT_EQ(DbGetCurrentGroupId(&group), 0);
+  for (int e = 1; e <= 2; ++e) ASSERT_EQ(DbFAddMemberToGroup(124, e, 0, group), 0);
+  int next = 0;
+  const float origin[3] = {0, 0, 0}, axes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  ASSERT_EQ(DbFCreateCoordinateFrame(&m->frame, 1, origin, axes, &next), 0);
+  int id2 = 0;
+  ASSERT_EQ(DbCreateLoadCase("LC1", 0, "", 0, nullptr, "", 0.0f, nullptr, &m->lc1), 0);
+  ASSERT_EQ(DbCreateExternalSubCase(m->lc1, "Static", &m->rc, &id2), 0);
+  ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "Mid", &m->layer), 0);
+  m->stress = drresults::ResultType("Stress", "Tensor", 3);
+  m->disp = drresults::ResultType("Displacement", "Translation", 2);
+  const auto layer = static_cast<int16_t>(m->layer);
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 0; k < 4; ++k) {
+      float t[6];
+      drresults::stressAt(e, k, t);
+      ASSERT_EQ(ResultsDataBulkAddElemTensor(m->stress, m->rc, layer, static_cast<int16_t>(-k), e, 0, 0, t), 0);
+    }
+  const float d1[3] = {1, 2, 3}, d2[3] = {4, 5, 6};
+  ASSERT_EQ(ResultsDataBulkAddNodalVector(m->disp, m->rc, layer, 1, 0, 0, d1), 0);
+  ASSERT_EQ(ResultsDataBulkAddNodalVector(m->disp, m->rc, layer, 2, 0, 0, d2), 0);
+  ASSERT_EQ(DbFlushResultsDataBulk(), 0);
+  ASSERT_EQ(DbCreateLoadCase("LC3", 0, "", 0, nullptr, "", 0.0f, nullptr, &m->lc3), 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(DbCreateExternalSubCase(m->lc3, ("T" + std::to_string(i + 1)).c_str(), &m->t[i], &id2), 0);
+    char labels[80];
+    std::memset(labels, ' ', sizeof labels);
+    std::memcpy(labels, "Time", 4);
+    const int form = 1, type = 0, cid = m->frame;
+    float values[6] = {float(i + 1), 0, 0, 0, 0, 0};
+    int gv = 0;
+    ASSERT_EQ(DbFCreateGlobalVariables(1, m->t[i], labels, &form, &type, &cid, "Solver", values, &gv), 0);
+  }
+}
+
+inline std::vector<Script> resultScripts(const ResultsModelIds& m) {
+  const std::string lc1 = std::to_string(m.lc1), rc = std::to_string(m.rc), lc3 = std::to_string(m.lc3),
+                    layer = std::to_string(m.layer);
+  const std::string decl =
+      "INTEGER n, m, k, c, st, ia(VIRTUAL), ib(VIRTUAL), ic(VIRTUAL), ja(VIRTUAL), jb(VIRTUAL), jc(VIRTUAL), "
+      "jd(VIRTUAL), je(VIRTUAL), jf(VIRTUAL), sel(5), mn(12), "
+      "mx(12), lcs(2), rcs(2), com(3)\nREAL rv(VIRTUAL), hv(VIRTUAL), hw(VIRTUAL), hx(VIRTUAL), ra(8), rb(8)\nSTRING "
+      "tx[80], "
+      "tg[32](2), vt[VIRTUAL], ti[80](3), nm[80](VIRTUAL)\nLOGICAL lg\n";
+  auto select = [&](int type) {
+    int primary = 0, secondary = 0;
+    EXPECT_EQ(type == 3 ? DrGetResultIds("Stress", "Tensor", &primary, &secondary)
+                        : DrGetResultIds("Displacement", "Translation", &primary, &secondary),
+              0);
+    return "sel = [" + lc1 + ", " + rc + ", " + std::to_string(primary) + ", " + std::to_string(secondary) + ", " +
+           layer +
+           "]\nlcs(1) = sel(1)\nlcs(2) = sel(1)\nrcs(1) = sel(2)\nrcs(2) = sel(2)\ncom(1) = sel(3)\n"
+           "com(2) = sel(4)\ncom(3) = sel(5)\n";
+  };
+  const std::string disp = decl + select(2), stress = decl + select(3);
+  std::vector<Script> s;
+  // Load cases (LC1 with one result case, LC3 with three), result cases,
+  // the two results of LC1, global variables; "between" keeps 1.5 <= v <=
+  // 2.5 (T2), "above" v >= the second limit 2.5 (T3).
+  s.push_back({"results utilities",
+               {},
+               decl + "write(\">\", res_utl_get_loadcases(n, ia, ib), n, ia(1) == " + lc1 + ", ia(2) == " + lc3 +
+                   ", ib(1), ib(2))\nwrite(\">\", res_utl_get_subcases(" + lc3 + ", n, ia), n, ia(3) == " +
+                   std::to_string(m.t[2]) + ")\nwrite(\">\", res_utl_get_result_ids(1, [" + lc1 + "], [" + rc +
+                   "], n, ia, ib), n)\n"
+                   "write(\">\", res_utl_get_global_vars(n, nm), n, nm(1))\n"
+                   "write(\">\", res_utl_get_gvs_for_loadcase(" +
+                   lc3 +
+                   ", n, nm), n, nm(1))\n"
+                   "write(\">\", res_utl_get_gvs_for_rescases(2, [" +
+                   std::to_string(m.t[0]) + ", " + std::to_string(m.t[1]) +
+                   "], n, nm), n, nm(1))\n"
+                   "write(\">\", res_utl_get_global_var_for_lc(" +
+                   lc3 + ", " + std::to_string(m.t[1]) +
+                   ", \"Time\", n, ra), n, ra(1))\n"
+                   "write(\">\", res_utl_gv_minmax_for_loadcase(" +
+                   lc3 +
+                   ", \"Time\", n, ra, rb), ra(1), rb(1))\n"
+                   "write(\">\", res_utl_gv_minmax_for_rescases(2, [" +
+                   std::to_string(m.t[1]) + ", " + std::to_string(m.t[2]) +
+                   "], \"Time\", n, ra, rb), ra(1), rb(1))\n"
+                   "write(\">\", res_utl_get_subcases_by_gv(" +
+                   lc3 +
+                   ", \"Time\", 1, 1.5, 2.5, \"between\", n, ia), "
+                   "n, ia(1) == " +
+                   std::to_string(m.t[1]) +
+                   ")\n"
+                   "write(\">\", res_utl_get_subcases_by_gv(" +
+                   lc3 + ", \"Time\", 1, 1.5, 2.5, \"Above\", n, ia), n, ia(1) == " + std::to_string(m.t[2]) + ")",
+               "> 0 2 TRUE TRUE 1 3 | > 0 3 TRUE | > 0 2 | > 0 1 Time | > 0 1 Time | > 0 1 Time | > 0 1 2. | "
+               "> 0 1. 3. | > 0 2. 3. | > 0 1 TRUE | > 0 1 TRUE",
+               0});
+  // The displacements, whose result object covers every node of the model
+  // (its entity list "Node 1:9"): rows per node, a column per component; the largest x
+  // is node 2's (list position 1), the smallest node 1's; magnitudes sqrt 14
+  // and sqrt 77; a history of the case read twice repeats the values.
+  s.push_back({"results utilities",
+               {},
+               disp +
+                   "write(\">\", res_utl_get_result_type(sel, n), n, res_utl_get_result_layers(sel, m, ia, nm), m, "
+                   "ia(1) == " +
+                   layer +
+                   ")\n"
+                   "write(\">\", res_utl_get_result_entities(sel, vt), vt)\n"
+                   "st = res_utl_extract_nodal_results(sel, \"Node 2 1\", \"\", \"Global\", n, m, ia, rv, mn, mx)\n"
+                   "write(\">\", st, n, m, ia(1), rv(1, 1), rv(2, 3), mx(1), mn(1))\n"
+                   "st = res_utl_extract_nodal_results2(sel, \"Node 1 2\", \"mag\", \"Global\", \"\", \"\", \"\", "
+                   "\"Real\", 0.0, n, m, ia, rv, mn, mx)\nwrite(\">\", st, n, " +
+                   near("rv(1)", "3.7416574") + ", " + near("rv(2)", "8.7749644") + ", mx(1))\n" +
+                   "tg(1) = \"T\"\nst = res_utl_extract_nodal_results3(sel, \"Node 2\", \"\", \"Global\", \"\", \"\", "
+                   "\"\", \"\", 0.0, 1, tg, n, m, ia, rv, mn, mx)\nwrite(\">\", st, m, ia(1), rv(1, 3))\n"
+                   "st = res_utl_extract_nodal_history(2, lcs, rcs, com, \"Node 1 2\", \"\", \"Global\", n, m, ia, hv, "
+                   "ja, jb)\nwrite(\">\", st, m, hv(1, 1, 1), hv(2, 2, 3))\n"
+                   "st = res_utl_extract_nodal_history2(2, lcs, rcs, com, \"Node 2\", \"mag\", \"Global\", \"\", \"\", "
+                   "\"\", \"Real\", 0.0, n, m, ia, hw, jc, jd)\nwrite(\">\", st, " +
+                   near("hw(1, 1)", "8.7749644") + ", " + near("hw(2, 1)", "8.7749644") + ")\n" +
+                   "st = res_utl_extract_nodal_history3(2, lcs, rcs, com, \"Node 1\", \"\", \"Global\", \"\", \"\", "
+                   "\"\", \"\", 0.0, 1, tg, n, m, ia, hx, je, jf)\nwrite(\">\", st, hx(2, 1, 3))\n"
+                   "write(\">\", res_utl_get_results_cids(sel, 1, 2, [1, 2], ia), ia(1), ia(2))\n"
+                   "st = res_utl_get_result_info(sel, ti, n, m, k, c, lg, mn, mx)\nwrite(\">\", st, ti(2), m, k)\n"
+                   "write(\">\", res_utl_clear_result())",
+               "> 0 2 0 1 TRUE | > 0 Node 1:9 | > 0 2 2 2 4. 3. 1 2 | > 0 1 TRUE TRUE 2 | > 0 1 2 6. | "
+               "> 0 2 1. 6. | > 0 TRUE TRUE | > 0 3. | > 0 0 0 | > 0 Displacement, Translation 2 1 | > 0",
+               0});
+  // The stress: element 1's xx at its nodes is 100 .. 130, mean 115;
+  // element 2's 200 .. 230. The smallest xx (element 1, list position 2,
+  // point 1), the largest (element 2, position 1, point 4).
+  s.push_back({"results utilities",
+               {},
+               stress +
+                   "st = res_utl_extract_elem_results(sel, \"Element 2 1\", \"xx\", \"N\", \"AsIs\", n, m, k, ia, "
+                   "ib, rv, mn, mx)\nwrite(\">\", st, k, ia(1), ib(1), rv(4), rv(5), mn(1), mn(7), mx(1), mx(7))\n"
+                   "st = res_utl_extract_elem_results2(sel, \"Element 1 2\", \"xx\", \"c\", \"\", \"\", \"\", \"\", "
+                   "\"Real\", 0.0, n, m, k, ia, ib, rv, mn, mx)\nwrite(\">\", st, k, rv(1), rv(2))\n"
+                   "st = res_utl_extract_elem_pos_ids(sel, \"Element 2 1\", n, ia, ib, ic)\n"
+                   "write(\">\", st, n, ia(1), ia(2), ib(1), ib(2))\n"
+                   "st = res_utl_extract_elem_history(2, lcs, rcs, com, \"Element 1\", \"xx\", \"C\", \"\", n, m, "
+                   "k, ia, ib, hv, ja, jb)\nwrite(\">\", st, k, hv(1, 1), hv(2, 1))\n"
+                   "st = res_utl_extract_elem_history2(2, lcs, rcs, com, \"Element 2\", \"xx\", \"N\", \"\", \"\", "
+                   "\"\", \"\", \"Real\", 0.0, n, m, k, ia, ib, hw, jc, jd)\nwrite(\">\", st, ib(1), hw(2, 4))\n"
+                   "write(\">\", res_utl_get_elem_pos_loc(1, 0, -2, ra), ra(1), ra(2), ra(3))",
+               "> 0 2 2 4 230. 100. 2 1 1 4 | > 0 2 115. 215. | > 0 2 2 1 4 4 | > 0 1 115. 115. | > 0 4 230. | "
+               "> 0 2. 2. 0.",
+               0});
+  // A nodal field 10 x + y created and read at points: (1, 1) in element 1
+  // gives 11, (3, 0.5) in element 2 gives 30.5; an element result of one
+  // value per element read back at the centroids; id lists and frame texts.
+  s.push_back(
+      {"results utilities",
+       {},
+       decl + "sel = [" + lc1 + ", " + rc + ", 0, 0, " + layer +
+           "]\nst = res_utl_create_nodal_result(sel, \"Field\", \"Linear\", 9, [1, 2, 3, 4, 5, 6, 7, 8, 9], "
+           "\"\", 1, [0.0, 20.0, 40.0, 2.0, 22.0, 42.0, 4.0, 24.0, 44.0])\n"
+           "st = res_utl_extract_path_results(sel, 2, [1.0, 1.0, 0.0, 3.0, 0.5, 0.0], \"\", \"AsIs\", n, rv, "
+           "mn, mx, ia)\nwrite(\">\", st, rv(1), rv(2), ia(1), ia(2))\n"
+           "sel = [" +
+           lc1 + ", " + rc + ", 0, 0, " + layer +
+           "]\nst = res_utl_create_elem_result(sel, \"Plate\", \"Load\", 2, [1, 2], \"\", 1, \"c\", [1, 1], "
+           "[5.0, 7.0])\nwrite(\">\", st, sel(3) > 0)\n"
+           "st = res_utl_extract_elem_results(sel, \"Element 2 1\", \"\", \"C\", \"AsIs\", n, m, k, ia, ib, rv, "
+           "mn, mx)\nwrite(\">\", st, n, rv(1), rv(2))\n"
+           "write(\">\", res_utl_list_ids(\"Node 2:4\", n, ia), n, ia(1), ia(3))\n"
+           "write(\">\", res_utl_cid_parser(\"Coord " +
+           std::to_string(m.frame) + "\", n), n == " + std::to_string(m.frame) + ")",
+       "> 0 11. 30.5 1 2 | > 0 TRUE | > 0 1 7. 5. | > 0 3 2 4 | > 0 TRUE",
+       0});
+  return s;
+}
+
+inline void runScriptsOf(const std::vector<Script>& scripts) {
+  for (const Script& c : scripts) {
     clean();
     SmMsgFirstClear();
     std::string written;
@@ -922,6 +1114,25 @@ inline void checkStoredScripts() {
     EXPECT_EQ(SmMsgFirstCode(), c.code) << c.library << ":\n" << c.text << "\n" << SmMsgFirstText();
   }
   clean();
+}
+
+// Stores the two entities as their writers store them and runs the scripts.
+inline void checkStoredScripts() {
+  std::vector<int32_t> arcBlob = tktest::arc(3, 0, tktest::kPi / 2, 1, 1, 0);
+  arcBlob[20] = realWord(SgmCurveLengthFromBlob(arcBlob.data()));
+  const int32_t arc = sgmcurvetest::storeGeomBlob(DB_REL_CURVE, DB_CURVE_GEOM_KEY, arcBlob);
+  const int32_t cylinder = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, tktest::cylinder(2, 3));
+  ASSERT_NE(arc, 0);
+  ASSERT_NE(cylinder, 0);
+  runScriptsOf(storedScripts(arc, cylinder, static_cast<int>(arcBlob.size()), arcBlob[0]));
+  // The results utilities over a results model in the same database.
+  DrContainersReset();
+  ResultsModelIds model;
+  storeResultsModel(&model);
+  if (testing::Test::HasFatalFailure()) return;
+  runScriptsOf(resultScripts(model));
+  ResUtlClearResult();
+  DrContainersReset();
 }
 
 }  // namespace bltscripts

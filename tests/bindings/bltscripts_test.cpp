@@ -14,6 +14,8 @@
 #include "bindings/sgm/sgmtoolkitblt.h"
 #include "bindings/sgm/sgmtransformblt.h"
 #include "bindings/sgm/sgmutilblt.h"
+#include "lp/eval/lphandle.h"
+#include "lp/eval/lpresservice.h"
 #include "lp/main/lpshape.h"
 #include "sm/interface/sminit.h"
 
@@ -52,6 +54,15 @@ class BltScriptsStored : public geomtest::GeomSession {
     geomtest::GeomSession::SetUp();
     SmInit();
     SgmBltToolkitRegister();
+    SgmDbBltRegister();
+    SgmBltUtilRegister();
+    LpBltRegister();
+    SmBltAddRegistrar(ResUtlBltRegister);
+    // The host's start-up services of the list processor, as the
+    // translator's.
+    LpRegisterAppListServices();
+    LpRegisterResultsService();
+    LpRegisterGeometryTextHooks();
     bltscripts::clean();
   }
   void TearDown() override {
