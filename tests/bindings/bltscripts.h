@@ -485,7 +485,28 @@ inline void addListScripts(std::vector<Script>& s) {
                "> 0 1 0 2 | > 0 0 0 0",
                0});
 }
-inline void addDatabaseScripts(std::vector<Script>&) {}
+// The readers of results formats that no Part gives, and their qualifier
+// tables, answer 4012057 ("this results format is not read") with good
+// arguments too, writing nothing.
+inline void addDatabaseScripts(std::vector<Script>& s) {
+  s.push_back({"direct results access",
+               {},
+               "INTEGER a(8), b(8), n = -1, ia(4)\nSTRING tx[32] = \"kept\", ti[80](3)\n"
+               "a(1) = analysis_vosk_read_res_kvs(\"job.jbr\")\na(2) = analysis_ansys_read_res_kvs()\n"
+               "a(3) = analysis_tkvfenwyk_read_res_kvs()\na(4) = analysis_lsdyna3d_read_res_kvs()\n"
+               "a(5) = vosk_init_info_database()\na(6) = vosk_read_info_from_file(\"job.res\", 0)\n"
+               "a(7) = brisel_set_opt_adapt_loops(1, 2)\na(8) = qry_init_info_database()\n"
+               "b(1) = qry_read_info_from_file(\"job.res\", 0)\nb(2) = qry_get_qual_data(1, ia)\n"
+               "b(3) = qry_get_text_for_qual_data(1, 1, tx)\nb(4) = qry_get_dq_for_iq_size(1, 1, 1, n)\n"
+               "b(5) = qry_get_dq_for_iq_data(1, 1, 1, ia)\nb(6) = qry_get_num_aero_config(\"job.res\", n)\n"
+               "b(7) = qry_get_num_nlinear_aero(ia, ia, ia)\nvosk_get_qual_data(1, ti)\nbrisel_get_analysis_type(n)\n"
+               "analysis_brisel_read_result(\"job.jbr\")\nanalysis_tkvquarry_read_res_kvs(\"job.jbr\")\n"
+               "write(\">\", a(1), a(2), a(3), a(4), a(5), a(6), a(7), a(8))\n"
+               "write(\">\", b(1), b(2), b(3), b(4), b(5), b(6), b(7), n, tx)",
+               "> 4012057 4012057 4012057 4012057 4012057 4012057 4012057 4012057 | "
+               "> 4012057 4012057 4012057 4012057 4012057 4012057 4012057 -1 kept",
+               0});
+}
 
 inline std::vector<Script> scripts() {
   using geomtest::lineBlob;
@@ -862,7 +883,8 @@ inline void checkScripts() {
 // 3 about (1, 1, 0), of length 3 pi / 2, whose point at parameter 0.5 lies
 // at 45 degrees, (1 + 3 / sqrt 2, 1 + 3 / sqrt 2, 0); and the cylinder of
 // radius 2 and height 3, of area 12 pi, which is not trimmed.
-inline std::vector<Script> storedScripts(int arc, int cylinder, int arcWords, int arcForm) {
+inline std::vector<Script> storedScripts(int arc, int cylinder, int arcWords, int arcForm, int patch = 0,
+                                         int arcCompany = 0, int cylinderWords = 0) {
   const std::string a = std::to_string(arc), c = std::to_string(cylinder), w = std::to_string(arcWords);
   std::vector<Script> s;
   // The arc is the one curve of its form.
@@ -896,6 +918,63 @@ inline std::vector<Script> storedScripts(int arc, int cylinder, int arcWords, in
                    "), sgm_trm_sf_true_by_id(99999))",
                "> 0 " + w + " | > 38000001 | > 0 TRUE TRUE | > 0 0",
                0});
+  if (patch == 0) return s;
+  const std::string p = std::to_string(patch), cw = std::to_string(cylinderWords);
+  // The arc's company of origin and form are words 2 and 0 of its blob; the
+  // cylinder read back whole evaluates at (0.25, 0.5) to (0, 2, 1.5); the
+  // arc deviates from itself by nothing; the arc's parameters 0, 0.5 and 1
+  // lie at the absolute arc lengths 0, 3 pi / 4 and 3 pi / 2 (the
+  // routines' own Part gives absolute lengths), 3 pi / 8 at parameter 0.25;
+  // recomputed lengths keep the arc's 3 pi / 2.
+  s.push_back({"geometry database",
+               {},
+               "INTEGER n = -1, k = -1, st = -1\nREAL sf(" + cw +
+                   "), res(3), d = -1.0, fr(3), prm(3)\n"
+                   "sgm_db_get_company_of_origin(2, " +
+                   a +
+                   ", n, k, st)\nwrite(\">\", st, n, k)\n"
+                   "write(\">\", sgm_db_get_gen_surface_size(" +
+                   c +
+                   ", n), n)\n"
+                   "write(\">\", sgm_db_get_gen_surface(" +
+                   c + ", " + cw +
+                   ", sf))\n"
+                   "sgm_surface_evaluate(sf, 0.25, 0.5, 0, res, st)\nwrite(\">\", st, " +
+                   near("res(1)", "0.0") + ", " + near("res(2)", "2.0") + ", " + near("res(3)", "1.5") + ")\n" +
+                   "sf(1) = 0.0\nsgm_db_get_surface(" + c + ", " + cw +
+                   ", sf, st)\n"
+                   "sgm_surface_evaluate(sf, 0.5, 1.0, 0, res, st)\nwrite(\">\", st, " +
+                   near("res(1)", "-2.0") + ", " + near("res(2)", "0.0") + ", " + near("res(3)", "3.0") + ")\n" +
+                   "write(\">\", sgm_curve_compare(" + a + ", " + a + ", 0.001, d), " + near("d", "0.0") + ")\n" +
+                   "curve_parm_to_arc(" + a + ", 3, [0.0, 0.5, 1.0], fr, st)\nwrite(\">\", st, " +
+                   near("fr(1)", "0.0") + ", " + near("fr(2)", "2.3561945", "1.0e-3") + ", " +
+                   near("fr(3)", "4.712389", "1.0e-3") + ")\n" + "curve_arc_to_parm(" + a +
+                   ", 3, [0.0, 1.1780972, 4.712389], prm, st)\nwrite(\">\", st, " + near("prm(1)", "0.0") + ", " +
+                   near("prm(2)", "0.25", "1.0e-3") + ", " + near("prm(3)", "1.0") + ")\n" +
+                   "write(\">\", update_all_curve_lengths(), sgm_get_curve_length(" + a + ", d), " +
+                   near("d", "4.712389") + ")\n" +
+                   "write(\">\", sgm_db_init_global_transform([1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, "
+                   "1.0, 0.0]), sgm_db_exit_global_transform())",
+               "> 0 " + std::to_string(arcCompany) + " " + std::to_string(arcForm) + " | > 0 " + cw + " | > 0 | " +
+                   "> 0 TRUE TRUE TRUE | > 0 TRUE TRUE TRUE | > 0 TRUE | > 0 TRUE TRUE TRUE | > 0 TRUE TRUE TRUE | "
+                   "> 0 0 TRUE | > 0 0",
+               0});
+  // Of (1, 1), (5, 5) and (1, 2.5) the first and the last lie on the stored
+  // patch (2u, 3v, 0).
+  s.push_back({"toolkit",
+               {},
+               "INTEGER n = -1, ids(3), st = -1\nquery_pts_on_surf(3, " + p +
+                   ", [1.0, 5.0, 1.0], [1.0, 5.0, 2.5], n, ids, st)\nwrite(\">\", st, n, ids(1), ids(2))",
+               "> 0 2 1 3",
+               0});
+  // A database without attached results files.
+  s.push_back({"direct results access",
+               {},
+               "INTEGER n = -1, ids(4), st = -1\nwrite(\">\", db_count_ext_res_files(n), n)\n"
+               "write(\">\", res_dra_get_ext_res_file_ids(4, n, ids), n)",
+               "> 0 0 | > 0 0",
+               0});
+
   return s;
 }
 
@@ -1124,7 +1203,11 @@ inline void checkStoredScripts() {
   const int32_t cylinder = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, tktest::cylinder(2, 3));
   ASSERT_NE(arc, 0);
   ASSERT_NE(cylinder, 0);
-  runScriptsOf(storedScripts(arc, cylinder, static_cast<int>(arcBlob.size()), arcBlob[0]));
+  const std::vector<int32_t> patchBlob = geomtest::planePatch({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
+  const int32_t patch = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, patchBlob);
+  ASSERT_NE(patch, 0);
+  runScriptsOf(storedScripts(arc, cylinder, static_cast<int>(arcBlob.size()), arcBlob[0], patch, arcBlob[2],
+                             static_cast<int>(tktest::cylinder(2, 3).size())));
   // The results utilities over a results model in the same database.
   DrContainersReset();
   ResultsModelIds model;
