@@ -286,12 +286,12 @@ inline const std::vector<Table>& tables() {
 // The globals the scripts below declare.
 inline const std::vector<const char*>& globals() {
   static const std::vector<const char*> names = {
-      "st",   "k",   "n",  "t",  "s",   "b",   "r",   "r3",  "r2", "res", "bx",  "ids", "out", "c1", "c2",
-      "c3",   "sf",  "pl", "pt", "ang", "dst", "rel", "prm", "q1", "q2",  "pts", "tr",  "v9",  "v8", "m",
-      "m12",  "sel", "b2", "d",  "rec", "a",   "c",   "u",   "v",  "h",   "job", "val", "cnt", "ss", "lp",
-      "sg",   "bu",  "bv", "bt", "ha",  "hc",  "x",   "y",   "e",  "f",   "g",   "fa",  "ia",  "w",  "tx",
-      "ids2", "nn",  "cs", "ct", "tp",  "len", "hv",  "hw",  "hx", "jc",  "jd",  "je",  "jf",  "nm", "ti",
-      "lg",   "mn",  "mx", "ra", "rb",  "ib",  "ic",  "ja",  "jb", "lcs", "rcs", "com", "rv",  "tg", "vt"};
+      "st", "k",   "n",   "t",   "s",   "b",   "r",   "r3", "r2",  "res", "bx",  "ids", "out",  "c1", "c2",  "c3",
+      "sf", "pl",  "pt",  "ang", "dst", "rel", "prm", "q1", "q2",  "pts", "tr",  "v9",  "v8",   "m",  "m12", "sel",
+      "b2", "d",   "rec", "a",   "c",   "u",   "v",   "h",  "job", "val", "cnt", "ss",  "lp",   "sg", "bu",  "bv",
+      "bt", "ha",  "hc",  "x",   "y",   "e",   "f",   "g",  "fa",  "ia",  "w",   "tx",  "ids2", "nn", "cs",  "ct",
+      "tp", "len", "hv",  "hw",  "hx",  "jc",  "jd",  "je", "jf",  "nm",  "ti",  "lg",  "mn",   "mx", "ra",  "rb",
+      "ib", "ic",  "ja",  "jb",  "lcs", "rcs", "com", "rv", "tg",  "vt",  "mm",  "tv",  "fr"};
   return names;
 }
 
@@ -485,6 +485,47 @@ inline void addListScripts(std::vector<Script>& s) {
                "> 0 1 0 2 | > 0 0 0 0",
                0});
 }
+// A trimmed surface's loops (the unit square, then the hole) have four
+// edges each.
+inline void addUtilityScripts(std::vector<Script>& s) {
+  const std::vector<int32_t> patch = geomtest::planePatch({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
+  const float outer[4] = {0, 1, 0, 1}, hole[4] = {0.4f, 0.6f, 0.4f, 0.6f};
+  s.push_back({"geometry utilities",
+               {{"pl", sgmtest::trimmedWithHole(patch, outer, hole)}},
+               "write(\">\", sgm_dbq_ts_nlps(pl), sgm_dbq_edlp(pl, 1), sgm_dbq_edlp(pl, 2))",
+               "> 2 4 4",
+               0});
+}
+
+// The transform services are stubs: each prints "invalid call to stub "
+// (21 characters), its name, a blank, "!" and the line's end, and gives
+// that length: 24 plus the name's length (SgmTransformTranslate 21,
+// SgmTransformScale 17, SgmTransformMirror 18, SgmTransformMcord 17,
+// SgmTransformPosition 20, SgmTransformMscale 18, SgmUCalcMscaleMatrix 20);
+// the translate_v1 stub prints "!!!SgmTransformTranslate_v1 stub:  Stub
+// should never be executed!!!" and the line's end (68).
+inline void addTransformScripts(std::vector<Script>& s) {
+  s.push_back({"transforms",
+               {},
+               "INTEGER a(8)\nSTRING out[8]\nREAL v9(9), mm(16)\n"
+               "a(1) = sgm_transform_translate(\"Point 1\", \"<1 0 0>\", \"Coord 0\", \"a\", 1, FALSE, \"b\", out)\n"
+               "a(2) = sgm_transform_translate_v1(\"Point 1\", \"<1 0 0>\", \"Coord 0\", 2.0, TRUE, \"a\", 1, FALSE, "
+               "\"b\", out)\n"
+               "a(3) = sgm_transform_scale(\"Point 1\", \"[0 0 0]\", [2.0, 2.0, 2.0], \"Coord 0\", \"a\", 1, FALSE, "
+               "\"b\", out)\n"
+               "a(4) = sgm_transform_mirror(\"Point 1\", \"Plane 1\", \"a\", 0.5, TRUE, FALSE, \"b\", out)\n"
+               "a(5) = sgm_transform_mcord(\"Point 1\", \"Coord 0\", \"Coord 1\", \"a\", FALSE, \"b\", out)\n"
+               "a(6) = sgm_transform_position(\"Point 1\", \"[0 0 0]\", \"[1 0 0]\", \"[0 1 0]\", \"[1 1 0]\", "
+               "\"[2 1 0]\", \"[1 2 0]\", \"a\", FALSE, \"b\", out)\n"
+               "v9 = [1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0]\n"
+               "a(7) = sgm_transform_mscale(\"Point 1\", \"Coord 0\", \"a\", \"b\", \"c\", v9, FALSE, \"d\", out)\n"
+               "a(8) = sgm_u_calc_mscale_mat([0.0, 0.0, 0.0], v9, [1.0, 0.0, 0.0], [0.0, 1.0, 0.0], "
+               "[0.0, 0.0, 1.0], [0.0, 0.0, 0.0], 2.0, mm)\n"
+               "write(\">\", a(1), a(2), a(3), a(4), a(5), a(6), a(7), a(8))",
+               "> 45 68 41 42 41 44 42 44",
+               0});
+}
+
 // The readers of results formats that no Part gives, and their qualifier
 // tables, answer 4012057 ("this results format is not read") with good
 // arguments too, writing nothing.
@@ -851,6 +892,8 @@ inline std::vector<Script> scripts() {
   addToolkitScripts(s);
   addListScripts(s);
   addDatabaseScripts(s);
+  addTransformScripts(s);
+  addUtilityScripts(s);
   return s;
 }
 
@@ -1172,6 +1215,20 @@ inline std::vector<Script> resultScripts(const ResultsModelIds& m) {
            std::to_string(m.frame) + "\", n), n == " + std::to_string(m.frame) + ")",
        "> 0 11. 30.5 1 2 | > 0 TRUE | > 0 1 7. 5. | > 0 3 2 4 | > 0 TRUE",
        0});
+  // The frame whose axes are global Y, -X and Z: (1, 2, 3) at node 1 is (2,
+  // -1, 3) in it, (4, 5, 6) at node 2 is (5, -4, 6). A results frame on its
+  // second axis gets a new id.
+  const std::string f = std::to_string(m.frame);
+  s.push_back({"results utilities",
+               {},
+               "INTEGER n = 0\nREAL tv(6)\ntv = [1.0, 2.0, 3.0, 4.0, 5.0, 6.0]\n"
+               "write(\">\", res_utl_transform_nodal_results(2, [1, 2], " +
+                   f +
+                   ", 3, tv), tv(1), tv(2), tv(3), tv(4), tv(5), tv(6))\n"
+                   "write(\">\", res_utl_rescid_parser(\"Coord " +
+                   f + ".2\", n), n > 0)",
+               "> 0 2. -1. 3. 5. -4. 6. | > 0 TRUE",
+               0});
   return s;
 }
 
