@@ -22,6 +22,7 @@
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmcurvetestutil.h"
 #include "tests/sgm/sgmtestblobs.h"
+#include "geom/eval/sgmsolid.h"
 #include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 #include "tests/sm/smtestrun.h"
@@ -355,6 +356,20 @@ inline std::string near(const std::string& expr, const std::string& value, const
   return "mth_abs(" + expr + " - (" + value + ")) < " + tol;
 }
 
+// The block solid (form 2003) of sides 2, 3 and 4: (u, v, w) -> (2u, 3v, 4w),
+// of volume 24, 28 words.
+inline std::vector<int32_t> blockSolid() {
+  std::vector<int32_t> b(SGM_SOLID_HEADER_LENGTH - 1, 0);
+  b[0] = SGM_SOLID_FORM_BLOCK;
+  b[5] = SGM_SOLID_HEADER_LENGTH;
+  for (int i : {19, 21, 23}) b[static_cast<size_t>(i)] = geomtest::word(1.0);
+  for (double side : {2.0, 3.0, 4.0}) b.push_back(geomtest::word(side));
+  // Word 27: no volume cached.
+  b.push_back(geomtest::word(-1.0));
+  b[1] = static_cast<int32_t>(b.size());
+  return b;
+}
+
 // Good-argument scripts of the toolkit built-ins not called above: the line
 // C(t) = (1 + 4t, 2 + 2t, 3), the cylinder of radius 2 and height 3 (u once
 // around from the x axis, v up), the plane patch (2u, 3v, 0) and that patch
@@ -441,6 +456,12 @@ inline void addToolkitScripts(std::vector<Script>& s) {
                    ")\nget_arc_center_3d([1.0, 0.0, 0.0], [-1.0, 0.0, 0.0], 0.5, "
                    "[0.0, 0.0, 1.0], c, ha, hc, st)\nwrite(\">\", st)",
                "> 0 TRUE TRUE TRUE TRUE | > 1",
+               0});
+  s.push_back({"toolkit",
+               {{"b2", blockSolid()}},
+               "REAL res(3)\nINTEGER st = -1\nsgm_solid_evaluate(b2, 0.5, 0.5, 0.5, 0, res, st)\n"
+               "write(\">\", st, res(1), res(2), res(3))",
+               "> 0 1. 1.5 2.",
                0});
 }
 
@@ -927,7 +948,7 @@ inline void checkScripts() {
 // at 45 degrees, (1 + 3 / sqrt 2, 1 + 3 / sqrt 2, 0); and the cylinder of
 // radius 2 and height 3, of area 12 pi, which is not trimmed.
 inline std::vector<Script> storedScripts(int arc, int cylinder, int arcWords, int arcForm, int patch = 0,
-                                         int arcCompany = 0, int cylinderWords = 0) {
+                                         int arcCompany = 0, int cylinderWords = 0, int solid = 0) {
   const std::string a = std::to_string(arc), c = std::to_string(cylinder), w = std::to_string(arcWords);
   std::vector<Script> s;
   // The arc is the one curve of its form.
@@ -1009,6 +1030,18 @@ inline std::vector<Script> storedScripts(int arc, int cylinder, int arcWords, in
                "INTEGER n = -1, ids(3), st = -1\nquery_pts_on_surf(3, " + p +
                    ", [1.0, 5.0, 1.0], [1.0, 5.0, 2.5], n, ids, st)\nwrite(\">\", st, n, ids(1), ids(2))",
                "> 0 2 1 3",
+               0});
+  // The stored block solid: volume 24, its blob of 28 words read back
+  // evaluates at (1, 1, 1) to (2, 3, 4).
+  const std::string b = std::to_string(solid);
+  s.push_back({"toolkit",
+               {},
+               "REAL vol = -1.0, b2(28), res(3)\nINTEGER st = -1, n = -1\nwrite(\">\", sgm_get_solid_volume(" + b +
+                   ", vol), " + near("vol", "24.0", "1.0e-3") + ")\nsgm_db_get_blob_size(4, " + b +
+                   ", n, st)\nwrite(\">\", st, n)\nsgm_db_get_solid(" + b +
+                   ", 28, b2, st)\nsgm_solid_evaluate(b2, 1.0, 1.0, 1.0, 0, res, st)\n"
+                   "write(\">\", st, res(1), res(2), res(3))",
+               "> 0 TRUE | > 0 28 | > 0 2. 3. 4.",
                0});
   // A database without attached results files.
   s.push_back({"direct results access",
@@ -1263,8 +1296,10 @@ inline void checkStoredScripts() {
   const std::vector<int32_t> patchBlob = geomtest::planePatch({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
   const int32_t patch = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, patchBlob);
   ASSERT_NE(patch, 0);
+  const int32_t solid = geomtest::storeBlob(DB_REL_SOLID, DB_SOLID_GEOM_KEY, blockSolid());
+  ASSERT_NE(solid, 0);
   runScriptsOf(storedScripts(arc, cylinder, static_cast<int>(arcBlob.size()), arcBlob[0], patch, arcBlob[2],
-                             static_cast<int>(tktest::cylinder(2, 3).size())));
+                             static_cast<int>(tktest::cylinder(2, 3).size()), solid));
   // The results utilities over a results model in the same database.
   DrContainersReset();
   ResultsModelIds model;
