@@ -1023,6 +1023,20 @@ inline std::vector<Script> storedScripts(int arc, int cylinder, int arcWords, in
                    "> 0 TRUE TRUE TRUE | > 0 TRUE TRUE TRUE | > 0 TRUE | > 0 TRUE TRUE TRUE | > 0 TRUE TRUE TRUE | "
                    "> 0 0 TRUE | > 0 0",
                0});
+  // The one stored curve is labelled, and keeps being counted once under a
+  // new label; it is the one entity of its company and form words; a
+  // surface stored without topology has no vertex records.
+  s.push_back({"geometry database",
+               {},
+               "INTEGER n = -1, k = -1, st = -1\nwrite(\">\", sgm_db_count_labeled_entity(2, n), n)\n"
+               "write(\">\", sgm_db_modify_entity_label(2, " +
+                   a +
+                   ", 77), sgm_db_count_labeled_entity(2, n), n)\n"
+                   "write(\">\", sgm_db_get_num_entity_types(" +
+                   std::to_string(arcCompany) + ", " + std::to_string(arcForm) +
+                   ", n), n)\nsgm_db_get_num_vertices_surface(" + c + ", k, st)\nwrite(\">\", st, k)",
+               "> 0 1 | > 0 0 1 | > 0 1 | > 0 0",
+               0});
   // Of (1, 1), (5, 5) and (1, 2.5) the first and the last lie on the stored
   // patch (2u, 3v, 0).
   s.push_back({"toolkit",
