@@ -194,3 +194,40 @@ int DbConnectorCreateAndGetId(StavrikCFAST& fastener, int* record) {
 
 int DbConnectorPrintFastenerPropById(int id) { return ConnPrintById<StavrikCFAST_PROP>(id); }
 int DbConnectorPrintFastenerElemById(int id) { return ConnPrintById<StavrikCFAST_ELEM>(id); }
+
+int DbConnectorGetType(int id, int* type) {
+  KdbRef<Connector> connector;
+  if (const int v = DbLookupConnector(connector, id)) return v;
+  *type = connector->type_id();
+  return 0;
+}
+
+int DbConnectorGetDefn(int id, DbConnectorDefn* defn) {
+  KdbRef<Connector> connector;
+  if (const int v = DbLookupConnector(connector, id)) return v;
+  if (connector->type_id() != DB_CONN_FASTENER) return DB_STS_CONN_NOT_SUPPORTED;
+  const int form = connector->state() & DB_CONN_FORM_MASK;
+  if (form != CONN_FAST_FORM_PROP && form != CONN_FAST_FORM_ELEM) return DB_STS_CONN_NOT_SUPPORTED;
+  KdbRef<Connector> ref;
+  StavrikCFAST_PROP prop(ref, id);
+  StavrikCFAST_ELEM elem(ref, id);
+  StavrikCFAST& fastener = form == CONN_FAST_FORM_PROP ? static_cast<StavrikCFAST&>(prop) : elem;
+  int pid = 0;
+  DbConnectorDefn d;
+  int lists[2][31] = {};
+  if (const int v = fastener.getFastenerData(&pid, &d.locationGrid, d.location, &d.endGrids[0], &d.endGrids[1],
+                                             lists[0], lists[1]))
+    return v;
+  for (int side = 0; side < 2; ++side) {
+    d.patchIds[side] = lists[side][0];
+    int n = 0;
+    while (n < 30 && lists[side][n + 1] > 0) {
+      d.patchGrids[side][n] = lists[side][n + 1];
+      ++n;
+    }
+    d.patchGridCounts[side] = n;
+  }
+  std::strcpy(d.format, form == CONN_FAST_FORM_PROP ? "PROP" : "ELEM");
+  *defn = d;
+  return 0;
+}

@@ -76,3 +76,20 @@ int DbConnectorCreateAndGetId(StavrikCFAST& fastener, int* record);
 // Diagnostic text of the fastener with that id on standard output; always 0.
 int DbConnectorPrintFastenerPropById(int id);
 int DbConnectorPrintFastenerElemById(int id);
+
+// A connector's definition as the results frames read it.
+struct DbConnectorDefn {
+  int locationGrid = 0;         // 0: the location is given by its coordinates
+  double location[3] = {};      // the stored coordinates (locationGrid 0)
+  int endGrids[2] = {};         // GA, GB (0 when absent)
+  int patchIds[2] = {};         // property regions (PROP) or elements (ELEM)
+  int patchGrids[2][30] = {};   // the further grids of each patch, in order
+  int patchGridCounts[2] = {};  // up to the first absent grid
+  char format[8] = {};          // "PROP" or "ELEM"
+};
+// The connector's kind (10 spot weld, 20 fastener, 30); 13000243 for a
+// missing connector, another engine result as it is.
+int DbConnectorGetType(int id, int* type);
+// The definition of a fastener; 13000243 for a missing connector, 13000245
+// for another kind or form, or the status of the read.
+int DbConnectorGetDefn(int id, DbConnectorDefn* defn);

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "db/fem/coord/dbcoord.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/node/dbnode.h"
 #include "db/util/dbevents.h"
 #include "elementprops/results/EpGetElemProps.h"
+#include "fem/connector/fastener.h"
+#include "fem/connector/util/connutil.h"
 #include "fem/connector/util/connproject.h"
 #include "geom/math/mathvec.h"
 #include "results/DataRegister/drobject.h"
@@ -247,7 +251,14 @@ class DrElemSystem : public DrCoordSystem {
   int IsElementDependent() const override { return 1; }
   const float* GetMatrix(int e, int, int pointIndex, const DrDataPattern* pattern, int* noTransform) override {
     *noTransform = 0;
-    if (kind == 13 || kind == 16) return matrix;
+    if (kind == 13) return matrix;
+    if (kind == 16) {
+      // Without an element, or for a connector the model does not hold (the
+      // direct-results sources store solver connectors' frames), the stored
+      // matrix.
+      if (!validElem(FEMIndexGet(), e) || DbConnectorExists(id) != 1) return matrix;
+      return DrConnectorFrame(id, matrix) == 0 ? matrix : nullptr;
+    }
     if (!validElem(FEMIndexGet(), e)) {
       *noTransform = 1;
       return nullptr;
@@ -794,6 +805,50 @@ int DrGetElemCoordMatrix(const char* text, int elementId, const float natural[4]
     std::memcpy(matrix, m, 9 * sizeof(float));
   else
     identity(matrix);
+  return 0;
+}
+
+int DrConnectorFrame(int connectorId, float matrix[9]) {
+  int type = 0;
+  DbConnectorDefn d;
+  int st = DbConnectorGetType(connectorId, &type);
+  if (st == 0) st = DbConnectorGetDefn(connectorId, &d);
+  if (st != 0) return st;
+  double location[3] = {d.location[0], d.location[1], d.location[2]};
+  if (d.locationGrid > 0 && (st = DbFGetNodeXyz(d.locationGrid, location)) != 0) return st;
+  if (std::strcmp(d.format, "PROP") == 0) {
+    const float point[3] = {static_cast<float>(location[0]), static_cast<float>(location[1]),
+                            static_cast<float>(location[2])};
+    for (int side = 0; side < 2; ++side) {
+      if (d.patchGridCounts[side] == 0) continue;
+      int grids[31] = {};
+      std::memcpy(grids, d.patchGrids[side], sizeof d.patchGrids[side]);
+      int element = 0;
+      if ((st = FemConnUGetElemAtGridPoint(grids, d.locationGrid, point, side, &element)) != 0) return st;
+    }
+  } else {
+    for (int side = 0; side < 2; ++side) {
+      if (d.patchIds[side] <= 0) continue;
+      int region = 0;
+      if ((st = DbFGetElemPropRegions(1, &d.patchIds[side], &region)) != 0) return st;
+    }
+  }
+  const int gridCount = d.patchGridCounts[0];
+  if (gridCount < 3 || d.endGrids[0] <= 0) return DR_STS_DEGENERATE_FRAME;
+  const int cornerCount = gridCount % 4 == 0 ? 4 : 3;
+  double corners[12];
+  for (int i = 0; i < cornerCount; ++i)
+    if ((st = DbFGetNodeXyz(d.patchGrids[0][i], corners + 3 * i)) != 0) return st;
+  // The reference points: end grid A and the location, so that x runs from
+  // end A towards the location (the patch normal when the two coincide).
+  double points[6];
+  if ((st = DbFGetNodeXyz(d.endGrids[0], points)) != 0) return st;
+  std::memcpy(points + 3, location, sizeof location);
+  double frame[9];
+  double tolerance = 0.0;
+  if ((st = DrConnProjectFrame(-1, cornerCount, location, points, corners, frame, &tolerance, -1, "PA")) != 0)
+    return st;
+  for (int k = 0; k < 9; ++k) matrix[k] = DrSingle(frame[k]);
   return 0;
 }
 

@@ -107,6 +107,18 @@ const char* DrCoordSysKindName(int kind);
 // (kind 16) system.
 void DrElemSystemStoreMatrix(DrCoordSystem* system, const float matrix[9]);
 
+// The frame of a connector of the model database (a fastener): its location
+// (the location grid's position, or its stored coordinates), the position of
+// end grid A and the first grids of patch A (four when patch A's grid count
+// is a multiple of 4, else three) go to DrConnProjectFrame with the method
+// "PA" and the global axis least aligned with the connector as the reference
+// direction; with the format "PROP" the patch elements at the location are
+// found first, with "ELEM" the property regions of the patch elements are
+// read. 0, the status of the first failing step (13000243 for no such
+// connector, 13000245 for another kind, 4012367 for a patch A of fewer than
+// three grids or without end grid A), or 1 when no frame can be formed.
+int DrConnectorFrame(int connectorId, float matrix[9]);
+
 // In place: a vector (3 floats) or a symmetric tensor (xx, yy, zz, xy, yz, zx)
 // from the frame of matrix `from` into the frame of matrix `to` (null:
 // global).

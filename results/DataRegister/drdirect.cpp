@@ -19,6 +19,8 @@
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drregutil.h"
+#include "results/DataRegister/drsingle.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/DirectAccess/draparams.h"
 #include "results/DirectAccess/dratransport.h"
@@ -378,7 +380,9 @@ int DrDRADataSource::layoutReadSets(const FEMEntityList* request, std::span<int>
 int DrDRAStavrikDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* out) {
   Trace("BulkGetElemData");
   int st = SizingBulkElemData(request, out);
-  if (st == 0 && (st = DrDraSpotWeldFrames(transport, GetResultCaseId(), out->systems)) != 0) *out = DrSourceData{};
+  if (st == 0 && ((st = DrDraSpotWeldFrames(transport, GetResultCaseId(), out->systems)) != 0 ||
+                  (st = DrDraConnectorFrames(transport, GetResultCaseId(), out->systems)) != 0))
+    *out = DrSourceData{};
   return st;
 }
 
@@ -453,10 +457,16 @@ int DrSpotWeldFrame(const DraSpotWeldRecord& r, float rows[9]) {
   return 0;
 }
 
-int DrDraSpotWeldFrames(DataTransport* transport, int resultCaseId, const std::vector<DrCoordSystem*>& systems) {
+namespace {
+
+// The frames of the systems of one kind from the transport's records:
+// request `ask`, each record's rows stored in its system, request `release`.
+template <class Record>
+int connectorFrames(DataTransport* transport, int resultCaseId, const std::vector<DrCoordSystem*>& systems, int kind,
+                    int ask, int release, int (*rowsOf)(const Record&, float*)) {
   std::vector<int> frames;
   for (const DrCoordSystem* s : systems)
-    if (s && s->kind == 13 && std::find(frames.begin(), frames.end(), s->id) == frames.end()) frames.push_back(s->id);
+    if (s && s->kind == kind && std::find(frames.begin(), frames.end(), s->id) == frames.end()) frames.push_back(s->id);
   if (frames.empty()) return 0;
   if (!transport) return DRA_STS_TRANSPORT_FAILED;
   DraConnectorFrameRequest request;
@@ -464,16 +474,16 @@ int DrDraSpotWeldFrames(DataTransport* transport, int resultCaseId, const std::v
   request.count = static_cast<int>(frames.size());
   request.frameIds = frames.data();
   DraConnectorRecords records;
-  int st = transport->DraGetOpaqueData(11100, &request, &records);
+  int st = transport->DraGetOpaqueData(ask, &request, &records);
   for (int i = 0; st == 0 && i < records.count; ++i) {
-    const auto* record = static_cast<const DraSpotWeldRecord*>(records.records ? records.records[i] : nullptr);
+    const auto* record = static_cast<const Record*>(records.records ? records.records[i] : nullptr);
     if (!record) {
       st = DR_STS_NO_FRAME_MATRIX;
       break;
     }
     float rows[9];
-    if ((st = DrSpotWeldFrame(*record, rows)) != 0) break;
-    DrCoordSystem* system = DrGetCoordSystem(record->frameId, 13);
+    if ((st = rowsOf(*record, rows)) != 0) break;
+    DrCoordSystem* system = DrGetCoordSystem(record->frameId, kind);
     int noTransform = 0;
     const float* matrix = system ? system->GetMatrix(-1, 0, 0, nullptr, &noTransform) : nullptr;
     if (!matrix) {
@@ -482,8 +492,37 @@ int DrDraSpotWeldFrames(DataTransport* transport, int resultCaseId, const std::v
     }
     std::memcpy(const_cast<float*>(matrix), rows, sizeof rows);
   }
-  const int released = transport->DraGetOpaqueData(31100, &records, nullptr);
+  const int released = transport->DraGetOpaqueData(release, &records, nullptr);
   return st != 0 ? st : released;
+}
+
+}  // namespace
+
+int DrDraSpotWeldFrames(DataTransport* transport, int resultCaseId, const std::vector<DrCoordSystem*>& systems) {
+  return connectorFrames<DraSpotWeldRecord>(transport, resultCaseId, systems, 13, 11100, 31100, DrSpotWeldFrame);
+}
+
+int DrConnectorRecordFrame(const DraConnectorFrameRecord& r, float rows[9]) {
+  const int corners = r.patchNodeCount % 4 == 0 ? 4 : 3;
+  double axis[3], points[6], patch[12], frame[9];
+  for (int k = 0; k < 3; ++k) {
+    axis[k] = r.axis[k];
+    points[k] = r.points[0][k];
+    points[3 + k] = r.points[1][k];
+  }
+  for (int c = 0; c < corners; ++c)
+    for (int k = 0; k < 3; ++k) patch[3 * c + k] = r.corners[c][k];
+  double tolerance = 0.0;
+  if (const int st =
+          DrConnProjectFrame(r.option, corners, axis, points, patch, frame, &tolerance, r.option < 0 ? -1 : 0, "PA"))
+    return st;
+  for (int k = 0; k < 9; ++k) rows[k] = DrSingle(frame[k]);
+  return 0;
+}
+
+int DrDraConnectorFrames(DataTransport* transport, int resultCaseId, const std::vector<DrCoordSystem*>& systems) {
+  return connectorFrames<DraConnectorFrameRecord>(transport, resultCaseId, systems, 16, 11200, 31200,
+                                                  DrConnectorRecordFrame);
 }
 
 int DrDRAAnsysDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* out) {

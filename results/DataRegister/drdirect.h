@@ -138,6 +138,13 @@ int DrSpotWeldFrame(const DraSpotWeldRecord& record, float rows[9]);
 // their systems. 0, the transport's status, 4, or 4004050 when a system or
 // its matrix is missing.
 int DrDraSpotWeldFrames(DataTransport* transport, int resultCaseId, const std::vector<DrCoordSystem*>& systems);
+// The rows of another connector's frame from its record: DrConnProjectFrame
+// with the method "PA", the record's option and the flag -1 for a negative
+// option (else 0); its status.
+int DrConnectorRecordFrame(const DraConnectorFrameRecord& record, float rows[9]);
+// The same for the connector frames (kind 16) among the systems, requests
+// 11200 and 31200.
+int DrDraConnectorFrames(DataTransport* transport, int resultCaseId, const std::vector<DrCoordSystem*>& systems);
 
 // The failed-element list the explicit-dynamics sources fill: element ids
 // and the filter's active flag.

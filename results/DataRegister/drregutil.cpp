@@ -4,10 +4,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "db/results/resaccess/respos.h"
 #include "elementprops/EpPlainShims.h"
+#include "fem/connector/util/connframe.h"
 #include "fem/connector/util/connproject.h"
 #include "geom/math/mathvec.h"
 #include "results/DataRegister/drbuild.h"
@@ -399,4 +401,45 @@ int DrConnProjectSolve(int sizeMode, int directionMode, int nodeCount, float nat
   FEM_CONN_PROJECT_SOLVE(&status, &sizeMode, &directionMode, &nodeCount, &naturalTolerance, nodes, point, projected,
                          direction, tangentR, tangentS, shapeValues, sizeTolerance);
   return status;
+}
+
+int DrConnProjectFrame(int option, int cornerCount, const double axis[3], const double points[6], const double* corners,
+                       double frame[9], double* sizeTolerance, int signFlag, const char* method) {
+  if (cornerCount != 3 && cornerCount != 4) return DR_STS_DEGENERATE_FRAME;
+  // A fixed-length text of the method's length (at least 1); the routine
+  // writes three characters into its name argument, so the buffer holds at
+  // least three and the caller's text is never written.
+  std::string text = method ? method : "";
+  int length = static_cast<int>(text.size());
+  if (length < 1) length = 1;
+  text.resize(static_cast<size_t>(length < 3 ? 3 : length), ' ');
+  double tolerance = sizeTolerance ? *sizeTolerance : 0.0;
+  int status = 0;
+  FEM_CONN_AXIS_FRAME(&status, &option, &cornerCount, axis, points, corners, frame, &tolerance, &signFlag, &option,
+                      text.data(), &length, nullptr);
+  if (sizeTolerance) *sizeTolerance = tolerance;
+  return status;
+}
+
+int DrConnPatchPoints(const double v[3], double halfSize, const double endA[3], const double endB[3],
+                      const double normalA[3], const double normalB[3], double patchA[12], double patchB[12],
+                      double frameA[9], double frameB[9]) {
+  // The routine checks nothing: a direction parallel to a normal leaves e1
+  // without a length.
+  for (const double* n : {normalA, normalB}) {
+    const double nv = n[0] * v[0] + n[1] * v[1] + n[2] * v[2];
+    double e[3];
+    for (int k = 0; k < 3; ++k) e[k] = v[k] - nv * n[k];
+    if (!(std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]) > 1.1754944e-38)) return DR_STS_DEGENERATE_FRAME;
+  }
+  FEM_CONN_PATCH_SQUARES(v, &halfSize, endA, endB, normalA, normalB, patchA, patchB, frameA, frameB);
+  return 0;
+}
+
+int DrConnUnpackIndices(int count, const int words[2], int values[8]) {
+  if (count < 0 || count > 8) {
+    for (int k = 0; k < 8; ++k) values[k] = 0;
+    return -1;
+  }
+  return FEM_CONN_UNPACK_FIELDS(&count, words, values);
 }

@@ -85,6 +85,35 @@ int DrConnProjectSolve(int sizeMode, int directionMode, int nodeCount, float nat
                        const double point[3], double projected[3], double direction[3], double tangentR[3],
                        double tangentS[3], double* shapeValues, double* sizeTolerance);
 
+// Plain-call form of the connector axis frame (FEM_CONN_AXIS_FRAME): the
+// frame of a connector from the axis point, two reference points and the
+// first cornerCount (3 or 4) corner points of its patch, all three doubles
+// each; frame rows x (along the connector), y, z. option is the size mode
+// (below 1: the size tolerance is computed from the corners into
+// *sizeTolerance, else *sizeTolerance is used; null stands for 0) and the coordinate frame id of
+// the reference direction; signFlag the axis mode (-1: the global axis least
+// aligned with x; 0: the frame's local y at the first corner; 1: the global
+// choice). The method text ("PA") is handed over as a text of its length, at
+// least 1, in a buffer of the routine's own. 0, 1 when the second axis
+// cannot be formed (frame not written), or 4012367 for a corner count other
+// than 3 or 4.
+int DrConnProjectFrame(int option, int cornerCount, const double axis[3], const double points[6], const double* corners,
+                       double frame[9], double* sizeTolerance, int signFlag, const char* method);
+// Plain-call form of the patch squares (FEM_CONN_PATCH_SQUARES): around
+// each end, the four corners end + x e1 + y e2 for (x, y) = (-s, -s), (s, -s),
+// (s, s), (-s, s), e1 the reference direction v in the end's plane, e2 = n x
+// e1; frame rows e1, e2, n. 0, or 4012367 when v is parallel to a normal
+// (nothing written).
+int DrConnPatchPoints(const double v[3], double halfSize, const double endA[3], const double endB[3],
+                      const double normalA[3], const double normalB[3], double patchA[12], double patchB[12],
+                      double frameA[9], double frameB[9]);
+// Plain-call form of the unpacking of packed node indices
+// (FEM_CONN_UNPACK_FIELDS): five-bit fields six bits apart, four per word;
+// count 3 takes three from the first word, counts above 4 take count - 4 more
+// from the second. The count, or -1 for a count outside 0 to 8 (the eight
+// values are then 0).
+int DrConnUnpackIndices(int count, const int words[2], int values[8]);
+
 // Container set-up and the results tools' validation: nothing to do, 0.
 int DrInitContainers();
 int RDMToolValidate();

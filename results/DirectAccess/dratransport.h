@@ -73,6 +73,19 @@ struct DraSpotWeldRecord {
   float q[6][3] = {};
 };
 
+// Record of another connector: its frame, the projection option, the axis
+// point, two reference points, the patch node count and up to four patch
+// corners (four when the count is a multiple of 4, else three).
+struct DraConnectorFrameRecord {
+  int frameId = 0;
+  int unused = 0;
+  int option = 0;
+  float axis[3] = {};
+  float points[2][3] = {};
+  int patchNodeCount = 0;
+  float corners[4][3] = {};
+};
+
 // Installs the plug-in of its analysis code (a copy), replacing the one
 // installed before; null entries stay null.
 void DraInstallPlugin(const DraPlugin& plugin);

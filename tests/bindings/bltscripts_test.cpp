@@ -14,6 +14,9 @@
 #include "bindings/sgm/sgmtoolkitblt.h"
 #include "bindings/sgm/sgmtransformblt.h"
 #include "bindings/sgm/sgmutilblt.h"
+#include "lp/eval/lphandle.h"
+#include "lp/eval/lpresservice.h"
+#include "lp/main/lpshape.h"
 #include "sm/interface/sminit.h"
 
 namespace {
@@ -31,6 +34,9 @@ class BltScripts : public ::testing::Test {
     SgmBltSrfPrpRegister();
     SgmBltIntersectRegister();
     LpBltRegister();
+    // The host's start-up gives the geometry services the list processor's
+    // keyword texts, as the translator's does.
+    LpRegisterGeometryTextHooks();
     SmBltAddRegistrar(ResUtlBltRegister);
     SmBltAddRegistrar(DraBltRegister);
     bltscripts::clean();
@@ -48,6 +54,15 @@ class BltScriptsStored : public geomtest::GeomSession {
     geomtest::GeomSession::SetUp();
     SmInit();
     SgmBltToolkitRegister();
+    SgmDbBltRegister();
+    SgmBltUtilRegister();
+    LpBltRegister();
+    SmBltAddRegistrar(ResUtlBltRegister);
+    // The host's start-up services of the list processor, as the
+    // translator's.
+    LpRegisterAppListServices();
+    LpRegisterResultsService();
+    LpRegisterGeometryTextHooks();
     bltscripts::clean();
   }
   void TearDown() override {

@@ -518,6 +518,68 @@ TEST(DrSpotWeldFrame, TheTransportsRecordsBecomeTheFramesOfTheSystems) {
   DrCoordSystemsClear();
 }
 
+DraConnectorFrameRecord ddConnector(int frame, int option, std::vector<float> axis) {
+  DraConnectorFrameRecord r;
+  r.frameId = frame;
+  r.option = option;
+  for (int k = 0; k < 3; ++k) r.axis[k] = r.points[1][k] = axis[static_cast<size_t>(k)];
+  r.patchNodeCount = 8;  // a multiple of 4: four corners
+  const float square[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+  std::memcpy(r.corners, square, sizeof square);
+  return r;
+}
+
+std::vector<DraConnectorFrameRecord> gDdConnectors;
+int ddConnectorOpaque(int, int code, void* data, void* out) {
+  if (code == 31200) {
+    auto* records = static_cast<DraConnectorRecords*>(data);
+    delete[] records->records;
+    records->records = nullptr;
+    ++gDdReleased;
+    return 0;
+  }
+  if (code != 11200) return 5;
+  const auto* request = static_cast<const DraConnectorFrameRequest*>(data);
+  auto* records = static_cast<DraConnectorRecords*>(out);
+  records->count = request->count;
+  records->records = new void*[static_cast<size_t>(request->count)];
+  for (int i = 0; i < request->count; ++i)
+    for (DraConnectorFrameRecord& c : gDdConnectors)
+      if (c.frameId == request->frameIds[i]) records->records[i] = &c;
+  return 0;
+}
+
+// End B at the origin, the axis point on end C = (0, 3, 4): x = (0, 0.6,
+// 0.8). A negative option takes the least aligned global axis (y = (1, 0,
+// 0), z = (0, 0.8, -0.6)); option 0 the local y of frame 0 (z = unit (x
+// cross (0, 1, 0)) = (-1, 0, 0), y = z cross x).
+TEST(DrConnectorFrame, TheTransportsRecordsThroughTheProjectionFrame) {
+  DrCoordSystemsClear();
+  float rows[9];
+  ASSERT_EQ(DrConnectorRecordFrame(ddConnector(1, -1, {0, 3, 4}), rows), 0);
+  const float global[9] = {0, 0.6f, 0.8f, 1, 0, 0, 0, 0.8f, -0.6f};
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(rows[k], global[k], 1e-6) << k;
+  gDdConnectors = {ddConnector(61, 0, {0, 3, 4}), ddConnector(62, 0, {0, 5, 0})};
+  gDdReleased = 0;
+  DraPlugin p;
+  p.analysisCode = 5;
+  p.opaqueData = ddConnectorOpaque;
+  DataTransport t(1, 5, p, 1);
+  DrCoordSystem* conn = DrGetCoordSystem(61, 16);
+  ASSERT_EQ(DrDraConnectorFrames(&t, 7, {DrGetCoordSystem(0, 0), conn, DrGetCoordSystem(51, 13)}), 0);
+  EXPECT_EQ(gDdReleased, 1);
+  int noTransform = 0;
+  const float* m = conn->GetMatrix(-1, 0, 0, nullptr, &noTransform);
+  const float fromFrame[9] = {0, 0.6f, 0.8f, 0, 0.8f, -0.6f, -1, 0, 0};
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(m[k], fromFrame[k], 1e-6) << k;
+  // A connector along global y has no second axis from frame 0's y: the
+  // routine's status 1, and the records are still released.
+  EXPECT_EQ(DrDraConnectorFrames(&t, 7, {DrGetCoordSystem(62, 16)}), 1);
+  EXPECT_EQ(gDdReleased, 2);
+  EXPECT_EQ(DrDraConnectorFrames(nullptr, 7, {DrGetCoordSystem(51, 13)}), 0);
+  DrCoordSystemsClear();
+}
+
 }  // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/node/dbnode.h"
@@ -276,6 +277,96 @@ TEST(DrRoutines, ConnectorProjectionOntoAQuadrilateral) {
   EXPECT_NEAR(projected[2], 0.0, 1e-9);
   EXPECT_NEAR(shape[0] + shape[1] + shape[2] + shape[3], 1.0, 1e-9);
   EXPECT_EQ(DrConnProjectSolve(0, -1, 4, 0.01f, nodes, outside, projected, direction, r, s, shape, &size), 2);
+}
+
+// Worked by hand: a triangle patch (0,0,0) (2,0,0) (0,2,0) with the axis
+// point on both reference points gives x = the patch normal (0, 0, 1), y the
+// global x (least aligned, first on ties), z = x cross y = (0, 1, 0); the
+// size tolerance is the mean edge (4 + 2 sqrt 2) / 3 times 1e-4.
+TEST(DrRoutines, ConnectorFrameFromThreeAndFourPoints) {
+  const double triangle[9] = {0, 0, 0, 2, 0, 0, 0, 2, 0};
+  const double p[3] = {1, 1, 5}, same[6] = {1, 1, 5, 1, 1, 5};
+  double frame[9], tol = -3;
+  char method[] = "PA";
+  ASSERT_EQ(DrConnProjectFrame(-1, 3, p, same, triangle, frame, &tol, -1, method), 0);
+  const double normalFrame[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(frame[k], normalFrame[k], 1e-12) << k;
+  EXPECT_NEAR(tol, (4 + 2 * std::sqrt(2.0)) / 3 * 1e-4, 1e-15);
+  EXPECT_STREQ(method, "PA");  // the routine's name output never reaches the caller's text
+
+  // A square patch of side 2; end B at the origin, the axis point on end C
+  // = (0, 3, 4): x = (0, 0.6, 0.8); global choice: y = (1, 0, 0), z = (0,
+  // 0.8, -0.6).
+  const double square[12] = {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0};
+  const double c[3] = {0, 3, 4}, bc[6] = {0, 0, 0, 0, 3, 4};
+  ASSERT_EQ(DrConnProjectFrame(-1, 4, c, bc, square, frame, &tol, -1, "PA"), 0);
+  const double global[9] = {0, 0.6, 0.8, 1, 0, 0, 0, 0.8, -0.6};
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(frame[k], global[k], 1e-12) << k;
+  EXPECT_NEAR(tol, 2 * std::sqrt(8.0) / 2 * 1e-4, 1e-15);
+  // Option 0: frame 0's local y (global y) is the reference: z = unit (x
+  // cross (0, 1, 0)) = (-1, 0, 0), y = z cross x = (0, 0.8, -0.6).
+  ASSERT_EQ(DrConnProjectFrame(0, 4, c, bc, square, frame, &tol, 0, "PA"), 0);
+  const double fromFrame[9] = {0, 0.6, 0.8, 0, 0.8, -0.6, -1, 0, 0};
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(frame[k], fromFrame[k], 1e-12) << k;
+  // A connector along global y has no second axis from it: status 1, the
+  // frame not written.
+  const double up[3] = {0, 5, 0}, along[6] = {0, 0, 0, 0, 5, 0};
+  for (double& f : frame) f = 7;
+  EXPECT_EQ(DrConnProjectFrame(0, 4, up, along, square, frame, &tol, 0, "PA"), 1);
+  for (double f : frame) EXPECT_EQ(f, 7);
+  EXPECT_EQ(DrConnProjectFrame(-1, 5, c, bc, square, frame, nullptr, -1, "PA"), DR_STS_DEGENERATE_FRAME);
+  EXPECT_EQ(DrConnProjectFrame(-1, 2, c, bc, square, frame, nullptr, -1, ""), DR_STS_DEGENERATE_FRAME);
+  for (double f : frame) EXPECT_EQ(f, 7);
+}
+
+// The patches of the worked case: V = (1, 1, 0), s = 1, end A = (10, 0, 0)
+// with normal (0, 0, 1); end B = (0, 5, 0) with normal (0, 1, 0): e1 = (1,
+// 0, 0), e2 = n x e1 = (0, 0, -1).
+TEST(DrRoutines, ConnectorPatchSquaresAroundBothEnds) {
+  const double v[3] = {1, 1, 0}, a[3] = {10, 0, 0}, b[3] = {0, 5, 0}, na[3] = {0, 0, 1}, nb[3] = {0, 1, 0};
+  double pa[12], pb[12], fa[9], fb[9];
+  ASSERT_EQ(DrConnPatchPoints(v, 1.0, a, b, na, nb, pa, pb, fa, fb), 0);
+  const double r = std::sqrt(0.5), q = std::sqrt(2.0);
+  const double wantFa[9] = {r, r, 0, -r, r, 0, 0, 0, 1};
+  const double wantPa[12] = {10, -q, 0, 10 + q, 0, 0, 10, q, 0, 10 - q, 0, 0};
+  const double wantFb[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+  const double wantPb[12] = {-1, 5, 1, 1, 5, 1, 1, 5, -1, -1, 5, -1};
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_NEAR(fa[k], wantFa[k], 1e-12) << k;
+    EXPECT_NEAR(fb[k], wantFb[k], 1e-12) << k;
+  }
+  for (int k = 0; k < 12; ++k) {
+    EXPECT_NEAR(pa[k], wantPa[k], 1e-12) << k;
+    EXPECT_NEAR(pb[k], wantPb[k], 1e-12) << k;
+  }
+  // A direction along a normal, or no number, leaves e1 without a length.
+  const double alongA[3] = {0, 0, 2}, nan3[3] = {std::nan(""), 0, 0};
+  for (double& f : fa) f = 9;
+  EXPECT_EQ(DrConnPatchPoints(alongA, 1.0, a, b, na, nb, pa, pb, fa, fb), DR_STS_DEGENERATE_FRAME);
+  EXPECT_EQ(DrConnPatchPoints(nan3, 1.0, a, b, na, nb, pa, pb, fa, fb), DR_STS_DEGENERATE_FRAME);
+  for (double f : fa) EXPECT_EQ(f, 9);
+}
+
+// Indices packed by hand, five bits each at bits 0, 6, 12 and 18 of each
+// word; bit 5 (32) lies between fields and is not read.
+TEST(DrRoutines, PackedIndicesAreUnpackedByCount) {
+  const int words[2] = {7 + 32 + 12 * 64 + 31 * 4096 + 1 * 262144, 9 + 2 * 64 + 17 * 4096 + 30 * 262144};
+  struct Case {
+    int count;
+    int result;
+    std::vector<int> values;
+  };
+  const Case cases[] = {
+      {8, 8, {7, 12, 31, 1, 9, 2, 17, 30}}, {3, 3, {7, 12, 31, 0, 0, 0, 0, 0}}, {5, 5, {7, 12, 31, 1, 9, 0, 0, 0}},
+      {1, 1, {7, 12, 31, 1, 0, 0, 0, 0}},   {4, 4, {7, 12, 31, 1, 0, 0, 0, 0}}, {9, -1, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {-2, -1, {0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    int values[8];
+    for (int& v : values) v = 99;
+    EXPECT_EQ(DrConnUnpackIndices(c.count, words, values), c.result) << c.count;
+    EXPECT_EQ(std::vector<int>(values, values + 8), c.values) << c.count;
+  }
 }
 
 }  // namespace
