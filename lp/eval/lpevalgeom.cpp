@@ -50,6 +50,13 @@ int geomClassOf(const LpNode* sublist) {
   return name ? LpKeywordCode(name, LP_ROW_GEOMETRY) : 0;
 }
 
+// Classes whose evaluator always makes a new sublist in place of the one it
+// reads (points, vectors and axes given by value, screen picks).
+bool geomAlwaysReplaced(int code) {
+  return code == LP_GEO_POINT_IMMEDIATE || code == LP_GEO_SCREEN_PICK || code == LP_GEO_VECTOR_IMMEDIATE ||
+         code == LP_GEO_AXIS_IMMEDIATE;
+}
+
 // The status with which an operation refuses a class that it has no
 // evaluator for; code 0 is a keyword of no class row.
 int geomRefusal(int attribute, int code) {
@@ -104,13 +111,11 @@ int geomNotAList(int attribute) {
 
 int LpEvalOpEntities(LpEvalStore* store, int attribute, LpNode* arguments, LpNode** result) {
   (void)result;
-  // A class without an evaluator stops the operation with its refusal.
-  // Otherwise Id and Label go on whatever the evaluators answer (their
-  // failures stay in the sublists); GeometryDefinition and Location stop when
-  // an evaluator fails after making a replacement, and else go on and answer
-  // the first failure.
-  const bool geometric = attribute == kGeomAttrGeometry || attribute == kGeomAttrLocation;
-  int failure = 0;
+  // A class without an evaluator stops the operation with its refusal. An
+  // evaluator that makes a new sublist stops it with its failure (the value
+  // classes always, frames and finite elements when they handed one back);
+  // one that works on the sublist in place leaves it in the result whatever
+  // it answers, its failure kept there as an Error attribute.
   for (LpNode* p = arguments; p && p->kind == LP_NODE_PAIR; p = p->next) {
     auto* sublist = static_cast<LpNode*>(p->value);
     if (sublist && sublist->kind != LP_NODE_PAIR && LpItemText(sublist)) {
@@ -128,8 +133,7 @@ int LpEvalOpEntities(LpEvalStore* store, int attribute, LpNode* arguments, LpNod
     if (int st = geomEvalSublist(store, attribute, sublist, &replacement)) {
       if (st == LP_STS_UNKNOWN_CLASS) return geomRefusal(attribute, geomClassOf(sublist));
       if (st == LP_STS_NO_MEMORY) return st;
-      if (geometric && replacement) return st;
-      if (geometric && failure == 0) failure = st;
+      if (replacement || geomAlwaysReplaced(geomClassOf(sublist))) return st;
     }
     LpNode* pair = nullptr;
     if (int st = LpaGetNewNode(store, &pair)) return st;
@@ -139,5 +143,5 @@ int LpEvalOpEntities(LpEvalStore* store, int attribute, LpNode* arguments, LpNod
     pair->next = nil;
     LpaEXTEND(store, pair);
   }
-  return failure;
+  return 0;
 }

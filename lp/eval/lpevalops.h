@@ -34,11 +34,12 @@ int LpEvalOpPickList(LpEvalStore* store, LpNode* arguments, LpNode** result);
 // operation stops it with the operation's status for that class (Id
 // 14000162 to 14000169, Label 14000181 to 14000188, Location 14000151,
 // GeometryDefinition 14000019). An expression among the arguments (Evaluate
-// or Construct) is run first and its sublists take its place. Id and Label
-// answer 0 whatever the evaluators found (failures stay in the sublists as
-// Error attributes); GeometryDefinition and Location stop at a failure that
-// came with a replacement and otherwise answer the first failure after
-// evaluating every sublist.
+// or Construct) is run first and its sublists take its place. An evaluator
+// that makes a new sublist stops the operation with its failure: the
+// immediates and ScreenPick always, frames and finite elements under
+// GeometryDefinition and Location when they handed one back. Every other
+// failure stays in its sublist as an Error attribute, the sublist stays in
+// the result and the operation goes on.
 int LpEvalOpEntities(LpEvalStore* store, int attribute, LpNode* arguments, LpNode** result);
 
 // Decimal text to a 32-bit integer: blanks before a sign, the sign, digits;

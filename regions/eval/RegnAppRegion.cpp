@@ -8,6 +8,7 @@
 #include "db/fa/lbc/lbcrecords.h"
 #include "db/fa/region/namedregion.h"
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
 #include "db/geometry/geomtopo.h"
 #include "fem/elemmeasure.h"
@@ -137,13 +138,18 @@ int RegnAppRegion::keepEntity(int filterMode, void* filterArgument, int targetTy
   if (filterMode != RegnEntityList::kGeometryOnly) return 1;
   if (fem) return 0;
   if (!filterArgument) return 1;
-  int associated = 0;
-  if (targetType == REGN_TARGET_NODE)
-    RegnCheckDbStatus(DbFCountNodesForGeometry(itemType, itemId, &associated), "DbFCountNodesForGeometry", __FILE__,
-                      __LINE__);
-  else
-    RegnCheckDbStatus(DbFCountElemsForGeometry(itemType, itemId, &associated), "DbFCountElemsForGeometry", __FILE__,
-                      __LINE__);
+  // The counts answer "none" with a status of their own and a count of 0:
+  // that is the item to keep, not a failure.
+  int associated = -1;
+  if (targetType == REGN_TARGET_NODE) {
+    const int st = DbFCountNodesForGeometry(itemType, itemId, &associated);
+    if (st == DB_STS_NODE_NO_GEOMETRY_NODES && associated == 0) return 1;
+    RegnCheckDbStatus(st, "DbFCountNodesForGeometry", __FILE__, __LINE__);
+  } else {
+    const int st = DbFCountElemsForGeometry(itemType, itemId, &associated);
+    if (st == DB_STS_ETOP_NOT_FOUND && associated == 0) return 1;
+    RegnCheckDbStatus(st, "DbFCountElemsForGeometry", __FILE__, __LINE__);
+  }
   return associated == 0 ? 1 : 0;
 }
 

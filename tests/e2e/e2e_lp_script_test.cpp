@@ -115,11 +115,13 @@ TEST_F(E2ELpScript, FramesAxesAndImmediatesEvaluatedFromAScript) {
       "lp_sublist_attribute_get_floata(h, 13, 12, t, n), t, lp_eval_cleanup(h))\n"
       "write(lp_eval(\"{[1 1 1] [1 1 4]}\", 6, h), lp_sublist_attribute_get_floata(h, 11, 12, d, n), d, "
       "lp_eval_cleanup(h))\n"
-      // No fourth axis; no frame 8.
-      "write(lp_eval(\"Coord 7.4\", 7, h), lp_eval(\"[1 2 3 Coord 8]\", 6, h))\n");
+      // No fourth axis: the frame stays in the list with its failure, so it
+      // has no origin (14000013). No frame 8: the immediate point fails.
+      "write(lp_eval(\"Coord 7.4\", 7, h), lp_sublist_attribute_get_floata(h, 7, 12, p, n), lp_eval_cleanup(h), "
+      "lp_eval(\"[1 2 3 Coord 8]\", 6, h))\n");
   EXPECT_EQ(written,
             "0 7 0 0 12 8. 21. 33. 0 0 0 0. 0. 2. 0 0 0 10. 20. 30. 0 0 0 10. 20. 30. 0 9. 20. 30. 0 0 0 0. 0. 3. 0 "
-            "14000037 14000032")
+            "0 14000013 0 14000032")
       << written;
   smtest::Clean({});
   for (const char* g : globals) SmSymbDeleteGlobal(g);

@@ -435,9 +435,10 @@ TEST_F(SgmPickCurveListed, UnreadablePointsAndLabelsAreRefused) {
     const char* list;
     int result, message;
   } cases[] = {
-      // Point 9 is not stored: the list cannot be evaluated, and the count
-      // reports the database's status (message 16000102).
-      {"#", "Point 1:4 9", 0, 16000102},
+      // Point 9 is not stored: its sublist keeps the read failure, reading its
+      // point reports the database's status (message 16000102) and the curve
+      // is refused.
+      {"#", "Point 1:4 9", -1, 16000102},
       {"Curve 25", "Point 1:5", -1, SGM_MSG_PICK_CURVE_FAILED},  // an entity, not a label value
       {"abc", "Point 1:5", -1, SGM_MSG_PICK_CURVE_FAILED},       // a word, not a number
   };

@@ -7,6 +7,9 @@
 #include "db/fa/lbc/lbctype.h"
 #include "db/fa/pp/physpropregion.h"
 #include "db/fa/region/namedregion.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
+#include "db/fem/node/dbnode.h"
 #include "loadsbcs/main/LbcEntity.h"
 #include "loadsbcs/main/LbcGetAppRegion.h"
 #include "loadsbcs/util/lbcAreNodesInAppRgn.h"
@@ -108,6 +111,82 @@ TEST_F(LbcEntityDb, FemItemsBeforeGeometryTakeTheMappedTarget) {
   ASSERT_EQ(pairs.getCount(), 2);
   EXPECT_EQ(pairs.getPairs()[0], 4);
   EXPECT_EQ(pairs.getPairs()[2], 6);
+}
+
+TEST_F(LbcEntityDb, AStaleAllFemFlagIsRepairedInTheDatabase) {
+  // The region held surface 7 beside node 4; the surface left it, and its
+  // stored all-FEM flag stayed 0.
+  const int lbc = lbcWith("stale", {123, 3}, {4, 7});
+  ASSERT_EQ(DbRemoveEntityFromLbcAppRegions(lbc, 3, 7), 0);
+  int allFem = -1;
+  ASSERT_EQ(DbIsLbcNamedAppRegionAllFem(lbc, 1, &allFem), 0);
+  ASSERT_EQ(allFem, 0);
+  const RegnAppRegion region(lbc, 1);
+  EXPECT_EQ(region.isAllFem(), 1);
+  EXPECT_EQ(region.getGeoType(), 0);
+  EXPECT_EQ(region.getTargetType(), 123);
+  EXPECT_EQ(region.getCount(), 1);
+  ASSERT_EQ(DbIsLbcNamedAppRegionAllFem(lbc, 1, &allFem), 0);
+  EXPECT_EQ(allFem, 1);
+  // A region that still holds geometry keeps its flag.
+  const int mixed = lbcWith("mixed", {123, 3}, {4, 7});
+  const RegnAppRegion kept(mixed, 1);
+  EXPECT_EQ(kept.isAllFem(), 0);
+  ASSERT_EQ(DbIsLbcNamedAppRegionAllFem(mixed, 1, &allFem), 0);
+  EXPECT_EQ(allFem, 0);
+}
+
+TEST_F(LbcEntityDb, GeometryWithoutAssociatedEntitiesOfTheTarget) {
+  // Nodes 1 and 2 lie on surface 7; surface 9 carries none.
+  int ids[] = {1, 2, 3}, frames[3] = {};
+  double xyz[9] = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+  int dup = 0;
+  ASSERT_EQ(DbCreateNodes(3, frames, frames, xyz, 0, ids, &dup), 0);
+  const float at[3] = {0, 0, 0};
+  ASSERT_EQ(mDbReplaceNodeGeometry(1, 3, 7, at), 0);
+  ASSERT_EQ(mDbReplaceNodeGeometry(2, 3, 7, at), 0);
+  int argument = 0;
+  struct Case {
+    std::vector<int> types, ids;
+    void* argument;
+    std::vector<int> keptIds;
+  } cases[] = {
+      // Without an argument every geometric item is kept, FEM items dropped.
+      {{3, 123, 3}, {9, 3, 7}, nullptr, {9, 7}},
+      // With one, only geometry that no node lies on.
+      {{3, 123, 3}, {9, 3, 7}, &argument, {9}},
+      {{3}, {7}, &argument, {}},
+      {{123, 3}, {1, 9}, &argument, {9}},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    const std::string name = "filter_" + std::to_string(++serial);
+    const int lbc = lbcWith(name.c_str(), c.types, c.ids);
+    const RegnAppRegion region(lbc, 1);
+    int n = 3, types[3] = {}, got[3] = {}, subIds[3] = {};
+    region.getEntities(&n, types, got, subIds, 102, c.argument);
+    EXPECT_EQ(std::vector<int>(got, got + n), c.keptIds) << name;
+    for (int i = 0; i < n; ++i) EXPECT_EQ(types[i], 3) << name;
+  }
+  // An element target counts elements: quad 5 lies on surface 7, none on 9.
+  DbElemTopCacheReset();
+  ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr),
+            0);
+  int nodeIds[] = {4}, more[1] = {};
+  double corner[3] = {0, 1, 0};
+  ASSERT_EQ(DbCreateNodes(1, more, more, corner, 0, nodeIds, &dup), 0);
+  int elemIds[] = {5}, tops[] = {4}, kinds[] = {3}, geo[] = {7}, quad[] = {1, 2, 3, 4}, conflict = 0;
+  ASSERT_EQ(DbFCreateElems(1, 4, tops, kinds, geo, quad, -1, elemIds, &conflict), 0);
+  const int itemTypes[] = {3, 124, 3}, itemIds[] = {7, 5, 9}, subIds[3] = {};
+  ASSERT_EQ(DbCreateNamedAppRegion("shells", 124, 2, 3, 0, itemTypes, itemIds, subIds), 0);
+  const RegnAppRegion shells("shells");
+  int n = 3, types[3] = {}, got[3] = {}, subs[3] = {};
+  shells.getEntities(&n, types, got, subs, 102, &argument);
+  EXPECT_EQ(std::vector<int>(got, got + n), std::vector<int>{9});
+  n = 3;
+  shells.getEntities(&n, types, got, subs, 102, nullptr);
+  EXPECT_EQ(std::vector<int>(got, got + n), (std::vector<int>{7, 9}));
 }
 
 TEST_F(LbcEntityDb, EmptyAndUnknownRegions) {

@@ -18,6 +18,7 @@
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/lp/eval/lptestlist.h"
 #include "geom/eval/sgmsolid.h"
+#include "sgm/sgmsurfint.h"
 #include "tests/sgm/sgmtestblobs.h"
 
 namespace {
@@ -652,6 +653,33 @@ TEST_F(LpConstructTest, SurfaceCurveFollowsTheIntersection) {
     EXPECT_NEAR(p[2], 0.0f, 0.005f) << t;
     EXPECT_NEAR(p[1], forward ? t : 1 - t, 0.01f) << t;
   }
+}
+
+// The unit cylinder x^2 + y^2 = 1 (u the angle over [0, 2 pi], z = v over
+// [0, 1]) cut by the plane z = 1/2 over [-2, 2] x [-2, 2] meets it in the
+// whole unit circle. A cubic Hermite piece over half of it strays far from
+// the circle (its middle lies at (a + b) / 2 + (ta - tb) / 8, 0.785 from the
+// centre where the circle is 1 away), so the fit within 0.005 needs at least
+// four pieces: 21 + 5 + 4 x 12 = 74 words or more, beyond the room of twice
+// the larger native form (2 x 28 = 56 words). The intersection fails.
+TEST_F(LpConstructTest, SurfaceCurveWhoseFitOverrunsItsRoomFails) {
+  const std::vector<int32_t> cylinder =
+      sgmtest::surfaceBlob(SGM_SURFACE_FORM_CYLINDER, 2 * static_cast<float>(M_PI), 1, {sgmtest::word(1.0f)});
+  const std::vector<int32_t> level = sgmtest::planePatch({-2, -2, 0.5f}, {4, 0, 0}, {0, 4, 0});
+  ASSERT_EQ(cylinder.size(), 28u);
+  ASSERT_LE(level.size(), 28u);
+  int status = -1;
+  run("(Construct 2SurfaceCurve " + entity("Surface", " (Id 51)", cylinder) + entity("Surface", " (Id 52)", level) +
+          ")",
+      &status);
+  EXPECT_EQ(status, 14000257);
+  // With room enough the same intersection is one curve longer than 56 words.
+  std::vector<int32_t> out(400, 0);
+  int count = 0, fit = -1;
+  IntersectCurvesByFitShim(cylinder.data(), level.data(), 0.005f, 0.005f, 52054, 400, &count, out.data(), &fit);
+  ASSERT_EQ(fit, 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_GE(out[1], 74);
 }
 
 }  // namespace

@@ -144,11 +144,15 @@ TEST_F(LpEvalFem, SubEntityErrors) {
       {"Element 50.1.5", "(Element (Label 50) (FaceNumber 1) (Error (EdgeNumber 14000159)))"},
       {"Element 5", "(Element (Label 5) (Error (TopologyId 13000021)))"},
   };
+  // Location keeps each sublist with its failure as an Error attribute and
+  // answers 0.
   for (const Case& c : cases) {
     int status = -1;
     evaluate(c.text, kModeLocation, &status);
-    EXPECT_NE(status, 0) << c.text;
-    // The failed verb leaves its store for inspection through the evaluator.
+    ASSERT_EQ(status, 0) << c.text;
+    std::string expect = c.sublist;
+    expect.replace(expect.find("Label"), 5, "Id");
+    EXPECT_EQ(lptest::sublistTexts(store_), std::vector<std::string>{expect}) << c.text;
   }
   // The evaluator itself on parsed sublists.
   LpEvalStore* store = LpEvalUtil();
@@ -199,15 +203,29 @@ TEST_F(LpEvalFem, NodesMpcsAndConnectorsUnderEachVerb) {
   }
 }
 
-TEST_F(LpEvalFem, LocationGoesOnPastAMissingEntityAndAnswersItsStatus) {
-  int status = 0;
+TEST_F(LpEvalFem, GeometryDefinitionKeepsAMissingNodeAndReplacesAnExistingOne) {
+  // A node that is not there makes no point: its sublist stays with the
+  // read failure and the verb goes on.
+  int status = -1;
+  evaluate("Node 77 Node 4", kModeGeometry, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(lptest::sublistTexts(store_),
+            (std::vector<std::string>{"(Node (Id 77) (Error (GeometryDefinition 13000020)))",
+                                      "(Point (GeometryDefinition [0.000000 2.000000 0.000000]))"}));
+}
+
+TEST_F(LpEvalFem, LocationKeepsAMissingEntityWithItsErrorAndGoesOn) {
+  int status = -1;
   evaluate("MPC 7 Node 4", kModeLocation, &status);
-  EXPECT_EQ(status, 13000142);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(lptest::sublistTexts(store_),
+            (std::vector<std::string>{"(MPC (Id 7) (Error (Location 13000142)))",
+                                      "(Node (Id 4) (Location [0.000000 2.000000 0.000000]))"}));
   LpEvalStore* store = LpEvalUtil();
   ASSERT_NE(store, nullptr);
   LpNode* expression = nullptr;
   ASSERT_EQ(LpEvalParseText(store, "(Evaluate Location ((MPC (Id 7)) (Node (Id 4))))", &expression), 0);
-  EXPECT_EQ(LpEvalExpression(store, expression, &store->head), 13000142);
+  EXPECT_EQ(LpEvalExpression(store, expression, &store->head), 0);
   EXPECT_EQ(lptest::sublistTexts(store),
             (std::vector<std::string>{"(MPC (Id 7) (Error (Location 13000142)))",
                                       "(Node (Id 4) (Location [0.000000 2.000000 0.000000]))"}));

@@ -149,11 +149,19 @@ TEST_F(LpEvalFrame, FrameAndItsAxesFromTheEvaluationEntry) {
   got = evaluate("Coord 3", kFrameTestModeLabel, &status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(lptest::itemValue(got[0], kFrameTestLabel), "3");
-  // A frame that is not there, and an axis number out of range.
-  evaluate("Coord 9", kFrameTestModeLocation, &status);
-  EXPECT_NE(status, 0);
-  evaluate("Coord 3.4", kFrameTestModeLocation, &status);
-  EXPECT_EQ(status, LP_STS_COORD_BAD_AXIS);
+  // A frame that is not there, and an axis number out of range: the sublist
+  // stays with its failure as an Error attribute and Location answers 0.
+  got = evaluate("Coord 9", kFrameTestModeLocation, &status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(cls(got[0]), "Coord");
+  EXPECT_EQ(lptest::sublistTexts(store_),
+            std::vector<std::string>{"(Coord (Label 9) (Error (GeometryDefinition 13000056)))"});
+  got = evaluate("Coord 3.4", kFrameTestModeLocation, &status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(lptest::sublistTexts(store_), std::vector<std::string>{"(Coord (Label 3.4) (Error (GeometryDefinition " +
+                                                                   std::to_string(LP_STS_COORD_BAD_AXIS) + ")))"});
 }
 
 TEST_F(LpEvalFrame, AxisFromTwoPointSpecifications) {

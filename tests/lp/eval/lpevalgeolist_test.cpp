@@ -298,19 +298,19 @@ TEST_F(LpEvalGeoList, MissingEntitiesAndSubEntitiesOutOfRange) {
   };
   const Case cases[] = {
       {"(Evaluate Location ((Solid (Label 5.3))))",
-       14000026,
+       0,
        {"GeometryInNativeForm", "14000026", "GeometryDefinition", "14000026"}},
       {"(Evaluate GeometryDefinition ((Surface (Label 6.5))))",
-       14000024,
+       0,
        {"GeometryInNativeForm", "14000024", "GeometryDefinition", "14000024"}},
       {"(Evaluate GeometryDefinition ((Curve (Label 1.3))))",
-       14000022,
+       0,
        {"GeometryInNativeForm", "14000022", "GeometryDefinition", "14000022"}},
       {"(Evaluate GeometryDefinition ((Vector)))",
-       14000038,
+       0,
        {"GeometryInNativeForm", "14000038", "GeometryDefinition", "14000038"}},
       {"(Evaluate GeometryDefinition ((Plane)))",
-       14000351,
+       0,
        {"GeometryInNativeForm", "14000351", "GeometryDefinition", "14000351"}},
       // A face number beyond the solid's count under Label.
       {"(Evaluate Label ((Solid (Label 5.3))))", 0, {"Label", "14000195"}},
@@ -338,11 +338,15 @@ TEST_F(LpEvalGeoList, MissingEntitiesAndSubEntitiesOutOfRange) {
     }
     EXPECT_EQ(errors, c.errors);
   }
-  // A label that names nothing records the read failure under both names.
+  // A label that names nothing records the read failure under both names;
+  // the sublist stays in the result.
   int status = -1;
   const std::vector<LpNode*> none = evaluate("Curve 99", kModeGeometry, &status);
-  EXPECT_NE(status, 0);
-  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_EQ(lptest::sublistTexts(store_),
+            std::vector<std::string>{"(Curve (Label 99) (Error (GeometryInNativeForm 13000097)) (Error "
+                                     "(GeometryDefinition 13000097)))"});
 }
 
 }  // namespace lpevalgeolist

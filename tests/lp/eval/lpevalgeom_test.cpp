@@ -68,7 +68,8 @@ TEST_F(LpEvalGeom, ImmediatesFramesAndAxes) {
        location,
        {"(Axis (Base [1.000000 2.000000 3.000000]) (Tip [0.000000 2.000000 3.000000]) (Displacement [-1.000000 "
         "0.000000 0.000000]))"}},
-      {"Coord 5.4", geometry, {"14000037"}},
+      // An axis number out of range stays as an Error attribute.
+      {"Coord 5.4", geometry, {"(Coord (Label 5.4) (Error (GeometryDefinition 14000037)))"}},
       {"Coord 9", id, {"(Coord (Label 9) (Error (Id 13000056)))"}},
       {"[1 2 3 Coord 9]", geometry, {"14000032"}},
       {"Grid 1", id, {"14000167"}},
@@ -191,12 +192,12 @@ TEST_F(LpEvalGeom, CountsAndValuesOfImmediates) {
     }
     LpEvalCleanup(store);
   }
-  // An axis keeps its base and tip; without them it records the error and
-  // the verb answers it.
+  // An axis keeps its base and tip; without them it records the error in
+  // the sublist, which stays in the result, and the verb answers 0.
   LpEvalStore* store = LpEvalUtil();
   LpNode* expression = nullptr;
   ASSERT_EQ(LpEvalParseText(store, "(Evaluate Location ((Axis (Id 1))))", &expression), 0);
-  ASSERT_EQ(LpEvalExpression(store, expression, &store->head), 14000039);
+  ASSERT_EQ(LpEvalExpression(store, expression, &store->head), 0);
   EXPECT_EQ(lptest::sublistTexts(store), (std::vector<std::string>{"(Axis (Id 1) (Error (Base 14000039)))"}));
   LpEvalCleanup(store);
 }

@@ -153,8 +153,10 @@ TEST_F(LpEvalGeoEntities, CurvesAtAParameterAndTheirVertices) {
   EXPECT_EQ(cls(s), "Point");
   EXPECT_EQ(value(s, kId), std::to_string(v2));
   EXPECT_EQ(reals(s, kEvaluated), (std::vector<float>{2, 4, 6}));
+  // A third vertex does not exist: the failure stays in the sublist.
   s = evaluate("GeometryDefinition", "(Curve (Id " + c + ".3))", &status);
-  EXPECT_EQ(status, 14000022);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Curve");
   EXPECT_EQ(error(s, kNative), "14000022");
   EXPECT_EQ(error(s, 3), "14000022");
 }
