@@ -21,24 +21,30 @@
 
 namespace {
 
+// A fresh built-in table holding the interpreter's own built-ins and every
+// table of the bindings, whatever earlier tests registered.
+void bltRegisterEveryTable() {
+  SmBltFreeAll();
+  SmInit();
+  SmBltInit();
+  SgmBltTransformRegister();
+  SgmBltToolkitRegister();
+  SgmBltUtilRegister();
+  SgmDbBltRegister();
+  SgmBltSrfPrpRegister();
+  SgmBltIntersectRegister();
+  LpBltRegister();
+  // The host's start-up gives the geometry services the list processor's
+  // keyword texts, as the translator's does.
+  LpRegisterGeometryTextHooks();
+  SmBltAddRegistrar(ResUtlBltRegister);
+  SmBltAddRegistrar(DraBltRegister);
+}
+
 class BltScripts : public ::testing::Test {
  protected:
   void SetUp() override {
-    SmBltFreeAll();
-    SmInit();
-    SmBltInit();
-    SgmBltTransformRegister();
-    SgmBltToolkitRegister();
-    SgmBltUtilRegister();
-    SgmDbBltRegister();
-    SgmBltSrfPrpRegister();
-    SgmBltIntersectRegister();
-    LpBltRegister();
-    // The host's start-up gives the geometry services the list processor's
-    // keyword texts, as the translator's does.
-    LpRegisterGeometryTextHooks();
-    SmBltAddRegistrar(ResUtlBltRegister);
-    SmBltAddRegistrar(DraBltRegister);
+    bltRegisterEveryTable();
     bltscripts::clean();
   }
   void TearDown() override { bltscripts::clean(); }
@@ -52,17 +58,11 @@ class BltScriptsStored : public geomtest::GeomSession {
  protected:
   void SetUp() override {
     geomtest::GeomSession::SetUp();
-    SmInit();
-    SgmBltToolkitRegister();
-    SgmDbBltRegister();
-    SgmBltUtilRegister();
-    LpBltRegister();
-    SmBltAddRegistrar(ResUtlBltRegister);
+    bltRegisterEveryTable();
     // The host's start-up services of the list processor, as the
     // translator's.
     LpRegisterAppListServices();
     LpRegisterResultsService();
-    LpRegisterGeometryTextHooks();
     bltscripts::clean();
   }
   void TearDown() override {
