@@ -7,6 +7,7 @@
 #include "db/fa/lbc/lbcentitycache.h"
 #include "db/fa/lbc/lbcequiv.h"
 #include "db/fa/lbc/lbcequivmap.h"
+#include "db/fa/lbc/marker.h"
 #include "db/fa/pp/ppmember.h"
 #include "db/fem/femhooks.h"
 #include "db/geometry/geomrec.h"
@@ -24,6 +25,8 @@ int attrResetLbcCaches(void*) {
 
 int attrEndLbcTypeWalks(void*) { return DbLbcTypeWalksEnd(); }
 
+int attrEndMarkerNumbering(void*) { return DbMarkerNumberingEnd(); }
+
 }  // namespace
 
 void DbAttrRegisterHooks() {
@@ -31,6 +34,8 @@ void DbAttrRegisterHooks() {
   (void)DbSessionListenerAdd(DB_SESSION_LBC_CACHES, attrResetLbcCaches);
   // A walk of the LBC types reads the database it was started on.
   (void)DbSessionListenerAdd(DB_SESSION_ENGINE_CLOSED, attrEndLbcTypeWalks);
+  // Marker ids follow the largest id of the database they are made in.
+  (void)DbSessionListenerAdd(DB_SESSION_ENGINE_CLOSED, attrEndMarkerNumbering);
   DbAttrHooks hooks{};
   hooks.regionOfEntity = DbGetRegionIdForEntity;
   hooks.regionOfElement = DbGetRegionIdForEntityF;

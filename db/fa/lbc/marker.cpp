@@ -190,6 +190,11 @@ int DbCreateMarkerRecord(KdbRef<Marker>& marker, const char* name) {
   });
 }
 
+int DbMarkerNumberingEnd() {
+  mkCounter = 0;
+  return 0;
+}
+
 int DbCreateMarkerTable(const char* name, int count, const DbMarkerEntityRecord* records, int* markerId) {
   return mkGuard([&] {
     KdbRef<Marker> marker;

@@ -42,6 +42,9 @@ constexpr int DB_MARKER_NO_VECTOR = 100;
 // ---- creating ---------------------------------------------------------------------------------
 // Inserts a marker with the next id of the process's counter.
 int DbCreateMarkerRecord(KdbRef<Marker>& marker, const char* name);
+// Marker ids follow the largest id of the database they are made in; closing the database ends
+// that numbering, so that the next database opened numbers from its own largest id.
+int DbMarkerNumberingEnd();
 // A marker with one entity per record (a repeated entity is skipped).
 int DbCreateMarkerTable(const char* name, int count, const DbMarkerEntityRecord* records, int* markerId);
 // Entity ids below 0 mean the location is used (the id negated). labels may
