@@ -9,6 +9,7 @@
 #include "trans/gtrac/model/property_set.h"
 
 #include "platform/rw/rwerr.h"
+#include "tests/trans/krv7zep/isolated_store.h"
 
 #include <gtest/gtest.h>
 
@@ -726,6 +727,8 @@ TEST(LbcTest, NodesAddedInDescendingOrder) {
 }
 
 TEST(LbcTest, VariablesAndTheirFields) {
+  // The fields are the test's own: an earlier test or run leaves none of its values in them.
+  ztest::IsolatedStore<GTraC::Field> fields(fieldStore());
   GTraC::Lbc lbc(2701);
   lbc.setApplicRegion(8, 2, 1, 2, 0);
   const float values[3] = {1, 2, 3};
