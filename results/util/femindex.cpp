@@ -9,6 +9,7 @@
 #include "db/fem/conn/dbconn.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
+#include "db/util/dbevents.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbresdisp.h"
 #include "fem/femutil.h"
@@ -185,7 +186,17 @@ const FEMIndex* fiValid(int elemPosition) {
 
 const FEMIndex* FEMIndexGet() { return fiIndex().get(); }
 
+// The index and the face connectivity describe the database they were read from: closing its
+// engine releases both.
+int fiOnEngineClosed(void*) {
+  FEMConnectFree();
+  FEMIndexFree();
+  return 0;
+}
+
 int FEMIndexValidate() {
+  static const bool listening = DbSessionListenerAdd(DB_SESSION_ENGINE_CLOSED, fiOnEngineClosed) == 0;
+  (void)listening;
   auto& index = fiIndex();
   if (!index) {
     index.reset(new (std::nothrow) FEMIndex);

@@ -303,7 +303,7 @@ TEST_F(LbcGroupTableTest, EdgesOfLoadsWithNormalDirectionVariablesAreLocatedAs11
   variable(lbctest::kTypeForce, 1, 0, 4, 1, 1, 2, 3);
   variable(lbctest::kTypeForce, 1, 0, 5, 1, 1, 2, 4);
   variable(lbctest::kTypeForce, 1, 0, 6, 1, 1, 2, 2);
-  auto withVariable = [this](const char* name, std::vector<int> variables) {
+  auto withVariable = [](const char* name, std::vector<int> variables) {
     const int lbc = makeLbc(name);
     for (int v : variables) row(lbc, v, 1, {1, 0, 0}, 1);
     return lbc;
