@@ -83,8 +83,9 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
     if (stored > kMax - 1) return;
     breaks.assign(static_cast<size_t>(std::max(stored, 2)) + 2, 0.0f);
     const float breakTol = 100.0f * s;
+    const int room = static_cast<int>(breaks.size());
     int nb = 0;
-    CURVE_BREAK_POINTS(curve, &breakTol, &nb, breaks.data());
+    CURVE_BREAK_POINTS(curve, &breakTol, &room, &nb, breaks.data());
     if (nb < 2) return;
     breaks.resize(static_cast<size_t>(nb));
   }

@@ -40,9 +40,10 @@ float lsqCurvePoint(const int32_t* blob, float t, float* p) {
 // Moments of a curve: 4-point Gauss over each span between its break points.
 void lsqCurveMoments(const int32_t* blob, double* m) {
   std::vector<float> breaks(SGM_BREAKPOINTS_SAMPLED_MAX + 1200);
+  const int room = static_cast<int>(breaks.size());
   int nb = 0;
   const float tol = SgmToolkitGeoTol();
-  CURVE_BREAK_POINTS(blob, &tol, &nb, breaks.data());
+  CURVE_BREAK_POINTS(blob, &tol, &room, &nb, breaks.data());
   for (int s = 0; s + 1 < nb; ++s) {
     const double a = breaks[s], h = breaks[s + 1] - breaks[s];
     for (int g = 0; g < 4; ++g) {
