@@ -61,6 +61,28 @@ class SrfFits {
     if (!count(nu) || !count(nv)) return false;
     return nu < 2 || nv < 2 || has(3 + nu + nv + 48 * (nu - 1) * (nv - 1));
   }
+  // A composite trim surface (forms 1030 and 1034), whose evaluation writes its cache and work
+  // area: the projection record (12 words), the work area (16 words) and the cache with its n
+  // records inside the data; the base (record 0, always read in place) and every member held in
+  // place a surface blob inside the data that is no composite trim itself.
+  bool compositeTrimFits() const {
+    if (!has(8)) return false;
+    const long long proj = d_[2], work = d_[3], n = d_[4], c = d_[5];
+    if (proj < 0 || !has(proj + 12) || work < 0 || !has(work + 16)) return false;
+    if (n < 1 || !count(n) || c < 0 || !has(c + 12 + 10 * n)) return false;
+    const auto inPlace = [this](long long at) {
+      if (at < 0 || !has(at + kSrfHeaderWords)) return false;
+      const long long length = d_[at + 1], form = d_[at];
+      return length >= kSrfHeaderWords && has(at + length) && form != SGM_SURFACE_FORM_COMPOSITE_TRIM &&
+             form != SGM_SURFACE_FORM_ORDINARY_COMPOSITE_TRIM;
+    };
+    for (long long j = 0; j < n; ++j) {
+      const int32_t* rec = d_ + c + 12 + 10 * j;
+      if ((j == 0 || rec[0] != 0) && !inPlace(rec[3])) return false;
+    }
+    // The cached member, when it is one held in place.
+    return d_[c + 4] == 0 || d_[c + 6] == 0 || inPlace(d_[c + 5]);
+  }
 
  private:
   const int32_t* d_;
@@ -297,6 +319,9 @@ bool SgmSurfaceFormDataFits(const int32_t* blob) {
     }
     case SGM_SURFACE_FORM_SWEEP_NORMAL:
       return f.curveAt(2);
+    case SGM_SURFACE_FORM_COMPOSITE_TRIM:
+    case SGM_SURFACE_FORM_ORDINARY_COMPOSITE_TRIM:
+      return f.compositeTrimFits();
     default:
       return true;
   }

@@ -75,6 +75,12 @@ const CrashInput kInputs[] = {
      {105, 51, 0, 0, 0,  22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          1065353216, 0,    1, 0, 1065353216, 5, 114,
       26,  0,  0, 0, 22, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1065353216, 0,          1000, 0, 0, 0,          0},
      true},
+    // A composite trim surface (form 1030) whose cache lies a million words past the blob: its
+    // evaluation read the records there and wrote its cache and work area.
+    {"composite trim cache past the blob",
+     {1030, 60, 0,       0, 0, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8,
+      8,    1,  1000000, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     false},
 };
 
 TEST(BlobCrashInputs, GiveTheirBadDataResults) {
