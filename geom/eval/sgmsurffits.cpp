@@ -251,6 +251,12 @@ bool SgmSurfaceFormDataFits(const int32_t* blob) {
     }
     case SGM_SURFACE_FORM_TWO_RAIL_SWEEP:
       // Kind, the second rail's and the profile's positions from word 16, the frame, the rails.
+      if (!f.has(1)) return false;
+      if (d[0] == 0 || d[0] == 1) {
+        // Kinds 0 and 1: the profile at word 14 (or 5) and the path right after it.
+        const long long at = d[0] == 0 ? 14 : 5;
+        return f.curveAt(at) && f.curveAt(at + static_cast<long long>(d[at + 1]));
+      }
       if (!f.has(16)) return false;
       if (d[0] < 2) return true;
       return f.curveAt(16) && d[1] > 0 && f.curveAt(16 + static_cast<long long>(d[1])) && d[2] > 0 &&
