@@ -121,6 +121,9 @@ TEST_F(GeomLabelTest, BaseDefinitionsFollowReferences) {
   std::vector<int32_t> farCurve(24, 0);
   farCurve[0] = DB_CURVE_FORM_REFERENCE, farCurve[1] = 24, farCurve[5] = 24;
   EXPECT_EQ(DbGetBaseCurveDefn(farCurve.data(), &base), DB_STS_CURVE_NOT_FOUND);
+  // A reference of three words, too short to hold its header length word.
+  std::vector<int32_t> tiny = {DB_SURFACE_FORM_REFERENCE, 3, 0};
+  EXPECT_EQ(DbGetBaseSurfaceDefn(tiny.data(), &base), DB_STS_SURFACE_NOT_FOUND);
 }
 
 TEST_F(GeomLabelTest, SolidForms) {
