@@ -14,6 +14,7 @@
 #include "geom/build/knotbreaks.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfbreaks.h"
 #include "sgm/toolkit/sgmbreakpoints.h"
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
@@ -37,7 +38,9 @@ const char kFuzzBlobCalls[] =
     "sgm_boxcrv2(fzb, fzbx)\n"
     "sgm_boxsrf(fzb, fzbx)\n"
     "sgm_surface_evaluate(fzb, 0.3, 0.6, 1, fzr, fzst)\n"
-    "sgm_surface_evaluate(fzb, 0.0, 1.0, 2, fzr, fzst)\n";
+    "sgm_surface_evaluate(fzb, 0.0, 1.0, 2, fzr, fzst)\n"
+    "sgm_nearest_point_on_curve([1.0, 2.0, 0.5], fzb, fzd, fzp)\n"
+    "sgm_nearest_point_on_surface([1.0, 2.0, 0.5], fzb, fzd, fzd2, fzr)\n";
 
 }  // namespace
 
@@ -48,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SgmBltToolkitRegister();
   UiSetMessageHook(fuzzBlobQuiet);
   UiSetInfoHook(fuzzBlobQuiet);
-  SmExecString("REAL fzr(36), fzs(3), fzbx(6)\nINTEGER fzst\n", nullptr);
+  SmExecString("REAL fzr(36), fzs(3), fzbx(6), fzp(3), fzd, fzd2\nINTEGER fzst\n", nullptr);
   return 0;
 }
 
@@ -85,8 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Room for a break at every word of the blob.
     std::vector<float> list(2 * kFuzzBlobMostWords + 8);
     const float tol = 0.01f;
+    const int room = static_cast<int>(list.size());
     int count = 0;
-    CURVE_BREAK_POINTS(blob.data(), &tol, &count, list.data());
+    CURVE_BREAK_POINTS(blob.data(), &tol, &room, &count, list.data());
+    CURVE_BREAK_POINTS_E1(blob.data(), &tol, &room, &count, list.data());
+  }
+  {
+    // At most 200 break values a direction.
+    const int most = 200;
+    std::vector<float> work(2 * most);
+    const float tol = 0.01f;
+    int nu = 0, nv = 0, failed = 0;
+    SURFACE_BREAK_POINTS(blob.data(), &tol, &most, &nu, &nv, work.data(), &failed);
   }
   return 0;
 }

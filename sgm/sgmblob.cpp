@@ -288,8 +288,14 @@ int blobMakeReference(int id, int32_t* record, int32_t form, int32_t header, int
   RecordKey key{0, 0};
   if (const int st = find(id, &key)) return st;
   std::memcpy(record + header + 1, &key, sizeof key);
+  // The reference is followed with its length stated; a failure leaves that word as it was.
+  const int32_t words = record[SGM_BLOB_WORDS];
+  record[SGM_BLOB_WORDS] = header + 3;
   const int32_t* base = nullptr;
-  if (const int st = baseOf(record, &base)) return st;
+  if (const int st = baseOf(record, &base)) {
+    record[SGM_BLOB_WORDS] = words;
+    return st;
+  }
   std::copy(base, base + header - 1, record);
   record[0] = form;
   record[SGM_BLOB_WORDS] = header + 3;

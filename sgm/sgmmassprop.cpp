@@ -638,10 +638,17 @@ float geometryTolerance() {
 std::vector<float> curveBreaks(const int32_t* curve) {
   int capacity = 0;
   CURVE_BREAK_CAPACITY(curve, &capacity);
-  std::vector<float> list(static_cast<size_t>(std::max(capacity, SGM_BREAKPOINTS_SAMPLED_MAX) + 2), 0.0f);
+  std::vector<float> list;
+  try {
+    list.assign(static_cast<size_t>(std::max(capacity, SGM_BREAKPOINTS_SAMPLED_MAX) + 2), 0.0f);
+  } catch (const std::bad_alloc&) {
+    // Counts too large to hold: the curve as one span.
+    return {0.0f, 1.0f};
+  }
   const float tol = 2.0f * geometryTolerance();
+  const int room = static_cast<int>(list.size());
   int count = 0;
-  CURVE_BREAK_POINTS(curve, &tol, &count, list.data());
+  CURVE_BREAK_POINTS(curve, &tol, &room, &count, list.data());
   count = std::clamp(count, 0, static_cast<int>(list.size()));
   list.resize(static_cast<size_t>(count));
   if (list.size() < 2) list = {0.0f, 1.0f};

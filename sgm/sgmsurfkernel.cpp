@@ -438,6 +438,15 @@ class SrfKernel {
 };
 
 // The entries with a three-real result: the kernel's point only.
+// A blob that is no surface, or whose data reach past it, gives no point: n zero results, the
+// start left as it was.
+bool kernelRefuses(const int32_t* blob, double* result, int n) {
+  if (blob[0] >= SGM_SURFACE_FORM_FIRST && blob[0] <= SGM_SURFACE_FORM_LAST && SgmSurfaceFormDataFits(blob))
+    return false;
+  std::fill(result, result + n, 0.0);
+  return true;
+}
+
 void kernelPointOnly(SrfKernel kernel, double* u, double* v, double* result) {
   double full[12];
   kernel.run(u, v, full);
@@ -452,47 +461,57 @@ void MDPTSF_SEAM_SIDE(const double* point, const int32_t* blob, const int* direc
 
 void MDPTSF_KERNEL_E1(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
                       double* result) {
+  if (kernelRefuses(blob, result, 3)) return;
   kernelPointOnly(SrfKernel(point, blob, *grid, KernelSet::Scaled), u, v, result);
 }
 
 void MDPTSF_KERNEL_E2(const double* point, const int32_t* blob, double* u, double* v, double* result) {
+  if (kernelRefuses(blob, result, 3)) return;
   kernelPointOnly(SrfKernel(point, blob, 0, KernelSet::Scaled), u, v, result);
 }
 
 void MDPTSF_KERNEL_E5(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
                       const double* sizeTol, double* result) {
+  if (kernelRefuses(blob, result, 3)) return;
   kernelPointOnly(SrfKernel(point, blob, *grid, KernelSet::Given, *sizeTol), u, v, result);
 }
 
 void MDPTSF_KERNEL_E6(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
                       double* result) {
+  if (kernelRefuses(blob, result, 3)) return;
   kernelPointOnly(SrfKernel(point, blob, *grid, KernelSet::Standard), u, v, result);
 }
 
 void MDPTSF_KERNEL_E7(const double* point, const int32_t* blob, double* u, double* v, const double* sizeTol,
                       double* result) {
+  if (kernelRefuses(blob, result, 3)) return;
   kernelPointOnly(SrfKernel(point, blob, 0, KernelSet::Given, *sizeTol), u, v, result);
 }
 
 void MDPTSF_KERNEL_E8(const double* point, const int32_t* blob, double* u, double* v, double* result) {
+  if (kernelRefuses(blob, result, 3)) return;
   kernelPointOnly(SrfKernel(point, blob, 0, KernelSet::Standard), u, v, result);
 }
 
 void MDPTSF_KERNEL_E3(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
                       double* result) {
+  if (kernelRefuses(blob, result, 12)) return;
   SrfKernel(point, blob, *handle, KernelSet::Scaled).run(u, v, result);
 }
 
 void MDPTSF_KERNEL_E4(const double* point, const int32_t* blob, double* u, double* v, double* result) {
+  if (kernelRefuses(blob, result, 12)) return;
   SrfKernel(point, blob, 0, KernelSet::Scaled).run(u, v, result);
 }
 
 void MDPTSF_KERNEL_E9(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
                       double* result) {
+  if (kernelRefuses(blob, result, 12)) return;
   SrfKernel(point, blob, *handle, KernelSet::Standard).run(u, v, result);
 }
 
 void MDPTSF_KERNEL_E10(const double* point, const int32_t* blob, double* u, double* v, double* result) {
+  if (kernelRefuses(blob, result, 12)) return;
   SrfKernel(point, blob, 0, KernelSet::Standard).run(u, v, result);
 }
 

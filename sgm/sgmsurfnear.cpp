@@ -24,6 +24,12 @@ enum class SrfnKernel { E3, E4, E9, E10 };
 
 void srfnNearest(const float* point, const int32_t* blob, const MemWordIndex* handle, SrfnKernel kernel, bool trim,
                  int values, float* u, float* v, float* result) {
+  // A blob that is no surface, or whose data reach past it, gives no point: zero results, the
+  // start left as it was.
+  if (blob[0] < SGM_SURFACE_FORM_FIRST || blob[0] > SGM_SURFACE_FORM_LAST || !SgmSurfaceFormDataFits(blob)) {
+    std::fill(result, result + values, 0.0f);
+    return;
+  }
   const double p[3] = {point[0], point[1], point[2]};
   double du = *u, dv = *v, r[SGM_SURFACE_RESULT_DOUBLES] = {};
   switch (kernel) {

@@ -39,8 +39,13 @@ int glBlob(ReadById read, int32_t blobOffset, int id, const int32_t** blob) {
   return 0;
 }
 
-// The entity id after a reference blob's header.
-int32_t glReferenced(const int32_t* blob) { return blob[blob[DB_BLOB_HEADER_LENGTH]]; }
+// The entity id after a reference blob's header; 0 (no entity) when the header length word or
+// that id word lies outside the blob's stated length.
+int32_t glReferenced(const int32_t* blob) {
+  if (blob[1] <= DB_BLOB_HEADER_LENGTH) return 0;
+  const int32_t h = blob[DB_BLOB_HEADER_LENGTH];
+  return h > DB_BLOB_HEADER_LENGTH && h < blob[1] ? blob[h] : 0;
+}
 
 // Bound on the references followed from one blob: a longer chain can only
 // be a cycle, which stored data must not send a reader round forever.

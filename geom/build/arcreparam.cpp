@@ -120,7 +120,8 @@ void SGM_SURFACE_REPARAM_BY_ARC_LENGTH(const int32_t* surface, int32_t* blob, in
     if (st != 0) return;
     // The edge's break points (its patch crossings among them) as arc-length positions.
     int n = 0;
-    CURVE_BREAK_POINTS(curve.data(), &breakTol, &n, breaks.data());
+    const int room = static_cast<int>(breaks.size());
+    CURVE_BREAK_POINTS(curve.data(), &breakTol, &room, &n, breaks.data());
     if (n < 2 || n > kArcBreakMax) return;
     GeomCurveConvertUToS(curve.data(), n, breaks.data(), breaks.data(), &st);
     if (st != 0) return;

@@ -35,9 +35,12 @@ int bpKnotCount(const int32_t* b) {
 
 // Stored values read into out, n of them from data offset `from` (offset 0
 // is word H - 1); nothing for a count that does not fit the blob.
-bool bpReadStored(const int32_t* b, int from, int n, float* out) {
+bool bpStoredFits(const int32_t* b, int from, int n) {
   const long long first = static_cast<long long>(b[GEOM_BLOB_BODY_START]) - 1 + from;
-  if (n < 1 || first < 0 || first + n > b[GEOM_BLOB_LENGTH]) return false;
+  return n >= 1 && first >= 0 && first + n <= b[GEOM_BLOB_LENGTH];
+}
+bool bpReadStored(const int32_t* b, int from, int n, float* out) {
+  if (!bpStoredFits(b, from, n)) return false;
   for (int i = 0; i < n; ++i) out[i] = bpDataReal(b, from + i);
   return true;
 }
@@ -67,10 +70,9 @@ bool bpOnSurfaceFinite(const int32_t* data) {
   return m >= 1 && finite(3, m + 4 + 8 * m);
 }
 
-// Parameters of the samples of the curve within the tolerance; their count.
-int bpSampledBreaks(const int32_t* blob, float tol, float* out) {
+// Parameters of the samples of the curve within the tolerance, at most room; their count.
+int bpSampledBreaks(const int32_t* blob, float tol, int room, float* out) {
   const float t0 = 0.0f, t1 = 1.0f;
-  const int room = SGM_BREAKPOINTS_SAMPLED_MAX;
   int n = 0;
   GEOM_SPAN_SUBDIVIDE_E4(&t0, &t1, &tol, blob, &room, out, &n);
   return n;
@@ -111,7 +113,7 @@ void FORM110_BREAK_POINTS(const int32_t* blob, const float* tol, const int* capa
   if (*count < 2) list[0] = 0.0f, list[1] = 1.0f, *count = 2;
 }
 
-void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
+void BREAK_POINTS_GENERAL(const int32_t* record, const int* room, int* count, float* list) {
   *count = 0;
   const int n = record[0];
   if (n <= 0) return;
@@ -119,22 +121,40 @@ void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
   for (int k0 = 1; k0 <= n; ++k0) {
     const float t0 = GeomBlobReal(record, k0), t1 = GeomBlobReal(record, k0 + 1), d = t1 - t0;
     const int32_t* M = record + record[n + 1 + k0] - 1;
+    // The member writes from position k on; a list that cannot hold its joints holds nothing.
+    const int left = *room - k;
+    if (left < 2) {
+      *count = 0;
+      return;
+    }
     float* v = list + k;
     int q = 0;
+    // Whether the member's values fit the list: one whose values the list cannot hold gives its
+    // two ends instead.
+    bool fits = true;
+    // The values the member stores: none when they reach past its blob.
+    const auto stored = [&](int from, int wanted) {
+      if (!bpStoredFits(M, from, wanted)) return 0;
+      fits = wanted <= left;
+      return fits && bpReadStored(M, from, wanted, v) ? wanted : 0;
+    };
     switch (M[GEOM_BLOB_FORM]) {
       case SGM_CURVE_FORM_HERMITE:
       case SGM_CURVE_FORM_POWER:
-        q = bpReadStored(M, 1, bpCountC(M) + 1, v) ? bpCountC(M) + 1 : 0;
+        q = stored(1, bpCountC(M) + 1);
         if (q) bpMapSpan(v, q, t0, d);
         break;
       case kBpBundleForm:
-        q = bpReadStored(M, 2, bpCountC(M) + 1, v) ? bpCountC(M) + 1 : 0;
+        q = stored(2, bpCountC(M) + 1);
         if (q) bpMapSpan(v, q, t0, d);
         break;
       case SGM_CURVE_FORM_NURBS: {
         // Counts past the member's length give no break points (and no list of their size).
         if (!SgmCurveFormDataFits(M)) break;
         const int nk = bpKnotCount(M);
+        // The collection gives the lower bound and at most every knot.
+        fits = nk < left;
+        if (!fits) break;
         std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
         if (!bpReadStored(M, 4, nk, knots.data())) break;
         const float lo = GeomBlobReal(M, 18), hi = GeomBlobReal(M, 19);
@@ -150,37 +170,41 @@ void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
         v[0] = t0, v[1] = t1, q = 2;
         break;
       case SGM_CURVE_FORM_POLYLINE:
-        q = bpReadStored(M, 2, bpCountM(M), v) ? bpCountM(M) : 0;
+        q = stored(2, bpCountM(M));
         bpMapUnit(v, q, t0, d);
         break;
       case SGM_CURVE_FORM_RATIONAL_BEZIER:
-        q = bpReadStored(M, 3, bpCountM(M) + 1, v) ? bpCountM(M) + 1 : 0;
+        q = stored(3, bpCountM(M) + 1);
         if (q) bpMapSpan(v, q, t0, d);
         break;
       case SGM_CURVE_FORM_ON_SURFACE: {
         const float tol = kBpMemberTol;
-        const int cap = SGM_BREAKPOINTS_SAMPLED_MAX;
+        const int cap = std::min(left, SGM_BREAKPOINTS_SAMPLED_MAX);
         FORM110_BREAK_POINTS(M, &tol, &cap, v, &q);
         bpMapUnit(v, q, t0, d);
         break;
       }
       case SGM_CURVE_FORM_DOUBLE_POLY: {
+        // Only the count is read: one that reaches past the member's blob gives nothing.
         const int c = bpCountC(M);
-        if (c < 1) break;
+        if (c < 1 || c >= M[GEOM_BLOB_LENGTH]) break;
+        fits = c < left;
+        if (!fits) break;
         const float step = d * (1.0f / static_cast<float>(c));
         for (int j = 0; j <= c; ++j) v[j] = t0 + step * static_cast<float>(j);
         q = c + 1;
         break;
       }
       case SGM_CURVE_FORM_POLY:
-        q = bpReadStored(M, 3, bpCountM(M), v) ? bpCountM(M) : 0;
+        q = stored(3, bpCountM(M));
         bpMapUnit(v, q, t0, d);
         break;
       default:
-        q = bpSampledBreaks(M, kBpMemberTol, v);
+        q = bpSampledBreaks(M, kBpMemberTol, std::min(left, SGM_BREAKPOINTS_SAMPLED_MAX), v);
         bpMapUnit(v, q, t0, d);
         break;
     }
+    if (!fits) v[0] = t0, v[1] = t1, q = 2;
     if (q > 0) {
       *count += k == 0 && *count == 0 ? q : q - 1;
       k += q - 1;
@@ -219,25 +243,29 @@ void bpFinish(const int32_t* blob, bool mapped, int* count, float* list) {
 
 }  // namespace
 
-void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float* list) {
+void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, const int* room, int* count, float* list) {
   *count = 0;
-  // The header and the two count words at the data start lie inside the blob.
-  if (blob[GEOM_BLOB_LENGTH] <= GEOM_BLOB_BODY_START || blob[GEOM_BLOB_BODY_START] < 1 ||
+  // The list holds at least the two ends; the header and the two count words at the data start
+  // lie inside the blob.
+  if (*room < 2 || blob[GEOM_BLOB_LENGTH] <= GEOM_BLOB_BODY_START || blob[GEOM_BLOB_BODY_START] < 1 ||
       blob[GEOM_BLOB_BODY_START] >= blob[GEOM_BLOB_LENGTH])
     return;
   bool stored = true;
   const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
+  // The n values stored from data offset `from`: none when they reach past the blob or the list.
+  const auto readStored = [&](int from, int n) { return n <= *room && bpReadStored(blob, from, n, list) ? n : 0; };
   switch (blob[GEOM_BLOB_FORM]) {
     case SGM_CURVE_FORM_HERMITE:
     case SGM_CURVE_FORM_POWER:
-      *count = bpReadStored(blob, 1, bpCountC(blob) + 1, list) ? bpCountC(blob) + 1 : 0;
+      *count = readStored(1, bpCountC(blob) + 1);
       break;
     case kBpBundleForm:
-      *count = bpReadStored(blob, 2, bpCountC(blob) + 1, list) ? bpCountC(blob) + 1 : 0;
+      *count = readStored(2, bpCountC(blob) + 1);
       break;
     case SGM_CURVE_FORM_NURBS: {
-      if (!SgmCurveFormDataFits(blob)) break;
+      // The collection gives the lower bound and at most every knot.
       const int nk = bpKnotCount(blob);
+      if (!SgmCurveFormDataFits(blob) || nk >= *room) break;
       std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
       if (bpReadStored(blob, 4, nk, knots.data())) {
         const float lo = 0.0f, hi = 1.0f;
@@ -248,7 +276,7 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
     case SGM_CURVE_FORM_COMPOSITE:
       // Members that reach past the composite give no break points of their own.
       if (SgmCurveFormDataFits(blob)) {
-        BREAK_POINTS_GENERAL(data, count, list);
+        BREAK_POINTS_GENERAL(data, room, count, list);
         break;
       }
       [[fallthrough]];
@@ -259,21 +287,20 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
       stored = false;
       break;
     case SGM_CURVE_FORM_POLYLINE:
-      *count = bpReadStored(blob, 2, bpCountM(blob), list) ? bpCountM(blob) : 0;
+      *count = readStored(2, bpCountM(blob));
       break;
     case SGM_CURVE_FORM_RATIONAL_BEZIER:
-      *count = bpReadStored(blob, 3, bpCountM(blob) + 1, list) ? bpCountM(blob) + 1 : 0;
+      *count = readStored(3, bpCountM(blob) + 1);
       break;
     case SGM_CURVE_FORM_ON_SURFACE: {
-      const int cap = SGM_BREAKPOINTS_SAMPLED_MAX;
+      const int cap = std::min(*room, SGM_BREAKPOINTS_SAMPLED_MAX);
       FORM110_BREAK_POINTS(blob, tol, &cap, list, count);
       break;
     }
     case SGM_CURVE_FORM_DOUBLE_POLY: {
-      // Only the count is read; a count past the blob gives no breaks: the list holds one break
-      // per word of the blob.
+      // Only the count is read; a count past the blob or the list gives no breaks.
       const int n = bpCountC(blob);
-      if (n >= 1 && n < blob[GEOM_BLOB_LENGTH]) {
+      if (n >= 1 && n < blob[GEOM_BLOB_LENGTH] && n < *room) {
         const float step = 1.0f / static_cast<float>(n);
         for (int i = 0; i <= n; ++i) list[i] = static_cast<float>(i) * step;
         *count = n + 1;
@@ -281,18 +308,19 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
       break;
     }
     case SGM_CURVE_FORM_POLY:
-      *count = bpReadStored(blob, 3, bpCountM(blob), list) ? bpCountM(blob) : 0;
+      *count = readStored(3, bpCountM(blob));
       break;
     default:
-      *count = bpSampledBreaks(blob, *tol, list);
+      *count = bpSampledBreaks(blob, *tol, std::min(*room, SGM_BREAKPOINTS_SAMPLED_MAX), list);
       stored = false;
       break;
   }
   bpFinish(blob, stored && *count > 2, count, list);
 }
 
-void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, int* count, float* list) {
+void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, const int* room, int* count, float* list) {
   *count = 0;
+  if (*room < 2) return;
   bool stored = false;
   if (blob[GEOM_BLOB_FORM] == SGM_CURVE_FORM_COMPOSITE) {
     if (!SgmCurveFormDataFits(blob)) {
@@ -300,10 +328,10 @@ void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, int* count, fl
       *count = 2;
       return;
     }
-    BREAK_POINTS_GENERAL(blob + blob[GEOM_BLOB_BODY_START] - 1, count, list);
+    BREAK_POINTS_GENERAL(blob + blob[GEOM_BLOB_BODY_START] - 1, room, count, list);
     stored = true;
   } else {
-    *count = bpSampledBreaks(blob, *tol, list);
+    *count = bpSampledBreaks(blob, *tol, std::min(*room, SGM_BREAKPOINTS_SAMPLED_MAX), list);
   }
   bpFinish(blob, stored && *count > 2, count, list);
 }

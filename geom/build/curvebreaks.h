@@ -1,8 +1,8 @@
 // Break points of curves: the increasing parameter values in [0, 1] at
 // which a curve's stored pieces (segments, knot spans, member curves,
-// sample intervals) meet. Every argument by reference; the caller gives
-// the list room for the curve's stored count (at most 401 values from a
-// subdivision).
+// sample intervals) meet. Every argument by reference; the caller states
+// the list's room, which a curve's stored count (at most 401 values from a
+// subdivision) needs.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +29,17 @@ void FORM110_BREAK_POINTS(const int32_t* blob, const float* tol, const int* capa
 // after the header on: member count, joints, member positions): each
 // member's break points by its form, mapped onto the member's share of the
 // joints, joined, sorted and merged. A member that is itself a composite
-// ends the scan.
-void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list);
+// ends the scan. At most room values are written: a member whose values the
+// list cannot hold gives its two ends, and a list too short for the joints
+// gives nothing (count 0).
+void BREAK_POINTS_GENERAL(const int32_t* record, const int* room, int* count, float* list);
 
 // The break points of a curve blob in [0, 1], read from its stored data by
 // form (forms without stored pieces are subdivided with the tolerance),
 // normalised, mapped onto its trimmed range and direction where they came
-// from stored pieces, sorted and merged. (0, 1) when nothing can be read.
-void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float* list);
+// from stored pieces, sorted and merged. At most room values are written:
+// (0, 1) when nothing can be read or the stored values do not fit the room,
+// nothing (count 0) for a room under 2.
+void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, const int* room, int* count, float* list);
 // The same, every form but the composite by subdivision.
-void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, int* count, float* list);
+void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, const int* room, int* count, float* list);

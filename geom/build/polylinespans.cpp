@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/paramcondition.h"
 
@@ -66,6 +67,8 @@ void reverseRows(float* table, int columns, int rows) {
 
 void spanCommon(float ta, float tb, const int32_t* blob, int capacity, const SpanOutputs& out, int* count) {
   *count = 0;
+  // Breakpoints and vertices that reach past the blob give no points.
+  if (blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_POLYLINE || !SgmCurveFormDataFits(blob)) return;
   const int32_t* body = blob + blob[GEOM_BLOB_BODY_START] - 1;
   const Polyline poly{blob, body, body[0], body[1]};
   if (poly.count < 2 || poly.stride < 3 || capacity < 1) return;
@@ -182,9 +185,15 @@ void GEOM_SPAN_CHORD_KERNEL_E6(const float* ta, const float* tb, const int32_t* 
 
 void POLYLINE_SPAN_INTERVAL(const void*, const void*, const int32_t* blob, const int* m, const void*, float* interval,
                             int* count) {
+  *count = 2;
+  // A polyline whose breakpoints reach past the blob, or that has no span: the whole range.
+  if (blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_POLYLINE || !SgmCurveFormDataFits(blob) ||
+      blob[blob[GEOM_BLOB_BODY_START]] < 2) {
+    interval[0] = 0.0f, interval[1] = 1.0f;
+    return;
+  }
   const int32_t* body = blob + blob[GEOM_BLOB_BODY_START] - 1;
   const int n = body[1];
-  *count = 2;
   const int span = std::max(1, std::min(*m, n - 1));
   interval[0] = span == 1 ? 0.0f : GeomBlobReal(body, span + 1);
   interval[1] = GeomBlobReal(body, span + 2);

@@ -11,6 +11,7 @@
 #include "geom/build/spansample.h"
 #include "geom/build/uvproject.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/hermite.h"
 #include "geom/math/blobheader.h"
@@ -79,12 +80,15 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
   // breaks; every other curve is one span.
   std::vector<float> breaks = {0.0f, 1.0f};
   if (curve[GEOM_BLOB_FORM] == SGM_CURVE_FORM_POLYLINE) {
+    // A polyline whose breakpoints reach past its blob is not fitted.
+    if (!SgmCurveFormDataFits(curve)) return;
     const int stored = curve[curve[GEOM_BLOB_BODY_START]];
     if (stored > kMax - 1) return;
     breaks.assign(static_cast<size_t>(std::max(stored, 2)) + 2, 0.0f);
     const float breakTol = 100.0f * s;
+    const int room = static_cast<int>(breaks.size());
     int nb = 0;
-    CURVE_BREAK_POINTS(curve, &breakTol, &nb, breaks.data());
+    CURVE_BREAK_POINTS(curve, &breakTol, &room, &nb, breaks.data());
     if (nb < 2) return;
     breaks.resize(static_cast<size_t>(nb));
   }

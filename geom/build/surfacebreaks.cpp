@@ -6,6 +6,8 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/spansample.h"
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsurfbreaks.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/cubicroots.h"
@@ -69,7 +71,10 @@ bool refineSpans(const std::vector<float>& work, int capacity, float* list, int*
 
 void CURVE_ON_SURFACE_BREAKPOINTS(const int32_t* curve, const float* control, const int* capacity, float* list,
                                   int* count) {
+  // A curve on a surface that it carries whole (kind 1 or 2), with its segments inside the blob.
+  if (curve[GEOM_BLOB_FORM] != SGM_CURVE_FORM_ON_SURFACE || !SgmCurveFormDataFits(curve)) return unitList(list, count);
   const int32_t* body = curve + curve[GEOM_BLOB_BODY_START] - 1;
+  if (body[0] != 1 && body[0] != 2) return unitList(list, count);
   const int32_t* surface = body + body[1] - 1;
   std::vector<float> breaks;
   try {

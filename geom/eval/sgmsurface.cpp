@@ -578,7 +578,7 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       SrfevlDblForm1020(data, S, T, order, blob[24], tol, w, &st);
       break;
     case SGM_SURFACE_FORM_TWO_RAIL_SWEEP:
-      SrfevlDblForm1027(data, S, T, order, w, &st);
+      SrfevlDblForm1027(data, S, T, order, tol, w, &st);
       break;
     case SGM_SURFACE_FORM_RECORD:
       SrfevlDblForm1029(data, S, T, order, w, &st);

@@ -42,10 +42,13 @@ bool breaksByForm(const int32_t* w, int capacity, BreakLists* out) {
     to->clear();
     for (long long k = 0; k < count; ++k) to->push_back(breaksReal(w, first + k));
   };
+  // The count words, from word h - 1 to h + 2, lie inside the blob.
+  if (h < 1 || h + 3 > length) return false;
   switch (w[0]) {
     case SGM_SURFACE_FORM_POWER_GRID: {
+      // Only the counts are read: counts past the blob give the default lists.
       const int m = w[h - 1], n = w[h];
-      if (m < 1 || n < 1 || static_cast<long long>(m) + n + 2 > capacity) return false;
+      if (m < 1 || n < 1 || m >= length || n >= length || static_cast<long long>(m) + n + 2 > capacity) return false;
       for (int i = 0; i <= m; ++i) out->u.push_back(static_cast<float>(i) / static_cast<float>(m));
       for (int j = 0; j <= n; ++j) out->v.push_back(static_cast<float>(j) / static_cast<float>(n));
       return true;
@@ -66,7 +69,8 @@ bool breaksByForm(const int32_t* w, int capacity, BreakLists* out) {
       };
       collect(h + 4, nuk, breaksReal(w, 18), breaksReal(w, 19), &out->u);
       collect(h + 4 + nuk, nvk, breaksReal(w, 20), breaksReal(w, 21), &out->v);
-      return true;
+      // The collected knots of both directions fit the capacity.
+      return static_cast<long long>(out->u.size()) + static_cast<long long>(out->v.size()) <= capacity;
     }
     case SGM_SURFACE_FORM_POWER_SPLINE: {
       const int nu = w[h + 1], nv = w[h + 2];

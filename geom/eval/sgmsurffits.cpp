@@ -61,6 +61,28 @@ class SrfFits {
     if (!count(nu) || !count(nv)) return false;
     return nu < 2 || nv < 2 || has(3 + nu + nv + 48 * (nu - 1) * (nv - 1));
   }
+  // A composite trim surface (forms 1030 and 1034), whose evaluation writes its cache and work
+  // area: the projection record (12 words), the work area (16 words) and the cache with its n
+  // records inside the data; the base (record 0, always read in place) and every member held in
+  // place a surface blob inside the data that is no composite trim itself.
+  bool compositeTrimFits() const {
+    if (!has(8)) return false;
+    const long long proj = d_[2], work = d_[3], n = d_[4], c = d_[5];
+    if (proj < 0 || !has(proj + 12) || work < 0 || !has(work + 16)) return false;
+    if (n < 1 || !count(n) || c < 0 || !has(c + 12 + 10 * n)) return false;
+    const auto inPlace = [this](long long at) {
+      if (at < 0 || !has(at + kSrfHeaderWords)) return false;
+      const long long length = d_[at + 1], form = d_[at];
+      return length >= kSrfHeaderWords && has(at + length) && form != SGM_SURFACE_FORM_COMPOSITE_TRIM &&
+             form != SGM_SURFACE_FORM_ORDINARY_COMPOSITE_TRIM;
+    };
+    for (long long j = 0; j < n; ++j) {
+      const int32_t* rec = d_ + c + 12 + 10 * j;
+      if ((j == 0 || rec[0] != 0) && !inPlace(rec[3])) return false;
+    }
+    // The cached member, when it is one held in place.
+    return d_[c + 4] == 0 || d_[c + 6] == 0 || inPlace(d_[c + 5]);
+  }
 
  private:
   const int32_t* d_;
@@ -229,6 +251,12 @@ bool SgmSurfaceFormDataFits(const int32_t* blob) {
     }
     case SGM_SURFACE_FORM_TWO_RAIL_SWEEP:
       // Kind, the second rail's and the profile's positions from word 16, the frame, the rails.
+      if (!f.has(1)) return false;
+      if (d[0] == 0 || d[0] == 1) {
+        // Kinds 0 and 1: the profile at word 14 (or 5) and the path right after it.
+        const long long at = d[0] == 0 ? 14 : 5;
+        return f.curveAt(at) && f.curveAt(at + static_cast<long long>(d[at + 1]));
+      }
       if (!f.has(16)) return false;
       if (d[0] < 2) return true;
       return f.curveAt(16) && d[1] > 0 && f.curveAt(16 + static_cast<long long>(d[1])) && d[2] > 0 &&
@@ -297,6 +325,9 @@ bool SgmSurfaceFormDataFits(const int32_t* blob) {
     }
     case SGM_SURFACE_FORM_SWEEP_NORMAL:
       return f.curveAt(2);
+    case SGM_SURFACE_FORM_COMPOSITE_TRIM:
+    case SGM_SURFACE_FORM_ORDINARY_COMPOSITE_TRIM:
+      return f.compositeTrimFits();
     default:
       return true;
   }

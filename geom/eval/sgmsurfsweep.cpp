@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfutil.h"
 
 namespace {
@@ -170,7 +171,92 @@ void SrfTwoRailSweepEvalDbl(const int32_t* data, double u, double v, int order, 
   *status = 0;
 }
 
-void SrfevlDblForm1027(const int32_t* data, double s, double t, int order, double* work, int* status) {
+namespace {
+
+// Kinds 0 and 1 of form 1027: the profile A (at S) placed along the path B (at T), scaled by
+// q(T) = 1 + (m - 1) T; kind 1 keeps the world axes, kind 0 turns the profile's coordinates in the
+// frame (e1, e2, e3) into the path's moving frame (unit tangent, binormal from the reference
+// direction, normal).
+void glideEval(const int32_t* data, double s, double t, int order, float tol, double* work, int* status) {
+  const int kind = data[0];
+  const double O[3] = {sgmsrf::real(data, 1), sgmsrf::real(data, 2), sgmsrf::real(data, 3)};
+  const double m = sgmsrf::real(data, kind == 0 ? 13 : 4);
+  const int32_t* profile = data + (kind == 0 ? 14 : 5);
+  const int32_t* path = profile + profile[1];
+  double A[12] = {}, B[24] = {};
+  int st = 0;
+  CrvevlDbl(profile, s, 2, A, &st);
+  if (st == 0) CrvevlDbl(path, t, kind == 0 ? 13 : 2, B, &st);
+  if (st != 0) {
+    *status = 1;
+    return;
+  }
+  // Frame axes e[a] with their first and second derivatives in T, and the profile's coordinates
+  // x[a] with their derivatives in S.
+  double e[3][9] = {}, x[3][3] = {};
+  if (kind == 0) {
+    if (VecLengthDblShim(B + 3, 3) < 1e-6) {
+      *status = 1;
+      return;
+    }
+    double T[9], r[9] = {}, V[9], b[9], n[9];
+    UnitVectorDerivsDbl(B + 3, 3, 2, T);
+    std::copy(B + 12, B + 21, r);
+    if (DotProductDbl(r, r, 3) < 1e-6) {
+      std::fill(r, r + 9, 0.0);
+      r[0] = 0.1234567, r[1] = 0.9876543, r[2] = 0.2468975;
+    }
+    sweepCross(r, T, 2, V);
+    if (VecLengthDblShim(V, 3) < 1e-6 || UnitVectorDerivsDbl(V, 3, 2, b) != 0) {
+      *status = 1;
+      return;
+    }
+    sweepCross(T, b, 2, n);
+    const double* frame[3] = {T, b, n};
+    for (int a = 0; a < 3; ++a) {
+      std::copy(frame[a], frame[a] + 9, e[a]);
+      const double E[3] = {sgmsrf::real(data, 4 + 3 * a), sgmsrf::real(data, 5 + 3 * a), sgmsrf::real(data, 6 + 3 * a)};
+      for (int d = 0; d < 3; ++d)
+        x[a][d] = E[0] * (A[3 * d] - (d == 0 ? O[0] : 0.0)) + E[1] * (A[3 * d + 1] - (d == 0 ? O[1] : 0.0)) +
+                  E[2] * (A[3 * d + 2] - (d == 0 ? O[2] : 0.0));
+    }
+  } else {
+    for (int a = 0; a < 3; ++a) {
+      e[a][a] = 1.0;
+      for (int d = 0; d < 3; ++d) x[a][d] = A[3 * d + a] - (d == 0 ? O[a] : 0.0);
+    }
+  }
+  const double q = 1.0 + (m - 1.0) * t, q1 = m - 1.0;
+  // sum over the axes of c(a) * e[a] derivative k.
+  const auto combine = [&](int xd, int ek, double* out) {
+    for (int c = 0; c < 3; ++c) {
+      out[c] = 0.0;
+      for (int a = 0; a < 3; ++a) out[c] += x[a][xd] * e[a][3 * ek + c];
+    }
+  };
+  double F[3], Ft[3], Ftt[3], Fs[3], Fst[3], Fss[3];
+  combine(0, 0, F), combine(0, 1, Ft), combine(0, 2, Ftt);
+  combine(1, 0, Fs), combine(1, 1, Fst), combine(2, 0, Fss);
+  for (int c = 0; c < 3; ++c) {
+    work[c] = B[c] + q * F[c];
+    work[6 + c] = q * Fs[c];
+    work[9 + c] = B[3 + c] + q1 * F[c] + q * Ft[c];
+    work[12 + c] = q * Fss[c];
+    work[15 + c] = B[6 + c] + 2.0 * q1 * Ft[c] + q * Ftt[c];
+    work[18 + c] = q1 * Fs[c] + q * Fst[c];
+  }
+  *status = 0;
+  if (order < 1) return;
+  SrfevlDblRecoverNormal(work, s, t, tol, status);
+}
+
+}  // namespace
+
+void SrfevlDblForm1027(const int32_t* data, double s, double t, int order, float tol, double* work, int* status) {
+  if (data[0] == 0 || data[0] == 1) {
+    glideEval(data, s, t, order, tol, work, status);
+    return;
+  }
   if (data[0] < 2) {
     *status = 1;
     return;

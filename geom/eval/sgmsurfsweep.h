@@ -31,6 +31,14 @@ int UnitVectorDerivsDbl(const double* V, int n, int k, double* W);
 // 0, or the non-zero status of a curve evaluation or of a unit vector that
 // cannot be formed (the result may then be partly written).
 void SrfTwoRailSweepEvalDbl(const int32_t* data, double u, double v, int order, double* out, int* status);
-// Form 1027: kinds 2 and above are the two-rail sweep; other kinds give
-// status 1.
-void SrfevlDblForm1027(const int32_t* data, double s, double t, int order, double* work, int* status);
+// Form 1027. Kind 1: words 1 to 3 the origin O, word 4 the end scale m, the
+// profile curve A from word 5 and the path B after it; P = B(T) + q(T)
+// (A(S) - O) with q = 1 + (m - 1) T. Kind 0: O, the axes e1, e2, e3 (words 4
+// to 12), m (word 13), the profile from word 14 and the path after it; the
+// coordinates (A(S) - O).e_i go along the path's unit tangent, the unit of
+// r x tangent (r the path's reference direction, a fixed direction when r is
+// shorter than 1e-3) and their cross product; a tangent or binormal shorter
+// than 1e-6 gives status 1. Derivatives are exact, the degenerate normal
+// recovered at the tolerance. Kinds 2 and above are the two-rail sweep;
+// other kinds give status 1.
+void SrfevlDblForm1027(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);

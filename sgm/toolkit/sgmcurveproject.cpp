@@ -191,8 +191,9 @@ void CURVE_PROJECT_ONTO_SURFACE(int32_t* curve, int32_t* surface, const int* clo
   std::vector<float> breaks = {0.0f, 1.0f};
   if (curve[GEOM_BLOB_FORM] == SGM_CURVE_FORM_POLYLINE) {
     breaks.assign(static_cast<std::size_t>(curve[GEOM_BLOB_LENGTH]) + 2 * kPrjMax, 0.0f);
+    const int room = static_cast<int>(breaks.size());
     int nb = 0;
-    CURVE_BREAK_POINTS(curve, &t.e3, &nb, breaks.data());
+    CURVE_BREAK_POINTS(curve, &t.e3, &room, &nb, breaks.data());
     if (nb > kPrjMax) return;
     breaks.resize(static_cast<std::size_t>(nb));
   }

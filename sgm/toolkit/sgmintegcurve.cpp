@@ -29,8 +29,9 @@ void INTEG_CURVE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const
   } catch (const std::bad_alloc&) {
     return;
   }
+  const int room = static_cast<int>(breaks.size());
   int count = 0;
-  CURVE_BREAK_POINTS(curve, &kIntegCurveBreakTol, &count, breaks.data());
+  CURVE_BREAK_POINTS(curve, &kIntegCurveBreakTol, &room, &count, breaks.data());
   count = std::min(count, static_cast<int>(breaks.size()));
   std::fill(sums, sums + std::max(nv, 0), 0.0f);
   const int pieces = *k;

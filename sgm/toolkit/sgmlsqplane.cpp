@@ -49,9 +49,10 @@ void lsqCurveMoments(const int32_t* blob, double* m) {
   } catch (const std::bad_alloc&) {
     return;
   }
+  const int room = static_cast<int>(breaks.size());
   int nb = 0;
   const float tol = SgmToolkitGeoTol();
-  CURVE_BREAK_POINTS(blob, &tol, &nb, breaks.data());
+  CURVE_BREAK_POINTS(blob, &tol, &room, &nb, breaks.data());
   for (int s = 0; s + 1 < nb; ++s) {
     const double a = breaks[s], h = breaks[s + 1] - breaks[s];
     for (int g = 0; g < 4; ++g) {

@@ -155,6 +155,11 @@ void powerGridList(const int32_t* surface, int d, int capacity, bool halfCells, 
 void chordParams(const int32_t* surface, int d, float tol, int capacity, float* list, int* count, int* status,
                  bool halfCells) {
   *count = 0;
+  // A surface whose counts or nested blobs reach past it gives no values.
+  if (!SgmSurfaceFormDataFits(surface)) {
+    *status = 1;
+    return;
+  }
   if (d != 1 && d != 2) {
     *status = 1;
     powerGridList(surface, d, capacity, halfCells, list, count);
@@ -224,7 +229,7 @@ void SurfaceChordEndSpacing(float* list, int n) {
 
 void SURFACE_CHORD_PARAMS(const int32_t* surface, const int* direction, const float* tolerance, const int* capacity,
                           float* list, int* count, int* status) {
-  if (surface[0] == SGM_SURFACE_FORM_BEZIER_PATCH && *capacity >= 2) {
+  if (surface[0] == SGM_SURFACE_FORM_BEZIER_PATCH && *capacity >= 2 && SgmSurfaceFormDataFits(surface)) {
     list[0] = 0.0f, list[1] = 1.0f;
     *count = 2;
     *status = 0;

@@ -17,7 +17,8 @@
 // edges and cell middles instead (SURFACE_CHORD_PARAMS: each just past
 // 0.001 of the edge; SURFACE_CHORD_PARAMS_B: the middles of the half
 // cells), when the capacity holds them.
-// SURFACE_CHORD_PARAMS answers (0, 1) for a Bezier patch (form 1009).
+// SURFACE_CHORD_PARAMS answers (0, 1) for a Bezier patch (form 1009). A
+// surface whose data do not fit its blob gives status 1 and no values.
 void SURFACE_CHORD_PARAMS(const int32_t* surface, const int* direction, const float* tolerance, const int* capacity,
                           float* list, int* count, int* status);
 void SURFACE_CHORD_PARAMS_B(const int32_t* surface, const int* direction, const float* tolerance, const int* capacity,

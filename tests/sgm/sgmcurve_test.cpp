@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "sgm/sgmcurvedist.h"
@@ -305,6 +306,15 @@ TEST(SgmDbRead, PointsEqualWithinTolerance) {
   const float tol = 0.005f;
   EXPECT_EQ(POINTS_EQUAL_TOL(a, b, &tol), 1);
   EXPECT_EQ(POINTS_EQUAL_TOL(a, c, &tol), 0);
+  // The worked edge: 0.001 apart is equal at 0.001 and not at 0.0009.
+  const float o[3] = {0, 0, 0}, x[3] = {0.001f, 0, 0};
+  const float exact = 0.001f, below = 0.0009f;
+  EXPECT_EQ(POINTS_EQUAL_TOL(o, x, &exact), 1);
+  EXPECT_EQ(POINTS_EQUAL_TOL(o, x, &below), 0);
+  // A coordinate that is no number equals no point.
+  const float nan[3] = {1, std::numeric_limits<float>::quiet_NaN(), 3};
+  EXPECT_EQ(POINTS_EQUAL_TOL(a, nan, &tol), 0);
+  EXPECT_EQ(POINTS_EQUAL_TOL(nan, nan, &tol), 0);
 }
 
 }  // namespace

@@ -480,6 +480,7 @@ TEST_F(SgmCurveFormsStored, SurfaceResolution) {
   std::vector<int32_t> ref = formsSurface(SGM_SURFACE_FORM_REFERENCE, 1, 1);
   ref.push_back(0);
   ref.push_back(id);
+  ref[1] = static_cast<int32_t>(ref.size());
   ASSERT_EQ(SgmBlobResolveBaseF(ref.data(), &base), 0);
   EXPECT_EQ(base[0], SGM_SURFACE_FORM_PLANE);
   MemWordIndex index = -1;

@@ -90,7 +90,8 @@ TEST(CurveOnSurfaceSpans, BreaksFallOnTheKnotLinesTheCurveCrosses) {
   std::vector<float> list(SGM_BREAKPOINTS_SAMPLED_MAX + 2);
   const float tol = 0.01f;
   int count = 0;
-  CURVE_BREAK_POINTS(c.curve.data(), &tol, &count, list.data());
+  const int room = static_cast<int>(list.size());
+  CURVE_BREAK_POINTS(c.curve.data(), &tol, &room, &count, list.data());
   ASSERT_GE(count, 10);
   EXPECT_EQ(list[0], 0.0f);
   EXPECT_EQ(list[static_cast<size_t>(count) - 1], 1.0f);

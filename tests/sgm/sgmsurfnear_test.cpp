@@ -1,6 +1,7 @@
 // Nearest points on surfaces through the single-precision entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -81,6 +82,26 @@ TEST(SgmSurfaceNearest, EveryEntryOnAPlane) {
       EXPECT_EQ(r[3], -99.0f) << e.name;
     }
   }
+}
+
+// Blobs that are too short for a surface's header, or whose header length word points far past
+// them, as the geometry-blob fuzz target found them: zero results and the start left as it was.
+TEST(SgmSurfaceNearest, BlobsThatDoNotFitGiveNoPoint) {
+  std::vector<int32_t> far = srfnBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, {1, 0, 0, 0, 0, 0});
+  far[5] = 2000000000;
+  const std::vector<int32_t> blobs[] = {
+      {886, 10, -256, -1, -1, -1, -1, -1, -1, -1}, {1013, 10, 27734, 8960, 13325824, 0, 0, 13309440, 0, 0}, far};
+  const float point[3] = {0.3f, 0.6f, 2.0f};
+  for (const auto& blob : blobs)
+    for (const SrfnEntry& e : kSrfnEntries) {
+      if (!e.plain) continue;
+      float u = 0, v = 0, r[12];
+      std::fill(r, r + 12, -99.0f);
+      srfnRun(e, blob, point, &u, &v, r);
+      EXPECT_EQ(u, -1.0f) << e.name;
+      EXPECT_EQ(v, -1.0f) << e.name;
+      for (int k = 0; k < e.values; ++k) EXPECT_EQ(r[k], 0.0f) << e.name << " " << k;
+    }
 }
 
 TEST(SgmSurfaceNearest, TrimmingStepMovesAnAnswerInAHoleToItsBoundary) {

@@ -112,6 +112,18 @@ TEST_F(GeomLabelTest, BaseDefinitionsFollowReferences) {
   ASSERT_EQ(DbGetCurveBlob(self, &top), 0);
   const_cast<int32_t*>(top)[28] = self;
   EXPECT_EQ(DbGetBaseCurveDefn(top, &base), DB_STS_CURVE_NOT_FOUND);
+
+  // A reference whose header length word points past the blob, as the geometry-blob fuzz target
+  // found one: no entity is named, and nothing outside the blob is read.
+  std::vector<int32_t> farSurface(30, 0);
+  farSurface[0] = DB_SURFACE_FORM_REFERENCE, farSurface[1] = 30, farSurface[5] = 1476395008;
+  EXPECT_EQ(DbGetBaseSurfaceDefn(farSurface.data(), &base), DB_STS_SURFACE_NOT_FOUND);
+  std::vector<int32_t> farCurve(24, 0);
+  farCurve[0] = DB_CURVE_FORM_REFERENCE, farCurve[1] = 24, farCurve[5] = 24;
+  EXPECT_EQ(DbGetBaseCurveDefn(farCurve.data(), &base), DB_STS_CURVE_NOT_FOUND);
+  // A reference of three words, too short to hold its header length word.
+  std::vector<int32_t> tiny = {DB_SURFACE_FORM_REFERENCE, 3, 0};
+  EXPECT_EQ(DbGetBaseSurfaceDefn(tiny.data(), &base), DB_STS_SURFACE_NOT_FOUND);
 }
 
 TEST_F(GeomLabelTest, SolidForms) {

@@ -3,6 +3,7 @@
 // nothing outside the blob, whose array holds exactly its stated length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -68,6 +69,18 @@ const CrashInput kInputs[] = {
       152, 0,  1073741824, 788529152, 1929396224, 1931439463, -139,       -1,          -1,       -1,        -1, -1,
       -1,  -1, -1,         -1,        -1,         -1,         -1,         -1,          -1,       1929379839},
      false},
+    // A composite whose one member, a double-precision polynomial curve (form 114) of 26 words,
+    // states 1000 segments: the composite's break list took its 1001 evenly spread breaks.
+    {"composite member's segment count",
+     {105, 51, 0, 0, 0,  22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          1065353216, 0,    1, 0, 1065353216, 5, 114,
+      26,  0,  0, 0, 22, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1065353216, 0,          1000, 0, 0, 0,          0},
+     true},
+    // A composite trim surface (form 1030) whose cache lies a million words past the blob: its
+    // evaluation read the records there and wrote its cache and work area.
+    {"composite trim cache past the blob",
+     {1030, 60, 0,       0, 0, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8,
+      8,    1,  1000000, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     false},
 };
 
 TEST(BlobCrashInputs, GiveTheirBadDataResults) {
@@ -92,11 +105,15 @@ TEST(BlobCrashInputs, GiveTheirBadDataResults) {
       }
       EXPECT_EQ(status, 1);
     }
-    std::vector<float> list(2 * blob.size() + 8, -7.0f);
+    // Room for two breaks a word, then a guard that no break may reach.
+    const int room = static_cast<int>(2 * blob.size() + 8);
+    std::vector<float> list(static_cast<std::size_t>(room) + 4096, -7.0f);
     int count = -1;
     const float tol = 0.01f;
-    CURVE_BREAK_POINTS(blob.data(), &tol, &count, list.data());
+    CURVE_BREAK_POINTS(blob.data(), &tol, &room, &count, list.data());
     EXPECT_GE(count, 0);
+    EXPECT_LE(count, room);
+    EXPECT_EQ(std::count(list.begin() + room, list.end(), -7.0f), 4096);
     std::vector<float> knots(GEOM_KNOT_BREAKPOINTS_MAX + 2);
     CURVE_KNOT_BREAKPOINTS(blob.data(), &count, knots.data());
     EXPECT_GE(count, 0);

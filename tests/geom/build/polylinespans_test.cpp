@@ -145,6 +145,27 @@ TEST(PolylineSpanInterval, FirstSpanStartsAtZeroAndLastIsTheLimit) {
   }
 }
 
+// A polyline whose vertex count reaches two billion words past its blob: no points, and the
+// whole range as the span interval; nothing outside the blob is read.
+TEST(PolylineSpans, CountsPastTheBlobGiveNoPoints) {
+  auto blob = polyline();
+  blob[GEOM_CURVE_BODY] = 2000000000;
+  const float ta = 0.1f, tb = 0.9f;
+  const int cap = 10;
+  std::vector<float> pts(30, -1);
+  int n = -1;
+  GEOM_SPAN_CHORD_KERNEL_E6(&ta, &tb, blob.data(), &cap, pts.data(), &n);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(pts, std::vector<float>(30, -1));
+  float iv[2] = {-1, -1};
+  int count = 0;
+  const int m = 3;
+  POLYLINE_SPAN_INTERVAL(nullptr, nullptr, blob.data(), &m, nullptr, iv, &count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(iv[0], 0.0f);
+  EXPECT_EQ(iv[1], 1.0f);
+}
+
 TEST(CurveEvenPoints, EquallySpacedParameters) {
   const auto blob = polyline();
   const float t0 = 0, t1 = 1;

@@ -216,8 +216,9 @@ TEST(CurveOnSurfaceBreakpoints, CurveBreakPointsOfACurveOnASurfaceTakeItsPatchCr
   ASSERT_EQ(b2, 1.0f);
   const float tol = 0.1f;
   float list[GEOM_SURFACE_BREAKS_CAPACITY + 2];
+  const int room = GEOM_SURFACE_BREAKS_CAPACITY + 2;
   int count = 0;
-  CURVE_BREAK_POINTS(curve.data(), &tol, &count, list);
+  CURVE_BREAK_POINTS(curve.data(), &tol, &room, &count, list);
   EXPECT_EQ(list[0], 0.0f);
   EXPECT_EQ(list[count - 1], 1.0f);
   EXPECT_TRUE(contains(list, count, b1));
@@ -227,13 +228,13 @@ TEST(CurveOnSurfaceBreakpoints, CurveBreakPointsOfACurveOnASurfaceTakeItsPatchCr
   // evaluator takes), ending at 1: the list is not stretched back to 0.
   std::vector<int32_t> late = curve;
   GeomBlobSetReal(late.data(), late[5] - 1 + 3, 0.2f);
-  CURVE_BREAK_POINTS(late.data(), &tol, &count, list);
+  CURVE_BREAK_POINTS(late.data(), &tol, &room, &count, list);
   EXPECT_EQ(list[0], 0.2f);
   EXPECT_EQ(list[count - 1], 1.0f);
   EXPECT_TRUE(contains(list, count, b1));
   // An iso line v = 0.3 is split where it crosses the patch edge u = 0.5.
   const std::vector<int32_t> along = isoLine(2, 0.3f);
-  CURVE_BREAK_POINTS(along.data(), &tol, &count, list);
+  CURVE_BREAK_POINTS(along.data(), &tol, &room, &count, list);
   ASSERT_EQ(count, 3);
   EXPECT_EQ(list[0], 0.0f);
   EXPECT_NEAR(list[1], 0.5f, 1e-6);
@@ -242,12 +243,12 @@ TEST(CurveOnSurfaceBreakpoints, CurveBreakPointsOfACurveOnASurfaceTakeItsPatchCr
   // number, give (0, 1).
   std::vector<int32_t> byId = curve;
   byId[byId[5] - 1] = 12;
-  CURVE_BREAK_POINTS(byId.data(), &tol, &count, list);
+  CURVE_BREAK_POINTS(byId.data(), &tol, &room, &count, list);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(list[1], 1.0f);
   std::vector<int32_t> bad = curve;
   GeomBlobSetReal(bad.data(), bad[5] - 1 + 4, std::nanf(""));
-  CURVE_BREAK_POINTS(bad.data(), &tol, &count, list);
+  CURVE_BREAK_POINTS(bad.data(), &tol, &room, &count, list);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(list[1], 1.0f);
 }

@@ -238,4 +238,98 @@ TEST(GeomEvalSweep, UnitVectorDerivativesMatchTheClosedForm) {
   EXPECT_EQ(wide[1], -3.0);
 }
 
+// A glide surface (form 1027, kinds 0 and 1): the profile line placed along a path and scaled by
+// q(T) = 1 + (m - 1) T, against the closed form of the surface, whose derivatives are taken by
+// central differences of that closed form. Kind 1 keeps the world axes along a straight path;
+// kind 0 turns the profile into the moving frame of a quarter circle, whose reference direction
+// is none (a line and an arc carry none), so the fixed direction stands in.
+std::vector<int32_t> swGlide(int kind, const std::vector<double>& head, const std::vector<int32_t>& profile,
+                             const std::vector<int32_t>& path) {
+  std::vector<int32_t> d = {kind};
+  for (double x : head) d.push_back(swWord(x));
+  d.insert(d.end(), profile.begin(), profile.end());
+  d.insert(d.end(), path.begin(), path.end());
+  std::vector<int32_t> b(27, 0);
+  b[0] = SGM_SURFACE_FORM_TWO_RAIL_SWEEP;
+  b[5] = SGM_SURFACE_HEADER_LENGTH;
+  b[6] = b[11] = b[16] = swWord(1.0);
+  b[19] = swWord(1.0), b[21] = swWord(1.0);
+  b[26] = swWord(-1.0);
+  b.insert(b.end(), d.begin(), d.end());
+  b[1] = static_cast<int32_t>(b.size());
+  return b;
+}
+
+void swCrossD(const double* a, const double* b, double* c) {
+  c[0] = a[1] * b[2] - a[2] * b[1], c[1] = a[2] * b[0] - a[0] * b[2], c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+TEST(GlideSurface, KindsZeroAndOneAgainstTheClosedForm) {
+  const double m = 1.5, O[3] = {swFl(0.5), 0, 0}, R = 4.0, a0 = 0.0, a1 = swFl(1.5707963);
+  // Profile x = (1 - S) (0, 0, 0) + S (2, 1, 0.5).
+  const std::vector<int32_t> profile = swLine(0, 0, 0, 2, 1, 0.5);
+  const auto A = [](double S, double* p) { p[0] = 2 * S, p[1] = S, p[2] = swFl(0.5) * S; };
+  struct Case {
+    int kind;
+    std::vector<int32_t> blob;
+  };
+  const Case cases[] = {
+      {1, swGlide(1, {O[0], O[1], O[2], m}, profile, swLine(0, 0, 0, 0, 0, 5))},
+      {0, swGlide(0, {O[0], O[1], O[2], 1, 0, 0, 0, 1, 0, 0, 0, 1, m}, profile, swArc(0, 0, 0, R, a0, a1))},
+  };
+  for (const Case& c : cases) {
+    // The closed form at (S, T).
+    const auto P = [&](double S, double T, double* out) {
+      double a[3], x[3];
+      A(S, a);
+      for (int k = 0; k < 3; ++k) x[k] = a[k] - O[k];
+      const double q = 1.0 + (m - 1.0) * T;
+      if (c.kind == 1) {
+        const double b[3] = {0, 0, 5 * T};
+        for (int k = 0; k < 3; ++k) out[k] = b[k] + q * x[k];
+        return;
+      }
+      const double ang = a0 + T * (a1 - a0);
+      const double b[3] = {R * std::cos(ang), R * std::sin(ang), 0};
+      const double t[3] = {-std::sin(ang), std::cos(ang), 0}, r[3] = {0.1234567, 0.9876543, 0.2468975};
+      double bn[3], nn[3];
+      swCrossD(r, t, bn);
+      const double l = std::sqrt(bn[0] * bn[0] + bn[1] * bn[1] + bn[2] * bn[2]);
+      for (double& v : bn) v /= l;
+      swCrossD(t, bn, nn);
+      for (int k = 0; k < 3; ++k) out[k] = b[k] + q * (x[0] * t[k] + x[1] * bn[k] + x[2] * nn[k]);
+    };
+    for (double S : {0.2, 0.5, 0.9})
+      for (double T : {0.1, 0.4, 0.8}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << S << ", " << T);
+        double r[SGM_SURFACE_RESULT_DOUBLES] = {};
+        int st = -1;
+        SrfevlDbl(c.blob.data(), S, T, 3, r, &st);
+        ASSERT_EQ(st, 0);
+        const double h = 1e-3;
+        double p0[3], ps[3], pm[3], tp[3], tm[3], pp[3], pn[3], np[3], nn[3];
+        P(S, T, p0), P(S + h, T, ps), P(S - h, T, pm), P(S, T + h, tp), P(S, T - h, tm);
+        P(S + h, T + h, pp), P(S + h, T - h, pn), P(S - h, T + h, np), P(S - h, T - h, nn);
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_NEAR(r[k], p0[k], 1e-5) << k;
+          EXPECT_NEAR(r[6 + k], (ps[k] - pm[k]) / (2 * h), 1e-4) << "P_S " << k;
+          EXPECT_NEAR(r[9 + k], (tp[k] - tm[k]) / (2 * h), 1e-4) << "P_T " << k;
+          EXPECT_NEAR(r[12 + k], (ps[k] - 2 * p0[k] + pm[k]) / (h * h), 2e-3) << "P_SS " << k;
+          EXPECT_NEAR(r[15 + k], (tp[k] - 2 * p0[k] + tm[k]) / (h * h), 2e-3) << "P_TT " << k;
+          EXPECT_NEAR(r[18 + k], (pp[k] - pn[k] - np[k] + nn[k]) / (4 * h * h), 2e-3) << "P_ST " << k;
+        }
+        double n[3];
+        swCrossD(r + 6, r + 9, n);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(r[3 + k], n[k], 1e-9);
+      }
+  }
+  // A path with no tangent: status 1.
+  const std::vector<int32_t> still =
+      swGlide(0, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1}, profile, swLine(1, 1, 1, 1, 1, 1));
+  double r[SGM_SURFACE_RESULT_DOUBLES] = {};
+  int st = -1;
+  SrfevlDbl(still.data(), 0.5, 0.5, 1, r, &st);
+  EXPECT_EQ(st, 1);
+}
+
 }  // namespace

@@ -146,6 +146,35 @@ TEST(SurfaceBreaks, ListsByForm) {
   EXPECT_EQ(l.kept, 0);
 }
 
+// Blobs whose counts reach past the blob or past the list's room: the default lists, and
+// nothing written past the room.
+TEST(SurfaceBreaks, CountsPastTheBlobOrTheRoomGiveTheDefault) {
+  // A B-spline of 1 x 1 poles whose u order asks for 20 distinct knots in a room of 10.
+  std::vector<int32_t> knotted = {1, 1, 20, 1, 0};
+  for (int i = 1; i <= 21; ++i) geomtest::append(knotted, {i / 21.0});
+  geomtest::append(knotted, {0, 1, 0, 0, 0});
+  // A patch grid whose header length word points two billion words on.
+  std::vector<int32_t> farHeader = geomtest::surfaceBlob(SGM_SURFACE_FORM_POWER_GRID, {3, 2, 0, 0});
+  farHeader[5] = 2000000000;
+  const struct {
+    const char* name;
+    std::vector<int32_t> blob;
+  } cases[] = {{"B-spline knots past the room", geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, knotted)},
+               {"header length past the blob", farHeader}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int capacity = 10;
+    std::vector<float> list(capacity + 100, -9.0f);
+    int nu = -1, nv = -1;
+    MemWordIndex kept = 0;
+    SURFACE_SAMPLE_ARRAYS(c.blob.data(), &capacity, list.data(), &nu, &nv, &kept);
+    EXPECT_EQ(nu, 2);
+    EXPECT_EQ(nv, 2);
+    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(std::count(list.begin() + capacity, list.end(), -9.0f), 100);
+  }
+}
+
 TEST(SurfaceBreaks, TrimmedSurfacesListTheirParent) {
   const std::vector<int32_t> parent = bspline(0, 1);
   // One square loop in a unit box, then the parent.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "db/geometry/geomlabel.h"
 #include "sgm/sgmdbread.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
@@ -48,6 +49,9 @@ TEST_F(RegnCurveTransformTest, FailedReadsLeaveThePlacement) {
   // A stored geometry whose length word cannot hold a placement.
   const int32_t shortId = geomtest::makeCurve(0, 101);
   ASSERT_NE(shortId, 0);
+  const int32_t* stored = nullptr;
+  ASSERT_EQ(DbGetCurveBlob(shortId, &stored), 0);
+  const_cast<int32_t*>(stored)[1] = 10;
   EXPECT_EQ(SgmDbGetCurveTransform(shortId, out), SGM_STS_NO_BLOB);
   for (float v : out) EXPECT_EQ(v, -3.0f);
 }

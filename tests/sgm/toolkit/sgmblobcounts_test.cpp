@@ -127,8 +127,9 @@ TEST(SgmBlobCounts, WholeBlobsEvaluateAsTheirClosedForms) {
   EXPECT_TRUE(SgmCurveFormDataFits(c.data()));
   std::vector<float> list(16);
   const float tol = 0.001f;
+  const int room = 16;
   int count = 0;
-  CURVE_BREAK_POINTS(c.data(), &tol, &count, list.data());
+  CURVE_BREAK_POINTS(c.data(), &tol, &room, &count, list.data());
   ASSERT_EQ(count, 3);
   EXPECT_NEAR(list[1], 0.5f, 1e-6f);
 }

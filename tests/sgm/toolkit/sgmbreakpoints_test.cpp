@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/sgm/toolkit/toolkitcurves.h"
@@ -14,8 +15,9 @@ using namespace tktest;
 
 std::vector<float> breaks(const std::vector<int32_t>& blob, float tol = 0.01f) {
   std::vector<float> list(600, -7.0f);
+  const int room = static_cast<int>(list.size());
   int n = 0;
-  CURVE_BREAK_POINTS(blob.data(), &tol, &n, list.data());
+  CURVE_BREAK_POINTS(blob.data(), &tol, &room, &n, list.data());
   list.resize(static_cast<std::size_t>(n));
   return list;
 }
@@ -78,10 +80,11 @@ TEST(SgmBreakPoints, CurvesWithoutStoredPiecesAreSubdivided) {
   for (std::size_t i = 1; i < fine.size(); ++i) EXPECT_GT(fine[i] - fine[i - 1], 0.0001f);
   // The subdividing entry does the same for every form but the composite.
   std::vector<float> list(600);
+  const int room = 600;
   int n = 0;
   const float tol = 0.1f;
   const std::vector<int32_t> h = hermite({0, 0.3, 1});
-  CURVE_BREAK_POINTS_E1(h.data(), &tol, &n, list.data());
+  CURVE_BREAK_POINTS_E1(h.data(), &tol, &room, &n, list.data());
   expectList(std::vector<float>(list.begin(), list.begin() + n), {0, 1}, "subdivided straight cubic");
 }
 
@@ -94,17 +97,52 @@ TEST(SgmBreakPoints, CompositeMembersShareTheirJoints) {
   scaled[18] = word(0), scaled[19] = word(1);
   expectList(breaks(scaled), {0, 0.4, 0.7, 1}, "line and two pieces");
   std::vector<float> list(600);
+  const int room = 600;
   int n = -1;
-  BREAK_POINTS_GENERAL(scaled.data() + scaled[5] - 1, &n, list.data());
+  BREAK_POINTS_GENERAL(scaled.data() + scaled[5] - 1, &room, &n, list.data());
   expectList(std::vector<float>(list.begin(), list.begin() + n), {0, 0.4, 0.7, 1}, "general");
   // A nested composite ends the scan: only the first member's values.
   const std::vector<int32_t> nested = composite({pieces(2), composite({line(0, 0, 0, 1, 0, 0)})});
-  BREAK_POINTS_GENERAL(nested.data() + nested[5] - 1, &n, list.data());
+  BREAK_POINTS_GENERAL(nested.data() + nested[5] - 1, &room, &n, list.data());
   expectList(std::vector<float>(list.begin(), list.begin() + n), {0, 0.5, 1}, "nested");
   // No members: nothing.
   const int32_t none[1] = {0};
-  BREAK_POINTS_GENERAL(none, &n, list.data());
+  BREAK_POINTS_GENERAL(none, &room, &n, list.data());
   EXPECT_EQ(n, 0);
+}
+
+// Eight references to one member of 25 equal pieces over joints 0 to 8: 201 breaks i / 200.
+// A list of less room takes the members that fit whole, then the joints of the rest, and never
+// writes past its room.
+TEST(SgmBreakPoints, CompositeBreaksStayInTheListsRoom) {
+  std::vector<int32_t> c = composite({pieces(2)});
+  const std::vector<int32_t> member = curveBlob(SGM_CURVE_FORM_DOUBLE_POLY, std::vector<int32_t>(52, 0));
+  const int n = 8;
+  std::vector<int32_t> data = {n};
+  for (int k = 0; k <= n; ++k) data.push_back(word(k));
+  for (int k = 0; k < n; ++k) data.push_back(2 * n + 3);
+  data.insert(data.end(), member.begin(), member.end());
+  data[2 * n + 2 + 21] = 25;  // the member's segment count
+  c = curveBlob(SGM_CURVE_FORM_COMPOSITE, data, 0, n);
+  ASSERT_TRUE(SgmCurveFormDataFits(c.data()));
+  struct Case {
+    int room;
+    std::vector<double> want;
+  };
+  std::vector<double> all, cut;
+  for (int i = 0; i <= 200; ++i) all.push_back(i / 200.0);
+  for (int i = 0; i <= 125; ++i) cut.push_back(i / 200.0);
+  for (double x : {150.0, 175.0, 200.0}) cut.push_back(x / 200.0);
+  const Case cases[] = {{201, all}, {600, all}, {138, cut}, {2, {0, 1}}, {1, {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.room);
+    std::vector<float> list(static_cast<std::size_t>(k.room) + 1000, -7.0f);
+    const float tol = 0.01f;
+    int got = -1;
+    CURVE_BREAK_POINTS(c.data(), &tol, &k.room, &got, list.data());
+    expectList(std::vector<float>(list.begin(), list.begin() + std::max(got, 0)), k.want, "composite");
+    EXPECT_EQ(std::count(list.begin() + k.room, list.end(), -7.0f), 1000);
+  }
 }
 
 TEST(SgmBreakPoints, SampleToleranceSortsAndMerges) {

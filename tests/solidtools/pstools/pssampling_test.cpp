@@ -167,6 +167,22 @@ TEST(SurfaceChordParams, PowerGridGivesItsCells) {
   EXPECT_EQ(params(grid, 1, 0.01f, 4).values, (std::vector<float>{0.0f, 1.0f}));
 }
 
+// Blobs whose data reach past them, as the geometry-blob fuzz target found them: status 1 and
+// no values, with nothing read outside the blob.
+TEST(SurfaceChordParams, BlobsThatDoNotFitGiveNoValues) {
+  // Three words of no form; a trimmed surface whose header length points two billion words on.
+  std::vector<int32_t> trimmed = geomtest::surfaceBlob(SGM_SURFACE_FORM_TRIMMED, {1, 0, 0});
+  trimmed[5] = 2000000000;
+  const std::vector<int32_t> blobs[] = {{-524184, 3, 51968}, trimmed};
+  for (const auto& blob : blobs)
+    for (int d : {1, 2, 3})
+      for (bool b : {false, true}) {
+        const List l = params(blob, d, 0.01f, 20, b);
+        EXPECT_EQ(l.status, 1);
+        EXPECT_TRUE(l.values.empty());
+      }
+}
+
 TEST(SortReal, AgainstStdSort) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> val(-100.0f, 100.0f);

@@ -74,7 +74,7 @@ inline int32_t makePoint(float x, float y, float z, int32_t label = 0, RecordKey
 }
 
 // A curve, surface or solid whose blob has the given form and words after
-// a 28-word header; returns its id.
+// a 28-word header, its length word stating its size; returns its id.
 inline int32_t makeGeom(int relation, int32_t geomKey, int32_t label, int32_t form = 0,
                         const std::vector<int32_t>& body = {}, RecordKey* out = nullptr) {
   const RelationMethods* m = dbRelMethods(relation);
@@ -86,6 +86,7 @@ inline int32_t makeGeom(int relation, int32_t geomKey, int32_t label, int32_t fo
   int32_t* blob = nullptr;
   if (dbAddressForWrite(blockKey(key, geomKey), &blob) != 0) return 0;
   blob[0] = form;
+  blob[1] = words;
   blob[5] = 28;
   for (size_t i = 0; i < body.size(); ++i) blob[28 + i] = body[i];
   if (m->insert(&key) != 0) return 0;
