@@ -19,6 +19,17 @@
 
 namespace {
 
+// The count members read back against the expected types, ids and sub-ids; their arrays freed.
+void regnExpectMembersAndFree(int count, int*& types, int*& ids, int*& subs, const std::vector<int>& wantTypes,
+                              const std::vector<int>& wantIds, const std::vector<int>& wantSubs) {
+  EXPECT_EQ(std::vector<int>(types, types + count), wantTypes);
+  EXPECT_EQ(std::vector<int>(ids, ids + count), wantIds);
+  EXPECT_EQ(std::vector<int>(subs, subs + count), wantSubs);
+  RegnFreeArray(&types);
+  RegnFreeArray(&ids);
+  RegnFreeArray(&subs);
+}
+
 int regnLpStatusOf(const std::function<void()>& body) {
   try {
     body();
@@ -156,12 +167,7 @@ TEST_F(RegnLpMembers, MembersMatchedAgainstTheTarget) {
       EXPECT_EQ(subs, nullptr);
       continue;
     }
-    EXPECT_EQ(std::vector<int>(types, types + count), c.types);
-    EXPECT_EQ(std::vector<int>(ids, ids + count), c.ids);
-    EXPECT_EQ(std::vector<int>(subs, subs + count), c.subIds);
-    RegnFreeArray(&types);
-    RegnFreeArray(&ids);
-    RegnFreeArray(&subs);
+    regnExpectMembersAndFree(count, types, ids, subs, c.types, c.ids, c.subIds);
   }
 }
 
@@ -287,12 +293,7 @@ TEST_F(RegnLpGeoMembers, GeometricMembersAndElementEdges) {
       EXPECT_EQ(types, nullptr);
       continue;
     }
-    EXPECT_EQ(std::vector<int>(types, types + count), c.types);
-    EXPECT_EQ(std::vector<int>(ids, ids + count), c.ids);
-    EXPECT_EQ(std::vector<int>(subs, subs + count), c.subIds);
-    RegnFreeArray(&types);
-    RegnFreeArray(&ids);
-    RegnFreeArray(&subs);
+    regnExpectMembersAndFree(count, types, ids, subs, c.types, c.ids, c.subIds);
   }
 }
 
