@@ -28,6 +28,23 @@ class LpEvalGeom : public lptest::LpModel {
     label = 7;
     ASSERT_EQ(DbFCreateCoordinateFrame(&label, 3, origin, axes, &next), 0);
   }
+  // The status with which the expression's evaluation ends; -1, with a failure, when no store
+  // is to be had or the text does not parse.
+  static int statusOf(const char* text) {
+    LpEvalStore* store = LpEvalUtil();
+    if (!store) {
+      ADD_FAILURE() << "no evaluation store for " << text;
+      return -1;
+    }
+    LpNode* expression = nullptr;
+    int status = -1;
+    if (LpEvalParseText(store, text, &expression) != 0)
+      ADD_FAILURE() << "does not parse: " << text;
+    else
+      status = LpEvalExpression(store, expression, &store->head);
+    LpEvalCleanup(store);
+    return status;
+  }
   // The evaluated sublists as texts, or the status as the only entry.
   static std::vector<std::string> evaluate(const char* text, int mode) {
     LpEvalStore* store = nullptr;
@@ -112,14 +129,7 @@ TEST_F(LpEvalGeom, EachOperationAnswersItsOwnStatusForClassesWithoutAnEvaluator)
       // The inner expression's own failure.
       {"(Evaluate Id (Evaluate Label ((Axis (Id 1)))))", 14000185},
   };
-  for (const Case& c : cases) {
-    LpEvalStore* store = LpEvalUtil();
-    ASSERT_NE(store, nullptr);
-    LpNode* expression = nullptr;
-    ASSERT_EQ(LpEvalParseText(store, c.expression, &expression), 0) << c.expression;
-    EXPECT_EQ(LpEvalExpression(store, expression, &store->head), c.status) << c.expression;
-    LpEvalCleanup(store);
-  }
+  for (const Case& c : cases) EXPECT_EQ(statusOf(c.expression), c.status) << c.expression;
   // The frames that an inner expression evaluates are labelled, then given
   // their ids, in their order.
   LpEvalStore* store = LpEvalUtil();
@@ -151,14 +161,7 @@ TEST_F(LpEvalGeom, CountsAndValuesOfImmediates) {
       {"(Evaluate GeometryDefinition ((ScreenPick 1 x 3)))", 14000029},
       {"(Evaluate GeometryDefinition ((PointImmediate 1 2 3 5)))", 0},
   };
-  for (const Case& c : cases) {
-    LpEvalStore* store = LpEvalUtil();
-    ASSERT_NE(store, nullptr);
-    LpNode* expression = nullptr;
-    ASSERT_EQ(LpEvalParseText(store, c.expression, &expression), 0) << c.expression;
-    EXPECT_EQ(LpEvalExpression(store, expression, &store->head), c.status) << c.expression;
-    LpEvalCleanup(store);
-  }
+  for (const Case& c : cases) EXPECT_EQ(statusOf(c.expression), c.status) << c.expression;
   // Axes from two point specifications.
   struct AxisCase {
     const char* expression;
@@ -225,12 +228,7 @@ TEST_F(LpEvalGeom, RefusalsByOperationAndClass) {
     for (int k = 0; k < 4; ++k) {
       if (expected[k] < 0) continue;
       const std::string text = std::string("(Evaluate ") + operations[k] + " (" + c.sublist + "))";
-      LpEvalStore* store = LpEvalUtil();
-      ASSERT_NE(store, nullptr);
-      LpNode* expression = nullptr;
-      ASSERT_EQ(LpEvalParseText(store, text.c_str(), &expression), 0) << text;
-      EXPECT_EQ(LpEvalExpression(store, expression, &store->head), expected[k]) << text;
-      LpEvalCleanup(store);
+      EXPECT_EQ(statusOf(text.c_str()), expected[k]) << text;
     }
   }
 }
