@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,9 +104,9 @@ inline void storeModel(Model* m) {
   std::vector<int> faceIds = m->faces;
   int label = 0, form = 0, f[4] = {0, 0, 0, 1};
   double volume = -1;
-  ASSERT_EQ(SgmDbWriteBrepSolid(52054, 6, kTol, faceIds.data(), &label, &f[0], &f[1], &f[2], &f[3], &m->body, &form,
-                                &volume),
-            0);
+  ASSERT_EQ(
+      SgmDbWriteBrepSolid(52054, 6, kTol, faceIds.data(), &label, &f[0], &f[1], &f[2], &f[3], &m->body, &form, &volume),
+      0);
   ASSERT_GT(m->body, 0);
   {
     std::vector<int32_t> holed = sgmtest::holedPlane();
@@ -149,13 +150,16 @@ inline std::vector<Script> scripts(const Model& m, const std::vector<int32_t>& o
   s.push_back({"geometry database",
                {},
                "INTEGER n = -1, st = -1, k = -1, ia(6), ib(6), ic(6), ids(8), fa(6), cnt = 0, i, j\nREAL r3(3), "
-               "x = 0.0, y = 0.0, e = 0.0, g = 0.0, d = -1.0\nfa = " + list(m.faces) + "\n"
-               "sgm_db_get_num_faces_body(" +
+               "x = 0.0, y = 0.0, e = 0.0, g = 0.0, d = -1.0\nfa = " +
+                   list(m.faces) +
+                   "\n"
+                   "sgm_db_get_num_faces_body(" +
                    body +
                    ", n, st)\nwrite(\">\", st, n)\n"
                    "sgm_db_get_gen_body_face_ids(" +
                    body +
-                   ", 6, ia, ib, ic, st)\nFOR (i = 1 TO 6)\nFOR (j = 1 TO 6)\nIF (ia(i) == fa(j)) THEN cnt = cnt + 1\nEND FOR\nIF (ic(i) != ib(i)) THEN cnt = cnt + 100\n"
+                   ", 6, ia, ib, ic, st)\nFOR (i = 1 TO 6)\nFOR (j = 1 TO 6)\nIF (ia(i) == fa(j)) THEN cnt = cnt + "
+                   "1\nEND FOR\nIF (ic(i) != ib(i)) THEN cnt = cnt + 100\n"
                    "IF (ib(i) < 0 || ib(i) > 7) THEN cnt = cnt + 1000\nEND FOR\nwrite(\">\", st, cnt)\n"
                    "sgm_db_get_num_vertices_body(" +
                    body +
@@ -167,8 +171,8 @@ inline std::vector<Script> scripts(const Model& m, const std::vector<int32_t>& o
                    "FOR (j = 1 TO i - 1)\nIF (ids(j) == ids(i)) THEN cnt = cnt + 1\nEND FOR\nEND FOR\n"
                    "write(\">\", cnt, " +
                    near("x", "8.0") + ", " + near("y", "12.0") + ", " + near("e", "16.0") + ", " + near("g", "24.0") +
-                   ")\nwrite(\">\", sgm_db_is_solid_open(" + body + ", k), k, sgm_get_solid_volume(" + body +
-                   ", d), " + near("d", "24.0", "1.0e-3") + ")",
+                   ")\nwrite(\">\", sgm_db_is_solid_open(" + body + ", k), k, sgm_get_solid_volume(" + body + ", d), " +
+                   near("d", "24.0", "1.0e-3") + ")",
                "> 0 6 | > 0 6 | > 0 8 | > 0 | > 0 TRUE TRUE TRUE TRUE | > 0 0 0 TRUE",
                0});
   // The bottom face: four edges, its corners (0, 0, 0), (0, 3, 0), (2, 3,
@@ -241,10 +245,36 @@ inline std::vector<Script> scripts(const Model& m, const std::vector<int32_t>& o
                    holed +
                    ", TRUE, n, k, ja, st)\nwrite(\">\", st, ja(1))\n"
                    "sgm_db_get_gen_body_face_ids(" +
-                   body + ", 0, ia, ib, ic, st)\nwrite(\">\", st)\nwrite(\">\", sgm_db_get_edge_vertex_ids(987654, "
-                          "ids2) != 0)",
+                   body +
+                   ", 0, ia, ib, ic, st)\nwrite(\">\", st)\nwrite(\">\", sgm_db_get_edge_vertex_ids(987654, "
+                   "ids2) != 0)",
                "> 1000025 -7 | > 1001006 | > TRUE",
                0});
+  // Ids that name nothing: every query answers a status other than 0 and
+  // leaves the caller's id lists as they were; a loop or an edge of the
+  // trimmed surface that does not exist gives status 1.
+  s.push_back({"geometry database",
+               {},
+               "INTEGER n = -5, st = 0, ids(4), ia(4), ib(4), ic(4)\nREAL r3(3), sf(" + std::to_string(m.holedWords) +
+                   "), c1(4000)\nids(1) = -5\n" +
+                   "write(\">\", sgm_db_get_gen_face_edge_ids(987654, 0, 4, ia, ib, ic) != 0, "
+                   "sgm_db_get_gen_face_vertex_ids(987654, 4, ids) != 0, sgm_db_get_num_edges_face(987654, n) != 0, "
+                   "sgm_db_get_iges_in_group(987654, 106, ids, n) != 0, ids(1))\n"
+                   "sgm_db_get_num_faces_body(987654, n, st)\nwrite(\">\", st != 0)\n"
+                   "st = 0\nsgm_db_get_num_vertices_body(987654, n, st)\nwrite(\">\", st != 0)\n"
+                   "st = 0\nsgm_db_get_gen_body_vertex_ids(987654, 4, ids, st)\nwrite(\">\", st != 0, ids(1))\n"
+                   "st = 0\nsgm_db_get_point(987654, r3, st)\nwrite(\">\", st != 0)\n"
+                   "sgm_db_get_surface(" +
+                   holed + ", " + std::to_string(m.holedWords) +
+                   ", sf, st)\nwrite(\">\", sgm_db_ext_edg_ts(sf, 3, 1, c1), sgm_db_ext_edg_ts(sf, 1, 5, c1))",
+               "> TRUE TRUE TRUE TRUE -5 | > TRUE | > TRUE | > TRUE -5 | > TRUE | > 1 1",
+               0});
+  s.push_back({"geometry utilities",
+               {},
+               "INTEGER st = -3, n = -5, ids(2)\nREAL d(2)\n"
+               "st = sgm_get_close_points([2.0, 3.0], 0.01, 0, 0, 1, n, ids, d)\nwrite(\">\", st, n)",
+               "> -3 -5",
+               7000005});
   // The IGES-origin counts of the group: lines A and B (form 106, slot
   // 4), the arc (104, slot 2), the patch (1013, slot 24), the trimmed
   // surface (1002, slot 9) and the box (2010, slot 46); the hidden face is
@@ -257,10 +287,10 @@ inline std::vector<Script> scripts(const Model& m, const std::vector<int32_t>& o
                    ", ia))\nFOR (i = 1 TO 50)\ncnt = cnt + ia(i)\nEND FOR\n"
                    "write(\">\", ia(5), ia(3), ia(25), ia(10), ia(47), cnt)\n"
                    "write(\">\", sgm_db_get_iges_in_group(" +
-                   g + ", 106, ids, n), n, ids(1) == " + std::to_string(std::min(m.lineA, m.lineB)) +
-                   ", ids(2) == " + std::to_string(std::max(m.lineA, m.lineB)) +
-                   ")\nwrite(\">\", sgm_db_get_iges_in_group(" + g + ", 1013, ids, n), n, ids(1) == " +
-                   std::to_string(m.patch) + ")\nwrite(\">\", sgm_db_get_iges_in_group(" + g +
+                   g + ", 106, ids, n), n, ids(1) == " + std::to_string(std::min(m.lineA, m.lineB)) + ", ids(2) == " +
+                   std::to_string(std::max(m.lineA, m.lineB)) + ")\nwrite(\">\", sgm_db_get_iges_in_group(" + g +
+                   ", 1013, ids, n), n, ids(1) == " + std::to_string(m.patch) +
+                   ")\nwrite(\">\", sgm_db_get_iges_in_group(" + g +
                    ", 2010, ids, n), n)\nwrite(\">\", sgm_db_count_iges_in_group(987654, ia) != 0)",
                "> 0 | > 2 1 1 1 1 6 | > 0 2 TRUE TRUE | > 0 1 TRUE | > 0 0 | > TRUE",
                0});
@@ -283,8 +313,8 @@ inline std::vector<Script> scripts(const Model& m, const std::vector<int32_t>& o
        "INTEGER st = -1, n = -1, ids(3), i\nREAL d(3), q1(3), r3(3)\n"
        "st = sgm_get_close_points([2.0, 3.0, 4.0], 0.01, 0, 0, 1, n, ids, d)\n"
        "sgm_db_get_point(ids(1), q1, i)\nsgm_db_get_point(ids(2), r3, i)\nwrite(\">\", st, n, " +
-           near("d(1)", "0.0", "1.0e-6") + ", " + near("d(2)", "0.008", "1.0e-5") + ", " + near("q1(1)", "2.0") +
-           ", " + near("r3(1)", "2.008") + ", " + near("r3(3)", "4.0") +
+           near("d(1)", "0.0", "1.0e-6") + ", " + near("d(2)", "0.008", "1.0e-5") + ", " + near("q1(1)", "2.0") + ", " +
+           near("r3(1)", "2.008") + ", " + near("r3(3)", "4.0") +
            ")\nst = sgm_get_close_points([2.0, 3.0, 4.0], 0.01, 0, 0, 0, n, ids, d)\n"
            "write(\">\", st, n, " +
            near("d(1) + d(2)", "6.4e-5", "1.0e-6") +
@@ -326,12 +356,12 @@ inline std::vector<Script> scripts(const Model& m, const std::vector<int32_t>& o
                0});
   // A blob shorter than its length word is refused before anything is
   // changed; a solid that does not exist.
-  s.push_back({"geometry database",
-               {{"bu", std::vector<int32_t>(open.begin(), open.begin() + 20)}},
-               "INTEGER st = -3, fa(1)\nst = sgm_db_modify_solid(2, " + body +
-                   ", 0, bu, 0, fa, fa, fa)\nwrite(\">\", st)",
-               "> -3",
-               7000005});
+  s.push_back(
+      {"geometry database",
+       {{"bu", std::vector<int32_t>(open.begin(), open.begin() + 20)}},
+       "INTEGER st = -3, fa(1)\nst = sgm_db_modify_solid(2, " + body + ", 0, bu, 0, fa, fa, fa)\nwrite(\">\", st)",
+       "> -3",
+       7000005});
   s.push_back({"geometry database",
                {{"b2", open}},
                "INTEGER st = -3, fa(1)\nst = sgm_db_modify_solid(4, 987654, 0, b2, 1, [1], [0], [1])\n"
@@ -351,13 +381,14 @@ inline std::vector<Script> cadScripts(const Model& m) {
                "STRING t[512] = \"kept\"\nwrite(\">\", sgm_db_get_cad_body_name(t), t // \"|\")",
                "> 0 bracket.prt|",
                0});
-  s.push_back({"geometry utilities",
-               {},
-               "INTEGER n = -1, k = -1\nSTRING ti[80](VIRTUAL)\nwrite(\">\", sgm_get_UG_data_tag(n, ti), n, ti(1), ti(2))\n"
-               "write(\">\", sgm_get_UG_data_tag(k, ti, 0), k, ti(1), ti(2))",
-               "> 0 1 Curve " + std::to_string(m.lineALabel) + " UG-17 | > 0 1 Curve " +
-                   std::to_string(m.lineALabel) + " UG-17",
-               0});
+  s.push_back(
+      {"geometry utilities",
+       {},
+       "INTEGER n = -1, k = -1\nSTRING ti[80](VIRTUAL)\nwrite(\">\", sgm_get_UG_data_tag(n, ti), n, ti(1), ti(2))\n"
+       "write(\">\", sgm_get_UG_data_tag(k, ti, 0), k, ti(1), ti(2))",
+       "> 0 1 Curve " + std::to_string(m.lineALabel) + " UG-17 | > 0 1 Curve " + std::to_string(m.lineALabel) +
+           " UG-17",
+       0});
   return s;
 }
 
@@ -385,6 +416,20 @@ inline void runScripts(const std::vector<Script>& scripts) {
   bltscripts::clean();
 }
 
+// The working directory changed for the life of the object.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::filesystem::path& dir) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(before_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
 inline std::string readLog(const std::filesystem::path& dir, const std::string& name) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().filename().string().rfind(name, 0) == 0) {
@@ -407,10 +452,9 @@ inline double logValue(const std::string& log, const std::string& text) {
 // stores the rest of the model and runs the scripts over it.
 inline void checkGeomDbScripts() {
   Model m;
-  const std::filesystem::path before = std::filesystem::current_path();
   const std::filesystem::path dir = dbtest::scratchPath("tracking");
   std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
+  std::optional<WorkingDirectory> inScratch(dir);
   // Tracking on (a second start does nothing), the curves written, the log
   // closed; stopping again does nothing.
   runScripts({{"geometry database",
@@ -430,7 +474,7 @@ inline void checkGeomDbScripts() {
                "INTEGER st = -3\nst = sgm_db_init_geometry_tracking(\"62738\", \"part.igs\")\nwrite(\">\", st)",
                "> -3",
                7000019}});
-  std::filesystem::current_path(before);
+  inScratch.reset();
   // The log of an IGES import: its header with the source file, the
   // shortest curve (the arc, 3 pi / 2 long), no degenerate curves nor
   // surfaces, no external errors.
@@ -464,6 +508,27 @@ inline void checkGeomDbScripts() {
   const int kernelTags[1] = {501}, kinds[1] = {0}, ids[1] = {m.lineA};
   ASSERT_EQ(SgmDbCCadModelTagEntry(model, 2, 1, 1, 0, handles, kernelTags, kinds, ids, nullptr, nullptr), 0);
   runScripts(cadScripts(m));
+  // With the verbosity the counts are printed: 27 curves (the edges of the
+  // box (12), of the trimmed surface (8) and of the patch (4), lines A and
+  // B and the arc), 8 surfaces (the box's 6 faces, the trimmed surface and
+  // the patch) and the box.
+  testing::internal::CaptureStdout();
+  smtest::Run("INTEGER n = -1\nSTRING ti[80](VIRTUAL)\nsgm_get_UG_data_tag(n, ti, 1)");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  for (const std::string& line :
+       {std::string("Num Curves  27 \n"), std::string("Num Surfaces 8 \n"), std::string("Num bodies 1 \n"),
+        std::string("total 36 \n"), std::string("Permanent Cad Id      : UG-17\n"),
+        "   KV8 Type, ID        : 2 " + std::to_string(m.lineA) + "\n",
+        "created name = Curve " + std::to_string(m.lineALabel) + " \n"})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+  // A blob shorter than its length word names the words it needs and the
+  // argument.
+  bltscripts::clean();
+  bltscripts::setBlob("bu", std::vector<int32_t>(open.begin(), open.begin() + 20));
+  smtest::Run("INTEGER fa(1)\nsgm_db_modify_solid(2, " + std::to_string(m.body) + ", 0, bu, 0, fa, fa, fa)");
+  EXPECT_EQ(SmMsgFirstCode(), 7000005);
+  EXPECT_NE(std::string(SmMsgFirstText()).find("[ 31 , 4 ]"), std::string::npos) << SmMsgFirstText();
+  bltscripts::clean();
   SgmIncongruentGeomCleanup();
 }
 

@@ -53,8 +53,6 @@ class BltScriptsGeomDb : public geomtest::GeomSession {
   DbGeomServiceHooks previousHooks_{};
 };
 
-TEST_F(BltScriptsGeomDb, ScriptsOverAStoredModelGiveTheValuesOfItsConstruction) {
-  bltgeomdb::checkGeomDbScripts();
-}
+TEST_F(BltScriptsGeomDb, ScriptsOverAStoredModelGiveTheValuesOfItsConstruction) { bltgeomdb::checkGeomDbScripts(); }
 
 }  // namespace
