@@ -61,16 +61,17 @@ void SgmDbGetNumLoopsFace(int face, int withLoopEdges, int* loops, int* edges, i
   }
   const int highest = l.empty() ? 0 : *std::max_element(l.begin(), l.end());
   *edges = static_cast<int>(e.size());
-  if (withLoopEdges) {
-    if (*loops != highest || !edgesPerLoop) {
-      *status = SGM_REPORT("(*status=( 1000000 + 25 ))", SGM_STS_NO_MEMORY);
-      return;
-    }
-    std::fill(edgesPerLoop, edgesPerLoop + highest, 0);
-    for (int loop : l)
-      if (loop >= 1 && loop <= highest) ++edgesPerLoop[loop - 1];
-  }
+  // A refused call still tells the caller how many entries its array needs.
+  const int room = *loops;
   *loops = highest;
+  if (!withLoopEdges) return;
+  if (room != highest || !edgesPerLoop) {
+    *status = SGM_REPORT("(*status=( 1000000 + 25 ))", SGM_STS_NO_MEMORY);
+    return;
+  }
+  std::fill(edgesPerLoop, edgesPerLoop + highest, 0);
+  for (int loop : l)
+    if (loop >= 1 && loop <= highest) ++edgesPerLoop[loop - 1];
 }
 
 int SgmDbGetGFaceEdgeIds(int face, int, int n, int* loops, int* edges, int* senses) {

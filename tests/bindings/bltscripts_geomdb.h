@@ -236,19 +236,20 @@ inline std::vector<Script> scripts(const Model& m, const std::vector<int32_t>& o
                "> 0 2 8 | > 0 2 8 4 4 | > 0 8 | > 0 | > 44 TRUE | > 0 | > TRUE TRUE TRUE | > 0 0 | > 0 TRUE TRUE "
                "TRUE | > 0 TRUE TRUE",
                0});
-  // A caller's loop count that differs from the face's gives 1000025; a
+  // A caller's loop count that differs from the face's gives 1000025 and the
+  // face's count (2); a
   // count of 0 asks for no faces (1001006); an edge that does not exist.
   s.push_back({"geometry database",
                {},
                "INTEGER n = 3, st = -1, k = -1, ja(3), ia(1), ib(1), ic(1), ids2(2)\nja(1) = -7\n"
                "sgm_db_get_num_loops_face(" +
                    holed +
-                   ", TRUE, n, k, ja, st)\nwrite(\">\", st, ja(1))\n"
+                   ", TRUE, n, k, ja, st)\nwrite(\">\", st, ja(1), n)\n"
                    "sgm_db_get_gen_body_face_ids(" +
                    body +
                    ", 0, ia, ib, ic, st)\nwrite(\">\", st)\nwrite(\">\", sgm_db_get_edge_vertex_ids(987654, "
                    "ids2) != 0)",
-               "> 1000025 -7 | > 1001006 | > TRUE",
+               "> 1000025 -7 2 | > 1001006 | > TRUE",
                0});
   // Ids that name nothing: every query answers a status other than 0 and
   // leaves the caller's id lists as they were; a loop or an edge of the

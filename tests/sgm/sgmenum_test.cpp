@@ -145,6 +145,7 @@ TEST_F(SgmEnumTest, FaceLoopsAndFourSidedFaces) {
   loops = 3;
   SgmDbGetNumLoopsFace(holed, 1, &loops, &edges, perLoop, &status);
   EXPECT_EQ(status, 1000025);
+  EXPECT_EQ(loops, 2);
   int l[3], e[3], s[3];
   EXPECT_EQ(SgmDbGetGFaceEdgeIds(holed, 0, 3, l, e, s), 0);
   EXPECT_EQ(std::vector<int>(e, e + 3), (std::vector<int>{11, 12, 13}));
