@@ -124,9 +124,10 @@ inline void checkAeroDataScripts() {
   clean();
 }
 
-// The patch (2u, 3v, 0) on the unit square: its property block holds an
-// 11 x 11 grid whose point (u index 1, v index 2) is (0.2, 0.6, 0) with
-// dP/du = (2, 0, 0).
+// The patch (2u, 3v, 0) on the unit square: its property block lists the
+// u and v parameters of a grid (ascending within [0, 1]; how many depends
+// on the surface-splitting service the host installs), and each grid point
+// holds P = (2u, 3v, 0), dP/du = (2, 0, 0) and dP/dv = (0, 3, 0).
 inline std::vector<int32_t> srfPrpPatch() { return geomtest::planePatch({0, 0, 0}, {2, 0, 0}, {0, 3, 0}); }
 
 // A handle cell (data type 7) that the host enters as the global `name`: no
@@ -166,13 +167,19 @@ inline void checkSurfacePropertyScripts() {
   ASSERT_GT(made, 0);
   const int32_t* rec = SgmBltSrfPrpRecord(made);
   ASSERT_NE(rec, nullptr);
-  EXPECT_EQ(rec[3], 11);
-  EXPECT_EQ(rec[4], 11);
-  const int32_t* g = rec + 5 + 22 + 9 * (2 * 11 + 1);
-  EXPECT_NEAR(recordReal(g), 0.2f, 1e-6f);
-  EXPECT_NEAR(recordReal(g + 1), 0.6f, 1e-6f);
-  EXPECT_NEAR(recordReal(g + 2), 0.0f, 1e-6f);
-  EXPECT_NEAR(recordReal(g + 3), 2.0f, 1e-5f);
+  const int nu = rec[3], nv = rec[4];
+  ASSERT_GE(nu, 2);
+  ASSERT_GE(nv, 2);
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      const float u = recordReal(rec + 5 + i), v = recordReal(rec + 5 + nu + j);
+      EXPECT_TRUE(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f) << u << " " << v;
+      if (i > 0) EXPECT_LT(recordReal(rec + 4 + i), u);
+      if (j > 0) EXPECT_LT(recordReal(rec + 4 + nu + j), v);
+      const int32_t* g = rec + 5 + nu + nv + 9 * (j * nu + i);
+      const float want[9] = {2 * u, 3 * v, 0, 2, 0, 0, 0, 3, 0};
+      for (int k = 0; k < 9; ++k) EXPECT_NEAR(recordReal(g + k), want[k], 1e-5f) << i << " " << j << " " << k;
+    }
   // Released through the script's handle, which keeps its value; a second
   // release frees nothing.
   expectScript("sgm_mem_release(hs)\nsgm_mem_release(hs)\nwrite(\">\", 1)", "> 1", 0);
