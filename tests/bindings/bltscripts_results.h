@@ -404,6 +404,32 @@ inline void checkResultsFileScripts(SolverDatabase& db) {
       0);
   EXPECT_EQ(DraConnectionCount(), 0);
 
+  // With a reader of analysis code 1 installed (here the server client
+  // serves that code too), the stream's file is attached through it with
+  // the stream's job parameters and handed to the importer, which takes
+  // only the client's files of code 5; detached by name.
+  clean();
+  ASSERT_NO_FATAL_FAILURE(db.registerFile());
+  DraPlugin before;
+  before.analysisCode = 1;
+  if (const DraPlugin* p = DraFindPlugin(1)) before = *p;
+  const DraPlugin* client = DraFindPlugin(5);
+  ASSERT_NE(client, nullptr);
+  DraPlugin reader = *client;
+  reader.analysisCode = 1;
+  DraInstallPlugin(reader);
+  expectScript(decl +
+                   "write(\">\", tkv_dra_init_stream(), tkv_dra_add_param(\"RESULTS FILE\", mf), "
+                   "tkv_dra_read_res_stream_kvs())\nwrite(\">\", db_count_ext_res_files(n), n)",
+               "> 0 0 4012057 | > 0 1", 0);
+  EXPECT_EQ(DraConnectionCount(), 1);
+  expectScript(decl +
+                   "write(\">\", tkv_dra_deinit_stream(), res_dra_detach_file_by_name(mf), "
+                   "db_count_ext_res_files(n), n)",
+               "> 0 0 0 0", 0);
+  EXPECT_EQ(DraConnectionCount(), 0);
+  DraInstallPlugin(before);
+
   // Bad arguments: refused before anything is read or detached.
   clean();
   ASSERT_NO_FATAL_FAILURE(db.registerFile());
