@@ -455,4 +455,36 @@ inline void checkResultsFileScripts(SolverDatabase& db) {
   clean();
 }
 
+// The stream names the registered file and the solver database is read
+// through the server client: its results are imported, read back for both
+// subcases, and stay once the file is detached by name.
+inline void checkDatabaseStreamScripts(SolverDatabase& db) {
+  clean();
+  ASSERT_NO_FATAL_FAILURE(db.registerFile());
+  const std::string decl = std::string(kDecl) + "mf = \"" + db.master + "\"\n";
+  expectScript(decl +
+                   "write(\">\", tkv_dra_init_stream(), tkv_dra_add_param(\"JOBNAME\", \"rods\"), "
+                   "tkv_dra_add_param(\"RESULTS FILE\", mf), tkv_dra_read_dball_kvs(), tkv_dra_deinit_stream())\n"
+                   "write(\">\", db_count_elem_pos(m), m, res_utl_get_loadcases(n, lcs, ib), n)",
+               "> 0 0 0 0 0 | > 0 1 0 2", 0);
+  EXPECT_EQ(DraConnectionCount(), 1);
+  int pd = 0, sd = 0, pf = 0, sf = 0;
+  ASSERT_EQ(DbGetPriResId("Displacements", &pd), 0);
+  ASSERT_EQ(DbGetSecResId(pd, "Translational", &sd), 0);
+  ASSERT_EQ(DbGetPriResId("Bar Forces", &pf), 0);
+  ASSERT_EQ(DbGetSecResId(pf, "Translational", &sf), 0);
+  clean();
+  expectScript(kDecl + readCaseScript(1, pd, sd, pf, sf), readCaseWritten(1), 0);
+  clean();
+  expectScript(decl + "write(\">\", res_dra_detach_file_by_name(mf), db_count_ext_res_files(n), n)\n" +
+                   readCaseScript(2, pd, sd, pf, sf),
+               "> 0 0 0 | " + readCaseWritten(2), 0);
+  EXPECT_EQ(DraConnectionCount(), 0);
+  // An argument is refused before the stream is read.
+  clean();
+  expectScript(decl + "st = tkv_dra_read_dball_kvs(mf)\nwrite(\">\", st, db_count_ext_res_files(n), n)", "> -1 0 0",
+               7000018);
+  clean();
+}
+
 }  // namespace bltresults

@@ -90,4 +90,8 @@ class BltScriptsResultsFile : public geomtest::GeomSession {
 
 TEST_F(BltScriptsResultsFile, ScriptsAttachImportReadAndDetachTheFile) { bltresults::checkResultsFileScripts(db_); }
 
+TEST_F(BltScriptsResultsFile, AScriptReadsTheSolverDatabaseThroughTheStream) {
+  bltresults::checkDatabaseStreamScripts(db_);
+}
+
 }  // namespace

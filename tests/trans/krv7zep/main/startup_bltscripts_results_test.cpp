@@ -45,4 +45,8 @@ TEST_F(ZepStartUpBltScriptsResultsFile, ScriptsAttachImportReadAndDetachTheFile)
   bltresults::checkResultsFileScripts(db_);
 }
 
+TEST_F(ZepStartUpBltScriptsResultsFile, AScriptReadsTheSolverDatabaseThroughTheStream) {
+  bltresults::checkDatabaseStreamScripts(db_);
+}
+
 }  // namespace
