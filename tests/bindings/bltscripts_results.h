@@ -174,8 +174,12 @@ inline void checkSurfacePropertyScripts() {
     for (int i = 0; i < nu; ++i) {
       const float u = recordReal(rec + 5 + i), v = recordReal(rec + 5 + nu + j);
       EXPECT_TRUE(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f) << u << " " << v;
-      if (i > 0) EXPECT_LT(recordReal(rec + 4 + i), u);
-      if (j > 0) EXPECT_LT(recordReal(rec + 4 + nu + j), v);
+      if (i > 0) {
+        EXPECT_LT(recordReal(rec + 4 + i), u);
+      }
+      if (j > 0) {
+        EXPECT_LT(recordReal(rec + 4 + nu + j), v);
+      }
       const int32_t* g = rec + 5 + nu + nv + 9 * (j * nu + i);
       const float want[9] = {2 * u, 3 * v, 0, 2, 0, 0, 0, 3, 0};
       for (int k = 0; k < 9; ++k) EXPECT_NEAR(recordReal(g + k), want[k], 1e-5f) << i << " " << j << " " << k;
