@@ -114,8 +114,10 @@ namespace {
 
 // The common read of results with the stream's job parameters: the file the
 // stream names attached through the plug-in of the analysis code, then its
-// results imported by the installed importer.
-int draReadResWithStream(int analysisCode) {
+// results imported by the installed importer. When `reader` is given and no
+// plug-in of the code is installed, a registered file is not attached: the
+// message says that the reader's format is not read, naming `builtin`.
+int draReadResWithStream(int analysisCode, const char* builtin, const char* reader) {
   if (!gDraStream.open) return DRA_STREAM_NOT_STARTED;
   const auto* file = draStreamFind("RESULTS FILE");
   if (!file || file->second.empty()) {
@@ -131,6 +133,8 @@ int draReadResWithStream(int analysisCode) {
     (void)DraParamsSetValue(&params, static_cast<int>(k), sorted[k]->second.c_str());
   int fileId = 0, code = 0, paramSet = 0;
   (void)DraGetResFileByName(file->second.c_str(), &fileId, &code, &paramSet);
+  const DraPlugin* plugin = DraFindPlugin(analysisCode);
+  if (fileId > 0 && reader && (!plugin || !plugin->connect)) return DraFormatNotRead(builtin, reader);
   DataTransport* transport = nullptr;
   const auto* job = draStreamFind("JOBNAME");
   const int status = fileId > 0 ? DraAttachFile(fileId, analysisCode, job ? job->second.c_str() : file->second.c_str(),
@@ -151,9 +155,11 @@ int draReadResWithStream(int analysisCode) {
 
 }  // namespace
 
-int DraReadResStream() { return draReadResWithStream(kDraStreamAnalysisCode); }
+int DraReadResStream() {
+  return draReadResWithStream(kDraStreamAnalysisCode, "tkv_dra_read_res_stream_kvs", "the solver-database reader");
+}
 
-int DraReadResDball() { return draReadResWithStream(kDraDballAnalysisCode); }
+int DraReadResDball() { return draReadResWithStream(kDraDballAnalysisCode, nullptr, nullptr); }
 
 void BrsServerVarSet(const char* name, const char* value) {
   if (!name || !value) return;

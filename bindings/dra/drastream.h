@@ -35,8 +35,10 @@ int DraParamsStreamCount();
 // the solver-database reader (analysis code 1), its job parameters the
 // stream's in name order, and imports its results with the installed
 // importer. 1 without a stream; 4012057 after a message when the stream
-// names no file or no importer is installed; 4012020 after a message when
-// the file cannot be attached.
+// names no file or no importer is installed, and when the file is
+// registered but no reader of analysis code 1 is installed (the message
+// says that the solver-database reader's format is not read); 4012020
+// after a message when the file cannot be attached.
 int DraReadResStream();
 // The same read of a structural-solver database through the server client
 // (analysis code 5): the file the stream's "RESULTS FILE" names, registered
