@@ -18,6 +18,8 @@
 namespace {
 
 SmDynStr smExpandBuffer{};
+// Expansions in progress: outside them the built-in has no buffer to add to.
+int smExpandDepth = 0;
 
 const char* smSkipBlank(const char* p) {
   while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
@@ -177,7 +179,9 @@ void SmAssignFromText(SmValue* target, const char* text) {
   if (*smSkipBlank(p)) SmMsgCodeText(103, 7000006, text);
 }
 
-void SmExpandAddValue(SmValue* value) { SmValueToText(value, 1, &smExpandBuffer); }
+void SmExpandAddValue(SmValue* value) {
+  if (smExpandDepth > 0) SmValueToText(value, 1, &smExpandBuffer);
+}
 
 void SmBltExpandDynamicAdd(int argc, SmValue* argv, SmValue*) {
   if (!SmBltCount(argc, 1)) return;
@@ -188,6 +192,7 @@ char* SmExpandDynamic(const char* text) {
   if (!text) return nullptr;
   const SmDynStr saved = smExpandBuffer;
   SmDynStrClear(&smExpandBuffer);
+  ++smExpandDepth;
   bool failed = false;
   const char* p = text;
   while (*p && !failed) {
@@ -224,5 +229,6 @@ char* SmExpandDynamic(const char* text) {
     SmDynStrRelease(&smExpandBuffer);
   }
   smExpandBuffer = saved;
+  --smExpandDepth;
   return result;
 }
