@@ -21,10 +21,16 @@ void reserveTransformationNumber(int number);
 bool transformationNumberReserved(int number);
 // The largest reserved number; 0 when none is.
 int largestReservedTransformationNumber();
+// Empties the reservations and the orientation numbers of the property sets.
 void clearReservedTransformationNumbers();
 // The smallest number above `after` that neither a frame of the store nor a
 // reservation holds.
 int nextFreeFrameNumber(int after);
+// The transformation number of the orientation of the property set with id `setId`, one for every
+// card of the current FEM that carries or names it. The first ask for the set reserves `wanted`
+// when neither a frame of the store nor a reservation holds it, else the next free number above
+// it; every later ask for the set answers that number, whatever it wants.
+int propertyOrientationNumber(int setId, int wanted);
 
 // Gives every node of the LBC's first application region a Cartesian frame
 // built from the LBC frame's transformation at the node.
