@@ -15,8 +15,9 @@ class Node;
 int transformNonCartesian(GTraC::Node& node);
 
 // Transformation numbers that cards of the current FEM write carry without a
-// frame of the store behind them (the cards of grounded springs). A frame
-// made afterwards never takes one, so each card keeps a number of its own.
+// frame of the store behind them (the cards of grounded springs and of
+// property set orientations). A frame made afterwards never takes one, so
+// each card keeps a number of its own.
 void reserveTransformationNumber(int number);
 bool transformationNumberReserved(int number);
 // The largest reserved number; 0 when none is.
