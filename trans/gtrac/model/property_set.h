@@ -259,9 +259,17 @@ class PropertySetStore : public DbObjectStore<PropertySet> {
   // matches (-1 = any), or null.
   PropertySet* findMatching(int id, int dimensionality, int formulation, int condensation, int geometric,
                             int lamination, int materialId);
+  // Writes "Duplicate property set IDs encountered: " and the id to standard output, the first time
+  // in the run only.
+  void noteDuplicateId(int id);
+  // A translation starts: its first duplicate id is reported again.
+  void startRun() { duplicateNoted_ = false; }
   int convertAllOrientations();
   void replaceAllConstantFields(float tolerance);
   void dumpAll();
+
+ private:
+  bool duplicateNoted_ = false;
 };
 
 PropertySetStore& propertySetStore();

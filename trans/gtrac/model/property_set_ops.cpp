@@ -241,6 +241,12 @@ void PropertySet::dump() const {
 
 // ---- PropertySetStore ----
 
+void PropertySetStore::noteDuplicateId(int id) {
+  if (duplicateNoted_) return;
+  duplicateNoted_ = true;
+  std::cout << "Duplicate property set IDs encountered: " << id << std::endl;
+}
+
 PropertySet* PropertySetStore::findVariant(bool& found, int id, int materialId, int formulation) {
   if (materialId == 0 && formulation == 0) return find(id);
   if (id == -1 || id == 0) {
@@ -265,13 +271,7 @@ PropertySet* PropertySetStore::findVariant(bool& found, int id, int materialId, 
     found = false;
     return nullptr;
   }
-  if (count > 1) {
-    static bool reported = false;
-    if (!reported) {
-      reported = true;
-      std::cout << "Duplicate property set IDs encountered: " << id << std::endl;
-    }
-  }
+  if (count > 1) noteDuplicateId(id);
   if (first->entries() == 0) {
     if (materialId != 0) {
       GTraC::Material* m = materialStore().findOrCreate(materialId);

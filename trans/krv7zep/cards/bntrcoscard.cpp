@@ -107,6 +107,14 @@ bool bntrcosClose(float a, float b) { return std::fabs(a - b) <= 0.01f * std::ma
 
 }  // namespace
 
+int CZepBNTRCOSCard::orientationNumber(const PropertySet& set) {
+  // Iterating only merges the store's cache; the set's contents stay.
+  DbObjectStoreIterator<GTraC::Element> it(const_cast<PropertySet&>(set));
+  const GTraC::Element* first = it();
+  if (!first) return 0;
+  return propertyOrientationNumber(set.id(), first->id() + 100 + coordFrameStore().entries() + 1);
+}
+
 int CZepBNTRCOSCard::fromPropertyOrientation(const PropertySet& set) {
   Vector v(1.0f, 0.0f, 0.0f);
   bool byDefault = false;
@@ -132,7 +140,7 @@ int CZepBNTRCOSCard::fromPropertyOrientation(const PropertySet& set) {
       for (int j = 0; j < 3; ++j) matrix_[i][j] = i == j ? 1.0f : 0.0f;
     return 2;
   }
-  number_ = static_cast<float>(first->id() + 100 + coordFrameStore().entries() + 1);
+  number_ = static_cast<float>(orientationNumber(set));
   const Vector n = elementNormal(*first);
 
   if (byDefault && bntrcosClose(n.x(), 1.0f) && bntrcosClose(n.y(), 0.0f) && bntrcosClose(n.z(), 0.0f)) {

@@ -44,11 +44,17 @@ class CZepBNTRCOSCard : public CZepCard {
   int setFromElement(const GTraC::Element* element);
   // Material axes of a shell set: x from word 20 (default the global X
   // axis, or Y when the first element's normal lies along X), y = n x x,
-  // z = x x y, n the normal of the set's first element; number = that
-  // element's id + 101 + the number of frames. 0; 1 when x has no length;
-  // 2 for a set without elements (identity matrix, number unchanged).
-  // Problems go to the error file.
+  // z = x x y, n the normal of the set's first element; number = the set's
+  // orientation number. 0; 1 when x has no length; 2 for a set without
+  // elements (identity matrix, number unchanged). Problems go to the error
+  // file.
   int fromPropertyOrientation(const PropertySet& set);
+  // The transformation number of the set's orientation, the same for every
+  // card of the FEM that carries or names it: the set's first element's id
+  // + 101 + the number of frames when first asked, or the next number above
+  // that no frame or other card holds (propertyOrientationNumber). 0 for a
+  // set without elements.
+  static int orientationNumber(const PropertySet& set);
   // Three lines: the number, then the matrix column by column, then 0, 0.
   int write(zepstream& stream) const;
 

@@ -107,13 +107,7 @@ PropertySet* zepLookupPropertySet(bool& carries, int id, int materialNumber, int
   int position = 0;
   PropertySet* first = sets.findRun(id, count, position);
   if (!first) return nullptr;
-  if (count > 1) {
-    static bool noted = false;
-    if (!noted) {
-      noted = true;
-      std::cout << "Duplicate property set IDs encountered: " << id << std::endl;
-    }
-  }
+  if (count > 1) sets.noteDuplicateId(id);
   auto matchesMaterial = [materialNumber](const PropertySet* s) {
     if (materialNumber == 0) return true;
     const GTraC::Material* m = s->material();

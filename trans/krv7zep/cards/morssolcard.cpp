@@ -96,8 +96,10 @@ int CZepMORSSOLCard::fromMaterial(const PropertySet* set, const GTraC::Material*
 
   CoordFrameStore& frames = coordFrameStore();
   const std::vector<GTraC::Element*> elements = zepSetElements(*set);
-  const int base = 101 + static_cast<int>(frames.entries());
-  values_[kMorssolSystemField] = static_cast<float>(elements.empty() ? base + 100000 : elements.front()->id() + base);
+  // The number of the set's orientation card, which the material writer writes after this card;
+  // taken before the element frames below are made.
+  values_[kMorssolSystemField] = static_cast<float>(elements.empty() ? 101 + static_cast<int>(frames.entries()) + 100000
+                                                                     : CZepBNTRCOSCard::orientationNumber(*set));
 
   PropertyWord system;
   if (!set->getWord(kMorssolSystemWord, system)) return 0;

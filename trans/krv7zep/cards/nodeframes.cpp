@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/nodeframes.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "trans/gtrac/model/coord_frame.h"
@@ -24,6 +25,12 @@ V3 axisOf(const GTraC::CoordFrame& f, int i) { return {f.axis(i, 0), f.axis(i, 1
 
 std::set<int>& reservedNumbers() {
   static std::set<int> numbers;
+  return numbers;
+}
+
+// Property set id -> the transformation number reserved for its orientation.
+std::map<int, int>& orientationNumbers() {
+  static std::map<int, int> numbers;
   return numbers;
 }
 
@@ -53,13 +60,25 @@ bool transformationNumberReserved(int number) { return reservedNumbers().count(n
 
 int largestReservedTransformationNumber() { return reservedNumbers().empty() ? 0 : *reservedNumbers().rbegin(); }
 
-void clearReservedTransformationNumbers() { reservedNumbers().clear(); }
+void clearReservedTransformationNumbers() {
+  reservedNumbers().clear();
+  orientationNumbers().clear();
+}
 
 int nextFreeFrameNumber(int after) {
   CoordFrameStore& frames = coordFrameStore();
   int id = after + 1;
   while (frames.find(id) || transformationNumberReserved(id)) ++id;
   return id;
+}
+
+int propertyOrientationNumber(int setId, int wanted) {
+  const auto [at, added] = orientationNumbers().emplace(setId, 0);
+  if (added) {
+    at->second = nextFreeFrameNumber(wanted - 1);
+    reserveTransformationNumber(at->second);
+  }
+  return at->second;
 }
 
 int transformNonCartesian(GTraC::Node& node) {

@@ -75,7 +75,10 @@ std::pair<int, int> zepfemEnds(int a, int b) { return a < b ? std::make_pair(a, 
 CZepFEM::CZepFEM() : CZepFEM(groupStore(), mpcStore(), cdataStore()) {}
 
 CZepFEM::CZepFEM(GroupStore& groups, MpcStore& mpcs, CDataStore& clientData)
-    : groups_(groups), mpcs_(mpcs), clientData_(clientData) {}
+    : groups_(groups), mpcs_(mpcs), clientData_(clientData) {
+  // A reverse translation starts with its model: its duplicate set ids are its own to report.
+  propertySetStore().startRun();
+}
 
 CZepFEM::~CZepFEM() = default;
 

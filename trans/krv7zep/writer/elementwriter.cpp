@@ -98,8 +98,8 @@ ElwSet elwSetValues(PropertySet* set, ElwRun& run) {
   if (set->getWord(21, word) && word.coordFrameRef() && word.coordFrameRef()->id() != 0)
     s.transformation = word.coordFrameRef()->id();
   if (set->getWord(20, word) && set->formulationOption() == 38) {
-    DbObjectStoreIterator<GTraC::Element> first(*set);
-    if (const GTraC::Element* e = first()) s.transformation = e->id() + 100 + coordFrameStore().entries() + 1;
+    // The number of the set's material axes card, which the property writer writes.
+    if (const int number = CZepBNTRCOSCard::orientationNumber(*set); number != 0) s.transformation = number;
   }
   if (s.cond == 42 && set->getWord(6, word)) s.transformation = run.maxFrameId + s.geometry;
 

@@ -22,6 +22,7 @@ PropertySet* newSet(int id, const char* name) {
 
 TEST(PropertySetVariants, FindAndCopy) {
   modeldbtest::IsolatedModel model;
+  propertySetStore().startRun();
   auto* m5 = new GTraC::Material(5, 1, 1, 1, 0, "m5", "");
   materialStore().insert(m5);
   PropertySet* a = newSet(7, "plate");
@@ -67,6 +68,22 @@ TEST(PropertySetVariants, FindAndCopy) {
   EXPECT_TRUE(found);
   EXPECT_EQ(empty->material(), m5);
   EXPECT_EQ(empty->formulationOption(), 17);
+}
+
+// The duplicate note is once per run: a second run reports its own first duplicate id.
+TEST(PropertySetVariants, EachRunNotesItsFirstDuplicateIdOnce) {
+  modeldbtest::IsolatedModel model;
+  for (int id : {7, 7, 8, 8}) newSet(id, "twin");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    propertySetStore().startRun();
+    testing::internal::CaptureStdout();
+    bool found = false;
+    const int first = run == 0 ? 8 : 7;
+    for (int id : {first, 15 - first, first}) propertySetStore().findVariant(found, id, 5, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Duplicate property set IDs encountered: " + std::to_string(first) + "\n");
+  }
 }
 
 TEST(PropertySetOrientation, ConvertsWordTwentyToAnElementField) {

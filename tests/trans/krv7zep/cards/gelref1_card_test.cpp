@@ -1,4 +1,8 @@
 // GELREF1: pins, eccentricities, transformations, property sets, thickness.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "cards_fixture.h"
 #include "trans/krv7zep/cards/gelref1card.h"
 #include "trans/krv7zep/cards/zepnode.h"
@@ -15,6 +19,47 @@ std::vector<int> assocIds(GECCENAssocStore& store, int number) {
   if (GECCENAssoc* a = store.find(number))
     for (int i = 0; i < a->numElements(); ++i) ids.push_back(a->elementId(i));
   return ids;
+}
+
+// Three beams of one section number whose materials are 3, 4 and 3: the second makes a copy of
+// the section's set under the same id, which the third finds beside it.
+std::string gelref1SharedSectionDeck(int section) {
+  auto line = [](const char* keyword, std::vector<double> values) {
+    std::string s = keyword;
+    s.resize(8, ' ');
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (i > 0 && i % 4 == 0) s += "\n        ";
+      char field[32];
+      std::snprintf(field, sizeof field, "%16.8E", values[i]);
+      s += field;
+    }
+    return s + "\n";
+  };
+  const double g = section;
+  std::string s = line("IDENT", {1, 1, 1});
+  for (int n = 1; n <= 4; ++n) s += line("GCOORD", {double(n), double(n), 0, 0});
+  for (int e = 1; e <= 3; ++e) s += line("GELMNT1", {200.0 + e, double(e), 15, 0, double(e), e + 1.0});
+  s += line("GELREF1", {1, 3, 0, 0, 0, 0, 0, 0, g, 0, 0, 7});
+  s += line("GELREF1", {2, 4, 0, 0, 0, 0, 0, 0, g, 0, 0, 7});
+  s += line("GELREF1", {3, 3, 0, 0, 0, 0, 0, 0, g, 0, 0, 7});
+  s += line("GIORH", {g, 300, 10, 150, 20, 150, 20, 1, 1});
+  s += line("GUNIVEC", {7, 0, 1, 0});
+  s += line("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+  s += line("MISOSEL", {4, 7e10, 0.33, 2700, 0, 0});
+  return s + line("IEND", {0, 0, 0, 0});
+}
+
+// Two translations in one process, each with a section number held by two sets: each reports its
+// own, once.
+TEST_F(CardDeckTest, EachTranslationReportsItsOwnDuplicateSetIds) {
+  for (int section : {11, 12}) {
+    SCOPED_TRACE(section);
+    readDeckText("shared" + std::to_string(section) + ".fem", gelref1SharedSectionDeck(section));
+    passes();
+    const std::string line = "Duplicate property set IDs encountered: " + std::to_string(section) + "\n";
+    EXPECT_NE(storeOut_.find(line), std::string::npos) << storeOut_;
+    EXPECT_EQ(storeOut_.find("Duplicate property set IDs"), storeOut_.rfind("Duplicate property set IDs")) << storeOut_;
+  }
 }
 
 TEST_F(CardDeckTest, BeamReferencesRecordPinsEccentricitiesAndTransformation) {

@@ -5,6 +5,7 @@
 #include "trans/krv7zep/cards/nodeframes.h"
 #include "trans/krv7zep/writer/bcwriter.h"
 #include "trans/krv7zep/writer/nodewriter.h"
+#include "trans/krv7zep/writer/shelllayerwriter.h"
 #include "writer_fixture.h"
 
 namespace {
@@ -257,6 +258,71 @@ TEST_F(ElementWriterTest, GroundedSpringCardsTakeNumbersNoFrameCardHolds) {
   at->setAnalyFrame(cylinder);
   transformNonCartesian(*at);
   EXPECT_EQ(at->analyFrame()->id(), 6);
+}
+
+// A property set's orientation number is reserved the first time it is asked for: the number
+// wanted when it is free, else the next one that no frame of the store and no reservation holds;
+// the set keeps it whatever a later ask wants, until the numbers of the FEM are cleared.
+TEST_F(ElementWriterTest, AnOrientationNumberIsReservedOnceAndKept) {
+  const float origin[3] = {0, 0, 0};
+  const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  coordFrameStore().insert(new GTraC::CoordFrame(205, 1, origin, identity));
+  reserveTransformationNumber(206);
+  EXPECT_EQ(propertyOrientationNumber(1, 204), 204);  // free
+  EXPECT_EQ(propertyOrientationNumber(2, 205), 207);  // frame 205, a spring's 206
+  EXPECT_EQ(propertyOrientationNumber(1, 300), 204);
+  EXPECT_EQ(propertyOrientationNumber(3, 204), 208);  // set 1 holds 204
+  EXPECT_EQ(propertyOrientationNumber(2, 1), 207);
+  for (int number : {204, 206, 207, 208}) EXPECT_TRUE(transformationNumberReserved(number)) << number;
+  EXPECT_EQ(nextFreeFrameNumber(203), 209);
+  clearReservedTransformationNumbers();
+  EXPECT_EQ(propertyOrientationNumber(1, 300), 300);
+}
+
+// The material axes of a stiffened shell set: its elements' reference cards and the axes card that
+// the property writer writes afterwards carry one number. The first element's id + 101 + the
+// frame count (3 + 101 + 2) is frame 106's, so the axes take 107; the spring's local frame, which
+// joins the store between the two writers, does not move them, and the spring's card keeps its
+// own number.
+TEST_F(ElementWriterTest, ShellAxesTakeOneNumberThatNoFrameOrSpringHolds) {
+  node(1, 0.0f, 0.0f, 0.0f);
+  node(2, 1.0f, 0.0f, 0.0f);
+  node(3, 1.0f, 1.0f, 0.0f);
+  node(4, 0.0f, 1.0f, 0.0f);
+  node(5, 0.0f, 2.0f, 0.0f);
+  const float origin[3] = {0, 0, 0};
+  const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const float turned[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  auto* cylinder = new GTraC::CoordFrame(1, 2, origin, identity);
+  coordFrameStore().insert(cylinder);
+  coordFrameStore().insert(new GTraC::CoordFrame(106, 1, origin, turned));
+  PropertySet* shell = propertySet(4, 35, 38, 25);
+  shell->setVectorWord(20, 2, Vector(1, 0, 0));
+  PropertySet* spring = propertySet(5, 54, 0, 25);
+  spring->setObjectWord(21, 9, cylinder);
+  element(3, 4, {1, 2, 3, 4}, shell);
+  element(4, 4, {1, 2, 3, 4}, shell);
+  element(7, 1, {5}, spring);
+  addString("ANALYSIS_SET", "");
+  DbObjectStoreIterator<GTraC::Node> it(nodeStore());
+  while (GTraC::Node* n = it()) n->setAltID(n->id());
+  ElementTable elements(3);
+  NodeTable nodes(5);
+  int status = 0;
+  writeElements(fem_, status, 0, elements, nodes, 0);
+  EXPECT_EQ(coordFrameStore().entries(), 3);  // the spring's local frame joined
+  writeShellLayers(fem_, *shell);
+  const std::string text = femText();
+  EXPECT_NE(text.find(gelref(1, 1, 4, 0, 0, 107)), std::string::npos) << text;
+  EXPECT_NE(text.find(gelref(2, 1, 4, 0, 0, 107)), std::string::npos) << text;
+  // The spring at (0, 2, 0): radial (0 1 0), tangential (-1 0 0), axial (0 0 1).
+  EXPECT_NE(text.find(gelref(3, 2, 0, 0, 0, 3) + "\n" + card("BNTRCOS ", {3, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0})),
+            std::string::npos)
+      << text;
+  // The shells' normal (0 0 1) and reference vector (1 0 0) give the global axes.
+  EXPECT_NE(text.find(card("BNTRCOS ", {107, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0}) + "\nGSLAYER "), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find(card("BNTRCOS ", {106})), std::string::npos) << text;
 }
 
 // A transformation card is written column by column; one never filled shows

@@ -23,6 +23,7 @@
 #include "trans/krv7zep/cards/bntrcoscard.h"
 #include "trans/krv7zep/cards/gbarmcard.h"
 #include "trans/krv7zep/cards/gbeamgcard.h"
+#include "trans/krv7zep/cards/nodeframes.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/eccentricitywriter.h"
 #include "trans/krv7zep/writer/masswriter.h"
@@ -63,8 +64,11 @@ class PropWriterTest : public ::testing::Test {
     errorStream.open(errPath_.c_str());
     infoStream.open(mlgPath_.c_str());
     infoStream.setEcho(0);
+    // Each test writes one FEM: its transformation numbers are its own.
+    clearReservedTransformationNumbers();
   }
   ~PropWriterTest() override {
+    clearReservedTransformationNumbers();
     errorStream.close();
     infoStream.close();
   }
@@ -455,7 +459,8 @@ TEST_F(PropWriterTest, MaterialAxesOfShellSets) {
     SCOPED_TRACE(c.name);
     first += 10;
     errorStream.open(errPath_.c_str());
-    auto* set = addSet(7, 35, 25, 1, 3);
+    // A set of its own per case: a set keeps the number it was first given.
+    auto* set = addSet(first / 10, 35, 25, 1, 3);
     set->setName(c.name);
     if (c.vectorWord) set->setVectorWord(20, 2, c.x);
     pwShell(*set, first + 5, kPwPlaneYZ);

@@ -64,6 +64,7 @@ inline std::string card(const char* keyword, std::vector<double> values) {
 class WriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    clearReservedTransformationNumbers();
     params_ = new GTraC::ParamSet(1);
     paramSetStore().insert(params_);
     paramSetStore().setCurrent(params_);
