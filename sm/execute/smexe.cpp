@@ -110,6 +110,13 @@ constexpr int SM_MEMVER_MALLOC = 32, SM_MEMVER_PICKET = 64;
 
 inline int smExeVerifyMode() { return smExeDebug.memVerify & 15; }
 
+// Counts the instructions run on the general path and the built-ins it
+// calls: only they change what the guards of compiled statements check.
+// A script function called from the plain loop that leaves it the same
+// ran entirely on plain loops, which write numbers alone, and the guards
+// that passed before it hold after it.
+std::uint64_t smExeGeneralSteps = 0;
+
 void smExeFreeTemps(SmTempNode*& list) {
   while (list) {
     SmTempNode* next = list->next;
@@ -1370,11 +1377,10 @@ long smExeTraceClock() {
   return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 1000L + ms;
 }
 
-// The call (entering) or exit trace line of a script function; the
-// indentation grows by one blank after a call and shrinks before an exit.
+// The call (entering) or exit trace line of a script function, at the
+// indentation of the calls running.
 void smExeTraceCall(const char* name, int entering) {
   const int mask = SmTraceMask();
-  if (!entering) smExeTraceDepth = smExeTraceDepth > 0 ? smExeTraceDepth - 1 : 0;
   const std::string indent(static_cast<size_t>(smExeTraceDepth), ' ');
   const int shown = entering ? SM_TRACE_CALLS : SM_TRACE_EXITS;
   const char* form = entering ? "%s[Call to   %s]" : "%s[Exit from %s]";
@@ -1390,7 +1396,6 @@ void smExeTraceCall(const char* name, int entering) {
     std::snprintf(line, sizeof line, "%s Timestamp: %ld", entering ? "Call" : "Exit", smExeTraceClock());
   }
   SmTraceWrite(line);
-  if (entering) smExeTraceDepth = smExeTraceDepth + 1 >= 100 ? 0 : smExeTraceDepth + 1;
 }
 
 void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned,
@@ -1448,6 +1453,8 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
     const bool traced = fn->name[0] != '*' && fn->name[0] != '\0';
     const int traceMask = traced ? SmTraceMask() : 0;
     if (traceMask & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP)) smExeTraceCall(fn->name, 1);
+    // One blank more per call running, traced or not.
+    if (traced) SmTraceIndent(1);
     ++fn->spare1;
     fn->stateFlags |= SM_FUNC_RUNNING;
     smExeForgetAppendLength();
@@ -1459,6 +1466,8 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
       fn->spare1 = 0;
       fn->stateFlags &= ~SM_FUNC_RUNNING;
     }
+    // One blank less at every return, whether exits are traced or not.
+    if (traced) SmTraceIndent(-1);
     if (traced && (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 0);
   }
   if (out && (b.dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
@@ -1543,6 +1552,7 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
   if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return false;
   SmBltEntry* builtin = smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
   if (!builtin) return false;
+  ++smExeGeneralSteps;
   // Scalars and cells of the stack are copied out of it: the built-in may
   // run script code that reuses its slots.
   SmValue holders[holderCount];
@@ -2648,6 +2658,7 @@ class SmNumCompiler {
         e.top = first - 1;
         function->codeOffset = pc;
         SmValue answer;
+        const std::uint64_t steps = smExeGeneralSteps;
         smExeCall(script, n, args, &answer, 0, &stops);
         sp = slots + e.top;
         // An INTEGER or REAL answer goes on the stack as a plain number.
@@ -2671,7 +2682,7 @@ class SmNumCompiler {
           functionGeneration = SmFuncGeneration();
         }
         tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
-        checkRun = smNumNewRun();
+        if (steps != smExeGeneralSteps) checkRun = smNumNewRun();
         if (SM_EXE_PLAIN_STOPPED()) goto leave;
         SM_EXE_PLAIN_NEXT(0);
       }
@@ -2853,6 +2864,7 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given) {
     }
     const int at = pc;
     const int opcode = code[pc++];
+    ++smExeGeneralSteps;
     if (smAppendLength.cell && !smTextSafe.safe[opcode]) smExeForgetAppendLength();
     if (smExeDebug.inspect) [[unlikely]] {
       if (smExeDebug.trace) SmTraceWrite(SmDumpInstruction(at, code + at).c_str());

@@ -16,6 +16,8 @@
 #include "utilities/memory/mem.h"
 #include "utilities/strings/str.h"
 
+unsigned SmFuncGenerationNumber = 0;
+
 namespace {
 
 // Size of the name index: a power of two well above the slot count.
@@ -63,7 +65,7 @@ bool smFuncSameName(const char* a, const char* b) {
 }
 
 void smFuncIndexRebuild(SmFuncTable& t) {
-  ++t.generation;
+  SmFuncGenerationNumber = ++t.generation;
   for (short& at : t.index) at = -1;
   for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
     if (!smFuncOccupied(t.slots[i]) || t.retired[i]) continue;
@@ -309,8 +311,6 @@ int SmFuncClear(const char* name) {
   smFuncIndexRebuild(t);
   return freed;
 }
-
-unsigned SmFuncGeneration() { return smFuncTable().generation; }
 
 int SmFuncGlobalUsedElsewhere(const char* name, const SmFunction* except) {
   if (!name) return 0;

@@ -27,7 +27,8 @@ void SmFuncTakeStatics(SmFunction* held, SmFunction* record);
 SmFunction* SmFuncFind(const char* name);
 // Changes whenever a function is installed, replaced or freed: a function
 // found by name stays the one found while it answers the same number.
-unsigned SmFuncGeneration();
+extern unsigned SmFuncGenerationNumber;
+inline unsigned SmFuncGeneration() { return SmFuncGenerationNumber; }
 // 1 when a function other than `except` that has run refers to the global
 // of that name (any letter case) through a GLOBAL declaration.
 int SmFuncGlobalUsedElsewhere(const char* name, const SmFunction* except);
