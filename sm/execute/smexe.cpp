@@ -299,7 +299,7 @@ inline void smStackPushLogical(int v) { smStackPushScalar(SM_ENTRY_LOGICAL, v, 0
 
 // The cell the slot at position `at` stands for (a temporary for a scalar,
 // a reference for a symbol) and the kind of entry it is.
-int smStackCellAt(int at, SmValue* cell) {
+[[gnu::always_inline]] inline int smStackCellAt(int at, SmValue* cell) {
   SmExeState& e = smExe();
   const SmStackSlot& slot = e.slots[at];
   switch (slot.kind) {
@@ -901,6 +901,7 @@ struct SmCallSite {
 constexpr int SM_FRAME_SITES = 16;
 constexpr int SM_FRAME_INLINE_CELLS = 8;
 constexpr int SM_FRAME_INLINE_LOCAL = 64;
+constexpr int SM_FRAME_INLINE_CONTROLS = 4;
 
 // An instruction of the running code decoded for the plain loop: the
 // handler that runs it (the decoder until it is decoded, the exit when the
@@ -950,6 +951,7 @@ struct SmFrame {
   // function, used when no memory check or picket is on.
   SmValue inlineCells[SM_FRAME_INLINE_CELLS];
   alignas(8) char inlineLocal[SM_FRAME_INLINE_LOCAL];
+  SmControl inlineControls[SM_FRAME_INLINE_CONTROLS];
 };
 
 // Decoded code kept from one run of a function to the next: found by the
@@ -961,6 +963,10 @@ struct SmPlainCacheEntry {
   int symbolCount;
   SmPlainInsn* insns;
   int users;  // frames running on it
+  // The code of a function of the table found the same while the table's
+  // generation stays the one noted: it is the same without a comparison.
+  const unsigned char* source;
+  unsigned generation;
 };
 constexpr int SM_PLAIN_CACHE_SIZE = 64;
 SmPlainCacheEntry smPlainCache[SM_PLAIN_CACHE_SIZE];
@@ -971,9 +977,14 @@ SmPlainCacheEntry smPlainCache[SM_PLAIN_CACHE_SIZE];
 int smPlainCacheFind(const SmFunction* function, const unsigned char* code, int length, int symbolCount, bool* found) {
   const int at = static_cast<int>((reinterpret_cast<std::uintptr_t>(function) >> 4) % SM_PLAIN_CACHE_SIZE);
   SmPlainCacheEntry& entry = smPlainCache[at];
-  *found = entry.insns && entry.function == function && entry.length == length && entry.symbolCount == symbolCount &&
-           std::memcmp(entry.code, code, static_cast<size_t>(length)) == 0;
-  if (*found) return at;
+  *found = entry.insns && entry.function == function && entry.length == length && entry.symbolCount == symbolCount;
+  if (*found && entry.source == code && entry.generation == SmFuncGeneration() && entry.generation) return at;
+  *found = *found && std::memcmp(entry.code, code, static_cast<size_t>(length)) == 0;
+  if (*found) {
+    entry.source = code;
+    entry.generation = SmFuncHeld(function) ? SmFuncGeneration() : 0;
+    return at;
+  }
   if (entry.users > 0) return -1;
   if (entry.insns) MEM_FREE(MEM_APPL_SM, entry.insns);
   if (entry.code) MEM_FREE(MEM_APPL_SM, entry.code);
@@ -1329,6 +1340,142 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   return true;
 }
 
+// What entering a function of the table needs that stays the same from
+// call to call, for a function whose symbols are all locals that are not
+// virtual, parameters and cells copied as they are, and that fit the room
+// of the frame: the running copy of its symbols with every parameter made
+// a reference still to be bound, and its parameters in symbol order.
+struct SmEnterParam {
+  std::int8_t symbol;
+  std::int8_t position;
+  std::uint8_t type;
+  bool array;
+  bool eitherNumber;  // a READONLY INTEGER or REAL takes either type
+  const char* name;
+};
+struct SmEnterPlan {
+  const SmFunction* function;
+  SmValue** symbols;
+  const unsigned char* code;
+  int symbolCount;
+  int localSize;
+  unsigned generation;
+  bool simple;
+  int params;  // the highest position + 1
+  int paramCount;
+  int areaCount;
+  SmEnterParam param[SM_FRAME_INLINE_CELLS];
+  std::int8_t areaAt[SM_FRAME_INLINE_CELLS];
+  std::int32_t areaOffset[SM_FRAME_INLINE_CELLS];
+  SmValue cells[SM_FRAME_INLINE_CELLS];
+};
+constexpr int SM_ENTER_PLANS = 64;
+SmEnterPlan smEnterPlans[SM_ENTER_PLANS];
+
+// The plan of a function, made when the function's code, symbols or the
+// table have changed; null when the function is not held in the table.
+const SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
+  SmEnterPlan& plan = smEnterPlans[(reinterpret_cast<std::uintptr_t>(fn) >> 4) % SM_ENTER_PLANS];
+  const unsigned generation = SmFuncGeneration();
+  if (plan.function == fn && plan.generation == generation && plan.symbols == fn->symbols && plan.code == fn->code &&
+      plan.symbolCount == fn->symbolCount && plan.localSize == fn->localSize)
+    return &plan;
+  if (!SmFuncHeld(fn)) return nullptr;
+  plan = SmEnterPlan{};
+  plan.function = fn;
+  plan.generation = generation;
+  plan.symbols = fn->symbols;
+  plan.code = fn->code;
+  plan.symbolCount = fn->symbolCount;
+  plan.localSize = fn->localSize;
+  const int n = fn->symbolCount;
+  plan.simple = n >= 0 && n <= SM_FRAME_INLINE_CELLS && fn->localSize >= 0 &&
+                (fn->localSize + 3) / 4 * 4 <= SM_FRAME_INLINE_LOCAL;
+  for (int i = 0; plan.simple && i < n; ++i) {
+    SmValue& c = plan.cells[i];
+    c = *fn->symbols[i];
+    c.flags &= static_cast<std::uint16_t>(~SM_FLAG_VSTR_ROOM);
+    switch (c.storageClass) {
+      case SM_CLASS_LOCAL:
+        if ((c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS) || (c.flags & SM_FLAG_VIRTUAL_STRING)) {
+          plan.simple = false;
+        } else if (c.bounds || (c.dataType & SM_TYPE_MASK) == SM_TYPE_STRING) {
+          plan.areaAt[plan.areaCount] = static_cast<std::int8_t>(i);
+          plan.areaOffset[plan.areaCount++] = c.value.i;
+        }
+        break;
+      case SM_CLASS_GLOBAL_REF:
+        plan.simple = false;
+        break;
+      case SM_CLASS_ARGUMENT:
+      case SM_CLASS_READONLY_ARG: {
+        const int position = c.value.i;
+        if (position < 0 || position >= SM_FRAME_ARGS) {
+          plan.simple = false;
+          break;
+        }
+        if (position + 1 > plan.params) plan.params = position + 1;
+        const int type = c.dataType & SM_TYPE_MASK;
+        const bool readonly = c.storageClass == SM_CLASS_READONLY_ARG;
+        plan.param[plan.paramCount++] = SmEnterParam{static_cast<std::int8_t>(i),
+                                                     static_cast<std::int8_t>(position),
+                                                     static_cast<std::uint8_t>(type),
+                                                     c.bounds != nullptr,
+                                                     readonly && (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL),
+                                                     c.name};
+        if (readonly) c.flags = static_cast<std::uint16_t>(c.flags | SM_FLAG_READONLY);
+        c.storageClass = SM_CLASS_CALLER_REF;
+        c.bounds = nullptr;
+        c.maxLen = 0;
+        c.value.ref = nullptr;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return &plan;
+}
+
+// Checks the arguments and builds the running copy of a simple function's
+// symbols in the frame's own room, as smExeCheckArguments and
+// smExeFrameEnter do; false after 7000001, 7000002 or 7000003.
+bool smExeFrameEnterPlanned(SmFrame& f, const SmEnterPlan& plan, int argc, SmValue* args) {
+  SmValue* cells = f.inlineCells;
+  std::memcpy(static_cast<void*>(cells), plan.cells, static_cast<size_t>(plan.symbolCount) * sizeof(SmValue));
+  for (int k = 0; k < plan.paramCount; ++k) {
+    const SmEnterParam& p = plan.param[k];
+    if (p.position >= argc) continue;
+    SmValue* a = SmSymbResolve(&args[p.position]);
+    const int at = a->dataType & SM_TYPE_MASK;
+    if ((a->bounds != nullptr) != p.array ||
+        (at != p.type && !(p.eitherNumber && (at == SM_TYPE_INTEGER || at == SM_TYPE_REAL)))) {
+      SmMsgCodeName(103, 7000001, p.name);
+      return false;
+    }
+    SmValue& c = cells[p.symbol];
+    c.bounds = a->bounds;
+    c.maxLen = a->maxLen;
+    c.value.ref = a;
+  }
+  if (plan.params > argc) {
+    SmMsgCode(103, 7000002);
+    return false;
+  }
+  if (plan.params < argc) {
+    SmMsgCode(103, 7000003);
+    return false;
+  }
+  f.cells = plan.symbolCount > 0 ? cells : nullptr;
+  if (plan.localSize > 0) {
+    f.local = f.inlineLocal;
+    std::memset(f.local, 0, static_cast<size_t>((plan.localSize + 3) / 4 * 4));
+    for (int k = 0; k < plan.areaCount; ++k) cells[plan.areaAt[k]].value.p = f.local + plan.areaOffset[k];
+  }
+  f.function->stateFlags |= SM_FUNC_RESOLVED;
+  return true;
+}
+
 void smExeFrameLeave(SmFrame& f) {
   SmFunction* fn = f.function;
   for (int i = 0; f.virtualLocals && f.cells && i < fn->symbolCount; ++i) {
@@ -1343,7 +1490,7 @@ void smExeFrameLeave(SmFrame& f) {
   }
   for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
   if (f.command.data) SmDynStrRelease(&f.command);
-  if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
+  if (f.controls && f.controls != f.inlineControls) MEM_FREE(MEM_APPL_SM, f.controls);
   if (f.cells && f.cells != f.inlineCells) MEM_FREE(MEM_APPL_SM, f.cells);
   if (f.local && f.local != f.inlineLocal) MEM_FREE(MEM_APPL_SM, f.local);
   if (f.plain && f.plainShared >= 0)
@@ -1407,16 +1554,6 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
     SmMsgCode(103, 7000026);
     return;
   }
-  if (script && !smExeCheckArguments(fn, argc, args)) return;
-  SmCallRecord& record = e.calls[++e.depth];
-  record.argc = argc;
-  record.cells = args;
-  record.function = fn;
-  record.builtin[0] = '\0';
-  record.temps = nullptr;
-  record.stackBase = e.base;
-  e.base = e.top;
-
   // The range forms and call sites are read only below their counts.
   SmFrame f;
   f.function = fn;
@@ -1435,10 +1572,29 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   f.plainLength = 0;
   f.plainShared = -1;
   f.virtualLocals = false;
-  bool ready = !script || smExeFrameEnter(f, argc, args);
+  // Memory checks and pickets see every block of a frame in the allocator.
+  const bool inlineRoom = !smExeDebug.picketGen && !smExeDebug.picketCheck && smExeVerifyMode() == 0;
+  const SmEnterPlan* plan = script && inlineRoom ? smExeEnterPlan(fn) : nullptr;
+  if (plan && !plan->simple) plan = nullptr;
+  if (plan) {
+    if (!smExeFrameEnterPlanned(f, *plan, argc, args)) return;
+  } else if (script && !smExeCheckArguments(fn, argc, args)) {
+    return;
+  }
+  SmCallRecord& record = e.calls[++e.depth];
+  record.argc = argc;
+  record.cells = args;
+  record.function = fn;
+  record.builtin[0] = '\0';
+  record.temps = nullptr;
+  record.stackBase = e.base;
+  e.base = e.top;
+  bool ready = !script || plan || smExeFrameEnter(f, argc, args);
   if (ready && fn->controlRecords > 0) {
-    f.controls =
-        static_cast<SmControl*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(fn->controlRecords * sizeof(SmControl))));
+    f.controls = inlineRoom && fn->controlRecords <= SM_FRAME_INLINE_CONTROLS
+                     ? f.inlineControls
+                     : static_cast<SmControl*>(
+                           MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(fn->controlRecords * sizeof(SmControl))));
     if (f.controls) {
       std::memset(f.controls, 0, static_cast<size_t>(fn->controlRecords) * sizeof(SmControl));
       f.controlCount = fn->controlRecords;
@@ -1470,7 +1626,16 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
     if (traced) SmTraceIndent(-1);
     if (traced && (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 0);
   }
-  if (out && (b.dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
+  const SmValue* resultData = SmSymbResolve(&b);
+  const int resultType = resultData ? resultData->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
+  if (out && resultData && resultData->storageClass != SM_CLASS_ELEMENT && !resultData->bounds &&
+      resultType != SM_TYPE_NONE && resultType != SM_TYPE_STRING) {
+    // A scalar that is no string: its copy holds no storage.
+    out->storageClass = SM_CLASS_TEMPORARY;
+    out->dataType = static_cast<std::uint8_t>(resultType);
+    out->maxLen = resultData->maxLen;
+    out->value = resultData->value;
+  } else if (out && (b.dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
     if (hostOwned)
       smExeCopyOut(&b, out);
     else
@@ -2073,7 +2238,7 @@ class SmNumCompiler {
     const int symbols = f.cells ? function->symbolCount : 0;
     bool found = false;
     int shared = length > 0 ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
-    if (found) {
+    if (found && shared >= 0) {
       f.plain = smPlainCache[shared].insns;
     } else {
       // One entry per offset and one past the end, all at the decoder.
@@ -2088,7 +2253,8 @@ class SmNumCompiler {
           shared >= 0 ? static_cast<unsigned char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(length))) : nullptr;
       if (copy) {
         std::memcpy(copy, code, static_cast<size_t>(length));
-        smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols, f.plain, 0};
+        smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols,
+                                                 f.plain,  0,    code,   SmFuncHeld(function) ? SmFuncGeneration() : 0};
       } else {
         shared = -1;
       }

@@ -2,6 +2,7 @@
 // cells, their names and bounds, its constant and static data and its code.
 #include "sm/symfunc/smfunctab.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -145,6 +146,12 @@ SmValue* smFuncCopySymbol(SmValue* from) {
 }
 
 }  // namespace
+
+int SmFuncHeld(const SmFunction* record) {
+  const auto at = reinterpret_cast<std::uintptr_t>(record);
+  const auto first = reinterpret_cast<std::uintptr_t>(smFuncTable().slots);
+  return at >= first && at < first + sizeof(SmFuncTable::slots) ? 1 : 0;
+}
 
 int SmFuncInUse(const SmFunction* record) { return record && (record->stateFlags & SM_FUNC_RUNNING) ? 1 : 0; }
 

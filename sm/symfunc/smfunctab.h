@@ -34,6 +34,9 @@ inline unsigned SmFuncGeneration() { return SmFuncGenerationNumber; }
 int SmFuncGlobalUsedElsewhere(const char* name, const SmFunction* except);
 // 1 when the function is running.
 int SmFuncInUse(const SmFunction* record);
+// 1 when the record is one of the table's: its code and symbols change only
+// with SmFuncGeneration.
+int SmFuncHeld(const SmFunction* record);
 // Frees the functions of that name (all when name is null) that are not
 // running; returns how many were freed.
 int SmFuncClear(const char* name);
