@@ -117,6 +117,20 @@ inline int smExeVerifyMode() { return smExeDebug.memVerify & 15; }
 // that passed before it hold after it.
 std::uint64_t smExeGeneralSteps = 0;
 
+// Numbers of the runs of the plain loop for the guards of compiled
+// statements; 64 bits wide, they do not come round again.
+std::uint64_t smNumRuns = 0;
+inline std::uint64_t smNumNewRun() { return ++smNumRuns; }
+
+// A cell a parameter may be bound to that the compiled statements read:
+// an INTEGER or REAL scalar holding its value, or an element.
+inline bool smNumRefReadable(const SmValue* target) {
+  if (target->bounds || (target->dataType != SM_TYPE_INTEGER && target->dataType != SM_TYPE_REAL)) return false;
+  const int c = target->storageClass;
+  return c == SM_CLASS_LOCAL || c == SM_CLASS_GLOBAL || c == SM_CLASS_TEMPORARY ||
+         (c == SM_CLASS_ELEMENT && target->value.p);
+}
+
 void smExeFreeTemps(SmTempNode*& list) {
   while (list) {
     SmTempNode* next = list->next;
@@ -921,6 +935,8 @@ struct SmPlainInsn {
   std::uint8_t general;
 };
 
+struct SmEnterPlan;
+
 struct SmFrame {
   SmFunction* function;
   // The source line a DebugLine instruction gave for the statement trace;
@@ -947,6 +963,13 @@ struct SmFrame {
   bool returned;
   // Some local holds a virtual string or a virtual array, freed on leaving.
   bool virtualLocals;
+  // The run number the first run of the plain loop takes while the general
+  // path has run nothing since the frame was entered (0: a new one).
+  std::uint64_t planRun;
+  std::uint64_t planSteps;
+  // The plan the frame was entered from (a function of the table whose
+  // cells, local area and loop records all lie in the frame), or null.
+  SmEnterPlan* plan;
   // Room of the frame itself for the cells and the local storage of a small
   // function, used when no memory check or picket is on.
   SmValue inlineCells[SM_FRAME_INLINE_CELLS];
@@ -1365,6 +1388,19 @@ struct SmEnterPlan {
   int paramCount;
   int areaCount;
   SmEnterParam param[SM_FRAME_INLINE_CELLS];
+  // The run number of the compiled statements' guards shared by the
+  // frames of the function entered while nothing they check changed: no
+  // general step, the same registry and function table, and arguments of
+  // the same kinds (the frames' cells are then the same but for the
+  // targets of their parameters, which are as readable).
+  std::uint64_t run;
+  std::uint64_t steps;
+  unsigned builtins;
+  unsigned functions;
+  std::uint32_t signature;
+  // The entry of the cache of decoded code last found for the function
+  // (-1: none); it holds while the entry is still the function's code.
+  int plainShared;
   std::int8_t areaAt[SM_FRAME_INLINE_CELLS];
   std::int32_t areaOffset[SM_FRAME_INLINE_CELLS];
   SmValue cells[SM_FRAME_INLINE_CELLS];
@@ -1374,7 +1410,7 @@ SmEnterPlan smEnterPlans[SM_ENTER_PLANS];
 
 // The plan of a function, made when the function's code, symbols or the
 // table have changed; null when the function is not held in the table.
-const SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
+SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
   SmEnterPlan& plan = smEnterPlans[(reinterpret_cast<std::uintptr_t>(fn) >> 4) % SM_ENTER_PLANS];
   const unsigned generation = SmFuncGeneration();
   if (plan.function == fn && plan.generation == generation && plan.symbols == fn->symbols && plan.code == fn->code &&
@@ -1382,6 +1418,7 @@ const SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
     return &plan;
   if (!SmFuncHeld(fn)) return nullptr;
   plan = SmEnterPlan{};
+  plan.plainShared = -1;
   plan.function = fn;
   plan.generation = generation;
   plan.symbols = fn->symbols;
@@ -1440,9 +1477,10 @@ const SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
 // Checks the arguments and builds the running copy of a simple function's
 // symbols in the frame's own room, as smExeCheckArguments and
 // smExeFrameEnter do; false after 7000001, 7000002 or 7000003.
-bool smExeFrameEnterPlanned(SmFrame& f, const SmEnterPlan& plan, int argc, SmValue* args) {
+bool smExeFrameEnterPlanned(SmFrame& f, SmEnterPlan& plan, int argc, SmValue* args) {
   SmValue* cells = f.inlineCells;
-  std::memcpy(static_cast<void*>(cells), plan.cells, static_cast<size_t>(plan.symbolCount) * sizeof(SmValue));
+  std::uint32_t signature = 0;
+  for (int i = 0; i < plan.symbolCount; ++i) cells[i] = plan.cells[i];
   for (int k = 0; k < plan.paramCount; ++k) {
     const SmEnterParam& p = plan.param[k];
     if (p.position >= argc) continue;
@@ -1457,6 +1495,7 @@ bool smExeFrameEnterPlanned(SmFrame& f, const SmEnterPlan& plan, int argc, SmVal
     c.bounds = a->bounds;
     c.maxLen = a->maxLen;
     c.value.ref = a;
+    signature |= static_cast<std::uint32_t>(smNumRefReadable(a) ? a->dataType : 0) << (2 * k);
   }
   if (plan.params > argc) {
     SmMsgCode(103, 7000002);
@@ -1473,10 +1512,41 @@ bool smExeFrameEnterPlanned(SmFrame& f, const SmEnterPlan& plan, int argc, SmVal
     for (int k = 0; k < plan.areaCount; ++k) cells[plan.areaAt[k]].value.p = f.local + plan.areaOffset[k];
   }
   f.function->stateFlags |= SM_FUNC_RESOLVED;
+  // A frame at the depth limit reports the calls its expanded functions
+  // make: it takes a run of its own.
+  const unsigned builtins = SmBltGeneration(), functions = SmFuncGeneration();
+  if (smExe().depth + 1 >= SM_EXE_MAX_DEPTH) {
+    f.planRun = 0;
+    return true;
+  }
+  if (!plan.run || plan.steps != smExeGeneralSteps || plan.signature != signature || plan.builtins != builtins ||
+      plan.functions != functions) {
+    plan.run = smNumNewRun();
+    plan.steps = smExeGeneralSteps;
+    plan.signature = signature;
+    plan.builtins = builtins;
+    plan.functions = functions;
+  }
+  f.planRun = plan.run;
+  f.planSteps = smExeGeneralSteps;
   return true;
 }
 
 void smExeFrameLeave(SmFrame& f) {
+  if (f.plan && !f.command.data) {
+    // Everything but the decoded code and the SWITCH strings lies in the frame.
+    for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
+    if (f.controls && f.controls != f.inlineControls) MEM_FREE(MEM_APPL_SM, f.controls);
+    if (f.plain && f.plainShared >= 0)
+      --smPlainCache[f.plainShared].users;
+    else if (f.plain)
+      MEM_FREE(MEM_APPL_SM, f.plain);
+    f.plain = nullptr;
+    f.controls = nullptr;
+    f.cells = nullptr;
+    f.local = nullptr;
+    return;
+  }
   SmFunction* fn = f.function;
   for (int i = 0; f.virtualLocals && f.cells && i < fn->symbolCount; ++i) {
     SmValue& c = f.cells[i];
@@ -1572,12 +1642,28 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   f.plainLength = 0;
   f.plainShared = -1;
   f.virtualLocals = false;
+  f.planRun = 0;
+  f.planSteps = 0;
+  f.plan = nullptr;
   // Memory checks and pickets see every block of a frame in the allocator.
   const bool inlineRoom = !smExeDebug.picketGen && !smExeDebug.picketCheck && smExeVerifyMode() == 0;
-  const SmEnterPlan* plan = script && inlineRoom ? smExeEnterPlan(fn) : nullptr;
+  SmEnterPlan* plan = script && inlineRoom ? smExeEnterPlan(fn) : nullptr;
   if (plan && !plan->simple) plan = nullptr;
   if (plan) {
     if (!smExeFrameEnterPlanned(f, *plan, argc, args)) return;
+    f.plan = plan;
+    // The decoded code found for the last call, while it is the function's.
+    if (plan->plainShared >= 0) {
+      SmPlainCacheEntry& entry = smPlainCache[plan->plainShared];
+      if (entry.insns && entry.function == fn && entry.source == fn->code && entry.length == fn->codeLength &&
+          entry.generation == plan->generation && entry.symbolCount == fn->symbolCount) {
+        f.plain = entry.insns;
+        f.plainShared = plan->plainShared;
+        f.plainCode = fn->code;
+        f.plainLength = fn->codeLength;
+        ++entry.users;
+      }
+    }
   } else if (script && !smExeCheckArguments(fn, argc, args)) {
     return;
   }
@@ -1776,6 +1862,34 @@ struct SmPlainSite {
   SmFunction* script;
 };
 constexpr int SM_PLAIN_SITES = 4;
+
+// What a name called from the code of a function of the table finds, kept
+// from one call of the function to the next while the registry and the
+// function table stay as they were: the name is one of the function's own
+// symbol names, which live as long as its record in the table.
+struct SmNameAnswer {
+  const char* name;
+  unsigned builtins;
+  unsigned functions;
+  const SmBltEntry* builtin;
+  SmFunction* script;
+};
+constexpr int SM_NAME_ANSWERS = 256;
+SmNameAnswer smNameAnswers[SM_NAME_ANSWERS];
+
+// The built-in a name finds or, when none does, the script function (null
+// for sys_call and for a name too long for a function).
+const SmNameAnswer& smExeNameAnswer(const char* name) {
+  SmNameAnswer& a = smNameAnswers[(reinterpret_cast<std::uintptr_t>(name) >> 3) % SM_NAME_ANSWERS];
+  const unsigned builtins = SmBltGeneration(), functions = SmFuncGeneration();
+  if (a.name == name && a.builtins == builtins && a.functions == functions) return a;
+  a.name = name;
+  a.builtins = builtins;
+  a.functions = functions;
+  a.builtin = smExeFindBuiltin(name);
+  a.script = !a.builtin && std::strlen(name) < 64 && StrCmpNoCase(name, "sys_call") != 0 ? SmFuncFind(name) : nullptr;
+  return a;
+}
 // Subscripts of an element the plain loop references, at most.
 constexpr int SM_EXE_PLAIN_SUBSCRIPTS = 20;
 
@@ -1830,6 +1944,8 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_OP_CONST_VAR = SM_NUM_OP_VAR_CONST + 4,   // a := constant (type, v) op cell (next entry's v)
   SM_NUM_STORE_VAR_END = SM_NUM_OP_CONST_VAR + 4,  // cell v := a, then continue at the next entry's v
   SM_NUM_DATA,                                     // an operand of the entry before (never run)
+  SM_NUM_GUARD_REF,                                // v: cell offset of a bound parameter; type: its target's type
+  SM_NUM_LOAD_REF,                                 // a := the target of the parameter in cell v
   SM_NUM_KINDS
 };
 struct SmNumOp {
@@ -1840,10 +1956,6 @@ struct SmNumOp {
 constexpr int SM_NUM_REGS = 16;
 constexpr int SM_NUM_DEPTH = 16;
 
-// Numbers of the runs of the plain loop for the guards of compiled
-// statements; 64 bits wide, they do not come round again.
-std::uint64_t smNumRuns = 0;
-inline std::uint64_t smNumNewRun() { return ++smNumRuns; }
 // The run noted in an SM_NUM_CHECKED entry: it is held in the entry's
 // handler, which never runs (the entry's general byte stays set).
 static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t));
@@ -1932,9 +2044,10 @@ class SmNumCompiler {
  private:
   // An operand on the stack being compiled: a register, a constant, a
   // variable, an array, an element of an array, a name (of a built-in or
-  // a function) or a parameter of an expanded function (its register,
-  // read and never written).
-  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM };
+  // a function), a parameter of an expanded function (its register,
+  // read and never written) or a parameter of the running function, bound
+  // to a number of its caller (read and never written).
+  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF };
   struct Operand {
     int kind;
     int reg;         // REG, PARAM, ELEMENT (its subscript)
@@ -1971,7 +2084,7 @@ class SmNumCompiler {
     return true;
   }
   static bool isValue(const Operand& o) {
-    return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM;
+    return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM || o.kind == REF;
   }
   int newReg() { return regs_ < SM_NUM_REGS ? regs_++ : -1; }
   // Puts a value operand in a register of its own.
@@ -1988,6 +2101,8 @@ class SmNumCompiler {
       ok = emit(SM_NUM_LOAD_ELEMENT, r, o.reg, 0, o.v);
     else if (o.kind == PARAM)
       ok = emit(SM_NUM_MOVE, r, o.reg, 0, 0);
+    else if (o.kind == REF)
+      ok = emit(SM_NUM_LOAD_REF, r, 0, 0, o.v);
     else
       return false;
     o = Operand{REG, r, 0, 0, nullptr};
@@ -2014,6 +2129,13 @@ class SmNumCompiler {
     if (local && number && !cell.bounds) {
       o->kind = VAR;
       return guard(SM_NUM_GUARD_VAR, offset, cell.dataType);
+    }
+    // A parameter bound to a number of the caller is read where it is.
+    const SmValue* target = cell.storageClass == SM_CLASS_CALLER_REF ? cell.value.ref : nullptr;
+    if (target && !cell.bounds && smNumRefReadable(target)) {
+      o->kind = REF;
+      o->type = target->dataType;
+      return guard(SM_NUM_GUARD_REF, offset, target->dataType);
     }
     if (local && number && cell.bounds && cell.value.p &&
         (cell.bounds[0] >= SM_VIRTUAL_DIMS ? cell.bounds[0] - SM_VIRTUAL_DIMS : cell.bounds[0]) == 1) {
@@ -2260,6 +2382,7 @@ class SmNumCompiler {
       }
     }
     f.plainShared = shared;
+    if (f.plan) f.plan->plainShared = shared;
     if (shared >= 0) ++smPlainCache[shared].users;
     f.plainCode = code;
     f.plainLength = length;
@@ -2296,7 +2419,8 @@ class SmNumCompiler {
     // The run's number for the guards of compiled statements: what they
     // check changes only when the plain loop leaves or runs a call on the
     // general path or a script function, and each of those takes a new one.
-    std::uint64_t checkRun = smNumNewRun();
+    std::uint64_t checkRun = f.planRun && f.planSteps == smExeGeneralSteps ? f.planRun : smNumNewRun();
+    f.planRun = 0;
 #define SM_EXE_PLAIN_STOPPED() (*abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit)
 #define SM_EXE_PLAIN_NEXT(bytes) \
   do {                           \
@@ -2410,7 +2534,7 @@ class SmNumCompiler {
             &&numMove,         &&numChecked,       &&numMark,           &&numEnd,
             &&numPlusVarConst, &&numMinusVarConst, &&numTimesVarConst,  &&numDivideVarConst,
             &&numPlusConstVar, &&numMinusConstVar, &&numTimesConstVar,  &&numDivideConstVar,
-            &&numStoreVarEnd,  &&numChecked};
+            &&numStoreVarEnd,  &&numChecked,       &&numGuardRef,       &&numLoadRef};
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
         const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
@@ -2667,6 +2791,24 @@ class SmNumCompiler {
     r.i = c->value.i;
     SM_EXE_PLAIN_NEXT(1);
   }
+  numGuardRef : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* target = c->value.ref;
+    if (c->storageClass != SM_CLASS_CALLER_REF || c->bounds || !target || target->dataType != ip->type ||
+        !smNumRefReadable(target))
+      goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadRef : {
+    const SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
+    SmBltNumber& r = nregs[ip->op];
+    r.type = target->dataType;
+    if (target->storageClass == SM_CLASS_ELEMENT)
+      std::memcpy(&r.i, target->value.p, sizeof r.i);
+    else
+      r.i = target->value.i;
+    SM_EXE_PLAIN_NEXT(1);
+  }
   numLoadConst : {
     SmBltNumber& r = nregs[ip->op];
     r.type = ip->type;
@@ -2809,7 +2951,12 @@ class SmNumCompiler {
           ++siteCount;
         else
           s = pc % SM_PLAIN_SITES;
-        sites[s] = SmPlainSite{pc, name, smExeSiteBuiltin(f, pc, name), nullptr};
+        if (nameSlot.kind == SM_ENTRY_SYMBOL && name && (f.plan || SmFuncHeld(function))) {
+          const SmNameAnswer& answer = smExeNameAnswer(name);
+          sites[s] = SmPlainSite{pc, name, answer.builtin, answer.script};
+        } else {
+          sites[s] = SmPlainSite{pc, name, smExeSiteBuiltin(f, pc, name), nullptr};
+        }
       }
       SmPlainSite& site = sites[s];
       const SmBltEntry* builtin = site.builtin;
@@ -3822,6 +3969,8 @@ void SmFuncExecute(SmFunction* function, int argc, SmValue* cells, SmValue* resu
   if (result) SmSymbInit(result);
   if (!function) return;
   ++e.nesting;
+  // The host may have changed what the guards of compiled statements check.
+  ++smExeGeneralSteps;
   if (e.depth < 0) {
     SmAbortEnd();
     SmStackReset();
