@@ -1150,7 +1150,8 @@ struct SmExeStops {
 
 // Runs a frame's code; its value goes to b. The stops of a running plain
 // loop are the new run's (null: read anew).
-void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* stops);
+void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* stops, SmValue* args, int pc);
+int smExePlainRun(SmFrame& f, int pc, SmValue* args, const SmExeStops& stops);
 
 // Parameters of a script function checked against the arguments; false
 // after 7000001, 7000002 or 7000003.
@@ -1583,6 +1584,13 @@ constexpr int SM_TRACE_TIMESTAMP = 64;
 // Trace indentation: one blank per traced call running, 0 to 99.
 int smExeTraceDepth = 0;
 
+// Adds n blanks (removes -n), wrapping to 0 at 100.
+inline void smExeTraceIndent(int n) {
+  int depth = smExeTraceDepth + n;
+  if (depth < 0) depth = 0;
+  smExeTraceDepth = depth >= 100 ? 0 : depth;
+}
+
 // Milliseconds since local midnight.
 long smExeTraceClock() {
   const auto now = std::chrono::system_clock::now();
@@ -1696,11 +1704,23 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
     const int traceMask = traced ? SmTraceMask() : 0;
     if (traceMask & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP)) smExeTraceCall(fn->name, 1);
     // One blank more per call running, traced or not.
-    if (traced) SmTraceIndent(1);
+    if (traced) smExeTraceIndent(1);
     ++fn->spare1;
     fn->stateFlags |= SM_FUNC_RUNNING;
     smExeForgetAppendLength();
-    smExeRun(f, &b, stops);
+    // The cells of the arguments of the calls the function makes.
+    SmValue callArgs[SM_FRAME_ARGS];
+    if (f.plan && stops && fn->codeLength > 0 && !smExeDebug.inspect && !*stops->abort &&
+        *stops->interrupts < stops->runLimit && *stops->secondInterrupts < stops->secondLimit &&
+        !(f.plain && f.plain[0].general)) {
+      // The run starts on the plain loop, as smExeRun would start it.
+      f.result = &b;
+      f.returned = false;
+      const int pc = smExePlainRun(f, 0, callArgs, *stops);
+      if (!f.returned) smExeRun(f, &b, stops, callArgs, pc);
+    } else {
+      smExeRun(f, &b, stops, callArgs, 0);
+    }
     smExeForgetAppendLength();
     if (smExeDebug.picketCheck)
       for (int i = 0; i < argc; ++i) SmFuncDynCheck(&args[i]);
@@ -1709,7 +1729,7 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
       fn->stateFlags &= ~SM_FUNC_RUNNING;
     }
     // One blank less at every return, whether exits are traced or not.
-    if (traced) SmTraceIndent(-1);
+    if (traced) smExeTraceIndent(-1);
     if (traced && (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 0);
   }
   const SmValue* resultData = SmSymbResolve(&b);
@@ -2944,27 +2964,39 @@ class SmNumCompiler {
       const SmStackSlot& nameSlot = sp[-n - 1];
       const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
                                                           : smStackNameAt(static_cast<int>(sp - slots) - n - 1);
-      int s = 0;
-      while (s < siteCount && (sites[s].pc != pc || sites[s].name != name)) ++s;
-      if (s == siteCount) {
-        if (siteCount < SM_PLAIN_SITES)
-          ++siteCount;
-        else
-          s = pc % SM_PLAIN_SITES;
-        if (nameSlot.kind == SM_ENTRY_SYMBOL && name && (f.plan || SmFuncHeld(function))) {
-          const SmNameAnswer& answer = smExeNameAnswer(name);
-          sites[s] = SmPlainSite{pc, name, answer.builtin, answer.script};
-        } else {
-          sites[s] = SmPlainSite{pc, name, smExeSiteBuiltin(f, pc, name), nullptr};
+      const SmBltEntry* builtin;
+      SmFunction* script = nullptr;
+      SmPlainSite* site = nullptr;
+      if (f.plan && nameSlot.kind == SM_ENTRY_SYMBOL && name) {
+        // A function of the table names what it calls with its own symbols.
+        const SmNameAnswer& answer = smExeNameAnswer(name);
+        builtin = answer.builtin;
+        script = answer.script;
+      } else {
+        int s = 0;
+        while (s < siteCount && (sites[s].pc != pc || sites[s].name != name)) ++s;
+        if (s == siteCount) {
+          if (siteCount < SM_PLAIN_SITES)
+            ++siteCount;
+          else
+            s = pc % SM_PLAIN_SITES;
+          if (nameSlot.kind == SM_ENTRY_SYMBOL && name && SmFuncHeld(function)) {
+            const SmNameAnswer& answer = smExeNameAnswer(name);
+            sites[s] = SmPlainSite{pc, name, answer.builtin, answer.script};
+          } else {
+            sites[s] = SmPlainSite{pc, name, smExeSiteBuiltin(f, pc, name), nullptr};
+          }
         }
+        site = &sites[s];
+        builtin = site->builtin;
       }
-      SmPlainSite& site = sites[s];
-      const SmBltEntry* builtin = site.builtin;
       // A script function: its arguments come off the stack as the cells
       // the general path pops, and its value goes on it.
       if (!builtin) {
-        if (!site.script && n <= SM_FRAME_ARGS) site.script = smExeSiteFunction(f, pc, name);
-        SmFunction* script = site.script;
+        if (site) {
+          if (!site->script && n <= SM_FRAME_ARGS) site->script = smExeSiteFunction(f, pc, name);
+          script = site->script;
+        }
         if (!script || smExeVerifyMode() == SM_MEMVER_CALL) goto leave;
         const int first = static_cast<int>(sp - slots) - n;
         for (int i = 0; i < n; ++i) smStackCellAt(first + i, &args[i]);
@@ -3127,12 +3159,10 @@ leave:
   return pc;
 }
 
-void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given) {
+void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, int pc) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
   const int length = function->codeLength;
-  SmValue args[SM_FRAME_ARGS];
-  int pc = 0;
   SmExeStops stops;
   if (given) {
     stops = *given;
@@ -3841,11 +3871,7 @@ void SmExeTempFix(void* oldBlock, void* newBlock) {
   fix(e.globalTemps);
 }
 
-void SmTraceIndent(int n) {
-  int depth = smExeTraceDepth + n;
-  if (depth < 0) depth = 0;
-  smExeTraceDepth = depth >= 100 ? 0 : depth;
-}
+void SmTraceIndent(int n) { smExeTraceIndent(n); }
 
 void SmExeDebugOptionsChanged() {
   const SmIdebugSettings& d = SmDirIdebug();
