@@ -6,7 +6,9 @@
 // as Lua at both sizes. The call loop's function is one RETURN expression;
 // the same loop calling a function of two statements, which the
 // interpreter calls through a call record and a frame of its own, is
-// measured beside it. The
+// measured beside it, and so are a recursive function (Fibonacci) and a
+// loop calling a function of several statements with INTEGER and REAL
+// locals. The
 // other interpreters run as child processes (their start-up is included, a
 // few milliseconds); a missing interpreter skips its benchmark
 // (`tools/deps.sh lua5.4 python3` installs both from Debian's packages).
