@@ -6,7 +6,9 @@
 // as Lua at both sizes. The call loop's function is one RETURN expression;
 // the same loop calling a function of two statements, which the
 // interpreter calls through a call record and a frame of its own, is
-// measured beside it. The
+// measured beside it, and so are a recursive function (Fibonacci) and a
+// loop calling a function of several statements with INTEGER and REAL
+// locals. The
 // other interpreters run as child processes (their start-up is included, a
 // few milliseconds); a missing interpreter skips its benchmark
 // (`tools/deps.sh lua5.4 python3` installs both from Debian's packages).
@@ -68,6 +70,29 @@ const char* const kSmBenchScript =
     "END FOR\n"
     "RETURN k\n"
     "END FUNCTION\n"
+    "FUNCTION bench_fib(n)\n"
+    "INTEGER n\n"
+    "IF (n < 2) THEN\n"
+    "  RETURN n\n"
+    "END IF\n"
+    "RETURN bench_fib(n - 1) + bench_fib(n - 2)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_mix(x, y)\n"
+    "INTEGER x, y, s, t, u\n"
+    "REAL w\n"
+    "s = x + y\n"
+    "t = s * 3 - x\n"
+    "u = mod(t, 17) + s\n"
+    "w = u * 0.5\n"
+    "RETURN u + t - w\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_mixed(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + bench_mix(i, k), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
     "FUNCTION bench_string(n)\n"
     "INTEGER n, i\n"
     "STRING s[VIRTUAL]\n"
@@ -112,6 +137,10 @@ void BM_SmCallLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("
 void BM_SmFramedCallLoop(benchmark::State& state) {
   smBenchScript(state, smBenchCall("bench_calls_framed", state).c_str());
 }
+void BM_SmFibonacci(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_fib", state).c_str()); }
+void BM_SmMixedCallLoop(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_calls_mixed", state).c_str());
+}
 void BM_SmStringLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_string", state).c_str()); }
 
 // Runs a fixed command of another interpreter and times it by hand.
@@ -144,6 +173,18 @@ std::string smBenchLuaFramedCalls(long n) {
          std::to_string(n) +
          " do local j = i % 64 + 1; a[j] = (a[j] + add(i, j)) % 1000; k = k + a[j] end' > /dev/null 2>&1";
 }
+std::string smBenchLuaFib(long n) {
+  return "lua5.4 -e 'local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
+         "fib(" +
+         std::to_string(n) + ")' > /dev/null 2>&1";
+}
+// The script's INTEGER u + t - REAL w is a REAL, and so is the sum that is
+// truncated when it is assigned to the INTEGER k.
+std::string smBenchLuaMixedCalls(long n) {
+  return "lua5.4 -e 'local function mix(x, y) local s = x + y local t = s * 3 - x local u = t % 17 + s "
+         "local w = u * 0.5 return u + t - w end local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = math.floor((k + mix(i, k)) % 100000) end' > /dev/null 2>&1";
+}
 std::string smBenchLuaString(long n) {
   return "lua5.4 -e 'local s = \"\" for i = 1, " + std::to_string(n) + " do s = s .. \"ab\" end' > /dev/null 2>&1";
 }
@@ -165,6 +206,8 @@ void BM_LuaArithmeticLoop(benchmark::State& state) { smBenchProcess(state, smBen
 void BM_LuaCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaCalls(state.range(0))); }
 void BM_LuaFramedCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaFramedCalls(state.range(0))); }
 void BM_PythonCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyCalls(state.range(0))); }
+void BM_LuaFibonacci(benchmark::State& state) { smBenchProcess(state, smBenchLuaFib(state.range(0))); }
+void BM_LuaMixedCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaMixedCalls(state.range(0))); }
 void BM_LuaStringLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaString(state.range(0))); }
 void BM_PythonArithmeticLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyArith(state.range(0))); }
 void BM_PythonStringLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyString(state.range(0))); }
@@ -213,6 +256,21 @@ BENCHMARK(BM_SmFramedCallLoop)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_LuaFramedCallLoop)
+    ->Arg(kSmBenchCallIterations / 10)
+    ->Arg(kSmBenchCallIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+// A recursive function: fib(22) and fib(27) make 57,313 and 635,621 calls.
+BENCHMARK(BM_SmFibonacci)->Arg(22)->Arg(27)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LuaFibonacci)->Arg(22)->Arg(27)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+// A function of several statements with INTEGER and REAL locals.
+BENCHMARK(BM_SmMixedCallLoop)
+    ->Arg(kSmBenchCallIterations / 10)
+    ->Arg(kSmBenchCallIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_LuaMixedCallLoop)
     ->Arg(kSmBenchCallIterations / 10)
     ->Arg(kSmBenchCallIterations)
     ->Unit(benchmark::kMillisecond)

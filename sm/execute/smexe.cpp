@@ -110,6 +110,27 @@ constexpr int SM_MEMVER_MALLOC = 32, SM_MEMVER_PICKET = 64;
 
 inline int smExeVerifyMode() { return smExeDebug.memVerify & 15; }
 
+// Counts the instructions run on the general path and the built-ins it
+// calls: only they change what the guards of compiled statements check.
+// A script function called from the plain loop that leaves it the same
+// ran entirely on plain loops, which write numbers alone, and the guards
+// that passed before it hold after it.
+std::uint64_t smExeGeneralSteps = 0;
+
+// Numbers of the runs of the plain loop for the guards of compiled
+// statements; 64 bits wide, they do not come round again.
+std::uint64_t smNumRuns = 0;
+inline std::uint64_t smNumNewRun() { return ++smNumRuns; }
+
+// A cell a parameter may be bound to that the compiled statements read:
+// an INTEGER or REAL scalar holding its value, or an element.
+inline bool smNumRefReadable(const SmValue* target) {
+  if (target->bounds || (target->dataType != SM_TYPE_INTEGER && target->dataType != SM_TYPE_REAL)) return false;
+  const int c = target->storageClass;
+  return c == SM_CLASS_LOCAL || c == SM_CLASS_GLOBAL || c == SM_CLASS_TEMPORARY ||
+         (c == SM_CLASS_ELEMENT && target->value.p);
+}
+
 void smExeFreeTemps(SmTempNode*& list) {
   while (list) {
     SmTempNode* next = list->next;
@@ -292,7 +313,7 @@ inline void smStackPushLogical(int v) { smStackPushScalar(SM_ENTRY_LOGICAL, v, 0
 
 // The cell the slot at position `at` stands for (a temporary for a scalar,
 // a reference for a symbol) and the kind of entry it is.
-int smStackCellAt(int at, SmValue* cell) {
+[[gnu::always_inline]] inline int smStackCellAt(int at, SmValue* cell) {
   SmExeState& e = smExe();
   const SmStackSlot& slot = e.slots[at];
   switch (slot.kind) {
@@ -894,6 +915,7 @@ struct SmCallSite {
 constexpr int SM_FRAME_SITES = 16;
 constexpr int SM_FRAME_INLINE_CELLS = 8;
 constexpr int SM_FRAME_INLINE_LOCAL = 64;
+constexpr int SM_FRAME_INLINE_CONTROLS = 4;
 
 // An instruction of the running code decoded for the plain loop: the
 // handler that runs it (the decoder until it is decoded, the exit when the
@@ -912,6 +934,8 @@ struct SmPlainInsn {
   // 1 when the instruction always runs on the general path.
   std::uint8_t general;
 };
+
+struct SmEnterPlan;
 
 struct SmFrame {
   SmFunction* function;
@@ -939,10 +963,18 @@ struct SmFrame {
   bool returned;
   // Some local holds a virtual string or a virtual array, freed on leaving.
   bool virtualLocals;
+  // The run number the first run of the plain loop takes while the general
+  // path has run nothing since the frame was entered (0: a new one).
+  std::uint64_t planRun;
+  std::uint64_t planSteps;
+  // The plan the frame was entered from (a function of the table whose
+  // cells, local area and loop records all lie in the frame), or null.
+  SmEnterPlan* plan;
   // Room of the frame itself for the cells and the local storage of a small
   // function, used when no memory check or picket is on.
   SmValue inlineCells[SM_FRAME_INLINE_CELLS];
   alignas(8) char inlineLocal[SM_FRAME_INLINE_LOCAL];
+  SmControl inlineControls[SM_FRAME_INLINE_CONTROLS];
 };
 
 // Decoded code kept from one run of a function to the next: found by the
@@ -954,6 +986,10 @@ struct SmPlainCacheEntry {
   int symbolCount;
   SmPlainInsn* insns;
   int users;  // frames running on it
+  // The code of a function of the table found the same while the table's
+  // generation stays the one noted: it is the same without a comparison.
+  const unsigned char* source;
+  unsigned generation;
 };
 constexpr int SM_PLAIN_CACHE_SIZE = 64;
 SmPlainCacheEntry smPlainCache[SM_PLAIN_CACHE_SIZE];
@@ -964,9 +1000,14 @@ SmPlainCacheEntry smPlainCache[SM_PLAIN_CACHE_SIZE];
 int smPlainCacheFind(const SmFunction* function, const unsigned char* code, int length, int symbolCount, bool* found) {
   const int at = static_cast<int>((reinterpret_cast<std::uintptr_t>(function) >> 4) % SM_PLAIN_CACHE_SIZE);
   SmPlainCacheEntry& entry = smPlainCache[at];
-  *found = entry.insns && entry.function == function && entry.length == length && entry.symbolCount == symbolCount &&
-           std::memcmp(entry.code, code, static_cast<size_t>(length)) == 0;
-  if (*found) return at;
+  *found = entry.insns && entry.function == function && entry.length == length && entry.symbolCount == symbolCount;
+  if (*found && entry.source == code && entry.generation == SmFuncGeneration() && entry.generation) return at;
+  *found = *found && std::memcmp(entry.code, code, static_cast<size_t>(length)) == 0;
+  if (*found) {
+    entry.source = code;
+    entry.generation = SmFuncHeld(function) ? SmFuncGeneration() : 0;
+    return at;
+  }
   if (entry.users > 0) return -1;
   if (entry.insns) MEM_FREE(MEM_APPL_SM, entry.insns);
   if (entry.code) MEM_FREE(MEM_APPL_SM, entry.code);
@@ -1109,7 +1150,8 @@ struct SmExeStops {
 
 // Runs a frame's code; its value goes to b. The stops of a running plain
 // loop are the new run's (null: read anew).
-void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* stops);
+void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* stops, SmValue* args, int pc);
+int smExePlainRun(SmFrame& f, int pc, SmValue* args, const SmExeStops& stops);
 
 // Parameters of a script function checked against the arguments; false
 // after 7000001, 7000002 or 7000003.
@@ -1322,7 +1364,190 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   return true;
 }
 
+// What entering a function of the table needs that stays the same from
+// call to call, for a function whose symbols are all locals that are not
+// virtual, parameters and cells copied as they are, and that fit the room
+// of the frame: the running copy of its symbols with every parameter made
+// a reference still to be bound, and its parameters in symbol order.
+struct SmEnterParam {
+  std::int8_t symbol;
+  std::int8_t position;
+  std::uint8_t type;
+  bool array;
+  bool eitherNumber;  // a READONLY INTEGER or REAL takes either type
+  const char* name;
+};
+struct SmEnterPlan {
+  const SmFunction* function;
+  SmValue** symbols;
+  const unsigned char* code;
+  int symbolCount;
+  int localSize;
+  unsigned generation;
+  bool simple;
+  int params;  // the highest position + 1
+  int paramCount;
+  int areaCount;
+  SmEnterParam param[SM_FRAME_INLINE_CELLS];
+  // The run number of the compiled statements' guards shared by the
+  // frames of the function entered while nothing they check changed: no
+  // general step, the same registry and function table, and arguments of
+  // the same kinds (the frames' cells are then the same but for the
+  // targets of their parameters, which are as readable).
+  std::uint64_t run;
+  std::uint64_t steps;
+  unsigned builtins;
+  unsigned functions;
+  std::uint32_t signature;
+  // The entry of the cache of decoded code last found for the function
+  // (-1: none); it holds while the entry is still the function's code.
+  int plainShared;
+  std::int8_t areaAt[SM_FRAME_INLINE_CELLS];
+  std::int32_t areaOffset[SM_FRAME_INLINE_CELLS];
+  SmValue cells[SM_FRAME_INLINE_CELLS];
+};
+constexpr int SM_ENTER_PLANS = 64;
+SmEnterPlan smEnterPlans[SM_ENTER_PLANS];
+
+// The plan of a function, made when the function's code, symbols or the
+// table have changed; null when the function is not held in the table.
+SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
+  SmEnterPlan& plan = smEnterPlans[(reinterpret_cast<std::uintptr_t>(fn) >> 4) % SM_ENTER_PLANS];
+  const unsigned generation = SmFuncGeneration();
+  if (plan.function == fn && plan.generation == generation && plan.symbols == fn->symbols && plan.code == fn->code &&
+      plan.symbolCount == fn->symbolCount && plan.localSize == fn->localSize)
+    return &plan;
+  if (!SmFuncHeld(fn)) return nullptr;
+  plan = SmEnterPlan{};
+  plan.plainShared = -1;
+  plan.function = fn;
+  plan.generation = generation;
+  plan.symbols = fn->symbols;
+  plan.code = fn->code;
+  plan.symbolCount = fn->symbolCount;
+  plan.localSize = fn->localSize;
+  const int n = fn->symbolCount;
+  plan.simple = n >= 0 && n <= SM_FRAME_INLINE_CELLS && fn->localSize >= 0 &&
+                (fn->localSize + 3) / 4 * 4 <= SM_FRAME_INLINE_LOCAL;
+  for (int i = 0; plan.simple && i < n; ++i) {
+    SmValue& c = plan.cells[i];
+    c = *fn->symbols[i];
+    c.flags &= static_cast<std::uint16_t>(~SM_FLAG_VSTR_ROOM);
+    switch (c.storageClass) {
+      case SM_CLASS_LOCAL:
+        if ((c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS) || (c.flags & SM_FLAG_VIRTUAL_STRING)) {
+          plan.simple = false;
+        } else if (c.bounds || (c.dataType & SM_TYPE_MASK) == SM_TYPE_STRING) {
+          plan.areaAt[plan.areaCount] = static_cast<std::int8_t>(i);
+          plan.areaOffset[plan.areaCount++] = c.value.i;
+        }
+        break;
+      case SM_CLASS_GLOBAL_REF:
+        plan.simple = false;
+        break;
+      case SM_CLASS_ARGUMENT:
+      case SM_CLASS_READONLY_ARG: {
+        const int position = c.value.i;
+        if (position < 0 || position >= SM_FRAME_ARGS) {
+          plan.simple = false;
+          break;
+        }
+        if (position + 1 > plan.params) plan.params = position + 1;
+        const int type = c.dataType & SM_TYPE_MASK;
+        const bool readonly = c.storageClass == SM_CLASS_READONLY_ARG;
+        plan.param[plan.paramCount++] = SmEnterParam{static_cast<std::int8_t>(i),
+                                                     static_cast<std::int8_t>(position),
+                                                     static_cast<std::uint8_t>(type),
+                                                     c.bounds != nullptr,
+                                                     readonly && (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL),
+                                                     c.name};
+        if (readonly) c.flags = static_cast<std::uint16_t>(c.flags | SM_FLAG_READONLY);
+        c.storageClass = SM_CLASS_CALLER_REF;
+        c.bounds = nullptr;
+        c.maxLen = 0;
+        c.value.ref = nullptr;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return &plan;
+}
+
+// Checks the arguments and builds the running copy of a simple function's
+// symbols in the frame's own room, as smExeCheckArguments and
+// smExeFrameEnter do; false after 7000001, 7000002 or 7000003.
+bool smExeFrameEnterPlanned(SmFrame& f, SmEnterPlan& plan, int argc, SmValue* args) {
+  SmValue* cells = f.inlineCells;
+  std::uint32_t signature = 0;
+  for (int i = 0; i < plan.symbolCount; ++i) cells[i] = plan.cells[i];
+  for (int k = 0; k < plan.paramCount; ++k) {
+    const SmEnterParam& p = plan.param[k];
+    if (p.position >= argc) continue;
+    SmValue* a = SmSymbResolve(&args[p.position]);
+    const int at = a->dataType & SM_TYPE_MASK;
+    if ((a->bounds != nullptr) != p.array ||
+        (at != p.type && !(p.eitherNumber && (at == SM_TYPE_INTEGER || at == SM_TYPE_REAL)))) {
+      SmMsgCodeName(103, 7000001, p.name);
+      return false;
+    }
+    SmValue& c = cells[p.symbol];
+    c.bounds = a->bounds;
+    c.maxLen = a->maxLen;
+    c.value.ref = a;
+    signature |= static_cast<std::uint32_t>(smNumRefReadable(a) ? a->dataType : 0) << (2 * k);
+  }
+  if (plan.params > argc) {
+    SmMsgCode(103, 7000002);
+    return false;
+  }
+  if (plan.params < argc) {
+    SmMsgCode(103, 7000003);
+    return false;
+  }
+  f.cells = plan.symbolCount > 0 ? cells : nullptr;
+  if (plan.localSize > 0) {
+    f.local = f.inlineLocal;
+    std::memset(f.local, 0, static_cast<size_t>((plan.localSize + 3) / 4 * 4));
+    for (int k = 0; k < plan.areaCount; ++k) cells[plan.areaAt[k]].value.p = f.local + plan.areaOffset[k];
+  }
+  f.function->stateFlags |= SM_FUNC_RESOLVED;
+  // A frame at the depth limit reports the calls its expanded functions
+  // make: it takes a run of its own.
+  const unsigned builtins = SmBltGeneration(), functions = SmFuncGeneration();
+  if (smExe().depth + 1 >= SM_EXE_MAX_DEPTH) {
+    f.planRun = 0;
+    return true;
+  }
+  if (!plan.run || plan.steps != smExeGeneralSteps || plan.signature != signature || plan.builtins != builtins ||
+      plan.functions != functions) {
+    plan.run = smNumNewRun();
+    plan.steps = smExeGeneralSteps;
+    plan.signature = signature;
+    plan.builtins = builtins;
+    plan.functions = functions;
+  }
+  f.planRun = plan.run;
+  f.planSteps = smExeGeneralSteps;
+  return true;
+}
+
 void smExeFrameLeave(SmFrame& f) {
+  if (f.plan && !f.command.data) {
+    // Everything but the decoded code and the SWITCH strings lies in the frame.
+    for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
+    if (f.controls && f.controls != f.inlineControls) MEM_FREE(MEM_APPL_SM, f.controls);
+    if (f.plain && f.plainShared >= 0)
+      --smPlainCache[f.plainShared].users;
+    else if (f.plain)
+      MEM_FREE(MEM_APPL_SM, f.plain);
+    f.plain = nullptr;
+    f.controls = nullptr;
+    f.cells = nullptr;
+    f.local = nullptr;
+    return;
+  }
   SmFunction* fn = f.function;
   for (int i = 0; f.virtualLocals && f.cells && i < fn->symbolCount; ++i) {
     SmValue& c = f.cells[i];
@@ -1336,7 +1561,7 @@ void smExeFrameLeave(SmFrame& f) {
   }
   for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
   if (f.command.data) SmDynStrRelease(&f.command);
-  if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
+  if (f.controls && f.controls != f.inlineControls) MEM_FREE(MEM_APPL_SM, f.controls);
   if (f.cells && f.cells != f.inlineCells) MEM_FREE(MEM_APPL_SM, f.cells);
   if (f.local && f.local != f.inlineLocal) MEM_FREE(MEM_APPL_SM, f.local);
   if (f.plain && f.plainShared >= 0)
@@ -1359,6 +1584,13 @@ constexpr int SM_TRACE_TIMESTAMP = 64;
 // Trace indentation: one blank per traced call running, 0 to 99.
 int smExeTraceDepth = 0;
 
+// Adds n blanks (removes -n), wrapping to 0 at 100.
+inline void smExeTraceIndent(int n) {
+  int depth = smExeTraceDepth + n;
+  if (depth < 0) depth = 0;
+  smExeTraceDepth = depth >= 100 ? 0 : depth;
+}
+
 // Milliseconds since local midnight.
 long smExeTraceClock() {
   const auto now = std::chrono::system_clock::now();
@@ -1370,11 +1602,10 @@ long smExeTraceClock() {
   return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 1000L + ms;
 }
 
-// The call (entering) or exit trace line of a script function; the
-// indentation grows by one blank after a call and shrinks before an exit.
+// The call (entering) or exit trace line of a script function, at the
+// indentation of the calls running.
 void smExeTraceCall(const char* name, int entering) {
   const int mask = SmTraceMask();
-  if (!entering) smExeTraceDepth = smExeTraceDepth > 0 ? smExeTraceDepth - 1 : 0;
   const std::string indent(static_cast<size_t>(smExeTraceDepth), ' ');
   const int shown = entering ? SM_TRACE_CALLS : SM_TRACE_EXITS;
   const char* form = entering ? "%s[Call to   %s]" : "%s[Exit from %s]";
@@ -1390,7 +1621,6 @@ void smExeTraceCall(const char* name, int entering) {
     std::snprintf(line, sizeof line, "%s Timestamp: %ld", entering ? "Call" : "Exit", smExeTraceClock());
   }
   SmTraceWrite(line);
-  if (entering) smExeTraceDepth = smExeTraceDepth + 1 >= 100 ? 0 : smExeTraceDepth + 1;
 }
 
 void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned,
@@ -1402,16 +1632,6 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
     SmMsgCode(103, 7000026);
     return;
   }
-  if (script && !smExeCheckArguments(fn, argc, args)) return;
-  SmCallRecord& record = e.calls[++e.depth];
-  record.argc = argc;
-  record.cells = args;
-  record.function = fn;
-  record.builtin[0] = '\0';
-  record.temps = nullptr;
-  record.stackBase = e.base;
-  e.base = e.top;
-
   // The range forms and call sites are read only below their counts.
   SmFrame f;
   f.function = fn;
@@ -1430,10 +1650,45 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   f.plainLength = 0;
   f.plainShared = -1;
   f.virtualLocals = false;
-  bool ready = !script || smExeFrameEnter(f, argc, args);
+  f.planRun = 0;
+  f.planSteps = 0;
+  f.plan = nullptr;
+  // Memory checks and pickets see every block of a frame in the allocator.
+  const bool inlineRoom = !smExeDebug.picketGen && !smExeDebug.picketCheck && smExeVerifyMode() == 0;
+  SmEnterPlan* plan = script && inlineRoom ? smExeEnterPlan(fn) : nullptr;
+  if (plan && !plan->simple) plan = nullptr;
+  if (plan) {
+    if (!smExeFrameEnterPlanned(f, *plan, argc, args)) return;
+    f.plan = plan;
+    // The decoded code found for the last call, while it is the function's.
+    if (plan->plainShared >= 0) {
+      SmPlainCacheEntry& entry = smPlainCache[plan->plainShared];
+      if (entry.insns && entry.function == fn && entry.source == fn->code && entry.length == fn->codeLength &&
+          entry.generation == plan->generation && entry.symbolCount == fn->symbolCount) {
+        f.plain = entry.insns;
+        f.plainShared = plan->plainShared;
+        f.plainCode = fn->code;
+        f.plainLength = fn->codeLength;
+        ++entry.users;
+      }
+    }
+  } else if (script && !smExeCheckArguments(fn, argc, args)) {
+    return;
+  }
+  SmCallRecord& record = e.calls[++e.depth];
+  record.argc = argc;
+  record.cells = args;
+  record.function = fn;
+  record.builtin[0] = '\0';
+  record.temps = nullptr;
+  record.stackBase = e.base;
+  e.base = e.top;
+  bool ready = !script || plan || smExeFrameEnter(f, argc, args);
   if (ready && fn->controlRecords > 0) {
-    f.controls =
-        static_cast<SmControl*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(fn->controlRecords * sizeof(SmControl))));
+    f.controls = inlineRoom && fn->controlRecords <= SM_FRAME_INLINE_CONTROLS
+                     ? f.inlineControls
+                     : static_cast<SmControl*>(
+                           MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(fn->controlRecords * sizeof(SmControl))));
     if (f.controls) {
       std::memset(f.controls, 0, static_cast<size_t>(fn->controlRecords) * sizeof(SmControl));
       f.controlCount = fn->controlRecords;
@@ -1448,10 +1703,24 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
     const bool traced = fn->name[0] != '*' && fn->name[0] != '\0';
     const int traceMask = traced ? SmTraceMask() : 0;
     if (traceMask & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP)) smExeTraceCall(fn->name, 1);
+    // One blank more per call running, traced or not.
+    if (traced) smExeTraceIndent(1);
     ++fn->spare1;
     fn->stateFlags |= SM_FUNC_RUNNING;
     smExeForgetAppendLength();
-    smExeRun(f, &b, stops);
+    // The cells of the arguments of the calls the function makes.
+    SmValue callArgs[SM_FRAME_ARGS];
+    if (f.plan && stops && fn->codeLength > 0 && !smExeDebug.inspect && !*stops->abort &&
+        *stops->interrupts < stops->runLimit && *stops->secondInterrupts < stops->secondLimit &&
+        !(f.plain && f.plain[0].general)) {
+      // The run starts on the plain loop, as smExeRun would start it.
+      f.result = &b;
+      f.returned = false;
+      const int pc = smExePlainRun(f, 0, callArgs, *stops);
+      if (!f.returned) smExeRun(f, &b, stops, callArgs, pc);
+    } else {
+      smExeRun(f, &b, stops, callArgs, 0);
+    }
     smExeForgetAppendLength();
     if (smExeDebug.picketCheck)
       for (int i = 0; i < argc; ++i) SmFuncDynCheck(&args[i]);
@@ -1459,9 +1728,20 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
       fn->spare1 = 0;
       fn->stateFlags &= ~SM_FUNC_RUNNING;
     }
+    // One blank less at every return, whether exits are traced or not.
+    if (traced) smExeTraceIndent(-1);
     if (traced && (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 0);
   }
-  if (out && (b.dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
+  const SmValue* resultData = SmSymbResolve(&b);
+  const int resultType = resultData ? resultData->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
+  if (out && resultData && resultData->storageClass != SM_CLASS_ELEMENT && !resultData->bounds &&
+      resultType != SM_TYPE_NONE && resultType != SM_TYPE_STRING) {
+    // A scalar that is no string: its copy holds no storage.
+    out->storageClass = SM_CLASS_TEMPORARY;
+    out->dataType = static_cast<std::uint8_t>(resultType);
+    out->maxLen = resultData->maxLen;
+    out->value = resultData->value;
+  } else if (out && (b.dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
     if (hostOwned)
       smExeCopyOut(&b, out);
     else
@@ -1543,6 +1823,7 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
   if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return false;
   SmBltEntry* builtin = smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
   if (!builtin) return false;
+  ++smExeGeneralSteps;
   // Scalars and cells of the stack are copied out of it: the built-in may
   // run script code that reuses its slots.
   SmValue holders[holderCount];
@@ -1601,6 +1882,34 @@ struct SmPlainSite {
   SmFunction* script;
 };
 constexpr int SM_PLAIN_SITES = 4;
+
+// What a name called from the code of a function of the table finds, kept
+// from one call of the function to the next while the registry and the
+// function table stay as they were: the name is one of the function's own
+// symbol names, which live as long as its record in the table.
+struct SmNameAnswer {
+  const char* name;
+  unsigned builtins;
+  unsigned functions;
+  const SmBltEntry* builtin;
+  SmFunction* script;
+};
+constexpr int SM_NAME_ANSWERS = 256;
+SmNameAnswer smNameAnswers[SM_NAME_ANSWERS];
+
+// The built-in a name finds or, when none does, the script function (null
+// for sys_call and for a name too long for a function).
+const SmNameAnswer& smExeNameAnswer(const char* name) {
+  SmNameAnswer& a = smNameAnswers[(reinterpret_cast<std::uintptr_t>(name) >> 3) % SM_NAME_ANSWERS];
+  const unsigned builtins = SmBltGeneration(), functions = SmFuncGeneration();
+  if (a.name == name && a.builtins == builtins && a.functions == functions) return a;
+  a.name = name;
+  a.builtins = builtins;
+  a.functions = functions;
+  a.builtin = smExeFindBuiltin(name);
+  a.script = !a.builtin && std::strlen(name) < 64 && StrCmpNoCase(name, "sys_call") != 0 ? SmFuncFind(name) : nullptr;
+  return a;
+}
 // Subscripts of an element the plain loop references, at most.
 constexpr int SM_EXE_PLAIN_SUBSCRIPTS = 20;
 
@@ -1655,6 +1964,8 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_OP_CONST_VAR = SM_NUM_OP_VAR_CONST + 4,   // a := constant (type, v) op cell (next entry's v)
   SM_NUM_STORE_VAR_END = SM_NUM_OP_CONST_VAR + 4,  // cell v := a, then continue at the next entry's v
   SM_NUM_DATA,                                     // an operand of the entry before (never run)
+  SM_NUM_GUARD_REF,                                // v: cell offset of a bound parameter; type: its target's type
+  SM_NUM_LOAD_REF,                                 // a := the target of the parameter in cell v
   SM_NUM_KINDS
 };
 struct SmNumOp {
@@ -1665,10 +1976,6 @@ struct SmNumOp {
 constexpr int SM_NUM_REGS = 16;
 constexpr int SM_NUM_DEPTH = 16;
 
-// Numbers of the runs of the plain loop for the guards of compiled
-// statements; 64 bits wide, they do not come round again.
-std::uint64_t smNumRuns = 0;
-inline std::uint64_t smNumNewRun() { return ++smNumRuns; }
 // The run noted in an SM_NUM_CHECKED entry: it is held in the entry's
 // handler, which never runs (the entry's general byte stays set).
 static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t));
@@ -1757,9 +2064,10 @@ class SmNumCompiler {
  private:
   // An operand on the stack being compiled: a register, a constant, a
   // variable, an array, an element of an array, a name (of a built-in or
-  // a function) or a parameter of an expanded function (its register,
-  // read and never written).
-  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM };
+  // a function), a parameter of an expanded function (its register,
+  // read and never written) or a parameter of the running function, bound
+  // to a number of its caller (read and never written).
+  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF };
   struct Operand {
     int kind;
     int reg;         // REG, PARAM, ELEMENT (its subscript)
@@ -1796,7 +2104,7 @@ class SmNumCompiler {
     return true;
   }
   static bool isValue(const Operand& o) {
-    return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM;
+    return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM || o.kind == REF;
   }
   int newReg() { return regs_ < SM_NUM_REGS ? regs_++ : -1; }
   // Puts a value operand in a register of its own.
@@ -1813,6 +2121,8 @@ class SmNumCompiler {
       ok = emit(SM_NUM_LOAD_ELEMENT, r, o.reg, 0, o.v);
     else if (o.kind == PARAM)
       ok = emit(SM_NUM_MOVE, r, o.reg, 0, 0);
+    else if (o.kind == REF)
+      ok = emit(SM_NUM_LOAD_REF, r, 0, 0, o.v);
     else
       return false;
     o = Operand{REG, r, 0, 0, nullptr};
@@ -1839,6 +2149,13 @@ class SmNumCompiler {
     if (local && number && !cell.bounds) {
       o->kind = VAR;
       return guard(SM_NUM_GUARD_VAR, offset, cell.dataType);
+    }
+    // A parameter bound to a number of the caller is read where it is.
+    const SmValue* target = cell.storageClass == SM_CLASS_CALLER_REF ? cell.value.ref : nullptr;
+    if (target && !cell.bounds && smNumRefReadable(target)) {
+      o->kind = REF;
+      o->type = target->dataType;
+      return guard(SM_NUM_GUARD_REF, offset, target->dataType);
     }
     if (local && number && cell.bounds && cell.value.p &&
         (cell.bounds[0] >= SM_VIRTUAL_DIMS ? cell.bounds[0] - SM_VIRTUAL_DIMS : cell.bounds[0]) == 1) {
@@ -2063,7 +2380,7 @@ class SmNumCompiler {
     const int symbols = f.cells ? function->symbolCount : 0;
     bool found = false;
     int shared = length > 0 ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
-    if (found) {
+    if (found && shared >= 0) {
       f.plain = smPlainCache[shared].insns;
     } else {
       // One entry per offset and one past the end, all at the decoder.
@@ -2078,12 +2395,14 @@ class SmNumCompiler {
           shared >= 0 ? static_cast<unsigned char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(length))) : nullptr;
       if (copy) {
         std::memcpy(copy, code, static_cast<size_t>(length));
-        smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols, f.plain, 0};
+        smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols,
+                                                 f.plain,  0,    code,   SmFuncHeld(function) ? SmFuncGeneration() : 0};
       } else {
         shared = -1;
       }
     }
     f.plainShared = shared;
+    if (f.plan) f.plan->plainShared = shared;
     if (shared >= 0) ++smPlainCache[shared].users;
     f.plainCode = code;
     f.plainLength = length;
@@ -2120,7 +2439,8 @@ class SmNumCompiler {
     // The run's number for the guards of compiled statements: what they
     // check changes only when the plain loop leaves or runs a call on the
     // general path or a script function, and each of those takes a new one.
-    std::uint64_t checkRun = smNumNewRun();
+    std::uint64_t checkRun = f.planRun && f.planSteps == smExeGeneralSteps ? f.planRun : smNumNewRun();
+    f.planRun = 0;
 #define SM_EXE_PLAIN_STOPPED() (*abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit)
 #define SM_EXE_PLAIN_NEXT(bytes) \
   do {                           \
@@ -2234,7 +2554,7 @@ class SmNumCompiler {
             &&numMove,         &&numChecked,       &&numMark,           &&numEnd,
             &&numPlusVarConst, &&numMinusVarConst, &&numTimesVarConst,  &&numDivideVarConst,
             &&numPlusConstVar, &&numMinusConstVar, &&numTimesConstVar,  &&numDivideConstVar,
-            &&numStoreVarEnd,  &&numChecked};
+            &&numStoreVarEnd,  &&numChecked,       &&numGuardRef,       &&numLoadRef};
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
         const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
@@ -2491,6 +2811,24 @@ class SmNumCompiler {
     r.i = c->value.i;
     SM_EXE_PLAIN_NEXT(1);
   }
+  numGuardRef : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* target = c->value.ref;
+    if (c->storageClass != SM_CLASS_CALLER_REF || c->bounds || !target || target->dataType != ip->type ||
+        !smNumRefReadable(target))
+      goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadRef : {
+    const SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
+    SmBltNumber& r = nregs[ip->op];
+    r.type = target->dataType;
+    if (target->storageClass == SM_CLASS_ELEMENT)
+      std::memcpy(&r.i, target->value.p, sizeof r.i);
+    else
+      r.i = target->value.i;
+    SM_EXE_PLAIN_NEXT(1);
+  }
   numLoadConst : {
     SmBltNumber& r = nregs[ip->op];
     r.type = ip->type;
@@ -2626,28 +2964,46 @@ class SmNumCompiler {
       const SmStackSlot& nameSlot = sp[-n - 1];
       const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
                                                           : smStackNameAt(static_cast<int>(sp - slots) - n - 1);
-      int s = 0;
-      while (s < siteCount && (sites[s].pc != pc || sites[s].name != name)) ++s;
-      if (s == siteCount) {
-        if (siteCount < SM_PLAIN_SITES)
-          ++siteCount;
-        else
-          s = pc % SM_PLAIN_SITES;
-        sites[s] = SmPlainSite{pc, name, smExeSiteBuiltin(f, pc, name), nullptr};
+      const SmBltEntry* builtin;
+      SmFunction* script = nullptr;
+      SmPlainSite* site = nullptr;
+      if (f.plan && nameSlot.kind == SM_ENTRY_SYMBOL && name) {
+        // A function of the table names what it calls with its own symbols.
+        const SmNameAnswer& answer = smExeNameAnswer(name);
+        builtin = answer.builtin;
+        script = answer.script;
+      } else {
+        int s = 0;
+        while (s < siteCount && (sites[s].pc != pc || sites[s].name != name)) ++s;
+        if (s == siteCount) {
+          if (siteCount < SM_PLAIN_SITES)
+            ++siteCount;
+          else
+            s = pc % SM_PLAIN_SITES;
+          if (nameSlot.kind == SM_ENTRY_SYMBOL && name && SmFuncHeld(function)) {
+            const SmNameAnswer& answer = smExeNameAnswer(name);
+            sites[s] = SmPlainSite{pc, name, answer.builtin, answer.script};
+          } else {
+            sites[s] = SmPlainSite{pc, name, smExeSiteBuiltin(f, pc, name), nullptr};
+          }
+        }
+        site = &sites[s];
+        builtin = site->builtin;
       }
-      SmPlainSite& site = sites[s];
-      const SmBltEntry* builtin = site.builtin;
       // A script function: its arguments come off the stack as the cells
       // the general path pops, and its value goes on it.
       if (!builtin) {
-        if (!site.script && n <= SM_FRAME_ARGS) site.script = smExeSiteFunction(f, pc, name);
-        SmFunction* script = site.script;
+        if (site) {
+          if (!site->script && n <= SM_FRAME_ARGS) site->script = smExeSiteFunction(f, pc, name);
+          script = site->script;
+        }
         if (!script || smExeVerifyMode() == SM_MEMVER_CALL) goto leave;
         const int first = static_cast<int>(sp - slots) - n;
         for (int i = 0; i < n; ++i) smStackCellAt(first + i, &args[i]);
         e.top = first - 1;
         function->codeOffset = pc;
         SmValue answer;
+        const std::uint64_t steps = smExeGeneralSteps;
         smExeCall(script, n, args, &answer, 0, &stops);
         sp = slots + e.top;
         // An INTEGER or REAL answer goes on the stack as a plain number.
@@ -2671,7 +3027,7 @@ class SmNumCompiler {
           functionGeneration = SmFuncGeneration();
         }
         tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
-        checkRun = smNumNewRun();
+        if (steps != smExeGeneralSteps) checkRun = smNumNewRun();
         if (SM_EXE_PLAIN_STOPPED()) goto leave;
         SM_EXE_PLAIN_NEXT(0);
       }
@@ -2803,12 +3159,10 @@ leave:
   return pc;
 }
 
-void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given) {
+void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, int pc) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
   const int length = function->codeLength;
-  SmValue args[SM_FRAME_ARGS];
-  int pc = 0;
   SmExeStops stops;
   if (given) {
     stops = *given;
@@ -2853,6 +3207,7 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given) {
     }
     const int at = pc;
     const int opcode = code[pc++];
+    ++smExeGeneralSteps;
     if (smAppendLength.cell && !smTextSafe.safe[opcode]) smExeForgetAppendLength();
     if (smExeDebug.inspect) [[unlikely]] {
       if (smExeDebug.trace) SmTraceWrite(SmDumpInstruction(at, code + at).c_str());
@@ -3516,11 +3871,7 @@ void SmExeTempFix(void* oldBlock, void* newBlock) {
   fix(e.globalTemps);
 }
 
-void SmTraceIndent(int n) {
-  int depth = smExeTraceDepth + n;
-  if (depth < 0) depth = 0;
-  smExeTraceDepth = depth >= 100 ? 0 : depth;
-}
+void SmTraceIndent(int n) { smExeTraceIndent(n); }
 
 void SmExeDebugOptionsChanged() {
   const SmIdebugSettings& d = SmDirIdebug();
@@ -3644,6 +3995,8 @@ void SmFuncExecute(SmFunction* function, int argc, SmValue* cells, SmValue* resu
   if (result) SmSymbInit(result);
   if (!function) return;
   ++e.nesting;
+  // The host may have changed what the guards of compiled statements check.
+  ++smExeGeneralSteps;
   if (e.depth < 0) {
     SmAbortEnd();
     SmStackReset();

@@ -2,6 +2,7 @@
 // cells, their names and bounds, its constant and static data and its code.
 #include "sm/symfunc/smfunctab.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "sm/symfunc/smfunc.h"
 #include "utilities/memory/mem.h"
 #include "utilities/strings/str.h"
+
+unsigned SmFuncGenerationNumber = 0;
 
 namespace {
 
@@ -63,7 +66,7 @@ bool smFuncSameName(const char* a, const char* b) {
 }
 
 void smFuncIndexRebuild(SmFuncTable& t) {
-  ++t.generation;
+  SmFuncGenerationNumber = ++t.generation;
   for (short& at : t.index) at = -1;
   for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
     if (!smFuncOccupied(t.slots[i]) || t.retired[i]) continue;
@@ -143,6 +146,12 @@ SmValue* smFuncCopySymbol(SmValue* from) {
 }
 
 }  // namespace
+
+int SmFuncHeld(const SmFunction* record) {
+  const auto at = reinterpret_cast<std::uintptr_t>(record);
+  const auto first = reinterpret_cast<std::uintptr_t>(smFuncTable().slots);
+  return at >= first && at < first + sizeof(SmFuncTable::slots) ? 1 : 0;
+}
 
 int SmFuncInUse(const SmFunction* record) { return record && (record->stateFlags & SM_FUNC_RUNNING) ? 1 : 0; }
 
@@ -309,8 +318,6 @@ int SmFuncClear(const char* name) {
   smFuncIndexRebuild(t);
   return freed;
 }
-
-unsigned SmFuncGeneration() { return smFuncTable().generation; }
 
 int SmFuncGlobalUsedElsewhere(const char* name, const SmFunction* except) {
   if (!name) return 0;

@@ -27,12 +27,16 @@ void SmFuncTakeStatics(SmFunction* held, SmFunction* record);
 SmFunction* SmFuncFind(const char* name);
 // Changes whenever a function is installed, replaced or freed: a function
 // found by name stays the one found while it answers the same number.
-unsigned SmFuncGeneration();
+extern unsigned SmFuncGenerationNumber;
+inline unsigned SmFuncGeneration() { return SmFuncGenerationNumber; }
 // 1 when a function other than `except` that has run refers to the global
 // of that name (any letter case) through a GLOBAL declaration.
 int SmFuncGlobalUsedElsewhere(const char* name, const SmFunction* except);
 // 1 when the function is running.
 int SmFuncInUse(const SmFunction* record);
+// 1 when the record is one of the table's: its code and symbols change only
+// with SmFuncGeneration.
+int SmFuncHeld(const SmFunction* record);
 // Frees the functions of that name (all when name is null) that are not
 // running; returns how many were freed.
 int SmFuncClear(const char* name);
