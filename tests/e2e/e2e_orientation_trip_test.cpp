@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
-namespace e2eshellorient {
+namespace e2eorientationtrip {
 
 struct OrientCase {
   const char* name;
@@ -218,8 +219,9 @@ TEST_F(E2EOrientationTrip, SolidMaterialCardNamesTheSetsAxesAndTheyComeBackWhole
 
 INSTANTIATE_TEST_SUITE_P(InThePlane, E2EShellOrientation,
                          ::testing::Values(OrientCase{"global_y", 0.0, 1.0},
-                                           OrientCase{"thirty_degrees", std::cos(M_PI / 6), std::sin(M_PI / 6)}),
+                                           OrientCase{"thirty_degrees", std::cos(std::numbers::pi / 6),
+                                                      std::sin(std::numbers::pi / 6)}),
                          [](const ::testing::TestParamInfo<OrientCase>& info) { return std::string(info.param.name); });
 
-}  // namespace e2eshellorient
+}  // namespace e2eorientationtrip
 #endif
