@@ -23,7 +23,7 @@ int CZepBNTRCOSCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
 
 int CZepBNTRCOSCard::store(CZepFEM& model) {
   // Fields: number, M11, M21, M31; M12, M22, M32, M13; M23, M33 (column by
-  // column).
+  // column). Row i is axis i of the frame.
   const int number = id();
   float axes[9];
   for (int j = 0; j < 3; ++j)
@@ -34,7 +34,9 @@ int CZepBNTRCOSCard::store(CZepFEM& model) {
   } else {
     frames.insert(new GTraC::CoordFrame(number, 1, nullptr, axes));
   }
-  const Vector direction(axes[0], axes[3], axes[6]);
+  // The orientation vector is the frame's X axis, the first row: the
+  // reference vector of a property set's material axes.
+  const Vector direction(axes[0], axes[1], axes[2]);
   model.addPropAngle(number, direction);
   Mat_AngleStore matAngles = model.matAngleStore();
   DbObjectStoreIterator<Mat_Angle> it(matAngles);

@@ -1,4 +1,8 @@
 // GCOORD and GNODE: nodes of the reverse model, in registration order.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "cards_fixture.h"
 #include "trans/gtrac/deck/messagelog.h"
 #include "trans/krv7zep/cards/gcoordcard.h"
@@ -102,10 +106,11 @@ TEST_F(CardDeckTest, TransformationCardsGiveFramesAndAnalysisFrames) {
     EXPECT_EQ(frame->type(), 1);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(frame->axis(i / 3, i % 3), f.rows[i]) << f.id << " " << i;
   }
-  // The orientation vector of each card is its first column.
+  // The orientation vector of each card is its first row, the frame's X axis.
   Prop_AngleStore angles = model_->propAngleStore();
   ASSERT_NE(angles.find(2), nullptr);
-  EXPECT_EQ(angles.find(2)->direction().y(), -1.0f);
+  EXPECT_EQ(angles.find(2)->direction().x(), 0.0f);
+  EXPECT_EQ(angles.find(2)->direction().y(), 1.0f);
 
   const struct {
     int node, frame;
@@ -122,6 +127,96 @@ TEST_F(CardDeckTest, TransformationCardsGiveFramesAndAnalysisFrames) {
   EXPECT_NE(storeOut_.find("BNTRCOS Card missing for coordinate frame id 99."), std::string::npos) << storeOut_;
   EXPECT_NE(readOut_.find("Node Id 8 - Same coordinate frame should be specified for rotation and translation."),
             std::string::npos);
+}
+
+// A card in a deck: the keyword, then four 16-column fields a line, each
+// further line opening with 8 blanks.
+std::string nodeCardText(const char* keyword, const std::vector<double>& values) {
+  std::string text = keyword;
+  text.resize(8, ' ');
+  char field[32];
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0 && i % 4 == 0) text += "\n        ";
+    std::snprintf(field, sizeof field, "%16.8E", values[i]);
+    text += field;
+  }
+  return text + "\n";
+}
+
+// A MORSSOL card of material `material` whose coordinate-system number
+// (its last field) is `system`.
+std::string nodeMorssol(int material, int system) {
+  std::vector<double> values(30, 0.0);
+  values[0] = material;
+  values[1] = 7850.0;
+  values[29] = system;
+  return nodeCardText("MORSSOL", values);
+}
+
+// BNTRCOS cards whose matrices are not symmetric, so that a row and a column
+// differ: the frames take the rows as their axes, and the orientation vector
+// of the property-angle record and of each material-angle record naming the
+// card is the first row, the frame's X axis. The matrices are given row by
+// row and written column by column.
+TEST_F(CardDeckTest, TransformationOrientationVectorIsTheFramesFirstAxis) {
+  struct Matrix {
+    int number;
+    double rows[3][3];
+  };
+  const double t = 1.0 / 3.0;
+  const Matrix matrices[] = {
+      // The Y axis as X: rows (0 1 0), (-1 0 0), (0 0 1).
+      {2, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+      // An orthonormal right-handed frame with no zero entry: x = (2, 2, 1) / 3,
+      // y = (-2, 1, 2) / 3, z = x cross y = (1, -2, 2) / 3.
+      {3, {{2 * t, 2 * t, t}, {-2 * t, t, 2 * t}, {t, -2 * t, 2 * t}}},
+  };
+  // Materials 7 and 8 name cards 3 and 2; material 9 names 6, which no card
+  // defines.
+  std::string deck = nodeMorssol(7, 3) + nodeMorssol(8, 2) + nodeMorssol(9, 6);
+  for (const Matrix& m : matrices) {
+    std::vector<double> values = {double(m.number)};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) values.push_back(m.rows[i][j]);
+    values.insert(values.end(), {0.0, 0.0});
+    deck += nodeCardText("BNTRCOS", values);
+  }
+  deck += nodeCardText("IEND", {0, 0, 0, 0});
+  readDeckText("rows.fem", deck);
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+
+  Prop_AngleStore propAngles = model_->propAngleStore();
+  for (const Matrix& m : matrices) {
+    SCOPED_TRACE(m.number);
+    GTraC::CoordFrame* frame = coordFrameStore().find(m.number);
+    ASSERT_NE(frame, nullptr);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(frame->axis(i, j), static_cast<float>(m.rows[i][j])) << i << " " << j;
+    const Prop_Angle* angle = propAngles.find(m.number);
+    ASSERT_NE(angle, nullptr);
+    EXPECT_FLOAT_EQ(angle->direction().x(), static_cast<float>(m.rows[0][0]));
+    EXPECT_FLOAT_EQ(angle->direction().y(), static_cast<float>(m.rows[0][1]));
+    EXPECT_FLOAT_EQ(angle->direction().z(), static_cast<float>(m.rows[0][2]));
+  }
+  EXPECT_EQ(propAngles.find(6), nullptr);
+
+  const struct {
+    int material, frame;
+    float x, y, z;
+  } materials[] = {{7, 3, static_cast<float>(2 * t), static_cast<float>(2 * t), static_cast<float>(t)},
+                   {8, 2, 0.0f, 1.0f, 0.0f},
+                   {9, 6, 0.0f, 0.0f, 0.0f}};
+  Mat_AngleStore matAngles = model_->matAngleStore();
+  for (const auto& m : materials) {
+    SCOPED_TRACE(m.material);
+    const Mat_Angle* angle = matAngles.find(m.material);
+    ASSERT_NE(angle, nullptr);
+    EXPECT_EQ(angle->frameId(), m.frame);
+    EXPECT_FLOAT_EQ(angle->direction().x(), m.x);
+    EXPECT_FLOAT_EQ(angle->direction().y(), m.y);
+    EXPECT_FLOAT_EQ(angle->direction().z(), m.z);
+  }
 }
 
 }  // namespace
