@@ -1,6 +1,8 @@
-// Page buffers of the page cache: spans of a shared mapping of an unlinked scratch file, so that
-// the bytes of pages not used lately can leave the process's memory while their addresses stay
-// valid; process memory where no scratch file can be made.
+// Page buffers of the page cache: spans of one range of addresses backed by an unlinked scratch
+// file, so that the bytes of pages not used lately can leave the process's memory while their
+// addresses stay valid; process memory where no scratch file can be made. The range starts as
+// anonymous memory in large pages (a first write costs far less than one to a file's page); a unit
+// of it whose pages leave memory is copied into the file and the file mapped in its place.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -14,6 +16,7 @@
 #include <new>
 #include <string>
 
+#include "platform/kdb/kdb.h"
 #include "platform/kdb/src/kdb_internal.h"
 
 namespace {
@@ -83,6 +86,10 @@ constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 // rather than a fault each.
 constexpr std::size_t kKdbPageStoreAhead = std::size_t{256} << 10;
 
+// The anonymous range goes over to the scratch file a unit at a time: the size of a large page, so
+// that a unit's memory comes in one fault and the range's mappings stay few.
+constexpr std::size_t kKdbPageStoreUnit = std::size_t{2} << 20;
+
 // An unlinked scratch file in the temporary directory, or -1.
 int kdbPageStoreScratchFile() {
   const char* env = std::getenv("TMPDIR");
@@ -115,9 +122,24 @@ bool KdbPageStore::ensureMapping() {
   m_tried = true;
   m_fd = kdbPageStoreScratchFile();
   if (m_fd < 0) return false;
-  // Address space only: a shared file mapping is not charged to memory, and only spans below the
-  // file's size are ever handed out.
+  // Address space only: neither mapping is charged to memory before it is written, and only spans
+  // below the file's size are ever handed out.
   for (std::size_t reserve = std::size_t{1} << 35; reserve >= (std::size_t{1} << 30); reserve >>= 1) {
+    void* anon = ::mmap(nullptr, reserve + kKdbPageStoreUnit, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (anon != MAP_FAILED) {
+      // Units start at multiples of a large page.
+      const auto at = reinterpret_cast<std::uintptr_t>(anon);
+      const std::uintptr_t base = (at + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit * kKdbPageStoreUnit;
+      if (base > at) ::munmap(anon, base - at);
+      ::munmap(reinterpret_cast<char*>(base) + reserve, at + kKdbPageStoreUnit - base);
+      m_base = reinterpret_cast<char*>(base);
+      m_reserve = reserve;
+      m_anon = true;
+      (void)::madvise(m_base, m_reserve, MADV_HUGEPAGE);
+      m_baseline = fileResident();
+      return true;
+    }
     void* a = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, m_fd, 0);
     if (a != MAP_FAILED) {
       m_base = static_cast<char*>(a);
@@ -173,12 +195,21 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
       }
     }
     if (b.m_p) {
+      if (m_anon) {
+        if (m_unitFile.size() < (m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit) {
+          m_unitFile.resize((m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit, 0);
+          m_unitAnon.resize(m_unitFile.size(), 0);
+        }
+        // A kept span stayed in memory and counted so.
+        if (!kept) countAnon(b.m_off, span, 1);
+      }
       // The span is written next (zeros or the page's bytes): its pages enter memory in one call
-      // rather than a fault each; a new span's pages with those of the next new spans.
+      // rather than a fault each; a new span's pages with those of the next new spans (a large
+      // page of anonymous memory comes in with its first write).
 #ifdef MADV_POPULATE_WRITE
       if (reused) {
         if (span > sys && !kept) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
-      } else if (b.m_off + span + kKdbPageStoreAhead > m_populated) {
+      } else if (!m_anon && b.m_off + span + kKdbPageStoreAhead > m_populated) {
         // New spans' pages go to the populator a window ahead of their first write, so that
         // where it has a thread of its own they are in memory before the spans are handed out.
         const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
@@ -305,9 +336,80 @@ std::int64_t KdbPageStore::sweepLimit() const { return m_budget - sweepMargin();
 std::int64_t KdbPageStore::residentNow() {
   if (m_base && m_baseline >= 0) {
     const std::int64_t now = fileResident();
-    if (now >= 0) return now > m_baseline ? now - m_baseline : 0;
+    if (now >= 0) return (now > m_baseline ? now - m_baseline : 0) + m_anonBytes;
   }
   return m_residentBytes;
+}
+
+void KdbPageStore::countAnon(std::uint64_t off, std::size_t span, int sign) {
+  for (std::size_t u = off / kKdbPageStoreUnit; u * kKdbPageStoreUnit < off + span && u < m_unitFile.size(); ++u) {
+    if (m_unitFile[u]) continue;
+    const std::uint64_t from = std::max<std::uint64_t>(off, u * kKdbPageStoreUnit);
+    const std::uint64_t to = std::min<std::uint64_t>(off + span, (u + 1) * kKdbPageStoreUnit);
+    const auto bytes = static_cast<std::int64_t>(to - from) * sign;
+    m_unitAnon[u] += bytes;
+    m_anonBytes += bytes;
+  }
+}
+
+bool KdbPageStore::unitToFile(std::size_t u) {
+  if (m_unitFile[u]) return true;
+  const std::size_t from = u * kKdbPageStoreUnit;
+  const std::size_t end = std::min(from + kKdbPageStoreUnit, m_top);
+  // The unit's bytes go to the file first: a failed write leaves the unit as it was. They go a
+  // block at a time, so that the file's cache holds them in pieces no larger than a block: a read
+  // fault then maps the pages of one block, not of the whole unit.
+  const std::size_t block = kKdbPageStoreBlock * kdbPageStoreSystemPage();
+  for (std::size_t at = from; at < end;) {
+    const ssize_t n = ::pwrite(m_fd, m_base + at, std::min(end - at, block - at % block), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  // The file's mapping takes the unit's place; its bytes are the unit's, so even a mapping that
+  // fails at the first attempt and leaves the range empty is mended by the next.
+  void* a = MAP_FAILED;
+  for (int attempt = 0; attempt < 3 && a == MAP_FAILED; ++attempt)
+    a = ::mmap(m_base + from, kKdbPageStoreUnit, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_NORESERVE, m_fd,
+               static_cast<off_t>(from));
+  if (a == MAP_FAILED) {
+    // The unit's addresses may have lost their memory: no page of the cache can be trusted.
+    const std::string text = std::string("The page cache cannot map its scratch file: ") + std::strerror(errno) + ".";
+    KdbSession::message(text.c_str(), kdbMsgError);
+    std::abort();
+  }
+  (void)::madvise(m_base + from, kKdbPageStoreUnit, MADV_RANDOM);
+  m_unitFile[u] = 1;
+  m_anonBytes -= m_unitAnon[u];
+  m_unitAnon[u] = 0;
+  return true;
+}
+
+void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
+  if (!m_anon) {
+    ::madvise(m_base + from, bytes, MADV_DONTNEED);
+    return;
+  }
+  // Anonymous units go over to the file (their pages leave memory with that); the pages of units
+  // on the file already leave in runs, one call each.
+  std::size_t runFrom = 0, runLen = 0;
+  auto flush = [&] {
+    if (runLen) ::madvise(m_base + runFrom, runLen, MADV_DONTNEED);
+    runLen = 0;
+  };
+  for (std::size_t u = from / kKdbPageStoreUnit; u * kKdbPageStoreUnit < from + bytes; ++u) {
+    const std::size_t a = std::max(from, u * kKdbPageStoreUnit);
+    const std::size_t b = std::min(from + bytes, (u + 1) * kKdbPageStoreUnit);
+    if (u >= m_unitFile.size() || !m_unitFile[u]) {
+      flush();
+      if (u < m_unitFile.size()) (void)unitToFile(u);
+      continue;
+    }
+    if (runLen && runFrom + runLen != a) flush();
+    if (runLen == 0) runFrom = a;
+    runLen = b - runFrom;
+  }
+  flush();
 }
 
 void KdbPageStore::sweep(std::int64_t resident) {
@@ -333,7 +435,7 @@ void KdbPageStore::sweep(std::int64_t resident) {
   bool emptied = false;
   std::size_t runFrom = 0, runLen = 0;
   auto flush = [&] {
-    if (runLen) ::madvise(m_base + runFrom * sys, runLen * sys, MADV_DONTNEED);
+    if (runLen) drop(runFrom * sys, runLen * sys);
     runLen = 0;
   };
   while (dropped < excess) {
@@ -352,7 +454,7 @@ void KdbPageStore::sweep(std::int64_t resident) {
     if (!presentRuns(m_hand, to, want, &stop)) {
       // Which pages are in memory is not known: every page leaves.
       flush();
-      ::madvise(m_base, m_top, MADV_DONTNEED);
+      drop(0, m_top);
       std::fill(m_pageState.begin(), m_pageState.end(), std::uint8_t{0});
       m_hand = 0;
       m_residentBytes = 0;
@@ -419,7 +521,7 @@ void KdbPageStore::check() {
   if (m_populator.pendingBytes() > kKdbPageStoreAhead) m_populator.drain();
   const std::int64_t now = fileResident();
   if (now < 0 || m_baseline < 0) return;
-  const std::int64_t resident = now > m_baseline ? now - m_baseline : 0;
+  const std::int64_t resident = (now > m_baseline ? now - m_baseline : 0) + m_anonBytes;
   if (m_lastResident >= 0 && uses > 0) {
     const std::int64_t grown = resident - m_lastResident;
     std::int64_t every = kKdbPageStoreCheckMost;
@@ -468,6 +570,8 @@ void KdbPageStore::release(KdbPageBuf& b) {
         m_kept[b.m_span].push_back(b.m_off);
         m_keptBytes += static_cast<std::int64_t>(b.m_span);
       } else {
+        // Its bytes are not needed again: anonymous pages leave without going to the file.
+        if (m_anon) countAnon(b.m_off, b.m_span, -1);
         ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
         m_free[b.m_span].push_back(b.m_off);
       }
@@ -511,6 +615,10 @@ void KdbPageStore::reset() {
   m_statm = -1;
   m_pagemap = -1;
   m_base = nullptr;
+  m_anon = false;
+  m_unitFile.clear();
+  m_unitAnon.clear();
+  m_anonBytes = 0;
   m_tried = false;
   m_discarding = false;
   m_reserve = m_fileSize = m_top = m_populated = 0;

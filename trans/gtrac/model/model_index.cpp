@@ -146,9 +146,10 @@ void miGiveBack([[maybe_unused]] char* from, [[maybe_unused]] std::size_t bytes)
 // number and its place in the chunk, and the block's address follows from the number. Numbers
 // keep bit 31 clear. A chunk is a whole number of kUnit bytes and starts at a multiple of kUnit;
 // the chunks of a size are cut one after the other from mappings of kRoomBytes, so that their
-// memory lies in long runs that the system may give as huge pages. They are not advised to: a
-// request for huge pages has the system make and clear them at once, which costs more than the
-// model's walks gain from them.
+// memory lies in long runs that the system may give as huge pages. They are advised to only on
+// request: the system then makes and clears a huge page at once, which costs a model that is
+// built and changed more than its walks gain, and saves a model that is read once and written
+// (where each first write to a small page costs a fault) most of its faults.
 // Like the rest of the index, the arena belongs to the thread that builds the model: it alone
 // makes and frees nodes and elements (threads reading deck ranges make none).
 class MiNodeArena {
@@ -240,6 +241,9 @@ class MiNodeArena {
     }
   }
 
+  // Rooms made from now on are advised to be given as huge pages (or not).
+  void adviseHuge(bool on) { huge_ = on; }
+
   // The numbers of chunks given back may name blocks again: no handle names their blocks.
   void recycleNumbers() {
     spare_.insert(spare_.end(), retired_.begin(), retired_.end());
@@ -317,6 +321,9 @@ class MiNodeArena {
     if (base > start) munmap(m, base - start);
     if (start + span > base + kRoomBytes)
       munmap(reinterpret_cast<void*>(base + kRoomBytes), start + span - (base + kRoomBytes));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (huge_) (void)madvise(reinterpret_cast<void*>(base), kRoomBytes, MADV_HUGEPAGE);
+#endif
     c.room = reinterpret_cast<char*>(base);
     c.roomLeft = kRoomBytes;
     c.rooms.push_back(c.room);
@@ -342,6 +349,7 @@ class MiNodeArena {
   SizeClass classes_[kLargest / kGranule + 1];
   std::vector<std::uint32_t> retired_;  // given back, numbers not yet free
   std::vector<std::uint32_t> spare_;    // free numbers
+  bool huge_ = false;                   // new rooms are advised to be huge pages
 };
 
 // Bits by number, grown on demand.
@@ -484,6 +492,8 @@ void MiIndex::build() {
 }  // namespace
 
 void trimBlocksAhead() { miIndex().arena.trimAhead(); }
+
+void adviseHugePages(bool on) { miIndex().arena.adviseHuge(on); }
 
 void* allocateObject(std::size_t bytes) {
   void* p = miIndex().arena.allocate(bytes);

@@ -38,6 +38,9 @@ void* blockAt(std::uint32_t number);
 // Gives the system the memory past the blocks handed out (brought in ahead of use): for a model
 // that is built and then only read.
 void trimBlocksAhead();
+// Whether the memory of the blocks made from now on is asked of the system in huge pages: fewer
+// faults for a model read once, at the cost of a huge page made and cleared at once.
+void adviseHugePages(bool on);
 
 // ---- node handles (0: none) ----
 // A new handle for a node that has none, and the handle of a node that has one: a node in the

@@ -9,8 +9,12 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 // The global stores are process-wide; every test uses its own id range (430000 up).
@@ -22,6 +26,31 @@ namespace mi = GTraC::modelindex;
 // Block sizes that no model object has, so that these blocks are the only ones of their sizes.
 constexpr std::size_t kArenaTestBytes = 16;
 constexpr std::size_t kArenaOtherBytes = 40;
+constexpr std::size_t kArenaHugeBytes = 248;
+constexpr std::size_t kArenaPlainBytes = 256;
+
+// Whether the mapping that holds p is advised to be given as huge pages ("hg" among its flags in
+// /proc/self/smaps); -1 when the system does not say.
+int arenaHugeAdvised(const void* p) {
+  std::ifstream smaps("/proc/self/smaps");
+  if (!smaps) return -1;
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  bool inside = false;
+  std::string line;
+  while (std::getline(smaps, line)) {
+    unsigned long long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &from, &to) == 2) {
+      inside = from <= at && at < to;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      std::istringstream flags(line.substr(8));
+      std::string flag;
+      while (flags >> flag)
+        if (flag == "hg") return 1;
+      return 0;
+    }
+  }
+  return -1;
+}
 
 struct ArenaTestBlocks {
   std::size_t bytes;
@@ -134,6 +163,29 @@ TEST(BlockArena, TrimmingAheadKeepsTheBlocksCut) {
   EXPECT_EQ(more, end);
   std::memset(more, 0x5a, t.bytes);
   EXPECT_EQ(static_cast<const unsigned char*>(more)[t.bytes - 1], 0x5a);
+}
+
+// Blocks of a size first cut while huge pages are advised lie in memory that asks for them; blocks
+// of a size first cut before or after do not, and both hold what is written to them.
+TEST(BlockArena, RoomsMadeWhileHugePagesAreAdvisedAskForThem) {
+  std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
+  if (!thp) GTEST_SKIP() << "the system has no huge pages to ask for";
+  ArenaTestBlocks advised{kArenaHugeBytes, {}}, plain{kArenaPlainBytes, {}};
+  mi::adviseHugePages(true);
+  advised.blocks.push_back(mi::allocateObject(advised.bytes));
+  mi::adviseHugePages(false);
+  plain.blocks.push_back(mi::allocateObject(plain.bytes));
+  ASSERT_NE(advised.blocks[0], nullptr);
+  ASSERT_NE(plain.blocks[0], nullptr);
+  const int huge = arenaHugeAdvised(advised.blocks[0]);
+  if (huge < 0) GTEST_SKIP() << "no mapping flags to look at";
+  EXPECT_EQ(huge, 1);
+  EXPECT_EQ(arenaHugeAdvised(plain.blocks[0]), 0);
+  for (ArenaTestBlocks* t : {&advised, &plain}) {
+    std::memset(t->blocks[0], 0x3c, t->bytes);
+    EXPECT_EQ(static_cast<const unsigned char*>(t->blocks[0])[t->bytes - 1], 0x3c);
+    EXPECT_EQ(mi::blockAt(mi::blockNumberOf(t->blocks[0])), t->blocks[0]);
+  }
 }
 
 // Nodes and elements take blocks of the arena, and a node's handle is its block's number.
