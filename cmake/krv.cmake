@@ -254,6 +254,77 @@ function(krv_test_program name)
   target_compile_options(${name} PRIVATE -O0)
 endfunction()
 
+# krv_pch(<name> <header>)
+# Precompiles <header> (a path below the source root) as <name>: the object libraries <name>_pch
+# (the header precompiled) and <name>_pp (its preprocessed text), which the caller gives the
+# options of the sources that will read it, and the target <name>, which puts the precompiled
+# header in <build>/pch/<name> beside a header of the same name and writes its checksum
+# (cmake/krv_pch_sum.cmake). The compiler cache serves neither library, since both hold the
+# checkout's paths; it finds the precompiled header through the checksum, which is the same in
+# every checkout of the same sources.
+function(krv_pch name header)
+  set(dir ${PROJECT_BINARY_DIR}/pch/${name})
+  set(src ${PROJECT_SOURCE_DIR}/${header})
+  get_filename_component(base ${header} NAME)
+  foreach(kind pch pp)
+    add_library(${name}_${kind} OBJECT ${src})
+    set_source_files_properties(${src} TARGET_DIRECTORY ${name}_${kind} PROPERTIES LANGUAGE CXX)
+    target_include_directories(${name}_${kind} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name}_${kind} PRIVATE -x c++-header)
+    set_target_properties(${name}_${kind} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  endforeach()
+  target_compile_options(${name}_pch PRIVATE -fpch-instantiate-templates "SHELL:-Xclang -fno-pch-timestamp")
+  target_compile_options(${name}_pp PRIVATE -E -dD -P -Wno-unused-command-line-argument)
+  add_custom_command(OUTPUT ${dir}/${base} ${dir}/${base}.pch ${dir}/${base}.pch.sum
+    COMMAND ${CMAKE_COMMAND} -DPCH=$<TARGET_OBJECTS:${name}_pch> -DPP=$<TARGET_OBJECTS:${name}_pp>
+            -DSRC=${PROJECT_SOURCE_DIR} -DBIN=${PROJECT_BINARY_DIR} -DDIR=${dir} -DNAME=${base}
+            -P ${PROJECT_SOURCE_DIR}/cmake/krv_pch_sum.cmake
+    DEPENDS $<TARGET_OBJECTS:${name}_pch> $<TARGET_OBJECTS:${name}_pp> ${PROJECT_SOURCE_DIR}/cmake/krv_pch_sum.cmake
+    VERBATIM)
+  add_custom_target(${name} DEPENDS ${dir}/${base}.pch.sum)
+  set_target_properties(${name} PROPERTIES KRV_PCH_INCLUDE ${dir}/${base})
+endfunction()
+
+# krv_pch_use(<target> <name>)
+# <target>'s sources (C++ only) read the precompiled header <name> (krv_pch) first.
+function(krv_pch_use target name)
+  add_dependencies(${target} ${name})
+  get_target_property(include ${name} KRV_PCH_INCLUDE)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${include}")
+  # A precompiled header needs the compiler cache's pch_defines and time_macros sloppiness (the
+  # cache cannot see the header's macros), and the cache hashes the header's checksum in its
+  # place.
+  if(KRV_CCACHE)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;CCACHE_PCH_EXTSUM=true;${KRV_CCACHE}")
+  endif()
+endfunction()
+
+# krv_test_pch(<target>)
+# With KRV_PCH, <target>'s sources read tests/krv_test_pch.h (the standard library's, GoogleTest's
+# and the test schema's headers) precompiled once for all test programs, instead of parsing it in
+# every batch; without it, they read the test schema's header as text.
+function(krv_test_pch name)
+  if(NOT KRV_PCH)
+    target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/platform/kdb/schema/test_schema.h")
+    return()
+  endif()
+  if(NOT TARGET krv_test_pch)
+    krv_pch(krv_test_pch tests/krv_test_pch.h)
+    # The test programs' options; the libraries' fuzzer coverage (an option of code generation)
+    # stays out, as in the test programs.
+    foreach(kind pch pp)
+      target_link_libraries(krv_test_pch_${kind} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+      krv_test_paths(krv_test_pch_${kind} KRV_SOURCE_DIR KRV_TEST_DATA_DIR)
+      krv_test_program(krv_test_pch_${kind})
+      if(KRV_FUZZ)
+        target_compile_options(krv_test_pch_${kind} PRIVATE -fno-sanitize=fuzzer-no-link)
+      endif()
+    endforeach()
+  endif()
+  krv_pch_use(${name} krv_test_pch)
+endfunction()
+
 # krv_tests(<target> <dir below tests/> [DEPS <targets>...])
 # One GoogleTest executable from every .cpp below tests/<dir> (sub-directories with their own
 # CMakeLists.txt are skipped). Test programs run on the schema with the test entities and see
@@ -276,7 +347,7 @@ function(krv_tests name dir)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   krv_test_paths(${name} KRV_SOURCE_DIR KRV_TEST_DATA_DIR)
   set_target_properties(${name} PROPERTIES KRV_TEST_SCHEMA ON)
-  target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/platform/kdb/schema/test_schema.h")
+  krv_test_pch(${name})
   krv_test_program(${name})
   krv_unity(${name})
   krv_add_gtest(${name})
