@@ -2,6 +2,7 @@
 // captured output, scratch directories, new databases and FEM file cards.
 #pragma once
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,33 +44,56 @@ inline std::string e2eTmp() {
 
 // Runs a program with arguments (no shell) in `dir`, standard output and
 // standard error captured together; `env` entries "NAME=value" or "NAME" to
-// unset.
+// unset. The child is spawned without copying this process's memory map (a
+// sanitized test process maps far more than the program it starts); status
+// 126 when `dir` cannot be entered, 127 when the program cannot be run.
 inline RunResult e2eRun(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                         const std::string& dir = e2eTmp()) {
-  int fds[2];
   RunResult r;
-  if (pipe(fds) != 0) return r;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    dup2(fds[1], STDERR_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    for (const std::string& e : env) {
-      size_t eq = e.find('=');
-      if (eq == std::string::npos)
-        unsetenv(e.c_str());
-      else
-        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-    }
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+  std::vector<std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    const std::string var = *e;
+    const std::string name = var.substr(0, var.find('='));
+    bool replaced = false;
+    for (const std::string& change : env) replaced = replaced || change.substr(0, change.find('=')) == name;
+    if (!replaced) vars.push_back(var);
   }
+  // A name given more than once takes its last entry.
+  for (size_t i = 0; i < env.size(); ++i) {
+    const std::string name = env[i].substr(0, env[i].find('='));
+    bool later = false;
+    for (size_t j = i + 1; j < env.size(); ++j) later = later || env[j].substr(0, env[j].find('=')) == name;
+    if (!later && env[i].find('=') != std::string::npos) vars.push_back(env[i]);
+  }
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    r.status = 126;
+    return r;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) return r;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    r.status = 127;
+    return r;
+  }
   char buf[4096];
   for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<size_t>(n));
   close(fds[0]);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -24,8 +25,9 @@ struct IsolatedRun {
 inline std::string IsolateTmpDir() {
   const char* t = std::getenv("KRV_TEST_TMP");
   std::string d = (t && *t) ? t : "/tmp";
-  std::string cmd = "mkdir -p '" + d + "'";
-  if (std::system(cmd.c_str()) != 0) d = "/tmp";
+  std::error_code ec;
+  std::filesystem::create_directories(d, ec);
+  if (ec || !std::filesystem::is_directory(d, ec)) d = "/tmp";
   return d;
 }
 

@@ -2,14 +2,26 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <set>
+#include <string_view>
 
 #include "platform/kdb/kdb.h"
 #include "platform/kdb/src/kdb_internal.h"
 
 namespace {
 
-std::string kdbSchemaQuote(const std::string& s) { return "\"" + s + "\""; }
+// The parts one after another, in a string allocated once.
+std::string kdbSchemaJoin(std::initializer_list<std::string_view> parts) {
+  size_t n = 0;
+  for (std::string_view p : parts) n += p.size();
+  std::string out;
+  out.reserve(n);
+  for (std::string_view p : parts) out.append(p);
+  return out;
+}
+
+std::string kdbSchemaQuote(std::string_view s) { return kdbSchemaJoin({"\"", s, "\""}); }
 
 const char* kdbSchemaDeclType(KdbKind k) {
   switch (k) {
@@ -40,6 +52,8 @@ KdbSchemaRt* kdbSchemaBuild() {
   s->ent.resize(ne);
   s->attr.resize(na);
   s->key.resize(nk);
+  s->entityByName.reserve(static_cast<size_t>(ne));
+  s->keyByName.reserve(static_cast<size_t>(nk));
   for (int i = 0; i < ne; ++i) {
     KdbEntityRt& e = s->ent[i];
     e.id = i;
@@ -117,14 +131,18 @@ KdbSchemaRt* kdbSchemaBuild() {
       }
     }
     if (root.rowidAttr >= 0) root.rowidCol = s->attr[root.rowidAttr].col;
+    size_t selectBytes = 16;
+    for (int a : root.columns) selectBytes += 2 + s->attr[a].colName.size();
+    root.selectList.reserve(selectBytes);
     root.selectList = root.hierarchy ? "rowid, \"_type\"" : "rowid";
     int next = root.hierarchy ? 2 : 1;
+    root.sel.reserve(root.columns.size());
     for (int a : root.columns) {
       if (a == root.rowidAttr) {
         s->attr[a].sel = 0;
       } else {
         s->attr[a].sel = next++;
-        root.selectList += ", " + s->attr[a].colName;
+        root.selectList.append(", ").append(s->attr[a].colName);
       }
       root.sel.push_back(s->attr[a].sel);
     }
@@ -171,6 +189,7 @@ KdbSchemaRt* kdbSchemaBuild() {
   }
 
   // DDL.
+  s->ddl.reserve(static_cast<size_t>(2 + 2 * ne + 2 * na + nk));
   s->ddl.push_back("CREATE TABLE \"_kdb_meta\"(\"key\" TEXT PRIMARY KEY, \"value\" TEXT) WITHOUT ROWID");
   s->ddl.push_back(
       "CREATE TABLE \"_kdb_page\"(\"id\" INTEGER PRIMARY KEY, \"cap\" INTEGER, \"owner\" INTEGER, \"tag\" INTEGER, "
@@ -178,28 +197,36 @@ KdbSchemaRt* kdbSchemaBuild() {
   for (int r = 0; r < ne; ++r) {
     const KdbEntityRt& root = s->ent[r];
     if (root.base >= 0) continue;
-    std::string t = "CREATE TABLE " + root.table + "(";
+    size_t tableBytes = 64 + root.table.size();
+    for (int a : root.columns) tableBytes += 32 + s->attr[a].colName.size();
+    std::string t;
+    t.reserve(tableBytes);
+    t.append("CREATE TABLE ").append(root.table).append("(");
     bool first = true;
     if (root.rowidAttr < 0) {
       t += "\"_kdb_id\" INTEGER PRIMARY KEY";
       first = false;
     }
     if (root.hierarchy) {
-      t += std::string(first ? "" : ", ") + "\"_type\" INTEGER NOT NULL";
+      t.append(first ? "" : ", ").append("\"_type\" INTEGER NOT NULL");
       first = false;
     }
     for (int a : root.columns) {
-      t += std::string(first ? "" : ", ") + s->attr[a].colName + " " + kdbSchemaDeclType(kdb_attr_table[a].kind);
+      t.append(first ? "" : ", ")
+          .append(s->attr[a].colName)
+          .append(" ")
+          .append(kdbSchemaDeclType(kdb_attr_table[a].kind));
       if (a == root.rowidAttr) t += " PRIMARY KEY";
       first = false;
     }
     t += ")";
-    s->ddl.push_back(t);
+    s->ddl.push_back(std::move(t));
     for (int a : root.columns) {
       if (kdb_attr_table[a].kind != KdbKind::REF) continue;
       const std::string& c = s->attr[a].colName;
-      std::string iname = kdbSchemaQuote(std::string(kdb_entity_table[r].name) + "#" + c.substr(1, c.size() - 2));
-      s->ddl.push_back("CREATE INDEX " + iname + " ON " + root.table + "(" + c + ") WHERE " + c + " IS NOT NULL");
+      const std::string_view bare = std::string_view(c).substr(1, c.size() - 2);
+      s->ddl.push_back(kdbSchemaJoin({"CREATE INDEX \"", kdb_entity_table[r].name, "#", bare, "\" ON ", root.table, "(",
+                                      c, ") WHERE ", c, " IS NOT NULL"}));
     }
   }
   for (int a = 0; a < na; ++a) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -18,8 +19,9 @@
 
 inline std::string MsgTestDir(const std::string& name) {
   std::string d = IsolateTmpDir() + "/msgtest_" + std::to_string(getpid()) + "_" + name;
-  std::string cmd = "rm -rf '" + d + "' && mkdir -p '" + d + "'";
-  if (std::system(cmd.c_str()) != 0) return IsolateTmpDir();
+  std::error_code ec;
+  std::filesystem::remove_all(d, ec);
+  if (ec || !std::filesystem::create_directories(d, ec)) return IsolateTmpDir();
   return d;
 }
 
