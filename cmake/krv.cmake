@@ -5,6 +5,8 @@ set(KRV_UNITY_ALONE
   tests/trans/gtrac/model/model_objects_test.cpp
   tests/trans/krv7zep/deckmodel/zep_prop_set_test.cpp
   tests/trans/krv7zep/writer/mpcwriter_test.cpp
+  # Also a source of other test programs of its directory, which a batch's member is not.
+  tests/results/DirectAccess/stvstandin.cpp
   # Compiled with a definition of its own (utilities/CMakeLists.txt).
   utilities/message/msg_lookup.cpp)
 
