@@ -18,6 +18,7 @@
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smbltentry.h"
+#include "sm/misc/smbltmath.h"
 #include "sm/misc/smbltrec.h"
 #include "sm/misc/smdynstr.h"
 #include "sm/misc/smout.h"
@@ -1966,6 +1967,7 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_DATA,                                     // an operand of the entry before (never run)
   SM_NUM_GUARD_REF,                                // v: cell offset of a bound parameter; type: its target's type
   SM_NUM_LOAD_REF,                                 // a := the target of the parameter in cell v
+  SM_NUM_MOD_CONST,                                // a := mod(register b, INTEGER constant v), v neither 0 nor -1
   SM_NUM_KINDS
 };
 struct SmNumOp {
@@ -2279,6 +2281,18 @@ class SmNumCompiler {
           Operand* args = stack_ + depth_ - argc;
           if (builtin) {
             if (!builtin->number) return false;
+            // mod of a number by an INTEGER constant other than 0 and -1,
+            // the remainder of the loop counters, runs in one operation.
+            if (builtin->number == SmBltMthModNumbers && argc == 2 && args[1].kind == CONST &&
+                args[1].type == SM_TYPE_INTEGER && args[1].v != 0 && args[1].v != -1) {
+              if (!isValue(args[0]) || (args[0].kind != PARAM && !toReg(args[0]))) return false;
+              const int r = newReg();
+              if (r < 0 || !emit(SM_NUM_MOD_CONST, r, args[0].reg, 0, args[1].v)) return false;
+              state_ = true;
+              depth_ -= argc;
+              stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
+              break;
+            }
             std::uint32_t list = 0;
             bool row = true;
             for (int i = 0; i < argc; ++i) {
@@ -2554,7 +2568,8 @@ class SmNumCompiler {
             &&numMove,         &&numChecked,       &&numMark,           &&numEnd,
             &&numPlusVarConst, &&numMinusVarConst, &&numTimesVarConst,  &&numDivideVarConst,
             &&numPlusConstVar, &&numMinusConstVar, &&numTimesConstVar,  &&numDivideConstVar,
-            &&numStoreVarEnd,  &&numChecked,       &&numGuardRef,       &&numLoadRef};
+            &&numStoreVarEnd,  &&numChecked,       &&numGuardRef,       &&numLoadRef,
+            &&numModConst};
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
         const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
@@ -2885,6 +2900,22 @@ class SmNumCompiler {
     }
     if (r.type != SM_TYPE_INTEGER) r.type = SM_TYPE_REAL;
     SM_EXE_PLAIN_NEXT(2);
+  }
+  numModConst : {
+    const SmBltNumber x = nregs[ip->length];
+    SmBltNumber& r = nregs[ip->op];
+    if (x.type == SM_TYPE_INTEGER) {
+      r.type = SM_TYPE_INTEGER;
+      r.i = x.i % ip->v.i;
+    } else {
+      // A REAL dividend: the built-in's own form.
+      SmBltNumber numbers[2] = {x, x};
+      numbers[1].type = SM_TYPE_INTEGER;
+      numbers[1].i = ip->v.i;
+      if (!SmBltMthModNumbers(2, numbers, &r)) goto numBail;
+      if (r.type != SM_TYPE_INTEGER) r.type = SM_TYPE_REAL;
+    }
+    SM_EXE_PLAIN_NEXT(1);
   }
   numStoreVar : {
     SmValue* c = smExePlainSymbol(cells, ip->v.i);

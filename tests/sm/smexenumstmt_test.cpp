@@ -7,6 +7,7 @@
 // and division by zero, which reports its message on the general path.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include <algorithm>
@@ -117,6 +118,19 @@ const char* const kSmNumScript =
     "  k = k + i\n"
     "END FOR\n"
     "END FUNCTION\n"
+    "FUNCTION smnum_mod(n, which)\n"
+    "INTEGER n, which, i, k = 0, m = -2147483600\n"
+    "REAL s = 0.0, x\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = k + mod(i - 50, 7) + mod(m - i, 9) * 2 + mod(i, -1) + mod(i, 1)\n"
+    "  x = i * 1.25 - 40\n"
+    "  s = s + mod(x, 3)\n"
+    "END FOR\n"
+    "IF (which == 1) THEN\n"
+    "  RETURN k\n"
+    "END IF\n"
+    "RETURN s\n"
+    "END FUNCTION\n"
     "FUNCTION smnum_redefined(n)\n"
     "INTEGER n, i, k = 0\n"
     "FOR (i = 1 TO n)\n"
@@ -223,6 +237,31 @@ TEST_F(SmNumStmt, ElementsWithComputedAndRealSubscripts) {
     const SmNumResult result = smNumRun("smnum_elements(" + std::to_string(n) + ")");
     ASSERT_EQ(result.type, SM_TYPE_REAL) << n;
     EXPECT_EQ(result.r, expected) << n;
+  }
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+}
+
+// mod by an INTEGER constant: negative dividends keep their sign, the
+// divisors 1 and -1 give 0, a REAL dividend gives the REAL remainder of
+// its truncated quotient, worked in double and stored in 32 bits.
+TEST_F(SmNumStmt, ModByAConstantOfNegativeAndRealDividends) {
+  for (int n : {1, 9, 200}) {
+    std::int32_t k = 0;
+    const std::int32_t m = -2147483600;
+    float s = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+      // m - i wraps round past the lowest INTEGER.
+      k = k + (i - 50) % 7 + smNumWrap(static_cast<std::int64_t>(m) - i) % 9 * 2;
+      const float x = static_cast<float>(i) * 1.25f - 40.0f;
+      const double xd = x;
+      s = s + static_cast<float>(xd - 3.0 * std::trunc(xd / 3.0));
+    }
+    const SmNumResult kk = smNumRun("smnum_mod(" + std::to_string(n) + ", 1)");
+    const SmNumResult ss = smNumRun("smnum_mod(" + std::to_string(n) + ", 2)");
+    ASSERT_EQ(kk.type, SM_TYPE_INTEGER) << n;
+    EXPECT_EQ(kk.i, k) << n;
+    ASSERT_EQ(ss.type, SM_TYPE_REAL) << n;
+    EXPECT_EQ(ss.r, s) << n;
   }
   EXPECT_EQ(SmGetErrCounts(0), errors);
 }

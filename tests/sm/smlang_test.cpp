@@ -144,6 +144,7 @@ TEST(SmLang, ErrorsGiveTheirCodesAndTheInterpreterStaysUsable) {
     // Still usable: a new statement compiles and runs.
     EXPECT_EQ(smLangRun("write(1 + 1)"), std::vector<std::string>{"2"}) << c.text;
   }
+  smLangClean();
 }
 
 // An element of a READONLY array argument is read but never assigned: the
