@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/material.h"
@@ -70,6 +71,18 @@ int CZepMORSSOLCard::store(CZepFEM& model) {
   for (int i = 0; i < 28; ++i) material->addWord(MaterialWord(kMorssolWords[i], 0, values_[1 + i]));
   model.materials().insert(material);
   model.addMatAngleFrame(number, zepInt(values_[kMorssolSystemField]));
+  return 0;
+}
+
+int CZepMORSSOLCard::postProcess(CZepFEM& model) {
+  if (!complete_) return 0;
+  const int frameId = zepInt(values_[kMorssolSystemField]);
+  if (frameId == 0 || model.coordFrames().find(frameId)) return 0;
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "BNTRCOS Card missing for coordinate frame id %d. MORSSOL material %d has no orientation.", frameId,
+                id());
+  model.log().warning(text);
   return 0;
 }
 
