@@ -110,9 +110,11 @@ int CZepMORSSOLCard::fromMaterial(const PropertySet* set, const GTraC::Material*
   CoordFrameStore& frames = coordFrameStore();
   const std::vector<GTraC::Element*> elements = zepSetElements(*set);
   // The number of the set's orientation card, which the material writer writes after this card;
-  // taken before the element frames below are made.
-  values_[kMorssolSystemField] = static_cast<float>(elements.empty() ? 101 + static_cast<int>(frames.entries()) + 100000
-                                                                     : CZepBNTRCOSCard::orientationNumber(*set));
+  // taken before the element frames below are made. A set without elements reserves its number
+  // above the frames' count as well, so that no frame or other card holds it.
+  values_[kMorssolSystemField] = static_cast<float>(
+      elements.empty() ? propertyOrientationNumber(set->id(), 101 + static_cast<int>(frames.entries()) + 100000)
+                       : CZepBNTRCOSCard::orientationNumber(*set));
 
   PropertyWord system;
   if (!set->getWord(kMorssolSystemWord, system)) return 0;
