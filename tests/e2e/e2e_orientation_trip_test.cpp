@@ -24,10 +24,13 @@ namespace e2eorientationtrip {
 
 struct OrientCase {
   const char* name;
-  double x, y;  // the orientation vector (x, y, 0)
+  double x, y;            // the orientation vector (x, y, 0)
+  bool stiffened = true;  // a plate and a stiffener, or two plates without stiffeners
 };
 
-void PrintTo(const OrientCase& c, std::ostream* os) { *os << c.name << " (" << c.x << ", " << c.y << ", 0)"; }
+void PrintTo(const OrientCase& c, std::ostream* os) {
+  *os << c.name << " (" << c.x << ", " << c.y << ", 0)" << (c.stiffened ? " stiffened" : " layered");
+}
 
 // The plate's normal is +z, so the axes of an orientation vector v = (x, y, 0) are v, then
 // n x v = (-y, x, 0), then v x (n x v) = (0, 0, 1).
@@ -42,8 +45,8 @@ std::vector<double> orientColumns(const std::vector<std::vector<double>>& rows) 
 }
 
 // 4 x 3 four-node shells in the plane z = 0 (nodes 1 to 20, elements 101 to 112, counter-clockwise
-// seen from +z) of a shell with one plate and one stiffener (number 50), oriented by
-// transformation 9 whose axes are those of the case.
+// seen from +z) of a shell (number 50) with one plate and one stiffener, or with two plates of two
+// materials at 0 and 45 degrees, oriented by transformation 9 whose axes are those of the case.
 std::string orientDeck(const OrientCase& c) {
   std::string s = e2eCard("IDENT", {1, 1, 1});
   for (int j = 0, n = 1; j < 4; ++j)
@@ -59,6 +62,15 @@ std::string orientDeck(const OrientCase& c) {
   bntrcos.insert(bntrcos.end(), {0, 0});
   s += e2eCard("BNTRCOS", bntrcos);
   s += e2eCard("GSLAYER", {50, 2, 1, 2});
+  if (!c.stiffened) {
+    s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
+    s += e2eCard("GSLPLATE", {2, 4, 1.2, 1, 0, 1, 13, 45});
+    s += e2eCard("GELTH", {12, 0.01, 5});
+    s += e2eCard("GELTH", {13, 0.02, 5});
+    s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+    s += e2eCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
+    return s + e2eCard("IEND", {0, 0, 0, 0});
+  }
   s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
   s += e2eCard("GSLSTIFF", {2, 4, 1.2, 1, 20, 1, 30, 7, 90});
   s += e2eCard("GELTH", {12, 0.01, 5});
@@ -275,7 +287,9 @@ INSTANTIATE_TEST_SUITE_P(NamedByTheMaterial, E2ESolidFrameWithoutCard,
 INSTANTIATE_TEST_SUITE_P(InThePlane, E2EShellOrientation,
                          ::testing::Values(OrientCase{"global_y", 0.0, 1.0},
                                            OrientCase{"thirty_degrees", std::cos(std::numbers::pi / 6),
-                                                      std::sin(std::numbers::pi / 6)}),
+                                                      std::sin(std::numbers::pi / 6)},
+                                           OrientCase{"layered_thirty_degrees", std::cos(std::numbers::pi / 6),
+                                                      std::sin(std::numbers::pi / 6), false}),
                          [](const ::testing::TestParamInfo<OrientCase>& info) { return std::string(info.param.name); });
 
 }  // namespace e2eorientationtrip
