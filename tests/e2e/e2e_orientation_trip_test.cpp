@@ -86,16 +86,16 @@ std::string orientDeck(const OrientCase& c) {
 // elements 201 and 202) of the anisotropic solid material 5, whose card names transformation
 // `frame`; with `withCard`, the deck holds that transformation, whose rows are x = (2, 2, 1) / 3,
 // y = (-2, 1, 2) / 3 and z = x cross y = (1, -2, 2) / 3.
-std::string orientSolidDeck(int frame = 9, bool withCard = true) {
+std::string orientSolidDeck(int frame = 9, bool withCard = true, int solids = 2) {
   std::string s = e2eCard("IDENT", {1, 1, 1});
   auto node = [](int i, int j, int k) { return double(1 + i + 3 * j + 6 * k); };
   for (int k = 0; k < 2; ++k)
     for (int j = 0; j < 2; ++j)
       for (int i = 0; i < 3; ++i) s += e2eCard("GCOORD", {node(i, j, k), double(i), double(j), double(k)});
-  for (int e = 0; e < 2; ++e)
+  for (int e = 0; e < solids; ++e)
     s += e2eCard("GELMNT1", {201.0 + e, 1.0 + e, 21, 0, node(e, 0, 0), node(e + 1, 0, 0), node(e + 1, 1, 0),
                              node(e, 1, 0), node(e, 0, 1), node(e + 1, 0, 1), node(e + 1, 1, 1), node(e, 1, 1)});
-  for (int e = 1; e <= 2; ++e) s += e2eCard("GELREF1", {double(e), 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  for (int e = 1; e <= solids; ++e) s += e2eCard("GELREF1", {double(e), 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   std::vector<double> morssol(30, 0.0);
   morssol[0] = 5;
   morssol[1] = 7850;
@@ -196,6 +196,11 @@ class E2EOrientationTrip : public dbtest::SessionTest {
   std::vector<std::vector<float>> read_, readBack_;
   std::vector<E2ECard> first_, second_;
   std::string reverseOut_, firstErrors_;
+
+  // The set holds the first row of the material card's transformation, and the written material
+  // card names the set's axes card: x that vector, y = n x x with n = (0, 0, 1) the normal of the
+  // first solid's first face, z = x x y.
+  void expectSolidAxes();
 };
 
 class E2EShellOrientation : public E2EOrientationTrip, public ::testing::WithParamInterface<OrientCase> {};
@@ -222,6 +227,17 @@ TEST_P(E2EShellOrientation, OrientationVectorAndItsCardsComeBackWhole) {
 TEST_F(E2EOrientationTrip, SolidMaterialCardNamesTheSetsAxesAndTheyComeBackWhole) {
   roundTrip("e2e_solidorient", orientSolidDeck());
   if (HasFatalFailure()) return;
+  expectSolidAxes();
+}
+
+// A set of one solid takes the vector as a set of several does.
+TEST_F(E2EOrientationTrip, OneSolidTakesItsMaterialsAxesAndTheyComeBackWhole) {
+  roundTrip("e2e_onesolidorient", orientSolidDeck(9, true, 1));
+  if (HasFatalFailure()) return;
+  expectSolidAxes();
+}
+
+void E2EOrientationTrip::expectSolidAxes() {
   expectWhole({2.0 / 3, 2.0 / 3, 1.0 / 3});
 
   std::vector<double> numbers;

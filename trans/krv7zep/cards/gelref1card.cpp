@@ -600,7 +600,11 @@ int CZepGELREF1Card::store(CZepFEM& model) {
   if (transformation != 0)
     if (Prop_Angle* a = propAngles.find(transformation))
       gelref1Orient(model, solid, dimensionality == 3, a->direction(), transformation);
-  if (Mat_Angle* a = matAngles.find(material)) gelref1Orient(model, solid, dimensionality == 3, a->direction(), 0);
+  if (Mat_Angle* a = matAngles.find(material)) {
+    gelref1Orient(model, solid, dimensionality == 3, a->direction(), 0);
+    // The set's first solid gives it the material's vector, as each later one does.
+    if (dimensionality == 3 && a->hasDirection()) solid->setVectorWord(20, 2, a->direction());
+  }
   if (solid->needPropSetEveryElem()) solid->makeAngleField();
   return 0;
 }
