@@ -24,10 +24,13 @@ namespace e2eorientationtrip {
 
 struct OrientCase {
   const char* name;
-  double x, y;  // the orientation vector (x, y, 0)
+  double x, y;            // the orientation vector (x, y, 0)
+  bool stiffened = true;  // a plate and a stiffener, or two plates without stiffeners
 };
 
-void PrintTo(const OrientCase& c, std::ostream* os) { *os << c.name << " (" << c.x << ", " << c.y << ", 0)"; }
+void PrintTo(const OrientCase& c, std::ostream* os) {
+  *os << c.name << " (" << c.x << ", " << c.y << ", 0)" << (c.stiffened ? " stiffened" : " layered");
+}
 
 // The plate's normal is +z, so the axes of an orientation vector v = (x, y, 0) are v, then
 // n x v = (-y, x, 0), then v x (n x v) = (0, 0, 1).
@@ -42,8 +45,8 @@ std::vector<double> orientColumns(const std::vector<std::vector<double>>& rows) 
 }
 
 // 4 x 3 four-node shells in the plane z = 0 (nodes 1 to 20, elements 101 to 112, counter-clockwise
-// seen from +z) of a shell with one plate and one stiffener (number 50), oriented by
-// transformation 9 whose axes are those of the case.
+// seen from +z) of a shell (number 50) with one plate and one stiffener, or with two plates of two
+// materials at 0 and 45 degrees, oriented by transformation 9 whose axes are those of the case.
 std::string orientDeck(const OrientCase& c) {
   std::string s = e2eCard("IDENT", {1, 1, 1});
   for (int j = 0, n = 1; j < 4; ++j)
@@ -59,6 +62,15 @@ std::string orientDeck(const OrientCase& c) {
   bntrcos.insert(bntrcos.end(), {0, 0});
   s += e2eCard("BNTRCOS", bntrcos);
   s += e2eCard("GSLAYER", {50, 2, 1, 2});
+  if (!c.stiffened) {
+    s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
+    s += e2eCard("GSLPLATE", {2, 4, 1.2, 1, 0, 1, 13, 45});
+    s += e2eCard("GELTH", {12, 0.01, 5});
+    s += e2eCard("GELTH", {13, 0.02, 5});
+    s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+    s += e2eCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
+    return s + e2eCard("IEND", {0, 0, 0, 0});
+  }
   s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
   s += e2eCard("GSLSTIFF", {2, 4, 1.2, 1, 20, 1, 30, 7, 90});
   s += e2eCard("GELTH", {12, 0.01, 5});
@@ -71,26 +83,28 @@ std::string orientDeck(const OrientCase& c) {
 }
 
 // A block of two eight-node solids (nodes 1 to 12 on the grid x = 0..2, y = 0..1, z = 0..1,
-// elements 201 and 202) of the anisotropic solid material 5, whose card names transformation 9;
-// the card's rows are x = (2, 2, 1) / 3, y = (-2, 1, 2) / 3 and z = x cross y = (1, -2, 2) / 3.
-std::string orientSolidDeck() {
+// elements 201 and 202) of the anisotropic solid material 5, whose card names transformation
+// `frame`; with `withCard`, the deck holds that transformation, whose rows are x = (2, 2, 1) / 3,
+// y = (-2, 1, 2) / 3 and z = x cross y = (1, -2, 2) / 3.
+std::string orientSolidDeck(int frame = 9, bool withCard = true, int solids = 2) {
   std::string s = e2eCard("IDENT", {1, 1, 1});
   auto node = [](int i, int j, int k) { return double(1 + i + 3 * j + 6 * k); };
   for (int k = 0; k < 2; ++k)
     for (int j = 0; j < 2; ++j)
       for (int i = 0; i < 3; ++i) s += e2eCard("GCOORD", {node(i, j, k), double(i), double(j), double(k)});
-  for (int e = 0; e < 2; ++e)
+  for (int e = 0; e < solids; ++e)
     s += e2eCard("GELMNT1", {201.0 + e, 1.0 + e, 21, 0, node(e, 0, 0), node(e + 1, 0, 0), node(e + 1, 1, 0),
                              node(e, 1, 0), node(e, 0, 1), node(e + 1, 0, 1), node(e + 1, 1, 1), node(e, 1, 1)});
-  for (int e = 1; e <= 2; ++e) s += e2eCard("GELREF1", {double(e), 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  for (int e = 1; e <= solids; ++e) s += e2eCard("GELREF1", {double(e), 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   std::vector<double> morssol(30, 0.0);
   morssol[0] = 5;
   morssol[1] = 7850;
   for (size_t i = 0; i < 21; ++i) morssol[2 + i] = 1e9 * double(i + 1);
-  morssol[29] = 9;
+  morssol[29] = frame;
   s += e2eCard("MORSSOL", morssol);
+  if (!withCard) return s + e2eCard("IEND", {0, 0, 0, 0});
   const double t = 1.0 / 3.0;
-  std::vector<double> bntrcos = {9};
+  std::vector<double> bntrcos = {double(frame)};
   for (double m : orientColumns({{2 * t, 2 * t, t}, {-2 * t, t, 2 * t}, {t, -2 * t, 2 * t}})) bntrcos.push_back(m);
   bntrcos.insert(bntrcos.end(), {0, 0});
   s += e2eCard("BNTRCOS", bntrcos);
@@ -136,10 +150,12 @@ class E2EOrientationTrip : public dbtest::SessionTest {
     std::ofstream(deck) << deckText;
     const RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
     ASSERT_EQ(rev.status, 0) << rev.out;
+    reverseOut_ = rev.out;
     read_ = storedVectors(db);
     const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "so_so"});
     ASSERT_EQ(fwd.status, 0) << fwd.out;
     first_ = orientCards(e2eSlurp(dir + "/Reader_JobT1.FEM"));
+    firstErrors_ = e2eSlurp(dir + "/Reader_JobT1.FEM.err");
 
     const std::string again = dir + "/back/so.fem";
     std::ofstream(again) << e2eSlurp(dir + "/Reader_JobT1.FEM");
@@ -179,6 +195,12 @@ class E2EOrientationTrip : public dbtest::SessionTest {
 
   std::vector<std::vector<float>> read_, readBack_;
   std::vector<E2ECard> first_, second_;
+  std::string reverseOut_, firstErrors_;
+
+  // The set holds the first row of the material card's transformation, and the written material
+  // card names the set's axes card: x that vector, y = n x x with n = (0, 0, 1) the normal of the
+  // first solid's first face, z = x x y.
+  void expectSolidAxes();
 };
 
 class E2EShellOrientation : public E2EOrientationTrip, public ::testing::WithParamInterface<OrientCase> {};
@@ -205,6 +227,17 @@ TEST_P(E2EShellOrientation, OrientationVectorAndItsCardsComeBackWhole) {
 TEST_F(E2EOrientationTrip, SolidMaterialCardNamesTheSetsAxesAndTheyComeBackWhole) {
   roundTrip("e2e_solidorient", orientSolidDeck());
   if (HasFatalFailure()) return;
+  expectSolidAxes();
+}
+
+// A set of one solid takes the vector as a set of several does.
+TEST_F(E2EOrientationTrip, OneSolidTakesItsMaterialsAxesAndTheyComeBackWhole) {
+  roundTrip("e2e_onesolidorient", orientSolidDeck(9, true, 1));
+  if (HasFatalFailure()) return;
+  expectSolidAxes();
+}
+
+void E2EOrientationTrip::expectSolidAxes() {
   expectWhole({2.0 / 3, 2.0 / 3, 1.0 / 3});
 
   std::vector<double> numbers;
@@ -217,10 +250,62 @@ TEST_F(E2EOrientationTrip, SolidMaterialCardNamesTheSetsAxesAndTheyComeBackWhole
                    {{2.0 / 3, 2.0 / 3, 1.0 / 3}, {-1 / r, 1 / r, 0}, {-1 / (3 * r), -1 / (3 * r), 4 / (3 * r)}});
 }
 
+struct UndefinedFrameCase {
+  const char* name;
+  int frame;
+  bool reported;  // the reverse run reports the frame as missing
+};
+
+void PrintTo(const UndefinedFrameCase& c, std::ostream* os) { *os << c.name << " (frame " << c.frame << ")"; }
+
+class E2ESolidFrameWithoutCard : public E2EOrientationTrip, public ::testing::WithParamInterface<UndefinedFrameCase> {};
+
+// The solids' material card names a transformation that no transformation card of the deck
+// defines (or the global frame, 0): the set gets no orientation vector, so the material card
+// names the default axes, x = (1, 0, 0), y = n x x = (0, 1, 0) with n = (0, 0, 1), z = (0, 0, 1),
+// and no transformation card of zeros. Read back, that card gives the set its x axis and the
+// second file's cards are the first's.
+TEST_P(E2ESolidFrameWithoutCard, SetGetsNoOrientationVectorAndTheDefaultAxesComeBackWhole) {
+  const UndefinedFrameCase& c = GetParam();
+  roundTrip(std::string("e2e_solidnoframe_") + c.name, orientSolidDeck(c.frame, false));
+  if (HasFatalFailure()) return;
+  const std::string missing = "BNTRCOS Card missing for coordinate frame id " + std::to_string(c.frame) + ".";
+  EXPECT_EQ(reverseOut_.find(missing) != std::string::npos, c.reported) << reverseOut_;
+  EXPECT_TRUE(read_.empty()) << "read from the deck: no orientation vector, got " << read_.size();
+  EXPECT_EQ(firstErrors_.find("aligned with normal"), std::string::npos) << firstErrors_;
+
+  std::vector<double> numbers;
+  for (const E2ECard& card : first_)
+    if (card.keyword == "MORSSOL" && card.values.size() == 30) numbers.push_back(card.values[29]);
+  ASSERT_EQ(numbers.size(), 1u);
+  ASSERT_NE(numbers[0], 0);
+  orientExpectCard(first_, numbers[0], {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  int transformations = 0;
+  for (const E2ECard& card : first_) transformations += card.keyword == "BNTRCOS";
+  EXPECT_EQ(transformations, 1);
+
+  ASSERT_EQ(readBack_.size(), 1u) << "read back: the written card's x axis";
+  EXPECT_EQ(readBack_[0], (std::vector<float>{1, 0, 0}));
+  ASSERT_EQ(second_.size(), first_.size());
+  for (size_t k = 0; k < first_.size(); ++k) {
+    EXPECT_EQ(second_[k].keyword, first_[k].keyword) << k;
+    EXPECT_EQ(second_[k].values, first_[k].values) << k << " " << first_[k].keyword;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NamedByTheMaterial, E2ESolidFrameWithoutCard,
+                         ::testing::Values(UndefinedFrameCase{"undefined", 9, true},
+                                           UndefinedFrameCase{"global", 0, false}),
+                         [](const ::testing::TestParamInfo<UndefinedFrameCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(InThePlane, E2EShellOrientation,
                          ::testing::Values(OrientCase{"global_y", 0.0, 1.0},
                                            OrientCase{"thirty_degrees", std::cos(std::numbers::pi / 6),
-                                                      std::sin(std::numbers::pi / 6)}),
+                                                      std::sin(std::numbers::pi / 6)},
+                                           OrientCase{"layered_thirty_degrees", std::cos(std::numbers::pi / 6),
+                                                      std::sin(std::numbers::pi / 6), false}),
                          [](const ::testing::TestParamInfo<OrientCase>& info) { return std::string(info.param.name); });
 
 }  // namespace e2eorientationtrip

@@ -575,7 +575,8 @@ int CZepGELREF1Card::store(CZepFEM& model) {
     const int setClass = propertyClass(set->condensationOption());
     if (setClass != 1) {
       if (transformation == 0) {
-        if (Mat_Angle* a = matAngles.find(material)) set->setVectorWord(20, 2, a->direction());
+        // A material whose frame no transformation card defined gives no vector.
+        if (Mat_Angle* a = matAngles.find(material); a && a->hasDirection()) set->setVectorWord(20, 2, a->direction());
       } else if (Prop_Angle* a = propAngles.find(transformation)) {
         gelref1Orient(model, set, setClass == 3, a->direction(), transformation);
       }
@@ -599,7 +600,11 @@ int CZepGELREF1Card::store(CZepFEM& model) {
   if (transformation != 0)
     if (Prop_Angle* a = propAngles.find(transformation))
       gelref1Orient(model, solid, dimensionality == 3, a->direction(), transformation);
-  if (Mat_Angle* a = matAngles.find(material)) gelref1Orient(model, solid, dimensionality == 3, a->direction(), 0);
+  if (Mat_Angle* a = matAngles.find(material)) {
+    gelref1Orient(model, solid, dimensionality == 3, a->direction(), 0);
+    // The set's first solid gives it the material's vector, as each later one does.
+    if (dimensionality == 3 && a->hasDirection()) solid->setVectorWord(20, 2, a->direction());
+  }
   if (solid->needPropSetEveryElem()) solid->makeAngleField();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/material.h"
@@ -73,6 +74,18 @@ int CZepMORSSOLCard::store(CZepFEM& model) {
   return 0;
 }
 
+int CZepMORSSOLCard::postProcess(CZepFEM& model) {
+  if (!complete_) return 0;
+  const int frameId = zepInt(values_[kMorssolSystemField]);
+  if (frameId == 0 || model.coordFrames().find(frameId)) return 0;
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "BNTRCOS Card missing for coordinate frame id %d. MORSSOL material %d has no orientation.", frameId,
+                id());
+  model.log().warning(text);
+  return 0;
+}
+
 RWCString CZepMORSSOLCard::keyword() const { return kKeyword; }
 
 int CZepMORSSOLCard::id() const { return zepInt(values_[0]); }
@@ -97,9 +110,11 @@ int CZepMORSSOLCard::fromMaterial(const PropertySet* set, const GTraC::Material*
   CoordFrameStore& frames = coordFrameStore();
   const std::vector<GTraC::Element*> elements = zepSetElements(*set);
   // The number of the set's orientation card, which the material writer writes after this card;
-  // taken before the element frames below are made.
-  values_[kMorssolSystemField] = static_cast<float>(elements.empty() ? 101 + static_cast<int>(frames.entries()) + 100000
-                                                                     : CZepBNTRCOSCard::orientationNumber(*set));
+  // taken before the element frames below are made. A set without elements reserves its number
+  // above the frames' count as well, so that no frame or other card holds it.
+  values_[kMorssolSystemField] = static_cast<float>(
+      elements.empty() ? propertyOrientationNumber(set->id(), 101 + static_cast<int>(frames.entries()) + 100000)
+                       : CZepBNTRCOSCard::orientationNumber(*set));
 
   PropertyWord system;
   if (!set->getWord(kMorssolSystemWord, system)) return 0;

@@ -26,6 +26,10 @@ class CZepMORSSOLCard : public CZepCard {
   // An anisotropic material "morssol_<number>" and its material angle by
   // the coordinate-system number.
   int store(CZepFEM& model) override;
+  // A coordinate-system number other than 0 that no transformation card
+  // defined is reported; the material then gives its sets no orientation.
+  int postProcess(CZepFEM& model) override;
+  bool postProcesses() const override { return true; }
   RWCString keyword() const override;
   int id() const override;
 

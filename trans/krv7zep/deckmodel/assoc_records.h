@@ -189,13 +189,24 @@ class Mat_Angle : public DbObject {
   virtual ~Mat_Angle();
 
   const Vector& direction() const { return direction_; }
-  void setDirection(const Vector& v) { direction_ = v; }
+  void setDirection(const Vector& v) {
+    direction_ = v;
+    hasDirection_ = true;
+  }
+  // False for a record that names a frame until a transformation card of
+  // that frame gives it the frame's X axis.
+  bool hasDirection() const { return hasDirection_; }
+  void clearDirection() {
+    direction_ = Vector();
+    hasDirection_ = false;
+  }
   int frameId() const { return frameId_; }
   void setFrameId(int id) { frameId_ = id; }
 
  private:
   Vector direction_;
   int frameId_ = 0;
+  bool hasDirection_ = true;
 };
 
 // The direction of one local-axes number.

@@ -45,7 +45,9 @@ void CZepReaderStores::addMatAngle(int materialNumber, const Vector& direction) 
 }
 
 void CZepReaderStores::addMatAngleFrame(int materialNumber, int frameId) {
-  matAngleStore_.insert(new Mat_Angle(materialNumber, Vector(), frameId));
+  auto* angle = new Mat_Angle(materialNumber, Vector(), frameId);
+  angle->clearDirection();
+  matAngleStore_.insert(angle);
 }
 
 void CZepReaderStores::addPropAngle(int localAxesNumber, const Vector& direction) {

@@ -87,7 +87,7 @@ void CZepPropSet::applyMaterialAngle(CZepReaderStores& model) {
   if (!record) return;
   if (dimensionality() == 3) {
     if (GTraC::CoordFrame* frame = coordFrameStore().find(record->frameId())) setObjectWord(21, 9, frame);
-  } else {
+  } else if (record->hasDirection()) {
     setVectorWord(20, 2, record->direction());
   }
 }

@@ -22,6 +22,7 @@
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/analysisset.h"
 #include "trans/krv7zep/writer/bcwriter.h"
+#include "trans/krv7zep/writer/shelllayerwriter.h"
 #include "trans/krv7zep/writer/writercommit.h"
 
 namespace {
@@ -97,8 +98,10 @@ ElwSet elwSetValues(PropertySet* set, ElwRun& run) {
 
   if (set->getWord(21, word) && word.coordFrameRef() && word.coordFrameRef()->id() != 0)
     s.transformation = word.coordFrameRef()->id();
-  if (set->getWord(20, word) && set->formulationOption() == 38) {
-    // The number of the set's material axes card, which the property writer writes.
+  if (set->getWord(20, word) && (set->formulationOption() == 38 || set->laminationOption() == 3) &&
+      shellLayersWriteAxes(*set)) {
+    // The number of the set's material axes card, which the property writer writes with the
+    // layers of a stiffened or layered shell.
     if (const int number = CZepBNTRCOSCard::orientationNumber(*set); number != 0) s.transformation = number;
   }
   if (s.cond == 42 && set->getWord(6, word)) s.transformation = run.maxFrameId + s.geometry;

@@ -52,7 +52,10 @@ int matWriterSolid(zepstream& stream, PropertySet& set, const GTraC::Material& m
   CZepMORSSOLCard card;
   card.fromMaterial(&set, &material);
   card.write(stream);
+  // The card carries the number that the material card names; a set without elements keeps it
+  // with the global axes, never the global frame's number 0.
   CZepBNTRCOSCard transformation;
+  transformation.setNumber(card.field(CZepMORSSOLCard::kFields - 1));
   transformation.fromPropertyOrientation(set);
   transformation.write(stream);
   return 1;

@@ -54,6 +54,19 @@ void shellRealList(const PropertySet& set, int wordId, const char* message, std:
 
 }  // namespace
 
+bool shellLayersWriteAxes(const PropertySet& set) {
+  if (set.condensationOption() != 35 || (set.formulationOption() != 38 && set.laminationOption() != 3)) return false;
+  const GTraC::Material* plate = set.material();
+  if (!plate || plate->materialType() != 1) return true;
+  int n = 1;
+  shellPlyCount(*plate, n);
+  for (int j = 0; j < n; ++j) {
+    const GTraC::Material* pm = j < plate->numPlies() ? plate->plyAt(j).material() : nullptr;
+    if (!pm || pm->numConstModels() == 0 || pm->constModel(0).magicNumber(1) != 90103) return true;
+  }
+  return false;
+}
+
 int nextLayerNumber() { return ++shellLayerCounter; }
 int nextSectionNumber() { return ++shellSectionCounter; }
 int nextStiffenerNumber() { return ++shellStiffenerCounter; }

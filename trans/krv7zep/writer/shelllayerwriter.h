@@ -12,6 +12,11 @@ int nextLayerNumber();
 int nextSectionNumber();
 int nextStiffenerNumber();
 
+// True when writeShellLayers writes the set's material axes card: a shell
+// set (condensation option 35) of formulation option 38 or lamination option
+// 3 whose plate is not a laminate of shell-stiffness plies only.
+bool shellLayersWriteAxes(const PropertySet& set);
+
 // For a set of formulation option 38 (stiffened) or lamination option 3
 // (layered).
 void writeShellLayers(zepstream& stream, const PropertySet& set);

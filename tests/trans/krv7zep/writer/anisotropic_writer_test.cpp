@@ -209,6 +209,31 @@ TEST_F(AnisotropicWriterTest, SphericalSolidOrientationMakesOneFramePerElement) 
   EXPECT_EQ(got.back(), "MTRSOL  " + f(22) + f(6));
 }
 
+// A solid set without elements: its material card names a number above the frames' count + 100,100
+// that no frame holds, and the transformation card after it carries that number with the global
+// axes, never the global frame's 0.
+TEST_F(AnisotropicWriterTest, SolidSetWithoutElementsWritesItsAxesCardUnderTheMaterialCardsNumber) {
+  const int before = static_cast<int>(coordFrameStore().entries());
+  // A frame holding the number the set would take first: the next one is taken.
+  const int taken = 101 + before + 1 + 100000;
+  coordFrameStore().insert(new GTraC::CoordFrame(taken, 1, nullptr, nullptr));
+  GTraC::Material* m = material(8, 3, 30, "solid");
+  m->addWord(MaterialWord(16, 0, 7000.0f));
+  PropertySet* set = propertySet(4, 30);
+  set->setName("nosolids");
+  set->setMaterial(m);
+  set->setWord(PropertyWord(20, 2, Vector(0, 1, 0)));
+  EXPECT_EQ(writeMaterials(fem_, set), 1);
+  const std::vector<std::string> got = lines(femText());
+  size_t solidAt = 0;
+  while (solidAt < got.size() && got[solidAt].rfind("MORSSOL ", 0) != 0) ++solidAt;
+  ASSERT_EQ(solidAt + 11, got.size());
+  EXPECT_EQ(got[solidAt + 7], "        " + f(0) + f(taken + 1));
+  EXPECT_EQ(got[solidAt + 8], "BNTRCOS " + f(taken + 1) + f(1) + f(0) + f(0));
+  EXPECT_EQ(got[solidAt + 9], "        " + f(0) + f(1) + f(0) + f(0));
+  EXPECT_EQ(got[solidAt + 10], "        " + f(0) + f(1) + f(0) + f(0));
+}
+
 TEST_F(AnisotropicWriterTest, OptionCodeChoosesTheTwoDimensionalCard) {
   struct Case {
     int option;
