@@ -5,19 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/dra/drablt.h"
-#include "bindings/lp/lpblt.h"
-#include "bindings/res/resutlblt.h"
-#include "bindings/sgm/sgmdbblt.h"
-#include "bindings/sgm/sgmintersectblt.h"
-#include "bindings/sgm/sgmsrfprpblt.h"
-#include "bindings/sgm/sgmtoolkitblt.h"
-#include "bindings/sgm/sgmtransformblt.h"
-#include "bindings/sgm/sgmutilblt.h"
+#include "tests/bindings/bltregister.h"
 #include "db/util/dbhooks.h"
-#include "lp/main/lpshape.h"
 #include "sgm/sgmhooks.h"
-#include "sm/interface/sminit.h"
 
 namespace {
 
@@ -25,21 +15,9 @@ class BltScriptsGeomDb : public geomtest::GeomSession {
  protected:
   void SetUp() override {
     geomtest::GeomSession::SetUp();
-    SmBltFreeAll();
-    SmInit();
-    SmBltInit();
-    SgmBltTransformRegister();
-    SgmBltToolkitRegister();
-    SgmBltUtilRegister();
-    SgmDbBltRegister();
-    SgmBltSrfPrpRegister();
-    SgmBltIntersectRegister();
-    LpBltRegister();
-    SmBltAddRegistrar(ResUtlBltRegister);
-    SmBltAddRegistrar(DraBltRegister);
-    // The host's start-up gives the geometry services the list processor's
-    // texts and the database its geometry services, as the translator's.
-    LpRegisterGeometryTextHooks();
+    bltRegisterEveryTable();
+    // The host's start-up gives the database its geometry services, as the
+    // translator's.
     previousHooks_ = dbGeomServiceHooks();
     SgmRegisterGeomServiceHooks();
     bltscripts::clean();

@@ -7,46 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/dra/drablt.h"
-#include "bindings/lp/lpblt.h"
-#include "bindings/res/resutlblt.h"
-#include "bindings/sgm/sgmdbblt.h"
-#include "bindings/sgm/sgmintersectblt.h"
-#include "bindings/sgm/sgmsrfprpblt.h"
-#include "bindings/sgm/sgmtoolkitblt.h"
-#include "bindings/sgm/sgmtransformblt.h"
-#include "bindings/sgm/sgmutilblt.h"
+#include "tests/bindings/bltregister.h"
 #include "lp/eval/lphandle.h"
 #include "lp/eval/lpresservice.h"
-#include "lp/main/lpshape.h"
 #include "results/DirectAccess/drajobparam.h"
 #include "results/DirectAccess/dratransport.h"
-#include "sm/interface/sminit.h"
 
 namespace {
-
-// A fresh built-in table holding the interpreter's own built-ins and every
-// table of the bindings.
-void bltResultsRegisterEveryTable() {
-  SmBltFreeAll();
-  SmInit();
-  SmBltInit();
-  SgmBltTransformRegister();
-  SgmBltToolkitRegister();
-  SgmBltUtilRegister();
-  SgmDbBltRegister();
-  SgmBltSrfPrpRegister();
-  SgmBltIntersectRegister();
-  LpBltRegister();
-  LpRegisterGeometryTextHooks();
-  SmBltAddRegistrar(ResUtlBltRegister);
-  SmBltAddRegistrar(DraBltRegister);
-}
 
 class BltScriptsResults : public ::testing::Test {
  protected:
   void SetUp() override {
-    bltResultsRegisterEveryTable();
+    bltRegisterEveryTable();
     bltresults::clean();
   }
   void TearDown() override { bltresults::clean(); }
@@ -62,7 +34,7 @@ class BltScriptsResultsFile : public geomtest::GeomSession {
  protected:
   void SetUp() override {
     geomtest::GeomSession::SetUp();
-    bltResultsRegisterEveryTable();
+    bltRegisterEveryTable();
     LpRegisterAppListServices();
     LpRegisterResultsService();
     // The host's direct results access: the server client as the plug-in

@@ -48,21 +48,13 @@ std::vector<double> orientColumns(const std::vector<std::vector<double>>& rows) 
 // seen from +z) of a shell (number 50) with one plate and one stiffener, or with two plates of two
 // materials at 0 and 45 degrees, oriented by transformation 9 whose axes are those of the case.
 std::string orientDeck(const OrientCase& c) {
-  std::string s = e2eCard("IDENT", {1, 1, 1});
-  for (int j = 0, n = 1; j < 4; ++j)
-    for (int i = 0; i < 5; ++i, ++n) s += e2eCard("GCOORD", {double(n), double(i), double(j), 0});
-  for (int j = 0, e = 1; j < 3; ++j)
-    for (int i = 0; i < 4; ++i, ++e) {
-      const double a = j * 5 + i + 1;
-      s += e2eCard("GELMNT1", {100.0 + e, double(e), 24, 0, a, a + 1, a + 6, a + 5});
-    }
-  for (int e = 1; e <= 12; ++e) s += e2eCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 50, 0, 0, 9});
+  std::string s = e2ePlateMesh(50, 9);
   std::vector<double> bntrcos = {9};
   for (double m : orientColumns(orientRows(c))) bntrcos.push_back(m);
   bntrcos.insert(bntrcos.end(), {0, 0});
   s += e2eCard("BNTRCOS", bntrcos);
-  s += e2eCard("GSLAYER", {50, 2, 1, 2});
   if (!c.stiffened) {
+    s += e2eCard("GSLAYER", {50, 2, 1, 2});
     s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
     s += e2eCard("GSLPLATE", {2, 4, 1.2, 1, 0, 1, 13, 45});
     s += e2eCard("GELTH", {12, 0.01, 5});
@@ -71,15 +63,7 @@ std::string orientDeck(const OrientCase& c) {
     s += e2eCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
     return s + e2eCard("IEND", {0, 0, 0, 0});
   }
-  s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
-  s += e2eCard("GSLSTIFF", {2, 4, 1.2, 1, 20, 1, 30, 7, 90});
-  s += e2eCard("GELTH", {12, 0.01, 5});
-  s += e2eCard("GSEPSPEC", {7, 0, 1, 0, 0.6});
-  s += e2eCard("GECC", {20, 1, 0.05});
-  s += e2eCard("GBARM", {30, 0.2, 0.02, 0.02, 1, 1});
-  s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
-  s += e2eCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
-  return s + e2eCard("IEND", {0, 0, 0, 0});
+  return s + e2eStiffenedShellCards(30) + e2eCard("IEND", {0, 0, 0, 0});
 }
 
 // A block of two eight-node solids (nodes 1 to 12 on the grid x = 0..2, y = 0..1, z = 0..1,

@@ -27,18 +27,7 @@ namespace {
 
 // The nodes and 4 x 3 four-node shells of the plate (nodes 1 to 20, row by row; elements 1 to 12,
 // external ids 101 to 112), every shell of material 3 and the shell geometry number.
-std::string rtPlateMesh(double geono) {
-  std::string s = e2eCard("IDENT", {1, 1, 1});
-  for (int j = 0, n = 1; j < 4; ++j)
-    for (int i = 0; i < 5; ++i, ++n) s += e2eCard("GCOORD", {double(n), double(i), double(j), 0});
-  for (int j = 0, e = 1; j < 3; ++j)
-    for (int i = 0; i < 4; ++i, ++e) {
-      const double a = j * 5 + i + 1;
-      s += e2eCard("GELMNT1", {100.0 + e, double(e), 24, 0, a, a + 1, a + 6, a + 5});
-    }
-  for (int e = 1; e <= 12; ++e) s += e2eCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, geono, 0, 0, 0});
-  return s;
-}
+std::string rtPlateMesh(double geono) { return e2ePlateMesh(geono, 0); }
 
 // A plate of 4 x 3 four-node shells (nodes 1 to 20, row by row; elements 1 to 12, external
 // ids 101 to 112) of one material and thickness.
@@ -1010,16 +999,7 @@ TEST(E2ERoundTripLoadsFailure, AnLbcWhoseValuesAreAllUnsetFailsTheRun) {
 // 3, thickness card 12) and a stiffener (material 4, eccentricity card 20, section card 30 or
 // a section that no card defines, spacing card 7, angle 90), with a support and a force.
 std::string rtStiffenedPlate(double section) {
-  std::string s = rtPlateMesh(50);
-  s += e2eCard("GSLAYER", {50, 2, 1, 2});
-  s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
-  s += e2eCard("GELTH", {12, 0.01, 5});
-  s += e2eCard("GSEPSPEC", {7, 0, 1, 0, 0.6});
-  s += e2eCard("GSLSTIFF", {2, 4, 1.2, 1, 20, 1, section, 7, 90});
-  s += e2eCard("GECC", {20, 1, 0.05});
-  s += e2eCard("GBARM", {30, 0.2, 0.02, 0.02, 1, 1});
-  s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
-  s += e2eCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
+  std::string s = rtPlateMesh(50) + e2eStiffenedShellCards(section);
   s += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
   s += e2eCard("BNLOAD", {1, 1, 0, 0, 20, 3, 0, 0, -100});
   return s + kEnd;

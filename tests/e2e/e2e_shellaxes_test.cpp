@@ -60,16 +60,7 @@ std::string shaxDeck() {
   s += e2eCard("BNDOF", {2, kShaxLargestNodeFrame, kShaxLargestNodeFrame, 0});
   s += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
   s += e2eCard("MGSPRNG", {8, 1, 1000});
-  s += e2eCard("GSLAYER", {50, 2, 1, 2});
-  s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
-  s += e2eCard("GSLSTIFF", {2, 4, 1.2, 1, 20, 1, 30, 7, 90});
-  s += e2eCard("GELTH", {12, 0.01, 5});
-  s += e2eCard("GSEPSPEC", {7, 0, 1, 0, 0.6});
-  s += e2eCard("GECC", {20, 1, 0.05});
-  s += e2eCard("GBARM", {30, 0.2, 0.02, 0.02, 1, 1});
-  s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
-  s += e2eCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
-  return s + shaxCylinder() + e2eCard("IEND", {0, 0, 0, 0});
+  return s + e2eStiffenedShellCards(30) + shaxCylinder() + e2eCard("IEND", {0, 0, 0, 0});
 }
 
 // The matrix (column by column) of the transformation card that each element and each node frame

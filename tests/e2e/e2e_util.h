@@ -35,6 +35,38 @@ inline std::string e2eCard(const std::string& keyword, const std::vector<double>
   return out + "\n";
 }
 
+// 4 x 3 four-node shells in the plane z = 0 (nodes 1 to 20 row by row; elements 1 to 12, external
+// ids 101 to 112, counter-clockwise seen from +z), each of material 3 with the shell geometry number
+// and the transformation number given, after the deck's IDENT card.
+inline std::string e2ePlateMesh(double geono, double transno) {
+  std::string s = e2eCard("IDENT", {1, 1, 1});
+  for (int j = 0, n = 1; j < 4; ++j)
+    for (int i = 0; i < 5; ++i, ++n) s += e2eCard("GCOORD", {double(n), double(i), double(j), 0});
+  for (int j = 0, e = 1; j < 3; ++j)
+    for (int i = 0; i < 4; ++i, ++e) {
+      const double a = j * 5 + i + 1;
+      s += e2eCard("GELMNT1", {100.0 + e, double(e), 24, 0, a, a + 1, a + 6, a + 5});
+    }
+  for (int e = 1; e <= 12; ++e) s += e2eCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, geono, 0, 0, transno});
+  return s;
+}
+
+// Shell number 50 stiffened in one direction: a plate ply (material 3, thickness card 12) and a
+// stiffener (material 4, eccentricity card 20, the section card given (GBARM 30 is defined),
+// spacing card 7, angle 90), with its two isotropic materials.
+inline std::string e2eStiffenedShellCards(double section) {
+  std::string s = e2eCard("GSLAYER", {50, 2, 1, 2});
+  s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
+  s += e2eCard("GSLSTIFF", {2, 4, 1.2, 1, 20, 1, section, 7, 90});
+  s += e2eCard("GELTH", {12, 0.01, 5});
+  s += e2eCard("GSEPSPEC", {7, 0, 1, 0, 0.6});
+  s += e2eCard("GECC", {20, 1, 0.05});
+  s += e2eCard("GBARM", {30, 0.2, 0.02, 0.02, 1, 1});
+  s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+  s += e2eCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
+  return s;
+}
+
 inline std::string e2eTmp() {
   const char* tmp = std::getenv("KRV_TEST_TMP");
   std::string dir = tmp ? tmp : "/tmp";
