@@ -71,8 +71,8 @@ std::string thrDumpDatabase(const std::string& path) {
 
 // The text with the seconds of its timed steps blanked.
 std::string thrWithoutTimes(const std::string& text) {
-  static const std::regex seconds("\\( *[0-9]+ seconds\\)");
-  return std::regex_replace(text, seconds, "(_ seconds)");
+  static const std::regex seconds("\\((total=)? *[0-9]+ seconds\\)");
+  return std::regex_replace(text, seconds, "($1_ seconds)");
 }
 
 struct ThrRun {
