@@ -5,15 +5,21 @@
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/deckmodel/reader_stores.h"
+#include "tests/trans/gtrac/model/model_db_fixture.h"
 #include "trans/krv7zep/deckmodel/zep_prop_set.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-// The neutral model's stores are process-wide: each test uses its own ids.
-
 namespace {
+
+// The neutral model's stores are process-wide: each test has them empty, and what it puts in them
+// is deleted after it.
+class CompositeTest : public testing::Test {
+  modeldbtest::IsolatedModel stores_;
+};
+using StiffenedPlateTest = CompositeTest;
 
 GTraC::Material* newMaterial(int id, int category = 1) {
   auto* m = new GTraC::Material(id, category, 2, 3, 0, "ply", "");
@@ -30,7 +36,7 @@ CZepPropSet* newSet(int id, int dimensionality = 2) {
 
 std::string nameOf(const GTraC::Material* m) { return m ? m->name().data() : ""; }
 
-TEST(CompositeTest, PliesSumAndConsistentOffsets) {
+TEST_F(CompositeTest, PliesSumAndConsistentOffsets) {
   CZepReaderStores model;
   newMaterial(7001);
   Composite c(7000);
@@ -53,7 +59,7 @@ TEST(CompositeTest, PliesSumAndConsistentOffsets) {
   EXPECT_TRUE(ZepraPly(7001, 1, 0, 0) == ZepraPly(7001, 2, 3, 4));
 }
 
-TEST(CompositeTest, GapBetweenPliesWarns) {
+TEST_F(CompositeTest, GapBetweenPliesWarns) {
   CZepReaderStores model;
   newMaterial(7011);
   for (float firstOffset : {0.5f, 0.0f, -3.0f}) {
@@ -67,7 +73,7 @@ TEST(CompositeTest, GapBetweenPliesWarns) {
   }
 }
 
-TEST(StiffenedPlateTest, PlateWithoutStiffenerBecomesLaminatedComposite) {
+TEST_F(StiffenedPlateTest, PlateWithoutStiffenerBecomesLaminatedComposite) {
   CZepReaderStores model;
   newMaterial(7101);
   CZepPropSet* set = newSet(7100);
@@ -124,7 +130,7 @@ TEST(StiffenedPlateTest, PlateWithoutStiffenerBecomesLaminatedComposite) {
   EXPECT_EQ(elementStore().find(7106)->propertySet(), set);
 }
 
-TEST(StiffenedPlateTest, SingleMaterialStiffenerKeepsThePlyMaterial) {
+TEST_F(StiffenedPlateTest, SingleMaterialStiffenerKeepsThePlyMaterial) {
   CZepReaderStores model;
   GTraC::Material* ply = newMaterial(7201);
   GTraC::Material* stiffMat = newMaterial(7202);
@@ -181,7 +187,7 @@ TEST(StiffenedPlateTest, SingleMaterialStiffenerKeepsThePlyMaterial) {
   }
 }
 
-TEST(StiffenedPlateTest, MixedStiffenerMaterialsGetALaminatedStiffenerMaterial) {
+TEST_F(StiffenedPlateTest, MixedStiffenerMaterialsGetALaminatedStiffenerMaterial) {
   CZepReaderStores model;
   newMaterial(7301);
   GTraC::Material* s1 = newMaterial(7302, 4);
@@ -217,7 +223,7 @@ TEST(StiffenedPlateTest, MixedStiffenerMaterialsGetALaminatedStiffenerMaterial) 
   for (int word = 7701; word <= 7705; ++word) EXPECT_FALSE(set->getWord(word, w)) << word;
 }
 
-TEST(StiffenedPlateTest, PropertySetChoice) {
+TEST_F(StiffenedPlateTest, PropertySetChoice) {
   CZepReaderStores model;
   newMaterial(7401);
   // Two sets with the plate's id: the two-dimensional one is taken.
@@ -246,7 +252,7 @@ TEST(StiffenedPlateTest, PropertySetChoice) {
   EXPECT_EQ(beam->genericElemType(), 0);
 }
 
-TEST(StiffenedPlateTest, RecordsKeepTheirLayers) {
+TEST_F(StiffenedPlateTest, RecordsKeepTheirLayers) {
   const int ids[3] = {4, 5, 6};
   StiffenedPlate p(9, 3, ids);
   EXPECT_EQ(p.numLayers(), 3);

@@ -6,14 +6,19 @@
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/krv7zep/deckmodel/reader_stores.h"
+#include "tests/trans/gtrac/model/model_db_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-// The neutral model's stores are process-wide: each test uses its own ids.
-
 namespace {
+
+// The neutral model's stores are process-wide: each test has them empty, and what it puts in them
+// is deleted after it.
+class CZepPropSetTest : public testing::Test {
+  modeldbtest::IsolatedModel stores_;
+};
 
 CZepPropSet* newSet(int id, int dimensionality = 2) {
   auto* s = new CZepPropSet(id, dimensionality, 51, 25, 35, 1, 3, 20);
@@ -21,7 +26,7 @@ CZepPropSet* newSet(int id, int dimensionality = 2) {
   return s;
 }
 
-TEST(CZepPropSetTest, FirstStatedWordWins) {
+TEST_F(CZepPropSetTest, FirstStatedWordWins) {
   CZepPropSet* s = newSet(6001);
   s->setName("shell");
   testing::internal::CaptureStdout();
@@ -33,7 +38,7 @@ TEST(CZepPropSetTest, FirstStatedWordWins) {
   EXPECT_EQ(w.realValue(), 0.5f);
 }
 
-TEST(CZepPropSetTest, AddElementMakesPlaceholdersAndPointsThemAtTheSet) {
+TEST_F(CZepPropSetTest, AddElementMakesPlaceholdersAndPointsThemAtTheSet) {
   CZepPropSet* s = newSet(6002);
   s->addElement(6002);
   GTraC::Element* e = elementStore().find(6002);
@@ -43,7 +48,7 @@ TEST(CZepPropSetTest, AddElementMakesPlaceholdersAndPointsThemAtTheSet) {
   EXPECT_EQ(s->find(6002), e);
 }
 
-TEST(CZepPropSetTest, EccentricitiesOfOneEndShareAFieldWithLinkedSets) {
+TEST_F(CZepPropSetTest, EccentricitiesOfOneEndShareAFieldWithLinkedSets) {
   CZepPropSet* s = newSet(6003);
   CZepPropSet* split = new CZepPropSet(*s);
   propertySetStore().insert(split);
@@ -82,7 +87,7 @@ TEST(CZepPropSetTest, EccentricitiesOfOneEndShareAFieldWithLinkedSets) {
   EXPECT_EQ(std::string(w.field()->name().data()), "eccn_field_end_6003");
 }
 
-TEST(CZepPropSetTest, NewFieldIdsClearIdsInUse) {
+TEST_F(CZepPropSetTest, NewFieldIdsClearIdsInUse) {
   // A field with an id far above the count must not be reused.
   const int high = fieldStore().maxId() + 50;
   fieldStore().insert(new GTraC::Field(high));
@@ -98,7 +103,7 @@ TEST(CZepPropSetTest, NewFieldIdsClearIdsInUse) {
   EXPECT_EQ(count, 1);
 }
 
-TEST(CZepPropSetTest, MaterialAngles) {
+TEST_F(CZepPropSetTest, MaterialAngles) {
   CZepReaderStores model;
   auto* m = new GTraC::Material(6101, 1, 1, 1, 0, "m", "");
   auto* bare = new GTraC::Material(6102, 1, 1, 1, 0, "bare", "");
@@ -137,7 +142,7 @@ TEST(CZepPropSetTest, MaterialAngles) {
   EXPECT_FALSE(solid->getWord(20, w));
 }
 
-TEST(CZepPropSetTest, CloneIsAPlainPropertySet) {
+TEST_F(CZepPropSetTest, CloneIsAPlainPropertySet) {
   CZepPropSet* s = newSet(6201);
   s->setName("orig");
   PropertySet* c = s->clone();

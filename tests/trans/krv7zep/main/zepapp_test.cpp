@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ZepAppJobName,
                                          JobCase{"/tmp/run/a.db", "/data/decks/b.FEM", "a_b"},
                                          JobCase{"dir\\", "x\\\\y.fem", "dir_y"}, JobCase{"", "", "_"}));
 
-// The solver notice is written once per process: each case runs in a child.
+// The solver notice is written once per process: each case runs in a fresh process of its own, as
+// earlier tests of this process may have read the choice already.
 struct SolverCase {
   const char* value;  // null: unset
   int flag;
@@ -49,6 +50,7 @@ class ZepAppSolverDeathTest : public testing::TestWithParam<SolverCase> {};
 
 TEST_P(ZepAppSolverDeathTest, NoticeOnFirstCallOnly) {
   const SolverCase c = GetParam();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         if (c.value)
