@@ -120,6 +120,8 @@ TEST_F(E2ELaminate, CrossingOrientationsSeparateTheSharedMaterialAndReadBack) {
 
   const Written first = readWritten(writtenPath());
   ASSERT_EQ(first.shells.size(), 2u);
+  // Every element names a material whose card is written, the laminate's its first ply's.
+  EXPECT_EQ(e2eMaterialsWithoutCard(e2eCards(e2eSlurp(writtenPath()))), std::vector<double>{});
   // The laminate keeps its plies' material; the plain shell is written with
   // a copy of it, in its element reference and its layer alike.
   const auto& [laminateSet, plies] = first.shells[0];
@@ -137,7 +139,7 @@ TEST_F(E2ELaminate, CrossingOrientationsSeparateTheSharedMaterialAndReadBack) {
   EXPECT_NE(copy, ply);
   EXPECT_GT(copy, 0);
   EXPECT_EQ(first.setMaterial.at(plainSet), copy);
-  EXPECT_NE(first.setMaterial.at(laminateSet), copy);
+  EXPECT_EQ(first.setMaterial.at(laminateSet), ply);
   // Both ends of the beam carry the deck's eccentricity.
   const std::vector<double> offsets = {0, 0.1, 0.2, 0, 0.1, 0.2};
   ASSERT_EQ(first.beamOffsets.size(), offsets.size());

@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/fa/pp/propvalue.h"
@@ -139,6 +141,7 @@ class E2EOrientationTrip : public dbtest::SessionTest {
     const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "so_so"});
     ASSERT_EQ(fwd.status, 0) << fwd.out;
     first_ = orientCards(e2eSlurp(dir + "/Reader_JobT1.FEM"));
+    firstAll_ = e2eCards(e2eSlurp(dir + "/Reader_JobT1.FEM"));
     firstErrors_ = e2eSlurp(dir + "/Reader_JobT1.FEM.err");
 
     const std::string again = dir + "/back/so.fem";
@@ -149,6 +152,7 @@ class E2EOrientationTrip : public dbtest::SessionTest {
     const RunResult fwd2 = e2eRun({KRV7ZEP_EXE, "-d", back, "-j", "so_so"});
     ASSERT_EQ(fwd2.status, 0) << fwd2.out;
     second_ = orientCards(e2eSlurp(dir + "/back/Reader_JobT1.FEM"));
+    secondAll_ = e2eCards(e2eSlurp(dir + "/back/Reader_JobT1.FEM"));
   }
 
   // The orientation vectors (word 20) that the database's property sets hold.
@@ -179,6 +183,7 @@ class E2EOrientationTrip : public dbtest::SessionTest {
 
   std::vector<std::vector<float>> read_, readBack_;
   std::vector<E2ECard> first_, second_;
+  std::vector<E2ECard> firstAll_, secondAll_;  // every card of the two files
   std::string reverseOut_, firstErrors_;
 
   // The set holds the first row of the material card's transformation, and the written material
@@ -203,6 +208,40 @@ TEST_P(E2EShellOrientation, OrientationVectorAndItsCardsComeBackWhole) {
   for (double number : numbers) EXPECT_EQ(number, numbers[0]);
   ASSERT_NE(numbers[0], 0);
   orientExpectCard(first_, numbers[0], orientRows(c));
+
+  // Every shell names the material card of the deck's material 3 (Young's modulus 2.1e11), the
+  // plate's or the first ply's; the plies name their own, 3 at 0 degrees and 4 (7.0e10) at 45.
+  for (const auto* file : {&firstAll_, &secondAll_}) {
+    const char* which = file == &firstAll_ ? "first file" : "second file";
+    EXPECT_EQ(e2eMaterialsWithoutCard(*file), std::vector<double>{}) << which;
+    std::map<double, double> modulusOf;  // material number -> Young's modulus
+    for (const E2ECard& card : *file)
+      if (card.keyword == "MISOSEL" && card.values.size() >= 2) modulusOf[card.values[0]] = card.values[1];
+    auto modulus = [&modulusOf](double number) {
+      const auto found = modulusOf.find(number);
+      return found == modulusOf.end() ? 0.0 : found->second;
+    };
+    std::vector<double> otherMaterial;  // elements whose material card is not material 3's
+    for (const E2ECard& card : *file) {
+      if (card.keyword == "GELREF1" && card.values.size() >= 2 && float(modulus(card.values[1])) != 2.1e11f) {
+        otherMaterial.push_back(card.values[0]);
+      }
+    }
+    EXPECT_EQ(otherMaterial, std::vector<double>{}) << which;
+    std::vector<std::pair<double, double>> plies;  // angle, Young's modulus
+    for (const E2ECard& card : *file)
+      if (card.keyword == "GSLPLATE" && card.values.size() >= 8)
+        plies.emplace_back(card.values[7], modulus(card.values[1]));
+    if (c.stiffened) {
+      ASSERT_EQ(plies.size(), 1u) << which;
+    } else {
+      ASSERT_EQ(plies.size(), 2u) << which;
+      EXPECT_EQ(plies[1].first, 45) << which;
+      EXPECT_FLOAT_EQ(plies[1].second, 7.0e10f) << which;
+    }
+    EXPECT_EQ(plies[0].first, 0) << which;
+    EXPECT_FLOAT_EQ(plies[0].second, 2.1e11f) << which;
+  }
 }
 
 // The solids' set takes the first row of the transformation that its material card names as its

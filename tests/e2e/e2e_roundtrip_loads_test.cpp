@@ -709,6 +709,8 @@ TEST_P(E2ERoundTripLoads, EveryLoadAndSupportComesBackWithItsValues) {
   const RtCards deck = e2eCards(c.deck), out = e2eCards(r.written);
   ASSERT_FALSE(out.empty());
   const RtNumbers numbers(deck, out);
+  // Every element names a material whose card is written.
+  EXPECT_EQ(e2eMaterialsWithoutCard(out), std::vector<double>{}) << "GELREF1 material numbers without a card";
 
   // The deck's load cards after the rewrites, in the file's numbering; nodal temperatures
   // apart.

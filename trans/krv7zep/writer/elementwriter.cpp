@@ -22,6 +22,7 @@
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/analysisset.h"
 #include "trans/krv7zep/writer/bcwriter.h"
+#include "trans/krv7zep/writer/materialwriter.h"
 #include "trans/krv7zep/writer/shelllayerwriter.h"
 #include "trans/krv7zep/writer/writercommit.h"
 
@@ -109,7 +110,7 @@ ElwSet elwSetValues(PropertySet* set, ElwRun& run) {
   if (s.cond == 42 && set->getWord(7614, word) && word.name() == "Yes") s.eltyad = 1;
 
   if (set->getWord(13, word) && word.materialRef())
-    s.material = word.materialRef()->id();
+    s.material = materialCardNumber(*word.materialRef());
   else
     s.material = run.nextMaterial++;
   return s;

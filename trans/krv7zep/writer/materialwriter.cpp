@@ -19,24 +19,37 @@ namespace {
 
 constexpr int kWrittenPlyCountWord = 40;
 
+enum class IsotropicCard { None, Elastic, Plastic };
+
+// The card that an isotropic material gets by its first constitutive model.
+IsotropicCard isotropicCard(const GTraC::Material& material) {
+  const int model = material.constModel(0).id();
+  if (model == 1) return IsotropicCard::Elastic;
+  int modelId = 0, linearity = 0;
+  for (int type = 1; type <= 6; ++type)
+    if (CZepMISOPLCard::modelOfType(type, modelId, linearity) && modelId == model) return IsotropicCard::Plastic;
+  return IsotropicCard::None;
+}
+
 // The card of an isotropic material by its first constitutive model; 0 for
 // a model that no card carries.
 int writeIsotropic(zepstream& stream, const GTraC::Material& material) {
-  const int model = material.constModel(0).id();
-  if (model == 1) {
-    CZepMISOSELCard card;
-    card.fromMaterial(material);
-    card.write(stream);
-    return 1;
-  }
-  int modelId = 0, linearity = 0;
-  for (int type = 1; type <= 6; ++type)
-    if (CZepMISOPLCard::modelOfType(type, modelId, linearity) && modelId == model) {
+  switch (isotropicCard(material)) {
+    case IsotropicCard::Elastic: {
+      CZepMISOSELCard card;
+      card.fromMaterial(material);
+      card.write(stream);
+      return 1;
+    }
+    case IsotropicCard::Plastic: {
       CZepMISOPLCard card;
       card.fromMaterial(material);
       card.write(stream);
       return 1;
     }
+    case IsotropicCard::None:
+      break;
+  }
   return 0;
 }
 
@@ -80,7 +93,55 @@ int matWriterTwoDimensional(zepstream& stream, PropertySet& set, int option, con
   return 0;
 }
 
+// The number of plies of a laminate that the writer follows: word 40 (1 without it), at most the
+// plies it holds.
+int laminatePlies(const GTraC::Material& material) {
+  int plies = 1;
+  MaterialWord count;
+  if (material.getWord(kWrittenPlyCountWord, count)) plies = zepInt(count.value());
+  return std::min(plies, material.numPlies());
+}
+
+// A laminate whose plies are all 2D orthotropic shell materials (option 90103 on the first),
+// written as one shell card.
+bool shellLaminate(const GTraC::Material& material, int plies) {
+  int lowest = INT_MAX, highest = INT_MIN;
+  for (int i = 0; i < plies; ++i)
+    if (const GTraC::Material* ply = material.ply(i).material()) {
+      lowest = std::min(lowest, ply->category());
+      highest = std::max(highest, ply->category());
+    }
+  const GTraC::Material* first = plies > 0 ? material.ply(0).material() : nullptr;
+  return first && lowest == 4 && highest == 4 && matWriterFirstOption(*first) == 90103;
+}
+
 }  // namespace
+
+int materialCardNumber(const GTraC::Material& material) {
+  if (material.materialType() != 1) return material.id();
+  const int plies = laminatePlies(material);
+  if (shellLaminate(material, plies)) return material.id();
+  int remembered = 0;
+  for (int i = 0; i < plies; ++i) {
+    const GTraC::Material* ply = material.ply(i).material();
+    if (!ply) continue;
+    switch (ply->category()) {
+      case 1:
+        if (isotropicCard(*ply) != IsotropicCard::None) return ply->id();
+        break;
+      case 3:
+        return material.id();
+      case 4:
+        if (ply->numConstModels() > 0 && remembered == 0) remembered = matWriterFirstOption(*ply);
+        if (remembered == 90101 || remembered == 90102) return ply->id();
+        if (remembered == 90103) return material.id();
+        break;
+      default:
+        break;
+    }
+  }
+  return material.id();
+}
 
 int writeMaterials(zepstream& stream, PropertySet* set) {
   if (!set) return 0;
@@ -98,19 +159,8 @@ int writeMaterialOfSet(zepstream& stream, PropertySet& setRef, const GTraC::Mate
   }
 
   if (material->materialType() == 1) {
-    int plies = 1;
-    MaterialWord count;
-    if (material->getWord(kWrittenPlyCountWord, count)) plies = zepInt(count.value());
-    // A laminate is followed only as far as its plies go.
-    plies = std::min(plies, material->numPlies());
-    int lowest = INT_MAX, highest = INT_MIN;
-    for (int i = 0; i < plies; ++i)
-      if (const GTraC::Material* ply = material->ply(i).material()) {
-        lowest = std::min(lowest, ply->category());
-        highest = std::max(highest, ply->category());
-      }
-    if (plies > 0 && lowest == 4 && highest == 4 && matWriterFirstOption(*material->ply(0).material()) == 90103)
-      return matWriterTwoDimensional(stream, *set, 90103, *material, *material);
+    const int plies = laminatePlies(*material);
+    if (shellLaminate(*material, plies)) return matWriterTwoDimensional(stream, *set, 90103, *material, *material);
 
     int remembered = 0;
     int written = 0;

@@ -19,3 +19,7 @@ int writeMaterials(zepstream& stream, PropertySet* set);
 // The cards of one material of the set (its own, or the stiffener's of a stiffened shell), as
 // writeMaterials writes the set's material.
 int writeMaterialOfSet(zepstream& stream, PropertySet& set, const GTraC::Material& material);
+// The number of the material card that stands for the material in the file, which an element
+// reference names: the material's id; for a laminate written as the cards of its plies, the
+// number of the first of those cards (its first ply whose material gets a card of its own).
+int materialCardNumber(const GTraC::Material& material);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,79 @@ TEST_F(AnisotropicWriterTest, OptionCodeChoosesTheTwoDimensionalCard) {
   for (const std::string& l : lines(femText()))
     if (l.rfind("MORS", 0) == 0) keywords.push_back(l.substr(0, 8));
   EXPECT_EQ(keywords, expected);
+}
+
+// The material number an element reference names is the number of a material card that the
+// material's set writes: a laminate written as its plies' cards names its first ply with a card
+// of its own; one whose card stands for the whole laminate (a shell laminate, a solid ply, a
+// ply of the shell option) names the laminate.
+TEST_F(AnisotropicWriterTest, ElementsNameTheFirstMaterialCardOfTheirLaminate) {
+  struct PlySpec {
+    int category, option;  // option 0 with category 1: a model that no card carries
+  };
+  struct Case {
+    const char* name;
+    std::vector<PlySpec> plies;
+    int plyCount;  // word 40; -1 for none
+    int laminate;  // 1: a laminate, 0: the first ply's material on its own
+    int want;      // the material number, by hand: 100 the laminate, 101 on its plies
+  };
+  const Case cases[] = {
+      {"isotropic plies", {{1, 44}, {1, 44}}, 2, 1, 101},
+      {"first ply without a card", {{1, 0}, {1, 44}}, 2, 1, 102},
+      {"membrane plies", {{4, 90101}, {4, 90102}}, 2, 1, 101},
+      {"shell plies", {{4, 90103}, {4, 90103}}, 2, 1, 100},
+      {"shell ply before an isotropic one", {{4, 90103}, {1, 44}}, 2, 1, 100},
+      {"solid ply", {{3, 90201}}, -1, 1, 100},
+      {"isotropic ply after an orthotropic one", {{2, 44}, {1, 44}}, 2, 1, 102},
+      {"not a laminate", {{1, 44}}, -1, 0, 101},
+  };
+  int base = 0, set = 0;
+  std::vector<int> wanted;
+  for (const Case& c : cases) {
+    base += 100;
+    ++set;
+    std::vector<GTraC::Material*> plies;
+    for (size_t i = 0; i < c.plies.size(); ++i) {
+      const int id = base + 1 + static_cast<int>(i);
+      const std::string name = "m" + std::to_string(id);
+      if (c.plies[i].category == 1 && c.plies[i].option == 0) {
+        auto* m = new GTraC::Material(id, 1, 1, 1, 0, name.c_str(), "");
+        m->addConstModel(GTraC::MatlConstModel(2, 44, 0, 0, 0, 0));
+        materialStore().insert(m);
+        plies.push_back(m);
+      } else {
+        plies.push_back(material(id, c.plies[i].category, c.plies[i].option, name.c_str()));
+      }
+    }
+    GTraC::Material* own = plies[0];
+    if (c.laminate) {
+      own = material(base, 6, 0, ("lam" + std::to_string(base)).c_str(), 1);
+      own->copyConstModels(*plies[0]);
+      for (GTraC::Material* ply : plies) own->addPly(Ply(ply, 0.1f, 0.0f));
+      if (c.plyCount >= 0) own->addWord(MaterialWord(40, 0, static_cast<float>(c.plyCount)));
+    }
+    const int want = base - 100 + c.want;
+    EXPECT_EQ(materialCardNumber(*own), want) << c.name;
+
+    PropertySet* s = shells(set, own, 10 * set, 1);
+    writtenIdSet().clear();
+    EXPECT_GE(writeMaterials(fem_, s), 1) << c.name;
+    wanted.push_back(want);
+  }
+  // The first material card that each set writes (each case numbers its materials in its own
+  // hundred) carries that number.
+  std::vector<double> numbers;
+  for (const std::string& line : lines(femText()))
+    for (const char* keyword : {"MISOSEL ", "MISOPL  ", "MORSMEL ", "MORSSEL ", "MORSSOL "})
+      if (line.rfind(keyword, 0) == 0) numbers.push_back(std::strtod(line.c_str() + 8, nullptr));
+  for (size_t k = 0; k < wanted.size(); ++k) {
+    const double low = 100.0 * double(k + 1);
+    double first = 0;
+    for (double number : numbers)
+      if (first == 0 && number >= low && number < low + 100) first = number;
+    EXPECT_EQ(first, wanted[k]) << cases[k].name;
+  }
 }
 
 }  // namespace
