@@ -918,14 +918,13 @@ inline std::vector<Script> scripts() {
   return s;
 }
 
-// Runs every script and compares what it writes and the first message it
-// draws.
-inline void checkScripts() {
-  for (const Script& c : scripts()) {
+// Runs each script, its blobs set first, and compares what it writes (each
+// item one line; a record starts at its ">") and the first message it draws.
+inline void runScriptsOf(const std::vector<Script>& scripts) {
+  for (const Script& c : scripts) {
     clean();
     for (const auto& b : c.blobs) setBlob(b.first, b.second);
     SmMsgFirstClear();
-    // Each item a script writes is one line; a record starts at its ">".
     std::string written;
     bool inRecord = false;
     for (const std::string& l : smtest::Run(c.text)) {
@@ -942,6 +941,8 @@ inline void checkScripts() {
   }
   clean();
 }
+
+inline void checkScripts() { runScriptsOf(scripts()); }
 
 // Scripts over geometry stored in an open database: a quarter arc of radius
 // 3 about (1, 1, 0), of length 3 pi / 2, whose point at parameter 0.5 lies
@@ -1277,26 +1278,6 @@ inline std::vector<Script> resultScripts(const ResultsModelIds& m) {
                "> 0 2. -1. 3. 5. -4. 6. | > 0 TRUE",
                0});
   return s;
-}
-
-inline void runScriptsOf(const std::vector<Script>& scripts) {
-  for (const Script& c : scripts) {
-    clean();
-    SmMsgFirstClear();
-    std::string written;
-    bool inRecord = false;
-    for (const std::string& l : smtest::Run(c.text)) {
-      if (l == ">") {
-        written += written.empty() ? ">" : " | >";
-        inRecord = true;
-      } else if (inRecord) {
-        written += " " + l;
-      }
-    }
-    EXPECT_EQ(written, c.written) << c.library << ":\n" << c.text;
-    EXPECT_EQ(SmMsgFirstCode(), c.code) << c.library << ":\n" << c.text << "\n" << SmMsgFirstText();
-  }
-  clean();
 }
 
 // Stores the two entities as their writers store them and runs the scripts.

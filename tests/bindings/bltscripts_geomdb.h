@@ -393,30 +393,6 @@ inline std::vector<Script> cadScripts(const Model& m) {
   return s;
 }
 
-// Runs every script and compares what it writes and the first message it
-// draws; each script's blobs are set first.
-inline void runScripts(const std::vector<Script>& scripts) {
-  for (const Script& c : scripts) {
-    bltscripts::clean();
-    for (const auto& b : c.blobs) bltscripts::setBlob(b.first, b.second);
-    SmMsgFirstClear();
-    std::string written;
-    bool inRecord = false;
-    for (const std::string& l : smtest::Run(c.text)) {
-      if (l.rfind("Sql error", 0) == 0) continue;
-      if (l == ">") {
-        written += written.empty() ? ">" : " | >";
-        inRecord = true;
-      } else if (inRecord) {
-        written += " " + l;
-      }
-    }
-    EXPECT_EQ(written, c.written) << c.library << ":\n" << c.text;
-    EXPECT_EQ(SmMsgFirstCode(), c.code) << c.library << ":\n" << c.text << "\n" << SmMsgFirstText();
-  }
-  bltscripts::clean();
-}
-
 // The working directory changed for the life of the object.
 class WorkingDirectory {
  public:
@@ -458,23 +434,24 @@ inline void checkGeomDbScripts() {
   std::optional<WorkingDirectory> inScratch(dir);
   // Tracking on (a second start does nothing), the curves written, the log
   // closed; stopping again does nothing.
-  runScripts({{"geometry database",
-               {},
-               "write(\">\", sgm_db_init_geometry_tracking(62738, \"part.igs\"), "
-               "sgm_db_init_geometry_tracking(40686, \"other.model\"))",
-               "> 0 0",
-               0}});
+  bltscripts::runScriptsOf({{"geometry database",
+                             {},
+                             "write(\">\", sgm_db_init_geometry_tracking(62738, \"part.igs\"), "
+                             "sgm_db_init_geometry_tracking(40686, \"other.model\"))",
+                             "> 0 0",
+                             0}});
   writeTrackedCurves(&m);
-  runScripts({{"geometry database",
-               {},
-               "write(\">\", sgm_db_exit_geometry_tracking(), sgm_db_exit_geometry_tracking())",
-               "> 0 0",
-               0},
-              {"geometry database",
-               {},
-               "INTEGER st = -3\nst = sgm_db_init_geometry_tracking(\"62738\", \"part.igs\")\nwrite(\">\", st)",
-               "> -3",
-               7000019}});
+  bltscripts::runScriptsOf(
+      {{"geometry database",
+        {},
+        "write(\">\", sgm_db_exit_geometry_tracking(), sgm_db_exit_geometry_tracking())",
+        "> 0 0",
+        0},
+       {"geometry database",
+        {},
+        "INTEGER st = -3\nst = sgm_db_init_geometry_tracking(\"62738\", \"part.igs\")\nwrite(\">\", st)",
+        "> -3",
+        7000019}});
   inScratch.reset();
   // The log of an IGES import: its header with the source file, the
   // shortest curve (the arc, 3 pi / 2 long), no degenerate curves nor
@@ -491,24 +468,24 @@ inline void checkGeomDbScripts() {
   EXPECT_LT(log.find("ERRORS:"), log.find("METRICS: "));
 
   // No CAD model yet: the name is emptied and the status is not 0.
-  runScripts({{"geometry database",
-               {},
-               "STRING t[512] = \"kept\"\nwrite(\">\", sgm_db_get_cad_body_name(t) != 0, t // \"|\")",
-               "> TRUE |",
-               0}});
+  bltscripts::runScriptsOf({{"geometry database",
+                             {},
+                             "STRING t[512] = \"kept\"\nwrite(\">\", sgm_db_get_cad_body_name(t) != 0, t // \"|\")",
+                             "> TRUE |",
+                             0}});
   storeModel(&m);
   if (testing::Test::HasFatalFailure()) return;
   const int32_t* stored = nullptr;
   ASSERT_EQ(DbGetSolidBlob(m.body, &stored), 0);
   std::vector<int32_t> open(stored, stored + stored[1]);
   open[0] = 2011;
-  runScripts(scripts(m, open));
+  bltscripts::runScriptsOf(scripts(m, open));
   const int model = geomtest::makeCadModel("bracket.prt", 101254);
   ASSERT_GT(model, 0);
   const char* handles[1] = {"UG-17"};
   const int kernelTags[1] = {501}, kinds[1] = {0}, ids[1] = {m.lineA};
   ASSERT_EQ(SgmDbCCadModelTagEntry(model, 2, 1, 1, 0, handles, kernelTags, kinds, ids, nullptr, nullptr), 0);
-  runScripts(cadScripts(m));
+  bltscripts::runScriptsOf(cadScripts(m));
   // With the verbosity the counts are printed: 27 curves (the edges of the
   // box (12), of the trimmed surface (8) and of the patch (4), lines A and
   // B and the arc), 8 surfaces (the box's 6 faces, the trimmed surface and
