@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -313,6 +314,69 @@ TEST_P(E2ESolidFrameWithoutCard, SetGetsNoOrientationVectorAndTheDefaultAxesCome
   for (size_t k = 0; k < first_.size(); ++k) {
     EXPECT_EQ(second_[k].keyword, first_[k].keyword) << k;
     EXPECT_EQ(second_[k].values, first_[k].values) << k << " " << first_[k].keyword;
+  }
+}
+
+// The solids' deck with transformation 0 (rows x = (2, 2, 1) / 3, ...), as another program may
+// write it, and two four-node shells on the block's top face (elements 203 and 204) of the
+// orthotropic membrane material 6 (a named set of thickness 0.01), whose own direction is (0, 1, 0).
+std::string orientGlobalFrameDeck() {
+  std::string s = orientSolidDeck(0, true);
+  s.erase(s.rfind("IEND"));
+  auto node = [](int i, int j) { return double(1 + i + 3 * j + 6); };
+  s += "TEXT      6.00000000E+00  1.40000000E+01  1.00000000E+00  7.20000000E+01\n        MEMBRANE\n";
+  for (int e = 0; e < 2; ++e)
+    s += e2eCard("GELMNT1", {203.0 + e, 3.0 + e, 24, 0, node(e, 0), node(e + 1, 0), node(e + 1, 1), node(e, 1)});
+  for (int e = 3; e <= 4; ++e) s += e2eCard("GELREF1", {double(e), 6, 0, 0, 0, 0, 0, 0, 14, 0, 0, 0});
+  s += e2eCard("GELTH", {14, 0.01, 5});
+  s += e2eCard("MORSMEL", {6, 0, 1, 0, 2700, 7e10, 2e10, 5e10, 0, 0, 1.5e10, 0, 0, 0, 0, 0, 0});
+  return s + e2eCard("IEND", {0, 0, 0, 0});
+}
+
+// A transformation card numbered 0 would redefine the global frame: the reverse run reports that it
+// ignores it and inserts no frame. The solids' material card, which names frame 0, gives its set
+// no orientation vector, and the membrane material keeps its own direction, so the set of the
+// shells holds (0, 1, 0) and the written membrane card carries it. The solids' material card names
+// the default axes, x = (1, 0, 0), y = n x x = (0, 1, 0) with n = (0, 0, 1), z = (0, 0, 1). Read
+// back, the solids' set takes that x axis and the second file's cards are the first's.
+TEST_F(E2EOrientationTrip, ATransformationNumberedZeroChangesNoMaterialsAxes) {
+  roundTrip("e2e_globalframecard", orientGlobalFrameDeck());
+  if (HasFatalFailure()) return;
+  EXPECT_NE(reverseOut_.find("WARNING - BNTRCOS Card for coordinate frame id 0 ignored. Frame 0 is the global frame."),
+            std::string::npos)
+      << reverseOut_;
+  EXPECT_EQ(reverseOut_.find("BNTRCOS Card missing"), std::string::npos) << reverseOut_;
+  const std::string info = e2eSlurp(e2eTmp() + "/e2e_globalframecard/so.fem.mlg");
+  EXPECT_NE(info.find("inserting 0 frames"), std::string::npos) << info;
+  EXPECT_EQ(read_, (std::vector<std::vector<float>>{{0, 1, 0}})) << "read from the deck: the shells' set alone";
+  std::vector<std::vector<float>> readBack = readBack_;
+  std::sort(readBack.begin(), readBack.end());
+  EXPECT_EQ(readBack, (std::vector<std::vector<float>>{{0, 1, 0}, {1, 0, 0}}))
+      << "read back: the solids' default x axis";
+  EXPECT_EQ(firstErrors_.find("aligned with normal"), std::string::npos) << firstErrors_;
+  ASSERT_EQ(second_.size(), first_.size());
+  for (size_t k = 0; k < first_.size(); ++k) {
+    EXPECT_EQ(second_[k].keyword, first_[k].keyword) << k;
+    EXPECT_EQ(second_[k].values, first_[k].values) << k << " " << first_[k].keyword;
+  }
+
+  std::vector<double> numbers;
+  for (const E2ECard& card : first_)
+    if (card.keyword == "MORSSOL" && card.values.size() == 30) numbers.push_back(card.values[29]);
+  ASSERT_EQ(numbers.size(), 1u);
+  ASSERT_NE(numbers[0], 0);
+  orientExpectCard(first_, numbers[0], {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  int transformations = 0;
+  for (const E2ECard& card : first_) transformations += card.keyword == "BNTRCOS";
+  EXPECT_EQ(transformations, 1);
+
+  for (const auto* file : {&firstAll_, &secondAll_}) {
+    const char* which = file == &firstAll_ ? "first file" : "second file";
+    std::vector<std::vector<double>> membranes;
+    for (const E2ECard& card : *file)
+      if (card.keyword == "MORSMEL" && card.values.size() >= 4)
+        membranes.push_back({card.values.begin() + 1, card.values.begin() + 4});
+    EXPECT_EQ(membranes, (std::vector<std::vector<double>>{{0, 1, 0}})) << which;
   }
 }
 

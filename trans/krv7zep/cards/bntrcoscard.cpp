@@ -25,6 +25,12 @@ int CZepBNTRCOSCard::store(CZepFEM& model) {
   // Fields: number, M11, M21, M31; M12, M22, M32, M13; M23, M33 (column by
   // column). Row i is axis i of the frame.
   const int number = id();
+  if (number == 0) {
+    // Frame 0 is the global frame: the card defines no frame, and the materials that name
+    // frame 0 keep their own orientation.
+    model.log().warning("BNTRCOS Card for coordinate frame id 0 ignored. Frame 0 is the global frame.");
+    return 0;
+  }
   float axes[9];
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) axes[3 * i + j] = fields_.value(1 + 3 * j + i);

@@ -219,4 +219,67 @@ TEST_F(CardDeckTest, TransformationOrientationVectorIsTheFramesFirstAxis) {
   }
 }
 
+// A transformation card numbered 0, as another program may write one, next to
+// a card numbered 3: frame 0 is the global frame, so the card makes no frame
+// and no property-angle record, leaves the vector of every material that names
+// frame 0 as it was (the membrane material's own direction, none for the solid
+// material), and is reported once.
+TEST_F(CardDeckTest, TransformationNumberedZeroLeavesTheGlobalFrameAndItsMaterials) {
+  const double t = 1.0 / 3.0;
+  // Rows x = (2, 2, 1) / 3, y = (-2, 1, 2) / 3, z = (1, -2, 2) / 3, column by column.
+  const std::vector<double> columns = {2 * t, -2 * t, t, 2 * t, t, -2 * t, t, 2 * t, 2 * t};
+  std::string deck = nodeMorssol(7, 0) + nodeMorssol(9, 3);
+  // Membrane material 8 with its own direction (0, 1, 0).
+  std::vector<double> morsmel(17, 0.0);
+  morsmel[0] = 8;
+  morsmel[2] = 1;
+  morsmel[4] = 2700;
+  deck += nodeCardText("MORSMEL", morsmel);
+  for (const double number : {0.0, 3.0}) {
+    std::vector<double> values = {number};
+    values.insert(values.end(), columns.begin(), columns.end());
+    values.insert(values.end(), {0.0, 0.0});
+    deck += nodeCardText("BNTRCOS", values);
+  }
+  deck += nodeCardText("IEND", {0, 0, 0, 0});
+  CMessageLog::resetCounts();
+  readDeckText("zero.fem", deck);
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+
+  EXPECT_EQ(coordFrameStore().entries(), 1);
+  EXPECT_EQ(coordFrameStore().find(0), nullptr);
+  ASSERT_NE(coordFrameStore().find(3), nullptr);
+  const GTraC::CoordFrame* global = coordFrameStore().frame(0);
+  ASSERT_NE(global, nullptr);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(global->axis(i / 3, i % 3), i % 4 == 0 ? 1.0f : 0.0f) << i;
+  Prop_AngleStore propAngles = model_->propAngleStore();
+  EXPECT_EQ(propAngles.find(0), nullptr);
+  EXPECT_NE(propAngles.find(3), nullptr);
+
+  Mat_AngleStore matAngles = model_->matAngleStore();
+  const Mat_Angle* solid = matAngles.find(7);
+  ASSERT_NE(solid, nullptr);
+  EXPECT_EQ(solid->frameId(), 0);
+  EXPECT_FALSE(solid->hasDirection());
+  const struct {
+    int material;
+    float x, y, z;
+  } oriented[] = {{8, 0.0f, 1.0f, 0.0f},
+                  {9, static_cast<float>(2 * t), static_cast<float>(2 * t), static_cast<float>(t)}};
+  for (const auto& m : oriented) {
+    SCOPED_TRACE(m.material);
+    const Mat_Angle* angle = matAngles.find(m.material);
+    ASSERT_NE(angle, nullptr);
+    ASSERT_TRUE(angle->hasDirection());
+    EXPECT_FLOAT_EQ(angle->direction().x(), m.x);
+    EXPECT_FLOAT_EQ(angle->direction().y(), m.y);
+    EXPECT_FLOAT_EQ(angle->direction().z(), m.z);
+  }
+  EXPECT_EQ(CMessageLog::warningCount(), 1);
+  EXPECT_NE(storeOut_.find("WARNING - BNTRCOS Card for coordinate frame id 0 ignored. Frame 0 is the global frame."),
+            std::string::npos)
+      << storeOut_;
+}
+
 }  // namespace
