@@ -221,9 +221,10 @@ inline std::vector<E2ECard> e2eCards(const std::string& text) {
   return cards;
 }
 
-// The material numbers that the GELREF1 cards of a written file name (0, no material, left out)
-// and that no material card of the file carries: an isotropic, anisotropic or plastic material
-// card, or the mass, spring or damper matrix of a point element, numbered by their first value.
+// The material numbers that the GELREF1, GSLPLATE and GSLSTIFF cards of a written file name (0,
+// no material, left out) and that no material card of the file carries: an isotropic,
+// anisotropic or plastic material card, or the mass, spring or damper matrix of a point element,
+// numbered by their first value.
 inline std::vector<double> e2eMaterialsWithoutCard(const std::vector<E2ECard>& cards) {
   static const std::vector<std::string> kMaterialCards = {"MISOSEL", "MISOPL", "MORSMEL", "MORSSEL",
                                                           "MORSSOL", "MGMASS", "MGSPRNG", "MGDAMP"};
@@ -232,7 +233,8 @@ inline std::vector<double> e2eMaterialsWithoutCard(const std::vector<E2ECard>& c
     for (const std::string& keyword : kMaterialCards)
       if (c.keyword == keyword && !c.values.empty()) carried.push_back(c.values[0]);
   for (const E2ECard& c : cards) {
-    if (c.keyword != "GELREF1" || c.values.size() < 2 || c.values[1] == 0) continue;
+    const bool names = c.keyword == "GELREF1" || c.keyword == "GSLPLATE" || c.keyword == "GSLSTIFF";
+    if (!names || c.values.size() < 2 || c.values[1] == 0) continue;
     bool found = false;
     for (double number : carried) found = found || number == c.values[1];
     bool listed = false;

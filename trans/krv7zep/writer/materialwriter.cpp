@@ -115,6 +115,27 @@ bool shellLaminate(const GTraC::Material& material, int plies) {
   return first && lowest == 4 && highest == 4 && matWriterFirstOption(*first) == 90103;
 }
 
+// The number of the card that stands for one ply of a laminate written as its plies' cards, as
+// writeMaterialOfSet writes it: the ply's own for an isotropic card and a membrane card, the
+// laminate's for a solid card and a shell card; 0 for a ply that gets no card. `remembered` is
+// the option of the first 2D orthotropic ply so far, which writeMaterialOfSet carries along.
+int laminatePlyCard(const GTraC::Material& laminate, const GTraC::Material* ply, int& remembered) {
+  if (!ply) return 0;
+  switch (ply->category()) {
+    case 1:
+      return isotropicCard(*ply) != IsotropicCard::None ? ply->id() : 0;
+    case 3:
+      return laminate.id();
+    case 4:
+      if (ply->numConstModels() > 0 && remembered == 0) remembered = matWriterFirstOption(*ply);
+      if (remembered == 90101 || remembered == 90102) return ply->id();
+      if (remembered == 90103) return laminate.id();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 int materialCardNumber(const GTraC::Material& material) {
@@ -122,25 +143,21 @@ int materialCardNumber(const GTraC::Material& material) {
   const int plies = laminatePlies(material);
   if (shellLaminate(material, plies)) return material.id();
   int remembered = 0;
-  for (int i = 0; i < plies; ++i) {
-    const GTraC::Material* ply = material.ply(i).material();
-    if (!ply) continue;
-    switch (ply->category()) {
-      case 1:
-        if (isotropicCard(*ply) != IsotropicCard::None) return ply->id();
-        break;
-      case 3:
-        return material.id();
-      case 4:
-        if (ply->numConstModels() > 0 && remembered == 0) remembered = matWriterFirstOption(*ply);
-        if (remembered == 90101 || remembered == 90102) return ply->id();
-        if (remembered == 90103) return material.id();
-        break;
-      default:
-        break;
-    }
-  }
+  for (int i = 0; i < plies; ++i)
+    if (const int card = laminatePlyCard(material, material.ply(i).material(), remembered)) return card;
   return material.id();
+}
+
+int plyCardNumber(const GTraC::Material& material, int index) {
+  const GTraC::Material* own = index >= 0 && index < material.numPlies() ? material.ply(index).material() : nullptr;
+  const int fallback = own ? own->id() : 0;
+  if (material.materialType() != 1) return fallback;
+  const int plies = laminatePlies(material);
+  if (index >= plies) return fallback;
+  if (shellLaminate(material, plies)) return material.id();
+  int remembered = 0, card = 0;
+  for (int i = 0; i <= index; ++i) card = laminatePlyCard(material, material.ply(i).material(), remembered);
+  return card != 0 ? card : fallback;
 }
 
 int writeMaterials(zepstream& stream, PropertySet* set) {

@@ -23,3 +23,8 @@ int writeMaterialOfSet(zepstream& stream, PropertySet& set, const GTraC::Materia
 // reference names: the material's id; for a laminate written as the cards of its plies, the
 // number of the first of those cards (its first ply whose material gets a card of its own).
 int materialCardNumber(const GTraC::Material& material);
+// The number of the material card that stands for ply `index` of a laminate written as its
+// plies' cards (the material of the stiffener that the ply gives a stiffened shell): the ply's
+// own card, or the laminate's card that carries the ply; the ply material's id for a ply that
+// gets no card, and for a material that is not a laminate.
+int plyCardNumber(const GTraC::Material& material, int index);

@@ -13,6 +13,7 @@
 #include "trans/krv7zep/cards/gslplatecard.h"
 #include "trans/krv7zep/cards/gslstiffcard.h"
 #include "trans/krv7zep/stream/zepstream.h"
+#include "trans/krv7zep/writer/materialwriter.h"
 #include "trans/krv7zep/writer/propwords.h"
 
 namespace {
@@ -82,14 +83,12 @@ void writeShellLayers(zepstream& stream, const PropertySet& set) {
       if (word.field()) {
         errorStream << "Fields can not be used for orientation" << std::endl;
       } else if (const GTraC::Material* m = word.materialRef()) {
+        // Each stiffener names the material card that the material writer gives its material.
         int plies = 0;
         if (m->category() == 6 && shellPlyCount(*m, plies)) {
-          for (int k = 0; k < plies && k < m->numPlies(); ++k) {
-            const GTraC::Material* pm = m->plyAt(k).material();
-            stiffMaterials.push_back(pm ? pm->id() : 0);
-          }
+          for (int k = 0; k < plies && k < m->numPlies(); ++k) stiffMaterials.push_back(plyCardNumber(*m, k));
         } else {
-          stiffMaterials.push_back(m->id());
+          stiffMaterials.push_back(materialCardNumber(*m));
         }
       }
     }

@@ -3,12 +3,15 @@
 // its property set, the layers of a shell, and the card texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/trans/krv7zep/isolated_store.h"
 #include "tests/trans/krv7zep/writer/writer_fixture.h"
+#include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/krv7zep/cards/bntrcoscard.h"
 #include "trans/krv7zep/cards/materialcollections.h"
@@ -16,6 +19,7 @@
 #include "trans/krv7zep/cards/morsselcard.h"
 #include "trans/krv7zep/cards/morssolcard.h"
 #include "trans/krv7zep/writer/materialwriter.h"
+#include "trans/krv7zep/writer/shelllayerwriter.h"
 
 namespace {
 
@@ -330,6 +334,88 @@ TEST_F(AnisotropicWriterTest, ElementsNameTheFirstMaterialCardOfTheirLaminate) {
     for (double number : numbers)
       if (first == 0 && number >= low && number < low + 100) first = number;
     EXPECT_EQ(first, wanted[k]) << cases[k].name;
+  }
+}
+
+// Each stiffener card of a stiffened shell names a material card that the material writer writes
+// for the stiffener material: a material on its own names its card; a laminate that is not a
+// composite (the stiffener material of several plies in older databases) names its first card,
+// as an element reference does; a composite gives stiffener k the card that carries its ply k.
+TEST_F(AnisotropicWriterTest, StiffenersNameTheMaterialCardsOfTheirMaterial) {
+  ztest::IsolatedStore<GTraC::Field> fields{fieldStore()};
+  struct PlySpec {
+    int category, option;
+  };
+  struct Case {
+    const char* name;
+    std::vector<PlySpec> plies;  // one: the material on its own
+    int category;                // of the laminate
+    std::vector<int> want;       // per stiffener, by hand: 0 the laminate, k ply k's own
+  };
+  const Case cases[] = {
+      {"isotropic material", {{1, 44}}, 0, {1, 1}},
+      {"laminate of isotropic plies", {{1, 44}, {1, 44}}, 1, {1, 1}},
+      {"composite of isotropic plies", {{1, 44}, {1, 44}}, 6, {1, 2}},
+      {"composite of a shell ply and an isotropic ply", {{4, 90103}, {1, 44}}, 6, {0, 2}},
+      {"composite of shell plies", {{4, 90103}, {4, 90103}}, 6, {0, 0}},
+      {"composite of membrane plies", {{4, 90101}, {4, 90102}}, 6, {1, 2}},
+  };
+  GTraC::Material* plate = material(1, 1, 44, "plate");
+  int base = 0, set = 0;
+  std::vector<std::vector<double>> wanted;
+  testing::internal::CaptureStdout();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base += 100;
+    ++set;
+    std::vector<GTraC::Material*> plies;
+    for (size_t i = 0; i < c.plies.size(); ++i) {
+      const int id = base + 1 + static_cast<int>(i);
+      plies.push_back(material(id, c.plies[i].category, c.plies[i].option, ("m" + std::to_string(id)).c_str()));
+    }
+    GTraC::Material* stiffener = plies[0];
+    if (c.plies.size() > 1) {
+      stiffener = material(base, c.category, 0, ("lam" + std::to_string(base)).c_str(), 1);
+      stiffener->copyConstModels(*plies[0]);
+      for (GTraC::Material* ply : plies) stiffener->addPly(Ply(ply, 0.1f, 0.0f));
+      stiffener->addWord(MaterialWord(40, 0, 2.0f));
+    }
+    PropertySet* s = shells(set, plate, 10 * set, 1);
+    s->setFormulationOption(38);
+    s->setRealWord(1080, 1, 0.01f);
+    s->setObjectWord(7615, 5, stiffener);
+    for (const int word : {7702, 7703}) {
+      auto* list = new GTraC::Field(1000 * set + word);
+      list->setDimensions(124, 1);
+      list->addValue(1, 0.2f);
+      list->addValue(2, 0.3f);
+      fieldStore().insert(list);
+      s->setObjectWord(word, -1, list);
+    }
+
+    writtenIdSet().clear();
+    EXPECT_GE(writeMaterialOfSet(fem_, *s, *stiffener), 1);
+    writeShellLayers(fem_, *s);
+    std::vector<double> want;
+    for (const int k : c.want) want.push_back(base + k);
+    wanted.push_back(want);
+    if (c.plies.size() > 1 && c.category != 6) {
+      EXPECT_EQ(want[0], materialCardNumber(*stiffener));
+    }
+  }
+  testing::internal::GetCapturedStdout();
+  // Each case numbers its materials in its own hundred and writes two stiffener cards.
+  std::vector<double> cards, named;
+  for (const std::string& line : lines(femText())) {
+    for (const char* keyword : {"MISOSEL ", "MISOPL  ", "MORSMEL ", "MORSSEL ", "MORSSOL "})
+      if (line.rfind(keyword, 0) == 0) cards.push_back(std::strtod(line.c_str() + 8, nullptr));
+    if (line.rfind("GSLSTIFF", 0) == 0) named.push_back(std::strtod(line.c_str() + 24, nullptr));
+  }
+  ASSERT_EQ(named.size(), 2 * wanted.size());
+  for (size_t k = 0; k < wanted.size(); ++k) {
+    EXPECT_EQ((std::vector<double>{named[2 * k], named[2 * k + 1]}), wanted[k]) << cases[k].name;
+    for (const double number : wanted[k])
+      EXPECT_NE(std::find(cards.begin(), cards.end(), number), cards.end()) << cases[k].name << ": " << number;
   }
 }
 
