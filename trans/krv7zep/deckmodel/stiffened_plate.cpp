@@ -144,6 +144,22 @@ GTraC::Material* gslNewLaminate(int& counter, const char* prefix, int plateId, c
   return m;
 }
 
+// The stiffeners' materials as the plies of a composite, one per stiffener in order, each as thick
+// as its stiffener is high and at its stiffener's angle: the writer gives stiffener k the material
+// of ply k.
+void gslAddStiffenerPlies(const Stiffener& s, GTraC::Material* m) {
+  for (int k = 0; k < s.numMaterials(); ++k) {
+    GTraC::Material* pm = s.material(k);
+    if (!pm) continue;
+    const float height = k < s.numValues(Stiffener::Section1) ? s.value(Stiffener::Section1, k) : 0.0f;
+    const float angle = k < s.numValues(Stiffener::LayerValue2) ? s.value(Stiffener::LayerValue2, k) : 0.0f;
+    m->addPly(Ply(pm, height, angle));
+  }
+  m->setMaterialType(1);
+  m->setLaminateOffset(0.0f);
+  m->setLaminateOffsetFlag(0);
+}
+
 void gslAddTable(PropertySet* set, int wordId, const Stiffener& s, Stiffener::Table t) {
   // A stiffener whose sections name no beam section has no values: the set gets no table
   // rather than an empty one, which the database refuses.
@@ -227,9 +243,11 @@ int StiffenedPlateStore::storeAll(CZepReaderStores& model) {
       if (lamination == 1) {
         stiffMat = first;
       } else if (first) {
+        // A composite of the stiffeners' materials, as the writer reads the stiffener material of
+        // a stiffened shell whose stiffeners differ or whose plate has several plies.
         ++counter;
-        stiffMat = gslNewLaminate(counter, "GSL_stiffener_", plate->id(), *first, first->category());
-        comp->addPliesTo(model, stiffMat);
+        stiffMat = gslNewLaminate(counter, "GSL_stiffener_", plate->id(), *first, 6);
+        gslAddStiffenerPlies(*stiff, stiffMat);
         materialStore().insert(stiffMat);
       }
       if (stiffMat) set->setObjectWord(7615, 5, stiffMat);

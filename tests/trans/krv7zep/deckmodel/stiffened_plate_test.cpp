@@ -215,9 +215,21 @@ TEST_F(StiffenedPlateTest, MixedStiffenerMaterialsGetALaminatedStiffenerMaterial
   ASSERT_NE(sm, nullptr);
   EXPECT_EQ(nameOf(sm), "GSL_stiffener_7300");
   EXPECT_EQ(sm->id(), lam->id() + 1);
-  EXPECT_EQ(sm->category(), 4);
+  // A composite whose plies are the stiffeners' materials in order (without sections nor angles,
+  // of thickness and angle 0), of the first stiffener material's kind otherwise.
+  EXPECT_EQ(sm->category(), 6);
+  EXPECT_EQ(sm->linearity(), 2);
+  EXPECT_EQ(sm->directionality(), 3);
   EXPECT_EQ(sm->materialType(), 1);
-  EXPECT_EQ(sm->numPlies(), 1);
+  EXPECT_EQ(sm->numConstModels(), 1);
+  ASSERT_EQ(sm->numPlies(), 2);
+  GTraC::Material* const plies[] = {s1, s2};
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(sm->plyAt(k).material(), plies[k]) << k;
+    EXPECT_EQ(sm->plyAt(k).thickness(), 0.0f) << k;
+    EXPECT_EQ(sm->plyAt(k).angle(), 0.0f) << k;
+  }
+  EXPECT_EQ(materialStore().find(sm->id()), sm);
   // Sections that name no beam section give no values: no table, rather than an empty one
   // that the database refuses.
   for (int word = 7701; word <= 7705; ++word) EXPECT_FALSE(set->getWord(word, w)) << word;
