@@ -1115,16 +1115,18 @@ TEST(E2ERoundTripStiffenedShell, AStiffenerWithoutItsSectionLeavesTheRest) {
 }
 
 // A plate of 4 x 3 shells (shell number 50) of two plies, material 3 of thickness 0.01 at 0
-// degrees and material 4 of thickness 0.02 at 45, with two stiffeners at 90 degrees of two other
-// materials: material 5 (eccentricity 0.05, a bar 0.2 high) and material 6 (eccentricity 0.07, a
-// bar 0.3 high), with a support.
+// degrees and material 4 of thickness 0.02 at 45, with three stiffeners of three other materials:
+// material 5 (eccentricity 0.07, a bar 0.3 high, at 90 degrees), material 6 (eccentricity 0.05, a
+// bar 0.2 high, at 0 degrees) and material 7 (eccentricity 0.05, a bar 0.2 high, at 90 degrees),
+// with a support.
 std::string rtTwoPlyStiffenedPlate() {
   std::string s = rtPlateMesh(50);
-  s += e2eCard("GSLAYER", {50, 4, 1, 2, 3, 4});
+  s += e2eCard("GSLAYER", {50, 5, 1, 2, 3, 4, 5});
   s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
   s += e2eCard("GSLPLATE", {2, 4, 1.2, 1, 0, 1, 13, 45});
-  s += e2eCard("GSLSTIFF", {3, 5, 1.2, 1, 20, 1, 30, 7, 90});
-  s += e2eCard("GSLSTIFF", {4, 6, 1.2, 1, 21, 1, 31, 7, 90});
+  s += e2eCard("GSLSTIFF", {3, 5, 1.2, 1, 21, 1, 31, 7, 90});
+  s += e2eCard("GSLSTIFF", {4, 6, 1.2, 1, 20, 1, 30, 7, 0});
+  s += e2eCard("GSLSTIFF", {5, 7, 1.2, 1, 20, 1, 30, 7, 90});
   s += e2eCard("GELTH", {12, 0.01, 5});
   s += e2eCard("GELTH", {13, 0.02, 5});
   s += e2eCard("GSEPSPEC", {7, 0, 1, 0, 0.6});
@@ -1136,13 +1138,15 @@ std::string rtTwoPlyStiffenedPlate() {
   s += e2eCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
   s += e2eCard("MISOSEL", {5, 1.1e11, 0.31, 4500, 0, 0});
   s += e2eCard("MISOSEL", {6, 2.0e11, 0.29, 7800, 0, 0});
+  s += e2eCard("MISOSEL", {7, 1.9e11, 0.28, 7700, 0, 0});
   s += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
   return s + kEnd;
 }
 
 // The plies and stiffeners of a written file: per GSLPLATE its angle, its material card's
-// Young's modulus and its thickness card's thickness; per GSLSTIFF its eccentricity card's
-// eccentricity, its material card's Young's modulus and its bar's height. 0 where a card is missing.
+// Young's modulus and its thickness card's thickness; per GSLSTIFF its angle, its eccentricity
+// card's eccentricity, its material card's Young's modulus and its bar's height. 0 where a card is
+// missing.
 std::vector<std::vector<double>> rtLayersOf(const RtCards& cards) {
   std::vector<std::vector<double>> out;
   auto value = [&cards](const std::string& keyword, double number, size_t at) {
@@ -1152,17 +1156,18 @@ std::vector<std::vector<double>> rtLayersOf(const RtCards& cards) {
   for (const E2ECard& c : cards) {
     if (c.keyword == "GSLPLATE" && c.values.size() >= 8)
       out.push_back({c.values[7], value("MISOSEL", c.values[1], 1), value("GELTH", c.values[6], 1)});
-    if (c.keyword == "GSLSTIFF" && c.values.size() >= 7)
-      out.push_back({value("GECC", c.values[4], 2), value("MISOSEL", c.values[1], 1), value("GBARM", c.values[6], 1)});
+    if (c.keyword == "GSLSTIFF" && c.values.size() >= 9)
+      out.push_back({c.values[8], value("GECC", c.values[4], 2), value("MISOSEL", c.values[1], 1),
+                     value("GBARM", c.values[6], 1)});
   }
   return out;
 }
 
-// Each stiffener of a plate of several plies names the card of its own material, in the written
-// file and in the file written again from it: the two plies, then the two stiffeners, with the
-// deck's values; every material number of the element references, plies and stiffeners names a
-// card of the file.
-TEST(E2ERoundTripStiffenedShell, StiffenersOfTwoMaterialsOnTwoPliesNameTheirOwnMaterialCards) {
+// Each stiffener of a plate of several plies names the card of its own material and keeps its own
+// angle, eccentricity and bar, whatever the order of their values, in the written file and in the
+// file written again from it: the two plies, then the three stiffeners, with the deck's values;
+// every material number of the element references, plies and stiffeners names a card of the file.
+TEST(E2ERoundTripStiffenedShell, StiffenersOfThreeMaterialsOnTwoPliesKeepTheirOwnMaterialsAndValues) {
   const RtRun r = rtRun("stiffened_plies", rtTwoPlyStiffenedPlate());
   ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
   ASSERT_EQ(r.forward.status, 0) << r.forward.out;
@@ -1171,7 +1176,7 @@ TEST(E2ERoundTripStiffenedShell, StiffenersOfTwoMaterialsOnTwoPliesNameTheirOwnM
   ASSERT_EQ(back.reverse.status, 0) << back.reverse.out;
   ASSERT_EQ(back.forward.status, 0) << back.forward.out;
   const std::vector<std::vector<double>> want = {
-      {0, 2.1e11, 0.01}, {45, 7.0e10, 0.02}, {0.05, 1.1e11, 0.2}, {0.07, 2.0e11, 0.3}};
+      {0, 2.1e11, 0.01}, {45, 7.0e10, 0.02}, {90, 0.07, 1.1e11, 0.3}, {0, 0.05, 2.0e11, 0.2}, {90, 0.05, 1.9e11, 0.2}};
   for (const RtRun* run : {&r, &back}) {
     SCOPED_TRACE(run == &r ? "first file" : "second file");
     const RtCards out = e2eCards(run->written);
@@ -1179,7 +1184,7 @@ TEST(E2ERoundTripStiffenedShell, StiffenersOfTwoMaterialsOnTwoPliesNameTheirOwnM
     const std::vector<std::vector<double>> got = rtLayersOf(out);
     ASSERT_EQ(got.size(), want.size());
     for (size_t k = 0; k < want.size(); ++k)
-      for (size_t i = 0; i < 3; ++i)
+      for (size_t i = 0; i < want[k].size(); ++i)
         EXPECT_NEAR(got[k][i], want[k][i], 1e-6 * std::max(1.0, want[k][i])) << k << " " << i;
   }
   // Apart from its date, the second file's cards are the first's.

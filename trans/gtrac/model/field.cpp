@@ -139,6 +139,13 @@ void Field::addTableValue(float x, float value) {
   putPoint(new FieldPoint(x, 0.0f, 0.0f, value), PointMode::Insert);
 }
 
+void Field::setTableList(const std::vector<float>& list) {
+  if (kind_ != 1 || evalVars_ != 1) raiseError("Attempt to add 1:1 tabular value to wrong kind of Field");
+  clearLists();
+  xValues_ = list;
+  values_ = list;
+}
+
 void Field::putPoint(FieldPoint* p, PointMode mode) { pending_.push_back({p, mode}); }
 
 namespace {

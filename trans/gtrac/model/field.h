@@ -96,6 +96,9 @@ class Field : public DbObject {
   void resizeLists(int n);
 
   void addTableValue(float x, float value);
+  // A one-dimensional table (setTable1D) that holds a list: each entry is both a key and its
+  // value, in the list's order rather than sorted by key, so that the list reads back as given.
+  void setTableList(const std::vector<float>& list);
   void addValue(int id, float value) { addValue(id, 0, 0, 0, value); }
   void addValue(int id, int sub1, int sub2, int sub3, float value);
   void addFieldPoint(int id, const float v[3]) { addFieldPoint(id, 0, 0, 0, v); }

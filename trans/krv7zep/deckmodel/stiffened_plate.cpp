@@ -174,7 +174,10 @@ void gslAddTable(PropertySet* set, int wordId, const Stiffener& s, Stiffener::Ta
   char name[64];
   std::snprintf(name, sizeof name, "PROP_FIELD_P%dR%d", wordId, set->id());
   f->setName(name);
-  for (int i = 0; i < s.numValues(t); ++i) f->addTableValue(s.value(t, i), s.value(t, i));
+  // One entry per stiffener, in the stiffeners' order, which the writer follows.
+  std::vector<float> list;
+  for (int i = 0; i < s.numValues(t); ++i) list.push_back(s.value(t, i));
+  f->setTableList(list);
   fields.insert(f);
   set->setObjectWord(wordId, 6, f);
 }

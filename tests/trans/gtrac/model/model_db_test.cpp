@@ -757,6 +757,26 @@ TEST_F(ModelDb, FieldWordOfOneEntryKeepsItsField) {
   EXPECT_EQ(got.field()->id(), table->id());
 }
 
+// A table that holds a list (a stiffener's values) keeps the list's order, equal entries
+// included, through the database: read back, its values are the list as given.
+TEST_F(ModelDb, TableListKeepsItsOrderThroughTheDatabase) {
+  openFresh("table-list");
+  const std::vector<float> list = {0.3f, 0.2f, 0.2f, 90.0f, 0.0f};
+  GTraC::Field* table = fieldStore().findOrCreate(4);
+  table->setName("PROP_FIELD_P7701R4");
+  table->setTable1D(3, 1, 1, 1);
+  table->setTableList(list);
+  EXPECT_EQ(table->xValues(), list);
+  EXPECT_EQ(table->values(), list);
+  EXPECT_EQ(table->pointsToArrays(), 0);
+  EXPECT_EQ(table->values(), list);
+  ASSERT_TRUE(table->dbPut());
+  GTraC::Field back(table->id());
+  back.dbGet();
+  EXPECT_EQ(back.kind(), 1);
+  EXPECT_EQ(back.values(), list);
+}
+
 namespace {
 
 // Bars 1..n on nodes 1 and 2, with element i + 1 in region regionOf[i] (0: none) of regions 3 and 7.

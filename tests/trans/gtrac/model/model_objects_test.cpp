@@ -488,6 +488,23 @@ TEST(FieldTest, TableValuesNeedATable) {
   EXPECT_EQ(t.numPoints(), 2);
 }
 
+TEST(FieldTest, TableListKeepsItsOrderAndNeedsATable) {
+  GTraC::Field t(9);
+  t.setTable1D(3, 1, 1, 1);
+  const std::vector<float> list = {60, 50, 60};
+  t.setTableList(list);
+  EXPECT_EQ(t.numPoints(), 0);
+  EXPECT_EQ(t.pointsToArrays(), 0);
+  EXPECT_EQ(t.xValues(), list);
+  EXPECT_EQ(t.values(), list);
+  EXPECT_EQ(raisedText([] {
+              GTraC::Field g(10);
+              g.setDimensions(124, 1);
+              g.setTableList({1.0f});
+            }),
+            "Attempt to add 1:1 tabular value to wrong kind of Field");
+}
+
 TEST(FieldTest, DependCode) {
   EXPECT_EQ(GTraC::Field::GetDependCode(0, 0, 11), 1);
   EXPECT_EQ(GTraC::Field::GetDependCode(4, 13, 0), 0);

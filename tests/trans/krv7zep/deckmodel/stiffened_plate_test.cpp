@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -148,11 +149,12 @@ TEST_F(StiffenedPlateTest, SingleMaterialStiffenerKeepsThePlyMaterial) {
   stiff->append(Stiffener::Section2, 20.0f);
   stiff->append(Stiffener::LayerValue1, 30.0f);
   stiff->append(Stiffener::LayerValue2, 40.0f);
+  stiff->append(Stiffener::Spacing, 60.0f);
   stiff->append(Stiffener::Spacing, 50.0f);
   stiff->append(Stiffener::Spacing, 60.0f);
   stiff->appendMaterial(stiffMat);
   plate->setStiffener(stiff);
-  EXPECT_EQ(stiff->count(), 2);
+  EXPECT_EQ(stiff->count(), 3);
 
   const int fieldsBefore = fieldStore().entries();
   EXPECT_EQ(plates.storeAll(model), 1);
@@ -169,11 +171,11 @@ TEST_F(StiffenedPlateTest, SingleMaterialStiffenerKeepsThePlyMaterial) {
   EXPECT_EQ(w.materialRef(), stiffMat);
 
   EXPECT_EQ(fieldStore().entries(), fieldsBefore + 5);
+  // Each table lists its values in the stiffeners' order, each value as its own key.
   const struct {
     int word;
-    float first;
-    int points;
-  } tables[] = {{7701, 40.0f, 1}, {7702, 10.0f, 1}, {7703, 20.0f, 1}, {7704, 50.0f, 2}, {7705, 30.0f, 1}};
+    std::vector<float> values;
+  } tables[] = {{7701, {40.0f}}, {7702, {10.0f}}, {7703, {20.0f}}, {7704, {60.0f, 50.0f, 60.0f}}, {7705, {30.0f}}};
   for (const auto& t : tables) {
     ASSERT_TRUE(set->getWord(t.word, w)) << t.word;
     EXPECT_EQ(w.dataType(), 6);
@@ -181,9 +183,8 @@ TEST_F(StiffenedPlateTest, SingleMaterialStiffenerKeepsThePlyMaterial) {
     ASSERT_NE(f, nullptr) << t.word;
     EXPECT_EQ(std::string(f->name().data()), "PROP_FIELD_P" + std::to_string(t.word) + "R7200");
     EXPECT_EQ(f->kind(), 1);
-    ASSERT_EQ(f->numPoints(), t.points);
-    EXPECT_EQ(f->point(0)->x(), t.first);
-    EXPECT_EQ(f->point(0)->value(), t.first);
+    EXPECT_EQ(f->xValues(), t.values) << t.word;
+    EXPECT_EQ(f->values(), t.values) << t.word;
   }
 }
 
