@@ -1959,7 +1959,8 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_FUNCTIONS,                          // v: the function table's generation
   SM_NUM_GUARD_TYPE,                               // register a holds a number of type `type`
   SM_NUM_MOVE,                                     // a := b
-  SM_NUM_CHECKED,                                  // the run of the plain loop whose guards passed (data only)
+  SM_NUM_CHECKED,                                  // the run of the plain loop whose guards passed, and v: the
+                                                   // offset after the statement (data only)
   SM_NUM_MARK,                                     // the guards passed: note it in the SM_NUM_CHECKED entry
   SM_NUM_END,                                      // continue at offset v
   SM_NUM_OP_VAR_CONST,                             // a := cell (next entry's v) op constant (type, v), four in a row
@@ -1971,7 +1972,7 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_MOD_CONST,                                // a := mod(register b, INTEGER constant v), v neither 0 nor -1
   SM_NUM_GUARD_TABLE,                              // v: the function table's generation (calls of script functions)
   SM_NUM_ROOM,                                     // v: stack entries the statement takes on the general path
-  SM_NUM_CHECK_ELEMENT,                            // element (register b) of array v lies in its bounds
+  SM_NUM_CHECK_ELEMENT,                            // element (register b) of array v, not virtual, lies in its bounds
   SM_NUM_SCRIPT,                                   // a := script function (next entry) called at offset v with b
                                                    // arguments; then one entry per operand of the stack: type
                                                    // below the call, b arguments
@@ -2051,7 +2052,7 @@ class SmNumCompiler {
       // would pop. A variable alone is popped as a reference.
       if (depth_ != 1 || stack_[0].kind != REG || !emit(SM_NUM_RETURN, stack_[0].reg, 0, 0, pc)) return false;
       *end = pc + 1;
-      return finish(count, guards);
+      return finish(count, guards, *end);
     }
     if ((opcode != SM_OPR_EQUAL && opcode != SM_OPR_ASSIGN) || depth_ != 2) return false;
     Operand& t = stack_[base_];
@@ -2069,19 +2070,20 @@ class SmNumCompiler {
       if (!emit(SM_NUM_END, 0, 0, 0, pc)) return false;
     }
     *end = pc;
-    return finish(count, guards);
+    return finish(count, guards, *end);
   }
 
  private:
-  // Puts the guards in front, between SM_NUM_CHECKED and SM_NUM_MARK, and
-  // the statement's peak of the stack in its room check.
-  bool finish(int* count, int* guards) {
+  // Puts the guards in front, between SM_NUM_CHECKED (which notes the
+  // offset after the statement) and SM_NUM_MARK, and the statement's peak
+  // of the stack in its room check.
+  bool finish(int* count, int* guards, int end) {
     if (room_at_ >= 0) ops_[room_at_].v = peak_ + 1;
     const int total = guards_ + (state_ ? 1 : 0) + (functions_ ? 1 : 0) + (table_ ? 1 : 0) + 2;
     if (n_ + total > room_ || total > 255) return false;
     std::memmove(ops_ + total, ops_, static_cast<size_t>(n_) * sizeof *ops_);
     int g = 0;
-    ops_[g++] = SmNumOp{SM_NUM_CHECKED, 0, 0, 0, 0, nullptr};
+    ops_[g++] = SmNumOp{SM_NUM_CHECKED, 0, 0, 0, end, nullptr};
     if (state_) ops_[g++] = SmNumOp{SM_NUM_GUARD_STATE, 0, 0, 0, static_cast<std::int32_t>(SmBltGeneration()), nullptr};
     if (functions_)
       ops_[g++] = SmNumOp{SM_NUM_GUARD_FUNCTIONS, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
@@ -2928,7 +2930,8 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     ip = numAt + 5;
     goto leave;
   numGuardState:
-    if (f.member[0] || f.rangeCount || SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numBail;
+    if (f.member[0] || f.rangeCount) goto numBail;
+    if (SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
   numGuardVar : {
     const SmValue* c = smExePlainSymbol(cells, ip->v.i);
@@ -3093,9 +3096,10 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
   numGuardFunctions:
     // A function expanded in the statement runs as a call would: the
     // general path reports a call too deep and traces calls and lines.
-    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i) || e.depth >= SM_EXE_MAX_DEPTH || smExeDebug.picketCheck ||
+    if (e.depth >= SM_EXE_MAX_DEPTH || smExeDebug.picketCheck ||
         (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_LINES | SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)))
       goto numBail;
+    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
   numGuardType:
     if (nregs[ip->op].type != ip->type) goto numBail;
@@ -3113,15 +3117,30 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     ip = insns + ip->v.i;
     SM_EXE_PLAIN_NEXT(0);
   numGuardTable:
-    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numBail;
+    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
+  numStale:
+    // The registry or the function table has changed since the statement
+    // was compiled: it is compiled again for them, unless another frame
+    // runs on this decoded code and may be inside it.
+    if (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1) goto numBail;
+    for (SmPlainInsn* q = numAt; q < insns + numAt[1].v.i; ++q) {
+      q->handler = &&decode;
+      q->general = 0;
+    }
+    ip = numAt;
+    SM_EXE_PLAIN_NEXT(0);
   numRoom:
     // The general path would report a full stack: it runs the statement.
     if (full - sp < ip->v.i) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
-  numCheckElement:
-    if (!smNumElement(smExePlainSymbol(cells, ip->v.i), nregs[ip->length])) goto numBail;
+  numCheckElement : {
+    // An element the statement reads or writes after a call, of an array
+    // whose storage no call can move (not virtual).
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    if (c->bounds[0] != 1 || !smNumElement(c, nregs[ip->length])) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
+  }
   numScript : {
     // A script function called as the general path calls it: its arguments
     // are the cells it would pop from the entries it would push, above the
