@@ -3150,8 +3150,18 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     const SmPlainInsn* const operands = ip + 2;
     const int at = static_cast<int>(sp - slots);
     for (int k = 0; k < argc; ++k) {
-      smNumStackEntry(e, cells, nregs, operands[below + k], at + below + 1 + k);
-      smStackCellAt(at + below + 1 + k, &args[k]);
+      const SmPlainInsn& d = operands[below + k];
+      SmValue& cell = args[k];
+      if (d.op == SmNumCompiler::VAR || d.op == SmNumCompiler::REF) {
+        // A reference to the variable, as a popped symbol entry gives it.
+        SmValue* symbol = smExePlainSymbol(cells, d.v.i);
+        cell = *symbol;
+        cell.storageClass = SM_CLASS_CALLER_REF;
+        cell.value.ref = symbol;
+      } else {
+        smNumStackEntry(e, cells, nregs, d, at + below + 1 + k);
+        smStackCellAt(at + below + 1 + k, &cell);
+      }
     }
     e.top = at + below;
     function->codeOffset = callAt;
