@@ -3037,12 +3037,12 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
       r.type = SM_TYPE_INTEGER;
       r.i = x.i % ip->v.i;
     } else {
-      // A REAL dividend: the built-in's own form.
-      SmBltNumber numbers[2] = {x, x};
-      numbers[1].type = SM_TYPE_INTEGER;
-      numbers[1].i = ip->v.i;
-      if (!SmBltMthModNumbers(2, numbers, &r)) goto numBail;
-      if (r.type != SM_TYPE_INTEGER) r.type = SM_TYPE_REAL;
+      // A REAL dividend: the REAL remainder of the truncated quotient,
+      // worked in double as the built-in works it; the divisor is not 0, so
+      // nothing sends the statement back to its start.
+      const double dividend = x.r, divisor = ip->v.i;
+      r.type = SM_TYPE_REAL;
+      r.r = static_cast<float>(dividend - divisor * std::trunc(dividend / divisor));
     }
     SM_EXE_PLAIN_NEXT(1);
   }
