@@ -1934,13 +1934,16 @@ void smExePlainForFind(SmFrame& f, int pc, SmPlainFor* out) {
 }
 constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 
-// A statement of plain numbers compiled for registers: `v = e` or
-// `a(s) = e` on local INTEGER or REAL scalars and one-dimensional local
-// arrays, where e is made of such variables and elements, constants, + - * /
-// and calls of built-ins with a form for plain numbers. The statement's
-// instructions become these operations, held in the decoded entries of the
-// statement's own offsets; guards first, so that a statement whose variables
-// or built-ins are no longer what they were runs on the general path.
+// A statement of plain numbers compiled for registers: `v = e`, `a(s) = e`
+// or `RETURN e` on local INTEGER or REAL scalars and one-dimensional local
+// arrays, where e is made of such variables and elements, constants, + - * /,
+// calls of built-ins with a form for plain numbers and calls of script
+// functions. The statement's instructions become these operations, held in
+// the decoded entries of the statement's own offsets; guards first, so that
+// a statement whose variables or built-ins are no longer what they were runs
+// on the general path. A script function, once called, has run: after it,
+// whatever the compiled operations do not take goes on on the general path
+// from the stack the call leaves.
 enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_STATE,                              // v: the registry generation
   SM_NUM_GUARD_VAR,                                // v: cell offset; type: its data type
