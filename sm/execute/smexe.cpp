@@ -3161,6 +3161,18 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
         cell = *symbol;
         cell.storageClass = SM_CLASS_CALLER_REF;
         cell.value.ref = symbol;
+      } else if (d.op == SmNumCompiler::REG || d.op == SmNumCompiler::CONST) {
+        // A number, as a popped scalar entry gives it.
+        const bool reg = d.op == SmNumCompiler::REG;
+        cell.index = -1;
+        cell.storageClass = SM_CLASS_TEMPORARY;
+        cell.dataType = static_cast<std::uint8_t>(reg ? nregs[d.length].type : d.type);
+        cell.name = nullptr;
+        cell.flags = 0;
+        cell.maxLen = 0;
+        cell.bounds = nullptr;
+        cell.value.p = nullptr;
+        cell.value.i = reg ? nregs[d.length].i : d.v.i;
       } else {
         smNumStackEntry(e, cells, nregs, d, at + below + 1 + k);
         smStackCellAt(at + below + 1 + k, &cell);
