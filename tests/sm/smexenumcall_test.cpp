@@ -436,7 +436,9 @@ TEST_F(SmNumCall, RecursionReachesTheDepthLimitOrAFullStackAsOnTheGeneralPath) {
     EXPECT_GT(compiled.errors, 0) << text;
     smNumCallExpectSame(compiled, smNumCallGeneral(text), text);
   }
-  // Without an entry below the call, the depth limit.
+  // With n below each call, the stack fills before the depth limit; without
+  // it, the depth limit.
+  EXPECT_EQ(smNumCallRun("smnc_deep(1)").lastCode, 7000114);
   EXPECT_EQ(smNumCallRun("smnc_deeper(1)").lastCode, 7000026);
   // Afterwards everything runs again: fib(18) = 2584.
   const SmNumCallRun fib = smNumCallRun("smnc_fib(18)");
