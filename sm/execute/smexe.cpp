@@ -2,6 +2,7 @@
 // instruction loop of compiled code.
 #include "sm/execute/smexe.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -1933,13 +1934,16 @@ void smExePlainForFind(SmFrame& f, int pc, SmPlainFor* out) {
 }
 constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 
-// A statement of plain numbers compiled for registers: `v = e` or
-// `a(s) = e` on local INTEGER or REAL scalars and one-dimensional local
-// arrays, where e is made of such variables and elements, constants, + - * /
-// and calls of built-ins with a form for plain numbers. The statement's
-// instructions become these operations, held in the decoded entries of the
-// statement's own offsets; guards first, so that a statement whose variables
-// or built-ins are no longer what they were runs on the general path.
+// A statement of plain numbers compiled for registers: `v = e`, `a(s) = e`
+// or `RETURN e` on local INTEGER or REAL scalars and one-dimensional local
+// arrays, where e is made of such variables and elements, constants, + - * /,
+// calls of built-ins with a form for plain numbers and calls of script
+// functions. The statement's instructions become these operations, held in
+// the decoded entries of the statement's own offsets; guards first, so that
+// a statement whose variables or built-ins are no longer what they were runs
+// on the general path. A script function, once called, has run: after it,
+// whatever the compiled operations do not take goes on on the general path
+// from the stack the call leaves.
 enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_STATE,                              // v: the registry generation
   SM_NUM_GUARD_VAR,                                // v: cell offset; type: its data type
@@ -1958,7 +1962,8 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_FUNCTIONS,                          // v: the function table's generation
   SM_NUM_GUARD_TYPE,                               // register a holds a number of type `type`
   SM_NUM_MOVE,                                     // a := b
-  SM_NUM_CHECKED,                                  // the run of the plain loop whose guards passed (data only)
+  SM_NUM_CHECKED,                                  // the run of the plain loop whose guards passed, and v: the
+                                                   // offset after the statement (data only)
   SM_NUM_MARK,                                     // the guards passed: note it in the SM_NUM_CHECKED entry
   SM_NUM_END,                                      // continue at offset v
   SM_NUM_OP_VAR_CONST,                             // a := cell (next entry's v) op constant (type, v), four in a row
@@ -1968,12 +1973,19 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_REF,                                // v: cell offset of a bound parameter; type: its target's type
   SM_NUM_LOAD_REF,                                 // a := the target of the parameter in cell v
   SM_NUM_MOD_CONST,                                // a := mod(register b, INTEGER constant v), v neither 0 nor -1
+  SM_NUM_GUARD_TABLE,                              // v: the function table's generation (calls of script functions)
+  SM_NUM_ROOM,                                     // v: stack entries the statement takes on the general path
+  SM_NUM_CHECK_ELEMENT,                            // element (register b) of array v, not virtual, lies in its bounds
+  SM_NUM_SCRIPT,                                   // a := script function (next entry) called at offset v with b
+                                                   // arguments; then one entry per operand of the stack: type
+                                                   // below the call, b arguments
+  SM_NUM_RETURN,                                   // the run's value := a, from the RETURN at offset v
   SM_NUM_KINDS
 };
 struct SmNumOp {
   std::uint8_t kind, a, b, type;
   std::int32_t v;
-  const SmBltEntry* builtin;
+  const void* data;  // the built-in or script function of a call
 };
 constexpr int SM_NUM_REGS = 16;
 constexpr int SM_NUM_DEPTH = 16;
@@ -2020,6 +2032,13 @@ inline void smNumNoteChecked(SmPlainInsn* entry, std::uint64_t run) {
 // Compiles statements of plain numbers into operations.
 class SmNumCompiler {
  public:
+  // An operand on the stack being compiled: a register, a constant, a
+  // variable, an array, an element of an array, a name (of a built-in or
+  // a function), a parameter of an expanded function (its register,
+  // read and never written) or a parameter of the running function, bound
+  // to a number of its caller (read and never written).
+  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF };
+
   SmNumCompiler(const SmValue* cells, int symbolCount, SmNumOp* ops, int room)
       : cells_(cells), symbolCount_(symbolCount), ops_(ops), room_(room) {}
 
@@ -2029,9 +2048,16 @@ class SmNumCompiler {
   bool statement(const unsigned char* code, int length, int start, int* count, int* end, int* guards) {
     Context caller{code, length, nullptr, nullptr};
     int pc = start;
-    if (!expression(caller, &pc, 2)) return false;
+    if (!expression(caller, &pc, -1)) return false;
     const int opcode = code[pc];
-    if (opcode != SM_OPR_EQUAL && opcode != SM_OPR_ASSIGN) return false;
+    if (opcode == SM_OPR_RETURN_EXPR) {
+      // RETURN of a computed number: the value the plain loop's RETURN
+      // would pop. A variable alone is popped as a reference.
+      if (depth_ != 1 || stack_[0].kind != REG || !emit(SM_NUM_RETURN, stack_[0].reg, 0, 0, pc)) return false;
+      *end = pc + 1;
+      return finish(count, guards, *end);
+    }
+    if ((opcode != SM_OPR_EQUAL && opcode != SM_OPR_ASSIGN) || depth_ != 2) return false;
     Operand& t = stack_[base_];
     Operand& v = stack_[base_ + 1];
     if ((t.kind != VAR && t.kind != ELEMENT) || !toReg(v)) return false;
@@ -2047,15 +2073,25 @@ class SmNumCompiler {
       if (!emit(SM_NUM_END, 0, 0, 0, pc)) return false;
     }
     *end = pc;
-    // The guards in front, between SM_NUM_CHECKED and SM_NUM_MARK.
-    const int total = guards_ + (state_ ? 1 : 0) + (functions_ ? 1 : 0) + 2;
+    return finish(count, guards, *end);
+  }
+
+ private:
+  // Puts the guards in front, between SM_NUM_CHECKED (which notes the
+  // offset after the statement) and SM_NUM_MARK, and the statement's peak
+  // of the stack in its room check.
+  bool finish(int* count, int* guards, int end) {
+    if (room_at_ >= 0) ops_[room_at_].v = peak_ + 1;
+    const int total = guards_ + (state_ ? 1 : 0) + (functions_ ? 1 : 0) + (table_ ? 1 : 0) + 2;
     if (n_ + total > room_ || total > 255) return false;
     std::memmove(ops_ + total, ops_, static_cast<size_t>(n_) * sizeof *ops_);
     int g = 0;
-    ops_[g++] = SmNumOp{SM_NUM_CHECKED, 0, 0, 0, 0, nullptr};
+    ops_[g++] = SmNumOp{SM_NUM_CHECKED, 0, 0, 0, end, nullptr};
     if (state_) ops_[g++] = SmNumOp{SM_NUM_GUARD_STATE, 0, 0, 0, static_cast<std::int32_t>(SmBltGeneration()), nullptr};
     if (functions_)
       ops_[g++] = SmNumOp{SM_NUM_GUARD_FUNCTIONS, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
+    if (table_)
+      ops_[g++] = SmNumOp{SM_NUM_GUARD_TABLE, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
     for (int i = 0; i < guards_; ++i) ops_[g++] = guardOps_[i];
     ops_[g++] = SmNumOp{SM_NUM_MARK, 0, 0, 0, 0, nullptr};
     *guards = total;
@@ -2063,13 +2099,6 @@ class SmNumCompiler {
     return true;
   }
 
- private:
-  // An operand on the stack being compiled: a register, a constant, a
-  // variable, an array, an element of an array, a name (of a built-in or
-  // a function), a parameter of an expanded function (its register,
-  // read and never written) or a parameter of the running function, bound
-  // to a number of its caller (read and never written).
-  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF };
   struct Operand {
     int kind;
     int reg;         // REG, PARAM, ELEMENT (its subscript)
@@ -2197,6 +2226,7 @@ class SmNumCompiler {
     const unsigned char* const code = c.code;
     const int length = c.length;
     for (;;) {
+      if (depth_ > peak_) peak_ = depth_;
       if (*pc < 0 || *pc >= length) return false;
       const int opcode = code[*pc];
       const int size = sizes[opcode];
@@ -2229,6 +2259,9 @@ class SmNumCompiler {
           // the left saves a load.
           if ((opcode == SM_OPR_PLUS || opcode == SM_OPR_TIMES) && l.kind != REG && r.kind == REG) std::swap(l, r);
           const int k = opcode - SM_OPR_PLUS;
+          // After a script function has run, nothing may send the statement
+          // back to its start: only constant divisors, which are not 0.
+          if (called_ && opcode == SM_OPR_DIVIDE && r.kind != CONST) return false;
           // A variable and a constant, either way round, in one operation.
           if ((l.kind == VAR && r.kind == CONST) || (l.kind == CONST && r.kind == VAR)) {
             const Operand& constant = l.kind == CONST ? l : r;
@@ -2264,7 +2297,8 @@ class SmNumCompiler {
           break;
         }
         case SM_OPR_ARRAY: {
-          if (SmCodeReadInt16(operand) != 1 || depth_ - base_ < 2) return false;
+          // An element after a script call would check its subscript after it.
+          if (called_ || SmCodeReadInt16(operand) != 1 || depth_ - base_ < 2) return false;
           Operand& a = stack_[depth_ - 2];
           Operand& s = stack_[depth_ - 1];
           if (a.kind != ARRAY || !isValue(s) || !toReg(s)) return false;
@@ -2293,6 +2327,8 @@ class SmNumCompiler {
               stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
               break;
             }
+            // Other forms may decline and send the statement back to its start.
+            if (called_) return false;
             std::uint32_t list = 0;
             bool row = true;
             for (int i = 0; i < argc; ++i) {
@@ -2306,7 +2342,7 @@ class SmNumCompiler {
             if (r < 0 || !emit(SM_NUM_CALL, r, argc, row ? 1 : 0, static_cast<std::int32_t>(list)) ||
                 !emit(SM_NUM_KINDS, 0, 0, 0, 0))
               return false;
-            ops_[n_ - 1].builtin = builtin;
+            ops_[n_ - 1].data = builtin;
             state_ = true;
             depth_ -= argc;
             stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
@@ -2315,46 +2351,100 @@ class SmNumCompiler {
           // A function of one expression runs in the statement: its
           // arguments are evaluated here, checked against its parameters,
           // and its expression works on them.
-          const SmFunction* fn = c.function ? nullptr : expandable(named.name, argc);
-          if (!fn) return false;
-          // Variables and constants stand for their parameters where the
-          // expression reads them (nothing between writes them); computed
-          // arguments and elements, whose subscripts are checked at the
-          // call, are read from their registers.
-          Operand params[4];
-          for (int i = 0; i < argc; ++i) {
-            if (!isValue(args[i]) || (args[i].kind == ELEMENT && !toReg(args[i]))) return false;
-            params[i] = args[i].kind == REG ? Operand{PARAM, args[i].reg, 0, 0, nullptr} : args[i];
+          const SmFunction* fn = c.function || called_ ? nullptr : expandable(named.name, argc);
+          if (fn) {
+            // What the expansion changes, put back when the function's code
+            // is not one expression after all (its RETURN follows others).
+            const int n = n_, regs = regs_, depth = depth_, base = base_, guards = guards_, peak = peak_;
+            const bool state = state_, functions = functions_;
+            Operand stack[SM_NUM_DEPTH];
+            std::copy(stack_, stack_ + SM_NUM_DEPTH, stack);
+            if (expand(fn, argc)) break;
+            n_ = n, regs_ = regs, depth_ = depth, base_ = base, guards_ = guards, peak_ = peak;
+            state_ = state, functions_ = functions;
+            std::copy(stack, stack + SM_NUM_DEPTH, stack_);
           }
-          for (int i = 0; i < fn->symbolCount; ++i) {
-            const SmValue* p = fn->symbols[i];
-            if (p->storageClass != SM_CLASS_ARGUMENT) continue;
-            // An argument of another type than its parameter's is refused on
-            // the general path (a READONLY number takes either type).
-            const Operand& a = params[p->value.i];
-            if (a.kind == PARAM ? !emit(SM_NUM_GUARD_TYPE, a.reg, 0, p->dataType, 0) : a.type != p->dataType)
-              return false;
-          }
-          const int saved = base_;
-          base_ = depth_;
-          Context callee{fn->code, fn->codeLength, fn, params};
-          int at = 5;
-          const bool ok =
-              expression(callee, &at, 1) && at == fn->codeLength - 1 && isValue(stack_[base_]) && toReg(stack_[base_]);
-          if (!ok) return false;
-          const int r = stack_[base_].reg;
-          depth_ = base_;
-          base_ = saved;
-          state_ = functions_ = true;
-          depth_ -= argc;
-          stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
+          // Any other script function is called from the statement.
+          if (c.function || !call(named.name, argc, *pc)) return false;
           break;
         }
         default:
-          return depth_ - base_ == leave;
+          return leave < 0 || depth_ - base_ == leave;
       }
       *pc += 1 + size;
     }
+  }
+
+  // A function of one expression runs in the statement: its arguments are
+  // evaluated here, checked against its parameters, and its expression
+  // works on them.
+  bool expand(const SmFunction* fn, int argc) {
+    Operand* args = stack_ + depth_ - argc;
+    // Variables and constants stand for their parameters where the
+    // expression reads them (nothing between writes them); computed
+    // arguments and elements, whose subscripts are checked at the call, are
+    // read from their registers.
+    Operand params[4];
+    for (int i = 0; i < argc; ++i) {
+      if (!isValue(args[i]) || (args[i].kind == ELEMENT && !toReg(args[i]))) return false;
+      params[i] = args[i].kind == REG ? Operand{PARAM, args[i].reg, 0, 0, nullptr} : args[i];
+    }
+    for (int i = 0; i < fn->symbolCount; ++i) {
+      const SmValue* p = fn->symbols[i];
+      if (p->storageClass != SM_CLASS_ARGUMENT) continue;
+      // An argument of another type than its parameter's is refused on the
+      // general path (a READONLY number takes either type).
+      const Operand& a = params[p->value.i];
+      if (a.kind == PARAM ? !emit(SM_NUM_GUARD_TYPE, a.reg, 0, p->dataType, 0) : a.type != p->dataType) return false;
+    }
+    const int saved = base_;
+    base_ = depth_;
+    Context callee{fn->code, fn->codeLength, fn, params};
+    int at = 5;
+    const bool ok =
+        expression(callee, &at, 1) && at == fn->codeLength - 1 && isValue(stack_[base_]) && toReg(stack_[base_]);
+    if (!ok) return false;
+    const int r = stack_[base_].reg;
+    depth_ = base_;
+    base_ = saved;
+    state_ = functions_ = true;
+    depth_ -= argc;
+    stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
+    return true;
+  }
+
+  // A call of the script function a name finds, at offset `at` of the
+  // statement's code. Its arguments are the cells the general path passes:
+  // references to variables and elements, numbers by value. The room the
+  // statement takes on the stack and the subscripts of its elements are
+  // checked before the first call; after it, nothing sends the statement
+  // back to its start, and whatever the general path must do after a call
+  // it does from the stack the call would leave, rebuilt from the operands
+  // listed with the call.
+  bool call(const char* name, int argc, int at) {
+    if (base_ != 0 || !name || std::strlen(name) >= 64 || StrCmpNoCase(name, "sys_call") == 0) return false;
+    const SmFunction* script = SmFuncFind(name);
+    if (!script) return false;
+    const int below = depth_ - argc - 1;
+    for (int k = 0; k < depth_; ++k)
+      if (k != below && (stack_[k].kind == PARAM || (k > below && !isValue(stack_[k])))) return false;
+    if (!called_) {
+      room_at_ = n_;
+      if (!emit(SM_NUM_ROOM, 0, 0, 0, 0)) return false;
+      for (int k = 0; k < depth_; ++k)
+        if (stack_[k].kind == ELEMENT && !emit(SM_NUM_CHECK_ELEMENT, 0, stack_[k].reg, 0, stack_[k].v)) return false;
+    }
+    const int r = newReg();
+    if (r < 0 || !emit(SM_NUM_SCRIPT, r, argc, below, at) || !emit(SM_NUM_KINDS, 0, 0, 0, 0)) return false;
+    ops_[n_ - 1].data = script;
+    for (int k = 0; k < depth_; ++k) {
+      const Operand& o = stack_[k];
+      if (k != below && !emit(SM_NUM_DATA, o.kind, o.reg, o.type, o.v)) return false;
+    }
+    state_ = table_ = called_ = true;
+    depth_ -= argc;
+    stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
+    return true;
   }
 
   static constexpr int SM_NUM_GUARDS = 32;
@@ -2369,7 +2459,47 @@ class SmNumCompiler {
   SmNumOp guardOps_[SM_NUM_GUARDS];
   int guards_ = 0;
   bool state_ = false, functions_ = false;
+  // A script function is called (the function table is guarded); the
+  // peak of the stack on the general path and the room check it goes to.
+  bool table_ = false, called_ = false;
+  int peak_ = 0, room_at_ = -1;
 };
+
+// Writes at stack position `at` the entry the general path holds for an
+// operand of a compiled statement (an SM_NUM_DATA entry of a call): a
+// number, a reference to an element (its subscript checked before the
+// call), or a reference to a variable, array, name or parameter.
+void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, const SmPlainInsn& d, int at) {
+  SmStackSlot& slot = e.slots[at];
+  switch (d.op) {
+    case SmNumCompiler::REG:
+      slot.kind = regs[d.length].type;
+      slot.v.i = regs[d.length].i;
+      break;
+    case SmNumCompiler::CONST:
+      slot.kind = d.type;
+      slot.v.i = d.v.i;
+      break;
+    case SmNumCompiler::ELEMENT: {
+      const SmValue* array = smExePlainSymbol(cells, d.v.i);
+      SmValue& cell = e.cells[at];
+      cell.index = -1;
+      cell.storageClass = SM_CLASS_ELEMENT;
+      cell.dataType = static_cast<std::uint8_t>(array->dataType & SM_TYPE_MASK);
+      cell.name = array->name;
+      cell.flags = 0;
+      cell.maxLen = array->maxLen;
+      cell.bounds = nullptr;
+      cell.value.p = const_cast<std::int32_t*>(smNumElement(array, regs[d.length]));
+      slot.kind = SM_ENTRY_REF;
+      break;
+    }
+    default:
+      slot.kind = SM_ENTRY_SYMBOL;
+      slot.v.symbol = smExePlainSymbol(cells, d.v.i);
+      break;
+  }
+}
 
 // Runs plain instructions from pc on in a loop of its own, on the frame's
 // code decoded once per offset, with the stack top held locally and one
@@ -2569,7 +2699,8 @@ class SmNumCompiler {
             &&numPlusVarConst, &&numMinusVarConst, &&numTimesVarConst,  &&numDivideVarConst,
             &&numPlusConstVar, &&numMinusConstVar, &&numTimesConstVar,  &&numDivideConstVar,
             &&numStoreVarEnd,  &&numChecked,       &&numGuardRef,       &&numLoadRef,
-            &&numModConst};
+            &&numModConst,     &&numGuardTable,    &&numRoom,           &&numCheckElement,
+            &&numScript,       &&numReturn};
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
         const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
@@ -2582,7 +2713,7 @@ class SmNumCompiler {
         }
         for (int i = 0; i < count; ++i) {
           SmPlainInsn& m = insns[pc + 1 + i];
-          m.handler = ops[i].kind == SM_NUM_KINDS ? static_cast<const void*>(ops[i].builtin) : numLabels[ops[i].kind];
+          m.handler = ops[i].kind == SM_NUM_KINDS ? ops[i].data : numLabels[ops[i].kind];
           m.op = ops[i].a;
           m.length = ops[i].b;
           m.type = ops[i].type;
@@ -2802,7 +2933,8 @@ class SmNumCompiler {
     ip = numAt + 5;
     goto leave;
   numGuardState:
-    if (f.member[0] || f.rangeCount || SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numBail;
+    if (f.member[0] || f.rangeCount) goto numBail;
+    if (SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
   numGuardVar : {
     const SmValue* c = smExePlainSymbol(cells, ip->v.i);
@@ -2908,12 +3040,12 @@ class SmNumCompiler {
       r.type = SM_TYPE_INTEGER;
       r.i = x.i % ip->v.i;
     } else {
-      // A REAL dividend: the built-in's own form.
-      SmBltNumber numbers[2] = {x, x};
-      numbers[1].type = SM_TYPE_INTEGER;
-      numbers[1].i = ip->v.i;
-      if (!SmBltMthModNumbers(2, numbers, &r)) goto numBail;
-      if (r.type != SM_TYPE_INTEGER) r.type = SM_TYPE_REAL;
+      // A REAL dividend: the REAL remainder of the truncated quotient,
+      // worked in double as the built-in works it; the divisor is not 0, so
+      // nothing sends the statement back to its start.
+      const double dividend = x.r, divisor = ip->v.i;
+      r.type = SM_TYPE_REAL;
+      r.r = static_cast<float>(dividend - divisor * std::trunc(dividend / divisor));
     }
     SM_EXE_PLAIN_NEXT(1);
   }
@@ -2967,9 +3099,10 @@ class SmNumCompiler {
   numGuardFunctions:
     // A function expanded in the statement runs as a call would: the
     // general path reports a call too deep and traces calls and lines.
-    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i) || e.depth >= SM_EXE_MAX_DEPTH || smExeDebug.picketCheck ||
+    if (e.depth >= SM_EXE_MAX_DEPTH || smExeDebug.picketCheck ||
         (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_LINES | SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)))
       goto numBail;
+    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
   numGuardType:
     if (nregs[ip->op].type != ip->type) goto numBail;
@@ -2986,6 +3119,113 @@ class SmNumCompiler {
   numEnd:
     ip = insns + ip->v.i;
     SM_EXE_PLAIN_NEXT(0);
+  numGuardTable:
+    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
+    SM_EXE_PLAIN_NEXT(1);
+  numStale:
+    // The registry or the function table has changed since the statement
+    // was compiled: it is compiled again for them, unless another frame
+    // runs on this decoded code and may be inside it.
+    if (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1) goto numBail;
+    for (SmPlainInsn* q = numAt; q < insns + numAt[1].v.i; ++q) {
+      q->handler = &&decode;
+      q->general = 0;
+    }
+    ip = numAt;
+    SM_EXE_PLAIN_NEXT(0);
+  numRoom:
+    // The general path would report a full stack: it runs the statement.
+    if (full - sp < ip->v.i) goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  numCheckElement : {
+    // An element the statement reads or writes after a call, of an array
+    // whose storage no call can move (not virtual).
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    if (c->bounds[0] != 1 || !smNumElement(c, nregs[ip->length])) goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numScript : {
+    // A script function called as the general path calls it: its arguments
+    // are the cells it would pop from the entries it would push, above the
+    // entries below the call, where the callee's stack starts.
+    SmFunction* const callee = static_cast<SmFunction*>(const_cast<void*>(ip[1].handler));
+    const int argc = ip->length, below = ip->type, callAt = ip->v.i;
+    const SmPlainInsn* const operands = ip + 2;
+    const int at = static_cast<int>(sp - slots);
+    for (int k = 0; k < argc; ++k) {
+      const SmPlainInsn& d = operands[below + k];
+      SmValue& cell = args[k];
+      if (d.op == SmNumCompiler::VAR || d.op == SmNumCompiler::REF) {
+        // A reference to the variable, as a popped symbol entry gives it.
+        SmValue* symbol = smExePlainSymbol(cells, d.v.i);
+        cell = *symbol;
+        cell.storageClass = SM_CLASS_CALLER_REF;
+        cell.value.ref = symbol;
+      } else if (d.op == SmNumCompiler::REG || d.op == SmNumCompiler::CONST) {
+        // A number, as a popped scalar entry gives it.
+        const bool reg = d.op == SmNumCompiler::REG;
+        cell.index = -1;
+        cell.storageClass = SM_CLASS_TEMPORARY;
+        cell.dataType = static_cast<std::uint8_t>(reg ? nregs[d.length].type : d.type);
+        cell.name = nullptr;
+        cell.flags = 0;
+        cell.maxLen = 0;
+        cell.bounds = nullptr;
+        cell.value.p = nullptr;
+        cell.value.i = reg ? nregs[d.length].i : d.v.i;
+      } else {
+        smNumStackEntry(e, cells, nregs, d, at + below + 1 + k);
+        smStackCellAt(at + below + 1 + k, &cell);
+      }
+    }
+    e.top = at + below;
+    function->codeOffset = callAt;
+    SmValue answer;
+    const std::uint64_t steps = smExeGeneralSteps;
+    smExeCall(callee, argc, args, &answer, 0, &stops);
+    const int type = answer.dataType;
+    const bool number = answer.storageClass == SM_CLASS_TEMPORARY && !answer.bounds &&
+                        (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL);
+    // A callee that ran only plain code left the guards as they were.
+    if (number && steps == smExeGeneralSteps && !SM_EXE_PLAIN_STOPPED()) {
+      SmBltNumber& r = nregs[ip->op];
+      r.type = type;
+      r.i = answer.value.i;
+      SM_EXE_PLAIN_NEXT(2 + below + argc);
+    }
+    // Anything else: the general path goes on after the call, from the
+    // stack the call leaves there, the answer on top.
+    for (int k = 0; k < below; ++k) smNumStackEntry(e, cells, nregs, operands[k], at + k);
+    e.top = at + below;
+    sp = slots + e.top;
+    if (number && sp != full) {
+      sp->kind = type;
+      sp->v.i = answer.value.i;
+      ++sp;
+    } else {
+      smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
+      sp = slots + e.top;
+    }
+    ip = insns + callAt + 3;
+    goto leave;
+  }
+  numReturn : {
+    // The run's value, as RETURN pops a number.
+    const SmBltNumber& r = nregs[ip->op];
+    SmValue* out = f.result;
+    out->index = -1;
+    out->storageClass = SM_CLASS_TEMPORARY;
+    out->dataType = static_cast<std::uint8_t>(r.type);
+    out->name = nullptr;
+    out->flags = 0;
+    out->maxLen = 0;
+    out->bounds = nullptr;
+    out->value.p = nullptr;
+    out->value.i = r.i;
+    f.returned = true;
+    ip = insns + ip->v.i;
+    goto leave;
+  }
   funcCall : {
     // A built-in with a form for plain numbers, called with plain numbers:
     // its result goes straight to the stack.

@@ -1,0 +1,571 @@
+// Statements of plain numbers that call script functions of several
+// statements, and RETURN of a computed number, run compiled. Each case runs
+// twice: as it runs, and with every instruction on the general path (memory
+// verification by instruction on, which verifies nothing here). Both runs
+// must give the same value, messages, output lines and calls of the
+// callee, and the value must be the one worked by hand: by-reference
+// arguments the callee writes, read by the rest of the statement; a failure
+// inside the callee; a callee answering a STRING or nothing; the depth
+// limit and a full stack in recursion; a callee defined anew between runs;
+// traced calls; and an interrupt inside the callee.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sm/execute/smexe.h"
+#include "sm/interface/smblt.h"
+#include "sm/interface/smexec.h"
+#include "sm/interface/sminit.h"
+#include "sm/interface/smlib.h"
+#include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
+#include "sm/symfunc/smfunctab.h"
+#include "sm/symfunc/smsymb.h"
+#include "sm/symfunc/smsymtab.h"
+#include "utilities/message/message.h"
+
+namespace {
+
+const char* const kSmNumCallScript =
+    // Two statements: called, never expanded in the statement.
+    "FUNCTION smnc_add(x, y)\n"
+    "INTEGER x, y, z\n"
+    "z = x + y\n"
+    "RETURN z\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_loop(n)\n"
+    "INTEGER n, i, j, k = 0, a(0:7)\n"
+    "FOR (i = 1 TO n)\n"
+    "  j = mod(i, 8)\n"
+    "  a(j) = mod(a(j) + smnc_add(i, j), 1000)\n"
+    "  k = k + a(j)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    // Adds 10 to its argument, counts its runs and answers 1.
+    "FUNCTION smnc_bump(x)\n"
+    "INTEGER x, one\n"
+    "x = x + 10\n"
+    "one = smnc_count()\n"
+    "RETURN one\n"
+    "END FUNCTION\n"
+    // The same without the count: it runs on plain code alone.
+    "FUNCTION smnc_bump_plain(x)\n"
+    "INTEGER x, one = 1\n"
+    "x = x + 10\n"
+    "RETURN one\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_refs(which)\n"
+    "INTEGER which, k = 1, j = 2, t = 0, a(4)\n"
+    "a(2) = 5\n"
+    "IF (which == 1) THEN\n"
+    "  k = k * 2 + smnc_bump(k) + k\n"
+    "  RETURN k\n"
+    "ELSE IF (which == 2) THEN\n"
+    "  t = a(2) + smnc_bump_plain(a(2)) * 100\n"
+    "  RETURN t * 100 + a(2)\n"
+    "ELSE IF (which == 3) THEN\n"
+    "  a(j) = a(j) + smnc_bump(j)\n"
+    "  RETURN j * 10000 + a(2) * 100 + a(4)\n"
+    "END IF\n"
+    "t = k + smnc_bump_plain(k) + smnc_bump_plain(k) + k\n"
+    "RETURN t * 100 + k\n"
+    "END FUNCTION\n"
+    // Counts its run, then divides by its argument.
+    "FUNCTION smnc_ratio(x)\n"
+    "INTEGER x, c\n"
+    "c = smnc_count()\n"
+    "RETURN 100 / x\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_unknown(x)\n"
+    "INTEGER x, c\n"
+    "c = smnc_count()\n"
+    "IF (x == 0) THEN\n"
+    "  RETURN smnc_nowhere(x) + 1\n"
+    "END IF\n"
+    "RETURN x\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_text(x)\n"
+    "INTEGER x, c\n"
+    "c = smnc_count()\n"
+    "IF (x == 0) THEN\n"
+    "  RETURN \"text\"\n"
+    "END IF\n"
+    "RETURN x\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_nothing(x)\n"
+    "INTEGER x, c\n"
+    "c = smnc_count()\n"
+    "IF (x == 0) THEN\n"
+    "  RETURN\n"
+    "END IF\n"
+    "RETURN x\n"
+    "END FUNCTION\n"
+    // Calls `callee` with 0 in the statement k = k * 3 + callee(i - 1) + k
+    // on its third pass; the target k is a local, returned at the end.
+    "FUNCTION smnc_fail(which, c)\n"
+    "INTEGER which, c, i, k = 1, a(3)\n"
+    "FOR (i = 1 TO 4)\n"
+    "  IF (which == 1) THEN\n"
+    "    k = k * 3 + smnc_ratio(i - 3) + k\n"
+    "  ELSE IF (which == 2) THEN\n"
+    "    k = k * 3 + smnc_unknown(i - 3) + k\n"
+    "  ELSE IF (which == 3) THEN\n"
+    "    k = k * 3 + smnc_text(i - 3) + k\n"
+    "  ELSE IF (which == 4) THEN\n"
+    "    k = k * 3 + smnc_nothing(i - 3) + k\n"
+    "  ELSE IF (which == 6) THEN\n"
+    "    a(i + 1) = a(1) + smnc_bump_plain(c)\n"
+    "    k = k + 1\n"
+    "  ELSE\n"
+    "    k = k * 3 + smnc_add(i - 3, 1.5) + k\n"
+    "  END IF\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    // Recursion with an entry below the call on the stack (n), and without.
+    "FUNCTION smnc_deep(n)\n"
+    "INTEGER n\n"
+    "RETURN n + smnc_deep(n + 1)\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_deeper(n)\n"
+    "INTEGER n\n"
+    "RETURN smnc_deeper(n + 1)\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_fib(n)\n"
+    "INTEGER n\n"
+    "IF (n < 2) THEN\n"
+    "  RETURN n\n"
+    "END IF\n"
+    "RETURN smnc_fib(n - 1) + smnc_fib(n - 2)\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_mixed(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "REAL s = 0.0\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + smnc_half(i, k), 1000)\n"
+    "  s = s + smnc_half(k, i) / 4\n"
+    "END FOR\n"
+    "RETURN k + s\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_half(x, y)\n"
+    "INTEGER x, y, t\n"
+    "REAL w\n"
+    "t = x * 3 - y\n"
+    "w = t * 0.5\n"
+    "RETURN w + 1\n"
+    "END FUNCTION\n"
+    // At pass 4 a built-in changes what smnc_next finds.
+    "FUNCTION smnc_next(x)\n"
+    "INTEGER x, y\n"
+    "y = x * 100\n"
+    "RETURN y\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_changing(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  IF (i == 4) THEN\n"
+    "    smnc_change()\n"
+    "  END IF\n"
+    "  k = k + smnc_next(i)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_outer(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = k + smnc_ticked(i) * 2\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION smnc_ticked(x)\n"
+    "INTEGER x, t\n"
+    "t = smnc_tick()\n"
+    "RETURN x + t\n"
+    "END FUNCTION\n";
+
+// Runs of the callees that count them, and the run of smnc_tick that asks
+// for the run to stop (0: none).
+int smNumCallRuns = 0;
+int smNumCallTicks = 0;
+int smNumCallStopAt = 0;
+
+void smNumCallCount(int, SmValue*, SmValue* result) {
+  ++smNumCallRuns;
+  result->storageClass = SM_CLASS_TEMPORARY;
+  result->dataType = SM_TYPE_INTEGER;
+  result->value.i = 1;
+}
+
+void smNumCallTick(int, SmValue*, SmValue* result) {
+  result->storageClass = SM_CLASS_TEMPORARY;
+  result->dataType = SM_TYPE_INTEGER;
+  result->value.i = 1;
+  if (++smNumCallTicks == smNumCallStopAt) SmAddInterrupt(SmInterruptRunThreshold(), 0);
+}
+
+// What smnc_change does: 1 registers a built-in smnc_next, 2 removes the
+// script function smnc_next.
+int smNumCallChange = 0;
+void smNumCallChangeNext(int, SmValue*, SmValue*) {
+  if (smNumCallChange == 1) SmBltRegister("smnc_next", smNumCallCount);
+  if (smNumCallChange == 2) SmFuncClear("smnc_next");
+}
+
+std::vector<std::string>* smNumCallLines = nullptr;
+void smNumCallCapture(const char* text) {
+  if (smNumCallLines) smNumCallLines->push_back(text ? text : "");
+}
+void smNumCallCaptureTitled(const char*, const char* text) { smNumCallCapture(text); }
+
+// What one run gives: its value, the messages, the lines written and the
+// counted calls.
+struct SmNumCallRun {
+  int type = SM_TYPE_NONE;
+  std::int32_t i = 0;
+  float r = 0.0f;
+  int errors = 0;
+  int lastCode = 0;
+  int runs = 0;
+  int depth = 0;
+  std::vector<std::string> lines;
+};
+
+SmNumCallRun smNumCallRun(const std::string& text) {
+  SmNumCallRun run;
+  SmMsgLastClear();
+  smNumCallRuns = 0;
+  const int errors = SmGetErrCounts(0);
+  smNumCallLines = &run.lines;
+  UiTextHook oldMessage = UiSetMessageHook(smNumCallCapture);
+  UiTextHook oldInfo = UiSetInfoHook(smNumCallCapture);
+  UiSetErrorHooks(smNumCallCaptureTitled, smNumCallCaptureTitled, nullptr);
+  SmValue cell;
+  SmSymbInit(&cell);
+  SmExecString(text.c_str(), &cell);
+  UiSetMessageHook(oldMessage);
+  UiSetInfoHook(oldInfo);
+  UiSetErrorHooks(nullptr, nullptr, nullptr);
+  smNumCallLines = nullptr;
+  run.type = cell.dataType & SM_TYPE_MASK;
+  if (run.type == SM_TYPE_INTEGER) run.i = cell.value.i;
+  if (run.type == SM_TYPE_REAL) run.r = cell.value.r;
+  SmSymbFree(&cell);
+  run.errors = SmGetErrCounts(0) - errors;
+  run.lastCode = errors == SmGetErrCounts(0) ? 0 : SmMsgLastCode();
+  run.runs = smNumCallRuns;
+  run.depth = SmExeCallDepth();
+  SmMsgFirstClear();
+  return run;
+}
+
+// The same run with every instruction on the general path.
+SmNumCallRun smNumCallGeneral(const std::string& text) {
+  SmExecString("!!idebug memveropcode\n", nullptr);
+  SmNumCallRun run = smNumCallRun(text);
+  SmExecString("!!idebug off memveropcode\n", nullptr);
+  return run;
+}
+
+void smNumCallExpectSame(const SmNumCallRun& a, const SmNumCallRun& b, const std::string& what) {
+  EXPECT_EQ(a.type, b.type) << what;
+  EXPECT_EQ(a.i, b.i) << what;
+  EXPECT_EQ(a.r, b.r) << what;
+  EXPECT_EQ(a.errors, b.errors) << what;
+  EXPECT_EQ(a.lastCode, b.lastCode) << what;
+  EXPECT_EQ(a.runs, b.runs) << what;
+  EXPECT_EQ(a.depth, -1) << what;
+  EXPECT_EQ(b.depth, -1) << what;
+  EXPECT_EQ(a.lines, b.lines) << what;
+}
+
+class SmNumCall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SmInit();
+    SmBltRegister("smnc_count", smNumCallCount);
+    SmBltRegister("smnc_tick", smNumCallTick);
+    SmBltRegister("smnc_change", smNumCallChangeNext);
+    errors = SmGetErrCounts(0);
+    SmExecString(kSmNumCallScript, nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors);
+  }
+  void TearDown() override {
+    SmExecString("!!idebug off memveropcode\n!!trace stdout none\n", nullptr);
+    SmBltUnregister("smnc_count");
+    SmBltUnregister("smnc_tick");
+    SmBltUnregister("smnc_change");
+    SmBltUnregister("smnc_next");
+    SmFuncClear(nullptr);
+    SmSymbDeleteGlobal("smnc_calls");
+    SmMsgFirstClear();
+  }
+  int errors = 0;
+};
+
+TEST_F(SmNumCall, ArrayReadsAndWritesAroundACallGiveTheValuesWorkedByHand) {
+  for (int n : {1, 9, 500}) {
+    std::int32_t a[8] = {};
+    std::int32_t k = 0;
+    for (int i = 1; i <= n; ++i) {
+      const int j = i % 8;
+      a[j] = (a[j] + i + j) % 1000;
+      k += a[j];
+    }
+    const std::string text = "smnc_loop(" + std::to_string(n) + ")";
+    const SmNumCallRun compiled = smNumCallRun(text);
+    ASSERT_EQ(compiled.type, SM_TYPE_INTEGER) << n;
+    EXPECT_EQ(compiled.i, k) << n;
+    EXPECT_EQ(compiled.errors, 0) << n;
+    smNumCallExpectSame(compiled, smNumCallGeneral(text), text);
+  }
+}
+
+// INTEGER and REAL answers mixed into INTEGER and REAL statements: a REAL
+// answer makes the sum REAL, truncated by the INTEGER target; mod of a
+// REAL is the REAL remainder.
+TEST_F(SmNumCall, IntegerAndRealAnswersFlowIntoTheStatement) {
+  for (int n : {1, 7, 300}) {
+    std::int32_t k = 0;
+    float s = 0.0f;
+    const auto half = [](std::int32_t x, std::int32_t y) {
+      const std::int32_t t = x * 3 - y;
+      return static_cast<float>(t) * 0.5f + 1.0f;
+    };
+    for (int i = 1; i <= n; ++i) {
+      const double sum = static_cast<float>(k) + half(i, k);
+      const float m = static_cast<float>(sum - 1000.0 * std::trunc(sum / 1000.0));
+      k = static_cast<std::int32_t>(m);
+      s = s + half(k, i) / 4.0f;
+    }
+    const std::string text = "smnc_mixed(" + std::to_string(n) + ")";
+    const SmNumCallRun compiled = smNumCallRun(text);
+    ASSERT_EQ(compiled.type, SM_TYPE_REAL) << n;
+    EXPECT_EQ(compiled.r, static_cast<float>(k) + s) << n;
+    smNumCallExpectSame(compiled, smNumCallGeneral(text), text);
+  }
+}
+
+// The callee adds 10 to the variable or element it is given: what the
+// statement pushed before the call is read after it, as the general path
+// reads it; an element's subscript is the one it had before the call.
+TEST_F(SmNumCall, ArgumentsTheCalleeWritesAreReadAfterTheCall) {
+  const struct {
+    int which;
+    std::int32_t value;
+    int runs;
+  } cases[] = {
+      // k * 2 is worked before the call (2); then 1 and k = 11: 14.
+      {1, 14, 1},
+      // a(2) = 5 read after the call: 15 + 100 = 115, then a(2) 15.
+      {2, 115 * 100 + 15, 0},
+      // a(j) with j = 2 before the call: a(2) = 5 + 1, j = 12, a(4) = 0.
+      {3, 12 * 10000 + 6 * 100 + 0, 1},
+      // Two calls: k read after the first (11) + 1, + 1, + k after the
+      // second (21): 34, and k = 21.
+      {4, 34 * 100 + 21, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "smnc_refs(" + std::to_string(c.which) + ")";
+    const SmNumCallRun compiled = smNumCallRun(text);
+    ASSERT_EQ(compiled.type, SM_TYPE_INTEGER) << text;
+    EXPECT_EQ(compiled.i, c.value) << text;
+    EXPECT_EQ(compiled.runs, c.runs) << text;
+    EXPECT_EQ(compiled.errors, 0) << text;
+    smNumCallExpectSame(compiled, smNumCallGeneral(text), text);
+  }
+}
+
+// On the third pass the callee fails, answers a STRING or nothing, is
+// refused its argument, or the target's subscript is out of range: the same messages, output and value as on the
+// general path, the target k as the general path leaves it, and the
+// callee run once per pass it is entered.
+TEST_F(SmNumCall, AFailureInOrAfterTheCalleeEndsAsOnTheGeneralPath) {
+  const struct {
+    int which;
+    int code;
+    int runs;
+    const char* traceback;  // the innermost function of the traceback
+  } cases[] = {
+      {1, 7000033, 3, "Function SMNC_RATIO, Line Number 4"},    // division by zero in the callee
+      {2, 7000040, 3, "Function SMNC_UNKNOWN, Line Number 5"},  // an unknown function in the callee
+      {3, 7000113, 3, "Function SMNC_FAIL, Line Number 9"},     // a STRING added to a number
+      {4, 7000113, 3, "Function SMNC_FAIL, Line Number 11"},    // no value added to a number
+      {5, 7000001, 0, "Function SMNC_FAIL, Line Number 16"},    // a REAL for an INTEGER parameter
+      // The target a(4) out of range, found before the call: the callee runs
+      // in passes 1 and 2 only (below).
+      {6, 0, 0, "Function SMNC_FAIL, Line Number 13"},
+  };
+  SmExecString("GLOBAL INTEGER smnc_calls\n", nullptr);
+  for (const auto& c : cases) {
+    const std::string text = "smnc_fail(" + std::to_string(c.which) + ", smnc_calls)";
+    const SmNumCallRun compiled = smNumCallRun(text);
+    // One message; the run ends there, with no value.
+    EXPECT_EQ(compiled.errors, 1) << text;
+    if (c.code) {
+      EXPECT_EQ(compiled.lastCode, c.code) << text;
+    }
+    EXPECT_EQ(compiled.type, SM_TYPE_NONE) << text;
+    EXPECT_EQ(compiled.runs, c.runs) << text;
+    // The traceback's first function after its heading.
+    const auto heading = std::find(compiled.lines.begin(), compiled.lines.end(), "Call traceback...");
+    ASSERT_TRUE(heading != compiled.lines.end() && heading + 1 != compiled.lines.end()) << text;
+    EXPECT_NE(heading[1].find(c.traceback), std::string::npos) << text << ": " << heading[1];
+    EXPECT_EQ(compiled.lines.back(), "Execution aborted") << text;
+    smNumCallExpectSame(compiled, smNumCallGeneral(text), text);
+  }
+  // The callee, which runs on plain code alone, adds 10 to the global it
+  // is given at each run.
+  for (int general = 0; general < 2; ++general) {
+    SmExecString("smnc_calls = 0\n", nullptr);
+    general ? smNumCallGeneral("smnc_fail(6, smnc_calls)") : smNumCallRun("smnc_fail(6, smnc_calls)");
+    const SmValue* calls = SmSymbFindGlobal("smnc_calls");
+    ASSERT_NE(calls, nullptr);
+    EXPECT_EQ(calls->value.i, 20) << general;
+  }
+}
+
+TEST_F(SmNumCall, RecursionReachesTheDepthLimitOrAFullStackAsOnTheGeneralPath) {
+  for (const char* text : {"smnc_deep(1)", "smnc_deeper(1)"}) {
+    const SmNumCallRun compiled = smNumCallRun(text);
+    EXPECT_GT(compiled.errors, 0) << text;
+    smNumCallExpectSame(compiled, smNumCallGeneral(text), text);
+  }
+  // With n below each call, the stack fills before the depth limit; without
+  // it, the depth limit.
+  EXPECT_EQ(smNumCallRun("smnc_deep(1)").lastCode, 7000114);
+  EXPECT_EQ(smNumCallRun("smnc_deeper(1)").lastCode, 7000026);
+  // Afterwards everything runs again: fib(18) = 2584.
+  const SmNumCallRun fib = smNumCallRun("smnc_fib(18)");
+  ASSERT_EQ(fib.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(fib.i, 2584);
+  smNumCallExpectSame(fib, smNumCallGeneral("smnc_fib(18)"), "smnc_fib(18)");
+  EXPECT_EQ(SmFuncInUse(SmFuncFind("smnc_deep")), 0);
+  EXPECT_EQ(SmFuncInUse(SmFuncFind("smnc_fib")), 0);
+}
+
+// The function a name finds changes between runs: defined anew, a
+// built-in of that name registered, the function removed.
+TEST_F(SmNumCall, ACalleeDefinedAnewBetweenRunsRunsItsNewCode) {
+  const struct {
+    const char* body;
+    std::int32_t (*f)(std::int32_t x, std::int32_t y);
+  } versions[] = {
+      {"INTEGER x, y, z\nz = x + y\nRETURN z", [](std::int32_t x, std::int32_t y) { return x + y; }},
+      {"INTEGER x, y, z\nz = x * y\nRETURN z - 1", [](std::int32_t x, std::int32_t y) { return x * y - 1; }},
+      // One expression: expanded in the statement.
+      {"INTEGER x, y\nRETURN x - y * 2", [](std::int32_t x, std::int32_t y) { return x - y * 2; }},
+      {"INTEGER x, y\nREAL w\nw = x / 2.0\nRETURN w", [](std::int32_t x, std::int32_t) { return x / 2; }},
+  };
+  for (const auto& v : versions) {
+    SmExecString((std::string("FUNCTION smnc_add(x, y)\n") + v.body + "\nEND FUNCTION\n").c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors) << v.body;
+    std::int32_t a[8] = {};
+    std::int32_t k = 0;
+    for (int i = 1; i <= 40; ++i) {
+      const int j = i % 8;
+      std::int32_t sum = a[j] + v.f(i, j);
+      a[j] = sum % 1000;
+      k += a[j];
+    }
+    const SmNumCallRun compiled = smNumCallRun("smnc_loop(40)");
+    ASSERT_EQ(compiled.type, SM_TYPE_INTEGER) << v.body;
+    EXPECT_EQ(compiled.i, k) << v.body;
+    smNumCallExpectSame(compiled, smNumCallGeneral("smnc_loop(40)"), v.body);
+  }
+  // A built-in of the name, registered between runs, is called instead:
+  // it answers 1, so a(j) gains 1 a pass; passes 1 to 8 give 1 each, 9 to
+  // 10 give 2 each.
+  SmBltRegister("smnc_add", smNumCallCount);
+  SmNumCallRun compiled = smNumCallRun("smnc_loop(10)");
+  ASSERT_EQ(compiled.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(compiled.i, 8 + 2 + 2);
+  EXPECT_EQ(compiled.runs, 10);
+  smNumCallExpectSame(compiled, smNumCallGeneral("smnc_loop(10)"), "built-in");
+  SmBltUnregister("smnc_add");
+  // The function removed: the call reports the undefined function.
+  ASSERT_EQ(SmFuncClear("smnc_add"), 1);
+  compiled = smNumCallRun("smnc_loop(10)");
+  EXPECT_EQ(compiled.errors, 1);
+  EXPECT_EQ(compiled.lastCode, 7000040);
+  smNumCallExpectSame(compiled, smNumCallGeneral("smnc_loop(10)"), "removed");
+}
+
+// During the run, between two passes of the compiled statement, the name
+// comes to find a built-in, or no function at all.
+TEST_F(SmNumCall, ACalleeChangedDuringTheRunIsNoLongerCalled) {
+  const std::string text = "smnc_changing(6)";
+  // Removed: 100 + 200 + 300, then the undefined function ends the run.
+  smNumCallChange = 2;
+  SmNumCallRun compiled = smNumCallRun(text);
+  EXPECT_EQ(compiled.errors, 1);
+  EXPECT_EQ(compiled.lastCode, 7000040);
+  EXPECT_EQ(compiled.type, SM_TYPE_NONE);
+  SmExecString(kSmNumCallScript, nullptr);
+  SmNumCallRun general = smNumCallGeneral(text);
+  smNumCallExpectSame(compiled, general, "removed");
+  SmExecString(kSmNumCallScript, nullptr);
+  // A built-in: 100 + 200 + 300, then the built-in's 1 three times.
+  smNumCallChange = 1;
+  compiled = smNumCallRun(text);
+  SmBltUnregister("smnc_next");
+  ASSERT_EQ(compiled.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(compiled.i, 603);
+  EXPECT_EQ(compiled.runs, 3);
+  general = smNumCallGeneral(text);
+  SmBltUnregister("smnc_next");
+  smNumCallExpectSame(compiled, general, "built-in");
+  smNumCallChange = 0;
+}
+
+TEST_F(SmNumCall, CallsFromACompiledStatementAreTracedWithTheirIndentation) {
+  SmExecString("!!trace nostdout calls exits\n", nullptr);
+  const SmNumCallRun compiled = smNumCallRun("smnc_fib(3)");
+  const SmNumCallRun general = smNumCallGeneral("smnc_fib(3)");
+  SmExecString("!!trace stdout none\n", nullptr);
+  ASSERT_EQ(compiled.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(compiled.i, 2);
+  // fib(3) calls fib(2), which calls fib(1) and fib(0), then fib(1).
+  std::vector<std::string> expected;
+  const auto call = [&](int depth) { expected.push_back(std::string(depth, ' ') + "[Call to   smnc_fib]"); };
+  const auto exit = [&](int depth) { expected.push_back(std::string(depth, ' ') + "[Exit from smnc_fib]"); };
+  call(0);
+  call(1);
+  call(2);
+  exit(2);
+  call(2);
+  exit(2);
+  exit(1);
+  call(1);
+  exit(1);
+  exit(0);
+  std::vector<std::string> traced;
+  for (const std::string& line : compiled.lines)
+    if (line.find("smnc_fib]") != std::string::npos) traced.push_back(line);
+  EXPECT_EQ(traced, expected);
+  smNumCallExpectSame(compiled, general, "traced");
+}
+
+TEST_F(SmNumCall, AnInterruptInsideTheCalleeStopsTheRunAsOnTheGeneralPath) {
+  smNumCallTicks = 0;
+  smNumCallStopAt = 3;
+  const SmNumCallRun compiled = smNumCallRun("smnc_outer(10)");
+  EXPECT_EQ(smNumCallTicks, 3);
+  smNumCallTicks = 0;
+  const SmNumCallRun general = smNumCallGeneral("smnc_outer(10)");
+  EXPECT_EQ(smNumCallTicks, 3);
+  smNumCallExpectSame(compiled, general, "interrupted");
+  EXPECT_EQ(SmFuncInUse(SmFuncFind("smnc_ticked")), 0);
+  // The next run goes to its end: 2 * ((1 + 1) + (2 + 1) + (3 + 1)).
+  smNumCallStopAt = 0;
+  const SmNumCallRun again = smNumCallRun("smnc_outer(3)");
+  ASSERT_EQ(again.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(again.i, 18);
+}
+
+}  // namespace
