@@ -197,12 +197,13 @@ void smExecTestSecond(int, SmValue*, SmValue* result) {
 
 TEST(SmBltRegistry, FirstRegistrationWinsAndLongNamesAreRefused) {
   SmInit();
+  const int callsBefore = smExecTestCalls;
   SmBltRegister("Test_Exec_Twice", smExecTestFirst);
   SmBltRegister("test_exec_twice", smExecTestSecond);
   EXPECT_EQ(SmMsgLastCode(), 7000138);
   EXPECT_EQ(SmBltFind("TEST_EXEC_TWICE"), &smExecTestFirst);
   EXPECT_EQ(smExecRun("test_exec_twice() * 2").i, 22);
-  EXPECT_EQ(smExecTestCalls, 1);
+  EXPECT_EQ(smExecTestCalls, callsBefore + 1);
 
   const std::string name31(31, 'q');
   const std::string name32(32, 'q');

@@ -43,9 +43,9 @@ std::vector<std::string> smScriptExpected(const std::string& name) {
 void smScriptCaptureTitled(const char*, const char* text) { smScriptCapture(text); }
 
 // The variables the scripts declare at their top level: they outlive the script as globals.
-const char* const kSmScriptGlobals[] = {"i",   "n", "r",     "flag", "s",     "w",      "grid",  "calls", "a",
-                                        "b",   "c", "total", "x",    "word",  "v",      "names", "vals",  "m",
-                                        "row", "k", "out",   "line", "label", "status", "f",     "mk",    "iu_g"};
+const char* const kSmScriptGlobals[] = {"i",   "n",     "r",     "flag",   "s", "w",     "grid", "calls", "a",   "b",
+                                        "c",   "total", "x",     "word",   "v", "names", "vals", "m",     "row", "k",
+                                        "out", "line",  "label", "status", "f", "mk",    "iu_g", "iu_s"};
 
 // The settings a script's "!!trace", "!!idebug" and "!!debug" lines change, put back as they were
 // when it ends, and the globals of its top level deleted: the tests that run after it in the same
@@ -177,6 +177,7 @@ TEST(SmScript, FunctionsHoldingStaticDataAreNotEvicted) {
 TEST(SmScript, TheTerminalLevelReadsStandardInput) {
   SmInit();
   ASSERT_EQ(SmInputCurrentLevel(), 0);
+  const int linesBefore = SmInputLineNumber();
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   const std::string text = "write_line(\"first line\")\nINTEGER tin = 2; write_line(tin * 21)\n";
@@ -204,7 +205,7 @@ TEST(SmScript, TheTerminalLevelReadsStandardInput) {
   *SmLexNeedToken() = 1;
   *SmLexEndOfInput() = 0;
   EXPECT_EQ(lines, (std::vector<std::string>{"first line", "42"}));
-  EXPECT_EQ(SmInputLineNumber(), 2);
+  EXPECT_EQ(SmInputLineNumber(), linesBefore + 2);
 }
 
 }  // namespace
