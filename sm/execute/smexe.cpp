@@ -941,6 +941,8 @@ struct SmPlainInsn {
 
 struct SmEnterPlan;
 
+// What every call sets comes first, the cells after it and the larger
+// records a call seldom reaches last.
 struct SmFrame {
   SmFunction* function;
   // The source line a DebugLine instruction gave for the statement trace;
@@ -951,11 +953,7 @@ struct SmFrame {
   char* local;
   SmControl* controls;
   int controlCount;
-  int rangeForms[64];
   int rangeCount;
-  char member[32];
-  SmDynStr command;  // user-interface command being built
-  SmCallSite sites[SM_FRAME_SITES];
   int siteCount;
   SmPlainInsn* plain;              // the code decoded for the plain loop, one entry per offset
   const unsigned char* plainCode;  // the code it was decoded from
@@ -974,11 +972,15 @@ struct SmFrame {
   // The plan the frame was entered from (a function of the table whose
   // cells, local area and loop records all lie in the frame), or null.
   SmEnterPlan* plan;
+  SmDynStr command;  // user-interface command being built
+  char member[32];
   // Room of the frame itself for the cells and the local storage of a small
   // function, used when no memory check or picket is on.
   SmValue inlineCells[SM_FRAME_INLINE_CELLS];
   alignas(8) char inlineLocal[SM_FRAME_INLINE_LOCAL];
   SmControl inlineControls[SM_FRAME_INLINE_CONTROLS];
+  int rangeForms[64];
+  SmCallSite sites[SM_FRAME_SITES];
 };
 
 // Decoded code kept from one run of a function to the next: found by the
