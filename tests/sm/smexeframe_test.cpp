@@ -379,4 +379,60 @@ TEST_F(SmExeFrame, CalleesOfTheGeneralEntryRunBetweenPlannedCalls) {
   SmSymbDeleteGlobal("smexeframe_total");
 }
 
+TEST_F(SmExeFrame, ComparisonsWithAConstantInACallee) {
+  // One bit per comparison that holds, against constants of one byte and
+  // of four; a REAL left operand is compared as a REAL.
+  SmExecString(
+      "FUNCTION smexeframe_cmp(n)\n"
+      "INTEGER n, k = 0\n"
+      "IF (n == 7) THEN\n  k = k + 1\nEND IF\n"
+      "IF (n != 300) THEN\n  k = k + 2\nEND IF\n"
+      "IF (n < 2) THEN\n  k = k + 4\nEND IF\n"
+      "IF (n <= 300) THEN\n  k = k + 8\nEND IF\n"
+      "IF (n - 1 > 6) THEN\n  k = k + 16\nEND IF\n"
+      "IF (n >= 100000) THEN\n  k = k + 32\nEND IF\n"
+      "RETURN k\n"
+      "END FUNCTION\n"
+      "FUNCTION smexeframe_cmpreal(x)\n"
+      "REAL x\n"
+      "INTEGER k = 0\n"
+      "IF (x < 2) THEN\n  k = k + 1\nEND IF\n"
+      "IF (x >= 7) THEN\n  k = k + 2\nEND IF\n"
+      "RETURN k\n"
+      "END FUNCTION\n"
+      "FUNCTION smexeframe_cmps(lo, hi)\n"
+      "INTEGER lo, hi, i, t = 0\n"
+      "INTEGER v(7)\n"
+      "v(1) = -5\nv(2) = 1\nv(3) = 2\nv(4) = 7\nv(5) = 300\nv(6) = 301\nv(7) = 100000\n"
+      "FOR (i = lo TO hi)\n  t = t * 64 + smexeframe_cmp(v(i))\nEND FOR\n"
+      "RETURN t\n"
+      "END FUNCTION\n"
+      "FUNCTION smexeframe_cmpsreal()\n"
+      "INTEGER i, t = 0\n"
+      "REAL r(3)\n"
+      "r(1) = 1.5\nr(2) = 2.0\nr(3) = 7.0\n"
+      "FOR (i = 1 TO 3)\n  t = t * 4 + smexeframe_cmpreal(r(i))\nEND FOR\n"
+      "RETURN t\n"
+      "END FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  // n = -5: != 300, < 2, <= 300 -> 2 + 4 + 8 = 14; 1: 14; 2: 2 + 8 = 10;
+  // 7: 1 + 2 + 8 = 11; 300: 8 + 16 = 24; 301: 2 + 16 = 18;
+  // 100000: 2 + 16 + 32 = 50. x = 1.5: 1; 2.0: 0; 7.0: 2.
+  const struct {
+    const char* call;
+    std::int32_t value;
+  } cases[] = {{"smexeframe_cmps(1, 4)", ((14 * 64 + 14) * 64 + 10) * 64 + 11},
+               {"smexeframe_cmps(5, 7)", (24 * 64 + 18) * 64 + 50},
+               {"smexeframe_cmpsreal()", (1 * 4 + 0) * 4 + 2}};
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) {
+      const SmExeFrameResult result = smExeFrameRun(c.call);
+      ASSERT_EQ(result.type, SM_TYPE_INTEGER) << c.call;
+      EXPECT_EQ(result.i, c.value) << c.call << " " << pass;
+    }
+  }
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+}
+
 }  // namespace
