@@ -2663,14 +2663,6 @@ class SmNumCompiler {
       d.length = static_cast<std::uint8_t>(bytes + 1);
       return true;
     };
-    // An INTEGER constant pushed for a comparison runs with it.
-    const auto comparedTo = [&](int bytes) {
-      const int next = pc + bytes;
-      if (next >= length || code[next] < SM_OPR_EQUALITY || code[next] > SM_OPR_GREATER_EQUAL) return false;
-      d.op = code[next];
-      d.length = static_cast<std::uint8_t>(bytes + 1);
-      return true;
-    };
     switch (code[pc]) {
       case SM_OPR_PUSH_ID_BYTE:
       case SM_OPR_PUSH_ID: {
@@ -2685,16 +2677,12 @@ class SmNumCompiler {
       case SM_OPR_PUSH_INT_BYTE:
         d.v.i = operand[0];
         d.type = SM_TYPE_INTEGER;
-        d.handler = joined(2, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS]
-                    : comparedTo(2)       ? &&compareConstant
-                                          : &&pushIntByte;
+        d.handler = joined(2, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushIntByte;
         break;
       case SM_OPR_PUSH_INT:
         d.v.i = SmCodeReadInt32(operand);
         d.type = SM_TYPE_INTEGER;
-        d.handler = joined(5, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS]
-                    : comparedTo(5)       ? &&compareConstant
-                                          : &&pushInt;
+        d.handler = joined(5, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushInt;
         break;
       case SM_OPR_PUSH_REAL:
         d.v.r = SmCodeReadReal32(operand);
@@ -2900,16 +2888,6 @@ class SmNumCompiler {
     sp[-1].kind = SM_ENTRY_LOGICAL;
     sp[-1].v.i = v ? 1 : 0;
     SM_EXE_PLAIN_NEXT(1);
-  }
-  compareConstant : {
-    // The push and the comparison: the constant is the right operand.
-    int lt;
-    std::int32_t l;
-    if (sp == base || !smExeSlotNumber(e, sp - 1, &lt, &l) || lt != SM_TYPE_INTEGER) goto leave;
-    const bool v = smExeCompareInts(ip->op, l, ip->v.i);
-    sp[-1].kind = SM_ENTRY_LOGICAL;
-    sp[-1].v.i = v ? 1 : 0;
-    SM_EXE_PLAIN_NEXT(ip->length);
   }
   assign:
     if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2))) goto leave;
