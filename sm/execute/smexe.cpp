@@ -104,8 +104,11 @@ struct SmExeDebug {
   int picketCheck;
   int picketGen;
   int memoryTrace;
+  // Some option that planned calls do not honour is on: inspect, a memory
+  // check or pickets.
+  int general;
 };
-SmExeDebug smExeDebug{0, 0, 0, 0, 0, 0};
+SmExeDebug smExeDebug{0, 0, 0, 0, 0, 0, 0};
 
 constexpr int SM_MEMVER_CALL = 1, SM_MEMVER_LINE = 2, SM_MEMVER_OPCODE = 3;
 constexpr int SM_MEMVER_MALLOC = 32, SM_MEMVER_PICKET = 64;
@@ -939,6 +942,8 @@ struct SmPlainInsn {
 
 struct SmEnterPlan;
 
+// What every call sets comes first, the cells after it and the larger
+// records a call seldom reaches last.
 struct SmFrame {
   SmFunction* function;
   // The source line a DebugLine instruction gave for the statement trace;
@@ -949,11 +954,7 @@ struct SmFrame {
   char* local;
   SmControl* controls;
   int controlCount;
-  int rangeForms[64];
   int rangeCount;
-  char member[32];
-  SmDynStr command;  // user-interface command being built
-  SmCallSite sites[SM_FRAME_SITES];
   int siteCount;
   SmPlainInsn* plain;              // the code decoded for the plain loop, one entry per offset
   const unsigned char* plainCode;  // the code it was decoded from
@@ -972,11 +973,15 @@ struct SmFrame {
   // The plan the frame was entered from (a function of the table whose
   // cells, local area and loop records all lie in the frame), or null.
   SmEnterPlan* plan;
+  SmDynStr command;  // user-interface command being built
+  char member[32];
   // Room of the frame itself for the cells and the local storage of a small
   // function, used when no memory check or picket is on.
   SmValue inlineCells[SM_FRAME_INLINE_CELLS];
   alignas(8) char inlineLocal[SM_FRAME_INLINE_LOCAL];
   SmControl inlineControls[SM_FRAME_INLINE_CONTROLS];
+  int rangeForms[64];
+  SmCallSite sites[SM_FRAME_SITES];
 };
 
 // Decoded code kept from one run of a function to the next: found by the
@@ -1406,6 +1411,8 @@ struct SmEnterPlan {
   int plainShared;
   std::int8_t areaAt[SM_FRAME_INLINE_CELLS];
   std::int32_t areaOffset[SM_FRAME_INLINE_CELLS];
+  // The function has a name, so its calls are traced and indent the trace.
+  bool traced;
   SmValue cells[SM_FRAME_INLINE_CELLS];
 };
 constexpr int SM_ENTER_PLANS = 64;
@@ -1428,6 +1435,7 @@ SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
   plan.code = fn->code;
   plan.symbolCount = fn->symbolCount;
   plan.localSize = fn->localSize;
+  plan.traced = fn->name[0] != '*' && fn->name[0] != '\0';
   const int n = fn->symbolCount;
   plan.simple = n >= 0 && n <= SM_FRAME_INLINE_CELLS && fn->localSize >= 0 &&
                 (fn->localSize + 3) / 4 * 4 <= SM_FRAME_INLINE_LOCAL;
@@ -1576,8 +1584,6 @@ void smExeFrameLeave(SmFrame& f) {
   f.local = nullptr;
 }
 
-// Runs one call of a function at a new call level. The result goes to out:
-// as a temporary of the caller's level (hostOwned 0) or owned by the host.
 constexpr int SM_TRACE_CALLS = 1;
 constexpr int SM_TRACE_LINES = 4;
 constexpr int SM_TRACE_EXITS = 8;
@@ -1625,8 +1631,180 @@ void smExeTraceCall(const char* name, int entering) {
   SmTraceWrite(line);
 }
 
-void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned,
-               const SmExeStops* stops = nullptr) {
+// SmSymbInit field by field.
+[[gnu::always_inline]] inline void smExeInitCell(SmValue* cell) {
+  cell->index = -1;
+  cell->storageClass = 0;
+  cell->dataType = 0;
+  cell->name = nullptr;
+  cell->flags = 0;
+  cell->maxLen = 0;
+  cell->bounds = nullptr;
+  cell->value.p = nullptr;
+}
+
+// SmSymbResolve, always inlined.
+[[gnu::always_inline]] inline SmValue* smExeResolve(SmValue* cell) {
+  while (SmValueIsReference(cell) && cell->value.ref) cell = cell->value.ref;
+  return cell;
+}
+
+// The value of a call's run (b) to its cell out (initialised; null: none).
+[[gnu::always_inline]] inline void smExeCallResult(SmValue* b, SmValue* out, int hostOwned) {
+  const SmValue* resultData = smExeResolve(b);
+  const int resultType = resultData ? resultData->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
+  if (out && resultData && resultData->storageClass != SM_CLASS_ELEMENT && !resultData->bounds &&
+      resultType != SM_TYPE_NONE && resultType != SM_TYPE_STRING) {
+    // A scalar that is no string: its copy holds no storage.
+    out->storageClass = SM_CLASS_TEMPORARY;
+    out->dataType = static_cast<std::uint8_t>(resultType);
+    out->maxLen = resultData->maxLen;
+    out->value = resultData->value;
+  } else if (out && (b->dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
+    if (hostOwned)
+      smExeCopyOut(b, out);
+    else
+      smExeCopyTemp(b, out, 1);
+  }
+}
+
+// A call from a running plain loop of a function whose entry plan holds
+// (smExeEnterPlan) and whose code the plain loop has decoded, while no
+// call is traced, no memory check, picket or instruction trace is on and
+// no stop is due: smExeCall's steps for that case alone, with the frame
+// entered from the plan. False, with nothing done, when the general call
+// must run; it reports what refuses the call.
+[[gnu::hot, gnu::noinline]] bool smExeCallPlanned(SmFunction* fn, int argc, SmValue* args, SmValue* out,
+                                                  const SmExeStops& stops) {
+  SmEnterPlan& plan = smEnterPlans[(reinterpret_cast<std::uintptr_t>(fn) >> 4) % SM_ENTER_PLANS];
+  if (plan.function != fn || plan.generation != SmFuncGeneration() || !plan.simple || plan.plainShared < 0 ||
+      plan.params != argc || plan.code != fn->code || plan.symbols != fn->symbols ||
+      plan.symbolCount != fn->symbolCount || plan.localSize != fn->localSize || smExeDebug.general)
+    return false;
+  SmExeState& e = smExe();
+  // A frame at the depth limit takes the general path, which gives it a
+  // run of its own for the calls its expanded functions make.
+  if (e.depth + 1 >= SM_EXE_MAX_DEPTH || *stops.abort || *stops.interrupts >= stops.runLimit ||
+      *stops.secondInterrupts >= stops.secondLimit)
+    return false;
+  const int controls = fn->controlRecords;
+  if (controls > SM_FRAME_INLINE_CONTROLS || (fn->stateFlags & SM_FUNC_GLOBAL)) return false;
+  SmPlainCacheEntry& entry = smPlainCache[plan.plainShared];
+  SmPlainInsn* const insns = entry.insns;
+  if (!insns || entry.function != fn || entry.source != plan.code || entry.generation != plan.generation ||
+      entry.length != fn->codeLength || entry.length <= 0 || insns[0].general)
+    return false;
+  if (plan.traced && (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP))) return false;
+  const unsigned builtins = SmBltGeneration();
+  // The running copy of the symbols, its parameters bound as
+  // smExeFrameEnterPlanned binds them.
+  SmFrame f;
+  SmValue* const cells = f.inlineCells;
+  for (int i = 0; i < plan.symbolCount; ++i) cells[i] = plan.cells[i];
+  std::uint32_t signature = 0;
+  for (int k = 0; k < plan.paramCount; ++k) {
+    const SmEnterParam& p = plan.param[k];
+    SmValue* a = smExeResolve(&args[p.position]);
+    const int at = a->dataType & SM_TYPE_MASK;
+    if ((a->bounds != nullptr) != p.array ||
+        (at != p.type && !(p.eitherNumber && (at == SM_TYPE_INTEGER || at == SM_TYPE_REAL))))
+      return false;
+    SmValue& c = cells[p.symbol];
+    c.bounds = a->bounds;
+    c.maxLen = a->maxLen;
+    c.value.ref = a;
+    if (smNumRefReadable(a)) signature |= static_cast<std::uint32_t>(a->dataType) << (2 * k);
+  }
+  if (out) smExeInitCell(out);
+  f.function = fn;
+  f.debugText = nullptr;
+  f.debugLength = 0;
+  f.cells = plan.symbolCount > 0 ? cells : nullptr;
+  f.local = nullptr;
+  if (plan.localSize > 0) {
+    f.local = f.inlineLocal;
+    std::memset(f.inlineLocal, 0, sizeof f.inlineLocal);
+    for (int k = 0; k < plan.areaCount; ++k) cells[plan.areaAt[k]].value.p = f.local + plan.areaOffset[k];
+  }
+  f.controls = nullptr;
+  f.controlCount = 0;
+  if (controls > 0) {
+    f.controls = f.inlineControls;
+    std::memset(f.inlineControls, 0, sizeof f.inlineControls);
+    f.controlCount = controls;
+  }
+  f.rangeCount = 0;
+  f.member[0] = '\0';
+  f.command = SmDynStr{};
+  f.siteCount = 0;
+  f.plain = insns;
+  f.plainCode = plan.code;
+  f.plainLength = entry.length;
+  f.plainShared = plan.plainShared;
+  ++entry.users;
+  f.virtualLocals = false;
+  f.plan = &plan;
+  fn->stateFlags |= SM_FUNC_RESOLVED | SM_FUNC_RUNNING;
+  ++fn->spare1;
+  if (!plan.run || plan.steps != smExeGeneralSteps || plan.signature != signature || plan.builtins != builtins ||
+      plan.functions != plan.generation) {
+    plan.run = smNumNewRun();
+    plan.steps = smExeGeneralSteps;
+    plan.signature = signature;
+    plan.builtins = builtins;
+    plan.functions = plan.generation;
+  }
+  f.planRun = plan.run;
+  f.planSteps = smExeGeneralSteps;
+  SmCallRecord& record = e.calls[++e.depth];
+  record.argc = argc;
+  record.cells = args;
+  record.function = fn;
+  record.builtin[0] = '\0';
+  record.temps = nullptr;
+  record.stackBase = e.base;
+  e.base = e.top;
+  // One blank more per call running, traced or not.
+  if (plan.traced) smExeTraceIndent(1);
+  smExeForgetAppendLength();
+  SmValue b;
+  smExeInitCell(&b);
+  f.result = &b;
+  f.returned = false;
+  {
+    // The cells of the arguments of the calls the function makes.
+    SmValue callArgs[SM_FRAME_ARGS];
+    const int pc = smExePlainRun(f, 0, callArgs, stops);
+    if (!f.returned) smExeRun(f, &b, &stops, callArgs, pc);
+  }
+  smExeForgetAppendLength();
+  if (smExeDebug.picketCheck)
+    for (int i = 0; i < argc; ++i) SmFuncDynCheck(&args[i]);
+  if (--fn->spare1 <= 0) {
+    fn->spare1 = 0;
+    fn->stateFlags &= ~SM_FUNC_RUNNING;
+  }
+  // One blank less at every return, whether exits are traced or not.
+  if (plan.traced) {
+    smExeTraceIndent(-1);
+    if (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)) smExeTraceCall(fn->name, 0);
+  }
+  smExeCallResult(&b, out, 0);
+  // Everything but the decoded code and loop records lies in the frame.
+  if (f.command.data || f.controlCount)
+    smExeFrameLeave(f);
+  else
+    --entry.users;
+  if (record.temps) smExeFreeTemps(record.temps);
+  e.top = e.base;
+  e.base = record.stackBase;
+  --e.depth;
+  return true;
+}
+
+// smExeCall's steps for every call.
+[[gnu::noinline]] void smExeCallGeneral(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned,
+                                        const SmExeStops* stops) {
   SmExeState& e = smExe();
   if (out) SmSymbInit(out);
   const bool script = !(fn->stateFlags & SM_FUNC_GLOBAL);
@@ -1734,26 +1912,22 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
     if (traced) smExeTraceIndent(-1);
     if (traced && (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 0);
   }
-  const SmValue* resultData = SmSymbResolve(&b);
-  const int resultType = resultData ? resultData->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
-  if (out && resultData && resultData->storageClass != SM_CLASS_ELEMENT && !resultData->bounds &&
-      resultType != SM_TYPE_NONE && resultType != SM_TYPE_STRING) {
-    // A scalar that is no string: its copy holds no storage.
-    out->storageClass = SM_CLASS_TEMPORARY;
-    out->dataType = static_cast<std::uint8_t>(resultType);
-    out->maxLen = resultData->maxLen;
-    out->value = resultData->value;
-  } else if (out && (b.dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
-    if (hostOwned)
-      smExeCopyOut(&b, out);
-    else
-      smExeCopyTemp(&b, out, 1);
-  }
+  smExeCallResult(&b, out, hostOwned);
   smExeFrameLeave(f);
   SmExeTempFreeLevel();
   e.top = e.base;
   e.base = record.stackBase;
   --e.depth;
+}
+
+// Runs one call of a function at a new call level. The result goes to out:
+// as a temporary of the caller's level (hostOwned 0) or owned by the host.
+// A call from a running plain loop (stops given) of a planned function
+// takes smExeCallPlanned.
+inline void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned,
+                      const SmExeStops* stops = nullptr) {
+  if (stops && !hostOwned && smExeCallPlanned(fn, argc, args, out, *stops)) return;
+  smExeCallGeneral(fn, argc, args, out, hostOwned, stops);
 }
 
 // Calls a built-in or a script function by name from running code.
@@ -1901,7 +2075,7 @@ SmNameAnswer smNameAnswers[SM_NAME_ANSWERS];
 
 // The built-in a name finds or, when none does, the script function (null
 // for sys_call and for a name too long for a function).
-const SmNameAnswer& smExeNameAnswer(const char* name) {
+[[gnu::always_inline]] inline const SmNameAnswer& smExeNameAnswer(const char* name) {
   SmNameAnswer& a = smNameAnswers[(reinterpret_cast<std::uintptr_t>(name) >> 3) % SM_NAME_ANSWERS];
   const unsigned builtins = SmBltGeneration(), functions = SmFuncGeneration();
   if (a.name == name && a.builtins == builtins && a.functions == functions) return a;
@@ -2556,7 +2730,6 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
   }
   {
     SmPlainInsn* const insns = f.plain;
-    const signed char* const operandSizes = SmCodeOperandSizes();
     SmValue* const cells = f.cells;
     const int symbolCount = cells ? function->symbolCount : 0;
     SmStackSlot* const base = slots + e.base;
@@ -2599,7 +2772,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     SmPlainInsn& d = *ip;
     d.handler = &&leave;
     // An instruction handled here has fixed operands that lie in the code.
-    const int operandBytes = pc >= 0 && pc < length ? operandSizes[code[pc]] : -1;
+    const int operandBytes = pc >= 0 && pc < length ? SmCodeOperandSizes()[code[pc]] : -1;
     if (operandBytes < 0 || operandBytes >= length - pc) {
       d.general = 1;
       goto leave;
@@ -4152,6 +4325,8 @@ void SmExeDebugOptionsChanged() {
   smExeDebug.picketGen = d.picketGen;
   smExeDebug.memoryTrace = d.memoryTrace;
   smExeDebug.inspect = (d.trace || (d.memVerify & 15) != 0) ? 1 : 0;
+  smExeDebug.general =
+      smExeDebug.inspect || smExeDebug.picketGen || smExeDebug.picketCheck || (smExeDebug.memVerify & 15) != 0;
 }
 
 int SmExeVerifyMemory() {

@@ -38,7 +38,8 @@ int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result);
 struct SmBltEntry;
 SmBltEntry* SmBltEntryFind(const char* name);
 // Changes whenever a built-in is registered or removed.
-unsigned SmBltGeneration();
+extern unsigned SmBltGenerationNumber;
+inline unsigned SmBltGeneration() { return SmBltGenerationNumber; }
 // SmBltInvoke on a found built-in.
 void SmBltInvokeEntry(SmBltEntry* entry, int argc, SmValue* cells, SmValue* result);
 // 1 for a registered built-in, 2 for a script function held in the

@@ -98,7 +98,8 @@ int SmPathInsert(int position, const char* directory);
 int SmPathRemove(const char* directory);
 // Trace flags: 1 calls, 2 built-in calls, 4 lines, 8 exits, 16 built-in
 // exits, 32 standard output, 64 timestamps, 128 standard error.
-int SmTraceMask();
+extern int SmTraceMaskBits;
+inline int SmTraceMask() { return SmTraceMaskBits; }
 int SmTraceSet(const char* options, char* status, int size);
 // One trace line: to standard output (flag 32), else standard error
 // (flag 128), else as an output line.

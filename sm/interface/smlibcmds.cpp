@@ -36,7 +36,6 @@ struct SmCmdLibrary {
 
 struct SmCmdState {
   std::vector<std::unique_ptr<SmCmdLibrary>> search;
-  int traceMask = 32;
   int compiling = 0;
   int compileLevel = -1;
   SmCmdLibrary target;
@@ -362,10 +361,11 @@ void SmSetPath(const char* command, const char* arguments) {
   }
 }
 
-int SmTraceMask() { return smCmd().traceMask; }
+// The trace flags (SmTraceMask).
+int SmTraceMaskBits = 32;
 
 void SmTraceWrite(const char* text) {
-  const int mask = smCmd().traceMask;
+  const int mask = SmTraceMaskBits;
   if (mask & 32) {
     std::printf("%s\n", text);
   } else if (mask & 128) {
@@ -376,7 +376,7 @@ void SmTraceWrite(const char* text) {
 }
 
 int SmTraceSet(const char* options, char* status, int size) {
-  int& mask = smCmd().traceMask;
+  int& mask = SmTraceMaskBits;
   std::string text;
   if (mask & 32) text += "STDOUT ";
   if (mask & 128) text += "STDERR ";

@@ -14,11 +14,12 @@
 #include "utilities/strings/str.h"
 #include "utilities/memory/mem.h"
 
+// Changes whenever an entry is added or removed.
+unsigned SmBltGenerationNumber = 0;
+
 namespace {
 
 HashTable* smBltTable = nullptr;
-// Changes whenever an entry is added or removed.
-unsigned smBltGeneration = 0;
 // The registrars of the higher layers' built-ins, in the order added.
 constexpr int smBltMaxRegistrars = 16;
 SmBltRegistrar smBltRegistrars[smBltMaxRegistrars];
@@ -93,7 +94,7 @@ void SmBltRegisterEx(const char* name, SmBltFunction function, void* data) {
   entry->data = data;
   const int added = HashAdd(smBltTable, entry);
   if (added == 0) {
-    ++smBltGeneration;
+    ++SmBltGenerationNumber;
     return;
   }
   MEM_FREE(MEM_APPL_SM, entry);
@@ -120,7 +121,7 @@ int SmBltUnregister(const char* name) {
   if (!entry) return 1;
   const int status = HashDelete(smBltTable, entry);
   if (status == 0) {
-    ++smBltGeneration;
+    ++SmBltGenerationNumber;
     MEM_FREE(MEM_APPL_SM, entry);
   }
   return status;
@@ -143,7 +144,7 @@ void SmBltFreeAll() {
   }
   HashDestroy(smBltTable);
   smBltTable = nullptr;
-  ++smBltGeneration;
+  ++SmBltGenerationNumber;
 }
 
 void SmBltWalk(void (*visit)(const char* name, void* context), void* context) {
@@ -164,8 +165,6 @@ SmBltEntry* SmBltEntryFind(const char* name) { return smBltLookup(name); }
 void SmBltSetNumberForm(const char* name, SmBltNumberFunction number) {
   if (SmBltEntry* entry = smBltLookup(name)) entry->number = number;
 }
-
-unsigned SmBltGeneration() { return smBltGeneration; }
 
 int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
   SmBltEntry* entry = smBltLookup(name);

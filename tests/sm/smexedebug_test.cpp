@@ -143,6 +143,32 @@ TEST_F(SmExeDebugTest, PicketCheckOfAGlobalWhenAFunctionReturns) {
   EXPECT_EQ(smDebugCount(lines, "Storage overwritten in"), 2);
 }
 
+// The same for a call made from a loop of another function: the damage is
+// reported when dbg_overrun returns and when pk_pass does (7000011, which
+// ends the run); with the check off, the loop's calls report nothing.
+TEST_F(SmExeDebugTest, PicketCheckAtEveryReturnOfCallsFromALoop) {
+  const std::vector<std::string> lines = smDebugRun(
+      "!!idebug picketgen\n"
+      "GLOBAL STRING pk_global[6]\n"
+      "FUNCTION pk_pass(s)\n"
+      "  STRING s[6]\n"
+      "  dbg_overrun(s)\n"
+      "END FUNCTION\n"
+      "FUNCTION pk_loop(n)\n"
+      "  INTEGER n, i\n"
+      "  GLOBAL STRING pk_global[6]\n"
+      "  FOR (i = 1 TO n)\n"
+      "    pk_pass(pk_global)\n"
+      "  END FOR\n"
+      "END FUNCTION\n"
+      "!!idebug picketcheck\n"
+      "pk_loop(3)\n"
+      "!!idebug off picketcheck\n"
+      "pk_loop(2)\n");
+  EXPECT_EQ(smDebugCount(lines, "Storage overwritten in: PK_GLOBAL"), 2);
+  EXPECT_EQ(smDebugCount(lines, "Storage overwritten in"), 2);
+}
+
 // With the byte-code trace on, each checked variable is named first; an
 // intact picket gives no message.
 TEST_F(SmExeDebugTest, ByteCodeTraceNamesEachPicketChecked) {

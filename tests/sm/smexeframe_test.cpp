@@ -267,4 +267,172 @@ TEST_F(SmExeFrame, AFunctionDefinedAnewBetweenRunsRunsItsNewCode) {
   }
 }
 
+TEST_F(SmExeFrame, AFailureInsideACalleeEndsEveryFrameAndTheNextRunGoesOn) {
+  SmExecString(
+      "FUNCTION smexeframe_store(x, i)\n"
+      "INTEGER x, i, a(3)\n"
+      "x = x + 1\n"
+      "a(i) = x * 10\n"
+      "RETURN a(i)\n"
+      "END FUNCTION\n"
+      "FUNCTION smexeframe_stores(n)\n"
+      "GLOBAL INTEGER smexeframe_count\n"
+      "INTEGER n, i, t = 0\n"
+      "smexeframe_count = 0\n"
+      "FOR (i = 1 TO n)\n"
+      "  t = t + smexeframe_store(smexeframe_count, i)\n"
+      "END FOR\n"
+      "RETURN t\n"
+      "END FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  // The fourth call fails on a(4) (7000004) after it has counted: the count the
+  // caller passed by reference is 4, and no frame is left.
+  SmMsgLastClear();
+  const int before = SmGetErrCounts(0);
+  smExeFrameRun("smexeframe_stores(6)");
+  EXPECT_GT(SmGetErrCounts(0), before);
+  EXPECT_EQ(SmMsgLastCode(), 7000004);
+  const SmValue* count = SmSymbFindGlobal("smexeframe_count");
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->value.i, 4);
+  EXPECT_EQ(SmExeCallDepth(), -1);
+  EXPECT_EQ(SmFuncInUse(SmFuncFind("smexeframe_store")), 0);
+  SmMsgFirstClear();
+  // Within the bounds: 10 + 20 + 30, counted to 3.
+  const int good = SmGetErrCounts(0);
+  const SmExeFrameResult result = smExeFrameRun("smexeframe_stores(3)");
+  ASSERT_EQ(result.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(result.i, 60);
+  EXPECT_EQ(count->value.i, 3);
+  EXPECT_EQ(SmGetErrCounts(0), good);
+  SmSymbDeleteGlobal("smexeframe_count");
+}
+
+TEST_F(SmExeFrame, CalleesOfTheGeneralEntryRunBetweenPlannedCalls) {
+  // smexeframe_text has a virtual string and smexeframe_glob a GLOBAL:
+  // their frames are built in full, between the planned frames of
+  // smexeframe_plus.
+  SmExecString(
+      "FUNCTION smexeframe_plus(x)\n"
+      "INTEGER x, y\n"
+      "y = x + 1\n"
+      "RETURN y\n"
+      "END FUNCTION\n"
+      "FUNCTION smexeframe_text(x)\n"
+      "INTEGER x\n"
+      "STRING s[VIRTUAL]\n"
+      "s = \"ab\"\n"
+      "s = s // \"cd\"\n"
+      "RETURN str_length(s) + x\n"
+      "END FUNCTION\n"
+      "FUNCTION smexeframe_glob(x)\n"
+      "INTEGER x\n"
+      "GLOBAL INTEGER smexeframe_total\n"
+      "smexeframe_total = smexeframe_total + x\n"
+      "RETURN smexeframe_total\n"
+      "END FUNCTION\n"
+      "FUNCTION smexeframe_mixed(n)\n"
+      "INTEGER n, i, t = 0\n"
+      "FOR (i = 1 TO n)\n"
+      "  t = t + smexeframe_plus(i)\n"
+      "  t = t + smexeframe_text(i)\n"
+      "  t = t + smexeframe_plus(i)\n"
+      "  t = t + smexeframe_glob(i)\n"
+      "END FOR\n"
+      "RETURN t\n"
+      "END FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  // Over i = 1..4: 2(i + 1) from smexeframe_plus, 4 + i from the text, and
+  // the running total 1, 3, 6, 10 (then 11, 13, 16, 20 on the second run).
+  const std::int32_t sums[] = {28 + 26 + 20, 28 + 26 + 60};
+  for (const std::int32_t sum : sums) {
+    const SmExeFrameResult result = smExeFrameRun("smexeframe_mixed(4)");
+    ASSERT_EQ(result.type, SM_TYPE_INTEGER);
+    EXPECT_EQ(result.i, sum);
+  }
+  SmValue* total = SmSymbFindGlobal("smexeframe_total");
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(total->value.i, 20);
+  // smexeframe_plus defined anew with a GLOBAL: every call of it now takes
+  // the general entry and reads the total before the iteration's own
+  // smexeframe_glob: 2(i + (0, 1, 3, 6)) = 40 with the text's 26 and the
+  // totals' 20.
+  SmExecString(
+      "FUNCTION smexeframe_plus(x)\n"
+      "INTEGER x\n"
+      "GLOBAL INTEGER smexeframe_total\n"
+      "RETURN x + smexeframe_total\n"
+      "END FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  total = SmSymbFindGlobal("smexeframe_total");
+  ASSERT_NE(total, nullptr);
+  total->value.i = 0;
+  const SmExeFrameResult result = smExeFrameRun("smexeframe_mixed(4)");
+  ASSERT_EQ(result.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(result.i, 40 + 26 + 20);
+  EXPECT_EQ(total->value.i, 10);
+  EXPECT_EQ(SmExeCallDepth(), -1);
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+  SmSymbDeleteGlobal("smexeframe_total");
+}
+
+TEST_F(SmExeFrame, ComparisonsWithAConstantInACallee) {
+  // One bit per comparison that holds, against constants of one byte and
+  // of four; a REAL left operand is compared as a REAL.
+  SmExecString(
+      "FUNCTION smexeframe_cmp(n)\n"
+      "INTEGER n, k = 0\n"
+      "IF (n == 7) THEN\n  k = k + 1\nEND IF\n"
+      "IF (n != 300) THEN\n  k = k + 2\nEND IF\n"
+      "IF (n < 2) THEN\n  k = k + 4\nEND IF\n"
+      "IF (n <= 300) THEN\n  k = k + 8\nEND IF\n"
+      "IF (n - 1 > 6) THEN\n  k = k + 16\nEND IF\n"
+      "IF (n >= 100000) THEN\n  k = k + 32\nEND IF\n"
+      "RETURN k\n"
+      "END FUNCTION\n"
+      "FUNCTION smexeframe_cmpreal(x)\n"
+      "REAL x\n"
+      "INTEGER k = 0\n"
+      "IF (x < 2) THEN\n  k = k + 1\nEND IF\n"
+      "IF (x >= 7) THEN\n  k = k + 2\nEND IF\n"
+      "RETURN k\n"
+      "END FUNCTION\n"
+      "FUNCTION smexeframe_cmps(lo, hi)\n"
+      "INTEGER lo, hi, i, t = 0\n"
+      "INTEGER v(7)\n"
+      "v(1) = -5\nv(2) = 1\nv(3) = 2\nv(4) = 7\nv(5) = 300\nv(6) = 301\nv(7) = 100000\n"
+      "FOR (i = lo TO hi)\n  t = t * 64 + smexeframe_cmp(v(i))\nEND FOR\n"
+      "RETURN t\n"
+      "END FUNCTION\n"
+      "FUNCTION smexeframe_cmpsreal()\n"
+      "INTEGER i, t = 0\n"
+      "REAL r(3)\n"
+      "r(1) = 1.5\nr(2) = 2.0\nr(3) = 7.0\n"
+      "FOR (i = 1 TO 3)\n  t = t * 4 + smexeframe_cmpreal(r(i))\nEND FOR\n"
+      "RETURN t\n"
+      "END FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  // n = -5: != 300, < 2, <= 300 -> 2 + 4 + 8 = 14; 1: 14; 2: 2 + 8 = 10;
+  // 7: 1 + 2 + 8 = 11; 300: 8 + 16 = 24; 301: 2 + 16 = 18;
+  // 100000: 2 + 16 + 32 = 50. x = 1.5: 1; 2.0: 0; 7.0: 2.
+  const struct {
+    const char* call;
+    std::int32_t value;
+  } cases[] = {{"smexeframe_cmps(1, 4)", ((14 * 64 + 14) * 64 + 10) * 64 + 11},
+               {"smexeframe_cmps(5, 7)", (24 * 64 + 18) * 64 + 50},
+               {"smexeframe_cmpsreal()", (1 * 4 + 0) * 4 + 2}};
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) {
+      const SmExeFrameResult result = smExeFrameRun(c.call);
+      ASSERT_EQ(result.type, SM_TYPE_INTEGER) << c.call;
+      EXPECT_EQ(result.i, c.value) << c.call << " " << pass;
+    }
+  }
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+}
+
 }  // namespace
