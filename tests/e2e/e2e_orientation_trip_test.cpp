@@ -120,6 +120,20 @@ void orientExpectCard(const std::vector<E2ECard>& cards, double number, const st
   EXPECT_EQ(written, 1) << "transformation " << number;
 }
 
+// The one MORSSOL of a file names a transformation other than 0, and the file's only BNTRCOS is
+// that transformation with the default axes.
+void orientExpectDefaultAxesOnly(const std::vector<E2ECard>& cards) {
+  std::vector<double> numbers;
+  for (const E2ECard& card : cards)
+    if (card.keyword == "MORSSOL" && card.values.size() == 30) numbers.push_back(card.values[29]);
+  ASSERT_EQ(numbers.size(), 1u);
+  ASSERT_NE(numbers[0], 0);
+  orientExpectCard(cards, numbers[0], {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  int transformations = 0;
+  for (const E2ECard& card : cards) transformations += card.keyword == "BNTRCOS";
+  EXPECT_EQ(transformations, 1);
+}
+
 class E2EOrientationTrip : public dbtest::SessionTest {
  protected:
   // The deck read into a new database and written out (`first`), that file read into another new
@@ -298,15 +312,8 @@ TEST_P(E2ESolidFrameWithoutCard, SetGetsNoOrientationVectorAndTheDefaultAxesCome
   EXPECT_TRUE(read_.empty()) << "read from the deck: no orientation vector, got " << read_.size();
   EXPECT_EQ(firstErrors_.find("aligned with normal"), std::string::npos) << firstErrors_;
 
-  std::vector<double> numbers;
-  for (const E2ECard& card : first_)
-    if (card.keyword == "MORSSOL" && card.values.size() == 30) numbers.push_back(card.values[29]);
-  ASSERT_EQ(numbers.size(), 1u);
-  ASSERT_NE(numbers[0], 0);
-  orientExpectCard(first_, numbers[0], {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-  int transformations = 0;
-  for (const E2ECard& card : first_) transformations += card.keyword == "BNTRCOS";
-  EXPECT_EQ(transformations, 1);
+  orientExpectDefaultAxesOnly(first_);
+  if (HasFatalFailure()) return;
 
   ASSERT_EQ(readBack_.size(), 1u) << "read back: the written card's x axis";
   EXPECT_EQ(readBack_[0], (std::vector<float>{1, 0, 0}));
@@ -360,15 +367,8 @@ TEST_F(E2EOrientationTrip, ATransformationNumberedZeroChangesNoMaterialsAxes) {
     EXPECT_EQ(second_[k].values, first_[k].values) << k << " " << first_[k].keyword;
   }
 
-  std::vector<double> numbers;
-  for (const E2ECard& card : first_)
-    if (card.keyword == "MORSSOL" && card.values.size() == 30) numbers.push_back(card.values[29]);
-  ASSERT_EQ(numbers.size(), 1u);
-  ASSERT_NE(numbers[0], 0);
-  orientExpectCard(first_, numbers[0], {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-  int transformations = 0;
-  for (const E2ECard& card : first_) transformations += card.keyword == "BNTRCOS";
-  EXPECT_EQ(transformations, 1);
+  orientExpectDefaultAxesOnly(first_);
+  if (HasFatalFailure()) return;
 
   for (const auto* file : {&firstAll_, &secondAll_}) {
     const char* which = file == &firstAll_ ? "first file" : "second file";
