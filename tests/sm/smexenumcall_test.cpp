@@ -677,6 +677,16 @@ const char* const kSmNumExpandScript =
     "END FOR\n"
     "RETURN k\n"
     "END FUNCTION\n"
+    // A built-in that may stop the run, then smne_f, at each pass.
+    "FUNCTION smne_ticking(n)\n"
+    "INTEGER n, i, k = 0, t, q\n"
+    "q = smne_probe(0)\n"
+    "FOR (i = 1 TO n)\n"
+    "  t = smne_tick()\n"
+    "  k = k + smne_f(i, 0.5)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
     // Recursion through a statement calling smne_f: with nothing below
     // each call the depth limit ends it, with n below each call a full
     // stack.
@@ -699,6 +709,7 @@ class SmNumExpand : public ::testing::Test {
     SmBltSetNumberForm("smne_probe", smNumExpandProbeNumber);
     SmBltRegister("smne_same", smNumExpandSame);
     SmBltRegister("smne_redefine", smNumExpandRedefine);
+    SmBltRegister("smne_tick", smNumCallTick);
     errors = SmGetErrCounts(0);
     SmExecString(kSmNumExpandScript, nullptr);
     ASSERT_EQ(SmGetErrCounts(0), errors);
@@ -708,6 +719,8 @@ class SmNumExpand : public ::testing::Test {
     SmBltUnregister("smne_probe");
     SmBltUnregister("smne_same");
     SmBltUnregister("smne_redefine");
+    SmBltUnregister("smne_tick");
+    smNumCallStopAt = 0;
     SmFuncClear(nullptr);
     SmSymbDeleteGlobal("smne_g");
     SmMsgFirstClear();
@@ -867,6 +880,32 @@ TEST_F(SmNumExpand, ATracedFunctionIsCalled) {
   EXPECT_NE(std::find(compiled.lines.begin(), compiled.lines.end(), " [Call to   smne_f]"), compiled.lines.end());
   // Untraced again, expanded again.
   EXPECT_TRUE(run("smne_once(0)", &compiled, "untraced again"));
+}
+
+// The plain loop runs only while nothing asks the run to stop, and nothing
+// inside an expanded function can ask it: an interrupt raised by the
+// built-in of pass 3 ends the run before that pass calls smne_f, on both
+// paths; with none, 2i + 0.5 truncated a pass.
+TEST_F(SmNumExpand, AnInterruptStopsTheRunBeforeTheNextCall) {
+  define("INTEGER x, k, p\nREAL r\np = smne_probe(1)\nk = x * 2\nRETURN k + r");
+  for (int stopAt : {0, 3}) {
+    smNumCallTicks = 0;
+    smNumCallStopAt = stopAt;
+    smNumExpandDepth[0] = smNumExpandDepth[1] = -100;
+    const SmNumCallRun compiled = smNumCallRun("smne_ticking(5)");
+    EXPECT_EQ(smNumExpandDepth[1], smNumExpandDepth[0]) << stopAt;
+    EXPECT_EQ(smNumCallTicks, stopAt ? 3 : 5);
+    if (stopAt) {
+      EXPECT_EQ(compiled.type, SM_TYPE_NONE);
+      EXPECT_EQ(compiled.lines.back(), "Execution aborted");
+    } else {
+      ASSERT_EQ(compiled.type, SM_TYPE_INTEGER);
+      EXPECT_EQ(compiled.i, 2 + 4 + 6 + 8 + 10);
+    }
+    smNumCallTicks = 0;
+    smNumCallExpectSame(compiled, smNumCallGeneral("smne_ticking(5)"), std::to_string(stopAt));
+    EXPECT_EQ(smNumCallTicks, stopAt ? 3 : 5);
+  }
 }
 
 // Defined anew between runs, the new code runs; defined anew during a run
