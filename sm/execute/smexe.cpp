@@ -2079,9 +2079,6 @@ class SmNumCompiler {
     *end = pc;
     return finish(count, guards, *end);
   }
-  // Stack entries the statement takes on the general path at most, the
-  // statements of the functions expanded in it included.
-  int peak() const { return peak_; }
   // Functions of several statements are called, not expanded.
   void expandOneExpressionOnly() { oneExpression_ = true; }
 
@@ -2294,7 +2291,6 @@ class SmNumCompiler {
     const unsigned char* const code = c.code;
     const int length = c.length;
     for (;;) {
-      if (depth_ > peak_) peak_ = depth_;
       if (*pc < 0 || *pc >= length) return false;
       const int opcode = code[*pc];
       const int size = sizes[opcode];
@@ -2430,14 +2426,14 @@ class SmNumCompiler {
           if (fn) {
             // What the expansion changes, put back when the function's code
             // is not what expand takes after all.
-            const int n = n_, regs = regs_, depth = depth_, base = base_, guards = guards_, peak = peak_;
+            const int n = n_, regs = regs_, depth = depth_, base = base_, guards = guards_;
             const bool state = state_, functions = functions_;
             Operand stack[SM_NUM_DEPTH];
             std::copy(stack_, stack_ + SM_NUM_DEPTH, stack);
             const bool expanded = expand(fn, argc);
             several_ = false;
             if (expanded) break;
-            n_ = n, regs_ = regs, depth_ = depth, base_ = base, guards_ = guards, peak_ = peak;
+            n_ = n, regs_ = regs, depth_ = depth, base_ = base, guards_ = guards;
             state_ = state, functions_ = functions;
             std::copy(stack, stack + SM_NUM_DEPTH, stack_);
           }
@@ -2633,10 +2629,8 @@ class SmNumCompiler {
   SmNumOp guardOps_[SM_NUM_GUARDS];
   int guards_ = 0;
   bool state_ = false, functions_ = false;
-  // A script function is called (the function table is guarded), and the
-  // peak of the stack on the general path.
+  // A script function is called (the function table is guarded).
   bool table_ = false, called_ = false;
-  int peak_ = 0;
   // The body of a function of several statements is being expanded: only
   // constant divisors, which are not 0.
   bool several_ = false;
@@ -2739,8 +2733,6 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     const int symbolCount = cells ? function->symbolCount : 0;
     SmStackSlot* const base = slots + e.base;
     SmStackSlot* const full = slots + SM_STACK_SIZE;
-    // The entries a statement may take: every statement starts at the base.
-    const std::ptrdiff_t statementRoom = full - base;
     const int* const abort = stops.abort;
     const int* const interrupts = stops.interrupts;
     const int* const secondInterrupts = stops.secondInterrupts;
@@ -2882,7 +2874,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
             &&numModConst,     &&numGuardTable,    &&numCheckElement,   &&numScript,
             &&numReturn,       &&numConvert};
         SmNumOp ops[64];
-        int count = 0, end = 0, guards = 0, peak = 0;
+        int count = 0, end = 0, guards = 0;
         const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
         // The operations live in the entries of the statement's own offsets:
         // when those of functions of several statements expanded in it do
@@ -2891,9 +2883,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
         for (int attempt = 0; attempt < 2 && !compiled; ++attempt) {
           SmNumCompiler compiler(cells, symbolCount, ops, room);
           if (attempt) compiler.expandOneExpressionOnly();
-          compiled = compiler.statement(code, length, pc + 5, &count, &end, &guards) && count <= end - pc - 1 &&
-                     compiler.peak() < 255;
-          peak = compiler.peak();
+          compiled = compiler.statement(code, length, pc + 5, &count, &end, &guards) && count <= end - pc - 1;
         }
         if (!compiled) break;
         // The statement's other offsets are no entry points of the plain loop.
@@ -2912,7 +2902,6 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
         // No run has passed the guards yet.
         smNumNoteChecked(&insns[pc + 1], 0);
         d.length = static_cast<std::uint8_t>(guards);
-        d.op = static_cast<std::uint8_t>(peak + 1);
         d.handler = &&numStmt;
         break;
       }
@@ -3112,9 +3101,10 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     function->statement = ip->v.i;
     sp = base;
     numAt = ip;
-    // Room for the entries the statement takes on the general path, and the
-    // value it may leave: the general path reports a full stack.
-    if (statementRoom < ip->op) goto numBail;
+    // Room for the entries any compiled statement takes on the general path
+    // (at most SM_NUM_DEPTH), and the value it may leave: the general path
+    // reports a full stack.
+    if (sp > full - (SM_NUM_DEPTH + 1)) goto numBail;
     // The guards, between the SM_NUM_CHECKED entry and the first operation
     // after them, run once in a run of the plain loop.
     if (smNumCheckedIn(ip + 1) == checkRun) SM_EXE_PLAIN_NEXT(1 + ip->length);
