@@ -1946,7 +1946,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 // from the stack the call leaves.
 enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_STATE,                              // v: the registry generation
-  SM_NUM_GUARD_VAR,                                // v: cell offset; type: its data type
+  SM_NUM_GUARD_VAR,                                // v: cell offset; type: its data type (two bits); a and b:
+                                                   // two more variables (symbol + 1), their types in the next bits
   SM_NUM_GUARD_ARRAY,                              // v: cell offset; type: its element type
   SM_NUM_LOAD_VAR,                                 // a := cell v
   SM_NUM_LOAD_CONST,                               // a := constant (type, v)
@@ -2086,7 +2087,32 @@ class SmNumCompiler {
   // Puts the guards in front, between SM_NUM_CHECKED (which notes the
   // offset after the statement) and SM_NUM_MARK.
   bool finish(int* count, int* guards, int end) {
-    const int total = guards_ + (state_ ? 1 : 0) + (functions_ ? 1 : 0) + (table_ ? 1 : 0) + 2;
+    // Variables are guarded three to an entry: the first by its offset in
+    // v, the others by symbol in a and b (the symbol + 1), their types two
+    // bits each in `type`.
+    SmNumOp packed[SM_NUM_GUARDS];
+    int p = 0;
+    for (int i = 0; i < guards_; ++i) {
+      const SmNumOp& op = guardOps_[i];
+      const int id = op.v / static_cast<std::int32_t>(sizeof(SmValue));
+      if (op.kind == SM_NUM_GUARD_VAR && p > 0 && packed[p - 1].kind == SM_NUM_GUARD_VAR && id < 255) {
+        SmNumOp& last = packed[p - 1];
+        if (!last.a) {
+          last.a = static_cast<std::uint8_t>(id + 1);
+          last.type = static_cast<std::uint8_t>(last.type | op.type << 2);
+          continue;
+        }
+        if (!last.b) {
+          last.b = static_cast<std::uint8_t>(id + 1);
+          last.type = static_cast<std::uint8_t>(last.type | op.type << 4);
+          continue;
+        }
+      }
+      packed[p++] = op;
+    }
+    // The function table's generation is guarded once.
+    const bool table = table_ && !functions_;
+    const int total = p + (state_ ? 1 : 0) + (functions_ ? 1 : 0) + (table ? 1 : 0) + 2;
     if (n_ + total > room_ || total > 255) return false;
     std::memmove(ops_ + total, ops_, static_cast<size_t>(n_) * sizeof *ops_);
     int g = 0;
@@ -2094,9 +2120,8 @@ class SmNumCompiler {
     if (state_) ops_[g++] = SmNumOp{SM_NUM_GUARD_STATE, 0, 0, 0, static_cast<std::int32_t>(SmBltGeneration()), nullptr};
     if (functions_)
       ops_[g++] = SmNumOp{SM_NUM_GUARD_FUNCTIONS, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
-    if (table_)
-      ops_[g++] = SmNumOp{SM_NUM_GUARD_TABLE, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
-    for (int i = 0; i < guards_; ++i) ops_[g++] = guardOps_[i];
+    if (table) ops_[g++] = SmNumOp{SM_NUM_GUARD_TABLE, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
+    for (int i = 0; i < p; ++i) ops_[g++] = packed[i];
     ops_[g++] = SmNumOp{SM_NUM_MARK, 0, 0, 0, 0, nullptr};
     *guards = total;
     *count = n_ + total;
@@ -3119,9 +3144,16 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     if (SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
   numGuardVar : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ip->type || c->bounds || (c->flags & SM_FLAG_READONLY))
-      goto numBail;
+    // Up to three variables: v, then the symbols a - 1 and b - 1.
+    const std::int32_t offsets[3] = {ip->v.i, (ip->op - 1) * static_cast<std::int32_t>(sizeof(SmValue)),
+                                     (ip->length - 1) * static_cast<std::int32_t>(sizeof(SmValue))};
+    const int count = !ip->op ? 1 : !ip->length ? 2 : 3;
+    for (int k = 0; k < count; ++k) {
+      const SmValue* c = smExePlainSymbol(cells, offsets[k]);
+      if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ((ip->type >> (2 * k)) & 3) || c->bounds ||
+          (c->flags & SM_FLAG_READONLY))
+        goto numBail;
+    }
     SM_EXE_PLAIN_NEXT(1);
   }
   numGuardArray : {

@@ -811,6 +811,20 @@ TEST_F(SmNumExpand, AReadonlyParameterIsReadAsTheTypeItIsGiven) {
     ASSERT_EQ(compiled.type, SM_TYPE_REAL) << c.call;
     EXPECT_EQ(compiled.r, c.value) << c.call;
   }
+  // The same from variables, in a statement short enough that its three
+  // variables share one guard for the function to fit in it.
+  SmExecString(
+      "FUNCTION smne_ro(which)\nINTEGER which, i = 7, q\nREAL v = 7.0, s\nq = smne_probe(0)\n"
+      "IF (which == 1) THEN\n  s = smne_f(i, v)\nELSE\n  s = smne_f(v, v)\nEND IF\nRETURN s\nEND FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  for (int which : {1, 2}) {
+    const std::string text = "smne_ro(" + std::to_string(which) + ")";
+    SmNumCallRun compiled;
+    EXPECT_TRUE(run(text, &compiled, text)) << text;
+    ASSERT_EQ(compiled.type, SM_TYPE_REAL) << text;
+    EXPECT_EQ(compiled.r, which == 1 ? 3.0f : 3.5f) << text;
+  }
 }
 
 // Locals start at their declared values at every call: each call gives
