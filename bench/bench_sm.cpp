@@ -4,11 +4,11 @@
 // builds a string by appending. The goals: the arithmetic and the array and
 // call loops at most Lua's time; the string loop linear and at least as fast
 // as Lua at both sizes. The call loop's function is one RETURN expression;
-// the same loop calling a function of two statements, which the
-// interpreter calls through a call record and a frame of its own, is
-// measured beside it, and so are a recursive function (Fibonacci) and a
-// loop calling a function of several statements with INTEGER and REAL
-// locals. The
+// the same loop calling a function of two statements and a loop calling a
+// function of several statements with INTEGER and REAL locals are measured
+// beside it (the interpreter runs all three inside the calling statement),
+// and so is a recursive function (Fibonacci), which the interpreter calls
+// through a call record and a frame of its own. The
 // other interpreters run as child processes (their start-up is included, a
 // few milliseconds); a missing interpreter skips its benchmark
 // (`tools/deps.sh lua5.4 python3` installs both from Debian's packages).

@@ -2120,7 +2120,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 // from the stack the call leaves.
 enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_STATE,                              // v: the registry generation
-  SM_NUM_GUARD_VAR,                                // v: cell offset; type: its data type
+  SM_NUM_GUARD_VAR,                                // v: cell offset; type: its data type (two bits); a and b:
+                                                   // two more variables (symbol + 1), their types in the next bits
   SM_NUM_GUARD_ARRAY,                              // v: cell offset; type: its element type
   SM_NUM_LOAD_VAR,                                 // a := cell v
   SM_NUM_LOAD_CONST,                               // a := constant (type, v)
@@ -2148,12 +2149,12 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_LOAD_REF,                                 // a := the target of the parameter in cell v
   SM_NUM_MOD_CONST,                                // a := mod(register b, INTEGER constant v), v neither 0 nor -1
   SM_NUM_GUARD_TABLE,                              // v: the function table's generation (calls of script functions)
-  SM_NUM_ROOM,                                     // v: stack entries the statement takes on the general path
   SM_NUM_CHECK_ELEMENT,                            // element (register b) of array v, not virtual, lies in its bounds
   SM_NUM_SCRIPT,                                   // a := script function (next entry) called at offset v with b
                                                    // arguments; then one entry per operand of the stack: type
                                                    // below the call, b arguments
   SM_NUM_RETURN,                                   // the run's value := a, from the RETURN at offset v
+  SM_NUM_CONVERT,                                  // a := register b as a variable of type `type` takes it
   SM_NUM_KINDS
 };
 struct SmNumOp {
@@ -2163,6 +2164,9 @@ struct SmNumOp {
 };
 constexpr int SM_NUM_REGS = 16;
 constexpr int SM_NUM_DEPTH = 16;
+// Bytes of code and symbols of a function expanded in a statement, at most.
+constexpr int SM_NUM_BODY = 256;
+constexpr int SM_NUM_LOCALS = 32;
 
 // The run noted in an SM_NUM_CHECKED entry: it is held in the entry's
 // handler, which never runs (the entry's general byte stays set).
@@ -2209,9 +2213,10 @@ class SmNumCompiler {
   // An operand on the stack being compiled: a register, a constant, a
   // variable, an array, an element of an array, a name (of a built-in or
   // a function), a parameter of an expanded function (its register,
-  // read and never written) or a parameter of the running function, bound
-  // to a number of its caller (read and never written).
-  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF };
+  // read and never written), a parameter of the running function, bound
+  // to a number of its caller (read and never written), or the target of an
+  // assignment in an expanded function.
+  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF, TARGET };
 
   SmNumCompiler(const SmValue* cells, int symbolCount, SmNumOp* ops, int room)
       : cells_(cells), symbolCount_(symbolCount), ops_(ops), room_(room) {}
@@ -2220,7 +2225,7 @@ class SmNumCompiler {
   // operations (*count), the offset after the statement (*end) and the
   // operations up to the first after the guards (*guards).
   bool statement(const unsigned char* code, int length, int start, int* count, int* end, int* guards) {
-    Context caller{code, length, nullptr, nullptr};
+    Context caller{code, length, nullptr, nullptr, nullptr, nullptr};
     int pc = start;
     if (!expression(caller, &pc, -1)) return false;
     const int opcode = code[pc];
@@ -2249,14 +2254,39 @@ class SmNumCompiler {
     *end = pc;
     return finish(count, guards, *end);
   }
+  // Functions of several statements are called, not expanded.
+  void expandOneExpressionOnly() { oneExpression_ = true; }
 
  private:
   // Puts the guards in front, between SM_NUM_CHECKED (which notes the
-  // offset after the statement) and SM_NUM_MARK, and the statement's peak
-  // of the stack in its room check.
+  // offset after the statement) and SM_NUM_MARK.
   bool finish(int* count, int* guards, int end) {
-    if (room_at_ >= 0) ops_[room_at_].v = peak_ + 1;
-    const int total = guards_ + (state_ ? 1 : 0) + (functions_ ? 1 : 0) + (table_ ? 1 : 0) + 2;
+    // Variables are guarded three to an entry: the first by its offset in
+    // v, the others by symbol in a and b (the symbol + 1), their types two
+    // bits each in `type`.
+    SmNumOp packed[SM_NUM_GUARDS];
+    int p = 0;
+    for (int i = 0; i < guards_; ++i) {
+      const SmNumOp& op = guardOps_[i];
+      const int id = op.v / static_cast<std::int32_t>(sizeof(SmValue));
+      if (op.kind == SM_NUM_GUARD_VAR && p > 0 && packed[p - 1].kind == SM_NUM_GUARD_VAR && id < 255) {
+        SmNumOp& last = packed[p - 1];
+        if (!last.a) {
+          last.a = static_cast<std::uint8_t>(id + 1);
+          last.type = static_cast<std::uint8_t>(last.type | op.type << 2);
+          continue;
+        }
+        if (!last.b) {
+          last.b = static_cast<std::uint8_t>(id + 1);
+          last.type = static_cast<std::uint8_t>(last.type | op.type << 4);
+          continue;
+        }
+      }
+      packed[p++] = op;
+    }
+    // The function table's generation is guarded once.
+    const bool table = table_ && !functions_;
+    const int total = p + (state_ ? 1 : 0) + (functions_ ? 1 : 0) + (table ? 1 : 0) + 2;
     if (n_ + total > room_ || total > 255) return false;
     std::memmove(ops_ + total, ops_, static_cast<size_t>(n_) * sizeof *ops_);
     int g = 0;
@@ -2264,9 +2294,8 @@ class SmNumCompiler {
     if (state_) ops_[g++] = SmNumOp{SM_NUM_GUARD_STATE, 0, 0, 0, static_cast<std::int32_t>(SmBltGeneration()), nullptr};
     if (functions_)
       ops_[g++] = SmNumOp{SM_NUM_GUARD_FUNCTIONS, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
-    if (table_)
-      ops_[g++] = SmNumOp{SM_NUM_GUARD_TABLE, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
-    for (int i = 0; i < guards_; ++i) ops_[g++] = guardOps_[i];
+    if (table) ops_[g++] = SmNumOp{SM_NUM_GUARD_TABLE, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
+    for (int i = 0; i < p; ++i) ops_[g++] = packed[i];
     ops_[g++] = SmNumOp{SM_NUM_MARK, 0, 0, 0, 0, nullptr};
     *guards = total;
     *count = n_ + total;
@@ -2281,12 +2310,17 @@ class SmNumCompiler {
     const char* name;
   };
   // The code compiled: the caller's statement, or the body of a function
-  // expanded in it, whose parameters are operands of the caller.
+  // expanded in it, whose parameters are operands of the caller and whose
+  // locals are the operands last assigned to them (kind -1 before that).
   struct Context {
     const unsigned char* code;
     int length;
     const SmFunction* function;  // null for the caller
     const Operand* params;
+    const Operand* locals;
+    // Bit k: the push at offset k of the function's code reads the value
+    // its local holds for the last time.
+    const std::uint64_t* lastRead;
   };
 
   bool emit(int kind, int a, int b, int type, std::int32_t v) {
@@ -2312,6 +2346,10 @@ class SmNumCompiler {
     return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM || o.kind == REF;
   }
   int newReg() { return regs_ < SM_NUM_REGS ? regs_++ : -1; }
+  // The type a value operand has whenever the statement runs, 0 when only
+  // the run knows it. Variables, elements and bound parameters have the
+  // type their guards check.
+  static int typeOf(const Operand& o) { return o.kind == NAME || o.kind == ARRAY ? 0 : o.type; }
   // Puts a value operand in a register of its own.
   bool toReg(Operand& o) {
     if (o.kind == REG) return true;
@@ -2330,16 +2368,29 @@ class SmNumCompiler {
       ok = emit(SM_NUM_LOAD_REF, r, 0, 0, o.v);
     else
       return false;
-    o = Operand{REG, r, 0, 0, nullptr};
+    o = Operand{REG, r, 0, typeOf(o), nullptr};
     return ok;
   }
-  // The operand a symbol of the code stands for.
-  bool symbol(const Context& c, int id, Operand* o) {
+  // The operand a symbol of the code, pushed at offset `at`, stands for.
+  bool symbol(const Context& c, int id, int at, Operand* o) {
     if (c.function) {
-      // Parameters and names only.
+      // Parameters, locals assigned before and names.
+      if (id >= c.function->symbolCount) return false;
       const SmValue* p = c.function->symbols[id];
       if (p->storageClass == SM_CLASS_ARGUMENT || p->storageClass == SM_CLASS_READONLY_ARG) {
         *o = c.params[p->value.i];
+        return true;
+      }
+      if (p->storageClass == SM_CLASS_LOCAL) {
+        if (!c.locals || c.locals[id].kind < 0) return false;
+        *o = c.locals[id];
+        // Read for the last time, the local's register is the expression's,
+        // unless an earlier read of it waits on the stack.
+        if (o->kind == PARAM && ((c.lastRead[at / 64] >> (at % 64)) & 1u)) {
+          bool waiting = false;
+          for (int k = 0; k < depth_; ++k) waiting = waiting || (stack_[k].kind == PARAM && stack_[k].reg == o->reg);
+          if (!waiting) o->kind = REG;
+        }
         return true;
       }
       *o = Operand{NAME, 0, 0, 0, p->name};
@@ -2369,29 +2420,68 @@ class SmNumCompiler {
     }
     return cell.name != nullptr;
   }
-  // A function of one statement, `RETURN e`, whose symbols are numeric
-  // scalar parameters (argc of them) and names: its code from after the
-  // statement number to the RETURN, else null.
+  // A function whose symbols are numeric scalar parameters (argc of them),
+  // INTEGER and REAL scalar locals and names, with no control records, whose
+  // code ends in RETURN: its statements are checked as it is expanded.
   static const SmFunction* expandable(const char* name, int argc) {
     if (std::strlen(name) >= 64 || StrCmpNoCase(name, "sys_call") == 0) return nullptr;
     const SmFunction* fn = SmFuncFind(name);
-    if (!fn || (fn->stateFlags & SM_FUNC_GLOBAL) || fn->controlRecords > 0 || !fn->code || fn->codeLength < 7 ||
-        fn->codeLength > 64 || fn->code[0] != SM_OPR_STMT_NUMBER || fn->code[fn->codeLength - 1] != SM_OPR_RETURN_EXPR)
+    if (!fn || (fn->stateFlags & SM_FUNC_GLOBAL) || fn->controlRecords > 0 || !fn->code || fn->codeLength < 2 ||
+        fn->codeLength > SM_NUM_BODY || fn->symbolCount > SM_NUM_LOCALS ||
+        fn->code[fn->codeLength - 1] != SM_OPR_RETURN_EXPR)
       return nullptr;
     unsigned seen = 0;
     int params = 0;
     for (int i = 0; i < fn->symbolCount; ++i) {
       const SmValue* p = fn->symbols[i];
       if (p->storageClass == SM_CLASS_UNDECLARED) continue;
+      const bool number = !p->bounds && (p->dataType == SM_TYPE_INTEGER || p->dataType == SM_TYPE_REAL);
+      if (p->storageClass == SM_CLASS_LOCAL) {
+        if (!number || (p->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY))) return nullptr;
+        continue;
+      }
       if (p->storageClass != SM_CLASS_ARGUMENT && p->storageClass != SM_CLASS_READONLY_ARG) return nullptr;
       const int position = p->value.i;
-      if (p->bounds || (p->dataType != SM_TYPE_INTEGER && p->dataType != SM_TYPE_REAL) || position < 0 ||
-          position >= argc || (seen & (1u << position)))
-        return nullptr;
+      if (!number || position < 0 || position >= argc || (seen & (1u << position))) return nullptr;
       seen |= 1u << position;
       ++params;
     }
     return params == argc ? fn : nullptr;
+  }
+  // The offset of the instruction that ends the statement starting at `at`
+  // of a function's code: the first that is no push, operator, element or
+  // call; -1 when the code runs out first.
+  static int statementEnd(const unsigned char* code, int length, int at) {
+    const signed char* const sizes = SmCodeOperandSizes();
+    while (at < length) {
+      const int opcode = code[at];
+      const int size = sizes[opcode];
+      if (size < 0 || size >= length - at) return -1;
+      switch (opcode) {
+        case SM_OPR_PUSH_ID:
+        case SM_OPR_PUSH_ID_BYTE:
+        case SM_OPR_PUSH_INT_BYTE:
+        case SM_OPR_PUSH_INT:
+        case SM_OPR_PUSH_REAL:
+        case SM_OPR_PLUS:
+        case SM_OPR_MINUS:
+        case SM_OPR_TIMES:
+        case SM_OPR_DIVIDE:
+        case SM_OPR_ARRAY:
+        case SM_OPR_FUNC_CALL:
+          at += 1 + size;
+          break;
+        default:
+          return at;
+      }
+    }
+    return -1;
+  }
+  // The symbol a push at `at` names, -1 for any other instruction.
+  static int pushedId(const unsigned char* code, int at) {
+    if (code[at] == SM_OPR_PUSH_ID_BYTE) return code[at + 1];
+    if (code[at] == SM_OPR_PUSH_ID) return SmCodeReadInt16(code + at + 1);
+    return -1;
   }
   // Compiles from *pc until the stack holds `leave` operands above its
   // base at an instruction it does not take (an assignment, a RETURN).
@@ -2400,7 +2490,6 @@ class SmNumCompiler {
     const unsigned char* const code = c.code;
     const int length = c.length;
     for (;;) {
-      if (depth_ > peak_) peak_ = depth_;
       if (*pc < 0 || *pc >= length) return false;
       const int opcode = code[*pc];
       const int size = sizes[opcode];
@@ -2410,7 +2499,7 @@ class SmNumCompiler {
         case SM_OPR_PUSH_ID:
         case SM_OPR_PUSH_ID_BYTE: {
           const int id = opcode == SM_OPR_PUSH_ID_BYTE ? operand[0] : SmCodeReadInt16(operand);
-          if (id < 0 || depth_ >= SM_NUM_DEPTH || !symbol(c, id, &stack_[depth_])) return false;
+          if (id < 0 || depth_ >= SM_NUM_DEPTH || !symbol(c, id, *pc, &stack_[depth_])) return false;
           ++depth_;
           break;
         }
@@ -2434,8 +2523,14 @@ class SmNumCompiler {
           if ((opcode == SM_OPR_PLUS || opcode == SM_OPR_TIMES) && l.kind != REG && r.kind == REG) std::swap(l, r);
           const int k = opcode - SM_OPR_PLUS;
           // After a script function has run, nothing may send the statement
-          // back to its start: only constant divisors, which are not 0.
-          if (called_ && opcode == SM_OPR_DIVIDE && r.kind != CONST) return false;
+          // back to its start, and the statements of an expanded function
+          // do not fail: only constant divisors, which are not 0.
+          if ((called_ || several_) && opcode == SM_OPR_DIVIDE && r.kind != CONST) return false;
+          // Two INTEGERs give an INTEGER, a REAL and any number a REAL.
+          const int lt = typeOf(l), rt = typeOf(r);
+          const int type = lt == SM_TYPE_REAL || rt == SM_TYPE_REAL ? SM_TYPE_REAL
+                           : lt && rt                               ? SM_TYPE_INTEGER
+                                                                    : SM_TYPE_NONE;
           // A variable and a constant, either way round, in one operation.
           if ((l.kind == VAR && r.kind == CONST) || (l.kind == CONST && r.kind == VAR)) {
             const Operand& constant = l.kind == CONST ? l : r;
@@ -2449,7 +2544,7 @@ class SmNumCompiler {
                       constant.v) ||
                 !emit(SM_NUM_DATA, 0, 0, 0, variable.v))
               return false;
-            l = Operand{REG, reg, 0, 0, nullptr};
+            l = Operand{REG, reg, 0, type, nullptr};
             --depth_;
             break;
           }
@@ -2467,6 +2562,7 @@ class SmNumCompiler {
             ok = emit(SM_NUM_OP_REG + k, l.reg, r.reg, 0, 0);
           }
           if (!ok) return false;
+          l.type = type;
           --depth_;
           break;
         }
@@ -2497,8 +2593,10 @@ class SmNumCompiler {
               const int r = newReg();
               if (r < 0 || !emit(SM_NUM_MOD_CONST, r, args[0].reg, 0, args[1].v)) return false;
               state_ = true;
+              // The remainder has the dividend's type.
+              const int type = typeOf(args[0]);
               depth_ -= argc;
-              stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
+              stack_[depth_ - 1] = Operand{REG, r, 0, type, nullptr};
               break;
             }
             // Other forms may decline and send the statement back to its start.
@@ -2522,19 +2620,19 @@ class SmNumCompiler {
             stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
             break;
           }
-          // A function of one expression runs in the statement: its
-          // arguments are evaluated here, checked against its parameters,
-          // and its expression works on them.
+          // A function of plain numbers runs in the statement (see expand).
           const SmFunction* fn = c.function || called_ ? nullptr : expandable(named.name, argc);
           if (fn) {
             // What the expansion changes, put back when the function's code
-            // is not one expression after all (its RETURN follows others).
-            const int n = n_, regs = regs_, depth = depth_, base = base_, guards = guards_, peak = peak_;
+            // is not what expand takes after all.
+            const int n = n_, regs = regs_, depth = depth_, base = base_, guards = guards_;
             const bool state = state_, functions = functions_;
             Operand stack[SM_NUM_DEPTH];
             std::copy(stack_, stack_ + SM_NUM_DEPTH, stack);
-            if (expand(fn, argc)) break;
-            n_ = n, regs_ = regs, depth_ = depth, base_ = base, guards_ = guards, peak_ = peak;
+            const bool expanded = expand(fn, argc);
+            several_ = false;
+            if (expanded) break;
+            n_ = n, regs_ = regs, depth_ = depth, base_ = base, guards_ = guards;
             state_ = state, functions_ = functions;
             std::copy(stack, stack + SM_NUM_DEPTH, stack_);
           }
@@ -2549,9 +2647,16 @@ class SmNumCompiler {
     }
   }
 
-  // A function of one expression runs in the statement: its arguments are
-  // evaluated here, checked against its parameters, and its expression
-  // works on them.
+  // A function whose code is a straight line of assignments of plain
+  // numbers to its locals, then `RETURN e`, runs in the statement: its
+  // arguments are evaluated here and checked against its parameters, each
+  // assignment puts its number, converted as the assignment converts it, in
+  // a register that stands for the local from there on, and the RETURN's
+  // expression works on them. Nothing of it is written anywhere: whatever
+  // fails sends the statement to its start, and the general path calls the
+  // function. A statement that reads a local before its first assignment
+  // (its value on entry), writes a parameter or may fail (a division by
+  // anything but a constant) is not taken.
   bool expand(const SmFunction* fn, int argc) {
     Operand* args = stack_ + depth_ - argc;
     // Variables and constants stand for their parameters where the
@@ -2561,29 +2666,121 @@ class SmNumCompiler {
     Operand params[4];
     for (int i = 0; i < argc; ++i) {
       if (!isValue(args[i]) || (args[i].kind == ELEMENT && !toReg(args[i]))) return false;
-      params[i] = args[i].kind == REG ? Operand{PARAM, args[i].reg, 0, 0, nullptr} : args[i];
+      params[i] = args[i].kind == REG ? Operand{PARAM, args[i].reg, 0, args[i].type, nullptr} : args[i];
     }
     for (int i = 0; i < fn->symbolCount; ++i) {
       const SmValue* p = fn->symbols[i];
       if (p->storageClass != SM_CLASS_ARGUMENT) continue;
       // An argument of another type than its parameter's is refused on the
       // general path (a READONLY number takes either type).
-      const Operand& a = params[p->value.i];
-      if (a.kind == PARAM ? !emit(SM_NUM_GUARD_TYPE, a.reg, 0, p->dataType, 0) : a.type != p->dataType) return false;
+      Operand& a = params[p->value.i];
+      if (a.kind != PARAM || !a.type) {
+        if (a.kind == PARAM ? !emit(SM_NUM_GUARD_TYPE, a.reg, 0, p->dataType, 0) : a.type != p->dataType) return false;
+        a.type = p->dataType;
+      } else if (a.type != p->dataType) {
+        return false;
+      }
     }
+    const unsigned char* const code = fn->code;
+    const int length = fn->codeLength;
+    const signed char* const sizes = SmCodeOperandSizes();
+    // The statements, each checked for its shape; and the last read of
+    // each value a local takes: the last push of the local before the
+    // statement that assigns it again, or before the end.
+    std::uint64_t lastRead[SM_NUM_BODY / 64] = {};
+    int readAt[SM_NUM_LOCALS];
+    std::fill(readAt, readAt + SM_NUM_LOCALS, -1);
+    const auto markLast = [&](int id) {
+      if (readAt[id] >= 0) lastRead[readAt[id] / 64] |= std::uint64_t{1} << (readAt[id] % 64);
+      readAt[id] = -1;
+    };
+    bool returns = false;
+    for (int at = 0; at < length;) {
+      if (code[at] == SM_OPR_STMT_NUMBER) {
+        if (sizes[SM_OPR_STMT_NUMBER] >= length - at) return false;
+        at += 1 + sizes[SM_OPR_STMT_NUMBER];
+        continue;
+      }
+      const int end = statementEnd(code, length, at);
+      if (end < 0) return false;
+      const int opcode = code[end];
+      const bool assignment = opcode == SM_OPR_ASSIGN || opcode == SM_OPR_EQUAL;
+      if (!assignment && (opcode != SM_OPR_RETURN_EXPR || end != length - 1)) return false;
+      returns = !assignment;
+      // The value = leaves is dropped by the next statement number.
+      if (opcode == SM_OPR_EQUAL && (end + 1 >= length || code[end + 1] != SM_OPR_STMT_NUMBER)) return false;
+      const int target = assignment ? pushedId(code, at) : -1;
+      if (assignment && (oneExpression_ || target < 0 || target >= fn->symbolCount ||
+                         fn->symbols[target]->storageClass != SM_CLASS_LOCAL))
+        return false;
+      for (int k = assignment ? at + 1 + sizes[code[at]] : at; k < end; k += 1 + sizes[code[k]]) {
+        const int id = pushedId(code, k);
+        if (id >= 0 && id < fn->symbolCount && fn->symbols[id]->storageClass == SM_CLASS_LOCAL) readAt[id] = k;
+      }
+      if (assignment) markLast(target);
+      at = end + 1;
+    }
+    if (!returns) return false;
+    for (int id = 0; id < fn->symbolCount; ++id) markLast(id);
+    Operand locals[SM_NUM_LOCALS];
+    for (Operand& l : locals) l.kind = -1;
     const int saved = base_;
     base_ = depth_;
-    Context callee{fn->code, fn->codeLength, fn, params};
-    int at = 5;
-    const bool ok =
-        expression(callee, &at, 1) && at == fn->codeLength - 1 && isValue(stack_[base_]) && toReg(stack_[base_]);
-    if (!ok) return false;
-    const int r = stack_[base_].reg;
+    Context callee{code, length, fn, params, locals, lastRead};
+    int at = 0;
+    for (;;) {
+      if (code[at] == SM_OPR_STMT_NUMBER) {
+        at += 1 + sizes[SM_OPR_STMT_NUMBER];
+        continue;
+      }
+      const int end = statementEnd(code, length, at);
+      if (code[end] == SM_OPR_RETURN_EXPR) break;
+      // `local = e`: the target's entry, then the value.
+      several_ = true;
+      const int target = pushedId(code, at);
+      if (depth_ >= SM_NUM_DEPTH) return false;
+      stack_[depth_++] = Operand{TARGET, 0, 0, 0, nullptr};
+      at += 1 + sizes[code[at]];
+      if (!expression(callee, &at, 2) || at != end) return false;
+      Operand& value = stack_[depth_ - 1];
+      if (!isValue(value) || !assign(value, fn->symbols[target]->dataType)) return false;
+      locals[target] = value;
+      depth_ = base_;
+      at = end + 1;
+    }
+    // A local read for the last time is the RETURN's register.
+    if (!expression(callee, &at, 1) || at != length - 1 || !isValue(stack_[base_]) || !toReg(stack_[base_]))
+      return false;
+    const Operand result = stack_[base_];
     depth_ = base_;
     base_ = saved;
     state_ = functions_ = true;
     depth_ -= argc;
-    stack_[depth_ - 1] = Operand{REG, r, 0, 0, nullptr};
+    stack_[depth_ - 1] = result;
+    return true;
+  }
+  // The operand a local of the type stands for after `local = value`,
+  // converted as an assignment converts it: a constant, a variable of the
+  // caller of that type (nothing writes it while the function runs), or a
+  // register of the local's own, read and never written.
+  bool assign(Operand& value, int type) {
+    if (value.kind == CONST) {
+      if (value.type != type) {
+        SmBltNumber n;
+        n.type = value.type;
+        n.i = value.v;
+        value = Operand{CONST, 0, smNumConvert(type, n), type, nullptr};
+      }
+      return true;
+    }
+    if ((value.kind == VAR || value.kind == REF) && value.type == type) return true;
+    if (value.kind == PARAM) {
+      const int r = newReg();
+      if (r < 0 || !emit(value.type == type ? SM_NUM_MOVE : SM_NUM_CONVERT, r, value.reg, type, 0)) return false;
+      value = Operand{REG, r, 0, type, nullptr};
+    }
+    if (!toReg(value) || (value.type != type && !emit(SM_NUM_CONVERT, value.reg, value.reg, type, 0))) return false;
+    value = Operand{PARAM, value.reg, 0, type, nullptr};
     return true;
   }
 
@@ -2603,8 +2800,6 @@ class SmNumCompiler {
     for (int k = 0; k < depth_; ++k)
       if (k != below && (stack_[k].kind == PARAM || (k > below && !isValue(stack_[k])))) return false;
     if (!called_) {
-      room_at_ = n_;
-      if (!emit(SM_NUM_ROOM, 0, 0, 0, 0)) return false;
       for (int k = 0; k < depth_; ++k)
         if (stack_[k].kind == ELEMENT && !emit(SM_NUM_CHECK_ELEMENT, 0, stack_[k].reg, 0, stack_[k].v)) return false;
     }
@@ -2633,10 +2828,12 @@ class SmNumCompiler {
   SmNumOp guardOps_[SM_NUM_GUARDS];
   int guards_ = 0;
   bool state_ = false, functions_ = false;
-  // A script function is called (the function table is guarded); the
-  // peak of the stack on the general path and the room check it goes to.
+  // A script function is called (the function table is guarded).
   bool table_ = false, called_ = false;
-  int peak_ = 0, room_at_ = -1;
+  // The body of a function of several statements is being expanded: only
+  // constant divisors, which are not 0.
+  bool several_ = false;
+  bool oneExpression_ = false;
 };
 
 // Writes at stack position `at` the entry the general path holds for an
@@ -2872,13 +3069,21 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
             &&numPlusVarConst, &&numMinusVarConst, &&numTimesVarConst,  &&numDivideVarConst,
             &&numPlusConstVar, &&numMinusConstVar, &&numTimesConstVar,  &&numDivideConstVar,
             &&numStoreVarEnd,  &&numChecked,       &&numGuardRef,       &&numLoadRef,
-            &&numModConst,     &&numGuardTable,    &&numRoom,           &&numCheckElement,
-            &&numScript,       &&numReturn};
+            &&numModConst,     &&numGuardTable,    &&numCheckElement,   &&numScript,
+            &&numReturn,       &&numConvert};
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
         const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
-        SmNumCompiler compiler(cells, symbolCount, ops, room);
-        if (!compiler.statement(code, length, pc + 5, &count, &end, &guards) || count > end - pc - 1) break;
+        // The operations live in the entries of the statement's own offsets:
+        // when those of functions of several statements expanded in it do
+        // not fit, the functions are called.
+        bool compiled = false;
+        for (int attempt = 0; attempt < 2 && !compiled; ++attempt) {
+          SmNumCompiler compiler(cells, symbolCount, ops, room);
+          if (attempt) compiler.expandOneExpressionOnly();
+          compiled = compiler.statement(code, length, pc + 5, &count, &end, &guards) && count <= end - pc - 1;
+        }
+        if (!compiled) break;
         // The statement's other offsets are no entry points of the plain loop.
         for (int i = pc + 1; i < end; ++i) {
           insns[i].handler = &&leave;
@@ -3094,8 +3299,10 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     function->statement = ip->v.i;
     sp = base;
     numAt = ip;
-    // Room for the value a statement may leave.
-    if (sp == full) goto numBail;
+    // Room for the entries any compiled statement takes on the general path
+    // (at most SM_NUM_DEPTH), and the value it may leave: the general path
+    // reports a full stack.
+    if (sp > full - (SM_NUM_DEPTH + 1)) goto numBail;
     // The guards, between the SM_NUM_CHECKED entry and the first operation
     // after them, run once in a run of the plain loop.
     if (smNumCheckedIn(ip + 1) == checkRun) SM_EXE_PLAIN_NEXT(1 + ip->length);
@@ -3110,9 +3317,16 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     if (SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
   numGuardVar : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ip->type || c->bounds || (c->flags & SM_FLAG_READONLY))
-      goto numBail;
+    // Up to three variables: v, then the symbols a - 1 and b - 1.
+    const std::int32_t offsets[3] = {ip->v.i, (ip->op - 1) * static_cast<std::int32_t>(sizeof(SmValue)),
+                                     (ip->length - 1) * static_cast<std::int32_t>(sizeof(SmValue))};
+    const int count = !ip->op ? 1 : !ip->length ? 2 : 3;
+    for (int k = 0; k < count; ++k) {
+      const SmValue* c = smExePlainSymbol(cells, offsets[k]);
+      if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ((ip->type >> (2 * k)) & 3) || c->bounds ||
+          (c->flags & SM_FLAG_READONLY))
+        goto numBail;
+    }
     SM_EXE_PLAIN_NEXT(1);
   }
   numGuardArray : {
@@ -3306,10 +3520,6 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     }
     ip = numAt;
     SM_EXE_PLAIN_NEXT(0);
-  numRoom:
-    // The general path would report a full stack: it runs the statement.
-    if (full - sp < ip->v.i) goto numBail;
-    SM_EXE_PLAIN_NEXT(1);
   numCheckElement : {
     // An element the statement reads or writes after a call, of an array
     // whose storage no call can move (not virtual).
@@ -3381,6 +3591,12 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     }
     ip = insns + callAt + 3;
     goto leave;
+  }
+  numConvert : {
+    SmBltNumber& r = nregs[ip->op];
+    r.i = smNumConvert(ip->type, nregs[ip->length]);
+    r.type = ip->type;
+    SM_EXE_PLAIN_NEXT(1);
   }
   numReturn : {
     // The run's value, as RETURN pops a number.
