@@ -1148,13 +1148,7 @@ void smExeDump(SmStackEntry& entry) {
 
 // What ends a run besides its code: the abort flag and the interrupt
 // counts with their limits.
-struct SmExeStops {
-  const int* abort;
-  const int* interrupts;
-  const int* secondInterrupts;
-  int runLimit;
-  int secondLimit;
-};
+using SmExeStops = SmExePureStops;
 
 // Runs a frame's code; its value goes to b. The stops of a running plain
 // loop are the new run's (null: read anew).
@@ -1927,44 +1921,16 @@ void smExeTraceCall(const char* name, int entering) {
 // path, which runs the abandoned call from its start.
 int smExePureBlocked = 0;
 
-// A call of a pure numeric function run on registers (smexepure.h) while
-// no call is traced, no debugging option is on and no stop is due: its
-// answer goes to out as smExeCallResult gives a number. SM_EXE_PURE_DONE,
-// or what refused or abandoned it, with nothing done.
-[[gnu::noinline]] int smExeCallPure(SmFunction* fn, int argc, SmValue* args, SmValue* out, const SmExeStops* stops) {
-  SmExePureStops pure;
-  if (stops) {
-    pure =
-        SmExePureStops{stops->abort, stops->interrupts, stops->secondInterrupts, stops->runLimit, stops->secondLimit};
-  } else {
-    const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
-    pure =
-        SmExePureStops{SmMsgExecAbortFlag(), SmInterruptCounter(), SmInterruptSecondCounter(),
-                       runThreshold > 0 ? runThreshold : INT32_MAX, secondThreshold > 0 ? secondThreshold : INT32_MAX};
-  }
-  if (*pure.abort || *pure.interrupts >= pure.runLimit || *pure.secondInterrupts >= pure.secondLimit)
-    return SM_EXE_PURE_REFUSED;
-  SmExeState& e = smExe();
-  SmExePureAnswer answer{SM_TYPE_NONE, 0};
-  const int done = SmExePureCall(fn, argc, args, e.depth, SM_STACK_SIZE - e.top, pure, &answer);
-  if (done != SM_EXE_PURE_DONE) return done;
-  if (out) {
-    smExeInitCell(out);
-    out->storageClass = SM_CLASS_TEMPORARY;
-    out->dataType = static_cast<std::uint8_t>(answer.type);
-    out->value.i = answer.bits;
-  }
-  return SM_EXE_PURE_DONE;
-}
-
 // Runs one call of a function at a new call level. The result goes to out:
 // as a temporary of the caller's level (hostOwned 0) or owned by the host.
-// A pure numeric function runs on registers; a call from a running plain
-// loop (stops given) of a planned function takes smExeCallPlanned.
+// A pure numeric function runs on registers (smexepure.h) while no call
+// is traced and no debugging option is on; a call from a running plain loop
+// (stops given) of a planned function takes smExeCallPlanned.
 inline void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned,
                       const SmExeStops* stops = nullptr) {
   if (!smExePureBlocked && !smExeDebug.general && !(SmTraceMask() & ~SM_TRACE_OUTPUTS)) {
-    const int pure = smExeCallPure(fn, argc, args, out, stops);
+    const SmExeState& e = smExe();
+    const int pure = SmExePureCall(fn, argc, args, out, e.depth, SM_STACK_SIZE - e.top, stops);
     if (pure == SM_EXE_PURE_DONE) return;
     if (pure == SM_EXE_PURE_ABANDONED) {
       ++smExePureBlocked;

@@ -10,6 +10,8 @@
 #include "sm/execute/smarray.h"
 #include "sm/execute/smexe.h"
 #include "sm/interface/smblt.h"
+#include "sm/interface/sminit.h"
+#include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smbltentry.h"
 #include "sm/misc/smbltmath.h"
@@ -651,6 +653,8 @@ SmPurePlan* smPurePlanOf(SmFunction* fn) {
   const std::uintptr_t h = (reinterpret_cast<std::uintptr_t>(fn) >> 4) % SM_PURE_PLANS;
   SmPurePlan* plan = &smPurePlans[h];
   if (plan->function != fn || plan->state == SM_PURE_EMPTY) {
+    // Records outside the table (a command line's own) take no entry.
+    if (!SmFuncHeld(fn)) return nullptr;
     plan = smPurePlanFor(fn, 0);
     if (smPureCompiled) {
       smPureCompiled = false;
@@ -683,13 +687,40 @@ inline std::int32_t smPureWrap(std::int64_t v) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
+// The plan the last call found, while the table and registry are as they
+// were (null: the function does not run on registers).
+SmFunction* smPureLastFunction = nullptr;
+SmPurePlan* smPureLastPlan = nullptr;
+unsigned smPureLastFunctions = 0, smPureLastBuiltins = 0;
+
 }  // namespace
 
 int SmExePureQualifies(SmFunction* fn) { return fn && smPurePlanOf(fn) ? 1 : 0; }
 
-int SmExePureCall(SmFunction* fn, int argc, SmValue* args, int level, int stackRoom, const SmExePureStops& stops,
-                  SmExePureAnswer* answer) {
-  SmPurePlan* plan = smPurePlanOf(fn);
+int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int level, int stackRoom,
+                  const SmExePureStops* given) {
+  SmExePureStops read;
+  if (!given) {
+    const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
+    read =
+        SmExePureStops{SmMsgExecAbortFlag(), SmInterruptCounter(), SmInterruptSecondCounter(),
+                       runThreshold > 0 ? runThreshold : INT32_MAX, secondThreshold > 0 ? secondThreshold : INT32_MAX};
+    given = &read;
+  }
+  const SmExePureStops& stops = *given;
+  if (*stops.abort || *stops.interrupts >= stops.runLimit || *stops.secondInterrupts >= stops.secondLimit)
+    return SM_EXE_PURE_REFUSED;
+  SmPurePlan* plan;
+  const unsigned functions = SmFuncGeneration(), builtins = SmBltGeneration();
+  if (fn == smPureLastFunction && functions == smPureLastFunctions && builtins == smPureLastBuiltins) {
+    plan = smPureLastPlan;
+  } else {
+    plan = smPurePlanOf(fn);
+    smPureLastFunction = fn;
+    smPureLastPlan = plan;
+    smPureLastFunctions = functions;
+    smPureLastBuiltins = builtins;
+  }
   const int room = stackRoom - SM_PURE_STACK_MARGIN;
   if (!plan || argc != plan->paramCount || level + 1 >= SM_EXE_MAX_DEPTH || plan->peak > room)
     return SM_EXE_PURE_REFUSED;
@@ -706,9 +737,7 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, int level, int stackR
     else
       return SM_EXE_PURE_REFUSED;
   }
-  if (plan->localCount > 0)
-    std::memcpy(r + plan->paramCount, plan->init + plan->paramCount,
-                static_cast<size_t>(plan->localCount) * sizeof(SmPureWord));
+  for (int i = plan->paramCount, end = plan->paramCount + plan->localCount; i < end; ++i) r[i] = plan->init[i];
   fn->stateFlags |= SM_FUNC_RESOLVED;
   const volatile int* const abort = stops.abort;
   const volatile int* const interrupts = stops.interrupts;
@@ -873,9 +902,8 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, int level, int stackR
         const int next = base + plan->slotCount;
         SmPureWord* const v = r + next;
         for (int i = 0; i < c.argc; ++i) v[i] = w[c.args[i]];
-        if (callee->localCount > 0)
-          std::memcpy(v + callee->paramCount, callee->init + callee->paramCount,
-                      static_cast<size_t>(callee->localCount) * sizeof(SmPureWord));
+        for (int i = callee->paramCount, end = callee->paramCount + callee->localCount; i < end; ++i)
+          v[i] = callee->init[i];
         callee->function->stateFlags |= SM_FUNC_RESOLVED;
         plan = callee;
         base = next;
@@ -889,8 +917,17 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, int level, int stackR
         done->statement = op->k;
         done->codeOffset = op->d << 8 | op->b;
         if (depth == 0) {
-          answer->type = plan->retType;
-          answer->bits = value.i;
+          if (out) {
+            out->index = -1;
+            out->storageClass = SM_CLASS_TEMPORARY;
+            out->dataType = static_cast<std::uint8_t>(plan->retType);
+            out->name = nullptr;
+            out->flags = 0;
+            out->maxLen = 0;
+            out->bounds = nullptr;
+            out->value.p = nullptr;
+            out->value.i = value.i;
+          }
           return SM_EXE_PURE_DONE;
         }
         const SmPureFrame& f = smPureFrames[--depth];

@@ -20,24 +20,19 @@ struct SmExePureStops {
   int secondLimit;
 };
 
-// The value of a finished run: an INTEGER or REAL and its bits.
-struct SmExePureAnswer {
-  int type;
-  std::int32_t bits;
-};
-
 constexpr int SM_EXE_PURE_DONE = 1;
 constexpr int SM_EXE_PURE_REFUSED = 0;
 constexpr int SM_EXE_PURE_ABANDONED = -1;
 
 // Runs one call of fn on registers. level is the executor's call depth
-// before the call, stackRoom the entries its evaluation stack has left.
-// SM_EXE_PURE_DONE with the answer; SM_EXE_PURE_REFUSED when the function
-// or its arguments do not qualify (nothing run); SM_EXE_PURE_ABANDONED when
-// the run met a case it leaves to the general path (nothing visible
-// changed either way).
-int SmExePureCall(SmFunction* fn, int argc, SmValue* args, int level, int stackRoom, const SmExePureStops& stops,
-                  SmExePureAnswer* answer);
+// before the call, stackRoom the entries its evaluation stack has left;
+// stops null reads them anew. SM_EXE_PURE_DONE with the answer in out (if
+// any) as a temporary INTEGER or REAL; SM_EXE_PURE_REFUSED when the
+// function or its arguments do not qualify or a stop is due (nothing run);
+// SM_EXE_PURE_ABANDONED when the run met a case it leaves to the general
+// path. Either way nothing visible has changed.
+int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int level, int stackRoom,
+                  const SmExePureStops* stops);
 
 // 1 when fn runs on registers under the current function table and
 // registry (its plan is made when needed).
