@@ -60,8 +60,21 @@ enum SmPureCode : std::uint8_t {
   SMP_AND,
   SMP_OR,
   SMP_NOT,
-  SMP_JUMPF,  // to op k when a is false
-  SMP_JUMP,   // to op k
+  SMP_JUMPF,  // to op t when a is false
+  SMP_JUMP,   // to op t
+  // A comparison and the branch on it: to op t unless a op b (a op k).
+  SMP_BLT,
+  SMP_BLE,
+  SMP_BGT,
+  SMP_BGE,
+  SMP_BEQ,
+  SMP_BNE,
+  SMP_BLTK,
+  SMP_BLEK,
+  SMP_BGTK,
+  SMP_BGEK,
+  SMP_BEQK,
+  SMP_BNEK,
   SMP_BUILTIN,
   SMP_CALL,
   SMP_RETURN,  // a; k the statement number, d << 8 | b the code offset
@@ -74,6 +87,7 @@ struct SmPureOp {
   std::uint8_t a;
   std::uint8_t b;
   std::int32_t k;
+  std::int32_t t;
 };
 
 union SmPureWord {
@@ -200,7 +214,7 @@ class SmPureCompiler {
   bool symbols();
   int emit(std::uint8_t code, int d, int a, int b, std::int32_t k) {
     p.ops.push_back(
-        SmPureOp{code, static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), k});
+        SmPureOp{code, static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), k, 0});
     jumpTarget.push_back(-1);
     return static_cast<int>(p.ops.size()) - 1;
   }
@@ -352,8 +366,8 @@ bool SmPureCompiler::assign(bool keep) {
   if (target.kind != SMP_E_VAR || target.slot < p.paramCount) return false;
   if (target.type == value.type) {
     SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
-    if (value.kind == SMP_E_TEMP && last && last->d == value.slot && last->code != SMP_JUMP &&
-        last->code != SMP_JUMPF && last->code != SMP_RETURN && last->code != SMP_GIVEUP)
+    if (value.kind == SMP_E_TEMP && last && last->d == value.slot &&
+        (last->code <= SMP_NOT || last->code == SMP_BUILTIN || last->code == SMP_CALL))
       last->d = static_cast<std::uint8_t>(target.slot);
     else if (value.kind == SMP_E_CONST)
       emit(SMP_CONST, target.slot, 0, 0, value.k);
@@ -558,7 +572,15 @@ bool SmPureCompiler::compile() {
         const int a = slot(h - 1);
         stack.pop_back();
         deaden();
-        ok = jumpTo(emit(SMP_JUMPF, 0, a, 0, 0), SmCodeReadInt32(operand), at, length);
+        // A comparison just made, with no branch into this instruction,
+        // joins the branch.
+        SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+        if (incoming < 0 && last && last->d == a && last->code >= SMP_ILT && last->code <= SMP_INEK) {
+          last->code = static_cast<std::uint8_t>(last->code - SMP_ILT + SMP_BLT);
+          ok = jumpTo(static_cast<int>(p.ops.size()) - 1, SmCodeReadInt32(operand), at, length);
+        } else {
+          ok = jumpTo(emit(SMP_JUMPF, 0, a, 0, 0), SmCodeReadInt32(operand), at, length);
+        }
         break;
       }
       case SM_OPR_END_THEN:
@@ -597,7 +619,7 @@ bool SmPureCompiler::compile() {
     const int target = jumpTarget[i];
     if (target < 0) continue;
     if (opAt[static_cast<size_t>(target)] < 0) return false;
-    p.ops[i].k = opAt[static_cast<size_t>(target)];
+    p.ops[i].t = opAt[static_cast<size_t>(target)];
   }
   if (!p.retType) return false;
   p.slotCount = tempBase + p.peak + 1;
@@ -861,13 +883,33 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         break;
       case SMP_JUMPF:
         if (!w[op->a].i) {
-          op = plan->ops.data() + op->k;
+          op = plan->ops.data() + op->t;
           continue;
         }
         break;
       case SMP_JUMP:
-        op = plan->ops.data() + op->k;
+        op = plan->ops.data() + op->t;
         continue;
+#define SM_PURE_BRANCH(CODE, TEST)   \
+  case CODE:                         \
+    if (!(TEST)) {                   \
+      op = plan->ops.data() + op->t; \
+      continue;                      \
+    }                                \
+    break;
+        SM_PURE_BRANCH(SMP_BLT, w[op->a].i < w[op->b].i)
+        SM_PURE_BRANCH(SMP_BLE, w[op->a].i <= w[op->b].i)
+        SM_PURE_BRANCH(SMP_BGT, w[op->a].i > w[op->b].i)
+        SM_PURE_BRANCH(SMP_BGE, w[op->a].i >= w[op->b].i)
+        SM_PURE_BRANCH(SMP_BEQ, w[op->a].i == w[op->b].i)
+        SM_PURE_BRANCH(SMP_BNE, w[op->a].i != w[op->b].i)
+        SM_PURE_BRANCH(SMP_BLTK, w[op->a].i < op->k)
+        SM_PURE_BRANCH(SMP_BLEK, w[op->a].i <= op->k)
+        SM_PURE_BRANCH(SMP_BGTK, w[op->a].i > op->k)
+        SM_PURE_BRANCH(SMP_BGEK, w[op->a].i >= op->k)
+        SM_PURE_BRANCH(SMP_BEQK, w[op->a].i == op->k)
+        SM_PURE_BRANCH(SMP_BNEK, w[op->a].i != op->k)
+#undef SM_PURE_BRANCH
       case SMP_BUILTIN: {
         const SmPureBuiltin& b = plan->builtins[static_cast<size_t>(op->k)];
         SmBltNumber in[2], out;

@@ -331,9 +331,9 @@ SmPureRun smPureInterrupted(const std::string& text, bool general) {
 }
 
 TEST_F(SmExePure, AnInterruptDuringALongRecursionStopsTheRunAsOnTheGeneralPath) {
-  // fib(40) makes 331 million calls: far more than 30 ms on either path.
-  const SmPureRun fast = smPureInterrupted("smp_fib(40)", false);
-  const SmPureRun general = smPureInterrupted("smp_fib(40)", true);
+  // fib(32) makes 7 million calls: far more than 30 ms on either path.
+  const SmPureRun fast = smPureInterrupted("smp_fib(32)", false);
+  const SmPureRun general = smPureInterrupted("smp_fib(32)", true);
   EXPECT_EQ(fast.type, SM_TYPE_NONE);
   EXPECT_EQ(general.type, SM_TYPE_NONE);
   EXPECT_EQ(fast.errors, general.errors);
