@@ -1921,24 +1921,34 @@ void smExeTraceCall(const char* name, int entering) {
 // path, which runs the abandoned call from its start.
 int smExePureBlocked = 0;
 
+// A call whose run on registers was abandoned runs as it would have run,
+// with the calls below it on the general path.
+[[gnu::noinline, gnu::cold]] void smExeCallAbandoned(SmFunction* fn, int argc, SmValue* args, SmValue* out,
+                                                     int hostOwned, const SmExeStops* stops) {
+  ++smExePureBlocked;
+  if (!stops || hostOwned || !smExeCallPlanned(fn, argc, args, out, *stops))
+    smExeCallGeneral(fn, argc, args, out, hostOwned, stops);
+  --smExePureBlocked;
+}
+
+// SmExePureCall while no call is traced and no debugging option is on.
+[[gnu::noinline]] int smExeCallPure(SmFunction* fn, int argc, SmValue* args, SmValue* out, const SmExeStops* stops) {
+  if (smExePureBlocked || smExeDebug.general || (SmTraceMask() & ~SM_TRACE_OUTPUTS)) return SM_EXE_PURE_REFUSED;
+  const SmExeState& e = smExe();
+  return SmExePureCall(fn, argc, args, out, e.depth, SM_STACK_SIZE - e.top, stops);
+}
+
 // Runs one call of a function at a new call level. The result goes to out:
 // as a temporary of the caller's level (hostOwned 0) or owned by the host.
-// A pure numeric function runs on registers (smexepure.h) while no call
-// is traced and no debugging option is on; a call from a running plain loop
+// A pure numeric function runs on registers (smexepure.h) while no call is
+// traced and no debugging option is on; a call from a running plain loop
 // (stops given) of a planned function takes smExeCallPlanned.
 inline void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned,
                       const SmExeStops* stops = nullptr) {
-  if (!smExePureBlocked && !smExeDebug.general && !(SmTraceMask() & ~SM_TRACE_OUTPUTS)) {
-    const SmExeState& e = smExe();
-    const int pure = SmExePureCall(fn, argc, args, out, e.depth, SM_STACK_SIZE - e.top, stops);
-    if (pure == SM_EXE_PURE_DONE) return;
-    if (pure == SM_EXE_PURE_ABANDONED) {
-      ++smExePureBlocked;
-      if (!stops || hostOwned || !smExeCallPlanned(fn, argc, args, out, *stops))
-        smExeCallGeneral(fn, argc, args, out, hostOwned, stops);
-      --smExePureBlocked;
-      return;
-    }
+  const int pure = smExeCallPure(fn, argc, args, out, stops);
+  if (pure != SM_EXE_PURE_REFUSED) {
+    if (pure == SM_EXE_PURE_ABANDONED) smExeCallAbandoned(fn, argc, args, out, hostOwned, stops);
+    return;
   }
   if (stops && !hostOwned && smExeCallPlanned(fn, argc, args, out, *stops)) return;
   smExeCallGeneral(fn, argc, args, out, hostOwned, stops);
