@@ -27,6 +27,7 @@
 #include "sm/interface/smvalue.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
+#include "sm/symfunc/smsymtab.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -110,6 +111,12 @@ const char* const kSmPureScript =
     "  k = mod(k * 3 + smp_fib(mod(i, 12)), 100000)\n"
     "END FOR\n"
     "RETURN k\n"
+    "END FUNCTION\n"
+    // An element, a global and a REAL passed to pure functions.
+    "FUNCTION smp_elements(k)\n"
+    "INTEGER k, a(4)\n"
+    "a(3) = k\n"
+    "RETURN smp_fib(a(3)) * 1000 + smp_grade(a(3) - 20)\n"
     "END FUNCTION\n"
     // Not pure: writes its parameter, or writes a line.
     "FUNCTION smp_writer(x)\n"
@@ -345,6 +352,31 @@ TEST_F(SmExePure, AnInterruptDuringALongRecursionStopsTheRunAsOnTheGeneralPath) 
   EXPECT_EQ(SmFuncInUse(SmFuncFind("smp_fib")), 0);
   // The next run goes to its end.
   smPureExpectInt("smp_fib(15)", 610);
+}
+
+// Arguments from elements and globals are read as numbers; arguments of
+// another type or count take the general path, which reports them.
+TEST_F(SmExePure, ArgumentsAreReadOrLeftToTheGeneralPath) {
+  // fib(12) = 144 and grade(-8) = -1.
+  smPureExpectInt("smp_elements(12)", 144 * 1000 - 1);
+  SmExecString("GLOBAL INTEGER smp_global\nsmp_global = 11\n", nullptr);
+  smPureExpectInt("smp_fib(smp_global)", 89);
+  SmSymbDeleteGlobal("smp_global");
+  const struct {
+    const char* text;
+    int code;
+  } refused[] = {
+      {"smp_fib(2.5)", 7000001},
+      {"smp_fib()", 7000002},
+      {"smp_fib(1, 2)", 7000003},
+      {"smp_mixed(1, 2)", 7000001},
+  };
+  for (const auto& c : refused) {
+    const SmPureRun fast = smPureRun(c.text);
+    EXPECT_EQ(fast.errors, 1) << c.text;
+    EXPECT_EQ(fast.lastCode, c.code) << c.text;
+    smPureExpectSame(fast, smPureGeneral(c.text), c.text);
+  }
 }
 
 TEST_F(SmExePure, TracedCallsTakeTheGeneralPathWithTheirTraceLines) {
