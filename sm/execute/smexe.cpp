@@ -13,6 +13,7 @@
 #include <string>
 
 #include "sm/execute/smarray.h"
+#include "sm/execute/smexepure.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/sminit.h"
 #include "sm/interface/smlib.h"
@@ -1147,13 +1148,7 @@ void smExeDump(SmStackEntry& entry) {
 
 // What ends a run besides its code: the abort flag and the interrupt
 // counts with their limits.
-struct SmExeStops {
-  const int* abort;
-  const int* interrupts;
-  const int* secondInterrupts;
-  int runLimit;
-  int secondLimit;
-};
+using SmExeStops = SmExePureStops;
 
 // Runs a frame's code; its value goes to b. The stops of a running plain
 // loop are the new run's (null: read anew).
@@ -1588,6 +1583,8 @@ constexpr int SM_TRACE_CALLS = 1;
 constexpr int SM_TRACE_LINES = 4;
 constexpr int SM_TRACE_EXITS = 8;
 constexpr int SM_TRACE_TIMESTAMP = 64;
+// Where trace lines go (standard output, standard error): no trace.
+constexpr int SM_TRACE_OUTPUTS = 32 | 128;
 
 // Trace indentation: one blank per traced call running, 0 to 99.
 int smExeTraceDepth = 0;
@@ -1920,12 +1917,39 @@ void smExeTraceCall(const char* name, int entering) {
   --e.depth;
 }
 
+// Calls below one whose run on registers was abandoned take the general
+// path, which runs the abandoned call from its start.
+int smExePureBlocked = 0;
+
+// A call whose run on registers was abandoned runs as it would have run,
+// with the calls below it on the general path.
+[[gnu::noinline, gnu::cold]] void smExeCallAbandoned(SmFunction* fn, int argc, SmValue* args, SmValue* out,
+                                                     int hostOwned, const SmExeStops* stops) {
+  ++smExePureBlocked;
+  if (!stops || hostOwned || !smExeCallPlanned(fn, argc, args, out, *stops))
+    smExeCallGeneral(fn, argc, args, out, hostOwned, stops);
+  --smExePureBlocked;
+}
+
+// SmExePureCall while no call is traced and no debugging option is on.
+[[gnu::noinline]] int smExeCallPure(SmFunction* fn, int argc, SmValue* args, SmValue* out, const SmExeStops* stops) {
+  if (smExePureBlocked || smExeDebug.general || (SmTraceMask() & ~SM_TRACE_OUTPUTS)) return SM_EXE_PURE_REFUSED;
+  const SmExeState& e = smExe();
+  return SmExePureCall(fn, argc, args, out, e.depth, SM_STACK_SIZE - e.top, stops);
+}
+
 // Runs one call of a function at a new call level. The result goes to out:
 // as a temporary of the caller's level (hostOwned 0) or owned by the host.
-// A call from a running plain loop (stops given) of a planned function
-// takes smExeCallPlanned.
+// A pure numeric function runs on registers (smexepure.h) while no call is
+// traced and no debugging option is on; a call from a running plain loop
+// (stops given) of a planned function takes smExeCallPlanned.
 inline void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned,
                       const SmExeStops* stops = nullptr) {
+  const int pure = smExeCallPure(fn, argc, args, out, stops);
+  if (pure != SM_EXE_PURE_REFUSED) {
+    if (pure == SM_EXE_PURE_ABANDONED) smExeCallAbandoned(fn, argc, args, out, hostOwned, stops);
+    return;
+  }
   if (stops && !hostOwned && smExeCallPlanned(fn, argc, args, out, *stops)) return;
   smExeCallGeneral(fn, argc, args, out, hostOwned, stops);
 }

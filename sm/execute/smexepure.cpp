@@ -1,0 +1,988 @@
+// Pure numeric script functions compiled once into a register form and
+// run on a stack of register windows of their own (see smexepure.h).
+#include "sm/execute/smexepure.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "sm/execute/smarray.h"
+#include "sm/execute/smexe.h"
+#include "sm/interface/smblt.h"
+#include "sm/interface/sminit.h"
+#include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
+#include "sm/misc/smbltentry.h"
+#include "sm/misc/smbltmath.h"
+#include "sm/parser/smcode.h"
+#include "sm/symfunc/smfunc.h"
+#include "sm/symfunc/smfunctab.h"
+#include "utilities/strings/str.h"
+
+namespace {
+
+// Register operations. Slots hold 32-bit words whose type is known when
+// the function is compiled; d is the destination, a and b the operands.
+enum SmPureCode : std::uint8_t {
+  SMP_CONST,  // d = k
+  SMP_MOVE,   // d = a
+  SMP_IADD,
+  SMP_ISUB,
+  SMP_IMUL,
+  SMP_IDIV,
+  SMP_IPOW,
+  SMP_IADDK,  // d = a op k
+  SMP_ISUBK,
+  SMP_IMULK,
+  // k bit 1: a is an INTEGER, bit 2: b is an INTEGER (promoted to REAL).
+  SMP_RADD,
+  SMP_RSUB,
+  SMP_RMUL,
+  SMP_RDIV,
+  SMP_RPOW,
+  SMP_TOREAL,
+  SMP_TOINT,
+  SMP_INEG,
+  SMP_RNEG,
+  SMP_ILT,
+  SMP_ILE,
+  SMP_IGT,
+  SMP_IGE,
+  SMP_IEQ,
+  SMP_INE,
+  SMP_ILTK,  // d = a op k
+  SMP_ILEK,
+  SMP_IGTK,
+  SMP_IGEK,
+  SMP_IEQK,
+  SMP_INEK,
+  SMP_AND,
+  SMP_OR,
+  SMP_NOT,
+  SMP_JUMPF,  // to op t when a is false
+  SMP_JUMP,   // to op t
+  // A comparison and the branch on it: to op t unless a op b (a op k).
+  SMP_BLT,
+  SMP_BLE,
+  SMP_BGT,
+  SMP_BGE,
+  SMP_BEQ,
+  SMP_BNE,
+  SMP_BLTK,
+  SMP_BLEK,
+  SMP_BGTK,
+  SMP_BGEK,
+  SMP_BEQK,
+  SMP_BNEK,
+  SMP_BUILTIN,
+  SMP_CALL,
+  SMP_RETURN,  // a; k the statement number, d << 8 | b the code offset
+  SMP_GIVEUP
+};
+
+struct SmPureOp {
+  std::uint8_t code;
+  std::uint8_t d;
+  std::uint8_t a;
+  std::uint8_t b;
+  std::int32_t k;
+  std::int32_t t;
+};
+
+union SmPureWord {
+  std::int32_t i;
+  float r;
+};
+
+constexpr int SM_PURE_SLOTS = 64;
+constexpr int SM_PURE_ARGS = 8;
+constexpr int SM_PURE_OPS = 512;
+constexpr int SM_PURE_PLANS = 128;
+constexpr int SM_PURE_CODE = 65535;
+// Entries of the evaluation stack left unused: a compiled statement that
+// calls the function may hold fewer entries than the general path would.
+constexpr int SM_PURE_STACK_MARGIN = 24;
+// Calls between two looks at the abort flag and interrupt counts.
+constexpr int SM_PURE_STOP_PERIOD = 1024;
+
+constexpr int SM_PURE_EMPTY = 0, SM_PURE_COMPILING = 1, SM_PURE_OK = 2, SM_PURE_NOT = 3;
+
+struct SmPurePlan;
+
+struct SmPureCallSite {
+  SmPurePlan* callee;
+  int argc;
+  int held;  // entries the general path holds below the callee's name
+  int resultType;
+  std::uint8_t args[SM_PURE_ARGS];
+  std::uint8_t argTypes[SM_PURE_ARGS];
+};
+
+struct SmPureBuiltin {
+  SmBltNumberFunction number;
+  int argc;
+  int resultType;
+  std::uint8_t args[2];
+  std::uint8_t argTypes[2];
+};
+
+struct SmPurePlan {
+  SmFunction* function = nullptr;
+  const unsigned char* code = nullptr;
+  int codeLength = 0;
+  SmValue** symbols = nullptr;
+  int state = SM_PURE_EMPTY;
+  int paramCount = 0;
+  std::uint8_t paramTypes[SM_PURE_ARGS] = {};
+  int localCount = 0;
+  int slotCount = 0;
+  int retType = 0;
+  int peak = 0;  // the most entries of the general path's evaluation stack
+  SmPureWord init[SM_PURE_SLOTS] = {};
+  std::vector<SmPureOp> ops;
+  std::vector<SmPureCallSite> calls;
+  std::vector<SmPureBuiltin> builtins;
+};
+
+SmPurePlan smPurePlans[SM_PURE_PLANS];
+unsigned smPureFunctions = 0, smPureBuiltins = 0;
+bool smPureStarted = false;
+// A plan was compiled since the plans were last settled.
+bool smPureCompiled = false;
+
+// Drops every plan when the function table or the registry has changed.
+void smPureCheckGeneration() {
+  const unsigned functions = SmFuncGeneration(), builtins = SmBltGeneration();
+  if (smPureStarted && functions == smPureFunctions && builtins == smPureBuiltins) return;
+  smPureStarted = true;
+  smPureFunctions = functions;
+  smPureBuiltins = builtins;
+  for (SmPurePlan& p : smPurePlans) {
+    p.function = nullptr;
+    p.state = SM_PURE_EMPTY;
+  }
+}
+
+// The plan entry of a function (claimed when it has none); null when the
+// table is full.
+SmPurePlan* smPureEntry(SmFunction* fn) {
+  const std::uintptr_t h = (reinterpret_cast<std::uintptr_t>(fn) >> 4) % SM_PURE_PLANS;
+  for (int i = 0; i < SM_PURE_PLANS; ++i) {
+    SmPurePlan& p = smPurePlans[(h + static_cast<std::uintptr_t>(i)) % SM_PURE_PLANS];
+    if (p.function == fn) return &p;
+    if (!p.function) {
+      p.function = fn;
+      p.state = SM_PURE_EMPTY;
+      return &p;
+    }
+  }
+  return nullptr;
+}
+
+bool smPureNumber(int type) { return type == SM_TYPE_INTEGER || type == SM_TYPE_REAL; }
+
+SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting);
+
+// An entry of the evaluation stack as the compiler follows it.
+constexpr int SMP_E_VAR = 1, SMP_E_TEMP = 2, SMP_E_CONST = 3, SMP_E_NAME = 4, SMP_E_DEAD = 5;
+struct SmPureEntry {
+  int kind;
+  int type;
+  int slot;
+  std::int32_t k;
+  int symbol;
+};
+
+class SmPureCompiler {
+ public:
+  SmPureCompiler(SmPurePlan& plan, int depth) : p(plan), nesting(depth) {}
+  bool compile();
+
+ private:
+  SmPurePlan& p;
+  int nesting;
+  SmFunction* fn = nullptr;
+  int tempBase = 0;
+  int statement = 0;
+  std::vector<SmPureEntry> stack;
+  std::vector<int> slotOf;      // symbol -> slot, -1 for a name
+  std::vector<int> opAt;        // code offset -> first op, -1 inside an instruction
+  std::vector<int> heightAt;    // code offset -> the most entries a jump brings, -1 none
+  std::vector<int> jumpTarget;  // op -> code offset of its target, -1 none
+
+  bool symbols();
+  int emit(std::uint8_t code, int d, int a, int b, std::int32_t k) {
+    p.ops.push_back(
+        SmPureOp{code, static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), k, 0});
+    jumpTarget.push_back(-1);
+    return static_cast<int>(p.ops.size()) - 1;
+  }
+  int temp(int position) const { return tempBase + position; }
+  bool push(const SmPureEntry& entry) {
+    stack.push_back(entry);
+    const int height = static_cast<int>(stack.size());
+    if (height > p.peak) p.peak = height;
+    return temp(height) < SM_PURE_SLOTS;
+  }
+  // The slot of a number or logical entry at its position, a constant
+  // loaded into the position's temporary.
+  int slot(int position) {
+    const SmPureEntry& e = stack[static_cast<size_t>(position)];
+    if (e.kind == SMP_E_CONST) {
+      emit(SMP_CONST, temp(position), 0, 0, e.k);
+      return temp(position);
+    }
+    return e.slot;
+  }
+  bool numberAt(int position) const {
+    const SmPureEntry& e = stack[static_cast<size_t>(position)];
+    return (e.kind == SMP_E_VAR || e.kind == SMP_E_TEMP || e.kind == SMP_E_CONST) && smPureNumber(e.type);
+  }
+  bool logicalAt(int position) const {
+    const SmPureEntry& e = stack[static_cast<size_t>(position)];
+    return (e.kind == SMP_E_TEMP || e.kind == SMP_E_CONST) && e.type == SM_TYPE_LOGICAL;
+  }
+  void deaden() {
+    for (SmPureEntry& e : stack) e.kind = SMP_E_DEAD;
+  }
+  bool jumpTo(int op, int target, int at, int length) {
+    if (target <= at || target > length) return false;
+    jumpTarget[static_cast<size_t>(op)] = target;
+    const int height = static_cast<int>(stack.size());
+    if (heightAt[static_cast<size_t>(target)] < height) heightAt[static_cast<size_t>(target)] = height;
+    return true;
+  }
+  bool arithmetic(int opcode);
+  bool compare(int opcode);
+  bool assign(bool keep);
+  bool compound(int sign);
+  bool call(int n);
+};
+
+bool SmPureCompiler::symbols() {
+  const int n = fn->symbolCount;
+  if (n < 0 || n > SM_PURE_SLOTS) return false;
+  slotOf.assign(static_cast<size_t>(n), -1);
+  bool seen[SM_PURE_ARGS] = {};
+  int params = 0;
+  for (int i = 0; i < n; ++i) {
+    const SmValue* s = fn->symbols[i];
+    if (!s) return false;
+    if (s->storageClass == SM_CLASS_ARGUMENT || s->storageClass == SM_CLASS_READONLY_ARG) {
+      const int position = s->value.i;
+      if (position < 0 || position >= SM_PURE_ARGS || seen[position] || s->bounds || !smPureNumber(s->dataType))
+        return false;
+      seen[position] = true;
+      p.paramTypes[position] = s->dataType;
+      slotOf[static_cast<size_t>(i)] = position;
+      if (position + 1 > params) params = position + 1;
+    }
+  }
+  for (int k = 0; k < params; ++k)
+    if (!seen[k]) return false;
+  p.paramCount = params;
+  int slot = params;
+  for (int i = 0; i < n; ++i) {
+    const SmValue* s = fn->symbols[i];
+    if (s->storageClass == SM_CLASS_ARGUMENT || s->storageClass == SM_CLASS_READONLY_ARG) continue;
+    if (s->storageClass == SM_CLASS_UNDECLARED) continue;  // a name called
+    if (s->storageClass != SM_CLASS_LOCAL || s->bounds || !smPureNumber(s->dataType) ||
+        (s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY)))
+      return false;
+    p.init[slot].i = s->value.i;
+    slotOf[static_cast<size_t>(i)] = slot++;
+  }
+  p.localCount = slot - params;
+  tempBase = slot;
+  return true;
+}
+
+bool SmPureCompiler::arithmetic(int opcode) {
+  const int h = static_cast<int>(stack.size());
+  if (h < 2 || !numberAt(h - 2) || !numberAt(h - 1)) return false;
+  const SmPureEntry l = stack[static_cast<size_t>(h - 2)], r = stack[static_cast<size_t>(h - 1)];
+  const int d = temp(h - 2);
+  int type;
+  if (l.type == SM_TYPE_INTEGER && r.type == SM_TYPE_INTEGER) {
+    type = SM_TYPE_INTEGER;
+    if (r.kind == SMP_E_CONST && (opcode == SM_OPR_PLUS || opcode == SM_OPR_MINUS || opcode == SM_OPR_TIMES)) {
+      const std::uint8_t code = opcode == SM_OPR_PLUS ? SMP_IADDK : (opcode == SM_OPR_MINUS ? SMP_ISUBK : SMP_IMULK);
+      const int a = slot(h - 2);
+      emit(code, d, a, 0, r.k);
+    } else {
+      const int a = slot(h - 2), b = slot(h - 1);
+      std::uint8_t code = SMP_IPOW;
+      if (opcode == SM_OPR_PLUS) code = SMP_IADD;
+      if (opcode == SM_OPR_MINUS) code = SMP_ISUB;
+      if (opcode == SM_OPR_TIMES) code = SMP_IMUL;
+      if (opcode == SM_OPR_DIVIDE) code = SMP_IDIV;
+      emit(code, d, a, b, 0);
+    }
+  } else {
+    type = SM_TYPE_REAL;
+    const int a = slot(h - 2), b = slot(h - 1);
+    std::uint8_t code = SMP_RPOW;
+    if (opcode == SM_OPR_PLUS) code = SMP_RADD;
+    if (opcode == SM_OPR_MINUS) code = SMP_RSUB;
+    if (opcode == SM_OPR_TIMES) code = SMP_RMUL;
+    if (opcode == SM_OPR_DIVIDE) code = SMP_RDIV;
+    emit(code, d, a, b, (l.type == SM_TYPE_INTEGER ? 1 : 0) | (r.type == SM_TYPE_INTEGER ? 2 : 0));
+  }
+  stack.resize(static_cast<size_t>(h - 2));
+  return push(SmPureEntry{SMP_E_TEMP, type, d, 0, -1});
+}
+
+bool SmPureCompiler::compare(int opcode) {
+  const int h = static_cast<int>(stack.size());
+  // Comparisons of two INTEGERs only: REAL comparisons treat the null
+  // pattern of their own.
+  if (h < 2 || !numberAt(h - 2) || !numberAt(h - 1) || stack[static_cast<size_t>(h - 2)].type != SM_TYPE_INTEGER ||
+      stack[static_cast<size_t>(h - 1)].type != SM_TYPE_INTEGER)
+    return false;
+  const int which = opcode - SM_OPR_EQUALITY;  // EQ NE LT LE GT GE
+  static const std::uint8_t plain[] = {SMP_IEQ, SMP_INE, SMP_ILT, SMP_ILE, SMP_IGT, SMP_IGE};
+  static const std::uint8_t constant[] = {SMP_IEQK, SMP_INEK, SMP_ILTK, SMP_ILEK, SMP_IGTK, SMP_IGEK};
+  const int d = temp(h - 2);
+  const SmPureEntry r = stack[static_cast<size_t>(h - 1)];
+  if (r.kind == SMP_E_CONST) {
+    const int a = slot(h - 2);
+    emit(constant[which], d, a, 0, r.k);
+  } else {
+    const int a = slot(h - 2), b = slot(h - 1);
+    emit(plain[which], d, a, b, 0);
+  }
+  stack.resize(static_cast<size_t>(h - 2));
+  return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_LOGICAL, d, 0, -1});
+}
+
+// `v = e` on a local: EQUAL keeps the target's reference as its value.
+bool SmPureCompiler::assign(bool keep) {
+  const int h = static_cast<int>(stack.size());
+  if (h < 2 || !numberAt(h - 1)) return false;
+  for (int i = 0; i < h - 2; ++i)
+    if (stack[static_cast<size_t>(i)].kind != SMP_E_DEAD) return false;
+  const SmPureEntry target = stack[static_cast<size_t>(h - 2)], value = stack[static_cast<size_t>(h - 1)];
+  if (target.kind != SMP_E_VAR || target.slot < p.paramCount) return false;
+  if (target.type == value.type) {
+    SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+    if (value.kind == SMP_E_TEMP && last && last->d == value.slot &&
+        (last->code <= SMP_NOT || last->code == SMP_BUILTIN || last->code == SMP_CALL))
+      last->d = static_cast<std::uint8_t>(target.slot);
+    else if (value.kind == SMP_E_CONST)
+      emit(SMP_CONST, target.slot, 0, 0, value.k);
+    else
+      emit(SMP_MOVE, target.slot, value.slot, 0, 0);
+  } else {
+    const int a = slot(h - 1);
+    emit(target.type == SM_TYPE_INTEGER ? SMP_TOINT : SMP_TOREAL, target.slot, a, 0, 0);
+  }
+  stack.resize(static_cast<size_t>(h - 2));
+  if (keep) return push(target);
+  return true;
+}
+
+// `v += e` (sign 1) and `v -= e` (sign -1) on a local.
+bool SmPureCompiler::compound(int sign) {
+  const int h = static_cast<int>(stack.size());
+  if (h < 2 || !numberAt(h - 1)) return false;
+  const SmPureEntry target = stack[static_cast<size_t>(h - 2)], value = stack[static_cast<size_t>(h - 1)];
+  if (target.kind != SMP_E_VAR || target.slot < p.paramCount) return false;
+  const int b = slot(h - 1);
+  if (target.type == SM_TYPE_INTEGER && value.type == SM_TYPE_INTEGER) {
+    emit(sign > 0 ? SMP_IADD : SMP_ISUB, target.slot, target.slot, b, 0);
+  } else {
+    const int flags = (target.type == SM_TYPE_INTEGER ? 1 : 0) | (value.type == SM_TYPE_INTEGER ? 2 : 0);
+    const int d = target.type == SM_TYPE_REAL ? target.slot : temp(h - 1);
+    emit(sign > 0 ? SMP_RADD : SMP_RSUB, d, target.slot, b, flags);
+    if (target.type == SM_TYPE_INTEGER) emit(SMP_TOINT, target.slot, d, 0, 0);
+  }
+  stack.resize(static_cast<size_t>(h - 1));
+  return true;
+}
+
+// A call of a built-in with a form for plain numbers that only computes
+// (mod, abs) or of a script function that is itself pure.
+bool SmPureCompiler::call(int n) {
+  const int h = static_cast<int>(stack.size());
+  if (n < 0 || n > SM_PURE_ARGS || h < n + 1) return false;
+  const SmPureEntry name = stack[static_cast<size_t>(h - n - 1)];
+  if (name.kind != SMP_E_NAME) return false;
+  for (int i = h - n; i < h; ++i)
+    if (!numberAt(i)) return false;
+  const char* text = fn->symbols[name.symbol]->name;
+  if (!text || std::strlen(text) >= 64 || StrCmpNoCase(text, "sys_call") == 0) return false;
+  const int d = temp(h - n - 1);
+  int type;
+  if (const SmBltEntry* builtin = SmBltEntryFind(text)) {
+    const bool mod = builtin->number == SmBltMthModNumbers && n == 2;
+    const bool abs = builtin->number == SmBltMthAbsNumbers && n == 1;
+    if (!mod && !abs) return false;
+    SmPureBuiltin b{builtin->number, n, 0, {}, {}};
+    for (int i = 0; i < n; ++i) {
+      b.argTypes[i] = static_cast<std::uint8_t>(stack[static_cast<size_t>(h - n + i)].type);
+      b.args[i] = static_cast<std::uint8_t>(slot(h - n + i));
+    }
+    // mod of two INTEGERs is an INTEGER, of any REAL a REAL; abs keeps its
+    // argument's type.
+    type = b.argTypes[0];
+    if (mod && (b.argTypes[0] != SM_TYPE_INTEGER || b.argTypes[1] != SM_TYPE_INTEGER)) type = SM_TYPE_REAL;
+    b.resultType = type;
+    p.builtins.push_back(b);
+    emit(SMP_BUILTIN, d, 0, 0, static_cast<std::int32_t>(p.builtins.size()) - 1);
+  } else {
+    SmFunction* callee = SmFuncFind(text);
+    if (!callee) return false;
+    SmPurePlan* plan = callee == fn ? &p : smPurePlanFor(callee, nesting + 1);
+    if (!plan || plan->state == SM_PURE_NOT) return false;
+    SmPureCallSite c{plan, n, h - n - 1, 0, {}, {}};
+    for (int i = 0; i < n; ++i) {
+      c.argTypes[i] = static_cast<std::uint8_t>(stack[static_cast<size_t>(h - n + i)].type);
+      c.args[i] = static_cast<std::uint8_t>(slot(h - n + i));
+    }
+    // A callee still being compiled answers the type of the RETURNs it
+    // has so far, checked once every plan is made.
+    type = plan->retType ? plan->retType : SM_TYPE_INTEGER;
+    c.resultType = type;
+    p.calls.push_back(c);
+    emit(SMP_CALL, d, 0, 0, static_cast<std::int32_t>(p.calls.size()) - 1);
+  }
+  stack.resize(static_cast<size_t>(h - n - 1));
+  return push(SmPureEntry{SMP_E_TEMP, type, d, 0, -1});
+}
+
+bool SmPureCompiler::compile() {
+  fn = p.function;
+  const int length = fn->codeLength;
+  const unsigned char* code = fn->code;
+  if (!code || length <= 0 || length > SM_PURE_CODE || (fn->stateFlags & SM_FUNC_GLOBAL) || fn->staticSize > 0 ||
+      fn->controlRecords > 0 || !SmFuncHeld(fn) || !symbols())
+    return false;
+  opAt.assign(static_cast<size_t>(length) + 1, -1);
+  heightAt.assign(static_cast<size_t>(length) + 1, -1);
+  bool reachable = true;
+  for (int pc = 0; pc < length;) {
+    const int at = pc;
+    const int opcode = code[pc];
+    const int size = SmCodeOperandBytes(code + pc);
+    if (size < 0 || size > length - pc - 1) return false;
+    const unsigned char* operand = code + pc + 1;
+    pc += 1 + size;
+    // Where branches meet, what the statement left is no longer read.
+    const int incoming = heightAt[static_cast<size_t>(at)];
+    if (!reachable) stack.clear();
+    if (incoming >= 0) {
+      deaden();
+      while (static_cast<int>(stack.size()) < incoming) stack.push_back(SmPureEntry{SMP_E_DEAD, 0, 0, 0, -1});
+    }
+    reachable = true;
+    opAt[static_cast<size_t>(at)] = static_cast<int>(p.ops.size());
+    if (static_cast<int>(p.ops.size()) > SM_PURE_OPS) return false;
+    bool ok = true;
+    switch (opcode) {
+      case SM_OPR_PUSH_ID:
+      case SM_OPR_PUSH_ID_BYTE: {
+        const int id = opcode == SM_OPR_PUSH_ID ? SmCodeReadInt16(operand) : operand[0];
+        if (id < 0 || id >= fn->symbolCount) return false;
+        const SmValue* s = fn->symbols[id];
+        const int at2 = slotOf[static_cast<size_t>(id)];
+        if (s->storageClass == SM_CLASS_UNDECLARED)
+          ok = push(SmPureEntry{SMP_E_NAME, 0, 0, 0, id});
+        else
+          ok = push(SmPureEntry{SMP_E_VAR, s->dataType, at2, 0, id});
+        break;
+      }
+      case SM_OPR_PUSH_INT:
+        ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_INTEGER, 0, SmCodeReadInt32(operand), -1});
+        break;
+      case SM_OPR_PUSH_INT_BYTE:
+        ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_INTEGER, 0, operand[0], -1});
+        break;
+      case SM_OPR_PUSH_REAL:
+        ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_REAL, 0, SmCodeReadInt32(operand), -1});
+        break;
+      case SM_OPR_PUSH_LOG:
+        ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_LOGICAL, 0, SmCodeReadInt32(operand) != 0, -1});
+        break;
+      case SM_OPR_PUSH_TRUE:
+      case SM_OPR_PUSH_FALSE:
+        ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_LOGICAL, 0, opcode == SM_OPR_PUSH_TRUE, -1});
+        break;
+      case SM_OPR_EQUALITY:
+      case SM_OPR_INEQUALITY:
+      case SM_OPR_LESS_THAN:
+      case SM_OPR_LESS_EQUAL:
+      case SM_OPR_GREATER_THAN:
+      case SM_OPR_GREATER_EQUAL:
+        ok = compare(opcode);
+        break;
+      case SM_OPR_PLUS:
+      case SM_OPR_MINUS:
+      case SM_OPR_TIMES:
+      case SM_OPR_DIVIDE:
+      case SM_OPR_POWER:
+        ok = arithmetic(opcode);
+        break;
+      case SM_OPR_UMINUS: {
+        const int h = static_cast<int>(stack.size());
+        if (h < 1 || !numberAt(h - 1)) return false;
+        const int type = stack.back().type;
+        const int a = slot(h - 1);
+        emit(type == SM_TYPE_INTEGER ? SMP_INEG : SMP_RNEG, temp(h - 1), a, 0, 0);
+        stack.back() = SmPureEntry{SMP_E_TEMP, type, temp(h - 1), 0, -1};
+        break;
+      }
+      case SM_OPR_UPLUS:
+        if (stack.empty() || !numberAt(static_cast<int>(stack.size()) - 1)) return false;
+        break;
+      case SM_OPR_NOT: {
+        const int h = static_cast<int>(stack.size());
+        if (h < 1 || !logicalAt(h - 1)) return false;
+        const int a = slot(h - 1);
+        emit(SMP_NOT, temp(h - 1), a, 0, 0);
+        stack.back() = SmPureEntry{SMP_E_TEMP, SM_TYPE_LOGICAL, temp(h - 1), 0, -1};
+        break;
+      }
+      case SM_OPR_LOGICAL_AND:
+      case SM_OPR_LOGICAL_OR: {
+        const int h = static_cast<int>(stack.size());
+        if (h < 2 || !logicalAt(h - 2) || !logicalAt(h - 1)) return false;
+        const int a = slot(h - 2), b = slot(h - 1);
+        emit(opcode == SM_OPR_LOGICAL_AND ? SMP_AND : SMP_OR, temp(h - 2), a, b, 0);
+        stack.resize(static_cast<size_t>(h - 2));
+        ok = push(SmPureEntry{SMP_E_TEMP, SM_TYPE_LOGICAL, temp(h - 2), 0, -1});
+        break;
+      }
+      case SM_OPR_EQUAL:
+      case SM_OPR_ASSIGN:
+        ok = assign(opcode == SM_OPR_EQUAL);
+        break;
+      case SM_OPR_PLUS_EQUAL:
+      case SM_OPR_MINUS_EQUAL:
+        ok = compound(opcode == SM_OPR_PLUS_EQUAL ? 1 : -1);
+        break;
+      case SM_OPR_STMT_NUMBER:
+        statement = SmCodeReadInt32(operand);
+        stack.clear();
+        break;
+      case SM_OPR_IF_THEN:
+      case SM_OPR_ELSE_IF_THEN: {
+        const int h = static_cast<int>(stack.size());
+        if (h < 1 || !logicalAt(h - 1)) return false;
+        const int a = slot(h - 1);
+        stack.pop_back();
+        deaden();
+        // A comparison just made, with no branch into this instruction,
+        // joins the branch.
+        SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+        if (incoming < 0 && last && last->d == a && last->code >= SMP_ILT && last->code <= SMP_INEK) {
+          last->code = static_cast<std::uint8_t>(last->code - SMP_ILT + SMP_BLT);
+          ok = jumpTo(static_cast<int>(p.ops.size()) - 1, SmCodeReadInt32(operand), at, length);
+        } else {
+          ok = jumpTo(emit(SMP_JUMPF, 0, a, 0, 0), SmCodeReadInt32(operand), at, length);
+        }
+        break;
+      }
+      case SM_OPR_END_THEN:
+        deaden();
+        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), SmCodeReadInt32(operand), at, length);
+        reachable = false;
+        break;
+      case SM_OPR_ELSE:
+      case SM_OPR_END_IF:
+      case SM_OPR_END_FUNCTION:
+        deaden();
+        break;
+      case SM_OPR_FUNC_CALL:
+        ok = call(SmCodeReadInt16(operand));
+        break;
+      case SM_OPR_RETURN_EXPR: {
+        const int h = static_cast<int>(stack.size());
+        if (h < 1 || !numberAt(h - 1)) return false;
+        const int type = stack.back().type;
+        if (p.retType && p.retType != type) return false;
+        p.retType = type;
+        const int a = slot(h - 1);
+        emit(SMP_RETURN, at >> 8, a, at & 255, statement);
+        stack.pop_back();
+        reachable = false;
+        break;
+      }
+      default:
+        return false;
+    }
+    if (!ok) return false;
+  }
+  // Running past the end takes the general path, which reports it.
+  opAt[static_cast<size_t>(length)] = emit(SMP_GIVEUP, 0, 0, 0, 0);
+  for (size_t i = 0; i < p.ops.size(); ++i) {
+    const int target = jumpTarget[i];
+    if (target < 0) continue;
+    if (opAt[static_cast<size_t>(target)] < 0) return false;
+    p.ops[i].t = opAt[static_cast<size_t>(target)];
+  }
+  if (!p.retType) return false;
+  p.slotCount = tempBase + p.peak + 1;
+  return p.slotCount <= SM_PURE_SLOTS;
+}
+
+// The plan of fn, compiled when it has none; null when the table is full.
+SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting) {
+  SmPurePlan* plan = smPureEntry(fn);
+  if (!plan || plan->state != SM_PURE_EMPTY) return plan;
+  if (nesting > 32) return nullptr;
+  plan->state = SM_PURE_COMPILING;
+  plan->code = fn->code;
+  plan->codeLength = fn->codeLength;
+  plan->symbols = fn->symbols;
+  plan->paramCount = 0;
+  plan->localCount = 0;
+  plan->slotCount = 0;
+  plan->retType = 0;
+  plan->peak = 0;
+  plan->ops.clear();
+  plan->calls.clear();
+  plan->builtins.clear();
+  SmPureCompiler compiler(*plan, nesting);
+  plan->state = compiler.compile() ? SM_PURE_OK : SM_PURE_NOT;
+  smPureCompiled = true;
+  return plan;
+}
+
+// A plan whose calls no longer fit what their callees turned out to be
+// (not pure, another answer type, other parameters) is not pure either.
+void smPureSettle() {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (SmPurePlan& p : smPurePlans) {
+      if (!p.function || p.state != SM_PURE_OK) continue;
+      for (const SmPureCallSite& c : p.calls) {
+        const SmPurePlan& q = *c.callee;
+        bool fits = q.state == SM_PURE_OK && q.retType == c.resultType && q.paramCount == c.argc;
+        for (int i = 0; fits && i < c.argc; ++i) fits = q.paramTypes[i] == c.argTypes[i];
+        if (!fits) {
+          p.state = SM_PURE_NOT;
+          changed = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
+SmPurePlan* smPurePlanOf(SmFunction* fn) {
+  smPureCheckGeneration();
+  const std::uintptr_t h = (reinterpret_cast<std::uintptr_t>(fn) >> 4) % SM_PURE_PLANS;
+  SmPurePlan* plan = &smPurePlans[h];
+  if (plan->function != fn || plan->state == SM_PURE_EMPTY) {
+    // Records outside the table (a command line's own) take no entry.
+    if (!SmFuncHeld(fn)) return nullptr;
+    plan = smPurePlanFor(fn, 0);
+    if (smPureCompiled) {
+      smPureCompiled = false;
+      smPureSettle();
+    }
+    if (!plan) return nullptr;
+  }
+  if (plan->state != SM_PURE_OK || plan->code != fn->code || plan->codeLength != fn->codeLength ||
+      plan->symbols != fn->symbols)
+    return nullptr;
+  return plan;
+}
+
+struct SmPureFrame {
+  SmPurePlan* plan;
+  const SmPureOp* next;
+  int base;
+  int stack;
+  int result;
+};
+
+SmPureWord smPureRegs[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_SLOTS];
+SmPureFrame smPureFrames[SM_EXE_MAX_DEPTH + 2];
+
+inline float smPureReal(const SmPureWord* r, int slot, bool integer) {
+  return integer ? static_cast<float>(r[slot].i) : r[slot].r;
+}
+
+inline std::int32_t smPureWrap(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+// The plan the last call found, while the table and registry are as they
+// were (null: the function does not run on registers).
+SmFunction* smPureLastFunction = nullptr;
+SmPurePlan* smPureLastPlan = nullptr;
+unsigned smPureLastFunctions = 0, smPureLastBuiltins = 0;
+
+}  // namespace
+
+int SmExePureQualifies(SmFunction* fn) { return fn && smPurePlanOf(fn) ? 1 : 0; }
+
+int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int level, int stackRoom,
+                  const SmExePureStops* given) {
+  SmExePureStops read;
+  if (!given) {
+    const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
+    read =
+        SmExePureStops{SmMsgExecAbortFlag(), SmInterruptCounter(), SmInterruptSecondCounter(),
+                       runThreshold > 0 ? runThreshold : INT32_MAX, secondThreshold > 0 ? secondThreshold : INT32_MAX};
+    given = &read;
+  }
+  const SmExePureStops& stops = *given;
+  if (*stops.abort || *stops.interrupts >= stops.runLimit || *stops.secondInterrupts >= stops.secondLimit)
+    return SM_EXE_PURE_REFUSED;
+  SmPurePlan* plan;
+  const unsigned functions = SmFuncGeneration(), builtins = SmBltGeneration();
+  if (fn == smPureLastFunction && functions == smPureLastFunctions && builtins == smPureLastBuiltins) {
+    plan = smPureLastPlan;
+  } else {
+    plan = smPurePlanOf(fn);
+    smPureLastFunction = fn;
+    smPureLastPlan = plan;
+    smPureLastFunctions = functions;
+    smPureLastBuiltins = builtins;
+  }
+  const int room = stackRoom - SM_PURE_STACK_MARGIN;
+  if (!plan || argc != plan->paramCount || level + 1 >= SM_EXE_MAX_DEPTH || plan->peak > room)
+    return SM_EXE_PURE_REFUSED;
+  SmPureWord* r = smPureRegs;
+  for (int i = 0; i < argc; ++i) {
+    const SmValue* a = &args[i];
+    while (SmValueIsReference(a) && a->value.ref) a = a->value.ref;
+    if (a->bounds || a->dataType != plan->paramTypes[i]) return SM_EXE_PURE_REFUSED;
+    const int c = a->storageClass;
+    if (c == SM_CLASS_LOCAL || c == SM_CLASS_GLOBAL || c == SM_CLASS_TEMPORARY)
+      r[i].i = a->value.i;
+    else if (c == SM_CLASS_ELEMENT && a->value.p)
+      std::memcpy(&r[i].i, a->value.p, sizeof r[i].i);
+    else
+      return SM_EXE_PURE_REFUSED;
+  }
+  for (int i = plan->paramCount, end = plan->paramCount + plan->localCount; i < end; ++i) r[i] = plan->init[i];
+  fn->stateFlags |= SM_FUNC_RESOLVED;
+  const volatile int* const abort = stops.abort;
+  const volatile int* const interrupts = stops.interrupts;
+  const volatile int* const secondInterrupts = stops.secondInterrupts;
+  int countdown = SM_PURE_STOP_PERIOD;
+  int depth = 0;
+  int base = 0;
+  int stack = 0;
+  const SmPureOp* op = plan->ops.data();
+  for (;;) {
+    SmPureWord* const w = r + base;
+    switch (op->code) {
+      case SMP_CONST:
+        w[op->d].i = op->k;
+        break;
+      case SMP_MOVE:
+        w[op->d] = w[op->a];
+        break;
+      case SMP_IADD:
+        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) + w[op->b].i);
+        break;
+      case SMP_ISUB:
+        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) - w[op->b].i);
+        break;
+      case SMP_IMUL:
+        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) * w[op->b].i);
+        break;
+      case SMP_IDIV:
+        if (w[op->b].i == 0) return SM_EXE_PURE_ABANDONED;
+        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) / w[op->b].i);
+        break;
+      case SMP_IPOW:
+        w[op->d].i = SmRealToInteger(std::pow(static_cast<double>(w[op->a].i), static_cast<double>(w[op->b].i)));
+        break;
+      case SMP_IADDK:
+        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) + op->k);
+        break;
+      case SMP_ISUBK:
+        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) - op->k);
+        break;
+      case SMP_IMULK:
+        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) * op->k);
+        break;
+      case SMP_RADD:
+        w[op->d].r = smPureReal(w, op->a, op->k & 1) + smPureReal(w, op->b, op->k & 2);
+        break;
+      case SMP_RSUB:
+        w[op->d].r = smPureReal(w, op->a, op->k & 1) - smPureReal(w, op->b, op->k & 2);
+        break;
+      case SMP_RMUL:
+        w[op->d].r = smPureReal(w, op->a, op->k & 1) * smPureReal(w, op->b, op->k & 2);
+        break;
+      case SMP_RDIV: {
+        const float b = smPureReal(w, op->b, op->k & 2);
+        if (b == 0.0f) return SM_EXE_PURE_ABANDONED;
+        w[op->d].r = smPureReal(w, op->a, op->k & 1) / b;
+        break;
+      }
+      case SMP_RPOW: {
+        const float a = smPureReal(w, op->a, op->k & 1), b = smPureReal(w, op->b, op->k & 2);
+        if (a < 0.0f && std::trunc(b) != b) return SM_EXE_PURE_ABANDONED;
+        w[op->d].r = static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+        break;
+      }
+      case SMP_TOREAL:
+        w[op->d].r = static_cast<float>(w[op->a].i);
+        break;
+      case SMP_TOINT:
+        w[op->d].i = SmRealToInteger(w[op->a].r);
+        break;
+      case SMP_INEG:
+        w[op->d].i = smPureWrap(-static_cast<std::int64_t>(w[op->a].i));
+        break;
+      case SMP_RNEG:
+        w[op->d].r = -w[op->a].r;
+        break;
+      case SMP_ILT:
+        w[op->d].i = w[op->a].i < w[op->b].i;
+        break;
+      case SMP_ILE:
+        w[op->d].i = w[op->a].i <= w[op->b].i;
+        break;
+      case SMP_IGT:
+        w[op->d].i = w[op->a].i > w[op->b].i;
+        break;
+      case SMP_IGE:
+        w[op->d].i = w[op->a].i >= w[op->b].i;
+        break;
+      case SMP_IEQ:
+        w[op->d].i = w[op->a].i == w[op->b].i;
+        break;
+      case SMP_INE:
+        w[op->d].i = w[op->a].i != w[op->b].i;
+        break;
+      case SMP_ILTK:
+        w[op->d].i = w[op->a].i < op->k;
+        break;
+      case SMP_ILEK:
+        w[op->d].i = w[op->a].i <= op->k;
+        break;
+      case SMP_IGTK:
+        w[op->d].i = w[op->a].i > op->k;
+        break;
+      case SMP_IGEK:
+        w[op->d].i = w[op->a].i >= op->k;
+        break;
+      case SMP_IEQK:
+        w[op->d].i = w[op->a].i == op->k;
+        break;
+      case SMP_INEK:
+        w[op->d].i = w[op->a].i != op->k;
+        break;
+      case SMP_AND:
+        w[op->d].i = w[op->a].i && w[op->b].i;
+        break;
+      case SMP_OR:
+        w[op->d].i = w[op->a].i || w[op->b].i;
+        break;
+      case SMP_NOT:
+        w[op->d].i = !w[op->a].i;
+        break;
+      case SMP_JUMPF:
+        if (!w[op->a].i) {
+          op = plan->ops.data() + op->t;
+          continue;
+        }
+        break;
+      case SMP_JUMP:
+        op = plan->ops.data() + op->t;
+        continue;
+#define SM_PURE_BRANCH(CODE, TEST)   \
+  case CODE:                         \
+    if (!(TEST)) {                   \
+      op = plan->ops.data() + op->t; \
+      continue;                      \
+    }                                \
+    break;
+        SM_PURE_BRANCH(SMP_BLT, w[op->a].i < w[op->b].i)
+        SM_PURE_BRANCH(SMP_BLE, w[op->a].i <= w[op->b].i)
+        SM_PURE_BRANCH(SMP_BGT, w[op->a].i > w[op->b].i)
+        SM_PURE_BRANCH(SMP_BGE, w[op->a].i >= w[op->b].i)
+        SM_PURE_BRANCH(SMP_BEQ, w[op->a].i == w[op->b].i)
+        SM_PURE_BRANCH(SMP_BNE, w[op->a].i != w[op->b].i)
+        SM_PURE_BRANCH(SMP_BLTK, w[op->a].i < op->k)
+        SM_PURE_BRANCH(SMP_BLEK, w[op->a].i <= op->k)
+        SM_PURE_BRANCH(SMP_BGTK, w[op->a].i > op->k)
+        SM_PURE_BRANCH(SMP_BGEK, w[op->a].i >= op->k)
+        SM_PURE_BRANCH(SMP_BEQK, w[op->a].i == op->k)
+        SM_PURE_BRANCH(SMP_BNEK, w[op->a].i != op->k)
+#undef SM_PURE_BRANCH
+      case SMP_BUILTIN: {
+        const SmPureBuiltin& b = plan->builtins[static_cast<size_t>(op->k)];
+        SmBltNumber in[2], out;
+        for (int i = 0; i < b.argc; ++i) {
+          in[i].type = b.argTypes[i];
+          in[i].i = w[b.args[i]].i;
+        }
+        out.type = SM_TYPE_NONE;
+        out.i = 0;
+        if (!b.number(b.argc, in, &out) || out.type != b.resultType) return SM_EXE_PURE_ABANDONED;
+        w[op->d].i = out.i;
+        break;
+      }
+      case SMP_CALL: {
+        const SmPureCallSite& c = plan->calls[static_cast<size_t>(op->k)];
+        SmPurePlan* callee = c.callee;
+        const int calleeStack = stack + c.held;
+        // The general path would stop here (depth limit, a full stack, an
+        // interrupt or the abort flag): it runs the call and reports it.
+        if (level + depth + 2 >= SM_EXE_MAX_DEPTH || calleeStack + callee->peak > room) return SM_EXE_PURE_ABANDONED;
+        if (--countdown == 0) {
+          countdown = SM_PURE_STOP_PERIOD;
+          if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
+            return SM_EXE_PURE_ABANDONED;
+        }
+        SmPureFrame& f = smPureFrames[depth++];
+        f.plan = plan;
+        f.next = op + 1;
+        f.base = base;
+        f.stack = stack;
+        f.result = op->d;
+        const int next = base + plan->slotCount;
+        SmPureWord* const v = r + next;
+        for (int i = 0; i < c.argc; ++i) v[i] = w[c.args[i]];
+        for (int i = callee->paramCount, end = callee->paramCount + callee->localCount; i < end; ++i)
+          v[i] = callee->init[i];
+        callee->function->stateFlags |= SM_FUNC_RESOLVED;
+        plan = callee;
+        base = next;
+        stack = calleeStack;
+        op = plan->ops.data();
+        continue;
+      }
+      case SMP_RETURN: {
+        const SmPureWord value = w[op->a];
+        SmFunction* done = plan->function;
+        done->statement = op->k;
+        done->codeOffset = op->d << 8 | op->b;
+        if (depth == 0) {
+          if (out) {
+            out->index = -1;
+            out->storageClass = SM_CLASS_TEMPORARY;
+            out->dataType = static_cast<std::uint8_t>(plan->retType);
+            out->name = nullptr;
+            out->flags = 0;
+            out->maxLen = 0;
+            out->bounds = nullptr;
+            out->value.p = nullptr;
+            out->value.i = value.i;
+          }
+          return SM_EXE_PURE_DONE;
+        }
+        const SmPureFrame& f = smPureFrames[--depth];
+        plan = f.plan;
+        op = f.next;
+        base = f.base;
+        stack = f.stack;
+        r[base + f.result] = value;
+        continue;
+      }
+      default:
+        return SM_EXE_PURE_ABANDONED;
+    }
+    ++op;
+  }
+}

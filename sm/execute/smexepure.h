@@ -1,0 +1,39 @@
+// Calls of pure numeric script functions run on registers: functions whose
+// parameters and locals are INTEGER or REAL scalars, which write nothing
+// but their own locals and call nothing but such functions and built-ins
+// whose form for plain numbers computes from its arguments alone. Such a
+// call has no side effect, so a run that meets anything but the plain case
+// is abandoned and the call runs again from its start on the general path.
+#pragma once
+
+#include <cstdint>
+
+struct SmFunction;
+struct SmValue;
+
+// What ends a run besides its code, as the executor reads it.
+struct SmExePureStops {
+  const int* abort;
+  const int* interrupts;
+  const int* secondInterrupts;
+  int runLimit;
+  int secondLimit;
+};
+
+constexpr int SM_EXE_PURE_DONE = 1;
+constexpr int SM_EXE_PURE_REFUSED = 0;
+constexpr int SM_EXE_PURE_ABANDONED = -1;
+
+// Runs one call of fn on registers. level is the executor's call depth
+// before the call, stackRoom the entries its evaluation stack has left;
+// stops null reads them anew. SM_EXE_PURE_DONE with the answer in out (if
+// any) as a temporary INTEGER or REAL; SM_EXE_PURE_REFUSED when the
+// function or its arguments do not qualify or a stop is due (nothing run);
+// SM_EXE_PURE_ABANDONED when the run met a case it leaves to the general
+// path. Either way nothing visible has changed.
+int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int level, int stackRoom,
+                  const SmExePureStops* stops);
+
+// 1 when fn runs on registers under the current function table and
+// registry (its plan is made when needed).
+int SmExePureQualifies(SmFunction* fn);

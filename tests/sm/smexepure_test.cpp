@@ -1,0 +1,431 @@
+// Pure numeric script functions run on registers. Each case runs twice: as
+// it runs, and with every instruction on the general path (memory
+// verification by instruction on, which verifies nothing here and keeps
+// calls off the registers). Both runs must give the same value, messages,
+// output lines and statuses, and the value must be the one worked by hand:
+// recursion and mutual recursion, INTEGER wrap, REAL truncation, mixed
+// promotion, IF / ELSE IF chains, mod and abs, a division by zero and the
+// depth limit deep inside a recursion, an interrupt during a long
+// recursion, traced calls, a function defined anew and functions that do
+// not qualify.
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sm/execute/smexe.h"
+#include "sm/execute/smexepure.h"
+#include "sm/interface/sminit.h"
+#include "sm/interface/smexec.h"
+#include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
+#include "sm/symfunc/smfunctab.h"
+#include "sm/symfunc/smsymb.h"
+#include "sm/symfunc/smsymtab.h"
+#include "utilities/message/message.h"
+
+namespace {
+
+const char* const kSmPureScript =
+    "FUNCTION smp_fib(n)\n"
+    "INTEGER n\n"
+    "IF (n < 2) THEN\n"
+    "  RETURN n\n"
+    "END IF\n"
+    "RETURN smp_fib(n - 1) + smp_fib(n - 2)\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_even(n)\n"
+    "INTEGER n\n"
+    "IF (n == 0) THEN\n"
+    "  RETURN 1\n"
+    "END IF\n"
+    "RETURN smp_odd(n - 1)\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_odd(n)\n"
+    "INTEGER n\n"
+    "IF (n == 0) THEN\n"
+    "  RETURN 0\n"
+    "END IF\n"
+    "RETURN smp_even(n - 1)\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_wrap(x)\n"
+    "INTEGER x, y\n"
+    "y = x * 65536\n"
+    "RETURN y * 65536 + x + 2147483647 - -x\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_trunc(x)\n"
+    "REAL x\n"
+    "INTEGER k\n"
+    "k = x * 2.5\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_mixed(i, r)\n"
+    "INTEGER i, t\n"
+    "REAL r, s\n"
+    "s = i / 4 + r\n"
+    "t = s * 3\n"
+    "RETURN t + s / 2\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_grade(n)\n"
+    "INTEGER n\n"
+    "IF (n < 0) THEN\n"
+    "  RETURN -1\n"
+    "ELSE IF (n < 10 && !(n == 5)) THEN\n"
+    "  RETURN 1\n"
+    "ELSE IF (n == 5 || n > 100) THEN\n"
+    "  RETURN 5\n"
+    "ELSE\n"
+    "  RETURN 2\n"
+    "END IF\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_mods(a, b)\n"
+    "INTEGER a, b\n"
+    "REAL r\n"
+    "r = mod(a * 1.5, b)\n"
+    "RETURN mod(a, b) + abs(a - 100) + r\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_div(n, d)\n"
+    "INTEGER n, d\n"
+    "IF (n == 0) THEN\n"
+    "  RETURN 100 / d\n"
+    "END IF\n"
+    "RETURN smp_div(n - 1, d) + 1\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_down(n)\n"
+    "INTEGER n\n"
+    "IF (n == 0) THEN\n"
+    "  RETURN 0\n"
+    "END IF\n"
+    "RETURN smp_down(n - 1) + 2\n"
+    "END FUNCTION\n"
+    // Called from a loop: the compiled statement calls the function.
+    "FUNCTION smp_loop(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k * 3 + smp_fib(mod(i, 12)), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    // An element, a global and a REAL passed to pure functions.
+    "FUNCTION smp_elements(k)\n"
+    "INTEGER k, a(4)\n"
+    "a(3) = k\n"
+    "RETURN smp_fib(a(3)) * 1000 + smp_grade(a(3) - 20)\n"
+    "END FUNCTION\n"
+    // Not pure: writes its parameter, or writes a line.
+    "FUNCTION smp_writer(x)\n"
+    "INTEGER x\n"
+    "x = x + 1\n"
+    "RETURN x * 2\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_writer_caller()\n"
+    "INTEGER v = 5, w\n"
+    "w = smp_writer(v)\n"
+    "RETURN v * 100 + w\n"
+    "END FUNCTION\n"
+    "FUNCTION smp_says(x)\n"
+    "INTEGER x\n"
+    "write_line(\"said\")\n"
+    "RETURN x + 1\n"
+    "END FUNCTION\n";
+
+std::vector<std::string>* smPureLines = nullptr;
+void smPureCapture(const char* text) {
+  if (smPureLines) smPureLines->push_back(text ? text : "");
+}
+void smPureCaptureTitled(const char*, const char* text) { smPureCapture(text); }
+
+// What one run gives: its value, the messages and the lines written.
+struct SmPureRun {
+  int type = SM_TYPE_NONE;
+  std::int32_t i = 0;
+  float r = 0.0f;
+  int errors = 0;
+  int lastCode = 0;
+  int depth = 0;
+  std::vector<std::string> lines;
+};
+
+SmPureRun smPureRun(const std::string& text) {
+  SmPureRun run;
+  SmMsgLastClear();
+  const int errors = SmGetErrCounts(0);
+  smPureLines = &run.lines;
+  UiTextHook oldMessage = UiSetMessageHook(smPureCapture);
+  UiTextHook oldInfo = UiSetInfoHook(smPureCapture);
+  UiSetErrorHooks(smPureCaptureTitled, smPureCaptureTitled, nullptr);
+  SmValue cell;
+  SmSymbInit(&cell);
+  SmExecString(text.c_str(), &cell);
+  UiSetMessageHook(oldMessage);
+  UiSetInfoHook(oldInfo);
+  UiSetErrorHooks(nullptr, nullptr, nullptr);
+  smPureLines = nullptr;
+  run.type = cell.dataType & SM_TYPE_MASK;
+  if (run.type == SM_TYPE_INTEGER) run.i = cell.value.i;
+  if (run.type == SM_TYPE_REAL) run.r = cell.value.r;
+  SmSymbFree(&cell);
+  run.errors = SmGetErrCounts(0) - errors;
+  run.lastCode = errors == SmGetErrCounts(0) ? 0 : SmMsgLastCode();
+  run.depth = SmExeCallDepth();
+  SmMsgFirstClear();
+  return run;
+}
+
+// The same run with every instruction on the general path.
+SmPureRun smPureGeneral(const std::string& text) {
+  SmExecString("!!idebug memveropcode\n", nullptr);
+  SmPureRun run = smPureRun(text);
+  SmExecString("!!idebug off memveropcode\n", nullptr);
+  return run;
+}
+
+void smPureExpectSame(const SmPureRun& a, const SmPureRun& b, const std::string& what) {
+  EXPECT_EQ(a.type, b.type) << what;
+  EXPECT_EQ(a.i, b.i) << what;
+  EXPECT_EQ(a.r, b.r) << what;
+  EXPECT_EQ(a.errors, b.errors) << what;
+  EXPECT_EQ(a.lastCode, b.lastCode) << what;
+  EXPECT_EQ(a.depth, -1) << what;
+  EXPECT_EQ(b.depth, -1) << what;
+  EXPECT_EQ(a.lines, b.lines) << what;
+}
+
+// Runs text both ways and checks an INTEGER answer.
+void smPureExpectInt(const std::string& text, std::int32_t value) {
+  const SmPureRun fast = smPureRun(text);
+  ASSERT_EQ(fast.type, SM_TYPE_INTEGER) << text;
+  EXPECT_EQ(fast.i, value) << text;
+  EXPECT_EQ(fast.errors, 0) << text;
+  smPureExpectSame(fast, smPureGeneral(text), text);
+}
+
+void smPureExpectReal(const std::string& text, float value) {
+  const SmPureRun fast = smPureRun(text);
+  ASSERT_EQ(fast.type, SM_TYPE_REAL) << text;
+  EXPECT_EQ(fast.r, value) << text;
+  EXPECT_EQ(fast.errors, 0) << text;
+  smPureExpectSame(fast, smPureGeneral(text), text);
+}
+
+bool smPureQualifies(const char* name) { return SmExePureQualifies(SmFuncFind(name)) == 1; }
+
+class SmExePure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SmInit();
+    errors = SmGetErrCounts(0);
+    SmExecString(kSmPureScript, nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors);
+  }
+  void TearDown() override {
+    SmExecString("!!idebug off memveropcode\n!!trace stdout none\n", nullptr);
+    SmFuncClear(nullptr);
+    SmMsgFirstClear();
+  }
+  int errors = 0;
+};
+
+std::int32_t smPureFib(int n) { return n < 2 ? n : smPureFib(n - 1) + smPureFib(n - 2); }
+
+TEST_F(SmExePure, RecursionAndMutualRecursionGiveTheValuesWorkedByHand) {
+  for (const char* name : {"smp_fib", "smp_even", "smp_odd", "smp_wrap", "smp_trunc", "smp_mixed", "smp_grade",
+                           "smp_mods", "smp_div", "smp_down"})
+    EXPECT_TRUE(smPureQualifies(name)) << name;
+  EXPECT_FALSE(smPureQualifies("smp_loop"));
+  const struct {
+    int n;
+    std::int32_t fib;
+  } fibs[] = {{0, 0}, {1, 1}, {2, 1}, {10, 55}, {20, 6765}, {24, 46368}};
+  for (const auto& c : fibs) smPureExpectInt("smp_fib(" + std::to_string(c.n) + ")", c.fib);
+  for (int n : {0, 1, 7, 10, 61}) {
+    smPureExpectInt("smp_even(" + std::to_string(n) + ")", n % 2 == 0 ? 1 : 0);
+    smPureExpectInt("smp_odd(" + std::to_string(n) + ")", n % 2 == 1 ? 1 : 0);
+  }
+  // From a loop: k = (3k + fib(i mod 12)) mod 100000.
+  std::int32_t k = 0;
+  for (int i = 1; i <= 300; ++i) k = (k * 3 + smPureFib(i % 12)) % 100000;
+  smPureExpectInt("smp_loop(300)", k);
+}
+
+TEST_F(SmExePure, IntegerWrapRealTruncationAndPromotionAreTheGeneralPaths) {
+  // y = x * 2^16 and y * 2^16 wrap modulo 2^32, and so does the sum.
+  for (std::int32_t x : {3, -5, 40000, -70001}) {
+    const std::uint32_t ux = static_cast<std::uint32_t>(x);
+    const std::uint32_t y = ux * 65536u;
+    const std::uint32_t sum = y * 65536u + ux + 2147483647u + ux;
+    smPureExpectInt("smp_wrap(" + std::to_string(x) + ")", static_cast<std::int32_t>(sum));
+  }
+  // k = x * 2.5 truncates toward zero: -1.3 * 2.5 = -3.25 gives -3.
+  const struct {
+    const char* x;
+    std::int32_t k;
+  } truncs[] = {{"-1.3", -3}, {"-0.2", 0}, {"1.9", 4}, {"-400.1", -1000}};
+  for (const auto& c : truncs) smPureExpectInt(std::string("smp_trunc(") + c.x + ")", c.k);
+  // s = i / 4 (INTEGER division) + r, t = s * 3 truncated, t + s / 2 a REAL.
+  const struct {
+    int i;
+    const char* r;
+    float rv;
+  } mixes[] = {{-7, "0.25", 0.25f}, {9, "-3.5", -3.5f}, {100, "0.1", 0.1f}};
+  for (const auto& c : mixes) {
+    const float s = static_cast<float>(c.i / 4) + c.rv;
+    const std::int32_t t = static_cast<std::int32_t>(s * 3.0f);
+    smPureExpectReal("smp_mixed(" + std::to_string(c.i) + ", " + c.r + ")", static_cast<float>(t) + s / 2.0f);
+  }
+}
+
+TEST_F(SmExePure, ElseIfChainsAndBuiltInsOfPlainNumbers) {
+  const struct {
+    int n;
+    std::int32_t grade;
+  } grades[] = {{-3, -1}, {4, 1}, {5, 5}, {50, 2}, {101, 5}, {9, 1}, {10, 2}};
+  for (const auto& c : grades) smPureExpectInt("smp_grade(" + std::to_string(c.n) + ")", c.grade);
+  // mod(a, b) truncates toward zero; mod of a REAL is x - y * trunc(x / y).
+  for (const auto& ab : {std::pair<int, int>{-7, 3}, {22, 5}, {-13, -4}, {7, 1}}) {
+    const int a = ab.first, b = ab.second;
+    const double x = a * 1.5, y = b;
+    const float r = static_cast<float>(x - y * std::trunc(x / y));
+    const std::int32_t whole = a % b + std::abs(a - 100);
+    smPureExpectReal("smp_mods(" + std::to_string(a) + ", " + std::to_string(b) + ")", static_cast<float>(whole) + r);
+  }
+  // mod by zero: the built-in's own message, as on the general path.
+  const SmPureRun fast = smPureRun("smp_mods(5, 0)");
+  EXPECT_GE(fast.errors, 1);
+  smPureExpectSame(fast, smPureGeneral("smp_mods(5, 0)"), "mod by zero");
+}
+
+TEST_F(SmExePure, DivisionByZeroAndTheDepthLimitDeepInARecursionAreReportedOnce) {
+  smPureExpectInt("smp_div(6, 4)", 25 + 6);
+  const SmPureRun divided = smPureRun("smp_div(6, 0)");
+  EXPECT_EQ(divided.errors, 1);
+  EXPECT_EQ(divided.lastCode, 7000033);
+  smPureExpectSame(divided, smPureGeneral("smp_div(6, 0)"), "division by zero");
+  // 150 levels fit below the limit; 400 do not.
+  smPureExpectInt("smp_down(150)", 300);
+  const SmPureRun deep = smPureRun("smp_down(400)");
+  EXPECT_EQ(deep.errors, 1);
+  EXPECT_EQ(deep.lastCode, 7000026);
+  EXPECT_EQ(deep.type, SM_TYPE_NONE);
+  smPureExpectSame(deep, smPureGeneral("smp_down(400)"), "depth limit");
+  // Afterwards a good call runs.
+  smPureExpectInt("smp_down(20)", 40);
+  EXPECT_EQ(SmFuncInUse(SmFuncFind("smp_down")), 0);
+}
+
+void smPureAlarm(int) { SmAddInterrupt(SmInterruptRunThreshold(), 0); }
+
+// Runs text with an interrupt arriving 30 ms after the start.
+SmPureRun smPureInterrupted(const std::string& text, bool general) {
+  struct sigaction action {};
+  action.sa_handler = smPureAlarm;
+  struct sigaction old {};
+  sigaction(SIGALRM, &action, &old);
+  itimerval timer{};
+  timer.it_value.tv_usec = 30000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  SmPureRun run = general ? smPureGeneral(text) : smPureRun(text);
+  timer = itimerval{};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  sigaction(SIGALRM, &old, nullptr);
+  return run;
+}
+
+TEST_F(SmExePure, AnInterruptDuringALongRecursionStopsTheRunAsOnTheGeneralPath) {
+  // fib(32) makes 7 million calls: far more than 30 ms on either path.
+  const SmPureRun fast = smPureInterrupted("smp_fib(32)", false);
+  const SmPureRun general = smPureInterrupted("smp_fib(32)", true);
+  EXPECT_EQ(fast.type, SM_TYPE_NONE);
+  EXPECT_EQ(general.type, SM_TYPE_NONE);
+  EXPECT_EQ(fast.errors, general.errors);
+  EXPECT_EQ(fast.lastCode, general.lastCode);
+  ASSERT_FALSE(fast.lines.empty());
+  ASSERT_FALSE(general.lines.empty());
+  EXPECT_EQ(fast.lines.back(), general.lines.back());
+  EXPECT_EQ(fast.depth, -1);
+  EXPECT_EQ(SmFuncInUse(SmFuncFind("smp_fib")), 0);
+  // The next run goes to its end.
+  smPureExpectInt("smp_fib(15)", 610);
+}
+
+// Arguments from elements and globals are read as numbers; arguments of
+// another type or count take the general path, which reports them.
+TEST_F(SmExePure, ArgumentsAreReadOrLeftToTheGeneralPath) {
+  // fib(12) = 144 and grade(-8) = -1.
+  smPureExpectInt("smp_elements(12)", 144 * 1000 - 1);
+  SmExecString("GLOBAL INTEGER smp_global\nsmp_global = 11\n", nullptr);
+  smPureExpectInt("smp_fib(smp_global)", 89);
+  SmSymbDeleteGlobal("smp_global");
+  const struct {
+    const char* text;
+    int code;
+  } refused[] = {
+      {"smp_fib(2.5)", 7000001},
+      {"smp_fib()", 7000002},
+      {"smp_fib(1, 2)", 7000003},
+      {"smp_mixed(1, 2)", 7000001},
+  };
+  for (const auto& c : refused) {
+    const SmPureRun fast = smPureRun(c.text);
+    EXPECT_EQ(fast.errors, 1) << c.text;
+    EXPECT_EQ(fast.lastCode, c.code) << c.text;
+    smPureExpectSame(fast, smPureGeneral(c.text), c.text);
+  }
+}
+
+TEST_F(SmExePure, TracedCallsTakeTheGeneralPathWithTheirTraceLines) {
+  SmExecString("!!trace nostdout calls exits\n", nullptr);
+  const SmPureRun fast = smPureRun("smp_fib(2)");
+  const SmPureRun general = smPureGeneral("smp_fib(2)");
+  SmExecString("!!trace stdout none\n", nullptr);
+  ASSERT_EQ(fast.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(fast.i, 1);
+  std::vector<std::string> traced;
+  for (const std::string& line : fast.lines)
+    if (line.find("smp_fib]") != std::string::npos) traced.push_back(line);
+  const std::vector<std::string> expected = {"[Call to   smp_fib]",  " [Call to   smp_fib]", " [Exit from smp_fib]",
+                                             " [Call to   smp_fib]", " [Exit from smp_fib]", "[Exit from smp_fib]"};
+  EXPECT_EQ(traced, expected);
+  smPureExpectSame(fast, general, "traced");
+}
+
+TEST_F(SmExePure, AFunctionDefinedAnewRunsItsNewCode) {
+  const struct {
+    const char* body;
+    std::int32_t value;
+    bool pure;
+  } versions[] = {
+      {"INTEGER x, z\nz = x + x\nRETURN z", 14, true},
+      {"INTEGER x, z\nz = x * 3\nRETURN z - 1", 20, true},
+      // Writes a line: the general path.
+      {"INTEGER x, z\nz = x * 5\nwrite_line(\"v3\")\nRETURN z", 35, false},
+      {"INTEGER x\nRETURN smp_fib(x) + 1", 14, true},
+  };
+  for (const auto& v : versions) {
+    SmExecString((std::string("FUNCTION smp_twice(x)\n") + v.body + "\nEND FUNCTION\n").c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors) << v.body;
+    EXPECT_EQ(smPureQualifies("smp_twice"), v.pure) << v.body;
+    smPureExpectInt("smp_twice(7)", v.value);
+  }
+}
+
+TEST_F(SmExePure, FunctionsThatWriteDoNotQualifyAndKeepTheirResults) {
+  EXPECT_FALSE(smPureQualifies("smp_writer"));
+  EXPECT_FALSE(smPureQualifies("smp_writer_caller"));
+  EXPECT_FALSE(smPureQualifies("smp_says"));
+  // v = 5 becomes 6 in the callee, which answers 12.
+  smPureExpectInt("smp_writer_caller()", 612);
+  const SmPureRun said = smPureRun("smp_says(4)");
+  ASSERT_EQ(said.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(said.i, 5);
+  EXPECT_NE(std::find(said.lines.begin(), said.lines.end(), "said"), said.lines.end());
+  smPureExpectSame(said, smPureGeneral("smp_says(4)"), "write_line");
+}
+
+}  // namespace
