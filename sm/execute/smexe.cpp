@@ -171,6 +171,21 @@ void smExeFreeTemps(SmTempNode*& list) {
   return e.depth;
 }
 
+// Pushes the call record of a script function (the depth already checked)
+// and starts its stack section above the caller's.
+[[gnu::always_inline]] inline SmCallRecord& smExeRecordPushFunction(SmExeState& e, SmFunction* fn, int argc,
+                                                                    SmValue* args) {
+  SmCallRecord& record = e.calls[++e.depth];
+  record.argc = argc;
+  record.cells = args;
+  record.function = fn;
+  record.builtin[0] = '\0';
+  record.temps = nullptr;
+  record.stackBase = e.base;
+  e.base = e.top;
+  return record;
+}
+
 [[gnu::always_inline]] inline void smExeRecordPop() {
   SmExeState& e = smExe();
   if (e.depth < 0) return;
@@ -1753,14 +1768,7 @@ void smExeTraceCall(const char* name, int entering) {
   }
   f.planRun = plan.run;
   f.planSteps = smExeGeneralSteps;
-  SmCallRecord& record = e.calls[++e.depth];
-  record.argc = argc;
-  record.cells = args;
-  record.function = fn;
-  record.builtin[0] = '\0';
-  record.temps = nullptr;
-  record.stackBase = e.base;
-  e.base = e.top;
+  SmCallRecord& record = smExeRecordPushFunction(e, fn, argc, args);
   // One blank more per call running, traced or not.
   if (plan.traced) smExeTraceIndent(1);
   smExeForgetAppendLength();
@@ -1852,14 +1860,7 @@ void smExeTraceCall(const char* name, int entering) {
   } else if (script && !smExeCheckArguments(fn, argc, args)) {
     return;
   }
-  SmCallRecord& record = e.calls[++e.depth];
-  record.argc = argc;
-  record.cells = args;
-  record.function = fn;
-  record.builtin[0] = '\0';
-  record.temps = nullptr;
-  record.stackBase = e.base;
-  e.base = e.top;
+  SmCallRecord& record = smExeRecordPushFunction(e, fn, argc, args);
   bool ready = !script || plan || smExeFrameEnter(f, argc, args);
   if (ready && fn->controlRecords > 0) {
     f.controls = inlineRoom && fn->controlRecords <= SM_FRAME_INLINE_CONTROLS
