@@ -429,3 +429,102 @@ TEST_F(SmExePure, FunctionsThatWriteDoNotQualifyAndKeepTheirResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Functions made at random from a fixed seed: assignments of INTEGER and
+// REAL expressions (+ - * /, mod, abs, calls of the function made before),
+// an IF / ELSE IF / ELSE chain and RETURNs. Each runs on registers when it
+// qualifies and on the general path, with the same value, messages and
+// lines; division by a variable that is 0 and wrong argument types included.
+struct SmPureRandom {
+  std::uint32_t state = 20261216u;
+  int below(int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+  }
+  std::string constant() {
+    if (below(3) == 0) return std::to_string(below(40) - 10) + "." + std::to_string(below(4) * 25);
+    return std::to_string(below(60) - 20);
+  }
+  std::string expression(const std::vector<std::string>& names, const std::string& callee, int depth) {
+    const int pick = depth >= 3 ? below(2) : below(10);
+    if (pick == 0) return constant();
+    if (pick == 1) return names[static_cast<size_t>(below(static_cast<int>(names.size())))];
+    const std::string l = expression(names, callee, depth + 1), r = expression(names, callee, depth + 1);
+    switch (pick) {
+      case 2:
+        return "(" + l + " + " + r + ")";
+      case 3:
+        return "(" + l + " - " + r + ")";
+      case 4:
+        return "(" + l + " * " + r + ")";
+      case 5:
+        // A variable divisor may be 0 when the function runs; a constant
+        // one is not, so that folding at compile time divides by no 0.
+        return "(" + l + " / " +
+               (below(2) ? names[static_cast<size_t>(below(static_cast<int>(names.size())))]
+                         : std::to_string(below(9) + 1)) +
+               ")";
+      case 6:
+        return "mod(" + l + ", " + std::to_string(below(12) - 5) + ")";
+      case 7:
+        return "abs(" + l + ")";
+      case 8:
+        if (!callee.empty()) return callee + "(" + names[0] + " - 1, " + r + ")";
+        return "-" + l;
+      default:
+        return "(" + l + " - -" + r + ")";
+    }
+  }
+};
+
+TEST_F(SmExePure, RandomFunctionsGiveTheGeneralPathsValues) {
+  SmPureRandom random;
+  constexpr int kFunctions = 120;
+  std::string script;
+  std::vector<bool> realSecond(kFunctions);
+  for (int k = 0; k < kFunctions; ++k) {
+    const std::string name = "smp_rnd" + std::to_string(k);
+    realSecond[static_cast<size_t>(k)] = random.below(2) == 1;
+    // Each function answers one type: its answer goes through a local of
+    // that type. A callee's first argument counts down, so calls end.
+    const bool realAnswer = random.below(2) == 1;
+    const std::string callee = k > 0 && random.below(3) == 0 ? "smp_rnd" + std::to_string(k - 1) : "";
+    const std::vector<std::string> params = {"a", "b"};
+    const std::vector<std::string> all = {"a", "b", "i1", "r1", "i2"};
+    script += "FUNCTION " + name + "(a, b)\nINTEGER a, i1, i2\nREAL r1\n";
+    script += std::string(realSecond[static_cast<size_t>(k)] ? "REAL" : "INTEGER") + " b\n";
+    script += std::string(realAnswer ? "REAL" : "INTEGER") + " answer\n";
+    script += "IF (a < 1) THEN\n  answer = a\n  RETURN answer\nEND IF\n";
+    script += "i1 = " + random.expression(params, callee, 0) + "\n";
+    script += "r1 = " + random.expression({"a", "b", "i1"}, callee, 0) + "\n";
+    script += "i2 = " + random.expression(all, callee, 0) + "\n";
+    script += "IF (i1 < i2) THEN\n  answer = " + random.expression(all, callee, 1) + "\n";
+    script += "ELSE IF (a == " + std::to_string(random.below(6)) +
+              " || i2 >= 7) THEN\n  answer = " + random.expression(all, callee, 1) + "\n";
+    script += "ELSE\n  answer = " + random.expression(all, callee, 1) + "\nEND IF\nRETURN answer\nEND FUNCTION\n";
+  }
+  SmExecString(script.c_str(), nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+  int qualifying = 0, runs = 0, failing = 0;
+  for (int k = 0; k < kFunctions; ++k) {
+    const std::string name = "smp_rnd" + std::to_string(k);
+    qualifying += smPureQualifies(name.c_str());
+    const bool real = realSecond[static_cast<size_t>(k)];
+    for (const char* args : {"(3, 2", "(6, -4", "(5, 0"}) {
+      const std::string text = name + args + (real ? ".5)" : ")");
+      const SmPureRun fast = smPureRun(text);
+      smPureExpectSame(fast, smPureGeneral(text), text);
+      ++runs;
+      failing += fast.errors > 0;
+    }
+  }
+  // The tier and the reports of failing calls (a division by a variable
+  // that is 0, a REAL passed to an INTEGER parameter) both take part.
+  EXPECT_GT(qualifying, kFunctions / 4);
+  EXPECT_GT(failing, 0);
+  EXPECT_LT(failing, runs / 2);
+}
+
+}  // namespace
