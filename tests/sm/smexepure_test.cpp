@@ -528,3 +528,45 @@ TEST_F(SmExePure, RandomFunctionsGiveTheGeneralPathsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Straight-line functions made at random (assignments to INTEGER and REAL
+// locals, then RETURN), called from statements of a loop: those that fit
+// run inside the calling statement, the others on registers or through a
+// frame; every run gives what the general path gives.
+TEST_F(SmExePure, RandomStraightLineFunctionsCalledFromLoopsGiveTheGeneralPathsValues) {
+  SmPureRandom random;
+  random.state = 7u;
+  constexpr int kFunctions = 60;
+  std::string script;
+  for (int k = 0; k < kFunctions; ++k) {
+    const std::string name = "smp_line" + std::to_string(k);
+    const bool realY = random.below(2) == 1;
+    script += "FUNCTION " + name + "(x, y)\nINTEGER x, s, t\nREAL w\n";
+    script += std::string(realY ? "REAL" : "INTEGER") + " y\n";
+    script += "s = " + random.expression({"x", "y"}, "", 1) + "\n";
+    script += "w = " + random.expression({"x", "y", "s"}, "", 1) + "\n";
+    script += "t = " + random.expression({"x", "s", "w"}, "", 1) + "\n";
+    script += "RETURN " + random.expression({"x", "y", "s", "t", "w"}, "", 1) + "\nEND FUNCTION\n";
+    const std::string second = realY ? "i * 0.5" : "j";
+    script += "FUNCTION smp_loop" + std::to_string(k) + "(n)\nINTEGER n, i, j, k = 0, a(8)\nREAL r = 0.0\n";
+    script += "FOR (i = 1 TO n)\n  j = mod(i, 8) + 1\n";
+    script += "  a(j) = mod(a(j) + " + name + "(i, " + second + "), 1000)\n";
+    script += "  k = mod(k + a(j), 100000)\n";
+    script += "  r = r + " + name + "(j, " + second + ") * 0.25\n";
+    script += "END FOR\nRETURN k + r\nEND FUNCTION\n";
+  }
+  SmExecString(script.c_str(), nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+  int failing = 0;
+  for (int k = 0; k < kFunctions; ++k) {
+    const std::string text = "smp_loop" + std::to_string(k) + "(" + std::to_string(20 + k) + ")";
+    const SmPureRun fast = smPureRun(text);
+    smPureExpectSame(fast, smPureGeneral(text), text);
+    failing += fast.errors > 0;
+  }
+  EXPECT_LT(failing, kFunctions / 2);
+}
+
+}  // namespace
