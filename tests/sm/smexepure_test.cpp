@@ -437,6 +437,8 @@ namespace {
 // an IF / ELSE IF / ELSE chain and RETURNs. Each runs on registers when it
 // qualifies and on the general path, with the same value, messages and
 // lines; division by a variable that is 0 and wrong argument types included.
+// The functions of a test and the fixture's fit the function table, so none
+// is evicted between the two runs.
 struct SmPureRandom {
   std::uint32_t state = 20261216u;
   int below(int n) {
@@ -481,7 +483,7 @@ struct SmPureRandom {
 
 TEST_F(SmExePure, RandomFunctionsGiveTheGeneralPathsValues) {
   SmPureRandom random;
-  constexpr int kFunctions = 120;
+  constexpr int kFunctions = 40;
   std::string script;
   std::vector<bool> realSecond(kFunctions);
   for (int k = 0; k < kFunctions; ++k) {
@@ -538,7 +540,7 @@ namespace {
 TEST_F(SmExePure, RandomStraightLineFunctionsCalledFromLoopsGiveTheGeneralPathsValues) {
   SmPureRandom random;
   random.state = 7u;
-  constexpr int kFunctions = 60;
+  constexpr int kFunctions = 20;
   std::string script;
   for (int k = 0; k < kFunctions; ++k) {
     const std::string name = "smp_line" + std::to_string(k);
