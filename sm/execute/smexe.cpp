@@ -2161,7 +2161,12 @@ struct SmNumOp {
   std::uint8_t kind, a, b, type;
   std::int32_t v;
   const void* data;  // the built-in or script function of a call
+  // An operator whose operands' types the statement fixes: 1 + 2 * (left
+  // REAL) + (right REAL); 0 when only the run knows them.
+  std::uint8_t types = 0;
 };
+// The operator forms that have a handler for each pair of operand types.
+enum SmNumForm { SM_NUM_FORM_REG, SM_NUM_FORM_CONST, SM_NUM_FORM_VAR, SM_NUM_FORM_VAR_CONST, SM_NUM_FORM_CONST_VAR };
 constexpr int SM_NUM_REGS = 16;
 constexpr int SM_NUM_DEPTH = 16;
 // Bytes of code and symbols of a function expanded in a statement, at most.
@@ -2194,6 +2199,36 @@ inline void smNumNoteChecked(SmPlainInsn* entry, std::uint64_t run) {
   smExeArithmeticOf(opcode, l->type, l->i, type, bits, &out);
   l->type = out.kind;
   l->i = out.v.i;
+}
+
+// A register of a compiled statement := l op r for operands whose types
+// the statement fixes (INTEGER or REAL), as the binary operators compute
+// them; false for a division by zero, which the general path reports.
+template <int Opcode, int LeftType, int RightType>
+[[gnu::always_inline]] inline bool smNumTyped(std::int32_t l, std::int32_t r, SmBltNumber* out) {
+  if constexpr (LeftType == SM_TYPE_INTEGER && RightType == SM_TYPE_INTEGER) {
+    const std::int64_t a = l, b = r;
+    out->type = SM_TYPE_INTEGER;
+    if constexpr (Opcode == SM_OPR_PLUS) out->i = smExeWrap(a + b);
+    if constexpr (Opcode == SM_OPR_MINUS) out->i = smExeWrap(a - b);
+    if constexpr (Opcode == SM_OPR_TIMES) out->i = smExeWrap(a * b);
+    if constexpr (Opcode == SM_OPR_DIVIDE) {
+      if (b == 0) return false;
+      out->i = smExeWrap(a / b);
+    }
+  } else {
+    const float a = LeftType == SM_TYPE_INTEGER ? static_cast<float>(l) : smExeBitsReal(l);
+    const float b = RightType == SM_TYPE_INTEGER ? static_cast<float>(r) : smExeBitsReal(r);
+    out->type = SM_TYPE_REAL;
+    if constexpr (Opcode == SM_OPR_PLUS) out->r = a + b;
+    if constexpr (Opcode == SM_OPR_MINUS) out->r = a - b;
+    if constexpr (Opcode == SM_OPR_TIMES) out->r = a * b;
+    if constexpr (Opcode == SM_OPR_DIVIDE) {
+      if (b == 0.0f) return false;
+      out->r = a / b;
+    }
+  }
+  return true;
 }
 
 // The bits a number takes in a variable of the type, converted as an
@@ -2290,13 +2325,15 @@ class SmNumCompiler {
     if (n_ + total > room_ || total > 255) return false;
     std::memmove(ops_ + total, ops_, static_cast<size_t>(n_) * sizeof *ops_);
     int g = 0;
-    ops_[g++] = SmNumOp{SM_NUM_CHECKED, 0, 0, 0, end, nullptr};
-    if (state_) ops_[g++] = SmNumOp{SM_NUM_GUARD_STATE, 0, 0, 0, static_cast<std::int32_t>(SmBltGeneration()), nullptr};
+    ops_[g++] = SmNumOp{SM_NUM_CHECKED, 0, 0, 0, end, nullptr, 0};
+    if (state_)
+      ops_[g++] = SmNumOp{SM_NUM_GUARD_STATE, 0, 0, 0, static_cast<std::int32_t>(SmBltGeneration()), nullptr, 0};
     if (functions_)
-      ops_[g++] = SmNumOp{SM_NUM_GUARD_FUNCTIONS, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
-    if (table) ops_[g++] = SmNumOp{SM_NUM_GUARD_TABLE, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
+      ops_[g++] = SmNumOp{SM_NUM_GUARD_FUNCTIONS, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr, 0};
+    if (table)
+      ops_[g++] = SmNumOp{SM_NUM_GUARD_TABLE, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr, 0};
     for (int i = 0; i < p; ++i) ops_[g++] = packed[i];
-    ops_[g++] = SmNumOp{SM_NUM_MARK, 0, 0, 0, 0, nullptr};
+    ops_[g++] = SmNumOp{SM_NUM_MARK, 0, 0, 0, 0, nullptr, 0};
     *guards = total;
     *count = n_ + total;
     return true;
@@ -2330,7 +2367,8 @@ class SmNumCompiler {
                          static_cast<std::uint8_t>(b),
                          static_cast<std::uint8_t>(type),
                          v,
-                         nullptr};
+                         nullptr,
+                         0};
     return true;
   }
   // Guards go first: they are gathered apart and put in front at the end.
@@ -2339,7 +2377,7 @@ class SmNumCompiler {
       if (guardOps_[g].v == offset) return true;
     if (guards_ >= SM_NUM_GUARDS) return false;
     guardOps_[guards_++] =
-        SmNumOp{static_cast<std::uint8_t>(kind), 0, 0, static_cast<std::uint8_t>(type), offset, nullptr};
+        SmNumOp{static_cast<std::uint8_t>(kind), 0, 0, static_cast<std::uint8_t>(type), offset, nullptr, 0};
     return true;
   }
   static bool isValue(const Operand& o) {
@@ -2531,6 +2569,22 @@ class SmNumCompiler {
           const int type = lt == SM_TYPE_REAL || rt == SM_TYPE_REAL ? SM_TYPE_REAL
                            : lt && rt                               ? SM_TYPE_INTEGER
                                                                     : SM_TYPE_NONE;
+          // Operand types the statement fixes select an operation for them;
+          // an INTEGER constant of a REAL operation is converted here, as
+          // the operation would convert it.
+          if (type == SM_TYPE_REAL) {
+            for (Operand* o : {&l, &r}) {
+              if (o->kind == CONST && o->type == SM_TYPE_INTEGER) {
+                const float f = static_cast<float>(o->v);
+                std::memcpy(&o->v, &f, sizeof f);
+                o->type = SM_TYPE_REAL;
+              }
+            }
+          }
+          const std::uint8_t types = typeOf(l) && typeOf(r)
+                                         ? static_cast<std::uint8_t>(1 + (typeOf(l) == SM_TYPE_REAL ? 2 : 0) +
+                                                                     (typeOf(r) == SM_TYPE_REAL ? 1 : 0))
+                                         : 0;
           // A variable and a constant, either way round, in one operation.
           if ((l.kind == VAR && r.kind == CONST) || (l.kind == CONST && r.kind == VAR)) {
             const Operand& constant = l.kind == CONST ? l : r;
@@ -2544,6 +2598,7 @@ class SmNumCompiler {
                       constant.v) ||
                 !emit(SM_NUM_DATA, 0, 0, 0, variable.v))
               return false;
+            ops_[n_ - 2].types = types;
             l = Operand{REG, reg, 0, type, nullptr};
             --depth_;
             break;
@@ -2562,6 +2617,7 @@ class SmNumCompiler {
             ok = emit(SM_NUM_OP_REG + k, l.reg, r.reg, 0, 0);
           }
           if (!ok) return false;
+          ops_[n_ - 1].types = types;
           l.type = type;
           --depth_;
           break;
@@ -3089,9 +3145,41 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
           insns[i].handler = &&leave;
           insns[i].general = 1;
         }
+#define SM_EXE_NUM_TYPED_FORMS(label, pair) \
+  { &&label##pair##Reg, &&label##pair##Const, &&label##pair##Var, &&label##pair##VarConst, &&label##pair##ConstVar }
+#define SM_EXE_NUM_TYPED_OP(label)                                                                           \
+  {                                                                                                          \
+    SM_EXE_NUM_TYPED_FORMS(label, II), SM_EXE_NUM_TYPED_FORMS(label, IR), SM_EXE_NUM_TYPED_FORMS(label, RI), \
+        SM_EXE_NUM_TYPED_FORMS(label, RR)                                                                    \
+  }
+        // By operator, pair of types and form.
+        static const void* const typedLabels[4][4][5] = {SM_EXE_NUM_TYPED_OP(numTPlus), SM_EXE_NUM_TYPED_OP(numTMinus),
+                                                         SM_EXE_NUM_TYPED_OP(numTTimes),
+                                                         SM_EXE_NUM_TYPED_OP(numTDivide)};
+#undef SM_EXE_NUM_TYPED_OP
+#undef SM_EXE_NUM_TYPED_FORMS
+        const auto label = [&](const SmNumOp& o) -> const void* {
+          if (o.kind == SM_NUM_KINDS) return o.data;
+          if (o.types) {
+            int form = -1, k = 0;
+            if (o.kind >= SM_NUM_OP_REG && o.kind < SM_NUM_OP_REG + 4) {
+              form = SM_NUM_FORM_REG, k = o.kind - SM_NUM_OP_REG;
+            } else if (o.kind >= SM_NUM_OP_CONST && o.kind < SM_NUM_OP_CONST + 4) {
+              form = SM_NUM_FORM_CONST, k = o.kind - SM_NUM_OP_CONST;
+            } else if (o.kind >= SM_NUM_OP_VAR && o.kind < SM_NUM_OP_VAR + 4) {
+              form = SM_NUM_FORM_VAR, k = o.kind - SM_NUM_OP_VAR;
+            } else if (o.kind >= SM_NUM_OP_VAR_CONST && o.kind < SM_NUM_OP_VAR_CONST + 4) {
+              form = SM_NUM_FORM_VAR_CONST, k = o.kind - SM_NUM_OP_VAR_CONST;
+            } else if (o.kind >= SM_NUM_OP_CONST_VAR && o.kind < SM_NUM_OP_CONST_VAR + 4) {
+              form = SM_NUM_FORM_CONST_VAR, k = o.kind - SM_NUM_OP_CONST_VAR;
+            }
+            if (form >= 0) return typedLabels[k][o.types - 1][form];
+          }
+          return numLabels[o.kind];
+        };
         for (int i = 0; i < count; ++i) {
           SmPlainInsn& m = insns[pc + 1 + i];
-          m.handler = ops[i].kind == SM_NUM_KINDS ? ops[i].data : numLabels[ops[i].kind];
+          m.handler = label(ops[i]);
           m.op = ops[i].a;
           m.length = ops[i].b;
           m.type = ops[i].type;
@@ -3472,6 +3560,45 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     SM_EXE_NUM_MIXED(numTimesVarConst, numTimesConstVar, SM_OPR_TIMES)
     SM_EXE_NUM_MIXED(numDivideVarConst, numDivideConstVar, SM_OPR_DIVIDE)
 #undef SM_EXE_NUM_MIXED
+    // Operators whose operands' types the statement fixes: one handler per
+    // form, operator and pair of types.
+#define SM_EXE_NUM_TYPED(label, opcode, lt, rt)                                                        \
+  label##Reg : {                                                                                       \
+    SmBltNumber& l = nregs[ip->op];                                                                    \
+    if (!smNumTyped<opcode, lt, rt>(l.i, nregs[ip->length].i, &l)) goto numBail;                       \
+    SM_EXE_PLAIN_NEXT(1);                                                                              \
+  }                                                                                                    \
+  label##Const : {                                                                                     \
+    SmBltNumber& l = nregs[ip->op];                                                                    \
+    if (!smNumTyped<opcode, lt, rt>(l.i, ip->v.i, &l)) goto numBail;                                   \
+    SM_EXE_PLAIN_NEXT(1);                                                                              \
+  }                                                                                                    \
+  label##Var : {                                                                                       \
+    SmBltNumber& l = nregs[ip->op];                                                                    \
+    if (!smNumTyped<opcode, lt, rt>(l.i, smExePlainSymbol(cells, ip->v.i)->value.i, &l)) goto numBail; \
+    SM_EXE_PLAIN_NEXT(1);                                                                              \
+  }                                                                                                    \
+  label##VarConst : {                                                                                  \
+    const std::int32_t x = smExePlainSymbol(cells, ip[1].v.i)->value.i;                                \
+    if (!smNumTyped<opcode, lt, rt>(x, ip->v.i, &nregs[ip->op])) goto numBail;                         \
+    SM_EXE_PLAIN_NEXT(2);                                                                              \
+  }                                                                                                    \
+  label##ConstVar : {                                                                                  \
+    const std::int32_t y = smExePlainSymbol(cells, ip[1].v.i)->value.i;                                \
+    if (!smNumTyped<opcode, lt, rt>(ip->v.i, y, &nregs[ip->op])) goto numBail;                         \
+    SM_EXE_PLAIN_NEXT(2);                                                                              \
+  }
+#define SM_EXE_NUM_TYPED_PAIRS(label, opcode)                           \
+  SM_EXE_NUM_TYPED(label##II, opcode, SM_TYPE_INTEGER, SM_TYPE_INTEGER) \
+  SM_EXE_NUM_TYPED(label##IR, opcode, SM_TYPE_INTEGER, SM_TYPE_REAL)    \
+  SM_EXE_NUM_TYPED(label##RI, opcode, SM_TYPE_REAL, SM_TYPE_INTEGER)    \
+  SM_EXE_NUM_TYPED(label##RR, opcode, SM_TYPE_REAL, SM_TYPE_REAL)
+    SM_EXE_NUM_TYPED_PAIRS(numTPlus, SM_OPR_PLUS)
+    SM_EXE_NUM_TYPED_PAIRS(numTMinus, SM_OPR_MINUS)
+    SM_EXE_NUM_TYPED_PAIRS(numTTimes, SM_OPR_TIMES)
+    SM_EXE_NUM_TYPED_PAIRS(numTDivide, SM_OPR_DIVIDE)
+#undef SM_EXE_NUM_TYPED_PAIRS
+#undef SM_EXE_NUM_TYPED
   numStoreVarEnd : {
     SmValue* c = smExePlainSymbol(cells, ip->v.i);
     c->value.i = smNumConvert(c->dataType, nregs[ip->op]);

@@ -1,0 +1,211 @@
+// Operators of compiled statements whose operands' types the statement
+// fixes run in an operation for their pair of types: every operator, every
+// pair of INTEGER and REAL operands and every form (register, constant or
+// variable on either side) inside a loop, with INTEGER products that wrap
+// round. Each function runs as it runs and with every instruction on the
+// general path (memory verification by instruction on, which verifies
+// nothing here); both give the value worked by hand.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sm/interface/smexec.h"
+#include "sm/interface/sminit.h"
+#include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
+#include "sm/symfunc/smfunctab.h"
+#include "sm/symfunc/smsymb.h"
+
+namespace {
+
+// A number as the language holds it.
+struct SmTypedNum {
+  bool real = false;
+  std::int32_t i = 0;
+  float r = 0.0f;
+};
+
+SmTypedNum smTypedInt(std::int64_t v) { return {false, static_cast<std::int32_t>(static_cast<std::uint32_t>(v)), 0}; }
+SmTypedNum smTypedReal(float v) { return {true, 0, v}; }
+float smTypedFloat(const SmTypedNum& n) { return n.real ? n.r : static_cast<float>(n.i); }
+
+// Two INTEGERs give an INTEGER that wraps round at 32 bits (division
+// truncates toward zero); any REAL makes both 32-bit REALs.
+SmTypedNum smTypedApply(char op, const SmTypedNum& l, const SmTypedNum& r) {
+  if (!l.real && !r.real) {
+    const std::int64_t a = l.i, b = r.i;
+    switch (op) {
+      case '+':
+        return smTypedInt(a + b);
+      case '-':
+        return smTypedInt(a - b);
+      case '*':
+        return smTypedInt(a * b);
+      default:
+        return smTypedInt(a / b);
+    }
+  }
+  const float a = smTypedFloat(l), b = smTypedFloat(r);
+  switch (op) {
+    case '+':
+      return smTypedReal(a + b);
+    case '-':
+      return smTypedReal(a - b);
+    case '*':
+      return smTypedReal(a * b);
+    default:
+      return smTypedReal(a / b);
+  }
+}
+
+// One case: the expression's text and how its operands are made. The
+// left operand is a (INTEGER) or x (REAL), the right one b (INTEGER) or
+// y (REAL); a constant stands for an operand as 3 or 2.5, a register as
+// the variable times 1.
+struct SmTypedCase {
+  char op;
+  bool leftReal, rightReal;
+  int form;  // 0 variable op constant, 1 constant op variable, 2 register op
+             // variable, 3 register op constant, 4 register op register
+};
+
+std::string smTypedText(const SmTypedCase& c) {
+  const std::string l = c.leftReal ? "x" : "a", r = c.rightReal ? "y" : "b";
+  const std::string lc = c.leftReal ? "2.5" : "3", rc = c.rightReal ? "2.5" : "3";
+  const std::string op(1, c.op);
+  switch (c.form) {
+    case 0:
+      return l + " " + op + " " + rc;
+    case 1:
+      return lc + " " + op + " " + r;
+    case 2:
+      return "(" + l + " * 1) " + op + " " + r;
+    case 3:
+      return "(" + l + " * 1) " + op + " " + rc;
+    default:
+      return "(" + l + " * 1) " + op + " (" + r + " * 1)";
+  }
+}
+
+// The accumulated value of the case's function after n passes.
+SmTypedNum smTypedExpected(const SmTypedCase& c, int n) {
+  SmTypedNum acc = c.leftReal || c.rightReal ? smTypedReal(0.0f) : smTypedInt(0);
+  const SmTypedNum one = smTypedInt(1);
+  for (int i = 1; i <= n; ++i) {
+    const SmTypedNum iv = smTypedInt(i);
+    const SmTypedNum a = smTypedApply('-', smTypedApply('*', iv, smTypedInt(700000001)), smTypedInt(20));
+    const SmTypedNum b = smTypedApply('+', smTypedApply('*', smTypedInt(2), iv), smTypedInt(1));
+    const SmTypedNum x = smTypedApply('-', smTypedApply('*', iv, smTypedReal(1.5f)), smTypedInt(4));
+    const SmTypedNum y = smTypedApply('+', smTypedApply('*', iv, smTypedReal(0.75f)), smTypedReal(0.5f));
+    const SmTypedNum& l = c.leftReal ? x : a;
+    const SmTypedNum& r = c.rightReal ? y : b;
+    const SmTypedNum lc = c.leftReal ? smTypedReal(2.5f) : smTypedInt(3);
+    const SmTypedNum rc = c.rightReal ? smTypedReal(2.5f) : smTypedInt(3);
+    SmTypedNum e;
+    switch (c.form) {
+      case 0:
+        e = smTypedApply(c.op, l, rc);
+        break;
+      case 1:
+        e = smTypedApply(c.op, lc, r);
+        break;
+      case 2:
+        e = smTypedApply(c.op, smTypedApply('*', l, one), r);
+        break;
+      case 3:
+        e = smTypedApply(c.op, smTypedApply('*', l, one), rc);
+        break;
+      default:
+        e = smTypedApply(c.op, smTypedApply('*', l, one), smTypedApply('*', r, one));
+        break;
+    }
+    acc = smTypedApply('+', acc, e);
+  }
+  return acc;
+}
+
+std::vector<SmTypedCase> smTypedCases() {
+  std::vector<SmTypedCase> cases;
+  for (char op : {'+', '-', '*', '/'})
+    for (bool leftReal : {false, true})
+      for (bool rightReal : {false, true})
+        for (int form = 0; form < 5; ++form) cases.push_back({op, leftReal, rightReal, form});
+  return cases;
+}
+
+std::string smTypedScript(const std::vector<SmTypedCase>& cases) {
+  std::string script;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const bool real = cases[k].leftReal || cases[k].rightReal;
+    const std::string acc = real ? "s" : "k";
+    script += "FUNCTION smnt_" + std::to_string(k) +
+              "(n)\n"
+              "INTEGER n, i, a, b" +
+              (real ? "" : ", k = 0") + "\nREAL x, y" + (real ? ", s = 0.0" : "") +
+              "\n"
+              "FOR (i = 1 TO n)\n"
+              "  a = i * 700000001 - 20\n"
+              "  b = 2 * i + 1\n"
+              "  x = i * 1.5 - 4\n"
+              "  y = i * 0.75 + 0.5\n"
+              "  " +
+              acc + " = " + acc + " + (" + smTypedText(cases[k]) +
+              ")\n"
+              "END FOR\n"
+              "RETURN " +
+              acc + "\nEND FUNCTION\n";
+  }
+  return script;
+}
+
+SmTypedNum smTypedRun(const std::string& text) {
+  SmValue cell;
+  SmSymbInit(&cell);
+  SmExecString(text.c_str(), &cell);
+  SmTypedNum n;
+  n.real = (cell.dataType & SM_TYPE_MASK) == SM_TYPE_REAL;
+  if ((cell.dataType & SM_TYPE_MASK) == SM_TYPE_INTEGER) n.i = cell.value.i;
+  if (n.real) n.r = cell.value.r;
+  SmSymbFree(&cell);
+  return n;
+}
+
+class SmNumTyped : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SmInit();
+    errors = SmGetErrCounts(0);
+    SmExecString(smTypedScript(cases).c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors);
+  }
+  void TearDown() override {
+    SmExecString("!!idebug off memveropcode\n", nullptr);
+    SmFuncClear(nullptr);
+    SmMsgFirstClear();
+  }
+  std::vector<SmTypedCase> cases = smTypedCases();
+  int errors = 0;
+};
+
+TEST_F(SmNumTyped, EveryOperatorFormAndPairOfTypesGivesTheValueWorkedByHand) {
+  for (bool general : {false, true}) {
+    if (general) SmExecString("!!idebug memveropcode\n", nullptr);
+    for (size_t k = 0; k < cases.size(); ++k) {
+      for (int n : {1, 5, 40}) {
+        const std::string text = "smnt_" + std::to_string(k) + "(" + std::to_string(n) + ")";
+        const std::string what = smTypedText(cases[k]) + " n=" + std::to_string(n) + (general ? " general" : "");
+        const SmTypedNum expected = smTypedExpected(cases[k], n);
+        const SmTypedNum got = smTypedRun(text);
+        ASSERT_EQ(got.real, expected.real) << what;
+        EXPECT_EQ(got.i, expected.i) << what;
+        EXPECT_EQ(got.r, expected.r) << what;
+      }
+    }
+    if (general) SmExecString("!!idebug off memveropcode\n", nullptr);
+  }
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+}
+
+}  // namespace
