@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "sm/execute/smarray.h"
@@ -2131,9 +2132,7 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_OP_VAR = SM_NUM_OP_CONST + 4,             // a := a op cell v
   SM_NUM_CALL = SM_NUM_OP_VAR + 4,                 // a := built-in(b registers, listed in the bytes of v; type 1
                                                    // when they are in a row); the next entry holds the built-in
-  SM_NUM_STORE_VAR,                                // cell v := a
   SM_NUM_STORE_ELEMENT,                            // element (register b) of array v := a
-  SM_NUM_KEEP_VAR,                                 // the reference to cell v stays on the stack as the value
   SM_NUM_GUARD_FUNCTIONS,                          // v: the function table's generation
   SM_NUM_GUARD_TYPE,                               // register a holds a number of type `type`
   SM_NUM_MOVE,                                     // a := b
@@ -2155,6 +2154,10 @@ enum SmNumKind : std::uint8_t {
                                                    // below the call, b arguments
   SM_NUM_RETURN,                                   // the run's value := a, from the RETURN at offset v
   SM_NUM_CONVERT,                                  // a := register b as a variable of type `type` takes it
+  SM_NUM_STORE_SAME_END,                           // cell v := a, of the cell's type; then continue at the next
+                                                   // entry's v
+  SM_NUM_STORE_KEEP_END,                           // cell v := a, its reference stays on the stack as the value;
+                                                   // then continue at the next entry's v
   SM_NUM_KINDS
 };
 struct SmNumOp {
@@ -2279,12 +2282,15 @@ class SmNumCompiler {
     // The value = leaves, the target's reference, is dropped by the next
     // statement number; before anything else it stays.
     const bool keep = opcode == SM_OPR_EQUAL && (pc >= length || code[pc] != SM_OPR_STMT_NUMBER);
-    if (t.kind == VAR && !keep) {
-      if (!emit(SM_NUM_STORE_VAR_END, v.reg, 0, 0, t.v) || !emit(SM_NUM_DATA, 0, 0, 0, pc)) return false;
-    } else {
-      if (!emit(t.kind == VAR ? SM_NUM_STORE_VAR : SM_NUM_STORE_ELEMENT, v.reg, t.reg, 0, t.v)) return false;
-      if (keep && (t.kind != VAR || !emit(SM_NUM_KEEP_VAR, 0, 0, 0, t.v))) return false;
-      if (!emit(SM_NUM_END, 0, 0, 0, pc)) return false;
+    if (t.kind == VAR) {
+      // A number of the variable's own type is stored as it is.
+      const int kind = keep                  ? SM_NUM_STORE_KEEP_END
+                       : typeOf(v) == t.type ? SM_NUM_STORE_SAME_END
+                                             : SM_NUM_STORE_VAR_END;
+      if (!emit(kind, v.reg, 0, 0, t.v) || !emit(SM_NUM_DATA, 0, 0, 0, pc)) return false;
+    } else if (keep || !emit(SM_NUM_STORE_ELEMENT, v.reg, t.reg, 0, t.v) || !emit(SM_NUM_END, 0, 0, 0, pc)) {
+      // An element's reference is not kept as the value.
+      return false;
     }
     *end = pc;
     return finish(count, guards, *end);
@@ -3114,19 +3120,23 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
         // A statement of plain numbers runs compiled, unless another frame
         // runs on this decoded code: it may be inside the statement.
         if (!cells || (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1)) break;
-        static const void* const numLabels[SM_NUM_KINDS] = {
-            &&numGuardState,   &&numGuardVar,      &&numGuardArray,     &&numLoadVar,
-            &&numLoadConst,    &&numLoadElement,   &&numPlusReg,        &&numMinusReg,
-            &&numTimesReg,     &&numDivideReg,     &&numPlusConst,      &&numMinusConst,
-            &&numTimesConst,   &&numDivideConst,   &&numPlusVar,        &&numMinusVar,
-            &&numTimesVar,     &&numDivideVar,     &&numCall,           &&numStoreVar,
-            &&numStoreElement, &&numKeepVar,       &&numGuardFunctions, &&numGuardType,
-            &&numMove,         &&numChecked,       &&numMark,           &&numEnd,
-            &&numPlusVarConst, &&numMinusVarConst, &&numTimesVarConst,  &&numDivideVarConst,
-            &&numPlusConstVar, &&numMinusConstVar, &&numTimesConstVar,  &&numDivideConstVar,
-            &&numStoreVarEnd,  &&numChecked,       &&numGuardRef,       &&numLoadRef,
-            &&numModConst,     &&numGuardTable,    &&numCheckElement,   &&numScript,
-            &&numReturn,       &&numConvert};
+        static const void* const numLabels[] = {&&numGuardState,     &&numGuardVar,      &&numGuardArray,
+                                                &&numLoadVar,        &&numLoadConst,     &&numLoadElement,
+                                                &&numPlusReg,        &&numMinusReg,      &&numTimesReg,
+                                                &&numDivideReg,      &&numPlusConst,     &&numMinusConst,
+                                                &&numTimesConst,     &&numDivideConst,   &&numPlusVar,
+                                                &&numMinusVar,       &&numTimesVar,      &&numDivideVar,
+                                                &&numCall,           &&numStoreElement,  &&numGuardFunctions,
+                                                &&numGuardType,      &&numMove,          &&numChecked,
+                                                &&numMark,           &&numEnd,           &&numPlusVarConst,
+                                                &&numMinusVarConst,  &&numTimesVarConst, &&numDivideVarConst,
+                                                &&numPlusConstVar,   &&numMinusConstVar, &&numTimesConstVar,
+                                                &&numDivideConstVar, &&numStoreVarEnd,   &&numChecked,
+                                                &&numGuardRef,       &&numLoadRef,       &&numModConst,
+                                                &&numGuardTable,     &&numCheckElement,  &&numScript,
+                                                &&numReturn,         &&numConvert,       &&numStoreSameEnd,
+                                                &&numStoreKeepEnd};
+        static_assert(std::size(numLabels) == SM_NUM_KINDS);
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
         const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
@@ -3524,11 +3534,6 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     }
     SM_EXE_PLAIN_NEXT(1);
   }
-  numStoreVar : {
-    SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
-    SM_EXE_PLAIN_NEXT(1);
-  }
   numStoreElement : {
     const SmValue* c = smExePlainSymbol(cells, ip->v.i);
     std::int32_t* p = const_cast<std::int32_t*>(smNumElement(c, nregs[ip->length]));
@@ -3605,11 +3610,19 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     ip = insns + ip[1].v.i;
     SM_EXE_PLAIN_NEXT(0);
   }
-  numKeepVar:
+  numStoreSameEnd:
+    smExePlainSymbol(cells, ip->v.i)->value.i = nregs[ip->op].i;
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  numStoreKeepEnd : {
+    SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
     sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+    sp->v.symbol = c;
     ++sp;
-    SM_EXE_PLAIN_NEXT(1);
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
   numGuardFunctions:
     // A function expanded in the statement runs as a call would: the
     // general path reports a call too deep and traces calls and lines.

@@ -208,4 +208,54 @@ TEST_F(SmNumTyped, EveryOperatorFormAndPairOfTypesGivesTheValueWorkedByHand) {
   EXPECT_EQ(SmGetErrCounts(0), errors);
 }
 
+// Assignments of the other type convert, the last of a loop's body (whose
+// target's reference stays as the value) as the others: INTEGER targets
+// truncate toward zero.
+TEST_F(SmNumTyped, AssignmentsConvertWhereverTheyStandInTheLoop) {
+  SmExecString(
+      "FUNCTION smnt_store(n, which)\n"
+      "INTEGER n, which, i, k = 0, j = 0\n"
+      "REAL s = 0.0, u = 0.0\n"
+      "FOR (i = 1 TO n)\n"
+      "  k = k + i / 4.0\n"
+      "  u = u + i * 3\n"
+      "  s = s + 0.25 * i\n"
+      "  j = j - i * 0.75\n"
+      "END FOR\n"
+      "IF (which == 1) THEN\n"
+      "  RETURN k\n"
+      "ELSE IF (which == 2) THEN\n"
+      "  RETURN u\n"
+      "ELSE IF (which == 3) THEN\n"
+      "  RETURN s\n"
+      "END IF\n"
+      "RETURN j\n"
+      "END FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  for (int n : {1, 6, 33}) {
+    std::int32_t k = 0, j = 0;
+    float s = 0.0f, u = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+      k = static_cast<std::int32_t>(static_cast<float>(k) + static_cast<float>(i) / 4.0f);
+      u = u + static_cast<float>(i * 3);
+      s = s + 0.25f * static_cast<float>(i);
+      j = static_cast<std::int32_t>(static_cast<float>(j) - static_cast<float>(i) * 0.75f);
+    }
+    const SmTypedNum expected[] = {smTypedInt(k), smTypedReal(u), smTypedReal(s), smTypedInt(j)};
+    for (bool general : {false, true}) {
+      if (general) SmExecString("!!idebug memveropcode\n", nullptr);
+      for (int which = 1; which <= 4; ++which) {
+        const std::string text = "smnt_store(" + std::to_string(n) + ", " + std::to_string(which) + ")";
+        const SmTypedNum got = smTypedRun(text);
+        ASSERT_EQ(got.real, expected[which - 1].real) << text << general;
+        EXPECT_EQ(got.i, expected[which - 1].i) << text << general;
+        EXPECT_EQ(got.r, expected[which - 1].r) << text << general;
+      }
+      if (general) SmExecString("!!idebug off memveropcode\n", nullptr);
+    }
+  }
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+}
+
 }  // namespace
