@@ -2156,6 +2156,8 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_CONVERT,                                  // a := register b as a variable of type `type` takes it
   SM_NUM_STORE_SAME_END,                           // cell v := a, of the cell's type; then continue at the next
                                                    // entry's v
+  SM_NUM_MOD_MAGIC,                                // a := mod(INTEGER register b, constant v) by multiplying:
+                                                   // the next entry holds the factor and the shift
   SM_NUM_STORE_KEEP_END,                           // cell v := a, its reference stays on the stack as the value;
                                                    // then continue at the next entry's v
   SM_NUM_KINDS
@@ -2202,6 +2204,66 @@ inline void smNumNoteChecked(SmPlainInsn* entry, std::uint64_t run) {
   smExeArithmeticOf(opcode, l->type, l->i, type, bits, &out);
   l->type = out.kind;
   l->i = out.v.i;
+}
+
+// The remainder of an INTEGER n by a constant divisor d whose quotient
+// floor(n * factor / 2^shift), moved up by one below zero, truncates.
+[[gnu::always_inline]] inline std::int32_t smNumModMagicOf(std::int32_t n, std::int32_t d, std::int64_t factor,
+                                                           int shift) {
+  std::int32_t q = static_cast<std::int32_t>((factor * n) >> shift);
+  q += static_cast<std::int32_t>(static_cast<std::uint32_t>(q) >> 31);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) -
+                                   static_cast<std::uint32_t>(q) * static_cast<std::uint32_t>(d));
+}
+
+// The factor and shift that give the quotient of an INTEGER by a constant
+// divisor d (2 <= |d| < 2^31) rounded down, floor(n * factor / 2^shift),
+// for every INTEGER n; false when a check of the quotients at the ends of
+// the range and around d fails.
+bool smNumMagic(std::int32_t d, std::int64_t* factor, int* shift) {
+  if (d == INT32_MIN || d == 0 || d == 1 || d == -1) return false;
+  const std::uint32_t two31 = 0x80000000u;
+  const std::uint32_t ad = d < 0 ? 0u - static_cast<std::uint32_t>(d) : static_cast<std::uint32_t>(d);
+  const std::uint32_t t = two31 + (static_cast<std::uint32_t>(d) >> 31);
+  const std::uint32_t anc = t - 1 - t % ad;
+  int p = 31;
+  std::uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;
+  std::uint32_t q2 = two31 / ad, r2 = two31 - q2 * ad;
+  std::uint32_t delta;
+  do {
+    ++p;
+    q1 *= 2;
+    r1 *= 2;
+    if (r1 >= anc) {
+      ++q1;
+      r1 -= anc;
+    }
+    q2 *= 2;
+    r2 *= 2;
+    if (r2 >= ad) {
+      ++q2;
+      r2 -= ad;
+    }
+    delta = ad - r2;
+  } while (q1 < delta || (q1 == delta && r1 == 0));
+  std::uint32_t m = q2 + 1;
+  if (d < 0) m = 0u - m;
+  const std::int32_t sm = static_cast<std::int32_t>(m);
+  // The factor as a number: the multiplier's high bit counts positive for
+  // a positive divisor, negative for a negative one.
+  std::int64_t f = sm;
+  if (d > 0 && sm < 0) f += std::int64_t{1} << 32;
+  if (d < 0 && sm > 0) f -= std::int64_t{1} << 32;
+  *factor = f;
+  *shift = p;
+  const std::int64_t dd = d;
+  for (const std::int64_t n :
+       {std::int64_t{INT32_MIN}, std::int64_t{INT32_MIN} + 1, std::int64_t{INT32_MAX}, std::int64_t{INT32_MAX} - 1,
+        std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, dd - 1, dd, dd + 1, -dd - 1, -dd, -dd + 1}) {
+    if (n < INT32_MIN || n > INT32_MAX) continue;
+    if (smNumModMagicOf(static_cast<std::int32_t>(n), d, f, p) != static_cast<std::int32_t>(n % dd)) return false;
+  }
+  return true;
 }
 
 // A register of a compiled statement := l op r for operands whose types
@@ -2653,7 +2715,17 @@ class SmNumCompiler {
                 args[1].type == SM_TYPE_INTEGER && args[1].v != 0 && args[1].v != -1) {
               if (!isValue(args[0]) || (args[0].kind != PARAM && !toReg(args[0]))) return false;
               const int r = newReg();
-              if (r < 0 || !emit(SM_NUM_MOD_CONST, r, args[0].reg, 0, args[1].v)) return false;
+              if (r < 0) return false;
+              // An INTEGER dividend is divided by multiplying.
+              std::int64_t factor;
+              int shift;
+              if (typeOf(args[0]) == SM_TYPE_INTEGER && smNumMagic(args[1].v, &factor, &shift)) {
+                if (!emit(SM_NUM_MOD_MAGIC, r, args[0].reg, 0, args[1].v) || !emit(SM_NUM_KINDS, 0, 0, 0, shift))
+                  return false;
+                ops_[n_ - 1].data = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(factor));
+              } else if (!emit(SM_NUM_MOD_CONST, r, args[0].reg, 0, args[1].v)) {
+                return false;
+              }
               state_ = true;
               // The remainder has the dividend's type.
               const int type = typeOf(args[0]);
@@ -3135,7 +3207,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
                                                 &&numGuardRef,       &&numLoadRef,       &&numModConst,
                                                 &&numGuardTable,     &&numCheckElement,  &&numScript,
                                                 &&numReturn,         &&numConvert,       &&numStoreSameEnd,
-                                                &&numStoreKeepEnd};
+                                                &&numModMagic,       &&numStoreKeepEnd};
         static_assert(std::size(numLabels) == SM_NUM_KINDS);
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
@@ -3609,6 +3681,13 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
     ip = insns + ip[1].v.i;
     SM_EXE_PLAIN_NEXT(0);
+  }
+  numModMagic : {
+    const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
+    SmBltNumber& r = nregs[ip->op];
+    r.type = SM_TYPE_INTEGER;
+    r.i = smNumModMagicOf(nregs[ip->length].i, ip->v.i, factor, ip[1].v.i);
+    SM_EXE_PLAIN_NEXT(2);
   }
   numStoreSameEnd:
     smExePlainSymbol(cells, ip->v.i)->value.i = nregs[ip->op].i;

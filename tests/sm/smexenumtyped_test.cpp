@@ -258,4 +258,51 @@ TEST_F(SmNumTyped, AssignmentsConvertWhereverTheyStandInTheLoop) {
   EXPECT_EQ(SmGetErrCounts(0), errors);
 }
 
+// mod of an INTEGER by a constant divides by multiplying: remainders of
+// dividends spread over the whole range, both ends of it included, by
+// divisors of either sign, powers of two and the largest, as C++'s %
+// gives them (the sign of the dividend).
+TEST_F(SmNumTyped, ModOfAnIntegerByAConstantOverTheWholeRange) {
+  const std::int32_t divisors[] = {2, 3, 7, 10, 64, 641, 1000, 65536, 2147483647, -2, -3, -7, -1000, -2147483647};
+  std::string script;
+  for (std::int32_t d : divisors) {
+    const std::string name = "smnt_mod_" + std::to_string(d < 0 ? 1 : 0) + std::to_string(d < 0 ? -d : d);
+    const std::string text = std::to_string(d);
+    script += "FUNCTION " + name +
+              "(n)\n"
+              "INTEGER n, i, x, k = 0, hi = 2147483647, lo = -2147483647\n"
+              "FOR (i = 1 TO n)\n"
+              "  x = i * 387000001 + 12345\n"
+              "  k = k + mod(x, " +
+              text + ") * i\n  k = k + mod(hi - i + 1, " + text + ") - mod(lo - i, " + text +
+              ") * 3\n"
+              "END FOR\n"
+              "RETURN k\n"
+              "END FUNCTION\n";
+  }
+  SmExecString(script.c_str(), nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  for (std::int32_t d : divisors) {
+    const std::string name = "smnt_mod_" + std::to_string(d < 0 ? 1 : 0) + std::to_string(d < 0 ? -d : d);
+    for (int n : {1, 2, 300}) {
+      std::int32_t k = 0;
+      for (std::int64_t i = 1; i <= n; ++i) {
+        const std::int32_t x = smTypedInt(i * 387000001 + 12345).i;
+        k = smTypedInt(k + static_cast<std::int64_t>(x % d) * i).i;
+        const std::int32_t hi = smTypedInt(2147483647 - i + 1).i, lo = smTypedInt(-2147483647 - i).i;
+        k = smTypedInt(static_cast<std::int64_t>(k) + hi % d - static_cast<std::int64_t>(lo % d) * 3).i;
+      }
+      for (bool general : {false, true}) {
+        if (general) SmExecString("!!idebug memveropcode\n", nullptr);
+        const std::string text = name + "(" + std::to_string(n) + ")";
+        const SmTypedNum got = smTypedRun(text);
+        ASSERT_FALSE(got.real) << text;
+        EXPECT_EQ(got.i, k) << text << general;
+        if (general) SmExecString("!!idebug off memveropcode\n", nullptr);
+      }
+    }
+  }
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+}
+
 }  // namespace
