@@ -2156,8 +2156,10 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_CONVERT,                                  // a := register b as a variable of type `type` takes it
   SM_NUM_STORE_SAME_END,                           // cell v := a, of the cell's type; then continue at the next
                                                    // entry's v
-  SM_NUM_MOD_MAGIC,                                // a := mod(INTEGER register b, constant v) by multiplying:
-                                                   // the next entry holds the factor and the shift
+  SM_NUM_MOD_MAGIC,                                // a := mod(INTEGER register b, constant) by multiplying: the
+                                                   // next entry holds the factor, the constant (v) and the shift
+                                                   // (type)
+  SM_NUM_MOD_MAGIC_VAR,                            // a := mod(INTEGER cell v, constant), as SM_NUM_MOD_MAGIC
   SM_NUM_STORE_KEEP_END,                           // cell v := a, its reference stays on the stack as the value;
                                                    // then continue at the next entry's v
   SM_NUM_KINDS
@@ -2713,14 +2715,20 @@ class SmNumCompiler {
             // the remainder of the loop counters, runs in one operation.
             if (builtin->number == SmBltMthModNumbers && argc == 2 && args[1].kind == CONST &&
                 args[1].type == SM_TYPE_INTEGER && args[1].v != 0 && args[1].v != -1) {
-              if (!isValue(args[0]) || (args[0].kind != PARAM && !toReg(args[0]))) return false;
-              const int r = newReg();
-              if (r < 0) return false;
-              // An INTEGER dividend is divided by multiplying.
+              if (!isValue(args[0])) return false;
+              // An INTEGER dividend is divided by multiplying, a variable
+              // read where it is.
               std::int64_t factor;
               int shift;
-              if (typeOf(args[0]) == SM_TYPE_INTEGER && smNumMagic(args[1].v, &factor, &shift)) {
-                if (!emit(SM_NUM_MOD_MAGIC, r, args[0].reg, 0, args[1].v) || !emit(SM_NUM_KINDS, 0, 0, 0, shift))
+              const bool magic = typeOf(args[0]) == SM_TYPE_INTEGER && smNumMagic(args[1].v, &factor, &shift);
+              const bool variable = magic && args[0].kind == VAR;
+              if (!variable && args[0].kind != PARAM && !toReg(args[0])) return false;
+              const int r = newReg();
+              if (r < 0) return false;
+              if (magic) {
+                if (!emit(variable ? SM_NUM_MOD_MAGIC_VAR : SM_NUM_MOD_MAGIC, r, variable ? 0 : args[0].reg, 0,
+                          variable ? args[0].v : 0) ||
+                    !emit(SM_NUM_KINDS, 0, 0, shift, args[1].v))
                   return false;
                 ops_[n_ - 1].data = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(factor));
               } else if (!emit(SM_NUM_MOD_CONST, r, args[0].reg, 0, args[1].v)) {
@@ -3207,7 +3215,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
                                                 &&numGuardRef,       &&numLoadRef,       &&numModConst,
                                                 &&numGuardTable,     &&numCheckElement,  &&numScript,
                                                 &&numReturn,         &&numConvert,       &&numStoreSameEnd,
-                                                &&numModMagic,       &&numStoreKeepEnd};
+                                                &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd};
         static_assert(std::size(numLabels) == SM_NUM_KINDS);
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
@@ -3686,7 +3694,14 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
     SmBltNumber& r = nregs[ip->op];
     r.type = SM_TYPE_INTEGER;
-    r.i = smNumModMagicOf(nregs[ip->length].i, ip->v.i, factor, ip[1].v.i);
+    r.i = smNumModMagicOf(nregs[ip->length].i, ip[1].v.i, factor, ip[1].type);
+    SM_EXE_PLAIN_NEXT(2);
+  }
+  numModMagicVar : {
+    const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
+    SmBltNumber& r = nregs[ip->op];
+    r.type = SM_TYPE_INTEGER;
+    r.i = smNumModMagicOf(smExePlainSymbol(cells, ip->v.i)->value.i, ip[1].v.i, factor, ip[1].type);
     SM_EXE_PLAIN_NEXT(2);
   }
   numStoreSameEnd:
