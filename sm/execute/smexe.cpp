@@ -2090,22 +2090,22 @@ SmNameAnswer smNameAnswers[SM_NAME_ANSWERS];
 // Subscripts of an element the plain loop references, at most.
 constexpr int SM_EXE_PLAIN_SUBSCRIPTS = 20;
 
-// The FOR record of a FOR or END FOR at an offset, and its loop variable
-// when that is a local INTEGER or REAL scalar, which holds its value in its
-// cell (null for the general path).
+// The FOR record of a FOR or END FOR, by its decoded entry at an offset,
+// and its loop variable when that is a local INTEGER or REAL scalar, which
+// holds its value in its cell (null for the general path).
 struct SmPlainFor {
-  int pc;
+  const SmPlainInsn* at;
   SmControl* control;
   SmValue* variable;
 };
 
-void smExePlainForFind(SmFrame& f, int pc, SmPlainFor* out) {
+void smExePlainForFind(SmFrame& f, const SmPlainInsn* at, int pc, SmPlainFor* out) {
   SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
   SmValue* variable = c && f.cells && c->id >= 0 && c->id < f.function->symbolCount ? f.cells + c->id : nullptr;
   if (variable && (variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
                    (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL)))
     variable = nullptr;
-  *out = SmPlainFor{pc, c, variable};
+  *out = SmPlainFor{at, c, variable};
 }
 constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 
@@ -3087,7 +3087,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     unsigned builtinGeneration = SmBltGeneration(), functionGeneration = SmFuncGeneration();
     // The FOR records of the last FOR and END FOR run, by offset: records
     // are made on the general path, and their ends change only at FOR.
-    SmPlainFor forTest{-1, nullptr, nullptr}, endFor{-1, nullptr, nullptr};
+    SmPlainFor forTest{nullptr, nullptr, nullptr}, endFor{nullptr, nullptr, nullptr};
     // The registers of compiled statements, and the statement number
     // instruction of the one running.
     SmBltNumber nregs[SM_NUM_REGS];
@@ -3962,14 +3962,13 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     siteCount = 0;
     builtinGeneration = SmBltGeneration();
     functionGeneration = SmFuncGeneration();
-    forTest.pc = endFor.pc = -1;
+    forTest.at = endFor.at = nullptr;
     tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
     checkRun = smNumNewRun();
     if (SM_EXE_PLAIN_STOPPED()) goto leave;
     SM_EXE_PLAIN_NEXT(0);
   forTest : {
-    pc = static_cast<int>(ip - insns);
-    if (forTest.pc != pc) smExePlainForFind(f, pc, &forTest);
+    if (forTest.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &forTest);
     SmControl* c = forTest.control;
     SmValue* variable = forTest.variable;
     if (!variable) goto leave;
@@ -3977,7 +3976,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     if (c->end != target + 5) {
       c->end = target + 5;
       // A record found before may no longer be the innermost.
-      forTest.pc = endFor.pc = -1;
+      forTest.at = endFor.at = nullptr;
     }
     if (smExeForDone(*c, variable->value.i)) {
       ip = insns + target + 5;
@@ -3986,8 +3985,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     SM_EXE_PLAIN_NEXT(5);
   }
   endFor : {
-    pc = static_cast<int>(ip - insns);
-    if (endFor.pc != pc) smExePlainForFind(f, pc, &endFor);
+    if (endFor.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &endFor);
     SmControl* c = endFor.control;
     SmValue* variable = endFor.variable;
     if (!variable) goto leave;
@@ -3995,15 +3993,22 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
       stopCountdown = SM_PLAIN_STOP_PERIOD;
       if (SM_EXE_PLAIN_STOPPED()) goto leave;
     }
-    if (c->type == SM_TYPE_REAL)
+    // The step, and the test of the FOR at the head.
+    bool done;
+    if (c->type == SM_TYPE_REAL) {
       variable->value.r = variable->value.r + smExeBitsReal(c->step);
-    else
-      variable->value.i = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
+      done = smExeForDone(*c, variable->value.i);
+    } else {
+      const std::int32_t word = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
+      variable->value.i = word;
+      const std::int64_t past = static_cast<std::int64_t>(word) - c->limit;
+      done = c->step < 0 ? past < 0 : past > 0;
+    }
     const int head = ip->v.i;
-    if (forTest.pc == head && forTest.control == c) {
+    if (forTest.at == insns + head && forTest.control == c) {
       // The FOR at the head ran last on this record and set its end: its
       // test runs here.
-      ip = insns + (smExeForDone(*c, variable->value.i) ? c->end : head + 5);
+      ip = insns + (done ? c->end : head + 5);
       SM_EXE_PLAIN_NEXT(0);
     }
     ip = insns + head;

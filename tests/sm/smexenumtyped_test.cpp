@@ -305,4 +305,82 @@ TEST_F(SmNumTyped, ModOfAnIntegerByAConstantOverTheWholeRange) {
   EXPECT_EQ(SmGetErrCounts(0), errors);
 }
 
+// FOR loops step and test at END FOR as FOR itself does: a loop variable
+// the body changes, a REAL loop variable, a negative step and ranges that
+// hold no pass; values worked by hand, on the plain loop and the general
+// path alike.
+TEST_F(SmNumTyped, ForLoopsStepAndTestAsTheirRulesSay) {
+  SmExecString(
+      "FUNCTION smnt_for_changed(n)\n"
+      "INTEGER n, i, k = 0\n"
+      "FOR (i = 1 TO n)\n"
+      "  k = k + i\n"
+      "  i = i + 2\n"
+      "END FOR\n"
+      "RETURN k * 1000 + i\n"
+      "END FUNCTION\n"
+      "FUNCTION smnt_for_real(n)\n"
+      "INTEGER n\n"
+      "REAL x, s = 0.0\n"
+      "FOR (x = 0.5 TO n BY 0.25)\n"
+      "  s = s + x * 3\n"
+      "END FOR\n"
+      "RETURN s + x / 1024\n"
+      "END FUNCTION\n"
+      "FUNCTION smnt_for_down(n)\n"
+      "INTEGER n, i, k = 1\n"
+      "FOR (i = n TO 1 BY -2)\n"
+      "  k = k * 3 + i\n"
+      "END FOR\n"
+      "RETURN k - i\n"
+      "END FUNCTION\n"
+      "FUNCTION smnt_for_empty(n)\n"
+      "INTEGER n, i, j, k = 0\n"
+      "FOR (i = 5 TO n)\n"
+      "  k = k + 1\n"
+      "END FOR\n"
+      "FOR (j = 1 TO n BY -1)\n"
+      "  k = k + 100\n"
+      "END FOR\n"
+      "RETURN k * 10000 + i * 100 + j\n"
+      "END FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  for (int n : {0, 1, 2, 4, 5, 7, 30}) {
+    std::int32_t changed = 0, i = 1;
+    for (; i <= n; i += 1) {
+      changed += i;
+      i += 2;
+    }
+    changed = changed * 1000 + i;
+    float s = 0.0f, x = 0.5f;
+    for (; x <= static_cast<float>(n); x += 0.25f) s = s + x * 3.0f;
+    const float real = s + x / 1024.0f;
+    std::int32_t k = 1, d = n;
+    for (; d >= 1; d -= 2) k = smTypedInt(static_cast<std::int64_t>(k) * 3 + d).i;
+    const std::int32_t down = k - d;
+    // The variables keep their first values when no pass runs.
+    std::int32_t e = 0, ei = 5, ej = 1;
+    for (; ei <= n; ++ei) e += 1;
+    for (; ej >= n; --ej) e += 100;
+    const std::int32_t empty = e * 10000 + ei * 100 + ej;
+    for (bool general : {false, true}) {
+      if (general) SmExecString("!!idebug memveropcode\n", nullptr);
+      const std::string arg = "(" + std::to_string(n) + ")";
+      const std::string what = arg + (general ? " general" : "");
+      const SmTypedNum gotChanged = smTypedRun("smnt_for_changed" + arg);
+      const SmTypedNum gotReal = smTypedRun("smnt_for_real" + arg);
+      const SmTypedNum gotDown = smTypedRun("smnt_for_down" + arg);
+      const SmTypedNum gotEmpty = smTypedRun("smnt_for_empty" + arg);
+      EXPECT_EQ(gotChanged.i, changed) << what;
+      EXPECT_TRUE(gotReal.real) << what;
+      EXPECT_EQ(gotReal.r, real) << what;
+      EXPECT_EQ(gotDown.i, down) << what;
+      EXPECT_EQ(gotEmpty.i, empty) << what;
+      if (general) SmExecString("!!idebug off memveropcode\n", nullptr);
+    }
+  }
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+}
+
 }  // namespace
