@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "sm/execute/smarray.h"
@@ -2114,22 +2115,22 @@ SmNameAnswer smNameAnswers[SM_NAME_ANSWERS];
 // Subscripts of an element the plain loop references, at most.
 constexpr int SM_EXE_PLAIN_SUBSCRIPTS = 20;
 
-// The FOR record of a FOR or END FOR at an offset, and its loop variable
-// when that is a local INTEGER or REAL scalar, which holds its value in its
-// cell (null for the general path).
+// The FOR record of a FOR or END FOR, by its decoded entry at an offset,
+// and its loop variable when that is a local INTEGER or REAL scalar, which
+// holds its value in its cell (null for the general path).
 struct SmPlainFor {
-  int pc;
+  const SmPlainInsn* at;
   SmControl* control;
   SmValue* variable;
 };
 
-void smExePlainForFind(SmFrame& f, int pc, SmPlainFor* out) {
+void smExePlainForFind(SmFrame& f, const SmPlainInsn* at, int pc, SmPlainFor* out) {
   SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
   SmValue* variable = c && f.cells && c->id >= 0 && c->id < f.function->symbolCount ? f.cells + c->id : nullptr;
   if (variable && (variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
                    (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL)))
     variable = nullptr;
-  *out = SmPlainFor{pc, c, variable};
+  *out = SmPlainFor{at, c, variable};
 }
 constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 
@@ -2156,9 +2157,7 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_OP_VAR = SM_NUM_OP_CONST + 4,             // a := a op cell v
   SM_NUM_CALL = SM_NUM_OP_VAR + 4,                 // a := built-in(b registers, listed in the bytes of v; type 1
                                                    // when they are in a row); the next entry holds the built-in
-  SM_NUM_STORE_VAR,                                // cell v := a
   SM_NUM_STORE_ELEMENT,                            // element (register b) of array v := a
-  SM_NUM_KEEP_VAR,                                 // the reference to cell v stays on the stack as the value
   SM_NUM_GUARD_FUNCTIONS,                          // v: the function table's generation
   SM_NUM_GUARD_TYPE,                               // register a holds a number of type `type`
   SM_NUM_MOVE,                                     // a := b
@@ -2180,13 +2179,26 @@ enum SmNumKind : std::uint8_t {
                                                    // below the call, b arguments
   SM_NUM_RETURN,                                   // the run's value := a, from the RETURN at offset v
   SM_NUM_CONVERT,                                  // a := register b as a variable of type `type` takes it
+  SM_NUM_STORE_SAME_END,                           // cell v := a, of the cell's type; then continue at the next
+                                                   // entry's v
+  SM_NUM_MOD_MAGIC,                                // a := mod(INTEGER register b, constant) by multiplying: the
+                                                   // next entry holds the factor, the constant (v) and the shift
+                                                   // (type)
+  SM_NUM_MOD_MAGIC_VAR,                            // a := mod(INTEGER cell v, constant), as SM_NUM_MOD_MAGIC
+  SM_NUM_STORE_KEEP_END,                           // cell v := a, its reference stays on the stack as the value;
+                                                   // then continue at the next entry's v
   SM_NUM_KINDS
 };
 struct SmNumOp {
   std::uint8_t kind, a, b, type;
   std::int32_t v;
   const void* data;  // the built-in or script function of a call
+  // An operator whose operands' types the statement fixes: 1 + 2 * (left
+  // REAL) + (right REAL); 0 when only the run knows them.
+  std::uint8_t types = 0;
 };
+// The operator forms that have a handler for each pair of operand types.
+enum SmNumForm { SM_NUM_FORM_REG, SM_NUM_FORM_CONST, SM_NUM_FORM_VAR, SM_NUM_FORM_VAR_CONST, SM_NUM_FORM_CONST_VAR };
 constexpr int SM_NUM_REGS = 16;
 constexpr int SM_NUM_DEPTH = 16;
 // Bytes of code and symbols of a function expanded in a statement, at most.
@@ -2219,6 +2231,96 @@ inline void smNumNoteChecked(SmPlainInsn* entry, std::uint64_t run) {
   smExeArithmeticOf(opcode, l->type, l->i, type, bits, &out);
   l->type = out.kind;
   l->i = out.v.i;
+}
+
+// The remainder of an INTEGER n by a constant divisor d whose quotient
+// floor(n * factor / 2^shift), moved up by one below zero, truncates.
+[[gnu::always_inline]] inline std::int32_t smNumModMagicOf(std::int32_t n, std::int32_t d, std::int64_t factor,
+                                                           int shift) {
+  std::int32_t q = static_cast<std::int32_t>((factor * n) >> shift);
+  q += static_cast<std::int32_t>(static_cast<std::uint32_t>(q) >> 31);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) -
+                                   static_cast<std::uint32_t>(q) * static_cast<std::uint32_t>(d));
+}
+
+// The factor and shift that give the quotient of an INTEGER by a constant
+// divisor d (2 <= |d| < 2^31) rounded down, floor(n * factor / 2^shift),
+// for every INTEGER n; false when a check of the quotients at the ends of
+// the range and around d fails.
+bool smNumMagic(std::int32_t d, std::int64_t* factor, int* shift) {
+  if (d == INT32_MIN || d == 0 || d == 1 || d == -1) return false;
+  const std::uint32_t two31 = 0x80000000u;
+  const std::uint32_t ad = d < 0 ? 0u - static_cast<std::uint32_t>(d) : static_cast<std::uint32_t>(d);
+  const std::uint32_t t = two31 + (static_cast<std::uint32_t>(d) >> 31);
+  const std::uint32_t anc = t - 1 - t % ad;
+  int p = 31;
+  std::uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;
+  std::uint32_t q2 = two31 / ad, r2 = two31 - q2 * ad;
+  std::uint32_t delta;
+  do {
+    ++p;
+    q1 *= 2;
+    r1 *= 2;
+    if (r1 >= anc) {
+      ++q1;
+      r1 -= anc;
+    }
+    q2 *= 2;
+    r2 *= 2;
+    if (r2 >= ad) {
+      ++q2;
+      r2 -= ad;
+    }
+    delta = ad - r2;
+  } while (q1 < delta || (q1 == delta && r1 == 0));
+  std::uint32_t m = q2 + 1;
+  if (d < 0) m = 0u - m;
+  const std::int32_t sm = static_cast<std::int32_t>(m);
+  // The factor as a number: the multiplier's high bit counts positive for
+  // a positive divisor, negative for a negative one.
+  std::int64_t f = sm;
+  if (d > 0 && sm < 0) f += std::int64_t{1} << 32;
+  if (d < 0 && sm > 0) f -= std::int64_t{1} << 32;
+  *factor = f;
+  *shift = p;
+  const std::int64_t dd = d;
+  for (const std::int64_t n :
+       {std::int64_t{INT32_MIN}, std::int64_t{INT32_MIN} + 1, std::int64_t{INT32_MAX}, std::int64_t{INT32_MAX} - 1,
+        std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, dd - 1, dd, dd + 1, -dd - 1, -dd, -dd + 1}) {
+    if (n < INT32_MIN || n > INT32_MAX) continue;
+    if (smNumModMagicOf(static_cast<std::int32_t>(n), d, f, p) != static_cast<std::int32_t>(n % dd)) return false;
+  }
+  return true;
+}
+
+// A register of a compiled statement := l op r for operands whose types
+// the statement fixes (INTEGER or REAL), as the binary operators compute
+// them; false for a division by zero, which the general path reports.
+template <int Opcode, int LeftType, int RightType>
+[[gnu::always_inline]] inline bool smNumTyped(std::int32_t l, std::int32_t r, SmBltNumber* out) {
+  if constexpr (LeftType == SM_TYPE_INTEGER && RightType == SM_TYPE_INTEGER) {
+    const std::int64_t a = l, b = r;
+    out->type = SM_TYPE_INTEGER;
+    if constexpr (Opcode == SM_OPR_PLUS) out->i = smExeWrap(a + b);
+    if constexpr (Opcode == SM_OPR_MINUS) out->i = smExeWrap(a - b);
+    if constexpr (Opcode == SM_OPR_TIMES) out->i = smExeWrap(a * b);
+    if constexpr (Opcode == SM_OPR_DIVIDE) {
+      if (b == 0) return false;
+      out->i = smExeWrap(a / b);
+    }
+  } else {
+    const float a = LeftType == SM_TYPE_INTEGER ? static_cast<float>(l) : smExeBitsReal(l);
+    const float b = RightType == SM_TYPE_INTEGER ? static_cast<float>(r) : smExeBitsReal(r);
+    out->type = SM_TYPE_REAL;
+    if constexpr (Opcode == SM_OPR_PLUS) out->r = a + b;
+    if constexpr (Opcode == SM_OPR_MINUS) out->r = a - b;
+    if constexpr (Opcode == SM_OPR_TIMES) out->r = a * b;
+    if constexpr (Opcode == SM_OPR_DIVIDE) {
+      if (b == 0.0f) return false;
+      out->r = a / b;
+    }
+  }
+  return true;
 }
 
 // The bits a number takes in a variable of the type, converted as an
@@ -2269,12 +2371,15 @@ class SmNumCompiler {
     // The value = leaves, the target's reference, is dropped by the next
     // statement number; before anything else it stays.
     const bool keep = opcode == SM_OPR_EQUAL && (pc >= length || code[pc] != SM_OPR_STMT_NUMBER);
-    if (t.kind == VAR && !keep) {
-      if (!emit(SM_NUM_STORE_VAR_END, v.reg, 0, 0, t.v) || !emit(SM_NUM_DATA, 0, 0, 0, pc)) return false;
-    } else {
-      if (!emit(t.kind == VAR ? SM_NUM_STORE_VAR : SM_NUM_STORE_ELEMENT, v.reg, t.reg, 0, t.v)) return false;
-      if (keep && (t.kind != VAR || !emit(SM_NUM_KEEP_VAR, 0, 0, 0, t.v))) return false;
-      if (!emit(SM_NUM_END, 0, 0, 0, pc)) return false;
+    if (t.kind == VAR) {
+      // A number of the variable's own type is stored as it is.
+      const int kind = keep                  ? SM_NUM_STORE_KEEP_END
+                       : typeOf(v) == t.type ? SM_NUM_STORE_SAME_END
+                                             : SM_NUM_STORE_VAR_END;
+      if (!emit(kind, v.reg, 0, 0, t.v) || !emit(SM_NUM_DATA, 0, 0, 0, pc)) return false;
+    } else if (keep || !emit(SM_NUM_STORE_ELEMENT, v.reg, t.reg, 0, t.v) || !emit(SM_NUM_END, 0, 0, 0, pc)) {
+      // An element's reference is not kept as the value.
+      return false;
     }
     *end = pc;
     return finish(count, guards, *end);
@@ -2315,13 +2420,15 @@ class SmNumCompiler {
     if (n_ + total > room_ || total > 255) return false;
     std::memmove(ops_ + total, ops_, static_cast<size_t>(n_) * sizeof *ops_);
     int g = 0;
-    ops_[g++] = SmNumOp{SM_NUM_CHECKED, 0, 0, 0, end, nullptr};
-    if (state_) ops_[g++] = SmNumOp{SM_NUM_GUARD_STATE, 0, 0, 0, static_cast<std::int32_t>(SmBltGeneration()), nullptr};
+    ops_[g++] = SmNumOp{SM_NUM_CHECKED, 0, 0, 0, end, nullptr, 0};
+    if (state_)
+      ops_[g++] = SmNumOp{SM_NUM_GUARD_STATE, 0, 0, 0, static_cast<std::int32_t>(SmBltGeneration()), nullptr, 0};
     if (functions_)
-      ops_[g++] = SmNumOp{SM_NUM_GUARD_FUNCTIONS, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
-    if (table) ops_[g++] = SmNumOp{SM_NUM_GUARD_TABLE, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr};
+      ops_[g++] = SmNumOp{SM_NUM_GUARD_FUNCTIONS, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr, 0};
+    if (table)
+      ops_[g++] = SmNumOp{SM_NUM_GUARD_TABLE, 0, 0, 0, static_cast<std::int32_t>(SmFuncGeneration()), nullptr, 0};
     for (int i = 0; i < p; ++i) ops_[g++] = packed[i];
-    ops_[g++] = SmNumOp{SM_NUM_MARK, 0, 0, 0, 0, nullptr};
+    ops_[g++] = SmNumOp{SM_NUM_MARK, 0, 0, 0, 0, nullptr, 0};
     *guards = total;
     *count = n_ + total;
     return true;
@@ -2355,7 +2462,8 @@ class SmNumCompiler {
                          static_cast<std::uint8_t>(b),
                          static_cast<std::uint8_t>(type),
                          v,
-                         nullptr};
+                         nullptr,
+                         0};
     return true;
   }
   // Guards go first: they are gathered apart and put in front at the end.
@@ -2364,7 +2472,7 @@ class SmNumCompiler {
       if (guardOps_[g].v == offset) return true;
     if (guards_ >= SM_NUM_GUARDS) return false;
     guardOps_[guards_++] =
-        SmNumOp{static_cast<std::uint8_t>(kind), 0, 0, static_cast<std::uint8_t>(type), offset, nullptr};
+        SmNumOp{static_cast<std::uint8_t>(kind), 0, 0, static_cast<std::uint8_t>(type), offset, nullptr, 0};
     return true;
   }
   static bool isValue(const Operand& o) {
@@ -2556,6 +2664,22 @@ class SmNumCompiler {
           const int type = lt == SM_TYPE_REAL || rt == SM_TYPE_REAL ? SM_TYPE_REAL
                            : lt && rt                               ? SM_TYPE_INTEGER
                                                                     : SM_TYPE_NONE;
+          // Operand types the statement fixes select an operation for them;
+          // an INTEGER constant of a REAL operation is converted here, as
+          // the operation would convert it.
+          if (type == SM_TYPE_REAL) {
+            for (Operand* o : {&l, &r}) {
+              if (o->kind == CONST && o->type == SM_TYPE_INTEGER) {
+                const float f = static_cast<float>(o->v);
+                std::memcpy(&o->v, &f, sizeof f);
+                o->type = SM_TYPE_REAL;
+              }
+            }
+          }
+          const std::uint8_t types = typeOf(l) && typeOf(r)
+                                         ? static_cast<std::uint8_t>(1 + (typeOf(l) == SM_TYPE_REAL ? 2 : 0) +
+                                                                     (typeOf(r) == SM_TYPE_REAL ? 1 : 0))
+                                         : 0;
           // A variable and a constant, either way round, in one operation.
           if ((l.kind == VAR && r.kind == CONST) || (l.kind == CONST && r.kind == VAR)) {
             const Operand& constant = l.kind == CONST ? l : r;
@@ -2569,6 +2693,7 @@ class SmNumCompiler {
                       constant.v) ||
                 !emit(SM_NUM_DATA, 0, 0, 0, variable.v))
               return false;
+            ops_[n_ - 2].types = types;
             l = Operand{REG, reg, 0, type, nullptr};
             --depth_;
             break;
@@ -2587,6 +2712,7 @@ class SmNumCompiler {
             ok = emit(SM_NUM_OP_REG + k, l.reg, r.reg, 0, 0);
           }
           if (!ok) return false;
+          ops_[n_ - 1].types = types;
           l.type = type;
           --depth_;
           break;
@@ -2614,9 +2740,25 @@ class SmNumCompiler {
             // the remainder of the loop counters, runs in one operation.
             if (builtin->number == SmBltMthModNumbers && argc == 2 && args[1].kind == CONST &&
                 args[1].type == SM_TYPE_INTEGER && args[1].v != 0 && args[1].v != -1) {
-              if (!isValue(args[0]) || (args[0].kind != PARAM && !toReg(args[0]))) return false;
+              if (!isValue(args[0])) return false;
+              // An INTEGER dividend is divided by multiplying, a variable
+              // read where it is.
+              std::int64_t factor;
+              int shift;
+              const bool magic = typeOf(args[0]) == SM_TYPE_INTEGER && smNumMagic(args[1].v, &factor, &shift);
+              const bool variable = magic && args[0].kind == VAR;
+              if (!variable && args[0].kind != PARAM && !toReg(args[0])) return false;
               const int r = newReg();
-              if (r < 0 || !emit(SM_NUM_MOD_CONST, r, args[0].reg, 0, args[1].v)) return false;
+              if (r < 0) return false;
+              if (magic) {
+                if (!emit(variable ? SM_NUM_MOD_MAGIC_VAR : SM_NUM_MOD_MAGIC, r, variable ? 0 : args[0].reg, 0,
+                          variable ? args[0].v : 0) ||
+                    !emit(SM_NUM_KINDS, 0, 0, shift, args[1].v))
+                  return false;
+                ops_[n_ - 1].data = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(factor));
+              } else if (!emit(SM_NUM_MOD_CONST, r, args[0].reg, 0, args[1].v)) {
+                return false;
+              }
               state_ = true;
               // The remainder has the dividend's type.
               const int type = typeOf(args[0]);
@@ -2970,7 +3112,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     unsigned builtinGeneration = SmBltGeneration(), functionGeneration = SmFuncGeneration();
     // The FOR records of the last FOR and END FOR run, by offset: records
     // are made on the general path, and their ends change only at FOR.
-    SmPlainFor forTest{-1, nullptr, nullptr}, endFor{-1, nullptr, nullptr};
+    SmPlainFor forTest{nullptr, nullptr, nullptr}, endFor{nullptr, nullptr, nullptr};
     // The registers of compiled statements, and the statement number
     // instruction of the one running.
     SmBltNumber nregs[SM_NUM_REGS];
@@ -3083,19 +3225,23 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
         // A statement of plain numbers runs compiled, unless another frame
         // runs on this decoded code: it may be inside the statement.
         if (!cells || (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1)) break;
-        static const void* const numLabels[SM_NUM_KINDS] = {
-            &&numGuardState,   &&numGuardVar,      &&numGuardArray,     &&numLoadVar,
-            &&numLoadConst,    &&numLoadElement,   &&numPlusReg,        &&numMinusReg,
-            &&numTimesReg,     &&numDivideReg,     &&numPlusConst,      &&numMinusConst,
-            &&numTimesConst,   &&numDivideConst,   &&numPlusVar,        &&numMinusVar,
-            &&numTimesVar,     &&numDivideVar,     &&numCall,           &&numStoreVar,
-            &&numStoreElement, &&numKeepVar,       &&numGuardFunctions, &&numGuardType,
-            &&numMove,         &&numChecked,       &&numMark,           &&numEnd,
-            &&numPlusVarConst, &&numMinusVarConst, &&numTimesVarConst,  &&numDivideVarConst,
-            &&numPlusConstVar, &&numMinusConstVar, &&numTimesConstVar,  &&numDivideConstVar,
-            &&numStoreVarEnd,  &&numChecked,       &&numGuardRef,       &&numLoadRef,
-            &&numModConst,     &&numGuardTable,    &&numCheckElement,   &&numScript,
-            &&numReturn,       &&numConvert};
+        static const void* const numLabels[] = {&&numGuardState,     &&numGuardVar,      &&numGuardArray,
+                                                &&numLoadVar,        &&numLoadConst,     &&numLoadElement,
+                                                &&numPlusReg,        &&numMinusReg,      &&numTimesReg,
+                                                &&numDivideReg,      &&numPlusConst,     &&numMinusConst,
+                                                &&numTimesConst,     &&numDivideConst,   &&numPlusVar,
+                                                &&numMinusVar,       &&numTimesVar,      &&numDivideVar,
+                                                &&numCall,           &&numStoreElement,  &&numGuardFunctions,
+                                                &&numGuardType,      &&numMove,          &&numChecked,
+                                                &&numMark,           &&numEnd,           &&numPlusVarConst,
+                                                &&numMinusVarConst,  &&numTimesVarConst, &&numDivideVarConst,
+                                                &&numPlusConstVar,   &&numMinusConstVar, &&numTimesConstVar,
+                                                &&numDivideConstVar, &&numStoreVarEnd,   &&numChecked,
+                                                &&numGuardRef,       &&numLoadRef,       &&numModConst,
+                                                &&numGuardTable,     &&numCheckElement,  &&numScript,
+                                                &&numReturn,         &&numConvert,       &&numStoreSameEnd,
+                                                &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd};
+        static_assert(std::size(numLabels) == SM_NUM_KINDS);
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
         const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
@@ -3114,9 +3260,41 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
           insns[i].handler = &&leave;
           insns[i].general = 1;
         }
+#define SM_EXE_NUM_TYPED_FORMS(label, pair) \
+  { &&label##pair##Reg, &&label##pair##Const, &&label##pair##Var, &&label##pair##VarConst, &&label##pair##ConstVar }
+#define SM_EXE_NUM_TYPED_OP(label)                                                                           \
+  {                                                                                                          \
+    SM_EXE_NUM_TYPED_FORMS(label, II), SM_EXE_NUM_TYPED_FORMS(label, IR), SM_EXE_NUM_TYPED_FORMS(label, RI), \
+        SM_EXE_NUM_TYPED_FORMS(label, RR)                                                                    \
+  }
+        // By operator, pair of types and form.
+        static const void* const typedLabels[4][4][5] = {SM_EXE_NUM_TYPED_OP(numTPlus), SM_EXE_NUM_TYPED_OP(numTMinus),
+                                                         SM_EXE_NUM_TYPED_OP(numTTimes),
+                                                         SM_EXE_NUM_TYPED_OP(numTDivide)};
+#undef SM_EXE_NUM_TYPED_OP
+#undef SM_EXE_NUM_TYPED_FORMS
+        const auto label = [&](const SmNumOp& o) -> const void* {
+          if (o.kind == SM_NUM_KINDS) return o.data;
+          if (o.types) {
+            int form = -1, k = 0;
+            if (o.kind >= SM_NUM_OP_REG && o.kind < SM_NUM_OP_REG + 4) {
+              form = SM_NUM_FORM_REG, k = o.kind - SM_NUM_OP_REG;
+            } else if (o.kind >= SM_NUM_OP_CONST && o.kind < SM_NUM_OP_CONST + 4) {
+              form = SM_NUM_FORM_CONST, k = o.kind - SM_NUM_OP_CONST;
+            } else if (o.kind >= SM_NUM_OP_VAR && o.kind < SM_NUM_OP_VAR + 4) {
+              form = SM_NUM_FORM_VAR, k = o.kind - SM_NUM_OP_VAR;
+            } else if (o.kind >= SM_NUM_OP_VAR_CONST && o.kind < SM_NUM_OP_VAR_CONST + 4) {
+              form = SM_NUM_FORM_VAR_CONST, k = o.kind - SM_NUM_OP_VAR_CONST;
+            } else if (o.kind >= SM_NUM_OP_CONST_VAR && o.kind < SM_NUM_OP_CONST_VAR + 4) {
+              form = SM_NUM_FORM_CONST_VAR, k = o.kind - SM_NUM_OP_CONST_VAR;
+            }
+            if (form >= 0) return typedLabels[k][o.types - 1][form];
+          }
+          return numLabels[o.kind];
+        };
         for (int i = 0; i < count; ++i) {
           SmPlainInsn& m = insns[pc + 1 + i];
-          m.handler = ops[i].kind == SM_NUM_KINDS ? ops[i].data : numLabels[ops[i].kind];
+          m.handler = label(ops[i]);
           m.op = ops[i].a;
           m.length = ops[i].b;
           m.type = ops[i].type;
@@ -3461,11 +3639,6 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     }
     SM_EXE_PLAIN_NEXT(1);
   }
-  numStoreVar : {
-    SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
-    SM_EXE_PLAIN_NEXT(1);
-  }
   numStoreElement : {
     const SmValue* c = smExePlainSymbol(cells, ip->v.i);
     std::int32_t* p = const_cast<std::int32_t*>(smNumElement(c, nregs[ip->length]));
@@ -3497,17 +3670,78 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     SM_EXE_NUM_MIXED(numTimesVarConst, numTimesConstVar, SM_OPR_TIMES)
     SM_EXE_NUM_MIXED(numDivideVarConst, numDivideConstVar, SM_OPR_DIVIDE)
 #undef SM_EXE_NUM_MIXED
+    // Operators whose operands' types the statement fixes: one handler per
+    // form, operator and pair of types.
+#define SM_EXE_NUM_TYPED(label, opcode, lt, rt)                                                        \
+  label##Reg : {                                                                                       \
+    SmBltNumber& l = nregs[ip->op];                                                                    \
+    if (!smNumTyped<opcode, lt, rt>(l.i, nregs[ip->length].i, &l)) goto numBail;                       \
+    SM_EXE_PLAIN_NEXT(1);                                                                              \
+  }                                                                                                    \
+  label##Const : {                                                                                     \
+    SmBltNumber& l = nregs[ip->op];                                                                    \
+    if (!smNumTyped<opcode, lt, rt>(l.i, ip->v.i, &l)) goto numBail;                                   \
+    SM_EXE_PLAIN_NEXT(1);                                                                              \
+  }                                                                                                    \
+  label##Var : {                                                                                       \
+    SmBltNumber& l = nregs[ip->op];                                                                    \
+    if (!smNumTyped<opcode, lt, rt>(l.i, smExePlainSymbol(cells, ip->v.i)->value.i, &l)) goto numBail; \
+    SM_EXE_PLAIN_NEXT(1);                                                                              \
+  }                                                                                                    \
+  label##VarConst : {                                                                                  \
+    const std::int32_t x = smExePlainSymbol(cells, ip[1].v.i)->value.i;                                \
+    if (!smNumTyped<opcode, lt, rt>(x, ip->v.i, &nregs[ip->op])) goto numBail;                         \
+    SM_EXE_PLAIN_NEXT(2);                                                                              \
+  }                                                                                                    \
+  label##ConstVar : {                                                                                  \
+    const std::int32_t y = smExePlainSymbol(cells, ip[1].v.i)->value.i;                                \
+    if (!smNumTyped<opcode, lt, rt>(ip->v.i, y, &nregs[ip->op])) goto numBail;                         \
+    SM_EXE_PLAIN_NEXT(2);                                                                              \
+  }
+#define SM_EXE_NUM_TYPED_PAIRS(label, opcode)                           \
+  SM_EXE_NUM_TYPED(label##II, opcode, SM_TYPE_INTEGER, SM_TYPE_INTEGER) \
+  SM_EXE_NUM_TYPED(label##IR, opcode, SM_TYPE_INTEGER, SM_TYPE_REAL)    \
+  SM_EXE_NUM_TYPED(label##RI, opcode, SM_TYPE_REAL, SM_TYPE_INTEGER)    \
+  SM_EXE_NUM_TYPED(label##RR, opcode, SM_TYPE_REAL, SM_TYPE_REAL)
+    SM_EXE_NUM_TYPED_PAIRS(numTPlus, SM_OPR_PLUS)
+    SM_EXE_NUM_TYPED_PAIRS(numTMinus, SM_OPR_MINUS)
+    SM_EXE_NUM_TYPED_PAIRS(numTTimes, SM_OPR_TIMES)
+    SM_EXE_NUM_TYPED_PAIRS(numTDivide, SM_OPR_DIVIDE)
+#undef SM_EXE_NUM_TYPED_PAIRS
+#undef SM_EXE_NUM_TYPED
   numStoreVarEnd : {
     SmValue* c = smExePlainSymbol(cells, ip->v.i);
     c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
     ip = insns + ip[1].v.i;
     SM_EXE_PLAIN_NEXT(0);
   }
-  numKeepVar:
+  numModMagic : {
+    const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
+    SmBltNumber& r = nregs[ip->op];
+    r.type = SM_TYPE_INTEGER;
+    r.i = smNumModMagicOf(nregs[ip->length].i, ip[1].v.i, factor, ip[1].type);
+    SM_EXE_PLAIN_NEXT(2);
+  }
+  numModMagicVar : {
+    const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
+    SmBltNumber& r = nregs[ip->op];
+    r.type = SM_TYPE_INTEGER;
+    r.i = smNumModMagicOf(smExePlainSymbol(cells, ip->v.i)->value.i, ip[1].v.i, factor, ip[1].type);
+    SM_EXE_PLAIN_NEXT(2);
+  }
+  numStoreSameEnd:
+    smExePlainSymbol(cells, ip->v.i)->value.i = nregs[ip->op].i;
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  numStoreKeepEnd : {
+    SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
     sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+    sp->v.symbol = c;
     ++sp;
-    SM_EXE_PLAIN_NEXT(1);
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
   numGuardFunctions:
     // A function expanded in the statement runs as a call would: the
     // general path reports a call too deep and traces calls and lines.
@@ -3753,14 +3987,13 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     siteCount = 0;
     builtinGeneration = SmBltGeneration();
     functionGeneration = SmFuncGeneration();
-    forTest.pc = endFor.pc = -1;
+    forTest.at = endFor.at = nullptr;
     tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
     checkRun = smNumNewRun();
     if (SM_EXE_PLAIN_STOPPED()) goto leave;
     SM_EXE_PLAIN_NEXT(0);
   forTest : {
-    pc = static_cast<int>(ip - insns);
-    if (forTest.pc != pc) smExePlainForFind(f, pc, &forTest);
+    if (forTest.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &forTest);
     SmControl* c = forTest.control;
     SmValue* variable = forTest.variable;
     if (!variable) goto leave;
@@ -3768,7 +4001,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     if (c->end != target + 5) {
       c->end = target + 5;
       // A record found before may no longer be the innermost.
-      forTest.pc = endFor.pc = -1;
+      forTest.at = endFor.at = nullptr;
     }
     if (smExeForDone(*c, variable->value.i)) {
       ip = insns + target + 5;
@@ -3777,8 +4010,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     SM_EXE_PLAIN_NEXT(5);
   }
   endFor : {
-    pc = static_cast<int>(ip - insns);
-    if (endFor.pc != pc) smExePlainForFind(f, pc, &endFor);
+    if (endFor.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &endFor);
     SmControl* c = endFor.control;
     SmValue* variable = endFor.variable;
     if (!variable) goto leave;
@@ -3786,15 +4018,22 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
       stopCountdown = SM_PLAIN_STOP_PERIOD;
       if (SM_EXE_PLAIN_STOPPED()) goto leave;
     }
-    if (c->type == SM_TYPE_REAL)
+    // The step, and the test of the FOR at the head.
+    bool done;
+    if (c->type == SM_TYPE_REAL) {
       variable->value.r = variable->value.r + smExeBitsReal(c->step);
-    else
-      variable->value.i = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
+      done = smExeForDone(*c, variable->value.i);
+    } else {
+      const std::int32_t word = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
+      variable->value.i = word;
+      const std::int64_t past = static_cast<std::int64_t>(word) - c->limit;
+      done = c->step < 0 ? past < 0 : past > 0;
+    }
     const int head = ip->v.i;
-    if (forTest.pc == head && forTest.control == c) {
+    if (forTest.at == insns + head && forTest.control == c) {
       // The FOR at the head ran last on this record and set its end: its
       // test runs here.
-      ip = insns + (smExeForDone(*c, variable->value.i) ? c->end : head + 5);
+      ip = insns + (done ? c->end : head + 5);
       SM_EXE_PLAIN_NEXT(0);
     }
     ip = insns + head;
