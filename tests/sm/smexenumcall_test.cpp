@@ -30,6 +30,7 @@
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
 #include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smrunboth.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -222,71 +223,12 @@ void smNumCallChangeNext(int, SmValue*, SmValue*) {
   if (smNumCallChange == 2) SmFuncClear("smnc_next");
 }
 
-std::vector<std::string>* smNumCallLines = nullptr;
-void smNumCallCapture(const char* text) {
-  if (smNumCallLines) smNumCallLines->push_back(text ? text : "");
-}
-void smNumCallCaptureTitled(const char*, const char* text) { smNumCallCapture(text); }
+using SmNumCallRun = SmBothRun;
 
-// What one run gives: its value, the messages, the lines written and the
-// counted calls.
-struct SmNumCallRun {
-  int type = SM_TYPE_NONE;
-  std::int32_t i = 0;
-  float r = 0.0f;
-  int errors = 0;
-  int lastCode = 0;
-  int runs = 0;
-  int depth = 0;
-  std::vector<std::string> lines;
-};
-
-SmNumCallRun smNumCallRun(const std::string& text) {
-  SmNumCallRun run;
-  SmMsgLastClear();
-  smNumCallRuns = 0;
-  const int errors = SmGetErrCounts(0);
-  smNumCallLines = &run.lines;
-  UiTextHook oldMessage = UiSetMessageHook(smNumCallCapture);
-  UiTextHook oldInfo = UiSetInfoHook(smNumCallCapture);
-  UiSetErrorHooks(smNumCallCaptureTitled, smNumCallCaptureTitled, nullptr);
-  SmValue cell;
-  SmSymbInit(&cell);
-  SmExecString(text.c_str(), &cell);
-  UiSetMessageHook(oldMessage);
-  UiSetInfoHook(oldInfo);
-  UiSetErrorHooks(nullptr, nullptr, nullptr);
-  smNumCallLines = nullptr;
-  run.type = cell.dataType & SM_TYPE_MASK;
-  if (run.type == SM_TYPE_INTEGER) run.i = cell.value.i;
-  if (run.type == SM_TYPE_REAL) run.r = cell.value.r;
-  SmSymbFree(&cell);
-  run.errors = SmGetErrCounts(0) - errors;
-  run.lastCode = errors == SmGetErrCounts(0) ? 0 : SmMsgLastCode();
-  run.runs = smNumCallRuns;
-  run.depth = SmExeCallDepth();
-  SmMsgFirstClear();
-  return run;
-}
-
-// The same run with every instruction on the general path.
-SmNumCallRun smNumCallGeneral(const std::string& text) {
-  SmExecString("!!idebug memveropcode\n", nullptr);
-  SmNumCallRun run = smNumCallRun(text);
-  SmExecString("!!idebug off memveropcode\n", nullptr);
-  return run;
-}
-
+SmNumCallRun smNumCallRun(const std::string& text) { return smBothRun(text, &smNumCallRuns); }
+SmNumCallRun smNumCallGeneral(const std::string& text) { return smBothGeneral(text, &smNumCallRuns); }
 void smNumCallExpectSame(const SmNumCallRun& a, const SmNumCallRun& b, const std::string& what) {
-  EXPECT_EQ(a.type, b.type) << what;
-  EXPECT_EQ(a.i, b.i) << what;
-  EXPECT_EQ(a.r, b.r) << what;
-  EXPECT_EQ(a.errors, b.errors) << what;
-  EXPECT_EQ(a.lastCode, b.lastCode) << what;
-  EXPECT_EQ(a.runs, b.runs) << what;
-  EXPECT_EQ(a.depth, -1) << what;
-  EXPECT_EQ(b.depth, -1) << what;
-  EXPECT_EQ(a.lines, b.lines) << what;
+  smBothExpectSame(a, b, what);
 }
 
 class SmNumCall : public ::testing::Test {

@@ -28,6 +28,7 @@
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
 #include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smrunboth.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -135,67 +136,11 @@ const char* const kSmPureScript =
     "RETURN x + 1\n"
     "END FUNCTION\n";
 
-std::vector<std::string>* smPureLines = nullptr;
-void smPureCapture(const char* text) {
-  if (smPureLines) smPureLines->push_back(text ? text : "");
-}
-void smPureCaptureTitled(const char*, const char* text) { smPureCapture(text); }
+using SmPureRun = SmBothRun;
 
-// What one run gives: its value, the messages and the lines written.
-struct SmPureRun {
-  int type = SM_TYPE_NONE;
-  std::int32_t i = 0;
-  float r = 0.0f;
-  int errors = 0;
-  int lastCode = 0;
-  int depth = 0;
-  std::vector<std::string> lines;
-};
-
-SmPureRun smPureRun(const std::string& text) {
-  SmPureRun run;
-  SmMsgLastClear();
-  const int errors = SmGetErrCounts(0);
-  smPureLines = &run.lines;
-  UiTextHook oldMessage = UiSetMessageHook(smPureCapture);
-  UiTextHook oldInfo = UiSetInfoHook(smPureCapture);
-  UiSetErrorHooks(smPureCaptureTitled, smPureCaptureTitled, nullptr);
-  SmValue cell;
-  SmSymbInit(&cell);
-  SmExecString(text.c_str(), &cell);
-  UiSetMessageHook(oldMessage);
-  UiSetInfoHook(oldInfo);
-  UiSetErrorHooks(nullptr, nullptr, nullptr);
-  smPureLines = nullptr;
-  run.type = cell.dataType & SM_TYPE_MASK;
-  if (run.type == SM_TYPE_INTEGER) run.i = cell.value.i;
-  if (run.type == SM_TYPE_REAL) run.r = cell.value.r;
-  SmSymbFree(&cell);
-  run.errors = SmGetErrCounts(0) - errors;
-  run.lastCode = errors == SmGetErrCounts(0) ? 0 : SmMsgLastCode();
-  run.depth = SmExeCallDepth();
-  SmMsgFirstClear();
-  return run;
-}
-
-// The same run with every instruction on the general path.
-SmPureRun smPureGeneral(const std::string& text) {
-  SmExecString("!!idebug memveropcode\n", nullptr);
-  SmPureRun run = smPureRun(text);
-  SmExecString("!!idebug off memveropcode\n", nullptr);
-  return run;
-}
-
-void smPureExpectSame(const SmPureRun& a, const SmPureRun& b, const std::string& what) {
-  EXPECT_EQ(a.type, b.type) << what;
-  EXPECT_EQ(a.i, b.i) << what;
-  EXPECT_EQ(a.r, b.r) << what;
-  EXPECT_EQ(a.errors, b.errors) << what;
-  EXPECT_EQ(a.lastCode, b.lastCode) << what;
-  EXPECT_EQ(a.depth, -1) << what;
-  EXPECT_EQ(b.depth, -1) << what;
-  EXPECT_EQ(a.lines, b.lines) << what;
-}
+SmPureRun smPureRun(const std::string& text) { return smBothRun(text); }
+SmPureRun smPureGeneral(const std::string& text) { return smBothGeneral(text); }
+void smPureExpectSame(const SmPureRun& a, const SmPureRun& b, const std::string& what) { smBothExpectSame(a, b, what); }
 
 // Runs text both ways and checks an INTEGER answer.
 void smPureExpectInt(const std::string& text, std::int32_t value) {

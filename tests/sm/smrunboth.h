@@ -1,0 +1,86 @@
+// Runs of script text compiled and with every instruction on the general
+// path (`!!idebug memveropcode`), and the check that both give the same
+// value, messages, lines written and counted calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sm/execute/smexe.h"
+#include "sm/interface/smexec.h"
+#include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
+#include "sm/symfunc/smsymb.h"
+#include "utilities/message/message.h"
+
+// What one run gives: its value, the messages, the lines written, the calls
+// a test counted and the call depth after it.
+struct SmBothRun {
+  int type = SM_TYPE_NONE;
+  std::int32_t i = 0;
+  float r = 0.0f;
+  int errors = 0;
+  int lastCode = 0;
+  int runs = 0;
+  int depth = 0;
+  std::vector<std::string> lines;
+};
+
+inline std::vector<std::string>* smBothLines = nullptr;
+inline void smBothCapture(const char* text) {
+  if (smBothLines) smBothLines->push_back(text ? text : "");
+}
+inline void smBothCaptureTitled(const char*, const char* text) { smBothCapture(text); }
+
+// Runs text, capturing what it writes; counter (if any) is set to 0 before
+// and read into runs after.
+inline SmBothRun smBothRun(const std::string& text, int* counter = nullptr) {
+  SmBothRun run;
+  SmMsgLastClear();
+  if (counter) *counter = 0;
+  const int errors = SmGetErrCounts(0);
+  smBothLines = &run.lines;
+  UiTextHook oldMessage = UiSetMessageHook(smBothCapture);
+  UiTextHook oldInfo = UiSetInfoHook(smBothCapture);
+  UiSetErrorHooks(smBothCaptureTitled, smBothCaptureTitled, nullptr);
+  SmValue cell;
+  SmSymbInit(&cell);
+  SmExecString(text.c_str(), &cell);
+  UiSetMessageHook(oldMessage);
+  UiSetInfoHook(oldInfo);
+  UiSetErrorHooks(nullptr, nullptr, nullptr);
+  smBothLines = nullptr;
+  run.type = cell.dataType & SM_TYPE_MASK;
+  if (run.type == SM_TYPE_INTEGER) run.i = cell.value.i;
+  if (run.type == SM_TYPE_REAL) run.r = cell.value.r;
+  SmSymbFree(&cell);
+  run.errors = SmGetErrCounts(0) - errors;
+  run.lastCode = errors == SmGetErrCounts(0) ? 0 : SmMsgLastCode();
+  run.runs = counter ? *counter : 0;
+  run.depth = SmExeCallDepth();
+  SmMsgFirstClear();
+  return run;
+}
+
+// The same run with every instruction on the general path.
+inline SmBothRun smBothGeneral(const std::string& text, int* counter = nullptr) {
+  SmExecString("!!idebug memveropcode\n", nullptr);
+  SmBothRun run = smBothRun(text, counter);
+  SmExecString("!!idebug off memveropcode\n", nullptr);
+  return run;
+}
+
+inline void smBothExpectSame(const SmBothRun& a, const SmBothRun& b, const std::string& what) {
+  EXPECT_EQ(a.type, b.type) << what;
+  EXPECT_EQ(a.i, b.i) << what;
+  EXPECT_EQ(a.r, b.r) << what;
+  EXPECT_EQ(a.errors, b.errors) << what;
+  EXPECT_EQ(a.lastCode, b.lastCode) << what;
+  EXPECT_EQ(a.runs, b.runs) << what;
+  EXPECT_EQ(a.depth, -1) << what;
+  EXPECT_EQ(b.depth, -1) << what;
+  EXPECT_EQ(a.lines, b.lines) << what;
+}
