@@ -350,15 +350,7 @@ inline void smStackPushLogical(int v) { smStackPushScalar(SM_ENTRY_LOGICAL, v, 0
       return slot.kind;
     default:
       // The scalar kinds are their data types.
-      cell->index = -1;
-      cell->storageClass = SM_CLASS_TEMPORARY;
-      cell->dataType = static_cast<std::uint8_t>(slot.kind);
-      cell->name = nullptr;
-      cell->flags = 0;
-      cell->maxLen = 0;
-      cell->bounds = nullptr;
-      cell->value.p = nullptr;
-      cell->value.i = slot.v.i;
+      SmValueSetTempNumber(cell, slot.kind, slot.v.i);
       return slot.kind;
   }
 }
@@ -3861,15 +3853,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     // The run's value, as RETURN pops a number.
     const SmBltNumber& r = nregs[ip->op];
     SmValue* out = f.result;
-    out->index = -1;
-    out->storageClass = SM_CLASS_TEMPORARY;
-    out->dataType = static_cast<std::uint8_t>(r.type);
-    out->name = nullptr;
-    out->flags = 0;
-    out->maxLen = 0;
-    out->bounds = nullptr;
-    out->value.p = nullptr;
-    out->value.i = r.i;
+    SmValueSetTempNumber(out, r.type, r.i);
     f.returned = true;
     ip = insns + ip->v.i;
     goto leave;

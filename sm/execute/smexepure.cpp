@@ -960,15 +960,7 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         done->codeOffset = op->d << 8 | op->b;
         if (depth == 0) {
           if (out) {
-            out->index = -1;
-            out->storageClass = SM_CLASS_TEMPORARY;
-            out->dataType = static_cast<std::uint8_t>(plan->retType);
-            out->name = nullptr;
-            out->flags = 0;
-            out->maxLen = 0;
-            out->bounds = nullptr;
-            out->value.p = nullptr;
-            out->value.i = value.i;
+            SmValueSetTempNumber(out, plan->retType, value.i);
           }
           return SM_EXE_PURE_DONE;
         }

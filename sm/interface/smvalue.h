@@ -94,6 +94,20 @@ inline SmValue* SmSymbInit(SmValue* cell) {
   return cell;
 }
 
+// A temporary INTEGER or REAL (type) holding the bits given, with no
+// name, flags, length or bounds.
+inline void SmValueSetTempNumber(SmValue* cell, int type, std::int32_t bits) {
+  cell->index = -1;
+  cell->storageClass = SM_CLASS_TEMPORARY;
+  cell->dataType = static_cast<std::uint8_t>(type);
+  cell->name = nullptr;
+  cell->flags = 0;
+  cell->maxLen = 0;
+  cell->bounds = nullptr;
+  cell->value.p = nullptr;
+  cell->value.i = bits;
+}
+
 // Classes 2, 3, 4 and 18: the value field refers to another cell.
 inline bool SmValueIsReference(const SmValue* cell) {
   constexpr std::uint32_t references = (1u << SM_CLASS_GLOBAL_REF) | (1u << SM_CLASS_CLASSWIDE_REF) |
