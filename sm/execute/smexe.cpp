@@ -1673,6 +1673,19 @@ void smExeTraceCall(const char* name, int entering) {
   }
 }
 
+// What ends every run of a script function's frame: the appended string's
+// length forgotten, the arguments' pickets checked when asked, and the
+// function no longer running once its last frame ends.
+[[gnu::always_inline]] inline void smExeRunEnded(SmFunction* fn, int argc, SmValue* args) {
+  smExeForgetAppendLength();
+  if (smExeDebug.picketCheck)
+    for (int i = 0; i < argc; ++i) SmFuncDynCheck(&args[i]);
+  if (--fn->spare1 <= 0) {
+    fn->spare1 = 0;
+    fn->stateFlags &= ~SM_FUNC_RUNNING;
+  }
+}
+
 // A call from a running plain loop of a function whose entry plan holds
 // (smExeEnterPlan) and whose code the plain loop has decoded, while no
 // call is traced, no memory check, picket or instruction trace is on and
@@ -1775,13 +1788,7 @@ void smExeTraceCall(const char* name, int entering) {
     const int pc = smExePlainRun(f, 0, callArgs, stops);
     if (!f.returned) smExeRun(f, &b, &stops, callArgs, pc);
   }
-  smExeForgetAppendLength();
-  if (smExeDebug.picketCheck)
-    for (int i = 0; i < argc; ++i) SmFuncDynCheck(&args[i]);
-  if (--fn->spare1 <= 0) {
-    fn->spare1 = 0;
-    fn->stateFlags &= ~SM_FUNC_RUNNING;
-  }
+  smExeRunEnded(fn, argc, args);
   // One blank less at every return, whether exits are traced or not.
   if (plan.traced) {
     smExeTraceIndent(-1);
@@ -1892,13 +1899,7 @@ void smExeTraceCall(const char* name, int entering) {
     } else {
       smExeRun(f, &b, stops, callArgs, 0);
     }
-    smExeForgetAppendLength();
-    if (smExeDebug.picketCheck)
-      for (int i = 0; i < argc; ++i) SmFuncDynCheck(&args[i]);
-    if (--fn->spare1 <= 0) {
-      fn->spare1 = 0;
-      fn->stateFlags &= ~SM_FUNC_RUNNING;
-    }
+    smExeRunEnded(fn, argc, args);
     // One blank less at every return, whether exits are traced or not.
     if (traced) smExeTraceIndent(-1);
     if (traced && (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 0);
