@@ -14,6 +14,12 @@ inline std::int32_t SmRealToInteger(double v) {
   return static_cast<std::int32_t>(v);
 }
 
+// An INTEGER result of arithmetic: the low 32 bits, wrapping as the
+// executor's INTEGER operators do.
+inline std::int32_t SmIntegerWrap(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
 // Subscript flags of range mode, one word per dimension.
 constexpr int SM_RANGE_START = 1;  // a start subscript is given
 constexpr int SM_RANGE_END = 2;    // an end subscript is given

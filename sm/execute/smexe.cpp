@@ -417,10 +417,6 @@ int smEntryLogical(SmStackEntry& entry) {
 
 // ---- arithmetic -----------------------------------------------------------
 
-std::int32_t smExeWrap(std::int64_t v) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
-
 inline std::int32_t smExeTruncInt(double v) { return SmRealToInteger(v); }
 
 inline float smExeBitsReal(std::int32_t bits) {
@@ -447,20 +443,20 @@ inline void smExeSetInt(SmStackSlot* slot, std::int32_t v) {
     const std::int64_t a = l, b = r;
     switch (opcode) {
       case SM_OPR_PLUS:
-        smExeSetInt(out, smExeWrap(a + b));
+        smExeSetInt(out, SmIntegerWrap(a + b));
         return;
       case SM_OPR_MINUS:
-        smExeSetInt(out, smExeWrap(a - b));
+        smExeSetInt(out, SmIntegerWrap(a - b));
         return;
       case SM_OPR_TIMES:
-        smExeSetInt(out, smExeWrap(a * b));
+        smExeSetInt(out, SmIntegerWrap(a * b));
         return;
       case SM_OPR_DIVIDE:
         if (b == 0) {
           SmMsgCode(103, 7000033);
           smExeSetInt(out, 0);
         } else {
-          smExeSetInt(out, smExeWrap(a / b));
+          smExeSetInt(out, SmIntegerWrap(a / b));
         }
         return;
       default:
@@ -681,7 +677,7 @@ void smExeArithmetic(int opcode) {
   std::int32_t vi, ti;
   if (!to || !smExeSlotNumber(e, target, &tt, &ti) || !smExeSlotNumber(e, target + 1, &vt, &vi)) return false;
   if (tt == SM_TYPE_INTEGER && vt == SM_TYPE_INTEGER) {
-    smExeStoreNumber(to, smExeWrap(static_cast<std::int64_t>(ti) + sign * static_cast<std::int64_t>(vi)));
+    smExeStoreNumber(to, SmIntegerWrap(static_cast<std::int64_t>(ti) + sign * static_cast<std::int64_t>(vi)));
     return true;
   }
   const float a = tt == SM_TYPE_INTEGER ? static_cast<float>(ti) : smExeBitsReal(ti);
@@ -778,7 +774,7 @@ void smExeUnary(int opcode) {
   }
   const bool minus = opcode == SM_OPR_UMINUS;
   if (t == SM_TYPE_INTEGER)
-    smStackPushInt(minus ? smExeWrap(-static_cast<std::int64_t>(i)) : i);
+    smStackPushInt(minus ? SmIntegerWrap(-static_cast<std::int64_t>(i)) : i);
   else
     smStackPushReal(minus ? -r : r);
 }
@@ -2294,12 +2290,12 @@ template <int Opcode, int LeftType, int RightType>
   if constexpr (LeftType == SM_TYPE_INTEGER && RightType == SM_TYPE_INTEGER) {
     const std::int64_t a = l, b = r;
     out->type = SM_TYPE_INTEGER;
-    if constexpr (Opcode == SM_OPR_PLUS) out->i = smExeWrap(a + b);
-    if constexpr (Opcode == SM_OPR_MINUS) out->i = smExeWrap(a - b);
-    if constexpr (Opcode == SM_OPR_TIMES) out->i = smExeWrap(a * b);
+    if constexpr (Opcode == SM_OPR_PLUS) out->i = SmIntegerWrap(a + b);
+    if constexpr (Opcode == SM_OPR_MINUS) out->i = SmIntegerWrap(a - b);
+    if constexpr (Opcode == SM_OPR_TIMES) out->i = SmIntegerWrap(a * b);
     if constexpr (Opcode == SM_OPR_DIVIDE) {
       if (b == 0) return false;
-      out->i = smExeWrap(a / b);
+      out->i = SmIntegerWrap(a / b);
     }
   } else {
     const float a = LeftType == SM_TYPE_INTEGER ? static_cast<float>(l) : smExeBitsReal(l);
@@ -4009,7 +4005,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
       variable->value.r = variable->value.r + smExeBitsReal(c->step);
       done = smExeForDone(*c, variable->value.i);
     } else {
-      const std::int32_t word = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
+      const std::int32_t word = SmIntegerWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
       variable->value.i = word;
       const std::int64_t past = static_cast<std::int64_t>(word) - c->limit;
       done = c->step < 0 ? past < 0 : past > 0;
@@ -4263,7 +4259,7 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, in
         const int sign = opcode == SM_OPR_PLUS_EQUAL ? 1 : -1;
         void* dest = SmSymbDataPtr(to);
         if (tt == SM_TYPE_INTEGER && vt == SM_TYPE_INTEGER) {
-          const std::int32_t v = smExeWrap(static_cast<std::int64_t>(ti) + sign * static_cast<std::int64_t>(vi));
+          const std::int32_t v = SmIntegerWrap(static_cast<std::int64_t>(ti) + sign * static_cast<std::int64_t>(vi));
           std::memcpy(dest, &v, 4);
         } else {
           const float a = tt == SM_TYPE_INTEGER ? static_cast<float>(ti) : tr;
@@ -4454,7 +4450,7 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, in
             const float v = smExeBitsReal(word) + smExeBitsReal(c->step);
             std::memcpy(data, &v, 4);
           } else {
-            word = smExeWrap(static_cast<std::int64_t>(word) + c->step);
+            word = SmIntegerWrap(static_cast<std::int64_t>(word) + c->step);
             std::memcpy(data, &word, 4);
           }
         }

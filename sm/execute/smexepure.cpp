@@ -705,10 +705,6 @@ inline float smPureReal(const SmPureWord* r, int slot, bool integer) {
   return integer ? static_cast<float>(r[slot].i) : r[slot].r;
 }
 
-inline std::int32_t smPureWrap(std::int64_t v) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
-
 // The plan the last call found, while the table and registry are as they
 // were (null: the function does not run on registers).
 SmFunction* smPureLastFunction = nullptr;
@@ -779,29 +775,29 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         w[op->d] = w[op->a];
         break;
       case SMP_IADD:
-        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) + w[op->b].i);
+        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) + w[op->b].i);
         break;
       case SMP_ISUB:
-        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) - w[op->b].i);
+        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) - w[op->b].i);
         break;
       case SMP_IMUL:
-        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) * w[op->b].i);
+        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) * w[op->b].i);
         break;
       case SMP_IDIV:
         if (w[op->b].i == 0) return SM_EXE_PURE_ABANDONED;
-        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) / w[op->b].i);
+        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) / w[op->b].i);
         break;
       case SMP_IPOW:
         w[op->d].i = SmRealToInteger(std::pow(static_cast<double>(w[op->a].i), static_cast<double>(w[op->b].i)));
         break;
       case SMP_IADDK:
-        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) + op->k);
+        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) + op->k);
         break;
       case SMP_ISUBK:
-        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) - op->k);
+        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) - op->k);
         break;
       case SMP_IMULK:
-        w[op->d].i = smPureWrap(static_cast<std::int64_t>(w[op->a].i) * op->k);
+        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) * op->k);
         break;
       case SMP_RADD:
         w[op->d].r = smPureReal(w, op->a, op->k & 1) + smPureReal(w, op->b, op->k & 2);
@@ -831,7 +827,7 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         w[op->d].i = SmRealToInteger(w[op->a].r);
         break;
       case SMP_INEG:
-        w[op->d].i = smPureWrap(-static_cast<std::int64_t>(w[op->a].i));
+        w[op->d].i = SmIntegerWrap(-static_cast<std::int64_t>(w[op->a].i));
         break;
       case SMP_RNEG:
         w[op->d].r = -w[op->a].r;
