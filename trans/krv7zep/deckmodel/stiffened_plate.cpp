@@ -147,10 +147,14 @@ GTraC::Material* gslNewLaminate(int& counter, const char* prefix, int plateId, c
 // The stiffeners' materials as the plies of a composite, one per stiffener in order, each as thick
 // as its stiffener is high and at its stiffener's angle: the writer gives stiffener k the material
 // of ply k.
-void gslAddStiffenerPlies(const Stiffener& s, GTraC::Material* m) {
+void gslAddStiffenerPlies(const Stiffener& s, int plateId, GTraC::Material* m) {
   for (int k = 0; k < s.numMaterials(); ++k) {
     GTraC::Material* pm = s.material(k);
-    if (!pm) continue;
+    if (!pm) {
+      // As a composite's ply without a material: left out, and said.
+      std::cout << "Warning: no material for stiffener " << k + 1 << " of stiffened plate " << plateId << std::endl;
+      continue;
+    }
     const float height = k < s.numValues(Stiffener::Section1) ? s.value(Stiffener::Section1, k) : 0.0f;
     const float angle = k < s.numValues(Stiffener::LayerValue2) ? s.value(Stiffener::LayerValue2, k) : 0.0f;
     m->addPly(Ply(pm, height, angle));
@@ -250,7 +254,7 @@ int StiffenedPlateStore::storeAll(CZepReaderStores& model) {
         // a stiffened shell whose stiffeners differ or whose plate has several plies.
         ++counter;
         stiffMat = gslNewLaminate(counter, "GSL_stiffener_", plate->id(), *first, 6);
-        gslAddStiffenerPlies(*stiff, stiffMat);
+        gslAddStiffenerPlies(*stiff, plate->id(), stiffMat);
         materialStore().insert(stiffMat);
       }
       if (stiffMat) set->setObjectWord(7615, 5, stiffMat);

@@ -236,6 +236,40 @@ TEST_F(StiffenedPlateTest, MixedStiffenerMaterialsGetALaminatedStiffenerMaterial
   for (int word = 7701; word <= 7705; ++word) EXPECT_FALSE(set->getWord(word, w)) << word;
 }
 
+// A stiffener whose material number names no material: its ply is left out and the run says so;
+// the other stiffeners keep theirs.
+TEST_F(StiffenedPlateTest, AStiffenerWithoutMaterialIsLeftOutOfTheStiffenerMaterialAndSaid) {
+  CZepReaderStores model;
+  newMaterial(7311);
+  GTraC::Material* s1 = newMaterial(7312, 4);
+  GTraC::Material* s3 = newMaterial(7313);
+  CZepPropSet* set = newSet(7310);
+  const int layers[1] = {7314};
+  model.addStiffenedPlate(7310, 1, layers);
+  StiffenedPlateStore plates = model.stiffenedPlateStore();
+  StiffenedPlate* plate = plates.find(7310);
+  auto* comp = new Composite(7310);
+  comp->addPly(ZepraPly(7311, 1.0f, 0.0f, 0.5f));
+  plate->setComposite(comp);
+  auto* stiff = new Stiffener(7310);
+  stiff->appendMaterial(s1);
+  stiff->appendMaterial(nullptr);
+  stiff->appendMaterial(s3);
+  plate->setStiffener(stiff);
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(plates.storeAll(model), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Warning: no material for stiffener 2 of stiffened plate 7310"), std::string::npos) << out;
+  PropertyWord w;
+  ASSERT_TRUE(set->getWord(7615, w));
+  GTraC::Material* sm = w.materialRef();
+  ASSERT_NE(sm, nullptr);
+  ASSERT_EQ(sm->numPlies(), 2);
+  EXPECT_EQ(sm->plyAt(0).material(), s1);
+  EXPECT_EQ(sm->plyAt(1).material(), s3);
+}
+
 TEST_F(StiffenedPlateTest, PropertySetChoice) {
   CZepReaderStores model;
   newMaterial(7401);
