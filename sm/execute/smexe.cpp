@@ -194,6 +194,60 @@ void smExeFreeTemps(SmTempNode*& list) {
   --e.depth;
 }
 
+constexpr int SM_TRACE_CALLS = 1;
+constexpr int SM_TRACE_BUILTIN_CALLS = 2;
+constexpr int SM_TRACE_LINES = 4;
+constexpr int SM_TRACE_EXITS = 8;
+constexpr int SM_TRACE_BUILTIN_EXITS = 16;
+constexpr int SM_TRACE_TIMESTAMP = 64;
+// The flags under which a built-in call writes a trace line.
+constexpr int SM_TRACE_BUILTINS = SM_TRACE_BUILTIN_CALLS | SM_TRACE_BUILTIN_EXITS | SM_TRACE_TIMESTAMP;
+// Where trace lines go (standard output, standard error): no trace.
+constexpr int SM_TRACE_OUTPUTS = 32 | 128;
+
+// Trace indentation: one blank per traced call running, 0 to 99.
+int smExeTraceDepth = 0;
+
+// Adds n blanks (removes -n), wrapping to 0 at 100.
+inline void smExeTraceIndent(int n) {
+  int depth = smExeTraceDepth + n;
+  if (depth < 0) depth = 0;
+  smExeTraceDepth = depth >= 100 ? 0 : depth;
+}
+
+// Milliseconds since local midnight.
+long smExeTraceClock() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const long ms =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 1000L + ms;
+}
+
+// The call (entering) or exit trace line of a script function (or, with builtin set, of a
+// built-in), at the indentation of the calls running.
+void smExeTraceCall(const char* name, int entering, bool builtin = false) {
+  const int mask = SmTraceMask();
+  const std::string indent(static_cast<size_t>(smExeTraceDepth), ' ');
+  const int shown = builtin ? (entering ? SM_TRACE_BUILTIN_CALLS : SM_TRACE_BUILTIN_EXITS)
+                            : (entering ? SM_TRACE_CALLS : SM_TRACE_EXITS);
+  const char* form = entering ? "%s[Call to   %s]" : "%s[Exit from %s]";
+  char line[200];
+  line[0] = '\0';
+  if ((mask & shown) && (mask & SM_TRACE_TIMESTAMP)) {
+    const int n = std::snprintf(line, sizeof line, form, indent.c_str(), name);
+    if (n > 0 && n < static_cast<int>(sizeof line))
+      std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "; Timestamp: %ld", smExeTraceClock());
+  } else if (mask & shown) {
+    std::snprintf(line, sizeof line, form, indent.c_str(), name);
+  } else {
+    std::snprintf(line, sizeof line, "%s Timestamp: %ld", entering ? "Call" : "Exit", smExeTraceClock());
+  }
+  SmTraceWrite(line);
+}
+
 // The argument cell a built-in receives: a reference to the data of the
 // argument (its evaluation when it is unevaluated, except where the
 // built-in takes it unevaluated).
@@ -287,9 +341,7 @@ struct SmTextSafeOpcodes {
 const SmTextSafeOpcodes smTextSafe;
 
 // Runs a built-in on its argument cells under a call record of its own.
-[[gnu::always_inline]] inline void smExeBuiltinRun(const SmBltEntry* entry, int argc, SmValue* argv, SmValue* result) {
-  // A built-in may write the text of any variable.
-  smExeForgetAppendLength();
+[[gnu::always_inline]] inline void smExeBuiltinCall(const SmBltEntry* entry, int argc, SmValue* argv, SmValue* result) {
   // Registered names are shorter than the entry's name field.
   if (smExeRecordPush(argc, argv, entry->name, SM_BLT_NAME - 1) < 0) {
     SmMsgCode(103, 7000026);
@@ -299,6 +351,25 @@ const SmTextSafeOpcodes smTextSafe;
   if (smExeDebug.picketCheck) [[unlikely]]
     for (int i = 0; i < argc; ++i) SmFuncDynCheck(&argv[i]);
   smExeRecordPop();
+}
+
+// A built-in call under the trace: its call line, one blank more while it runs, its exit line.
+[[gnu::noinline, gnu::cold]] void smExeBuiltinRunTraced(const SmBltEntry* entry, int argc, SmValue* argv,
+                                                        SmValue* result) {
+  if (SmTraceMask() & (SM_TRACE_BUILTIN_CALLS | SM_TRACE_TIMESTAMP)) smExeTraceCall(entry->name, 1, true);
+  smExeTraceIndent(1);
+  smExeBuiltinCall(entry, argc, argv, result);
+  smExeTraceIndent(-1);
+  if (SmTraceMask() & (SM_TRACE_BUILTIN_EXITS | SM_TRACE_TIMESTAMP)) smExeTraceCall(entry->name, 0, true);
+}
+
+[[gnu::always_inline]] inline void smExeBuiltinRun(const SmBltEntry* entry, int argc, SmValue* argv, SmValue* result) {
+  // A built-in may write the text of any variable.
+  smExeForgetAppendLength();
+  if (SmTraceMask() & SM_TRACE_BUILTINS) [[unlikely]]
+    smExeBuiltinRunTraced(entry, argc, argv, result);
+  else
+    smExeBuiltinCall(entry, argc, argv, result);
 }
 
 // ---- stack ----------------------------------------------------------------
@@ -1581,55 +1652,6 @@ void smExeFrameLeave(SmFrame& f) {
   f.controls = nullptr;
   f.cells = nullptr;
   f.local = nullptr;
-}
-
-constexpr int SM_TRACE_CALLS = 1;
-constexpr int SM_TRACE_LINES = 4;
-constexpr int SM_TRACE_EXITS = 8;
-constexpr int SM_TRACE_TIMESTAMP = 64;
-// Where trace lines go (standard output, standard error): no trace.
-constexpr int SM_TRACE_OUTPUTS = 32 | 128;
-
-// Trace indentation: one blank per traced call running, 0 to 99.
-int smExeTraceDepth = 0;
-
-// Adds n blanks (removes -n), wrapping to 0 at 100.
-inline void smExeTraceIndent(int n) {
-  int depth = smExeTraceDepth + n;
-  if (depth < 0) depth = 0;
-  smExeTraceDepth = depth >= 100 ? 0 : depth;
-}
-
-// Milliseconds since local midnight.
-long smExeTraceClock() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const long ms =
-      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 1000L + ms;
-}
-
-// The call (entering) or exit trace line of a script function, at the
-// indentation of the calls running.
-void smExeTraceCall(const char* name, int entering) {
-  const int mask = SmTraceMask();
-  const std::string indent(static_cast<size_t>(smExeTraceDepth), ' ');
-  const int shown = entering ? SM_TRACE_CALLS : SM_TRACE_EXITS;
-  const char* form = entering ? "%s[Call to   %s]" : "%s[Exit from %s]";
-  char line[200];
-  line[0] = '\0';
-  if ((mask & shown) && (mask & SM_TRACE_TIMESTAMP)) {
-    const int n = std::snprintf(line, sizeof line, form, indent.c_str(), name);
-    if (n > 0 && n < static_cast<int>(sizeof line))
-      std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "; Timestamp: %ld", smExeTraceClock());
-  } else if (mask & shown) {
-    std::snprintf(line, sizeof line, form, indent.c_str(), name);
-  } else {
-    std::snprintf(line, sizeof line, "%s Timestamp: %ld", entering ? "Call" : "Exit", smExeTraceClock());
-  }
-  SmTraceWrite(line);
 }
 
 // SmSymbInit field by field.
@@ -3597,6 +3619,8 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
     SM_EXE_NUM_OPS(numDivideReg, numDivideConst, numDivideVar, SM_OPR_DIVIDE)
 #undef SM_EXE_NUM_OPS
   numCall : {
+    // A traced built-in call takes the general path, which writes its lines.
+    if (SmTraceMask() & SM_TRACE_BUILTINS) goto numBail;
     const SmBltNumberFunction number = static_cast<const SmBltEntry*>(ip[1].handler)->number;
     const int n = ip->length;
     const std::uint32_t list = static_cast<std::uint32_t>(ip->v.i);
@@ -3931,7 +3955,8 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
         if (SM_EXE_PLAIN_STOPPED()) goto leave;
         SM_EXE_PLAIN_NEXT(0);
       }
-      if (const auto number = builtin->number) {
+      // A traced built-in call takes the general call, which writes its lines.
+      if (const auto number = builtin->number; number && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
         SmBltNumber answer;
         const SmStackSlot* const first = sp - n;
