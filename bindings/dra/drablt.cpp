@@ -69,8 +69,9 @@ DB_BLT_STATUS(SmBltVoskInitInfoDatabase, "", DraFormatNotRead("vosk_init_info_da
 DB_BLT_STATUS(SmBltVoskReadInfoFromFile, "s i", DraFormatNotRead("vosk_read_info_from_file", "the nonlinear solver"))
 DB_BLT_STATUS(SmBltVoskGetQualSize, "i I", DraFormatNotRead("vosk_get_qual_size", "the nonlinear solver"))
 DB_BLT_NONE(SmBltVoskGetQualData, "i s[]", DraFormatNotRead("vosk_get_qual_data", "the nonlinear solver"))
-// No qualifier record is read, so none matches: the id is 1.
-DB_BLT_STATUS(SmBltVoskGetQualId, "i s", (DraFormatNotRead("vosk_get_qual_id", "the nonlinear solver"), 1))
+// No qualifier record is read, so none matches: the id is 1, as for any
+// text that no record of the kind carries.
+DB_BLT_STATUS(SmBltVoskGetQualId, "i s", ((void)a, 1))
 DB_BLT_NONE(SmBltAnalysisBriselReadResult, "s",
             DraFormatNotRead("analysis_brisel_read_result", "the results-server product"))
 DB_BLT_STATUS(SmBltBriselSetOptAdaptLoops, "i i",

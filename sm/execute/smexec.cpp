@@ -6,6 +6,7 @@
 
 #include "sm/execute/smexe.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/misc/smdynstr.h"
 #include "sm/misc/smexpand.h"
@@ -83,6 +84,12 @@ int SmExecStatement(SmValue* result) {
   if (SmCompileFunction() || SmCompileClass()) return 0;
   if (SmLexToken()->kind == SM_TOK_EOS) {
     *needToken = 1;
+    return 0;
+  }
+  // While compiling into a file only definitions are taken: a statement
+  // there is refused, not run.
+  if (SmCompileIntoActive()) {
+    if (!SmCompileSpecialLine()) SmMsgCode(4, 7000073);
     return 0;
   }
   SmExecImmediate(0, result);

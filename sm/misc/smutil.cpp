@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "sm/execute/smexe.h"
 #include "sm/interface/smmsg.h"
@@ -54,53 +58,147 @@ void SmStrToLower(char* buffer, int n) {
     if (buffer[i] >= 'A' && buffer[i] <= 'Z') buffer[i] = static_cast<char>(buffer[i] - 'A' + 'a');
 }
 
+namespace {
+
+// One element of a pattern: a character that must equal the text's, the
+// single-character wildcard, or a star (runs of stars count as one).
+struct SmPatternToken {
+  enum Kind : unsigned char { Literal, Single, Star } kind;
+  char ch;
+};
+
+// Pattern states as bits: bit j set means the first j tokens matched the
+// text read so far. Bits beyond the last state stay clear.
+struct SmPatternBits {
+  std::vector<std::uint64_t> words;
+  explicit SmPatternBits(size_t count) : words(count, 0) {}
+  bool test(size_t j) const { return (words[j >> 6] >> (j & 63)) & 1u; }
+  void set(size_t j) { words[j >> 6] |= std::uint64_t{1} << (j & 63); }
+  bool empty() const {
+    for (std::uint64_t w : words)
+      if (w) return false;
+    return true;
+  }
+};
+
+// out = (a & b) << 1, over whole words.
+void smPatternShiftAnd(const std::uint64_t* a, const std::uint64_t* b, std::uint64_t* out, size_t count) {
+  std::uint64_t carry = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const std::uint64_t w = a[i] & b[i];
+    out[i] = (w << 1) | carry;
+    carry = w >> 63;
+  }
+}
+
+// Bit masks of the tokens per text character take this many words at most;
+// a larger pattern is matched state by state, without them.
+constexpr size_t SM_PATTERN_MASK_WORDS = size_t{1} << 20;
+
+// The states reachable through the stars from the states set: a star may
+// match nothing.
+void smPatternStarClosure(const std::vector<SmPatternToken>& tokens, SmPatternBits& bits) {
+  for (size_t j = 0; j < tokens.size(); ++j)
+    if (tokens[j].kind == SmPatternToken::Star && bits.test(j)) bits.set(j + 1);
+}
+
+}  // namespace
+
 int SmStrPatternMatch(const char* text, const char* pattern, int mode) {
   if (!text || !pattern) return 0;
   if (std::strcmp(pattern, "*") == 0) return 1;
   const char single = mode == 2 ? '%' : '?';
-  struct Star {
-    const char* pattern;
-    const char* text;
-  } stars[19];
-  int pending = 0;
-  const char* p = pattern;
-  const char* t = text;
-  for (;;) {
-    bool mismatch = false;
-    if (*p == '*') {
-      if (p[1] == '\0') return 1;
-      if (pending >= 19) return 0;
-      stars[pending++] = {p + 1, t};
-      ++p;
-      continue;
+  // A star that ends the pattern matches whatever text is left; the
+  // twentieth star anywhere else fails the match, as nineteen stars are the
+  // most that may be pending.
+  const size_t length = std::strlen(pattern);
+  const bool trailingStar = length > 0 && pattern[length - 1] == '*';
+  const size_t body = trailingStar ? length - 1 : length;
+  std::vector<SmPatternToken> tokens;
+  tokens.reserve(body);
+  int stars = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (pattern[i] != '*') continue;
+    if (++stars == 20 && i + 1 < length) return 0;
+  }
+  for (size_t i = 0; i < body; ++i) {
+    const char c = pattern[i];
+    if (c == '*') {
+      if (tokens.empty() || tokens.back().kind != SmPatternToken::Star) tokens.push_back({SmPatternToken::Star, c});
+    } else {
+      tokens.push_back({c == single ? SmPatternToken::Single : SmPatternToken::Literal, c});
     }
-    if (*p == '\0' && *t == '\0') return 1;
-    if (*p == single && *t != '\0') {
-      ++p;
-      ++t;
-      continue;
-    }
-    if (*p != '\0' && *p != single && *p == *t) {
-      ++p;
-      ++t;
-      continue;
-    }
-    mismatch = true;
-    if (mismatch) {
-      for (;;) {
-        if (pending == 0) return 0;
-        Star& s = stars[pending - 1];
-        if (*s.text == '\0' || (mode == 2 && *s.text == '.')) {
-          --pending;
-          continue;
-        }
-        ++s.text;
-        t = s.text;
-        p = s.pattern;
-        break;
+  }
+  // A star before the trailing one adds nothing to it.
+  if (trailingStar && !tokens.empty() && tokens.back().kind == SmPatternToken::Star) tokens.pop_back();
+  const size_t m = tokens.size();
+  const size_t words = m / 64 + 1;
+  // A star inside the pattern matches a run without "." in mode 2.
+  const auto starTakes = [mode](char c) { return mode != 2 || c != '.'; };
+
+  SmPatternBits current(words), next(words);
+  current.set(0);
+  smPatternStarClosure(tokens, current);
+
+  // Masks: for each character of the pattern, the tokens that take it
+  // (the character itself and the single wildcard); for other characters
+  // the wildcard alone. Stars take a character when starTakes allows.
+  int slotOf[256];
+  std::fill(std::begin(slotOf), std::end(slotOf), 0);
+  int slots = 1;
+  for (const SmPatternToken& t : tokens)
+    if (t.kind == SmPatternToken::Literal && !slotOf[static_cast<unsigned char>(t.ch)])
+      slotOf[static_cast<unsigned char>(t.ch)] = slots++;
+  const bool masked = static_cast<size_t>(slots + 2) * words <= SM_PATTERN_MASK_WORDS;
+  std::vector<std::uint64_t> takes, starAll, starDot;
+  if (masked) {
+    takes.assign(static_cast<size_t>(slots) * words, 0);
+    starAll.assign(words, 0);
+    starDot.assign(words, 0);
+    for (size_t j = 0; j < m; ++j) {
+      const std::uint64_t bit = std::uint64_t{1} << (j & 63);
+      const SmPatternToken& t = tokens[j];
+      if (t.kind == SmPatternToken::Star) {
+        starAll[j >> 6] |= bit;
+        if (starTakes('.')) starDot[j >> 6] |= bit;
+      } else if (t.kind == SmPatternToken::Single) {
+        for (int s = 0; s < slots; ++s) takes[static_cast<size_t>(s) * words + (j >> 6)] |= bit;
+      } else {
+        takes[static_cast<size_t>(slotOf[static_cast<unsigned char>(t.ch)]) * words + (j >> 6)] |= bit;
       }
     }
   }
+
+  std::vector<std::uint64_t> scratch(masked ? words : 0);
+  for (const char* t = text; *t; ++t) {
+    if (trailingStar && current.test(m)) return 1;
+    const char c = *t;
+    if (masked) {
+      const std::uint64_t* take = &takes[static_cast<size_t>(slotOf[static_cast<unsigned char>(c)]) * words];
+      const std::vector<std::uint64_t>& stay = c == '.' ? starDot : starAll;
+      smPatternShiftAnd(current.words.data(), take, next.words.data(), words);
+      for (size_t i = 0; i < words; ++i) next.words[i] |= current.words[i] & stay[i];
+      // Stars never follow one another, so one shift reaches every state
+      // a star may skip to.
+      smPatternShiftAnd(next.words.data(), starAll.data(), scratch.data(), words);
+      for (size_t i = 0; i < words; ++i) next.words[i] |= scratch[i];
+    } else {
+      std::fill(next.words.begin(), next.words.end(), 0);
+      for (size_t j = 0; j < m; ++j) {
+        if (!current.test(j)) continue;
+        const SmPatternToken& k = tokens[j];
+        if (k.kind == SmPatternToken::Star) {
+          if (starTakes(c)) next.set(j);
+        } else if (k.kind == SmPatternToken::Single || k.ch == c) {
+          next.set(j + 1);
+        }
+      }
+      smPatternStarClosure(tokens, next);
+    }
+    std::swap(current, next);
+    if (current.empty()) return 0;
+  }
+  return current.test(m) ? 1 : 0;
 }
 
 int SmSpanChars(const char* text, const char* set) {

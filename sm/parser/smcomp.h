@@ -25,6 +25,9 @@ void SmCompileStatement();
 // A function definition at FUNCTION: compiled and installed; 1 when the
 // current token was FUNCTION.
 int SmCompileFunction();
+// 1 while a function definition is being compiled (from its FUNCTION line
+// to its END FUNCTION or its failure), else 0.
+int SmCompileInFunction();
 // CLASS name ... END CLASS: CLASSWIDE declarations and member functions named
 // class name "." member name; 1 when the current token was CLASS.
 int SmCompileClass();

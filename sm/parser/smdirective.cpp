@@ -87,7 +87,13 @@ void smDirClear(const std::vector<SmDirWord>& w) {
   if (smDirIs(w[1], "GLOBAL", 2)) {
     for (size_t i = 2; i < w.size(); ++i) SmClearGlobals(w[i].text.c_str(), 0);
   } else if (smDirIs(w[1], "FUNCTION", 2)) {
-    for (size_t i = 2; i < w.size(); ++i) SmClearMemoryFunction(w[i].text.c_str());
+    for (size_t i = 2; i < w.size(); ++i) {
+      // The function goes, and its STATIC storage with it.
+      const SmFunction* held = SmFuncFind(w[i].text.c_str());
+      const std::string name = held && SmFuncHasStaticStorage(held) ? held->name : "";
+      SmClearMemoryFunction(w[i].text.c_str());
+      if (!name.empty()) SmOutInfo(("Freeing static storage for " + name).c_str());
+    }
   } else if (smDirIs(w[1], "ALL", 3)) {
     SmOutInfo("Sorry, not implemented yet");
   } else {

@@ -167,6 +167,12 @@ void smLexEndLevel() {
     s.inComment = 0;
     SmMsgCode(6, 7000085);
   }
+  // A function definition begins and ends in the same input.
+  const bool beganInFunction = (s.levels[s.top].flags & 2) != 0;
+  if (beganInFunction && !SmCompileInFunction())
+    SmMsgCode(6, 7000110);
+  else if (!beganInFunction && SmCompileInFunction())
+    SmMsgCode(6, 7000087);
   SmCompileIntoLevelEnded(s.top);
   smLexFreeLevel(s.levels[s.top]);
   if (s.top > 0) --s.top;
@@ -358,6 +364,7 @@ int SmInputPushString(int length, const char* text) {
   level.line = line;
   level.capacity = capacity;
   level.length = length;
+  if (SmCompileInFunction()) level.flags |= 2;
   s.pos = nullptr;
   s.lineStart = nullptr;
   return 0;
@@ -435,6 +442,7 @@ int SmInputPushFile(const char* path) {
   level = SmInputLevel();
   level.mode = 2;
   level.file = file;
+  if (SmCompileInFunction()) level.flags |= 2;
   std::snprintf(level.fileName, sizeof level.fileName, "%s", path);
   s.pos = nullptr;
   s.lineStart = nullptr;

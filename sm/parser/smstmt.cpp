@@ -4,7 +4,10 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "sm/interface/smblt.h"
 #include "sm/interface/sminit.h"
@@ -36,6 +39,10 @@ struct SmStmtState {
   int depth = 0;
   int functionLine = 0;  // line of the FUNCTION statement
   int inFunction = 0;
+  // The class being compiled: its CLASSWIDE variables in order of
+  // declaration, and those its functions referenced (lower case).
+  std::vector<std::string> classDeclared;
+  std::vector<std::string> classReferenced;
 };
 
 SmStmtState& smStmt() {
@@ -103,7 +110,8 @@ int smStmtBody(const char* expected, std::initializer_list<int> stops, bool chec
     SmLexNext();
     if (stmtTok()->kind == SM_TOK_EOS) {
       if (*SmLexEndOfInput()) {
-        SmMsgCodeText(4, 7000010, expected);
+        // An input that ended inside the definition has been reported.
+        if (!SmMsgCompileAbort()) SmMsgCodeText(4, 7000010, expected);
         SmMsgSetCompileAbort(1);
         return 0;
       }
@@ -623,6 +631,32 @@ void smStmtCompile() {
   if (stmtTok()->kind != SM_TOK_EOS) SmMsgCodeToken(4, 7000012);
 }
 
+std::string smStmtLower(const char* name) {
+  std::string key(name ? name : "");
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// Notes the class variables among the symbols being compiled: those a
+// CLASSWIDE declaration of the class made (`declared`), or those a member
+// function referenced.
+void smStmtClassNoteSymbols(bool referencedOnly) {
+  SmStmtState& s = smStmt();
+  if (!SmClassCompiling()[0]) return;
+  SmValue** cells = SmSymbCompileCells();
+  for (int i = 0; i < SmSymbCount(); ++i) {
+    const SmValue* cell = cells[i];
+    if (cell->storageClass != SM_CLASS_CLASSWIDE_REF || !cell->name) continue;
+    const std::string key = smStmtLower(cell->name);
+    if (!referencedOnly) {
+      if (std::find(s.classDeclared.begin(), s.classDeclared.end(), key) == s.classDeclared.end())
+        s.classDeclared.push_back(key);
+    } else if (cell->flags & SM_FLAG_REFERENCED) {
+      s.classReferenced.push_back(key);
+    }
+  }
+}
+
 // CLASSWIDE declarations between the functions of a class: the class
 // variables are made in a scope of their own, which then ends.
 void smStmtClassDeclaration() {
@@ -631,11 +665,14 @@ void smStmtClassDeclaration() {
   SmFunction* record = SmSymbCurrentRecord();
   record->code = SmCodeInit(SmCodeSizeSetting(), 0);
   if (!SmCompileDeclarationList(SM_KW_CLASSWIDE)) SmMsgCodeToken(4, 7000099);
+  smStmtClassNoteSymbols(false);
   SmSymbEndFunction(1);
   SmSymbBeginGlobal();
 }
 
 }  // namespace
+
+int SmCompileInFunction() { return smStmt().inFunction; }
 
 int SmCompileClass() {
   if (!isKeyword(SM_KW_CLASS)) return 0;
@@ -652,6 +689,9 @@ int SmCompileClass() {
     return 1;
   }
   SmClassSetCompiling(name);
+  SmStmtState& s = smStmt();
+  s.classDeclared.clear();
+  s.classReferenced.clear();
   bool ended = false;
   for (;;) {
     if (SmMsgCompileAbort()) break;
@@ -676,6 +716,14 @@ int SmCompileClass() {
   }
   if (!ended) SmMsgCodeName(4, 7000084, name);
   SmClassSetCompiling("");
+  // The class ends: a class variable none of its functions used is
+  // reported, the last declared first, unless the compilation failed.
+  if (ended && !SmMsgCompileAbort())
+    for (auto it = s.classDeclared.rbegin(); it != s.classDeclared.rend(); ++it)
+      if (std::find(s.classReferenced.begin(), s.classReferenced.end(), *it) == s.classReferenced.end())
+        SmMsgCodeName(201, 7000140, it->c_str());
+  s.classDeclared.clear();
+  s.classReferenced.clear();
   return 1;
 }
 
@@ -778,6 +826,7 @@ int SmCompileFunction() {
       SmOutInfo(line);
     }
   }
+  if (!aborted) smStmtClassNoteSymbols(true);
   SmSymbEndFunction(aborted ? 1 : 0);
   SmSymbBeginGlobal();
   s.inFunction = 0;

@@ -177,6 +177,8 @@ bool smFuncHasStatics(const SmFunction& f) {
 
 }  // namespace
 
+int SmFuncHasStaticStorage(const SmFunction* record) { return record && smFuncHasStatics(*record) ? 1 : 0; }
+
 void SmFuncTakeStatics(SmFunction* held, SmFunction* record) {
   if (!held || !record || SmFuncInUse(held)) return;
   SmFunction& old = *held;

@@ -32,6 +32,8 @@ inline unsigned SmFuncGeneration() { return SmFuncGenerationNumber; }
 // 1 when a function other than `except` that has run refers to the global
 // of that name (any letter case) through a GLOBAL declaration.
 int SmFuncGlobalUsedElsewhere(const char* name, const SmFunction* except);
+// 1 when the function declares STATIC variables: it holds their storage.
+int SmFuncHasStaticStorage(const SmFunction* record);
 // 1 when the function is running.
 int SmFuncInUse(const SmFunction* record);
 // 1 when the record is one of the table's: its code and symbols change only

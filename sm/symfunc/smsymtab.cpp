@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "sm/execute/smexe.h"
 #include "sm/interface/smmsg.h"
@@ -19,11 +20,17 @@
 
 namespace {
 
+// The cells of an array by name, folded to lower case: a lookup costs the
+// same however many symbols the array holds.
+using SmSymtabNames = std::unordered_multimap<std::string, SmValue*>;
+
 struct SmSymtabArray {
   SmValue** cells = nullptr;
   int count = 0;
   int capacity = 0;
   int step = 0;
+  int most = 0;  // cells the array may hold: an index beyond fits no cell
+  SmSymtabNames names;
 };
 
 struct SmSymtabState {
@@ -46,7 +53,28 @@ SmSymtabState& smSymtab() {
   return state;
 }
 
+std::string smSymtabKey(const char* name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+void smSymtabNameAdd(SmSymtabArray& a, SmValue* cell) {
+  if (cell->name && *cell->name) a.names.emplace(smSymtabKey(cell->name), cell);
+}
+
+void smSymtabNameRemove(SmSymtabArray& a, SmValue* cell) {
+  if (!cell->name || !*cell->name) return;
+  auto range = a.names.equal_range(smSymtabKey(cell->name));
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == cell) {
+      a.names.erase(it);
+      return;
+    }
+}
+
 bool smSymtabReserve(SmSymtabArray& a) {
+  if (a.count >= a.most) return false;
   if (a.count < a.capacity) return true;
   const int capacity = a.capacity + a.step;
   void* grown = a.cells ? MEM_REALLOC(MEM_APPL_SM, a.cells, static_cast<unsigned>(capacity * sizeof(SmValue*)))
@@ -58,14 +86,17 @@ bool smSymtabReserve(SmSymtabArray& a) {
 }
 
 SmValue* smSymtabFindIn(const SmSymtabArray& a, const char* name) {
-  // A global marked dead keeps its place but no longer answers to its name.
+  // A global marked dead keeps its place but no longer answers to its name;
+  // of two cells of one name the first in the array answers.
   const bool globals = &a == &smSymtab().main;
-  for (int i = 0; i < a.count; ++i) {
-    const SmValue* cell = a.cells[i];
-    if (cell->name && StrCmpNoCase(cell->name, name) == 0 && !(globals && cell->storageClass == SM_CLASS_DEAD))
-      return a.cells[i];
+  SmValue* found = nullptr;
+  auto range = a.names.equal_range(smSymtabKey(name));
+  for (auto it = range.first; it != range.second; ++it) {
+    SmValue* cell = it->second;
+    if (globals && cell->storageClass == SM_CLASS_DEAD) continue;
+    if (!found || cell->index < found->index) found = cell;
   }
-  return nullptr;
+  return found;
 }
 
 void smSymtabFreeArray(SmSymtabArray& a) {
@@ -78,6 +109,7 @@ void smSymtabFreeArray(SmSymtabArray& a) {
   if (a.cells) MEM_FREE(MEM_APPL_SM, a.cells);
   a.cells = nullptr;
   a.capacity = 0;
+  a.names.clear();
 }
 
 }  // namespace
@@ -88,6 +120,10 @@ void SmSymbInitTables() {
   s.main.step = 500;
   s.second.step = 100;
   s.compile.step = 1000;
+  // Indices are 16-bit: the main array ends where the second one's begin.
+  s.main.most = SM_SYMB_SECOND_BASE;
+  s.second.most = SM_SYMB_MOST_INDEX + 1 - SM_SYMB_SECOND_BASE;
+  s.compile.most = SM_SYMB_MOST_INDEX + 1;
   if (!smSymtabReserve(s.main) || !smSymtabReserve(s.second) || !smSymtabReserve(s.compile)) {
     SmMsgCode(6, 7000065);
     return;
@@ -108,6 +144,7 @@ void SmSymbFinitTables() {
   if (s.compile.cells) MEM_FREE(MEM_APPL_SM, s.compile.cells);
   s.compile.cells = nullptr;
   s.compile.capacity = 0;
+  s.compile.names.clear();
   s.inFunction = 0;
   smSymtabFreeArray(s.second);
   smSymtabFreeArray(s.main);
@@ -208,7 +245,7 @@ SmValue* SmSymbCreate(const char* name, int type, int storageClass) {
   SmSymtabArray& array =
       s.inFunction ? s.compile : ((named && storageClass != SM_CLASS_UNDECLARED) ? s.main : s.second);
   if (!smSymtabReserve(array)) {
-    SmMsgCode(104, 7000117);
+    SmMsgCode(s.inFunction ? 6 : 104, 7000117);
     return nullptr;
   }
   SmValue* cell = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, sizeof(SmValue)));
@@ -232,6 +269,7 @@ SmValue* SmSymbCreate(const char* name, int type, int storageClass) {
   const int base = (&array == &s.second) ? SM_SYMB_SECOND_BASE : 0;
   cell->index = static_cast<std::int16_t>(base + array.count);
   array.cells[array.count++] = cell;
+  smSymtabNameAdd(array, cell);
   if (&array == &s.main) ++s.generation;
   if (s.inFunction) {
     s.record.symbols = s.compile.cells;
@@ -326,6 +364,7 @@ int SmSymbAddGlobal(SmValue* cell) {
   }
   cell->index = static_cast<std::int16_t>(s.main.count);
   s.main.cells[s.main.count++] = cell;
+  smSymtabNameAdd(s.main, cell);
   ++s.generation;
   s.last = cell;
   s.lastIndex = cell->index;
@@ -369,6 +408,7 @@ int SmSymbUnlink(SmValue* cell) {
   const int at = cell->index - base;
   if (at >= a.count || a.cells[at] != cell) return 0;
   if (&a == &s.main) ++s.generation;
+  smSymtabNameRemove(a, cell);
   for (int i = at + 1; i < a.count; ++i) {
     a.cells[i - 1] = a.cells[i];
     a.cells[i - 1]->index = static_cast<std::int16_t>(a.cells[i - 1]->index - 1);

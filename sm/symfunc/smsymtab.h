@@ -7,6 +7,11 @@ struct SmValue;
 struct SmFunction;
 
 constexpr int SM_SYMB_SECOND_BASE = 30000;
+// The highest symbol index a cell holds: the main global array takes at
+// most 30000 cells, the second one 2768, a function 32768; one more
+// reports 7000117 (severity 104 at global level, 6 in a function) and the
+// symbol is not made.
+constexpr int SM_SYMB_MOST_INDEX = 32767;
 
 // Sets up the tables once (later calls do nothing).
 void SmSymbInitTables();

@@ -359,7 +359,7 @@ inline void checkResultsFileScripts(SolverDatabase& db) {
           "write(\">\", res_dra_import_results(\"" +
           db.jobOff + "\"), db_count_elem_pos(m), m)\nwrite(\">\", res_dra_import_results(\"" + db.jobOn +
           "\"), db_count_elem_pos(m), m)\nwrite(\">\", res_utl_get_loadcases(n, lcs, ib), n, ib(1), ib(2))",
-      "> 0 1 0 0 | > 0 TRUE 5 TRUE | > 0 5 TRUE TRUE Error from Element library Import of results not enabled. | "
+      "> 0 1 0 0 | > 0 TRUE 5 TRUE | > 0 5 TRUE TRUE Error from Element library and results Import of results not enabled. | "
       "> 4012057 0 0 | > 0 0 1 | > 0 2 1 1",
       0);
   EXPECT_EQ(DraConnectionCount(), 1);
@@ -403,7 +403,7 @@ inline void checkResultsFileScripts(SolverDatabase& db) {
           "write(\">\", tkv_dra_deinit_stream(), tkv_dra_read_res_stream_kvs())\n"
           "write(\">\", res_dra_detach_file_kvs(" +
           id3 + ", 7, " + set3 + "), db_count_ext_res_files(n), n)",
-      "> 0 0 0 Error from Element library The results format of the solver-database reader is not read by this "
+      "> 0 0 0 Error from Element library and results The results format of the solver-database reader is not read by this "
       "program (tkv_dra_read_res_stream_kvs). | > 4012057 0 1 | > 0 1 | > 0 0 0",
       0);
   EXPECT_EQ(DraConnectionCount(), 0);

@@ -208,6 +208,79 @@ TEST(SmUtil, PatternMatching) {
     EXPECT_EQ(SmStrPatternMatch(c.text, c.pattern, c.mode), c.match) << c.text << " " << c.pattern << " " << c.mode;
 }
 
+// The wildcard rules stated directly: a star at the pattern's end takes the
+// rest of the text; any other star takes a run of characters, without "."
+// in mode 2; the single wildcard takes one character; a pattern whose
+// twentieth star is not its last character matches nothing.
+bool smPatternReference(const std::string& text, size_t i, const std::string& pattern, size_t j, int mode) {
+  if (j == pattern.size()) return i == text.size();
+  const char single = mode == 2 ? '%' : '?';
+  const char p = pattern[j];
+  if (p == '*') {
+    if (j + 1 == pattern.size()) return true;
+    for (size_t k = i;; ++k) {
+      if (smPatternReference(text, k, pattern, j + 1, mode)) return true;
+      if (k == text.size() || (mode == 2 && text[k] == '.')) return false;
+    }
+  }
+  if (i == text.size()) return false;
+  return (p == single || p == text[i]) && smPatternReference(text, i + 1, pattern, j + 1, mode);
+}
+
+int smPatternExpected(const std::string& text, const std::string& pattern, int mode) {
+  if (pattern == "*") return 1;
+  int stars = 0;
+  for (size_t j = 0; j < pattern.size(); ++j)
+    if (pattern[j] == '*' && ++stars == 20 && j + 1 < pattern.size()) return 0;
+  return smPatternReference(text, 0, pattern, 0, mode) ? 1 : 0;
+}
+
+TEST(SmUtil, PatternMatchingAgreesWithTheRulesOnRandomPatterns) {
+  const char textChars[] = {'a', 'b', '.', '?', '%'};
+  const char patternChars[] = {'a', 'b', '.', '?', '%', '*', '*'};
+  for (unsigned seed : {1u, 7u, 42u, 2026u}) {
+    unsigned state = seed;
+    const auto next = [&state](unsigned n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 16) % n;
+    };
+    for (int round = 0; round < 3000; ++round) {
+      std::string text, pattern;
+      for (unsigned k = next(9); k > 0; --k) text += textChars[next(sizeof textChars)];
+      for (unsigned k = next(8); k > 0; --k) pattern += patternChars[next(sizeof patternChars)];
+      const int mode = static_cast<int>(next(3));
+      EXPECT_EQ(SmStrPatternMatch(text.c_str(), pattern.c_str(), mode), smPatternExpected(text, pattern, mode))
+          << "text \"" << text << "\" pattern \"" << pattern << "\" mode " << mode << " seed " << seed;
+    }
+  }
+}
+
+// Patterns that make a backtracking matcher try every way of splitting the
+// text between the stars, and the star limit.
+TEST(SmUtil, PatternMatchingOfManyStars) {
+  std::string stars;
+  for (int i = 0; i < 13; ++i) stars += "*a";
+  const std::string as(54, 'a');
+  EXPECT_EQ(SmStrPatternMatch(as.c_str(), (stars + "*b").c_str(), 1), 0);
+  EXPECT_EQ(SmStrPatternMatch((as + "b").c_str(), (stars + "*b").c_str(), 1), 1);
+  EXPECT_EQ(SmStrPatternMatch((as + "b").c_str(), (stars + "*b").c_str(), 2), 1);
+  EXPECT_EQ(SmStrPatternMatch((as + ".b").c_str(), (stars + "*b").c_str(), 2), 0);
+  EXPECT_EQ(SmStrPatternMatch((as + ".b").c_str(), (stars + "*b").c_str(), 1), 1);
+  // 1,000 bytes of pattern against 2,000 characters of text.
+  std::string longPattern, longText(2000, 'a');
+  for (int i = 0; i < 499; ++i) longPattern += i % 2 ? "%a" : "?a";
+  EXPECT_EQ(SmStrPatternMatch(longText.c_str(), (longPattern + "*b").c_str(), 1), 0);
+  EXPECT_EQ(SmStrPatternMatch(longText.c_str(), (longPattern + "*").c_str(), 2), 0);
+  std::string nineteen, twenty;
+  for (int i = 0; i < 19; ++i) nineteen += "*x";
+  twenty = nineteen + "*x";
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += "x";
+  EXPECT_EQ(SmStrPatternMatch(text.c_str(), nineteen.c_str(), 1), 1);
+  EXPECT_EQ(SmStrPatternMatch(text.c_str(), twenty.c_str(), 1), 0);
+  EXPECT_EQ(SmStrPatternMatch(text.c_str(), (nineteen + "*").c_str(), 1), 1);
+}
+
 TEST(SmUtil, IntegerAndRealTexts) {
   struct Case {
     const char* text;

@@ -3,9 +3,11 @@
 // without any message.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "sm/interface/smvalue.h"
 #include "sm/parser/smdirective.h"
 #include "sm/parser/smlex.h"
+#include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
 #include "sm/symfunc/smsymtab.h"
@@ -130,6 +133,48 @@ TEST(SmScript, ScriptsWithErrorsWriteTheirMessagesAndGoOn) {
     ASSERT_FALSE(want.empty()) << script;
     EXPECT_EQ(got, want) << script;
   }
+}
+
+// Scripts that read other files of tests/sm/scripts (found along the script
+// path) and write files of their own (into a scratch directory, the current
+// one while they run). Each one's .out holds its lines and messages; the
+// message each ends with has the code and severity given.
+TEST(SmScript, ScriptsReadingOtherFilesWriteTheirMessages) {
+  SmInit();
+  const char* base = std::getenv("KRV_TEST_TMP");
+  const std::string scratch = std::string(base && *base ? base : "/tmp") + "/smscript_files";
+  ::mkdir(scratch.c_str(), 0755);
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(scratch.c_str()), 0);
+  const std::string scripts = std::string(KRV_SOURCE_DIR) + "/tests/sm/scripts";
+  SmExecString(("!!path add '" + scripts + "'\n").c_str(), nullptr);
+  const struct {
+    const char* script;
+    int code, severity;
+  } cases[] = {{"compileinto", 7000073, 4},
+               {"inputends", 7000087, 6},
+               {"inputcloses", 7000110, 6},
+               {"classwide", 7000140, 201},
+               {"clearstatic", 0, 0}};
+  for (const auto& c : cases) {
+    std::remove("compileinto_lib.plb");
+    SmMsgLastClear();
+    const std::vector<std::string> got = smScriptRun(std::string(c.script) + ".kvs", true);
+    EXPECT_EQ(got, smScriptExpected(std::string(c.script) + ".out")) << c.script;
+    EXPECT_EQ(SmMsgLastCode(), c.code) << c.script;
+    EXPECT_EQ(SmMsgLastSeverity(), c.severity) << c.script;
+    EXPECT_FALSE(SmCompileIntoActive()) << c.script;
+  }
+  // Refused while compiling into the library: never declared.
+  EXPECT_EQ(SmSymbFindGlobal("ci_never"), nullptr);
+  // Opened by the file that ended inside it: never installed.
+  EXPECT_EQ(SmFuncFind("ie_open"), nullptr);
+  SmFuncClear(nullptr);
+  SmClearClass(nullptr, 1);
+  SmExecString(("!!path remove '" + scripts + "'\n").c_str(), nullptr);
+  std::remove("compileinto_lib.plb");
+  ASSERT_EQ(::chdir(cwd), 0);
 }
 
 // More functions than the table's slots: the functions evicted are saved

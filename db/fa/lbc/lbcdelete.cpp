@@ -18,14 +18,18 @@
 
 namespace {
 
-// Takes the LBC out of every load case; the engine's SQL code.
-int ldlUnassign(int lbcId) {
+// Takes the LBC out of every load case; the engine's SQL code, with the
+// failing result in *failure.
+int ldlUnassign(int lbcId, KdbResult* failure) {
   AssignedLoadSetlbc key;
   key.setAny(0, static_cast<std::int32_t>(lbcId));
   BaseIter it;
   KdbResult r = Db::m_current->partialLookup(it, key, 1);
   if (r.value() == kdbNotFound) return 0;
-  if (!r.isOk()) return r.SQLCode();
+  if (!r.isOk()) {
+    *failure = r;
+    return r.SQLCode();
+  }
   std::vector<KdbRef<AssignedLoadSet>> rows;
   InstanceHandle h;
   while ((r = it.next(h)).isOk()) rows.emplace_back(h);
@@ -43,15 +47,24 @@ int ldlUnassign(int lbcId) {
             r = sets.setNull(kept);
           else
             r = sets.set(kept, entry);
-          if (!r.isOk()) return r.SQLCode();
+          if (!r.isOk()) {
+            *failure = r;
+            return r.SQLCode();
+          }
         }
         ++kept;
       }
       r = sets.setSize(kept);
-      if (!r.isOk()) return r.SQLCode();
+      if (!r.isOk()) {
+        *failure = r;
+        return r.SQLCode();
+      }
     }
     r = row.remove();
-    if (!r.isOk()) return r.SQLCode();
+    if (!r.isOk()) {
+      *failure = r;
+      return r.SQLCode();
+    }
   }
   return 0;
 }
@@ -78,12 +91,16 @@ int DbDeleteLbc(int lbcId) {
   (void)DbDeleteLbcMarkerLinks(lbcId);
   DbReleaseLbcAppRegions(lbcId);
   int sql = 0;
+  KdbResult failure;
   try {
-    sql = ldlUnassign(lbcId);
+    sql = ldlUnassign(lbcId, &failure);
   } catch (const KdbException& e) {
-    sql = e.result().SQLCode();
+    failure = e.result();
+    sql = failure.SQLCode();
   }
   if (sql != 0 && sql != 100) {
+    // The engine's own account of the failure goes first.
+    DbReportSqlError(__FILE__, __LINE__, failure.whatIsError(), sql);
     const int st = DB_ACCESS_STATUS(sql, "DbError during delete - assigned_load_set",
                                     "DbAlert during delete - assigned_load_set", 0);
     if (st != 0) return st;

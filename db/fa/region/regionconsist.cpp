@@ -423,7 +423,13 @@ int DbRegionApplySubIdMap(int kind, int id, int n, const int* map) {
 }
 
 int DbRegionMapSubEntities(int kind, int id, int oldCount, const int* oldSub, int newCount, const int* newSub) {
-  std::vector<int> map(static_cast<size_t>(std::max(oldCount, 0)), 0);
+  // The map's memory running out is a status, not an exception.
+  const size_t entries = static_cast<size_t>(std::max(oldCount, 0));
+  if (entries > UINT_MAX / sizeof(int)) return DB_STS_LIST_NO_MEMORY;
+  int* map =
+      static_cast<int*>(MemAlloc(7, static_cast<unsigned>((entries ? entries : 1) * sizeof(int)), __FILE__, __LINE__));
+  if (!map) return DB_STS_LIST_NO_MEMORY;
+  std::fill(map, map + entries, 0);
   for (int i = 0; i < oldCount; ++i) {
     if (i < newCount && newSub[i] == oldSub[i]) {
       map[static_cast<size_t>(i)] = i + 1;
@@ -435,5 +441,7 @@ int DbRegionMapSubEntities(int kind, int id, int oldCount, const int* oldSub, in
         break;
       }
   }
-  return DbRegionApplySubIdMap(kind, id, oldCount, map.data());
+  const int status = DbRegionApplySubIdMap(kind, id, oldCount, map);
+  MemFree(7, map, __FILE__, __LINE__);
+  return status;
 }

@@ -9,6 +9,7 @@
 #include "fields/femeval/fldfemvalues.h"
 #include "fields/femeval/fldgroupelems.h"
 #include "fields/femeval/fldlocate.h"
+#include "sgm/sgmevalsettings.h"
 #include "utilities/memory/mempool.h"
 
 namespace {
@@ -26,6 +27,10 @@ struct GroupElemsBlock {
 
 int DbiEvalFieldOnGroupElems(const int* groupId, const int* q, const int* kind, const float* xyz,
                              const DbiGroupElemsSettings* settings, const int* m, const DbiGroupElemsOutputs* out) {
+  // The geometry settings and message warning level must be readable.
+  int flag = 0, warningLevel = 1;
+  float tolerance = 0.0f;
+  if (const int status = SGM_GET_EVAL_SETTINGS(&flag, &warningLevel, &tolerance)) return status;
   if (*kind != 3) return FLD_STS_FEM_DIMENSION;
   int n = 0;
   if (const int status = DbFCountElemsInGroup(*groupId, &n)) return status;

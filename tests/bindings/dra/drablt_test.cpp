@@ -162,11 +162,11 @@ TEST_F(DraBlt, ImportsAndDetachesTheFileAJobNames) {
   std::ofstream(on) << "IMPORT RESULTS = ON\nRESULTS FILE = " << file << "\n";
   // The script's output: the message, then the status.
   auto import = [](const std::string& job) { return runDraScript("write(res_dra_import_results(\"" + job + "\"))"); };
-  EXPECT_EQ(import(off), "Error from Element library Import of results not enabled. 4012057");
-  EXPECT_EQ(import(on), "Error from Element library Unable to access external results file. 4012020");
+  EXPECT_EQ(import(off), "Error from Element library and results Import of results not enabled. 4012057");
+  EXPECT_EQ(import(on), "Error from Element library and results Unable to access external results file. 4012020");
   int id = 0, set = 0;
   ASSERT_EQ(DbSetExternalResultsFile(file.c_str(), 3, 1, nullptr, "svc", nullptr, &id, &set), 0);
-  EXPECT_EQ(import(on), "Error from Element library Unable to access external results file. 4012020");
+  EXPECT_EQ(import(on), "Error from Element library and results Unable to access external results file. 4012020");
   EXPECT_EQ(runDraScript("write(res_dra_detach_file_by_name(\"\"), res_dra_detach_file_by_jbr(\"\"))"),
             "4001049 4001049");
   EXPECT_EQ(runDraScript("write(res_dra_detach_file_by_name(\"" + file + "x\"))"),
@@ -293,10 +293,10 @@ TEST_F(DraBlt, JobParameterStreamKeepsNamedValues) {
   EXPECT_EQ(DraParamsStreamCount(), 3);
   // No results file named, then one that is not registered.
   EXPECT_EQ(runDraScript("write(tkv_dra_read_res_stream_kvs())"),
-            "Error from Element library Results file not found in job-parameter stream. 4012057");
+            "Error from Element library and results Results file not found in job-parameter stream. 4012057");
   EXPECT_EQ(runDraScript("st = tkv_dra_add_param(\"RESULTS FILE\", \"" + dbtest::scratchPath("none.op2") +
                          "\")\nwrite(tkv_dra_read_res_stream_kvs())"),
-            "Error from Element library Unable to access external results file. 4012020");
+            "Error from Element library and results Unable to access external results file. 4012020");
   EXPECT_EQ(runDraScript("write(tkv_dra_deinit_stream(), tkv_dra_get_param(\"JOBNAME\", path), path == \"\")"),
             "0 1 TRUE");
   EXPECT_EQ(DraParamsStreamCount(), -1);
@@ -344,7 +344,7 @@ TEST_F(DraBlt, ServerVariablesSetAndRead) {
 // leave the result alone; the qualifier-text checks answer 1 before that.
 TEST_F(DraBlt, ReadersOfOtherFormatsSayTheFormatIsNotRead) {
   EXPECT_EQ(runDraScript("write(analysis_abaqus_read_res_kvs())"),
-            "Error from Element library The results format of analysis code 8 is not read by this program "
+            "Error from Element library and results The results format of analysis code 8 is not read by this program "
             "(analysis_abaqus_read_res_kvs). 4012057");
   for (const char* call :
        {"analysis_vosk_read_res_kvs(\"j\")", "analysis_ansys_read_res_kvs()", "analysis_tkvfenwyk_read_res_kvs()",
@@ -365,8 +365,9 @@ TEST_F(DraBlt, ReadersOfOtherFormatsSayTheFormatIsNotRead) {
     EXPECT_NE(line.find("is not read by this program"), std::string::npos) << call;
     EXPECT_EQ(line.substr(line.size() - 3), " -5") << call;
   }
-  // No qualifier record is read: none matches, the id is 1.
-  EXPECT_EQ(runDraScript("write(vosk_get_qual_id(1, \"x\") == 1)").substr(0, 5), "Error");
+  // No qualifier record is read: none matches, the id is 1, without a
+  // message.
+  EXPECT_EQ(runDraScript("write(vosk_get_qual_id(1, \"x\") == 1)"), "TRUE");
   // Types outside 1 to 10, types 7 to 9 and values the type refuses.
   for (const char* args : {"0, 1", "11, 1", "7, 1", "9, 1", "1, 0", "3, -1"})
     EXPECT_EQ(runDraScript(std::string("write(qry_get_text_for_qual_size(") + args + ", n))"), "1") << args;
@@ -455,9 +456,9 @@ TEST_F(DraBltDball, ReadOfASolverDatabaseAttachesTheStreamsFileAndImports) {
   std::ofstream(file) << "dbset";
   EXPECT_EQ(runDraScript("write(tkv_dra_init_stream(), tkv_dra_add_param(\"JOBNAME\", \"wing\"), "
                          "tkv_dra_read_dball_kvs())"),
-            "Error from Element library Results file not found in job-parameter stream. 0 0 4012057");
+            "Error from Element library and results Results file not found in job-parameter stream. 0 0 4012057");
   EXPECT_EQ(runDraScript("write(tkv_dra_add_param(\"RESULTS FILE\", \"" + file + "\"), tkv_dra_read_dball_kvs())"),
-            "Error from Element library Unable to access external results file. 0 4012020");
+            "Error from Element library and results Unable to access external results file. 0 4012020");
   EXPECT_EQ(gDballConnects, 0);
   // Registered under another analysis code: read through code 5 all the same.
   int id = 0, set = 0;

@@ -13,7 +13,9 @@
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
+#include "db/pref/dbpref.h"
 #include "fields/eval/fldeval.h"
+#include "sgm/sgmevalsettings.h"
 #include "tests/db/util/catalogtest.h"
 #include "tests/fem/femtopotest.h"
 
@@ -45,7 +47,14 @@ class DbiGroupElems : public femtopotest::FemTopoSession {
                                  nodeId(i, 0, 1), nodeId(i + 1, 0, 1), nodeId(i + 1, 1, 1), nodeId(i, 1, 1)});
     int conflict = 0;
     ASSERT_EQ(DbFCreateElems(2, 8, tops.data(), geo.data(), geo.data(), nodes.data(), 1, elemIds_, &conflict), 0);
+    // The geometry evaluation settings: logical preference 301 and the
+    // geometry tolerance 303.
+    if (withSettings_) {
+      ASSERT_EQ(DbFAddPref(SGM_EVAL_PREF_FLAG, 2, 0, 0, 0.0f, ""), 0);
+      ASSERT_EQ(DbFAddPref(303, 3, 0, 0, 0.005f, ""), 0);
+    }
   }
+  bool withSettings_ = true;
   // Node ids out of coordinate order: 7 + i - 3j + 6k over the 3 x 2 x 2 grid.
   static int nodeId(int i, int j, int k) { return 7 + 20 * i - 3 * j + 6 * k; }
   static void corner(int id, double c[3]) {
@@ -133,6 +142,22 @@ TEST_F(DbiGroupElems, KindGroupAndSlotsAreChecked) {
     EXPECT_EQ(DbiEvalFieldOnGroupElems(&c.group, &q, &c.kind, pt, &settings, &c.slots, &view), c.status)
         << c.group << " " << c.kind << " " << c.slots;
   }
+}
+
+// A database without the geometry evaluation settings: the call returns the
+// failed read's status before it looks at anything else.
+class DbiGroupElemsWithoutSettings : public DbiGroupElems {
+ protected:
+  DbiGroupElemsWithoutSettings() { withSettings_ = false; }
+};
+
+TEST_F(DbiGroupElemsWithoutSettings, TheUnreadableSettingsAreTheStatus) {
+  const float pt[3] = {0.5f, 0.5f, 0.5f};
+  const DbiGroupElemsSettings settings;
+  Out out(1, 8);
+  const DbiGroupElemsOutputs view = out.view();
+  const int q = 1, group = 1, kind = 2, slots = 8;
+  EXPECT_EQ(DbiEvalFieldOnGroupElems(&group, &q, &kind, pt, &settings, &slots, &view), 1);
 }
 
 }  // namespace
