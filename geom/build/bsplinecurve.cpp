@@ -93,6 +93,10 @@ void SGM_BUILD_FORM102_FROM_POINTS(const int* n, const int* k, const int* ration
   *status = 1;
   if (np < order || order < 1 || dims < 1) return;
   const int nk = np + order;
+  // Control points, weights, given knots and the range must be numbers.
+  if (!GeomRealsFinite(points, static_cast<long long>(dims) * np) || (r && !GeomRealsFinite(weights, np)) ||
+      (*knotCount != 0 && !GeomRealsFinite(knots, nk)) || !GeomRealsFinite(start, 1) || !GeomRealsFinite(end, 1))
+    return;
   if (*knotCount == 0) {
     const int h = (order - 2) / 2;
     auto P = [&](int i) { return points + dims * (i - 1); };

@@ -66,6 +66,14 @@ void bsBuildSurface(BsSurfEntry entry, int nu, int nv, int ku, int kv, const flo
     *status = 1;
     return;
   }
+  // Knots, control points, weights and the requested rectangle that are not all numbers define
+  // no surface: refused as a knot vector without a valid interval is.
+  const float range[4] = {umin, umax, vmin, vmax};
+  if (!GeomRealsFinite(uK, nuk) || !GeomRealsFinite(vK, nvk) || !GeomRealsFinite(range, 4) ||
+      !GeomRealsFinite(points, 3LL * nu * nv) || (r && !GeomRealsFinite(weights, 1LL * nu * nv))) {
+    *status = 2;
+    return;
+  }
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1001, origin, transformFlag, matrix, blob);
   if (entry == BsSurfEntry::Double) GeomBlobSetReal(blob, GEOM_SURFACE_AREA, static_cast<float>(*area));
   blob[kBsSurfBody] = nu, blob[kBsSurfBody + 1] = nv, blob[kBsSurfBody + 2] = ku, blob[kBsSurfBody + 3] = kv,

@@ -35,7 +35,8 @@ void SGM_BUILD_POWER_PATCH_SURFACE(const int* ku, const int* kv, const int* uSpa
 // the capacity, else the B-spline is refitted through the refit entry of
 // geom/build/buildhooks.h (and kept when that fails or does not fit).
 // status 0; 1 when the B-spline does not fit the capacity (in words); 2 for
-// a knot vector with an empty valid interval.
+// a knot vector with an empty valid interval, or knots, control points,
+// weights or a rectangle value that are not finite.
 void SGM_BUILD_BSPLINE_SURFACE(const int* nu, const int* nv, const int* ku, const int* kv, const float* points,
                                const int* rational, const float* weights, const int* nuk, const float* uKnots,
                                const int* nvk, const float* vKnots, const float* umin, const float* umax,

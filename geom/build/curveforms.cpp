@@ -89,7 +89,8 @@ void SGM_BUILD_FORM109_BLOB(const int* n, const int* k, const int* c, const int*
                             const int* transformFlag, const float* matrix, const float* t0, const float* t1,
                             const int* origin, int32_t* blob, int* status) {
   const int K = *k, R = *r, C = *c;
-  if (*n != R * (K - 1) + 1) {
+  if (*n != R * (K - 1) + 1 || R < 1 || C < 1 || !GeomRealsFinite(breaks, R + 1) ||
+      !GeomRealsFinite(points, static_cast<long long>(*n) * C) || !GeomRealsFinite(t0, 1) || !GeomRealsFinite(t1, 1)) {
     *status = 1;
     return;
   }
@@ -210,7 +211,7 @@ void SGM_BUILD_FORM113_BLOB(const int* origin, const int32_t* base, const int* k
 
 void SGM_BUILD_FORM117_BLOB(const int* n, const int* m, const float* points, int32_t* blob, int* status) {
   const int N = *n, M = *m;
-  if (M < 1 || N < 2) {
+  if (M < 1 || N < 2 || !GeomRealsFinite(points, 3LL * N * M)) {
     *status = 1;
     return;
   }

@@ -22,7 +22,8 @@ void SGM_BUILD_FORM106_BLOB(const float* start, const float* end, const int* tra
 void SGM_CONVERT_PWC_BLOB(const int32_t* pwc, const int* capacity, int32_t* blob, int* status);
 // n control points of c values (2: z = 0, 3, or 4 homogeneous) in r spans
 // of order k; breaks (r + 1) normalised in place. status 1 (nothing
-// written) when n is not r (k - 1) + 1.
+// written) when n is not r (k - 1) + 1 or a break, point or range end is not
+// finite.
 void SGM_BUILD_FORM109_BLOB(const int* n, const int* k, const int* c, const int* r, float* breaks, const float* points,
                             const int* transformFlag, const float* matrix, const float* t0, const float* t1,
                             const int* origin, int32_t* blob, int* status);
@@ -44,5 +45,5 @@ void SGM_BUILD_FORM113_BLOB(const int* origin, const int32_t* base, const int* k
                             const int* transformFlag, const float* matrix, int32_t* blob, int* status);
 // m curves of n points each (3 reals a point, curve after curve); break
 // parameters from the first curve's tangent lengths. status 1 (nothing
-// written) when m < 1.
+// written) when m < 1, n < 2 or a point is not finite.
 void SGM_BUILD_FORM117_BLOB(const int* n, const int* m, const float* points, int32_t* blob, int* status);

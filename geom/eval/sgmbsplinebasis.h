@@ -93,7 +93,8 @@ inline void basisDers(const int32_t* knots, int s, Order order, double x, int nd
     for (int q = 0; q <= qmax; ++q)
       for (int r = 0; r < j; ++r) prev[q * order + r] = cur[q * order + r];
     for (int r = 0; r < j; ++r) {
-      const double den = right[r + 1] + left[j - r];
+      // The knot difference itself: the sum of right and left cancels to nothing far outside.
+      const double den = knotAt(knots, s + r + 1) - knotAt(knots, s + 1 - j + r);
       inv[r] = (den <= skip && den >= -skip) ? 0.0 : 1.0 / den;
     }
     double saved = 0.0;

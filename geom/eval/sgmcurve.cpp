@@ -265,6 +265,11 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
     *status = 1;
     return;
   }
+  // A parameter that is not a number names no point.
+  if (!std::isfinite(t)) {
+    *status = 1;
+    return;
+  }
   const double r0 = curveReal(blob, 18), r1 = curveReal(blob, 19);
   const double d = blob[4] == 0 ? r1 - r0 : r0 - r1;
   const double T = blob[4] == 0 ? r0 + t * d : r1 + t * d;

@@ -1,5 +1,7 @@
 #include "geom/math/blobheader.h"
 
+#include <cmath>
+
 #include <cstdint>
 
 int GeomBlobHeaderInit(int bodyStart, int form, int company, int matrixGiven, const float* matrix, int32_t* blob) {
@@ -51,3 +53,9 @@ int SGM_BLOB_FORM_IN_SET(const int32_t* blob) {
 }
 
 int MEM_IS_DOUBLE_ALIGNED(const void* word) { return reinterpret_cast<std::uintptr_t>(word) % 8 == 0 ? 1 : 0; }
+
+bool GeomRealsFinite(const float* v, long long n) {
+  for (long long i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}

@@ -41,6 +41,10 @@ constexpr int GEOM_ORIGIN_OWN = 52054;
 // value.
 int GeomBlobHeaderInit(int bodyStart, int form, int company, int matrixGiven, const float* matrix, int32_t* blob);
 
+// Whether the n reals from v are all finite (true for n <= 0): builders refuse control points,
+// weights, knots and ranges that are not numbers or infinite, which no evaluation can use.
+bool GeomRealsFinite(const float* v, long long n);
+
 // 1 when the blob's form is 1020, 1030, 1036 or 1042, or 1003 whose first
 // body word is 5; else 0.
 int SGM_BLOB_FORM_IN_SET(const int32_t* blob);

@@ -24,7 +24,8 @@ void BsplineBasisDerivatives(int s, double x, int p, const double* U, std::vecto
     right[j] = U[s + j] - x;
     double saved = 0.0;
     for (int r = 0; r < j; ++r) {
-      ndu[j][r] = right[r + 1] + left[j - r];
+      // The knot difference itself: the sum of right and left cancels to nothing far outside.
+      ndu[j][r] = U[s + r + 1] - U[s + 1 - j + r];
       const double temp = div(ndu[r][j - 1], ndu[j][r]);
       ndu[r][j] = saved + right[r + 1] * temp;
       saved = left[j - r] * temp;

@@ -15,6 +15,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_TShape.hxx>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +34,7 @@
 #include <limits>
 #include <new>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -224,10 +226,103 @@ bool brepWellFormed(const std::string& text) {
   return true;
 }
 
+// Bound of the work the library's reader and the topology walks may do for a text: list
+// operations on locations, and paths from the root to every sub-shape, at least the first, else
+// the second times the text's size.
+constexpr long long kBrepLeastWork = 1LL << 20;
+constexpr long long kBrepWorkPerByte = 16;
+
+long long brepWorkBound(std::size_t bytes) {
+  return std::max(kBrepLeastWork, kBrepWorkPerByte * static_cast<long long>(bytes));
+}
+
+// Whether the locations of the B-rep text are built within the bound. A location is a matrix
+// (kind 1, one item) or a product of earlier locations raised to powers (kind 2: pairs of an
+// index and a power, ended by 0). A product's items are those of its factors, so lengths can
+// double at each entry; and raising a product of several items to the power p takes about p * p
+// / 2 times its length in list operations. False when the section cannot be read so or its work
+// passes the bound.
+bool brepLocationsWithin(const std::string& text, long long bound) {
+  const std::size_t at = text.find("\nLocations ");
+  if (at == std::string::npos) return true;
+  std::istringstream in(text.substr(at + 1));
+  std::string word;
+  long long count = 0;
+  if (!(in >> word >> count) || count < 0) return false;
+  std::vector<long long> length;  // items of each location read so far
+  long long work = 0;
+  const auto add = [bound](long long a, long long b) { return std::min(bound + 1, a + b); };
+  const auto mul = [bound](long long a, long long b) {
+    return (a != 0 && b > (bound + 1) / a) ? bound + 1 : std::min(bound + 1, a * b);
+  };
+  for (long long i = 0; i < count; ++i) {
+    int kind = 0;
+    if (!(in >> kind)) return false;
+    if (kind == 1) {
+      double m = 0;
+      for (int k = 0; k < 12; ++k)
+        if (!(in >> m)) return false;
+      length.push_back(1);
+      continue;
+    }
+    if (kind != 2) return false;
+    long long items = 0;
+    for (;;) {
+      long long index = 0, power = 0;
+      if (!(in >> index)) return false;
+      if (index == 0) break;
+      if (!(in >> power) || index < 0 || index > static_cast<long long>(length.size())) return false;
+      const long long factor = length[static_cast<std::size_t>(index - 1)];
+      const long long p = power < 0 ? -power : power;
+      if (factor > 1 && p > 1) {
+        work = add(work, mul(mul(p, p), factor) / 2);
+        work = add(work, mul(p, factor));
+        items = add(items, mul(p, factor));
+      } else if (factor > 0 && p > 0) {
+        work = add(work, 1);
+        items = add(items, factor);
+      }
+      work = add(work, items);
+      if (work > bound) return false;
+    }
+    length.push_back(items);
+  }
+  return true;
+}
+
+// Paths from the shape to each of its sub-shapes, as a walk of the topology meets them (each
+// shared sub-shape once per path to it), counted over the distinct shapes, up to the bound plus
+// one. A text of a few kilobytes can nest compounds that hold their predecessor twice, whose
+// paths double at each level.
+long long brepPaths(const TopoDS_Shape& root, long long bound) {
+  std::unordered_map<const TopoDS_TShape*, long long> paths;
+  std::vector<std::pair<TopoDS_Shape, bool>> stack{{root, false}};
+  while (!stack.empty()) {
+    auto [shape, expanded] = stack.back();
+    stack.pop_back();
+    const TopoDS_TShape* key = shape.TShape().get();
+    if (!key || (!expanded && paths.count(key))) continue;
+    if (!expanded) {
+      stack.emplace_back(shape, true);
+      for (TopoDS_Iterator it(shape, false, false); it.More(); it.Next())
+        if (!paths.count(it.Value().TShape().get())) stack.emplace_back(it.Value(), false);
+      continue;
+    }
+    long long n = 1;
+    for (TopoDS_Iterator it(shape, false, false); it.More() && n <= bound; it.Next()) {
+      const auto found = paths.find(it.Value().TShape().get());
+      n = std::min(bound + 1, n + (found == paths.end() ? 1 : found->second));
+    }
+    paths[key] = n;
+  }
+  const auto found = paths.find(root.TShape().get());
+  return found == paths.end() ? 0 : found->second;
+}
+
 // The shapes of the B-rep text when it reads whole: the reader stops at the text's end with
 // nothing but blanks left, the shape holds at least one vertex and, for more than one part, the
-// compound holds that many. False for a text that does not read so, or on which the library
-// raises an exception.
+// compound holds that many, and walking its topology stays within the work bound. False for a
+// text that does not read so, or on which the library raises an exception.
 bool brepRead(const std::string& text, std::size_t parts, std::vector<TopoDS_Shape>& bodies) {
   bodies.clear();
   try {
@@ -248,6 +343,8 @@ bool brepRead(const std::string& text, std::size_t parts, std::vector<TopoDS_Sha
     }
     for (const TopoDS_Shape& body : bodies)
       if (body.IsNull() || !TopExp_Explorer(body, TopAbs_VERTEX).More()) return false;
+    // The session walks each body's topology once per sub-shape kind.
+    if (brepPaths(shape, brepWorkBound(text.size())) > brepWorkBound(text.size())) return false;
     return true;
   } catch (const Standard_Failure&) {
   } catch (const std::exception&) {
@@ -256,10 +353,12 @@ bool brepRead(const std::string& text, std::size_t parts, std::vector<TopoDS_Sha
   return false;
 }
 
-// Bounds of the trial read: processor seconds, seconds on the clock, and memory beyond the
-// process's own (at least the first, else the second times the text's size).
-constexpr int kBrepTrialCpuSeconds = 60;
-constexpr unsigned kBrepTrialWallSeconds = 90;
+// Bounds of the trial read: processor seconds (a few, and one more per megabyte of text, at most
+// a minute), seconds on the clock (twice those and a few), and memory beyond the process's own
+// (at least the first, else the second times the text's size).
+constexpr long long kBrepTrialLeastCpuSeconds = 4;
+constexpr long long kBrepTrialBytesPerCpuSecond = 1LL << 20;
+constexpr long long kBrepTrialMostCpuSeconds = 60;
 constexpr long long kBrepTrialLeastBytes = 1LL << 30;
 constexpr long long kBrepTrialBytesPerByte = 256;
 
@@ -291,9 +390,12 @@ bool brepTrialRead(const std::string& text, std::size_t parts) {
       ::dup2(null, STDOUT_FILENO);
       ::dup2(null, STDERR_FILENO);
     }
-    const rlimit cpu{kBrepTrialCpuSeconds, kBrepTrialCpuSeconds};
+    const long long seconds =
+        std::min(kBrepTrialMostCpuSeconds,
+                 kBrepTrialLeastCpuSeconds + static_cast<long long>(text.size()) / kBrepTrialBytesPerCpuSecond);
+    const rlimit cpu{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds)};
     ::setrlimit(RLIMIT_CPU, &cpu);
-    ::alarm(kBrepTrialWallSeconds);
+    ::alarm(static_cast<unsigned>(2 * seconds + 5));
     if (kBrepTrialLimitsMemory) {
       long long pages = 0;
       if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -384,9 +486,12 @@ int PK_PART_receive(const char* key, int* nParts, int** parts) {
   std::size_t n = 0, brepBytes = 0;
   if (!(trailer >> n >> brepBytes) || n < 1 || brepBytes != at) return fail(SK_ERR_FILE_CORRUPT);
   // The B-rep text is checked before the library reads it: its declared counts against its size,
-  // then a trial read bounded in time and memory away from the session.
+  // the work of building its locations against the bound, then a trial read bounded in time and
+  // memory away from the session.
   const std::string text = data.substr(0, at);
-  if (n > text.size() || !brepWellFormed(text) || !brepTrialRead(text, n)) return fail(SK_ERR_FILE_CORRUPT);
+  if (n > text.size() || !brepWellFormed(text) || !brepLocationsWithin(text, brepWorkBound(text.size())) ||
+      !brepTrialRead(text, n))
+    return fail(SK_ERR_FILE_CORRUPT);
   std::vector<TopoDS_Shape> bodies;
   if (!brepRead(text, n, bodies)) return fail(SK_ERR_FILE_CORRUPT);
   // Receive into a mark so that a bad trailer leaves the session as it was.

@@ -22,6 +22,8 @@ namespace {
 constexpr int stvRdrKeyWords = 16;
 constexpr int stvRdrGpfWords = 6;
 constexpr int stvRdrEleindexWords = 16;
+// Columns of the element-index selection (ekey, flag, pos1, pos2).
+constexpr std::size_t stvRdrEleindexColumns = 4;
 constexpr int stvRdrIfpStartWords = 2000;
 constexpr int stvRdrIfpGrowth = 10;
 constexpr int stvRdrTextWords = 32;
@@ -133,6 +135,13 @@ int stvRdrReadRelation(DraStvDatablock* record, StvRelation kind, std::vector<in
   const int width = kind == StvRelation::Gpf        ? stvRdrGpfWords
                     : kind == StvRelation::Eleindex ? stvRdrEleindexWords
                                                     : stvRdrKeyWords;
+  // The server answers whole rows of the selection's columns: words that end inside a row are a
+  // relation cut short, whose last row would otherwise be lost without a word.
+  const std::size_t columns = kind == StvRelation::Eleindex ? stvRdrEleindexColumns : static_cast<std::size_t>(width);
+  if (words->size() % columns != 0) {
+    words->clear();
+    return fail(DRA_STV_RELATION_FAILED);
+  }
   *count = static_cast<int>(words->size()) / width;
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
@@ -258,6 +260,45 @@ TEST(BsplineCurveBuild, StepCurveSpreadsItsKnotsEvenly) {
   ASSERT_EQ(b.status, 0);
   ASSERT_EQ(b.knots.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(b.knots[static_cast<std::size_t>(i)], i / 3.0f, 1e-6f) << i;
+}
+
+}  // namespace h53_bsplinecurve_test
+
+namespace h53_bsplinecurve_test {
+
+// A rational cubic through six points with given knots builds; the same call with one point
+// coordinate, weight, knot or range end not a number or infinite gives status 1 and writes no
+// body, at every position of the bad value.
+TEST(BsplineCurveBuild, ValuesThatAreNotFiniteAreRefused) {
+  const std::vector<float> pts = {0, 0, 0, 1, 2, 0, 3, 1, 1, 4, 0, 2, 6, 1, 1, 7, 3, 0};
+  const std::vector<float> weights = {1, 0.5f, 2, 1, 0.8f, 1};
+  const std::vector<float> knots = {0, 0, 0, 0, 0.3f, 0.6f, 1, 1, 1, 1};
+  ASSERT_EQ(build(pts, weights, knots, 4, 0.0f, 1.0f, 0).status, 0);
+  ASSERT_EQ(build(pts, weights, knots, 4, 0.0f, 1.0f, 1).status, 0);
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity()};
+  for (float v : bad) {
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      std::vector<float> p = pts;
+      p[i] = v;
+      const Built b = build(p, weights, knots, 4, 0.0f, 1.0f, 0);
+      EXPECT_EQ(b.status, 1) << "point word " << i << " = " << v;
+      EXPECT_EQ(b.blob[21], -7);
+      EXPECT_EQ(build(p, {}, {}, 4, 0.0f, 1.0f, 1).status, 1) << "computed knots, point word " << i;
+    }
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+      std::vector<float> w = weights;
+      w[i] = v;
+      EXPECT_EQ(build(pts, w, knots, 4, 0.0f, 1.0f, 0).status, 1) << "weight " << i << " = " << v;
+    }
+    for (std::size_t i = 0; i < knots.size(); ++i) {
+      std::vector<float> k = knots;
+      k[i] = v;
+      EXPECT_EQ(build(pts, weights, k, 4, 0.0f, 1.0f, 0).status, 1) << "knot " << i << " = " << v;
+    }
+    EXPECT_EQ(build(pts, weights, knots, 4, v, 1.0f, 0).status, 1) << "start " << v;
+    EXPECT_EQ(build(pts, weights, knots, 4, 0.0f, v, 0).status, 1) << "end " << v;
+  }
 }
 
 }  // namespace h53_bsplinecurve_test

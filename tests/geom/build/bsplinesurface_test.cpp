@@ -10,6 +10,8 @@
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "geom/build/buildhooks.h"
@@ -335,6 +337,37 @@ TEST(BuildBsplineSurface, OrdersAboveTenAreRefittedOrKept) {
   EXPECT_EQ(b.status, 0);
   EXPECT_EQ(b.blob[0], 1013);
   EXPECT_EQ(b.blob[1], 28);
+}
+
+}  // namespace h53_bsplinesurface_test
+
+namespace h53_bsplinesurface_test {
+
+// Each entry refuses, with status 2 and no body written, a net with one knot, control point
+// coordinate, weight or rectangle value that is not a number or infinite; the same net builds.
+TEST(BuildBsplineSurface, ValuesThatAreNotFiniteAreRefused) {
+  Net n = wavyNet();
+  n.weights.assign(static_cast<std::size_t>(n.nu) * n.nv, 1.0f);
+  n.weights[3] = 0.5f;
+  ASSERT_EQ(build(n, 0, 1, 0, 1, 0).status, 0);
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity()};
+  auto expectRefused = [](const Built& b, const std::string& what) {
+    EXPECT_EQ(b.status, 2) << what;
+    EXPECT_EQ(b.blob[27], -7) << what;
+  };
+  for (float v : bad) {
+    for (bool periodic : {false, true}) {
+      for (std::vector<float> Net::*field : {&Net::pts, &Net::weights, &Net::uk, &Net::vk})
+        for (std::size_t i = 0; i < (n.*field).size(); i += 5) {
+          Net m = n;
+          (m.*field)[i] = v;
+          expectRefused(build(m, 0, 1, 0, 1, 0, 0, periodic), "word " + std::to_string(i) + " = " + std::to_string(v));
+        }
+      expectRefused(build(n, v, 1, 0, 1, 0, 0, periodic), "umin");
+      expectRefused(build(n, 0, 1, 0, v, 0, 0, periodic), "vmax");
+    }
+  }
 }
 
 }  // namespace h53_bsplinesurface_test

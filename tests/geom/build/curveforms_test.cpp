@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
@@ -198,6 +199,58 @@ TEST(CurveForms, DoublePiecesOffsetsAndFamilies) {
   const int zero = 0;
   SGM_BUILD_FORM117_BLOB(&three, &zero, fam, bundle.data(), &st);
   EXPECT_EQ(st, 1);
+}
+
+}  // namespace h53_curveforms_test
+
+namespace h53_curveforms_test {
+
+// A Bernstein curve and a bundle with one break, point or range end that is not a number or
+// infinite give status 1 and write nothing; the same data build.
+TEST(CurveForms, ValuesThatAreNotFiniteAreRefused) {
+  const float pts[14] = {0, 0, 1, 2, 2, 2, 3, 0, 4, -2, 5, -2, 6, 0};
+  const float breaks[3] = {10, 12, 20};
+  const float fam[18] = {0, 0, 0, 1, 1, 0, 2, 0, 0, 0, 0, 1, 1, 1, 1, 2, 0, 1};
+  const int n = 7, k = 4, c = 2, r = 2, tf = 0, origin = GEOM_ORIGIN_OWN, three = 3, two = 2;
+  auto bernstein = [&](const float* p, const float* b, float t0, float t1) {
+    std::vector<int32_t> blob(GeomBernsteinWords(r, k, 3, n), -1);
+    float br[3] = {b[0], b[1], b[2]};
+    int st = -1;
+    SGM_BUILD_FORM109_BLOB(&n, &k, &c, &r, br, p, &tf, nullptr, &t0, &t1, &origin, blob.data(), &st);
+    if (st != 0) EXPECT_EQ(blob[0], -1);
+    return st;
+  };
+  auto bundle = [&](const float* p) {
+    std::vector<int32_t> blob(GeomBundleWords(3, 2), -1);
+    int st = -1;
+    SGM_BUILD_FORM117_BLOB(&three, &two, p, blob.data(), &st);
+    if (st != 0) EXPECT_EQ(blob[0], -1);
+    return st;
+  };
+  ASSERT_EQ(bernstein(pts, breaks, 0, 1), 0);
+  ASSERT_EQ(bundle(fam), 0);
+  for (float v : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                  -std::numeric_limits<float>::infinity()}) {
+    for (int i = 0; i < 14; ++i) {
+      float p[14];
+      std::copy(pts, pts + 14, p);
+      p[i] = v;
+      EXPECT_EQ(bernstein(p, breaks, 0, 1), 1) << "point word " << i;
+    }
+    for (int i = 0; i < 3; ++i) {
+      float b[3] = {breaks[0], breaks[1], breaks[2]};
+      b[i] = v;
+      EXPECT_EQ(bernstein(pts, b, 0, 1), 1) << "break " << i;
+    }
+    EXPECT_EQ(bernstein(pts, breaks, v, 1), 1);
+    EXPECT_EQ(bernstein(pts, breaks, 0, v), 1);
+    for (int i = 0; i < 18; ++i) {
+      float p[18];
+      std::copy(fam, fam + 18, p);
+      p[i] = v;
+      EXPECT_EQ(bundle(p), 1) << "bundle word " << i;
+    }
+  }
 }
 
 }  // namespace h53_curveforms_test

@@ -457,6 +457,38 @@ TEST(GeomEvalFormsOcct, CurveFormsMatchReferences) {
   for (const CurveCase& c : curveFormCases()) expectCurveCase(c);
 }
 
+// Parameters far outside the curve's range and parameters that are not numbers: either a
+// failure status, or status 0 with the point the reference gives there (B-spline bases far out
+// used to cancel to zero and put such points at the origin). Not-a-number and infinite
+// parameters always fail.
+TEST(GeomEvalFormsOcct, FarAndNonFiniteParametersFailOrGiveTheReferencePoint) {
+  const double far[] = {1e300, -1e300, 1e30, -1e30, 1e10, 1e5, -1e5, 1.5, -0.5};
+  const double bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+  for (const CurveCase& c : curveFormCases()) {
+    for (double t : far) {
+      double got[24] = {}, want[12] = {};
+      int st = -1;
+      CrvevlDbl(c.blob.data(), t, 0, got, &st);
+      if (st != 0) continue;
+      c.ref(t, want);
+      const bool reference = std::isfinite(want[0]) && std::isfinite(want[1]) && std::isfinite(want[2]);
+      for (int q = 0; q < 3; ++q) {
+        ASSERT_TRUE(std::isfinite(got[q])) << c.name << " t=" << t;
+        if (reference)
+          EXPECT_NEAR(got[q], want[q], 1e-6 * std::max(1.0, scaleOf(want, 3)))
+              << c.name << " t=" << t << " [" << q << "]";
+      }
+      EXPECT_TRUE(reference) << c.name << " t=" << t << ": a point where the reference has none";
+    }
+    for (double t : bad) {
+      double got[24] = {};
+      int st = 0;
+      CrvevlDbl(c.blob.data(), t, 3, got, &st);
+      EXPECT_EQ(st, 1) << c.name << " t=" << t;
+    }
+  }
+}
+
 // Malformed or degenerate form data: status 1 and nothing non-finite
 // written, at every derivative order.
 TEST(GeomEvalFormsOcct, BadCurveDataGiveStatusOne) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+#include <vector>
+
 #include "tests/platform/solidkernel/solidkernel_fixture.h"
 
 namespace sktest {
@@ -284,6 +286,101 @@ TEST_F(KernelTransmit, DamagedBrepTextsAreCorruptFiles) {
   const std::vector<int> back = take(n, got);
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(describe(back[0]), describe(body));
+  std::remove(path.c_str());
+}
+
+// The B-rep text with its locations section replaced by the given entries.
+std::string withLocations(const std::string& brep, const std::vector<std::string>& entries) {
+  const std::size_t from = brep.find("\nLocations ") + 1, to = brep.find("\nCurve2ds ");
+  std::string section = "Locations " + std::to_string(entries.size()) + "\n";
+  for (const std::string& e : entries) section += e + "\n";
+  std::string b = brep;
+  return b.replace(from, to + 1 - from, section);
+}
+
+// The B-rep text with `levels` compounds appended, each holding the one before it twice (the
+// first holds the text's own root), the last made the root. Sub-shapes are numbered from the end
+// of the section, so the references of the shapes already there move by `levels`.
+std::string withNestedCompounds(const std::string& brep, int levels) {
+  const std::size_t head = brep.find("\nTShapes ") + 1;
+  const std::size_t countEnd = brep.find('\n', head);
+  const int count = std::stoi(brep.substr(head + 8, countEnd - head - 8));
+  const std::size_t rootAt = brep.rfind("\n\n") + 2;
+  std::istringstream root(brep.substr(rootAt));
+  std::string rootRef, rootLoc;
+  root >> rootRef >> rootLoc;
+  std::istringstream lines(brep.substr(countEnd + 1, rootAt - countEnd - 1));
+  std::string out = brep.substr(0, head) + "TShapes " + std::to_string(count + levels) + "\n", line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '*') {
+      std::istringstream refs(line);
+      std::string ref, loc, shifted;
+      while (refs >> ref && ref != "*" && refs >> loc)
+        shifted += ref.substr(0, 1) + std::to_string(std::stoi(ref.substr(1)) + levels) + " " + loc + " ";
+      line = shifted + "*";
+    }
+    out += line + "\n";
+  }
+  out.pop_back();  // the blank line before the root is written below
+  for (int level = 1; level <= levels; ++level) {
+    // A reference n names the n-th shape from the end of the whole section.
+    const std::string inner = std::to_string(level == 1 ? std::stoi(rootRef.substr(1)) + levels : levels - level + 2);
+    out += "Co\n\n1100000\n+" + inner + " 0 +" + inner + " 0 *\n";
+  }
+  return out + "\n+1 0\n";
+}
+
+// Texts of a few kilobytes whose reading or walking would take hours: locations whose products
+// double in length at each entry or are raised to high powers, and compounds nested 60 deep that
+// hold their predecessor twice (2^60 paths). Each is refused as a corrupt file, and the same
+// constructions at small sizes still read.
+TEST_F(KernelTransmit, TextsWhoseWorkIsOutOfProportionToTheirSizeAreRefused) {
+  const int body = makePart(Shape::Block);
+  const std::string key = scratch("work"), path = key + ".xmt_txt";
+  ASSERT_EQ(PK_PART_transmit(1, &body, key.c_str()), 0);
+  const std::string whole = readFile(path);
+  const std::string brep = whole.substr(0, whole.rfind("\n@solidkernel-part 1 "));
+  const std::string shift = "1\n1 0 0 1\n0 1 0 2\n0 0 1 3";
+  const std::string turn = "1\n0 -1 0 0\n1 0 0 0\n0 0 1 0";
+  auto doubling = [&](int entries) {
+    std::vector<std::string> e{shift, turn, "2 1 1 2 1 0"};
+    for (int k = 4; k <= entries; ++k)
+      e.push_back("2 " + std::to_string(k - 1) + " 1 1 1 " + std::to_string(k - 1) + " 1 2 1 0");
+    return withLocations(brep, e);
+  };
+  auto powered = [&](int power) {
+    return withLocations(brep, {shift, turn, "2 1 1 2 1 0", "2 3 " + std::to_string(power) + " 0"});
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool reads;
+  } cases[] = {
+      {"locations doubling 8 times", doubling(10), true},
+      {"locations doubling 60 times", doubling(62), false},
+      {"a product raised to the power 20", powered(20), true},
+      {"a product raised to the power 100000", powered(100000), false},
+      {"a product raised to the power -100000", powered(-100000), false},
+      {"a location naming one after it", withLocations(brep, {shift, "2 2 1 0", turn}), false},
+      {"compounds nested 4 deep", withNestedCompounds(brep, 4), true},
+      {"compounds nested 60 deep", withNestedCompounds(brep, 60), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path, withBrep(c.text));
+    int n = -1;
+    int* got = nullptr;
+    const int rc = PK_PART_receive(key.c_str(), &n, &got);
+    if (c.reads) {
+      ASSERT_EQ(rc, 0);
+      const std::vector<int> back = take(n, got);
+      ASSERT_EQ(back.size(), 1u);
+      EXPECT_EQ(faces(back[0]).size(), 6u);
+    } else {
+      EXPECT_EQ(rc, SK_ERR_FILE_CORRUPT);
+      EXPECT_EQ(got, nullptr);
+    }
+  }
   std::remove(path.c_str());
 }
 

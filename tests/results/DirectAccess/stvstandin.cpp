@@ -454,9 +454,10 @@ void StvStandIn::readRelation(char* connection, int handle, int* buffer, int roo
   if (it == d->relations.end() || it->second.empty()) return;
   // Only whole rows are answered: the words of a last, partial row are not
   // the relation's, and the copy never goes beyond `room` rows.
-  const int rows = static_cast<int>(it->second.size()) / width;
+  const int size = static_cast<int>(it->second.size());
+  const int rows = partialRows ? (size + width - 1) / width : size / width;
   if (rows == 0) return;
-  const int words = rows * width;
+  const int words = partialRows ? size : rows * width;
   if (room < rows) {
     *endFlag = 2;
     *count = words;

@@ -148,6 +148,9 @@ class StvStandIn : public StvApiServer {
   void readRecord(int handle, int* key, int max, int* count, int* buffer, int size, int* status) override;
   void runTimeEnv(const char* group, char* text, int* status) override;
   std::string lastKeyName;
+  // Relations answered word for word, a last partial row included, as a server that was cut
+  // short answers them; otherwise only whole rows are answered.
+  bool partialRows = false;
 
  private:
   int fail(const char* operation, int* status);

@@ -171,6 +171,49 @@ TEST_F(StvReaders, ARelationWithAPartialRowGivesItsWholeRows) {
   EXPECT_EQ(server.calls.back(), "relation 1 32");
 }
 
+// A server cut short answers words that end inside a row: 47 words of 16-word rows, 45 of 6-word
+// rows, 10 of the element index's 4 columns. Each reader fails with its own code instead of
+// keeping the whole rows with status 0; whole answers still read.
+TEST_F(StvReaders, ARelationAnsweredCutShortIsAFailure) {
+  server.partialRows = true;
+  DraStvDatablock* r = enter("OUGV1", 7);
+  std::vector<int> words = stvfix::RelationWords({kSort1Rows[0], kSort1Rows[1], kSort1Rows[0]});
+  words.pop_back();
+  server.datablocks[0].relations["subindex"] = words;
+  std::vector<DraStvKeyRow> rows;
+  int count = -1, status = -1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(DraStvUtilsReadOFPSubindex(r, &rows, &count, &status), DRA_STV_RELATION_FAILED);
+  EXPECT_EQ(status, DRA_STV_RELATION_FAILED);
+  EXPECT_EQ(count, 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" >>> API Name: DraStvUtilsReadOFPSubindex"), std::string::npos) << out;
+  words.push_back(kSort1Rows[0].words[15]);
+  server.datablocks[0].relations["subindex"] = words;
+  EXPECT_EQ(DraStvUtilsReadOFPSubindex(r, &rows, &count, &status), 0);
+  EXPECT_EQ(count, 3);
+
+  std::vector<int> got;
+  const struct {
+    const char* relation;
+    int words;
+    int (*read)(DraStvDatablock*, std::vector<int>*, int*, int*);
+  } cut[] = {{"subindex(subi,eentry,spc,mpc,load,total)", 45, DraStvUtilsReadOFPGpfIdent},
+             {"eleindex", 10, DraStvUtilsReadOFPOCompIdent}};
+  for (const auto& c : cut) {
+    SCOPED_TRACE(c.relation);
+    std::vector<int> answer(static_cast<std::size_t>(c.words));
+    for (int w = 0; w < c.words; ++w) answer[static_cast<std::size_t>(w)] = w + 1;
+    server.datablocks[0].relations[c.relation] = answer;
+    testing::internal::CaptureStdout();
+    count = -1;
+    EXPECT_EQ(c.read(r, &got, &count, &status), DRA_STV_RELATION_FAILED);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(got.empty());
+  }
+}
+
 // A first record longer than the whole buffer is an error with message
 // 4012030, not the end of the data.
 TEST_F(StvReaders, ARecordLongerThanTheBufferIsAnError) {
