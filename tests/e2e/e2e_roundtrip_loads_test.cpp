@@ -1287,7 +1287,7 @@ TEST(E2ERoundTripCoverage, EveryCardKindTheReaderRegistersIsInADeckOfTheTable) {
   std::set<std::string> inDecks;
   for (const RtCase& c : rtCases())
     for (const E2ECard& card : e2eCards(c.deck)) inDecks.insert(card.keyword);
-  // The deck of volume loads, which the file has no card for: its run fails (above).
+  // The deck of volume loads, which the file has no card for: its values are not written (above).
   for (const E2ECard& card : e2eCards(rtVolumeLoadsDeck())) inDecks.insert(card.keyword);
   for (const std::string& keyword : registered) EXPECT_TRUE(inDecks.count(keyword)) << keyword << " is in no deck";
 }
