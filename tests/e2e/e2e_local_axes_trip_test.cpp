@@ -279,9 +279,11 @@ TEST(E2ELocalAxesTrip, OneRotatedSolidAmongSeveralOfItsMaterialKeepsItsOwnAxes) 
 }
 
 // A grounded spring whose element reference names a rotated frame (axes (0, 1, 0), (-1, 0, 0),
-// (0, 0, 1)) beside a beam: the spring names one transformation card holding that frame's axes,
-// and the written file read again gives the same file, with no card more.
-TEST(E2ELocalAxesTrip, AGroundedSpringInARotatedFrameComesBackWithOneTransformation) {
+// (0, 0, 1)) beside a beam. The spring names a transformation card of its own holding the
+// frame's axes, and the frame of its set has a card in the frame section as well. Read again, the
+// spring's card becomes its set's frame: the second file holds as many transformation cards, all
+// with the frame's axes, the spring naming one of them, and its other cards are the first's.
+TEST(E2ELocalAxesTrip, AGroundedSpringInARotatedFrameKeepsItsAxesOnTheSecondTrip) {
   std::string d = e2eCard("IDENT", {1, 1, 1});
   d += e2eCard("GCOORD", {1, 0, 0, 0});
   d += e2eCard("GCOORD", {2, 1, 0, 0});
@@ -295,21 +297,37 @@ TEST(E2ELocalAxesTrip, AGroundedSpringInARotatedFrameComesBackWithOneTransformat
   d += e2eCard("MGSPRNG", {8, 3, 1000, 0, 2000, 0, 0, 3000});
   d += e2eCard("BNTRCOS", {4, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0});
   d += e2eCard("IEND", {0, 0, 0, 0});
-  const LaRun r = laRun("spring_frame", d);
-  laExpectClean(r);
-  const std::vector<E2ECard> written = e2eCards(r.written);
-  const std::map<double, double> element = laWrittenElements(e2eCards(d), written);
-  double number = 0;
-  for (const E2ECard& c : laOf(written, "GELREF1"))
-    if (c.values[0] == element.at(2)) number = c.values[11];
-  ASSERT_NE(number, 0);
-  const std::map<double, std::vector<double>> transformation = laTransformations(written);
-  ASSERT_EQ(transformation.size(), 1u) << r.written;
-  ASSERT_TRUE(transformation.count(number));
-  laExpectMatrix(transformation.at(number), {0, -1, 0, 1, 0, 0, 0, 0, 1}, "spring frame");
-  const LaRun again = laRun("spring_frame_again", r.written);
-  laExpectClean(again);
-  laExpectSameFile(r.written, again.written);
+  const std::vector<double> axes = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  const LaRun first = laRun("spring_frame", d);
+  laExpectClean(first);
+  const LaRun second = laRun("spring_frame_again", first.written);
+  laExpectClean(second);
+  size_t cards = 0;
+  for (const LaRun* r : {&first, &second}) {
+    SCOPED_TRACE(r == &first ? "first file" : "second file");
+    const std::vector<E2ECard> written = e2eCards(r->written);
+    const std::map<double, double> element = laWrittenElements(e2eCards(d), written);
+    double number = 0;
+    for (const E2ECard& c : laOf(written, "GELREF1"))
+      if (c.values[0] == element.at(2)) number = c.values[11];
+    ASSERT_NE(number, 0);
+    const std::map<double, std::vector<double>> transformation = laTransformations(written);
+    ASSERT_TRUE(transformation.count(number));
+    for (const auto& [n, matrix] : transformation) laExpectMatrix(matrix, axes, "card " + std::to_string(n));
+    EXPECT_EQ(transformation.size(), 2u);
+    if (cards == 0) cards = laOf(written, "BNTRCOS").size();
+    EXPECT_EQ(laOf(written, "BNTRCOS").size(), cards);
+  }
+  std::vector<E2ECard> a = laCardsWithoutDate(first.written), b = laCardsWithoutDate(second.written);
+  for (std::vector<E2ECard>* list : {&a, &b})
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [](const E2ECard& c) { return c.keyword == "BNTRCOS" || c.keyword == "GELREF1"; }),
+                list->end());
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t k = 0; k < a.size(); ++k) {
+    EXPECT_EQ(b[k].keyword, a[k].keyword) << k;
+    EXPECT_EQ(b[k].values, a[k].values) << k << " " << a[k].keyword;
+  }
 }
 
 // Node positions of the constraint deck: a plate of two shells (nodes 1 to 6) and node 7 above

@@ -70,7 +70,7 @@ int CZepTDSETNAMCard::store(CZepFEM& model) {
   // that a written deck read again names its groups as the first reading did.
   const std::string name = name_.data();
   const std::string end = suffix;
-  const bool numbered = name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+  const bool numbered = name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
   const RWCString groupName = numbered ? name_ : name_ + suffix;
   model.groups().insert(new GTraC::Group(id(), groupName.data()));
   auto* record = new CData(kTdsetnamClientKind, groupName.data(), text_.data());

@@ -12,7 +12,6 @@
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/bntrcoscard.h"
 #include "trans/krv7zep/cards/nodeframes.h"
-#include "trans/krv7zep/conventions/zepra_elements.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
@@ -21,19 +20,6 @@ bool bcQualifies(const GTraC::Lbc& lbc) {
   const int type = lbc.type();
   if (type == 6 || type == 1038 || type == 1045) return true;
   return type == 1036 && lbc.elementDim(1) == 3;
-}
-
-// A set whose elements are all grounded springs: the element reference writer gives each of
-// them a transformation card of its own, so the set's frame needs none here.
-bool bcGroundedSprings(PropertySet& set) {
-  bool any = false;
-  // Iterating only merges the store's cache; the set's contents stay.
-  DbObjectStoreIterator<GTraC::Element> it(set);
-  while (GTraC::Element* e = it()) {
-    if (e->shape() != 1 || zepraElementType(e, &set) != 18) return false;
-    any = true;
-  }
-  return any;
 }
 
 void bcWriteBndof(zepstream& stream, GTraC::Node& node, int frameId) {
@@ -109,12 +95,12 @@ class BcSection {
   }
 
   // The frames that property sets name in word 21: the element reference cards of their elements
-  // refer to them by number (point masses and dampers, solids with local axes).
+  // refer to them by number (springs to ground of types 18, 53 and 54, solids with local axes).
   void propertySetFrames() {
     DbObjectStoreIterator<PropertySet> it(propertySetStore());
     while (PropertySet* set = it()) {
       PropertyWord word;
-      if (!set->getWord(21, word) || bcGroundedSprings(*set)) continue;
+      if (!set->getWord(21, word)) continue;
       const GTraC::CoordFrame* frame = word.coordFrameRef();
       if (!frame || frame->id() == 0 || !written_.insert(frame->id()).second) continue;
       CZepBNTRCOSCard card;
@@ -152,7 +138,7 @@ std::vector<int> frameSectionNumbers() {
   DbObjectStoreIterator<PropertySet> sets(propertySetStore());
   while (PropertySet* set = sets()) {
     PropertyWord word;
-    if (set->getWord(21, word) && !bcGroundedSprings(*set)) add(word.coordFrameRef());
+    if (set->getWord(21, word)) add(word.coordFrameRef());
   }
   bool qualifying = false;
   DbObjectStoreIterator<GTraC::Lbc> lbcs(lbcStore());
