@@ -330,6 +330,42 @@ TEST(E2ELocalAxesTrip, AGroundedSpringInARotatedFrameKeepsItsAxesOnTheSecondTrip
   }
 }
 
+// Two grounded springs of one spring matrix, the first in the rotated frame 4, the second in the
+// global frame: each names a transformation card holding its own axes.
+TEST(E2ELocalAxesTrip, GroundedSpringsOfOneMatrixKeepTheirOwnFrames) {
+  std::string d = e2eCard("IDENT", {1, 1, 1});
+  d += e2eCard("GCOORD", {1, 0, 0, 0});
+  d += e2eCard("GCOORD", {2, 1, 0, 0});
+  d += e2eCard("GELMNT1", {102, 1, 18, 0, 1});
+  d += e2eCard("GELMNT1", {103, 2, 18, 0, 2});
+  d += e2eCard("GELREF1", {1, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4});
+  d += e2eCard("GELREF1", {2, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  d += e2eCard("MGSPRNG", {8, 3, 1000, 0, 2000, 0, 0, 3000});
+  d += e2eCard("BNTRCOS", {4, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0});
+  d += e2eCard("IEND", {0, 0, 0, 0});
+  const LaRun r = laRun("springs_two_frames", d);
+  laExpectClean(r);
+  const std::vector<E2ECard> written = e2eCards(r.written);
+  const std::map<double, double> element = laWrittenElements(e2eCards(d), written);
+  std::map<double, double> transformationOf;
+  for (const E2ECard& c : laOf(written, "GELREF1")) transformationOf[c.values[0]] = c.values[11];
+  const std::map<double, std::vector<double>> transformation = laTransformations(written);
+  const std::vector<double> want[2] = {{0, -1, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  for (int e = 1; e <= 2; ++e) {
+    SCOPED_TRACE("spring " + std::to_string(e));
+    const double number = transformationOf.at(element.at(e));
+    ASSERT_TRUE(transformation.count(number)) << number;
+    laExpectMatrix(transformation.at(number), want[e - 1], "spring axes");
+  }
+  // The spring matrix is written for each of them.
+  for (const E2ECard& c : laOf(written, "MGSPRNG")) {
+    ASSERT_GE(c.values.size(), 14u);
+    EXPECT_EQ(c.values[2], 1000);
+    EXPECT_EQ(c.values[4], 2000);
+    EXPECT_EQ(c.values[13], 3000);
+  }
+}
+
 // Node positions of the constraint deck: a plate of two shells (nodes 1 to 6) and node 7 above
 // it, on which nodes 2, 3, 5, 6 and 4 depend.
 const double kLaMpcNodes[7][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}, {0.5, 0.5, 1}};
