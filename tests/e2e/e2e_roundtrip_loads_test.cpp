@@ -925,7 +925,7 @@ size_t rtCount(const RtCards& cards, const std::string& keyword) {
 // Load vectors on the volume of shells, one element after another, are read into an inertial
 // LBC whose accelerations vary by element (a field). The file's inertial cards are rigid-body
 // accelerations and velocities, which a field has no place to be evaluated at: the run writes
-// the rest, names the load in its error file and fails.
+// the rest, names the load and its load case in its error file and its log, and completes.
 std::string rtVolumeLoadsDeck() {
   std::string d = rtPlate();
   d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
@@ -934,18 +934,27 @@ std::string rtVolumeLoadsDeck() {
   return d + kEnd;
 }
 
-TEST(E2ERoundTripLoadsFailure, AVolumeLoadLeftOutFailsTheRun) {
+TEST(E2ERoundTripLoadsFailure, AVolumeLoadIsNotWrittenAndTheRunCompletesWithAWarning) {
   const RtFailedRun r = rtReadOnly("volume_loads", rtVolumeLoadsDeck());
   ASSERT_FALSE(r.db.empty());
   ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
   EXPECT_EQ(e2eSlurp(r.dir + "/volume_loads.fem.err"), "");
   const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
-  EXPECT_EQ(fwd.status, 255) << fwd.out;
+  EXPECT_EQ(fwd.status, 0) << fwd.out;
   const std::string err = e2eSlurp(r.dir + "/Reader_JobT1.FEM.err");
   EXPECT_NE(err.find("WARNING inertial load uses field for accelerations - no location is supplied to evaluate it so "
-                     "accleration component of LBC [Inertial_lc1_2d] will not be written."),
+                     "accleration component of LBC [Inertial_lc1_2d] in load case [Default] will not be written."),
             std::string::npos)
       << err;
+  EXPECT_NE(err.find("Completed Translation of FEM file"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+  // Both acceleration variables are fields: the log names the load as one without acceleration
+  // data.
+  const std::string log = e2eSlurp(r.dir + "/Reader_JobT1.FEM.mlg");
+  EXPECT_NE(log.find("WARNING inertial load has no acceleration data supplied. Accleration component of  LBC "
+                     "[Inertial_lc1_2d] in load case [Default] will not be written."),
+            std::string::npos)
+      << log;
   const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM"));
   EXPECT_EQ(rtCount(out, "BRIGAC"), 0u);
   EXPECT_EQ(rtCount(out, "BRIGVE"), 0u);
@@ -1278,7 +1287,7 @@ TEST(E2ERoundTripCoverage, EveryCardKindTheReaderRegistersIsInADeckOfTheTable) {
   std::set<std::string> inDecks;
   for (const RtCase& c : rtCases())
     for (const E2ECard& card : e2eCards(c.deck)) inDecks.insert(card.keyword);
-  // The deck of volume loads, which the file has no card for: its run fails (above).
+  // The deck of volume loads, which the file has no card for: its values are not written (above).
   for (const E2ECard& card : e2eCards(rtVolumeLoadsDeck())) inDecks.insert(card.keyword);
   for (const std::string& keyword : registered) EXPECT_TRUE(inDecks.count(keyword)) << keyword << " is in no deck";
 }

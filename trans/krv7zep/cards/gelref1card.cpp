@@ -482,10 +482,15 @@ int CZepGELREF1Card::store(CZepFEM& model) {
 
   PropertySetStore& sets = model.propertySets();
   if (geono == 0) {
+    // Solids of one material share a set only when they name one transformation: a set holds one
+    // orientation.
     if (GTraC::Material* m = model.materials().find(material)) {
       DbObjectStoreIterator<PropertySet> it(sets);
-      while (PropertySet* s = it())
-        if (s->material() == m && s->condensationOption() == 30) geono = s->id();
+      while (PropertySet* s = it()) {
+        const auto* zep = dynamic_cast<const CZepPropSet*>(s);
+        const int held = zep ? zep->transformationNumber() : 0;
+        if (s->material() == m && s->condensationOption() == 30 && held == transformation) geono = s->id();
+      }
     }
     if (geono == 0) {
       geono = 999;
@@ -594,6 +599,7 @@ int CZepGELREF1Card::store(CZepFEM& model) {
   if (!gelref1IsSolid(shape)) return 0;
   auto* solid = new CZepPropSet(geono, 3, 71, 1, 30, 1, 1, 15);
   solid->addElement(element->id());
+  solid->setEccentricityAndTransformation(e1, e2, e3, transformation);
   gelref1GiveMaterial(solid, materialObject);
   solid->setName(gelref1Name("SOLID.%d", geono).data());
   sets.insert(solid);

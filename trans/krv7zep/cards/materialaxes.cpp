@@ -112,7 +112,9 @@ void zepWriteAxisDefinition(zepstream& stream, float number, const char* heading
   double firstElement = 0.0;
   if (set) {
     const std::vector<GTraC::Element*> elements = zepSetElements(*set);
-    if (!elements.empty()) firstElement = elements.front()->id();
+    // The element's number on the file once the elements are numbered, as its GELREF1 card gives it.
+    if (!elements.empty())
+      firstElement = elements.front()->altID() > 0 ? elements.front()->altID() : elements.front()->id();
   }
   stream << blank << firstElement << static_cast<double>(set ? set->id() : 0) << " " << (set ? set->name().data() : "")
          << '\n';

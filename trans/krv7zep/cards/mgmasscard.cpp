@@ -1,5 +1,6 @@
 #include "trans/krv7zep/cards/mgmasscard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -52,16 +53,6 @@ int CZepMatrixFields::read(CZepCursor& cursor, const char* keyword) {
 }
 
 void CZepMatrixFields::store(CZepFEM& model, int setId, const int codes[7], const char* name) const {
-  auto* set = new CZepPropSet(setId, codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6]);
-  const int n = usedOrder();
-  int word = 4002;
-  for (int r = 1; r <= n; ++r)
-    for (int c = 1; c <= r; ++c) set->setRealWord(word++, 1, term[r - 1][c - 1]);
-
-  char text[32];
-  std::snprintf(text, sizeof text, "%s.%d", name, setId);
-  set->setName(text);
-
   const int material = zepInt(materialNumber);
   std::vector<CZepElem*> users;
   DbObjectStoreIterator<GTraC::Element> it(model.elements());
@@ -69,12 +60,33 @@ void CZepMatrixFields::store(CZepFEM& model, int setId, const int codes[7], cons
     auto* zep = zepElemOf(e);
     if (zep && zep->materialNumber() == material) users.push_back(zep);
   }
-  for (CZepElem* e : users) {
-    set->addElement(e->id());
-    if (GTraC::CoordFrame* frame = model.coordFrames().frameOrCreate(e->transformationNumber()))
-      set->setObjectWord(21, 9, frame);
+  // The elements' transformation numbers in order of first use: a set holds one frame, so the
+  // elements of each number get a set of their own, the first under setId, the others under the
+  // next free ids.
+  std::vector<int> transformations;
+  for (const CZepElem* e : users)
+    if (std::find(transformations.begin(), transformations.end(), e->transformationNumber()) == transformations.end())
+      transformations.push_back(e->transformationNumber());
+  if (transformations.empty()) transformations.push_back(0);
+
+  const int n = usedOrder();
+  for (size_t k = 0; k < transformations.size(); ++k) {
+    const int id = k == 0 ? setId : model.propertySets().maxId() + 1;
+    auto* set = new CZepPropSet(id, codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6]);
+    int word = 4002;
+    for (int r = 1; r <= n; ++r)
+      for (int c = 1; c <= r; ++c) set->setRealWord(word++, 1, term[r - 1][c - 1]);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s.%d", name, id);
+    set->setName(text);
+    for (CZepElem* e : users) {
+      if (e->transformationNumber() != transformations[k]) continue;
+      set->addElement(e->id());
+      if (GTraC::CoordFrame* frame = model.coordFrames().frameOrCreate(e->transformationNumber()))
+        set->setObjectWord(21, 9, frame);
+    }
+    model.propertySets().insert(set);
   }
-  model.propertySets().insert(set);
 }
 
 CZepCard* CZepMGMASSCard::clone() const { return new CZepMGMASSCard(*this); }

@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/tdsetnamcard.h"
 
 #include <cstdio>
+#include <string>
 
 #include "trans/gtrac/model/group.h"
 #include "trans/krv7zep/cards/cardint.h"
@@ -65,7 +66,12 @@ int CZepTDSETNAMCard::read(CZepCursor& cursor) {
 int CZepTDSETNAMCard::store(CZepFEM& model) {
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, "_%d", id());
-  const RWCString groupName = name_ + suffix;
+  // A name that ends in its set's number already (as the written sets' names do) is kept, so
+  // that a written deck read again names its groups as the first reading did.
+  const std::string name = name_.data();
+  const std::string end = suffix;
+  const bool numbered = name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+  const RWCString groupName = numbered ? name_ : name_ + suffix;
   model.groups().insert(new GTraC::Group(id(), groupName.data()));
   auto* record = new CData(kTdsetnamClientKind, groupName.data(), text_.data());
   record->setTypeName("Group Description");

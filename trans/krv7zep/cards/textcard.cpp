@@ -10,6 +10,7 @@
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/cardint.h"
+#include "trans/krv7zep/cards/gelref1card.h"
 #include "trans/krv7zep/deckmodel/cdata.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -211,7 +212,12 @@ int CZepTEXTCard::postProcess(CZepFEM& model) {
   PropertySet* set = element ? element->propertySet() : nullptr;
   if (!set) return 0;
   PropertyWord held;
-  if (set->getWord(20, held))
+  // A solid's material axes are read from word 21 alone; its word 20 keeps the material's own
+  // vector, which orients the transformation card written after the material.
+  const bool solid = CZepGELREF1Card::propertyClass(set->condensationOption()) == 3;
+  if (solid && set->getWord(21, held))
+    set->setWord(PropertyWord(21, 9, static_cast<DbObject*>(frame)));
+  else if (set->getWord(20, held))
     set->setWord(PropertyWord(20, 2, Vector(reference_), frame));
   else if (set->getWord(21, held))
     set->setWord(PropertyWord(21, 9, static_cast<DbObject*>(frame)));

@@ -1,10 +1,12 @@
 #include "trans/krv7zep/writer/inertiawriter.h"
 
 #include <ostream>
+#include <string>
 
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/load_case.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
@@ -22,7 +24,7 @@ void inertiaCard(zepstream& fem, const char* keyword, int llc, const GTraC::Lbc&
 
 }  // namespace
 
-int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale) {
+int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale, const GTraC::LoadCase* lc) {
   const float s = lbc.scale() * scale;
   float a[6] = {}, w[6] = {};
   int fields = 0;
@@ -42,22 +44,22 @@ int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale) {
   }
   const RWCString lbcName = lbc.name();
   const char* name = lbcName.data();
-  // Accelerations or velocities given by a field have no place to be evaluated at: the
-  // load is left out, which the error file names.
-  int leftOut = 0;
+  const RWCString caseName = lc ? lc->name() : RWCString();
+  const std::string inCase = lc ? std::string(" in load case [") + caseName.data() + "]" : std::string();
+  // Accelerations or velocities given by a field have no place to be evaluated at: the values
+  // are not written and the run goes on, the error file and the log naming the load.
   if (fields != 0) {
     errorStream << "WARNING inertial load uses field for accelerations "
                 << "- no location is supplied to evaluate it so "
-                << "accleration component of LBC [" << name << "] will not be written." << std::endl;
-    leftOut = 1;
+                << "accleration component of LBC [" << name << "]" << inCase << " will not be written." << std::endl;
   }
   if (!accelerations) {
     infoStream << "WARNING inertial load has no acceleration data supplied."
-               << " Accleration component of  LBC [" << name << "] will not be written." << std::endl;
+               << " Accleration component of  LBC [" << name << "]" << inCase << " will not be written." << std::endl;
   } else if (fields != 0) {
     infoStream << "WARNING inertial load uses field for accelerations "
                << "- no location is supplied to evaluate it so "
-               << "accleration component of LBC [" << name << "] will not be written." << std::endl;
+               << "accleration component of LBC [" << name << "]" << inCase << " will not be written." << std::endl;
   } else {
     infoStream << "Writing BRIGAC entries for load case [" << name << "]" << std::endl;
     inertiaCard(fem, "BRIGAC  ", llc, lbc, a);
@@ -66,8 +68,7 @@ int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale) {
   const bool velocityField = lbc.getVariable(2, v2) && v2.type() == LoadVariable::FIELD_VAL;
   if (velocityField) {
     errorStream << "WARNING inertial load uses field for velocities - no location is supplied to evaluate it so "
-                << "velocity component of LBC [" << name << "] will not be written." << std::endl;
-    leftOut = 1;
+                << "velocity component of LBC [" << name << "]" << inCase << " will not be written." << std::endl;
   } else if (lbc.getVariable(2, v2)) {
     for (int i = 0; i < 3; ++i) {
       w[3 + i] = v2.vector(i) * s;
@@ -76,10 +77,11 @@ int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale) {
   }
   if (!velocities) {
     infoStream << "WARNING inertial load has no velocity data "
-               << "supplied. Velocity component of LBC [" << name << "] will not be written." << std::endl;
+               << "supplied. Velocity component of LBC [" << name << "]" << inCase << " will not be written."
+               << std::endl;
   } else {
     infoStream << "Writing BRIGVE entries for load case [" << name << "]" << std::endl;
     inertiaCard(fem, "BRIGVE  ", llc, lbc, w);
   }
-  return leftOut;
+  return 0;
 }

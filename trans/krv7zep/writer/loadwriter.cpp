@@ -51,7 +51,8 @@ int loadDispatchType(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int l
       writeElementTemperatureLoads(fem, lc, lbc, llc, nodes, elements, scale);
       break;
     case 10:
-      return writeInertialLoads(fem, lbc, llc, scale);
+      writeInertialLoads(fem, lbc, llc, scale, &lc);
+      break;
     case 1039:
       writeHydrostaticPressures(fem, lbc, llc, nodes, elements, scale);
       break;

@@ -426,11 +426,9 @@ int writeTwoNodeInterpolationMpc(zepstream& fem, const GTraC::Mpc& mpc) {
   return 0;
 }
 
-int mpcPass(int mode, zepstream& fem, const GTraC::Mpc& mpc, NodeTable& nodes, int nodeNumber) {
+int mpcPass(int mode, zepstream& fem, const GTraC::Mpc& mpc, NodeTable&, int nodeNumber) {
   int pairs = 0;
   int lines = 0;
-  int prevDep = 0;
-  bool seenDep = false;
   int onLine = 0;
   const int indepNodes = mpcIndepNodeCount(mpc);
   const Vector zero;
@@ -443,7 +441,6 @@ int mpcPass(int mode, zepstream& fem, const GTraC::Mpc& mpc, NodeTable& nodes, i
         if (mpcTypeHasWeights(mpc.type()) && indepNodes > 0) factor = b.coeff() / static_cast<float>(indepNodes);
         int coupled = dofLines(1, fem, a, b, s, zero, factor);
         if (coupled == 0) continue;
-        if (mode == 4 && mpc.type() != 51) lines = coupled;
         for (int k = 0; k < a.numNodes(); ++k)
           for (int l = 0; l < b.numNodes(); ++l) {
             GTraC::Node* dn = a.nodeAt(s, k);
@@ -464,17 +461,15 @@ int mpcPass(int mode, zepstream& fem, const GTraC::Mpc& mpc, NodeTable& nodes, i
                 onLine = 0;
               }
             } else if (mode == 3) {
-              if (!seenDep || dn->altID() != prevDep) {
-                int n = mpcPass(4, fem, mpc, nodes, dn->altID());
-                fem << "BLDEP   " << static_cast<double>(dn->altID()) << static_cast<double>(in->altID())
-                    << static_cast<double>(a.numDofs()) << static_cast<double>(n) << '\n';
-                prevDep = dn->altID();
-                seenDep = true;
-              }
+              // One card per pair, in the order of the structure card's triples, each with the
+              // number of dof lines that follow it: a reader takes one triple and that many
+              // lines per card.
+              fem << "BLDEP   " << static_cast<double>(dn->altID()) << static_cast<double>(in->altID())
+                  << static_cast<double>(a.numDofs()) << static_cast<double>(coupled) << '\n';
               fem.setIntWidth(8);
               dofLines(2, fem, a, b, s, r, factor);
-            } else if (mode == 4 && mpc.type() == 51 && dn->altID() == nodeNumber) {
-              ++lines;
+            } else if (mode == 4 && dn->altID() == nodeNumber) {
+              lines += coupled;
             }
           }
       }

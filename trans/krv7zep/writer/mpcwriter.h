@@ -31,8 +31,9 @@ int mpcTermDofCode(MpcTerm term, int s);
 float rigidCoefficient(int h, int m, const Vector& r, float factor);
 
 // Any other MPC type: structure TEXT card (type 12), BLDEP cards and codes.
-// mode 1 counts pairs, 2 writes the triples, 3 the BLDEP cards, 4 counts
-// the dof lines of one dependent node.
+// mode 1 counts pairs, 2 writes the triples, 3 the BLDEP cards (one per
+// pair, with the number of its dof lines), 4 counts the dof lines of one
+// dependent node over all its pairs.
 int mpcPass(int mode, zepstream& fem, const GTraC::Mpc& mpc, NodeTable& nodes, int nodeNumber);
 // The coupled (c, d) pairs between the dofs of sub-term s of the dependent
 // term (outer loop) and of the independent term (inner loop); mode 2 also

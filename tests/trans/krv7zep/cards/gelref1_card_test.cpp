@@ -151,6 +151,58 @@ TEST_F(CardDeckTest, ShellOfTheMaterialOfASolidSetGetsAShellSet) {
   EXPECT_EQ(storeOut_.find("not imported"), std::string::npos) << storeOut_;
 }
 
+// Four solids of material 3 without a geometry number, the second and the fourth naming
+// transformations 7 and 8: the first and the third share one set, each rotated solid gets a set
+// of its own that holds its transformation, so no solid takes another's axes.
+TEST_F(CardDeckTest, SolidsOfOneMaterialShareASetOnlyWithTheirTransformation) {
+  auto line = [](const char* keyword, std::vector<double> values) {
+    std::string s = keyword;
+    s.resize(8, ' ');
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (i > 0 && i % 4 == 0) s += "\n        ";
+      char field[32];
+      std::snprintf(field, sizeof field, "%16.8E", values[i]);
+      s += field;
+    }
+    return s + "\n";
+  };
+  std::string d = line("IDENT", {1, 1, 1});
+  for (int n = 1; n <= 4; ++n) d += line("GCOORD", {double(n), double(n % 2), double(n / 3), double(n / 4)});
+  for (int e = 1; e <= 4; ++e) d += line("GELMNT1", {1000.0 + e, double(e), 33, 0, 1, 2, 3, 4});
+  const double transformation[4] = {0, 7, 0, 8};
+  for (int e = 1; e <= 4; ++e) d += line("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, transformation[e - 1]});
+  d += line("BNTRCOS", {7, 0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0});
+  d += line("BNTRCOS", {8, 0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0});
+  d += line("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+  readDeckText("solids_by_transformation.fem", d + line("IEND", {0, 0, 0, 0}));
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+  PropertySet* set[4] = {};
+  for (int e = 1; e <= 4; ++e) {
+    set[e - 1] = elementStore().find(e)->propertySet();
+    ASSERT_NE(set[e - 1], nullptr) << e;
+    EXPECT_EQ(set[e - 1]->condensationOption(), 30) << e;
+    ASSERT_NE(set[e - 1]->material(), nullptr) << e;
+    EXPECT_EQ(set[e - 1]->material()->id(), 3) << e;
+  }
+  EXPECT_EQ(set[0], set[2]);
+  EXPECT_NE(set[1], set[0]);
+  EXPECT_NE(set[3], set[0]);
+  EXPECT_NE(set[3], set[1]);
+  EXPECT_EQ(set[0]->id(), 999);
+  for (int e : {2, 4}) {
+    auto* zep = dynamic_cast<CZepPropSet*>(set[e - 1]);
+    ASSERT_NE(zep, nullptr);
+    EXPECT_EQ(zep->transformationNumber(), transformation[e - 1]);
+    PropertyWord word;
+    ASSERT_TRUE(set[e - 1]->getWord(21, word)) << e;
+    ASSERT_NE(word.coordFrameRef(), nullptr) << e;
+    EXPECT_EQ(word.coordFrameRef()->id(), transformation[e - 1]);
+  }
+  PropertyWord word;
+  EXPECT_FALSE(set[0]->getWord(21, word));
+}
+
 // A geometry number without a thickness card (thickness 0) gives its set no thickness word,
 // which leaves the word to the thickness a stiffened plate's layers give the set.
 TEST_F(CardDeckTest, AShellGeonoWithoutThicknessGivesNoThicknessWord) {

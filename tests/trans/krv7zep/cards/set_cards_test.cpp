@@ -16,6 +16,36 @@ std::vector<int> setCardNodeIds(const GTraC::Group& g) {
   return ids;
 }
 
+// Names as a written deck gives them, already ending in their set's number, are kept; a name
+// that ends in another number gets its own appended.
+TEST_F(CardDeckTest, SetNamesEndingInTheirNumberAreKept) {
+  const std::string deck =
+      "TDSETNAM  4.00000000E+00  1.00000000E+00  1.09000000E+02  0.00000000E+00\n"
+      "        LEFTSET_1\n"
+      "TDSETNAM  4.00000000E+00  2.00000000E+00  1.07000000E+02  0.00000000E+00\n"
+      "        RIGHT_1\n"
+      "TDSETNAM  4.00000000E+00  1.20000000E+01  1.03000000E+02  0.00000000E+00\n"
+      "        P_2\n"
+      "TDSETNAM  4.00000000E+00  3.00000000E+00  1.02000000E+02  0.00000000E+00\n"
+      "        _3\n"
+      "TDSETNAM  4.00000000E+00  5.00000000E+00  1.04000000E+02  0.00000000E+00\n"
+      "        X_15\n"
+      "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+  readDeckText("set_names.fem", deck);
+  passes();
+  const std::pair<int, const char*> want[] = {
+      {1, "LEFTSET_1"}, {2, "RIGHT_1_2"}, {12, "P_2_12"}, {3, "_3"}, {5, "X_15_5"}};
+  for (const auto& [id, name] : want) {
+    GTraC::Group* g = groups_.find(id);
+    ASSERT_NE(g, nullptr) << id;
+    EXPECT_EQ(g->name(), RWCString(name)) << id;
+  }
+  std::vector<GTraC::Group*> made;
+  DbObjectStoreIterator<GTraC::Group> groups(groups_);
+  while (GTraC::Group* g = groups()) made.push_back(g);
+  for (GTraC::Group* g : made) delete g;
+}
+
 TEST_F(CardDeckTest, SetCardsMakeNamedGroupsWithTheirMembers) {
   readDeck("sets.fem");
   passes();

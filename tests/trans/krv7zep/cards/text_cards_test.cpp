@@ -142,6 +142,34 @@ TEST_F(CardDeckTest, MaterialFrameTextOrientsTheElementSet) {
   EXPECT_EQ(word.field(), nullptr);
 }
 
+// A solid set holds its material's vector in word 20 and its orientation system in word 21: the
+// cylindrical frame goes to word 21, which the solid material's axes are read from, and word 20
+// keeps the material's vector.
+TEST_F(CardDeckTest, MaterialFrameTextGivesASolidSetItsOrientationSystem) {
+  readDeck("text_frame.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  preProcess();
+  store();
+  auto* set = new CZepPropSet(999, 3, 71, 1, 30, 1, 1, 15);
+  set->setVectorWord(20, 2, Vector(0.6f, 0.8f, 0.0f));
+  set->setIntegerWord(21, 9, 0);
+  propertySetStore().insert(set);
+  set->addElement(1);
+  postProcess();
+
+  GTraC::CoordFrame* frame = coordFrameStore().find(1);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->type(), 2);
+  PropertyWord word;
+  ASSERT_TRUE(set->getWord(21, word));
+  EXPECT_EQ(word.dataType(), 9);
+  EXPECT_EQ(word.coordFrameRef(), frame);
+  ASSERT_TRUE(set->getWord(20, word));
+  EXPECT_EQ(word.coordFrameRef(), nullptr);
+  EXPECT_EQ(word.vectorValue().x(), 0.6f);
+  EXPECT_EQ(word.vectorValue().y(), 0.8f);
+}
+
 // The TDLOAD lines as the writer gives them, and as the reader takes them back.
 TEST_F(CardDeckTest, TdloadWritesItsColumnsAndReadsThemBack) {
   const std::string path = cardtest::scratchDir() + "/tdload_written.fem";

@@ -202,6 +202,24 @@ TEST_F(MpcWriterTest, OddPairCountsCompleteTheLastTripleLineAndUncoupledTermsWri
   EXPECT_EQ(text.find("\nBLDEP", start), std::string::npos) << text;
 }
 
+// One dependent node on two independent nodes (type 51): a BLDEP card for each pair, in the
+// order of the text card's triples, naming its own independent node, and with the number of dof
+// lines that follow it (three), not the number of pairs, in its fourth field.
+TEST_F(MpcWriterTest, EachNodePairGetsACardCountingItsDofLines) {
+  mpc(11, 51, {2}, {1, 2, 3}, {1, 3}, {1, 2, 3});
+  writeMpcs(fem_, nt_);
+  const std::string text = output();
+  const std::string structure = line("TEXT    ", 12, 11, 2, 68) + B8 +
+                                "        51         2         1         2         0         0\n" + B8 +
+                                "         0         0         0         0         0         0\n";
+  EXPECT_NE(text.find(structure), std::string::npos) << text;
+  const std::string identity =
+      line(B8.c_str(), 1, 1, 1, 0) + line(B8.c_str(), 2, 2, 1, 0) + line(B8.c_str(), 3, 3, 1, 0);
+  const std::string bldep = line("BLDEP   ", 12, 11, 3, 3) + identity + line("BLDEP   ", 12, 13, 3, 3) + identity;
+  EXPECT_NE(text.find(bldep), std::string::npos) << text;
+  EXPECT_EQ(mpcPass(4, fem_, *mpcStore().find(11), nt_, 12), 6);
+}
+
 TEST(MpcTermDofCode, DigitsInListOrder) {
   int nodes[1] = {1};
   int dofs[6] = {1, 2, 3, 4, 5, 6};

@@ -1,0 +1,234 @@
+// The README's list of what a round trip changes, held against the project's own decks: each
+// example and test deck that reads cleanly is read into a new database and written back, and the
+// written file read and written once more. Nodes are matched by their coordinates and elements
+// by their external ids; every card kind whose cards then differ between deck and file must be
+// named by the list's first part, and every one that differs between the first and the second
+// file by its second part. A card kind that the reader does not know must have gone to the
+// rejected-line file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_util.h"
+#include "trans/krv7zep/cards/cardtable.h"
+
+#ifdef KDBINIT_EXE
+namespace {
+
+// Cards read field by field as the reader reads them: the 8-column keyword, then fields of 16
+// columns up to column 72, continuation lines opening with 8 blanks; a 'D' exponent read as 'E'.
+struct RlCard {
+  std::string keyword;
+  std::vector<double> values;
+};
+
+std::vector<RlCard> rlCards(const std::string& text) {
+  std::vector<RlCard> cards;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t eol = text.find('\n', at);
+    if (eol == std::string::npos) eol = text.size();
+    std::string line = text.substr(at, eol - at);
+    at = eol + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    if (line[0] != ' ') {
+      std::string keyword = line.substr(0, std::min<size_t>(8, line.size()));
+      keyword.erase(keyword.find_last_not_of(' ') + 1);
+      cards.push_back({keyword, {}});
+    } else if (cards.empty()) {
+      continue;
+    }
+    for (size_t from = 8; from < line.size() && from < 72; from += 16) {
+      std::string field = line.substr(from, 16);
+      for (char& c : field)
+        if (c == 'D' || c == 'd') c = 'E';
+      char* stop = nullptr;
+      const double v = std::strtod(field.c_str(), &stop);
+      if (stop != field.c_str()) cards.back().values.push_back(v);
+    }
+  }
+  return cards;
+}
+
+// The positions of the values that name a node or an element, by keyword.
+const std::map<std::string, std::vector<size_t>> kRlNodeFields = {
+    {"GNODE", {0, 1}}, {"GCOORD", {0}}, {"BNBCD", {0}},   {"BNDOF", {0}},    {"BNDISPL", {4}},
+    {"BNLOAD", {4}},   {"BNTEMP", {4}}, {"BNACCLO", {4}}, {"BLDEP", {0, 1}}, {"BNMASS", {0}}};
+const std::map<std::string, std::vector<size_t>> kRlElementFields = {
+    {"GELMNT1", {1}}, {"GELREF1", {0}}, {"BEUSLO", {4}}, {"BEISTE", {4}}, {"BELLO2", {4}},
+    {"BELOAD1", {4}}, {"BEUVLO", {4}},  {"MTRMEL", {0}}, {"MTRSEL", {0}}, {"MTRSOL", {0}}};
+
+// The written cards with their node and element numbers given back the numbers of `reference`:
+// nodes by coordinates, elements by external id.
+std::vector<RlCard> rlInNumbersOf(std::vector<RlCard> cards, const std::vector<RlCard>& reference) {
+  const auto at = [](const RlCard& c) {
+    return std::vector<float>{float(c.values[1]), float(c.values[2]), float(c.values[3])};
+  };
+  std::map<std::vector<float>, double> nodeAt;
+  std::map<double, double> elementOfExternal;
+  for (const RlCard& c : reference) {
+    if (c.keyword == "GCOORD" && c.values.size() >= 4) nodeAt[at(c)] = c.values[0];
+    if (c.keyword == "GELMNT1" && c.values.size() >= 2) elementOfExternal[c.values[0]] = c.values[1];
+  }
+  std::map<double, double> node, element;
+  for (const RlCard& c : cards) {
+    if (c.keyword == "GCOORD" && c.values.size() >= 4 && nodeAt.count(at(c))) node[c.values[0]] = nodeAt.at(at(c));
+    if (c.keyword == "GELMNT1" && c.values.size() >= 2 && elementOfExternal.count(c.values[0]))
+      element[c.values[1]] = elementOfExternal.at(c.values[0]);
+  }
+  const auto give = [](std::map<double, double>& numbers, double& v) {
+    if (numbers.count(v)) v = numbers.at(v);
+  };
+  for (RlCard& c : cards) {
+    if (auto f = kRlNodeFields.find(c.keyword); f != kRlNodeFields.end())
+      for (size_t k : f->second)
+        if (k < c.values.size()) give(node, c.values[k]);
+    if (auto f = kRlElementFields.find(c.keyword); f != kRlElementFields.end())
+      for (size_t k : f->second)
+        if (k < c.values.size()) give(element, c.values[k]);
+    if (c.keyword == "GELMNT1")
+      for (size_t k = 4; k < c.values.size(); ++k) give(node, c.values[k]);
+    if (c.keyword == "GSETMEMB" && c.values.size() > 3)
+      for (size_t k = 4; k < c.values.size(); ++k) give(c.values[3] == 1 ? node : element, c.values[k]);
+  }
+  return cards;
+}
+
+// Values as single-precision numbers, trailing zeros left out.
+std::vector<float> rlValues(const RlCard& c) {
+  std::vector<float> v(c.values.begin(), c.values.end());
+  while (!v.empty() && v.back() == 0) v.pop_back();
+  return v;
+}
+
+// The keywords whose cards are not the same (as a multiset of values) in the two lists.
+std::set<std::string> rlDiffering(const std::vector<RlCard>& a, const std::vector<RlCard>& b) {
+  std::map<std::string, std::multiset<std::vector<float>>> inA, inB;
+  for (const RlCard& c : a) inA[c.keyword].insert(rlValues(c));
+  for (const RlCard& c : b) inB[c.keyword].insert(rlValues(c));
+  std::set<std::string> out;
+  for (const auto& [keyword, values] : inA)
+    if (!inB.count(keyword) || inB.at(keyword) != values) out.insert(keyword);
+  for (const auto& [keyword, values] : inB)
+    if (!inA.count(keyword)) out.insert(keyword);
+  return out;
+}
+
+// The card kinds that the reader registers.
+std::set<std::string> rlRegistered() {
+  std::set<std::string> out;
+  for (int i = 0; i < zepCardTableSize; ++i) {
+    std::string keyword = zepCardTable[i].keyword;
+    keyword.erase(keyword.find_last_not_of(' ') + 1);
+    out.insert(keyword);
+  }
+  return out;
+}
+
+// The card kinds that the README's section "What a round trip changes" names in backquotes (the
+// first word of each), before and after the paragraph on a written file read back.
+struct RlList {
+  std::set<std::string> firstTrip, secondTrip;
+};
+
+RlList rlReadmeList() {
+  const std::string readme = e2eSlurp(std::string(KRV_TEST_DATA_DIR) + "/../../README.md");
+  RlList list;
+  const size_t start = readme.find("### What a round trip changes");
+  EXPECT_NE(start, std::string::npos);
+  if (start == std::string::npos) return list;
+  const size_t end = readme.find("\n## ", start);
+  const size_t again = readme.find("A written file read back", start);
+  EXPECT_LT(again, end);
+  const std::set<std::string> registered = rlRegistered();
+  for (size_t at = readme.find('`', start); at != std::string::npos && at < end;) {
+    const size_t close = readme.find('`', at + 1);
+    if (close == std::string::npos) break;
+    const std::string span = readme.substr(at + 1, close - at - 1);
+    const std::string word = span.substr(0, span.find(' '));
+    if (registered.count(word)) (at < again ? list.firstTrip : list.secondTrip).insert(word);
+    at = readme.find('`', close + 1);
+  }
+  return list;
+}
+
+struct RlTrip {
+  RunResult reverse, forward;
+  std::string written, rejected;
+};
+
+RlTrip rlTrip(const std::string& name, const std::string& deck) {
+  RlTrip t;
+  const std::string dir = e2eTmp() + "/e2e_rl_" + name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string db = e2eNewDatabase("e2e_rl_" + name + "/" + name + ".db");
+  std::ofstream(dir + "/" + name + ".fem", std::ios::binary) << deck;
+  t.reverse = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", name + ".fem"}, {}, dir);
+  if (t.reverse.status != 0) return t;
+  t.rejected = e2eSlurp(dir + "/" + name + ".fem.rej");
+  t.forward = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", name + "_" + name}, {}, dir);
+  t.written = e2eSlurp(dir + "/Reader_JobT1.FEM");
+  return t;
+}
+
+std::vector<std::string> rlProjectDecks() {
+  std::vector<std::string> decks;
+  for (const std::string& dir :
+       {std::string(KRV_TEST_DATA_DIR) + "/../../examples", std::string(KRV_TEST_DATA_DIR) + "/krv7zep"})
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.is_regular_file() && entry.path().extension() == ".fem") decks.push_back(entry.path().string());
+  std::sort(decks.begin(), decks.end());
+  return decks;
+}
+
+TEST(E2ERoundTripList, EveryChangeOfTheProjectsDecksIsInTheReadmeList) {
+  const RlList list = rlReadmeList();
+  ASSERT_FALSE(list.firstTrip.empty());
+  ASSERT_FALSE(list.secondTrip.empty());
+  const std::set<std::string> registered = rlRegistered();
+  const std::vector<std::string> decks = rlProjectDecks();
+  ASSERT_GE(decks.size(), 10u);
+  int tripped = 0;
+  for (const std::string& path : decks) {
+    const std::string name = std::filesystem::path(path).stem().string();
+    SCOPED_TRACE(path);
+    const std::string deck = e2eSlurp(path);
+    const RlTrip first = rlTrip(name, deck);
+    // Decks that are refused are the business of the tests of failing runs.
+    if (first.reverse.status != 0) continue;
+    ++tripped;
+    ASSERT_EQ(first.forward.status, 0) << first.forward.out;
+    const std::vector<RlCard> in = rlCards(deck), out = rlInNumbersOf(rlCards(first.written), in);
+    for (const std::string& keyword : rlDiffering(in, out)) {
+      if (registered.count(keyword)) {
+        EXPECT_TRUE(list.firstTrip.count(keyword)) << keyword << " changes and the list does not name it";
+      } else {
+        EXPECT_NE(first.rejected.find(keyword), std::string::npos) << keyword << " is not in the rejected lines";
+      }
+    }
+
+    const RlTrip second = rlTrip(name + "_again", first.written);
+    ASSERT_EQ(second.reverse.status, 0) << second.reverse.out;
+    ASSERT_EQ(second.forward.status, 0) << second.forward.out;
+    const std::vector<RlCard> once = rlCards(first.written), twice = rlInNumbersOf(rlCards(second.written), once);
+    for (const std::string& keyword : rlDiffering(once, twice)) {
+      if (keyword == "DATE") continue;  // the date and the host of the run
+      EXPECT_TRUE(list.secondTrip.count(keyword))
+          << keyword << " changes on a second trip and the list does not name it";
+    }
+  }
+  EXPECT_GE(tripped, 10);
+}
+
+}  // namespace
+#endif
