@@ -132,6 +132,12 @@ int CZepApp::forward() {
 
 int CZepApp::reverse() {
   CZepCursor cursor(deckName_.data(), 8);
+  // A deck that cannot be opened was named with the system's reason by the cursor: nothing is read,
+  // and no message file is made for it.
+  if (!cursor.good()) {
+    std::cout << "Ending translation prematurely due to read error in .FEM file. [" << 1 << "]" << std::endl;
+    return -1001;
+  }
   CZepDeck deck;
   std::unique_ptr<CZepReverseModel> model = zepNewReverseModel();
 
