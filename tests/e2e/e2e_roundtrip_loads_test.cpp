@@ -850,10 +850,11 @@ TEST(E2ERoundTripLoadsFailure, AForceLeftOutFailsTheRun) {
   EXPECT_NE(err.find("ERROR - LBC Force_lc1 of load case"), std::string::npos) << err;
   // The file lacks a load: it does not take the job's name, and the run says where it is.
   EXPECT_FALSE(std::filesystem::exists(dir + "/Reader_JobT1.FEM"));
-  EXPECT_NE(err.find("ERROR - The FEM file ./Reader_JobT1.FEM is not complete: 1 load or support was left out of "
-                     "it. No file ./Reader_JobT1.FEM was made; what the run wrote is in "
-                     "./Reader_JobT1.FEM.incomplete."),
-            std::string::npos)
+  const std::string fem = dir + "/Reader_JobT1.FEM";
+  EXPECT_NE(
+      err.find("ERROR - The FEM file " + fem + " is not complete: 1 load or support was left out of it. No file " +
+               fem + " was made; what the run wrote is in " + fem + ".incomplete."),
+      std::string::npos)
       << err;
   EXPECT_EQ(err.find("Completed Translation"), std::string::npos) << err;
   const std::string written = e2eSlurp(dir + "/Reader_JobT1.FEM.incomplete");
@@ -956,7 +957,9 @@ TEST(E2ERoundTripLoadsFailure, AVolumeLoadLeftOutFailsTheRun) {
                      "accleration component of LBC [Inertial_lc1_2d] will not be written."),
             std::string::npos)
       << err;
-  const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM"));
+  // The file lacks a load: it is kept under the incomplete name.
+  EXPECT_FALSE(std::filesystem::exists(r.dir + "/Reader_JobT1.FEM"));
+  const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM.incomplete"));
   EXPECT_EQ(rtCount(out, "BRIGAC"), 0u);
   EXPECT_EQ(rtCount(out, "BRIGVE"), 0u);
   EXPECT_EQ(rtCount(out, "BNBCD"), 1u);
@@ -1000,7 +1003,9 @@ TEST(E2ERoundTripLoadsFailure, AnLbcWhoseValuesAreAllUnsetFailsTheRun) {
                        "written"),
               std::string::npos)
         << err;
-    const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM"));
+    // The job's file of the first run stays; the second run's is kept as incomplete.
+    EXPECT_EQ(rtCount(e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM")), "BEUSLO"), 2u);
+    const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM.incomplete"));
     EXPECT_EQ(rtCount(out, "BEUSLO"), 0u);
     EXPECT_EQ(rtCount(out, "BNBCD"), 1u);
     EXPECT_EQ(rtCount(out, "IEND"), 1u);

@@ -31,7 +31,8 @@ std::string deckappStrip(const std::string& s) {
 }
 
 // Why the journal of the database `path` cannot be made beside it: its folder cannot be written.
-// Empty when it can, and when `path` names no file (the open says why).
+// Empty when it can, and when `path` names no file or a file that cannot be written (the open
+// says why).
 std::string deckappJournalCause(const std::string& path) {
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
@@ -41,6 +42,8 @@ std::string deckappJournalCause(const std::string& path) {
     file = resolved;
     std::free(resolved);
   }
+  // A file that cannot be written itself is named so by the open.
+  if (::access(file.c_str(), W_OK) != 0) return std::string();
   const size_t slash = file.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : file.substr(0, slash);
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return std::string();
