@@ -294,11 +294,7 @@ TEST(E2ERunMessages, ZeroedFilePageNeverLeavesAnIncompleteFileUnderTheJobsName) 
       f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
     }
     const RunResult r = d.run({"-d", "m.db", "-j", "m_b"});
-    // A run that a damaged page ends through a signal leaves what the run wrote unnamed.
-    if (r.status >= 128) {
-      EXPECT_TRUE(e2eBytes(fem) == previous) << r.out;
-      continue;
-    }
+    ASSERT_LT(r.status, 1000) << "ended by a signal\n" << r.out;
     EXPECT_FALSE(fs::exists(d.db + "-journal"));
     // A page the run does not read leaves it whole: its file is the job's from now on.
     if (r.status == 0) {
