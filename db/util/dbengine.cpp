@@ -12,6 +12,16 @@
 
 namespace {
 
+// Opens the file read-only on a handle of its own. The engine's messages of the open are not
+// written: the caller reports a probe that failed, and the open that failed before it has said why.
+KdbResult dbEngineOpenProbe(Database*& probe, const char* path) {
+  struct Quiet {
+    Quiet() { ++dbState().probeQuiet; }
+    ~Quiet() { --dbState().probeQuiet; }
+  } quiet;
+  return KdbSession::openDb(probe, path, kdbModeReadOnly, false);
+}
+
 const Attribute* dbEngineControlAttribute(const char* name) {
   const Entity* e = Schema::get().getEntity("ControlInfo");
   return e ? e->getAttribute(name) : nullptr;
@@ -95,7 +105,7 @@ int dbEnginePlatform() {
 
 int dbEngineFilePlatform(const char* path) {
   Database* probe = nullptr;
-  KdbResult r = KdbSession::openDb(probe, path, kdbModeReadOnly, false);
+  KdbResult r = dbEngineOpenProbe(probe, path);
   if (!probe || !r.isOk()) {
     if (probe) (void)KdbSession::close(probe);
     return -1;
@@ -166,7 +176,7 @@ KdbResult dbControlSet(const char* attribute, const char* value) {
 
 int dbEngineProbe(const char* path, DbFileInfo& info) {
   Database* probe = nullptr;
-  KdbResult r = KdbSession::openDb(probe, path, kdbModeReadOnly, false);
+  KdbResult r = dbEngineOpenProbe(probe, path);
   if (!probe || !r.isOk()) {
     if (probe) (void)KdbSession::close(probe);
     return 1;
@@ -191,7 +201,7 @@ int dbEngineCheckAnalysisCodes(const char* path, int& count, int& largestId) {
   count = 0;
   largestId = 0;
   Database* probe = nullptr;
-  KdbResult r = KdbSession::openDb(probe, path, kdbModeReadOnly, false);
+  KdbResult r = dbEngineOpenProbe(probe, path);
   if (!probe || !r.isOk()) {
     if (probe) (void)KdbSession::close(probe);
     return -1;

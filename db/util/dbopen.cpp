@@ -286,6 +286,7 @@ void dbMessageCallback(const char* text, int type) {
       std::fflush(stdout);
       return;
     case 2:
+      if (s.probeQuiet > 0) return;
       if (std::strcmp(t, "Access made to null instance") == 0) return;
       if (std::strcmp(t, "Instance to be deleted has references") == 0 ||
           std::strncmp(t, "Instance still has references", 29) == 0 ||

@@ -17,6 +17,7 @@ struct DbSessionState {
   int deferredUpdates = 0;
   int nestingDepth = 0;
   int embeddedModelId = 0;
+  int probeQuiet = 0;  // above 0 while a read-only probe opens a file: its messages are not written
 };
 
 DbSessionState& dbState();

@@ -123,7 +123,9 @@ class E2ELbcfwdRegions : public dbtest::SessionTest {
   std::vector<E2ECard> forward(const std::string& db, std::string* err = nullptr, int status = 0) {
     const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "plate_plate"}, {}, dir_);
     EXPECT_EQ(r.status, status) << r.out;
-    const std::vector<E2ECard> all = e2eCards(e2eSlurp(dir_ + "/Reader_JobT1.FEM"));
+    // A failed run's file does not take the job's name: it is kept as incomplete.
+    const std::vector<E2ECard> all =
+        e2eCards(e2eSlurp(dir_ + "/Reader_JobT1.FEM" + (status == 0 ? "" : ".incomplete")));
     if (err) *err = e2eSlurp(dir_ + "/Reader_JobT1.FEM.err");
     std::map<double, double> elementId;
     for (const E2ECard& c : all)

@@ -823,9 +823,9 @@ TEST_P(E2ERoundTripLoads, EveryLoadAndSupportComesBackWithItsValues) {
 INSTANTIATE_TEST_SUITE_P(Decks, E2ERoundTripLoads, ::testing::ValuesIn(rtCases()),
                          [](const ::testing::TestParamInfo<RtCase>& info) { return std::string(info.param.name); });
 
-// A forward run that leaves out a load of its job writes the rest and ends with the failed
-// status: here the database is made to lack what the nodal forces' region is selected by (as a
-// database whose catalogue lacks a row of an LBC type), so their evaluation fails.
+// A forward run that leaves out a load of its job writes the rest under a name that says it is
+// incomplete and ends with the failed status: here the database is made to lack what the nodal forces' region is
+// selected by (as a database whose catalogue lacks a row of an LBC type), so their evaluation fails.
 TEST(E2ERoundTripLoadsFailure, AForceLeftOutFailsTheRun) {
   std::string d = rtPlate();
   for (int k = 0; k < 2; ++k) d += e2eCard("BNLOAD", {1, 1, 0, 0, 16.0 + k, 3, 10.0 * (k + 1), 0, 0});
@@ -848,7 +848,16 @@ TEST(E2ERoundTripLoadsFailure, AForceLeftOutFailsTheRun) {
   EXPECT_EQ(fwd.status, 255) << fwd.out;
   const std::string err = e2eSlurp(dir + "/Reader_JobT1.FEM.err");
   EXPECT_NE(err.find("ERROR - LBC Force_lc1 of load case"), std::string::npos) << err;
-  const std::string written = e2eSlurp(dir + "/Reader_JobT1.FEM");
+  // The file lacks a load: it does not take the job's name, and the run says where it is.
+  EXPECT_FALSE(std::filesystem::exists(dir + "/Reader_JobT1.FEM"));
+  const std::string fem = dir + "/Reader_JobT1.FEM";
+  EXPECT_NE(
+      err.find("ERROR - The FEM file " + fem + " is not complete: 1 load or support was left out of it. No file " +
+               fem + " was made; what the run wrote is in " + fem + ".incomplete."),
+      std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("Completed Translation"), std::string::npos) << err;
+  const std::string written = e2eSlurp(dir + "/Reader_JobT1.FEM.incomplete");
   EXPECT_EQ(written.find("BNLOAD"), std::string::npos);
   EXPECT_NE(written.find("BNBCD"), std::string::npos);
   EXPECT_NE(written.find("IEND"), std::string::npos);
@@ -893,7 +902,9 @@ TEST(E2ERoundTripLoadsFailure, AForceWhoseFieldIsGoneFailsTheRun) {
                        g.status),
               std::string::npos)
         << err;
-    const std::string written = e2eSlurp(dir + "/Reader_JobT1.FEM");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/Reader_JobT1.FEM"));
+    EXPECT_EQ(err.find("Completed Translation"), std::string::npos) << err;
+    const std::string written = e2eSlurp(dir + "/Reader_JobT1.FEM.incomplete");
     EXPECT_EQ(written.find("BNLOAD"), std::string::npos);
     EXPECT_NE(written.find("BNBCD"), std::string::npos);
     EXPECT_NE(written.find("IEND"), std::string::npos);
@@ -999,7 +1010,9 @@ TEST(E2ERoundTripLoadsFailure, AnLbcWhoseValuesAreAllUnsetFailsTheRun) {
                        "written"),
               std::string::npos)
         << err;
-    const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM"));
+    // The job's file of the first run stays; the second run's is kept as incomplete.
+    EXPECT_EQ(rtCount(e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM")), "BEUSLO"), 2u);
+    const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM.incomplete"));
     EXPECT_EQ(rtCount(out, "BEUSLO"), 0u);
     EXPECT_EQ(rtCount(out, "BNBCD"), 1u);
     EXPECT_EQ(rtCount(out, "IEND"), 1u);

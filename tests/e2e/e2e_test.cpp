@@ -81,9 +81,9 @@ TEST(E2E, ForwardOpensANewDatabase) {
   EXPECT_NE(r.out.find("Database version 3.9 created by"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Translator is working on database : [ " + db + " ]\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Error scanning"), std::string::npos) << r.out;
-  // A new database holds no job: the run ends when the job is not found.
-  EXPECT_NE(r.out.find("Can't find job [Job1] in database.\nCan't find job [Job1] in database.\n"), std::string::npos)
-      << r.out;
+  // A new database holds no job: the run ends when the job is not found, saying so once.
+  EXPECT_NE(r.out.find("Can't find job [Job1] in database.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Can't find job [Job1] in database.\nCan't find job"), std::string::npos) << r.out;
   EXPECT_EQ(r.status, 255);
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ TEST(DeckCursor, MissingFileIsReportedAndNotGood) {
   CDeckCursorR c((cursorTmpDir() + "/absent.fem").c_str());
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(c.good());
-  EXPECT_EQ(err, "Error opening " + cursorTmpDir() + "/absent.fem\n");
+  EXPECT_EQ(c.openError(), ENOENT);
+  EXPECT_EQ(err, "Error opening " + cursorTmpDir() + "/absent.fem: No such file or directory\n");
   c.nextCard();
   EXPECT_FALSE(c.good());
 }

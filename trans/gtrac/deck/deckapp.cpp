@@ -1,6 +1,12 @@
 #include "trans/gtrac/deck/deckapp.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +28,28 @@ std::string deckappStrip(const std::string& s) {
   if (b == std::string::npos) return std::string();
   size_t e = s.find_last_not_of(' ');
   return s.substr(b, e - b + 1);
+}
+
+// Why the journal of the database `path` cannot be made beside it: its folder cannot be written.
+// Empty when it can, and when `path` names no file or a file that cannot be written (the open
+// says why).
+std::string deckappJournalCause(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+  // The journal goes beside the file a symbolic link names.
+  std::string file = path;
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    file = resolved;
+    std::free(resolved);
+  }
+  // A file that cannot be written itself is named so by the open.
+  if (::access(file.c_str(), W_OK) != 0) return std::string();
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : file.substr(0, slash);
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return std::string();
+  const int error = errno;
+  return "its folder " + folder + " cannot be written (" + std::strerror(error) + "), so the journal " + file +
+         "-journal, which keeps the database whole while the run changes it, cannot be made.";
 }
 
 }  // namespace
@@ -48,7 +76,8 @@ int CDeckApp::parseCommandLine() {
   char** argv = *argv_;
   const RWCString usage = usageText(argc > 0 ? argv[0] : "");
   // Asked for, the usage is the answer: on standard output, and the run ends with status 0.
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) throw CRunEnd(0, helpText(argv[0]).data());
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    throw CRunEnd(0, helpText(argv[0]).data());
   if (argc < 5) log_.fatal(usage.data());
   if (std::strcmp(argv[1], "-dummy") == 0) return 0;
 
@@ -94,6 +123,12 @@ int CDeckApp::parseCommandLine() {
 }
 
 int CDeckApp::run() {
+  // A database whose folder cannot be written has no room for its journal: the first change of the
+  // run would fail. The run is refused before it starts, naming the folder and the journal.
+  if (const std::string cause = deckappJournalCause(dbName_.data()); !cause.empty()) {
+    log_.info(("Unable to open database " + dbName_ + ": " + cause.c_str()).data());
+    return kDatabaseReadOnly;
+  }
   std::vector<char> name(dbName_.data(), dbName_.data() + dbName_.length() + 1);
   if (const int rc = DbOpenDatabase(name.data()); rc != 0) {
     if (rc == DB_STS_DATABASE_BUSY) {

@@ -14,7 +14,7 @@ class CDeckApp {
   virtual ~CDeckApp();
 
   // 0 when the names are usable; a bad command line ends the run
-  // through the fatal path with the usage text. "--help" alone ends the run
+  // through the fatal path with the usage text. "--help" or "-h" alone ends the run
   // with status 0 and the help text on standard output.
   virtual int parseCommandLine();
   // Statuses of a run that did not get or keep its database.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -262,9 +263,12 @@ void CDeckCursorR::open(const char* name) {
     fileName_ += ".dat";
   }
   RWCString path = directory_ + fileName_;
+  openError_ = 0;
+  errno = 0;
   stream_.open(path.data(), std::ios::in);
   if (!stream_.good()) {
-    std::cerr << "Error opening " << path << std::endl;
+    openError_ = errno != 0 ? errno : EIO;
+    std::cerr << "Error opening " << path << ": " << std::strerror(openError_) << std::endl;
     ended_ = true;
   }
 }

@@ -70,6 +70,9 @@ class CDeckCursorR : public CDeckCursor {
 
   // True until the file is used up or cannot be read further.
   bool good() const { return !ended_; }
+  // The system's error number of an open that failed ("Error opening <path>: <reason>" on standard
+  // error); 0 when the file was opened.
+  int openError() const { return openError_; }
 
   // The opened file's name with its directory.
   RWCString path() const { return directory_ + fileName_; }
@@ -142,4 +145,5 @@ class CDeckCursorR : public CDeckCursor {
   int tokenCount_;
   bool ended_;
   bool lineTooLong_;
+  int openError_ = 0;
 };

@@ -108,7 +108,12 @@ bool Material::getWord(int wordId, MaterialWord& out) const {
 
 GTraC::MatlConstModel Material::constModel(int i) const {
   if (constModels_.isEmpty()) {
-    std::cout << "Material [" << name_.data() << "] has no constitutive model." << std::endl;
+    // The id and the property sets that name the material, by which the user finds its cards.
+    std::cout << "Material [" << name_.data() << "] has no constitutive model. (material " << id();
+    for (size_t k = 0; k < propertySets_.entries() && k < 10; ++k)
+      std::cout << (k == 0 ? "; property set " : ", ") << propertySets_[k]->id();
+    if (propertySets_.entries() > 10) std::cout << ", ...";
+    std::cout << ")" << std::endl;
     return GTraC::MatlConstModel(0);
   }
   return constModels_[static_cast<size_t>(i)];

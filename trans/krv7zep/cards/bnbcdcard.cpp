@@ -160,7 +160,10 @@ void CZepBNBCDCard::addRetained(CZepFEM& model, int nodeNumber) {
 int CZepBNBCDCard::store(CZepFEM& model) {
   const int n = zepInt(node_);
   GTraC::Node* node = model.nodes().find(n);
-  if (!node || node->incomplete()) return -1;
+  if (!node || node->incomplete()) {
+    model.noteUndefinedBcNode(n);
+    return -1;
+  }
 
   // Dependent and retained dofs that MPCs name.
   for (GTraC::Mpc* mpc : model.mpcsOfNode(n)) {

@@ -50,6 +50,11 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
     if (n > maxMaterialId_) maxMaterialId_ = n;
   }
 
+  // The nodes that BNBCD cards name and no card defines, in card order: the cards are not
+  // stored, and the driver names each with its deck line.
+  const std::vector<int>& undefinedBcNodes() const { return undefinedBcNodes_; }
+  void noteUndefinedBcNode(int node) { undefinedBcNodes_.push_back(node); }
+
   // The LBC of that name, null when none; the index is filled from the LBC
   // store on first use and kept by addLbcName.
   GTraC::Lbc* lbcByName(const std::string& name);
@@ -94,6 +99,7 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   static std::string splitSetName(const std::string& name, int id);
 
  private:
+  std::vector<int> undefinedBcNodes_;
   // Steps of processPropertySets.
   bool splitByEltyad(PropertySet* set);
   void replaceConstantFields(PropertySet* set);

@@ -15,10 +15,16 @@ namespace {
 
 // Undoes the unfinished work of a run that failed and closes the database, so that no journal is
 // left beside it. A close that fails in turn is reported and leaves the rollback to the engine.
-void zepUndoAndClose() {
+// A run that ended with its own message (`quiet`) is undone without the undo's report.
+void zepUndoAndClose(bool quiet = false) {
   try {
     if (DbIsOpen()) {
-      if (DbTransactionActive()) DbSetAbortPending();
+      if (DbTransactionActive()) {
+        if (quiet)
+          (void)dbUndo();
+        else
+          DbSetAbortPending();
+      }
       (void)DbCloseDatabase();
     }
   } catch (const std::exception& e) {
@@ -46,7 +52,9 @@ int main(int argc, char** argv) {
       zepUndoAndClose();
       return e.exitStatus();
     } catch (const CRunEnd& end) {
-      return end.report();
+      const int ended = end.report();
+      zepUndoAndClose(true);
+      return ended;
     } catch (const std::exception& e) {
       zepReportTopLevelError(e.what());
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/zepnode.h"
+#include "trans/krv7zep/main/deckrefs.h"
 #include "trans/krv7zep/main/zepdeck.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
 
@@ -27,6 +28,8 @@ class ZepReverseModel : public CZepReverseModel {
   void preProcess(CZepDeck& deck) override { deck.preProcess(fem_); }
   void store(CZepDeck& deck) override { deck.storeAndRelease(fem_); }
   void postProcess(CZepDeck& deck) override { deck.postProcess(fem_); }
+  void warnUndefinedReferences(const char* deckName) override { zepWarnUndefinedReferences(deckName, fem_); }
+  int reportDuplicateElements(const char* deckName) override { return zepReportDuplicateElements(deckName, fem_); }
   void transferFieldPoints() override { fieldStore().transferFieldPoints(); }
   void processPropertySets() override { fem_.processPropertySets(); }
   void processPropertyAngles() override { fem_.processPropertyAngles(); }

@@ -18,6 +18,11 @@ class CZepReverseModel {
   // Stores the cards, deleting those that the post-process pass does not need.
   virtual void store(CZepDeck& deck) = 0;
   virtual void postProcess(CZepDeck& deck) = 0;
+  // Warns of cards that name a node or material that no card defines, naming them and their lines
+  // in the deck `deckName`.
+  virtual void warnUndefinedReferences(const char* deckName) = 0;
+  // Reports elements that more than one card defines; their count.
+  virtual int reportDuplicateElements(const char* deckName) = 0;
   // Moves every field's point records into its value arrays.
   virtual void transferFieldPoints() = 0;
   virtual void processPropertySets() = 0;

@@ -4,6 +4,8 @@
 #include <malloc.h>
 #endif
 
+#include <sys/stat.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -78,6 +80,18 @@ void zepappStepLine(const char* text, long& clock, const char* open = " (") {
   clock = now;
 }
 
+// The state a database is in after its run was rolled back, as the end of a sentence: as it was
+// before the run, or, when the rollback could not finish (a full disk) and its journal is left
+// beside it, to be put back from that journal by the next program that opens it.
+std::string zepappStateAfterRollback(const std::string& db) {
+  struct stat st {};
+  const std::string journal = db + "-journal";
+  if (::stat(journal.c_str(), &st) != 0 || st.st_size == 0) return " is left as it was before the run.";
+  return " could not be put back before the run ended: its journal " + journal +
+         " holds its state before the run, and the next program that opens the database puts that state back (" +
+         "leave the journal beside it).";
+}
+
 }  // namespace
 
 void zepReportTopLevelError(const char* text) {
@@ -132,6 +146,12 @@ int CZepApp::forward() {
 
 int CZepApp::reverse() {
   CZepCursor cursor(deckName_.data(), 8);
+  // A deck that cannot be opened was named with the system's reason by the cursor: nothing is read,
+  // and no message file is made for it.
+  if (!cursor.good()) {
+    std::cout << "Ending translation prematurely due to read error in .FEM file. [" << 1 << "]" << std::endl;
+    return -1001;
+  }
   CZepDeck deck;
   std::unique_ptr<CZepReverseModel> model = zepNewReverseModel();
 
@@ -159,6 +179,13 @@ int CZepApp::reverse() {
   infoStream << std::endl;
   zepappStepLine("Finished storing the cards", stepClock);
   model->postProcess(deck);
+  // Elements that two cards define cannot be stored: nothing of the deck is kept.
+  if (model->reportDuplicateElements(deckName_.data()) > 0) {
+    (void)dbUndo();
+    (void)DbCloseDatabase();
+    return kZepRunFailed;
+  }
+  model->warnUndefinedReferences(deckName_.data());
   // The model holds everything the cards gave it: their memory is free for the database work.
   deck.releaseCards();
   model->releaseCardRecords();
@@ -200,7 +227,7 @@ int CZepApp::reverse() {
     DbSetAbortPending();
     (void)DbCloseDatabase();
     std::cout << "ERROR - The translation was not saved: its message files cannot be written; the database "
-              << dbName_.data() << " is left as it was before the run." << std::endl;
+              << dbName_.data() << zepappStateAfterRollback(dbName_.data()) << std::endl;
     return kZepRunFailed;
   }
 
@@ -208,7 +235,8 @@ int CZepApp::reverse() {
   // holds all of the translation or none of it.
   if (const int rc = DbCloseDatabase(); rc != 0) {
     errorStream << "ERROR - The translation was not saved: committing database " << dbName_.data()
-                << " failed with status " << rc << "; the database is left as it was before the run." << std::endl;
+                << " failed with status " << rc << "; the database" << zepappStateAfterRollback(dbName_.data())
+                << std::endl;
     return kCommitFailed;
   }
   long total = totalClock;

@@ -45,6 +45,8 @@ namespace {
 // The infix of the files that openReplacing writes before they take their name.
 constexpr const char kZepPartInfix[] = ".part-";
 constexpr std::size_t kZepPartRandom = 6;
+// The suffix of the name a file that was not completed is kept under.
+constexpr const char kZepIncompleteSuffix[] = ".incomplete";
 
 // True when `fd` and `path` are the same file.
 bool zepstreamSameFile(int fd, const char* path) {
@@ -84,6 +86,7 @@ int zepstream::open(const char* name, std::ios_base::openmode mode, int /*prot*/
   dropTemporary();
   file_.clear();
   error_ = 0;
+  finished_ = false;
   writing_ = name ? name : "";
   // A buffer of its own, given to the file before it opens: a large file goes out in few writes.
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
@@ -103,6 +106,7 @@ int zepstream::openReplacing(const char* name) {
   dropTemporary();
   file_.clear();
   error_ = 0;
+  finished_ = false;
   std::string target = name ? name : "";
   // A symbolic link keeps pointing where it points: the file it names is replaced.
   struct stat link {};
@@ -175,14 +179,22 @@ int zepstream::close() {
   return file_.is_open() ? 1 : 0;
 }
 
-int zepstream::commit() {
+int zepstream::finish() {
+  if (finished_) return error_;
   const bool wasOpen = file_.is_open();
   close();
   if (!wasOpen && error_ == 0) error_ = EBADF;
-  if (error_ == 0 && !target_.empty()) {
+  finished_ = true;
+  if (error_ != 0) dropTemporary();
+  return error_;
+}
+
+int zepstream::commit() {
+  if (finish() == 0 && !target_.empty()) {
     if (::rename(writing_.c_str(), target_.c_str()) != 0) {
       error_ = errno != 0 ? errno : EIO;
     } else {
+      (void)::unlink((target_ + kZepIncompleteSuffix).c_str());
       writing_ = target_;
       target_.clear();
       ::close(lockFd_);
@@ -191,6 +203,28 @@ int zepstream::commit() {
   }
   if (error_ != 0) dropTemporary();
   return error_;
+}
+
+int zepstream::keepIncomplete(std::string& kept) {
+  if (file_.is_open()) {
+    file_.flush();
+    file_.close();
+  }
+  file_.clear();
+  finished_ = true;
+  if (target_.empty() || writing_.empty()) return ENOENT;
+  const std::string name = target_ + kZepIncompleteSuffix;
+  if (::rename(writing_.c_str(), name.c_str()) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    dropTemporary();
+    return error;
+  }
+  kept = name;
+  writing_ = name;
+  target_.clear();
+  ::close(lockFd_);
+  lockFd_ = -1;
+  return 0;
 }
 
 void zepstream::text(const std::string& s) {

@@ -35,10 +35,20 @@ class zepstream {
   // that is a device or pipe is written itself. 0, or the system's error
   // number.
   int openReplacing(const char* name);
-  // Closes the file; one opened by openReplacing takes its name. 0 when the
-  // open, every write, the close and the rename succeeded; else the first
+  // Closes the file; one opened by openReplacing takes its name, and a file
+  // "<name>.incomplete" that an earlier run left beside it is removed. 0 when
+  // the open, every write, the close and the rename succeeded; else the first
   // system error number, and the file of its own is removed.
   int commit();
+  // Closes the file without giving it its name: 0 when the open, every write
+  // and the close succeeded; else the first system error number, and the file
+  // of its own is removed. commit() or keepIncomplete() follows.
+  int finish();
+  // The file of openReplacing that has not taken its name goes under
+  // "<name>.incomplete" instead, replacing one of an earlier run, and `name`
+  // is left as it was. 0 with the name given in `kept`; else the system's
+  // error number (ENOENT when there is no such file) and the file is removed.
+  int keepIncomplete(std::string& kept);
   // The first system error number of the open, a write or the close since
   // the file was opened (0: none).
   int errorNumber() const { return error_; }
@@ -117,6 +127,7 @@ class zepstream {
   std::unique_ptr<char[]> buffer_;
   std::ofstream file_;
   int error_ = 0;
+  bool finished_ = false;  // finish() has closed the file since it was opened
   std::uint64_t outputs_ = 0;
   std::string writing_;                       // the file written
   std::string target_;                        // the name it takes at commit(); empty when written in place

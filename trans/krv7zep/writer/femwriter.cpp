@@ -1,6 +1,9 @@
 #include "trans/krv7zep/writer/femwriter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +21,9 @@
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
+#include "db/fa/lc/dbjob.h"
 #include "trans/gtrac/deck/deckapp.h"
+#include "trans/gtrac/deck/runend.h"
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
@@ -246,6 +251,55 @@ int femEndFailedRun(const char* errorName, const char* infoName) {
   return kFemRunFailed;
 }
 
+// The FEM file of a run that fails after the file was opened: the job's FEM file is left as it
+// was, and what the run wrote is kept under "<FEM name>.incomplete". A run that ends through an
+// error before the file is finished keeps it so when the guard goes.
+class FemIncompleteFile {
+ public:
+  FemIncompleteFile(zepstream& fem, const char* femName) : fem_(fem), femName_(femName) {}
+  FemIncompleteFile(const FemIncompleteFile&) = delete;
+  FemIncompleteFile& operator=(const FemIncompleteFile&) = delete;
+  ~FemIncompleteFile() {
+    if (settled_) return;
+    try {
+      keep("the run ended before the file was complete");
+    } catch (...) {
+      // The run is already ending through an error: it is reported where it is caught.
+    }
+  }
+
+  // The file has taken the job's name, or was never made: nothing is kept.
+  void settle() { settled_ = true; }
+
+  // Keeps what was written under the incomplete name and says why the file is not the job's, in
+  // the .err file and on standard output.
+  void keep(const std::string& reason) {
+    settled_ = true;
+    std::string kept;
+    const int error = fem_.keepIncomplete(kept);
+    std::string text = "ERROR - The FEM file " + femName_ + " is not complete: " + reason + ". ";
+    struct stat st {};
+    if (::stat(femName_.c_str(), &st) == 0)
+      text += femName_ + " is left as it was";
+    else
+      text += "No file " + femName_ + " was made";
+    if (error == 0)
+      text += "; what the run wrote is in " + kept + ".";
+    else if (error != ENOENT)
+      text += "; what the run wrote could not be kept: " + std::string(std::strerror(error)) + ".";
+    else
+      text += ".";
+    errorStream << text << std::endl;
+    std::cout << text << std::endl;
+    infoStream << "FEM file writing failed" << std::endl;
+  }
+
+ private:
+  zepstream& fem_;
+  std::string femName_;
+  bool settled_ = false;
+};
+
 }  // namespace
 
 int femFileNames(char* femName, char* errorName, char* infoName) {
@@ -263,6 +317,9 @@ int writeFemFile(const char* jobName) {
   writtenIdSet().clear();
   writerCommitReset();
 
+  // A job the database does not hold ends the run here, with one message.
+  if (int id = 0; DbGetIdGivenJobName(job, &id) != 0)
+    throw CRunEnd(-1, std::string("Can't find job [") + job + "] in database.");
   // The store owns the set once it holds it; a job that cannot be read ends
   // the run before that.
   auto owned = std::make_unique<GTraC::ParamSet>(job);
@@ -309,6 +366,7 @@ int writeFemFile(const char* jobName) {
     femReportFemFailure(femName, error);
     return femEndFailedRun(errorName, infoName);
   }
+  FemIncompleteFile incomplete(*fem, femName);
   const char* echo = std::getenv("ZKP_ECHO_FEM_FILE");
   fem->setEcho(echo && std::strcmp(echo, "TRUE") == 0 ? 1 : 0);
 
@@ -473,6 +531,7 @@ int writeFemFile(const char* jobName) {
     // The FEM file is not complete: it does not take the job's name.
     errorStream << "Analysis group is not selected, terminating the process" << '\n';
     std::cout << "Analysis group is not selected, terminating the process" << std::endl;
+    incomplete.keep("no analysis group is selected");
     errorStream.close();
     infoStream.close();
     return writerCommitStatus() != 0 ? CDeckApp::kCommitFailed : kFemRunFailed;
@@ -519,30 +578,42 @@ int writeFemFile(const char* jobName) {
   char database[kFemNameSize] = {};
   DbNameGet(kFemNameSize - 1, database);
   *fem << "IEND    " << 0.0 << 0.0 << 0.0 << 0.0 << '\n';
-  // The FEM file is complete under its name before the database is saved: a file that could not
-  // be written leaves the database as it was.
-  if (const int error = fem->commit(); error != 0) {
+  // The FEM file is written whole before the database is saved: a file that could not be written
+  // leaves the database as it was.
+  if (const int error = fem->finish(); error != 0) {
+    incomplete.settle();
     femReportFemFailure(femName, error);
     if (DbTransactionActive()) DbSetAbortPending();
     (void)DbCloseDatabase();
     return femEndFailedRun(errorName, infoName);
   }
   writerCommit();
-  if (const int rc = DbCloseDatabase(); rc != 0 && writerCommitStatus() == 0) {
-    const std::string text = "ERROR - closing the database failed with status " + std::to_string(rc);
-    errorStream << text << std::endl;
-    std::cout << text << std::endl;
+  const int closed = DbCloseDatabase();
+  // The file takes the job's name only when the database was saved and nothing was left out of it:
+  // otherwise the job's FEM file is left as it was.
+  if (writerCommitStatus() != 0 || closed != 0) {
+    if (writerCommitStatus() == 0) {
+      const std::string text = "ERROR - closing the database failed with status " + std::to_string(closed);
+      errorStream << text << std::endl;
+      std::cout << text << std::endl;
+    }
+    incomplete.keep(std::string("the database ") + database + " was not saved");
     errorStream.close();
     infoStream.close();
     return CDeckApp::kCommitFailed;
   }
-  if (writerCommitStatus() != 0) {
-    errorStream << "ERROR - The FEM file " << femName << " was written, but the database " << database
-                << " was not saved." << std::endl;
-    errorStream.close();
-    infoStream.close();
-    return CDeckApp::kCommitFailed;
+  if (lbcsLeftOut > 0) {
+    incomplete.keep(std::to_string(lbcsLeftOut) +
+                    (lbcsLeftOut == 1 ? " load or support was" : " loads or supports were") + " left out of it");
+    (void)femCloseMessageFiles(errorName, infoName);
+    return kFemRunFailed;
   }
+  if (const int error = fem->commit(); error != 0) {
+    incomplete.settle();
+    femReportFemFailure(femName, error);
+    return femEndFailedRun(errorName, infoName);
+  }
+  incomplete.settle();
 
   errorStream << "Completed Translation of FEM file: " << femName << std::endl;
   errorStream << "                from ZKP database: " << database << std::endl;
@@ -550,5 +621,5 @@ int writeFemFile(const char* jobName) {
   infoStream << "FEM file writing completed" << std::endl;
   infoStream << std::string(46, '=') << std::endl << std::endl;
   if (!femCloseMessageFiles(errorName, infoName)) return kFemRunFailed;
-  return lbcsLeftOut > 0 ? kFemRunFailed : 0;
+  return 0;
 }

@@ -641,7 +641,7 @@ TEST(MaterialTest, WordsAndConstitutiveModels) {
   EXPECT_EQ(m.wordAt(0).id(), 0);
   EXPECT_EQ(m.constModel(0).id(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Material [steel] has no values set.\nMaterial [steel] has no constitutive model.\n");
+            "Material [steel] has no values set.\nMaterial [steel] has no constitutive model. (material 2501)\n");
   m.addWord(MaterialWord(2, 0, 210e9f));
   MaterialWord w;
   ASSERT_TRUE(m.getWord(2, w));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -276,6 +277,60 @@ TEST(Zepstream, ReplacingRemovesThePartFilesOfEndedRunsOnly) {
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 6u);
+  std::filesystem::remove_all(dir);
+}
+
+// A file that is not finished goes under "<name>.incomplete", replacing one of an earlier run, and
+// the named file keeps its bytes; a file that takes its name removes the incomplete one.
+TEST(Zepstream, UnfinishedFileIsKeptUnderTheIncompleteName) {
+  const std::string dir = zsPath("incomplete_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string target = dir + "/Job.FEM";
+  std::ofstream(target) << "earlier run\n";
+  std::ofstream(target + ".incomplete") << "older incomplete\n";
+  {
+    zepstream out;
+    ASSERT_EQ(out.openReplacing(target.c_str()), 0);
+    out << "GNODE" << std::endl;
+    EXPECT_EQ(out.finish(), 0);
+    std::string kept;
+    EXPECT_EQ(out.keepIncomplete(kept), 0);
+    EXPECT_EQ(kept, target + ".incomplete");
+  }
+  EXPECT_EQ(zsRead(target), "earlier run\n");
+  EXPECT_EQ(zsRead(target + ".incomplete"), "GNODE\n");
+  // Kept without finish: what was written so far goes out first.
+  {
+    zepstream out;
+    ASSERT_EQ(out.openReplacing(target.c_str()), 0);
+    out << "GCOORD" << std::endl;
+    std::string kept;
+    EXPECT_EQ(out.keepIncomplete(kept), 0);
+  }
+  EXPECT_EQ(zsRead(target + ".incomplete"), "GCOORD\n");
+  // A stream written in place (nothing of its own to keep) says so.
+  {
+    zepstream out;
+    ASSERT_EQ(out.open((dir + "/plain").c_str()), 0);
+    std::string kept = "unchanged";
+    EXPECT_EQ(out.keepIncomplete(kept), ENOENT);
+    EXPECT_EQ(kept, "unchanged");
+  }
+  // A whole file takes the name and the incomplete one goes.
+  {
+    zepstream out;
+    ASSERT_EQ(out.openReplacing(target.c_str()), 0);
+    out << "IEND" << std::endl;
+    EXPECT_EQ(out.finish(), 0);
+    EXPECT_EQ(zsRead(target), "earlier run\n");
+    EXPECT_EQ(out.commit(), 0);
+  }
+  EXPECT_EQ(zsRead(target), "IEND\n");
+  EXPECT_FALSE(std::filesystem::exists(target + ".incomplete"));
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u);  // Job.FEM and plain
   std::filesystem::remove_all(dir);
 }
 

@@ -174,7 +174,7 @@ TEST_F(MaterialWriterTest, MaterialWithoutModelOrOfUnexpectedCategory) {
   GTraC::Material* ortho = material(2, 2, 1, "ortho");
   testing::internal::CaptureStdout();
   EXPECT_EQ(writeFor(setOf(1, bare)), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Material [bare] has no constitutive model.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Material [bare] has no constitutive model. (material 1)\n");
   EXPECT_EQ(writeFor(setOf(2, ortho)), 0);
   EXPECT_EQ(femText(), "");
   EXPECT_EQ(errText(), "Material may be externally defined and was not written.\nUnexpected category for material \n");

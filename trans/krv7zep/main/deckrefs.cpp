@@ -1,0 +1,146 @@
+#include "trans/krv7zep/main/deckrefs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "trans/gtrac/model/material.h"
+#include "trans/krv7zep/cards/zepcard.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
+
+namespace {
+
+// "<one> 12", "<many> 8 and 10", "<many> 3, 5 and 9" of the cards' lines (`first`: their first
+// fields); at most ten named.
+std::string deckrefsList(const std::vector<ZepFoundCard>& cards, const char* one, const char* many,
+                         bool first = false) {
+  if (cards.empty()) return std::string(many) + " not found";
+  std::string text = cards.size() == 1 ? one : many;
+  for (std::size_t i = 0; i < cards.size() && i < 10; ++i) {
+    if (i > 0) text += i + 1 == cards.size() ? " and " : ", ";
+    text += std::to_string(first ? cards[i].first : cards[i].line);
+  }
+  if (cards.size() > 10) text += ", ...";
+  return text;
+}
+
+std::string deckrefsLines(const std::vector<ZepFoundCard>& cards) { return deckrefsList(cards, "line ", "lines "); }
+
+void deckrefsSay(const std::string& text) {
+  const int echo = errorStream.echo();
+  errorStream.setEcho(0);
+  errorStream << text << std::endl;
+  errorStream.setEcho(echo);
+  std::cout << text << std::endl;
+}
+
+// The values in ascending order without repeats.
+std::vector<int> deckrefsUnique(std::vector<int> values) {
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+// The values held more than once, ascending; linear when they come ascending.
+std::vector<int> deckrefsRepeated(std::vector<int> values) {
+  if (std::adjacent_find(values.begin(), values.end(), [](int a, int b) { return a >= b; }) == values.end()) return {};
+  std::sort(values.begin(), values.end());
+  std::vector<int> repeated;
+  for (std::size_t i = 1; i < values.size(); ++i)
+    if (values[i] == values[i - 1] && (repeated.empty() || repeated.back() != values[i])) repeated.push_back(values[i]);
+  return repeated;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::vector<ZepFoundCard>>> zepFindCards(const char* deckName,
+                                                                 const std::vector<ZepCardQuery>& queries) {
+  std::vector<std::vector<std::vector<ZepFoundCard>>> found(queries.size());
+  // Per keyword, the queries on it; per query, each value's place.
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> byKeyword;
+  std::vector<std::unordered_map<int, std::size_t>> places(queries.size());
+  int widest = 0;
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    found[q].resize(queries[q].values.size());
+    for (std::size_t v = 0; v < queries[q].values.size(); ++v) places[q].emplace(queries[q].values[v], v);
+    const char* keyword = queries[q].keyword;
+    byKeyword[CZepCursor::keywordKey(keyword, std::char_traits<char>::length(keyword))].push_back(q);
+    widest = std::max(widest, queries[q].field + 1);
+  }
+  if (queries.empty()) return found;
+  // The value of a field, as a card's integer.
+  const auto whole = [](float value, int& out) {
+    if (!std::isfinite(value) || std::fabs(value) > 2.0e9f) return false;
+    out = static_cast<int>(std::lround(value));
+    return true;
+  };
+  CZepCursor cursor(deckName, 8);
+  cursor.setDeckName(deckName);
+  std::vector<float> fields(static_cast<std::size_t>(widest));
+  for (cursor.nextCard(); cursor.good(); cursor.nextCard()) {
+    const auto on = byKeyword.find(cursor.keywordKey());
+    if (on == byKeyword.end()) continue;
+    const int line = cursor.lineNumber();
+    zepSkipLead(cursor);
+    for (float& f : fields) f = zepReadReal(cursor);
+    cursor.setWidth(8);
+    int first = 0;
+    (void)whole(fields[0], first);
+    for (std::size_t q : on->second) {
+      int value = 0;
+      if (!whole(fields[static_cast<std::size_t>(queries[q].field)], value)) continue;
+      const auto at = places[q].find(value);
+      if (at != places[q].end()) found[q][at->second].push_back(ZepFoundCard{line, first});
+    }
+  }
+  return found;
+}
+
+void zepWarnUndefinedReferences(const char* deckName, CZepFEM& model) {
+  const std::vector<int> nodes = deckrefsUnique(model.undefinedBcNodes());
+  std::vector<int> materials;
+  DbObjectStoreIterator<GTraC::Material> it(model.materials());
+  while (GTraC::Material* m = it())
+    if (m->incomplete()) materials.push_back(m->id());
+  if (nodes.empty() && materials.empty()) return;
+  const std::vector<std::vector<std::vector<ZepFoundCard>>> lines =
+      zepFindCards(deckName, {{"BNBCD   ", 0, nodes}, {"GELREF1 ", 1, materials}});
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    deckrefsSay("WARNING - The BNBCD card of " + deckrefsLines(lines[0][i]) + " of " + deckName + " names node " +
+                std::to_string(nodes[i]) + ", which no card defines: the boundary condition is not stored.");
+  for (std::size_t i = 0; i < materials.size(); ++i)
+    deckrefsSay("WARNING - Material " + std::to_string(materials[i]) +
+                ", which no material card defines, is named by the GELREF1 card" +
+                (lines[1][i].size() == 1 ? " of " : "s of ") + deckrefsLines(lines[1][i]) + " of " + deckName + " (" +
+                deckrefsList(lines[1][i], "element ", "elements ", true) +
+                "): its elements are stored without a material model.");
+}
+
+int zepReportDuplicateElements(const char* deckName, CZepFEM& model) {
+  std::vector<int> internal, external;
+  DbObjectStoreIterator<GTraC::Element> it(model.elements());
+  while (GTraC::Element* e = it()) {
+    internal.push_back(e->id());
+    // Elements that no GELMNT1 card numbers (0 or below) are numbered by the run.
+    if (e->externalNumber() > 0) external.push_back(e->externalNumber());
+  }
+  const std::vector<int> twiceInternal = deckrefsRepeated(std::move(internal));
+  const std::vector<int> twiceExternal = deckrefsRepeated(std::move(external));
+  if (twiceInternal.empty() && twiceExternal.empty()) return 0;
+  const std::vector<std::vector<std::vector<ZepFoundCard>>> lines =
+      zepFindCards(deckName, {{"GELMNT1 ", 1, twiceInternal}, {"GELMNT1 ", 0, twiceExternal}});
+  for (std::size_t i = 0; i < twiceExternal.size(); ++i)
+    deckrefsSay("ERROR - Attempt to overwrite elements in database. Element " + std::to_string(twiceExternal[i]) +
+                " is defined by the GELMNT1 cards of " + deckrefsLines(lines[1][i]) + " of " + deckName + ".");
+  for (std::size_t i = 0; i < twiceInternal.size(); ++i)
+    deckrefsSay("ERROR - Attempt to overwrite elements in database. Internal element number " +
+                std::to_string(twiceInternal[i]) + " is given by the GELMNT1 cards of " + deckrefsLines(lines[0][i]) +
+                " of " + deckName + ".");
+  return static_cast<int>(twiceInternal.size() + twiceExternal.size());
+}
