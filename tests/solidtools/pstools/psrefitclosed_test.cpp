@@ -15,10 +15,21 @@
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Tool.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <GeomAPI_IntCS.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <gp_Pnt2d.hxx>
+#include <Geom_Line.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array2OfReal.hxx>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -50,26 +61,24 @@ TopoDS_Shape pierce(TopoDS_Shape body, const std::vector<Hole>& holes) {
   return body;
 }
 
-// The point where a hole's axis leaves the body, by bisection along the
-// axis on the sign of `inside` (negative inside the body).
-gp_Pnt axisHit(const Hole& h, const std::function<double(const gp_Pnt&)>& inside) {
-  double a = 0.0, b = 20.0;  // inside, outside
-  for (int i = 0; i < 200; ++i) {
-    const double m = 0.5 * (a + b);
-    if (inside(h.centre.Translated(gp_Vec(h.dir) * m)) < 0)
-      a = m;
-    else
-      b = m;
+// The point where a hole's axis leaves through the face's surface: the
+// nearest intersection ahead of the hole's start.
+gp_Pnt axisHit(const Hole& h, const TopoDS_Face& face) {
+  GeomAPI_IntCS ix(new Geom_Line(h.centre, h.dir), BRep_Tool::Surface(face));
+  gp_Pnt best = h.centre;
+  double nearest = 1e300;
+  for (int i = 1; ix.IsDone() && i <= ix.NbPoints(); ++i) {
+    const double along = gp_Vec(h.centre, ix.Point(i)).Dot(gp_Vec(h.dir));
+    if (along > 1e-9 && along < nearest) nearest = along, best = ix.Point(i);
   }
-  return h.centre.Translated(gp_Vec(h.dir) * (0.5 * (a + b)));
+  EXPECT_LT(nearest, 1e299) << "the hole's axis misses the face";
+  return best;
 }
 
 struct Case {
   const char* what;
   TopoDS_Shape body;
   std::vector<Hole> holes;
-  // Negative inside the unpierced body near its curved face.
-  std::function<double(const gp_Pnt&)> inside;
   // Picks the curved face.
   std::function<bool(const TopoDS_Face&)> pick;
 };
@@ -144,7 +153,7 @@ class PsRefitClosed : public psfaceconv::FaceConversion {
     EXPECT_NEAR(trimarea::GreenArea(out).trimmed() / occArea, 1.0, 1e-4) << occArea;
 
     for (const Hole& h : c.holes) {
-      const gp_Pnt hit = axisHit(h, c.inside);
+      const gp_Pnt hit = axisHit(h, occFace);
       double u = 0, v = 0;
       nearestUv(out, hit, &u, &v);
       int code = 0;
@@ -152,18 +161,30 @@ class PsRefitClosed : public psfaceconv::FaceConversion {
       EXPECT_NE(code, 0) << "hole centre (" << hit.X() << ", " << hit.Y() << ", " << hit.Z() << ") at (" << u << ", "
                          << v << ")";
     }
-    int inside = 0, off = 0;
+    // Samples inside the loops lie on the face; samples outside them that
+    // the library classifies inside its face lie near its boundary.
+    int inside = 0, off = 0, missed = 0;
     for (double u = 0.0125; u < 1.0; u += 0.025)
       for (double v = 0.0125; v < 1.0; v += 0.025) {
         int code = 1;
         IN_OUT_ON_DBL(out, &u, &v, &code);
-        if (code != 0) continue;
-        ++inside;
         double r[21] = {};
         int es = -1;
         SrfevlDbl(out, u, v, 0, r, &es);
         ASSERT_EQ(es, 0);
-        BRepExtrema_DistShapeShape dist(BRepBuilderAPI_MakeVertex(gp_Pnt(r[0], r[1], r[2])).Vertex(), occFace);
+        const gp_Pnt p(r[0], r[1], r[2]);
+        if (code != 0) {
+          GeomAPI_ProjectPointOnSurf foot(p, BRep_Tool::Surface(occFace));
+          if (!foot.IsDone() || foot.NbPoints() < 1 || foot.LowerDistance() > 10 * tol) continue;
+          double fu = 0, fv = 0;
+          foot.LowerDistanceParameters(fu, fv);
+          BRepClass_FaceClassifier cls(occFace, gp_Pnt2d(fu, fv), 1e-7);
+          if (cls.State() == TopAbs_IN && edgeDistance(face, r) > 50 * tol && ++missed <= 5)
+            ADD_FAILURE() << "(" << u << ", " << v << ") lies on the face, outside the result";
+          continue;
+        }
+        ++inside;
+        BRepExtrema_DistShapeShape dist(BRepBuilderAPI_MakeVertex(p).Vertex(), occFace);
         if (!(dist.IsDone() && dist.Value() <= tol)) {
           if (++off <= 5)
             ADD_FAILURE() << "(" << u << ", " << v << ") lies " << (dist.IsDone() ? dist.Value() : -1.0)
@@ -171,21 +192,18 @@ class PsRefitClosed : public psfaceconv::FaceConversion {
         }
       }
     EXPECT_EQ(off, 0);
+    EXPECT_EQ(missed, 0);
     EXPECT_GT(inside, 400);
   }
   int32_t* held_ = nullptr;
 };
-
-double radial(const gp_Pnt& p) { return std::hypot(p.X(), p.Y()); }
 
 // The frame of a body about the z axis, its x direction (where the seam of
 // its surface lies) at the angle.
 gp_Ax2 frameAt(double seam) { return gp_Ax2(gp::Origin(), gp::DZ(), gp_Dir(std::cos(seam), std::sin(seam), 0)); }
 
 Case cylinderCase(const char* what, std::vector<Hole> holes, double seam = 0.0) {
-  return {what, BRepPrimAPI_MakeCylinder(frameAt(seam), 6, 10).Shape(), std::move(holes),
-          [](const gp_Pnt& p) { return radial(p) - 6.0; },
-          [](const TopoDS_Face& f) {
+  return {what, BRepPrimAPI_MakeCylinder(frameAt(seam), 6, 10).Shape(), std::move(holes), [](const TopoDS_Face& f) {
             BRepAdaptor_Surface s(f);
             return s.GetType() == GeomAbs_Cylinder && std::fabs(s.Cylinder().Radius() - 6.0) < 1e-9;
           }};
@@ -204,14 +222,12 @@ Hole tiltedHole(const gp_Pnt& centre, double polar, double azimuth, double r) {
 }
 
 Case coneCase(const char* what, std::vector<Hole> holes, double seam = 0.0) {
-  return {what, BRepPrimAPI_MakeCone(frameAt(seam), 6, 3, 10).Shape(), std::move(holes),
-          [](const gp_Pnt& p) { return radial(p) - (6.0 - 0.3 * p.Z()); }, kindPicker(GeomAbs_Cone)};
+  return {what, BRepPrimAPI_MakeCone(frameAt(seam), 6, 3, 10).Shape(), std::move(holes), kindPicker(GeomAbs_Cone)};
 }
 
 constexpr double kTorusR = 6.0, kTorusTube = 2.5;
 Case torusCase(const char* what, std::vector<Hole> holes, double seam = 0.0) {
   return {what, BRepPrimAPI_MakeTorus(frameAt(seam), kTorusR, kTorusTube).Shape(), std::move(holes),
-          [](const gp_Pnt& p) { return std::hypot(radial(p) - kTorusR, p.Z()) - kTorusTube; },
           kindPicker(GeomAbs_Torus)};
 }
 gp_Pnt tubeCentre(double angle) { return gp_Pnt(kTorusR * std::cos(angle), kTorusR * std::sin(angle), 0); }
@@ -240,6 +256,41 @@ TEST_F(PsRefitClosed, Torus) {
       torusCase("one hole", {tiltedHole(tubeCentre(2.0), 0.0, 0.0, 1.0)}),
       torusCase("two holes, one across both seams",
                 {tiltedHole(tubeCentre(2.5), 0.4, 2.5 + M_PI, 0.8), tiltedHole(tubeCentre(0.0), M_PI / 2, 0.0, 1.0)}),
+  };
+  for (const Case& c : cases)
+    for (int nurbs : {0, 1}) refitAndCheck(c, nurbs, 1e-4);
+}
+
+// A slab under a bumpy B-spline surface of 4 x 3 spans, rational where
+// `rational` is set, pierced upright by the holes (x, y, radius).
+Case bsplineSlabCase(const char* what, const std::vector<std::array<double, 3>>& holes, bool rational) {
+  constexpr int kU = 7, kV = 6;
+  TColgp_Array2OfPnt poles(1, kU, 1, kV);
+  TColStd_Array2OfReal weights(1, kU, 1, kV);
+  for (int i = 1; i <= kU; ++i)
+    for (int j = 1; j <= kV; ++j) {
+      poles(i, j) = gp_Pnt(12.0 * (i - 1) / (kU - 1), 10.0 * (j - 1) / (kV - 1),
+                           4.0 + 0.8 * std::sin(1.3 * i) * std::cos(0.9 * j) + 0.15 * i);
+      weights(i, j) = rational ? 1.0 + 0.35 * ((i * 3 + j * 5) % 4) : 1.0;
+    }
+  TColStd_Array1OfReal uKnots(1, 5), vKnots(1, 4);
+  TColStd_Array1OfInteger uMults(1, 5), vMults(1, 4);
+  const double uk[5] = {0, 0.2, 0.45, 0.7, 1}, vk[4] = {0, 0.3, 0.65, 1};
+  for (int i = 1; i <= 5; ++i) uKnots(i) = uk[i - 1], uMults(i) = i == 1 || i == 5 ? 4 : 1;
+  for (int i = 1; i <= 4; ++i) vKnots(i) = vk[i - 1], vMults(i) = i == 1 || i == 4 ? 4 : 1;
+  Handle(Geom_BSplineSurface) top = new Geom_BSplineSurface(poles, weights, uKnots, vKnots, uMults, vMults, 3, 3);
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(top, 1e-7).Face();
+  const TopoDS_Shape slab = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, -8)).Shape();
+  std::vector<Hole> drilled;
+  for (const auto& h : holes) drilled.push_back({gp_Pnt(h[0], h[1], -6.0), gp::DZ(), h[2]});
+  return {what, slab, drilled, kindPicker(GeomAbs_BSplineSurface)};
+}
+
+TEST_F(PsRefitClosed, BSplineFaceWithHoles) {
+  const Case cases[] = {
+      bsplineSlabCase("one hole", {{{5.0, 4.5, 1.5}}}, false),
+      bsplineSlabCase("two holes, rational", {{{3.5, 3.0, 1.4}}, {{8.5, 6.5, 1.8}}}, true),
+      bsplineSlabCase("two holes across span edges", {{{2.4, 3.0, 1.0}}, {{8.4, 6.5, 1.3}}}, false),
   };
   for (const Case& c : cases)
     for (int nurbs : {0, 1}) refitAndCheck(c, nurbs, 1e-4);
