@@ -111,6 +111,14 @@ class GreenArea {
     return sum;
   }
 
+  // The signed line integral over n segments of twelve values, in the
+  // surface's own square.
+  double segments(const float* segs, int n) const {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += segment(segs + 12 * i);
+    return sum;
+  }
+
   // The area of a trimmed blob over its loops.
   double trimmed() const {
     const int n = blob_[27];
