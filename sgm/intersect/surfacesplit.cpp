@@ -176,16 +176,11 @@ void ssRoundSides(int closedU, float firstU, float firstV, int* s, int* e) {
   }
 }
 
-// The fitted chain carried onto the curve: a segment whose middle maps to
-// a point of the surface farther than `limit` from the curve is halved at
-// the curve's point nearest to it, projected onto the surface, the halves
-// keeping the segment's own tangents at their ends. At most `room`
-// segments; a middle that projects away from the segment (a collapsed
-// edge) keeps the segment.
+// The deepest halving of a fitted segment, and the most segments a refined
+// chain takes (the output's room, see SplitSurfaceOutWords, holds 1200 for
+// a face).
 constexpr int SS_REFINE_DEPTH = 10;
-// The most segments a refined chain takes: the output's room (see
-// SplitSurfaceOutWords) holds 1200 for a face.
-constexpr size_t SS_MAX_CHAIN_SEGMENTS = 1000;
+constexpr int SS_MAX_CHAIN_SEGMENTS = 1000;
 
 // The largest extent of the curve's box over 17 samples.
 double ssCurveSize(const int32_t* curve) {
@@ -200,10 +195,16 @@ double ssCurveSize(const int32_t* curve) {
   return hi[0] >= lo[0] ? std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}) : 0.0;
 }
 
+// A fitted segment carried onto the curve: a segment whose middle maps to
+// a point of the surface farther than `limit` from the curve is halved at
+// the curve's point nearest to it, projected onto the surface, the halves
+// keeping the segment's own tangents at their ends. At most `room`
+// segments in out; a middle that projects away from the segment (across a
+// seam or at a collapsed edge) keeps the segment.
 void ssRefineSegment(const int32_t* curve, const int32_t* surface, const MemWordIndex* handle, const SsSeg& g,
-                     double limit, int depth, size_t room, std::vector<SsSeg>* out) {
+                     double limit, int depth, int room, std::vector<SsSeg>* out) {
   auto keep = [&] { out->push_back(g); };
-  if (depth >= SS_REFINE_DEPTH || out->size() + 2 > room) return keep();
+  if (depth >= SS_REFINE_DEPTH || static_cast<int>(out->size()) + 2 > room) return keep();
   auto hermite = [](double p0, double p1, double t0, double t1, double t) {
     const double t2 = t * t, t3 = t2 * t;
     return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * t0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * t1;
@@ -454,11 +455,13 @@ void ssSplit(const int32_t* surface, const int32_t* curve, const float* tol, int
     int n = 0;
     SGM_FIT_PWC_THROUGH_SAMPLES(c, surf.data(), &handle, &n, buf.data());
     buf.resize(12 * std::max(n, 0));
+    // The room left after the pieces already fitted.
+    const int room = SS_MAX_CHAIN_SEGMENTS - static_cast<int>(segs.size() / 12);
     std::vector<SsSeg> refined;
     for (int i = 0; i < n; ++i) {
       SsSeg g;
       std::copy(buf.begin() + 12 * i, buf.begin() + 12 * i + 12, g.begin());
-      ssRefineSegment(c, surf.data(), &handle, g, limit, 0, SS_MAX_CHAIN_SEGMENTS - (n - i - 1), &refined);
+      ssRefineSegment(c, surf.data(), &handle, g, limit, 0, room - (n - i - 1), &refined);
     }
     buf.clear();
     for (const SsSeg& g : refined) buf.insert(buf.end(), g.begin(), g.end());
