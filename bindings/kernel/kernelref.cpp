@@ -8,6 +8,7 @@
 #include "elementprops/EpMids.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/cubicform.h"
+#include "fields/eval/fldeval.h"
 #include "fields/femeval/fldlocate.h"
 #include "geom/eval/numerics/cubicforms.h"
 #include "geom/eval/sgmpowerform.h"
@@ -16,6 +17,7 @@
 #include "geom/math/hermite.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcFemLocs.h"
+#include "loadsbcs/femeval/LbcVarValues.h"
 #include "loadsbcs/util/LbcVectorText.h"
 #include "materials/util/comp/matcompupkeep.h"
 #include "pref/env/env_pref.h"
@@ -32,6 +34,18 @@ int fld_count_target_elems(int groupId, int* count) { return FLD_COUNT_TARGET_EL
 int EpGetElemVecs(int topology, const void* a2, const int* nodeIndex, const float* xyz, int pointCount,
                   const float* uvw, const void* a7, int mode, float* positions, float* frames) {
   return EP_GET_ELEM_VECS(&topology, a2, nodeIndex, xyz, &pointCount, uvw, a7, &mode, positions, frames);
+}
+
+int fld_eval_at_points(int fieldId, int n, int m, int k, const float* variables, float* out) {
+  return DbFGetFieldValuesF(&fieldId, &n, &m, &k, variables, out);
+}
+
+int fld_eval_at_points2(int fieldId, int n, int m, int k, const float* variables, float* out) {
+  return DbFGetFieldValuesF(&fieldId, &n, &m, &k, variables, out);
+}
+
+int fld_field_attr_flags(int fieldId, int* complexFlag, int* form, int* dynamicCode) {
+  return FLD_GET_FIELD_COMPLEX_FORM(&fieldId, complexFlag, form, dynamicCode);
 }
 
 int DB_F_DELETE_FIELD(const int* fieldId) { return DbFDeleteField(*fieldId); }
@@ -73,6 +87,18 @@ int lbc_fem_locs(int mode, int normalsFlag, int n, const int* types, const int* 
   return LBC_FEM_LOCS(&mode, &normalsFlag, &n, types, ids, subIds, locationCounts, coords, vectors, positions, nodeIds,
                       derivatives, last);
 }
+
+int lbc_eval_field_values(int variableCount, const int* vectorFlags, const int* unused1, int* componentFlags,
+                          const int* fieldIds, const float* constants, const int* activeFlags, const int* unused2,
+                          int regionCount, const int* entitiesPerRegion, const int* pointsPerEntity, const int* kinds,
+                          const int* entityIds, const float* natural, const int* subCodes, const void* passA,
+                          const float* coords, const void* passB, float* values) {
+  return LBC_EVAL_VAR_VALUES(&variableCount, vectorFlags, unused1, componentFlags, fieldIds, constants, activeFlags,
+                             unused2, &regionCount, entitiesPerRegion, pointsPerEntity, kinds, entityIds, natural,
+                             subCodes, passA, coords, passB, values);
+}
+
+int lbc_null_check(const float* reals, int* flags) { return LBC_NULL_COMPONENT_FLAGS(reals, flags); }
 
 int lbc_update_node_acid(int n, const int* nodeIds, int frameId, const char* lbcName) {
   const kernelref::FortCopy copy = KERNELREF_FORT_COPY(lbcName);

@@ -16,6 +16,14 @@ int fld_count_target_elems(int groupId, int* count);
 // value.
 int EpGetElemVecs(int topology, const void* a2, const int* nodeIndex, const float* xyz, int pointCount,
                   const float* uvw, const void* a7, int mode, float* positions, float* frames);
+// The field at n points of m variable values each, k results a point
+// (the general evaluator at dynamic value 0); the two shims are one. The
+// first four by value.
+int fld_eval_at_points(int fieldId, int n, int m, int k, const float* variables, float* out);
+int fld_eval_at_points2(int fieldId, int n, int m, int k, const float* variables, float* out);
+// Complex flag, representation and dynamic variable code of the field;
+// 30001900 when its attributes cannot be read.
+int fld_field_attr_flags(int fieldId, int* complexFlag, int* form, int* dynamicCode);
 // 0.
 int DB_F_DELETE_FIELD(const int* fieldId);
 // Changes nothing and answers its second argument's value.
@@ -39,6 +47,15 @@ int lbc_fem_locs(int mode, int normalsFlag, int n, const int* types, const int* 
                  int* locationCounts, float* coords, float* vectors, int* positions, int* nodeIds, float* derivatives,
                  const int* last);
 int lbc_update_node_acid(int n, const int* nodeIds, int frameId, const char* lbcName);
+// The values of the active variables at the points of one or two regions;
+// the variable count (1st) and region count (9th) by value; 0 or -1.
+int lbc_eval_field_values(int variableCount, const int* vectorFlags, const int* unused1, int* componentFlags,
+                          const int* fieldIds, const float* constants, const int* activeFlags, const int* unused2,
+                          int regionCount, const int* entitiesPerRegion, const int* pointsPerEntity, const int* kinds,
+                          const int* entityIds, const float* natural, const int* subCodes, const void* passA,
+                          const float* coords, const void* passB, float* values);
+// -1 in flags where the three reals hold the null value, else 0; 0.
+int lbc_null_check(const float* reals, int* flags);
 // 0.
 int lbc_face_edge_type_codes(int n, const int* entityTypes, int* subCodes);
 int lbc_vec_local_to_global(int frameId, int n, const float* xyz, float* vectors);

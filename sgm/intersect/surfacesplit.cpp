@@ -9,10 +9,12 @@
 #include "geom/build/samplefit.h"
 #include "geom/build/trimsurface.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurface.h"
 #include "geom/math/uvchain.h"
 #include "sgm/intersect/curveloop.h"
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/looptables.h"
+#include "sgm/sgmcurvedist.h"
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
@@ -172,6 +174,112 @@ void ssRoundSides(int closedU, float firstU, float firstV, int* s, int* e) {
     *s = firstV <= 0.00001f ? 4 : 2;
     *e = *s == 4 ? 2 : 4;
   }
+}
+
+// The deepest halving of a fitted segment, and the most segments a refined
+// chain takes (the output's room, see SplitSurfaceOutWords, holds 1200 for
+// a face).
+constexpr int SS_REFINE_DEPTH = 10;
+constexpr int SS_MAX_CHAIN_SEGMENTS = 1000;
+
+// The largest extent of the curve's box over 17 samples.
+double ssCurveSize(const int32_t* curve) {
+  double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+  for (int i = 0; i <= 16; ++i) {
+    double c[12] = {};
+    int st = 1;
+    CrvevlDbl(curve, i / 16.0, 0, c, &st);
+    if (st != 0) continue;
+    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+  }
+  return hi[0] >= lo[0] ? std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}) : 0.0;
+}
+
+// A fitted segment carried onto the curve: a segment whose middle maps to
+// a point of the surface farther than `limit` from the curve is halved at
+// the curve's point nearest to it, projected onto the surface, the halves
+// keeping the segment's own tangents at their ends. At most `room`
+// segments in out; a middle that projects away from the segment (across a
+// seam or at a collapsed edge) keeps the segment.
+void ssRefineSegment(const int32_t* curve, const int32_t* surface, const MemWordIndex* handle, const SsSeg& g,
+                     double limit, int depth, int room, std::vector<SsSeg>* out) {
+  auto keep = [&] { out->push_back(g); };
+  if (depth >= SS_REFINE_DEPTH || static_cast<int>(out->size()) + 2 > room) return keep();
+  auto hermite = [](double p0, double p1, double t0, double t1, double t) {
+    const double t2 = t * t, t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * t0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * t1;
+  };
+  auto slope = [](double p0, double p1, double t0, double t1, double t) {
+    const double t2 = t * t;
+    return (6 * t2 - 6 * t) * p0 + (3 * t2 - 4 * t + 1) * t0 + (-6 * t2 + 6 * t) * p1 + (3 * t2 - 2 * t) * t1;
+  };
+  const double um = hermite(g[0], g[1], g[2], g[3], 0.5), vm = hermite(g[4], g[5], g[6], g[7], 0.5);
+  if (!(um >= 0.0 && um <= 1.0 && vm >= 0.0 && vm <= 1.0)) return keep();
+  double r[21] = {};
+  int st = 1;
+  SrfevlDbl(surface, um, vm, 0, r, &st);
+  if (st != 0) return keep();
+  const float at[3] = {static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2])};
+  float ft = -1.0f, onCurve[3] = {};
+  SGM_NEAREST_POINT_ON_CURVE(at, curve, &ft, onCurve);
+  // The nearest point of the curve and its foot on the surface, polished in
+  // double precision.
+  double t = ft, c[12] = {};
+  for (int it = 0; it < 4; ++it) {
+    CrvevlDbl(curve, t, 2, c, &st);
+    if (st != 0) return keep();
+    const double d[3] = {c[0] - r[0], c[1] - r[1], c[2] - r[2]};
+    const double f = d[0] * c[3] + d[1] * c[4] + d[2] * c[5];
+    const double df = c[3] * c[3] + c[4] * c[4] + c[5] * c[5] + d[0] * c[6] + d[1] * c[7] + d[2] * c[8];
+    if (!(df > 0.0)) break;
+    t = std::clamp(t - f / df, 0.0, 1.0);
+  }
+  CrvevlDbl(curve, t, 0, c, &st);
+  if (st != 0) return keep();
+  const double off = std::hypot(c[0] - r[0], c[1] - r[1], c[2] - r[2]);
+  if (!(off > limit)) return keep();
+  const float cf[3] = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+  float fu = static_cast<float>(um), fv = static_cast<float>(vm), foot[12] = {};
+  SGM_MDPTSFX(cf, surface, handle, &fu, &fv, foot);
+  double u = fu, v = fv;
+  for (int it = 0; it < 4 && std::isfinite(u) && std::isfinite(v); ++it) {
+    double e[21] = {};
+    SrfevlDbl(surface, std::clamp(u, 0.0, 1.0), std::clamp(v, 0.0, 1.0), 1, e, &st);
+    if (st != 0) break;
+    const double d[3] = {c[0] - e[0], c[1] - e[1], c[2] - e[2]};
+    const double *su = e + 6, *sv = e + 9;
+    const double a = su[0] * su[0] + su[1] * su[1] + su[2] * su[2], b = su[0] * sv[0] + su[1] * sv[1] + su[2] * sv[2],
+                 cc = sv[0] * sv[0] + sv[1] * sv[1] + sv[2] * sv[2];
+    const double pu = su[0] * d[0] + su[1] * d[1] + su[2] * d[2], pv = sv[0] * d[0] + sv[1] * d[1] + sv[2] * d[2];
+    const double det = a * cc - b * b;
+    if (!(det > 1e-12 * a * cc && a * cc > 0.0)) break;
+    u = std::clamp(u + (cc * pu - b * pv) / det, 0.0, 1.0), v = std::clamp(v + (a * pv - b * pu) / det, 0.0, 1.0);
+  }
+  const double chord = std::hypot(g[1] - g[0], g[5] - g[4]);
+  if (!std::isfinite(u) || !std::isfinite(v) || std::hypot(u - um, v - vm) > 0.25 * chord) return keep();
+  const double dum = 0.5 * slope(g[0], g[1], g[2], g[3], 0.5), dvm = 0.5 * slope(g[4], g[5], g[6], g[7], 0.5);
+  auto piece = [](double u0, double u1, double du0, double du1, double v0, double v1, double dv0, double dv1) {
+    SsSeg h{static_cast<float>(u0),
+            static_cast<float>(u1),
+            static_cast<float>(du0),
+            static_cast<float>(du1),
+            static_cast<float>(v0),
+            static_cast<float>(v1),
+            static_cast<float>(dv0),
+            static_cast<float>(dv1),
+            0,
+            0,
+            0,
+            0};
+    const int one = 1;
+    float box[4];
+    SEGMENT_TABLE_SCAN(&one, h.data(), box);
+    return h;
+  };
+  ssRefineSegment(curve, surface, handle, piece(g[0], u, 0.5 * g[2], dum, g[4], v, 0.5 * g[6], dvm), limit, depth + 1,
+                  room, out);
+  ssRefineSegment(curve, surface, handle, piece(u, g[1], dum, 0.5 * g[3], v, g[5], dvm, 0.5 * g[7]), limit, depth + 1,
+                  room, out);
 }
 
 double ssParamTolerance(const int32_t* surface, float tol) {
@@ -339,11 +447,24 @@ void ssSplit(const int32_t* surface, const int32_t* curve, const float* tol, int
   // The chain of fitted segments, one run per curve or composite piece.
   std::vector<float> segs;
   std::vector<int> runs;
+  // The chain is carried onto the curve to a hundredth of the tolerance
+  // (or the rounding of the curve's size), within the room of the output.
+  const double limit = std::max(0.01 * static_cast<double>(*tol), 1e-6 * ssCurveSize(curve));
   auto fit = [&](const int32_t* c) {
     std::vector<float> buf(12 * GEOM_SAMPLE_FIT_MAX_SEGMENTS);
     int n = 0;
     SGM_FIT_PWC_THROUGH_SAMPLES(c, surf.data(), &handle, &n, buf.data());
     buf.resize(12 * std::max(n, 0));
+    // The room left after the pieces already fitted.
+    const int room = SS_MAX_CHAIN_SEGMENTS - static_cast<int>(segs.size() / 12);
+    std::vector<SsSeg> refined;
+    for (int i = 0; i < n; ++i) {
+      SsSeg g;
+      std::copy(buf.begin() + 12 * i, buf.begin() + 12 * i + 12, g.begin());
+      ssRefineSegment(c, surf.data(), &handle, g, limit, 0, room - (n - i - 1), &refined);
+    }
+    buf.clear();
+    for (const SsSeg& g : refined) buf.insert(buf.end(), g.begin(), g.end());
     return buf;
   };
   bool seamJump = false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "geom/build/compositecurve.h"
 #include "geom/build/trimsurface.h"
@@ -248,6 +249,8 @@ struct LcContext {
   bool closedU, closedV;
 };
 
+constexpr double kNoStart = std::numeric_limits<double>::quiet_NaN();
+
 double lcWrap(double x, bool closed) {
   if (!closed) return x;
   x -= std::floor(x);
@@ -255,7 +258,8 @@ double lcWrap(double x, bool closed) {
 }
 
 // The curve point at t projected onto the surface, unwrapped next to (u0,
-// v0) in a closed direction; u0 < -0.5 asks for no start.
+// v0) in a closed direction; a u0 that is not finite asks for no start (an
+// unwrapped start may lie anywhere, below 0 too).
 bool lcProject(const LcContext& c, const int32_t* curve, double t, double u0, double v0, LcPoint* p) {
   double r[12] = {};
   int st = 0;
@@ -263,11 +267,12 @@ bool lcProject(const LcContext& c, const int32_t* curve, double t, double u0, do
   if (st != 0 || !std::isfinite(r[0] + r[1] + r[2])) return false;
   p->t = t;
   std::copy(r, r + 3, p->xyz);
-  double u = u0 < -0.5 ? -1.0 : lcWrap(u0, c.closedU), v = u0 < -0.5 ? -1.0 : lcWrap(v0, c.closedV);
+  const bool started = std::isfinite(u0) && std::isfinite(v0);
+  double u = started ? lcWrap(u0, c.closedU) : -1.0, v = started ? lcWrap(v0, c.closedV) : -1.0;
   double s[12] = {};
   SgmPointProjectToSurface(r, c.surface, c.genSrf, &u, &v, s);
   if (!std::isfinite(u) || !std::isfinite(v)) return false;
-  if (u0 >= -0.5) {
+  if (started) {
     if (c.closedU) u += std::round(u0 - u);
     if (c.closedV) v += std::round(v0 - v);
   }
@@ -429,6 +434,7 @@ int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int3
   boundary->nLoops = nLoops;
   boundary->segmentsPerLoop.assign(loops.size(), 0);
   boundary->edgesPerLoop.assign(loops.size(), 0);
+  std::vector<std::size_t> loopStarts;
   for (int li = 0; li < nLoops; ++li) {
     const std::vector<int32_t>& loop = loops[static_cast<std::size_t>(li)];
     std::vector<const int32_t*> members;
@@ -440,7 +446,7 @@ int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int3
     bool started = false;
     for (const int32_t* m : members) {
       LcPoint a;
-      if (!lcProject(c, m, 0.0, started ? prev.u : -1.0, started ? prev.v : -1.0, &a)) return 2;
+      if (!lcProject(c, m, 0.0, started ? prev.u : kNoStart, started ? prev.v : kNoStart, &a)) return 2;
       lcSettleCollapsedEnd(c, m, &a);
       // Members meet where the previous one ended; across an edge with no
       // curve the gap along the collapsed edge is a member of its own.
@@ -482,9 +488,37 @@ int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int3
       lastSeg[1] = static_cast<float>(first.u);
       lastSeg[5] = static_cast<float>(first.v);
     }
-    (void)loopStart;
+    loopStarts.push_back(loopStart);
     boundary->edgesPerLoop[static_cast<std::size_t>(li)] =
         static_cast<int>(perEdge[static_cast<std::size_t>(li)].size());
+  }
+  // Each loop is unwrapped from where its own first point projects; in a
+  // closed direction the holes are moved by whole periods next to the outer
+  // loop: the middle of a hole's span lies within one period from the outer
+  // loop's lowest value.
+  loopStarts.push_back(segs.size());
+  for (int k = 0; k < 2; ++k) {
+    if (!(k == 0 ? c.closedU : c.closedV)) continue;
+    const int at = 4 * k;
+    auto span = [&](int li, double* lo, double* hi) {
+      *lo = 1e300, *hi = -1e300;
+      for (std::size_t i = loopStarts[static_cast<std::size_t>(li)]; i < loopStarts[static_cast<std::size_t>(li) + 1];
+           i += 12)
+        for (int e = 0; e < 2; ++e)
+          *lo = std::min(*lo, double(segs[i + at + e])), *hi = std::max(*hi, double(segs[i + at + e]));
+    };
+    double outerLo = 0.0, outerHi = 0.0;
+    span(0, &outerLo, &outerHi);
+    for (int li = 1; li < nLoops; ++li) {
+      double lo = 0.0, hi = 0.0;
+      span(li, &lo, &hi);
+      if (!(lo <= hi)) continue;
+      const double shift = std::floor(0.5 * (lo + hi) - outerLo);
+      if (shift == 0.0) continue;
+      for (std::size_t i = loopStarts[static_cast<std::size_t>(li)]; i < loopStarts[static_cast<std::size_t>(li) + 1];
+           i += 12)
+        for (int e = 0; e < 2; ++e) segs[i + at + e] = static_cast<float>(segs[i + at + e] - shift);
+    }
   }
   // The box of the loops, and the segments as fractions of it.
   float box[4] = {1e10f, -1e10f, 1e10f, -1e10f};

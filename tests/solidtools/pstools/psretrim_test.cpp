@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "geom/build/trimsurface.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmsurface.h"
+#include "tests/geom/trimarea.h"
 #include "tests/sgm/intersect/ixocct.h"
 
 namespace psretrim_test {
@@ -141,6 +144,107 @@ TEST_F(PsRetrim, LoopsLandWhereTheNewParametersPutThem) {
       }
     }
     at += 1 + 12 * n;
+  }
+}
+
+// The parameters of the blob nearest to p: a grid search, then Gauss-Newton
+// steps.
+void nearestUv(const int32_t* blob, const double p[3], double* bu, double* bv) {
+  double best = 1e300;
+  constexpr int kGrid = 100;
+  for (int i = 0; i <= kGrid; ++i)
+    for (int j = 0; j <= kGrid; ++j) {
+      double r[21] = {};
+      int st = -1;
+      SrfevlDbl(blob, double(i) / kGrid, double(j) / kGrid, 0, r, &st);
+      const double d = std::hypot(r[0] - p[0], r[1] - p[1], r[2] - p[2]);
+      if (st == 0 && d < best) best = d, *bu = double(i) / kGrid, *bv = double(j) / kGrid;
+    }
+  for (int it = 0; it < 30; ++it) {
+    double r[21] = {};
+    int st = -1;
+    SrfevlDbl(blob, *bu, *bv, 1, r, &st);
+    if (st != 0) return;
+    const double d[3] = {p[0] - r[0], p[1] - r[1], p[2] - r[2]};
+    const double *su = r + 6, *sv = r + 9;
+    const double a = su[0] * su[0] + su[1] * su[1] + su[2] * su[2], b = su[0] * sv[0] + su[1] * sv[1] + su[2] * sv[2],
+                 c = sv[0] * sv[0] + sv[1] * sv[1] + sv[2] * sv[2];
+    const double pu = su[0] * d[0] + su[1] * d[1] + su[2] * d[2], pv = sv[0] * d[0] + sv[1] * d[1] + sv[2] * d[2];
+    const double det = a * c - b * b;
+    if (!(det > 0)) return;
+    *bu = std::clamp(*bu + (c * pu - b * pv) / det, 0.0, 1.0);
+    *bv = std::clamp(*bv + (a * pv - b * pu) / det, 0.0, 1.0);
+  }
+}
+
+// Whether (u, v), fractions of the trimming box, lies inside the outer loop
+// and outside every hole: winding numbers about the loops' Hermite
+// segments, 32 chords a segment.
+bool insideLoops(const int32_t* blob, double u, double v) {
+  const int32_t* d = blob + blob[5] - 1;
+  const int32_t* at = d + 6;
+  bool inside = false;
+  for (int loop = 0; loop < d[0]; ++loop) {
+    const int n = at[0];
+    double turn = 0.0;
+    for (int k = 0; k < n; ++k) {
+      float g[12];
+      GeomBlobGetReals(at + 1 + 12 * k, 0, g, 12);
+      for (int i = 0; i < 32; ++i) {
+        const double t0 = i / 32.0, t1 = (i + 1) / 32.0;
+        const double a0 = std::atan2(trimarea::hermite(g[4], g[5], g[6], g[7], t0) - v,
+                                     trimarea::hermite(g[0], g[1], g[2], g[3], t0) - u);
+        const double a1 = std::atan2(trimarea::hermite(g[4], g[5], g[6], g[7], t1) - v,
+                                     trimarea::hermite(g[0], g[1], g[2], g[3], t1) - u);
+        turn += std::remainder(a1 - a0, 2 * M_PI);
+      }
+    }
+    const bool in = std::fabs(turn) > M_PI;
+    if (loop == 0)
+      inside = in;
+    else if (in)
+      inside = false;
+    at += 1 + 12 * n;
+  }
+  return inside;
+}
+
+TEST_F(PsRetrim, ClosedSurfaceWhoseSeamLiesElsewhere) {
+  // A full cylinder wall of radius 3 and height 4 (its seam edges the sides
+  // u = 0 and u = 1 of the outer loop) with two holes, carried over to the
+  // same cylinder turned so that its seam lies `turn` of a turn further on:
+  // the outer loop encloses the whole wall less the holes (one of them
+  // across the new seam at some turns), each hole's centre lies outside the
+  // loops and the points beside the holes inside.
+  constexpr double kR = 3.0, kH = 4.0;
+  const auto old = ixocct::cylinder(kR, gp_Ax3(gp::XOY()), 0.0, 2 * M_PI, 0.0, kH, true);
+  const std::array<float, 4> holes[2] = {{0.3f, 0.4f, 0.4f, 0.6f}, {0.55f, 0.7f, 0.2f, 0.35f}};
+  const auto trimmed = ixtest::trimmed(old.blob, {{0.0f, 1.0f, 0.0f, 1.0f}, holes[0], holes[1]}, true);
+  double holeArea = 0.0;
+  for (const auto& h : holes) holeArea += (h[1] - h[0]) * 2 * M_PI * kR * (h[3] - h[2]) * kH;
+  const double expected = 2 * M_PI * kR * kH - holeArea;
+  for (double turn : {0.0, 0.35, 0.62, 0.9}) {
+    SCOPED_TRACE(turn);
+    const double a = 2 * M_PI * turn;
+    auto fresh = ixocct::cylinder(kR, gp_Ax3(gp::Origin(), gp::DZ(), gp_Dir(std::cos(a), std::sin(a), 0)), 0.0,
+                                  2 * M_PI, 0.0, kH, true);
+    std::vector<int32_t> result(400000, 0);
+    ASSERT_EQ(SgmTrimSurfaceRetrim(trimmed.data(), fresh.blob.data(), fresh.blob.data(), 1e-4, 1.0, result.data(),
+                                   static_cast<long long>(result.size())),
+              0);
+    ASSERT_EQ(result[0], 1002);
+    EXPECT_NEAR(trimarea::GreenArea(result.data()).trimmed() / expected, 1.0, 1e-5);
+
+    // Each hole's centre lies outside, points beside the holes inside.
+    for (const auto& h : holes) {
+      const double angle = M_PI * (h[0] + h[1]), z = 0.5 * kH * (h[2] + h[3]);
+      for (double off : {0.0, 0.12}) {
+        const double p[3] = {kR * std::cos(angle + off * 2 * M_PI), kR * std::sin(angle + off * 2 * M_PI), z};
+        double u = 0, v = 0;
+        nearestUv(result.data(), p, &u, &v);
+        EXPECT_EQ(insideLoops(result.data(), u, v), off != 0.0) << "at angle " << angle + off * 2 * M_PI;
+      }
+    }
   }
 }
 

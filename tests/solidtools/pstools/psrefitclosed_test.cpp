@@ -1,0 +1,326 @@
+// The surface refit of faces of closed surfaces: full walls of a cylinder
+// and a cone and a whole torus, pierced by holes beside the seam and across
+// it, in both outputs (bicubic and B-spline).
+// Each result is checked against Open CASCADE's face of the same body: the
+// area of the trimmed result (Green's theorem over its loops) against the
+// face's area at a tight precision, every hole's centre classified outside
+// the result, and every sample inside the result's loops lying on the face.
+#include <gtest/gtest.h>
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Tool.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <GeomAPI_IntCS.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <gp_Pnt2d.hxx>
+#include <Geom_Line.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "geom/build/buildhooks.h"
+#include "platform/solidkernel/skimpl.h"
+#include "sgm/sgmsurface.h"
+#include "solidtools/pstools/psface2trim.h"
+#include "solidtools/pstools/psrefit.h"
+#include "tests/geom/trimarea.h"
+#include "tests/solidtools/pstools/psfaceconv.h"
+
+namespace psrefitclosed_test {
+namespace {
+
+// A hole of radius r drilled from `centre`, inside the body, along `dir`
+// out through one wall.
+struct Hole {
+  gp_Pnt centre;
+  gp_Dir dir;
+  double r;
+};
+
+TopoDS_Shape pierce(TopoDS_Shape body, const std::vector<Hole>& holes) {
+  for (const Hole& h : holes) {
+    body = BRepAlgoAPI_Cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(h.centre, h.dir), h.r, 20).Shape()).Shape();
+  }
+  return body;
+}
+
+// The point where a hole's axis leaves through the face's surface: the
+// nearest intersection ahead of the hole's start.
+gp_Pnt axisHit(const Hole& h, const TopoDS_Face& face) {
+  GeomAPI_IntCS ix(new Geom_Line(h.centre, h.dir), BRep_Tool::Surface(face));
+  gp_Pnt best = h.centre;
+  double nearest = 1e300;
+  for (int i = 1; ix.IsDone() && i <= ix.NbPoints(); ++i) {
+    const double along = gp_Vec(h.centre, ix.Point(i)).Dot(gp_Vec(h.dir));
+    if (along > 1e-9 && along < nearest) nearest = along, best = ix.Point(i);
+  }
+  EXPECT_LT(nearest, 1e299) << "the hole's axis misses the face";
+  return best;
+}
+
+struct Case {
+  const char* what;
+  TopoDS_Shape body;
+  std::vector<Hole> holes;
+  // Picks the curved face.
+  std::function<bool(const TopoDS_Face&)> pick;
+};
+
+class PsRefitClosed : public psfaceconv::FaceConversion {
+ protected:
+  void SetUp() override {
+    FaceConversion::SetUp();
+    setGeoTol(2e-4f);
+    GeomBuildHooks hooks;
+    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex m, float* u, float* v, float* r) {
+      SGM_MDPTSFX(p, b, &m, u, v, r);
+    };
+    GeomBuildSetHooks(hooks);
+  }
+  void TearDown() override {
+    SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &held_);
+    PSFace2TrimSf(1, nullptr);
+    GeomBuildSetHooks(GeomBuildHooks{});
+    FaceConversion::TearDown();
+  }
+  // The parameters of the result nearest to p: a grid search, then Newton
+  // steps on the distance.
+  static void nearestUv(const int32_t* out, const gp_Pnt& p, double* bu, double* bv) {
+    double best = 1e300;
+    constexpr int kGrid = 120;
+    for (int i = 0; i <= kGrid; ++i)
+      for (int j = 0; j <= kGrid; ++j) {
+        double r[21] = {};
+        int st = -1;
+        SrfevlDbl(out, double(i) / kGrid, double(j) / kGrid, 0, r, &st);
+        const double d = std::hypot(r[0] - p.X(), r[1] - p.Y(), r[2] - p.Z());
+        if (st == 0 && d < best) best = d, *bu = double(i) / kGrid, *bv = double(j) / kGrid;
+      }
+    for (int it = 0; it < 30; ++it) {
+      double r[21] = {};
+      int st = -1;
+      SrfevlDbl(out, *bu, *bv, 1, r, &st);
+      if (st != 0) return;
+      const double d[3] = {p.X() - r[0], p.Y() - r[1], p.Z() - r[2]};
+      const double *su = r + 6, *sv = r + 9;
+      const double a = su[0] * su[0] + su[1] * su[1] + su[2] * su[2], b = su[0] * sv[0] + su[1] * sv[1] + su[2] * sv[2],
+                   c = sv[0] * sv[0] + sv[1] * sv[1] + sv[2] * sv[2];
+      const double pu = su[0] * d[0] + su[1] * d[1] + su[2] * d[2], pv = sv[0] * d[0] + sv[1] * d[1] + sv[2] * d[2];
+      const double det = a * c - b * b;
+      if (!(det > 0)) return;
+      *bu = std::clamp(*bu + (c * pu - b * pv) / det, 0.0, 1.0);
+      *bv = std::clamp(*bv + (a * pv - b * pu) / det, 0.0, 1.0);
+    }
+  }
+  void refitAndCheck(const Case& c, int nurbs, double tol) {
+    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(nurbs ? "B-spline output" : "bicubic output");
+    const TopoDS_Shape shape = pierce(c.body, c.holes);
+    const std::vector<int> faces = bodyFaces(shape);
+    int face = 0;
+    TopoDS_Face occFace;
+    for (int f : faces) {
+      const TopoDS_Face tf = TopoDS::Face(sk::find(f)->shape);
+      if (c.pick(tf)) face = f, occFace = tf;
+    }
+    ASSERT_NE(face, 0);
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(occFace, props, 1e-10);
+    const double occArea = props.Mass();
+    const std::vector<int32_t> blob = faceBlob(face);
+    ASSERT_EQ(SurfaceRefit(PS_REFIT_QUIET, blob.data(), 0, nurbs, tol, &held_), 0);
+    const int32_t* out = held_;
+    ASSERT_EQ(out[0], SGM_SURFACE_FORM_TRIMMED);
+    const int32_t* parent = out + out[5] + out[out[5]] - 2;
+    EXPECT_EQ(parent[0], nurbs ? SGM_SURFACE_FORM_BSPLINE : SGM_SURFACE_FORM_PATCH_NETWORK);
+    EXPECT_NEAR(trimarea::GreenArea(out).trimmed() / occArea, 1.0, 1e-4) << occArea;
+
+    for (const Hole& h : c.holes) {
+      const gp_Pnt hit = axisHit(h, occFace);
+      double u = 0, v = 0;
+      nearestUv(out, hit, &u, &v);
+      int code = 0;
+      IN_OUT_ON_DBL(out, &u, &v, &code);
+      EXPECT_NE(code, 0) << "hole centre (" << hit.X() << ", " << hit.Y() << ", " << hit.Z() << ") at (" << u << ", "
+                         << v << ")";
+    }
+    // Samples inside the loops lie on the face; samples outside them that
+    // the library classifies inside its face lie near its boundary.
+    int inside = 0, off = 0, missed = 0;
+    for (double u = 0.0125; u < 1.0; u += 0.025)
+      for (double v = 0.0125; v < 1.0; v += 0.025) {
+        int code = 1;
+        IN_OUT_ON_DBL(out, &u, &v, &code);
+        double r[21] = {};
+        int es = -1;
+        SrfevlDbl(out, u, v, 0, r, &es);
+        ASSERT_EQ(es, 0);
+        const gp_Pnt p(r[0], r[1], r[2]);
+        if (code != 0) {
+          GeomAPI_ProjectPointOnSurf foot(p, BRep_Tool::Surface(occFace));
+          if (!foot.IsDone() || foot.NbPoints() < 1 || foot.LowerDistance() > 10 * tol) continue;
+          double fu = 0, fv = 0;
+          foot.LowerDistanceParameters(fu, fv);
+          BRepClass_FaceClassifier cls(occFace, gp_Pnt2d(fu, fv), 1e-7);
+          if (cls.State() == TopAbs_IN && edgeDistance(face, r) > 50 * tol && ++missed <= 5)
+            ADD_FAILURE() << "(" << u << ", " << v << ") lies on the face, outside the result";
+          continue;
+        }
+        ++inside;
+        BRepExtrema_DistShapeShape dist(BRepBuilderAPI_MakeVertex(p).Vertex(), occFace);
+        if (!(dist.IsDone() && dist.Value() <= tol)) {
+          if (++off <= 5)
+            ADD_FAILURE() << "(" << u << ", " << v << ") lies " << (dist.IsDone() ? dist.Value() : -1.0)
+                          << " off the face";
+        }
+      }
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(missed, 0);
+    EXPECT_GT(inside, 400);
+  }
+  int32_t* held_ = nullptr;
+};
+
+// The frame of a body about the z axis, its x direction (where the seam of
+// its surface lies) at the angle.
+gp_Ax2 frameAt(double seam) { return gp_Ax2(gp::Origin(), gp::DZ(), gp_Dir(std::cos(seam), std::sin(seam), 0)); }
+
+Case cylinderCase(const char* what, std::vector<Hole> holes, double seam = 0.0) {
+  return {what, BRepPrimAPI_MakeCylinder(frameAt(seam), 6, 10).Shape(), std::move(holes), [](const TopoDS_Face& f) {
+            BRepAdaptor_Surface s(f);
+            return s.GetType() == GeomAbs_Cylinder && std::fabs(s.Cylinder().Radius() - 6.0) < 1e-9;
+          }};
+}
+
+Hole radialHole(double angle, double z, double r) {
+  return {gp_Pnt(0, 0, z), gp_Dir(std::cos(angle), std::sin(angle), 0), r};
+}
+
+std::function<bool(const TopoDS_Face&)> kindPicker(GeomAbs_SurfaceType type) {
+  return [type](const TopoDS_Face& f) { return BRepAdaptor_Surface(f).GetType() == type; };
+}
+
+Hole tiltedHole(const gp_Pnt& centre, double polar, double azimuth, double r) {
+  return {centre, gp_Dir(std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar)), r};
+}
+
+Case coneCase(const char* what, std::vector<Hole> holes, double seam = 0.0) {
+  return {what, BRepPrimAPI_MakeCone(frameAt(seam), 6, 3, 10).Shape(), std::move(holes), kindPicker(GeomAbs_Cone)};
+}
+
+constexpr double kTorusR = 6.0, kTorusTube = 2.5;
+Case torusCase(const char* what, std::vector<Hole> holes, double seam = 0.0) {
+  return {what, BRepPrimAPI_MakeTorus(frameAt(seam), kTorusR, kTorusTube).Shape(), std::move(holes),
+          kindPicker(GeomAbs_Torus)};
+}
+gp_Pnt tubeCentre(double angle) { return gp_Pnt(kTorusR * std::cos(angle), kTorusR * std::sin(angle), 0); }
+
+TEST_F(PsRefitClosed, CylinderWall) {
+  const Case cases[] = {
+      cylinderCase("one hole", {radialHole(2.0, 5, 1.5)}),
+      cylinderCase("two holes, one across the seam", {radialHole(2.0, 4, 1.5), radialHole(0.0, 6, 1.2)}),
+      cylinderCase("holes beside the seam", {radialHole(0.3, 3, 1.0), radialHole(-0.35, 7, 1.3)}),
+  };
+  for (const Case& c : cases)
+    for (int nurbs : {0, 1}) refitAndCheck(c, nurbs, 1e-4);
+}
+
+TEST_F(PsRefitClosed, ConeWall) {
+  const Case cases[] = {
+      coneCase("one hole", {radialHole(2.0, 5, 1.2)}),
+      coneCase("two holes, one across the seam", {radialHole(4.0, 3, 1.5), radialHole(0.0, 6.5, 1.0)}),
+  };
+  for (const Case& c : cases)
+    for (int nurbs : {0, 1}) refitAndCheck(c, nurbs, 1e-4);
+}
+
+TEST_F(PsRefitClosed, Torus) {
+  const Case cases[] = {
+      torusCase("one hole", {tiltedHole(tubeCentre(2.0), 0.0, 0.0, 1.0)}),
+      torusCase("two holes, one across both seams",
+                {tiltedHole(tubeCentre(2.5), 0.4, 2.5 + M_PI, 0.8), tiltedHole(tubeCentre(0.0), M_PI / 2, 0.0, 1.0)}),
+  };
+  for (const Case& c : cases)
+    for (int nurbs : {0, 1}) refitAndCheck(c, nurbs, 1e-4);
+}
+
+// A slab under a bumpy B-spline surface of 4 x 3 spans, rational where
+// `rational` is set, pierced upright by the holes (x, y, radius).
+Case bsplineSlabCase(const char* what, const std::vector<std::array<double, 3>>& holes, bool rational) {
+  constexpr int kU = 7, kV = 6;
+  TColgp_Array2OfPnt poles(1, kU, 1, kV);
+  TColStd_Array2OfReal weights(1, kU, 1, kV);
+  for (int i = 1; i <= kU; ++i)
+    for (int j = 1; j <= kV; ++j) {
+      poles(i, j) = gp_Pnt(12.0 * (i - 1) / (kU - 1), 10.0 * (j - 1) / (kV - 1),
+                           4.0 + 0.8 * std::sin(1.3 * i) * std::cos(0.9 * j) + 0.15 * i);
+      weights(i, j) = rational ? 1.0 + 0.35 * ((i * 3 + j * 5) % 4) : 1.0;
+    }
+  TColStd_Array1OfReal uKnots(1, 5), vKnots(1, 4);
+  TColStd_Array1OfInteger uMults(1, 5), vMults(1, 4);
+  const double uk[5] = {0, 0.2, 0.45, 0.7, 1}, vk[4] = {0, 0.3, 0.65, 1};
+  for (int i = 1; i <= 5; ++i) uKnots(i) = uk[i - 1], uMults(i) = i == 1 || i == 5 ? 4 : 1;
+  for (int i = 1; i <= 4; ++i) vKnots(i) = vk[i - 1], vMults(i) = i == 1 || i == 4 ? 4 : 1;
+  Handle(Geom_BSplineSurface) top = new Geom_BSplineSurface(poles, weights, uKnots, vKnots, uMults, vMults, 3, 3);
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(top, 1e-7).Face();
+  const TopoDS_Shape slab = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, -8)).Shape();
+  std::vector<Hole> drilled;
+  for (const auto& h : holes) drilled.push_back({gp_Pnt(h[0], h[1], -6.0), gp::DZ(), h[2]});
+  return {what, slab, drilled, kindPicker(GeomAbs_BSplineSurface)};
+}
+
+TEST_F(PsRefitClosed, BSplineFaceWithHoles) {
+  const Case cases[] = {
+      bsplineSlabCase("one hole", {{{5.0, 4.5, 1.5}}}, false),
+      bsplineSlabCase("two holes, rational", {{{3.5, 3.0, 1.4}}, {{8.5, 6.5, 1.8}}}, true),
+      bsplineSlabCase("two holes across span edges", {{{2.4, 3.0, 1.0}}, {{8.4, 6.5, 1.3}}}, false),
+  };
+  for (const Case& c : cases)
+    for (int nurbs : {0, 1}) refitAndCheck(c, nurbs, 1e-4);
+}
+
+// Bodies turned so that the seam lies anywhere, with two holes at random
+// places, over fixed seeds: an odd seed puts the first hole on the seam and
+// asks for the B-spline output.
+TEST_F(PsRefitClosed, SeededHoles) {
+  const unsigned seeds[] = {10u, 23u, 36u, 47u};
+  for (int i = 0; i < 4; ++i) {
+    const unsigned seed = seeds[i];
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double seam = 2 * M_PI * unit(gen);
+    const double a1 = seed % 2 ? seam : 2 * M_PI * unit(gen), a2 = a1 + 1.5 + 3.0 * unit(gen);
+    const double r1 = 0.7 + 0.6 * unit(gen), r2 = 0.7 + 0.6 * unit(gen);
+    const Case cases[] = {
+        cylinderCase("cylinder", {radialHole(a1, 2.0 + 2.5 * unit(gen), r1), radialHole(a2, 5.5 + 2.5 * unit(gen), r2)},
+                     seam),
+        coneCase("cone", {radialHole(a1, 2.0 + 2.0 * unit(gen), r1), radialHole(a2, 5.5 + 2.0 * unit(gen), r2)}, seam),
+        torusCase("torus",
+                  {tiltedHole(tubeCentre(a1), 0.3 + 2.5 * unit(gen), a1 + M_PI * unit(gen), 0.6 * r1),
+                   tiltedHole(tubeCentre(a2), 0.3 + 2.5 * unit(gen), a2 + M_PI * unit(gen), 0.6 * r2)},
+                  seam),
+    };
+    refitAndCheck(cases[i % 3], static_cast<int>(seed % 2), 1e-4);
+  }
+}
+
+}  // namespace
+}  // namespace psrefitclosed_test
