@@ -163,7 +163,7 @@ bool polishCrossing(const int32_t* curve, const int32_t* surface, double ta, dou
 // ---- Search over boxes of curve pieces and surface patches ----
 
 // Pieces per curve and per surface direction at least, and at most.
-constexpr int kSearchMinPieces = 16;
+constexpr int kSearchMinPieces = 8;
 constexpr int kSearchMaxPieces = 64;
 // Most refinements one call starts.
 constexpr int kSearchMaxStarts = 4000;
@@ -317,27 +317,37 @@ void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
     for (int q = 0; q < pv && starts < kSearchMaxStarts; ++q)
       for (int p = 0; p < pu && starts < kSearchMaxStarts; ++p) {
         if (!boxesMeet(cb[static_cast<size_t>(c)], sb[static_cast<size_t>(q * pu + p)], tol)) continue;
+        // A crossing found inside the pair's parameter box needs no
+        // further start there.
+        const double ta = tc[static_cast<size_t>(c)], tb = tc[static_cast<size_t>(c) + 1];
+        const double ua = uc[static_cast<size_t>(p)], ub = uc[static_cast<size_t>(p) + 1];
+        const double va = vc[static_cast<size_t>(q)], vb = vc[static_cast<size_t>(q) + 1];
+        bool known = false;
+        for (const auto& f : *found)
+          known = known || (f[0] >= ta && f[0] <= tb && f[1] >= ua && f[1] <= ub && f[2] >= va && f[2] <= vb);
+        if (known) continue;
         ++starts;
-        double best = HUGE_VAL, t = 0, u = 0, v = 0;
-        for (int k = 0; k < 3; ++k)
+        // Starts from each sample of the piece and its nearest sample of
+        // the patch, t kept near the piece.
+        const double reach = 0.25 * (tb - ta);
+        for (int k = 0; k < 3; ++k) {
+          const double* cp = cs[static_cast<size_t>(2 * c + k)].data();
+          double best = HUGE_VAL, u = 0, v = 0;
+          double t = k == 1 ? 0.5 * (ta + tb) : (k == 0 ? ta : tb);
           for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
-              const double d = diffNorm(cs[static_cast<size_t>(2 * c + k)].data(),
-                                        ss[static_cast<size_t>((2 * q + j) * gu + 2 * p + i)].data());
-              if (d < best) {
-                best = d;
-                t = k % 2 == 0 ? tc[static_cast<size_t>(c + k / 2)]
-                               : 0.5 * (tc[static_cast<size_t>(c)] + tc[static_cast<size_t>(c) + 1]);
-                u = gridU(2 * p + i), v = gridV(2 * q + j);
-              }
+              const double d = diffNorm(cp, ss[static_cast<size_t>((2 * q + j) * gu + 2 * p + i)].data());
+              if (d < best) best = d, u = gridU(2 * p + i), v = gridV(2 * q + j);
             }
-        if (!polishCrossing(curve, surface, 0.0, 1.0, tol, &t, &u, &v)) continue;
-        if (storedGap(curve, surface, tol, &t, &u, &v) < 0.0) continue;
-        double cc[6], sd[12];
-        if (!curveD1(curve, t, cc) || !surfaceD1(surface, u, v, sd) || alongness(cc + 3, sd + 3) <= 0.02) continue;
-        bool seen = false;
-        for (const auto& f : *found) seen = seen || std::fabs(f[0] - t) <= 1e-5;
-        if (!seen) found->push_back({t, u, v});
+          if (!polishCrossing(curve, surface, std::max(0.0, ta - reach), std::min(1.0, tb + reach), tol, &t, &u, &v))
+            continue;
+          if (storedGap(curve, surface, tol, &t, &u, &v) < 0.0) continue;
+          double cc[6], sd[12];
+          if (!curveD1(curve, t, cc) || !surfaceD1(surface, u, v, sd) || alongness(cc + 3, sd + 3) <= 0.02) continue;
+          bool seen = false;
+          for (const auto& f : *found) seen = seen || std::fabs(f[0] - t) <= 1e-5;
+          if (!seen) found->push_back({t, u, v});
+        }
       }
   }
 }
