@@ -212,12 +212,21 @@ struct Surface {
 
 // A surface over a jittered grid of [0, 10] x [0, 8] with heights up to
 // the given amplitude, random orders and span counts up to maxSpans.
+inline Surface surfaceWith(std::mt19937& g, int orderU, int orderV, int spansU, int spansV, bool rational,
+                           double height = 1.2);
 inline Surface surface(std::mt19937& g, int maxSpans = 20, double height = 1.2, int minOrder = 2) {
   std::uniform_int_distribution<int> order(minOrder, 5), spans(1, maxSpans), coin(0, 1);
+  const int ou = order(g), ov = order(g), su = spans(g), sv = spans(g);
+  return surfaceWith(g, ou, ov, su, sv, coin(g) == 1, height);
+}
+
+// The same with the orders, span counts and rationality given.
+inline Surface surfaceWith(std::mt19937& g, int orderU, int orderV, int spansU, int spansV, bool rational,
+                           double height) {
   std::uniform_real_distribution<double> p(-1, 1), w(0.4, 2.5);
   Surface s;
-  s.orderU = order(g), s.orderV = order(g), s.spansU = spans(g), s.spansV = spans(g);
-  s.rational = coin(g) == 1;
+  s.orderU = orderU, s.orderV = orderV, s.spansU = spansU, s.spansV = spansV;
+  s.rational = rational;
   const int nu = s.spansU + s.orderU - 1, nv = s.spansV + s.orderV - 1;
   const std::vector<double> uk = knots(g, nu, s.orderU), vk = knots(g, nv, s.orderV);
   std::vector<int32_t> d = {nu, nv, s.orderU, s.orderV, s.rational ? 1 : 0};
