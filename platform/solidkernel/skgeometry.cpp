@@ -65,6 +65,7 @@ constexpr int kAreaMaxBreaks = 20000;
 // Halvings of a piece where its rule's error passes the tolerance, and the
 // tolerance of the area relative to a first estimate of it.
 constexpr int kAreaDepth = 10;
+constexpr long kAreaMaxEvaluations = 10000000;
 constexpr double kAreaTolerance = 1e-8;
 
 // The Kronrod rule on [a, b], and in *error its difference from the Gauss
@@ -133,7 +134,11 @@ bool faceAreaFine(const TopoDS_Face& face, double* area) {
   ad.UIntervals(uk, GeomAbs_CN);
   ad.VIntervals(vk, GeomAbs_CN);
   const std::vector<double> ub = areaBreaks(uk, u0, u1), vb = areaBreaks(vk, v0, v1);
+  // The work is bounded: past kAreaMaxEvaluations the face is left to the
+  // library's rule.
+  long evaluations = 0;
   auto density = [&](double u, double v) {
+    if (++evaluations > kAreaMaxEvaluations) return 0.0;
     gp_Pnt p;
     gp_Vec su, sv;
     surf->D1(u, v, p, su, sv);
@@ -222,6 +227,7 @@ bool faceAreaFine(const TopoDS_Face& face, double* area) {
     }
     total += edge.Orientation() == TopAbs_REVERSED ? -sum : sum;
   }
+  if (evaluations > kAreaMaxEvaluations) return false;
   const double scale = loc.IsIdentity() ? 1.0 : loc.Transformation().ScaleFactor();
   *area = std::fabs(total) * scale * scale;
   return std::isfinite(*area);
