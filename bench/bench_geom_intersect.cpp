@@ -5,20 +5,27 @@
 // plane, a sphere and an off-axis cylinder, two tori. Both run at two
 // tolerances (the coarse one of the list processor and one ten times
 // finer). Each of our runs reports the library's time per call measured
-// over as many calls (ratio: ours over the library's) and the largest
+// over as many calls at the tolerance that keeps its curves within the
+// requested one of both surfaces (ratio: ours over the library's, counted
+// only when both results hold the tolerance, matched 1) and the largest
 // distance of a traced point from the library's curves against the
 // tolerance (deviation_over_tol), the largest distance of a traced point
 // from either surface (off_surfaces_over_tol) and the largest distance of
 // the library's curves from the traced polylines (coverage_over_tol).
 #include <benchmark/benchmark.h>
 
+#include <GeomAPI_IntCS.hxx>
 #include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <random>
 #include <vector>
 
+#include "sgm/intersect/curvesurface.h"
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"
 #include "tests/sgm/intersect/ixocct.h"
+#include "tests/sgm/ixcurvesurface.h"
 
 namespace {
 
@@ -116,6 +123,39 @@ double coverage(const ixocct::Pair& pair, double tol, const std::vector<float>& 
   return worst;
 }
 
+// The largest distance of 200 samples of each bounded curve of the
+// library's from either surface.
+double libraryOffSurfaces(const ixocct::Pair& pair, double tol) {
+  GeomAPI_IntSS ref(pair.a.occ, pair.b.occ, tol);
+  if (!ref.IsDone()) return 1e30;
+  double worst = 0.0;
+  for (int k = 1; k <= ref.NbLines(); ++k) {
+    const Handle(Geom_Curve) c = ref.Line(k);
+    const double f = c->FirstParameter(), l = c->LastParameter();
+    if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
+    for (int s = 0; s <= 200; ++s) {
+      const gp_Pnt q = c->Value(f + (l - f) * s / 200.0);
+      for (const Handle(Geom_Surface) & surface : {pair.a.occ, pair.b.occ}) {
+        GeomAPI_ProjectPointOnSurf proj(q, surface);
+        worst = std::max(worst, proj.NbPoints() > 0 ? proj.LowerDistance() : 1e30);
+      }
+    }
+  }
+  return worst;
+}
+
+// The tolerance the library needs for its curves to lie within tol of both
+// surfaces: tol, or a tenth of it up to three times.
+double libraryTolerance(const ixocct::Pair& pair, double tol, double* off) {
+  double asked = tol;
+  *off = libraryOffSurfaces(pair, asked);
+  for (int k = 0; k < 3 && *off > tol; ++k) {
+    asked *= 0.1;
+    *off = libraryOffSurfaces(pair, asked);
+  }
+  return asked;
+}
+
 void BM_TraceTable(benchmark::State& state) {
   const ixocct::Pair& pair = table()[static_cast<size_t>(state.range(0))];
   const double tolerance = toleranceOf(state.range(1));
@@ -134,12 +174,24 @@ void BM_TraceTable(benchmark::State& state) {
   const double ours = cpuSeconds() - t0;
   SgmTraceReleaseGeneralData();
   const int64_t calls = std::max<int64_t>(state.iterations(), 1);
-  const double library = libraryCall(pair, tolerance, std::min<int64_t>(calls, 2000));
+  // The library runs at the tolerance that keeps its curves within the
+  // requested one of both surfaces; the ratio is counted only when both
+  // results hold the tolerance (ours: every point on both surfaces, the
+  // library's curves within it of our polylines up to its own error).
+  double libraryOff = 0.0;
+  const double libraryTol = libraryTolerance(pair, tolerance, &libraryOff);
+  const double library = libraryCall(pair, libraryTol, std::min<int64_t>(calls, 2000));
+  const double off = offSurfaces(pair, records, points) / tolerance;
+  const double cover = coverage(pair, libraryTol, records, counts, branches) / tolerance;
+  const bool matched = off <= 1.0 && cover <= 2.0 && libraryOff <= tolerance;
   state.counters["library_us"] = 1e6 * library;
-  state.counters["ratio"] = ours / static_cast<double>(calls) / library;
-  state.counters["deviation_over_tol"] = deviation(pair, tolerance, records, points) / tolerance;
-  state.counters["off_surfaces_over_tol"] = offSurfaces(pair, records, points) / tolerance;
-  state.counters["coverage_over_tol"] = coverage(pair, tolerance, records, counts, branches) / tolerance;
+  state.counters["library_tol_over_tol"] = libraryTol / tolerance;
+  state.counters["library_off_surfaces_over_tol"] = libraryOff / tolerance;
+  state.counters["matched"] = matched ? 1.0 : 0.0;
+  state.counters["ratio"] = matched ? ours / static_cast<double>(calls) / library : std::nan("");
+  state.counters["deviation_over_tol"] = deviation(pair, libraryTol, records, points) / tolerance;
+  state.counters["off_surfaces_over_tol"] = off;
+  state.counters["coverage_over_tol"] = cover;
   state.SetLabel(pair.name + " status " + std::to_string(status) + " branches " + std::to_string(branches) +
                  " points " + std::to_string(points));
 }
@@ -155,6 +207,97 @@ void BM_LibraryTable(benchmark::State& state) {
   }
   state.SetLabel(pair.name + " lines " + std::to_string(lines));
 }
+
+// Curves crossing a bicubic B-spline surface of 4 x 4 or 20 x 20 spans
+// (random knots, heights up to 1.2), 200 random cubic curves each, at
+// tolerance 1e-5: all curves per iteration, beside the library's
+// curve/surface intersection of the same geometry. Counters: the library's
+// time for the same curves, the ratio (counted only when every crossing of
+// ours lies within the tolerance of both and every transversal crossing of
+// the library's is among ours, matched 1), the largest distance of our
+// curve and surface points at a crossing over the tolerance
+// (gap_over_tol), the same of the library's (library_gap_over_tol), and
+// the crossings each found.
+struct CurveSurfaceCase {
+  ixrand::Surface surface;
+  std::vector<ixrand::Curve> curves;
+};
+
+const CurveSurfaceCase& curveSurfaceCase(int spans) {
+  static std::vector<std::pair<int, CurveSurfaceCase>> made;
+  for (const auto& m : made)
+    if (m.first == spans) return m.second;
+  std::mt19937 g(static_cast<unsigned>(1000 + spans));
+  CurveSurfaceCase c;
+  c.surface = ixrand::surfaceWith(g, 4, 4, spans, spans, false, 1.2);
+  while (c.curves.size() < 200) {
+    ixrand::Curve k = ixcs::crossingCurve(g);
+    if (k.order == 4) c.curves.push_back(k);
+  }
+  made.emplace_back(spans, std::move(c));
+  return made.back().second;
+}
+
+void BM_CurveSurface(benchmark::State& state) {
+  const CurveSurfaceCase& c = curveSurfaceCase(static_cast<int>(state.range(0)));
+  const float tol = 1e-5f;
+  const int room = 20;
+  std::vector<std::vector<float>> hits(c.curves.size(), std::vector<float>(3 * room));
+  std::vector<int> counts(c.curves.size()), tangent(room);
+  const double t0 = cpuSeconds();
+  for (auto _ : state)
+    for (size_t k = 0; k < c.curves.size(); ++k) {
+      INTERSECT_CURVE_SURFACE(c.curves[k].blob.data(), c.surface.blob.data(), &tol, &room, &counts[k], hits[k].data(),
+                              tangent.data());
+      benchmark::DoNotOptimize(hits[k].data());
+    }
+  const double ours = (cpuSeconds() - t0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  const int64_t rounds = std::max<int64_t>(std::min<int64_t>(state.iterations(), 20), 1);
+  double gap = 0.0, libraryGap = 0.0;
+  int found = 0, libraryFound = 0, missed = 0;
+  const double l0 = cpuSeconds();
+  for (int64_t r = 0; r < rounds; ++r)
+    for (const ixrand::Curve& curve : c.curves) {
+      GeomAPI_IntCS ref(curve.occ, c.surface.occ);
+      benchmark::DoNotOptimize(ref.IsDone());
+    }
+  const double library = (cpuSeconds() - l0) / static_cast<double>(rounds);
+  for (size_t k = 0; k < c.curves.size(); ++k) {
+    const ixrand::Curve& curve = c.curves[k];
+    for (int i = 0; i < counts[k]; ++i) {
+      const float* h = &hits[k][static_cast<size_t>(3 * i)];
+      gap = std::max(gap, curve.occ->Value(h[0]).Distance(c.surface.occ->Value(h[1], h[2])));
+    }
+    found += counts[k];
+    GeomAPI_IntCS ref(curve.occ, c.surface.occ);
+    if (!ref.IsDone()) continue;
+    for (int i = 1; i <= ref.NbPoints(); ++i) {
+      double u = 0, v = 0, w = 0;
+      ref.Parameters(i, u, v, w);
+      gp_Pnt p, q;
+      gp_Vec d1, su, sv;
+      curve.occ->D1(w, p, d1);
+      c.surface.occ->D1(u, v, q, su, sv);
+      libraryGap = std::max(libraryGap, p.Distance(q));
+      ++libraryFound;
+      const gp_Vec n = su.Crossed(sv);
+      if (std::fabs(n.Dot(d1)) < 0.05 * n.Magnitude() * d1.Magnitude()) continue;
+      bool seen = false;
+      for (int j = 0; j < counts[k]; ++j) seen = seen || std::fabs(hits[k][static_cast<size_t>(3 * j)] - w) < 1e-4;
+      missed += seen ? 0 : 1;
+    }
+  }
+  const bool matched = gap <= tol && missed == 0 && libraryGap <= tol;
+  state.counters["library_us"] = 1e6 * library;
+  state.counters["matched"] = matched ? 1.0 : 0.0;
+  state.counters["ratio"] = matched ? ours / library : std::nan("");
+  state.counters["gap_over_tol"] = gap / tol;
+  state.counters["library_gap_over_tol"] = libraryGap / tol;
+  state.counters["crossings"] = found;
+  state.counters["library_crossings"] = libraryFound;
+  state.counters["missed"] = missed;
+}
+BENCHMARK(BM_CurveSurface)->Arg(4)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void tableArgs(benchmark::internal::Benchmark* b) {
   for (int i = 0; i < static_cast<int>(table().size()); ++i)

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "geom/build/closestpoints.h"
+#include "geom/build/curvebreaks.h"
+#include "sgm/sgmmassprop.h"
 
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
@@ -49,7 +51,7 @@ bool sgmIxClosed(const int32_t* blob) {
 
 struct SgmIxPair {
   double d2 = 1.0e7;
-  float t1 = 0, t2 = 0, p1[3] = {}, p2[3] = {};
+  double t1 = 0, t2 = 0, p1[3] = {}, p2[3] = {};
   bool set = false;
 };
 
@@ -82,7 +84,7 @@ void sgmIxStarts(const int32_t* from, const int32_t* to, bool swapped, SgmIxPair
     SgmCurveEvaluate(from, t, 0, q, &status);
     SGM_MDPTCV_XLST(q, to, &count, params.data(), rows.data(), &s, r);
     const double d2 = sgmIxDistance2(q, r);
-    if (d2 > best->d2) continue;
+    if (!(d2 <= best->d2)) continue;
     best->d2 = d2;
     best->set = true;
     best->t1 = swapped ? s : t;
@@ -92,9 +94,19 @@ void sgmIxStarts(const int32_t* from, const int32_t* to, bool swapped, SgmIxPair
 }
 
 void sgmIxNewton(const int32_t* c1, const int32_t* c2, SgmIxPair* best, int n) {
-  float d2 = static_cast<float>(best->d2);
-  CURVE_CURVE_CLOSEST_NEWTON(c1, c2, &d2, &best->t1, &best->t2, best->p1, best->p2, &n);
-  best->d2 = d2;
+  float d2 = static_cast<float>(best->d2), t1 = static_cast<float>(best->t1), t2 = static_cast<float>(best->t2);
+  float p1[3], p2[3];
+  for (int c = 0; c < 3; ++c) p1[c] = static_cast<float>(best->p1[c]), p2[c] = static_cast<float>(best->p2[c]);
+  CURVE_CURVE_CLOSEST_NEWTON(c1, c2, &d2, &t1, &t2, p1, p2, &n);
+  if (!(d2 < static_cast<float>(best->d2))) return;
+  // The pair it found, measured again in double precision.
+  double r1[12], r2[12];
+  if (!sgmIxCurve(c1, t1, r1) || !sgmIxCurve(c2, t2, r2)) return;
+  const double d[3] = {r1[0] - r2[0], r1[1] - r2[1], r1[2] - r2[2]};
+  const double f = sgmIxDot(d, d);
+  if (!(f < best->d2)) return;
+  best->d2 = f, best->t1 = t1, best->t2 = t2;
+  for (int c = 0; c < 3; ++c) best->p1[c] = r1[c], best->p2[c] = r2[c];
 }
 
 // Projected descent on f = |C1(t1) - C2(t2)|^2 over the unit square with a
@@ -114,8 +126,8 @@ void sgmIxDescent(const int32_t* c1, const int32_t* c2, SgmIxPair* best, int n) 
     f = sgmIxDot(d, d);
     if (f < best->d2) {
       best->d2 = f;
-      best->t1 = static_cast<float>(t[0]), best->t2 = static_cast<float>(t[1]);
-      for (int c = 0; c < 3; ++c) best->p1[c] = static_cast<float>(r1[c]), best->p2[c] = static_cast<float>(r2[c]);
+      best->t1 = t[0], best->t2 = t[1];
+      for (int c = 0; c < 3; ++c) best->p1[c] = r1[c], best->p2[c] = r2[c];
     }
     if (f <= 1.1 * fp) {
       if (f <= eps || std::fabs(f - fp) / f <= eps) return;
@@ -170,6 +182,232 @@ void sgmIxDescent(const int32_t* c1, const int32_t* c2, SgmIxPair* best, int n) 
   if (f < F0) sgmIxNewton(c1, c2, best, n);
 }
 
+// ---- Global search over the spans of both curves ----
+
+constexpr int sgmIxPieceSamples = 5;
+constexpr int sgmIxMinPieces = 64;
+constexpr int sgmIxMaxPieces = 400;
+constexpr int sgmIxMaxRefinements = 400;
+constexpr int sgmIxLocalSteps = 60;
+
+// A parameter interval of a curve with its samples (point and first
+// derivative) and a box that holds the curve over the interval.
+struct SgmIxPiece {
+  double a = 0, b = 0;
+  double at[sgmIxPieceSamples][6] = {};
+  double lo[3] = {}, hi[3] = {};
+  bool ok = false;
+};
+
+// The curve's break parameters in [0, 1] (at least 0 and 1).
+std::vector<double> sgmIxBreaks(const int32_t* curve) {
+  int capacity = 0;
+  CURVE_BREAK_CAPACITY(curve, &capacity);
+  std::vector<float> list(static_cast<size_t>(std::clamp(capacity, SGM_BREAKPOINTS_SAMPLED_MAX, 100000) + 2), 0.0f);
+  const float tol = 0.01f;
+  const int room = static_cast<int>(list.size());
+  int count = 0;
+  CURVE_BREAK_POINTS(curve, &tol, &room, &count, list.data());
+  count = std::clamp(count, 0, room);
+  std::vector<double> out;
+  for (int k = 0; k < count; ++k) {
+    const double x = list[static_cast<size_t>(k)];
+    if (x >= 0.0 && x <= 1.0 && (out.empty() || x > out.back())) out.push_back(x);
+  }
+  if (out.empty() || out.front() > 0.0) out.insert(out.begin(), 0.0);
+  if (out.back() < 1.0) out.push_back(1.0);
+  return out;
+}
+
+// Pieces of a curve: its spans, each cut into equal parts so that there are
+// at least sgmIxMinPieces; neighbouring spans grouped when there are more
+// than sgmIxMaxPieces. The box of a piece is that of its samples widened by
+// the chord deviation bound h^2/8 max|C''|, with C'' estimated from the
+// change of the first derivative between samples and taken twice.
+std::vector<SgmIxPiece> sgmIxPieces(const int32_t* curve) {
+  std::vector<double> breaks = sgmIxBreaks(curve);
+  const int spans = static_cast<int>(breaks.size()) - 1;
+  std::vector<double> cuts;
+  if (spans > sgmIxMaxPieces) {
+    const double step = static_cast<double>(spans) / sgmIxMaxPieces;
+    for (int k = 0; k <= sgmIxMaxPieces; ++k)
+      cuts.push_back(breaks[static_cast<size_t>(std::min(spans, static_cast<int>(std::lround(k * step))))]);
+  } else {
+    const int parts = std::max(1, (sgmIxMinPieces + spans - 1) / spans);
+    cuts.push_back(0.0);
+    for (int s = 0; s < spans; ++s) {
+      const double a = breaks[static_cast<size_t>(s)], b = breaks[static_cast<size_t>(s) + 1];
+      for (int k = 1; k <= parts; ++k) cuts.push_back(k == parts ? b : a + (b - a) * k / parts);
+    }
+  }
+  std::vector<SgmIxPiece> pieces(cuts.size() - 1);
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    SgmIxPiece& q = pieces[p];
+    q.a = cuts[p], q.b = cuts[p + 1];
+    q.ok = q.b > q.a;
+    const double h = (q.b - q.a) / (sgmIxPieceSamples - 1);
+    double bend = 0.0;
+    for (int k = 0; k < sgmIxPieceSamples && q.ok; ++k) {
+      double r[12];
+      q.ok = sgmIxCurve(curve, k + 1 == sgmIxPieceSamples ? q.b : q.a + k * h, r);
+      for (int c = 0; c < 6 && q.ok; ++c) q.ok = std::isfinite(r[c]), q.at[k][c] = r[c];
+      if (!q.ok) break;
+      for (int c = 0; c < 3; ++c) {
+        q.lo[c] = k == 0 ? r[c] : std::min(q.lo[c], r[c]);
+        q.hi[c] = k == 0 ? r[c] : std::max(q.hi[c], r[c]);
+      }
+      // Second derivative at the sample and from the change of the first.
+      bend = std::max(bend, std::sqrt(sgmIxDot(r + 6, r + 6)));
+      if (k > 0) {
+        const double* a = q.at[k - 1] + 3;
+        const double dd[3] = {r[3] - a[0], r[4] - a[1], r[5] - a[2]};
+        bend = std::max(bend, std::sqrt(sgmIxDot(dd, dd)) / h);
+      }
+    }
+    const double grow = 2.0 * h * h / 8.0 * bend + 1e-12;
+    for (int c = 0; c < 3; ++c) q.lo[c] -= grow, q.hi[c] += grow;
+  }
+  return pieces;
+}
+
+double sgmIxBoxGap(const SgmIxPiece& a, const SgmIxPiece& b) {
+  double g = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    const double e = std::max({0.0, a.lo[c] - b.hi[c], b.lo[c] - a.hi[c]});
+    g += e * e;
+  }
+  return std::sqrt(g);
+}
+
+// Values of f = |C1(t1) - C2(t2)|^2 / 2, its gradient and Hessian.
+struct SgmIxLocal {
+  double f = 0, g[2] = {}, h[3] = {};
+  double r1[12] = {}, r2[12] = {};
+};
+bool sgmIxLocalAt(const int32_t* c1, const int32_t* c2, double t1, double t2, SgmIxLocal* s) {
+  if (!sgmIxCurve(c1, t1, s->r1) || !sgmIxCurve(c2, t2, s->r2)) return false;
+  const double* a = s->r1;
+  const double* b = s->r2;
+  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  s->f = 0.5 * sgmIxDot(d, d);
+  s->g[0] = sgmIxDot(d, a + 3), s->g[1] = -sgmIxDot(d, b + 3);
+  s->h[0] = sgmIxDot(a + 3, a + 3) + sgmIxDot(d, a + 6);
+  s->h[1] = -sgmIxDot(a + 3, b + 3);
+  s->h[2] = sgmIxDot(b + 3, b + 3) - sgmIxDot(d, b + 6);
+  return std::isfinite(s->f);
+}
+
+// Local minimum of f over [lo, hi] from (t1, t2): Newton steps on
+// the parameters not held at a bound, a gradient step where the Hessian is
+// not positive, each step halved until f decreases. The pair found goes
+// into *best when it is nearer.
+void sgmIxLocalMin(const int32_t* c1, const int32_t* c2, double t1, double t2, const double lo[2], const double hi[2],
+                   SgmIxPair* best) {
+  double t[2] = {std::clamp(t1, lo[0], hi[0]), std::clamp(t2, lo[1], hi[1])};
+  SgmIxLocal s;
+  if (!sgmIxLocalAt(c1, c2, t[0], t[1], &s)) return;
+  for (int it = 0; it < sgmIxLocalSteps && s.f > 0.0; ++it) {
+    // Parameters held at a bound the gradient pushes past.
+    bool held[2];
+    for (int i = 0; i < 2; ++i) held[i] = (t[i] <= lo[i] && s.g[i] > 0.0) || (t[i] >= hi[i] && s.g[i] < 0.0);
+    double step[2] = {0.0, 0.0};
+    const double h00 = s.h[0], h01 = s.h[1], h11 = s.h[2];
+    if (!held[0] && !held[1]) {
+      const double det = h00 * h11 - h01 * h01;
+      if (h00 > 0.0 && det > 1e-14 * std::max(1.0, h00 * h11)) {
+        step[0] = -(h11 * s.g[0] - h01 * s.g[1]) / det;
+        step[1] = -(h00 * s.g[1] - h01 * s.g[0]) / det;
+      }
+    } else {
+      for (int i = 0; i < 2; ++i) {
+        const double hi = i == 0 ? h00 : h11;
+        if (!held[i] && hi > 0.0) step[i] = -s.g[i] / hi;
+      }
+    }
+    if (step[0] == 0.0 && step[1] == 0.0) {
+      // Steepest descent scaled by the curves' speeds.
+      for (int i = 0; i < 2; ++i) {
+        const double hi = std::max(i == 0 ? h00 : h11, 1e-300);
+        if (!held[i]) step[i] = -s.g[i] / std::fabs(hi);
+      }
+    }
+    for (int i = 0; i < 2; ++i) step[i] = std::clamp(step[i], -0.5, 0.5);
+    bool moved = false;
+    double lam = 1.0;
+    for (int tries = 0; tries < 40; ++tries, lam *= 0.5) {
+      const double n0 = std::clamp(t[0] + lam * step[0], lo[0], hi[0]);
+      const double n1 = std::clamp(t[1] + lam * step[1], lo[1], hi[1]);
+      if (n0 == t[0] && n1 == t[1]) break;
+      SgmIxLocal q;
+      if (!sgmIxLocalAt(c1, c2, n0, n1, &q)) break;
+      if (q.f < s.f) {
+        t[0] = n0, t[1] = n1, s = q;
+        moved = true;
+        break;
+      }
+    }
+    if (!moved) break;
+  }
+  const double d2 = 2.0 * s.f;
+  if (!(d2 < best->d2)) return;
+  best->d2 = d2, best->t1 = t[0], best->t2 = t[1], best->set = true;
+  for (int c = 0; c < 3; ++c) best->p1[c] = s.r1[c], best->p2[c] = s.r2[c];
+}
+
+// Global search: pairs of pieces whose boxes lie nearer than the best pair
+// found so far, in order of their box gap, each refined from its nearest
+// pair of samples.
+void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
+  const std::vector<SgmIxPiece> a = sgmIxPieces(c1), b = sgmIxPieces(c2);
+  struct Cand {
+    double gap;
+    int i, j;
+  };
+  std::vector<Cand> cands;
+  if (!std::isfinite(best->d2)) best->d2 = HUGE_VAL, best->set = false;
+  double bound = best->set ? std::sqrt(best->d2) : HUGE_VAL;
+  // The nearest pair of samples bounds the distance from above.
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].ok) continue;
+    for (size_t j = 0; j < b.size(); ++j) {
+      if (!b[j].ok) continue;
+      const double gap = sgmIxBoxGap(a[i], b[j]);
+      if (gap > bound) continue;
+      cands.push_back({gap, static_cast<int>(i), static_cast<int>(j)});
+      for (int p = 0; p < sgmIxPieceSamples; p += 2)
+        for (int q = 0; q < sgmIxPieceSamples; q += 2) {
+          const double* x = a[i].at[p];
+          const double* y = b[j].at[q];
+          const double d[3] = {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
+          bound = std::min(bound, std::sqrt(sgmIxDot(d, d)));
+        }
+    }
+  }
+  std::sort(cands.begin(), cands.end(), [](const Cand& x, const Cand& y) { return x.gap < y.gap; });
+  int refined = 0;
+  for (const Cand& c : cands) {
+    const double found = std::sqrt(best->d2);
+    if (refined >= sgmIxMaxRefinements || c.gap > found || found <= 1e-12) break;
+    // The nearest samples of the two pieces start the refinement.
+    const SgmIxPiece& p = a[static_cast<size_t>(c.i)];
+    const SgmIxPiece& q = b[static_cast<size_t>(c.j)];
+    double d2 = HUGE_VAL, s1 = p.a, s2 = q.a;
+    for (int k = 0; k < sgmIxPieceSamples; ++k)
+      for (int l = 0; l < sgmIxPieceSamples; ++l) {
+        const double d[3] = {p.at[k][0] - q.at[l][0], p.at[k][1] - q.at[l][1], p.at[k][2] - q.at[l][2]};
+        const double e = sgmIxDot(d, d);
+        if (e < d2) {
+          d2 = e;
+          s1 = p.a + (p.b - p.a) * k / (sgmIxPieceSamples - 1);
+          s2 = q.a + (q.b - q.a) * l / (sgmIxPieceSamples - 1);
+        }
+      }
+    const double lo[2] = {p.a, q.a}, hi[2] = {p.b, q.b};
+    sgmIxLocalMin(c1, c2, s1, s2, lo, hi, best);
+    ++refined;
+  }
+}
+
 // Newton steps on C(t) - S(u, v) = 0 from (t, u, v); true with the solution
 // inside the parameter ranges within the tolerance.
 bool sgmIxCurveSurface(const int32_t* curve, const int32_t* surface, double tolerance, double* t, double* u, double* v,
@@ -201,23 +439,34 @@ bool sgmIxCurveSurface(const int32_t* curve, const int32_t* surface, double tole
 
 }  // namespace
 
+namespace {
+
+void sgmIxStageA(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
+  sgmIxStarts(c1, c2, false, best);
+  sgmIxStarts(c2, c1, true, best);
+  if (best->set) return;
+  // Curves farther apart than the search's reach: their start points.
+  double a[12], b[12];
+  if (!sgmIxCurve(c1, 0.0, a) || !sgmIxCurve(c2, 0.0, b)) return;
+  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  best->d2 = sgmIxDot(d, d);
+  best->t1 = best->t2 = 0.0;
+  for (int c = 0; c < 3; ++c) best->p1[c] = a[c], best->p2[c] = b[c];
+}
+
+void sgmIxPut(const SgmIxPair& best, float* d2, float* t1, float* t2, float* p1, float* p2) {
+  *d2 = static_cast<float>(best.d2);
+  *t1 = static_cast<float>(best.t1), *t2 = static_cast<float>(best.t2);
+  for (int c = 0; c < 3; ++c) p1[c] = static_cast<float>(best.p1[c]), p2[c] = static_cast<float>(best.p2[c]);
+}
+
+}  // namespace
+
 void CURVE_CURVE_INTERSECT_A(const int32_t* c1, const int32_t* c2, float* d2, float* t1, float* t2, float* p1,
                              float* p2) {
   SgmIxPair best;
-  sgmIxStarts(c1, c2, false, &best);
-  sgmIxStarts(c2, c1, true, &best);
-  if (!best.set) {
-    // Curves farther apart than the search's reach: their start points.
-    float a[48] = {}, b[48] = {};
-    int s1 = 1, s2 = 1;
-    SgmCurveEvaluate(c1, 0.0f, 0, a, &s1);
-    SgmCurveEvaluate(c2, 0.0f, 0, b, &s2);
-    best.d2 = sgmIxDistance2(a, b);
-    for (int c = 0; c < 3; ++c) best.p1[c] = a[c], best.p2[c] = b[c];
-  }
-  *d2 = static_cast<float>(best.d2);
-  *t1 = best.t1, *t2 = best.t2;
-  for (int c = 0; c < 3; ++c) p1[c] = best.p1[c], p2[c] = best.p2[c];
+  sgmIxStageA(c1, c2, &best);
+  sgmIxPut(best, d2, t1, t2, p1, p2);
 }
 
 void CURVE_CURVE_INTERSECT_B(const int32_t* c1, const int32_t* c2, float* d2, float* t1, float* t2, float* p1,
@@ -226,9 +475,7 @@ void CURVE_CURVE_INTERSECT_B(const int32_t* c1, const int32_t* c2, float* d2, fl
   best.d2 = *d2, best.t1 = *t1, best.t2 = *t2;
   for (int c = 0; c < 3; ++c) best.p1[c] = p1[c], best.p2[c] = p2[c];
   sgmIxDescent(c1, c2, &best, *n);
-  *d2 = static_cast<float>(best.d2);
-  *t1 = best.t1, *t2 = best.t2;
-  for (int c = 0; c < 3; ++c) p1[c] = best.p1[c], p2[c] = best.p2[c];
+  sgmIxPut(best, d2, t1, t2, p1, p2);
 }
 
 void SGM_INTERSECT_CURVES(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2,
@@ -238,11 +485,22 @@ void SGM_INTERSECT_CURVES(const int32_t* curve1, const int32_t* curve2, float* d
   const bool keep = l1 <= l2;
   const int32_t* c1 = keep ? curve1 : curve2;
   const int32_t* c2 = keep ? curve2 : curve1;
-  static const int kSteps = sgmIxDescentSteps;
+  SgmIxPair best;
+  sgmIxStageA(c1, c2, &best);
+  if (!(std::sqrt(best.d2) <= 1e-7)) sgmIxDescent(c1, c2, &best, sgmIxDescentSteps);
+  // Newton steps in double precision finish the pair; the five starts can
+  // miss the closest pair of curves that wind, so every pair of pieces whose
+  // boxes come nearer is searched as well.
+  const double lo[2] = {0.0, 0.0}, hi[2] = {1.0, 1.0};
+  if (best.set) sgmIxLocalMin(c1, c2, best.t1, best.t2, lo, hi, &best);
+  sgmIxSpanSearch(c1, c2, &best);
   float d2 = 0, a = 0, b = 0, pa[3], pb[3];
-  CURVE_CURVE_INTERSECT_A(c1, c2, &d2, &a, &b, pa, pb);
-  if (std::sqrt(d2) > 1e-7f) CURVE_CURVE_INTERSECT_B(c1, c2, &d2, &a, &b, pa, pb, &kSteps);
-  *distance = std::sqrt(d2);
+  sgmIxPut(best, &d2, &a, &b, pa, pb);
+  // The distance in single precision, never above the pair's.
+  const double dist = std::sqrt(best.d2);
+  float df = static_cast<float>(dist);
+  if (static_cast<double>(df) > dist) df = std::nextafter(df, 0.0f);
+  *distance = df;
   *t1 = keep ? a : b, *t2 = keep ? b : a;
   for (int c = 0; c < 3; ++c) p1[c] = keep ? pa[c] : pb[c], p2[c] = keep ? pb[c] : pa[c];
 }

@@ -11,10 +11,14 @@
 // places on each curve (0.01 and 0.99 in place of the ends of a closed
 // curve) against the other's 101 samples give the start; when that leaves a
 // gap, a projected descent with a cubic line search over the unit square,
-// then Newton steps, refine it. Every argument by reference.
+// then Newton steps, refine it. Double-precision Newton steps finish the
+// pair, and a search over both curves' spans, cut into pieces with boxes
+// that hold them, refines every pair of pieces whose boxes lie nearer than
+// the best pair so far, nearest first, inside the two pieces. The distance
+// is rounded towards 0. Every argument by reference.
 void SGM_INTERSECT_CURVES(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2,
                           float* p1, float* p2);
-// The global search (d2 the squared distance of the pair) and the local
+// The five-start search (d2 the squared distance of the pair) and the local
 // refinement from (t1, t2) in at most n descent steps.
 void CURVE_CURVE_INTERSECT_A(const int32_t* c1, const int32_t* c2, float* d2, float* t1, float* t2, float* p1,
                              float* p2);

@@ -1,8 +1,12 @@
 #include "sgm/intersect/curvesurface.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "geom/build/curvebreaks.h"
+#include "geom/eval/sgmsurfbreaks.h"
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmsurface.h"
@@ -11,6 +15,13 @@
 using namespace sgmix;
 
 namespace {
+
+// Newton steps that bring a recorded crossing within the tolerance, and the
+// reach of the parameter bracket they work in.
+constexpr int kPolishSteps = 12;
+constexpr int kMarchPasses = 50;
+constexpr double kMaxStep = 0.2;
+constexpr double kPolishReach = 0.01;
 
 // Angle test of a curve against a surface: |C' . N| / (|C'| |N|).
 double alongness(const double* c1, const double* n) {
@@ -94,21 +105,289 @@ int refineCrossing(const int32_t* curve, const int32_t* surface, MemWordIndex pr
   return status;
 }
 
-// Records crossing (t, u, v) with its tangent flag.
-void recordHit(const int32_t* curve, const int32_t* surface, double t, double u, double v, float* hits, int* count,
-               int* tangent) {
+// |C(t) - S(u, v)| at the parameters rounded to single precision, as they
+// are stored, the rounding chosen among the neighbouring single-precision
+// values where that brings the points nearer; -1 when the curve or the
+// surface cannot be evaluated. t, u and v receive the values chosen.
+double storedGap(const int32_t* curve, const int32_t* surface, double tol, double* t, double* u, double* v) {
+  auto gapAt = [&](float a, float b, float c) {
+    double cc[6], ss[12], r[3];
+    if (!curveD1(curve, a, cc) || !surfaceD1(surface, b, c, ss)) return -1.0;
+    sub(ss, cc, r);
+    return norm(r);
+  };
+  const float ft = static_cast<float>(*t), fu = static_cast<float>(*u), fv = static_cast<float>(*v);
+  double best = gapAt(ft, fu, fv);
+  float bt = ft, bu = fu, bv = fv;
+  if (best > 0.5 * tol) {
+    const float ts[3] = {std::nextafter(ft, -1.0f), ft, std::nextafter(ft, 2.0f)};
+    const float us[3] = {std::nextafter(fu, -1.0f), fu, std::nextafter(fu, 2.0f)};
+    const float vs[3] = {std::nextafter(fv, -1.0f), fv, std::nextafter(fv, 2.0f)};
+    for (float a : ts)
+      for (float b : us)
+        for (float c : vs) {
+          if (a < 0.0f || a > 1.0f || b < 0.0f || b > 1.0f || c < 0.0f || c > 1.0f) continue;
+          const double g = gapAt(a, b, c);
+          if (g >= 0.0 && g < best) best = g, bt = a, bu = b, bv = c;
+        }
+  }
+  *t = bt, *u = bu, *v = bv;
+  return best;
+}
+
+// Newton steps on C(t) = S(u, v) from (t, u, v), t kept in [ta, tb] and
+// (u, v) in the unit square, until |C - S| is below a fiftieth of tol or
+// stalls; true when it ends within tol.
+bool polishCrossing(const int32_t* curve, const int32_t* surface, double ta, double tb, double tol, double* t,
+                    double* u, double* v) {
+  double best = HUGE_VAL, bt = *t, bu = *u, bv = *v;
+  for (int step = 0; step < kPolishSteps; ++step) {
+    double c[6], s[12], r[3];
+    if (!curveD1(curve, *t, c) || !surfaceD1(surface, *u, *v, s)) break;
+    sub(s, c, r);
+    const double rl = norm(r);
+    if (rl < best) best = rl, bt = *t, bu = *u, bv = *v;
+    if (rl <= 0.02 * tol || !(rl < 1e30)) break;
+    double su[3], sv[3];
+    for (int q = 0; q < 3; ++q) su[q] = -s[6 + q], sv[q] = -s[9 + q];
+    const double det = det3(c + 3, su, sv);
+    if (!(std::fabs(det) > 1e-30)) break;
+    *t = std::clamp(*t + det3(r, su, sv) / det, ta, tb);
+    *u = clamp01(*u + det3(c + 3, r, sv) / det);
+    *v = clamp01(*v + det3(c + 3, su, r) / det);
+  }
+  *t = bt, *u = bu, *v = bv;
+  return best <= tol;
+}
+
+// ---- Search over boxes of curve pieces and surface patches ----
+
+// Pieces per curve and per surface direction at least, and at most.
+constexpr int kSearchMinPieces = 8;
+constexpr int kSearchMaxPieces = 64;
+// Most refinements one call starts.
+constexpr int kSearchMaxStarts = 4000;
+
+// Cuts of [0, 1] at the breaks, each span cut into equal parts so that
+// there are at least kSearchMinPieces pieces, neighbouring spans grouped
+// when there would be more than kSearchMaxPieces.
+std::vector<double> searchCuts(const float* list, int n) {
+  std::vector<double> b = {0.0};
+  for (int i = 0; i < n; ++i) {
+    const double x = list[i];
+    if (x > b.back() && x < 1.0) b.push_back(x);
+  }
+  b.push_back(1.0);
+  const int spans = static_cast<int>(b.size()) - 1;
+  std::vector<double> cuts = {0.0};
+  if (spans > kSearchMaxPieces) {
+    for (int k = 1; k <= kSearchMaxPieces; ++k)
+      cuts.push_back(b[static_cast<size_t>(std::lround(static_cast<double>(k) * spans / kSearchMaxPieces))]);
+    return cuts;
+  }
+  const int parts = std::max(1, (kSearchMinPieces + spans - 1) / spans);
+  for (int s = 0; s < spans; ++s)
+    for (int k = 1; k <= parts; ++k)
+      cuts.push_back(k == parts ? b[static_cast<size_t>(s) + 1]
+                                : b[static_cast<size_t>(s)] +
+                                      (b[static_cast<size_t>(s) + 1] - b[static_cast<size_t>(s)]) * k / parts);
+  return cuts;
+}
+
+struct SearchBox {
+  double lo[3] = {}, hi[3] = {};
+  bool ok = false;
+};
+
+bool boxesMeet(const SearchBox& a, const SearchBox& b, double margin) {
+  for (int c = 0; c < 3; ++c)
+    if (a.lo[c] > b.hi[c] + margin || b.lo[c] > a.hi[c] + margin) return false;
+  return a.ok && b.ok;
+}
+
+// Grows the box of samples by twice the bound h^2/8 |P''| of a chord's
+// deviation, the second derivative estimated from first derivatives h
+// apart.
+void growBox(SearchBox* box, double bend) {
+  for (int c = 0; c < 3; ++c) box->lo[c] -= 2.0 * bend, box->hi[c] += 2.0 * bend;
+}
+
+void addToBox(SearchBox* box, const double* p, bool first) {
+  for (int c = 0; c < 3; ++c) {
+    box->lo[c] = first ? p[c] : std::min(box->lo[c], p[c]);
+    box->hi[c] = first ? p[c] : std::max(box->hi[c], p[c]);
+  }
+}
+
+double diffNorm(const double* a, const double* b) {
+  double d[3];
+  sub(a, b, d);
+  return norm(d);
+}
+
+// Transversal crossings of the curve with the surface that boxes of curve
+// pieces and surface patches show and Newton steps confirm within tol,
+// added to found as (t, u, v) unless a crossing within 1e-5 in t is there.
+void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
+                     std::vector<std::array<double, 3>>* found) {
+  // Curve pieces between its breaks, sampled at both ends and the middle.
+  std::vector<float> list(static_cast<size_t>(SGM_BREAKPOINTS_SAMPLED_MAX) + 2);
+  const float breakTol = 0.01f;
+  const int room = static_cast<int>(list.size());
+  int n = 0;
+  CURVE_BREAK_POINTS(curve, &breakTol, &room, &n, list.data());
+  const std::vector<double> tc = searchCuts(list.data(), std::clamp(n, 0, room));
+  const int pieces = static_cast<int>(tc.size()) - 1;
+  std::vector<std::array<double, 6>> cs(static_cast<size_t>(2 * pieces + 1));
+  std::vector<char> cok(cs.size());
+  for (size_t k = 0; k < cs.size(); ++k) {
+    const double t = k % 2 == 0 ? tc[k / 2] : 0.5 * (tc[k / 2] + tc[k / 2 + 1]);
+    cok[k] = curveD1(curve, t, cs[k].data());
+  }
+  std::vector<SearchBox> cb(static_cast<size_t>(pieces));
+  for (int p = 0; p < pieces; ++p) {
+    SearchBox& b = cb[static_cast<size_t>(p)];
+    const size_t k = static_cast<size_t>(2 * p);
+    b.ok = cok[k] && cok[k + 1] && cok[k + 2];
+    if (!b.ok) continue;
+    const double h = 0.5 * (tc[static_cast<size_t>(p) + 1] - tc[static_cast<size_t>(p)]);
+    double bend = 0.0;
+    for (int j = 0; j < 3; ++j) addToBox(&b, cs[k + j].data(), j == 0);
+    for (int j = 0; j < 2; ++j) bend = std::max(bend, diffNorm(cs[k + j].data() + 3, cs[k + j + 1].data() + 3) / h);
+    growBox(&b, h * h / 8.0 * bend);
+  }
+  // Surface patches between its definition breaks on a shared grid of
+  // corners and midpoints.
+  std::vector<float> sl(2 * 4096);
+  int nu = 0, nv = 0;
+  const int capacity = static_cast<int>(sl.size());
+  MemWordIndex kept = 0;
+  SURFACE_SAMPLE_ARRAYS(surface, &capacity, sl.data(), &nu, &nv, &kept);
+  if (kept != 0) MEM_FREE_REAL(&kept);
+  nu = std::clamp(nu, 0, capacity), nv = std::clamp(nv, 0, capacity - nu);
+  const std::vector<double> uc = searchCuts(sl.data(), nu), vc = searchCuts(sl.data() + nu, nv);
+  const int pu = static_cast<int>(uc.size()) - 1, pv = static_cast<int>(vc.size()) - 1;
+  const int gu = 2 * pu + 1, gv = 2 * pv + 1;
+  auto gridU = [&](int i) {
+    return i % 2 == 0 ? uc[static_cast<size_t>(i / 2)]
+                      : 0.5 * (uc[static_cast<size_t>(i / 2)] + uc[static_cast<size_t>(i / 2) + 1]);
+  };
+  auto gridV = [&](int j) {
+    return j % 2 == 0 ? vc[static_cast<size_t>(j / 2)]
+                      : 0.5 * (vc[static_cast<size_t>(j / 2)] + vc[static_cast<size_t>(j / 2) + 1]);
+  };
+  std::vector<std::array<double, 12>> ss(static_cast<size_t>(gu * gv));
+  std::vector<char> sok(ss.size());
+  for (int j = 0; j < gv; ++j)
+    for (int i = 0; i < gu; ++i)
+      sok[static_cast<size_t>(j * gu + i)] =
+          surfaceD1(surface, gridU(i), gridV(j), ss[static_cast<size_t>(j * gu + i)].data());
+  std::vector<SearchBox> sb(static_cast<size_t>(pu * pv));
+  for (int q = 0; q < pv; ++q)
+    for (int p = 0; p < pu; ++p) {
+      SearchBox& b = sb[static_cast<size_t>(q * pu + p)];
+      const double hu = 0.5 * (uc[static_cast<size_t>(p) + 1] - uc[static_cast<size_t>(p)]);
+      const double hv = 0.5 * (vc[static_cast<size_t>(q) + 1] - vc[static_cast<size_t>(q)]);
+      double buu = 0.0, bvv = 0.0, buv = 0.0;
+      b.ok = true;
+      for (int j = 0; j < 3 && b.ok; ++j)
+        for (int i = 0; i < 3 && b.ok; ++i) {
+          const size_t at = static_cast<size_t>((2 * q + j) * gu + 2 * p + i);
+          b.ok = sok[at] != 0;
+          if (!b.ok) break;
+          const double* r = ss[at].data();
+          addToBox(&b, r, i == 0 && j == 0);
+          if (i > 0) {
+            const double* l = ss[at - 1].data();
+            buu = std::max(buu, diffNorm(r + 6, l + 6) / hu);
+            buv = std::max(buv, diffNorm(r + 9, l + 9) / hu);
+          }
+          if (j > 0) {
+            const double* l = ss[at - static_cast<size_t>(gu)].data();
+            bvv = std::max(bvv, diffNorm(r + 9, l + 9) / hv);
+            buv = std::max(buv, diffNorm(r + 6, l + 6) / hv);
+          }
+        }
+      if (b.ok) growBox(&b, (hu * hu * buu + hv * hv * bvv) / 8.0 + hu * hv * buv / 4.0);
+    }
+  // Pairs whose boxes meet, each refined from its nearest pair of samples.
+  int starts = 0;
+  for (int c = 0; c < pieces && starts < kSearchMaxStarts; ++c) {
+    if (!cb[static_cast<size_t>(c)].ok) continue;
+    for (int q = 0; q < pv && starts < kSearchMaxStarts; ++q)
+      for (int p = 0; p < pu && starts < kSearchMaxStarts; ++p) {
+        if (!boxesMeet(cb[static_cast<size_t>(c)], sb[static_cast<size_t>(q * pu + p)], tol)) continue;
+        // A crossing found inside the pair's parameter box needs no
+        // further start there.
+        const double ta = tc[static_cast<size_t>(c)], tb = tc[static_cast<size_t>(c) + 1];
+        const double ua = uc[static_cast<size_t>(p)], ub = uc[static_cast<size_t>(p) + 1];
+        const double va = vc[static_cast<size_t>(q)], vb = vc[static_cast<size_t>(q) + 1];
+        bool known = false;
+        for (const auto& f : *found)
+          known = known || (f[0] >= ta && f[0] <= tb && f[1] >= ua && f[1] <= ub && f[2] >= va && f[2] <= vb);
+        if (known) continue;
+        ++starts;
+        // Starts from each sample of the piece and its nearest sample of
+        // the patch, t kept near the piece.
+        const double reach = 0.25 * (tb - ta);
+        for (int k = 0; k < 3; ++k) {
+          const double* cp = cs[static_cast<size_t>(2 * c + k)].data();
+          double best = HUGE_VAL, u = 0, v = 0;
+          double t = k == 1 ? 0.5 * (ta + tb) : (k == 0 ? ta : tb);
+          for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+              const double d = diffNorm(cp, ss[static_cast<size_t>((2 * q + j) * gu + 2 * p + i)].data());
+              if (d < best) best = d, u = gridU(2 * p + i), v = gridV(2 * q + j);
+            }
+          if (!polishCrossing(curve, surface, std::max(0.0, ta - reach), std::min(1.0, tb + reach), tol, &t, &u, &v))
+            continue;
+          if (storedGap(curve, surface, tol, &t, &u, &v) < 0.0) continue;
+          double cc[6], sd[12];
+          if (!curveD1(curve, t, cc) || !surfaceD1(surface, u, v, sd) || alongness(cc + 3, sd + 3) <= 0.02) continue;
+          bool seen = false;
+          for (const auto& f : *found) seen = seen || std::fabs(f[0] - t) <= 1e-5;
+          if (!seen) found->push_back({t, u, v});
+        }
+      }
+  }
+}
+
+// Records crossing (t, u, v) with its tangent flag once the curve's and the
+// surface's points lie within tol of each other, after Newton steps inside
+// [ta, tb] where they do not at the stored parameters; false (nothing
+// recorded) when they cannot be brought within tol. Where derivatives are
+// so long that no single-precision parameters reach tol, the nearest ones
+// are stored.
+bool recordHit(const int32_t* curve, const int32_t* surface, double tol, double ta, double tb, double* t, double* u,
+               double* v, float* hits, int* count, int* tangent) {
+  double st = *t, su = *u, sv = *v;
+  double gap = storedGap(curve, surface, tol, &st, &su, &sv);
+  if (!(gap >= 0.0 && gap <= 0.5 * tol)) {
+    double pt = *t, pu = *u, pv = *v;
+    if (!polishCrossing(curve, surface, ta, tb, tol, &pt, &pu, &pv)) return false;
+    if (storedGap(curve, surface, tol, &pt, &pu, &pv) < 0.0) return false;
+    st = pt, su = pu, sv = pv;
+  }
+  *t = st, *u = su, *v = sv;
   double c[6], s[12];
   int flag = 0;
-  if (curveD1(curve, t, c) && surfaceD1(surface, u, v, s)) flag = alongness(c + 3, s + 3) <= 0.02 ? 1 : 0;
+  if (curveD1(curve, *t, c) && surfaceD1(surface, *u, *v, s)) flag = alongness(c + 3, s + 3) <= 0.02 ? 1 : 0;
   float* h = hits + 3 * *count;
-  h[0] = static_cast<float>(t), h[1] = static_cast<float>(u), h[2] = static_cast<float>(v);
+  h[0] = static_cast<float>(*t), h[1] = static_cast<float>(*u), h[2] = static_cast<float>(*v);
   tangent[*count] = flag;
   ++*count;
+  return true;
 }
 
 void tangentRun(const int32_t* curve, const int32_t* surface, int room, double* t, double u, double v, double tol,
                 float* hits, int* count, int* tangent) {
-  recordHit(curve, surface, *t, u, v, hits, count, tangent);
+  {
+    double rt = *t, ru = u, rv = v;
+    if (!recordHit(curve, surface, tol, std::max(0.0, rt - kPolishReach), std::min(1.0, rt + kPolishReach), &rt, &ru,
+                   &rv, hits, count, tangent))
+      return;
+    *t = rt, u = ru, v = rv;
+  }
   if (*count < room) {
     const double t0 = *t, h = (1.0 - t0) / 4.0;
     double pu = u, pv = v;
@@ -140,13 +419,16 @@ void tangentRun(const int32_t* curve, const int32_t* surface, int room, double* 
         }
         if (hi - lo <= tol) {
           const double lastT = hits[3 * (*count - 1)];
-          if (std::fabs(lo - lastT) > 0.01) recordHit(curve, surface, lo, lu, lv, hits, count, tangent);
+          if (std::fabs(lo - lastT) > 0.01) recordHit(curve, surface, tol, lo, lo, &lo, &lu, &lv, hits, count, tangent);
           break;
         }
       }
       ended = true;
     }
-    if (!ended) recordHit(curve, surface, 1.0, fu, fv, hits, count, tangent);
+    if (!ended) {
+      double one = 1.0;
+      recordHit(curve, surface, tol, 1.0, 1.0, &one, &fu, &fv, hits, count, tangent);
+    }
   }
   *t = hits[3 * (*count - 1)];
 }
@@ -175,17 +457,20 @@ void CURVE_SURFACE_TANGENT_RUN(const int32_t* curve, const int32_t* surface, con
   *t = static_cast<float>(tt);
 }
 
-void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const float* tolIn, const int* maxHitsIn,
-                             int* count, float* hits, int* tangent) {
+namespace {
+
+// The march along the curve.
+void marchCurveSurface(const int32_t* curve, const int32_t* surface, const float* tolIn, const int* maxHitsIn,
+                       int* count, float* hits, int* tangent) {
   const double tol = *tolIn;
   const int maxHits = *maxHitsIn;
   *count = 0;
   if (maxHits < 1) return;
   const double delta = std::max(0.1 * geometryTolerance(), 0.00001);
-  MemWordIndex prepared = 0;
-  int prepStatus = 1;
-  SgmGenSrfPrp(surface, &prepared, &prepStatus);
-  if (prepStatus != 0) prepared = 0;
+  // Projections start from the last foot point, or from the projection's
+  // own sample grid when there is none: a property record of the surface
+  // costs more to build than it saves a march of at most 50 passes.
+  const MemWordIndex prepared = 0;
 
   double t = 0.0, u = -1.0, v = -1.0, s = 0.0, e = 0.0, d[3] = {}, dl = 0.0, w = 0.0;
   double tp = 0.0, sp = 0.0, ep = 0.0, dp[3] = {}, dlp = 0.0, wp = 0.0;
@@ -204,7 +489,11 @@ void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const
     // Records (tr, u, v); false when the march ends.
     auto record = [&](double tr) {
       const int before = *count;
-      recordHit(curve, surface, tr, u, v, hits, count, tangent);
+      if (!recordHit(curve, surface, tol, std::max(0.0, tr - kPolishReach), std::min(1.0, tr + kPolishReach), &tr, &u,
+                     &v, hits, count, tangent)) {
+        state = 0;
+        return t < 1.0;
+      }
       double cc[6], ss[12];
       if (!curveD1(curve, tr, cc) || !surfaceD1(surface, u, v, ss) || norm(cc + 3) <= 1e-20 || norm(ss + 3) <= 1e-20) {
         *count = before;
@@ -260,7 +549,10 @@ void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const
         const double dd = (t - lh[0]) * (t - lh[0]) + (u - lh[1]) * (u - lh[1]) + (v - lh[2]) * (v - lh[2]);
         if (dd <= tol) break;
       }
-      if (*count < maxHits) recordHit(curve, surface, std::min(t, 1.0), u, v, hits, count, tangent);
+      if (*count < maxHits) {
+        double te = std::min(t, 1.0);
+        recordHit(curve, surface, tol, std::max(0.0, te - kPolishReach), te, &te, &u, &v, hits, count, tangent);
+      }
       break;
     } else if (alongness(c + 3, f + 3) <= 0.0175) {
       tangentRun(curve, surface, maxHits - *count, &t, u, v, tol, hits, count, tangent);
@@ -279,7 +571,7 @@ void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const
     if (stop) break;
     if (!update) continue;
     // Step update.
-    if (++i > 50) break;
+    if (++i > kMarchPasses) break;
     if (i > 2 && state == 0) {
       w = dl >= dlp ? 0.1 : -wp * dl / (dl - dlp);
     } else if (state == -1) {
@@ -288,13 +580,43 @@ void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const
     } else {
       w = 0.001;
     }
-    w = std::min(std::max(w, 0.001), 0.2);
+    w = std::min(std::max(w, 0.001), kMaxStep);
     tp = t, sp = s, ep = e, dlp = dl, wp = w;
     for (int q = 0; q < 3; ++q) dp[q] = d[q];
     t = std::min(t + w, 1.0);
     firstPass = false;
   }
-  if (prepared != 0) MEM_FREE_REAL(&prepared);
+}
+
+}  // namespace
+
+void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const float* tolIn, const int* maxHitsIn,
+                             int* count, float* hits, int* tangent) {
+  *count = 0;
+  const int maxHits = *maxHitsIn;
+  if (maxHits < 1) return;
+  marchCurveSurface(curve, surface, tolIn, maxHitsIn, count, hits, tangent);
+  const double tol = *tolIn;
+  if (!(tol > 0.0)) return;
+  // The march can step over crossings that lie close together or that its
+  // projections do not see: the crossings the boxes of curve pieces and
+  // surface patches show join them, all in the order of t.
+  std::vector<std::array<double, 3>> found;
+  for (int k = 0; k < *count; ++k) found.push_back({hits[3 * k], hits[3 * k + 1], hits[3 * k + 2]});
+  const size_t marched = found.size();
+  searchCrossings(curve, surface, tol, &found);
+  if (found.size() == marched) return;
+  std::vector<int> flags(tangent, tangent + *count);
+  flags.resize(found.size(), 0);
+  std::vector<size_t> order(found.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return found[a][0] < found[b][0]; });
+  *count = static_cast<int>(std::min(order.size(), static_cast<size_t>(maxHits)));
+  for (int k = 0; k < *count; ++k) {
+    const std::array<double, 3>& f = found[order[static_cast<size_t>(k)]];
+    for (int c = 0; c < 3; ++c) hits[3 * k + c] = static_cast<float>(f[static_cast<size_t>(c)]);
+    tangent[k] = flags[order[static_cast<size_t>(k)]];
+  }
 }
 
 void INTERSECT_CURVE_CURVE_L1(const int32_t* curve, const int32_t* surface, const float* paramTol, const int* maxCount,

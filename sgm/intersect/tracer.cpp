@@ -17,6 +17,10 @@ using namespace sgmix;
 
 namespace {
 
+// Share of the requested tolerance a step's chord may stray from the
+// branch.
+constexpr double kChordShare = 0.8;
+
 // Point, normal, dP/du and dP/dv of a surface.
 struct Ev {
   double r[12] = {};
@@ -419,7 +423,13 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     if (turned && dot(tn, t) < 0.0)
       for (double& c : tn) c = -c;
     const double moved = turned ? dist(an.p(), a.p()) : 0.0;
-    const bool good = turned && dot(tn, t) >= 0.97 && moved <= 2.0 * h + 10.0 * st.smallTolerance;
+    // The chord of a step strays from the branch by about moved * turn / 8
+    // (turn the angle between its end tangents): it stays within the
+    // requested tolerance (100 times the small one).
+    const double turn = turned ? std::acos(std::clamp(dot(tn, t), -1.0, 1.0)) : 0.0;
+    const double chordTol = 100.0 * st.smallTolerance;
+    const bool straight = !(chordTol > 0.0) || moved * turn <= kChordShare * 8.0 * chordTol;
+    const bool good = turned && dot(tn, t) >= 0.97 && moved <= 2.0 * h + 10.0 * st.smallTolerance && straight;
     if (!good && h > stepMin) {
       h = std::max(0.5 * h, stepMin);
       continue;
@@ -464,6 +474,9 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     if (stop || fixed >= 0) return;
     if (dist(a.p(), startPoint) > 2.0 * stepMax) far = true;
     if (dot(tn, t) > 0.995) h = std::min(1.5 * h, stepMax);
+    // The next step as long as the curvature met lets its chord be.
+    if (turn > 0.0 && chordTol > 0.0)
+      h = std::max(std::min(h, std::sqrt(kChordShare * 8.0 * chordTol * moved / turn)), stepMin);
   }
 }
 

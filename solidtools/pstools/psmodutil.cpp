@@ -25,6 +25,9 @@ constexpr int kModWorkApp = 32;
 constexpr int kBlobApp = 7;
 constexpr int kSurfaceHeader = 28;
 constexpr int kAreaWord = 26;
+// Relative accuracy asked of the kernel for a face's area: the default one
+// leaves B-spline and swept faces off in the third digit.
+constexpr double kFaceAreaAccuracy = 1e-9;
 
 void internalError() {
   if (AppIsOtherEdition() == 0) std::printf("GE_INTERNAL_ERROR! An assumption failed in __FILE__ at line __LINE__ \n");
@@ -170,7 +173,7 @@ int PsSolidMassProps(int solid, double* volume) {
 
 int PsFaceArea(int, int face, double* area) {
   double amount = 0.0, mass = 0.0;
-  if (int rc = PK_TOPOL_eval_mass_props(1, &face, 0.0, &amount, &mass, nullptr, nullptr, nullptr)) {
+  if (int rc = PK_TOPOL_eval_mass_props(1, &face, kFaceAreaAccuracy, &amount, &mass, nullptr, nullptr, nullptr)) {
     (void)SgmPsClearLastError(rc);
     return GE_STS_NOT_FOUND;
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ixocct.h"
@@ -153,6 +154,45 @@ TEST(TraceSurfaceIntersection, TableAgreesWithTheModellingLibrary) {
       else
         EXPECT_GT(gap, 1.0) << br;
       first += n;
+    }
+  }
+}
+
+// The wide table at the list processor's tolerance and one ten times
+// finer: every traced point and the middle of every chord between
+// neighbouring points lie within the tolerance of both surfaces, so the
+// polylines follow the tolerance asked for.
+TEST(TraceSurfaceIntersection, PolylinesHoldTheRequestedTolerance) {
+  for (const ixocct::Pair& pair : ixocct::widePairs()) {
+    for (float tol : {0.005f, 0.0005f}) {
+      SCOPED_TRACE(pair.name + " tol " + std::to_string(tol));
+      Traced t;
+      const int maxPoints = 3000, maxBranches = 50, mode = 2, width = 6;
+      t.counts.assign(maxBranches, 0);
+      t.records.assign(static_cast<size_t>(2 * maxPoints * width), 0.0f);
+      SgmTraceReleaseGeneralData();
+      TRACE_SURFACE_INTERSECTION(pair.a.blob.data(), pair.b.blob.data(), &tol, &maxPoints, &maxBranches, &mode, &width,
+                                 &t.branches, t.counts.data(), &t.points, t.records.data(), &t.tangential, &t.status);
+      SgmTraceReleaseGeneralData();
+      ASSERT_EQ(t.status, 0);
+      ASSERT_GT(t.points, 0);
+      double worstPoint = 0, worstChord = 0;
+      int first = 0;
+      for (int br = 0; br < t.branches; ++br) {
+        const int n = t.counts[static_cast<size_t>(br)];
+        for (int i = 0; i < n; ++i) {
+          const float* r = &t.records[static_cast<size_t>(6 * (first + i))];
+          const gp_Pnt p(r[0], r[1], r[2]);
+          worstPoint = std::max({worstPoint, distanceToSurface(p, pair.a.occ), distanceToSurface(p, pair.b.occ)});
+          if (i + 1 == n) continue;
+          const float* q = r + 6;
+          const gp_Pnt m(0.5 * (r[0] + q[0]), 0.5 * (r[1] + q[1]), 0.5 * (r[2] + q[2]));
+          worstChord = std::max({worstChord, distanceToSurface(m, pair.a.occ), distanceToSurface(m, pair.b.occ)});
+        }
+        first += n;
+      }
+      EXPECT_LE(worstPoint, tol);
+      EXPECT_LE(worstChord, tol);
     }
   }
 }

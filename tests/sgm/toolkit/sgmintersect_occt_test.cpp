@@ -12,9 +12,12 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <gp_Ax2.hxx>
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "sgm/sgmintersect.h"
+#include "tests/sgm/ixrandgeom.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 
 namespace h57_intersect_occt_test {
@@ -103,3 +106,56 @@ TEST(SgmIntersectOcct, ClosedCurveIsSearchedAwayFromItsSeam) {
 }
 
 }  // namespace h57_intersect_occt_test
+
+namespace h57_intersect_random_test {
+
+// Random B-spline pairs that cross, touch and pass at a gap: the pair
+// found is never farther apart than the library's extrema nor than the
+// nearest of a dense sampling of both curves, its points lie on their
+// curves at their parameters, and crossing or touching curves come out at
+// distance 0 within round-off.
+TEST(SgmIntersectOcct, RandomSplinePairsFindTheClosestPair) {
+  const ixrand::Meeting kinds[3] = {ixrand::Meeting::cross, ixrand::Meeting::touch, ixrand::Meeting::gap};
+  for (unsigned seed : {11u, 12u, 13u, 14u}) {
+    std::mt19937 g(seed);
+    for (int k = 0; k < 30; ++k) {
+      const ixrand::CurvePair pair = ixrand::curvePair(g, kinds[k % 3]);
+      const Handle(Geom_Curve) ca(pair.a.occ), cb(pair.b.occ);
+      const std::string what = "seed " + std::to_string(seed) + " pair " + std::to_string(k);
+      // The library's answer and a dense sampling, both upper bounds of the
+      // true distance.
+      double want = HUGE_VAL;
+      GeomAPI_ExtremaCurveCurve ext(ca, cb);
+      if (ext.NbExtrema() > 0) want = ext.LowerDistance();
+      const int n = 700;
+      std::vector<gp_Pnt> sa(n + 1), sb(n + 1);
+      for (int i = 0; i <= n; ++i) {
+        sa[i] = ca->Value(ca->FirstParameter() + (ca->LastParameter() - ca->FirstParameter()) * i / n);
+        sb[i] = cb->Value(cb->FirstParameter() + (cb->LastParameter() - cb->FirstParameter()) * i / n);
+      }
+      double sampled = HUGE_VAL;
+      for (const gp_Pnt& p : sa)
+        for (const gp_Pnt& q : sb) sampled = std::min(sampled, p.SquareDistance(q));
+      sampled = std::sqrt(sampled);
+      float d = -1, t1 = -1, t2 = -1, p1[3], p2[3];
+      SGM_INTERSECT_CURVES(pair.a.blob.data(), pair.b.blob.data(), &d, &t1, &t2, p1, p2);
+      EXPECT_LE(d, want + 1e-9 * (1 + want)) << what;
+      EXPECT_LE(d, sampled + 1e-9) << what;
+      if (pair.how != ixrand::Meeting::gap) EXPECT_LE(d, 2e-6) << what << " distance " << d;
+      // The points are the curves' at the parameters, d apart.
+      const Handle(Geom_Curve) cs[2] = {ca, cb};
+      const float ts[2] = {t1, t2};
+      const float* ps[2] = {p1, p2};
+      for (int c = 0; c < 2; ++c) {
+        ASSERT_GE(ts[c], 0.0f) << what;
+        ASSERT_LE(ts[c], 1.0f) << what;
+        const gp_Pnt at =
+            cs[c]->Value(cs[c]->FirstParameter() + (cs[c]->LastParameter() - cs[c]->FirstParameter()) * ts[c]);
+        EXPECT_LT(at.Distance(gp_Pnt(ps[c][0], ps[c][1], ps[c][2])), 1e-5) << what;
+      }
+      EXPECT_NEAR(std::hypot(p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]), d, 1e-5) << what;
+    }
+  }
+}
+
+}  // namespace h57_intersect_random_test

@@ -8,15 +8,26 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "platform/solidkernel/skimpl.h"
 #include "sgm/sgmdbread.h"
 #include "solidtools/pstools/psxformcheck.h"
+#include "tests/sgm/ixrandgeom.h"
 #include "tests/solidtools/pstools/pscadsolid.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
@@ -191,6 +202,173 @@ TEST_F(GeModUtil, FaceAreasOfACylinderScaledAndCached) {
   }
   EXPECT_NEAR(total, 2 * kPi * 4 + 2 * kPi * 2 * 3, 1e-9);
   EXPECT_GT(totalScaled, total);
+}
+
+// Gauss-Legendre nodes and weights on [-1, 1].
+void gaussRule(int n, std::vector<double>& x, std::vector<double>& w) {
+  x.assign(static_cast<size_t>(n), 0.0), w.assign(static_cast<size_t>(n), 0.0);
+  for (int i = 0; i < n; ++i) {
+    double z = std::cos(kPi * (i + 0.75) / (n + 0.5)), dp = 1.0;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1.0, p1 = z;
+      for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2 * k - 1) * z * p1 - (k - 1) * p0) / k;
+        p0 = p1, p1 = p2;
+      }
+      dp = n * (z * p1 - p0) / (z * z - 1);
+      const double dz = p1 / dp;
+      z -= dz;
+      if (std::fabs(dz) < 1e-16) break;
+    }
+    x[static_cast<size_t>(i)] = z, w[static_cast<size_t>(i)] = 2 / ((1 - z * z) * dp * dp);
+  }
+}
+
+// A face of the surface over the parameter rectangle with a circular hole
+// of the parameter plane (centre cu, cv, radius r) inside it.
+struct HoledFace {
+  Handle(Geom_Surface) surface;
+  double u0, u1, v0, v1, cu, cv, r;
+  std::vector<double> uBreaks, vBreaks;  // where the surface is not smooth
+};
+
+TopoDS_Face makeFace(const HoledFace& f) {
+  BRepBuilderAPI_MakeFace outer(f.surface, f.u0, f.u1, f.v0, f.v1, 1e-7);
+  const Handle(Geom2d_Circle) circle = new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(f.cu, f.cv), gp_Dir2d(1, 0)), f.r, false);
+  TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(circle, f.surface).Edge();
+  BRepLib::BuildCurves3d(edge, 1e-9);
+  BRepBuilderAPI_MakeFace holed(outer.Face(), BRepBuilderAPI_MakeWire(edge).Wire());
+  return holed.Face();
+}
+
+// The area of the face by a fine integration of |Su x Sv| of our own: per
+// smooth rectangle between the breaks and the places where the hole's rim
+// meets them, 24-point rules twice over in u (through u = cu + r sin(phi)
+// across the hole, which keeps the rim's square-root behaviour out of the
+// integrand) and in v around the hole.
+double fineArea(const HoledFace& f) {
+  std::vector<double> gx, gw;
+  gaussRule(24, gx, gw);
+  auto integrate = [&](double a, double b, const auto& fn) {
+    double sum = 0.0;
+    const int parts = 2;
+    for (int p = 0; p < parts; ++p) {
+      const double lo = a + (b - a) * p / parts, hi = a + (b - a) * (p + 1) / parts;
+      for (size_t k = 0; k < gx.size(); ++k)
+        sum += gw[k] * 0.5 * (hi - lo) * fn(0.5 * (lo + hi) + 0.5 * (hi - lo) * gx[k]);
+    }
+    return sum;
+  };
+  auto density = [&](double u, double v) {
+    gp_Pnt p;
+    gp_Vec su, sv;
+    f.surface->D1(u, v, p, su, sv);
+    return su.Crossed(sv).Magnitude();
+  };
+  std::vector<double> ub = f.uBreaks, vb = f.vBreaks;
+  ub.insert(ub.end(), {f.u0, f.u1}), vb.insert(vb.end(), {f.v0, f.v1});
+  auto tidy = [](std::vector<double>& b, double lo, double hi) {
+    std::sort(b.begin(), b.end());
+    b.erase(std::unique(b.begin(), b.end()), b.end());
+    b.erase(std::remove_if(b.begin(), b.end(), [&](double x) { return x < lo || x > hi; }), b.end());
+  };
+  tidy(ub, f.u0, f.u1), tidy(vb, f.v0, f.v1);
+  double area = 0.0;
+  for (size_t j = 0; j + 1 < vb.size(); ++j) {
+    const double c = vb[j], d = vb[j + 1];
+    std::vector<double> cuts = {f.cu - f.r, f.cu + f.r};
+    for (double y : {c, d})
+      if (std::fabs(y - f.cv) < f.r) {
+        const double w = std::sqrt(f.r * f.r - (y - f.cv) * (y - f.cv));
+        cuts.insert(cuts.end(), {f.cu - w, f.cu + w});
+      }
+    for (size_t i = 0; i + 1 < ub.size(); ++i) {
+      std::vector<double> us = {ub[i], ub[i + 1]};
+      for (double x : cuts)
+        if (x > ub[i] && x < ub[i + 1]) us.push_back(x);
+      std::sort(us.begin(), us.end());
+      for (size_t k = 0; k + 1 < us.size(); ++k) {
+        const double p = us[k], q = us[k + 1];
+        // The v extent at u, outside the hole.
+        auto column = [&](double u, double h) {
+          double sum = 0.0;
+          const double lo = f.cv - h, hi = f.cv + h;
+          auto dv = [&](double v) { return density(u, v); };
+          if (h <= 0.0) return integrate(c, d, dv);
+          if (lo > c) sum += integrate(c, std::min(lo, d), dv);
+          if (hi < d) sum += integrate(std::max(hi, c), d, dv);
+          return sum;
+        };
+        if (p >= f.cu - f.r && q <= f.cu + f.r) {
+          const double a = std::asin(std::clamp((p - f.cu) / f.r, -1.0, 1.0));
+          const double b = std::asin(std::clamp((q - f.cu) / f.r, -1.0, 1.0));
+          area += integrate(a, b, [&](double phi) {
+            return f.r * std::cos(phi) * column(f.cu + f.r * std::sin(phi), f.r * std::cos(phi));
+          });
+        } else {
+          area += integrate(p, q, [&](double u) { return column(u, 0.0); });
+        }
+      }
+    }
+  }
+  return area;
+}
+
+std::vector<double> distinctKnots(const TColStd_Array1OfReal& k) { return std::vector<double>(k.begin(), k.end()); }
+
+// Faces with a hole on random B-spline slabs, on extrusions and on
+// revolutions of random B-spline curves: the modeller tools' area agrees
+// with a fine integration of our own to 1e-6, the cached single-precision
+// value too.
+TEST_F(GeModUtil, FaceAreasOfSplineExtrudedAndRevolvedFacesWithHoles) {
+  for (unsigned seed : {21u, 22u, 23u}) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> centre(0.35, 0.65), radius(0.1, 0.25), tilt(-0.3, 0.3);
+    for (int k = 0; k < 9; ++k) {
+      HoledFace f{};
+      const std::string what = "seed " + std::to_string(seed) + " face " + std::to_string(k);
+      if (k % 3 == 0) {
+        const ixrand::Surface s = ixrand::surface(g, 20, 1.2);
+        f.surface = s.occ;
+        f.u0 = f.v0 = 0, f.u1 = f.v1 = 1;
+        f.uBreaks = distinctKnots(s.occ->UKnots()), f.vBreaks = distinctKnots(s.occ->VKnots());
+        f.cu = centre(g), f.cv = centre(g), f.r = radius(g);
+      } else if (k % 3 == 1) {
+        const ixrand::Curve c = ixrand::curve(g, 40);
+        const double h = 2.0 + centre(g);
+        f.surface = new Geom_SurfaceOfLinearExtrusion(c.occ, gp_Dir(tilt(g), tilt(g), 1.0));
+        f.u0 = 0, f.u1 = 1, f.v0 = 0, f.v1 = h;
+        f.uBreaks = distinctKnots(c.occ->Knots());
+        f.cu = centre(g), f.cv = centre(g) * h, f.r = radius(g);
+      } else {
+        const ixrand::Curve c = ixrand::curve(g, 40);
+        f.surface = new Geom_SurfaceOfRevolution(c.occ, gp_Ax1(gp_Pnt(0, -20, 0), gp_Dir(1, tilt(g), 0)));
+        f.u0 = 0, f.u1 = 2 * kPi, f.v0 = 0, f.v1 = 1;
+        f.vBreaks = distinctKnots(c.occ->Knots());
+        f.cu = kPi * 2 * centre(g), f.cv = centre(g), f.r = radius(g);
+      }
+      const double want = fineArea(f);
+      int body = 0;
+      ASSERT_EQ(sk::registerBody(makeFace(f), &body), 0) << what;
+      int n = 0, *faces = nullptr;
+      ASSERT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
+      ASSERT_EQ(n, 1) << what;
+      const int face = faces[0];
+      PK_MEMORY_free(faces);
+      const int32_t surface = linkedFace(face, nullptr);
+      double area = -1;
+      ASSERT_EQ(PsFaceArea(0, face, &area), 0) << what;
+      EXPECT_NEAR(area, want, 1e-6 * want) << what;
+      const int32_t* stored = nullptr;
+      ASSERT_EQ(SgmUGetSurfaceBlobById(surface, &stored), 0);
+      std::vector<int32_t> blob(stored, stored + stored[1]);
+      float a = 0;
+      int status = -1;
+      PsFaceAreaCached(blob.data(), &status, &a);
+      EXPECT_EQ(status, 0);
+      EXPECT_NEAR(a, want, 1e-6 * want) << what;
+    }
+  }
 }
 
 TEST_F(GeModUtil, PlacementsCopiesAndCommonSolids) {
