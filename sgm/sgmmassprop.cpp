@@ -634,6 +634,59 @@ float geometryTolerance() {
   return tol;
 }
 
+constexpr int kSpanGauss = 10;
+// Relative difference of the 9- and 10-point rules under which a span is
+// taken as converged, and how often a span may be halved.
+constexpr double kSpanRelTol = 1e-10;
+constexpr int kCurveSpanDepth = 12;
+// Agreement of a piece's rule with its halves' under which CRV_INTEGRATE
+// takes the halves, and how often a piece may be halved.
+constexpr double kCurvePieceTol = 2e-7;
+constexpr int kCurvePieceDepth = 10;
+constexpr int kSurfaceSpanDepth = 5;
+
+struct DoubleRule {
+  int n = 0;
+  std::array<double, kSpanGauss> x{}, w{};
+};
+
+// The n-point Gauss-Legendre rule on [0, 1].
+DoubleRule makeSpanRule(int n) {
+  DoubleRule r;
+  r.n = n;
+  for (int i = 1; i <= n; ++i) {
+    double x = std::cos(M_PI * (i - 0.25) / (n + 0.5)), dp = 1.0;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1.0, p1 = x;
+      for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+        p0 = p1, p1 = p2;
+      }
+      dp = n * (x * p1 - p0) / (x * x - 1.0);
+      const double dx = p1 / dp;
+      x -= dx;
+      if (std::fabs(dx) < 1e-17) break;
+    }
+    r.x[static_cast<size_t>(i - 1)] = 0.5 * (1.0 - x);
+    r.w[static_cast<size_t>(i - 1)] = 1.0 / ((1.0 - x * x) * dp * dp);
+  }
+  return r;
+}
+
+// The rules of kGaussMin to kGaussMax points; other counts are clamped.
+const DoubleRule& spanRule(int n) {
+  static const std::array<DoubleRule, kGaussMax + 1> rules = [] {
+    std::array<DoubleRule, kGaussMax + 1> all{};
+    for (int k = kGaussMin; k <= kGaussMax; ++k) all[static_cast<size_t>(k)] = makeSpanRule(k);
+    return all;
+  }();
+  return rules[static_cast<size_t>(std::clamp(n, kGaussMin, kGaussMax))];
+}
+
+bool converged(double fine, double coarse) {
+  return std::fabs(fine - coarse) <= kSpanRelTol * std::fabs(fine) || !std::isfinite(fine);
+}
+
 // The curve's break parameters at twice the geometry tolerance, from 0 to 1.
 std::vector<float> curveBreaks(const int32_t* curve) {
   int capacity = 0;
@@ -655,28 +708,73 @@ std::vector<float> curveBreaks(const int32_t* curve) {
   return list;
 }
 
+// The integrand's sums over [a, a + h] by the rule, the curve evaluated in
+// double precision; a sample that cannot be evaluated weighs 0.
+void curvePieceRule(const int32_t* curve, SgmCurveIntegrand fn, const DoubleRule& g, int nv, double a, double h,
+                    double* out, float* one) {
+  std::fill(out, out + nv, 0.0);
+  const int chord = 0;
+  double r[12];
+  for (int k = 0; k < g.n; ++k) {
+    int st = 0;
+    CrvevlDbl(curve, a + h * g.x[static_cast<size_t>(k)], 1, r, &st);
+    if (st != 0) continue;
+    float sample[6];
+    for (int c = 0; c < 6; ++c) sample[c] = static_cast<float>(r[c]);
+    fn(sample, nullptr, &chord, one);
+    for (int i = 0; i < nv; ++i) out[i] += g.w[static_cast<size_t>(k)] * one[i];
+  }
+  for (int i = 0; i < nv; ++i) out[i] *= h;
+}
+
+// The sums over [a, a + h], whose rule gave whole: the two halves' rules
+// when they agree with whole to kCurvePieceTol of their largest value (the
+// integrand is single precision), each half refined the same way otherwise.
+void curvePieceAdaptive(const int32_t* curve, SgmCurveIntegrand fn, const DoubleRule& g, int nv, double a, double h,
+                        const double* whole, int depth, double* out, float* one) {
+  std::vector<double> left(static_cast<size_t>(nv)), right(static_cast<size_t>(nv));
+  curvePieceRule(curve, fn, g, nv, a, 0.5 * h, left.data(), one);
+  curvePieceRule(curve, fn, g, nv, a + 0.5 * h, 0.5 * h, right.data(), one);
+  double diff = 0.0, size = 0.0;
+  for (int i = 0; i < nv; ++i) {
+    const double fine = left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)];
+    diff = std::max(diff, std::fabs(fine - whole[i]));
+    size = std::max(size, std::fabs(fine));
+  }
+  if (depth <= 0 || !(diff > kCurvePieceTol * size)) {
+    for (int i = 0; i < nv; ++i) out[i] += left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)];
+    return;
+  }
+  curvePieceAdaptive(curve, fn, g, nv, a, 0.5 * h, left.data(), depth - 1, out, one);
+  curvePieceAdaptive(curve, fn, g, nv, a + 0.5 * h, 0.5 * h, right.data(), depth - 1, out, one);
+}
+
 }  // namespace
 
 void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
                    const int* nvals, float* sums) {
-  const int nv = *nvals;
-  std::vector<float> breaks, span;
+  const int nv = std::max(*nvals, 0);
+  std::vector<float> breaks, one;
+  std::vector<double> acc, whole;
   try {
     breaks = curveBreaks(curve);
-    span.assign(static_cast<size_t>(std::max(nv, 0)), 0.0f);
+    one.assign(static_cast<size_t>(nv), 0.0f);
+    acc.assign(static_cast<size_t>(nv), 0.0);
+    whole.assign(static_cast<size_t>(nv), 0.0);
   } catch (const std::bad_alloc&) {
     return;
   }
-  std::fill(sums, sums + nv, 0.0f);
+  const DoubleRule& g = spanRule(*n);
   const int m = *nsub;
   for (size_t i = 0; m >= 1 && i + 1 < breaks.size(); ++i) {
-    const float h = (breaks[i + 1] - breaks[i]) / static_cast<float>(m);
+    const double b0 = breaks[i], h = (static_cast<double>(breaks[i + 1]) - b0) / m;
     for (int k = 0; k < m; ++k) {
-      const float a = breaks[i] + static_cast<float>(k) * h, b = k + 1 == m ? breaks[i + 1] : a + h;
-      INTEG_CURVE_SPANS(curve, fn, n, nvals, &a, &b, span.data());
-      for (int j = 0; j < nv; ++j) sums[j] += span[static_cast<size_t>(j)];
+      const double a = b0 + k * h;
+      curvePieceRule(curve, fn, g, nv, a, h, whole.data(), one.data());
+      curvePieceAdaptive(curve, fn, g, nv, a, h, whole.data(), kCurvePieceDepth, acc.data(), one.data());
     }
   }
+  for (int j = 0; j < nv; ++j) sums[j] = static_cast<float>(acc[static_cast<size_t>(j)]);
   if (*close == 0) return;
   float p0[6], p1[6];
   if (!curveSample(curve, 0.0f, p0) || !curveSample(curve, 1.0f, p1)) return;
@@ -934,50 +1032,6 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
 
 namespace {
 
-constexpr int kSpanGauss = 10;
-// Relative difference of the 9- and 10-point rules under which a span is
-// taken as converged, and how often a span may be halved.
-constexpr double kSpanRelTol = 1e-10;
-constexpr int kCurveSpanDepth = 12;
-constexpr int kSurfaceSpanDepth = 5;
-
-struct DoubleRule {
-  int n = 0;
-  std::array<double, kSpanGauss> x{}, w{};
-};
-
-// The n-point Gauss-Legendre rule on [0, 1].
-DoubleRule makeSpanRule(int n) {
-  DoubleRule r;
-  r.n = n;
-  for (int i = 1; i <= n; ++i) {
-    double x = std::cos(M_PI * (i - 0.25) / (n + 0.5)), dp = 1.0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1.0, p1 = x;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
-        p0 = p1, p1 = p2;
-      }
-      dp = n * (x * p1 - p0) / (x * x - 1.0);
-      const double dx = p1 / dp;
-      x -= dx;
-      if (std::fabs(dx) < 1e-17) break;
-    }
-    r.x[static_cast<size_t>(i - 1)] = 0.5 * (1.0 - x);
-    r.w[static_cast<size_t>(i - 1)] = 1.0 / ((1.0 - x * x) * dp * dp);
-  }
-  return r;
-}
-
-const DoubleRule& spanRule(int n) {
-  static const DoubleRule r9 = makeSpanRule(kSpanGauss - 1), r10 = makeSpanRule(kSpanGauss);
-  return n == kSpanGauss ? r10 : r9;
-}
-
-bool converged(double fine, double coarse) {
-  return std::fabs(fine - coarse) <= kSpanRelTol * std::fabs(fine) || !std::isfinite(fine);
-}
-
 // |C'| over [a, a + h] by the 10-point rule, halved while the 9-point rule
 // disagrees; false when a sample cannot be evaluated.
 bool curveSpanLength(const int32_t* curve, double a, double h, int depth, double* r, double* out) {
@@ -1094,8 +1148,13 @@ void CRV_LENGTH(int32_t* curve, float* length) {
     *length = cached;
     return;
   }
-  const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
-  CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+  const double exact = SgmCurveLengthBySpans(curve);
+  if (exact >= 0.0) {
+    *length = static_cast<float>(exact);
+  } else {
+    const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
+    CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+  }
   setCacheWord(curve, 20, *length);
 }
 
@@ -1104,8 +1163,13 @@ void CRV_LENGTH_RANGE(int32_t* curve, const float* f0, const float* f1, float* l
   const float s0 = cacheWord(curve, 18), s1 = cacheWord(curve, 19);
   setCacheWord(curve, 18, s0 + *f0 * (s1 - s0));
   setCacheWord(curve, 19, s0 + *f1 * (s1 - s0));
-  const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
-  CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+  const double exact = SgmCurveLengthBySpans(curve);
+  if (exact >= 0.0) {
+    *length = static_cast<float>(exact);
+  } else {
+    const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
+    CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+  }
   curve[18] = w18, curve[19] = w19;
 }
 
