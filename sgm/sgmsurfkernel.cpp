@@ -289,6 +289,19 @@ RefinePoint refineLocal(const double* point, const int32_t* blob, const bool* cl
         break;
       }
     }
+    // A crease (a knot of a first-order direction) stops the descent:
+    // shorter and shorter moves in the eight directions of the square.
+    for (double delta = 1e-3; !moved && delta > 1e-12; delta *= 0.1)
+      for (int k = 0; k < 8 && !moved; ++k) {
+        static const int dir[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+        const double un = refineOnSquare(u + delta * dir[k][0], closed[0]);
+        const double vn = refineOnSquare(v + delta * dir[k][1], closed[1]);
+        double fn = 0.0;
+        if ((un != u || vn != v) && refineEvaluate(point, blob, un, vn, wn, &fn) && fn < f) {
+          u = un, v = vn, f = fn, moved = true;
+          std::copy(wn, wn + SGM_SURFACE_RESULT_DOUBLES, w);
+        }
+      }
     if (!moved) break;
   }
   out.u = u, out.v = v, out.f = f;
