@@ -4,6 +4,9 @@
 // conversion of parameters to arc-length fractions leaves it in word 20.
 #include <gtest/gtest.h>
 
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -11,6 +14,7 @@
 
 #include "sgm/sgmmassprop.h"
 #include "sgm/toolkit/sgmarclength.h"
+#include "sgm/toolkit/sgmcurvewalk.h"
 #include "tests/sgm/sgmrandgeom.h"
 
 namespace {
@@ -74,6 +78,26 @@ TEST(SgmArcLengthRandom, LengthOverEveryKnotSpanAndAfterConversion) {
       float stored = 0;
       SgmCalcCurveLength(b.data(), &stored);
       EXPECT_NEAR(stored, want, 1e-6 * want) << seed << " " << c.name;
+    }
+  }
+}
+
+// A walk of a third of the length from 0.3 forwards ends where the
+// library's arc length from 0.3 is that third.
+TEST(SgmArcLengthRandom, WalkAlongEverySpan) {
+  const int spans[] = {1, 2, 5, 9, 14, 20, 30, 40};
+  for (unsigned seed : {1001u, 2002u, 3003u}) {
+    std::mt19937 g(seed);
+    for (int i = 0; i < 16; ++i) {
+      sgmrand::Curve c = sgmrand::randomCurve(g, 2 + i % 4, spans[i % 8], i % 3 != 0);
+      const double total = libraryLength(c.occ);
+      float us = 0.3f, ds = static_cast<float>(total / 3), totl = static_cast<float>(total), eps = 1e-7f;
+      float point[3], t = -1, residual = 0;
+      int dir = 1, maxit = 50, iterations = 0, st = -1;
+      MOV_ON_CRV(c.blob.data(), &us, &dir, &ds, &totl, &maxit, &eps, point, &t, &residual, &iterations, &st);
+      ASSERT_EQ(st, MOV_ON_CRV_CONVERGED) << seed << " " << c.name;
+      const double got = GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(c.occ), static_cast<double>(us), t, 1e-12);
+      EXPECT_NEAR(got, ds, 1e-5 * total) << seed << " " << c.name;
     }
   }
 }
