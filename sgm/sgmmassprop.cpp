@@ -643,6 +643,7 @@ constexpr int kCurveSpanDepth = 12;
 // takes the halves, and how often a piece may be halved.
 constexpr double kCurvePieceTol = 2e-7;
 constexpr int kCurvePieceDepth = 10;
+constexpr int kSurfacePieceDepth = 4;
 constexpr int kSurfaceSpanDepth = 5;
 
 struct DoubleRule {
@@ -987,6 +988,63 @@ void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
     }
 }
 
+namespace {
+
+// The integrand's sums over [u0, u0 + hu] x [v0, v0 + hv] by the product
+// rule, the surface evaluated in double precision and the sums kept in
+// double precision; a node that does not evaluate (or not within single
+// precision) weighs 0.
+void surfaceRectRule(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0, double hu,
+                     double v0, double hv, double* out, float* one) {
+  std::fill(out, out + nv, 0.0);
+  double r[SGM_SURFACE_RESULT_DOUBLES];
+  for (int b = 0; b < g.n; ++b)
+    for (int a = 0; a < g.n; ++a) {
+      int st = 0;
+      SrfevlDbl(surface, u0 + hu * g.x[static_cast<size_t>(a)], v0 + hv * g.x[static_cast<size_t>(b)], 1, r, &st);
+      if (st == 1) continue;
+      float sample[12];
+      bool fits = true;
+      for (int c = 0; c < 12 && fits; ++c) {
+        fits = std::fabs(r[c]) <= 3.4e38;
+        sample[c] = static_cast<float>(r[c]);
+      }
+      if (!fits) continue;
+      fn(sample, one);
+      const double w = g.w[static_cast<size_t>(a)] * g.w[static_cast<size_t>(b)];
+      for (int k = 0; k < nv; ++k) out[k] += w * one[k];
+    }
+  for (int k = 0; k < nv; ++k) out[k] *= hu * hv;
+}
+
+// The sums over the rectangle whose rule gave whole: its four quarters'
+// rules when they agree with whole to kCurvePieceTol of their largest
+// value, each quarter refined the same way otherwise.
+void surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0,
+                         double hu, double v0, double hv, const double* whole, int depth, double* out, float* one) {
+  std::vector<double> parts(4 * static_cast<size_t>(nv));
+  for (int q = 0; q < 4; ++q)
+    surfaceRectRule(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
+                    &parts[static_cast<size_t>(q) * nv], one);
+  double diff = 0.0, size = 0.0;
+  for (int k = 0; k < nv; ++k) {
+    double fine = 0.0;
+    for (int q = 0; q < 4; ++q) fine += parts[static_cast<size_t>(q) * nv + k];
+    diff = std::max(diff, std::fabs(fine - whole[k]));
+    size = std::max(size, std::fabs(fine));
+  }
+  if (depth <= 0 || !(diff > kCurvePieceTol * size)) {
+    for (int q = 0; q < 4; ++q)
+      for (int k = 0; k < nv; ++k) out[k] += parts[static_cast<size_t>(q) * nv + k];
+    return;
+  }
+  for (int q = 0; q < 4; ++q)
+    surfaceRectAdaptive(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
+                        &parts[static_cast<size_t>(q) * nv], depth - 1, out, one);
+}
+
+}  // namespace
+
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status) {
   if (SgmBlobIsTrimmed(surface)) {
@@ -1010,24 +1068,26 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
     return;
   }
   *status = 0;
-  const int nv = *nvals, m = *nsub;
-  std::vector<float> breaks(2 * kTrimBreakMax + 4), rect(static_cast<size_t>(std::max(nv, 0)));
+  const int nv = std::max(*nvals, 0), m = *nsub;
+  std::vector<float> breaks(2 * kTrimBreakMax + 4), one(static_cast<size_t>(nv));
+  std::vector<double> acc(static_cast<size_t>(nv), 0.0), rect(static_cast<size_t>(nv));
   int nu = 0, nvb = 0;
   surfaceSpanBreaks(surface, breaks, &nu, &nvb);
   const float* ub = breaks.data();
   const float* vb = breaks.data() + nu;
-  std::fill(sums, sums + nv, 0.0f);
+  const DoubleRule& g = spanRule(*n);
   for (int j = 0; m >= 1 && j + 1 < nvb; ++j)
     for (int i = 0; i + 1 < nu; ++i) {
-      const float hv = (vb[j + 1] - vb[j]) / static_cast<float>(m), hu = (ub[i + 1] - ub[i]) / static_cast<float>(m);
+      const double hv = (static_cast<double>(vb[j + 1]) - vb[j]) / m, hu = (static_cast<double>(ub[i + 1]) - ub[i]) / m;
       for (int b = 0; b < m; ++b)
         for (int a = 0; a < m; ++a) {
-          const float u0 = ub[i] + static_cast<float>(a) * hu, u1 = a + 1 == m ? ub[i + 1] : u0 + hu;
-          const float v0 = vb[j] + static_cast<float>(b) * hv, v1 = b + 1 == m ? vb[j + 1] : v0 + hv;
-          INTEG_SURFACE_RECT(surface, fn, n, &u0, &u1, &v0, &v1, nvals, rect.data());
-          for (int k = 0; k < nv; ++k) sums[k] += rect[static_cast<size_t>(k)];
+          const double u0 = ub[i] + a * hu, v0 = vb[j] + b * hv;
+          surfaceRectRule(surface, fn, g, nv, u0, hu, v0, hv, rect.data(), one.data());
+          surfaceRectAdaptive(surface, fn, g, nv, u0, hu, v0, hv, rect.data(), kSurfacePieceDepth, acc.data(),
+                              one.data());
         }
     }
+  for (int k = 0; k < nv; ++k) sums[k] = static_cast<float>(acc[static_cast<size_t>(k)]);
 }
 
 namespace {

@@ -338,67 +338,139 @@ std::vector<double> refineValues(const float* breaks, int n) {
   return out;
 }
 
-// The nearest point of the bounded square: the surface sampled on its
-// definition spans, the lowest samples of the grid's local minima refined
-// by refineLocal, and the best of those and of the refined from.
-RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* closed, double u0, double v0) {
-  std::vector<float> list;
-  std::vector<double> us, vs, f;
+// The surface sampled on its definition spans: the values of both
+// directions and, per sample (v outer, u inner), the point, S_u and S_v;
+// ok is 0 where the surface does not evaluate.
+struct RefineGrid {
+  std::vector<int32_t> words;
+  std::vector<double> us, vs, rec;
+  std::vector<char> ok;
+};
+
+bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
   try {
-    list.assign(kRefineBreakRoom, 0.0f);
+    std::vector<float> list(kRefineBreakRoom, 0.0f);
     const int room = kRefineBreakRoom;
     int nu = 0, nv = 0;
     MemWordIndex kept = 0;
     SURFACE_SAMPLE_ARRAYS(blob, &room, list.data(), &nu, &nv, &kept);
     if (kept != 0) MEM_FREE_REAL(&kept);
     if (nu < 2 || nv < 2 || nu + nv > room) nu = nv = 2, list = {0.0f, 1.0f, 0.0f, 1.0f};
-    us = refineValues(list.data(), nu);
-    vs = refineValues(list.data() + nu, nv);
-    f.assign(us.size() * vs.size(), HUGE_VAL);
+    g->us = refineValues(list.data(), nu);
+    g->vs = refineValues(list.data() + nu, nv);
+    const size_t n = g->us.size() * g->vs.size();
+    g->rec.assign(9 * n, 0.0);
+    g->ok.assign(n, 0);
   } catch (const std::bad_alloc&) {
+    return false;
+  }
+  size_t at = 0;
+  for (double v : g->vs)
+    for (double u : g->us) {
+      double w[SGM_SURFACE_RESULT_DOUBLES];
+      int st = 0;
+      SrfevlDbl(blob, u, v, 1, w, &st);
+      bool fine = st != 1;
+      for (int c = 0; c < 12 && fine; ++c) fine = std::isfinite(w[c]);
+      if (fine) {
+        std::copy(w, w + 3, &g->rec[9 * at]);
+        std::copy(w + 6, w + 12, &g->rec[9 * at + 3]);
+        g->ok[at] = 1;
+      }
+      ++at;
+    }
+  return true;
+}
+
+// Forms whose evaluation depends on the blob's own words alone: their
+// sample grids are kept for the next queries on the same surface.
+bool refineGridCacheable(const int32_t* blob) {
+  switch (blob[0]) {
+    case SGM_SURFACE_FORM_BSPLINE:
+    case SGM_SURFACE_FORM_POWER_GRID:
+    case SGM_SURFACE_FORM_POWER_SPLINE:
+      return blob[1] > 0 && blob[1] <= (1 << 20);
+    default:
+      return false;
+  }
+}
+
+constexpr int kRefineGridEntries = 4;
+
+// The sample grid of the surface: a kept one when the same surface was
+// sampled before, else sampled now; null when it cannot be held.
+const RefineGrid* refineGridOf(const int32_t* blob, RefineGrid* scratch) {
+  if (!refineGridCacheable(blob)) return refineGridBuild(blob, scratch) ? scratch : nullptr;
+  thread_local std::vector<RefineGrid> entries(kRefineGridEntries);
+  thread_local int next = 0;
+  const size_t n = static_cast<size_t>(blob[1]);
+  for (const RefineGrid& e : entries)
+    if (e.words.size() == n && std::memcmp(e.words.data(), blob, n * sizeof(int32_t)) == 0) return &e;
+  RefineGrid& e = entries[static_cast<size_t>(next)];
+  next = (next + 1) % kRefineGridEntries;
+  e.words.clear();
+  if (!refineGridBuild(blob, &e)) return nullptr;
+  try {
+    e.words.assign(blob, blob + n);
+  } catch (const std::bad_alloc&) {
+    e.words.clear();
+  }
+  return &e;
+}
+
+// The nearest point of the bounded square: every sample of the grid moved
+// by one linearised step towards the point within its cell (halfway to the
+// neighbouring samples), the lowest local minima of the predicted
+// distances and the lowest samples that are no neighbours of one another
+// refined by refineLocal, and the best of those and of the refined from.
+RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* closed, double u0, double v0) {
+  RefineGrid scratch;
+  const RefineGrid* g = refineGridOf(blob, &scratch);
+  if (g == nullptr) {
     const double cap[2] = {0.25, 0.25};
     return refineLocal(point, blob, closed, cap, u0, v0);
   }
+  const std::vector<double>& us = g->us;
+  const std::vector<double>& vs = g->vs;
   const int nu = static_cast<int>(us.size()), nv = static_cast<int>(vs.size());
   // Steps of at most two sample cells, so that a descent stays near the
   // basin it starts in.
   const double cap[2] = {2.0 / (nu - 1), 2.0 / (nv - 1)};
   RefinePoint best = refineLocal(point, blob, closed, cap, u0, v0);
-  // Each sample moved by one linearised step towards the point, kept within
-  // its cell (halfway to the neighbouring samples), so that a sample stands
-  // for the lowest point of its cell.
-  std::vector<double> cu(f.size()), cv(f.size());
+  std::vector<double> f, cu, cv;
+  try {
+    f.assign(g->ok.size(), HUGE_VAL), cu.assign(g->ok.size(), 0.0), cv.assign(g->ok.size(), 0.0);
+  } catch (const std::bad_alloc&) {
+    return best;
+  }
   for (int j = 0; j < nv; ++j)
     for (int i = 0; i < nu; ++i) {
       const size_t at = static_cast<size_t>(j) * nu + i;
       const double u = us[static_cast<size_t>(i)], v = vs[static_cast<size_t>(j)];
       cu[at] = u, cv[at] = v;
-      double w[SGM_SURFACE_RESULT_DOUBLES];
-      int st = 0;
-      SrfevlDbl(blob, u, v, 1, w, &st);
-      if (st == 1) continue;
-      const double d[3] = {point[0] - w[0], point[1] - w[1], point[2] - w[2]};
-      const double x = kernelDot(d, d);
-      if (!std::isfinite(x)) continue;
-      f[at] = x;
-      const double a = kernelDot(w + 6, w + 6), b = kernelDot(w + 6, w + 9), c = kernelDot(w + 9, w + 9);
-      const double ru = kernelDot(w + 6, d), rv = kernelDot(w + 9, d), det = a * c - b * b;
+      if (!g->ok[at]) continue;
+      const double* e = &g->rec[9 * at];
+      const double* su = e + 3;
+      const double* sv = e + 6;
+      const double d[3] = {point[0] - e[0], point[1] - e[1], point[2] - e[2]};
+      f[at] = kernelDot(d, d);
+      const double a = kernelDot(su, su), b = kernelDot(su, sv), c = kernelDot(sv, sv);
+      const double ru = kernelDot(su, d), rv = kernelDot(sv, d), det = a * c - b * b;
       if (!(det > 1e-12 * a * c)) continue;
       const double ulo = i > 0 ? 0.5 * (us[static_cast<size_t>(i) - 1] + u) : u;
       const double uhi = i + 1 < nu ? 0.5 * (us[static_cast<size_t>(i) + 1] + u) : u;
       const double vlo = j > 0 ? 0.5 * (vs[static_cast<size_t>(j) - 1] + v) : v;
       const double vhi = j + 1 < nv ? 0.5 * (vs[static_cast<size_t>(j) + 1] + v) : v;
-      const double un = std::clamp(u + (ru * c - rv * b) / det, ulo, uhi);
-      const double vn = std::clamp(v + (rv * a - ru * b) / det, vlo, vhi);
-      SrfevlDbl(blob, un, vn, 0, w, &st);
-      if (st == 1) continue;
-      const double e[3] = {point[0] - w[0], point[1] - w[1], point[2] - w[2]};
-      const double y = kernelDot(e, e);
-      if (y < x) f[at] = y, cu[at] = un, cv[at] = vn;
+      const double du = std::clamp((ru * c - rv * b) / det, ulo - u, uhi - u);
+      const double dv = std::clamp((rv * a - ru * b) / det, vlo - v, vhi - v);
+      const double r[3] = {d[0] - du * su[0] - dv * sv[0], d[1] - du * su[1] - dv * sv[1],
+                           d[2] - du * su[2] - dv * sv[2]};
+      const double y = kernelDot(r, r);
+      if (y < f[at]) f[at] = y, cu[at] = u + du, cv[at] = v + dv;
     }
   // Samples no neighbour undercuts (neighbours across a closed seam count).
   std::vector<std::pair<double, int>> minima;
-  const auto at = [&](int i, int j) -> double {
+  const auto valueAt = [&](int i, int j) -> double {
     if (closed[0]) i = (i % (nu - 1) + (nu - 1)) % (nu - 1);
     if (closed[1]) j = (j % (nv - 1) + (nv - 1)) % (nv - 1);
     if (i < 0 || i >= nu || j < 0 || j >= nv) return HUGE_VAL;
@@ -411,7 +483,7 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
       bool low = true;
       for (int b = -1; b <= 1 && low; ++b)
         for (int a = -1; a <= 1 && low; ++a)
-          if ((a != 0 || b != 0) && at(i + a, j + b) < x) low = false;
+          if ((a != 0 || b != 0) && valueAt(i + a, j + b) < x) low = false;
       if (low) minima.emplace_back(x, j * nu + i);
     }
   const size_t starts = std::min<size_t>(minima.size(), kRefineStarts);
@@ -422,7 +494,9 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
   std::vector<std::pair<double, int>> order;
   for (size_t k = 0; k < f.size(); ++k)
     if (std::isfinite(f[k])) order.emplace_back(f[k], static_cast<int>(k));
-  std::sort(order.begin(), order.end());
+  const size_t keep = std::min<size_t>(order.size(), 9 * kRefineStarts);
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
+  order.resize(keep);
   std::vector<int> picked;
   for (const auto& [x, idx] : order) {
     if (picked.size() >= static_cast<size_t>(kRefineStarts)) break;

@@ -136,6 +136,76 @@ TEST_F(SgmRandomGeometryWritten, StoredCurveLengths) {
     }
 }
 
+// Area, centroid and inertia of the library's surface: the 24-point
+// product rule on 2 x 2 pieces of every knot rectangle.
+struct SurfaceProps {
+  double area = 0, m[3] = {}, t[6] = {};
+};
+
+SurfaceProps surfaceProps(const Handle(Geom_BSplineSurface) & s) {
+  const int ng = 24;
+  std::vector<double> x(ng), wt(ng);
+  for (int i = 1; i <= ng; ++i) {
+    double r = std::cos(M_PI * (i - 0.25) / (ng + 0.5)), dp = 1;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1, p1 = r;
+      for (int k = 2; k <= ng; ++k) {
+        const double p2 = ((2.0 * k - 1) * r * p1 - (k - 1.0) * p0) / k;
+        p0 = p1, p1 = p2;
+      }
+      dp = ng * (r * p1 - p0) / (r * r - 1);
+      r -= p1 / dp;
+    }
+    x[static_cast<size_t>(i - 1)] = 0.5 * (1 + r), wt[static_cast<size_t>(i - 1)] = 1 / ((1 - r * r) * dp * dp);
+  }
+  SurfaceProps p;
+  const int cells = 2;
+  for (int a = 1; a < s->NbUKnots(); ++a)
+    for (int b = 1; b < s->NbVKnots(); ++b) {
+      const double hu = (s->UKnot(a + 1) - s->UKnot(a)) / cells, hv = (s->VKnot(b + 1) - s->VKnot(b)) / cells;
+      for (int cu = 0; cu < cells; ++cu)
+        for (int cv = 0; cv < cells; ++cv)
+          for (int i = 0; i < ng; ++i)
+            for (int j = 0; j < ng; ++j) {
+              gp_Pnt q;
+              gp_Vec du, dv;
+              s->D1(s->UKnot(a) + (cu + x[static_cast<size_t>(i)]) * hu,
+                    s->VKnot(b) + (cv + x[static_cast<size_t>(j)]) * hv, q, du, dv);
+              const double f = hu * hv * wt[static_cast<size_t>(i)] * wt[static_cast<size_t>(j)] *
+                               du.Crossed(dv).Magnitude(),
+                           X = q.X(), Y = q.Y(), Z = q.Z();
+              p.area += f;
+              p.m[0] += X * f, p.m[1] += Y * f, p.m[2] += Z * f;
+              p.t[0] += (Y * Y + Z * Z) * f, p.t[1] -= X * Y * f, p.t[2] -= X * Z * f;
+              p.t[3] += (X * X + Z * Z) * f, p.t[4] -= Y * Z * f, p.t[5] += (X * X + Y * Y) * f;
+            }
+    }
+  return p;
+}
+
+TEST(SgmRandomGeometry, SurfaceAreasCentroidsAndInertia) {
+  const int cfg[][5] = {{4, 4, 6, 5, 1}, {3, 4, 9, 3, 0}, {2, 5, 2, 12, 1}, {4, 4, 16, 16, 0}, {5, 3, 1, 7, 1}};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 11);
+    for (const auto& c : cfg) {
+      sgmrand::Surface s = sgmrand::randomSurface(g, c[0], c[1], c[2], c[3], c[4] != 0);
+      const SurfaceProps want = surfaceProps(s.occ);
+      float area = 0;
+      SgmCalcSurfaceArea(s.blob.data(), 10, &area);
+      EXPECT_NEAR(area, want.area, 1e-6 * want.area) << seed << " " << s.name;
+      float m[3], mass = 0, cen[3], t[6];
+      ASSERT_EQ(SgmCalcSurfaceCentroid(s.blob.data(), 9, m, &mass, cen), 0) << seed << " " << s.name;
+      for (int i = 0; i < 3; ++i) {
+        const double ci = want.m[i] / want.area;
+        EXPECT_NEAR(cen[i], ci, 1e-6 * std::max(1.0, std::fabs(ci))) << seed << " " << s.name << " " << i;
+      }
+      ASSERT_EQ(SgmCalcSurfaceInertia(s.blob.data(), 1.0f, 9, t), 0) << seed << " " << s.name;
+      const double big = std::max({want.t[0], want.t[3], want.t[5]});
+      for (int i = 0; i < 6; ++i) EXPECT_NEAR(t[i], want.t[i], 1e-6 * big) << seed << " " << s.name << " " << i;
+    }
+  }
+}
+
 double dist(const double* a, const gp_Pnt& b) {
   return std::sqrt((a[0] - b.X()) * (a[0] - b.X()) + (a[1] - b.Y()) * (a[1] - b.Y()) + (a[2] - b.Z()) * (a[2] - b.Z()));
 }
