@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geom/build/curvebreaks.h"
+#include "geom/eval/sgmcrvnear.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmgeotol.h"
 #include "sgm/sgmmassprop.h"
@@ -152,61 +153,11 @@ const float* curveSamples(const int32_t* curve, const float* params) {
   return e.records.data();
 }
 
-// ---- The nearest point over every span, in double precision -----------
-
-constexpr int kSpanSamples = 4;
-constexpr int kSpanMinSamples = 64;
 constexpr int kSpanMaxBreaks = 4000;
-constexpr int kSpanStarts = 16;
-constexpr int kSpanIterations = 100;
 
-// Squared distance and its first two derivatives in t; false when the curve
-// does not evaluate there.
-bool spanDistance(const int32_t* curve, const double* p, double t, double* f, double* g, double* h) {
-  double r[12];
-  int st = 0;
-  CrvevlDbl(curve, t, 2, r, &st);
-  if (st != 0) return false;
-  const double d[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
-  *f = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  *g = d[0] * r[3] + d[1] * r[4] + d[2] * r[5];
-  *h = r[3] * r[3] + r[4] * r[4] + r[5] * r[5] + d[0] * r[6] + d[1] * r[7] + d[2] * r[8];
-  return std::isfinite(*f);
-}
-
-// Newton descent of the squared distance from t on [0, 1], steps at most
-// cap and halved until the distance drops; an end whose slope points out of
-// the range holds. Returns the squared distance (HUGE_VAL when the start
-// does not evaluate) and leaves the parameter in t.
-double spanDescend(const int32_t* curve, const double* p, double cap, double* t) {
-  double f, g, h;
-  if (!spanDistance(curve, p, *t, &f, &g, &h)) return HUGE_VAL;
-  for (int it = 0; it < kSpanIterations; ++it) {
-    if ((*t <= 0.0 && g > 0.0) || (*t >= 1.0 && g < 0.0) || g == 0.0) break;
-    double step = h > 0.0 ? -g / h : -g;
-    if (step * g > 0.0) step = -g;
-    if (std::fabs(step) > cap) step = std::copysign(cap, step);
-    bool moved = false;
-    for (double alpha = 1.0; alpha > 1e-14; alpha *= 0.5) {
-      const double tn = std::clamp(*t + alpha * step, 0.0, 1.0);
-      if (tn == *t) break;
-      double fn, gn, hn;
-      if (spanDistance(curve, p, tn, &fn, &gn, &hn) && fn < f) {
-        *t = tn, f = fn, g = gn, h = hn, moved = true;
-        break;
-      }
-    }
-    if (!moved) break;
-  }
-  return f;
-}
-
-// The parameter of the nearest point: the curve sampled on every span
-// between its break points, the lowest local minima of the samples and the
-// given parameter refined by spanDescend. from is returned when nothing
-// evaluates.
-double spanNearest(const int32_t* curve, const double* p, double from) {
-  std::vector<double> ts, fs;
+// The curve's break points at twice the geometry tolerance, from 0 to 1.
+std::vector<double> spanBreaks(const int32_t* curve) {
+  std::vector<double> b = {0.0};
   try {
     int capacity = 0;
     CURVE_BREAK_CAPACITY(curve, &capacity);
@@ -217,59 +168,24 @@ double spanNearest(const int32_t* curve, const double* p, double from) {
     const int room = static_cast<int>(list.size());
     int count = 0;
     CURVE_BREAK_POINTS(curve, &tol, &room, &count, list.data());
-    std::vector<double> b = {0.0};
-    for (int i = 0; i < std::clamp(count, 0, room); ++i)
-      if (list[static_cast<size_t>(i)] > b.back() && list[static_cast<size_t>(i)] < 1.0f)
-        b.push_back(list[static_cast<size_t>(i)]);
-    b.push_back(1.0);
-    const int spans = static_cast<int>(b.size()) - 1;
-    const int per = std::max(kSpanSamples, (kSpanMinSamples + spans - 1) / spans);
-    for (int i = 0; i < spans; ++i)
-      for (int k = 0; k < per; ++k)
-        ts.push_back(b[static_cast<size_t>(i)] + (b[static_cast<size_t>(i) + 1] - b[static_cast<size_t>(i)]) * k / per);
-    ts.push_back(1.0);
-    fs.assign(ts.size(), HUGE_VAL);
+    for (int i = 0; i < std::clamp(count, 0, room); ++i) b.push_back(list[static_cast<size_t>(i)]);
   } catch (const std::bad_alloc&) {
-    return from;
   }
-  const int n = static_cast<int>(ts.size());
-  for (int k = 0; k < n; ++k) {
-    double r[12];
-    int st = 0;
-    CrvevlDbl(curve, ts[static_cast<size_t>(k)], 0, r, &st);
-    if (st != 0) continue;
-    const double d[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
-    const double x = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (std::isfinite(x)) fs[static_cast<size_t>(k)] = x;
-  }
-  std::vector<std::pair<double, int>> minima;
-  for (int k = 0; k < n; ++k) {
-    const double x = fs[static_cast<size_t>(k)];
-    if (std::isfinite(x) && (k == 0 || fs[static_cast<size_t>(k) - 1] >= x) &&
-        (k + 1 == n || fs[static_cast<size_t>(k) + 1] >= x))
-      minima.emplace_back(x, k);
-  }
-  const size_t starts = std::min<size_t>(minima.size(), kSpanStarts);
-  std::partial_sort(minima.begin(), minima.begin() + static_cast<std::ptrdiff_t>(starts), minima.end());
-  const double cap = 2.0 / (n - 1);
-  double best = from, bestF = spanDescend(curve, p, cap, &best);
-  for (size_t k = 0; k < starts; ++k) {
-    double t = ts[static_cast<size_t>(minima[k].second)];
-    const double f = spanDescend(curve, p, cap, &t);
-    if (f < bestF) bestF = f, best = t;
-  }
-  return best;
+  b.push_back(1.0);
+  return b;
 }
 
 // Moves u to the nearest point over every span when that is nearer than
 // the point at u.
 void nearestOverSpans(const float* point, const int32_t* curve, float* u) {
   const double p[3] = {point[0], point[1], point[2]};
-  double f0, g, h;
-  if (!spanDistance(curve, p, *u, &f0, &g, &h)) f0 = HUGE_VAL;
-  const float t = static_cast<float>(spanNearest(curve, p, *u));
-  double f1;
-  if (spanDistance(curve, p, t, &f1, &g, &h) && f1 < f0) *u = t;
+  double f0, f1, g;
+  CrvNearestParamDistDbl(*u, p, curve, &f0, &g);
+  const std::vector<double> breaks = spanBreaks(curve);
+  const float t =
+      static_cast<float>(CrvNearestParamOverSpans(p, curve, breaks.data(), static_cast<int>(breaks.size()), *u));
+  CrvNearestParamDistDbl(t, p, curve, &f1, &g);
+  if (f1 < f0) *u = t;
 }
 
 // The common body of the curve entries: mode 0 samples the curve, mode 1

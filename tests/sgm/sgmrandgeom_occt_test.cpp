@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
+#include "geom/eval/sgmcrvnear.h"
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmmassprop.h"
@@ -293,6 +294,13 @@ TEST(SgmRandomGeometry, NearestPointsOnCurves) {
         const double ours = q.Distance(gp_Pnt(near[0], near[1], near[2]));
         EXPECT_LE(ours, theirs + 1e-6 * std::max(1.0, theirs))
             << seed << " " << c.name << " kind " << kind << " (" << P[0] << ", " << P[1] << ", " << P[2] << ")";
+        // The double-precision routine on the same point.
+        const double Q[3] = {q.X(), q.Y(), q.Z()};
+        double t = -1, out[3];
+        ASSERT_EQ(CrvNearestParamDbl(Q, c.blob.data(), &t, out), 0);
+        EXPECT_LE(dist(Q, gp_Pnt(out[0], out[1], out[2])), theirs + 1e-9 * std::max(1.0, theirs))
+            << seed << " " << c.name << " kind " << kind;
+        EXPECT_LT(c.occ->Value(t).Distance(gp_Pnt(out[0], out[1], out[2])), 1e-9);
       }
     }
   }
