@@ -975,17 +975,31 @@ void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
   const int nv = *m, cells = *k;
   std::fill(sums, sums + nv, 0.0f);
   std::vector<float> rect(static_cast<size_t>(nv));
-  for (int b = 0; cells >= 1 && b < cells; ++b)
-    for (int a = 0; a < cells; ++a) {
-      const float u0 = static_cast<float>(a) / cells, u1 = static_cast<float>(a + 1) / cells;
-      const float v0 = static_cast<float>(b) / cells, v1 = static_cast<float>(b + 1) / cells;
-      const int st = INTEG_SURFACE_RECT_FIELD(surface, fn, n, &u0, &u1, &v0, &v1, m, field, matrix, rect.data());
-      if (st != 0) {
-        *status = st;
-        return;
-      }
-      for (int i = 0; i < nv; ++i) sums[i] += rect[static_cast<size_t>(i)];
-    }
+  // Every rectangle between the surface's break values in k x k cells, so
+  // that no rule runs across a knot.
+  std::vector<float> breaks(2 * kTrimBreakMax + 4);
+  int nu = 0, nvb = 0;
+  surfaceSpanBreaks(surface, breaks, &nu, &nvb);
+  const float* ub = breaks.data();
+  const float* vb = breaks.data() + nu;
+  std::vector<double> acc(static_cast<size_t>(nv), 0.0);
+  for (int j = 0; cells >= 1 && j + 1 < nvb; ++j)
+    for (int i = 0; i + 1 < nu; ++i)
+      for (int b = 0; b < cells; ++b)
+        for (int a = 0; a < cells; ++a) {
+          const float hu = (ub[i + 1] - ub[i]) / static_cast<float>(cells);
+          const float hv = (vb[j + 1] - vb[j]) / static_cast<float>(cells);
+          const float u0 = ub[i] + static_cast<float>(a) * hu, u1 = a + 1 == cells ? ub[i + 1] : u0 + hu;
+          const float v0 = vb[j] + static_cast<float>(b) * hv, v1 = b + 1 == cells ? vb[j + 1] : v0 + hv;
+          const int st = INTEG_SURFACE_RECT_FIELD(surface, fn, n, &u0, &u1, &v0, &v1, m, field, matrix, rect.data());
+          if (st != 0) {
+            for (int k = 0; k < nv; ++k) sums[k] = static_cast<float>(acc[static_cast<size_t>(k)]);
+            *status = st;
+            return;
+          }
+          for (int k = 0; k < nv; ++k) acc[static_cast<size_t>(k)] += rect[static_cast<size_t>(k)];
+        }
+  for (int k = 0; k < nv; ++k) sums[k] = static_cast<float>(acc[static_cast<size_t>(k)]);
 }
 
 namespace {
