@@ -200,11 +200,13 @@ void kernelSeamSide(const double* point, const int32_t* blob, int direction, dou
 // ---- Nearest point on the bounded parameter square ----------------------
 
 constexpr int kRefineIterations = 100;
-constexpr int kRefineStarts = 16;
+constexpr int kRefineStarts = 8;
 constexpr int kRefineSpanSamples = 4;
 constexpr int kRefineMinValues = 33;
 constexpr int kRefineMaxValues = 241;
 constexpr int kRefineBreakRoom = 2 * 1000 + 4;
+// Doubles a grid sample keeps.
+constexpr int kRefineRecord = 12;
 
 struct RefinePoint {
   double u = 0.0, v = 0.0, f = HUGE_VAL;  // f: squared distance
@@ -273,13 +275,14 @@ RefinePoint refineLocal(const double* point, const int32_t* blob, const bool* cl
     if (g[0] * p[0] + g[1] * p[1] >= 0.0)
       for (int k = 0; k < 2; ++k) p[k] = free[k] ? -g[k] / scale[k] : 0.0;
     const double big = std::max(std::fabs(p[0]), std::fabs(p[1]));
-    if (!(big > 1e-16)) break;
+    // Converged: a step below the parameter's resolution at this size.
+    if (!(big > 1e-13)) break;
     const double over = std::max(std::fabs(p[0]) / cap[0], std::fabs(p[1]) / cap[1]);
     if (over > 1.0)
       for (double& c : p) c /= over;
     bool moved = false;
     double wn[SGM_SURFACE_RESULT_DOUBLES];
-    for (double alpha = 1.0; alpha > 1e-12; alpha *= 0.5) {
+    for (double alpha = 1.0; alpha > 1e-6; alpha *= 0.5) {
       const double un = refineOnSquare(u + alpha * p[0], closed[0]), vn = refineOnSquare(v + alpha * p[1], closed[1]);
       if (un == u && vn == v) break;
       double fn = 0.0;
@@ -289,9 +292,10 @@ RefinePoint refineLocal(const double* point, const int32_t* blob, const bool* cl
         break;
       }
     }
-    // A crease (a knot of a first-order direction) stops the descent:
-    // shorter and shorter moves in the eight directions of the square.
-    for (double delta = 1e-3; !moved && delta > 1e-12; delta *= 0.1)
+    // A crease (a knot of a first-order direction) stops the descent while
+    // the step is still long: shorter and shorter moves in the eight
+    // directions of the square.
+    for (double delta = 1e-3; !moved && big > 1e-9 && delta > 1e-10; delta *= 0.1)
       for (int k = 0; k < 8 && !moved; ++k) {
         static const int dir[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
         const double un = refineOnSquare(u + delta * dir[k][0], closed[0]);
@@ -339,8 +343,9 @@ std::vector<double> refineValues(const float* breaks, int n) {
 }
 
 // The surface sampled on its definition spans: the values of both
-// directions and, per sample (v outer, u inner), the point, S_u and S_v;
-// ok is 0 where the surface does not evaluate.
+// directions and, per sample (v outer, u inner), the point, S_u, S_v and
+// the lengths of S_uu, S_uv and S_vv; ok is 0 where the surface does not
+// evaluate.
 struct RefineGrid {
   std::vector<int32_t> words;
   std::vector<double> us, vs, rec;
@@ -359,7 +364,7 @@ bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
     g->us = refineValues(list.data(), nu);
     g->vs = refineValues(list.data() + nu, nv);
     const size_t n = g->us.size() * g->vs.size();
-    g->rec.assign(9 * n, 0.0);
+    g->rec.assign(kRefineRecord * n, 0.0);
     g->ok.assign(n, 0);
   } catch (const std::bad_alloc&) {
     return false;
@@ -369,12 +374,14 @@ bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
     for (double u : g->us) {
       double w[SGM_SURFACE_RESULT_DOUBLES];
       int st = 0;
-      SrfevlDbl(blob, u, v, 1, w, &st);
+      SrfevlDbl(blob, u, v, 3, w, &st);
       bool fine = st != 1;
-      for (int c = 0; c < 12 && fine; ++c) fine = std::isfinite(w[c]);
+      for (int c = 0; c < SGM_SURFACE_RESULT_DOUBLES && fine; ++c) fine = std::isfinite(w[c]);
       if (fine) {
-        std::copy(w, w + 3, &g->rec[9 * at]);
-        std::copy(w + 6, w + 12, &g->rec[9 * at + 3]);
+        double* r = &g->rec[kRefineRecord * at];
+        std::copy(w, w + 3, r);
+        std::copy(w + 6, w + 12, r + 3);
+        r[9] = kernelLen(w + 12), r[10] = kernelLen(w + 18), r[11] = kernelLen(w + 15);
         g->ok[at] = 1;
       }
       ++at;
@@ -437,9 +444,10 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
   // basin it starts in.
   const double cap[2] = {2.0 / (nu - 1), 2.0 / (nv - 1)};
   RefinePoint best = refineLocal(point, blob, closed, cap, u0, v0);
-  std::vector<double> f, cu, cv;
+  std::vector<double> f, cu, cv, low;
   try {
     f.assign(g->ok.size(), HUGE_VAL), cu.assign(g->ok.size(), 0.0), cv.assign(g->ok.size(), 0.0);
+    low.assign(g->ok.size(), 0.0);
   } catch (const std::bad_alloc&) {
     return best;
   }
@@ -449,11 +457,28 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
       const double u = us[static_cast<size_t>(i)], v = vs[static_cast<size_t>(j)];
       cu[at] = u, cv[at] = v;
       if (!g->ok[at]) continue;
-      const double* e = &g->rec[9 * at];
+      const double* e = &g->rec[kRefineRecord * at];
       const double* su = e + 3;
       const double* sv = e + 6;
       const double d[3] = {point[0] - e[0], point[1] - e[1], point[2] - e[2]};
       f[at] = kernelDot(d, d);
+      // No point of the cell (halfway to the neighbouring samples) is
+      // nearer than low: the distance to the ball that holds the cell and
+      // to the tangent plane, less twice the second-order bound on the
+      // surface's departure from that plane.
+      {
+        const double hu = std::max(i > 0 ? 0.5 * (u - us[static_cast<size_t>(i) - 1]) : 0.0,
+                                   i + 1 < nu ? 0.5 * (us[static_cast<size_t>(i) + 1] - u) : 0.0);
+        const double hv = std::max(j > 0 ? 0.5 * (v - vs[static_cast<size_t>(j) - 1]) : 0.0,
+                                   j + 1 < nv ? 0.5 * (vs[static_cast<size_t>(j) + 1] - v) : 0.0);
+        const double bend = e[9] * hu * hu + 2.0 * e[10] * hu * hv + e[11] * hv * hv;
+        const double reach = kernelLen(su) * hu + kernelLen(sv) * hv + bend;
+        double nrm[3];
+        kernelCross(su, sv, nrm);
+        const double ln = kernelLen(nrm);
+        const double plane = ln > 0.0 ? std::fabs(kernelDot(nrm, d)) / ln - bend : 0.0;
+        low[at] = std::max({0.0, std::sqrt(f[at]) - reach, plane});
+      }
       const double a = kernelDot(su, su), b = kernelDot(su, sv), c = kernelDot(sv, sv);
       const double ru = kernelDot(su, d), rv = kernelDot(sv, d), det = a * c - b * b;
       if (!(det > 1e-12 * a * c)) continue;
@@ -507,8 +532,11 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
     picked.push_back(idx);
     minima.emplace_back(x, idx);
   }
+  // Lowest first; a start whose cell cannot hold a nearer point is left.
+  std::sort(minima.begin(), minima.end());
   for (const auto& [x, i] : minima) {
     const size_t idx = static_cast<size_t>(i);
+    if (low[idx] * low[idx] >= best.f) continue;
     const RefinePoint r = refineLocal(point, blob, closed, cap, cu[idx], cv[idx]);
     if (r.f < best.f) best = r;
   }
@@ -536,7 +564,18 @@ class SrfKernel {
     // On the bounded square the answer is the nearest point: the search
     // above ends on an edge or in the basin it started in.
     const double d = kernelDistance(point_, out);
-    if (!unbounded_ && d > tols_.A) {
+    double ua = 0.0, va = 0.0;
+    if (!unbounded_ && d > tols_.A && SgmAnalyticFootPoint(blob_, point_, &ua, &va)) {
+      // The foot in closed form lies on the bounded surface: it is the
+      // nearest point.
+      const KernelEval e = kernelEvaluate(blob_, ua, va);
+      if (kernelDistance(point_, e) < d) {
+        out = e;
+        const double ln = kernelLen(out.n());
+        if (ln > tols_.T)
+          for (int c = 3; c < 6; ++c) out.r[c] /= ln;
+      }
+    } else if (!unbounded_ && d > tols_.A) {
       const RefinePoint r = refineNearest(point_, blob_, closed_, out.u, out.v);
       if (std::sqrt(r.f) < d) {
         out = kernelEvaluate(blob_, r.u, r.v);

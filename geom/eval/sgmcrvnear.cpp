@@ -53,8 +53,10 @@ double spanDescend(const int32_t* curve, const double* p, double cap, double* t)
     double step = h > 0.0 ? -g / h : -g;
     if (step * g > 0.0) step = -g;
     if (std::fabs(step) > cap) step = std::copysign(cap, step);
+    // Converged: a step below the parameter's resolution at this size.
+    if (!(std::fabs(step) > 1e-13)) break;
     bool moved = false;
-    for (double alpha = 1.0; alpha > 1e-14; alpha *= 0.5) {
+    for (double alpha = 1.0; alpha > 1e-6; alpha *= 0.5) {
       const double tn = std::clamp(*t + alpha * step, 0.0, 1.0);
       if (tn == *t) break;
       double fn, gn, hn;
