@@ -532,6 +532,19 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
     picked.push_back(idx);
     minima.emplace_back(x, idx);
   }
+  // Minima on two edges next to a corner share their samples: the lowest
+  // sample of each edge starts too.
+  for (int edge = 0; edge < 4; ++edge) {
+    const int count = edge < 2 ? nv : nu;
+    int pick = -1;
+    for (int k = 0; k < count; ++k) {
+      const int idx = edge == 0 ? k * nu : (edge == 1 ? k * nu + nu - 1 : (edge == 2 ? k : (nv - 1) * nu + k));
+      if (std::isfinite(f[static_cast<size_t>(idx)]) &&
+          (pick < 0 || f[static_cast<size_t>(idx)] < f[static_cast<size_t>(pick)]))
+        pick = idx;
+    }
+    if (pick >= 0) minima.emplace_back(f[static_cast<size_t>(pick)], pick);
+  }
   // Lowest first; a start whose cell cannot hold a nearer point is left.
   std::sort(minima.begin(), minima.end());
   for (const auto& [x, i] : minima) {
