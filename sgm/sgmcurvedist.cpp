@@ -5,9 +5,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "geom/build/curvebreaks.h"
+#include "geom/eval/sgmcrvnear.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmgeotol.h"
+#include "sgm/sgmmassprop.h"
 #include "geom/math/brentderiv.h"
 
 namespace {
@@ -148,6 +153,41 @@ const float* curveSamples(const int32_t* curve, const float* params) {
   return e.records.data();
 }
 
+constexpr int kSpanMaxBreaks = 4000;
+
+// The curve's break points at twice the geometry tolerance, from 0 to 1.
+std::vector<double> spanBreaks(const int32_t* curve) {
+  std::vector<double> b = {0.0};
+  try {
+    int capacity = 0;
+    CURVE_BREAK_CAPACITY(curve, &capacity);
+    std::vector<float> list(static_cast<size_t>(std::clamp(capacity, SGM_BREAKPOINTS_SAMPLED_MAX, kSpanMaxBreaks) + 2));
+    float tol = SGM_GEO_TOL_FALLBACK;
+    if (SgmGetGeoTol(0, &tol) != 0 || !(tol > 0.0f)) tol = SGM_GEO_TOL_FALLBACK;
+    tol *= 2.0f;
+    const int room = static_cast<int>(list.size());
+    int count = 0;
+    CURVE_BREAK_POINTS(curve, &tol, &room, &count, list.data());
+    for (int i = 0; i < std::clamp(count, 0, room); ++i) b.push_back(list[static_cast<size_t>(i)]);
+  } catch (const std::bad_alloc&) {
+  }
+  b.push_back(1.0);
+  return b;
+}
+
+// Moves u to the nearest point over every span when that is nearer than
+// the point at u.
+void nearestOverSpans(const float* point, const int32_t* curve, float* u) {
+  const double p[3] = {point[0], point[1], point[2]};
+  double f0, f1, g;
+  CrvNearestParamDistDbl(*u, p, curve, &f0, &g);
+  const std::vector<double> breaks = spanBreaks(curve);
+  const float t =
+      static_cast<float>(CrvNearestParamOverSpans(p, curve, breaks.data(), static_cast<int>(breaks.size()), *u));
+  CrvNearestParamDistDbl(t, p, curve, &f1, &g);
+  if (f1 < f0) *u = t;
+}
+
 // The common body of the curve entries: mode 0 samples the curve, mode 1
 // takes the caller's 101 samples (point and first derivative at k 0.01),
 // mode 2 samples the curve and also refines next to an end whose probes
@@ -209,6 +249,10 @@ void nearestOnCurve(int mode, const float* point, const int32_t* curve, const fl
     int limit = 0;
     MIN_DISTANCE_ITERATE(point, curve, &ta, &tb, &tc, CURVE_POINT_DISTANCE, &kDistTolerance, u, &distance, &limit);
   }
+  // The samples above are equal steps of the parameter, blind to short
+  // spans, and the bracket holds one basin: the answer is the nearest point
+  // over every span.
+  nearestOverSpans(point, curve, u);
   float r[12] = {};
   int status = 0;
   const int order = 0;

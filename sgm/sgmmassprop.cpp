@@ -634,6 +634,60 @@ float geometryTolerance() {
   return tol;
 }
 
+constexpr int kSpanGauss = 10;
+// Relative difference of the 9- and 10-point rules under which a span is
+// taken as converged, and how often a span may be halved.
+constexpr double kSpanRelTol = 1e-10;
+constexpr int kCurveSpanDepth = 12;
+// Agreement of a piece's rule with its halves' under which CRV_INTEGRATE
+// takes the halves, and how often a piece may be halved.
+constexpr double kCurvePieceTol = 2e-7;
+constexpr int kCurvePieceDepth = 10;
+constexpr int kSurfacePieceDepth = 4;
+constexpr int kSurfaceSpanDepth = 5;
+
+struct DoubleRule {
+  int n = 0;
+  std::array<double, kSpanGauss> x{}, w{};
+};
+
+// The n-point Gauss-Legendre rule on [0, 1].
+DoubleRule makeSpanRule(int n) {
+  DoubleRule r;
+  r.n = n;
+  for (int i = 1; i <= n; ++i) {
+    double x = std::cos(M_PI * (i - 0.25) / (n + 0.5)), dp = 1.0;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1.0, p1 = x;
+      for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+        p0 = p1, p1 = p2;
+      }
+      dp = n * (x * p1 - p0) / (x * x - 1.0);
+      const double dx = p1 / dp;
+      x -= dx;
+      if (std::fabs(dx) < 1e-17) break;
+    }
+    r.x[static_cast<size_t>(i - 1)] = 0.5 * (1.0 - x);
+    r.w[static_cast<size_t>(i - 1)] = 1.0 / ((1.0 - x * x) * dp * dp);
+  }
+  return r;
+}
+
+// The rules of kGaussMin to kGaussMax points; other counts are clamped.
+const DoubleRule& spanRule(int n) {
+  static const std::array<DoubleRule, kGaussMax + 1> rules = [] {
+    std::array<DoubleRule, kGaussMax + 1> all{};
+    for (int k = kGaussMin; k <= kGaussMax; ++k) all[static_cast<size_t>(k)] = makeSpanRule(k);
+    return all;
+  }();
+  return rules[static_cast<size_t>(std::clamp(n, kGaussMin, kGaussMax))];
+}
+
+bool converged(double fine, double coarse) {
+  return std::fabs(fine - coarse) <= kSpanRelTol * std::fabs(fine) || !std::isfinite(fine);
+}
+
 // The curve's break parameters at twice the geometry tolerance, from 0 to 1.
 std::vector<float> curveBreaks(const int32_t* curve) {
   int capacity = 0;
@@ -655,28 +709,73 @@ std::vector<float> curveBreaks(const int32_t* curve) {
   return list;
 }
 
+// The integrand's sums over [a, a + h] by the rule, the curve evaluated in
+// double precision; a sample that cannot be evaluated weighs 0.
+void curvePieceRule(const int32_t* curve, SgmCurveIntegrand fn, const DoubleRule& g, int nv, double a, double h,
+                    double* out, float* one) {
+  std::fill(out, out + nv, 0.0);
+  const int chord = 0;
+  double r[12];
+  for (int k = 0; k < g.n; ++k) {
+    int st = 0;
+    CrvevlDbl(curve, a + h * g.x[static_cast<size_t>(k)], 1, r, &st);
+    if (st != 0) continue;
+    float sample[6];
+    for (int c = 0; c < 6; ++c) sample[c] = static_cast<float>(r[c]);
+    fn(sample, nullptr, &chord, one);
+    for (int i = 0; i < nv; ++i) out[i] += g.w[static_cast<size_t>(k)] * one[i];
+  }
+  for (int i = 0; i < nv; ++i) out[i] *= h;
+}
+
+// The sums over [a, a + h], whose rule gave whole: the two halves' rules
+// when they agree with whole to kCurvePieceTol of their largest value (the
+// integrand is single precision), each half refined the same way otherwise.
+void curvePieceAdaptive(const int32_t* curve, SgmCurveIntegrand fn, const DoubleRule& g, int nv, double a, double h,
+                        const double* whole, int depth, double* out, float* one) {
+  std::vector<double> left(static_cast<size_t>(nv)), right(static_cast<size_t>(nv));
+  curvePieceRule(curve, fn, g, nv, a, 0.5 * h, left.data(), one);
+  curvePieceRule(curve, fn, g, nv, a + 0.5 * h, 0.5 * h, right.data(), one);
+  double diff = 0.0, size = 0.0;
+  for (int i = 0; i < nv; ++i) {
+    const double fine = left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)];
+    diff = std::max(diff, std::fabs(fine - whole[i]));
+    size = std::max(size, std::fabs(fine));
+  }
+  if (depth <= 0 || !(diff > kCurvePieceTol * size)) {
+    for (int i = 0; i < nv; ++i) out[i] += left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)];
+    return;
+  }
+  curvePieceAdaptive(curve, fn, g, nv, a, 0.5 * h, left.data(), depth - 1, out, one);
+  curvePieceAdaptive(curve, fn, g, nv, a + 0.5 * h, 0.5 * h, right.data(), depth - 1, out, one);
+}
+
 }  // namespace
 
 void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
                    const int* nvals, float* sums) {
-  const int nv = *nvals;
-  std::vector<float> breaks, span;
+  const int nv = std::max(*nvals, 0);
+  std::vector<float> breaks, one;
+  std::vector<double> acc, whole;
   try {
     breaks = curveBreaks(curve);
-    span.assign(static_cast<size_t>(std::max(nv, 0)), 0.0f);
+    one.assign(static_cast<size_t>(nv), 0.0f);
+    acc.assign(static_cast<size_t>(nv), 0.0);
+    whole.assign(static_cast<size_t>(nv), 0.0);
   } catch (const std::bad_alloc&) {
     return;
   }
-  std::fill(sums, sums + nv, 0.0f);
+  const DoubleRule& g = spanRule(*n);
   const int m = *nsub;
   for (size_t i = 0; m >= 1 && i + 1 < breaks.size(); ++i) {
-    const float h = (breaks[i + 1] - breaks[i]) / static_cast<float>(m);
+    const double b0 = breaks[i], h = (static_cast<double>(breaks[i + 1]) - b0) / m;
     for (int k = 0; k < m; ++k) {
-      const float a = breaks[i] + static_cast<float>(k) * h, b = k + 1 == m ? breaks[i + 1] : a + h;
-      INTEG_CURVE_SPANS(curve, fn, n, nvals, &a, &b, span.data());
-      for (int j = 0; j < nv; ++j) sums[j] += span[static_cast<size_t>(j)];
+      const double a = b0 + k * h;
+      curvePieceRule(curve, fn, g, nv, a, h, whole.data(), one.data());
+      curvePieceAdaptive(curve, fn, g, nv, a, h, whole.data(), kCurvePieceDepth, acc.data(), one.data());
     }
   }
+  for (int j = 0; j < nv; ++j) sums[j] = static_cast<float>(acc[static_cast<size_t>(j)]);
   if (*close == 0) return;
   float p0[6], p1[6];
   if (!curveSample(curve, 0.0f, p0) || !curveSample(curve, 1.0f, p1)) return;
@@ -876,18 +975,89 @@ void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
   const int nv = *m, cells = *k;
   std::fill(sums, sums + nv, 0.0f);
   std::vector<float> rect(static_cast<size_t>(nv));
-  for (int b = 0; cells >= 1 && b < cells; ++b)
-    for (int a = 0; a < cells; ++a) {
-      const float u0 = static_cast<float>(a) / cells, u1 = static_cast<float>(a + 1) / cells;
-      const float v0 = static_cast<float>(b) / cells, v1 = static_cast<float>(b + 1) / cells;
-      const int st = INTEG_SURFACE_RECT_FIELD(surface, fn, n, &u0, &u1, &v0, &v1, m, field, matrix, rect.data());
-      if (st != 0) {
-        *status = st;
-        return;
-      }
-      for (int i = 0; i < nv; ++i) sums[i] += rect[static_cast<size_t>(i)];
-    }
+  // Every rectangle between the surface's break values in k x k cells, so
+  // that no rule runs across a knot.
+  std::vector<float> breaks(2 * kTrimBreakMax + 4);
+  int nu = 0, nvb = 0;
+  surfaceSpanBreaks(surface, breaks, &nu, &nvb);
+  const float* ub = breaks.data();
+  const float* vb = breaks.data() + nu;
+  std::vector<double> acc(static_cast<size_t>(nv), 0.0);
+  for (int j = 0; cells >= 1 && j + 1 < nvb; ++j)
+    for (int i = 0; i + 1 < nu; ++i)
+      for (int b = 0; b < cells; ++b)
+        for (int a = 0; a < cells; ++a) {
+          const float hu = (ub[i + 1] - ub[i]) / static_cast<float>(cells);
+          const float hv = (vb[j + 1] - vb[j]) / static_cast<float>(cells);
+          const float u0 = ub[i] + static_cast<float>(a) * hu, u1 = a + 1 == cells ? ub[i + 1] : u0 + hu;
+          const float v0 = vb[j] + static_cast<float>(b) * hv, v1 = b + 1 == cells ? vb[j + 1] : v0 + hv;
+          const int st = INTEG_SURFACE_RECT_FIELD(surface, fn, n, &u0, &u1, &v0, &v1, m, field, matrix, rect.data());
+          if (st != 0) {
+            for (int k = 0; k < nv; ++k) sums[k] = static_cast<float>(acc[static_cast<size_t>(k)]);
+            *status = st;
+            return;
+          }
+          for (int k = 0; k < nv; ++k) acc[static_cast<size_t>(k)] += rect[static_cast<size_t>(k)];
+        }
+  for (int k = 0; k < nv; ++k) sums[k] = static_cast<float>(acc[static_cast<size_t>(k)]);
 }
+
+namespace {
+
+// The integrand's sums over [u0, u0 + hu] x [v0, v0 + hv] by the product
+// rule, the surface evaluated in double precision and the sums kept in
+// double precision; a node that does not evaluate (or not within single
+// precision) weighs 0.
+void surfaceRectRule(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0, double hu,
+                     double v0, double hv, double* out, float* one) {
+  std::fill(out, out + nv, 0.0);
+  double r[SGM_SURFACE_RESULT_DOUBLES];
+  for (int b = 0; b < g.n; ++b)
+    for (int a = 0; a < g.n; ++a) {
+      int st = 0;
+      SrfevlDbl(surface, u0 + hu * g.x[static_cast<size_t>(a)], v0 + hv * g.x[static_cast<size_t>(b)], 1, r, &st);
+      if (st == 1) continue;
+      float sample[12];
+      bool fits = true;
+      for (int c = 0; c < 12 && fits; ++c) {
+        fits = std::fabs(r[c]) <= 3.4e38;
+        sample[c] = static_cast<float>(r[c]);
+      }
+      if (!fits) continue;
+      fn(sample, one);
+      const double w = g.w[static_cast<size_t>(a)] * g.w[static_cast<size_t>(b)];
+      for (int k = 0; k < nv; ++k) out[k] += w * one[k];
+    }
+  for (int k = 0; k < nv; ++k) out[k] *= hu * hv;
+}
+
+// The sums over the rectangle whose rule gave whole: its four quarters'
+// rules when they agree with whole to kCurvePieceTol of their largest
+// value, each quarter refined the same way otherwise.
+void surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0,
+                         double hu, double v0, double hv, const double* whole, int depth, double* out, float* one) {
+  std::vector<double> parts(4 * static_cast<size_t>(nv));
+  for (int q = 0; q < 4; ++q)
+    surfaceRectRule(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
+                    &parts[static_cast<size_t>(q) * nv], one);
+  double diff = 0.0, size = 0.0;
+  for (int k = 0; k < nv; ++k) {
+    double fine = 0.0;
+    for (int q = 0; q < 4; ++q) fine += parts[static_cast<size_t>(q) * nv + k];
+    diff = std::max(diff, std::fabs(fine - whole[k]));
+    size = std::max(size, std::fabs(fine));
+  }
+  if (depth <= 0 || !(diff > kCurvePieceTol * size)) {
+    for (int q = 0; q < 4; ++q)
+      for (int k = 0; k < nv; ++k) out[k] += parts[static_cast<size_t>(q) * nv + k];
+    return;
+  }
+  for (int q = 0; q < 4; ++q)
+    surfaceRectAdaptive(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
+                        &parts[static_cast<size_t>(q) * nv], depth - 1, out, one);
+}
+
+}  // namespace
 
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status) {
@@ -912,71 +1082,29 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
     return;
   }
   *status = 0;
-  const int nv = *nvals, m = *nsub;
-  std::vector<float> breaks(2 * kTrimBreakMax + 4), rect(static_cast<size_t>(std::max(nv, 0)));
+  const int nv = std::max(*nvals, 0), m = *nsub;
+  std::vector<float> breaks(2 * kTrimBreakMax + 4), one(static_cast<size_t>(nv));
+  std::vector<double> acc(static_cast<size_t>(nv), 0.0), rect(static_cast<size_t>(nv));
   int nu = 0, nvb = 0;
   surfaceSpanBreaks(surface, breaks, &nu, &nvb);
   const float* ub = breaks.data();
   const float* vb = breaks.data() + nu;
-  std::fill(sums, sums + nv, 0.0f);
+  const DoubleRule& g = spanRule(*n);
   for (int j = 0; m >= 1 && j + 1 < nvb; ++j)
     for (int i = 0; i + 1 < nu; ++i) {
-      const float hv = (vb[j + 1] - vb[j]) / static_cast<float>(m), hu = (ub[i + 1] - ub[i]) / static_cast<float>(m);
+      const double hv = (static_cast<double>(vb[j + 1]) - vb[j]) / m, hu = (static_cast<double>(ub[i + 1]) - ub[i]) / m;
       for (int b = 0; b < m; ++b)
         for (int a = 0; a < m; ++a) {
-          const float u0 = ub[i] + static_cast<float>(a) * hu, u1 = a + 1 == m ? ub[i + 1] : u0 + hu;
-          const float v0 = vb[j] + static_cast<float>(b) * hv, v1 = b + 1 == m ? vb[j + 1] : v0 + hv;
-          INTEG_SURFACE_RECT(surface, fn, n, &u0, &u1, &v0, &v1, nvals, rect.data());
-          for (int k = 0; k < nv; ++k) sums[k] += rect[static_cast<size_t>(k)];
+          const double u0 = ub[i] + a * hu, v0 = vb[j] + b * hv;
+          surfaceRectRule(surface, fn, g, nv, u0, hu, v0, hv, rect.data(), one.data());
+          surfaceRectAdaptive(surface, fn, g, nv, u0, hu, v0, hv, rect.data(), kSurfacePieceDepth, acc.data(),
+                              one.data());
         }
     }
+  for (int k = 0; k < nv; ++k) sums[k] = static_cast<float>(acc[static_cast<size_t>(k)]);
 }
 
 namespace {
-
-constexpr int kSpanGauss = 10;
-// Relative difference of the 9- and 10-point rules under which a span is
-// taken as converged, and how often a span may be halved.
-constexpr double kSpanRelTol = 1e-10;
-constexpr int kCurveSpanDepth = 12;
-constexpr int kSurfaceSpanDepth = 5;
-
-struct DoubleRule {
-  int n = 0;
-  std::array<double, kSpanGauss> x{}, w{};
-};
-
-// The n-point Gauss-Legendre rule on [0, 1].
-DoubleRule makeSpanRule(int n) {
-  DoubleRule r;
-  r.n = n;
-  for (int i = 1; i <= n; ++i) {
-    double x = std::cos(M_PI * (i - 0.25) / (n + 0.5)), dp = 1.0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1.0, p1 = x;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
-        p0 = p1, p1 = p2;
-      }
-      dp = n * (x * p1 - p0) / (x * x - 1.0);
-      const double dx = p1 / dp;
-      x -= dx;
-      if (std::fabs(dx) < 1e-17) break;
-    }
-    r.x[static_cast<size_t>(i - 1)] = 0.5 * (1.0 - x);
-    r.w[static_cast<size_t>(i - 1)] = 1.0 / ((1.0 - x * x) * dp * dp);
-  }
-  return r;
-}
-
-const DoubleRule& spanRule(int n) {
-  static const DoubleRule r9 = makeSpanRule(kSpanGauss - 1), r10 = makeSpanRule(kSpanGauss);
-  return n == kSpanGauss ? r10 : r9;
-}
-
-bool converged(double fine, double coarse) {
-  return std::fabs(fine - coarse) <= kSpanRelTol * std::fabs(fine) || !std::isfinite(fine);
-}
 
 // |C'| over [a, a + h] by the 10-point rule, halved while the 9-point rule
 // disagrees; false when a sample cannot be evaluated.
@@ -1094,8 +1222,13 @@ void CRV_LENGTH(int32_t* curve, float* length) {
     *length = cached;
     return;
   }
-  const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
-  CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+  const double exact = SgmCurveLengthBySpans(curve);
+  if (exact >= 0.0) {
+    *length = static_cast<float>(exact);
+  } else {
+    const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
+    CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+  }
   setCacheWord(curve, 20, *length);
 }
 
@@ -1104,8 +1237,13 @@ void CRV_LENGTH_RANGE(int32_t* curve, const float* f0, const float* f1, float* l
   const float s0 = cacheWord(curve, 18), s1 = cacheWord(curve, 19);
   setCacheWord(curve, 18, s0 + *f0 * (s1 - s0));
   setCacheWord(curve, 19, s0 + *f1 * (s1 - s0));
-  const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
-  CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+  const double exact = SgmCurveLengthBySpans(curve);
+  if (exact >= 0.0) {
+    *length = static_cast<float>(exact);
+  } else {
+    const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
+    CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+  }
   curve[18] = w18, curve[19] = w19;
 }
 

@@ -179,7 +179,8 @@ void SRF_TRIM_SPAN_INTEG_FIELD(const int32_t* blob, const float* work, const int
 // A whole surface with every sample weighted by the field: a trimmed one
 // (forms 1002, 1010, 1030 after references) by SRF_INTEG_SPANS_FIELD
 // (status 1 for a face without readable trimming data), any other one over
-// k x k equal cells of its unit square (v cells outermost), stopping at the
+// k x k equal cells of every rectangle between its break values
+// (SURFACE_BREAK_POINTS, as SRF_INTEGRATE; v cells outermost), stopping at the
 // first failed field evaluation with its status.
 void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* k, const int* m,
                    const int* field, const float* matrix, float* sums, int* status);

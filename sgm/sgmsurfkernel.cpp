@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
 
+#include "geom/eval/sgmsurfbreaks.h"
 #include "geom/eval/sgmsurffoot.h"
 #include "sgm/sgmsurfkernel.h"
 #include "sgm/sgmsurface.h"
+#include "utilities/memory/mempool.h"
 
 namespace {
 
@@ -89,14 +93,16 @@ KernelTols kernelTolsOf(KernelSet set, const double* point, const int32_t* blob,
 
 // Start from the foot point in closed form on analytic surfaces where it
 // lies on the bounded surface; otherwise by sampling the surface: the
-// nearest of an 11 x 11 grid; (0.5, 0.5) when no sample evaluates.
+// nearest of an 11 x 11 grid of cell centres, none on an edge, so that the
+// first step is not held by the square's bounds; (0.5, 0.5) when no sample
+// evaluates.
 void kernelStartPoints(const double* point, const int32_t* blob, double* u, double* v) {
   if (SgmAnalyticFootPoint(blob, point, u, v)) return;
   *u = *v = 0.5;
   double best = HUGE_VAL;
   for (int j = 0; j < kKernelStartSteps; ++j)
     for (int i = 0; i < kKernelStartSteps; ++i) {
-      const double su = i / 10.0, sv = j / 10.0;
+      const double su = (i + 0.5) / kKernelStartSteps, sv = (j + 0.5) / kKernelStartSteps;
       double w[SGM_SURFACE_RESULT_DOUBLES];
       int st = 0;
       SrfevlDbl(blob, su, sv, 0, w, &st);
@@ -191,6 +197,365 @@ void kernelSeamSide(const double* point, const int32_t* blob, int direction, dou
   }
 }
 
+// ---- Nearest point on the bounded parameter square ----------------------
+
+constexpr int kRefineIterations = 100;
+constexpr int kRefineStarts = 8;
+constexpr int kRefineSpanSamples = 4;
+constexpr int kRefineMinValues = 33;
+constexpr int kRefineMaxValues = 241;
+constexpr int kRefineBreakRoom = 2 * 1000 + 4;
+// Doubles a grid sample keeps.
+constexpr int kRefineRecord = 12;
+
+struct RefinePoint {
+  double u = 0.0, v = 0.0, f = HUGE_VAL;  // f: squared distance
+};
+
+// Puts a parameter back on the square: wrapped in a closed direction,
+// clamped in an open one.
+double refineOnSquare(double t, bool closed) {
+  if (closed) {
+    t -= std::floor(t);
+    return t;
+  }
+  return std::clamp(t, 0.0, 1.0);
+}
+
+// Order-3 evaluation (point, normal, S_u, S_v, S_uu, S_vv, S_uv) and the
+// squared distance; false when the surface does not evaluate there.
+bool refineEvaluate(const double* point, const int32_t* blob, double u, double v, double* w, double* f) {
+  int st = 0;
+  SrfevlDbl(blob, u, v, 3, w, &st);
+  if (st == 1) return false;
+  const double d[3] = {w[0] - point[0], w[1] - point[1], w[2] - point[2]};
+  *f = kernelDot(d, d);
+  return std::isfinite(*f);
+}
+
+// Projected Newton descent of the squared distance from (u, v) on the
+// square: directions held at an open edge by a gradient that points out of
+// the square stay there, the others take the Newton step of the free
+// variables (a scaled gradient step where the Hessian is not positive), and
+// every step is shortened to at most cap (u, v) and halved until the
+// distance drops. Ends at a point no nearby point of the square improves on.
+RefinePoint refineLocal(const double* point, const int32_t* blob, const bool* closed, const double* cap, double u,
+                        double v) {
+  RefinePoint out;
+  double w[SGM_SURFACE_RESULT_DOUBLES] = {}, f = 0.0;
+  u = refineOnSquare(u, closed[0]), v = refineOnSquare(v, closed[1]);
+  if (!refineEvaluate(point, blob, u, v, w, &f)) return out;
+  for (int it = 0; it < kRefineIterations; ++it) {
+    const double d[3] = {w[0] - point[0], w[1] - point[1], w[2] - point[2]};
+    const double* su = w + 6;
+    const double* sv = w + 9;
+    const double g[2] = {kernelDot(su, d), kernelDot(sv, d)};
+    const double juu = kernelDot(su, su), juv = kernelDot(su, sv), jvv = kernelDot(sv, sv);
+    const double h[3] = {juu + kernelDot(w + 12, d), juv + kernelDot(w + 18, d), jvv + kernelDot(w + 15, d)};
+    const double at[2] = {u, v};
+    bool free[2];
+    for (int k = 0; k < 2; ++k) free[k] = closed[k] || !((at[k] <= 0.0 && g[k] > 0.0) || (at[k] >= 1.0 && g[k] < 0.0));
+    double p[2] = {0.0, 0.0};
+    const double scale[2] = {std::max(juu, 1e-300), std::max(jvv, 1e-300)};
+    if (free[0] && free[1]) {
+      const double det = h[0] * h[2] - h[1] * h[1];
+      if (h[0] > 0.0 && det > 1e-12 * h[0] * h[2]) {
+        p[0] = -(h[2] * g[0] - h[1] * g[1]) / det;
+        p[1] = -(h[0] * g[1] - h[1] * g[0]) / det;
+      } else {
+        p[0] = -g[0] / scale[0], p[1] = -g[1] / scale[1];
+      }
+    } else {
+      for (int k = 0; k < 2; ++k) {
+        if (!free[k]) continue;
+        const double hk = k == 0 ? h[0] : h[2];
+        p[k] = -g[k] / (hk > 0.0 ? hk : scale[k]);
+      }
+    }
+    if (g[0] * p[0] + g[1] * p[1] >= 0.0)
+      for (int k = 0; k < 2; ++k) p[k] = free[k] ? -g[k] / scale[k] : 0.0;
+    const double big = std::max(std::fabs(p[0]), std::fabs(p[1]));
+    // Converged: a step below the parameter's resolution at this size.
+    if (!(big > 1e-13)) break;
+    const double over = std::max(std::fabs(p[0]) / cap[0], std::fabs(p[1]) / cap[1]);
+    if (over > 1.0)
+      for (double& c : p) c /= over;
+    bool moved = false;
+    double wn[SGM_SURFACE_RESULT_DOUBLES];
+    for (double alpha = 1.0; alpha > 1e-6; alpha *= 0.5) {
+      const double un = refineOnSquare(u + alpha * p[0], closed[0]), vn = refineOnSquare(v + alpha * p[1], closed[1]);
+      if (un == u && vn == v) break;
+      double fn = 0.0;
+      if (refineEvaluate(point, blob, un, vn, wn, &fn) && fn < f) {
+        u = un, v = vn, f = fn, moved = true;
+        std::copy(wn, wn + SGM_SURFACE_RESULT_DOUBLES, w);
+        break;
+      }
+    }
+    // A crease (a knot of a first-order direction) stops the descent while
+    // the step is still long: shorter and shorter moves in the eight
+    // directions of the square.
+    for (double delta = 1e-3; !moved && big > 1e-9 && delta > 1e-10; delta *= 0.1)
+      for (int k = 0; k < 8 && !moved; ++k) {
+        static const int dir[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+        const double un = refineOnSquare(u + delta * dir[k][0], closed[0]);
+        const double vn = refineOnSquare(v + delta * dir[k][1], closed[1]);
+        double fn = 0.0;
+        if ((un != u || vn != v) && refineEvaluate(point, blob, un, vn, wn, &fn) && fn < f) {
+          u = un, v = vn, f = fn, moved = true;
+          std::copy(wn, wn + SGM_SURFACE_RESULT_DOUBLES, w);
+        }
+      }
+    if (!moved) break;
+  }
+  out.u = u, out.v = v, out.f = f;
+  return out;
+}
+
+// The parameter values of one direction at which the surface is sampled:
+// every definition span cut into equal parts, at least kRefineMinValues
+// values in all; a long list keeps every k-th break.
+std::vector<double> refineValues(const float* breaks, int n) {
+  std::vector<double> b;
+  for (int i = 0; i < n; ++i) {
+    const double x = breaks[i];
+    if (x >= 0.0 && x <= 1.0 && (b.empty() || x > b.back())) b.push_back(x);
+  }
+  if (b.empty() || b.front() > 0.0) b.insert(b.begin(), 0.0);
+  if (b.back() < 1.0) b.push_back(1.0);
+  const int spans = static_cast<int>(b.size()) - 1;
+  if (spans > kRefineMaxValues - 1) {
+    const int every = (spans + kRefineMaxValues - 2) / (kRefineMaxValues - 1);
+    std::vector<double> kept;
+    for (int i = 0; i < spans; i += every) kept.push_back(b[static_cast<size_t>(i)]);
+    kept.push_back(1.0);
+    b.swap(kept);
+  }
+  const int n2 = static_cast<int>(b.size()) - 1;
+  int per = std::max(1, std::min(kRefineSpanSamples, (kRefineMaxValues - 1) / n2));
+  if (n2 * per < kRefineMinValues - 1) per = (kRefineMinValues - 2) / n2 + 1;
+  std::vector<double> out;
+  for (int i = 0; i < n2; ++i)
+    for (int k = 0; k < per; ++k)
+      out.push_back(b[static_cast<size_t>(i)] + (b[static_cast<size_t>(i) + 1] - b[static_cast<size_t>(i)]) * k / per);
+  out.push_back(1.0);
+  return out;
+}
+
+// The surface sampled on its definition spans: the values of both
+// directions and, per sample (v outer, u inner), the point, S_u, S_v and
+// the lengths of S_uu, S_uv and S_vv; ok is 0 where the surface does not
+// evaluate.
+struct RefineGrid {
+  std::vector<int32_t> words;
+  std::vector<double> us, vs, rec;
+  std::vector<char> ok;
+};
+
+bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
+  try {
+    std::vector<float> list(kRefineBreakRoom, 0.0f);
+    const int room = kRefineBreakRoom;
+    int nu = 0, nv = 0;
+    MemWordIndex kept = 0;
+    SURFACE_SAMPLE_ARRAYS(blob, &room, list.data(), &nu, &nv, &kept);
+    if (kept != 0) MEM_FREE_REAL(&kept);
+    if (nu < 2 || nv < 2 || nu + nv > room) nu = nv = 2, list = {0.0f, 1.0f, 0.0f, 1.0f};
+    g->us = refineValues(list.data(), nu);
+    g->vs = refineValues(list.data() + nu, nv);
+    const size_t n = g->us.size() * g->vs.size();
+    g->rec.assign(kRefineRecord * n, 0.0);
+    g->ok.assign(n, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  size_t at = 0;
+  for (double v : g->vs)
+    for (double u : g->us) {
+      double w[SGM_SURFACE_RESULT_DOUBLES];
+      int st = 0;
+      SrfevlDbl(blob, u, v, 3, w, &st);
+      bool fine = st != 1;
+      for (int c = 0; c < SGM_SURFACE_RESULT_DOUBLES && fine; ++c) fine = std::isfinite(w[c]);
+      if (fine) {
+        double* r = &g->rec[kRefineRecord * at];
+        std::copy(w, w + 3, r);
+        std::copy(w + 6, w + 12, r + 3);
+        r[9] = kernelLen(w + 12), r[10] = kernelLen(w + 18), r[11] = kernelLen(w + 15);
+        g->ok[at] = 1;
+      }
+      ++at;
+    }
+  return true;
+}
+
+// Forms whose evaluation depends on the blob's own words alone: their
+// sample grids are kept for the next queries on the same surface.
+bool refineGridCacheable(const int32_t* blob) {
+  switch (blob[0]) {
+    case SGM_SURFACE_FORM_BSPLINE:
+    case SGM_SURFACE_FORM_POWER_GRID:
+    case SGM_SURFACE_FORM_POWER_SPLINE:
+      return blob[1] > 0 && blob[1] <= (1 << 20);
+    default:
+      return false;
+  }
+}
+
+constexpr int kRefineGridEntries = 4;
+
+// The sample grid of the surface: a kept one when the same surface was
+// sampled before, else sampled now; null when it cannot be held.
+const RefineGrid* refineGridOf(const int32_t* blob, RefineGrid* scratch) {
+  if (!refineGridCacheable(blob)) return refineGridBuild(blob, scratch) ? scratch : nullptr;
+  thread_local std::vector<RefineGrid> entries(kRefineGridEntries);
+  thread_local int next = 0;
+  const size_t n = static_cast<size_t>(blob[1]);
+  for (const RefineGrid& e : entries)
+    if (e.words.size() == n && std::memcmp(e.words.data(), blob, n * sizeof(int32_t)) == 0) return &e;
+  RefineGrid& e = entries[static_cast<size_t>(next)];
+  next = (next + 1) % kRefineGridEntries;
+  e.words.clear();
+  if (!refineGridBuild(blob, &e)) return nullptr;
+  try {
+    e.words.assign(blob, blob + n);
+  } catch (const std::bad_alloc&) {
+    e.words.clear();
+  }
+  return &e;
+}
+
+// The nearest point of the bounded square: every sample of the grid moved
+// by one linearised step towards the point within its cell (halfway to the
+// neighbouring samples), the lowest local minima of the predicted
+// distances and the lowest samples that are no neighbours of one another
+// refined by refineLocal, and the best of those and of the refined from.
+RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* closed, double u0, double v0) {
+  RefineGrid scratch;
+  const RefineGrid* g = refineGridOf(blob, &scratch);
+  if (g == nullptr) {
+    const double cap[2] = {0.25, 0.25};
+    return refineLocal(point, blob, closed, cap, u0, v0);
+  }
+  const std::vector<double>& us = g->us;
+  const std::vector<double>& vs = g->vs;
+  const int nu = static_cast<int>(us.size()), nv = static_cast<int>(vs.size());
+  // Steps of at most two sample cells, so that a descent stays near the
+  // basin it starts in.
+  const double cap[2] = {2.0 / (nu - 1), 2.0 / (nv - 1)};
+  RefinePoint best = refineLocal(point, blob, closed, cap, u0, v0);
+  std::vector<double> f, cu, cv, low;
+  try {
+    f.assign(g->ok.size(), HUGE_VAL), cu.assign(g->ok.size(), 0.0), cv.assign(g->ok.size(), 0.0);
+    low.assign(g->ok.size(), 0.0);
+  } catch (const std::bad_alloc&) {
+    return best;
+  }
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      const size_t at = static_cast<size_t>(j) * nu + i;
+      const double u = us[static_cast<size_t>(i)], v = vs[static_cast<size_t>(j)];
+      cu[at] = u, cv[at] = v;
+      if (!g->ok[at]) continue;
+      const double* e = &g->rec[kRefineRecord * at];
+      const double* su = e + 3;
+      const double* sv = e + 6;
+      const double d[3] = {point[0] - e[0], point[1] - e[1], point[2] - e[2]};
+      f[at] = kernelDot(d, d);
+      // No point of the cell (halfway to the neighbouring samples) is
+      // nearer than low: the distance to the ball that holds the cell and
+      // to the tangent plane, less twice the second-order bound on the
+      // surface's departure from that plane.
+      {
+        const double hu = std::max(i > 0 ? 0.5 * (u - us[static_cast<size_t>(i) - 1]) : 0.0,
+                                   i + 1 < nu ? 0.5 * (us[static_cast<size_t>(i) + 1] - u) : 0.0);
+        const double hv = std::max(j > 0 ? 0.5 * (v - vs[static_cast<size_t>(j) - 1]) : 0.0,
+                                   j + 1 < nv ? 0.5 * (vs[static_cast<size_t>(j) + 1] - v) : 0.0);
+        const double bend = e[9] * hu * hu + 2.0 * e[10] * hu * hv + e[11] * hv * hv;
+        const double reach = kernelLen(su) * hu + kernelLen(sv) * hv + bend;
+        double nrm[3];
+        kernelCross(su, sv, nrm);
+        const double ln = kernelLen(nrm);
+        const double plane = ln > 0.0 ? std::fabs(kernelDot(nrm, d)) / ln - bend : 0.0;
+        low[at] = std::max({0.0, std::sqrt(f[at]) - reach, plane});
+      }
+      const double a = kernelDot(su, su), b = kernelDot(su, sv), c = kernelDot(sv, sv);
+      const double ru = kernelDot(su, d), rv = kernelDot(sv, d), det = a * c - b * b;
+      if (!(det > 1e-12 * a * c)) continue;
+      const double ulo = i > 0 ? 0.5 * (us[static_cast<size_t>(i) - 1] + u) : u;
+      const double uhi = i + 1 < nu ? 0.5 * (us[static_cast<size_t>(i) + 1] + u) : u;
+      const double vlo = j > 0 ? 0.5 * (vs[static_cast<size_t>(j) - 1] + v) : v;
+      const double vhi = j + 1 < nv ? 0.5 * (vs[static_cast<size_t>(j) + 1] + v) : v;
+      const double du = std::clamp((ru * c - rv * b) / det, ulo - u, uhi - u);
+      const double dv = std::clamp((rv * a - ru * b) / det, vlo - v, vhi - v);
+      const double r[3] = {d[0] - du * su[0] - dv * sv[0], d[1] - du * su[1] - dv * sv[1],
+                           d[2] - du * su[2] - dv * sv[2]};
+      const double y = kernelDot(r, r);
+      if (y < f[at]) f[at] = y, cu[at] = u + du, cv[at] = v + dv;
+    }
+  // Samples no neighbour undercuts (neighbours across a closed seam count).
+  std::vector<std::pair<double, int>> minima;
+  const auto valueAt = [&](int i, int j) -> double {
+    if (closed[0]) i = (i % (nu - 1) + (nu - 1)) % (nu - 1);
+    if (closed[1]) j = (j % (nv - 1) + (nv - 1)) % (nv - 1);
+    if (i < 0 || i >= nu || j < 0 || j >= nv) return HUGE_VAL;
+    return f[static_cast<size_t>(j) * nu + i];
+  };
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      const double x = f[static_cast<size_t>(j) * nu + i];
+      if (!std::isfinite(x)) continue;
+      bool low = true;
+      for (int b = -1; b <= 1 && low; ++b)
+        for (int a = -1; a <= 1 && low; ++a)
+          if ((a != 0 || b != 0) && valueAt(i + a, j + b) < x) low = false;
+      if (low) minima.emplace_back(x, j * nu + i);
+    }
+  const size_t starts = std::min<size_t>(minima.size(), kRefineStarts);
+  std::partial_sort(minima.begin(), minima.begin() + static_cast<std::ptrdiff_t>(starts), minima.end());
+  minima.resize(starts);
+  // Basins closer than the samples show no minimum of their own: the lowest
+  // samples that are no neighbours of one another start too.
+  std::vector<std::pair<double, int>> order;
+  for (size_t k = 0; k < f.size(); ++k)
+    if (std::isfinite(f[k])) order.emplace_back(f[k], static_cast<int>(k));
+  const size_t keep = std::min<size_t>(order.size(), 9 * kRefineStarts);
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
+  order.resize(keep);
+  std::vector<int> picked;
+  for (const auto& [x, idx] : order) {
+    if (picked.size() >= static_cast<size_t>(kRefineStarts)) break;
+    bool near = false;
+    for (int q : picked)
+      if (std::abs(q % nu - idx % nu) <= 1 && std::abs(q / nu - idx / nu) <= 1) near = true;
+    if (near) continue;
+    picked.push_back(idx);
+    minima.emplace_back(x, idx);
+  }
+  // Minima on two edges next to a corner share their samples: the lowest
+  // sample of each edge starts too.
+  for (int edge = 0; edge < 4; ++edge) {
+    const int count = edge < 2 ? nv : nu;
+    int pick = -1;
+    for (int k = 0; k < count; ++k) {
+      const int idx = edge == 0 ? k * nu : (edge == 1 ? k * nu + nu - 1 : (edge == 2 ? k : (nv - 1) * nu + k));
+      if (std::isfinite(f[static_cast<size_t>(idx)]) &&
+          (pick < 0 || f[static_cast<size_t>(idx)] < f[static_cast<size_t>(pick)]))
+        pick = idx;
+    }
+    if (pick >= 0) minima.emplace_back(f[static_cast<size_t>(pick)], pick);
+  }
+  // Lowest first; a start whose cell cannot hold a nearer point is left.
+  std::sort(minima.begin(), minima.end());
+  for (const auto& [x, i] : minima) {
+    const size_t idx = static_cast<size_t>(i);
+    if (low[idx] * low[idx] >= best.f) continue;
+    const RefinePoint r = refineLocal(point, blob, closed, cap, cu[idx], cv[idx]);
+    if (r.f < best.f) best = r;
+  }
+  return best;
+}
+
 class SrfKernel {
  public:
   SrfKernel(const double* point, const int32_t* blob, MemWordIndex grid, KernelSet set, double sizeTol = 0.0)
@@ -209,6 +574,29 @@ class SrfKernel {
       out = searchedPass();
     else
       out = callerPass(*u, *v);
+    // On the bounded square the answer is the nearest point: the search
+    // above ends on an edge or in the basin it started in.
+    const double d = kernelDistance(point_, out);
+    double ua = 0.0, va = 0.0;
+    if (!unbounded_ && d > tols_.A && SgmAnalyticFootPoint(blob_, point_, &ua, &va)) {
+      // The foot in closed form lies on the bounded surface: it is the
+      // nearest point.
+      const KernelEval e = kernelEvaluate(blob_, ua, va);
+      if (kernelDistance(point_, e) < d) {
+        out = e;
+        const double ln = kernelLen(out.n());
+        if (ln > tols_.T)
+          for (int c = 3; c < 6; ++c) out.r[c] /= ln;
+      }
+    } else if (!unbounded_ && d > tols_.A) {
+      const RefinePoint r = refineNearest(point_, blob_, closed_, out.u, out.v);
+      if (std::sqrt(r.f) < d) {
+        out = kernelEvaluate(blob_, r.u, r.v);
+        const double ln = kernelLen(out.n());
+        if (ln > tols_.T)
+          for (int c = 3; c < 6; ++c) out.r[c] /= ln;
+      }
+    }
     *u = out.u, *v = out.v;
     std::copy(out.r, out.r + 12, result);
   }

@@ -31,3 +31,13 @@ void CrvNearestParamBrentDbl(const double* point, const int32_t* curve, double a
 // point in out (3 doubles). Returns 0; the evaluator's non-zero status when
 // the curve gives no point at t (out then holds what the evaluator left).
 int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, double* out);
+
+// The parameter of the curve's nearest point to point over [0, 1]: every
+// span between the count break values (ascending; those outside (0, 1)
+// are left out) sampled at least four times and 64 times in all, the
+// lowest local minima of the samples and from refined by a Newton descent
+// of the squared distance (second derivatives, steps halved until the
+// distance drops, an end held while the slope points out of the range).
+// from is returned when nothing evaluates.
+double CrvNearestParamOverSpans(const double* point, const int32_t* curve, const double* breaks, int count,
+                                double from);

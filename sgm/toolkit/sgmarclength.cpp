@@ -7,58 +7,17 @@
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
-#include "geom/build/knotbreaks.h"
 #include "geom/build/spansample.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmcurveforms.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/toolkit/sgmtkreport.h"
 
 namespace {
 
 constexpr int kArcCapacity = 1000;
-constexpr int kArcSubIntervals = 4;
-
-// Nine-point Gauss-Legendre rule on [-1, 1].
-constexpr double kArcGaussX[9] = {
-    -0.9681602395076261, -0.8360311073266358, -0.6133714327005904, -0.3242534234038089, 0.0,
-    0.3242534234038089,  0.6133714327005904,  0.8360311073266358,  0.9681602395076261};
-constexpr double kArcGaussW[9] = {0.0812743883615744, 0.1806481606948574, 0.2606106964029354,
-                                  0.3123470770400029, 0.3302393550012598, 0.3123470770400029,
-                                  0.2606106964029354, 0.1806481606948574, 0.0812743883615744};
-
-// The normalised parameters at which the curve's smoothness may break:
-// composite member joints, equal pieces, turning knots; 0 and 1 at the ends.
-std::vector<double> arcCurveJoints(const int32_t* blob) {
-  std::vector<double> j = {0.0};
-  const int form = blob[GEOM_BLOB_FORM];
-  const double w18 = GeomBlobReal(blob, 18), w19 = GeomBlobReal(blob, 19);
-  const double range = w19 - w18;
-  auto add = [&](double own) {
-    if (range == 0.0) return;
-    const double t = (own - w18) / range;
-    if (t > 1e-6 && t < 1.0 - 1e-6) j.push_back(t);
-  };
-  if (form == SGM_CURVE_FORM_COMPOSITE) {
-    std::vector<const int32_t*> members;
-    SgmCurveCompositeMembers(blob, &members);
-    const int n = static_cast<int>(members.size());
-    const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
-    for (int k = 2; k <= n; ++k) add(GeomBlobReal(data, k));
-  } else if (form == SGM_CURVE_FORM_DOUBLE_POLY) {
-    const int m = blob[blob[GEOM_BLOB_BODY_START] - 1];
-    for (int k = 1; k < m && m <= 100000; ++k) add(static_cast<double>(k) / m);
-  } else if (form == SGM_CURVE_FORM_NURBS || form == SGM_CURVE_FORM_POLY) {
-    std::vector<float> list(GEOM_KNOT_BREAKPOINTS_MAX + 2);
-    int nb = 0;
-    CURVE_KNOT_BREAKPOINTS(blob, &nb, list.data());
-    for (int i = 1; i + 1 < nb; ++i) add(list[static_cast<std::size_t>(i)]);
-  }
-  j.push_back(1.0);
-  std::sort(j.begin(), j.end());
-  return j;
-}
 
 // The curve's point at t (order 0); the evaluator's status.
 int arcPointAt(const int32_t* blob, float t, float p[3]) {
@@ -145,21 +104,9 @@ float SgmCurveLengthFromBlob(int32_t* blob) {
   if (!SgmCurveFormDataFits(blob)) return -1.0f;
   const float cached = GeomBlobReal(blob, 20);
   if (cached >= 0.0f || std::isnan(cached)) return cached;
-  const std::vector<double> joints = arcCurveJoints(blob);
-  double length = 0.0;
-  double r[48];
-  for (std::size_t k = 0; k + 1 < joints.size(); ++k) {
-    const double a = joints[k], h = (joints[k + 1] - joints[k]) / kArcSubIntervals;
-    for (int i = 0; i < kArcSubIntervals; ++i)
-      for (int g = 0; g < 9; ++g) {
-        int st = 0;
-        const double t = a + h * (i + 0.5 + 0.5 * kArcGaussX[g]);
-        if (CrvevlDblBlocks(blob, 1) > 4) return -1.0f;
-        CrvevlDbl(blob, t, 1, r, &st);
-        if (st != 0) return -1.0f;
-        length += 0.5 * h * kArcGaussW[g] * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
-      }
-  }
+  // Every stored piece (knot span, segment, member) integrated on its own.
+  const double length = SgmCurveLengthBySpans(blob);
+  if (!(length >= 0.0)) return -1.0f;
   const float value = static_cast<float>(length);
   GeomBlobSetReal(blob, 20, value);
   return value;

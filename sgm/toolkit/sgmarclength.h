@@ -14,8 +14,8 @@
 #include <cstdint>
 
 // The length of a curve blob: word 20 when it is 0 or more (or not a
-// number); otherwise the integral of |C'(t)| between the curve's joints by
-// Gauss-Legendre quadrature, stored in word 20. -1 when the curve cannot be
+// number); otherwise the integral of |C'(t)| over every stored piece of the
+// curve (SgmCurveLengthBySpans), stored in word 20. -1 when the curve cannot be
 // evaluated (nothing stored).
 float SgmCurveLengthFromBlob(int32_t* blob);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
@@ -14,8 +16,22 @@
 
 namespace {
 
-// Signed arc length from a to b.
+// Signed arc length from a to b: the curve's range narrowed to [a, b] (in
+// the direction the blob runs) integrated over every span inside it; one
+// rule over [a, b] when that cannot be evaluated.
 float arcLength(const int32_t* curve, float a, float b) {
+  if (a == b) return 0.0f;
+  const float lo = std::min(a, b), hi = std::max(a, b);
+  float r0, r1;
+  std::memcpy(&r0, curve + 18, sizeof r0);
+  std::memcpy(&r1, curve + 19, sizeof r1);
+  const float d = r1 - r0;
+  const float w18 = curve[4] == 0 ? r0 + lo * d : r1 - hi * d, w19 = curve[4] == 0 ? r0 + hi * d : r1 - lo * d;
+  std::vector<int32_t> part(curve, curve + std::max(curve[1], 21));
+  std::memcpy(&part[18], &w18, sizeof w18);
+  std::memcpy(&part[19], &w19, sizeof w19);
+  const double length = SgmCurveLengthBySpans(part.data());
+  if (length >= 0.0) return static_cast<float>(a < b ? length : -length);
   const int n = 9, nvals = 1;
   float value = 0.0f;
   INTEG_CURVE_SPANS(curve, CRV_INTEGRAND_LENGTH, &n, &nvals, &a, &b, &value);

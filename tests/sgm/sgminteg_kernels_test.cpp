@@ -3,7 +3,9 @@
 // curves, against values worked by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -89,6 +91,49 @@ TEST(IntegKernels, WholeSurfacesWithAField) {
   INTEG_SURFACE(holed.data(), SRF_INTEGRAND_AREA, &n, &two, &one, &field, kIdentity, &sum, &status);
   EXPECT_EQ(status, 0);
   EXPECT_NEAR(sum, 0.24f * 1.5f, 1e-6);
+}
+
+TEST(IntegKernels, WholeSplineSurfaceWithAFieldOverEveryKnotSpan) {
+  FieldScope scope;
+  // A flat quadratic B-spline with random interior knots and increasing
+  // control values, x running over [x0, x1] with u alone and y over [y0, y1]
+  // with v alone: the rectangle's integral of x + 1 in closed form. Its
+  // speed breaks at every knot; each rectangle between knots is exact for
+  // the 9-point rule.
+  for (unsigned seed : {5u, 6u, 7u}) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> at(0.02, 0.98), step(0.1, 1.0);
+    const int k = 3, spans = 9, n = spans + k - 1;
+    auto knots = [&] {
+      std::vector<double> inner;
+      for (int i = 0; i < spans - 1; ++i) inner.push_back(geomtest::fl(at(g)));
+      std::sort(inner.begin(), inner.end());
+      std::vector<double> all(k, 0.0);
+      all.insert(all.end(), inner.begin(), inner.end());
+      all.insert(all.end(), k, 1.0);
+      return all;
+    };
+    const std::vector<double> uk = knots(), vk = knots();
+    std::vector<double> xs(1, 0.0), ys(1, 0.0);
+    for (int i = 1; i < n; ++i) xs.push_back(geomtest::fl(xs.back() + step(g)));
+    for (int i = 1; i < n; ++i) ys.push_back(geomtest::fl(ys.back() + step(g)));
+    std::vector<int32_t> data = {n, n, k, k, 0};
+    for (double x : uk) data.push_back(geomtest::word(x));
+    for (double x : vk) data.push_back(geomtest::word(x));
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) data.insert(data.end(), {geomtest::word(xs[i]), geomtest::word(ys[j]), 0});
+    const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, 1, 1, data);
+    const double x1 = xs.back(), y1 = ys.back();
+    const double want = x1 * y1 * (0.5 * x1 + 1.0);
+    const int points = 9, one = 1, field = 1;
+    for (int cells : {1, 2}) {
+      float sum = 0;
+      int status = -1;
+      INTEG_SURFACE(blob.data(), SRF_INTEGRAND_AREA, &points, &cells, &one, &field, kIdentity, &sum, &status);
+      EXPECT_EQ(status, 0);
+      EXPECT_NEAR(sum, want, 1e-6 * want) << seed << " " << cells;
+    }
+  }
 }
 
 TEST(IntegKernels, BreakCapacityByForm) {

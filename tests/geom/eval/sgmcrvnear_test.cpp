@@ -41,9 +41,9 @@ TEST(CurveNearestDbl, ArcsAgainstTheirAngles) {
       {&circle, -0.02, 3.2, 0.5, (2 * kPi - 0.02) / full},
       {&circle, 0.02, 3.2, 0.5, 0.02 / full},
       // Nearer the seam than both probes inside the end (0.005 and 0.001 of
-      // the range): the end itself.
-      {&circle, -0.003, 3.2, 0.5, 1.0},
-      {&circle, 0.002, 3.2, 0.5, 0.0},
+      // the range): still the nearest point, not the end.
+      {&circle, -0.003, 3.2, 0.5, (2 * kPi - 0.003) / full},
+      {&circle, 0.002, 3.2, 0.5, 0.002 / full},
       // Beyond the ends of a half circle: the ends exactly.
       {&upper, -0.5, 3.5, 0.5, 0.0},
       {&upper, half + 0.5, 2.5, 0.5, 1.0},

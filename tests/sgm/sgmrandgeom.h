@@ -1,0 +1,109 @@
+// Seeded random B-spline curves (form 102) and surfaces (form 1001) for the
+// comparisons with the modelling library: clamped knot vectors of orders 2
+// to 5 with random interior knots (gaps down to 1e-3), rational halves with
+// weights 0.4 to 2.5, random-walk control points for curves and jittered
+// grids with heights up to 1.2 for surfaces. The blob and the library's
+// geometry are built on the same single-precision data.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sgmocct.h"
+#include "sgmtestblobs.h"
+
+namespace sgmrand {
+
+using sgmocct::fl;
+using sgmocct::Pt;
+using sgmocct::word;
+
+// A clamped knot vector of n control points and order k on [0, 1] with
+// random interior knots at least 1e-3 apart.
+inline std::vector<double> randomKnots(std::mt19937& g, int n, int k) {
+  std::uniform_real_distribution<double> at(0.02, 0.98);
+  std::vector<double> inner;
+  for (int i = 0; i < n - k; ++i) inner.push_back(fl(at(g)));
+  std::sort(inner.begin(), inner.end());
+  for (size_t i = 1; i < inner.size(); ++i)
+    if (inner[i] - inner[i - 1] < 1e-3) inner[i] = fl(inner[i - 1] + 1e-3);
+  std::vector<double> knots(static_cast<size_t>(k), 0.0);
+  knots.insert(knots.end(), inner.begin(), inner.end());
+  knots.insert(knots.end(), static_cast<size_t>(k), 1.0);
+  return knots;
+}
+
+struct Curve {
+  std::string name;
+  std::vector<int32_t> blob;
+  Handle(Geom_BSplineCurve) occ;
+};
+
+inline Curve randomCurve(std::mt19937& g, int k, int spans, bool rational) {
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), weight(0.4, 2.5);
+  const int n = spans + k - 1;
+  const std::vector<double> knots = randomKnots(g, n, k);
+  std::vector<Pt> pts;
+  std::vector<double> w;
+  double x = 0.0;
+  for (int i = 0; i < n; ++i) {
+    x += 0.3 + 0.7 * std::fabs(unit(g));
+    pts.push_back({x, 1.5 * unit(g), 0.8 * unit(g)});
+    if (rational) w.push_back(weight(g));
+  }
+  const sgmocct::SplineCurve c = sgmocct::splineCurve(k, knots, pts, w);
+  std::vector<int32_t> blob(21, 0);
+  blob[0] = 102;
+  blob[5] = 22;
+  blob[18] = word(0.0f), blob[19] = word(1.0f), blob[20] = word(-1.0f);
+  blob.insert(blob.end(), c.data.begin(), c.data.end());
+  blob[1] = static_cast<int32_t>(blob.size());
+  return {"order " + std::to_string(k) + " spans " + std::to_string(spans) + (rational ? " rational" : ""), blob,
+          c.occ};
+}
+
+struct Surface {
+  std::string name;
+  std::vector<int32_t> blob;
+  Handle(Geom_BSplineSurface) occ;
+};
+
+// A jittered grid over about [0, 10] x [0, 8] with heights up to 1.2.
+inline Surface randomSurface(std::mt19937& g, int ku, int kv, int su, int sv, bool rational) {
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), weight(0.4, 2.5);
+  const int a = su + ku - 1, b = sv + kv - 1;
+  const std::vector<double> uk = randomKnots(g, a, ku), vk = randomKnots(g, b, kv);
+  std::vector<int32_t> data = {a, b, ku, kv, rational ? 1 : 0};
+  for (double x : uk) data.push_back(word(x));
+  for (double x : vk) data.push_back(word(x));
+  TColgp_Array2OfPnt poles(1, a, 1, b);
+  TColStd_Array2OfReal w(1, a, 1, b);
+  for (int j = 0; j < b; ++j)
+    for (int i = 0; i < a; ++i) {
+      const double wt = rational ? fl(weight(g)) : 1.0;
+      if (rational) data.push_back(word(wt));
+      w.SetValue(i + 1, j + 1, wt);
+    }
+  for (int j = 0; j < b; ++j)
+    for (int i = 0; i < a; ++i) {
+      const double x = fl(i * (10.0 / a) + 0.2 * unit(g)), y = fl(j * (8.0 / b) + 0.2 * unit(g)), z = fl(1.2 * unit(g));
+      data.insert(data.end(), {word(x), word(y), word(z)});
+      poles.SetValue(i + 1, j + 1, gp_Pnt(x, y, z));
+    }
+  TColStd_Array1OfReal uks(1, 1), vks(1, 1);
+  TColStd_Array1OfInteger ums(1, 1), vms(1, 1);
+  sgmocct::splitKnots(uk, uks, ums);
+  sgmocct::splitKnots(vk, vks, vms);
+  Surface s;
+  s.name = "orders " + std::to_string(ku) + "x" + std::to_string(kv) + " spans " + std::to_string(su) + "x" +
+           std::to_string(sv) + (rational ? " rational" : "");
+  s.blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, 1, 1, data);
+  s.occ = rational ? new Geom_BSplineSurface(poles, w, uks, vks, ums, vms, ku - 1, kv - 1)
+                   : new Geom_BSplineSurface(poles, uks, vks, ums, vms, ku - 1, kv - 1);
+  return s;
+}
+
+}  // namespace sgmrand
