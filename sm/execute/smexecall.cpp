@@ -709,8 +709,36 @@ void smExeCallByName(const char* name, int argc, SmValue* args, SmValue* out) {
 }
 
 // A name's built-in for the general call path; sys_call takes that path.
+namespace {
+
+// What a name found, kept while the registry stays as it was: by the
+// name's address, and only for the same text at that address.
+struct SmBuiltinAnswer {
+  const char* name;
+  unsigned generation;
+  SmBltEntry* builtin;
+  char text[SM_BLT_NAME];
+};
+constexpr int SM_BUILTIN_ANSWERS = 256;
+SmBuiltinAnswer smBuiltinAnswers[SM_BUILTIN_ANSWERS];
+
+}  // namespace
+
 SmBltEntry* smExeFindBuiltin(const char* name) {
-  return StrCmpNoCase(name, "sys_call") == 0 ? nullptr : SmBltEntryFind(name);
+  if (!name) return nullptr;
+  SmBuiltinAnswer& a = smBuiltinAnswers[(reinterpret_cast<std::uintptr_t>(name) >> 3) % SM_BUILTIN_ANSWERS];
+  const unsigned generation = SmBltGeneration();
+  if (a.name == name && a.generation == generation && std::strcmp(a.text, name) == 0) return a.builtin;
+  SmBltEntry* builtin = StrCmpNoCase(name, "sys_call") == 0 ? nullptr : SmBltEntryFind(name);
+  // A name too long for a built-in finds none, and is not kept.
+  const size_t length = std::strlen(name);
+  if (length < sizeof a.text) {
+    a.name = name;
+    a.generation = generation;
+    a.builtin = builtin;
+    std::memcpy(a.text, name, length + 1);
+  }
+  return builtin;
 }
 
 // The built-in a call site's name finds, searched once per site and frame.

@@ -3,6 +3,39 @@
 // and the debugging options and memory checks.
 #include "sm/execute/smexeframe.h"
 
+namespace {
+
+// Nodes of temporaries kept for reuse, so that listing a temporary seldom
+// allocates: a statement lists a few, and they are freed at its end.
+constexpr int SM_TEMP_POOL = 256;
+SmTempNode smTempPool[SM_TEMP_POOL];
+SmTempNode* smTempPoolFree = nullptr;
+bool smTempPoolLinked = false;
+
+SmTempNode* smExeTempNodeTake() {
+  if (!smTempPoolLinked) {
+    for (int i = 0; i < SM_TEMP_POOL; ++i) smTempPool[i].next = i + 1 < SM_TEMP_POOL ? &smTempPool[i + 1] : nullptr;
+    smTempPoolFree = smTempPool;
+    smTempPoolLinked = true;
+  }
+  if (SmTempNode* node = smTempPoolFree) {
+    smTempPoolFree = node->next;
+    return node;
+  }
+  return static_cast<SmTempNode*>(MEM_ALLOC(MEM_APPL_SM, sizeof(SmTempNode)));
+}
+
+void smExeTempNodeGive(SmTempNode* node) {
+  if (node >= smTempPool && node < smTempPool + SM_TEMP_POOL) {
+    node->next = smTempPoolFree;
+    smTempPoolFree = node;
+  } else {
+    MEM_FREE(MEM_APPL_SM, node);
+  }
+}
+
+}  // namespace
+
 void smExeFreeTemps(SmTempNode*& list) {
   while (list) {
     SmTempNode* next = list->next;
@@ -14,7 +47,7 @@ void smExeFreeTemps(SmTempNode*& list) {
     }
     if (list->block && (list->kind == 1 || list->kind == 3 || list->kind == 5 || list->kind == 6))
       MEM_FREE(MEM_APPL_SM, list->block);
-    MEM_FREE(MEM_APPL_SM, list);
+    smExeTempNodeGive(list);
     list = next;
   }
 }
@@ -164,7 +197,7 @@ void smExeCopyOut(SmValue* source, SmValue* result) {
 
 void SmExeTempAdd(int level, int kind, void* block) {
   SmExeState& e = smExe();
-  SmTempNode* node = static_cast<SmTempNode*>(MEM_ALLOC(MEM_APPL_SM, sizeof(SmTempNode)));
+  SmTempNode* node = smExeTempNodeTake();
   if (!node) {
     SmMsgCode(104, 7000065);
     return;
