@@ -129,6 +129,23 @@ inline SmControl* smCtlFind(SmFrame& f, int kind, int offset) {
   return best;
 }
 
+// The record of a construct starting at `start`: the one made before, or a
+// free one made for it; null when every record is in use.
+inline SmControl* smCtlTake(SmFrame& f, int kind, int start) {
+  SmControl* free = nullptr;
+  for (int i = 0; i < f.controlCount; ++i) {
+    SmControl& c = f.controls[i];
+    if (c.kind == kind && c.start == start) return &c;
+    if (!c.kind && !free) free = &c;
+  }
+  if (!free) return nullptr;
+  std::memset(free, 0, sizeof *free);
+  free->kind = kind;
+  free->start = start;
+  free->end = 999999999;
+  return free;
+}
+
 // True when the FOR loop variable's value (integer or real bits) has
 // passed the limit in the direction of the step.
 inline bool smExeForDone(const SmControl& c, std::int32_t word) {

@@ -156,21 +156,9 @@ void smStackPopAny(SmValue* cell) {
 }
 
 SmControl* smCtlCreate(SmFrame& f, int kind, int start) {
-  SmControl* free = nullptr;
-  for (int i = 0; i < f.controlCount; ++i) {
-    SmControl& c = f.controls[i];
-    if (c.kind == kind && c.start == start) return &c;
-    if (!c.kind && !free) free = &c;
-  }
-  if (!free) {
-    SmMsgCode(104, 7000025);
-    return nullptr;
-  }
-  std::memset(free, 0, sizeof *free);
-  free->kind = kind;
-  free->start = start;
-  free->end = 999999999;
-  return free;
+  SmControl* c = smCtlTake(f, kind, start);
+  if (!c) SmMsgCode(104, 7000025);
+  return c;
 }
 
 SmValue* smFrameSymbol(SmFrame& f, int id) {

@@ -391,6 +391,18 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         d.v.i = SmCodeReadInt32(operand);
         if (inCode(d.v.i)) d.handler = &&endFor;
         break;
+      case SM_OPR_FOR_EQUAL:
+        d.v.i = SmCodeReadInt16(operand);
+        d.handler = &&forEqual;
+        break;
+      case SM_OPR_FOR_INIT:
+        d.handler = &&forInit;
+        break;
+      case SM_OPR_FOR_TO:
+      case SM_OPR_FOR_BY:
+        d.v.i = code[pc];
+        d.handler = &&forLimit;
+        break;
       case SM_OPR_IF_THEN:
       case SM_OPR_ELSE_IF_THEN:
       case SM_OPR_WHILE:
@@ -1055,6 +1067,60 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     checkRun = smNumNewRun();
     if (SM_EXE_PLAIN_STOPPED()) goto leave;
     SM_EXE_PLAIN_NEXT(0);
+  forEqual : {
+    // The record of the loop that starts after this instruction, made or
+    // found; with every record in use the general path reports it.
+    SmControl* c = smCtlTake(f, SM_CTL_FOR, static_cast<int>(ip - insns) + 3);
+    if (!c) goto leave;
+    c->id = ip->v.i;
+    // Records found before may no longer be the innermost.
+    forTest.at = endFor.at = nullptr;
+    SM_EXE_PLAIN_NEXT(3);
+  }
+  forInit : {
+    // The first value of a loop variable that is a local INTEGER or REAL
+    // scalar, from a number of its type, and the step 1 of that type.
+    SmControl* c = smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
+    SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
+    int type;
+    std::int32_t bits;
+    if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+        (variable->flags & SM_FLAG_READONLY) ||
+        (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL) || sp == base ||
+        !smExeSlotNumber(e, sp - 1, &type, &bits) || type != variable->dataType)
+      goto leave;
+    --sp;
+    variable->value.i = bits;
+    const float one = 1.0f;
+    if (type == SM_TYPE_REAL)
+      std::memcpy(&c->step, &one, 4);
+    else
+      c->step = 1;
+    c->type = type;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  forLimit : {
+    // The limit (TO) or the step (BY) of the loop, a number converted to
+    // the loop variable's type.
+    SmControl* c = smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
+    int type;
+    std::int32_t bits;
+    if (!c || sp == base || !smExeSlotNumber(e, sp - 1, &type, &bits)) goto leave;
+    --sp;
+    if (c->type == SM_TYPE_REAL) {
+      if (type != SM_TYPE_REAL) {
+        const float v = static_cast<float>(bits);
+        std::memcpy(&bits, &v, 4);
+      }
+    } else if (type == SM_TYPE_REAL) {
+      bits = SmRealToInteger(smExeBitsReal(bits));
+    }
+    if (ip->v.i == SM_OPR_FOR_TO)
+      c->limit = bits;
+    else
+      c->step = bits;
+    SM_EXE_PLAIN_NEXT(1);
+  }
   forTest : {
     if (forTest.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &forTest);
     SmControl* c = forTest.control;
