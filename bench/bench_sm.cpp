@@ -14,6 +14,13 @@
 // (`tools/deps.sh lua5.4 python3` installs both from Debian's packages).
 // Python is the system's own (/usr/bin/python3), not whichever comes first on
 // the search path.
+//
+// Loops of other shapes, each beside Lua and Python at two sizes, with the
+// goal of at most Lua's time: calls of a function with a FOR loop and a
+// STRING local; reads and writes of a 50 x 50 two-dimensional array; string
+// concatenation and comparison; calls of a function with GLOBAL and STATIC
+// variables, a local array and a line of output (which the benchmark
+// discards, as the other interpreters write theirs to /dev/null).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,12 +33,14 @@
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/symfunc/smsymb.h"
+#include "utilities/message/message.h"
 
 namespace {
 
 constexpr int kSmBenchArithIterations = 10000000;
 constexpr int kSmBenchStringIterations = 80000;
 constexpr int kSmBenchCallIterations = 1000000;
+constexpr int kSmBenchGridSweeps = 400;
 
 const char* const kSmBenchScript =
     "FUNCTION bench_arith(n)\n"
@@ -101,12 +110,75 @@ const char* const kSmBenchScript =
     "  s = s // \"ab\"\n"
     "END FOR\n"
     "RETURN str_length(s)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_looped(x)\n"
+    "INTEGER x, i, k = 0\n"
+    "STRING t[8]\n"
+    "t = \"ab\"\n"
+    "FOR (i = 1 TO 4)\n"
+    "  k = k + x * i\n"
+    "END FOR\n"
+    "RETURN k + str_length(t)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_looped(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + bench_looped(i), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_grid(n)\n"
+    "INTEGER n, s, i, j, g(50, 50)\n"
+    "FOR (s = 1 TO n)\n"
+    "  FOR (i = 1 TO 50)\n"
+    "    FOR (j = 1 TO 50)\n"
+    "      g(i, j) = mod(g(i, j) + g(j, i) + s, 1000)\n"
+    "    END FOR\n"
+    "  END FOR\n"
+    "END FOR\n"
+    "RETURN g(7, 9)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_strings(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "STRING a[16], b[16]\n"
+    "b = \"abcd\"\n"
+    "FOR (i = 1 TO n)\n"
+    "  a = b // \"ef\"\n"
+    "  IF (a == \"abcdef\") THEN\n"
+    "    k = k + 1\n"
+    "  END IF\n"
+    "  IF (a // \"g\" == b) THEN\n"
+    "    k = k - 1\n"
+    "  END IF\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_counter(x)\n"
+    "INTEGER x, a(4)\n"
+    "GLOBAL INTEGER bench_total\n"
+    "STATIC INTEGER calls\n"
+    "calls = calls + 1\n"
+    "a(mod(x, 4) + 1) = x\n"
+    "bench_total = mod(bench_total + a(mod(x, 4) + 1), 100000)\n"
+    "write_line(calls)\n"
+    "RETURN mod(calls, 7)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_general(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = k + bench_counter(i)\n"
+    "END FOR\n"
+    "RETURN k\n"
     "END FUNCTION\n";
+
+// Output lines of the script go nowhere.
+void smBenchDiscard(const char*) {}
 
 bool smBenchDefine() {
   static bool defined = false;
   if (!defined) {
     SmInit();
+    UiSetMessageHook(smBenchDiscard);
     SmExecString(kSmBenchScript, nullptr);
     defined = SmGetErrCounts(0) == 0;
   }
@@ -142,6 +214,16 @@ void BM_SmMixedCallLoop(benchmark::State& state) {
   smBenchScript(state, smBenchCall("bench_calls_mixed", state).c_str());
 }
 void BM_SmStringLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_string", state).c_str()); }
+void BM_SmLoopedCallLoop(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_calls_looped", state).c_str());
+}
+void BM_SmGridSweeps(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_grid", state).c_str()); }
+void BM_SmStringCompareLoop(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_strings", state).c_str());
+}
+void BM_SmGeneralCallLoop(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_calls_general", state).c_str());
+}
 
 // Runs a fixed command of another interpreter and times it by hand.
 void smBenchProcess(benchmark::State& state, const std::string& command) {
@@ -188,6 +270,49 @@ std::string smBenchLuaMixedCalls(long n) {
 std::string smBenchLuaString(long n) {
   return "lua5.4 -e 'local s = \"\" for i = 1, " + std::to_string(n) + " do s = s .. \"ab\" end' > /dev/null 2>&1";
 }
+std::string smBenchLuaLoopedCalls(long n) {
+  return "lua5.4 -e 'local function looped(x) local t = \"ab\" local k = 0 for i = 1, 4 do k = k + x * i end "
+         "return k + #t end local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = (k + looped(i)) % 100000 end' > /dev/null 2>&1";
+}
+std::string smBenchLuaGrid(long n) {
+  return "lua5.4 -e 'local g = {} for i = 1, 50 do g[i] = {} for j = 1, 50 do g[i][j] = 0 end end for s = 1, " +
+         std::to_string(n) +
+         " do for i = 1, 50 do for j = 1, 50 do g[i][j] = (g[i][j] + g[j][i] + s) % 1000 end end end' "
+         "> /dev/null 2>&1";
+}
+std::string smBenchLuaStrings(long n) {
+  return "lua5.4 -e 'local b = \"abcd\" local k = 0 for i = 1, " + std::to_string(n) +
+         " do local a = b .. \"ef\" if a == \"abcdef\" then k = k + 1 end if a .. \"g\" == b then k = k - 1 end end' "
+         "> /dev/null 2>&1";
+}
+std::string smBenchLuaGeneralCalls(long n) {
+  return "lua5.4 -e 'total = 0 local calls = 0 local function counter(x) local a = {0, 0, 0, 0} calls = calls + 1 "
+         "a[x % 4 + 1] = x total = (total + a[x % 4 + 1]) % 100000 io.write(calls, \"\\n\") return calls % 7 end "
+         "local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = k + counter(i) end' > /dev/null 2>&1";
+}
+std::string smBenchPyLoopedCalls(long n) {
+  return "/usr/bin/python3 -c 'def looped(x):\n  t = \"ab\"\n  k = 0\n  for i in range(1, 5):\n    k = k + x * i\n"
+         "  return k + len(t)\nk = 0\nfor i in range(1, " +
+         std::to_string(n + 1) + "):\n  k = (k + looped(i)) % 100000' > /dev/null 2>&1";
+}
+std::string smBenchPyGrid(long n) {
+  return "/usr/bin/python3 -c 'g = [[0] * 51 for i in range(51)]\nfor s in range(1, " + std::to_string(n + 1) +
+         "):\n  for i in range(1, 51):\n    for j in range(1, 51):\n"
+         "      g[i][j] = (g[i][j] + g[j][i] + s) % 1000' > /dev/null 2>&1";
+}
+std::string smBenchPyStrings(long n) {
+  return "/usr/bin/python3 -c 'b = \"abcd\"\nk = 0\nfor i in range(" + std::to_string(n) +
+         "):\n  a = b + \"ef\"\n  if a == \"abcdef\":\n    k = k + 1\n  if a + \"g\" == b:\n    k = k - 1' "
+         "> /dev/null 2>&1";
+}
+std::string smBenchPyGeneralCalls(long n) {
+  return "/usr/bin/python3 -c 'total = 0\ncalls = 0\ndef counter(x):\n  global total, calls\n  a = [0, 0, 0, 0]\n"
+         "  calls = calls + 1\n  a[x % 4] = x\n  total = (total + a[x % 4]) % 100000\n  print(calls)\n"
+         "  return calls % 7\nk = 0\nfor i in range(1, " +
+         std::to_string(n + 1) + "):\n  k = k + counter(i)' > /dev/null 2>&1";
+}
 std::string smBenchPyArith(long n) {
   return "/usr/bin/python3 -c 'k = 0\ns = 0.0\nfor i in range(1, " + std::to_string(n + 1) +
          "):\n  k = k + i % 7 * 3 - 1\n  s = s + 0.5 * i - k / 4.0' > /dev/null 2>&1";
@@ -211,6 +336,14 @@ void BM_LuaMixedCallLoop(benchmark::State& state) { smBenchProcess(state, smBenc
 void BM_LuaStringLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaString(state.range(0))); }
 void BM_PythonArithmeticLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyArith(state.range(0))); }
 void BM_PythonStringLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyString(state.range(0))); }
+void BM_LuaLoopedCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaLoopedCalls(state.range(0))); }
+void BM_PythonLoopedCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyLoopedCalls(state.range(0))); }
+void BM_LuaGridSweeps(benchmark::State& state) { smBenchProcess(state, smBenchLuaGrid(state.range(0))); }
+void BM_PythonGridSweeps(benchmark::State& state) { smBenchProcess(state, smBenchPyGrid(state.range(0))); }
+void BM_LuaStringCompareLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaStrings(state.range(0))); }
+void BM_PythonStringCompareLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyStrings(state.range(0))); }
+void BM_LuaGeneralCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaGeneralCalls(state.range(0))); }
+void BM_PythonGeneralCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyGeneralCalls(state.range(0))); }
 
 }  // namespace
 
@@ -293,5 +426,25 @@ BENCHMARK(BM_PythonStringLoop)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();
+
+// The shapes below at two sizes, ten (four for the grid) times apart.
+#define SM_BENCH_SHAPE(name, size, divisor)                                                                 \
+  BENCHMARK(BM_Sm##name)->Arg((size) / (divisor))->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(3); \
+  BENCHMARK(BM_Lua##name)                                                                                   \
+      ->Arg((size) / (divisor))                                                                             \
+      ->Arg(size)                                                                                           \
+      ->Unit(benchmark::kMillisecond)                                                                       \
+      ->Iterations(3)                                                                                       \
+      ->UseManualTime();                                                                                    \
+  BENCHMARK(BM_Python##name)                                                                                \
+      ->Arg((size) / (divisor))                                                                             \
+      ->Arg(size)                                                                                           \
+      ->Unit(benchmark::kMillisecond)                                                                       \
+      ->Iterations(3)                                                                                       \
+      ->UseManualTime()
+SM_BENCH_SHAPE(LoopedCallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(GridSweeps, kSmBenchGridSweeps, 4);
+SM_BENCH_SHAPE(StringCompareLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(GeneralCallLoop, kSmBenchCallIterations, 10);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,27 @@
 // Executor of compiled command-language code: call records, the evaluation
-// stack, temporaries and the instruction loop.
+// stack, temporaries and the instruction loops.
+//
+// A call runs on the first of these tiers that takes it; each hands over to
+// the next without anything visible done twice:
+// - Registers (smexepure.h): a pure numeric function runs whole on
+//   registers while no call is traced and no debugging option is on. A run
+//   that meets anything else is abandoned (it has changed nothing) and the
+//   call runs again from its start on the tiers below.
+// - The call paths (smexecall.cpp): a call made from a running plain loop
+//   enters its frame from the function's plan, made once per function;
+//   every other call takes the general steps (arguments checked, symbols
+//   copied, statics and globals bound). Both then run the frame's code.
+// - The plain loop (smexeplain.cpp) runs the code first, decoded once per
+//   offset, with one jump per instruction; statements of plain numbers run
+//   as compiled register operations (smexenum.cpp) behind guards that send
+//   a statement whose variables or built-ins have changed to the general
+//   path from its first instruction. It answers the offset of the first
+//   instruction it leaves.
+// - The general loop (smexeloop.cpp) runs that instruction, and every
+//   instruction while a trace or check is on, then gives the plain loop the
+//   next one. Its operators work on stack entries of any kind (smexeops.h);
+//   the stack, temporaries and call records are in smexestate.h and
+//   smexestack.cpp, the frames in smexeframe.h.
 #pragma once
 
 struct SmValue;

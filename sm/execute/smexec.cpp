@@ -14,6 +14,7 @@
 #include "sm/interface/smvalue.h"
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
+#include "sm/parser/smdirective.h"
 #include "sm/parser/smlex.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smsymb.h"

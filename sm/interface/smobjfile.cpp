@@ -35,8 +35,9 @@ int smObjRound4(int n) { return (n + 3) / 4 * 4; }
 
 void smObjLowerSlot(const char* name, char* slot) {
   std::memset(slot, 0, SM_LIB_SLOT);
+  // Upper-case letters as their lower-case forms.
   for (int i = 0; name && name[i] && i < SM_LIB_SLOT - 1; ++i)
-    slot[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    slot[i] = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
 }
 
 int smObjReport(SmLibrary* lib, int status) {

@@ -25,10 +25,13 @@ constexpr int smBltMaxRegistrars = 16;
 SmBltRegistrar smBltRegistrars[smBltMaxRegistrars];
 int smBltRegistrarCount = 0;
 
+// An upper-case letter as its lower-case form; any other byte as it is.
+inline int smBltFold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
 int smBltHash(const void* item) {
   const char* name = static_cast<const SmBltEntry*>(item)->name;
   unsigned sum = 0;
-  for (; *name; ++name) sum += static_cast<unsigned>(std::tolower(static_cast<unsigned char>(*name)));
+  for (; *name; ++name) sum += static_cast<unsigned>(smBltFold(static_cast<unsigned char>(*name)));
   return static_cast<int>(19u * sum);
 }
 
@@ -36,7 +39,7 @@ int smBltCompare(const void* a, const void* b) {
   const unsigned char* x = reinterpret_cast<const unsigned char*>(static_cast<const SmBltEntry*>(a)->name);
   const unsigned char* y = reinterpret_cast<const unsigned char*>(static_cast<const SmBltEntry*>(b)->name);
   for (;; ++x, ++y) {
-    const int cx = std::tolower(*x), cy = std::tolower(*y);
+    const int cx = smBltFold(*x), cy = smBltFold(*y);
     if (cx != cy || cx == 0) return cx - cy;
   }
 }

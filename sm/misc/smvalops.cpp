@@ -112,8 +112,11 @@ int SmValueCompare(SmValue* left, SmValue* right) {
     const size_t la = smValTrimmedLength(a), lb = smValTrimmedLength(b);
     const size_t common = la < lb ? la : lb;
     for (size_t i = 0; i < common; ++i) {
-      const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-      const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+      const unsigned char xa = static_cast<unsigned char>(a[i]), xb = static_cast<unsigned char>(b[i]);
+      if (xa == xb) continue;
+      // Upper-case letters compare as their lower-case forms.
+      const int ca = xa >= 'A' && xa <= 'Z' ? xa - 'A' + 'a' : xa;
+      const int cb = xb >= 'A' && xb <= 'Z' ? xb - 'A' + 'a' : xb;
       if (ca != cb) return ca - cb;
     }
     return static_cast<int>(la) - static_cast<int>(lb);

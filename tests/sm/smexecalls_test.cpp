@@ -95,6 +95,13 @@ void smExeCallsHundred(int, SmValue*, SmValue* result) {
   result->value.i = 100;
 }
 
+// A built-in that answers 200.
+void smExeCallsTwoHundred(int, SmValue*, SmValue* result) {
+  result->storageClass = SM_CLASS_TEMPORARY;
+  result->dataType = SM_TYPE_INTEGER;
+  result->value.i = 200;
+}
+
 // Changes what a name finds while a caller runs: 1 registers the built-in
 // smexecalls_shadow, 2 deletes the script function smexecalls_gone.
 void smExeCallsChange(int argc, SmValue* argv, SmValue* result) {
@@ -239,6 +246,47 @@ TEST_F(SmExeCalls, CallInALoopSeesChangesMadeWhileTheLoopRuns) {
   smExeCallsRun("smexecalls_change_in(2)");
   EXPECT_EQ(SmMsgLastCode(), 7000040);
   EXPECT_EQ(SmFuncFind("smexecalls_gone"), nullptr);
+}
+
+TEST_F(SmExeCalls, SameCallSitesFindWhatTheRegistryHoldsAtEachRun) {
+  // Calls of the name from a loop, with a number and with a string (which
+  // the general path runs), in the same code at every run; the second
+  // function calls it with numbers alone.
+  SmExecString(
+      "FUNCTION smexecalls_sites(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n"
+      "  k = k + smexecalls_shadow(i)\n  k = k + smexecalls_shadow(\"s\")\nEND FOR\nRETURN k\nEND FUNCTION\n"
+      "FUNCTION smexecalls_sites_num(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n"
+      "  k = k + smexecalls_shadow(i)\nEND FOR\nRETURN k\nEND FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  struct {
+    SmBltFunction builtin;  // null: the script function x + 1
+    int sites, numbers;     // the two callers' results for n = 3
+  } cases[] = {
+      {smExeCallsHundred, 6 * 100, 3 * 100},
+      {smExeCallsTwoHundred, 6 * 200, 3 * 200},
+      {nullptr, -1, 2 + 3 + 4},
+      {smExeCallsHundred, 6 * 100, 3 * 100},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) {
+      SmBltUnregister("smexecalls_shadow");
+      SmFuncClear("smexecalls_shadow");
+      if (c.builtin)
+        SmBltRegister("smexecalls_shadow", c.builtin);
+      else
+        SmExecString("FUNCTION smexecalls_shadow(x)\nINTEGER x\nRETURN x + 1\nEND FUNCTION\n", nullptr);
+      if (c.sites >= 0) {
+        const SmExeCallsResult r = smExeCallsRun("smexecalls_sites(3)");
+        ASSERT_EQ(r.type, SM_TYPE_INTEGER) << pass;
+        EXPECT_EQ(r.i, c.sites) << pass;
+      }
+      const SmExeCallsResult r = smExeCallsRun("smexecalls_sites_num(3)");
+      ASSERT_EQ(r.type, SM_TYPE_INTEGER) << pass;
+      EXPECT_EQ(r.i, c.numbers) << pass;
+    }
+  }
+  EXPECT_EQ(SmGetErrCounts(0), errors);
 }
 
 TEST_F(SmExeCalls, ManyFunctionsAreFoundUntilTheyAreDeleted) {

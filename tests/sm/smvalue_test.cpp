@@ -300,6 +300,18 @@ TEST(SmValueCompare, TextsByCaseBlindTrimmedOrderAndNumbersByValue) {
   EXPECT_EQ(SmValueCompare(&padded, &upper), 0);
   EXPECT_LT(SmValueCompare(&ab, &abc), 0);
   EXPECT_GT(SmValueCompare(&abc, &ab), 0);
+  // The first differing characters after folding decide, by their codes:
+  // "Z" is "z" (122) against "a" (97); "_" (95) against "A" as "a" (97).
+  const struct {
+    const char* left;
+    const char* right;
+    int sign;
+  } orders[] = {{"Z", "a", 1}, {"_", "A", -1}, {"A", "_", 1}, {"aBc", "abD", -1}, {"xY z ", "XY Z", 0}, {"b", "B ", 0}};
+  for (const auto& o : orders) {
+    SmValue l = textCell(o.left), r = textCell(o.right);
+    const int c = SmValueCompare(&l, &r);
+    EXPECT_EQ((c > 0) - (c < 0), o.sign) << o.left << " " << o.right;
+  }
   SmValue two, twoAndAHalf;
   SmSymbInit(&two);
   SmSymbInit(&twoAndAHalf);

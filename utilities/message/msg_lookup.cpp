@@ -3,14 +3,17 @@
 // then count pairs (int32 code, int32 offset) in ascending code order, and at
 // each offset an int16 length and the text; little-endian) and then from the
 // user message file (text: a line starting with a number starts a message,
-// unnumbered lines continue it, "#" lines are comments).
+// unnumbered lines continue it, "#" lines are comments), whose texts are
+// read once when it is opened and kept until MsgCloseFiles.
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/os/os.h"
@@ -35,8 +38,10 @@ int msgDbCount = -1;  // -1: index not read yet
 long msgDbSize = 0;
 int msgDbLastLength = 0;
 
-// User message file.
+// User message file, and its texts by code (the first message of a code),
+// read once when the file is opened.
 FILE* msgUserFile = nullptr;
+std::unordered_map<long, std::string> msgUserTexts;
 
 std::string msgDefaultDirOverride;
 bool msgDefaultDirSet = false;
@@ -125,12 +130,31 @@ bool msgFindFile(const std::string& name, std::string& path) {
 // The value of an environment variable that names a file, uncut; empty when unset.
 std::string msgEnvFile(const char* name) { return os::getEnv(name); }
 
+// A search for the database that found nothing: the name searched for and
+// when. The search runs again for another name, after MsgCloseFiles or
+// MsgSetDefaultDirectory, and at most once a second otherwise, so that a
+// run without a database does not search the file system for every text.
+struct MsgDbMiss {
+  bool set = false;
+  std::string name;
+  std::chrono::steady_clock::time_point at;
+};
+MsgDbMiss msgDbMiss;
+
 bool msgOpenDatabase() {
   if (msgDbFile) return true;
   msgDbName = msgEnvFile("KV8_MESSAGES_DATABASE_NAME");
   if (msgDbName.empty()) msgDbName = "messages.database";
+  const auto now = std::chrono::steady_clock::now();
+  if (msgDbMiss.set && msgDbMiss.name == msgDbName && now - msgDbMiss.at < std::chrono::seconds(1)) return false;
   std::string path;
-  if (!msgFindFile(msgDbName, path)) return false;
+  if (!msgFindFile(msgDbName, path)) {
+    msgDbMiss.set = true;
+    msgDbMiss.name = msgDbName;
+    msgDbMiss.at = now;
+    return false;
+  }
+  msgDbMiss.set = false;
   msgDbFile = std::fopen(path.c_str(), "rb");
   if (!msgDbFile) return false;
   msgDbSize = (std::fseek(msgDbFile, 0, SEEK_END) == 0) ? std::ftell(msgDbFile) : -1;
@@ -266,37 +290,54 @@ bool msgSkippedLine(const std::string& line) {
   return line.empty() || line[0] == '\n' || line[0] == '#' || line == "\r\n" || line == "\r";
 }
 
+// Reads every message of the user message file: a numbered line starts a
+// message, the unnumbered lines after it are further pieces of its text.
+void msgReadUserTexts() {
+  msgUserTexts.clear();
+  msgDbMiss.set = false;
+  std::rewind(msgUserFile);
+  std::string line, text;
+  long current = 0;
+  bool inMessage = false;
+  const auto keep = [&] {
+    if (inMessage) msgUserTexts.emplace(current, text);
+  };
+  while (msgReadLine(msgUserFile, line)) {
+    if (msgSkippedLine(line)) continue;
+    long number = 0;
+    size_t start = 0;
+    if (msgLineStartsMessage(line, &number, &start)) {
+      keep();
+      current = number;
+      inMessage = true;
+      text = msgCleanSegment(line.substr(start));
+      continue;
+    }
+    if (!inMessage) continue;
+    std::string segment = msgCleanSegment(line);
+    if (segment.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += segment;
+  }
+  keep();
+}
+
 // User message lookup. *opened tells whether a user message file was read.
 int msgUserLookup(int code, int size, char* buffer, bool* opened) {
   *opened = false;
   std::string failure;
+  const bool wasOpen = msgUserFile != nullptr;
   if (!msgOpenUserFile(failure)) {
     if (!failure.empty())
       return msgErrorText(size, buffer, "Message %d, Error opening secondary message file ", code, failure.c_str());
     return msgErrorText(size, buffer, "Message %d not found in message file(s)", code, nullptr);
   }
   *opened = true;
-  std::rewind(msgUserFile);
-  std::string line, text;
-  bool found = false;
-  while (msgReadLine(msgUserFile, line)) {
-    if (msgSkippedLine(line)) continue;
-    long number = 0;
-    size_t start = 0;
-    bool numbered = msgLineStartsMessage(line, &number, &start);
-    if (!found) {
-      if (!numbered || number != code) continue;
-      found = true;
-      text = msgCleanSegment(line.substr(start));
-      continue;
-    }
-    if (numbered) break;
-    std::string segment = msgCleanSegment(line);
-    if (segment.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += segment;
-  }
-  if (!found) return msgErrorText(size, buffer, "Message %d not found in message file(s)", code, nullptr);
+  if (!wasOpen) msgReadUserTexts();
+  const auto found = msgUserTexts.find(code);
+  if (found == msgUserTexts.end())
+    return msgErrorText(size, buffer, "Message %d not found in message file(s)", code, nullptr);
+  const std::string& text = found->second;
   // The full length, as for the database, so that callers can grow their buffer.
   int len = static_cast<int>(text.size());
   int n = len < size ? len : size;
@@ -440,6 +481,8 @@ void MsgCloseFiles() {
   if (msgDbFile) std::fclose(msgDbFile);
   if (msgUserFile) std::fclose(msgUserFile);
   msgDbFile = msgUserFile = nullptr;
+  msgUserTexts.clear();
+  msgDbMiss.set = false;
   if (msgDbIndex) MemFree(MEM_APPL_UTILS, msgDbIndex, __FILE__, __LINE__);
   msgDbIndex = nullptr;
   msgDbCount = -1;
@@ -447,6 +490,7 @@ void MsgCloseFiles() {
 }
 
 void MsgSetDefaultDirectory(const char* directory) {
+  msgDbMiss.set = false;
   msgDefaultDirSet = directory != nullptr;
   msgDefaultDirOverride = directory ? directory : "";
 }

@@ -101,6 +101,27 @@ TEST(MsgLookup, UserFileMessages) {
   EXPECT_EQ(MsgTestTrim(Lookup(123, 30).data(), 30), std::strerror(123));
 }
 
+TEST(MsgLookup, UserFileTextsReadOnceUntilClosed) {
+  std::string dir = MsgTestDir("once");
+  // A code given twice: the first message of it is the one found.
+  MsgTestWriteFile(dir + "/u.txt", "99000011 First of two\n99000012 Other\n99000011 Second of two\n");
+  {
+    MsgTestFiles files("", dir + "/u.txt");
+    for (int pass = 0; pass < 3; ++pass) {
+      EXPECT_EQ(MsgTestTrim(Lookup(99000011, 40).data(), 40), "First of two") << pass;
+      EXPECT_EQ(MsgTestTrim(Lookup(99000012, 40).data(), 40), "Other") << pass;
+      EXPECT_EQ(MsgTestTrim(Lookup(99000013, 60).data(), 60), "Message 99000013 not found in message file(s)");
+    }
+    // The file changes on disk: the texts read stay until the files are closed.
+    MsgTestWriteFile(dir + "/u.txt", "99000011 Rewritten\n99000013 New\n");
+    EXPECT_EQ(MsgTestTrim(Lookup(99000011, 40).data(), 40), "First of two");
+    MsgCloseFiles();
+    EXPECT_EQ(MsgTestTrim(Lookup(99000011, 40).data(), 40), "Rewritten");
+    EXPECT_EQ(MsgTestTrim(Lookup(99000013, 40).data(), 40), "New");
+    EXPECT_EQ(MsgTestTrim(Lookup(99000012, 60).data(), 60), "Message 99000012 not found in message file(s)");
+  }
+}
+
 TEST(MsgLookup, MissingFilesGiveTheirTextsAndAreRetried) {
   std::string dir = MsgTestDir("missing");
   {

@@ -1,0 +1,1213 @@
+// The plain loop: runs a frame's code decoded once per offset, with the
+// stack top held locally and one jump per instruction, and the compiled
+// statements of plain numbers; leaves whatever else it meets to the
+// general loop.
+#include "sm/execute/smexenum.h"
+
+namespace {
+
+// The cache entry for a function's code: a match (*found), or the entry
+// emptied for it; -1 when that entry is in use by another function's
+// frames.
+int smPlainCacheFind(const SmFunction* function, const unsigned char* code, int length, int symbolCount, bool* found) {
+  const int at = static_cast<int>((reinterpret_cast<std::uintptr_t>(function) >> 4) % SM_PLAIN_CACHE_SIZE);
+  SmPlainCacheEntry& entry = smPlainCache[at];
+  *found = entry.insns && entry.function == function && entry.length == length && entry.symbolCount == symbolCount;
+  if (*found && entry.source == code && entry.generation == SmFuncGeneration() && entry.generation) return at;
+  *found = *found && std::memcmp(entry.code, code, static_cast<size_t>(length)) == 0;
+  if (*found) {
+    entry.source = code;
+    entry.generation = SmFuncHeld(function) ? SmFuncGeneration() : 0;
+    return at;
+  }
+  if (entry.users > 0) return -1;
+  if (entry.insns) MEM_FREE(MEM_APPL_SM, entry.insns);
+  if (entry.code) MEM_FREE(MEM_APPL_SM, entry.code);
+  entry = SmPlainCacheEntry{};
+  return at;
+}
+
+// Binary arithmetic on the two top slots of the plain loop when both are
+// plain numbers and no message is due; false when the general path must
+// run.
+[[gnu::always_inline]] inline bool smExePlainArithmetic(SmExeState& e, const SmStackSlot* base, SmStackSlot*& sp,
+                                                        int opcode) {
+  int lt, rt;
+  std::int32_t l, r;
+  if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || !smExeSlotNumber(e, sp - 2, &lt, &l)) return false;
+  // Division by zero reports its message on the general path.
+  if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) return false;
+  --sp;
+  smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);
+  return true;
+}
+
+// Built-ins found by the call sites of one run of the plain loop. The
+// registry changes only in host code, so an entry holds until a built-in
+// runs on the general path (forms for plain numbers compute from their
+// arguments alone).
+struct SmPlainSite {
+  int pc;
+  const char* name;
+  const SmBltEntry* builtin;
+  // The script function the name finds when no built-in does; null until
+  // the first call looks it up.
+  SmFunction* script;
+};
+constexpr int SM_PLAIN_SITES = 4;
+
+// What a name called from the code of a function of the table finds, kept
+// from one call of the function to the next while the registry and the
+// function table stay as they were: the name is one of the function's own
+// symbol names, which live as long as its record in the table.
+struct SmNameAnswer {
+  const char* name;
+  unsigned builtins;
+  unsigned functions;
+  const SmBltEntry* builtin;
+  SmFunction* script;
+};
+constexpr int SM_NAME_ANSWERS = 256;
+SmNameAnswer smNameAnswers[SM_NAME_ANSWERS];
+
+// The built-in a name finds or, when none does, the script function (null
+// for sys_call and for a name too long for a function).
+[[gnu::always_inline]] inline const SmNameAnswer& smExeNameAnswer(const char* name) {
+  SmNameAnswer& a = smNameAnswers[(reinterpret_cast<std::uintptr_t>(name) >> 3) % SM_NAME_ANSWERS];
+  const unsigned builtins = SmBltGeneration(), functions = SmFuncGeneration();
+  if (a.name == name && a.builtins == builtins && a.functions == functions) return a;
+  a.name = name;
+  a.builtins = builtins;
+  a.functions = functions;
+  a.builtin = smExeFindBuiltin(name);
+  a.script = !a.builtin && std::strlen(name) < 64 && StrCmpNoCase(name, "sys_call") != 0 ? SmFuncFind(name) : nullptr;
+  return a;
+}
+// Subscripts of an element the plain loop references, at most.
+constexpr int SM_EXE_PLAIN_SUBSCRIPTS = 20;
+
+// The FOR record of a FOR or END FOR, by its decoded entry at an offset,
+// and its loop variable when that is a local INTEGER or REAL scalar, which
+// holds its value in its cell (null for the general path).
+struct SmPlainFor {
+  const SmPlainInsn* at;
+  SmControl* control;
+  SmValue* variable;
+};
+
+void smExePlainForFind(SmFrame& f, const SmPlainInsn* at, int pc, SmPlainFor* out) {
+  SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
+  SmValue* variable = c && f.cells && c->id >= 0 && c->id < f.function->symbolCount ? f.cells + c->id : nullptr;
+  if (variable && (variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+                   (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL)))
+    variable = nullptr;
+  *out = SmPlainFor{at, c, variable};
+}
+constexpr int SM_PLAIN_STOP_PERIOD = 4096;
+
+}  // namespace
+
+// Runs plain instructions from pc on in a loop of its own, on the frame's
+// code decoded once per offset, with the stack top held locally and one
+// jump per instruction: pushes of constants and variables, arithmetic,
+// comparison and assignment of plain numbers, statement numbers, calls of
+// built-ins and the steps of FOR loops on local numeric variables. Answers
+// the offset of the first instruction it leaves to smExeRun: one that
+// needs the general path (or reports a message), one whose operands run
+// past the end of the code, or, once the abort flag is set or an interrupt count
+// has reached its limit, the next one. Those change only in host code:
+// they are read after each built-in run on the general path, and at every
+// SM_PLAIN_STOP_PERIOD-th jump back to a loop's head besides.
+[[gnu::noinline]] int smExePlainRun(SmFrame& f, int pc, SmValue* args, const SmExeStops& stops) {
+  SmFunction* function = f.function;
+  const unsigned char* code = function->code;
+  const int length = function->codeLength;
+  SmExeState& e = smExe();
+  SmStackSlot* const slots = e.slots;
+  SmStackSlot* sp = slots + e.top;
+  SmPlainInsn* ip = nullptr;
+  if (!f.plain) {
+    const int symbols = f.cells ? function->symbolCount : 0;
+    bool found = false;
+    int shared = length > 0 ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
+    if (found && shared >= 0) {
+      f.plain = smPlainCache[shared].insns;
+    } else {
+      // One entry per offset and one past the end, all at the decoder.
+      f.plain = static_cast<SmPlainInsn*>(
+          MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
+      if (!f.plain) return pc;
+      for (int i = 0; i <= length; ++i) {
+        f.plain[i].handler = &&decode;
+        f.plain[i].general = 0;
+      }
+      unsigned char* copy =
+          shared >= 0 ? static_cast<unsigned char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(length))) : nullptr;
+      if (copy) {
+        std::memcpy(copy, code, static_cast<size_t>(length));
+        smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols,
+                                                 f.plain,  0,    code,   SmFuncHeld(function) ? SmFuncGeneration() : 0};
+      } else {
+        shared = -1;
+      }
+    }
+    f.plainShared = shared;
+    if (f.plan) f.plan->plainShared = shared;
+    if (shared >= 0) ++smPlainCache[shared].users;
+    f.plainCode = code;
+    f.plainLength = length;
+  } else if (f.plainCode != code || f.plainLength != length) {
+    // Code replaced under the running frame runs on the general path.
+    return pc;
+  }
+  {
+    SmPlainInsn* const insns = f.plain;
+    SmValue* const cells = f.cells;
+    const int symbolCount = cells ? function->symbolCount : 0;
+    SmStackSlot* const base = slots + e.base;
+    SmStackSlot* const full = slots + SM_STACK_SIZE;
+    const int* const abort = stops.abort;
+    const int* const interrupts = stops.interrupts;
+    const int* const secondInterrupts = stops.secondInterrupts;
+    const int runLimit = stops.runLimit, secondLimit = stops.secondLimit;
+    int stopCountdown = SM_PLAIN_STOP_PERIOD;
+    // Temporaries of the running level, left by built-ins, are freed by the
+    // general path at the next statement number.
+    bool tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+    SmPlainSite sites[SM_PLAIN_SITES];
+    int siteCount = 0;
+    // The registry and function table the sites were found in.
+    unsigned builtinGeneration = SmBltGeneration(), functionGeneration = SmFuncGeneration();
+    // The FOR records of the last FOR and END FOR run, by offset: records
+    // are made on the general path, and their ends change only at FOR.
+    SmPlainFor forTest{nullptr, nullptr, nullptr}, endFor{nullptr, nullptr, nullptr};
+    // The registers of compiled statements, and the statement number
+    // instruction of the one running.
+    SmBltNumber nregs[SM_NUM_REGS];
+    SmPlainInsn* numAt = nullptr;
+    // The run's number for the guards of compiled statements: what they
+    // check changes only when the plain loop leaves or runs a call on the
+    // general path or a script function, and each of those takes a new one.
+    std::uint64_t checkRun = f.planRun && f.planSteps == smExeGeneralSteps ? f.planRun : smNumNewRun();
+    f.planRun = 0;
+#define SM_EXE_PLAIN_STOPPED() (*abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit)
+#define SM_EXE_PLAIN_NEXT(bytes) \
+  do {                           \
+    ip += (bytes);               \
+    goto * ip->handler;          \
+  } while (0)
+    // The instruction running: the entry of its offset.
+    ip = insns + pc;
+    SM_EXE_PLAIN_NEXT(0);
+  decode : {
+    pc = static_cast<int>(ip - insns);
+    SmPlainInsn& d = *ip;
+    d.handler = &&leave;
+    // An instruction handled here has fixed operands that lie in the code.
+    const int operandBytes = pc >= 0 && pc < length ? SmCodeOperandSizes()[code[pc]] : -1;
+    if (operandBytes < 0 || operandBytes >= length - pc) {
+      d.general = 1;
+      goto leave;
+    }
+    const unsigned char* operand = code + pc + 1;
+    // A jump handled here stays in the code.
+    const auto inCode = [length](std::int32_t target) { return target >= 0 && target < length - 5; };
+    // A push followed by an arithmetic operator runs as one instruction;
+    // a constant divisor of zero leaves the division to the general path.
+    static const void* const constantJoins[] = {&&plusConstant, &&minusConstant, &&timesConstant, &&divideConstant};
+    static const void* const variableJoins[] = {&&plusVariable, &&minusVariable, &&timesVariable, &&divideVariable};
+    const auto joined = [&](int bytes, bool zero) {
+      const int next = pc + bytes;
+      if (next >= length) return false;
+      const int op = code[next];
+      if (op < SM_OPR_PLUS || op > SM_OPR_DIVIDE || (op == SM_OPR_DIVIDE && zero)) return false;
+      d.op = static_cast<std::uint8_t>(op);
+      d.length = static_cast<std::uint8_t>(bytes + 1);
+      return true;
+    };
+    switch (code[pc]) {
+      case SM_OPR_PUSH_ID_BYTE:
+      case SM_OPR_PUSH_ID: {
+        const bool byte = code[pc] == SM_OPR_PUSH_ID_BYTE;
+        const int id = byte ? operand[0] : SmCodeReadInt16(operand);
+        if (id < 0 || id >= symbolCount) break;
+        d.handler = joined(byte ? 2 : 3, false) ? variableJoins[d.op - SM_OPR_PLUS] : byte ? &&pushIdByte : &&pushId;
+        // The symbol's byte offset in the frame's cells.
+        d.v.i = id * static_cast<std::int32_t>(sizeof(SmValue));
+        break;
+      }
+      case SM_OPR_PUSH_INT_BYTE:
+        d.v.i = operand[0];
+        d.type = SM_TYPE_INTEGER;
+        d.handler = joined(2, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushIntByte;
+        break;
+      case SM_OPR_PUSH_INT:
+        d.v.i = SmCodeReadInt32(operand);
+        d.type = SM_TYPE_INTEGER;
+        d.handler = joined(5, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushInt;
+        break;
+      case SM_OPR_PUSH_REAL:
+        d.v.r = SmCodeReadReal32(operand);
+        d.type = SM_TYPE_REAL;
+        d.handler = joined(5, d.v.r == 0.0f) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushReal;
+        break;
+      case SM_OPR_PLUS:
+        d.handler = &&plus;
+        break;
+      case SM_OPR_MINUS:
+        d.handler = &&minus;
+        break;
+      case SM_OPR_TIMES:
+        d.handler = &&times;
+        break;
+      case SM_OPR_DIVIDE:
+        d.handler = &&divide;
+        break;
+      case SM_OPR_EQUALITY:
+      case SM_OPR_INEQUALITY:
+      case SM_OPR_LESS_THAN:
+      case SM_OPR_LESS_EQUAL:
+      case SM_OPR_GREATER_THAN:
+      case SM_OPR_GREATER_EQUAL:
+        d.handler = &&compare;
+        d.v.i = code[pc];
+        break;
+      case SM_OPR_ASSIGN:
+        d.handler = &&assign;
+        break;
+      case SM_OPR_EQUAL:
+        d.handler = &&equal;
+        break;
+      case SM_OPR_PLUS_EQUAL:
+      case SM_OPR_MINUS_EQUAL:
+        d.handler = &&compound;
+        d.v.i = code[pc] == SM_OPR_PLUS_EQUAL ? 1 : -1;
+        break;
+      case SM_OPR_ARRAY:
+        d.v.i = SmCodeReadInt16(operand);
+        if (d.v.i >= 1 && d.v.i <= SM_EXE_PLAIN_SUBSCRIPTS) d.handler = &&element;
+        break;
+      case SM_OPR_STMT_NUMBER: {
+        d.handler = &&stmt;
+        d.v.i = SmCodeReadInt32(operand);
+        // A statement of plain numbers runs compiled, unless another frame
+        // runs on this decoded code: it may be inside the statement.
+        if (!cells || (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1)) break;
+        static const void* const numLabels[] = {&&numGuardState,     &&numGuardVar,      &&numGuardArray,
+                                                &&numLoadVar,        &&numLoadConst,     &&numLoadElement,
+                                                &&numPlusReg,        &&numMinusReg,      &&numTimesReg,
+                                                &&numDivideReg,      &&numPlusConst,     &&numMinusConst,
+                                                &&numTimesConst,     &&numDivideConst,   &&numPlusVar,
+                                                &&numMinusVar,       &&numTimesVar,      &&numDivideVar,
+                                                &&numCall,           &&numStoreElement,  &&numGuardFunctions,
+                                                &&numGuardType,      &&numMove,          &&numChecked,
+                                                &&numMark,           &&numEnd,           &&numPlusVarConst,
+                                                &&numMinusVarConst,  &&numTimesVarConst, &&numDivideVarConst,
+                                                &&numPlusConstVar,   &&numMinusConstVar, &&numTimesConstVar,
+                                                &&numDivideConstVar, &&numStoreVarEnd,   &&numChecked,
+                                                &&numGuardRef,       &&numLoadRef,       &&numModConst,
+                                                &&numGuardTable,     &&numCheckElement,  &&numScript,
+                                                &&numReturn,         &&numConvert,       &&numStoreSameEnd,
+                                                &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd};
+        static_assert(std::size(numLabels) == SM_NUM_KINDS);
+        SmNumOp ops[64];
+        int count = 0, end = 0, guards = 0;
+        const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
+        // The operations live in the entries of the statement's own offsets:
+        // when those of functions of several statements expanded in it do
+        // not fit, the functions are called.
+        bool compiled = false;
+        for (int attempt = 0; attempt < 2 && !compiled; ++attempt) {
+          compiled = smNumCompileStatement(cells, symbolCount, ops, room, attempt != 0, code, length, pc + 5, &count,
+                                           &end, &guards) &&
+                     count <= end - pc - 1;
+        }
+        if (!compiled) break;
+        // The statement's other offsets are no entry points of the plain loop.
+        for (int i = pc + 1; i < end; ++i) {
+          insns[i].handler = &&leave;
+          insns[i].general = 1;
+        }
+#define SM_EXE_NUM_TYPED_FORMS(label, pair) \
+  { &&label##pair##Reg, &&label##pair##Const, &&label##pair##Var, &&label##pair##VarConst, &&label##pair##ConstVar }
+#define SM_EXE_NUM_TYPED_OP(label)                                                                           \
+  {                                                                                                          \
+    SM_EXE_NUM_TYPED_FORMS(label, II), SM_EXE_NUM_TYPED_FORMS(label, IR), SM_EXE_NUM_TYPED_FORMS(label, RI), \
+        SM_EXE_NUM_TYPED_FORMS(label, RR)                                                                    \
+  }
+        // By operator, pair of types and form.
+        static const void* const typedLabels[4][4][5] = {SM_EXE_NUM_TYPED_OP(numTPlus), SM_EXE_NUM_TYPED_OP(numTMinus),
+                                                         SM_EXE_NUM_TYPED_OP(numTTimes),
+                                                         SM_EXE_NUM_TYPED_OP(numTDivide)};
+#undef SM_EXE_NUM_TYPED_OP
+#undef SM_EXE_NUM_TYPED_FORMS
+        const auto label = [&](const SmNumOp& o) -> const void* {
+          if (o.kind == SM_NUM_KINDS) return o.data;
+          if (o.types) {
+            int form = -1, k = 0;
+            if (o.kind >= SM_NUM_OP_REG && o.kind < SM_NUM_OP_REG + 4) {
+              form = SM_NUM_FORM_REG, k = o.kind - SM_NUM_OP_REG;
+            } else if (o.kind >= SM_NUM_OP_CONST && o.kind < SM_NUM_OP_CONST + 4) {
+              form = SM_NUM_FORM_CONST, k = o.kind - SM_NUM_OP_CONST;
+            } else if (o.kind >= SM_NUM_OP_VAR && o.kind < SM_NUM_OP_VAR + 4) {
+              form = SM_NUM_FORM_VAR, k = o.kind - SM_NUM_OP_VAR;
+            } else if (o.kind >= SM_NUM_OP_VAR_CONST && o.kind < SM_NUM_OP_VAR_CONST + 4) {
+              form = SM_NUM_FORM_VAR_CONST, k = o.kind - SM_NUM_OP_VAR_CONST;
+            } else if (o.kind >= SM_NUM_OP_CONST_VAR && o.kind < SM_NUM_OP_CONST_VAR + 4) {
+              form = SM_NUM_FORM_CONST_VAR, k = o.kind - SM_NUM_OP_CONST_VAR;
+            }
+            if (form >= 0) return typedLabels[k][o.types - 1][form];
+          }
+          return numLabels[o.kind];
+        };
+        for (int i = 0; i < count; ++i) {
+          SmPlainInsn& m = insns[pc + 1 + i];
+          m.handler = label(ops[i]);
+          m.op = ops[i].a;
+          m.length = ops[i].b;
+          m.type = ops[i].type;
+          m.v.i = ops[i].v;
+        }
+        // No run has passed the guards yet.
+        smNumNoteChecked(&insns[pc + 1], 0);
+        d.length = static_cast<std::uint8_t>(guards);
+        d.handler = &&numStmt;
+        break;
+      }
+      case SM_OPR_RETURN_EXPR:
+      case SM_OPR_RETURN_VOID:
+        d.handler = &&returnValue;
+        d.v.i = code[pc];
+        break;
+      case SM_OPR_FUNC_CALL:
+        d.handler = &&funcCall;
+        d.v.i = SmCodeReadInt16(operand);
+        break;
+      case SM_OPR_FOR:
+        d.v.i = SmCodeReadInt32(operand);
+        if (inCode(d.v.i)) d.handler = &&forTest;
+        break;
+      case SM_OPR_END_FOR:
+        d.v.i = SmCodeReadInt32(operand);
+        if (inCode(d.v.i)) d.handler = &&endFor;
+        break;
+      case SM_OPR_FOR_EQUAL:
+        d.v.i = SmCodeReadInt16(operand);
+        d.handler = &&forEqual;
+        break;
+      case SM_OPR_FOR_INIT:
+        d.handler = &&forInit;
+        break;
+      case SM_OPR_FOR_TO:
+      case SM_OPR_FOR_BY:
+        d.v.i = code[pc];
+        d.handler = &&forLimit;
+        break;
+      case SM_OPR_IF_THEN:
+      case SM_OPR_ELSE_IF_THEN:
+      case SM_OPR_WHILE:
+        // The target when the condition is false.
+        d.v.i = SmCodeReadInt32(operand) + (code[pc] == SM_OPR_WHILE ? 5 : 0);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&branchFalse;
+        break;
+      case SM_OPR_END_THEN:
+        d.v.i = SmCodeReadInt32(operand);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&jump;
+        break;
+      case SM_OPR_CONTINUE:
+      case SM_OPR_END_WHILE:
+        d.v.i = SmCodeReadInt32(operand);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&loopJump;
+        break;
+      case SM_OPR_ELSE:
+      case SM_OPR_END_IF: {
+        const int size = SmCodeOperandSizes()[code[pc]];
+        if (size >= 0 && size <= 4) {
+          d.length = static_cast<std::uint8_t>(size + 1);
+          d.handler = &&nothing;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (d.handler == &&leave) d.general = 1;
+    goto* d.handler;
+  }
+  pushIdByte:
+    if (sp == full) goto leave;
+    sp->kind = SM_ENTRY_SYMBOL;
+    sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+    ++sp;
+    SM_EXE_PLAIN_NEXT(2);
+  pushId:
+    if (sp == full) goto leave;
+    sp->kind = SM_ENTRY_SYMBOL;
+    sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+    ++sp;
+    SM_EXE_PLAIN_NEXT(3);
+  pushIntByte:
+    if (sp == full) goto leave;
+    smExeSetInt(sp++, ip->v.i);
+    SM_EXE_PLAIN_NEXT(2);
+  pushInt:
+    if (sp == full) goto leave;
+    smExeSetInt(sp++, ip->v.i);
+    SM_EXE_PLAIN_NEXT(5);
+  pushReal:
+    if (sp == full) goto leave;
+    smExeSetReal(sp++, ip->v.r);
+    SM_EXE_PLAIN_NEXT(5);
+#define SM_EXE_PLAIN_JOINED(constantLabel, variableLabel, opcode)                                               \
+  constantLabel : {                                                                                             \
+    /* The push and the operator: the constant is the right operand. */                                         \
+    const SmPlainInsn& d = *ip;                                                                                 \
+    int lt;                                                                                                     \
+    std::int32_t l;                                                                                             \
+    if (sp == base || !smExeSlotNumber(e, sp - 1, &lt, &l)) goto leave;                                         \
+    smExeArithmeticOf(opcode, lt, l, d.type, d.v.i, sp - 1);                                                    \
+    SM_EXE_PLAIN_NEXT(d.length);                                                                                \
+  }                                                                                                             \
+  variableLabel : {                                                                                             \
+    /* The push and the operator: the variable's value is the right operand. */                                 \
+    const SmPlainInsn& d = *ip;                                                                                 \
+    const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, d.v.i)}};                       \
+    int lt, rt;                                                                                                 \
+    std::int32_t l, r;                                                                                          \
+    if (sp == base || !smExeSlotNumber(e, &right, &rt, &r) || !smExeSlotNumber(e, sp - 1, &lt, &l)) goto leave; \
+    if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) goto leave;     \
+    smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);                                                            \
+    SM_EXE_PLAIN_NEXT(d.length);                                                                                \
+  }
+    SM_EXE_PLAIN_JOINED(plusConstant, plusVariable, SM_OPR_PLUS)
+    SM_EXE_PLAIN_JOINED(minusConstant, minusVariable, SM_OPR_MINUS)
+    SM_EXE_PLAIN_JOINED(timesConstant, timesVariable, SM_OPR_TIMES)
+    SM_EXE_PLAIN_JOINED(divideConstant, divideVariable, SM_OPR_DIVIDE)
+#undef SM_EXE_PLAIN_JOINED
+  plus:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_PLUS)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  minus:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_MINUS)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  times:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_TIMES)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  divide:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_DIVIDE)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  compare : {
+    int lt, rt;
+    std::int32_t l, r;
+    if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || rt != SM_TYPE_INTEGER ||
+        !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER)
+      goto leave;
+    const bool v = smExeCompareInts(ip->v.i, l, r);
+    --sp;
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = v ? 1 : 0;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  assign:
+    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2))) goto leave;
+    sp -= 2;
+    SM_EXE_PLAIN_NEXT(1);
+  equal:
+    // EQUAL leaves the target's reference, in its slot, as its value.
+    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2))) goto leave;
+    --sp;
+    SM_EXE_PLAIN_NEXT(1);
+  compound:
+    // The target's reference stays, in its slot, as the value.
+    if (sp - base < 2 || !smExeCompoundSlots(e, sp - 2, ip->v.i)) goto leave;
+    --sp;
+    SM_EXE_PLAIN_NEXT(1);
+  element : {
+    // An element of an array named by a variable, with every subscript a
+    // plain number in its bounds; slices and out-of-range subscripts take
+    // the general path, which reports them.
+    const int n = ip->v.i;
+    if (f.rangeCount || sp - base < n + 1 || sp[-n - 1].kind != SM_ENTRY_SYMBOL) goto leave;
+    SmValue* array = sp[-n - 1].v.symbol;
+    // Elements of a READONLY argument take the general path, which refuses
+    // their assignment.
+    if ((array->flags & SM_FLAG_READONLY) || (array->storageClass != SM_CLASS_LOCAL && SmSymbIsReadOnly(array)))
+      goto leave;
+    if (array->storageClass != SM_CLASS_LOCAL) array = SmSymbResolve(array);
+    const std::int32_t* bounds = array->bounds;
+    const int type = array->dataType & SM_TYPE_MASK;
+    if (!bounds || !array->value.p || type == SM_TYPE_NONE ||
+        (bounds[0] >= SM_VIRTUAL_DIMS ? bounds[0] - SM_VIRTUAL_DIMS : bounds[0]) != n)
+      goto leave;
+    long long offset = 0;
+    for (int d = 0; d < n; ++d) {
+      int st;
+      std::int32_t sv;
+      if (!smExeSlotNumber(e, sp - n + d, &st, &sv)) goto leave;
+      if (st == SM_TYPE_REAL) sv = smExeTruncInt(smExeBitsReal(sv));
+      const std::int32_t lo = bounds[2 * d + 1], hi = bounds[2 * d + 2];
+      if (sv < lo || sv > hi) goto leave;
+      offset = offset * (static_cast<long long>(hi) - lo + 1) + (sv - lo);
+    }
+    sp -= n + 1;
+    SmValue& cell = e.cells[sp - slots];
+    cell.index = -1;
+    cell.storageClass = SM_CLASS_ELEMENT;
+    cell.dataType = static_cast<std::uint8_t>(type);
+    cell.name = array->name;
+    cell.flags = 0;
+    cell.maxLen = array->maxLen;
+    cell.bounds = nullptr;
+    cell.value.p = static_cast<char*>(array->value.p) + offset * (type == SM_TYPE_STRING ? array->maxLen + 1LL : 4);
+    sp->kind = SM_ENTRY_REF;
+    ++sp;
+    SM_EXE_PLAIN_NEXT(3);
+  }
+  stmt:
+    if (tempsPending) {
+      // The temporaries of the last statement go, as on the general path.
+      if (smExeVerifyMode() == SM_MEMVER_LINE) goto leave;
+      smExeFreeTemps(e.calls[e.depth].temps);
+      tempsPending = false;
+    }
+    function->statement = ip->v.i;
+    sp = base;
+    SM_EXE_PLAIN_NEXT(5);
+  numStmt:
+    if (tempsPending) {
+      if (smExeVerifyMode() == SM_MEMVER_LINE) goto leave;
+      smExeFreeTemps(e.calls[e.depth].temps);
+      tempsPending = false;
+    }
+    function->statement = ip->v.i;
+    sp = base;
+    numAt = ip;
+    // Room for the entries any compiled statement takes on the general path
+    // (at most SM_NUM_DEPTH), and the value it may leave: the general path
+    // reports a full stack.
+    if (sp > full - (SM_NUM_DEPTH + 1)) goto numBail;
+    // The guards, between the SM_NUM_CHECKED entry and the first operation
+    // after them, run once in a run of the plain loop.
+    if (smNumCheckedIn(ip + 1) == checkRun) SM_EXE_PLAIN_NEXT(1 + ip->length);
+    SM_EXE_PLAIN_NEXT(2);
+  numBail:
+    // The statement runs on the general path from its first instruction:
+    // nothing it does has been done.
+    ip = numAt + 5;
+    goto leave;
+  numGuardState:
+    if (f.member[0] || f.rangeCount) goto numBail;
+    if (SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
+    SM_EXE_PLAIN_NEXT(1);
+  numGuardVar : {
+    // Up to three variables: v, then the symbols a - 1 and b - 1.
+    const std::int32_t offsets[3] = {ip->v.i, (ip->op - 1) * static_cast<std::int32_t>(sizeof(SmValue)),
+                                     (ip->length - 1) * static_cast<std::int32_t>(sizeof(SmValue))};
+    const int count = !ip->op ? 1 : !ip->length ? 2 : 3;
+    for (int k = 0; k < count; ++k) {
+      const SmValue* c = smExePlainSymbol(cells, offsets[k]);
+      if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ((ip->type >> (2 * k)) & 3) || c->bounds ||
+          (c->flags & SM_FLAG_READONLY))
+        goto numBail;
+    }
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numGuardArray : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const std::int32_t* bounds = c->bounds;
+    // Subscripts of a range form take the general path.
+    if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ip->type || !bounds || !c->value.p ||
+        (c->flags & SM_FLAG_READONLY) || (bounds[0] != 1 && bounds[0] != SM_VIRTUAL_DIMS + 1) || f.rangeCount)
+      goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadVar : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    SmBltNumber& r = nregs[ip->op];
+    r.type = c->dataType;
+    r.i = c->value.i;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numGuardRef : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* target = c->value.ref;
+    if (c->storageClass != SM_CLASS_CALLER_REF || c->bounds || !target || target->dataType != ip->type ||
+        !smNumRefReadable(target))
+      goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadRef : {
+    const SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
+    SmBltNumber& r = nregs[ip->op];
+    r.type = target->dataType;
+    if (target->storageClass == SM_CLASS_ELEMENT)
+      std::memcpy(&r.i, target->value.p, sizeof r.i);
+    else
+      r.i = target->value.i;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadConst : {
+    SmBltNumber& r = nregs[ip->op];
+    r.type = ip->type;
+    r.i = ip->v.i;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadElement : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const std::int32_t* p = smNumElement(c, nregs[ip->length]);
+    if (!p) goto numBail;
+    SmBltNumber& r = nregs[ip->op];
+    r.type = c->dataType;
+    r.i = *p;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+#define SM_EXE_NUM_OPS(regLabel, constLabel, varLabel, opcode)                                              \
+  regLabel : {                                                                                              \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    const SmBltNumber& r = nregs[ip->length];                                                               \
+    if (opcode == SM_OPR_DIVIDE && (r.type == SM_TYPE_INTEGER ? r.i == 0 : r.r == 0.0f)) goto numBail;      \
+    smNumArithmetic(opcode, r.type, r.i, &l);                                                               \
+    SM_EXE_PLAIN_NEXT(1);                                                                                   \
+  }                                                                                                         \
+  constLabel : {                                                                                            \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    smNumArithmetic(opcode, ip->type, ip->v.i, &l);                                                         \
+    SM_EXE_PLAIN_NEXT(1);                                                                                   \
+  }                                                                                                         \
+  varLabel : {                                                                                              \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);                                                    \
+    if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) \
+      goto numBail;                                                                                         \
+    smNumArithmetic(opcode, c->dataType, c->value.i, &l);                                                   \
+    SM_EXE_PLAIN_NEXT(1);                                                                                   \
+  }
+    SM_EXE_NUM_OPS(numPlusReg, numPlusConst, numPlusVar, SM_OPR_PLUS)
+    SM_EXE_NUM_OPS(numMinusReg, numMinusConst, numMinusVar, SM_OPR_MINUS)
+    SM_EXE_NUM_OPS(numTimesReg, numTimesConst, numTimesVar, SM_OPR_TIMES)
+    SM_EXE_NUM_OPS(numDivideReg, numDivideConst, numDivideVar, SM_OPR_DIVIDE)
+#undef SM_EXE_NUM_OPS
+  numCall : {
+    // A traced built-in call takes the general path, which writes its lines.
+    if (SmTraceMask() & SM_TRACE_BUILTINS) goto numBail;
+    const SmBltNumberFunction number = static_cast<const SmBltEntry*>(ip[1].handler)->number;
+    const int n = ip->length;
+    const std::uint32_t list = static_cast<std::uint32_t>(ip->v.i);
+    SmBltNumber& r = nregs[ip->op];
+    if (ip->type) {
+      // Arguments in registers in a row are the built-in's argument list.
+      if (!number || !number(n, &nregs[list & 0xffu], &r)) goto numBail;
+    } else {
+      SmBltNumber numbers[4];
+      for (int i = 0; i < n; ++i) numbers[i] = nregs[(list >> (8 * i)) & 0xffu];
+      if (!number || !number(n, numbers, &r)) goto numBail;
+    }
+    if (r.type != SM_TYPE_INTEGER) r.type = SM_TYPE_REAL;
+    SM_EXE_PLAIN_NEXT(2);
+  }
+  numModConst : {
+    const SmBltNumber x = nregs[ip->length];
+    SmBltNumber& r = nregs[ip->op];
+    if (x.type == SM_TYPE_INTEGER) {
+      r.type = SM_TYPE_INTEGER;
+      r.i = x.i % ip->v.i;
+    } else {
+      // A REAL dividend: the REAL remainder of the truncated quotient,
+      // worked in double as the built-in works it; the divisor is not 0, so
+      // nothing sends the statement back to its start.
+      const double dividend = x.r, divisor = ip->v.i;
+      r.type = SM_TYPE_REAL;
+      r.r = static_cast<float>(dividend - divisor * std::trunc(dividend / divisor));
+    }
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numStoreElement : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    std::int32_t* p = const_cast<std::int32_t*>(smNumElement(c, nregs[ip->length]));
+    if (!p) goto numBail;
+    *p = smNumConvert(c->dataType, nregs[ip->op]);
+    SM_EXE_PLAIN_NEXT(1);
+  }
+#define SM_EXE_NUM_MIXED(varConstLabel, constVarLabel, opcode)                                              \
+  varConstLabel : {                                                                                         \
+    const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);                                                  \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    l.type = c->dataType;                                                                                   \
+    l.i = c->value.i;                                                                                       \
+    smNumArithmetic(opcode, ip->type, ip->v.i, &l);                                                         \
+    SM_EXE_PLAIN_NEXT(2);                                                                                   \
+  }                                                                                                         \
+  constVarLabel : {                                                                                         \
+    const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);                                                  \
+    if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) \
+      goto numBail;                                                                                         \
+    SmBltNumber& l = nregs[ip->op];                                                                         \
+    l.type = ip->type;                                                                                      \
+    l.i = ip->v.i;                                                                                          \
+    smNumArithmetic(opcode, c->dataType, c->value.i, &l);                                                   \
+    SM_EXE_PLAIN_NEXT(2);                                                                                   \
+  }
+    SM_EXE_NUM_MIXED(numPlusVarConst, numPlusConstVar, SM_OPR_PLUS)
+    SM_EXE_NUM_MIXED(numMinusVarConst, numMinusConstVar, SM_OPR_MINUS)
+    SM_EXE_NUM_MIXED(numTimesVarConst, numTimesConstVar, SM_OPR_TIMES)
+    SM_EXE_NUM_MIXED(numDivideVarConst, numDivideConstVar, SM_OPR_DIVIDE)
+#undef SM_EXE_NUM_MIXED
+    // Operators whose operands' types the statement fixes: one handler per
+    // form, operator and pair of types.
+#define SM_EXE_NUM_TYPED(label, opcode, lt, rt)                                                        \
+  label##Reg : {                                                                                       \
+    SmBltNumber& l = nregs[ip->op];                                                                    \
+    if (!smNumTyped<opcode, lt, rt>(l.i, nregs[ip->length].i, &l)) goto numBail;                       \
+    SM_EXE_PLAIN_NEXT(1);                                                                              \
+  }                                                                                                    \
+  label##Const : {                                                                                     \
+    SmBltNumber& l = nregs[ip->op];                                                                    \
+    if (!smNumTyped<opcode, lt, rt>(l.i, ip->v.i, &l)) goto numBail;                                   \
+    SM_EXE_PLAIN_NEXT(1);                                                                              \
+  }                                                                                                    \
+  label##Var : {                                                                                       \
+    SmBltNumber& l = nregs[ip->op];                                                                    \
+    if (!smNumTyped<opcode, lt, rt>(l.i, smExePlainSymbol(cells, ip->v.i)->value.i, &l)) goto numBail; \
+    SM_EXE_PLAIN_NEXT(1);                                                                              \
+  }                                                                                                    \
+  label##VarConst : {                                                                                  \
+    const std::int32_t x = smExePlainSymbol(cells, ip[1].v.i)->value.i;                                \
+    if (!smNumTyped<opcode, lt, rt>(x, ip->v.i, &nregs[ip->op])) goto numBail;                         \
+    SM_EXE_PLAIN_NEXT(2);                                                                              \
+  }                                                                                                    \
+  label##ConstVar : {                                                                                  \
+    const std::int32_t y = smExePlainSymbol(cells, ip[1].v.i)->value.i;                                \
+    if (!smNumTyped<opcode, lt, rt>(ip->v.i, y, &nregs[ip->op])) goto numBail;                         \
+    SM_EXE_PLAIN_NEXT(2);                                                                              \
+  }
+#define SM_EXE_NUM_TYPED_PAIRS(label, opcode)                           \
+  SM_EXE_NUM_TYPED(label##II, opcode, SM_TYPE_INTEGER, SM_TYPE_INTEGER) \
+  SM_EXE_NUM_TYPED(label##IR, opcode, SM_TYPE_INTEGER, SM_TYPE_REAL)    \
+  SM_EXE_NUM_TYPED(label##RI, opcode, SM_TYPE_REAL, SM_TYPE_INTEGER)    \
+  SM_EXE_NUM_TYPED(label##RR, opcode, SM_TYPE_REAL, SM_TYPE_REAL)
+    SM_EXE_NUM_TYPED_PAIRS(numTPlus, SM_OPR_PLUS)
+    SM_EXE_NUM_TYPED_PAIRS(numTMinus, SM_OPR_MINUS)
+    SM_EXE_NUM_TYPED_PAIRS(numTTimes, SM_OPR_TIMES)
+    SM_EXE_NUM_TYPED_PAIRS(numTDivide, SM_OPR_DIVIDE)
+#undef SM_EXE_NUM_TYPED_PAIRS
+#undef SM_EXE_NUM_TYPED
+  numStoreVarEnd : {
+    SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+  numModMagic : {
+    const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
+    SmBltNumber& r = nregs[ip->op];
+    r.type = SM_TYPE_INTEGER;
+    r.i = smNumModMagicOf(nregs[ip->length].i, ip[1].v.i, factor, ip[1].type);
+    SM_EXE_PLAIN_NEXT(2);
+  }
+  numModMagicVar : {
+    const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
+    SmBltNumber& r = nregs[ip->op];
+    r.type = SM_TYPE_INTEGER;
+    r.i = smNumModMagicOf(smExePlainSymbol(cells, ip->v.i)->value.i, ip[1].v.i, factor, ip[1].type);
+    SM_EXE_PLAIN_NEXT(2);
+  }
+  numStoreSameEnd:
+    smExePlainSymbol(cells, ip->v.i)->value.i = nregs[ip->op].i;
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  numStoreKeepEnd : {
+    SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
+    sp->kind = SM_ENTRY_SYMBOL;
+    sp->v.symbol = c;
+    ++sp;
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+  numGuardFunctions:
+    // A function expanded in the statement runs as a call would: the
+    // general path reports a call too deep and traces calls and lines.
+    if (e.depth >= SM_EXE_MAX_DEPTH || smExeDebug.picketCheck ||
+        (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_LINES | SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)))
+      goto numBail;
+    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
+    SM_EXE_PLAIN_NEXT(1);
+  numGuardType:
+    if (nregs[ip->op].type != ip->type) goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  numMove:
+    nregs[ip->op] = nregs[ip->length];
+    SM_EXE_PLAIN_NEXT(1);
+  numChecked:
+    // Data read by other entries, never run.
+    goto numBail;
+  numMark:
+    smNumNoteChecked(numAt + 1, checkRun);
+    SM_EXE_PLAIN_NEXT(1);
+  numEnd:
+    ip = insns + ip->v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  numGuardTable:
+    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
+    SM_EXE_PLAIN_NEXT(1);
+  numStale:
+    // The registry or the function table has changed since the statement
+    // was compiled: it is compiled again for them, unless another frame
+    // runs on this decoded code and may be inside it.
+    if (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1) goto numBail;
+    for (SmPlainInsn* q = numAt; q < insns + numAt[1].v.i; ++q) {
+      q->handler = &&decode;
+      q->general = 0;
+    }
+    ip = numAt;
+    SM_EXE_PLAIN_NEXT(0);
+  numCheckElement : {
+    // An element the statement reads or writes after a call, of an array
+    // whose storage no call can move (not virtual).
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    if (c->bounds[0] != 1 || !smNumElement(c, nregs[ip->length])) goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numScript : {
+    // A script function called as the general path calls it: its arguments
+    // are the cells it would pop from the entries it would push, above the
+    // entries below the call, where the callee's stack starts.
+    SmFunction* const callee = static_cast<SmFunction*>(const_cast<void*>(ip[1].handler));
+    const int argc = ip->length, below = ip->type, callAt = ip->v.i;
+    const SmPlainInsn* const operands = ip + 2;
+    const int at = static_cast<int>(sp - slots);
+    for (int k = 0; k < argc; ++k) {
+      const SmPlainInsn& d = operands[below + k];
+      SmValue& cell = args[k];
+      if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF) {
+        // A reference to the variable, as a popped symbol entry gives it.
+        SmValue* symbol = smExePlainSymbol(cells, d.v.i);
+        cell = *symbol;
+        cell.storageClass = SM_CLASS_CALLER_REF;
+        cell.value.ref = symbol;
+      } else if (d.op == SmNumOperand::REG || d.op == SmNumOperand::CONST) {
+        // A number, as a popped scalar entry gives it.
+        const bool reg = d.op == SmNumOperand::REG;
+        cell.index = -1;
+        cell.storageClass = SM_CLASS_TEMPORARY;
+        cell.dataType = static_cast<std::uint8_t>(reg ? nregs[d.length].type : d.type);
+        cell.name = nullptr;
+        cell.flags = 0;
+        cell.maxLen = 0;
+        cell.bounds = nullptr;
+        cell.value.p = nullptr;
+        cell.value.i = reg ? nregs[d.length].i : d.v.i;
+      } else {
+        smNumStackEntry(e, cells, nregs, d, at + below + 1 + k);
+        smStackCellAt(at + below + 1 + k, &cell);
+      }
+    }
+    e.top = at + below;
+    function->codeOffset = callAt;
+    SmValue answer;
+    const std::uint64_t steps = smExeGeneralSteps;
+    smExeCall(callee, argc, args, &answer, 0, &stops);
+    const int type = answer.dataType;
+    const bool number = answer.storageClass == SM_CLASS_TEMPORARY && !answer.bounds &&
+                        (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL);
+    // A callee that ran only plain code left the guards as they were.
+    if (number && steps == smExeGeneralSteps && !SM_EXE_PLAIN_STOPPED()) {
+      SmBltNumber& r = nregs[ip->op];
+      r.type = type;
+      r.i = answer.value.i;
+      SM_EXE_PLAIN_NEXT(2 + below + argc);
+    }
+    // Anything else: the general path goes on after the call, from the
+    // stack the call leaves there, the answer on top.
+    for (int k = 0; k < below; ++k) smNumStackEntry(e, cells, nregs, operands[k], at + k);
+    e.top = at + below;
+    sp = slots + e.top;
+    if (number && sp != full) {
+      sp->kind = type;
+      sp->v.i = answer.value.i;
+      ++sp;
+    } else {
+      smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
+      sp = slots + e.top;
+    }
+    ip = insns + callAt + 3;
+    goto leave;
+  }
+  numConvert : {
+    SmBltNumber& r = nregs[ip->op];
+    r.i = smNumConvert(ip->type, nregs[ip->length]);
+    r.type = ip->type;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numReturn : {
+    // The run's value, as RETURN pops a number.
+    const SmBltNumber& r = nregs[ip->op];
+    SmValue* out = f.result;
+    SmValueSetTempNumber(out, r.type, r.i);
+    f.returned = true;
+    ip = insns + ip->v.i;
+    goto leave;
+  }
+  funcCall : {
+    // A built-in with a form for plain numbers, called with plain numbers:
+    // its result goes straight to the stack.
+    pc = static_cast<int>(ip - insns);
+    const int n = ip->v.i;
+    if (n >= 0 && n <= SM_EXE_NUMBER_ARGS && sp - base >= n + 1 && !f.member[0]) {
+      const SmStackSlot& nameSlot = sp[-n - 1];
+      const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
+                                                          : smStackNameAt(static_cast<int>(sp - slots) - n - 1);
+      const SmBltEntry* builtin;
+      SmFunction* script = nullptr;
+      SmPlainSite* site = nullptr;
+      if (f.plan && nameSlot.kind == SM_ENTRY_SYMBOL && name) {
+        // A function of the table names what it calls with its own symbols.
+        const SmNameAnswer& answer = smExeNameAnswer(name);
+        builtin = answer.builtin;
+        script = answer.script;
+      } else {
+        int s = 0;
+        while (s < siteCount && (sites[s].pc != pc || sites[s].name != name)) ++s;
+        if (s == siteCount) {
+          if (siteCount < SM_PLAIN_SITES)
+            ++siteCount;
+          else
+            s = pc % SM_PLAIN_SITES;
+          if (nameSlot.kind == SM_ENTRY_SYMBOL && name && SmFuncHeld(function)) {
+            const SmNameAnswer& answer = smExeNameAnswer(name);
+            sites[s] = SmPlainSite{pc, name, answer.builtin, answer.script};
+          } else {
+            sites[s] = SmPlainSite{pc, name, smExeSiteBuiltin(f, pc, name), nullptr};
+          }
+        }
+        site = &sites[s];
+        builtin = site->builtin;
+      }
+      // A script function: its arguments come off the stack as the cells
+      // the general path pops, and its value goes on it.
+      if (!builtin) {
+        if (site) {
+          if (!site->script && n <= SM_FRAME_ARGS) site->script = smExeSiteFunction(f, pc, name);
+          script = site->script;
+        }
+        if (!script || smExeVerifyMode() == SM_MEMVER_CALL) goto leave;
+        const int first = static_cast<int>(sp - slots) - n;
+        for (int i = 0; i < n; ++i) smStackCellAt(first + i, &args[i]);
+        e.top = first - 1;
+        function->codeOffset = pc;
+        SmValue answer;
+        const std::uint64_t steps = smExeGeneralSteps;
+        smExeCall(script, n, args, &answer, 0, &stops);
+        sp = slots + e.top;
+        // An INTEGER or REAL answer goes on the stack as a plain number.
+        const int type = answer.dataType;
+        if (answer.storageClass == SM_CLASS_TEMPORARY && !answer.bounds &&
+            (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL) && sp != full) {
+          sp->kind = type;
+          sp->v.i = answer.value.i;
+          ++sp;
+          e.top = static_cast<int>(sp - slots);
+        } else {
+          smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
+          sp = slots + e.top;
+        }
+        ip = insns + pc + 3;
+        // The call may have changed the registry or the function table and
+        // left temporaries; the frame's loop records are its own.
+        if (SmBltGeneration() != builtinGeneration || SmFuncGeneration() != functionGeneration) {
+          siteCount = 0;
+          builtinGeneration = SmBltGeneration();
+          functionGeneration = SmFuncGeneration();
+        }
+        tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+        if (steps != smExeGeneralSteps) checkRun = smNumNewRun();
+        if (SM_EXE_PLAIN_STOPPED()) goto leave;
+        SM_EXE_PLAIN_NEXT(0);
+      }
+      // A traced built-in call takes the general call, which writes its lines.
+      if (const auto number = builtin->number; number && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
+        SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
+        SmBltNumber answer;
+        const SmStackSlot* const first = sp - n;
+        // One or two arguments, the common calls, are read without a loop.
+        bool all;
+        if (n == 1) {
+          all = smExeSlotNumber(e, first, &numbers[0].type, &numbers[0].i);
+        } else if (n == 2) {
+          all = smExeSlotNumber(e, first, &numbers[0].type, &numbers[0].i) &&
+                smExeSlotNumber(e, first + 1, &numbers[1].type, &numbers[1].i);
+        } else {
+          int i = 0;
+          while (i < n && smExeSlotNumber(e, first + i, &numbers[i].type, &numbers[i].i)) ++i;
+          all = i == n;
+        }
+        if (all && number(n, numbers, &answer)) {
+          sp -= n + 1;
+          // The answer's bits are its INTEGER or REAL value.
+          sp->kind = answer.type == SM_TYPE_INTEGER ? SM_ENTRY_INT : SM_ENTRY_REAL;
+          sp->v.i = answer.i;
+          ++sp;
+          SM_EXE_PLAIN_NEXT(3);
+        }
+      }
+    }
+  }
+    e.top = static_cast<int>(sp - slots);
+    function->codeOffset = pc;
+    if (!smExeCallBuiltinDirect(f, pc, ip->v.i, args)) goto leave;
+    sp = slots + e.top;
+    ip = insns + pc + 3;
+    // The built-in may have changed the registry, a loop variable's type
+    // and left temporaries.
+    siteCount = 0;
+    builtinGeneration = SmBltGeneration();
+    functionGeneration = SmFuncGeneration();
+    forTest.at = endFor.at = nullptr;
+    tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+    checkRun = smNumNewRun();
+    if (SM_EXE_PLAIN_STOPPED()) goto leave;
+    SM_EXE_PLAIN_NEXT(0);
+  forEqual : {
+    // The record of the loop that starts after this instruction, made or
+    // found; with every record in use the general path reports it.
+    SmControl* c = smCtlTake(f, SM_CTL_FOR, static_cast<int>(ip - insns) + 3);
+    if (!c) goto leave;
+    c->id = ip->v.i;
+    // Records found before may no longer be the innermost.
+    forTest.at = endFor.at = nullptr;
+    SM_EXE_PLAIN_NEXT(3);
+  }
+  forInit : {
+    // The first value of a loop variable that is a local INTEGER or REAL
+    // scalar, from a number of its type, and the step 1 of that type.
+    SmControl* c = smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
+    SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
+    int type;
+    std::int32_t bits;
+    if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+        (variable->flags & SM_FLAG_READONLY) ||
+        (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL) || sp == base ||
+        !smExeSlotNumber(e, sp - 1, &type, &bits) || type != variable->dataType)
+      goto leave;
+    --sp;
+    variable->value.i = bits;
+    const float one = 1.0f;
+    if (type == SM_TYPE_REAL)
+      std::memcpy(&c->step, &one, 4);
+    else
+      c->step = 1;
+    c->type = type;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  forLimit : {
+    // The limit (TO) or the step (BY) of the loop, a number converted to
+    // the loop variable's type.
+    SmControl* c = smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
+    int type;
+    std::int32_t bits;
+    if (!c || sp == base || !smExeSlotNumber(e, sp - 1, &type, &bits)) goto leave;
+    --sp;
+    if (c->type == SM_TYPE_REAL) {
+      if (type != SM_TYPE_REAL) {
+        const float v = static_cast<float>(bits);
+        std::memcpy(&bits, &v, 4);
+      }
+    } else if (type == SM_TYPE_REAL) {
+      bits = SmRealToInteger(smExeBitsReal(bits));
+    }
+    if (ip->v.i == SM_OPR_FOR_TO)
+      c->limit = bits;
+    else
+      c->step = bits;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  forTest : {
+    if (forTest.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &forTest);
+    SmControl* c = forTest.control;
+    SmValue* variable = forTest.variable;
+    if (!variable) goto leave;
+    const int target = ip->v.i;
+    if (c->end != target + 5) {
+      c->end = target + 5;
+      // A record found before may no longer be the innermost.
+      forTest.at = endFor.at = nullptr;
+    }
+    if (smExeForDone(*c, variable->value.i)) {
+      ip = insns + target + 5;
+      SM_EXE_PLAIN_NEXT(0);
+    }
+    SM_EXE_PLAIN_NEXT(5);
+  }
+  endFor : {
+    if (endFor.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &endFor);
+    SmControl* c = endFor.control;
+    SmValue* variable = endFor.variable;
+    if (!variable) goto leave;
+    if (--stopCountdown == 0) {
+      stopCountdown = SM_PLAIN_STOP_PERIOD;
+      if (SM_EXE_PLAIN_STOPPED()) goto leave;
+    }
+    // The step, and the test of the FOR at the head.
+    bool done;
+    if (c->type == SM_TYPE_REAL) {
+      variable->value.r = variable->value.r + smExeBitsReal(c->step);
+      done = smExeForDone(*c, variable->value.i);
+    } else {
+      const std::int32_t word = SmIntegerWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
+      variable->value.i = word;
+      const std::int64_t past = static_cast<std::int64_t>(word) - c->limit;
+      done = c->step < 0 ? past < 0 : past > 0;
+    }
+    const int head = ip->v.i;
+    if (forTest.at == insns + head && forTest.control == c) {
+      // The FOR at the head ran last on this record and set its end: its
+      // test runs here.
+      ip = insns + (done ? c->end : head + 5);
+      SM_EXE_PLAIN_NEXT(0);
+    }
+    ip = insns + head;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+  branchFalse:
+    // A logical of a comparison; other conditions take the general path.
+    if (sp == base || sp[-1].kind != SM_ENTRY_LOGICAL) goto leave;
+    --sp;
+    if (!sp->v.i) {
+      ip = insns + ip->v.i;
+      SM_EXE_PLAIN_NEXT(0);
+    }
+    SM_EXE_PLAIN_NEXT(5);
+  jump:
+    ip = insns + ip->v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  loopJump:
+    // A jump back to a loop's head: the run may stop here.
+    if (--stopCountdown == 0) {
+      stopCountdown = SM_PLAIN_STOP_PERIOD;
+      if (SM_EXE_PLAIN_STOPPED()) goto leave;
+    }
+    ip = insns + ip->v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  nothing:
+    SM_EXE_PLAIN_NEXT(ip->length);
+  returnValue:
+    // The entry on top, if any, is the run's value, popped as the general
+    // path pops it.
+    // RETURN with an expression and an empty stack takes the general path,
+    // which reports it.
+    if (sp == base && ip->v.i == SM_OPR_RETURN_EXPR) goto leave;
+    if (sp != base) {
+      --sp;
+      smStackCellAt(static_cast<int>(sp - slots), f.result);
+    }
+    f.returned = true;
+    goto leave;
+#undef SM_EXE_PLAIN_NEXT
+#undef SM_EXE_PLAIN_STOPPED
+  }
+leave:
+  pc = static_cast<int>(ip - f.plain);
+  e.top = static_cast<int>(sp - slots);
+  function->codeOffset = pc;
+  return pc;
+}
