@@ -15,6 +15,7 @@
 #include "sm/misc/smout.h"
 #include "sm/misc/smutil.h"
 #include "sm/parser/smcomp.h"
+#include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "utilities/io/filename.h"
@@ -1000,6 +1001,7 @@ SmFunction* SmFuncLoad(const char* name) {
     const int read = status ? -1 : SmFuncRead(lib, index, pair[1], &record);
     SmLibClose(lib);
     if (read != 0) continue;
+    SmClassBindFunction(&record);
     SmFunction* installed = SmFuncInstall(1, &record);
     SmFuncReadFree(&record);
     if (installed) return installed;
