@@ -84,6 +84,11 @@ SmFunction* SmFuncLoad(const char* name);
 // in the temporary directory on first need; 0, or -1 after a report
 // (7000118 when it cannot be created).
 int SmFuncSaveTemporary(const SmFunction* record);
+// Removes the function of that name from the temporary library: 1 when it
+// was there, 0 when not, -1 after 7000055 (severity 203). storedName (room
+// for size characters) receives its name as compiled and hadStatics whether
+// it declares STATIC variables.
+int SmFuncDropTemporary(const char* name, char* storedName, int size, int* hadStatics);
 // The temporary library, or null while no function was evicted.
 SmLibrary* SmLibTemporary();
 

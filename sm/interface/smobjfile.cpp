@@ -15,10 +15,12 @@
 #include "sm/misc/smout.h"
 #include "sm/misc/smutil.h"
 #include "sm/parser/smcomp.h"
+#include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "utilities/io/filename.h"
 #include "utilities/memory/mem.h"
+#include "utilities/strings/str.h"
 
 struct SmLibNameTable {
   std::unordered_map<std::string, int> index;
@@ -987,6 +989,43 @@ int SmFuncSaveTemporary(const SmFunction* record) {
   return status ? -1 : 0;
 }
 
+int SmFuncDropTemporary(const char* name, char* storedName, int size, int* hadStatics) {
+  if (hadStatics) *hadStatics = 0;
+  if (storedName && size > 0) storedName[0] = '\0';
+  SmTempLibrary& t = smTempLibrary();
+  if (!t.inUse || !name || !*name) return 0;
+  SmLibrary& lib = t.lib;
+  // Found as a call would find it; a library that cannot be read holds
+  // nothing to clear.
+  if (SmLibLookup(name, &lib) < 0) return 0;
+  smObjCloseNow(&lib);
+  lib.flags |= SM_LIB_WRITING;
+  int status = SmLibOpen(&lib);
+  const int index = status ? -1 : SmLibFindFunction(&lib, name);
+  int dropped = 0;
+  if (index >= 0) {
+    std::int32_t pair[2] = {};
+    status = SmLibSeekEntry(&lib, index, 0);
+    if (!status) status = SmBlkReadWords(lib.blockEntry, 2, pair);
+    SmFunction record;
+    if (!status && SmFuncRead(&lib, index, pair[1], &record) == 0) {
+      if (storedName && size > 0) StrCopyN(storedName, record.name, size - 1);
+      if (hadStatics) *hadStatics = SmFuncHasStaticStorage(&record);
+      SmFuncReadFree(&record);
+    }
+    status = SmLibDeleteEntry(&lib, name);
+    dropped = status ? 0 : 1;
+  }
+  smObjCloseNow(&lib);
+  lib.flags &= ~SM_LIB_WRITING;
+  smObjDropNames(&lib);
+  if (status) {
+    SmMsgCodeText(203, 7000055, lib.fileName);
+    return -1;
+  }
+  return dropped;
+}
+
 SmFunction* SmFuncLoad(const char* name) {
   if (!name || !*name) return nullptr;
   SmLibrary* temporary = SmLibTemporary();
@@ -1001,6 +1040,7 @@ SmFunction* SmFuncLoad(const char* name) {
     const int read = status ? -1 : SmFuncRead(lib, index, pair[1], &record);
     SmLibClose(lib);
     if (read != 0) continue;
+    SmClassBindFunction(&record);
     SmFunction* installed = SmFuncInstall(1, &record);
     SmFuncReadFree(&record);
     if (installed) return installed;

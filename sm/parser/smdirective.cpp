@@ -88,11 +88,20 @@ void smDirClear(const std::vector<SmDirWord>& w) {
     for (size_t i = 2; i < w.size(); ++i) SmClearGlobals(w[i].text.c_str(), 0);
   } else if (smDirIs(w[1], "FUNCTION", 2)) {
     for (size_t i = 2; i < w.size(); ++i) {
-      // The function goes, and its STATIC storage with it.
-      const SmFunction* held = SmFuncFind(w[i].text.c_str());
-      const std::string name = held && SmFuncHasStaticStorage(held) ? held->name : "";
-      SmClearMemoryFunction(w[i].text.c_str());
-      if (!name.empty()) SmOutInfo(("Freeing static storage for " + name).c_str());
+      // The function goes, from the table and from the library of evicted
+      // functions, and its STATIC storage with it.
+      const char* wanted = w[i].text.c_str();
+      const SmFunction* held = SmFuncFind(wanted);
+      std::string name = held ? held->name : "";
+      bool statics = held && SmFuncHasStaticStorage(held);
+      SmClearMemoryFunction(wanted);
+      char stored[32];
+      int storedStatics = 0;
+      if (SmFuncDropTemporary(wanted, stored, sizeof stored, &storedStatics) > 0) {
+        if (name.empty()) name = stored;
+        statics = statics || storedStatics;
+      }
+      if (statics) SmOutInfo(("Freeing static storage for " + name).c_str());
     }
   } else if (smDirIs(w[1], "ALL", 3)) {
     SmOutInfo("Sorry, not implemented yet");

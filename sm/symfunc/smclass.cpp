@@ -1,5 +1,6 @@
 #include "sm/symfunc/smclass.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -173,6 +174,44 @@ SmValue* SmClassFindSymbol(const char* name) {
   symbol->value.ref = variable;
   SmSymbCurrentRecord()->classSize += boundsBytes + 24;
   return symbol;
+}
+
+namespace {
+
+// A class variable that a reference of this type, length and bounds may use.
+bool smClassSameShape(const SmValue* variable, const SmValue* symbol) {
+  const int type = symbol->dataType & SM_TYPE_MASK;
+  if ((variable->dataType & SM_TYPE_MASK) != type) return false;
+  const bool virtualA = (variable->flags & SM_FLAG_VIRTUAL_STRING) != 0;
+  const bool virtualB = (symbol->flags & SM_FLAG_VIRTUAL_STRING) != 0;
+  if (type == SM_TYPE_STRING && (virtualA != virtualB || (!virtualA && variable->maxLen != symbol->maxLen)))
+    return false;
+  const int bytes = smClassBoundsBytes(symbol->bounds);
+  if (bytes != smClassBoundsBytes(variable->bounds)) return false;
+  return bytes == 0 || std::memcmp(variable->bounds, symbol->bounds, static_cast<size_t>(bytes)) == 0;
+}
+
+}  // namespace
+
+int SmClassBindFunction(SmFunction* record) {
+  if (!record || !record->symbols || record->classSize == 0) return 0;
+  const char* dot = std::strchr(record->name, '.');
+  if (!dot || dot == record->name) return 0;
+  char className[32];
+  const size_t length = std::min<size_t>(static_cast<size_t>(dot - record->name), sizeof className - 1);
+  std::memcpy(className, record->name, length);
+  className[length] = '\0';
+  int unbound = 0;
+  for (int i = 0; i < record->symbolCount; ++i) {
+    SmValue* symbol = record->symbols[i];
+    if (!symbol || symbol->storageClass != SM_CLASS_CLASSWIDE_REF || !symbol->name) continue;
+    SmValue* variable = SmClassGetVar(className, symbol->name);
+    if (!variable) variable = SmClassAddVar(className, symbol);
+    if (variable && !smClassSameShape(variable, symbol)) variable = nullptr;
+    symbol->value.ref = variable;
+    if (!variable) ++unbound;
+  }
+  return unbound;
 }
 
 int SmClearClass(const char* name, int quiet) {

@@ -2,6 +2,7 @@
 // kept in one storage block per class name until the class is cleared.
 #pragma once
 
+struct SmFunction;
 struct SmValue;
 
 // Name of the class being compiled; "" outside a CLASS definition.
@@ -16,6 +17,12 @@ SmValue* SmClassAddVar(const char* className, const SmValue* symbol);
 // reference to the class variable of that name, created on first use; null
 // when the class has no such variable.
 SmValue* SmClassFindSymbol(const char* name);
+// Points the CLASSWIDE references of a function read from a library at the
+// variables of its class (the part of its name before the first "."), giving
+// the class a zeroed variable of the declared shape where it has none.
+// Returns how many references stay unbound because the class variable of
+// that name has another type, length or bounds.
+int SmClassBindFunction(SmFunction* record);
 // Frees the storage of that class (every class when name is null), writing
 // "Freeing class storage for %s" unless quiet; returns how many were freed.
 int SmClearClass(const char* name, int quiet);

@@ -22,6 +22,7 @@
 #include "sm/misc/smblkfile.h"
 #include "sm/parser/smcode.h"
 #include "sm/parser/smdirective.h"
+#include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
@@ -869,6 +870,44 @@ TEST_F(SmLibraryTest, FunctionInfoLoadsAFunctionFromTheLibraries) {
   SmSymbDeleteGlobal("gn");
   SmSymbDeleteGlobal("gt");
   SmSymbDeleteGlobal("ga");
+}
+
+}  // namespace
+
+namespace {
+
+// Class members compiled into a library find their CLASSWIDE variables by
+// name when they load: the class's own when it has them, else zeroed ones
+// made for them; a variable of another type leaves the reference unbound.
+TEST_F(SmLibraryTest, ClassMembersLoadedFromALibraryShareTheClassVariables) {
+  const std::string dir = smLibDir("classlib");
+  smLibWriteFile(
+      dir + "cls.kvs",
+      "CLASS lib_cls\nCLASSWIDE INTEGER lib_n, lib_a(3)\n"
+      "FUNCTION add(k)\n  INTEGER k\n  lib_n += k\n  lib_a(2) = lib_a(2) + 10\n  RETURN lib_n\nEND FUNCTION\n"
+      "FUNCTION second()\n  RETURN lib_a(2)\nEND FUNCTION\nEND CLASS\n");
+  std::remove((dir + "clslib.plb").c_str());
+  smLibRun("!!compile '" + dir + "cls.kvs' into '" + dir + "clslib'");
+  EXPECT_EQ(SmFuncFind("lib_cls.add"), nullptr);
+  // As in a later run: the class has no storage until its members load.
+  SmClearClass("lib_cls", 1);
+  smLibRun("!!library '" + dir + "clslib'");
+  EXPECT_EQ(smLibInt("lib_cls.add(3)"), 3);
+  EXPECT_EQ(smLibInt("lib_cls.add(4)"), 7);
+  EXPECT_EQ(smLibInt("lib_cls.second()"), 20);
+  const SmValue* n = SmClassGetVar("lib_cls", "lib_n");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->value.i, 7);
+
+  SmFuncClear(nullptr);
+  SmClearClass("lib_cls", 1);
+  smLibRun("CLASS lib_cls\nCLASSWIDE STRING lib_n[4]\nFUNCTION other()\n  RETURN lib_n\nEND FUNCTION\nEND CLASS\n");
+  SmMsgLastClear();
+  EXPECT_EQ(smLibInt("lib_cls.add(1)"), -999);
+  EXPECT_EQ(SmMsgLastCode(), 7000113);
+  EXPECT_EQ(smLibInt("lib_cls.second()"), 0);
+  SmFuncClear(nullptr);
+  SmClearClass("lib_cls", 1);
 }
 
 }  // namespace

@@ -217,6 +217,32 @@ TEST(SmScript, FunctionsHoldingStaticDataAreNotEvicted) {
   SmFuncClear(nullptr);
 }
 
+// Clearing a function evicted from the table clears the copy it was saved
+// as, STATIC values and all: a later call no longer finds it.
+TEST(SmScript, ClearingAFunctionClearsItsEvictedCopy) {
+  SmInit();
+  SmFuncClear(nullptr);
+  // Functions saved before (by an earlier run) are replaced in the library
+  // as they are evicted again: of those lines only ce_count's is kept.
+  std::vector<std::string> got;
+  for (const std::string& line : smScriptRun("clearevicted.kvs", true)) {
+    const bool replaced = line.rfind("Replacing function ", 0) == 0 && line != "Replacing function ce_count in library";
+    if (line.rfind("Compiling: ", 0) != 0 && line.rfind("  Compiled: ", 0) != 0 && !replaced) got.push_back(line);
+  }
+  EXPECT_EQ(got, smScriptExpected("clearevicted.out"));
+  EXPECT_EQ(SmFuncFind("ce_count"), nullptr);
+  SmLibrary* temporary = SmLibTemporary();
+  ASSERT_NE(temporary, nullptr);
+  temporary->flags |= SM_LIB_WRITING;
+  ASSERT_EQ(SmLibOpen(temporary), 0);
+  EXPECT_LT(SmLibFindFunction(temporary, "ce_count"), 0);
+  EXPECT_LT(SmLibFindFunction(temporary, "ce_plain"), 0);
+  EXPECT_GE(SmLibFindFunction(temporary, "ce1"), 0);
+  SmLibRelease(temporary);
+  temporary->flags &= ~SM_LIB_WRITING;
+  SmFuncClear(nullptr);
+}
+
 // The terminal level reads its statements from standard input, here a
 // pipe, until the input ends.
 TEST(SmScript, TheTerminalLevelReadsStandardInput) {
