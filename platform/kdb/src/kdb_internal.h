@@ -211,6 +211,10 @@ class KdbPageStore {
   bool unitToFile(std::size_t u);
   // Adds (sign 1) or takes away (sign -1) the bytes of a span that lie in anonymous units.
   void countAnon(std::uint64_t off, std::size_t span, int sign);
+  // The unit new spans are cut from, and the anonymous bytes in memory of the units before it: the
+  // fill unit stays out of the sweeps.
+  std::size_t fillUnit() const;
+  std::int64_t anonCounted() const;
 
   int m_fd = -1;
   int m_statm = -1;           // /proc/self/statm, kept open for the looks

@@ -1,8 +1,10 @@
 // Page buffers of the page cache: spans of one range of addresses backed by an unlinked scratch
 // file, so that the bytes of pages not used lately can leave the process's memory while their
 // addresses stay valid; process memory where no scratch file can be made. The range starts as
-// anonymous memory in large pages (a first write costs far less than one to a file's page); a unit
-// of it whose pages leave memory is copied into the file and the file mapped in its place.
+// anonymous memory (a first write costs far less than one to a file's page); a unit of it whose
+// pages leave memory is copied into the file and the file mapped in its place. The unit that new
+// spans are cut from stays anonymous until it is full: a file's page that was never written costs
+// a read of the file at its first touch.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -86,8 +88,8 @@ constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 // rather than a fault each.
 constexpr std::size_t kKdbPageStoreAhead = std::size_t{256} << 10;
 
-// The anonymous range goes over to the scratch file a unit at a time: the size of a large page, so
-// that a unit's memory comes in one fault and the range's mappings stay few.
+// The anonymous range goes over to the scratch file a unit at a time, so that the range's mappings
+// stay few.
 constexpr std::size_t kKdbPageStoreUnit = std::size_t{2} << 20;
 
 // An unlinked scratch file in the temporary directory, or -1.
@@ -136,7 +138,6 @@ bool KdbPageStore::ensureMapping() {
       m_base = reinterpret_cast<char*>(base);
       m_reserve = reserve;
       m_anon = true;
-      (void)::madvise(m_base, m_reserve, MADV_HUGEPAGE);
       m_baseline = fileResident();
       return true;
     }
@@ -336,9 +337,16 @@ std::int64_t KdbPageStore::sweepLimit() const { return m_budget - sweepMargin();
 std::int64_t KdbPageStore::residentNow() {
   if (m_base && m_baseline >= 0) {
     const std::int64_t now = fileResident();
-    if (now >= 0) return (now > m_baseline ? now - m_baseline : 0) + m_anonBytes;
+    if (now >= 0) return (now > m_baseline ? now - m_baseline : 0) + anonCounted();
   }
   return m_residentBytes;
+}
+
+std::size_t KdbPageStore::fillUnit() const { return m_top / kKdbPageStoreUnit; }
+
+std::int64_t KdbPageStore::anonCounted() const {
+  const std::size_t u = fillUnit();
+  return m_anonBytes - (u < m_unitAnon.size() && !m_unitFile[u] ? m_unitAnon[u] : 0);
 }
 
 void KdbPageStore::countAnon(std::uint64_t off, std::size_t span, int sign) {
@@ -402,7 +410,7 @@ void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
     const std::size_t b = std::min(from + bytes, (u + 1) * kKdbPageStoreUnit);
     if (u >= m_unitFile.size() || !m_unitFile[u]) {
       flush();
-      if (u < m_unitFile.size()) (void)unitToFile(u);
+      if (u < m_unitFile.size() && u != fillUnit()) (void)unitToFile(u);
       continue;
     }
     if (runLen && runFrom + runLen != a) flush();
@@ -521,7 +529,7 @@ void KdbPageStore::check() {
   if (m_populator.pendingBytes() > kKdbPageStoreAhead) m_populator.drain();
   const std::int64_t now = fileResident();
   if (now < 0 || m_baseline < 0) return;
-  const std::int64_t resident = (now > m_baseline ? now - m_baseline : 0) + m_anonBytes;
+  const std::int64_t resident = (now > m_baseline ? now - m_baseline : 0) + anonCounted();
   if (m_lastResident >= 0 && uses > 0) {
     const std::int64_t grown = resident - m_lastResident;
     std::int64_t every = kKdbPageStoreCheckMost;
