@@ -2,9 +2,9 @@
 // file, so that the bytes of pages not used lately can leave the process's memory while their
 // addresses stay valid; process memory where no scratch file can be made. The range starts as
 // anonymous memory (a first write costs far less than one to a file's page); a unit of it whose
-// pages leave memory is copied into the file and the file mapped in its place. The unit that new
-// spans are cut from stays anonymous until it is full: a file's page that was never written costs
-// a read of the file at its first touch.
+// pages leave memory is copied into the file and the file mapped in its place. Under a budget of
+// two units or more, the unit that new spans are cut from stays anonymous until it is full: a
+// file's page that was never written costs a read of the file at its first touch.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -205,8 +205,7 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
         if (!kept) countAnon(b.m_off, span, 1);
       }
       // The span is written next (zeros or the page's bytes): its pages enter memory in one call
-      // rather than a fault each; a new span's pages with those of the next new spans (a large
-      // page of anonymous memory comes in with its first write).
+      // rather than a fault each; a new span's pages with those of the next new spans.
 #ifdef MADV_POPULATE_WRITE
       if (reused) {
         if (span > sys && !kept) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
@@ -217,10 +216,18 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
         const std::size_t to = std::min(std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_fileSize);
         if (to > from) m_populator.populate(m_base + from, to - from);
         m_populated = std::max(m_populated, to);
+      } else if (m_anon && b.m_off + span > m_populated) {
+        // Anonymous memory enters a window at a time, in one call.
+        const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
+        const std::size_t to = std::min(std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_reserve);
+        if (to > from) (void)::madvise(m_base + from, to - from, MADV_POPULATE_WRITE);
+        m_populated = std::max(m_populated, to);
       }
 #endif
-      // Past the bytes asked for, the span is zeros either way.
-      if (reused) std::memset(zeroed ? b.m_p : b.m_p + bytes, 0, zeroed ? span : span - bytes);
+      // Past the bytes asked for, the span is zeros either way: a span reused, or cut from pages
+      // another unit had, is cleared; a new span of fresh memory is zeros already.
+      if (reused || recycled(b.m_off, span))
+        std::memset(zeroed ? b.m_p : b.m_p + bytes, 0, zeroed ? span : span - bytes);
       markFresh(b.m_off, span);
       b.m_store = this;
       b.m_span = span;
@@ -342,7 +349,16 @@ std::int64_t KdbPageStore::residentNow() {
   return m_residentBytes;
 }
 
-std::size_t KdbPageStore::fillUnit() const { return m_top / kKdbPageStoreUnit; }
+std::size_t KdbPageStore::fillUnit() const {
+  return m_budget >= 2 * static_cast<std::int64_t>(kKdbPageStoreUnit) ? m_top / kKdbPageStoreUnit
+                                                                      : static_cast<std::size_t>(-1);
+}
+
+bool KdbPageStore::recycled(std::uint64_t off, std::size_t span) const {
+  for (std::size_t u = off / kKdbPageStoreUnit; u * kKdbPageStoreUnit < off + span && u < m_unitRecycled.size(); ++u)
+    if (m_unitRecycled[u]) return true;
+  return false;
+}
 
 std::int64_t KdbPageStore::anonCounted() const {
   const std::size_t u = fillUnit();
@@ -373,6 +389,20 @@ bool KdbPageStore::unitToFile(std::size_t u) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     at += static_cast<std::size_t>(n);
+  }
+  // The unit's pages, their bytes in the file now, move on to the first unit that no span was cut
+  // from yet, so that its spans enter use without a fault per page; one unit's pages at most wait
+  // there. The unit's range is left without memory for the file's mapping.
+  const std::size_t next = (m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit;
+  const bool waiting = m_spareUnit >= next && m_spareUnit < m_unitRecycled.size() && m_unitRecycled[m_spareUnit];
+  if (!waiting && next > u && (next + 1) * kKdbPageStoreUnit <= m_reserve) {
+    void* moved = ::mremap(m_base + from, kKdbPageStoreUnit, kKdbPageStoreUnit, MREMAP_MAYMOVE | MREMAP_FIXED,
+                           m_base + next * kKdbPageStoreUnit);
+    if (moved != MAP_FAILED) {
+      if (m_unitRecycled.size() <= next) m_unitRecycled.resize(next + 1, 0);
+      m_unitRecycled[next] = 1;
+      m_spareUnit = next;
+    }
   }
   // The file's mapping takes the unit's place; its bytes are the unit's, so even a mapping that
   // fails at the first attempt and leaves the range empty is mended by the next.
@@ -626,6 +656,8 @@ void KdbPageStore::reset() {
   m_anon = false;
   m_unitFile.clear();
   m_unitAnon.clear();
+  m_unitRecycled.clear();
+  m_spareUnit = 0;
   m_anonBytes = 0;
   m_tried = false;
   m_discarding = false;
