@@ -229,7 +229,6 @@ class KdbPageStore {
   std::vector<std::int64_t> m_unitAnon;      // per anonymous unit: bytes of its spans in memory
   std::int64_t m_anonBytes = 0;              // the sum of m_unitAnon
   std::vector<std::uint8_t> m_unitRecycled;  // per unit: given the pages of a unit that went to the file
-  std::size_t m_spareUnit = 0;               // the unit given pages last
   std::size_t m_reserve = 0;                 // bytes of address space mapped
   std::size_t m_fileSize = 0;                // bytes of the scratch file (spans below it may be handed out)
   std::size_t m_top = 0;                     // end of the spans handed out so far

@@ -81,6 +81,9 @@ constexpr std::uint8_t kKdbPageStays = 7;
 constexpr std::size_t kKdbPageStoreKeptSpan = std::size_t{16} << 10;
 constexpr std::int64_t kKdbPageStoreKeptMost = std::int64_t{1} << 20;
 
+// Units whose pages wait for new spans, given them by units that went to the file.
+constexpr std::size_t kKdbPageStoreSpareUnits = 2;
+
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 
@@ -391,17 +394,18 @@ bool KdbPageStore::unitToFile(std::size_t u) {
     at += static_cast<std::size_t>(n);
   }
   // The unit's pages, their bytes in the file now, move on to the first unit that no span was cut
-  // from yet, so that its spans enter use without a fault per page; one unit's pages at most wait
-  // there. The unit's range is left without memory for the file's mapping.
-  const std::size_t next = (m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit;
-  const bool waiting = m_spareUnit >= next && m_spareUnit < m_unitRecycled.size() && m_unitRecycled[m_spareUnit];
-  if (!waiting && next > u && (next + 1) * kKdbPageStoreUnit <= m_reserve) {
+  // from yet and no other unit's pages wait in, so that its spans enter use without a fault per
+  // page; the pages of kKdbPageStoreSpareUnits units at most wait there. The unit's range is left
+  // without memory for the file's mapping.
+  std::size_t next = (m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit;
+  while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
+  const std::size_t waiting = next - (m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit;
+  if (waiting < kKdbPageStoreSpareUnits && next > u && (next + 1) * kKdbPageStoreUnit <= m_reserve) {
     void* moved = ::mremap(m_base + from, kKdbPageStoreUnit, kKdbPageStoreUnit, MREMAP_MAYMOVE | MREMAP_FIXED,
                            m_base + next * kKdbPageStoreUnit);
     if (moved != MAP_FAILED) {
       if (m_unitRecycled.size() <= next) m_unitRecycled.resize(next + 1, 0);
       m_unitRecycled[next] = 1;
-      m_spareUnit = next;
     }
   }
   // The file's mapping takes the unit's place; its bytes are the unit's, so even a mapping that
@@ -657,7 +661,6 @@ void KdbPageStore::reset() {
   m_unitFile.clear();
   m_unitAnon.clear();
   m_unitRecycled.clear();
-  m_spareUnit = 0;
   m_anonBytes = 0;
   m_tried = false;
   m_discarding = false;
