@@ -1,5 +1,5 @@
 // Runs a program as a child process and measures it: exit status, wall and
-// CPU time, peak resident memory and its file-system writes.
+// CPU time, system time, page faults, peak resident memory and its file-system writes.
 #pragma once
 
 #include <sys/resource.h>
@@ -16,7 +16,9 @@
 struct ChildRun {
   int status = -1;
   double wall = 0;
-  double cpu = 0;  // user and system seconds
+  double cpu = 0;   // user and system seconds
+  double sys = 0;   // system seconds
+  long faults = 0;  // page faults, minor and major
   double peakMb = 0;
   double writtenMb = 0;  // bytes the child wrote to the file system (see writtenMbOf)
 };
@@ -36,6 +38,24 @@ inline double writtenMbOf(const std::string& pid) {
   return written > cancelled ? (written - cancelled) / (1024.0 * 1024.0) : 0;
 }
 
+// Waits for a child started at t0 and fills r from its counts.
+inline void waitChild(pid_t pid, std::chrono::steady_clock::time_point t0, ChildRun& r) {
+  // The ended child's io counts are read before it is reaped.
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0)
+    r.writtenMb = writtenMbOf(std::to_string(pid));
+  int ws = 0;
+  rusage ru{};
+  wait4(pid, &ws, 0, &ru);
+  r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + WTERMSIG(ws);
+  r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  r.cpu = sec(ru.ru_utime) + sec(ru.ru_stime);
+  r.sys = sec(ru.ru_stime);
+  r.faults = ru.ru_minflt + ru.ru_majflt;
+}
+
 inline ChildRun runChild(const std::vector<std::string>& args, const std::string& log) {
   ChildRun r;
   const auto t0 = std::chrono::steady_clock::now();
@@ -49,17 +69,6 @@ inline ChildRun runChild(const std::vector<std::string>& args, const std::string
     execv(argv[0], argv.data());
     _exit(127);
   }
-  // The ended child's io counts are read before it is reaped.
-  siginfo_t info{};
-  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0)
-    r.writtenMb = writtenMbOf(std::to_string(pid));
-  int ws = 0;
-  rusage ru{};
-  wait4(pid, &ws, 0, &ru);
-  r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + WTERMSIG(ws);
-  r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
-  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  r.cpu = sec(ru.ru_utime) + sec(ru.ru_stime);
+  waitChild(pid, t0, r);
   return r;
 }

@@ -11,26 +11,36 @@
 // decimals, lower-case and 'D' exponents, whole numbers without a point, all 16 columns filled),
 // with CR LF line ends and sequence numbers in columns 73-80 (forms 1); the second argument of a
 // benchmark says which.
-// The translator runs as a child process; its CPU time (cpu_s), peak resident memory and the bytes
-// it wrote to the file system (fs_MB; the reverse also the database's growth, db_MB) are reported
-// with its time, the peak also as a multiple of the raw size of the model's nodes and elements (a
-// node's id and three single-precision coordinates, 16 bytes; an element's id, type and four node
-// ids, 24 bytes).
+// Every run, floors included, is a child process of its own, measured from its resource use: CPU
+// time (cpu_s), system time (sys_s), page faults minor and major (faults) and peak resident
+// memory (peak_MB), with the bytes it wrote to the file system (fs_MB; the reverse also the
+// database's growth, db_MB). The peak is also given as a multiple of the raw size of the model's
+// nodes and elements (a node's id and three single-precision coordinates, 16 bytes; an element's
+// id, type and four node ids, 24 bytes).
 // The reverse reads the deck on as many threads as the processors the benchmark may run on
 // (taskset -c 2 for one, taskset -c 2-3 for two), or KRV7ZEP_THREADS; its "threads" counter says.
-// After the benchmarks a table gives each time beside its floor and the growth from 100,000 to
-// 1,000,000 elements. The bytes written are those of pages the child dirtied less those dropped
-// before they reached the disk (the pages of the database's deleted scratch file).
+// After the benchmarks a table gives each translation beside its floor: CPU and wall time, system
+// time, faults and peak; then the growth from 100,000 to 1,000,000 elements. The bytes written are
+// those of pages the child dirtied less those dropped before they reached the disk (the pages of
+// the database's deleted scratch file).
 // A quick run skips the largest deck:
 //   bench_translate --benchmark_filter='/(10000|100000)/'
 // and the decks of other programs' number forms alone:
 //   bench_translate --benchmark_filter='/1$'
-// With repetitions the table gives the median of each time and the largest peak; interleaved
-// repetitions spread the machine's swings over the translations and their floors alike:
+// With repetitions the table gives the median of each measure and the largest peak; interleaved
+// repetitions interleave the translations with their floors, so that both meet the machine's swings:
 //   bench_translate --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+// A busy machine: --busy starts a loader on every online processor the benchmark may not run on,
+// each filling fresh memory and handing it back in a loop (memory bandwidth and the system's page
+// allocator shared, as under other programs), for the whole run; the runs measured stay on theirs:
+//   taskset -c 2 bench_translate --busy --benchmark_repetitions=3
+//       --benchmark_enable_random_interleaving=true --benchmark_filter='/0$'
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,21 +67,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SizeState {
-  PlateDeck plate;
-  std::string dir, deck, db, fem, job;
-  bool deckMade = false, reversed = false;
-  // Every run's time, in seconds.
-  std::vector<double> floorReads, reverses, floorWrites, forwards;
-  // The CPU seconds of every run (the floors' in this process, the translator's as a child).
-  std::vector<double> floorReadCpus, reverseCpus, floorWriteCpus, forwardCpus;
-  double reversePeakMb = 0, forwardPeakMb = 0;
-  // Bytes written to the file system by the last runs and the database's growth, in MB.
-  double reverseFsMb = 0, forwardFsMb = 0, floorReadFsMb = 0, dbGrowthMb = 0, floorDbMb = 0;
-  double floorRead() const { return median(floorReads); }
-  double reverse() const { return median(reverses); }
-  double floorWrite() const { return median(floorWrites); }
-  double forward() const { return median(forwards); }
+// The runs of one kind at one size.
+struct Runs {
+  std::vector<ChildRun> runs;
 
   static double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -79,6 +77,46 @@ struct SizeState {
     const std::size_t m = v.size() / 2;
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
   }
+  template <typename F>
+  double medianOf(F f) const {
+    std::vector<double> v;
+    for (const ChildRun& r : runs) v.push_back(f(r));
+    return median(v);
+  }
+  double wall() const {
+    return medianOf([](const ChildRun& r) { return r.wall; });
+  }
+  double cpu() const {
+    return medianOf([](const ChildRun& r) { return r.cpu; });
+  }
+  double sys() const {
+    return medianOf([](const ChildRun& r) { return r.sys; });
+  }
+  double faults() const {
+    return medianOf([](const ChildRun& r) { return static_cast<double>(r.faults); });
+  }
+  double peakMb() const {
+    double m = 0;
+    for (const ChildRun& r : runs) m = std::max(m, r.peakMb);
+    return m;
+  }
+  // The counters of the last run, the peak of all.
+  void report(benchmark::State& state) const {
+    if (runs.empty()) return;
+    state.counters["cpu_s"] = runs.back().cpu;
+    state.counters["sys_s"] = runs.back().sys;
+    state.counters["faults"] = static_cast<double>(runs.back().faults);
+    state.counters["peak_MB"] = peakMb();
+  }
+};
+
+struct SizeState {
+  PlateDeck plate;
+  std::string dir, deck, db, fem, job;
+  bool deckMade = false, reversed = false;
+  Runs floorReads, reverses, floorWrites, forwards;
+  // Bytes written to the file system by the last runs and the database's growth, in MB.
+  double reverseFsMb = 0, forwardFsMb = 0, floorReadFsMb = 0, dbGrowthMb = 0, floorDbMb = 0;
 };
 
 // By element count and deck forms.
@@ -119,17 +157,6 @@ SizeState& sizeState(int elements, int forms) {
   return s;
 }
 
-// CPU seconds of this process so far.
-double processCpu() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 bool newDatabase(const SizeState& s) {
   fs::remove(s.db);
   return runChild({KDBINIT_EXE, s.db}, s.dir + "/kdbinit.log").status == 0;
@@ -164,12 +191,9 @@ double fieldValue(const char* line, std::size_t len, int field) {
 
 bool sqlOk(int rc) { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW; }
 
-double floorRead(SizeState& s) {
+// The floor of the reverse, run as a program of its own (see floorRead).
+bool floorReadWork(const SizeState& s) {
   const std::string path = s.dir + "/floor.db";
-  fs::remove(path);
-  const double writtenBefore = writtenMbOf("self");
-  const double cpu0 = processCpu();
-  const auto t0 = std::chrono::steady_clock::now();
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db,
@@ -219,12 +243,7 @@ double floorRead(SizeState& s) {
   sqlite3_finalize(elem);
   ok = sqlOk(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) && ok;
   sqlite3_close(db);
-  const double t = seconds(t0);
-  s.floorReadFsMb = writtenMbOf("self") - writtenBefore;
-  s.floorReadCpus.push_back(processCpu() - cpu0);
-  std::error_code ec;
-  s.floorDbMb = static_cast<double>(fs::file_size(path, ec)) / (1024.0 * 1024.0);
-  return ok ? t : -1;
+  return ok;
 }
 
 // The 16 columns of "%16.8e" with an exponent of at least three digits, from std::to_chars.
@@ -264,11 +283,9 @@ char* floorCard(char* out, const char* keyword, std::initializer_list<double> va
   return out;
 }
 
-double floorWrite(SizeState& s) {
+// The floor of the forward, run as a program of its own (see floorWrite).
+bool floorWriteWork(const SizeState& s) {
   const std::string path = s.dir + "/floor.db";
-  if (!fs::exists(path)) floorRead(s);
-  const double cpu0 = processCpu();
-  const auto t0 = std::chrono::steady_clock::now();
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   std::FILE* f = std::fopen((s.dir + "/floor.FEM").c_str(), "w");
@@ -292,10 +309,32 @@ double floorWrite(SizeState& s) {
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
-  const bool ok = std::fclose(f) == 0;
-  const double t = seconds(t0);
-  s.floorWriteCpus.push_back(processCpu() - cpu0);
-  return ok ? t : -1;
+  return std::fclose(f) == 0;
+}
+
+// This program, run again as a floor: a program of its own, started and measured as the translator
+// is (a floor in this process would find the heap earlier runs left behind and fault less).
+std::string selfExe() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).string();
+}
+
+// A floor run as a program of its own.
+bool floorRead(SizeState& s, ChildRun& run) {
+  const std::string path = s.dir + "/floor.db";
+  fs::remove(path);
+  run = runChild({selfExe(), "--floor-read", s.dir, s.deck}, s.dir + "/floor.log");
+  if (run.status != 0) return false;
+  std::error_code ec;
+  s.floorReadFsMb = run.writtenMb;
+  s.floorDbMb = static_cast<double>(fs::file_size(path, ec)) / (1024.0 * 1024.0);
+  return true;
+}
+
+bool floorWrite(SizeState& s, ChildRun& run) {
+  if (!fs::exists(s.dir + "/floor.db") && !floorRead(s, run)) return false;
+  run = runChild({selfExe(), "--floor-write", s.dir, s.deck}, s.dir + "/floor.log");
+  return run.status == 0;
 }
 
 // ----- benchmarks
@@ -303,14 +342,15 @@ double floorWrite(SizeState& s) {
 void BM_FloorRead(benchmark::State& state) {
   SizeState& s = sizeState(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    const double t = floorRead(s);
-    if (t < 0) {
+    ChildRun run;
+    if (!floorRead(s, run)) {
       state.SkipWithError("floor read failed");
       break;
     }
-    s.floorReads.push_back(t);
-    state.SetIterationTime(t);
+    s.floorReads.runs.push_back(run);
+    state.SetIterationTime(run.wall);
   }
+  s.floorReads.report(state);
 }
 
 // The threads the translator reads a deck with: KRV7ZEP_THREADS when set, else the processors
@@ -333,31 +373,30 @@ void BM_Reverse(benchmark::State& state) {
       state.SkipWithError("reverse translation failed");
       break;
     }
-    s.reverses.push_back(run.wall);
-    s.reverseCpus.push_back(run.cpu);
-    s.reversePeakMb = std::max(s.reversePeakMb, run.peakMb);
+    s.reverses.runs.push_back(run);
     s.reverseFsMb = run.writtenMb;
     state.SetIterationTime(run.wall);
-    state.counters["cpu_s"] = run.cpu;
   }
-  state.counters["peak_MB"] = s.reversePeakMb;
+  s.reverses.report(state);
   state.counters["fs_MB"] = s.reverseFsMb;
   state.counters["db_MB"] = s.dbGrowthMb;
   state.counters["threads"] = readThreads();
-  if (!s.floorReads.empty() && !s.reverses.empty()) state.counters["x_floor"] = s.reverses.back() / s.floorReads.back();
+  if (!s.floorReads.runs.empty() && !s.reverses.runs.empty())
+    state.counters["x_floor"] = s.reverses.runs.back().cpu / s.floorReads.runs.back().cpu;
 }
 
 void BM_FloorWrite(benchmark::State& state) {
   SizeState& s = sizeState(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    const double t = floorWrite(s);
-    if (t < 0) {
+    ChildRun run;
+    if (!floorWrite(s, run)) {
       state.SkipWithError("floor write failed");
       break;
     }
-    s.floorWrites.push_back(t);
-    state.SetIterationTime(t);
+    s.floorWrites.runs.push_back(run);
+    state.SetIterationTime(run.wall);
   }
+  s.floorWrites.report(state);
 }
 
 void BM_Forward(benchmark::State& state) {
@@ -373,17 +412,14 @@ void BM_Forward(benchmark::State& state) {
       state.SkipWithError("forward translation failed");
       break;
     }
-    s.forwards.push_back(run.wall);
-    s.forwardCpus.push_back(run.cpu);
-    s.forwardPeakMb = std::max(s.forwardPeakMb, run.peakMb);
+    s.forwards.runs.push_back(run);
     s.forwardFsMb = run.writtenMb;
     state.SetIterationTime(run.wall);
-    state.counters["cpu_s"] = run.cpu;
   }
-  state.counters["peak_MB"] = s.forwardPeakMb;
+  s.forwards.report(state);
   state.counters["fs_MB"] = s.forwardFsMb;
-  if (!s.floorWrites.empty() && !s.forwards.empty())
-    state.counters["x_floor"] = s.forwards.back() / s.floorWrites.back();
+  if (!s.floorWrites.runs.empty() && !s.forwards.runs.empty())
+    state.counters["x_floor"] = s.forwards.runs.back().cpu / s.floorWrites.runs.back().cpu;
 }
 
 void sizesOf(benchmark::internal::Benchmark* b) {
@@ -400,45 +436,108 @@ BENCHMARK(BM_Forward)->Apply(sizesOf);
 // The raw size of the plate's nodes and elements in MB.
 double rawMb(const PlateDeck& p) { return (16.0 * p.nodes() + 24.0 * p.elements()) / (1024.0 * 1024.0); }
 
-void summary() {
-  std::printf("\n%10s %5s %10s %10s %7s %9s %6s | %10s %10s %7s %9s %6s\n", "elements", "forms", "reverse", "floor(c)",
-              "ratio", "peak MB", "x raw", "forward", "floor(d)", "ratio", "peak MB", "x raw");
+void summaryLine(const char* what, int elements, int forms, const Runs& ours, const Runs& floor) {
   auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
-  for (const auto& [key, s] : sizes())
-    std::printf("%10d %5d %9.2fs %9.2fs %7.2f %9.0f %6.1f | %9.2fs %9.2fs %7.2f %9.0f %6.1f\n", key.first, key.second,
-                s.reverse(), s.floorRead(), ratio(s.reverse(), s.floorRead()), s.reversePeakMb,
-                ratio(s.reversePeakMb, rawMb(s.plate)), s.forward(), s.floorWrite(), ratio(s.forward(), s.floorWrite()),
-                s.forwardPeakMb, ratio(s.forwardPeakMb, rawMb(s.plate)));
-  // CPU seconds: on a machine shared with other work they swing less than the wall times.
-  std::printf("\n%10s %5s %10s %10s %7s | %10s %10s %7s   (CPU seconds)\n", "elements", "forms", "reverse", "floor(c)",
-              "ratio", "forward", "floor(d)", "ratio");
+  std::printf("%-8s %9d %5d %8.2fs %8.2fs %6.2f | %8.2fs %8.2fs %6.2f | %8.3fs %8.3fs | %9.0f %9.0f | %7.0f %7.0f\n",
+              what, elements, forms, ours.cpu(), floor.cpu(), ratio(ours.cpu(), floor.cpu()), ours.wall(), floor.wall(),
+              ratio(ours.wall(), floor.wall()), ours.sys(), floor.sys(), ours.faults(), floor.faults(), ours.peakMb(),
+              floor.peakMb());
+}
+
+void summary() {
+  // Medians over the repetitions (the largest peak); each floor beside the translation it bounds.
+  std::printf("\n%-8s %9s %5s %9s %9s %6s | %9s %9s %6s | %9s %9s | %9s %9s | %7s %7s\n", "", "elements", "forms",
+              "cpu", "floor", "ratio", "wall", "floor", "ratio", "sys", "floor", "faults", "floor", "peakMB", "floor");
   for (const auto& [key, s] : sizes()) {
-    const double rc = SizeState::median(s.reverseCpus), fc = SizeState::median(s.floorReadCpus),
-                 wc = SizeState::median(s.forwardCpus), dc = SizeState::median(s.floorWriteCpus);
-    std::printf("%10d %5d %9.2fs %9.2fs %7.2f | %9.2fs %9.2fs %7.2f\n", key.first, key.second, rc, fc, ratio(rc, fc),
-                wc, dc, ratio(wc, dc));
+    summaryLine("reverse", key.first, key.second, s.reverses, s.floorReads);
+    summaryLine("forward", key.first, key.second, s.forwards, s.floorWrites);
   }
-  std::printf("\n%10s %5s %12s %12s %7s %12s %12s | %12s\n", "elements", "forms", "reverse fs", "db growth", "ratio",
-              "floor(c) fs", "floor db", "forward fs");
+  auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
+  std::printf("\n%10s %5s %9s %9s | %12s %12s %7s %12s %12s | %12s\n", "elements", "forms", "rev xraw", "fwd xraw",
+              "reverse fs", "db growth", "ratio", "floor(c) fs", "floor db", "forward fs");
   for (const auto& [key, s] : sizes())
-    std::printf("%10d %5d %10.0fMB %10.0fMB %7.2f %10.0fMB %10.0fMB | %10.0fMB\n", key.first, key.second, s.reverseFsMb,
+    std::printf("%10d %5d %9.1f %9.1f | %10.0fMB %10.0fMB %7.2f %10.0fMB %10.0fMB | %10.0fMB\n", key.first, key.second,
+                ratio(s.reverses.peakMb(), rawMb(s.plate)), ratio(s.forwards.peakMb(), rawMb(s.plate)), s.reverseFsMb,
                 s.dbGrowthMb, ratio(s.reverseFsMb, s.dbGrowthMb), s.floorReadFsMb, s.floorDbMb, s.forwardFsMb);
   auto& all = sizes();
   for (int forms : {0, 1}) {
     if (!all.count({100000, forms}) || !all.count({1000000, forms})) continue;
     const SizeState &a = all[{100000, forms}], &b = all[{1000000, forms}];
-    std::printf("forms %d, 1,000,000 / 100,000: reverse %.2fx, forward %.2fx (floors %.2fx, %.2fx)\n", forms,
-                ratio(b.reverse(), a.reverse()), ratio(b.forward(), a.forward()), ratio(b.floorRead(), a.floorRead()),
-                ratio(b.floorWrite(), a.floorWrite()));
+    std::printf("forms %d, 1,000,000 / 100,000 in CPU time: reverse %.2fx, forward %.2fx (floors %.2fx, %.2fx)\n",
+                forms, ratio(b.reverses.cpu(), a.reverses.cpu()), ratio(b.forwards.cpu(), a.forwards.cpu()),
+                ratio(b.floorReads.cpu(), a.floorReads.cpu()), ratio(b.floorWrites.cpu(), a.floorWrites.cpu()));
   }
+}
+
+// ----- the busy machine
+
+// Bytes each loader fills and hands back per round.
+constexpr std::size_t kLoadBytes = std::size_t{32} << 20;
+
+// Keeps one processor busy as other programs would: it takes fresh memory from the system, fills
+// it and hands it back, round after round, so that the memory's bandwidth and the system's page
+// allocator are shared with the runs measured. Ends with its parent.
+[[noreturn]] void loadProcessor(int cpu) {
+  (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  (void)sched_setaffinity(0, sizeof set, &set);
+  for (unsigned round = 0;; ++round) {
+    void* p = ::mmap(nullptr, kLoadBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) continue;
+    std::memset(p, static_cast<int>(round & 0xff), kLoadBytes);
+    ::munmap(p, kLoadBytes);
+  }
+}
+
+// One loader on each online processor this process may not run on; their ids.
+std::vector<pid_t> startLoad() {
+  std::vector<pid_t> loaders;
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  if (sched_getaffinity(0, sizeof mine, &mine) != 0) return loaders;
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  for (int cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &mine)) continue;
+    const pid_t pid = fork();
+    if (pid == 0) loadProcessor(cpu);
+    if (pid > 0) loaders.push_back(pid);
+  }
+  return loaders;
+}
+
+void stopLoad(const std::vector<pid_t>& loaders) {
+  for (const pid_t pid : loaders) ::kill(pid, SIGKILL);
+  for (const pid_t pid : loaders) ::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A floor's own run: --floor-read or --floor-write, the size's folder and its deck.
+  if (argc == 4 && (!std::strcmp(argv[1], "--floor-read") || !std::strcmp(argv[1], "--floor-write"))) {
+    SizeState s;
+    s.dir = argv[2];
+    s.deck = argv[3];
+    return (std::strcmp(argv[1], "--floor-read") ? floorWriteWork(s) : floorReadWork(s)) ? 0 : 1;
+  }
+  // --busy (this program's own flag) loads the other processors while the benchmarks run.
+  bool busy = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--busy"))
+      busy = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const std::vector<pid_t> loaders = busy ? startLoad() : std::vector<pid_t>{};
+  if (busy) std::printf("busy: %zu other processors loaded\n", loaders.size());
   benchmark::RunSpecifiedBenchmarks();
+  stopLoad(loaders);
   benchmark::Shutdown();
   summary();
   // The decks, databases and FEM files of every size are large: none is left behind.

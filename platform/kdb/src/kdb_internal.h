@@ -211,6 +211,12 @@ class KdbPageStore {
   bool unitToFile(std::size_t u);
   // Adds (sign 1) or takes away (sign -1) the bytes of a span that lie in anonymous units.
   void countAnon(std::uint64_t off, std::size_t span, int sign);
+  // The unit new spans are cut from where it stays out of the sweeps (a budget of two units or
+  // more; else none), and the anonymous bytes in memory of the units that take part in them.
+  std::size_t fillUnit() const;
+  std::int64_t anonCounted() const;
+  // Whether a span lies in a unit whose pages another unit had (their bytes are not zeros).
+  bool recycled(std::uint64_t off, std::size_t span) const;
 
   int m_fd = -1;
   int m_statm = -1;           // /proc/self/statm, kept open for the looks
@@ -218,15 +224,16 @@ class KdbPageStore {
   bool m_tried = false;       // a mapping was attempted (not retried after a failure)
   bool m_discarding = false;  // returned spans are neither dropped nor kept for reuse
   char* m_base = nullptr;
-  bool m_anon = false;                   // the range starts as anonymous memory (else the file's mapping)
-  std::vector<std::uint8_t> m_unitFile;  // per unit of the range below m_top: mapped from the file
-  std::vector<std::int64_t> m_unitAnon;  // per anonymous unit: bytes of its spans in memory
-  std::int64_t m_anonBytes = 0;          // the sum of m_unitAnon
-  std::size_t m_reserve = 0;             // bytes of address space mapped
-  std::size_t m_fileSize = 0;            // bytes of the scratch file (spans below it may be handed out)
-  std::size_t m_top = 0;                 // end of the spans handed out so far
-  std::size_t m_populated = 0;           // end of the file's pages handed to m_populator ahead of m_top
-  os::PagePopulator m_populator;         // enters the pages ahead of m_top into memory
+  bool m_anon = false;                       // the range starts as anonymous memory (else the file's mapping)
+  std::vector<std::uint8_t> m_unitFile;      // per unit of the range below m_top: mapped from the file
+  std::vector<std::int64_t> m_unitAnon;      // per anonymous unit: bytes of its spans in memory
+  std::int64_t m_anonBytes = 0;              // the sum of m_unitAnon
+  std::vector<std::uint8_t> m_unitRecycled;  // per unit: given the pages of a unit that went to the file
+  std::size_t m_reserve = 0;                 // bytes of address space mapped
+  std::size_t m_fileSize = 0;                // bytes of the scratch file (spans below it may be handed out)
+  std::size_t m_top = 0;                     // end of the spans handed out so far
+  std::size_t m_populated = 0;               // end of the pages entered into memory ahead of m_top
+  os::PagePopulator m_populator;             // enters the pages ahead of m_top into memory
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;  // returned spans by size
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_kept;  // returned small spans left in memory
   std::int64_t m_keptBytes = 0;                                        // bytes of the spans in m_kept

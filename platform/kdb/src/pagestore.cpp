@@ -1,8 +1,10 @@
 // Page buffers of the page cache: spans of one range of addresses backed by an unlinked scratch
 // file, so that the bytes of pages not used lately can leave the process's memory while their
 // addresses stay valid; process memory where no scratch file can be made. The range starts as
-// anonymous memory in large pages (a first write costs far less than one to a file's page); a unit
-// of it whose pages leave memory is copied into the file and the file mapped in its place.
+// anonymous memory (a first write costs far less than one to a file's page); a unit of it whose
+// pages leave memory is copied into the file and the file mapped in its place. Under a budget of
+// two units or more, the unit that new spans are cut from stays anonymous until it is full: a
+// file's page that was never written costs a read of the file at its first touch.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -79,6 +81,9 @@ constexpr std::uint8_t kKdbPageStays = 7;
 constexpr std::size_t kKdbPageStoreKeptSpan = std::size_t{16} << 10;
 constexpr std::int64_t kKdbPageStoreKeptMost = std::int64_t{1} << 20;
 
+// Units whose pages wait for new spans, given them by units that went to the file.
+constexpr std::size_t kKdbPageStoreSpareUnits = 2;
+
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 
@@ -86,8 +91,8 @@ constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 // rather than a fault each.
 constexpr std::size_t kKdbPageStoreAhead = std::size_t{256} << 10;
 
-// The anonymous range goes over to the scratch file a unit at a time: the size of a large page, so
-// that a unit's memory comes in one fault and the range's mappings stay few.
+// The anonymous range goes over to the scratch file a unit at a time, so that the range's mappings
+// stay few.
 constexpr std::size_t kKdbPageStoreUnit = std::size_t{2} << 20;
 
 // An unlinked scratch file in the temporary directory, or -1.
@@ -136,7 +141,6 @@ bool KdbPageStore::ensureMapping() {
       m_base = reinterpret_cast<char*>(base);
       m_reserve = reserve;
       m_anon = true;
-      (void)::madvise(m_base, m_reserve, MADV_HUGEPAGE);
       m_baseline = fileResident();
       return true;
     }
@@ -204,8 +208,7 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
         if (!kept) countAnon(b.m_off, span, 1);
       }
       // The span is written next (zeros or the page's bytes): its pages enter memory in one call
-      // rather than a fault each; a new span's pages with those of the next new spans (a large
-      // page of anonymous memory comes in with its first write).
+      // rather than a fault each; a new span's pages with those of the next new spans.
 #ifdef MADV_POPULATE_WRITE
       if (reused) {
         if (span > sys && !kept) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
@@ -216,10 +219,18 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
         const std::size_t to = std::min(std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_fileSize);
         if (to > from) m_populator.populate(m_base + from, to - from);
         m_populated = std::max(m_populated, to);
+      } else if (m_anon && b.m_off + span > m_populated) {
+        // Anonymous memory enters a window at a time, in one call.
+        const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
+        const std::size_t to = std::min(std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_reserve);
+        if (to > from) (void)::madvise(m_base + from, to - from, MADV_POPULATE_WRITE);
+        m_populated = std::max(m_populated, to);
       }
 #endif
-      // Past the bytes asked for, the span is zeros either way.
-      if (reused) std::memset(zeroed ? b.m_p : b.m_p + bytes, 0, zeroed ? span : span - bytes);
+      // Past the bytes asked for, the span is zeros either way: a span reused, or cut from pages
+      // another unit had, is cleared; a new span of fresh memory is zeros already.
+      if (reused || recycled(b.m_off, span))
+        std::memset(zeroed ? b.m_p : b.m_p + bytes, 0, zeroed ? span : span - bytes);
       markFresh(b.m_off, span);
       b.m_store = this;
       b.m_span = span;
@@ -336,9 +347,25 @@ std::int64_t KdbPageStore::sweepLimit() const { return m_budget - sweepMargin();
 std::int64_t KdbPageStore::residentNow() {
   if (m_base && m_baseline >= 0) {
     const std::int64_t now = fileResident();
-    if (now >= 0) return (now > m_baseline ? now - m_baseline : 0) + m_anonBytes;
+    if (now >= 0) return (now > m_baseline ? now - m_baseline : 0) + anonCounted();
   }
   return m_residentBytes;
+}
+
+std::size_t KdbPageStore::fillUnit() const {
+  return m_budget >= 2 * static_cast<std::int64_t>(kKdbPageStoreUnit) ? m_top / kKdbPageStoreUnit
+                                                                      : static_cast<std::size_t>(-1);
+}
+
+bool KdbPageStore::recycled(std::uint64_t off, std::size_t span) const {
+  for (std::size_t u = off / kKdbPageStoreUnit; u * kKdbPageStoreUnit < off + span && u < m_unitRecycled.size(); ++u)
+    if (m_unitRecycled[u]) return true;
+  return false;
+}
+
+std::int64_t KdbPageStore::anonCounted() const {
+  const std::size_t u = fillUnit();
+  return m_anonBytes - (u < m_unitAnon.size() && !m_unitFile[u] ? m_unitAnon[u] : 0);
 }
 
 void KdbPageStore::countAnon(std::uint64_t off, std::size_t span, int sign) {
@@ -365,6 +392,21 @@ bool KdbPageStore::unitToFile(std::size_t u) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     at += static_cast<std::size_t>(n);
+  }
+  // The unit's pages, their bytes in the file now, move on to the first unit that no span was cut
+  // from yet and no other unit's pages wait in, so that its spans enter use without a fault per
+  // page; the pages of kKdbPageStoreSpareUnits units at most wait there. The unit's range is left
+  // without memory for the file's mapping.
+  std::size_t next = (m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit;
+  while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
+  const std::size_t waiting = next - (m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit;
+  if (waiting < kKdbPageStoreSpareUnits && next > u && (next + 1) * kKdbPageStoreUnit <= m_reserve) {
+    void* moved = ::mremap(m_base + from, kKdbPageStoreUnit, kKdbPageStoreUnit, MREMAP_MAYMOVE | MREMAP_FIXED,
+                           m_base + next * kKdbPageStoreUnit);
+    if (moved != MAP_FAILED) {
+      if (m_unitRecycled.size() <= next) m_unitRecycled.resize(next + 1, 0);
+      m_unitRecycled[next] = 1;
+    }
   }
   // The file's mapping takes the unit's place; its bytes are the unit's, so even a mapping that
   // fails at the first attempt and leaves the range empty is mended by the next.
@@ -402,7 +444,7 @@ void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
     const std::size_t b = std::min(from + bytes, (u + 1) * kKdbPageStoreUnit);
     if (u >= m_unitFile.size() || !m_unitFile[u]) {
       flush();
-      if (u < m_unitFile.size()) (void)unitToFile(u);
+      if (u < m_unitFile.size() && u != fillUnit()) (void)unitToFile(u);
       continue;
     }
     if (runLen && runFrom + runLen != a) flush();
@@ -521,7 +563,7 @@ void KdbPageStore::check() {
   if (m_populator.pendingBytes() > kKdbPageStoreAhead) m_populator.drain();
   const std::int64_t now = fileResident();
   if (now < 0 || m_baseline < 0) return;
-  const std::int64_t resident = (now > m_baseline ? now - m_baseline : 0) + m_anonBytes;
+  const std::int64_t resident = (now > m_baseline ? now - m_baseline : 0) + anonCounted();
   if (m_lastResident >= 0 && uses > 0) {
     const std::int64_t grown = resident - m_lastResident;
     std::int64_t every = kKdbPageStoreCheckMost;
@@ -618,6 +660,7 @@ void KdbPageStore::reset() {
   m_anon = false;
   m_unitFile.clear();
   m_unitAnon.clear();
+  m_unitRecycled.clear();
   m_anonBytes = 0;
   m_tried = false;
   m_discarding = false;

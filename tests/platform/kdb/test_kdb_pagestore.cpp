@@ -407,3 +407,34 @@ TEST_F(KdbTest, PagesMadeAfterSmallPagesWereDeletedStartEmpty) {
   }
   EXPECT_EQ(kdbPageMemoryStats(db).pageBytes, 0);
 }
+
+TEST_F(KdbTest, PagesMadeWhileOthersLeaveMemoryStartEmptyAndKeepTheirBytes) {
+  // Under budgets below and above two units of the range, many pages are made and filled while the
+  // sweeps take older ones out: the memory that leaves serves the pages made later, which read as
+  // zeros when made, and every page keeps its own bytes.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  for (long long budget : {1LL << 20, 4LL << 20}) {
+    for (int bytes : {100, 4096, 40000, 131072}) {
+      SCOPED_TRACE(testing::Message() << budget << " " << bytes);
+      ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
+      const int n = static_cast<int>((12LL << 20) / std::max(bytes, 4096)) + 1;
+      std::vector<int> ids(static_cast<std::size_t>(n));
+      std::vector<char*> addr(static_cast<std::size_t>(n));
+      const std::vector<char> zeros(static_cast<std::size_t>(bytes), 0);
+      int dirty = 0;
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(cf->allocPage(&ids[i], bytes, 108, 999, 0), kdfOk);
+        ASSERT_EQ(cf->addrForWrite(ids[i], &addr[i]), kdfOk);
+        if (std::memcmp(addr[i], zeros.data(), zeros.size()) != 0) ++dirty;
+        pageStoreFill(addr[i], i, bytes);
+      }
+      EXPECT_EQ(dirty, 0);
+      if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+      EXPECT_GT(kdbPageMemoryStats(db).sweeps, 0);
+      int wrong = 0;
+      for (int i = n - 1; i >= 0; --i) wrong += pageStoreHolds(addr[i], i, bytes) ? 0 : 1;
+      EXPECT_EQ(wrong, 0);
+      for (int id : ids) ASSERT_EQ(cf->deletePage(id), kdfOk);
+    }
+  }
+}

@@ -1,5 +1,9 @@
 // Entry of the translator: banner, identity, allocator, interpreter, solver choice, then
 // one translation through the application object.
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 #include <exception>
 #include <iostream>
 
@@ -37,6 +41,11 @@ void zepUndoAndClose(bool quiet = false) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__linux__)
+  // The process's memory comes in system pages whatever the system's huge-page setting, so that
+  // its resident size and its faults are the same under each.
+  (void)prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
   std::cout << bannerRule() << std::endl
             << versionBanner() << std::endl
             << buildStamp() << std::endl

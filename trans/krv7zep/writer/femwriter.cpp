@@ -380,9 +380,6 @@ int writeFemFile(const char* jobName) {
   NodeTable nodes(std::numeric_limits<int>::max());
   ElementTable elements(std::numeric_limits<int>::max());
 
-  // The model is read once and written: its blocks' memory comes in huge pages, a fault each.
-  GTraC::modelindex::adviseHugePages(true);
-
   // Analysis group: the whole model or one named group with the result groups.
   const std::string analysisSet = writerAnalysisSetName();
   if (writerIsWholeModel(analysisSet)) {
