@@ -213,6 +213,7 @@ TEST(E2ERunMessages, ElementsOfAnUndefinedMaterialAreNamedWhenWritten) {
     std::vector<std::vector<double>> gelref1;  // by written element number
     std::vector<double> missing;               // material numbers named without a card
     std::string warning;
+    std::string reverseSays;  // how the reverse run's warning on material 7 ends
   };
   const Case cases[] = {
       {"shells",
@@ -221,20 +222,25 @@ TEST(E2ERunMessages, ElementsOfAnUndefinedMaterialAreNamedWhenWritten) {
        {{1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}},
        {},
        "Warning: element 101 has no property set: its GELREF1 card names material 0 and no section (thickness 0 "
-       "for a shell).\n"},
+       "for a shell).\n",
+       "(element 1): its elements are stored without a material model; element 1 is stored without a property "
+       "set.\n"},
       {"solids",
        e2eTwoSolids(7),
        {{1, 101}, {2, 102}},
        {{1, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
        {7},
-       "Material may be externally defined and was not written. (material 7; element 101)\n"},
+       "Material may be externally defined and was not written. (material 7; element 101)\n",
+       "(element 1): its elements are stored without a material model.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const MsgDir d(std::string("undefined_") + c.name);
     ASSERT_FALSE(d.db.empty());
     d.write("u.fem", c.deck);
-    ASSERT_EQ(d.run({"-d", "m.db", "-i", "u.fem"}).status, 0);
+    const RunResult reverse = d.run({"-d", "m.db", "-i", "u.fem"});
+    ASSERT_EQ(reverse.status, 0) << reverse.out;
+    EXPECT_EQ(e2eCount(reverse.out, c.reverseSays), 1) << reverse.out;
     const RunResult r = d.run({"-d", "m.db", "-j", "m_u"});
     EXPECT_EQ(r.status, 0) << r.out;
     const std::string written = e2eSlurp(d.dir + "/Reader_JobT1.FEM");

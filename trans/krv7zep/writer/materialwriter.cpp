@@ -173,8 +173,8 @@ int writeMaterialOfSet(zepstream& stream, PropertySet& setRef, const GTraC::Mate
   PropertySet* set = &setRef;
   const GTraC::Material* material = &materialRef;
   if (material->constModel(0).id() == 0) {
-    // The number that the set's element reference cards carry and the elements that carry it, by
-    // which the user finds what names a card the file does not hold.
+    // The number that the element reference cards carry and the set's elements, by which the user
+    // finds what names a card the file does not hold.
     std::string ids;
     int listed = 0;
     DbObjectStoreIterator<GTraC::Element> elements(*set);
