@@ -278,6 +278,92 @@ TEST(E2ELocalAxesTrip, OneRotatedSolidAmongSeveralOfItsMaterialKeepsItsOwnAxes) 
   laExpectSameFile(r.written, again.written);
 }
 
+// The names that the TEXT cards of type 5 give the materials of a written file, in file order.
+std::vector<std::string> laMaterialNames(const std::string& text) {
+  std::vector<std::string> names;
+  const std::string head = "TEXT     5.00000000e+000";
+  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+    const size_t line = text.find('\n', at) + 1;
+    const size_t end = text.find('\n', line);
+    std::string name = text.substr(line, end - line);
+    name.erase(0, name.find_first_not_of(' '));
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Two eight-node solids side by side (nodes on the grid x = 0..2, y and z = 0..1) of one
+// anisotropic material 5, whose transformation 9 is the global axes; the second solid names
+// transformation 7 (axes as in the deck above), so the two fall into two solid sets that share
+// the material.
+std::string laSharedSolidMaterialDeck() {
+  std::string s = e2eCard("IDENT", {1, 1, 1});
+  const auto node = [](int i, int j, int k) { return double(1 + i + 3 * j + 6 * k); };
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i) s += e2eCard("GCOORD", {node(i, j, k), double(i), double(j), double(k)});
+  for (int e = 0; e < 2; ++e)
+    s += e2eCard("GELMNT1", {301.0 + e, 1.0 + e, 21, 0, node(e, 0, 0), node(e + 1, 0, 0), node(e + 1, 1, 0),
+                             node(e, 1, 0), node(e, 0, 1), node(e + 1, 0, 1), node(e + 1, 1, 1), node(e, 1, 1)});
+  const double t = 1.0 / 3.0;
+  const double rows[3][3] = {{2 * t, 2 * t, t}, {-2 * t, t, 2 * t}, {t, -2 * t, 2 * t}};
+  std::vector<double> bntrcos = {7};
+  for (double m : laColumns(rows)) bntrcos.push_back(m);
+  bntrcos.insert(bntrcos.end(), {0, 0});
+  s += e2eCard("BNTRCOS", bntrcos);
+  s += e2eCard("GELREF1", {1, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  s += e2eCard("GELREF1", {2, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7});
+  std::vector<double> morssol(30, 0.0);
+  morssol[0] = 5;
+  morssol[1] = 7850;
+  for (size_t i = 0; i < 21; ++i) morssol[2 + i] = 1e9 * double(i + 1);
+  morssol[29] = 9;
+  s += e2eCard("MORSSOL", morssol);
+  s += e2eCard("BNTRCOS", {9, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0});
+  return s + e2eCard("IEND", {0, 0, 0, 0});
+}
+
+// The material shared by two solid sets is written once for each, under two numbers and two
+// names, each card with the deck's density and 21 moduli and a transformation card of the global
+// axes, each solid naming its own. Read again, the written file gives the same file, names and
+// all.
+TEST(E2ELocalAxesTrip, ASolidMaterialSharedByTwoSetsIsWrittenTwiceUnderTwoNames) {
+  const std::string deck = laSharedSolidMaterialDeck();
+  const LaRun r = laRun("shared_morssol", deck);
+  laExpectClean(r);
+  EXPECT_NE(r.err.find("Warning: MORSSOL material [       1] is referenced by two property sets, which may have "
+                       "conflicting orientations. [       1 &        2]\nA duplicate material will be created.\n"),
+            std::string::npos)
+      << r.err;
+  const std::vector<E2ECard> written = e2eCards(r.written);
+  const std::map<double, double> element = laWrittenElements(e2eCards(deck), written);
+  std::map<double, double> materialOf;
+  for (const E2ECard& c : laOf(written, "GELREF1")) materialOf[c.values[0]] = c.values[1];
+  const std::vector<E2ECard> materials = laOf(written, "MORSSOL");
+  ASSERT_EQ(materials.size(), 2u);
+  const std::map<double, std::vector<double>> transformation = laTransformations(written);
+  std::set<double> numbers;
+  for (const E2ECard& c : materials) {
+    ASSERT_EQ(c.values.size(), 30u);
+    numbers.insert(c.values[0]);
+    EXPECT_EQ(c.values[1], 7850);
+    for (size_t i = 0; i < 21; ++i) EXPECT_NEAR(c.values[2 + i], 1e9 * double(i + 1), 1e9 * double(i + 1) * 1e-7);
+    ASSERT_TRUE(transformation.count(c.values[29])) << c.values[29];
+    laExpectMatrix(transformation.at(c.values[29]), {1, 0, 0, 0, 1, 0, 0, 0, 1}, "material axes");
+  }
+  EXPECT_EQ(numbers, std::set<double>({materialOf.at(element.at(1)), materialOf.at(element.at(2))}));
+  // The copy, numbered after the database's one material, carries that material's name and its
+  // own number.
+  const std::vector<std::string> names = laMaterialNames(r.written);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), std::set<std::string>({"morssol_5", "morssol_5_2"}));
+  EXPECT_EQ(names.size(), 2u);
+
+  const LaRun again = laRun("shared_morssol_again", r.written);
+  laExpectClean(again);
+  laExpectSameFile(r.written, again.written);
+  EXPECT_EQ(laMaterialNames(again.written), names);
+}
+
 // A grounded spring whose element reference names a rotated frame (axes (0, 1, 0), (-1, 0, 0),
 // (0, 0, 1)) beside a beam. The spring names a transformation card of its own holding the
 // frame's axes, and the frame of its set has a card in the frame section as well. Read again, the

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,91 @@ TEST(E2ERunMessages, CardsNamingWhatIsNotDefinedAreNamedWithTheirLines) {
   const RunResult g = good.run({"-d", "m.db", "-i", "g.fem"});
   EXPECT_EQ(g.status, 0) << g.out;
   EXPECT_EQ(g.out.find("WARNING - "), std::string::npos) << g.out;
+}
+
+// Two eight-node solids (nodes 1 to 12 on the grid x = 0..2, y and z = 0..1, external ids 101 and
+// 102), the first of material `material`, the second of isotropic material 3.
+std::string e2eTwoSolids(double material) {
+  std::string s = e2eCard("IDENT", {1, 1, 1});
+  const auto node = [](int i, int j, int k) { return double(1 + i + 3 * j + 6 * k); };
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i) s += e2eCard("GCOORD", {node(i, j, k), double(i), double(j), double(k)});
+  for (int e = 0; e < 2; ++e)
+    s += e2eCard("GELMNT1", {101.0 + e, 1.0 + e, 21, 0, node(e, 0, 0), node(e + 1, 0, 0), node(e + 1, 1, 0),
+                             node(e, 1, 0), node(e, 0, 1), node(e + 1, 0, 1), node(e + 1, 1, 1), node(e, 1, 1)});
+  s += e2eCard("GELREF1", {1, material, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  s += e2eCard("GELREF1", {2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+  return s + e2eCard("IEND", {0, 0, 0, 0});
+}
+
+// A deck naming material 7, which no card defines, written back: no element reference names a
+// material number without saying so. The shell of material 7 got no property set, so it is
+// written as an element without one (material 0 and the thickness card after the largest set
+// id, of thickness 0), named in a warning; the solid of material 7 keeps the number, and the
+// warning that the material was not written names the material and the element.
+TEST(E2ERunMessages, ElementsOfAnUndefinedMaterialAreNamedWhenWritten) {
+  struct Case {
+    const char* name;
+    std::string deck;
+    std::map<double, double> external;         // the external id by written element number
+    std::vector<std::vector<double>> gelref1;  // by written element number
+    std::vector<double> missing;               // material numbers named without a card
+    std::string warning;
+    std::string reverseSays;  // how the reverse run's warning on material 7 ends
+  };
+  const Case cases[] = {
+      {"shells",
+       e2eTwoShells(7, 101, 102, 2, 0),
+       {{1, 102}, {2, 101}},
+       {{1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}},
+       {},
+       "Warning: element 101 has no property set: its GELREF1 card names material 0 and no section (thickness 0 "
+       "for a shell).\n",
+       "(element 1): its elements are stored without a material model; element 1 is stored without a property "
+       "set.\n"},
+      {"solids",
+       e2eTwoSolids(7),
+       {{1, 101}, {2, 102}},
+       {{1, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+       {7},
+       "Material may be externally defined and was not written. (material 7; element 101)\n",
+       "(element 1): its elements are stored without a material model.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MsgDir d(std::string("undefined_") + c.name);
+    ASSERT_FALSE(d.db.empty());
+    d.write("u.fem", c.deck);
+    const RunResult reverse = d.run({"-d", "m.db", "-i", "u.fem"});
+    ASSERT_EQ(reverse.status, 0) << reverse.out;
+    EXPECT_EQ(e2eCount(reverse.out, c.reverseSays), 1) << reverse.out;
+    const RunResult r = d.run({"-d", "m.db", "-j", "m_u"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string written = e2eSlurp(d.dir + "/Reader_JobT1.FEM");
+    const std::vector<E2ECard> cards = e2eCards(written);
+    std::vector<std::vector<double>> gelref1;
+    std::map<double, double> externalOf;
+    for (const E2ECard& card : cards) {
+      if (card.keyword == "GELREF1") gelref1.push_back(card.values);
+      if (card.keyword == "GELMNT1") externalOf[card.values[1]] = card.values[0];
+    }
+    EXPECT_EQ(externalOf, c.external);
+    EXPECT_EQ(gelref1, c.gelref1);
+    EXPECT_EQ(e2eMaterialsWithoutCard(cards), c.missing);
+    if (c.missing.empty()) {
+      // The shell of material 3 keeps its set's thickness; the other names a thickness card of 0.
+      std::map<double, double> thickness;
+      for (const E2ECard& card : cards)
+        if (card.keyword == "GELTH") thickness[card.values[0]] = card.values[1];
+      ASSERT_EQ(thickness.size(), 2u);
+      EXPECT_NEAR(thickness.at(1), 0.01, 1e-9);
+      EXPECT_EQ(thickness.at(2), 0);
+    }
+    const std::string err = e2eSlurp(d.dir + "/Reader_JobT1.FEM.err");
+    EXPECT_EQ(e2eCount(err, c.warning), 1) << err;
+  }
 }
 
 TEST(E2ERunMessages, ElementDefinedTwiceIsNamedWithBothLines) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/krv7zep/cards/zepcard.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
@@ -114,12 +115,23 @@ void zepWarnUndefinedReferences(const char* deckName, CZepFEM& model) {
   for (std::size_t i = 0; i < nodes.size(); ++i)
     deckrefsSay("WARNING - The BNBCD card of " + deckrefsLines(lines[0][i]) + " of " + deckName + " names node " +
                 std::to_string(nodes[i]) + ", which no card defines: the boundary condition is not stored.");
-  for (std::size_t i = 0; i < materials.size(); ++i)
+  for (std::size_t i = 0; i < materials.size(); ++i) {
+    // The cards' elements that found no property set (a shell looks its set up by a material
+    // that the material cards make): they keep neither material nor thickness.
+    std::vector<ZepFoundCard> setless;
+    for (const ZepFoundCard& card : lines[1][i]) {
+      const GTraC::Element* e = model.elements().find(card.first);
+      if (e && !e->propertySet()) setless.push_back(card);
+    }
+    std::string stored = "its elements are stored without a material model";
+    if (!setless.empty())
+      stored += std::string("; ") + deckrefsList(setless, "element ", "elements ", true) +
+                (setless.size() == 1 ? " is" : " are") + " stored without a property set";
     deckrefsSay("WARNING - Material " + std::to_string(materials[i]) +
                 ", which no material card defines, is named by the GELREF1 card" +
                 (lines[1][i].size() == 1 ? " of " : "s of ") + deckrefsLines(lines[1][i]) + " of " + deckName + " (" +
-                deckrefsList(lines[1][i], "element ", "elements ", true) +
-                "): its elements are stored without a material model.");
+                deckrefsList(lines[1][i], "element ", "elements ", true) + "): " + stored + ".");
+  }
 }
 
 int zepReportDuplicateElements(const char* deckName, CZepFEM& model) {

@@ -526,11 +526,20 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
                        [&](GTraC::Element* e) { elwWriteSetReference(stream, e, values, run, pins, spring, global); });
   }
 
+  // Elements written without a property set, named in one warning: their references carry no
+  // material card and no section.
+  std::string loose;
+  int looseCount = 0;
   DbObjectStoreIterator<GTraC::Element> looseIt(elementStore());
   while (GTraC::Element* e = looseIt()) {
     if (e->propertySet()) continue;
     const int type = zepraElementType(e, nullptr);
     if (type == 0) continue;
+    if (looseCount < 10)
+      loose += (looseCount == 0 ? "" : ", ") + std::to_string(e->id());
+    else if (looseCount == 10)
+      loose += ", ...";
+    ++looseCount;
     elwFillList(e, nullptr, list);
     stream << "GELMNT1 " << static_cast<double>(e->id()) << static_cast<double>(j) << static_cast<double>(type) << 0.0
            << '\n';
@@ -547,5 +556,13 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
     elwWriteLooseReference(stream, e, run, pins);
     ++j;
   }
+  if (looseCount == 1)
+    errorStream << "Warning: element " << loose
+                << " has no property set: its GELREF1 card names material 0 and no section (thickness 0 for a "
+                   "shell)."
+                << std::endl;
+  else if (looseCount > 1)
+    errorStream << "Warning: " << std::to_string(looseCount) << " elements have no property set (elements " << loose
+                << "): their GELREF1 cards name material 0 and no section (thickness 0 for a shell)." << std::endl;
   writerCommit();
 }

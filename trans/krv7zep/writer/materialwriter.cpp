@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
+#include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/property_set.h"
@@ -171,7 +173,22 @@ int writeMaterialOfSet(zepstream& stream, PropertySet& setRef, const GTraC::Mate
   PropertySet* set = &setRef;
   const GTraC::Material* material = &materialRef;
   if (material->constModel(0).id() == 0) {
-    errorStream << "Material may be externally defined and was not written." << std::endl;
+    // The number that the element reference cards carry and the set's elements, by which the user
+    // finds what names a card the file does not hold.
+    std::string ids;
+    int listed = 0;
+    DbObjectStoreIterator<GTraC::Element> elements(*set);
+    while (const GTraC::Element* e = elements()) {
+      if (listed == 10) {
+        ids += ", ...";
+        break;
+      }
+      ids += (listed++ == 0 ? "" : ", ") + std::to_string(e->id());
+    }
+    errorStream << "Material may be externally defined and was not written. (material "
+                << std::to_string(materialCardNumber(*material));
+    if (listed > 0) errorStream << (listed == 1 ? "; element " : "; elements ") << ids;
+    errorStream << ")" << std::endl;
     return 0;
   }
 

@@ -97,7 +97,11 @@ void duplicateSharedSolidMaterials() {
       errorStream << "A duplicate material will be created." << std::endl;
       GTraC::Material* current = solid->material();
       auto* copy = new GTraC::Material(current);
-      copy->setId(materials.maxId() + 1);
+      const int copyId = materials.maxId() + 1;
+      copy->setId(copyId);
+      // The copy is a material card of its own: it takes a name of its own, the material's name
+      // and the copy's number, so that the written file names no two materials alike.
+      copy->setName((std::string(start->name().data()) + "_" + std::to_string(copyId)).c_str());
       materials.insert(copy);
       solid->replaceMaterial(current, copy);
     }

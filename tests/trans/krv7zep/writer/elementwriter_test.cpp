@@ -399,7 +399,10 @@ TEST_F(ElementWriterTest, ATableHoldingTheGroupsMembersIsKept) {
   EXPECT_FALSE(table.contains(2));
   EXPECT_EQ(table.number(1), 1);
   EXPECT_EQ(table.number(3), 3);
-  EXPECT_EQ(errText(), "");
+  // No word of the group; the elements, which no property set holds, are named.
+  EXPECT_EQ(errText(),
+            "Warning: 3 elements have no property set (elements 1, 2, 3): their GELREF1 cards name material 0 and no "
+            "section (thickness 0 for a shell).\n");
 }
 
 }  // namespace

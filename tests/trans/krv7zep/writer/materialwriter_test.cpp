@@ -177,7 +177,9 @@ TEST_F(MaterialWriterTest, MaterialWithoutModelOrOfUnexpectedCategory) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Material [bare] has no constitutive model. (material 1)\n");
   EXPECT_EQ(writeFor(setOf(2, ortho)), 0);
   EXPECT_EQ(femText(), "");
-  EXPECT_EQ(errText(), "Material may be externally defined and was not written.\nUnexpected category for material \n");
+  EXPECT_EQ(errText(),
+            "Material may be externally defined and was not written. (material 1)\nUnexpected category for material "
+            "\n");
 }
 
 }  // namespace

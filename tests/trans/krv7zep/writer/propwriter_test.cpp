@@ -224,6 +224,7 @@ TEST_F(PropWriterTest, SetsGetTextCardsMaterialNumbersAndThickness) {
 
 TEST_F(PropWriterTest, SharedAnisotropicSolidMaterialIsCopied) {
   auto* aniso = new GTraC::Material(4, 3, 1, 1, 0);
+  aniso->setName("ANISO");
   materialStore().insert(aniso);
   PropertySet* s[3];
   for (int i = 0; i < 3; ++i) {
@@ -235,6 +236,11 @@ TEST_F(PropWriterTest, SharedAnisotropicSolidMaterialIsCopied) {
   EXPECT_NE(s[1]->material(), s[2]->material());
   EXPECT_NE(s[0]->material(), s[2]->material());
   EXPECT_EQ(s[2]->material(), aniso);
+  // Set 1 takes copies 5 and 6 in turn and keeps the last, set 2 copy 7: each is named by the
+  // material's name and its own number.
+  EXPECT_EQ(std::string(s[0]->material()->name().data()), "ANISO_6");
+  EXPECT_EQ(std::string(s[1]->material()->name().data()), "ANISO_7");
+  EXPECT_EQ(std::string(aniso->name().data()), "ANISO");
   size_t warnings = 0;
   for (size_t p = err_.find("Warning: MORSSOL material ["); p != std::string::npos;
        p = err_.find("Warning: MORSSOL material [", p + 1))
