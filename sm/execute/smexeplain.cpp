@@ -203,6 +203,21 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     pc = static_cast<int>(ip - insns);
     SmPlainInsn& d = *ip;
     d.handler = &&leave;
+    // A text constant assigned at once: the text's characters up to its
+    // first zero byte (the last byte of the operand reads as one).
+    if (pc >= 0 && pc + 3 < length && code[pc] == SM_OPR_PUSH_STRING) {
+      const int bytes = SmCodeReadInt16(code + pc + 1);
+      const int next = pc + 3 + (bytes > 0 ? bytes : 0);
+      if (bytes >= 0 && next + 1 <= 255 + pc && next < length &&
+          (code[next] == SM_OPR_ASSIGN || code[next] == SM_OPR_EQUAL)) {
+        const char* text = reinterpret_cast<const char*>(code + pc + 3);
+        d.v.i = bytes > 0 ? static_cast<std::int32_t>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
+        d.length = static_cast<std::uint8_t>(next + 1 - pc);
+        d.op = code[next];
+        d.handler = &&assignText;
+        goto* d.handler;
+      }
+    }
     // An instruction handled here has fixed operands that lie in the code.
     const int operandBytes = pc >= 0 && pc < length ? SmCodeOperandSizes()[code[pc]] : -1;
     if (operandBytes < 0 || operandBytes >= length - pc) {
@@ -458,6 +473,26 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (sp == full) goto leave;
     smExeSetReal(sp++, ip->v.r);
     SM_EXE_PLAIN_NEXT(5);
+  assignText : {
+    // A text constant assigned (ASSIGN or EQUAL) to a writable local
+    // fixed-length STRING scalar, cut to its length as SmValueCopy cuts it;
+    // any other target takes the general path from the push on.
+    if (sp == base || sp[-1].kind != SM_ENTRY_SYMBOL) goto leave;
+    SmValue* to = sp[-1].v.symbol;
+    if (to->storageClass != SM_CLASS_LOCAL || to->dataType != SM_TYPE_STRING || to->bounds ||
+        (to->flags & (SM_FLAG_READONLY | SM_FLAG_VIRTUAL_STRING)) || !to->value.p || to->maxLen < 0) {
+      ip->general = 1;
+      goto leave;
+    }
+    const int n = ip->v.i < to->maxLen ? ip->v.i : to->maxLen;
+    char* data = static_cast<char*>(to->value.p);
+    std::memmove(data, code + (ip - insns) + 3, static_cast<size_t>(n));
+    data[n] = '\0';
+    smExeForgetAppendLength();
+    // EQUAL leaves the target's reference, in its slot, as its value.
+    if (ip->op == SM_OPR_ASSIGN) --sp;
+    SM_EXE_PLAIN_NEXT(ip->length);
+  }
 #define SM_EXE_PLAIN_JOINED(constantLabel, variableLabel, opcode)                                               \
   constantLabel : {                                                                                             \
     /* The push and the operator: the constant is the right operand. */                                         \

@@ -1,0 +1,106 @@
+// Text constants assigned in the plain loop against the general path:
+// functions made at random from fixed seeds assign texts of every length
+// around the declared one (empty, shorter, equal, longer) to local
+// fixed-length strings, and to targets the plain loop leaves to the general
+// path (a virtual string, an argument, a global, an array's element), in
+// loops and on every call, writing each value as they go.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "sm/interface/sminit.h"
+#include "sm/symfunc/smfunc.h"
+#include "sm/symfunc/smfunctab.h"
+#include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smrunboth.h"
+
+namespace {
+
+struct SmTextRandom {
+  std::uint32_t state;
+  explicit SmTextRandom(std::uint32_t seed) : state(seed) {}
+  int below(int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+  }
+  std::string text() {
+    std::string t;
+    for (int n = below(11); n > 0; --n) t += static_cast<char>('a' + below(26));
+    return t;
+  }
+};
+
+// Targets: locals of lengths 1, 4 and 8, a virtual string, the argument,
+// a global and an element.
+const char* const kSmTextTargets[] = {"a", "b", "c", "v", "p", "smtext_g", "e(2)"};
+
+class SmExeTextAssign : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SmInit();
+    SmExecString("GLOBAL STRING smtext_g[6]\n", nullptr);
+  }
+  void TearDown() override {
+    SmFuncClear(nullptr);
+    SmSymbDeleteGlobal("smtext_g");
+    SmMsgFirstClear();
+  }
+};
+
+TEST_F(SmExeTextAssign, RandomAssignmentsGiveTheGeneralPathsValues) {
+  int compared = 0;
+  const int errors = SmGetErrCounts(0);
+  for (std::uint32_t seed : {5u, 2027u, 31337u, 987654321u}) {
+    SmTextRandom random(seed);
+    for (int k = 0; k < 10; ++k) {
+      std::string script =
+          "FUNCTION smtext_f(n, p)\nINTEGER n, i, k = 0\nSTRING p[6]\nSTRING a[1], b[4], c[8], v[VIRTUAL], e[5](3)\n"
+          "GLOBAL STRING smtext_g[6]\nv = \"\"\n";
+      std::string body;
+      for (int s = random.below(5) + 2; s > 0; --s) {
+        const std::string target = kSmTextTargets[random.below(7)];
+        body += "  " + target + " = \"" + random.text() + "\"\n";
+        body += "  write_line(" + target + ")\n";
+        body += "  k = k + str_length(" + target + ") * " + std::to_string(random.below(9) + 1) + "\n";
+      }
+      if (random.below(2)) {
+        script += "FOR (i = 1 TO n)\n" + body + "END FOR\n";
+      } else {
+        script += body;
+      }
+      script += "RETURN k\nEND FUNCTION\n";
+      script +=
+          "FUNCTION smtext_calls(m)\nINTEGER m, c, t = 0\nSTRING q[3]\nFOR (c = 1 TO m)\n"
+          "  q = \"xyz\"\n  t = t + smtext_f(c, q)\nEND FOR\nRETURN t\nEND FUNCTION\n";
+      SmFuncClear(nullptr);
+      SmExecString(script.c_str(), nullptr);
+      ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+      const std::string call = "smtext_calls(" + std::to_string(random.below(3) + 1) + ")";
+      const SmBothRun fast = smBothRun(call);
+      smBothExpectSame(fast, smBothGeneral(call), script + call);
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 40);
+}
+
+// Texts cut to the declared length, worked by hand: "abcdef" in a[3] is
+// "abc", "" empties b, and a text that fits stays whole.
+TEST_F(SmExeTextAssign, TextsAreCutToTheDeclaredLength) {
+  const std::string script =
+      "FUNCTION smtext_cut(n)\nINTEGER n, i, k = 0\nSTRING a[3], b[5]\nFOR (i = 1 TO n)\n"
+      "  a = \"abcdef\"\n  b = \"xy\"\n  k = k + str_length(a) * 10 + str_length(b)\n  b = \"\"\n"
+      "  k = k + str_length(b)\n  write_line(a // b)\nEND FOR\nRETURN k\nEND FUNCTION\n";
+  const int errors = SmGetErrCounts(0);
+  SmExecString(script.c_str(), nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  const SmBothRun fast = smBothRun("smtext_cut(2)");
+  smBothExpectSame(fast, smBothGeneral("smtext_cut(2)"), script);
+  EXPECT_EQ(fast.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(fast.i, 2 * 32);
+  ASSERT_EQ(fast.lines.size(), 2u);
+  EXPECT_EQ(fast.lines[0], "abc");
+}
+
+}  // namespace
