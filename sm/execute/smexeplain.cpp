@@ -1164,8 +1164,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     const int target = ip->v.i;
     if (c->end != target + 5) {
       c->end = target + 5;
-      // A record found before may no longer be the innermost.
-      forTest.at = endFor.at = nullptr;
+      // A record found before for another offset may no longer be the
+      // innermost; this offset's stays, as no start changed.
+      endFor.at = nullptr;
     }
     if (smExeForDone(*c, variable->value.i)) {
       ip = insns + target + 5;
