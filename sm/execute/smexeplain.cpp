@@ -105,6 +105,14 @@ void smExePlainForFind(SmFrame& f, const SmPlainInsn* at, int pc, SmPlainFor* ou
 }
 constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 
+// The cell of a slot that names a local STRING scalar holding its text
+// itself; null for any other slot.
+[[gnu::always_inline]] inline SmValue* smExePlainTextCell(const SmStackSlot* slot) {
+  if (slot->kind != SM_ENTRY_SYMBOL) return nullptr;
+  SmValue* c = slot->v.symbol;
+  return c->storageClass == SM_CLASS_LOCAL && c->dataType == SM_TYPE_STRING && !c->bounds ? c : nullptr;
+}
+
 }  // namespace
 
 // Runs plain instructions from pc on in a loop of its own, on the frame's
@@ -215,6 +223,15 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         d.length = static_cast<std::uint8_t>(next + 1 - pc);
         d.op = code[next];
         d.handler = &&assignText;
+        goto* d.handler;
+      }
+      // A text constant compared at once: the text as the general path
+      // copies it, ending in the operand's last byte.
+      if (bytes > 0 && next + 1 <= 255 + pc && next < length && code[next - 1] == 0 && code[next] >= SM_OPR_EQUALITY &&
+          code[next] <= SM_OPR_GREATER_EQUAL) {
+        d.v.i = code[next];
+        d.length = static_cast<std::uint8_t>(next + 1 - pc);
+        d.handler = &&compareText;
         goto* d.handler;
       }
     }
@@ -493,6 +510,25 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (ip->op == SM_OPR_ASSIGN) --sp;
     SM_EXE_PLAIN_NEXT(ip->length);
   }
+  compareText : {
+    // A local STRING scalar compared with a text constant, as the general
+    // path compares them; any other left operand takes the general path
+    // from the push on.
+    if (sp == base) goto leave;
+    SmValue* left = smExePlainTextCell(sp - 1);
+    if (!left) {
+      if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+      goto leave;
+    }
+    SmValue right;
+    SmSymbInit(&right);
+    right.dataType = SM_TYPE_STRING;
+    right.value.p = const_cast<unsigned char*>(code + (ip - insns) + 3);
+    const bool v = smExeCompareInts(ip->v.i, SmValueCompare(left, &right), 0);
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = v ? 1 : 0;
+    SM_EXE_PLAIN_NEXT(ip->length);
+  }
 #define SM_EXE_PLAIN_JOINED(constantLabel, variableLabel, opcode)                                               \
   constantLabel : {                                                                                             \
     /* The push and the operator: the constant is the right operand. */                                         \
@@ -535,8 +571,17 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     int lt, rt;
     std::int32_t l, r;
     if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || rt != SM_TYPE_INTEGER ||
-        !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER)
-      goto leave;
+        !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER) {
+      // Two local STRING scalars compare as the general path compares them.
+      SmValue* left = sp - base < 2 ? nullptr : smExePlainTextCell(sp - 2);
+      SmValue* right = left ? smExePlainTextCell(sp - 1) : nullptr;
+      if (!right) goto leave;
+      const bool v = smExeCompareInts(ip->v.i, SmValueCompare(left, right), 0);
+      --sp;
+      sp[-1].kind = SM_ENTRY_LOGICAL;
+      sp[-1].v.i = v ? 1 : 0;
+      SM_EXE_PLAIN_NEXT(1);
+    }
     const bool v = smExeCompareInts(ip->v.i, l, r);
     --sp;
     sp[-1].kind = SM_ENTRY_LOGICAL;

@@ -1,9 +1,11 @@
-// Text constants assigned in the plain loop against the general path:
+// Text constants assigned and texts compared in the plain loop against the
+// general path:
 // functions made at random from fixed seeds assign texts of every length
 // around the declared one (empty, shorter, equal, longer) to local
 // fixed-length strings, and to targets the plain loop leaves to the general
 // path (a virtual string, an argument, a global, an array's element), in
-// loops and on every call, writing each value as they go.
+// loops and on every call, writing each value as they go and comparing
+// it with constants and other targets by every operator.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,9 +26,12 @@ struct SmTextRandom {
     state = state * 1664525u + 1013904223u;
     return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
   }
+  // Letters of either case from a small set, so that texts often match,
+  // and at times trailing blanks.
   std::string text() {
     std::string t;
-    for (int n = below(11); n > 0; --n) t += static_cast<char>('a' + below(26));
+    for (int n = below(11); n > 0; --n) t += static_cast<char>((below(3) ? 'a' : 'A') + below(3));
+    if (below(4) == 0) t += std::string(static_cast<size_t>(below(3) + 1), ' ');
     return t;
   }
 };
@@ -34,6 +39,8 @@ struct SmTextRandom {
 // Targets: locals of lengths 1, 4 and 8, a virtual string, the argument,
 // a global and an element.
 const char* const kSmTextTargets[] = {"a", "b", "c", "v", "p", "smtext_g", "e(2)"};
+
+const char* const kSmTextCompares[] = {"==", "!=", "<", "<=", ">", ">="};
 
 class SmExeTextAssign : public ::testing::Test {
  protected:
@@ -48,7 +55,7 @@ class SmExeTextAssign : public ::testing::Test {
   }
 };
 
-TEST_F(SmExeTextAssign, RandomAssignmentsGiveTheGeneralPathsValues) {
+TEST_F(SmExeTextAssign, RandomAssignmentsAndComparisonsGiveTheGeneralPathsValues) {
   int compared = 0;
   const int errors = SmGetErrCounts(0);
   for (std::uint32_t seed : {5u, 2027u, 31337u, 987654321u}) {
@@ -63,6 +70,11 @@ TEST_F(SmExeTextAssign, RandomAssignmentsGiveTheGeneralPathsValues) {
         body += "  " + target + " = \"" + random.text() + "\"\n";
         body += "  write_line(" + target + ")\n";
         body += "  k = k + str_length(" + target + ") * " + std::to_string(random.below(9) + 1) + "\n";
+        // A comparison with a constant or with another target.
+        const std::string op = kSmTextCompares[random.below(6)];
+        const std::string right = random.below(2) ? "\"" + random.text() + "\"" : kSmTextTargets[random.below(7)];
+        body += "  IF (" + target + " " + op + " " + right + ") THEN\n    k = k + " +
+                std::to_string(random.below(90) + 10) + "\n  END IF\n";
       }
       if (random.below(2)) {
         script += "FOR (i = 1 TO n)\n" + body + "END FOR\n";
@@ -101,6 +113,25 @@ TEST_F(SmExeTextAssign, TextsAreCutToTheDeclaredLength) {
   EXPECT_EQ(fast.i, 2 * 32);
   ASSERT_EQ(fast.lines.size(), 2u);
   EXPECT_EQ(fast.lines[0], "abc");
+}
+
+// Comparisons worked by hand: upper-case letters compare as lower-case
+// ones and trailing blanks are ignored, so "Abc  " equals "abc" and t, is
+// below "abd", above "ab" and not unequal to "ABC": 1 + 2 + 4 + 16.
+TEST_F(SmExeTextAssign, ComparisonsFoldCaseAndIgnoreTrailingBlanks) {
+  const std::string script =
+      "FUNCTION smtext_cmp(n)\nINTEGER n, i, k\nSTRING s[8], t[8]\nFOR (i = 1 TO n)\n  k = 0\n"
+      "  s = \"Abc  \"\n  t = \"abc\"\n  IF (s == \"abc\") THEN\n    k = k + 1\n  END IF\n"
+      "  IF (s < \"abd\") THEN\n    k = k + 2\n  END IF\n  IF (s > \"ab\") THEN\n    k = k + 4\n  END IF\n"
+      "  IF (s != \"ABC\") THEN\n    k = k + 8\n  END IF\n  IF (s == t) THEN\n    k = k + 16\n  END IF\n"
+      "END FOR\nRETURN k\nEND FUNCTION\n";
+  const int errors = SmGetErrCounts(0);
+  SmExecString(script.c_str(), nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  const SmBothRun fast = smBothRun("smtext_cmp(3)");
+  smBothExpectSame(fast, smBothGeneral("smtext_cmp(3)"), script);
+  EXPECT_EQ(fast.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(fast.i, 23);
 }
 
 }  // namespace
