@@ -225,6 +225,15 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         d.handler = &&assignText;
         goto* d.handler;
       }
+      // A text constant joined to the text below it and assigned at once.
+      if (bytes > 0 && next + 2 <= 255 + pc && next + 1 < length && code[next - 1] == 0 &&
+          code[next] == SM_OPR_CONCATONATE && (code[next + 1] == SM_OPR_ASSIGN || code[next + 1] == SM_OPR_EQUAL)) {
+        d.v.i = static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(code + pc + 3)));
+        d.op = code[next + 1];
+        d.length = static_cast<std::uint8_t>(next + 2 - pc);
+        d.handler = &&appendTextAssign;
+        goto* d.handler;
+      }
       // A text constant compared at once: the text as the general path
       // copies it, ending in the operand's last byte.
       if (bytes > 0 && next + 1 <= 255 + pc && next < length && code[next - 1] == 0 && code[next] >= SM_OPR_EQUALITY &&
@@ -508,6 +517,33 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     smExeForgetAppendLength();
     // EQUAL leaves the target's reference, in its slot, as its value.
     if (ip->op == SM_OPR_ASSIGN) --sp;
+    SM_EXE_PLAIN_NEXT(ip->length);
+  }
+  appendTextAssign : {
+    // A local STRING scalar's text and a text constant, joined and assigned
+    // to a writable local fixed-length STRING scalar (cut to its length as
+    // SmValueCopy cuts it); other operands take the general path from the
+    // push on.
+    if (sp - base < 2 || sp[-2].kind != SM_ENTRY_SYMBOL) goto leave;
+    SmValue* to = sp[-2].v.symbol;
+    const SmValue* left = smExePlainTextCell(sp - 1);
+    if (!left || to->storageClass != SM_CLASS_LOCAL || to->dataType != SM_TYPE_STRING || to->bounds ||
+        (to->flags & (SM_FLAG_READONLY | SM_FLAG_VIRTUAL_STRING)) || !to->value.p || to->maxLen < 0) {
+      if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+      goto leave;
+    }
+    const char* head = left->value.p ? static_cast<const char*>(left->value.p) : "";
+    const size_t la = std::strlen(head), room = static_cast<size_t>(to->maxLen);
+    const size_t n = la + static_cast<size_t>(ip->v.i) < room ? la + static_cast<size_t>(ip->v.i) : room;
+    char* data = static_cast<char*>(to->value.p);
+    // The left text first (in place when it is the target's own), then as
+    // much of the constant as fits.
+    const size_t first = la < n ? la : n;
+    if (data != head) std::memmove(data, head, first);
+    if (n > first) std::memcpy(data + first, code + (ip - insns) + 3, n - first);
+    data[n] = '\0';
+    smExeForgetAppendLength();
+    sp -= ip->op == SM_OPR_ASSIGN ? 2 : 1;
     SM_EXE_PLAIN_NEXT(ip->length);
   }
   compareText : {

@@ -1,5 +1,5 @@
-// Text constants assigned and texts compared in the plain loop against the
-// general path:
+// Text constants assigned, joined to texts and compared in the plain loop
+// against the general path:
 // functions made at random from fixed seeds assign texts of every length
 // around the declared one (empty, shorter, equal, longer) to local
 // fixed-length strings, and to targets the plain loop leaves to the general
@@ -67,7 +67,9 @@ TEST_F(SmExeTextAssign, RandomAssignmentsAndComparisonsGiveTheGeneralPathsValues
       std::string body;
       for (int s = random.below(5) + 2; s > 0; --s) {
         const std::string target = kSmTextTargets[random.below(7)];
-        body += "  " + target + " = \"" + random.text() + "\"\n";
+        // A constant, or another target's text (or its own) joined to one.
+        const std::string joinedTo = random.below(2) ? std::string(kSmTextTargets[random.below(7)]) + " // " : "";
+        body += "  " + target + " = " + joinedTo + "\"" + random.text() + "\"\n";
         body += "  write_line(" + target + ")\n";
         body += "  k = k + str_length(" + target + ") * " + std::to_string(random.below(9) + 1) + "\n";
         // A comparison with a constant or with another target.
@@ -83,7 +85,8 @@ TEST_F(SmExeTextAssign, RandomAssignmentsAndComparisonsGiveTheGeneralPathsValues
       }
       script += "RETURN k\nEND FUNCTION\n";
       script +=
-          "FUNCTION smtext_calls(m)\nINTEGER m, c, t = 0\nSTRING q[3]\nFOR (c = 1 TO m)\n"
+          "FUNCTION smtext_calls(m)\nINTEGER m, c, t = 0\nSTRING q[3]\nGLOBAL STRING smtext_g[6]\n"
+          "smtext_g = \"\"\nFOR (c = 1 TO m)\n"
           "  q = \"xyz\"\n  t = t + smtext_f(c, q)\nEND FOR\nRETURN t\nEND FUNCTION\n";
       SmFuncClear(nullptr);
       SmExecString(script.c_str(), nullptr);
@@ -98,12 +101,14 @@ TEST_F(SmExeTextAssign, RandomAssignmentsAndComparisonsGiveTheGeneralPathsValues
 }
 
 // Texts cut to the declared length, worked by hand: "abcdef" in a[3] is
-// "abc", "" empties b, and a text that fits stays whole.
+// "abc", "" empties b, and a text that fits stays whole; b // "zw" then
+// b // "uvw" in b[5] are "xyzw" and "xyzwu".
 TEST_F(SmExeTextAssign, TextsAreCutToTheDeclaredLength) {
   const std::string script =
       "FUNCTION smtext_cut(n)\nINTEGER n, i, k = 0\nSTRING a[3], b[5]\nFOR (i = 1 TO n)\n"
       "  a = \"abcdef\"\n  b = \"xy\"\n  k = k + str_length(a) * 10 + str_length(b)\n  b = \"\"\n"
-      "  k = k + str_length(b)\n  write_line(a // b)\nEND FOR\nRETURN k\nEND FUNCTION\n";
+      "  k = k + str_length(b)\n  write_line(a // b)\n  b = \"xy\"\n  b = b // \"zw\"\n  write_line(b)\n"
+      "  b = b // \"uvw\"\n  write_line(b)\nEND FOR\nRETURN k\nEND FUNCTION\n";
   const int errors = SmGetErrCounts(0);
   SmExecString(script.c_str(), nullptr);
   ASSERT_EQ(SmGetErrCounts(0), errors);
@@ -111,8 +116,10 @@ TEST_F(SmExeTextAssign, TextsAreCutToTheDeclaredLength) {
   smBothExpectSame(fast, smBothGeneral("smtext_cut(2)"), script);
   EXPECT_EQ(fast.type, SM_TYPE_INTEGER);
   EXPECT_EQ(fast.i, 2 * 32);
-  ASSERT_EQ(fast.lines.size(), 2u);
+  ASSERT_EQ(fast.lines.size(), 6u);
   EXPECT_EQ(fast.lines[0], "abc");
+  EXPECT_EQ(fast.lines[1], "xyzw");
+  EXPECT_EQ(fast.lines[2], "xyzwu");
 }
 
 // Comparisons worked by hand: upper-case letters compare as lower-case
