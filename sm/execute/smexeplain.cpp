@@ -234,6 +234,22 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         d.handler = &&appendTextAssign;
         goto* d.handler;
       }
+      // A text constant joined to the text below it and the result compared
+      // with a variable's text at once.
+      if (bytes > 0 && next + 5 <= 255 + pc && next + 4 < length && code[next - 1] == 0 &&
+          code[next] == SM_OPR_CONCATONATE &&
+          (code[next + 1] == SM_OPR_PUSH_ID_BYTE || code[next + 1] == SM_OPR_PUSH_ID)) {
+        const bool byte = code[next + 1] == SM_OPR_PUSH_ID_BYTE;
+        const int id = byte ? code[next + 2] : SmCodeReadInt16(code + next + 2);
+        const int op = code[next + (byte ? 3 : 4)];
+        if (id >= 0 && id < symbolCount && op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
+          d.v.i = id;
+          d.op = static_cast<std::uint8_t>(op);
+          d.length = static_cast<std::uint8_t>(next + (byte ? 4 : 5) - pc);
+          d.handler = &&appendTextCompare;
+          goto* d.handler;
+        }
+      }
       // A text constant compared at once: the text as the general path
       // copies it, ending in the operand's last byte.
       if (bytes > 0 && next + 1 <= 255 + pc && next < length && code[next - 1] == 0 && code[next] >= SM_OPR_EQUALITY &&
@@ -544,6 +560,35 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     data[n] = '\0';
     smExeForgetAppendLength();
     sp -= ip->op == SM_OPR_ASSIGN ? 2 : 1;
+    SM_EXE_PLAIN_NEXT(ip->length);
+  }
+  appendTextCompare : {
+    // A local STRING scalar's text and a text constant, joined and
+    // compared with a local STRING scalar as the general path compares
+    // them; a joined text longer than the buffer, and other operands, take
+    // the general path from the push on.
+    if (sp == base) goto leave;
+    SmValue* left = smExePlainTextCell(sp - 1);
+    const SmStackSlot rightSlot{SM_ENTRY_SYMBOL, {.symbol = cells + ip->v.i}};
+    SmValue* right = smExePlainTextCell(&rightSlot);
+    if (!left || !right) {
+      if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+      goto leave;
+    }
+    const char* head = left->value.p ? static_cast<const char*>(left->value.p) : "";
+    const char* tail = reinterpret_cast<const char*>(code + (ip - insns) + 3);
+    const size_t la = std::strlen(head), lb = std::strlen(tail);
+    char joined[256];
+    if (la + lb >= sizeof joined) goto leave;
+    std::memcpy(joined, head, la);
+    std::memcpy(joined + la, tail, lb + 1);
+    SmValue cell;
+    SmSymbInit(&cell);
+    cell.dataType = SM_TYPE_STRING;
+    cell.value.p = joined;
+    const bool v = smExeCompareInts(ip->op, SmValueCompare(&cell, right), 0);
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = v ? 1 : 0;
     SM_EXE_PLAIN_NEXT(ip->length);
   }
   compareText : {

@@ -72,10 +72,12 @@ TEST_F(SmExeTextAssign, RandomAssignmentsAndComparisonsGiveTheGeneralPathsValues
         body += "  " + target + " = " + joinedTo + "\"" + random.text() + "\"\n";
         body += "  write_line(" + target + ")\n";
         body += "  k = k + str_length(" + target + ") * " + std::to_string(random.below(9) + 1) + "\n";
-        // A comparison with a constant or with another target.
+        // A comparison with a constant or with another target, of the
+        // target's text or of it joined to a constant.
         const std::string op = kSmTextCompares[random.below(6)];
         const std::string right = random.below(2) ? "\"" + random.text() + "\"" : kSmTextTargets[random.below(7)];
-        body += "  IF (" + target + " " + op + " " + right + ") THEN\n    k = k + " +
+        const std::string left = random.below(3) ? target : target + " // \"" + random.text() + "\"";
+        body += "  IF (" + left + " " + op + " " + right + ") THEN\n    k = k + " +
                 std::to_string(random.below(90) + 10) + "\n  END IF\n";
       }
       if (random.below(2)) {
@@ -124,13 +126,15 @@ TEST_F(SmExeTextAssign, TextsAreCutToTheDeclaredLength) {
 
 // Comparisons worked by hand: upper-case letters compare as lower-case
 // ones and trailing blanks are ignored, so "Abc  " equals "abc" and t, is
-// below "abd", above "ab" and not unequal to "ABC": 1 + 2 + 4 + 16.
+// below "abd", above "ab" and not unequal to "ABC"; t // "D" equals
+// "abcd" and t // "d" is not below s: 1 + 2 + 4 + 16 + 32.
 TEST_F(SmExeTextAssign, ComparisonsFoldCaseAndIgnoreTrailingBlanks) {
   const std::string script =
-      "FUNCTION smtext_cmp(n)\nINTEGER n, i, k\nSTRING s[8], t[8]\nFOR (i = 1 TO n)\n  k = 0\n"
+      "FUNCTION smtext_cmp(n)\nINTEGER n, i, k\nSTRING s[8], t[8], u[8]\nu = \"abcd\"\nFOR (i = 1 TO n)\n  k = 0\n"
       "  s = \"Abc  \"\n  t = \"abc\"\n  IF (s == \"abc\") THEN\n    k = k + 1\n  END IF\n"
       "  IF (s < \"abd\") THEN\n    k = k + 2\n  END IF\n  IF (s > \"ab\") THEN\n    k = k + 4\n  END IF\n"
       "  IF (s != \"ABC\") THEN\n    k = k + 8\n  END IF\n  IF (s == t) THEN\n    k = k + 16\n  END IF\n"
+      "  IF (t // \"D\" == u) THEN\n    k = k + 32\n  END IF\n  IF (t // \"d\" < s) THEN\n    k = k + 64\n  END IF\n"
       "END FOR\nRETURN k\nEND FUNCTION\n";
   const int errors = SmGetErrCounts(0);
   SmExecString(script.c_str(), nullptr);
@@ -138,7 +142,7 @@ TEST_F(SmExeTextAssign, ComparisonsFoldCaseAndIgnoreTrailingBlanks) {
   const SmBothRun fast = smBothRun("smtext_cmp(3)");
   smBothExpectSame(fast, smBothGeneral("smtext_cmp(3)"), script);
   EXPECT_EQ(fast.type, SM_TYPE_INTEGER);
-  EXPECT_EQ(fast.i, 23);
+  EXPECT_EQ(fast.i, 55);
 }
 
 }  // namespace
