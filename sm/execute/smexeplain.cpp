@@ -105,6 +105,14 @@ void smExePlainForFind(SmFrame& f, const SmPlainInsn* at, int pc, SmPlainFor* ou
 }
 constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 
+// The cell of a slot that names a local STRING scalar holding its text
+// itself; null for any other slot.
+[[gnu::always_inline]] inline SmValue* smExePlainTextCell(const SmStackSlot* slot) {
+  if (slot->kind != SM_ENTRY_SYMBOL) return nullptr;
+  SmValue* c = slot->v.symbol;
+  return c->storageClass == SM_CLASS_LOCAL && c->dataType == SM_TYPE_STRING && !c->bounds ? c : nullptr;
+}
+
 }  // namespace
 
 // Runs plain instructions from pc on in a loop of its own, on the frame's
@@ -203,6 +211,55 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     pc = static_cast<int>(ip - insns);
     SmPlainInsn& d = *ip;
     d.handler = &&leave;
+    // A text constant assigned at once: the text's characters up to its
+    // first zero byte (the last byte of the operand reads as one).
+    if (pc >= 0 && pc + 3 < length && code[pc] == SM_OPR_PUSH_STRING) {
+      const int bytes = SmCodeReadInt16(code + pc + 1);
+      const int next = pc + 3 + (bytes > 0 ? bytes : 0);
+      if (bytes >= 0 && next + 1 <= 255 + pc && next < length &&
+          (code[next] == SM_OPR_ASSIGN || code[next] == SM_OPR_EQUAL)) {
+        const char* text = reinterpret_cast<const char*>(code + pc + 3);
+        d.v.i = bytes > 0 ? static_cast<std::int32_t>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
+        d.length = static_cast<std::uint8_t>(next + 1 - pc);
+        d.op = code[next];
+        d.handler = &&assignText;
+        goto* d.handler;
+      }
+      // A text constant joined to the text below it and assigned at once.
+      if (bytes > 0 && next + 2 <= 255 + pc && next + 1 < length && code[next - 1] == 0 &&
+          code[next] == SM_OPR_CONCATONATE && (code[next + 1] == SM_OPR_ASSIGN || code[next + 1] == SM_OPR_EQUAL)) {
+        d.v.i = static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(code + pc + 3)));
+        d.op = code[next + 1];
+        d.length = static_cast<std::uint8_t>(next + 2 - pc);
+        d.handler = &&appendTextAssign;
+        goto* d.handler;
+      }
+      // A text constant joined to the text below it and the result compared
+      // with a variable's text at once.
+      if (bytes > 0 && next + 5 <= 255 + pc && next + 4 < length && code[next - 1] == 0 &&
+          code[next] == SM_OPR_CONCATONATE &&
+          (code[next + 1] == SM_OPR_PUSH_ID_BYTE || code[next + 1] == SM_OPR_PUSH_ID)) {
+        const bool byte = code[next + 1] == SM_OPR_PUSH_ID_BYTE;
+        const int id = byte ? code[next + 2] : SmCodeReadInt16(code + next + 2);
+        const int op = code[next + (byte ? 3 : 4)];
+        if (id >= 0 && id < symbolCount && op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
+          d.v.i = id;
+          d.op = static_cast<std::uint8_t>(op);
+          d.length = static_cast<std::uint8_t>(next + (byte ? 4 : 5) - pc);
+          d.handler = &&appendTextCompare;
+          goto* d.handler;
+        }
+      }
+      // A text constant compared at once: the text as the general path
+      // copies it, ending in the operand's last byte.
+      if (bytes > 0 && next + 1 <= 255 + pc && next < length && code[next - 1] == 0 && code[next] >= SM_OPR_EQUALITY &&
+          code[next] <= SM_OPR_GREATER_EQUAL) {
+        d.v.i = code[next];
+        d.length = static_cast<std::uint8_t>(next + 1 - pc);
+        d.handler = &&compareText;
+        goto* d.handler;
+      }
+    }
     // An instruction handled here has fixed operands that lie in the code.
     const int operandBytes = pc >= 0 && pc < length ? SmCodeOperandSizes()[code[pc]] : -1;
     if (operandBytes < 0 || operandBytes >= length - pc) {
@@ -458,6 +515,101 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (sp == full) goto leave;
     smExeSetReal(sp++, ip->v.r);
     SM_EXE_PLAIN_NEXT(5);
+  assignText : {
+    // A text constant assigned (ASSIGN or EQUAL) to a writable local
+    // fixed-length STRING scalar, cut to its length as SmValueCopy cuts it;
+    // any other target takes the general path from the push on.
+    if (sp == base || sp[-1].kind != SM_ENTRY_SYMBOL) goto leave;
+    SmValue* to = sp[-1].v.symbol;
+    if (to->storageClass != SM_CLASS_LOCAL || to->dataType != SM_TYPE_STRING || to->bounds ||
+        (to->flags & (SM_FLAG_READONLY | SM_FLAG_VIRTUAL_STRING)) || !to->value.p || to->maxLen < 0) {
+      ip->general = 1;
+      goto leave;
+    }
+    const int n = ip->v.i < to->maxLen ? ip->v.i : to->maxLen;
+    char* data = static_cast<char*>(to->value.p);
+    std::memmove(data, code + (ip - insns) + 3, static_cast<size_t>(n));
+    data[n] = '\0';
+    smExeForgetAppendLength();
+    // EQUAL leaves the target's reference, in its slot, as its value.
+    if (ip->op == SM_OPR_ASSIGN) --sp;
+    SM_EXE_PLAIN_NEXT(ip->length);
+  }
+  appendTextAssign : {
+    // A local STRING scalar's text and a text constant, joined and assigned
+    // to a writable local fixed-length STRING scalar (cut to its length as
+    // SmValueCopy cuts it); other operands take the general path from the
+    // push on.
+    if (sp - base < 2 || sp[-2].kind != SM_ENTRY_SYMBOL) goto leave;
+    SmValue* to = sp[-2].v.symbol;
+    const SmValue* left = smExePlainTextCell(sp - 1);
+    if (!left || to->storageClass != SM_CLASS_LOCAL || to->dataType != SM_TYPE_STRING || to->bounds ||
+        (to->flags & (SM_FLAG_READONLY | SM_FLAG_VIRTUAL_STRING)) || !to->value.p || to->maxLen < 0) {
+      if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+      goto leave;
+    }
+    const char* head = left->value.p ? static_cast<const char*>(left->value.p) : "";
+    const size_t la = std::strlen(head), room = static_cast<size_t>(to->maxLen);
+    const size_t n = la + static_cast<size_t>(ip->v.i) < room ? la + static_cast<size_t>(ip->v.i) : room;
+    char* data = static_cast<char*>(to->value.p);
+    // The left text first (in place when it is the target's own), then as
+    // much of the constant as fits.
+    const size_t first = la < n ? la : n;
+    if (data != head) std::memmove(data, head, first);
+    if (n > first) std::memcpy(data + first, code + (ip - insns) + 3, n - first);
+    data[n] = '\0';
+    smExeForgetAppendLength();
+    sp -= ip->op == SM_OPR_ASSIGN ? 2 : 1;
+    SM_EXE_PLAIN_NEXT(ip->length);
+  }
+  appendTextCompare : {
+    // A local STRING scalar's text and a text constant, joined and
+    // compared with a local STRING scalar as the general path compares
+    // them; a joined text longer than the buffer, and other operands, take
+    // the general path from the push on.
+    if (sp == base) goto leave;
+    SmValue* left = smExePlainTextCell(sp - 1);
+    const SmStackSlot rightSlot{SM_ENTRY_SYMBOL, {.symbol = cells + ip->v.i}};
+    SmValue* right = smExePlainTextCell(&rightSlot);
+    if (!left || !right) {
+      if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+      goto leave;
+    }
+    const char* head = left->value.p ? static_cast<const char*>(left->value.p) : "";
+    const char* tail = reinterpret_cast<const char*>(code + (ip - insns) + 3);
+    const size_t la = std::strlen(head), lb = std::strlen(tail);
+    char joined[256];
+    if (la + lb >= sizeof joined) goto leave;
+    std::memcpy(joined, head, la);
+    std::memcpy(joined + la, tail, lb + 1);
+    SmValue cell;
+    SmSymbInit(&cell);
+    cell.dataType = SM_TYPE_STRING;
+    cell.value.p = joined;
+    const bool v = smExeCompareInts(ip->op, SmValueCompare(&cell, right), 0);
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = v ? 1 : 0;
+    SM_EXE_PLAIN_NEXT(ip->length);
+  }
+  compareText : {
+    // A local STRING scalar compared with a text constant, as the general
+    // path compares them; any other left operand takes the general path
+    // from the push on.
+    if (sp == base) goto leave;
+    SmValue* left = smExePlainTextCell(sp - 1);
+    if (!left) {
+      if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+      goto leave;
+    }
+    SmValue right;
+    SmSymbInit(&right);
+    right.dataType = SM_TYPE_STRING;
+    right.value.p = const_cast<unsigned char*>(code + (ip - insns) + 3);
+    const bool v = smExeCompareInts(ip->v.i, SmValueCompare(left, &right), 0);
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = v ? 1 : 0;
+    SM_EXE_PLAIN_NEXT(ip->length);
+  }
 #define SM_EXE_PLAIN_JOINED(constantLabel, variableLabel, opcode)                                               \
   constantLabel : {                                                                                             \
     /* The push and the operator: the constant is the right operand. */                                         \
@@ -500,8 +652,17 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     int lt, rt;
     std::int32_t l, r;
     if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || rt != SM_TYPE_INTEGER ||
-        !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER)
-      goto leave;
+        !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER) {
+      // Two local STRING scalars compare as the general path compares them.
+      SmValue* left = sp - base < 2 ? nullptr : smExePlainTextCell(sp - 2);
+      SmValue* right = left ? smExePlainTextCell(sp - 1) : nullptr;
+      if (!right) goto leave;
+      const bool v = smExeCompareInts(ip->v.i, SmValueCompare(left, right), 0);
+      --sp;
+      sp[-1].kind = SM_ENTRY_LOGICAL;
+      sp[-1].v.i = v ? 1 : 0;
+      SM_EXE_PLAIN_NEXT(1);
+    }
     const bool v = smExeCompareInts(ip->v.i, l, r);
     --sp;
     sp[-1].kind = SM_ENTRY_LOGICAL;
@@ -1129,8 +1290,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     const int target = ip->v.i;
     if (c->end != target + 5) {
       c->end = target + 5;
-      // A record found before may no longer be the innermost.
-      forTest.at = endFor.at = nullptr;
+      // A record found before for another offset may no longer be the
+      // innermost; this offset's stays, as no start changed.
+      endFor.at = nullptr;
     }
     if (smExeForDone(*c, variable->value.i)) {
       ip = insns + target + 5;
