@@ -111,7 +111,7 @@ int TrimLoopLineCrossings(const TrimLoopSet& set, int first, int last, int fixed
   const int fw = fixed == 1 ? 0 : 4;
   const int boxLo = fixed == 1 ? 8 : 10, boxHi = boxLo + 1;
   double own[kLoopCrossings], others[3], roots[3];
-  bool stop = false;
+  bool stop = false, onLine = false;
   for (int l = std::max(0, first); l < std::min(last, set.loops) && !stop; ++l) {
     if (boxes) {
       const int32_t* box = boxes + 4 * l + (fixed == 1 ? 0 : 2);
@@ -125,6 +125,13 @@ int TrimLoopLineCrossings(const TrimLoopSet& set, int first, int last, int fixed
       if (value < lo - eps || value > hi + eps) continue;
       if ((value < lo - 1e-6 && tcReal(seg, fw + 2) > 0.0) || (value > hi + 1e-6 && tcReal(seg, fw + 3) > 0.0))
         continue;
+      // A straight piece of the boundary along the line: the line counts no
+      // crossing where it runs along the boundary.
+      if (std::fabs(tcReal(seg, fw) - value) <= 1e-6 && std::fabs(tcReal(seg, fw + 1) - value) <= 1e-6 &&
+          std::fabs(tcReal(seg, fw + 2)) <= 1e-6 && std::fabs(tcReal(seg, fw + 3)) <= 1e-6) {
+        onLine = true;
+        continue;
+      }
       int n = 0;
       CUBIC_SEGMENT_ROOTS(seg, &fixed, &value, &n, others, roots);
       if (n == 0) continue;
@@ -149,11 +156,12 @@ int TrimLoopLineCrossings(const TrimLoopSet& set, int first, int last, int fixed
   }
   if (list->size() < 2) {
     list->clear();
-    return 0;
+    return onLine ? 1 : 0;
   }
   int n = static_cast<int>(list->size());
   SORT_DOUBLE_AUTO(list->data(), &n);
   list->resize(static_cast<size_t>(n));
+  if (onLine) return 1;
   if (n % 2 == 0) return 0;
   for (int i = 0; i + 1 < n; ++i)
     if ((*list)[i + 1] - (*list)[i] <= 10.0 * eps) {

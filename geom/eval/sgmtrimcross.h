@@ -51,7 +51,9 @@ const int32_t* TrimLoopBoxTable(MemWordIndex h);
 // the crossings of the loops before it. Loops whose box of `boxes` (four
 // reals per loop, may be null) misses the line by more than 0.002 are
 // skipped. Returns 1 when an odd count remains that no adjacent pair within
-// 10 x 0.002 x the smaller box side could be merged to even, else 0.
+// 10 x 0.002 x the smaller box side could be merged to even, or when a
+// straight piece of the boundary runs along the line (the count there says
+// nothing of the inside), else 0.
 int TrimLoopLineCrossings(const TrimLoopSet& set, int first, int last, int fixed, double value, const int32_t* boxes,
                           std::vector<double>* list);
 

@@ -24,6 +24,25 @@ using namespace sk;
 
 namespace {
 
+// The curve as the trimming loops take it without approximation: of degree
+// at most 3, a cubic's inner knots at least double (its spans meet with
+// equal first derivatives only). A curve of a higher degree is approximated
+// within tol by such a cubic; null when that fails.
+Handle(Geom2d_BSplineCurve) hermiteForm(const Handle(Geom2d_BSplineCurve) & given, double tol) {
+  Handle(Geom2d_BSplineCurve) c = given;
+  if (c->Degree() > 3) {
+    Geom2dConvert_ApproxCurve approx(c, tol, GeomAbs_C1, 400, 3);
+    if (!approx.HasResult() || !(approx.MaxError() <= tol)) return nullptr;
+    c = approx.Curve();
+  }
+  if (c->Degree() == 3) {
+    c = Handle(Geom2d_BSplineCurve)::DownCast(c->Copy());
+    for (int i = 2; i < c->NbKnots(); ++i)
+      if (c->Multiplicity(i) < 2) c->IncreaseMultiplicity(i, 2);
+  }
+  return c;
+}
+
 // The fin's parameter-space curve as a B-curve running as the fin does.
 // periodic: the fin's curve covers one whole period of a periodic curve.
 Handle(Geom2d_BSplineCurve) finBcurve(const TopoDS_Edge& use, const TopoDS_Face& face, double tol, bool& periodic) {
@@ -47,6 +66,8 @@ Handle(Geom2d_BSplineCurve) finBcurve(const TopoDS_Edge& use, const TopoDS_Face&
     bs = approx.Curve();
   }
   if (bs->IsPeriodic()) bs->SetNotPeriodic();
+  bs = hermiteForm(bs, tol);
+  if (bs.IsNull()) return nullptr;
   if (use.Orientation() == TopAbs_REVERSED) bs->Reverse();
   return bs;
 }

@@ -289,7 +289,8 @@ struct SkTrimOptions {
   int wantGeoms = 0;   // 1: geoms holds the model-space curve of each SP-curve's edge
   int wantTopols = 0;  // 1: fins and edges hold the fin and edge of each SP-curve
   // Largest distance of an approximated parameter-space curve from the
-  // fin's own (curves without an exact B-curve form only).
+  // fin's own (curves without an exact B-curve form, and curves of a degree
+  // above 3, which come as cubics).
   double curveTolerance = 1e-5;
   int spcurvesWanted = 1;  // the trimming as SP-curves; must be 1
   int curveForm = SK_TRIM_CURVE_BCURVE;
@@ -298,7 +299,8 @@ struct SkTrimOptions {
   int flags[2] = {0, 0};  // must be 0
 };
 // The trimming of a face: one SP-curve a fin, loop by loop (outer loop
-// first) and fin by fin round each loop, each running as its fin does.
+// first) and fin by fin round each loop, each running as its fin does, its
+// B-curve of degree at most 3 with a cubic's inner knots at least double.
 // loops[i] is the 0-based loop of SP-curve i; sets[i] the connected loop set
 // (an outer loop with the holes inside it); intervals 2 doubles a curve.
 struct SkTrimData {

@@ -520,7 +520,7 @@ int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int3
         for (int e = 0; e < 2; ++e) segs[i + at + e] = static_cast<float>(segs[i + at + e] - shift);
     }
   }
-  // The box of the loops, and the segments as fractions of it.
+  // The box of the loops; the segments stay in the surface's parameters.
   float box[4] = {1e10f, -1e10f, 1e10f, -1e10f};
   for (std::size_t i = 0; i < segs.size(); i += 12) {
     float* g = &segs[i];
@@ -535,12 +535,7 @@ int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int3
   const float shiftV = c.closedV ? std::floor(box[2] + 1e-4f) : 0.0f;
   for (std::size_t i = 0; i < segs.size(); i += 12) {
     float* g = &segs[i];
-    for (int k = 0; k < 2; ++k) {
-      g[k] = static_cast<float>((g[k] - box[0]) / du);
-      g[k + 4] = static_cast<float>((g[k + 4] - box[2]) / dv);
-      g[k + 2] = static_cast<float>(g[k + 2] / du);
-      g[k + 6] = static_cast<float>(g[k + 6] / dv);
-    }
+    for (int k = 0; k < 2; ++k) g[k] -= shiftU, g[k + 4] -= shiftV;
     lcSegmentBox(g);
   }
   boundary->box[0] = box[0] - shiftU, boundary->box[1] = box[1] - shiftU;

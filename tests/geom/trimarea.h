@@ -119,9 +119,14 @@ class GreenArea {
     return sum;
   }
 
-  // The area of a trimmed blob over its loops.
+  // The area of a trimmed blob over its loops, which lie in the parent's
+  // parameters: the segments are taken into the blob's own square through
+  // the trimming box.
   double trimmed() const {
     const int n = blob_[27];
+    float box[4];
+    GeomBlobGetReals(blob_, 29, box, 4);
+    const float du = box[1] - box[0], dv = box[3] - box[2];
     double area = 0.0;
     int at = 33;
     for (int k = 0; k < n; ++k) {
@@ -129,6 +134,10 @@ class GreenArea {
       for (int s = 0; s < m; ++s, at += 12) {
         float g[12];
         GeomBlobGetReals(blob_, at, g, 12);
+        for (int e = 0; e < 2; ++e) {
+          g[e] = (g[e] - box[0]) / du, g[e + 2] /= du;
+          g[e + 4] = (g[e + 4] - box[2]) / dv, g[e + 6] /= dv;
+        }
         area += segment(g);
       }
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "utilities/memory/mempool.h"
@@ -253,6 +254,63 @@ TEST(TrimCrossings, ClassificationInALoopBoxAwayFromTheOrigin) {
     int code = 7;
     TRIM_LOOP_CLASSIFY(t.w.data(), &c.u, &c.v, &code);
     EXPECT_EQ(code, c.code) << c.u << "," << c.v;
+  }
+}
+
+// Whether (u, v) lies inside the closed polygon: crossings of the ray to
+// the right.
+bool insidePolygon(const std::vector<std::array<double, 2>>& pts, double u, double v) {
+  bool in = false;
+  for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+    const auto &a = pts[i], &b = pts[j];
+    if ((a[1] > v) != (b[1] > v) && u < a[0] + (v - a[1]) * (b[0] - a[0]) / (b[1] - a[1])) in = !in;
+  }
+  return in;
+}
+
+double edgeDistance(const std::vector<std::array<double, 2>>& pts, double u, double v) {
+  double best = 1e300;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const auto &a = pts[i], &b = pts[(i + 1) % pts.size()];
+    const double du = b[0] - a[0], dv = b[1] - a[1];
+    const double t = std::clamp(((u - a[0]) * du + (v - a[1]) * dv) / (du * du + dv * dv), 0.0, 1.0);
+    best = std::min(best, std::hypot(a[0] + t * du - u, a[1] + t * dv - v));
+  }
+  return best;
+}
+
+TEST(TrimCrossings, ALineAlongTheBoundaryIsNotCounted) {
+  // The unit square notched where its side u = 0 is cut away between
+  // v = 0.4 and 0.6, as a hole across the seam leaves the outer loop of a
+  // closed surface: on the line u = 0 the boundary runs along the line.
+  const std::vector<std::array<double, 2>> loop = {{0, 0},   {1, 0},      {1, 1},      {0, 1},
+                                                   {0, 0.6}, {0.1, 0.55}, {0.1, 0.45}, {0, 0.4}};
+  Trim t;
+  t.polygon(loop);
+  int status = -1;
+  crossings(t, 1, 0.0, &status);
+  EXPECT_EQ(status, 1) << "the line runs along the boundary";
+  expectList(crossings(t, 1, 0.05, &status), {0.0, 0.425, 0.575, 1.0});
+  EXPECT_EQ(status, 0);
+  // Points of the side u = 0 in the cut-away part lie outside; elsewhere on
+  // it they lie on the boundary. Points inside and outside the notch
+  // against the polygon.
+  for (unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int k = 0; k < 40; ++k) {
+      const double v = 0.41 + 0.18 * unit(gen), u = 0.0;
+      int code = 7;
+      TRIM_LOOP_CLASSIFY(t.w.data(), &u, &v, &code);
+      EXPECT_EQ(code, -20) << "(0, " << v << ")";
+      const double w = 0.05 + 0.3 * unit(gen);
+      TRIM_LOOP_CLASSIFY(t.w.data(), &u, &w, &code);
+      EXPECT_EQ(code, -10) << "(0, " << w << ")";
+      const double a = 0.12 * unit(gen), b = 0.3 + 0.4 * unit(gen);
+      TRIM_LOOP_CLASSIFY(t.w.data(), &a, &b, &code);
+      if (edgeDistance(loop, a, b) > 1e-3)
+        EXPECT_EQ(code, insidePolygon(loop, a, b) ? 0 : -20) << "(" << a << ", " << b << ")";
+    }
   }
 }
 

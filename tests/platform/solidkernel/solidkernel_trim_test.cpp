@@ -1,11 +1,14 @@
 // Trimmed-surface output of faces: the parameter-space B-curves of every fin,
 // evaluated from their standard form, lie on the face's boundary in model
 // space; loop and set numbers; the older interface's surface output.
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -13,7 +16,9 @@
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "platform/solidkernel/skimpl.h"
 #include "tests/platform/solidkernel/solidkernel_fixture.h"
@@ -267,6 +272,49 @@ TEST_F(KernelTrim, DisjointOuterLoopsMakeSetsAndHolesJoinTheirs) {
     EXPECT_EQ(t.sets[i], p[0] < 15 ? 0 : 1) << "x " << p[0];
   }
   checkFace(fs[0], "two squares");
+}
+
+// A sphere pierced by cylinders at seeded places: the holes' curves on the
+// sphere, which the modelling library gives as B-splines of high degree,
+// come as cubics whose inner knots are at least double, within the curve
+// tolerance of the edges, from the fin's start vertex to its end vertex.
+TEST_F(KernelTrim, CurvesOfHighDegreeComeAsCubicsWithDoubleKnots) {
+  for (unsigned seed : {3u, 14u, 27u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr double kR = 5.0;
+    TopoDS_Shape body = BRepPrimAPI_MakeSphere(kR).Shape();
+    for (int h = 0; h < 2; ++h) {
+      const double lon = 2 * kPi * unit(gen), lat = -1.2 + 2.4 * unit(gen);
+      const gp_Dir dir(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
+      body = BRepAlgoAPI_Cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), dir), 0.8 + unit(gen), 10).Shape())
+                 .Shape();
+    }
+    int part = 0;
+    ASSERT_EQ(sk::registerBody(body, &part), 0);
+    const int face = faceOfClass(part, SK_CLASS_SPHERE);
+    ASSERT_NE(face, 0);
+    const Trim t = outputTrimmed(face);
+    int holes = 0;
+    for (std::size_t i = 0; i < t.spcurves.size(); ++i) {
+      int s = 0, bcurve = 0;
+      ASSERT_EQ(PK_SPCURVE_ask(t.spcurves[i], &s, &bcurve), 0);
+      const Form f = askForm(bcurve);
+      EXPECT_LE(f.degree, 3);
+      if (f.degree == 3)
+        for (std::size_t k = 1; k + 1 < f.distinct.size(); ++k)
+          EXPECT_GE(std::count(f.knots.begin(), f.knots.end(), f.distinct[k]), 2) << "knot " << f.distinct[k];
+      if (t.loops[i] > 0) ++holes;
+      const double t0 = f.knots.front(), t1 = f.knots.back();
+      for (int k = 0; k <= 64; ++k)
+        EXPECT_LT(edgeDistance(t.edges[i], surfPoint(t.surf, evalForm(f, t0 + (t1 - t0) * k / 64.0))),
+                  SkTrimOptions{}.curveTolerance * kR);
+      EXPECT_LT(gap(surfPoint(t.surf, evalForm(f, t0)), vertexPoint(finStart(t.fins[i]))), 1e-7);
+      EXPECT_LT(gap(surfPoint(t.surf, evalForm(f, t1)), vertexPoint(finEnd(t.fins[i]))), 1e-7);
+    }
+    EXPECT_GE(holes, 2);
+  }
 }
 
 TEST_F(KernelTrim, ModelSpaceBcurveFormAndBadCalls) {

@@ -5,6 +5,9 @@
 // whose area is the kernel's.
 #include "solidtools/pstools/psface2trim.h"
 
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -80,10 +83,26 @@ class PsFace2Trim : public FaceConversion {
       double uv[4];
       ASSERT_EQ(PK_FACE_find_uvbox(f, uv), 0);
       // Closed in u: a cylinder or torus face round the whole turn; closed
-      // in v: a torus face round the whole tube.
+      // in v: a torus face round the whole tube. A four-sided image may run
+      // its u along the face's v: its direction is read off two of its
+      // points projected on the face's surface.
       const bool turnU = cls == SK_CLASS_CYL || cls == SK_CLASS_TORUS, turnV = cls == SK_CLASS_TORUS;
-      EXPECT_EQ(image[22], turnU && std::fabs(uv[2] - uv[0] - 2 * M_PI) < 1e-9 ? 1 : 0);
-      EXPECT_EQ(image[23], turnV && std::fabs(uv[3] - uv[1] - 2 * M_PI) < 1e-9 ? 1 : 0);
+      const int closedU = turnU && std::fabs(uv[2] - uv[0] - 2 * M_PI) < 1e-9 ? 1 : 0;
+      const int closedV = turnV && std::fabs(uv[3] - uv[1] - 2 * M_PI) < 1e-9 ? 1 : 0;
+      double fu[2] = {}, fv[2] = {};
+      for (int k = 0; k < 2; ++k) {
+        double r[21] = {};
+        int es = -1;
+        SrfevlDbl(image.data(), 0.5 + 0.02 * k, 0.5, 0, r, &es);
+        ASSERT_EQ(es, 0);
+        GeomAPI_ProjectPointOnSurf foot(gp_Pnt(r[0], r[1], r[2]), BRep_Tool::Surface(TopoDS::Face(sk::find(f)->shape)));
+        ASSERT_TRUE(foot.IsDone() && foot.NbPoints() > 0);
+        foot.LowerDistanceParameters(fu[k], fv[k]);
+      }
+      const bool swapped =
+          std::fabs(std::remainder(fv[1] - fv[0], 2 * M_PI)) > std::fabs(std::remainder(fu[1] - fu[0], 2 * M_PI));
+      EXPECT_EQ(image[22], swapped ? closedV : closedU);
+      EXPECT_EQ(image[23], swapped ? closedU : closedV);
     }
   }
 };

@@ -383,6 +383,10 @@ class FaceConversion : public geomtest::GeomSession {
     ASSERT_GE(n, 1);
     double area = 0.0;
     const double gx[2] = {-0.5773502691896258, 0.5773502691896258};
+    // The loops lie in the parent's parameters, taken into the result's
+    // own square through the trimming box.
+    float box[4];
+    GeomBlobGetReals(out, 29, box, 4);
     int w = 33;
     for (int k = 0; k < n; ++k) {
       const int m = out[w++];
@@ -390,6 +394,10 @@ class FaceConversion : public geomtest::GeomSession {
       for (int s = 0; s < m; ++s, w += 12) {
         float g[12];
         GeomBlobGetReals(out, w, g, 12);
+        for (int e = 0; e < 2; ++e) {
+          g[e] = (g[e] - box[0]) / (box[1] - box[0]), g[e + 2] /= box[1] - box[0];
+          g[e + 4] = (g[e + 4] - box[2]) / (box[3] - box[2]), g[e + 6] /= box[3] - box[2];
+        }
         for (double t : {0.0, 0.37, 0.81}) {
           double r[21] = {};
           int es = -1;

@@ -188,12 +188,20 @@ TEST_F(PsFit, BlockWithAllEdgesFilleted) {
     ASSERT_NE(out, nullptr);
     checkConverted(f, out, 1.1 * geoTol(), 1e-4);
     // A corner's loop has a segment of no length in space: the pole.
+    // Its segments lie in the parent's parameters, taken into the result's
+    // own square through the trimming box.
     const int n = out[27];
+    float box[4];
+    GeomBlobGetReals(out, 29, box, 4);
     for (int k = 0, w = 33; k < n; ++k) {
       const int m = out[w++];
       for (int s = 0; s < m; ++s, w += 12) {
         float g[12];
         GeomBlobGetReals(out, w, g, 12);
+        for (int e = 0; e < 2; ++e) {
+          g[e] = (g[e] - box[0]) / (box[1] - box[0]);
+          g[e + 4] = (g[e + 4] - box[2]) / (box[3] - box[2]);
+        }
         double a[21] = {}, b[21] = {};
         int sa = -1, sb = -1;
         SrfevlDbl(out, g[0], g[4], 0, a, &sa);

@@ -212,9 +212,10 @@ TEST_F(PsRefitTrimmed, TrimmedSurfaceKeepsItsLoops) {
   for (int k = 0; k < n; ++k) {
     const int32_t* seg = d + 7 + 12 * k;
     for (int end = 0; end < 2; ++end) {
-      // Segments are fractions of the trimming box: the trimmed blob maps
-      // them onto its parent.
-      const double u = GeomBlobReal(seg, end), v = GeomBlobReal(seg, 4 + end);
+      // Segments lie in the parent's parameters; the trimmed blob's own
+      // parameters are fractions of the trimming box.
+      const double u = (GeomBlobReal(seg, end) - GeomBlobReal(d, 2)) / (GeomBlobReal(d, 3) - GeomBlobReal(d, 2));
+      const double v = (GeomBlobReal(seg, 4 + end) - GeomBlobReal(d, 4)) / (GeomBlobReal(d, 5) - GeomBlobReal(d, 4));
       double r[21];
       int st = -1;
       SrfevlDbl(h.p, u, v, 0, r, &st);

@@ -12,8 +12,10 @@
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepClass_FaceClassifier.hxx>
@@ -149,7 +151,11 @@ class PsRefitClosed : public psfaceconv::FaceConversion {
     const int32_t* out = held_;
     ASSERT_EQ(out[0], SGM_SURFACE_FORM_TRIMMED);
     const int32_t* parent = out + out[5] + out[out[5]] - 2;
-    EXPECT_EQ(parent[0], nurbs ? SGM_SURFACE_FORM_BSPLINE : SGM_SURFACE_FORM_PATCH_NETWORK);
+    // A trimmed sphere is handed back as it is.
+    const bool sphere = BRepAdaptor_Surface(occFace).GetType() == GeomAbs_Sphere;
+    EXPECT_EQ(parent[0], sphere  ? SGM_SURFACE_FORM_SPHERE
+                         : nurbs ? SGM_SURFACE_FORM_BSPLINE
+                                 : SGM_SURFACE_FORM_PATCH_NETWORK);
     EXPECT_NEAR(trimarea::GreenArea(out).trimmed() / occArea, 1.0, 1e-4) << occArea;
 
     for (const Hole& h : c.holes) {
@@ -259,6 +265,52 @@ TEST_F(PsRefitClosed, Torus) {
   };
   for (const Case& c : cases)
     for (int nurbs : {0, 1}) refitAndCheck(c, nurbs, 1e-4);
+}
+
+constexpr double kSphereR = 5.0;
+Case sphereCase(const char* what, std::vector<Hole> holes, double seam = 0.0) {
+  return {what, BRepPrimAPI_MakeSphere(frameAt(seam), kSphereR).Shape(), std::move(holes), kindPicker(GeomAbs_Sphere)};
+}
+// A hole drilled from the centre out along the direction of longitude
+// `lon` and latitude `lat`.
+Hole sphereHole(double lon, double lat, double r) {
+  return {gp::Origin(), gp_Dir(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)), r};
+}
+
+// Sphere faces: the whole sphere pierced beside the seam, across it, near
+// a pole and through a pole, and patches of a sphere cut by a box.
+TEST_F(PsRefitClosed, Sphere) {
+  const TopoDS_Shape cutter = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -6), 7, 7, 12).Shape();
+  const Case cases[] = {
+      sphereCase("one hole", {sphereHole(2.0, 0.3, 1.5)}),
+      sphereCase("one hole across the seam", {sphereHole(0.0, -0.2, 1.5)}),
+      sphereCase("two holes, one across the seam, one near a pole",
+                 {sphereHole(0.0, 0.1, 1.4), sphereHole(2.5, 1.2, 1.0)}),
+      sphereCase("a hole through a pole", {sphereHole(1.0, -M_PI / 2, 1.2)}, 0.7),
+      {"patch",
+       BRepAlgoAPI_Cut(BRepPrimAPI_MakeSphere(frameAt(0.4), kSphereR).Shape(), cutter).Shape(),
+       {sphereHole(3.5, 0.4, 1.0)},
+       kindPicker(GeomAbs_Sphere)},
+  };
+  for (const Case& c : cases)
+    for (int nurbs : {0, 1}) refitAndCheck(c, nurbs, 1e-4);
+}
+
+// Spheres turned so that the seam lies anywhere, with two holes at random
+// places, over fixed seeds: an odd seed puts the first hole on the seam.
+TEST_F(PsRefitClosed, SeededSphereHoles) {
+  for (unsigned seed : {5u, 18u, 29u, 40u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double seam = 2 * M_PI * unit(gen);
+    const double a1 = seed % 2 ? seam : 2 * M_PI * unit(gen), a2 = a1 + 1.5 + 3.0 * unit(gen);
+    const double lat1 = -1.2 + 2.4 * unit(gen), lat2 = -1.2 + 2.4 * unit(gen);
+    refitAndCheck(
+        sphereCase("sphere", {sphereHole(a1, lat1, 0.8 + 0.8 * unit(gen)), sphereHole(a2, lat2, 0.8 + 0.8 * unit(gen))},
+                   seam),
+        static_cast<int>(seed % 2), 1e-4);
+  }
 }
 
 // A slab under a bumpy B-spline surface of 4 x 3 spans, rational where

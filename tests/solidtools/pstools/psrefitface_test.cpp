@@ -75,17 +75,24 @@ class PsRefitHoles : public psfaceconv::FaceConversion {
     }
     return 0;
   }
-  // The area of a trimmed blob by Green's theorem over its loops.
+  // The area of a trimmed blob by Green's theorem over its loops (in the
+  // parent's parameters, taken into the blob's square through the box).
   static double greenArea(const int32_t* out) {
     const int n = out[27];
     double area = 0.0;
     const double gx[2] = {-0.5773502691896258, 0.5773502691896258};
+    float box[4];
+    GeomBlobGetReals(out, 29, box, 4);
     int w = 33;
     for (int k = 0; k < n; ++k) {
       const int m = out[w++];
       for (int s = 0; s < m; ++s, w += 12) {
         float g[12];
         GeomBlobGetReals(out, w, g, 12);
+        for (int e = 0; e < 2; ++e) {
+          g[e] = (g[e] - box[0]) / (box[1] - box[0]), g[e + 2] /= box[1] - box[0];
+          g[e + 4] = (g[e + 4] - box[2]) / (box[3] - box[2]), g[e + 6] /= box[3] - box[2];
+        }
         constexpr int kSteps = 24;
         for (int q = 0; q < kSteps; ++q)
           for (double x : gx) {

@@ -10,12 +10,14 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/trimsurface.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmsurftrim.h"
 #include "tests/geom/trimarea.h"
 #include "tests/sgm/intersect/ixocct.h"
 
@@ -131,9 +133,8 @@ TEST_F(PsRetrim, LoopsLandWhereTheNewParametersPutThem) {
     for (int k = 0; k < n; ++k) {
       const int32_t* seg = at + 1 + 12 * k;
       for (int end = 0; end < 2; ++end) {
-        // Segments are fractions of the trimming box (body words 2 to 5).
-        const double u = GeomBlobReal(d, 2) + (GeomBlobReal(d, 3) - GeomBlobReal(d, 2)) * GeomBlobReal(seg, end);
-        const double v = GeomBlobReal(d, 4) + (GeomBlobReal(d, 5) - GeomBlobReal(d, 4)) * GeomBlobReal(seg, 4 + end);
+        // Segments lie in the new parent's parameters.
+        const double u = GeomBlobReal(seg, end), v = GeomBlobReal(seg, 4 + end);
         const double off =
             std::min({std::fabs(u - r[0]), std::fabs(u - r[1]), std::fabs(v - r[2]), std::fabs(v - r[3])});
         EXPECT_LT(off, tol / 20) << loop << " " << k;
@@ -179,9 +180,12 @@ void nearestUv(const int32_t* blob, const double p[3], double* bu, double* bv) {
 
 // Whether (u, v), fractions of the trimming box, lies inside the outer loop
 // and outside every hole: winding numbers about the loops' Hermite
-// segments, 32 chords a segment.
+// segments (in the parent's parameters), 32 chords a segment.
 bool insideLoops(const int32_t* blob, double u, double v) {
   const int32_t* d = blob + blob[5] - 1;
+  float box[4];
+  GeomBlobGetReals(d, 2, box, 4);
+  u = box[0] + u * (box[1] - box[0]), v = box[2] + v * (box[3] - box[2]);
   const int32_t* at = d + 6;
   bool inside = false;
   for (int loop = 0; loop < d[0]; ++loop) {
@@ -243,7 +247,33 @@ TEST_F(PsRetrim, ClosedSurfaceWhoseSeamLiesElsewhere) {
         double u = 0, v = 0;
         nearestUv(result.data(), p, &u, &v);
         EXPECT_EQ(insideLoops(result.data(), u, v), off != 0.0) << "at angle " << angle + off * 2 * M_PI;
+        int code = 1;
+        IN_OUT_ON_DBL(result.data(), &u, &v, &code);
+        EXPECT_EQ(code, off != 0.0 ? 0 : -20) << "at angle " << angle + off * 2 * M_PI;
       }
+    }
+    // The in/out/on classification of seeded points against the winding
+    // numbers, away from the loops; the box lies off [0, 1] where the new
+    // seam cuts the wall elsewhere than the old.
+    const int32_t* d = result.data() + result[5] - 1;
+    if (turn != 0.0) EXPECT_GT(std::fabs(GeomBlobReal(d, 2)), 0.01) << "the box starts off 0";
+    for (unsigned seed : {11u, 12u, 13u}) {
+      std::mt19937 gen(seed);
+      std::uniform_real_distribution<double> unit(0.0, 1.0);
+      int compared = 0;
+      for (int k = 0; k < 200; ++k) {
+        const double u = unit(gen), v = unit(gen);
+        const bool in = insideLoops(result.data(), u, v);
+        bool clear = true;
+        for (double du : {-2e-3, 2e-3})
+          for (double dv : {-2e-3, 2e-3}) clear = clear && insideLoops(result.data(), u + du, v + dv) == in;
+        if (!clear) continue;
+        int code = 1;
+        IN_OUT_ON_DBL(result.data(), &u, &v, &code);
+        EXPECT_EQ(code, in ? 0 : -20) << "(" << u << ", " << v << ") seed " << seed;
+        ++compared;
+      }
+      EXPECT_GT(compared, 150);
     }
   }
 }
