@@ -134,26 +134,27 @@ const char* krvTestPath(const char* name) {
 endfunction()
 
 # krv_test_scratch(<var>)
-# Sets <var> to a new scratch directory for a test process: <build>/tmp/<n>, named through the link
-# <temporary directory>/krv-<digest of the build directory's path> to <build>/tmp, so that the
-# path a test sees is short wherever the checkout lies (some tests check messages of bounded
-# length that name their files). The test krv.scratch (fixture krv_scratch) makes the link again
-# before the tests that need it run.
+# Sets <var> to a new scratch directory for a test process: <base>/<n>, where <base> is
+# <temporary directory>/krv-<digest of the build directory's path>, so that the paths a test
+# sees are short wherever the checkout lies (some tests check messages of bounded length that
+# name their files). <build>/krv_test_scratch.txt names <base>, whose files tools/check.sh
+# deletes after a passing run; the test krv.scratch (fixture krv_scratch) makes the directories
+# again before the tests that need them run.
 function(krv_test_scratch var)
-  get_property(link GLOBAL PROPERTY KRV_TEST_SCRATCH_LINK)
-  if(NOT link)
-    set(base "$ENV{TMPDIR}")
-    if(NOT base OR NOT IS_DIRECTORY "${base}")
-      set(base /tmp)
+  get_property(base GLOBAL PROPERTY KRV_TEST_SCRATCH_BASE)
+  if(NOT base)
+    set(tmp "$ENV{TMPDIR}")
+    if(NOT tmp OR NOT IS_DIRECTORY "${tmp}")
+      set(tmp /tmp)
     endif()
     string(SHA256 digest "${PROJECT_BINARY_DIR}")
     string(SUBSTRING "${digest}" 0 16 digest)
-    set(link "${base}/krv-${digest}")
-    set_property(GLOBAL PROPERTY KRV_TEST_SCRATCH_LINK "${link}")
-    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/tmp)
-    add_test(NAME krv.scratch COMMAND ${CMAKE_COMMAND} -DTARGET=${PROJECT_BINARY_DIR}/tmp -DLINK=${link}
-                                      -P ${PROJECT_SOURCE_DIR}/cmake/krv_scratch_link.cmake)
+    set(base "${tmp}/krv-${digest}")
+    set_property(GLOBAL PROPERTY KRV_TEST_SCRATCH_BASE "${base}")
+    file(WRITE ${PROJECT_BINARY_DIR}/krv_test_scratch.txt "${base}\n")
+    add_test(NAME krv.scratch COMMAND ${CMAKE_COMMAND} -P ${PROJECT_BINARY_DIR}/krv_test_scratch.cmake)
     set_tests_properties(krv.scratch PROPERTIES FIXTURES_SETUP krv_scratch)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL krv_test_scratch_script)
   endif()
   get_property(count GLOBAL PROPERTY KRV_TEST_SCRATCH_COUNT)
   if(NOT count)
@@ -161,8 +162,16 @@ function(krv_test_scratch var)
   endif()
   math(EXPR count "${count} + 1")
   set_property(GLOBAL PROPERTY KRV_TEST_SCRATCH_COUNT ${count})
-  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/tmp/${count})
-  set(${var} "${link}/${count}" PARENT_SCOPE)
+  file(MAKE_DIRECTORY ${base}/${count})
+  set(${var} "${base}/${count}" PARENT_SCOPE)
+endfunction()
+
+# The script of the test krv.scratch: every scratch directory made (again).
+function(krv_test_scratch_script)
+  get_property(base GLOBAL PROPERTY KRV_TEST_SCRATCH_BASE)
+  get_property(count GLOBAL PROPERTY KRV_TEST_SCRATCH_COUNT)
+  file(WRITE ${PROJECT_BINARY_DIR}/krv_test_scratch.cmake
+       "foreach(n RANGE 1 ${count})\n  file(MAKE_DIRECTORY \"${base}/\${n}\")\nendforeach()\n")
 endfunction()
 
 # krv_add_gtest(<target> [CASES <n>] [COST <c>] [HEAVY <suite>...])
