@@ -133,6 +133,47 @@ const char* krvTestPath(const char* name) {
   endif()
 endfunction()
 
+# krv_test_scratch(<var>)
+# Sets <var> to a new scratch directory for a test process: <base>/<n>, where <base> is
+# <temporary directory>/krv-<digest of the build directory's path>, so that the paths a test
+# sees are short wherever the checkout lies (some tests check messages of bounded length that
+# name their files). <build>/krv_test_scratch.txt names <base>, whose files tools/check.sh
+# deletes after a passing run; the test krv.scratch (fixture krv_scratch) makes the directories
+# again before the tests that need them run.
+function(krv_test_scratch var)
+  get_property(base GLOBAL PROPERTY KRV_TEST_SCRATCH_BASE)
+  if(NOT base)
+    set(tmp "$ENV{TMPDIR}")
+    if(NOT tmp OR NOT IS_DIRECTORY "${tmp}")
+      set(tmp /tmp)
+    endif()
+    string(SHA256 digest "${PROJECT_BINARY_DIR}")
+    string(SUBSTRING "${digest}" 0 16 digest)
+    set(base "${tmp}/krv-${digest}")
+    set_property(GLOBAL PROPERTY KRV_TEST_SCRATCH_BASE "${base}")
+    file(WRITE ${PROJECT_BINARY_DIR}/krv_test_scratch.txt "${base}\n")
+    add_test(NAME krv.scratch COMMAND ${CMAKE_COMMAND} -P ${PROJECT_BINARY_DIR}/krv_test_scratch.cmake)
+    set_tests_properties(krv.scratch PROPERTIES FIXTURES_SETUP krv_scratch)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL krv_test_scratch_script)
+  endif()
+  get_property(count GLOBAL PROPERTY KRV_TEST_SCRATCH_COUNT)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY KRV_TEST_SCRATCH_COUNT ${count})
+  file(MAKE_DIRECTORY ${base}/${count})
+  set(${var} "${base}/${count}" PARENT_SCOPE)
+endfunction()
+
+# The script of the test krv.scratch: every scratch directory made (again).
+function(krv_test_scratch_script)
+  get_property(base GLOBAL PROPERTY KRV_TEST_SCRATCH_BASE)
+  get_property(count GLOBAL PROPERTY KRV_TEST_SCRATCH_COUNT)
+  file(WRITE ${PROJECT_BINARY_DIR}/krv_test_scratch.cmake
+       "foreach(n RANGE 1 ${count})\n  file(MAKE_DIRECTORY \"${base}/\${n}\")\nendforeach()\n")
+endfunction()
+
 # krv_add_gtest(<target> [CASES <n>] [COST <c>] [HEAVY <suite>...])
 # Registers a GoogleTest program with ctest as a few processes rather than one per test case:
 # the suites found in the program's sources, in source order, go to processes of about <n>
@@ -143,8 +184,8 @@ endfunction()
 # runs every case no suite filter matched. A failing process's output names its failing cases.
 # A HEAVY suite (a parameterised one whose cases each run the programs many times) gets a
 # process of its own, started before the others.
-# Each process gets a scratch directory of its own in KRV_TEST_TMP and runs in the calling
-# directory's build folder.
+# Each process gets a scratch directory of its own in KRV_TEST_TMP (krv_test_scratch) and runs in
+# the calling directory's build folder.
 set(KRV_TEST_CASES_PER_PROCESS 40 CACHE STRING "Test cases a ctest process of a test program runs")
 function(krv_add_gtest name)
   cmake_parse_arguments(A "" "CASES;COST" "HEAVY" ${ARGN})
@@ -224,17 +265,10 @@ function(krv_add_gtest name)
       list(APPEND covered ${filter})
       string(JOIN ":" filter ${filter})
     endif()
-    # Short scratch paths: some tests check messages of bounded length that name their files.
-    get_property(test_count DIRECTORY PROPERTY KRV_TEST_COUNT)
-    if(NOT test_count)
-      set(test_count 0)
-    endif()
-    math(EXPR test_count "${test_count} + 1")
-    set_property(DIRECTORY PROPERTY KRV_TEST_COUNT ${test_count})
-    set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp/${test_count})
-    file(MAKE_DIRECTORY ${tmp})
+    krv_test_scratch(tmp)
     add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "KRV_TEST_TMP=${tmp}" LABELS "${members}")
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "KRV_TEST_TMP=${tmp}" LABELS "${members}"
+                         FIXTURES_REQUIRED krv_scratch)
     if(joined IN_LIST heavy_groups)
       if(A_COST)
         math(EXPR heavy_cost "${A_COST} * 10")

@@ -47,6 +47,10 @@ TIMEFORMAT="check.sh: tests took %0R s, CPU %0U s user + %0S s system"
 # Without the label summary (a line per test suite), the output ends with the passed count and the
 # failed tests.
 time ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error --no-label-summary
-# The files the test processes left in their scratch directories (<dir>/tmp/<n>, hundreds of MB
-# after a run); the directories stay for the next run. A failed run keeps them to look at.
-(cd "$build" && find . -regextype posix-extended -regex '\./(.+/)?tmp/[0-9]+/.+' -delete)
+# The files the test processes left in their scratch directories (<base>/<n>, hundreds of MB after
+# a run, <base> named in <build>/krv_test_scratch.txt); the directories stay for the next run. A
+# failed run keeps them to look at.
+scratch="$(cat "$build/krv_test_scratch.txt" 2>/dev/null || true)"
+if [ -n "$scratch" ] && [ -d "$scratch" ]; then
+  find "$scratch" -regextype posix-extended -regex '.*/[0-9]+/.+' -delete
+fi

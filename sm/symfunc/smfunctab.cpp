@@ -317,6 +317,7 @@ int SmFuncClear(const char* name) {
     t.retired[i] = 0;
     ++freed;
   }
+  if (!name) t.nextVictim = 0;
   smFuncIndexRebuild(t);
   return freed;
 }

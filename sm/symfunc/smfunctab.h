@@ -40,7 +40,8 @@ int SmFuncInUse(const SmFunction* record);
 // with SmFuncGeneration.
 int SmFuncHeld(const SmFunction* record);
 // Frees the functions of that name (all when name is null) that are not
-// running; returns how many were freed.
+// running; returns how many were freed. Freeing all starts the search for a
+// slot to evict at the first slot again, as in a new table.
 int SmFuncClear(const char* name);
 // Number of functions held.
 int SmFuncCount();

@@ -134,9 +134,9 @@ TEST_F(SgmCompTrim, GapsAreBridgedAndReported) {
   EXPECT_NE(text.find("The design build gap is 0.00100."), std::string::npos) << text;
   EXPECT_NE(text.find("Automatic gap fill invoked!"), std::string::npos) << text;
   // A gap is remembered only when it differs from the last by more than 0.1
-  // somewhere more than 0.1 away.
+  // somewhere more than 0.1 away. After the gap above, the wide one is
+  // remembered whichever of the two, or none, was remembered before.
   double where[3];
-  EXPECT_EQ(CompTrimLastGap(where), 0.0);
   Composite wide = makeComposite(SGM_SURFACE_FORM_COMPOSITE_TRIM, 0.1, 0.5, 0.5f, 0.5f, 0.001f);
   SrfevlDbl(wide.blob.data(), 0.4, 0.5, 1, r, &st);
   EXPECT_EQ(st, 0);
@@ -145,6 +145,9 @@ TEST_F(SgmCompTrim, GapsAreBridgedAndReported) {
   SrfevlDbl(wide.blob.data(), 0.4, 0.9, 1, r, &st);
   EXPECT_NEAR(CompTrimLastGap(where), 0.3, 1e-6);
   EXPECT_NEAR(where[1], 0.5, 1e-6);
+  SrfevlDbl(c.blob.data(), 0.47, 0.5, 1, r, &st);
+  EXPECT_NEAR(CompTrimLastGap(where), 0.02, 1e-6);
+  EXPECT_NEAR(where[0], 0.45, 1e-6);
   // A gap within twice the tolerance is bridged silently.
   Composite tight = makeComposite(SGM_SURFACE_FORM_COMPOSITE_TRIM, 0.45, 0.5, 0.5f, 0.5f, 0.015f);
   SrfevlDbl(tight.blob.data(), 0.47, 0.5, 1, r, &st);

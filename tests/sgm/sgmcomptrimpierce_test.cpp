@@ -128,7 +128,8 @@ TEST_F(CompTrimSfWarning, NearlyParallelLinesAreWarnedAboutOnceAMinute) {
     pierce(plane, line);
     return countWarnings(testing::internal::GetCapturedStdout());
   };
-  gSeconds = 1000.0;
+  // Well past a minute after any warning this process has written.
+  gSeconds += 1000.0;
   EXPECT_EQ(warnings(), 1);
   gSeconds += 30.0;
   EXPECT_EQ(warnings(), 0);

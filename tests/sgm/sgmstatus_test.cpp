@@ -205,6 +205,7 @@ TEST_F(SgmStatusTest, TotalReportIssuesTheMessageOfItsOperation) {
   const int curves[3] = {4, 5, 6};
   int st = -1;
   FormLog::codes().clear();
+  textCalls().clear();
   SgmUTotalReport(2, 0, nullptr, 3, curves, 1, 0, &st);
   EXPECT_EQ(st, 0);
   ASSERT_EQ(textCalls().size(), 1u);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -185,17 +186,24 @@ TEST(SmScript, EvictedFunctionsLoadAgainWhenCalled) {
   const int errors = SmGetErrCounts(0);
   const std::vector<std::string> lines = smScriptRun("evictions.kvs", true);
   // The function-table trace names each function evicted; tally, which
-  // took the last free slot, goes first.
-  std::vector<std::string> got, freed;
+  // took the last free slot, goes first. The temporary library keeps the
+  // functions saved by an earlier run in this process: saving one again
+  // replaces it there.
+  std::vector<std::string> got, freed, replaced;
   for (const std::string& line : lines) {
     if (line.rfind("Freeing function: ", 0) == 0)
       freed.push_back(line.substr(18));
+    else if (line.rfind("Replacing function ", 0) == 0 && line.size() > 30 &&
+             line.compare(line.size() - 11, 11, " in library") == 0)
+      replaced.push_back(line.substr(19, line.size() - 30));
     else if (line.rfind("Compiling: ", 0) != 0 && line.rfind("  Compiled: ", 0) != 0)
       got.push_back(line);
   }
   EXPECT_EQ(got, smScriptExpected("evictions.out"));
   ASSERT_GT(freed.size(), 11u);
   EXPECT_EQ(freed[0], "tally");
+  for (const std::string& name : replaced)
+    EXPECT_NE(std::find(freed.begin(), freed.end(), name), freed.end()) << name << " replaced, never evicted";
   EXPECT_EQ(SmGetErrCounts(0), errors);
   EXPECT_LE(SmFuncCount(), SM_FUNC_SLOTS);
   SmFuncClear(nullptr);

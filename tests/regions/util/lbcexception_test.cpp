@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,15 +70,32 @@ TEST(LbcExceptionTrace, DatabaseAndMemoryLines) {
 }
 
 TEST(LbcFaVectorsOff, FirstShownWithType3ThenType1) {
+  // The first of a process: in a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        apptest::FormCapture forms;
+        LbcFaVectorsOffMsg first(67001014);
+        LbcFaVectorsOffMsg second(67001014);
+        first.display(1, 67000000);
+        second.display(3, 67000000);
+        first.display(0, 0);
+        const std::vector<apptest::ShownForm>& shown = forms.shown();
+        std::exit(shown.size() == 3 && shown[0].style == 3 && shown[1].style == 1 && shown[2].style == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // Once one has been shown, each later one is type 1, whatever type it is given.
+  {
+    apptest::FormCapture quiet;
+    LbcFaVectorsOffMsg(67001014).display(1, 67000000);
+  }
   apptest::FormCapture forms;
-  LbcFaVectorsOffMsg first(67001014), second(67001014);
-  first.display(1, 67000000);
-  second.display(3, 67000000);
-  first.display(0, 0);
-  ASSERT_EQ(forms.shown().size(), 3u);
-  EXPECT_EQ(forms.shown()[0].style, 3);
+  LbcFaVectorsOffMsg later(67001014);
+  later.display(3, 67000000);
+  later.display(0, 0);
+  ASSERT_EQ(forms.shown().size(), 2u);
+  EXPECT_EQ(forms.shown()[0].style, 1);
   EXPECT_EQ(forms.shown()[1].style, 1);
-  EXPECT_EQ(forms.shown()[2].style, 1);
 }
 
 class LbcExceptionDb : public lbctest::LbcDbTest {};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -155,7 +156,15 @@ TEST(BuildShims, ByReferenceEntriesAndTheRefitFlag) {
   double out[48];
   const int k = 1;
   EXPECT_EQ(SGM_COPY_NAME_FIELD_F(&none, plane.data(), &k, out), 1) << "no bicubic grid";
-  EXPECT_EQ(SurfaceRefitFlag(), 0);
+  // The flag stays set for the life of the process: a process of its own reads 0 before setting it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const int before = SurfaceRefitFlag();
+        SURFACE_REFIT_FLAG_SET();
+        std::exit(before == 0 && SurfaceRefitFlag() == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   SURFACE_REFIT_FLAG_SET();
   EXPECT_EQ(SurfaceRefitFlag(), 1);
 }

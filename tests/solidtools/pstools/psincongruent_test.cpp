@@ -79,6 +79,7 @@ TEST_F(Incongruent, ClearMarkerErasesAShownMarker) {
   hooks.openSegment = [] { return 4; };
   hooks.closeSegment = [](int segment) { gClosed = segment; };
   SgmIncongruentSetDisplayHooks(&hooks);
+  gClosed = -2;
   EXPECT_EQ(SgmIncongruentGeomClearMarker(), 0);
   EXPECT_EQ(gClosed, -2) << "no marker shown: nothing erased";
   int id = 0;

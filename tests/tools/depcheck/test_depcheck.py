@@ -33,6 +33,15 @@ class DepcheckTest(unittest.TestCase):
                 "base/CMakeLists.txt:2: base may not depend on mid (layer mid is above layer base)",
                 "core/low/CMakeLists.txt:3: core_low may not depend on core (layer core is above layer core/low)",
             ]),
+            # Tables of base filled from above: those ARCHITECTURE.md's section lists, a plain value, a
+            # callback of no setter, a call from base itself or from tests/ and one in a comment are
+            # no finding; a name outside the section does not list it.
+            ("tables", 1, [
+                "app/app.c:8: BaseSetReader (base/hooks.h) fills a table of layer base from layer app; "
+                "ARCHITECTURE.md does not list it",
+                "app/app.c:10: BaseSetService (base/hooks.h) fills a table of layer base from layer app; "
+                "ARCHITECTURE.md does not list it",
+            ]),
         ]
         for tree, status, findings in cases:
             with self.subTest(tree=tree):

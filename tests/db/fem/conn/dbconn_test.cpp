@@ -60,6 +60,9 @@ TEST_F(ConnectorTest, LookupsAndLargestId) {
 
 TEST_F(ConnectorTest, WalksByKind) {
   int st = 0, id = 0;
+  // No walk open: one an earlier test left (a too-small array ends none) is run to its end.
+  while (DbGetNextConnectorId(&id) == 0) {
+  }
   EXPECT_EQ(DbGetNextConnectorId(&id), DB_STS_CONN_NO_WALK);
   for (int c : {5, 1, 9}) addConnector(c, DB_CONN_SPOT_WELD);
   addConnector(4, DB_CONN_FASTENER);

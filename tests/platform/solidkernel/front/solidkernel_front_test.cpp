@@ -4,6 +4,10 @@
 // needs the kernel loads the module, which takes that session over.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -72,8 +76,8 @@ void stopSlot(int* ifail) {
   *ifail = 0;
 }
 
-// One test: the program loads the module once, so the order of the steps is the test.
-TEST(SolidKernelFront, SessionBeforeTheFirstKernelCallIsHandedToTheModule) {
+// The steps in their order: a process loads the module once, so they run once per process.
+void handOverSequence() {
   ASSERT_FALSE(mapped("libkrvsolidkernel")) << "the test program must not link the kernel module";
   SkDeltaCallbacks cb;
   cb.openForWrite = openForWrite;
@@ -154,6 +158,19 @@ TEST(SolidKernelFront, SessionBeforeTheFirstKernelCallIsHandedToTheModule) {
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(SkSessionStarted(), 0);
   EXPECT_EQ(SkDeltaCallbacksRegistered(), 0);
+}
+
+// In a process of its own, started afresh, that reports its failures on standard error.
+TEST(SolidKernelFront, SessionBeforeTheFirstKernelCallIsHandedToTheModule) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        handOverSequence();
+        std::fflush(stdout);
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
