@@ -73,9 +73,9 @@ void fuzzRecordDamage(std::map<int, std::vector<char>>& changed, const std::uint
   if (it == changed.end()) it = changed.emplace(id, fuzzRecordPages[id].bytes).first;
   std::vector<char>& b = it->second;
   const std::size_t words = b.size() / 4;
-  const std::size_t at = (static_cast<std::size_t>(e[2]) | static_cast<std::size_t>(e[3]) << 8 |
-                          static_cast<std::size_t>(e[4]) << 16) %
-                         words * 4;
+  const std::size_t at =
+      (static_cast<std::size_t>(e[2]) | static_cast<std::size_t>(e[3]) << 8 | static_cast<std::size_t>(e[4]) << 16) %
+      words * 4;
   std::int32_t value = 0;
   std::memcpy(&value, e + 4, 4);
   switch (e[1] % 6) {
@@ -136,8 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sqlite3_open(db.c_str(), &s) != SQLITE_OK) return 0;
   sqlite3_stmt* q = nullptr;
   sqlite3_exec(s, "BEGIN", nullptr, nullptr, nullptr);
-  if (sqlite3_prepare_v2(s, "UPDATE _kdb_page SET cap=?2, data=?3, sum=?4 WHERE id=?1", -1, &q, nullptr) ==
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(s, "UPDATE _kdb_page SET cap=?2, data=?3, sum=?4 WHERE id=?1", -1, &q, nullptr) == SQLITE_OK) {
     for (const auto& [id, bytes] : changed) {
       const FuzzRecordPage& p = fuzzRecordPages[id];
       sqlite3_bind_int(q, 1, id);

@@ -91,8 +91,8 @@ class E2EDamagedFile : public ::testing::Test {
       return out;
     }
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(s, "SELECT name, rootpage FROM sqlite_master WHERE type='table' AND rootpage>0 ORDER BY name", -1,
-                       &q, nullptr);
+    sqlite3_prepare_v2(s, "SELECT name, rootpage FROM sqlite_master WHERE type='table' AND rootpage>0 ORDER BY name",
+                       -1, &q, nullptr);
     std::vector<std::pair<std::string, int>> all;
     while (sqlite3_step(q) == SQLITE_ROW)
       all.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), sqlite3_column_int(q, 1));
@@ -140,9 +140,10 @@ TEST_F(E2EDamagedFile, EveryTableChangedOrFlippedIsRefused) {
       const std::string column = sqlite3_column_name(q, sqlite3_column_count(q) - 1);
       sqlite3_finalize(q);
       const std::string c = "\"" + column + "\"";
-      const std::string sql = "UPDATE \"" + table + "\" SET " + c + " = CASE typeof(" + c + ") WHEN 'integer' THEN " + c +
-                              " + 1 WHEN 'real' THEN " + c + " * 2 + 1 WHEN 'text' THEN " + c + " || 'x' WHEN 'blob' THEN " +
-                              "x'00' || " + c + " ELSE 1 END WHERE rowid = (SELECT min(rowid) FROM \"" + table + "\")";
+      const std::string sql = "UPDATE \"" + table + "\" SET " + c + " = CASE typeof(" + c + ") WHEN 'integer' THEN " +
+                              c + " + 1 WHEN 'real' THEN " + c + " * 2 + 1 WHEN 'text' THEN " + c +
+                              " || 'x' WHEN 'blob' THEN " + "x'00' || " + c +
+                              " ELSE 1 END WHERE rowid = (SELECT min(rowid) FROM \"" + table + "\")";
       const int rc = sqlite3_exec(s, sql.c_str(), nullptr, nullptr, nullptr);
       const int changes = sqlite3_changes(s);
       sqlite3_close(s);

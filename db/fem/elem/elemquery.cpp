@@ -76,8 +76,9 @@ int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds) {
     if (slots <= 0 || (e->nodes.page == 0 && e->nodes.offset == 0)) continue;
     // The slots the record counts lie inside their page.
     char* slotBytes = nullptr;
-    if (int st = dbAddressSpan(e->nodes, static_cast<std::int64_t>(slots) * static_cast<std::int64_t>(sizeof(RecordKey)),
-                               alignof(RecordKey), 0, &slotBytes))
+    if (int st =
+            dbAddressSpan(e->nodes, static_cast<std::int64_t>(slots) * static_cast<std::int64_t>(sizeof(RecordKey)),
+                          alignof(RecordKey), 0, &slotBytes))
       return st;
     for (int k = 0; k < slots; ++k) {
       RecordKey slot;

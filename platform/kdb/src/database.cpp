@@ -29,9 +29,8 @@ namespace {
 // Says that the file is damaged: the page the checks refused, or the engine's word.
 void kdbDbDamaged(sqlite3* db, const std::string& path, int rc) {
   const KdbSumDamage damage = kdbSumVfsDamage(db);
-  const std::string what = damage.page > 0
-                               ? "file page " + std::to_string(damage.page) + " " + damage.what
-                               : std::string(sqlite3_errstr(rc));
+  const std::string what = damage.page > 0 ? "file page " + std::to_string(damage.page) + " " + damage.what
+                                           : std::string(sqlite3_errstr(rc));
   KdbSession::message(("The database " + path + " is damaged: " + what + ".").c_str(), kdbMsgError);
 }
 
@@ -349,15 +348,16 @@ KdbResult kdbDbCheckPages(sqlite3* db, const std::string& path) {
   bool checked = false;
   const KdbSumDamage damage = kdbSumVfsCheckAll(db, &checked);
   if (damage.page > 0) {
-    KdbSession::message(("The database " + path + " is damaged: file page " + std::to_string(damage.page) + " " +
-                         damage.what + ".")
-                            .c_str(),
-                        kdbMsgError);
+    KdbSession::message(
+        ("The database " + path + " is damaged: file page " + std::to_string(damage.page) + " " + damage.what + ".")
+            .c_str(),
+        kdbMsgError);
     return KdbResult(kdbOpenFailed, -40, "the file is damaged");
   }
   if (!checked)
-    KdbSession::message(("The database " + path + " carries no page checksums: damage to it cannot be detected.").c_str(),
-                        kdbMsgWarning);
+    KdbSession::message(
+        ("The database " + path + " carries no page checksums: damage to it cannot be detected.").c_str(),
+        kdbMsgWarning);
   return KdbResult();
 }
 
@@ -365,8 +365,8 @@ KdbResult kdbDbCheckPages(sqlite3* db, const std::string& path) {
 KdbResult kdbDbSumRows(KdbDbImpl* d) {
   std::vector<std::pair<int, std::int64_t>> sums;
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(d->db, "SELECT \"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\"",
-                              -1, &s, nullptr);
+  int rc = sqlite3_prepare_v2(d->db, "SELECT \"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\"", -1,
+                              &s, nullptr);
   while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
     rc = SQLITE_OK;
     sums.emplace_back(sqlite3_column_int(s, 0),
@@ -508,7 +508,8 @@ KdbResult Database::create(const char* path, const char* productVersion) {
   int reserve = kKdbSumReserve;
   sqlite3_file_control(d->db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
   KdbResult r = d->exec("BEGIN");
-  if (r.isOk()) r = d->exec(("PRAGMA application_id=" + std::to_string(static_cast<std::int32_t>(kKdbSumAppId))).c_str());
+  if (r.isOk())
+    r = d->exec(("PRAGMA application_id=" + std::to_string(static_cast<std::int32_t>(kKdbSumAppId))).c_str());
   const KdbSchemaRt& s = kdbSchema();
   for (std::size_t i = 0; r.isOk() && i < s.ddl.size(); ++i) r = d->exec(s.ddl[i].c_str());
   d->productVersion = productVersion ? productVersion : "";

@@ -69,8 +69,8 @@ std::uint64_t kdbSumNewSalt() {
 // The checksum of page `pgno` of `ps` bytes under `salt`: every byte before the checksum itself.
 std::uint64_t kdbSumPage(std::uint64_t salt, std::int64_t pgno, const unsigned char* page, int ps) {
   return static_cast<std::uint64_t>(kdbPageSum(static_cast<int>(pgno), static_cast<int>(pgno >> 31) ^ ps,
-                                               static_cast<int>(salt), static_cast<int>(salt >> 32), kKdbSumKind,
-                                               page, static_cast<std::size_t>(ps - 8)));
+                                               static_cast<int>(salt), static_cast<int>(salt >> 32), kKdbSumKind, page,
+                                               static_cast<std::size_t>(ps - 8)));
 }
 
 // Takes the page size, reserved bytes and application id from a header of at least 72 bytes.
@@ -149,8 +149,7 @@ int kdbSumRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
   if (f->state < 0) kdbSumLearn(f);
   // The header as the engine first reads it, before a journal left behind is rolled back: page 1
   // is checked when it is read whole.
-  if (f->state != 1 || f->pageSize == 0 || (off == 0 && amt < f->pageSize))
-    return r->pMethods->xRead(r, buf, amt, off);
+  if (f->state != 1 || f->pageSize == 0 || (off == 0 && amt < f->pageSize)) return r->pMethods->xRead(r, buf, amt, off);
   const int ps = f->pageSize;
   auto* out = static_cast<unsigned char*>(buf);
   while (amt > 0) {
@@ -387,7 +386,10 @@ const bool g_kdbSumAtStart = (kdbSumVfsStart(), true);
 
 }  // namespace
 
-void kdbSumVfsStart() { static const bool installed = kdbSumInstall(); (void)installed; }
+void kdbSumVfsStart() {
+  static const bool installed = kdbSumInstall();
+  (void)installed;
+}
 
 KdbSumDamage kdbSumVfsDamage(sqlite3* db) {
   KdbSumDamage d;

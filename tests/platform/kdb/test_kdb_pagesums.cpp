@@ -172,9 +172,9 @@ TEST_F(KdbPageSumTest, RowsWithoutChecksumsAreDamagedFilesWithoutTheColumnGetThe
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &h), SQLITE_OK);
     sqlite3_stmt* q = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT cap, owner, tag, flag, data, sum FROM _kdb_page WHERE id=?1", -1, &q,
-                                 nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(h, "SELECT cap, owner, tag, flag, data, sum FROM _kdb_page WHERE id=?1", -1, &q, nullptr),
+        SQLITE_OK);
     sqlite3_bind_int(q, 1, ids_[i]);
     ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_type(q, 5), SQLITE_INTEGER) << i;

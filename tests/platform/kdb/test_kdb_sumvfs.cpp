@@ -96,8 +96,8 @@ TEST_F(KdbSumVfsTest, AByteChangedAnywhereIsRefusedByItsPage) {
       b[at] = static_cast<char>(b[at] ^ (1 << (rng() % 8)));
       vfsWrite(path, b);
       EXPECT_FALSE(opens(path));
-      const std::string expect =
-          "The database " + path + " is damaged: file page " + std::to_string(at / ps + 1) + " does not match its checksum.";
+      const std::string expect = "The database " + path + " is damaged: file page " + std::to_string(at / ps + 1) +
+                                 " does not match its checksum.";
       EXPECT_TRUE(said(expect)) << expect;
     }
     // The header itself: the file is refused.
@@ -174,8 +174,8 @@ TEST_F(KdbSumVfsTest, AFileWithoutReservedBytesOpensUncheckedWithAWarning) {
   ASSERT_EQ(sqlite3_exec(s, ("ATTACH '" + path + "' AS src").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   std::vector<std::pair<std::string, std::string>> tables;
   sqlite3_stmt* q = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(s, "SELECT name, sql FROM src.sqlite_master WHERE type='table' AND sql NOT NULL", -1,
-                               &q, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(s, "SELECT name, sql FROM src.sqlite_master WHERE type='table' AND sql NOT NULL", -1, &q,
+                               nullptr),
             SQLITE_OK);
   while (sqlite3_step(q) == SQLITE_ROW)
     tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
@@ -192,8 +192,8 @@ TEST_F(KdbSumVfsTest, AFileWithoutReservedBytesOpensUncheckedWithAWarning) {
   ASSERT_GE(b.size(), 100u);
   ASSERT_EQ(b[20], 0);
   EXPECT_TRUE(opens(plain));
-  EXPECT_TRUE(said("The database " + plain + " carries no page checksums: damage to it cannot be detected.",
-                   kdbMsgWarning));
+  EXPECT_TRUE(
+      said("The database " + plain + " carries no page checksums: damage to it cannot be detected.", kdbMsgWarning));
   ASSERT_TRUE(db->open(plain.c_str(), kdbModeReadOnly).isOk());
   KdbRef<KdbTestItem> r;
   EXPECT_TRUE(KdbTestItem::lookup(r, 7).isOk());
