@@ -404,6 +404,8 @@ namespace {
 
 int dbAddressSpan(RecordKey key, std::int64_t bytes, std::size_t align, int forWrite, char** address) {
   *address = nullptr;
+  // (0, 0) names no record; a key of page -1 (an address of its own) is no key of a page.
+  if ((key.page == 0 && key.offset == 0) || key.page == -1) return DB_STS_HEAP_BAD_PAGE;
   if (key.page < 0 || key.page >= heapTable.count) heapKeyDamaged(key, "names no page");
   const PageTableEntry& e = heapTable.entries[key.page];
   if (key.offset < 0 || key.offset >= e.size) heapKeyDamaged(key, "lies outside its page");

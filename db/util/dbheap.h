@@ -95,7 +95,8 @@ int dbAddressForReadRaw(int32_t page, void** address);
 int dbAddressForWriteRaw(int32_t page, void** address);
 
 // The address of `bytes` bytes at `key` (a key read from a page: never an address of its own),
-// aligned to `align`: 0, or the status of a page that cannot be mapped (null then). A key that names
+// aligned to `align`: 0, or the status of the empty key (0, 0), of page -1 or of a page that cannot
+// be mapped (null then). Any other key that names
 // no page, an offset outside its page, bytes that run past its end or an address out of alignment
 // can only come of a damaged page: the run ends with DbFatalError, naming the database.
 int dbAddressSpan(RecordKey key, std::int64_t bytes, std::size_t align, int forWrite, char** address);

@@ -426,7 +426,7 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
       KdbSession::message((std::string("file ") + path + " is not a model database").c_str(), kdbMsgError);
       return kdbDbOpenFail(d, KdbResult(kdbNotModelDb, -46, "not a model database"));
     }
-    if (rc == SQLITE_IOERR_DATA || prim == SQLITE_CORRUPT) {
+    if (rc == SQLITE_IOERR_DATA) {
       kdbDbDamaged(d->db, path, rc);
       return kdbDbOpenFail(d, KdbResult(kdbOpenFailed, -40, "the file is damaged"));
     }
