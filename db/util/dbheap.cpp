@@ -419,14 +419,14 @@ int dbAddressSpan(RecordKey key, std::int64_t bytes, std::size_t align, int forW
 
 int dbAddressForRead(RecordKey key, void** address) {
   char* a = nullptr;
-  int st = dbAddressSpan(key, 1, 1, 0, &a);
+  int st = dbAddress(key.page, key.offset, 0, &a);
   *address = a;
   return st;
 }
 
 int dbAddressForWrite(RecordKey key, void** address) {
   char* a = nullptr;
-  int st = dbAddressSpan(key, 1, 1, 1, &a);
+  int st = dbAddress(key.page, key.offset, 1, &a);
   *address = a;
   return st;
 }
