@@ -2,22 +2,16 @@
 // input damages stored pages of a copy of it (bytes changed, a page cut short, its capacity or
 // owner changed, a page deleted) and the forward translation runs on the copy.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "db/util/dbsession.h"
-#include "db/util/dbstatus.h"
 #include "fuzz/fuzz_util.h"
 #include "tools/kdbinit/kdbinit.h"
-#include "trans/krv7zep/main/zepapp.h"
 
 namespace {
 
@@ -25,44 +19,6 @@ std::string fuzzPageTemplate;
 std::vector<int> fuzzPageIds;
 // The job the deck's reverse run made: the database's and the deck's base names.
 const char kFuzzPageJob[] = "template_seed";
-
-void fuzzPageCopy(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
-}
-
-// Runs the translator on the arguments in the scratch folder (the forward run writes its files
-// into the working folder; libFuzzer's own paths stay relative to the one it started in);
-// exceptions end the run as they end the program's.
-void fuzzPageRun(std::vector<std::string> args) {
-  char cwd[4096];
-  if (!::getcwd(cwd, sizeof cwd) || ::chdir(fuzzScratch().c_str()) != 0) std::abort();
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int argc = static_cast<int>(args.size());
-  char** p = argv.data();
-  {
-    CZepApp app(&argc, &p);
-    try {
-      if (app.parseCommandLine() == 0) (void)app.run();
-    } catch (const std::exception& e) {
-      zepReportTopLevelError(e.what());
-    } catch (...) {
-      // The message log ended the translation.
-    }
-  }
-  try {
-    if (DbIsOpen()) {
-      if (DbTransactionActive()) DbSetAbortPending();
-      (void)DbCloseDatabase();
-    }
-  } catch (...) {
-  }
-  fuzzResetModel();
-  if (::chdir(cwd) != 0) std::abort();
-}
 
 // One damage of five input bytes to a page row of the open file.
 void fuzzPageDamage(sqlite3* s, const std::uint8_t* e) {
@@ -116,8 +72,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "cannot create the template database: %s\n", error.c_str());
     std::abort();
   }
-  fuzzPageCopy(KRV_FUZZ_SEED_DECK, fuzzScratch() + "/seed.fem");
-  fuzzPageRun({"krv7zep", "-d", fuzzPageTemplate, "-i", fuzzScratch() + "/seed.fem"});
+  fuzzCopyFile(KRV_FUZZ_SEED_DECK, fuzzScratch() + "/seed.fem");
+  fuzzRunZep({"krv7zep", "-d", fuzzPageTemplate, "-i", fuzzScratch() + "/seed.fem"});
   sqlite3* s = nullptr;
   if (sqlite3_open(fuzzPageTemplate.c_str(), &s) != SQLITE_OK) std::abort();
   sqlite3_stmt* q = nullptr;
@@ -134,11 +90,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string db = fuzzScratch() + "/model.db";
-  fuzzPageCopy(fuzzPageTemplate, db);
+  fuzzCopyFile(fuzzPageTemplate, db);
   sqlite3* s = nullptr;
   if (sqlite3_open(db.c_str(), &s) != SQLITE_OK) return 0;
   for (std::size_t i = 0; i + 5 <= size && i < 5 * 16; i += 5) fuzzPageDamage(s, data + i);
   sqlite3_close(s);
-  fuzzPageRun({"krv7zep", "-d", db, "-j", kFuzzPageJob});
+  fuzzRunZep({"krv7zep", "-d", db, "-j", kFuzzPageJob});
   return 0;
 }

@@ -6,10 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
+#include "db/util/dbsession.h"
+#include "db/util/dbstatus.h"
 #include "trans/gtrac/deck/messagelog.h"
+#include "trans/krv7zep/main/zepapp.h"
 #include "trans/krv7zep/main/startup.h"
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/coord_frame.h"
@@ -90,4 +94,39 @@ void fuzzResetModel() {
   fuzzEmpty(geccenEndStore());
   fuzzEmpty(transnoAssocStore());
   CMessageLog::resetCounts();
+}
+
+void fuzzCopyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+}
+
+void fuzzRunZep(std::vector<std::string> args) {
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd) || ::chdir(fuzzScratch().c_str()) != 0) std::abort();
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int argc = static_cast<int>(args.size());
+  char** p = argv.data();
+  {
+    CZepApp app(&argc, &p);
+    try {
+      if (app.parseCommandLine() == 0) (void)app.run();
+    } catch (const std::exception& e) {
+      zepReportTopLevelError(e.what());
+    } catch (...) {
+      // The message log ended the translation.
+    }
+  }
+  try {
+    if (DbIsOpen()) {
+      if (DbTransactionActive()) DbSetAbortPending();
+      (void)DbCloseDatabase();
+    }
+  } catch (...) {
+  }
+  fuzzResetModel();
+  if (::chdir(cwd) != 0) std::abort();
 }

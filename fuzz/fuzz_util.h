@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Start-up as the translator's main does it; standard output goes to
 // /dev/null (the message streams echo there). The message log's error limit
@@ -22,3 +23,11 @@ std::string fuzzWriteDeck(const char* name, const std::uint8_t* data, std::size_
 // Empties every process-wide store of the neutral model and of the reverse
 // direction, and the message log's counts.
 void fuzzResetModel();
+
+// Copies the file `from` to `to`.
+void fuzzCopyFile(const std::string& from, const std::string& to);
+
+// Runs the translator on the arguments in the scratch directory (the forward run writes its files
+// into the working directory; libFuzzer's own paths stay relative to the one it started in), ends
+// the run as the program's end does and empties the model's stores.
+void fuzzRunZep(std::vector<std::string> args);

@@ -1,3 +1,14 @@
 #include "db/util/dbfatal.h"
 
+#include <string>
+
+#include "platform/kdb/kdb.h"
+
 void dbFatal(const char* what, int exitStatus) { throw DbFatalError(what, exitStatus); }
+
+void dbDamaged(const char* what) {
+  Db* db = Db::getCurrent();
+  const std::string text = std::string("The database ") + (db ? db->getPath() : "") + " is damaged: " + what + ".";
+  KdbSession::message(text.c_str(), kdbMsgError);
+  dbFatal("damaged database page", 1);
+}

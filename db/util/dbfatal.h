@@ -16,3 +16,7 @@ class DbFatalError : public std::runtime_error {
 
 // Throws DbFatalError(what, exitStatus).
 [[noreturn]] void dbFatal(const char* what, int exitStatus);
+
+// Says "The database <path> is damaged: <what>." of the current database and ends the run as a
+// damaged page does (exit status 1).
+[[noreturn]] void dbDamaged(const char* what);

@@ -69,11 +69,12 @@ int fvCollect(int relation, const char* index, int count, const int32_t* prefix,
   return st == DB_STS_REL_NO_RECORD ? 0 : st;
 }
 
+// The record at a key read from an index, checked against its page.
 template <class T>
 T* fvMap(RecordKey key, bool write) {
-  void* a = nullptr;
-  int st = write ? dbAddressForWrite(key, &a) : dbAddressForRead(key, &a);
-  return st ? nullptr : static_cast<T*>(a);
+  char* a = nullptr;
+  int st = dbAddressSpan(key, 1, 1, write ? 1 : 0, &a);
+  return st ? nullptr : reinterpret_cast<T*>(a);
 }
 
 int fvInsertElem(const FieldElemRow& head, int comps, int n, const float* values) {

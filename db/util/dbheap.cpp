@@ -389,6 +389,34 @@ int dbAddress(int32_t page, int32_t offset, int forWrite, char** address) {
   return 0;
 }
 
+namespace {
+
+// A record address read from a page that the heap cannot hold: the page it came from is damaged.
+[[noreturn]] void heapKeyDamaged(RecordKey key, const char* what) {
+  Db* db = Db::getCurrent();
+  const std::string text = std::string("The database ") + (db ? db->getPath() : "") + " is damaged: record address (" +
+                           std::to_string(key.page) + ", " + std::to_string(key.offset) + ") " + what + ".";
+  KdbSession::message(text.c_str(), kdbMsgError);
+  dbFatal("damaged database page", kHeapDamagedExit);
+}
+
+}  // namespace
+
+int dbAddressSpan(RecordKey key, std::int64_t bytes, std::size_t align, int forWrite, char** address) {
+  *address = nullptr;
+  // (0, 0) names no record; a key of page -1 (an address of its own) is no key of a page.
+  if ((key.page == 0 && key.offset == 0) || key.page == -1) return DB_STS_HEAP_BAD_PAGE;
+  if (key.page < 0 || key.page >= heapTable.count) heapKeyDamaged(key, "names no page");
+  const PageTableEntry& e = heapTable.entries[key.page];
+  if (key.offset < 0 || key.offset >= e.size) heapKeyDamaged(key, "lies outside its page");
+  if (bytes < 0 || bytes > std::int64_t{e.size} - key.offset) heapKeyDamaged(key, "runs past the end of its page");
+  char* a = nullptr;
+  if (int st = dbAddress(key.page, key.offset, forWrite, &a)) return st;
+  if (align > 1 && reinterpret_cast<std::uintptr_t>(a) % align != 0) heapKeyDamaged(key, "is out of alignment");
+  *address = a;
+  return 0;
+}
+
 int dbAddressForRead(RecordKey key, void** address) {
   char* a = nullptr;
   int st = dbAddress(key.page, key.offset, 0, &a);

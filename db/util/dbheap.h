@@ -5,7 +5,9 @@
 // undo. The index heap is the page store of selector 0 of the B-tree engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "db/util/btree/bTreeEngine.h"
 
@@ -92,18 +94,42 @@ int dbAddressForWrite(RecordKey key, void** address);
 int dbAddressForReadRaw(int32_t page, void** address);
 int dbAddressForWriteRaw(int32_t page, void** address);
 
+// The address of `bytes` bytes at `key` (a key read from a page: never an address of its own),
+// aligned to `align`: 0, or the status of the empty key (0, 0), of page -1 or of a page that cannot
+// be mapped (null then). Any other key that names
+// no page, an offset outside its page, bytes that run past its end or an address out of alignment
+// can only come of a damaged page: the run ends with DbFatalError, naming the database.
+int dbAddressSpan(RecordKey key, std::int64_t bytes, std::size_t align, int forWrite, char** address);
+
+// Bytes and alignment of a record of T (a byte where T names no type).
+template <class T>
+constexpr std::int64_t dbRecordBytes() {
+  if constexpr (std::is_void_v<T>)
+    return 1;
+  else
+    return static_cast<std::int64_t>(sizeof(T));
+}
+template <class T>
+constexpr std::size_t dbRecordAlign() {
+  if constexpr (std::is_void_v<T>)
+    return 1;
+  else
+    return alignof(T);
+}
+
+// The address of a record of T at `key`, checked as dbAddressSpan checks it.
 template <class T>
 inline int dbAddressForRead(RecordKey key, T** address) {
-  void* a = nullptr;
-  int st = dbAddressForRead(key, &a);
-  *address = static_cast<T*>(a);
+  char* a = nullptr;
+  int st = dbAddressSpan(key, dbRecordBytes<T>(), dbRecordAlign<T>(), 0, &a);
+  *address = reinterpret_cast<T*>(a);
   return st;
 }
 template <class T>
 inline int dbAddressForWrite(RecordKey key, T** address) {
-  void* a = nullptr;
-  int st = dbAddressForWrite(key, &a);
-  *address = static_cast<T*>(a);
+  char* a = nullptr;
+  int st = dbAddressSpan(key, dbRecordBytes<T>(), dbRecordAlign<T>(), 1, &a);
+  *address = reinterpret_cast<T*>(a);
   return st;
 }
 

@@ -313,13 +313,24 @@ int DbMemFindRecord(int32_t id, RecordKey* key) {
   return st;
 }
 
+namespace {
+
+// The address of a whole node record at `key` (its doubles aligned).
+int resDispNodeRecord(RecordKey key, char** address) {
+  const Relation* rel = dbRel(DB_REL_NODE);
+  const std::int64_t bytes = rel && rel->recordSize > 0 ? rel->recordSize : 1;
+  return dbAddressSpan(key, bytes, alignof(double), 0, address);
+}
+
+}  // namespace
+
 int DbMemGetRecordById(int32_t id, void** address) {
   if (!address) return DB_STS_REL_BAD_ARGUMENT;
   *address = nullptr;
   RecordKey key{0, 0};
   if (int st = DbMemFindRecord(id, &key)) return st;
-  void* a = nullptr;
-  if (int st = dbAddressForRead(key, &a)) return st;
+  char* a = nullptr;
+  if (int st = resDispNodeRecord(key, &a)) return st;
   *address = a;
   return 0;
 }
@@ -348,8 +359,8 @@ void* DbMemNextRecord(DbMemCursor* cursor) {
   int32_t id;
   RecordKey key;
   if (ix && bTreeNext(ix, &cursor->position, &id, &key) == 0) {
-    void* a = nullptr;
-    if (dbAddressForRead(key, &a) == 0) cursor->current = a;
+    char* a = nullptr;
+    if (resDispNodeRecord(key, &a) == 0) cursor->current = a;
   }
   return result;
 }

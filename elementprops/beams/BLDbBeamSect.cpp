@@ -29,7 +29,7 @@ BTreeIndex* blSectIdIndex() {
 int blSectAddress(const unsigned char* data, int mode, void** address) {
   RecordKey rk;
   std::memcpy(&rk, data, sizeof rk);
-  return mode == 0 ? dbAddressForRead(rk, address) : dbAddressForWrite(rk, address);
+  return DbBeamSectionAddress(rk, mode == 0 ? 0 : 1, address);
 }
 
 const DbBeamSectionRecord* blSectHeader(const void* record) { return static_cast<const DbBeamSectionRecord*>(record); }

@@ -123,7 +123,7 @@ int DbBeamSectionsUseField(int fieldId) {
     RecordKey rk;
     std::memcpy(&rk, data, sizeof rk);
     void* address = nullptr;
-    if (dbAddressForRead(rk, &address) == 0 && address) {
+    if (DbBeamSectionAddress(rk, 0, &address) == 0 && address) {
       const auto* rec = static_cast<const DbBeamSectionRecord*>(address);
       if (std::strncmp(rec->typeName, "ARBITRARY", 9) != 0 && rec->valueSize == pairBytes) {
         const auto* bytes = static_cast<const unsigned char*>(address) + DB_BEAM_SECTION_FIXED_BYTES;
@@ -137,6 +137,19 @@ int DbBeamSectionsUseField(int fieldId) {
     const int32_t previous = key;
     st = bTreeSearch(ix, BTREE_SEARCH_ABOVE, &previous, &key, data);
   }
+  return 0;
+}
+
+int DbBeamSectionAddress(const RecordKey& rk, int forWrite, void** address) {
+  *address = nullptr;
+  char* a = nullptr;
+  if (int st = dbAddressSpan(rk, DB_BEAM_SECTION_FIXED_BYTES, alignof(DbBeamSectionRecord), forWrite, &a)) return st;
+  const auto* r = reinterpret_cast<const DbBeamSectionRecord*>(a);
+  // Counts below one hold no values.
+  const std::int64_t values =
+      r->valueCount > 0 && r->valueSize > 0 ? std::int64_t{r->valueCount} * r->valueSize : std::int64_t{0};
+  if (int st = dbAddressSpan(rk, DB_BEAM_SECTION_FIXED_BYTES + values, 1, forWrite, &a)) return st;
+  *address = a;
   return 0;
 }
 
@@ -154,7 +167,7 @@ int DbDumpBeamSections() {
       RecordKey rk;
       std::memcpy(&rk, data, sizeof rk);
       void* address = nullptr;
-      if (dbAddressForRead(rk, &address) == 0 && address) {
+      if (DbBeamSectionAddress(rk, 0, &address) == 0 && address) {
         const auto* rec = static_cast<const DbBeamSectionRecord*>(address);
         std::printf("\n%5d  %32s  %32s  %4d  %4d\n", rec->id, rec->typeName, rec->name, rec->valueCount,
                     rec->valueSize);

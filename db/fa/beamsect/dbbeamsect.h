@@ -18,6 +18,11 @@ static_assert(sizeof(DbBeamSectionRecord) == 80, "beam section record header is 
 
 constexpr int DB_BEAM_SECTION_FIXED_BYTES = 80;
 
+struct RecordKey;
+// The address of the record at `rk` whose fixed part and values lie inside its page (dbAddressSpan:
+// a record that runs past the end of its page ends the run as a damaged page).
+int DbBeamSectionAddress(const RecordKey& rk, int forWrite, void** address);
+
 // Largest section id handed out by the beam section library; -1 when it must
 // be read from the relation again. Process state, not stored.
 extern int BLSectionIdCounter;

@@ -74,12 +74,18 @@ int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds) {
     std::fill(row, row + count, 0);
     const int slots = std::min(count, static_cast<int>(e->nodeCount));
     if (slots <= 0 || (e->nodes.page == 0 && e->nodes.offset == 0)) continue;
-    const RecordKey* slot = nullptr;
-    if (int st = dbAddressForRead(e->nodes, &slot)) return st;
+    // The slots the record counts lie inside their page.
+    char* slotBytes = nullptr;
+    if (int st =
+            dbAddressSpan(e->nodes, static_cast<std::int64_t>(slots) * static_cast<std::int64_t>(sizeof(RecordKey)),
+                          alignof(RecordKey), 0, &slotBytes))
+      return st;
     for (int k = 0; k < slots; ++k) {
-      if (slot[k].page == 0 && slot[k].offset == 0) continue;
+      RecordKey slot;
+      std::memcpy(&slot, slotBytes + static_cast<std::size_t>(k) * sizeof slot, sizeof slot);
+      if (slot.page == 0 && slot.offset == 0) continue;
       const DbNodeRecord* node = nullptr;
-      if (int st = dbAddressForRead(slot[k], &node)) return st;
+      if (int st = dbAddressForRead(slot, &node)) return st;
       row[k] = node->id;
     }
   }

@@ -32,8 +32,7 @@ int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames
     if (records.find(ids[i], &data) == 0) {
       RecordKey key;
       std::memcpy(&key, data, sizeof key);
-      void* address = nullptr;
-      if (dbAddressForRead(key, &address) == 0) record = static_cast<const DbNodeRecord*>(address);
+      if (dbAddressForRead(key, &record) != 0) record = nullptr;
     }
     if (!record) {
       referenceFrames[i] = analysisFrames[i] = 0;

@@ -78,9 +78,9 @@ DbNodeRecord* DbGetNodeRecordPtr(int32_t id) {
 const DbNodeRecord* DbReadNodeRecordPtr(int32_t id) {
   RecordKey key;
   if (mDbFindNode(id, &key)) return nullptr;
-  void* address = nullptr;
-  if (dbAddressForRead(key, &address)) return nullptr;
-  return static_cast<const DbNodeRecord*>(address);
+  const DbNodeRecord* record = nullptr;
+  if (dbAddressForRead(key, &record)) return nullptr;
+  return record;
 }
 
 DbNodeRecord* dbNodeCreateRecord(int32_t id, bool append, RecordKey* keyOut, int* status) {

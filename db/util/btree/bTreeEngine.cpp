@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/util/btree/bTreeWork.h"
+#include "db/util/dbfatal.h"
 
 namespace btree_work {
 
@@ -357,14 +358,19 @@ int bTreeNext(BTreeIndex* index, BTreePosition* position, void* keyOut, void* da
   char* node = e->address;
   const int32_t off = position->keyOffset;
   if (off < 4 || off + work.entrySize > e->used) return BTREE_STS_BAD_ARGUMENT;
+  work.probeCopy.assign(node + off, node + off + work.keyLength);
+  work.probe = work.probeCopy.data();
   BTreePosition next;
   if (isLeaf(node) && off + 2 * work.entrySize <= e->used) {
     next = {position->page, off + work.entrySize};
   } else {
-    work.probeCopy.assign(node + off, node + off + work.keyLength);
-    work.probe = work.probeCopy.data();
     if (int st = searchFrom(index->rootPage, BTREE_SEARCH_ABOVE, work.probe, &next, &e)) return st;
   }
+  // A walk goes up the keys: a next key not above this one can only come of a damaged index, whose
+  // walk would never end.
+  if (next.keyOffset < 4 || next.keyOffset + work.entrySize > e->used)
+    dbDamaged("an index holds an entry outside its page");
+  if (work.compare(e->address + next.keyOffset, work.probe) <= 0) dbDamaged("an index holds its keys out of order");
   if (int st = btreeDeliver(index, next, e, keyOut, dataOut)) return st;
   *position = next;
   return 0;

@@ -47,9 +47,14 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
     int cap = sqlite3_column_int(st, 0);
     const void* data = sqlite3_column_blob(st, 4);
     int n = sqlite3_column_bytes(st, 4);
-    // A row written with its checksum is read only when the checksum matches; rows written before
-    // pages carried checksums are read as they are.
-    if (d->pageSums && sqlite3_column_type(st, 5) != SQLITE_NULL) {
+    // A row is read only when its checksum matches; a row without one is damaged (a file written
+    // before pages carried checksums gets them all when the column is added).
+    if (d->pageSums && sqlite3_column_type(st, 5) == SQLITE_NULL) {
+      sqlite3_reset(st);
+      kdbCacheDamaged(d, id, "has no checksum");
+      return SQLITE_CORRUPT;
+    }
+    if (d->pageSums) {
       const std::int64_t sum = kdbPageSum(id, cap, sqlite3_column_int(st, 1), sqlite3_column_int(st, 2),
                                           sqlite3_column_int(st, 3), data, static_cast<std::size_t>(n));
       if (sum != sqlite3_column_int64(st, 5) || sqlite3_column_type(st, 0) != SQLITE_INTEGER) {

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/kdb/kdb.h"
 #include "platform/kdb/kdb_txn.h"
 #include "platform/kdb/kdb_pagecheck.h"
 #include "platform/kdb/src/kdb_internal.h"
+#include "platform/kdb/src/kdb_sumvfs.h"
 
 void kdbIterMaterialise(KdbIterImpl* it);
 void kdbIterDetach(KdbIterImpl* it);
@@ -22,6 +25,15 @@ KdbSlot* g_kdbSlotTab = nullptr;
 int g_kdbSlotCount = 0;
 
 namespace {
+
+// Says that the file is damaged: the page the checks refused, or the engine's word.
+void kdbDbDamaged(sqlite3* db, const std::string& path, int rc) {
+  const KdbSumDamage damage = kdbSumVfsDamage(db);
+  const std::string what = damage.page > 0 ? "file page " + std::to_string(damage.page) + " " + damage.what
+                                           : std::string(sqlite3_errstr(rc));
+  KdbSession::message(("The database " + path + " is damaged: " + what + ".").c_str(), kdbMsgError);
+}
+
 // Never destroyed: handles and iterators held in static storage are released
 // at exit, after function-local statics are gone.
 std::vector<KdbSlot>& kdbSlots() {
@@ -94,6 +106,16 @@ KdbResult KdbDbImpl::sqlFail(int rc) const {
   // A full disk or a failing one is named with the file, once per transaction: the statements
   // after it fail for the same reason. The engine may have undone the transaction or only the
   // statement; either way the transaction no longer holds the run's work.
+  // A page of the file that fails its checksum: named with the file, the transaction is lost.
+  if (rc == SQLITE_IOERR_DATA || prim == SQLITE_CORRUPT) {
+    if (!writeFailureNamed) {
+      writeFailureNamed = true;
+      kdbDbDamaged(db, path, rc);
+    }
+    KdbResult r(kdbEngineError, -(1000 + prim), "the file is damaged");
+    if (mode == kdbModeReadWrite) loseTransaction(r);
+    return r;
+  }
   if (prim == SQLITE_FULL || prim == SQLITE_IOERR) {
     if (!writeFailureNamed) {
       writeFailureNamed = true;
@@ -321,6 +343,52 @@ bool kdbDbHasPageSums(sqlite3* db) {
   return has;
 }
 
+// Checks every page of the open file; a file that carries no checksums is named in a warning.
+KdbResult kdbDbCheckPages(sqlite3* db, const std::string& path) {
+  bool checked = false;
+  const KdbSumDamage damage = kdbSumVfsCheckAll(db, &checked);
+  if (damage.page > 0) {
+    KdbSession::message(
+        ("The database " + path + " is damaged: file page " + std::to_string(damage.page) + " " + damage.what + ".")
+            .c_str(),
+        kdbMsgError);
+    return KdbResult(kdbOpenFailed, -40, "the file is damaged");
+  }
+  if (!checked)
+    KdbSession::message(
+        ("The database " + path + " carries no page checksums: damage to it cannot be detected.").c_str(),
+        kdbMsgWarning);
+  return KdbResult();
+}
+
+// Gives every page row its checksum.
+KdbResult kdbDbSumRows(KdbDbImpl* d) {
+  std::vector<std::pair<int, std::int64_t>> sums;
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(d->db, "SELECT \"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\"", -1,
+                              &s, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+    rc = SQLITE_OK;
+    sums.emplace_back(sqlite3_column_int(s, 0),
+                      kdbPageSum(sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2),
+                                 sqlite3_column_int(s, 3), sqlite3_column_int(s, 4), sqlite3_column_blob(s, 5),
+                                 static_cast<std::size_t>(sqlite3_column_bytes(s, 5))));
+  }
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE) return d->sqlFail(rc);
+  s = nullptr;
+  rc = sqlite3_prepare_v2(d->db, "UPDATE \"_kdb_page\" SET \"sum\"=?2 WHERE \"id\"=?1", -1, &s, nullptr);
+  for (std::size_t i = 0; rc == SQLITE_OK && i < sums.size(); ++i) {
+    sqlite3_bind_int(s, 1, sums[i].first);
+    sqlite3_bind_int64(s, 2, sums[i].second);
+    rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(s);
+  return rc == SQLITE_OK ? KdbResult() : d->sqlFail(rc);
+}
+
 void kdbDbPragmas(sqlite3* db) {
   sqlite3_busy_timeout(db, 5000);
   const std::string cache = "PRAGMA cache_size=-" + std::to_string(kKdbSqliteCacheKib);
@@ -341,8 +409,8 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
     return KdbResult(kdbOpenFailed, -40, "cannot open the file");
   }
   int flags = (mode == kdbModeReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-  kdbSqlitePagesStart();
-  int rc = sqlite3_open_v2(path, &d->db, flags, nullptr);
+  kdbSumVfsStart();
+  int rc = sqlite3_open_v2(path, &d->db, flags, "kdbsum");
   if (rc != SQLITE_OK) return kdbDbOpenFail(d, KdbResult(kdbOpenFailed, -40, "cannot open the file"));
   sqlite3_extended_result_codes(d->db, 1);
   sqlite3_busy_timeout(d->db, 5000);
@@ -358,7 +426,11 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
       KdbSession::message((std::string("file ") + path + " is not a model database").c_str(), kdbMsgError);
       return kdbDbOpenFail(d, KdbResult(kdbNotModelDb, -46, "not a model database"));
     }
-    // Another connection's lock, a damaged file, a failing disk: named by the engine's text.
+    if (rc == SQLITE_IOERR_DATA) {
+      kdbDbDamaged(d->db, path, rc);
+      return kdbDbOpenFail(d, KdbResult(kdbOpenFailed, -40, "the file is damaged"));
+    }
+    // Another connection's lock, a failing disk: named by the engine's text.
     if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
       return kdbDbOpenFail(d, KdbResult(kdbBusy, -(1000 + prim), sqlite3_errstr(rc)));
     KdbSession::message((std::string("cannot read file ") + path + ": " + sqlite3_errstr(rc)).c_str(), kdbMsgError);
@@ -391,12 +463,23 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
     KdbResult r = d->exec("BEGIN IMMEDIATE");
     if (!r.isOk()) return kdbDbOpenFail(d, r);
     d->inTxn = true;
+    r = kdbDbCheckPages(d->db, path);
+    if (!r.isOk()) return kdbDbOpenFail(d, r);
+    kdbSumVfsOwnSalt(d->db);
+  } else {
+    // Every page is checked under a read lock: no writer changes the file meanwhile.
+    KdbResult r = d->exec("BEGIN");
+    if (r.isOk()) r = kdbDbPragmaInt(d->db, "PRAGMA schema_version") >= 0 ? KdbResult() : KdbResult(kdbEngineError);
+    if (r.isOk()) r = kdbDbCheckPages(d->db, path);
+    if (sqlite3_get_autocommit(d->db) == 0) d->exec("COMMIT");
+    if (!r.isOk()) return kdbDbOpenFail(d, r);
   }
   d->pageSums = kdbDbHasPageSums(d->db);
   if (!d->pageSums && mode == kdbModeReadWrite) {
-    // A file written before pages carried checksums: the column is added with the run's work,
-    // and each page written from now on carries its checksum.
+    // A file written before pages carried checksums: the column is added with the run's work and
+    // every page gets its checksum.
     KdbResult r = d->exec("ALTER TABLE \"_kdb_page\" ADD COLUMN \"sum\" INTEGER");
+    if (r.isOk()) r = kdbDbSumRows(d);
     if (!r.isOk()) return kdbDbOpenFail(d, r);
     d->pageSums = true;
   }
@@ -413,15 +496,20 @@ KdbResult Database::create(const char* path, const char* productVersion) {
   if (!path || !*path) return KdbResult(kdbBadArgument, -14, "bad path");
   struct stat st;
   if (::stat(path, &st) == 0) return KdbResult(kdbOpenFailed, -40, "file exists");
-  kdbSqlitePagesStart();
-  int rc = sqlite3_open_v2(path, &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  kdbSumVfsStart();
+  int rc = sqlite3_open_v2(path, &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, "kdbsum");
   if (rc != SQLITE_OK) {
     kdbDbOpenFail(d, KdbResult());
     return KdbResult(kdbOpenFailed, -40, "cannot create the file");
   }
   sqlite3_extended_result_codes(d->db, 1);
   kdbDbPragmas(d->db);
+  // Room at the end of every page for its checksum, and the mark of a checked file.
+  int reserve = kKdbSumReserve;
+  sqlite3_file_control(d->db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
   KdbResult r = d->exec("BEGIN");
+  if (r.isOk())
+    r = d->exec(("PRAGMA application_id=" + std::to_string(static_cast<std::int32_t>(kKdbSumAppId))).c_str());
   const KdbSchemaRt& s = kdbSchema();
   for (std::size_t i = 0; r.isOk() && i < s.ddl.size(); ++i) r = d->exec(s.ddl[i].c_str());
   d->productVersion = productVersion ? productVersion : "";

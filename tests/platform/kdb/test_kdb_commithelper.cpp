@@ -2,6 +2,7 @@
 // thread saves, row for row and byte for byte, and every page reads back as the bytes written:
 // pages compact and not, of several sizes, more of them than the helper holds at once, under a
 // budget that keeps nearly all of them out of memory.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -62,9 +63,18 @@ std::vector<std::string> helperSavedRows(const std::string& path) {
   return rows;
 }
 
+// The file's bytes without the trailers of its pages (24 bytes at the end of each page of the size
+// the header gives at offset 16: the salts, random per file, and the checksums over them).
 std::string helperFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  if (bytes.size() < 100) return bytes;
+  std::size_t page = static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
+  if (page == 1) page = 65536;
+  for (std::size_t end = page; page >= 512 && end <= bytes.size(); end += page)
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(end - 24), bytes.begin() + static_cast<std::ptrdiff_t>(end),
+              '\0');
+  return bytes;
 }
 
 struct HelperRun {

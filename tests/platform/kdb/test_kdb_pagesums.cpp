@@ -1,6 +1,7 @@
-// Pages carry a checksum: a stored page whose bytes, capacity, owner or id changed is refused as
-// damaged with a message naming the file and the page; rows written before pages carried
-// checksums, and files without the checksum column, are read as they are.
+// Pages carry a checksum: a stored page whose bytes, capacity, owner or id changed, or whose
+// checksum is gone, is refused as damaged with a message naming the file and the page; a file
+// without the checksum column is read as it is and gets every checksum at its first open for
+// writing.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -130,18 +131,27 @@ TEST_F(KdbPageSumTest, ADamagedPageIsRefusedAndNamed) {
   }
 }
 
-TEST_F(KdbPageSumTest, RowsAndFilesWithoutChecksumsReadAsBefore) {
+TEST_F(KdbPageSumTest, RowsWithoutChecksumsAreDamagedFilesWithoutTheColumnGetThem) {
   writePages();
-  // Rows as a writer without checksums leaves them; then a file without the column at all.
+  // Rows whose checksum is gone are damaged; then a file without the column at all.
   sql("UPDATE _kdb_page SET sum = NULL");
+  g_sumMsgs.clear();
+  KdbSession::registerMessageCallback(sumCollect);
   ASSERT_TRUE(db->open(path.c_str(), kdbModeReadOnly).isOk());
   CacheFile* cf = db->getWriteFile()->getCacheFile();
   for (std::size_t i = 0; i < ids_.size(); ++i) {
     char* r = nullptr;
-    ASSERT_EQ(cf->addrForRead(ids_[i], &r, 0), kdfOk) << i;
-    EXPECT_EQ(std::memcmp(r, pages_[i].data(), pages_[i].size()), 0) << i;
+    EXPECT_EQ(cf->addrForRead(ids_[i], &r, 0), kdfDamaged) << i;
+    EXPECT_EQ(r, nullptr);
   }
   db->close();
+  KdbSession::registerMessageCallback(nullptr);
+  for (int id : ids_) {
+    const std::string expect = "The database " + path + " is damaged: page " + std::to_string(id) + " has no checksum.";
+    bool named = false;
+    for (const auto& m : g_sumMsgs) named |= m.first == expect && m.second == kdbMsgError;
+    EXPECT_TRUE(named) << expect;
+  }
   sql("ALTER TABLE _kdb_page DROP COLUMN sum");
   for (int mode : {kdbModeReadOnly, kdbModeReadWrite}) {
     ASSERT_TRUE(db->open(path.c_str(), mode).isOk());
@@ -152,12 +162,29 @@ TEST_F(KdbPageSumTest, RowsAndFilesWithoutChecksumsReadAsBefore) {
       EXPECT_EQ(std::memcmp(r, pages_[i].data(), pages_[i].size()), 0) << i;
     }
     if (mode == kdbModeReadWrite) {
-      // Written again, the page carries its checksum: damage to it is found.
-      char* w = nullptr;
-      ASSERT_EQ(cf->addrForWrite(ids_[1], &w), kdfOk);
+      // Opened for writing, every page gets its checksum: damage to any is found.
       ASSERT_TRUE(db->commit().isOk());
     }
     db->close();
+  }
+  for (std::size_t i = 0; i < ids_.size(); ++i) {
+    // Stored plain or compact, the checksum covers the row as it is stored.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &h), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(h, "SELECT cap, owner, tag, flag, data, sum FROM _kdb_page WHERE id=?1", -1, &q, nullptr),
+        SQLITE_OK);
+    sqlite3_bind_int(q, 1, ids_[i]);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_type(q, 5), SQLITE_INTEGER) << i;
+    EXPECT_EQ(sqlite3_column_int64(q, 5),
+              kdbPageSum(ids_[i], sqlite3_column_int(q, 0), sqlite3_column_int(q, 1), sqlite3_column_int(q, 2),
+                         sqlite3_column_int(q, 3), sqlite3_column_blob(q, 4),
+                         static_cast<std::size_t>(sqlite3_column_bytes(q, 4))))
+        << i;
+    sqlite3_finalize(q);
+    sqlite3_close(h);
   }
   sql("UPDATE _kdb_page SET owner = 5 WHERE id=" + std::to_string(ids_[1]));
   ASSERT_TRUE(db->open(path.c_str(), kdbModeReadOnly).isOk());
@@ -165,6 +192,7 @@ TEST_F(KdbPageSumTest, RowsAndFilesWithoutChecksumsReadAsBefore) {
   char* r = nullptr;
   EXPECT_EQ(cf->addrForRead(ids_[1], &r, 0), kdfDamaged);
   EXPECT_EQ(cf->addrForRead(ids_[0], &r, 0), kdfOk);
+  EXPECT_EQ(std::memcmp(r, pages_[0].data(), pages_[0].size()), 0);
   db->close();
 }
 

@@ -1,0 +1,37 @@
+// Checked database files: every page of a model database carries, in the bytes that SQLite reserves
+// at its end, the database's salt and a checksum of the page bound to that salt and to the page's
+// number. The layer under SQLite that fills them in on each write and checks them on each read is
+// the process's default VFS, so that every connection of the process keeps them; a file that
+// carries none (reserved bytes and application id not those of a checked file) is read and
+// written as it is.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+// Bytes reserved at the end of each page: the salt the page was written with, the salt the file was
+// made with (page 1; zero elsewhere), then the checksum of the page up to it. A file gets a salt of
+// its own at its first open for writing: the copies of one file, once written, no longer take each
+// other's pages.
+constexpr int kKdbSumReserve = 24;
+// The application id of the header of a checked file.
+constexpr std::uint32_t kKdbSumAppId = 0x4B445331u;
+
+// Registers the checking VFS as the process's default (once; SQLite's allocator is set up first).
+void kdbSumVfsStart();
+
+// The first damage that the checks found in the main file of `db`: the page and what is wrong.
+struct KdbSumDamage {
+  std::int64_t page = 0;  // 0: none
+  const char* what = "";
+};
+KdbSumDamage kdbSumVfsDamage(sqlite3* db);
+
+// Checks every page of the main file of `db` (the caller holds a lock on it). The damage found (page
+// 0 when every page is whole); `checked` tells whether the file carries checksums at all.
+KdbSumDamage kdbSumVfsCheckAll(sqlite3* db, bool* checked);
+
+// Gives the main file of `db` a salt of its own when it still has the one it was made with: the
+// pages written from now on carry it (the caller is about to write the file).
+void kdbSumVfsOwnSalt(sqlite3* db);

@@ -1,0 +1,409 @@
+// The checking VFS: a layer over the default VFS of the system. Files other than main database
+// files are the lower layer's own files. A main file is checked when its header reserves
+// kKdbSumReserve bytes per page or bears the application id of a checked file; each whole page
+// written gets its trailer (salt, the file's first salt on page 1, checksum over the page's number,
+// the salt and the bytes), each read is served from whole pages whose trailer is checked first. A
+// page that fails is refused with SQLITE_IOERR_DATA and remembered for the engine's message.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <random>
+#include <utility>
+
+#include "platform/kdb/kdb_pagememory.h"
+#include "platform/kdb/src/kdb_internal.h"
+#include "platform/kdb/src/kdb_sumvfs.h"
+
+namespace {
+
+// File controls of a checked main file.
+constexpr int kKdbSumFcntlDamage = 0x4B445301;
+constexpr int kKdbSumFcntlCheckAll = 0x4B445302;
+constexpr int kKdbSumFcntlOwnSalt = 0x4B445303;
+// Sets the sums of file pages apart from those of the engine's page rows.
+constexpr int kKdbSumKind = 0x46504753;
+// Pages read at once when every page is checked.
+constexpr int kKdbSumRun = 32;
+
+sqlite3_vfs g_kdbSumVfs;
+sqlite3_vfs* g_kdbSumBelow = nullptr;
+sqlite3_io_methods g_kdbSumMethods;
+
+struct KdbSumFile {
+  sqlite3_file base;
+  sqlite3_file* real;
+  int pageSize;  // 0: not known
+  int reserve;   // the header's reserved bytes per page
+  int state;     // -1: not known yet (an empty file); 0: carries no checksums; 1: checked
+  bool haveSalts;
+  std::uint64_t firstSalt;  // the salt the file was made with
+  std::uint64_t fileSalt;   // the salt of page 1 as read
+  std::uint64_t writeSalt;  // the salt the pages written get
+  unsigned char* scratch;
+  int scratchBytes;
+  KdbSumDamage damage;
+};
+
+constexpr std::size_t kKdbSumHead = (sizeof(KdbSumFile) + 15) / 16 * 16;
+
+KdbSumFile* kdbSumOf(sqlite3_file* f) { return reinterpret_cast<KdbSumFile*>(f); }
+
+std::uint64_t kdbSumLoad(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void kdbSumStore(unsigned char* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+std::uint64_t kdbSumNewSalt() {
+  std::uint64_t s = 0;
+  while (s == 0) {
+    std::random_device rd;
+    s = static_cast<std::uint64_t>(rd()) << 32 ^ rd();
+  }
+  return s;
+}
+
+// The checksum of page `pgno` of `ps` bytes under `salt`: every byte before the checksum itself.
+std::uint64_t kdbSumPage(std::uint64_t salt, std::int64_t pgno, const unsigned char* page, int ps) {
+  return static_cast<std::uint64_t>(kdbPageSum(static_cast<int>(pgno), static_cast<int>(pgno >> 31) ^ ps,
+                                               static_cast<int>(salt), static_cast<int>(salt >> 32), kKdbSumKind, page,
+                                               static_cast<std::size_t>(ps - 8)));
+}
+
+// Takes the page size, reserved bytes and application id from a header of at least 72 bytes.
+void kdbSumHeader(KdbSumFile* f, const unsigned char* h) {
+  if (std::memcmp(h, "SQLite format 3", 16) != 0) {
+    f->state = 0;
+    return;
+  }
+  int ps = h[16] << 8 | h[17];
+  if (ps == 1) ps = 65536;
+  f->pageSize = ps >= 512 && ps <= 65536 && (ps & (ps - 1)) == 0 ? ps : 0;
+  f->reserve = h[20];
+  const std::uint32_t app = static_cast<std::uint32_t>(h[68]) << 24 | static_cast<std::uint32_t>(h[69]) << 16 |
+                            static_cast<std::uint32_t>(h[70]) << 8 | h[71];
+  f->state = f->reserve == kKdbSumReserve || app == kKdbSumAppId ? 1 : 0;
+}
+
+// Takes the salts from the trailer of page 1.
+void kdbSumSalts(KdbSumFile* f, const unsigned char* page1) {
+  if (f->reserve != kKdbSumReserve || f->pageSize == 0) return;
+  const int ps = f->pageSize;
+  f->fileSalt = kdbSumLoad(page1 + ps - 24);
+  f->firstSalt = kdbSumLoad(page1 + ps - 16);
+  if (!f->haveSalts || f->writeSalt == 0) f->writeSalt = f->fileSalt;
+  f->haveSalts = true;
+}
+
+// Learns what the file is from its header and page 1, once it has them.
+void kdbSumLearn(KdbSumFile* f) {
+  if (f->state >= 0) return;
+  unsigned char h[100];
+  if (f->real->pMethods->xRead(f->real, h, sizeof h, 0) != SQLITE_OK) return;
+  kdbSumHeader(f, h);
+  if (f->state != 1 || f->reserve != kKdbSumReserve || f->pageSize == 0) return;
+  unsigned char t[24];
+  if (f->real->pMethods->xRead(f->real, t, sizeof t, f->pageSize - 24) != SQLITE_OK) return;
+  f->fileSalt = kdbSumLoad(t);
+  f->firstSalt = kdbSumLoad(t + 8);
+  f->writeSalt = f->fileSalt;
+  f->haveSalts = true;
+}
+
+bool kdbSumScratch(KdbSumFile* f, int bytes) {
+  if (f->scratchBytes >= bytes) return true;
+  sqlite3_free(f->scratch);
+  f->scratch = static_cast<unsigned char*>(sqlite3_malloc(bytes));
+  f->scratchBytes = f->scratch ? bytes : 0;
+  return f->scratch != nullptr;
+}
+
+bool kdbSumFail(KdbSumFile* f, std::int64_t pgno, const char* what) {
+  if (f->damage.page == 0) {
+    f->damage.page = pgno;
+    f->damage.what = what;
+  }
+  return false;
+}
+
+// Whether page `pgno` (pageSize bytes at `page`) is whole and of this file.
+bool kdbSumCheck(KdbSumFile* f, const unsigned char* page, std::int64_t pgno) {
+  const int ps = f->pageSize;
+  if (f->reserve != kKdbSumReserve || !f->haveSalts) return kdbSumFail(f, 1, "does not match its checksum");
+  const std::uint64_t salt = kdbSumLoad(page + ps - 24);
+  const std::uint64_t sum = kdbSumLoad(page + ps - 8);
+  const bool ours = salt == f->fileSalt || salt == f->firstSalt || salt == f->writeSalt;
+  if (kdbSumPage(salt, pgno, page, ps) == sum) {
+    if (ours) return true;
+    return kdbSumFail(f, pgno, "belongs to another database");
+  }
+  return kdbSumFail(f, pgno, "does not match its checksum");
+}
+
+int kdbSumRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
+  KdbSumFile* f = kdbSumOf(file);
+  sqlite3_file* r = f->real;
+  if (f->state < 0) kdbSumLearn(f);
+  // The header as the engine first reads it, before a journal left behind is rolled back: page 1
+  // is checked when it is read whole.
+  if (f->state != 1 || f->pageSize == 0 || (off == 0 && amt < f->pageSize)) return r->pMethods->xRead(r, buf, amt, off);
+  const int ps = f->pageSize;
+  auto* out = static_cast<unsigned char*>(buf);
+  while (amt > 0) {
+    const sqlite3_int64 start = off / ps * ps;
+    const int in = static_cast<int>(off - start);
+    const int n = amt < ps - in ? amt : ps - in;
+    const std::int64_t pgno = start / ps + 1;
+    unsigned char* page = out;
+    if (in != 0 || n != ps) {
+      if (!kdbSumScratch(f, ps)) return SQLITE_IOERR_NOMEM;
+      page = f->scratch;
+    }
+    const int rc = r->pMethods->xRead(r, page, ps, start);
+    if (rc != SQLITE_OK) {
+      if (page != out) std::memcpy(out, page + in, static_cast<std::size_t>(n));
+      return rc;
+    }
+    if (pgno == 1) {
+      kdbSumHeader(f, page);
+      kdbSumSalts(f, page);
+    }
+    if (!kdbSumCheck(f, page, pgno)) return SQLITE_IOERR_DATA;
+    if (page != out) std::memcpy(out, page + in, static_cast<std::size_t>(n));
+    out += n;
+    off += n;
+    amt -= n;
+  }
+  return SQLITE_OK;
+}
+
+int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
+  KdbSumFile* f = kdbSumOf(file);
+  sqlite3_file* r = f->real;
+  const auto* in = static_cast<const unsigned char*>(buf);
+  if (off == 0 && amt >= 100) {
+    const int before = f->state;
+    kdbSumHeader(f, in);
+    // A file made now: its first salt.
+    if (f->state == 1 && f->reserve == kKdbSumReserve && !f->haveSalts && before < 0) {
+      f->firstSalt = f->fileSalt = f->writeSalt = kdbSumNewSalt();
+      f->haveSalts = true;
+    }
+  } else if (f->state < 0) {
+    kdbSumLearn(f);
+  }
+  const int ps = f->pageSize;
+  if (f->state != 1 || f->reserve != kKdbSumReserve || !f->haveSalts || ps == 0 || amt != ps || off % ps != 0)
+    return r->pMethods->xWrite(r, buf, amt, off);
+  if (!kdbSumScratch(f, ps)) return SQLITE_IOERR_NOMEM;
+  const std::int64_t pgno = off / ps + 1;
+  unsigned char* page = f->scratch;
+  std::memcpy(page, in, static_cast<std::size_t>(ps));
+  kdbSumStore(page + ps - 24, f->writeSalt);
+  kdbSumStore(page + ps - 16, pgno == 1 ? f->firstSalt : 0);
+  kdbSumStore(page + ps - 8, kdbSumPage(f->writeSalt, pgno, page, ps));
+  if (pgno == 1) f->fileSalt = f->writeSalt;
+  return r->pMethods->xWrite(r, page, ps, off);
+}
+
+// Checks every page of the file.
+void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
+  if (f->state < 0) kdbSumLearn(f);
+  *checked = f->state == 1;
+  if (f->state != 1) return;
+  sqlite3_file* r = f->real;
+  sqlite3_int64 size = 0;
+  if (f->pageSize == 0 || r->pMethods->xFileSize(r, &size) != SQLITE_OK) {
+    kdbSumFail(f, 1, "does not match its checksum");
+    return;
+  }
+  const int ps = f->pageSize;
+  const std::int64_t pages = size / ps;
+  if (!kdbSumScratch(f, ps * kKdbSumRun)) return;
+  for (std::int64_t first = 1; first <= pages; first += kKdbSumRun) {
+    const int n = static_cast<int>(pages - first + 1 < kKdbSumRun ? pages - first + 1 : kKdbSumRun);
+    if (r->pMethods->xRead(r, f->scratch, n * ps, (first - 1) * ps) != SQLITE_OK) {
+      kdbSumFail(f, first, "cannot be read");
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      const unsigned char* page = f->scratch + static_cast<std::size_t>(i) * ps;
+      if (first + i == 1) kdbSumSalts(f, page);
+      if (!kdbSumCheck(f, page, first + i)) return;
+    }
+  }
+}
+
+int kdbSumClose(sqlite3_file* file) {
+  KdbSumFile* f = kdbSumOf(file);
+  const int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
+  sqlite3_free(f->scratch);
+  f->scratch = nullptr;
+  f->scratchBytes = 0;
+  return rc;
+}
+
+int kdbSumTruncate(sqlite3_file* file, sqlite3_int64 size) {
+  sqlite3_file* r = kdbSumOf(file)->real;
+  return r->pMethods->xTruncate(r, size);
+}
+int kdbSumSync(sqlite3_file* file, int flags) {
+  sqlite3_file* r = kdbSumOf(file)->real;
+  return r->pMethods->xSync(r, flags);
+}
+int kdbSumFileSize(sqlite3_file* file, sqlite3_int64* size) {
+  sqlite3_file* r = kdbSumOf(file)->real;
+  return r->pMethods->xFileSize(r, size);
+}
+int kdbSumLock(sqlite3_file* file, int lock) {
+  sqlite3_file* r = kdbSumOf(file)->real;
+  return r->pMethods->xLock(r, lock);
+}
+int kdbSumUnlock(sqlite3_file* file, int lock) {
+  sqlite3_file* r = kdbSumOf(file)->real;
+  return r->pMethods->xUnlock(r, lock);
+}
+int kdbSumReserved(sqlite3_file* file, int* out) {
+  sqlite3_file* r = kdbSumOf(file)->real;
+  return r->pMethods->xCheckReservedLock(r, out);
+}
+int kdbSumSectorSize(sqlite3_file* file) {
+  sqlite3_file* r = kdbSumOf(file)->real;
+  return r->pMethods->xSectorSize(r);
+}
+int kdbSumDevice(sqlite3_file* file) {
+  sqlite3_file* r = kdbSumOf(file)->real;
+  return r->pMethods->xDeviceCharacteristics(r);
+}
+
+int kdbSumControl(sqlite3_file* file, int op, void* arg) {
+  KdbSumFile* f = kdbSumOf(file);
+  switch (op) {
+    case kKdbSumFcntlDamage:
+      *static_cast<KdbSumDamage*>(arg) = f->damage;
+      return SQLITE_OK;
+    case kKdbSumFcntlCheckAll: {
+      auto* out = static_cast<std::pair<KdbSumDamage, bool>*>(arg);
+      kdbSumCheckAll(f, &out->second);
+      out->first = f->damage;
+      return SQLITE_OK;
+    }
+    case kKdbSumFcntlOwnSalt:
+      if (f->state < 0) kdbSumLearn(f);
+      if (f->state == 1 && f->haveSalts && f->writeSalt == f->firstSalt) {
+        std::uint64_t s = kdbSumNewSalt();
+        while (s == f->firstSalt) s = kdbSumNewSalt();
+        f->writeSalt = s;
+      }
+      return SQLITE_OK;
+    default:
+      return f->real->pMethods->xFileControl(f->real, op, arg);
+  }
+}
+
+int kdbSumOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+  if (!(flags & SQLITE_OPEN_MAIN_DB) || !name) return g_kdbSumBelow->xOpen(g_kdbSumBelow, name, file, flags, outFlags);
+  KdbSumFile* f = new (file) KdbSumFile{};
+  f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kKdbSumHead);
+  f->state = -1;
+  const int rc = g_kdbSumBelow->xOpen(g_kdbSumBelow, name, f->real, flags, outFlags);
+  if (rc != SQLITE_OK) {
+    // The lower layer closes what it opened when its open fails.
+    f->base.pMethods = nullptr;
+    return rc;
+  }
+  f->base.pMethods = &g_kdbSumMethods;
+  return SQLITE_OK;
+}
+
+int kdbSumDelete(sqlite3_vfs*, const char* name, int syncDir) {
+  return g_kdbSumBelow->xDelete(g_kdbSumBelow, name, syncDir);
+}
+int kdbSumAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
+  return g_kdbSumBelow->xAccess(g_kdbSumBelow, name, flags, out);
+}
+int kdbSumFullPath(sqlite3_vfs*, const char* name, int n, char* out) {
+  return g_kdbSumBelow->xFullPathname(g_kdbSumBelow, name, n, out);
+}
+void* kdbSumDlOpen(sqlite3_vfs*, const char* name) { return g_kdbSumBelow->xDlOpen(g_kdbSumBelow, name); }
+void kdbSumDlError(sqlite3_vfs*, int n, char* out) { g_kdbSumBelow->xDlError(g_kdbSumBelow, n, out); }
+void (*kdbSumDlSym(sqlite3_vfs*, void* h, const char* sym))(void) {
+  return g_kdbSumBelow->xDlSym(g_kdbSumBelow, h, sym);
+}
+void kdbSumDlClose(sqlite3_vfs*, void* h) { g_kdbSumBelow->xDlClose(g_kdbSumBelow, h); }
+int kdbSumRandomness(sqlite3_vfs*, int n, char* out) { return g_kdbSumBelow->xRandomness(g_kdbSumBelow, n, out); }
+int kdbSumSleep(sqlite3_vfs*, int us) { return g_kdbSumBelow->xSleep(g_kdbSumBelow, us); }
+int kdbSumTime(sqlite3_vfs*, double* t) { return g_kdbSumBelow->xCurrentTime(g_kdbSumBelow, t); }
+int kdbSumLastError(sqlite3_vfs*, int n, char* out) { return g_kdbSumBelow->xGetLastError(g_kdbSumBelow, n, out); }
+int kdbSumTime64(sqlite3_vfs*, sqlite3_int64* t) { return g_kdbSumBelow->xCurrentTimeInt64(g_kdbSumBelow, t); }
+
+bool kdbSumInstall() {
+  kdbSqlitePagesStart();
+  g_kdbSumBelow = sqlite3_vfs_find(nullptr);
+  if (!g_kdbSumBelow || g_kdbSumBelow->iVersion < 2) return false;
+  // Version 1 methods: no shared memory (no write-ahead log beside the file) and no mapping of the
+  // file into memory, so that every page comes through kdbSumRead.
+  g_kdbSumMethods = sqlite3_io_methods{};
+  g_kdbSumMethods.iVersion = 1;
+  g_kdbSumMethods.xClose = kdbSumClose;
+  g_kdbSumMethods.xRead = kdbSumRead;
+  g_kdbSumMethods.xWrite = kdbSumWrite;
+  g_kdbSumMethods.xTruncate = kdbSumTruncate;
+  g_kdbSumMethods.xSync = kdbSumSync;
+  g_kdbSumMethods.xFileSize = kdbSumFileSize;
+  g_kdbSumMethods.xLock = kdbSumLock;
+  g_kdbSumMethods.xUnlock = kdbSumUnlock;
+  g_kdbSumMethods.xCheckReservedLock = kdbSumReserved;
+  g_kdbSumMethods.xFileControl = kdbSumControl;
+  g_kdbSumMethods.xSectorSize = kdbSumSectorSize;
+  g_kdbSumMethods.xDeviceCharacteristics = kdbSumDevice;
+  g_kdbSumVfs = sqlite3_vfs{};
+  g_kdbSumVfs.iVersion = 2;
+  g_kdbSumVfs.szOsFile = static_cast<int>(kKdbSumHead) + g_kdbSumBelow->szOsFile;
+  g_kdbSumVfs.mxPathname = g_kdbSumBelow->mxPathname;
+  g_kdbSumVfs.zName = "kdbsum";
+  g_kdbSumVfs.xOpen = kdbSumOpen;
+  g_kdbSumVfs.xDelete = kdbSumDelete;
+  g_kdbSumVfs.xAccess = kdbSumAccess;
+  g_kdbSumVfs.xFullPathname = kdbSumFullPath;
+  g_kdbSumVfs.xDlOpen = kdbSumDlOpen;
+  g_kdbSumVfs.xDlError = kdbSumDlError;
+  g_kdbSumVfs.xDlSym = kdbSumDlSym;
+  g_kdbSumVfs.xDlClose = kdbSumDlClose;
+  g_kdbSumVfs.xRandomness = kdbSumRandomness;
+  g_kdbSumVfs.xSleep = kdbSumSleep;
+  g_kdbSumVfs.xCurrentTime = kdbSumTime;
+  g_kdbSumVfs.xGetLastError = kdbSumLastError;
+  g_kdbSumVfs.xCurrentTimeInt64 = kdbSumTime64;
+  return sqlite3_vfs_register(&g_kdbSumVfs, 1) == SQLITE_OK;
+}
+
+// At the program's start, so that every connection of the process writes checked files alike.
+const bool g_kdbSumAtStart = (kdbSumVfsStart(), true);
+
+}  // namespace
+
+void kdbSumVfsStart() {
+  static const bool installed = kdbSumInstall();
+  (void)installed;
+}
+
+KdbSumDamage kdbSumVfsDamage(sqlite3* db) {
+  KdbSumDamage d;
+  if (db) sqlite3_file_control(db, "main", kKdbSumFcntlDamage, &d);
+  return d;
+}
+
+KdbSumDamage kdbSumVfsCheckAll(sqlite3* db, bool* checked) {
+  std::pair<KdbSumDamage, bool> out{KdbSumDamage{}, false};
+  if (db) sqlite3_file_control(db, "main", kKdbSumFcntlCheckAll, &out);
+  if (checked) *checked = out.second;
+  return out.first;
+}
+
+void kdbSumVfsOwnSalt(sqlite3* db) {
+  if (db) sqlite3_file_control(db, "main", kKdbSumFcntlOwnSalt, nullptr);
+}
