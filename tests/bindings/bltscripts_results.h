@@ -350,18 +350,19 @@ inline void checkResultsFileScripts(SolverDatabase& db) {
   const std::string id = std::to_string(db.fileId), set = std::to_string(db.paramSet);
   const std::string decl = std::string(kDecl) + "mf = \"" + db.master + "\"\n";
   const std::string unknown = std::to_string(DB_STS_RESULTS_FILE_UNKNOWN);
-  expectScript(
-      decl +
-          "write(\">\", db_count_ext_res_files(n), n, db_count_elem_pos(m), m)\n"
-          "write(\">\", res_dra_get_res_file_by_name(mf, n, m, k), n == " +
-          id + ", m, k == " + set + ")\nk = 0\nwrite(\">\", res_dra_file_name(" + id + ", n, k, tx), n, k == " + set +
-          ", tx == mf)\n"
-          "write(\">\", res_dra_import_results(\"" +
-          db.jobOff + "\"), db_count_elem_pos(m), m)\nwrite(\">\", res_dra_import_results(\"" + db.jobOn +
-          "\"), db_count_elem_pos(m), m)\nwrite(\">\", res_utl_get_loadcases(n, lcs, ib), n, ib(1), ib(2))",
-      "> 0 1 0 0 | > 0 TRUE 5 TRUE | > 0 5 TRUE TRUE Error from Element library and results Import of results not enabled. | "
-      "> 4012057 0 0 | > 0 0 1 | > 0 2 1 1",
-      0);
+  expectScript(decl +
+                   "write(\">\", db_count_ext_res_files(n), n, db_count_elem_pos(m), m)\n"
+                   "write(\">\", res_dra_get_res_file_by_name(mf, n, m, k), n == " +
+                   id + ", m, k == " + set + ")\nk = 0\nwrite(\">\", res_dra_file_name(" + id +
+                   ", n, k, tx), n, k == " + set +
+                   ", tx == mf)\n"
+                   "write(\">\", res_dra_import_results(\"" +
+                   db.jobOff + "\"), db_count_elem_pos(m), m)\nwrite(\">\", res_dra_import_results(\"" + db.jobOn +
+                   "\"), db_count_elem_pos(m), m)\nwrite(\">\", res_utl_get_loadcases(n, lcs, ib), n, ib(1), ib(2))",
+               "> 0 1 0 0 | > 0 TRUE 5 TRUE | > 0 5 TRUE TRUE Error from Element library and results Import of results "
+               "not enabled. | "
+               "> 4012057 0 0 | > 0 0 1 | > 0 2 1 1",
+               0);
   EXPECT_EQ(DraConnectionCount(), 1);
   // The result ids of the file's quantities, by the client's names.
   int pd = 0, sd = 0, pf = 0, sf = 0;
@@ -395,17 +396,17 @@ inline void checkResultsFileScripts(SolverDatabase& db) {
   clean();
   ASSERT_NO_FATAL_FAILURE(db.registerFile());
   const std::string id3 = std::to_string(db.fileId), set3 = std::to_string(db.paramSet);
-  expectScript(
-      decl +
-          "write(\">\", tkv_dra_init_stream(), tkv_dra_add_param(\"JOBNAME\", \"rods\"), "
-          "tkv_dra_add_param(\"RESULTS FILE\", mf))\n"
-          "write(\">\", tkv_dra_read_res_stream_kvs(), db_count_ext_res_files(n), n)\n"
-          "write(\">\", tkv_dra_deinit_stream(), tkv_dra_read_res_stream_kvs())\n"
-          "write(\">\", res_dra_detach_file_kvs(" +
-          id3 + ", 7, " + set3 + "), db_count_ext_res_files(n), n)",
-      "> 0 0 0 Error from Element library and results The results format of the solver-database reader is not read by this "
-      "program (tkv_dra_read_res_stream_kvs). | > 4012057 0 1 | > 0 1 | > 0 0 0",
-      0);
+  expectScript(decl +
+                   "write(\">\", tkv_dra_init_stream(), tkv_dra_add_param(\"JOBNAME\", \"rods\"), "
+                   "tkv_dra_add_param(\"RESULTS FILE\", mf))\n"
+                   "write(\">\", tkv_dra_read_res_stream_kvs(), db_count_ext_res_files(n), n)\n"
+                   "write(\">\", tkv_dra_deinit_stream(), tkv_dra_read_res_stream_kvs())\n"
+                   "write(\">\", res_dra_detach_file_kvs(" +
+                   id3 + ", 7, " + set3 + "), db_count_ext_res_files(n), n)",
+               "> 0 0 0 Error from Element library and results The results format of the solver-database reader is not "
+               "read by this "
+               "program (tkv_dra_read_res_stream_kvs). | > 4012057 0 1 | > 0 1 | > 0 0 0",
+               0);
   EXPECT_EQ(DraConnectionCount(), 0);
 
   // With a reader of analysis code 1 installed (here the server client
