@@ -353,9 +353,9 @@ TEST(E2ERunMessages, FailedForwardRunKeepsThePreviousFemFile) {
   EXPECT_EQ(e2eLinesWithoutDate(e2eBytes(fem)), e2eLinesWithoutDate(previous));
 }
 
-// SQLite pages of the database zeroed one at a time: a run that fails never leaves a file under the
-// job's name that it did not complete, says where what it wrote is, and never reports a completed
-// translation; the database is not left with a journal.
+// SQLite pages of the database zeroed one at a time: each is found damaged when the database is
+// opened, so the run fails naming the database and its page, leaves the job's file as it was and
+// no incomplete file, never reports a completed translation, and leaves no journal.
 TEST(E2ERunMessages, ZeroedFilePageNeverLeavesAnIncompleteFileUnderTheJobsName) {
   const MsgDir d("zeroed");
   ASSERT_FALSE(d.db.empty());
@@ -367,7 +367,6 @@ TEST(E2ERunMessages, ZeroedFilePageNeverLeavesAnIncompleteFileUnderTheJobsName) 
   fs::copy_file(d.db, d.dir + "/clean.db");
   const std::uintmax_t pages = fs::file_size(d.db) / 4096;
   ASSERT_GT(pages, 8u);
-  int failedRuns = 0, notSaved = 0;
   for (std::uintmax_t page = 1; page < pages; page += 3) {
     SCOPED_TRACE("page " + std::to_string(page));
     fs::copy_file(d.dir + "/clean.db", d.db, fs::copy_options::overwrite_existing);
@@ -382,26 +381,17 @@ TEST(E2ERunMessages, ZeroedFilePageNeverLeavesAnIncompleteFileUnderTheJobsName) 
     const RunResult r = d.run({"-d", "m.db", "-j", "m_b"});
     ASSERT_LT(r.status, 1000) << "ended by a signal\n" << r.out;
     EXPECT_FALSE(fs::exists(d.db + "-journal"));
-    // A page the run does not read leaves it whole: its file is the job's from now on.
-    if (r.status == 0) {
-      previous = e2eBytes(fem);
-      continue;
-    }
-    ++failedRuns;
+    // Every page carries its checksum and every page is checked at open: the run fails before
+    // it writes, naming the database, and the job's file stays the one before.
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("The database m.db is damaged: file page " + std::to_string(page + 1) + " "),
+              std::string::npos)
+        << r.out;
     EXPECT_TRUE(e2eBytes(fem) == previous) << r.out;
+    EXPECT_FALSE(fs::exists(fem + ".incomplete"));
     EXPECT_EQ(r.out.find("Forward translation completed"), std::string::npos) << r.out;
     EXPECT_EQ(e2eSlurp(fem + ".err").find("Completed Translation"), std::string::npos);
-    if (fs::exists(fem + ".incomplete")) {
-      EXPECT_NE(r.out.find("what the run wrote is in ./Reader_JobT1.FEM.incomplete."), std::string::npos) << r.out;
-    }
-    if (r.status == 22) {
-      ++notSaved;
-      // The job's file name is a stored value that the damage may take away (./DefaultT1.FEM then).
-      EXPECT_NE(r.out.find(".FEM is not complete: the database m.db was not saved."), std::string::npos) << r.out;
-    }
   }
-  EXPECT_GT(failedRuns, 0);
-  EXPECT_GT(notSaved, 0) << "no zeroed page failed the database's saving";
 }
 
 // A database whose folder cannot be written has no room for its journal: the run is refused at
