@@ -22,8 +22,8 @@ const double kNearAbsTol = static_cast<double>(1e-10f);
 
 // ---- The nearest point over every span ---------------------------------
 
-constexpr int kSpanSamples = 4;
-constexpr int kSpanMinSamples = 64;
+constexpr int kSpanSamples = 8;
+constexpr int kSpanMinSamples = 256;
 constexpr int kSpanStarts = 16;
 constexpr int kSpanIterations = 100;
 
