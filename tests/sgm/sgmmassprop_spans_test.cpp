@@ -23,6 +23,7 @@
 #include "sgm/sgmwrite.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "sgmocct.h"
+#include "sgmrandgeom.h"
 #include "sgmtestblobs.h"
 
 namespace {
@@ -83,20 +84,8 @@ CurveProps curveProps(const Handle(Geom_BSplineCurve) & c) {
   // Moments: 24-point Gauss on every knot span (polynomial or rational
   // spans, smooth inside).
   const int ng = 24;
-  std::vector<double> x(ng), wt(ng);
-  for (int i = 1; i <= ng; ++i) {
-    double t = std::cos(M_PI * (i - 0.25) / (ng + 0.5)), dp = 1;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1, p1 = t;
-      for (int k = 2; k <= ng; ++k) {
-        const double p2 = ((2.0 * k - 1) * t * p1 - (k - 1.0) * p0) / k;
-        p0 = p1, p1 = p2;
-      }
-      dp = ng * (t * p1 - p0) / (t * t - 1);
-      t -= p1 / dp;
-    }
-    x[static_cast<size_t>(i - 1)] = t, wt[static_cast<size_t>(i - 1)] = 2 / ((1 - t * t) * dp * dp);
-  }
+  std::vector<double> x, wt;
+  sgmrand::gaussLegendre(ng, x, wt);
   for (int s = 1; s < c->NbKnots(); ++s) {
     const double a = c->Knot(s), b = c->Knot(s + 1), h = 0.5 * (b - a);
     for (int i = 0; i < ng; ++i) {
@@ -191,20 +180,11 @@ SurfaceProps libraryProps(const Handle(Geom_Surface) & s) {
 // cells of every knot rectangle.
 double libraryArea(const Handle(Geom_BSplineSurface) & s) {
   const int ng = 24;
-  std::vector<double> x(ng), wt(ng);
-  for (int i = 1; i <= ng; ++i) {
-    double t = std::cos(M_PI * (i - 0.25) / (ng + 0.5)), dp = 1;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1, p1 = t;
-      for (int k = 2; k <= ng; ++k) {
-        const double p2 = ((2.0 * k - 1) * t * p1 - (k - 1.0) * p0) / k;
-        p0 = p1, p1 = p2;
-      }
-      dp = ng * (t * p1 - p0) / (t * t - 1);
-      t -= p1 / dp;
-    }
-    x[static_cast<size_t>(i - 1)] = 0.5 * (1 + t), wt[static_cast<size_t>(i - 1)] = 1 / ((1 - t * t) * dp * dp);
-  }
+  std::vector<double> x, wt;
+  sgmrand::gaussLegendre(ng, x, wt);
+  // The rule on [0, 1].
+  for (int i = 0; i < ng; ++i)
+    x[static_cast<size_t>(i)] = 0.5 * (1 + x[static_cast<size_t>(i)]), wt[static_cast<size_t>(i)] *= 0.5;
   double area = 0;
   const int cells = 2;
   for (int a = 1; a < s->NbUKnots(); ++a)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -16,6 +17,26 @@
 #include "sgmtestblobs.h"
 
 namespace sgmrand {
+
+// Nodes and weights of the n-point Gauss-Legendre rule on [-1, 1], by Newton's method on the
+// Legendre polynomial from the usual cosine estimates.
+inline void gaussLegendre(int n, std::vector<double>& x, std::vector<double>& w) {
+  x.assign(static_cast<size_t>(n), 0.0);
+  w.assign(static_cast<size_t>(n), 0.0);
+  for (int i = 1; i <= n; ++i) {
+    double s = std::cos(M_PI * (i - 0.25) / (n + 0.5)), dp = 1;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1, p1 = s;
+      for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2.0 * k - 1) * s * p1 - (k - 1.0) * p0) / k;
+        p0 = p1, p1 = p2;
+      }
+      dp = n * (s * p1 - p0) / (s * s - 1);
+      s -= p1 / dp;
+    }
+    x[static_cast<size_t>(i - 1)] = s, w[static_cast<size_t>(i - 1)] = 2 / ((1 - s * s) * dp * dp);
+  }
+}
 
 using sgmocct::fl;
 using sgmocct::Pt;

@@ -47,20 +47,8 @@ struct CurveProps {
 
 CurveProps curveProps(const Handle(Geom_BSplineCurve) & c) {
   const int ng = 24;
-  std::vector<double> x(ng), wt(ng);
-  for (int i = 1; i <= ng; ++i) {
-    double s = std::cos(M_PI * (i - 0.25) / (ng + 0.5)), dp = 1;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1, p1 = s;
-      for (int k = 2; k <= ng; ++k) {
-        const double p2 = ((2.0 * k - 1) * s * p1 - (k - 1.0) * p0) / k;
-        p0 = p1, p1 = p2;
-      }
-      dp = ng * (s * p1 - p0) / (s * s - 1);
-      s -= p1 / dp;
-    }
-    x[static_cast<size_t>(i - 1)] = s, wt[static_cast<size_t>(i - 1)] = 2 / ((1 - s * s) * dp * dp);
-  }
+  std::vector<double> x, wt;
+  sgmrand::gaussLegendre(ng, x, wt);
   CurveProps p;
   const int pieces = 16;
   for (int s = 1; s < c->NbKnots(); ++s) {
@@ -145,20 +133,11 @@ struct SurfaceProps {
 
 SurfaceProps surfaceProps(const Handle(Geom_BSplineSurface) & s) {
   const int ng = 24;
-  std::vector<double> x(ng), wt(ng);
-  for (int i = 1; i <= ng; ++i) {
-    double r = std::cos(M_PI * (i - 0.25) / (ng + 0.5)), dp = 1;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1, p1 = r;
-      for (int k = 2; k <= ng; ++k) {
-        const double p2 = ((2.0 * k - 1) * r * p1 - (k - 1.0) * p0) / k;
-        p0 = p1, p1 = p2;
-      }
-      dp = ng * (r * p1 - p0) / (r * r - 1);
-      r -= p1 / dp;
-    }
-    x[static_cast<size_t>(i - 1)] = 0.5 * (1 + r), wt[static_cast<size_t>(i - 1)] = 1 / ((1 - r * r) * dp * dp);
-  }
+  std::vector<double> x, wt;
+  sgmrand::gaussLegendre(ng, x, wt);
+  // The rule on [0, 1].
+  for (int i = 0; i < ng; ++i)
+    x[static_cast<size_t>(i)] = 0.5 * (1 + x[static_cast<size_t>(i)]), wt[static_cast<size_t>(i)] *= 0.5;
   SurfaceProps p;
   const int cells = 2;
   for (int a = 1; a < s->NbUKnots(); ++a)

@@ -21,20 +21,8 @@ namespace {
 
 double libraryLength(const Handle(Geom_BSplineCurve) & c) {
   const int ng = 24;
-  std::vector<double> x(ng), wt(ng);
-  for (int i = 1; i <= ng; ++i) {
-    double s = std::cos(M_PI * (i - 0.25) / (ng + 0.5)), dp = 1;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1, p1 = s;
-      for (int k = 2; k <= ng; ++k) {
-        const double p2 = ((2.0 * k - 1) * s * p1 - (k - 1.0) * p0) / k;
-        p0 = p1, p1 = p2;
-      }
-      dp = ng * (s * p1 - p0) / (s * s - 1);
-      s -= p1 / dp;
-    }
-    x[static_cast<size_t>(i - 1)] = s, wt[static_cast<size_t>(i - 1)] = 2 / ((1 - s * s) * dp * dp);
-  }
+  std::vector<double> x, wt;
+  sgmrand::gaussLegendre(ng, x, wt);
   double length = 0;
   const int pieces = 16;
   for (int s = 1; s < c->NbKnots(); ++s) {
