@@ -366,7 +366,7 @@ endfunction()
 # CMakeLists.txt are skipped). Test programs run on the schema with the test entities and see
 # their classes in every source (the shared database fixtures of tests/db use them).
 function(krv_tests name dir)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;HEAVY" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
   file(GLOB_RECURSE subdirs_cml CONFIGURE_DEPENDS
@@ -386,5 +386,9 @@ function(krv_tests name dir)
   krv_test_pch(${name})
   krv_test_program(${name})
   krv_unity(${name})
-  krv_add_gtest(${name})
+  if(A_HEAVY)
+    krv_add_gtest(${name} HEAVY ${A_HEAVY})
+  else()
+    krv_add_gtest(${name})
+  endif()
 endfunction()
