@@ -9,13 +9,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smvalue.h"
 #include "sm/misc/smutil.h"
+#include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymtab.h"
 #include "utilities/message/message.h"
 
@@ -82,7 +85,7 @@ void BM_GlobalDeclarations(benchmark::State& state) {
   for (int i = 0; i < count; ++i) script += "INTEGER hostile_v" + std::to_string(i) + "\n";
   UiTextHook oldMessage = UiSetMessageHook(smHostileQuiet);
   UiTextHook oldInfo = UiSetInfoHook(smHostileQuiet);
-  UiSetErrorHooks(smHostileQuietTitled, smHostileQuietTitled, nullptr);
+  if (!getenv("LOUD")) UiSetErrorHooks(smHostileQuietTitled, smHostileQuietTitled, nullptr);
   for (auto _ : state) {
     SmExecString(script.c_str(), nullptr);
     state.PauseTiming();
@@ -94,7 +97,7 @@ void BM_GlobalDeclarations(benchmark::State& state) {
   UiSetMessageHook(oldMessage);
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_GlobalDeclarations)->Arg(5000)->Arg(25000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalDeclarations)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same names entered into a hash table by their lower-case form.
 void BM_GlobalDeclarationsReference(benchmark::State& state) {
@@ -112,7 +115,69 @@ void BM_GlobalDeclarationsReference(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_GlobalDeclarationsReference)->Arg(5000)->Arg(25000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalDeclarationsReference)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// `count` distinct one-line functions compiled as one script and each called
+// once right after its definition: all but the last hundred leave the
+// function table for the library of evicted functions. The functions are
+// cleared again outside the timing.
+void BM_DistinctFunctions(benchmark::State& state) {
+  SmInit();
+  const int count = static_cast<int>(state.range(0));
+  // Names of their own at each size: none is found in the library from an
+  // earlier run.
+  const std::string prefix = "hostile_" + std::to_string(count) + "_";
+  std::string script;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    script += "FUNCTION " + prefix + n + "() ; RETURN " + n + " ; END FUNCTION\n";
+  }
+  // The first function comes back from the library, the last from the table.
+  script += "INTEGER hostile_sum\nhostile_sum = " + prefix + "0() + " + prefix + std::to_string(count - 1) + "()\n";
+  UiTextHook oldMessage = UiSetMessageHook(smHostileQuiet);
+  UiTextHook oldInfo = UiSetInfoHook(smHostileQuiet);
+  if (!getenv("LOUD")) UiSetErrorHooks(smHostileQuietTitled, smHostileQuietTitled, nullptr);
+  for (auto _ : state) {
+    SmExecString(script.c_str(), nullptr);
+    state.PauseTiming();
+    const SmValue* sum = SmSymbFindGlobal("hostile_sum");
+    const bool ran = sum && sum->value.i == count - 1;
+    SmFuncClear(nullptr);
+    SmSymbDeleteGlobal("hostile_sum");
+    state.ResumeTiming();
+    if (!ran) {
+      state.SkipWithError("the functions did not all run");
+      break;
+    }
+  }
+  UiSetErrorHooks(nullptr, nullptr, nullptr);
+  UiSetInfoHook(oldInfo);
+  UiSetMessageHook(oldMessage);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DistinctFunctions)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same functions' names and values entered into a hash table and read
+// back, with the source text split into lines.
+void BM_DistinctFunctionsReference(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    lines.push_back("FUNCTION hostile_f" + n + "() ; RETURN " + n + " ; END FUNCTION");
+  }
+  for (auto _ : state) {
+    std::unordered_map<std::string, long> table;
+    for (const std::string& line : lines) {
+      const size_t open = line.find('(');
+      std::string key = line.substr(9, open - 9);
+      table.emplace(std::move(key), std::stol(line.substr(line.find("RETURN") + 7)));
+    }
+    benchmark::DoNotOptimize(table.size());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DistinctFunctionsReference)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

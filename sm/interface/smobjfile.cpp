@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,8 +23,27 @@
 #include "utilities/memory/mem.h"
 #include "utilities/strings/str.h"
 
+// The directory of a library held in memory: where its blocks lie, which
+// slots hold which names and which are empty. Built from the file in one
+// pass and kept in step with every entry written or deleted through the
+// context, so that finding a name, an empty slot or a slot's offset costs
+// the same however many entries the library holds.
 struct SmLibNameTable {
-  std::unordered_map<std::string, int> index;
+  struct Block {
+    int offset;  // of the block's header; the fixed directory's slots for n > 0
+    int slots;   // offset of the first name slot
+    int count;   // slots in the block
+    int first;   // entry index of the first slot
+  };
+  std::vector<Block> blocks;
+  int total = 0;
+  // Lower-cased names, each with the indices of the slots holding it in
+  // directory order.
+  std::unordered_map<std::string, std::vector<int>> index;
+  std::set<int> empty;
+  // The header words the directory was last seen with: a file changed
+  // behind the context shows other ones when it is opened again.
+  std::int32_t seen[3] = {};
 };
 
 namespace {
@@ -34,6 +54,8 @@ constexpr int SM_LIB_GROW_SLOTS = 64;
 constexpr int SM_OBJ_CELL_BYTES = 24;
 
 int smObjRound4(int n) { return (n + 3) / 4 * 4; }
+
+bool smObjIsTemporary(const SmLibrary* lib);
 
 void smObjLowerSlot(const char* name, char* slot) {
   std::memset(slot, 0, SM_LIB_SLOT);
@@ -80,8 +102,61 @@ int smObjWalkDirectory(SmLibrary* lib, Fn fn) {
   return 0;
 }
 
+void smObjNoteSeen(SmLibrary* lib) {
+  if (!lib->names) return;
+  lib->names->seen[0] = lib->freePosition;
+  lib->names->seen[1] = lib->freeHead;
+  lib->names->seen[2] = lib->directorySize;
+}
+
+std::string smObjKey(const char* name) {
+  char lowered[SM_LIB_SLOT];
+  smObjLowerSlot(name, lowered);
+  return std::string(lowered);
+}
+
+// The directory table of a library, read from the file when the context
+// has none; null for an object file, a closed context or a directory that
+// cannot be read.
+SmLibNameTable* smObjDirectory(SmLibrary* lib) {
+  if (lib->names) return lib->names.get();
+  if (lib->blockEntry < 0 || lib->kind == SM_OBJ_KIND || lib->kind < 0) return nullptr;
+  std::unique_ptr<SmLibNameTable, SmLibNameTableFree> table(new SmLibNameTable());
+  int status = smObjWalkDirectory(lib, [&](int slots, int count, int first, int block) {
+    table->blocks.push_back({block, slots, count, first});
+    return false;
+  });
+  std::vector<char> names;
+  for (const SmLibNameTable::Block& b : table->blocks) {
+    if (status) break;
+    names.assign(static_cast<size_t>(b.count) * SM_LIB_SLOT, 0);
+    status = SmBlkSeek(lib->blockEntry, b.slots);
+    if (!status && b.count > 0) status = SmBlkReadBytes(lib->blockEntry, static_cast<int>(names.size()), names.data());
+    for (int k = 0; !status && k < b.count; ++k) {
+      const char* slot = names.data() + static_cast<size_t>(k) * SM_LIB_SLOT;
+      if (slot[0] == '\0')
+        table->empty.insert(b.first + k);
+      else
+        table->index[smObjKey(slot)].push_back(b.first + k);
+    }
+    table->total = b.first + b.count;
+  }
+  if (status) return nullptr;
+  lib->names = std::move(table);
+  smObjNoteSeen(lib);
+  return lib->names.get();
+}
+
 // Offset of the slot (or pair) of an entry index; -1 beyond the directory.
 int smObjSlotOffset(SmLibrary* lib, int index, int slot) {
+  if (const SmLibNameTable* t = smObjDirectory(lib)) {
+    if (index < 0 || index >= t->total || t->blocks.empty()) return -1;
+    const auto after = std::upper_bound(t->blocks.begin(), t->blocks.end(), index,
+                                        [](int i, const SmLibNameTable::Block& b) { return i < b.first; });
+    const SmLibNameTable::Block& b = *(after - 1);
+    const int k = index - b.first;
+    return slot ? b.slots + k * SM_LIB_SLOT : b.slots + b.count * SM_LIB_SLOT + k * 8;
+  }
   int found = -1;
   smObjWalkDirectory(lib, [&](int slots, int count, int first, int) {
     if (index >= first && index < first + count) {
@@ -220,10 +295,7 @@ int smObjOpenBlock(SmLibrary* lib, const char* path, const char* letters) {
   return 0;
 }
 
-void smObjDropNames(SmLibrary* lib) {
-  delete lib->names;
-  lib->names = nullptr;
-}
+void smObjDropNames(SmLibrary* lib) { lib->names.reset(); }
 
 void smObjMarkClosed(SmLibrary* lib) {
   lib->blockEntry = -1;
@@ -233,6 +305,7 @@ void smObjMarkClosed(SmLibrary* lib) {
 }
 
 int smObjCloseNow(SmLibrary* lib) {
+  smObjNoteSeen(lib);
   if (lib->blockEntry < 0) {
     smObjMarkClosed(lib);
     return 0;
@@ -242,7 +315,18 @@ int smObjCloseNow(SmLibrary* lib) {
   return status;
 }
 
+// The lowest entry index holding the name, from the directory table; -1
+// when none does or the directory cannot be read.
+int smObjFindIndexed(SmLibrary* lib, const char* name) {
+  SmLibNameTable* t = smObjDirectory(lib);
+  if (!t) return -1;
+  const auto it = t->index.find(smObjKey(name));
+  return it == t->index.end() || it->second.empty() ? -1 : it->second.front();
+}
+
 }  // namespace
+
+void SmLibNameTableFree::operator()(SmLibNameTable* table) const { delete table; }
 
 // ---- file names -----------------------------------------------------------------
 
@@ -323,6 +407,7 @@ int SmLibWrite(SmLibrary* lib, int n, const void* buffer) {
 }
 
 int SmLibCreate(int directorySize, SmLibrary* lib) {
+  smObjDropNames(lib);
   char path[256];
   if (SmFindScriptFile(lib->fileName, 2, 1, lib->objectMode ? SM_FILE_POB : SM_FILE_PLB, sizeof path, path) != 0) {
     SmMsgCodeText(203, 7000061, path);
@@ -375,7 +460,10 @@ int SmLibWriteEmptySlots(SmLibrary* lib, int n) {
 int SmLibOpen(SmLibrary* lib) {
   if (lib->flags & SM_LIB_OPEN) return 0;
   const bool writing = (lib->flags & SM_LIB_WRITING) != 0;
-  if (writing) SmLibReleaseAll();
+  // No file is open twice: the libraries that may be open are released
+  // first. The temporary library is written by its own context alone, so
+  // writing it leaves the others as they are.
+  if (writing && !smObjIsTemporary(lib)) SmLibReleaseAll();
   char path[256];
   int found = SmFindScriptFile(lib->fileName, 1, 0, lib->objectMode ? SM_FILE_POB : SM_FILE_PLB, sizeof path, path);
   if (found && !writing && !lib->objectMode)
@@ -399,6 +487,7 @@ int SmLibOpen(SmLibrary* lib) {
     lib->kind = words[1];
     lib->directorySize = words[2];
     lib->objectMode = 1;
+    smObjDropNames(lib);
     if (read || lib->kind != SM_OBJ_KIND) {
       smObjCloseNow(lib);
       return read ? read : 7000062;
@@ -421,6 +510,11 @@ int SmLibOpen(SmLibrary* lib) {
     smObjCloseNow(lib);
     return 7000055;
   }
+  // A directory table from an earlier opening holds only for the file as
+  // the context left it.
+  if (lib->names && (lib->names->seen[0] != lib->freePosition || lib->names->seen[1] != lib->freeHead ||
+                     lib->names->seen[2] != lib->directorySize))
+    smObjDropNames(lib);
   return 0;
 }
 
@@ -462,6 +556,7 @@ int SmLibSeekEntry(SmLibrary* lib, int index, int slot) {
 
 int SmLibCountEntries(SmLibrary* lib) {
   if (lib->kind == SM_OBJ_KIND) return lib->directorySize;
+  if (const SmLibNameTable* t = smObjDirectory(lib)) return t->total;
   int total = 0;
   smObjWalkDirectory(lib, [&](int, int count, int, int) {
     total += count;
@@ -530,39 +625,24 @@ int SmLibLookup(const char* name, SmLibrary* lib) {
       SmLibClose(lib);
       return -1;
     }
-    const int count = SmLibCountEntries(lib);
-    static const int buckets[] = {37, 97, 307, 577, 907, 2003, 5003, 7019, 9007, 12791, 15017};
-    int chosen = 15017;
-    for (int b : buckets)
-      if (b >= count) {
-        chosen = b;
-        break;
-      }
-    lib->names = new SmLibNameTable();
-    lib->names->index.reserve(static_cast<size_t>(chosen));
-    int cursor = 0;
-    char slot[SM_LIB_SLOT + 1] = {};
-    for (int index; (index = SmLibNextEntry(lib, &cursor, slot, nullptr)) >= 0;) {
-      slot[SM_LIB_SLOT] = '\0';
-      char lowered[SM_LIB_SLOT];
-      smObjLowerSlot(slot, lowered);
-      lib->names->index.emplace(std::string(lowered), index);
-    }
+    const bool read = smObjDirectory(lib) != nullptr;
     if (!wasOpen && !(lib->flags & SM_LIB_KEEP_OPEN) && smObjCloseNow(lib) != 0) {
       SmMsgCodeText(203, 7000053, lib->fileName);
     }
+    if (!read) return -1;
   }
-  char lowered[SM_LIB_SLOT];
-  smObjLowerSlot(name, lowered);
-  const auto it = lib->names->index.find(lowered);
-  if (it == lib->names->index.end()) return -1;
+  const auto it = lib->names->index.find(smObjKey(name));
+  if (it == lib->names->index.end() || it->second.empty()) return -1;
+  const int index = it->second.front();
   if (SmLibOpen(lib) != 0) return -1;
-  return it->second;
+  // Opening found the file changed: its directory is read again.
+  if (!lib->names) return SmLibLookup(name, lib);
+  return index;
 }
 
 int SmLibDeleteEntry(SmLibrary* lib, const char* name) {
   if (lib->kind == SM_OBJ_KIND) return -1;
-  const int index = SmLibFindFunction(lib, name);
+  const int index = smObjFindIndexed(lib, name);
   if (index < 0) return -1;
   std::int32_t pair[2] = {};
   int status = SmLibSeekEntry(lib, index, 0);
@@ -579,10 +659,14 @@ int SmLibDeleteEntry(SmLibrary* lib, const char* name) {
   if (!status) status = SmBlkWriteBytes(lib->blockEntry, SM_LIB_SLOT, empty.data());
   if (!status) status = SmLibSeekEntry(lib, index, 0);
   if (!status) status = SmBlkWriteWords(lib->blockEntry, 2, empty.data());
-  if (lib->names) {
-    char lowered[SM_LIB_SLOT];
-    smObjLowerSlot(name, lowered);
-    lib->names->index.erase(lowered);
+  if (!status) {
+    SmLibNameTable& t = *lib->names;
+    const auto it = t.index.find(smObjKey(name));
+    it->second.erase(it->second.begin());
+    if (it->second.empty()) t.index.erase(it);
+    t.empty.insert(index);
+  } else {
+    smObjDropNames(lib);
   }
   if (!status) status = SmBlkFlush(lib->blockEntry);
   return status ? status : 0;
@@ -601,46 +685,36 @@ int SmLibBeginEntry(SmLibrary* lib, const char* name, int noReplace, char* cache
     lib->byteCount = 0;
     return smObjReport(lib, status);
   }
-  // Directory slot.
-  const int count = SmLibCountEntries(lib);
-  int freeSlot = -1;
-  char slot[SM_LIB_SLOT];
-  for (int index = 0; index < count; ++index) {
-    if (cache) {
-      std::memcpy(slot, cache + static_cast<size_t>(index) * SM_LIB_SLOT, SM_LIB_SLOT);
-    } else if (SmLibSeekEntry(lib, index, 1) != 0 || SmBlkReadBytes(e, SM_LIB_SLOT, slot)) {
-      return smObjReport(lib, 7000055);
-    }
-    if (slot[0] == '\0') {
-      if (freeSlot < 0) freeSlot = index;
-      if (noReplace) break;
-      continue;
-    }
-    if (noReplace) continue;
-    char lowered[SM_LIB_SLOT];
-    smObjLowerSlot(slot, lowered);
-    if (std::memcmp(lowered, slotName, SM_LIB_SLOT) == 0) {
-      const int deleted = SmLibDeleteEntry(lib, slot);
-      if (deleted > 0) return smObjReport(lib, deleted);
+  // Directory slot: the first empty one, after the entries of the same
+  // name (any case) are deleted unless no-replace is set.
+  SmLibNameTable* t = smObjDirectory(lib);
+  if (!t) return smObjReport(lib, 7000055);
+  const std::string key = smObjKey(name);
+  if (!noReplace) {
+    for (auto it = t->index.find(key); it != t->index.end(); it = t->index.find(key)) {
+      const int index = it->second.front();
+      char slot[SM_LIB_SLOT + 1] = {};
+      int status = SmLibSeekEntry(lib, index, 1);
+      if (!status) status = SmBlkReadBytes(e, SM_LIB_SLOT, slot);
+      if (!status) status = SmLibDeleteEntry(lib, slot);
+      if (status > 0) return smObjReport(lib, status);
+      if (status < 0 || !lib->names) return smObjReport(lib, 7000055);
       if (cache) std::memset(cache + static_cast<size_t>(index) * SM_LIB_SLOT, 0, SM_LIB_SLOT);
-      if (freeSlot < 0) freeSlot = index;
       std::string line = "Replacing function ";
       line += slot;
       line += " in library";
       SmOutInfo(line.c_str());
     }
   }
+  const int count = t->total;
+  int freeSlot = t->empty.empty() ? -1 : *t->empty.begin();
   int status = 0;
   if (freeSlot < 0) {
     if (!smObjChained(lib)) {
       SmMsgCodeText(203, 7000057, name);
       return 7000057;
     }
-    int last = 0;
-    smObjWalkDirectory(lib, [&](int, int, int, int block) {
-      last = block;
-      return false;
-    });
+    const int last = t->blocks.empty() ? SM_LIB_DIRECTORY : t->blocks.back().offset;
     const int at = lib->freePosition;
     status = smObjWriteWordAt(lib, last, at);
     const std::int32_t head[2] = {0, SM_LIB_GROW_SLOTS};
@@ -651,15 +725,26 @@ int SmLibBeginEntry(SmLibrary* lib, const char* name, int noReplace, char* cache
     SmBlkTell(e, &end);
     lib->freePosition = end;
     if (!status) status = smObjWriteWordAt(lib, 0, end);
-    if (status) return smObjReport(lib, status);
+    if (status) {
+      smObjDropNames(lib);
+      return smObjReport(lib, status);
+    }
+    t->blocks.push_back({at, at + 8, SM_LIB_GROW_SLOTS, count});
+    t->total = count + SM_LIB_GROW_SLOTS;
+    for (int k = 0; k < SM_LIB_GROW_SLOTS; ++k) t->empty.insert(count + k);
     freeSlot = count;
   }
   status = SmLibSeekEntry(lib, freeSlot, 1);
   if (!status) status = SmBlkWriteBytes(e, SM_LIB_SLOT, slotName);
-  if (status) return smObjReport(lib, status);
+  if (status) {
+    smObjDropNames(lib);
+    return smObjReport(lib, status);
+  }
   if (cache && freeSlot < count)
     std::memcpy(cache + static_cast<size_t>(freeSlot) * SM_LIB_SLOT, slotName, SM_LIB_SLOT);
-  if (lib->names) lib->names->index[slotName] = freeSlot;
+  t->empty.erase(freeSlot);
+  std::vector<int>& holders = t->index[key];
+  holders.insert(std::upper_bound(holders.begin(), holders.end(), freeSlot), freeSlot);
   lib->current = freeSlot;
   lib->byteCount = 0;
   // Space: first fit in the free-block list, else the free position.
@@ -956,6 +1041,8 @@ SmTempLibrary& smTempLibrary() {
   return temp;
 }
 
+bool smObjIsTemporary(const SmLibrary* lib) { return lib == &smTempLibrary().lib; }
+
 }  // namespace
 
 SmLibrary* SmLibTemporary() {
@@ -976,7 +1063,9 @@ int SmFuncSaveTemporary(const SmFunction* record) {
   }
   lib.flags |= SM_LIB_WRITING;
   int created = 0;
-  if (SmLibOpenOrCreate(&lib, 512, &created) != 0) {
+  // A chained directory: the library holds every function evicted in the
+  // run, however many.
+  if (SmLibOpenOrCreate(&lib, 0, &created) != 0) {
     lib.flags &= ~SM_LIB_WRITING;
     SmMsgCodeText(203, 7000118, lib.fileName);
     return -1;
@@ -985,7 +1074,7 @@ int SmFuncSaveTemporary(const SmFunction* record) {
   const int status = SmFuncWrite(&lib, record);
   smObjCloseNow(&lib);
   lib.flags &= ~SM_LIB_WRITING;
-  smObjDropNames(&lib);
+  if (status) smObjDropNames(&lib);
   return status ? -1 : 0;
 }
 
@@ -1001,7 +1090,7 @@ int SmFuncDropTemporary(const char* name, char* storedName, int size, int* hadSt
   smObjCloseNow(&lib);
   lib.flags |= SM_LIB_WRITING;
   int status = SmLibOpen(&lib);
-  const int index = status ? -1 : SmLibFindFunction(&lib, name);
+  const int index = status ? -1 : smObjFindIndexed(&lib, name);
   int dropped = 0;
   if (index >= 0) {
     std::int32_t pair[2] = {};
@@ -1018,8 +1107,8 @@ int SmFuncDropTemporary(const char* name, char* storedName, int size, int* hadSt
   }
   smObjCloseNow(&lib);
   lib.flags &= ~SM_LIB_WRITING;
-  smObjDropNames(&lib);
   if (status) {
+    smObjDropNames(&lib);
     SmMsgCodeText(203, 7000055, lib.fileName);
     return -1;
   }
@@ -1113,8 +1202,8 @@ int SmLibMerge(int noCheck, const char* source, const char* target) {
     if (!status) status = SmLibEndEntry(&to);
     if (status) SmMsgCodeText(203, 7000055, name);
   }
-  smObjCloseNow(&from);
-  smObjCloseNow(&to);
+  SmLibRelease(&from);
+  SmLibRelease(&to);
   char line[400];
   std::snprintf(line, sizeof line, "%d entries merged into library %s", attempted, target);
   SmOutInfo(line);
