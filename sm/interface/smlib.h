@@ -18,6 +18,7 @@ constexpr int SM_FUNC_RECORD_BYTES = 148;
 
 // Context flags.
 constexpr int SM_LIB_KEEP_OPEN = 0x1;
+constexpr int SM_LIB_OPENED_WRITING = 0x2;  // the open file may be written
 constexpr int SM_LIB_WRITING = 0x4;
 constexpr int SM_LIB_OPEN = 0x8;
 

@@ -301,7 +301,7 @@ void smObjMarkClosed(SmLibrary* lib) {
   lib->blockEntry = -1;
   lib->current = -1;
   lib->kind = -1;
-  lib->flags &= ~(SM_LIB_OPEN | SM_LIB_WRITING);
+  lib->flags &= ~(SM_LIB_OPEN | SM_LIB_WRITING | SM_LIB_OPENED_WRITING);
 }
 
 int smObjCloseNow(SmLibrary* lib) {
@@ -417,7 +417,7 @@ int SmLibCreate(int directorySize, SmLibrary* lib) {
     SmMsgCodeText(203, 7000061, path);
     return 7000061;
   }
-  lib->flags |= SM_LIB_OPEN | SM_LIB_WRITING;
+  lib->flags |= SM_LIB_OPEN | SM_LIB_WRITING | SM_LIB_OPENED_WRITING;
   lib->current = -1;
   const int e = lib->blockEntry;
   int status = 0;
@@ -471,7 +471,7 @@ int SmLibOpen(SmLibrary* lib) {
   if (found) return found;
   const int status = smObjOpenBlock(lib, path, writing ? "ROPW" : "ROP");
   if (status) return status;
-  lib->flags |= SM_LIB_OPEN;
+  lib->flags |= SM_LIB_OPEN | (writing ? SM_LIB_OPENED_WRITING : 0);
   lib->current = -1;
   int kind = 0;
   SmBlkGetInfo(lib->blockEntry, &kind, nullptr, nullptr, nullptr, nullptr);
@@ -1043,6 +1043,15 @@ SmTempLibrary& smTempLibrary() {
 
 bool smObjIsTemporary(const SmLibrary* lib) { return lib == &smTempLibrary().lib; }
 
+// The temporary library stays open for writing from one eviction to the
+// next: it is the only writer of its file, and a library opened for writing
+// elsewhere releases it first. A context left open for reading is closed
+// so that it opens again for writing.
+void smObjTemporaryForWriting(SmLibrary* lib) {
+  if ((lib->flags & SM_LIB_OPEN) && !(lib->flags & SM_LIB_OPENED_WRITING)) smObjCloseNow(lib);
+  lib->flags |= SM_LIB_WRITING | SM_LIB_KEEP_OPEN;
+}
+
 }  // namespace
 
 SmLibrary* SmLibTemporary() {
@@ -1061,20 +1070,17 @@ int SmFuncSaveTemporary(const SmFunction* record) {
     }
     SmLibInit(&lib, name, 0);
   }
-  lib.flags |= SM_LIB_WRITING;
+  smObjTemporaryForWriting(&lib);
   int created = 0;
   // A chained directory: the library holds every function evicted in the
   // run, however many.
   if (SmLibOpenOrCreate(&lib, 0, &created) != 0) {
-    lib.flags &= ~SM_LIB_WRITING;
     SmMsgCodeText(203, 7000118, lib.fileName);
     return -1;
   }
   if (created) t.inUse = 1;
   const int status = SmFuncWrite(&lib, record);
-  smObjCloseNow(&lib);
-  lib.flags &= ~SM_LIB_WRITING;
-  if (status) smObjDropNames(&lib);
+  if (status) SmLibRelease(&lib);
   return status ? -1 : 0;
 }
 
@@ -1087,8 +1093,7 @@ int SmFuncDropTemporary(const char* name, char* storedName, int size, int* hadSt
   // Found as a call would find it; a library that cannot be read holds
   // nothing to clear.
   if (SmLibLookup(name, &lib) < 0) return 0;
-  smObjCloseNow(&lib);
-  lib.flags |= SM_LIB_WRITING;
+  smObjTemporaryForWriting(&lib);
   int status = SmLibOpen(&lib);
   const int index = status ? -1 : smObjFindIndexed(&lib, name);
   int dropped = 0;
@@ -1105,10 +1110,8 @@ int SmFuncDropTemporary(const char* name, char* storedName, int size, int* hadSt
     status = SmLibDeleteEntry(&lib, name);
     dropped = status ? 0 : 1;
   }
-  smObjCloseNow(&lib);
-  lib.flags &= ~SM_LIB_WRITING;
   if (status) {
-    smObjDropNames(&lib);
+    SmLibRelease(&lib);
     SmMsgCodeText(203, 7000055, lib.fileName);
     return -1;
   }

@@ -31,8 +31,9 @@ struct SmFuncTable {
   // of the lower-case name; -1 for an empty place. Rebuilt whenever a
   // function is installed, replaced or freed.
   short index[SM_FUNC_INDEX_SIZE];
-  unsigned generation = 0;  // counts the rebuilds of the index
-  int nextVictim = 0;       // where the search for a slot to evict starts
+  unsigned hash[SM_FUNC_SLOTS] = {};  // of each occupied slot's name, set when it is installed
+  unsigned generation = 0;            // counts the rebuilds of the index
+  int nextVictim = 0;                 // where the search for a slot to evict starts
   SmFuncTable() {
     for (short& at : index) at = -1;
   }
@@ -70,7 +71,7 @@ void smFuncIndexRebuild(SmFuncTable& t) {
   for (short& at : t.index) at = -1;
   for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
     if (!smFuncOccupied(t.slots[i]) || t.retired[i]) continue;
-    unsigned at = smFuncNameHash(t.slots[i].name) & (SM_FUNC_INDEX_SIZE - 1);
+    unsigned at = t.hash[i] & (SM_FUNC_INDEX_SIZE - 1);
     while (t.index[at] >= 0) at = (at + 1) & (SM_FUNC_INDEX_SIZE - 1);
     t.index[at] = static_cast<short>(i);
   }
@@ -230,6 +231,7 @@ int SmFuncMakeRoom() {
 
 SmFunction* SmFuncInstall(int replace, SmFunction* record) {
   SmFuncTable& t = smFuncTable();
+  const unsigned hash = smFuncNameHash(record->name);
   int slot = -1;
   for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
     SmFunction& f = t.slots[i];
@@ -241,7 +243,7 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
       slot = i;
       continue;
     }
-    if (replace && !t.retired[i] && StrCmpNoCase(f.name, record->name) == 0) {
+    if (replace && !t.retired[i] && t.hash[i] == hash && smFuncSameName(f.name, record->name)) {
       std::string line = "Replacing function ";
       line += f.name;
       SmOutInfo(line.c_str());
@@ -262,6 +264,7 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
   }
   SmFunction& f = t.slots[slot];
   f = *record;
+  t.hash[slot] = hash;
   f.symbols = nullptr;
   f.code = nullptr;
   f.localStorage = nullptr;
