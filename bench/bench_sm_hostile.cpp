@@ -1,15 +1,17 @@
 // Script input that made the interpreter's work grow faster than the input:
-// a wildcard pattern of many stars against a text it almost matches, and a
-// script of many global declarations. Each runs at two sizes beside a plain
-// reference of the same work: the pattern against a table of pattern states
-// by text position filled in full (text length x pattern length steps), the
-// declarations against entering the same names into a hash table. The goal:
-// both grow linearly with the input (the pattern with text length x pattern
-// length at most), milliseconds for patterns of 60 to 1,000 bytes.
+// a wildcard pattern of many stars against a text it almost matches, a
+// script of many global declarations, and one of many distinct functions,
+// far more than the function table holds. Each runs at two sizes beside a
+// plain reference of the same work: the pattern against a table of pattern
+// states by text position filled in full (text length x pattern length
+// steps), the declarations and the functions against entering the same
+// names into a hash table. The goal: all grow linearly with the input (the
+// pattern with text length x pattern length at most), milliseconds for
+// patterns of 60 to 1,000 bytes, seconds for 100,000 declarations or
+// functions.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -85,7 +87,7 @@ void BM_GlobalDeclarations(benchmark::State& state) {
   for (int i = 0; i < count; ++i) script += "INTEGER hostile_v" + std::to_string(i) + "\n";
   UiTextHook oldMessage = UiSetMessageHook(smHostileQuiet);
   UiTextHook oldInfo = UiSetInfoHook(smHostileQuiet);
-  if (!getenv("LOUD")) UiSetErrorHooks(smHostileQuietTitled, smHostileQuietTitled, nullptr);
+  UiSetErrorHooks(smHostileQuietTitled, smHostileQuietTitled, nullptr);
   for (auto _ : state) {
     SmExecString(script.c_str(), nullptr);
     state.PauseTiming();
@@ -117,10 +119,12 @@ void BM_GlobalDeclarationsReference(benchmark::State& state) {
 }
 BENCHMARK(BM_GlobalDeclarationsReference)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// `count` distinct one-line functions compiled as one script and each called
-// once right after its definition: all but the last hundred leave the
-// function table for the library of evicted functions. The functions are
-// cleared again outside the timing.
+// `count` distinct one-line functions compiled as one script, then each
+// called once in the order of definition: all but the last hundred leave the
+// function table for the library of evicted functions as they are compiled,
+// and come back from it when called. Every call adds 1 to a global when its
+// function returns its own number. The functions are cleared again outside
+// the timing.
 void BM_DistinctFunctions(benchmark::State& state) {
   SmInit();
   const int count = static_cast<int>(state.range(0));
@@ -132,16 +136,19 @@ void BM_DistinctFunctions(benchmark::State& state) {
     const std::string n = std::to_string(i);
     script += "FUNCTION " + prefix + n + "() ; RETURN " + n + " ; END FUNCTION\n";
   }
-  // The first function comes back from the library, the last from the table.
-  script += "INTEGER hostile_sum\nhostile_sum = " + prefix + "0() + " + prefix + std::to_string(count - 1) + "()\n";
+  script += "INTEGER hostile_sum\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    script += "hostile_sum = hostile_sum + " + prefix + n + "() - " + n + " + 1\n";
+  }
   UiTextHook oldMessage = UiSetMessageHook(smHostileQuiet);
   UiTextHook oldInfo = UiSetInfoHook(smHostileQuiet);
-  if (!getenv("LOUD")) UiSetErrorHooks(smHostileQuietTitled, smHostileQuietTitled, nullptr);
+  UiSetErrorHooks(smHostileQuietTitled, smHostileQuietTitled, nullptr);
   for (auto _ : state) {
     SmExecString(script.c_str(), nullptr);
     state.PauseTiming();
     const SmValue* sum = SmSymbFindGlobal("hostile_sum");
-    const bool ran = sum && sum->value.i == count - 1;
+    const bool ran = sum && sum->value.i == count;
     SmFuncClear(nullptr);
     SmSymbDeleteGlobal("hostile_sum");
     state.ResumeTiming();
@@ -157,8 +164,8 @@ void BM_DistinctFunctions(benchmark::State& state) {
 }
 BENCHMARK(BM_DistinctFunctions)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same functions' names and values entered into a hash table and read
-// back, with the source text split into lines.
+// The same functions' names and numbers entered into a hash table from the
+// source lines, then each found again by name.
 void BM_DistinctFunctionsReference(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   std::vector<std::string> lines;
@@ -173,7 +180,9 @@ void BM_DistinctFunctionsReference(benchmark::State& state) {
       std::string key = line.substr(9, open - 9);
       table.emplace(std::move(key), std::stol(line.substr(line.find("RETURN") + 7)));
     }
-    benchmark::DoNotOptimize(table.size());
+    long sum = 0;
+    for (int i = 0; i < count; ++i) sum += table["hostile_f" + std::to_string(i)] - i + 1;
+    benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
