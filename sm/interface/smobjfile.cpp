@@ -306,6 +306,10 @@ void smObjMarkClosed(SmLibrary* lib) {
 
 int smObjCloseNow(SmLibrary* lib) {
   smObjNoteSeen(lib);
+  // Once closed, a file written through this context may be written
+  // through another: only the temporary library, which no other context
+  // writes without releasing it first, keeps its directory table.
+  if ((lib->flags & SM_LIB_OPENED_WRITING) && !smObjIsTemporary(lib)) smObjDropNames(lib);
   if (lib->blockEntry < 0) {
     smObjMarkClosed(lib);
     return 0;
