@@ -44,6 +44,56 @@ struct SmLibNameTable {
   // The header words the directory was last seen with: a file changed
   // behind the context shows other ones when it is opened again.
   std::int32_t seen[3] = {};
+
+  // The free-block list. Blocks are numbered in the order they joined it,
+  // so that the list runs from the highest number down; a tree of the
+  // largest size over each range of numbers finds the first block of the
+  // list that fits without walking the list. A block that left the list has
+  // size 0.
+  std::vector<int> freeAt;   // offset of each block by number
+  std::vector<int> largest;  // the tree: leaves from freeRoom on
+  int freeRoom = 0;
+  bool freeRead = false;  // the list was read from the file
+
+  int freeSize(int k) const { return largest[static_cast<size_t>(freeRoom + k)]; }
+  void freeSet(int k, int size) {
+    size_t node = static_cast<size_t>(freeRoom + k);
+    largest[node] = size;
+    for (node /= 2; node >= 1; node /= 2) largest[node] = std::max(largest[2 * node], largest[2 * node + 1]);
+  }
+  void freePush(int offset, int size) {
+    const int k = static_cast<int>(freeAt.size());
+    if (k >= freeRoom) {
+      const int room = freeRoom ? freeRoom * 2 : 64;
+      std::vector<int> grown(static_cast<size_t>(2 * room), 0);
+      for (int i = 0; i < k; ++i) grown[static_cast<size_t>(room + i)] = freeSize(i);
+      for (int node = room - 1; node >= 1; --node)
+        grown[static_cast<size_t>(node)] =
+            std::max(grown[static_cast<size_t>(2 * node)], grown[static_cast<size_t>(2 * node + 1)]);
+      largest.swap(grown);
+      freeRoom = room;
+    }
+    freeAt.push_back(offset);
+    freeSet(k, size);
+  }
+  // The block nearest the head of the list of at least that size: the
+  // highest number whose size suffices; -1 when none does.
+  int freeFirstFit(int size) const {
+    if (freeRoom == 0 || largest[1] < size || size < 1) return -1;
+    size_t node = 1;
+    while (node < static_cast<size_t>(freeRoom)) node = largest[2 * node + 1] >= size ? 2 * node + 1 : 2 * node;
+    return static_cast<int>(node) - freeRoom;
+  }
+  // The block before block k in the list: the lowest number above k still
+  // in the list; -1 when k is the head.
+  int freeBefore(int k) const { return freeAbove(1, 0, freeRoom, k); }
+  int freeAbove(size_t node, int from, int to, int k) const {
+    if (to <= k + 1 || largest[node] < 1) return -1;
+    if (to - from == 1) return from;
+    const int middle = (from + to) / 2;
+    const int left = freeAbove(2 * node, from, middle, k);
+    return left >= 0 ? left : freeAbove(2 * node + 1, middle, to, k);
+  }
 };
 
 namespace {
@@ -317,6 +367,35 @@ int smObjCloseNow(SmLibrary* lib) {
   const int status = SmBlkClose(lib->blockEntry, "");
   smObjMarkClosed(lib);
   return status;
+}
+
+// The free-block list in the table, read from the file on first need: the
+// list is walked once from its head, each block's size read. A list that
+// runs backwards, beyond the used space or longer than the space can hold
+// ends where it goes wrong. False when the file cannot be read.
+bool smObjFreeList(SmLibrary* lib, SmLibNameTable* t) {
+  if (t->freeRead) {
+    // Kept in step with the file: its head is the block of the highest number.
+    const int head = t->freeFirstFit(1);
+    if ((head < 0 ? 0 : t->freeAt[static_cast<size_t>(head)]) == lib->freeHead) return true;
+    t->freeAt.clear();
+    t->largest.clear();
+    t->freeRoom = 0;
+    t->freeRead = false;
+  }
+  std::vector<std::pair<int, int>> list;
+  std::set<int> visited;
+  for (int block = lib->freeHead; block > 0 && block < lib->freePosition && visited.insert(block).second;) {
+    std::int32_t head[2] = {};
+    int status = SmBlkSeek(lib->blockEntry, block);
+    if (!status) status = SmBlkReadWords(lib->blockEntry, 2, head);
+    if (status) return false;
+    list.push_back({block, std::max(head[1], 1)});
+    block = head[0];
+  }
+  for (size_t i = list.size(); i-- > 0;) t->freePush(list[i].first, list[i].second);
+  t->freeRead = true;
+  return true;
 }
 
 // The lowest entry index holding the name, from the directory table; -1
@@ -657,6 +736,7 @@ int SmLibDeleteEntry(SmLibrary* lib, const char* name) {
     if (!status) status = SmBlkWriteWords(lib->blockEntry, 2, block);
     if (!status) lib->freeHead = pair[0];
     if (!status) status = smObjWriteWordAt(lib, 16, lib->freeHead);
+    if (!status && lib->names->freeRead) lib->names->freePush(pair[0], smObjRound4(pair[1]));
   }
   const std::vector<char> empty(SM_LIB_SLOT + 8, 0);
   if (!status) status = SmLibSeekEntry(lib, index, 1);
@@ -752,31 +832,38 @@ int SmLibBeginEntry(SmLibrary* lib, const char* name, int noReplace, char* cache
   lib->current = freeSlot;
   lib->byteCount = 0;
   // Space: first fit in the free-block list, else the free position.
-  int previous = 0, block = lib->freeHead, start = -1;
-  while (block > 0 && start < 0) {
-    std::int32_t head[2] = {};
-    status = SmBlkSeek(e, block);
-    if (!status) status = SmBlkReadWords(e, 2, head);
-    if (status) return smObjReport(lib, status);
-    if (head[1] >= size) {
-      if (head[1] < size + 400) {
-        start = block;
-        if (previous == 0) {
-          lib->freeHead = head[0];
-          status = smObjWriteWordAt(lib, 16, head[0]);
-        } else {
-          status = smObjWriteWordAt(lib, previous, head[0]);
-        }
-      } else {
-        const int cut = smObjRound4(size);
-        start = block + head[1] - cut;
-        status = smObjWriteWordAt(lib, block + 4, head[1] - cut);
+  if (!smObjFreeList(lib, t)) {
+    smObjDropNames(lib);
+    return smObjReport(lib, 7000055);
+  }
+  int start = -1;
+  const int fit = t->freeFirstFit(size);
+  if (fit >= 0) {
+    const int block = t->freeAt[static_cast<size_t>(fit)];
+    const int have = t->freeSize(fit);
+    if (have < size + 400) {
+      std::int32_t head[2] = {};
+      status = SmBlkSeek(e, block);
+      if (!status) status = SmBlkReadWords(e, 2, head);
+      const int before = t->freeBefore(fit);
+      if (!status && before < 0) {
+        lib->freeHead = head[0];
+        status = smObjWriteWordAt(lib, 16, head[0]);
+      } else if (!status) {
+        status = smObjWriteWordAt(lib, t->freeAt[static_cast<size_t>(before)], head[0]);
       }
-      if (status) return smObjReport(lib, status);
-      break;
+      t->freeSet(fit, 0);
+      start = block;
+    } else {
+      const int cut = smObjRound4(size);
+      start = block + have - cut;
+      status = smObjWriteWordAt(lib, block + 4, have - cut);
+      t->freeSet(fit, have - cut);
     }
-    previous = block;
-    block = head[0];
+    if (status) {
+      smObjDropNames(lib);
+      return smObjReport(lib, status);
+    }
   }
   lib->entryStart = start >= 0 ? start : lib->freePosition;
   return smObjReport(lib, SmBlkSeek(e, lib->entryStart));

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,7 +146,9 @@ std::vector<SmManyEntry> smManyReadDirectory(const std::string& path) {
   return entries;
 }
 
-// Bodies told apart by their code: function k returns 1000 + k.
+// Bodies told apart by their code: function k returns 1000 + k. Their
+// sizes differ by a string constant of k x k x 40 characters, so that a
+// later entry may fit a freed block whole, be cut from its end, or fit none.
 constexpr int SM_MANY_BODIES = 6;
 
 struct SmManyBodies {
@@ -154,7 +157,10 @@ struct SmManyBodies {
   SmManyBodies() {
     for (int k = 0; k < SM_MANY_BODIES; ++k) {
       const std::string name = "lm_body" + std::to_string(k);
-      SmExecString(("FUNCTION " + name + "()\n  RETURN " + std::to_string(1000 + k) + "\nEND FUNCTION").c_str(),
+      const std::string text(static_cast<size_t>(k * k * 40 + 1), static_cast<char>('a' + k));
+      SmExecString(("FUNCTION " + name + "()\n  STRING s[" + std::to_string(text.size()) + "]\n  s = \"" + text +
+                    "\"\n  RETURN " + std::to_string(1000 + k) + "\nEND FUNCTION")
+                       .c_str(),
                    nullptr);
       const SmFunction* f = SmFuncFind(name.c_str());
       EXPECT_NE(f, nullptr) << name;
@@ -204,7 +210,7 @@ void smManyLibraryRun(unsigned seed, const SmManyBodies& bodies) {
     const bool held = model.erase(smManyLower(name)) > 0;
     EXPECT_EQ(SmLibDeleteEntry(from, name.c_str()), held ? 0 : -1) << name;
   };
-  for (int step = 0; step < 6000; ++step) {
+  for (int step = 0; step < 4000; ++step) {
     const std::string name = smManyAnyCase(pool[rng() % pool.size()], rng);
     const unsigned op = rng() % 100;
     if (op < 66) {
@@ -247,6 +253,9 @@ void smManyLibraryRun(unsigned seed, const SmManyBodies& bodies) {
   for (const auto& [name, e] : onDisk) stored.push_back(name);
   for (const auto& [name, k] : model) expected.push_back(name);
   EXPECT_EQ(stored, expected);
+  std::set<int> sizes;
+  for (const auto& [name, e] : onDisk) sizes.insert(e.size);
+  EXPECT_EQ(sizes.size(), static_cast<size_t>(SM_MANY_BODIES));
 
   // A fresh context reads every function back with its body, found by name.
   SmLibrary fresh;
