@@ -199,7 +199,11 @@ void SmFuncTakeStatics(SmFunction* held, SmFunction* record) {
   for (size_t k = 0; k < from.size(); ++k) std::swap(from[k]->value.ref, to[k]->value.ref);
 }
 
-int SmFuncMakeRoom() {
+namespace {
+
+// Frees a slot as SmFuncMakeRoom does; the name index is rebuilt only when
+// asked, for a caller that fills the slot and rebuilds it then.
+int smFuncMakeRoom(bool rebuild) {
   SmFuncTable& t = smFuncTable();
   int victim = -1;
   for (int tries = 0; tries < SM_FUNC_SLOTS && victim < 0; ++tries) {
@@ -225,9 +229,13 @@ int SmFuncMakeRoom() {
     return -1;
   if (smFuncOccupied(f)) smFuncRelease(f);
   f.stateFlags = 0;
-  smFuncIndexRebuild(t);
+  if (rebuild) smFuncIndexRebuild(t);
   return victim;
 }
+
+}  // namespace
+
+int SmFuncMakeRoom() { return smFuncMakeRoom(true); }
 
 SmFunction* SmFuncInstall(int replace, SmFunction* record) {
   SmFuncTable& t = smFuncTable();
@@ -256,7 +264,7 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
       slot = i;
     }
   }
-  if (slot < 0) slot = SmFuncMakeRoom();
+  if (slot < 0) slot = smFuncMakeRoom(false);
   if (slot < 0) {
     smFuncIndexRebuild(t);
     SmMsgCodeName(204, 7000039, record->name);
