@@ -355,6 +355,16 @@ TEST(SmLibraryMany, EvictedFunctionsComeBackAsLastDefined) {
         EXPECT_EQ(SmMsgLastCode(), 7000040) << name;
       }
   }
+  // The library of evicted functions holds more of this run's functions
+  // than a directory of 512 entries would.
+  SmLibrary* temporary = SmLibTemporary();
+  ASSERT_NE(temporary, nullptr);
+  temporary->flags |= SM_LIB_WRITING;
+  ASSERT_EQ(SmLibOpen(temporary), 0);
+  int cursor = 0, size = 0, ours = 0;
+  char slot[SM_LIB_SLOT + 1] = {};
+  while (SmLibNextEntry(temporary, &cursor, slot, &size) >= 0) ours += std::string(slot).rfind(prefix, 0) == 0;
+  EXPECT_GT(ours, 512);
   SmFuncClear(nullptr);
 }
 
