@@ -30,7 +30,7 @@
 // the same however many entries the library holds.
 struct SmLibNameTable {
   struct Block {
-    int offset;  // of the block's header; the fixed directory's slots for n > 0
+    int offset;  // of the block's header; 0 for a fixed directory
     int slots;   // offset of the first name slot
     int count;   // slots in the block
     int first;   // entry index of the first slot
@@ -371,8 +371,8 @@ int smObjCloseNow(SmLibrary* lib) {
 
 // The free-block list in the table, read from the file on first need: the
 // list is walked once from its head, each block's size read. A list that
-// runs backwards, beyond the used space or longer than the space can hold
-// ends where it goes wrong. False when the file cannot be read.
+// comes back to a block or leaves the used space ends there. False when the
+// file cannot be read.
 bool smObjFreeList(SmLibrary* lib, SmLibNameTable* t) {
   if (t->freeRead) {
     // Kept in step with the file: its head is the block of the highest number.
