@@ -105,6 +105,51 @@ void smExePlainForFind(SmFrame& f, const SmPlainInsn* at, int pc, SmPlainFor* ou
 }
 constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 
+// What the guards of compiled statements check, each true when it holds.
+// The frame has no member name or range subscripts pending.
+[[gnu::always_inline]] inline bool smNumStateHolds(const SmFrame& f) { return !f.member[0] && !f.rangeCount; }
+
+// Up to three local scalars of their types: v, then the symbols a - 1 and
+// b - 1, their types two bits each.
+[[gnu::always_inline]] inline bool smNumVarsHold(SmValue* cells, const SmPlainInsn& g) {
+  const std::int32_t offsets[3] = {g.v.i, (g.op - 1) * static_cast<std::int32_t>(sizeof(SmValue)),
+                                   (g.length - 1) * static_cast<std::int32_t>(sizeof(SmValue))};
+  const int count = !g.op ? 1 : !g.length ? 2 : 3;
+  for (int k = 0; k < count; ++k) {
+    const SmValue* c = smExePlainSymbol(cells, offsets[k]);
+    if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ((g.type >> (2 * k)) & 3) || c->bounds ||
+        (c->flags & SM_FLAG_READONLY))
+      return false;
+  }
+  return true;
+}
+
+// A writable local array of the element type with data and the number of
+// dimensions (op; 0 for one); range subscripts take the general path.
+[[gnu::always_inline]] inline bool smNumArrayHolds(const SmFrame& f, SmValue* cells, const SmPlainInsn& g) {
+  const SmValue* c = smExePlainSymbol(cells, g.v.i);
+  const std::int32_t* bounds = c->bounds;
+  const int dims = g.op ? g.op : 1;
+  return c->storageClass == SM_CLASS_LOCAL && c->dataType == g.type && bounds && c->value.p &&
+         !(c->flags & SM_FLAG_READONLY) && (bounds[0] == dims || bounds[0] == SM_VIRTUAL_DIMS + dims) &&
+         !f.rangeCount;
+}
+
+// A parameter bound to a readable number of the type.
+[[gnu::always_inline]] inline bool smNumRefHolds(SmValue* cells, const SmPlainInsn& g) {
+  const SmValue* c = smExePlainSymbol(cells, g.v.i);
+  const SmValue* target = c->value.ref;
+  return c->storageClass == SM_CLASS_CALLER_REF && !c->bounds && target && target->dataType == g.type &&
+         smNumRefReadable(target);
+}
+
+// A function expanded in the statement runs as a call would: the general
+// path reports a call too deep and traces calls and lines.
+[[gnu::always_inline]] inline bool smNumCallsHold(const SmExeState& e) {
+  return e.depth < SM_EXE_MAX_DEPTH && !smExeDebug.picketCheck &&
+         !(SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_LINES | SM_TRACE_EXITS | SM_TRACE_TIMESTAMP));
+}
+
 // The cell of a slot that names a local STRING scalar holding its text
 // itself; null for any other slot.
 [[gnu::always_inline]] inline SmValue* smExePlainTextCell(const SmStackSlot* slot) {
@@ -757,31 +802,15 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     ip = numAt + 5;
     goto leave;
   numGuardState:
-    if (f.member[0] || f.rangeCount) goto numBail;
+    if (!smNumStateHolds(f)) goto numBail;
     if (SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
-  numGuardVar : {
-    // Up to three variables: v, then the symbols a - 1 and b - 1.
-    const std::int32_t offsets[3] = {ip->v.i, (ip->op - 1) * static_cast<std::int32_t>(sizeof(SmValue)),
-                                     (ip->length - 1) * static_cast<std::int32_t>(sizeof(SmValue))};
-    const int count = !ip->op ? 1 : !ip->length ? 2 : 3;
-    for (int k = 0; k < count; ++k) {
-      const SmValue* c = smExePlainSymbol(cells, offsets[k]);
-      if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ((ip->type >> (2 * k)) & 3) || c->bounds ||
-          (c->flags & SM_FLAG_READONLY))
-        goto numBail;
-    }
+  numGuardVar:
+    if (!smNumVarsHold(cells, *ip)) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
-  }
-  numGuardArray : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    const std::int32_t* bounds = c->bounds;
-    // Subscripts of a range form take the general path.
-    if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ip->type || !bounds || !c->value.p ||
-        (c->flags & SM_FLAG_READONLY) || (bounds[0] != 1 && bounds[0] != SM_VIRTUAL_DIMS + 1) || f.rangeCount)
-      goto numBail;
+  numGuardArray:
+    if (!smNumArrayHolds(f, cells, *ip)) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
-  }
   numLoadVar : {
     const SmValue* c = smExePlainSymbol(cells, ip->v.i);
     SmBltNumber& r = nregs[ip->op];
@@ -789,14 +818,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     r.i = c->value.i;
     SM_EXE_PLAIN_NEXT(1);
   }
-  numGuardRef : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    const SmValue* target = c->value.ref;
-    if (c->storageClass != SM_CLASS_CALLER_REF || c->bounds || !target || target->dataType != ip->type ||
-        !smNumRefReadable(target))
-      goto numBail;
+  numGuardRef:
+    if (!smNumRefHolds(cells, *ip)) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
-  }
   numLoadRef : {
     const SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
     SmBltNumber& r = nregs[ip->op];
@@ -986,11 +1010,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(0);
   }
   numGuardFunctions:
-    // A function expanded in the statement runs as a call would: the
-    // general path reports a call too deep and traces calls and lines.
-    if (e.depth >= SM_EXE_MAX_DEPTH || smExeDebug.picketCheck ||
-        (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_LINES | SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)))
-      goto numBail;
+    if (!smNumCallsHold(e)) goto numBail;
     if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
   numGuardType:
@@ -1071,12 +1091,40 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     const int type = answer.dataType;
     const bool number = answer.storageClass == SM_CLASS_TEMPORARY && !answer.bounds &&
                         (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL);
-    // A callee that ran only plain code left the guards as they were.
-    if (number && steps == smExeGeneralSteps && !SM_EXE_PLAIN_STOPPED()) {
-      SmBltNumber& r = nregs[ip->op];
-      r.type = type;
-      r.i = answer.value.i;
-      SM_EXE_PLAIN_NEXT(2 + below + argc);
+    // A callee that ran only plain code left the guards as they were; after
+    // one that ran general steps they are checked again here, and the
+    // statement goes on compiled when they hold: nothing between the call
+    // and the operations after it can change what they check.
+    if (number && !SM_EXE_PLAIN_STOPPED()) {
+      bool hold = steps == smExeGeneralSteps;
+      if (!hold) {
+        hold = true;
+        for (const SmPlainInsn* g = numAt + 2; hold && g < numAt + numAt->length; ++g) {
+          if (g->handler == &&numGuardVar)
+            hold = smNumVarsHold(cells, *g);
+          else if (g->handler == &&numGuardArray)
+            hold = smNumArrayHolds(f, cells, *g);
+          else if (g->handler == &&numGuardRef)
+            hold = smNumRefHolds(cells, *g);
+          else if (g->handler == &&numGuardState)
+            hold = smNumStateHolds(f) && SmBltGeneration() == static_cast<unsigned>(g->v.i);
+          else if (g->handler == &&numGuardFunctions)
+            hold = smNumCallsHold(e) && SmFuncGeneration() == static_cast<unsigned>(g->v.i);
+          else if (g->handler == &&numGuardTable)
+            hold = SmFuncGeneration() == static_cast<unsigned>(g->v.i);
+          else
+            hold = false;
+        }
+        // The statements after this one check their guards again.
+        checkRun = smNumNewRun();
+        if (hold) smNumNoteChecked(numAt + 1, checkRun);
+      }
+      if (hold) {
+        SmBltNumber& r = nregs[ip->op];
+        r.type = type;
+        r.i = answer.value.i;
+        SM_EXE_PLAIN_NEXT(2 + below + argc);
+      }
     }
     // Anything else: the general path goes on after the call, from the
     // stack the call leaves there, the answer on top.
