@@ -410,7 +410,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
                                                 &&numGuardRef,       &&numLoadRef,       &&numModConst,
                                                 &&numGuardTable,     &&numCheckElement,  &&numScript,
                                                 &&numReturn,         &&numConvert,       &&numStoreSameEnd,
-                                                &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd};
+                                                &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd,
+                                                &&numIndexFirst,     &&numIndexNext,     &&numLoadFlat,
+                                                &&numStoreFlat,      &&numKeepElement};
         static_assert(std::size(numLabels) == SM_NUM_KINDS);
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
@@ -904,6 +906,58 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       r.type = SM_TYPE_REAL;
       r.r = static_cast<float>(dividend - divisor * std::trunc(dividend / divisor));
     }
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numIndexFirst : {
+    const std::int32_t* bounds = smExePlainSymbol(cells, ip->v.i)->bounds;
+    const SmBltNumber& x = nregs[ip->length];
+    const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
+    if (s < bounds[1] || s > bounds[2]) goto numBail;
+    SmBltNumber& r = nregs[ip->op];
+    r.type = SM_TYPE_INTEGER;
+    r.i = s - bounds[1];
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numIndexNext : {
+    const std::int32_t* bounds = smExePlainSymbol(cells, ip->v.i)->bounds + 2 * ip->type;
+    const SmBltNumber& x = nregs[ip->length];
+    const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
+    const std::int32_t lo = bounds[1], hi = bounds[2];
+    if (s < lo || s > hi) goto numBail;
+    SmBltNumber& r = nregs[ip->op];
+    // The position lies in the data, whose size the allocator took in 32 bits.
+    r.i = static_cast<std::int32_t>(static_cast<std::int64_t>(r.i) * (static_cast<std::int64_t>(hi) - lo + 1) +
+                                    (static_cast<std::int64_t>(s) - lo));
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadFlat : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    SmBltNumber& r = nregs[ip->op];
+    r.type = c->dataType;
+    r.i = static_cast<const std::int32_t*>(c->value.p)[nregs[ip->length].i];
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numStoreFlat : {
+    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    static_cast<std::int32_t*>(c->value.p)[nregs[ip->length].i] = smNumConvert(c->dataType, nregs[ip->op]);
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numKeepElement : {
+    // The reference the element instruction makes, as EQUAL leaves it.
+    const SmValue* array = smExePlainSymbol(cells, ip->v.i);
+    const std::int32_t* p = ip->type ? static_cast<const std::int32_t*>(array->value.p) + nregs[ip->length].i
+                                     : smNumElement(array, nregs[ip->length]);
+    SmValue& cell = e.cells[sp - slots];
+    cell.index = -1;
+    cell.storageClass = SM_CLASS_ELEMENT;
+    cell.dataType = static_cast<std::uint8_t>(array->dataType & SM_TYPE_MASK);
+    cell.name = array->name;
+    cell.flags = 0;
+    cell.maxLen = array->maxLen;
+    cell.bounds = nullptr;
+    cell.value.p = const_cast<std::int32_t*>(p);
+    sp->kind = SM_ENTRY_REF;
+    ++sp;
     SM_EXE_PLAIN_NEXT(1);
   }
   numStoreElement : {
