@@ -267,7 +267,8 @@ SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
         }
         break;
       case SM_CLASS_GLOBAL_REF:
-        plan.simple = false;
+        plan.globalAt[plan.globalCount++] = static_cast<std::int8_t>(i);
+        c.value.ref = nullptr;
         break;
       case SM_CLASS_ARGUMENT:
       case SM_CLASS_READONLY_ARG: {
@@ -299,6 +300,32 @@ SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
   return &plan;
 }
 
+// The global variables of a plan's GLOBAL declarations, found again when a
+// global has been created or removed since; false when one is missing or
+// of another type, length or bounds (the general steps create or redefine
+// it).
+bool smExePlanGlobals(SmEnterPlan& plan) {
+  if (plan.globalCount == 0) return true;
+  const int generation = SmSymbGlobalGeneration();
+  if (plan.globalsFound && plan.globalGeneration == generation) return true;
+  plan.globalsFound = false;
+  for (int k = 0; k < plan.globalCount; ++k) {
+    const SmValue& c = plan.cells[plan.globalAt[k]];
+    SmValue* global = SmSymbFindGlobal(c.name);
+    if (!global || !smExeGlobalMatches(global, &c)) return false;
+    plan.globals[k] = global;
+  }
+  plan.globalGeneration = generation;
+  plan.globalsFound = true;
+  return true;
+}
+
+// The plan's GLOBAL declarations bound to their variables in the running
+// copy of the symbols.
+[[gnu::always_inline]] inline void smExePlanBindGlobals(const SmEnterPlan& plan, SmValue* cells) {
+  for (int k = 0; k < plan.globalCount; ++k) cells[plan.globalAt[k]].value.ref = plan.globals[k];
+}
+
 // Checks the arguments and builds the running copy of a simple function's
 // symbols in the frame's own room, as smExeCheckArguments and
 // smExeFrameEnter do; false after 7000001, 7000002 or 7000003.
@@ -306,6 +333,7 @@ bool smExeFrameEnterPlanned(SmFrame& f, SmEnterPlan& plan, int argc, SmValue* ar
   SmValue* cells = f.inlineCells;
   std::uint32_t signature = 0;
   for (int i = 0; i < plan.symbolCount; ++i) cells[i] = plan.cells[i];
+  smExePlanBindGlobals(plan, cells);
   for (int k = 0; k < plan.paramCount; ++k) {
     const SmEnterParam& p = plan.param[k];
     if (p.position >= argc) continue;
@@ -480,9 +508,11 @@ void smExeFrameLeave(SmFrame& f) {
   const unsigned builtins = SmBltGeneration();
   // The running copy of the symbols, its parameters bound as
   // smExeFrameEnterPlanned binds them.
+  if (!smExePlanGlobals(plan)) return false;
   SmFrame f;
   SmValue* const cells = f.inlineCells;
   for (int i = 0; i < plan.symbolCount; ++i) cells[i] = plan.cells[i];
+  smExePlanBindGlobals(plan, cells);
   std::uint32_t signature = 0;
   for (int k = 0; k < plan.paramCount; ++k) {
     const SmEnterParam& p = plan.param[k];
@@ -605,7 +635,7 @@ void smExeFrameLeave(SmFrame& f) {
   // Memory checks and pickets see every block of a frame in the allocator.
   const bool inlineRoom = !smExeDebug.picketGen && !smExeDebug.picketCheck && smExeVerifyMode() == 0;
   SmEnterPlan* plan = script && inlineRoom ? smExeEnterPlan(fn) : nullptr;
-  if (plan && !plan->simple) plan = nullptr;
+  if (plan && (!plan->simple || !smExePlanGlobals(*plan))) plan = nullptr;
   if (plan) {
     if (!smExeFrameEnterPlanned(f, *plan, argc, args)) return;
     f.plan = plan;
