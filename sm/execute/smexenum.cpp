@@ -78,12 +78,15 @@ class SmNumCompiler : public SmNumOperand {
     if ((opcode != SM_OPR_EQUAL && opcode != SM_OPR_ASSIGN) || depth_ != 2) return false;
     Operand& t = stack_[base_];
     Operand& v = stack_[base_ + 1];
-    if ((t.kind != VAR && t.kind != ELEMENT && t.kind != FLAT) || !toReg(v)) return false;
+    if ((t.kind != VAR && t.kind != ELEMENT && t.kind != FLAT && t.kind != BOUND) || !toReg(v)) return false;
     pc += 1 + SmCodeOperandSizes()[opcode];
     // The value = leaves, the target's reference, is dropped by the next
     // statement number; before anything else it stays.
     const bool keep = opcode == SM_OPR_EQUAL && (pc >= length || code[pc] != SM_OPR_STMT_NUMBER);
-    if (t.kind == VAR) {
+    if (t.kind == BOUND) {
+      // The declaration's reference is not kept as the value.
+      if (keep || !emit(SM_NUM_STORE_BOUND_END, v.reg, 0, 0, t.v) || !emit(SM_NUM_DATA, 0, 0, 0, pc)) return false;
+    } else if (t.kind == VAR) {
       // A number of the variable's own type is stored as it is.
       const int kind = keep                  ? SM_NUM_STORE_KEEP_END
                        : typeOf(v) == t.type ? SM_NUM_STORE_SAME_END
@@ -195,7 +198,7 @@ class SmNumCompiler : public SmNumOperand {
   }
   static bool isValue(const Operand& o) {
     return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM ||
-           o.kind == REF || o.kind == FLAT;
+           o.kind == REF || o.kind == FLAT || o.kind == BOUND;
   }
   int newReg() { return regs_ < SM_NUM_REGS ? regs_++ : -1; }
   // The type a value operand has whenever the statement runs, 0 when only
@@ -218,7 +221,7 @@ class SmNumCompiler : public SmNumOperand {
       ok = emit(SM_NUM_LOAD_FLAT, r, o.reg, 0, o.v);
     else if (o.kind == PARAM)
       ok = emit(SM_NUM_MOVE, r, o.reg, 0, 0);
-    else if (o.kind == REF)
+    else if (o.kind == REF || o.kind == BOUND)
       ok = emit(SM_NUM_LOAD_REF, r, 0, 0, o.v);
     else
       return false;
@@ -266,6 +269,11 @@ class SmNumCompiler : public SmNumOperand {
       o->kind = REF;
       o->type = target->dataType;
       return guard(SM_NUM_GUARD_REF, offset, target->dataType);
+    }
+    if (smNumBoundNumber(&cell)) {
+      o->kind = BOUND;
+      o->type = cell.value.ref->dataType;
+      return guard(SM_NUM_GUARD_BOUND, offset, o->type);
     }
     const int dims =
         cell.bounds ? (cell.bounds[0] >= SM_VIRTUAL_DIMS ? cell.bounds[0] - SM_VIRTUAL_DIMS : cell.bounds[0]) : 0;

@@ -67,6 +67,10 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_STORE_FLAT,                               // element at the position in register b of array v := a
   SM_NUM_KEEP_ELEMENT,                             // the reference to the element (register b: its subscript, or
                                                    // type 1: its position) of array v goes on the stack
+  SM_NUM_GUARD_BOUND,                              // v: cell offset of a GLOBAL or STATIC declaration; type: the
+                                                   // type of the writable scalar it refers to
+  SM_NUM_STORE_BOUND_END,                          // the variable of the declaration in cell v := a; then continue
+                                                   // at the next entry's v
   SM_NUM_KINDS
 };
 struct SmNumOp {
@@ -173,10 +177,11 @@ template <int Opcode, int LeftType, int RightType>
 // or FLAT: by its position in the array's data), a name (of a
 // built-in or a function), a parameter of an expanded function (its
 // register, read and never written), a parameter of the running function,
-// bound to a number of its caller (read and never written), or the target
-// of an assignment in an expanded function.
+// bound to a number of its caller (read and never written), the target
+// of an assignment in an expanded function, or a GLOBAL or STATIC
+// declaration of a number (read and written where it is).
 struct SmNumOperand {
-  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF, TARGET, FLAT };
+  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF, TARGET, FLAT, BOUND };
 };
 
 // Compiles the statement whose first instruction is at `start` into at

@@ -143,6 +143,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
          smNumRefReadable(target);
 }
 
+// A GLOBAL or STATIC declaration of a writable number of the type.
+[[gnu::always_inline]] inline bool smNumBoundHolds(SmValue* cells, const SmPlainInsn& g) {
+  const SmValue* c = smExePlainSymbol(cells, g.v.i);
+  return smNumBoundNumber(c) && c->value.ref->dataType == g.type;
+}
+
 // A function expanded in the statement runs as a call would: the general
 // path reports a call too deep and traces calls and lines.
 [[gnu::always_inline]] inline bool smNumCallsHold(const SmExeState& e) {
@@ -412,7 +418,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
                                                 &&numReturn,         &&numConvert,       &&numStoreSameEnd,
                                                 &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd,
                                                 &&numIndexFirst,     &&numIndexNext,     &&numLoadFlat,
-                                                &&numStoreFlat,      &&numKeepElement};
+                                                &&numStoreFlat,      &&numKeepElement,   &&numGuardBound,
+                                                &&numStoreBoundEnd};
         static_assert(std::size(numLabels) == SM_NUM_KINDS);
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
@@ -823,6 +830,15 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   numGuardRef:
     if (!smNumRefHolds(cells, *ip)) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
+  numGuardBound:
+    if (!smNumBoundHolds(cells, *ip)) goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  numStoreBoundEnd : {
+    SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
+    target->value.i = smNumConvert(target->dataType, nregs[ip->op]);
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
   numLoadRef : {
     const SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
     SmBltNumber& r = nregs[ip->op];
@@ -1160,6 +1176,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
             hold = smNumArrayHolds(f, cells, *g);
           else if (g->handler == &&numGuardRef)
             hold = smNumRefHolds(cells, *g);
+          else if (g->handler == &&numGuardBound)
+            hold = smNumBoundHolds(cells, *g);
           else if (g->handler == &&numGuardState)
             hold = smNumStateHolds(f) && SmBltGeneration() == static_cast<unsigned>(g->v.i);
           else if (g->handler == &&numGuardFunctions)
