@@ -542,7 +542,7 @@ void smExeFrameLeave(SmFrame& f) {
   f.controlCount = 0;
   if (controls > 0) {
     f.controls = f.inlineControls;
-    std::memset(f.inlineControls, 0, sizeof f.inlineControls);
+    std::memset(f.inlineControls, 0, static_cast<size_t>(controls) * sizeof(SmControl));
     f.controlCount = controls;
   }
   f.rangeCount = 0;
@@ -818,12 +818,13 @@ SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name) {
 }
 
 // A call of a built-in: the arguments go from the stack to the built-in
-// with no search by name. False when the general path must run.
-bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
+// with no search by name (none at all when the caller found the built-in
+// the name below them finds: known). False when the general path must run.
+bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known) {
   constexpr int holderCount = 8;
   SmExeState& e = smExe();
   if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return false;
-  SmBltEntry* builtin = smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
+  const SmBltEntry* builtin = known ? known : smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
   if (!builtin) return false;
   ++smExeGeneralSteps;
   // Scalars and cells of the stack are copied out of it: the built-in may

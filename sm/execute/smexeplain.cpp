@@ -244,6 +244,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // instruction of the one running.
     SmBltNumber nregs[SM_NUM_REGS];
     SmPlainInsn* numAt = nullptr;
+    // The built-in a call found by its name before it takes the direct call.
+    const SmBltEntry* known = nullptr;
     // The run's number for the guards of compiled statements: what they
     // check changes only when the plain loop leaves or runs a call on the
     // general path or a script function, and each of those takes a new one.
@@ -1234,6 +1236,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // its result goes straight to the stack.
     pc = static_cast<int>(ip - insns);
     const int n = ip->v.i;
+    // The built-in the name finds, when it was looked up here.
+    known = nullptr;
     if (n >= 0 && n <= SM_EXE_NUMBER_ARGS && sp - base >= n + 1 && !f.member[0]) {
       const SmStackSlot& nameSlot = sp[-n - 1];
       const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
@@ -1305,6 +1309,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         if (SM_EXE_PLAIN_STOPPED()) goto leave;
         SM_EXE_PLAIN_NEXT(0);
       }
+      known = builtin;
       // A traced built-in call takes the general call, which writes its lines.
       if (const auto number = builtin->number; number && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
@@ -1335,7 +1340,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   }
     e.top = static_cast<int>(sp - slots);
     function->codeOffset = pc;
-    if (!smExeCallBuiltinDirect(f, pc, ip->v.i, args)) goto leave;
+    if (!smExeCallBuiltinDirect(f, pc, ip->v.i, args, known)) goto leave;
     sp = slots + e.top;
     ip = insns + pc + 3;
     // The built-in may have changed the registry, a loop variable's type
