@@ -197,8 +197,8 @@ class SmNumCompiler : public SmNumOperand {
     return true;
   }
   static bool isValue(const Operand& o) {
-    return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM ||
-           o.kind == REF || o.kind == FLAT || o.kind == BOUND;
+    return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM || o.kind == REF ||
+           o.kind == FLAT || o.kind == BOUND;
   }
   int newReg() { return regs_ < SM_NUM_REGS ? regs_++ : -1; }
   // The type a value operand has whenever the statement runs, 0 when only

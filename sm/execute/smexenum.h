@@ -7,13 +7,11 @@
 
 // A statement of plain numbers compiled for registers: `v = e`, `a(s) = e`
 // or `RETURN e` on local INTEGER or REAL scalars and local arrays (an
-// element of several dimensions is found by its position in the data), where e is made of such variables and elements, constants, + - * /,
-// calls of built-ins with a form for plain numbers and calls of script
-// functions. The statement's instructions become these operations, held in
-// the decoded entries of the statement's own offsets; guards first, so that
-// a statement whose variables or built-ins are no longer what they were runs
-// on the general path. A script function, once called, has run: after it,
-// whatever the compiled operations do not take goes on on the general path
+// element of several dimensions is found by its position in the data), where e is made of such variables and elements,
+// constants, + - * /, calls of built-ins with a form for plain numbers and calls of script functions. The statement's
+// instructions become these operations, held in the decoded entries of the statement's own offsets; guards first, so
+// that a statement whose variables or built-ins are no longer what they were runs on the general path. A script
+// function, once called, has run: after it, whatever the compiled operations do not take goes on on the general path
 // from the stack the call leaves.
 enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_STATE,                              // v: the registry generation

@@ -131,8 +131,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   const std::int32_t* bounds = c->bounds;
   const int dims = g.op ? g.op : 1;
   return c->storageClass == SM_CLASS_LOCAL && c->dataType == g.type && bounds && c->value.p &&
-         !(c->flags & SM_FLAG_READONLY) && (bounds[0] == dims || bounds[0] == SM_VIRTUAL_DIMS + dims) &&
-         !f.rangeCount;
+         !(c->flags & SM_FLAG_READONLY) && (bounds[0] == dims || bounds[0] == SM_VIRTUAL_DIMS + dims) && !f.rangeCount;
 }
 
 // A parameter bound to a readable number of the type.

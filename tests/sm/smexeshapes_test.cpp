@@ -1,0 +1,205 @@
+// Compiled statements of shapes beyond plain scalars against the general
+// path, on programs made at random from fixed seeds: elements of local
+// arrays of two and three dimensions (any lower bounds, INTEGER and REAL
+// subscripts, some out of their bounds), GLOBAL and STATIC numbers read and
+// written, and statements that call script functions which run general
+// steps (built-ins on strings, lines written, GLOBAL and STATIC writes)
+// before the rest of the statement runs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "sm/interface/sminit.h"
+#include "sm/symfunc/smfunc.h"
+#include "sm/symfunc/smfunctab.h"
+#include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smrunboth.h"
+
+namespace {
+
+struct SmShapeRandom {
+  std::uint32_t state;
+  explicit SmShapeRandom(std::uint32_t seed) : state(seed) {}
+  int below(int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+  }
+};
+
+// An array of the program: its name, element type and bounds.
+struct SmShapeArray {
+  std::string name;
+  bool real;
+  int dims;
+  int lo[3], hi[3];
+};
+
+// A subscript of dimension d: mostly in its bounds (from the loop
+// variables, at times REAL), now and then one past them.
+std::string smShapeSubscript(SmShapeRandom& random, const SmShapeArray& a, int d) {
+  const int extent = a.hi[d] - a.lo[d] + 1;
+  const std::string v = random.below(2) ? "i" : "j";
+  switch (random.below(8)) {
+    case 0:
+      return std::to_string(a.hi[d] + 1 - random.below(2) * (extent + 1));
+    case 1:
+      return "(mod(" + v + ", " + std::to_string(extent) + ") + " + std::to_string(a.lo[d]) + " + 0.5)";
+    case 2:
+      return std::to_string(a.lo[d] + random.below(extent));
+    default:
+      return "(mod(" + v + " + " + std::to_string(random.below(5)) + ", " + std::to_string(extent) + ") + " +
+             std::to_string(a.lo[d]) + ")";
+  }
+}
+
+std::string smShapeElement(SmShapeRandom& random, const SmShapeArray& a) {
+  std::string text = a.name + "(";
+  for (int d = 0; d < a.dims; ++d) text += (d ? ", " : "") + smShapeSubscript(random, a, d);
+  return text + ")";
+}
+
+// A value: elements, loop variables, scalars and constants joined by + - *
+// and mod by a constant.
+std::string smShapeValue(SmShapeRandom& random, const SmShapeArray* arrays, int count, int depth = 0) {
+  switch (depth > 1 ? random.below(3) : random.below(6)) {
+    case 0:
+      return smShapeElement(random, arrays[random.below(count)]);
+    case 1: {
+      const char* const scalars[] = {"i", "j", "k", "x", "n"};
+      return scalars[random.below(5)];
+    }
+    case 2:
+      return random.below(3) ? std::to_string(random.below(40) - 9) : std::to_string(random.below(9)) + ".25";
+    case 3:
+      return "mod(" + smShapeValue(random, arrays, count, depth + 1) + ", " + std::to_string(random.below(90) + 7) +
+             ")";
+    default: {
+      const char* const ops[] = {" + ", " - ", " * "};
+      return "(" + smShapeValue(random, arrays, count, depth + 1) + ops[random.below(3)] +
+             smShapeValue(random, arrays, count, depth + 1) + ")";
+    }
+  }
+}
+
+class SmExeShapes : public ::testing::Test {
+ protected:
+  void SetUp() override { SmInit(); }
+  void TearDown() override {
+    SmFuncClear(nullptr);
+    SmSymbDeleteGlobal("smsh_g");
+    SmSymbDeleteGlobal("smsh_r");
+    SmSymbDeleteGlobal("smsh_n");
+    SmMsgFirstClear();
+  }
+  // Defines the script anew (statics start again, the global smsh_n is
+  // made by the first call that declares it) and runs the call on the
+  // plain loop, then defines it anew and runs it on the general path.
+  void compare(const std::string& script, const std::string& call) {
+    SmFuncClear(nullptr);
+    SmSymbDeleteGlobal("smsh_n");
+    SmExecString(script.c_str(), nullptr);
+    const SmBothRun fast = smBothRun(call);
+    SmFuncClear(nullptr);
+    SmSymbDeleteGlobal("smsh_n");
+    SmExecString(script.c_str(), nullptr);
+    smBothExpectSame(fast, smBothGeneral(call), script + call);
+  }
+};
+
+TEST_F(SmExeShapes, ElementsOfArraysOfSeveralDimensionsGiveTheGeneralPathsValues) {
+  int failing = 0;
+  for (std::uint32_t seed : {5u, 909u, 31337u, 4000000007u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 10; ++program) {
+      SmShapeArray arrays[3] = {
+          {"m", false, 2, {}, {}}, {"r", true, 3, {}, {}}, {"w", random.below(2) != 0, 2, {}, {}}};
+      std::string declarations[2];
+      for (SmShapeArray& a : arrays) {
+        std::string bounds;
+        for (int d = 0; d < a.dims; ++d) {
+          a.lo[d] = random.below(5) - 2;
+          a.hi[d] = a.lo[d] + random.below(4) + (a.dims == 3 ? 0 : 1);
+          bounds += (d ? ", " : "") + std::to_string(a.lo[d]) + ":" + std::to_string(a.hi[d]);
+        }
+        declarations[a.real ? 1 : 0] += ", " + a.name + "(" + bounds + ")";
+      }
+      std::string script = "FUNCTION smsh_a(n)\nINTEGER n, i, j, k = 0" + declarations[0] + "\nREAL x = 0.5" +
+                           declarations[1] + "\nFOR (i = 1 TO n)\n  FOR (j = 1 TO 3)\n";
+      for (int s = random.below(4) + 1; s > 0; --s) {
+        const SmShapeArray& target = arrays[random.below(3)];
+        switch (random.below(4)) {
+          case 0:
+            script += "    k = mod(k + " + smShapeValue(random, arrays, 3) + ", 100000)\n";
+            break;
+          case 1:
+            script += "    x = x * 0.5 + " + smShapeValue(random, arrays, 3) + "\n";
+            break;
+          default:
+            script += "    " + smShapeElement(random, target) + " = " + smShapeValue(random, arrays, 3) + "\n";
+            break;
+        }
+      }
+      // The last assignment of a loop's body leaves the element's reference
+      // on the stack; a RETURN with no expression after the loop answers it.
+      const bool bare = random.below(3) == 0;
+      script += "    " + smShapeElement(random, arrays[0]) + " = mod(k + i * j, 977)\n  END FOR\nEND FOR\n";
+      script += bare ? "RETURN\n"
+                     : "RETURN k + x + m(" + std::to_string(arrays[0].lo[0]) + ", " + std::to_string(arrays[0].hi[1]) +
+                           ") + r(" + std::to_string(arrays[1].hi[0]) + ", " + std::to_string(arrays[1].lo[1]) + ", " +
+                           std::to_string(arrays[1].hi[2]) + ")\n";
+      script += "END FUNCTION\n";
+      const std::string call = "smsh_a(" + std::to_string(random.below(5) + 2) + ")";
+      const int before = SmGetErrCounts(0);
+      compare(script, call);
+      if (SmGetErrCounts(0) != before) ++failing;
+    }
+  }
+  // Some programs reach a subscript out of its bounds, most do not.
+  EXPECT_GT(failing, 0);
+  EXPECT_LT(failing, 40);
+}
+
+// Statements that call a script function which runs general steps, with
+// GLOBAL and STATIC numbers read and written before and after the call;
+// the function's first call makes one of its globals.
+TEST_F(SmExeShapes, StatementsGoOnAfterCallsThatRanGeneralSteps) {
+  const char* const calleeEnds[] = {
+      "RETURN x + str_length(t)\n",
+      "write_line(calls)\nRETURN mod(calls, 7) + x\n",
+      "smsh_g = smsh_g + x\nRETURN calls * 2\n",
+      "t = \"abcdef\"\nsmsh_r = smsh_r + 0.5\nRETURN str_length(t) - x\n",
+      "RETURN x * 3\n",
+      "smsh_g = smsh_g + str_length(t)\nRETURN smsh_n - x\n",
+  };
+  const char* const callerStatements[] = {
+      "  k = mod(k + smsh_h(i) * 3 + a(mod(i, 5) + 1), 1000)\n",
+      "  a(mod(i, 5) + 1) = smsh_h(k) + smsh_g\n",
+      "  st = st + smsh_h(i) / 2.0\n",
+      "  smsh_g = smsh_g - k + smsh_h(2)\n",
+      "  smsh_r = smsh_h(i) * 0.25 + smsh_r\n",
+      "  k = k + smsh_h(i) + smsh_h(k) - st\n",
+      "  calls2 = calls2 + 1\n  k = k + calls2 * smsh_g\n",
+      "  g2(mod(i, 3) + 1, 2) = mod(smsh_g, 50) + k\n",
+  };
+  for (std::uint32_t seed : {3u, 808u, 65537u, 2718281828u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 10; ++program) {
+      std::string script = "GLOBAL INTEGER smsh_g\nGLOBAL REAL smsh_r\n";
+      script +=
+          "FUNCTION smsh_h(x)\nINTEGER x\nSTATIC INTEGER calls\nGLOBAL INTEGER smsh_g, smsh_n\nGLOBAL REAL smsh_r\n"
+          "STRING t[8]\nt = \"abc\"\ncalls = calls + 1\nsmsh_n = smsh_n + calls\n";
+      script += calleeEnds[random.below(6)];
+      script += "END FUNCTION\n";
+      script +=
+          "FUNCTION smsh_caller(n)\nINTEGER n, i, k = 0, a(5), g2(3, 2)\nSTATIC REAL st\nSTATIC INTEGER calls2\n"
+          "GLOBAL INTEGER smsh_g\nGLOBAL REAL smsh_r\nsmsh_g = 1\nsmsh_r = 0.0\nst = 0.0\ncalls2 = 0\n"
+          "FOR (i = 1 TO n)\n";
+      for (int s = random.below(3) + 1; s > 0; --s) script += callerStatements[random.below(8)];
+      script += "END FOR\nRETURN k + st + smsh_g + smsh_r + a(1) + a(5) + calls2 + g2(2, 2)\nEND FUNCTION\n";
+      compare(script, "smsh_caller(" + std::to_string(random.below(6) + 2) + ")");
+    }
+  }
+}
+
+}  // namespace
