@@ -275,13 +275,23 @@ class SmNumCompiler : public SmNumOperand {
       o->type = cell.value.ref->dataType;
       return guard(SM_NUM_GUARD_BOUND, offset, o->type);
     }
-    const int dims =
-        cell.bounds ? (cell.bounds[0] >= SM_VIRTUAL_DIMS ? cell.bounds[0] - SM_VIRTUAL_DIMS : cell.bounds[0]) : 0;
-    if (local && number && cell.value.p && dims >= 1 && dims <= SM_NUM_ARRAY_DIMS) {
+    // An array: a local, or a parameter (not READONLY) bound to a local or
+    // global array of the caller that is not READONLY.
+    const SmValue* array = local ? &cell : nullptr;
+    if (cell.storageClass == SM_CLASS_CALLER_REF && !(cell.flags & SM_FLAG_READONLY) && target &&
+        (target->storageClass == SM_CLASS_LOCAL || target->storageClass == SM_CLASS_GLOBAL) &&
+        !(target->flags & SM_FLAG_READONLY))
+      array = target;
+    const int dims = array && array->bounds
+                         ? (array->bounds[0] >= SM_VIRTUAL_DIMS ? array->bounds[0] - SM_VIRTUAL_DIMS : array->bounds[0])
+                         : 0;
+    if (array && (array->dataType == SM_TYPE_INTEGER || array->dataType == SM_TYPE_REAL) && array->value.p &&
+        dims >= 1 && dims <= SM_NUM_ARRAY_DIMS) {
+      o->type = array->dataType;
       // The dimensions, checked by the guard, are kept in `reg`.
       o->kind = ARRAY;
       o->reg = dims;
-      return guard(SM_NUM_GUARD_ARRAY, offset, cell.dataType, dims == 1 ? 0 : dims);
+      return guard(SM_NUM_GUARD_ARRAY, offset, array->dataType, dims == 1 ? 0 : dims);
     }
     return cell.name != nullptr;
   }
@@ -776,7 +786,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
       slot.v.i = d.v.i;
       break;
     case SmNumCompiler::ELEMENT: {
-      const SmValue* array = smExePlainSymbol(cells, d.v.i);
+      const SmValue* array = smNumArray(smExePlainSymbol(cells, d.v.i));
       SmValue& cell = e.cells[at];
       cell.index = -1;
       cell.storageClass = SM_CLASS_ELEMENT;

@@ -101,6 +101,12 @@ inline void smNumNoteChecked(SmPlainInsn* entry, std::uint64_t run) {
 // writes, at most.
 constexpr int SM_NUM_ARRAY_DIMS = 8;
 
+// The array an array operand of a compiled statement stands for: a local
+// array, or the array of the caller a parameter is bound to.
+[[gnu::always_inline]] inline const SmValue* smNumArray(const SmValue* cell) {
+  return cell->storageClass == SM_CLASS_CALLER_REF ? cell->value.ref : cell;
+}
+
 // The element of a one-dimensional local array (checked by its guard) at
 // a subscript; null when the subscript lies outside the bounds.
 [[gnu::always_inline]] inline const std::int32_t* smNumElement(const SmValue* array, const SmBltNumber& subscript) {

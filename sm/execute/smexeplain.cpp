@@ -125,13 +125,22 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 }
 
 // A writable local array of the element type with data and the number of
-// dimensions (op; 0 for one); range subscripts take the general path.
+// dimensions (op; 0 for one), or a parameter (not READONLY) bound to such a
+// local or global array of the caller; range subscripts take the general
+// path.
 [[gnu::always_inline]] inline bool smNumArrayHolds(const SmFrame& f, SmValue* cells, const SmPlainInsn& g) {
   const SmValue* c = smExePlainSymbol(cells, g.v.i);
+  if (c->storageClass == SM_CLASS_CALLER_REF) {
+    if (c->flags & SM_FLAG_READONLY) return false;
+    c = c->value.ref;
+    if (!c || (c->storageClass != SM_CLASS_LOCAL && c->storageClass != SM_CLASS_GLOBAL)) return false;
+  } else if (c->storageClass != SM_CLASS_LOCAL) {
+    return false;
+  }
   const std::int32_t* bounds = c->bounds;
   const int dims = g.op ? g.op : 1;
-  return c->storageClass == SM_CLASS_LOCAL && c->dataType == g.type && bounds && c->value.p &&
-         !(c->flags & SM_FLAG_READONLY) && (bounds[0] == dims || bounds[0] == SM_VIRTUAL_DIMS + dims) && !f.rangeCount;
+  return c->dataType == g.type && bounds && c->value.p && !(c->flags & SM_FLAG_READONLY) &&
+         (bounds[0] == dims || bounds[0] == SM_VIRTUAL_DIMS + dims) && !f.rangeCount;
 }
 
 // A parameter bound to a readable number of the type.
@@ -857,7 +866,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   numLoadElement : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
     const std::int32_t* p = smNumElement(c, nregs[ip->length]);
     if (!p) goto numBail;
     SmBltNumber& r = nregs[ip->op];
@@ -926,7 +935,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   numIndexFirst : {
-    const std::int32_t* bounds = smExePlainSymbol(cells, ip->v.i)->bounds;
+    const std::int32_t* bounds = smNumArray(smExePlainSymbol(cells, ip->v.i))->bounds;
     const SmBltNumber& x = nregs[ip->length];
     const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
     if (s < bounds[1] || s > bounds[2]) goto numBail;
@@ -936,7 +945,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   numIndexNext : {
-    const std::int32_t* bounds = smExePlainSymbol(cells, ip->v.i)->bounds + 2 * ip->type;
+    const std::int32_t* bounds = smNumArray(smExePlainSymbol(cells, ip->v.i))->bounds + 2 * ip->type;
     const SmBltNumber& x = nregs[ip->length];
     const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
     const std::int32_t lo = bounds[1], hi = bounds[2];
@@ -948,20 +957,20 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   numLoadFlat : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
     SmBltNumber& r = nregs[ip->op];
     r.type = c->dataType;
     r.i = static_cast<const std::int32_t*>(c->value.p)[nregs[ip->length].i];
     SM_EXE_PLAIN_NEXT(1);
   }
   numStoreFlat : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
     static_cast<std::int32_t*>(c->value.p)[nregs[ip->length].i] = smNumConvert(c->dataType, nregs[ip->op]);
     SM_EXE_PLAIN_NEXT(1);
   }
   numKeepElement : {
     // The reference the element instruction makes, as EQUAL leaves it.
-    const SmValue* array = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* array = smNumArray(smExePlainSymbol(cells, ip->v.i));
     const std::int32_t* p = ip->type ? static_cast<const std::int32_t*>(array->value.p) + nregs[ip->length].i
                                      : smNumElement(array, nregs[ip->length]);
     SmValue& cell = e.cells[sp - slots];
@@ -978,7 +987,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   numStoreElement : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
     std::int32_t* p = const_cast<std::int32_t*>(smNumElement(c, nregs[ip->length]));
     if (!p) goto numBail;
     *p = smNumConvert(c->dataType, nregs[ip->op]);
@@ -1116,7 +1125,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   numCheckElement : {
     // An element the statement reads or writes after a call, of an array
     // whose storage no call can move (not virtual).
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
     if (c->bounds[0] != 1 || !smNumElement(c, nregs[ip->length])) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
   }

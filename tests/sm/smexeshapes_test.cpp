@@ -1,7 +1,7 @@
 // Compiled statements of shapes beyond plain scalars against the general
-// path, on programs made at random from fixed seeds: elements of local
-// arrays of two and three dimensions (any lower bounds, INTEGER and REAL
-// subscripts, some out of their bounds), GLOBAL and STATIC numbers read and
+// path, on programs made at random from fixed seeds: elements of arrays of
+// two and three dimensions, local or passed as arguments (any lower bounds,
+// INTEGER and REAL subscripts, some out of their bounds), GLOBAL and STATIC numbers read and
 // written, and statements that call script functions which run general
 // steps (built-ins on strings, lines written, GLOBAL and STATIC writes)
 // before the rest of the statement runs.
@@ -98,7 +98,9 @@ class SmExeShapes : public ::testing::Test {
   void compare(const std::string& script, const std::string& call) {
     SmFuncClear(nullptr);
     SmSymbDeleteGlobal("smsh_n");
+    const int errors = SmGetErrCounts(0);
     SmExecString(script.c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors) << script;
     const SmBothRun fast = smBothRun(call);
     SmFuncClear(nullptr);
     SmSymbDeleteGlobal("smsh_n");
@@ -114,18 +116,31 @@ TEST_F(SmExeShapes, ElementsOfArraysOfSeveralDimensionsGiveTheGeneralPathsValues
     for (int program = 0; program < 10; ++program) {
       SmShapeArray arrays[3] = {
           {"m", false, 2, {}, {}}, {"r", true, 3, {}, {}}, {"w", random.below(2) != 0, 2, {}, {}}};
-      std::string declarations[2];
+      std::string declarations[2], parameters[2];
       for (SmShapeArray& a : arrays) {
-        std::string bounds;
+        std::string bounds, ones;
         for (int d = 0; d < a.dims; ++d) {
           a.lo[d] = random.below(5) - 2;
           a.hi[d] = a.lo[d] + random.below(4) + (a.dims == 3 ? 0 : 1);
           bounds += (d ? ", " : "") + std::to_string(a.lo[d]) + ":" + std::to_string(a.hi[d]);
+          ones += d ? ", 1" : "1";
         }
         declarations[a.real ? 1 : 0] += ", " + a.name + "(" + bounds + ")";
+        parameters[a.real ? 1 : 0] += ", " + a.name + "(" + ones + ")";
       }
-      std::string script = "FUNCTION smsh_a(n)\nINTEGER n, i, j, k = 0" + declarations[0] + "\nREAL x = 0.5" +
-                           declarations[1] + "\nFOR (i = 1 TO n)\n  FOR (j = 1 TO 3)\n";
+      // The loops run on the arrays of the function itself, or on those of
+      // its caller, passed as arguments.
+      const bool passed = random.below(2) != 0;
+      std::string script;
+      if (passed)
+        script = "FUNCTION smsh_a(n)\nINTEGER n" + declarations[0] + "\nREAL q" + declarations[1] +
+                 "\nRETURN smsh_loops(m, r, w, n) + m(" + std::to_string(arrays[0].hi[0]) + ", " +
+                 std::to_string(arrays[0].lo[1]) + ") + w(" + std::to_string(arrays[2].lo[0]) + ", " +
+                 std::to_string(arrays[2].hi[1]) + ")\nEND FUNCTION\nFUNCTION smsh_loops(m, r, w, n)\n";
+      else
+        script = "FUNCTION smsh_a(n)\n";
+      script += "INTEGER n, i, j, k = 0" + (passed ? parameters[0] : declarations[0]) + "\nREAL x = 0.5" +
+                (passed ? parameters[1] : declarations[1]) + "\nFOR (i = 1 TO n)\n  FOR (j = 1 TO 3)\n";
       for (int s = random.below(4) + 1; s > 0; --s) {
         const SmShapeArray& target = arrays[random.below(3)];
         switch (random.below(4)) {
