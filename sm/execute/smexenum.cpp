@@ -721,8 +721,10 @@ class SmNumCompiler : public SmNumOperand {
     const int below = depth_ - argc - 1;
     // The stack the general path holds after the call is rebuilt from the
     // operands: an element by its position in the data is not.
+    // An argument is a value or a whole array.
     for (int k = 0; k < depth_; ++k)
-      if (k != below && (stack_[k].kind == PARAM || stack_[k].kind == FLAT || (k > below && !isValue(stack_[k]))))
+      if (k != below && (stack_[k].kind == PARAM || stack_[k].kind == FLAT ||
+                         (k > below && !isValue(stack_[k]) && stack_[k].kind != ARRAY)))
         return false;
     if (!called_) {
       for (int k = 0; k < depth_; ++k)

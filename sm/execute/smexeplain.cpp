@@ -1140,7 +1140,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     for (int k = 0; k < argc; ++k) {
       const SmPlainInsn& d = operands[below + k];
       SmValue& cell = args[k];
-      if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF) {
+      if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF || d.op == SmNumOperand::ARRAY) {
         // A reference to the variable, as a popped symbol entry gives it.
         SmValue* symbol = smExePlainSymbol(cells, d.v.i);
         cell = *symbol;

@@ -176,8 +176,9 @@ TEST_F(SmExeShapes, ElementsOfArraysOfSeveralDimensionsGiveTheGeneralPathsValues
 }
 
 // Statements that call a script function which runs general steps, with
-// GLOBAL and STATIC numbers read and written before and after the call;
-// the function's first call makes one of its globals.
+// GLOBAL and STATIC numbers read and written before and after the call,
+// and arrays passed to it; the function's first call makes one of its
+// globals.
 TEST_F(SmExeShapes, StatementsGoOnAfterCallsThatRanGeneralSteps) {
   const char* const calleeEnds[] = {
       "RETURN x + str_length(t)\n",
@@ -196,6 +197,8 @@ TEST_F(SmExeShapes, StatementsGoOnAfterCallsThatRanGeneralSteps) {
       "  k = k + smsh_h(i) + smsh_h(k) - st\n",
       "  calls2 = calls2 + 1\n  k = k + calls2 * smsh_g\n",
       "  g2(mod(i, 3) + 1, 2) = mod(smsh_g, 50) + k\n",
+      "  k = mod(k + smsh_s(a, i) + a(2), 1000)\n",
+      "  a(mod(k, 5) + 1) = smsh_s(a, k) - smsh_s(a, i + 1) * 2\n",
   };
   for (std::uint32_t seed : {3u, 808u, 65537u, 2718281828u}) {
     SmShapeRandom random(seed);
@@ -206,11 +209,16 @@ TEST_F(SmExeShapes, StatementsGoOnAfterCallsThatRanGeneralSteps) {
           "STRING t[8]\nt = \"abc\"\ncalls = calls + 1\nsmsh_n = smsh_n + calls\n";
       script += calleeEnds[random.below(6)];
       script += "END FUNCTION\n";
+      // A function over an array argument that writes one of its elements
+      // and a line.
+      script +=
+          "FUNCTION smsh_s(v, x)\nINTEGER v(5), x, i, s = 0\nFOR (i = 1 TO 5)\n  s = s + v(i) * x\nEND FOR\n"
+          "v(mod(x, 5) + 1) = mod(s + x, 1000)\nwrite_line(s)\nRETURN s\nEND FUNCTION\n";
       script +=
           "FUNCTION smsh_caller(n)\nINTEGER n, i, k = 0, a(5), g2(3, 2)\nSTATIC REAL st\nSTATIC INTEGER calls2\n"
           "GLOBAL INTEGER smsh_g\nGLOBAL REAL smsh_r\nsmsh_g = 1\nsmsh_r = 0.0\nst = 0.0\ncalls2 = 0\n"
           "FOR (i = 1 TO n)\n";
-      for (int s = random.below(3) + 1; s > 0; --s) script += callerStatements[random.below(8)];
+      for (int s = random.below(3) + 1; s > 0; --s) script += callerStatements[random.below(10)];
       script += "END FOR\nRETURN k + st + smsh_g + smsh_r + a(1) + a(5) + calls2 + g2(2, 2)\nEND FUNCTION\n";
       compare(script, "smsh_caller(" + std::to_string(random.below(6) + 2) + ")");
     }
