@@ -6,13 +6,19 @@
 #include "sm/execute/smexeframe.h"
 
 // A statement of plain numbers compiled for registers: `v = e`, `a(s) = e`
-// or `RETURN e` on local INTEGER or REAL scalars and local arrays (an
-// element of several dimensions is found by its position in the data), where e is made of such variables and elements,
-// constants, + - * /, calls of built-ins with a form for plain numbers and calls of script functions. The statement's
-// instructions become these operations, held in the decoded entries of the statement's own offsets; guards first, so
-// that a statement whose variables or built-ins are no longer what they were runs on the general path. A script
-// function, once called, has run: after it, whatever the compiled operations do not take goes on on the general path
-// from the stack the call leaves.
+// or `RETURN e` on INTEGER and REAL scalars (locals, parameters bound to
+// numbers of the caller, GLOBAL and STATIC declarations) and arrays (locals,
+// and parameters bound to arrays of the caller; an element of several
+// dimensions is found by its position in the data), where e is made of such
+// variables and elements, constants, + - * /, calls of built-ins with a
+// form for plain numbers and calls of script functions. The statement's
+// instructions become these operations, held in the decoded entries of the
+// statement's own offsets; guards first, so that a statement whose
+// variables or built-ins are no longer what they were runs on the general
+// path. A script function, once called, has run: after a call that ran
+// general steps the guards are checked again, and the statement goes on
+// compiled when they hold; otherwise whatever the compiled operations do
+// not take goes on on the general path from the stack the call leaves.
 enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_STATE,                              // v: the registry generation
   SM_NUM_GUARD_VAR,                                // v: cell offset; type: its data type (two bits); a and b:
