@@ -727,6 +727,9 @@ int smExePureBlocked = 0;
 // SmExePureCall while no call is traced and no debugging option is on.
 [[gnu::noinline]] int smExeCallPure(SmFunction* fn, int argc, SmValue* args, SmValue* out, const SmExeStops* stops) {
   if (smExePureBlocked || smExeDebug.general || (SmTraceMask() & ~SM_TRACE_OUTPUTS)) return SM_EXE_PURE_REFUSED;
+  if (fn == smExePureRefusal.function && smExePureRefusal.functions == SmFuncGeneration() &&
+      smExePureRefusal.builtins == SmBltGeneration())
+    return SM_EXE_PURE_REFUSED;
   const SmExeState& e = smExe();
   return SmExePureCall(fn, argc, args, out, e.depth, SM_STACK_SIZE - e.top, stops);
 }
