@@ -3,6 +3,8 @@
 // (registers, planned, general), call sites and direct built-in calls, and
 // the host's calls by name.
 #include "sm/execute/smexenum.h"
+#include "sm/misc/smbltstr.h"
+#include "sm/misc/smio.h"
 
 namespace {
 
@@ -820,6 +822,31 @@ SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name) {
   return function;
 }
 
+namespace {
+
+// Built-ins that read their arguments' values and write lines, and change
+// nothing else: after one, what the guards of compiled statements check is
+// as it was, unless host code the output ran changed what smExeGuardWatch
+// notes.
+bool smExeBuiltinReadsOnly(const SmBltEntry* builtin) {
+  return builtin->function == SmBltStrLength || builtin->function == SmBltIoWrite ||
+         builtin->function == SmBltIoWriteLine;
+}
+
+// What guards check that host code may change: the registry, the function
+// table, the globals, the trace and the debugging options.
+struct SmExeGuardWatch {
+  unsigned builtins, functions;
+  int globals, trace, general, inspect;
+  bool operator==(const SmExeGuardWatch&) const = default;
+};
+SmExeGuardWatch smExeGuardWatch() {
+  return SmExeGuardWatch{SmBltGeneration(), SmFuncGeneration(), SmSymbGlobalGeneration(),
+                         SmTraceMask(),     smExeDebug.general, smExeDebug.inspect};
+}
+
+}  // namespace
+
 // A call of a built-in: the arguments go from the stack to the built-in
 // with no search by name (none at all when the caller found the built-in
 // the name below them finds: known). False when the general path must run.
@@ -829,7 +856,14 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBl
   if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return false;
   const SmBltEntry* builtin = known ? known : smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
   if (!builtin) return false;
-  ++smExeGeneralSteps;
+  // A built-in that reads its arguments only counts as a general step when
+  // what the guards check has changed under it.
+  const bool readsOnly = smExeBuiltinReadsOnly(builtin);
+  SmExeGuardWatch before{};
+  if (readsOnly)
+    before = smExeGuardWatch();
+  else
+    ++smExeGeneralSteps;
   // Scalars and cells of the stack are copied out of it: the built-in may
   // run script code that reuses its slots.
   SmValue holders[holderCount];
@@ -850,6 +884,7 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBl
   SmValue result;
   SmSymbInit(&result);
   smExeBuiltinRun(builtin, n, n > 0 ? args : nullptr, &result);
+  if (readsOnly && !(smExeGuardWatch() == before)) ++smExeGeneralSteps;
   // A built-in may answer with a reference to a variable.
   smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
   return true;

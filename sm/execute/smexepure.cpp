@@ -744,8 +744,7 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
     return SM_EXE_PURE_REFUSED;
   }
   const int room = stackRoom - SM_PURE_STACK_MARGIN;
-  if (argc != plan->paramCount || level + 1 >= SM_EXE_MAX_DEPTH || plan->peak > room)
-    return SM_EXE_PURE_REFUSED;
+  if (argc != plan->paramCount || level + 1 >= SM_EXE_MAX_DEPTH || plan->peak > room) return SM_EXE_PURE_REFUSED;
   SmPureWord* r = smPureRegs;
   for (int i = 0; i < argc; ++i) {
     const SmValue* a = &args[i];

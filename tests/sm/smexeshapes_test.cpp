@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "sm/interface/smblt.h"
 #include "sm/interface/sminit.h"
+#include "sm/misc/smbltarg.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymtab.h"
@@ -223,6 +225,53 @@ TEST_F(SmExeShapes, StatementsGoOnAfterCallsThatRanGeneralSteps) {
       compare(script, "smsh_caller(" + std::to_string(random.below(6) + 2) + ")");
     }
   }
+}
+
+// Output written by a function that reads its arguments only runs host
+// code: here it registers a built-in of the name a compiled statement calls
+// a script function by, after which the statement calls the built-in, as
+// the general path does. Worked by hand: sum over i of 2i + 2i before the
+// line "3" is written and 2i + 3i from there on.
+int smShapeSwitchAt = 0;
+void smShapeTriple(int argc, SmValue* argv, SmValue* result) {
+  std::int32_t x = 0;
+  if (argc == 1) x = SmSymbResolve(&argv[0])->value.i;
+  SmBltResultInt(result, 3 * x);
+}
+void smShapeSwitchHook(const char* text) {
+  if (text && std::string(text) == std::to_string(smShapeSwitchAt)) SmBltRegister("smsh_twice", smShapeTriple);
+}
+
+TEST_F(SmExeShapes, HostCodeRunByOutputIsSeenByTheStatementsAfterIt) {
+  const char* const script =
+      "FUNCTION smsh_w(x)\nINTEGER x\nwrite_line(x)\nRETURN x * 2\nEND FUNCTION\n"
+      "FUNCTION smsh_twice(x)\nINTEGER x\nRETURN x * 2\nEND FUNCTION\n"
+      "FUNCTION smsh_loop(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n  k = k + smsh_w(i) + smsh_twice(i)\n"
+      "END FOR\nRETURN k\nEND FUNCTION\n";
+  for (const bool general : {false, true}) {
+    for (const int at : {1, 3, 7}) {
+      SmFuncClear(nullptr);
+      SmBltUnregister("smsh_twice");
+      const int errors = SmGetErrCounts(0);
+      SmExecString(script, nullptr);
+      ASSERT_EQ(SmGetErrCounts(0), errors);
+      if (general) SmExecString("!!idebug memveropcode\n", nullptr);
+      smShapeSwitchAt = at;
+      UiTextHook old = UiSetMessageHook(smShapeSwitchHook);
+      SmValue cell;
+      SmSymbInit(&cell);
+      SmExecString("smsh_loop(9)", &cell);
+      UiSetMessageHook(old);
+      if (general) SmExecString("!!idebug off memveropcode\n", nullptr);
+      std::int32_t expected = 0;
+      for (int i = 1; i <= 9; ++i) expected += 2 * i + (i < at ? 2 : 3) * i;
+      EXPECT_EQ(cell.dataType & SM_TYPE_MASK, SM_TYPE_INTEGER) << at << general;
+      EXPECT_EQ(cell.value.i, expected) << at << general;
+      SmSymbFree(&cell);
+      EXPECT_EQ(SmGetErrCounts(0), errors);
+    }
+  }
+  SmBltUnregister("smsh_twice");
 }
 
 }  // namespace
