@@ -829,8 +829,12 @@ namespace {
 // as it was, unless host code the output ran changed what smExeGuardWatch
 // notes.
 bool smExeBuiltinReadsOnly(const SmBltEntry* builtin) {
-  return builtin->function == SmBltStrLength || builtin->function == SmBltIoWrite ||
-         builtin->function == SmBltIoWriteLine;
+  static const SmBltFunction readers[] = {SmBltStrLength,  SmBltStrMaxLength, SmBltStrIndex, SmBltStrSubstr,
+                                          SmBltStrToUpper, SmBltStrToLower,   SmBltStrEqual, SmBltStrFromInteger,
+                                          SmBltIoWrite,    SmBltIoWriteLine};
+  for (const SmBltFunction reader : readers)
+    if (builtin->function == reader) return true;
+  return false;
 }
 
 // What guards check that host code may change: the registry, the function

@@ -189,6 +189,7 @@ TEST_F(SmExeShapes, StatementsGoOnAfterCallsThatRanGeneralSteps) {
       "t = \"abcdef\"\nsmsh_r = smsh_r + 0.5\nRETURN str_length(t) - x\n",
       "RETURN x * 3\n",
       "smsh_g = smsh_g + str_length(t)\nRETURN smsh_n - x\n",
+      "RETURN str_length(str_to_upper(t) // str_substr(t, 2, 1)) + str_index(t, \"c\") - x\n",
   };
   const char* const callerStatements[] = {
       "  k = mod(k + smsh_h(i) * 3 + a(mod(i, 5) + 1), 1000)\n",
@@ -209,7 +210,7 @@ TEST_F(SmExeShapes, StatementsGoOnAfterCallsThatRanGeneralSteps) {
       script +=
           "FUNCTION smsh_h(x)\nINTEGER x\nSTATIC INTEGER calls\nGLOBAL INTEGER smsh_g, smsh_n\nGLOBAL REAL smsh_r\n"
           "STRING t[8]\nt = \"abc\"\ncalls = calls + 1\nsmsh_n = smsh_n + calls\n";
-      script += calleeEnds[random.below(6)];
+      script += calleeEnds[random.below(7)];
       script += "END FUNCTION\n";
       // A function over an array argument that writes one of its elements
       // and a line.
