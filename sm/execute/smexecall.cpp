@@ -829,9 +829,9 @@ namespace {
 // as it was, unless host code the output ran changed what smExeGuardWatch
 // notes.
 bool smExeBuiltinReadsOnly(const SmBltEntry* builtin) {
-  static const SmBltFunction readers[] = {SmBltStrLength,  SmBltStrMaxLength, SmBltStrIndex, SmBltStrSubstr,
-                                          SmBltStrToUpper, SmBltStrToLower,   SmBltStrEqual, SmBltStrFromInteger,
-                                          SmBltIoWrite,    SmBltIoWriteLine};
+  static const SmBltFunction readers[] = {SmBltIoWriteLine,  SmBltIoWrite,       SmBltStrLength,  SmBltStrSubstr,
+                                          SmBltStrIndex,     SmBltStrEqual,      SmBltStrToUpper, SmBltStrToLower,
+                                          SmBltStrMaxLength, SmBltStrFromInteger};
   for (const SmBltFunction reader : readers)
     if (builtin->function == reader) return true;
   return false;
