@@ -95,13 +95,16 @@ struct SmPlainFor {
   SmValue* variable;
 };
 
-void smExePlainForFind(SmFrame& f, const SmPlainInsn* at, int pc, SmPlainFor* out) {
-  SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
+void smExePlainForOf(SmFrame& f, const SmPlainInsn* at, SmControl* c, SmPlainFor* out) {
   SmValue* variable = c && f.cells && c->id >= 0 && c->id < f.function->symbolCount ? f.cells + c->id : nullptr;
   if (variable && (variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
                    (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL)))
     variable = nullptr;
   *out = SmPlainFor{at, c, variable};
+}
+
+void smExePlainForFind(SmFrame& f, const SmPlainInsn* at, int pc, SmPlainFor* out) {
+  smExePlainForOf(f, at, smCtlFind(f, SM_CTL_FOR, pc), out);
 }
 constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 
@@ -248,6 +251,10 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // The FOR records of the last FOR and END FOR run, by offset: records
     // are made on the general path, and their ends change only at FOR.
     SmPlainFor forTest{nullptr, nullptr, nullptr}, endFor{nullptr, nullptr, nullptr};
+    // The record FOR_EQUAL took, until the FOR of its loop: the innermost
+    // record at every offset between them, which hold only the expressions
+    // of the first value, the limit and the step.
+    SmControl* pendingFor = nullptr;
     // The registers of compiled statements, and the statement number
     // instruction of the one running.
     SmBltNumber nregs[SM_NUM_REGS];
@@ -1367,6 +1374,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SmControl* c = smCtlTake(f, SM_CTL_FOR, static_cast<int>(ip - insns) + 3);
     if (!c) goto leave;
     c->id = ip->v.i;
+    pendingFor = c;
     // Records found before may no longer be the innermost.
     forTest.at = endFor.at = nullptr;
     SM_EXE_PLAIN_NEXT(3);
@@ -1374,7 +1382,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   forInit : {
     // The first value of a loop variable that is a local INTEGER or REAL
     // scalar, from a number of its type, and the step 1 of that type.
-    SmControl* c = smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
+    SmControl* c = pendingFor ? pendingFor : smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
     SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
     int type;
     std::int32_t bits;
@@ -1396,7 +1404,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   forLimit : {
     // The limit (TO) or the step (BY) of the loop, a number converted to
     // the loop variable's type.
-    SmControl* c = smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
+    SmControl* c = pendingFor ? pendingFor : smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
     int type;
     std::int32_t bits;
     if (!c || sp == base || !smExeSlotNumber(e, sp - 1, &type, &bits)) goto leave;
@@ -1416,7 +1424,13 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   forTest : {
-    if (forTest.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &forTest);
+    if (forTest.at != ip) {
+      if (pendingFor)
+        smExePlainForOf(f, ip, pendingFor, &forTest);
+      else
+        smExePlainForFind(f, ip, static_cast<int>(ip - insns), &forTest);
+    }
+    pendingFor = nullptr;
     SmControl* c = forTest.control;
     SmValue* variable = forTest.variable;
     if (!variable) goto leave;
