@@ -20,7 +20,10 @@
 // STRING local; reads and writes of a 50 x 50 two-dimensional array; string
 // concatenation and comparison; calls of a function with GLOBAL and STATIC
 // variables, a local array and a line of output (which the benchmark
-// discards, as the other interpreters write theirs to /dev/null).
+// discards, as the other interpreters write theirs to /dev/null); calls of
+// a function that loops over an array argument, writes one of its elements
+// and a line of output; calls of a function whose loop calls another
+// function with a branch.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -169,6 +172,43 @@ const char* const kSmBenchScript =
     "  k = k + bench_counter(i)\n"
     "END FOR\n"
     "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_scale(v, x)\n"
+    "INTEGER v(8), x, i, s = 0\n"
+    "FOR (i = 1 TO 8)\n"
+    "  s = s + v(i) * x\n"
+    "END FOR\n"
+    "v(mod(x, 8) + 1) = mod(s, 1000)\n"
+    "write_line(s)\n"
+    "RETURN s\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_array(n)\n"
+    "INTEGER n, i, k = 0, a(8)\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + bench_scale(a, i), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_inner(x, y)\n"
+    "INTEGER x, y\n"
+    "IF (x < y) THEN\n"
+    "  RETURN y - x\n"
+    "END IF\n"
+    "RETURN mod(x * 7 + y, 1009)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_outer(x)\n"
+    "INTEGER x, j, s = 0\n"
+    "FOR (j = 1 TO 3)\n"
+    "  s = s + bench_inner(x, j)\n"
+    "END FOR\n"
+    "RETURN s\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_nested(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + bench_outer(i), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
     "END FUNCTION\n";
 
 // Output lines of the script go nowhere.
@@ -223,6 +263,12 @@ void BM_SmStringCompareLoop(benchmark::State& state) {
 }
 void BM_SmGeneralCallLoop(benchmark::State& state) {
   smBenchScript(state, smBenchCall("bench_calls_general", state).c_str());
+}
+void BM_SmArrayCallLoop(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_calls_array", state).c_str());
+}
+void BM_SmNestedCallLoop(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_calls_nested", state).c_str());
 }
 
 // Runs a fixed command of another interpreter and times it by hand.
@@ -292,6 +338,29 @@ std::string smBenchLuaGeneralCalls(long n) {
          "local k = 0 for i = 1, " +
          std::to_string(n) + " do k = k + counter(i) end' > /dev/null 2>&1";
 }
+std::string smBenchLuaArrayCalls(long n) {
+  return "lua5.4 -e 'local function scale(v, x) local s = 0 for i = 1, 8 do s = s + v[i] * x end "
+         "v[x % 8 + 1] = s % 1000 io.write(s, \"\\n\") return s end "
+         "local a = {0, 0, 0, 0, 0, 0, 0, 0} local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = (k + scale(a, i)) % 100000 end' > /dev/null 2>&1";
+}
+std::string smBenchLuaNestedCalls(long n) {
+  return "lua5.4 -e 'local function inner(x, y) if x < y then return y - x end return (x * 7 + y) % 1009 end "
+         "local function outer(x) local s = 0 for j = 1, 3 do s = s + inner(x, j) end return s end "
+         "local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = (k + outer(i)) % 100000 end' > /dev/null 2>&1";
+}
+std::string smBenchPyArrayCalls(long n) {
+  return "/usr/bin/python3 -c 'def scale(v, x):\n  s = 0\n  for i in range(8):\n    s = s + v[i] * x\n"
+         "  v[x % 8] = s % 1000\n  print(s)\n  return s\na = [0] * 8\nk = 0\nfor i in range(1, " +
+         std::to_string(n + 1) + "):\n  k = (k + scale(a, i)) % 100000' > /dev/null 2>&1";
+}
+std::string smBenchPyNestedCalls(long n) {
+  return "/usr/bin/python3 -c 'def inner(x, y):\n  if x < y:\n    return y - x\n  return (x * 7 + y) % 1009\n"
+         "def outer(x):\n  s = 0\n  for j in range(1, 4):\n    s = s + inner(x, j)\n  return s\nk = 0\n"
+         "for i in range(1, " +
+         std::to_string(n + 1) + "):\n  k = (k + outer(i)) % 100000' > /dev/null 2>&1";
+}
 std::string smBenchPyLoopedCalls(long n) {
   return "/usr/bin/python3 -c 'def looped(x):\n  t = \"ab\"\n  k = 0\n  for i in range(1, 5):\n    k = k + x * i\n"
          "  return k + len(t)\nk = 0\nfor i in range(1, " +
@@ -344,6 +413,10 @@ void BM_LuaStringCompareLoop(benchmark::State& state) { smBenchProcess(state, sm
 void BM_PythonStringCompareLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyStrings(state.range(0))); }
 void BM_LuaGeneralCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaGeneralCalls(state.range(0))); }
 void BM_PythonGeneralCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyGeneralCalls(state.range(0))); }
+void BM_LuaArrayCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaArrayCalls(state.range(0))); }
+void BM_PythonArrayCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyArrayCalls(state.range(0))); }
+void BM_LuaNestedCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaNestedCalls(state.range(0))); }
+void BM_PythonNestedCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyNestedCalls(state.range(0))); }
 
 }  // namespace
 
@@ -446,5 +519,7 @@ SM_BENCH_SHAPE(LoopedCallLoop, kSmBenchCallIterations, 10);
 SM_BENCH_SHAPE(GridSweeps, kSmBenchGridSweeps, 4);
 SM_BENCH_SHAPE(StringCompareLoop, kSmBenchCallIterations, 10);
 SM_BENCH_SHAPE(GeneralCallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(ArrayCallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(NestedCallLoop, kSmBenchCallIterations, 10);
 
 BENCHMARK_MAIN();

@@ -8,9 +8,11 @@
 //   that meets anything else is abandoned (it has changed nothing) and the
 //   call runs again from its start on the tiers below.
 // - The call paths (smexecall.cpp): a call made from a running plain loop
-//   enters its frame from the function's plan, made once per function;
-//   every other call takes the general steps (arguments checked, symbols
-//   copied, statics and globals bound). Both then run the frame's code.
+//   enters its frame from the function's plan, made once per function (its
+//   GLOBAL declarations bound to the variables found while no global has
+//   been created or removed since); every other call takes the general
+//   steps (arguments checked, symbols copied, statics and globals bound).
+//   Both then run the frame's code.
 // - The plain loop (smexeplain.cpp) runs the code first, decoded once per
 //   offset, with one jump per instruction; statements of plain numbers run
 //   as compiled register operations (smexenum.cpp) behind guards that send

@@ -3,6 +3,8 @@
 // (registers, planned, general), call sites and direct built-in calls, and
 // the host's calls by name.
 #include "sm/execute/smexenum.h"
+#include "sm/misc/smbltstr.h"
+#include "sm/misc/smio.h"
 
 namespace {
 
@@ -267,7 +269,8 @@ SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
         }
         break;
       case SM_CLASS_GLOBAL_REF:
-        plan.simple = false;
+        plan.globalAt[plan.globalCount++] = static_cast<std::int8_t>(i);
+        c.value.ref = nullptr;
         break;
       case SM_CLASS_ARGUMENT:
       case SM_CLASS_READONLY_ARG: {
@@ -299,6 +302,32 @@ SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
   return &plan;
 }
 
+// The global variables of a plan's GLOBAL declarations, found again when a
+// global has been created or removed since; false when one is missing or
+// of another type, length or bounds (the general steps create or redefine
+// it).
+bool smExePlanGlobals(SmEnterPlan& plan) {
+  if (plan.globalCount == 0) return true;
+  const int generation = SmSymbGlobalGeneration();
+  if (plan.globalsFound && plan.globalGeneration == generation) return true;
+  plan.globalsFound = false;
+  for (int k = 0; k < plan.globalCount; ++k) {
+    const SmValue& c = plan.cells[plan.globalAt[k]];
+    SmValue* global = SmSymbFindGlobal(c.name);
+    if (!global || !smExeGlobalMatches(global, &c)) return false;
+    plan.globals[k] = global;
+  }
+  plan.globalGeneration = generation;
+  plan.globalsFound = true;
+  return true;
+}
+
+// The plan's GLOBAL declarations bound to their variables in the running
+// copy of the symbols.
+[[gnu::always_inline]] inline void smExePlanBindGlobals(const SmEnterPlan& plan, SmValue* cells) {
+  for (int k = 0; k < plan.globalCount; ++k) cells[plan.globalAt[k]].value.ref = plan.globals[k];
+}
+
 // Checks the arguments and builds the running copy of a simple function's
 // symbols in the frame's own room, as smExeCheckArguments and
 // smExeFrameEnter do; false after 7000001, 7000002 or 7000003.
@@ -306,6 +335,7 @@ bool smExeFrameEnterPlanned(SmFrame& f, SmEnterPlan& plan, int argc, SmValue* ar
   SmValue* cells = f.inlineCells;
   std::uint32_t signature = 0;
   for (int i = 0; i < plan.symbolCount; ++i) cells[i] = plan.cells[i];
+  smExePlanBindGlobals(plan, cells);
   for (int k = 0; k < plan.paramCount; ++k) {
     const SmEnterParam& p = plan.param[k];
     if (p.position >= argc) continue;
@@ -480,9 +510,11 @@ void smExeFrameLeave(SmFrame& f) {
   const unsigned builtins = SmBltGeneration();
   // The running copy of the symbols, its parameters bound as
   // smExeFrameEnterPlanned binds them.
+  if (!smExePlanGlobals(plan)) return false;
   SmFrame f;
   SmValue* const cells = f.inlineCells;
   for (int i = 0; i < plan.symbolCount; ++i) cells[i] = plan.cells[i];
+  smExePlanBindGlobals(plan, cells);
   std::uint32_t signature = 0;
   for (int k = 0; k < plan.paramCount; ++k) {
     const SmEnterParam& p = plan.param[k];
@@ -512,7 +544,7 @@ void smExeFrameLeave(SmFrame& f) {
   f.controlCount = 0;
   if (controls > 0) {
     f.controls = f.inlineControls;
-    std::memset(f.inlineControls, 0, sizeof f.inlineControls);
+    std::memset(f.inlineControls, 0, static_cast<size_t>(controls) * sizeof(SmControl));
     f.controlCount = controls;
   }
   f.rangeCount = 0;
@@ -605,7 +637,7 @@ void smExeFrameLeave(SmFrame& f) {
   // Memory checks and pickets see every block of a frame in the allocator.
   const bool inlineRoom = !smExeDebug.picketGen && !smExeDebug.picketCheck && smExeVerifyMode() == 0;
   SmEnterPlan* plan = script && inlineRoom ? smExeEnterPlan(fn) : nullptr;
-  if (plan && !plan->simple) plan = nullptr;
+  if (plan && (!plan->simple || !smExePlanGlobals(*plan))) plan = nullptr;
   if (plan) {
     if (!smExeFrameEnterPlanned(f, *plan, argc, args)) return;
     f.plan = plan;
@@ -697,6 +729,9 @@ int smExePureBlocked = 0;
 // SmExePureCall while no call is traced and no debugging option is on.
 [[gnu::noinline]] int smExeCallPure(SmFunction* fn, int argc, SmValue* args, SmValue* out, const SmExeStops* stops) {
   if (smExePureBlocked || smExeDebug.general || (SmTraceMask() & ~SM_TRACE_OUTPUTS)) return SM_EXE_PURE_REFUSED;
+  if (fn == smExePureRefusal.function && smExePureRefusal.functions == SmFuncGeneration() &&
+      smExePureRefusal.builtins == SmBltGeneration())
+    return SM_EXE_PURE_REFUSED;
   const SmExeState& e = smExe();
   return SmExePureCall(fn, argc, args, out, e.depth, SM_STACK_SIZE - e.top, stops);
 }
@@ -787,15 +822,52 @@ SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name) {
   return function;
 }
 
+namespace {
+
+// Built-ins that read their arguments' values and write lines, and change
+// nothing else: after one, what the guards of compiled statements check is
+// as it was, unless host code the output ran changed what smExeGuardWatch
+// notes.
+bool smExeBuiltinReadsOnly(const SmBltEntry* builtin) {
+  static const SmBltFunction readers[] = {SmBltIoWriteLine,  SmBltIoWrite,       SmBltStrLength,  SmBltStrSubstr,
+                                          SmBltStrIndex,     SmBltStrEqual,      SmBltStrToUpper, SmBltStrToLower,
+                                          SmBltStrMaxLength, SmBltStrFromInteger};
+  for (const SmBltFunction reader : readers)
+    if (builtin->function == reader) return true;
+  return false;
+}
+
+// What guards check that host code may change: the registry, the function
+// table, the globals, the trace and the debugging options.
+struct SmExeGuardWatch {
+  unsigned builtins, functions;
+  int globals, trace, general, inspect;
+  bool operator==(const SmExeGuardWatch&) const = default;
+};
+SmExeGuardWatch smExeGuardWatch() {
+  return SmExeGuardWatch{SmBltGeneration(), SmFuncGeneration(), SmSymbGlobalGeneration(),
+                         SmTraceMask(),     smExeDebug.general, smExeDebug.inspect};
+}
+
+}  // namespace
+
 // A call of a built-in: the arguments go from the stack to the built-in
-// with no search by name. False when the general path must run.
-bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
+// with no search by name (none at all when the caller found the built-in
+// the name below them finds: known). False when the general path must run.
+bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known) {
   constexpr int holderCount = 8;
   SmExeState& e = smExe();
   if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return false;
-  SmBltEntry* builtin = smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
+  const SmBltEntry* builtin = known ? known : smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
   if (!builtin) return false;
-  ++smExeGeneralSteps;
+  // A built-in that reads its arguments only counts as a general step when
+  // what the guards check has changed under it.
+  const bool readsOnly = smExeBuiltinReadsOnly(builtin);
+  SmExeGuardWatch before{};
+  if (readsOnly)
+    before = smExeGuardWatch();
+  else
+    ++smExeGeneralSteps;
   // Scalars and cells of the stack are copied out of it: the built-in may
   // run script code that reuses its slots.
   SmValue holders[holderCount];
@@ -816,6 +888,7 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
   SmValue result;
   SmSymbInit(&result);
   smExeBuiltinRun(builtin, n, n > 0 ? args : nullptr, &result);
+  if (readsOnly && !(smExeGuardWatch() == before)) ++smExeGeneralSteps;
   // A built-in may answer with a reference to a variable.
   smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
   return true;

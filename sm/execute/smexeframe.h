@@ -175,9 +175,11 @@ int smExePlainRun(SmFrame& f, int pc, SmValue* args, const SmExeStops& stops);
 
 // What entering a function of the table needs that stays the same from
 // call to call, for a function whose symbols are all locals that are not
-// virtual, parameters and cells copied as they are, and that fit the room
-// of the frame: the running copy of its symbols with every parameter made
-// a reference still to be bound, and its parameters in symbol order.
+// virtual, parameters, GLOBAL declarations and cells copied as they are,
+// and that fit the room of the frame: the running copy of its symbols with
+// every parameter made a reference still to be bound, its parameters in
+// symbol order, and the global variables its declarations found while no
+// global has been created or removed since.
 struct SmEnterParam {
   std::int8_t symbol;
   std::int8_t position;
@@ -216,6 +218,13 @@ struct SmEnterPlan {
   // The function has a name, so its calls are traced and indent the trace.
   bool traced;
   SmValue cells[SM_FRAME_INLINE_CELLS];
+  // The GLOBAL declarations (symbols) and the variables they found, while
+  // the globals' generation stays globalGeneration (globalsFound set).
+  int globalCount;
+  std::int8_t globalAt[SM_FRAME_INLINE_CELLS];
+  SmValue* globals[SM_FRAME_INLINE_CELLS];
+  int globalGeneration;
+  bool globalsFound;
 };
 [[gnu::hot, gnu::noinline]] bool smExeCallPlanned(SmFunction* fn, int argc, SmValue* args, SmValue* out,
                                                   const SmExeStops& stops);
@@ -236,7 +245,7 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name);
 
 SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name);
 
-bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args);
+bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known = nullptr);
 
 // Runs one call of a function at a new call level. The result goes to out:
 // as a temporary of the caller's level (hostOwned 0) or owned by the host.

@@ -78,19 +78,23 @@ class SmNumCompiler : public SmNumOperand {
     if ((opcode != SM_OPR_EQUAL && opcode != SM_OPR_ASSIGN) || depth_ != 2) return false;
     Operand& t = stack_[base_];
     Operand& v = stack_[base_ + 1];
-    if ((t.kind != VAR && t.kind != ELEMENT) || !toReg(v)) return false;
+    if ((t.kind != VAR && t.kind != ELEMENT && t.kind != FLAT && t.kind != BOUND) || !toReg(v)) return false;
     pc += 1 + SmCodeOperandSizes()[opcode];
     // The value = leaves, the target's reference, is dropped by the next
     // statement number; before anything else it stays.
     const bool keep = opcode == SM_OPR_EQUAL && (pc >= length || code[pc] != SM_OPR_STMT_NUMBER);
-    if (t.kind == VAR) {
+    if (t.kind == BOUND) {
+      // The declaration's reference is not kept as the value.
+      if (keep || !emit(SM_NUM_STORE_BOUND_END, v.reg, 0, 0, t.v) || !emit(SM_NUM_DATA, 0, 0, 0, pc)) return false;
+    } else if (t.kind == VAR) {
       // A number of the variable's own type is stored as it is.
       const int kind = keep                  ? SM_NUM_STORE_KEEP_END
                        : typeOf(v) == t.type ? SM_NUM_STORE_SAME_END
                                              : SM_NUM_STORE_VAR_END;
       if (!emit(kind, v.reg, 0, 0, t.v) || !emit(SM_NUM_DATA, 0, 0, 0, pc)) return false;
-    } else if (keep || !emit(SM_NUM_STORE_ELEMENT, v.reg, t.reg, 0, t.v) || !emit(SM_NUM_END, 0, 0, 0, pc)) {
-      // An element's reference is not kept as the value.
+    } else if (!emit(t.kind == FLAT ? SM_NUM_STORE_FLAT : SM_NUM_STORE_ELEMENT, v.reg, t.reg, 0, t.v) ||
+               (keep && !emit(SM_NUM_KEEP_ELEMENT, 0, t.reg, t.kind == FLAT ? 1 : 0, t.v)) ||
+               !emit(SM_NUM_END, 0, 0, 0, pc)) {
       return false;
     }
     *end = pc;
@@ -179,16 +183,22 @@ class SmNumCompiler : public SmNumOperand {
     return true;
   }
   // Guards go first: they are gathered apart and put in front at the end.
-  bool guard(int kind, std::int32_t offset, int type) {
+  bool guard(int kind, std::int32_t offset, int type, int a = 0) {
     for (int g = 0; g < guards_; ++g)
       if (guardOps_[g].v == offset) return true;
     if (guards_ >= SM_NUM_GUARDS) return false;
-    guardOps_[guards_++] =
-        SmNumOp{static_cast<std::uint8_t>(kind), 0, 0, static_cast<std::uint8_t>(type), offset, nullptr, 0};
+    guardOps_[guards_++] = SmNumOp{static_cast<std::uint8_t>(kind),
+                                   static_cast<std::uint8_t>(a),
+                                   0,
+                                   static_cast<std::uint8_t>(type),
+                                   offset,
+                                   nullptr,
+                                   0};
     return true;
   }
   static bool isValue(const Operand& o) {
-    return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM || o.kind == REF;
+    return o.kind == REG || o.kind == CONST || o.kind == VAR || o.kind == ELEMENT || o.kind == PARAM || o.kind == REF ||
+           o.kind == FLAT || o.kind == BOUND;
   }
   int newReg() { return regs_ < SM_NUM_REGS ? regs_++ : -1; }
   // The type a value operand has whenever the statement runs, 0 when only
@@ -207,9 +217,11 @@ class SmNumCompiler : public SmNumOperand {
       ok = emit(SM_NUM_LOAD_VAR, r, 0, 0, o.v);
     else if (o.kind == ELEMENT)
       ok = emit(SM_NUM_LOAD_ELEMENT, r, o.reg, 0, o.v);
+    else if (o.kind == FLAT)
+      ok = emit(SM_NUM_LOAD_FLAT, r, o.reg, 0, o.v);
     else if (o.kind == PARAM)
       ok = emit(SM_NUM_MOVE, r, o.reg, 0, 0);
-    else if (o.kind == REF)
+    else if (o.kind == REF || o.kind == BOUND)
       ok = emit(SM_NUM_LOAD_REF, r, 0, 0, o.v);
     else
       return false;
@@ -258,10 +270,28 @@ class SmNumCompiler : public SmNumOperand {
       o->type = target->dataType;
       return guard(SM_NUM_GUARD_REF, offset, target->dataType);
     }
-    if (local && number && cell.bounds && cell.value.p &&
-        (cell.bounds[0] >= SM_VIRTUAL_DIMS ? cell.bounds[0] - SM_VIRTUAL_DIMS : cell.bounds[0]) == 1) {
+    if (smNumBoundNumber(&cell)) {
+      o->kind = BOUND;
+      o->type = cell.value.ref->dataType;
+      return guard(SM_NUM_GUARD_BOUND, offset, o->type);
+    }
+    // An array: a local, or a parameter (not READONLY) bound to a local or
+    // global array of the caller that is not READONLY.
+    const SmValue* array = local ? &cell : nullptr;
+    if (cell.storageClass == SM_CLASS_CALLER_REF && !(cell.flags & SM_FLAG_READONLY) && target &&
+        (target->storageClass == SM_CLASS_LOCAL || target->storageClass == SM_CLASS_GLOBAL) &&
+        !(target->flags & SM_FLAG_READONLY))
+      array = target;
+    const int dims = array && array->bounds
+                         ? (array->bounds[0] >= SM_VIRTUAL_DIMS ? array->bounds[0] - SM_VIRTUAL_DIMS : array->bounds[0])
+                         : 0;
+    if (array && (array->dataType == SM_TYPE_INTEGER || array->dataType == SM_TYPE_REAL) && array->value.p &&
+        dims >= 1 && dims <= SM_NUM_ARRAY_DIMS) {
+      o->type = array->dataType;
+      // The dimensions, checked by the guard, are kept in `reg`.
       o->kind = ARRAY;
-      return guard(SM_NUM_GUARD_ARRAY, offset, cell.dataType);
+      o->reg = dims;
+      return guard(SM_NUM_GUARD_ARRAY, offset, array->dataType, dims == 1 ? 0 : dims);
     }
     return cell.name != nullptr;
   }
@@ -431,12 +461,25 @@ class SmNumCompiler : public SmNumOperand {
         }
         case SM_OPR_ARRAY: {
           // An element after a script call would check its subscript after it.
-          if (called_ || SmCodeReadInt16(operand) != 1 || depth_ - base_ < 2) return false;
-          Operand& a = stack_[depth_ - 2];
-          Operand& s = stack_[depth_ - 1];
-          if (a.kind != ARRAY || !isValue(s) || !toReg(s)) return false;
-          a = Operand{ELEMENT, s.reg, a.v, a.type, a.name};
-          --depth_;
+          const int n = SmCodeReadInt16(operand);
+          if (called_ || n < 1 || depth_ - base_ < n + 1) return false;
+          Operand& a = stack_[depth_ - n - 1];
+          if (a.kind != ARRAY || a.reg != n) return false;
+          Operand* subscripts = stack_ + depth_ - n;
+          for (int k = 0; k < n; ++k)
+            if (!isValue(subscripts[k]) || !toReg(subscripts[k])) return false;
+          if (n == 1) {
+            a = Operand{ELEMENT, subscripts[0].reg, a.v, a.type, a.name};
+          } else {
+            // The position in the data, row by row, each subscript checked
+            // against its bounds as it is added.
+            const int r = newReg();
+            if (r < 0 || !emit(SM_NUM_INDEX_FIRST, r, subscripts[0].reg, 0, a.v)) return false;
+            for (int k = 1; k < n; ++k)
+              if (!emit(SM_NUM_INDEX_NEXT, r, subscripts[k].reg, k, a.v)) return false;
+            a = Operand{FLAT, r, a.v, a.type, a.name};
+          }
+          depth_ -= n;
           break;
         }
         case SM_OPR_FUNC_CALL: {
@@ -544,7 +587,7 @@ class SmNumCompiler : public SmNumOperand {
     // read from their registers.
     Operand params[4];
     for (int i = 0; i < argc; ++i) {
-      if (!isValue(args[i]) || (args[i].kind == ELEMENT && !toReg(args[i]))) return false;
+      if (!isValue(args[i]) || ((args[i].kind == ELEMENT || args[i].kind == FLAT) && !toReg(args[i]))) return false;
       params[i] = args[i].kind == REG ? Operand{PARAM, args[i].reg, 0, args[i].type, nullptr} : args[i];
     }
     for (int i = 0; i < fn->symbolCount; ++i) {
@@ -676,8 +719,13 @@ class SmNumCompiler : public SmNumOperand {
     const SmFunction* script = SmFuncFind(name);
     if (!script) return false;
     const int below = depth_ - argc - 1;
+    // The stack the general path holds after the call is rebuilt from the
+    // operands: an element by its position in the data is not.
+    // An argument is a value or a whole array.
     for (int k = 0; k < depth_; ++k)
-      if (k != below && (stack_[k].kind == PARAM || (k > below && !isValue(stack_[k])))) return false;
+      if (k != below && (stack_[k].kind == PARAM || stack_[k].kind == FLAT ||
+                         (k > below && !isValue(stack_[k]) && stack_[k].kind != ARRAY)))
+        return false;
     if (!called_) {
       for (int k = 0; k < depth_; ++k)
         if (stack_[k].kind == ELEMENT && !emit(SM_NUM_CHECK_ELEMENT, 0, stack_[k].reg, 0, stack_[k].v)) return false;
@@ -740,7 +788,7 @@ void smNumStackEntry(SmExeState& e, SmValue* cells, const SmBltNumber* regs, con
       slot.v.i = d.v.i;
       break;
     case SmNumCompiler::ELEMENT: {
-      const SmValue* array = smExePlainSymbol(cells, d.v.i);
+      const SmValue* array = smNumArray(smExePlainSymbol(cells, d.v.i));
       SmValue& cell = e.cells[at];
       cell.index = -1;
       cell.storageClass = SM_CLASS_ELEMENT;

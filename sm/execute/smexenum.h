@@ -6,20 +6,25 @@
 #include "sm/execute/smexeframe.h"
 
 // A statement of plain numbers compiled for registers: `v = e`, `a(s) = e`
-// or `RETURN e` on local INTEGER or REAL scalars and one-dimensional local
-// arrays, where e is made of such variables and elements, constants, + - * /,
-// calls of built-ins with a form for plain numbers and calls of script
-// functions. The statement's instructions become these operations, held in
-// the decoded entries of the statement's own offsets; guards first, so that
-// a statement whose variables or built-ins are no longer what they were runs
-// on the general path. A script function, once called, has run: after it,
-// whatever the compiled operations do not take goes on on the general path
-// from the stack the call leaves.
+// or `RETURN e` on INTEGER and REAL scalars (locals, parameters bound to
+// numbers of the caller, GLOBAL and STATIC declarations) and arrays (locals,
+// and parameters bound to arrays of the caller; an element of several
+// dimensions is found by its position in the data), where e is made of such
+// variables and elements, constants, + - * /, calls of built-ins with a
+// form for plain numbers and calls of script functions. The statement's
+// instructions become these operations, held in the decoded entries of the
+// statement's own offsets; guards first, so that a statement whose
+// variables or built-ins are no longer what they were runs on the general
+// path. A script function, once called, has run: after a call that ran
+// general steps the guards are checked again, and the statement goes on
+// compiled when they hold; otherwise whatever the compiled operations do
+// not take goes on on the general path from the stack the call leaves.
 enum SmNumKind : std::uint8_t {
   SM_NUM_GUARD_STATE,                              // v: the registry generation
   SM_NUM_GUARD_VAR,                                // v: cell offset; type: its data type (two bits); a and b:
                                                    // two more variables (symbol + 1), their types in the next bits
-  SM_NUM_GUARD_ARRAY,                              // v: cell offset; type: its element type
+  SM_NUM_GUARD_ARRAY,                              // v: cell offset; type: its element type; a: its dimensions
+                                                   // (0 for one)
   SM_NUM_LOAD_VAR,                                 // a := cell v
   SM_NUM_LOAD_CONST,                               // a := constant (type, v)
   SM_NUM_LOAD_ELEMENT,                             // a := element (register b) of array v
@@ -58,6 +63,18 @@ enum SmNumKind : std::uint8_t {
   SM_NUM_MOD_MAGIC_VAR,                            // a := mod(INTEGER cell v, constant), as SM_NUM_MOD_MAGIC
   SM_NUM_STORE_KEEP_END,                           // cell v := a, its reference stays on the stack as the value;
                                                    // then continue at the next entry's v
+  SM_NUM_INDEX_FIRST,                              // a := register b - the lower bound of the first dimension of
+                                                   // array v, the subscript in its bounds
+  SM_NUM_INDEX_NEXT,                               // a := a * the extent of dimension `type` of array v + register
+                                                   // b - its lower bound, the subscript in its bounds
+  SM_NUM_LOAD_FLAT,                                // a := element at the position in register b of array v
+  SM_NUM_STORE_FLAT,                               // element at the position in register b of array v := a
+  SM_NUM_KEEP_ELEMENT,                             // the reference to the element (register b: its subscript, or
+                                                   // type 1: its position) of array v goes on the stack
+  SM_NUM_GUARD_BOUND,                              // v: cell offset of a GLOBAL or STATIC declaration; type: the
+                                                   // type of the writable scalar it refers to
+  SM_NUM_STORE_BOUND_END,                          // the variable of the declaration in cell v := a; then continue
+                                                   // at the next entry's v
   SM_NUM_KINDS
 };
 struct SmNumOp {
@@ -84,6 +101,16 @@ inline std::uint64_t smNumCheckedIn(const SmPlainInsn* entry) {
 }
 inline void smNumNoteChecked(SmPlainInsn* entry, std::uint64_t run) {
   entry->handler = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(run));
+}
+
+// Dimensions of an array whose elements a compiled statement reads and
+// writes, at most.
+constexpr int SM_NUM_ARRAY_DIMS = 8;
+
+// The array an array operand of a compiled statement stands for: a local
+// array, or the array of the caller a parameter is bound to.
+[[gnu::always_inline]] inline const SmValue* smNumArray(const SmValue* cell) {
+  return cell->storageClass == SM_CLASS_CALLER_REF ? cell->value.ref : cell;
 }
 
 // The element of a one-dimensional local array (checked by its guard) at
@@ -156,13 +183,15 @@ template <int Opcode, int LeftType, int RightType>
 }
 
 // An operand on the stack of a statement being compiled: a register, a
-// constant, a variable, an array, an element of an array, a name (of a
+// constant, a variable, an array, an element of an array (by its subscript,
+// or FLAT: by its position in the array's data), a name (of a
 // built-in or a function), a parameter of an expanded function (its
 // register, read and never written), a parameter of the running function,
-// bound to a number of its caller (read and never written), or the target
-// of an assignment in an expanded function.
+// bound to a number of its caller (read and never written), the target
+// of an assignment in an expanded function, or a GLOBAL or STATIC
+// declaration of a number (read and written where it is).
 struct SmNumOperand {
-  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF, TARGET };
+  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF, TARGET, FLAT, BOUND };
 };
 
 // Compiles the statement whose first instruction is at `start` into at

@@ -176,13 +176,21 @@ void smExeArithmeticPush(int opcode, int lt, std::int32_t l, int rt, std::int32_
 }
 
 // The INTEGER or REAL scalar a target slot lets an assignment change: a
-// local or global variable, or an array element; null when the general
-// path must run.
+// local, global or static variable, or an array element; null when the
+// general path must run.
 [[gnu::always_inline]] inline SmValue* smExeNumberTarget(SmExeState& e, const SmStackSlot* target) {
   SmValue* to;
   if (target->kind == SM_ENTRY_SYMBOL) {
     to = target->v.symbol;
     if (to->flags & SM_FLAG_READONLY) return nullptr;
+    // A GLOBAL or STATIC declaration refers to its variable, as SmValueCopy
+    // finds it (null through a READONLY reference).
+    if (to->storageClass == SM_CLASS_GLOBAL_REF || to->storageClass == SM_CLASS_STATIC_REF) {
+      to = SmSymbFindTarget(to);
+      if (!to || (to->storageClass != SM_CLASS_GLOBAL && to->storageClass != SM_CLASS_STATIC_CELL) ||
+          (to->flags & SM_FLAG_READONLY))
+        return nullptr;
+    }
   } else if (target->kind == SM_ENTRY_REF) {
     SmValue& cell = e.cells[target - e.slots];
     if (cell.storageClass == SM_CLASS_ELEMENT) {
@@ -197,7 +205,7 @@ void smExeArithmeticPush(int opcode, int lt, std::int32_t l, int rt, std::int32_
   }
   if (!to ||
       (to->storageClass != SM_CLASS_LOCAL && to->storageClass != SM_CLASS_GLOBAL &&
-       to->storageClass != SM_CLASS_ELEMENT) ||
+       to->storageClass != SM_CLASS_ELEMENT && to->storageClass != SM_CLASS_STATIC_CELL) ||
       to->bounds || (to->dataType != SM_TYPE_INTEGER && to->dataType != SM_TYPE_REAL))
     return nullptr;
   return to;

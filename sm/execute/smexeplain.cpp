@@ -95,15 +95,77 @@ struct SmPlainFor {
   SmValue* variable;
 };
 
-void smExePlainForFind(SmFrame& f, const SmPlainInsn* at, int pc, SmPlainFor* out) {
-  SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
+void smExePlainForOf(SmFrame& f, const SmPlainInsn* at, SmControl* c, SmPlainFor* out) {
   SmValue* variable = c && f.cells && c->id >= 0 && c->id < f.function->symbolCount ? f.cells + c->id : nullptr;
   if (variable && (variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
                    (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL)))
     variable = nullptr;
   *out = SmPlainFor{at, c, variable};
 }
+
+void smExePlainForFind(SmFrame& f, const SmPlainInsn* at, int pc, SmPlainFor* out) {
+  smExePlainForOf(f, at, smCtlFind(f, SM_CTL_FOR, pc), out);
+}
 constexpr int SM_PLAIN_STOP_PERIOD = 4096;
+
+// What the guards of compiled statements check, each true when it holds.
+// The frame has no member name or range subscripts pending.
+[[gnu::always_inline]] inline bool smNumStateHolds(const SmFrame& f) { return !f.member[0] && !f.rangeCount; }
+
+// Up to three local scalars of their types: v, then the symbols a - 1 and
+// b - 1, their types two bits each.
+[[gnu::always_inline]] inline bool smNumVarsHold(SmValue* cells, const SmPlainInsn& g) {
+  const std::int32_t offsets[3] = {g.v.i, (g.op - 1) * static_cast<std::int32_t>(sizeof(SmValue)),
+                                   (g.length - 1) * static_cast<std::int32_t>(sizeof(SmValue))};
+  const int count = !g.op ? 1 : !g.length ? 2 : 3;
+  for (int k = 0; k < count; ++k) {
+    const SmValue* c = smExePlainSymbol(cells, offsets[k]);
+    if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ((g.type >> (2 * k)) & 3) || c->bounds ||
+        (c->flags & SM_FLAG_READONLY))
+      return false;
+  }
+  return true;
+}
+
+// A writable local array of the element type with data and the number of
+// dimensions (op; 0 for one), or a parameter (not READONLY) bound to such a
+// local or global array of the caller; range subscripts take the general
+// path.
+[[gnu::always_inline]] inline bool smNumArrayHolds(const SmFrame& f, SmValue* cells, const SmPlainInsn& g) {
+  const SmValue* c = smExePlainSymbol(cells, g.v.i);
+  if (c->storageClass == SM_CLASS_CALLER_REF) {
+    if (c->flags & SM_FLAG_READONLY) return false;
+    c = c->value.ref;
+    if (!c || (c->storageClass != SM_CLASS_LOCAL && c->storageClass != SM_CLASS_GLOBAL)) return false;
+  } else if (c->storageClass != SM_CLASS_LOCAL) {
+    return false;
+  }
+  const std::int32_t* bounds = c->bounds;
+  const int dims = g.op ? g.op : 1;
+  return c->dataType == g.type && bounds && c->value.p && !(c->flags & SM_FLAG_READONLY) &&
+         (bounds[0] == dims || bounds[0] == SM_VIRTUAL_DIMS + dims) && !f.rangeCount;
+}
+
+// A parameter bound to a readable number of the type.
+[[gnu::always_inline]] inline bool smNumRefHolds(SmValue* cells, const SmPlainInsn& g) {
+  const SmValue* c = smExePlainSymbol(cells, g.v.i);
+  const SmValue* target = c->value.ref;
+  return c->storageClass == SM_CLASS_CALLER_REF && !c->bounds && target && target->dataType == g.type &&
+         smNumRefReadable(target);
+}
+
+// A GLOBAL or STATIC declaration of a writable number of the type.
+[[gnu::always_inline]] inline bool smNumBoundHolds(SmValue* cells, const SmPlainInsn& g) {
+  const SmValue* c = smExePlainSymbol(cells, g.v.i);
+  return smNumBoundNumber(c) && c->value.ref->dataType == g.type;
+}
+
+// A function expanded in the statement runs as a call would: the general
+// path reports a call too deep and traces calls and lines.
+[[gnu::always_inline]] inline bool smNumCallsHold(const SmExeState& e) {
+  return e.depth < SM_EXE_MAX_DEPTH && !smExeDebug.picketCheck &&
+         !(SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_LINES | SM_TRACE_EXITS | SM_TRACE_TIMESTAMP));
+}
 
 // The cell of a slot that names a local STRING scalar holding its text
 // itself; null for any other slot.
@@ -189,10 +251,16 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // The FOR records of the last FOR and END FOR run, by offset: records
     // are made on the general path, and their ends change only at FOR.
     SmPlainFor forTest{nullptr, nullptr, nullptr}, endFor{nullptr, nullptr, nullptr};
+    // The record FOR_EQUAL took, until the FOR of its loop: the innermost
+    // record at every offset between them, which hold only the expressions
+    // of the first value, the limit and the step.
+    SmControl* pendingFor = nullptr;
     // The registers of compiled statements, and the statement number
     // instruction of the one running.
     SmBltNumber nregs[SM_NUM_REGS];
     SmPlainInsn* numAt = nullptr;
+    // The built-in a call found by its name before it takes the direct call.
+    const SmBltEntry* known = nullptr;
     // The run's number for the guards of compiled statements: what they
     // check changes only when the plain loop leaves or runs a call on the
     // general path or a script function, and each of those takes a new one.
@@ -365,7 +433,10 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
                                                 &&numGuardRef,       &&numLoadRef,       &&numModConst,
                                                 &&numGuardTable,     &&numCheckElement,  &&numScript,
                                                 &&numReturn,         &&numConvert,       &&numStoreSameEnd,
-                                                &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd};
+                                                &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd,
+                                                &&numIndexFirst,     &&numIndexNext,     &&numLoadFlat,
+                                                &&numStoreFlat,      &&numKeepElement,   &&numGuardBound,
+                                                &&numStoreBoundEnd};
         static_assert(std::size(numLabels) == SM_NUM_KINDS);
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
@@ -757,31 +828,15 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     ip = numAt + 5;
     goto leave;
   numGuardState:
-    if (f.member[0] || f.rangeCount) goto numBail;
+    if (!smNumStateHolds(f)) goto numBail;
     if (SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
-  numGuardVar : {
-    // Up to three variables: v, then the symbols a - 1 and b - 1.
-    const std::int32_t offsets[3] = {ip->v.i, (ip->op - 1) * static_cast<std::int32_t>(sizeof(SmValue)),
-                                     (ip->length - 1) * static_cast<std::int32_t>(sizeof(SmValue))};
-    const int count = !ip->op ? 1 : !ip->length ? 2 : 3;
-    for (int k = 0; k < count; ++k) {
-      const SmValue* c = smExePlainSymbol(cells, offsets[k]);
-      if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ((ip->type >> (2 * k)) & 3) || c->bounds ||
-          (c->flags & SM_FLAG_READONLY))
-        goto numBail;
-    }
+  numGuardVar:
+    if (!smNumVarsHold(cells, *ip)) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
-  }
-  numGuardArray : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    const std::int32_t* bounds = c->bounds;
-    // Subscripts of a range form take the general path.
-    if (c->storageClass != SM_CLASS_LOCAL || c->dataType != ip->type || !bounds || !c->value.p ||
-        (c->flags & SM_FLAG_READONLY) || (bounds[0] != 1 && bounds[0] != SM_VIRTUAL_DIMS + 1) || f.rangeCount)
-      goto numBail;
+  numGuardArray:
+    if (!smNumArrayHolds(f, cells, *ip)) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
-  }
   numLoadVar : {
     const SmValue* c = smExePlainSymbol(cells, ip->v.i);
     SmBltNumber& r = nregs[ip->op];
@@ -789,13 +844,17 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     r.i = c->value.i;
     SM_EXE_PLAIN_NEXT(1);
   }
-  numGuardRef : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    const SmValue* target = c->value.ref;
-    if (c->storageClass != SM_CLASS_CALLER_REF || c->bounds || !target || target->dataType != ip->type ||
-        !smNumRefReadable(target))
-      goto numBail;
+  numGuardRef:
+    if (!smNumRefHolds(cells, *ip)) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
+  numGuardBound:
+    if (!smNumBoundHolds(cells, *ip)) goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  numStoreBoundEnd : {
+    SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
+    target->value.i = smNumConvert(target->dataType, nregs[ip->op]);
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
   }
   numLoadRef : {
     const SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
@@ -814,7 +873,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   numLoadElement : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
     const std::int32_t* p = smNumElement(c, nregs[ip->length]);
     if (!p) goto numBail;
     SmBltNumber& r = nregs[ip->op];
@@ -882,8 +941,60 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     }
     SM_EXE_PLAIN_NEXT(1);
   }
+  numIndexFirst : {
+    const std::int32_t* bounds = smNumArray(smExePlainSymbol(cells, ip->v.i))->bounds;
+    const SmBltNumber& x = nregs[ip->length];
+    const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
+    if (s < bounds[1] || s > bounds[2]) goto numBail;
+    SmBltNumber& r = nregs[ip->op];
+    r.type = SM_TYPE_INTEGER;
+    r.i = s - bounds[1];
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numIndexNext : {
+    const std::int32_t* bounds = smNumArray(smExePlainSymbol(cells, ip->v.i))->bounds + 2 * ip->type;
+    const SmBltNumber& x = nregs[ip->length];
+    const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
+    const std::int32_t lo = bounds[1], hi = bounds[2];
+    if (s < lo || s > hi) goto numBail;
+    SmBltNumber& r = nregs[ip->op];
+    // The position lies in the data, whose size the allocator took in 32 bits.
+    r.i = static_cast<std::int32_t>(static_cast<std::int64_t>(r.i) * (static_cast<std::int64_t>(hi) - lo + 1) +
+                                    (static_cast<std::int64_t>(s) - lo));
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numLoadFlat : {
+    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
+    SmBltNumber& r = nregs[ip->op];
+    r.type = c->dataType;
+    r.i = static_cast<const std::int32_t*>(c->value.p)[nregs[ip->length].i];
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numStoreFlat : {
+    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
+    static_cast<std::int32_t*>(c->value.p)[nregs[ip->length].i] = smNumConvert(c->dataType, nregs[ip->op]);
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  numKeepElement : {
+    // The reference the element instruction makes, as EQUAL leaves it.
+    const SmValue* array = smNumArray(smExePlainSymbol(cells, ip->v.i));
+    const std::int32_t* p = ip->type ? static_cast<const std::int32_t*>(array->value.p) + nregs[ip->length].i
+                                     : smNumElement(array, nregs[ip->length]);
+    SmValue& cell = e.cells[sp - slots];
+    cell.index = -1;
+    cell.storageClass = SM_CLASS_ELEMENT;
+    cell.dataType = static_cast<std::uint8_t>(array->dataType & SM_TYPE_MASK);
+    cell.name = array->name;
+    cell.flags = 0;
+    cell.maxLen = array->maxLen;
+    cell.bounds = nullptr;
+    cell.value.p = const_cast<std::int32_t*>(p);
+    sp->kind = SM_ENTRY_REF;
+    ++sp;
+    SM_EXE_PLAIN_NEXT(1);
+  }
   numStoreElement : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
     std::int32_t* p = const_cast<std::int32_t*>(smNumElement(c, nregs[ip->length]));
     if (!p) goto numBail;
     *p = smNumConvert(c->dataType, nregs[ip->op]);
@@ -986,11 +1097,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(0);
   }
   numGuardFunctions:
-    // A function expanded in the statement runs as a call would: the
-    // general path reports a call too deep and traces calls and lines.
-    if (e.depth >= SM_EXE_MAX_DEPTH || smExeDebug.picketCheck ||
-        (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_LINES | SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)))
-      goto numBail;
+    if (!smNumCallsHold(e)) goto numBail;
     if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
     SM_EXE_PLAIN_NEXT(1);
   numGuardType:
@@ -1025,7 +1132,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   numCheckElement : {
     // An element the statement reads or writes after a call, of an array
     // whose storage no call can move (not virtual).
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
     if (c->bounds[0] != 1 || !smNumElement(c, nregs[ip->length])) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
   }
@@ -1040,7 +1147,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     for (int k = 0; k < argc; ++k) {
       const SmPlainInsn& d = operands[below + k];
       SmValue& cell = args[k];
-      if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF) {
+      if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF || d.op == SmNumOperand::ARRAY) {
         // A reference to the variable, as a popped symbol entry gives it.
         SmValue* symbol = smExePlainSymbol(cells, d.v.i);
         cell = *symbol;
@@ -1071,12 +1178,42 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     const int type = answer.dataType;
     const bool number = answer.storageClass == SM_CLASS_TEMPORARY && !answer.bounds &&
                         (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL);
-    // A callee that ran only plain code left the guards as they were.
-    if (number && steps == smExeGeneralSteps && !SM_EXE_PLAIN_STOPPED()) {
-      SmBltNumber& r = nregs[ip->op];
-      r.type = type;
-      r.i = answer.value.i;
-      SM_EXE_PLAIN_NEXT(2 + below + argc);
+    // A callee that ran only plain code left the guards as they were; after
+    // one that ran general steps they are checked again here, and the
+    // statement goes on compiled when they hold: nothing between the call
+    // and the operations after it can change what they check.
+    if (number && !SM_EXE_PLAIN_STOPPED()) {
+      bool hold = steps == smExeGeneralSteps;
+      if (!hold) {
+        hold = true;
+        for (const SmPlainInsn* g = numAt + 2; hold && g < numAt + numAt->length; ++g) {
+          if (g->handler == &&numGuardVar)
+            hold = smNumVarsHold(cells, *g);
+          else if (g->handler == &&numGuardArray)
+            hold = smNumArrayHolds(f, cells, *g);
+          else if (g->handler == &&numGuardRef)
+            hold = smNumRefHolds(cells, *g);
+          else if (g->handler == &&numGuardBound)
+            hold = smNumBoundHolds(cells, *g);
+          else if (g->handler == &&numGuardState)
+            hold = smNumStateHolds(f) && SmBltGeneration() == static_cast<unsigned>(g->v.i);
+          else if (g->handler == &&numGuardFunctions)
+            hold = smNumCallsHold(e) && SmFuncGeneration() == static_cast<unsigned>(g->v.i);
+          else if (g->handler == &&numGuardTable)
+            hold = SmFuncGeneration() == static_cast<unsigned>(g->v.i);
+          else
+            hold = false;
+        }
+        // The statements after this one check their guards again.
+        checkRun = smNumNewRun();
+        if (hold) smNumNoteChecked(numAt + 1, checkRun);
+      }
+      if (hold) {
+        SmBltNumber& r = nregs[ip->op];
+        r.type = type;
+        r.i = answer.value.i;
+        SM_EXE_PLAIN_NEXT(2 + below + argc);
+      }
     }
     // Anything else: the general path goes on after the call, from the
     // stack the call leaves there, the answer on top.
@@ -1114,6 +1251,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // its result goes straight to the stack.
     pc = static_cast<int>(ip - insns);
     const int n = ip->v.i;
+    // The built-in the name finds, when it was looked up here.
+    known = nullptr;
     if (n >= 0 && n <= SM_EXE_NUMBER_ARGS && sp - base >= n + 1 && !f.member[0]) {
       const SmStackSlot& nameSlot = sp[-n - 1];
       const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
@@ -1185,6 +1324,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         if (SM_EXE_PLAIN_STOPPED()) goto leave;
         SM_EXE_PLAIN_NEXT(0);
       }
+      known = builtin;
       // A traced built-in call takes the general call, which writes its lines.
       if (const auto number = builtin->number; number && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
@@ -1215,7 +1355,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   }
     e.top = static_cast<int>(sp - slots);
     function->codeOffset = pc;
-    if (!smExeCallBuiltinDirect(f, pc, ip->v.i, args)) goto leave;
+    if (!smExeCallBuiltinDirect(f, pc, ip->v.i, args, known)) goto leave;
     sp = slots + e.top;
     ip = insns + pc + 3;
     // The built-in may have changed the registry, a loop variable's type
@@ -1234,6 +1374,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SmControl* c = smCtlTake(f, SM_CTL_FOR, static_cast<int>(ip - insns) + 3);
     if (!c) goto leave;
     c->id = ip->v.i;
+    pendingFor = c;
     // Records found before may no longer be the innermost.
     forTest.at = endFor.at = nullptr;
     SM_EXE_PLAIN_NEXT(3);
@@ -1241,7 +1382,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   forInit : {
     // The first value of a loop variable that is a local INTEGER or REAL
     // scalar, from a number of its type, and the step 1 of that type.
-    SmControl* c = smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
+    SmControl* c = pendingFor ? pendingFor : smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
     SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
     int type;
     std::int32_t bits;
@@ -1263,7 +1404,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   forLimit : {
     // The limit (TO) or the step (BY) of the loop, a number converted to
     // the loop variable's type.
-    SmControl* c = smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
+    SmControl* c = pendingFor ? pendingFor : smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
     int type;
     std::int32_t bits;
     if (!c || sp == base || !smExeSlotNumber(e, sp - 1, &type, &bits)) goto leave;
@@ -1283,7 +1424,13 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   forTest : {
-    if (forTest.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &forTest);
+    if (forTest.at != ip) {
+      if (pendingFor)
+        smExePlainForOf(f, ip, pendingFor, &forTest);
+      else
+        smExePlainForFind(f, ip, static_cast<int>(ip - insns), &forTest);
+    }
+    pendingFor = nullptr;
     SmControl* c = forTest.control;
     SmValue* variable = forTest.variable;
     if (!variable) goto leave;

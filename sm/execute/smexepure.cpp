@@ -739,9 +739,12 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
     smPureLastFunctions = functions;
     smPureLastBuiltins = builtins;
   }
-  const int room = stackRoom - SM_PURE_STACK_MARGIN;
-  if (!plan || argc != plan->paramCount || level + 1 >= SM_EXE_MAX_DEPTH || plan->peak > room)
+  if (!plan) {
+    smExePureRefusal = SmExePureRefusal{fn, functions, builtins};
     return SM_EXE_PURE_REFUSED;
+  }
+  const int room = stackRoom - SM_PURE_STACK_MARGIN;
+  if (argc != plan->paramCount || level + 1 >= SM_EXE_MAX_DEPTH || plan->peak > room) return SM_EXE_PURE_REFUSED;
   SmPureWord* r = smPureRegs;
   for (int i = 0; i < argc; ++i) {
     const SmValue* a = &args[i];

@@ -34,6 +34,16 @@ constexpr int SM_EXE_PURE_ABANDONED = -1;
 int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int level, int stackRoom,
                   const SmExePureStops* stops);
 
+// The last function SmExePureCall found not to qualify, with the function
+// table's and the registry's generations it was found under: while they
+// stay, its calls are refused at once.
+struct SmExePureRefusal {
+  const SmFunction* function;
+  unsigned functions;
+  unsigned builtins;
+};
+inline SmExePureRefusal smExePureRefusal{nullptr, 0, 0};
+
 // 1 when fn runs on registers under the current function table and
 // registry (its plan is made when needed).
 int SmExePureQualifies(SmFunction* fn);

@@ -139,6 +139,19 @@ inline bool smNumRefReadable(const SmValue* target) {
          (c == SM_CLASS_ELEMENT && target->value.p);
 }
 
+// A GLOBAL or STATIC declaration (not READONLY) of a writable INTEGER or
+// REAL scalar holding its value, which compiled statements read and write
+// where it is.
+inline bool smNumBoundNumber(const SmValue* cell) {
+  if ((cell->storageClass != SM_CLASS_GLOBAL_REF && cell->storageClass != SM_CLASS_STATIC_REF) ||
+      (cell->flags & SM_FLAG_READONLY) || cell->bounds)
+    return false;
+  const SmValue* target = cell->value.ref;
+  return target && (target->storageClass == SM_CLASS_GLOBAL || target->storageClass == SM_CLASS_STATIC_CELL) &&
+         !target->bounds && (target->dataType == SM_TYPE_INTEGER || target->dataType == SM_TYPE_REAL) &&
+         !(target->flags & SM_FLAG_READONLY);
+}
+
 void smExeFreeTemps(SmTempNode*& list);
 
 void smExeTraceCall(const char* name, int entering, bool builtin = false);

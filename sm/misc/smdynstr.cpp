@@ -2,6 +2,7 @@
 // text and the folding of long script lines.
 #include "sm/misc/smdynstr.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -74,10 +75,12 @@ void smTextElement(const SmValue* cell, const char* element, int mode, SmDynStr*
   std::int32_t word = 0;
   if (type != SM_TYPE_STRING) std::memcpy(&word, element, 4);
   switch (type) {
-    case SM_TYPE_INTEGER:
-      std::snprintf(text, sizeof text, "%d", word);
-      SmDynStrAppend(buffer, text);
+    case SM_TYPE_INTEGER: {
+      // The digits printf's %d gives.
+      const auto end = std::to_chars(text, text + sizeof text - 1, word).ptr;
+      SmDynStrAppendN(buffer, static_cast<int>(end - text), text);
       return;
+    }
     case SM_TYPE_REAL: {
       float r;
       std::memcpy(&r, &word, 4);

@@ -107,6 +107,11 @@ void SmIoWriteLines(const char* text) {
     }
     int n = 0;
     while (p[n] && p[n] != '\n' && n < SM_IO_WIDTH) ++n;
+    // The rest of the text as one line needs no copy.
+    if (!p[n]) {
+      SmOutWrite(p);
+      return;
+    }
     std::string piece(p, static_cast<size_t>(n));
     SmOutWrite(piece.c_str());
     p += n;

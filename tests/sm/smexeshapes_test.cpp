@@ -1,0 +1,278 @@
+// Compiled statements of shapes beyond plain scalars against the general
+// path, on programs made at random from fixed seeds: elements of arrays of
+// two and three dimensions, local or passed as arguments (any lower bounds,
+// INTEGER and REAL subscripts, some out of their bounds), GLOBAL and STATIC numbers read and
+// written, and statements that call script functions which run general
+// steps (built-ins on strings, lines written, GLOBAL and STATIC writes)
+// before the rest of the statement runs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "sm/interface/smblt.h"
+#include "sm/interface/sminit.h"
+#include "sm/misc/smbltarg.h"
+#include "sm/symfunc/smfunc.h"
+#include "sm/symfunc/smfunctab.h"
+#include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smrunboth.h"
+
+namespace {
+
+struct SmShapeRandom {
+  std::uint32_t state;
+  explicit SmShapeRandom(std::uint32_t seed) : state(seed) {}
+  int below(int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+  }
+};
+
+// An array of the program: its name, element type and bounds.
+struct SmShapeArray {
+  std::string name;
+  bool real;
+  int dims;
+  int lo[3], hi[3];
+};
+
+// A subscript of dimension d: mostly in its bounds (from the loop
+// variables, at times REAL), now and then one past them.
+std::string smShapeSubscript(SmShapeRandom& random, const SmShapeArray& a, int d) {
+  const int extent = a.hi[d] - a.lo[d] + 1;
+  const std::string v = random.below(2) ? "i" : "j";
+  switch (random.below(8)) {
+    case 0:
+      return std::to_string(a.hi[d] + 1 - random.below(2) * (extent + 1));
+    case 1:
+      return "(mod(" + v + ", " + std::to_string(extent) + ") + " + std::to_string(a.lo[d]) + " + 0.5)";
+    case 2:
+      return std::to_string(a.lo[d] + random.below(extent));
+    default:
+      return "(mod(" + v + " + " + std::to_string(random.below(5)) + ", " + std::to_string(extent) + ") + " +
+             std::to_string(a.lo[d]) + ")";
+  }
+}
+
+std::string smShapeElement(SmShapeRandom& random, const SmShapeArray& a) {
+  std::string text = a.name + "(";
+  for (int d = 0; d < a.dims; ++d) text += (d ? ", " : "") + smShapeSubscript(random, a, d);
+  return text + ")";
+}
+
+// A value: elements, loop variables, scalars and constants joined by + - *
+// and mod by a constant.
+std::string smShapeValue(SmShapeRandom& random, const SmShapeArray* arrays, int count, int depth = 0) {
+  switch (depth > 1 ? random.below(3) : random.below(6)) {
+    case 0:
+      return smShapeElement(random, arrays[random.below(count)]);
+    case 1: {
+      const char* const scalars[] = {"i", "j", "k", "x", "n"};
+      return scalars[random.below(5)];
+    }
+    case 2:
+      return random.below(3) ? std::to_string(random.below(40) - 9) : std::to_string(random.below(9)) + ".25";
+    case 3:
+      return "mod(" + smShapeValue(random, arrays, count, depth + 1) + ", " + std::to_string(random.below(90) + 7) +
+             ")";
+    default: {
+      const char* const ops[] = {" + ", " - ", " * "};
+      return "(" + smShapeValue(random, arrays, count, depth + 1) + ops[random.below(3)] +
+             smShapeValue(random, arrays, count, depth + 1) + ")";
+    }
+  }
+}
+
+class SmExeShapes : public ::testing::Test {
+ protected:
+  void SetUp() override { SmInit(); }
+  void TearDown() override {
+    SmFuncClear(nullptr);
+    SmSymbDeleteGlobal("smsh_g");
+    SmSymbDeleteGlobal("smsh_r");
+    SmSymbDeleteGlobal("smsh_n");
+    SmMsgFirstClear();
+  }
+  // Defines the script anew (statics start again, the global smsh_n is
+  // made by the first call that declares it) and runs the call on the
+  // plain loop, then defines it anew and runs it on the general path.
+  void compare(const std::string& script, const std::string& call) {
+    SmFuncClear(nullptr);
+    SmSymbDeleteGlobal("smsh_n");
+    const int errors = SmGetErrCounts(0);
+    SmExecString(script.c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+    const SmBothRun fast = smBothRun(call);
+    SmFuncClear(nullptr);
+    SmSymbDeleteGlobal("smsh_n");
+    SmExecString(script.c_str(), nullptr);
+    smBothExpectSame(fast, smBothGeneral(call), script + call);
+  }
+};
+
+TEST_F(SmExeShapes, ElementsOfArraysOfSeveralDimensionsGiveTheGeneralPathsValues) {
+  int failing = 0;
+  for (std::uint32_t seed : {5u, 909u, 31337u, 4000000007u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 10; ++program) {
+      SmShapeArray arrays[3] = {
+          {"m", false, 2, {}, {}}, {"r", true, 3, {}, {}}, {"w", random.below(2) != 0, 2, {}, {}}};
+      std::string declarations[2], parameters[2];
+      for (SmShapeArray& a : arrays) {
+        std::string bounds, ones;
+        for (int d = 0; d < a.dims; ++d) {
+          a.lo[d] = random.below(5) - 2;
+          a.hi[d] = a.lo[d] + random.below(4) + (a.dims == 3 ? 0 : 1);
+          bounds += (d ? ", " : "") + std::to_string(a.lo[d]) + ":" + std::to_string(a.hi[d]);
+          ones += d ? ", 1" : "1";
+        }
+        declarations[a.real ? 1 : 0] += ", " + a.name + "(" + bounds + ")";
+        parameters[a.real ? 1 : 0] += ", " + a.name + "(" + ones + ")";
+      }
+      // The loops run on the arrays of the function itself, or on those of
+      // its caller, passed as arguments.
+      const bool passed = random.below(2) != 0;
+      std::string script;
+      if (passed)
+        script = "FUNCTION smsh_a(n)\nINTEGER n" + declarations[0] + "\nREAL q" + declarations[1] +
+                 "\nRETURN smsh_loops(m, r, w, n) + m(" + std::to_string(arrays[0].hi[0]) + ", " +
+                 std::to_string(arrays[0].lo[1]) + ") + w(" + std::to_string(arrays[2].lo[0]) + ", " +
+                 std::to_string(arrays[2].hi[1]) + ")\nEND FUNCTION\nFUNCTION smsh_loops(m, r, w, n)\n";
+      else
+        script = "FUNCTION smsh_a(n)\n";
+      script += "INTEGER n, i, j, k = 0" + (passed ? parameters[0] : declarations[0]) + "\nREAL x = 0.5" +
+                (passed ? parameters[1] : declarations[1]) + "\nFOR (i = 1 TO n)\n  FOR (j = 1 TO 3)\n";
+      for (int s = random.below(4) + 1; s > 0; --s) {
+        const SmShapeArray& target = arrays[random.below(3)];
+        switch (random.below(4)) {
+          case 0:
+            script += "    k = mod(k + " + smShapeValue(random, arrays, 3) + ", 100000)\n";
+            break;
+          case 1:
+            script += "    x = x * 0.5 + " + smShapeValue(random, arrays, 3) + "\n";
+            break;
+          default:
+            script += "    " + smShapeElement(random, target) + " = " + smShapeValue(random, arrays, 3) + "\n";
+            break;
+        }
+      }
+      // The last assignment of a loop's body leaves the element's reference
+      // on the stack; a RETURN with no expression after the loop answers it.
+      const bool bare = random.below(3) == 0;
+      script += "    " + smShapeElement(random, arrays[0]) + " = mod(k + i * j, 977)\n  END FOR\nEND FOR\n";
+      script += bare ? "RETURN\n"
+                     : "RETURN k + x + m(" + std::to_string(arrays[0].lo[0]) + ", " + std::to_string(arrays[0].hi[1]) +
+                           ") + r(" + std::to_string(arrays[1].hi[0]) + ", " + std::to_string(arrays[1].lo[1]) + ", " +
+                           std::to_string(arrays[1].hi[2]) + ")\n";
+      script += "END FUNCTION\n";
+      const std::string call = "smsh_a(" + std::to_string(random.below(5) + 2) + ")";
+      const int before = SmGetErrCounts(0);
+      compare(script, call);
+      if (SmGetErrCounts(0) != before) ++failing;
+    }
+  }
+  // Some programs reach a subscript out of its bounds, most do not.
+  EXPECT_GT(failing, 0);
+  EXPECT_LT(failing, 40);
+}
+
+// Statements that call a script function which runs general steps, with
+// GLOBAL and STATIC numbers read and written before and after the call,
+// and arrays passed to it; the function's first call makes one of its
+// globals.
+TEST_F(SmExeShapes, StatementsGoOnAfterCallsThatRanGeneralSteps) {
+  const char* const calleeEnds[] = {
+      "RETURN x + str_length(t)\n",
+      "write_line(calls)\nRETURN mod(calls, 7) + x\n",
+      "smsh_g = smsh_g + x\nRETURN calls * 2\n",
+      "t = \"abcdef\"\nsmsh_r = smsh_r + 0.5\nRETURN str_length(t) - x\n",
+      "RETURN x * 3\n",
+      "smsh_g = smsh_g + str_length(t)\nRETURN smsh_n - x\n",
+      "RETURN str_length(str_to_upper(t) // str_substr(t, 2, 1)) + str_index(t, \"c\") - x\n",
+  };
+  const char* const callerStatements[] = {
+      "  k = mod(k + smsh_h(i) * 3 + a(mod(i, 5) + 1), 1000)\n",
+      "  a(mod(i, 5) + 1) = smsh_h(k) + smsh_g\n",
+      "  st = st + smsh_h(i) / 2.0\n",
+      "  smsh_g = smsh_g - k + smsh_h(2)\n",
+      "  smsh_r = smsh_h(i) * 0.25 + smsh_r\n",
+      "  k = k + smsh_h(i) + smsh_h(k) - st\n",
+      "  calls2 = calls2 + 1\n  k = k + calls2 * smsh_g\n",
+      "  g2(mod(i, 3) + 1, 2) = mod(smsh_g, 50) + k\n",
+      "  k = mod(k + smsh_s(a, i) + a(2), 1000)\n",
+      "  a(mod(k, 5) + 1) = smsh_s(a, k) - smsh_s(a, i + 1) * 2\n",
+  };
+  for (std::uint32_t seed : {3u, 808u, 65537u, 2718281828u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 10; ++program) {
+      std::string script = "GLOBAL INTEGER smsh_g\nGLOBAL REAL smsh_r\n";
+      script +=
+          "FUNCTION smsh_h(x)\nINTEGER x\nSTATIC INTEGER calls\nGLOBAL INTEGER smsh_g, smsh_n\nGLOBAL REAL smsh_r\n"
+          "STRING t[8]\nt = \"abc\"\ncalls = calls + 1\nsmsh_n = smsh_n + calls\n";
+      script += calleeEnds[random.below(7)];
+      script += "END FUNCTION\n";
+      // A function over an array argument that writes one of its elements
+      // and a line.
+      script +=
+          "FUNCTION smsh_s(v, x)\nINTEGER v(5), x, i, s = 0\nFOR (i = 1 TO 5)\n  s = s + v(i) * x\nEND FOR\n"
+          "v(mod(x, 5) + 1) = mod(s + x, 1000)\nwrite_line(s)\nRETURN s\nEND FUNCTION\n";
+      script +=
+          "FUNCTION smsh_caller(n)\nINTEGER n, i, k = 0, a(5), g2(3, 2)\nSTATIC REAL st\nSTATIC INTEGER calls2\n"
+          "GLOBAL INTEGER smsh_g\nGLOBAL REAL smsh_r\nsmsh_g = 1\nsmsh_r = 0.0\nst = 0.0\ncalls2 = 0\n"
+          "FOR (i = 1 TO n)\n";
+      for (int s = random.below(3) + 1; s > 0; --s) script += callerStatements[random.below(10)];
+      script += "END FOR\nRETURN k + st + smsh_g + smsh_r + a(1) + a(5) + calls2 + g2(2, 2)\nEND FUNCTION\n";
+      compare(script, "smsh_caller(" + std::to_string(random.below(6) + 2) + ")");
+    }
+  }
+}
+
+// Output written by a function that reads its arguments only runs host
+// code: here it registers a built-in of the name a compiled statement calls
+// a script function by, after which the statement calls the built-in, as
+// the general path does. Worked by hand: sum over i of 2i + 2i before the
+// line "3" is written and 2i + 3i from there on.
+int smShapeSwitchAt = 0;
+void smShapeTriple(int argc, SmValue* argv, SmValue* result) {
+  std::int32_t x = 0;
+  if (argc == 1) x = SmSymbResolve(&argv[0])->value.i;
+  SmBltResultInt(result, 3 * x);
+}
+void smShapeSwitchHook(const char* text) {
+  if (text && std::string(text) == std::to_string(smShapeSwitchAt)) SmBltRegister("smsh_twice", smShapeTriple);
+}
+
+TEST_F(SmExeShapes, HostCodeRunByOutputIsSeenByTheStatementsAfterIt) {
+  const char* const script =
+      "FUNCTION smsh_w(x)\nINTEGER x\nwrite_line(x)\nRETURN x * 2\nEND FUNCTION\n"
+      "FUNCTION smsh_twice(x)\nINTEGER x\nRETURN x * 2\nEND FUNCTION\n"
+      "FUNCTION smsh_loop(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n  k = k + smsh_w(i) + smsh_twice(i)\n"
+      "END FOR\nRETURN k\nEND FUNCTION\n";
+  for (const bool general : {false, true}) {
+    for (const int at : {1, 3, 7}) {
+      SmFuncClear(nullptr);
+      SmBltUnregister("smsh_twice");
+      const int errors = SmGetErrCounts(0);
+      SmExecString(script, nullptr);
+      ASSERT_EQ(SmGetErrCounts(0), errors);
+      if (general) SmExecString("!!idebug memveropcode\n", nullptr);
+      smShapeSwitchAt = at;
+      UiTextHook old = UiSetMessageHook(smShapeSwitchHook);
+      SmValue cell;
+      SmSymbInit(&cell);
+      SmExecString("smsh_loop(9)", &cell);
+      UiSetMessageHook(old);
+      if (general) SmExecString("!!idebug off memveropcode\n", nullptr);
+      std::int32_t expected = 0;
+      for (int i = 1; i <= 9; ++i) expected += 2 * i + (i < at ? 2 : 3) * i;
+      EXPECT_EQ(cell.dataType & SM_TYPE_MASK, SM_TYPE_INTEGER) << at << general;
+      EXPECT_EQ(cell.value.i, expected) << at << general;
+      SmSymbFree(&cell);
+      EXPECT_EQ(SmGetErrCounts(0), errors);
+    }
+  }
+  SmBltUnregister("smsh_twice");
+}
+
+}  // namespace
