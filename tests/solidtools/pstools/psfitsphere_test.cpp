@@ -1,0 +1,141 @@
+// Fit conversion of sphere faces: the whole sphere pierced beside the seam,
+// across it, near a pole and through the poles, turned so that the seam lies anywhere, over
+// fixed seeds. The seam's two sides bound the face a whole period apart, so
+// the loops enclose the face: Green's theorem over them gives Open
+// CASCADE's area, the boundary runs on the face's edges, points inside the
+// loops lie on the face, and each hole's centre lies outside the result.
+#include <gtest/gtest.h>
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <GProp_GProps.hxx>
+#include <TopoDS.hxx>
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "solidtools/pstools/psfit.h"
+#include "tests/solidtools/pstools/psfaceconv.h"
+#include "utilities/memory/mem.h"
+
+namespace psfitsphere_test {
+namespace {
+
+constexpr double kR = 5.0;
+
+// A hole of radius r drilled from the centre out along longitude `lon` and
+// latitude `lat`.
+struct Hole {
+  double lon, lat, r;
+  gp_Dir dir() const { return gp_Dir(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)); }
+};
+
+class PsFitSphere : public psfaceconv::FaceConversion {
+ protected:
+  void SetUp() override {
+    FaceConversion::SetUp();
+    setGeoTol(2e-4f);
+  }
+  static float geoTol() {
+    float t = 0.001f;
+    if (SgmGetGeoTol(&t) != 0) t = 0.001f;
+    return t;
+  }
+  // The parameters of the result nearest to p: a coarse grid, then
+  // Gauss-Newton steps.
+  static void nearestUv(const int32_t* out, const gp_Pnt& p, double* bu, double* bv) {
+    double best = 1e300;
+    constexpr int kGrid = 48;
+    for (int i = 0; i <= kGrid; ++i)
+      for (int j = 0; j <= kGrid; ++j) {
+        double r[21] = {};
+        int st = -1;
+        SrfevlDbl(out, double(i) / kGrid, double(j) / kGrid, 0, r, &st);
+        const double d = std::hypot(r[0] - p.X(), r[1] - p.Y(), r[2] - p.Z());
+        if (st == 0 && d < best) best = d, *bu = double(i) / kGrid, *bv = double(j) / kGrid;
+      }
+    for (int it = 0; it < 30; ++it) {
+      double r[21] = {};
+      int st = -1;
+      SrfevlDbl(out, *bu, *bv, 1, r, &st);
+      if (st != 0) return;
+      const double d[3] = {p.X() - r[0], p.Y() - r[1], p.Z() - r[2]};
+      const double *su = r + 6, *sv = r + 9;
+      const double a = su[0] * su[0] + su[1] * su[1] + su[2] * su[2], b = su[0] * sv[0] + su[1] * sv[1] + su[2] * sv[2],
+                   c = sv[0] * sv[0] + sv[1] * sv[1] + sv[2] * sv[2];
+      const double pu = su[0] * d[0] + su[1] * d[1] + su[2] * d[2], pv = sv[0] * d[0] + sv[1] * d[1] + sv[2] * d[2];
+      const double det = a * c - b * b;
+      if (!(det > 0)) return;
+      *bu = std::clamp(*bu + (c * pu - b * pv) / det, 0.0, 1.0);
+      *bv = std::clamp(*bv + (a * pv - b * pu) / det, 0.0, 1.0);
+    }
+  }
+  // The sphere turned so that its seam lies at the angle, pierced by the
+  // holes, its spherical face converted by fitting.
+  void fitAndCheck(const char* what, double seam, const std::vector<Hole>& holes) {
+    SCOPED_TRACE(what);
+    SCOPED_TRACE(seam);
+    TopoDS_Shape body =
+        BRepPrimAPI_MakeSphere(gp_Ax2(gp::Origin(), gp::DZ(), gp_Dir(std::cos(seam), std::sin(seam), 0)), kR).Shape();
+    for (const Hole& h : holes)
+      body =
+          BRepAlgoAPI_Cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), h.dir()), h.r, 2 * kR).Shape()).Shape();
+    int face = 0;
+    TopoDS_Face occFace;
+    for (int f : bodyFaces(body)) {
+      const TopoDS_Face tf = TopoDS::Face(sk::find(f)->shape);
+      if (BRepAdaptor_Surface(tf).GetType() == GeomAbs_Sphere) face = f, occFace = tf;
+    }
+    ASSERT_NE(face, 0);
+    const std::vector<int32_t> blob = faceBlob(face);
+    int32_t* out = nullptr;
+    ASSERT_EQ(PSFace2TrimSfFit(0, blob.data(), &out), 0);
+    ASSERT_NE(out, nullptr);
+    // Area within 1e-4 of the library's, boundary on the edges, the inside
+    // on the face.
+    checkConverted(face, out, 1.1 * geoTol(), 1e-4);
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(occFace, props, 1e-10);
+    EXPECT_GT(props.Mass(), 0.0);
+    for (const Hole& h : holes) {
+      const gp_Pnt hit = gp::Origin().Translated(gp_Vec(h.dir()) * kR);
+      double u = 0, v = 0;
+      nearestUv(out, hit, &u, &v);
+      int code = 0;
+      IN_OUT_ON_DBL(out, &u, &v, &code);
+      // Outside; a pole outside the face lies beyond the trimming box, on
+      // the edge of the result's square.
+      EXPECT_NE(code, 0) << "hole centre at longitude " << h.lon << ", latitude " << h.lat;
+    }
+    MEM_FREE(MEM_APPL_SGM, out);
+  }
+};
+
+TEST_F(PsFitSphere, HolesBesideAcrossTheSeamNearAndThroughAPole) {
+  fitAndCheck("one hole", 0.0, {{2.0, 0.3, 1.5}});
+  fitAndCheck("one hole across the seam", 0.0, {{0.0, -0.2, 1.5}});
+  fitAndCheck("a hole across the seam and one near a pole", 1.1, {{1.1, 0.1, 1.4}, {3.6, 1.2, 1.0}});
+  fitAndCheck("a hole through a pole", 0.7, {{1.0, -M_PI / 2, 1.2}});
+  fitAndCheck("holes through both poles", 2.9, {{0.0, -M_PI / 2, 1.0}, {0.0, M_PI / 2, 1.6}});
+}
+
+// The seam anywhere, two holes at random places; an odd seed puts the first
+// hole on the seam.
+TEST_F(PsFitSphere, SeededHoles) {
+  for (unsigned seed : {3u, 14u, 27u, 38u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double seam = 2 * M_PI * unit(gen);
+    const double a1 = seed % 2 ? seam : 2 * M_PI * unit(gen), a2 = a1 + 1.5 + 3.0 * unit(gen);
+    const double lat1 = -1.1 + 2.2 * unit(gen), lat2 = -1.1 + 2.2 * unit(gen);
+    fitAndCheck("seeded", seam, {{a1, lat1, 0.7 + 0.7 * unit(gen)}, {a2, lat2, 0.7 + 0.7 * unit(gen)}});
+  }
+}
+
+}  // namespace
+}  // namespace psfitsphere_test
