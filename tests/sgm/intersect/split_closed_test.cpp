@@ -1,8 +1,8 @@
 // Faces of closed surfaces (a cylinder, a cone, a torus and a sphere, their
 // seams turned anywhere) whose trimming box lies off [0, 1]: the loops kept
 // in the surface's parameters a whole period on, as a re-trimmed face keeps
-// them. Each face has three holes, one inside a closed cut, one outside it
-// and one across the surface's seam, and is split along the cut. Each
+// them. Each face, with three holes (one inside a closed cut, one outside
+// it and one across the surface's seam) or none, is split along the cut. Each
 // piece's area (Green's theorem over its loops) matches the modelling
 // library's split of the same face by the same curve (BRepAlgoAPI_Splitter,
 // then the areas at a tight precision), the pieces sum to the face, and
@@ -273,8 +273,9 @@ int classify(const int32_t* piece, const Closed& s, double u, double v) {
 // The face on s over [b0, b0 + 1] in u (a whole turn, its seam edges a
 // period on) with three holes, split along an ellipse; random sizes and
 // places from the generator.
-void splitAndCheck(const Closed& s, std::mt19937& gen) {
+void splitAndCheck(const Closed& s, std::mt19937& gen, bool withHoles) {
   SCOPED_TRACE(s.what);
+  SCOPED_TRACE(withHoles ? "with holes" : "one loop");
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   // The map onto the library's parameters, checked at a few points.
   for (double u : {0.1, 0.55, 1.3})
@@ -299,11 +300,12 @@ void splitAndCheck(const Closed& s, std::mt19937& gen) {
   }
   const double uc = p0 + (0.38 + 0.04 * unit(gen)) * L, ra = (0.17 + 0.03 * unit(gen)) * L;
   const double vc = q0 + (0.45 + 0.1 * unit(gen)) * Lv, rb = (0.25 + 0.1 * unit(gen)) * Lv;
-  const std::vector<Rect> holes = {
+  std::vector<Rect> holes = {
       {uc - 0.3 * ra, uc + 0.25 * ra, vc - 0.3 * rb, vc + 0.35 * rb},                // inside the cut
       {p0 + 0.72 * L, p0 + 0.84 * L, q0 + 0.3 * Lv, q0 + 0.55 * Lv},                 // beside it
       {seam - 0.02 - 0.02 * unit(gen), seam + 0.03, q0 + 0.2 * Lv, q0 + 0.45 * Lv},  // across the seam
   };
+  if (!withHoles) holes.clear();
   std::vector<int32_t> face = faceBlob(s, b0, c0, c1, holes);
   Closed lib = s;
   lib.shiftU = std::floor(b0 + s.U0 / s.dU), lib.shiftV = s.closedV ? std::floor(c0 + s.V0 / s.dV) : 0.0;
@@ -325,7 +327,11 @@ void splitAndCheck(const Closed& s, std::mt19937& gen) {
     ours.push_back(trimarea::GreenArea(p).trimmed());
   }
   std::sort(ours.begin(), ours.end());
-  for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(ours[k] / theirs[k], 1.0, 1e-6) << "piece " << k;
+  // A face of one loop takes the cut as the curve projection fits it, to a
+  // few millionths here; a face with holes takes the split's cut, carried
+  // onto the curve.
+  const double within = withHoles ? 1e-6 : 1e-5;
+  for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(ours[k] / theirs[k], 1.0, within) << "piece " << k;
   EXPECT_NEAR((ours[0] + ours[1]) / whole, 1.0, 1e-6) << "the pieces overlap or leave a gap";
   for (size_t h = 0; h < holes.size(); ++h) {
     const double u = 0.5 * (holes[h][0] + holes[h][1]), v = 0.5 * (holes[h][2] + holes[h][3]);
@@ -342,7 +348,8 @@ TEST_F(SplitClosedFaces, HolesOnBothSidesOfTheCutAndAcrossTheSeam) {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double turn = 2 * M_PI * unit(gen), tubeTurn = 2 * M_PI * unit(gen);
-    for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)}) splitAndCheck(s, gen);
+    for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)})
+      for (bool withHoles : {true, false}) splitAndCheck(s, gen, withHoles);
   }
 }
 
