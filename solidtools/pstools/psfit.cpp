@@ -396,24 +396,28 @@ void lcSegmentBox(float* g) {
   }
 }
 
-// The closed direction (0 u, 1 v) along whose seam the member lies: its
-// points inside project onto a whole value of that parameter; -1 for none.
-int lcSeamDirection(const LcContext& c, const int32_t* curve) {
+// The closed direction (0 u, 1 v) along one of whose lines the member runs:
+// its points inside project onto one value of that parameter (up to whole
+// periods); -1 for none.
+int lcIsoDirection(const LcContext& c, const int32_t* curve) {
   for (int k = 0; k < 2; ++k) {
     if (!(k == 0 ? c.closedU : c.closedV)) continue;
     bool on = true;
+    double first = 0.0;
     for (double t : {0.25, 0.5, 0.75}) {
       LcPoint p;
       if (!lcProject(c, curve, t, kNoStart, kNoStart, &p)) return -1;
       const double x = k == 0 ? p.u : p.v;
-      on = on && std::fabs(x - std::round(x)) <= 1e-5;
+      if (t == 0.25) first = x;
+      const double d = x - first;
+      on = on && std::fabs(d - std::round(d)) <= 1e-5;
     }
     if (on) return k;
   }
   return -1;
 }
 
-// The side (+1 or -1) of a member along the seam of direction k on which
+// The side (+1 or -1) of a member along a line of direction k on which
 // the face lies: where the face's outward normal crossed with the member's
 // direction points, taken into the surface's parameters at the member's
 // middle (start near (u0, v0)).
@@ -443,8 +447,9 @@ int lcFaceSide(const LcContext& c, const int32_t* curve, int k, double u0, doubl
   return along >= 0.0 ? 1 : -1;
 }
 
-// A seam line met by a loop: its direction, its value and the side of it on
-// which the face lies; paired once the seam's other side has been met.
+// A line of a closed direction run along by a member of a loop: its
+// direction, its value and the side of it on which the face lies; paired
+// once the loop has run back along it.
 struct LcSeamLine {
   int dir;
   double line;
@@ -507,19 +512,20 @@ int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int3
       LcPoint a;
       if (!lcProject(c, m, 0.0, started ? prev.u : kNoStart, started ? prev.v : kNoStart, &a)) return 2;
       lcSettleCollapsedEnd(c, m, &a);
-      // The seam's second side goes a whole period from the first, to the
-      // side on which the face lies.
-      const int seamDir = lcSeamDirection(c, m);
-      if (seamDir >= 0) {
-        double& x = seamDir == 0 ? a.u : a.v;
+      // A member running back along the line of an earlier one (the two
+      // sides of a seam edge) goes a whole period from it, to the side on
+      // which the face lies.
+      const int isoDir = lcIsoDirection(c, m);
+      if (isoDir >= 0) {
+        double& x = isoDir == 0 ? a.u : a.v;
         bool matched = false;
         for (LcSeamLine& s : seams)
-          if (!s.paired && s.dir == seamDir && std::fabs(x - s.line) < 0.5) {
+          if (!s.paired && s.dir == isoDir && std::fabs(x - s.line) < 1e-3) {
             x = s.line + s.side;
             s.paired = matched = true;
             break;
           }
-        if (!matched) seams.push_back({seamDir, std::round(x), lcFaceSide(c, m, seamDir, a.u, a.v, faceNormal), false});
+        if (!matched) seams.push_back({isoDir, x, lcFaceSide(c, m, isoDir, a.u, a.v, faceNormal), false});
       }
       // Members meet where the previous one ended; across an edge with no
       // curve the gap along the collapsed edge is a member of its own.

@@ -51,9 +51,9 @@ int PSFace2TrimSfFitLoops(const int32_t* face, std::vector<std::vector<int32_t>>
 // (genSrf: its property record, 0 for none), with the tangents carried
 // through the surface's derivatives, refined until the segments' midpoints
 // lie within the tolerance of the curve, joined end to start across closed
-// seams. A member lying along the seam of a closed direction whose image
-// would fall on the line of an earlier seam member of its loop (the two
-// sides of the seam met across a collapsed edge) goes one whole period to
+// seams. A member running along a line of a closed direction whose image
+// would fall on the line of an earlier such member of its loop (the two
+// sides of a seam edge met across a collapsed edge) goes one whole period to
 // the side on which the face lies, so that the loop encloses the face: the
 // side is where the face's outward normal crossed with the member's
 // direction points (the loops run anticlockwise about that normal); the
