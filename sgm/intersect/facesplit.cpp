@@ -154,6 +154,17 @@ void fsSplit(int32_t* face, int32_t* curve, const float* tol, int32_t* out, cons
   }
   chain.resize(12 * nseg);
   runs.resize(nruns);
+  // The image lies in the face's own square; the loops lie in the base's
+  // parameters, which the trimming box spans.
+  for (int i = 0; i < nseg; ++i) {
+    float* g = &chain[12 * static_cast<size_t>(i)];
+    for (int dir = 0; dir < 2; ++dir) {
+      const float lo = box[2 * dir], span = box[2 * dir + 1] - box[2 * dir];
+      g[4 * dir] = lo + span * g[4 * dir], g[4 * dir + 1] = lo + span * g[4 * dir + 1];
+      g[4 * dir + 2] *= span, g[4 * dir + 3] *= span;
+      g[8 + 2 * dir] = lo + span * g[8 + 2 * dir], g[9 + 2 * dir] = lo + span * g[9 + 2 * dir];
+    }
+  }
   int startMember = 0, startSeg = 0, endMember = 0, endSeg = 0;
   float startT = 0, endT = 0;
   if (!fsLocate(face, box, chain[0], chain[4], &startMember, &startSeg, &startT) ||
