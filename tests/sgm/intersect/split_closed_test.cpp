@@ -274,7 +274,7 @@ int classify(const int32_t* piece, const Closed& s, double u, double v) {
 // The face on s over [b0, b0 + 1] in u (a whole turn, its seam edges a
 // period on) with three holes, split along an ellipse; random sizes and
 // places from the generator.
-void splitAndCheck(const Closed& s, std::mt19937& gen, bool withHoles) {
+void splitAndCheck(const Closed& s, std::mt19937& gen, bool withHoles, bool faceEntry = false) {
   SCOPED_TRACE(s.what);
   SCOPED_TRACE(withHoles ? "with holes" : "one loop");
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -319,7 +319,15 @@ void splitAndCheck(const Closed& s, std::mt19937& gen, bool withHoles) {
 
   std::vector<int32_t> out(static_cast<size_t>(SplitTrimmedSurfaceOutWords(face.data())), 0);
   int status = -1;
-  SPLIT_TRIMMED_SURFACE_BY_CURVE(face.data(), cut.curve.data(), out.data(), &status);
+  if (faceEntry) {
+    // The general face split, which hands a closed cut inside the face on.
+    std::vector<int32_t> curve = cut.curve;
+    out.assign(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
+    const float tol = 1e-5f;
+    SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &status);
+  } else {
+    SPLIT_TRIMMED_SURFACE_BY_CURVE(face.data(), cut.curve.data(), out.data(), &status);
+  }
   ASSERT_EQ(status, 0);
   const int32_t* pieces[2] = {out.data(), out.data() + out[1]};
   std::vector<double> ours;
@@ -362,6 +370,19 @@ TEST_F(SplitClosedFaces, OneLoopFaces) {
     const double turn = 2 * M_PI * unit(gen), tubeTurn = 2 * M_PI * unit(gen);
     for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)})
       splitAndCheck(s, gen, false);
+  }
+}
+
+// The same faces through the general face split, whose closed cut inside a
+// face of a closed surface is handed to the split above.
+TEST_F(SplitClosedFaces, ThroughTheFaceSplit) {
+  for (unsigned seed : {9u, 26u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double turn = 2 * M_PI * unit(gen), tubeTurn = 2 * M_PI * unit(gen);
+    for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)})
+      splitAndCheck(s, gen, seed == 9u, true);
   }
 }
 
