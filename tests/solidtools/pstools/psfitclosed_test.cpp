@@ -1,6 +1,7 @@
-// Fit conversion of sphere faces: the whole sphere pierced beside the seam,
-// across it, near a pole and through the poles, turned so that the seam lies anywhere, over
-// fixed seeds. The seam's two sides bound the face a whole period apart, so
+// Fit conversion of faces of closed surfaces: the whole sphere pierced
+// beside the seam, across it, near a pole and through the poles, and full
+// walls of a cylinder and a cone and a whole torus pierced across the seam,
+// turned so that the seam lies anywhere, over fixed seeds. The seam's two sides bound the face a whole period apart, so
 // the loops enclose the face: Green's theorem over them gives Open
 // CASCADE's area, the boundary runs on the face's edges, points inside the
 // loops lie on the face, and each hole's centre lies outside the result.
@@ -9,8 +10,10 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <GProp_GProps.hxx>
 #include <TopoDS.hxx>
 #include <algorithm>
@@ -22,7 +25,7 @@
 #include "tests/solidtools/pstools/psfaceconv.h"
 #include "utilities/memory/mem.h"
 
-namespace psfitsphere_test {
+namespace psfitclosed_test {
 namespace {
 
 constexpr double kR = 5.0;
@@ -34,7 +37,7 @@ struct Hole {
   gp_Dir dir() const { return gp_Dir(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)); }
 };
 
-class PsFitSphere : public psfaceconv::FaceConversion {
+class PsFitClosed : public psfaceconv::FaceConversion {
  protected:
   void SetUp() override {
     FaceConversion::SetUp();
@@ -74,21 +77,15 @@ class PsFitSphere : public psfaceconv::FaceConversion {
       *bv = std::clamp(*bv + (a * pv - b * pu) / det, 0.0, 1.0);
     }
   }
-  // The sphere turned so that its seam lies at the angle, pierced by the
-  // holes, its spherical face converted by fitting.
-  void fitAndCheck(const char* what, double seam, const std::vector<Hole>& holes) {
-    SCOPED_TRACE(what);
-    SCOPED_TRACE(seam);
-    TopoDS_Shape body =
-        BRepPrimAPI_MakeSphere(gp_Ax2(gp::Origin(), gp::DZ(), gp_Dir(std::cos(seam), std::sin(seam), 0)), kR).Shape();
-    for (const Hole& h : holes)
-      body =
-          BRepAlgoAPI_Cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), h.dir()), h.r, 2 * kR).Shape()).Shape();
+  // The face of the body whose surface is of the type, converted by
+  // fitting and checked; hits are the points where the holes' axes leave
+  // through it.
+  void fitFace(const TopoDS_Shape& body, GeomAbs_SurfaceType type, const std::vector<gp_Pnt>& hits) {
     int face = 0;
     TopoDS_Face occFace;
     for (int f : bodyFaces(body)) {
       const TopoDS_Face tf = TopoDS::Face(sk::find(f)->shape);
-      if (BRepAdaptor_Surface(tf).GetType() == GeomAbs_Sphere) face = f, occFace = tf;
+      if (BRepAdaptor_Surface(tf).GetType() == type) face = f, occFace = tf;
     }
     ASSERT_NE(face, 0);
     const std::vector<int32_t> blob = faceBlob(face);
@@ -101,21 +98,35 @@ class PsFitSphere : public psfaceconv::FaceConversion {
     GProp_GProps props;
     BRepGProp::SurfaceProperties(occFace, props, 1e-10);
     EXPECT_GT(props.Mass(), 0.0);
-    for (const Hole& h : holes) {
-      const gp_Pnt hit = gp::Origin().Translated(gp_Vec(h.dir()) * kR);
+    for (const gp_Pnt& hit : hits) {
       double u = 0, v = 0;
       nearestUv(out, hit, &u, &v);
       int code = 0;
       IN_OUT_ON_DBL(out, &u, &v, &code);
       // Outside; a pole outside the face lies beyond the trimming box, on
       // the edge of the result's square.
-      EXPECT_NE(code, 0) << "hole centre at longitude " << h.lon << ", latitude " << h.lat;
+      EXPECT_NE(code, 0) << "hole centre (" << hit.X() << ", " << hit.Y() << ", " << hit.Z() << ")";
     }
     MEM_FREE(MEM_APPL_SGM, out);
   }
+  // The sphere turned so that its seam lies at the angle, pierced by the
+  // holes, its spherical face converted by fitting.
+  void fitAndCheck(const char* what, double seam, const std::vector<Hole>& holes) {
+    SCOPED_TRACE(what);
+    SCOPED_TRACE(seam);
+    TopoDS_Shape body =
+        BRepPrimAPI_MakeSphere(gp_Ax2(gp::Origin(), gp::DZ(), gp_Dir(std::cos(seam), std::sin(seam), 0)), kR).Shape();
+    std::vector<gp_Pnt> hits;
+    for (const Hole& h : holes) {
+      body =
+          BRepAlgoAPI_Cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), h.dir()), h.r, 2 * kR).Shape()).Shape();
+      hits.push_back(gp::Origin().Translated(gp_Vec(h.dir()) * kR));
+    }
+    fitFace(body, GeomAbs_Sphere, hits);
+  }
 };
 
-TEST_F(PsFitSphere, HolesBesideAcrossTheSeamNearAndThroughAPole) {
+TEST_F(PsFitClosed, HolesBesideAcrossTheSeamNearAndThroughAPole) {
   fitAndCheck("one hole", 0.0, {{2.0, 0.3, 1.5}});
   fitAndCheck("one hole across the seam", 0.0, {{0.0, -0.2, 1.5}});
   fitAndCheck("a hole across the seam and one near a pole", 1.1, {{1.1, 0.1, 1.4}, {3.6, 1.2, 1.0}});
@@ -125,7 +136,7 @@ TEST_F(PsFitSphere, HolesBesideAcrossTheSeamNearAndThroughAPole) {
 
 // The seam anywhere, two holes at random places; an odd seed puts the first
 // hole on the seam.
-TEST_F(PsFitSphere, SeededHoles) {
+TEST_F(PsFitClosed, SeededHoles) {
   for (unsigned seed : {3u, 14u, 27u, 38u}) {
     SCOPED_TRACE(seed);
     std::mt19937 gen(seed);
@@ -137,5 +148,49 @@ TEST_F(PsFitSphere, SeededHoles) {
   }
 }
 
+// Full walls of a cylinder and a cone and a whole torus, turned so that
+// the seam lies anywhere, pierced by two holes, the first across the seam.
+TEST_F(PsFitClosed, WallsWithAHoleAcrossTheSeam) {
+  auto radial = [](double angle) { return gp_Dir(std::cos(angle), std::sin(angle), 0); };
+  auto drill = [](const TopoDS_Shape& body, const gp_Pnt& from, const gp_Dir& dir, double r) {
+    return BRepAlgoAPI_Cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(from, dir), r, 20).Shape()).Shape();
+  };
+  for (unsigned seed : {6u, 19u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double seam = 2 * M_PI * unit(gen), other = seam + 2.0 + 2.0 * unit(gen);
+    const gp_Ax2 frame(gp::Origin(), gp::DZ(), radial(seam));
+    {
+      SCOPED_TRACE("cylinder");
+      const double z1 = 3 + 2 * unit(gen), z2 = 6 + 2 * unit(gen);
+      const TopoDS_Shape body =
+          drill(drill(BRepPrimAPI_MakeCylinder(frame, 6, 10).Shape(), gp_Pnt(0, 0, z1), radial(seam), 1.2),
+                gp_Pnt(0, 0, z2), radial(other), 1.0);
+      fitFace(body, GeomAbs_Cylinder,
+              {gp_Pnt(0, 0, z1).Translated(gp_Vec(radial(seam)) * 6),
+               gp_Pnt(0, 0, z2).Translated(gp_Vec(radial(other)) * 6)});
+    }
+    {
+      SCOPED_TRACE("cone");
+      // Radius 6 at z = 0 to 3 at z = 10: 5.1 at z = 3, 3.9 at z = 7.
+      const TopoDS_Shape body =
+          drill(drill(BRepPrimAPI_MakeCone(frame, 6, 3, 10).Shape(), gp_Pnt(0, 0, 3), radial(seam), 1.0),
+                gp_Pnt(0, 0, 7), radial(other), 0.8);
+      fitFace(body, GeomAbs_Cone,
+              {gp_Pnt(0, 0, 3).Translated(gp_Vec(radial(seam)) * 5.1),
+               gp_Pnt(0, 0, 7).Translated(gp_Vec(radial(other)) * 3.9)});
+    }
+    {
+      SCOPED_TRACE("torus");
+      const gp_Pnt c1 = gp::Origin().Translated(gp_Vec(radial(seam)) * 6);
+      const gp_Pnt c2 = gp::Origin().Translated(gp_Vec(radial(other)) * 6);
+      const TopoDS_Shape body =
+          drill(drill(BRepPrimAPI_MakeTorus(frame, 6, 2.5).Shape(), c1, gp::DZ(), 0.8), c2, radial(other), 0.7);
+      fitFace(body, GeomAbs_Torus, {c1.Translated(gp_Vec(0, 0, 2.5)), c2.Translated(gp_Vec(radial(other)) * 2.5)});
+    }
+  }
+}
+
 }  // namespace
-}  // namespace psfitsphere_test
+}  // namespace psfitclosed_test
