@@ -10,6 +10,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -19,8 +20,10 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
+#include "solidtools/pstools/psexact.h"
 #include "solidtools/pstools/psfit.h"
 #include "tests/solidtools/pstools/psfaceconv.h"
 #include "utilities/memory/mem.h"
@@ -188,6 +191,37 @@ TEST_F(PsFitClosed, WallsWithAHoleAcrossTheSeam) {
       const TopoDS_Shape body =
           drill(drill(BRepPrimAPI_MakeTorus(frame, 6, 2.5).Shape(), c1, gp::DZ(), 0.8), c2, radial(other), 0.7);
       fitFace(body, GeomAbs_Torus, {c1.Translated(gp_Vec(0, 0, 2.5)), c2.Translated(gp_Vec(radial(other)) * 2.5)});
+    }
+  }
+}
+
+// Parts of cylinder and cone walls that run across the seam (the far side
+// cut away by a box), the seam turned anywhere: the exact conversion, whose
+// boundary box straddles the seam, against the modelling library's face.
+TEST_F(PsFitClosed, ExactConversionOfPartialWallsAcrossTheSeam) {
+  for (double seam : {0.0, 2.4, 4.9}) {
+    SCOPED_TRACE(seam);
+    const gp_Dir x(std::cos(seam), std::sin(seam), 0), y(-std::sin(seam), std::cos(seam), 0);
+    const gp_Ax2 frame(gp::Origin(), gp::DZ(), x);
+    // A box over x' < -1 in the frame's own directions, all heights.
+    const gp_Ax2 boxFrame(gp::Origin().Translated(gp_Vec(x) * -20 + gp_Vec(y) * -20 + gp_Vec(0, 0, -5)), gp::DZ(), x);
+    const TopoDS_Shape cutter = BRepPrimAPI_MakeBox(boxFrame, 19, 40, 30).Shape();
+    for (const auto& [what, body, type] :
+         {std::tuple<const char*, TopoDS_Shape, GeomAbs_SurfaceType>{
+              "cylinder", BRepAlgoAPI_Cut(BRepPrimAPI_MakeCylinder(frame, 6, 10).Shape(), cutter).Shape(),
+              GeomAbs_Cylinder},
+          {"cone", BRepAlgoAPI_Cut(BRepPrimAPI_MakeCone(frame, 6, 3, 10).Shape(), cutter).Shape(), GeomAbs_Cone}}) {
+      SCOPED_TRACE(what);
+      int face = 0;
+      for (int f : bodyFaces(body))
+        if (BRepAdaptor_Surface(TopoDS::Face(sk::find(f)->shape)).GetType() == type) face = f;
+      ASSERT_NE(face, 0);
+      const std::vector<int32_t> blob = faceBlob(face);
+      int32_t* out = nullptr;
+      ASSERT_EQ(PSFace2TrimSfExact(blob.data(), &out), 0);
+      ASSERT_NE(out, nullptr);
+      checkConverted(face, out, 1.1 * geoTol(), 1e-4);
+      MEM_FREE(MEM_APPL_SGM, out);
     }
   }
 }
