@@ -51,6 +51,15 @@ bool clRecordRuns(int closedU, int closedV, int kind, int first, int k, float* s
   return true;
 }
 
+// Moves k records by n in direction dir: ends and boxes.
+void clShift(float* segs, int k, int dir, float n) {
+  if (n == 0.0f) return;
+  for (int i = 0; i < k; ++i) {
+    float* g = segs + 12 * i;
+    g[4 * dir] += n, g[4 * dir + 1] += n, g[8 + 2 * dir] += n, g[9 + 2 * dir] += n;
+  }
+}
+
 }  // namespace
 
 void TRIM_CHAIN_SPLIT_AT_SEAMS(const int* closedU, const int* closedV, const int* count, const float* segments,
@@ -242,6 +251,31 @@ void TS_ADD_CURVE_LOOP(const int32_t* blob, const int32_t* curve, const int* kin
     SEGMENT_TABLE_SCAN(nseg, segs, box);
   }
   if (*nseg == 0 && *nruns == 0) runLengths[(*nruns)++] = 0;
+  // A face whose box lies off the base's square in a closed direction keeps
+  // its loops where the box lies, a whole period on: the projected loop,
+  // made continuous, goes there too; one that does not fit in the box
+  // crosses the face's own seam edges.
+  const float faceBox[4] = {umin, umax, vmin, vmax};
+  for (int dir = 0; dir < 2 && *nseg > 0; ++dir) {
+    const float eps = 1e-4f, lo = faceBox[2 * dir], hi = faceBox[2 * dir + 1];
+    if (!(dir == 0 ? closedU : closedV) || (lo >= -eps && hi <= 1.0f + eps)) continue;
+    for (int i = 1; i < *nseg; ++i) {
+      const float jump = std::round(segs[12 * i + 4 * dir] - segs[12 * (i - 1) + 4 * dir + 1]);
+      if (jump != 0.0f) clShift(segs + 12 * i, *nseg - i, dir, -jump);
+    }
+    float a = 1e30f, b = -1e30f;
+    for (int i = 0; i < *nseg; ++i) {
+      const float* g = segs + 12 * i;
+      a = std::min({a, g[8 + 2 * dir], g[4 * dir], g[4 * dir + 1]});
+      b = std::max({b, g[9 + 2 * dir], g[4 * dir], g[4 * dir + 1]});
+    }
+    const float n = std::ceil(lo - a - eps);
+    if (b + n > hi + eps) {
+      *status = TS_LOOP_OUTSIDE;
+      return;
+    }
+    clShift(segs, *nseg, dir, n);
+  }
 
   const int lp1 = L + 1;
   TS_CURVE_INSIDE_CHECK(&lp1, blob, segs, nseg, status);

@@ -111,7 +111,10 @@ bool fsBuild(const int32_t* oldFace, const int32_t* base, FsFace f, int32_t* out
 
 }  // namespace
 
-int SplitFaceOutWords(const int32_t* face) { return 4 * face[1] + 2 * 12 * TS_CURVE_IMAGE_MAX_SEGMENTS + 2000; }
+// Room for two faces cut across, or for the closed-curve split's.
+int SplitFaceOutWords(const int32_t* face) {
+  return std::max(4 * face[1] + 2 * 12 * TS_CURVE_IMAGE_MAX_SEGMENTS + 2000, SplitTrimmedSurfaceOutWords(face));
+}
 
 namespace {
 
@@ -130,15 +133,19 @@ void fsSplit(int32_t* face, int32_t* curve, const float* tol, int32_t* out, cons
   TS_CURVE_CLASSIFY(curve, face, &eps, &sm, &em, &interior, &st);
   if (st != 0) return;
   if (interior) {
+    // The closed-curve split; on a closed base it takes a face with holes,
+    // which it shares between the two faces. A face of one loop on a
+    // closed base, and one whose cut that split cannot take (across the
+    // base's seam), gets the curve as a new loop and the face inside it.
     const bool closedBase = face[22] != 0 || face[23] != 0;
-    if (!closedBase) {
+    if (!closedBase || SGM_DBQ_TS_NLPS(face) > 1) {
       if (store)
         SPLIT_TRIMMED_SURFACE_BY_CURVE_DB(store->ids, face, curve, store->record, store->count, out, status);
       else
         SPLIT_TRIMMED_SURFACE_BY_CURVE(face, curve, out, status);
-    } else {
-      TsCurveLoopAndInside(face, curve, out, status, store);
+      if (!closedBase || *status == 0 || (store && *store->count != 0)) return;
     }
+    TsCurveLoopAndInside(face, curve, out, status, store);
     return;
   }
   // From boundary to boundary: the curve's image as runs of segments.
@@ -154,6 +161,17 @@ void fsSplit(int32_t* face, int32_t* curve, const float* tol, int32_t* out, cons
   }
   chain.resize(12 * nseg);
   runs.resize(nruns);
+  // The image lies in the face's own square; the loops lie in the base's
+  // parameters, which the trimming box spans.
+  for (int i = 0; i < nseg; ++i) {
+    float* g = &chain[12 * static_cast<size_t>(i)];
+    for (int dir = 0; dir < 2; ++dir) {
+      const float lo = box[2 * dir], span = box[2 * dir + 1] - box[2 * dir];
+      g[4 * dir] = lo + span * g[4 * dir], g[4 * dir + 1] = lo + span * g[4 * dir + 1];
+      g[4 * dir + 2] *= span, g[4 * dir + 3] *= span;
+      g[8 + 2 * dir] = lo + span * g[8 + 2 * dir], g[9 + 2 * dir] = lo + span * g[9 + 2 * dir];
+    }
+  }
   int startMember = 0, startSeg = 0, endMember = 0, endSeg = 0;
   float startT = 0, endT = 0;
   if (!fsLocate(face, box, chain[0], chain[4], &startMember, &startSeg, &startT) ||

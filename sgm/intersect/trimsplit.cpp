@@ -1,6 +1,7 @@
 #include "sgm/intersect/trimsplit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -52,6 +53,24 @@ TspTables tspRead(const int32_t* face, int memberCap) {
     at += segCounts[k];
   }
   return t;
+}
+
+// The range of a loop's records in direction dir (0 u, 1 v).
+void tspLoopRange(const std::vector<float>& segs, int dir, float* lo, float* hi) {
+  *lo = 1e30f, *hi = -1e30f;
+  for (size_t r = 0; r + 12 <= segs.size(); r += 12) {
+    *lo = std::min({*lo, segs[r + 8 + 2 * dir], segs[r + 4 * dir], segs[r + 4 * dir + 1]});
+    *hi = std::max({*hi, segs[r + 9 + 2 * dir], segs[r + 4 * dir], segs[r + 4 * dir + 1]});
+  }
+}
+
+// Moves a loop's records by n in direction dir: ends and boxes.
+void tspShiftLoop(std::vector<float>* segs, int dir, float n) {
+  if (n == 0.0f) return;
+  for (size_t r = 0; r + 12 <= segs->size(); r += 12) {
+    float* g = segs->data() + r;
+    g[4 * dir] += n, g[4 * dir + 1] += n, g[8 + 2 * dir] += n, g[9 + 2 * dir] += n;
+  }
 }
 
 // Rebuilds a face from its tables on base into out.
@@ -187,19 +206,45 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
     *status = 1;
     return;
   }
-  // The old outer loop in place of the square.
+  const float f1Box[4] = {a.box[0], a.box[1], a.box[2], a.box[3]};
+  // The old outer loop in place of the square. The face's loops lie in the
+  // base's parameters, where its box lies, a whole period on in a closed
+  // direction; the split's loops lie in the base's square. The cut, a hole
+  // of the first face, goes into the old box.
   a.segs[0] = old.segs[0];
   a.members[0] = old.members[0];
   std::copy(old.box, old.box + 4, a.box);
-  // Each hole goes to the face that holds its first point.
+  const bool closed[2] = {base[22] != 0, base[23] != 0};
+  for (size_t k = 1; k < a.segs.size(); ++k)
+    for (int dir = 0; dir < 2; ++dir) {
+      if (!closed[dir] || a.segs[k].empty()) continue;
+      float lo = 0, hi = 0;
+      tspLoopRange(a.segs[k], dir, &lo, &hi);
+      const float eps = 1e-4f, n = std::ceil(old.box[2 * dir] - lo - eps);
+      if (hi + n > old.box[2 * dir + 1] + eps) {
+        *status = 1;  // the cut crosses the face's own seam edges
+        return;
+      }
+      tspShiftLoop(&a.segs[k], dir, n);
+    }
+  // Each hole goes to the face that holds its first point, taken a whole
+  // period into the base's square and then into the first face's own
+  // square through its box; a hole of the second face moves with it.
   for (int i = 2; i <= L; ++i) {
-    const std::vector<float>& hs = old.segs[i - 1];
+    std::vector<float> hs = old.segs[i - 1];
     if (hs.empty()) continue;
-    float u = hs[0], v = hs[4];
+    float p[2] = {hs[0], hs[4]}, n[2] = {0.0f, 0.0f};
+    for (int dir = 0; dir < 2; ++dir)
+      if (closed[dir]) n[dir] = -std::floor(p[dir]), p[dir] += n[dir];
+    float u = (p[0] - f1Box[0]) / (f1Box[1] - f1Box[0]), v = (p[1] - f1Box[2]) / (f1Box[3] - f1Box[2]);
     if (f1[4] != 0) std::swap(u, v);
     int code = -20;
     IN_OUT_ON(f1, &u, &v, &code);
-    TspTables& to = code >= -10 ? a : b;
+    const bool inFirst = code >= -10;
+    if (!inFirst)
+      for (int dir = 0; dir < 2; ++dir)
+        if (n[dir] != 0.0f) tspShiftLoop(&hs, dir, n[dir]);
+    TspTables& to = inFirst ? a : b;
     to.segs.push_back(hs);
     to.members.push_back(old.members[i - 1]);
   }

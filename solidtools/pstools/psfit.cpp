@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "geom/build/compositecurve.h"
@@ -395,6 +396,67 @@ void lcSegmentBox(float* g) {
   }
 }
 
+// The closed direction (0 u, 1 v) along one of whose lines the member runs:
+// its points inside project onto one value of that parameter (up to whole
+// periods); -1 for none.
+int lcIsoDirection(const LcContext& c, const int32_t* curve) {
+  for (int k = 0; k < 2; ++k) {
+    if (!(k == 0 ? c.closedU : c.closedV)) continue;
+    bool on = true;
+    double first = 0.0;
+    for (double t : {0.25, 0.5, 0.75}) {
+      LcPoint p;
+      if (!lcProject(c, curve, t, kNoStart, kNoStart, &p)) return -1;
+      const double x = k == 0 ? p.u : p.v;
+      if (t == 0.25) first = x;
+      const double d = x - first;
+      on = on && std::fabs(d - std::round(d)) <= 1e-5;
+    }
+    if (on) return k;
+  }
+  return -1;
+}
+
+// The side (+1 or -1) of a member along a line of direction k on which
+// the face lies: where the face's outward normal crossed with the member's
+// direction points, taken into the surface's parameters at the member's
+// middle (start near (u0, v0)).
+int lcFaceSide(const LcContext& c, const int32_t* curve, int k, double u0, double v0,
+               const std::function<bool(const double*, double*)>& faceNormal) {
+  double r[12] = {};
+  int st = 0;
+  CrvevlDbl(curve, 0.5, 1, r, &st);
+  LcPoint mid;
+  if (st != 0 || !lcProject(c, curve, 0.5, u0, v0, &mid)) return 1;
+  double e[SGM_SURFACE_RESULT_DOUBLES] = {};
+  SrfevlDbl(c.surface, lcWrap(mid.u, c.closedU), lcWrap(mid.v, c.closedV), 1, e, &st);
+  if (st != 0) return 1;
+  const double *su = e + 6, *sv = e + 9, *dc = r + 3;
+  double n[3] = {su[1] * sv[2] - su[2] * sv[1], su[2] * sv[0] - su[0] * sv[2], su[0] * sv[1] - su[1] * sv[0]};
+  if (faceNormal) {
+    double fn[3] = {0, 0, 0};
+    if (faceNormal(r, fn)) std::copy(fn, fn + 3, n);
+  }
+  const double d[3] = {n[1] * dc[2] - n[2] * dc[1], n[2] * dc[0] - n[0] * dc[2], n[0] * dc[1] - n[1] * dc[0]};
+  const double a = su[0] * su[0] + su[1] * su[1] + su[2] * su[2];
+  const double b = su[0] * sv[0] + su[1] * sv[1] + su[2] * sv[2];
+  const double g = sv[0] * sv[0] + sv[1] * sv[1] + sv[2] * sv[2];
+  const double pu = su[0] * d[0] + su[1] * d[1] + su[2] * d[2];
+  const double pv = sv[0] * d[0] + sv[1] * d[1] + sv[2] * d[2];
+  const double along = k == 0 ? g * pu - b * pv : a * pv - b * pu;
+  return along >= 0.0 ? 1 : -1;
+}
+
+// A line of a closed direction run along by a member of a loop: its
+// direction, its value and the side of it on which the face lies; paired
+// once the loop has run back along it.
+struct LcSeamLine {
+  int dir;
+  double line;
+  int side;
+  bool paired;
+};
+
 }  // namespace
 
 double SgmBlobMatrixScale(const int32_t* blob) {
@@ -424,7 +486,8 @@ int PSFace2TrimSfFitLoops(const int32_t* face, std::vector<std::vector<int32_t>>
 }
 
 int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int32_t* surface, MemWordIndex genSrf,
-                      double tolerance, PsFaceBoundary* boundary) {
+                      double tolerance, PsFaceBoundary* boundary,
+                      const std::function<bool(const double*, double*)>& faceNormal) {
   *boundary = PsFaceBoundary();
   if (loops.empty() || !surface) return 1;
   const LcContext c{surface, genSrf, tolerance, surface[22] == 1, surface[23] == 1};
@@ -444,10 +507,26 @@ int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int3
     const std::size_t loopStart = segs.size();
     LcPoint first, prev;
     bool started = false;
+    std::vector<LcSeamLine> seams;
     for (const int32_t* m : members) {
       LcPoint a;
       if (!lcProject(c, m, 0.0, started ? prev.u : kNoStart, started ? prev.v : kNoStart, &a)) return 2;
       lcSettleCollapsedEnd(c, m, &a);
+      // A member running back along the line of an earlier one (the two
+      // sides of a seam edge) goes a whole period from it, to the side on
+      // which the face lies.
+      const int isoDir = lcIsoDirection(c, m);
+      if (isoDir >= 0) {
+        double& x = isoDir == 0 ? a.u : a.v;
+        bool matched = false;
+        for (LcSeamLine& s : seams)
+          if (!s.paired && s.dir == isoDir && std::fabs(x - s.line) < 1e-3) {
+            x = s.line + s.side;
+            s.paired = matched = true;
+            break;
+          }
+        if (!matched) seams.push_back({isoDir, x, lcFaceSide(c, m, isoDir, a.u, a.v, faceNormal), false});
+      }
       // Members meet where the previous one ended; across an edge with no
       // curve the gap along the collapsed edge is a member of its own.
       if (started &&
@@ -548,6 +627,43 @@ int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int3
   return 0;
 }
 
+namespace {
+
+// The outward normal of the kernel face at a point of the face blob's space
+// (carried back through the blob's placement when it has one, the normal
+// forward through the inverse transpose of its matrix).
+std::function<bool(const double*, double*)> fitFaceNormal(int tag, const int32_t* face) {
+  int surf = 0, orientation = 1;
+  if (PK_FACE_ask_oriented_surf(tag, &surf, &orientation) != 0 || surf == 0) return {};
+  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  if (face[3] != 0)
+    for (int k = 0; k < 12; ++k) m[k] = GeomBlobReal(face, 6 + k);
+  // The cofactors of the 3x3 part: its inverse times the determinant, and
+  // the map of normals up to scale.
+  const auto at = [&m](int r, int col) { return m[4 * r + col]; };
+  double cof[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int col = 0; col < 3; ++col) {
+      const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (col + 1) % 3, c2 = (col + 2) % 3;
+      cof[r][col] = at(r1, c1) * at(r2, c2) - at(r1, c2) * at(r2, c1);
+    }
+  const double det = at(0, 0) * cof[0][0] + at(0, 1) * cof[0][1] + at(0, 2) * cof[0][2];
+  if (!(std::fabs(det) > 1e-300)) return {};
+  return [=](const double* p, double* n) {
+    const double q[3] = {p[0] - m[3], p[1] - m[7], p[2] - m[11]};
+    double x[3];
+    for (int r = 0; r < 3; ++r) x[r] = (cof[0][r] * q[0] + cof[1][r] * q[1] + cof[2][r] * q[2]) / det;
+    double uv[2] = {0, 0}, point[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+    if (PK_SURF_parameterise_vector(surf, x, uv) != 0) return false;
+    if (PK_SURF_eval_with_normal(surf, uv[0], uv[1], 0, 0, point, normal) != 0) return false;
+    const double sign = (orientation ? 1.0 : -1.0) * (det > 0.0 ? 1.0 : -1.0);
+    for (int r = 0; r < 3; ++r) n[r] = sign * (cof[r][0] * normal[0] + cof[r][1] * normal[1] + cof[r][2] * normal[2]);
+    return std::isfinite(n[0] + n[1] + n[2]);
+  };
+}
+
+}  // namespace
+
 int PSFace2TrimSfFit(int mode, const int32_t* face, int32_t** out) {
   (void)mode;
   *out = nullptr;
@@ -575,7 +691,7 @@ int PSFace2TrimSfFit(int mode, const int32_t* face, int32_t** out) {
   float tol = kFitDefaultTol;
   if (SgmGetGeoTol(&tol) != 0 || !(tol > 0.0f)) tol = kFitDefaultTol;
   PsFaceBoundary b;
-  const int mapped = SgmLoopCurvesToUv(loops, surface, genSrf, 0.05 * tol, &b);
+  const int mapped = SgmLoopCurvesToUv(loops, surface, genSrf, 0.05 * tol, &b, fitFaceNormal(tag, face));
   MEM_FREE_REAL(&genSrf);
   if (mapped != 0) {
     MEM_FREE(MEM_APPL_SGM, surface);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "solidtools/pstools/psexact.h"
@@ -50,12 +51,21 @@ int PSFace2TrimSfFitLoops(const int32_t* face, std::vector<std::vector<int32_t>>
 // (genSrf: its property record, 0 for none), with the tangents carried
 // through the surface's derivatives, refined until the segments' midpoints
 // lie within the tolerance of the curve, joined end to start across closed
-// seams. The trimming box (fractions of the surface's square) is the box of
-// the segments, and the segments are given as fractions of it. 0; 1 for no
-// loop or a member that cannot be evaluated; 2 when a point cannot be
+// seams. A member running along a line of a closed direction whose image
+// would fall on the line of an earlier such member of its loop (the two
+// sides of a seam edge met across a collapsed edge) goes one whole period to
+// the side on which the face lies, so that the loop encloses the face: the
+// side is where the face's outward normal crossed with the member's
+// direction points (the loops run anticlockwise about that normal); the
+// normal comes from faceNormal (point in, unit normal out, false when it
+// cannot be had), else from the surface's derivatives. The trimming box is
+// the box of the segments, which stay in the surface's parameters, loops
+// carried round a closed direction starting in its first period. 0; 1 for
+// no loop or a member that cannot be evaluated; 2 when a point cannot be
 // projected.
 int SgmLoopCurvesToUv(const std::vector<std::vector<int32_t>>& loops, const int32_t* surface, MemWordIndex genSrf,
-                      double tolerance, PsFaceBoundary* boundary);
+                      double tolerance, PsFaceBoundary* boundary,
+                      const std::function<bool(const double*, double*)>& faceNormal = {});
 
 // The fit conversion: the result blob in a new block (MEM_ALLOC,
 // application 15) that the caller frees; *out null on failure. 0 or one of
