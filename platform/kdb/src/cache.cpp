@@ -234,6 +234,13 @@ KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes) {
   return kdfOk;
 }
 
+KdfResult kdbSetPageResidentTarget(Database* db, std::int64_t bytes) {
+  KdbDbImpl* d = kdbCacheDb(db);
+  if (!d || !d->db) return kdfNotOpen;
+  d->pageStore.setResidentTarget(bytes);
+  return kdfOk;
+}
+
 KdfResult kdbSetSqliteCacheKib(Database* db, int kib) {
   KdbDbImpl* d = kdbCacheDb(db);
   if (!d || !d->db) return kdfNotOpen;

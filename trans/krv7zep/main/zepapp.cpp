@@ -53,6 +53,11 @@ void zepappModelRead() {
 // take the memory beside it.
 constexpr long long kZepModelPageCacheBytes = 4ll << 20;
 
+// The process's resident bytes that the page cache may fill up to while the reverse inserts its
+// model, beyond the budget above: a small model's pages never leave memory, and a large one's
+// leave as the model's nodes and elements take the room.
+constexpr long long kZepResidentTarget = 64ll << 20;
+
 // Bytes of the page cache kept in memory while the forward reads its model: fewer sweeps of pages
 // read once (each sweep takes pages out of the process and the next pages' spans into it) for a
 // few MB more at the peak, within the room the kernel's libraries, no longer mapped, left.
@@ -206,6 +211,7 @@ int CZepApp::reverse() {
   // The model is built: the arena's pages brought in ahead of its blocks go to the database work.
   GTraC::modelindex::trimBlocksAhead();
   (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
+  (void)DbSetPageCacheResidentTarget(kZepResidentTarget);
   model->insertIntoDatabase();
   zepappStepLine("Finished inserting into database", stepClock);
   model->updateGroups();
