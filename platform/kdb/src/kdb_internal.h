@@ -186,6 +186,10 @@ class KdbPageStore {
   // the process leaves below them (0: the budget alone).
   void setResidentTarget(std::int64_t bytes);
   KdfMemoryStats stats() const;
+  // The first `bytes` bytes of the buffer, to be read once: where its span lies in the scratch
+  // file's mapping they are read from the file into `copy` (the same bytes, without bringing the
+  // span's pages into the process's memory); else the buffer itself. Null when the read fails.
+  const char* readOnce(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& copy);
   // The buffers returned from now until reset() leave with the mapping: no one call each.
   void discardAll() { m_discarding = true; }
   // Unmaps and closes the scratch file (every buffer must have been returned).

@@ -248,6 +248,24 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
   return b;
 }
 
+const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& copy) {
+  if (!b.m_p || b.m_span == 0 || bytes > b.m_span || m_fd < 0) return b.m_p;
+  if (m_anon) {
+    for (std::size_t u = b.m_off / kKdbPageStoreUnit; u * kKdbPageStoreUnit < b.m_off + b.m_span; ++u)
+      if (u >= m_unitFile.size() || !m_unitFile[u]) return b.m_p;
+  }
+  if (copy.size() < bytes) copy.resize(bytes);
+  // The file's pages are those the mapping shows: a write through an address is in the file's
+  // cache at once.
+  for (std::size_t at = 0; at < bytes;) {
+    const ssize_t n = ::pread(m_fd, copy.data() + at, bytes - at, static_cast<off_t>(b.m_off + at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return nullptr;
+    at += static_cast<std::size_t>(n);
+  }
+  return copy.data();
+}
+
 // Resident bytes of file pages of this process (the scratch mapping among them); -1 when unknown.
 std::int64_t KdbPageStore::fileResident() {
   char buf[128];
