@@ -63,8 +63,8 @@ constexpr long long kZepResidentTarget = 64ll << 20;
 // few MB more at the peak, within the room the kernel's libraries, no longer mapped, left.
 constexpr long long kZepForwardModelPageCacheBytes = 16ll << 20;
 
-// The stored pages of a model take about a third of their bytes in memory: a database file of at
-// most this part of the resident target holds a model whose pages all fit below the target.
+// A model's pages take two to three times the bytes of its database file in memory: a file of at
+// most the resident target divided by this holds a model whose pages all fit below it.
 constexpr long long kZepStoredPartOfTarget = 4;
 
 // Whether the open database's model fits below the resident target, its pages read into memory.
