@@ -26,7 +26,7 @@
 // A quick run skips the largest deck:
 //   bench_translate --benchmark_filter='/(10000|100000)/'
 // and the decks of other programs' number forms alone:
-//   bench_translate --benchmark_filter='/1$'
+//   bench_translate --benchmark_filter='/1/'
 // With repetitions the table gives the median of each measure and the largest peak; interleaved
 // repetitions interleave the translations with their floors, so that both meet the machine's swings:
 //   bench_translate --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
@@ -34,7 +34,7 @@
 // each filling fresh memory and handing it back in a loop (memory bandwidth and the system's page
 // allocator shared, as under other programs), for the whole run; the runs measured stay on theirs:
 //   taskset -c 2 bench_translate --busy --benchmark_repetitions=3
-//       --benchmark_enable_random_interleaving=true --benchmark_filter='/0$'
+//       --benchmark_enable_random_interleaving=true --benchmark_filter='/0/'
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <signal.h>

@@ -89,6 +89,11 @@ int DbSetPageCacheBudget(long long bytes) {
   return kdbSetPageResidentBudget(dbState().db, bytes) == kdfOk ? 0 : 1;
 }
 
+int DbSetPageCacheResidentTarget(long long bytes) {
+  if (!dbSessionExists()) return 1;
+  return kdbSetPageResidentTarget(dbState().db, bytes) == kdfOk ? 0 : 1;
+}
+
 int DbSetSqlCacheSize(int kib) {
   if (!dbSessionExists()) return 1;
   return kdbSetSqliteCacheKib(dbState().db, kib) == kdfOk ? 0 : 1;

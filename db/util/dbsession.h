@@ -32,6 +32,9 @@ int DbIsOpen();
 // Bytes of the open database's page cache kept in memory (at least one system page): a program
 // that goes through its pages once can keep few. 0, or 1 when no database is open.
 int DbSetPageCacheBudget(long long bytes);
+// The process's resident bytes the open database's page cache may fill up to: its budget grows to
+// the room the rest of the process leaves (0: the budget alone). 0, or 1 when no database is open.
+int DbSetPageCacheResidentTarget(long long bytes);
 // KiB of SQLite's page cache of the open database's connection (at least 64). 0, or 1 when no
 // database is open.
 int DbSetSqlCacheSize(int kib);

@@ -30,6 +30,10 @@ constexpr std::int64_t kKdfDefaultResidentBudget = std::int64_t{64} << 20;
 
 // Sets the budget of `db`'s page cache (at least one system page); kdfNotOpen without a database.
 KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes);
+// Sets the process's resident bytes that `db`'s page cache may fill up to: its budget grows to the
+// room the rest of the process leaves below them, as seen at each look (0: the budget alone);
+// kdfNotOpen without a database.
+KdfResult kdbSetPageResidentTarget(Database* db, std::int64_t bytes);
 KdfMemoryStats kdbPageMemoryStats(Database* db);
 // Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few to a
 // thousand uses a look at the process's resident memory, and a sweep when it came near the budget).

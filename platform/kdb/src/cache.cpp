@@ -234,6 +234,13 @@ KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes) {
   return kdfOk;
 }
 
+KdfResult kdbSetPageResidentTarget(Database* db, std::int64_t bytes) {
+  KdbDbImpl* d = kdbCacheDb(db);
+  if (!d || !d->db) return kdfNotOpen;
+  d->pageStore.setResidentTarget(bytes);
+  return kdfOk;
+}
+
 KdfResult kdbSetSqliteCacheKib(Database* db, int kib) {
   KdbDbImpl* d = kdbCacheDb(db);
   if (!d || !d->db) return kdfNotOpen;
@@ -353,8 +360,10 @@ class KdbCommitEncoder {
     return slot;
   }
 
-  static void encodeInto(const KdbPage& p, KdbEncodedPage& out) {
-    out.small = p.cap > 0 && kdbPageEncode(p.buf.get(), static_cast<std::size_t>(p.cur), out.bytes);
+  static void encodeInto(const KdbPage& p, KdbEncodedPage& out) { encodeInto(p, p.buf.get(), out); }
+  // The page's form from its bytes at `bytes`.
+  static void encodeInto(const KdbPage& p, const char* bytes, KdbEncodedPage& out) {
+    out.small = p.cap > 0 && kdbPageEncode(bytes, static_cast<std::size_t>(p.cur), out.bytes);
   }
 
  private:
@@ -432,21 +441,29 @@ KdbResult KdbDbImpl::commitPages() {
     }
   }
   KdbEncodedPage own;
+  std::vector<char> copy;
   for (std::size_t i = 0; i < todo.size(); ++i) {
     KdbPage& p = *todo[i];
-    pageStore.touch(p.buf);
     const KdbEncodedPage* form = &own;
-    if (encoder)
+    // Without a helper, a page whose bytes left memory is read from the scratch file rather than
+    // brought back into memory through its address: each is read once here.
+    const char* page = p.buf.get();
+    if (encoder) {
+      pageStore.touch(p.buf);
       form = &encoder->take(i);
-    else
-      KdbCommitEncoder::encodeInto(p, own);
+    } else {
+      page = pageStore.readOnce(p.buf, static_cast<std::size_t>(std::max(p.cur, 0)), copy);
+      if (!page) return sqlFail(SQLITE_IOERR);
+      if (page == p.buf.get()) pageStore.touch(p.buf);
+      KdbCommitEncoder::encodeInto(p, page, own);
+    }
     const int cap = form->small ? -p.cap : p.cap;
     sqlite3_bind_int(st, 1, ids[i]);
     sqlite3_bind_int(st, 2, cap);
     sqlite3_bind_int(st, 3, p.owner);
     sqlite3_bind_int(st, 4, p.tag);
     sqlite3_bind_int(st, 5, p.flag);
-    const void* bytes = form->small ? static_cast<const void*>(form->bytes.data()) : p.buf.get();
+    const void* bytes = form->small ? static_cast<const void*>(form->bytes.data()) : page;
     const std::size_t n = form->small ? form->bytes.size() : static_cast<std::size_t>(p.cur);
     sqlite3_bind_blob(st, 6, bytes, static_cast<int>(n), SQLITE_STATIC);
     if (pageSums) sqlite3_bind_int64(st, 7, kdbPageSum(ids[i], cap, p.owner, p.tag, p.flag, bytes, n));

@@ -182,7 +182,14 @@ class KdbPageStore {
   void use(int uses);
   void check();
   void setBudget(std::int64_t bytes);
+  // The process's resident bytes the spans may fill up to: the budget grows to what the rest of
+  // the process leaves below them (0: the budget alone).
+  void setResidentTarget(std::int64_t bytes);
   KdfMemoryStats stats() const;
+  // The first `bytes` bytes of the buffer, to be read once: where its span lies in the scratch
+  // file's mapping they are read from the file into `copy` (the same bytes, without bringing the
+  // span's pages into the process's memory); else the buffer itself. Null when the read fails.
+  const char* readOnce(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& copy);
   // The buffers returned from now until reset() leave with the mapping: no one call each.
   void discardAll() { m_discarding = true; }
   // Unmaps and closes the scratch file (every buffer must have been returned).
@@ -199,6 +206,9 @@ class KdbPageStore {
   std::int64_t sweepLimit() const;   // the spans' resident bytes that call for a sweep
   std::int64_t residentNow();
   std::int64_t fileResident();
+  // The budget in force: the budget, or the room the rest of the process leaves below the target
+  // where that is more, from the spans' resident bytes and the process's at the last look.
+  void updateBudget(std::int64_t resident);
   // The runs of system pages in the process's memory (first, count) from page `from` on, below
   // `to`, in order, into m_runs: at least `want` pages unless `to` comes first; *end: the page
   // where the look ended. False when the system does not tell.
@@ -240,6 +250,9 @@ class KdbPageStore {
   std::unordered_set<std::uint64_t> m_resident;  // offsets of the spans handed out since the last sweep
   std::int64_t m_residentBytes = 0;              // bytes kept at the last sweep and of the spans handed out since
   std::int64_t m_budget = kKdfDefaultResidentBudget;
+  std::int64_t m_budgetNow = kKdfDefaultResidentBudget;  // the budget in force (see updateBudget)
+  std::int64_t m_target = 0;                             // the process's resident target, 0 for none
+  std::int64_t m_processResident = -1;                   // the process's resident bytes at the last look
   std::int64_t m_sweeps = 0;
   int m_uses = 0;                    // uses since the last look
   int m_checkEvery = 16;             // uses between two looks (few until the rate is seen)

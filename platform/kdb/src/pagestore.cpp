@@ -248,6 +248,24 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
   return b;
 }
 
+const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& copy) {
+  if (!b.m_p || b.m_span == 0 || bytes > b.m_span || m_fd < 0) return b.m_p;
+  if (m_anon) {
+    for (std::size_t u = b.m_off / kKdbPageStoreUnit; u * kKdbPageStoreUnit < b.m_off + b.m_span; ++u)
+      if (u >= m_unitFile.size() || !m_unitFile[u]) return b.m_p;
+  }
+  if (copy.size() < bytes) copy.resize(bytes);
+  // The file's pages are those the mapping shows: a write through an address is in the file's
+  // cache at once.
+  for (std::size_t at = 0; at < bytes;) {
+    const ssize_t n = ::pread(m_fd, copy.data() + at, bytes - at, static_cast<off_t>(b.m_off + at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return nullptr;
+    at += static_cast<std::size_t>(n);
+  }
+  return copy.data();
+}
+
 // Resident bytes of file pages of this process (the scratch mapping among them); -1 when unknown.
 std::int64_t KdbPageStore::fileResident() {
   char buf[128];
@@ -258,6 +276,7 @@ std::int64_t KdbPageStore::fileResident() {
   buf[n] = '\0';
   long long size = 0, resident = 0, shared = 0;
   if (std::sscanf(buf, "%lld %lld %lld", &size, &resident, &shared) != 3) return -1;
+  m_processResident = resident * static_cast<std::int64_t>(kdbPageStoreSystemPage());
   return shared * static_cast<std::int64_t>(kdbPageStoreSystemPage());
 }
 
@@ -338,16 +357,27 @@ bool KdbPageStore::presentRuns(std::size_t from, std::size_t to, std::size_t wan
   return true;
 }
 
-std::int64_t KdbPageStore::sweepMargin() const { return std::min(kKdbPageStoreMargin, m_budget / 2); }
+std::int64_t KdbPageStore::sweepMargin() const { return std::min(kKdbPageStoreMargin, m_budgetNow / 2); }
 
-std::int64_t KdbPageStore::sweepLimit() const { return m_budget - sweepMargin(); }
+std::int64_t KdbPageStore::sweepLimit() const { return m_budgetNow - sweepMargin(); }
+
+void KdbPageStore::updateBudget(std::int64_t resident) {
+  m_budgetNow = m_budget;
+  if (m_target <= 0 || m_processResident < 0) return;
+  const std::int64_t others = m_processResident - std::min(resident, m_processResident);
+  if (m_target - others > m_budget) m_budgetNow = m_target - others;
+}
 
 // The spans' resident bytes: from the process's resident file pages where the system tells them,
 // else the bytes kept at the last sweep and handed out since.
 std::int64_t KdbPageStore::residentNow() {
   if (m_base && m_baseline >= 0) {
     const std::int64_t now = fileResident();
-    if (now >= 0) return (now > m_baseline ? now - m_baseline : 0) + anonCounted();
+    if (now >= 0) {
+      const std::int64_t resident = (now > m_baseline ? now - m_baseline : 0) + anonCounted();
+      updateBudget(resident);
+      return resident;
+    }
   }
   return m_residentBytes;
 }
@@ -564,6 +594,7 @@ void KdbPageStore::check() {
   const std::int64_t now = fileResident();
   if (now < 0 || m_baseline < 0) return;
   const std::int64_t resident = (now > m_baseline ? now - m_baseline : 0) + anonCounted();
+  updateBudget(resident);
   if (m_lastResident >= 0 && uses > 0) {
     const std::int64_t grown = resident - m_lastResident;
     std::int64_t every = kKdbPageStoreCheckMost;
@@ -592,7 +623,7 @@ void KdbPageStore::touch(const KdbPageBuf& b) {
   for (std::size_t k = b.m_off / blockBytes, e = (b.m_off + b.m_span + blockBytes - 1) / blockBytes; k < e; ++k)
     if (m_pageState[k] >> 1 == 0) m_pageState[k] = static_cast<std::uint8_t>(m_pageState[k] | 2);
   // The buffer's bytes may all be used: a use for each of its pages.
-  if (m_residentBytes > m_budget)
+  if (m_residentBytes > m_budgetNow)
     sweep(residentNow());
   else
     use(static_cast<int>(b.m_span / sys));
@@ -629,12 +660,19 @@ void KdbPageStore::release(KdbPageBuf& b) {
 void KdbPageStore::setBudget(std::int64_t bytes) {
   const auto sys = static_cast<std::int64_t>(kdbPageStoreSystemPage());
   m_budget = bytes < sys ? sys : bytes;
-  if (m_residentBytes > m_budget) {
+  m_budgetNow = m_budget;
+  if (m_base && m_target > 0) (void)residentNow();
+  if (m_residentBytes > m_budgetNow) {
     sweep(residentNow());
   } else if (m_base) {
     const std::int64_t resident = residentNow();
     if (resident > sweepLimit()) sweep(resident);
   }
+}
+
+void KdbPageStore::setResidentTarget(std::int64_t bytes) {
+  m_target = bytes > 0 ? bytes : 0;
+  setBudget(m_budget);
 }
 
 KdfMemoryStats KdbPageStore::stats() const {
@@ -670,6 +708,8 @@ void KdbPageStore::reset() {
   m_keptBytes = 0;
   m_resident.clear();
   m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
+  m_budgetNow = m_budget;
+  m_processResident = -1;
   m_uses = 0;
   m_baseline = -1;
   m_hand = 0;

@@ -380,6 +380,48 @@ TEST_F(KdbTest, LoweredBudgetTakesPagesOutAtOnceAndKeepsTheirBytes) {
   for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
 }
 
+TEST_F(KdbTest, ResidentTargetKeepsPagesInMemoryUntilTheRestOfTheProcessTakesTheRoom) {
+  // Under a budget of 1 MB and a target 48 MB above the process's resident bytes, 16 MB of pages
+  // stay in memory without a sweep. Once 40 MB of other memory is in use, the next look sweeps
+  // the pages down to the room left (8 MB, of which a sweep keeps half) and every byte reads back;
+  // without the target, the budget alone holds.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 1 << 20), kdfOk);
+  ASSERT_EQ(kdbSetPageResidentTarget(db, pageStoreRss() + (48LL << 20)), kdfOk);
+  const int n = 128;
+  std::vector<char*> addr(n);
+  for (int i = 0; i < n; ++i) {
+    int id = 0;
+    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
+    pageStoreFill(addr[i], i, kPageStorePage);
+  }
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  auto present = [&] {
+    long long pages = 0;
+    for (char* a : addr) pages += pageStorePresent(a, kPageStorePage);
+    return pages * ::sysconf(_SC_PAGESIZE);
+  };
+  EXPECT_EQ(kdbPageMemoryStats(db).sweeps, 0);
+  EXPECT_EQ(present(), static_cast<long long>(n) * kPageStorePage);
+
+  const std::size_t otherBytes = std::size_t{40} << 20;
+  std::vector<char> other(otherBytes);
+  for (std::size_t i = 0; i < otherBytes; i += 4096) other[i] = static_cast<char>(i >> 12);
+  kdbPageMemoryUse(db, 4096);
+  EXPECT_GE(kdbPageMemoryStats(db).sweeps, 1);
+  EXPECT_LE(present(), 8LL << 20);
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+
+  // The pages read back are in memory again; with the target gone the budget takes them out.
+  EXPECT_GT(present(), 12LL << 20);
+  ASSERT_EQ(kdbSetPageResidentTarget(db, 0), kdfOk);
+  EXPECT_LE(present(), 1LL << 20);
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+  EXPECT_EQ(other[otherBytes - 4096], static_cast<char>((otherBytes - 4096) >> 12));
+}
+
 TEST_F(KdbTest, PagesMadeAfterSmallPagesWereDeletedStartEmpty) {
   // Small pages written, deleted and made again, a few rounds over: the buffers of deleted pages
   // serve the new ones, which read as zeros and keep what is written to them.

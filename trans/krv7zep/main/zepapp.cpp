@@ -53,10 +53,27 @@ void zepappModelRead() {
 // take the memory beside it.
 constexpr long long kZepModelPageCacheBytes = 4ll << 20;
 
+// The process's resident bytes that the page cache may fill up to while the reverse inserts its
+// model (and the forward reads a small one), beyond the budgets: a small model's pages never leave
+// memory, and a large one's leave as the model's nodes and elements take the room.
+constexpr long long kZepResidentTarget = 64ll << 20;
+
 // Bytes of the page cache kept in memory while the forward reads its model: fewer sweeps of pages
 // read once (each sweep takes pages out of the process and the next pages' spans into it) for a
 // few MB more at the peak, within the room the kernel's libraries, no longer mapped, left.
 constexpr long long kZepForwardModelPageCacheBytes = 16ll << 20;
+
+// A model's pages take two to three times the bytes of its database file in memory: a file of at
+// most the resident target divided by this holds a model whose pages all fit below it.
+constexpr long long kZepStoredPartOfTarget = 4;
+
+// Whether the open database's model fits below the resident target, its pages read into memory.
+bool zepappModelFitsTarget() {
+  char name[300] = {0};
+  if (DbNameGet(static_cast<int>(sizeof name) - 1, name) != 0) return false;
+  struct stat st {};
+  return ::stat(name, &st) == 0 && st.st_size * kZepStoredPartOfTarget <= kZepResidentTarget;
+}
 
 // KiB of SQLite's cache of the database file in the forward: the model's reading takes each stored
 // page once, in the file's order, and only the index above the pages is read again.
@@ -131,6 +148,9 @@ RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deck
 int CZepApp::forward() {
   std::cout << "Running the forward translator [writing]" << std::endl;
   (void)DbSetPageCacheBudget(kZepForwardModelPageCacheBytes);
+  // A small model's pages stay in memory from their reading to the end of the writing: none goes to
+  // the page cache's scratch file. A large one's are read under the budget alone.
+  if (zepappModelFitsTarget()) (void)DbSetPageCacheResidentTarget(kZepResidentTarget);
   (void)DbSetSqlCacheSize(kZepForwardSqlCacheKib);
   // The model's reading leaves free heap pages and page cache pages behind that the writing does
   // not use.
@@ -206,6 +226,7 @@ int CZepApp::reverse() {
   // The model is built: the arena's pages brought in ahead of its blocks go to the database work.
   GTraC::modelindex::trimBlocksAhead();
   (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
+  (void)DbSetPageCacheResidentTarget(kZepResidentTarget);
   model->insertIntoDatabase();
   zepappStepLine("Finished inserting into database", stepClock);
   model->updateGroups();
