@@ -853,13 +853,16 @@ SmExeGuardWatch smExeGuardWatch() {
 
 // A call of a built-in: the arguments go from the stack to the built-in
 // with no search by name (none at all when the caller found the built-in
-// the name below them finds: known). False when the general path must run.
-bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known) {
+// the name below them finds: known). SM_EXE_BUILTIN_REFUSED when the general
+// path must run; SM_EXE_BUILTIN_UNCHANGED after a built-in that reads its
+// arguments only and changed nothing the guards of compiled statements, the
+// call sites or the loop records read.
+int smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known) {
   constexpr int holderCount = 8;
   SmExeState& e = smExe();
-  if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return false;
+  if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return SM_EXE_BUILTIN_REFUSED;
   const SmBltEntry* builtin = known ? known : smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
-  if (!builtin) return false;
+  if (!builtin) return SM_EXE_BUILTIN_REFUSED;
   // A built-in that reads its arguments only counts as a general step when
   // what the guards check has changed under it.
   const bool readsOnly = smExeBuiltinReadsOnly(builtin);
@@ -872,6 +875,8 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBl
   // run script code that reuses its slots.
   SmValue holders[holderCount];
   const int first = e.top - n;
+  // An unevaluated argument is expanded, which may run any script code.
+  bool expanded = false;
   for (int i = 0; i < n; ++i) {
     const SmStackSlot& slot = e.slots[first + i];
     SmValue* data;
@@ -882,16 +887,21 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBl
       smStackCellAt(first + i, &holders[i]);
       data = SmSymbResolve(&holders[i]);
     }
+    expanded |= (data->dataType & SM_TYPE_UNEVALUATED) != 0;
     smExeBuiltinArgument(builtin, i, data, &args[i]);
   }
   e.top -= n + 1;
   SmValue result;
   SmSymbInit(&result);
   smExeBuiltinRun(builtin, n, n > 0 ? args : nullptr, &result);
-  if (readsOnly && !(smExeGuardWatch() == before)) ++smExeGeneralSteps;
+  bool unchanged = readsOnly;
+  if (readsOnly && (expanded || !(smExeGuardWatch() == before))) {
+    ++smExeGeneralSteps;
+    unchanged = false;
+  }
   // A built-in may answer with a reference to a variable.
   smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
-  return true;
+  return unchanged ? SM_EXE_BUILTIN_UNCHANGED : SM_EXE_BUILTIN_RAN;
 }
 
 int SmExeCallDepth() { return smExe().depth; }

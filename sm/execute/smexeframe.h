@@ -245,7 +245,11 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name);
 
 SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name);
 
-bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known = nullptr);
+// What smExeCallBuiltinDirect answers: the general path must run; the
+// built-in ran; it ran, read its arguments only and changed nothing the
+// guards, call sites and loop records of the running plain loop read.
+constexpr int SM_EXE_BUILTIN_REFUSED = 0, SM_EXE_BUILTIN_RAN = 1, SM_EXE_BUILTIN_UNCHANGED = 2;
+int smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known = nullptr);
 
 // Runs one call of a function at a new call level. The result goes to out:
 // as a temporary of the caller's level (hostOwned 0) or owned by the host.

@@ -228,6 +228,43 @@ TEST_F(SmExeShapes, StatementsGoOnAfterCallsThatRanGeneralSteps) {
   }
 }
 
+// Built-ins that read their arguments only (string lengths, searches and
+// parts, lines written) called by statements of the loop itself, between
+// compiled statements, nested loops and calls of script functions: after
+// one the loop goes on with its call sites, loop records and checked guards
+// as they were, and gives what the general path gives.
+TEST_F(SmExeShapes, ReadingBuiltInsBetweenCompiledStatementsGiveTheGeneralPathsValues) {
+  const char* const statements[] = {
+      "  write_line(k)\n",
+      "  k = k + str_length(t) * i\n",
+      "  t = str_substr(\"abcdefghij\", mod(i, 5) + 1, mod(k, 4) + 1)\n",
+      "  k = mod(k * 3 + i + str_index(t, \"c\"), 1000)\n",
+      "  a(mod(i + k, 5) + 1) = k - i\n",
+      "  r = r + k * 0.5 - a(mod(i, 5) + 1)\n",
+      "  k = mod(k + smsh_f(i, k), 1000)\n",
+      "  FOR (j = 1 TO mod(i, 3) + 1)\n    k = k + j * str_length(t)\n    write_line(j)\n    k = mod(k + j, 997)\n"
+      "  END FOR\n",
+      "  IF (str_length(t) > 2) THEN\n    k = k + 1\n  END IF\n",
+      "  write_line(t // \"x\")\n",
+      "  k = k - str_maxlength(t) + str_length(str_to_upper(t))\n",
+      "  smsh_g = smsh_g + str_length(t)\n",
+  };
+  for (std::uint32_t seed : {11u, 4242u, 99991u, 3141592653u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 12; ++program) {
+      std::string script =
+          "GLOBAL INTEGER smsh_g\n"
+          "FUNCTION smsh_f(x, y)\nINTEGER x, y\nIF (x < y) THEN\n  RETURN y - x\nEND IF\nRETURN mod(x * 7 + y, 101)\n"
+          "END FUNCTION\n"
+          "FUNCTION smsh_caller(n)\nINTEGER n, i, j, k = 0, a(5)\nREAL r = 0.0\nSTRING t[12]\nGLOBAL INTEGER smsh_g\n"
+          "smsh_g = 0\nt = \"abc\"\nFOR (i = 1 TO n)\n";
+      for (int s = random.below(5) + 2; s > 0; --s) script += statements[random.below(12)];
+      script += "END FOR\nRETURN k + r + a(1) + a(4) + smsh_g + str_length(t)\nEND FUNCTION\n";
+      compare(script, "smsh_caller(" + std::to_string(random.below(9) + 2) + ")");
+    }
+  }
+}
+
 // Output written by a function that reads its arguments only runs host
 // code: here it registers a built-in of the name a compiled statement calls
 // a script function by, after which the statement calls the built-in, as
@@ -248,28 +285,34 @@ TEST_F(SmExeShapes, HostCodeRunByOutputIsSeenByTheStatementsAfterIt) {
       "FUNCTION smsh_w(x)\nINTEGER x\nwrite_line(x)\nRETURN x * 2\nEND FUNCTION\n"
       "FUNCTION smsh_twice(x)\nINTEGER x\nRETURN x * 2\nEND FUNCTION\n"
       "FUNCTION smsh_loop(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n  k = k + smsh_w(i) + smsh_twice(i)\n"
+      "END FOR\nRETURN k\nEND FUNCTION\n"
+      "FUNCTION smsh_loop2(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n  write_line(i)\n  k = k + i * 2 + "
+      "smsh_twice(i)\n"
       "END FOR\nRETURN k\nEND FUNCTION\n";
-  for (const bool general : {false, true}) {
-    for (const int at : {1, 3, 7}) {
-      SmFuncClear(nullptr);
-      SmBltUnregister("smsh_twice");
-      const int errors = SmGetErrCounts(0);
-      SmExecString(script, nullptr);
-      ASSERT_EQ(SmGetErrCounts(0), errors);
-      if (general) SmExecString("!!idebug memveropcode\n", nullptr);
-      smShapeSwitchAt = at;
-      UiTextHook old = UiSetMessageHook(smShapeSwitchHook);
-      SmValue cell;
-      SmSymbInit(&cell);
-      SmExecString("smsh_loop(9)", &cell);
-      UiSetMessageHook(old);
-      if (general) SmExecString("!!idebug off memveropcode\n", nullptr);
-      std::int32_t expected = 0;
-      for (int i = 1; i <= 9; ++i) expected += 2 * i + (i < at ? 2 : 3) * i;
-      EXPECT_EQ(cell.dataType & SM_TYPE_MASK, SM_TYPE_INTEGER) << at << general;
-      EXPECT_EQ(cell.value.i, expected) << at << general;
-      SmSymbFree(&cell);
-      EXPECT_EQ(SmGetErrCounts(0), errors);
+  // The line is written by the called function, or by the loop itself.
+  for (const char* const call : {"smsh_loop(9)", "smsh_loop2(9)"}) {
+    for (const bool general : {false, true}) {
+      for (const int at : {1, 3, 7}) {
+        SmFuncClear(nullptr);
+        SmBltUnregister("smsh_twice");
+        const int errors = SmGetErrCounts(0);
+        SmExecString(script, nullptr);
+        ASSERT_EQ(SmGetErrCounts(0), errors);
+        if (general) SmExecString("!!idebug memveropcode\n", nullptr);
+        smShapeSwitchAt = at;
+        UiTextHook old = UiSetMessageHook(smShapeSwitchHook);
+        SmValue cell;
+        SmSymbInit(&cell);
+        SmExecString(call, &cell);
+        UiSetMessageHook(old);
+        if (general) SmExecString("!!idebug off memveropcode\n", nullptr);
+        std::int32_t expected = 0;
+        for (int i = 1; i <= 9; ++i) expected += 2 * i + (i < at ? 2 : 3) * i;
+        EXPECT_EQ(cell.dataType & SM_TYPE_MASK, SM_TYPE_INTEGER) << call << at << general;
+        EXPECT_EQ(cell.value.i, expected) << call << at << general;
+        SmSymbFree(&cell);
+        EXPECT_EQ(SmGetErrCounts(0), errors);
+      }
     }
   }
   SmBltUnregister("smsh_twice");
