@@ -851,6 +851,24 @@ SmExeGuardWatch smExeGuardWatch() {
 
 }  // namespace
 
+// The text and declared length of a string scalar on the stack (a
+// variable, a reference or a value); null for anything else, unevaluated
+// strings included.
+const char* smExeSlotText(SmExeState& e, const SmStackSlot& slot, int* maxLen) {
+  SmValue* cell;
+  if (slot.kind == SM_ENTRY_SYMBOL)
+    cell = slot.v.symbol;
+  else if (slot.kind == SM_ENTRY_REF || slot.kind == SM_ENTRY_VALUE)
+    cell = &e.cells[&slot - e.slots];
+  else
+    return nullptr;
+  const SmValue* data = SmSymbResolve(cell);
+  if (!data || data->dataType != SM_TYPE_STRING || data->bounds) return nullptr;
+  *maxLen = data->maxLen;
+  const char* text = static_cast<const char*>(SmSymbDataPtr(const_cast<SmValue*>(data)));
+  return text ? text : "";
+}
+
 // A call of a built-in: the arguments go from the stack to the built-in
 // with no search by name (none at all when the caller found the built-in
 // the name below them finds: known). SM_EXE_BUILTIN_REFUSED when the general
@@ -1040,4 +1058,40 @@ int SmCallScriptFunctionInt(const char* name, int argc, SmValue* cells) {
   }
   SmSymbFree(&out);
   return result;
+}
+
+bool smExeStringReader(const SmBltEntry* builtin, int n, const SmStackSlot* first, std::int32_t* answer) {
+  const SmBltFunction function = builtin->function;
+  if (function != SmBltStrLength && function != SmBltStrMaxLength && function != SmBltStrIndex) return false;
+  const int wanted = function == SmBltStrIndex ? 2 : 1;
+  if (n != wanted) return false;
+  SmExeState& e = smExe();
+  int maxLen = 0, patternMax = 0;
+  const char* text = smExeSlotText(e, first[0], &maxLen);
+  if (!text) return false;
+  if (function == SmBltStrLength) {
+    *answer = static_cast<std::int32_t>(std::strlen(text));
+    return true;
+  }
+  if (function == SmBltStrMaxLength) {
+    *answer = maxLen;
+    return true;
+  }
+  // The first place, from 1, where the second text is found in the first
+  // with case ignored; 1 for an empty one, 0 where it is not found.
+  const char* pattern = smExeSlotText(e, first[1], &patternMax);
+  if (!pattern) return false;
+  const size_t length = std::strlen(text), size = std::strlen(pattern);
+  *answer = size == 0 ? 1 : 0;
+  for (size_t i = 0; size > 0 && i + size <= length; ++i) {
+    size_t k = 0;
+    while (k < size && std::tolower(static_cast<unsigned char>(text[i + k])) ==
+                           std::tolower(static_cast<unsigned char>(pattern[k])))
+      ++k;
+    if (k == size) {
+      *answer = static_cast<std::int32_t>(i + 1);
+      break;
+    }
+  }
+  return true;
 }

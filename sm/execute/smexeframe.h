@@ -245,6 +245,11 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name);
 
 SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name);
 
+// The built-ins that read strings only and answer an INTEGER (str_length,
+// str_maxlength, str_index), called with string scalars of the stack from
+// first on: their answer, with no call record, as the built-in gives it.
+// False, with nothing done, for any other built-in or argument.
+bool smExeStringReader(const SmBltEntry* builtin, int n, const SmStackSlot* first, std::int32_t* answer);
 // What smExeCallBuiltinDirect answers: the general path must run; the
 // built-in ran; it ran, read its arguments only and changed nothing the
 // guards, call sites and loop records of the running plain loop read.

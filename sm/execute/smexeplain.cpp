@@ -1325,6 +1325,14 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         SM_EXE_PLAIN_NEXT(0);
       }
       known = builtin;
+      // A built-in that reads strings only, untraced and with no pickets to
+      // check after it: its answer straight to the stack.
+      if (std::int32_t text; !(SmTraceMask() & SM_TRACE_BUILTINS) && !smExeDebug.picketCheck &&
+                             smExeStringReader(builtin, n, sp - n, &text)) {
+        sp -= n + 1;
+        smExeSetInt(sp++, text);
+        SM_EXE_PLAIN_NEXT(3);
+      }
       // A traced built-in call takes the general call, which writes its lines.
       if (const auto number = builtin->number; number && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];

@@ -265,6 +265,55 @@ TEST_F(SmExeShapes, ReadingBuiltInsBetweenCompiledStatementsGiveTheGeneralPathsV
   }
 }
 
+// Lengths, declared lengths and places found in strings of every kind the
+// stack holds (local and parameter STRINGs, virtual ones, constants, the
+// values of other built-ins, numbers that draw the built-in's message),
+// inside compiled statements and conditions, against the general path.
+TEST_F(SmExeShapes, StringReadersGiveTheGeneralPathsValues) {
+  const char* const texts[] = {"t", "v", "u", "\"AbCab\"", "\"\"", "str_to_upper(t)", "t // v", "str_substr(v, 2, 3)"};
+  const char* const patterns[] = {"\"c\"", "\"AB\"", "\"\"", "t", "str_substr(t, 1, 2)", "\"zz\""};
+  for (std::uint32_t seed : {17u, 2024u, 77777u, 4294967291u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 12; ++program) {
+      auto reader = [&]() -> std::string {
+        const std::string text = random.below(25) == 0 ? "k" : texts[random.below(8)];
+        switch (random.below(3)) {
+          case 0:
+            return "str_length(" + text + ")";
+          case 1:
+            return "str_maxlength(" + text + ")";
+          default:
+            return "str_index(" + text + ", " + patterns[random.below(6)] + ")";
+        }
+      };
+      std::string script =
+          "FUNCTION smsh_r(u, i)\nSTRING u[VIRTUAL]\nINTEGER i, k = 0\nSTRING t[10], v[VIRTUAL]\nt = \"abcab\"\n"
+          "v = str_substr(\"xyzABCabc\", mod(i, 4) + 1, 5)\n";
+      for (int s = random.below(4) + 2; s > 0; --s) {
+        switch (random.below(4)) {
+          case 0:
+            script += "k = k + " + reader() + " * i\n";
+            break;
+          case 1:
+            script += "IF (" + reader() + " > " + std::to_string(random.below(5)) + ") THEN\n  k = k + 1\nEND IF\n";
+            break;
+          case 2:
+            script += "t = str_substr(\"cabcABCab\", mod(i + k, 5) + 1, 4)\n";
+            break;
+          default:
+            script += "k = mod(k * 3 + " + reader() + " - " + reader() + ", 1000)\n";
+            break;
+        }
+      }
+      script +=
+          "RETURN k\nEND FUNCTION\n"
+          "FUNCTION smsh_caller(n)\nINTEGER n, i, k = 0\nSTRING w[12]\nw = \"Caba\"\nFOR (i = 1 TO n)\n"
+          "  k = k + smsh_r(w, i)\n  w = w // \"c\"\nEND FOR\nRETURN k\nEND FUNCTION\n";
+      compare(script, "smsh_caller(" + std::to_string(random.below(6) + 2) + ")");
+    }
+  }
+}
+
 // Output written by a function that reads its arguments only runs host
 // code: here it registers a built-in of the name a compiled statement calls
 // a script function by, after which the statement calls the built-in, as
