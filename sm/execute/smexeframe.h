@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sm/execute/smexeops.h"
+#include "sm/misc/smbltstr.h"
 
 // Control record of a FOR, LIST or SWITCH construct in a running frame.
 struct SmControl {
@@ -250,6 +251,10 @@ SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name);
 // first on: their answer, with no call record, as the built-in gives it.
 // False, with nothing done, for any other built-in or argument.
 bool smExeStringReader(const SmBltEntry* builtin, int n, const SmStackSlot* first, std::int32_t* answer);
+[[gnu::always_inline]] inline bool smExeStringReaderEntry(const SmBltEntry* builtin) {
+  const SmBltFunction function = builtin->function;
+  return function == SmBltStrLength || function == SmBltStrMaxLength || function == SmBltStrIndex;
+}
 // What smExeCallBuiltinDirect answers: the general path must run; the
 // built-in ran; it ran, read its arguments only and changed nothing the
 // guards, call sites and loop records of the running plain loop read.

@@ -1327,8 +1327,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       known = builtin;
       // A built-in that reads strings only, untraced and with no pickets to
       // check after it: its answer straight to the stack.
-      if (std::int32_t text; !(SmTraceMask() & SM_TRACE_BUILTINS) && !smExeDebug.picketCheck &&
-                             smExeStringReader(builtin, n, sp - n, &text)) {
+      if (std::int32_t text; smExeStringReaderEntry(builtin) && !(SmTraceMask() & SM_TRACE_BUILTINS) &&
+                             !smExeDebug.picketCheck && smExeStringReader(builtin, n, sp - n, &text)) {
         sp -= n + 1;
         smExeSetInt(sp++, text);
         SM_EXE_PLAIN_NEXT(3);
