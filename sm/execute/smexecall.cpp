@@ -591,11 +591,15 @@ void smExeFrameLeave(SmFrame& f) {
     if (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)) smExeTraceCall(fn->name, 0);
   }
   smExeCallResult(&b, out, 0);
-  // Everything but the decoded code and loop records lies in the frame.
-  if (f.command.data || f.controlCount)
+  // Everything but the decoded code and the SWITCH strings lies in the
+  // frame.
+  if (f.command.data) {
     smExeFrameLeave(f);
-  else
+  } else {
+    for (int i = 0; i < f.controlCount; ++i)
+      if (f.controls[i].text) smExeSwitchFree(f.controls[i]);
     --entry.users;
+  }
   if (record.temps) smExeFreeTemps(record.temps);
   e.top = e.base;
   e.base = record.stackBase;

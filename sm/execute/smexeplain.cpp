@@ -1464,7 +1464,21 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(5);
   }
   endFor : {
-    if (endFor.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &endFor);
+    if (endFor.at != ip) {
+      // The record the FOR at the head last ran on, when it is the
+      // innermost around this offset (as smCtlFind would find it).
+      const int at = static_cast<int>(ip - insns);
+      SmControl* const head = forTest.at == insns + ip->v.i ? forTest.control : nullptr;
+      bool innermost = head && head->kind == SM_CTL_FOR && head->start <= at && head->end > at;
+      for (int i = 0; innermost && i < f.controlCount; ++i) {
+        const SmControl& q = f.controls[i];
+        innermost = !(q.kind == SM_CTL_FOR && q.start > head->start && q.start <= at && q.end > at);
+      }
+      if (innermost)
+        endFor = SmPlainFor{ip, head, forTest.variable};
+      else
+        smExePlainForFind(f, ip, at, &endFor);
+    }
     SmControl* c = endFor.control;
     SmValue* variable = endFor.variable;
     if (!variable) goto leave;

@@ -314,6 +314,69 @@ TEST_F(SmExeShapes, StringReadersGiveTheGeneralPathsValues) {
   }
 }
 
+// Nested FOR loops of a function called many times (INTEGER and REAL
+// variables, steps of both signs, loops run no time, BREAK and CONTINUE,
+// RETURN from inside, lines written and string lengths between): every END
+// FOR steps the innermost loop around it, as on the general path.
+TEST_F(SmExeShapes, NestedLoopsOfCalledFunctionsGiveTheGeneralPathsValues) {
+  // Heads of a loop at a depth (each depth has variables of its own).
+  auto head = [](int kind, int depth) -> std::string {
+    const std::string v = std::string(1, "ijm"[depth]), w = std::string(1, "rqp"[depth]);
+    switch (kind) {
+      case 0:
+        return "FOR (" + v + " = 1 TO mod(x, 4) + 1)\n";
+      case 1:
+        return "FOR (" + v + " = 3 TO 1 BY -1)\n";
+      case 2:
+        return "FOR (" + w + " = 0.5 TO 2.0 BY 0.5)\n";
+      case 3:
+        return "FOR (" + v + " = x TO x - 1)\n";
+      case 4:
+        return "FOR (" + v + " = 1 TO 9 BY 4)\n";
+      default:
+        return "FOR (" + v + " = mod(x, 3) TO 2)\n";
+    }
+  };
+  const char* const bodies[] = {
+      "k = k + i * 2 - j\n",
+      "k = mod(k * 3 + x, 997)\n",
+      "s = s + r * 0.25\n",
+      "IF (k > 40) THEN\n  BREAK\nEND IF\n",
+      "IF (mod(k, 3) == 0) THEN\n  k = k + 1\n  CONTINUE\nEND IF\n",
+      "write_line(k)\n",
+      "k = k + str_length(t)\n",
+      "IF (k > 500) THEN\n  RETURN k + s\nEND IF\n",
+  };
+  for (std::uint32_t seed : {23u, 5150u, 123457u, 3000000019u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 12; ++program) {
+      std::string body;
+      int open = 0;
+      for (int n = random.below(8) + 4; n > 0; --n) {
+        const int pick = random.below(10);
+        if (pick < 3 && open < 3) {
+          body += head(random.below(6), open);
+          ++open;
+        } else if (pick == 3 && open > 0) {
+          body += "END FOR\n";
+          --open;
+        } else {
+          // BREAK and CONTINUE only inside a loop.
+          const int pickBody = random.below(8);
+          body += bodies[open == 0 && (pickBody == 3 || pickBody == 4) ? 0 : pickBody];
+        }
+      }
+      for (; open > 0; --open) body += "END FOR\n";
+      const std::string script =
+          "FUNCTION smsh_l(x)\nINTEGER x, i, j, m, k = 0\nREAL r, q, p, s = 0.0\nSTRING t[8]\nt = \"abc\"\n" + body +
+          "RETURN k + s\nEND FUNCTION\n"
+          "FUNCTION smsh_caller(n)\nINTEGER n, i\nREAL k = 0.0\nFOR (i = 1 TO n)\n  k = k + smsh_l(i)\nEND FOR\n"
+          "RETURN k\nEND FUNCTION\n";
+      compare(script, "smsh_caller(" + std::to_string(random.below(12) + 3) + ")");
+    }
+  }
+}
+
 // Output written by a function that reads its arguments only runs host
 // code: here it registers a built-in of the name a compiled statement calls
 // a script function by, after which the statement calls the built-in, as
