@@ -591,11 +591,15 @@ void smExeFrameLeave(SmFrame& f) {
     if (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP)) smExeTraceCall(fn->name, 0);
   }
   smExeCallResult(&b, out, 0);
-  // Everything but the decoded code and loop records lies in the frame.
-  if (f.command.data || f.controlCount)
+  // Everything but the decoded code and the SWITCH strings lies in the
+  // frame.
+  if (f.command.data) {
     smExeFrameLeave(f);
-  else
+  } else {
+    for (int i = 0; i < f.controlCount; ++i)
+      if (f.controls[i].text) smExeSwitchFree(f.controls[i]);
     --entry.users;
+  }
   if (record.temps) smExeFreeTemps(record.temps);
   e.top = e.base;
   e.base = record.stackBase;
@@ -851,15 +855,36 @@ SmExeGuardWatch smExeGuardWatch() {
 
 }  // namespace
 
+// The text and declared length of a string scalar on the stack (a
+// variable, a reference or a value); null for anything else, unevaluated
+// strings included.
+const char* smExeSlotText(SmExeState& e, const SmStackSlot& slot, int* maxLen) {
+  SmValue* cell;
+  if (slot.kind == SM_ENTRY_SYMBOL)
+    cell = slot.v.symbol;
+  else if (slot.kind == SM_ENTRY_REF || slot.kind == SM_ENTRY_VALUE)
+    cell = &e.cells[&slot - e.slots];
+  else
+    return nullptr;
+  const SmValue* data = SmSymbResolve(cell);
+  if (!data || data->dataType != SM_TYPE_STRING || data->bounds) return nullptr;
+  *maxLen = data->maxLen;
+  const char* text = static_cast<const char*>(SmSymbDataPtr(const_cast<SmValue*>(data)));
+  return text ? text : "";
+}
+
 // A call of a built-in: the arguments go from the stack to the built-in
 // with no search by name (none at all when the caller found the built-in
-// the name below them finds: known). False when the general path must run.
-bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known) {
+// the name below them finds: known). SM_EXE_BUILTIN_REFUSED when the general
+// path must run; SM_EXE_BUILTIN_UNCHANGED after a built-in that reads its
+// arguments only and changed nothing the guards of compiled statements, the
+// call sites or the loop records read.
+int smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known) {
   constexpr int holderCount = 8;
   SmExeState& e = smExe();
-  if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return false;
+  if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return SM_EXE_BUILTIN_REFUSED;
   const SmBltEntry* builtin = known ? known : smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
-  if (!builtin) return false;
+  if (!builtin) return SM_EXE_BUILTIN_REFUSED;
   // A built-in that reads its arguments only counts as a general step when
   // what the guards check has changed under it.
   const bool readsOnly = smExeBuiltinReadsOnly(builtin);
@@ -872,6 +897,8 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBl
   // run script code that reuses its slots.
   SmValue holders[holderCount];
   const int first = e.top - n;
+  // An unevaluated argument is expanded, which may run any script code.
+  bool expanded = false;
   for (int i = 0; i < n; ++i) {
     const SmStackSlot& slot = e.slots[first + i];
     SmValue* data;
@@ -882,16 +909,21 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBl
       smStackCellAt(first + i, &holders[i]);
       data = SmSymbResolve(&holders[i]);
     }
+    expanded |= (data->dataType & SM_TYPE_UNEVALUATED) != 0;
     smExeBuiltinArgument(builtin, i, data, &args[i]);
   }
   e.top -= n + 1;
   SmValue result;
   SmSymbInit(&result);
   smExeBuiltinRun(builtin, n, n > 0 ? args : nullptr, &result);
-  if (readsOnly && !(smExeGuardWatch() == before)) ++smExeGeneralSteps;
+  bool unchanged = readsOnly;
+  if (readsOnly && (expanded || !(smExeGuardWatch() == before))) {
+    ++smExeGeneralSteps;
+    unchanged = false;
+  }
   // A built-in may answer with a reference to a variable.
   smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
-  return true;
+  return unchanged ? SM_EXE_BUILTIN_UNCHANGED : SM_EXE_BUILTIN_RAN;
 }
 
 int SmExeCallDepth() { return smExe().depth; }
@@ -1030,4 +1062,40 @@ int SmCallScriptFunctionInt(const char* name, int argc, SmValue* cells) {
   }
   SmSymbFree(&out);
   return result;
+}
+
+bool smExeStringReader(const SmBltEntry* builtin, int n, const SmStackSlot* first, std::int32_t* answer) {
+  const SmBltFunction function = builtin->function;
+  if (function != SmBltStrLength && function != SmBltStrMaxLength && function != SmBltStrIndex) return false;
+  const int wanted = function == SmBltStrIndex ? 2 : 1;
+  if (n != wanted) return false;
+  SmExeState& e = smExe();
+  int maxLen = 0, patternMax = 0;
+  const char* text = smExeSlotText(e, first[0], &maxLen);
+  if (!text) return false;
+  if (function == SmBltStrLength) {
+    *answer = static_cast<std::int32_t>(std::strlen(text));
+    return true;
+  }
+  if (function == SmBltStrMaxLength) {
+    *answer = maxLen;
+    return true;
+  }
+  // The first place, from 1, where the second text is found in the first
+  // with case ignored; 1 for an empty one, 0 where it is not found.
+  const char* pattern = smExeSlotText(e, first[1], &patternMax);
+  if (!pattern) return false;
+  const size_t length = std::strlen(text), size = std::strlen(pattern);
+  *answer = size == 0 ? 1 : 0;
+  for (size_t i = 0; size > 0 && i + size <= length; ++i) {
+    size_t k = 0;
+    while (k < size && std::tolower(static_cast<unsigned char>(text[i + k])) ==
+                           std::tolower(static_cast<unsigned char>(pattern[k])))
+      ++k;
+    if (k == size) {
+      *answer = static_cast<std::int32_t>(i + 1);
+      break;
+    }
+  }
+  return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sm/execute/smexeops.h"
+#include "sm/misc/smbltstr.h"
 
 // Control record of a FOR, LIST or SWITCH construct in a running frame.
 struct SmControl {
@@ -245,7 +246,20 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name);
 
 SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name);
 
-bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known = nullptr);
+// The built-ins that read strings only and answer an INTEGER (str_length,
+// str_maxlength, str_index), called with string scalars of the stack from
+// first on: their answer, with no call record, as the built-in gives it.
+// False, with nothing done, for any other built-in or argument.
+bool smExeStringReader(const SmBltEntry* builtin, int n, const SmStackSlot* first, std::int32_t* answer);
+[[gnu::always_inline]] inline bool smExeStringReaderEntry(const SmBltEntry* builtin) {
+  const SmBltFunction function = builtin->function;
+  return function == SmBltStrLength || function == SmBltStrMaxLength || function == SmBltStrIndex;
+}
+// What smExeCallBuiltinDirect answers: the general path must run; the
+// built-in ran; it ran, read its arguments only and changed nothing the
+// guards, call sites and loop records of the running plain loop read.
+constexpr int SM_EXE_BUILTIN_REFUSED = 0, SM_EXE_BUILTIN_RAN = 1, SM_EXE_BUILTIN_UNCHANGED = 2;
+int smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args, const SmBltEntry* known = nullptr);
 
 // Runs one call of a function at a new call level. The result goes to out:
 // as a temporary of the caller's level (hostOwned 0) or owned by the host.

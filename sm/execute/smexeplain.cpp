@@ -1325,6 +1325,14 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         SM_EXE_PLAIN_NEXT(0);
       }
       known = builtin;
+      // A built-in that reads strings only, untraced and with no pickets to
+      // check after it: its answer straight to the stack.
+      if (std::int32_t text; smExeStringReaderEntry(builtin) && !(SmTraceMask() & SM_TRACE_BUILTINS) &&
+                             !smExeDebug.picketCheck && smExeStringReader(builtin, n, sp - n, &text)) {
+        sp -= n + 1;
+        smExeSetInt(sp++, text);
+        SM_EXE_PLAIN_NEXT(3);
+      }
       // A traced built-in call takes the general call, which writes its lines.
       if (const auto number = builtin->number; number && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
@@ -1355,9 +1363,17 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   }
     e.top = static_cast<int>(sp - slots);
     function->codeOffset = pc;
-    if (!smExeCallBuiltinDirect(f, pc, ip->v.i, args, known)) goto leave;
+    const int ran = smExeCallBuiltinDirect(f, pc, ip->v.i, args, known);
+    if (ran == SM_EXE_BUILTIN_REFUSED) goto leave;
     sp = slots + e.top;
     ip = insns + pc + 3;
+    tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+    // A built-in that read only leaves the call sites, the loop records and
+    // the guards' checks as they were.
+    if (ran == SM_EXE_BUILTIN_UNCHANGED) {
+      if (SM_EXE_PLAIN_STOPPED()) goto leave;
+      SM_EXE_PLAIN_NEXT(0);
+    }
     // The built-in may have changed the registry, a loop variable's type
     // and left temporaries.
     siteCount = 0;
@@ -1448,7 +1464,21 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(5);
   }
   endFor : {
-    if (endFor.at != ip) smExePlainForFind(f, ip, static_cast<int>(ip - insns), &endFor);
+    if (endFor.at != ip) {
+      // The record the FOR at the head last ran on, when it is the
+      // innermost around this offset (as smCtlFind would find it).
+      const int at = static_cast<int>(ip - insns);
+      SmControl* const head = forTest.at == insns + ip->v.i ? forTest.control : nullptr;
+      bool innermost = head && head->kind == SM_CTL_FOR && head->start <= at && head->end > at;
+      for (int i = 0; innermost && i < f.controlCount; ++i) {
+        const SmControl& q = f.controls[i];
+        innermost = !(q.kind == SM_CTL_FOR && q.start > head->start && q.start <= at && q.end > at);
+      }
+      if (innermost)
+        endFor = SmPlainFor{ip, head, forTest.variable};
+      else
+        smExePlainForFind(f, ip, at, &endFor);
+    }
     SmControl* c = endFor.control;
     SmValue* variable = endFor.variable;
     if (!variable) goto leave;

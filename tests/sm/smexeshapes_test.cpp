@@ -228,6 +228,155 @@ TEST_F(SmExeShapes, StatementsGoOnAfterCallsThatRanGeneralSteps) {
   }
 }
 
+// Built-ins that read their arguments only (string lengths, searches and
+// parts, lines written) called by statements of the loop itself, between
+// compiled statements, nested loops and calls of script functions: after
+// one the loop goes on with its call sites, loop records and checked guards
+// as they were, and gives what the general path gives.
+TEST_F(SmExeShapes, ReadingBuiltInsBetweenCompiledStatementsGiveTheGeneralPathsValues) {
+  const char* const statements[] = {
+      "  write_line(k)\n",
+      "  k = k + str_length(t) * i\n",
+      "  t = str_substr(\"abcdefghij\", mod(i, 5) + 1, mod(k, 4) + 1)\n",
+      "  k = mod(k * 3 + i + str_index(t, \"c\"), 1000)\n",
+      "  a(mod(i + k, 5) + 1) = k - i\n",
+      "  r = r + k * 0.5 - a(mod(i, 5) + 1)\n",
+      "  k = mod(k + smsh_f(i, k), 1000)\n",
+      "  FOR (j = 1 TO mod(i, 3) + 1)\n    k = k + j * str_length(t)\n    write_line(j)\n    k = mod(k + j, 997)\n"
+      "  END FOR\n",
+      "  IF (str_length(t) > 2) THEN\n    k = k + 1\n  END IF\n",
+      "  write_line(t // \"x\")\n",
+      "  k = k - str_maxlength(t) + str_length(str_to_upper(t))\n",
+      "  smsh_g = smsh_g + str_length(t)\n",
+  };
+  for (std::uint32_t seed : {11u, 4242u, 99991u, 3141592653u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 12; ++program) {
+      std::string script =
+          "GLOBAL INTEGER smsh_g\n"
+          "FUNCTION smsh_f(x, y)\nINTEGER x, y\nIF (x < y) THEN\n  RETURN y - x\nEND IF\nRETURN mod(x * 7 + y, 101)\n"
+          "END FUNCTION\n"
+          "FUNCTION smsh_caller(n)\nINTEGER n, i, j, k = 0, a(5)\nREAL r = 0.0\nSTRING t[12]\nGLOBAL INTEGER smsh_g\n"
+          "smsh_g = 0\nt = \"abc\"\nFOR (i = 1 TO n)\n";
+      for (int s = random.below(5) + 2; s > 0; --s) script += statements[random.below(12)];
+      script += "END FOR\nRETURN k + r + a(1) + a(4) + smsh_g + str_length(t)\nEND FUNCTION\n";
+      compare(script, "smsh_caller(" + std::to_string(random.below(9) + 2) + ")");
+    }
+  }
+}
+
+// Lengths, declared lengths and places found in strings of every kind the
+// stack holds (local and parameter STRINGs, virtual ones, constants, the
+// values of other built-ins, numbers that draw the built-in's message),
+// inside compiled statements and conditions, against the general path.
+TEST_F(SmExeShapes, StringReadersGiveTheGeneralPathsValues) {
+  const char* const texts[] = {"t", "v", "u", "\"AbCab\"", "\"\"", "str_to_upper(t)", "t // v", "str_substr(v, 2, 3)"};
+  const char* const patterns[] = {"\"c\"", "\"AB\"", "\"\"", "t", "str_substr(t, 1, 2)", "\"zz\""};
+  for (std::uint32_t seed : {17u, 2024u, 77777u, 4294967291u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 12; ++program) {
+      auto reader = [&]() -> std::string {
+        const std::string text = random.below(25) == 0 ? "k" : texts[random.below(8)];
+        switch (random.below(3)) {
+          case 0:
+            return "str_length(" + text + ")";
+          case 1:
+            return "str_maxlength(" + text + ")";
+          default:
+            return "str_index(" + text + ", " + patterns[random.below(6)] + ")";
+        }
+      };
+      std::string script =
+          "FUNCTION smsh_r(u, i)\nSTRING u[VIRTUAL]\nINTEGER i, k = 0\nSTRING t[10], v[VIRTUAL]\nt = \"abcab\"\n"
+          "v = str_substr(\"xyzABCabc\", mod(i, 4) + 1, 5)\n";
+      for (int s = random.below(4) + 2; s > 0; --s) {
+        switch (random.below(4)) {
+          case 0:
+            script += "k = k + " + reader() + " * i\n";
+            break;
+          case 1:
+            script += "IF (" + reader() + " > " + std::to_string(random.below(5)) + ") THEN\n  k = k + 1\nEND IF\n";
+            break;
+          case 2:
+            script += "t = str_substr(\"cabcABCab\", mod(i + k, 5) + 1, 4)\n";
+            break;
+          default:
+            script += "k = mod(k * 3 + " + reader() + " - " + reader() + ", 1000)\n";
+            break;
+        }
+      }
+      script +=
+          "RETURN k\nEND FUNCTION\n"
+          "FUNCTION smsh_caller(n)\nINTEGER n, i, k = 0\nSTRING w[12]\nw = \"Caba\"\nFOR (i = 1 TO n)\n"
+          "  k = k + smsh_r(w, i)\n  w = w // \"c\"\nEND FOR\nRETURN k\nEND FUNCTION\n";
+      compare(script, "smsh_caller(" + std::to_string(random.below(6) + 2) + ")");
+    }
+  }
+}
+
+// Nested FOR loops of a function called many times (INTEGER and REAL
+// variables, steps of both signs, loops run no time, BREAK and CONTINUE,
+// RETURN from inside, lines written and string lengths between): every END
+// FOR steps the innermost loop around it, as on the general path.
+TEST_F(SmExeShapes, NestedLoopsOfCalledFunctionsGiveTheGeneralPathsValues) {
+  // Heads of a loop at a depth (each depth has variables of its own).
+  auto head = [](int kind, int depth) -> std::string {
+    const std::string v = std::string(1, "ijm"[depth]), w = std::string(1, "rqp"[depth]);
+    switch (kind) {
+      case 0:
+        return "FOR (" + v + " = 1 TO mod(x, 4) + 1)\n";
+      case 1:
+        return "FOR (" + v + " = 3 TO 1 BY -1)\n";
+      case 2:
+        return "FOR (" + w + " = 0.5 TO 2.0 BY 0.5)\n";
+      case 3:
+        return "FOR (" + v + " = x TO x - 1)\n";
+      case 4:
+        return "FOR (" + v + " = 1 TO 9 BY 4)\n";
+      default:
+        return "FOR (" + v + " = mod(x, 3) TO 2)\n";
+    }
+  };
+  const char* const bodies[] = {
+      "k = k + i * 2 - j\n",
+      "k = mod(k * 3 + x, 997)\n",
+      "s = s + r * 0.25\n",
+      "IF (k > 40) THEN\n  BREAK\nEND IF\n",
+      "IF (mod(k, 3) == 0) THEN\n  k = k + 1\n  CONTINUE\nEND IF\n",
+      "write_line(k)\n",
+      "k = k + str_length(t)\n",
+      "IF (k > 500) THEN\n  RETURN k + s\nEND IF\n",
+  };
+  for (std::uint32_t seed : {23u, 5150u, 123457u, 3000000019u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 12; ++program) {
+      std::string body;
+      int open = 0;
+      for (int n = random.below(8) + 4; n > 0; --n) {
+        const int pick = random.below(10);
+        if (pick < 3 && open < 3) {
+          body += head(random.below(6), open);
+          ++open;
+        } else if (pick == 3 && open > 0) {
+          body += "END FOR\n";
+          --open;
+        } else {
+          // BREAK and CONTINUE only inside a loop.
+          const int pickBody = random.below(8);
+          body += bodies[open == 0 && (pickBody == 3 || pickBody == 4) ? 0 : pickBody];
+        }
+      }
+      for (; open > 0; --open) body += "END FOR\n";
+      const std::string script =
+          "FUNCTION smsh_l(x)\nINTEGER x, i, j, m, k = 0\nREAL r, q, p, s = 0.0\nSTRING t[8]\nt = \"abc\"\n" + body +
+          "RETURN k + s\nEND FUNCTION\n"
+          "FUNCTION smsh_caller(n)\nINTEGER n, i\nREAL k = 0.0\nFOR (i = 1 TO n)\n  k = k + smsh_l(i)\nEND FOR\n"
+          "RETURN k\nEND FUNCTION\n";
+      compare(script, "smsh_caller(" + std::to_string(random.below(12) + 3) + ")");
+    }
+  }
+}
+
 // Output written by a function that reads its arguments only runs host
 // code: here it registers a built-in of the name a compiled statement calls
 // a script function by, after which the statement calls the built-in, as
@@ -248,28 +397,34 @@ TEST_F(SmExeShapes, HostCodeRunByOutputIsSeenByTheStatementsAfterIt) {
       "FUNCTION smsh_w(x)\nINTEGER x\nwrite_line(x)\nRETURN x * 2\nEND FUNCTION\n"
       "FUNCTION smsh_twice(x)\nINTEGER x\nRETURN x * 2\nEND FUNCTION\n"
       "FUNCTION smsh_loop(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n  k = k + smsh_w(i) + smsh_twice(i)\n"
+      "END FOR\nRETURN k\nEND FUNCTION\n"
+      "FUNCTION smsh_loop2(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n  write_line(i)\n  k = k + i * 2 + "
+      "smsh_twice(i)\n"
       "END FOR\nRETURN k\nEND FUNCTION\n";
-  for (const bool general : {false, true}) {
-    for (const int at : {1, 3, 7}) {
-      SmFuncClear(nullptr);
-      SmBltUnregister("smsh_twice");
-      const int errors = SmGetErrCounts(0);
-      SmExecString(script, nullptr);
-      ASSERT_EQ(SmGetErrCounts(0), errors);
-      if (general) SmExecString("!!idebug memveropcode\n", nullptr);
-      smShapeSwitchAt = at;
-      UiTextHook old = UiSetMessageHook(smShapeSwitchHook);
-      SmValue cell;
-      SmSymbInit(&cell);
-      SmExecString("smsh_loop(9)", &cell);
-      UiSetMessageHook(old);
-      if (general) SmExecString("!!idebug off memveropcode\n", nullptr);
-      std::int32_t expected = 0;
-      for (int i = 1; i <= 9; ++i) expected += 2 * i + (i < at ? 2 : 3) * i;
-      EXPECT_EQ(cell.dataType & SM_TYPE_MASK, SM_TYPE_INTEGER) << at << general;
-      EXPECT_EQ(cell.value.i, expected) << at << general;
-      SmSymbFree(&cell);
-      EXPECT_EQ(SmGetErrCounts(0), errors);
+  // The line is written by the called function, or by the loop itself.
+  for (const char* const call : {"smsh_loop(9)", "smsh_loop2(9)"}) {
+    for (const bool general : {false, true}) {
+      for (const int at : {1, 3, 7}) {
+        SmFuncClear(nullptr);
+        SmBltUnregister("smsh_twice");
+        const int errors = SmGetErrCounts(0);
+        SmExecString(script, nullptr);
+        ASSERT_EQ(SmGetErrCounts(0), errors);
+        if (general) SmExecString("!!idebug memveropcode\n", nullptr);
+        smShapeSwitchAt = at;
+        UiTextHook old = UiSetMessageHook(smShapeSwitchHook);
+        SmValue cell;
+        SmSymbInit(&cell);
+        SmExecString(call, &cell);
+        UiSetMessageHook(old);
+        if (general) SmExecString("!!idebug off memveropcode\n", nullptr);
+        std::int32_t expected = 0;
+        for (int i = 1; i <= 9; ++i) expected += 2 * i + (i < at ? 2 : 3) * i;
+        EXPECT_EQ(cell.dataType & SM_TYPE_MASK, SM_TYPE_INTEGER) << call << at << general;
+        EXPECT_EQ(cell.value.i, expected) << call << at << general;
+        SmSymbFree(&cell);
+        EXPECT_EQ(SmGetErrCounts(0), errors);
+      }
     }
   }
   SmBltUnregister("smsh_twice");
