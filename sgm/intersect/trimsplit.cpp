@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -116,11 +117,15 @@ bool tspHandHolesIn(const int32_t* blob, int32_t* first, int32_t* second) {
     IN_OUT_ON(second, &u, &v, &code);
     if (code != 0) continue;
     // The same loop in the first face: the one that starts where it does.
+    auto starts = [&hs](const std::vector<float>& l) {
+      if (l.size() != hs.size()) return false;
+      for (size_t r = 0; r < l.size(); r += 12)
+        if (std::fabs(l[r] - hs[0]) < 1e-5f && std::fabs(l[r + 4] - hs[4]) < 1e-5f) return true;
+      return false;
+    };
     size_t k = 1;
-    while (k < a.segs.size() &&
-           !(!a.segs[k].empty() && a.segs[k][0] == hs[0] && a.segs[k][4] == hs[4] && a.segs[k].size() == hs.size()))
-      ++k;
-    if (k == a.segs.size()) return false;
+    while (k < a.segs.size() && !starts(a.segs[k])) ++k;
+    if (k == a.segs.size()) { fprintf(stderr, "DBG hole %g %g n %zu\n", hs[0], hs[4], a.segs.size()); for (auto& q : a.segs) fprintf(stderr, "  %g %g %zu\n", q[0], q[4], q.size()); return false; }
     a.segs.erase(a.segs.begin() + static_cast<long>(k));
     a.members.erase(a.members.begin() + static_cast<long>(k));
     for (int dir = 0; dir < 2; ++dir) tspShiftLoop(&hs, dir, n[dir]);
@@ -147,6 +152,7 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
   int nruns = 0, nseg = 0, st = 1;
   TS_ADD_CURVE_LOOP(blob, curve, &kind, flags, out, &nruns, &nseg, runs.data(), segs.data(), &st);
   if (st != 0 || nseg < 1) {
+    fprintf(stderr, "DBG addloop %d\n", st);
     *status = 1;
     return;
   }
@@ -163,6 +169,7 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
                     &st);
   }
   if (st != 0) {
+    fprintf(stderr, "DBG norm\n");
     *status = 1;
     return;
   }
@@ -205,6 +212,7 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
   if (!built) buildTrimmed();
   if (L > 1) {
     if (!tspHandHolesIn(blob, out, second)) {
+      fprintf(stderr, "DBG handover\n");
       *status = 1;
       return;
     }

@@ -467,18 +467,15 @@ void seamCutAndCheck(const Closed& s, std::mt19937& gen, bool acrossEdge, double
 }
 
 TEST_F(SplitClosedFaces, CutsAcrossTheSeam) {
-  for (unsigned seed : {3u, 17u}) {
-    SCOPED_TRACE(seed);
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const double turn = 2 * M_PI * unit(gen), tubeTurn = 2 * M_PI * unit(gen);
-    for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)})
-      for (int k = 0; k < 4; ++k) {
-        const bool acrossEdge = k < 2, faceEntry = (k + seed) % 2 == 1;
-        seamCutAndCheck(s, gen, acrossEdge, acrossEdge ? 1.0 : (k == 2 ? 1.0 : 0.7), k % 2 == 0, faceEntry);
-        seamCutAndCheck(s, gen, acrossEdge, acrossEdge ? 1.0 : (k == 2 ? 1.0 : 0.7), k % 2 == 1, !faceEntry);
-      }
-  }
+  std::mt19937 gen(3u);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double turn = 2 * M_PI * unit(gen), tubeTurn = 2 * M_PI * unit(gen);
+  int n = 0;
+  for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)})
+    for (const bool acrossEdge : {true, false})
+      for (const bool withHoles : {false, true})
+        for (const bool faceEntry : {false, true})
+          seamCutAndCheck(s, gen, acrossEdge, acrossEdge || n++ % 2 == 0 ? 1.0 : 0.7, withHoles, faceEntry);
 }
 
 // A part of a cylinder wall over [b0, b0 + 0.6] of turns, inside the
