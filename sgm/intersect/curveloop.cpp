@@ -143,8 +143,18 @@ void clCutAtLine(const float* segs, int n, int dir, float at, std::vector<float>
 
 // A straight record from (u0, v0) to (u1, v1).
 void clLine(std::vector<float>* out, float u0, float v0, float u1, float v1) {
-  const float r[12] = {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, std::min(u0, u1), std::max(u0, u1),
-                       std::min(v0, v1), std::max(v0, v1)};
+  const float r[12] = {u0,
+                       u1,
+                       u1 - u0,
+                       u1 - u0,
+                       v0,
+                       v1,
+                       v1 - v0,
+                       v1 - v0,
+                       std::min(u0, u1),
+                       std::max(u0, u1),
+                       std::min(v0, v1),
+                       std::max(v0, v1)};
   out->insert(out->end(), r, r + 12);
 }
 
@@ -154,7 +164,8 @@ void clLine(std::vector<float>* out, float u0, float v0, float u1, float v1) {
 // ends: the record is cut there and the piece put between its parts, so
 // that no two loops share a stretch of that line. Loops [first, n) are the
 // pieces; tables as TRIM_LOOPS_SEAM_REPAIR leaves them, n updated.
-void clMergeSeamPieces(int dir, int first, int roomMembers, int* n, int* loopMem, int* matrix, int* loopSeg, float* segs) {
+void clMergeSeamPieces(int dir, int first, int roomMembers, int* n, int* loopMem, int* matrix, int* loopSeg,
+                       float* segs) {
   const int nl = *n;
   std::vector<TrimSeamLoop> loops(nl);
   int at = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -125,7 +124,7 @@ bool tspHandHolesIn(const int32_t* blob, int32_t* first, int32_t* second) {
     };
     size_t k = 1;
     while (k < a.segs.size() && !starts(a.segs[k])) ++k;
-    if (k == a.segs.size()) { fprintf(stderr, "DBG hole %g %g n %zu\n", hs[0], hs[4], a.segs.size()); for (auto& q : a.segs) fprintf(stderr, "  %g %g %zu\n", q[0], q[4], q.size()); return false; }
+    if (k == a.segs.size()) return false;
     a.segs.erase(a.segs.begin() + static_cast<long>(k));
     a.members.erase(a.members.begin() + static_cast<long>(k));
     for (int dir = 0; dir < 2; ++dir) tspShiftLoop(&hs, dir, n[dir]);
@@ -152,7 +151,6 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
   int nruns = 0, nseg = 0, st = 1;
   TS_ADD_CURVE_LOOP(blob, curve, &kind, flags, out, &nruns, &nseg, runs.data(), segs.data(), &st);
   if (st != 0 || nseg < 1) {
-    fprintf(stderr, "DBG addloop %d\n", st);
     *status = 1;
     return;
   }
@@ -169,7 +167,6 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
                     &st);
   }
   if (st != 0) {
-    fprintf(stderr, "DBG norm\n");
     *status = 1;
     return;
   }
@@ -212,7 +209,6 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
   if (!built) buildTrimmed();
   if (L > 1) {
     if (!tspHandHolesIn(blob, out, second)) {
-      fprintf(stderr, "DBG handover\n");
       *status = 1;
       return;
     }
@@ -241,6 +237,15 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
   const TspTables old = tspRead(blob, C);
   const int h = blob[5];
   int32_t* base = blob + h + blob[h] - 2;
+  const std::vector<int32_t> baseAsGiven(base, base + base[1]);
+  const bool closed[2] = {base[22] != 0, base[23] != 0};
+  // A cut the base's split cannot take on a closed base (one across its
+  // seam) becomes a loop of the face, the holes inside it going to the face
+  // inside it; the base comes back as it was given.
+  auto asCurveLoop = [&] {
+    std::copy(baseAsGiven.begin(), baseAsGiven.end(), base);
+    TsCurveLoopAndInside(blob, curve, out, status, store);
+  };
   if (blob[3] != 0) {
     float fm[12], bm[12];
     std::memcpy(fm, blob + 6, sizeof fm);
@@ -255,6 +260,7 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
   SPLIT_SURFACE_BY_CURVE(base, curve, &tol, split.data(), &st);
   if (st != 0) {
     *status = st;
+    if (closed[0] || closed[1]) asCurveLoop();
     return;
   }
   const int32_t* f1 = split.data();
@@ -266,6 +272,7 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
   TspTables a = tspRead(f1, C), b = tspRead(f2, C);
   if (a.nloops < 1 || a.segs[0].size() != 48) {
     *status = 1;
+    if (closed[0] || closed[1]) asCurveLoop();
     return;
   }
   const float f1Box[4] = {a.box[0], a.box[1], a.box[2], a.box[3]};
@@ -276,7 +283,6 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
   a.segs[0] = old.segs[0];
   a.members[0] = old.members[0];
   std::copy(old.box, old.box + 4, a.box);
-  const bool closed[2] = {base[22] != 0, base[23] != 0};
   for (size_t k = 1; k < a.segs.size(); ++k)
     for (int dir = 0; dir < 2; ++dir) {
       if (!closed[dir] || a.segs[k].empty()) continue;
@@ -284,7 +290,7 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
       tspLoopRange(a.segs[k], dir, &lo, &hi);
       const float eps = 1e-4f, n = std::ceil(old.box[2 * dir] - lo - eps);
       if (hi + n > old.box[2 * dir + 1] + eps) {
-        *status = 1;  // the cut crosses the face's own seam edges
+        asCurveLoop();  // the cut crosses the face's own seam edges
         return;
       }
       tspShiftLoop(&a.segs[k], dir, n);

@@ -33,9 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <functional>
-#include <numeric>
 #include <random>
 #include <vector>
 
@@ -163,8 +161,7 @@ std::vector<int32_t> faceBlob(const Closed& s, double b0, double c0, double c1, 
 
 // The same face in the library: the surface over the box, the holes' sides
 // lines of its parameter plane.
-TopoDS_Face occFace(const Closed& s, double b0, double c0, double c1, const std::vector<Rect>& holes,
-                    double w = 1.0) {
+TopoDS_Face occFace(const Closed& s, double b0, double c0, double c1, const std::vector<Rect>& holes, double w = 1.0) {
   const gp_Pnt2d lo = s.occUv(b0, c0), hi = s.occUv(b0 + w, c1);
   TopoDS_Face face = BRepBuilderAPI_MakeFace(s.occ, lo.X(), hi.X(), lo.Y(), hi.Y(), 1e-7).Face();
   for (const Rect& h : holes) {
@@ -412,8 +409,8 @@ void seamCutAndCheck(const Closed& s, std::mt19937& gen, bool acrossEdge, double
     // Inside the cut, on the side of the seam within the box; and halfway
     // round from it.
     const double side = acrossEdge ? 1.0 : (unit(gen) < 0.5 ? -1.0 : 1.0);
-    holes.push_back({uc + std::min(side * 0.1, side * 0.6) * ra, uc + std::max(side * 0.1, side * 0.6) * ra, vc - 0.3 * rb,
-                     vc + 0.3 * rb});
+    holes.push_back({uc + std::min(side * 0.1, side * 0.6) * ra, uc + std::max(side * 0.1, side * 0.6) * ra,
+                     vc - 0.3 * rb, vc + 0.3 * rb});
     double far = uc + 0.3;
     if (!acrossEdge) far = (uc - b0 > b0 + w - uc) ? 0.5 * (b0 + uc - ra) : 0.5 * (uc + ra + b0 + w);
     far -= std::floor(far - b0);
@@ -455,10 +452,9 @@ void seamCutAndCheck(const Closed& s, std::mt19937& gen, bool acrossEdge, double
     ours.push_back(trimarea::GreenArea(p).trimmed());
   }
   std::sort(ours.begin(), ours.end());
-  std::printf("ours %g %g theirs %g %g whole %g\n", ours[0], ours[1], theirs[0], theirs[1], whole);
-  // A face of one loop takes the cut as the curve projection fits it.
-  const double within = withHoles ? 1e-6 : 1e-5;
-  for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(ours[k] / theirs[k], 1.0, within) << "piece " << k;
+  // A cut across a seam becomes a loop of the face as the curve projection
+  // fits it, to a few millionths here.
+  for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(ours[k] / theirs[k], 1.0, 1e-5) << "piece " << k;
   EXPECT_NEAR((ours[0] + ours[1]) / whole, 1.0, 1e-6) << "the pieces overlap or leave a gap";
   for (size_t h = 0; h < holes.size(); ++h) {
     const double u = 0.5 * (holes[h][0] + holes[h][1]), v = 0.5 * (holes[h][2] + holes[h][3]);
