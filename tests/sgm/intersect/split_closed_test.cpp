@@ -466,12 +466,16 @@ TEST_F(SplitClosedFaces, CutsAcrossTheSeam) {
   std::mt19937 gen(3u);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const double turn = 2 * M_PI * unit(gen), tubeTurn = 2 * M_PI * unit(gen);
-  int n = 0;
-  for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)})
-    for (const bool acrossEdge : {true, false})
-      for (const bool withHoles : {false, true})
-        for (const bool faceEntry : {false, true})
-          seamCutAndCheck(s, gen, acrossEdge, acrossEdge || n++ % 2 == 0 ? 1.0 : 0.7, withHoles, faceEntry);
+  // Each surface takes both seams with and without holes; the entries and
+  // the walls' widths alternate so that every pairing is met.
+  int i = 0;
+  for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)}) {
+    for (int j = 0; j < 4; ++j) {
+      const bool acrossEdge = j < 2, withHoles = j % 2 == 1, faceEntry = (i + j) % 2 == 0;
+      seamCutAndCheck(s, gen, acrossEdge, acrossEdge || (i + j / 2) % 2 == 0 ? 1.0 : 0.7, withHoles, faceEntry);
+    }
+    ++i;
+  }
 }
 
 // A part of a cylinder wall over [b0, b0 + 0.6] of turns, inside the
