@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cstdio>
 #include <vector>
 
 #include "geom/build/mappedsurface.h"
@@ -132,8 +131,7 @@ void fsSplit(int32_t* face, int32_t* curve, const float* tol, int32_t* out, cons
   std::memcpy(box, face + h + 1, sizeof box);
   int sm = 0, em = 0, interior = 0, st = 1;
   TS_CURVE_CLASSIFY(curve, face, &eps, &sm, &em, &interior, &st);
-  if (st != 0) { fprintf(stderr, "DBG classify %d\n", st); return;}
-  fprintf(stderr, "DBG interior %d\n", interior);
+  if (st != 0) return;
   if (interior) {
     // The closed-curve split; on a closed base it takes a face with holes,
     // which it shares between the two faces. A face of one loop on a
