@@ -129,8 +129,12 @@ void clipAndCheck(const Revolved& s, double b0, double w, const std::vector<Rect
     const bool clearIn = onFace(t - kClear, v, b0, w, holes) && onFace(t + kClear, v, b0, w, holes);
     const bool clearOut =
         !onFace(t - kClear, v, b0, w, holes) && !onFace(t + kClear, v, b0, w, holes) && !onFace(t, v, b0, w, holes);
-    if (clearIn) EXPECT_TRUE(kept[static_cast<size_t>(i)]) << "point " << i << " at turn " << t << " left out";
-    if (clearOut) EXPECT_FALSE(kept[static_cast<size_t>(i)]) << "point " << i << " at turn " << t << " kept";
+    if (clearIn) {
+      EXPECT_TRUE(kept[static_cast<size_t>(i)]) << "point " << i << " at turn " << t << " left out";
+    }
+    if (clearOut) {
+      EXPECT_FALSE(kept[static_cast<size_t>(i)]) << "point " << i << " at turn " << t << " kept";
+    }
   }
   // Each piece ends where the arc meets the face's boundary, or at the
   // arc's own ends.
