@@ -220,6 +220,9 @@ void TRIM_CROSSINGS_ON_UV_SEGMENT(const float* u0, const float* v0, const float*
   double a0, b0, a1, b1;
   map.toLoop(*u0, *v0, &a0, &b0);
   map.toLoop(*u1, *v1, &a1, &b1);
+  // The loops lie in the trimming box's parameters.
+  const double du = trim.umax - trim.umin, dv = trim.vmax - trim.vmin;
+  a0 = trim.umin + a0 * du, a1 = trim.umin + a1 * du, b0 = trim.vmin + b0 * dv, b1 = trim.vmin + b1 * dv;
   const float fa0 = static_cast<float>(a0), fb0 = static_cast<float>(b0), fa1 = static_cast<float>(a1),
               fb1 = static_cast<float>(b1);
   std::vector<float> found;

@@ -60,6 +60,200 @@ void clShift(float* segs, int k, int dir, float n) {
   }
 }
 
+// Value and derivative at t of the Hermite cubic (a, b, da, db).
+double clHermite(const float* c, double t, double* d) {
+  const double t2 = t * t, t3 = t2 * t;
+  *d = (6 * t2 - 6 * t) * c[0] + (3 * t2 - 4 * t + 1) * c[2] + (-6 * t2 + 6 * t) * c[1] + (3 * t2 - 2 * t) * c[3];
+  return (2 * t3 - 3 * t2 + 1) * c[0] + (t3 - 2 * t2 + t) * c[2] + (-2 * t3 + 3 * t2) * c[1] + (t3 - t2) * c[3];
+}
+
+// The part of a record between t0 and t1, its box from the cubics' ends and
+// turning points.
+void clSubSegment(const float* g, double t0, double t1, float* out) {
+  for (int c = 0; c < 2; ++c) {
+    const float* h = g + 4 * c;
+    double d0 = 0, d1 = 0;
+    const double a = clHermite(h, t0, &d0), b = clHermite(h, t1, &d1);
+    float* o = out + 4 * c;
+    o[0] = static_cast<float>(a), o[1] = static_cast<float>(b);
+    o[2] = static_cast<float>((t1 - t0) * d0), o[3] = static_cast<float>((t1 - t0) * d1);
+    double lo = std::min(a, b), hi = std::max(a, b);
+    // Turning points: roots of the derivative, a quadratic in t.
+    const double A = 6 * h[0] + 3 * h[2] - 6 * h[1] + 3 * h[3], B = -6 * h[0] - 4 * h[2] + 6 * h[1] - 2 * h[3],
+                 C = h[2];
+    std::vector<double> roots;
+    if (std::fabs(A) > 1e-12) {
+      const double disc = B * B - 4 * A * C;
+      if (disc >= 0) roots = {(-B - std::sqrt(disc)) / (2 * A), (-B + std::sqrt(disc)) / (2 * A)};
+    } else if (std::fabs(B) > 1e-12) {
+      roots = {-C / B};
+    }
+    for (double r : roots)
+      if (r > t0 && r < t1) {
+        double d = 0;
+        const double x = clHermite(h, r, &d);
+        lo = std::min(lo, x), hi = std::max(hi, x);
+      }
+    out[8 + 2 * c] = static_cast<float>(lo), out[9 + 2 * c] = static_cast<float>(hi);
+  }
+}
+
+// Cuts a closed continuous loop of n records wherever it crosses the line
+// dir = at, the parts beyond it moved back a period, so that the loop jumps
+// across that line; the runs begin at the cuts.
+void clCutAtLine(const float* segs, int n, int dir, float at, std::vector<float>* cut, std::vector<int>* runs) {
+  cut->clear();
+  runs->clear();
+  int run = 0;
+  for (int i = 0; i < n; ++i) {
+    const float* g = segs + 12 * i;
+    std::vector<double> ts = {0.0};
+    constexpr int kSteps = 32;
+    double d = 0, prev = clHermite(g + 4 * dir, 0.0, &d) - at;
+    for (int k = 1; k <= kSteps; ++k) {
+      const double t = static_cast<double>(k) / kSteps, f = clHermite(g + 4 * dir, t, &d) - at;
+      if ((prev < 0) != (f < 0)) {
+        double a = t - 1.0 / kSteps, b = t, fa = prev;
+        for (int it = 0; it < 60; ++it) {
+          const double m = 0.5 * (a + b), fm = clHermite(g + 4 * dir, m, &d) - at;
+          if ((fa < 0) == (fm < 0))
+            a = m, fa = fm;
+          else
+            b = m;
+        }
+        ts.push_back(0.5 * (a + b));
+      }
+      prev = f;
+    }
+    ts.push_back(1.0);
+    for (size_t k = 0; k + 1 < ts.size(); ++k) {
+      if (k > 0 && run > 0) runs->push_back(run), run = 0;
+      float part[12];
+      clSubSegment(g, ts[k], ts[k + 1], part);
+      if (k > 0) part[4 * dir] = at;
+      if (k + 2 < ts.size()) part[4 * dir + 1] = at;
+      double dd = 0;
+      if (clHermite(g + 4 * dir, 0.5 * (ts[k] + ts[k + 1]), &dd) > at) clShift(part, 1, dir, -1.0f);
+      cut->insert(cut->end(), part, part + 12);
+      ++run;
+    }
+  }
+  if (run > 0) runs->push_back(run);
+}
+
+// A straight record from (u0, v0) to (u1, v1).
+void clLine(std::vector<float>* out, float u0, float v0, float u1, float v1) {
+  const float r[12] = {u0,
+                       u1,
+                       u1 - u0,
+                       u1 - u0,
+                       v0,
+                       v1,
+                       v1 - v0,
+                       v1 - v0,
+                       std::min(u0, u1),
+                       std::max(u0, u1),
+                       std::min(v0, v1),
+                       std::max(v0, v1)};
+  out->insert(out->end(), r, r + 12);
+}
+
+// The pieces of a loop cut at the face's seam edges, each closed along the
+// line dir = 0 or 1 it starts and ends on, are taken into the first loop
+// where one of its straight records runs along that line over the piece's
+// ends: the record is cut there and the piece put between its parts, so
+// that no two loops share a stretch of that line. Loops [first, n) are the
+// pieces; tables as TRIM_LOOPS_SEAM_REPAIR leaves them, n updated.
+void clMergeSeamPieces(int dir, int first, int roomMembers, int* n, int* loopMem, int* matrix, int* loopSeg,
+                       float* segs) {
+  const int nl = *n;
+  std::vector<TrimSeamLoop> loops(nl);
+  int at = 0;
+  for (int k = 0; k < nl; ++k) {
+    loops[k].segs.assign(segs + 12 * at, segs + 12 * (at + loopSeg[k]));
+    for (int j = 0; j < loopMem[k]; ++j) loops[k].members.push_back(matrix[k + j * nl]);
+    at += loopSeg[k];
+  }
+  constexpr float kOn = 1e-5f;
+  std::vector<bool> merged(nl, false);
+  for (int k = first; k < nl; ++k) {
+    TrimSeamLoop& d = loops[k];
+    if (d.members.size() < 2 || d.members.back() != 1 || d.segs.size() < 24) continue;
+    const float* close = &d.segs[d.segs.size() - 12];
+    const float a = close[4 * dir];
+    const float w2 = close[4 * (1 - dir)], w1 = close[4 * (1 - dir) + 1];  // the piece runs from w1 to w2
+    TrimSeamLoop& o = loops[0];
+    int rec = -1;
+    for (size_t r = 0; r + 12 <= o.segs.size() && rec < 0; r += 12) {
+      const float* g = &o.segs[r];
+      const float p = g[4 * (1 - dir)], q = g[4 * (1 - dir) + 1];
+      if (std::fabs(g[4 * dir] - a) < kOn && std::fabs(g[4 * dir + 1] - a) < kOn && std::fabs(g[4 * dir + 2]) < kOn &&
+          std::fabs(g[4 * dir + 3]) < kOn && std::min(w1, w2) > std::min(p, q) && std::max(w1, w2) < std::max(p, q))
+        rec = static_cast<int>(r / 12);
+    }
+    if (rec < 0 || static_cast<int>(o.members.size()) + 2 > roomMembers) continue;
+    const float* g = &o.segs[12 * rec];
+    const float p = g[4 * (1 - dir)], q = g[4 * (1 - dir) + 1];
+    // The piece oriented along the record.
+    std::vector<float> piece(d.segs.begin(), d.segs.end() - 12);
+    float s1 = w1, s2 = w2;
+    if ((q - p) * (w2 - w1) < 0) {
+      std::vector<float> rev;
+      for (size_t r = piece.size(); r >= 12; r -= 12) {
+        float x[12];
+        std::copy(piece.begin() + static_cast<long>(r) - 12, piece.begin() + static_cast<long>(r), x);
+        for (int c = 0; c < 2; ++c) {
+          float* h = x + 4 * c;
+          const float v0 = h[0], v1 = h[1], d0 = h[2], d1 = h[3];
+          h[0] = v1, h[1] = v0, h[2] = -d1, h[3] = -d0;
+        }
+        rev.insert(rev.end(), x, x + 12);
+      }
+      piece.swap(rev);
+      std::swap(s1, s2);
+    }
+    auto pointOf = [dir, a](float w, float* u, float* v) {
+      *u = dir == 0 ? a : w;
+      *v = dir == 0 ? w : a;
+    };
+    float pu, pv, au, av, bu, bv, qu, qv;
+    pointOf(p, &pu, &pv), pointOf(s1, &au, &av), pointOf(s2, &bu, &bv), pointOf(q, &qu, &qv);
+    std::vector<float> repl;
+    clLine(&repl, pu, pv, au, av);
+    repl.insert(repl.end(), piece.begin(), piece.end());
+    clLine(&repl, bu, bv, qu, qv);
+    // The record's member becomes three: up to the piece, the piece, after it.
+    int member = 0, before = 0;
+    for (int cum = 0; member < static_cast<int>(o.members.size()); ++member) {
+      if (rec < cum + o.members[member]) {
+        before = rec - cum;
+        break;
+      }
+      cum += o.members[member];
+    }
+    if (member == static_cast<int>(o.members.size())) continue;
+    const int after = o.members[member] - before - 1;
+    o.segs.erase(o.segs.begin() + 12 * rec, o.segs.begin() + 12 * rec + 12);
+    o.segs.insert(o.segs.begin() + 12 * rec, repl.begin(), repl.end());
+    o.members[member] = before + 1;
+    o.members.insert(o.members.begin() + member + 1, {static_cast<int>(piece.size() / 12), after + 1});
+    merged[k] = true;
+  }
+  std::vector<TrimSeamLoop> kept;
+  for (int k = 0; k < nl; ++k)
+    if (!merged[k]) kept.push_back(std::move(loops[k]));
+  const int m = static_cast<int>(kept.size());
+  at = 0;
+  for (int k = 0; k < m; ++k) {
+    loopSeg[k] = static_cast<int>(kept[k].segs.size() / 12);
+    loopMem[k] = static_cast<int>(kept[k].members.size());
+    for (size_t j = 0; j < kept[k].members.size(); ++j) matrix[k + static_cast<int>(j) * m] = kept[k].members[j];
+    std::copy(kept[k].segs.begin(), kept[k].segs.end(), segs + 12 * at);
+    at += loopSeg[k];
+  }
+  *n = m;
+}
+
 }  // namespace
 
 void TRIM_CHAIN_SPLIT_AT_SEAMS(const int* closedU, const int* closedV, const int* count, const float* segments,
@@ -256,6 +450,10 @@ void TS_ADD_CURVE_LOOP(const int32_t* blob, const int32_t* curve, const int* kin
   // made continuous, goes there too; one that does not fit in the box
   // crosses the face's own seam edges.
   const float faceBox[4] = {umin, umax, vmin, vmax};
+  std::vector<float> cutSegs;
+  std::vector<int> cutRuns;
+  int cutDir = -1;
+  float cutAt = 0.0f;
   for (int dir = 0; dir < 2 && *nseg > 0; ++dir) {
     const float eps = 1e-4f, lo = faceBox[2 * dir], hi = faceBox[2 * dir + 1];
     if (!(dir == 0 ? closedU : closedV) || (lo >= -eps && hi <= 1.0f + eps)) continue;
@@ -270,15 +468,36 @@ void TS_ADD_CURVE_LOOP(const int32_t* blob, const int32_t* curve, const int* kin
       b = std::max({b, g[9 + 2 * dir], g[4 * dir], g[4 * dir + 1]});
     }
     const float n = std::ceil(lo - a - eps);
-    if (b + n > hi + eps) {
+    clShift(segs, *nseg, dir, n);
+    if (b + n <= hi + eps) continue;
+    // A loop across the face's own seam edges, where the face spans a whole
+    // period: cut there, it jumps across them as a loop across the base's
+    // seam does across the square's sides.
+    if (std::fabs(hi - lo - 1.0f) > eps || cutDir >= 0) {
       *status = TS_LOOP_OUTSIDE;
       return;
     }
-    clShift(segs, *nseg, dir, n);
+    cutDir = dir, cutAt = lo;
+  }
+  if (cutDir >= 0) clCutAtLine(segs, *nseg, cutDir, cutAt + 1.0f, &cutSegs, &cutRuns);
+  // The loop as the face's tables take it: the projected one, or the one
+  // cut at the face's seam edges.
+  float* loopSegs = segs;
+  int loopN = *nseg, loopRuns = *nruns;
+  int* loopRunLengths = runLengths;
+  if (cutDir >= 0) {
+    loopSegs = cutSegs.data();
+    loopN = static_cast<int>(cutSegs.size() / 12);
+    loopRuns = static_cast<int>(cutRuns.size());
+    loopRunLengths = cutRuns.data();
+    if (loopRuns > TS_MEMBER_CAP) {
+      *status = TS_LOOP_OUTSIDE;
+      return;
+    }
   }
 
   const int lp1 = L + 1;
-  TS_CURVE_INSIDE_CHECK(&lp1, blob, segs, nseg, status);
+  TS_CURVE_INSIDE_CHECK(&lp1, blob, loopSegs, &loopN, status);
   if (*status != 0) {
     *status = TS_LOOP_OUTSIDE;
     return;
@@ -296,27 +515,38 @@ void TS_ADD_CURVE_LOOP(const int32_t* blob, const int32_t* curve, const int* kin
     }
   }
   // The projected loop becomes loop L + 1.
-  loopSeg[L] = *nseg;
-  loopMem[L] = *nruns;
+  loopSeg[L] = loopN;
+  loopMem[L] = loopRuns;
   std::vector<int> scratch(TS_MEMBER_CAP * (L + 1));
   const int mode = 1;
-  if (TS_MEMBER_COUNTS_APPEND(&nl, matrix.data(), nruns, runLengths, loopMem.data(), scratch.data(), &mode) != 0) {
+  if (TS_MEMBER_COUNTS_APPEND(&nl, matrix.data(), &loopRuns, loopRunLengths, loopMem.data(), scratch.data(), &mode) !=
+      0) {
     *status = TS_LOOP_APPEND_FAILED;
     return;
   }
   const int total = std::accumulate(loopSeg.begin(), loopSeg.begin() + L, 0);
-  std::copy(segs, segs + 12 * *nseg, tableSegs.begin() + 12 * total);
+  if (tableSegs.size() < static_cast<size_t>(12 * (total + loopN))) tableSegs.resize(12 * (total + loopN));
+  std::copy(loopSegs, loopSegs + 12 * loopN, tableSegs.begin() + 12 * total);
   if (closedBase) {
     // Loops that jump across the seam are reworked into loops inside the
     // square; then the new loop, or every loop when their number changed,
-    // is normalised.
+    // is normalised. A loop cut at the face's seam edges is reworked with
+    // the tables moved so that those edges lie on the square's sides.
     const int roomLoops = 4 * (nl + 1), roomMembers = TS_MEMBER_CAP;
-    const int records = total + *nseg, roomSegs = 2 * records + 4 * roomLoops;
+    const int records = total + loopN, roomSegs = 2 * records + 4 * roomLoops;
     loopSeg.resize(roomLoops, 0);
     loopMem.resize(roomLoops, 0);
     matrix.resize(roomLoops * roomMembers, 0);
     tableSegs.resize(12 * roomSegs, 0.0f);
     float box[4] = {umin, umax, vmin, vmax};
+    // The face's own holes, which have no jump, come back after the outer
+    // loop and as they were.
+    const int outer = loopSeg[0];
+    const std::vector<float> own(tableSegs.begin() + 12 * outer, tableSegs.begin() + 12 * total);
+    if (cutDir >= 0) {
+      clShift(tableSegs.data(), records, cutDir, -cutAt);
+      box[2 * cutDir] -= cutAt, box[2 * cutDir + 1] -= cutAt;
+    }
     int repaired = nl, st = 1;
     TRIM_LOOPS_SEAM_REPAIR(&nl, &repaired, &roomLoops, &roomMembers, &roomSegs, loopMem.data(), matrix.data(),
                            loopSeg.data(), &closedU, &closedV, box, tableSegs.data(), &st);
@@ -324,7 +554,14 @@ void TS_ADD_CURVE_LOOP(const int32_t* blob, const int32_t* curve, const int* kin
       *status = TS_LOOP_SEAM_FAILED;
       return;
     }
-    const bool changed = repaired != nl;
+    if (cutDir >= 0) {
+      clMergeSeamPieces(cutDir, L, roomMembers, &repaired, loopMem.data(), matrix.data(), loopSeg.data(),
+                        tableSegs.data());
+      clShift(tableSegs.data(), std::accumulate(loopSeg.begin(), loopSeg.begin() + repaired, 0), cutDir, cutAt);
+      box[2 * cutDir] += cutAt, box[2 * cutDir + 1] += cutAt;
+      std::copy(own.begin(), own.end(), tableSegs.begin() + 12 * loopSeg[0]);
+    }
+    const bool changed = repaired != nl || cutDir >= 0;
     nl = repaired;
     int at = 0;
     for (int k = 0; k < nl; ++k) {

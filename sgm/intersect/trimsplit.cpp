@@ -92,6 +92,55 @@ void tspBuild(const int32_t* base, const TspTables& t, int32_t* out) {
                             &t.box[1], &t.box[2], &t.box[3], &t.word2, &t.hasTransform, t.matrix, flags.data(), out);
 }
 
+// The old face's holes that lie inside the cut leave the first face (the
+// old face with the cut as a new loop) for the second (the face inside the
+// cut), taken whole periods into its box where a direction is closed. The
+// second face follows the first in out and is rebuilt in place.
+bool tspHandHolesIn(const int32_t* blob, int32_t* first, int32_t* second) {
+  const int C = std::max(TRIM_LOOP_MAX_EDGES(blob), 4);
+  const TspTables old = tspRead(blob, C);
+  TspTables a = tspRead(first, std::max(TRIM_LOOP_MAX_EDGES(first), 4));
+  TspTables b = tspRead(second, std::max(TRIM_LOOP_MAX_EDGES(second), 4));
+  const bool closed[2] = {blob[22] != 0, blob[23] != 0};
+  bool moved = false;
+  for (int i = 2; i <= old.nloops; ++i) {
+    std::vector<float> hs = old.segs[i - 1];
+    if (hs.empty()) continue;
+    float p[2] = {hs[0], hs[4]}, n[2] = {0.0f, 0.0f};
+    for (int dir = 0; dir < 2; ++dir)
+      if (closed[dir]) n[dir] = std::ceil(b.box[2 * dir] - p[dir] - 1e-6f), p[dir] += n[dir];
+    float u = (p[0] - b.box[0]) / (b.box[1] - b.box[0]), v = (p[1] - b.box[2]) / (b.box[3] - b.box[2]);
+    if (u < 0.0f || u > 1.0f || v < 0.0f || v > 1.0f) continue;
+    if (second[4] != 0) std::swap(u, v);
+    int code = -20;
+    IN_OUT_ON(second, &u, &v, &code);
+    if (code != 0) continue;
+    // The same loop in the first face: the one that starts where it does.
+    auto starts = [&hs](const std::vector<float>& l) {
+      if (l.size() != hs.size()) return false;
+      for (size_t r = 0; r < l.size(); r += 12)
+        if (std::fabs(l[r] - hs[0]) < 1e-5f && std::fabs(l[r + 4] - hs[4]) < 1e-5f) return true;
+      return false;
+    };
+    size_t k = 1;
+    while (k < a.segs.size() && !starts(a.segs[k])) ++k;
+    if (k == a.segs.size()) return false;
+    a.segs.erase(a.segs.begin() + static_cast<long>(k));
+    a.members.erase(a.members.begin() + static_cast<long>(k));
+    for (int dir = 0; dir < 2; ++dir) tspShiftLoop(&hs, dir, n[dir]);
+    b.segs.push_back(hs);
+    b.members.push_back(old.members[i - 1]);
+    moved = true;
+  }
+  if (!moved) return true;
+  const int32_t* fb = first + first[5] + first[first[5]] - 2;
+  const std::vector<int32_t> base(fb, fb + fb[1]);
+  tspBuild(base.data(), a, first);
+  int32_t* at = first + first[1];
+  tspBuild(base.data(), b, at);
+  return true;
+}
+
 }  // namespace
 
 void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* out, int* status,
@@ -102,10 +151,6 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
   int nruns = 0, nseg = 0, st = 1;
   TS_ADD_CURVE_LOOP(blob, curve, &kind, flags, out, &nruns, &nseg, runs.data(), segs.data(), &st);
   if (st != 0 || nseg < 1) {
-    *status = 1;
-    return;
-  }
-  if (store && store->write(out, 0) != 0) {
     *status = 1;
     return;
   }
@@ -152,7 +197,9 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
   };
   bool built = false;
   *status = 0;
-  if (nruns == 4) {
+  const int L = SGM_DBQ_TS_NLPS(blob);
+  // A face with holes gets a trimmed face inside the cut, which can take them.
+  if (nruns == 4 && L == 1) {
     const int four = 4;
     int bs = 1;
     SGM_BUILD_SURFACE_BLOB(&four, base, runs.data(), segs.data(), &origin, &noTransform, nullptr, second, &bs);
@@ -160,7 +207,18 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
     if (!built) *status = bs;
   }
   if (!built) buildTrimmed();
+  if (L > 1) {
+    if (!tspHandHolesIn(blob, out, second)) {
+      *status = 1;
+      return;
+    }
+    second = out + out[1];
+  }
   place();
+  if (store && store->write(out, 0) != 0) {
+    *status = 1;
+    return;
+  }
   if (!store) return;
   if (built && store->write(second, 1) == 0) return;
   if (built) {
@@ -179,6 +237,15 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
   const TspTables old = tspRead(blob, C);
   const int h = blob[5];
   int32_t* base = blob + h + blob[h] - 2;
+  const std::vector<int32_t> baseAsGiven(base, base + base[1]);
+  const bool closed[2] = {base[22] != 0, base[23] != 0};
+  // A cut the base's split cannot take on a closed base (one across its
+  // seam) becomes a loop of the face, the holes inside it going to the face
+  // inside it; the base comes back as it was given.
+  auto asCurveLoop = [&] {
+    std::copy(baseAsGiven.begin(), baseAsGiven.end(), base);
+    TsCurveLoopAndInside(blob, curve, out, status, store);
+  };
   if (blob[3] != 0) {
     float fm[12], bm[12];
     std::memcpy(fm, blob + 6, sizeof fm);
@@ -193,6 +260,7 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
   SPLIT_SURFACE_BY_CURVE(base, curve, &tol, split.data(), &st);
   if (st != 0) {
     *status = st;
+    if (closed[0] || closed[1]) asCurveLoop();
     return;
   }
   const int32_t* f1 = split.data();
@@ -204,6 +272,7 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
   TspTables a = tspRead(f1, C), b = tspRead(f2, C);
   if (a.nloops < 1 || a.segs[0].size() != 48) {
     *status = 1;
+    if (closed[0] || closed[1]) asCurveLoop();
     return;
   }
   const float f1Box[4] = {a.box[0], a.box[1], a.box[2], a.box[3]};
@@ -214,7 +283,6 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
   a.segs[0] = old.segs[0];
   a.members[0] = old.members[0];
   std::copy(old.box, old.box + 4, a.box);
-  const bool closed[2] = {base[22] != 0, base[23] != 0};
   for (size_t k = 1; k < a.segs.size(); ++k)
     for (int dir = 0; dir < 2; ++dir) {
       if (!closed[dir] || a.segs[k].empty()) continue;
@@ -222,7 +290,7 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, co
       tspLoopRange(a.segs[k], dir, &lo, &hi);
       const float eps = 1e-4f, n = std::ceil(old.box[2 * dir] - lo - eps);
       if (hi + n > old.box[2 * dir + 1] + eps) {
-        *status = 1;  // the cut crosses the face's own seam edges
+        asCurveLoop();  // the cut crosses the face's own seam edges
         return;
       }
       tspShiftLoop(&a.segs[k], dir, n);

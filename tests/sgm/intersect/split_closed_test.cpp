@@ -133,7 +133,8 @@ using Rect = std::array<double, 4>;
 
 // The face: the box [b0, b0 + 1] x [c0, c1] less the holes, loops in the
 // surface's parameters (a period on where the box lies beyond 1).
-std::vector<int32_t> faceBlob(const Closed& s, double b0, double c0, double c1, const std::vector<Rect>& holes) {
+std::vector<int32_t> faceBlob(const Closed& s, double b0, double c0, double c1, const std::vector<Rect>& holes,
+                              double w = 1.0) {
   std::vector<float> segs;
   auto rect = [&segs](const Rect& r) {
     const float u0 = static_cast<float>(r[0]), u1 = static_cast<float>(r[1]);
@@ -141,14 +142,14 @@ std::vector<int32_t> faceBlob(const Closed& s, double b0, double c0, double c1, 
     ixtest::trimLine(segs, u0, v0, u1, v0), ixtest::trimLine(segs, u1, v0, u1, v1);
     ixtest::trimLine(segs, u1, v1, u0, v1), ixtest::trimLine(segs, u0, v1, u0, v0);
   };
-  rect({b0, b0 + 1, c0, c1});
+  rect({b0, b0 + w, c0, c1});
   for (const Rect& h : holes) rect(h);
   const int n = 1 + static_cast<int>(holes.size());
   std::vector<int> m(static_cast<size_t>(n), 4), c(static_cast<size_t>(n), 4), e(static_cast<size_t>(4 * n), 1);
   int size = 0;
   SGM_TRIMMED_SURFACE_SIZE(s.blob.data(), &n, m.data(), c.data(), e.data(), &size);
   std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);
-  const float u0 = static_cast<float>(b0), u1 = static_cast<float>(b0 + 1);
+  const float u0 = static_cast<float>(b0), u1 = static_cast<float>(b0 + w);
   const float v0 = static_cast<float>(c0), v1 = static_cast<float>(c1);
   const int origin = 0, flag = 0;
   std::vector<int> flags(static_cast<size_t>(n), 0);
@@ -160,8 +161,8 @@ std::vector<int32_t> faceBlob(const Closed& s, double b0, double c0, double c1, 
 
 // The same face in the library: the surface over the box, the holes' sides
 // lines of its parameter plane.
-TopoDS_Face occFace(const Closed& s, double b0, double c0, double c1, const std::vector<Rect>& holes) {
-  const gp_Pnt2d lo = s.occUv(b0, c0), hi = s.occUv(b0 + 1, c1);
+TopoDS_Face occFace(const Closed& s, double b0, double c0, double c1, const std::vector<Rect>& holes, double w = 1.0) {
+  const gp_Pnt2d lo = s.occUv(b0, c0), hi = s.occUv(b0 + w, c1);
   TopoDS_Face face = BRepBuilderAPI_MakeFace(s.occ, lo.X(), hi.X(), lo.Y(), hi.Y(), 1e-7).Face();
   for (const Rect& h : holes) {
     const gp_Pnt2d c[4] = {s.occUv(h[0], h[2]), s.occUv(h[0], h[3]), s.occUv(h[1], h[3]), s.occUv(h[1], h[2])};
@@ -377,6 +378,104 @@ TEST_F(SplitClosedFaces, ThroughTheFaceSplit) {
   const double turn = 2 * M_PI * unit(gen), tubeTurn = 2 * M_PI * unit(gen);
   for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)})
     splitAndCheck(s, gen, true, true);
+}
+
+// Cuts across a seam: the face over [b0, b0 + w] of turns (a whole wall,
+// w = 1, or a part of one, its box a period off the base's square or not),
+// cut by an ellipse about the face's own seam edge (a whole wall) or the
+// base's seam inside the box; with two holes, one inside the cut and one
+// away from it, or none. Both entries, against the library's split.
+void seamCutAndCheck(const Closed& s, std::mt19937& gen, bool acrossEdge, double w, bool withHoles, bool faceEntry) {
+  SCOPED_TRACE(s.what);
+  SCOPED_TRACE(acrossEdge ? "across the face's seam edge" : "across the base's seam");
+  SCOPED_TRACE(withHoles ? "with holes" : "one loop");
+  SCOPED_TRACE(faceEntry ? "face split" : "closed-curve split");
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double shift = std::floor(3.0 * unit(gen)) - 1.0;  // -1, 0 or 1 periods
+  double b0 = 0.0, uc = 0.0;
+  if (acrossEdge) {
+    b0 = 0.1 + 0.8 * unit(gen) + shift, uc = b0;
+  } else {
+    // The base's seam at least 0.3 inside the box.
+    const double into = 0.3 + (w - 0.6) * unit(gen);
+    uc = shift + 1.0, b0 = uc - into;
+  }
+  double c0 = s.v0, c1 = s.v1, vc = 0.5 * (c0 + c1), Lv = c1 - c0;
+  if (s.closedV) c0 = 0.1 + 0.8 * unit(gen) + shift, c1 = c0 + 1.0, vc = c0 + 0.5, Lv = 1.0;
+  const double ra = 0.08 + 0.04 * unit(gen), rb = (0.25 + 0.1 * unit(gen)) * Lv;
+  vc += (unit(gen) - 0.5) * 0.1 * Lv;
+  std::vector<Rect> holes;
+  if (withHoles) {
+    // Inside the cut, on the side of the seam within the box; and halfway
+    // round from it.
+    const double side = acrossEdge ? 1.0 : (unit(gen) < 0.5 ? -1.0 : 1.0);
+    holes.push_back({uc + std::min(side * 0.1, side * 0.6) * ra, uc + std::max(side * 0.1, side * 0.6) * ra,
+                     vc - 0.3 * rb, vc + 0.3 * rb});
+    double far = uc + 0.3;
+    if (!acrossEdge) far = (uc - b0 > b0 + w - uc) ? 0.5 * (b0 + uc - ra) : 0.5 * (uc + ra + b0 + w);
+    far -= std::floor(far - b0);
+    holes.push_back({far - 0.03, far + 0.03, vc - 0.2 * rb, vc + 0.2 * rb});
+  }
+  std::vector<int32_t> face = faceBlob(s, b0, c0, c1, holes, w);
+  // The library's face of a whole wall has its seam edge halfway round
+  // from the cut, which leaves the pieces as they are.
+  const double l0 = acrossEdge ? uc - 0.5 : b0;
+  std::vector<Rect> libHoles = holes;
+  for (Rect& r : libHoles) {
+    const double n = std::ceil(l0 - r[0]);
+    r[0] += n, r[1] += n;
+  }
+  Closed lib = s;
+  lib.shiftU = std::floor(l0 + s.U0 / s.dU), lib.shiftV = s.closedV ? std::floor(c0 + s.V0 / s.dV) : 0.0;
+  const TopoDS_Face library = occFace(lib, l0, c0, c1, libHoles, w);
+  const double whole = faceArea(library);
+  const Cut cut = ellipseCut(lib, uc, vc, ra, rb);
+  const std::vector<double> theirs = libraryPieces(library, cut.edge);
+  ASSERT_EQ(theirs.size(), 2u);
+
+  std::vector<int32_t> out;
+  int status = -1;
+  if (faceEntry) {
+    std::vector<int32_t> curve = cut.curve;
+    out.assign(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
+    const float tol = 1e-5f;
+    SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &status);
+  } else {
+    out.assign(static_cast<size_t>(SplitTrimmedSurfaceOutWords(face.data())), 0);
+    SPLIT_TRIMMED_SURFACE_BY_CURVE(face.data(), cut.curve.data(), out.data(), &status);
+  }
+  ASSERT_EQ(status, 0);
+  const int32_t* pieces[2] = {out.data(), out.data() + out[1]};
+  std::vector<double> ours;
+  for (const int32_t* p : pieces) {
+    ASSERT_EQ(p[0], SGM_SURFACE_FORM_TRIMMED);
+    ours.push_back(trimarea::GreenArea(p).trimmed());
+  }
+  std::sort(ours.begin(), ours.end());
+  // A cut across a seam becomes a loop of the face as the curve projection
+  // fits it, to a few millionths here.
+  for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(ours[k] / theirs[k], 1.0, 1e-5) << "piece " << k;
+  EXPECT_NEAR((ours[0] + ours[1]) / whole, 1.0, 1e-6) << "the pieces overlap or leave a gap";
+  for (size_t h = 0; h < holes.size(); ++h) {
+    const double u = 0.5 * (holes[h][0] + holes[h][1]), v = 0.5 * (holes[h][2] + holes[h][3]);
+    for (int k = 0; k < 2; ++k) EXPECT_LT(classify(pieces[k], s, u, v), -10) << "hole " << h << " in piece " << k;
+  }
+}
+
+TEST_F(SplitClosedFaces, CutsAcrossTheSeam) {
+  std::mt19937 gen(3u);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double turn = 2 * M_PI * unit(gen), tubeTurn = 2 * M_PI * unit(gen);
+  // Each surface takes both seams with and without holes; the entries and
+  // the walls' widths alternate so that every pairing is met.
+  int i = 0;
+  for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)}) {
+    for (int j = 0; j < 4; ++j) {
+      const bool acrossEdge = j < 2, withHoles = j % 2 == 1, faceEntry = (i + j) % 2 == 0;
+      seamCutAndCheck(s, gen, acrossEdge, acrossEdge || (i + j / 2) % 2 == 0 ? 1.0 : 0.7, withHoles, faceEntry);
+    }
+    ++i;
+  }
 }
 
 // A part of a cylinder wall over [b0, b0 + 0.6] of turns, inside the
