@@ -185,7 +185,9 @@ void BM_Forward(benchmark::State& state) {
 constexpr int kPageBytes = 4096;
 constexpr int kRowBytes = 1000;  // four rows a page
 
-// A new checked file of about `pages` pages written through the VFS (kdbsum or unix).
+// A new checked file of about `pages` pages written through the VFS (kdbsum or unix): made with its
+// table first, as the engine makes a database (its header on the disk before the rows), then the
+// rows in one transaction.
 bool writePages(const std::string& path, int pages, const char* vfs) {
   fs::remove(path);
   sqlite3* db = nullptr;
@@ -198,7 +200,7 @@ bool writePages(const std::string& path, int pages, const char* vfs) {
   bool ok = execOk(db, "PRAGMA page_size=" + std::to_string(kPageBytes)) && execOk(db, "PRAGMA journal_mode=OFF") &&
             execOk(db, "PRAGMA synchronous=OFF") && execOk(db, "PRAGMA cache_size=-65536") && execOk(db, "BEGIN") &&
             execOk(db, "PRAGMA application_id=" + std::to_string(static_cast<std::int32_t>(kKdbSumAppId))) &&
-            execOk(db, "CREATE TABLE t(x BLOB)");
+            execOk(db, "CREATE TABLE t(x BLOB)") && execOk(db, "COMMIT") && execOk(db, "BEGIN");
   sqlite3_stmt* q = nullptr;
   ok = ok && sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?1)", -1, &q, nullptr) == SQLITE_OK;
   std::vector<unsigned char> row(kRowBytes);
