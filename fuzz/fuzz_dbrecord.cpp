@@ -95,7 +95,9 @@ void fuzzRecordDamage(std::map<int, std::vector<char>>& changed, const std::uint
     }
     case 4:  // an odd offset near the current one
       std::memcpy(&value, b.data() + at, 4);
-      value += static_cast<std::int8_t>(e[6]) | 1;
+      // Wraps round as the page's own arithmetic would: a value near the limit stays a value.
+      value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                        static_cast<std::uint32_t>(static_cast<std::int8_t>(e[6]) | 1));
       break;
     default:  // the input's word as it is
       break;

@@ -44,9 +44,12 @@ constexpr int kBbAssocWord = 32;
 constexpr int kBbGroupNotFound = 13000008, kBbNoViewport = 13000014;
 constexpr int kBbMessageClass = 38000000;
 
+// The words of the entity-heap block at `key`, the whole block checked against its page; null when
+// it is not there.
 int32_t* bbRecordWords(RecordKey key) {
-  void* r = nullptr;
-  return dbAddressForWrite(key, &r) == 0 ? static_cast<int32_t*>(r) : nullptr;
+  char* a = nullptr;
+  int32_t bytes = 0;
+  return dbBlockSpan(key, 4, 1, &a, &bytes) == 0 ? reinterpret_cast<int32_t*>(a) : nullptr;
 }
 
 RecordKey bbKeyAt(const int32_t* record, int word) {

@@ -303,10 +303,10 @@ int createTag(int model, const char* handle, int kernelTag, int handleKind, int*
   RecordKey key{0, 0};
   if (int st = m->allocate(0, &key)) return st;
   int32_t* r = nullptr;
-  if (int st = dbAddressForWrite(key, &r)) return st;
+  if (int st = dbRecordWrite(key, DB_CAD_TAG_RECORD_BYTES / 4, &r)) return st;
   fillTag(r, model, handle, kernelTag, handleKind);
   if (int st = m->insert(&key)) return st;
-  if (int st = dbAddressForRead(key, &r)) return st;
+  if (int st = dbRecordWrite(key, DB_CAD_TAG_RECORD_BYTES / 4, &r)) return st;
   *tag = r[0];
   lastCreatedTag = r[0];
   return 0;
@@ -412,7 +412,7 @@ int SgmDbAddCadModelTagValue(int tag, int key, double value) {
   const RecordKey old = valueKey(r);
   const char* entries = nullptr;
   if (count > 0) {
-    if (int st = dbAddressForRead(old, &entries)) return st;
+    if (int st = dbRecordRead(old, std::int64_t{count} * DB_CAD_ENTRY_BYTES, &entries)) return st;
     for (int i = count - 1; i >= 0; --i) {
       int32_t k = 0;
       std::memcpy(&k, entries + i * DB_CAD_ENTRY_BYTES, 4);
@@ -422,13 +422,13 @@ int SgmDbAddCadModelTagValue(int tag, int key, double value) {
   RecordKey fresh{0, 0};
   if (int st = newValueArray(count + 1, &fresh)) return st;
   char* array = nullptr;
-  if (int st = dbAddressForWrite(fresh, &array)) return st;
+  if (int st = dbRecordWrite(fresh, std::int64_t{count + 1} * DB_CAD_ENTRY_BYTES, &array)) return st;
   if (count > 0) {
-    if (int st = dbAddressForRead(old, &entries)) return st;
+    if (int st = dbRecordRead(old, std::int64_t{count} * DB_CAD_ENTRY_BYTES, &entries)) return st;
     std::memcpy(array, entries, static_cast<std::size_t>(count) * DB_CAD_ENTRY_BYTES);
     if (int st = dbFree(DB_HEAP_ENTITY, old)) return st;
   }
-  if (int st = dbAddressForWrite(fresh, &array)) return st;
+  if (int st = dbRecordWrite(fresh, std::int64_t{count + 1} * DB_CAD_ENTRY_BYTES, &array)) return st;
   putEntry(array, count, key, value);
   if (int st = mDbGetCadModelTagWriteKeyId(tag, &address)) return st;
   char* w = static_cast<char*>(address);
@@ -443,7 +443,7 @@ int SgmDbModifyCadModelTag(int mask, int tag, int model, const char* handle, int
   RecordKey key;
   if (int st = mDbFindCadModelTag(tag, &key)) return SGM_REPORT("status", st);
   int32_t* r = nullptr;
-  if (int st = dbAddressForWrite(key, &r)) return SGM_REPORT("status", st);
+  if (int st = dbRecordWrite(key, DB_CAD_TAG_RECORD_BYTES / 4, &r)) return SGM_REPORT("status", st);
   int32_t copy[DB_CAD_TAG_RECORD_BYTES / 4];
   std::memcpy(copy, r, sizeof copy);
   const int32_t oldModel = copy[1], oldKernel = copy[DB_CAD_TAG_KERNEL_TAG / 4];
@@ -463,7 +463,8 @@ int SgmDbModifyCadModelTag(int mask, int tag, int model, const char* handle, int
     if (int st = newValueArray(nValues, &fresh)) return SGM_REPORT("status", st);
     if (nValues > 0) {
       char* array = nullptr;
-      if (int st = dbAddressForWrite(fresh, &array)) return SGM_REPORT("status", st);
+      if (int st = dbRecordWrite(fresh, std::int64_t{nValues} * DB_CAD_ENTRY_BYTES, &array))
+        return SGM_REPORT("status", st);
       for (int i = 0; i < nValues; ++i) putEntry(array, i, keys[i], values[i]);
     }
     const int32_t n = std::max(nValues, 0);
@@ -480,7 +481,7 @@ int SgmDbModifyCadModelTag(int mask, int tag, int model, const char* handle, int
     const int st = mDbAddModelTagTag(newModel, newKernel, tag);
     if (st && st != SGM_STS_DUPLICATE) return SGM_REPORT("status", st);
   }
-  if (int st = dbAddressForWrite(key, &r)) return SGM_REPORT("status", st);
+  if (int st = dbRecordWrite(key, DB_CAD_TAG_RECORD_BYTES / 4, &r)) return SGM_REPORT("status", st);
   std::memcpy(r, copy, sizeof copy);
   return 0;
 }

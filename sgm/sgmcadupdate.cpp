@@ -93,7 +93,9 @@ int entityBlob(int kind, int32_t id, int32_t** blob) {
   if (st) return st;
   RecordKey key;
   std::memcpy(&key, static_cast<const char*>(address) + offset, sizeof key);
-  return dbAddressForWrite(key, blob);
+  // A point's block is its six words; the others are blobs that give their length.
+  if (kind == SGM_CAD_KIND_POINT) return dbRecordWrite(key, 6, blob);
+  return dbBlobWrite(key, blob);
 }
 
 bool anyParasolidModel() {
@@ -394,6 +396,7 @@ int EdsPsBlobUpdateEntity(int kind, int32_t id, int32_t* copy, const SgmCadPartL
   if (int st = SgmDbWalkGeometry(copy, words, EdsPsBlobUpdateCallback, const_cast<SgmCadPartList*>(&parts))) return st;
   int32_t* stored = nullptr;
   if (int st = entityBlob(kind, id, &stored)) return st;
+  if (stored[1] < words) return SGM_STS_NO_BLOB;
   std::memcpy(stored, copy, static_cast<size_t>(words) * sizeof(int32_t));
   if (kind != SGM_CAD_KIND_SOLID) return 0;
   // The solid's own tag.

@@ -144,7 +144,8 @@ int SgmDbGetModelTagValue(int tag, int key, double* value) {
   std::memcpy(&block, static_cast<const char*>(address) + DB_CAD_TAG_BLOCK, sizeof block);
   if (count <= 0) return SGM_STS_NO_LIST_ENTRY;
   const char* entries = nullptr;
-  if (int st = dbAddressForRead(block, &entries)) return SGM_REPORT("status", st);
+  if (int st = dbRecordRead(block, std::int64_t{count} * kCadTagListEntryBytes, &entries))
+    return SGM_REPORT("status", st);
   for (int32_t i = 0; i < count; ++i) {
     int32_t k = 0;
     std::memcpy(&k, entries + i * kCadTagListEntryBytes, 4);

@@ -489,7 +489,7 @@ bool toleranceList(const void* record, int32_t count, int32_t keyOffset, std::ve
   values->clear();
   if (count <= 0) return true;
   const char* list = nullptr;
-  if (dbAddressForRead(keyAt(record, keyOffset), &list) != 0) return false;
+  if (dbRecordRead(keyAt(record, keyOffset), std::int64_t{16} * count, &list) != 0) return false;
   for (int32_t i = 0; i < count; ++i) {
     int32_t k = 0;
     double v = 0;
@@ -533,7 +533,7 @@ int printCadModel(int32_t model) {
   int32_t length = 0;
   const RecordKey block = keyAt(record, SGM_CAD_MODEL_XMT);
   const char* data = nullptr;
-  if ((block.page != 0 || block.offset != 0) && dbAddressForRead(block, &data) == 0) {
+  if ((block.page != 0 || block.offset != 0) && dbRecordRead(block, 4, &data) == 0) {
     std::memcpy(&length, data, 4);
     if (std::getenv("KV8_DUMP_XMT")) {
       char path[1024] = {};
@@ -699,12 +699,13 @@ void printSizeTable(const SizeTable& t) {
       const RecordKey key = keyAt(record, t.lists[l].key);
       int64_t alloc = 0;
       if (key.page != 0 || key.offset != 0) {
-        const void* list = nullptr;
-        if (dbAddressForRead(key, &list) != 0) {
+        char* list = nullptr;
+        int32_t blockBytes = 0;
+        if (dbBlockSpan(key, 0, 0, &list, &blockBytes) != 0) {
           readable = false;
           break;
         }
-        alloc = allocated(list);
+        alloc = std::int64_t{blockBytes};
       } else if (bytes > 0) {
         readable = false;
         break;

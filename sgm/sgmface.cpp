@@ -26,7 +26,7 @@ int SgmDbGetFaceEdgeUses(SgmFaceEdgeUses* query) {
   const int n = stored < query->count ? stored : query->count;
   if (n <= 0) return 0;
   const int32_t* items = nullptr;
-  if (const int st = dbAddressForRead(key, &items)) return st;
+  if (const int st = dbRecordRead(key, std::int64_t{3} * n, &items)) return st;
   for (int i = 0; i < n; ++i) {
     query->edgeIds[i] = items[3 * i];
     query->loopIds[i] = items[3 * i + 1];

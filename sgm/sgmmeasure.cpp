@@ -59,6 +59,29 @@ float measureWord(const int32_t* blob, int word) {
 
 void measureSetWord(int32_t* blob, int word, float value) { std::memcpy(blob + word, &value, sizeof value); }
 
+// A geometry record of `bytes` bytes at a key an index gave, checked against its page.
+int measureRecord(RecordKey key, int32_t bytes, int forWrite, void** record) {
+  char* a = nullptr;
+  const int st = dbRecordSpan(key, bytes, alignof(int32_t), forWrite, &a);
+  *record = a;
+  return st;
+}
+
+// A stored blob whose block holds its cached measure at `word`.
+int measureBlob(RecordKey key, int word, int32_t** blob) {
+  if (int st = dbBlobWrite(key, blob)) return st;
+  char* block = nullptr;
+  int32_t bytes = 0;
+  return dbBlockSpan(key, (word + 1) * static_cast<int32_t>(sizeof(int32_t)), 1, &block, &bytes);
+}
+
+int measureBlob(RecordKey key, int word, const int32_t** blob) {
+  if (int st = dbBlobRead(key, blob)) return st;
+  char* block = nullptr;
+  int32_t bytes = 0;
+  return dbBlockSpan(key, (word + 1) * static_cast<int32_t>(sizeof(int32_t)), 0, &block, &bytes);
+}
+
 // The record key stored at a byte offset of a record.
 RecordKey measureKeyAt(const void* record, int32_t offset) {
   RecordKey key;
@@ -105,11 +128,11 @@ int SgmGetCurveLength(int curveId, float* length) {
   RecordKey key;
   if (int st = mDbFindCurve(curveId, &key)) return measureReport(kMeasureCurvePath, 40, st);
   void* record = nullptr;
-  if (int st = dbAddressForRead(key, &record)) return measureReport(kMeasureCurvePath, 45, st);
-  void* blob = nullptr;
-  if (int st = dbAddressForRead(measureKeyAt(record, DB_CURVE_GEOM_KEY), &blob))
+  if (int st = measureRecord(key, DB_CURVE_RECORD_BYTES, 0, &record)) return measureReport(kMeasureCurvePath, 45, st);
+  const int32_t* blob = nullptr;
+  if (int st = measureBlob(measureKeyAt(record, DB_CURVE_GEOM_KEY), kMeasureLengthWord, &blob))
     return measureReport(kMeasureCurvePath, 50, st);
-  *length = measureWord(static_cast<const int32_t*>(blob), kMeasureLengthWord);
+  *length = measureWord(blob, kMeasureLengthWord);
   return 0;
 }
 
@@ -118,11 +141,11 @@ int SgmGetSurfaceArea(int surfaceId, float* area) {
   RecordKey key;
   if (int st = mDbFindSurface(surfaceId, &key)) return measureReport(kMeasureSurfacePath, 41, st);
   void* record = nullptr;
-  if (int st = dbAddressForWrite(key, &record)) return measureReport(kMeasureSurfacePath, 46, st);
-  void* address = nullptr;
-  if (int st = dbAddressForWrite(measureKeyAt(record, DB_SURFACE_GEOM_KEY), &address))
+  if (int st = measureRecord(key, DB_SURFACE_RECORD_BYTES, 1, &record))
+    return measureReport(kMeasureSurfacePath, 46, st);
+  int32_t* blob = nullptr;
+  if (int st = measureBlob(measureKeyAt(record, DB_SURFACE_GEOM_KEY), kMeasureAreaWord, &blob))
     return measureReport(kMeasureSurfacePath, 51, st);
-  auto* blob = static_cast<int32_t*>(address);
   const float cached = measureWord(blob, kMeasureAreaWord);
   if (cached >= 0.0f) {
     *area = cached;
@@ -157,19 +180,17 @@ int measureFaceBoundedVolume(int32_t count, RecordKey faceList, float* volume) {
     return measureReport(kMeasureSolidPath, 93, kMeasureNoMemory);
   }
   if (count > 0) {
-    void* address = nullptr;
-    if (int st = dbAddressForRead(faceList, &address)) return measureReport(kMeasureSolidPath, 87, st);
-    const auto* entries = static_cast<const int32_t*>(address);
+    const int32_t* entries = nullptr;
+    if (int st = dbRecordRead(faceList, std::int64_t{kMeasureFaceEntryWords} * count, &entries))
+      return measureReport(kMeasureSolidPath, 87, st);
     for (int i = 0; i < count; ++i) surfaces[i] = entries[kMeasureFaceEntryWords * i];
   }
   // The face blobs in list order; both passes read the same records.
   auto faceBlob = [&](int i, int recordLine, const int32_t** blob) {
     void* record = nullptr;
     if (int st = mDbGetSurfaceReadKeyId(surfaces[i], &record)) return measureReport(kMeasureSolidPath, recordLine, st);
-    void* address = nullptr;
-    if (int st = dbAddressForRead(measureKeyAt(record, DB_SURFACE_GEOM_KEY), &address))
+    if (int st = dbBlobRead(measureKeyAt(record, DB_SURFACE_GEOM_KEY), blob))
       return measureReport(kMeasureSolidPath, recordLine + 7, st);
-    *blob = static_cast<const int32_t*>(address);
     return 0;
   };
   for (int i = 0; i < count; ++i) {
@@ -202,14 +223,13 @@ int SgmGetSolidVolume(int solidId, float* volume) {
   RecordKey key;
   if (int st = mDbFindSolid(solidId, &key)) return measureReport(kMeasureSolidPath, 46, st);
   void* record = nullptr;
-  if (int st = dbAddressForRead(key, &record)) return measureReport(kMeasureSolidPath, 51, st);
+  if (int st = measureRecord(key, DB_SOLID_RECORD_BYTES, 0, &record)) return measureReport(kMeasureSolidPath, 51, st);
   const RecordKey blobKey = measureKeyAt(record, DB_SOLID_GEOM_KEY);
   const RecordKey faceList = measureKeyAt(record, DB_SOLID_SURFACES_KEY);
   int32_t faceCount = 0;
   std::memcpy(&faceCount, static_cast<const char*>(record) + DB_SOLID_SURFACES_COUNT, sizeof faceCount);
-  void* address = nullptr;
-  if (int st = dbAddressForRead(blobKey, &address)) return measureReport(kMeasureSolidPath, 56, st);
-  const int32_t* blob = static_cast<const int32_t*>(address);
+  const int32_t* blob = nullptr;
+  if (int st = measureBlob(blobKey, kMeasureVolumeWord, &blob)) return measureReport(kMeasureSolidPath, 56, st);
   const float cached = measureWord(blob, kMeasureVolumeWord);
   if (cached >= 0.0f) {
     *volume = cached;
@@ -223,8 +243,7 @@ int SgmGetSolidVolume(int solidId, float* volume) {
       return measureReport(kMeasureSolidPath, 78, st);
     v = static_cast<float>(exact);
   } else if (DbIsSolidFormWithDefn(form) != 0) {
-    if (int st = dbAddressForRead(blobKey, &address)) return measureReport(kMeasureSolidPath, 56, st);
-    blob = static_cast<const int32_t*>(address);
+    if (int st = measureBlob(blobKey, kMeasureVolumeWord, &blob)) return measureReport(kMeasureSolidPath, 56, st);
     // The integration keeps its result in the blob it integrates: a copy,
     // the stored blob taking the volume once it is known.
     std::vector<int32_t> copy;
@@ -242,8 +261,8 @@ int SgmGetSolidVolume(int solidId, float* volume) {
     return st;
   }
   *volume = v;
-  void* writable = nullptr;
-  if (int st = dbAddressForWrite(blobKey, &writable)) return measureReport(kMeasureSolidPath, 164, st);
-  measureSetWord(static_cast<int32_t*>(writable), kMeasureVolumeWord, v);
+  int32_t* writable = nullptr;
+  if (int st = measureBlob(blobKey, kMeasureVolumeWord, &writable)) return measureReport(kMeasureSolidPath, 164, st);
+  measureSetWord(writable, kMeasureVolumeWord, v);
   return 0;
 }

@@ -53,9 +53,12 @@ float modTolerancePref() {
   return DbFGetRealPref(kModGeometryTolerancePref, &t) == 0 ? t : kModDefaultTolerance;
 }
 
+// The words of the entity-heap block at `key`, the whole block checked against its page; null when
+// it is not there.
 int32_t* modAt(RecordKey key) {
-  void* p = nullptr;
-  return dbAddressForWrite(key, &p) == 0 ? static_cast<int32_t*>(p) : nullptr;
+  char* a = nullptr;
+  int32_t bytes = 0;
+  return dbBlockSpan(key, 4, 1, &a, &bytes) == 0 ? reinterpret_cast<int32_t*>(a) : nullptr;
 }
 
 void modSetKey(int32_t* record, int word, RecordKey k) { std::memcpy(record + word, &k, sizeof k); }

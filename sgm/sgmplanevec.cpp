@@ -28,9 +28,12 @@ constexpr int kPvPlaneForm = 20, kPvVectorForm = 30;
 constexpr int kPvDataKey = 5;  // record word of the data block's key
 constexpr int kPvGroupNotFound = 13000008, kPvNoViewport = 13000014;
 
+// The words of the entity-heap block at `key`, the whole block checked against its page; null when
+// it is not there.
 int32_t* pvAt(RecordKey key) {
-  void* p = nullptr;
-  return dbAddressForWrite(key, &p) == 0 ? static_cast<int32_t*>(p) : nullptr;
+  char* a = nullptr;
+  int32_t bytes = 0;
+  return dbBlockSpan(key, 4, 1, &a, &bytes) == 0 ? reinterpret_cast<int32_t*>(a) : nullptr;
 }
 
 RecordKey pvKeyAt(const int32_t* record, int word) {

@@ -91,9 +91,12 @@ int wrPointXyz(int id, float xyz[3]) {
   return 0;
 }
 
+// The words of the entity-heap block at `key`, the whole block checked against its page; null when
+// it is not there.
 int32_t* wrRecordWords(RecordKey key) {
-  void* r = nullptr;
-  return dbAddressForWrite(key, &r) == 0 ? static_cast<int32_t*>(r) : nullptr;
+  char* a = nullptr;
+  int32_t bytes = 0;
+  return dbBlockSpan(key, 4, 1, &a, &bytes) == 0 ? reinterpret_cast<int32_t*>(a) : nullptr;
 }
 
 RecordKey wrKeyAt(const int32_t* record, int word) {

@@ -120,9 +120,11 @@ int SgmDbLoadXmtFile(int32_t model, const char* path) {
   const int32_t size = static_cast<int32_t>(info.st_size);
   RecordKey key = storedKey(record);
   if (hasBlock(key)) {
-    const int32_t* stored = nullptr;
-    int st = dbAddressForRead(key, &stored);
-    if (st == 0 && stored[0] < size) {
+    // The block is kept when its body holds the size word and the file.
+    char* stored = nullptr;
+    int32_t capacity = 0;
+    int st = dbBlockSpan(key, 4, 0, &stored, &capacity);
+    if (st == 0 && capacity - 4 < size) {
       st = dbFree(DB_HEAP_ENTITY, key);
       key = RecordKey{0, 0};
     }
@@ -149,7 +151,7 @@ int SgmDbLoadXmtFile(int32_t model, const char* path) {
   char* data = nullptr;
   if (st == 0) {
     setStoredKey(record, key);
-    st = dbAddressForWrite(key, &data);
+    st = dbRecordWrite(key, std::int64_t{4} + size, &data);
   }
   if (st) {
     ::close(fd);
@@ -174,8 +176,9 @@ int SgmDbSaveXmtFile(int32_t model, const char* path) {
   const char* data = nullptr;
   int32_t size = 0;
   if (hasBlock(key)) {
-    if (int st = dbAddressForRead(key, &data)) return st;
+    if (int st = dbRecordRead(key, 4, &data)) return st;
     std::memcpy(&size, data, 4);
+    if (int st = dbRecordRead(key, std::int64_t{4} + size, &data)) return st;
   }
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return SGM_STS_XMT_FILE;
@@ -207,7 +210,7 @@ int SgmDbXmtDataSize(int32_t model, int32_t* bytes) {
   const RecordKey key = storedKey(record);
   if (!hasBlock(key)) return 0;
   const int32_t* data = nullptr;
-  if (int st = dbAddressForRead(key, &data)) return st;
+  if (int st = dbRecordRead(key, 1, &data)) return st;
   *bytes = data[0];
   return 0;
 }

@@ -106,7 +106,7 @@ int geomDelLabel(int kind, int32_t label) {
   int32_t id = 0;
   {
     const char* record = nullptr;
-    if (const int st = dbAddressForRead(key, &record)) return st;
+    if (const int st = dbRecordRead(key, sizeof id, &record)) return st;
     std::memcpy(&id, record, sizeof id);
   }
   if (const int st = DbEmbGeomAssocAddRoot(kind, id)) return st;

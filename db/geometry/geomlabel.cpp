@@ -11,6 +11,10 @@
 namespace {
 
 using ReadById = int (*)(int32_t, void**);
+// Words of the blocks of points (x, y, z in words 3 to 5) and of planes and vectors (two triples from
+// word 3).
+constexpr int32_t kGlPointWords = 6;
+constexpr int32_t kGlPlaneVectorWords = 9;
 using ReadByLabel = int (*)(int32_t, void**);
 
 int glIdFromLabel(ReadByLabel read, int label, int* id) {
@@ -27,15 +31,24 @@ int glLabelFromId(ReadById read, int id, int* label) {
   return *label < 0 ? DB_STS_GEOM_NO_LABEL : 0;
 }
 
-// Blob of the record read by id; the blob address is at byte blobOffset.
-int glBlob(ReadById read, int32_t blobOffset, int id, const int32_t** blob) {
+// Blob of the record read by id; the blob address is at byte blobOffset. A block of `words` words, or
+// (0) a whole heap block of at least the two header words, checked against its page; what word 1
+// says of the length is the reader's to hold against the block (dbGeomBlockWords).
+int glBlob(ReadById read, int32_t blobOffset, int id, const int32_t** blob, int32_t words = 0) {
   void* address = nullptr;
   if (const int st = read(id, &address)) return st;
   RecordKey key;
   std::memcpy(&key, static_cast<const char*>(address) + blobOffset, sizeof key);
-  const int32_t* words = nullptr;
-  if (const int st = dbAddressForRead(key, &words)) return st;
-  *blob = words;
+  const int32_t* stored = nullptr;
+  if (words > 0) {
+    if (const int st = dbRecordRead(key, words, &stored)) return st;
+  } else {
+    char* block = nullptr;
+    int32_t bytes = 0;
+    if (const int st = dbBlockSpan(key, 2 * static_cast<int32_t>(sizeof(int32_t)), 0, &block, &bytes)) return st;
+    stored = reinterpret_cast<const int32_t*>(block);
+  }
+  *blob = stored;
   return 0;
 }
 
@@ -165,10 +178,14 @@ int DbIsSolidWithDefn(int solidId) { return glSolidForm(solidId, DbIsSolidFormWi
 int DbIsFaceBoundedSolid(int solidId) { return glSolidForm(solidId, DbIsFaceBoundedSolidForm); }
 int DbIsSolid2014(int solidId) { return glSolidForm(solidId, DbIsSolidForm2014); }
 
-int DbGetPointBlob(int id, const int32_t** block) { return glBlob(mDbGetPointReadKeyId, DB_POINT_GEOM_KEY, id, block); }
-int DbGetPlaneBlob(int id, const int32_t** block) { return glBlob(mDbGetPlaneReadKeyId, DB_PLANE_GEOM_KEY, id, block); }
+int DbGetPointBlob(int id, const int32_t** block) {
+  return glBlob(mDbGetPointReadKeyId, DB_POINT_GEOM_KEY, id, block, kGlPointWords);
+}
+int DbGetPlaneBlob(int id, const int32_t** block) {
+  return glBlob(mDbGetPlaneReadKeyId, DB_PLANE_GEOM_KEY, id, block, kGlPlaneVectorWords);
+}
 int DbGetVectorBlob(int id, const int32_t** block) {
-  return glBlob(mDbGetVectorReadKeyId, DB_VECTOR_GEOM_KEY, id, block);
+  return glBlob(mDbGetVectorReadKeyId, DB_VECTOR_GEOM_KEY, id, block, kGlPlaneVectorWords);
 }
 
 int DbQueryNextPointLabel(int* label) { return glNextLabel(mDbGetMaxPointLabel, label); }

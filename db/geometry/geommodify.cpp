@@ -66,7 +66,7 @@ int gmodReadList(RecordKey key, int32_t count, int stride, std::vector<int32_t>*
   out->clear();
   if (count <= 0) return 0;
   const int32_t* items = nullptr;
-  if (int st = dbAddressForRead(key, &items)) return st;
+  if (int st = dbRecordRead(key, std::int64_t{count} * stride, &items)) return st;
   out->assign(items, items + static_cast<long>(count) * stride);
   return 0;
 }
@@ -104,7 +104,7 @@ int gmodLabel(const GmodKind& k, int32_t id, int32_t oldLabel, int32_t newLabel)
   if (int st = k.find(id, &key)) return st;
   {
     char* stored = nullptr;
-    if (int st = dbAddressForWrite(key, &stored)) return st;
+    if (int st = dbRecordWrite(key, kGmodLabel + 4, &stored)) return st;
     std::memcpy(stored + kGmodLabel, &newLabel, 4);
   }
   if (int st = k.addLabel(newLabel, id, key)) return st;
@@ -120,7 +120,10 @@ int gmodBlob(const GmodKind& k, int32_t id, RecordKey oldBlob, RecordKey newBlob
   if (gmodSameKey(oldBlob, newBlob)) return 0;
   if (int st = dbFree(0, oldBlob)) return st;
   int32_t* blob = nullptr;
-  if (int st = dbAddressForWrite(newBlob, &blob)) return st;
+  char* block = nullptr;
+  int32_t bytes = 0;
+  if (int st = dbBlockSpan(newBlob, 8, 1, &block, &bytes)) return st;
+  blob = reinterpret_cast<int32_t*>(block);
   return DbEmbGeomResetAssoc(k.kind, id, blob, dbGeomBlockWords(blob));
 }
 
@@ -288,7 +291,7 @@ int gmodFindEqual(int (*first)(int32_t*), int (*next)(int32_t*), int (*readById)
   float given[6];
   {
     const float* blob = nullptr;
-    if (int st = dbAddressForRead(gmodKey(image, DB_PLANE_GEOM_KEY), &blob)) return st;
+    if (int st = dbRecordRead(gmodKey(image, DB_PLANE_GEOM_KEY), 9, &blob)) return st;
     std::memcpy(given, blob + 3, sizeof given);
   }
   int32_t id = 0;
@@ -297,7 +300,7 @@ int gmodFindEqual(int (*first)(int32_t*), int (*next)(int32_t*), int (*readById)
     void* record = nullptr;
     if (int s = readById(id, &record)) return s;
     const float* blob = nullptr;
-    if (int s = dbAddressForRead(gmodKey(record, DB_PLANE_GEOM_KEY), &blob)) return s;
+    if (int s = dbRecordRead(gmodKey(record, DB_PLANE_GEOM_KEY), 9, &blob)) return s;
     bool equal = true;
     for (int i = 0; i < 6 && equal; ++i) {
       const double limit = i < 3 ? tol : DB_EQUAL_DIRECTION_TOL;
@@ -428,7 +431,7 @@ int DbReplaceCurveBlob(int32_t curveId, const int32_t* blob) {
   RecordKey block{0, 0};
   if (int st = dbMalloc(0, blob[1] * 4, &block)) return st;
   int32_t* out = nullptr;
-  if (int st = dbAddressForWrite(block, &out)) return st;
+  if (int st = dbRecordWrite(block, blob[1], &out)) return st;
   std::memcpy(out, blob, static_cast<std::size_t>(blob[1]) * 4);
   // The allocation may have moved the record's page: map it again.
   if (int st = mDbGetCurveWriteKeyId(curveId, &record)) return st;

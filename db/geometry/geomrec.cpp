@@ -199,7 +199,7 @@ int geomRecUnlabel(int kind, int32_t id, RecordKey key) {
   int32_t label = 0;
   {
     char* record = nullptr;
-    if (int st = dbAddressForWrite(key, &record)) return st;
+    if (int st = dbRecordWrite(key, 8, &record)) return st;
     std::memcpy(&label, record + 4, 4);
     const int32_t hidden = -1;
     std::memcpy(record + 4, &hidden, 4);
@@ -240,7 +240,7 @@ int geomRecDeleteRecord(int kind, RecordKey key) {
   bool isVolatile = false;
   {
     const char* record = nullptr;
-    if (int st = dbAddressForRead(key, &record)) return st;
+    if (int st = dbRecordRead(key, kind == 0 ? std::int64_t{sizeof(DbPointRecord)} : 8, &record)) return st;
     std::memcpy(&id, record, 4);
     std::memcpy(&label, record + 4, 4);
     if (kind == 0) isVolatile = reinterpret_cast<const DbPointRecord*>(record)->volatility == 1;
@@ -332,7 +332,7 @@ int geomRecDeleteFlat(const GeomRecFlat& k, int found, RecordKey key) {
   int32_t id = 0;
   {
     const int32_t* record = nullptr;
-    if (int st = dbAddressForRead(key, &record)) return st;
+    if (int st = dbRecordRead(key, 1, &record)) return st;
     id = record[0];
   }
   const RelationMethods* m = dbRelMethods(k.relation);
@@ -447,7 +447,7 @@ int DbDeleteCadModelById(int32_t id) {
     RecordKey tagKey;
     if (mDbFindCadModelTag(t, &tagKey) != 0) continue;
     const int32_t* record = nullptr;
-    if (int st = dbAddressForRead(tagKey, &record)) return st;
+    if (int st = dbRecordRead(tagKey, DB_CAD_TAG_RECORD_BYTES / 4, &record)) return st;
     const int32_t kernelTag = record[DB_CAD_TAG_KERNEL_TAG / 4];
     int32_t kind = 0, entity = 0;
     while (mDbGetFirstEntityOfModelTag(t, &kind, &entity) == 0)
@@ -484,7 +484,7 @@ int dbGeomListRewrite(int kind, int32_t id, int32_t countOffset, int32_t keyOffs
   std::vector<int32_t> edited;
   if (count > 0) {
     const int32_t* list = nullptr;
-    if (int st = dbAddressForRead(oldKey, &list)) return st;
+    if (int st = dbRecordRead(oldKey, count, &list)) return st;
     edited.assign(list, list + count);
   }
   if (!edit(edited)) return 0;
@@ -492,7 +492,7 @@ int dbGeomListRewrite(int kind, int32_t id, int32_t countOffset, int32_t keyOffs
   if (!edited.empty()) {
     if (int st = dbMalloc(0, static_cast<int32_t>(edited.size() * 4), &newKey)) return st;
     int32_t* list = nullptr;
-    if (int st = dbAddressForWrite(newKey, &list)) return st;
+    if (int st = dbRecordWrite(newKey, static_cast<std::int64_t>(edited.size()), &list)) return st;
     std::memcpy(list, edited.data(), edited.size() * 4);
   }
   // The allocation may have moved pages: find the record again.

@@ -25,7 +25,7 @@ int DbGeomRecordItems(DbGeomReadById read, int id, int32_t countOffset, int32_t 
   out->clear();
   if (count <= 0) return 0;
   const int32_t* items = nullptr;
-  if (const int st = dbAddressForRead(key, &items)) return st;
+  if (const int st = dbRecordRead(key, std::int64_t{count} * stride, &items)) return st;
   out->assign(items, items + static_cast<long>(count) * stride);
   return 0;
 }

@@ -14,7 +14,7 @@ int pointXyz(const void* record, float* xyz) {
   RecordKey key;
   std::memcpy(&key, static_cast<const char*>(record) + DB_POINT_GEOM_KEY, sizeof key);
   const char* block = nullptr;
-  if (int st = dbAddressForRead(key, &block)) return st;
+  if (int st = dbRecordRead(key, DB_POINT_XYZ_OFFSET + 3 * sizeof(float), &block)) return st;
   std::memcpy(xyz, block + DB_POINT_XYZ_OFFSET, 3 * sizeof(float));
   return 0;
 }

@@ -31,9 +31,13 @@ int cadFetch(int relation, const char* index, const void* key, RecordKey* out) {
   return 0;
 }
 
-int cadMap(int st, RecordKey key, void** address, bool write) {
+// The record of `bytes` bytes at a key an index gave, checked against its page.
+int cadMap(int st, RecordKey key, int32_t bytes, void** address, bool write) {
   if (st) return st;
-  return write ? dbAddressForWrite(key, address) : dbAddressForRead(key, address);
+  char* a = nullptr;
+  st = dbRecordSpan(key, bytes, alignof(int32_t), write ? 1 : 0, &a);
+  *address = a;
+  return st;
 }
 
 // Walk over an index: `count` probe words given, the rest zero.
@@ -243,12 +247,12 @@ int mDbFindCadModel(int32_t id, RecordKey* key) { return cadModelSts(cadFetch(DB
 
 int mDbGetCadModelReadKeyId(int32_t id, void** address) {
   RecordKey key{0, 0};
-  return cadMap(mDbFindCadModel(id, &key), key, address, false);
+  return cadMap(mDbFindCadModel(id, &key), key, DB_CAD_MODEL_RECORD_BYTES, address, false);
 }
 
 int mDbGetCadModelWriteKeyId(int32_t id, void** address) {
   RecordKey key{0, 0};
-  return cadMap(mDbFindCadModel(id, &key), key, address, true);
+  return cadMap(mDbFindCadModel(id, &key), key, DB_CAD_MODEL_RECORD_BYTES, address, true);
 }
 
 int mDbGetFirstCadModel(int32_t* id) {
@@ -283,12 +287,12 @@ int mDbFindCadModelTag(int32_t id, RecordKey* key) { return cadFetch(DB_REL_CAD_
 
 int mDbGetCadModelTagReadKeyId(int32_t id, void** address) {
   RecordKey key{0, 0};
-  return cadMap(mDbFindCadModelTag(id, &key), key, address, false);
+  return cadMap(mDbFindCadModelTag(id, &key), key, DB_CAD_TAG_RECORD_BYTES, address, false);
 }
 
 int mDbGetCadModelTagWriteKeyId(int32_t id, void** address) {
   RecordKey key{0, 0};
-  return cadMap(mDbFindCadModelTag(id, &key), key, address, true);
+  return cadMap(mDbFindCadModelTag(id, &key), key, DB_CAD_TAG_RECORD_BYTES, address, true);
 }
 
 int mDbGetFirstCadModelTag(int32_t* id) {
@@ -322,12 +326,12 @@ int mDbFindModelTag(int32_t model, int32_t tag, RecordKey* key) {
 
 int mDbGetModelTagReadKey(int32_t model, int32_t tag, void** address) {
   RecordKey key{0, 0};
-  return cadMap(mDbFindModelTag(model, tag, &key), key, address, false);
+  return cadMap(mDbFindModelTag(model, tag, &key), key, DB_CAD_TAG_RECORD_BYTES, address, false);
 }
 
 int mDbGetModelTagWriteKey(int32_t model, int32_t tag, void** address) {
   RecordKey key{0, 0};
-  return cadMap(mDbFindModelTag(model, tag, &key), key, address, true);
+  return cadMap(mDbFindModelTag(model, tag, &key), key, DB_CAD_TAG_RECORD_BYTES, address, true);
 }
 
 int mDbGetFirstTagOfModel(int32_t model, int32_t* tag) {
@@ -505,12 +509,12 @@ int mDbFindMeshControl(int32_t id, RecordKey* key) { return cadFetch(DB_REL_MESH
 
 int mDbGetMeshControlReadKeyId(int32_t id, void** address) {
   RecordKey key{0, 0};
-  return cadMap(mDbFindMeshControl(id, &key), key, address, false);
+  return cadMap(mDbFindMeshControl(id, &key), key, DB_MESH_CONTROL_HEADER_BYTES, address, false);
 }
 
 int mDbGetMeshControlWriteKeyId(int32_t id, void** address) {
   RecordKey key{0, 0};
-  return cadMap(mDbFindMeshControl(id, &key), key, address, true);
+  return cadMap(mDbFindMeshControl(id, &key), key, DB_MESH_CONTROL_HEADER_BYTES, address, true);
 }
 
 int mDbGetFirstMeshControl(int32_t* id) {

@@ -216,16 +216,30 @@ int geomFindByLabel(int k, int32_t label, RecordKey* key) {
   return geomSts(k, dbRelFindByLabel(geomKinds[k].relation, label, nullptr, key));
 }
 
+// Words of the blocks of planes and vectors (two triples from word 3).
+constexpr int32_t kGeomPlaneVectorWords = 9;
+// Bytes of a record of each kind.
+constexpr int32_t geomRecordBytes[GK_COUNT] = {DB_POINT_RECORD_BYTES, DB_CURVE_RECORD_BYTES, DB_SURFACE_RECORD_BYTES,
+                                               DB_SOLID_RECORD_BYTES, DB_PLANE_RECORD_BYTES, DB_VECTOR_RECORD_BYTES};
+
+// The record of kind k at a key an index gave, checked against its page.
+int geomMap(int k, RecordKey key, void** address, bool write) {
+  char* a = nullptr;
+  const int st = dbRecordSpan(key, geomRecordBytes[k], alignof(int32_t), write ? 1 : 0, &a);
+  *address = a;
+  return st;
+}
+
 int geomMapById(int k, int32_t id, void** address, bool write) {
   RecordKey key;
   if (int st = geomFind(k, id, &key)) return st;
-  return write ? dbAddressForWrite(key, address) : dbAddressForRead(key, address);
+  return geomMap(k, key, address, write);
 }
 
 int geomMapByLabel(int k, int32_t label, void** address, bool write) {
   RecordKey key;
   if (int st = geomFindByLabel(k, label, &key)) return st;
-  return write ? dbAddressForWrite(key, address) : dbAddressForRead(key, address);
+  return geomMap(k, key, address, write);
 }
 
 int geomFirst(int k, int32_t* id) {
@@ -347,8 +361,9 @@ int geomNextMarked(int k, int32_t group, BTreePosition* position, RecordKey* key
 int geomWriteMemberByte(int k, int32_t member, int32_t value) {
   RecordKey rk;
   if (geomFind(k, member, &rk) != 0) return 0;
-  char* record = nullptr;
-  if (int st = dbAddressForWrite(rk, &record)) return st;
+  void* address = nullptr;
+  if (int st = geomMap(k, rk, &address, true)) return st;
+  char* record = static_cast<char*>(address);
   record[geomKinds[k].memberByte] = static_cast<char>(value & 0xFF);
   return 0;
 }
@@ -398,7 +413,8 @@ DbRelWalk& geomXyzWalk() { return geomWalks[GK_POINT].byXyz; }
 
 int geomPointXyz(const void* record, float* xyz) {
   const char* block = nullptr;
-  if (int st = dbAddressForRead(geomKeyAt(record, DB_POINT_GEOM_KEY), &block)) return st;
+  if (int st = dbRecordRead(geomKeyAt(record, DB_POINT_GEOM_KEY), DB_POINT_XYZ_OFFSET + 3 * sizeof(float), &block))
+    return st;
   std::memcpy(xyz, block + DB_POINT_XYZ_OFFSET, 3 * sizeof(float));
   return 0;
 }
@@ -411,15 +427,15 @@ int geomAllocate(int k, int32_t n, RecordKey* key) {
   if (n == 0) return dbAllocRecord(d.relation, key, nullptr, 0);
   for (int b = 0; b < d.blockCount; ++b) {
     const GeomBlockDef& bd = d.blocks[b];
-    int32_t* record = nullptr;
-    if (int st = dbAddressForRead(*key, &record)) return st;
+    void* address = nullptr;
+    if (int st = geomMap(k, *key, &address, false)) return st;
+    const int32_t* record = static_cast<const int32_t*>(address);
     const int32_t count = bd.countOffset < 0 ? n : record[bd.countOffset / 4];
     if (count <= 0) continue;
     RecordKey block{0, 0};
     if (int st = dbAllocRecord(d.relation, &block, nullptr, count * bd.entryBytes)) return st;
-    char* w = nullptr;
-    if (int st = dbAddressForWrite(*key, &w)) return st;
-    std::memcpy(w + bd.keyOffset, &block, sizeof block);
+    if (int st = geomMap(k, *key, &address, true)) return st;
+    std::memcpy(static_cast<char*>(address) + bd.keyOffset, &block, sizeof block);
   }
   return 0;
 }
@@ -428,8 +444,9 @@ int geomInsert(int k, RecordKey* key) {
   const GeomKindDef& d = geomKinds[k];
   if (!key) return DB_STS_REL_BAD_ARGUMENT;
   Relation* rel = geomRel(k);
-  int32_t* record = nullptr;
-  if (int st = dbAddressForWrite(*key, &record)) return st;
+  void* address = nullptr;
+  if (int st = geomMap(k, *key, &address, true)) return st;
+  int32_t* record = static_cast<int32_t*>(address);
   if (int st = dbRelAssignIdLabel(d.relation, record)) return st;
   ++rel->recordCount;
   const int32_t id = record[0], label = record[1];
@@ -443,12 +460,13 @@ int geomInsert(int k, RecordKey* key) {
     if (int st = geomPointXyz(record, xyz)) return st;
     if (int st = mDbAddPointKey(xyz, id, *key)) return st;
   } else if (d.walkKind >= 0) {
-    int32_t* blob = nullptr;
-    if (int st = dbAddressForWrite(geom, &blob)) return st;
-    if (int st = DbEmbGeomRebuildAssoc(d.walkKind, id, blob, dbGeomBlockWords(blob))) return st;
+    char* blob = nullptr;
+    int32_t bytes = 0;
+    if (int st = dbBlockSpan(geom, 8, 1, &blob, &bytes)) return st;
+    if (int st = DbEmbGeomRebuildAssoc(d.walkKind, id, reinterpret_cast<int32_t*>(blob), bytes / 4)) return st;
   } else if (k == GK_VECTOR) {
-    const void* blob = nullptr;
-    if (int st = dbAddressForRead(geom, &blob)) return st;
+    const int32_t* blob = nullptr;
+    if (int st = dbRecordRead(geom, kGeomPlaneVectorWords, &blob)) return st;
   }
   if (int st = m->afterInsert(record)) return st;
   if (label > 0) rel->latestLabel = label;
@@ -459,11 +477,11 @@ int geomRemove(int k, RecordKey* key) {
   const GeomKindDef& d = geomKinds[k];
   if (!key) return DB_STS_REL_BAD_ARGUMENT;
   Relation* rel = geomRel(k);
-  const int32_t* record = nullptr;
-  if (int st = dbAddressForRead(*key, &record)) return st;
+  void* address = nullptr;
+  if (int st = geomMap(k, *key, &address, false)) return st;
+  const int32_t* record = static_cast<const int32_t*>(address);
   const int32_t id = record[0], label = record[1];
   const RelationMethods* m = dbRelMethods(d.relation);
-  void* address = const_cast<int32_t*>(record);
   if (int st = m->beforeDelete(address)) return st;
   if (int st = geomRemoveId(k, id)) return st;
   const int labelSt = geomRemoveLabel(k, label, id);
@@ -473,8 +491,8 @@ int geomRemove(int k, RecordKey* key) {
     if (int st = geomPointXyz(record, xyz)) return st;
     if (int st = mDbRemovePointKeys(xyz, id)) return st;
   } else if (k == GK_PLANE || k == GK_VECTOR) {
-    const void* blob = nullptr;
-    if (int st = dbAddressForRead(geomKeyAt(record, d.geomKey), &blob)) return st;
+    const int32_t* blob = nullptr;
+    if (int st = dbRecordRead(geomKeyAt(record, d.geomKey), kGeomPlaneVectorWords, &blob)) return st;
   }
   --rel->recordCount;
   if (label == rel->highestLabel) rel->highestLabel = -1;
@@ -485,8 +503,8 @@ int geomRelease(int k, RecordKey* key) {
   const GeomKindDef& d = geomKinds[k];
   if (!key) return DB_STS_REL_BAD_ARGUMENT;
   for (int b = 0; b < d.blockCount; ++b) {
-    const char* record = nullptr;
-    if (int st = dbAddressForRead(*key, &record)) return st;
+    void* record = nullptr;
+    if (int st = geomMap(k, *key, &record, false)) return st;
     const RecordKey block = geomKeyAt(record, d.blocks[b].keyOffset);
     if (geomKeyNull(block)) continue;
     if (int st = dbFree(DB_HEAP_ENTITY, block)) return st;
@@ -616,13 +634,13 @@ int mDbGetNextPointByXyz(RecordKey* key) {
 int mDbGetPointReadKeyFirst(float sum, void** address) {
   RecordKey key;
   if (int st = mDbGetFirstPointByXyz(sum, &key)) return st;
-  return dbAddressForRead(key, address);
+  return geomMap(GK_POINT, key, address, false);
 }
 
 int mDbGetPointReadKeyNext(void** address) {
   RecordKey key;
   if (int st = mDbGetNextPointByXyz(&key)) return st;
-  return dbAddressForRead(key, address);
+  return geomMap(GK_POINT, key, address, false);
 }
 
 // ---- named operations ------------------------------------------------------------------------

@@ -391,12 +391,27 @@ int dbAddress(int32_t page, int32_t offset, int forWrite, char** address) {
 
 namespace {
 
-// A record address read from a page that the heap cannot hold: the page it came from is damaged.
-[[noreturn]] void heapKeyDamaged(RecordKey key, const char* what) {
+// What is wrong with `bytes` bytes at `key` in its page (null when they lie inside it); a key of a
+// page only, neither (0, 0) nor page -1.
+const char* heapSpanFault(RecordKey key, std::int64_t bytes) {
+  if (key.page < 0 || key.page >= heapTable.count) return "names no page";
+  const PageTableEntry& e = heapTable.entries[key.page];
+  if (key.offset < 0 || key.offset >= e.size) return "lies outside its page";
+  if (bytes < 0 || bytes > std::int64_t{e.size} - key.offset) return "runs past the end of its page";
+  return nullptr;
+}
+
+// The message of a record address read from a page that the heap cannot hold.
+void heapKeyMessage(RecordKey key, const char* what) {
   Db* db = Db::getCurrent();
   const std::string text = std::string("The database ") + (db ? db->getPath() : "") + " is damaged: record address (" +
                            std::to_string(key.page) + ", " + std::to_string(key.offset) + ") " + what + ".";
   KdbSession::message(text.c_str(), kdbMsgError);
+}
+
+// A record address read from a page that the heap cannot hold: the page it came from is damaged.
+[[noreturn]] void heapKeyDamaged(RecordKey key, const char* what) {
+  heapKeyMessage(key, what);
   dbFatal("damaged database page", kHeapDamagedExit);
 }
 
@@ -406,16 +421,83 @@ int dbAddressSpan(RecordKey key, std::int64_t bytes, std::size_t align, int forW
   *address = nullptr;
   // (0, 0) names no record; a key of page -1 (an address of its own) is no key of a page.
   if ((key.page == 0 && key.offset == 0) || key.page == -1) return DB_STS_HEAP_BAD_PAGE;
-  if (key.page < 0 || key.page >= heapTable.count) heapKeyDamaged(key, "names no page");
-  const PageTableEntry& e = heapTable.entries[key.page];
-  if (key.offset < 0 || key.offset >= e.size) heapKeyDamaged(key, "lies outside its page");
-  if (bytes < 0 || bytes > std::int64_t{e.size} - key.offset) heapKeyDamaged(key, "runs past the end of its page");
+  if (const char* what = heapSpanFault(key, bytes)) heapKeyDamaged(key, what);
   char* a = nullptr;
   if (int st = dbAddress(key.page, key.offset, forWrite, &a)) return st;
   if (align > 1 && reinterpret_cast<std::uintptr_t>(a) % align != 0) heapKeyDamaged(key, "is out of alignment");
   *address = a;
   return 0;
 }
+
+int dbRecordSpan(RecordKey key, std::int64_t bytes, std::size_t align, int forWrite, char** address) {
+  *address = nullptr;
+  if ((key.page == 0 && key.offset == 0) || key.page == -1) return DB_STS_HEAP_BAD_PAGE;
+  if (const char* what = heapSpanFault(key, bytes)) {
+    heapKeyMessage(key, what);
+    return DB_STS_HEAP_DAMAGED;
+  }
+  char* a = nullptr;
+  if (int st = dbAddress(key.page, key.offset, forWrite, &a)) return st;
+  if (align > 1 && reinterpret_cast<std::uintptr_t>(a) % align != 0) {
+    heapKeyMessage(key, "is out of alignment");
+    return DB_STS_HEAP_DAMAGED;
+  }
+  *address = a;
+  return 0;
+}
+
+int dbBlockSpan(RecordKey key, int32_t minBytes, int forWrite, char** address, int32_t* bytes) {
+  *address = nullptr;
+  *bytes = 0;
+  if ((key.page == 0 && key.offset == 0) || key.page == -1) return DB_STS_HEAP_BAD_PAGE;
+  const char* what = heapSpanFault(key, 0);
+  if (!what && key.offset < 8) what = "leaves no room for its block header";
+  if (what) {
+    heapKeyMessage(key, what);
+    return DB_STS_HEAP_DAMAGED;
+  }
+  char* header = nullptr;
+  if (int st = dbRecordSpan(RecordKey{key.page, key.offset - 8}, 8, alignof(int32_t), 0, &header)) return st;
+  int32_t length = 0;
+  std::memcpy(&length, header, sizeof length);
+  if (length < 0 || length < minBytes) {
+    heapKeyMessage(key, "has a block header shorter than its record");
+    return DB_STS_HEAP_DAMAGED;
+  }
+  char* a = nullptr;
+  if (int st = dbRecordSpan(key, length, alignof(int32_t), forWrite, &a)) return st;
+  *address = a;
+  *bytes = length;
+  return 0;
+}
+
+namespace {
+
+int heapBlob(RecordKey key, int forWrite, int32_t** blob) {
+  *blob = nullptr;
+  char* a = nullptr;
+  int32_t bytes = 0;
+  if (int st = dbBlockSpan(key, 2 * static_cast<int32_t>(sizeof(int32_t)), forWrite, &a, &bytes)) return st;
+  int32_t words = 0;
+  std::memcpy(&words, a + sizeof(int32_t), sizeof words);
+  if (words < 0 || words > bytes / static_cast<int32_t>(sizeof(int32_t))) {
+    heapKeyMessage(key, "holds a geometry record longer than its block");
+    return DB_STS_HEAP_DAMAGED;
+  }
+  *blob = reinterpret_cast<int32_t*>(a);
+  return 0;
+}
+
+}  // namespace
+
+int dbBlobRead(RecordKey key, const int32_t** blob) {
+  int32_t* b = nullptr;
+  int st = heapBlob(key, 0, &b);
+  *blob = b;
+  return st;
+}
+
+int dbBlobWrite(RecordKey key, int32_t** blob) { return heapBlob(key, 1, blob); }
 
 int dbAddressForRead(RecordKey key, void** address) {
   char* a = nullptr;

@@ -27,6 +27,8 @@ constexpr int32_t DB_PAGE_TABLE_STEP = 512;
 constexpr int DB_STS_HEAP_BAD_BLOCK = 13000002;
 constexpr int DB_STS_HEAP_NO_MEMORY = 13000211;
 constexpr int DB_STS_HEAP_BAD_PAGE = 13000215;
+// A record address read from a page names bytes the heap cannot hold: the page is damaged.
+constexpr int DB_STS_HEAP_DAMAGED = DB_STS_HEAP_BAD_BLOCK;
 
 // A heap: its page size and two B-tree descriptors. Entity heap: the
 // free-space indexes "entity_size" (size, page, start) and "entity_address"
@@ -132,6 +134,43 @@ inline int dbAddressForWrite(RecordKey key, T** address) {
   *address = reinterpret_cast<T*>(a);
   return st;
 }
+
+// The address of `bytes` bytes at `key` (a key read from a page), aligned to `align`, as a status
+// the caller reports: 0; the status of the empty key (0, 0), of page -1 or of a page that cannot be
+// mapped; DB_STS_HEAP_DAMAGED, after a message naming the database and the key, for a key that names
+// no page, an offset outside its page, bytes that run past its end or an address out of alignment.
+// The address is null unless the status is 0.
+int dbRecordSpan(RecordKey key, std::int64_t bytes, std::size_t align, int forWrite, char** address);
+
+// `count` records of T at `key`, checked as dbRecordSpan checks them (a negative count is damage).
+template <class T>
+inline int dbRecordRead(RecordKey key, std::int64_t count, const T** address) {
+  char* a = nullptr;
+  const std::int64_t bytes =
+      count < 0 || count > INT32_MAX / static_cast<std::int64_t>(sizeof(T)) ? -1 : count * std::int64_t{sizeof(T)};
+  int st = dbRecordSpan(key, bytes, alignof(T), 0, &a);
+  *address = reinterpret_cast<const T*>(a);
+  return st;
+}
+template <class T>
+inline int dbRecordWrite(RecordKey key, std::int64_t count, T** address) {
+  char* a = nullptr;
+  const std::int64_t bytes =
+      count < 0 || count > INT32_MAX / static_cast<std::int64_t>(sizeof(T)) ? -1 : count * std::int64_t{sizeof(T)};
+  int st = dbRecordSpan(key, bytes, alignof(T), 1, &a);
+  *address = reinterpret_cast<T*>(a);
+  return st;
+}
+
+// The whole entity-heap block at `key`: its header (8 bytes before the key's offset) and the body
+// length it gives, checked as dbRecordSpan checks them; a body shorter than `minBytes` is damage.
+// `bytes` receives the body length.
+int dbBlockSpan(RecordKey key, int32_t minBytes, int forWrite, char** address, int32_t* bytes);
+
+// A geometry blob at `key`: its heap block checked as dbBlockSpan checks it, at least the two header
+// words (form, length in words); a length word that is negative or runs past the block is damage.
+int dbBlobRead(RecordKey key, const int32_t** blob);
+int dbBlobWrite(RecordKey key, int32_t** blob);
 
 // ---- allocation ---------------------------------------------------------------
 // Selector 0: an entity-heap block of at least `bytes` body bytes; selector 1:

@@ -64,6 +64,15 @@ int resDispRemoveId(int relation, int32_t id) {
 
 // ---- record walk ------------------------------------------------------------------
 
+// The record of the relation at a key its index gave, its whole block checked against its page;
+// null when it is not there.
+void* resDispRecord(RecordKey key) {
+  char* address = nullptr;
+  int32_t bytes = 0;
+  if (dbBlockSpan(key, 0, 0, &address, &bytes) != 0) return nullptr;
+  return address;
+}
+
 void resDispFirstRecord(int relation) {
   ResDispWalk& w = resDispWalkOf(relation);
   w.current = nullptr;
@@ -75,8 +84,7 @@ void resDispFirstRecord(int relation) {
   RecordKey key;
   if (bTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, &probe, &id, &key) != 0) return;
   w.recordPosition = resDispStorePosition(ix);
-  void* address = nullptr;
-  if (dbAddressForRead(key, &address) == 0) w.current = address;
+  w.current = resDispRecord(key);
 }
 
 void* resDispNextRecord(int relation) {
@@ -88,8 +96,7 @@ void* resDispNextRecord(int relation) {
   int32_t id;
   RecordKey key;
   if (ix && bTreeNext(ix, &w.recordPosition, &id, &key) == 0) {
-    void* address = nullptr;
-    if (dbAddressForRead(key, &address) == 0) w.current = address;
+    w.current = resDispRecord(key);
   }
   return result;
 }
@@ -345,8 +352,9 @@ int DbMemFirstRecord(DbMemCursor* cursor) {
   RecordKey key;
   if (int st = bTreeFirst(ix, &id, &key)) return st;
   cursor->position = resDispStorePosition(ix);
-  void* a = nullptr;
-  if (int st = dbAddressForRead(key, &a)) return st;
+  char* a = nullptr;
+  int32_t bytes = 0;
+  if (int st = dbBlockSpan(key, 0, 0, &a, &bytes)) return st;
   cursor->current = a;
   return 0;
 }

@@ -216,13 +216,16 @@ constexpr int kScalarTableCountOffset = 92;
 constexpr int kScalarTableEntryOffset = 96;
 constexpr int kScalarTableMaxValues = 64;
 
-// The record of an element scalar table; null with the lookup's status.
-const uint8_t* scalarTable(int tableId, int* status) {
+// The record of an element scalar table, its whole block checked against its page, and its bytes
+// (at least its entries' start); null with the lookup's status.
+const uint8_t* scalarTable(int tableId, int* status, size_t* bytes = nullptr) {
   RecordKey key{};
   if ((*status = mDbFindElemScalar(tableId, &key)) != 0) return nullptr;
-  void* address = nullptr;
-  if ((*status = dbAddressForRead(key, &address)) != 0) return nullptr;
-  return static_cast<const uint8_t*>(address);
+  char* address = nullptr;
+  int32_t length = 0;
+  if ((*status = dbBlockSpan(key, kScalarTableEntryOffset, 0, &address, &length)) != 0) return nullptr;
+  if (bytes) *bytes = static_cast<size_t>(length);
+  return reinterpret_cast<const uint8_t*>(address);
 }
 
 }  // namespace
@@ -246,7 +249,8 @@ int DrElemScalarDataSource::GetData(const FEMEntityList* request, DrSourceData* 
   const FEMEntityList* list = asKind(request, FEM_LIST_ELEM, &holder);
   if (!list) return DR_STS_NO_MEMORY;
   int st = 0;
-  const uint8_t* record = scalarTable(tableId, &st);
+  size_t recordBytes = 0;
+  const uint8_t* record = scalarTable(tableId, &st, &recordBytes);
   if (!record) return st;
   int32_t entries = 0;
   std::memcpy(&entries, record + kScalarTableCountOffset, 4);
@@ -259,9 +263,12 @@ int DrElemScalarDataSource::GetData(const FEMEntityList* request, DrSourceData* 
   size_t at = kScalarTableEntryOffset;
   for (int i = 0; i < entries; ++i) {
     int32_t id = 0, n = 0;
+    // Every entry lies inside the table's block.
+    if (at + 8 > recordBytes) return DB_STS_HEAP_DAMAGED;
     std::memcpy(&id, record + at, 4);
     std::memcpy(&n, record + at + 4, 4);
     if (n < 0) return DR_STS_NO_ROWS;
+    if (static_cast<size_t>(n) > (recordBytes - at - 8) / 4) return DB_STS_HEAP_DAMAGED;
     const int position = FEMIndexElemPosition(id);
     if (position >= 0 && list->IsSet(position)) taken.emplace_back(position, at);
     at += 8 + 4 * static_cast<size_t>(n);

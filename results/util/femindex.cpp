@@ -41,11 +41,14 @@ void fiClear(FEMIndex& x) {
   x.modified = 1;
 }
 
-// Node position of a stored node reference; -1 for an empty one.
-int fiNodePosition(const FEMIndex& x, RecordKey ref) {
+// Node position of a stored node reference; -1 for an empty one; the status of one its page cannot
+// hold in *damage.
+int fiNodePosition(const FEMIndex& x, RecordKey ref, int* damage) {
   if (ref.page == 0 && ref.offset == 0) return -1;
   const DbNodeRecord* node = nullptr;
-  if (dbAddressForRead(ref, &node) || !node) return -1;
+  const int st = dbRecordRead(ref, 1, &node);
+  if (st == DB_STS_HEAP_DAMAGED) *damage = st;
+  if (st || !node) return -1;
   return GmResIdIndexFind(&x.nodeIndex, node->id);
 }
 
@@ -106,8 +109,11 @@ int fiReadElems(FEMIndex& x) {
     while (st == 0 && record) {
       const RecordKey* slots = nullptr;
       if (record->nodeCount > 0 && !(record->nodes.page == 0 && record->nodes.offset == 0))
-        if (const int rs = dbAddressForRead(record->nodes, &slots)) return rs;
-      for (int k = 0; k < record->nodeCount; ++k) x.elemNodes.push_back(slots ? fiNodePosition(x, slots[k]) : -1);
+        if (const int rs = dbRecordRead(record->nodes, record->nodeCount, &slots)) return rs;
+      int damage = 0;
+      for (int k = 0; k < record->nodeCount; ++k)
+        x.elemNodes.push_back(slots ? fiNodePosition(x, slots[k], &damage) : -1);
+      if (damage) return damage;
       fiAppendElem(x, record->id, record->topology, record->shape, false);
       st = mDbNextElement(&cursor, &record);
     }
@@ -120,7 +126,9 @@ int fiReadElems(FEMIndex& x) {
       const RecordKey* refs = nullptr;
       if (DbGetConnectorNodeRefs(id, &count, &refs) != 0 || !refs) continue;
       count = std::min(count, 34);
-      for (int k = 0; k < count; ++k) x.elemNodes.push_back(fiNodePosition(x, refs[k]));
+      int damage = 0;
+      for (int k = 0; k < count; ++k) x.elemNodes.push_back(fiNodePosition(x, refs[k], &damage));
+      if (damage) return damage;
       fiAppendElem(x, id, 2, 2, true);
       ++x.connectorCount;
     }

@@ -252,19 +252,35 @@ int GmResModelHasEntities(int kind) {
 
 namespace {
 
+int gmNoPoints(std::vector<float>& points, std::vector<double>* exact) {
+  points.clear();
+  if (exact) exact->clear();
+  return 0;
+}
+
 // Points of every node slot: present nodes from their records (also as
-// doubles when asked), missing ones completed; the slot count.
+// doubles when asked), missing ones completed; the slot count. An element whose node slots or
+// node addresses its page cannot hold (damage, reported by the checked read) has no points: 0.
 int gmElemPoints(const DbElemRecord* element, std::vector<float>& points, std::vector<double>* exact) {
   const int slots = element->nodeCount;
+  points.clear();
+  if (exact) exact->clear();
+  if (slots < 0) return 0;
+  const RecordKey* refs = nullptr;
+  if (slots > 0) {
+    const int st = dbRecordRead(element->nodes, slots, &refs);
+    if (st == DB_STS_HEAP_DAMAGED) return gmNoPoints(points, exact);
+    if (st != 0) refs = nullptr;
+  }
   std::vector<int> ids(static_cast<size_t>(slots), 0);
   points.assign(3 * static_cast<size_t>(slots), 0.0f);
   if (exact) exact->assign(3 * static_cast<size_t>(slots), 0.0);
-  const RecordKey* refs = nullptr;
-  if (slots > 0 && dbAddressForRead(element->nodes, &refs) != 0) refs = nullptr;
   bool missing = false;
   for (int k = 0; k < slots; ++k) {
     const DbNodeRecord* node = nullptr;
-    if (!refs || (refs[k].page == 0 && refs[k].offset == 0) || dbAddressForRead(refs[k], &node) != 0 || !node) {
+    const int st = refs ? dbRecordRead(refs[k], 1, &node) : DB_STS_HEAP_BAD_PAGE;
+    if (st == DB_STS_HEAP_DAMAGED) return gmNoPoints(points, exact);
+    if (st != 0 || !node) {
       missing = true;
       continue;
     }

@@ -42,10 +42,12 @@ char* rdAddress(RecordKey ref, bool forWrite, int* status) {
     if (!block) *status = DB_STS_HEAP_BAD_PAGE;
     return block;
   }
-  void* address = nullptr;
-  *status = forWrite ? dbAddressForWrite(ref, &address) : dbAddressForRead(ref, &address);
+  // A stored record is a whole heap block, header included, inside its page.
+  char* address = nullptr;
+  int32_t bytes = 0;
+  *status = dbBlockSpan(ref, rdHeader, forWrite ? 1 : 0, &address, &bytes);
   if (*status) return nullptr;
-  return static_cast<char*>(address);
+  return address;
 }
 
 int32_t rdNewSlot(char* block) {

@@ -58,9 +58,12 @@ int report(int line, int status) {
   return SgmReportStatus("solidtools/pstools/pstopolist.cpp", line, "*status", status);
 }
 
+// The words of the entity-heap block at `key`, the whole block checked against its page; null when
+// it is not there.
 int32_t* words(RecordKey key) {
-  void* r = nullptr;
-  return dbAddressForWrite(key, &r) == 0 ? static_cast<int32_t*>(r) : nullptr;
+  char* a = nullptr;
+  int32_t bytes = 0;
+  return dbBlockSpan(key, 4, 1, &a, &bytes) == 0 ? reinterpret_cast<int32_t*>(a) : nullptr;
 }
 
 RecordKey keyAt(const int32_t* record, int byteOffset) {

@@ -107,8 +107,8 @@ std::vector<Record> ldRelationRows(int relation) {
   DbRelWalk walk{};
   for (int st = dbRelWalkFirst(&walk, relation, 0, 0, nullptr, key, &data); st == 0;
        st = dbRelWalkNext(&walk, key, &data)) {
-    const void* address = nullptr;
-    if (dbAddressForRead(data, &address) != 0 || !address) continue;
+    const char* address = nullptr;
+    if (dbRecordRead(data, std::int64_t{sizeof(Record)}, &address) != 0 || !address) continue;
     Record rec;
     std::memcpy(&rec, address, sizeof rec);
     out.push_back(rec);

@@ -85,7 +85,7 @@ constexpr int32_t kLuReversibleSolidKind = 52054;
 
 // The edge number of a surface's sub-entity after the surface was reversed:
 // within each group of edge entries (equal first words) the order turns
-// round. 1 for an empty table or an edge outside it.
+// round. 1 for an empty table or an edge outside it; the status of a table its page cannot hold.
 int luReversedSurfaceEdge(int surfaceId, int oldSubId, int* newSubId) {
   void* address = nullptr;
   if (int st = mDbGetSurfaceReadKeyId(surfaceId, &address)) return st;
@@ -95,7 +95,7 @@ int luReversedSurfaceEdge(int surfaceId, int oldSubId, int* newSubId) {
   std::memcpy(&key, static_cast<const char*>(address) + DB_SURFACE_CURVES_KEY, sizeof key);
   if (count <= 0 || oldSubId < 1 || oldSubId > count) return 1;
   const int32_t* entries = nullptr;
-  if (dbAddressForRead(key, &entries) != 0 || !entries) return 1;
+  if (int st = dbRecordRead(key, std::int64_t{3} * count, &entries)) return st;
   const int32_t group = entries[3 * (oldSubId - 1)];
   // r: rank of the old edge in its group; m: the group's size.
   int r = 0, m = 0;

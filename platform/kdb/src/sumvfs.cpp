@@ -6,11 +6,13 @@
 // page that fails is refused with SQLITE_IOERR_DATA and remembered for the engine's message.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "platform/kdb/kdb_pagememory.h"
 #include "platform/kdb/src/kdb_internal.h"
@@ -103,6 +105,8 @@ void kdbSumLearn(KdbSumFile* f) {
   if (f->state >= 0) return;
   unsigned char h[100];
   if (f->real->pMethods->xRead(f->real, h, sizeof h, 0) != SQLITE_OK) return;
+  // A header of zeros is none yet: a new file whose first pages reached it before page 1.
+  if (std::all_of(h, h + sizeof h, [](unsigned char c) { return c == 0; })) return;
   kdbSumHeader(f, h);
   if (f->state != 1 || f->reserve != kKdbSumReserve || f->pageSize == 0) return;
   unsigned char t[24];
@@ -180,10 +184,39 @@ int kdbSumRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
   return SQLITE_OK;
 }
 
+// Writes page `pgno` of `page` (the file's page size) with its trailer.
+int kdbSumWritePage(KdbSumFile* f, const unsigned char* in, std::int64_t pgno) {
+  const int ps = f->pageSize;
+  if (!kdbSumScratch(f, ps)) return SQLITE_IOERR_NOMEM;
+  unsigned char* page = f->scratch;
+  std::memcpy(page, in, static_cast<std::size_t>(ps));
+  kdbSumStore(page + ps - 24, f->writeSalt);
+  kdbSumStore(page + ps - 16, pgno == 1 ? f->firstSalt : 0);
+  kdbSumStore(page + ps - 8, kdbSumPage(f->writeSalt, pgno, page, ps));
+  if (pgno == 1) f->fileSalt = f->writeSalt;
+  return f->real->pMethods->xWrite(f->real, page, ps, (pgno - 1) * ps);
+}
+
+// The pages after page 1 that a new file got before its header (a transaction that spilled pages
+// before its first commit), written before it was known to be checked: each gets its trailer now.
+int kdbSumEarlierPages(KdbSumFile* f) {
+  sqlite3_file* r = f->real;
+  const int ps = f->pageSize;
+  sqlite3_int64 size = 0;
+  if (r->pMethods->xFileSize(r, &size) != SQLITE_OK) return SQLITE_IOERR_FSTAT;
+  std::vector<unsigned char> page(static_cast<std::size_t>(ps));
+  for (std::int64_t pgno = 2; pgno <= size / ps; ++pgno) {
+    if (int rc = r->pMethods->xRead(r, page.data(), ps, (pgno - 1) * ps)) return rc;
+    if (int rc = kdbSumWritePage(f, page.data(), pgno)) return rc;
+  }
+  return SQLITE_OK;
+}
+
 int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
   KdbSumFile* f = kdbSumOf(file);
   sqlite3_file* r = f->real;
   const auto* in = static_cast<const unsigned char*>(buf);
+  bool made = false;
   if (off == 0 && amt >= 100) {
     const int before = f->state;
     kdbSumHeader(f, in);
@@ -191,6 +224,7 @@ int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
     if (f->state == 1 && f->reserve == kKdbSumReserve && !f->haveSalts && before < 0) {
       f->firstSalt = f->fileSalt = f->writeSalt = kdbSumNewSalt();
       f->haveSalts = true;
+      made = true;
     }
   } else if (f->state < 0) {
     kdbSumLearn(f);
@@ -198,15 +232,14 @@ int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
   const int ps = f->pageSize;
   if (f->state != 1 || f->reserve != kKdbSumReserve || !f->haveSalts || ps == 0 || amt != ps || off % ps != 0)
     return r->pMethods->xWrite(r, buf, amt, off);
-  if (!kdbSumScratch(f, ps)) return SQLITE_IOERR_NOMEM;
-  const std::int64_t pgno = off / ps + 1;
-  unsigned char* page = f->scratch;
-  std::memcpy(page, in, static_cast<std::size_t>(ps));
-  kdbSumStore(page + ps - 24, f->writeSalt);
-  kdbSumStore(page + ps - 16, pgno == 1 ? f->firstSalt : 0);
-  kdbSumStore(page + ps - 8, kdbSumPage(f->writeSalt, pgno, page, ps));
-  if (pgno == 1) f->fileSalt = f->writeSalt;
-  return r->pMethods->xWrite(r, page, ps, off);
+  if (made) {
+    try {
+      if (int rc = kdbSumEarlierPages(f)) return rc;
+    } catch (const std::bad_alloc&) {
+      return SQLITE_IOERR_NOMEM;
+    }
+  }
+  return kdbSumWritePage(f, in, off / ps + 1);
 }
 
 // Checks every page of the file.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kdb/src/kdb_sumvfs.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
@@ -199,6 +200,55 @@ TEST_F(KdbSumVfsTest, AFileWithoutReservedBytesOpensUncheckedWithAWarning) {
   EXPECT_TRUE(KdbTestItem::lookup(r, 7).isOk());
   db->close();
   std::filesystem::remove(plain);
+}
+
+// A new checked file whose first transaction holds more pages than the page cache: the pages the
+// cache spills reach the file before its header does, and get their sums all the same. Every page
+// is read back through the checks; a byte changed in one of the pages spilled first is refused.
+TEST_F(KdbSumVfsTest, PagesWrittenBeforeTheHeaderOfANewFileCarryTheirSums) {
+  kdbSumVfsStart();
+  const std::string spilled = path + ".spilled.db";
+  std::filesystem::remove(spilled);
+  const auto rows = [&](const char* vfs, int* count) {
+    sqlite3* s = nullptr;
+    int rc = sqlite3_open_v2(spilled.c_str(), &s, SQLITE_OPEN_READONLY, vfs);
+    sqlite3_stmt* q = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(s, "SELECT count(*), sum(length(x)) FROM t", -1, &q, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(q);
+    if (rc == SQLITE_ROW) *count = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+    sqlite3_close(s);
+    return rc;
+  };
+  {
+    sqlite3* s = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(spilled.c_str(), &s, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "kdbsum"), SQLITE_OK);
+    int reserve = kKdbSumReserve;
+    sqlite3_file_control(s, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    const std::string app = "PRAGMA application_id=" + std::to_string(static_cast<std::int32_t>(kKdbSumAppId));
+    ASSERT_EQ(sqlite3_exec(s, "PRAGMA page_size=4096; PRAGMA cache_size=8; BEGIN", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(s, app.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(s,
+                           "CREATE TABLE t(x BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 400) INSERT INTO t SELECT randomblob(900) FROM n; COMMIT",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(s);
+  }
+  const Bytes clean = vfsRead(spilled);
+  const std::size_t ps = vfsPageSize(clean);
+  ASSERT_EQ(ps, 4096u);
+  ASSERT_GE(clean.size() / ps, 90u);  // 400 rows of 900 bytes, four to a page
+  int count = 0;
+  EXPECT_EQ(rows("kdbsum", &count), SQLITE_ROW);
+  EXPECT_EQ(count, 400);
+  // A bit of page 2, one of the first pages the cache spilled, changed in the middle of its rows.
+  Bytes b = clean;
+  b[ps + ps / 2] = static_cast<char>(b[ps + ps / 2] ^ 4);
+  vfsWrite(spilled, b);
+  EXPECT_EQ(rows("kdbsum", &count) & 0xFF, SQLITE_IOERR);
+  std::filesystem::remove(spilled);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <vector>
 
 #include "db/fem/elem/dbelem.h"
@@ -10,7 +12,9 @@
 #include "db/graphics/vp/dbviewport.h"
 #include "results/util/gmresutil.h"
 #include "utilities/sys/stubs.h"
+#include "db/util/dbheap.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/db/util/geom/damagedkey.h"
 
 namespace {
 
@@ -154,6 +158,54 @@ TEST_F(FemIndexTest, RebuildsOnlyWhenMarked) {
   EXPECT_EQ(FEMIndexElemPosition(10), -1);
   FEMIndexMarkModified(0);  // no index: nothing
   EXPECT_EQ(FEMIndexGet(), nullptr);
+}
+
+// An element whose node-slot address or a node address in its slots was damaged: the index is not
+// built and says so, and the element's points are none; with the address put back, the index holds
+// the element's nodes again.
+TEST_F(FemIndexTest, DamagedNodeAddressesAreReported) {
+  ASSERT_EQ(femtest::makeGridNodes(), 0);  // node k at ((k-1)%3*2, (k-1)/3*2, 0)
+  ASSERT_EQ(makeElems(4, 4, {20, 30}, {1, 2, 5, 4, 2, 3, 6, 5}), 0);
+  const DbElemRecord* record = nullptr;
+  ASSERT_EQ(mDbGetElement(30, &record), 0);
+  auto* element = const_cast<DbElemRecord*>(record);
+  const RecordKey slots = element->nodes;
+  RecordKey* refs = nullptr;
+  ASSERT_EQ(dbAddressForWrite(slots, &refs), 0);
+  const RecordKey firstNode = refs[0];
+  const auto expectDamage = [&](const char* what) {
+    FEMIndexFree();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int st = FEMIndexValidate();
+    float p[12] = {};
+    const int points = GmResGetElemNodeCoords(element, 4, p);
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(st, DB_STS_HEAP_DAMAGED) << what;
+    EXPECT_EQ(points, 0) << what;
+    EXPECT_NE(out.find("is damaged: record address ("), std::string::npos) << what << ": " << out;
+  };
+  for (int seed : {1, 2, 3}) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    for (int kind = 0; kind < damagedkey::kKinds; ++kind) {
+      element->nodes = damagedkey::make(slots, kind, rng);
+      expectDamage(damagedkey::kindName(kind));
+      element->nodes = slots;
+      refs[0] = damagedkey::make(firstNode, kind, rng);
+      expectDamage(damagedkey::kindName(kind));
+      refs[0] = firstNode;
+    }
+  }
+  FEMIndexFree();
+  ASSERT_EQ(FEMIndexValidate(), 0);
+  const int position = FEMIndexElemPosition(30);
+  ASSERT_GE(position, 0);
+  const int nodes[4] = {1, 2, 5, 4};  // positions of nodes 2, 3, 6, 5
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(FEMIndexGetElemNodePosition(position, k), nodes[k]);
+  float p[12] = {};
+  ASSERT_EQ(GmResGetElemNodeCoords(element, 4, p), 4);
+  const float want[12] = {2, 0, 0, 4, 0, 0, 4, 2, 0, 2, 2, 0};
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(p[k], want[k]) << k;
 }
 
 }  // namespace

@@ -1,0 +1,317 @@
+// The cost of the page checksums of model databases, at two sizes, each measure beside its floor:
+//   Reverse/1, Forward/1   the translator reading a plate deck of 10,000 or 100,000 four-node shells
+//                          into a new checked database (krv7zep -i), then writing the job that run
+//                          made (krv7zep -j): every page written and read through the checking VFS;
+//   Reverse/0, Forward/0   their floor: the same runs on the same database copied into a file that
+//                          carries no checksums (no reserved bytes, no application id), which the
+//                          checking VFS reads and writes as it is;
+//   PageWrite/1, /0        a table of rows a quarter page long written into a new checked file of
+//                          2,000 or 20,000 pages of 4 KiB, one transaction, through the checking
+//                          VFS (each page gets its trailer) and through SQLite's plain "unix" VFS;
+//   PageRead/1, /0         every page of the checked file read back (a count of its rows on a fresh
+//                          connection) through the checking VFS (each page checked first) and
+//                          through the plain VFS, on the same file.
+// Translations run as child processes, measured from their resource use (CPU seconds as the time,
+// wall and peak memory as counters); page reads and writes run in this process. After the
+// benchmarks a table gives each measure beside its floor and the cost of the sums in per cent of
+// the floor, the median of the repetitions:
+//   bench_sums --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bench/bench_child.h"
+#include "platform/kdb/src/kdb_sumvfs.h"
+#include "tests/e2e/plate_deck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Seconds of each run of a measure, by (measure, checked, size).
+std::map<std::tuple<std::string, int, int>, std::vector<double>>& timings() {
+  static std::map<std::tuple<std::string, int, int>, std::vector<double>> t;
+  return t;
+}
+
+std::string scratch() {
+  static const std::string dir = [] {
+    const std::string d = (fs::temp_directory_path() / ("krv_bench_sums_" + std::to_string(::getpid()))).string();
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+bool execOk(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A copy of the database `from` at `to` that carries no checksums: its schema and rows through the
+// plain VFS into a new file with no reserved bytes and no application id.
+bool uncheckedCopy(const std::string& from, const std::string& to) {
+  fs::remove(to);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(to.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix") != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  bool ok = execOk(db, "ATTACH '" + from + "' AS src") && execOk(db, "BEGIN");
+  sqlite3_stmt* q = nullptr;
+  std::vector<std::pair<std::string, std::string>> tables, others;
+  if (ok && sqlite3_prepare_v2(db,
+                               "SELECT type, name, sql FROM src.sqlite_master WHERE sql IS NOT NULL AND name NOT "
+                               "LIKE 'sqlite_%' ORDER BY rowid",
+                               -1, &q, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+      const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+      const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(q, 2));
+      (type == "table" ? tables : others).emplace_back(name, sql);
+    }
+  } else {
+    ok = false;
+  }
+  sqlite3_finalize(q);
+  for (const auto& [name, sql] : tables)
+    ok = ok && execOk(db, sql) && execOk(db, "INSERT INTO main.\"" + name + "\" SELECT * FROM src.\"" + name + "\"");
+  for (const auto& [name, sql] : others) ok = ok && execOk(db, sql);
+  int version = 0;
+  if (ok && sqlite3_prepare_v2(db, "PRAGMA src.user_version", -1, &q, nullptr) == SQLITE_OK) {
+    if (sqlite3_step(q) == SQLITE_ROW) version = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+  }
+  ok = ok && execOk(db, "PRAGMA main.user_version=" + std::to_string(version)) && execOk(db, "COMMIT") &&
+       execOk(db, "DETACH src");
+  sqlite3_close(db);
+  return ok;
+}
+
+// ----- translations
+
+struct Plate {
+  std::string dir, deck, templateDb, db, job = "plate_plate";
+  bool made = false;
+};
+
+Plate& plate(int elements, int checked) {
+  static std::map<std::pair<int, int>, Plate> plates;
+  Plate& p = plates[{elements, checked}];
+  if (p.made) return p;
+  p.dir = scratch() + "/plate_" + std::to_string(elements) + "_" + std::to_string(checked);
+  fs::create_directories(p.dir);
+  p.deck = p.dir + "/plate.fem";
+  p.db = p.dir + "/plate.db";
+  p.templateDb = p.dir + "/template.db";
+  const PlateDeck shape = elements == 10000 ? PlateDeck{100, 100} : PlateDeck{400, elements / 400};
+  const std::string made = p.dir + "/made.db";
+  p.made = writePlateDeck(shape, p.deck, true, PlateDeckForms::Stream) &&
+           runChild({KDBINIT_EXE, made}, p.dir + "/kdbinit.log").status == 0;
+  if (p.made && checked) {
+    fs::rename(made, p.templateDb);
+  } else if (p.made) {
+    p.made = uncheckedCopy(made, p.templateDb);
+    fs::remove(made);
+  }
+  if (!p.made) std::fprintf(stderr, "cannot make the plate of %d elements in %s\n", elements, p.dir.c_str());
+  return p;
+}
+
+bool reverse(Plate& p, ChildRun& run) {
+  fs::copy_file(p.templateDb, p.db, fs::copy_options::overwrite_existing);
+  run = runChild({KRV7ZEP_EXE, "-d", p.db, "-i", p.deck}, p.dir + "/reverse.log");
+  return run.status == 0;
+}
+
+void report(benchmark::State& state, const char* measure, const ChildRun& run) {
+  state.SetIterationTime(run.cpu);
+  state.counters["wall_s"] = run.wall;
+  state.counters["peak_MB"] = run.peakMb;
+  timings()[{measure, static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}].push_back(run.cpu);
+}
+
+void BM_Reverse(benchmark::State& state) {
+  Plate& p = plate(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
+  if (!p.made) {
+    state.SkipWithError("no plate");
+    return;
+  }
+  for (auto _ : state) {
+    ChildRun run;
+    if (!reverse(p, run)) {
+      state.SkipWithError("reverse translation failed");
+      break;
+    }
+    report(state, "reverse", run);
+  }
+}
+
+void BM_Forward(benchmark::State& state) {
+  Plate& p = plate(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
+  ChildRun made;
+  if (!p.made || !reverse(p, made)) {
+    state.SkipWithError("reverse translation failed");
+    return;
+  }
+  for (auto _ : state) {
+    const ChildRun run = runChild({KRV7ZEP_EXE, "-d", p.db, "-j", p.job}, p.dir + "/forward.log");
+    if (run.status != 0) {
+      state.SkipWithError("forward translation failed");
+      break;
+    }
+    report(state, "forward", run);
+  }
+}
+
+// ----- pages
+
+constexpr int kPageBytes = 4096;
+constexpr int kRowBytes = 1000;  // four rows a page
+
+// A new checked file of about `pages` pages written through the VFS (kdbsum or unix): made with its
+// table first, as the engine makes a database (its header on the disk before the rows), then the
+// rows in one transaction.
+bool writePages(const std::string& path, int pages, const char* vfs) {
+  fs::remove(path);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  int reserve = kKdbSumReserve;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+  bool ok = execOk(db, "PRAGMA page_size=" + std::to_string(kPageBytes)) && execOk(db, "PRAGMA journal_mode=OFF") &&
+            execOk(db, "PRAGMA synchronous=OFF") && execOk(db, "PRAGMA cache_size=-65536") && execOk(db, "BEGIN") &&
+            execOk(db, "PRAGMA application_id=" + std::to_string(static_cast<std::int32_t>(kKdbSumAppId))) &&
+            execOk(db, "CREATE TABLE t(x BLOB)") && execOk(db, "COMMIT") && execOk(db, "BEGIN");
+  sqlite3_stmt* q = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?1)", -1, &q, nullptr) == SQLITE_OK;
+  std::vector<unsigned char> row(kRowBytes);
+  for (int i = 0; ok && i < 4 * pages; ++i) {
+    for (int k = 0; k < kRowBytes; ++k) row[static_cast<std::size_t>(k)] = static_cast<unsigned char>(i * 31 + k);
+    sqlite3_bind_blob(q, 1, row.data(), kRowBytes, SQLITE_STATIC);
+    ok = sqlite3_step(q) == SQLITE_DONE;
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(q);
+  ok = ok && execOk(db, "COMMIT");
+  sqlite3_close(db);
+  return ok;
+}
+
+// The rows of the file counted on a fresh connection through the VFS: every leaf page read; -1
+// when the read fails.
+long long readPages(const std::string& path, const char* vfs) {
+  sqlite3* db = nullptr;
+  long long rows = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, vfs) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+      rows = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+const char* vfsOf(benchmark::State& state) { return state.range(0) ? "kdbsum" : "unix"; }
+
+void timed(benchmark::State& state, const char* measure, double seconds) {
+  state.SetIterationTime(seconds);
+  timings()[{measure, static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}].push_back(seconds);
+}
+
+void BM_PageWrite(benchmark::State& state) {
+  kdbSumVfsStart();
+  const int pages = static_cast<int>(state.range(1));
+  const std::string path = scratch() + "/pages_w" + std::to_string(state.range(0)) + "_" + std::to_string(pages);
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!writePages(path, pages, vfsOf(state))) {
+      state.SkipWithError("write failed");
+      break;
+    }
+    timed(state, "page write", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(pages) * kPageBytes);
+  fs::remove(path);
+}
+
+void BM_PageRead(benchmark::State& state) {
+  kdbSumVfsStart();
+  const int pages = static_cast<int>(state.range(1));
+  // The one checked file both VFSs read, written with its sums.
+  const std::string path = scratch() + "/pages_r" + std::to_string(pages);
+  if (!fs::exists(path) && !writePages(path, pages, "kdbsum")) {
+    state.SkipWithError("write failed");
+    return;
+  }
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (readPages(path, vfsOf(state)) != 4LL * pages) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    timed(state, "page read", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(pages) * kPageBytes);
+}
+
+void translations(benchmark::internal::Benchmark* b) {
+  for (int n : {10000, 100000})
+    for (int checked : {0, 1}) b->Args({checked, n});
+  b->ArgNames({"checked", "elements"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void pageSizes(benchmark::internal::Benchmark* b) {
+  for (int n : {2000, 20000})
+    for (int checked : {0, 1}) b->Args({checked, n});
+  b->ArgNames({"checked", "pages"})->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Reverse)->Apply(translations);
+BENCHMARK(BM_Forward)->Apply(translations);
+BENCHMARK(BM_PageWrite)->Apply(pageSizes);
+BENCHMARK(BM_PageRead)->Apply(pageSizes);
+
+void summary() {
+  std::printf("\n%-11s %9s %12s %12s %9s\n", "", "size", "checked", "floor", "cost");
+  std::map<std::pair<std::string, int>, std::pair<double, double>> rows;
+  for (const auto& [key, seconds] : timings()) {
+    auto& row = rows[{std::get<0>(key), std::get<2>(key)}];
+    (std::get<1>(key) ? row.first : row.second) = median(seconds);
+  }
+  for (const auto& [key, row] : rows) {
+    const double cost = row.second > 0 ? 100.0 * (row.first - row.second) / row.second : 0.0;
+    std::printf("%-11s %9d %11.4fs %11.4fs %8.1f%%\n", key.first.c_str(), key.second, row.first, row.second, cost);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  summary();
+  benchmark::Shutdown();
+  fs::remove_all(scratch());
+  return 0;
+}
