@@ -1,11 +1,14 @@
 // Script input that made the interpreter's work grow faster than the input:
-// a wildcard pattern of many stars against a text it almost matches, and a
-// script of many global declarations. Each runs at two sizes beside a plain
-// reference of the same work: the pattern against a table of pattern states
-// by text position filled in full (text length x pattern length steps), the
-// declarations against entering the same names into a hash table. The goal:
-// both grow linearly with the input (the pattern with text length x pattern
-// length at most), milliseconds for patterns of 60 to 1,000 bytes.
+// a wildcard pattern of many stars against a text it almost matches, a
+// script of many global declarations, and one of many distinct functions,
+// far more than the function table holds. Each runs at two sizes beside a
+// plain reference of the same work: the pattern against a table of pattern
+// states by text position filled in full (text length x pattern length
+// steps), the declarations and the functions against entering the same
+// names into a hash table. The goal: all grow linearly with the input (the
+// pattern with text length x pattern length at most), milliseconds for
+// patterns of 60 to 1,000 bytes, seconds for 100,000 declarations or
+// functions.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -15,7 +18,9 @@
 
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smvalue.h"
 #include "sm/misc/smutil.h"
+#include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymtab.h"
 #include "utilities/message/message.h"
 
@@ -94,7 +99,7 @@ void BM_GlobalDeclarations(benchmark::State& state) {
   UiSetMessageHook(oldMessage);
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_GlobalDeclarations)->Arg(5000)->Arg(25000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalDeclarations)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same names entered into a hash table by their lower-case form.
 void BM_GlobalDeclarationsReference(benchmark::State& state) {
@@ -112,7 +117,76 @@ void BM_GlobalDeclarationsReference(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_GlobalDeclarationsReference)->Arg(5000)->Arg(25000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalDeclarationsReference)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// `count` distinct one-line functions compiled as one script, then each
+// called once in the order of definition: all but the last hundred leave the
+// function table for the library of evicted functions as they are compiled,
+// and come back from it when called. Every call adds 1 to a global when its
+// function returns its own number. The functions are cleared again outside
+// the timing.
+void BM_DistinctFunctions(benchmark::State& state) {
+  SmInit();
+  const int count = static_cast<int>(state.range(0));
+  // Names of their own at each size: none is found in the library from an
+  // earlier run.
+  const std::string prefix = "hostile_" + std::to_string(count) + "_";
+  std::string script;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    script += "FUNCTION " + prefix + n + "() ; RETURN " + n + " ; END FUNCTION\n";
+  }
+  script += "INTEGER hostile_sum\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    script += "hostile_sum = hostile_sum + " + prefix + n + "() - " + n + " + 1\n";
+  }
+  UiTextHook oldMessage = UiSetMessageHook(smHostileQuiet);
+  UiTextHook oldInfo = UiSetInfoHook(smHostileQuiet);
+  UiSetErrorHooks(smHostileQuietTitled, smHostileQuietTitled, nullptr);
+  for (auto _ : state) {
+    SmExecString(script.c_str(), nullptr);
+    state.PauseTiming();
+    const SmValue* sum = SmSymbFindGlobal("hostile_sum");
+    const bool ran = sum && sum->value.i == count;
+    SmFuncClear(nullptr);
+    SmSymbDeleteGlobal("hostile_sum");
+    state.ResumeTiming();
+    if (!ran) {
+      state.SkipWithError("the functions did not all run");
+      break;
+    }
+  }
+  UiSetErrorHooks(nullptr, nullptr, nullptr);
+  UiSetInfoHook(oldInfo);
+  UiSetMessageHook(oldMessage);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DistinctFunctions)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same functions' names and numbers entered into a hash table from the
+// source lines, then each found again by name.
+void BM_DistinctFunctionsReference(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    lines.push_back("FUNCTION hostile_f" + n + "() ; RETURN " + n + " ; END FUNCTION");
+  }
+  for (auto _ : state) {
+    std::unordered_map<std::string, long> table;
+    for (const std::string& line : lines) {
+      const size_t open = line.find('(');
+      std::string key = line.substr(9, open - 9);
+      table.emplace(std::move(key), std::stol(line.substr(line.find("RETURN") + 7)));
+    }
+    long sum = 0;
+    for (int i = 0; i < count; ++i) sum += table["hostile_f" + std::to_string(i)] - i + 1;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DistinctFunctionsReference)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

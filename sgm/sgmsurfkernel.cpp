@@ -390,13 +390,26 @@ bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
 }
 
 // Forms whose evaluation depends on the blob's own words alone: their
-// sample grids are kept for the next queries on the same surface.
+// sample grids are kept for the next queries on the same surface. A trimmed
+// surface is one when its parent lies within its words and is one.
 bool refineGridCacheable(const int32_t* blob) {
+  if (blob[1] <= 0 || blob[1] > (1 << 20)) return false;
   switch (blob[0]) {
     case SGM_SURFACE_FORM_BSPLINE:
     case SGM_SURFACE_FORM_POWER_GRID:
     case SGM_SURFACE_FORM_POWER_SPLINE:
-      return blob[1] > 0 && blob[1] <= (1 << 20);
+    case SGM_SURFACE_FORM_PATCH_NETWORK:
+      return true;
+    case SGM_SURFACE_FORM_TRIMMED: {
+      const int64_t words = blob[1], head = blob[5];
+      if (head < 2 || head + 1 > words) return false;
+      const int32_t* data = blob + head - 1;
+      const int64_t at = head - 1 + int64_t{data[1]} - 1;
+      if (data[1] < 1 || at < 0 || at + 2 > words) return false;
+      const int32_t* base = blob + at;
+      if (base[0] == SGM_SURFACE_FORM_TRIMMED || base[1] <= 0 || at + base[1] > words) return false;
+      return refineGridCacheable(base);
+    }
     default:
       return false;
   }

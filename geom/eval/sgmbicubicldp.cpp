@@ -127,7 +127,9 @@ void SrfevlDblBicubicGrid(const int32_t* blob, double u, double v, int order, do
   static constexpr int kDs[6] = {0, 1, 0, 2, 0, 1}, kDt[6] = {0, 0, 1, 0, 2, 1}, kSlot[6] = {0, 2, 3, 4, 5, 6};
   std::fill(out, out + 21, 0.0);
   for (int q = 0; q < 6; ++q) {
-    const double f = std::pow(1.0 / wu, kDs[q]) * std::pow(1.0 / wv, kDt[q]);
+    const double iu = 1.0 / wu, iv = 1.0 / wv;
+    const double fu[3] = {1.0, iu, iu * iu}, fv[3] = {1.0, iv, iv * iv};
+    const double f = fu[kDs[q]] * fv[kDt[q]];
     for (int k = 0; k < 3; ++k) {
       double sum = 0.0;
       for (int a = 0; a < 4; ++a)

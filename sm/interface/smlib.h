@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct SmFunction;
 
@@ -17,10 +18,16 @@ constexpr int SM_FUNC_RECORD_BYTES = 148;
 
 // Context flags.
 constexpr int SM_LIB_KEEP_OPEN = 0x1;
+constexpr int SM_LIB_OPENED_WRITING = 0x2;  // the open file may be written
 constexpr int SM_LIB_WRITING = 0x4;
 constexpr int SM_LIB_OPEN = 0x8;
 
 struct SmLibNameTable;
+// Frees a context's directory table; the table's type is the library
+// layer's own.
+struct SmLibNameTableFree {
+  void operator()(SmLibNameTable* table) const;
+};
 
 struct SmLibrary {
   int blockEntry = -1;
@@ -33,7 +40,9 @@ struct SmLibrary {
   int slotSize = SM_LIB_SLOT;
   int freeHead = 0;
   int flags = 0;
-  SmLibNameTable* names = nullptr;
+  // The directory in memory: built on first need from an open library,
+  // kept across closes until the context is released.
+  std::unique_ptr<SmLibNameTable, SmLibNameTableFree> names;
   char fileName[256] = {};
   int objectMode = 0;  // an object file rather than a library
   int noAppend = 0;    // an existing file is replaced rather than extended

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,8 +23,77 @@
 #include "utilities/memory/mem.h"
 #include "utilities/strings/str.h"
 
+// The directory of a library held in memory: where its blocks lie, which
+// slots hold which names and which are empty. Built from the file in one
+// pass and kept in step with every entry written or deleted through the
+// context, so that finding a name, an empty slot or a slot's offset costs
+// the same however many entries the library holds.
 struct SmLibNameTable {
-  std::unordered_map<std::string, int> index;
+  struct Block {
+    int offset;  // of the block's header; 0 for a fixed directory
+    int slots;   // offset of the first name slot
+    int count;   // slots in the block
+    int first;   // entry index of the first slot
+  };
+  std::vector<Block> blocks;
+  int total = 0;
+  // Lower-cased names, each with the indices of the slots holding it in
+  // directory order.
+  std::unordered_map<std::string, std::vector<int>> index;
+  std::set<int> empty;
+  // The header words the directory was last seen with: a file changed
+  // behind the context shows other ones when it is opened again.
+  std::int32_t seen[3] = {};
+
+  // The free-block list. Blocks are numbered in the order they joined it,
+  // so that the list runs from the highest number down; a tree of the
+  // largest size over each range of numbers finds the first block of the
+  // list that fits without walking the list. A block that left the list has
+  // size 0.
+  std::vector<int> freeAt;   // offset of each block by number
+  std::vector<int> largest;  // the tree: leaves from freeRoom on
+  int freeRoom = 0;
+  bool freeRead = false;  // the list was read from the file
+
+  int freeSize(int k) const { return largest[static_cast<size_t>(freeRoom + k)]; }
+  void freeSet(int k, int size) {
+    size_t node = static_cast<size_t>(freeRoom + k);
+    largest[node] = size;
+    for (node /= 2; node >= 1; node /= 2) largest[node] = std::max(largest[2 * node], largest[2 * node + 1]);
+  }
+  void freePush(int offset, int size) {
+    const int k = static_cast<int>(freeAt.size());
+    if (k >= freeRoom) {
+      const int room = freeRoom ? freeRoom * 2 : 64;
+      std::vector<int> grown(static_cast<size_t>(2 * room), 0);
+      for (int i = 0; i < k; ++i) grown[static_cast<size_t>(room + i)] = freeSize(i);
+      for (int node = room - 1; node >= 1; --node)
+        grown[static_cast<size_t>(node)] =
+            std::max(grown[static_cast<size_t>(2 * node)], grown[static_cast<size_t>(2 * node + 1)]);
+      largest.swap(grown);
+      freeRoom = room;
+    }
+    freeAt.push_back(offset);
+    freeSet(k, size);
+  }
+  // The block nearest the head of the list of at least that size: the
+  // highest number whose size suffices; -1 when none does.
+  int freeFirstFit(int size) const {
+    if (freeRoom == 0 || largest[1] < size || size < 1) return -1;
+    size_t node = 1;
+    while (node < static_cast<size_t>(freeRoom)) node = largest[2 * node + 1] >= size ? 2 * node + 1 : 2 * node;
+    return static_cast<int>(node) - freeRoom;
+  }
+  // The block before block k in the list: the lowest number above k still
+  // in the list; -1 when k is the head.
+  int freeBefore(int k) const { return freeAbove(1, 0, freeRoom, k); }
+  int freeAbove(size_t node, int from, int to, int k) const {
+    if (to <= k + 1 || largest[node] < 1) return -1;
+    if (to - from == 1) return from;
+    const int middle = (from + to) / 2;
+    const int left = freeAbove(2 * node, from, middle, k);
+    return left >= 0 ? left : freeAbove(2 * node + 1, middle, to, k);
+  }
 };
 
 namespace {
@@ -34,6 +104,8 @@ constexpr int SM_LIB_GROW_SLOTS = 64;
 constexpr int SM_OBJ_CELL_BYTES = 24;
 
 int smObjRound4(int n) { return (n + 3) / 4 * 4; }
+
+bool smObjIsTemporary(const SmLibrary* lib);
 
 void smObjLowerSlot(const char* name, char* slot) {
   std::memset(slot, 0, SM_LIB_SLOT);
@@ -80,8 +152,61 @@ int smObjWalkDirectory(SmLibrary* lib, Fn fn) {
   return 0;
 }
 
+void smObjNoteSeen(SmLibrary* lib) {
+  if (!lib->names) return;
+  lib->names->seen[0] = lib->freePosition;
+  lib->names->seen[1] = lib->freeHead;
+  lib->names->seen[2] = lib->directorySize;
+}
+
+std::string smObjKey(const char* name) {
+  char lowered[SM_LIB_SLOT];
+  smObjLowerSlot(name, lowered);
+  return std::string(lowered);
+}
+
+// The directory table of a library, read from the file when the context
+// has none; null for an object file, a closed context or a directory that
+// cannot be read.
+SmLibNameTable* smObjDirectory(SmLibrary* lib) {
+  if (lib->names) return lib->names.get();
+  if (lib->blockEntry < 0 || lib->kind == SM_OBJ_KIND || lib->kind < 0) return nullptr;
+  std::unique_ptr<SmLibNameTable, SmLibNameTableFree> table(new SmLibNameTable());
+  int status = smObjWalkDirectory(lib, [&](int slots, int count, int first, int block) {
+    table->blocks.push_back({block, slots, count, first});
+    return false;
+  });
+  std::vector<char> names;
+  for (const SmLibNameTable::Block& b : table->blocks) {
+    if (status) break;
+    names.assign(static_cast<size_t>(b.count) * SM_LIB_SLOT, 0);
+    status = SmBlkSeek(lib->blockEntry, b.slots);
+    if (!status && b.count > 0) status = SmBlkReadBytes(lib->blockEntry, static_cast<int>(names.size()), names.data());
+    for (int k = 0; !status && k < b.count; ++k) {
+      const char* slot = names.data() + static_cast<size_t>(k) * SM_LIB_SLOT;
+      if (slot[0] == '\0')
+        table->empty.insert(b.first + k);
+      else
+        table->index[smObjKey(slot)].push_back(b.first + k);
+    }
+    table->total = b.first + b.count;
+  }
+  if (status) return nullptr;
+  lib->names = std::move(table);
+  smObjNoteSeen(lib);
+  return lib->names.get();
+}
+
 // Offset of the slot (or pair) of an entry index; -1 beyond the directory.
 int smObjSlotOffset(SmLibrary* lib, int index, int slot) {
+  if (const SmLibNameTable* t = smObjDirectory(lib)) {
+    if (index < 0 || index >= t->total || t->blocks.empty()) return -1;
+    const auto after = std::upper_bound(t->blocks.begin(), t->blocks.end(), index,
+                                        [](int i, const SmLibNameTable::Block& b) { return i < b.first; });
+    const SmLibNameTable::Block& b = *(after - 1);
+    const int k = index - b.first;
+    return slot ? b.slots + k * SM_LIB_SLOT : b.slots + b.count * SM_LIB_SLOT + k * 8;
+  }
   int found = -1;
   smObjWalkDirectory(lib, [&](int slots, int count, int first, int) {
     if (index >= first && index < first + count) {
@@ -220,19 +345,21 @@ int smObjOpenBlock(SmLibrary* lib, const char* path, const char* letters) {
   return 0;
 }
 
-void smObjDropNames(SmLibrary* lib) {
-  delete lib->names;
-  lib->names = nullptr;
-}
+void smObjDropNames(SmLibrary* lib) { lib->names.reset(); }
 
 void smObjMarkClosed(SmLibrary* lib) {
   lib->blockEntry = -1;
   lib->current = -1;
   lib->kind = -1;
-  lib->flags &= ~(SM_LIB_OPEN | SM_LIB_WRITING);
+  lib->flags &= ~(SM_LIB_OPEN | SM_LIB_WRITING | SM_LIB_OPENED_WRITING);
 }
 
 int smObjCloseNow(SmLibrary* lib) {
+  smObjNoteSeen(lib);
+  // Once closed, a file written through this context may be written
+  // through another: only the temporary library, which no other context
+  // writes without releasing it first, keeps its directory table.
+  if ((lib->flags & SM_LIB_OPENED_WRITING) && !smObjIsTemporary(lib)) smObjDropNames(lib);
   if (lib->blockEntry < 0) {
     smObjMarkClosed(lib);
     return 0;
@@ -242,7 +369,47 @@ int smObjCloseNow(SmLibrary* lib) {
   return status;
 }
 
+// The free-block list in the table, read from the file on first need: the
+// list is walked once from its head, each block's size read. A list that
+// comes back to a block or leaves the used space ends there. False when the
+// file cannot be read.
+bool smObjFreeList(SmLibrary* lib, SmLibNameTable* t) {
+  if (t->freeRead) {
+    // Kept in step with the file: its head is the block of the highest number.
+    const int head = t->freeFirstFit(1);
+    if ((head < 0 ? 0 : t->freeAt[static_cast<size_t>(head)]) == lib->freeHead) return true;
+    t->freeAt.clear();
+    t->largest.clear();
+    t->freeRoom = 0;
+    t->freeRead = false;
+  }
+  std::vector<std::pair<int, int>> list;
+  std::set<int> visited;
+  for (int block = lib->freeHead; block > 0 && block < lib->freePosition && visited.insert(block).second;) {
+    std::int32_t head[2] = {};
+    int status = SmBlkSeek(lib->blockEntry, block);
+    if (!status) status = SmBlkReadWords(lib->blockEntry, 2, head);
+    if (status) return false;
+    list.push_back({block, std::max(head[1], 1)});
+    block = head[0];
+  }
+  for (size_t i = list.size(); i-- > 0;) t->freePush(list[i].first, list[i].second);
+  t->freeRead = true;
+  return true;
+}
+
+// The lowest entry index holding the name, from the directory table; -1
+// when none does or the directory cannot be read.
+int smObjFindIndexed(SmLibrary* lib, const char* name) {
+  SmLibNameTable* t = smObjDirectory(lib);
+  if (!t) return -1;
+  const auto it = t->index.find(smObjKey(name));
+  return it == t->index.end() || it->second.empty() ? -1 : it->second.front();
+}
+
 }  // namespace
+
+void SmLibNameTableFree::operator()(SmLibNameTable* table) const { delete table; }
 
 // ---- file names -----------------------------------------------------------------
 
@@ -323,6 +490,7 @@ int SmLibWrite(SmLibrary* lib, int n, const void* buffer) {
 }
 
 int SmLibCreate(int directorySize, SmLibrary* lib) {
+  smObjDropNames(lib);
   char path[256];
   if (SmFindScriptFile(lib->fileName, 2, 1, lib->objectMode ? SM_FILE_POB : SM_FILE_PLB, sizeof path, path) != 0) {
     SmMsgCodeText(203, 7000061, path);
@@ -332,7 +500,7 @@ int SmLibCreate(int directorySize, SmLibrary* lib) {
     SmMsgCodeText(203, 7000061, path);
     return 7000061;
   }
-  lib->flags |= SM_LIB_OPEN | SM_LIB_WRITING;
+  lib->flags |= SM_LIB_OPEN | SM_LIB_WRITING | SM_LIB_OPENED_WRITING;
   lib->current = -1;
   const int e = lib->blockEntry;
   int status = 0;
@@ -375,7 +543,10 @@ int SmLibWriteEmptySlots(SmLibrary* lib, int n) {
 int SmLibOpen(SmLibrary* lib) {
   if (lib->flags & SM_LIB_OPEN) return 0;
   const bool writing = (lib->flags & SM_LIB_WRITING) != 0;
-  if (writing) SmLibReleaseAll();
+  // No file is open twice: the libraries that may be open are released
+  // first. The temporary library is written by its own context alone, so
+  // writing it leaves the others as they are.
+  if (writing && !smObjIsTemporary(lib)) SmLibReleaseAll();
   char path[256];
   int found = SmFindScriptFile(lib->fileName, 1, 0, lib->objectMode ? SM_FILE_POB : SM_FILE_PLB, sizeof path, path);
   if (found && !writing && !lib->objectMode)
@@ -383,7 +554,7 @@ int SmLibOpen(SmLibrary* lib) {
   if (found) return found;
   const int status = smObjOpenBlock(lib, path, writing ? "ROPW" : "ROP");
   if (status) return status;
-  lib->flags |= SM_LIB_OPEN;
+  lib->flags |= SM_LIB_OPEN | (writing ? SM_LIB_OPENED_WRITING : 0);
   lib->current = -1;
   int kind = 0;
   SmBlkGetInfo(lib->blockEntry, &kind, nullptr, nullptr, nullptr, nullptr);
@@ -399,6 +570,7 @@ int SmLibOpen(SmLibrary* lib) {
     lib->kind = words[1];
     lib->directorySize = words[2];
     lib->objectMode = 1;
+    smObjDropNames(lib);
     if (read || lib->kind != SM_OBJ_KIND) {
       smObjCloseNow(lib);
       return read ? read : 7000062;
@@ -421,6 +593,11 @@ int SmLibOpen(SmLibrary* lib) {
     smObjCloseNow(lib);
     return 7000055;
   }
+  // A directory table from an earlier opening holds only for the file as
+  // the context left it.
+  if (lib->names && (lib->names->seen[0] != lib->freePosition || lib->names->seen[1] != lib->freeHead ||
+                     lib->names->seen[2] != lib->directorySize))
+    smObjDropNames(lib);
   return 0;
 }
 
@@ -462,6 +639,7 @@ int SmLibSeekEntry(SmLibrary* lib, int index, int slot) {
 
 int SmLibCountEntries(SmLibrary* lib) {
   if (lib->kind == SM_OBJ_KIND) return lib->directorySize;
+  if (const SmLibNameTable* t = smObjDirectory(lib)) return t->total;
   int total = 0;
   smObjWalkDirectory(lib, [&](int, int count, int, int) {
     total += count;
@@ -530,39 +708,24 @@ int SmLibLookup(const char* name, SmLibrary* lib) {
       SmLibClose(lib);
       return -1;
     }
-    const int count = SmLibCountEntries(lib);
-    static const int buckets[] = {37, 97, 307, 577, 907, 2003, 5003, 7019, 9007, 12791, 15017};
-    int chosen = 15017;
-    for (int b : buckets)
-      if (b >= count) {
-        chosen = b;
-        break;
-      }
-    lib->names = new SmLibNameTable();
-    lib->names->index.reserve(static_cast<size_t>(chosen));
-    int cursor = 0;
-    char slot[SM_LIB_SLOT + 1] = {};
-    for (int index; (index = SmLibNextEntry(lib, &cursor, slot, nullptr)) >= 0;) {
-      slot[SM_LIB_SLOT] = '\0';
-      char lowered[SM_LIB_SLOT];
-      smObjLowerSlot(slot, lowered);
-      lib->names->index.emplace(std::string(lowered), index);
-    }
+    const bool read = smObjDirectory(lib) != nullptr;
     if (!wasOpen && !(lib->flags & SM_LIB_KEEP_OPEN) && smObjCloseNow(lib) != 0) {
       SmMsgCodeText(203, 7000053, lib->fileName);
     }
+    if (!read) return -1;
   }
-  char lowered[SM_LIB_SLOT];
-  smObjLowerSlot(name, lowered);
-  const auto it = lib->names->index.find(lowered);
-  if (it == lib->names->index.end()) return -1;
+  const auto it = lib->names->index.find(smObjKey(name));
+  if (it == lib->names->index.end() || it->second.empty()) return -1;
+  const int index = it->second.front();
   if (SmLibOpen(lib) != 0) return -1;
-  return it->second;
+  // Opening found the file changed: its directory is read again.
+  if (!lib->names) return SmLibLookup(name, lib);
+  return index;
 }
 
 int SmLibDeleteEntry(SmLibrary* lib, const char* name) {
   if (lib->kind == SM_OBJ_KIND) return -1;
-  const int index = SmLibFindFunction(lib, name);
+  const int index = smObjFindIndexed(lib, name);
   if (index < 0) return -1;
   std::int32_t pair[2] = {};
   int status = SmLibSeekEntry(lib, index, 0);
@@ -573,16 +736,21 @@ int SmLibDeleteEntry(SmLibrary* lib, const char* name) {
     if (!status) status = SmBlkWriteWords(lib->blockEntry, 2, block);
     if (!status) lib->freeHead = pair[0];
     if (!status) status = smObjWriteWordAt(lib, 16, lib->freeHead);
+    if (!status && lib->names->freeRead) lib->names->freePush(pair[0], smObjRound4(pair[1]));
   }
   const std::vector<char> empty(SM_LIB_SLOT + 8, 0);
   if (!status) status = SmLibSeekEntry(lib, index, 1);
   if (!status) status = SmBlkWriteBytes(lib->blockEntry, SM_LIB_SLOT, empty.data());
   if (!status) status = SmLibSeekEntry(lib, index, 0);
   if (!status) status = SmBlkWriteWords(lib->blockEntry, 2, empty.data());
-  if (lib->names) {
-    char lowered[SM_LIB_SLOT];
-    smObjLowerSlot(name, lowered);
-    lib->names->index.erase(lowered);
+  if (!status) {
+    SmLibNameTable& t = *lib->names;
+    const auto it = t.index.find(smObjKey(name));
+    it->second.erase(it->second.begin());
+    if (it->second.empty()) t.index.erase(it);
+    t.empty.insert(index);
+  } else {
+    smObjDropNames(lib);
   }
   if (!status) status = SmBlkFlush(lib->blockEntry);
   return status ? status : 0;
@@ -601,46 +769,36 @@ int SmLibBeginEntry(SmLibrary* lib, const char* name, int noReplace, char* cache
     lib->byteCount = 0;
     return smObjReport(lib, status);
   }
-  // Directory slot.
-  const int count = SmLibCountEntries(lib);
-  int freeSlot = -1;
-  char slot[SM_LIB_SLOT];
-  for (int index = 0; index < count; ++index) {
-    if (cache) {
-      std::memcpy(slot, cache + static_cast<size_t>(index) * SM_LIB_SLOT, SM_LIB_SLOT);
-    } else if (SmLibSeekEntry(lib, index, 1) != 0 || SmBlkReadBytes(e, SM_LIB_SLOT, slot)) {
-      return smObjReport(lib, 7000055);
-    }
-    if (slot[0] == '\0') {
-      if (freeSlot < 0) freeSlot = index;
-      if (noReplace) break;
-      continue;
-    }
-    if (noReplace) continue;
-    char lowered[SM_LIB_SLOT];
-    smObjLowerSlot(slot, lowered);
-    if (std::memcmp(lowered, slotName, SM_LIB_SLOT) == 0) {
-      const int deleted = SmLibDeleteEntry(lib, slot);
-      if (deleted > 0) return smObjReport(lib, deleted);
+  // Directory slot: the first empty one, after the entries of the same
+  // name (any case) are deleted unless no-replace is set.
+  SmLibNameTable* t = smObjDirectory(lib);
+  if (!t) return smObjReport(lib, 7000055);
+  const std::string key = smObjKey(name);
+  if (!noReplace) {
+    for (auto it = t->index.find(key); it != t->index.end(); it = t->index.find(key)) {
+      const int index = it->second.front();
+      char slot[SM_LIB_SLOT + 1] = {};
+      int status = SmLibSeekEntry(lib, index, 1);
+      if (!status) status = SmBlkReadBytes(e, SM_LIB_SLOT, slot);
+      if (!status) status = SmLibDeleteEntry(lib, slot);
+      if (status > 0) return smObjReport(lib, status);
+      if (status < 0 || !lib->names) return smObjReport(lib, 7000055);
       if (cache) std::memset(cache + static_cast<size_t>(index) * SM_LIB_SLOT, 0, SM_LIB_SLOT);
-      if (freeSlot < 0) freeSlot = index;
       std::string line = "Replacing function ";
       line += slot;
       line += " in library";
       SmOutInfo(line.c_str());
     }
   }
+  const int count = t->total;
+  int freeSlot = t->empty.empty() ? -1 : *t->empty.begin();
   int status = 0;
   if (freeSlot < 0) {
     if (!smObjChained(lib)) {
       SmMsgCodeText(203, 7000057, name);
       return 7000057;
     }
-    int last = 0;
-    smObjWalkDirectory(lib, [&](int, int, int, int block) {
-      last = block;
-      return false;
-    });
+    const int last = t->blocks.empty() ? SM_LIB_DIRECTORY : t->blocks.back().offset;
     const int at = lib->freePosition;
     status = smObjWriteWordAt(lib, last, at);
     const std::int32_t head[2] = {0, SM_LIB_GROW_SLOTS};
@@ -651,43 +809,61 @@ int SmLibBeginEntry(SmLibrary* lib, const char* name, int noReplace, char* cache
     SmBlkTell(e, &end);
     lib->freePosition = end;
     if (!status) status = smObjWriteWordAt(lib, 0, end);
-    if (status) return smObjReport(lib, status);
+    if (status) {
+      smObjDropNames(lib);
+      return smObjReport(lib, status);
+    }
+    t->blocks.push_back({at, at + 8, SM_LIB_GROW_SLOTS, count});
+    t->total = count + SM_LIB_GROW_SLOTS;
+    for (int k = 0; k < SM_LIB_GROW_SLOTS; ++k) t->empty.insert(count + k);
     freeSlot = count;
   }
   status = SmLibSeekEntry(lib, freeSlot, 1);
   if (!status) status = SmBlkWriteBytes(e, SM_LIB_SLOT, slotName);
-  if (status) return smObjReport(lib, status);
+  if (status) {
+    smObjDropNames(lib);
+    return smObjReport(lib, status);
+  }
   if (cache && freeSlot < count)
     std::memcpy(cache + static_cast<size_t>(freeSlot) * SM_LIB_SLOT, slotName, SM_LIB_SLOT);
-  if (lib->names) lib->names->index[slotName] = freeSlot;
+  t->empty.erase(freeSlot);
+  std::vector<int>& holders = t->index[key];
+  holders.insert(std::upper_bound(holders.begin(), holders.end(), freeSlot), freeSlot);
   lib->current = freeSlot;
   lib->byteCount = 0;
   // Space: first fit in the free-block list, else the free position.
-  int previous = 0, block = lib->freeHead, start = -1;
-  while (block > 0 && start < 0) {
-    std::int32_t head[2] = {};
-    status = SmBlkSeek(e, block);
-    if (!status) status = SmBlkReadWords(e, 2, head);
-    if (status) return smObjReport(lib, status);
-    if (head[1] >= size) {
-      if (head[1] < size + 400) {
-        start = block;
-        if (previous == 0) {
-          lib->freeHead = head[0];
-          status = smObjWriteWordAt(lib, 16, head[0]);
-        } else {
-          status = smObjWriteWordAt(lib, previous, head[0]);
-        }
-      } else {
-        const int cut = smObjRound4(size);
-        start = block + head[1] - cut;
-        status = smObjWriteWordAt(lib, block + 4, head[1] - cut);
+  if (!smObjFreeList(lib, t)) {
+    smObjDropNames(lib);
+    return smObjReport(lib, 7000055);
+  }
+  int start = -1;
+  const int fit = t->freeFirstFit(size);
+  if (fit >= 0) {
+    const int block = t->freeAt[static_cast<size_t>(fit)];
+    const int have = t->freeSize(fit);
+    if (have < size + 400) {
+      std::int32_t head[2] = {};
+      status = SmBlkSeek(e, block);
+      if (!status) status = SmBlkReadWords(e, 2, head);
+      const int before = t->freeBefore(fit);
+      if (!status && before < 0) {
+        lib->freeHead = head[0];
+        status = smObjWriteWordAt(lib, 16, head[0]);
+      } else if (!status) {
+        status = smObjWriteWordAt(lib, t->freeAt[static_cast<size_t>(before)], head[0]);
       }
-      if (status) return smObjReport(lib, status);
-      break;
+      t->freeSet(fit, 0);
+      start = block;
+    } else {
+      const int cut = smObjRound4(size);
+      start = block + have - cut;
+      status = smObjWriteWordAt(lib, block + 4, have - cut);
+      t->freeSet(fit, have - cut);
     }
-    previous = block;
-    block = head[0];
+    if (status) {
+      smObjDropNames(lib);
+      return smObjReport(lib, status);
+    }
   }
   lib->entryStart = start >= 0 ? start : lib->freePosition;
   return smObjReport(lib, SmBlkSeek(e, lib->entryStart));
@@ -956,6 +1132,17 @@ SmTempLibrary& smTempLibrary() {
   return temp;
 }
 
+bool smObjIsTemporary(const SmLibrary* lib) { return lib == &smTempLibrary().lib; }
+
+// The temporary library stays open for writing from one eviction to the
+// next: it is the only writer of its file, and a library opened for writing
+// elsewhere releases it first. A context left open for reading is closed
+// so that it opens again for writing.
+void smObjTemporaryForWriting(SmLibrary* lib) {
+  if ((lib->flags & SM_LIB_OPEN) && !(lib->flags & SM_LIB_OPENED_WRITING)) smObjCloseNow(lib);
+  lib->flags |= SM_LIB_WRITING | SM_LIB_KEEP_OPEN;
+}
+
 }  // namespace
 
 SmLibrary* SmLibTemporary() {
@@ -974,18 +1161,17 @@ int SmFuncSaveTemporary(const SmFunction* record) {
     }
     SmLibInit(&lib, name, 0);
   }
-  lib.flags |= SM_LIB_WRITING;
+  smObjTemporaryForWriting(&lib);
   int created = 0;
-  if (SmLibOpenOrCreate(&lib, 512, &created) != 0) {
-    lib.flags &= ~SM_LIB_WRITING;
+  // A chained directory: the library holds every function evicted in the
+  // run, however many.
+  if (SmLibOpenOrCreate(&lib, 0, &created) != 0) {
     SmMsgCodeText(203, 7000118, lib.fileName);
     return -1;
   }
   if (created) t.inUse = 1;
   const int status = SmFuncWrite(&lib, record);
-  smObjCloseNow(&lib);
-  lib.flags &= ~SM_LIB_WRITING;
-  smObjDropNames(&lib);
+  if (status) SmLibRelease(&lib);
   return status ? -1 : 0;
 }
 
@@ -998,10 +1184,9 @@ int SmFuncDropTemporary(const char* name, char* storedName, int size, int* hadSt
   // Found as a call would find it; a library that cannot be read holds
   // nothing to clear.
   if (SmLibLookup(name, &lib) < 0) return 0;
-  smObjCloseNow(&lib);
-  lib.flags |= SM_LIB_WRITING;
+  smObjTemporaryForWriting(&lib);
   int status = SmLibOpen(&lib);
-  const int index = status ? -1 : SmLibFindFunction(&lib, name);
+  const int index = status ? -1 : smObjFindIndexed(&lib, name);
   int dropped = 0;
   if (index >= 0) {
     std::int32_t pair[2] = {};
@@ -1016,10 +1201,8 @@ int SmFuncDropTemporary(const char* name, char* storedName, int size, int* hadSt
     status = SmLibDeleteEntry(&lib, name);
     dropped = status ? 0 : 1;
   }
-  smObjCloseNow(&lib);
-  lib.flags &= ~SM_LIB_WRITING;
-  smObjDropNames(&lib);
   if (status) {
+    SmLibRelease(&lib);
     SmMsgCodeText(203, 7000055, lib.fileName);
     return -1;
   }
@@ -1113,8 +1296,8 @@ int SmLibMerge(int noCheck, const char* source, const char* target) {
     if (!status) status = SmLibEndEntry(&to);
     if (status) SmMsgCodeText(203, 7000055, name);
   }
-  smObjCloseNow(&from);
-  smObjCloseNow(&to);
+  SmLibRelease(&from);
+  SmLibRelease(&to);
   char line[400];
   std::snprintf(line, sizeof line, "%d entries merged into library %s", attempted, target);
   SmOutInfo(line);

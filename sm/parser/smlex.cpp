@@ -325,7 +325,7 @@ char* SmLexKeyword(char* text, int* code) {
     while (*q == ' ' || *q == '\t') ++q;
     smLexLowerWord(q);
     for (const SmKeywordEntry& e : smLexEndWords) {
-      if (smLexWordAt(q, e.text)) {
+      if (e.text[0] == *q && smLexWordAt(q, e.text)) {
         *code = e.code;
         return q + std::strlen(e.text);
       }
@@ -333,7 +333,7 @@ char* SmLexKeyword(char* text, int* code) {
     return text;
   }
   for (const SmKeywordEntry& e : smLexKeywords) {
-    if (smLexWordAt(text, e.text)) {
+    if (e.text[0] == *text && smLexWordAt(text, e.text)) {
       *code = e.code;
       return text + std::strlen(e.text);
     }

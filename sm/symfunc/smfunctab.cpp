@@ -31,8 +31,9 @@ struct SmFuncTable {
   // of the lower-case name; -1 for an empty place. Rebuilt whenever a
   // function is installed, replaced or freed.
   short index[SM_FUNC_INDEX_SIZE];
-  unsigned generation = 0;  // counts the rebuilds of the index
-  int nextVictim = 0;       // where the search for a slot to evict starts
+  unsigned hash[SM_FUNC_SLOTS] = {};  // of each occupied slot's name, set when it is installed
+  unsigned generation = 0;            // counts the rebuilds of the index
+  int nextVictim = 0;                 // where the search for a slot to evict starts
   SmFuncTable() {
     for (short& at : index) at = -1;
   }
@@ -70,7 +71,7 @@ void smFuncIndexRebuild(SmFuncTable& t) {
   for (short& at : t.index) at = -1;
   for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
     if (!smFuncOccupied(t.slots[i]) || t.retired[i]) continue;
-    unsigned at = smFuncNameHash(t.slots[i].name) & (SM_FUNC_INDEX_SIZE - 1);
+    unsigned at = t.hash[i] & (SM_FUNC_INDEX_SIZE - 1);
     while (t.index[at] >= 0) at = (at + 1) & (SM_FUNC_INDEX_SIZE - 1);
     t.index[at] = static_cast<short>(i);
   }
@@ -198,7 +199,11 @@ void SmFuncTakeStatics(SmFunction* held, SmFunction* record) {
   for (size_t k = 0; k < from.size(); ++k) std::swap(from[k]->value.ref, to[k]->value.ref);
 }
 
-int SmFuncMakeRoom() {
+namespace {
+
+// Frees a slot as SmFuncMakeRoom does; the name index is rebuilt only when
+// asked, for a caller that fills the slot and rebuilds it then.
+int smFuncMakeRoom(bool rebuild) {
   SmFuncTable& t = smFuncTable();
   int victim = -1;
   for (int tries = 0; tries < SM_FUNC_SLOTS && victim < 0; ++tries) {
@@ -224,12 +229,17 @@ int SmFuncMakeRoom() {
     return -1;
   if (smFuncOccupied(f)) smFuncRelease(f);
   f.stateFlags = 0;
-  smFuncIndexRebuild(t);
+  if (rebuild) smFuncIndexRebuild(t);
   return victim;
 }
 
+}  // namespace
+
+int SmFuncMakeRoom() { return smFuncMakeRoom(true); }
+
 SmFunction* SmFuncInstall(int replace, SmFunction* record) {
   SmFuncTable& t = smFuncTable();
+  const unsigned hash = smFuncNameHash(record->name);
   int slot = -1;
   for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
     SmFunction& f = t.slots[i];
@@ -241,7 +251,7 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
       slot = i;
       continue;
     }
-    if (replace && !t.retired[i] && StrCmpNoCase(f.name, record->name) == 0) {
+    if (replace && !t.retired[i] && t.hash[i] == hash && smFuncSameName(f.name, record->name)) {
       std::string line = "Replacing function ";
       line += f.name;
       SmOutInfo(line.c_str());
@@ -254,7 +264,7 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
       slot = i;
     }
   }
-  if (slot < 0) slot = SmFuncMakeRoom();
+  if (slot < 0) slot = smFuncMakeRoom(false);
   if (slot < 0) {
     smFuncIndexRebuild(t);
     SmMsgCodeName(204, 7000039, record->name);
@@ -262,6 +272,7 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
   }
   SmFunction& f = t.slots[slot];
   f = *record;
+  t.hash[slot] = hash;
   f.symbols = nullptr;
   f.code = nullptr;
   f.localStorage = nullptr;

@@ -18,6 +18,7 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Tool.hxx>
+#include <BRepTools.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -169,6 +170,11 @@ class PsRefitClosed : public psfaceconv::FaceConversion {
     }
     // Samples inside the loops lie on the face; samples outside them that
     // the library classifies inside its face lie near its boundary.
+    // One projector for the face's surface: its sample grid is built once.
+    double fu1 = 0, fu2 = 0, fv1 = 0, fv2 = 0;
+    BRepTools::UVBounds(occFace, fu1, fu2, fv1, fv2);
+    GeomAPI_ProjectPointOnSurf onSurface;
+    onSurface.Init(BRep_Tool::Surface(occFace), fu1, fu2, fv1, fv2);
     int inside = 0, off = 0, missed = 0;
     for (double u = 0.0125; u < 1.0; u += 0.025)
       for (double v = 0.0125; v < 1.0; v += 0.025) {
@@ -190,6 +196,15 @@ class PsRefitClosed : public psfaceconv::FaceConversion {
           continue;
         }
         ++inside;
+        // On the face when its foot on the surface lies within the tolerance
+        // and inside the face; else the distance to the bounded face decides.
+        onSurface.Perform(p);
+        if (onSurface.IsDone() && onSurface.NbPoints() > 0 && onSurface.LowerDistance() <= tol) {
+          double fu = 0, fv = 0;
+          onSurface.LowerDistanceParameters(fu, fv);
+          const TopAbs_State state = BRepClass_FaceClassifier(occFace, gp_Pnt2d(fu, fv), 1e-7).State();
+          if (state == TopAbs_IN || state == TopAbs_ON) continue;
+        }
         BRepExtrema_DistShapeShape dist(BRepBuilderAPI_MakeVertex(p).Vertex(), occFace);
         if (!(dist.IsDone() && dist.Value() <= tol)) {
           if (++off <= 5)
@@ -203,6 +218,11 @@ class PsRefitClosed : public psfaceconv::FaceConversion {
   }
   int32_t* held_ = nullptr;
 };
+
+// Suites of their own, so that each runs as a test process of its own.
+using PsRefitClosedSeeded = PsRefitClosed;
+using PsRefitBSplineFace = PsRefitClosed;
+using PsRefitBSplineSpans = PsRefitClosed;
 
 // The frame of a body about the z axis, its x direction (where the seam of
 // its surface lies) at the angle.
@@ -279,7 +299,7 @@ Hole sphereHole(double lon, double lat, double r) {
 
 // Sphere faces: the whole sphere pierced beside the seam, across it, near
 // a pole and through a pole, and patches of a sphere cut by a box.
-TEST_F(PsRefitClosed, Sphere) {
+TEST_F(PsRefitClosedSeeded, Sphere) {
   const TopoDS_Shape cutter = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -6), 7, 7, 12).Shape();
   const Case cases[] = {
       sphereCase("one hole", {sphereHole(2.0, 0.3, 1.5)}),
@@ -298,7 +318,7 @@ TEST_F(PsRefitClosed, Sphere) {
 
 // Spheres turned so that the seam lies anywhere, with two holes at random
 // places, over fixed seeds: an odd seed puts the first hole on the seam.
-TEST_F(PsRefitClosed, SeededSphereHoles) {
+TEST_F(PsRefitClosedSeeded, SeededSphereHoles) {
   for (unsigned seed : {5u, 18u, 29u, 40u}) {
     SCOPED_TRACE(seed);
     std::mt19937 gen(seed);
@@ -338,20 +358,24 @@ Case bsplineSlabCase(const char* what, const std::vector<std::array<double, 3>>&
   return {what, slab, drilled, kindPicker(GeomAbs_BSplineSurface)};
 }
 
-TEST_F(PsRefitClosed, BSplineFaceWithHoles) {
+TEST_F(PsRefitBSplineFace, OneHoleAndTwoRationalHoles) {
   const Case cases[] = {
       bsplineSlabCase("one hole", {{{5.0, 4.5, 1.5}}}, false),
       bsplineSlabCase("two holes, rational", {{{3.5, 3.0, 1.4}}, {{8.5, 6.5, 1.8}}}, true),
-      bsplineSlabCase("two holes across span edges", {{{2.4, 3.0, 1.0}}, {{8.4, 6.5, 1.3}}}, false),
   };
   for (const Case& c : cases)
     for (int nurbs : {0, 1}) refitAndCheck(c, nurbs, 1e-4);
 }
 
+TEST_F(PsRefitBSplineSpans, TwoHolesAcrossSpanEdges) {
+  const Case c = bsplineSlabCase("two holes across span edges", {{{2.4, 3.0, 1.0}}, {{8.4, 6.5, 1.3}}}, false);
+  for (int nurbs : {0, 1}) refitAndCheck(c, nurbs, 1e-4);
+}
+
 // Bodies turned so that the seam lies anywhere, with two holes at random
 // places, over fixed seeds: an odd seed puts the first hole on the seam and
 // asks for the B-spline output.
-TEST_F(PsRefitClosed, SeededHoles) {
+TEST_F(PsRefitClosedSeeded, SeededHoles) {
   const unsigned seeds[] = {10u, 23u, 36u, 47u};
   for (int i = 0; i < 4; ++i) {
     const unsigned seed = seeds[i];
