@@ -82,7 +82,26 @@ function(krv_component name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  krv_sanitized_opt(${name})
   krv_unity(${name})
+endfunction()
+
+# The sanitized libraries optimised (-Og): those whose tests spend their time in numeric loops
+# (geometry, surface fits, intersections, the solid kernel's wrapper), the layers every database
+# test runs through (utilities, the page store, the database engine), which at -O0 make their tests
+# half as slow again, and the interpreter, whose calls recurse on the machine's stack and whose
+# frames at -O0 overrun it before its depth limit. The others compile at -O0: under
+# UndefinedBehaviorSanitizer the optimiser takes about ten times the compile time of -O0 on their
+# code, while their tests spend their time in the layers below them and in starting processes.
+set(KRV_SANITIZE_OPTIMISED geommath geomeval geombuild geomintersect sgm sgmintersect sgmtoolkit
+    pstools solidtrace solidkernel utilities kdb db_engine sm)
+
+# krv_sanitized_opt(<target>)
+# In a sanitized tree, compiles the library <target> at -O0 unless KRV_SANITIZE_OPTIMISED names it.
+function(krv_sanitized_opt name)
+  if(KRV_SANITIZE AND NOT name IN_LIST KRV_SANITIZE_OPTIMISED)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
 endfunction()
 
 # krv_test_paths(<target> <name>...)
