@@ -79,14 +79,15 @@ const Damage kDamages[] = {
     {"the page deleted", "DELETE FROM _kdb_page WHERE id=%d", "is missing"},
 };
 
-// Every page, every damage: the forward run fails naming the page, the FEM file of the clean run
+// Every page, one damage: the forward run fails naming the page, the FEM file of the clean run
 // stays, no file of the run is left beside it, and the run ends with a status, never a signal.
-TEST_F(E2EDamagedDatabase, EachDamagedPageFailsTheForwardRunByName) {
-  const std::vector<int> ids = pages();
-  ASSERT_GE(ids.size(), 3u);
-  std::vector<int> named(std::size(kDamages), 0);
-  for (int id : ids)
-    for (std::size_t k = 0; k < std::size(kDamages); ++k) {
+class E2EDamagedPages : public E2EDamagedDatabase {
+ protected:
+  void eachPageFailsTheForwardRunByName(std::size_t k) {
+    const std::vector<int> ids = pages();
+    ASSERT_GE(ids.size(), 3u);
+    int named = 0;
+    for (int id : ids) {
       const Damage& d = kDamages[k];
       SCOPED_TRACE(std::string(d.name) + " of page " + std::to_string(id));
       restore();
@@ -114,12 +115,24 @@ TEST_F(E2EDamagedDatabase, EachDamagedPageFailsTheForwardRunByName) {
       }
       EXPECT_NE(r.out.find(expect), std::string::npos) << r.out;
       EXPECT_EQ(r.out.find("Forward translation completed"), std::string::npos) << r.out;
-      ++named[k];
+      ++named;
     }
-  // Most pages hold what every forward run reads (the page table, nodes, elements, properties).
-  for (std::size_t k = 0; k < std::size(kDamages); ++k)
-    EXPECT_GE(2 * named[k], static_cast<int>(ids.size())) << kDamages[k].name;
-}
+    // Most pages hold what every forward run reads (the page table, nodes, elements, properties).
+    EXPECT_GE(2 * named, static_cast<int>(ids.size())) << kDamages[k].name;
+  }
+};
+
+// Each damage in a suite of its own, so that each runs as a test process of its own.
+using E2EDamagedPageByte = E2EDamagedPages;
+using E2EDamagedPageCut = E2EDamagedPages;
+using E2EDamagedPageZeroed = E2EDamagedPages;
+using E2EDamagedPageCapacity = E2EDamagedPages;
+using E2EDamagedPageDeleted = E2EDamagedPages;
+TEST_F(E2EDamagedPageByte, EachPageFailsTheForwardRunByName) { eachPageFailsTheForwardRunByName(0); }
+TEST_F(E2EDamagedPageCut, EachPageFailsTheForwardRunByName) { eachPageFailsTheForwardRunByName(1); }
+TEST_F(E2EDamagedPageZeroed, EachPageFailsTheForwardRunByName) { eachPageFailsTheForwardRunByName(2); }
+TEST_F(E2EDamagedPageCapacity, EachPageFailsTheForwardRunByName) { eachPageFailsTheForwardRunByName(3); }
+TEST_F(E2EDamagedPageDeleted, EachPageFailsTheForwardRunByName) { eachPageFailsTheForwardRunByName(4); }
 
 // A reverse run into a database whose pages are all zeroed keeps nothing and ends with a status.
 TEST_F(E2EDamagedDatabase, AReverseRunIntoADamagedDatabaseKeepsNothing) {
