@@ -1361,29 +1361,32 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       }
     }
   }
-    e.top = static_cast<int>(sp - slots);
-    function->codeOffset = pc;
-    const int ran = smExeCallBuiltinDirect(f, pc, ip->v.i, args, known);
-    if (ran == SM_EXE_BUILTIN_REFUSED) goto leave;
-    sp = slots + e.top;
-    ip = insns + pc + 3;
-    tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
-    // A built-in that read only leaves the call sites, the loop records and
-    // the guards' checks as they were.
-    if (ran == SM_EXE_BUILTIN_UNCHANGED) {
+    {
+      // A block of its own: the computed jumps of the loop never pass the answer's initialisation.
+      e.top = static_cast<int>(sp - slots);
+      function->codeOffset = pc;
+      const int ran = smExeCallBuiltinDirect(f, pc, ip->v.i, args, known);
+      if (ran == SM_EXE_BUILTIN_REFUSED) goto leave;
+      sp = slots + e.top;
+      ip = insns + pc + 3;
+      tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+      // A built-in that read only leaves the call sites, the loop records and
+      // the guards' checks as they were.
+      if (ran == SM_EXE_BUILTIN_UNCHANGED) {
+        if (SM_EXE_PLAIN_STOPPED()) goto leave;
+        SM_EXE_PLAIN_NEXT(0);
+      }
+      // The built-in may have changed the registry, a loop variable's type
+      // and left temporaries.
+      siteCount = 0;
+      builtinGeneration = SmBltGeneration();
+      functionGeneration = SmFuncGeneration();
+      forTest.at = endFor.at = nullptr;
+      tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+      checkRun = smNumNewRun();
       if (SM_EXE_PLAIN_STOPPED()) goto leave;
       SM_EXE_PLAIN_NEXT(0);
     }
-    // The built-in may have changed the registry, a loop variable's type
-    // and left temporaries.
-    siteCount = 0;
-    builtinGeneration = SmBltGeneration();
-    functionGeneration = SmFuncGeneration();
-    forTest.at = endFor.at = nullptr;
-    tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
-    checkRun = smNumNewRun();
-    if (SM_EXE_PLAIN_STOPPED()) goto leave;
-    SM_EXE_PLAIN_NEXT(0);
   forEqual : {
     // The record of the loop that starts after this instruction, made or
     // found; with every record in use the general path reports it.

@@ -242,8 +242,8 @@ TEST_F(SmExeShapes, ReadingBuiltInsBetweenCompiledStatementsGiveTheGeneralPathsV
       "  a(mod(i + k, 5) + 1) = k - i\n",
       "  r = r + k * 0.5 - a(mod(i, 5) + 1)\n",
       "  k = mod(k + smsh_f(i, k), 1000)\n",
-      "  FOR (j = 1 TO mod(i, 3) + 1)\n    k = k + j * str_length(t)\n    write_line(j)\n    k = mod(k + j, 997)\n"
-      "  END FOR\n",
+      ("  FOR (j = 1 TO mod(i, 3) + 1)\n    k = k + j * str_length(t)\n    write_line(j)\n"
+       "    k = mod(k + j, 997)\n  END FOR\n"),
       "  IF (str_length(t) > 2) THEN\n    k = k + 1\n  END IF\n",
       "  write_line(t // \"x\")\n",
       "  k = k - str_maxlength(t) + str_length(str_to_upper(t))\n",
