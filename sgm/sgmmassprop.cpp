@@ -573,7 +573,9 @@ int chainCapacity(const int32_t* w, long long words) {
 int breakCapacityOf(const int32_t* w, long long words, bool member) {
   const int32_t form = w[0];
   const long long h = w[5];
-  const auto at = [w, words](long long k) { return k >= 0 && k < words ? w[k] : 0; };
+  const auto at = [w, words](long long k) { return k >= 0 && k < words ? static_cast<long long>(w[k]) : 0LL; };
+  // Sums of words read from a blob stay within an int however the words were damaged.
+  const auto fit = [](long long n) { return static_cast<int>(std::clamp<long long>(n, INT32_MIN, 0x3fffffff)); };
   const int far = member ? 10000 : 20000;
   switch (form) {
     case 104:
@@ -584,20 +586,20 @@ int breakCapacityOf(const int32_t* w, long long words, bool member) {
     case 115:
       return far;
     case 105:
-      return member ? at(h - 1) + 1 : chainCapacity(w, words);
+      return member ? fit(at(h - 1) + 1) : chainCapacity(w, words);
     case 106:
     case 111:
       return 2;
     case 102:
-      return at(h - 1) + at(h);
+      return fit(at(h - 1) + at(h));
     case 108:
     case 116:
-      return at(h);
+      return fit(at(h));
     case 109:
-      return at(h) + 1;
+      return fit(at(h) + 1);
     default:
       if (form > 117) return far;
-      return at(h - 1) + 1;
+      return fit(at(h - 1) + 1);
   }
 }
 

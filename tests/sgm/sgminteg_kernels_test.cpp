@@ -171,6 +171,12 @@ TEST(IntegKernels, BreakCapacityByForm) {
   spline[0] = 109;
   CURVE_BREAK_CAPACITY(spline.data(), &count);
   EXPECT_EQ(count, 5);
+  // Counts near the int limit, as a damaged blob holds them: the capacity stays within an int.
+  for (int32_t form : {101, 102, 108, 109}) {
+    spline[0] = form, spline[h - 1] = INT32_MAX, spline[h] = INT32_MAX;
+    CURVE_BREAK_CAPACITY(spline.data(), &count);
+    EXPECT_EQ(count, 0x3fffffff) << form;
+  }
 }
 
 // The integrands at one sample, against values worked by hand.
