@@ -97,9 +97,12 @@ int lpGeoRead(LpGeoKind kind, bool byLabel, int number, LpGeoEntity* e) {
   std::memcpy(&e->label, record + 4, 4);
   RecordKey key{0, 0};
   std::memcpy(&key, record + info.geometryKey, sizeof key);
-  if (int st = dbAddressForRead(key, &e->blob)) return st;
+  char* span = nullptr;
+  int32_t bytes = 0;
+  if (int st = dbBlockSpan(key, 0, 0, &span, &bytes)) return st;
+  e->blob = reinterpret_cast<const int32_t*>(span);
   // The stored length, within the storage block that holds it.
-  const int block = dbGeomBlockWords(e->blob);
+  const int block = bytes > 0 ? bytes / 4 : 0;
   const int32_t stored = block > 1 ? e->blob[1] : 0;
   e->words = stored >= 3 && stored <= block ? stored : block;
   return 0;

@@ -65,7 +65,7 @@ int LpGetCurveVertexIds(int* words) {
   words[1] = words[2] = 0;
   if (count <= 0) return 0;
   const int32_t* points = nullptr;
-  if (const int st = dbAddressForRead(key, &points)) return st;
+  if (const int st = dbRecordRead(key, count, &points)) return st;
   words[1] = points[0];
   words[2] = points[count - 1];
   return 0;

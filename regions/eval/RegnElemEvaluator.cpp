@@ -113,7 +113,7 @@ void RegnElemEvaluator::getElements(int unevaluatedOnly, int* count, int* topolo
     RecordKey slots[kElemEvalMaxCorners];
     if (corners > 0) {
       const RecordKey* stored = nullptr;
-      RegnCheckDbStatus(dbAddressForRead(slotsKey, &stored), "dbAddressForRead", __FILE__, __LINE__);
+      RegnCheckDbStatus(dbRecordRead(slotsKey, corners, &stored), "dbRecordRead", __FILE__, __LINE__);
       std::memcpy(slots, stored, sizeof(RecordKey) * static_cast<size_t>(corners));
     }
     for (int c = 0; c < corners; ++c) {

@@ -180,7 +180,7 @@ int regnSurfaceEdgeEntry(int surfaceId, int edgeNumber, const int32_t** entry) {
   RecordKey key;
   std::memcpy(&key, record + DB_SURFACE_CURVES_KEY, sizeof key);
   const int32_t* table = nullptr;
-  if (int st = dbAddressForRead(key, &table)) return st;
+  if (int st = dbRecordRead(key, edgeNumber < 1 ? -1 : std::int64_t{3} * edgeNumber, &table)) return st;
   *entry = table + 3 * (edgeNumber - 1);
   return 0;
 }

@@ -174,7 +174,7 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
     RecordKey* slot = nullptr;
     if (slots > 0) {
       if (int st = dbMalloc(DB_HEAP_ENTITY, slots * 8, &slotArray)) return st;
-      if (int st = dbAddressForWrite(slotArray, &slot)) return st;
+      if (int st = dbRecordWrite(slotArray, slots, &slot)) return st;
       std::memset(slot, 0, static_cast<size_t>(slots) * 8u);
     }
     // The distinct nodes of the element and their records. Without the node-element lists, a node

@@ -209,7 +209,7 @@ int mDbGetNodePosInElem(int32_t id, int32_t nodeId, int* position, int* topology
   *topology = e->topology;
   if (e->nodeCount == 0) return 0;
   const RecordKey* slot = nullptr;
-  if (int st = dbAddressForRead(e->nodes, &slot)) return st;
+  if (int st = dbRecordRead(e->nodes, e->nodeCount, &slot)) return st;
   for (int i = 0; i < e->nodeCount; ++i) {
     if (slot[i].page == 0 && slot[i].offset == 0) continue;
     const DbNodeRecord* n = nullptr;
@@ -327,7 +327,7 @@ int mDbNextElemNode(DbElemCursor* cursor, int* nodeId, int* slot, int* topology)
   if (int st = dbAddressForRead(cursor->element, &e)) return st;
   if (cursor->slot >= e->nodeCount) return DB_STS_FEM_END_OF_WALK;
   const RecordKey* slots = nullptr;
-  if (int st = dbAddressForRead(e->nodes, &slots)) return st;
+  if (int st = dbRecordRead(e->nodes, e->nodeCount, &slots)) return st;
   const RecordKey ref = slots[cursor->slot];
   *nodeId = 0;
   if (ref.page != 0 || ref.offset != 0) {
@@ -434,7 +434,7 @@ int mDbDetachElemNodes(int32_t id) {
   if (e->nodeCount == 0 || (e->nodes.page == 0 && e->nodes.offset == 0)) return 0;
   const int slots = e->nodeCount;
   RecordKey* slot = nullptr;
-  if (int st = dbAddressForWrite(e->nodes, &slot)) return st;
+  if (int st = dbRecordWrite(e->nodes, slots, &slot)) return st;
   std::vector<int32_t> detached;
   for (int i = 0; i < slots; ++i) {
     if (slot[i].page == 0 && slot[i].offset == 0) continue;

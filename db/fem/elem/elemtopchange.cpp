@@ -53,7 +53,7 @@ int DbFUpdateElemTopologies(int elemId, int count, const int* nodeIds) {
   }
   if (count == 0) return 0;
   RecordKey* slot = nullptr;
-  if (const int st = dbAddressForWrite(slots, &slot)) return st;
+  if (const int st = dbRecordWrite(slots, count, &slot)) return st;
   std::memset(slot, 0, static_cast<std::size_t>(count) * 8u);
 
   RecordKey distinct[DB_ELEM_MAX_NODES];

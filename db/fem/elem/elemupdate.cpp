@@ -97,8 +97,12 @@ int euLowerMeshState(int type, int id) {
     std::memcpy(&edges, static_cast<char*>(record) + DB_SURFACE_CURVES_KEY, sizeof edges);
     std::vector<int32_t> curves;
     const int32_t* items = nullptr;
-    if (edgeCount > 0 && dbAddressForRead(edges, &items) == 0)
-      for (int32_t e = 0; e < edgeCount; ++e) curves.push_back(items[3 * e]);
+    if (edgeCount > 0) {
+      const int st = dbRecordRead(edges, std::int64_t{3} * edgeCount, &items);
+      if (st == DB_STS_HEAP_DAMAGED) return st;
+      if (st == 0)
+        for (int32_t e = 0; e < edgeCount; ++e) curves.push_back(items[3 * e]);
+    }
     for (int32_t curve : curves) DbDecrCurveMeshCount(curve);
     return 0;
   }

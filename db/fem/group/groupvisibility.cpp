@@ -184,7 +184,7 @@ int DbRepartitionMembers(BTreeIndex* visible, BTreeIndex* hidden, int bytePositi
   if (int st = grpVisNewIndex(hidden, &newHidden)) return st;
   int st = grpVisMerge(visible, hidden, [&](const GrpVisEntry& e, bool fromHidden) {
     const unsigned char* address = nullptr;
-    if (int rd = dbAddressForRead(e.data, &address)) return rd;
+    if (int rd = dbRecordRead(e.data, std::int64_t{bytePosition} + 1, &address)) return rd;
     const bool shown = address[bytePosition] != 0;
     if (int in = grpVisInsert(shown ? &newVisible : &newHidden, e)) return in;
     if (shown == fromHidden) grpVisMark(changed, e.key[0]);
@@ -210,7 +210,7 @@ int DbSetAllMembersVisibility(BTreeIndex* visible, BTreeIndex* hidden, int flag,
     if (int st = grpVisStart(selected, &e)) return st;
     while (e.status == 0) {
       unsigned char* address = nullptr;
-      if (int st = dbAddressForWrite(e.data, &address)) return st;
+      if (int st = dbRecordWrite(e.data, std::int64_t{bytePosition} + 1, &address)) return st;
       address[bytePosition] = value;
       grpVisMark(changed, e.key[0]);
       if (int st = grpVisAdvance(selected, &e)) return st;
@@ -224,7 +224,7 @@ int DbSetAllMembersVisibility(BTreeIndex* visible, BTreeIndex* hidden, int flag,
     if (int in = grpVisInsert(flag ? &newVisible : &newHidden, e)) return in;
     grpVisMark(changed, e.key[0]);
     unsigned char* address = nullptr;
-    if (int wr = dbAddressForWrite(e.data, &address)) return wr;
+    if (int wr = dbRecordWrite(e.data, std::int64_t{bytePosition} + 1, &address)) return wr;
     address[bytePosition] = value;
     return 0;
   });

@@ -213,7 +213,7 @@ int DbCreateMpcTerm(int mpcId, int subId, int dependent, int nodeCount, int dofC
     RecordKey block{0, 0};
     if (int s = dbMalloc(DB_HEAP_ENTITY, static_cast<int32_t>(codes.size()), &block)) return s;
     uint8_t* bytes = nullptr;
-    if (int s = dbAddressForWrite(block, &bytes)) return s;
+    if (int s = dbRecordWrite(block, static_cast<std::int64_t>(codes.size()), &bytes)) return s;
     std::memcpy(bytes, codes.data(), codes.size());
     if (int s = dbAddressForWrite(termKey, &term)) return s;
     term->dofs = block;

@@ -154,7 +154,7 @@ int dbMpcTermDofs(const DbMpcTermRecord* term, std::vector<int>* dofs) {
   dofs->clear();
   if (term->dofCount <= 0) return 0;
   const uint8_t* codes = nullptr;
-  if (int st = dbAddressForRead(term->dofs, &codes)) return st;
+  if (int st = dbRecordRead(term->dofs, term->dofCount, &codes)) return st;
   for (int i = 0; i < term->dofCount; ++i) dofs->push_back(codes[i]);
   return 0;
 }

@@ -136,7 +136,7 @@ int mDbBuildNodeElemCache() {
     if (e->nodeCount == 0 || (e->nodes.page == 0 && e->nodes.offset == 0)) continue;
     const int slots = e->nodeCount;
     const RecordKey* slot = nullptr;
-    if ((st = dbAddressForRead(e->nodes, &slot)) != 0) break;
+    if ((st = dbRecordRead(e->nodes, slots, &slot)) != 0) break;
     for (int i = 0; i < slots && st == 0; ++i) {
       if (slot[i].page == 0 && slot[i].offset == 0) continue;
       DbNodeRecord* record = nullptr;
@@ -235,7 +235,7 @@ int mDbNextNodeElem(DbNodeElemWalk* walk, int* elemId, int* position, int* topol
   int pos = e->nodeCount + 1;
   if (e->nodeCount > 0 && !(e->nodes.page == 0 && e->nodes.offset == 0)) {
     const RecordKey* slot = nullptr;
-    if (int st = dbAddressForRead(e->nodes, &slot)) return st;
+    if (int st = dbRecordRead(e->nodes, e->nodeCount, &slot)) return st;
     for (int i = 0; i < e->nodeCount; ++i)
       if (necSameKey(slot[i], node)) {
         pos = i + 1;
@@ -292,7 +292,7 @@ int mDbDetachNodeFromElems(int32_t nodeId) {
     const DbElemRecord* e = nullptr;
     if (dbAddressForRead(list->refs[i], &e) != 0 || e->nodeCount == 0) continue;
     RecordKey* slot = nullptr;
-    if (dbAddressForWrite(e->nodes, &slot) != 0) continue;
+    if (dbRecordWrite(e->nodes, e->nodeCount, &slot) != 0) continue;
     for (int s = 0; s < e->nodeCount; ++s)
       if (necSameKey(slot[s], node)) slot[s] = RecordKey{0, 0};
   }
@@ -307,7 +307,7 @@ int mDbRekeyElemInNodes(int32_t oldElemId, int32_t newElemId) {
   if (mDbGetElement(oldElemId, &e) != 0 && mDbGetElement(newElemId, &e) != 0) return 0;
   if (e->nodeCount == 0 || (e->nodes.page == 0 && e->nodes.offset == 0)) return 0;
   const RecordKey* slot = nullptr;
-  if (int st = dbAddressForRead(e->nodes, &slot)) return st;
+  if (int st = dbRecordRead(e->nodes, e->nodeCount, &slot)) return st;
   std::vector<RecordKey> distinct;
   for (int i = 0; i < e->nodeCount; ++i) {
     if (slot[i].page == 0 && slot[i].offset == 0) continue;

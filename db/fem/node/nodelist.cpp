@@ -413,7 +413,11 @@ int nlGeoCandidates(int type, int id, bool counting, std::vector<int32_t>* out) 
         std::memcpy(&count, record + DB_CURVE_POINTS_COUNT, 4);
         std::memcpy(&list, record + DB_CURVE_POINTS_KEY, sizeof list);
         const int32_t* points = nullptr;
-        if (count > 0 && dbAddressForRead(list, &points) == 0) ends.assign(points, points + count);
+        if (count > 0) {
+          const int st = dbRecordRead(list, count, &points);
+          if (st == DB_STS_HEAP_DAMAGED) return st;
+          if (st == 0) ends.assign(points, points + count);
+        }
       }
     }
     for (int32_t point : ends) nlNodesOn(1, point, out);
@@ -430,8 +434,12 @@ int nlGeoCandidates(int type, int id, bool counting, std::vector<int32_t>* out) 
         std::memcpy(&count, record + DB_SURFACE_CURVES_COUNT, 4);
         std::memcpy(&list, record + DB_SURFACE_CURVES_KEY, sizeof list);
         const int32_t* items = nullptr;
-        if (count > 0 && dbAddressForRead(list, &items) == 0)
-          for (int32_t e = 0; e < count; ++e) edges.push_back(items[3 * e]);
+        if (count > 0) {
+          const int st = dbRecordRead(list, std::int64_t{3} * count, &items);
+          if (st == DB_STS_HEAP_DAMAGED) return st;
+          if (st == 0)
+            for (int32_t e = 0; e < count; ++e) edges.push_back(items[3 * e]);
+        }
       }
     }
     if (!counting) edges = nlLastOccurrences(edges);
@@ -499,7 +507,10 @@ int nlNodesForGeo(int type, int id, int filterType, int filterId, int* count, in
 int DbFGetNodesForGeoList(int type, int id, int filterType, int filterId, int* count) {
   std::vector<int32_t>().swap(nlGeoList.ids);
   std::vector<int32_t> candidates;
-  (void)nlGeoCandidates(type, id, false, &candidates);
+  if (const int st = nlGeoCandidates(type, id, false, &candidates)) {
+    *count = 0;
+    return st;
+  }
   if (filterId == 0) {
     nlGeoList.ids = std::move(candidates);
   } else {
@@ -535,7 +546,10 @@ int DbFGetNodesForGeoVec(int type, int id, int filterType, int filterId, int* co
 
 int DbFCountNodesForGeometry(int type, int id, int* count) {
   std::vector<int32_t> nodes;
-  (void)nlGeoCandidates(type, id, true, &nodes);
+  if (const int st = nlGeoCandidates(type, id, true, &nodes)) {
+    *count = 0;
+    return st;
+  }
   *count = static_cast<int>(nodes.size());
   return nodes.empty() ? 13000086 : 0;
 }

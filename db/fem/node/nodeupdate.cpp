@@ -182,7 +182,7 @@ void nuReplaceSlots(int32_t elemId, RecordKey from, RecordKey to) {
   const int slots = e->nodeCount;
   const RecordKey block = e->nodes;
   RecordKey* slot = nullptr;
-  if (dbAddressForWrite(block, &slot) != 0) return;
+  if (dbRecordWrite(block, slots, &slot) != 0) return;
   for (int s = 0; s < slots; ++s)
     if (nuSameKey(slot[s], from)) slot[s] = to;
 }

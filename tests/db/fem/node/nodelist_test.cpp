@@ -1,12 +1,16 @@
 // Node queries: single nodes, all nodes, group walks, unreferenced and
 // ungrouped nodes, and the nodes near a point.
 #include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/mpc/dbmpc.h"
 #include "db/fem/node/dbnode.h"
 #include "db/geometry/geomrec.h"
+#include "db/util/dbgeom.h"
+#include "db/util/dbheap.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/memory/mem.h"
@@ -190,6 +194,70 @@ TEST_F(NodeListTest, NodesOnGeometry) {
   ASSERT_EQ(DbFCreateElems(1, 4, tops, types, geoms, nodes, 0, elem, &conflict), 0);
   ASSERT_EQ(DbFGetNodesForGeoList(2, curve, 2, curve, &count), 0);
   EXPECT_EQ(count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A curve's point list read for the nodes on its points: with its count intact, the nodes on the
+// listed points in list order; with a count that runs past the page, the damage status and a
+// message, nothing read past the page and nothing listed.
+TEST_F(NodeListTest, DamagedPointCountIsAStatus) {
+  dbInstallGeometryMethods();
+  for (unsigned seed : {11u, 12u, 13u}) {
+    std::mt19937 rng(seed);
+    const int points = 2 + static_cast<int>(rng() % 5u);
+    std::vector<int32_t> list;
+    for (int i = 0; i < points; ++i) list.push_back(geomtest::makePoint(static_cast<float>(i), 1, 0));
+    const int spare = geomtest::makePoint(-1, -1, 0);
+    const int curve = geomtest::makeCurve(0);
+    ASSERT_EQ(dbGeomListRewrite(1, curve, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY,
+                                [&](std::vector<int32_t>& l) {
+                                  l = list;
+                                  return true;
+                                }),
+              0);
+    // Node 3 on the last point, node 2 on the first, node 4 on a point off the list.
+    const float params[3] = {0, 0, 0};
+    const struct { int node, point; } on[] = {{3, list.back()}, {2, list.front()}, {4, spare}};
+    for (const auto& o : on) {
+      RecordKey key;
+      ASSERT_EQ(mDbFindNode(o.node, &key), 0);
+      ASSERT_EQ(mDbSetNodeGeometry(o.node, 1, o.point, params, key), 0);
+    }
+    RecordKey record;
+    ASSERT_EQ(mDbFindCurve(curve, &record), 0);
+    ASSERT_EQ(geomtest::recordWord(record, DB_CURVE_POINTS_COUNT), points);
+
+    int count = -1;
+    std::vector<int> ids(2);
+    std::vector<double> xyz(6);
+    ASSERT_EQ(DbFGetNodesForGeoVec(2, curve, 0, 0, &count, ids.data(), xyz.data()), 0) << "seed " << seed;
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(ids, (std::vector<int>{2, 3})) << "seed " << seed;
+
+    for (int round = 0; round < 4; ++round) {
+      const int32_t bad = DB_ENTITY_PAGE_SIZE / 4 + 1 + static_cast<int32_t>(rng() % 1000000u);
+      geomtest::setWord(record, DB_CURVE_POINTS_COUNT, bad);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      count = -1;
+      const int st = DbFGetNodesForGeoList(2, curve, 0, 0, &count);
+      const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      EXPECT_EQ(st, DB_STS_HEAP_DAMAGED) << "seed " << seed << ", count " << bad;
+      EXPECT_EQ(count, 0);
+      EXPECT_NE(out.find("is damaged"), std::string::npos) << out;
+      geomtest::setWord(record, DB_CURVE_POINTS_COUNT, points);
+    }
+    ASSERT_EQ(DbFGetNodesForGeoList(2, curve, 0, 0, &count), 0);
+    EXPECT_EQ(count, 2);
+    for (const auto& o : on) {
+      RecordKey key;
+      ASSERT_EQ(mDbFindNode(o.node, &key), 0);
+      ASSERT_EQ(mDbUnassocNodeGeometry(o.node), 0);
+    }
+  }
 }
 
 }  // namespace
