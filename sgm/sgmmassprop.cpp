@@ -574,8 +574,11 @@ int breakCapacityOf(const int32_t* w, long long words, bool member) {
   const int32_t form = w[0];
   const long long h = w[5];
   const auto at = [w, words](long long k) { return k >= 0 && k < words ? static_cast<long long>(w[k]) : 0LL; };
-  // Sums of words read from a blob stay within an int however the words were damaged.
-  const auto fit = [](long long n) { return static_cast<int>(std::clamp<long long>(n, INT32_MIN, 0x3fffffff)); };
+  // A count of breaks the blob's own words give: each break stands for data the blob holds, so a
+  // count beyond its words (a damaged blob) is cut to them and stays within an int.
+  const auto fit = [words](long long n) {
+    return static_cast<int>(std::clamp<long long>(n, INT32_MIN, std::min<long long>(words + 64, 0x3fffffff)));
+  };
   const int far = member ? 10000 : 20000;
   switch (form) {
     case 104:

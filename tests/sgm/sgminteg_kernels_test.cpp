@@ -171,11 +171,13 @@ TEST(IntegKernels, BreakCapacityByForm) {
   spline[0] = 109;
   CURVE_BREAK_CAPACITY(spline.data(), &count);
   EXPECT_EQ(count, 5);
-  // Counts near the int limit, as a damaged blob holds them: the capacity stays within an int.
+  // Counts near the int limit, as a damaged blob holds them: the capacity stays near the blob's
+  // size, room for the breaks its words can hold.
   for (int32_t form : {101, 102, 108, 109}) {
     spline[0] = form, spline[h - 1] = INT32_MAX, spline[h] = INT32_MAX;
     CURVE_BREAK_CAPACITY(spline.data(), &count);
-    EXPECT_EQ(count, 0x3fffffff) << form;
+    EXPECT_GT(count, 0) << form;
+    EXPECT_LE(count, static_cast<int>(spline.size()) + 64) << form;
   }
 }
 
