@@ -141,23 +141,6 @@ void clCutAtLine(const float* segs, int n, int dir, float at, std::vector<float>
   if (run > 0) runs->push_back(run);
 }
 
-// A straight record from (u0, v0) to (u1, v1).
-void clLine(std::vector<float>* out, float u0, float v0, float u1, float v1) {
-  const float r[12] = {u0,
-                       u1,
-                       u1 - u0,
-                       u1 - u0,
-                       v0,
-                       v1,
-                       v1 - v0,
-                       v1 - v0,
-                       std::min(u0, u1),
-                       std::max(u0, u1),
-                       std::min(v0, v1),
-                       std::max(v0, v1)};
-  out->insert(out->end(), r, r + 12);
-}
-
 // The pieces of a loop cut at the face's seam edges, each closed along the
 // line dir = 0 or 1 it starts and ends on, are taken into the first loop
 // where one of its straight records runs along that line over the piece's
@@ -219,9 +202,9 @@ void clMergeSeamPieces(int dir, int first, int roomMembers, int* n, int* loopMem
     float pu, pv, au, av, bu, bv, qu, qv;
     pointOf(p, &pu, &pv), pointOf(s1, &au, &av), pointOf(s2, &bu, &bv), pointOf(q, &qu, &qv);
     std::vector<float> repl;
-    clLine(&repl, pu, pv, au, av);
+    TrimSegmentAppendLine(repl, pu, pv, au, av);
     repl.insert(repl.end(), piece.begin(), piece.end());
-    clLine(&repl, bu, bv, qu, qv);
+    TrimSegmentAppendLine(repl, bu, bv, qu, qv);
     // The record's member becomes three: up to the piece, the piece, after it.
     int member = 0, before = 0;
     for (int cum = 0; member < static_cast<int>(o.members.size()); ++member) {

@@ -17,13 +17,6 @@ void tsmBox(float* r) {
   r[10] = std::min(r[4], r[5]), r[11] = std::max(r[4], r[5]);
 }
 
-// A straight record from (u0, v0) to (u1, v1).
-void tsmLine(std::vector<float>& s, float u0, float v0, float u1, float v1) {
-  const float r[12] = {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, 0, 0, 0, 0};
-  s.insert(s.end(), r, r + 12);
-  tsmBox(&s[s.size() - 12]);
-}
-
 // A piece of a loop between two jumps: its records and the member each
 // came from.
 struct TsmPiece {
@@ -95,7 +88,7 @@ bool tsmRework(int c, const TrimSeamLoop& loop, std::vector<TrimSeamLoop>& out) 
     float e[2], st[2];
     point(a, tsmEnd(last, 1 - c), e);
     point(a, tsmStart(first, 1 - c), st);
-    tsmLine(l.segs, e[0], e[1], st[0], st[1]);
+    TrimSegmentAppendLine(l.segs, e[0], e[1], st[0], st[1]);
     l.members.push_back(1);
     out.push_back(std::move(l));
   }
@@ -103,6 +96,12 @@ bool tsmRework(int c, const TrimSeamLoop& loop, std::vector<TrimSeamLoop>& out) 
 }
 
 }  // namespace
+
+void TrimSegmentAppendLine(std::vector<float>& s, float u0, float v0, float u1, float v1) {
+  const float r[12] = {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, 0, 0, 0, 0};
+  s.insert(s.end(), r, r + 12);
+  tsmBox(&s[s.size() - 12]);
+}
 
 void TRIM_RUNS_ORDER(const int* nruns, int* runLengths, float* segments, int* status) {
   *status = 1;

@@ -8,6 +8,9 @@
 
 #include <vector>
 
+// Appends the straight segment record (12 words, its box included) from (u0, v0) to (u1, v1).
+void TrimSegmentAppendLine(std::vector<float>& s, float u0, float v0, float u1, float v1);
+
 // Puts the nruns runs of a loop (runLengths records each, one after the
 // other in segments) in order so that each run's end meets the next run's
 // start within a quarter of the shortest run's chord length (at least
