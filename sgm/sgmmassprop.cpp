@@ -609,6 +609,11 @@ int breakCapacityOf(const int32_t* w, long long words, bool member) {
 }  // namespace
 
 void CURVE_BREAK_CAPACITY(const int32_t* curve, int* count) {
+  // A blob that gives itself fewer words than a header holds is one span.
+  if (curve[1] > 0 && curve[1] < 6) {
+    *count = 2;
+    return;
+  }
   *count = breakCapacityOf(curve, std::max<long long>(curve[1], 6), false);
 }
 
