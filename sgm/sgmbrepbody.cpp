@@ -44,12 +44,27 @@ constexpr int kBbAssocWord = 32;
 constexpr int kBbGroupNotFound = 13000008, kBbNoViewport = 13000014;
 constexpr int kBbMessageClass = 38000000;
 
-// The words of the entity-heap block at `key`, the whole block checked against its page; null when
-// it is not there.
-int32_t* bbRecordWords(RecordKey key) {
-  char* a = nullptr;
-  int32_t bytes = 0;
-  return dbBlockSpan(key, 4, 1, &a, &bytes) == 0 ? reinterpret_cast<int32_t*>(a) : nullptr;
+// Words of a surface's and of a solid's record up to the last field written; of a face's edge table.
+constexpr int kBbRecordWords = kBbSurfaceSolidCount + 1, kBbSolidRecordWords = kBbListKey + 2, kBbFaceEdgeWords = 12;
+
+// Status of the last block bbRecordWords could not give.
+int g_bb_block_status = 0;
+
+// The words of the entity-heap block at `key`, checked against its page to hold at least `words`
+// words (the fields the caller reads and writes); null when it is not there or is shorter, its
+// status kept for bbMissing.
+int32_t* bbRecordWords(RecordKey key, std::int64_t words) {
+  int32_t* a = nullptr;
+  g_bb_block_status = dbBlockWords(key, words, 1, &a);
+  return a;
+}
+
+// The status of a block a writer could not have: the damage bbRecordWords found, else `fallback`.
+int bbMissing(int fallback) { return g_bb_block_status != 0 ? g_bb_block_status : fallback; }
+
+// Words of the stored copy of a blob of `words` words, at least up to `lastWord`.
+std::int64_t bbStoredWords(std::size_t words, int lastWord) {
+  return static_cast<std::int64_t>(words) > lastWord ? static_cast<std::int64_t>(words) : lastWord + 1;
 }
 
 RecordKey bbKeyAt(const int32_t* record, int word) {
@@ -96,10 +111,10 @@ int bbWriteFaceSurface(int label, float tolerance, const int32_t* blob, const in
   const RelationMethods* m = dbRelMethods(DB_REL_SURFACE);
   RecordKey key{0, 0};
   if (int st = m->allocate(0, &key)) return st;
-  int32_t* rec = bbRecordWords(key);
+  int32_t* rec = bbRecordWords(key, kBbRecordWords);
   if (!rec) {
     bbDiscard(DB_REL_SURFACE, key);
-    return DB_STS_SURFACE_NOT_FOUND;
+    return bbMissing(DB_STS_SURFACE_NOT_FOUND);
   }
   rec[1] = label;
   rec[kBbListCount] = 4;
@@ -109,18 +124,19 @@ int bbWriteFaceSurface(int label, float tolerance, const int32_t* blob, const in
     bbDiscard(DB_REL_SURFACE, key);
     return st;
   }
-  rec = bbRecordWords(key);
-  int32_t* stored = rec ? bbRecordWords(bbKeyAt(rec, kBbBlobKey)) : nullptr;
-  int32_t* edges = rec ? bbRecordWords(bbKeyAt(rec, kBbListKey)) : nullptr;
+  rec = bbRecordWords(key, kBbRecordWords);
+  int32_t* stored = rec ? bbRecordWords(bbKeyAt(rec, kBbBlobKey), bbStoredWords(copy.size(), 0)) : nullptr;
+  int32_t* edges = stored ? bbRecordWords(bbKeyAt(rec, kBbListKey), kBbFaceEdgeWords) : nullptr;
   if (!stored || !edges) {
     bbDiscard(DB_REL_SURFACE, key);
-    return DB_STS_SURFACE_NOT_FOUND;
+    return bbMissing(DB_STS_SURFACE_NOT_FOUND);
   }
   std::memcpy(stored, copy.data(), copy.size() * 4);
   std::memcpy(edges, items, 12 * 4);
   if (int st = m->insert(&key)) return st;
-  rec = bbRecordWords(key);
-  *id = rec ? rec[0] : 0;
+  rec = bbRecordWords(key, kBbRecordWords);
+  if (!rec) return bbMissing(DB_STS_SURFACE_NOT_FOUND);
+  *id = rec[0];
   int st = 0;
   for (int e = 0; e < 4 && st == 0; ++e)
     if (edgeIds[e] > 0 && (e == 0 || std::find(edgeIds, edgeIds + e, edgeIds[e]) == edgeIds + e))
@@ -447,10 +463,10 @@ int SgmDbWriteParameterizedBrep(const int32_t* blob, int n, double tolerance, in
     const RelationMethods* m = dbRelMethods(DB_REL_SOLID);
     RecordKey key{0, 0};
     if (int st = m->allocate(0, &key)) return SGM_REPORT("status", st);
-    int32_t* rec = bbRecordWords(key);
+    int32_t* rec = bbRecordWords(key, kBbSolidRecordWords);
     if (!rec) {
       bbDiscard(DB_REL_SOLID, key);
-      return SGM_REPORT("status", DB_STS_SOLID_NOT_FOUND);
+      return SGM_REPORT("status", bbMissing(DB_STS_SOLID_NOT_FOUND));
     }
     rec[1] = *label;
     rec[kBbListCount] = n;
@@ -459,18 +475,19 @@ int SgmDbWriteParameterizedBrep(const int32_t* blob, int n, double tolerance, in
       bbDiscard(DB_REL_SOLID, key);
       return SGM_REPORT("status", st);
     }
-    rec = bbRecordWords(key);
-    int32_t* stored = rec ? bbRecordWords(bbKeyAt(rec, kBbBlobKey)) : nullptr;
-    int32_t* list = rec ? bbRecordWords(bbKeyAt(rec, kBbListKey)) : nullptr;
+    rec = bbRecordWords(key, kBbSolidRecordWords);
+    int32_t* stored =
+        rec ? bbRecordWords(bbKeyAt(rec, kBbBlobKey), bbStoredWords(copy.size(), kBbVolumeWord)) : nullptr;
+    int32_t* list = stored ? bbRecordWords(bbKeyAt(rec, kBbListKey), static_cast<std::int64_t>(items.size())) : nullptr;
     if (!stored || !list) {
       bbDiscard(DB_REL_SOLID, key);
-      return SGM_REPORT("status", DB_STS_SOLID_NOT_FOUND);
+      return SGM_REPORT("status", bbMissing(DB_STS_SOLID_NOT_FOUND));
     }
     std::memcpy(stored, copy.data(), copy.size() * 4);
     std::memcpy(list, items.data(), items.size() * 4);
     if (int st = m->insert(&key)) return SGM_REPORT("status", st);
-    rec = bbRecordWords(key);
-    if (!rec) return SGM_REPORT("status", DB_STS_SOLID_NOT_FOUND);
+    rec = bbRecordWords(key, kBbSolidRecordWords);
+    if (!rec) return SGM_REPORT("status", bbMissing(DB_STS_SOLID_NOT_FOUND));
     const int solidId = rec[0];
     for (int f = 0; f < n; ++f)
       if (int st = DbAddSolidTopoRef(faces[static_cast<std::size_t>(f)], solidId)) return SGM_REPORT("status", st);
@@ -495,9 +512,9 @@ int SgmDbWriteParameterizedBrep(const int32_t* blob, int n, double tolerance, in
     float enclosed = 0;
     int st = SgmVerifyBRepBody(0, 1, &in, tol, &v, &verifiedForm, volume ? &enclosed : nullptr);
 
-    rec = bbRecordWords(key);
-    stored = rec ? bbRecordWords(bbKeyAt(rec, kBbBlobKey)) : nullptr;
-    if (!stored) return SGM_REPORT("status", DB_STS_SOLID_NOT_FOUND);
+    rec = bbRecordWords(key, kBbSolidRecordWords);
+    stored = rec ? bbRecordWords(bbKeyAt(rec, kBbBlobKey), bbStoredWords(copy.size(), kBbVolumeWord)) : nullptr;
+    if (!stored) return SGM_REPORT("status", bbMissing(DB_STS_SOLID_NOT_FOUND));
     if (copy[kBbFormWord] == 2014) {
       *form = 2014;
     } else {
@@ -518,9 +535,9 @@ int SgmDbWriteParameterizedBrep(const int32_t* blob, int n, double tolerance, in
     if (*form == 2014 && copy.size() > static_cast<std::size_t>(kBbAssocWord))
       if (int rc = mDbAddEntityAssoc(3, solidId, 2, copy[kBbAssocWord])) return SGM_REPORT("status", rc);
     if (*form != 2002) {
-      rec = bbRecordWords(key);
-      list = rec ? bbRecordWords(bbKeyAt(rec, kBbListKey)) : nullptr;
-      if (!list) return SGM_REPORT("status", DB_STS_SOLID_NOT_FOUND);
+      rec = bbRecordWords(key, kBbSolidRecordWords);
+      list = rec ? bbRecordWords(bbKeyAt(rec, kBbListKey), 3 * std::int64_t{n}) : nullptr;
+      if (!list) return SGM_REPORT("status", bbMissing(DB_STS_SOLID_NOT_FOUND));
       for (int f = 0; f < n; ++f) list[3 * f] = order[static_cast<std::size_t>(f)];
       std::copy(order.begin(), order.end(), faceIds);
     }

@@ -706,6 +706,12 @@ void printSizeTable(const SizeTable& t) {
           break;
         }
         alloc = std::int64_t{blockBytes};
+        // The list's count claims no more room than its block gives.
+        if (bytes > alloc) {
+          (void)dbRecordDamaged(key, "is shorter than the count of its list");
+          readable = false;
+          break;
+        }
       } else if (bytes > 0) {
         readable = false;
         break;

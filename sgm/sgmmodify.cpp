@@ -53,20 +53,24 @@ float modTolerancePref() {
   return DbFGetRealPref(kModGeometryTolerancePref, &t) == 0 ? t : kModDefaultTolerance;
 }
 
-// The words of the entity-heap block at `key`, the whole block checked against its page; null when
-// it is not there.
-int32_t* modAt(RecordKey key) {
-  char* a = nullptr;
-  int32_t bytes = 0;
-  return dbBlockSpan(key, 4, 1, &a, &bytes) == 0 ? reinterpret_cast<int32_t*>(a) : nullptr;
+// Words of a point's geometry block.
+constexpr int kModPointBlockWords = 6;
+
+// The words of the entity-heap block at `key`, checked against its page to hold at least `words`
+// words; null with the status when it is not there or is shorter.
+int32_t* modAt(RecordKey key, std::int64_t words, int* status) {
+  int32_t* a = nullptr;
+  *status = dbBlockWords(key, words, 1, &a);
+  return a;
 }
 
 void modSetKey(int32_t* record, int word, RecordKey k) { std::memcpy(record + word, &k, sizeof k); }
 
 int modCopyBlock(const int32_t* words, int count, RecordKey* key) {
   if (int st = dbMalloc(0, count * 4, key)) return st;
-  int32_t* out = modAt(*key);
-  if (!out) return DB_STS_HEAP_NO_MEMORY;
+  int st = 0;
+  int32_t* out = modAt(*key, count, &st);
+  if (!out) return st;
   std::memcpy(out, words, static_cast<std::size_t>(count) * 4);
   return 0;
 }
@@ -121,8 +125,9 @@ int modReadSolid(int32_t id, void** r) { return mDbGetSolidWriteKeyId(id, r); }
 // the bit of value 4; when its bit of value 2 was set, that bit is cleared
 // and the blob ends at D[2]. false when the blob is too short to hold D[2].
 bool modMarkCadFaceWords(int32_t* blob, int32_t available) {
-  const int32_t flagWord = 29 + SgmBlobExtraHeaderWords(blob);
-  if (flagWord >= available) return false;
+  if (available <= SGM_BLOB_HEADER_LENGTH) return false;
+  const std::int64_t flagWord = std::int64_t{29} + SgmBlobExtraHeaderWords(blob);
+  if (flagWord < 0 || flagWord >= available) return false;
   blob[flagWord] |= 4;
   if (blob[flagWord] & 2) {
     blob[flagWord] &= ~2;
@@ -135,7 +140,14 @@ bool modMarkCadFaceEdges(std::vector<int32_t>* blob) {
   return modMarkCadFaceWords(blob->data(), static_cast<int32_t>(blob->size()));
 }
 
-void modMarkCadFaceInPlace(int32_t* stored) { (void)modMarkCadFaceWords(stored, stored[1]); }
+// A stored CAD face at `key` marked in place (its length word held against its block, its flag word
+// against its length); any other stored blob is left as it is.
+int modMarkStoredCadFace(RecordKey key) {
+  int32_t* stored = nullptr;
+  if (int st = dbBlobWrite(key, &stored)) return st;
+  if (stored[0] != kModCadFace || modMarkCadFaceWords(stored, stored[1])) return 0;
+  return dbRecordDamaged(key, "holds a CAD face whose header runs past its length");
+}
 
 // Area of a new surface blob into its word 26 (a composite's from its
 // parent sub-blob).
@@ -274,7 +286,7 @@ int SgmDbModifySurfaceRecord(int mode, int surfaceId, int label, const int32_t* 
         if (int rd = mDbGetSurfaceWriteKeyId(surfaceId, &record)) return rd;
         RecordKey key;
         std::memcpy(&key, static_cast<const int32_t*>(record) + kModSurface.blobKey, sizeof key);
-        if (int32_t* stored = modAt(key); stored && stored[0] == kModCadFace) modMarkCadFaceInPlace(stored);
+        if (int st = modMarkStoredCadFace(key)) return SGM_REPORT("status", st);
       }
     }
     float centre[3] = {0, 0, 0};
@@ -293,8 +305,10 @@ int SgmDbModifySurfaceRecord(int mode, int surfaceId, int label, const int32_t* 
         if (int rd = mDbGetSurfaceWriteKeyId(surfaceId, &record)) return rd;
         RecordKey key;
         std::memcpy(&key, static_cast<const int32_t*>(record) + kModSurface.blobKey, sizeof key);
-        int32_t* inPlace = modAt(key);
-        if (!inPlace) return DB_STS_SURFACE_NOT_FOUND;
+        int32_t* inPlace = nullptr;
+        if (int st = dbBlobWrite(key, &inPlace)) return SGM_REPORT("status", st);
+        if (inPlace[1] <= SGM_BLOB_HEADER_LENGTH)
+          return SGM_REPORT("status", dbRecordDamaged(key, "holds a surface shorter than its header"));
         if (inPlace[1] == blob[1])
           std::copy(blob, blob + blob[1], inPlace);
         else
@@ -376,8 +390,9 @@ int SgmDbModifyPoint(int mode, int pointId, int label, int vertexByte, int compa
   const int32_t oldLabel = image[1];
   RecordKey oldBlock;
   std::memcpy(&oldBlock, image + DB_POINT_GEOM_KEY / 4, sizeof oldBlock);
-  const int32_t* old = modAt(oldBlock);
-  if (!old) return SGM_REPORT("status", DB_STS_POINT_NOT_FOUND);
+  int blockSt = 0;
+  const int32_t* old = modAt(oldBlock, kModPointBlockWords, &blockSt);
+  if (!old) return SGM_REPORT("status", blockSt);
   int32_t block[6];
   std::memcpy(block, old, sizeof block);
   const bool newBlock = (mode & (4 | 8 | 16)) != 0;

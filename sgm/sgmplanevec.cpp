@@ -28,13 +28,23 @@ constexpr int kPvPlaneForm = 20, kPvVectorForm = 30;
 constexpr int kPvDataKey = 5;  // record word of the data block's key
 constexpr int kPvGroupNotFound = 13000008, kPvNoViewport = 13000014;
 
-// The words of the entity-heap block at `key`, the whole block checked against its page; null when
-// it is not there.
-int32_t* pvAt(RecordKey key) {
-  char* a = nullptr;
-  int32_t bytes = 0;
-  return dbBlockSpan(key, 4, 1, &a, &bytes) == 0 ? reinterpret_cast<int32_t*>(a) : nullptr;
+// Words of a plane's or vector's record (up to its data block's key) and of its data block.
+constexpr int kPvRecordWords = kPvDataKey + 2, kPvDataWords = 9;
+
+// Status of the last block pvAt could not give.
+int g_pv_block_status = 0;
+
+// The words of the entity-heap block at `key`, checked against its page to hold at least `words`
+// words (the fields the caller reads and writes); null when it is not there or is shorter, its
+// status kept for pvMissing.
+int32_t* pvAt(RecordKey key, std::int64_t words) {
+  int32_t* a = nullptr;
+  g_pv_block_status = dbBlockWords(key, words, 1, &a);
+  return a;
 }
+
+// The status of a block that could not be had: the damage pvAt found, else `fallback`.
+int pvMissing(int fallback) { return g_pv_block_status != 0 ? g_pv_block_status : fallback; }
 
 RecordKey pvKeyAt(const int32_t* record, int word) {
   RecordKey k;
@@ -64,9 +74,9 @@ void pvWriteData(const PvPlaneKind& k, const float point[3], const float directi
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  int32_t* rec = pvAt(key);
+  int32_t* rec = pvAt(key, kPvRecordWords);
   if (!rec) {
-    *status = SGM_REPORT("*status", DB_STS_PLANE_NOT_FOUND);
+    *status = SGM_REPORT("*status", pvMissing(DB_STS_PLANE_NOT_FOUND));
     return;
   }
   rec[1] = *label;
@@ -75,11 +85,11 @@ void pvWriteData(const PvPlaneKind& k, const float point[3], const float directi
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  rec = pvAt(key);
-  int32_t* data = rec ? pvAt(pvKeyAt(rec, kPvDataKey)) : nullptr;
+  rec = pvAt(key, kPvRecordWords);
+  int32_t* data = rec ? pvAt(pvKeyAt(rec, kPvDataKey), kPvDataWords) : nullptr;
   if (!data) {
     (void)m->release(&key);
-    *status = SGM_REPORT("*status", DB_STS_PLANE_NOT_FOUND);
+    *status = SGM_REPORT("*status", pvMissing(DB_STS_PLANE_NOT_FOUND));
     return;
   }
   data[0] = k.form;
@@ -109,7 +119,12 @@ void pvWriteData(const PvPlaneKind& k, const float point[3], const float directi
   }
   int found = 0;
   void* equal = nullptr;
-  rec = pvAt(key);
+  rec = pvAt(key, kPvRecordWords);
+  if (!rec) {
+    (void)m->release(&key);
+    *status = SGM_REPORT("*status", pvMissing(DB_STS_PLANE_NOT_FOUND));
+    return;
+  }
   if ((*status = k.findEqual(rec, tolerance, &found, &equal)) != 0) {
     (void)m->release(&key);
     *status = SGM_REPORT("*status", *status);
@@ -129,9 +144,13 @@ void pvWriteData(const PvPlaneKind& k, const float point[3], const float directi
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  rec = pvAt(key);
-  *id = rec ? rec[0] : 0;
-  *label = rec ? rec[1] : 0;
+  rec = pvAt(key, kPvRecordWords);
+  if (!rec) {
+    *status = SGM_REPORT("*status", pvMissing(DB_STS_PLANE_NOT_FOUND));
+    return;
+  }
+  *id = rec[0];
+  *label = rec[1];
   int group = 0;
   const int st = DbGetCurrentGroupId(&group);
   if (st == kPvGroupNotFound || st == kPvNoViewport) return;
@@ -151,12 +170,16 @@ int pvModifyData(const PvPlaneKind& k, int mode, int id, int label, const int32_
   std::memcpy(image, record, sizeof image);
   RecordKey oldBlock = pvKeyAt(image, kPvDataKey), newBlock{0, 0};
   if (mode & 2) {
-    const int32_t* old = pvAt(oldBlock);
-    if (!old || !data) return SGM_REPORT("status", SGM_STS_BAD_INPUT);
+    if (!data) return SGM_REPORT("status", SGM_STS_BAD_INPUT);
+    const int32_t* old = pvAt(oldBlock, kPvDataWords);
+    if (!old) return SGM_REPORT("status", pvMissing(SGM_STS_BAD_INPUT));
+    // A plane's or vector's data block is always of its nine words.
     const int32_t words = old[1];
+    if (words != kPvDataWords)
+      return SGM_REPORT("status", dbRecordDamaged(oldBlock, "holds a plane or vector of a length other than 9"));
     if (int st = dbMalloc(0, words * 4, &newBlock)) return SGM_REPORT("status", st);
-    int32_t* out = pvAt(newBlock);
-    if (!out) return SGM_REPORT("status", DB_STS_HEAP_NO_MEMORY);
+    int32_t* out = pvAt(newBlock, words);
+    if (!out) return SGM_REPORT("status", pvMissing(DB_STS_HEAP_NO_MEMORY));
     std::memcpy(out, data, static_cast<std::size_t>(words) * 4);
     std::memcpy(image + kPvDataKey, &newBlock, sizeof newBlock);
   }
@@ -173,8 +196,8 @@ int pvModifyData(const PvPlaneKind& k, int mode, int id, int label, const int32_
 int pvGetData(const PvPlaneKind& k, int id, float values[6]) {
   void* record = nullptr;
   if (int st = k.readById(id, &record)) return st;
-  const int32_t* data = pvAt(pvKeyAt(static_cast<const int32_t*>(record), kPvDataKey));
-  if (!data) return k.relation == DB_REL_PLANES ? DB_STS_PLANE_NOT_FOUND : DB_STS_VECTOR_NOT_FOUND;
+  const int32_t* data = pvAt(pvKeyAt(static_cast<const int32_t*>(record), kPvDataKey), kPvDataWords);
+  if (!data) return pvMissing(k.relation == DB_REL_PLANES ? DB_STS_PLANE_NOT_FOUND : DB_STS_VECTOR_NOT_FOUND);
   std::memcpy(values, data + 3, 6 * sizeof(float));
   return 0;
 }

@@ -51,6 +51,10 @@ constexpr int kWrCurveCentre = 5, kWrCurveBlobKey = 8, kWrCurveVertexCount = 11,
 constexpr int kWrSurfaceCentre = 5, kWrSurfaceBlobKey = 9, kWrSurfaceEdgeCount = 11, kWrSurfaceEdgeKey = 12,
               kWrSurfaceSolidCount = 14;
 constexpr int kWrGroupNotFound = 13000008, kWrNoViewport = 13000014;
+// Words of the entity records the writers fill: up to the last field each writes or reads.
+constexpr int kWrPointRecordWords = DB_POINT_GEOM_KEY / 4 + 2, kWrPointBlockWords = 6;
+constexpr int kWrCurveRecordWords = kWrCurveSurfaceCount + 1, kWrSurfaceRecordWords = kWrSurfaceSolidCount + 1;
+constexpr int kWrCurveVertexWords = 2, kWrSurfaceEdgeWords = 12;
 
 SgmGlobalTransform g_wr_transform = {0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
 
@@ -91,13 +95,23 @@ int wrPointXyz(int id, float xyz[3]) {
   return 0;
 }
 
-// The words of the entity-heap block at `key`, the whole block checked against its page; null when
-// it is not there.
-int32_t* wrRecordWords(RecordKey key) {
-  char* a = nullptr;
-  int32_t bytes = 0;
-  return dbBlockSpan(key, 4, 1, &a, &bytes) == 0 ? reinterpret_cast<int32_t*>(a) : nullptr;
+// Status of the last block wrRecordWords could not give.
+int g_wr_block_status = 0;
+
+// The words of the entity-heap block at `key`, checked against its page to hold at least `words`
+// words (the fields the caller reads and writes); null when it is not there or is shorter, its
+// status kept for wrMissing.
+int32_t* wrRecordWords(RecordKey key, std::int64_t words) {
+  int32_t* a = nullptr;
+  g_wr_block_status = dbBlockWords(key, words, 1, &a);
+  return a;
 }
+
+// The status of a block a writer could not have: the damage wrRecordWords found, else `fallback`.
+int wrMissing(int fallback) { return g_wr_block_status != 0 ? g_wr_block_status : fallback; }
+
+// Words of the stored copy of a blob of `words` words (one more when padded), at least up to `lastWord`.
+std::int64_t wrStoredWords(std::int64_t words, int32_t lastWord) { return words > lastWord ? words : lastWord + 1; }
 
 RecordKey wrKeyAt(const int32_t* record, int word) {
   RecordKey k;
@@ -132,21 +146,22 @@ int wrWritePoint(const float p[3], int label, int volatility, int company, int* 
   const RelationMethods* m = dbRelMethods(DB_REL_POINT);
   RecordKey key{0, 0};
   if (int st = m->allocate(0, &key)) return st;
-  int32_t* rec = wrRecordWords(key);
-  if (!rec) return DB_STS_POINT_NOT_FOUND;
+  int32_t* rec = wrRecordWords(key, kWrPointRecordWords);
+  if (!rec) return wrMissing(DB_STS_POINT_NOT_FOUND);
   rec[1] = label;
   reinterpret_cast<unsigned char*>(rec)[8] = static_cast<unsigned char>(volatility);
   if (int st = m->allocate(6, &key)) return st;
-  rec = wrRecordWords(key);
-  int32_t* block = rec ? wrRecordWords(wrKeyAt(rec, DB_POINT_GEOM_KEY / 4)) : nullptr;
-  if (!block) return DB_STS_POINT_NOT_FOUND;
+  rec = wrRecordWords(key, kWrPointRecordWords);
+  int32_t* block = rec ? wrRecordWords(wrKeyAt(rec, DB_POINT_GEOM_KEY / 4), kWrPointBlockWords) : nullptr;
+  if (!block) return wrMissing(DB_STS_POINT_NOT_FOUND);
   block[0] = kWrPointForm;
   block[1] = 6;
   block[2] = company;
   std::memcpy(block + 3, p, 3 * sizeof(float));
   if (int st = m->insert(&key)) return st;
-  rec = wrRecordWords(key);
-  *id = rec ? rec[0] : 0;
+  rec = wrRecordWords(key, kWrPointRecordWords);
+  if (!rec) return wrMissing(DB_STS_POINT_NOT_FOUND);
+  *id = rec[0];
   return 0;
 }
 
@@ -490,9 +505,14 @@ void SgmDbCreateSurfaceCurveEx(int32_t* curve, float tolerance, int alwaysCreate
   const RelationMethods* m = dbRelMethods(DB_REL_CURVE);
   RecordKey key{0, 0};
   if ((*status = m->allocate(0, &key)) != 0) return;
-  int32_t* rec = wrRecordWords(key);
+  int32_t* rec = wrRecordWords(key, kWrCurveRecordWords);
   float centre[3];
-  if (!rec || wrCurvePoint(curve, 0.5f, centre)) {
+  if (!rec) {
+    wrDiscard(DB_REL_CURVE, key);
+    *status = wrMissing(DB_STS_CURVE_NOT_FOUND);
+    return;
+  }
+  if (wrCurvePoint(curve, 0.5f, centre)) {
     wrDiscard(DB_REL_CURVE, key);
     *status = SGM_REPORT("((*status=( 38000000 + 450 )))", SGM_STS_CURVE_EVAL);
     return;
@@ -505,12 +525,13 @@ void SgmDbCreateSurfaceCurveEx(int32_t* curve, float tolerance, int alwaysCreate
     wrDiscard(DB_REL_CURVE, key);
     return;
   }
-  rec = wrRecordWords(key);
-  int32_t* stored = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveBlobKey)) : nullptr;
-  int32_t* vertices = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveVertexKey)) : nullptr;
+  rec = wrRecordWords(key, kWrCurveRecordWords);
+  int32_t* stored =
+      rec ? wrRecordWords(wrKeyAt(rec, kWrCurveBlobKey), wrStoredWords(curve[1], kWrCurveLengthWord)) : nullptr;
+  int32_t* vertices = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveVertexKey), kWrCurveVertexWords) : nullptr;
   if (!stored || !vertices) {
     wrDiscard(DB_REL_CURVE, key);
-    *status = DB_STS_CURVE_NOT_FOUND;
+    *status = wrMissing(DB_STS_CURVE_NOT_FOUND);
     return;
   }
   std::memcpy(stored, curve, static_cast<std::size_t>(curve[1]) * 4);
@@ -540,8 +561,12 @@ void SgmDbCreateSurfaceCurveEx(int32_t* curve, float tolerance, int alwaysCreate
   }
   *sense = 0;
   if ((*status = m->insert(&key)) != 0) return;
-  rec = wrRecordWords(key);
-  const int id = rec ? rec[0] : 0;
+  rec = wrRecordWords(key, kWrCurveRecordWords);
+  if (!rec) {
+    *status = wrMissing(DB_STS_CURVE_NOT_FOUND);
+    return;
+  }
+  const int id = rec[0];
   *curveId = id;
   int st = EdsPsRegisterWrittenBlobs(2, id);
   if (st == 0) st = SgmDbAddCurveTopoRef(pair[0], id);
@@ -580,8 +605,13 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
     return;
   }
   float centre[3];
-  int32_t* rec = wrRecordWords(key);
-  if (!rec || wrCurvePoint(blob, 0.5f, centre)) {
+  int32_t* rec = wrRecordWords(key, kWrCurveRecordWords);
+  if (!rec) {
+    wrDiscard(DB_REL_CURVE, key);
+    *status = wrMissing(DB_STS_CURVE_NOT_FOUND);
+    return;
+  }
+  if (wrCurvePoint(blob, 0.5f, centre)) {
     wrDiscard(DB_REL_CURVE, key);
     *status = SGM_REPORT("((*status=( 38000000 + 450 )))", SGM_STS_CURVE_EVAL);
     return;
@@ -596,11 +626,12 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
     return;
   }
   SgmDbApplyGlobalTransform(2, blob);
-  rec = wrRecordWords(key);
-  int32_t* stored = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveBlobKey)) : nullptr;
+  rec = wrRecordWords(key, kWrCurveRecordWords);
+  int32_t* stored =
+      rec ? wrRecordWords(wrKeyAt(rec, kWrCurveBlobKey), wrStoredWords(blob[1], kWrCurveLengthWord)) : nullptr;
   if (!stored) {
     wrDiscard(DB_REL_CURVE, key);
-    *status = SGM_REPORT("(*status)", DB_STS_CURVE_NOT_FOUND);
+    *status = SGM_REPORT("(*status)", wrMissing(DB_STS_CURVE_NOT_FOUND));
     return;
   }
   std::memcpy(stored, blob, static_cast<std::size_t>(blob[1]) * 4);
@@ -645,12 +676,12 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
     }
     if (reused == 2) ++reusedEnds;
   }
-  rec = wrRecordWords(key);
-  int32_t* vertices = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveVertexKey)) : nullptr;
-  stored = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveBlobKey)) : nullptr;
+  rec = wrRecordWords(key, kWrCurveRecordWords);
+  int32_t* vertices = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveVertexKey), kWrCurveVertexWords) : nullptr;
+  stored = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveBlobKey), wrStoredWords(blob[1], kWrCurveLengthWord)) : nullptr;
   if (!vertices || !stored) {
     wrDiscard(DB_REL_CURVE, key);
-    *status = SGM_REPORT("(*status)", DB_STS_CURVE_NOT_FOUND);
+    *status = SGM_REPORT("(*status)", wrMissing(DB_STS_CURVE_NOT_FOUND));
     return;
   }
   vertices[0] = pair[0];
@@ -698,9 +729,13 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
     *status = SGM_REPORT("(*status)", *status);
     return;
   }
-  rec = wrRecordWords(key);
-  const int id = rec ? rec[0] : 0;
-  const int newLabel = rec ? rec[1] : 0;
+  rec = wrRecordWords(key, kWrCurveRecordWords);
+  if (!rec) {
+    *status = SGM_REPORT("(*status)", wrMissing(DB_STS_CURVE_NOT_FOUND));
+    return;
+  }
+  const int id = rec[0];
+  const int newLabel = rec[1];
   int st = EdsPsRegisterWrittenBlobs(2, id);
   if (st == 0) st = SgmDbAddCurveTopoRef(pair[0], id);
   if (st == 0) st = SgmDbAddCurveTopoRef(pair[1], id);
@@ -742,8 +777,13 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
     return;
   }
   float centre[3];
-  int32_t* rec = wrRecordWords(key);
-  if (!rec || wrSurfacePoint(blob, 0.5, 0.5, centre)) {
+  int32_t* rec = wrRecordWords(key, kWrSurfaceRecordWords);
+  if (!rec) {
+    wrDiscard(DB_REL_SURFACE, key);
+    *status = SGM_REPORT("*status", wrMissing(DB_STS_SURFACE_NOT_FOUND));
+    return;
+  }
+  if (wrSurfacePoint(blob, 0.5, 0.5, centre)) {
     wrDiscard(DB_REL_SURFACE, key);
     *status = SGM_REPORT("(*status=( 38000000 + 451 ))", SGM_STS_SURFACE_EVAL);
     return;
@@ -766,12 +806,14 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
     return;
   }
   SgmDbApplyGlobalTransform(3, blob);
-  rec = wrRecordWords(key);
-  int32_t* stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey)) : nullptr;
-  int32_t* edges = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceEdgeKey)) : nullptr;
+  rec = wrRecordWords(key, kWrSurfaceRecordWords);
+  int32_t* stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey),
+                                        wrStoredWords(std::int64_t{blob[1]} + (pad ? 1 : 0), kWrSurfaceAreaWord))
+                        : nullptr;
+  int32_t* edges = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceEdgeKey), kWrSurfaceEdgeWords) : nullptr;
   if (!stored || !edges) {
     wrDiscard(DB_REL_SURFACE, key);
-    *status = SGM_REPORT("*status", DB_STS_SURFACE_NOT_FOUND);
+    *status = SGM_REPORT("*status", wrMissing(DB_STS_SURFACE_NOT_FOUND));
     return;
   }
   for (int e = 0; e < 4; ++e) {
@@ -862,12 +904,14 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
     *status = SGM_REPORT("(*status=( 1000000 + 25 ))", SGM_STS_NO_MEMORY);
     return;
   }
-  rec = wrRecordWords(key);
-  stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey)) : nullptr;
-  edges = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceEdgeKey)) : nullptr;
+  rec = wrRecordWords(key, kWrSurfaceRecordWords);
+  stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey),
+                               wrStoredWords(std::int64_t{blob[1]} + (pad ? 1 : 0), kWrSurfaceAreaWord))
+               : nullptr;
+  edges = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceEdgeKey), kWrSurfaceEdgeWords) : nullptr;
   if (!stored || !edges) {
     wrDiscard(DB_REL_SURFACE, key);
-    *status = SGM_REPORT("*status", DB_STS_SURFACE_NOT_FOUND);
+    *status = SGM_REPORT("*status", wrMissing(DB_STS_SURFACE_NOT_FOUND));
     return;
   }
   int32_t items[12];
@@ -920,17 +964,28 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
       wrDiscard(DB_REL_SURFACE, key);
       return;
     }
-    rec = wrRecordWords(key);
-    stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey)) : nullptr;
-    if (stored) stored[kWrSurfacePlanarWord] = planar;
+    rec = wrRecordWords(key, kWrSurfaceRecordWords);
+    stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey),
+                                 wrStoredWords(std::int64_t{blob[1]} + (pad ? 1 : 0), kWrSurfaceAreaWord))
+                 : nullptr;
+    if (!stored) {
+      wrDiscard(DB_REL_SURFACE, key);
+      *status = SGM_REPORT("*status", wrMissing(DB_STS_SURFACE_NOT_FOUND));
+      return;
+    }
+    stored[kWrSurfacePlanarWord] = planar;
   }
   if ((*status = m->insert(&key)) != 0) {
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  rec = wrRecordWords(key);
-  const int id = rec ? rec[0] : 0;
-  const int newLabel = rec ? rec[1] : 0;
+  rec = wrRecordWords(key, kWrSurfaceRecordWords);
+  if (!rec) {
+    *status = SGM_REPORT("*status", wrMissing(DB_STS_SURFACE_NOT_FOUND));
+    return;
+  }
+  const int id = rec[0];
+  const int newLabel = rec[1];
   int st = EdsPsRegisterWrittenBlobs(3, id);
   if (degenerate && st == 0) {
     st = SgmDbTrackGeometry(2, blob, centre);
@@ -1221,9 +1276,14 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  int32_t* rec = wrRecordWords(key);
+  int32_t* rec = wrRecordWords(key, kWrSurfaceRecordWords);
   float centre[3];
-  if (!rec || wrSurfacePoint(blob, 0.5, 0.5, centre)) {
+  if (!rec) {
+    wrDiscard(DB_REL_SURFACE, key);
+    *status = SGM_REPORT("*status", wrMissing(DB_STS_SURFACE_NOT_FOUND));
+    return;
+  }
+  if (wrSurfacePoint(blob, 0.5, 0.5, centre)) {
     wrDiscard(DB_REL_SURFACE, key);
     *status = SGM_REPORT("*status", SGM_STS_SURFACE_EVAL);
     return;
@@ -1242,15 +1302,17 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
   std::vector<int> items(static_cast<std::size_t>(3 * std::max(nedges, 1)), 0);
   SgmDbApplyGlobalTransform(3, blob);
   const auto storage = [&](int32_t** stored, int32_t** edges) {
-    rec = wrRecordWords(key);
-    *stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey)) : nullptr;
-    if (edges) *edges = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceEdgeKey)) : nullptr;
+    rec = wrRecordWords(key, kWrSurfaceRecordWords);
+    *stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey),
+                                  wrStoredWords(std::int64_t{blob[1]} + (pad ? 1 : 0), kWrSurfaceAreaWord))
+                  : nullptr;
+    if (edges) *edges = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceEdgeKey), 3 * std::int64_t{nedges}) : nullptr;
     return *stored != nullptr && (!edges || *edges != nullptr);
   };
   int32_t *stored = nullptr, *edges = nullptr;
   if (!storage(&stored, &edges)) {
     wrDiscard(DB_REL_SURFACE, key);
-    *status = SGM_REPORT("*status", DB_STS_SURFACE_NOT_FOUND);
+    *status = SGM_REPORT("*status", wrMissing(DB_STS_SURFACE_NOT_FOUND));
     return;
   }
   wrCopyBlob(stored, blob, pad);
@@ -1357,7 +1419,7 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
   }
   if (!storage(&stored, &edges)) {
     wrDiscard(DB_REL_SURFACE, key);
-    *status = SGM_REPORT("*status", DB_STS_SURFACE_NOT_FOUND);
+    *status = SGM_REPORT("*status", wrMissing(DB_STS_SURFACE_NOT_FOUND));
     return;
   }
   wrSetWordReal(stored, kWrSurfaceAreaWord, area);
@@ -1375,7 +1437,15 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
       *status = SGM_REPORT("*status", *status);
       return;
     }
-    int32_t* d = stored + stored[5] - 1;
+    // The header length read back from the stored copy leaves its two words inside the block.
+    const int32_t head = stored[5];
+    if (head < 1 || head > blob[1] + (pad ? 1 : 0) - 2) {
+      wrDiscard(DB_REL_SURFACE, key);
+      *status = SGM_REPORT("*status",
+                           dbRecordDamaged(wrKeyAt(rec, kWrSurfaceBlobKey), "holds a header length past its block"));
+      return;
+    }
+    int32_t* d = stored + head - 1;
     d[1] = maxId + 1;
     d[2] |= 8;
   }
@@ -1384,8 +1454,12 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  rec = wrRecordWords(key);
-  const int newId = rec ? rec[0] : 0;
+  rec = wrRecordWords(key, kWrSurfaceRecordWords);
+  if (!rec) {
+    *status = SGM_REPORT("*status", wrMissing(DB_STS_SURFACE_NOT_FOUND));
+    return;
+  }
+  const int newId = rec[0];
   *id = newId;
   int st = EdsPsRegisterWrittenBlobs(3, newId);
   if (checked)
@@ -1410,8 +1484,12 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
     return;
   }
   if (labelIn >= 0 && (st = wrAddToCurrentGroup(DB_GRP_SURFACE, newId)) != 0) *status = SGM_REPORT("*status", st);
-  rec = wrRecordWords(key);
-  *label = rec ? rec[1] : labelIn;
+  rec = wrRecordWords(key, kWrSurfaceRecordWords);
+  if (!rec) {
+    *status = SGM_REPORT("*status", wrMissing(DB_STS_SURFACE_NOT_FOUND));
+    return;
+  }
+  *label = rec[1];
 }
 
 namespace {

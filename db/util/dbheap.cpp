@@ -446,6 +446,11 @@ int dbRecordSpan(RecordKey key, std::int64_t bytes, std::size_t align, int forWr
   return 0;
 }
 
+int dbRecordDamaged(RecordKey key, const char* what) {
+  heapKeyMessage(key, what);
+  return DB_STS_HEAP_DAMAGED;
+}
+
 int dbBlockSpan(RecordKey key, int32_t minBytes, int forWrite, char** address, int32_t* bytes) {
   *address = nullptr;
   *bytes = 0;
@@ -468,6 +473,18 @@ int dbBlockSpan(RecordKey key, int32_t minBytes, int forWrite, char** address, i
   if (int st = dbRecordSpan(key, length, alignof(int32_t), forWrite, &a)) return st;
   *address = a;
   *bytes = length;
+  return 0;
+}
+
+int dbBlockWords(RecordKey key, std::int64_t words, int forWrite, int32_t** address) {
+  *address = nullptr;
+  if (words > INT32_MAX / static_cast<std::int64_t>(sizeof(int32_t)))
+    return dbRecordDamaged(key, "claims a block longer than a page");
+  const int32_t need = static_cast<int32_t>(words < 1 ? 1 : words) * static_cast<int32_t>(sizeof(int32_t));
+  char* a = nullptr;
+  int32_t bytes = 0;
+  if (int st = dbBlockSpan(key, need, forWrite, &a, &bytes)) return st;
+  *address = reinterpret_cast<int32_t*>(a);
   return 0;
 }
 

@@ -167,6 +167,21 @@ inline int dbRecordWrite(RecordKey key, std::int64_t count, T** address) {
 // `bytes` receives the body length.
 int dbBlockSpan(RecordKey key, int32_t minBytes, int forWrite, char** address, int32_t* bytes);
 
+// The entity-heap block at `key` as words, checked as dbBlockSpan checks it, holding at least `words`
+// words (the fields the caller reads or writes): a shorter block is damage.
+int dbBlockWords(RecordKey key, std::int64_t words, int forWrite, int32_t** address);
+
+// A field read from the record at `key` (an offset or a count) that claims room its block does not
+// give: the message naming the database, the key and `what`, and DB_STS_HEAP_DAMAGED.
+int dbRecordDamaged(RecordKey key, const char* what);
+
+// Whether `count` entries of `entryBytes` bytes from byte `offset` lie inside a block of `bytes` bytes
+// (none of them negative; no overflow).
+constexpr bool dbSpanFits(std::int64_t offset, std::int64_t count, std::int64_t entryBytes, std::int64_t bytes) {
+  return offset >= 0 && count >= 0 && entryBytes >= 0 && offset <= bytes &&
+         (entryBytes == 0 || count <= (bytes - offset) / entryBytes);
+}
+
 // A geometry blob at `key`: its heap block checked as dbBlockSpan checks it, at least the two header
 // words (form, length in words); a length word that is negative or runs past the block is damage.
 int dbBlobRead(RecordKey key, const int32_t** blob);

@@ -2,10 +2,13 @@
 // operations, walks and the id and label conventions.
 #include "db/util/dbrel.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "db/util/dbheap.h"
 #include "db/util/dbrelprocs.h"
+#include "db/util/dbresdisp.h"
 
 int DbRelNoOp(RecordKey*) { return 0; }
 int DbRelNoHook(void*) { return 0; }
@@ -107,11 +110,37 @@ int32_t relLooseValue(const BTreeIndex& ix, const void* key) {
   return v;
 }
 
+// Bytes of a relation's record a row delete reads: up to the end of its last stored key field, and
+// at least `extra`.
+int32_t relFieldBytes(const Relation* rel, int32_t extra) {
+  std::int64_t bytes = extra;
+  for (int i = 0; i < rel->indexCount; ++i) {
+    const BTreeIndex& ix = rel->index[i];
+    for (int c = 0; c < ix.keyFieldCount && c < 6; ++c)
+      if (relFieldStored(ix.keyFields[c]))
+        bytes = std::max<std::int64_t>(bytes, std::int64_t{ix.keyFields[c].offset} + ix.keyFields[c].size);
+  }
+  return static_cast<int32_t>(std::min<std::int64_t>(bytes, INT32_MAX));
+}
+
+// The record a row delete reads, at a key an index gave: its heap block checked against its page to
+// hold the fields the delete reads (`extra` bytes at least). A key of page -1 is an address of
+// its own.
+int relRecordForDelete(int relation, RecordKey recordKey, int32_t extra, char** record) {
+  *record = nullptr;
+  if (recordKey.page == -1) return dbAddressForRead(recordKey, record);
+  // The delete hooks of the result-display relations read the record's table id.
+  if (relation >= DB_REL_GRAPHICS_ELEM_SCALAR && relation <= DB_REL_GRAPHICS_VECTOR)
+    extra = std::max(extra, DB_RESDISP_ID_OFFSET + 4);
+  int32_t bytes = 0;
+  return dbBlockSpan(recordKey, relFieldBytes(dbRel(relation), extra), 0, record, &bytes);
+}
+
 // Steps 2 to 5 of a row delete, for the record named by `recordKey`.
 int relDeleteRecord(int relation, int index, const void* key, RecordKey recordKey, int strict) {
   Relation* rel = dbRel(relation);
   char* record = nullptr;
-  if (int st = dbAddressForRead(recordKey, &record)) return st;
+  if (int st = relRecordForDelete(relation, recordKey, 0, &record)) return st;
   const RelationMethods* m = dbRelMethods(relation);
   if (int st = m->beforeDelete(record)) return st;
   if (int st = m->afterDelete(record)) return st;
@@ -347,6 +376,12 @@ int dbRelDeleteRowsWhere(int relation, int index, int count, const int32_t* valu
   for (int i = 0; i < count; ++i) probe[i] = values[i];
   for (int i = count + 1; i < words; ++i) probe[i] = INT32_MIN;
   unsigned char data[32];
+  // The filters read these many bytes of each record.
+  int32_t filterBytes = 0;
+  for (int f = 0; f < filterCount; ++f) {
+    if (filterOffsets[f] < 0 || filterOffsets[f] > INT32_MAX - 4) return DB_STS_REL_BAD_ARGUMENT;
+    filterBytes = std::max(filterBytes, filterOffsets[f] + 4);
+  }
   for (;;) {
     int32_t found[kProbeWords] = {};
     if (bTreeSearch(&ix, BTREE_SEARCH_ABOVE, probe, found, data) != 0) return 0;
@@ -355,7 +390,7 @@ int dbRelDeleteRowsWhere(int relation, int index, int count, const int32_t* valu
     RecordKey recordKey;
     std::memcpy(&recordKey, data, sizeof recordKey);
     char* record = nullptr;
-    if (int st = dbAddressForRead(recordKey, &record)) return st;
+    if (int st = relRecordForDelete(relation, recordKey, filterBytes, &record)) return st;
     bool match = true;
     for (int f = 0; f < filterCount && match; ++f) {
       int32_t v;

@@ -16,6 +16,7 @@ struct ResDispWalk {
   BTreePosition idPosition{-1, 0};
   BTreePosition recordPosition{-1, 0};
   void* current = nullptr;
+  int status = 0;  // of a record the walk could not give
 };
 ResDispWalk resDispWalks[3];
 
@@ -64,13 +65,36 @@ int resDispRemoveId(int relation, int32_t id) {
 
 // ---- record walk ------------------------------------------------------------------
 
-// The record of the relation at a key its index gave, its whole block checked against its page;
-// null when it is not there.
-void* resDispRecord(RecordKey key) {
+// The record of the relation at a key its index gave: its block checked against its page to hold
+// the table id, and a graphics vector's entries and an element scalar table's rows (each an element
+// id, a value count and the values) checked to lie inside it. 0, the status of a block that cannot
+// be had, or DB_STS_HEAP_DAMAGED after a message naming the database.
+int resDispRecord(int relation, RecordKey key, char** record, int32_t* length = nullptr) {
+  *record = nullptr;
   char* address = nullptr;
   int32_t bytes = 0;
-  if (dbBlockSpan(key, 0, 0, &address, &bytes) != 0) return nullptr;
-  return address;
+  if (int st = dbBlockSpan(key, DB_RESDISP_ID_OFFSET + 4, 0, &address, &bytes)) return st;
+  if (relation == DB_REL_GRAPHICS_VECTOR) {
+    if (bytes < DB_RESDISP_VECTOR_ENTRY_OFFSET) return dbRecordDamaged(key, "is shorter than a graphics vector");
+    const int32_t count = resDispReadInt(address, DB_RESDISP_VECTOR_COUNT_OFFSET);
+    if (!dbSpanFits(DB_RESDISP_VECTOR_ENTRY_OFFSET, count, DB_RESDISP_VECTOR_ENTRY_BYTES, bytes))
+      return dbRecordDamaged(key, "holds more graphics vector entries than its block");
+  } else if (relation == DB_REL_GRAPHICS_ELEM_SCALAR) {
+    if (bytes < DB_RESDISP_SCALAR_ROW_OFFSET) return dbRecordDamaged(key, "is shorter than an element scalar table");
+    const int32_t rows = resDispReadInt(address, DB_RESDISP_SCALAR_COUNT_OFFSET);
+    if (rows < 0) return dbRecordDamaged(key, "holds a negative row count");
+    std::int64_t at = DB_RESDISP_SCALAR_ROW_OFFSET;
+    for (int32_t i = 0; i < rows; ++i) {
+      if (!dbSpanFits(at, 2, 4, bytes)) return dbRecordDamaged(key, "holds more element scalar rows than its block");
+      const int32_t values = resDispReadInt(address, static_cast<int32_t>(at + 4));
+      if (!dbSpanFits(at + 8, values, 4, bytes))
+        return dbRecordDamaged(key, "holds an element scalar row longer than its block");
+      at += 8 + 4 * std::int64_t{values};
+    }
+  }
+  *record = address;
+  if (length) *length = bytes;
+  return 0;
 }
 
 void resDispFirstRecord(int relation) {
@@ -82,9 +106,12 @@ void resDispFirstRecord(int relation) {
   const int32_t probe = 0;
   int32_t id;
   RecordKey key;
+  w.status = 0;
   if (bTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, &probe, &id, &key) != 0) return;
   w.recordPosition = resDispStorePosition(ix);
-  w.current = resDispRecord(key);
+  char* record = nullptr;
+  w.status = resDispRecord(relation, key, &record);
+  w.current = record;
 }
 
 void* resDispNextRecord(int relation) {
@@ -96,7 +123,9 @@ void* resDispNextRecord(int relation) {
   int32_t id;
   RecordKey key;
   if (ix && bTreeNext(ix, &w.recordPosition, &id, &key) == 0) {
-    w.current = resDispRecord(key);
+    char* record = nullptr;
+    w.status = resDispRecord(relation, key, &record);
+    w.current = record;
   }
   return result;
 }
@@ -107,7 +136,7 @@ int resDispAllocate(int32_t bytes, RecordKey* key) { return dbMalloc(DB_HEAP_ENT
 
 int resDispInsertInfo(RecordKey key, int32_t id) {
   char* record = nullptr;
-  if (int st = dbAddressForRead(key, &record)) return st;
+  if (int st = resDispRecord(DB_REL_INFO, key, &record)) return st;
   const int32_t count = resDispReadInt(record, DB_RESDISP_VECTOR_COUNT_OFFSET);
   for (int32_t i = 0; i < count; ++i) {
     const char* entry = record + DB_RESDISP_VECTOR_ENTRY_OFFSET + i * DB_RESDISP_VECTOR_ENTRY_BYTES;
@@ -132,7 +161,7 @@ int resDispInsert(int relation, RecordKey* key) {
 int resDispRemove(int relation, RecordKey* key) {
   if (!key) return DB_STS_REL_BAD_ARGUMENT;
   char* record = nullptr;
-  if (int st = dbAddressForRead(*key, &record)) return st;
+  if (int st = resDispRecord(relation, *key, &record)) return st;
   const int32_t id = resDispReadInt(record, DB_RESDISP_ID_OFFSET);
   if (relation == DB_REL_INFO) {
     const int32_t count = resDispReadInt(record, DB_RESDISP_VECTOR_COUNT_OFFSET);
@@ -211,6 +240,18 @@ int mDbGetNextElemScalar(int32_t* id) {
   ResDispWalk& w = resDispWalkOf(DB_REL_GRAPHICS_ELEM_SCALAR);
   if (w.idPosition.page == -1) return DB_STS_REL_NO_RECORD;
   return bTreeNext(ix, &w.idPosition, id, nullptr);
+}
+
+int mDbResDispWalkStatus(int relation) {
+  if (relation < DB_REL_GRAPHICS_ELEM_SCALAR || relation > DB_REL_GRAPHICS_VECTOR) return DB_STS_REL_BAD_ARGUMENT;
+  return resDispWalkOf(relation).status;
+}
+
+int dbResDispRecord(int relation, RecordKey key, const char** record, int32_t* bytes) {
+  char* a = nullptr;
+  const int st = resDispRecord(relation, key, &a, bytes);
+  *record = a;
+  return st;
 }
 
 void mDbFirstElemScalarRecord() { resDispFirstRecord(DB_REL_GRAPHICS_ELEM_SCALAR); }
@@ -353,8 +394,7 @@ int DbMemFirstRecord(DbMemCursor* cursor) {
   if (int st = bTreeFirst(ix, &id, &key)) return st;
   cursor->position = resDispStorePosition(ix);
   char* a = nullptr;
-  int32_t bytes = 0;
-  if (int st = dbBlockSpan(key, 0, 0, &a, &bytes)) return st;
+  if (int st = resDispNodeRecord(key, &a)) return st;
   cursor->current = a;
   return 0;
 }

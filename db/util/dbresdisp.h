@@ -12,6 +12,9 @@ constexpr int32_t DB_RESDISP_ID_OFFSET = 88;
 constexpr int32_t DB_RESDISP_VECTOR_COUNT_OFFSET = 104;
 constexpr int32_t DB_RESDISP_VECTOR_ENTRY_OFFSET = 108;
 constexpr int32_t DB_RESDISP_VECTOR_ENTRY_BYTES = 88;
+// graphics_elem_scalar's row count and rows (element id, value count, the values).
+constexpr int32_t DB_RESDISP_SCALAR_COUNT_OFFSET = 92;
+constexpr int32_t DB_RESDISP_SCALAR_ROW_OFFSET = 96;
 
 // A vector table shown by a group cannot be deleted.
 constexpr int DB_STS_VECTOR_IN_USE = 13000005;
@@ -19,6 +22,15 @@ constexpr int DB_STS_VECTOR_IN_USE = 13000005;
 // Installs the methods of relations 6, 7 and 8 (allocate, insert, remove,
 // release; graphics_vector's delete trigger).
 void dbResDispInstallMethods();
+
+// The record of a result-display relation at `key`: its block checked against its page to hold
+// the table id, a graphics vector's entries and an element scalar table's rows. 0, the status of a
+// block that cannot be had, or DB_STS_HEAP_DAMAGED after a message naming the database; `bytes`
+// receives the block's length.
+int dbResDispRecord(int relation, RecordKey key, const char** record, int32_t* bytes = nullptr);
+// Status of the record a walk of relation 6, 7 or 8 could not give (its walk then ended there), 0
+// when the walk gave every record.
+int mDbResDispWalkStatus(int relation);
 
 // ---- graphics_elem_scalar ---------------------------------------------------
 int mDbGetMaxElemScalarId(int32_t* id);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "db/util/dbheap.h"
 #include "results/DataRegister/drop.h"
 #include "results/DataRegister/drtypes.h"
 
@@ -12,6 +13,52 @@ namespace {
 int32_t padded(int32_t length) { return (length + 7) & ~7; }
 
 bool hasList(RecordKey ref) { return ref.page > 0 || (ref.page == -1 && ref.offset != 0); }
+
+// Whether the descriptor at `d` (payload `bytes`) holds what its counts and offsets claim: its labels,
+// its record table (maxCount entries, recordCount of them used) and its data block (maxSize bytes,
+// dataSize used), each record's body inside the used data and long enough for what its kind reads.
+// 0, the status of a block that cannot be had, or DB_STS_HEAP_DAMAGED after a message naming the
+// database and the descriptor.
+int descCheck(const ResDbInterface& self, const DrDbDescriptor* d, int32_t bytes) {
+  const RecordKey at = self.ref();
+  if (bytes < static_cast<int32_t>(sizeof(DrDbDescriptor)))
+    return dbRecordDamaged(at, "is shorter than a results descriptor");
+  if (d->labelCount < 0 || d->labelCount > DR_DESC_MAX_LABELS)
+    return dbRecordDamaged(at, "holds a label count past its ten labels");
+  for (int i = 0; i < d->labelCount; ++i)
+    if (!std::memchr(d->labels[i], 0, DR_DESC_LABEL_BYTES))
+      return dbRecordDamaged(at, "holds a label that runs past its slot");
+  if (d->opCount < 0 || d->sourceCount < 0 || d->descCount < 0 || d->listCount < 0)
+    return dbRecordDamaged(at, "holds a negative count");
+  if (d->recordCount < 0 || d->recordCount > d->maxCount || d->dataSize < 0 || d->dataSize > d->maxSize)
+    return dbRecordDamaged(at, "holds more records or data than its capacity");
+  int st = 0;
+  const DrDescRecord* table = nullptr;
+  if (d->maxCount > 0) {
+    int32_t tableBytes = 0;
+    table = static_cast<const DrDescRecord*>(self.GetData(d->recordTableRef, &tableBytes, &st));
+    if (!table) return st;
+    if (!dbSpanFits(0, d->maxCount, sizeof(DrDescRecord), tableBytes))
+      return dbRecordDamaged(d->recordTableRef, "is shorter than the record table its descriptor gives");
+  }
+  if (d->maxSize > 0) {
+    int32_t dataBytes = 0;
+    if (!self.GetData(d->dataBlockRef, &dataBytes, &st)) return st;
+    if (d->maxSize > dataBytes)
+      return dbRecordDamaged(d->dataBlockRef, "is shorter than the data block its descriptor gives");
+  }
+  for (int i = 0; i < d->recordCount; ++i) {
+    const DrDescRecord r = table[i];
+    std::int64_t need = 0;
+    if (r.recordType == DR_REC_OPERATION) need = DrOpRecordSize(r.kind);
+    if (r.recordType == DR_REC_WEIGHTS) need = r.kind < 0 ? -1 : std::int64_t{r.kind} * 4;
+    if (r.recordType == DR_REC_DESCRIPTOR) need = static_cast<std::int64_t>(sizeof(RecordKey));
+    const std::int64_t padded64 = (std::int64_t{r.length} + 7) & ~std::int64_t{7};
+    if (need < 0 || r.length < need || !dbSpanFits(r.offset, 1, padded64, d->dataSize))
+      return dbRecordDamaged(d->recordTableRef, "holds a record whose body runs past its data block");
+  }
+  return 0;
+}
 
 // The two-word form of the last weights record asked for.
 DrOpListSum& sharedSum() {
@@ -89,10 +136,24 @@ DrDataDescriptor::~DrDataDescriptor() {
 }
 
 const DrDbDescriptor* DrDataDescriptor::record(int* status) const {
-  return static_cast<const DrDbDescriptor*>(GetData(ref(), status));
+  int32_t bytes = 0;
+  int st = 0;
+  const auto* d = static_cast<const DrDbDescriptor*>(GetData(ref(), &bytes, &st));
+  if (d) st = descCheck(*this, d, bytes);
+  if (status) *status = st;
+  return st == 0 ? d : nullptr;
 }
 
 DrDbDescriptor* DrDataDescriptor::recordForUpdate(int* status) const {
+  int32_t bytes = 0;
+  int st = 0;
+  auto* d = static_cast<DrDbDescriptor*>(GetDataForUpdate(ref(), &bytes, &st));
+  if (d) st = descCheck(*this, d, bytes);
+  if (status) *status = st;
+  return st == 0 ? d : nullptr;
+}
+
+DrDbDescriptor* DrDataDescriptor::storedForUpdate(int* status) const {
   return static_cast<DrDbDescriptor*>(GetDataForUpdate(ref(), status));
 }
 
@@ -140,7 +201,8 @@ int DrDataDescriptor::AddRecord(int recordType, int kind, int length, const void
     const int oldBytes = d->maxCount * static_cast<int>(sizeof(DrDescRecord));
     const int newCount = d->maxCount + DR_DESC_TABLE_STEP;
     if (Reallocate(oldBytes, newCount * static_cast<int>(sizeof(DrDescRecord)), &table) != 0) return 0;
-    d = recordForUpdate(&st);
+    // The descriptor still names the table just freed: it is taken as it is stored.
+    if ((d = storedForUpdate(&st)) == nullptr) return st;
     d->recordTableRef = table;
     d->maxCount = newCount;
   }
@@ -150,7 +212,7 @@ int DrDataDescriptor::AddRecord(int recordType, int kind, int length, const void
     while (d->dataSize + size > grown) grown += DR_DESC_BLOCK_STEP;
     RecordKey block = d->dataBlockRef;
     if (Reallocate(d->maxSize, grown, &block) != 0) return 0;
-    d = recordForUpdate(&st);
+    if ((d = storedForUpdate(&st)) == nullptr) return st;
     d->dataBlockRef = block;
     d->maxSize = grown;
   }
@@ -201,10 +263,10 @@ int DrDataDescriptor::ReplaceSource(int n, int keyLength, const void* key) {
         while (d->dataSize + growth > grown) grown += DR_DESC_BLOCK_STEP;
         RecordKey block = d->dataBlockRef;
         if (Reallocate(d->maxSize, grown, &block) != 0) return 0;
-        d = recordForUpdate(&st);
-        table = DrDescRecAddrUpdate(&st);
+        if ((d = storedForUpdate(&st)) == nullptr) return st;
         d->dataBlockRef = block;
         d->maxSize = grown;
+        if ((table = DrDescRecAddrUpdate(&st)) == nullptr) return st;
       }
       char* data = static_cast<char*>(GetDataForUpdate(d->dataBlockRef, &st));
       if (!data) return st;
@@ -231,12 +293,26 @@ int DrDataDescriptor::AddDescriptor(const DrDataDescriptor& other) {
 
 int DrDataDescriptor::GetRecordType(int index, int* status) const {
   const DrDescRecord* table = DrDescRecAddrRead(status);
+  if (table && !inTable(index)) {
+    if (status) *status = DB_STS_HEAP_BAD_PAGE;
+    return 4;
+  }
   return table ? table[index].recordType : 4;
+}
+
+bool DrDataDescriptor::inTable(int index) const {
+  int st = 0;
+  const DrDbDescriptor* d = record(&st);
+  return d && index >= 0 && index < d->recordCount;
 }
 
 const void* DrDataDescriptor::GetRecordBody(int index, int* status) const {
   const DrDescRecord* table = DrDescRecAddrRead(status);
   if (!table) return nullptr;
+  if (!inTable(index)) {
+    if (status) *status = DB_STS_HEAP_BAD_PAGE;
+    return nullptr;
+  }
   const int32_t offset = table[index].offset;
   const char* data = DrDescDataAddrRead(status);
   return data ? data + offset : nullptr;
@@ -248,6 +324,7 @@ int DrDataDescriptor::GetOperation(int index, int* kind, const void** body) cons
   *body = nullptr;
   const DrDescRecord* table = DrDescRecAddrRead(&st);
   if (!table) return st;
+  if (!inTable(index)) return DB_STS_HEAP_BAD_PAGE;
   const DrDescRecord r = table[index];
   if (r.recordType != DR_REC_OPERATION && r.recordType != DR_REC_WEIGHTS) return 0;
   const void* at = GetRecordBody(index, &st);

@@ -103,7 +103,8 @@ class DrDataDescriptor : public ResDbInterface {
   int ReplaceSource(int n, int keyLength, const void* key);
   // Embeds a copy of the other descriptor (made here, list kept); 0.
   int AddDescriptor(const DrDataDescriptor& other);
-  // Type of record index; 4 (and the status) when the table cannot be read.
+  // Type of record index; 4 (and the status) when the table cannot be read, 4 and 13000215 for an
+  // index past the records.
   int GetRecordType(int index, int* status) const;
   // Operation records: kind and body; a weights record: kind 9 and a shared
   // {count, weights} record valid until the next such call; other records:
@@ -113,7 +114,7 @@ class DrDataDescriptor : public ResDbInterface {
   const char* DrDescDataAddrRead(int* status) const;
   DrDescRecord* DrDescRecAddrUpdate(int* status) const;
   char* DrDescDataAddrUpdate(int* status) const;
-  // Body of record index; null when it cannot be read.
+  // Body of record index; null when it cannot be read (13000215 for an index past the records).
   const void* GetRecordBody(int index, int* status) const;
   // A new view of the descriptor embedded at record index; null when the
   // record is not an embedded descriptor.
@@ -239,11 +240,19 @@ class DrDataDescriptor : public ResDbInterface {
   int IsErrorResult() const;
   int HasTargetAveraging() const;
 
+  // The descriptor's record, its counts, offsets and lengths held against the blocks they describe;
+  // null with the status of a block that cannot be had or DB_STS_HEAP_DAMAGED (after a message
+  // naming the database) when one claims more room than its block gives.
   const DrDbDescriptor* record(int* status) const;
   DrDbDescriptor* recordForUpdate(int* status) const;
 
  private:
   void removeTrailingListOperation(DrDbDescriptor& d);
+  // The stored record as it is, its counts unchecked: for the moment after a block it names was
+  // replaced and before the record names the new one.
+  DrDbDescriptor* storedForUpdate(int* status) const;
+  // Whether index names one of the descriptor's records.
+  bool inTable(int index) const;
   // After a copy of the record table: every embedded descriptor in the same
   // place gains holders (as AddRefDescriptors); one in the other place is
   // copied here.

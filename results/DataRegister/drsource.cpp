@@ -216,14 +216,14 @@ constexpr int kScalarTableCountOffset = 92;
 constexpr int kScalarTableEntryOffset = 96;
 constexpr int kScalarTableMaxValues = 64;
 
-// The record of an element scalar table, its whole block checked against its page, and its bytes
-// (at least its entries' start); null with the lookup's status.
+// The record of an element scalar table, its block and its rows checked against its page, and its
+// bytes (at least its entries' start); null with the lookup's status.
 const uint8_t* scalarTable(int tableId, int* status, size_t* bytes = nullptr) {
   RecordKey key{};
   if ((*status = mDbFindElemScalar(tableId, &key)) != 0) return nullptr;
-  char* address = nullptr;
+  const char* address = nullptr;
   int32_t length = 0;
-  if ((*status = dbBlockSpan(key, kScalarTableEntryOffset, 0, &address, &length)) != 0) return nullptr;
+  if ((*status = dbResDispRecord(DB_REL_GRAPHICS_ELEM_SCALAR, key, &address, &length)) != 0) return nullptr;
   if (bytes) *bytes = static_cast<size_t>(length);
   return reinterpret_cast<const uint8_t*>(address);
 }

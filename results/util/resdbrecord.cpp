@@ -17,6 +17,7 @@ constexpr int32_t rdHeader = static_cast<int32_t>(sizeof(ResDbRecordHeader));
 // handed out, so that {-1, 0} can stand for "no record" in stored fields.
 struct RdMemory {
   std::vector<char*> blocks{nullptr};
+  std::vector<int32_t> lengths{0};  // payload bytes of each block
   std::vector<int32_t> freeSlots;
 };
 
@@ -34,12 +35,14 @@ char* rdBlock(RecordKey ref) {
   return m.blocks[static_cast<size_t>(ref.offset)];
 }
 
-// The header address of a record; null with a status.
-char* rdAddress(RecordKey ref, bool forWrite, int* status) {
+// The header address of a record and its payload bytes; null with a status.
+char* rdAddress(RecordKey ref, bool forWrite, int* status, int32_t* payload = nullptr) {
   *status = 0;
+  if (payload) *payload = 0;
   if (rdIsMemory(ref)) {
     char* block = rdBlock(ref);
     if (!block) *status = DB_STS_HEAP_BAD_PAGE;
+    if (block && payload) *payload = rdMemory().lengths[static_cast<size_t>(ref.offset)];
     return block;
   }
   // A stored record is a whole heap block, header included, inside its page.
@@ -47,18 +50,22 @@ char* rdAddress(RecordKey ref, bool forWrite, int* status) {
   int32_t bytes = 0;
   *status = dbBlockSpan(ref, rdHeader, forWrite ? 1 : 0, &address, &bytes);
   if (*status) return nullptr;
+  if (payload) *payload = bytes - rdHeader;
   return address;
 }
 
-int32_t rdNewSlot(char* block) {
+int32_t rdNewSlot(char* block, int32_t length) {
   RdMemory& m = rdMemory();
   if (!m.freeSlots.empty()) {
     const int32_t slot = m.freeSlots.back();
     m.freeSlots.pop_back();
     m.blocks[static_cast<size_t>(slot)] = block;
+    m.lengths[static_cast<size_t>(slot)] = length;
     return slot;
   }
+  m.lengths.reserve(m.blocks.size() + 1);
   m.blocks.push_back(block);
+  m.lengths.push_back(length);
   return static_cast<int32_t>(m.blocks.size() - 1);
 }
 
@@ -66,6 +73,7 @@ void rdFreeSlot(RecordKey ref) {
   RdMemory& m = rdMemory();
   std::free(m.blocks[static_cast<size_t>(ref.offset)]);
   m.blocks[static_cast<size_t>(ref.offset)] = nullptr;
+  m.lengths[static_cast<size_t>(ref.offset)] = 0;
   m.freeSlots.push_back(ref.offset);
 }
 
@@ -96,10 +104,27 @@ void* ResDbInterface::GetDataForUpdate(RecordKey ref, int* status) const {
   return header ? header + rdHeader : nullptr;
 }
 
+const void* ResDbInterface::GetData(RecordKey ref, int32_t* bytes, int* status) const {
+  int st = 0;
+  const char* header = rdAddress(ref, false, &st, bytes);
+  if (status) *status = st;
+  return header ? header + rdHeader : nullptr;
+}
+
+void* ResDbInterface::GetDataForUpdate(RecordKey ref, int32_t* bytes, int* status) const {
+  int st = 0;
+  char* header = rdAddress(ref, !readOnly_ && dbBacked_, &st, bytes);
+  if (status) *status = st;
+  return header ? header + rdHeader : nullptr;
+}
+
 void ResDbInterface::ClearData(int32_t length, RecordKey ref) const {
   if (readOnly_ || length <= 0) return;
   int st = 0;
-  if (char* header = rdAddress(ref, true, &st)) std::memset(header + rdHeader, 0, static_cast<size_t>(length));
+  int32_t payload = 0;
+  // Never past the payload the record's block gives.
+  if (char* header = rdAddress(ref, true, &st, &payload))
+    std::memset(header + rdHeader, 0, static_cast<size_t>(std::min(length, payload)));
 }
 
 const ResDbRecordHeader* ResDbInterface::GetHeader(RecordKey ref, int* status) const {
@@ -160,7 +185,7 @@ int ResDbInterface::Allocate(int32_t length, RecordKey* ref) const {
     header = static_cast<char*>(std::malloc(static_cast<size_t>(length) + rdHeader));
     if (!header) return RES_DB_STS_NO_MEMORY;
     try {
-      fresh = RecordKey{-1, rdNewSlot(header)};
+      fresh = RecordKey{-1, rdNewSlot(header, length)};
     } catch (const std::bad_alloc&) {
       std::free(header);
       return RES_DB_STS_NO_MEMORY;
@@ -178,8 +203,12 @@ int ResDbInterface::Reallocate(int32_t oldLength, int32_t newLength, RecordKey* 
     RecordKey fresh{0, 0};
     if (const int st = dbMalloc(0, newLength + rdHeader, &fresh)) return st;
     int st = 0;
+    int32_t fromBytes = 0;
     char* to = rdAddress(fresh, true, &st);
-    const char* from = to ? rdAddress(*ref, false, &st) : nullptr;
+    const char* from = to ? rdAddress(*ref, false, &st, &fromBytes) : nullptr;
+    // The length kept, read from the record's holder, lies inside the record's block.
+    if (from && (oldLength < 0 || oldLength > fromBytes))
+      st = dbRecordDamaged(*ref, "is shorter than the length its holder gives"), from = nullptr;
     if (!to || !from) {
       dbFree(0, fresh);
       return st;
@@ -192,10 +221,12 @@ int ResDbInterface::Reallocate(int32_t oldLength, int32_t newLength, RecordKey* 
   }
   char* block = rdBlock(*ref);
   if (!block) return DB_STS_HEAP_BAD_PAGE;
+  if (oldLength < 0 || oldLength > rdMemory().lengths[static_cast<size_t>(ref->offset)]) return DB_STS_HEAP_BAD_PAGE;
   char* grown = static_cast<char*>(std::realloc(block, static_cast<size_t>(newLength) + rdHeader));
   if (!grown) return RES_DB_STS_NO_MEMORY;
   if (newLength > oldLength) std::memset(grown + rdHeader + oldLength, 0, static_cast<size_t>(newLength - oldLength));
   rdMemory().blocks[static_cast<size_t>(ref->offset)] = grown;
+  rdMemory().lengths[static_cast<size_t>(ref->offset)] = newLength;
   return 0;
 }
 

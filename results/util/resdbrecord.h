@@ -46,6 +46,10 @@ class ResDbInterface {
   const void* GetData(RecordKey ref, int* status) const;
   // A writable payload: a view gets a readable one and marks nothing changed.
   void* GetDataForUpdate(RecordKey ref, int* status) const;
+  // The same with the payload's bytes: a stored record's from its heap block (checked against its
+  // page), a memory record's as allocated.
+  const void* GetData(RecordKey ref, int32_t* bytes, int* status) const;
+  void* GetDataForUpdate(RecordKey ref, int32_t* bytes, int* status) const;
   void ClearData(int32_t length, RecordKey ref) const;
   const ResDbRecordHeader* GetHeader(RecordKey ref, int* status) const;
   ResDbRecordHeader* GetHeaderForUpdate(RecordKey ref) const;
