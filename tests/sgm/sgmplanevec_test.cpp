@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
@@ -260,6 +262,62 @@ TEST_F(SgmPlaneVec, ReversedSolidRunsAsVUOneMinusW) {
   EXPECT_EQ(status, 0);
   ASSERT_EQ(DbGetSolidBlob(other, &stored), 0);
   EXPECT_EQ(stored[4], 0);
+}
+
+}  // namespace sgmplanevectest
+
+namespace sgmplanevectest {
+
+// A plane whose data block address or length word was damaged in its page: the reads and the
+// modification give the damage status after a message naming the database, never the words of
+// another block; intact, the plane reads as written.
+TEST_F(SgmPlaneVec, DamagedPlaneDataIsReported) {
+  const float p[3] = {1, 2, 3}, n[3] = {0, 0, 1};
+  int label = 0, accept = 0, refuse = 0, id = 0, status = -1;
+  SgmDbWritePlane(p, n, &label, &accept, &refuse, 52054, &id, &status);
+  ASSERT_EQ(status, 0);
+  RecordKey record{0, 0};
+  ASSERT_EQ(mDbFindPlane(id, &record), 0);
+  const RecordKey data = geomtest::blockKey(record, DB_PLANE_GEOM_KEY);
+  float values[6];
+  ASSERT_EQ(BsBDbGetPlane(id, values), 0);
+  expectSix(values, {1, 2, 3, 0, 0, 1}, "intact plane");
+  const std::string named = "is damaged: record address (";
+  const auto expectDamaged = [&](int st, const std::string& out, const std::string& what) {
+    EXPECT_EQ(st, DB_STS_HEAP_DAMAGED) << what;
+    EXPECT_NE(out.find(named), std::string::npos) << what << ": " << out;
+  };
+  for (int seed : {1, 2, 3, 4, 5}) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    // The data key names a block of fewer than the nine words.
+    const int32_t words = 1 + static_cast<int32_t>(rng() % 8u);
+    RecordKey shortBlock{0, 0};
+    ASSERT_EQ(dbMalloc(DB_HEAP_ENTITY, 4 * words, &shortBlock), 0);
+    geomtest::setWord(record, DB_PLANE_GEOM_KEY, shortBlock.page);
+    geomtest::setWord(record, DB_PLANE_GEOM_KEY + 4, shortBlock.offset);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int st = BsBDbGetPlane(id, values);
+    std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    expectDamaged(st, out, "a block of " + std::to_string(words) + " words");
+    geomtest::setWord(record, DB_PLANE_GEOM_KEY, data.page);
+    geomtest::setWord(record, DB_PLANE_GEOM_KEY + 4, data.offset);
+    ASSERT_EQ(dbFree(DB_HEAP_ENTITY, shortBlock), 0);
+    // The data block's length word other than nine.
+    const int32_t length = geomtest::recordWord(data, 4);
+    int32_t bad = static_cast<int32_t>(rng());
+    if (bad == 9) bad = -9;
+    geomtest::setWord(data, 4, bad);
+    const int32_t replacement[9] = {20, 9, 52054, 0, 0, 0, 0, 1, 0};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    st = SgmDbModifyPlane(2, id, 0, replacement);
+    out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    expectDamaged(st, out, "length word " + std::to_string(bad));
+    geomtest::setWord(data, 4, length);
+  }
+  ASSERT_EQ(BsBDbGetPlane(id, values), 0);
+  expectSix(values, {1, 2, 3, 0, 0, 1}, "plane put back");
 }
 
 }  // namespace sgmplanevectest
