@@ -47,7 +47,7 @@ constexpr int kBbMessageClass = 38000000;
 // Words of a surface's and of a solid's record up to the last field written; of a face's edge table.
 constexpr int kBbRecordWords = kBbSurfaceSolidCount + 1, kBbSolidRecordWords = kBbListKey + 2, kBbFaceEdgeWords = 12;
 
-// Status of the last block bbRecordWords could not give.
+// Status of the last block bbRecordWords could not give, until a writer takes it.
 int g_bb_block_status = 0;
 
 // The words of the entity-heap block at `key`, checked against its page to hold at least `words`
@@ -55,12 +55,16 @@ int g_bb_block_status = 0;
 // status kept for bbMissing.
 int32_t* bbRecordWords(RecordKey key, std::int64_t words) {
   int32_t* a = nullptr;
-  g_bb_block_status = dbBlockWords(key, words, 1, &a);
+  if (const int st = dbBlockWords(key, words, 1, &a)) g_bb_block_status = st;
   return a;
 }
 
 // The status of a block a writer could not have: the damage bbRecordWords found, else `fallback`.
-int bbMissing(int fallback) { return g_bb_block_status != 0 ? g_bb_block_status : fallback; }
+int bbMissing(int fallback) {
+  const int st = g_bb_block_status != 0 ? g_bb_block_status : fallback;
+  g_bb_block_status = 0;
+  return st;
+}
 
 // Words of the stored copy of a blob of `words` words, at least up to `lastWord`.
 std::int64_t bbStoredWords(std::size_t words, int lastWord) {

@@ -31,7 +31,7 @@ constexpr int kPvGroupNotFound = 13000008, kPvNoViewport = 13000014;
 // Words of a plane's or vector's record (up to its data block's key) and of its data block.
 constexpr int kPvRecordWords = kPvDataKey + 2, kPvDataWords = 9;
 
-// Status of the last block pvAt could not give.
+// Status of the last block pvAt could not give, until a writer takes it.
 int g_pv_block_status = 0;
 
 // The words of the entity-heap block at `key`, checked against its page to hold at least `words`
@@ -39,12 +39,16 @@ int g_pv_block_status = 0;
 // status kept for pvMissing.
 int32_t* pvAt(RecordKey key, std::int64_t words) {
   int32_t* a = nullptr;
-  g_pv_block_status = dbBlockWords(key, words, 1, &a);
+  if (const int st = dbBlockWords(key, words, 1, &a)) g_pv_block_status = st;
   return a;
 }
 
 // The status of a block that could not be had: the damage pvAt found, else `fallback`.
-int pvMissing(int fallback) { return g_pv_block_status != 0 ? g_pv_block_status : fallback; }
+int pvMissing(int fallback) {
+  const int st = g_pv_block_status != 0 ? g_pv_block_status : fallback;
+  g_pv_block_status = 0;
+  return st;
+}
 
 RecordKey pvKeyAt(const int32_t* record, int word) {
   RecordKey k;

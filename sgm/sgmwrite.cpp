@@ -95,7 +95,7 @@ int wrPointXyz(int id, float xyz[3]) {
   return 0;
 }
 
-// Status of the last block wrRecordWords could not give.
+// Status of the last block wrRecordWords could not give, until a writer takes it.
 int g_wr_block_status = 0;
 
 // The words of the entity-heap block at `key`, checked against its page to hold at least `words`
@@ -103,12 +103,16 @@ int g_wr_block_status = 0;
 // status kept for wrMissing.
 int32_t* wrRecordWords(RecordKey key, std::int64_t words) {
   int32_t* a = nullptr;
-  g_wr_block_status = dbBlockWords(key, words, 1, &a);
+  if (const int st = dbBlockWords(key, words, 1, &a)) g_wr_block_status = st;
   return a;
 }
 
 // The status of a block a writer could not have: the damage wrRecordWords found, else `fallback`.
-int wrMissing(int fallback) { return g_wr_block_status != 0 ? g_wr_block_status : fallback; }
+int wrMissing(int fallback) {
+  const int st = g_wr_block_status != 0 ? g_wr_block_status : fallback;
+  g_wr_block_status = 0;
+  return st;
+}
 
 // Words of the stored copy of a blob of `words` words (one more when padded), at least up to `lastWord`.
 std::int64_t wrStoredWords(std::int64_t words, int32_t lastWord) { return words > lastWord ? words : lastWord + 1; }
