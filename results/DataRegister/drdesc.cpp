@@ -1,6 +1,7 @@
 #include "results/DataRegister/drdesc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -28,10 +29,14 @@ int descCheck(const ResDbInterface& self, const DrDbDescriptor* d, int32_t bytes
   for (int i = 0; i < d->labelCount; ++i)
     if (!std::memchr(d->labels[i], 0, DR_DESC_LABEL_BYTES))
       return dbRecordDamaged(at, "holds a label that runs past its slot");
-  if (d->opCount < 0 || d->sourceCount < 0 || d->descCount < 0 || d->listCount < 0)
-    return dbRecordDamaged(at, "holds a negative count");
+  // The list's size is its count and the descriptor's own source.
+  if (d->listCount < 0 || d->listCount == INT32_MAX) return dbRecordDamaged(at, "holds a list count past any list");
   if (d->recordCount < 0 || d->recordCount > d->maxCount || d->dataSize < 0 || d->dataSize > d->maxSize)
     return dbRecordDamaged(at, "holds more records or data than its capacity");
+  // Operations, sources and embedded descriptors are counts of its records.
+  if (d->opCount < 0 || d->sourceCount < 0 || d->descCount < 0 || d->opCount > d->recordCount ||
+      d->sourceCount > d->recordCount || d->descCount > d->recordCount)
+    return dbRecordDamaged(at, "holds more records of a kind than records");
   int st = 0;
   const DrDescRecord* table = nullptr;
   if (d->maxCount > 0) {

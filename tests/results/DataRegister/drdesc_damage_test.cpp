@@ -3,6 +3,7 @@
 // blocks the descriptor names; the same descriptor intact reads back as it was made.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -94,6 +95,11 @@ class DrDescDamage : public femtest::FemSession {
         {"labelCount past ten", rec, at(offsetof(DrDbDescriptor, labelCount)), beyond(DR_DESC_MAX_LABELS + 1)},
         {"negative labelCount", rec, at(offsetof(DrDbDescriptor, labelCount)), negative},
         {"negative listCount", rec, at(offsetof(DrDbDescriptor, listCount)), negative},
+        {"listCount with no size", rec, at(offsetof(DrDbDescriptor, listCount)),
+         [](std::mt19937&) { return INT32_MAX; }},
+        {"opCount past recordCount", rec, at(offsetof(DrDbDescriptor, opCount)), beyond(4)},
+        {"sourceCount past recordCount", rec, at(offsetof(DrDbDescriptor, sourceCount)), beyond(4)},
+        {"descCount past recordCount", rec, at(offsetof(DrDbDescriptor, descCount)), beyond(4)},
         {"record 1's offset past dataSize", tableRef_, at(entry + offsetof(DrDescRecord, offset)), beyond(17)},
         {"record 1's negative offset", tableRef_, at(entry + offsetof(DrDescRecord, offset)), negative},
         {"record 1's length past dataSize", tableRef_, at(entry + offsetof(DrDescRecord, length)), beyond(17)},
@@ -169,6 +175,12 @@ TEST_F(DrDescDamage, EveryDamagedCountOrOffsetIsReportedByEveryReader) {
        [](const DrDataDescriptor& v) {
          int st = 0;
          return v.GetRecordBody(0, &st) ? 0 : st;
+       }},
+      {"GetListSize",
+       [](const DrDataDescriptor& v) {
+         // No list size from a damaged record: 0, and the record's status.
+         int st = 0;
+         return v.GetListSize() == 0 && !v.record(&st) ? st : 0;
        }},
       {"GetLabelCount",
        [](const DrDataDescriptor& v) {
