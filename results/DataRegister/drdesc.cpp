@@ -17,7 +17,8 @@ bool hasList(RecordKey ref) { return ref.page > 0 || (ref.page == -1 && ref.offs
 
 // Whether the descriptor at `d` (payload `bytes`) holds what its counts and offsets claim: its labels,
 // its record table (maxCount entries, recordCount of them used) and its data block (maxSize bytes,
-// dataSize used), each record's body inside the used data and long enough for what its kind reads.
+// dataSize used), each record's body inside the used data, on a word and long enough for what its
+// kind reads.
 // 0, the status of a block that cannot be had, or DB_STS_HEAP_DAMAGED after a message naming the
 // database and the descriptor.
 int descCheck(const ResDbInterface& self, const DrDbDescriptor* d, int32_t bytes) {
@@ -59,7 +60,8 @@ int descCheck(const ResDbInterface& self, const DrDbDescriptor* d, int32_t bytes
     if (r.recordType == DR_REC_WEIGHTS) need = r.kind < 0 ? -1 : std::int64_t{r.kind} * 4;
     if (r.recordType == DR_REC_DESCRIPTOR) need = static_cast<std::int64_t>(sizeof(RecordKey));
     const std::int64_t padded64 = (std::int64_t{r.length} + 7) & ~std::int64_t{7};
-    if (need < 0 || r.length < need || !dbSpanFits(r.offset, 1, padded64, d->dataSize))
+    // Bodies start on a word: the writers place them at multiples of 8.
+    if (need < 0 || r.length < need || r.offset % 4 != 0 || !dbSpanFits(r.offset, 1, padded64, d->dataSize))
       return dbRecordDamaged(d->recordTableRef, "holds a record whose body runs past its data block");
   }
   return 0;

@@ -102,6 +102,8 @@ class DrDescDamage : public femtest::FemSession {
         {"descCount past recordCount", rec, at(offsetof(DrDbDescriptor, descCount)), beyond(4)},
         {"record 1's offset past dataSize", tableRef_, at(entry + offsetof(DrDescRecord, offset)), beyond(17)},
         {"record 1's negative offset", tableRef_, at(entry + offsetof(DrDescRecord, offset)), negative},
+        {"record 1's offset off its word", tableRef_, at(entry + offsetof(DrDescRecord, offset)),
+         [](std::mt19937& rng) { return 9 + static_cast<int32_t>(rng() % 3u); }},
         {"record 1's length past dataSize", tableRef_, at(entry + offsetof(DrDescRecord, length)), beyond(17)},
         {"record 1's length short of its operation", tableRef_, at(entry + offsetof(DrDescRecord, length)),
          [](std::mt19937& rng) { return -static_cast<int32_t>(rng() % 1000u); }},
