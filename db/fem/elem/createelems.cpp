@@ -106,10 +106,8 @@ void elemUndoBatch(const int* elemIds, int count) {
   }
 }
 
-}  // namespace
-
-int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
-                   const int* nodeIds, int groupId, int* elemIds, int* conflictId) {
+int elemCreate(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
+               const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds, int* conflictId) {
   elemCreatePosition = -1;
   dbElemPropHooks().cacheInvalidate();
   int32_t next = 0;
@@ -182,11 +180,14 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
     // a node page that left memory comes back writable in one fault rather than a read fault and
     // then a write fault. A failure before the element's record exists takes the counts back.
     RecordKey distinct[DB_ELEM_MAX_NODES];
-    DbNodeRecord* distinctRecord[DB_ELEM_MAX_NODES];
+    DbNodeRecord* distinctRecord[DB_ELEM_MAX_NODES];  // null for a placed node
+    float distinctXyz[DB_ELEM_MAX_NODES][3];
     int distinctCount = 0;
+    const DbElemNodePlace* rowPlaces = places ? places + static_cast<int64_t>(p) * maxNodes : nullptr;
     auto giveBack = [&](int st) {
       if (countEarly)
-        for (int d = 0; d < distinctCount; ++d) --distinctRecord[d]->elemCount;
+        for (int d = 0; d < distinctCount; ++d)
+          if (distinctRecord[d]) --distinctRecord[d]->elemCount;
       if (slots > 0) (void)dbFree(DB_HEAP_ENTITY, slotArray);
       return st;
     };
@@ -201,21 +202,25 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
       while (at < distinctCount && !(distinct[at].page == node.page && distinct[at].offset == node.offset)) ++at;
       if (at == distinctCount) {
         DbNodeRecord* record = nullptr;
-        if (int st = dbAddressForWrite(node, &record)) return giveBack(st);
-        if (countEarly) {
-          ++record->elemCount;
-          std::atomic_signal_fence(std::memory_order_seq_cst);  // the count's write comes first
+        if (rowPlaces && rowPlaces[i].counted) {
+          // The record holds these coordinates (stored in double precision) and counts the element.
+          for (int c = 0; c < 3; ++c) distinctXyz[at][c] = DbDoubleToFloat(static_cast<double>(rowPlaces[i].xyz[c]));
+        } else {
+          if (int st = dbAddressForWrite(node, &record)) return giveBack(st);
+          if (countEarly) {
+            ++record->elemCount;
+            std::atomic_signal_fence(std::memory_order_seq_cst);  // the count's write comes first
+          }
+          distinctXyz[at][0] = DbDoubleToFloat(record->x);
+          distinctXyz[at][1] = DbDoubleToFloat(record->y);
+          distinctXyz[at][2] = DbDoubleToFloat(record->z);
         }
         distinct[at] = node;
         distinctRecord[at] = record;
         ++distinctCount;
       }
-      if (i < corners) {
-        const DbNodeRecord* record = distinctRecord[at];
-        sum[0] += DbDoubleToFloat(record->x);
-        sum[1] += DbDoubleToFloat(record->y);
-        sum[2] += DbDoubleToFloat(record->z);
-      }
+      if (i < corners)
+        for (int c = 0; c < 3; ++c) sum[c] += distinctXyz[at][c];
     }
 
     dbElemWarnMpcConflict(elemId, shareIds, warnConflicts);
@@ -236,13 +241,52 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
       for (int c = 0; c < 3; ++c) record->centre[c] = sum[c] / static_cast<float>(corners);
 
     if (!countEarly)
-      for (int d = distinctCount - 1; d >= 0; --d) (void)dbNodeAddElemRef(distinct[d], key);
+      for (int d = distinctCount - 1; d >= 0; --d)
+        if (distinctRecord[d]) (void)dbNodeAddElemRef(distinct[d], key);
     (void)dbElemAddToGroup(key, elemId, 1, group, append, members.appends(group, elemId));
     if (geometryTypes && geometryTypes[p] != 0)
       if (int st = mDbAssocElemGeometry(elemId, geometryTypes[p], geometryIds[p], key)) return st;
     elemCreatePosition = p + 1;
   }
   rel->highestId = nextFree - 1 > INT32_MAX ? INT32_MAX : static_cast<int32_t>(nextFree - 1);
+  return 0;
+}
+
+}  // namespace
+
+int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
+                   const int* nodeIds, int groupId, int* elemIds, int* conflictId) {
+  return elemCreate(n, maxNodes, topologies, geometryTypes, geometryIds, nodeIds, nullptr, groupId, elemIds,
+                    conflictId);
+}
+
+int DbFCreateElemsPlaced(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
+                         const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds,
+                         int* conflictId) {
+  // Lists built since the nodes were made set their counts from the elements then held: every
+  // node is read and counted.
+  return elemCreate(n, maxNodes, topologies, geometryTypes, geometryIds, nodeIds,
+                    DbNodeElemCacheBuilt() ? nullptr : places, groupId, elemIds, conflictId);
+}
+
+int DbFCountElemNodeUses(int n, int maxNodes, const int* topologies, const int* nodeIds, const int* tags, int countSize,
+                         int* counts) {
+  for (int p = 0; p < n; ++p) {
+    if (int st = elemLoadTopology(topologies[p])) return st;
+    const int slots = elemLastTopology.nodeCount;
+    const int corners = elemLastTopology.corners;
+    if (slots > maxNodes || slots > DB_ELEM_MAX_NODES) return DB_STS_ELEM_TOO_MANY_NODES;
+    const int* row = nodeIds + static_cast<int64_t>(p) * maxNodes;
+    const int* rowTags = tags + static_cast<int64_t>(p) * maxNodes;
+    for (int i = 0; i < slots; ++i) {
+      if (row[i] == 0 && i >= corners) continue;
+      // The first slot of each id counts, as DbFCreateElems counts each distinct node record once.
+      int j = 0;
+      while (j < i && !(row[j] == row[i] && !(row[j] == 0 && j >= corners))) ++j;
+      if (j < i) continue;
+      if (rowTags[i] >= 0 && rowTags[i] < countSize) ++counts[rowTags[i]];
+    }
+  }
   return 0;
 }
 

@@ -121,6 +121,25 @@ int DbFSetElemTopologyCodes(int count, const int* ids, const int* codes);
 // DbGetNextElemId tells where the call stopped.
 int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
                    const int* nodeIds, int groupId, int* elemIds, int* conflictId);
+// A node of an element row that DbFCreateElemsPlaced takes without its record: the node was made
+// by DbFCreateNodesCounted with this element among its count, at these coordinates.
+struct DbElemNodePlace {
+  float xyz[3];
+  int32_t counted;  // 0: the node's record is read and counted as DbFCreateElems does
+};
+// For the rows DbFCreateElems is to make elements of, counts each node's uses as DbFCreateElems
+// counts them: each distinct node id a row's element takes (its topology's slots, a 0 past the
+// corners left out) adds 1 to counts[tags[k]], with tags laid out as nodeIds (a negative tag, or
+// one at countSize or beyond, adds nothing). 0; DbFCreateElems's status for an unknown topology or
+// too many slots.
+int DbFCountElemNodeUses(int n, int maxNodes, const int* topologies, const int* nodeIds, const int* tags, int countSize,
+                         int* counts);
+// DbFCreateElems where places (laid out as nodeIds) names the nodes whose records are left alone:
+// their coordinates give the element's centre and their counts hold the element already. Where the
+// node-element lists were built since the nodes were made (which sets the counts from the elements
+// then held), every node is read and counted.
+int DbFCreateElemsPlaced(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
+                         const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds, int* conflictId);
 // 1-based position at which the last DbFCreateElems stopped (n + 1 when
 // complete); 1 and 13000213 when it ended before its loop.
 int DbGetNextElemId(int* position);

@@ -4,7 +4,9 @@
 
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/femgroup.h"
+#include "db/fem/node/nodeelemcache.h"
 #include "db/util/dbheap.h"
+#include "db/util/dbrel.h"
 #include "db/util/dbstatus.h"
 #include "utilities/sys/utlcontinue.h"
 
@@ -19,8 +21,8 @@ int nodeCreatePosition = -1;
 int nodeCachedGroup = 0;
 
 template <class Real>
-int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const Real* xyz, int groupId, int* ids,
-                  int* duplicateId) {
+int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const Real* xyz, const int* elemCounts,
+                  int groupId, int* ids, int* duplicateId) {
   nodeCreatePosition = -1;
   int32_t next = 0;
   (void)DbGetNextNodeId(&next);
@@ -90,6 +92,7 @@ int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
     record->y = static_cast<double>(xyz[3 * i + 1]);
     record->z = static_cast<double>(xyz[3 * i + 2]);
     record->visible = 1;
+    if (elemCounts) record->elemCount = elemCounts[i];
     if ((st = mDbSetNodeAnalysisIds(nodeId, analysisFrames[i], referenceFrames[i])) != 0) return st;
     (void)dbNodeInsertGroup(key, record, group, append, members.appends(group, nodeId));
     if (append) largest = id;
@@ -104,12 +107,21 @@ int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
 
 int DbFCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const float* xyz, int groupId,
                    int* ids, int* duplicateId) {
-  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, groupId, ids, duplicateId);
+  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, nullptr, groupId, ids, duplicateId);
+}
+
+int DbFCreateNodesCounted(int n, const int* referenceFrames, const int* analysisFrames, const float* xyz,
+                          const int* elemCounts, int groupId, int* ids, int* duplicateId) {
+  for (int i = 0; i < n; ++i)
+    if (elemCounts[i] < 0) return DB_STS_REL_BAD_ARGUMENT;
+  // A list position follows each count: counts set without the lists leave them wrong.
+  (void)DbFreeNodeElemCache();
+  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, elemCounts, groupId, ids, duplicateId);
 }
 
 int DbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const double* xyz, int groupId,
                   int* ids, int* duplicateId) {
-  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, groupId, ids, duplicateId);
+  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, nullptr, groupId, ids, duplicateId);
 }
 
 int DbGetCreateNodesPosition(int* position) {

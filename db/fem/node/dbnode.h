@@ -136,6 +136,11 @@ int DbFCreateNodes(int n, const int* referenceFrames, const int* analysisFrames,
                    int* ids, int* duplicateId);
 int DbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const double* xyz, int groupId,
                   int* ids, int* duplicateId);
+// DbFCreateNodes with each node's count of the elements that use it given (elemCounts, one per
+// node, as DbFCountElemNodeUses counts them): the elements that DbFCreateElemsPlaced then makes
+// over these nodes leave their records alone. The node-element lists are dropped first.
+int DbFCreateNodesCounted(int n, const int* referenceFrames, const int* analysisFrames, const float* xyz,
+                          const int* elemCounts, int groupId, int* ids, int* duplicateId);
 // 1-based position at which the last batch stopped (n + 1 when complete);
 // 1 and 13000213 before any creation.
 int DbGetCreateNodesPosition(int* position);

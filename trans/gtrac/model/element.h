@@ -67,6 +67,12 @@ class Element : public DbObject {
   // Creates every element of the store in the current group of the
   // database; the number created.
   static int dbPut(ElementStore& store);
+  // Adds to counts, by node handle position (size entries), the elements of the store that each
+  // node will count once they are made.
+  static void countNodeUses(ElementStore& store, int* counts, std::size_t size);
+  // dbPut over nodes made by Node::dbPutCounted from the counts of countNodeUses for this store:
+  // the nodes whose positions are set in made are taken without their records.
+  static int dbPutPlaced(ElementStore& store, const std::vector<bool>& made);
   // Database topology code of a shape and node count.
   static int topologyCode(int shape, int nodeCount);
 

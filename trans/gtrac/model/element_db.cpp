@@ -9,6 +9,7 @@
 #include "trans/gtrac/model/node.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace GTraC {
@@ -125,8 +126,15 @@ int Element::topologyCode(int shape, int nodeCount) {
   return code;
 }
 
-int Element::dbPut(ElementStore& store) {
-  if (store.entries() == 0) return 0;
+namespace {
+
+// The store's elements as rows of DbFCreateElems (ids, topology codes and maxNodes node ids each;
+// a node the element lost leaves its slot at 0), a batch at a time: row(e, k) is called for each
+// element after its row went in at position k, and batch(ids, topologies, nodeIds, maxNodes) for
+// each batch.
+template <class Row, class Batch>
+void elemDbRows(ElementStore& store, Row row, Batch batch) {
+  if (store.entries() == 0) return;
   int maxNodes = 1;
   {
     DbObjectStoreIterator<Element> it(store);
@@ -138,35 +146,87 @@ int Element::dbPut(ElementStore& store) {
   ids.reserve(static_cast<size_t>(kGtracDbPutBatch));
   topologies.reserve(static_cast<size_t>(kGtracDbPutBatch));
   nodeIds.reserve(static_cast<size_t>(kGtracDbPutBatch) * width);
-  std::vector<int> zeros;  // the geometry rows: all 0
-  int put = 0;
   const auto flush = [&]() {
-    if (zeros.size() < ids.size()) zeros.assign(ids.size(), 0);
-    int existing = 0;
-    const int st = DbFCreateElems(static_cast<int>(ids.size()), maxNodes, topologies.data(), zeros.data(), zeros.data(),
-                                  nodeIds.data(), 0, ids.data(), &existing);
-    if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);
-    if (existing != 0) raiseError("Attempt to overwrite elements in database.");
-    put += static_cast<int>(ids.size());
+    batch(ids, topologies, nodeIds, maxNodes);
     ids.clear();
     topologies.clear();
     nodeIds.clear();
   };
-  EpElemPropsCacheInvalidate();
   DbObjectStoreIterator<Element> it(store);
   while (Element* e = it()) {
     // A batch never starts at id 0, which asks the database to number the batch itself.
     if (ids.size() >= static_cast<size_t>(kGtracDbPutBatch) && e->id() != 0) flush();
     ids.push_back(e->id());
-    topologies.push_back(topologyCode(e->shape(), e->numNodes()));
-    const size_t row = nodeIds.size();
-    nodeIds.resize(row + width, 0);
+    topologies.push_back(Element::topologyCode(e->shape(), e->numNodes()));
+    const size_t at = nodeIds.size();
+    nodeIds.resize(at + width, 0);
     // A node the element lost leaves its slot at 0, which the database refuses for a corner.
     for (int j = 0; j < e->numNodes(); ++j)
-      if (const Node* n = e->node(j)) nodeIds[row + static_cast<size_t>(j)] = n->id();
+      if (const Node* n = e->node(j)) nodeIds[at + static_cast<size_t>(j)] = n->id();
+    row(e, at);
   }
   flush();
+}
+
+// Element::dbPut; made: the handle positions of the nodes whose records hold the store's elements.
+int elemDbPut(ElementStore& store, const std::vector<bool>* made) {
+  std::vector<int> zeros;  // the geometry rows: all 0
+  std::vector<DbElemNodePlace> places;
+  int put = 0;
+  if (store.entries() == 0) return 0;
+  EpElemPropsCacheInvalidate();
+  const auto row = [&](Element* e, size_t at) {
+    if (!made) return;
+    places.resize(at, DbElemNodePlace{});
+    const std::uint32_t* handles = e->nodeHandles();
+    for (int j = 0; j < e->numNodes(); ++j) {
+      DbElemNodePlace place{};
+      const std::uint32_t pos = handles[j] ? modelindex::nodeHandlePosition(handles[j]) : 0;
+      if (handles[j] && pos < made->size() && (*made)[pos])
+        if (const Node* n = e->node(j)) place = DbElemNodePlace{{n->x(), n->y(), n->z()}, 1};
+      places.push_back(place);
+    }
+  };
+  const auto batch = [&](std::vector<int>& ids, std::vector<int>& topologies, std::vector<int>& nodeIds, int maxNodes) {
+    if (zeros.size() < ids.size()) zeros.assign(ids.size(), 0);
+    if (made) places.resize(nodeIds.size(), DbElemNodePlace{});
+    int existing = 0;
+    const int n = static_cast<int>(ids.size());
+    const int st = made ? DbFCreateElemsPlaced(n, maxNodes, topologies.data(), zeros.data(), zeros.data(),
+                                               nodeIds.data(), places.data(), 0, ids.data(), &existing)
+                        : DbFCreateElems(n, maxNodes, topologies.data(), zeros.data(), zeros.data(), nodeIds.data(), 0,
+                                         ids.data(), &existing);
+    if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);
+    if (existing != 0) raiseError("Attempt to overwrite elements in database.");
+    put += n;
+    places.clear();
+  };
+  elemDbRows(store, row, batch);
   return put;
+}
+
+}  // namespace
+
+int Element::dbPut(ElementStore& store) { return elemDbPut(store, nullptr); }
+
+int Element::dbPutPlaced(ElementStore& store, const std::vector<bool>& made) { return elemDbPut(store, &made); }
+
+void Element::countNodeUses(ElementStore& store, int* counts, std::size_t size) {
+  std::vector<int> tags;
+  const auto row = [&](Element* e, size_t at) {
+    tags.resize(at, -1);
+    const std::uint32_t* handles = e->nodeHandles();
+    for (int j = 0; j < e->numNodes(); ++j)
+      tags.push_back(handles[j] && e->node(j) ? static_cast<int>(modelindex::nodeHandlePosition(handles[j])) : -1);
+  };
+  const auto batch = [&](std::vector<int>& ids, std::vector<int>& topologies, std::vector<int>& nodeIds, int maxNodes) {
+    tags.resize(nodeIds.size(), -1);
+    const int st = DbFCountElemNodeUses(static_cast<int>(ids.size()), maxNodes, topologies.data(), nodeIds.data(),
+                                        tags.data(), static_cast<int>(std::min<std::size_t>(size, INT_MAX)), counts);
+    if (st) raiseError("Error code %d returned from DbFCreateElems.", st);
+    tags.clear();
+  };
+  elemDbRows(store, row, batch);
 }
 
 }  // namespace GTraC

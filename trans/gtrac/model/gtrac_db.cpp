@@ -1,7 +1,11 @@
 #include "trans/gtrac/model/gtrac_db.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/fem/coord/dbcoord.h"
@@ -54,15 +58,60 @@ int gtracDbNextCoordFrameLabel() {
   return DbGetNextCoordFrameLabel(&label) == 0 ? label : -1;
 }
 
+namespace {
+
+// The element store whose uses the last node put counted, and the handle positions of the nodes
+// it made with their counts.
+struct GtracCountedNodes {
+  ElementStore* elements = nullptr;
+  std::vector<bool> made;
+};
+
+GtracCountedNodes& gtracCountedNodes() {
+  static GtracCountedNodes counted;
+  return counted;
+}
+
+}  // namespace
+
 int gtracDbPutNodes(NodeStore& store) {
   static bool reported = false;
+  gtracCountedNodes() = GtracCountedNodes{};
   if (!DbIsOpen()) return gtracDbUnavailable("Insertion of nodes", reported);
   return GTraC::Node::dbPut(store);
 }
 
+int gtracDbPutNodesCounting(NodeStore& store, ElementStore& elements) {
+  static bool reported = false;
+  GtracCountedNodes& counted = gtracCountedNodes();
+  counted = GtracCountedNodes{};
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of nodes", reported);
+  // The counts are asked of the system and handed back to it whole: in the heap their pages
+  // would stay with the process once freed.
+  const std::size_t positions = GTraC::modelindex::nodeHandlePositions();
+  const std::size_t bytes = std::max<std::size_t>(positions, 1) * sizeof(int);
+  void* room = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) return GTraC::Node::dbPut(store);
+  int* uses = static_cast<int*>(room);
+  int put = 0;
+  try {
+    GTraC::Element::countNodeUses(elements, uses, positions);
+    put = GTraC::Node::dbPutCounted(store, uses, positions, counted.made);
+  } catch (...) {
+    ::munmap(room, bytes);
+    throw;
+  }
+  ::munmap(room, bytes);
+  counted.elements = &elements;
+  return put;
+}
+
 int gtracDbPutElements(ElementStore& store) {
   static bool reported = false;
+  GtracCountedNodes counted = std::move(gtracCountedNodes());
+  gtracCountedNodes() = GtracCountedNodes{};
   if (!DbIsOpen()) return gtracDbUnavailable("Insertion of elements", reported);
+  if (counted.elements == &store) return GTraC::Element::dbPutPlaced(store, counted.made);
   return GTraC::Element::dbPut(store);
 }
 

@@ -30,6 +30,9 @@ constexpr int kGtracDbPutBatch = 16384;
 
 // Puts: the number of objects written, or -1 when no database is open.
 int gtracDbPutNodes(NodeStore& store);
+// gtracDbPutNodes with each node's count of the elements of elements that use it: the next
+// gtracDbPutElements of that store takes the nodes so made without reading their records.
+int gtracDbPutNodesCounting(NodeStore& store, ElementStore& elements);
 int gtracDbPutElements(ElementStore& store);
 int gtracDbPutFrames(CoordFrameStore& store);
 int gtracDbPutFields(FieldStore& store);

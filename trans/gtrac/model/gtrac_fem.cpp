@@ -146,7 +146,8 @@ void CGtracFEM::insertNodes() {
   if (gtracRenumberFrom(store, next, "Renumbering nodes from ", &oldIds))
     gtracRenumberFieldEntities(fieldStore(), 123, oldIds, next);
   std::cout << "inserting " << store.entries() << " nodes ..." << std::endl;
-  gtracDbPutNodes(store);
+  // The elements put next: each node is made with its count of them.
+  gtracDbPutNodesCounting(store, elements());
 }
 
 void CGtracFEM::insertElements() {

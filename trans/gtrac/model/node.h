@@ -97,6 +97,12 @@ class Node : public DbObject {
   // Creates the store's complete nodes in the current group of the
   // database; the number created.
   static int dbPut(NodeStore& store);
+  // dbPut with each node's count of the elements that use it, by node handle position (as
+  // Element::countNodeUses counts them; a node without a handle counts none); the positions of the
+  // nodes made with their counts are set in made.
+  static int dbPutCounted(NodeStore& store, const int* counts, std::size_t size, std::vector<bool>& made);
+  // The handle, 0 when no element has used the node.
+  std::uint32_t usedHandle() const { return heldHandle(); }
 
   // Six bits of a derived class's own, 0 in a new node; a copy or an assignment leaves them to the
   // derived class. A derived class that sets them in every object of its own is known by them.

@@ -101,31 +101,42 @@ int Node::dbGetGroup(NodeStore& store, int groupId) {
   return read;
 }
 
-int Node::dbPut(NodeStore& store) {
+namespace {
+
+// Node::dbPut, with the counts of the elements that use each node by handle position when given.
+int nodeDbPut(NodeStore& store, const int* counts, std::size_t size, std::vector<bool>* made) {
   if (store.entries() == 0) return 0;
   int group = 0;
   if (const int st = DbGetCurrentGroupId(&group)) raiseError("Error code %d returned from DbGetCurrentGroupId.", st);
   // One batch of rows at a time, not a copy of the whole store.
-  std::vector<int> ids, refFrames, analyFrames;
+  std::vector<int> ids, refFrames, analyFrames, elemCounts;
+  std::vector<std::uint32_t> positions;  // of the batch's nodes with handles
   std::vector<float> xyz;
   ids.reserve(static_cast<size_t>(kGtracDbPutBatch));
   refFrames.reserve(static_cast<size_t>(kGtracDbPutBatch));
   analyFrames.reserve(static_cast<size_t>(kGtracDbPutBatch));
   xyz.reserve(3 * static_cast<size_t>(kGtracDbPutBatch));
+  if (counts) elemCounts.reserve(static_cast<size_t>(kGtracDbPutBatch));
   int put = 0;
   bool called = false;
   const auto flush = [&]() {
     int existing = 0;
-    const int st = DbFCreateNodes(static_cast<int>(ids.size()), refFrames.data(), analyFrames.data(), xyz.data(), group,
-                                  ids.data(), &existing);
+    const int st = counts ? DbFCreateNodesCounted(static_cast<int>(ids.size()), refFrames.data(), analyFrames.data(),
+                                                  xyz.data(), elemCounts.data(), group, ids.data(), &existing)
+                          : DbFCreateNodes(static_cast<int>(ids.size()), refFrames.data(), analyFrames.data(),
+                                           xyz.data(), group, ids.data(), &existing);
     if (st) raiseError("Error code %d returned from DbFCreateNodes.", st);
     if (existing != 0) raiseError("Attempt to put nodes that already exist in database.");
     put += static_cast<int>(ids.size());
     called = true;
+    if (made)
+      for (const std::uint32_t at : positions) (*made)[at] = true;
     ids.clear();
     refFrames.clear();
     analyFrames.clear();
     xyz.clear();
+    elemCounts.clear();
+    positions.clear();
   };
   DbObjectStoreIterator<Node> it(store);
   while (Node* n = it()) {
@@ -138,9 +149,27 @@ int Node::dbPut(NodeStore& store) {
     xyz.push_back(n->x());
     xyz.push_back(n->y());
     xyz.push_back(n->z());
+    if (counts) {
+      int count = 0;
+      if (const std::uint32_t handle = n->usedHandle()) {
+        const std::uint32_t at = modelindex::nodeHandlePosition(handle);
+        if (at < size) count = counts[at];
+        if (at < made->size()) positions.push_back(at);
+      }
+      elemCounts.push_back(count);
+    }
   }
   if (!ids.empty() || !called) flush();
   return put;
+}
+
+}  // namespace
+
+int Node::dbPut(NodeStore& store) { return nodeDbPut(store, nullptr, 0, nullptr); }
+
+int Node::dbPutCounted(NodeStore& store, const int* counts, std::size_t size, std::vector<bool>& made) {
+  made.assign(modelindex::nodeHandlePositions(), false);
+  return nodeDbPut(store, counts, size, &made);
 }
 
 }  // namespace GTraC

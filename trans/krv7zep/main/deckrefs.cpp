@@ -1,6 +1,7 @@
 #include "trans/krv7zep/main/deckrefs.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -135,6 +136,22 @@ void zepWarnUndefinedReferences(const char* deckName, CZepFEM& model) {
 }
 
 int zepReportDuplicateElements(const char* deckName, CZepFEM& model) {
+  {
+    // Numbers that rise from element to element repeat none: nothing is gathered.
+    bool rising = true;
+    long long lastInternal = LLONG_MIN, lastExternal = LLONG_MIN;
+    DbObjectStoreIterator<GTraC::Element> it(model.elements());
+    while (GTraC::Element* e = it()) {
+      if (e->id() <= lastInternal) rising = false;
+      lastInternal = e->id();
+      if (e->externalNumber() > 0) {
+        if (e->externalNumber() <= lastExternal) rising = false;
+        lastExternal = e->externalNumber();
+      }
+      if (!rising) break;
+    }
+    if (rising) return 0;
+  }
   std::vector<int> internal, external;
   DbObjectStoreIterator<GTraC::Element> it(model.elements());
   while (GTraC::Element* e = it()) {

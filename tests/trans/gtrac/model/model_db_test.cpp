@@ -917,3 +917,46 @@ TEST_F(ModelDb, ReferencedRegionsOfManyElements) {
   EXPECT_NE(a->find(split), nullptr);
   EXPECT_EQ(elementStore().find(split + 1)->propertySet(), b);
 }
+
+// Nodes made with their counts of the elements put next: each node record counts its elements
+// once, a node the elements name twice included, and a node of the database that the model holds
+// only as a placeholder counts the new elements on it; centres are the corners' means, worked by
+// hand. The plain puts give the same.
+TEST_F(ModelDb, NodesPutWithTheirElementCountsHoldTheCountsWorkedByHand) {
+  for (const bool counting : {true, false}) {
+    SCOPED_TRACE(counting ? "nodes made with their counts" : "plain puts");
+    resetModel();
+    openFresh(counting ? "counted" : "plain");
+    // Node 40 is in the database before the translation, at (5, 5, 5).
+    int id40 = 40, frame = 0, existing = 0;
+    const float at40[3] = {5, 5, 5};
+    ASSERT_EQ(DbFCreateNodes(1, &frame, &frame, at40, 0, &id40, &existing), 0);
+    const float xyz[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int k = 0; k < 4; ++k) nodeStore().insert(new Node(k + 1, xyz[k][0], xyz[k][1], xyz[k][2], 0, 0));
+    const int quad[4] = {1, 2, 3, 4}, twice[4] = {1, 2, 40, 40}, bar[2] = {3, 40};
+    elementStore().insert(new Element(10, 4, 4, quad));
+    elementStore().insert(new Element(11, 4, 4, twice));
+    elementStore().insert(new Element(12, 2, 2, bar));
+    ASSERT_TRUE(nodeStore().find(40)->incomplete());
+    EXPECT_EQ(counting ? gtracDbPutNodesCounting(nodeStore(), elementStore()) : gtracDbPutNodes(nodeStore()), 4);
+    EXPECT_EQ(gtracDbPutElements(elementStore()), 3);
+
+    const std::map<int, int> counts = {{1, 2}, {2, 2}, {3, 2}, {4, 1}, {40, 2}};
+    for (const auto& [id, count] : counts) {
+      const DbNodeRecord* node = DbReadNodeRecordPtr(id);
+      ASSERT_NE(node, nullptr) << "node " << id;
+      EXPECT_EQ(node->elemCount, count) << "node " << id;
+    }
+    const std::map<int, std::vector<float>> centres = {
+        {10, {0.5f, 0.5f, 0}}, {11, {2.75f, 2.5f, 2.5f}}, {12, {3, 3, 2.5f}}};
+    for (const auto& [id, centre] : centres) {
+      const DbElemRecord* element = nullptr;
+      ASSERT_EQ(mDbGetElement(id, &element), 0);
+      for (int d = 0; d < 3; ++d) EXPECT_FLOAT_EQ(element->centre[d], centre[d]) << "element " << id;
+    }
+    int slots[4] = {};
+    const int eleven = 11;
+    ASSERT_EQ(DbFGetNodesForElems(1, 4, &eleven, slots), 0);
+    EXPECT_EQ(std::vector<int>(slots, slots + 4), std::vector<int>(twice, twice + 4));
+  }
+}
