@@ -180,13 +180,13 @@ class E2EDamagedFileTables : public E2EDamagedFile {
   }
 };
 
-// Each seed in a suite of its own, so that each runs as a test process of its own.
+// The first seed, whose cases also change values through SQL, and the other two run as test
+// processes of their own.
 using E2EDamagedFileTablesSeed1 = E2EDamagedFileTables;
-using E2EDamagedFileTablesSeed2 = E2EDamagedFileTables;
-using E2EDamagedFileTablesSeed3 = E2EDamagedFileTables;
+using E2EDamagedFileTablesSeeds2And3 = E2EDamagedFileTables;
 TEST_F(E2EDamagedFileTablesSeed1, EveryTableChangedOrFlippedIsRefused) { everyTableChangedOrFlippedIsRefused(1); }
-TEST_F(E2EDamagedFileTablesSeed2, EveryTableChangedOrFlippedIsRefused) { everyTableChangedOrFlippedIsRefused(2); }
-TEST_F(E2EDamagedFileTablesSeed3, EveryTableChangedOrFlippedIsRefused) { everyTableChangedOrFlippedIsRefused(3); }
+TEST_F(E2EDamagedFileTablesSeeds2And3, EveryTableFlippedWithSeed2IsRefused) { everyTableChangedOrFlippedIsRefused(2); }
+TEST_F(E2EDamagedFileTablesSeeds2And3, EveryTableFlippedWithSeed3IsRefused) { everyTableChangedOrFlippedIsRefused(3); }
 
 // Raw pages of the file over several seeds: a bit flipped, the page zeroed, the same page of
 // another model (where it differs from both this model's and the template's: a page the two share
