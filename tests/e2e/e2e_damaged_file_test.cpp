@@ -39,22 +39,45 @@ std::size_t pageSize(const Bytes& b) {
 
 class E2EDamagedFile : public ::testing::Test {
  protected:
+  // The runs every case starts from, made once per test program in a folder of their own: the
+  // model read from the round-trip deck, the template it was made from, another model made from
+  // the same template and read from the frame deck, and the FEM file written from the model.
+  struct Made {
+    std::string dir;
+    bool ok = false;
+    std::string why;
+  };
+  static const Made& made() {
+    static const Made m = [] {
+      Made out;
+      out.dir = e2eTmp() + "/e2e_damaged_file_made_" + std::to_string(getpid());
+      fs::remove_all(out.dir);
+      fs::create_directories(out.dir);
+      const std::string rel = out.dir.substr(e2eTmp().size() + 1);
+      if (e2eNewDatabase(rel + "/m.db").empty() || e2eNewDatabase(rel + "/o.db").empty()) {
+        out.why = "no new database";
+        return out;
+      }
+      fs::copy_file(out.dir + "/m.db", out.dir + "/template.db");
+      fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/roundtrip.fem", out.dir + "/r.fem");
+      fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/beamframe.fem", out.dir + "/b.fem");
+      const RunResult m = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "r.fem"}, {}, out.dir);
+      const RunResult o = e2eRun({KRV7ZEP_EXE, "-d", "o.db", "-i", "b.fem"}, {}, out.dir);
+      const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, out.dir);
+      out.ok = m.status == 0 && o.status == 0 && fwd.status == 0;
+      if (!out.ok) out.why = m.out + o.out + fwd.out;
+      return out;
+    }();
+    return m;
+  }
   void SetUp() override {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     dir_ = e2eTmp() + "/e2e_damaged_file_" + name + "_" + std::to_string(getpid());
     fs::remove_all(dir_);
     ASSERT_TRUE(fs::create_directories(dir_));
-    const std::string rel = dir_.substr(e2eTmp().size() + 1);
-    // The model, the template it was made from, and another model made from the same template.
-    ASSERT_FALSE(e2eNewDatabase(rel + "/m.db").empty());
-    fs::copy_file(dir_ + "/m.db", dir_ + "/template.db");
-    ASSERT_FALSE(e2eNewDatabase(rel + "/o.db").empty());
-    fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/roundtrip.fem", dir_ + "/r.fem");
-    fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/beamframe.fem", dir_ + "/b.fem");
-    ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "r.fem"}, {}, dir_).status, 0);
-    ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", "o.db", "-i", "b.fem"}, {}, dir_).status, 0);
-    const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
-    ASSERT_EQ(fwd.status, 0) << fwd.out;
+    ASSERT_TRUE(made().ok) << made().why;
+    for (const char* file : {"m.db", "template.db", "o.db", "r.fem", "b.fem", "Reader_JobT1.FEM"})
+      fs::copy_file(made().dir + "/" + file, dir_ + "/" + file);
     good_ = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
     ASSERT_NE(good_.find("IEND"), std::string::npos);
     clean_ = fileBytes(dir_ + "/m.db");
@@ -114,13 +137,15 @@ class E2EDamagedFile : public ::testing::Test {
   int refused_ = 0;
 };
 
-// Every table with rows, one value changed by a writer of the sqlite3 library that knows nothing
-// of the pages' checksums, and one bit flipped in the table's first page.
-TEST_F(E2EDamagedFile, EveryTableChangedOrFlippedIsRefused) {
-  const auto tables = tablesWithRows();
-  ASSERT_GE(tables.size(), 20u);
-  const std::size_t ps = pageSize(clean_);
-  for (unsigned seed : {1u, 2u, 3u}) {
+// Every table with rows, one bit flipped in the table's first page over the seed; with seed 1,
+// also one value changed by a writer of the sqlite3 library that knows nothing of the pages'
+// checksums.
+class E2EDamagedFileTables : public E2EDamagedFile {
+ protected:
+  void everyTableChangedOrFlippedIsRefused(unsigned seed) {
+    const auto tables = tablesWithRows();
+    ASSERT_GE(tables.size(), 20u);
+    const std::size_t ps = pageSize(clean_);
     std::mt19937 rng(seed);
     for (const auto& [table, root] : tables) {
       SCOPED_TRACE(table + " seed " + std::to_string(seed));
@@ -151,9 +176,17 @@ TEST_F(E2EDamagedFile, EveryTableChangedOrFlippedIsRefused) {
       if (rc != SQLITE_OK || changes != 1) continue;
       expectRefused(fileBytes(dir_ + "/m.db"), "last column of the first row");
     }
+    EXPECT_GE(refused_, static_cast<int>(tables.size()));
   }
-  EXPECT_GE(refused_, static_cast<int>(3 * tables.size()));
-}
+};
+
+// The first seed, whose cases also change values through SQL, and the other two run as test
+// processes of their own.
+using E2EDamagedFileTablesSeed1 = E2EDamagedFileTables;
+using E2EDamagedFileTablesSeeds2And3 = E2EDamagedFileTables;
+TEST_F(E2EDamagedFileTablesSeed1, EveryTableChangedOrFlippedIsRefused) { everyTableChangedOrFlippedIsRefused(1); }
+TEST_F(E2EDamagedFileTablesSeeds2And3, EveryTableFlippedWithSeed2IsRefused) { everyTableChangedOrFlippedIsRefused(2); }
+TEST_F(E2EDamagedFileTablesSeeds2And3, EveryTableFlippedWithSeed3IsRefused) { everyTableChangedOrFlippedIsRefused(3); }
 
 // Raw pages of the file over several seeds: a bit flipped, the page zeroed, the same page of
 // another model (where it differs from both this model's and the template's: a page the two share

@@ -137,9 +137,13 @@ inline RunResult e2eRun(const std::vector<std::string>& args, const std::vector<
 
 #ifdef KDBINIT_EXE
 // A fresh database from kdbinit; empty when it could not be made. kdbinit writes the same file
-// every time, so it runs once per test process and later databases are copies of its file.
+// every time, so the databases are copies of one file it made: the one KRV_E2E_FRESH_DB names
+// (made by kdbinit before the test processes start), else one it makes once per test process.
 inline std::string e2eNewDatabase(const std::string& name) {
   static const std::string made = [] {
+    const char* fresh = std::getenv("KRV_E2E_FRESH_DB");
+    struct stat st {};
+    if (fresh && *fresh && stat(fresh, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return std::string(fresh);
     const std::string path = e2eTmp() + "/kdbinit_" + std::to_string(getpid()) + ".db";
     std::remove(path.c_str());
     RunResult r = e2eRun({KDBINIT_EXE, path});
