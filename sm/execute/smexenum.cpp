@@ -484,13 +484,13 @@ class SmNumCompiler : public SmNumOperand {
         }
         case SM_OPR_FUNC_CALL: {
           const int argc = SmCodeReadInt16(operand);
-          if (argc < 1 || argc > 4 || depth_ - base_ < argc + 1) return false;
+          if (argc < 0 || argc > SM_FRAME_ARGS || depth_ - base_ < argc + 1) return false;
           const Operand& named = stack_[depth_ - argc - 1];
           if (named.kind != NAME) return false;
           const SmBltEntry* builtin = smExeFindBuiltin(named.name);
           Operand* args = stack_ + depth_ - argc;
           if (builtin) {
-            if (!builtin->number) return false;
+            if (!builtin->number || argc < 1 || argc > SM_EXE_NUMBER_ARGS) return false;
             // mod of a number by an INTEGER constant other than 0 and -1,
             // the remainder of the loop counters, runs in one operation.
             if (builtin->number == SmBltMthModNumbers && argc == 2 && args[1].kind == CONST &&
@@ -543,7 +543,7 @@ class SmNumCompiler : public SmNumOperand {
             break;
           }
           // A function of plain numbers runs in the statement (see expand).
-          const SmFunction* fn = c.function || called_ ? nullptr : expandable(named.name, argc);
+          const SmFunction* fn = c.function || called_ || argc > 4 ? nullptr : expandable(named.name, argc);
           if (fn) {
             // What the expansion changes, put back when the function's code
             // is not what expand takes after all.

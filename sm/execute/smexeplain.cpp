@@ -1253,7 +1253,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     const int n = ip->v.i;
     // The built-in the name finds, when it was looked up here.
     known = nullptr;
-    if (n >= 0 && n <= SM_EXE_NUMBER_ARGS && sp - base >= n + 1 && !f.member[0]) {
+    if (n >= 0 && n <= SM_FRAME_ARGS && sp - base >= n + 1 && !f.member[0]) {
       const SmStackSlot& nameSlot = sp[-n - 1];
       const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
                                                           : smStackNameAt(static_cast<int>(sp - slots) - n - 1);
@@ -1334,7 +1334,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         SM_EXE_PLAIN_NEXT(3);
       }
       // A traced built-in call takes the general call, which writes its lines.
-      if (const auto number = builtin->number; number && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
+      if (const auto number = builtin->number;
+          number && n <= SM_EXE_NUMBER_ARGS && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
         SmBltNumber answer;
         const SmStackSlot* const first = sp - n;
