@@ -77,6 +77,7 @@ enum SmPureCode : std::uint8_t {
   SMP_BNEK,
   SMP_BUILTIN,
   SMP_CALL,
+  SMP_ELEMENT,  // d = the element of an array parameter, k its entry in the plan's elements
   SMP_RETURN,  // a; k the statement number, d << 8 | b the code offset
   SMP_GIVEUP
 };
@@ -97,6 +98,10 @@ union SmPureWord {
 
 constexpr int SM_PURE_SLOTS = 64;
 constexpr int SM_PURE_ARGS = 8;
+// Array parameters: their type's bit in the parameter and argument types,
+// and the most subscripts of an element read.
+constexpr std::uint8_t SM_PURE_ARRAY = 0x80;
+constexpr int SM_PURE_DIMS = 8;
 constexpr int SM_PURE_OPS = 512;
 constexpr int SM_PURE_PLANS = 128;
 constexpr int SM_PURE_CODE = 65535;
@@ -127,6 +132,13 @@ struct SmPureBuiltin {
   std::uint8_t argTypes[2];
 };
 
+// An element of an array parameter read with INTEGER subscripts.
+struct SmPureElement {
+  std::uint8_t array;  // the parameter's position
+  std::uint8_t count;
+  std::uint8_t subscripts[SM_PURE_DIMS];
+};
+
 struct SmPurePlan {
   SmFunction* function = nullptr;
   const unsigned char* code = nullptr;
@@ -143,6 +155,7 @@ struct SmPurePlan {
   std::vector<SmPureOp> ops;
   std::vector<SmPureCallSite> calls;
   std::vector<SmPureBuiltin> builtins;
+  std::vector<SmPureElement> elements;
 };
 
 SmPurePlan smPurePlans[SM_PURE_PLANS];
@@ -185,7 +198,7 @@ bool smPureNumber(int type) { return type == SM_TYPE_INTEGER || type == SM_TYPE_
 SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting);
 
 // An entry of the evaluation stack as the compiler follows it.
-constexpr int SMP_E_VAR = 1, SMP_E_TEMP = 2, SMP_E_CONST = 3, SMP_E_NAME = 4, SMP_E_DEAD = 5;
+constexpr int SMP_E_VAR = 1, SMP_E_TEMP = 2, SMP_E_CONST = 3, SMP_E_NAME = 4, SMP_E_DEAD = 5, SMP_E_ARRAY = 6;
 struct SmPureEntry {
   int kind;
   int type;
@@ -258,6 +271,7 @@ class SmPureCompiler {
   bool assign(bool keep);
   bool compound(int sign);
   bool call(int n);
+  bool element(int n);
 };
 
 bool SmPureCompiler::symbols() {
@@ -271,10 +285,10 @@ bool SmPureCompiler::symbols() {
     if (!s) return false;
     if (s->storageClass == SM_CLASS_ARGUMENT || s->storageClass == SM_CLASS_READONLY_ARG) {
       const int position = s->value.i;
-      if (position < 0 || position >= SM_PURE_ARGS || seen[position] || s->bounds || !smPureNumber(s->dataType))
-        return false;
+      if (position < 0 || position >= SM_PURE_ARGS || seen[position] || !smPureNumber(s->dataType)) return false;
       seen[position] = true;
-      p.paramTypes[position] = s->dataType;
+      // An array parameter is read only, element by element, or passed on.
+      p.paramTypes[position] = static_cast<std::uint8_t>(s->dataType | (s->bounds ? SM_PURE_ARRAY : 0));
       slotOf[static_cast<size_t>(i)] = position;
       if (position + 1 > params) params = position + 1;
     }
@@ -408,8 +422,13 @@ bool SmPureCompiler::call(int n) {
   if (n < 0 || n > SM_PURE_ARGS || h < n + 1) return false;
   const SmPureEntry name = stack[static_cast<size_t>(h - n - 1)];
   if (name.kind != SMP_E_NAME) return false;
-  for (int i = h - n; i < h; ++i)
-    if (!numberAt(i)) return false;
+  bool arrays = false;
+  for (int i = h - n; i < h; ++i) {
+    if (stack[static_cast<size_t>(i)].kind == SMP_E_ARRAY)
+      arrays = true;
+    else if (!numberAt(i))
+      return false;
+  }
   const char* text = fn->symbols[name.symbol]->name;
   if (!text || std::strlen(text) >= 64 || StrCmpNoCase(text, "sys_call") == 0) return false;
   const int d = temp(h - n - 1);
@@ -417,7 +436,7 @@ bool SmPureCompiler::call(int n) {
   if (const SmBltEntry* builtin = SmBltEntryFind(text)) {
     const bool mod = builtin->number == SmBltMthModNumbers && n == 2;
     const bool abs = builtin->number == SmBltMthAbsNumbers && n == 1;
-    if (!mod && !abs) return false;
+    if ((!mod && !abs) || arrays) return false;
     SmPureBuiltin b{builtin->number, n, 0, {}, {}};
     for (int i = 0; i < n; ++i) {
       b.argTypes[i] = static_cast<std::uint8_t>(stack[static_cast<size_t>(h - n + i)].type);
@@ -437,8 +456,11 @@ bool SmPureCompiler::call(int n) {
     if (!plan || plan->state == SM_PURE_NOT) return false;
     SmPureCallSite c{plan, n, h - n - 1, 0, {}, {}};
     for (int i = 0; i < n; ++i) {
-      c.argTypes[i] = static_cast<std::uint8_t>(stack[static_cast<size_t>(h - n + i)].type);
-      c.args[i] = static_cast<std::uint8_t>(slot(h - n + i));
+      const SmPureEntry& a = stack[static_cast<size_t>(h - n + i)];
+      // An array goes on as the position of the caller's parameter.
+      const bool array = a.kind == SMP_E_ARRAY;
+      c.argTypes[i] = static_cast<std::uint8_t>(a.type | (array ? SM_PURE_ARRAY : 0));
+      c.args[i] = static_cast<std::uint8_t>(array ? a.slot : slot(h - n + i));
     }
     // A callee still being compiled answers the type of the RETURNs it
     // has so far, checked once every plan is made.
@@ -449,6 +471,25 @@ bool SmPureCompiler::call(int n) {
   }
   stack.resize(static_cast<size_t>(h - n - 1));
   return push(SmPureEntry{SMP_E_TEMP, type, d, 0, -1});
+}
+
+// An element of an array parameter read with n INTEGER subscripts (REAL
+// subscripts, ranges and writes are left to the general path).
+bool SmPureCompiler::element(int n) {
+  const int h = static_cast<int>(stack.size());
+  if (n < 1 || n > SM_PURE_DIMS || h < n + 1) return false;
+  const SmPureEntry array = stack[static_cast<size_t>(h - n - 1)];
+  if (array.kind != SMP_E_ARRAY) return false;
+  SmPureElement e{static_cast<std::uint8_t>(array.slot), static_cast<std::uint8_t>(n), {}};
+  for (int i = 0; i < n; ++i) {
+    if (!numberAt(h - n + i) || stack[static_cast<size_t>(h - n + i)].type != SM_TYPE_INTEGER) return false;
+    e.subscripts[i] = static_cast<std::uint8_t>(slot(h - n + i));
+  }
+  p.elements.push_back(e);
+  const int d = temp(h - n - 1);
+  emit(SMP_ELEMENT, d, 0, 0, static_cast<std::int32_t>(p.elements.size()) - 1);
+  stack.resize(static_cast<size_t>(h - n - 1));
+  return push(SmPureEntry{SMP_E_TEMP, array.type, d, 0, -1});
 }
 
 bool SmPureCompiler::compile() {
@@ -488,6 +529,8 @@ bool SmPureCompiler::compile() {
         const int at2 = slotOf[static_cast<size_t>(id)];
         if (s->storageClass == SM_CLASS_UNDECLARED)
           ok = push(SmPureEntry{SMP_E_NAME, 0, 0, 0, id});
+        else if (at2 >= 0 && at2 < p.paramCount && (p.paramTypes[at2] & SM_PURE_ARRAY))
+          ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, at2, 0, id});
         else
           ok = push(SmPureEntry{SMP_E_VAR, s->dataType, at2, 0, id});
         break;
@@ -596,6 +639,9 @@ bool SmPureCompiler::compile() {
       case SM_OPR_FUNC_CALL:
         ok = call(SmCodeReadInt16(operand));
         break;
+      case SM_OPR_ARRAY:
+        ok = element(SmCodeReadInt16(operand));
+        break;
       case SM_OPR_RETURN_EXPR: {
         const int h = static_cast<int>(stack.size());
         if (h < 1 || !numberAt(h - 1)) return false;
@@ -643,6 +689,7 @@ SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting) {
   plan->ops.clear();
   plan->calls.clear();
   plan->builtins.clear();
+  plan->elements.clear();
   SmPureCompiler compiler(*plan, nesting);
   plan->state = compiler.compile() ? SM_PURE_OK : SM_PURE_NOT;
   smPureCompiled = true;
@@ -699,6 +746,8 @@ struct SmPureFrame {
 };
 
 SmPureWord smPureRegs[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_SLOTS];
+// The arrays of the array parameters of each running frame.
+const SmValue* smPureArrays[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_ARGS];
 SmPureFrame smPureFrames[SM_EXE_MAX_DEPTH + 2];
 
 inline float smPureReal(const SmPureWord* r, int slot, bool integer) {
@@ -749,8 +798,17 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
   for (int i = 0; i < argc; ++i) {
     const SmValue* a = &args[i];
     while (SmValueIsReference(a) && a->value.ref) a = a->value.ref;
-    if (a->bounds || a->dataType != plan->paramTypes[i]) return SM_EXE_PURE_REFUSED;
     const int c = a->storageClass;
+    if (plan->paramTypes[i] & SM_PURE_ARRAY) {
+      // A variable's array of fixed bounds, its data in place.
+      if (!a->bounds || a->bounds[0] < 1 || a->bounds[0] > SM_PURE_DIMS || !a->value.p ||
+          a->dataType != (plan->paramTypes[i] & ~SM_PURE_ARRAY) ||
+          (c != SM_CLASS_LOCAL && c != SM_CLASS_GLOBAL && c != SM_CLASS_STATIC_CELL && c != SM_CLASS_CLASS_CELL))
+        return SM_EXE_PURE_REFUSED;
+      smPureArrays[i] = a;
+      continue;
+    }
+    if (a->bounds || a->dataType != plan->paramTypes[i]) return SM_EXE_PURE_REFUSED;
     if (c == SM_CLASS_LOCAL || c == SM_CLASS_GLOBAL || c == SM_CLASS_TEMPORARY)
       r[i].i = a->value.i;
     else if (c == SM_CLASS_ELEMENT && a->value.p)
@@ -922,6 +980,22 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         w[op->d].i = out.i;
         break;
       }
+      case SMP_ELEMENT: {
+        // Outside the bounds or with another subscript count the general
+        // path reports the element.
+        const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
+        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + x.array];
+        const std::int32_t* bounds = a->bounds;
+        if (bounds[0] != x.count) return SM_EXE_PURE_ABANDONED;
+        std::int64_t at = 0;
+        for (int i = 0; i < x.count; ++i) {
+          const std::int32_t sub = w[x.subscripts[i]].i, lo = bounds[1 + 2 * i], hi = bounds[2 + 2 * i];
+          if (sub < lo || sub > hi) return SM_EXE_PURE_ABANDONED;
+          at = at * (static_cast<std::int64_t>(hi) - lo + 1) + (static_cast<std::int64_t>(sub) - lo);
+        }
+        w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
+        break;
+      }
       case SMP_CALL: {
         const SmPureCallSite& c = plan->calls[static_cast<size_t>(op->k)];
         SmPurePlan* callee = c.callee;
@@ -934,6 +1008,9 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
           if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
             return SM_EXE_PURE_ABANDONED;
         }
+        const SmValue** const arrays = smPureArrays + depth * SM_PURE_ARGS;
+        for (int i = 0; i < c.argc; ++i)
+          if (c.argTypes[i] & SM_PURE_ARRAY) arrays[SM_PURE_ARGS + i] = arrays[c.args[i]];
         SmPureFrame& f = smPureFrames[depth++];
         f.plan = plan;
         f.next = op + 1;
