@@ -78,7 +78,7 @@ enum SmPureCode : std::uint8_t {
   SMP_BUILTIN,
   SMP_CALL,
   SMP_ELEMENT,  // d = the element of an array parameter, k its entry in the plan's elements
-  SMP_RETURN,  // a; k the statement number, d << 8 | b the code offset
+  SMP_RETURN,   // a; k the statement number, d << 8 | b the code offset
   SMP_GIVEUP
 };
 

@@ -517,3 +517,204 @@ TEST_F(SmExePure, RandomStraightLineFunctionsCalledFromLoopsGiveTheGeneralPathsV
 }
 
 }  // namespace
+
+namespace {
+
+// A recursive sum over an array argument, halving the range: 127 calls for
+// 64 elements, each element read once.
+const char* const kSmPureArraySum =
+    "FUNCTION smpa_sum(v, lo, hi)\n"
+    "INTEGER v(64), lo, hi, mid\n"
+    "IF (lo == hi) THEN\n"
+    "  RETURN v(lo)\n"
+    "END IF\n"
+    "mid = (lo + hi) / 2\n"
+    "RETURN smpa_sum(v, lo, mid) + smpa_sum(v, mid + 1, hi)\n"
+    "END FUNCTION\n"
+    "FUNCTION smpa_total(n, lo, hi)\n"
+    "INTEGER n, lo, hi, i, v(64)\n"
+    "FOR (i = 1 TO 64)\n"
+    "  v(i) = i * n\n"
+    "END FOR\n"
+    "RETURN smpa_sum(v, lo, hi)\n"
+    "END FUNCTION\n"
+    // A two-dimensional REAL array of other lower bounds, read across.
+    "FUNCTION smpa_diagonal(g, k)\n"
+    "REAL g(0:3, 2:5)\n"
+    "INTEGER k\n"
+    "IF (k < 0) THEN\n"
+    "  RETURN 0.0\n"
+    "END IF\n"
+    "RETURN g(k, k + 2) + smpa_diagonal(g, k - 1)\n"
+    "END FUNCTION\n"
+    "FUNCTION smpa_grid(k)\n"
+    "INTEGER k, i, j\n"
+    "REAL g(0:3, 2:5)\n"
+    "FOR (i = 0 TO 3)\n"
+    "  FOR (j = 2 TO 5)\n"
+    "    g(i, j) = i * 10 + j * 0.5\n"
+    "  END FOR\n"
+    "END FOR\n"
+    "RETURN smpa_diagonal(g, k)\n"
+    "END FUNCTION\n"
+    "FUNCTION smpa_ints(k)\n"
+    "INTEGER k, g(0:3, 2:5)\n"
+    "RETURN smpa_diagonal(g, k)\n"
+    "END FUNCTION\n";
+
+// Values worked by hand: the sum of i * n over 1..64 is 2080 n; the
+// diagonal g(k, k + 2) = 10.5 k + 1 summed over 0..3 is 67, over 0..1 12.5. Subscripts outside
+// the bounds and an array of the other type are reported as on the general
+// path.
+TEST_F(SmExePure, ArrayArgumentsAreReadOnRegistersAsTheGeneralPathReadsThem) {
+  SmExecString(kSmPureArraySum, nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_TRUE(smPureQualifies("smpa_sum"));
+  EXPECT_TRUE(smPureQualifies("smpa_diagonal"));
+  smPureExpectInt("smpa_total(3, 1, 64)", 3 * 2080);
+  smPureExpectInt("smpa_total(-7, 1, 64)", -7 * 2080);
+  // Elements 10..20 of i: 165.
+  smPureExpectInt("smpa_total(1, 10, 20)", 165);
+  smPureExpectReal("smpa_grid(3)", 67.0f);
+  smPureExpectReal("smpa_grid(1)", 12.5f);
+  const struct {
+    const char* text;
+    int code;
+  } refused[] = {
+      {"smpa_total(1, 0, 64)", 7000004}, {"smpa_total(1, 60, 65)", 7000004}, {"smpa_grid(4)", 7000004},
+      {"smpa_ints(2)", 7000001},         {"smpa_sum(5, 1, 1)", 7000001},
+  };
+  for (const auto& c : refused) {
+    const SmPureRun fast = smPureRun(c.text);
+    EXPECT_EQ(fast.errors, 1) << c.text;
+    EXPECT_EQ(fast.lastCode, c.code) << c.text;
+    smPureExpectSame(fast, smPureGeneral(c.text), c.text);
+  }
+}
+
+// An array's element type, dimensions and bounds.
+struct SmPureArrayShape {
+  bool real;
+  int dims;
+  int lo[2], hi[2];
+  std::string declared(const std::string& name) const {
+    std::string text = std::string(real ? "REAL " : "INTEGER ") + name + "(";
+    for (int d = 0; d < dims; ++d) text += (d ? ", " : "") + std::to_string(lo[d]) + ":" + std::to_string(hi[d]);
+    return text + ")";
+  }
+};
+
+SmPureArrayShape smPureShape(SmPureRandom& random) {
+  SmPureArrayShape s{random.below(2) == 1, 1 + random.below(2), {}, {}};
+  for (int d = 0; d < s.dims; ++d) {
+    s.lo[d] = random.below(5) - 2;
+    s.hi[d] = s.lo[d] + random.below(5);
+  }
+  return s;
+}
+
+// A subscript of dimension d: mostly in the bounds, from the parameters
+// and locals; now and then one past them, or REAL.
+std::string smPureSubscript(SmPureRandom& random, const SmPureArrayShape& s, int d) {
+  const char* const from[] = {"a", "b", "(a + b)", "(a * 3 - b)"};
+  const std::string v = from[random.below(4)];
+  switch (random.below(48)) {
+    case 0:
+      return std::to_string(random.below(2) ? s.hi[d] + 1 : s.lo[d] - 1);
+    case 1:
+    case 2:
+      return "(" + v + " + 0.5)";
+    default:
+      return "(mod(abs(" + v + "), " + std::to_string(s.hi[d] - s.lo[d] + 1) + ") + " + std::to_string(s.lo[d]) + ")";
+  }
+}
+
+std::string smPureElementOf(SmPureRandom& random, const SmPureArrayShape& s) {
+  std::string text = "v(";
+  for (int d = 0; d < s.dims; ++d) text += (d ? ", " : "") + smPureSubscript(random, s, d);
+  return text + ")";
+}
+
+// Functions of an array argument and two INTEGERs made at random: elements
+// read in expressions, the array passed on to the function itself (with a
+// smaller first INTEGER) and to the one before it when their shapes agree;
+// called from functions that fill an array of the same shape (at times
+// another type, other bounds or dimensions) and pass it. Every run gives the
+// general path's value, messages and statuses.
+TEST_F(SmExePure, RandomFunctionsOfArrayArgumentsGiveTheGeneralPathsValues) {
+  constexpr int kFunctions = 12;
+  int qualifying = 0, runs = 0, failing = 0;
+  for (std::uint32_t seed : {7u, 2026u, 40961u, 977u}) {
+    SmPureRandom random;
+    random.state = seed;
+    std::string script;
+    std::vector<SmPureArrayShape> shapes;
+    for (int k = 0; k < kFunctions; ++k) {
+      const SmPureArrayShape s = smPureShape(random);
+      shapes.push_back(s);
+      const std::string name = "smpa_f" + std::to_string(k);
+      const bool realAnswer = random.below(2) == 1;
+      // The function before takes the same array when the shapes agree.
+      const bool chained = k > 0 && shapes[static_cast<size_t>(k - 1)].real == s.real &&
+                           shapes[static_cast<size_t>(k - 1)].dims == s.dims && random.below(2) == 1;
+      const auto element = [&] { return smPureElementOf(random, s); };
+      const auto value = [&] {
+        switch (random.below(6)) {
+          case 0:
+            return "(" + element() + " * " + std::to_string(random.below(7) - 3) + ")";
+          case 1:
+            return "mod(" + element() + ", 7)";
+          case 2:
+            return name + "(v, a - 1, b + " + std::to_string(random.below(5)) + ")";
+          case 3:
+            if (chained) return "smpa_f" + std::to_string(k - 1) + "(v, a - 1, b - a)";
+            return "(" + element() + " - b)";
+          default:
+            return "(" + element() + " + a)";
+        }
+      };
+      script += "FUNCTION " + name + "(v, a, b)\n" + s.declared("v") + "\nINTEGER a, b, i1\nREAL r1\n";
+      script += std::string(realAnswer ? "REAL" : "INTEGER") + " answer\n";
+      script += "IF (a < 1) THEN\n  answer = " + element() + "\n  RETURN answer\nEND IF\n";
+      script += "i1 = " + value() + " + " + value() + "\n";
+      script += "r1 = " + value() + " * 0.5 - i1\n";
+      script += "IF (i1 < " + std::to_string(random.below(20) - 5) + ") THEN\n  answer = " + value() +
+                "\nELSE\n  answer = r1 + " + value() + "\nEND IF\nRETURN answer\nEND FUNCTION\n";
+      // The caller's array: mostly the shape the function declares.
+      SmPureArrayShape w = s;
+      if (random.below(8) == 0) w.real = !w.real;
+      if (random.below(6) == 0) w = smPureShape(random);
+      script += "FUNCTION smpa_c" + std::to_string(k) + "(n)\nINTEGER n, i, j\n" + w.declared("w") + "\n";
+      script += "FOR (i = " + std::to_string(w.lo[0]) + " TO " + std::to_string(w.hi[0]) + ")\n";
+      const std::string fill =
+          std::string(w.real ? "(" : "") + "mod(i * 7 + j * 3 + n, 23) - 5" + (w.real ? ") * 0.5" : "");
+      if (w.dims == 2) {
+        script += "FOR (j = " + std::to_string(w.lo[1]) + " TO " + std::to_string(w.hi[1]) + ")\nw(i, j) = " + fill +
+                  "\nEND FOR\n";
+      } else {
+        script += "j = 2\nw(i) = " + fill + "\n";
+      }
+      script += "END FOR\nRETURN " + name + "(w, n, " + std::to_string(random.below(9) - 4) + ")\nEND FUNCTION\n";
+    }
+    SmExecString(script.c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+    for (int k = 0; k < kFunctions; ++k) {
+      qualifying += smPureQualifies(("smpa_f" + std::to_string(k)).c_str());
+      for (int n : {0, 2, 4}) {
+        const std::string text = "smpa_c" + std::to_string(k) + "(" + std::to_string(n) + ")";
+        const SmPureRun fast = smPureRun(text);
+        smPureExpectSame(fast, smPureGeneral(text), text + " of seed " + std::to_string(seed));
+        ++runs;
+        failing += fast.errors > 0;
+      }
+    }
+    errors = SmGetErrCounts(0);
+  }
+  // The tier and the reports of failing calls (subscripts outside the
+  // bounds, arrays of the other type or dimensions) both take part.
+  EXPECT_GT(qualifying, kFunctions);
+  EXPECT_GT(failing, 0);
+  EXPECT_LT(failing, runs / 2);
+}
+
+}  // namespace
