@@ -327,6 +327,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         d.handler = &&compareText;
         goto* d.handler;
       }
+      // Any other text constant: its temporary copy.
+      if (bytes >= 0 && next < length) {
+        d.v.i = bytes;
+        d.handler = &&pushText;
+        goto* d.handler;
+      }
     }
     // An instruction handled here has fixed operands that lie in the code.
     const int operandBytes = pc >= 0 && pc < length ? SmCodeOperandSizes()[code[pc]] : -1;
@@ -586,6 +592,20 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (sp == full) goto leave;
     smExeSetReal(sp++, ip->v.r);
     SM_EXE_PLAIN_NEXT(5);
+  pushText : {
+    // A text constant copied to a temporary of the statement, as the
+    // general path copies it.
+    const int at = static_cast<int>(ip - insns);
+    const int before = static_cast<int>(sp - slots);
+    if (sp == full) goto leave;
+    e.top = before;
+    smExePushString(code + at + 3, ip->v.i);
+    sp = slots + e.top;
+    ip = insns + at + 3 + ip->v.i;
+    if (e.top == before) goto leave;
+    tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+    SM_EXE_PLAIN_NEXT(0);
+  }
   assignText : {
     // A text constant assigned (ASSIGN or EQUAL) to a writable local
     // fixed-length STRING scalar, cut to its length as SmValueCopy cuts it;

@@ -515,6 +515,32 @@ TEST_F(SmExeShapes, CallsOfNoneToSixMixedArgumentsGiveTheGeneralPathsValues) {
   }
 }
 
+// Text constants pushed as arguments of built-ins and of script functions
+// inside loops, values worked by hand: smsh_find("abcdef", i) is
+// 3 * 100 + 3 * 10 + i and str_index("xxab", "ab") is 3, so each pass adds
+// 333 + i.
+TEST_F(SmExeShapes, TextConstantArgumentsGiveTheValuesWorkedByHand) {
+  const char* const script =
+      "FUNCTION smsh_find(t, x)\nSTRING t[16]\nINTEGER x\n"
+      "RETURN str_index(t, \"CD\") * 100 + str_length(\"abc\") * 10 + x\nEND FUNCTION\n"
+      "FUNCTION smsh_caller(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n"
+      "  k = k + smsh_find(\"abcdef\", i) + str_index(\"xxab\", \"ab\")\nEND FOR\nRETURN k\nEND FUNCTION\n";
+  for (const int n : {1, 50, 2000}) {
+    for (const bool general : {false, true}) {
+      SmFuncClear(nullptr);
+      const int errors = SmGetErrCounts(0);
+      SmExecString(script, nullptr);
+      ASSERT_EQ(SmGetErrCounts(0), errors);
+      const std::string call = "smsh_caller(" + std::to_string(n) + ")";
+      const SmBothRun run = general ? smBothGeneral(call) : smBothRun(call);
+      EXPECT_EQ(run.type, SM_TYPE_INTEGER) << n << general;
+      EXPECT_EQ(run.i, 333 * n + n * (n + 1) / 2) << n << general;
+      EXPECT_EQ(run.errors, 0) << n << general;
+      EXPECT_EQ(run.depth, -1) << n << general;
+    }
+  }
+}
+
 TEST_F(SmExeShapes, HostCodeRunByOutputIsSeenByTheStatementsAfterIt) {
   const char* const script =
       "FUNCTION smsh_w(x)\nINTEGER x\nwrite_line(x)\nRETURN x * 2\nEND FUNCTION\n"
