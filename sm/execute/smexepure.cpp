@@ -35,6 +35,7 @@ enum SmPureCode : std::uint8_t {
   SMP_IADDK,  // d = a op k
   SMP_ISUBK,
   SMP_IMULK,
+  SMP_IMODK,  // d = mod(a, k), k neither 0 nor -1
   // k bit 1: a is an INTEGER, bit 2: b is an INTEGER (promoted to REAL).
   SMP_RADD,
   SMP_RSUB,
@@ -78,6 +79,9 @@ enum SmPureCode : std::uint8_t {
   SMP_BUILTIN,
   SMP_CALL,
   SMP_ELEMENT,  // d = the element of an array parameter, k its entry in the plan's elements
+  // FOR loops: a the variable, b the limit, d the step; k 1 for REAL.
+  SMP_FORTEST,  // to op t when the variable has passed the limit
+  SMP_FORSTEP,  // the variable += the step, then to op t (the test)
   SMP_RETURN,   // a; k the statement number, d << 8 | b the code offset
   SMP_GIVEUP
 };
@@ -272,6 +276,20 @@ class SmPureCompiler {
   bool compound(int sign);
   bool call(int n);
   bool element(int n);
+  // The FOR loops of the code, each with a limit and a step slot from
+  // loopBase on, and those open where the compiler is.
+  struct Loop {
+    int variable;
+    int type;
+    int limit;
+    int step;
+    int test;  // code offset of the loop's test
+  };
+  int loopCount = 0;
+  int loopBase = 0;
+  int loopsMade = 0;
+  std::vector<Loop> loops;
+  bool toSlot(int target, int type);
 };
 
 bool SmPureCompiler::symbols() {
@@ -307,9 +325,11 @@ bool SmPureCompiler::symbols() {
     p.init[slot].i = s->value.i;
     slotOf[static_cast<size_t>(i)] = slot++;
   }
+  loopBase = slot;
+  for (int k = 0; k < 2 * loopCount && slot < SM_PURE_SLOTS; ++k) p.init[slot++].i = 0;
   p.localCount = slot - params;
   tempBase = slot;
-  return true;
+  return slot < SM_PURE_SLOTS;
 }
 
 bool SmPureCompiler::arithmetic(int opcode) {
@@ -437,6 +457,15 @@ bool SmPureCompiler::call(int n) {
     const bool mod = builtin->number == SmBltMthModNumbers && n == 2;
     const bool abs = builtin->number == SmBltMthAbsNumbers && n == 1;
     if ((!mod && !abs) || arrays) return false;
+    // mod of an INTEGER by an INTEGER constant other than 0 and -1.
+    const SmPureEntry& divisor = stack[static_cast<size_t>(h - 1)];
+    if (mod && stack[static_cast<size_t>(h - 2)].type == SM_TYPE_INTEGER && divisor.kind == SMP_E_CONST &&
+        divisor.type == SM_TYPE_INTEGER && divisor.k != 0 && divisor.k != -1) {
+      const int a = slot(h - 2);
+      emit(SMP_IMODK, d, a, 0, divisor.k);
+      stack.resize(static_cast<size_t>(h - 3));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
     SmPureBuiltin b{builtin->number, n, 0, {}, {}};
     for (int i = 0; i < n; ++i) {
       b.argTypes[i] = static_cast<std::uint8_t>(stack[static_cast<size_t>(h - n + i)].type);
@@ -492,13 +521,40 @@ bool SmPureCompiler::element(int n) {
   return push(SmPureEntry{SMP_E_TEMP, array.type, d, 0, -1});
 }
 
+// The number on top of the stack, converted as an assignment converts it,
+// into a slot of the given type; the entry is popped.
+bool SmPureCompiler::toSlot(int target, int type) {
+  const int h = static_cast<int>(stack.size());
+  if (h < 1 || !numberAt(h - 1)) return false;
+  const SmPureEntry value = stack.back();
+  if (value.type == type) {
+    if (value.kind == SMP_E_CONST)
+      emit(SMP_CONST, target, 0, 0, value.k);
+    else
+      emit(SMP_MOVE, target, value.slot, 0, 0);
+  } else {
+    const int a = slot(h - 1);
+    emit(type == SM_TYPE_INTEGER ? SMP_TOINT : SMP_TOREAL, target, a, 0, 0);
+  }
+  stack.pop_back();
+  return true;
+}
+
 bool SmPureCompiler::compile() {
   fn = p.function;
   const int length = fn->codeLength;
   const unsigned char* code = fn->code;
   if (!code || length <= 0 || length > SM_PURE_CODE || (fn->stateFlags & SM_FUNC_GLOBAL) || fn->staticSize > 0 ||
-      fn->controlRecords > 0 || !SmFuncHeld(fn) || !symbols())
+      !SmFuncHeld(fn))
     return false;
+  // FOR loops are the only control records a function on registers has.
+  for (int pc = 0; pc < length;) {
+    const int size = SmCodeOperandBytes(code + pc);
+    if (size < 0 || size > length - pc - 1) return false;
+    if (code[pc] == SM_OPR_FOR_EQUAL) ++loopCount;
+    pc += 1 + size;
+  }
+  if (fn->controlRecords > loopCount || !symbols()) return false;
   opAt.assign(static_cast<size_t>(length) + 1, -1);
   heightAt.assign(static_cast<size_t>(length) + 1, -1);
   bool reachable = true;
@@ -639,6 +695,67 @@ bool SmPureCompiler::compile() {
       case SM_OPR_FUNC_CALL:
         ok = call(SmCodeReadInt16(operand));
         break;
+      case SM_OPR_FOR_EQUAL: {
+        // The variable: a local number; the loop's slots its own.
+        const int id = SmCodeReadInt16(operand);
+        if (id < 0 || id >= fn->symbolCount || loopsMade >= loopCount || !stack.empty()) return false;
+        const int v = slotOf[static_cast<size_t>(id)];
+        const SmValue* s = fn->symbols[id];
+        if (v < p.paramCount || s->storageClass != SM_CLASS_LOCAL) return false;
+        const int base = loopBase + 2 * loopsMade++;
+        loops.push_back(Loop{v, s->dataType, base, base + 1, -1});
+        break;
+      }
+      case SM_OPR_FOR_INIT: {
+        if (loops.empty() || loops.back().test >= 0) return false;
+        const Loop& l = loops.back();
+        if (!toSlot(l.variable, l.type)) return false;
+        const float one = 1.0f;
+        std::int32_t bits = 1;
+        if (l.type == SM_TYPE_REAL) std::memcpy(&bits, &one, 4);
+        emit(SMP_CONST, l.step, 0, 0, bits);
+        break;
+      }
+      case SM_OPR_FOR_TO:
+      case SM_OPR_FOR_BY:
+        if (loops.empty() || loops.back().test >= 0) return false;
+        ok = toSlot(opcode == SM_OPR_FOR_TO ? loops.back().limit : loops.back().step, loops.back().type);
+        break;
+      case SM_OPR_FOR: {
+        // Entered from its head or from END FOR, with nothing on the stack.
+        if (loops.empty() || loops.back().test >= 0 || !stack.empty() || incoming >= 0) return false;
+        Loop& l = loops.back();
+        const int end = SmCodeReadInt32(operand);
+        if (end <= at || end + 5 > length || code[end] != SM_OPR_END_FOR || SmCodeReadInt32(code + end + 1) != at)
+          return false;
+        l.test = at;
+        ok =
+            jumpTo(emit(SMP_FORTEST, l.step, l.variable, l.limit, l.type == SM_TYPE_REAL ? 1 : 0), end + 5, at, length);
+        break;
+      }
+      case SM_OPR_END_FOR: {
+        // What the last statement left (the value of an assignment) is
+        // never read.
+        if (loops.empty() || loops.back().test != SmCodeReadInt32(operand)) return false;
+        const Loop l = loops.back();
+        loops.pop_back();
+        const int step = emit(SMP_FORSTEP, l.variable, l.step, 0, l.type == SM_TYPE_REAL ? 1 : 0);
+        // A jump back: its target's op is known.
+        p.ops[static_cast<size_t>(step)].t = opAt[static_cast<size_t>(l.test)];
+        stack.clear();
+        reachable = false;
+        break;
+      }
+      case SM_OPR_BREAK:
+      case SM_OPR_CONTINUE: {
+        // Out of or on to the END FOR of the loop around it.
+        const int target = SmCodeReadInt32(operand);
+        if (loops.empty() || target <= at || target + 5 > length || code[target] != SM_OPR_END_FOR) return false;
+        deaden();
+        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), opcode == SM_OPR_BREAK ? target + 5 : target, at, length);
+        reachable = false;
+        break;
+      }
       case SM_OPR_ARRAY:
         ok = element(SmCodeReadInt16(operand));
         break;
@@ -659,6 +776,7 @@ bool SmPureCompiler::compile() {
     }
     if (!ok) return false;
   }
+  if (!loops.empty()) return false;
   // Running past the end takes the general path, which reports it.
   opAt[static_cast<size_t>(length)] = emit(SMP_GIVEUP, 0, 0, 0, 0);
   for (size_t i = 0; i < p.ops.size(); ++i) {
@@ -860,6 +978,9 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
       case SMP_IMULK:
         w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) * op->k);
         break;
+      case SMP_IMODK:
+        w[op->d].i = w[op->a].i % op->k;
+        break;
       case SMP_RADD:
         w[op->d].r = smPureReal(w, op->a, op->k & 1) + smPureReal(w, op->b, op->k & 2);
         break;
@@ -996,6 +1117,36 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
         break;
       }
+      case SMP_FORTEST: {
+        bool done;
+        if (op->k) {
+          float d = w[op->a].r - w[op->b].r;
+          if (w[op->d].r < 0) d = -d;
+          done = d > 0;
+        } else {
+          std::int64_t d = static_cast<std::int64_t>(w[op->a].i) - w[op->b].i;
+          if (w[op->d].i < 0) d = -d;
+          done = d > 0;
+        }
+        if (done) {
+          op = plan->ops.data() + op->t;
+          continue;
+        }
+        break;
+      }
+      case SMP_FORSTEP:
+        if (op->k)
+          w[op->d].r = w[op->d].r + w[op->a].r;
+        else
+          w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->d].i) + w[op->a].i);
+        // A loop looks at the stops as calls do.
+        if (--countdown == 0) {
+          countdown = SM_PURE_STOP_PERIOD;
+          if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
+            return SM_EXE_PURE_ABANDONED;
+        }
+        op = plan->ops.data() + op->t;
+        continue;
       case SMP_CALL: {
         const SmPureCallSite& c = plan->calls[static_cast<size_t>(op->k)];
         SmPurePlan* callee = c.callee;

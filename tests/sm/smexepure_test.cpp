@@ -7,7 +7,7 @@
 // promotion, IF / ELSE IF chains, mod and abs, a division by zero and the
 // depth limit deep inside a recursion, an interrupt during a long
 // recursion, traced calls, a function defined anew and functions that do
-// not qualify.
+// not qualify; array arguments read element by element; FOR loops.
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
@@ -183,7 +183,8 @@ TEST_F(SmExePure, RecursionAndMutualRecursionGiveTheValuesWorkedByHand) {
   for (const char* name : {"smp_fib", "smp_even", "smp_odd", "smp_wrap", "smp_trunc", "smp_mixed", "smp_grade",
                            "smp_mods", "smp_div", "smp_down"})
     EXPECT_TRUE(smPureQualifies(name)) << name;
-  EXPECT_FALSE(smPureQualifies("smp_loop"));
+  // A FOR loop of a local runs on registers too.
+  EXPECT_TRUE(smPureQualifies("smp_loop"));
   const struct {
     int n;
     std::int32_t fib;
@@ -715,6 +716,124 @@ TEST_F(SmExePure, RandomFunctionsOfArrayArgumentsGiveTheGeneralPathsValues) {
   EXPECT_GT(qualifying, kFunctions);
   EXPECT_GT(failing, 0);
   EXPECT_LT(failing, runs / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// FOR loops on registers, values worked by hand: sums of INTEGER and REAL
+// loops up, down and by steps that miss the limit, a loop run no time (its
+// variable keeps the first value), BREAK and CONTINUE, a RETURN from inside
+// a nested loop and the variable read after its loop (the first value past
+// the limit).
+const char* const kSmPureLoops =
+    "FUNCTION smpl_sum(n)\nINTEGER n, i, s = 0\nFOR (i = 1 TO n)\n  s = s + i\nEND FOR\nRETURN s * 1000 + i\n"
+    "END FUNCTION\n"
+    "FUNCTION smpl_down(n)\nINTEGER n, i, s = 0\nFOR (i = n TO 1 BY -3)\n  s = s + i\nEND FOR\nRETURN s * 1000 + i\n"
+    "END FUNCTION\n"
+    "FUNCTION smpl_real(n)\nINTEGER n\nREAL x, s = 0.0\nFOR (x = 0.5 TO n BY 0.25)\n  s = s + x\nEND FOR\n"
+    "RETURN s + x * 1000\nEND FUNCTION\n"
+    "FUNCTION smpl_skip(n)\nINTEGER n, i, s = 0\nFOR (i = 1 TO 20)\n  IF (mod(i, 3) == 0) THEN\n    CONTINUE\n"
+    "  END IF\n  IF (i > n) THEN\n    BREAK\n  END IF\n  s = s + i\nEND FOR\nRETURN s * 100 + i\nEND FUNCTION\n"
+    "FUNCTION smpl_find(n)\nINTEGER n, i, j\nFOR (i = 1 TO 9)\n  FOR (j = i TO 9)\n    IF (i * j == n) THEN\n"
+    "      RETURN i * 10 + j\n    END IF\n  END FOR\nEND FOR\nRETURN -1\nEND FUNCTION\n"
+    "FUNCTION smpl_trunc(r)\nREAL r\nINTEGER i, c = 0\nFOR (i = r TO r * 3)\n  c = c + 1\nEND FOR\n"
+    "RETURN c * 100 + i\nEND FUNCTION\n";
+
+TEST_F(SmExePure, ForLoopsRunOnRegistersWithTheValuesWorkedByHand) {
+  SmExecString(kSmPureLoops, nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  for (const char* name : {"smpl_sum", "smpl_down", "smpl_real", "smpl_skip", "smpl_find", "smpl_trunc"})
+    EXPECT_TRUE(smPureQualifies(name)) << name;
+  // 1 + ... + 10 = 55, i ends at 11; none: i stays at 1.
+  smPureExpectInt("smpl_sum(10)", 55 * 1000 + 11);
+  smPureExpectInt("smpl_sum(0)", 1);
+  // 10 + 7 + 4 + 1 = 22, i ends at -2; 11 + 8 + 5 + 2 = 26, i at -1.
+  smPureExpectInt("smpl_down(10)", 22 * 1000 - 2);
+  smPureExpectInt("smpl_down(11)", 26 * 1000 - 1);
+  // 0.5 + 0.75 + ... + 2.0 = 8.75 and x ends at 2.25.
+  smPureExpectReal("smpl_real(2)", 8.75f + 2250.0f);
+  // 1 2 4 5 7 (3 and 6 skipped), stops at 8: 19 and i = 8.
+  smPureExpectInt("smpl_skip(7)", 19 * 100 + 8);
+  // 1 2 4 5 7 8 10 11 13 14 16 17 19 20: 147, i ends at 21.
+  smPureExpectInt("smpl_skip(50)", 147 * 100 + 21);
+  smPureExpectInt("smpl_find(24)", 38);
+  smPureExpectInt("smpl_find(49)", 77);
+  smPureExpectInt("smpl_find(11)", -1);
+  // FOR (i = 2.7 TO 8.1): i from 2 to 8 (truncated), 7 passes, ends at 9.
+  smPureExpectInt("smpl_trunc(2.7)", 7 * 100 + 9);
+}
+
+// Functions of FOR loops made at random: INTEGER and REAL variables, first
+// values, limits and steps from the arguments (steps of both signs, loops
+// run no time, a REAL limit of an INTEGER loop), nested loops, BREAK,
+// CONTINUE and RETURN inside, the variables read after their loops, and
+// calls of the function before; every call gives the general path's value.
+TEST_F(SmExePure, RandomLoopFunctionsGiveTheGeneralPathsValues) {
+  constexpr int kFunctions = 16;
+  int qualifying = 0;
+  for (std::uint32_t seed : {3u, 808u, 65537u, 123456789u}) {
+    SmPureRandom random;
+    random.state = seed;
+    std::string script;
+    for (int k = 0; k < kFunctions; ++k) {
+      const std::string name = "smpl_r" + std::to_string(k);
+      const bool realOuter = random.below(3) == 0;
+      const auto bound = [&]() -> std::string {
+        switch (random.below(6)) {
+          case 0:
+            return "a";
+          case 1:
+            return "(b - a)";
+          case 2:
+            return std::to_string(random.below(9) - 3);
+          case 3:
+            return "(a + 0.5)";
+          default:
+            return "mod(abs(a * b), 7)";
+        }
+      };
+      const auto step = [&]() -> std::string {
+        switch (random.below(5)) {
+          case 0:
+            return " BY -1";
+          case 1:
+            return " BY 2";
+          case 2:
+            return " BY " + std::to_string(random.below(3) + 1) + ".5";
+          default:
+            return "";
+        }
+      };
+      const std::string x = realOuter ? "x" : "i";
+      script += "FUNCTION " + name + "(a, b)\nINTEGER a, b, i, j, s = 0\nREAL x, t = 0.0\n";
+      script += "FOR (" + x + " = " + bound() + " TO " + bound() + step() + ")\n";
+      script += "  s = s + mod(" + x + " * 3, 11)\n";
+      if (random.below(2))
+        script += "  IF (s > " + std::to_string(random.below(30)) + ") THEN\n    " +
+                  (random.below(2) ? "BREAK" : "CONTINUE") + "\n  END IF\n";
+      if (random.below(2)) {
+        script += "  FOR (j = " + bound() + " TO " + bound() + step() + ")\n    t = t + j * 0.5 - " + x + "\n";
+        if (random.below(3) == 0) script += "    IF (t > 40) THEN\n      RETURN t + j\n    END IF\n";
+        script += "  END FOR\n";
+      }
+      if (k > 0 && random.below(3) == 0) script += "  t = t + smpl_r" + std::to_string(k - 1) + "(mod(a, 3), b)\n";
+      script += "END FOR\nRETURN s * 100 + t + " + x + (random.below(2) ? " + j" : "") + "\nEND FUNCTION\n";
+    }
+    SmExecString(script.c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+    for (int k = 0; k < kFunctions; ++k) {
+      const std::string name = "smpl_r" + std::to_string(k);
+      qualifying += smPureQualifies(name.c_str());
+      for (const char* args : {"(3, 5)", "(-2, 4)", "(6, -1)", "(0, 0)"}) {
+        const std::string text = name + args;
+        smPureExpectSame(smPureRun(text), smPureGeneral(text),
+                         text + " of seed " + std::to_string(seed) + "\n" + script);
+      }
+    }
+  }
+  EXPECT_GT(qualifying, 2 * kFunctions);
 }
 
 }  // namespace
