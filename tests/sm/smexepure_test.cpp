@@ -300,6 +300,29 @@ TEST_F(SmExePure, AnInterruptDuringALongRecursionStopsTheRunAsOnTheGeneralPath) 
   smPureExpectInt("smp_fib(15)", 610);
 }
 
+// A loop of step 0 never ends: the interrupt stops it on registers as on
+// the general path.
+TEST_F(SmExePure, AnInterruptDuringAnEndlessLoopStopsTheRunAsOnTheGeneralPath) {
+  SmExecString(
+      "FUNCTION smpl_endless(n)\nINTEGER n, i, s = 0\nFOR (i = 1 TO 2 BY n)\n  s = mod(s + i, 7)\n"
+      "END FOR\nRETURN s\nEND FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_TRUE(smPureQualifies("smpl_endless"));
+  const SmPureRun fast = smPureInterrupted("smpl_endless(0)", false);
+  const SmPureRun general = smPureInterrupted("smpl_endless(0)", true);
+  EXPECT_EQ(fast.type, SM_TYPE_NONE);
+  EXPECT_EQ(general.type, SM_TYPE_NONE);
+  EXPECT_EQ(fast.errors, general.errors);
+  EXPECT_EQ(fast.lastCode, general.lastCode);
+  ASSERT_FALSE(fast.lines.empty());
+  ASSERT_FALSE(general.lines.empty());
+  EXPECT_EQ(fast.lines.back(), general.lines.back());
+  EXPECT_EQ(fast.depth, -1);
+  // A step of 1: 1 + 2 = 3.
+  smPureExpectInt("smpl_endless(1)", 3);
+}
+
 // Arguments from elements and globals are read as numbers; arguments of
 // another type or count take the general path, which reports them.
 TEST_F(SmExePure, ArgumentsAreReadOrLeftToTheGeneralPath) {
