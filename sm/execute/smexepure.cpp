@@ -15,6 +15,7 @@
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smbltentry.h"
 #include "sm/misc/smbltmath.h"
+#include "sm/misc/smbltstr.h"
 #include "sm/parser/smcode.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
@@ -80,6 +81,7 @@ enum SmPureCode : std::uint8_t {
   SMP_CALL,
   SMP_ELEMENT,  // d = the element of an array parameter, k its entry in the plan's elements
   // FOR loops: a the variable, b the limit, d the step; k 1 for REAL.
+  SMP_TEXTLEN,  // d = the length of the text of STRING parameter a (k 1: its declared length)
   SMP_FORTEST,  // to op t when the variable has passed the limit
   SMP_FORSTEP,  // the variable += the step, then to op t (the test)
   SMP_RETURN,   // a; k the statement number, d << 8 | b the code offset
@@ -202,7 +204,8 @@ bool smPureNumber(int type) { return type == SM_TYPE_INTEGER || type == SM_TYPE_
 SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting);
 
 // An entry of the evaluation stack as the compiler follows it.
-constexpr int SMP_E_VAR = 1, SMP_E_TEMP = 2, SMP_E_CONST = 3, SMP_E_NAME = 4, SMP_E_DEAD = 5, SMP_E_ARRAY = 6;
+constexpr int SMP_E_VAR = 1, SMP_E_TEMP = 2, SMP_E_CONST = 3, SMP_E_NAME = 4, SMP_E_DEAD = 5, SMP_E_ARRAY = 6,
+              SMP_E_TEXT = 7;
 struct SmPureEntry {
   int kind;
   int type;
@@ -303,7 +306,10 @@ bool SmPureCompiler::symbols() {
     if (!s) return false;
     if (s->storageClass == SM_CLASS_ARGUMENT || s->storageClass == SM_CLASS_READONLY_ARG) {
       const int position = s->value.i;
-      if (position < 0 || position >= SM_PURE_ARGS || seen[position] || !smPureNumber(s->dataType)) return false;
+      // A STRING scalar parameter is read for its lengths, or passed on.
+      const bool text = s->dataType == SM_TYPE_STRING && !s->bounds;
+      if (position < 0 || position >= SM_PURE_ARGS || seen[position] || (!smPureNumber(s->dataType) && !text))
+        return false;
       seen[position] = true;
       // An array parameter is read only, element by element, or passed on.
       p.paramTypes[position] = static_cast<std::uint8_t>(s->dataType | (s->bounds ? SM_PURE_ARRAY : 0));
@@ -444,7 +450,7 @@ bool SmPureCompiler::call(int n) {
   if (name.kind != SMP_E_NAME) return false;
   bool arrays = false;
   for (int i = h - n; i < h; ++i) {
-    if (stack[static_cast<size_t>(i)].kind == SMP_E_ARRAY)
+    if (stack[static_cast<size_t>(i)].kind == SMP_E_ARRAY || stack[static_cast<size_t>(i)].kind == SMP_E_TEXT)
       arrays = true;
     else if (!numberAt(i))
       return false;
@@ -454,6 +460,13 @@ bool SmPureCompiler::call(int n) {
   const int d = temp(h - n - 1);
   int type;
   if (const SmBltEntry* builtin = SmBltEntryFind(text)) {
+    // The length or declared length of a STRING parameter.
+    if (n == 1 && stack[static_cast<size_t>(h - 1)].kind == SMP_E_TEXT &&
+        (builtin->function == SmBltStrLength || builtin->function == SmBltStrMaxLength)) {
+      emit(SMP_TEXTLEN, d, stack[static_cast<size_t>(h - 1)].slot, 0, builtin->function == SmBltStrMaxLength ? 1 : 0);
+      stack.resize(static_cast<size_t>(h - n - 1));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
     const bool mod = builtin->number == SmBltMthModNumbers && n == 2;
     const bool abs = builtin->number == SmBltMthAbsNumbers && n == 1;
     if ((!mod && !abs) || arrays) return false;
@@ -486,10 +499,11 @@ bool SmPureCompiler::call(int n) {
     SmPureCallSite c{plan, n, h - n - 1, 0, {}, {}};
     for (int i = 0; i < n; ++i) {
       const SmPureEntry& a = stack[static_cast<size_t>(h - n + i)];
-      // An array goes on as the position of the caller's parameter.
-      const bool array = a.kind == SMP_E_ARRAY;
+      // An array or a STRING goes on as the position of the caller's
+      // parameter.
+      const bool array = a.kind == SMP_E_ARRAY, text = a.kind == SMP_E_TEXT;
       c.argTypes[i] = static_cast<std::uint8_t>(a.type | (array ? SM_PURE_ARRAY : 0));
-      c.args[i] = static_cast<std::uint8_t>(array ? a.slot : slot(h - n + i));
+      c.args[i] = static_cast<std::uint8_t>(array || text ? a.slot : slot(h - n + i));
     }
     // A callee still being compiled answers the type of the RETURNs it
     // has so far, checked once every plan is made.
@@ -587,6 +601,8 @@ bool SmPureCompiler::compile() {
           ok = push(SmPureEntry{SMP_E_NAME, 0, 0, 0, id});
         else if (at2 >= 0 && at2 < p.paramCount && (p.paramTypes[at2] & SM_PURE_ARRAY))
           ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, at2, 0, id});
+        else if (at2 >= 0 && at2 < p.paramCount && p.paramTypes[at2] == SM_TYPE_STRING)
+          ok = push(SmPureEntry{SMP_E_TEXT, SM_TYPE_STRING, at2, 0, id});
         else
           ok = push(SmPureEntry{SMP_E_VAR, s->dataType, at2, 0, id});
         break;
@@ -864,7 +880,7 @@ struct SmPureFrame {
 };
 
 SmPureWord smPureRegs[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_SLOTS];
-// The arrays of the array parameters of each running frame.
+// The arrays and STRINGs of the parameters of each running frame.
 const SmValue* smPureArrays[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_ARGS];
 SmPureFrame smPureFrames[SM_EXE_MAX_DEPTH + 2];
 
@@ -923,6 +939,11 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
           a->dataType != (plan->paramTypes[i] & ~SM_PURE_ARRAY) ||
           (c != SM_CLASS_LOCAL && c != SM_CLASS_GLOBAL && c != SM_CLASS_STATIC_CELL && c != SM_CLASS_CLASS_CELL))
         return SM_EXE_PURE_REFUSED;
+      smPureArrays[i] = a;
+      continue;
+    }
+    if (plan->paramTypes[i] == SM_TYPE_STRING) {
+      if (a->bounds || a->dataType != SM_TYPE_STRING) return SM_EXE_PURE_REFUSED;
       smPureArrays[i] = a;
       continue;
     }
@@ -1117,6 +1138,17 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
         break;
       }
+      case SMP_TEXTLEN: {
+        // As the string readers of the plain loop read the text.
+        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + op->a];
+        if (op->k) {
+          w[op->d].i = a->maxLen;
+        } else {
+          const char* text = static_cast<const char*>(a->value.p);
+          w[op->d].i = text ? static_cast<std::int32_t>(std::strlen(text)) : 0;
+        }
+        break;
+      }
       case SMP_FORTEST: {
         bool done;
         if (op->k) {
@@ -1161,7 +1193,8 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         }
         const SmValue** const arrays = smPureArrays + depth * SM_PURE_ARGS;
         for (int i = 0; i < c.argc; ++i)
-          if (c.argTypes[i] & SM_PURE_ARRAY) arrays[SM_PURE_ARGS + i] = arrays[c.args[i]];
+          if ((c.argTypes[i] & SM_PURE_ARRAY) || c.argTypes[i] == SM_TYPE_STRING)
+            arrays[SM_PURE_ARGS + i] = arrays[c.args[i]];
         SmPureFrame& f = smPureFrames[depth++];
         f.plan = plan;
         f.next = op + 1;

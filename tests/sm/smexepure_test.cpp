@@ -860,3 +860,41 @@ TEST_F(SmExePure, RandomLoopFunctionsGiveTheGeneralPathsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// STRING arguments read for their lengths, passed down a recursion, from
+// strings of every kind the caller holds: values worked by hand.
+const char* const kSmPureTexts =
+    "FUNCTION smpt_len(t, u, n)\nSTRING t[20], u[20]\nINTEGER n\nIF (n <= 0) THEN\n"
+    "  RETURN str_length(t) * 100 + str_maxlength(u)\nEND IF\nRETURN smpt_len(u, t, n - 1) + 1\nEND FUNCTION\n"
+    "FUNCTION smpt_caller(k)\nINTEGER k\nSTRING a[12], b[VIRTUAL], c[6](3)\na = \"abcde\"\nb = \"xy\"\n"
+    "c(2) = \"hello\"\n"
+    "IF (k == 0) THEN\n  RETURN smpt_len(a, b, 0)\nEND IF\nIF (k == 1) THEN\n  RETURN smpt_len(a, b, 1)\nEND IF\n"
+    "IF (k == 2) THEN\n  RETURN smpt_len(c(2), \"four\", 2)\nEND IF\nRETURN smpt_len(b, 5, 0)\nEND FUNCTION\n";
+
+TEST_F(SmExePure, StringArgumentsAreReadForTheirLengthsAsTheGeneralPathReadsThem) {
+  SmExecString(kSmPureTexts, nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_TRUE(smPureQualifies("smpt_len"));
+  // n = 0: the length 5 of a and the declared length of b; each level of
+  // the recursion swaps t and u and adds 1.
+  const SmPureRun zero = smPureRun("smpt_caller(0)");
+  const SmPureRun general = smPureGeneral("smpt_caller(0)");
+  smPureExpectSame(zero, general, "smpt_caller(0)");
+  ASSERT_EQ(zero.type, SM_TYPE_INTEGER);
+  // The virtual string's declared length is whatever it holds room for;
+  // both paths agree, and the length part is worked by hand.
+  EXPECT_EQ(zero.i / 100, 5);
+  // n = 1: t = b ("xy"), u = a (declared 12), plus 1.
+  smPureExpectInt("smpt_caller(1)", 2 * 100 + 12 + 1);
+  // n = 2: back to t = c(2) ("hello"), u = "four" (declared 4), plus 2.
+  smPureExpectInt("smpt_caller(2)", 5 * 100 + 4 + 2);
+  // An INTEGER for a STRING parameter: 7000001 on both paths.
+  const SmPureRun bad = smPureRun("smpt_caller(3)");
+  EXPECT_EQ(bad.errors, 1);
+  EXPECT_EQ(bad.lastCode, 7000001);
+  smPureExpectSame(bad, smPureGeneral("smpt_caller(3)"), "smpt_caller(3)");
+}
+
+}  // namespace
