@@ -204,8 +204,10 @@ bool smPureNumber(int type) { return type == SM_TYPE_INTEGER || type == SM_TYPE_
 SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting);
 
 // An entry of the evaluation stack as the compiler follows it.
+// A STRING local is its length in a slot (k its declared length), a text
+// constant its length (k).
 constexpr int SMP_E_VAR = 1, SMP_E_TEMP = 2, SMP_E_CONST = 3, SMP_E_NAME = 4, SMP_E_DEAD = 5, SMP_E_ARRAY = 6,
-              SMP_E_TEXT = 7;
+              SMP_E_TEXT = 7, SMP_E_TEXT_LOCAL = 8, SMP_E_LITERAL = 9;
 struct SmPureEntry {
   int kind;
   int type;
@@ -325,6 +327,13 @@ bool SmPureCompiler::symbols() {
     const SmValue* s = fn->symbols[i];
     if (s->storageClass == SM_CLASS_ARGUMENT || s->storageClass == SM_CLASS_READONLY_ARG) continue;
     if (s->storageClass == SM_CLASS_UNDECLARED) continue;  // a name called
+    // A STRING local of fixed length starts empty: its length, 0.
+    if (s->storageClass == SM_CLASS_LOCAL && s->dataType == SM_TYPE_STRING && !s->bounds && s->maxLen >= 0 &&
+        !(s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY))) {
+      p.init[slot].i = 0;
+      slotOf[static_cast<size_t>(i)] = slot++;
+      continue;
+    }
     if (s->storageClass != SM_CLASS_LOCAL || s->bounds || !smPureNumber(s->dataType) ||
         (s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY)))
       return false;
@@ -399,6 +408,13 @@ bool SmPureCompiler::compare(int opcode) {
 // `v = e` on a local: EQUAL keeps the target's reference as its value.
 bool SmPureCompiler::assign(bool keep) {
   const int h = static_cast<int>(stack.size());
+  // A text constant to a STRING local: its length, cut to the declared one.
+  if (h == 2 && stack[0].kind == SMP_E_TEXT_LOCAL && stack[1].kind == SMP_E_LITERAL) {
+    const SmPureEntry target = stack[0];
+    emit(SMP_CONST, target.slot, 0, 0, stack[1].k < target.k ? stack[1].k : target.k);
+    stack.clear();
+    return !keep || push(target);
+  }
   if (h < 2 || !numberAt(h - 1)) return false;
   for (int i = 0; i < h - 2; ++i)
     if (stack[static_cast<size_t>(i)].kind != SMP_E_DEAD) return false;
@@ -448,9 +464,13 @@ bool SmPureCompiler::call(int n) {
   if (n < 0 || n > SM_PURE_ARGS || h < n + 1) return false;
   const SmPureEntry name = stack[static_cast<size_t>(h - n - 1)];
   if (name.kind != SMP_E_NAME) return false;
-  bool arrays = false;
+  // Arrays and STRINGs go to script functions and the string readers.
+  bool arrays = false, locals = false;
   for (int i = h - n; i < h; ++i) {
-    if (stack[static_cast<size_t>(i)].kind == SMP_E_ARRAY || stack[static_cast<size_t>(i)].kind == SMP_E_TEXT)
+    const int kind = stack[static_cast<size_t>(i)].kind;
+    if (kind == SMP_E_TEXT_LOCAL || kind == SMP_E_LITERAL)
+      locals = arrays = true;
+    else if (kind == SMP_E_ARRAY || kind == SMP_E_TEXT)
       arrays = true;
     else if (!numberAt(i))
       return false;
@@ -461,6 +481,16 @@ bool SmPureCompiler::call(int n) {
   int type;
   if (const SmBltEntry* builtin = SmBltEntryFind(text)) {
     // The length or declared length of a STRING parameter.
+    const SmPureEntry& one = stack[static_cast<size_t>(h - 1)];
+    if (n == 1 && one.kind == SMP_E_TEXT_LOCAL &&
+        (builtin->function == SmBltStrLength || builtin->function == SmBltStrMaxLength)) {
+      if (builtin->function == SmBltStrLength)
+        emit(SMP_MOVE, d, one.slot, 0, 0);
+      else
+        emit(SMP_CONST, d, 0, 0, one.k);
+      stack.resize(static_cast<size_t>(h - n - 1));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
     if (n == 1 && stack[static_cast<size_t>(h - 1)].kind == SMP_E_TEXT &&
         (builtin->function == SmBltStrLength || builtin->function == SmBltStrMaxLength)) {
       emit(SMP_TEXTLEN, d, stack[static_cast<size_t>(h - 1)].slot, 0, builtin->function == SmBltStrMaxLength ? 1 : 0);
@@ -493,7 +523,7 @@ bool SmPureCompiler::call(int n) {
     emit(SMP_BUILTIN, d, 0, 0, static_cast<std::int32_t>(p.builtins.size()) - 1);
   } else {
     SmFunction* callee = SmFuncFind(text);
-    if (!callee) return false;
+    if (!callee || locals) return false;
     SmPurePlan* plan = callee == fn ? &p : smPurePlanFor(callee, nesting + 1);
     if (!plan || plan->state == SM_PURE_NOT) return false;
     SmPureCallSite c{plan, n, h - n - 1, 0, {}, {}};
@@ -603,8 +633,20 @@ bool SmPureCompiler::compile() {
           ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, at2, 0, id});
         else if (at2 >= 0 && at2 < p.paramCount && p.paramTypes[at2] == SM_TYPE_STRING)
           ok = push(SmPureEntry{SMP_E_TEXT, SM_TYPE_STRING, at2, 0, id});
+        else if (s->dataType == SM_TYPE_STRING)
+          ok = push(SmPureEntry{SMP_E_TEXT_LOCAL, SM_TYPE_STRING, at2, s->maxLen, id});
         else
           ok = push(SmPureEntry{SMP_E_VAR, s->dataType, at2, 0, id});
+        break;
+      }
+      case SM_OPR_PUSH_STRING: {
+        // Its characters up to the first zero byte (the operand's last byte
+        // reads as one), as the plain loop assigns it.
+        const int bytes = SmCodeReadInt16(operand);
+        if (bytes < 0 || bytes > size - 2) return false;
+        const char* text = reinterpret_cast<const char*>(operand + 2);
+        const int n = bytes > 0 ? static_cast<int>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
+        ok = push(SmPureEntry{SMP_E_LITERAL, SM_TYPE_STRING, 0, n, -1});
         break;
       }
       case SM_OPR_PUSH_INT:

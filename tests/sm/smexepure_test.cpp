@@ -898,3 +898,31 @@ TEST_F(SmExePure, StringArgumentsAreReadForTheirLengthsAsTheGeneralPathReadsThem
 }
 
 }  // namespace
+
+namespace {
+
+// STRING locals of fixed length given text constants and read for their
+// lengths: they start empty at every call and a text longer than the
+// declared length is cut to it.
+TEST_F(SmExePure, StringLocalsOfTextConstantsGiveTheirLengthsWorkedByHand) {
+  SmExecString(
+      "FUNCTION smps_lens(x)\nINTEGER x, i, k = 0\nSTRING t[4], u[10]\nk = str_length(t) * 1000\n"
+      "t = \"abcdef\"\nu = \"ab\"\nFOR (i = 1 TO x)\n  k = k + str_length(t) * 10 + str_length(u)\nEND FOR\n"
+      "u = \"\"\nRETURN k + str_maxlength(t) * 100000 + str_length(u)\nEND FUNCTION\n"
+      "FUNCTION smps_twice()\nRETURN smps_lens(1) + smps_lens(2)\nEND FUNCTION\n"
+      "FUNCTION smps_joined(x)\nINTEGER x\nSTRING t[8]\nt = \"ab\"\nt = t // \"c\"\nRETURN str_length(t) + x\n"
+      "END FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_TRUE(smPureQualifies("smps_lens"));
+  EXPECT_TRUE(smPureQualifies("smps_twice"));
+  // Three passes of 4 * 10 + 2, and the declared length 4.
+  smPureExpectInt("smps_lens(3)", 3 * 42 + 400000);
+  smPureExpectInt("smps_lens(0)", 400000);
+  smPureExpectInt("smps_twice()", 42 + 84 + 800000);
+  // A joined text leaves the function to the general path.
+  EXPECT_FALSE(smPureQualifies("smps_joined"));
+  smPureExpectInt("smps_joined(5)", 8);
+}
+
+}  // namespace
