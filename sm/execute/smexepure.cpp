@@ -2,9 +2,11 @@
 // run on a stack of register windows of their own (see smexepure.h).
 #include "sm/execute/smexepure.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sm/execute/smarray.h"
@@ -81,10 +83,11 @@ enum SmPureCode : std::uint8_t {
   SMP_CALL,
   SMP_ELEMENT,  // d = the element of an array parameter, k its entry in the plan's elements
   // FOR loops: a the variable, b the limit, d the step; k 1 for REAL.
-  SMP_TEXTLEN,  // d = the length of the text of STRING parameter a (k 1: its declared length)
-  SMP_FORTEST,  // to op t when the variable has passed the limit
-  SMP_FORSTEP,  // the variable += the step, then to op t (the test)
-  SMP_RETURN,   // a; k the statement number, d << 8 | b the code offset
+  SMP_TEXTLEN,    // d = the length of the text of STRING parameter a (k 1: its declared length)
+  SMP_TEXTINDEX,  // d = str_index(text a, text b): a STRING parameter, or SM_PURE_ARGS + a text constant
+  SMP_FORTEST,    // to op t when the variable has passed the limit
+  SMP_FORSTEP,    // the variable += the step, then to op t (the test)
+  SMP_RETURN,     // a; k the statement number, d << 8 | b the code offset
   SMP_GIVEUP
 };
 
@@ -162,6 +165,7 @@ struct SmPurePlan {
   std::vector<SmPureCallSite> calls;
   std::vector<SmPureBuiltin> builtins;
   std::vector<SmPureElement> elements;
+  std::vector<std::string> texts;  // the text constants str_index reads
 };
 
 SmPurePlan smPurePlans[SM_PURE_PLANS];
@@ -482,6 +486,29 @@ bool SmPureCompiler::call(int n) {
   if (const SmBltEntry* builtin = SmBltEntryFind(text)) {
     // The length or declared length of a STRING parameter.
     const SmPureEntry& one = stack[static_cast<size_t>(h - 1)];
+    // The length and declared length of a text constant (its copy's).
+    if (n == 1 && one.kind == SMP_E_LITERAL &&
+        (builtin->function == SmBltStrLength || builtin->function == SmBltStrMaxLength)) {
+      emit(SMP_CONST, d, 0, 0, one.k);
+      stack.resize(static_cast<size_t>(h - n - 1));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
+    // str_index of STRING parameters and text constants.
+    if (n == 2 && builtin->function == SmBltStrIndex) {
+      int from[2];
+      for (int i = 0; i < 2; ++i) {
+        const SmPureEntry& e = stack[static_cast<size_t>(h - 2 + i)];
+        if (e.kind == SMP_E_TEXT)
+          from[i] = e.slot;
+        else if (e.kind == SMP_E_LITERAL)
+          from[i] = SM_PURE_ARGS + e.slot;
+        else
+          return false;
+      }
+      emit(SMP_TEXTINDEX, d, from[0], from[1], 0);
+      stack.resize(static_cast<size_t>(h - n - 1));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
     if (n == 1 && one.kind == SMP_E_TEXT_LOCAL &&
         (builtin->function == SmBltStrLength || builtin->function == SmBltStrMaxLength)) {
       if (builtin->function == SmBltStrLength)
@@ -646,7 +673,9 @@ bool SmPureCompiler::compile() {
         if (bytes < 0 || bytes > size - 2) return false;
         const char* text = reinterpret_cast<const char*>(operand + 2);
         const int n = bytes > 0 ? static_cast<int>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
-        ok = push(SmPureEntry{SMP_E_LITERAL, SM_TYPE_STRING, 0, n, -1});
+        if (p.texts.size() >= 200) return false;
+        p.texts.emplace_back(text, static_cast<size_t>(n));
+        ok = push(SmPureEntry{SMP_E_LITERAL, SM_TYPE_STRING, static_cast<int>(p.texts.size()) - 1, n, -1});
         break;
       }
       case SM_OPR_PUSH_INT:
@@ -866,6 +895,7 @@ SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting) {
   plan->calls.clear();
   plan->builtins.clear();
   plan->elements.clear();
+  plan->texts.clear();
   SmPureCompiler compiler(*plan, nesting);
   plan->state = compiler.compile() ? SM_PURE_OK : SM_PURE_NOT;
   smPureCompiled = true;
@@ -1189,6 +1219,36 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
           const char* text = static_cast<const char*>(a->value.p);
           w[op->d].i = text ? static_cast<std::int32_t>(std::strlen(text)) : 0;
         }
+        break;
+      }
+      case SMP_TEXTINDEX: {
+        // The first place, from 1, where the second text is found in the
+        // first with case ignored, as the string readers of the plain loop
+        // find it.
+        const char* texts[2];
+        for (int i = 0; i < 2; ++i) {
+          const int from = i ? op->b : op->a;
+          if (from >= SM_PURE_ARGS) {
+            texts[i] = plan->texts[static_cast<size_t>(from - SM_PURE_ARGS)].c_str();
+          } else {
+            const char* t = static_cast<const char*>(smPureArrays[depth * SM_PURE_ARGS + from]->value.p);
+            texts[i] = t ? t : "";
+          }
+        }
+        const char *text = texts[0], *pattern = texts[1];
+        const size_t length = std::strlen(text), size = std::strlen(pattern);
+        std::int32_t answer = size == 0 ? 1 : 0;
+        for (size_t i = 0; size > 0 && i + size <= length; ++i) {
+          size_t k = 0;
+          while (k < size && std::tolower(static_cast<unsigned char>(text[i + k])) ==
+                                 std::tolower(static_cast<unsigned char>(pattern[k])))
+            ++k;
+          if (k == size) {
+            answer = static_cast<std::int32_t>(i + 1);
+            break;
+          }
+        }
+        w[op->d].i = answer;
         break;
       }
       case SMP_FORTEST: {

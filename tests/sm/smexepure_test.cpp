@@ -926,3 +926,28 @@ TEST_F(SmExePure, StringLocalsOfTextConstantsGiveTheirLengthsWorkedByHand) {
 }
 
 }  // namespace
+
+namespace {
+
+// Places of texts in STRING arguments and text constants, found with case
+// ignored: values worked by hand.
+TEST_F(SmExePure, PlacesOfTextsInStringArgumentsAreFoundAsTheGeneralPathFindsThem) {
+  SmExecString(
+      "FUNCTION smpi_find(t, u)\nSTRING t[16], u[16]\n"
+      "RETURN str_index(t, \"CD\") * 10000 + str_index(\"xxAbab\", u) * 1000 + str_index(t, u) * 10 + "
+      "str_length(\"abc\") + str_index(t, \"\") * 0\nEND FUNCTION\n"
+      "FUNCTION smpi_caller(k)\nINTEGER k\nSTRING a[16], b[16]\na = \"abcDef\"\nb = \"ab\"\n"
+      "IF (k == 1) THEN\n  b = \"ef\"\nEND IF\nIF (k == 2) THEN\n  a = \"\"\n  b = \"\"\nEND IF\n"
+      "RETURN smpi_find(a, b)\nEND FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_TRUE(smPureQualifies("smpi_find"));
+  // "CD" at 3 of "abcDef"; "ab" at 3 of "xxAbab"; "ab" at 1 of a; 3.
+  smPureExpectInt("smpi_caller(0)", 3 * 10000 + 3 * 1000 + 1 * 10 + 3);
+  // "ef" nowhere in "xxAbab", at 5 of "abcDef".
+  smPureExpectInt("smpi_caller(1)", 3 * 10000 + 0 + 5 * 10 + 3);
+  // Empty texts: "CD" not in "", an empty pattern is at 1.
+  smPureExpectInt("smpi_caller(2)", 0 + 1 * 1000 + 1 * 10 + 3);
+}
+
+}  // namespace
