@@ -54,7 +54,8 @@ struct SmPlainSite {
   // the first call looks it up.
   SmFunction* script;
 };
-constexpr int SM_PLAIN_SITES = 4;
+// Sites are found by their offset, one per remainder.
+constexpr int SM_PLAIN_SITES = 16;
 
 // What a name called from the code of a function of the table finds, kept
 // from one call of the function to the next while the registry and the
@@ -245,7 +246,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // general path at the next statement number.
     bool tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
     SmPlainSite sites[SM_PLAIN_SITES];
-    int siteCount = 0;
+    // Bit s: sites[s] holds a site found in the current registry and table.
+    std::uint32_t siteValid = 0;
     // The registry and function table the sites were found in.
     unsigned builtinGeneration = SmBltGeneration(), functionGeneration = SmFuncGeneration();
     // The FOR records of the last FOR and END FOR run, by offset: records
@@ -1286,13 +1288,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         builtin = answer.builtin;
         script = answer.script;
       } else {
-        int s = 0;
-        while (s < siteCount && (sites[s].pc != pc || sites[s].name != name)) ++s;
-        if (s == siteCount) {
-          if (siteCount < SM_PLAIN_SITES)
-            ++siteCount;
-          else
-            s = pc % SM_PLAIN_SITES;
+        const int s = pc % SM_PLAIN_SITES;
+        if (!((siteValid >> s) & 1u) || sites[s].pc != pc || sites[s].name != name) {
+          siteValid |= 1u << s;
           if (nameSlot.kind == SM_ENTRY_SYMBOL && name && SmFuncHeld(function)) {
             const SmNameAnswer& answer = smExeNameAnswer(name);
             sites[s] = SmPlainSite{pc, name, answer.builtin, answer.script};
@@ -1335,7 +1333,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         // The call may have changed the registry or the function table and
         // left temporaries; the frame's loop records are its own.
         if (SmBltGeneration() != builtinGeneration || SmFuncGeneration() != functionGeneration) {
-          siteCount = 0;
+          siteValid = 0;
           builtinGeneration = SmBltGeneration();
           functionGeneration = SmFuncGeneration();
         }
@@ -1399,7 +1397,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       }
       // The built-in may have changed the registry, a loop variable's type
       // and left temporaries.
-      siteCount = 0;
+      siteValid = 0;
       builtinGeneration = SmBltGeneration();
       functionGeneration = SmFuncGeneration();
       forTest.at = endFor.at = nullptr;
