@@ -293,6 +293,13 @@ class SmNumCompiler : public SmNumOperand {
       o->reg = dims;
       return guard(SM_NUM_GUARD_ARRAY, offset, array->dataType, dims == 1 ? 0 : dims);
     }
+    // A STRING scalar, local or a parameter, goes to a script function as
+    // the reference the general path passes.
+    if (cell.dataType == SM_TYPE_STRING && !cell.bounds &&
+        (cell.storageClass == SM_CLASS_LOCAL || cell.storageClass == SM_CLASS_CALLER_REF)) {
+      o->kind = TEXT;
+      return guard(SM_NUM_GUARD_TEXT, offset, cell.storageClass);
+    }
     return cell.name != nullptr;
   }
   // A function whose symbols are numeric scalar parameters (argc of them),
@@ -721,10 +728,10 @@ class SmNumCompiler : public SmNumOperand {
     const int below = depth_ - argc - 1;
     // The stack the general path holds after the call is rebuilt from the
     // operands: an element by its position in the data is not.
-    // An argument is a value or a whole array.
+    // An argument is a value, a whole array or a STRING scalar.
     for (int k = 0; k < depth_; ++k)
       if (k != below && (stack_[k].kind == PARAM || stack_[k].kind == FLAT ||
-                         (k > below && !isValue(stack_[k]) && stack_[k].kind != ARRAY)))
+                         (k > below && !isValue(stack_[k]) && stack_[k].kind != ARRAY && stack_[k].kind != TEXT)))
         return false;
     if (!called_) {
       for (int k = 0; k < depth_; ++k)

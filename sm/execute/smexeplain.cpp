@@ -161,6 +161,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   return smNumBoundNumber(c) && c->value.ref->dataType == g.type;
 }
 
+// A STRING scalar of the storage class (type), local or a parameter.
+[[gnu::always_inline]] inline bool smNumTextHolds(SmValue* cells, const SmPlainInsn& g) {
+  const SmValue* c = smExePlainSymbol(cells, g.v.i);
+  return c->dataType == SM_TYPE_STRING && !c->bounds && c->storageClass == g.type;
+}
+
 // A function expanded in the statement runs as a call would: the general
 // path reports a call too deep and traces calls and lines.
 [[gnu::always_inline]] inline bool smNumCallsHold(const SmExeState& e) {
@@ -444,7 +450,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
                                                 &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd,
                                                 &&numIndexFirst,     &&numIndexNext,     &&numLoadFlat,
                                                 &&numStoreFlat,      &&numKeepElement,   &&numGuardBound,
-                                                &&numStoreBoundEnd};
+                                                &&numStoreBoundEnd,  &&numGuardText};
         static_assert(std::size(numLabels) == SM_NUM_KINDS);
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
@@ -872,6 +878,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   numGuardBound:
     if (!smNumBoundHolds(cells, *ip)) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
+  numGuardText:
+    if (!smNumTextHolds(cells, *ip)) goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
   numStoreBoundEnd : {
     SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
     target->value.i = smNumConvert(target->dataType, nregs[ip->op]);
@@ -1169,7 +1178,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     for (int k = 0; k < argc; ++k) {
       const SmPlainInsn& d = operands[below + k];
       SmValue& cell = args[k];
-      if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF || d.op == SmNumOperand::ARRAY) {
+      if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF || d.op == SmNumOperand::ARRAY ||
+          d.op == SmNumOperand::TEXT) {
         // A reference to the variable, as a popped symbol entry gives it.
         SmValue* symbol = smExePlainSymbol(cells, d.v.i);
         cell = *symbol;
@@ -1217,6 +1227,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
             hold = smNumRefHolds(cells, *g);
           else if (g->handler == &&numGuardBound)
             hold = smNumBoundHolds(cells, *g);
+          else if (g->handler == &&numGuardText)
+            hold = smNumTextHolds(cells, *g);
           else if (g->handler == &&numGuardState)
             hold = smNumStateHolds(f) && SmBltGeneration() == static_cast<unsigned>(g->v.i);
           else if (g->handler == &&numGuardFunctions)

@@ -515,6 +515,45 @@ TEST_F(SmExeShapes, CallsOfNoneToSixMixedArgumentsGiveTheGeneralPathsValues) {
   }
 }
 
+// STRING variables passed to script functions inside compiled statements
+// go by reference: a local of the caller, and a parameter bound to it
+// passed on. Worked by hand with the text's length len: smsh_grow appends
+// "ab" and answers the new length plus x; smsh_pass answers twice what
+// smsh_grow answers for x = 1, less 1; the text starts again at "x" once it
+// is longer than 30.
+TEST_F(SmExeShapes, StringVariableArgumentsGiveTheValuesWorkedByHand) {
+  const char* const script =
+      "FUNCTION smsh_grow(s, x)\nSTRING s[40]\nINTEGER x\ns = s // \"ab\"\nRETURN str_length(s) + x\n"
+      "END FUNCTION\n"
+      "FUNCTION smsh_pass(s, x)\nSTRING s[40]\nINTEGER x\nRETURN smsh_grow(s, x) * 2 - x\nEND FUNCTION\n"
+      "FUNCTION smsh_texts(n)\nINTEGER n, i, k = 0\nSTRING t[40]\nt = \"x\"\nFOR (i = 1 TO n)\n"
+      "  k = k + smsh_grow(t, i)\n  k = k + smsh_pass(t, 1) - i\n"
+      "  IF (str_length(t) > 30) THEN\n    t = \"x\"\n  END IF\nEND FOR\nRETURN k\nEND FUNCTION\n";
+  for (const int n : {1, 7, 40}) {
+    std::int32_t expected = 0;
+    int len = 1;
+    for (int i = 1; i <= n; ++i) {
+      len += 2;
+      expected += len + i;
+      len += 2;
+      expected += 2 * (len + 1) - 1 - i;
+      if (len > 30) len = 1;
+    }
+    for (const bool general : {false, true}) {
+      SmFuncClear(nullptr);
+      const int errors = SmGetErrCounts(0);
+      SmExecString(script, nullptr);
+      ASSERT_EQ(SmGetErrCounts(0), errors);
+      const std::string call = "smsh_texts(" + std::to_string(n) + ")";
+      const SmBothRun run = general ? smBothGeneral(call) : smBothRun(call);
+      EXPECT_EQ(run.type, SM_TYPE_INTEGER) << n << general;
+      EXPECT_EQ(run.i, expected) << n << general;
+      EXPECT_EQ(run.errors, 0) << n << general;
+      EXPECT_EQ(run.depth, -1) << n << general;
+    }
+  }
+}
+
 // Text constants pushed as arguments of built-ins and of script functions
 // inside loops, values worked by hand: smsh_find("abcdef", i) is
 // 3 * 100 + 3 * 10 + i and str_index("xxab", "ab") is 3, so each pass adds
