@@ -11,6 +11,7 @@
 
 #include "sm/execute/smarray.h"
 #include "sm/execute/smexe.h"
+#include "sm/execute/smexeops.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
@@ -88,6 +89,7 @@ enum SmPureCode : std::uint8_t {
   SMP_FORTEST,    // to op t when the variable has passed the limit
   SMP_FORSTEP,    // the variable += the step, then to op t (the test)
   SMP_RETURN,     // a; k the statement number, d << 8 | b the code offset
+  SMP_RMODK,      // d = mod(REAL a, constant k other than 0), b 1 when k holds a REAL
   SMP_GIVEUP
 };
 
@@ -535,6 +537,15 @@ bool SmPureCompiler::call(int n) {
       emit(SMP_IMODK, d, a, 0, divisor.k);
       stack.resize(static_cast<size_t>(h - 3));
       return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
+    // mod of a REAL by a constant other than 0.
+    if (mod && stack[static_cast<size_t>(h - 2)].type == SM_TYPE_REAL && divisor.kind == SMP_E_CONST &&
+        (divisor.type == SM_TYPE_INTEGER ? divisor.k != 0
+                                         : divisor.type == SM_TYPE_REAL && smExeBitsReal(divisor.k) != 0.0f)) {
+      const int a = slot(h - 2);
+      emit(SMP_RMODK, d, a, divisor.type == SM_TYPE_REAL ? 1 : 0, divisor.k);
+      stack.resize(static_cast<size_t>(h - 3));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_REAL, d, 0, -1});
     }
     SmPureBuiltin b{builtin->number, n, 0, {}, {}};
     for (int i = 0; i < n; ++i) {
@@ -1074,6 +1085,14 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
       case SMP_IMODK:
         w[op->d].i = w[op->a].i % op->k;
         break;
+      case SMP_RMODK: {
+        // As mod computes it: x - y trunc(x / y) in double precision, an
+        // INTEGER divisor made a REAL first.
+        const double x = w[op->a].r;
+        const double y = op->b ? smExeBitsReal(op->k) : static_cast<float>(op->k);
+        w[op->d].r = static_cast<float>(x - y * std::trunc(x / y));
+        break;
+      }
       case SMP_RADD:
         w[op->d].r = smPureReal(w, op->a, op->k & 1) + smPureReal(w, op->b, op->k & 2);
         break;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -245,6 +246,41 @@ TEST_F(SmExePure, ElseIfChainsAndBuiltInsOfPlainNumbers) {
   const SmPureRun fast = smPureRun("smp_mods(5, 0)");
   EXPECT_GE(fast.errors, 1);
   smPureExpectSame(fast, smPureGeneral("smp_mods(5, 0)"), "mod by zero");
+}
+
+// mod of a REAL by a constant on registers, worked by hand as
+// x - y * trunc(x / y) in double precision with the divisor a REAL: INTEGER
+// and REAL divisors, negative ones, one a REAL does not hold exactly, and
+// 0.0, which the built-in reports as on the general path.
+TEST_F(SmExePure, ModOfARealByAConstantIsWorkedAsTheBuiltInWorksIt) {
+  const struct {
+    const char* text;
+    float value;
+  } divisors[] = {{"7", 7.0f},     {"100000", 100000.0f}, {"16777217", 16777217.0f},
+                  {"0.75", 0.75f}, {"(-4)", -4.0f},       {"2.5e-3", 2.5e-3f}};
+  const float dividends[] = {-7.5f, 0.0f, 3.25f, 123456.75f, 1.0e7f, -2.0e9f, 16777216.0f};
+  for (const auto& d : divisors) {
+    SmFuncClear(nullptr);
+    const std::string script = std::string("FUNCTION smp_rmod(x)\nREAL x\nRETURN mod(x, ") + d.text +
+                               ") + mod(x * 0.5, " + d.text + ")\n" + "END FUNCTION\n";
+    SmExecString(script.c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+    ASSERT_TRUE(smPureQualifies("smp_rmod")) << script;
+    for (const float x : dividends) {
+      const auto mod = [&](float a) {
+        const double xa = a, y = d.value;
+        return static_cast<float>(xa - y * std::trunc(xa / y));
+      };
+      char call[64];
+      std::snprintf(call, sizeof call, "smp_rmod(%.2f)", static_cast<double>(x));
+      smPureExpectReal(call, mod(x) + mod(x * 0.5f));
+    }
+  }
+  SmFuncClear(nullptr);
+  SmExecString("FUNCTION smp_rmod(x)\nREAL x\nRETURN mod(x, 0.0)\nEND FUNCTION\n", nullptr);
+  const SmPureRun fast = smPureRun("smp_rmod(2.5)");
+  EXPECT_GE(fast.errors, 1);
+  smPureExpectSame(fast, smPureGeneral("smp_rmod(2.5)"), "mod by 0.0");
 }
 
 TEST_F(SmExePure, DivisionByZeroAndTheDepthLimitDeepInARecursionAreReportedOnce) {
