@@ -133,6 +133,7 @@ struct SmPureCallSite {
   int resultType;
   std::uint8_t args[SM_PURE_ARGS];
   std::uint8_t argTypes[SM_PURE_ARGS];
+  bool refs = false;  // an array or a STRING among the arguments
 };
 
 struct SmPureBuiltin {
@@ -571,6 +572,7 @@ bool SmPureCompiler::call(int n) {
       // parameter.
       const bool array = a.kind == SMP_E_ARRAY, text = a.kind == SMP_E_TEXT;
       c.argTypes[i] = static_cast<std::uint8_t>(a.type | (array ? SM_PURE_ARRAY : 0));
+      c.refs = c.refs || (c.argTypes[i] & SM_PURE_ARRAY) || c.argTypes[i] == SM_TYPE_STRING;
       c.args[i] = static_cast<std::uint8_t>(array || text ? a.slot : slot(h - n + i));
     }
     // A callee still being compiled answers the type of the RETURNs it
@@ -1312,10 +1314,12 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
           if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
             return SM_EXE_PURE_ABANDONED;
         }
-        const SmValue** const arrays = smPureArrays + depth * SM_PURE_ARGS;
-        for (int i = 0; i < c.argc; ++i)
-          if ((c.argTypes[i] & SM_PURE_ARRAY) || c.argTypes[i] == SM_TYPE_STRING)
-            arrays[SM_PURE_ARGS + i] = arrays[c.args[i]];
+        if (c.refs) {
+          const SmValue** const arrays = smPureArrays + depth * SM_PURE_ARGS;
+          for (int i = 0; i < c.argc; ++i)
+            if ((c.argTypes[i] & SM_PURE_ARRAY) || c.argTypes[i] == SM_TYPE_STRING)
+              arrays[SM_PURE_ARGS + i] = arrays[c.args[i]];
+        }
         SmPureFrame& f = smPureFrames[depth++];
         f.plan = plan;
         f.next = op + 1;
