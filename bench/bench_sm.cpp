@@ -23,7 +23,11 @@
 // discards, as the other interpreters write theirs to /dev/null); calls of
 // a function that loops over an array argument, writes one of its elements
 // and a line of output; calls of a function whose loop calls another
-// function with a branch.
+// function with a branch; calls of a function of six arguments of four
+// types (INTEGER, REAL, STRING, an INTEGER array) and of one of none, inside
+// an expression; a chain of five calls, each callee with a statement or a
+// branch of its own; calls of a function that calls built-ins on a STRING
+// argument and on numbers; and a recursive sum over an array argument.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -209,6 +213,94 @@ const char* const kSmBenchScript =
     "  k = mod(k + bench_outer(i), 100000)\n"
     "END FOR\n"
     "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_six(a, x, r, t, v, m)\n"
+    "INTEGER a, x, v(8), m\n"
+    "REAL r\n"
+    "STRING t[16]\n"
+    "RETURN a * 3 + x - m + v(mod(a, 8) + 1) + str_length(t) + r * 2.0\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_zero()\n"
+    "RETURN 3\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_args(n)\n"
+    "INTEGER n, i, k = 0, v(8)\n"
+    "REAL r = 0.25\n"
+    "STRING t[16]\n"
+    "t = \"abcdef\"\n"
+    "FOR (i = 1 TO n)\n"
+    "  v(mod(i, 8) + 1) = mod(i, 13)\n"
+    "  k = mod(k + bench_six(i, mod(k, 50), r, t, v, bench_zero()) * 2 - bench_zero(), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_c5(x)\n"
+    "INTEGER x\n"
+    "IF (x > 3) THEN\n"
+    "  RETURN x * 2\n"
+    "END IF\n"
+    "RETURN x\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_c4(x)\n"
+    "INTEGER x, y\n"
+    "y = x + 1\n"
+    "RETURN bench_c5(y) - 1\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_c3(x)\n"
+    "INTEGER x\n"
+    "REAL h\n"
+    "h = x * 0.5\n"
+    "RETURN bench_c4(x + 1) + h - x * 0.5\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_c2(x)\n"
+    "INTEGER x, y\n"
+    "y = mod(x, 1000)\n"
+    "RETURN bench_c3(y) + 1\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_c1(x)\n"
+    "INTEGER x\n"
+    "RETURN bench_c2(x + 1) - 1\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_chain(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + bench_c1(i), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_text(x, t)\n"
+    "INTEGER x, k\n"
+    "STRING t[32]\n"
+    "k = str_index(t, \"cd\") + str_length(t) + abs(x - 500) + mod(x, 9)\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_builtins(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "STRING t[32]\n"
+    "t = \"abcdefgh\"\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + bench_text(mod(i, 1000), t), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_sum(v, lo, hi)\n"
+    "INTEGER v(64), lo, hi, mid\n"
+    "IF (lo == hi) THEN\n"
+    "  RETURN v(lo)\n"
+    "END IF\n"
+    "mid = (lo + hi) / 2\n"
+    "RETURN bench_sum(v, lo, mid) + bench_sum(v, mid + 1, hi)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_sum(n)\n"
+    "INTEGER n, i, k = 0, v(64)\n"
+    "FOR (i = 1 TO 64)\n"
+    "  v(i) = i\n"
+    "END FOR\n"
+    "FOR (i = 1 TO n)\n"
+    "  v(mod(i, 64) + 1) = mod(i, 100)\n"
+    "  k = mod(k + bench_sum(v, 1, 64), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
     "END FUNCTION\n";
 
 // Output lines of the script go nowhere.
@@ -235,6 +327,7 @@ void smBenchScript(benchmark::State& state, const char* call) {
     SmSymbInit(&result);
     SmExecString(call, &result);
     benchmark::DoNotOptimize(result.value.i);
+    state.counters["answer"] = result.value.i;
     SmSymbFree(&result);
   }
 }
@@ -269,6 +362,18 @@ void BM_SmArrayCallLoop(benchmark::State& state) {
 }
 void BM_SmNestedCallLoop(benchmark::State& state) {
   smBenchScript(state, smBenchCall("bench_calls_nested", state).c_str());
+}
+void BM_SmArgumentsCallLoop(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_calls_args", state).c_str());
+}
+void BM_SmChainCallLoop(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_calls_chain", state).c_str());
+}
+void BM_SmBuiltinCallLoop(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_calls_builtins", state).c_str());
+}
+void BM_SmRecursiveSums(benchmark::State& state) {
+  smBenchScript(state, smBenchCall("bench_calls_sum", state).c_str());
 }
 
 // Runs a fixed command of another interpreter and times it by hand.
@@ -350,6 +455,60 @@ std::string smBenchLuaNestedCalls(long n) {
          "local k = 0 for i = 1, " +
          std::to_string(n) + " do k = (k + outer(i)) % 100000 end' > /dev/null 2>&1";
 }
+// The script's REAL parts make the sum a REAL, truncated when it is
+// assigned to the INTEGER k.
+std::string smBenchLuaArgumentsCalls(long n) {
+  return "lua5.4 -e 'local function six(a, x, r, t, v, m) return a * 3 + x - m + v[a % 8 + 1] + #t + r * 2.0 end "
+         "local function zero() return 3 end local v = {0, 0, 0, 0, 0, 0, 0, 0} local r = 0.25 local t = \"abcdef\" "
+         "local k = 0 for i = 1, " +
+         std::to_string(n) +
+         " do v[i % 8 + 1] = i % 13 k = math.floor((k + six(i, k % 50, r, t, v, zero()) * 2 - zero()) % 100000) end' "
+         "> /dev/null 2>&1";
+}
+std::string smBenchPyArgumentsCalls(long n) {
+  return "/usr/bin/python3 -c 'def six(a, x, r, t, v, m):\n  return a * 3 + x - m + v[a % 8] + len(t) + r * 2.0\n"
+         "def zero():\n  return 3\nv = [0] * 8\nr = 0.25\nt = \"abcdef\"\nk = 0\nfor i in range(1, " +
+         std::to_string(n + 1) +
+         "):\n  v[i % 8] = i % 13\n  k = int((k + six(i, k % 50, r, t, v, zero()) * 2 - zero()) % 100000)' "
+         "> /dev/null 2>&1";
+}
+std::string smBenchLuaChainCalls(long n) {
+  return "lua5.4 -e 'local function c5(x) if x > 3 then return x * 2 end return x end "
+         "local function c4(x) local y = x + 1 return c5(y) - 1 end "
+         "local function c3(x) local h = x * 0.5 return c4(x + 1) + h - x * 0.5 end "
+         "local function c2(x) local y = x % 1000 return c3(y) + 1 end "
+         "local function c1(x) return c2(x + 1) - 1 end local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = math.floor((k + c1(i)) % 100000) end' > /dev/null 2>&1";
+}
+std::string smBenchPyChainCalls(long n) {
+  return "/usr/bin/python3 -c 'def c5(x):\n  if x > 3:\n    return x * 2\n  return x\n"
+         "def c4(x):\n  y = x + 1\n  return c5(y) - 1\ndef c3(x):\n  h = x * 0.5\n  return c4(x + 1) + h - x * 0.5\n"
+         "def c2(x):\n  y = x % 1000\n  return c3(y) + 1\ndef c1(x):\n  return c2(x + 1) - 1\nk = 0\n"
+         "for i in range(1, " +
+         std::to_string(n + 1) + "):\n  k = int((k + c1(i)) % 100000)' > /dev/null 2>&1";
+}
+std::string smBenchLuaBuiltinCalls(long n) {
+  return "lua5.4 -e 'local function text(x, t) local k = (string.find(t, \"cd\", 1, true) or 0) + #t + "
+         "math.abs(x - 500) + x % 9 return k end local t = \"abcdefgh\" local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = (k + text(i % 1000, t)) % 100000 end' > /dev/null 2>&1";
+}
+std::string smBenchPyBuiltinCalls(long n) {
+  return "/usr/bin/python3 -c 'def text(x, t):\n  k = t.find(\"cd\") + 1 + len(t) + abs(x - 500) + x % 9\n"
+         "  return k\nt = \"abcdefgh\"\nk = 0\nfor i in range(1, " +
+         std::to_string(n + 1) + "):\n  k = (k + text(i % 1000, t)) % 100000' > /dev/null 2>&1";
+}
+// Each sum of the 64 elements makes 127 calls.
+std::string smBenchLuaRecursiveSums(long n) {
+  return "lua5.4 -e 'local function sum(v, lo, hi) if lo == hi then return v[lo] end local mid = (lo + hi) // 2 "
+         "return sum(v, lo, mid) + sum(v, mid + 1, hi) end local v = {} for i = 1, 64 do v[i] = i end "
+         "local k = 0 for i = 1, " +
+         std::to_string(n) + " do v[i % 64 + 1] = i % 100 k = (k + sum(v, 1, 64)) % 100000 end' > /dev/null 2>&1";
+}
+std::string smBenchPyRecursiveSums(long n) {
+  return "/usr/bin/python3 -c 'def sum_(v, lo, hi):\n  if lo == hi:\n    return v[lo]\n  mid = (lo + hi) // 2\n"
+         "  return sum_(v, lo, mid) + sum_(v, mid + 1, hi)\nv = list(range(65))\nk = 0\nfor i in range(1, " +
+         std::to_string(n + 1) + "):\n  v[i % 64 + 1] = i % 100\n  k = (k + sum_(v, 1, 64)) % 100000' > /dev/null 2>&1";
+}
 std::string smBenchPyArrayCalls(long n) {
   return "/usr/bin/python3 -c 'def scale(v, x):\n  s = 0\n  for i in range(8):\n    s = s + v[i] * x\n"
          "  v[x % 8] = s % 1000\n  print(s)\n  return s\na = [0] * 8\nk = 0\nfor i in range(1, " +
@@ -417,6 +576,18 @@ void BM_LuaArrayCallLoop(benchmark::State& state) { smBenchProcess(state, smBenc
 void BM_PythonArrayCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyArrayCalls(state.range(0))); }
 void BM_LuaNestedCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaNestedCalls(state.range(0))); }
 void BM_PythonNestedCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyNestedCalls(state.range(0))); }
+void BM_LuaArgumentsCallLoop(benchmark::State& state) {
+  smBenchProcess(state, smBenchLuaArgumentsCalls(state.range(0)));
+}
+void BM_PythonArgumentsCallLoop(benchmark::State& state) {
+  smBenchProcess(state, smBenchPyArgumentsCalls(state.range(0)));
+}
+void BM_LuaChainCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaChainCalls(state.range(0))); }
+void BM_PythonChainCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyChainCalls(state.range(0))); }
+void BM_LuaBuiltinCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaBuiltinCalls(state.range(0))); }
+void BM_PythonBuiltinCallLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyBuiltinCalls(state.range(0))); }
+void BM_LuaRecursiveSums(benchmark::State& state) { smBenchProcess(state, smBenchLuaRecursiveSums(state.range(0))); }
+void BM_PythonRecursiveSums(benchmark::State& state) { smBenchProcess(state, smBenchPyRecursiveSums(state.range(0))); }
 
 }  // namespace
 
@@ -521,5 +692,10 @@ SM_BENCH_SHAPE(StringCompareLoop, kSmBenchCallIterations, 10);
 SM_BENCH_SHAPE(GeneralCallLoop, kSmBenchCallIterations, 10);
 SM_BENCH_SHAPE(ArrayCallLoop, kSmBenchCallIterations, 10);
 SM_BENCH_SHAPE(NestedCallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(ArgumentsCallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(ChainCallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(BuiltinCallLoop, kSmBenchCallIterations, 10);
+// 1,000 and 10,000 sums of 127 calls each.
+SM_BENCH_SHAPE(RecursiveSums, kSmBenchCallIterations / 100, 10);
 
 BENCHMARK_MAIN();

@@ -3,8 +3,10 @@
 //
 // A call runs on the first of these tiers that takes it; each hands over to
 // the next without anything visible done twice:
-// - Registers (smexepure.h): a pure numeric function runs whole on
-//   registers while no call is traced and no debugging option is on. A run
+// - Registers (smexepure.h): a function that writes nothing but its own
+//   number locals (FOR loops of them, array and STRING arguments read)
+//   runs whole on registers while no call is traced and no debugging option
+//   is on. A run
 //   that meets anything else is abandoned (it has changed nothing) and the
 //   call runs again from its start on the tiers below.
 // - The call paths (smexecall.cpp): a call made from a running plain loop

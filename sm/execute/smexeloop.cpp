@@ -123,6 +123,8 @@ void smExeCompare(int opcode) {
   smStackPushLogical(v);
 }
 
+}  // namespace
+
 void smExePushString(const unsigned char* text, int length) {
   SmValue cell;
   SmSymbInit(&cell);
@@ -142,6 +144,8 @@ void smExePushString(const unsigned char* text, int length) {
   cell.flags = SM_FLAG_TEMP_COPY;
   smStackPush(SM_ENTRY_VALUE, cell);
 }
+
+namespace {
 
 // Pops any entry into a cell: a reference stays a reference.
 void smStackPopAny(SmValue* cell) {

@@ -293,6 +293,13 @@ class SmNumCompiler : public SmNumOperand {
       o->reg = dims;
       return guard(SM_NUM_GUARD_ARRAY, offset, array->dataType, dims == 1 ? 0 : dims);
     }
+    // A STRING scalar, local or a parameter, goes to a script function as
+    // the reference the general path passes.
+    if (cell.dataType == SM_TYPE_STRING && !cell.bounds &&
+        (cell.storageClass == SM_CLASS_LOCAL || cell.storageClass == SM_CLASS_CALLER_REF)) {
+      o->kind = TEXT;
+      return guard(SM_NUM_GUARD_TEXT, offset, cell.storageClass);
+    }
     return cell.name != nullptr;
   }
   // A function whose symbols are numeric scalar parameters (argc of them),
@@ -484,13 +491,13 @@ class SmNumCompiler : public SmNumOperand {
         }
         case SM_OPR_FUNC_CALL: {
           const int argc = SmCodeReadInt16(operand);
-          if (argc < 1 || argc > 4 || depth_ - base_ < argc + 1) return false;
+          if (argc < 0 || argc > SM_FRAME_ARGS || depth_ - base_ < argc + 1) return false;
           const Operand& named = stack_[depth_ - argc - 1];
           if (named.kind != NAME) return false;
           const SmBltEntry* builtin = smExeFindBuiltin(named.name);
           Operand* args = stack_ + depth_ - argc;
           if (builtin) {
-            if (!builtin->number) return false;
+            if (!builtin->number || argc < 1 || argc > SM_EXE_NUMBER_ARGS) return false;
             // mod of a number by an INTEGER constant other than 0 and -1,
             // the remainder of the loop counters, runs in one operation.
             if (builtin->number == SmBltMthModNumbers && argc == 2 && args[1].kind == CONST &&
@@ -543,7 +550,7 @@ class SmNumCompiler : public SmNumOperand {
             break;
           }
           // A function of plain numbers runs in the statement (see expand).
-          const SmFunction* fn = c.function || called_ ? nullptr : expandable(named.name, argc);
+          const SmFunction* fn = c.function || called_ || argc > 4 ? nullptr : expandable(named.name, argc);
           if (fn) {
             // What the expansion changes, put back when the function's code
             // is not what expand takes after all.
@@ -721,10 +728,10 @@ class SmNumCompiler : public SmNumOperand {
     const int below = depth_ - argc - 1;
     // The stack the general path holds after the call is rebuilt from the
     // operands: an element by its position in the data is not.
-    // An argument is a value or a whole array.
+    // An argument is a value, a whole array or a STRING scalar.
     for (int k = 0; k < depth_; ++k)
       if (k != below && (stack_[k].kind == PARAM || stack_[k].kind == FLAT ||
-                         (k > below && !isValue(stack_[k]) && stack_[k].kind != ARRAY)))
+                         (k > below && !isValue(stack_[k]) && stack_[k].kind != ARRAY && stack_[k].kind != TEXT)))
         return false;
     if (!called_) {
       for (int k = 0; k < depth_; ++k)

@@ -75,6 +75,8 @@ enum SmNumKind : std::uint8_t {
                                                    // type of the writable scalar it refers to
   SM_NUM_STORE_BOUND_END,                          // the variable of the declaration in cell v := a; then continue
                                                    // at the next entry's v
+  SM_NUM_GUARD_TEXT,                               // v: cell offset of a STRING scalar, a local or a parameter
+                                                   // (type: its storage class), passed to a script function
   SM_NUM_KINDS
 };
 struct SmNumOp {
@@ -188,10 +190,11 @@ template <int Opcode, int LeftType, int RightType>
 // built-in or a function), a parameter of an expanded function (its
 // register, read and never written), a parameter of the running function,
 // bound to a number of its caller (read and never written), the target
-// of an assignment in an expanded function, or a GLOBAL or STATIC
-// declaration of a number (read and written where it is).
+// of an assignment in an expanded function, a GLOBAL or STATIC
+// declaration of a number (read and written where it is), or a STRING
+// scalar, passed to a script function by reference and never read here.
 struct SmNumOperand {
-  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF, TARGET, FLAT, BOUND };
+  enum Kind { REG, CONST, VAR, ARRAY, ELEMENT, NAME, PARAM, REF, TARGET, FLAT, BOUND, TEXT };
 };
 
 // Compiles the statement whose first instruction is at `start` into at

@@ -54,7 +54,8 @@ struct SmPlainSite {
   // the first call looks it up.
   SmFunction* script;
 };
-constexpr int SM_PLAIN_SITES = 4;
+// Sites are found by their offset, one per remainder.
+constexpr int SM_PLAIN_SITES = 16;
 
 // What a name called from the code of a function of the table finds, kept
 // from one call of the function to the next while the registry and the
@@ -160,6 +161,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   return smNumBoundNumber(c) && c->value.ref->dataType == g.type;
 }
 
+// A STRING scalar of the storage class (type), local or a parameter.
+[[gnu::always_inline]] inline bool smNumTextHolds(SmValue* cells, const SmPlainInsn& g) {
+  const SmValue* c = smExePlainSymbol(cells, g.v.i);
+  return c->dataType == SM_TYPE_STRING && !c->bounds && c->storageClass == g.type;
+}
+
 // A function expanded in the statement runs as a call would: the general
 // path reports a call too deep and traces calls and lines.
 [[gnu::always_inline]] inline bool smNumCallsHold(const SmExeState& e) {
@@ -245,7 +252,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // general path at the next statement number.
     bool tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
     SmPlainSite sites[SM_PLAIN_SITES];
-    int siteCount = 0;
+    // Bit s: sites[s] holds a site found in the current registry and table.
+    std::uint32_t siteValid = 0;
     // The registry and function table the sites were found in.
     unsigned builtinGeneration = SmBltGeneration(), functionGeneration = SmFuncGeneration();
     // The FOR records of the last FOR and END FOR run, by offset: records
@@ -325,6 +333,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         d.v.i = code[next];
         d.length = static_cast<std::uint8_t>(next + 1 - pc);
         d.handler = &&compareText;
+        goto* d.handler;
+      }
+      // Any other text constant: its temporary copy.
+      if (bytes >= 0 && next < length) {
+        d.v.i = bytes;
+        d.handler = &&pushText;
         goto* d.handler;
       }
     }
@@ -436,7 +450,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
                                                 &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd,
                                                 &&numIndexFirst,     &&numIndexNext,     &&numLoadFlat,
                                                 &&numStoreFlat,      &&numKeepElement,   &&numGuardBound,
-                                                &&numStoreBoundEnd};
+                                                &&numStoreBoundEnd,  &&numGuardText};
         static_assert(std::size(numLabels) == SM_NUM_KINDS);
         SmNumOp ops[64];
         int count = 0, end = 0, guards = 0;
@@ -586,6 +600,20 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (sp == full) goto leave;
     smExeSetReal(sp++, ip->v.r);
     SM_EXE_PLAIN_NEXT(5);
+  pushText : {
+    // A text constant copied to a temporary of the statement, as the
+    // general path copies it.
+    const int at = static_cast<int>(ip - insns);
+    const int before = static_cast<int>(sp - slots);
+    if (sp == full) goto leave;
+    e.top = before;
+    smExePushString(code + at + 3, ip->v.i);
+    sp = slots + e.top;
+    ip = insns + at + 3 + ip->v.i;
+    if (e.top == before) goto leave;
+    tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+    SM_EXE_PLAIN_NEXT(0);
+  }
   assignText : {
     // A text constant assigned (ASSIGN or EQUAL) to a writable local
     // fixed-length STRING scalar, cut to its length as SmValueCopy cuts it;
@@ -849,6 +877,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   numGuardBound:
     if (!smNumBoundHolds(cells, *ip)) goto numBail;
+    SM_EXE_PLAIN_NEXT(1);
+  numGuardText:
+    if (!smNumTextHolds(cells, *ip)) goto numBail;
     SM_EXE_PLAIN_NEXT(1);
   numStoreBoundEnd : {
     SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
@@ -1147,7 +1178,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     for (int k = 0; k < argc; ++k) {
       const SmPlainInsn& d = operands[below + k];
       SmValue& cell = args[k];
-      if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF || d.op == SmNumOperand::ARRAY) {
+      if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF || d.op == SmNumOperand::ARRAY ||
+          d.op == SmNumOperand::TEXT) {
         // A reference to the variable, as a popped symbol entry gives it.
         SmValue* symbol = smExePlainSymbol(cells, d.v.i);
         cell = *symbol;
@@ -1195,6 +1227,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
             hold = smNumRefHolds(cells, *g);
           else if (g->handler == &&numGuardBound)
             hold = smNumBoundHolds(cells, *g);
+          else if (g->handler == &&numGuardText)
+            hold = smNumTextHolds(cells, *g);
           else if (g->handler == &&numGuardState)
             hold = smNumStateHolds(f) && SmBltGeneration() == static_cast<unsigned>(g->v.i);
           else if (g->handler == &&numGuardFunctions)
@@ -1253,7 +1287,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     const int n = ip->v.i;
     // The built-in the name finds, when it was looked up here.
     known = nullptr;
-    if (n >= 0 && n <= SM_EXE_NUMBER_ARGS && sp - base >= n + 1 && !f.member[0]) {
+    if (n >= 0 && n <= SM_FRAME_ARGS && sp - base >= n + 1 && !f.member[0]) {
       const SmStackSlot& nameSlot = sp[-n - 1];
       const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
                                                           : smStackNameAt(static_cast<int>(sp - slots) - n - 1);
@@ -1266,13 +1300,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         builtin = answer.builtin;
         script = answer.script;
       } else {
-        int s = 0;
-        while (s < siteCount && (sites[s].pc != pc || sites[s].name != name)) ++s;
-        if (s == siteCount) {
-          if (siteCount < SM_PLAIN_SITES)
-            ++siteCount;
-          else
-            s = pc % SM_PLAIN_SITES;
+        const int s = pc % SM_PLAIN_SITES;
+        if (!((siteValid >> s) & 1u) || sites[s].pc != pc || sites[s].name != name) {
+          siteValid |= 1u << s;
           if (nameSlot.kind == SM_ENTRY_SYMBOL && name && SmFuncHeld(function)) {
             const SmNameAnswer& answer = smExeNameAnswer(name);
             sites[s] = SmPlainSite{pc, name, answer.builtin, answer.script};
@@ -1315,7 +1345,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         // The call may have changed the registry or the function table and
         // left temporaries; the frame's loop records are its own.
         if (SmBltGeneration() != builtinGeneration || SmFuncGeneration() != functionGeneration) {
-          siteCount = 0;
+          siteValid = 0;
           builtinGeneration = SmBltGeneration();
           functionGeneration = SmFuncGeneration();
         }
@@ -1334,7 +1364,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         SM_EXE_PLAIN_NEXT(3);
       }
       // A traced built-in call takes the general call, which writes its lines.
-      if (const auto number = builtin->number; number && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
+      if (const auto number = builtin->number;
+          number && n <= SM_EXE_NUMBER_ARGS && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
         SmBltNumber answer;
         const SmStackSlot* const first = sp - n;
@@ -1378,7 +1409,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       }
       // The built-in may have changed the registry, a loop variable's type
       // and left temporaries.
-      siteCount = 0;
+      siteValid = 0;
       builtinGeneration = SmBltGeneration();
       functionGeneration = SmFuncGeneration();
       forTest.at = endFor.at = nullptr;

@@ -2,19 +2,23 @@
 // run on a stack of register windows of their own (see smexepure.h).
 #include "sm/execute/smexepure.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sm/execute/smarray.h"
 #include "sm/execute/smexe.h"
+#include "sm/execute/smexeops.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smbltentry.h"
 #include "sm/misc/smbltmath.h"
+#include "sm/misc/smbltstr.h"
 #include "sm/parser/smcode.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
@@ -35,6 +39,7 @@ enum SmPureCode : std::uint8_t {
   SMP_IADDK,  // d = a op k
   SMP_ISUBK,
   SMP_IMULK,
+  SMP_IMODK,  // d = mod(a, k), k neither 0 nor -1
   // k bit 1: a is an INTEGER, bit 2: b is an INTEGER (promoted to REAL).
   SMP_RADD,
   SMP_RSUB,
@@ -77,7 +82,14 @@ enum SmPureCode : std::uint8_t {
   SMP_BNEK,
   SMP_BUILTIN,
   SMP_CALL,
-  SMP_RETURN,  // a; k the statement number, d << 8 | b the code offset
+  SMP_ELEMENT,  // d = the element of an array parameter, k its entry in the plan's elements
+  // FOR loops: a the variable, b the limit, d the step; k 1 for REAL.
+  SMP_TEXTLEN,    // d = the length of the text of STRING parameter a (k 1: its declared length)
+  SMP_TEXTINDEX,  // d = str_index(text a, text b): a STRING parameter, or SM_PURE_ARGS + a text constant
+  SMP_FORTEST,    // to op t when the variable has passed the limit
+  SMP_FORSTEP,    // the variable += the step, then to op t (the test)
+  SMP_RETURN,     // a; k the statement number, d << 8 | b the code offset
+  SMP_RMODK,      // d = mod(REAL a, constant k other than 0), b 1 when k holds a REAL
   SMP_GIVEUP
 };
 
@@ -97,6 +109,10 @@ union SmPureWord {
 
 constexpr int SM_PURE_SLOTS = 64;
 constexpr int SM_PURE_ARGS = 8;
+// Array parameters: their type's bit in the parameter and argument types,
+// and the most subscripts of an element read.
+constexpr std::uint8_t SM_PURE_ARRAY = 0x80;
+constexpr int SM_PURE_DIMS = 8;
 constexpr int SM_PURE_OPS = 512;
 constexpr int SM_PURE_PLANS = 128;
 constexpr int SM_PURE_CODE = 65535;
@@ -117,6 +133,7 @@ struct SmPureCallSite {
   int resultType;
   std::uint8_t args[SM_PURE_ARGS];
   std::uint8_t argTypes[SM_PURE_ARGS];
+  bool refs = false;  // an array or a STRING among the arguments
 };
 
 struct SmPureBuiltin {
@@ -125,6 +142,13 @@ struct SmPureBuiltin {
   int resultType;
   std::uint8_t args[2];
   std::uint8_t argTypes[2];
+};
+
+// An element of an array parameter read with INTEGER subscripts.
+struct SmPureElement {
+  std::uint8_t array;  // the parameter's position
+  std::uint8_t count;
+  std::uint8_t subscripts[SM_PURE_DIMS];
 };
 
 struct SmPurePlan {
@@ -143,6 +167,8 @@ struct SmPurePlan {
   std::vector<SmPureOp> ops;
   std::vector<SmPureCallSite> calls;
   std::vector<SmPureBuiltin> builtins;
+  std::vector<SmPureElement> elements;
+  std::vector<std::string> texts;  // the text constants str_index reads
 };
 
 SmPurePlan smPurePlans[SM_PURE_PLANS];
@@ -185,7 +211,10 @@ bool smPureNumber(int type) { return type == SM_TYPE_INTEGER || type == SM_TYPE_
 SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting);
 
 // An entry of the evaluation stack as the compiler follows it.
-constexpr int SMP_E_VAR = 1, SMP_E_TEMP = 2, SMP_E_CONST = 3, SMP_E_NAME = 4, SMP_E_DEAD = 5;
+// A STRING local is its length in a slot (k its declared length), a text
+// constant its length (k).
+constexpr int SMP_E_VAR = 1, SMP_E_TEMP = 2, SMP_E_CONST = 3, SMP_E_NAME = 4, SMP_E_DEAD = 5, SMP_E_ARRAY = 6,
+              SMP_E_TEXT = 7, SMP_E_TEXT_LOCAL = 8, SMP_E_LITERAL = 9;
 struct SmPureEntry {
   int kind;
   int type;
@@ -258,6 +287,21 @@ class SmPureCompiler {
   bool assign(bool keep);
   bool compound(int sign);
   bool call(int n);
+  bool element(int n);
+  // The FOR loops of the code, each with a limit and a step slot from
+  // loopBase on, and those open where the compiler is.
+  struct Loop {
+    int variable;
+    int type;
+    int limit;
+    int step;
+    int test;  // code offset of the loop's test
+  };
+  int loopCount = 0;
+  int loopBase = 0;
+  int loopsMade = 0;
+  std::vector<Loop> loops;
+  bool toSlot(int target, int type);
 };
 
 bool SmPureCompiler::symbols() {
@@ -271,10 +315,13 @@ bool SmPureCompiler::symbols() {
     if (!s) return false;
     if (s->storageClass == SM_CLASS_ARGUMENT || s->storageClass == SM_CLASS_READONLY_ARG) {
       const int position = s->value.i;
-      if (position < 0 || position >= SM_PURE_ARGS || seen[position] || s->bounds || !smPureNumber(s->dataType))
+      // A STRING scalar parameter is read for its lengths, or passed on.
+      const bool text = s->dataType == SM_TYPE_STRING && !s->bounds;
+      if (position < 0 || position >= SM_PURE_ARGS || seen[position] || (!smPureNumber(s->dataType) && !text))
         return false;
       seen[position] = true;
-      p.paramTypes[position] = s->dataType;
+      // An array parameter is read only, element by element, or passed on.
+      p.paramTypes[position] = static_cast<std::uint8_t>(s->dataType | (s->bounds ? SM_PURE_ARRAY : 0));
       slotOf[static_cast<size_t>(i)] = position;
       if (position + 1 > params) params = position + 1;
     }
@@ -287,15 +334,24 @@ bool SmPureCompiler::symbols() {
     const SmValue* s = fn->symbols[i];
     if (s->storageClass == SM_CLASS_ARGUMENT || s->storageClass == SM_CLASS_READONLY_ARG) continue;
     if (s->storageClass == SM_CLASS_UNDECLARED) continue;  // a name called
+    // A STRING local of fixed length starts empty: its length, 0.
+    if (s->storageClass == SM_CLASS_LOCAL && s->dataType == SM_TYPE_STRING && !s->bounds && s->maxLen >= 0 &&
+        !(s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY))) {
+      p.init[slot].i = 0;
+      slotOf[static_cast<size_t>(i)] = slot++;
+      continue;
+    }
     if (s->storageClass != SM_CLASS_LOCAL || s->bounds || !smPureNumber(s->dataType) ||
         (s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY)))
       return false;
     p.init[slot].i = s->value.i;
     slotOf[static_cast<size_t>(i)] = slot++;
   }
+  loopBase = slot;
+  for (int k = 0; k < 2 * loopCount && slot < SM_PURE_SLOTS; ++k) p.init[slot++].i = 0;
   p.localCount = slot - params;
   tempBase = slot;
-  return true;
+  return slot < SM_PURE_SLOTS;
 }
 
 bool SmPureCompiler::arithmetic(int opcode) {
@@ -359,6 +415,13 @@ bool SmPureCompiler::compare(int opcode) {
 // `v = e` on a local: EQUAL keeps the target's reference as its value.
 bool SmPureCompiler::assign(bool keep) {
   const int h = static_cast<int>(stack.size());
+  // A text constant to a STRING local: its length, cut to the declared one.
+  if (h == 2 && stack[0].kind == SMP_E_TEXT_LOCAL && stack[1].kind == SMP_E_LITERAL) {
+    const SmPureEntry target = stack[0];
+    emit(SMP_CONST, target.slot, 0, 0, stack[1].k < target.k ? stack[1].k : target.k);
+    stack.clear();
+    return !keep || push(target);
+  }
   if (h < 2 || !numberAt(h - 1)) return false;
   for (int i = 0; i < h - 2; ++i)
     if (stack[static_cast<size_t>(i)].kind != SMP_E_DEAD) return false;
@@ -408,16 +471,83 @@ bool SmPureCompiler::call(int n) {
   if (n < 0 || n > SM_PURE_ARGS || h < n + 1) return false;
   const SmPureEntry name = stack[static_cast<size_t>(h - n - 1)];
   if (name.kind != SMP_E_NAME) return false;
-  for (int i = h - n; i < h; ++i)
-    if (!numberAt(i)) return false;
+  // Arrays and STRINGs go to script functions and the string readers.
+  bool arrays = false, locals = false;
+  for (int i = h - n; i < h; ++i) {
+    const int kind = stack[static_cast<size_t>(i)].kind;
+    if (kind == SMP_E_TEXT_LOCAL || kind == SMP_E_LITERAL)
+      locals = arrays = true;
+    else if (kind == SMP_E_ARRAY || kind == SMP_E_TEXT)
+      arrays = true;
+    else if (!numberAt(i))
+      return false;
+  }
   const char* text = fn->symbols[name.symbol]->name;
   if (!text || std::strlen(text) >= 64 || StrCmpNoCase(text, "sys_call") == 0) return false;
   const int d = temp(h - n - 1);
   int type;
   if (const SmBltEntry* builtin = SmBltEntryFind(text)) {
+    // The length or declared length of a STRING parameter.
+    const SmPureEntry& one = stack[static_cast<size_t>(h - 1)];
+    // The length and declared length of a text constant (its copy's).
+    if (n == 1 && one.kind == SMP_E_LITERAL &&
+        (builtin->function == SmBltStrLength || builtin->function == SmBltStrMaxLength)) {
+      emit(SMP_CONST, d, 0, 0, one.k);
+      stack.resize(static_cast<size_t>(h - n - 1));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
+    // str_index of STRING parameters and text constants.
+    if (n == 2 && builtin->function == SmBltStrIndex) {
+      int from[2];
+      for (int i = 0; i < 2; ++i) {
+        const SmPureEntry& e = stack[static_cast<size_t>(h - 2 + i)];
+        if (e.kind == SMP_E_TEXT)
+          from[i] = e.slot;
+        else if (e.kind == SMP_E_LITERAL)
+          from[i] = SM_PURE_ARGS + e.slot;
+        else
+          return false;
+      }
+      emit(SMP_TEXTINDEX, d, from[0], from[1], 0);
+      stack.resize(static_cast<size_t>(h - n - 1));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
+    if (n == 1 && one.kind == SMP_E_TEXT_LOCAL &&
+        (builtin->function == SmBltStrLength || builtin->function == SmBltStrMaxLength)) {
+      if (builtin->function == SmBltStrLength)
+        emit(SMP_MOVE, d, one.slot, 0, 0);
+      else
+        emit(SMP_CONST, d, 0, 0, one.k);
+      stack.resize(static_cast<size_t>(h - n - 1));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
+    if (n == 1 && stack[static_cast<size_t>(h - 1)].kind == SMP_E_TEXT &&
+        (builtin->function == SmBltStrLength || builtin->function == SmBltStrMaxLength)) {
+      emit(SMP_TEXTLEN, d, stack[static_cast<size_t>(h - 1)].slot, 0, builtin->function == SmBltStrMaxLength ? 1 : 0);
+      stack.resize(static_cast<size_t>(h - n - 1));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
     const bool mod = builtin->number == SmBltMthModNumbers && n == 2;
     const bool abs = builtin->number == SmBltMthAbsNumbers && n == 1;
-    if (!mod && !abs) return false;
+    if ((!mod && !abs) || arrays) return false;
+    // mod of an INTEGER by an INTEGER constant other than 0 and -1.
+    const SmPureEntry& divisor = stack[static_cast<size_t>(h - 1)];
+    if (mod && stack[static_cast<size_t>(h - 2)].type == SM_TYPE_INTEGER && divisor.kind == SMP_E_CONST &&
+        divisor.type == SM_TYPE_INTEGER && divisor.k != 0 && divisor.k != -1) {
+      const int a = slot(h - 2);
+      emit(SMP_IMODK, d, a, 0, divisor.k);
+      stack.resize(static_cast<size_t>(h - 3));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
+    // mod of a REAL by a constant other than 0.
+    if (mod && stack[static_cast<size_t>(h - 2)].type == SM_TYPE_REAL && divisor.kind == SMP_E_CONST &&
+        (divisor.type == SM_TYPE_INTEGER ? divisor.k != 0
+                                         : divisor.type == SM_TYPE_REAL && smExeBitsReal(divisor.k) != 0.0f)) {
+      const int a = slot(h - 2);
+      emit(SMP_RMODK, d, a, divisor.type == SM_TYPE_REAL ? 1 : 0, divisor.k);
+      stack.resize(static_cast<size_t>(h - 3));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_REAL, d, 0, -1});
+    }
     SmPureBuiltin b{builtin->number, n, 0, {}, {}};
     for (int i = 0; i < n; ++i) {
       b.argTypes[i] = static_cast<std::uint8_t>(stack[static_cast<size_t>(h - n + i)].type);
@@ -432,13 +562,18 @@ bool SmPureCompiler::call(int n) {
     emit(SMP_BUILTIN, d, 0, 0, static_cast<std::int32_t>(p.builtins.size()) - 1);
   } else {
     SmFunction* callee = SmFuncFind(text);
-    if (!callee) return false;
+    if (!callee || locals) return false;
     SmPurePlan* plan = callee == fn ? &p : smPurePlanFor(callee, nesting + 1);
     if (!plan || plan->state == SM_PURE_NOT) return false;
     SmPureCallSite c{plan, n, h - n - 1, 0, {}, {}};
     for (int i = 0; i < n; ++i) {
-      c.argTypes[i] = static_cast<std::uint8_t>(stack[static_cast<size_t>(h - n + i)].type);
-      c.args[i] = static_cast<std::uint8_t>(slot(h - n + i));
+      const SmPureEntry& a = stack[static_cast<size_t>(h - n + i)];
+      // An array or a STRING goes on as the position of the caller's
+      // parameter.
+      const bool array = a.kind == SMP_E_ARRAY, text = a.kind == SMP_E_TEXT;
+      c.argTypes[i] = static_cast<std::uint8_t>(a.type | (array ? SM_PURE_ARRAY : 0));
+      c.refs = c.refs || (c.argTypes[i] & SM_PURE_ARRAY) || c.argTypes[i] == SM_TYPE_STRING;
+      c.args[i] = static_cast<std::uint8_t>(array || text ? a.slot : slot(h - n + i));
     }
     // A callee still being compiled answers the type of the RETURNs it
     // has so far, checked once every plan is made.
@@ -451,13 +586,59 @@ bool SmPureCompiler::call(int n) {
   return push(SmPureEntry{SMP_E_TEMP, type, d, 0, -1});
 }
 
+// An element of an array parameter read with n INTEGER subscripts (REAL
+// subscripts, ranges and writes are left to the general path).
+bool SmPureCompiler::element(int n) {
+  const int h = static_cast<int>(stack.size());
+  if (n < 1 || n > SM_PURE_DIMS || h < n + 1) return false;
+  const SmPureEntry array = stack[static_cast<size_t>(h - n - 1)];
+  if (array.kind != SMP_E_ARRAY) return false;
+  SmPureElement e{static_cast<std::uint8_t>(array.slot), static_cast<std::uint8_t>(n), {}};
+  for (int i = 0; i < n; ++i) {
+    if (!numberAt(h - n + i) || stack[static_cast<size_t>(h - n + i)].type != SM_TYPE_INTEGER) return false;
+    e.subscripts[i] = static_cast<std::uint8_t>(slot(h - n + i));
+  }
+  p.elements.push_back(e);
+  const int d = temp(h - n - 1);
+  emit(SMP_ELEMENT, d, 0, 0, static_cast<std::int32_t>(p.elements.size()) - 1);
+  stack.resize(static_cast<size_t>(h - n - 1));
+  return push(SmPureEntry{SMP_E_TEMP, array.type, d, 0, -1});
+}
+
+// The number on top of the stack, converted as an assignment converts it,
+// into a slot of the given type; the entry is popped.
+bool SmPureCompiler::toSlot(int target, int type) {
+  const int h = static_cast<int>(stack.size());
+  if (h < 1 || !numberAt(h - 1)) return false;
+  const SmPureEntry value = stack.back();
+  if (value.type == type) {
+    if (value.kind == SMP_E_CONST)
+      emit(SMP_CONST, target, 0, 0, value.k);
+    else
+      emit(SMP_MOVE, target, value.slot, 0, 0);
+  } else {
+    const int a = slot(h - 1);
+    emit(type == SM_TYPE_INTEGER ? SMP_TOINT : SMP_TOREAL, target, a, 0, 0);
+  }
+  stack.pop_back();
+  return true;
+}
+
 bool SmPureCompiler::compile() {
   fn = p.function;
   const int length = fn->codeLength;
   const unsigned char* code = fn->code;
   if (!code || length <= 0 || length > SM_PURE_CODE || (fn->stateFlags & SM_FUNC_GLOBAL) || fn->staticSize > 0 ||
-      fn->controlRecords > 0 || !SmFuncHeld(fn) || !symbols())
+      !SmFuncHeld(fn))
     return false;
+  // FOR loops are the only control records a function on registers has.
+  for (int pc = 0; pc < length;) {
+    const int size = SmCodeOperandBytes(code + pc);
+    if (size < 0 || size > length - pc - 1) return false;
+    if (code[pc] == SM_OPR_FOR_EQUAL) ++loopCount;
+    pc += 1 + size;
+  }
+  if (fn->controlRecords > loopCount || !symbols()) return false;
   opAt.assign(static_cast<size_t>(length) + 1, -1);
   heightAt.assign(static_cast<size_t>(length) + 1, -1);
   bool reachable = true;
@@ -488,8 +669,26 @@ bool SmPureCompiler::compile() {
         const int at2 = slotOf[static_cast<size_t>(id)];
         if (s->storageClass == SM_CLASS_UNDECLARED)
           ok = push(SmPureEntry{SMP_E_NAME, 0, 0, 0, id});
+        else if (at2 >= 0 && at2 < p.paramCount && (p.paramTypes[at2] & SM_PURE_ARRAY))
+          ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, at2, 0, id});
+        else if (at2 >= 0 && at2 < p.paramCount && p.paramTypes[at2] == SM_TYPE_STRING)
+          ok = push(SmPureEntry{SMP_E_TEXT, SM_TYPE_STRING, at2, 0, id});
+        else if (s->dataType == SM_TYPE_STRING)
+          ok = push(SmPureEntry{SMP_E_TEXT_LOCAL, SM_TYPE_STRING, at2, s->maxLen, id});
         else
           ok = push(SmPureEntry{SMP_E_VAR, s->dataType, at2, 0, id});
+        break;
+      }
+      case SM_OPR_PUSH_STRING: {
+        // Its characters up to the first zero byte (the operand's last byte
+        // reads as one), as the plain loop assigns it.
+        const int bytes = SmCodeReadInt16(operand);
+        if (bytes < 0 || bytes > size - 2) return false;
+        const char* text = reinterpret_cast<const char*>(operand + 2);
+        const int n = bytes > 0 ? static_cast<int>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
+        if (p.texts.size() >= 200) return false;
+        p.texts.emplace_back(text, static_cast<size_t>(n));
+        ok = push(SmPureEntry{SMP_E_LITERAL, SM_TYPE_STRING, static_cast<int>(p.texts.size()) - 1, n, -1});
         break;
       }
       case SM_OPR_PUSH_INT:
@@ -596,6 +795,70 @@ bool SmPureCompiler::compile() {
       case SM_OPR_FUNC_CALL:
         ok = call(SmCodeReadInt16(operand));
         break;
+      case SM_OPR_FOR_EQUAL: {
+        // The variable: a local number; the loop's slots its own.
+        const int id = SmCodeReadInt16(operand);
+        if (id < 0 || id >= fn->symbolCount || loopsMade >= loopCount || !stack.empty()) return false;
+        const int v = slotOf[static_cast<size_t>(id)];
+        const SmValue* s = fn->symbols[id];
+        if (v < p.paramCount || s->storageClass != SM_CLASS_LOCAL) return false;
+        const int base = loopBase + 2 * loopsMade++;
+        loops.push_back(Loop{v, s->dataType, base, base + 1, -1});
+        break;
+      }
+      case SM_OPR_FOR_INIT: {
+        if (loops.empty() || loops.back().test >= 0) return false;
+        const Loop& l = loops.back();
+        if (!toSlot(l.variable, l.type)) return false;
+        const float one = 1.0f;
+        std::int32_t bits = 1;
+        if (l.type == SM_TYPE_REAL) std::memcpy(&bits, &one, 4);
+        emit(SMP_CONST, l.step, 0, 0, bits);
+        break;
+      }
+      case SM_OPR_FOR_TO:
+      case SM_OPR_FOR_BY:
+        if (loops.empty() || loops.back().test >= 0) return false;
+        ok = toSlot(opcode == SM_OPR_FOR_TO ? loops.back().limit : loops.back().step, loops.back().type);
+        break;
+      case SM_OPR_FOR: {
+        // Entered from its head or from END FOR, with nothing on the stack.
+        if (loops.empty() || loops.back().test >= 0 || !stack.empty() || incoming >= 0) return false;
+        Loop& l = loops.back();
+        const int end = SmCodeReadInt32(operand);
+        if (end <= at || end + 5 > length || code[end] != SM_OPR_END_FOR || SmCodeReadInt32(code + end + 1) != at)
+          return false;
+        l.test = at;
+        ok =
+            jumpTo(emit(SMP_FORTEST, l.step, l.variable, l.limit, l.type == SM_TYPE_REAL ? 1 : 0), end + 5, at, length);
+        break;
+      }
+      case SM_OPR_END_FOR: {
+        // What the last statement left (the value of an assignment) is
+        // never read.
+        if (loops.empty() || loops.back().test != SmCodeReadInt32(operand)) return false;
+        const Loop l = loops.back();
+        loops.pop_back();
+        const int step = emit(SMP_FORSTEP, l.variable, l.step, 0, l.type == SM_TYPE_REAL ? 1 : 0);
+        // A jump back: its target's op is known.
+        p.ops[static_cast<size_t>(step)].t = opAt[static_cast<size_t>(l.test)];
+        stack.clear();
+        reachable = false;
+        break;
+      }
+      case SM_OPR_BREAK:
+      case SM_OPR_CONTINUE: {
+        // Out of or on to the END FOR of the loop around it.
+        const int target = SmCodeReadInt32(operand);
+        if (loops.empty() || target <= at || target + 5 > length || code[target] != SM_OPR_END_FOR) return false;
+        deaden();
+        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), opcode == SM_OPR_BREAK ? target + 5 : target, at, length);
+        reachable = false;
+        break;
+      }
+      case SM_OPR_ARRAY:
+        ok = element(SmCodeReadInt16(operand));
+        break;
       case SM_OPR_RETURN_EXPR: {
         const int h = static_cast<int>(stack.size());
         if (h < 1 || !numberAt(h - 1)) return false;
@@ -613,6 +876,7 @@ bool SmPureCompiler::compile() {
     }
     if (!ok) return false;
   }
+  if (!loops.empty()) return false;
   // Running past the end takes the general path, which reports it.
   opAt[static_cast<size_t>(length)] = emit(SMP_GIVEUP, 0, 0, 0, 0);
   for (size_t i = 0; i < p.ops.size(); ++i) {
@@ -643,6 +907,8 @@ SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting) {
   plan->ops.clear();
   plan->calls.clear();
   plan->builtins.clear();
+  plan->elements.clear();
+  plan->texts.clear();
   SmPureCompiler compiler(*plan, nesting);
   plan->state = compiler.compile() ? SM_PURE_OK : SM_PURE_NOT;
   smPureCompiled = true;
@@ -699,6 +965,8 @@ struct SmPureFrame {
 };
 
 SmPureWord smPureRegs[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_SLOTS];
+// The arrays and STRINGs of the parameters of each running frame.
+const SmValue* smPureArrays[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_ARGS];
 SmPureFrame smPureFrames[SM_EXE_MAX_DEPTH + 2];
 
 inline float smPureReal(const SmPureWord* r, int slot, bool integer) {
@@ -749,8 +1017,22 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
   for (int i = 0; i < argc; ++i) {
     const SmValue* a = &args[i];
     while (SmValueIsReference(a) && a->value.ref) a = a->value.ref;
-    if (a->bounds || a->dataType != plan->paramTypes[i]) return SM_EXE_PURE_REFUSED;
     const int c = a->storageClass;
+    if (plan->paramTypes[i] & SM_PURE_ARRAY) {
+      // A variable's array of fixed bounds, its data in place.
+      if (!a->bounds || a->bounds[0] < 1 || a->bounds[0] > SM_PURE_DIMS || !a->value.p ||
+          a->dataType != (plan->paramTypes[i] & ~SM_PURE_ARRAY) ||
+          (c != SM_CLASS_LOCAL && c != SM_CLASS_GLOBAL && c != SM_CLASS_STATIC_CELL && c != SM_CLASS_CLASS_CELL))
+        return SM_EXE_PURE_REFUSED;
+      smPureArrays[i] = a;
+      continue;
+    }
+    if (plan->paramTypes[i] == SM_TYPE_STRING) {
+      if (a->bounds || a->dataType != SM_TYPE_STRING) return SM_EXE_PURE_REFUSED;
+      smPureArrays[i] = a;
+      continue;
+    }
+    if (a->bounds || a->dataType != plan->paramTypes[i]) return SM_EXE_PURE_REFUSED;
     if (c == SM_CLASS_LOCAL || c == SM_CLASS_GLOBAL || c == SM_CLASS_TEMPORARY)
       r[i].i = a->value.i;
     else if (c == SM_CLASS_ELEMENT && a->value.p)
@@ -802,6 +1084,17 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
       case SMP_IMULK:
         w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) * op->k);
         break;
+      case SMP_IMODK:
+        w[op->d].i = w[op->a].i % op->k;
+        break;
+      case SMP_RMODK: {
+        // As mod computes it: x - y trunc(x / y) in double precision, an
+        // INTEGER divisor made a REAL first.
+        const double x = w[op->a].r;
+        const double y = op->b ? smExeBitsReal(op->k) : static_cast<float>(op->k);
+        w[op->d].r = static_cast<float>(x - y * std::trunc(x / y));
+        break;
+      }
       case SMP_RADD:
         w[op->d].r = smPureReal(w, op->a, op->k & 1) + smPureReal(w, op->b, op->k & 2);
         break;
@@ -922,6 +1215,93 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         w[op->d].i = out.i;
         break;
       }
+      case SMP_ELEMENT: {
+        // Outside the bounds or with another subscript count the general
+        // path reports the element.
+        const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
+        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + x.array];
+        const std::int32_t* bounds = a->bounds;
+        if (bounds[0] != x.count) return SM_EXE_PURE_ABANDONED;
+        std::int64_t at = 0;
+        for (int i = 0; i < x.count; ++i) {
+          const std::int32_t sub = w[x.subscripts[i]].i, lo = bounds[1 + 2 * i], hi = bounds[2 + 2 * i];
+          if (sub < lo || sub > hi) return SM_EXE_PURE_ABANDONED;
+          at = at * (static_cast<std::int64_t>(hi) - lo + 1) + (static_cast<std::int64_t>(sub) - lo);
+        }
+        w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
+        break;
+      }
+      case SMP_TEXTLEN: {
+        // As the string readers of the plain loop read the text.
+        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + op->a];
+        if (op->k) {
+          w[op->d].i = a->maxLen;
+        } else {
+          const char* text = static_cast<const char*>(a->value.p);
+          w[op->d].i = text ? static_cast<std::int32_t>(std::strlen(text)) : 0;
+        }
+        break;
+      }
+      case SMP_TEXTINDEX: {
+        // The first place, from 1, where the second text is found in the
+        // first with case ignored, as the string readers of the plain loop
+        // find it.
+        const char* texts[2];
+        for (int i = 0; i < 2; ++i) {
+          const int from = i ? op->b : op->a;
+          if (from >= SM_PURE_ARGS) {
+            texts[i] = plan->texts[static_cast<size_t>(from - SM_PURE_ARGS)].c_str();
+          } else {
+            const char* t = static_cast<const char*>(smPureArrays[depth * SM_PURE_ARGS + from]->value.p);
+            texts[i] = t ? t : "";
+          }
+        }
+        const char *text = texts[0], *pattern = texts[1];
+        const size_t length = std::strlen(text), size = std::strlen(pattern);
+        std::int32_t answer = size == 0 ? 1 : 0;
+        for (size_t i = 0; size > 0 && i + size <= length; ++i) {
+          size_t k = 0;
+          while (k < size && std::tolower(static_cast<unsigned char>(text[i + k])) ==
+                                 std::tolower(static_cast<unsigned char>(pattern[k])))
+            ++k;
+          if (k == size) {
+            answer = static_cast<std::int32_t>(i + 1);
+            break;
+          }
+        }
+        w[op->d].i = answer;
+        break;
+      }
+      case SMP_FORTEST: {
+        bool done;
+        if (op->k) {
+          float d = w[op->a].r - w[op->b].r;
+          if (w[op->d].r < 0) d = -d;
+          done = d > 0;
+        } else {
+          std::int64_t d = static_cast<std::int64_t>(w[op->a].i) - w[op->b].i;
+          if (w[op->d].i < 0) d = -d;
+          done = d > 0;
+        }
+        if (done) {
+          op = plan->ops.data() + op->t;
+          continue;
+        }
+        break;
+      }
+      case SMP_FORSTEP:
+        if (op->k)
+          w[op->d].r = w[op->d].r + w[op->a].r;
+        else
+          w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->d].i) + w[op->a].i);
+        // A loop looks at the stops as calls do.
+        if (--countdown == 0) {
+          countdown = SM_PURE_STOP_PERIOD;
+          if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
+            return SM_EXE_PURE_ABANDONED;
+        }
+        op = plan->ops.data() + op->t;
+        continue;
       case SMP_CALL: {
         const SmPureCallSite& c = plan->calls[static_cast<size_t>(op->k)];
         SmPurePlan* callee = c.callee;
@@ -933,6 +1313,12 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
           countdown = SM_PURE_STOP_PERIOD;
           if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
             return SM_EXE_PURE_ABANDONED;
+        }
+        if (c.refs) {
+          const SmValue** const arrays = smPureArrays + depth * SM_PURE_ARGS;
+          for (int i = 0; i < c.argc; ++i)
+            if ((c.argTypes[i] & SM_PURE_ARRAY) || c.argTypes[i] == SM_TYPE_STRING)
+              arrays[SM_PURE_ARGS + i] = arrays[c.args[i]];
         }
         SmPureFrame& f = smPureFrames[depth++];
         f.plan = plan;

@@ -1,7 +1,11 @@
 // Calls of pure numeric script functions run on registers: functions whose
-// parameters and locals are INTEGER or REAL scalars, which write nothing
-// but their own locals and call nothing but such functions and built-ins
-// whose form for plain numbers computes from its arguments alone. Such a
+// locals are INTEGER or REAL scalars and whose parameters are such scalars,
+// INTEGER or REAL arrays (elements read with INTEGER subscripts, or the
+// whole array passed on) or STRING scalars (their lengths read, or passed
+// on), whose only control records are FOR loops of their locals, which
+// write nothing but their own locals and call nothing but such functions
+// and built-ins whose form for plain numbers computes from its arguments
+// alone (and the lengths of STRINGs). Such a
 // call has no side effect, so a run that meets anything but the plain case
 // is abandoned and the call runs again from its start on the general path.
 #pragma once

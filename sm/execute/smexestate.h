@@ -342,6 +342,11 @@ inline const SmTextSafeOpcodes smTextSafe;
     smExeBuiltinCall(entry, argc, argv, result);
 }
 
+// Pushes a temporary copy of a text constant of the code (length bytes, the
+// last read as its end), as the general path pushes it; 7000065 when no
+// memory is left, with nothing pushed.
+void smExePushString(const unsigned char* text, int length);
+
 inline bool smStackPush(int kind, const SmValue& cell) {
   SmExeState& e = smExe();
   if (e.top >= SM_STACK_SIZE) {

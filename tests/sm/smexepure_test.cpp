@@ -7,7 +7,7 @@
 // promotion, IF / ELSE IF chains, mod and abs, a division by zero and the
 // depth limit deep inside a recursion, an interrupt during a long
 // recursion, traced calls, a function defined anew and functions that do
-// not qualify.
+// not qualify; array arguments read element by element; FOR loops.
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -183,7 +184,8 @@ TEST_F(SmExePure, RecursionAndMutualRecursionGiveTheValuesWorkedByHand) {
   for (const char* name : {"smp_fib", "smp_even", "smp_odd", "smp_wrap", "smp_trunc", "smp_mixed", "smp_grade",
                            "smp_mods", "smp_div", "smp_down"})
     EXPECT_TRUE(smPureQualifies(name)) << name;
-  EXPECT_FALSE(smPureQualifies("smp_loop"));
+  // A FOR loop of a local runs on registers too.
+  EXPECT_TRUE(smPureQualifies("smp_loop"));
   const struct {
     int n;
     std::int32_t fib;
@@ -246,6 +248,41 @@ TEST_F(SmExePure, ElseIfChainsAndBuiltInsOfPlainNumbers) {
   smPureExpectSame(fast, smPureGeneral("smp_mods(5, 0)"), "mod by zero");
 }
 
+// mod of a REAL by a constant on registers, worked by hand as
+// x - y * trunc(x / y) in double precision with the divisor a REAL: INTEGER
+// and REAL divisors, negative ones, one a REAL does not hold exactly, and
+// 0.0, which the built-in reports as on the general path.
+TEST_F(SmExePure, ModOfARealByAConstantIsWorkedAsTheBuiltInWorksIt) {
+  const struct {
+    const char* text;
+    float value;
+  } divisors[] = {{"7", 7.0f},     {"100000", 100000.0f}, {"16777217", 16777217.0f},
+                  {"0.75", 0.75f}, {"(-4)", -4.0f},       {"2.5e-3", 2.5e-3f}};
+  const float dividends[] = {-7.5f, 0.0f, 3.25f, 123456.75f, 1.0e7f, -2.0e9f, 16777216.0f};
+  for (const auto& d : divisors) {
+    SmFuncClear(nullptr);
+    const std::string script = std::string("FUNCTION smp_rmod(x)\nREAL x\nRETURN mod(x, ") + d.text +
+                               ") + mod(x * 0.5, " + d.text + ")\n" + "END FUNCTION\n";
+    SmExecString(script.c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+    ASSERT_TRUE(smPureQualifies("smp_rmod")) << script;
+    for (const float x : dividends) {
+      const auto mod = [&](float a) {
+        const double xa = a, y = d.value;
+        return static_cast<float>(xa - y * std::trunc(xa / y));
+      };
+      char call[64];
+      std::snprintf(call, sizeof call, "smp_rmod(%.2f)", static_cast<double>(x));
+      smPureExpectReal(call, mod(x) + mod(x * 0.5f));
+    }
+  }
+  SmFuncClear(nullptr);
+  SmExecString("FUNCTION smp_rmod(x)\nREAL x\nRETURN mod(x, 0.0)\nEND FUNCTION\n", nullptr);
+  const SmPureRun fast = smPureRun("smp_rmod(2.5)");
+  EXPECT_GE(fast.errors, 1);
+  smPureExpectSame(fast, smPureGeneral("smp_rmod(2.5)"), "mod by 0.0");
+}
+
 TEST_F(SmExePure, DivisionByZeroAndTheDepthLimitDeepInARecursionAreReportedOnce) {
   smPureExpectInt("smp_div(6, 4)", 25 + 6);
   const SmPureRun divided = smPureRun("smp_div(6, 0)");
@@ -297,6 +334,29 @@ TEST_F(SmExePure, AnInterruptDuringALongRecursionStopsTheRunAsOnTheGeneralPath) 
   EXPECT_EQ(SmFuncInUse(SmFuncFind("smp_fib")), 0);
   // The next run goes to its end.
   smPureExpectInt("smp_fib(15)", 610);
+}
+
+// A loop of step 0 never ends: the interrupt stops it on registers as on
+// the general path.
+TEST_F(SmExePure, AnInterruptDuringAnEndlessLoopStopsTheRunAsOnTheGeneralPath) {
+  SmExecString(
+      "FUNCTION smpl_endless(n)\nINTEGER n, i, s = 0\nFOR (i = 1 TO 2 BY n)\n  s = mod(s + i, 7)\n"
+      "END FOR\nRETURN s\nEND FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_TRUE(smPureQualifies("smpl_endless"));
+  const SmPureRun fast = smPureInterrupted("smpl_endless(0)", false);
+  const SmPureRun general = smPureInterrupted("smpl_endless(0)", true);
+  EXPECT_EQ(fast.type, SM_TYPE_NONE);
+  EXPECT_EQ(general.type, SM_TYPE_NONE);
+  EXPECT_EQ(fast.errors, general.errors);
+  EXPECT_EQ(fast.lastCode, general.lastCode);
+  ASSERT_FALSE(fast.lines.empty());
+  ASSERT_FALSE(general.lines.empty());
+  EXPECT_EQ(fast.lines.back(), general.lines.back());
+  EXPECT_EQ(fast.depth, -1);
+  // A step of 1: 1 + 2 = 3.
+  smPureExpectInt("smpl_endless(1)", 3);
 }
 
 // Arguments from elements and globals are read as numbers; arguments of
@@ -514,6 +574,416 @@ TEST_F(SmExePure, RandomStraightLineFunctionsCalledFromLoopsGiveTheGeneralPathsV
     failing += fast.errors > 0;
   }
   EXPECT_LT(failing, kFunctions / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A recursive sum over an array argument, halving the range: 127 calls for
+// 64 elements, each element read once.
+const char* const kSmPureArraySum =
+    "FUNCTION smpa_sum(v, lo, hi)\n"
+    "INTEGER v(64), lo, hi, mid\n"
+    "IF (lo == hi) THEN\n"
+    "  RETURN v(lo)\n"
+    "END IF\n"
+    "mid = (lo + hi) / 2\n"
+    "RETURN smpa_sum(v, lo, mid) + smpa_sum(v, mid + 1, hi)\n"
+    "END FUNCTION\n"
+    "FUNCTION smpa_total(n, lo, hi)\n"
+    "INTEGER n, lo, hi, i, v(64)\n"
+    "FOR (i = 1 TO 64)\n"
+    "  v(i) = i * n\n"
+    "END FOR\n"
+    "RETURN smpa_sum(v, lo, hi)\n"
+    "END FUNCTION\n"
+    // A two-dimensional REAL array of other lower bounds, read across.
+    "FUNCTION smpa_diagonal(g, k)\n"
+    "REAL g(0:3, 2:5)\n"
+    "INTEGER k\n"
+    "IF (k < 0) THEN\n"
+    "  RETURN 0.0\n"
+    "END IF\n"
+    "RETURN g(k, k + 2) + smpa_diagonal(g, k - 1)\n"
+    "END FUNCTION\n"
+    "FUNCTION smpa_grid(k)\n"
+    "INTEGER k, i, j\n"
+    "REAL g(0:3, 2:5)\n"
+    "FOR (i = 0 TO 3)\n"
+    "  FOR (j = 2 TO 5)\n"
+    "    g(i, j) = i * 10 + j * 0.5\n"
+    "  END FOR\n"
+    "END FOR\n"
+    "RETURN smpa_diagonal(g, k)\n"
+    "END FUNCTION\n"
+    "FUNCTION smpa_ints(k)\n"
+    "INTEGER k, g(0:3, 2:5)\n"
+    "RETURN smpa_diagonal(g, k)\n"
+    "END FUNCTION\n";
+
+// Values worked by hand: the sum of i * n over 1..64 is 2080 n; the
+// diagonal g(k, k + 2) = 10.5 k + 1 summed over 0..3 is 67, over 0..1 12.5. Subscripts outside
+// the bounds and an array of the other type are reported as on the general
+// path.
+TEST_F(SmExePure, ArrayArgumentsAreReadOnRegistersAsTheGeneralPathReadsThem) {
+  SmExecString(kSmPureArraySum, nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_TRUE(smPureQualifies("smpa_sum"));
+  EXPECT_TRUE(smPureQualifies("smpa_diagonal"));
+  smPureExpectInt("smpa_total(3, 1, 64)", 3 * 2080);
+  smPureExpectInt("smpa_total(-7, 1, 64)", -7 * 2080);
+  // Elements 10..20 of i: 165.
+  smPureExpectInt("smpa_total(1, 10, 20)", 165);
+  smPureExpectReal("smpa_grid(3)", 67.0f);
+  smPureExpectReal("smpa_grid(1)", 12.5f);
+  const struct {
+    const char* text;
+    int code;
+  } refused[] = {
+      {"smpa_total(1, 0, 64)", 7000004}, {"smpa_total(1, 60, 65)", 7000004}, {"smpa_grid(4)", 7000004},
+      {"smpa_ints(2)", 7000001},         {"smpa_sum(5, 1, 1)", 7000001},
+  };
+  for (const auto& c : refused) {
+    const SmPureRun fast = smPureRun(c.text);
+    EXPECT_EQ(fast.errors, 1) << c.text;
+    EXPECT_EQ(fast.lastCode, c.code) << c.text;
+    smPureExpectSame(fast, smPureGeneral(c.text), c.text);
+  }
+}
+
+// An array's element type, dimensions and bounds.
+struct SmPureArrayShape {
+  bool real;
+  int dims;
+  int lo[2], hi[2];
+  std::string declared(const std::string& name) const {
+    std::string text = std::string(real ? "REAL " : "INTEGER ") + name + "(";
+    for (int d = 0; d < dims; ++d) text += (d ? ", " : "") + std::to_string(lo[d]) + ":" + std::to_string(hi[d]);
+    return text + ")";
+  }
+};
+
+SmPureArrayShape smPureShape(SmPureRandom& random) {
+  SmPureArrayShape s{random.below(2) == 1, 1 + random.below(2), {}, {}};
+  for (int d = 0; d < s.dims; ++d) {
+    s.lo[d] = random.below(5) - 2;
+    s.hi[d] = s.lo[d] + random.below(5);
+  }
+  return s;
+}
+
+// A subscript of dimension d: mostly in the bounds, from the parameters
+// and locals; now and then one past them, or REAL.
+std::string smPureSubscript(SmPureRandom& random, const SmPureArrayShape& s, int d) {
+  const char* const from[] = {"a", "b", "(a + b)", "(a * 3 - b)"};
+  const std::string v = from[random.below(4)];
+  switch (random.below(48)) {
+    case 0:
+      return std::to_string(random.below(2) ? s.hi[d] + 1 : s.lo[d] - 1);
+    case 1:
+    case 2:
+      return "(" + v + " + 0.5)";
+    default:
+      return "(mod(abs(" + v + "), " + std::to_string(s.hi[d] - s.lo[d] + 1) + ") + " + std::to_string(s.lo[d]) + ")";
+  }
+}
+
+std::string smPureElementOf(SmPureRandom& random, const SmPureArrayShape& s) {
+  std::string text = "v(";
+  for (int d = 0; d < s.dims; ++d) text += (d ? ", " : "") + smPureSubscript(random, s, d);
+  return text + ")";
+}
+
+// Functions of an array argument and two INTEGERs made at random: elements
+// read in expressions, the array passed on to the function itself (with a
+// smaller first INTEGER) and to the one before it when their shapes agree;
+// called from functions that fill an array of the same shape (at times
+// another type, other bounds or dimensions) and pass it. Every run gives the
+// general path's value, messages and statuses.
+TEST_F(SmExePure, RandomFunctionsOfArrayArgumentsGiveTheGeneralPathsValues) {
+  constexpr int kFunctions = 12;
+  int qualifying = 0, runs = 0, failing = 0;
+  for (std::uint32_t seed : {7u, 2026u, 40961u, 977u}) {
+    SmPureRandom random;
+    random.state = seed;
+    std::string script;
+    std::vector<SmPureArrayShape> shapes;
+    for (int k = 0; k < kFunctions; ++k) {
+      const SmPureArrayShape s = smPureShape(random);
+      shapes.push_back(s);
+      const std::string name = "smpa_f" + std::to_string(k);
+      const bool realAnswer = random.below(2) == 1;
+      // The function before takes the same array when the shapes agree.
+      const bool chained = k > 0 && shapes[static_cast<size_t>(k - 1)].real == s.real &&
+                           shapes[static_cast<size_t>(k - 1)].dims == s.dims && random.below(2) == 1;
+      const auto element = [&] { return smPureElementOf(random, s); };
+      const auto value = [&] {
+        switch (random.below(6)) {
+          case 0:
+            return "(" + element() + " * " + std::to_string(random.below(7) - 3) + ")";
+          case 1:
+            return "mod(" + element() + ", 7)";
+          case 2:
+            return name + "(v, a - 1, b + " + std::to_string(random.below(5)) + ")";
+          case 3:
+            if (chained) return "smpa_f" + std::to_string(k - 1) + "(v, a - 1, b - a)";
+            return "(" + element() + " - b)";
+          default:
+            return "(" + element() + " + a)";
+        }
+      };
+      script += "FUNCTION " + name + "(v, a, b)\n" + s.declared("v") + "\nINTEGER a, b, i1\nREAL r1\n";
+      script += std::string(realAnswer ? "REAL" : "INTEGER") + " answer\n";
+      script += "IF (a < 1) THEN\n  answer = " + element() + "\n  RETURN answer\nEND IF\n";
+      script += "i1 = " + value() + " + " + value() + "\n";
+      script += "r1 = " + value() + " * 0.5 - i1\n";
+      script += "IF (i1 < " + std::to_string(random.below(20) - 5) + ") THEN\n  answer = " + value() +
+                "\nELSE\n  answer = r1 + " + value() + "\nEND IF\nRETURN answer\nEND FUNCTION\n";
+      // The caller's array: mostly the shape the function declares.
+      SmPureArrayShape w = s;
+      if (random.below(8) == 0) w.real = !w.real;
+      if (random.below(6) == 0) w = smPureShape(random);
+      script += "FUNCTION smpa_c" + std::to_string(k) + "(n)\nINTEGER n, i, j\n" + w.declared("w") + "\n";
+      script += "FOR (i = " + std::to_string(w.lo[0]) + " TO " + std::to_string(w.hi[0]) + ")\n";
+      const std::string fill =
+          std::string(w.real ? "(" : "") + "mod(i * 7 + j * 3 + n, 23) - 5" + (w.real ? ") * 0.5" : "");
+      if (w.dims == 2) {
+        script += "FOR (j = " + std::to_string(w.lo[1]) + " TO " + std::to_string(w.hi[1]) + ")\nw(i, j) = " + fill +
+                  "\nEND FOR\n";
+      } else {
+        script += "j = 2\nw(i) = " + fill + "\n";
+      }
+      script += "END FOR\nRETURN " + name + "(w, n, " + std::to_string(random.below(9) - 4) + ")\nEND FUNCTION\n";
+    }
+    SmExecString(script.c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+    for (int k = 0; k < kFunctions; ++k) {
+      qualifying += smPureQualifies(("smpa_f" + std::to_string(k)).c_str());
+      for (int n : {0, 2, 4}) {
+        const std::string text = "smpa_c" + std::to_string(k) + "(" + std::to_string(n) + ")";
+        const SmPureRun fast = smPureRun(text);
+        smPureExpectSame(fast, smPureGeneral(text), text + " of seed " + std::to_string(seed));
+        ++runs;
+        failing += fast.errors > 0;
+      }
+    }
+    errors = SmGetErrCounts(0);
+  }
+  // The tier and the reports of failing calls (subscripts outside the
+  // bounds, arrays of the other type or dimensions) both take part.
+  EXPECT_GT(qualifying, kFunctions);
+  EXPECT_GT(failing, 0);
+  EXPECT_LT(failing, runs / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// FOR loops on registers, values worked by hand: sums of INTEGER and REAL
+// loops up, down and by steps that miss the limit, a loop run no time (its
+// variable keeps the first value), BREAK and CONTINUE, a RETURN from inside
+// a nested loop and the variable read after its loop (the first value past
+// the limit).
+const char* const kSmPureLoops =
+    "FUNCTION smpl_sum(n)\nINTEGER n, i, s = 0\nFOR (i = 1 TO n)\n  s = s + i\nEND FOR\nRETURN s * 1000 + i\n"
+    "END FUNCTION\n"
+    "FUNCTION smpl_down(n)\nINTEGER n, i, s = 0\nFOR (i = n TO 1 BY -3)\n  s = s + i\nEND FOR\nRETURN s * 1000 + i\n"
+    "END FUNCTION\n"
+    "FUNCTION smpl_real(n)\nINTEGER n\nREAL x, s = 0.0\nFOR (x = 0.5 TO n BY 0.25)\n  s = s + x\nEND FOR\n"
+    "RETURN s + x * 1000\nEND FUNCTION\n"
+    "FUNCTION smpl_skip(n)\nINTEGER n, i, s = 0\nFOR (i = 1 TO 20)\n  IF (mod(i, 3) == 0) THEN\n    CONTINUE\n"
+    "  END IF\n  IF (i > n) THEN\n    BREAK\n  END IF\n  s = s + i\nEND FOR\nRETURN s * 100 + i\nEND FUNCTION\n"
+    "FUNCTION smpl_find(n)\nINTEGER n, i, j\nFOR (i = 1 TO 9)\n  FOR (j = i TO 9)\n    IF (i * j == n) THEN\n"
+    "      RETURN i * 10 + j\n    END IF\n  END FOR\nEND FOR\nRETURN -1\nEND FUNCTION\n"
+    "FUNCTION smpl_trunc(r)\nREAL r\nINTEGER i, c = 0\nFOR (i = r TO r * 3)\n  c = c + 1\nEND FOR\n"
+    "RETURN c * 100 + i\nEND FUNCTION\n";
+
+TEST_F(SmExePure, ForLoopsRunOnRegistersWithTheValuesWorkedByHand) {
+  SmExecString(kSmPureLoops, nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  for (const char* name : {"smpl_sum", "smpl_down", "smpl_real", "smpl_skip", "smpl_find", "smpl_trunc"})
+    EXPECT_TRUE(smPureQualifies(name)) << name;
+  // 1 + ... + 10 = 55, i ends at 11; none: i stays at 1.
+  smPureExpectInt("smpl_sum(10)", 55 * 1000 + 11);
+  smPureExpectInt("smpl_sum(0)", 1);
+  // 10 + 7 + 4 + 1 = 22, i ends at -2; 11 + 8 + 5 + 2 = 26, i at -1.
+  smPureExpectInt("smpl_down(10)", 22 * 1000 - 2);
+  smPureExpectInt("smpl_down(11)", 26 * 1000 - 1);
+  // 0.5 + 0.75 + ... + 2.0 = 8.75 and x ends at 2.25.
+  smPureExpectReal("smpl_real(2)", 8.75f + 2250.0f);
+  // 1 2 4 5 7 (3 and 6 skipped), stops at 8: 19 and i = 8.
+  smPureExpectInt("smpl_skip(7)", 19 * 100 + 8);
+  // 1 2 4 5 7 8 10 11 13 14 16 17 19 20: 147, i ends at 21.
+  smPureExpectInt("smpl_skip(50)", 147 * 100 + 21);
+  smPureExpectInt("smpl_find(24)", 38);
+  smPureExpectInt("smpl_find(49)", 77);
+  smPureExpectInt("smpl_find(11)", -1);
+  // FOR (i = 2.7 TO 8.1): i from 2 to 8 (truncated), 7 passes, ends at 9.
+  smPureExpectInt("smpl_trunc(2.7)", 7 * 100 + 9);
+}
+
+// Functions of FOR loops made at random: INTEGER and REAL variables, first
+// values, limits and steps from the arguments (steps of both signs, loops
+// run no time, a REAL limit of an INTEGER loop), nested loops, BREAK,
+// CONTINUE and RETURN inside, the variables read after their loops, and
+// calls of the function before; every call gives the general path's value.
+TEST_F(SmExePure, RandomLoopFunctionsGiveTheGeneralPathsValues) {
+  constexpr int kFunctions = 16;
+  int qualifying = 0;
+  for (std::uint32_t seed : {3u, 808u, 65537u, 123456789u}) {
+    SmPureRandom random;
+    random.state = seed;
+    std::string script;
+    for (int k = 0; k < kFunctions; ++k) {
+      const std::string name = "smpl_r" + std::to_string(k);
+      const bool realOuter = random.below(3) == 0;
+      const auto bound = [&]() -> std::string {
+        switch (random.below(6)) {
+          case 0:
+            return "a";
+          case 1:
+            return "(b - a)";
+          case 2:
+            return std::to_string(random.below(9) - 3);
+          case 3:
+            return "(a + 0.5)";
+          default:
+            return "mod(abs(a * b), 7)";
+        }
+      };
+      const auto step = [&]() -> std::string {
+        switch (random.below(5)) {
+          case 0:
+            return " BY -1";
+          case 1:
+            return " BY 2";
+          case 2:
+            return " BY " + std::to_string(random.below(3) + 1) + ".5";
+          default:
+            return "";
+        }
+      };
+      const std::string x = realOuter ? "x" : "i";
+      script += "FUNCTION " + name + "(a, b)\nINTEGER a, b, i, j, s = 0\nREAL x, t = 0.0\n";
+      script += "FOR (" + x + " = " + bound() + " TO " + bound() + step() + ")\n";
+      script += "  s = s + mod(" + x + " * 3, 11)\n";
+      if (random.below(2))
+        script += "  IF (s > " + std::to_string(random.below(30)) + ") THEN\n    " +
+                  (random.below(2) ? "BREAK" : "CONTINUE") + "\n  END IF\n";
+      if (random.below(2)) {
+        script += "  FOR (j = " + bound() + " TO " + bound() + step() + ")\n    t = t + j * 0.5 - " + x + "\n";
+        if (random.below(3) == 0) script += "    IF (t > 40) THEN\n      RETURN t + j\n    END IF\n";
+        script += "  END FOR\n";
+      }
+      if (k > 0 && random.below(3) == 0) script += "  t = t + smpl_r" + std::to_string(k - 1) + "(mod(a, 3), b)\n";
+      script += "END FOR\nRETURN s * 100 + t + " + x + (random.below(2) ? " + j" : "") + "\nEND FUNCTION\n";
+    }
+    SmExecString(script.c_str(), nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+    for (int k = 0; k < kFunctions; ++k) {
+      const std::string name = "smpl_r" + std::to_string(k);
+      qualifying += smPureQualifies(name.c_str());
+      for (const char* args : {"(3, 5)", "(-2, 4)", "(6, -1)", "(0, 0)"}) {
+        const std::string text = name + args;
+        smPureExpectSame(smPureRun(text), smPureGeneral(text),
+                         text + " of seed " + std::to_string(seed) + "\n" + script);
+      }
+    }
+  }
+  EXPECT_GT(qualifying, 2 * kFunctions);
+}
+
+}  // namespace
+
+namespace {
+
+// STRING arguments read for their lengths, passed down a recursion, from
+// strings of every kind the caller holds: values worked by hand.
+const char* const kSmPureTexts =
+    "FUNCTION smpt_len(t, u, n)\nSTRING t[20], u[20]\nINTEGER n\nIF (n <= 0) THEN\n"
+    "  RETURN str_length(t) * 100 + str_maxlength(u)\nEND IF\nRETURN smpt_len(u, t, n - 1) + 1\nEND FUNCTION\n"
+    "FUNCTION smpt_caller(k)\nINTEGER k\nSTRING a[12], b[VIRTUAL], c[6](3)\na = \"abcde\"\nb = \"xy\"\n"
+    "c(2) = \"hello\"\n"
+    "IF (k == 0) THEN\n  RETURN smpt_len(a, b, 0)\nEND IF\nIF (k == 1) THEN\n  RETURN smpt_len(a, b, 1)\nEND IF\n"
+    "IF (k == 2) THEN\n  RETURN smpt_len(c(2), \"four\", 2)\nEND IF\nRETURN smpt_len(b, 5, 0)\nEND FUNCTION\n";
+
+TEST_F(SmExePure, StringArgumentsAreReadForTheirLengthsAsTheGeneralPathReadsThem) {
+  SmExecString(kSmPureTexts, nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_TRUE(smPureQualifies("smpt_len"));
+  // n = 0: the length 5 of a and the declared length of b; each level of
+  // the recursion swaps t and u and adds 1.
+  const SmPureRun zero = smPureRun("smpt_caller(0)");
+  const SmPureRun general = smPureGeneral("smpt_caller(0)");
+  smPureExpectSame(zero, general, "smpt_caller(0)");
+  ASSERT_EQ(zero.type, SM_TYPE_INTEGER);
+  // The virtual string's declared length is whatever it holds room for;
+  // both paths agree, and the length part is worked by hand.
+  EXPECT_EQ(zero.i / 100, 5);
+  // n = 1: t = b ("xy"), u = a (declared 12), plus 1.
+  smPureExpectInt("smpt_caller(1)", 2 * 100 + 12 + 1);
+  // n = 2: back to t = c(2) ("hello"), u = "four" (declared 4), plus 2.
+  smPureExpectInt("smpt_caller(2)", 5 * 100 + 4 + 2);
+  // An INTEGER for a STRING parameter: 7000001 on both paths.
+  const SmPureRun bad = smPureRun("smpt_caller(3)");
+  EXPECT_EQ(bad.errors, 1);
+  EXPECT_EQ(bad.lastCode, 7000001);
+  smPureExpectSame(bad, smPureGeneral("smpt_caller(3)"), "smpt_caller(3)");
+}
+
+}  // namespace
+
+namespace {
+
+// STRING locals of fixed length given text constants and read for their
+// lengths: they start empty at every call and a text longer than the
+// declared length is cut to it.
+TEST_F(SmExePure, StringLocalsOfTextConstantsGiveTheirLengthsWorkedByHand) {
+  SmExecString(
+      "FUNCTION smps_lens(x)\nINTEGER x, i, k = 0\nSTRING t[4], u[10]\nk = str_length(t) * 1000\n"
+      "t = \"abcdef\"\nu = \"ab\"\nFOR (i = 1 TO x)\n  k = k + str_length(t) * 10 + str_length(u)\nEND FOR\n"
+      "u = \"\"\nRETURN k + str_maxlength(t) * 100000 + str_length(u)\nEND FUNCTION\n"
+      "FUNCTION smps_twice()\nRETURN smps_lens(1) + smps_lens(2)\nEND FUNCTION\n"
+      "FUNCTION smps_joined(x)\nINTEGER x\nSTRING t[8]\nt = \"ab\"\nt = t // \"c\"\nRETURN str_length(t) + x\n"
+      "END FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_TRUE(smPureQualifies("smps_lens"));
+  EXPECT_TRUE(smPureQualifies("smps_twice"));
+  // Three passes of 4 * 10 + 2, and the declared length 4.
+  smPureExpectInt("smps_lens(3)", 3 * 42 + 400000);
+  smPureExpectInt("smps_lens(0)", 400000);
+  smPureExpectInt("smps_twice()", 42 + 84 + 800000);
+  // A joined text leaves the function to the general path.
+  EXPECT_FALSE(smPureQualifies("smps_joined"));
+  smPureExpectInt("smps_joined(5)", 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Places of texts in STRING arguments and text constants, found with case
+// ignored: values worked by hand.
+TEST_F(SmExePure, PlacesOfTextsInStringArgumentsAreFoundAsTheGeneralPathFindsThem) {
+  SmExecString(
+      "FUNCTION smpi_find(t, u)\nSTRING t[16], u[16]\n"
+      "RETURN str_index(t, \"CD\") * 10000 + str_index(\"xxAbab\", u) * 1000 + str_index(t, u) * 10 + "
+      "str_length(\"abc\") + str_index(t, \"\") * 0\nEND FUNCTION\n"
+      "FUNCTION smpi_caller(k)\nINTEGER k\nSTRING a[16], b[16]\na = \"abcDef\"\nb = \"ab\"\n"
+      "IF (k == 1) THEN\n  b = \"ef\"\nEND IF\nIF (k == 2) THEN\n  a = \"\"\n  b = \"\"\nEND IF\n"
+      "RETURN smpi_find(a, b)\nEND FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_TRUE(smPureQualifies("smpi_find"));
+  // "CD" at 3 of "abcDef"; "ab" at 3 of "xxAbab"; "ab" at 1 of a; 3.
+  smPureExpectInt("smpi_caller(0)", 3 * 10000 + 3 * 1000 + 1 * 10 + 3);
+  // "ef" nowhere in "xxAbab", at 5 of "abcDef".
+  smPureExpectInt("smpi_caller(1)", 3 * 10000 + 0 + 5 * 10 + 3);
+  // Empty texts: "CD" not in "", an empty pattern is at 1.
+  smPureExpectInt("smpi_caller(2)", 0 + 1 * 1000 + 1 * 10 + 3);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sm/interface/smblt.h"
 #include "sm/interface/sminit.h"
@@ -390,6 +391,193 @@ void smShapeTriple(int argc, SmValue* argv, SmValue* result) {
 }
 void smShapeSwitchHook(const char* text) {
   if (text && std::string(text) == std::to_string(smShapeSwitchAt)) SmBltRegister("smsh_twice", smShapeTriple);
+}
+
+// Calls of functions of no argument and of five and six arguments inside
+// compiled statements: a function of none answering a constant, and one of
+// six (INTEGER, REAL, STRING, an INTEGER array, INTEGER, REAL), values
+// worked by hand.
+TEST_F(SmExeShapes, CallsOfNoneAndOfSixArgumentsGiveTheValuesWorkedByHand) {
+  const char* const script =
+      "FUNCTION smsh_zero()\nRETURN 3\nEND FUNCTION\n"
+      "FUNCTION smsh_six(a, r, t, v, m, q)\nINTEGER a, v(4), m\nREAL r, q\nSTRING t[8]\n"
+      "RETURN a * 3 - m + v(mod(a, 4) + 1) + str_length(t) + r * 2.0 + q\nEND FUNCTION\n"
+      "FUNCTION smsh_five(a, b, c, d, e)\nINTEGER a, b, c, d, e\nRETURN a - b + c * d - e\nEND FUNCTION\n"
+      "FUNCTION smsh_caller(n)\nINTEGER n, i, k = 0, v(4)\nREAL r = 0.25\nSTRING t[8]\nt = \"abcde\"\n"
+      "FOR (i = 1 TO n)\n  v(mod(i, 4) + 1) = i * 10\n"
+      "  k = k + smsh_six(i, r, t, v, smsh_zero(), 0.5) * 2 - smsh_zero() + smsh_five(i, 1, 2, 3, smsh_zero())\n"
+      "END FOR\nRETURN k\nEND FUNCTION\n";
+  // Each pass: v(mod(i, 4) + 1) was just set to 10 i, so six answers
+  // 3i - 3 + 10i + 5 + 0.5 + 0.5 = 13i + 3 (REAL); k + 2 (13i + 3) - 3 is
+  // REAL and truncated to k + 26i + 3, and five adds i - 1 + 6 - 3.
+  const int n = 9;
+  std::int32_t expected = 0;
+  for (int i = 1; i <= n; ++i) expected += 26 * i + 3 + i + 2;
+  for (const bool general : {false, true}) {
+    SmFuncClear(nullptr);
+    const int errors = SmGetErrCounts(0);
+    SmExecString(script, nullptr);
+    ASSERT_EQ(SmGetErrCounts(0), errors);
+    const std::string call = "smsh_caller(" + std::to_string(n) + ")";
+    const SmBothRun run = general ? smBothGeneral(call) : smBothRun(call);
+    EXPECT_EQ(run.type, SM_TYPE_INTEGER) << general;
+    EXPECT_EQ(run.i, expected) << general;
+    EXPECT_EQ(run.errors, 0) << general;
+  }
+}
+
+// Functions of none to six arguments of mixed kinds (INTEGER and REAL
+// values, variables they write back, STRINGs, INTEGER arrays), some writing
+// a line, a STATIC or an element, called inside expressions of a loop with
+// variables, constants, elements, expressions and other calls as their
+// arguments; now and then with an argument of the wrong kind or count.
+TEST_F(SmExeShapes, CallsOfNoneToSixMixedArgumentsGiveTheGeneralPathsValues) {
+  const char* const kinds[] = {"INTEGER", "REAL", "STRING", "ARRAY", "INOUT"};
+  for (std::uint32_t seed : {5u, 1234u, 99991u, 3000000019u}) {
+    SmShapeRandom random(seed);
+    for (int program = 0; program < 10; ++program) {
+      std::string script;
+      std::vector<std::vector<int>> signatures;
+      for (int f = 0; f < 3; ++f) {
+        std::vector<int> kind(static_cast<size_t>(random.below(7)));
+        for (int& k : kind) k = random.below(5);
+        signatures.push_back(kind);
+        std::string params, declarations, value = std::to_string(random.below(9));
+        for (size_t p = 0; p < kind.size(); ++p) {
+          const std::string name = "p" + std::to_string(p);
+          params += (p ? ", " : "") + name;
+          switch (kind[p]) {
+            case 0:
+              declarations += "INTEGER " + name + "\n";
+              value += " + " + name + " * " + std::to_string(random.below(5) + 1);
+              break;
+            case 1:
+              declarations += "REAL " + name + "\n";
+              value += " - " + name;
+              break;
+            case 2:
+              declarations += "STRING " + name + "[12]\n";
+              value += " + str_length(" + name + ") * 2";
+              break;
+            case 3:
+              declarations += "INTEGER " + name + "(5)\n";
+              value += " + " + name + "(mod(abs(" + std::to_string(random.below(9)) + "), 5) + 1)";
+              break;
+            default:
+              declarations += "INTEGER " + name + "\n" + name + " = " + name + " + 1\n";
+              value += " + " + name;
+              break;
+          }
+        }
+        std::string body;
+        if (random.below(3) == 0) body += "STATIC INTEGER calls\ncalls = calls + 1\n";
+        if (random.below(4) == 0) body += "write_line(" + std::to_string(f) + ")\n";
+        if (body.find("calls") != std::string::npos) value += " + calls";
+        script += "FUNCTION smsh_f" + std::to_string(f) + "(" + params + ")\n" + declarations + body + "RETURN " +
+                  value + "\nEND FUNCTION\n";
+      }
+      // An argument of a kind, at times of the wrong one.
+      auto argument = [&](int kind) -> std::string {
+        if (random.below(30) == 0) kind = random.below(5);
+        switch (kind) {
+          case 0:
+            return random.below(2) ? "i" : "(k - i * " + std::to_string(random.below(4)) + ")";
+          case 1:
+            return random.below(2) ? "r" : std::to_string(random.below(7)) + ".5";
+          case 2:
+            return random.below(2) ? "t" : "\"xy\"";
+          case 3:
+            return "v";
+          default:
+            return random.below(2) ? "j" : "v(" + std::to_string(random.below(5) + 1) + ")";
+        }
+      };
+      auto call = [&](int f) {
+        const std::vector<int>& kind = signatures[static_cast<size_t>(f)];
+        std::string text = "smsh_f" + std::to_string(f) + "(";
+        size_t count = kind.size();
+        if (random.below(40) == 0) count = count ? count - 1 : 1;
+        for (size_t p = 0; p < count; ++p)
+          text += (p ? ", " : "") + (p < kind.size() ? argument(kind[p]) : std::string("i"));
+        return text + ")";
+      };
+      script +=
+          "FUNCTION smsh_caller(n)\nINTEGER n, i, j = 2, k = 0, v(5)\nREAL r = 1.5\nSTRING t[12]\nt = \"abc\"\n"
+          "FOR (i = 1 TO n)\n  v(mod(i, 5) + 1) = i * 3\n";
+      for (int statement = random.below(3) + 1; statement > 0; --statement)
+        script += "  k = mod(k + " + call(random.below(3)) + " * " + std::to_string(random.below(3) + 1) + " - " +
+                  call(random.below(3)) + ", 10007)\n";
+      script +=
+          "  t = \"ab\" // t\n  IF (str_length(t) > 9) THEN\n    t = \"a\"\n  END IF\nEND FOR\nRETURN k\n"
+          "END FUNCTION\n";
+      compare(script, "smsh_caller(" + std::to_string(random.below(6) + 2) + ")");
+    }
+  }
+}
+
+// STRING variables passed to script functions inside compiled statements
+// go by reference: a local of the caller, and a parameter bound to it
+// passed on. Worked by hand with the text's length len: smsh_grow appends
+// "ab" and answers the new length plus x; smsh_pass answers twice what
+// smsh_grow answers for x = 1, less 1; the text starts again at "x" once it
+// is longer than 30.
+TEST_F(SmExeShapes, StringVariableArgumentsGiveTheValuesWorkedByHand) {
+  const char* const script =
+      "FUNCTION smsh_grow(s, x)\nSTRING s[40]\nINTEGER x\ns = s // \"ab\"\nRETURN str_length(s) + x\n"
+      "END FUNCTION\n"
+      "FUNCTION smsh_pass(s, x)\nSTRING s[40]\nINTEGER x\nRETURN smsh_grow(s, x) * 2 - x\nEND FUNCTION\n"
+      "FUNCTION smsh_texts(n)\nINTEGER n, i, k = 0\nSTRING t[40]\nt = \"x\"\nFOR (i = 1 TO n)\n"
+      "  k = k + smsh_grow(t, i)\n  k = k + smsh_pass(t, 1) - i\n"
+      "  IF (str_length(t) > 30) THEN\n    t = \"x\"\n  END IF\nEND FOR\nRETURN k\nEND FUNCTION\n";
+  for (const int n : {1, 7, 40}) {
+    std::int32_t expected = 0;
+    int len = 1;
+    for (int i = 1; i <= n; ++i) {
+      len += 2;
+      expected += len + i;
+      len += 2;
+      expected += 2 * (len + 1) - 1 - i;
+      if (len > 30) len = 1;
+    }
+    for (const bool general : {false, true}) {
+      SmFuncClear(nullptr);
+      const int errors = SmGetErrCounts(0);
+      SmExecString(script, nullptr);
+      ASSERT_EQ(SmGetErrCounts(0), errors);
+      const std::string call = "smsh_texts(" + std::to_string(n) + ")";
+      const SmBothRun run = general ? smBothGeneral(call) : smBothRun(call);
+      EXPECT_EQ(run.type, SM_TYPE_INTEGER) << n << general;
+      EXPECT_EQ(run.i, expected) << n << general;
+      EXPECT_EQ(run.errors, 0) << n << general;
+      EXPECT_EQ(run.depth, -1) << n << general;
+    }
+  }
+}
+
+// Text constants pushed as arguments of built-ins and of script functions
+// inside loops, values worked by hand: smsh_find("abcdef", i) is
+// 3 * 100 + 3 * 10 + i and str_index("xxab", "ab") is 3, so each pass adds
+// 333 + i.
+TEST_F(SmExeShapes, TextConstantArgumentsGiveTheValuesWorkedByHand) {
+  const char* const script =
+      "FUNCTION smsh_find(t, x)\nSTRING t[16]\nINTEGER x\n"
+      "RETURN str_index(t, \"CD\") * 100 + str_length(\"abc\") * 10 + x\nEND FUNCTION\n"
+      "FUNCTION smsh_caller(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n"
+      "  k = k + smsh_find(\"abcdef\", i) + str_index(\"xxab\", \"ab\")\nEND FOR\nRETURN k\nEND FUNCTION\n";
+  for (const int n : {1, 50, 2000}) {
+    for (const bool general : {false, true}) {
+      SmFuncClear(nullptr);
+      const int errors = SmGetErrCounts(0);
+      SmExecString(script, nullptr);
+      ASSERT_EQ(SmGetErrCounts(0), errors);
+      const std::string call = "smsh_caller(" + std::to_string(n) + ")";
+      const SmBothRun run = general ? smBothGeneral(call) : smBothRun(call);
+      EXPECT_EQ(run.type, SM_TYPE_INTEGER) << n << general;
+      EXPECT_EQ(run.i, 333 * n + n * (n + 1) / 2) << n << general;
+      EXPECT_EQ(run.errors, 0) << n << general;
+      EXPECT_EQ(run.depth, -1) << n << general;
+    }
+  }
 }
 
 TEST_F(SmExeShapes, HostCodeRunByOutputIsSeenByTheStatementsAfterIt) {
