@@ -10,14 +10,18 @@ set(KRV_UNITY_ALONE
   # Compiled with a definition of its own (utilities/CMakeLists.txt).
   utilities/message/msg_lookup.cpp)
 
-# krv_unity(<target>)
-# With KRV_UNITY, compiles the C++ sources of <target> in batches of 16, each batch one generated
-# source that includes its members by their path below the source root (sources whose
+# krv_unity(<target> [<size>])
+# With KRV_UNITY, compiles the C++ sources of <target> in batches of <size> (default 16), each batch
+# one generated source that includes its members by their path below the source root (sources whose
 # SKIP_UNITY_BUILD_INCLUSION property is set compile alone). The batch sources read alike in every
 # checkout, so a compiler cache with the checkout as base directory serves other checkouts too.
 function(krv_unity name)
   if(NOT KRV_UNITY)
     return()
+  endif()
+  set(size 16)
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
   endif()
   get_target_property(srcs ${name} SOURCES)
   set(batch "")
@@ -39,7 +43,7 @@ function(krv_unity name)
       list(APPEND members ${abs})
       math(EXPR count "${count} + 1")
     endif()
-    if(count EQUAL 16 OR (src STREQUAL "" AND count GREATER 0))
+    if(count EQUAL size OR (src STREQUAL "" AND count GREATER 0))
       set(out ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${index}.cpp)
       file(CONFIGURE OUTPUT ${out} CONTENT "${batch}" @ONLY)
       target_sources(${name} PRIVATE ${out})
@@ -83,7 +87,8 @@ function(krv_component name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   krv_sanitized_opt(${name})
-  krv_unity(${name})
+  # Libraries in batches of 32: a batch parses the headers its members share once.
+  krv_unity(${name} 32)
 endfunction()
 
 # The sanitized libraries optimised (-Og): those whose tests spend their time in numeric loops

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kPlaneWords = 28;
 
-float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float planeDot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void SGM_PLANE_IN_BOX(const float* plane, const float* point, const float* box, 
   const float* n = plane;
   const float d = plane[3];
   const auto project = [&](const float* x, float* q) {
-    const float s = dot3(n, x) - d;
+    const float s = planeDot3(n, x) - d;
     for (int c = 0; c < 3; ++c) q[c] = x[c] - s * n[c];
   };
   float centre[3], far[3] = {};
@@ -56,13 +56,13 @@ void SGM_PLANE_THROUGH_CURVE(int32_t* curve, int32_t* plane, int* status) {
   const int isCurve = 1;
   GeomBuildLeastSquaresPlane(curve, &isCurve, fit, status);
   if (*status != 0) return;
-  const float len = std::sqrt(dot3(fit + 3, fit + 3));
+  const float len = std::sqrt(planeDot3(fit + 3, fit + 3));
   if (!(len > 0.0f)) {
     *status = 1;
     return;
   }
   const float n[4] = {fit[3] / len, fit[4] / len, fit[5] / len, 0.0f};
-  float nd[4] = {n[0], n[1], n[2], dot3(fit, n)};
+  float nd[4] = {n[0], n[1], n[2], planeDot3(fit, n)};
   float box[6] = {1.0e6f, 1.0e6f, 1.0e6f, -1.0e6f, -1.0e6f, -1.0e6f};
   GeomBuildCurveBox(curve, box);
   const float point[6] = {fit[0], fit[1], fit[2], 0.0f, 0.0f, 0.0f};

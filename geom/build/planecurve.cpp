@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kMaxSamples = 1000;
+constexpr int kPlaneCurveMaxSamples = 1000;
 
 float signedDistance(const float* plane, const float* x) {
   return plane[0] * x[0] + plane[1] * x[1] + plane[2] * x[2] - plane[3];
@@ -23,15 +23,15 @@ void INTERSECT_PLANE_CURVE(const float* plane, const int32_t* curve, const int* 
   const float tol = GeomBuildGeometryTolerance();
   *count = 0;
   if (*maximum < 1) return;
-  int words = 4 * kMaxSamples, zero = 0;
+  int words = 4 * kPlaneCurveMaxSamples, zero = 0;
   MemWordIndex index = 0;
   if (MEM_ALLOC_REAL(&words, &zero, &index) != 0) return;
   float* P = reinterpret_cast<float*>(MemElementAddress(index));
-  float* u = P + 3 * kMaxSamples;
+  float* u = P + 3 * kPlaneCurveMaxSamples;
   auto release = [&index] { MEM_FREE_REAL(&index); };
 
   const float t0 = 0.0f, t1 = 1.0f;
-  const int room = kMaxSamples;
+  const int room = kPlaneCurveMaxSamples;
   int m = 0;
   GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &tol, curve, &room, P, u, &m);
   auto record = [&](const float* x, float t) {

@@ -32,7 +32,7 @@ constexpr int kRoom = kMax + 12;
 bool tessellated(const int32_t* surface) { return surface[GEOM_BLOB_FORM] == 1036 || surface[GEOM_BLOB_FORM] == 1042; }
 
 // Point and first derivative of the curve at t into p and d.
-int evalAt(const int32_t* curve, float t, float* p, float* d) {
+int sampleEvalAt(const int32_t* curve, float t, float* p, float* d) {
   float r[12];
   int st = 0;
   const int order = 1;
@@ -104,7 +104,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
     const int m = std::min(*samples, kMax);
     for (int i = 0; i < m; ++i) {
       params[i] = i == m - 1 ? 1.0f : static_cast<float>(i) / static_cast<float>(std::max(m - 1, 1));
-      evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
+      sampleEvalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
     }
     n = m;
   } else if (entry == FitEntry::Ends) {
@@ -128,11 +128,11 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
         if (n > 0) return;
         n = kMax - 1;
         for (int i = 0; i < n; ++i) params[i] = static_cast<float>(i) / static_cast<float>(kMax - 2);
-        for (int i = 0; i < n; ++i) evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
+        for (int i = 0; i < n; ++i) sampleEvalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
         if (tessellated(surface)) {
           params[n - 1] = 1.0f;
           for (int i = 0; i < n; ++i)
-            if (evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]) == 1) return;
+            if (sampleEvalAt(curve, params[i], &pts[3 * i], &ders[3 * i]) == 1) return;
         }
         break;
       }
@@ -140,7 +140,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
       if (n + c - (n > 0 ? 1 : 0) > kMax) return;
       for (int i = 0; i < c; ++i) {
         params[n + i] = span[i];
-        evalAt(curve, params[n + i], &pts[3 * (n + i)], &ders[3 * (n + i)]);
+        sampleEvalAt(curve, params[n + i], &pts[3 * (n + i)], &ders[3 * (n + i)]);
       }
       if (c == 2 && MathPointDistance(&pts[3 * n], &pts[3 * (n + 1)]) < 0.1f * t) return;
       // A span starts where the one before ended: that sample is kept once.
@@ -172,7 +172,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
       PARAM_LIST_BISECT(&n, params.data(), &kMax, &minimum, &out);
       if (out != n) {
         n = out;
-        for (int i = 0; i < n; ++i) evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
+        for (int i = 0; i < n; ++i) sampleEvalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
       }
     }
     // 6. Coincident samples go.

@@ -61,7 +61,7 @@ struct SpanOut {
   }
 };
 
-double dot3(const float* a, const float* b) {
+double spanDot3(const float* a, const float* b) {
   return static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1] + static_cast<double>(a[2]) * b[2];
 }
 
@@ -173,10 +173,10 @@ bool spanEval(const SpanSource& src, float s, bool first, SpanRow* row) {
 // than 1e-10.
 double parabolaDeviation(const float* a, const float* m, const float* b, double nearStart, double nearEnd) {
   const float D[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double dd = dot3(D, D);
+  const double dd = spanDot3(D, D);
   if (dd < 1e-20) return 0.0;
   const float Q[3] = {m[0] - a[0], m[1] - a[1], m[2] - a[2]};
-  const double u = dot3(Q, D) / dd;
+  const double u = spanDot3(Q, D) / dd;
   if (std::fabs(1.0 - u) <= nearEnd || std::fabs(u) <= nearStart) return 0.0;
   double w2 = 0.0;
   for (int k = 0; k < 3; ++k) {
@@ -255,7 +255,7 @@ bool breakPointSampling(const SpanSource& src, float s0, float s1, float tol, in
     if (rows.size() >= 2) {
       const SpanRow& a = rows[rows.size() - 2];
       const float D[3] = {r.p[0] - a.p[0], r.p[1] - a.p[1], r.p[2] - a.p[2]};
-      const double dev = dot3(D, D) < 1e-20 ? 0.0 : parabolaDeviation(a.p, rows.back().p, r.p, 1e-5, 1e-5);
+      const double dev = spanDot3(D, D) < 1e-20 ? 0.0 : parabolaDeviation(a.p, rows.back().p, r.p, 1e-5, 1e-5);
       if (dev <= tol) rows.pop_back();
     }
     if (static_cast<int>(rows.size()) == room) return true;
@@ -270,7 +270,7 @@ bool breakPointSampling(const SpanSource& src, float s0, float s1, float tol, in
       const SpanRow& a = rows[i];
       const SpanRow& b = rows[i + 1];
       const float D[3] = {b.p[0] - a.p[0], b.p[1] - a.p[1], b.p[2] - a.p[2]};
-      const double dd = dot3(D, D);
+      const double dd = spanDot3(D, D);
       if (dd <= 1e-20) {
         ++i;
         continue;
@@ -279,7 +279,7 @@ bool breakPointSampling(const SpanSource& src, float s0, float s1, float tol, in
       float sm = 0.5f * (a.s + b.s);
       if (!spanEval(src, sm, true, &m)) return true;
       const float Q[3] = {m.p[0] - a.p[0], m.p[1] - a.p[1], m.p[2] - a.p[2]};
-      const double u = dot3(Q, D) / dd;
+      const double u = spanDot3(Q, D) / dd;
       if (u > 0.75 || u < 0.25) {
         const double f = u > 0.75 ? 0.25 / u : 1.0 - 0.25 / (1.0 - u);
         sm = static_cast<float>(a.s + f * (b.s - a.s));
@@ -372,16 +372,16 @@ int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, con
         break;
       }
       const float C[3] = {P1.p[0] - P0.p[0], P1.p[1] - P0.p[1], P1.p[2] - P0.p[2]};
-      L = static_cast<float>(std::sqrt(dot3(C, C)));
+      L = static_cast<float>(std::sqrt(spanDot3(C, C)));
       if (L < 1e-20f) {
         sinT = 0.0f;
         L = chord;
         break;
       }
-      const double c = dot3(P0.t, P1.t);
+      const double c = spanDot3(P0.t, P1.t);
       sinT = 1.0 - c * c > 0.0 ? static_cast<float>(std::sqrt(1.0 - c * c)) : 0.0f;
       const float Ch[3] = {C[0] / L, C[1] / L, C[2] / L};
-      const double a = std::max(dot3(P0.t, Ch), dot3(P1.t, Ch));
+      const double a = std::max(spanDot3(P0.t, Ch), spanDot3(P1.t, Ch));
       double ratio;
       bool force;
       if (a > c) {
@@ -458,7 +458,7 @@ int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, con
     const SpanRow& a = rows[count - 2];
     const SpanRow& b = rows[count - 1];
     const float d[3] = {a.p[0] - b.p[0], a.p[1] - b.p[1], a.p[2] - b.p[2]};
-    const bool close = out.hasParams() ? std::fabs(a.s - b.s) <= 0.001f : std::sqrt(dot3(d, d)) < 1e-4;
+    const bool close = out.hasParams() ? std::fabs(a.s - b.s) <= 0.001f : std::sqrt(spanDot3(d, d)) < 1e-4;
     // Merged only while the chord from the sample before stays within the
     // tolerance.
     if (close && chordDeviation(src, rows[count - 3], b, &a) <= tolAbs)

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kTiny = 1.1754944e-38f;
+constexpr float kRegTiny = 1.1754944e-38f;
 
 struct ElemCoordCache {
   int elemPosition = -1;
@@ -55,16 +55,16 @@ LocalDirections& localDirections() {
 
 int unknownCoordFlag = 0;
 
-void sub(const float* a, const float* b, float* out) {
+void regSub(const float* a, const float* b, float* out) {
   for (int k = 0; k < 3; ++k) out[k] = a[k] - b[k];
 }
 void mid(const float* a, const float* b, float* out) {
   for (int k = 0; k < 3; ++k) out[k] = 0.5f * (a[k] + b[k]);
 }
-void cross(const float* a, const float* b, float* out) { MathVecCross(a, b, out, 1); }
-bool tiny(const float* v) { return MathVecLength(v) <= kTiny; }
+void regCross(const float* a, const float* b, float* out) { MathVecCross(a, b, out, 1); }
+bool regTiny(const float* v) { return MathVecLength(v) <= kRegTiny; }
 // Normalises in place; false when the vector is too short.
-bool unit(float* v) { return MathVecNormalize(v) == 0; }
+bool regUnit(float* v) { return MathVecNormalize(v) == 0; }
 void setIdentity(float frame[9]) {
   for (int k = 0; k < 9; ++k) frame[k] = k % 4 == 0 ? 1.0f : 0.0f;
 }
@@ -131,24 +131,24 @@ int DrQuadFrameAtPoint(const float* c, float x, float frame[9]) {
   float m23[3], m14[3], d[3];
   mid(c + 3, c + 6, m23);
   mid(c + 0, c + 9, m14);
-  sub(m23, m14, d);
-  if (tiny(d)) return DR_STS_DEGENERATE_FRAME;
+  regSub(m23, m14, d);
+  if (regTiny(d)) return DR_STS_DEGENERATE_FRAME;
   float* r1 = frame;
   float* r2 = frame + 3;
   float* r3 = frame + 6;
   if (x > 0.99999f) {
-    sub(c + 6, c + 3, r1);
+    regSub(c + 6, c + 3, r1);
   } else if (x < 0.00001f) {
-    sub(c + 9, c + 0, r1);
+    regSub(c + 9, c + 0, r1);
   } else {
     float a[3], b[3];
-    sub(c + 9, c + 0, a);
-    sub(c + 6, c + 3, b);
+    regSub(c + 9, c + 0, a);
+    regSub(c + 6, c + 3, b);
     for (int k = 0; k < 3; ++k) r1[k] = 0.5f * (a[k] + b[k]);
   }
-  cross(r1, d, r3);
-  if (!unit(r3) || !unit(r1)) return DR_STS_DEGENERATE_FRAME;
-  cross(r3, r1, r2);
+  regCross(r1, d, r3);
+  if (!regUnit(r3) || !regUnit(r1)) return DR_STS_DEGENERATE_FRAME;
+  regCross(r3, r1, r2);
   return 0;
 }
 
@@ -159,19 +159,19 @@ int DrQuadShellFrame(const float* c, float frame[9]) {
   float m23[3], m14[3], e[3];
   mid(c + 3, c + 6, m23);
   mid(c + 0, c + 9, m14);
-  sub(m23, m14, r2);
-  sub(c + 9, c + 0, e);
-  if (tiny(e)) sub(c + 6, c + 3, e);
-  if (tiny(e)) {
+  regSub(m23, m14, r2);
+  regSub(c + 9, c + 0, e);
+  if (regTiny(e)) regSub(c + 6, c + 3, e);
+  if (regTiny(e)) {
     r3[0] = 0;
     r3[1] = 0;
     r3[2] = 1;
   } else {
-    cross(e, r2, r3);
-    if (!unit(r3)) return DR_STS_DEGENERATE_FRAME;
+    regCross(e, r2, r3);
+    if (!regUnit(r3)) return DR_STS_DEGENERATE_FRAME;
   }
-  if (!unit(r2)) return DR_STS_DEGENERATE_FRAME;
-  cross(r2, r3, r1);
+  if (!regUnit(r2)) return DR_STS_DEGENERATE_FRAME;
+  regCross(r2, r3, r1);
   return 0;
 }
 
@@ -182,11 +182,11 @@ int DrWedgeFrame(float frame[9], const float* c) {
   mid(c + 6, c + 15, m3);
   float* r1 = frame;
   float* r2 = frame + 3;
-  sub(m2, m1, r2);
-  sub(m3, m1, d);
-  cross(r2, d, r1);
-  if (!unit(r1) || !unit(r2)) return DR_STS_DEGENERATE_FRAME;
-  cross(r1, r2, frame + 6);
+  regSub(m2, m1, r2);
+  regSub(m3, m1, d);
+  regCross(r2, d, r1);
+  if (!regUnit(r1) || !regUnit(r2)) return DR_STS_DEGENERATE_FRAME;
+  regCross(r1, r2, frame + 6);
   return 0;
 }
 
@@ -202,16 +202,16 @@ int DrFaceNormalAtPoint(int id, const float* c, const float natural[2], float no
   static const int neighbours[4][2] = {{2, 4}, {3, 1}, {4, 2}, {1, 3}};
   const float* p = c + 3 * (corner - 1);
   float s1[3], s2[3];
-  sub(c + 3 * (neighbours[corner - 1][0] - 1), p, s1);
-  sub(c + 3 * (neighbours[corner - 1][1] - 1), p, s2);
-  if (tiny(s1) || tiny(s2)) return DR_STS_DEGENERATE_FRAME;
-  cross(s1, s2, normal);
-  if (!unit(normal)) return DR_STS_DEGENERATE_FRAME;
+  regSub(c + 3 * (neighbours[corner - 1][0] - 1), p, s1);
+  regSub(c + 3 * (neighbours[corner - 1][1] - 1), p, s2);
+  if (regTiny(s1) || regTiny(s2)) return DR_STS_DEGENERATE_FRAME;
+  regCross(s1, s2, normal);
+  if (!regUnit(normal)) return DR_STS_DEGENERATE_FRAME;
   if (corner == 1 && !(x < 0.00001f && y < 0.00001f)) {
     float diag[3], other[3];
-    sub(c + 6, c + 0, diag);
-    cross(s1, diag, other);
-    if (unit(other) && std::fabs(MathVecDot(normal, other)) < 0.99999f) warnElement(DR_MSG_WARPED_FACE, id);
+    regSub(c + 6, c + 0, diag);
+    regCross(s1, diag, other);
+    if (regUnit(other) && std::fabs(MathVecDot(normal, other)) < 0.99999f) warnElement(DR_MSG_WARPED_FACE, id);
   }
   return 0;
 }
@@ -219,12 +219,12 @@ int DrFaceNormalAtPoint(int id, const float* c, const float natural[2], float no
 int DrHexFrameAtPoint(float frame[9], int id, const float* c, const float* natural) {
   float m[12], e[3];
   for (int k = 0; k < 4; ++k) mid(c + 3 * k, c + 3 * (k + 4), m + 3 * k);
-  sub(m + 3, m, e);
-  if (!unit(e)) return DR_STS_DEGENERATE_FRAME;
+  regSub(m + 3, m, e);
+  if (!regUnit(e)) return DR_STS_DEGENERATE_FRAME;
   if (int st = DrFaceNormalAtPoint(id, m, natural, frame)) return st;
-  cross(frame, e, frame + 6);
-  if (!unit(frame + 6)) return DR_STS_DEGENERATE_FRAME;
-  cross(frame + 6, frame, frame + 3);
+  regCross(frame, e, frame + 6);
+  if (!regUnit(frame + 6)) return DR_STS_DEGENERATE_FRAME;
+  regCross(frame + 6, frame, frame + 3);
   return 0;
 }
 
@@ -265,21 +265,21 @@ int DrCQuad8Frame(int shape, int nodeCount, const float* coords, const float nat
   float* r1 = frame;
   float* r2 = frame + 3;
   if (shape == 4 && nodeCount == 8) {
-    if (!unit(t1) || !unit(t2)) return -1;
+    if (!regUnit(t1) || !regUnit(t2)) return -1;
     float b[3] = {t1[0] + t2[0], t1[1] + t2[1], t1[2] + t2[2]};
-    if (!unit(b)) return -1;
+    if (!regUnit(b)) return -1;
     float w[3];
-    cross(n, b, w);
-    if (!unit(w)) return -1;
+    regCross(n, b, w);
+    if (!regUnit(w)) return -1;
     for (int k = 0; k < 3; ++k) r2[k] = b[k] + w[k];
-    if (!unit(r2)) return -1;
-    cross(r2, n, r1);
-    if (!unit(r1)) return -1;
+    if (!regUnit(r2)) return -1;
+    regCross(r2, n, r1);
+    if (!regUnit(r1)) return -1;
   } else if (shape == 3 && nodeCount == 6) {
     for (int k = 0; k < 3; ++k) r1[k] = t1[k];
-    if (!unit(r1)) return -1;
-    cross(n, r1, r2);
-    if (!unit(r2)) return -1;
+    if (!regUnit(r1)) return -1;
+    regCross(n, r1, r2);
+    if (!regUnit(r2)) return -1;
   }
   for (int k = 0; k < 3; ++k) frame[6 + k] = n[k];
   return 0;
