@@ -432,7 +432,6 @@ TEST_F(SmExeShapes, CallsOfNoneAndOfSixArgumentsGiveTheValuesWorkedByHand) {
 // variables, constants, elements, expressions and other calls as their
 // arguments; now and then with an argument of the wrong kind or count.
 TEST_F(SmExeShapes, CallsOfNoneToSixMixedArgumentsGiveTheGeneralPathsValues) {
-  const char* const kinds[] = {"INTEGER", "REAL", "STRING", "ARRAY", "INOUT"};
   for (std::uint32_t seed : {5u, 1234u, 99991u, 3000000019u}) {
     SmShapeRandom random(seed);
     for (int program = 0; program < 10; ++program) {
