@@ -13,17 +13,39 @@
 
 void SmDynStrClear(SmDynStr* buffer) { std::memset(buffer, 0, sizeof *buffer); }
 
+void SmDynStrLend(SmDynStr* buffer, char* room, int size) {
+  SmDynStrClear(buffer);
+  if (!room || size < 1) return;
+  room[0] = '\0';
+  buffer->room = room;
+  buffer->data = room;
+  buffer->capacity = size;
+}
+
+namespace {
+
+// Whether the text lies in allocated storage of the buffer's own.
+bool smDynStrOwned(const SmDynStr* buffer) { return buffer->data && buffer->data != buffer->room; }
+
+}  // namespace
+
 char* SmDynStrAppendN(SmDynStr* buffer, int count, const char* text) {
   if (buffer->failed || count < 1) return nullptr;
   if (static_cast<long long>(buffer->length) + count >= buffer->capacity) {
     const long long capacity = (static_cast<long long>(buffer->length) + count + 257) / 256 * 256;
     void* grown = nullptr;
-    if (capacity < 0x7fffffff)
-      grown = buffer->data ? MEM_REALLOC(MEM_APPL_SM, buffer->data, static_cast<unsigned>(capacity))
-                           : MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(capacity));
+    if (capacity < 0x7fffffff) {
+      if (smDynStrOwned(buffer)) {
+        grown = MEM_REALLOC(MEM_APPL_SM, buffer->data, static_cast<unsigned>(capacity));
+      } else {
+        grown = MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(capacity));
+        // Text held in the lent room moves to the new storage.
+        if (grown && buffer->data) std::memcpy(grown, buffer->data, static_cast<size_t>(buffer->length) + 1);
+      }
+    }
     if (!grown) {
       SmMsgCode(103, 7000065);
-      if (buffer->data) MEM_FREE(MEM_APPL_SM, buffer->data);
+      if (smDynStrOwned(buffer)) MEM_FREE(MEM_APPL_SM, buffer->data);
       SmDynStrClear(buffer);
       buffer->failed = 1;
       return nullptr;
@@ -44,7 +66,7 @@ char* SmDynStrAppend(SmDynStr* buffer, const char* text) {
 }
 
 void SmDynStrShrink(SmDynStr* buffer) {
-  if (buffer->failed || !buffer->data) return;
+  if (buffer->failed || !smDynStrOwned(buffer)) return;
   void* shrunk = MEM_REALLOC(MEM_APPL_SM, buffer->data, static_cast<unsigned>(buffer->length + 1));
   if (!shrunk) return;
   buffer->data = static_cast<char*>(shrunk);
@@ -56,7 +78,7 @@ void SmDynStrFree(char* text) {
 }
 
 void SmDynStrRelease(SmDynStr* buffer) {
-  if (buffer->data) MEM_FREE(MEM_APPL_SM, buffer->data);
+  if (smDynStrOwned(buffer)) MEM_FREE(MEM_APPL_SM, buffer->data);
   SmDynStrClear(buffer);
 }
 

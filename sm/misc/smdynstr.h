@@ -8,9 +8,15 @@ struct SmDynStr {
   int capacity;  // bytes allocated
   int failed;    // an allocation failed: empty, appends ignored
   char* data;    // NUL-terminated; null while nothing was appended
+  // Room the caller lent (SmDynStrLend): data starts there and moves to
+  // allocated storage once the text outgrows it; never freed here.
+  char* room;
 };
 
 void SmDynStrClear(SmDynStr* buffer);
+// An empty buffer whose text lies in the caller's room (size bytes, at
+// least 1) while it fits; release it with SmDynStrRelease as any other.
+void SmDynStrLend(SmDynStr* buffer, char* room, int size);
 // Grows in steps of 256 bytes; returns where the characters begin, or null.
 char* SmDynStrAppendN(SmDynStr* buffer, int count, const char* text);
 char* SmDynStrAppend(SmDynStr* buffer, const char* text);

@@ -372,8 +372,10 @@ void SmBltIoWrite(int argc, SmValue* argv, SmValue* result) {
 }
 
 void SmBltIoWriteLine(int argc, SmValue* argv, SmValue* result) {
+  // A line of a few items needs no allocation.
+  char room[256];
   SmDynStr text;
-  SmDynStrClear(&text);
+  SmDynStrLend(&text, room, static_cast<int>(sizeof room));
   for (int i = 0; i < argc; ++i) {
     if (i > 0) SmDynStrAppend(&text, " ");
     SmValueToText(&argv[i], 1, &text);

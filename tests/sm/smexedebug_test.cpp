@@ -328,4 +328,28 @@ TEST_F(SmExeDebugTest, IdebugWordsSetTheVerificationMode) {
   EXPECT_EQ(SmDirIdebug().memVerify, 0);
 }
 
+// Lines of a few short items and lines longer than the room write_line
+// keeps for its text: the text folds at 80 characters either way.
+TEST(SmWriteLine, ShortAndLongLinesFoldAtTheWidth) {
+  const std::string a(70, 'a'), b(70, 'b'), c(70, 'c'), d(70, 'd');
+  const std::string decl =
+      "STRING a[70] = \"" + a + "\", b[70] = \"" + b + "\", c[70] = \"" + c + "\", d[70] = \"" + d + "\"\n";
+  const std::string full = a + " " + b + " " + c + " " + d;  // 283 characters
+  const struct {
+    const char* call;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"write_line(12, -3.5, \"x\")", {"12 -3.5 x"}},
+      {"write_line(a)", {a}},
+      {"write_line(a, b)", {a + " " + b.substr(0, 9), b.substr(9)}},
+      {"write_line(a, b, c, d)", {full.substr(0, 80), full.substr(80, 80), full.substr(160, 80), full.substr(240)}},
+  };
+  for (const auto& k : cases) {
+    for (int run = 0; run < 2; ++run) {
+      const std::vector<std::string> lines = smDebugRun(decl + k.call + "\n");
+      EXPECT_EQ(lines, k.lines) << k.call;
+    }
+  }
+}
+
 }  // namespace

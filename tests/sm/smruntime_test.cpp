@@ -76,6 +76,43 @@ TEST(SmDynStr, GrowsInStepsOf256) {
   }
 }
 
+// Text stays in the lent room while it and its NUL fit, then moves whole
+// to storage of the buffer's own; the room is never written past its end.
+TEST(SmDynStr, LentRoomHoldsTextUntilItOutgrowsIt) {
+  for (int run = 0; run < 2; ++run) {
+    char room[10];
+    std::memset(room, '#', sizeof room);
+    SmDynStr b;
+    SmDynStrLend(&b, room, 8);
+    EXPECT_EQ(b.data, room);
+    EXPECT_EQ(b.length, 0);
+    SmDynStrAppend(&b, "abc");
+    SmDynStrAppend(&b, "defg");  // seven characters and the NUL fill the room
+    EXPECT_EQ(b.data, room);
+    EXPECT_STREQ(b.data, "abcdefg");
+    SmDynStrAppend(&b, "h");
+    EXPECT_NE(b.data, room);
+    EXPECT_STREQ(b.data, "abcdefgh");
+    EXPECT_EQ(b.capacity, 256);
+    EXPECT_EQ(room[8], '#');
+    const std::string tail(300, 'z');
+    SmDynStrAppend(&b, tail.c_str());
+    EXPECT_EQ(std::string(b.data), "abcdefgh" + tail);
+    SmDynStrShrink(&b);
+    EXPECT_EQ(b.capacity, 309);
+    SmDynStrRelease(&b);
+    EXPECT_EQ(b.data, nullptr);
+    // Released while still in the room: nothing to free.
+    SmDynStrLend(&b, room, 8);
+    SmDynStrAppend(&b, "xy");
+    SmDynStrShrink(&b);
+    EXPECT_EQ(b.data, room);
+    EXPECT_STREQ(room, "xy");
+    SmDynStrRelease(&b);
+    EXPECT_EQ(b.data, nullptr);
+  }
+}
+
 TEST(SmValueText, WriteAndLiteralForms) {
   std::int32_t grid[4] = {1, 2, 3, 4};
   std::int32_t bounds[5] = {2, 1, 2, 1, 2};
