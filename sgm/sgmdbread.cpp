@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
+#include "db/util/dbheap.h"
 #include "geom/eval/sgmgeotol.h"
 #include "sgm/sgmstatus.h"
 
@@ -47,6 +48,8 @@ void SgmDbGetBlobSize(int entityType, int id, int* size, int* status) {
       *status = SGM_REPORT("*status", SGM_STS_NO_BLOB);
       return;
   }
+  // A length word past its block, refused by the reader after its message, is no blob here.
+  if (*status == DB_STS_HEAP_DAMAGED) *status = SGM_STS_NO_BLOB;
   int32_t words = 0;
   if (*status == 0) *status = readBlobWords(blob, &words);
   if (*status != 0) {

@@ -31,25 +31,20 @@ int glLabelFromId(ReadById read, int id, int* label) {
   return *label < 0 ? DB_STS_GEOM_NO_LABEL : 0;
 }
 
-// Blob of the record read by id; the blob address is at byte blobOffset. A block of `words` words, or
-// (0) a whole heap block of at least the two header words, checked against its page; what word 1
-// says of the length is the reader's to hold against the block (dbGeomBlockWords).
+// Blob of the record read by id; the blob address is at byte blobOffset. A heap block holding `words`
+// words, or (0) a blob whose length word lies within its block, both checked against their page.
 int glBlob(ReadById read, int32_t blobOffset, int id, const int32_t** blob, int32_t words = 0) {
   void* address = nullptr;
   if (const int st = read(id, &address)) return st;
   RecordKey key;
   std::memcpy(&key, static_cast<const char*>(address) + blobOffset, sizeof key);
-  const int32_t* stored = nullptr;
   if (words > 0) {
-    if (const int st = dbRecordRead(key, words, &stored)) return st;
-  } else {
-    char* block = nullptr;
-    int32_t bytes = 0;
-    if (const int st = dbBlockSpan(key, 2 * static_cast<int32_t>(sizeof(int32_t)), 0, &block, &bytes)) return st;
-    stored = reinterpret_cast<const int32_t*>(block);
+    int32_t* stored = nullptr;
+    if (const int st = dbBlockWords(key, words, 0, &stored)) return st;
+    *blob = stored;
+    return 0;
   }
-  *blob = stored;
-  return 0;
+  return dbBlobRead(key, blob);
 }
 
 // The entity id after a reference blob's header; 0 (no entity) when the header length word or

@@ -119,12 +119,13 @@ int gmodLabel(const GmodKind& k, int32_t id, int32_t oldLabel, int32_t newLabel)
 int gmodBlob(const GmodKind& k, int32_t id, RecordKey oldBlob, RecordKey newBlob) {
   if (gmodSameKey(oldBlob, newBlob)) return 0;
   if (int st = dbFree(0, oldBlob)) return st;
-  int32_t* blob = nullptr;
   char* block = nullptr;
   int32_t bytes = 0;
-  if (int st = dbBlockSpan(newBlob, 8, 1, &block, &bytes)) return st;
-  blob = reinterpret_cast<int32_t*>(block);
-  return DbEmbGeomResetAssoc(k.kind, id, blob, dbGeomBlockWords(blob));
+  if (int st = dbBlockSpan(newBlob, 2 * static_cast<int32_t>(sizeof(int32_t)), 1, &block, &bytes)) return st;
+  int32_t* blob = reinterpret_cast<int32_t*>(block);
+  if (!dbSpanFits(0, blob[1], sizeof(int32_t), bytes))
+    return dbRecordDamaged(newBlob, "holds a geometry record longer than its block");
+  return DbEmbGeomResetAssoc(k.kind, id, blob, bytes / static_cast<int32_t>(sizeof(int32_t)));
 }
 
 // Vertex step of a curve.

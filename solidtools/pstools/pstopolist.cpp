@@ -58,12 +58,15 @@ int report(int line, int status) {
   return SgmReportStatus("solidtools/pstools/pstopolist.cpp", line, "*status", status);
 }
 
-// The words of the entity-heap block at `key`, the whole block checked against its page; null when
-// it is not there.
-int32_t* words(RecordKey key) {
-  char* a = nullptr;
-  int32_t bytes = 0;
-  return dbBlockSpan(key, 4, 1, &a, &bytes) == 0 ? reinterpret_cast<int32_t*>(a) : nullptr;
+// Words of a point record read or written here: its id, label, replace mark and geometry key.
+constexpr int kRecordWords = (DB_POINT_GEOM_KEY + static_cast<int>(sizeof(RecordKey)) + 3) / 4;
+static_assert(kReplaceByte < kRecordWords * 4);
+
+// The first `need` words of the entity-heap block at `key`, checked against its block and page; null
+// when the block is not there or holds fewer words.
+int32_t* words(RecordKey key, int need) {
+  int32_t* a = nullptr;
+  return dbBlockWords(key, need, 1, &a) == 0 ? a : nullptr;
 }
 
 RecordKey keyAt(const int32_t* record, int byteOffset) {
@@ -148,7 +151,7 @@ void AsmDbWriteGrid(const float xyz[3], float tolerance, int replace, int* id, i
     return;
   }
   const auto drop = [&] { (void)m->release(&fresh); };
-  int32_t* rec = words(fresh);
+  int32_t* rec = words(fresh, kRecordWords);
   if (!rec) {
     *status = report(__LINE__, kNoMemory);
     return drop();
@@ -159,8 +162,8 @@ void AsmDbWriteGrid(const float xyz[3], float tolerance, int replace, int* id, i
     *status = report(__LINE__, st);
     return drop();
   }
-  rec = words(fresh);
-  int32_t* blob = rec ? words(keyAt(rec, DB_POINT_GEOM_KEY)) : nullptr;
+  rec = words(fresh, kRecordWords);
+  int32_t* blob = rec ? words(keyAt(rec, DB_POINT_GEOM_KEY), kPointWords) : nullptr;
   if (!blob) {
     *status = report(__LINE__, kNoMemory);
     return drop();
@@ -202,28 +205,38 @@ void AsmDbWriteGrid(const float xyz[3], float tolerance, int replace, int* id, i
     found = ids[0];
   }
 
+  int pointId = 0;
   const auto insertFresh = [&]() -> bool {
-    reinterpret_cast<unsigned char*>(words(fresh))[kReplaceByte] = static_cast<unsigned char>(replace ? 1 : 0);
+    int32_t* made = words(fresh, kRecordWords);
+    if (!made) {
+      *status = report(__LINE__, kNoMemory);
+      drop();
+      return false;
+    }
+    reinterpret_cast<unsigned char*>(made)[kReplaceByte] = static_cast<unsigned char>(replace ? 1 : 0);
     if (int st = m->insert(&fresh)) {
       *status = report(__LINE__, st);
       drop();
       return false;
     }
-    const int32_t* inserted = words(fresh);
+    const int32_t* inserted = words(fresh, kRecordWords);
+    if (!inserted) {
+      *status = report(__LINE__, kNoMemory);
+      return false;
+    }
     int label = 0;
     if (int st = DbGetPointLabelFromId(inserted[0], &label)) {
       *status = report(__LINE__, st);
       return false;
     }
+    pointId = inserted[0];
     *id = label;
     *key = fresh;
     return true;
   };
 
-  int pointId = 0;
   if (found == 0) {
     if (!insertFresh()) return;
-    pointId = words(fresh)[0];
   } else {
     *kind = ASM_GRID_KIND_COINCIDENT;
     int label = 0;
@@ -246,7 +259,6 @@ void AsmDbWriteGrid(const float xyz[3], float tolerance, int replace, int* id, i
         pointId = found;
       } else if (SgmDbDuplicateGeometry(sign, label, duplicateAll, refuseDuplicateAll) != 0) {
         if (!insertFresh()) return;
-        pointId = words(fresh)[0];
       } else {
         drop();
         *id = label;
@@ -268,7 +280,7 @@ void AsmDbWriteGrid(const float xyz[3], float tolerance, int replace, int* id, i
           return drop();
         }
       }
-      const int32_t* old = words(existing);
+      const int32_t* old = words(existing, kRecordWords);
       const bool marked = old && reinterpret_cast<const unsigned char*>(old)[kReplaceByte] != 0;
       const int mode = !replace && marked ? 3 : 1;
       if (int st = SgmDbModifyPoint(mode, found, *id, 0, 0, 0, nullptr)) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -626,6 +627,36 @@ TEST(SgmDumpTolerance, StartsAtOneHundredThousandthAndKeepsWhatIsSet) {
   dumpToleranceSet(0.25);
   EXPECT_DOUBLE_EQ(dumpToleranceGet(), 0.25);
   dumpToleranceSet(0.00001);
+}
+
+// A list count past its list's block drops the record from the storage table, with the message naming
+// the database; the intact list adds its two words and its 8 header bytes to the geometry.
+TEST_F(SgmDumpTest, StorageTablesLeaveOutRecordsWhoseListCountPassesItsBlock) {
+  RecordKey first, second;
+  ASSERT_NE(curve(1, lineBlob(), &first), 0);
+  ASSERT_NE(curve(2, lineBlob(), &second), 0);
+  giveList(second, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {17, 18}, 1);
+  const RecordKey list = blockKey(second, DB_CURVE_POINTS_KEY);
+  char* block = nullptr;
+  int32_t bytes = 0;
+  ASSERT_EQ(dbBlockSpan(list, 8, 0, &block, &bytes), 0);
+  // Two 30-word lines (120 + 8 bytes each), two empty lists (8 each) and a list of two words (8 + 8).
+  std::string got = capture([] { dumpGeometrySizes(); });
+  EXPECT_NE(got.find("ncurves =      2 "), std::string::npos) << got;
+  EXPECT_NE(got.find("curveGeomSize = 296 "), std::string::npos) << got;
+  for (int seed : {1, 2, 3, 4, 5}) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    setWord(second, DB_CURVE_POINTS_COUNT, bytes / 4 + 1 + static_cast<int32_t>(rng() % 4000u));
+    testing::internal::CaptureStderr();
+    got = capture([] { dumpGeometrySizes(); });
+    got += testing::internal::GetCapturedStderr();
+    EXPECT_NE(got.find("ncurves =      1 "), std::string::npos) << got;
+    EXPECT_NE(got.find("curveGeomSize = 144 "), std::string::npos) << got;
+    EXPECT_NE(got.find("is damaged: record address (" + std::to_string(list.page) + ", "), std::string::npos) << got;
+  }
+  setWord(second, DB_CURVE_POINTS_COUNT, 2);
+  got = capture([] { dumpGeometrySizes(); });
+  EXPECT_NE(got.find("curveGeomSize = 296 "), std::string::npos) << got;
 }
 
 }  // namespace

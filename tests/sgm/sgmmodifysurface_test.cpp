@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
 #include "db/geometry/geomrec.h"
 #include "db/util/dbgeom.h"
+#include "db/util/dbheap.h"
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmmodify.h"
 #include "sgm/sgmstatus.h"
@@ -105,6 +108,46 @@ TEST_F(SgmModifySurface, ACadFaceWithNewEdgesIsMarkedInItsFlagWord) {
   const int32_t* after = nullptr;
   ASSERT_EQ(DbGetSurfaceBlob(plane, &after), 0);
   EXPECT_EQ(std::vector<int32_t>(after, after + after[1]), copy);
+}
+
+// A stored CAD face whose header length puts its flag word past its length word, or whose length word
+// runs past its block, is damage when its edges change: the blob is left as it was.
+TEST_F(SgmModifySurface, ADamagedStoredCadFaceIsReportedAndLeftAlone) {
+  for (int seed : {1, 2, 3, 4, 5}) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    std::vector<int32_t> face(31, 0);
+    face[0] = 1010, face[1] = 31, face[5] = 28;
+    const int surface = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, face);
+    ASSERT_GT(surface, 0);
+    RecordKey record{0, 0};
+    ASSERT_EQ(mDbFindSurface(surface, &record), 0);
+    const RecordKey blobKey = geomtest::blockKey(record, DB_SURFACE_GEOM_KEY);
+    char* block = nullptr;
+    int32_t bytes = 0;
+    ASSERT_EQ(dbBlockSpan(blobKey, 124, 0, &block, &bytes), 0);
+    const int curve = writeCurve(1.0f);
+    const int edges[1] = {curve}, loops[1] = {1}, senses[1] = {0};
+    // (word, damaged value): the header length 28 + k puts the flag word at 29 + k, past 31 words.
+    const std::pair<int, int32_t> damage[] = {{5, 31 + static_cast<int32_t>(rng() % 1000u)},
+                                              {5, INT32_MAX - static_cast<int32_t>(rng() % 100u)},
+                                              {1, bytes / 4 + 1 + static_cast<int32_t>(rng() % 1000u)},
+                                              {1, -1 - static_cast<int32_t>(rng() % 1000u)}};
+    for (const auto& [word, value] : damage) {
+      geomtest::setWord(blobKey, word * 4, value);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const int st = SgmDbModifySurfaceRecord(SGM_MODIFY_TOPOLOGY, surface, 0, nullptr, 1, edges, loops, senses);
+      const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      EXPECT_EQ(st, DB_STS_HEAP_DAMAGED) << "word " << word << " = " << value << ", seed " << seed;
+      EXPECT_NE(out.find("is damaged: record address (" + std::to_string(blobKey.page) + ", "), std::string::npos)
+          << out;
+      geomtest::setWord(blobKey, word * 4, face[static_cast<std::size_t>(word)]);
+      EXPECT_EQ(geomtest::recordWord(blobKey, 29 * 4), 0) << "word " << word << " = " << value;
+    }
+    ASSERT_EQ(SgmDbModifySurfaceRecord(SGM_MODIFY_TOPOLOGY, surface, 0, nullptr, 1, edges, loops, senses), 0);
+    EXPECT_EQ(geomtest::recordWord(blobKey, 29 * 4), 4);
+    EXPECT_EQ(geomtest::recordWord(blobKey, 4), 31);
+  }
 }
 
 }  // namespace sgmmodifysurfacetest

@@ -275,4 +275,68 @@ TEST_F(DamagedRecordKey, CheckedReadsOfTheHeap) {
   testing::internal::GetCapturedStdout();
 }
 
+// A blob's length word past its block, or a point block shorter than the words a point holds, is
+// damage at the blob readers; the same records intact read as made.
+TEST_F(DamagedRecordKey, BlobReadersHoldTheirWordsAgainstTheBlock) {
+  int32_t face = 0;
+  const RecordKey record = makeFace(kEdges, 12.5f, &face);
+  const RecordKey blobKey = keyAt(record, DB_SURFACE_GEOM_KEY);
+  char* block = nullptr;
+  int32_t bytes = 0;
+  ASSERT_EQ(dbBlockSpan(blobKey, 160, 0, &block, &bytes), 0);
+  const int32_t* blob = nullptr;
+  ASSERT_EQ(DbGetSurfaceBlob(face, &blob), 0);
+  EXPECT_EQ(blob[1], 40);
+  EXPECT_EQ(asFloat(blob[26]), 12.5f);
+  for (int seed : kSeeds) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    const int32_t lengths[] = {bytes / 4 + 1 + static_cast<int32_t>(rng() % 5000u),
+                               INT32_MAX - static_cast<int32_t>(rng() % 100u),
+                               -1 - static_cast<int32_t>(rng() % 5000u)};
+    for (int32_t length : lengths) {
+      geomtest::setWord(blobKey, 4, length);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      blob = nullptr;
+      const int st = DbGetSurfaceBlob(face, &blob);
+      const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      EXPECT_EQ(st, DB_STS_HEAP_DAMAGED) << "length " << length << ", seed " << seed;
+      EXPECT_EQ(blob, nullptr) << "length " << length;
+      EXPECT_NE(out.find("is damaged: record address (" + std::to_string(blobKey.page) + ", "), std::string::npos)
+          << out;
+    }
+  }
+  geomtest::setWord(blobKey, 4, 40);
+  ASSERT_EQ(DbGetSurfaceBlob(face, &blob), 0);
+  EXPECT_EQ(asFloat(blob[26]), 12.5f);
+
+  RecordKey pointRecord{0, 0};
+  const int32_t point = geomtest::makePoint(1.5f, -2.0f, 4.25f, 0, &pointRecord);
+  ASSERT_GT(point, 0);
+  const RecordKey pointBlob = keyAt(pointRecord, DB_POINT_GEOM_KEY);
+  const RecordKey pointHeader{pointBlob.page, pointBlob.offset - 8};
+  const int32_t intactHeader = geomtest::recordWord(pointHeader, 0);
+  ASSERT_EQ(DbGetPointBlob(point, &blob), 0);
+  EXPECT_EQ(asFloat(blob[3]), 1.5f);
+  EXPECT_EQ(asFloat(blob[4]), -2.0f);
+  EXPECT_EQ(asFloat(blob[5]), 4.25f);
+  for (int seed : kSeeds) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    // Fewer than the six words of a point: the coordinates would run past the block.
+    const int32_t shortBody = static_cast<int32_t>(rng() % 24u);
+    geomtest::setWord(pointHeader, 0, shortBody);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    blob = nullptr;
+    const int st = DbGetPointBlob(point, &blob);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(st, DB_STS_HEAP_DAMAGED) << "point block of " << shortBody << " bytes";
+    EXPECT_EQ(blob, nullptr);
+  }
+  geomtest::setWord(pointHeader, 0, intactHeader);
+  ASSERT_EQ(DbGetPointBlob(point, &blob), 0);
+  EXPECT_EQ(asFloat(blob[5]), 4.25f);
+}
+
 }  // namespace

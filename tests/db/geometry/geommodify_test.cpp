@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
@@ -11,6 +13,7 @@
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbembed.h"
+#include "db/util/dbheap.h"
 #include "db/util/dbhooks.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -311,6 +314,47 @@ TEST_F(GeomModifyTest, EqualPlaneTolerances) {
     ASSERT_EQ(DbFindEqualVector(img.data(), c.tol, &isFound, &found), 0);
     EXPECT_EQ(isFound, 0);  // the vectors have zero blobs
     ASSERT_EQ(dbFree(0, block), 0);
+  }
+}
+
+// A new blob whose length word runs past its block is damage at the blob step, named with its address;
+// the same blob with its length intact replaces the curve's.
+TEST_F(GeomModifyTest, ANewBlobLongerThanItsBlockIsDamage) {
+  for (int seed : {1, 2, 3, 4, 5}) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    for (int intact = 0; intact < 2; ++intact) {
+      const int c = makeCurve();
+      const int32_t* stored = nullptr;
+      ASSERT_EQ(DbGetCurveBlob(c, &stored), 0);
+      const std::vector<int32_t> words(stored, stored + stored[1]);
+      RecordKey fresh{0, 0};
+      ASSERT_EQ(dbMalloc(0, static_cast<int32_t>(words.size() * 4), &fresh), 0);
+      int32_t* out = nullptr;
+      ASSERT_EQ(dbAddressForWrite(fresh, &out), 0);
+      std::copy(words.begin(), words.end(), out);
+      char* block = nullptr;
+      int32_t bytes = 0;
+      ASSERT_EQ(dbBlockSpan(fresh, 8, 0, &block, &bytes), 0);
+      const int32_t length =
+          rng() % 2u ? bytes / 4 + 1 + static_cast<int32_t>(rng() % 4000u) : -1 - static_cast<int32_t>(rng() % 4000u);
+      if (!intact) out[1] = length;
+      std::vector<char> img = image(mDbGetCurveReadKeyId, c, DB_CURVE_RECORD_BYTES);
+      std::memcpy(img.data() + DB_CURVE_GEOM_KEY, &fresh, sizeof fresh);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const int st = modifyCurve(c, img);
+      const std::string got = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      if (intact) {
+        EXPECT_EQ(st, 0) << got;
+        const int32_t* now = nullptr;
+        ASSERT_EQ(DbGetCurveBlob(c, &now), 0);
+        EXPECT_EQ(std::vector<int32_t>(now, now + now[1]), words);
+      } else {
+        EXPECT_EQ(st, DB_STS_HEAP_DAMAGED) << "length " << length << ", seed " << seed;
+        EXPECT_NE(got.find("is damaged: record address (" + std::to_string(fresh.page) + ", "), std::string::npos)
+            << got;
+      }
+    }
   }
 }
 

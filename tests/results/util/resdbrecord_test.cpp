@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "tests/db/util/imdb/imdbTestUtil.h"
 
@@ -91,6 +93,44 @@ TEST_F(ResDbRecordDbTest, DatabaseRecordsGrowAndOutliveTheirObject) {
   ResDbFreeRecord(&grown);
   EXPECT_EQ(grown.page, -1);
   EXPECT_EQ(grown.offset, -1);
+}
+
+// A length kept by a record's holder that runs past the record's block: growing is damage and keeps the
+// record, clearing stops at the block; the record stored after it reads as written.
+TEST_F(ResDbRecordDbTest, LengthsPastTheBlockAreHeldToIt) {
+  for (int seed : {1, 2, 3, 4, 5}) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    ResDbInterface first(1, int32_t(12));
+    ResDbInterface second(1, int32_t(12));
+    const RecordKey a = first.ref(), b = second.ref();
+    int status = -1;
+    std::memcpy(first.GetDataForUpdate(a, &status), "0123456789ab", 12);
+    std::memcpy(second.GetDataForUpdate(b, &status), "ZYXWVUTSRQPO", 12);
+    int32_t payload = 0;
+    ASSERT_NE(first.GetData(a, &payload, &status), nullptr);
+    ASSERT_EQ(status, 0);
+    ASSERT_GE(payload, 12);
+    const int32_t lengths[] = {payload + 1 + static_cast<int32_t>(rng() % 4000u),
+                               -1 - static_cast<int32_t>(rng() % 4000u)};
+    for (int32_t oldLength : lengths) {
+      RecordKey grown = a;
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const int st = first.Reallocate(oldLength, oldLength > 0 ? oldLength + 16 : 32, &grown);
+      const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      EXPECT_EQ(st, DB_STS_HEAP_DAMAGED) << "length " << oldLength << ", seed " << seed;
+      EXPECT_NE(out.find("is damaged: record address (" + std::to_string(a.page) + ", "), std::string::npos) << out;
+      EXPECT_EQ(grown.page, a.page);
+      EXPECT_EQ(grown.offset, a.offset);
+      EXPECT_EQ(std::memcmp(first.GetData(a, &status), "0123456789ab", 12), 0);
+    }
+    first.ClearData(payload + 1 + static_cast<int32_t>(rng() % 4000u), a);
+    const auto* cleared = static_cast<const unsigned char*>(first.GetData(a, &status));
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(cleared[k], 0) << k;
+    EXPECT_EQ(std::memcmp(second.GetData(b, &status), "ZYXWVUTSRQPO", 12), 0) << "seed " << seed;
+    EXPECT_EQ(second.GetRefCount(b, &status), 1);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 }  // namespace
