@@ -63,10 +63,12 @@ constexpr int kRecordWords = (DB_POINT_GEOM_KEY + static_cast<int>(sizeof(Record
 static_assert(kReplaceByte < kRecordWords * 4);
 
 // The first `need` words of the entity-heap block at `key`, checked against its block and page; null
-// when the block is not there or holds fewer words.
-int32_t* words(RecordKey key, int need) {
+// (with the status, when asked for) when the block is not there or holds fewer words.
+int32_t* words(RecordKey key, int need, int* status = nullptr) {
   int32_t* a = nullptr;
-  return dbBlockWords(key, need, 1, &a) == 0 ? a : nullptr;
+  const int st = dbBlockWords(key, need, 1, &a);
+  if (status) *status = st;
+  return st == 0 ? a : nullptr;
 }
 
 RecordKey keyAt(const int32_t* record, int byteOffset) {
@@ -280,8 +282,13 @@ void AsmDbWriteGrid(const float xyz[3], float tolerance, int replace, int* id, i
           return drop();
         }
       }
-      const int32_t* old = words(existing, kRecordWords);
-      const bool marked = old && reinterpret_cast<const unsigned char*>(old)[kReplaceByte] != 0;
+      int recordSt = 0;
+      const int32_t* old = words(existing, kRecordWords, &recordSt);
+      if (!old) {
+        *status = report(__LINE__, recordSt);
+        return drop();
+      }
+      const bool marked = reinterpret_cast<const unsigned char*>(old)[kReplaceByte] != 0;
       const int mode = !replace && marked ? 3 : 1;
       if (int st = SgmDbModifyPoint(mode, found, *id, 0, 0, 0, nullptr)) {
         *status = report(__LINE__, st);

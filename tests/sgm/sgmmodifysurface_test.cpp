@@ -11,6 +11,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "db/geometry/geomrec.h"
+#include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "sgm/sgmfacebody.h"
@@ -147,6 +148,75 @@ TEST_F(SgmModifySurface, ADamagedStoredCadFaceIsReportedAndLeftAlone) {
     ASSERT_EQ(SgmDbModifySurfaceRecord(SGM_MODIFY_TOPOLOGY, surface, 0, nullptr, 1, edges, loops, senses), 0);
     EXPECT_EQ(geomtest::recordWord(blobKey, 29 * 4), 4);
     EXPECT_EQ(geomtest::recordWord(blobKey, 4), 31);
+  }
+}
+
+// Shared geometry kept in its storage: a new blob of the stored length is copied over it, one of
+// another length only gives its orientation word. A stored length word at or below the header, or
+// past its block, is damage: the status after a message naming the database, nothing written.
+TEST_F(SgmModifySurface, SharedSurfaceTakesNewGeometryInPlaceUnlessItsLengthIsDamaged) {
+  // A plane at z = 1 and a curve referring to it.
+  std::vector<int32_t> plane = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2, 3);
+  plane[17] = geomtest::word(1.0f);
+  const int surface = writeSurface(plane);
+  ASSERT_GT(surface, 0);
+  const int curve = writeCurve(1.0f);
+  ASSERT_EQ(mDbAddEntityAssoc(1, curve, 2, surface), 0);
+  ASSERT_EQ(SgmUDbBreakAssociations(3, surface), SGM_STS_SHARED_GEOMETRY);
+  RecordKey record{0, 0};
+  ASSERT_EQ(mDbFindSurface(surface, &record), 0);
+  const RecordKey blobKey = geomtest::blockKey(record, DB_SURFACE_GEOM_KEY);
+  char* block = nullptr;
+  int32_t bytes = 0;
+  ASSERT_EQ(dbBlockSpan(blobKey, 8, 0, &block, &bytes), 0);
+  const auto stored = [&] {
+    const int32_t* b = nullptr;
+    EXPECT_EQ(DbGetSurfaceBlob(surface, &b), 0);
+    return b ? std::vector<int32_t>(b, b + b[1]) : std::vector<int32_t>{};
+  };
+  for (int seed : {1, 2, 3, 4, 5}) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    const std::vector<int32_t> before = stored();
+    ASSERT_GT(before.size(), 5u);
+    // The plane moved to z = h, its orientation word flipped.
+    std::vector<int32_t> same = before;
+    const float h = 1.0f + static_cast<float>(rng() % 1000u) / 100.0f;
+    same[17] = geomtest::word(h);
+    same[4] = before[4] == 0 ? 1 : 0;
+    const std::pair<int, int32_t> damage[] = {
+        {1, bytes / 4 + 1 + static_cast<int32_t>(rng() % 1000u)},
+        {1, -1 - static_cast<int32_t>(rng() % 1000u)},
+        {1, static_cast<int32_t>(rng() % static_cast<unsigned>(SGM_BLOB_HEADER_LENGTH + 1))}};
+    for (const auto& [word, value] : damage) {
+      geomtest::setWord(blobKey, word * 4, value);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const int st = SgmDbModifySurfaceRecord(SGM_MODIFY_BLOB | SGM_MODIFY_KEEP_SHARED, surface, 0, same.data(), 0,
+                                              nullptr, nullptr, nullptr);
+      const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      geomtest::setWord(blobKey, word * 4, before[static_cast<std::size_t>(word)]);
+      EXPECT_EQ(st, DB_STS_HEAP_DAMAGED) << "length " << value << ", seed " << seed;
+      EXPECT_NE(out.find("is damaged: record address (" + std::to_string(blobKey.page) + ", "), std::string::npos)
+          << out;
+      EXPECT_EQ(stored(), before) << "length " << value << ", seed " << seed;
+    }
+    // Another length: only the orientation word changes.
+    std::vector<int32_t> longer = same;
+    longer.push_back(0);
+    longer[1] += 1;
+    ASSERT_EQ(SgmDbModifySurfaceRecord(SGM_MODIFY_BLOB | SGM_MODIFY_KEEP_SHARED, surface, 0, longer.data(), 0, nullptr,
+                                       nullptr, nullptr),
+              0);
+    std::vector<int32_t> flipped = before;
+    flipped[4] = same[4];
+    EXPECT_EQ(stored(), flipped) << "seed " << seed;
+    // The stored length: the new blob word for word.
+    ASSERT_EQ(SgmDbModifySurfaceRecord(SGM_MODIFY_BLOB | SGM_MODIFY_KEEP_SHARED, surface, 0, same.data(), 0, nullptr,
+                                       nullptr, nullptr),
+              0);
+    EXPECT_EQ(stored(), same) << "seed " << seed;
+    int32_t kind = 0, host = 0;
+    EXPECT_EQ(mDbGetFirstEntityAssoc(2, surface, &kind, &host), 0) << "the curve still refers to the surface";
   }
 }
 

@@ -327,20 +327,28 @@ namespace sgmplanevectest {
 
 // A point written through the writer whose geometry block's header was damaged to give fewer bytes
 // than its six words: moving it gives the damage status after a message naming the database, and
-// its coordinates stay as written.
+// its coordinates stay as they were; with the header as written the move reads back.
 TEST_F(SgmPlaneVec, DamagedPointBlockIsReported) {
   const float at[3] = {1.5f, -2.0f, 4.0f};
   int label = 0, zero[4] = {0, 0, 0, 0}, reused = 0, id = 0, status = -1;
   SgmDbWriteAsmGeometry(at, 0.005f, 1, &label, &zero[0], &zero[1], &zero[2], &zero[3], 52054, &reused, &id, &status);
   ASSERT_EQ(status, 0);
   ASSERT_GT(id, 0);
-  RecordKey record{0, 0};
-  ASSERT_EQ(mDbFindPoint(id, &record), 0);
-  const RecordKey block = geomtest::blockKey(record, DB_POINT_GEOM_KEY);
-  const int32_t length = geomtest::recordWord(block, -8);
-  ASSERT_GE(length, 24);
+  const auto coordinates = [id] {
+    const int32_t* blob = nullptr;
+    EXPECT_EQ(DbGetPointBlob(id, &blob), 0);
+    std::vector<float> got(3, 0.0f);
+    if (blob) std::memcpy(got.data(), blob + 3, 3 * sizeof(float));
+    return got;
+  };
+  std::vector<float> want(at, at + 3);
   for (int seed : {1, 2, 3, 4, 5}) {
     std::mt19937 rng(static_cast<unsigned>(seed));
+    RecordKey record{0, 0};
+    ASSERT_EQ(mDbFindPoint(id, &record), 0);
+    const RecordKey block = geomtest::blockKey(record, DB_POINT_GEOM_KEY);
+    const int32_t length = geomtest::recordWord(block, -8);
+    ASSERT_GE(length, 24);
     const int32_t bytes = static_cast<int32_t>(rng() % 24u);
     geomtest::setWord(block, -8, bytes);
     const float to[3] = {7, 8, 9};
@@ -351,14 +359,14 @@ TEST_F(SgmPlaneVec, DamagedPointBlockIsReported) {
     EXPECT_EQ(st, DB_STS_HEAP_DAMAGED) << "a block of " << bytes << " bytes";
     EXPECT_NE(out.find("is damaged: record address ("), std::string::npos) << out;
     geomtest::setWord(block, -8, length);
+    EXPECT_EQ(coordinates(), want) << "seed " << seed;
+
+    const float moved[3] = {static_cast<float>(rng() % 2000u) / 8.0f - 125.0f,
+                            static_cast<float>(rng() % 2000u) / 8.0f - 125.0f, -static_cast<float>(seed)};
+    ASSERT_EQ(SgmDbModifyPoint(16, id, 0, 0, 0, 0, moved), 0) << "seed " << seed;
+    want.assign(moved, moved + 3);
+    EXPECT_EQ(coordinates(), want) << "seed " << seed;
   }
-  const int32_t* blob = nullptr;
-  ASSERT_EQ(DbGetPointBlob(id, &blob), 0);
-  float got[3];
-  std::memcpy(got, blob + 3, sizeof got);
-  EXPECT_EQ(got[0], 1.5f);
-  EXPECT_EQ(got[1], -2.0f);
-  EXPECT_EQ(got[2], 4.0f);
 }
 
 }  // namespace sgmplanevectest

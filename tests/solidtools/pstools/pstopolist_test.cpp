@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
+#include "db/util/dbheap.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmwrite.h"
 #include "sgm/sgmtopo.h"
@@ -100,6 +102,58 @@ TEST_F(AsmWriteGrid, HiddenPointsAndTakenLabels) {
   EXPECT_EQ(over.status, 0);
   EXPECT_EQ(over.id, 40);
   EXPECT_EQ(at(40), (std::vector<float>{0, 0, 2}));
+}
+
+// A hidden point found at the place takes the label; its replace mark (byte 8) is cleared unless
+// the write replaces. A hidden point whose record block gives fewer bytes than its id, label, mark
+// and geometry key is damage: the write fails and the point stays hidden and marked.
+TEST_F(AsmWriteGrid, HiddenPointRecordShorterThanItsFieldsIsDamage) {
+  struct Case {
+    int replace;
+    int32_t mark, wantMark;
+  };
+  const Case cases[] = {{0, 1, 0}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}};
+  for (int seed : {1, 2, 3, 4, 5}) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    for (const Case& c : cases) {
+      const float x = static_cast<float>(rng() % 1000u) + 0.25f, y = -static_cast<float>(rng() % 1000u);
+      const float z = 100.0f * static_cast<float>(seed);
+      RecordKey key{0, 0};
+      const int32_t hidden = geomtest::makePoint(x, y, z, -1 - static_cast<int32_t>(rng() % 50u), &key);
+      ASSERT_GT(hidden, 0);
+      int32_t flags = geomtest::recordWord(key, 8);
+      reinterpret_cast<unsigned char*>(&flags)[0] = static_cast<unsigned char>(c.mark);
+      geomtest::setWord(key, 8, flags);
+      const int32_t hiddenLabel = geomtest::recordWord(key, 4);
+      ASSERT_LT(hiddenLabel, 0);
+      const int32_t length = geomtest::recordWord(key, -8);
+      ASSERT_GE(length, 28);
+      const int32_t bytes = static_cast<int32_t>(rng() % 28u);
+      geomtest::setWord(key, -8, bytes);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const Result damaged = write(x, y, z, 0, c.replace);
+      const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      geomtest::setWord(key, -8, length);
+      EXPECT_EQ(damaged.status, DB_STS_HEAP_DAMAGED) << "a record of " << bytes << " bytes, seed " << seed;
+      EXPECT_NE(out.find("is damaged: record address ("), std::string::npos) << out;
+      EXPECT_EQ(geomtest::recordWord(key, 4), hiddenLabel) << "seed " << seed;
+      EXPECT_EQ(geomtest::recordWord(key, 8) & 0xff, c.mark);
+
+      int next = 0;
+      ASSERT_EQ(DbQueryNextPointLabel(&next), 0);
+      const Result named = write(x, y, z, 0, c.replace);
+      EXPECT_EQ(named.status, 0) << "seed " << seed;
+      EXPECT_EQ(named.kind, ASM_GRID_KIND_COINCIDENT);
+      EXPECT_EQ(named.id, next);
+      int label = 0;
+      ASSERT_EQ(DbGetPointLabelFromId(hidden, &label), 0);
+      EXPECT_EQ(label, next);
+      EXPECT_EQ(geomtest::recordWord(key, 8) & 0xff, c.wantMark)
+          << "replace " << c.replace << ", mark " << c.mark << ", seed " << seed;
+      EXPECT_EQ(at(next), (std::vector<float>{x, y, z}));
+    }
+  }
 }
 
 TEST_F(AsmWriteGrid, GlobalPlacementUnlessReplacing) {
