@@ -1081,21 +1081,8 @@ bool smExeStringReader(const SmBltEntry* builtin, int n, const SmStackSlot* firs
     *answer = maxLen;
     return true;
   }
-  // The first place, from 1, where the second text is found in the first
-  // with case ignored; 1 for an empty one, 0 where it is not found.
   const char* pattern = smExeSlotText(e, first[1], &patternMax);
   if (!pattern) return false;
-  const size_t length = std::strlen(text), size = std::strlen(pattern);
-  *answer = size == 0 ? 1 : 0;
-  for (size_t i = 0; size > 0 && i + size <= length; ++i) {
-    size_t k = 0;
-    while (k < size && std::tolower(static_cast<unsigned char>(text[i + k])) ==
-                           std::tolower(static_cast<unsigned char>(pattern[k])))
-      ++k;
-    if (k == size) {
-      *answer = static_cast<std::int32_t>(i + 1);
-      break;
-    }
-  }
+  *answer = SmStrIndexOf(text, std::strlen(text), pattern, std::strlen(pattern));
   return true;
 }

@@ -1256,20 +1256,7 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
             texts[i] = t ? t : "";
           }
         }
-        const char *text = texts[0], *pattern = texts[1];
-        const size_t length = std::strlen(text), size = std::strlen(pattern);
-        std::int32_t answer = size == 0 ? 1 : 0;
-        for (size_t i = 0; size > 0 && i + size <= length; ++i) {
-          size_t k = 0;
-          while (k < size && std::tolower(static_cast<unsigned char>(text[i + k])) ==
-                                 std::tolower(static_cast<unsigned char>(pattern[k])))
-            ++k;
-          if (k == size) {
-            answer = static_cast<std::int32_t>(i + 1);
-            break;
-          }
-        }
-        w[op->d].i = answer;
+        w[op->d].i = SmStrIndexOf(texts[0], std::strlen(texts[0]), texts[1], std::strlen(texts[1]));
         break;
       }
       case SMP_FORTEST: {

@@ -138,22 +138,20 @@ void SmBltStrAssign(int argc, SmValue* argv, SmValue* result) {
   if (current <= from - 1 + span) s[from - 1 + span] = '\0';
 }
 
+std::int32_t SmStrIndexOf(const char* text, std::size_t length, const char* pattern, std::size_t size) {
+  if (size == 0) return 1;
+  for (std::size_t i = 0; i + size <= length; ++i) {
+    std::size_t k = 0;
+    while (k < size && smStrLower(text[i + k]) == smStrLower(pattern[k])) ++k;
+    if (k == size) return static_cast<std::int32_t>(i + 1);
+  }
+  return 0;
+}
+
 void SmBltStrIndex(int argc, SmValue* argv, SmValue* result) {
   std::string s, t;
   if (!SmBltCount(argc, 2) || !smStrArg(argv, 0, &s) || !smStrArg(argv, 1, &t)) return;
-  if (t.empty()) {
-    SmBltResultInt(result, 1);
-    return;
-  }
-  for (size_t i = 0; i + t.size() <= s.size(); ++i) {
-    size_t k = 0;
-    while (k < t.size() && smStrLower(s[i + k]) == smStrLower(t[k])) ++k;
-    if (k == t.size()) {
-      SmBltResultInt(result, static_cast<std::int32_t>(i + 1));
-      return;
-    }
-  }
-  SmBltResultInt(result, 0);
+  SmBltResultInt(result, SmStrIndexOf(s.data(), s.size(), t.data(), t.size()));
 }
 
 void SmBltStrFindMatch(int argc, SmValue* argv, SmValue* result) { smStrFindIn(argc, argv, result, true); }
