@@ -74,6 +74,9 @@ void SmExeTempFix(void* oldBlock, void* newBlock);
 void SmTraceIndent(int n);
 void SmExeTempFreeGlobal();
 
+// Drops the decoded code kept for a function that is being released.
+void SmExePlainForget(const SmFunction* function);
+
 // Reads the debugging options again (the IDEBUG directive calls it):
 // byte-code trace, memory verification, picket checks, temporary trace.
 void SmExeDebugOptionsChanged();

@@ -206,7 +206,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   if (!f.plain) {
     const int symbols = f.cells ? function->symbolCount : 0;
     bool found = false;
-    int shared = length > 0 ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
+    // Code outside the function table lives for one statement: it is
+    // decoded for its frame alone.
+    int shared = length > 0 && SmFuncHeld(function) ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
     if (found && shared >= 0) {
       f.plain = smPlainCache[shared].insns;
     } else {
@@ -1583,4 +1585,18 @@ leave:
   e.top = static_cast<int>(sp - slots);
   function->codeOffset = pc;
   return pc;
+}
+
+void SmExePlainForget(const SmFunction* function) {
+  for (SmPlainCacheEntry& entry : smPlainCache) {
+    if (entry.function != function || !function) continue;
+    // Frames still running on the code free it with the entry's next use.
+    if (entry.users > 0) {
+      entry.function = nullptr;
+      continue;
+    }
+    if (entry.insns) MEM_FREE(MEM_APPL_SM, entry.insns);
+    if (entry.code) MEM_FREE(MEM_APPL_SM, entry.code);
+    entry = SmPlainCacheEntry{};
+  }
 }

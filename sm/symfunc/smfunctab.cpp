@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "sm/execute/smexe.h"
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
@@ -88,6 +89,7 @@ void smFuncRelease(SmFunction& f) {
     line += f.name;
     SmOutInfo(line.c_str());
   }
+  SmExePlainForget(&f);
   for (int i = 0; i < f.symbolCount; ++i) {
     SmValue* cell = f.symbols ? f.symbols[i] : nullptr;
     if (!cell) continue;

@@ -306,6 +306,46 @@ TEST(SmExeDebugDeathTest, MemoryVerificationReportsDamageOnceAndStops) {
   EXPECT_EXIT(std::exit(smDebugVerifyChild()), ::testing::ExitedWithCode(0), "");
 }
 
+// Runs in a child process: 0 when no block the plain loop allocated for a
+// function's decoded code, or for a statement's, outlives them.
+int smDebugDecodedChild(const std::string& report) {
+  MemSetCheckLevel(1, nullptr);
+  MemHashInit();
+  SmInit();
+  SmFuncClear(nullptr);
+  smDebugRun(
+      "FUNCTION dc_sum(n)\n"
+      "INTEGER n, i, s = 0\n"
+      "FOR (i = 1 TO n)\n"
+      "  s = s + i\n"
+      "END FOR\n"
+      "write_line(s)\n"
+      "RETURN s\n"
+      "END FUNCTION\n");
+  const std::vector<std::string> lines =
+      smDebugRun("dc_sum(4)\ndc_sum(5)\nINTEGER dc_j\nFOR (dc_j = 1 TO 3)\n  write_line(dc_j)\nEND FOR\n");
+  SmFuncClear(nullptr);
+  MemSetCheckLevel(2, report.c_str());
+  MemReportUnfreed();
+  std::FILE* f = std::fopen(report.c_str(), "r");
+  int plainBlocks = 0;
+  if (f) {
+    char line[512];
+    while (std::fgets(line, sizeof line, f))
+      if (std::string(line).find("smexeplain.cpp") != std::string::npos) ++plainBlocks;
+    std::fclose(f);
+  }
+  const bool ran = lines == std::vector<std::string>{"10", "15", "1", "2", "3"};
+  std::fprintf(stderr, "ran %d plain blocks %d\n", ran, plainBlocks);
+  return ran && plainBlocks == 0 ? 0 : 1;
+}
+
+TEST(SmExeDebugDeathTest, DecodedCodeGoesWithItsFunction) {
+  const std::string report = ::testing::TempDir() + "sm_decoded_unfreed.txt";
+  EXPECT_EXIT(std::exit(smDebugDecodedChild(report)), ::testing::ExitedWithCode(0), "");
+  std::remove(report.c_str());
+}
+
 // The IDEBUG words set the options the executor acts on.
 TEST_F(SmExeDebugTest, IdebugWordsSetTheVerificationMode) {
   struct Case {
