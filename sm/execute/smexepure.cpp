@@ -19,9 +19,11 @@
 #include "sm/misc/smbltentry.h"
 #include "sm/misc/smbltmath.h"
 #include "sm/misc/smbltstr.h"
+#include "sm/misc/smio.h"
 #include "sm/parser/smcode.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
+#include "sm/symfunc/smsymtab.h"
 #include "utilities/strings/str.h"
 
 namespace {
@@ -90,6 +92,13 @@ enum SmPureCode : std::uint8_t {
   SMP_FORSTEP,    // the variable += the step, then to op t (the test)
   SMP_RETURN,     // a; k the statement number, d << 8 | b the code offset
   SMP_RMODK,      // d = mod(REAL a, constant k other than 0), b 1 when k holds a REAL
+  // Effects, each logged so that an abandoned run can be undone.
+  SMP_ELEMADDR,   // d = the place of an element (as SMP_ELEMENT finds it) in its array's data
+  SMP_ESTORE,     // the element at place d of element k's array = a
+  SMP_ECOMPOUND,  // that element += a (b bit 4: -=); b bit 1: the element an INTEGER, bit 2: a an INTEGER
+  SMP_LOAD,       // d = GLOBAL or STATIC variable k
+  SMP_STORE,      // GLOBAL or STATIC variable k = a
+  SMP_WRITE,      // write or write_line k of the plan, kept until the outermost call ends
   SMP_GIVEUP
 };
 
@@ -134,6 +143,12 @@ struct SmPureCallSite {
   std::uint8_t args[SM_PURE_ARGS];
   std::uint8_t argTypes[SM_PURE_ARGS];
   bool refs = false;  // an array or a STRING among the arguments
+  // Arguments the general path passes as references: an element (or an
+  // element still to be read lies below the call), a GLOBAL or STATIC
+  // variable, a READONLY array: the callee may not change what they name.
+  bool elements = false;
+  bool cells = false;
+  bool readonly = false;
 };
 
 struct SmPureBuiltin {
@@ -149,6 +164,23 @@ struct SmPureElement {
   std::uint8_t array;  // the parameter's position
   std::uint8_t count;
   std::uint8_t subscripts[SM_PURE_DIMS];
+};
+
+// A GLOBAL or STATIC number variable: a STATIC's storage, or a GLOBAL's
+// name, its variable found again whenever the globals change.
+struct SmPureCell {
+  SmValue* storage;
+  const char* global;
+  int type;
+};
+
+// A write or write_line: its arguments' slots, or for a STRING parameter
+// its position and for a text constant its index in the plan's texts.
+struct SmPureWrite {
+  bool line;
+  int argc;
+  std::uint8_t args[SM_PURE_ARGS];
+  std::uint8_t types[SM_PURE_ARGS];  // SM_TYPE_INTEGER, SM_TYPE_REAL, SM_TYPE_STRING (a parameter) or 0 (a constant)
 };
 
 struct SmPurePlan {
@@ -168,7 +200,17 @@ struct SmPurePlan {
   std::vector<SmPureCallSite> calls;
   std::vector<SmPureBuiltin> builtins;
   std::vector<SmPureElement> elements;
-  std::vector<std::string> texts;  // the text constants str_index reads
+  std::vector<std::string> texts;  // the text constants str_index and the writes read
+  std::vector<SmPureCell> cells;
+  std::vector<SmValue*> cellData;  // the variables of cells, found under globalGeneration
+  int globalGeneration = -1;
+  bool globals = false;
+  std::vector<SmPureWrite> writes;
+  std::uint8_t readonly = 0;  // READONLY array parameters, one bit each
+  // What the function or the functions it calls change: array elements,
+  // GLOBAL and STATIC variables.
+  bool writesArrays = false;
+  bool writesCells = false;
 };
 
 SmPurePlan smPurePlans[SM_PURE_PLANS];
@@ -208,6 +250,29 @@ SmPurePlan* smPureEntry(SmFunction* fn) {
 
 bool smPureNumber(int type) { return type == SM_TYPE_INTEGER || type == SM_TYPE_REAL; }
 
+// The operations that never abandon a run nor read what host code changes
+// but variables: those that may follow a line written.
+bool smPureAfterWrite(int code) {
+  switch (code) {
+    case SMP_IDIV:
+    case SMP_RDIV:
+    case SMP_RPOW:
+    case SMP_BUILTIN:
+    case SMP_CALL:
+    case SMP_ELEMENT:
+    case SMP_ELEMADDR:
+    case SMP_ESTORE:
+    case SMP_ECOMPOUND:
+    case SMP_STORE:
+    case SMP_FORTEST:
+    case SMP_FORSTEP:
+    case SMP_GIVEUP:
+      return false;
+    default:
+      return true;
+  }
+}
+
 SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting);
 
 // An entry of the evaluation stack as the compiler follows it.
@@ -215,6 +280,10 @@ SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting);
 // constant its length (k).
 constexpr int SMP_E_VAR = 1, SMP_E_TEMP = 2, SMP_E_CONST = 3, SMP_E_NAME = 4, SMP_E_DEAD = 5, SMP_E_ARRAY = 6,
               SMP_E_TEXT = 7, SMP_E_TEXT_LOCAL = 8, SMP_E_LITERAL = 9;
+// An element read (its value in the slot, k its SMP_ELEMENT op) and a
+// GLOBAL or STATIC variable (k its cell), read when an operator takes it
+// as the general path reads it.
+constexpr int SMP_E_ELEMENT = 10, SMP_E_CELL = 11;
 struct SmPureEntry {
   int kind;
   int type;
@@ -236,6 +305,7 @@ class SmPureCompiler {
   int statement = 0;
   std::vector<SmPureEntry> stack;
   std::vector<int> slotOf;      // symbol -> slot, -1 for a name
+  std::vector<int> cellOf;      // symbol -> cell, -1 for none
   std::vector<int> opAt;        // code offset -> first op, -1 inside an instruction
   std::vector<int> heightAt;    // code offset -> the most entries a jump brings, -1 none
   std::vector<int> jumpTarget;  // op -> code offset of its target, -1 none
@@ -262,12 +332,36 @@ class SmPureCompiler {
       emit(SMP_CONST, temp(position), 0, 0, e.k);
       return temp(position);
     }
+    if (e.kind == SMP_E_CELL) {
+      emit(SMP_LOAD, temp(position), 0, 0, e.k);
+      return temp(position);
+    }
     return e.slot;
   }
   bool numberAt(int position) const {
     const SmPureEntry& e = stack[static_cast<size_t>(position)];
-    return (e.kind == SMP_E_VAR || e.kind == SMP_E_TEMP || e.kind == SMP_E_CONST) && smPureNumber(e.type);
+    return (e.kind == SMP_E_VAR || e.kind == SMP_E_TEMP || e.kind == SMP_E_CONST || e.kind == SMP_E_ELEMENT ||
+            e.kind == SMP_E_CELL) &&
+           smPureNumber(e.type);
   }
+  // The number on top of the stack as a slot of the given type: its own,
+  // or the top's temporary holding it converted.
+  int valueAs(int type) {
+    const int h = static_cast<int>(stack.size());
+    const SmPureEntry& e = stack.back();
+    if (e.type == type) {
+      if (e.kind == SMP_E_CONST) {
+        emit(SMP_CONST, temp(h - 1), 0, 0, e.k);
+        return temp(h - 1);
+      }
+      return slot(h - 1);
+    }
+    const int a = slot(h - 1);
+    emit(type == SM_TYPE_INTEGER ? SMP_TOINT : SMP_TOREAL, temp(h - 1), a, 0, 0);
+    return temp(h - 1);
+  }
+  bool writeTarget(const SmPureEntry& target);
+  bool write(bool line, int n);
   bool logicalAt(int position) const {
     const SmPureEntry& e = stack[static_cast<size_t>(position)];
     return (e.kind == SMP_E_TEMP || e.kind == SMP_E_CONST) && e.type == SM_TYPE_LOGICAL;
@@ -308,6 +402,7 @@ bool SmPureCompiler::symbols() {
   const int n = fn->symbolCount;
   if (n < 0 || n > SM_PURE_SLOTS) return false;
   slotOf.assign(static_cast<size_t>(n), -1);
+  cellOf.assign(static_cast<size_t>(n), -1);
   bool seen[SM_PURE_ARGS] = {};
   int params = 0;
   for (int i = 0; i < n; ++i) {
@@ -322,6 +417,7 @@ bool SmPureCompiler::symbols() {
       seen[position] = true;
       // An array parameter is read only, element by element, or passed on.
       p.paramTypes[position] = static_cast<std::uint8_t>(s->dataType | (s->bounds ? SM_PURE_ARRAY : 0));
+      if (s->storageClass == SM_CLASS_READONLY_ARG) p.readonly = static_cast<std::uint8_t>(p.readonly | 1 << position);
       slotOf[static_cast<size_t>(i)] = position;
       if (position + 1 > params) params = position + 1;
     }
@@ -334,6 +430,22 @@ bool SmPureCompiler::symbols() {
     const SmValue* s = fn->symbols[i];
     if (s->storageClass == SM_CLASS_ARGUMENT || s->storageClass == SM_CLASS_READONLY_ARG) continue;
     if (s->storageClass == SM_CLASS_UNDECLARED) continue;  // a name called
+    // GLOBAL and STATIC INTEGER and REAL scalars.
+    if (s->storageClass == SM_CLASS_GLOBAL_REF || s->storageClass == SM_CLASS_STATIC_REF) {
+      const bool global = s->storageClass == SM_CLASS_GLOBAL_REF;
+      const SmValue* storage = global ? nullptr : s->value.ref;
+      if (s->bounds || !smPureNumber(s->dataType) || (s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY)) ||
+          (global ? !s->name
+                  : !storage || storage->storageClass != SM_CLASS_STATIC_CELL || storage->bounds ||
+                        storage->dataType != s->dataType) ||
+          p.cells.size() >= SM_PURE_SLOTS)
+        return false;
+      cellOf[static_cast<size_t>(i)] = static_cast<int>(p.cells.size());
+      p.cells.push_back(SmPureCell{s->value.ref, global ? s->name : nullptr, s->dataType});
+      p.cellData.push_back(global ? nullptr : s->value.ref);
+      p.globals = p.globals || global;
+      continue;
+    }
     // A STRING local of fixed length starts empty: its length, 0.
     if (s->storageClass == SM_CLASS_LOCAL && s->dataType == SM_TYPE_STRING && !s->bounds && s->maxLen >= 0 &&
         !(s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY))) {
@@ -426,8 +538,25 @@ bool SmPureCompiler::assign(bool keep) {
   for (int i = 0; i < h - 2; ++i)
     if (stack[static_cast<size_t>(i)].kind != SMP_E_DEAD) return false;
   const SmPureEntry target = stack[static_cast<size_t>(h - 2)], value = stack[static_cast<size_t>(h - 1)];
+  if (target.kind == SMP_E_ELEMENT || target.kind == SMP_E_CELL) {
+    if (!writeTarget(target)) return false;
+    const int v = valueAs(target.type);
+    if (target.kind == SMP_E_CELL) {
+      emit(SMP_STORE, 0, v, 0, target.k);
+    } else {
+      emit(SMP_ESTORE, target.slot, v, 0, p.ops[static_cast<size_t>(target.k)].k);
+    }
+    stack.resize(static_cast<size_t>(h - 2));
+    // The value of an element assignment is never read here.
+    if (keep) return push(target.kind == SMP_E_CELL ? target : SmPureEntry{SMP_E_DEAD, 0, 0, 0, -1});
+    return true;
+  }
   if (target.kind != SMP_E_VAR || target.slot < p.paramCount) return false;
-  if (target.type == value.type) {
+  if (value.kind == SMP_E_CELL) {
+    emit(SMP_LOAD, target.type == value.type ? target.slot : temp(h - 1), 0, 0, value.k);
+    if (target.type != value.type)
+      emit(target.type == SM_TYPE_INTEGER ? SMP_TOINT : SMP_TOREAL, target.slot, temp(h - 1), 0, 0);
+  } else if (target.type == value.type) {
     SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
     if (value.kind == SMP_E_TEMP && last && last->d == value.slot &&
         (last->code <= SMP_NOT || last->code == SMP_BUILTIN || last->code == SMP_CALL))
@@ -445,11 +574,56 @@ bool SmPureCompiler::assign(bool keep) {
   return true;
 }
 
-// `v += e` (sign 1) and `v -= e` (sign -1) on a local.
+// An element or variable assigned: an element of an array parameter that
+// is not READONLY (its read becomes the finding of its place), or a
+// GLOBAL or STATIC variable.
+bool SmPureCompiler::writeTarget(const SmPureEntry& target) {
+  if (target.kind == SMP_E_CELL) {
+    p.writesCells = true;
+    return true;
+  }
+  SmPureOp& read = p.ops[static_cast<size_t>(target.k)];
+  const SmPureElement& e = p.elements[static_cast<size_t>(read.k)];
+  if (read.code != SMP_ELEMENT || read.d != target.slot || (p.readonly >> e.array & 1)) return false;
+  read.code = SMP_ELEMADDR;
+  p.writesArrays = true;
+  return true;
+}
+
+// `v += e` (sign 1) and `v -= e` (sign -1) on a local, an element or a
+// GLOBAL or STATIC variable.
 bool SmPureCompiler::compound(int sign) {
   const int h = static_cast<int>(stack.size());
   if (h < 2 || !numberAt(h - 1)) return false;
   const SmPureEntry target = stack[static_cast<size_t>(h - 2)], value = stack[static_cast<size_t>(h - 1)];
+  if (target.kind == SMP_E_ELEMENT) {
+    if (!writeTarget(target)) return false;
+    const int b = slot(h - 1);
+    const int flags =
+        (target.type == SM_TYPE_INTEGER ? 1 : 0) | (value.type == SM_TYPE_INTEGER ? 2 : 0) | (sign < 0 ? 4 : 0);
+    emit(SMP_ECOMPOUND, target.slot, b, flags, p.ops[static_cast<size_t>(target.k)].k);
+    stack.resize(static_cast<size_t>(h - 2));
+    return push(SmPureEntry{SMP_E_DEAD, 0, 0, 0, -1});
+  }
+  if (target.kind == SMP_E_CELL) {
+    // The variable read into the target's temporary, changed there and
+    // stored; the variable stays the value.
+    if (!writeTarget(target)) return false;
+    const int t = temp(h - 2);
+    const int b = slot(h - 1);
+    emit(SMP_LOAD, t, 0, 0, target.k);
+    if (target.type == SM_TYPE_INTEGER && value.type == SM_TYPE_INTEGER) {
+      emit(sign > 0 ? SMP_IADD : SMP_ISUB, t, t, b, 0);
+    } else {
+      const int flags = (target.type == SM_TYPE_INTEGER ? 1 : 0) | (value.type == SM_TYPE_INTEGER ? 2 : 0);
+      const int d = target.type == SM_TYPE_REAL ? t : temp(h - 1);
+      emit(sign > 0 ? SMP_RADD : SMP_RSUB, d, t, b, flags);
+      if (target.type == SM_TYPE_INTEGER) emit(SMP_TOINT, t, d, 0, 0);
+    }
+    emit(SMP_STORE, 0, t, 0, target.k);
+    stack.resize(static_cast<size_t>(h - 1));
+    return true;
+  }
   if (target.kind != SMP_E_VAR || target.slot < p.paramCount) return false;
   const int b = slot(h - 1);
   if (target.type == SM_TYPE_INTEGER && value.type == SM_TYPE_INTEGER) {
@@ -487,6 +661,8 @@ bool SmPureCompiler::call(int n) {
   const int d = temp(h - n - 1);
   int type;
   if (const SmBltEntry* builtin = SmBltEntryFind(text)) {
+    if (builtin->function == SmBltIoWriteLine || builtin->function == SmBltIoWrite)
+      return write(builtin->function == SmBltIoWriteLine, n);
     // The length or declared length of a STRING parameter.
     const SmPureEntry& one = stack[static_cast<size_t>(h - 1)];
     // The length and declared length of a text constant (its copy's).
@@ -566,8 +742,12 @@ bool SmPureCompiler::call(int n) {
     SmPurePlan* plan = callee == fn ? &p : smPurePlanFor(callee, nesting + 1);
     if (!plan || plan->state == SM_PURE_NOT) return false;
     SmPureCallSite c{plan, n, h - n - 1, 0, {}, {}};
+    for (int i = 0; i < h - n - 1; ++i) c.elements = c.elements || stack[static_cast<size_t>(i)].kind == SMP_E_ELEMENT;
     for (int i = 0; i < n; ++i) {
       const SmPureEntry& a = stack[static_cast<size_t>(h - n + i)];
+      c.elements = c.elements || a.kind == SMP_E_ELEMENT;
+      c.cells = c.cells || a.kind == SMP_E_CELL;
+      c.readonly = c.readonly || (a.kind == SMP_E_ARRAY && (p.readonly >> a.slot & 1));
       // An array or a STRING goes on as the position of the caller's
       // parameter.
       const bool array = a.kind == SMP_E_ARRAY, text = a.kind == SMP_E_TEXT;
@@ -586,6 +766,34 @@ bool SmPureCompiler::call(int n) {
   return push(SmPureEntry{SMP_E_TEMP, type, d, 0, -1});
 }
 
+// write or write_line of INTEGER and REAL values, STRING parameters and
+// text constants: kept by the run and written when the outermost call
+// ends, its value none.
+bool SmPureCompiler::write(bool line, int n) {
+  const int h = static_cast<int>(stack.size());
+  if (n > SM_PURE_ARGS || p.writes.size() >= 1024 || !loops.empty()) return false;
+  SmPureWrite w{line, n, {}, {}};
+  for (int i = 0; i < n; ++i) {
+    const SmPureEntry& e = stack[static_cast<size_t>(h - n + i)];
+    if (e.kind == SMP_E_TEXT) {
+      w.types[i] = SM_TYPE_STRING;
+      w.args[i] = static_cast<std::uint8_t>(e.slot);
+    } else if (e.kind == SMP_E_LITERAL) {
+      w.types[i] = 0;
+      w.args[i] = static_cast<std::uint8_t>(e.slot);
+    } else if (numberAt(h - n + i)) {
+      w.types[i] = static_cast<std::uint8_t>(e.type);
+      w.args[i] = static_cast<std::uint8_t>(slot(h - n + i));
+    } else {
+      return false;
+    }
+  }
+  p.writes.push_back(w);
+  emit(SMP_WRITE, 0, 0, 0, static_cast<std::int32_t>(p.writes.size()) - 1);
+  stack.resize(static_cast<size_t>(h - n - 1));
+  return push(SmPureEntry{SMP_E_DEAD, 0, 0, 0, -1});
+}
+
 // An element of an array parameter read with n INTEGER subscripts (REAL
 // subscripts, ranges and writes are left to the general path).
 bool SmPureCompiler::element(int n) {
@@ -600,9 +808,9 @@ bool SmPureCompiler::element(int n) {
   }
   p.elements.push_back(e);
   const int d = temp(h - n - 1);
-  emit(SMP_ELEMENT, d, 0, 0, static_cast<std::int32_t>(p.elements.size()) - 1);
+  const int read = emit(SMP_ELEMENT, d, 0, 0, static_cast<std::int32_t>(p.elements.size()) - 1);
   stack.resize(static_cast<size_t>(h - n - 1));
-  return push(SmPureEntry{SMP_E_TEMP, array.type, d, 0, -1});
+  return push(SmPureEntry{SMP_E_ELEMENT, array.type, d, read, -1});
 }
 
 // The number on top of the stack, converted as an assignment converts it,
@@ -614,6 +822,8 @@ bool SmPureCompiler::toSlot(int target, int type) {
   if (value.type == type) {
     if (value.kind == SMP_E_CONST)
       emit(SMP_CONST, target, 0, 0, value.k);
+    else if (value.kind == SMP_E_CELL)
+      emit(SMP_LOAD, target, 0, 0, value.k);
     else
       emit(SMP_MOVE, target, value.slot, 0, 0);
   } else {
@@ -628,8 +838,7 @@ bool SmPureCompiler::compile() {
   fn = p.function;
   const int length = fn->codeLength;
   const unsigned char* code = fn->code;
-  if (!code || length <= 0 || length > SM_PURE_CODE || (fn->stateFlags & SM_FUNC_GLOBAL) || fn->staticSize > 0 ||
-      !SmFuncHeld(fn))
+  if (!code || length <= 0 || length > SM_PURE_CODE || (fn->stateFlags & SM_FUNC_GLOBAL) || !SmFuncHeld(fn))
     return false;
   // FOR loops are the only control records a function on registers has.
   for (int pc = 0; pc < length;) {
@@ -669,6 +878,8 @@ bool SmPureCompiler::compile() {
         const int at2 = slotOf[static_cast<size_t>(id)];
         if (s->storageClass == SM_CLASS_UNDECLARED)
           ok = push(SmPureEntry{SMP_E_NAME, 0, 0, 0, id});
+        else if (cellOf[static_cast<size_t>(id)] >= 0)
+          ok = push(SmPureEntry{SMP_E_CELL, s->dataType, 0, cellOf[static_cast<size_t>(id)], id});
         else if (at2 >= 0 && at2 < p.paramCount && (p.paramTypes[at2] & SM_PURE_ARRAY))
           ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, at2, 0, id});
         else if (at2 >= 0 && at2 < p.paramCount && p.paramTypes[at2] == SM_TYPE_STRING)
@@ -886,6 +1097,19 @@ bool SmPureCompiler::compile() {
     p.ops[i].t = opAt[static_cast<size_t>(target)];
   }
   if (!p.retType) return false;
+  // After the first line written (outside every loop) nothing can abandon
+  // the run: no call, no element, no division, no loop, no stop.
+  // The end of the code is only reached past a RETURN when nothing there
+  // jumps to it.
+  const int end = static_cast<int>(p.ops.size()) - 1;
+  bool written = false;
+  for (int i = 0; i < end; ++i) {
+    const SmPureOp& op = p.ops[static_cast<size_t>(i)];
+    const bool jump = op.code == SMP_JUMPF || op.code == SMP_JUMP || (op.code >= SMP_BLT && op.code <= SMP_BNEK);
+    if (written && (!smPureAfterWrite(op.code) || (jump && op.t == end))) return false;
+    written = written || op.code == SMP_WRITE;
+  }
+  if (written && (end < 1 || p.ops[static_cast<size_t>(end) - 1].code != SMP_RETURN)) return false;
   p.slotCount = tempBase + p.peak + 1;
   return p.slotCount <= SM_PURE_SLOTS;
 }
@@ -909,6 +1133,15 @@ SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting) {
   plan->builtins.clear();
   plan->elements.clear();
   plan->texts.clear();
+  plan->cells.clear();
+  plan->cellData.clear();
+  plan->globalGeneration = -1;
+  plan->globals = false;
+  plan->writes.clear();
+  plan->readonly = 0;
+  plan->writesArrays = false;
+  plan->writesCells = false;
+  std::memset(plan->paramTypes, 0, sizeof plan->paramTypes);
   SmPureCompiler compiler(*plan, nesting);
   plan->state = compiler.compile() ? SM_PURE_OK : SM_PURE_NOT;
   smPureCompiled = true;
@@ -926,6 +1159,17 @@ void smPureSettle() {
         const SmPurePlan& q = *c.callee;
         bool fits = q.state == SM_PURE_OK && q.retType == c.resultType && q.paramCount == c.argc;
         for (int i = 0; fits && i < c.argc; ++i) fits = q.paramTypes[i] == c.argTypes[i];
+        // What the callee changes, the caller changes too; it may not change
+        // what an argument passed by reference names.
+        if (fits && ((q.writesArrays && !p.writesArrays) || (q.writesCells && !p.writesCells))) {
+          p.writesArrays = p.writesArrays || q.writesArrays;
+          p.writesCells = p.writesCells || q.writesCells;
+          changed = true;
+        }
+        if (fits && q.writesArrays && (c.elements || c.readonly)) fits = false;
+        // A line is written by the outermost call alone.
+        if (!q.writes.empty()) fits = false;
+        if (fits && q.writesCells && c.cells) fits = false;
         if (!fits) {
           p.state = SM_PURE_NOT;
           changed = true;
@@ -979,9 +1223,71 @@ SmFunction* smPureLastFunction = nullptr;
 SmPurePlan* smPureLastPlan = nullptr;
 unsigned smPureLastFunctions = 0, smPureLastBuiltins = 0;
 
+// The old value of each word a run changed, in order: an abandoned run
+// puts them back from the last. A run that changes more words abandons.
+struct SmPureUndo {
+  std::int32_t* place;
+  std::int32_t old;
+};
+constexpr std::size_t SM_PURE_UNDO_LIMIT = std::size_t{1} << 20;
+std::vector<SmPureUndo> smPureUndo;
+
+inline bool smPureLog(std::int32_t* place) {
+  if (smPureUndo.size() >= SM_PURE_UNDO_LIMIT) return false;
+  smPureUndo.push_back(SmPureUndo{place, *place});
+  return true;
+}
+
+void smPureUndoTo(std::vector<SmPureUndo>& log, std::size_t mark) {
+  while (log.size() > mark) {
+    *log.back().place = log.back().old;
+    log.pop_back();
+  }
+}
+
+// The place of an element in its array's data; false outside the bounds
+// or with another subscript count (the general path reports it).
+[[gnu::always_inline]] inline bool smPureElementAt(const SmPureElement& x, const SmValue* a, const SmPureWord* w,
+                                                   std::int64_t* place) {
+  const std::int32_t* bounds = a->bounds;
+  if (bounds[0] != x.count) return false;
+  std::int64_t at = 0;
+  for (int i = 0; i < x.count; ++i) {
+    const std::int32_t sub = w[x.subscripts[i]].i, lo = bounds[1 + 2 * i], hi = bounds[2 + 2 * i];
+    if (sub < lo || sub > hi) return false;
+    at = at * (static_cast<std::int64_t>(hi) - lo + 1) + (static_cast<std::int64_t>(sub) - lo);
+  }
+  *place = at;
+  return true;
+}
+
+// The GLOBAL variables of a plan found under the globals' generation: each
+// a plain INTEGER or REAL scalar of its declared type.
+bool smPureFindGlobals(SmPurePlan& plan, int generation) {
+  for (size_t i = 0; i < plan.cells.size(); ++i) {
+    const SmPureCell& c = plan.cells[i];
+    if (!c.global) continue;
+    SmValue* g = SmSymbFindGlobal(c.global);
+    if (!g || g->storageClass != SM_CLASS_GLOBAL || g->dataType != c.type || g->bounds ||
+        (g->flags & (SM_FLAG_READONLY | SM_FLAG_VIRTUAL_STRING)))
+      return false;
+    plan.cellData[i] = g;
+  }
+  plan.globalGeneration = generation;
+  return true;
+}
+
+// A line being written by a run: host code that its output runs meets no
+// run of its own.
+bool smPureWriting = false;
+// A run stopped after a line it wrote: what it changed stays.
+constexpr int SM_PURE_STOPPED = 2;
+
+int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePureStops& stops, int generation);
+
 }  // namespace
 
-int SmExePureQualifies(SmFunction* fn) { return fn && smPurePlanOf(fn) ? 1 : 0; }
+int SmExePureQualifies(SmFunction* fn) { return fn && !smPureWriting && smPurePlanOf(fn) ? 1 : 0; }
 
 int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int level, int stackRoom,
                   const SmExePureStops* given) {
@@ -994,7 +1300,8 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
     given = &read;
   }
   const SmExePureStops& stops = *given;
-  if (*stops.abort || *stops.interrupts >= stops.runLimit || *stops.secondInterrupts >= stops.secondLimit)
+  if (smPureWriting || *stops.abort || *stops.interrupts >= stops.runLimit ||
+      *stops.secondInterrupts >= stops.secondLimit)
     return SM_EXE_PURE_REFUSED;
   SmPurePlan* plan;
   const unsigned functions = SmFuncGeneration(), builtins = SmBltGeneration();
@@ -1024,6 +1331,10 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
           a->dataType != (plan->paramTypes[i] & ~SM_PURE_ARRAY) ||
           (c != SM_CLASS_LOCAL && c != SM_CLASS_GLOBAL && c != SM_CLASS_STATIC_CELL && c != SM_CLASS_CLASS_CELL))
         return SM_EXE_PURE_REFUSED;
+      // An array that may not be assigned is left to the general path,
+      // which reports the assignment.
+      if (plan->writesArrays && ((a->flags & SM_FLAG_READONLY) || SmSymbIsReadOnly(&args[i])))
+        return SM_EXE_PURE_REFUSED;
       smPureArrays[i] = a;
       continue;
     }
@@ -1033,6 +1344,10 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
       continue;
     }
     if (a->bounds || a->dataType != plan->paramTypes[i]) return SM_EXE_PURE_REFUSED;
+    // A parameter names its argument: one the run may change is left to
+    // the general path.
+    if ((c == SM_CLASS_ELEMENT && plan->writesArrays) || (c == SM_CLASS_GLOBAL && plan->writesCells))
+      return SM_EXE_PURE_REFUSED;
     if (c == SM_CLASS_LOCAL || c == SM_CLASS_GLOBAL || c == SM_CLASS_TEMPORARY)
       r[i].i = a->value.i;
     else if (c == SM_CLASS_ELEMENT && a->value.p)
@@ -1041,7 +1356,22 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
       return SM_EXE_PURE_REFUSED;
   }
   for (int i = plan->paramCount, end = plan->paramCount + plan->localCount; i < end; ++i) r[i] = plan->init[i];
+  const int generation = SmSymbGlobalGeneration();
+  if (plan->globals && plan->globalGeneration != generation && !smPureFindGlobals(*plan, generation))
+    return SM_EXE_PURE_REFUSED;
   fn->stateFlags |= SM_FUNC_RESOLVED;
+  smPureUndo.clear();
+  const int status = smPureRun(plan, out, level, room, stops, generation);
+  if (status == SM_PURE_STOPPED) return SM_EXE_PURE_ABANDONED;
+  if (status != SM_EXE_PURE_DONE) smPureUndoTo(smPureUndo, 0);
+  return status;
+}
+
+namespace {
+
+// Runs the plan's code on the registers set up for it.
+int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePureStops& stops, int generation) {
+  SmPureWord* const r = smPureRegs;
   const volatile int* const abort = stops.abort;
   const volatile int* const interrupts = stops.interrupts;
   const volatile int* const secondInterrupts = stops.secondInterrupts;
@@ -1220,15 +1550,86 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         // path reports the element.
         const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
         const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + x.array];
-        const std::int32_t* bounds = a->bounds;
-        if (bounds[0] != x.count) return SM_EXE_PURE_ABANDONED;
-        std::int64_t at = 0;
-        for (int i = 0; i < x.count; ++i) {
-          const std::int32_t sub = w[x.subscripts[i]].i, lo = bounds[1 + 2 * i], hi = bounds[2 + 2 * i];
-          if (sub < lo || sub > hi) return SM_EXE_PURE_ABANDONED;
-          at = at * (static_cast<std::int64_t>(hi) - lo + 1) + (static_cast<std::int64_t>(sub) - lo);
-        }
+        std::int64_t at;
+        if (!smPureElementAt(x, a, w, &at)) return SM_EXE_PURE_ABANDONED;
         w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
+        break;
+      }
+      case SMP_ELEMADDR: {
+        const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
+        std::int64_t at;
+        if (!smPureElementAt(x, smPureArrays[depth * SM_PURE_ARGS + x.array], w, &at)) return SM_EXE_PURE_ABANDONED;
+        w[op->d].i = static_cast<std::int32_t>(at);
+        break;
+      }
+      case SMP_ESTORE: {
+        const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
+        std::int32_t* place =
+            static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + x.array]->value.p) + w[op->d].i;
+        if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
+        *place = w[op->a].i;
+        break;
+      }
+      case SMP_ECOMPOUND: {
+        // As the general path's += and -= compute it.
+        const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
+        std::int32_t* place =
+            static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + x.array]->value.p) + w[op->d].i;
+        if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
+        const int sign = op->b & 4 ? -1 : 1;
+        if ((op->b & 3) == 3) {
+          *place = SmIntegerWrap(static_cast<std::int64_t>(*place) + sign * static_cast<std::int64_t>(w[op->a].i));
+        } else {
+          float now;
+          std::memcpy(&now, place, 4);
+          const float a = op->b & 1 ? static_cast<float>(*place) : now;
+          const float c = smPureReal(w, op->a, op->b & 2);
+          const float sum = a + sign * c;
+          if (op->b & 1)
+            *place = smExeTruncInt(sum);
+          else
+            std::memcpy(place, &sum, 4);
+        }
+        break;
+      }
+      case SMP_LOAD:
+        w[op->d].i = plan->cellData[static_cast<size_t>(op->k)]->value.i;
+        break;
+      case SMP_STORE: {
+        std::int32_t* place = &plan->cellData[static_cast<size_t>(op->k)]->value.i;
+        if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
+        *place = w[op->a].i;
+        break;
+      }
+      case SMP_WRITE: {
+        // Written at once, by the outermost call only: nothing after it in
+        // the run can abandon (see SmPureCompiler::compile). Host code that
+        // sets the abort flag while the line is written stops the call there.
+        if (depth != 0) return SM_EXE_PURE_ABANDONED;
+        const SmPureWrite& x = plan->writes[static_cast<size_t>(op->k)];
+        SmValue cells[SM_PURE_ARGS];
+        for (int i = 0; i < x.argc; ++i) {
+          const int type = x.types[i];
+          if (type == SM_TYPE_STRING || type == 0) {
+            const char* text =
+                type ? static_cast<const char*>(smPureArrays[x.args[i]]->value.p) : plan->texts[x.args[i]].c_str();
+            SmValueSetTempNumber(&cells[i], SM_TYPE_STRING, 0);
+            cells[i].value.p = const_cast<char*>(text);
+            cells[i].maxLen = text ? static_cast<std::int32_t>(std::strlen(text)) : 0;
+          } else {
+            SmValueSetTempNumber(&cells[i], type, w[x.args[i]].i);
+          }
+        }
+        smPureWriting = true;
+        if (x.line)
+          SmBltIoWriteLine(x.argc, cells, nullptr);
+        else
+          SmBltIoWrite(x.argc, cells, nullptr);
+        smPureWriting = false;
+        // Host code may have run: the guards of compiled statements are
+        // checked again, as after a general step.
+        ++smExeGeneralSteps;
+        if (*abort) return SM_PURE_STOPPED;
         break;
       }
       case SMP_TEXTLEN: {
@@ -1318,6 +1719,8 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         for (int i = 0; i < c.argc; ++i) v[i] = w[c.args[i]];
         for (int i = callee->paramCount, end = callee->paramCount + callee->localCount; i < end; ++i)
           v[i] = callee->init[i];
+        if (callee->globals && callee->globalGeneration != generation && !smPureFindGlobals(*callee, generation))
+          return SM_EXE_PURE_ABANDONED;
         callee->function->stateFlags |= SM_FUNC_RESOLVED;
         plan = callee;
         base = next;
@@ -1350,3 +1753,5 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
     ++op;
   }
 }
+
+}  // namespace

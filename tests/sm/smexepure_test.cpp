@@ -408,8 +408,8 @@ TEST_F(SmExePure, AFunctionDefinedAnewRunsItsNewCode) {
   } versions[] = {
       {"INTEGER x, z\nz = x + x\nRETURN z", 14, true},
       {"INTEGER x, z\nz = x * 3\nRETURN z - 1", 20, true},
-      // Writes a line: the general path.
-      {"INTEGER x, z\nz = x * 5\nwrite_line(\"v3\")\nRETURN z", 35, false},
+      // Writes a line as its last step: on registers too.
+      {"INTEGER x, z\nz = x * 5\nwrite_line(\"v3\")\nRETURN z", 35, true},
       {"INTEGER x\nRETURN smp_fib(x) + 1", 14, true},
   };
   for (const auto& v : versions) {
@@ -423,7 +423,9 @@ TEST_F(SmExePure, AFunctionDefinedAnewRunsItsNewCode) {
 TEST_F(SmExePure, FunctionsThatWriteDoNotQualifyAndKeepTheirResults) {
   EXPECT_FALSE(smPureQualifies("smp_writer"));
   EXPECT_FALSE(smPureQualifies("smp_writer_caller"));
-  EXPECT_FALSE(smPureQualifies("smp_says"));
+  // A line written as the last step runs on registers; its value and line
+  // are the general path's.
+  EXPECT_TRUE(smPureQualifies("smp_says"));
   // v = 5 becomes 6 in the callee, which answers 12.
   smPureExpectInt("smp_writer_caller()", 612);
   const SmPureRun said = smPureRun("smp_says(4)");
