@@ -698,4 +698,178 @@ SM_BENCH_SHAPE(BuiltinCallLoop, kSmBenchCallIterations, 10);
 // 1,000 and 10,000 sums of 127 calls each.
 SM_BENCH_SHAPE(RecursiveSums, kSmBenchCallIterations / 100, 10);
 
+// Calls of functions that change things, beside Lua and Python at two
+// sizes with the goal of at most Lua's time: a function filling its array
+// argument in a loop; a function reading a 4 x 4 array argument whole and
+// writing one element; a function counting in a GLOBAL and a STATIC; a
+// recursive function marking the middle of each half of an array argument
+// (129 calls a pass, 1,000 and 10,000 passes). The other interpreters
+// print their answer, shown beside the script's.
+namespace {
+
+const char* const kSmBenchEffectsScript =
+    "FUNCTION bench_fill(v, x)\n"
+    "INTEGER v(8), x, i\n"
+    "FOR (i = 1 TO 8)\n"
+    "  v(i) = mod(x * i, 997)\n"
+    "END FOR\n"
+    "RETURN v(mod(x, 8) + 1)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_fill(n)\n"
+    "INTEGER n, i, k = 0, a(8)\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + bench_fill(a, i), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_gridsum(g, x)\n"
+    "INTEGER g(4, 4), x, i, j, s = 0\n"
+    "FOR (i = 1 TO 4)\n"
+    "  FOR (j = 1 TO 4)\n"
+    "    s = s + g(i, j)\n"
+    "  END FOR\n"
+    "END FOR\n"
+    "g(mod(x, 4) + 1, mod(x / 4, 4) + 1) = mod(s + x, 1000)\n"
+    "RETURN s\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_gridsum(n)\n"
+    "INTEGER n, i, k = 0, g(4, 4)\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + bench_gridsum(g, i), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_tally(x)\n"
+    "INTEGER x\n"
+    "GLOBAL INTEGER bench_hits\n"
+    "STATIC INTEGER calls\n"
+    "calls = calls + 1\n"
+    "bench_hits = mod(bench_hits + x, 100000)\n"
+    "RETURN mod(bench_hits, 7)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_tally(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "GLOBAL INTEGER bench_hits\n"
+    "bench_hits = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = k + bench_tally(i)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_mark(v, lo, hi)\n"
+    "INTEGER v(64), lo, hi, mid\n"
+    "IF (lo > hi) THEN\n"
+    "  RETURN 0\n"
+    "END IF\n"
+    "mid = (lo + hi) / 2\n"
+    "v(mid) = v(mid) + 1\n"
+    "RETURN bench_mark(v, lo, mid - 1) + bench_mark(v, mid + 1, hi) + 1\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_mark(n)\n"
+    "INTEGER n, i, k = 0, v(64)\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + bench_mark(v, 1, 64) + v(mod(i, 64) + 1), 100000)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n";
+
+void smBenchEffects(benchmark::State& state, const char* function) {
+  static bool defined = false;
+  if (!defined && smBenchDefine()) {
+    const int errors = SmGetErrCounts(0);
+    SmExecString(kSmBenchEffectsScript, nullptr);
+    defined = SmGetErrCounts(0) == errors;
+  }
+  if (!defined) {
+    state.SkipWithError("the benchmark script did not compile");
+    return;
+  }
+  smBenchScript(state, smBenchCall(function, state).c_str());
+}
+
+// Runs a command of another interpreter that prints its answer, timed by
+// hand; the answer becomes the benchmark's.
+void smBenchAnswered(benchmark::State& state, const std::string& command) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    long answer = -1;
+    if (pipe && std::fscanf(pipe, "%ld", &answer) != 1) answer = -1;
+    const int status = pipe ? pclose(pipe) : -1;
+    const auto end = std::chrono::steady_clock::now();
+    if (status != 0 || answer < 0) {
+      state.SkipWithError("the interpreter is not available");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    state.counters["answer"] = static_cast<double>(answer);
+  }
+}
+
+std::string smBenchLuaFill(long n) {
+  return "lua5.4 -e 'local function fill(v, x) for i = 1, 8 do v[i] = (x * i) % 997 end return v[x % 8 + 1] end "
+         "local a = {0, 0, 0, 0, 0, 0, 0, 0} local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = (k + fill(a, i)) % 100000 end print(k)'";
+}
+std::string smBenchPyFill(long n) {
+  return "/usr/bin/python3 -c 'def fill(v, x):\n  for i in range(1, 9):\n    v[i - 1] = (x * i) % 997\n"
+         "  return v[x % 8]\na = [0] * 8\nk = 0\nfor i in range(1, " +
+         std::to_string(n + 1) + "):\n  k = (k + fill(a, i)) % 100000\nprint(k)'";
+}
+std::string smBenchLuaGridSum(long n) {
+  return "lua5.4 -e 'local function gridsum(g, x) local s = 0 for i = 1, 4 do local r = g[i] for j = 1, 4 do "
+         "s = s + r[j] end end g[x % 4 + 1][(x // 4) % 4 + 1] = (s + x) % 1000 return s end "
+         "local g = {} for i = 1, 4 do g[i] = {0, 0, 0, 0} end local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = (k + gridsum(g, i)) % 100000 end print(k)'";
+}
+std::string smBenchPyGridSum(long n) {
+  return "/usr/bin/python3 -c 'def gridsum(g, x):\n  s = 0\n  for i in range(4):\n    r = g[i]\n"
+         "    for j in range(4):\n      s = s + r[j]\n  g[x % 4][(x // 4) % 4] = (s + x) % 1000\n  return s\n"
+         "g = [[0] * 4 for i in range(4)]\nk = 0\nfor i in range(1, " +
+         std::to_string(n + 1) + "):\n  k = (k + gridsum(g, i)) % 100000\nprint(k)'";
+}
+std::string smBenchLuaTally(long n) {
+  return "lua5.4 -e 'hits = 0 local calls = 0 local function tally(x) calls = calls + 1 "
+         "hits = (hits + x) % 100000 return hits % 7 end local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = k + tally(i) end print(k)'";
+}
+std::string smBenchPyTally(long n) {
+  return "/usr/bin/python3 -c 'hits = 0\ncalls = 0\ndef tally(x):\n  global hits, calls\n  calls = calls + 1\n"
+         "  hits = (hits + x) % 100000\n  return hits % 7\nk = 0\nfor i in range(1, " +
+         std::to_string(n + 1) + "):\n  k = k + tally(i)\nprint(k)'";
+}
+std::string smBenchLuaMark(long n) {
+  return "lua5.4 -e 'local function mark(v, lo, hi) if lo > hi then return 0 end local mid = (lo + hi) // 2 "
+         "v[mid] = v[mid] + 1 return mark(v, lo, mid - 1) + mark(v, mid + 1, hi) + 1 end "
+         "local v = {} for i = 1, 64 do v[i] = 0 end local k = 0 for i = 1, " +
+         std::to_string(n) + " do k = (k + mark(v, 1, 64) + v[i % 64 + 1]) % 100000 end print(k)'";
+}
+std::string smBenchPyMark(long n) {
+  return "/usr/bin/python3 -c 'def mark(v, lo, hi):\n  if lo > hi:\n    return 0\n  mid = (lo + hi) // 2\n"
+         "  v[mid] = v[mid] + 1\n  return mark(v, lo, mid - 1) + mark(v, mid + 1, hi) + 1\nv = [0] * 65\nk = 0\n"
+         "for i in range(1, " +
+         std::to_string(n + 1) + "):\n  k = (k + mark(v, 1, 64) + v[i % 64 + 1]) % 100000\nprint(k)'";
+}
+
+void BM_SmFillCallLoop(benchmark::State& state) { smBenchEffects(state, "bench_calls_fill"); }
+void BM_LuaFillCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchLuaFill(state.range(0))); }
+void BM_PythonFillCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchPyFill(state.range(0))); }
+void BM_SmGridSumCallLoop(benchmark::State& state) { smBenchEffects(state, "bench_calls_gridsum"); }
+void BM_LuaGridSumCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchLuaGridSum(state.range(0))); }
+void BM_PythonGridSumCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchPyGridSum(state.range(0))); }
+void BM_SmTallyCallLoop(benchmark::State& state) { smBenchEffects(state, "bench_calls_tally"); }
+void BM_LuaTallyCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchLuaTally(state.range(0))); }
+void BM_PythonTallyCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchPyTally(state.range(0))); }
+void BM_SmMarkRecursion(benchmark::State& state) { smBenchEffects(state, "bench_calls_mark"); }
+void BM_LuaMarkRecursion(benchmark::State& state) { smBenchAnswered(state, smBenchLuaMark(state.range(0))); }
+void BM_PythonMarkRecursion(benchmark::State& state) { smBenchAnswered(state, smBenchPyMark(state.range(0))); }
+
+}  // namespace
+
+SM_BENCH_SHAPE(FillCallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(GridSumCallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(TallyCallLoop, kSmBenchCallIterations, 10);
+// 1,000 and 10,000 passes of 129 calls each.
+SM_BENCH_SHAPE(MarkRecursion, kSmBenchCallIterations / 100, 10);
+
 BENCHMARK_MAIN();
