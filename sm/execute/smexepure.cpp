@@ -89,7 +89,7 @@ enum SmPureCode : std::uint8_t {
   SMP_TEXTLEN,    // d = the length of the text of STRING parameter a (k 1: its declared length)
   SMP_TEXTINDEX,  // d = str_index(text a, text b): a STRING parameter, or SM_PURE_ARGS + a text constant
   SMP_FORTEST,    // to op t when the variable has passed the limit
-  SMP_FORSTEP,    // the variable += the step, then to op t (the test)
+  SMP_FORSTEP,    // d the variable += a the step, then to op t (the body) unless it has passed b the limit
   SMP_RETURN,     // a; k the statement number, d << 8 | b the code offset
   SMP_RMODK,      // d = mod(REAL a, constant k other than 0), b 1 when k holds a REAL
   // Effects, each logged so that an abandoned run can be undone.
@@ -1050,9 +1050,9 @@ bool SmPureCompiler::compile() {
         if (loops.empty() || loops.back().test != SmCodeReadInt32(operand)) return false;
         const Loop l = loops.back();
         loops.pop_back();
-        const int step = emit(SMP_FORSTEP, l.variable, l.step, 0, l.type == SM_TYPE_REAL ? 1 : 0);
-        // A jump back: its target's op is known.
-        p.ops[static_cast<size_t>(step)].t = opAt[static_cast<size_t>(l.test)];
+        const int step = emit(SMP_FORSTEP, l.variable, l.step, l.limit, l.type == SM_TYPE_REAL ? 1 : 0);
+        // A jump back past the test: its target's op is known.
+        p.ops[static_cast<size_t>(step)].t = opAt[static_cast<size_t>(l.test)] + 1;
         stack.clear();
         reachable = false;
         break;
@@ -1230,18 +1230,27 @@ struct SmPureUndo {
   std::int32_t old;
 };
 constexpr std::size_t SM_PURE_UNDO_LIMIT = std::size_t{1} << 20;
-std::vector<SmPureUndo> smPureUndo;
+std::vector<SmPureUndo> smPureUndo(256);
+std::size_t smPureUndone = 0;  // entries of smPureUndo in use
 
-inline bool smPureLog(std::int32_t* place) {
+[[gnu::noinline]] bool smPureLogGrow(std::int32_t* place) {
   if (smPureUndo.size() >= SM_PURE_UNDO_LIMIT) return false;
-  smPureUndo.push_back(SmPureUndo{place, *place});
+  smPureUndo.resize(2 * smPureUndo.size());
+  smPureUndo[smPureUndone++] = SmPureUndo{place, *place};
   return true;
 }
 
-void smPureUndoTo(std::vector<SmPureUndo>& log, std::size_t mark) {
-  while (log.size() > mark) {
-    *log.back().place = log.back().old;
-    log.pop_back();
+[[gnu::always_inline]] inline bool smPureLog(std::int32_t* place) {
+  if (smPureUndone == smPureUndo.size()) return smPureLogGrow(place);
+  smPureUndo[smPureUndone++] = SmPureUndo{place, *place};
+  return true;
+}
+
+// Puts back the words changed since the log held mark entries.
+void smPureUndoTo(std::size_t mark) {
+  while (smPureUndone > mark) {
+    --smPureUndone;
+    *smPureUndo[smPureUndone].place = smPureUndo[smPureUndone].old;
   }
 }
 
@@ -1251,6 +1260,12 @@ void smPureUndoTo(std::vector<SmPureUndo>& log, std::size_t mark) {
                                                    std::int64_t* place) {
   const std::int32_t* bounds = a->bounds;
   if (bounds[0] != x.count) return false;
+  if (x.count == 1) {
+    const std::int32_t sub = w[x.subscripts[0]].i;
+    if (sub < bounds[1] || sub > bounds[2]) return false;
+    *place = static_cast<std::int64_t>(sub) - bounds[1];
+    return true;
+  }
   std::int64_t at = 0;
   for (int i = 0; i < x.count; ++i) {
     const std::int32_t sub = w[x.subscripts[i]].i, lo = bounds[1 + 2 * i], hi = bounds[2 + 2 * i];
@@ -1322,8 +1337,13 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
   if (argc != plan->paramCount || level + 1 >= SM_EXE_MAX_DEPTH || plan->peak > room) return SM_EXE_PURE_REFUSED;
   SmPureWord* r = smPureRegs;
   for (int i = 0; i < argc; ++i) {
+    // The cell holding the data, and whether it is reached as READONLY.
     const SmValue* a = &args[i];
-    while (SmValueIsReference(a) && a->value.ref) a = a->value.ref;
+    bool readonly = a->storageClass == SM_CLASS_READONLY_ARG || (a->flags & SM_FLAG_READONLY);
+    while (SmValueIsReference(a) && a->value.ref) {
+      a = a->value.ref;
+      readonly = readonly || a->storageClass == SM_CLASS_READONLY_ARG || (a->flags & SM_FLAG_READONLY);
+    }
     const int c = a->storageClass;
     if (plan->paramTypes[i] & SM_PURE_ARRAY) {
       // A variable's array of fixed bounds, its data in place.
@@ -1333,8 +1353,7 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         return SM_EXE_PURE_REFUSED;
       // An array that may not be assigned is left to the general path,
       // which reports the assignment.
-      if (plan->writesArrays && ((a->flags & SM_FLAG_READONLY) || SmSymbIsReadOnly(&args[i])))
-        return SM_EXE_PURE_REFUSED;
+      if (plan->writesArrays && readonly) return SM_EXE_PURE_REFUSED;
       smPureArrays[i] = a;
       continue;
     }
@@ -1356,14 +1375,17 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
       return SM_EXE_PURE_REFUSED;
   }
   for (int i = plan->paramCount, end = plan->paramCount + plan->localCount; i < end; ++i) r[i] = plan->init[i];
-  const int generation = SmSymbGlobalGeneration();
-  if (plan->globals && plan->globalGeneration != generation && !smPureFindGlobals(*plan, generation))
-    return SM_EXE_PURE_REFUSED;
+  // The globals' generation, read when a function with GLOBALs runs.
+  int generation = -1;
+  if (plan->globals) {
+    generation = SmSymbGlobalGeneration();
+    if (plan->globalGeneration != generation && !smPureFindGlobals(*plan, generation)) return SM_EXE_PURE_REFUSED;
+  }
   fn->stateFlags |= SM_FUNC_RESOLVED;
-  smPureUndo.clear();
+  smPureUndone = 0;
   const int status = smPureRun(plan, out, level, room, stops, generation);
   if (status == SM_PURE_STOPPED) return SM_EXE_PURE_ABANDONED;
-  if (status != SM_EXE_PURE_DONE) smPureUndoTo(smPureUndo, 0);
+  if (status != SM_EXE_PURE_DONE) smPureUndoTo(0);
   return status;
 }
 
@@ -1677,19 +1699,29 @@ int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePu
         }
         break;
       }
-      case SMP_FORSTEP:
-        if (op->k)
+      case SMP_FORSTEP: {
+        bool done;
+        if (op->k) {
           w[op->d].r = w[op->d].r + w[op->a].r;
-        else
+          float d = w[op->d].r - w[op->b].r;
+          if (w[op->a].r < 0) d = -d;
+          done = d > 0;
+        } else {
           w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->d].i) + w[op->a].i);
+          std::int64_t d = static_cast<std::int64_t>(w[op->d].i) - w[op->b].i;
+          if (w[op->a].i < 0) d = -d;
+          done = d > 0;
+        }
         // A loop looks at the stops as calls do.
         if (--countdown == 0) {
           countdown = SM_PURE_STOP_PERIOD;
           if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
             return SM_EXE_PURE_ABANDONED;
         }
+        if (done) break;
         op = plan->ops.data() + op->t;
         continue;
+      }
       case SMP_CALL: {
         const SmPureCallSite& c = plan->calls[static_cast<size_t>(op->k)];
         SmPurePlan* callee = c.callee;
@@ -1719,8 +1751,11 @@ int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePu
         for (int i = 0; i < c.argc; ++i) v[i] = w[c.args[i]];
         for (int i = callee->paramCount, end = callee->paramCount + callee->localCount; i < end; ++i)
           v[i] = callee->init[i];
-        if (callee->globals && callee->globalGeneration != generation && !smPureFindGlobals(*callee, generation))
-          return SM_EXE_PURE_ABANDONED;
+        if (callee->globals) {
+          if (generation < 0) generation = SmSymbGlobalGeneration();
+          if (callee->globalGeneration != generation && !smPureFindGlobals(*callee, generation))
+            return SM_EXE_PURE_ABANDONED;
+        }
         callee->function->stateFlags |= SM_FUNC_RESOLVED;
         plan = callee;
         base = next;
