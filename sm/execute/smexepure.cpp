@@ -98,7 +98,15 @@ enum SmPureCode : std::uint8_t {
   SMP_ECOMPOUND,  // that element += a (b bit 4: -=); b bit 1: the element an INTEGER, bit 2: a an INTEGER
   SMP_LOAD,       // d = GLOBAL or STATIC variable k
   SMP_STORE,      // GLOBAL or STATIC variable k = a
-  SMP_WRITE,      // write or write_line k of the plan, kept until the outermost call ends
+  SMP_WRITE,      // write or write_line k of the plan, written at once by the outermost call
+  // Elements of one subscript: a the subscript's slot, b the array
+  // parameter's position, k the element's entry.
+  SMP_ELEMENT1,  // d = the element
+  // d the slot of the subscript, a local that the value computed after
+  // it leaves as it was; k the element's entry.
+  SMP_ESET1,   // the element = a
+  SMP_ECOMP1,  // the element += a or -= a, b as for SMP_ECOMPOUND
+  SMP_NOP,     // none: taken out once the function is compiled
   SMP_GIVEUP
 };
 
@@ -164,6 +172,7 @@ struct SmPureElement {
   std::uint8_t array;  // the parameter's position
   std::uint8_t count;
   std::uint8_t subscripts[SM_PURE_DIMS];
+  bool local;  // one subscript, a local or parameter
 };
 
 // A GLOBAL or STATIC number variable: a STATIC's storage, or a GLOBAL's
@@ -263,6 +272,9 @@ bool smPureAfterWrite(int code) {
     case SMP_ELEMADDR:
     case SMP_ESTORE:
     case SMP_ECOMPOUND:
+    case SMP_ELEMENT1:
+    case SMP_ESET1:
+    case SMP_ECOMP1:
     case SMP_STORE:
     case SMP_FORTEST:
     case SMP_FORSTEP:
@@ -360,7 +372,7 @@ class SmPureCompiler {
     emit(type == SM_TYPE_INTEGER ? SMP_TOINT : SMP_TOREAL, temp(h - 1), a, 0, 0);
     return temp(h - 1);
   }
-  bool writeTarget(const SmPureEntry& target);
+  bool writeTarget(const SmPureEntry& target, bool* fused);
   bool write(bool line, int n);
   bool logicalAt(int position) const {
     const SmPureEntry& e = stack[static_cast<size_t>(position)];
@@ -539,12 +551,18 @@ bool SmPureCompiler::assign(bool keep) {
     if (stack[static_cast<size_t>(i)].kind != SMP_E_DEAD) return false;
   const SmPureEntry target = stack[static_cast<size_t>(h - 2)], value = stack[static_cast<size_t>(h - 1)];
   if (target.kind == SMP_E_ELEMENT || target.kind == SMP_E_CELL) {
-    if (!writeTarget(target)) return false;
+    bool fused;
+    if (!writeTarget(target, &fused)) return false;
     const int v = valueAs(target.type);
     if (target.kind == SMP_E_CELL) {
       emit(SMP_STORE, 0, v, 0, target.k);
     } else {
-      emit(SMP_ESTORE, target.slot, v, 0, p.ops[static_cast<size_t>(target.k)].k);
+      const std::int32_t index = p.ops[static_cast<size_t>(target.k)].k;
+      const SmPureElement& e = p.elements[static_cast<size_t>(index)];
+      if (fused)
+        emit(SMP_ESET1, e.subscripts[0], v, e.array, index);
+      else
+        emit(SMP_ESTORE, target.slot, v, 0, index);
     }
     stack.resize(static_cast<size_t>(h - 2));
     // The value of an element assignment is never read here.
@@ -577,15 +595,20 @@ bool SmPureCompiler::assign(bool keep) {
 // An element or variable assigned: an element of an array parameter that
 // is not READONLY (its read becomes the finding of its place), or a
 // GLOBAL or STATIC variable.
-bool SmPureCompiler::writeTarget(const SmPureEntry& target) {
+// An element of one subscript held by a local is found where it is
+// written (*fused): its read goes.
+bool SmPureCompiler::writeTarget(const SmPureEntry& target, bool* fused) {
+  *fused = false;
   if (target.kind == SMP_E_CELL) {
     p.writesCells = true;
     return true;
   }
   SmPureOp& read = p.ops[static_cast<size_t>(target.k)];
   const SmPureElement& e = p.elements[static_cast<size_t>(read.k)];
-  if (read.code != SMP_ELEMENT || read.d != target.slot || (p.readonly >> e.array & 1)) return false;
-  read.code = SMP_ELEMADDR;
+  if ((read.code != SMP_ELEMENT && read.code != SMP_ELEMENT1) || read.d != target.slot || (p.readonly >> e.array & 1))
+    return false;
+  *fused = e.local;
+  read.code = e.local ? SMP_NOP : SMP_ELEMADDR;
   p.writesArrays = true;
   return true;
 }
@@ -597,18 +620,24 @@ bool SmPureCompiler::compound(int sign) {
   if (h < 2 || !numberAt(h - 1)) return false;
   const SmPureEntry target = stack[static_cast<size_t>(h - 2)], value = stack[static_cast<size_t>(h - 1)];
   if (target.kind == SMP_E_ELEMENT) {
-    if (!writeTarget(target)) return false;
+    bool fused;
+    if (!writeTarget(target, &fused)) return false;
     const int b = slot(h - 1);
     const int flags =
         (target.type == SM_TYPE_INTEGER ? 1 : 0) | (value.type == SM_TYPE_INTEGER ? 2 : 0) | (sign < 0 ? 4 : 0);
-    emit(SMP_ECOMPOUND, target.slot, b, flags, p.ops[static_cast<size_t>(target.k)].k);
+    const std::int32_t index = p.ops[static_cast<size_t>(target.k)].k;
+    if (fused)
+      emit(SMP_ECOMP1, p.elements[static_cast<size_t>(index)].subscripts[0], b, flags, index);
+    else
+      emit(SMP_ECOMPOUND, target.slot, b, flags, index);
     stack.resize(static_cast<size_t>(h - 2));
     return push(SmPureEntry{SMP_E_DEAD, 0, 0, 0, -1});
   }
   if (target.kind == SMP_E_CELL) {
     // The variable read into the target's temporary, changed there and
     // stored; the variable stays the value.
-    if (!writeTarget(target)) return false;
+    bool fused;
+    if (!writeTarget(target, &fused)) return false;
     const int t = temp(h - 2);
     const int b = slot(h - 1);
     emit(SMP_LOAD, t, 0, 0, target.k);
@@ -801,14 +830,16 @@ bool SmPureCompiler::element(int n) {
   if (n < 1 || n > SM_PURE_DIMS || h < n + 1) return false;
   const SmPureEntry array = stack[static_cast<size_t>(h - n - 1)];
   if (array.kind != SMP_E_ARRAY) return false;
-  SmPureElement e{static_cast<std::uint8_t>(array.slot), static_cast<std::uint8_t>(n), {}};
+  SmPureElement e{static_cast<std::uint8_t>(array.slot), static_cast<std::uint8_t>(n), {}, false};
   for (int i = 0; i < n; ++i) {
     if (!numberAt(h - n + i) || stack[static_cast<size_t>(h - n + i)].type != SM_TYPE_INTEGER) return false;
     e.subscripts[i] = static_cast<std::uint8_t>(slot(h - n + i));
   }
+  e.local = n == 1 && stack[static_cast<size_t>(h - 1)].kind == SMP_E_VAR;
   p.elements.push_back(e);
   const int d = temp(h - n - 1);
-  const int read = emit(SMP_ELEMENT, d, 0, 0, static_cast<std::int32_t>(p.elements.size()) - 1);
+  const std::int32_t index = static_cast<std::int32_t>(p.elements.size()) - 1;
+  const int read = n == 1 ? emit(SMP_ELEMENT1, d, e.subscripts[0], e.array, index) : emit(SMP_ELEMENT, d, 0, 0, index);
   stack.resize(static_cast<size_t>(h - n - 1));
   return push(SmPureEntry{SMP_E_ELEMENT, array.type, d, read, -1});
 }
@@ -1097,6 +1128,19 @@ bool SmPureCompiler::compile() {
     p.ops[i].t = opAt[static_cast<size_t>(target)];
   }
   if (!p.retType) return false;
+  // The reads that writes took over go; jumps to them go to the op after.
+  std::vector<int> kept(p.ops.size() + 1);
+  int n = 0;
+  for (size_t i = 0; i < p.ops.size(); ++i) {
+    kept[i] = n;
+    if (p.ops[i].code != SMP_NOP) p.ops[static_cast<size_t>(n++)] = p.ops[i];
+  }
+  kept[p.ops.size()] = n;
+  p.ops.resize(static_cast<size_t>(n));
+  for (SmPureOp& op : p.ops)
+    if (op.code == SMP_JUMPF || op.code == SMP_JUMP || (op.code >= SMP_BLT && op.code <= SMP_BNEK) ||
+        op.code == SMP_FORTEST || op.code == SMP_FORSTEP)
+      op.t = kept[static_cast<size_t>(op.t)];
   // After the first line written (outside every loop) nothing can abandon
   // the run: no call, no element, no division, no loop, no stop.
   // The end of the code is only reached past a RETURN when nothing there
@@ -1299,6 +1343,25 @@ bool smPureWriting = false;
 constexpr int SM_PURE_STOPPED = 2;
 
 int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePureStops& stops, int generation);
+
+// An element's += a (b bit 4: -=), as the general path computes it; b bit
+// 1: the element an INTEGER, bit 2: a an INTEGER.
+inline void smPureCompound(std::int32_t* place, const SmPureWord* w, const SmPureOp* op) {
+  const int sign = op->b & 4 ? -1 : 1;
+  if ((op->b & 3) == 3) {
+    *place = SmIntegerWrap(static_cast<std::int64_t>(*place) + sign * static_cast<std::int64_t>(w[op->a].i));
+    return;
+  }
+  float now;
+  std::memcpy(&now, place, 4);
+  const float a = op->b & 1 ? static_cast<float>(*place) : now;
+  const float c = smPureReal(w, op->a, op->b & 2);
+  const float sum = a + sign * c;
+  if (op->b & 1)
+    *place = smExeTruncInt(sum);
+  else
+    std::memcpy(place, &sum, 4);
+}
 
 }  // namespace
 
@@ -1577,6 +1640,34 @@ int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePu
         w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
         break;
       }
+      case SMP_ELEMENT1: {
+        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + op->b];
+        const std::int32_t* bounds = a->bounds;
+        const std::int32_t sub = w[op->a].i;
+        if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return SM_EXE_PURE_ABANDONED;
+        w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[sub - bounds[1]];
+        break;
+      }
+      case SMP_ESET1: {
+        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + op->b];
+        const std::int32_t* bounds = a->bounds;
+        const std::int32_t sub = w[op->d].i;
+        if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return SM_EXE_PURE_ABANDONED;
+        std::int32_t* place = static_cast<std::int32_t*>(a->value.p) + (sub - bounds[1]);
+        if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
+        *place = w[op->a].i;
+        break;
+      }
+      case SMP_ECOMP1: {
+        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + plan->elements[static_cast<size_t>(op->k)].array];
+        const std::int32_t* bounds = a->bounds;
+        const std::int32_t sub = w[op->d].i;
+        if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return SM_EXE_PURE_ABANDONED;
+        std::int32_t* place = static_cast<std::int32_t*>(a->value.p) + (sub - bounds[1]);
+        if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
+        smPureCompound(place, w, op);
+        break;
+      }
       case SMP_ELEMADDR: {
         const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
         std::int64_t at;
@@ -1598,20 +1689,7 @@ int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePu
         std::int32_t* place =
             static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + x.array]->value.p) + w[op->d].i;
         if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
-        const int sign = op->b & 4 ? -1 : 1;
-        if ((op->b & 3) == 3) {
-          *place = SmIntegerWrap(static_cast<std::int64_t>(*place) + sign * static_cast<std::int64_t>(w[op->a].i));
-        } else {
-          float now;
-          std::memcpy(&now, place, 4);
-          const float a = op->b & 1 ? static_cast<float>(*place) : now;
-          const float c = smPureReal(w, op->a, op->b & 2);
-          const float sum = a + sign * c;
-          if (op->b & 1)
-            *place = smExeTruncInt(sum);
-          else
-            std::memcpy(place, &sum, 4);
-        }
+        smPureCompound(place, w, op);
         break;
       }
       case SMP_LOAD:
