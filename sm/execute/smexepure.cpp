@@ -1284,7 +1284,19 @@ std::size_t smPureUndone = 0;  // entries of smPureUndo in use
   return true;
 }
 
+// The words logged by the current run, by the last bits of their address:
+// a word found there was logged before and keeps its first old value.
+struct SmPureLogged {
+  std::int32_t* place;
+  unsigned run;
+};
+SmPureLogged smPureLoggedAt[256];
+unsigned smPureRunNumber = 0;
+
 [[gnu::always_inline]] inline bool smPureLog(std::int32_t* place) {
+  SmPureLogged& seen = smPureLoggedAt[(reinterpret_cast<std::uintptr_t>(place) >> 2) & 255];
+  if (seen.place == place && seen.run == smPureRunNumber) return true;
+  seen = SmPureLogged{place, smPureRunNumber};
   if (smPureUndone == smPureUndo.size()) return smPureLogGrow(place);
   smPureUndo[smPureUndone++] = SmPureUndo{place, *place};
   return true;
@@ -1446,6 +1458,10 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
   }
   fn->stateFlags |= SM_FUNC_RESOLVED;
   smPureUndone = 0;
+  if (++smPureRunNumber == 0) {
+    for (SmPureLogged& seen : smPureLoggedAt) seen = SmPureLogged{nullptr, 0};
+    smPureRunNumber = 1;
+  }
   const int status = smPureRun(plan, out, level, room, stops, generation);
   if (status == SM_PURE_STOPPED) return SM_EXE_PURE_ABANDONED;
   if (status != SM_EXE_PURE_DONE) smPureUndoTo(0);

@@ -312,6 +312,26 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
   EXPECT_GT(failed, 0);
 }
 
+// A run that changes more words than its log holds (two elements whose
+// places share an entry of the log's index, changed in turn 1.2 million
+// times) is abandoned and runs again on the general path: each pass
+// counted once, 3 * 600000.
+TEST_F(SmExeEffects, ARunBeyondItsLogRunsOnceOnTheGeneralPath) {
+  define(
+      "FUNCTION sme_long(v, n)\nINTEGER v(300), n, i\nFOR (i = 1 TO n)\n  v(1) += 1\n  v(257) += 2\nEND FOR\n"
+      "RETURN v(1) + v(257)\nEND FUNCTION\n"
+      "FUNCTION sme_longcall(n)\nINTEGER n, a(300), r\nr = sme_long(a, n)\nRETURN r * 10 + a(1) - a(257) / 2\n"
+      "END FUNCTION\n");
+  EXPECT_TRUE(qualifies("sme_long"));
+  const SmBothRun run = smBothRun("sme_longcall(600000)");
+  ASSERT_EQ(run.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(run.i, 18000000);
+  EXPECT_EQ(run.errors, 0);
+  // Below the bound the run ends on registers with the same counts.
+  const SmBothRun small = smBothRun("sme_longcall(1000)");
+  EXPECT_EQ(small.i, 30000);
+}
+
 void smEffAlarm(int) { SmAddInterrupt(SmInterruptRunThreshold(), 0); }
 
 // Runs text with an interrupt arriving 30 ms after the start.
