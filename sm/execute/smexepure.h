@@ -1,13 +1,18 @@
-// Calls of pure numeric script functions run on registers: functions whose
+// Calls of numeric script functions run on registers: functions whose
 // locals are INTEGER or REAL scalars and whose parameters are such scalars,
-// INTEGER or REAL arrays (elements read with INTEGER subscripts, or the
-// whole array passed on) or STRING scalars (their lengths read, or passed
-// on), whose only control records are FOR loops of their locals, which
-// write nothing but their own locals and call nothing but such functions
-// and built-ins whose form for plain numbers computes from its arguments
-// alone (and the lengths of STRINGs). Such a
-// call has no side effect, so a run that meets anything but the plain case
-// is abandoned and the call runs again from its start on the general path.
+// INTEGER or REAL arrays (elements read and written with INTEGER
+// subscripts, or the whole array passed on) or STRING scalars (their
+// lengths read, or passed on), whose only control records are FOR loops of
+// their locals, which write their own locals, elements of their array
+// parameters and GLOBAL and STATIC INTEGER and REAL scalars, call nothing
+// but such functions and built-ins whose form for plain numbers computes
+// from its arguments alone (and the lengths of STRINGs), and write lines
+// (write, write_line of numbers and texts) only as their last steps, in
+// the outermost call on registers. Every word a run changes is logged
+// with its old value: a run that meets anything but the plain case (or
+// changes more than the log holds) puts the words back and the call runs
+// again from its start on the general path. A line is written at once;
+// nothing after it in the run can abandon it.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +39,9 @@ constexpr int SM_EXE_PURE_ABANDONED = -1;
 // any) as a temporary INTEGER or REAL; SM_EXE_PURE_REFUSED when the
 // function or its arguments do not qualify or a stop is due (nothing run);
 // SM_EXE_PURE_ABANDONED when the run met a case it leaves to the general
-// path. Either way nothing visible has changed.
+// path (what it changed put back), or when host code that a line written
+// ran set the abort flag (what it changed up to that line stays; the
+// general path stops at once).
 int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int level, int stackRoom,
                   const SmExePureStops* stops);
 

@@ -121,8 +121,9 @@ inline int smExeVerifyMode() { return smExeDebug.memVerify & 15; }
 // Counts the instructions run on the general path and the built-ins it
 // calls: only they change what the guards of compiled statements check.
 // A script function called from the plain loop that leaves it the same
-// ran entirely on plain loops, which write numbers alone, and the guards
-// that passed before it hold after it.
+// ran entirely on plain loops or registers, which write numbers alone (a
+// register run that writes a line counts a step), and the guards that
+// passed before it hold after it.
 inline std::uint64_t smExeGeneralSteps = 0;
 
 // Numbers of the runs of the plain loop for the guards of compiled
