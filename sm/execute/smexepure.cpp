@@ -102,6 +102,7 @@ enum SmPureCode : std::uint8_t {
   // Elements of one subscript: a the subscript's slot, b the array
   // parameter's position, k the element's entry.
   SMP_ELEMENT1,  // d = the element
+  SMP_ELEMENT2,  // d = the element of two subscripts in slots a and b, k its entry
   // d the slot of the subscript, a local that the value computed after
   // it leaves as it was; k the element's entry.
   SMP_ESET1,   // the element = a
@@ -273,6 +274,7 @@ bool smPureAfterWrite(int code) {
     case SMP_ESTORE:
     case SMP_ECOMPOUND:
     case SMP_ELEMENT1:
+    case SMP_ELEMENT2:
     case SMP_ESET1:
     case SMP_ECOMP1:
     case SMP_STORE:
@@ -605,7 +607,8 @@ bool SmPureCompiler::writeTarget(const SmPureEntry& target, bool* fused) {
   }
   SmPureOp& read = p.ops[static_cast<size_t>(target.k)];
   const SmPureElement& e = p.elements[static_cast<size_t>(read.k)];
-  if ((read.code != SMP_ELEMENT && read.code != SMP_ELEMENT1) || read.d != target.slot || (p.readonly >> e.array & 1))
+  if ((read.code != SMP_ELEMENT && read.code != SMP_ELEMENT1 && read.code != SMP_ELEMENT2) || read.d != target.slot ||
+      (p.readonly >> e.array & 1))
     return false;
   *fused = e.local;
   read.code = e.local ? SMP_NOP : SMP_ELEMADDR;
@@ -839,7 +842,9 @@ bool SmPureCompiler::element(int n) {
   p.elements.push_back(e);
   const int d = temp(h - n - 1);
   const std::int32_t index = static_cast<std::int32_t>(p.elements.size()) - 1;
-  const int read = n == 1 ? emit(SMP_ELEMENT1, d, e.subscripts[0], e.array, index) : emit(SMP_ELEMENT, d, 0, 0, index);
+  const int read = n == 1   ? emit(SMP_ELEMENT1, d, e.subscripts[0], e.array, index)
+                   : n == 2 ? emit(SMP_ELEMENT2, d, e.subscripts[0], e.subscripts[1], index)
+                            : emit(SMP_ELEMENT, d, 0, 0, index);
   stack.resize(static_cast<size_t>(h - n - 1));
   return push(SmPureEntry{SMP_E_ELEMENT, array.type, d, read, -1});
 }
@@ -1662,6 +1667,18 @@ int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePu
         const std::int32_t sub = w[op->a].i;
         if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return SM_EXE_PURE_ABANDONED;
         w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[sub - bounds[1]];
+        break;
+      }
+      case SMP_ELEMENT2: {
+        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + plan->elements[static_cast<size_t>(op->k)].array];
+        const std::int32_t* bounds = a->bounds;
+        const std::int32_t row = w[op->a].i, column = w[op->b].i;
+        if (bounds[0] != 2 || row < bounds[1] || row > bounds[2] || column < bounds[3] || column > bounds[4])
+          return SM_EXE_PURE_ABANDONED;
+        const std::int64_t at =
+            (static_cast<std::int64_t>(row) - bounds[1]) * (static_cast<std::int64_t>(bounds[4]) - bounds[3] + 1) +
+            (static_cast<std::int64_t>(column) - bounds[3]);
+        w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
         break;
       }
       case SMP_ESET1: {
