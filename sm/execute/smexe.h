@@ -3,7 +3,7 @@
 //
 // A call runs on the first of these tiers that takes it; each hands over to
 // the next without anything visible done twice:
-// - Registers (smexepure.h): a function of number locals (FOR loops of
+// - Registers (smexepure.h): a function of number locals and local arrays (FOR loops of
 //   them, array and STRING arguments read, elements of its array arguments
 //   and GLOBAL and STATIC numbers written, lines written as its last steps)
 //   runs whole on registers while no call is traced and no debugging option

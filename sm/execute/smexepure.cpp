@@ -193,6 +193,18 @@ struct SmPureWrite {
   std::uint8_t types[SM_PURE_ARGS];  // SM_TYPE_INTEGER, SM_TYPE_REAL, SM_TYPE_STRING (a parameter) or 0 (a constant)
 };
 
+// A local INTEGER or REAL array of fixed bounds: zero at each call, in the
+// run's room for its frame's local arrays; its position follows the
+// parameters'.
+constexpr int SM_PURE_LOCAL_WORDS = 256;
+struct SmPureLocalArray {
+  std::int32_t* bounds;
+  int type;
+  int position;
+  int offset;  // in words
+  int count;
+};
+
 struct SmPurePlan {
   SmFunction* function = nullptr;
   const unsigned char* code = nullptr;
@@ -216,6 +228,7 @@ struct SmPurePlan {
   int globalGeneration = -1;
   bool globals = false;
   std::vector<SmPureWrite> writes;
+  std::vector<SmPureLocalArray> localArrays;
   std::uint8_t readonly = 0;  // READONLY array parameters, one bit each
   // What the function or the functions it calls change: array elements,
   // GLOBAL and STATIC variables.
@@ -320,6 +333,7 @@ class SmPureCompiler {
   std::vector<SmPureEntry> stack;
   std::vector<int> slotOf;      // symbol -> slot, -1 for a name
   std::vector<int> cellOf;      // symbol -> cell, -1 for none
+  std::vector<int> arrayOf;     // symbol -> the position of a local array, -1 for none
   std::vector<int> opAt;        // code offset -> first op, -1 inside an instruction
   std::vector<int> heightAt;    // code offset -> the most entries a jump brings, -1 none
   std::vector<int> jumpTarget;  // op -> code offset of its target, -1 none
@@ -417,6 +431,7 @@ bool SmPureCompiler::symbols() {
   if (n < 0 || n > SM_PURE_SLOTS) return false;
   slotOf.assign(static_cast<size_t>(n), -1);
   cellOf.assign(static_cast<size_t>(n), -1);
+  arrayOf.assign(static_cast<size_t>(n), -1);
   bool seen[SM_PURE_ARGS] = {};
   int params = 0;
   for (int i = 0; i < n; ++i) {
@@ -458,6 +473,24 @@ bool SmPureCompiler::symbols() {
       p.cells.push_back(SmPureCell{s->value.ref, global ? s->name : nullptr, s->dataType});
       p.cellData.push_back(global ? nullptr : s->value.ref);
       p.globals = p.globals || global;
+      continue;
+    }
+    if (s->storageClass == SM_CLASS_LOCAL && s->bounds && smPureNumber(s->dataType) &&
+        !(s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY))) {
+      const int dims = s->bounds[0];
+      const int position = params + static_cast<int>(p.localArrays.size());
+      if (dims < 1 || dims > SM_PURE_DIMS || position >= SM_PURE_ARGS) return false;
+      std::int64_t count = 1;
+      for (int d = 0; d < dims; ++d) {
+        const std::int64_t extent = static_cast<std::int64_t>(s->bounds[2 + 2 * d]) - s->bounds[1 + 2 * d] + 1;
+        if (extent < 1) return false;
+        count *= extent;
+        if (count > SM_PURE_LOCAL_WORDS) return false;
+      }
+      const int offset = p.localArrays.empty() ? 0 : p.localArrays.back().offset + p.localArrays.back().count;
+      if (offset + count > SM_PURE_LOCAL_WORDS) return false;
+      p.localArrays.push_back(SmPureLocalArray{s->bounds, s->dataType, position, offset, static_cast<int>(count)});
+      arrayOf[static_cast<size_t>(i)] = position;
       continue;
     }
     // A STRING local of fixed length starts empty: its length, 0.
@@ -918,6 +951,8 @@ bool SmPureCompiler::compile() {
           ok = push(SmPureEntry{SMP_E_CELL, s->dataType, 0, cellOf[static_cast<size_t>(id)], id});
         else if (at2 >= 0 && at2 < p.paramCount && (p.paramTypes[at2] & SM_PURE_ARRAY))
           ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, at2, 0, id});
+        else if (arrayOf[static_cast<size_t>(id)] >= 0)
+          ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, arrayOf[static_cast<size_t>(id)], 0, id});
         else if (at2 >= 0 && at2 < p.paramCount && p.paramTypes[at2] == SM_TYPE_STRING)
           ok = push(SmPureEntry{SMP_E_TEXT, SM_TYPE_STRING, at2, 0, id});
         else if (s->dataType == SM_TYPE_STRING)
@@ -1187,6 +1222,7 @@ SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting) {
   plan->globalGeneration = -1;
   plan->globals = false;
   plan->writes.clear();
+  plan->localArrays.clear();
   plan->readonly = 0;
   plan->writesArrays = false;
   plan->writesCells = false;
@@ -1337,6 +1373,24 @@ void smPureUndoTo(std::size_t mark) {
   return true;
 }
 
+// The local arrays of each running frame: their cells and their words.
+SmValue smPureLocalCells[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_ARGS];
+std::int32_t smPureLocalData[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_LOCAL_WORDS];
+
+// The local arrays of a frame entered at depth, all zero.
+inline void smPureLocalArrays(const SmPurePlan& plan, int depth) {
+  for (const SmPureLocalArray& l : plan.localArrays) {
+    SmValue& c = smPureLocalCells[depth * SM_PURE_ARGS + l.position];
+    std::int32_t* data = smPureLocalData + depth * SM_PURE_LOCAL_WORDS + l.offset;
+    std::memset(data, 0, static_cast<size_t>(l.count) * sizeof *data);
+    c.storageClass = SM_CLASS_LOCAL;
+    c.dataType = static_cast<std::uint8_t>(l.type);
+    c.bounds = l.bounds;
+    c.value.p = data;
+    smPureArrays[depth * SM_PURE_ARGS + l.position] = &c;
+  }
+}
+
 // The GLOBAL variables of a plan found under the globals' generation: each
 // a plain INTEGER or REAL scalar of its declared type.
 bool smPureFindGlobals(SmPurePlan& plan, int generation) {
@@ -1462,6 +1516,7 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
     if (plan->globalGeneration != generation && !smPureFindGlobals(*plan, generation)) return SM_EXE_PURE_REFUSED;
   }
   fn->stateFlags |= SM_FUNC_RESOLVED;
+  if (!plan->localArrays.empty()) smPureLocalArrays(*plan, 0);
   smPureUndone = 0;
   if (++smPureRunNumber == 0) {
     for (SmPureLogged& seen : smPureLoggedAt) seen = SmPureLogged{nullptr, 0};
@@ -1862,6 +1917,7 @@ int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePu
         for (int i = 0; i < c.argc; ++i) v[i] = w[c.args[i]];
         for (int i = callee->paramCount, end = callee->paramCount + callee->localCount; i < end; ++i)
           v[i] = callee->init[i];
+        if (!callee->localArrays.empty()) smPureLocalArrays(*callee, depth);
         if (callee->globals) {
           if (generation < 0) generation = SmSymbGlobalGeneration();
           if (callee->globalGeneration != generation && !smPureFindGlobals(*callee, generation))

@@ -1,5 +1,6 @@
 // Calls of numeric script functions run on registers: functions whose
-// locals are INTEGER or REAL scalars and whose parameters are such scalars,
+// locals are INTEGER or REAL scalars or small arrays of fixed bounds (zero
+// at each call) and whose parameters are such scalars,
 // INTEGER or REAL arrays (elements read and written with INTEGER
 // subscripts, or the whole array passed on) or STRING scalars (their
 // lengths read, or passed on), whose only control records are FOR loops of

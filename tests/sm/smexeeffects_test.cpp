@@ -103,9 +103,13 @@ TEST_F(SmExeEffects, WritesGiveTheValuesWorkedByHand) {
       "FUNCTION sme_mark(v, n)\nINTEGER v(10), n\nIF (n < 1) THEN\n  RETURN 0\nEND IF\nv(n) = n * 2\n"
       "RETURN sme_mark(v, n - 2) + v(n)\nEND FUNCTION\n"
       "FUNCTION sme_h6()\nINTEGER a(10), r\nr = sme_mark(a, 9)\nRETURN r * 1000 + a(1) + a(2) + a(9)\nEND FUNCTION\n"
+      "FUNCTION sme_loc(x)\nINTEGER x, w(3)\nw(1) += x\nw(2) = w(1) * 2\nRETURN w(1) * 100 + w(2) * 10 + w(3)\n"
+      "END FUNCTION\n"
+      "FUNCTION sme_locpass(x)\nINTEGER x, w(5), r\nr = sme_fill(w, x)\nRETURN r * 100 + w(2) + w(3)\nEND FUNCTION\n"
       "GLOBAL INTEGER sme_total\nsme_total = 5\n";
   define(script);
-  for (const char* name : {"sme_fill", "sme_acc", "sme_trunc", "sme_tally", "sme_say", "sme_mark"})
+  for (const char* name :
+       {"sme_fill", "sme_acc", "sme_trunc", "sme_tally", "sme_say", "sme_mark", "sme_loc", "sme_locpass"})
     EXPECT_TRUE(qualifies(name)) << name;
   const struct {
     const char* call;
@@ -125,6 +129,11 @@ TEST_F(SmExeEffects, WritesGiveTheValuesWorkedByHand) {
       {"sme_h5()", SM_TYPE_INTEGER, 66, {"say ab 3 6 0.5"}},
       // Marks 18, 14, 10, 6, 2 at 9, 7, 5, 3, 1.
       {"sme_h6()", SM_TYPE_INTEGER, 50020, {}},
+      // Local arrays start at zero in each call: 4, 8 and 0, twice.
+      {"sme_loc(4)", SM_TYPE_INTEGER, 480, {}},
+      {"sme_loc(4)", SM_TYPE_INTEGER, 480, {}},
+      // A local array filled by the callee: 9 + 1, then 4 + 9.
+      {"sme_locpass(3)", SM_TYPE_INTEGER, 1013, {}},
   };
   for (const auto& c : cases) {
     const SmBothRun run = smBothRun(c.call);
@@ -228,7 +237,7 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
           case 4:
             return random.below(3) == 0 ? "s / (x - 2)" : "mod(s, 97)";
           case 5:
-            return "b(" + sub02() + ", " + sub13() + ") * 2";
+            return random.below(2) ? "b(" + sub02() + ", " + sub13() + ") * 2" : "w(mod(abs(s), 4) + 2)";
           default:
             return std::to_string(random.below(20) - 5);
         }
@@ -263,7 +272,7 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
           case 5:
             return indent + (random.below(2) ? "c = c + 1\n" : "cr -= 0.25\n");
           case 6:
-            return indent + "s = s + " + intExpr() + "\n";
+            return indent + (random.below(2) ? "s = s + " : "w(mod(abs(s + j), 4) + 2)" + op) + intExpr() + "\n";
           default:
             return indent + "t = t + " + realExpr() + "\n";
         }
@@ -284,7 +293,7 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
       if (random.below(3) == 0) body += "write_line(\"r\", s, t, sme_gi, x)\n";
       const bool through = random.below(3) == 0;
       const std::string script =
-          "FUNCTION sme_r(a, b, x)\nINTEGER a(6), x, i = 1, j, s = 0\nREAL b(0:2, 3), t = 0.5\n"
+          "FUNCTION sme_r(a, b, x)\nINTEGER a(6), x, i = 1, j, s = 0, w(2:5)\nREAL b(0:2, 3), t = 0.5\n"
           "GLOBAL INTEGER sme_gi\nGLOBAL REAL sme_gx\nSTATIC INTEGER c\nSTATIC REAL cr\n" +
           body +
           "RETURN s + t + c + cr\nEND FUNCTION\n"
