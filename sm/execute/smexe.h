@@ -3,9 +3,10 @@
 //
 // A call runs on the first of these tiers that takes it; each hands over to
 // the next without anything visible done twice:
-// - Registers (smexepure.h): a function of number locals and local arrays (FOR loops of
-//   them, array and STRING arguments read, elements of its array arguments
-//   and GLOBAL and STATIC numbers written, lines written as its last steps)
+// - Registers (smexepure.h): a function of number locals and small local
+//   arrays (FOR loops of them, array and STRING arguments read, elements of
+//   its arrays and GLOBAL and STATIC numbers written, lines written as its
+//   last steps)
 //   runs whole on registers while no call is traced and no debugging option
 //   is on. A run that meets anything else is abandoned (what it changed is
 //   put back) and the call runs again from its start on the tiers below.
