@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "db/util/dbheap.h"
 
@@ -55,7 +56,8 @@ void DbNodeKeyIdTable::note(RecordKey key, int32_t id) {
 }
 
 void DbNodeKeyIdTable::order() {
-  // Every note as (page, offset, id), in address order; an address noted with two ids answers none.
+  // Every note as (page, offset, id), in address order; a record noted with two ids answers none,
+  // whatever is noted for it later.
   std::vector<std::tuple<int32_t, int32_t, int32_t>> notes;
   for (const Run& r : runs_)
     for (int32_t k = 0; k < r.count; ++k)
@@ -71,15 +73,22 @@ void DbNodeKeyIdTable::order() {
     while (same < notes.size() && std::get<0>(notes[same]) == std::get<0>(notes[i]) &&
            std::get<1>(notes[same]) == std::get<1>(notes[i]))
       ++same;
-    if (same == i + 1) note(RecordKey{std::get<0>(notes[i]), std::get<1>(notes[i])}, std::get<2>(notes[i]));
+    if (same == i + 1)
+      note(RecordKey{std::get<0>(notes[i]), std::get<1>(notes[i])}, std::get<2>(notes[i]));
+    else
+      twice_.emplace_back(std::get<0>(notes[i]), std::get<1>(notes[i]));
     i = same;
   }
   runs_.shrink_to_fit();
+  std::sort(twice_.begin(), twice_.end());
+  twice_.erase(std::unique(twice_.begin(), twice_.end()), twice_.end());
 }
 
 bool DbNodeKeyIdTable::find(RecordKey key, int32_t* id) {
   if (runs_.empty()) return false;
   if (!ordered_) order();
+  if (!twice_.empty() && std::binary_search(twice_.begin(), twice_.end(), std::make_pair(key.page, key.offset)))
+    return false;
   if (last_ < runs_.size() && holds(runs_[last_], key, id)) return true;
   if (last_ + 1 < runs_.size() && holds(runs_[last_ + 1], key, id)) {
     ++last_;
@@ -99,6 +108,8 @@ bool DbNodeKeyIdTable::find(RecordKey key, int32_t* id) {
 void DbNodeKeyIdTable::clear() {
   runs_.clear();
   runs_.shrink_to_fit();
+  twice_.clear();
+  twice_.shrink_to_fit();
   ordered_ = true;
   last_ = 0;
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "db/util/btree/bTreePageStore.h"
@@ -27,7 +28,9 @@ class DbNodeKeyIdTable {
   bool empty() const { return runs_.empty(); }
   // Runs held and their bytes.
   std::size_t runs() const { return runs_.size(); }
-  std::size_t bytes() const { return runs_.capacity() * sizeof(Run); }
+  std::size_t bytes() const {
+    return runs_.capacity() * sizeof(Run) + twice_.capacity() * sizeof(std::pair<int32_t, int32_t>);
+  }
 
  private:
   // Records page, offset + k * offsetStep hold ids id + k * idStep, k below count.
@@ -39,7 +42,8 @@ class DbNodeKeyIdTable {
   void order();
 
   std::vector<Run> runs_;
-  bool ordered_ = true;  // runs in address order, none reaching into the next
+  std::vector<std::pair<int32_t, int32_t>> twice_;  // records noted with two ids, in order
+  bool ordered_ = true;                             // runs in address order, none reaching into the next
   std::size_t last_ = 0;
 };
 
