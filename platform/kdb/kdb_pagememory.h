@@ -21,6 +21,7 @@ struct KdfMemoryStats {
   std::int64_t residentBytes = 0;  // bytes of pages in memory: kept by the last sweep, handed out since
   std::int64_t budgetBytes = 0;
   std::int64_t sweeps = 0;     // passes taking pages out of the process's memory
+  std::int64_t looks = 0;      // looks at the process's resident memory
   std::int64_t pageBytes = 0;  // bytes of every live page buffer
   bool scratch = false;
   int sqliteCacheKib = 0;  // SQLite's page cache of the connection, KiB

@@ -260,6 +260,7 @@ class KdbPageStore {
   std::int64_t m_target = 0;                             // the process's resident target, 0 for none
   std::int64_t m_processResident = -1;                   // the process's resident bytes at the last look
   std::int64_t m_sweeps = 0;
+  std::int64_t m_looks = 0;          // reads of the process's resident memory
   int m_uses = 0;                    // uses since the last look
   std::int64_t m_touchedBytes = 0;   // bytes of the spans that entered m_resident since the last look
   bool m_takenOut = false;           // a page of the range was taken out of memory (since reset)

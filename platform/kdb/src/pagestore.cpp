@@ -285,6 +285,7 @@ std::int64_t KdbPageStore::fileResident() {
   char buf[128];
   if (m_statm < 0) m_statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   if (m_statm < 0) return -1;
+  ++m_looks;
   const ssize_t n = ::pread(m_statm, buf, sizeof buf - 1, 0);
   if (n <= 0) return -1;
   buf[n] = '\0';
@@ -725,6 +726,7 @@ KdfMemoryStats KdbPageStore::stats() const {
   s.residentBytes = m_residentBytes + m_heapBytes;
   s.budgetBytes = m_budget;
   s.sweeps = m_sweeps;
+  s.looks = m_looks;
   s.pageBytes = m_spanBytes + m_heapBytes;
   s.scratch = m_base != nullptr;
   return s;
@@ -754,7 +756,7 @@ void KdbPageStore::reset() {
   m_reuse.clear();
   m_reuseBytes = 0;
   m_resident.clear();
-  m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
+  m_residentBytes = m_sweeps = m_looks = m_spanBytes = m_heapBytes = 0;
   m_budgetNow = m_budget;
   m_processResident = -1;
   m_uses = 0;
