@@ -67,7 +67,7 @@ void DbNodeKeyIdTable::order() {
   notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
   runs_.clear();
   ordered_ = true;
-  last_ = 0;
+  last_ = other_ = 0;
   for (std::size_t i = 0; i < notes.size();) {
     std::size_t same = i + 1;
     while (same < notes.size() && std::get<0>(notes[same]) == std::get<0>(notes[i]) &&
@@ -89,9 +89,15 @@ bool DbNodeKeyIdTable::find(RecordKey key, int32_t* id) {
   if (!ordered_) order();
   if (!twice_.empty() && std::binary_search(twice_.begin(), twice_.end(), std::make_pair(key.page, key.offset)))
     return false;
+  // The runs of the last two answers and the one after the last: an element's nodes lie in a few
+  // runs, and the next element's mostly in the same or the next ones.
   if (last_ < runs_.size() && holds(runs_[last_], key, id)) return true;
+  if (other_ < runs_.size() && holds(runs_[other_], key, id)) {
+    std::swap(last_, other_);
+    return true;
+  }
   if (last_ + 1 < runs_.size() && holds(runs_[last_ + 1], key, id)) {
-    ++last_;
+    other_ = last_++;
     return true;
   }
   // The last run starting at or before the address.
@@ -101,6 +107,7 @@ bool DbNodeKeyIdTable::find(RecordKey key, int32_t* id) {
   if (after == runs_.begin()) return false;
   const std::size_t at = static_cast<std::size_t>(after - runs_.begin()) - 1;
   if (!holds(runs_[at], key, id)) return false;
+  other_ = last_;
   last_ = at;
   return true;
 }
@@ -111,7 +118,7 @@ void DbNodeKeyIdTable::clear() {
   twice_.clear();
   twice_.shrink_to_fit();
   ordered_ = true;
-  last_ = 0;
+  last_ = other_ = 0;
 }
 
 namespace {

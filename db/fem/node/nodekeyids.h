@@ -44,7 +44,7 @@ class DbNodeKeyIdTable {
   std::vector<Run> runs_;
   std::vector<std::pair<int32_t, int32_t>> twice_;  // records noted with two ids, in order
   bool ordered_ = true;                             // runs in address order, none reaching into the next
-  std::size_t last_ = 0;
+  std::size_t last_ = 0, other_ = 0;                // runs of the last two answers
 };
 
 // Opens the notes for as long as it lives (scopes nest; the last to close forgets them).
