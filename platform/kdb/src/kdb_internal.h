@@ -206,6 +206,9 @@ class KdbPageStore {
   // Takes system pages out of memory until about `resident` (the bytes of the spans' pages in
   // memory) is back at a quarter below the level that calls for a sweep.
   void sweep(std::int64_t resident);
+  // Takes the spans given back with their memory out of memory (to the free spans, their bytes
+  // dropped); their bytes.
+  std::int64_t releaseReused();
   std::int64_t sweepMargin() const;  // room below the budget for the pages mapped between two looks
   std::int64_t sweepLimit() const;   // the spans' resident bytes that call for a sweep
   std::int64_t residentNow();

@@ -500,7 +500,25 @@ void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
   flush();
 }
 
+std::int64_t KdbPageStore::releaseReused() {
+  std::int64_t bytes = 0;
+  for (auto& [span, offsets] : m_reuse) {
+    for (const std::uint64_t off : offsets) {
+      if (m_anon) countAnon(off, span, -1);
+      ::madvise(m_base + off, span, MADV_DONTNEED);
+      m_free[span].push_back(off);
+      bytes += static_cast<std::int64_t>(span);
+    }
+    offsets.clear();
+  }
+  m_reuseBytes = 0;
+  return bytes;
+}
+
 void KdbPageStore::sweep(std::int64_t resident) {
+  // Spans given back with their memory leave first, without going to the file: their bytes are
+  // not needed again.
+  if (m_reuseBytes > 0) resident = std::max<std::int64_t>(resident - releaseReused(), 0);
   // The bytes stay in the scratch file (written there by the system when changed); the next touch
   // of an address reads them back.
   const std::size_t sys = kdbPageStoreSystemPage();

@@ -1,6 +1,10 @@
 // Pages given back to the page cache: a page changed since the last commit stays with its bytes; a
 // clean page's memory goes to the next page read or made, and the page reads back as saved.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
@@ -197,4 +201,54 @@ TEST_F(KdbTest, RandomReadsWritesDropsCommitsAndRollbacksMatchAMap) {
     EXPECT_GE(kdbPageMemoryStats(db).sweeps, 1);
     for (const auto& [id, m] : pages) EXPECT_EQ(dropRead(cf, id, static_cast<int>(m.now.size())), m.now) << id;
   }
+}
+
+namespace {
+
+// System pages of [a, a + bytes) in this process's memory, from its page table; -1 when the
+// system does not tell.
+long long dropPresent(const char* a, long long bytes) {
+  const long sys = ::sysconf(_SC_PAGESIZE);
+  const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::vector<std::uint64_t> e(static_cast<std::size_t>(bytes / sys));
+  const auto at = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(a) / sys * sizeof(std::uint64_t));
+  const ssize_t n = ::pread(fd, e.data(), e.size() * sizeof e[0], at);
+  ::close(fd);
+  if (n != static_cast<ssize_t>(e.size() * sizeof e[0])) return -1;
+  long long present = 0;
+  for (std::uint64_t x : e) present += static_cast<long long>(x >> 63);
+  return present;
+}
+
+}  // namespace
+
+TEST_F(KdbTest, SpansOfDroppedPagesLeaveMemoryAtASweep) {
+  // Pages read and dropped: their spans wait in memory for the next pages; a sweep takes them out,
+  // and pages read after it hold their saved bytes.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  const int n = 16;
+  std::vector<int> ids(n);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(cf->allocPage(&ids[i], kDropPage, 108, 999, 0), kdfOk);
+    dropWrite(cf, ids[i], dropPattern(i, kDropPage));
+  }
+  ASSERT_TRUE(db->commit().isOk());
+  std::vector<char*> spans(n);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(cf->addrForRead(ids[i], &spans[i], 0), kdfOk);
+    EXPECT_EQ(std::vector<char>(spans[i], spans[i] + kDropPage), dropPattern(i, kDropPage)) << i;
+  }
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages are process memory";
+  if (dropPresent(spans[0], kDropPage) < 0) GTEST_SKIP() << "no page table to look at";
+  for (int i = 0; i < n; ++i) ASSERT_EQ(cf->dropCleanPage(ids[i]), kdfOk);
+  long long present = 0;
+  for (char* a : spans) present += dropPresent(a, kDropPage);
+  EXPECT_EQ(present * ::sysconf(_SC_PAGESIZE), static_cast<long long>(n) * kDropPage);
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 4096), kdfOk);
+  present = 0;
+  for (char* a : spans) present += dropPresent(a, kDropPage);
+  EXPECT_EQ(present, 0);
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 64LL << 20), kdfOk);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(dropRead(cf, ids[i], kDropPage), dropPattern(i, kDropPage)) << i;
 }
