@@ -317,6 +317,23 @@ int dbHeapCacheStatus(int kdfResult) {
   return KdbResult::cacheResult(db ? db->getWriteFile() : nullptr, kdfResult).value();
 }
 
+int dbHeapDropCleanPages() {
+  CacheFile* cache = dbHeapCache();
+  if (!cache || !heapTable.entries) return 0;
+  int dropped = 0;
+  for (int32_t i = 1; i < heapTable.count; ++i) {
+    PageTableEntry& e = heapTable.entries[i];
+    if (!e.address || e.dirty || !e.cachePage || i == heapFill.page) continue;
+    if (cache->dropCleanPage(e.cachePage) != kdfOk) continue;
+    // The page's bytes wait in the cache file, as after a commit.
+    e.address = nullptr;
+    e.stored = 1;
+    ++dropped;
+  }
+  heapStats.pageDrops += dropped;
+  return dropped;
+}
+
 // ---- record addresses -------------------------------------------------------------
 
 namespace {

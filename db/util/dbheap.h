@@ -62,6 +62,7 @@ struct DbHeapStats {
   int64_t pageReads;    // pages mapped from their stored content
   int64_t pageAllocs;   // cache pages allocated
   int64_t pageDeletes;  // cache pages deleted
+  int64_t pageDrops;    // mapped pages whose memory went back to the page cache (dbHeapDropCleanPages)
 };
 
 // ---- state -----------------------------------------------------------------
@@ -211,3 +212,10 @@ class CacheFile;
 CacheFile* dbHeapCache();
 // Status of a failed page-cache call.
 int dbHeapCacheStatus(int kdfResult);
+
+// Gives the memory of every mapped page that holds no change since the last commit (neither the
+// heap nor the page cache marks it changed, and it is not the fill region's) back to the page
+// cache for the next page read or made; such a page is read back from the cache file at its next
+// use. Addresses handed out for those pages are no longer valid: a caller holds none across the
+// call. The pages dropped.
+int dbHeapDropCleanPages();

@@ -591,6 +591,9 @@ class DbSetValue {
 
 struct KdbCacheImpl;
 
+// The page holds changes not yet saved (dropCleanPage keeps it).
+constexpr KdfResult kdfPageChanged = 7;
+
 class CacheFile {
  public:
   // New page of at least `bytes` bytes (zero filled); owner, tag and flag are kept with it.
@@ -615,6 +618,12 @@ class CacheFile {
   // Bytes of the page that are saved (initially its allocated size).
   KdfResult getPageCurrentSize(int cachePage, int* size);
   KdfResult setPageCurrentSize(int cachePage, int size);
+  // Gives back the memory of a page whose bytes are those saved (neither written nor made since
+  // the last commit): its buffer's span goes to the next page read or made, and the next use of
+  // the page reads its saved bytes into a new buffer (addresses handed out for it are no longer
+  // valid). kdfOk, also for a page not held; kdfPageChanged for a page written or made since the
+  // last commit (it stays); kdfNotOpen, kdfNoSuchPage.
+  KdfResult dropCleanPage(int cachePage);
 
   KdfResult addrRead(int cachePage, void** addr, int flag);
   KdfResult addrWrite(int cachePage, void** addr);

@@ -4,8 +4,10 @@
 // back), the pages used least lately first, until the pages in memory are half the level that
 // called for it. A sweep comes once pages of more than the resident budget were handed out, or
 // when the process's resident file pages grew by more than the budget through addresses handed
-// out earlier (looked at every few to a thousand uses, as often as the uses map pages; see
-// kdbPageMemoryUse). A lowered budget sweeps at once. Where no scratch file can be made, pages
+// out earlier (looked at every few to a thousand uses, as often as the uses map pages; under a
+// budget without a resident target and before any sweep took pages out, the addresses name pages
+// in memory, and the looks wait for pages of a few MB to be handed out; see kdbPageMemoryUse). A
+// lowered budget sweeps at once. Where no scratch file can be made, pages
 // stay resident (`scratch` false).
 #pragma once
 
@@ -19,6 +21,7 @@ struct KdfMemoryStats {
   std::int64_t residentBytes = 0;  // bytes of pages in memory: kept by the last sweep, handed out since
   std::int64_t budgetBytes = 0;
   std::int64_t sweeps = 0;     // passes taking pages out of the process's memory
+  std::int64_t looks = 0;      // looks at the process's resident memory
   std::int64_t pageBytes = 0;  // bytes of every live page buffer
   bool scratch = false;
   int sqliteCacheKib = 0;  // SQLite's page cache of the connection, KiB

@@ -8,6 +8,7 @@
 
 #include "db/fem/elem/elemgroupwalk.h"
 #include "db/fem/node/dbnode.h"
+#include "db/fem/node/nodekeyids.h"
 #include "db/fem/util/dbidcursor.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbhooks.h"
@@ -62,7 +63,9 @@ int DbFGetElemEtop(int n, const int* ids, int* codes) {
   return result;
 }
 
-int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds) {
+namespace {
+
+int elemQueryNodes(int n, int count, const int* ids, int* nodeIds, bool notes) {
   DbIdCursor cursor(&dbRel(DB_REL_ELEMENT)->index[DB_ELEM_IX_ID]);
   for (int i = 0; i < n; ++i) {
     int* row = nodeIds + static_cast<long>(i) * count;
@@ -84,12 +87,25 @@ int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds) {
       RecordKey slot;
       std::memcpy(&slot, slotBytes + static_cast<std::size_t>(k) * sizeof slot, sizeof slot);
       if (slot.page == 0 && slot.offset == 0) continue;
+      // A node noted by the node reads need not be read again.
+      if (notes && dbNodeKeyIdsFind(slot, &row[k])) continue;
       const DbNodeRecord* node = nullptr;
       if (int st = dbAddressForRead(slot, &node)) return st;
       row[k] = node->id;
+      if (notes) dbNodeKeyIdsNote(slot, node->id);
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds) {
+  const bool notes = dbNodeKeyIdsOpen();
+  const int st = elemQueryNodes(n, count, ids, nodeIds, notes);
+  // The pages read are not held beyond the read while the notes are open.
+  if (notes) (void)dbHeapDropCleanPages();
+  return st;
 }
 
 int DbFGetElemIdsInGroup(int count, int groupId, int* ids) {

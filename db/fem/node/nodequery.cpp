@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "db/fem/node/nodekeyids.h"
 #include "db/fem/util/dbidcursor.h"
 #include "db/util/dbheap.h"
 
@@ -20,7 +21,9 @@ int DbFGetNodeIds(int n, int* ids) {
   return 0;
 }
 
-int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames, float* xyz) {
+namespace {
+
+int nodeQueryRead(int n, const int* ids, int* referenceFrames, int* analysisFrames, float* xyz, bool note) {
   // The id and frame indexes are walked beside the ids: ascending ids take one pass of each.
   Relation* rel = dbRel(DB_REL_NODE);
   DbIdCursor records(&rel->index[DB_NODE_IX_ID]);
@@ -33,6 +36,7 @@ int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames
       RecordKey key;
       std::memcpy(&key, data, sizeof key);
       if (dbAddressForRead(key, &record) != 0) record = nullptr;
+      if (record && note) dbNodeKeyIdsNote(key, record->id);
     }
     if (!record) {
       referenceFrames[i] = analysisFrames[i] = 0;
@@ -54,6 +58,16 @@ int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames
     referenceFrames[i] = pair[1];
   }
   return missing ? DB_STS_NODE_NOT_FOUND : 0;
+}
+
+}  // namespace
+
+int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames, float* xyz) {
+  const bool notes = dbNodeKeyIdsOpen();
+  const int st = nodeQueryRead(n, ids, referenceFrames, analysisFrames, xyz, notes);
+  // The pages read are not held beyond the read while the notes are open.
+  if (notes) (void)dbHeapDropCleanPages();
+  return st;
 }
 
 int DbFCountNodesInGroup(int groupId, int* count) {

@@ -227,6 +227,18 @@ KdfResult CacheFile::deletePage(int cachePage, int, int) {
   return known || sqlite3_changes(d->db) > 0 ? kdfOk : kdfNoSuchPage;
 }
 
+KdfResult CacheFile::dropCleanPage(int cachePage) {
+  KdbDbImpl* d = kdbCacheDb(m_db);
+  if (!d) return kdfNotOpen;
+  if (cachePage <= 0) return kdfNoSuchPage;
+  auto it = d->pages.find(cachePage);
+  if (it == d->pages.end()) return kdfOk;
+  if (it->second.written || it->second.fresh) return kdfPageChanged;
+  d->pageStore.releaseForReuse(it->second.buf);
+  d->pages.erase(it);
+  return kdfOk;
+}
+
 KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes) {
   KdbDbImpl* d = kdbCacheDb(db);
   if (!d || !d->db) return kdfNotOpen;

@@ -1225,7 +1225,8 @@ KdbResult KdbResult::cacheResult(DbFile*, KdfResult r) {
                                       "cache page input/output failure",
                                       "cache file not open",
                                       "cache file read-only",
-                                      "damaged cache page"};
-  const char* t = r > 0 && r <= 6 ? texts[r] : "page cache failure";
+                                      "damaged cache page",
+                                      "cache page holds unsaved changes"};
+  const char* t = r > 0 && r <= 7 ? texts[r] : "page cache failure";
   return KdbResult(kdbCacheFailure + r, -(kdbCacheFailure + r), t);
 }

@@ -192,6 +192,10 @@ class KdbPageStore {
   const char* readOnce(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& copy);
   // The buffers returned from now until reset() leave with the mapping: no one call each.
   void discardAll() { m_discarding = true; }
+  // Returns the buffer (emptied) as its destruction does, but its span keeps its memory for the
+  // next buffer of its size: that buffer takes over the span's pages where they are, without
+  // faulting fresh memory in. Beyond kKdbPageStoreReuseMost bytes waiting so, a plain release.
+  void releaseForReuse(KdbPageBuf& b);
   // Unmaps and closes the scratch file (every buffer must have been returned).
   void reset();
 
@@ -202,6 +206,9 @@ class KdbPageStore {
   // Takes system pages out of memory until about `resident` (the bytes of the spans' pages in
   // memory) is back at a quarter below the level that calls for a sweep.
   void sweep(std::int64_t resident);
+  // Takes the spans given back with their memory out of memory (to the free spans, their bytes
+  // dropped); their bytes.
+  std::int64_t releaseReused();
   std::int64_t sweepMargin() const;  // room below the budget for the pages mapped between two looks
   std::int64_t sweepLimit() const;   // the spans' resident bytes that call for a sweep
   std::int64_t residentNow();
@@ -244,9 +251,11 @@ class KdbPageStore {
   std::size_t m_top = 0;                     // end of the spans handed out so far
   std::size_t m_populated = 0;               // end of the pages entered into memory ahead of m_top
   os::PagePopulator m_populator;             // enters the pages ahead of m_top into memory
-  std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;  // returned spans by size
-  std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_kept;  // returned small spans left in memory
-  std::int64_t m_keptBytes = 0;                                        // bytes of the spans in m_kept
+  std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;   // returned spans by size
+  std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_kept;   // returned small spans left in memory
+  std::int64_t m_keptBytes = 0;                                         // bytes of the spans in m_kept
+  std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_reuse;  // spans given back with their memory
+  std::int64_t m_reuseBytes = 0;                                        // bytes of the spans in m_reuse
   std::unordered_set<std::uint64_t> m_resident;  // offsets of the spans handed out since the last sweep
   std::int64_t m_residentBytes = 0;              // bytes kept at the last sweep and of the spans handed out since
   std::int64_t m_budget = kKdfDefaultResidentBudget;
@@ -254,7 +263,10 @@ class KdbPageStore {
   std::int64_t m_target = 0;                             // the process's resident target, 0 for none
   std::int64_t m_processResident = -1;                   // the process's resident bytes at the last look
   std::int64_t m_sweeps = 0;
+  std::int64_t m_looks = 0;          // reads of the process's resident memory
   int m_uses = 0;                    // uses since the last look
+  std::int64_t m_touchedBytes = 0;   // bytes of the spans that entered m_resident since the last look
+  bool m_takenOut = false;           // a page of the range was taken out of memory (since reset)
   int m_checkEvery = 16;             // uses between two looks (few until the rate is seen)
   std::int64_t m_lastResident = -1;  // the spans' resident bytes at the last look, -1 when unknown
   std::int64_t m_baseline = -1;      // resident file bytes of the process other than the spans' pages

@@ -37,6 +37,9 @@ std::size_t kdbPageStoreSystemPage() {
 constexpr int kKdbPageStoreCheckMost = 1024;
 constexpr int kKdbPageStoreCheckLeast = 16;
 
+// Uses counted between two looks at most (the rate of growth they give is then the lower).
+constexpr int kKdbPageStoreUsesMost = 1 << 30;
+
 // Room below the budget for the pages mapped between two looks (at most half the budget).
 constexpr std::int64_t kKdbPageStoreMargin = std::int64_t{8} << 20;
 
@@ -80,6 +83,10 @@ constexpr std::uint8_t kKdbPageStays = 7;
 // taking them out and bringing them back costs a call and a fault each.
 constexpr std::size_t kKdbPageStoreKeptSpan = std::size_t{16} << 10;
 constexpr std::int64_t kKdbPageStoreKeptMost = std::int64_t{1} << 20;
+
+// Spans given back with their memory wait for the next buffers of their sizes, up to this many
+// bytes: those of the pages of a few batches of records read.
+constexpr std::int64_t kKdbPageStoreReuseMost = std::int64_t{16} << 20;
 
 // Units whose pages wait for new spans, given them by units that went to the file.
 constexpr std::size_t kKdbPageStoreSpareUnits = 2;
@@ -168,7 +175,14 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
     bool reused = false, kept = false;
     auto k = m_kept.find(span);
     auto f = m_free.find(span);
-    if (k != m_kept.end() && !k->second.empty()) {
+    if (const auto r = m_reuse.find(span); r != m_reuse.end() && !r->second.empty()) {
+      // A span given back with its memory: counted in memory still, as a kept span is.
+      b.m_off = r->second.back();
+      r->second.pop_back();
+      b.m_p = m_base + b.m_off;
+      m_reuseBytes -= static_cast<std::int64_t>(span);
+      reused = kept = true;
+    } else if (k != m_kept.end() && !k->second.empty()) {
       b.m_off = k->second.back();
       k->second.pop_back();
       b.m_p = m_base + b.m_off;
@@ -271,6 +285,7 @@ std::int64_t KdbPageStore::fileResident() {
   char buf[128];
   if (m_statm < 0) m_statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   if (m_statm < 0) return -1;
+  ++m_looks;
   const ssize_t n = ::pread(m_statm, buf, sizeof buf - 1, 0);
   if (n <= 0) return -1;
   buf[n] = '\0';
@@ -458,6 +473,7 @@ bool KdbPageStore::unitToFile(std::size_t u) {
 }
 
 void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
+  m_takenOut = true;
   if (!m_anon) {
     ::madvise(m_base + from, bytes, MADV_DONTNEED);
     return;
@@ -484,7 +500,25 @@ void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
   flush();
 }
 
+std::int64_t KdbPageStore::releaseReused() {
+  std::int64_t bytes = 0;
+  for (auto& [span, offsets] : m_reuse) {
+    for (const std::uint64_t off : offsets) {
+      if (m_anon) countAnon(off, span, -1);
+      ::madvise(m_base + off, span, MADV_DONTNEED);
+      m_free[span].push_back(off);
+      bytes += static_cast<std::int64_t>(span);
+    }
+    offsets.clear();
+  }
+  m_reuseBytes = 0;
+  return bytes;
+}
+
 void KdbPageStore::sweep(std::int64_t resident) {
+  // Spans given back with their memory leave first, without going to the file: their bytes are
+  // not needed again.
+  if (m_reuseBytes > 0) resident = std::max<std::int64_t>(resident - releaseReused(), 0);
   // The bytes stay in the scratch file (written there by the system when changed); the next touch
   // of an address reads them back.
   const std::size_t sys = kdbPageStoreSystemPage();
@@ -492,6 +526,7 @@ void KdbPageStore::sweep(std::int64_t resident) {
   const std::int64_t excess = resident - (limit - limit / kKdbPageStoreSweepShare);
   m_resident.clear();
   m_uses = 0;
+  m_touchedBytes = 0;
   m_residentBytes = resident > 0 ? resident : 0;
   m_lastResident = m_residentBytes;
   if (excess <= 0 || m_top == 0) return;
@@ -587,6 +622,7 @@ void KdbPageStore::sweep(std::int64_t resident) {
 void KdbPageStore::check() {
   const int uses = m_uses;
   m_uses = 0;
+  m_touchedBytes = 0;
   if (!m_base) return;
   // Pages handed to the populator and not yet in memory are not counted: where it lags more than
   // a window behind, it is waited for, so that the growth seen between two looks is the growth.
@@ -609,13 +645,25 @@ void KdbPageStore::check() {
 
 void KdbPageStore::use(int uses) {
   m_uses += uses;
-  if (m_uses >= m_checkEvery) check();
+  if (m_uses < m_checkEvery) return;
+  // While no page of the range was taken out of memory, the addresses handed out name pages in
+  // memory since their spans were touched: under a budget alone (no target that follows the rest
+  // of the process) the spans' pages grow only by the spans touched, and the look waits for those
+  // of a margin's bytes.
+  if (!m_takenOut && m_target == 0 && m_touchedBytes < sweepMargin()) {
+    m_uses = std::min(m_uses, kKdbPageStoreUsesMost);
+    return;
+  }
+  check();
 }
 
 void KdbPageStore::touch(const KdbPageBuf& b) {
   if (!b.m_p || b.m_span == 0) return;
   const std::size_t sys = kdbPageStoreSystemPage();
-  if (m_resident.insert(b.m_off).second) m_residentBytes += static_cast<std::int64_t>(b.m_span);
+  if (m_resident.insert(b.m_off).second) {
+    m_residentBytes += static_cast<std::int64_t>(b.m_span);
+    m_touchedBytes += static_cast<std::int64_t>(b.m_span);
+  }
   // The buffer's pages are in use: they stay through the hand's next pass.
   const std::size_t blockBytes = kKdbPageStoreBlock * sys;
   if (m_pageState.size() < (m_top + blockBytes - 1) / blockBytes)
@@ -657,6 +705,22 @@ void KdbPageStore::release(KdbPageBuf& b) {
   b.m_off = 0;
 }
 
+void KdbPageStore::releaseForReuse(KdbPageBuf& b) {
+  if (!b.m_p) return;
+  if (b.m_span == 0 || m_discarding || m_reuseBytes + static_cast<std::int64_t>(b.m_span) > kKdbPageStoreReuseMost) {
+    release(b);
+    return;
+  }
+  if (m_resident.erase(b.m_off) > 0) m_residentBytes -= static_cast<std::int64_t>(b.m_span);
+  m_reuse[b.m_span].push_back(b.m_off);
+  m_reuseBytes += static_cast<std::int64_t>(b.m_span);
+  m_spanBytes -= static_cast<std::int64_t>(b.m_span);
+  b.m_p = nullptr;
+  b.m_store = nullptr;
+  b.m_span = 0;
+  b.m_off = 0;
+}
+
 void KdbPageStore::setBudget(std::int64_t bytes) {
   const auto sys = static_cast<std::int64_t>(kdbPageStoreSystemPage());
   m_budget = bytes < sys ? sys : bytes;
@@ -680,6 +744,7 @@ KdfMemoryStats KdbPageStore::stats() const {
   s.residentBytes = m_residentBytes + m_heapBytes;
   s.budgetBytes = m_budget;
   s.sweeps = m_sweeps;
+  s.looks = m_looks;
   s.pageBytes = m_spanBytes + m_heapBytes;
   s.scratch = m_base != nullptr;
   return s;
@@ -706,11 +771,15 @@ void KdbPageStore::reset() {
   m_free.clear();
   m_kept.clear();
   m_keptBytes = 0;
+  m_reuse.clear();
+  m_reuseBytes = 0;
   m_resident.clear();
-  m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
+  m_residentBytes = m_sweeps = m_looks = m_spanBytes = m_heapBytes = 0;
   m_budgetNow = m_budget;
   m_processResident = -1;
   m_uses = 0;
+  m_touchedBytes = 0;
+  m_takenOut = false;
   m_baseline = -1;
   m_hand = 0;
   m_checkEvery = kKdbPageStoreCheckLeast;

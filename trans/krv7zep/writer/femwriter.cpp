@@ -19,6 +19,7 @@
 #include "db/fem/group/dbgroup.h"
 #include "db/fem/group/dbgroupid.h"
 #include "db/fem/node/dbnode.h"
+#include "db/fem/node/nodekeyids.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 #include "db/fa/lc/dbjob.h"
@@ -383,10 +384,14 @@ int writeFemFile(const char* jobName) {
   // Analysis group: the whole model or one named group with the result groups.
   const std::string analysisSet = writerAnalysisSetName();
   if (writerIsWholeModel(analysisSet)) {
-    infoStream << " .... reading all nodes " << std::endl;
-    GTraC::Node::dbGetAll(nodeStore());
-    infoStream << " .... reading all elements " << std::endl;
-    GTraC::Element::dbGetAll(elementStore());
+    {
+      // The elements take their nodes' ids from the node reads' notes; neither holds the pages it read.
+      DbNodeKeyIdsScope nodeKeyIds;
+      infoStream << " .... reading all nodes " << std::endl;
+      GTraC::Node::dbGetAll(nodeStore());
+      infoStream << " .... reading all elements " << std::endl;
+      GTraC::Element::dbGetAll(elementStore());
+    }
     GTraC::modelindex::trimBlocksAhead();
     infoStream << " .... reading all property sets " << std::endl;
     PropertySet::dbGet(propertySetStore());
@@ -399,11 +404,16 @@ int writeFemFile(const char* jobName) {
     // Stores empty before the group is read hold its members only while they take nothing else
     // (elements add the nodes they use).
     const bool nodesEmpty = nodeStore().entries() == 0, elementsEmpty = elementStore().entries() == 0;
-    GTraC::Node::dbGetGroup(nodeStore(), groupId);
-    const int nodesRead = nodeStore().entries();
-    infoStream << " .... reading elements from group: " << analysisSet << std::endl;
-    GTraC::Element::dbGetGroup(elementStore(), groupId);
-    const int elementsRead = elementStore().entries();
+    int nodesRead = 0, elementsRead = 0;
+    {
+      // As for the whole model.
+      DbNodeKeyIdsScope nodeKeyIds;
+      GTraC::Node::dbGetGroup(nodeStore(), groupId);
+      nodesRead = nodeStore().entries();
+      infoStream << " .... reading elements from group: " << analysisSet << std::endl;
+      GTraC::Element::dbGetGroup(elementStore(), groupId);
+      elementsRead = elementStore().entries();
+    }
     // The stores were given room for the whole model; the group may be less.
     nodeStore().resize(nodeStore().entries());
     elementStore().resize(elementStore().entries());

@@ -1,0 +1,188 @@
+// Node ids by record address while a scope is open.
+#include "db/fem/node/nodekeyids.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "db/util/dbheap.h"
+
+namespace {
+
+// (page, offset) order of record addresses.
+bool nodeKeyBefore(int32_t pageA, int32_t offsetA, int32_t pageB, int32_t offsetB) {
+  return pageA != pageB ? pageA < pageB : offsetA < offsetB;
+}
+
+}  // namespace
+
+bool DbNodeKeyIdTable::holds(const Run& r, RecordKey key, int32_t* id) {
+  if (r.page != key.page || key.offset < r.offset) return false;
+  const std::int64_t from = std::int64_t{key.offset} - r.offset;
+  std::int64_t k = 0;
+  if (r.count > 1) {
+    if (from % r.offsetStep != 0) return false;
+    k = from / r.offsetStep;
+    if (k >= r.count) return false;
+  } else if (from != 0) {
+    return false;
+  }
+  *id = static_cast<int32_t>(r.id + k * r.idStep);
+  return true;
+}
+
+void DbNodeKeyIdTable::note(RecordKey key, int32_t id) {
+  if (!runs_.empty()) {
+    Run& r = runs_.back();
+    if (r.page == key.page) {
+      const std::int64_t offsetStep = std::int64_t{key.offset} - r.offset, idStep = std::int64_t{id} - r.id;
+      if (r.count == 1 && offsetStep > 0 && idStep >= INT32_MIN && idStep <= INT32_MAX) {
+        r.offsetStep = static_cast<int32_t>(offsetStep);
+        r.idStep = static_cast<int32_t>(idStep);
+        r.count = 2;
+        return;
+      }
+      if (r.count > 1 && r.count < INT32_MAX && offsetStep == std::int64_t{r.count} * r.offsetStep &&
+          idStep == std::int64_t{r.count} * r.idStep) {
+        ++r.count;
+        return;
+      }
+    }
+    // The new run starts past the last one's last record, or the runs are out of order.
+    const int32_t lastOffset = static_cast<int32_t>(r.offset + std::int64_t{r.count - 1} * r.offsetStep);
+    if (!nodeKeyBefore(r.page, lastOffset, key.page, key.offset)) ordered_ = false;
+  }
+  runs_.push_back(Run{key.page, key.offset, 0, id, 0, 1});
+}
+
+void DbNodeKeyIdTable::order() {
+  // Every note as (page, offset, id), in address order; a record noted with two ids answers none,
+  // whatever is noted for it later.
+  std::vector<std::tuple<int32_t, int32_t, int32_t>> notes;
+  for (const Run& r : runs_)
+    for (int32_t k = 0; k < r.count; ++k)
+      notes.emplace_back(r.page, static_cast<int32_t>(r.offset + std::int64_t{k} * r.offsetStep),
+                         static_cast<int32_t>(r.id + std::int64_t{k} * r.idStep));
+  std::sort(notes.begin(), notes.end());
+  notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+  runs_.clear();
+  ordered_ = true;
+  last_ = other_ = 0;
+  for (std::size_t i = 0; i < notes.size();) {
+    std::size_t same = i + 1;
+    while (same < notes.size() && std::get<0>(notes[same]) == std::get<0>(notes[i]) &&
+           std::get<1>(notes[same]) == std::get<1>(notes[i]))
+      ++same;
+    if (same == i + 1)
+      note(RecordKey{std::get<0>(notes[i]), std::get<1>(notes[i])}, std::get<2>(notes[i]));
+    else
+      twice_.emplace_back(std::get<0>(notes[i]), std::get<1>(notes[i]));
+    i = same;
+  }
+  runs_.shrink_to_fit();
+  std::sort(twice_.begin(), twice_.end());
+  twice_.erase(std::unique(twice_.begin(), twice_.end()), twice_.end());
+}
+
+bool DbNodeKeyIdTable::find(RecordKey key, int32_t* id) {
+  if (runs_.empty()) return false;
+  if (!ordered_) order();
+  if (!twice_.empty() && std::binary_search(twice_.begin(), twice_.end(), std::make_pair(key.page, key.offset)))
+    return false;
+  // The runs of the last two answers and the one after the last: an element's nodes lie in a few
+  // runs, and the next element's mostly in the same or the next ones.
+  if (last_ < runs_.size() && holds(runs_[last_], key, id)) return true;
+  if (other_ < runs_.size() && holds(runs_[other_], key, id)) {
+    std::swap(last_, other_);
+    return true;
+  }
+  if (last_ + 1 < runs_.size() && holds(runs_[last_ + 1], key, id)) {
+    other_ = last_++;
+    return true;
+  }
+  // The last run starting at or before the address.
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), key, [](RecordKey k, const Run& r) {
+    return nodeKeyBefore(k.page, k.offset, r.page, r.offset);
+  });
+  if (after == runs_.begin()) return false;
+  const std::size_t at = static_cast<std::size_t>(after - runs_.begin()) - 1;
+  if (!holds(runs_[at], key, id)) return false;
+  other_ = last_;
+  last_ = at;
+  return true;
+}
+
+void DbNodeKeyIdTable::clear() {
+  runs_.clear();
+  runs_.shrink_to_fit();
+  twice_.clear();
+  twice_.shrink_to_fit();
+  ordered_ = true;
+  last_ = other_ = 0;
+}
+
+namespace {
+
+struct NodeKeyIds {
+  int scopes = 0;
+  int32_t unit = 0;  // the heap's transaction counter when the notes were taken
+  DbNodeKeyIdTable table;
+  DbNodeKeyIdsStats stats;
+};
+
+NodeKeyIds& nodeKeyIds() {
+  static NodeKeyIds n;
+  return n;
+}
+
+// Whether the record at `key` lies in a page of the heap that holds no change since the last commit.
+bool nodeKeyIdsPageClean(RecordKey key) {
+  const DbPageTable& table = dbPageTable();
+  return key.page > 0 && key.page < table.count && table.entries && table.entries[key.page].dirty == 0;
+}
+
+// The notes of this unit of work: those of another are forgotten.
+DbNodeKeyIdTable& nodeKeyIdsOfUnit() {
+  NodeKeyIds& n = nodeKeyIds();
+  const int32_t unit = dbHeapTransactionCounter();
+  if (n.unit != unit) {
+    n.table.clear();
+    n.unit = unit;
+  }
+  return n.table;
+}
+
+}  // namespace
+
+DbNodeKeyIdsScope::DbNodeKeyIdsScope() { ++nodeKeyIds().scopes; }
+
+DbNodeKeyIdsScope::~DbNodeKeyIdsScope() {
+  NodeKeyIds& n = nodeKeyIds();
+  if (--n.scopes == 0) n.table.clear();
+}
+
+bool dbNodeKeyIdsOpen() { return nodeKeyIds().scopes > 0; }
+
+void dbNodeKeyIdsNote(RecordKey key, int32_t id) {
+  NodeKeyIds& n = nodeKeyIds();
+  if (n.scopes == 0 || !nodeKeyIdsPageClean(key)) return;
+  nodeKeyIdsOfUnit().note(key, id);
+  ++n.stats.noted;
+}
+
+bool dbNodeKeyIdsFind(RecordKey key, int32_t* id) {
+  NodeKeyIds& n = nodeKeyIds();
+  if (n.scopes == 0) return false;
+  if (nodeKeyIdsPageClean(key) && nodeKeyIdsOfUnit().find(key, id)) {
+    ++n.stats.answered;
+    return true;
+  }
+  ++n.stats.read;
+  return false;
+}
+
+DbNodeKeyIdsStats dbNodeKeyIdsStats() {
+  DbNodeKeyIdsStats s = nodeKeyIds().stats;
+  s.runs = nodeKeyIds().table.runs();
+  return s;
+}

@@ -1,0 +1,74 @@
+// Node ids by record address. While a DbNodeKeyIdsScope is open, the node reads (DbFGetNodes)
+// note the address and id of each node record they find, and the element reads
+// (DbFGetNodesForElems) take the id of a node that an element's slot names from the notes rather
+// than from the node's record, whose page then need not be in memory; the notes answer as the
+// record would. At the end of each of those reads the pages that hold no change go back to the
+// page cache (dbHeapDropCleanPages), so that the reads of a whole model do not hold its pages.
+// A note answers only while the page that holds the record has no change since the last commit
+// and the unit of work is the one it was made in: a record that may have changed is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "db/util/btree/bTreePageStore.h"
+
+// Ids by record address, compact: records noted in address order with ids in step (the nodes of a
+// model as they were made) take one run for many.
+class DbNodeKeyIdTable {
+ public:
+  // Notes that the record at `key` holds node `id`.
+  void note(RecordKey key, int32_t id);
+  // The id noted for the record at `key`: true and *id, or false when none (or two differing ids)
+  // was noted.
+  bool find(RecordKey key, int32_t* id);
+  void clear();
+  bool empty() const { return runs_.empty(); }
+  // Runs held and their bytes.
+  std::size_t runs() const { return runs_.size(); }
+  std::size_t bytes() const {
+    return runs_.capacity() * sizeof(Run) + twice_.capacity() * sizeof(std::pair<int32_t, int32_t>);
+  }
+
+ private:
+  // Records page, offset + k * offsetStep hold ids id + k * idStep, k below count.
+  struct Run {
+    int32_t page, offset, offsetStep, id, idStep, count;
+  };
+  static bool holds(const Run& r, RecordKey key, int32_t* id);
+  // Sorts the runs by address where notes came out of order, and merges them again.
+  void order();
+
+  std::vector<Run> runs_;
+  std::vector<std::pair<int32_t, int32_t>> twice_;  // records noted with two ids, in order
+  bool ordered_ = true;                             // runs in address order, none reaching into the next
+  std::size_t last_ = 0, other_ = 0;                // runs of the last two answers
+};
+
+// Opens the notes for as long as it lives (scopes nest; the last to close forgets them).
+class DbNodeKeyIdsScope {
+ public:
+  DbNodeKeyIdsScope();
+  ~DbNodeKeyIdsScope();
+  DbNodeKeyIdsScope(const DbNodeKeyIdsScope&) = delete;
+  DbNodeKeyIdsScope& operator=(const DbNodeKeyIdsScope&) = delete;
+};
+
+// Whether a scope is open.
+bool dbNodeKeyIdsOpen();
+// Notes that the record at `key` holds node `id` (nothing outside a scope, or for a record in a
+// page that holds changes).
+void dbNodeKeyIdsNote(RecordKey key, int32_t id);
+// The noted id of the node record at `key` where a note may answer for it.
+bool dbNodeKeyIdsFind(RecordKey key, int32_t* id);
+
+// Counts of the notes since the first scope was opened.
+struct DbNodeKeyIdsStats {
+  std::int64_t noted = 0;     // notes taken
+  std::int64_t answered = 0;  // ids found by the notes
+  std::int64_t read = 0;      // ids the notes could not give
+  std::size_t runs = 0;       // runs held now
+};
+DbNodeKeyIdsStats dbNodeKeyIdsStats();
