@@ -173,6 +173,8 @@ int CZepApp::reverse() {
     return -1001;
   }
   CZepDeck deck;
+  // The model is built once and written: its blocks come in huge pages where the system gives them.
+  GTraC::modelindex::adviseHugePages(true);
   std::unique_ptr<CZepReverseModel> model = zepNewReverseModel();
 
   long stepClock = zepProcessMillis();
