@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -72,6 +73,27 @@ GtracCountedNodes& gtracCountedNodes() {
   return counted;
 }
 
+// The counts' room is whole huge pages, so that their first writes cost a fault a huge page.
+constexpr std::size_t kGtracHugePage = std::size_t{2} << 20;
+
+// Zeroed room of *bytes rounded up to whole huge pages (*bytes becomes that), starting at a
+// multiple of their size and advised to be huge pages; null when the system gives none.
+void* gtracMapCounts(std::size_t* bytes) {
+  const std::size_t room = (*bytes + kGtracHugePage - 1) / kGtracHugePage * kGtracHugePage;
+  const std::size_t span = room + kGtracHugePage;
+  void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(m);
+  const std::uintptr_t base = (start + kGtracHugePage - 1) & ~(kGtracHugePage - 1);
+  if (base > start) ::munmap(m, base - start);
+  if (start + span > base + room) ::munmap(reinterpret_cast<void*>(base + room), start + span - (base + room));
+#if defined(MADV_HUGEPAGE)
+  (void)::madvise(reinterpret_cast<void*>(base), room, MADV_HUGEPAGE);
+#endif
+  *bytes = room;
+  return reinterpret_cast<void*>(base);
+}
+
 }  // namespace
 
 int gtracDbPutNodes(NodeStore& store) {
@@ -89,9 +111,9 @@ int gtracDbPutNodesCounting(NodeStore& store, ElementStore& elements) {
   // The counts are asked of the system and handed back to it whole: in the heap their pages
   // would stay with the process once freed.
   const std::size_t positions = GTraC::modelindex::nodeHandlePositions();
-  const std::size_t bytes = std::max<std::size_t>(positions, 1) * sizeof(int);
-  void* room = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (room == MAP_FAILED) return GTraC::Node::dbPut(store);
+  std::size_t bytes = std::max<std::size_t>(positions, 1) * sizeof(int);
+  void* room = gtracMapCounts(&bytes);
+  if (!room) return GTraC::Node::dbPut(store);
   int* uses = static_cast<int*>(room);
   int put = 0;
   try {
