@@ -128,12 +128,25 @@ int Element::topologyCode(int shape, int nodeCount) {
 
 namespace {
 
+// The buffers of the rows a batch at a time. The count of node uses leaves them to the elements'
+// put that follows it, which gives them back: their pages enter memory once, not once a pass.
+struct ElemDbBatchBuffers {
+  std::vector<int> ids, topologies, nodeIds;
+  std::vector<int> tags;                // the count of node uses: a handle position a slot
+  std::vector<DbElemNodePlace> places;  // the elements' put: a node's place a slot
+};
+
+ElemDbBatchBuffers& elemDbBatchBuffers() {
+  static ElemDbBatchBuffers buffers;
+  return buffers;
+}
+
 // The store's elements as rows of DbFCreateElems (ids, topology codes and maxNodes node ids each;
-// a node the element lost leaves its slot at 0), a batch at a time: row(e, k) is called for each
-// element after its row went in at position k, and batch(ids, topologies, nodeIds, maxNodes) for
-// each batch.
-template <class Row, class Batch>
-void elemDbRows(ElementStore& store, Row row, Batch batch) {
+// a node the element lost leaves its slot at 0), a batch at a time: reserve(slots) is called once
+// with the node slots of a whole batch, row(e, k) for each element after its row went in at
+// position k, and batch(ids, topologies, nodeIds, maxNodes) for each batch.
+template <class Reserve, class Row, class Batch>
+void elemDbRows(ElementStore& store, Reserve reserve, Row row, Batch batch) {
   if (store.entries() == 0) return;
   int maxNodes = 1;
   {
@@ -142,10 +155,17 @@ void elemDbRows(ElementStore& store, Row row, Batch batch) {
   }
   const size_t width = static_cast<size_t>(maxNodes);
   // One batch of rows at a time, not a copy of the whole store.
-  std::vector<int> ids, topologies, nodeIds;
+  ElemDbBatchBuffers& buffers = elemDbBatchBuffers();
+  std::vector<int>& ids = buffers.ids;
+  std::vector<int>& topologies = buffers.topologies;
+  std::vector<int>& nodeIds = buffers.nodeIds;
+  ids.clear();
+  topologies.clear();
+  nodeIds.clear();
   ids.reserve(static_cast<size_t>(kGtracDbPutBatch));
   topologies.reserve(static_cast<size_t>(kGtracDbPutBatch));
   nodeIds.reserve(static_cast<size_t>(kGtracDbPutBatch) * width);
+  reserve(static_cast<size_t>(kGtracDbPutBatch) * width);
   const auto flush = [&]() {
     batch(ids, topologies, nodeIds, maxNodes);
     ids.clear();
@@ -171,10 +191,14 @@ void elemDbRows(ElementStore& store, Row row, Batch batch) {
 // Element::dbPut; made: the handle positions of the nodes whose records hold the store's elements.
 int elemDbPut(ElementStore& store, const std::vector<bool>* made) {
   std::vector<int> zeros;  // the geometry rows: all 0
-  std::vector<DbElemNodePlace> places;
+  std::vector<DbElemNodePlace>& places = elemDbBatchBuffers().places;
+  places.clear();
   int put = 0;
   if (store.entries() == 0) return 0;
   EpElemPropsCacheInvalidate();
+  const auto reserve = [&](size_t slots) {
+    if (made) places.reserve(slots);
+  };
   const auto row = [&](Element* e, size_t at) {
     if (!made) return;
     places.resize(at, DbElemNodePlace{});
@@ -201,7 +225,9 @@ int elemDbPut(ElementStore& store, const std::vector<bool>* made) {
     put += n;
     places.clear();
   };
-  elemDbRows(store, row, batch);
+  elemDbRows(store, reserve, row, batch);
+  // The last pass over the rows: their buffers go back.
+  elemDbBatchBuffers() = ElemDbBatchBuffers{};
   return put;
 }
 
@@ -212,7 +238,9 @@ int Element::dbPut(ElementStore& store) { return elemDbPut(store, nullptr); }
 int Element::dbPutPlaced(ElementStore& store, const std::vector<bool>& made) { return elemDbPut(store, &made); }
 
 void Element::countNodeUses(ElementStore& store, int* counts, std::size_t size) {
-  std::vector<int> tags;
+  std::vector<int>& tags = elemDbBatchBuffers().tags;
+  tags.clear();
+  const auto reserve = [&](size_t slots) { tags.reserve(slots); };
   const auto row = [&](Element* e, size_t at) {
     tags.resize(at, -1);
     const std::uint32_t* handles = e->nodeHandles();
@@ -226,7 +254,7 @@ void Element::countNodeUses(ElementStore& store, int* counts, std::size_t size) 
     if (st) raiseError("Error code %d returned from DbFCreateElems.", st);
     tags.clear();
   };
-  elemDbRows(store, row, batch);
+  elemDbRows(store, reserve, row, batch);
 }
 
 }  // namespace GTraC
