@@ -73,13 +73,13 @@ GtracCountedNodes& gtracCountedNodes() {
   return counted;
 }
 
-// The counts' room is whole huge pages, so that their first writes cost a fault a huge page.
+}  // namespace
+
+// Huge pages of the system, which the puts' rooms are whole numbers of.
 constexpr std::size_t kGtracHugePage = std::size_t{2} << 20;
 
-// Zeroed room of *bytes rounded up to whole huge pages (*bytes becomes that), starting at a
-// multiple of their size and advised to be huge pages; null when the system gives none.
-void* gtracMapCounts(std::size_t* bytes) {
-  const std::size_t room = (*bytes + kGtracHugePage - 1) / kGtracHugePage * kGtracHugePage;
+void* gtracDbMapRoom(std::size_t* bytes) {
+  const std::size_t room = (std::max<std::size_t>(*bytes, 1) + kGtracHugePage - 1) / kGtracHugePage * kGtracHugePage;
   const std::size_t span = room + kGtracHugePage;
   void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (m == MAP_FAILED) return nullptr;
@@ -94,7 +94,9 @@ void* gtracMapCounts(std::size_t* bytes) {
   return reinterpret_cast<void*>(base);
 }
 
-}  // namespace
+void gtracDbUnmapRoom(void* room, std::size_t bytes) {
+  if (room) ::munmap(room, bytes);
+}
 
 int gtracDbPutNodes(NodeStore& store) {
   static bool reported = false;
@@ -112,7 +114,7 @@ int gtracDbPutNodesCounting(NodeStore& store, ElementStore& elements) {
   // would stay with the process once freed.
   const std::size_t positions = GTraC::modelindex::nodeHandlePositions();
   std::size_t bytes = std::max<std::size_t>(positions, 1) * sizeof(int);
-  void* room = gtracMapCounts(&bytes);
+  void* room = gtracDbMapRoom(&bytes);
   if (!room) return GTraC::Node::dbPut(store);
   int* uses = static_cast<int*>(room);
   int put = 0;
@@ -120,10 +122,10 @@ int gtracDbPutNodesCounting(NodeStore& store, ElementStore& elements) {
     GTraC::Element::countNodeUses(elements, uses, positions);
     put = GTraC::Node::dbPutCounted(store, uses, positions, counted.made);
   } catch (...) {
-    ::munmap(room, bytes);
+    gtracDbUnmapRoom(room, bytes);
     throw;
   }
-  ::munmap(room, bytes);
+  gtracDbUnmapRoom(room, bytes);
   counted.elements = &elements;
   return put;
 }
