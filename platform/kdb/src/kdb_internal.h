@@ -203,6 +203,7 @@ class KdbPageStore {
   friend class KdbPageBuf;
   void release(KdbPageBuf& b);
   bool ensureMapping();
+  void adviseHugeUnits();
   // Takes system pages out of memory until about `resident` (the bytes of the spans' pages in
   // memory) is back at a quarter below the level that calls for a sweep.
   void sweep(std::int64_t resident);

@@ -148,6 +148,7 @@ bool KdbPageStore::ensureMapping() {
       m_base = reinterpret_cast<char*>(base);
       m_reserve = reserve;
       m_anon = true;
+      adviseHugeUnits();
       m_baseline = fileResident();
       return true;
     }
@@ -260,6 +261,12 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
   b.m_off = bytes;
   m_heapBytes += static_cast<std::int64_t>(bytes);
   return b;
+}
+
+void KdbPageStore::adviseHugeUnits() {
+#ifdef MADV_HUGEPAGE
+  (void)::madvise(m_base, m_reserve, MADV_HUGEPAGE);
+#endif
 }
 
 const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& copy) {

@@ -4,8 +4,6 @@
 // to card (element numbers) share one head, so that a run of them costs only their payloads.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -49,6 +47,19 @@ inline std::uint32_t cardRecordCounted(std::uint32_t first, std::uint32_t k) {
   return CCardRecord::word(static_cast<float>(static_cast<double>(CCardRecord::real(first)) + k));
 }
 
+// The chunks of words that records lie in, for the lists of every card type and thread: cut eight
+// to a region of 2 MB that starts at a multiple of its size and is advised to be one huge page, so
+// that a region's first write costs one fault rather than one a page. A chunk given back leaves
+// memory at once; a region goes back to the system with its last chunk, but for the one chunks
+// are cut from, which is cut again from its start.
+struct CCardRecordChunks {
+  static constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+  static constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
+  // A chunk of kChunkBytes aligned to them (its bytes are not cleared); throws std::bad_alloc.
+  static void* take();
+  static void give(void* chunk);
+};
+
 // The cards of one type in order: records in chunks of words, runs of records sharing their head,
 // and card objects held as they are (made without a read, handed to a card that keeps them).
 // Each entry of a chunk: the entry's card count (its high bit marks a held card), the payload
@@ -56,7 +67,7 @@ inline std::uint32_t cardRecordCounted(std::uint32_t first, std::uint32_t k) {
 template <class Card>
 class TCardRecordList {
  public:
-  static constexpr std::size_t kChunkWords = std::size_t{1} << 16;
+  static constexpr std::size_t kChunkWords = CCardRecordChunks::kChunkBytes / sizeof(std::uint32_t);
 
   // A card's place for a walk through the list: its entry and its place in the entry.
   struct Place {
@@ -233,17 +244,10 @@ class TCardRecordList {
     Card* card;         // null once deleted
   };
 
-  // A chunk's words are a mapping of their own: a chunk given back leaves the process's memory at
-  // once, whichever thread made it and whatever the heap holds around it.
   struct ChunkUnmap {
-    void operator()(std::uint32_t* p) const { ::munmap(p, kChunkWords * sizeof(std::uint32_t)); }
+    void operator()(std::uint32_t* p) const { CCardRecordChunks::give(p); }
   };
-  static std::uint32_t* mapChunk() {
-    void* p = ::mmap(nullptr, kChunkWords * sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                     -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    return static_cast<std::uint32_t*>(p);
-  }
+  static std::uint32_t* mapChunk() { return static_cast<std::uint32_t*>(CCardRecordChunks::take()); }
 
   struct Chunk {
     std::unique_ptr<std::uint32_t, ChunkUnmap> words;

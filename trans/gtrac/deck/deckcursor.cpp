@@ -313,7 +313,7 @@ RWCString CDeckCursorR::keyword() {
 bool CDeckCursorR::userQuery(const char*) { return false; }
 
 bool CDeckCursorR::nextLine(const char*& text, std::size_t& length) {
-  if (!block_) block_ = std::make_unique<char[]>(kBlockSize);
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
   for (;;) {
     const char* begin = block_.get() + blockBegin_;
     const std::size_t available = blockEnd_ - blockBegin_;

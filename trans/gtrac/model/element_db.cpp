@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace GTraC {
@@ -128,12 +131,64 @@ int Element::topologyCode(int shape, int nodeCount) {
 
 namespace {
 
+// The buffers of the rows a batch at a time, cut from a room of huge pages of their own (a buffer
+// that outgrows it takes the heap's memory). The count of node uses leaves them to the elements'
+// put that follows it, which gives them back: their pages enter memory once, not once a pass.
+struct ElemDbBatchBuffers {
+  // For rows of `width` node slots: the ids and topology codes, and three words a slot (node
+  // ids, and a handle position or a node's place of four words).
+  explicit ElemDbBatchBuffers(std::size_t width)
+      : width(width),
+        bytes(static_cast<std::size_t>(kGtracDbPutBatch) *
+                  (2 * sizeof(int) + width * (2 * sizeof(int) + sizeof(DbElemNodePlace))) +
+              kSlack),
+        room(gtracDbMapRoom(&bytes)),
+        memory(room, room ? bytes : 0, std::pmr::new_delete_resource()) {}
+  ~ElemDbBatchBuffers() {
+    ids = {};
+    topologies = {};
+    nodeIds = {};
+    tags = {};
+    places = {};
+    memory.release();
+    gtracDbUnmapRoom(room, bytes);
+  }
+  ElemDbBatchBuffers(const ElemDbBatchBuffers&) = delete;
+  ElemDbBatchBuffers& operator=(const ElemDbBatchBuffers&) = delete;
+
+  // Room for the alignment of the five buffers.
+  static constexpr std::size_t kSlack = 5 * alignof(std::max_align_t);
+
+  std::size_t width;
+  std::size_t bytes;
+  void* room;
+  std::pmr::monotonic_buffer_resource memory;
+  std::pmr::vector<int> ids{&memory}, topologies{&memory}, nodeIds{&memory};
+  std::pmr::vector<int> tags{&memory};                // the count of node uses: a handle position a slot
+  std::pmr::vector<DbElemNodePlace> places{&memory};  // the elements' put: a node's place a slot
+};
+
+std::unique_ptr<ElemDbBatchBuffers>& elemDbBatchBuffers() {
+  static std::unique_ptr<ElemDbBatchBuffers> buffers;
+  return buffers;
+}
+
+// The buffers for rows of `width` node slots, made anew for wider rows.
+ElemDbBatchBuffers& elemDbBatchBuffersFor(std::size_t width) {
+  std::unique_ptr<ElemDbBatchBuffers>& buffers = elemDbBatchBuffers();
+  if (!buffers || buffers->width < width) {
+    buffers.reset();
+    buffers = std::make_unique<ElemDbBatchBuffers>(width);
+  }
+  return *buffers;
+}
+
 // The store's elements as rows of DbFCreateElems (ids, topology codes and maxNodes node ids each;
-// a node the element lost leaves its slot at 0), a batch at a time: row(e, k) is called for each
-// element after its row went in at position k, and batch(ids, topologies, nodeIds, maxNodes) for
-// each batch.
-template <class Row, class Batch>
-void elemDbRows(ElementStore& store, Row row, Batch batch) {
+// a node the element lost leaves its slot at 0), a batch at a time: reserve(buffers, slots) is called
+// once with the buffers and the node slots of a whole batch, row(e, k) for each element after its row went in at
+// position k, and batch(ids, topologies, nodeIds, maxNodes) for each batch.
+template <class Reserve, class Row, class Batch>
+void elemDbRows(ElementStore& store, Reserve reserve, Row row, Batch batch) {
   if (store.entries() == 0) return;
   int maxNodes = 1;
   {
@@ -142,10 +197,17 @@ void elemDbRows(ElementStore& store, Row row, Batch batch) {
   }
   const size_t width = static_cast<size_t>(maxNodes);
   // One batch of rows at a time, not a copy of the whole store.
-  std::vector<int> ids, topologies, nodeIds;
+  ElemDbBatchBuffers& buffers = elemDbBatchBuffersFor(width);
+  std::pmr::vector<int>& ids = buffers.ids;
+  std::pmr::vector<int>& topologies = buffers.topologies;
+  std::pmr::vector<int>& nodeIds = buffers.nodeIds;
+  ids.clear();
+  topologies.clear();
+  nodeIds.clear();
   ids.reserve(static_cast<size_t>(kGtracDbPutBatch));
   topologies.reserve(static_cast<size_t>(kGtracDbPutBatch));
   nodeIds.reserve(static_cast<size_t>(kGtracDbPutBatch) * width);
+  reserve(buffers, static_cast<size_t>(kGtracDbPutBatch) * width);
   const auto flush = [&]() {
     batch(ids, topologies, nodeIds, maxNodes);
     ids.clear();
@@ -171,37 +233,45 @@ void elemDbRows(ElementStore& store, Row row, Batch batch) {
 // Element::dbPut; made: the handle positions of the nodes whose records hold the store's elements.
 int elemDbPut(ElementStore& store, const std::vector<bool>* made) {
   std::vector<int> zeros;  // the geometry rows: all 0
-  std::vector<DbElemNodePlace> places;
+  std::pmr::vector<DbElemNodePlace>* places = nullptr;
   int put = 0;
   if (store.entries() == 0) return 0;
   EpElemPropsCacheInvalidate();
+  const auto reserve = [&](ElemDbBatchBuffers& buffers, size_t slots) {
+    places = &buffers.places;
+    places->clear();
+    if (made) places->reserve(slots);
+  };
   const auto row = [&](Element* e, size_t at) {
     if (!made) return;
-    places.resize(at, DbElemNodePlace{});
+    places->resize(at, DbElemNodePlace{});
     const std::uint32_t* handles = e->nodeHandles();
     for (int j = 0; j < e->numNodes(); ++j) {
       DbElemNodePlace place{};
       const std::uint32_t pos = handles[j] ? modelindex::nodeHandlePosition(handles[j]) : 0;
       if (handles[j] && pos < made->size() && (*made)[pos])
         if (const Node* n = e->node(j)) place = DbElemNodePlace{{n->x(), n->y(), n->z()}, 1};
-      places.push_back(place);
+      places->push_back(place);
     }
   };
-  const auto batch = [&](std::vector<int>& ids, std::vector<int>& topologies, std::vector<int>& nodeIds, int maxNodes) {
+  const auto batch = [&](std::pmr::vector<int>& ids, std::pmr::vector<int>& topologies, std::pmr::vector<int>& nodeIds,
+                         int maxNodes) {
     if (zeros.size() < ids.size()) zeros.assign(ids.size(), 0);
-    if (made) places.resize(nodeIds.size(), DbElemNodePlace{});
+    if (made) places->resize(nodeIds.size(), DbElemNodePlace{});
     int existing = 0;
     const int n = static_cast<int>(ids.size());
     const int st = made ? DbFCreateElemsPlaced(n, maxNodes, topologies.data(), zeros.data(), zeros.data(),
-                                               nodeIds.data(), places.data(), 0, ids.data(), &existing)
+                                               nodeIds.data(), places->data(), 0, ids.data(), &existing)
                         : DbFCreateElems(n, maxNodes, topologies.data(), zeros.data(), zeros.data(), nodeIds.data(), 0,
                                          ids.data(), &existing);
     if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);
     if (existing != 0) raiseError("Attempt to overwrite elements in database.");
     put += n;
-    places.clear();
+    places->clear();
   };
-  elemDbRows(store, row, batch);
+  elemDbRows(store, reserve, row, batch);
+  // The last pass over the rows: their buffers go back.
+  elemDbBatchBuffers().reset();
   return put;
 }
 
@@ -212,21 +282,27 @@ int Element::dbPut(ElementStore& store) { return elemDbPut(store, nullptr); }
 int Element::dbPutPlaced(ElementStore& store, const std::vector<bool>& made) { return elemDbPut(store, &made); }
 
 void Element::countNodeUses(ElementStore& store, int* counts, std::size_t size) {
-  std::vector<int> tags;
+  std::pmr::vector<int>* tags = nullptr;
+  const auto reserve = [&](ElemDbBatchBuffers& buffers, size_t slots) {
+    tags = &buffers.tags;
+    tags->clear();
+    tags->reserve(slots);
+  };
   const auto row = [&](Element* e, size_t at) {
-    tags.resize(at, -1);
+    tags->resize(at, -1);
     const std::uint32_t* handles = e->nodeHandles();
     for (int j = 0; j < e->numNodes(); ++j)
-      tags.push_back(handles[j] && e->node(j) ? static_cast<int>(modelindex::nodeHandlePosition(handles[j])) : -1);
+      tags->push_back(handles[j] && e->node(j) ? static_cast<int>(modelindex::nodeHandlePosition(handles[j])) : -1);
   };
-  const auto batch = [&](std::vector<int>& ids, std::vector<int>& topologies, std::vector<int>& nodeIds, int maxNodes) {
-    tags.resize(nodeIds.size(), -1);
+  const auto batch = [&](std::pmr::vector<int>& ids, std::pmr::vector<int>& topologies, std::pmr::vector<int>& nodeIds,
+                         int maxNodes) {
+    tags->resize(nodeIds.size(), -1);
     const int st = DbFCountElemNodeUses(static_cast<int>(ids.size()), maxNodes, topologies.data(), nodeIds.data(),
-                                        tags.data(), static_cast<int>(std::min<std::size_t>(size, INT_MAX)), counts);
+                                        tags->data(), static_cast<int>(std::min<std::size_t>(size, INT_MAX)), counts);
     if (st) raiseError("Error code %d returned from DbFCreateElems.", st);
-    tags.clear();
+    tags->clear();
   };
-  elemDbRows(store, row, batch);
+  elemDbRows(store, reserve, row, batch);
 }
 
 }  // namespace GTraC

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -74,6 +75,29 @@ GtracCountedNodes& gtracCountedNodes() {
 
 }  // namespace
 
+// Huge pages of the system, which the puts' rooms are whole numbers of.
+constexpr std::size_t kGtracHugePage = std::size_t{2} << 20;
+
+void* gtracDbMapRoom(std::size_t* bytes) {
+  const std::size_t room = (std::max<std::size_t>(*bytes, 1) + kGtracHugePage - 1) / kGtracHugePage * kGtracHugePage;
+  const std::size_t span = room + kGtracHugePage;
+  void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(m);
+  const std::uintptr_t base = (start + kGtracHugePage - 1) & ~(kGtracHugePage - 1);
+  if (base > start) ::munmap(m, base - start);
+  if (start + span > base + room) ::munmap(reinterpret_cast<void*>(base + room), start + span - (base + room));
+#if defined(MADV_HUGEPAGE)
+  (void)::madvise(reinterpret_cast<void*>(base), room, MADV_HUGEPAGE);
+#endif
+  *bytes = room;
+  return reinterpret_cast<void*>(base);
+}
+
+void gtracDbUnmapRoom(void* room, std::size_t bytes) {
+  if (room) ::munmap(room, bytes);
+}
+
 int gtracDbPutNodes(NodeStore& store) {
   static bool reported = false;
   gtracCountedNodes() = GtracCountedNodes{};
@@ -89,19 +113,19 @@ int gtracDbPutNodesCounting(NodeStore& store, ElementStore& elements) {
   // The counts are asked of the system and handed back to it whole: in the heap their pages
   // would stay with the process once freed.
   const std::size_t positions = GTraC::modelindex::nodeHandlePositions();
-  const std::size_t bytes = std::max<std::size_t>(positions, 1) * sizeof(int);
-  void* room = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (room == MAP_FAILED) return GTraC::Node::dbPut(store);
+  std::size_t bytes = std::max<std::size_t>(positions, 1) * sizeof(int);
+  void* room = gtracDbMapRoom(&bytes);
+  if (!room) return GTraC::Node::dbPut(store);
   int* uses = static_cast<int*>(room);
   int put = 0;
   try {
     GTraC::Element::countNodeUses(elements, uses, positions);
     put = GTraC::Node::dbPutCounted(store, uses, positions, counted.made);
   } catch (...) {
-    ::munmap(room, bytes);
+    gtracDbUnmapRoom(room, bytes);
     throw;
   }
-  ::munmap(room, bytes);
+  gtracDbUnmapRoom(room, bytes);
   counted.elements = &elements;
   return put;
 }

@@ -4,6 +4,8 @@
 // available" once through the message log and writes nothing.
 #pragma once
 
+#include <cstddef>
+
 class BeamStore;
 class CoordFrameStore;
 class ElementStore;
@@ -27,6 +29,12 @@ int gtracDbNextCoordFrameLabel();
 // Rows that the node and element puts give the database per call: they hold one batch, not a
 // copy of the whole store.
 constexpr int kGtracDbPutBatch = 16384;
+
+// Zeroed room of *bytes rounded up to whole huge pages (*bytes becomes that), starting at a
+// multiple of their size and advised to be huge pages, so that its first writes cost a fault a
+// huge page; null when the system gives none. gtracDbUnmapRoom gives it back.
+void* gtracDbMapRoom(std::size_t* bytes);
+void gtracDbUnmapRoom(void* room, std::size_t bytes);
 
 // Puts: the number of objects written, or -1 when no database is open.
 int gtracDbPutNodes(NodeStore& store);

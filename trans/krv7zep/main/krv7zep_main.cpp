@@ -17,6 +17,9 @@
 
 namespace {
 
+// The flag of PR_SET_THP_DISABLE that leaves ranges advised MADV_HUGEPAGE out of the bar.
+constexpr unsigned long kZepThpDisableExceptAdvised = 1ul << 1;
+
 // Undoes the unfinished work of a run that failed and closes the database, so that no journal is
 // left beside it. A close that fails in turn is reported and leaves the rollback to the engine.
 // A run that ended with its own message (`quiet`) is undone without the undo's report.
@@ -43,8 +46,10 @@ void zepUndoAndClose(bool quiet = false) {
 int main(int argc, char** argv) {
 #if defined(__linux__)
   // The process's memory comes in system pages whatever the system's huge-page setting, so that
-  // its resident size and its faults are the same under each.
-  (void)prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+  // its resident size is the same under each; only the ranges it advises to be huge pages (the
+  // page cache's units, the model's blocks, the cards' records) may take them. A system that
+  // knows no such exception gives system pages throughout.
+  if (prctl(PR_SET_THP_DISABLE, 1, kZepThpDisableExceptAdvised, 0, 0) != 0) (void)prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
 #endif
   std::cout << bannerRule() << std::endl
             << versionBanner() << std::endl

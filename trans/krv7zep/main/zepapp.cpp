@@ -4,7 +4,12 @@
 #include <malloc.h>
 #endif
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include <iostream>
 #include <string>
@@ -33,6 +38,70 @@ void zepappReturnFreeMemory() {
   ChunkArena::dropSpareChunks();
 #if defined(__GLIBC__)
   (void)malloc_trim(0);
+#endif
+}
+
+// The heap is glibc's own (not a sanitizer's, which never grows the heap's end).
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#define ZEP_GLIBC_HEAP 1
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#undef ZEP_GLIBC_HEAP
+#endif
+#endif
+#endif
+
+// Makes the heap grow by kZepHeapGrowth at a time, grows it now, and advises the whole huge pages
+// of the growth to be huge pages, the heap's next blocks starting at the first of them: the
+// database work's blocks then take memory a huge page per fault rather than a page. Where the
+// heap does not grow at its end, nothing is advised.
+void zepappHeapInHugePages() {
+#if defined(ZEP_GLIBC_HEAP)
+  // Bytes the heap grows by beyond each request while the reverse does its database work: the
+  // growth the database work takes (its page caches, the rows on their way), in one step.
+  constexpr std::size_t kZepHeapGrowth = std::size_t{6} << 20;
+
+  // Heap blocks that move the heap's end, the most of them that may be asked for.
+  constexpr std::size_t kZepHeapStepBytes = std::size_t{64} << 10;
+  constexpr int kZepHeapSteps = 512;
+
+  // Huge pages of the system.
+  constexpr std::uintptr_t kZepHugePage = std::uintptr_t{2} << 20;
+
+  // A block of the heap that is never written: it keeps the heap's next blocks at the start of a
+  // huge page.
+  static void* zepHeapSpacer = nullptr;
+  if (zepHeapSpacer || ::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth)) == 0) return;
+  void* const before = ::sbrk(0);
+  if (before == reinterpret_cast<void*>(-1)) return;
+  // Blocks cut from the heap's end until it grows: the growth lies past the last of them.
+  std::vector<void*> steps;
+  steps.reserve(kZepHeapSteps);
+  bool grown = false;
+  for (int k = 0; k < kZepHeapSteps && !grown; ++k) {
+    void* p = std::malloc(kZepHeapStepBytes);
+    if (!p) break;
+    steps.push_back(p);
+    grown = ::sbrk(0) != before;
+  }
+  const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  const std::uintptr_t last = steps.empty() ? 0 : reinterpret_cast<std::uintptr_t>(steps.back()) + kZepHeapStepBytes;
+  const std::uintptr_t from =
+      (last + 2 * static_cast<std::uintptr_t>(::getpagesize()) + kZepHugePage - 1) & ~(kZepHugePage - 1);
+  const std::uintptr_t to = end & ~(kZepHugePage - 1);
+  if (grown && to > from) {
+    // The advice comes first: the spacer's end, where the heap's next block starts, is written
+    // by the allocation. The spacer fills the heap from the last step to the first huge page; it
+    // is kept only when it is cut from the heap's end.
+    (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    const std::size_t header = 2 * sizeof(std::size_t);
+    void* spacer = std::malloc(from - last - header);
+    if (reinterpret_cast<std::uintptr_t>(spacer) == last + header)
+      zepHeapSpacer = spacer;
+    else
+      std::free(spacer);
+  }
+  for (void* p : steps) std::free(p);
 #endif
 }
 
@@ -173,6 +242,8 @@ int CZepApp::reverse() {
     return -1001;
   }
   CZepDeck deck;
+  // The model is built once and written: its blocks come in huge pages where the system gives them.
+  GTraC::modelindex::adviseHugePages(true);
   std::unique_ptr<CZepReverseModel> model = zepNewReverseModel();
 
   long stepClock = zepProcessMillis();
@@ -227,6 +298,7 @@ int CZepApp::reverse() {
   GTraC::modelindex::trimBlocksAhead();
   (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
   (void)DbSetPageCacheResidentTarget(kZepResidentTarget);
+  zepappHeapInHugePages();
   model->insertIntoDatabase();
   zepappStepLine("Finished inserting into database", stepClock);
   model->updateGroups();

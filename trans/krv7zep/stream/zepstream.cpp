@@ -89,7 +89,8 @@ int zepstream::open(const char* name, std::ios_base::openmode mode, int /*prot*/
   finished_ = false;
   writing_ = name ? name : "";
   // A buffer of its own, given to the file before it opens: a large file goes out in few writes.
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  // It is not cleared: its pages enter memory as text fills them.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   file_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(kBufferSize));
   errno = 0;
   file_.open(writing_, mode | std::ios::out);
@@ -155,7 +156,7 @@ int zepstream::openReplacing(const char* name) {
   lockFd_ = fd;
   target_ = target;
   writing_ = temporary;
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   file_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(kBufferSize));
   errno = 0;
   file_.open(writing_, std::ios::out | std::ios::trunc);

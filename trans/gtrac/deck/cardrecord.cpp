@@ -1,0 +1,99 @@
+// The chunks of card records, cut from regions of 2 MB advised to be huge pages.
+#include "trans/gtrac/deck/cardrecord.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kRecordChunkBytes = CCardRecordChunks::kChunkBytes;
+constexpr std::size_t kRecordRegionBytes = CCardRecordChunks::kRegionBytes;
+constexpr std::size_t kRecordChunksPerRegion = kRecordRegionBytes / kRecordChunkBytes;
+static_assert(kRecordRegionBytes % kRecordChunkBytes == 0, "a region is whole chunks");
+
+// The regions chunks are cut from: the region's start and its chunks not given back.
+struct RecordRegion {
+  char* base;
+  std::size_t live;
+};
+
+struct RecordRegions {
+  std::mutex mutex;
+  std::vector<RecordRegion> regions;  // by start
+  char* cutFrom = nullptr;            // the region new chunks are cut from
+  std::size_t cut = kRecordChunksPerRegion;
+};
+
+RecordRegions& recordRegions() {
+  static RecordRegions* r = new RecordRegions;  // outlives every static list
+  return *r;
+}
+
+// A mapping of kRecordRegionBytes that starts at a multiple of its size, advised huge pages.
+char* mapRecordRegion() {
+  const std::size_t span = 2 * kRecordRegionBytes;
+  void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(m);
+  const std::uintptr_t base = (start + kRecordRegionBytes - 1) & ~(kRecordRegionBytes - 1);
+  if (base > start) ::munmap(m, base - start);
+  if (start + span > base + kRecordRegionBytes)
+    ::munmap(reinterpret_cast<void*>(base + kRecordRegionBytes), start + span - (base + kRecordRegionBytes));
+#if defined(MADV_HUGEPAGE)
+  (void)::madvise(reinterpret_cast<void*>(base), kRecordRegionBytes, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<char*>(base);
+}
+
+}  // namespace
+
+void* CCardRecordChunks::take() {
+  RecordRegions& r = recordRegions();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (r.cut == kRecordChunksPerRegion) {
+    r.regions.reserve(r.regions.size() + 1);
+    char* base = mapRecordRegion();
+    if (!base) throw std::bad_alloc();
+    const auto at = std::upper_bound(r.regions.begin(), r.regions.end(), base,
+                                     [](const char* b, const RecordRegion& g) { return b < g.base; });
+    r.regions.insert(at, RecordRegion{base, 0});
+    r.cutFrom = base;
+    r.cut = 0;
+  }
+  char* p = r.cutFrom + r.cut * kRecordChunkBytes;
+  ++r.cut;
+  const auto g = std::upper_bound(r.regions.begin(), r.regions.end(), p,
+                                  [](const char* b, const RecordRegion& x) { return b < x.base; }) -
+                 1;
+  ++g->live;
+  return p;
+}
+
+void CCardRecordChunks::give(void* chunk) {
+  if (!chunk) return;
+  RecordRegions& r = recordRegions();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  char* p = static_cast<char*>(chunk);
+  auto g = std::upper_bound(r.regions.begin(), r.regions.end(), p,
+                            [](const char* b, const RecordRegion& x) { return b < x.base; });
+  if (g == r.regions.begin()) return;
+  --g;
+  if (--g->live == 0 && g->base != r.cutFrom) {
+    // No chunk of the region is in use and none is cut from it again: it goes back whole.
+    ::munmap(g->base, kRecordRegionBytes);
+    r.regions.erase(g);
+    return;
+  }
+  if (g->live == 0) {
+    // The region new chunks are cut from starts over: its pages stay for the next chunks.
+    r.cut = 0;
+    return;
+  }
+  // The chunk's pages leave memory at once; its room is not cut again.
+  (void)::madvise(p, kRecordChunkBytes, MADV_DONTNEED);
+}
