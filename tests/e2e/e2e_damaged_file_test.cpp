@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<char>;
 
 Bytes fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  const std::string bytes = e2eSlurp(path);
+  return Bytes(bytes.begin(), bytes.end());
 }
 void writeBytes(const std::string& path, const Bytes& b) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -59,10 +59,7 @@ TEST(E2EDatabaseCauses, FailedReverseLeavesNoJournal) {
          << "          1.00000000E+00  2.00000000E+00  3.00000000E+00  9.90000000E+01\n"
          << "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
   }
-  const auto bytes = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
+  const auto bytes = [](const std::string& path) { return e2eSlurp(path); };
   const std::string before = bytes(dir + "/m.db");
   const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "t.fem"}, {}, dir);
   EXPECT_NE(r.status, 0) << r.out;

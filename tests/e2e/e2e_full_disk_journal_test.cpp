@@ -75,10 +75,7 @@ std::string dumpOf(const std::string& path) {
   return ok ? out : std::string();
 }
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string bytesOf(const std::string& path) { return e2eSlurp(path); }
 
 TEST(E2EFullDiskJournal, EachLimitFailsTheSavingAndTheNextOpenFindsTheStateBeforeTheRun) {
   const std::string dir = e2eTmp() + "/e2e_fulljournal_" + std::to_string(getpid());

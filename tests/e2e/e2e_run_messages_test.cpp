@@ -39,10 +39,7 @@ int e2eLineOf(const std::string& deck, const std::string& line) {
   return 0;
 }
 
-std::string e2eBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string e2eBytes(const std::string& path) { return e2eSlurp(path); }
 
 // A scratch folder with a new database m.db, removed with the object.
 struct MsgDir {

@@ -158,9 +158,16 @@ inline std::string e2eNewDatabase(const std::string& name) {
 }
 #endif
 
+// The bytes of a file, empty when it cannot be read; read in blocks, as a copy byte by byte through
+// stream iterators costs several calls per byte in an unoptimised sanitized test program (the
+// database files the tests compare run to megabytes).
 inline std::string e2eSlurp(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string out;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> block(1 << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+    out.append(block.data(), static_cast<size_t>(in.gcount()));
+  return out;
 }
 
 // The lines of a FEM file (each with its newline) without the DATE card and its continuation
