@@ -87,6 +87,7 @@ function(krv_component name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   krv_sanitized_opt(${name})
+  krv_lib_pch(${name})
   # Libraries in batches of 32: a batch parses the headers its members share once.
   krv_unity(${name} 32)
 endfunction()
@@ -358,6 +359,31 @@ function(krv_pch_use target name)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
       "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;CCACHE_PCH_EXTSUM=true;${KRV_CCACHE}")
   endif()
+endfunction()
+
+# krv_lib_pch(<target>)
+# With KRV_PCH, the C++ sources of the library <target> read cmake/krv_lib_pch.h (the standard
+# library's headers the libraries read most) precompiled once for all libraries compiled alike,
+# instead of parsing it in every batch. A precompiled header serves only sources of its own
+# optimisation level: a sanitized tree has a second one for the libraries it compiles at -O0
+# (krv_sanitized_opt).
+function(krv_lib_pch name)
+  if(NOT KRV_PCH)
+    return()
+  endif()
+  set(pch krv_lib_pch)
+  if(KRV_SANITIZE AND NOT name IN_LIST KRV_SANITIZE_OPTIMISED)
+    set(pch krv_lib_pch_o0)
+  endif()
+  if(NOT TARGET ${pch})
+    krv_pch(${pch} cmake/krv_lib_pch.h)
+    if(pch STREQUAL "krv_lib_pch_o0")
+      foreach(kind pch pp)
+        target_compile_options(${pch}_${kind} PRIVATE -O0)
+      endforeach()
+    endif()
+  endif()
+  krv_pch_use(${name} ${pch})
 endfunction()
 
 # krv_test_pch(<target>)

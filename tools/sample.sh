@@ -13,6 +13,9 @@ build="${KRV_BUILD_DIR:-build}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# Depend mode: a miss compiles at once and takes the headers from the compiler's dependency file
+# (-MD, which the Ninja generator passes), instead of running the preprocessor first as well.
+export CCACHE_DEPEND="${CCACHE_DEPEND:-true}"
 # Release at -O2, without debug information: what the programs and the tests need, at a fraction of
 # the disk and link time that debug information in every test program takes.
 cmake -S . -B "$build" -G Ninja -DKRV_TESTS=ON -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" \
