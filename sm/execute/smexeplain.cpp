@@ -182,7 +182,6 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   return c->storageClass == SM_CLASS_LOCAL && c->dataType == SM_TYPE_STRING && !c->bounds ? c : nullptr;
 }
 
-
 // The value of a slot that holds a LOGICAL of its own or names a local
 // LOGICAL scalar; false for any other slot (an INTEGER condition is
 // reported on the general path).
@@ -557,8 +556,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         // with its branch: the target when it is false, and whether that
         // jumps back to the head of a loop.
         const int next = code[pc + 1 < length ? pc + 1 : pc];
-        if (pc + 6 <= length && (next == SM_OPR_IF_THEN || next == SM_OPR_ELSE_IF_THEN || next == SM_OPR_WHILE ||
-                                 next == SM_OPR_UNTIL)) {
+        if (pc + 6 <= length &&
+            (next == SM_OPR_IF_THEN || next == SM_OPR_ELSE_IF_THEN || next == SM_OPR_WHILE || next == SM_OPR_UNTIL)) {
           const std::int32_t target = SmCodeReadInt32(code + pc + 2) + (next == SM_OPR_WHILE ? 5 : 0);
           if (target >= 0 && target <= length) {
             d.op = static_cast<std::uint8_t>(code[pc]);
