@@ -234,6 +234,15 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   return true;
 }
 
+// The cell of a slot that names a local STRING scalar or holds a
+// temporary text of its own; null for any other slot.
+[[gnu::always_inline]] inline SmValue* smExePlainTextValue(SmExeState& e, const SmStackSlot* slot) {
+  if (SmValue* c = smExePlainTextCell(slot)) return c;
+  if (slot->kind != SM_ENTRY_VALUE) return nullptr;
+  SmValue* c = &e.cells[slot - e.slots];
+  return c->storageClass == SM_CLASS_TEMPORARY && c->dataType == SM_TYPE_STRING && !c->bounds ? c : nullptr;
+}
+
 // The comparison of the two top slots when both are scalars the general
 // path compares without a message: true with its value.
 [[gnu::always_inline]] inline bool smExePlainCompare(SmExeState& e, const SmStackSlot* left, int opcode, bool* v) {
@@ -250,9 +259,10 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     *v = smExeCompareInts(opcode, order, 0);
     return true;
   }
-  // Two local STRING scalars compare as the general path compares them.
-  SmValue* a = smExePlainTextCell(left);
-  SmValue* b = a ? smExePlainTextCell(left + 1) : nullptr;
+  // Two texts of local STRING scalars or temporaries compare as the
+  // general path compares them.
+  SmValue* a = smExePlainTextValue(e, left);
+  SmValue* b = a ? smExePlainTextValue(e, left + 1) : nullptr;
   if (!b) return false;
   *v = smExeCompareInts(opcode, SmValueCompare(a, b), 0);
   return true;
@@ -275,11 +285,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 // The text of a slot that names a local STRING scalar or holds a temporary
 // text of its own; null for any other slot.
 [[gnu::always_inline]] inline const char* smExePlainText(SmExeState& e, const SmStackSlot* slot) {
-  if (const SmValue* c = smExePlainTextCell(slot)) return c->value.p ? static_cast<const char*>(c->value.p) : "";
-  if (slot->kind != SM_ENTRY_VALUE) return nullptr;
-  const SmValue& c = e.cells[slot - e.slots];
-  if (c.storageClass != SM_CLASS_TEMPORARY || c.dataType != SM_TYPE_STRING || c.bounds) return nullptr;
-  return c.value.p ? static_cast<const char*>(c.value.p) : "";
+  const SmValue* c = smExePlainTextValue(e, slot);
+  return !c ? nullptr : c->value.p ? static_cast<const char*>(c->value.p) : "";
 }
 
 // A writable local fixed-length STRING scalar a slot names; null for any
@@ -292,6 +299,23 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     return nullptr;
   return to;
 }
+
+// A text of a local STRING scalar or a temporary assigned to a writable
+// local fixed-length STRING scalar, cut to its length as SmValueCopy cuts
+// it: the target slot names it, the slot above holds the text. False when
+// the general path must run.
+[[gnu::always_inline]] inline bool smExePlainAssignText(SmExeState& e, const SmStackSlot* target) {
+  SmValue* to = smExePlainFixedText(target);
+  const char* text = to ? smExePlainText(e, target + 1) : nullptr;
+  if (!text) return false;
+  const size_t length = std::strlen(text), n = length < static_cast<size_t>(to->maxLen) ? length : to->maxLen;
+  char* data = static_cast<char*>(to->value.p);
+  std::memmove(data, text, n);
+  data[n] = '\0';
+  smExeForgetAppendLength();
+  return true;
+}
+
 }  // namespace
 
 // Runs plain instructions from pc on in a loop of its own, on the frame's
@@ -1144,15 +1168,15 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   assign:
-    if (sp - base < 2 ||
-        !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2)))
+    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2) ||
+                           smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
       goto leave;
     sp -= 2;
     SM_EXE_PLAIN_NEXT(1);
   equal:
     // EQUAL leaves the target's reference, in its slot, as its value.
-    if (sp - base < 2 ||
-        !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2)))
+    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2) ||
+                           smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
       goto leave;
     --sp;
     SM_EXE_PLAIN_NEXT(1);
