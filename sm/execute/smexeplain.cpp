@@ -498,31 +498,92 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       d.length = static_cast<std::uint8_t>(bytes + 1);
       return true;
     };
+    // The target when false of an IF, ELSE IF, WHILE or UNTIL at an offset
+    // (back: UNTIL, whose jump goes back to its loop's head); false for any
+    // other instruction.
+    const auto branchAt = [&](int at, std::int32_t* target, bool* back) {
+      if (at < 0 || at + 5 > length) return false;
+      const int b = code[at];
+      if (b != SM_OPR_IF_THEN && b != SM_OPR_ELSE_IF_THEN && b != SM_OPR_WHILE && b != SM_OPR_UNTIL) return false;
+      *target = SmCodeReadInt32(code + at + 1) + (b == SM_OPR_WHILE ? 5 : 0);
+      *back = b == SM_OPR_UNTIL;
+      return *target >= 0 && *target <= length;
+    };
+    // A push (of the slot kind) followed by a comparison, with the branch
+    // that tests it if any, by NOT, && or ||, or by a branch runs as one
+    // instruction: its handler's place in fusedLabels, 0 for none. The entry
+    // after the push's opcode, inside its operand and no entry point, holds
+    // the bytes of the push (type) and of the whole (length), the target
+    // when false and whether that jumps back (op).
+    static const void* const fusedLabels[] = {&&leave,   &&pushCompare, &&pushCompareBranch,
+                                              &&pushNot, &&pushAndOr,   &&pushBranch};
+    const auto fused = [&](int bytes, int kind) {
+      const int next = pc + bytes;
+      if (next >= length) return 0;
+      const int op = code[next];
+      std::int32_t target = 0;
+      bool back = false;
+      int total, form;
+      if (op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
+        const bool branch = branchAt(next + 1, &target, &back);
+        form = branch ? 2 : 1;
+        total = bytes + 1 + (branch ? 5 : 0);
+      } else if (kind == SM_ENTRY_SYMBOL && (op == SM_OPR_NOT || op == SM_OPR_LOGICAL_AND || op == SM_OPR_LOGICAL_OR)) {
+        form = op == SM_OPR_NOT ? 3 : 4;
+        total = bytes + 1;
+      } else if (kind == SM_ENTRY_SYMBOL && branchAt(next, &target, &back)) {
+        form = 5;
+        total = bytes + 5;
+      } else {
+        return 0;
+      }
+      d.op = static_cast<std::uint8_t>(op);
+      d.type = static_cast<std::uint8_t>(kind);
+      SmPlainInsn& data = insns[pc + 1];
+      data.general = 1;
+      data.v.i = target;
+      data.op = back;
+      data.type = static_cast<std::uint8_t>(bytes);
+      data.length = static_cast<std::uint8_t>(total);
+      return form;
+    };
+    int form = 0;
     switch (code[pc]) {
       case SM_OPR_PUSH_ID_BYTE:
       case SM_OPR_PUSH_ID: {
         const bool byte = code[pc] == SM_OPR_PUSH_ID_BYTE;
         const int id = byte ? operand[0] : SmCodeReadInt16(operand);
         if (id < 0 || id >= symbolCount) break;
-        d.handler = joined(byte ? 2 : 3, false) ? variableJoins[d.op - SM_OPR_PLUS] : byte ? &&pushIdByte : &&pushId;
         // The symbol's byte offset in the frame's cells.
         d.v.i = id * static_cast<std::int32_t>(sizeof(SmValue));
+        if (joined(byte ? 2 : 3, false))
+          d.handler = variableJoins[d.op - SM_OPR_PLUS];
+        else if ((form = fused(byte ? 2 : 3, SM_ENTRY_SYMBOL)) != 0)
+          d.handler = fusedLabels[form];
+        else
+          d.handler = byte ? &&pushIdByte : &&pushId;
         break;
       }
       case SM_OPR_PUSH_INT_BYTE:
         d.v.i = operand[0];
         d.type = SM_TYPE_INTEGER;
-        d.handler = joined(2, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushIntByte;
+        d.handler = joined(2, d.v.i == 0)                  ? constantJoins[d.op - SM_OPR_PLUS]
+                    : (form = fused(2, SM_ENTRY_INT)) != 0 ? fusedLabels[form]
+                                                           : &&pushIntByte;
         break;
       case SM_OPR_PUSH_INT:
         d.v.i = SmCodeReadInt32(operand);
         d.type = SM_TYPE_INTEGER;
-        d.handler = joined(5, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushInt;
+        d.handler = joined(5, d.v.i == 0)                  ? constantJoins[d.op - SM_OPR_PLUS]
+                    : (form = fused(5, SM_ENTRY_INT)) != 0 ? fusedLabels[form]
+                                                           : &&pushInt;
         break;
       case SM_OPR_PUSH_REAL:
         d.v.r = SmCodeReadReal32(operand);
         d.type = SM_TYPE_REAL;
-        d.handler = joined(5, d.v.r == 0.0f) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushReal;
+        d.handler = joined(5, d.v.r == 0.0f)                ? constantJoins[d.op - SM_OPR_PLUS]
+                    : (form = fused(5, SM_ENTRY_REAL)) != 0 ? fusedLabels[form]
+                                                            : &&pushReal;
         break;
       case SM_OPR_PLUS:
         d.handler = &&plus;
@@ -794,8 +855,113 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       default:
         break;
     }
+    // The entry holding a fused instruction's data is no entry point.
+    if (form) insns[pc + 1].handler = &&leave;
     if (d.handler == &&leave) d.general = 1;
     goto* d.handler;
+  }
+  pushCompare : {
+    // The push, then the comparison of the two top slots; when the general
+    // path must compare them, the comparison runs as its own instruction.
+    if (sp == full) goto leave;
+    sp->kind = ip->type;
+    if (ip->type == SM_ENTRY_SYMBOL)
+      sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+    else
+      sp->v.i = ip->v.i;
+    bool v;
+    if (sp == base || !smExePlainCompare(e, sp - 1, ip->op, &v)) {
+      ++sp;
+      SM_EXE_PLAIN_NEXT(ip[1].type);
+    }
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = v ? 1 : 0;
+    SM_EXE_PLAIN_NEXT(ip[1].length);
+  }
+  pushCompareBranch : {
+    // The push, the comparison and the branch that pops it.
+    if (sp == full) goto leave;
+    sp->kind = ip->type;
+    if (ip->type == SM_ENTRY_SYMBOL)
+      sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+    else
+      sp->v.i = ip->v.i;
+    bool v;
+    if (sp == base || !smExePlainCompare(e, sp - 1, ip->op, &v)) {
+      ++sp;
+      SM_EXE_PLAIN_NEXT(ip[1].type);
+    }
+    if (v) {
+      --sp;
+      SM_EXE_PLAIN_NEXT(ip[1].length);
+    }
+    // A jump back to a loop's head: the run may stop here, before the
+    // branch, with the condition on the stack.
+    if (ip[1].op && --stopCountdown == 0) {
+      stopCountdown = SM_PLAIN_STOP_PERIOD;
+      if (SM_EXE_PLAIN_STOPPED()) {
+        sp[-1].kind = SM_ENTRY_LOGICAL;
+        sp[-1].v.i = 0;
+        ip += ip[1].type + 1;
+        goto leave;
+      }
+    }
+    --sp;
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+  pushNot : {
+    // A local LOGICAL's negation; any other variable is pushed, and NOT
+    // runs as its own instruction.
+    const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
+    std::int32_t bits;
+    if (sp == full) goto leave;
+    if (!smExePlainLogical(&slot, &bits)) {
+      *sp++ = slot;
+      SM_EXE_PLAIN_NEXT(ip[1].type);
+    }
+    sp->kind = SM_ENTRY_LOGICAL;
+    sp->v.i = bits == 0;
+    ++sp;
+    SM_EXE_PLAIN_NEXT(ip[1].length);
+  }
+  pushAndOr : {
+    // A LOGICAL below and a local LOGICAL, both evaluated, joined by && or
+    // ||; other operands are pushed, and the operator runs on its own.
+    const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
+    std::int32_t l, r;
+    if (sp == full) goto leave;
+    if (sp == base || !smExePlainLogical(&slot, &r) || !smExePlainLogical(sp - 1, &l)) {
+      *sp++ = slot;
+      SM_EXE_PLAIN_NEXT(ip[1].type);
+    }
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = ip->op == SM_OPR_LOGICAL_AND ? (l != 0 && r != 0) : (l != 0 || r != 0);
+    SM_EXE_PLAIN_NEXT(ip[1].length);
+  }
+  pushBranch : {
+    // A local LOGICAL tested by the branch after it; any other variable is
+    // pushed, and the branch runs on its own.
+    const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
+    std::int32_t bits;
+    if (sp == full) goto leave;
+    if (!smExePlainLogical(&slot, &bits)) {
+      *sp++ = slot;
+      SM_EXE_PLAIN_NEXT(ip[1].type);
+    }
+    if (bits) SM_EXE_PLAIN_NEXT(ip[1].length);
+    if (ip[1].op && --stopCountdown == 0) {
+      stopCountdown = SM_PLAIN_STOP_PERIOD;
+      if (SM_EXE_PLAIN_STOPPED()) {
+        sp->kind = SM_ENTRY_LOGICAL;
+        sp->v.i = 0;
+        ++sp;
+        ip += ip[1].type;
+        goto leave;
+      }
+    }
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
   }
   pushIdByte:
     if (sp == full) goto leave;

@@ -351,7 +351,7 @@ class SmPlainProgram {
                block(depth, true) + in + "END WHILE\n";
       default:
         return in + c + " = 0\n" + in + "REPEAT\n" + in + "  " + c + " = " + c + " + 1\n" + block(depth, true) + in +
-               "UNTIL (" + c + " >= " + limit + " || " + logical(2) + ")\n";
+               "UNTIL (" + c + " >= " + limit + (random_.below(2) ? " || " + logical(2) : std::string()) + ")\n";
     }
   }
 
