@@ -1391,6 +1391,15 @@ inline void smPureLocalArrays(const SmPurePlan& plan, int depth) {
   }
 }
 
+// An argument reached through a READONLY argument or variable.
+inline bool smPureReadOnly(const SmValue* a) {
+  for (;;) {
+    if (a->storageClass == SM_CLASS_READONLY_ARG || (a->flags & SM_FLAG_READONLY)) return true;
+    if (!SmValueIsReference(a) || !a->value.ref) return false;
+    a = a->value.ref;
+  }
+}
+
 // The GLOBAL variables of a plan found under the globals' generation: each
 // a plain INTEGER or REAL scalar of its declared type.
 bool smPureFindGlobals(SmPurePlan& plan, int generation) {
@@ -1413,7 +1422,8 @@ bool smPureWriting = false;
 // A run stopped after a line it wrote: what it changed stays.
 constexpr int SM_PURE_STOPPED = 2;
 
-int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePureStops& stops, int generation);
+[[gnu::always_inline]] inline int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room,
+                                            const SmExePureStops& stops, int generation);
 
 // An element's += a (b bit 4: -=), as the general path computes it; b bit
 // 1: the element an INTEGER, bit 2: a an INTEGER.
@@ -1470,14 +1480,10 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
   const int room = stackRoom - SM_PURE_STACK_MARGIN;
   if (argc != plan->paramCount || level + 1 >= SM_EXE_MAX_DEPTH || plan->peak > room) return SM_EXE_PURE_REFUSED;
   SmPureWord* r = smPureRegs;
+  const bool writes = plan->writesArrays || plan->writesCells;
   for (int i = 0; i < argc; ++i) {
-    // The cell holding the data, and whether it is reached as READONLY.
     const SmValue* a = &args[i];
-    bool readonly = a->storageClass == SM_CLASS_READONLY_ARG || (a->flags & SM_FLAG_READONLY);
-    while (SmValueIsReference(a) && a->value.ref) {
-      a = a->value.ref;
-      readonly = readonly || a->storageClass == SM_CLASS_READONLY_ARG || (a->flags & SM_FLAG_READONLY);
-    }
+    while (SmValueIsReference(a) && a->value.ref) a = a->value.ref;
     const int c = a->storageClass;
     if (plan->paramTypes[i] & SM_PURE_ARRAY) {
       // A variable's array of fixed bounds, its data in place.
@@ -1487,7 +1493,7 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
         return SM_EXE_PURE_REFUSED;
       // An array that may not be assigned is left to the general path,
       // which reports the assignment.
-      if (plan->writesArrays && readonly) return SM_EXE_PURE_REFUSED;
+      if (plan->writesArrays && smPureReadOnly(&args[i])) return SM_EXE_PURE_REFUSED;
       smPureArrays[i] = a;
       continue;
     }
@@ -1499,7 +1505,7 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
     if (a->bounds || a->dataType != plan->paramTypes[i]) return SM_EXE_PURE_REFUSED;
     // A parameter names its argument: one the run may change is left to
     // the general path.
-    if ((c == SM_CLASS_ELEMENT && plan->writesArrays) || (c == SM_CLASS_GLOBAL && plan->writesCells))
+    if (writes && ((c == SM_CLASS_ELEMENT && plan->writesArrays) || (c == SM_CLASS_GLOBAL && plan->writesCells)))
       return SM_EXE_PURE_REFUSED;
     if (c == SM_CLASS_LOCAL || c == SM_CLASS_GLOBAL || c == SM_CLASS_TEMPORARY)
       r[i].i = a->value.i;
@@ -1531,7 +1537,8 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
 namespace {
 
 // Runs the plan's code on the registers set up for it.
-int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePureStops& stops, int generation) {
+[[gnu::always_inline]] inline int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room,
+                                            const SmExePureStops& stops, int generation) {
   SmPureWord* const r = smPureRegs;
   const volatile int* const abort = stops.abort;
   const volatile int* const interrupts = stops.interrupts;

@@ -181,6 +181,7 @@ TEST_F(SmExeEffects, ArgumentsThatAliasWhatIsWrittenGiveTheValuesWorkedByHand) {
       "FUNCTION sme_same()\nINTEGER a(3)\nRETURN sme_two(a, a)\nEND FUNCTION\n"
       "FUNCTION sme_apart()\nINTEGER a(3), b(3)\nRETURN sme_two(a, b)\nEND FUNCTION\n"
       "FUNCTION sme_garg(x)\nINTEGER x\nGLOBAL INTEGER sme_gg\nsme_gg = sme_gg + 10\nRETURN x\nEND FUNCTION\n"
+      "FUNCTION sme_gpass()\nGLOBAL INTEGER sme_gg\nRETURN sme_garg(sme_gg) * 100 + sme_gg\nEND FUNCTION\n"
       "FUNCTION sme_el(v, y)\nINTEGER v(3), y\nv(2) = 7\nRETURN y\nEND FUNCTION\n"
       "FUNCTION sme_elcall()\nINTEGER a(3)\nRETURN sme_el(a, a(2))\nEND FUNCTION\n"
       "FUNCTION sme_elpass(v)\nINTEGER v(3)\nRETURN sme_el(v, v(2)) * 100 + sme_two(v, v)\nEND FUNCTION\n"
@@ -193,7 +194,11 @@ TEST_F(SmExeEffects, ArgumentsThatAliasWhatIsWrittenGiveTheValuesWorkedByHand) {
   } cases[] = {
       {"sme_same()", 66},   // one place: 5, then 6
       {"sme_apart()", 51},  // 5 and 1
-      {"sme_garg(sme_gg)", 11}, {"sme_elcall()", 7}, {"sme_elouter()", 766},
+      {"sme_garg(sme_gg)", 11},
+      // Passed on from a function: 21 read after the write, twice.
+      {"sme_gpass()", 2121},
+      {"sme_elcall()", 7},
+      {"sme_elouter()", 766},
   };
   std::vector<std::string> calls;
   for (const auto& c : cases) {
