@@ -591,7 +591,7 @@ class DbSetValue {
 
 struct KdbCacheImpl;
 
-// The page holds changes not yet saved (dropCleanPage keeps it).
+// The page holds unsaved changes (dropCleanPage keeps it).
 constexpr KdfResult kdfPageChanged = 7;
 
 class CacheFile {
