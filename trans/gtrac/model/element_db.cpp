@@ -131,37 +131,33 @@ int Element::topologyCode(int shape, int nodeCount) {
 
 namespace {
 
+// A room of huge pages of its own, given back with it.
+struct ElemDbRoom {
+  explicit ElemDbRoom(std::size_t want) : bytes(want), base(gtracDbMapRoom(&bytes)) {}
+  ~ElemDbRoom() { gtracDbUnmapRoom(base, bytes); }
+  ElemDbRoom(const ElemDbRoom&) = delete;
+  ElemDbRoom& operator=(const ElemDbRoom&) = delete;
+
+  std::size_t bytes;
+  void* base;
+};
+
 // The buffers of the rows a batch at a time, cut from a room of huge pages of their own (a buffer
 // that outgrows it takes the heap's memory). The count of node uses leaves them to the elements'
 // put that follows it, which gives them back: their pages enter memory once, not once a pass.
 struct ElemDbBatchBuffers {
   // For rows of `width` node slots: the ids and topology codes, and three words a slot (node
-  // ids, and a handle position or a node's place of four words).
+  // ids, and a handle position or a node's place of four words), with room for their alignment.
   explicit ElemDbBatchBuffers(std::size_t width)
       : width(width),
-        bytes(static_cast<std::size_t>(kGtracDbPutBatch) *
-                  (2 * sizeof(int) + width * (2 * sizeof(int) + sizeof(DbElemNodePlace))) +
-              kSlack),
-        room(gtracDbMapRoom(&bytes)),
-        memory(room, room ? bytes : 0, std::pmr::new_delete_resource()) {}
-  ~ElemDbBatchBuffers() {
-    ids = {};
-    topologies = {};
-    nodeIds = {};
-    tags = {};
-    places = {};
-    memory.release();
-    gtracDbUnmapRoom(room, bytes);
-  }
-  ElemDbBatchBuffers(const ElemDbBatchBuffers&) = delete;
-  ElemDbBatchBuffers& operator=(const ElemDbBatchBuffers&) = delete;
-
-  // Room for the alignment of the five buffers.
-  static constexpr std::size_t kSlack = 5 * alignof(std::max_align_t);
+        room(static_cast<std::size_t>(kGtracDbPutBatch) *
+                 (2 * sizeof(int) + width * (2 * sizeof(int) + sizeof(DbElemNodePlace))) +
+             5 * alignof(std::max_align_t)),
+        memory(room.base, room.base ? room.bytes : 0, std::pmr::new_delete_resource()) {}
 
   std::size_t width;
-  std::size_t bytes;
-  void* room;
+  // The room and its resource, declared first, end after the buffers cut from them.
+  ElemDbRoom room;
   std::pmr::monotonic_buffer_resource memory;
   std::pmr::vector<int> ids{&memory}, topologies{&memory}, nodeIds{&memory};
   std::pmr::vector<int> tags{&memory};                // the count of node uses: a handle position a slot

@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
 #if defined(__linux__)
   // The process's memory comes in system pages whatever the system's huge-page setting, so that
   // its resident size is the same under each; only the ranges it advises to be huge pages (the
-  // page cache's units, the model's blocks, the cards' records) may take them. A system that
-  // knows no such exception gives system pages throughout.
+  // page cache's units, the model's blocks, the cards' records, the reverse's database work) may
+  // take them. A system that knows no such exception gives system pages throughout.
   if (prctl(PR_SET_THP_DISABLE, 1, kZepThpDisableExceptAdvised, 0, 0) != 0) (void)prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
 #endif
   std::cout << bannerRule() << std::endl
