@@ -397,6 +397,25 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // record at every offset between them, which hold only the expressions
     // of the first value, the limit and the step.
     SmControl* pendingFor = nullptr;
+    // The frame's SWITCH records, made here or on the general path and
+    // never freed while it runs: their number (-1 until counted in this
+    // run) and, when there is one, that one.
+    int switchCount = -1;
+    SmControl* onlySwitch = nullptr;
+    // The record smCtlFind finds for SWITCH at an offset.
+    const auto switchFind = [&](int at) -> SmControl* {
+      if (switchCount < 0) {
+        switchCount = 0;
+        for (int i = 0; i < f.controlCount; ++i) {
+          if (f.controls[i].kind == SM_CTL_SWITCH) {
+            ++switchCount;
+            onlySwitch = &f.controls[i];
+          }
+        }
+      }
+      if (switchCount != 1) return smCtlFind(f, SM_CTL_SWITCH, at);
+      return onlySwitch->start <= at && onlySwitch->end > at ? onlySwitch : nullptr;
+    };
     // The registers of compiled statements, and the statement number
     // instruction of the one running.
     SmBltNumber nregs[SM_NUM_REGS];
@@ -1284,6 +1303,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (sp == base || !smExePlainScalar(e, sp - 1, &type, &bits)) goto leave;
     SmControl* c = smCtlTake(f, SM_CTL_SWITCH, static_cast<int>(ip - insns) + 1);
     if (!c) goto leave;
+    // Another record than the one known may be a new one.
+    if (switchCount != 1 || c != onlySwitch) switchCount = -1;
     smExeSwitchFree(*c);
     c->matched = 0;
     c->word = bits;
@@ -1297,7 +1318,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     int type;
     std::int32_t word;
     if (sp == base || !smExePlainScalar(e, sp - 1, &type, &word)) goto leave;
-    SmControl* c = smCtlFind(f, SM_CTL_SWITCH, static_cast<int>(ip - insns));
+    SmControl* c = switchFind(static_cast<int>(ip - insns));
     if (!c || c->type == SM_TYPE_STRING) goto leave;
     bool equal;
     if (c->type == SM_TYPE_REAL)
@@ -1311,7 +1332,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   caseTest : {
-    SmControl* c = smCtlFind(f, SM_CTL_SWITCH, static_cast<int>(ip - insns));
+    SmControl* c = switchFind(static_cast<int>(ip - insns));
     if (c && !c->matched) {
       ip = insns + ip->v.i;
       SM_EXE_PLAIN_NEXT(0);
@@ -1319,14 +1340,14 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(5);
   }
   caseEnd : {
-    SmControl* c = smCtlFind(f, SM_CTL_SWITCH, static_cast<int>(ip - insns));
+    SmControl* c = switchFind(static_cast<int>(ip - insns));
     if (c) c->end = ip->v.i + 1;
     ip = insns + ip->v.i;
     SM_EXE_PLAIN_NEXT(0);
   }
   switchEnd : {
     const int at = static_cast<int>(ip - insns);
-    SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
+    SmControl* c = switchFind(at);
     if (c) {
       c->end = at + 1;
       smExeSwitchFree(*c);
