@@ -1269,7 +1269,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SmValue* to = smExePlainFixedText(sp - 3);
     const char* head = to ? smExePlainText(e, sp - 2) : nullptr;
     const char* tail = head ? smExePlainText(e, sp - 1) : nullptr;
-    if (!tail) goto leave;
+    if (!tail) {
+      // A variable of another kind as the target (a virtual text, which the
+      // general path appends to in place) takes the general path from now on.
+      if (!to && sp[-3].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+      goto leave;
+    }
     const size_t la = std::strlen(head), lb = std::strlen(tail), room = static_cast<size_t>(to->maxLen);
     const size_t n = la + lb < room ? la + lb : room;
     char* data = static_cast<char*>(to->value.p);
