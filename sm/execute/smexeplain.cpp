@@ -1360,15 +1360,18 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   assign:
-    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2) ||
-                           smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
+    // A LOGICAL value is tried first: it is no number.
+    if (sp - base < 2 ||
+        !((sp[-1].kind == SM_ENTRY_LOGICAL && smExePlainAssignLogical(sp - 2)) || smExeAssignSameLocal(sp - 2) ||
+          smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
       goto leave;
     sp -= 2;
     SM_EXE_PLAIN_NEXT(1);
   equal:
     // EQUAL leaves the target's reference, in its slot, as its value.
-    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2) ||
-                           smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
+    if (sp - base < 2 ||
+        !((sp[-1].kind == SM_ENTRY_LOGICAL && smExePlainAssignLogical(sp - 2)) || smExeAssignSameLocal(sp - 2) ||
+          smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
       goto leave;
     --sp;
     SM_EXE_PLAIN_NEXT(1);
