@@ -30,6 +30,8 @@
 // argument and on numbers; and a recursive sum over an array argument.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -1065,9 +1067,19 @@ long smShapeAnswer(const std::string& command) {
   return read && status == 0 ? std::strtol(line, nullptr, 10) : -1;
 }
 
-// Another interpreter's program, timed by hand, with its answer.
+// The processor time of the finished child processes, in milliseconds.
+double smShapeChildMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Another interpreter's program, timed by hand, with its answer and its
+// processor time per run (child_cpu_ms).
 void smShapeProcess(benchmark::State& state, const std::string& command) {
   long answer = -1;
+  const double before = smShapeChildMs();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     answer = smShapeAnswer(command);
@@ -1079,6 +1091,7 @@ void smShapeProcess(benchmark::State& state, const std::string& command) {
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
   state.counters["answer"] = static_cast<double>(answer);
+  state.counters["child_cpu_ms"] = (smShapeChildMs() - before) / static_cast<double>(state.iterations());
 }
 
 // The script's call, its answer checked once against Lua's program.

@@ -399,6 +399,25 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // record at every offset between them, which hold only the expressions
     // of the first value, the limit and the step.
     SmControl* pendingFor = nullptr;
+    // The frame's SWITCH records, made here or on the general path and
+    // never freed while it runs: their number (-1 until counted in this
+    // run) and, when there is one, that one.
+    int switchCount = -1;
+    SmControl* onlySwitch = nullptr;
+    // The record smCtlFind finds for SWITCH at an offset.
+    const auto switchFind = [&](int at) -> SmControl* {
+      if (switchCount < 0) {
+        switchCount = 0;
+        for (int i = 0; i < f.controlCount; ++i) {
+          if (f.controls[i].kind == SM_CTL_SWITCH) {
+            ++switchCount;
+            onlySwitch = &f.controls[i];
+          }
+        }
+      }
+      if (switchCount != 1) return smCtlFind(f, SM_CTL_SWITCH, at);
+      return onlySwitch->start <= at && onlySwitch->end > at ? onlySwitch : nullptr;
+    };
     // The registers of compiled statements, and the statement number
     // instruction of the one running.
     SmBltNumber nregs[SM_NUM_REGS];
@@ -1252,7 +1271,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SmValue* to = smExePlainFixedText(sp - 3);
     const char* head = to ? smExePlainText(e, sp - 2) : nullptr;
     const char* tail = head ? smExePlainText(e, sp - 1) : nullptr;
-    if (!tail) goto leave;
+    if (!tail) {
+      // A variable of another kind as the target (a virtual text, which the
+      // general path appends to in place) takes the general path from now on.
+      if (!to && sp[-3].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+      goto leave;
+    }
     const size_t la = std::strlen(head), lb = std::strlen(tail), room = static_cast<size_t>(to->maxLen);
     const size_t n = la + lb < room ? la + lb : room;
     char* data = static_cast<char*>(to->value.p);
@@ -1286,6 +1310,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (sp == base || !smExePlainScalar(e, sp - 1, &type, &bits)) goto leave;
     SmControl* c = smCtlTake(f, SM_CTL_SWITCH, static_cast<int>(ip - insns) + 1);
     if (!c) goto leave;
+    // Another record than the one known may be a new one.
+    if (switchCount != 1 || c != onlySwitch) switchCount = -1;
     smExeSwitchFree(*c);
     c->matched = 0;
     c->word = bits;
@@ -1299,7 +1325,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     int type;
     std::int32_t word;
     if (sp == base || !smExePlainScalar(e, sp - 1, &type, &word)) goto leave;
-    SmControl* c = smCtlFind(f, SM_CTL_SWITCH, static_cast<int>(ip - insns));
+    SmControl* c = switchFind(static_cast<int>(ip - insns));
     if (!c || c->type == SM_TYPE_STRING) goto leave;
     bool equal;
     if (c->type == SM_TYPE_REAL)
@@ -1313,7 +1339,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   caseTest : {
-    SmControl* c = smCtlFind(f, SM_CTL_SWITCH, static_cast<int>(ip - insns));
+    SmControl* c = switchFind(static_cast<int>(ip - insns));
     if (c && !c->matched) {
       ip = insns + ip->v.i;
       SM_EXE_PLAIN_NEXT(0);
@@ -1321,14 +1347,14 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(5);
   }
   caseEnd : {
-    SmControl* c = smCtlFind(f, SM_CTL_SWITCH, static_cast<int>(ip - insns));
+    SmControl* c = switchFind(static_cast<int>(ip - insns));
     if (c) c->end = ip->v.i + 1;
     ip = insns + ip->v.i;
     SM_EXE_PLAIN_NEXT(0);
   }
   switchEnd : {
     const int at = static_cast<int>(ip - insns);
-    SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
+    SmControl* c = switchFind(at);
     if (c) {
       c->end = at + 1;
       smExeSwitchFree(*c);
@@ -1336,15 +1362,18 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   assign:
-    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2) ||
-                           smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
+    // A LOGICAL value is tried first: it is no number.
+    if (sp - base < 2 ||
+        !((sp[-1].kind == SM_ENTRY_LOGICAL && smExePlainAssignLogical(sp - 2)) || smExeAssignSameLocal(sp - 2) ||
+          smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
       goto leave;
     sp -= 2;
     SM_EXE_PLAIN_NEXT(1);
   equal:
     // EQUAL leaves the target's reference, in its slot, as its value.
-    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2) ||
-                           smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
+    if (sp - base < 2 ||
+        !((sp[-1].kind == SM_ENTRY_LOGICAL && smExePlainAssignLogical(sp - 2)) || smExeAssignSameLocal(sp - 2) ||
+          smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
       goto leave;
     --sp;
     SM_EXE_PLAIN_NEXT(1);

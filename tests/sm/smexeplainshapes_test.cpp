@@ -134,7 +134,11 @@ const SmPlainShapeCase kSmPlainShapeCases[] = {
 
 TEST_F(SmExePlainShapes, EachConstructGivesTheValueWorkedByHandOnBothPaths) {
   for (const SmPlainShapeCase& c : kSmPlainShapeCases) {
-    const std::string script = std::string("FUNCTION smps_f()\n") + c.body + "\nEND FUNCTION\n";
+    // A line written before the RETURN keeps the function off the register
+    // tier, which runs only calls without side effects.
+    std::string body = c.body;
+    body.insert(body.rfind("\nRETURN ") + 1, "write_line(\"end\")\n");
+    const std::string script = "FUNCTION smps_f()\n" + body + "\nEND FUNCTION\n";
     SmBothRun plain, general;
     both(script, "smps_f()", &plain, &general);
     for (const SmBothRun* run : {&plain, &general}) {
