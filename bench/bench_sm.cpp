@@ -30,6 +30,8 @@
 // argument and on numbers; and a recursive sum over an array argument.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -871,5 +873,369 @@ SM_BENCH_SHAPE(GridSumCallLoop, kSmBenchCallIterations, 10);
 SM_BENCH_SHAPE(TallyCallLoop, kSmBenchCallIterations, 10);
 // 1,000 and 10,000 passes of 129 calls each.
 SM_BENCH_SHAPE(MarkRecursion, kSmBenchCallIterations / 100, 10);
+
+// Loops of general shapes beside Lua and Python at two sizes, with the goal
+// of at most Lua's time: LOGICAL variables with NOT, && and ||; SWITCH on
+// numbers; nested REPEAT loops with BREAK and CONTINUE; INTEGER and REAL
+// powers with signs; a string builder with comparisons; joins compared
+// with joins and swapped texts; REAL elements of a 30 x 30 array compared
+// across the diagonal; calls of a function with a FOR loop joining to a
+// STRING local; a WHILE loop on a REAL and an INTEGER; and Collatz
+// sequences (nested WHILE with IF and ELSE). Each reports its answer, which
+// its script gives as Lua does (checked once before the timed runs).
+namespace {
+
+const char* const kSmBenchShapesScript =
+    "FUNCTION bench_logic(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "LOGICAL a, b, c\n"
+    "FOR (i = 1 TO n)\n"
+    "  a = mod(i, 3) == 0\n"
+    "  b = mod(i, 5) == 0\n"
+    "  c = (a && !b) || (b && !a)\n"
+    "  IF (c) THEN\n"
+    "    k = k + 1\n"
+    "  ELSE IF (a && b) THEN\n"
+    "    k = k + 7\n"
+    "  END IF\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_switch(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  SWITCH (mod(i, 8))\n"
+    "    CASE (0)\n"
+    "      k = k + 3\n"
+    "    CASE (1, 2)\n"
+    "      k = k + 5\n"
+    "    CASE (3)\n"
+    "      k = k + mod(i, 11)\n"
+    "    CASE (5, 7)\n"
+    "      k = k * 2\n"
+    "    DEFAULT\n"
+    "      k = k + 1\n"
+    "  END SWITCH\n"
+    "  IF (k > 1000000) THEN\n"
+    "    k = k - 1000000\n"
+    "  END IF\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_repeat(n)\n"
+    "INTEGER n, i = 0, j, k = 0\n"
+    "REPEAT\n"
+    "  i = i + 1\n"
+    "  j = 0\n"
+    "  REPEAT\n"
+    "    j = j + 1\n"
+    "    IF (j > 6) THEN\n"
+    "      BREAK\n"
+    "    END IF\n"
+    "    IF (mod(i + j, 4) == 0) THEN\n"
+    "      CONTINUE\n"
+    "    END IF\n"
+    "    k = k + j\n"
+    "  UNTIL (j >= 10)\n"
+    "UNTIL (i >= n)\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_power(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "REAL r\n"
+    "FOR (i = 1 TO n)\n"
+    "  r = mod(i, 16) * 0.25\n"
+    "  k = mod(k + 16 + mod(i, 97) ** 2 + abs(mod(i, 13) - 6) ** 3 - (-mod(i, 5)) ** 2, 10007)\n"
+    "  k = mod(k + r ** 2, 10007)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_build(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "STRING s[40], t[4]\n"
+    "t = \"ab\"\n"
+    "s = \"\"\n"
+    "FOR (i = 1 TO n)\n"
+    "  s = s // t\n"
+    "  IF (str_length(s) >= 36) THEN\n"
+    "    IF (s > \"ababab\") THEN\n"
+    "      k = k + 1\n"
+    "    END IF\n"
+    "    s = \"\"\n"
+    "  END IF\n"
+    "END FOR\n"
+    "RETURN k * 1000 + str_length(s)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_words(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "STRING a[8], b[8], c[16]\n"
+    "a = \"abc\"\n"
+    "b = \"abd\"\n"
+    "FOR (i = 1 TO n)\n"
+    "  c = a // b\n"
+    "  IF (c < b // a) THEN\n"
+    "    k = k + 1\n"
+    "  END IF\n"
+    "  IF (mod(i, 3) == 0) THEN\n"
+    "    c = a\n"
+    "    a = b\n"
+    "    b = c\n"
+    "  END IF\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_matrix(n)\n"
+    "INTEGER n, s, i, j, k = 0\n"
+    "REAL a(30, 30)\n"
+    "FOR (s = 1 TO n)\n"
+    "  FOR (i = 1 TO 30)\n"
+    "    FOR (j = 1 TO 30)\n"
+    "      a(i, j) = mod(i * j + s, 17) * 0.5\n"
+    "      IF (a(i, j) > a(j, i)) THEN\n"
+    "        k = k + 1\n"
+    "      END IF\n"
+    "    END FOR\n"
+    "  END FOR\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_label(x)\n"
+    "INTEGER x, i, k = 0\n"
+    "STRING t[16]\n"
+    "t = \"n\"\n"
+    "FOR (i = 1 TO 3)\n"
+    "  IF (mod(x + i, 2) == 0) THEN\n"
+    "    t = t // \"e\"\n"
+    "  ELSE\n"
+    "    t = t // \"o\"\n"
+    "  END IF\n"
+    "END FOR\n"
+    "IF (t == \"neoe\") THEN\n"
+    "  k = 1\n"
+    "END IF\n"
+    "RETURN k + str_length(t)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_calls_label(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  k = mod(k + bench_label(i), 99991)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_while_mixed(n)\n"
+    "INTEGER n, i = 0, k = 0\n"
+    "REAL x = 0.0\n"
+    "WHILE (i < n)\n"
+    "  i = i + 1\n"
+    "  x = x + 0.25\n"
+    "  IF (x >= 8.0) THEN\n"
+    "    x = x - 8.0\n"
+    "    k = k + 1\n"
+    "  END IF\n"
+    "  IF (-x < -4.5) THEN\n"
+    "    k = k + 2\n"
+    "  END IF\n"
+    "END WHILE\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_collatz(n)\n"
+    "INTEGER n, i, v, steps, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  v = i\n"
+    "  steps = 0\n"
+    "  WHILE (v != 1)\n"
+    "    IF (mod(v, 2) == 0) THEN\n"
+    "      v = v / 2\n"
+    "    ELSE\n"
+    "      v = 3 * v + 1\n"
+    "    END IF\n"
+    "    steps = steps + 1\n"
+    "  END WHILE\n"
+    "  k = k + steps\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n";
+
+// The answer a program of another interpreter prints, or -1 when it does
+// not run.
+long smShapeAnswer(const std::string& command) {
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return -1;
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  const int status = pclose(pipe);
+  return read && status == 0 ? std::strtol(line, nullptr, 10) : -1;
+}
+
+// The processor time of the finished child processes, in milliseconds.
+double smShapeChildMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Another interpreter's program, timed by hand, with its answer and its
+// processor time per run (child_cpu_ms).
+void smShapeProcess(benchmark::State& state, const std::string& command) {
+  long answer = -1;
+  const double before = smShapeChildMs();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    answer = smShapeAnswer(command);
+    const auto end = std::chrono::steady_clock::now();
+    if (answer < 0) {
+      state.SkipWithError("the interpreter is not available");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  state.counters["answer"] = static_cast<double>(answer);
+  state.counters["child_cpu_ms"] = (smShapeChildMs() - before) / static_cast<double>(state.iterations());
+}
+
+// The script's call, its answer checked once against Lua's program.
+void smShapeScript(benchmark::State& state, const char* function, const std::string& lua) {
+  static bool defined = false;
+  if (!defined) {
+    if (!smBenchDefine()) {
+      state.SkipWithError("the benchmark script did not compile");
+      return;
+    }
+    SmExecString(kSmBenchShapesScript, nullptr);
+    defined = SmGetErrCounts(0) == 0;
+  }
+  if (!defined) {
+    state.SkipWithError("the shapes script did not compile");
+    return;
+  }
+  const std::string call = smBenchCall(function, state);
+  SmValue result;
+  SmSymbInit(&result);
+  SmExecString(call.c_str(), &result);
+  const long answer = result.value.i;
+  SmSymbFree(&result);
+  const long expected = smShapeAnswer(lua);
+  if (expected >= 0 && expected != answer) {
+    state.SkipWithError("the script's answer differs from Lua's");
+    return;
+  }
+  smBenchScript(state, call.c_str());
+}
+
+std::string smShapeLua(const std::string& body, long n) {
+  std::string text = body;
+  for (size_t at = text.find('N'); at != std::string::npos; at = text.find('N', at))
+    text.replace(at, 1, std::to_string(n));
+  return "lua5.4 -e '" + text + "'";
+}
+std::string smShapePython(const std::string& body, long n) {
+  std::string text = body;
+  for (size_t at = text.find('N'); at != std::string::npos; at = text.find('N', at))
+    text.replace(at, 1, std::to_string(n));
+  return "/usr/bin/python3 -c '" + text + "'";
+}
+
+// The programs of the other interpreters, N standing for the size.
+const char* const kLuaLogic =
+    "local k = 0 for i = 1, N do local a = i % 3 == 0 local b = i % 5 == 0 "
+    "local c = (a and not b) or (b and not a) if c then k = k + 1 elseif a and b then k = k + 7 end end print(k)";
+const char* const kPyLogic =
+    "k = 0\nfor i in range(1, N + 1):\n  a = i % 3 == 0\n  b = i % 5 == 0\n  c = (a and not b) or (b and not a)\n"
+    "  if c:\n    k = k + 1\n  elif a and b:\n    k = k + 7\nprint(k)";
+const char* const kLuaSwitch =
+    "local k = 0 for i = 1, N do local m = i % 8 if m == 0 then k = k + 3 elseif m == 1 or m == 2 then k = k + 5 "
+    "elseif m == 3 then k = k + i % 11 elseif m == 5 or m == 7 then k = k * 2 else k = k + 1 end "
+    "if k > 1000000 then k = k - 1000000 end end print(k)";
+const char* const kPySwitch =
+    "k = 0\nfor i in range(1, N + 1):\n  m = i % 8\n  if m == 0:\n    k = k + 3\n  elif m == 1 or m == 2:\n"
+    "    k = k + 5\n  elif m == 3:\n    k = k + i % 11\n  elif m == 5 or m == 7:\n    k = k * 2\n  else:\n"
+    "    k = k + 1\n  if k > 1000000:\n    k = k - 1000000\nprint(k)";
+const char* const kLuaRepeat =
+    "local i, j, k = 0, 0, 0 repeat i = i + 1 j = 0 repeat j = j + 1 if j > 6 then break end "
+    "if (i + j) % 4 ~= 0 then k = k + j end until j >= 10 until i >= N print(k)";
+const char* const kPyRepeat =
+    "i = 0\nk = 0\nwhile True:\n  i = i + 1\n  j = 0\n  while True:\n    j = j + 1\n    if j > 6:\n      break\n"
+    "    if (i + j) % 4 != 0:\n      k = k + j\n    if j >= 10:\n      break\n  if i >= N:\n    break\nprint(k)";
+const char* const kLuaPower =
+    "local k = 0 for i = 1, N do local r = (i % 16) * 0.25 "
+    "k = math.floor((k + 16 + (i % 97) ^ 2 + math.abs(i % 13 - 6) ^ 3 - (-(i % 5)) ^ 2) % 10007) "
+    "k = math.floor((k + r ^ 2) % 10007) end print(k)";
+const char* const kPyPower =
+    "k = 0\nfor i in range(1, N + 1):\n  r = (i % 16) * 0.25\n"
+    "  k = (k + 16 + (i % 97) ** 2 + abs(i % 13 - 6) ** 3 - (-(i % 5)) ** 2) % 10007\n"
+    "  k = int((k + r ** 2) % 10007)\nprint(k)";
+const char* const kLuaBuild =
+    "local s, t, k = \"\", \"ab\", 0 for i = 1, N do s = s .. t if #s >= 36 then "
+    "if s > \"ababab\" then k = k + 1 end s = \"\" end end print(k * 1000 + #s)";
+const char* const kPyBuild =
+    "s = \"\"\nt = \"ab\"\nk = 0\nfor i in range(1, N + 1):\n  s = s + t\n  if len(s) >= 36:\n"
+    "    if s > \"ababab\":\n      k = k + 1\n    s = \"\"\nprint(k * 1000 + len(s))";
+const char* const kLuaWords =
+    "local a, b, k = \"abc\", \"abd\", 0 for i = 1, N do local c = a .. b if c < b .. a then k = k + 1 end "
+    "if i % 3 == 0 then c = a a = b b = c end end print(k)";
+const char* const kPyWords =
+    "a = \"abc\"\nb = \"abd\"\nk = 0\nfor i in range(1, N + 1):\n  c = a + b\n  if c < b + a:\n    k = k + 1\n"
+    "  if i % 3 == 0:\n    c = a\n    a = b\n    b = c\nprint(k)";
+const char* const kLuaMatrix =
+    "local a = {} for i = 1, 30 do a[i] = {} for j = 1, 30 do a[i][j] = 0.0 end end local k = 0 "
+    "for s = 1, N do for i = 1, 30 do for j = 1, 30 do a[i][j] = ((i * j + s) % 17) * 0.5 "
+    "if a[i][j] > a[j][i] then k = k + 1 end end end end print(k)";
+const char* const kPyMatrix =
+    "a = [[0.0] * 31 for i in range(31)]\nk = 0\nfor s in range(1, N + 1):\n  for i in range(1, 31):\n"
+    "    for j in range(1, 31):\n      a[i][j] = ((i * j + s) % 17) * 0.5\n      if a[i][j] > a[j][i]:\n"
+    "        k = k + 1\nprint(k)";
+const char* const kLuaLabel =
+    "local function label(x) local t = \"n\" for i = 1, 3 do if (x + i) % 2 == 0 then t = t .. \"e\" "
+    "else t = t .. \"o\" end end local k = 0 if t == \"neoe\" then k = 1 end return k + #t end "
+    "local k = 0 for i = 1, N do k = (k + label(i)) % 99991 end print(k)";
+const char* const kPyLabel =
+    "def label(x):\n  t = \"n\"\n  for i in range(1, 4):\n    if (x + i) % 2 == 0:\n      t = t + \"e\"\n"
+    "    else:\n      t = t + \"o\"\n  k = 0\n  if t == \"neoe\":\n    k = 1\n  return k + len(t)\nk = 0\n"
+    "for i in range(1, N + 1):\n  k = (k + label(i)) % 99991\nprint(k)";
+const char* const kLuaWhileMixed =
+    "local i, k, x = 0, 0, 0.0 while i < N do i = i + 1 x = x + 0.25 if x >= 8.0 then x = x - 8.0 k = k + 1 end "
+    "if -x < -4.5 then k = k + 2 end end print(k)";
+const char* const kPyWhileMixed =
+    "i = 0\nk = 0\nx = 0.0\nwhile i < N:\n  i = i + 1\n  x = x + 0.25\n  if x >= 8.0:\n    x = x - 8.0\n"
+    "    k = k + 1\n  if -x < -4.5:\n    k = k + 2\nprint(k)";
+const char* const kLuaCollatz =
+    "local k = 0 for i = 1, N do local v, st = i, 0 while v ~= 1 do if v % 2 == 0 then v = v // 2 "
+    "else v = 3 * v + 1 end st = st + 1 end k = k + st end print(k)";
+const char* const kPyCollatz =
+    "k = 0\nfor i in range(1, N + 1):\n  v = i\n  st = 0\n  while v != 1:\n    if v % 2 == 0:\n      v = v // 2\n"
+    "    else:\n      v = 3 * v + 1\n    st = st + 1\n  k = k + st\nprint(k)";
+
+#define SM_BENCH_SHAPE_PROGRAMS(name, function, lua, python)                                                     \
+  void BM_Sm##name(benchmark::State& state) { smShapeScript(state, function, smShapeLua(lua, state.range(0))); } \
+  void BM_Lua##name(benchmark::State& state) { smShapeProcess(state, smShapeLua(lua, state.range(0))); }         \
+  void BM_Python##name(benchmark::State& state) { smShapeProcess(state, smShapePython(python, state.range(0))); }
+SM_BENCH_SHAPE_PROGRAMS(LogicalLoop, "bench_logic", kLuaLogic, kPyLogic)
+SM_BENCH_SHAPE_PROGRAMS(SwitchLoop, "bench_switch", kLuaSwitch, kPySwitch)
+SM_BENCH_SHAPE_PROGRAMS(RepeatBreakLoop, "bench_repeat", kLuaRepeat, kPyRepeat)
+SM_BENCH_SHAPE_PROGRAMS(PowerLoop, "bench_power", kLuaPower, kPyPower)
+SM_BENCH_SHAPE_PROGRAMS(StringBuildLoop, "bench_build", kLuaBuild, kPyBuild)
+SM_BENCH_SHAPE_PROGRAMS(JoinCompareLoop, "bench_words", kLuaWords, kPyWords)
+SM_BENCH_SHAPE_PROGRAMS(RealMatrixSweeps, "bench_matrix", kLuaMatrix, kPyMatrix)
+SM_BENCH_SHAPE_PROGRAMS(LabelCallLoop, "bench_calls_label", kLuaLabel, kPyLabel)
+SM_BENCH_SHAPE_PROGRAMS(MixedWhileLoop, "bench_while_mixed", kLuaWhileMixed, kPyWhileMixed)
+SM_BENCH_SHAPE_PROGRAMS(CollatzLoop, "bench_collatz", kLuaCollatz, kPyCollatz)
+#undef SM_BENCH_SHAPE_PROGRAMS
+
+}  // namespace
+
+SM_BENCH_SHAPE(LogicalLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(SwitchLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(RepeatBreakLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(PowerLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(StringBuildLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(JoinCompareLoop, kSmBenchCallIterations, 10);
+// 100 and 1,000 sweeps of 900 elements.
+SM_BENCH_SHAPE(RealMatrixSweeps, kSmBenchCallIterations / 1000, 10);
+SM_BENCH_SHAPE(LabelCallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(MixedWhileLoop, kSmBenchCallIterations, 10);
+// The sequences of 1 to 10,000 and to 100,000: about 850,000 and 10,800,000
+// steps.
+SM_BENCH_SHAPE(CollatzLoop, kSmBenchCallIterations / 10, 10);
 
 BENCHMARK_MAIN();

@@ -182,6 +182,140 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   return c->storageClass == SM_CLASS_LOCAL && c->dataType == SM_TYPE_STRING && !c->bounds ? c : nullptr;
 }
 
+// The value of a slot that holds a LOGICAL of its own or names a local
+// LOGICAL scalar; false for any other slot (an INTEGER condition is
+// reported on the general path).
+[[gnu::always_inline]] inline bool smExePlainLogical(const SmStackSlot* slot, std::int32_t* bits) {
+  if (slot->kind == SM_ENTRY_LOGICAL) {
+    *bits = slot->v.i;
+    return true;
+  }
+  if (slot->kind != SM_ENTRY_SYMBOL) return false;
+  const SmValue* c = slot->v.symbol;
+  if (c->storageClass != SM_CLASS_LOCAL || c->dataType != SM_TYPE_LOGICAL || c->bounds) return false;
+  *bits = c->value.i;
+  return true;
+}
+
+// The INTEGER, REAL or LOGICAL scalar of a slot: numbers as
+// smExeSlotNumber reads them, LOGICAL values as smExePlainLogical does.
+[[gnu::always_inline]] inline bool smExePlainScalar(SmExeState& e, const SmStackSlot* slot, int* type,
+                                                    std::int32_t* bits) {
+  if (smExePlainLogical(slot, bits)) {
+    *type = SM_TYPE_LOGICAL;
+    return true;
+  }
+  return smExeSlotNumber(e, slot, type, bits);
+}
+
+// The order SmValueCompare gives two scalars of these types (-1, 0 or 1):
+// false for a pair it refuses with a message (a LOGICAL and a number).
+[[gnu::always_inline]] inline bool smExePlainOrder(int lt, std::int32_t l, int rt, std::int32_t r, int* order) {
+  // The bits of REAL null values, which compare as 0.
+  constexpr std::int32_t nullBits = 0x7fffffff;
+  float d;
+  if (lt == rt && lt != SM_TYPE_REAL) {
+    *order = l < r ? -1 : (l > r ? 1 : 0);
+    return true;
+  }
+  if (lt == SM_TYPE_REAL && rt == SM_TYPE_REAL) {
+    d = (l == nullBits ? 0.0f : smExeBitsReal(l)) - (r == nullBits ? 0.0f : smExeBitsReal(r));
+    std::int32_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    if (bits == nullBits) d = 0.0f;
+  } else if (lt == SM_TYPE_INTEGER && rt == SM_TYPE_REAL) {
+    d = static_cast<float>(l) - smExeBitsReal(r);
+  } else if (lt == SM_TYPE_REAL && rt == SM_TYPE_INTEGER) {
+    d = smExeBitsReal(l) - static_cast<float>(r);
+  } else {
+    return false;
+  }
+  *order = d < 0.0f ? -1 : (d > 0.0f ? 1 : 0);
+  return true;
+}
+
+// The cell of a slot that names a local STRING scalar or holds a
+// temporary text of its own; null for any other slot.
+[[gnu::always_inline]] inline SmValue* smExePlainTextValue(SmExeState& e, const SmStackSlot* slot) {
+  if (SmValue* c = smExePlainTextCell(slot)) return c;
+  if (slot->kind != SM_ENTRY_VALUE) return nullptr;
+  SmValue* c = &e.cells[slot - e.slots];
+  return c->storageClass == SM_CLASS_TEMPORARY && c->dataType == SM_TYPE_STRING && !c->bounds ? c : nullptr;
+}
+
+// The comparison of the two top slots when both are scalars the general
+// path compares without a message: true with its value.
+[[gnu::always_inline]] inline bool smExePlainCompare(SmExeState& e, const SmStackSlot* left, int opcode, bool* v) {
+  int lt, rt;
+  std::int32_t l, r;
+  if (smExeSlotNumber(e, left + 1, &rt, &r) && rt == SM_TYPE_INTEGER && smExeSlotNumber(e, left, &lt, &l) &&
+      lt == SM_TYPE_INTEGER) {
+    *v = smExeCompareInts(opcode, l, r);
+    return true;
+  }
+  int order;
+  if (smExePlainScalar(e, left, &lt, &l) && smExePlainScalar(e, left + 1, &rt, &r) &&
+      smExePlainOrder(lt, l, rt, r, &order)) {
+    *v = smExeCompareInts(opcode, order, 0);
+    return true;
+  }
+  // Two texts of local STRING scalars or temporaries compare as the
+  // general path compares them.
+  SmValue* a = smExePlainTextValue(e, left);
+  SmValue* b = a ? smExePlainTextValue(e, left + 1) : nullptr;
+  if (!b) return false;
+  *v = smExeCompareInts(opcode, SmValueCompare(a, b), 0);
+  return true;
+}
+
+// A LOGICAL assigned to a writable local LOGICAL scalar, which takes its
+// bits as SmValueCopy copies them: the target slot names it, the slot above
+// holds the value. False when the general path must run.
+[[gnu::always_inline]] inline bool smExePlainAssignLogical(const SmStackSlot* target) {
+  std::int32_t bits;
+  if (target->kind != SM_ENTRY_SYMBOL || !smExePlainLogical(target + 1, &bits)) return false;
+  SmValue* to = target->v.symbol;
+  if (to->storageClass != SM_CLASS_LOCAL || to->dataType != SM_TYPE_LOGICAL || to->bounds ||
+      (to->flags & SM_FLAG_READONLY))
+    return false;
+  to->value.i = bits;
+  return true;
+}
+
+// The text of a slot that names a local STRING scalar or holds a temporary
+// text of its own; null for any other slot.
+[[gnu::always_inline]] inline const char* smExePlainText(SmExeState& e, const SmStackSlot* slot) {
+  const SmValue* c = smExePlainTextValue(e, slot);
+  return !c ? nullptr : c->value.p ? static_cast<const char*>(c->value.p) : "";
+}
+
+// A writable local fixed-length STRING scalar a slot names; null for any
+// other slot.
+[[gnu::always_inline]] inline SmValue* smExePlainFixedText(const SmStackSlot* slot) {
+  if (slot->kind != SM_ENTRY_SYMBOL) return nullptr;
+  SmValue* to = slot->v.symbol;
+  if (to->storageClass != SM_CLASS_LOCAL || to->dataType != SM_TYPE_STRING || to->bounds ||
+      (to->flags & (SM_FLAG_READONLY | SM_FLAG_VIRTUAL_STRING)) || !to->value.p || to->maxLen < 0)
+    return nullptr;
+  return to;
+}
+
+// A text of a local STRING scalar or a temporary assigned to a writable
+// local fixed-length STRING scalar, cut to its length as SmValueCopy cuts
+// it: the target slot names it, the slot above holds the text. False when
+// the general path must run.
+[[gnu::always_inline]] inline bool smExePlainAssignText(SmExeState& e, const SmStackSlot* target) {
+  SmValue* to = smExePlainFixedText(target);
+  const char* text = to ? smExePlainText(e, target + 1) : nullptr;
+  if (!text) return false;
+  const size_t length = std::strlen(text), n = length < static_cast<size_t>(to->maxLen) ? length : to->maxLen;
+  char* data = static_cast<char*>(to->value.p);
+  std::memmove(data, text, n);
+  data[n] = '\0';
+  smExeForgetAppendLength();
+  return true;
+}
+
 }  // namespace
 
 // Runs plain instructions from pc on in a loop of its own, on the frame's
@@ -265,6 +399,25 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     // record at every offset between them, which hold only the expressions
     // of the first value, the limit and the step.
     SmControl* pendingFor = nullptr;
+    // The frame's SWITCH records, made here or on the general path and
+    // never freed while it runs: their number (-1 until counted in this
+    // run) and, when there is one, that one.
+    int switchCount = -1;
+    SmControl* onlySwitch = nullptr;
+    // The record smCtlFind finds for SWITCH at an offset.
+    const auto switchFind = [&](int at) -> SmControl* {
+      if (switchCount < 0) {
+        switchCount = 0;
+        for (int i = 0; i < f.controlCount; ++i) {
+          if (f.controls[i].kind == SM_CTL_SWITCH) {
+            ++switchCount;
+            onlySwitch = &f.controls[i];
+          }
+        }
+      }
+      if (switchCount != 1) return smCtlFind(f, SM_CTL_SWITCH, at);
+      return onlySwitch->start <= at && onlySwitch->end > at ? onlySwitch : nullptr;
+    };
     // The registers of compiled statements, and the statement number
     // instruction of the one running.
     SmBltNumber nregs[SM_NUM_REGS];
@@ -366,31 +519,92 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       d.length = static_cast<std::uint8_t>(bytes + 1);
       return true;
     };
+    // The target when false of an IF, ELSE IF, WHILE or UNTIL at an offset
+    // (back: UNTIL, whose jump goes back to its loop's head); false for any
+    // other instruction.
+    const auto branchAt = [&](int at, std::int32_t* target, bool* back) {
+      if (at < 0 || at + 5 > length) return false;
+      const int b = code[at];
+      if (b != SM_OPR_IF_THEN && b != SM_OPR_ELSE_IF_THEN && b != SM_OPR_WHILE && b != SM_OPR_UNTIL) return false;
+      *target = SmCodeReadInt32(code + at + 1) + (b == SM_OPR_WHILE ? 5 : 0);
+      *back = b == SM_OPR_UNTIL;
+      return *target >= 0 && *target <= length;
+    };
+    // A push (of the slot kind) followed by a comparison, with the branch
+    // that tests it if any, by NOT, && or ||, or by a branch runs as one
+    // instruction: its handler's place in fusedLabels, 0 for none. The entry
+    // after the push's opcode, inside its operand and no entry point, holds
+    // the bytes of the push (type) and of the whole (length), the target
+    // when false and whether that jumps back (op).
+    static const void* const fusedLabels[] = {&&leave,   &&pushCompare, &&pushCompareBranch,
+                                              &&pushNot, &&pushAndOr,   &&pushBranch};
+    const auto fused = [&](int bytes, int kind) {
+      const int next = pc + bytes;
+      if (next >= length) return 0;
+      const int op = code[next];
+      std::int32_t target = 0;
+      bool back = false;
+      int total, form;
+      if (op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
+        const bool branch = branchAt(next + 1, &target, &back);
+        form = branch ? 2 : 1;
+        total = bytes + 1 + (branch ? 5 : 0);
+      } else if (kind == SM_ENTRY_SYMBOL && (op == SM_OPR_NOT || op == SM_OPR_LOGICAL_AND || op == SM_OPR_LOGICAL_OR)) {
+        form = op == SM_OPR_NOT ? 3 : 4;
+        total = bytes + 1;
+      } else if (kind == SM_ENTRY_SYMBOL && branchAt(next, &target, &back)) {
+        form = 5;
+        total = bytes + 5;
+      } else {
+        return 0;
+      }
+      d.op = static_cast<std::uint8_t>(op);
+      d.type = static_cast<std::uint8_t>(kind);
+      SmPlainInsn& data = insns[pc + 1];
+      data.general = 1;
+      data.v.i = target;
+      data.op = back;
+      data.type = static_cast<std::uint8_t>(bytes);
+      data.length = static_cast<std::uint8_t>(total);
+      return form;
+    };
+    int form = 0;
     switch (code[pc]) {
       case SM_OPR_PUSH_ID_BYTE:
       case SM_OPR_PUSH_ID: {
         const bool byte = code[pc] == SM_OPR_PUSH_ID_BYTE;
         const int id = byte ? operand[0] : SmCodeReadInt16(operand);
         if (id < 0 || id >= symbolCount) break;
-        d.handler = joined(byte ? 2 : 3, false) ? variableJoins[d.op - SM_OPR_PLUS] : byte ? &&pushIdByte : &&pushId;
         // The symbol's byte offset in the frame's cells.
         d.v.i = id * static_cast<std::int32_t>(sizeof(SmValue));
+        if (joined(byte ? 2 : 3, false))
+          d.handler = variableJoins[d.op - SM_OPR_PLUS];
+        else if ((form = fused(byte ? 2 : 3, SM_ENTRY_SYMBOL)) != 0)
+          d.handler = fusedLabels[form];
+        else
+          d.handler = byte ? &&pushIdByte : &&pushId;
         break;
       }
       case SM_OPR_PUSH_INT_BYTE:
         d.v.i = operand[0];
         d.type = SM_TYPE_INTEGER;
-        d.handler = joined(2, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushIntByte;
+        d.handler = joined(2, d.v.i == 0)                  ? constantJoins[d.op - SM_OPR_PLUS]
+                    : (form = fused(2, SM_ENTRY_INT)) != 0 ? fusedLabels[form]
+                                                           : &&pushIntByte;
         break;
       case SM_OPR_PUSH_INT:
         d.v.i = SmCodeReadInt32(operand);
         d.type = SM_TYPE_INTEGER;
-        d.handler = joined(5, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushInt;
+        d.handler = joined(5, d.v.i == 0)                  ? constantJoins[d.op - SM_OPR_PLUS]
+                    : (form = fused(5, SM_ENTRY_INT)) != 0 ? fusedLabels[form]
+                                                           : &&pushInt;
         break;
       case SM_OPR_PUSH_REAL:
         d.v.r = SmCodeReadReal32(operand);
         d.type = SM_TYPE_REAL;
-        d.handler = joined(5, d.v.r == 0.0f) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushReal;
+        d.handler = joined(5, d.v.r == 0.0f)                ? constantJoins[d.op - SM_OPR_PLUS]
+                    : (form = fused(5, SM_ENTRY_REAL)) != 0 ? fusedLabels[form]
+                                                            : &&pushReal;
         break;
       case SM_OPR_PLUS:
         d.handler = &&plus;
@@ -404,14 +618,101 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       case SM_OPR_DIVIDE:
         d.handler = &&divide;
         break;
+      case SM_OPR_POWER:
+        d.handler = &&power;
+        break;
+      case SM_OPR_UMINUS:
+      case SM_OPR_UPLUS:
+        d.handler = &&unary;
+        d.v.i = code[pc] == SM_OPR_UMINUS;
+        break;
+      case SM_OPR_PUSH_LOG:
+      case SM_OPR_PUSH_TRUE:
+      case SM_OPR_PUSH_FALSE:
+        d.v.i = code[pc] == SM_OPR_PUSH_LOG ? SmCodeReadInt32(operand) != 0 : code[pc] == SM_OPR_PUSH_TRUE;
+        d.length = static_cast<std::uint8_t>(operandBytes + 1);
+        d.handler = &&pushLogical;
+        break;
+      case SM_OPR_NOT:
+        d.handler = &&logicalNot;
+        break;
+      case SM_OPR_LOGICAL_AND:
+      case SM_OPR_LOGICAL_OR:
+        d.handler = &&logicalAndOr;
+        d.v.i = code[pc] == SM_OPR_LOGICAL_AND;
+        break;
+      case SM_OPR_CONCATONATE:
+        // A join assigned at once to a fixed-length local runs as one
+        // instruction.
+        d.handler = &&join;
+        if (pc + 1 < length && (code[pc + 1] == SM_OPR_ASSIGN || code[pc + 1] == SM_OPR_EQUAL)) {
+          d.op = code[pc + 1];
+          d.handler = &&joinAssign;
+        }
+        break;
       case SM_OPR_EQUALITY:
       case SM_OPR_INEQUALITY:
       case SM_OPR_LESS_THAN:
       case SM_OPR_LESS_EQUAL:
       case SM_OPR_GREATER_THAN:
-      case SM_OPR_GREATER_EQUAL:
+      case SM_OPR_GREATER_EQUAL: {
         d.handler = &&compare;
         d.v.i = code[pc];
+        // A comparison tested at once by IF, ELSE IF, WHILE or UNTIL runs
+        // with its branch: the target when it is false, and whether that
+        // jumps back to the head of a loop.
+        const int next = code[pc + 1 < length ? pc + 1 : pc];
+        if (pc + 6 <= length &&
+            (next == SM_OPR_IF_THEN || next == SM_OPR_ELSE_IF_THEN || next == SM_OPR_WHILE || next == SM_OPR_UNTIL)) {
+          const std::int32_t target = SmCodeReadInt32(code + pc + 2) + (next == SM_OPR_WHILE ? 5 : 0);
+          if (target >= 0 && target <= length) {
+            d.op = static_cast<std::uint8_t>(code[pc]);
+            d.type = next == SM_OPR_UNTIL;
+            d.v.i = target;
+            d.handler = &&compareBranch;
+          }
+        }
+        break;
+      }
+      case SM_OPR_UNTIL:
+        d.v.i = SmCodeReadInt32(operand);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&until;
+        break;
+      case SM_OPR_BREAK: {
+        // The offset after the construct BREAK leaves, as the general path
+        // finds it from the construct's end instruction.
+        const std::int32_t target = SmCodeReadInt32(operand);
+        if (target < 0 || target >= length) break;
+        std::int32_t to = target + 5;
+        if (code[target] == SM_OPR_END_REPEAT)
+          to = target + 5 <= length ? SmCodeReadInt32(code + target + 1) : -1;
+        else if (code[target] == SM_OPR_END_SWITCH)
+          to = target + 1;
+        if (to < 0 || to > length) break;
+        d.v.i = to;
+        d.handler = &&jump;
+        break;
+      }
+      case SM_OPR_SWITCH:
+        d.handler = &&switchValue;
+        break;
+      case SM_OPR_CASE_EXPR:
+        d.handler = &&caseValue;
+        break;
+      case SM_OPR_CASE:
+      case SM_OPR_END_CASE:
+        d.v.i = SmCodeReadInt32(operand);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = code[pc] == SM_OPR_CASE ? &&caseTest : &&caseEnd;
+        break;
+      case SM_OPR_END_SWITCH:
+        d.handler = &&switchEnd;
+        break;
+      case SM_OPR_REPEAT:
+      case SM_OPR_END_REPEAT:
+      case SM_OPR_DEFAULT:
+      case SM_OPR_END_FUNCTION:
+        d.length = static_cast<std::uint8_t>(operandBytes + 1);
+        d.handler = &&nothing;
         break;
       case SM_OPR_ASSIGN:
         d.handler = &&assign;
@@ -575,8 +876,113 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       default:
         break;
     }
+    // The entry holding a fused instruction's data is no entry point.
+    if (form) insns[pc + 1].handler = &&leave;
     if (d.handler == &&leave) d.general = 1;
     goto* d.handler;
+  }
+  pushCompare : {
+    // The push, then the comparison of the two top slots; when the general
+    // path must compare them, the comparison runs as its own instruction.
+    if (sp == full) goto leave;
+    sp->kind = ip->type;
+    if (ip->type == SM_ENTRY_SYMBOL)
+      sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+    else
+      sp->v.i = ip->v.i;
+    bool v;
+    if (sp == base || !smExePlainCompare(e, sp - 1, ip->op, &v)) {
+      ++sp;
+      SM_EXE_PLAIN_NEXT(ip[1].type);
+    }
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = v ? 1 : 0;
+    SM_EXE_PLAIN_NEXT(ip[1].length);
+  }
+  pushCompareBranch : {
+    // The push, the comparison and the branch that pops it.
+    if (sp == full) goto leave;
+    sp->kind = ip->type;
+    if (ip->type == SM_ENTRY_SYMBOL)
+      sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+    else
+      sp->v.i = ip->v.i;
+    bool v;
+    if (sp == base || !smExePlainCompare(e, sp - 1, ip->op, &v)) {
+      ++sp;
+      SM_EXE_PLAIN_NEXT(ip[1].type);
+    }
+    if (v) {
+      --sp;
+      SM_EXE_PLAIN_NEXT(ip[1].length);
+    }
+    // A jump back to a loop's head: the run may stop here, before the
+    // branch, with the condition on the stack.
+    if (ip[1].op && --stopCountdown == 0) {
+      stopCountdown = SM_PLAIN_STOP_PERIOD;
+      if (SM_EXE_PLAIN_STOPPED()) {
+        sp[-1].kind = SM_ENTRY_LOGICAL;
+        sp[-1].v.i = 0;
+        ip += ip[1].type + 1;
+        goto leave;
+      }
+    }
+    --sp;
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+  pushNot : {
+    // A local LOGICAL's negation; any other variable is pushed, and NOT
+    // runs as its own instruction.
+    const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
+    std::int32_t bits;
+    if (sp == full) goto leave;
+    if (!smExePlainLogical(&slot, &bits)) {
+      *sp++ = slot;
+      SM_EXE_PLAIN_NEXT(ip[1].type);
+    }
+    sp->kind = SM_ENTRY_LOGICAL;
+    sp->v.i = bits == 0;
+    ++sp;
+    SM_EXE_PLAIN_NEXT(ip[1].length);
+  }
+  pushAndOr : {
+    // A LOGICAL below and a local LOGICAL, both evaluated, joined by && or
+    // ||; other operands are pushed, and the operator runs on its own.
+    const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
+    std::int32_t l, r;
+    if (sp == full) goto leave;
+    if (sp == base || !smExePlainLogical(&slot, &r) || !smExePlainLogical(sp - 1, &l)) {
+      *sp++ = slot;
+      SM_EXE_PLAIN_NEXT(ip[1].type);
+    }
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = ip->op == SM_OPR_LOGICAL_AND ? (l != 0 && r != 0) : (l != 0 || r != 0);
+    SM_EXE_PLAIN_NEXT(ip[1].length);
+  }
+  pushBranch : {
+    // A local LOGICAL tested by the branch after it; any other variable is
+    // pushed, and the branch runs on its own.
+    const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
+    std::int32_t bits;
+    if (sp == full) goto leave;
+    if (!smExePlainLogical(&slot, &bits)) {
+      *sp++ = slot;
+      SM_EXE_PLAIN_NEXT(ip[1].type);
+    }
+    if (bits) SM_EXE_PLAIN_NEXT(ip[1].length);
+    if (ip[1].op && --stopCountdown == 0) {
+      stopCountdown = SM_PLAIN_STOP_PERIOD;
+      if (SM_EXE_PLAIN_STOPPED()) {
+        sp->kind = SM_ENTRY_LOGICAL;
+        sp->v.i = 0;
+        ++sp;
+        ip += ip[1].type;
+        goto leave;
+      }
+    }
+    ip = insns + ip[1].v.i;
+    SM_EXE_PLAIN_NEXT(0);
   }
   pushIdByte:
     if (sp == full) goto leave;
@@ -750,33 +1156,225 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (!smExePlainArithmetic(e, base, sp, SM_OPR_DIVIDE)) goto leave;
     SM_EXE_PLAIN_NEXT(1);
   compare : {
-    int lt, rt;
-    std::int32_t l, r;
-    if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || rt != SM_TYPE_INTEGER ||
-        !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER) {
-      // Two local STRING scalars compare as the general path compares them.
-      SmValue* left = sp - base < 2 ? nullptr : smExePlainTextCell(sp - 2);
-      SmValue* right = left ? smExePlainTextCell(sp - 1) : nullptr;
-      if (!right) goto leave;
-      const bool v = smExeCompareInts(ip->v.i, SmValueCompare(left, right), 0);
-      --sp;
-      sp[-1].kind = SM_ENTRY_LOGICAL;
-      sp[-1].v.i = v ? 1 : 0;
-      SM_EXE_PLAIN_NEXT(1);
-    }
-    const bool v = smExeCompareInts(ip->v.i, l, r);
+    bool v;
+    if (sp - base < 2 || !smExePlainCompare(e, sp - 2, ip->v.i, &v)) goto leave;
     --sp;
     sp[-1].kind = SM_ENTRY_LOGICAL;
     sp[-1].v.i = v ? 1 : 0;
     SM_EXE_PLAIN_NEXT(1);
   }
+  compareBranch : {
+    // The comparison and the branch that pops it; other operands take the
+    // general path from the comparison on.
+    bool v;
+    if (sp - base < 2 || !smExePlainCompare(e, sp - 2, ip->op, &v)) goto leave;
+    sp -= 2;
+    if (v) SM_EXE_PLAIN_NEXT(6);
+    // A jump back to a loop's head: the run may stop here.
+    if (ip->type && --stopCountdown == 0) {
+      stopCountdown = SM_PLAIN_STOP_PERIOD;
+      if (SM_EXE_PLAIN_STOPPED()) {
+        ++sp;
+        sp[-1].kind = SM_ENTRY_LOGICAL;
+        sp[-1].v.i = 0;
+        ip += 1;
+        goto leave;
+      }
+    }
+    ip = insns + ip->v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+  until : {
+    // UNTIL jumps back to the loop's head while its condition is false.
+    std::int32_t bits;
+    if (sp == base || !smExePlainLogical(sp - 1, &bits)) goto leave;
+    --sp;
+    if (bits) SM_EXE_PLAIN_NEXT(5);
+    if (--stopCountdown == 0) {
+      stopCountdown = SM_PLAIN_STOP_PERIOD;
+      if (SM_EXE_PLAIN_STOPPED()) {
+        ++sp;
+        goto leave;
+      }
+    }
+    ip = insns + ip->v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+  power : {
+    // A negative REAL to a power that is not a whole number is reported on
+    // the general path.
+    int lt, rt;
+    std::int32_t l, r;
+    if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || !smExeSlotNumber(e, sp - 2, &lt, &l)) goto leave;
+    if (lt != SM_TYPE_INTEGER || rt != SM_TYPE_INTEGER) {
+      const float a = lt == SM_TYPE_INTEGER ? static_cast<float>(l) : smExeBitsReal(l);
+      const float b = rt == SM_TYPE_INTEGER ? static_cast<float>(r) : smExeBitsReal(r);
+      if (a < 0.0f && std::trunc(b) != b) goto leave;
+    }
+    --sp;
+    smExeArithmeticOf(SM_OPR_POWER, lt, l, rt, r, sp - 1);
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  unary : {
+    // The number's value (its negation for the minus sign) on the stack.
+    int t;
+    std::int32_t bits;
+    if (sp == base || !smExeSlotNumber(e, sp - 1, &t, &bits)) goto leave;
+    if (t == SM_TYPE_INTEGER)
+      smExeSetInt(sp - 1, ip->v.i ? SmIntegerWrap(-static_cast<std::int64_t>(bits)) : bits);
+    else
+      smExeSetReal(sp - 1, ip->v.i ? -smExeBitsReal(bits) : smExeBitsReal(bits));
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  pushLogical:
+    if (sp == full) goto leave;
+    sp->kind = SM_ENTRY_LOGICAL;
+    sp->v.i = ip->v.i;
+    ++sp;
+    SM_EXE_PLAIN_NEXT(ip->length);
+  logicalNot : {
+    std::int32_t bits;
+    if (sp == base || !smExePlainLogical(sp - 1, &bits)) goto leave;
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = bits == 0;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  logicalAndOr : {
+    // Both operands are evaluated, as the general path evaluates them.
+    std::int32_t l, r;
+    if (sp - base < 2 || !smExePlainLogical(sp - 1, &r) || !smExePlainLogical(sp - 2, &l)) goto leave;
+    --sp;
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = ip->v.i ? (l != 0 && r != 0) : (l != 0 || r != 0);
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  join : {
+    // Two texts of local STRING scalars or temporaries joined into a
+    // temporary of the statement, as the general path joins them.
+    if (sp - base < 2 || !smExePlainText(e, sp - 2) || !smExePlainText(e, sp - 1)) goto leave;
+    e.top = static_cast<int>(sp - slots);
+    SmStackEntry right, left;
+    smStackPop(&right);
+    smStackPop(&left);
+    SmValue joined;
+    SmValueConcat(smEntryData(left), smEntryData(right), &joined);
+    smStackPush(SM_ENTRY_VALUE, joined);
+    sp = slots + e.top;
+    tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  joinAssign : {
+    // Two texts joined and assigned (ASSIGN or EQUAL) to a writable local
+    // fixed-length STRING scalar, cut to its length as SmValueCopy cuts
+    // it; other operands take the general path from the join on.
+    if (sp - base < 3) goto leave;
+    SmValue* to = smExePlainFixedText(sp - 3);
+    const char* head = to ? smExePlainText(e, sp - 2) : nullptr;
+    const char* tail = head ? smExePlainText(e, sp - 1) : nullptr;
+    if (!tail) {
+      // A variable of another kind as the target (a virtual text, which the
+      // general path appends to in place) takes the general path from now on.
+      if (!to && sp[-3].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+      goto leave;
+    }
+    const size_t la = std::strlen(head), lb = std::strlen(tail), room = static_cast<size_t>(to->maxLen);
+    const size_t n = la + lb < room ? la + lb : room;
+    char* data = static_cast<char*>(to->value.p);
+    const size_t first = la < n ? la : n;
+    if (data == head) {
+      // The target's own text first: as much of the second as fits after it.
+      if (n > first) std::memmove(data + first, tail, n - first);
+    } else if (tail + lb < data || tail > data + room) {
+      std::memmove(data, head, first);
+      if (n > first) std::memcpy(data + first, tail, n - first);
+    } else {
+      // The second text lies in the target: both through a copy.
+      char joined[512];
+      if (n >= sizeof joined) goto leave;
+      std::memcpy(joined, head, first);
+      std::memcpy(joined + first, tail, n - first);
+      std::memcpy(data, joined, n);
+    }
+    data[n] = '\0';
+    smExeForgetAppendLength();
+    // EQUAL leaves the target's reference, in its slot, as its value.
+    sp -= ip->op == SM_OPR_ASSIGN ? 3 : 2;
+    SM_EXE_PLAIN_NEXT(2);
+  }
+  switchValue : {
+    // SWITCH on an INTEGER, REAL or LOGICAL scalar: the record of the
+    // construct holds the value; a text and a full set of records take the
+    // general path.
+    int type;
+    std::int32_t bits;
+    if (sp == base || !smExePlainScalar(e, sp - 1, &type, &bits)) goto leave;
+    SmControl* c = smCtlTake(f, SM_CTL_SWITCH, static_cast<int>(ip - insns) + 1);
+    if (!c) goto leave;
+    // Another record than the one known may be a new one.
+    if (switchCount != 1 || c != onlySwitch) switchCount = -1;
+    smExeSwitchFree(*c);
+    c->matched = 0;
+    c->word = bits;
+    c->type = type;
+    --sp;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  caseValue : {
+    // A CASE value matched against a SWITCH value of a number or LOGICAL,
+    // as the general path matches them.
+    int type;
+    std::int32_t word;
+    if (sp == base || !smExePlainScalar(e, sp - 1, &type, &word)) goto leave;
+    SmControl* c = switchFind(static_cast<int>(ip - insns));
+    if (!c || c->type == SM_TYPE_STRING) goto leave;
+    bool equal;
+    if (c->type == SM_TYPE_REAL)
+      equal = smExeBitsReal(c->word) == (type == SM_TYPE_REAL ? smExeBitsReal(word) : static_cast<float>(word));
+    else if (c->type == SM_TYPE_LOGICAL)
+      equal = (c->word != 0) == (word != 0);
+    else
+      equal = type == SM_TYPE_REAL ? static_cast<float>(c->word) == smExeBitsReal(word) : c->word == word;
+    if (equal) c->matched = 1;
+    --sp;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  caseTest : {
+    SmControl* c = switchFind(static_cast<int>(ip - insns));
+    if (c && !c->matched) {
+      ip = insns + ip->v.i;
+      SM_EXE_PLAIN_NEXT(0);
+    }
+    SM_EXE_PLAIN_NEXT(5);
+  }
+  caseEnd : {
+    SmControl* c = switchFind(static_cast<int>(ip - insns));
+    if (c) c->end = ip->v.i + 1;
+    ip = insns + ip->v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+  switchEnd : {
+    const int at = static_cast<int>(ip - insns);
+    SmControl* c = switchFind(at);
+    if (c) {
+      c->end = at + 1;
+      smExeSwitchFree(*c);
+    }
+    SM_EXE_PLAIN_NEXT(1);
+  }
   assign:
-    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2))) goto leave;
+    // A LOGICAL value is tried first: it is no number.
+    if (sp - base < 2 ||
+        !((sp[-1].kind == SM_ENTRY_LOGICAL && smExePlainAssignLogical(sp - 2)) || smExeAssignSameLocal(sp - 2) ||
+          smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
+      goto leave;
     sp -= 2;
     SM_EXE_PLAIN_NEXT(1);
   equal:
     // EQUAL leaves the target's reference, in its slot, as its value.
-    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2))) goto leave;
+    if (sp - base < 2 ||
+        !((sp[-1].kind == SM_ENTRY_LOGICAL && smExePlainAssignLogical(sp - 2)) || smExeAssignSameLocal(sp - 2) ||
+          smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
+      goto leave;
     --sp;
     SM_EXE_PLAIN_NEXT(1);
   compound:
@@ -1543,15 +2141,18 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     ip = insns + head;
     SM_EXE_PLAIN_NEXT(0);
   }
-  branchFalse:
-    // A logical of a comparison; other conditions take the general path.
-    if (sp == base || sp[-1].kind != SM_ENTRY_LOGICAL) goto leave;
+  branchFalse : {
+    // A LOGICAL of its own or of a local scalar; other conditions take the
+    // general path.
+    std::int32_t bits;
+    if (sp == base || !smExePlainLogical(sp - 1, &bits)) goto leave;
     --sp;
-    if (!sp->v.i) {
+    if (!bits) {
       ip = insns + ip->v.i;
       SM_EXE_PLAIN_NEXT(0);
     }
     SM_EXE_PLAIN_NEXT(5);
+  }
   jump:
     ip = insns + ip->v.i;
     SM_EXE_PLAIN_NEXT(0);
