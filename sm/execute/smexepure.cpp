@@ -112,6 +112,7 @@ enum SmPureCode : std::uint8_t {
   // comparison (equal, not equal, less, less or equal, greater, greater or
   // equal).
   SMP_RCMP,
+  SMP_REQ,    // d = a == b as REALs, k as for SMP_RCMP (a SWITCH's CASE)
   SMP_LOOP,   // back to op t (WHILE, REPEAT), the stops looked at as a FOR loop does
   SMP_LOOPF,  // back to op t when a is false, as SMP_LOOP
   SMP_NOP,    // none: taken out once the function is compiled
@@ -437,6 +438,19 @@ class SmPureCompiler {
   // of a WHILE's END WHILE, of a REPEAT's REPEAT (negated, -1 - offset).
   std::vector<int> blocks;
   int blockCount = 0;
+  // The SWITCHes of numbers, each with a slot for its value and one for
+  // whether the CASE being tested matched, from switchBase on; those open
+  // where the compiler is, with the CASE values of their current arm.
+  struct Switch {
+    int value;
+    int type;
+    int matched;
+    int cases;
+  };
+  int switchCount = 0;
+  int switchBase = 0;
+  int switchesMade = 0;
+  std::vector<Switch> switches;
   bool toSlot(int target, int type);
   bool branchUnless(int at, int length, int target, int incoming);
   bool inBlock(int end) const {
@@ -532,6 +546,8 @@ bool SmPureCompiler::symbols() {
   }
   loopBase = slot;
   for (int k = 0; k < 2 * loopCount && slot < SM_PURE_SLOTS; ++k) p.init[slot++].i = 0;
+  switchBase = slot;
+  for (int k = 0; k < 2 * switchCount && slot < SM_PURE_SLOTS; ++k) p.init[slot++].i = 0;
   p.localCount = slot - params;
   tempBase = slot;
   return slot < SM_PURE_SLOTS;
@@ -886,7 +902,8 @@ bool SmPureCompiler::call(int n) {
 // ends, its value none.
 bool SmPureCompiler::write(bool line, int n) {
   const int h = static_cast<int>(stack.size());
-  if (n > SM_PURE_ARGS || p.writes.size() >= 1024 || !loops.empty() || !blocks.empty()) return false;
+  if (n > SM_PURE_ARGS || p.writes.size() >= 1024 || !loops.empty() || !blocks.empty() || !switches.empty())
+    return false;
   SmPureWrite w{line, n, {}, {}};
   for (int i = 0; i < n; ++i) {
     const SmPureEntry& e = stack[static_cast<size_t>(h - n + i)];
@@ -983,9 +1000,10 @@ bool SmPureCompiler::compile() {
     if (size < 0 || size > length - pc - 1) return false;
     if (code[pc] == SM_OPR_FOR_EQUAL) ++loopCount;
     if (code[pc] == SM_OPR_WHILE || code[pc] == SM_OPR_REPEAT) ++blockCount;
+    if (code[pc] == SM_OPR_SWITCH) ++switchCount;
     pc += 1 + size;
   }
-  if (fn->controlRecords > loopCount + blockCount || !symbols()) return false;
+  if (fn->controlRecords > loopCount + blockCount + switchCount || !symbols()) return false;
   opAt.assign(static_cast<size_t>(length) + 1, -1);
   heightAt.assign(static_cast<size_t>(length) + 1, -1);
   bool reachable = true;
@@ -1141,6 +1159,82 @@ bool SmPureCompiler::compile() {
       case SM_OPR_REPEAT:
         blocks.push_back(-1 - at);
         break;
+      case SM_OPR_SWITCH: {
+        // An INTEGER or REAL value kept in the switch's slot.
+        const int h = static_cast<int>(stack.size());
+        if (h < 1 || !numberAt(h - 1) || switchesMade >= switchCount) return false;
+        const Switch w{switchBase + 2 * switchesMade, stack.back().type, switchBase + 2 * switchesMade + 1, 0};
+        ++switchesMade;
+        const SmPureEntry value = stack.back();
+        SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+        if (value.kind == SMP_E_TEMP && last && last->d == value.slot &&
+            (last->code <= SMP_NOT || last->code == SMP_BUILTIN || last->code == SMP_CALL)) {
+          last->d = static_cast<std::uint8_t>(w.value);
+          stack.pop_back();
+        } else if (!toSlot(w.value, w.type)) {
+          return false;
+        }
+        deaden();
+        switches.push_back(w);
+        break;
+      }
+      case SM_OPR_CASE_EXPR: {
+        // Matched when a value of the arm equals the switch's as the
+        // general path compares them: two INTEGERs as words, else as REALs.
+        const int h = static_cast<int>(stack.size());
+        if (switches.empty() || h < 1 || !numberAt(h - 1)) return false;
+        Switch& w = switches.back();
+        const SmPureEntry e = stack.back();
+        const int d = w.cases == 0 ? w.matched : temp(h - 1);
+        if (w.type == SM_TYPE_INTEGER && e.type == SM_TYPE_INTEGER && e.kind == SMP_E_CONST) {
+          emit(SMP_IEQK, d, w.value, 0, e.k);
+        } else {
+          const int b = slot(h - 1);
+          if (w.type == SM_TYPE_INTEGER && e.type == SM_TYPE_INTEGER)
+            emit(SMP_IEQ, d, w.value, b, 0);
+          else
+            emit(SMP_REQ, d, w.value, b, (w.type == SM_TYPE_INTEGER ? 1 : 0) | (e.type == SM_TYPE_INTEGER ? 2 : 0));
+        }
+        if (w.cases > 0) emit(SMP_OR, w.matched, w.matched, d, 0);
+        ++w.cases;
+        stack.pop_back();
+        break;
+      }
+      case SM_OPR_CASE: {
+        // On to the next arm unless one of the values matched; one value
+        // compared as INTEGERs joins the branch.
+        if (switches.empty() || switches.back().cases < 1) return false;
+        Switch& w = switches.back();
+        deaden();
+        SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+        const int target = SmCodeReadInt32(operand);
+        if (w.cases == 1 && incoming < 0 && last && last->d == w.matched && last->code >= SMP_ILT &&
+            last->code <= SMP_INEK) {
+          last->code = static_cast<std::uint8_t>(last->code - SMP_ILT + SMP_BLT);
+          ok = jumpTo(static_cast<int>(p.ops.size()) - 1, target, at, length);
+        } else {
+          ok = jumpTo(emit(SMP_JUMPF, 0, w.matched, 0, 0), target, at, length);
+        }
+        w.cases = 0;
+        break;
+      }
+      case SM_OPR_END_CASE: {
+        const int target = SmCodeReadInt32(operand);
+        if (switches.empty() || target <= at || target >= length || code[target] != SM_OPR_END_SWITCH) return false;
+        deaden();
+        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), target, at, length);
+        reachable = false;
+        break;
+      }
+      case SM_OPR_DEFAULT:
+        if (switches.empty()) return false;
+        deaden();
+        break;
+      case SM_OPR_END_SWITCH:
+        if (switches.empty()) return false;
+        switches.pop_back();
+        deaden();
+        break;
       case SM_OPR_END_REPEAT: {
         // Out past its UNTIL, where a BREAK goes.
         const int after = SmCodeReadInt32(operand);
@@ -1242,11 +1336,17 @@ bool SmPureCompiler::compile() {
           for (int b : blocks) open = open || (b < 0 && SmCodeReadInt32(code + target + 1) > target);
           if (!open) return false;
           out = SmCodeReadInt32(code + target + 1);
+        } else if (code[target] == SM_OPR_END_SWITCH) {
+          // Past the END SWITCH, both.
+          if (switches.empty()) return false;
+          out = target + 1;
+          if (out > length) return false;
         } else {
           return false;
         }
         deaden();
-        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), opcode == SM_OPR_BREAK ? out : target, at, length);
+        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0),
+                    opcode == SM_OPR_BREAK || code[target] == SM_OPR_END_SWITCH ? out : target, at, length);
         reachable = false;
         break;
       }
@@ -1270,7 +1370,7 @@ bool SmPureCompiler::compile() {
     }
     if (!ok) return false;
   }
-  if (!loops.empty() || !blocks.empty()) return false;
+  if (!loops.empty() || !blocks.empty() || !switches.empty()) return false;
   // Running past the end takes the general path, which reports it.
   opAt[static_cast<size_t>(length)] = emit(SMP_GIVEUP, 0, 0, 0, 0);
   for (size_t i = 0; i < p.ops.size(); ++i) {
@@ -1804,6 +1904,9 @@ namespace {
         w[op->d].i = smExeCompareInts(SM_OPR_EQUALITY + (op->k >> 4), order, 0);
         break;
       }
+      case SMP_REQ:
+        w[op->d].i = smPureReal(w, op->a, op->k & 1) == smPureReal(w, op->b, op->k & 2);
+        break;
       case SMP_LOOPF:
         if (w[op->a].i) break;
         [[fallthrough]];

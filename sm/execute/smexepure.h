@@ -4,12 +4,13 @@
 // scalars, INTEGER or REAL arrays (elements read and written with INTEGER
 // subscripts, or the whole array passed on) or STRING scalars (their
 // lengths read, or passed on), whose only control records are FOR loops of
-// their locals and WHILE and REPEAT loops, which write their own locals,
-// elements of their array parameters and GLOBAL and STATIC INTEGER and
-// REAL scalars, call nothing but such functions and built-ins whose form
-// for plain numbers computes from its arguments alone (and the lengths of
-// STRINGs), and write lines (write, write_line of numbers and texts) only
-// as their last steps, in the outermost call on registers. Every word a
+// their locals, WHILE and REPEAT loops and SWITCHes of numbers, which
+// write their own locals, elements of their array parameters and GLOBAL
+// and STATIC INTEGER and REAL scalars, call nothing but such functions and
+// built-ins whose form for plain numbers computes from its arguments alone
+// (and the lengths of STRINGs), and write lines (write, write_line of
+// numbers and texts) only as their last steps, in the outermost call on
+// registers. Every word a
 // run changes is logged with its old value: a run that meets anything but
 // the plain case (or changes more than the log holds) puts the words back
 // and the call runs again from its start on the general path. A line is

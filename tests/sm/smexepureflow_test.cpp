@@ -1,5 +1,5 @@
-// Functions with LOGICAL values, WHILE and REPEAT loops, BREAK and
-// CONTINUE in every loop kind, comparisons of REALs with numbers and local
+// Functions with LOGICAL values, WHILE and REPEAT loops, SWITCH on
+// numbers, BREAK and CONTINUE in every loop kind, comparisons of REALs with numbers and local
 // arrays of more than 256 words run on registers. Each run is checked
 // against values worked by hand and against the same run with every
 // instruction on the general path (`!!idebug memveropcode`, which keeps
@@ -93,14 +93,23 @@ const char* const kSmFlowScript =
     "FUNCTION smf_for_break(n)\nINTEGER n, i, j, k = 0\nFOR (i = 1 TO n)\n  j = 0\n  WHILE (j < i)\n"
     "    j = j + 1\n    IF (j == 4) THEN\n      BREAK\n    END IF\n    k = k + j\n  END WHILE\n"
     "  IF (i == 5) THEN\n    BREAK\n  END IF\nEND FOR\nRETURN k * 100 + i\nEND FUNCTION\n"
+    "FUNCTION smf_switch(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n  SWITCH (mod(i, 8))\n    CASE (0)\n"
+    "      k = k + 3\n    CASE (1, 2)\n      k = k + 5\n    CASE (3)\n      k = k + mod(i, 11)\n    CASE (5, 7)\n"
+    "      k = k * 2\n    DEFAULT\n      k = k + 1\n  END SWITCH\nEND FOR\nRETURN k\nEND FUNCTION\n"
+    "FUNCTION smf_rswitch(x)\nREAL x\nINTEGER k = 0\nSWITCH (x * 2)\n  CASE (1)\n    k = 1\n  CASE (2.5, 3)\n"
+    "    k = 2\n  CASE (x)\n    k = 3\n  DEFAULT\n    k = 4\nEND SWITCH\nRETURN k\nEND FUNCTION\n"
+    "FUNCTION smf_iswitch(k)\nINTEGER k, r = 0\nSWITCH (k)\n  CASE (1.5)\n    r = 1\n  CASE (2.0, 7)\n    r = 2\n"
+    "    IF (k > 5) THEN\n      BREAK\n    END IF\n    r = 20\n  DEFAULT\n    r = 4\nEND SWITCH\nRETURN r\n"
+    "END FUNCTION\n"
     "FUNCTION smf_divide(n)\nINTEGER n, i = 0, k = 0\nWHILE (i < n)\n  i = i + 1\n  k = k + 12 / (3 - i)\n"
     "END WHILE\nRETURN k\nEND FUNCTION\n";
 
 // Values worked by hand; each function runs on registers.
 TEST_F(SmExePureFlow, LoopsAndLogicalsGiveTheValuesWorkedByHand) {
   SmExecString(kSmFlowScript, nullptr);
-  for (const char* name : {"smf_logic", "smf_pick", "smf_collatz", "smf_repeat", "smf_while_real", "smf_wbc",
-                           "smf_flag", "smf_big", "smf_grid", "smf_for_break", "smf_divide"})
+  for (const char* name :
+       {"smf_logic", "smf_pick", "smf_collatz", "smf_repeat", "smf_while_real", "smf_wbc", "smf_flag", "smf_big",
+        "smf_grid", "smf_for_break", "smf_divide", "smf_switch", "smf_rswitch", "smf_iswitch"})
     EXPECT_TRUE(qualifies(name)) << name;
   const struct {
     const char* call;
@@ -132,6 +141,16 @@ TEST_F(SmExePureFlow, LoopsAndLogicalsGiveTheValuesWorkedByHand) {
       // i = 1 to 5 add 1, 3, 6, 6, 6; i stays 5.
       {"smf_for_break(9)", 2205, 0},
       {"smf_divide(2)", 18, 0},
+      // i = 1 to 8: 5, 10, 13, 14, 28, 29, 58, 61.
+      {"smf_switch(8)", 61, 0},
+      {"smf_rswitch(0.5)", 1, 0},
+      {"smf_rswitch(1.25)", 2, 0},
+      {"smf_rswitch(1.5)", 2, 0},
+      {"smf_rswitch(0.0)", 3, 0},
+      {"smf_rswitch(2.0)", 4, 0},
+      {"smf_iswitch(1)", 4, 0},
+      {"smf_iswitch(2)", 20, 0},
+      {"smf_iswitch(7)", 2, 0},
   };
   std::vector<std::string> calls;
   for (const auto& c : cases) {
@@ -155,7 +174,7 @@ TEST_F(SmExePureFlow, LoopsAndLogicalsGiveTheValuesWorkedByHand) {
 
 // Programs made at random over LOGICAL, INTEGER and REAL locals, their
 // comparisons, NOT, && and ||, WHILE and REPEAT loops with BREAK and
-// CONTINUE, IF and FOR, and a local array of more than 256 words, now and
+// CONTINUE, SWITCH, IF and FOR, and a local array of more than 256 words, now and
 // then dividing by zero or reading outside the array.
 TEST_F(SmExePureFlow, RandomFunctionsGiveWhatTheGeneralPathGives) {
   int registered = 0, programs = 0, failed = 0;
@@ -232,7 +251,19 @@ TEST_F(SmExePureFlow, RandomFunctionsGiveWhatTheGeneralPathGives) {
       };
       statement = [&](const std::string& in, int depth) -> std::string {
         const int kind = depth > 2 ? 0 : random.below(6);
-        if (kind == 0 || kind == 5) return simple(in);
+        if (kind == 0) return simple(in);
+        if (kind == 5) {
+          // A SWITCH of numbers; a BREAK in an arm leaves the SWITCH.
+          const char* values[] = {"mod(k, 4)", "i", "x * 2", "k"};
+          std::string arms = in + "SWITCH (" + values[random.below(4)] + ")\n";
+          arms += in + "  CASE (0)\n" + statement(in + "    ", depth + 1);
+          arms += in + "  CASE (1, 2.5, i)\n" + statement(in + "    ", depth + 1);
+          if (random.below(2))
+            arms += in + "    IF (" + condition() + ") THEN\n" + in + "      BREAK\n" + in + "    END IF\n" +
+                    statement(in + "    ", depth + 1);
+          if (random.below(2)) arms += in + "  DEFAULT\n" + statement(in + "    ", depth + 1);
+          return arms + in + "END SWITCH\n";
+        }
         const std::string limit = std::to_string(random.below(6) + 1);
         const std::string counter = "c" + std::to_string(depth);
         std::string body;
