@@ -108,10 +108,10 @@ enum SmPureCode : std::uint8_t {
   SMP_ESET1,   // the element = a
   SMP_ECOMP1,  // the element += a or -= a, b as for SMP_ECOMPOUND
   // The comparison of two numbers, one of them a REAL, as the general path
-  // orders them: k bit 1 a an INTEGER, bit 2 b an INTEGER, k >> 4 which
-  // comparison (equal, not equal, less, less or equal, greater, greater or
-  // equal).
+  // orders them: k bit 1 a an INTEGER, bit 2 b an INTEGER, bits 5, 6 and 7
+  // the answer when a is less than, equal to or greater than b.
   SMP_RCMP,
+  SMP_BRCMP,  // to op t unless that comparison holds
   SMP_REQ,    // d = a == b as REALs, k as for SMP_RCMP (a SWITCH's CASE)
   SMP_LOOP,   // back to op t (WHILE, REPEAT), the stops looked at as a FOR loop does
   SMP_LOOPF,  // back to op t when a is false, as SMP_LOOP
@@ -602,7 +602,10 @@ bool SmPureCompiler::compare(int opcode) {
   if (!ints && !logicals) {
     if (!numberAt(h - 2) || !numberAt(h - 1)) return false;
     const int a = slot(h - 2), b = slot(h - 1);
-    emit(SMP_RCMP, d, a, b, (l.type == SM_TYPE_INTEGER ? 1 : 0) | (r.type == SM_TYPE_INTEGER ? 2 : 0) | which << 4);
+    // The answers for less, equal and greater of each comparison.
+    static const std::uint8_t answers[] = {2, 5, 1, 3, 4, 6};
+    emit(SMP_RCMP, d, a, b,
+         (l.type == SM_TYPE_INTEGER ? 1 : 0) | (r.type == SM_TYPE_INTEGER ? 2 : 0) | answers[which] << 5);
     stack.resize(static_cast<size_t>(h - 2));
     return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_LOGICAL, d, 0, -1});
   }
@@ -981,8 +984,9 @@ bool SmPureCompiler::branchUnless(int at, int length, int target, int incoming) 
   stack.pop_back();
   deaden();
   SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
-  if (made && incoming < 0 && last && last->d == a && last->code >= SMP_ILT && last->code <= SMP_INEK) {
-    last->code = static_cast<std::uint8_t>(last->code - SMP_ILT + SMP_BLT);
+  if (made && incoming < 0 && last && last->d == a &&
+      ((last->code >= SMP_ILT && last->code <= SMP_INEK) || last->code == SMP_RCMP)) {
+    last->code = static_cast<std::uint8_t>(last->code == SMP_RCMP ? SMP_BRCMP : last->code - SMP_ILT + SMP_BLT);
     return jumpTo(static_cast<int>(p.ops.size()) - 1, target, at, length);
   }
   return jumpTo(emit(SMP_JUMPF, 0, a, 0, 0), target, at, length);
@@ -1391,7 +1395,8 @@ bool SmPureCompiler::compile() {
   p.ops.resize(static_cast<size_t>(n));
   for (SmPureOp& op : p.ops)
     if (op.code == SMP_JUMPF || op.code == SMP_JUMP || (op.code >= SMP_BLT && op.code <= SMP_BNEK) ||
-        op.code == SMP_FORTEST || op.code == SMP_FORSTEP || op.code == SMP_LOOP || op.code == SMP_LOOPF)
+        op.code == SMP_FORTEST || op.code == SMP_FORSTEP || op.code == SMP_LOOP || op.code == SMP_LOOPF ||
+        op.code == SMP_BRCMP)
       op.t = kept[static_cast<size_t>(op.t)];
   // After the first line written (outside every loop) nothing can abandon
   // the run: no call, no element, no division, no loop, no stop.
@@ -1401,7 +1406,8 @@ bool SmPureCompiler::compile() {
   bool written = false;
   for (int i = 0; i < end; ++i) {
     const SmPureOp& op = p.ops[static_cast<size_t>(i)];
-    const bool jump = op.code == SMP_JUMPF || op.code == SMP_JUMP || (op.code >= SMP_BLT && op.code <= SMP_BNEK);
+    const bool jump = op.code == SMP_JUMPF || op.code == SMP_JUMP || (op.code >= SMP_BLT && op.code <= SMP_BNEK) ||
+                      op.code == SMP_BRCMP;
     if (written && (!smPureAfterWrite(op.code) || (jump && op.t == end))) return false;
     written = written || op.code == SMP_WRITE;
   }
@@ -1512,6 +1518,24 @@ SmPureFrame smPureFrames[SM_EXE_MAX_DEPTH + 2];
 
 inline float smPureReal(const SmPureWord* r, int slot, bool integer) {
   return integer ? static_cast<float>(r[slot].i) : r[slot].r;
+}
+
+// The order of the numbers of an SMP_RCMP (-1, 0 or 1) as the general path
+// gives it: a REAL null as 0.
+[[gnu::always_inline]] inline int smPureOrder(const SmPureWord* w, const SmPureOp* op) {
+  float d;
+  if ((op->k & 3) == 0) {
+    // The bits of REAL null values.
+    constexpr std::int32_t nullBits = 0x7fffffff;
+    const std::int32_t l = w[op->a].i, r = w[op->b].i;
+    d = (l == nullBits ? 0.0f : w[op->a].r) - (r == nullBits ? 0.0f : w[op->b].r);
+    std::int32_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    if (bits == nullBits) d = 0.0f;
+  } else {
+    d = smPureReal(w, op->a, op->k & 1) - smPureReal(w, op->b, op->k & 2);
+  }
+  return d < 0.0f ? -1 : (d > 0.0f ? 1 : 0);
 }
 
 // The plan the last call found, while the table and registry are as they
@@ -1887,23 +1911,15 @@ namespace {
       case SMP_NOT:
         w[op->d].i = !w[op->a].i;
         break;
-      case SMP_RCMP: {
-        float d;
-        if ((op->k & 3) == 0) {
-          // The bits of REAL null values, which compare as 0.
-          constexpr std::int32_t nullBits = 0x7fffffff;
-          const std::int32_t l = w[op->a].i, r = w[op->b].i;
-          d = (l == nullBits ? 0.0f : w[op->a].r) - (r == nullBits ? 0.0f : w[op->b].r);
-          std::int32_t bits;
-          std::memcpy(&bits, &d, sizeof bits);
-          if (bits == nullBits) d = 0.0f;
-        } else {
-          d = smPureReal(w, op->a, op->k & 1) - smPureReal(w, op->b, op->k & 2);
-        }
-        const int order = d < 0.0f ? -1 : (d > 0.0f ? 1 : 0);
-        w[op->d].i = smExeCompareInts(SM_OPR_EQUALITY + (op->k >> 4), order, 0);
+      case SMP_RCMP:
+        w[op->d].i = op->k >> (6 + smPureOrder(w, op)) & 1;
         break;
-      }
+      case SMP_BRCMP:
+        if (!(op->k >> (6 + smPureOrder(w, op)) & 1)) {
+          op = plan->ops.data() + op->t;
+          continue;
+        }
+        break;
       case SMP_REQ:
         w[op->d].i = smPureReal(w, op->a, op->k & 1) == smPureReal(w, op->b, op->k & 2);
         break;
