@@ -332,12 +332,27 @@ struct SmPureEntry {
 
 class SmPureCompiler {
  public:
-  SmPureCompiler(SmPurePlan& plan, int depth) : p(plan), nesting(depth) {}
+  SmPureCompiler(SmPurePlan& plan, int depth, bool held) : p(plan), nesting(depth), holdConstants(held) {}
   bool compile();
+  bool heldConstants() const { return !constants.empty(); }
 
  private:
   SmPurePlan& p;
   int nesting;
+  // INTEGER and REAL constants of the code held in slots of their own, set
+  // at each call: a constant operand is read there.
+  bool holdConstants;
+  struct Constant {
+    int type;
+    std::int32_t bits;
+    int slot;
+  };
+  std::vector<Constant> constants;
+  void holdConstant(int type, std::int32_t bits) {
+    for (const Constant& c : constants)
+      if (c.type == type && c.bits == bits) return;
+    if (constants.size() < 16) constants.push_back(Constant{type, bits, -1});
+  }
   SmFunction* fn = nullptr;
   int tempBase = 0;
   int statement = 0;
@@ -368,6 +383,8 @@ class SmPureCompiler {
   int slot(int position) {
     const SmPureEntry& e = stack[static_cast<size_t>(position)];
     if (e.kind == SMP_E_CONST) {
+      for (const Constant& c : constants)
+        if (c.type == e.type && c.bits == e.k && c.slot >= 0) return c.slot;
       emit(SMP_CONST, temp(position), 0, 0, e.k);
       return temp(position);
     }
@@ -548,6 +565,11 @@ bool SmPureCompiler::symbols() {
   for (int k = 0; k < 2 * loopCount && slot < SM_PURE_SLOTS; ++k) p.init[slot++].i = 0;
   switchBase = slot;
   for (int k = 0; k < 2 * switchCount && slot < SM_PURE_SLOTS; ++k) p.init[slot++].i = 0;
+  for (Constant& c : constants) {
+    if (slot >= SM_PURE_SLOTS) break;
+    p.init[slot].i = c.bits;
+    c.slot = slot++;
+  }
   p.localCount = slot - params;
   tempBase = slot;
   return slot < SM_PURE_SLOTS;
@@ -1005,6 +1027,17 @@ bool SmPureCompiler::compile() {
     if (code[pc] == SM_OPR_FOR_EQUAL) ++loopCount;
     if (code[pc] == SM_OPR_WHILE || code[pc] == SM_OPR_REPEAT) ++blockCount;
     if (code[pc] == SM_OPR_SWITCH) ++switchCount;
+    const int kind = code[pc];
+    if (holdConstants && (kind == SM_OPR_PUSH_INT || kind == SM_OPR_PUSH_INT_BYTE || kind == SM_OPR_PUSH_REAL)) {
+      const int type = kind == SM_OPR_PUSH_REAL ? SM_TYPE_REAL : SM_TYPE_INTEGER;
+      const std::int32_t bits = kind == SM_OPR_PUSH_INT_BYTE ? code[pc + 1] : SmCodeReadInt32(code + pc + 1);
+      holdConstant(type, bits);
+      // Its negation, which a sign just after it makes.
+      if (pc + 1 + size < length && code[pc + 1 + size] == SM_OPR_UMINUS)
+        holdConstant(type, type == SM_TYPE_REAL
+                               ? static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) ^ 0x80000000u)
+                               : SmIntegerWrap(-static_cast<std::int64_t>(bits)));
+    }
     pc += 1 + size;
   }
   if (fn->controlRecords > loopCount + blockCount + switchCount || !symbols()) return false;
@@ -1099,6 +1132,14 @@ bool SmPureCompiler::compile() {
         const int h = static_cast<int>(stack.size());
         if (h < 1 || !numberAt(h - 1)) return false;
         const int type = stack.back().type;
+        // A constant's sign is made here.
+        if (stack.back().kind == SMP_E_CONST) {
+          const std::int32_t bits = stack.back().k;
+          stack.back().k = type == SM_TYPE_REAL
+                               ? static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) ^ 0x80000000u)
+                               : SmIntegerWrap(-static_cast<std::int64_t>(bits));
+          break;
+        }
         const int a = slot(h - 1);
         emit(type == SM_TYPE_INTEGER ? SMP_INEG : SMP_RNEG, temp(h - 1), a, 0, 0);
         stack.back() = SmPureEntry{SMP_E_TEMP, type, temp(h - 1), 0, -1};
@@ -1422,31 +1463,38 @@ SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting) {
   if (!plan || plan->state != SM_PURE_EMPTY) return plan;
   if (nesting > 32) return nullptr;
   plan->state = SM_PURE_COMPILING;
-  plan->code = fn->code;
-  plan->codeLength = fn->codeLength;
-  plan->symbols = fn->symbols;
-  plan->paramCount = 0;
-  plan->localCount = 0;
-  plan->slotCount = 0;
-  plan->retType = 0;
-  plan->peak = 0;
-  plan->ops.clear();
-  plan->calls.clear();
-  plan->builtins.clear();
-  plan->elements.clear();
-  plan->texts.clear();
-  plan->cells.clear();
-  plan->cellData.clear();
-  plan->globalGeneration = -1;
-  plan->globals = false;
-  plan->writes.clear();
-  plan->localArrays.clear();
-  plan->readonly = 0;
-  plan->writesArrays = false;
-  plan->writesCells = false;
-  std::memset(plan->paramTypes, 0, sizeof plan->paramTypes);
-  SmPureCompiler compiler(*plan, nesting);
-  plan->state = compiler.compile() ? SM_PURE_OK : SM_PURE_NOT;
+  // With its constants held in slots; without them when they leave too few
+  // slots.
+  bool ok = false;
+  for (const bool held : {true, false}) {
+    plan->code = fn->code;
+    plan->codeLength = fn->codeLength;
+    plan->symbols = fn->symbols;
+    plan->paramCount = 0;
+    plan->localCount = 0;
+    plan->slotCount = 0;
+    plan->retType = 0;
+    plan->peak = 0;
+    plan->ops.clear();
+    plan->calls.clear();
+    plan->builtins.clear();
+    plan->elements.clear();
+    plan->texts.clear();
+    plan->cells.clear();
+    plan->cellData.clear();
+    plan->globalGeneration = -1;
+    plan->globals = false;
+    plan->writes.clear();
+    plan->localArrays.clear();
+    plan->readonly = 0;
+    plan->writesArrays = false;
+    plan->writesCells = false;
+    std::memset(plan->paramTypes, 0, sizeof plan->paramTypes);
+    SmPureCompiler compiler(*plan, nesting, held);
+    ok = compiler.compile();
+    if (ok || !compiler.heldConstants()) break;
+  }
+  plan->state = ok ? SM_PURE_OK : SM_PURE_NOT;
   smPureCompiled = true;
   return plan;
 }
