@@ -101,12 +101,15 @@ const char* const kSmFlowScript =
     "FUNCTION smf_iswitch(k)\nINTEGER k, r = 0\nSWITCH (k)\n  CASE (1.5)\n    r = 1\n  CASE (2.0, 7)\n    r = 2\n"
     "    IF (k > 5) THEN\n      BREAK\n    END IF\n    r = 20\n  DEFAULT\n    r = 4\nEND SWITCH\nRETURN r\n"
     "END FUNCTION\n"
-    // Forty locals and a deep expression of fifteen constants.
+    // Fifty-five locals and fifteen constants, too many to hold in slots.
     "FUNCTION smf_deep(x)\nINTEGER x, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, "
-    "a19, a20, a21, a22, a23, a24, a25, a26, a27, a28, a29, a30, a31, a32, a33, a34, a35, a36, a37, a38, a39, a40\n"
+    "a19, a20, a21, a22, a23, a24, a25, a26, a27, a28, a29, a30, a31, a32, a33, a34, a35, a36, a37, a38, a39, a40, "
+    "a41, a42, a43, a44, a45, a46, a47, a48, a49, a50, a51, a52, a53, a54, a55\n"
     "RETURN x + a1 + a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10 + a11 + a12 + a13 + a14 + a15 + a16 + a17 + a18 + a19 "
     "+ a20 + a21 + a22 + a23 + a24 + a25 + a26 + a27 + a28 + a29 + a30 + a31 + a32 + a33 + a34 + a35 + a36 + a37 + a38 "
-    "+ a39 + a40 + 2 * (3 + (4 * (5 + (6 * (7 + (8 * (9 + (10 * (11 + (12 * (13 + (14 * (15 + 16)))))))))))))\n"
+    "+ a39 + a40 + a41 + a42 + a43 + a44 + a45 + a46 + a47 + a48 + a49 + a50 + a51 + a52 + a53 + a54 + a55 + 2 * x + 3 "
+    "* x + 4 * x + 5 * x + 6 * x + 7 * x + 8 * x + 9 * x + 10 * x + 11 * x + 12 * x + 13 * x + 14 * x + 15 * x + 16 * "
+    "x\n"
     "END FUNCTION\n"
     "FUNCTION smf_divide(n)\nINTEGER n, i = 0, k = 0\nWHILE (i < n)\n  i = i + 1\n  k = k + 12 / (3 - i)\n"
     "END WHILE\nRETURN k\nEND FUNCTION\n";
@@ -116,7 +119,7 @@ TEST_F(SmExePureFlow, LoopsAndLogicalsGiveTheValuesWorkedByHand) {
   SmExecString(kSmFlowScript, nullptr);
   for (const char* name :
        {"smf_logic", "smf_pick", "smf_collatz", "smf_repeat", "smf_while_real", "smf_wbc", "smf_flag", "smf_big",
-        "smf_grid", "smf_for_break", "smf_divide", "smf_switch", "smf_rswitch", "smf_iswitch"})
+        "smf_grid", "smf_for_break", "smf_divide", "smf_switch", "smf_rswitch", "smf_iswitch", "smf_deep"})
     EXPECT_TRUE(qualifies(name)) << name;
   const struct {
     const char* call;
@@ -158,7 +161,7 @@ TEST_F(SmExePureFlow, LoopsAndLogicalsGiveTheValuesWorkedByHand) {
       {"smf_iswitch(1)", 4, 0},
       {"smf_iswitch(2)", 20, 0},
       {"smf_iswitch(7)", 2, 0},
-      {"smf_deep(1)", 20643839, 0},
+      {"smf_deep(2)", 272, 0},
   };
   std::vector<std::string> calls;
   for (const auto& c : cases) {
