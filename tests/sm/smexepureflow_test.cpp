@@ -7,6 +7,9 @@
 // fails part of the way.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -320,6 +323,55 @@ TEST_F(SmExePureFlow, RandomFunctionsGiveWhatTheGeneralPathGives) {
   // Most of the functions run on registers; some runs fail.
   EXPECT_GT(registered, programs * 3 / 4);
   EXPECT_GT(failed, 0);
+}
+
+void smFlowAlarm(int) { SmAddInterrupt(SmInterruptRunThreshold(), 0); }
+
+// Runs text with an interrupt arriving 30 ms after the start.
+SmBothRun smFlowInterrupted(const std::string& text, bool general) {
+  struct sigaction action {};
+  action.sa_handler = smFlowAlarm;
+  struct sigaction old {};
+  sigaction(SIGALRM, &action, &old);
+  itimerval timer{};
+  timer.it_value.tv_usec = 30000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  SmBothRun run = general ? smBothGeneral(text) : smBothRun(text);
+  timer = itimerval{};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  sigaction(SIGALRM, &old, nullptr);
+  return run;
+}
+
+// Endless WHILE and REPEAT loops: the interrupt stops them on registers as
+// on the general path; with an end they give the value worked by hand.
+TEST_F(SmExePureFlow, AnInterruptStopsEndlessLoopsAsOnTheGeneralPath) {
+  SmExecString(
+      "FUNCTION smf_spin(n)\nINTEGER n, k = 0\nWHILE (n >= 0)\n  k = mod(k + 1, 7)\nEND WHILE\n"
+      "RETURN k\nEND FUNCTION\n"
+      "FUNCTION smf_spin_until(n)\nINTEGER n, k = 0\nREPEAT\n  k = mod(k + 1, 7)\nUNTIL (n < k - 10)\n"
+      "RETURN k\nEND FUNCTION\n",
+      nullptr);
+  for (const char* name : {"smf_spin", "smf_spin_until"}) {
+    EXPECT_TRUE(qualifies(name)) << name;
+    SmBothRun runs[2];
+    for (const bool general : {false, true}) {
+      runs[general] = smFlowInterrupted(std::string(name) + "(0)", general);
+      EXPECT_EQ(runs[general].type, SM_TYPE_NONE) << name << general;
+      EXPECT_EQ(runs[general].depth, -1) << name << general;
+      EXPECT_FALSE(runs[general].lines.empty()) << name << general;
+      EXPECT_EQ(SmFuncInUse(SmFuncFind(name)), 0) << name << general;
+    }
+    EXPECT_EQ(runs[0].errors, runs[1].errors) << name;
+    EXPECT_EQ(runs[0].lastCode, runs[1].lastCode) << name;
+    EXPECT_EQ(runs[0].lines, runs[1].lines) << name;
+  }
+  // n = -1: no pass of the WHILE; k never passes 6, so the REPEAT ends at
+  // once only for n below -10.
+  const SmBothRun none = smBothRun("smf_spin(-1)");
+  EXPECT_EQ(none.i, 0);
+  const SmBothRun once = smBothRun("smf_spin_until(-11)");
+  EXPECT_EQ(once.i, 1);
 }
 
 }  // namespace
