@@ -802,13 +802,16 @@ bool SmPureCompiler::call(int n) {
   const SmPureEntry name = stack[static_cast<size_t>(h - n - 1)];
   if (name.kind != SMP_E_NAME) return false;
   // Arrays and STRINGs go to script functions and the string readers.
-  bool arrays = false, locals = false;
+  // LOGICAL values go to script functions alone.
+  bool arrays = false, locals = false, logicals = false;
   for (int i = h - n; i < h; ++i) {
     const int kind = stack[static_cast<size_t>(i)].kind;
     if (kind == SMP_E_TEXT_LOCAL || kind == SMP_E_LITERAL)
       locals = arrays = true;
     else if (kind == SMP_E_ARRAY || kind == SMP_E_TEXT)
       arrays = true;
+    else if (logicalAt(i))
+      logicals = true;
     else if (!numberAt(i))
       return false;
   }
@@ -817,6 +820,7 @@ bool SmPureCompiler::call(int n) {
   const int d = temp(h - n - 1);
   int type;
   if (const SmBltEntry* builtin = SmBltEntryFind(text)) {
+    if (logicals) return false;
     if (builtin->function == SmBltIoWriteLine || builtin->function == SmBltIoWrite)
       return write(builtin->function == SmBltIoWriteLine, n);
     // The length or declared length of a STRING parameter.

@@ -74,6 +74,8 @@ const char* const kSmFlowScript =
     "RETURN k\nEND FUNCTION\n"
     "FUNCTION smf_pick(a, b)\nLOGICAL a, b\nINTEGER k = 0\nIF (a && !b) THEN\n  k = 1\n"
     "ELSE IF (a == b) THEN\n  k = 2\nEND IF\nRETURN k\nEND FUNCTION\n"
+    "FUNCTION smf_picks(n)\nINTEGER n, i, k = 0\nLOGICAL a\nFOR (i = 1 TO n)\n  a = mod(i, 2) == 0\n"
+    "  k = k * 3 + smf_pick(a, i > 2)\nEND FOR\nRETURN k\nEND FUNCTION\n"
     "FUNCTION smf_collatz(n)\nINTEGER n, i, v, steps, k = 0\nFOR (i = 1 TO n)\n  v = i\n  steps = 0\n"
     "  WHILE (v != 1)\n    IF (mod(v, 2) == 0) THEN\n      v = v / 2\n    ELSE\n      v = 3 * v + 1\n"
     "    END IF\n    steps = steps + 1\n  END WHILE\n  k = k + steps\nEND FOR\nRETURN k\nEND FUNCTION\n"
@@ -122,7 +124,7 @@ TEST_F(SmExePureFlow, LoopsAndLogicalsGiveTheValuesWorkedByHand) {
   SmExecString(kSmFlowScript, nullptr);
   for (const char* name :
        {"smf_logic", "smf_pick", "smf_collatz", "smf_repeat", "smf_while_real", "smf_wbc", "smf_flag", "smf_big",
-        "smf_grid", "smf_for_break", "smf_divide", "smf_switch", "smf_rswitch", "smf_iswitch", "smf_deep"})
+        "smf_grid", "smf_for_break", "smf_divide", "smf_switch", "smf_rswitch", "smf_iswitch", "smf_deep", "smf_picks"})
     EXPECT_TRUE(qualifies(name)) << name;
   const struct {
     const char* call;
@@ -135,6 +137,8 @@ TEST_F(SmExePureFlow, LoopsAndLogicalsGiveTheValuesWorkedByHand) {
       {"smf_pick(FALSE, FALSE)", 2, 0},
       {"smf_pick(TRUE, TRUE)", 2, 0},
       {"smf_pick(FALSE, TRUE)", 0, 0},
+      // LOGICALs passed on: 2, 1, 0 and 2 in base 3.
+      {"smf_picks(4)", 65, 0},
       // Steps from 1 to 6: 0, 1, 7, 2, 5, 8.
       {"smf_collatz(6)", 23, 0},
       // i = 1 skips j = 3: 18; i = 2 skips j = 2 and 6: 13.
