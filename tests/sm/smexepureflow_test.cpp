@@ -4,7 +4,7 @@
 // against values worked by hand and against the same run with every
 // instruction on the general path (`!!idebug memveropcode`, which keeps
 // calls off the registers): values, messages and lines, also when a run
-// fails part of the way.
+// fails after some of its steps.
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
