@@ -1,10 +1,10 @@
 // Functions with LOGICAL values, WHILE and REPEAT loops, SWITCH on
-// numbers, BREAK and CONTINUE in every loop kind, comparisons of REALs with numbers and local
-// arrays of more than 256 words run on registers. Each run is checked
-// against values worked by hand and against the same run with every
-// instruction on the general path (`!!idebug memveropcode`, which keeps
-// calls off the registers): values, messages and lines, also when a run
-// fails after some of its steps.
+// numbers, BREAK and CONTINUE in every loop kind, comparisons of REALs
+// with numbers and local arrays of more than 256 words run on registers.
+// Each run is checked against values worked by hand and against the same
+// run with every instruction on the general path (`!!idebug memveropcode`,
+// which keeps calls off the registers): values, messages and lines, also
+// when a run fails after some of its steps or an interrupt stops it.
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
