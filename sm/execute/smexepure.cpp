@@ -107,7 +107,15 @@ enum SmPureCode : std::uint8_t {
   // it leaves as it was; k the element's entry.
   SMP_ESET1,   // the element = a
   SMP_ECOMP1,  // the element += a or -= a, b as for SMP_ECOMPOUND
-  SMP_NOP,     // none: taken out once the function is compiled
+  // The comparison of two numbers, one of them a REAL, as the general path
+  // orders them: k bit 1 a an INTEGER, bit 2 b an INTEGER, bits 5, 6 and 7
+  // the answer when a is less than, equal to or greater than b.
+  SMP_RCMP,
+  SMP_BRCMP,  // to op t unless that comparison holds
+  SMP_REQ,    // d = a == b as REALs, k as for SMP_RCMP (a SWITCH's CASE)
+  SMP_LOOP,   // back to op t (WHILE, REPEAT), the stops looked at as a FOR loop does
+  SMP_LOOPF,  // back to op t when a is false, as SMP_LOOP
+  SMP_NOP,    // none: taken out once the function is compiled
   SMP_GIVEUP
 };
 
@@ -194,9 +202,10 @@ struct SmPureWrite {
 };
 
 // A local INTEGER or REAL array of fixed bounds: zero at each call, in the
-// run's room for its frame's local arrays; its position follows the
-// parameters'.
-constexpr int SM_PURE_LOCAL_WORDS = 256;
+// run's room for its frame's local arrays (at most SM_PURE_LOCAL_WORDS
+// words a frame, taken from the heap as a depth first needs them); its
+// position follows the parameters'.
+constexpr int SM_PURE_LOCAL_WORDS = 1 << 16;
 struct SmPureLocalArray {
   std::int32_t* bounds;
   int type;
@@ -293,6 +302,8 @@ bool smPureAfterWrite(int code) {
     case SMP_STORE:
     case SMP_FORTEST:
     case SMP_FORSTEP:
+    case SMP_LOOP:
+    case SMP_LOOPF:
     case SMP_GIVEUP:
       return false;
     default:
@@ -321,12 +332,27 @@ struct SmPureEntry {
 
 class SmPureCompiler {
  public:
-  SmPureCompiler(SmPurePlan& plan, int depth) : p(plan), nesting(depth) {}
+  SmPureCompiler(SmPurePlan& plan, int depth, bool held) : p(plan), nesting(depth), holdConstants(held) {}
   bool compile();
+  bool heldConstants() const { return !constants.empty(); }
 
  private:
   SmPurePlan& p;
   int nesting;
+  // INTEGER and REAL constants of the code held in slots of their own, set
+  // at each call: a constant operand is read there.
+  bool holdConstants;
+  struct Constant {
+    int type;
+    std::int32_t bits;
+    int slot;
+  };
+  std::vector<Constant> constants;
+  void holdConstant(int type, std::int32_t bits) {
+    for (const Constant& c : constants)
+      if (c.type == type && c.bits == bits) return;
+    if (constants.size() < 16) constants.push_back(Constant{type, bits, -1});
+  }
   SmFunction* fn = nullptr;
   int tempBase = 0;
   int statement = 0;
@@ -357,6 +383,8 @@ class SmPureCompiler {
   int slot(int position) {
     const SmPureEntry& e = stack[static_cast<size_t>(position)];
     if (e.kind == SMP_E_CONST) {
+      for (const Constant& c : constants)
+        if (c.type == e.type && c.bits == e.k && c.slot >= 0) return c.slot;
       emit(SMP_CONST, temp(position), 0, 0, e.k);
       return temp(position);
     }
@@ -392,7 +420,7 @@ class SmPureCompiler {
   bool write(bool line, int n);
   bool logicalAt(int position) const {
     const SmPureEntry& e = stack[static_cast<size_t>(position)];
-    return (e.kind == SMP_E_TEMP || e.kind == SMP_E_CONST) && e.type == SM_TYPE_LOGICAL;
+    return (e.kind == SMP_E_TEMP || e.kind == SMP_E_CONST || e.kind == SMP_E_VAR) && e.type == SM_TYPE_LOGICAL;
   }
   void deaden() {
     for (SmPureEntry& e : stack) e.kind = SMP_E_DEAD;
@@ -423,7 +451,30 @@ class SmPureCompiler {
   int loopBase = 0;
   int loopsMade = 0;
   std::vector<Loop> loops;
+  // The WHILE and REPEAT loops open where the compiler is: the code offset
+  // of a WHILE's END WHILE, of a REPEAT's REPEAT (negated, -1 - offset).
+  std::vector<int> blocks;
+  int blockCount = 0;
+  // The SWITCHes of numbers, each with a slot for its value and one for
+  // whether the CASE being tested matched, from switchBase on; those open
+  // where the compiler is, with the CASE values of their current arm.
+  struct Switch {
+    int value;
+    int type;
+    int matched;
+    int cases;
+  };
+  int switchCount = 0;
+  int switchBase = 0;
+  int switchesMade = 0;
+  std::vector<Switch> switches;
   bool toSlot(int target, int type);
+  bool branchUnless(int at, int length, int target, int incoming);
+  bool inBlock(int end) const {
+    for (int b : blocks)
+      if (b == end) return true;
+    return false;
+  }
 };
 
 bool SmPureCompiler::symbols() {
@@ -441,7 +492,9 @@ bool SmPureCompiler::symbols() {
       const int position = s->value.i;
       // A STRING scalar parameter is read for its lengths, or passed on.
       const bool text = s->dataType == SM_TYPE_STRING && !s->bounds;
-      if (position < 0 || position >= SM_PURE_ARGS || seen[position] || (!smPureNumber(s->dataType) && !text))
+      const bool logical = s->dataType == SM_TYPE_LOGICAL && !s->bounds;
+      if (position < 0 || position >= SM_PURE_ARGS || seen[position] ||
+          (!smPureNumber(s->dataType) && !text && !logical))
         return false;
       seen[position] = true;
       // An array parameter is read only, element by element, or passed on.
@@ -500,7 +553,9 @@ bool SmPureCompiler::symbols() {
       slotOf[static_cast<size_t>(i)] = slot++;
       continue;
     }
-    if (s->storageClass != SM_CLASS_LOCAL || s->bounds || !smPureNumber(s->dataType) ||
+    // INTEGER, REAL and LOGICAL scalars, their words as declared.
+    if (s->storageClass != SM_CLASS_LOCAL || s->bounds ||
+        (!smPureNumber(s->dataType) && s->dataType != SM_TYPE_LOGICAL) ||
         (s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY)))
       return false;
     p.init[slot].i = s->value.i;
@@ -508,6 +563,13 @@ bool SmPureCompiler::symbols() {
   }
   loopBase = slot;
   for (int k = 0; k < 2 * loopCount && slot < SM_PURE_SLOTS; ++k) p.init[slot++].i = 0;
+  switchBase = slot;
+  for (int k = 0; k < 2 * switchCount && slot < SM_PURE_SLOTS; ++k) p.init[slot++].i = 0;
+  for (Constant& c : constants) {
+    if (slot >= SM_PURE_SLOTS) break;
+    p.init[slot].i = c.bits;
+    c.slot = slot++;
+  }
   p.localCount = slot - params;
   tempBase = slot;
   return slot < SM_PURE_SLOTS;
@@ -550,16 +612,27 @@ bool SmPureCompiler::arithmetic(int opcode) {
 
 bool SmPureCompiler::compare(int opcode) {
   const int h = static_cast<int>(stack.size());
-  // Comparisons of two INTEGERs only: REAL comparisons treat the null
-  // pattern of their own.
-  if (h < 2 || !numberAt(h - 2) || !numberAt(h - 1) || stack[static_cast<size_t>(h - 2)].type != SM_TYPE_INTEGER ||
-      stack[static_cast<size_t>(h - 1)].type != SM_TYPE_INTEGER)
-    return false;
+  if (h < 2) return false;
   const int which = opcode - SM_OPR_EQUALITY;  // EQ NE LT LE GT GE
+  const SmPureEntry l = stack[static_cast<size_t>(h - 2)], r = stack[static_cast<size_t>(h - 1)];
+  const int d = temp(h - 2);
+  // Two INTEGERs or two LOGICALs compare their words; a REAL with a number
+  // compares as the general path orders them (a REAL null as 0). Any other
+  // pair is reported by the general path.
+  const bool ints = numberAt(h - 2) && numberAt(h - 1) && l.type == SM_TYPE_INTEGER && r.type == SM_TYPE_INTEGER;
+  const bool logicals = logicalAt(h - 2) && logicalAt(h - 1);
+  if (!ints && !logicals) {
+    if (!numberAt(h - 2) || !numberAt(h - 1)) return false;
+    const int a = slot(h - 2), b = slot(h - 1);
+    // The answers for less, equal and greater of each comparison.
+    static const std::uint8_t answers[] = {2, 5, 1, 3, 4, 6};
+    emit(SMP_RCMP, d, a, b,
+         (l.type == SM_TYPE_INTEGER ? 1 : 0) | (r.type == SM_TYPE_INTEGER ? 2 : 0) | answers[which] << 5);
+    stack.resize(static_cast<size_t>(h - 2));
+    return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_LOGICAL, d, 0, -1});
+  }
   static const std::uint8_t plain[] = {SMP_IEQ, SMP_INE, SMP_ILT, SMP_ILE, SMP_IGT, SMP_IGE};
   static const std::uint8_t constant[] = {SMP_IEQK, SMP_INEK, SMP_ILTK, SMP_ILEK, SMP_IGTK, SMP_IGEK};
-  const int d = temp(h - 2);
-  const SmPureEntry r = stack[static_cast<size_t>(h - 1)];
   if (r.kind == SMP_E_CONST) {
     const int a = slot(h - 2);
     emit(constant[which], d, a, 0, r.k);
@@ -581,10 +654,28 @@ bool SmPureCompiler::assign(bool keep) {
     stack.clear();
     return !keep || push(target);
   }
+  // A LOGICAL to a LOGICAL local takes its word.
+  if (h >= 2 && logicalAt(h - 1) && stack[static_cast<size_t>(h - 2)].kind == SMP_E_VAR &&
+      stack[static_cast<size_t>(h - 2)].type == SM_TYPE_LOGICAL) {
+    for (int i = 0; i < h - 2; ++i)
+      if (stack[static_cast<size_t>(i)].kind != SMP_E_DEAD) return false;
+    const SmPureEntry target = stack[static_cast<size_t>(h - 2)], value = stack[static_cast<size_t>(h - 1)];
+    if (target.slot < p.paramCount) return false;
+    SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+    if (value.kind == SMP_E_TEMP && last && last->d == value.slot && (last->code <= SMP_NOT || last->code == SMP_RCMP))
+      last->d = static_cast<std::uint8_t>(target.slot);
+    else if (value.kind == SMP_E_CONST)
+      emit(SMP_CONST, target.slot, 0, 0, value.k);
+    else
+      emit(SMP_MOVE, target.slot, value.slot, 0, 0);
+    stack.resize(static_cast<size_t>(h - 2));
+    return !keep || push(target);
+  }
   if (h < 2 || !numberAt(h - 1)) return false;
   for (int i = 0; i < h - 2; ++i)
     if (stack[static_cast<size_t>(i)].kind != SMP_E_DEAD) return false;
   const SmPureEntry target = stack[static_cast<size_t>(h - 2)], value = stack[static_cast<size_t>(h - 1)];
+  if (!smPureNumber(target.type)) return false;
   if (target.kind == SMP_E_ELEMENT || target.kind == SMP_E_CELL) {
     bool fused;
     if (!writeTarget(target, &fused)) return false;
@@ -689,7 +780,7 @@ bool SmPureCompiler::compound(int sign) {
     stack.resize(static_cast<size_t>(h - 1));
     return true;
   }
-  if (target.kind != SMP_E_VAR || target.slot < p.paramCount) return false;
+  if (target.kind != SMP_E_VAR || target.slot < p.paramCount || !smPureNumber(target.type)) return false;
   const int b = slot(h - 1);
   if (target.type == SM_TYPE_INTEGER && value.type == SM_TYPE_INTEGER) {
     emit(sign > 0 ? SMP_IADD : SMP_ISUB, target.slot, target.slot, b, 0);
@@ -711,13 +802,16 @@ bool SmPureCompiler::call(int n) {
   const SmPureEntry name = stack[static_cast<size_t>(h - n - 1)];
   if (name.kind != SMP_E_NAME) return false;
   // Arrays and STRINGs go to script functions and the string readers.
-  bool arrays = false, locals = false;
+  // LOGICAL values go to script functions alone.
+  bool arrays = false, locals = false, logicals = false;
   for (int i = h - n; i < h; ++i) {
     const int kind = stack[static_cast<size_t>(i)].kind;
     if (kind == SMP_E_TEXT_LOCAL || kind == SMP_E_LITERAL)
       locals = arrays = true;
     else if (kind == SMP_E_ARRAY || kind == SMP_E_TEXT)
       arrays = true;
+    else if (logicalAt(i))
+      logicals = true;
     else if (!numberAt(i))
       return false;
   }
@@ -726,6 +820,7 @@ bool SmPureCompiler::call(int n) {
   const int d = temp(h - n - 1);
   int type;
   if (const SmBltEntry* builtin = SmBltEntryFind(text)) {
+    if (logicals) return false;
     if (builtin->function == SmBltIoWriteLine || builtin->function == SmBltIoWrite)
       return write(builtin->function == SmBltIoWriteLine, n);
     // The length or declared length of a STRING parameter.
@@ -836,7 +931,8 @@ bool SmPureCompiler::call(int n) {
 // ends, its value none.
 bool SmPureCompiler::write(bool line, int n) {
   const int h = static_cast<int>(stack.size());
-  if (n > SM_PURE_ARGS || p.writes.size() >= 1024 || !loops.empty()) return false;
+  if (n > SM_PURE_ARGS || p.writes.size() >= 1024 || !loops.empty() || !blocks.empty() || !switches.empty())
+    return false;
   SmPureWrite w{line, n, {}, {}};
   for (int i = 0; i < n; ++i) {
     const SmPureEntry& e = stack[static_cast<size_t>(h - n + i)];
@@ -903,6 +999,25 @@ bool SmPureCompiler::toSlot(int target, int type) {
   return true;
 }
 
+// The branch to the code offset target unless the LOGICAL on top holds.
+// A comparison of this statement just made, with no branch into this
+// instruction, joins the branch.
+bool SmPureCompiler::branchUnless(int at, int length, int target, int incoming) {
+  const int h = static_cast<int>(stack.size());
+  if (h < 1 || !logicalAt(h - 1)) return false;
+  const bool made = stack.back().kind == SMP_E_TEMP;
+  const int a = slot(h - 1);
+  stack.pop_back();
+  deaden();
+  SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+  if (made && incoming < 0 && last && last->d == a &&
+      ((last->code >= SMP_ILT && last->code <= SMP_INEK) || last->code == SMP_RCMP)) {
+    last->code = static_cast<std::uint8_t>(last->code == SMP_RCMP ? SMP_BRCMP : last->code - SMP_ILT + SMP_BLT);
+    return jumpTo(static_cast<int>(p.ops.size()) - 1, target, at, length);
+  }
+  return jumpTo(emit(SMP_JUMPF, 0, a, 0, 0), target, at, length);
+}
+
 bool SmPureCompiler::compile() {
   fn = p.function;
   const int length = fn->codeLength;
@@ -914,9 +1029,22 @@ bool SmPureCompiler::compile() {
     const int size = SmCodeOperandBytes(code + pc);
     if (size < 0 || size > length - pc - 1) return false;
     if (code[pc] == SM_OPR_FOR_EQUAL) ++loopCount;
+    if (code[pc] == SM_OPR_WHILE || code[pc] == SM_OPR_REPEAT) ++blockCount;
+    if (code[pc] == SM_OPR_SWITCH) ++switchCount;
+    const int kind = code[pc];
+    if (holdConstants && (kind == SM_OPR_PUSH_INT || kind == SM_OPR_PUSH_INT_BYTE || kind == SM_OPR_PUSH_REAL)) {
+      const int type = kind == SM_OPR_PUSH_REAL ? SM_TYPE_REAL : SM_TYPE_INTEGER;
+      const std::int32_t bits = kind == SM_OPR_PUSH_INT_BYTE ? code[pc + 1] : SmCodeReadInt32(code + pc + 1);
+      holdConstant(type, bits);
+      // Its negation, which a sign just after it makes.
+      if (pc + 1 + size < length && code[pc + 1 + size] == SM_OPR_UMINUS)
+        holdConstant(type, type == SM_TYPE_REAL
+                               ? static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) ^ 0x80000000u)
+                               : SmIntegerWrap(-static_cast<std::int64_t>(bits)));
+    }
     pc += 1 + size;
   }
-  if (fn->controlRecords > loopCount || !symbols()) return false;
+  if (fn->controlRecords > loopCount + blockCount + switchCount || !symbols()) return false;
   opAt.assign(static_cast<size_t>(length) + 1, -1);
   heightAt.assign(static_cast<size_t>(length) + 1, -1);
   bool reachable = true;
@@ -1008,6 +1136,14 @@ bool SmPureCompiler::compile() {
         const int h = static_cast<int>(stack.size());
         if (h < 1 || !numberAt(h - 1)) return false;
         const int type = stack.back().type;
+        // A constant's sign is made here.
+        if (stack.back().kind == SMP_E_CONST) {
+          const std::int32_t bits = stack.back().k;
+          stack.back().k = type == SM_TYPE_REAL
+                               ? static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) ^ 0x80000000u)
+                               : SmIntegerWrap(-static_cast<std::int64_t>(bits));
+          break;
+        }
         const int a = slot(h - 1);
         emit(type == SM_TYPE_INTEGER ? SMP_INEG : SMP_RNEG, temp(h - 1), a, 0, 0);
         stack.back() = SmPureEntry{SMP_E_TEMP, type, temp(h - 1), 0, -1};
@@ -1047,21 +1183,126 @@ bool SmPureCompiler::compile() {
         stack.clear();
         break;
       case SM_OPR_IF_THEN:
-      case SM_OPR_ELSE_IF_THEN: {
+      case SM_OPR_ELSE_IF_THEN:
+        ok = branchUnless(at, length, SmCodeReadInt32(operand), incoming);
+        break;
+      case SM_OPR_WHILE: {
+        // Out past its END WHILE, which goes back to the condition.
+        const int end = SmCodeReadInt32(operand);
+        if (end <= at || end + 5 > length || code[end] != SM_OPR_END_WHILE) return false;
+        const int condition = SmCodeReadInt32(code + end + 1);
+        if (condition < 0 || condition >= at || opAt[static_cast<size_t>(condition)] < 0) return false;
+        ok = branchUnless(at, length, end + 5, incoming);
+        blocks.push_back(end);
+        break;
+      }
+      case SM_OPR_END_WHILE: {
+        if (blocks.empty() || blocks.back() != at) return false;
+        blocks.pop_back();
+        const int back = emit(SMP_LOOP, 0, 0, 0, 0);
+        p.ops[static_cast<size_t>(back)].t = opAt[static_cast<size_t>(SmCodeReadInt32(operand))];
+        stack.clear();
+        reachable = false;
+        break;
+      }
+      case SM_OPR_REPEAT:
+        blocks.push_back(-1 - at);
+        break;
+      case SM_OPR_SWITCH: {
+        // An INTEGER or REAL value kept in the switch's slot.
         const int h = static_cast<int>(stack.size());
-        if (h < 1 || !logicalAt(h - 1)) return false;
+        if (h < 1 || !numberAt(h - 1) || switchesMade >= switchCount) return false;
+        const Switch w{switchBase + 2 * switchesMade, stack.back().type, switchBase + 2 * switchesMade + 1, 0};
+        ++switchesMade;
+        const SmPureEntry value = stack.back();
+        SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+        if (value.kind == SMP_E_TEMP && last && last->d == value.slot &&
+            (last->code <= SMP_NOT || last->code == SMP_BUILTIN || last->code == SMP_CALL)) {
+          last->d = static_cast<std::uint8_t>(w.value);
+          stack.pop_back();
+        } else if (!toSlot(w.value, w.type)) {
+          return false;
+        }
+        deaden();
+        switches.push_back(w);
+        break;
+      }
+      case SM_OPR_CASE_EXPR: {
+        // Matched when a value of the arm equals the switch's as the
+        // general path compares them: two INTEGERs as words, else as REALs.
+        const int h = static_cast<int>(stack.size());
+        if (switches.empty() || h < 1 || !numberAt(h - 1)) return false;
+        Switch& w = switches.back();
+        const SmPureEntry e = stack.back();
+        const int d = w.cases == 0 ? w.matched : temp(h - 1);
+        if (w.type == SM_TYPE_INTEGER && e.type == SM_TYPE_INTEGER && e.kind == SMP_E_CONST) {
+          emit(SMP_IEQK, d, w.value, 0, e.k);
+        } else {
+          const int b = slot(h - 1);
+          if (w.type == SM_TYPE_INTEGER && e.type == SM_TYPE_INTEGER)
+            emit(SMP_IEQ, d, w.value, b, 0);
+          else
+            emit(SMP_REQ, d, w.value, b, (w.type == SM_TYPE_INTEGER ? 1 : 0) | (e.type == SM_TYPE_INTEGER ? 2 : 0));
+        }
+        if (w.cases > 0) emit(SMP_OR, w.matched, w.matched, d, 0);
+        ++w.cases;
+        stack.pop_back();
+        break;
+      }
+      case SM_OPR_CASE: {
+        // On to the next arm unless one of the values matched; one value
+        // compared as INTEGERs joins the branch.
+        if (switches.empty() || switches.back().cases < 1) return false;
+        Switch& w = switches.back();
+        deaden();
+        SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+        const int target = SmCodeReadInt32(operand);
+        if (w.cases == 1 && incoming < 0 && last && last->d == w.matched && last->code >= SMP_ILT &&
+            last->code <= SMP_INEK) {
+          last->code = static_cast<std::uint8_t>(last->code - SMP_ILT + SMP_BLT);
+          ok = jumpTo(static_cast<int>(p.ops.size()) - 1, target, at, length);
+        } else {
+          ok = jumpTo(emit(SMP_JUMPF, 0, w.matched, 0, 0), target, at, length);
+        }
+        w.cases = 0;
+        break;
+      }
+      case SM_OPR_END_CASE: {
+        const int target = SmCodeReadInt32(operand);
+        if (switches.empty() || target <= at || target >= length || code[target] != SM_OPR_END_SWITCH) return false;
+        deaden();
+        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), target, at, length);
+        reachable = false;
+        break;
+      }
+      case SM_OPR_DEFAULT:
+        if (switches.empty()) return false;
+        deaden();
+        break;
+      case SM_OPR_END_SWITCH:
+        if (switches.empty()) return false;
+        switches.pop_back();
+        deaden();
+        break;
+      case SM_OPR_END_REPEAT: {
+        // Out past its UNTIL, where a BREAK goes.
+        const int after = SmCodeReadInt32(operand);
+        if (blocks.empty() || blocks.back() >= 0 || after <= at || after > length || code[after - 5] != SM_OPR_UNTIL)
+          return false;
+        deaden();
+        break;
+      }
+      case SM_OPR_UNTIL: {
+        // Back to the REPEAT while the condition is false.
+        const int h = static_cast<int>(stack.size());
+        const int start = SmCodeReadInt32(operand);
+        if (blocks.empty() || blocks.back() != -1 - start || h < 1 || !logicalAt(h - 1)) return false;
+        blocks.pop_back();
         const int a = slot(h - 1);
         stack.pop_back();
         deaden();
-        // A comparison just made, with no branch into this instruction,
-        // joins the branch.
-        SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
-        if (incoming < 0 && last && last->d == a && last->code >= SMP_ILT && last->code <= SMP_INEK) {
-          last->code = static_cast<std::uint8_t>(last->code - SMP_ILT + SMP_BLT);
-          ok = jumpTo(static_cast<int>(p.ops.size()) - 1, SmCodeReadInt32(operand), at, length);
-        } else {
-          ok = jumpTo(emit(SMP_JUMPF, 0, a, 0, 0), SmCodeReadInt32(operand), at, length);
-        }
+        const int back = emit(SMP_LOOPF, 0, a, 0, 0);
+        p.ops[static_cast<size_t>(back)].t = opAt[static_cast<size_t>(start)];
         break;
       }
       case SM_OPR_END_THEN:
@@ -1083,7 +1324,7 @@ bool SmPureCompiler::compile() {
         if (id < 0 || id >= fn->symbolCount || loopsMade >= loopCount || !stack.empty()) return false;
         const int v = slotOf[static_cast<size_t>(id)];
         const SmValue* s = fn->symbols[id];
-        if (v < p.paramCount || s->storageClass != SM_CLASS_LOCAL) return false;
+        if (v < p.paramCount || s->storageClass != SM_CLASS_LOCAL || !smPureNumber(s->dataType)) return false;
         const int base = loopBase + 2 * loopsMade++;
         loops.push_back(Loop{v, s->dataType, base, base + 1, -1});
         break;
@@ -1130,11 +1371,31 @@ bool SmPureCompiler::compile() {
       }
       case SM_OPR_BREAK:
       case SM_OPR_CONTINUE: {
-        // Out of or on to the END FOR of the loop around it.
+        // Out of or on to the end of the loop around it: past an END FOR or
+        // END WHILE, past the UNTIL of an END REPEAT.
         const int target = SmCodeReadInt32(operand);
-        if (loops.empty() || target <= at || target + 5 > length || code[target] != SM_OPR_END_FOR) return false;
+        if (target <= at || target + 5 > length) return false;
+        int out = target + 5;
+        if (code[target] == SM_OPR_END_FOR) {
+          if (loops.empty()) return false;
+        } else if (code[target] == SM_OPR_END_WHILE) {
+          if (!inBlock(target)) return false;
+        } else if (code[target] == SM_OPR_END_REPEAT) {
+          bool open = false;
+          for (int b : blocks) open = open || (b < 0 && SmCodeReadInt32(code + target + 1) > target);
+          if (!open) return false;
+          out = SmCodeReadInt32(code + target + 1);
+        } else if (code[target] == SM_OPR_END_SWITCH) {
+          // Past the END SWITCH, both.
+          if (switches.empty()) return false;
+          out = target + 1;
+          if (out > length) return false;
+        } else {
+          return false;
+        }
         deaden();
-        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), opcode == SM_OPR_BREAK ? target + 5 : target, at, length);
+        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0),
+                    opcode == SM_OPR_BREAK || code[target] == SM_OPR_END_SWITCH ? out : target, at, length);
         reachable = false;
         break;
       }
@@ -1158,7 +1419,7 @@ bool SmPureCompiler::compile() {
     }
     if (!ok) return false;
   }
-  if (!loops.empty()) return false;
+  if (!loops.empty() || !blocks.empty() || !switches.empty()) return false;
   // Running past the end takes the general path, which reports it.
   opAt[static_cast<size_t>(length)] = emit(SMP_GIVEUP, 0, 0, 0, 0);
   for (size_t i = 0; i < p.ops.size(); ++i) {
@@ -1179,7 +1440,8 @@ bool SmPureCompiler::compile() {
   p.ops.resize(static_cast<size_t>(n));
   for (SmPureOp& op : p.ops)
     if (op.code == SMP_JUMPF || op.code == SMP_JUMP || (op.code >= SMP_BLT && op.code <= SMP_BNEK) ||
-        op.code == SMP_FORTEST || op.code == SMP_FORSTEP)
+        op.code == SMP_FORTEST || op.code == SMP_FORSTEP || op.code == SMP_LOOP || op.code == SMP_LOOPF ||
+        op.code == SMP_BRCMP)
       op.t = kept[static_cast<size_t>(op.t)];
   // After the first line written (outside every loop) nothing can abandon
   // the run: no call, no element, no division, no loop, no stop.
@@ -1189,7 +1451,8 @@ bool SmPureCompiler::compile() {
   bool written = false;
   for (int i = 0; i < end; ++i) {
     const SmPureOp& op = p.ops[static_cast<size_t>(i)];
-    const bool jump = op.code == SMP_JUMPF || op.code == SMP_JUMP || (op.code >= SMP_BLT && op.code <= SMP_BNEK);
+    const bool jump = op.code == SMP_JUMPF || op.code == SMP_JUMP || (op.code >= SMP_BLT && op.code <= SMP_BNEK) ||
+                      op.code == SMP_BRCMP;
     if (written && (!smPureAfterWrite(op.code) || (jump && op.t == end))) return false;
     written = written || op.code == SMP_WRITE;
   }
@@ -1204,31 +1467,38 @@ SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting) {
   if (!plan || plan->state != SM_PURE_EMPTY) return plan;
   if (nesting > 32) return nullptr;
   plan->state = SM_PURE_COMPILING;
-  plan->code = fn->code;
-  plan->codeLength = fn->codeLength;
-  plan->symbols = fn->symbols;
-  plan->paramCount = 0;
-  plan->localCount = 0;
-  plan->slotCount = 0;
-  plan->retType = 0;
-  plan->peak = 0;
-  plan->ops.clear();
-  plan->calls.clear();
-  plan->builtins.clear();
-  plan->elements.clear();
-  plan->texts.clear();
-  plan->cells.clear();
-  plan->cellData.clear();
-  plan->globalGeneration = -1;
-  plan->globals = false;
-  plan->writes.clear();
-  plan->localArrays.clear();
-  plan->readonly = 0;
-  plan->writesArrays = false;
-  plan->writesCells = false;
-  std::memset(plan->paramTypes, 0, sizeof plan->paramTypes);
-  SmPureCompiler compiler(*plan, nesting);
-  plan->state = compiler.compile() ? SM_PURE_OK : SM_PURE_NOT;
+  // With its constants held in slots; without them when they leave too few
+  // slots.
+  bool ok = false;
+  for (const bool held : {true, false}) {
+    plan->code = fn->code;
+    plan->codeLength = fn->codeLength;
+    plan->symbols = fn->symbols;
+    plan->paramCount = 0;
+    plan->localCount = 0;
+    plan->slotCount = 0;
+    plan->retType = 0;
+    plan->peak = 0;
+    plan->ops.clear();
+    plan->calls.clear();
+    plan->builtins.clear();
+    plan->elements.clear();
+    plan->texts.clear();
+    plan->cells.clear();
+    plan->cellData.clear();
+    plan->globalGeneration = -1;
+    plan->globals = false;
+    plan->writes.clear();
+    plan->localArrays.clear();
+    plan->readonly = 0;
+    plan->writesArrays = false;
+    plan->writesCells = false;
+    std::memset(plan->paramTypes, 0, sizeof plan->paramTypes);
+    SmPureCompiler compiler(*plan, nesting, held);
+    ok = compiler.compile();
+    if (ok || !compiler.heldConstants()) break;
+  }
+  plan->state = ok ? SM_PURE_OK : SM_PURE_NOT;
   smPureCompiled = true;
   return plan;
 }
@@ -1300,6 +1570,24 @@ SmPureFrame smPureFrames[SM_EXE_MAX_DEPTH + 2];
 
 inline float smPureReal(const SmPureWord* r, int slot, bool integer) {
   return integer ? static_cast<float>(r[slot].i) : r[slot].r;
+}
+
+// The order of the numbers of an SMP_RCMP (-1, 0 or 1) as the general path
+// gives it: a REAL null as 0.
+[[gnu::always_inline]] inline int smPureOrder(const SmPureWord* w, const SmPureOp* op) {
+  float d;
+  if ((op->k & 3) == 0) {
+    // The bits of REAL null values.
+    constexpr std::int32_t nullBits = 0x7fffffff;
+    const std::int32_t l = w[op->a].i, r = w[op->b].i;
+    d = (l == nullBits ? 0.0f : w[op->a].r) - (r == nullBits ? 0.0f : w[op->b].r);
+    std::int32_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    if (bits == nullBits) d = 0.0f;
+  } else {
+    d = smPureReal(w, op->a, op->k & 1) - smPureReal(w, op->b, op->k & 2);
+  }
+  return d < 0.0f ? -1 : (d > 0.0f ? 1 : 0);
 }
 
 // The plan the last call found, while the table and registry are as they
@@ -1375,13 +1663,17 @@ void smPureUndoTo(std::size_t mark) {
 
 // The local arrays of each running frame: their cells and their words.
 SmValue smPureLocalCells[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_ARGS];
-std::int32_t smPureLocalData[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_LOCAL_WORDS];
+std::vector<std::int32_t> smPureLocalData[SM_EXE_MAX_DEPTH + 2];
 
 // The local arrays of a frame entered at depth, all zero.
 inline void smPureLocalArrays(const SmPurePlan& plan, int depth) {
+  std::vector<std::int32_t>& room = smPureLocalData[depth];
+  const SmPureLocalArray& last = plan.localArrays.back();
+  const size_t words = static_cast<size_t>(last.offset) + static_cast<size_t>(last.count);
+  if (room.size() < words) room.resize(words < 256 ? 256 : words);
   for (const SmPureLocalArray& l : plan.localArrays) {
     SmValue& c = smPureLocalCells[depth * SM_PURE_ARGS + l.position];
-    std::int32_t* data = smPureLocalData + depth * SM_PURE_LOCAL_WORDS + l.offset;
+    std::int32_t* data = room.data() + l.offset;
     std::memset(data, 0, static_cast<size_t>(l.count) * sizeof *data);
     c.storageClass = SM_CLASS_LOCAL;
     c.dataType = static_cast<std::uint8_t>(l.type);
@@ -1671,6 +1963,30 @@ namespace {
       case SMP_NOT:
         w[op->d].i = !w[op->a].i;
         break;
+      case SMP_RCMP:
+        w[op->d].i = op->k >> (6 + smPureOrder(w, op)) & 1;
+        break;
+      case SMP_BRCMP:
+        if (!(op->k >> (6 + smPureOrder(w, op)) & 1)) {
+          op = plan->ops.data() + op->t;
+          continue;
+        }
+        break;
+      case SMP_REQ:
+        w[op->d].i = smPureReal(w, op->a, op->k & 1) == smPureReal(w, op->b, op->k & 2);
+        break;
+      case SMP_LOOPF:
+        if (w[op->a].i) break;
+        [[fallthrough]];
+      case SMP_LOOP:
+        // A loop looks at the stops as calls do.
+        if (--countdown == 0) {
+          countdown = SM_PURE_STOP_PERIOD;
+          if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
+            return SM_EXE_PURE_ABANDONED;
+        }
+        op = plan->ops.data() + op->t;
+        continue;
       case SMP_JUMPF:
         if (!w[op->a].i) {
           op = plan->ops.data() + op->t;

@@ -1,19 +1,20 @@
 // Calls of numeric script functions run on registers: functions whose
-// locals are INTEGER or REAL scalars or small arrays of fixed bounds (zero
-// at each call) and whose parameters are such scalars,
-// INTEGER or REAL arrays (elements read and written with INTEGER
+// locals are INTEGER, REAL or LOGICAL scalars or INTEGER and REAL arrays
+// of fixed bounds (zero at each call) and whose parameters are such
+// scalars, INTEGER or REAL arrays (elements read and written with INTEGER
 // subscripts, or the whole array passed on) or STRING scalars (their
 // lengths read, or passed on), whose only control records are FOR loops of
-// their locals, which write their own locals, elements of their array
-// parameters and GLOBAL and STATIC INTEGER and REAL scalars, call nothing
-// but such functions and built-ins whose form for plain numbers computes
-// from its arguments alone (and the lengths of STRINGs), and write lines
-// (write, write_line of numbers and texts) only as their last steps, in
-// the outermost call on registers. Every word a run changes is logged
-// with its old value: a run that meets anything but the plain case (or
-// changes more than the log holds) puts the words back and the call runs
-// again from its start on the general path. A line is written at once;
-// nothing after it in the run can abandon it.
+// their locals, WHILE and REPEAT loops and SWITCHes of numbers, which
+// write their own locals, elements of their array parameters and GLOBAL
+// and STATIC INTEGER and REAL scalars, call nothing but such functions and
+// built-ins whose form for plain numbers computes from its arguments alone
+// (and the lengths of STRINGs), and write lines (write, write_line of
+// numbers and texts) only as their last steps, in the outermost call on
+// registers. Every word a run changes is logged with its old value: a run
+// that meets anything but the plain case (or changes more than the log
+// holds) puts the words back and the call runs again from its start on the
+// general path. A line is written at once; nothing after it in the run can
+// abandon it.
 #pragma once
 
 #include <cstdint>
