@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_bytes.h"
+
 struct RunResult {
   int status = -1;  // exit status, 0..255
   std::string out;
@@ -158,17 +160,8 @@ inline std::string e2eNewDatabase(const std::string& name) {
 }
 #endif
 
-// The bytes of a file, empty when it cannot be read; read in blocks, as a copy byte by byte through
-// stream iterators costs several calls per byte in an unoptimised sanitized test program (the
-// database files the tests compare run to megabytes).
-inline std::string e2eSlurp(const std::string& path) {
-  std::string out;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> block(1 << 16);
-  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-    out.append(block.data(), static_cast<size_t>(in.gcount()));
-  return out;
-}
+// The bytes of a file, empty when it cannot be read.
+inline std::string e2eSlurp(const std::string& path) { return krvTestFileBytes(path); }
 
 // The lines of a FEM file (each with its newline) without the DATE card and its continuation
 // lines, which hold the date, the host and the user.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -67,9 +68,26 @@ class GreenArea {
     return sum;
   }
 
+  // The integral of |Su x Sv| along u from c to s at v (negative when s < c),
+  // on the panels of primitive.
+  double fromBase(double c, double s, double v) const {
+    if (s < c) return -fromBase(s, c, v);
+    static const double x[4] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526};
+    static const double w[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538};
+    double sum = 0.0;
+    const std::vector<double> cuts = panels(0, c, s);
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+      const double a = cuts[i], b = cuts[i + 1];
+      for (int k = 0; k < 4; ++k)
+        sum += 0.5 * (b - a) * w[k] * jacobian(blob_, 0.5 * (a + b) + 0.5 * (b - a) * x[k], v);
+    }
+    return sum;
+  }
+
   // The line integral of P dv along one Hermite segment (twelve values: u
-  // start, end, tangents, v start, end, tangents, box).
-  double segment(const float* g) const {
+  // start, end, tangents, v start, end, tangents, box), P integrated along u
+  // from base (0: primitive).
+  double segment(const float* g, double base = 0.0) const {
     static const double x[4] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526};
     static const double w[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538};
     if (g[4] == g[5] && g[6] == 0.0f && g[7] == 0.0f) return 0.0;
@@ -105,7 +123,8 @@ class GreenArea {
       if (!(b > a)) continue;
       for (int k = 0; k < 4; ++k) {
         const double t = 0.5 * (a + b) + 0.5 * (b - a) * x[k];
-        sum += 0.5 * (b - a) * w[k] * primitive(at(0, t), at(1, t)) * hermiteD(g[4], g[5], g[6], g[7], t);
+        const double p = base == 0.0 ? primitive(at(0, t), at(1, t)) : fromBase(base, at(0, t), at(1, t));
+        sum += 0.5 * (b - a) * w[k] * p * hermiteD(g[4], g[5], g[6], g[7], t);
       }
     }
     return sum;
@@ -131,17 +150,39 @@ class GreenArea {
     int at = 33;
     for (int k = 0; k < n; ++k) {
       const int m = blob_[at++];
-      for (int s = 0; s < m; ++s, at += 12) {
-        float g[12];
-        GeomBlobGetReals(blob_, at, g, 12);
+      std::vector<std::array<float, 12>> loop(static_cast<size_t>(std::max(m, 0)));
+      for (std::array<float, 12>& g : loop) {
+        GeomBlobGetReals(blob_, at, g.data(), 12);
+        at += 12;
         for (int e = 0; e < 2; ++e) {
           g[e] = (g[e] - box[0]) / du, g[e + 2] /= du;
           g[e + 4] = (g[e + 4] - box[2]) / dv, g[e + 6] /= dv;
         }
-        area += segment(g);
       }
+      const double base = loopBase(loop);
+      for (const std::array<float, 12>& g : loop) area += segment(g.data(), base);
     }
     return std::fabs(area);
+  }
+
+  // Where the integrals along u of a loop's segments may start. Along a loop
+  // whose v values chain exactly from each segment to the next and from the
+  // last back to the first, the line integral of any function of v alone
+  // dv is zero, so P may be integrated from any base c instead of 0 without
+  // changing the loop's integral: the panel cut nearest the middle of the
+  // loop's u range, which keeps the panels of primitive and leaves out those
+  // below the loop whose contributions cancel around it. 0 on a loop whose
+  // v values do not chain.
+  static double loopBase(const std::vector<std::array<float, 12>>& loop) {
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (size_t i = 0; i < loop.size(); ++i) {
+      const std::array<float, 12>& g = loop[i];
+      if (g[5] != loop[(i + 1) % loop.size()][4]) return 0.0;
+      lo = std::min({lo, static_cast<double>(g[0]), static_cast<double>(g[1])});
+      hi = std::max({hi, static_cast<double>(g[0]), static_cast<double>(g[1])});
+    }
+    if (!(lo <= hi)) return 0.0;
+    return std::clamp(std::round(32.0 * (lo + hi)) / 64.0, 0.0, 1.0);
   }
 
   const std::vector<double>& jumps(int dir) const { return jumps_[dir]; }

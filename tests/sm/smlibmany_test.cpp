@@ -28,6 +28,7 @@
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
+#include "tests/file_bytes.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -108,8 +109,8 @@ struct SmManyEntry {
 // the record of a function of its slot's name.
 std::vector<SmManyEntry> smManyReadDirectory(const std::string& path) {
   SmManyFile f;
-  std::ifstream in(path, std::ios::binary);
-  f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string bytes = krvTestFileBytes(path);
+  f.bytes.assign(bytes.begin(), bytes.end());
   std::vector<SmManyEntry> entries;
   EXPECT_EQ(f.word(4), 779);
   EXPECT_EQ(f.word(8), 0);  // chained

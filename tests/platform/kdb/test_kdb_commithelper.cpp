@@ -16,6 +16,7 @@
 
 #include "platform/kdb/kdb_pagememory.h"
 #include "platform/kdb/src/kdb_internal.h"
+#include "tests/file_bytes.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
@@ -66,8 +67,7 @@ std::vector<std::string> helperSavedRows(const std::string& path) {
 // The file's bytes without the trailers of its pages (24 bytes at the end of each page of the size
 // the header gives at offset 16: the salts, random per file, and the checksums over them).
 std::string helperFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  std::string bytes = krvTestFileBytes(path);
   if (bytes.size() < 100) return bytes;
   std::size_t page = static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
   if (page == 1) page = 65536;

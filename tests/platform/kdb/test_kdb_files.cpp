@@ -9,13 +9,11 @@
 #include "platform/kdb/kdb_pagememory.h"
 #include "platform/kdb/kdb_txn.h"
 #include "platform/kdb/src/kdb_internal.h"
+#include "tests/file_bytes.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
-std::string slurp(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+std::string slurp(const std::string& p) { return krvTestFileBytes(p); }
 std::vector<std::pair<std::string, int>> g_msgs;
 void collect(const char* text, int type) { g_msgs.emplace_back(text, type); }
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/kdb/src/kdb_sumvfs.h"
+#include "tests/file_bytes.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
@@ -23,8 +24,8 @@ std::vector<std::pair<std::string, int>> g_vfsMsgs;
 void vfsCollect(const char* text, int type) { g_vfsMsgs.emplace_back(text ? text : "", type); }
 
 Bytes vfsRead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  const std::string bytes = krvTestFileBytes(path);
+  return Bytes(bytes.begin(), bytes.end());
 }
 void vfsWrite(const std::string& path, const Bytes& b) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

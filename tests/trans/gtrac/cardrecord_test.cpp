@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -32,14 +31,22 @@ struct RecLog {
 using RecBase = TDeckCard<RecCursor, RecLog>;
 
 // The values of a card as text, each real by its bits.
+// Each real is its word's eight hexadecimal digits, written into the text in place: the tests
+// make hundreds of thousands of these texts.
 std::string recText(const char* pass, float number, float kind, const float* values, int n) {
-  auto bits = [](float v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%08x", CCardRecord::word(v));
-    return std::string(b);
+  std::string s(pass);
+  s.reserve(s.size() + 9 * (2 + static_cast<size_t>(n > 0 ? n : 0)));
+  auto bits = [&s](float v, char after) {
+    static const char kDigits[] = "0123456789abcdef";
+    const std::uint32_t w = CCardRecord::word(v);
+    char b[9];
+    for (int k = 0; k < 8; ++k) b[k] = kDigits[(w >> (28 - 4 * k)) & 15u];
+    b[8] = after;
+    s.append(b, sizeof b);
   };
-  std::string s = std::string(pass) + bits(number) + ":" + bits(kind) + ":";
-  for (int i = 0; i < n; ++i) s += bits(values[i]) + ",";
+  bits(number, ':');
+  bits(kind, ':');
+  for (int i = 0; i < n; ++i) bits(values[i], ',');
   return s;
 }
 

@@ -18,6 +18,7 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/file_bytes.h"
 
 namespace {
 
@@ -103,10 +104,7 @@ TEST_F(MergeTest, OlderSchemaIsRefused) {
 }
 
 // The bytes of a file.
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string fileBytes(const std::string& path) { return krvTestFileBytes(path); }
 
 // Writes the platform type that the engine reads back into a closed file.
 void setPlatform(const std::string& path, int type) {

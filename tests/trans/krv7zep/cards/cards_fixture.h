@@ -3,6 +3,7 @@
 // model over emptied process-wide stores, which are restored afterwards.
 #pragma once
 
+#include "tests/file_bytes.h"
 #include "tests/trans/krv7zep/isolated_store.h"
 #include <gtest/gtest.h>
 
@@ -37,10 +38,7 @@ namespace cardtest {
 
 using ztest::IsolatedStore;
 
-inline std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+inline std::string readText(const std::string& path) { return krvTestFileBytes(path); }
 
 inline std::string scratchDir() {
   const char* env = std::getenv("KRV_TEST_TMP");

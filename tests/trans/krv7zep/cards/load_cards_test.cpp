@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "tests/file_bytes.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/beistecard.h"
 #include "trans/krv7zep/cards/bldepcard.h"
@@ -44,8 +45,7 @@ class LoadCardTest : public ::testing::Test {
   }
   std::string text() {
     out_.close();
-    std::ifstream in(path_, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return krvTestFileBytes(path_);
   }
   std::string path_;
   zepstream out_;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/file_bytes.h"
 #include "tests/trans/krv7zep/stream_state.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
@@ -28,10 +29,7 @@ inline std::string scratchPath(const std::string& suffix) {
   return path;
 }
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+inline std::string readFile(const std::string& path) { return krvTestFileBytes(path); }
 
 class StreamTest : public ::testing::Test {
  protected:

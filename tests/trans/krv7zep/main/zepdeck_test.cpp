@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_bytes.h"
 #include "trans/krv7zep/cards/bnmasscard.h"
 #include "trans/krv7zep/cards/cardtable.h"
 #include "trans/krv7zep/cards/gcoordcard.h"
@@ -39,10 +40,7 @@ std::string zdTmp() {
   return dir;
 }
 
-std::string zdRead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string zdRead(const std::string& path) { return krvTestFileBytes(path); }
 
 // Copies tests/data/krv7zep/<name> into the scratch directory as <as>.
 std::string zdCopy(const std::string& name, const std::string& as) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_bytes.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
@@ -31,10 +32,7 @@ std::string zsPath(const std::string& name) {
   return dir + "/zepstream_" + name;
 }
 
-std::string zsRead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string zsRead(const std::string& path) { return krvTestFileBytes(path); }
 
 struct RealCase {
   double value;

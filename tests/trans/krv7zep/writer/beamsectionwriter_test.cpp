@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/file_bytes.h"
 #include "tests/trans/krv7zep/isolated_store.h"
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/field.h"
@@ -24,10 +25,7 @@
 
 namespace {
 
-std::string bsRead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string bsRead(const std::string& path) { return krvTestFileBytes(path); }
 
 std::string bsDir() {
   const char* env = std::getenv("KRV_TEST_TMP");

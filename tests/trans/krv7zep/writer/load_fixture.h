@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_bytes.h"
 #include "tests/trans/krv7zep/isolated_store.h"
 #include "tests/trans/krv7zep/stream_state.h"
 #include "tests/trans/krv7zep/writer/writer_fixture.h"
@@ -27,10 +28,7 @@
 
 namespace loadtest {
 
-inline std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+inline std::string fileText(const std::string& path) { return krvTestFileBytes(path); }
 
 // "  1.50000000e+000" style field of the stream.
 using wtest::f;

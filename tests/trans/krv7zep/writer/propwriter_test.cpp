@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/file_bytes.h"
 #include "tests/trans/krv7zep/isolated_store.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
@@ -34,10 +35,7 @@
 
 namespace {
 
-std::string pwRead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string pwRead(const std::string& path) { return krvTestFileBytes(path); }
 
 std::string pwDir() {
   const char* env = std::getenv("KRV_TEST_TMP");

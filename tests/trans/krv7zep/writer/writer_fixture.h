@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../isolated_store.h"
+#include "tests/file_bytes.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/group.h"
@@ -38,10 +39,7 @@ inline std::string scratch(const std::string& suffix) {
   return dir + "/" + name;
 }
 
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+inline std::string slurp(const std::string& path) { return krvTestFileBytes(path); }
 
 inline std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

@@ -1,5 +1,6 @@
 // A commit of the forward translation that fails is reported and remembered
 // for the run's status; the database keeps nothing of the failed unit.
+#include "tests/file_bytes.h"
 #include "trans/krv7zep/writer/writercommit.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,7 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string slurp(const std::string& path) { return krvTestFileBytes(path); }
 
 class WriterCommitTest : public dbtest::SessionTest {
  protected:
