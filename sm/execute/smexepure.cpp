@@ -118,10 +118,11 @@ enum SmPureCode : std::uint8_t {
   SMP_LOOPF,  // back to op t when a is false, as SMP_LOOP
   // Texts of STRING locals, text constants and joins, k the entry of the
   // plan's texts ops.
-  SMP_TJOIN,  // the join at that entry's position = x // y
-  SMP_TSET,   // STRING local x = y, cut to its declared length
-  SMP_TCMP,   // d = x op y, as the general path orders texts
-  SMP_NOP,    // none: taken out once the function is compiled
+  SMP_TJOIN,     // the join at that entry's position = x // y
+  SMP_TSET,      // STRING local x = y, cut to its declared length
+  SMP_TCMP,      // d = x op y, as the general path orders texts
+  SMP_TSETJOIN,  // STRING local to = x // y (neither a join), cut to its declared length
+  SMP_NOP,       // none: taken out once the function is compiled
   SMP_GIVEUP
 };
 
@@ -238,6 +239,7 @@ struct SmPureTextOp {
   SmPureTextArg x;
   SmPureTextArg y;
   int which;  // a join's position; a comparison's operator, EQ NE LT LE GT GE from 0
+  SmPureTextArg to;
 };
 
 struct SmPurePlan {
@@ -476,7 +478,7 @@ class SmPureCompiler {
     return true;
   }
   int textOp(const SmPureTextArg& x, const SmPureTextArg& y, int which) {
-    p.textOps.push_back(SmPureTextOp{x, y, which});
+    p.textOps.push_back(SmPureTextOp{x, y, which, x});
     return static_cast<int>(p.textOps.size()) - 1;
   }
   bool join();
@@ -723,6 +725,18 @@ bool SmPureCompiler::assign(bool keep) {
     for (int i = 0; i < h - 2; ++i)
       if (stack[static_cast<size_t>(i)].kind != SMP_E_DEAD) return false;
     const SmPureEntry target = stack[static_cast<size_t>(h - 2)];
+    // The join just made of two plain operands is made in the target.
+    SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+    if (y.kind == SMP_T_JOIN && last && last->code == SMP_TJOIN) {
+      SmPureTextOp& t = p.textOps[static_cast<size_t>(last->k)];
+      if (t.which == y.at && t.x.kind != SMP_T_JOIN && t.y.kind != SMP_T_JOIN) {
+        t.to = x;
+        last->code = SMP_TSETJOIN;
+        last->d = static_cast<std::uint8_t>(target.slot);
+        stack.resize(static_cast<size_t>(h - 2));
+        return !keep || push(target);
+      }
+    }
     emit(SMP_TSET, target.slot, 0, 0, textOp(x, y, 0));
     stack.resize(static_cast<size_t>(h - 2));
     return !keep || push(target);
@@ -2238,6 +2252,27 @@ namespace {
         const size_t n = y.size() < static_cast<size_t>(t.x.max) ? y.size() : static_cast<size_t>(t.x.max);
         if (n > 0) std::memmove(room + t.x.at, y.data(), n);
         w[op->d].i = static_cast<std::int32_t>(n);
+        break;
+      }
+      case SMP_TSETJOIN: {
+        // As the join and the assignment make it: the first operand's
+        // characters, then the second's, up to the declared length. A
+        // second operand that is the target itself moves first.
+        const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+        char* room = smPureTextData[depth].data();
+        const std::string_view x = smPureText(t.x, plan, w, room), y = smPureText(t.y, plan, w, room);
+        const size_t max = static_cast<size_t>(t.to.max);
+        const size_t cx = x.size() < max ? x.size() : max;
+        const size_t cy = y.size() < max - cx ? y.size() : max - cx;
+        char* to = room + t.to.at;
+        if (t.y.kind == SMP_T_LOCAL && t.y.at == t.to.at) {
+          if (cy > 0) std::memmove(to + cx, y.data(), cy);
+          if (cx > 0) std::memmove(to, x.data(), cx);
+        } else {
+          if (cx > 0) std::memmove(to, x.data(), cx);
+          if (cy > 0) std::memmove(to + cx, y.data(), cy);
+        }
+        w[op->d].i = static_cast<std::int32_t>(cx + cy);
         break;
       }
       case SMP_TCMP: {

@@ -77,6 +77,8 @@ TEST_F(SmExePureText, AssignmentsCutTextsAsWorkedByHand) {
       {"smt_self", "STRING t[5]\nt = \"ab\"\nt = t // t\nt = t // t\n", "ababa"},
       // The target last in a chain: "c" // "ab" // "d".
       {"smt_prefix", "STRING t[8]\nt = \"ab\"\nt = \"c\" // t // \"d\"\n", "cabd"},
+      // The target second: "xyab", then "zxyab" cut to 4.
+      {"smt_prepend", "STRING t[4]\nt = \"ab\"\nt = \"xy\" // t\nt = \"z\" // t\n", "zxya"},
       // Another local, longer than the target.
       {"smt_copy", "STRING a[9], t[3]\na = \"abcdefghi\"\nt = a\n", "abc"},
       // An empty local and constant, a declared length of 1.
