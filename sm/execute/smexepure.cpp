@@ -1778,7 +1778,15 @@ inline void smPureLocalArrays(const SmPurePlan& plan, int depth) {
 // The text room of each running frame, and the texts of the joins at
 // each stack position (a join is read before anything else runs).
 std::vector<char> smPureTextData[SM_EXE_MAX_DEPTH + 2];
-std::string smPureJoins[SM_PURE_SLOTS];
+struct SmPureJoin {
+  std::vector<char> data;
+  size_t size = 0;
+};
+SmPureJoin smPureJoins[SM_PURE_SLOTS];
+
+[[gnu::noinline]] void smPureJoinGrow(SmPureJoin& join, size_t bytes) {
+  join.data.resize(bytes > 2 * join.data.size() ? (bytes < 64 ? 64 : bytes) : 2 * join.data.size());
+}
 
 inline void smPureTextRoom(const SmPurePlan& plan, int depth) {
   std::vector<char>& room = smPureTextData[depth];
@@ -1789,7 +1797,18 @@ inline void smPureTextRoom(const SmPurePlan& plan, int depth) {
                                                           const SmPureWord* w, const char* room) {
   if (x.kind == SMP_T_LOCAL) return std::string_view(room + x.at, static_cast<size_t>(w[x.slot].i));
   if (x.kind == SMP_T_CONSTANT) return plan->texts[static_cast<size_t>(x.at)];
-  return smPureJoins[x.at];
+  return std::string_view(smPureJoins[x.at].data.data(), smPureJoins[x.at].size);
+}
+
+// n characters moved as memmove moves them, short texts byte by byte.
+[[gnu::always_inline]] inline void smPureMove(char* to, const char* from, size_t n) {
+  if (n > 32) {
+    std::memmove(to, from, n);
+  } else if (to < from) {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else if (to > from) {
+    for (size_t i = n; i > 0; --i) to[i - 1] = from[i - 1];
+  }
 }
 
 // The order of two texts as the general path gives it: trailing blanks
@@ -2237,10 +2256,17 @@ namespace {
       case SMP_TJOIN: {
         const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
         const char* room = smPureTextData[depth].data();
-        std::string& joined = smPureJoins[t.which];
+        SmPureJoin& joined = smPureJoins[t.which];
+        // The second operand is never this join's own text.
         const std::string_view y = smPureText(t.y, plan, w, room);
-        if (t.x.kind != SMP_T_JOIN || t.x.at != t.which) joined.assign(smPureText(t.x, plan, w, room));
-        joined.append(y);
+        const bool same = t.x.kind == SMP_T_JOIN && t.x.at == t.which;
+        const std::string_view x = same ? std::string_view() : smPureText(t.x, plan, w, room);
+        const size_t from = same ? joined.size : 0, size = from + x.size() + y.size();
+        if (joined.data.size() < size) smPureJoinGrow(joined, size);
+        char* data = joined.data.data();
+        smPureMove(data + from, x.data(), x.size());
+        smPureMove(data + from + x.size(), y.data(), y.size());
+        joined.size = size;
         break;
       }
       case SMP_TSET: {
@@ -2250,7 +2276,7 @@ namespace {
         char* room = smPureTextData[depth].data();
         const std::string_view y = smPureText(t.y, plan, w, room);
         const size_t n = y.size() < static_cast<size_t>(t.x.max) ? y.size() : static_cast<size_t>(t.x.max);
-        if (n > 0) std::memmove(room + t.x.at, y.data(), n);
+        smPureMove(room + t.x.at, y.data(), n);
         w[op->d].i = static_cast<std::int32_t>(n);
         break;
       }
@@ -2266,11 +2292,11 @@ namespace {
         const size_t cy = y.size() < max - cx ? y.size() : max - cx;
         char* to = room + t.to.at;
         if (t.y.kind == SMP_T_LOCAL && t.y.at == t.to.at) {
-          if (cy > 0) std::memmove(to + cx, y.data(), cy);
-          if (cx > 0) std::memmove(to, x.data(), cx);
+          smPureMove(to + cx, y.data(), cy);
+          smPureMove(to, x.data(), cx);
         } else {
-          if (cx > 0) std::memmove(to, x.data(), cx);
-          if (cy > 0) std::memmove(to + cx, y.data(), cy);
+          smPureMove(to, x.data(), cx);
+          smPureMove(to + cx, y.data(), cy);
         }
         w[op->d].i = static_cast<std::int32_t>(cx + cy);
         break;
