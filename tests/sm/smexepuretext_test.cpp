@@ -85,6 +85,8 @@ TEST_F(SmExePureText, AssignmentsCutTextsAsWorkedByHand) {
       {"smt_empty", "STRING a[5], z[1], t[5]\nz = \"abc\"\nt = a // z // \"\"\n", "a"},
       // Trailing blanks are kept.
       {"smt_blanks", "STRING t[6]\nt = \"a \" // \" \"\n", "a  "},
+      // A declared initial text, set at each call.
+      {"smt_initial", "STRING t[6] = \"xy\"\nt = t // \"ab\"\n", "xyab"},
       // Each call starts empty.
       {"smt_fresh", "STRING t[6]\nt = t // \"ab\"\n", "ab"},
   };
@@ -171,6 +173,42 @@ TEST_F(SmExePureText, LabelsBuiltInALoopGiveTheValuesWorkedByHand) {
     ASSERT_EQ(run.type, SM_TYPE_INTEGER) << c.call;
     EXPECT_EQ(run.i, c.value) << c.call;
     EXPECT_EQ(run.errors, 0) << c.call;
+  }
+}
+
+// Other uses of texts keep the function on the general path, with the
+// general path's values and messages.
+TEST_F(SmExePureText, OtherTextUsesStayOnTheGeneralPath) {
+  const struct {
+    const char* name;
+    const char* function;
+    const char* call;
+    std::int32_t value;  // -1: a message
+  } cases[] = {
+      {"smt_param", "FUNCTION smt_param(t)\nSTRING t[8]\nt = \"ab\"\nRETURN 1\nEND FUNCTION\n", "smt_param(\"xy\")",
+       -1},
+      {"smt_joinlen", "FUNCTION smt_joinlen()\nSTRING a[4]\na = \"ab\"\nRETURN str_length(a // \"c\")\nEND FUNCTION\n",
+       "smt_joinlen()", 3},
+      {"smt_index", "FUNCTION smt_index()\nSTRING a[4]\na = \"ab\"\nRETURN str_index(a, \"b\")\nEND FUNCTION\n",
+       "smt_index()", 2},
+      {"smt_number",
+       "FUNCTION smt_number()\nSTRING a[4]\nIF (a == 1) THEN\n  RETURN 1\nEND IF\nRETURN 2\nEND FUNCTION\n",
+       "smt_number()", -1},
+      {"smt_virtual",
+       "FUNCTION smt_virtual()\nSTRING v[VIRTUAL]\nv = \"ab\" // \"c\"\nRETURN str_length(v)\nEND FUNCTION\n",
+       "smt_virtual()", 3},
+  };
+  for (const auto& c : cases) {
+    SmFuncClear(nullptr);
+    SmExecString(c.function, nullptr);
+    EXPECT_FALSE(qualifies(c.name)) << c.function;
+    const SmBothRun run = both(c.function, c.call);
+    if (c.value < 0) {
+      EXPECT_GT(run.errors, 0) << c.function;
+    } else {
+      EXPECT_EQ(run.errors, 0) << c.function;
+      EXPECT_EQ(run.i, c.value) << c.function;
+    }
   }
 }
 
