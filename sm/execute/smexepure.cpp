@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sm/execute/smarray.h"
@@ -115,7 +116,13 @@ enum SmPureCode : std::uint8_t {
   SMP_REQ,    // d = a == b as REALs, k as for SMP_RCMP (a SWITCH's CASE)
   SMP_LOOP,   // back to op t (WHILE, REPEAT), the stops looked at as a FOR loop does
   SMP_LOOPF,  // back to op t when a is false, as SMP_LOOP
-  SMP_NOP,    // none: taken out once the function is compiled
+  // Texts of STRING locals, text constants and joins, k the entry of the
+  // plan's texts ops.
+  SMP_TJOIN,     // the join at that entry's position = x // y
+  SMP_TSET,      // STRING local x = y, cut to its declared length
+  SMP_TCMP,      // d = x op y, as the general path orders texts
+  SMP_TSETJOIN,  // STRING local to = x // y (neither a join), cut to its declared length
+  SMP_NOP,       // none: taken out once the function is compiled
   SMP_GIVEUP
 };
 
@@ -206,12 +213,33 @@ struct SmPureWrite {
 // words a frame, taken from the heap as a depth first needs them); its
 // position follows the parameters'.
 constexpr int SM_PURE_LOCAL_WORDS = 1 << 16;
+// The longest STRING local, and the most bytes of a frame's STRING locals.
+constexpr int SM_PURE_TEXT_MAX = 4096;
+constexpr int SM_PURE_TEXT_ROOM = 1 << 16;
 struct SmPureLocalArray {
   std::int32_t* bounds;
   int type;
   int position;
   int offset;  // in words
   int count;
+};
+
+// A text operand: a STRING local (its length in slot, its characters at
+// byte at of its frame's text room, max its declared length), a text
+// constant (at its index in the plan's texts) or a join (at the stack
+// position of its text).
+constexpr std::uint8_t SMP_T_LOCAL = 0, SMP_T_CONSTANT = 1, SMP_T_JOIN = 2;
+struct SmPureTextArg {
+  std::uint8_t kind;
+  std::uint8_t slot;
+  std::int32_t at;
+  std::int32_t max;
+};
+struct SmPureTextOp {
+  SmPureTextArg x;
+  SmPureTextArg y;
+  int which;  // a join's position; a comparison's operator, EQ NE LT LE GT GE from 0
+  SmPureTextArg to;
 };
 
 struct SmPurePlan {
@@ -238,6 +266,9 @@ struct SmPurePlan {
   bool globals = false;
   std::vector<SmPureWrite> writes;
   std::vector<SmPureLocalArray> localArrays;
+  // The characters of the STRING locals: bytes of a frame's text room.
+  int textBytes = 0;
+  std::vector<SmPureTextOp> textOps;
   std::uint8_t readonly = 0;  // READONLY array parameters, one bit each
   // What the function or the functions it calls change: array elements,
   // GLOBAL and STATIC variables.
@@ -320,8 +351,8 @@ constexpr int SMP_E_VAR = 1, SMP_E_TEMP = 2, SMP_E_CONST = 3, SMP_E_NAME = 4, SM
               SMP_E_TEXT = 7, SMP_E_TEXT_LOCAL = 8, SMP_E_LITERAL = 9;
 // An element read (its value in the slot, k its SMP_ELEMENT op) and a
 // GLOBAL or STATIC variable (k its cell), read when an operator takes it
-// as the general path reads it.
-constexpr int SMP_E_ELEMENT = 10, SMP_E_CELL = 11;
+// as the general path reads it. A join's text lies at its position.
+constexpr int SMP_E_ELEMENT = 10, SMP_E_CELL = 11, SMP_E_JOIN = 12;
 struct SmPureEntry {
   int kind;
   int type;
@@ -360,6 +391,7 @@ class SmPureCompiler {
   std::vector<int> slotOf;      // symbol -> slot, -1 for a name
   std::vector<int> cellOf;      // symbol -> cell, -1 for none
   std::vector<int> arrayOf;     // symbol -> the position of a local array, -1 for none
+  std::vector<int> textAt;      // symbol -> a STRING local's byte in the text room
   std::vector<int> opAt;        // code offset -> first op, -1 inside an instruction
   std::vector<int> heightAt;    // code offset -> the most entries a jump brings, -1 none
   std::vector<int> jumpTarget;  // op -> code offset of its target, -1 none
@@ -433,6 +465,23 @@ class SmPureCompiler {
     return true;
   }
   bool arithmetic(int opcode);
+  bool textArg(int position, SmPureTextArg* x) const {
+    const SmPureEntry& e = stack[static_cast<size_t>(position)];
+    if (e.kind == SMP_E_TEXT_LOCAL)
+      *x = SmPureTextArg{SMP_T_LOCAL, static_cast<std::uint8_t>(e.slot), textAt[static_cast<size_t>(e.symbol)], e.k};
+    else if (e.kind == SMP_E_LITERAL)
+      *x = SmPureTextArg{SMP_T_CONSTANT, 0, e.slot, 0};
+    else if (e.kind == SMP_E_JOIN)
+      *x = SmPureTextArg{SMP_T_JOIN, 0, e.slot, 0};
+    else
+      return false;
+    return true;
+  }
+  int textOp(const SmPureTextArg& x, const SmPureTextArg& y, int which) {
+    p.textOps.push_back(SmPureTextOp{x, y, which, x});
+    return static_cast<int>(p.textOps.size()) - 1;
+  }
+  bool join();
   bool compare(int opcode);
   bool assign(bool keep);
   bool compound(int sign);
@@ -483,6 +532,7 @@ bool SmPureCompiler::symbols() {
   slotOf.assign(static_cast<size_t>(n), -1);
   cellOf.assign(static_cast<size_t>(n), -1);
   arrayOf.assign(static_cast<size_t>(n), -1);
+  textAt.assign(static_cast<size_t>(n), -1);
   bool seen[SM_PURE_ARGS] = {};
   int params = 0;
   for (int i = 0; i < n; ++i) {
@@ -546,9 +596,13 @@ bool SmPureCompiler::symbols() {
       arrayOf[static_cast<size_t>(i)] = position;
       continue;
     }
-    // A STRING local of fixed length starts empty: its length, 0.
+    // A STRING local of fixed length starts empty: its length, 0, and its
+    // characters in the frame's text room.
     if (s->storageClass == SM_CLASS_LOCAL && s->dataType == SM_TYPE_STRING && !s->bounds && s->maxLen >= 0 &&
-        !(s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY))) {
+        s->maxLen <= SM_PURE_TEXT_MAX && !(s->flags & (SM_FLAG_VIRTUAL_STRING | SM_FLAG_READONLY))) {
+      if (p.textBytes + s->maxLen > SM_PURE_TEXT_ROOM) return false;
+      textAt[static_cast<size_t>(i)] = p.textBytes;
+      p.textBytes += s->maxLen;
       p.init[slot].i = 0;
       slotOf[static_cast<size_t>(i)] = slot++;
       continue;
@@ -610,12 +664,29 @@ bool SmPureCompiler::arithmetic(int opcode) {
   return push(SmPureEntry{SMP_E_TEMP, type, d, 0, -1});
 }
 
+// x // y of texts: the join's text at its position.
+bool SmPureCompiler::join() {
+  const int h = static_cast<int>(stack.size());
+  SmPureTextArg x, y;
+  if (h < 2 || !textArg(h - 2, &x) || !textArg(h - 1, &y)) return false;
+  emit(SMP_TJOIN, 0, 0, 0, textOp(x, y, h - 2));
+  stack.resize(static_cast<size_t>(h - 2));
+  return push(SmPureEntry{SMP_E_JOIN, SM_TYPE_STRING, h - 2, 0, -1});
+}
+
 bool SmPureCompiler::compare(int opcode) {
   const int h = static_cast<int>(stack.size());
   if (h < 2) return false;
   const int which = opcode - SM_OPR_EQUALITY;  // EQ NE LT LE GT GE
   const SmPureEntry l = stack[static_cast<size_t>(h - 2)], r = stack[static_cast<size_t>(h - 1)];
   const int d = temp(h - 2);
+  // Two texts.
+  SmPureTextArg x, y;
+  if (textArg(h - 2, &x) && textArg(h - 1, &y)) {
+    emit(SMP_TCMP, d, 0, 0, textOp(x, y, which));
+    stack.resize(static_cast<size_t>(h - 2));
+    return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_LOGICAL, d, 0, -1});
+  }
   // Two INTEGERs or two LOGICALs compare their words; a REAL with a number
   // compares as the general path orders them (a REAL null as 0). Any other
   // pair is reported by the general path.
@@ -647,11 +718,27 @@ bool SmPureCompiler::compare(int opcode) {
 // `v = e` on a local: EQUAL keeps the target's reference as its value.
 bool SmPureCompiler::assign(bool keep) {
   const int h = static_cast<int>(stack.size());
-  // A text constant to a STRING local: its length, cut to the declared one.
-  if (h == 2 && stack[0].kind == SMP_E_TEXT_LOCAL && stack[1].kind == SMP_E_LITERAL) {
-    const SmPureEntry target = stack[0];
-    emit(SMP_CONST, target.slot, 0, 0, stack[1].k < target.k ? stack[1].k : target.k);
-    stack.clear();
+  // A text to a STRING local, cut to its declared length.
+  SmPureTextArg x, y;
+  if (h >= 2 && stack[static_cast<size_t>(h - 2)].kind == SMP_E_TEXT_LOCAL && textArg(h - 2, &x) &&
+      textArg(h - 1, &y)) {
+    for (int i = 0; i < h - 2; ++i)
+      if (stack[static_cast<size_t>(i)].kind != SMP_E_DEAD) return false;
+    const SmPureEntry target = stack[static_cast<size_t>(h - 2)];
+    // The join just made of two plain operands is made in the target.
+    SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+    if (y.kind == SMP_T_JOIN && last && last->code == SMP_TJOIN) {
+      SmPureTextOp& t = p.textOps[static_cast<size_t>(last->k)];
+      if (t.which == y.at && t.x.kind != SMP_T_JOIN && t.y.kind != SMP_T_JOIN) {
+        t.to = x;
+        last->code = SMP_TSETJOIN;
+        last->d = static_cast<std::uint8_t>(target.slot);
+        stack.resize(static_cast<size_t>(h - 2));
+        return !keep || push(target);
+      }
+    }
+    emit(SMP_TSET, target.slot, 0, 0, textOp(x, y, 0));
+    stack.resize(static_cast<size_t>(h - 2));
     return !keep || push(target);
   }
   // A LOGICAL to a LOGICAL local takes its word.
@@ -1132,6 +1219,9 @@ bool SmPureCompiler::compile() {
       case SM_OPR_POWER:
         ok = arithmetic(opcode);
         break;
+      case SM_OPR_CONCATONATE:
+        ok = join();
+        break;
       case SM_OPR_UMINUS: {
         const int h = static_cast<int>(stack.size());
         if (h < 1 || !numberAt(h - 1)) return false;
@@ -1490,6 +1580,8 @@ SmPurePlan* smPurePlanFor(SmFunction* fn, int nesting) {
     plan->globals = false;
     plan->writes.clear();
     plan->localArrays.clear();
+    plan->textBytes = 0;
+    plan->textOps.clear();
     plan->readonly = 0;
     plan->writesArrays = false;
     plan->writesCells = false;
@@ -1683,6 +1775,60 @@ inline void smPureLocalArrays(const SmPurePlan& plan, int depth) {
   }
 }
 
+// The text room of each running frame, and the texts of the joins at
+// each stack position (a join is read before anything else runs).
+std::vector<char> smPureTextData[SM_EXE_MAX_DEPTH + 2];
+struct SmPureJoin {
+  std::vector<char> data;
+  size_t size = 0;
+};
+SmPureJoin smPureJoins[SM_PURE_SLOTS];
+
+[[gnu::noinline]] void smPureJoinGrow(SmPureJoin& join, size_t bytes) {
+  join.data.resize(bytes > 2 * join.data.size() ? (bytes < 64 ? 64 : bytes) : 2 * join.data.size());
+}
+
+inline void smPureTextRoom(const SmPurePlan& plan, int depth) {
+  std::vector<char>& room = smPureTextData[depth];
+  if (room.size() < static_cast<size_t>(plan.textBytes)) room.resize(static_cast<size_t>(plan.textBytes));
+}
+
+[[gnu::always_inline]] inline std::string_view smPureText(const SmPureTextArg& x, const SmPurePlan* plan,
+                                                          const SmPureWord* w, const char* room) {
+  if (x.kind == SMP_T_LOCAL) return std::string_view(room + x.at, static_cast<size_t>(w[x.slot].i));
+  if (x.kind == SMP_T_CONSTANT) return plan->texts[static_cast<size_t>(x.at)];
+  return std::string_view(smPureJoins[x.at].data.data(), smPureJoins[x.at].size);
+}
+
+// n characters moved as memmove moves them, short texts byte by byte.
+[[gnu::always_inline]] inline void smPureMove(char* to, const char* from, size_t n) {
+  if (n > 32) {
+    std::memmove(to, from, n);
+  } else if (to < from) {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else if (to > from) {
+    for (size_t i = n; i > 0; --i) to[i - 1] = from[i - 1];
+  }
+}
+
+// The order of two texts as the general path gives it: trailing blanks
+// left out, upper-case letters as their lower-case forms, then the shorter
+// first.
+inline int smPureTextOrder(std::string_view a, std::string_view b) {
+  size_t la = a.size(), lb = b.size();
+  while (la > 0 && a[la - 1] == ' ') --la;
+  while (lb > 0 && b[lb - 1] == ' ') --lb;
+  const size_t common = la < lb ? la : lb;
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char xa = static_cast<unsigned char>(a[i]), xb = static_cast<unsigned char>(b[i]);
+    if (xa == xb) continue;
+    const int ca = xa >= 'A' && xa <= 'Z' ? xa - 'A' + 'a' : xa;
+    const int cb = xb >= 'A' && xb <= 'Z' ? xb - 'A' + 'a' : xb;
+    if (ca != cb) return ca - cb;
+  }
+  return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
 // An argument reached through a READONLY argument or variable.
 inline bool smPureReadOnly(const SmValue* a) {
   for (;;) {
@@ -1815,6 +1961,7 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
   }
   fn->stateFlags |= SM_FUNC_RESOLVED;
   if (!plan->localArrays.empty()) smPureLocalArrays(*plan, 0);
+  if (plan->textBytes > 0) smPureTextRoom(*plan, 0);
   smPureUndone = 0;
   if (++smPureRunNumber == 0) {
     for (SmPureLogged& seen : smPureLoggedAt) seen = SmPureLogged{nullptr, 0};
@@ -2106,6 +2253,61 @@ namespace {
       case SMP_LOAD:
         w[op->d].i = plan->cellData[static_cast<size_t>(op->k)]->value.i;
         break;
+      case SMP_TJOIN: {
+        const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+        const char* room = smPureTextData[depth].data();
+        SmPureJoin& joined = smPureJoins[t.which];
+        // The second operand is never this join's own text.
+        const std::string_view y = smPureText(t.y, plan, w, room);
+        const bool same = t.x.kind == SMP_T_JOIN && t.x.at == t.which;
+        const std::string_view x = same ? std::string_view() : smPureText(t.x, plan, w, room);
+        const size_t from = same ? joined.size : 0, size = from + x.size() + y.size();
+        if (joined.data.size() < size) smPureJoinGrow(joined, size);
+        char* data = joined.data.data();
+        smPureMove(data + from, x.data(), x.size());
+        smPureMove(data + from + x.size(), y.data(), y.size());
+        joined.size = size;
+        break;
+      }
+      case SMP_TSET: {
+        // As an assignment copies a text: its characters up to the declared
+        // length (the text may be the target's own).
+        const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+        char* room = smPureTextData[depth].data();
+        const std::string_view y = smPureText(t.y, plan, w, room);
+        const size_t n = y.size() < static_cast<size_t>(t.x.max) ? y.size() : static_cast<size_t>(t.x.max);
+        smPureMove(room + t.x.at, y.data(), n);
+        w[op->d].i = static_cast<std::int32_t>(n);
+        break;
+      }
+      case SMP_TSETJOIN: {
+        // As the join and the assignment make it: the first operand's
+        // characters, then the second's, up to the declared length. A
+        // second operand that is the target itself moves first.
+        const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+        char* room = smPureTextData[depth].data();
+        const std::string_view x = smPureText(t.x, plan, w, room), y = smPureText(t.y, plan, w, room);
+        const size_t max = static_cast<size_t>(t.to.max);
+        const size_t cx = x.size() < max ? x.size() : max;
+        const size_t cy = y.size() < max - cx ? y.size() : max - cx;
+        char* to = room + t.to.at;
+        if (t.y.kind == SMP_T_LOCAL && t.y.at == t.to.at) {
+          smPureMove(to + cx, y.data(), cy);
+          smPureMove(to, x.data(), cx);
+        } else {
+          smPureMove(to, x.data(), cx);
+          smPureMove(to + cx, y.data(), cy);
+        }
+        w[op->d].i = static_cast<std::int32_t>(cx + cy);
+        break;
+      }
+      case SMP_TCMP: {
+        const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+        const char* room = smPureTextData[depth].data();
+        const int c = smPureTextOrder(smPureText(t.x, plan, w, room), smPureText(t.y, plan, w, room));
+        w[op->d].i = smExeCompareInts(SM_OPR_EQUALITY + t.which, c, 0);
+        break;
+      }
       case SMP_STORE: {
         std::int32_t* place = &plan->cellData[static_cast<size_t>(op->k)]->value.i;
         if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
@@ -2241,6 +2443,7 @@ namespace {
         for (int i = callee->paramCount, end = callee->paramCount + callee->localCount; i < end; ++i)
           v[i] = callee->init[i];
         if (!callee->localArrays.empty()) smPureLocalArrays(*callee, depth);
+        if (callee->textBytes > 0) smPureTextRoom(*callee, depth);
         if (callee->globals) {
           if (generation < 0) generation = SmSymbGlobalGeneration();
           if (callee->globalGeneration != generation && !smPureFindGlobals(*callee, generation))

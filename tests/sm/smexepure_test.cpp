@@ -958,8 +958,8 @@ TEST_F(SmExePure, StringLocalsOfTextConstantsGiveTheirLengthsWorkedByHand) {
   smPureExpectInt("smps_lens(3)", 3 * 42 + 400000);
   smPureExpectInt("smps_lens(0)", 400000);
   smPureExpectInt("smps_twice()", 42 + 84 + 800000);
-  // A joined text leaves the function to the general path.
-  EXPECT_FALSE(smPureQualifies("smps_joined"));
+  // A joined text: "abc" in the frame's text room.
+  EXPECT_TRUE(smPureQualifies("smps_joined"));
   smPureExpectInt("smps_joined(5)", 8);
 }
 
