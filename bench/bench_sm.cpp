@@ -789,23 +789,42 @@ void smBenchEffects(benchmark::State& state, const char* function) {
   smBenchScript(state, smBenchCall(function, state).c_str());
 }
 
-// Runs a command of another interpreter that prints its answer, timed by
-// hand; the answer becomes the benchmark's.
-void smBenchAnswered(benchmark::State& state, const std::string& command) {
+// The answer a program of another interpreter prints, or -1 when it does
+// not run.
+long smShapeAnswer(const std::string& command) {
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return -1;
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  const int status = pclose(pipe);
+  return read && status == 0 ? std::strtol(line, nullptr, 10) : -1;
+}
+
+// The processor time of the finished child processes, in milliseconds.
+double smShapeChildMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Another interpreter's program, timed by hand, with its answer and its
+// processor time per run (child_cpu_ms).
+void smShapeProcess(benchmark::State& state, const std::string& command) {
+  long answer = -1;
+  const double before = smShapeChildMs();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    long answer = -1;
-    if (pipe && std::fscanf(pipe, "%ld", &answer) != 1) answer = -1;
-    const int status = pipe ? pclose(pipe) : -1;
+    answer = smShapeAnswer(command);
     const auto end = std::chrono::steady_clock::now();
-    if (status != 0 || answer < 0) {
+    if (answer < 0) {
       state.SkipWithError("the interpreter is not available");
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    state.counters["answer"] = static_cast<double>(answer);
   }
+  state.counters["answer"] = static_cast<double>(answer);
+  state.counters["child_cpu_ms"] = (smShapeChildMs() - before) / static_cast<double>(state.iterations());
 }
 
 std::string smBenchLuaFill(long n) {
@@ -854,17 +873,17 @@ std::string smBenchPyMark(long n) {
 }
 
 void BM_SmFillCallLoop(benchmark::State& state) { smBenchEffects(state, "bench_calls_fill"); }
-void BM_LuaFillCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchLuaFill(state.range(0))); }
-void BM_PythonFillCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchPyFill(state.range(0))); }
+void BM_LuaFillCallLoop(benchmark::State& state) { smShapeProcess(state, smBenchLuaFill(state.range(0))); }
+void BM_PythonFillCallLoop(benchmark::State& state) { smShapeProcess(state, smBenchPyFill(state.range(0))); }
 void BM_SmGridSumCallLoop(benchmark::State& state) { smBenchEffects(state, "bench_calls_gridsum"); }
-void BM_LuaGridSumCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchLuaGridSum(state.range(0))); }
-void BM_PythonGridSumCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchPyGridSum(state.range(0))); }
+void BM_LuaGridSumCallLoop(benchmark::State& state) { smShapeProcess(state, smBenchLuaGridSum(state.range(0))); }
+void BM_PythonGridSumCallLoop(benchmark::State& state) { smShapeProcess(state, smBenchPyGridSum(state.range(0))); }
 void BM_SmTallyCallLoop(benchmark::State& state) { smBenchEffects(state, "bench_calls_tally"); }
-void BM_LuaTallyCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchLuaTally(state.range(0))); }
-void BM_PythonTallyCallLoop(benchmark::State& state) { smBenchAnswered(state, smBenchPyTally(state.range(0))); }
+void BM_LuaTallyCallLoop(benchmark::State& state) { smShapeProcess(state, smBenchLuaTally(state.range(0))); }
+void BM_PythonTallyCallLoop(benchmark::State& state) { smShapeProcess(state, smBenchPyTally(state.range(0))); }
 void BM_SmMarkRecursion(benchmark::State& state) { smBenchEffects(state, "bench_calls_mark"); }
-void BM_LuaMarkRecursion(benchmark::State& state) { smBenchAnswered(state, smBenchLuaMark(state.range(0))); }
-void BM_PythonMarkRecursion(benchmark::State& state) { smBenchAnswered(state, smBenchPyMark(state.range(0))); }
+void BM_LuaMarkRecursion(benchmark::State& state) { smShapeProcess(state, smBenchLuaMark(state.range(0))); }
+void BM_PythonMarkRecursion(benchmark::State& state) { smShapeProcess(state, smBenchPyMark(state.range(0))); }
 
 }  // namespace
 
@@ -1055,44 +1074,6 @@ const char* const kSmBenchShapesScript =
     "END FOR\n"
     "RETURN k\n"
     "END FUNCTION\n";
-
-// The answer a program of another interpreter prints, or -1 when it does
-// not run.
-long smShapeAnswer(const std::string& command) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return -1;
-  char line[64] = {};
-  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-  const int status = pclose(pipe);
-  return read && status == 0 ? std::strtol(line, nullptr, 10) : -1;
-}
-
-// The processor time of the finished child processes, in milliseconds.
-double smShapeChildMs() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-// Another interpreter's program, timed by hand, with its answer and its
-// processor time per run (child_cpu_ms).
-void smShapeProcess(benchmark::State& state, const std::string& command) {
-  long answer = -1;
-  const double before = smShapeChildMs();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    answer = smShapeAnswer(command);
-    const auto end = std::chrono::steady_clock::now();
-    if (answer < 0) {
-      state.SkipWithError("the interpreter is not available");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-  }
-  state.counters["answer"] = static_cast<double>(answer);
-  state.counters["child_cpu_ms"] = (smShapeChildMs() - before) / static_cast<double>(state.iterations());
-}
 
 // The script's call, its answer checked once against Lua's program.
 void smShapeScript(benchmark::State& state, const char* function, const std::string& lua) {

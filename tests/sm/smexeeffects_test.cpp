@@ -346,24 +346,6 @@ TEST_F(SmExeEffects, ARunBeyondItsLogRunsOnceOnTheGeneralPath) {
   EXPECT_EQ(small.i, 30000);
 }
 
-void smEffAlarm(int) { SmAddInterrupt(SmInterruptRunThreshold(), 0); }
-
-// Runs text with an interrupt arriving 30 ms after the start.
-SmBothRun smEffInterrupted(const std::string& text, bool general) {
-  struct sigaction action {};
-  action.sa_handler = smEffAlarm;
-  struct sigaction old {};
-  sigaction(SIGALRM, &action, &old);
-  itimerval timer{};
-  timer.it_value.tv_usec = 30000;
-  setitimer(ITIMER_REAL, &timer, nullptr);
-  SmBothRun run = general ? smBothGeneral(text) : smBothRun(text);
-  timer = itimerval{};
-  setitimer(ITIMER_REAL, &timer, nullptr);
-  sigaction(SIGALRM, &old, nullptr);
-  return run;
-}
-
 // An endless loop writing elements and a GLOBAL: the interrupt stops it on
 // registers as on the general path, and the next run goes to its end.
 TEST_F(SmExeEffects, AnInterruptStopsAWritingLoopAsOnTheGeneralPath) {
@@ -375,7 +357,7 @@ TEST_F(SmExeEffects, AnInterruptStopsAWritingLoopAsOnTheGeneralPath) {
   EXPECT_TRUE(qualifies("sme_spin"));
   SmBothRun runs[2];
   for (const bool general : {false, true}) {
-    runs[general] = smEffInterrupted("sme_spin(sme_ga, 0)", general);
+    runs[general] = smBothInterrupted("sme_spin(sme_ga, 0)", general);
     EXPECT_EQ(runs[general].type, SM_TYPE_NONE) << general;
     EXPECT_EQ(runs[general].depth, -1) << general;
     ASSERT_FALSE(runs[general].lines.empty()) << general;

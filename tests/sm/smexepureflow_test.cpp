@@ -329,24 +329,6 @@ TEST_F(SmExePureFlow, RandomFunctionsGiveWhatTheGeneralPathGives) {
   EXPECT_GT(failed, 0);
 }
 
-void smFlowAlarm(int) { SmAddInterrupt(SmInterruptRunThreshold(), 0); }
-
-// Runs text with an interrupt arriving 30 ms after the start.
-SmBothRun smFlowInterrupted(const std::string& text, bool general) {
-  struct sigaction action {};
-  action.sa_handler = smFlowAlarm;
-  struct sigaction old {};
-  sigaction(SIGALRM, &action, &old);
-  itimerval timer{};
-  timer.it_value.tv_usec = 30000;
-  setitimer(ITIMER_REAL, &timer, nullptr);
-  SmBothRun run = general ? smBothGeneral(text) : smBothRun(text);
-  timer = itimerval{};
-  setitimer(ITIMER_REAL, &timer, nullptr);
-  sigaction(SIGALRM, &old, nullptr);
-  return run;
-}
-
 // Endless WHILE and REPEAT loops: the interrupt stops them on registers as
 // on the general path; with an end they give the value worked by hand.
 TEST_F(SmExePureFlow, AnInterruptStopsEndlessLoopsAsOnTheGeneralPath) {
@@ -360,7 +342,7 @@ TEST_F(SmExePureFlow, AnInterruptStopsEndlessLoopsAsOnTheGeneralPath) {
     EXPECT_TRUE(qualifies(name)) << name;
     SmBothRun runs[2];
     for (const bool general : {false, true}) {
-      runs[general] = smFlowInterrupted(std::string(name) + "(0)", general);
+      runs[general] = smBothInterrupted(std::string(name) + "(0)", general);
       EXPECT_EQ(runs[general].type, SM_TYPE_NONE) << name << general;
       EXPECT_EQ(runs[general].depth, -1) << name << general;
       EXPECT_FALSE(runs[general].lines.empty()) << name << general;

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "sm/execute/smexe.h"
 #include "sm/interface/smexec.h"
+#include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/symfunc/smsymb.h"
@@ -70,6 +73,25 @@ inline SmBothRun smBothGeneral(const std::string& text, int* counter = nullptr) 
   SmExecString("!!idebug memveropcode\n", nullptr);
   SmBothRun run = smBothRun(text, counter);
   SmExecString("!!idebug off memveropcode\n", nullptr);
+  return run;
+}
+
+inline void smBothAlarm(int) { SmAddInterrupt(SmInterruptRunThreshold(), 0); }
+
+// The run, compiled or on the general path, with an interrupt arriving 30 ms
+// after its start.
+inline SmBothRun smBothInterrupted(const std::string& text, bool general) {
+  struct sigaction action {};
+  action.sa_handler = smBothAlarm;
+  struct sigaction old {};
+  sigaction(SIGALRM, &action, &old);
+  itimerval timer{};
+  timer.it_value.tv_usec = 30000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  SmBothRun run = general ? smBothGeneral(text) : smBothRun(text);
+  timer = itimerval{};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  sigaction(SIGALRM, &old, nullptr);
   return run;
 }
 

@@ -11,29 +11,7 @@
 
 #include "platform/kdb/kdb_pagememory.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
-
-namespace {
-
-// The flags the system lists for the mapping that holds p ("" when none holds it).
-std::string pageHugeMappingFlags(const void* p) {
-  std::ifstream smaps("/proc/self/smaps");
-  const auto at = reinterpret_cast<std::uintptr_t>(p);
-  std::string line;
-  bool inside = false;
-  while (std::getline(smaps, line)) {
-    std::uintptr_t from = 0, to = 0;
-    char dash = 0;
-    std::istringstream head(line);
-    if (head >> std::hex >> from >> dash >> to && dash == '-') {
-      inside = at >= from && at < to;
-      continue;
-    }
-    if (inside && line.rfind("VmFlags:", 0) == 0) return line.substr(8) + " ";
-  }
-  return "";
-}
-
-}  // namespace
+#include "tests/mapping_flags.h"
 
 TEST_F(KdbTest, NewPagesLieInUnitsAdvisedHugePagesAndKeepTheirBytes) {
   CacheFile* cf = db->getWriteFile()->getCacheFile();
@@ -51,7 +29,7 @@ TEST_F(KdbTest, NewPagesLieInUnitsAdvisedHugePagesAndKeepTheirBytes) {
     }
     if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages are the heap's";
     for (int i = 0; i < n; ++i) {
-      EXPECT_NE(pageHugeMappingFlags(addr[i]).find(" hg "), std::string::npos) << i;
+      EXPECT_NE(krvTestMappingFlags(addr[i]).find(" hg "), std::string::npos) << i;
       char* r = nullptr;
       ASSERT_EQ(cf->addrForRead(ids[i], &r, 0), kdfOk);
       char want[24];

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "trans/gtrac/deck/cardrecord.h"
+#include "tests/mapping_flags.h"
 
 namespace {
 
@@ -28,25 +29,6 @@ std::uintptr_t regionOf(const void* p) { return reinterpret_cast<std::uintptr_t>
 // Whether the system maps any page of the region (msync fails with ENOMEM on unmapped addresses).
 bool regionMapped(std::uintptr_t region) {
   return ::msync(reinterpret_cast<void*>(region), kRegion, MS_ASYNC) == 0 || errno != ENOMEM;
-}
-
-// The flags the system lists for the mapping that holds p ("" when none holds it).
-std::string mappingFlags(const void* p) {
-  std::ifstream smaps("/proc/self/smaps");
-  const auto at = reinterpret_cast<std::uintptr_t>(p);
-  std::string line;
-  bool inside = false;
-  while (std::getline(smaps, line)) {
-    std::uintptr_t from = 0, to = 0;
-    char dash = 0;
-    std::istringstream head(line);
-    if (head >> std::hex >> from >> dash >> to && dash == '-') {
-      inside = at >= from && at < to;
-      continue;
-    }
-    if (inside && line.rfind("VmFlags:", 0) == 0) return line.substr(8) + " ";
-  }
-  return "";
 }
 
 // A word of chunk c's k-th word, different from chunk to chunk.
@@ -92,7 +74,7 @@ TEST(CardRecordChunks, ChunksLieEightToAnAlignedHugeRegionThatLeavesWithItsLast)
       if (step % 40 == 0) {
         checkLive();
         if (!live.empty()) {
-          EXPECT_NE(mappingFlags(live.begin()->second).find(" hg "), std::string::npos);
+          EXPECT_NE(krvTestMappingFlags(live.begin()->second).find(" hg "), std::string::npos);
         }
       }
     }

@@ -13,29 +13,11 @@
 #include <string>
 
 #include "trans/gtrac/model/gtrac_db.h"
+#include "tests/mapping_flags.h"
 
 namespace {
 
 constexpr std::size_t kHuge = std::size_t{2} << 20;
-
-// The flags the system lists for the mapping that holds p ("" when none holds it).
-std::string roomMappingFlags(const void* p) {
-  std::ifstream smaps("/proc/self/smaps");
-  const auto at = reinterpret_cast<std::uintptr_t>(p);
-  std::string line;
-  bool inside = false;
-  while (std::getline(smaps, line)) {
-    std::uintptr_t from = 0, to = 0;
-    char dash = 0;
-    std::istringstream head(line);
-    if (head >> std::hex >> from >> dash >> to && dash == '-') {
-      inside = at >= from && at < to;
-      continue;
-    }
-    if (inside && line.rfind("VmFlags:", 0) == 0) return line.substr(8) + " ";
-  }
-  return "";
-}
 
 // Whether the system maps any page of [p, p + bytes) (msync fails with ENOMEM on unmapped addresses).
 bool roomMapped(void* p, std::size_t bytes) { return ::msync(p, bytes, MS_ASYNC) == 0 || errno != ENOMEM; }
@@ -63,8 +45,8 @@ TEST(GtracDbRoom, WholeAlignedHugePagesOfZerosAdvisedAndGivenBack) {
       for (std::size_t i = 0; i < n; i += 1021) words[i] = static_cast<std::uint32_t>(i * 2654435761u);
       words[n - 1] = 7;
       for (std::size_t i = 0; i < n; i += 1021) ASSERT_EQ(words[i], static_cast<std::uint32_t>(i * 2654435761u));
-      EXPECT_NE(roomMappingFlags(room).find(" hg "), std::string::npos);
-      EXPECT_NE(roomMappingFlags(static_cast<char*>(room) + bytes - 1).find(" hg "), std::string::npos);
+      EXPECT_NE(krvTestMappingFlags(room).find(" hg "), std::string::npos);
+      EXPECT_NE(krvTestMappingFlags(static_cast<char*>(room) + bytes - 1).find(" hg "), std::string::npos);
       gtracDbUnmapRoom(room, bytes);
       EXPECT_FALSE(roomMapped(room, bytes));
     }
