@@ -1660,7 +1660,7 @@ SmPureWord smPureRegs[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_SLOTS];
 const SmValue* smPureArrays[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_ARGS];
 SmPureFrame smPureFrames[SM_EXE_MAX_DEPTH + 2];
 
-inline float smPureReal(const SmPureWord* r, int slot, bool integer) {
+[[gnu::always_inline]] inline float smPureReal(const SmPureWord* r, int slot, bool integer) {
   return integer ? static_cast<float>(r[slot].i) : r[slot].r;
 }
 
