@@ -144,8 +144,12 @@ TEST_F(SmExePlainShapes, EachConstructGivesTheValueWorkedByHandOnBothPaths) {
     for (const SmBothRun* run : {&plain, &general}) {
       const char* path = run == &plain ? " (plain)" : " (general)";
       EXPECT_EQ(run->type, c.type) << c.name << path;
-      if (c.type == SM_TYPE_INTEGER) EXPECT_EQ(run->i, static_cast<std::int32_t>(c.value)) << c.name << path;
-      if (c.type == SM_TYPE_REAL) EXPECT_EQ(run->r, static_cast<float>(c.value)) << c.name << path;
+      if (c.type == SM_TYPE_INTEGER) {
+        EXPECT_EQ(run->i, static_cast<std::int32_t>(c.value)) << c.name << path;
+      }
+      if (c.type == SM_TYPE_REAL) {
+        EXPECT_EQ(run->r, static_cast<float>(c.value)) << c.name << path;
+      }
       EXPECT_EQ(run->lastCode, c.lastCode) << c.name << path;
       EXPECT_EQ(run->errors > 0, c.lastCode != 0) << c.name << path;
     }

@@ -142,7 +142,9 @@ std::vector<SmManyEntry> smManyReadDirectory(const std::string& path) {
   std::sort(spans.begin(), spans.end());
   for (size_t i = 0; i < spans.size(); ++i) {
     EXPECT_LE(spans[i].second, freePosition);
-    if (i > 0) EXPECT_LE(spans[i - 1].second, spans[i].first) << "overlap at " << spans[i].first;
+    if (i > 0) {
+      EXPECT_LE(spans[i - 1].second, spans[i].first) << "overlap at " << spans[i].first;
+    }
   }
   return entries;
 }
@@ -273,7 +275,9 @@ void smManyLibraryRun(unsigned seed, const SmManyBodies& bodies) {
     EXPECT_EQ(smManyLower(record.name), it->first);
     EXPECT_EQ(bodies.which(record), it->second) << slot;
     SmFuncReadFree(&record);
-    if (seen % 50 == 0) EXPECT_EQ(SmLibFindFunction(&fresh, smManyAnyCase(it->first, rng).c_str()), index);
+    if (seen % 50 == 0) {
+      EXPECT_EQ(SmLibFindFunction(&fresh, smManyAnyCase(it->first, rng).c_str()), index);
+    }
   }
   EXPECT_EQ(seen, static_cast<int>(model.size()));
   for (int i = 0; i < 200; ++i) {

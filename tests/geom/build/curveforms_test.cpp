@@ -217,14 +217,18 @@ TEST(CurveForms, ValuesThatAreNotFiniteAreRefused) {
     float br[3] = {b[0], b[1], b[2]};
     int st = -1;
     SGM_BUILD_FORM109_BLOB(&n, &k, &c, &r, br, p, &tf, nullptr, &t0, &t1, &origin, blob.data(), &st);
-    if (st != 0) EXPECT_EQ(blob[0], -1);
+    if (st != 0) {
+      EXPECT_EQ(blob[0], -1);
+    }
     return st;
   };
   auto bundle = [&](const float* p) {
     std::vector<int32_t> blob(GeomBundleWords(3, 2), -1);
     int st = -1;
     SGM_BUILD_FORM117_BLOB(&three, &two, p, blob.data(), &st);
-    if (st != 0) EXPECT_EQ(blob[0], -1);
+    if (st != 0) {
+      EXPECT_EQ(blob[0], -1);
+    }
     return st;
   };
   ASSERT_EQ(bernstein(pts, breaks, 0, 1), 0);

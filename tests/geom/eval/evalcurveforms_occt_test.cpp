@@ -474,9 +474,10 @@ TEST(GeomEvalFormsOcct, FarAndNonFiniteParametersFailOrGiveTheReferencePoint) {
       const bool reference = std::isfinite(want[0]) && std::isfinite(want[1]) && std::isfinite(want[2]);
       for (int q = 0; q < 3; ++q) {
         ASSERT_TRUE(std::isfinite(got[q])) << c.name << " t=" << t;
-        if (reference)
+        if (reference) {
           EXPECT_NEAR(got[q], want[q], 1e-6 * std::max(1.0, scaleOf(want, 3)))
               << c.name << " t=" << t << " [" << q << "]";
+        }
       }
       EXPECT_TRUE(reference) << c.name << " t=" << t << ": a point where the reference has none";
     }

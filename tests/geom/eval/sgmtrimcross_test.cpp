@@ -308,8 +308,9 @@ TEST(TrimCrossings, ALineAlongTheBoundaryIsNotCounted) {
       EXPECT_EQ(code, -10) << "(0, " << w << ")";
       const double a = 0.12 * unit(gen), b = 0.3 + 0.4 * unit(gen);
       TRIM_LOOP_CLASSIFY(t.w.data(), &a, &b, &code);
-      if (edgeDistance(loop, a, b) > 1e-3)
+      if (edgeDistance(loop, a, b) > 1e-3) {
         EXPECT_EQ(code, insidePolygon(loop, a, b) ? 0 : -20) << "(" << a << ", " << b << ")";
+      }
     }
   }
 }

@@ -104,7 +104,9 @@ TEST_F(KdbTest, ADroppedPagesMemoryGoesToTheNextPageRead) {
     char* a = nullptr;
     ASSERT_EQ(cf->addrForRead(ids[i], &a, 0), kdfOk);
     if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages are process memory";
-    if (previous) EXPECT_EQ(a, previous) << i;
+    if (previous) {
+      EXPECT_EQ(a, previous) << i;
+    }
     EXPECT_EQ(std::vector<char>(a, a + kDropPage), dropPattern(i, kDropPage)) << i;
     EXPECT_LE(kdbPageMemoryStats(db).pageBytes, kDropPage) << i;
     ASSERT_EQ(cf->dropCleanPage(ids[i]), kdfOk);

@@ -302,9 +302,10 @@ TEST_F(KernelTrim, CurvesOfHighDegreeComeAsCubicsWithDoubleKnots) {
       ASSERT_EQ(PK_SPCURVE_ask(t.spcurves[i], &s, &bcurve), 0);
       const Form f = askForm(bcurve);
       EXPECT_LE(f.degree, 3);
-      if (f.degree == 3)
+      if (f.degree == 3) {
         for (std::size_t k = 1; k + 1 < f.distinct.size(); ++k)
           EXPECT_GE(std::count(f.knots.begin(), f.knots.end(), f.distinct[k]), 2) << "knot " << f.distinct[k];
+      }
       if (t.loops[i] > 0) ++holes;
       const double t0 = f.knots.front(), t1 = f.knots.back();
       for (int k = 0; k <= 64; ++k)

@@ -141,7 +141,9 @@ TEST(SgmIntersectOcct, RandomSplinePairsFindTheClosestPair) {
       SGM_INTERSECT_CURVES(pair.a.blob.data(), pair.b.blob.data(), &d, &t1, &t2, p1, p2);
       EXPECT_LE(d, want + 1e-9 * (1 + want)) << what;
       EXPECT_LE(d, sampled + 1e-9) << what;
-      if (pair.how != ixrand::Meeting::gap) EXPECT_LE(d, 2e-6) << what << " distance " << d;
+      if (pair.how != ixrand::Meeting::gap) {
+        EXPECT_LE(d, 2e-6) << what << " distance " << d;
+      }
       // The points are the curves' at the parameters, d apart.
       const Handle(Geom_Curve) cs[2] = {ca, cb};
       const float ts[2] = {t1, t2};

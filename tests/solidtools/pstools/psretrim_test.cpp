@@ -256,7 +256,9 @@ TEST_F(PsRetrim, ClosedSurfaceWhoseSeamLiesElsewhere) {
     // numbers, away from the loops; the box lies off [0, 1] where the new
     // seam cuts the wall elsewhere than the old.
     const int32_t* d = result.data() + result[5] - 1;
-    if (turn != 0.0) EXPECT_GT(std::fabs(GeomBlobReal(d, 2)), 0.01) << "the box starts off 0";
+    if (turn != 0.0) {
+      EXPECT_GT(std::fabs(GeomBlobReal(d, 2)), 0.01) << "the box starts off 0";
+    }
     for (unsigned seed : {11u, 12u, 13u}) {
       std::mt19937 gen(seed);
       std::uniform_real_distribution<double> unit(0.0, 1.0);

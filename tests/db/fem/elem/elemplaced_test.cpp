@@ -165,7 +165,9 @@ TEST_F(FemPlaced, NodeListsArePutAsideByCountedNodesAndHonouredWhenBuiltAfterThe
     makeCountedGrid(counts);
     EXPECT_EQ(DbNodeElemCacheBuilt(), 0);
     // Built over nodes no element uses yet, the lists count none on them: the elements count themselves.
-    if (builtAfter) ASSERT_EQ(mDbBuildNodeElemCache(), 0);
+    if (builtAfter) {
+      ASSERT_EQ(mDbBuildNodeElemCache(), 0);
+    }
     std::vector<int> ids = g.ids;
     int conflict = 0;
     ASSERT_EQ(DbFCreateElemsPlaced(4, 8, g.topologies.data(), g.geometry.data(), g.geometry.data(), g.nodeIds.data(),

@@ -79,7 +79,9 @@ TEST(NodeKeyIdTable, HandTableAnswersAsNoted) {
       int32_t id = -7;
       const bool found = table.find(RecordKey{s.page, s.offset}, &id);
       EXPECT_EQ(found, s.id != kNone) << c.name << " step " << i;
-      if (found && s.id != kNone) EXPECT_EQ(id, s.id) << c.name << " step " << i;
+      if (found && s.id != kNone) {
+        EXPECT_EQ(id, s.id) << c.name << " step " << i;
+      }
     }
   }
 }
@@ -101,7 +103,9 @@ TEST(NodeKeyIdTable, SeededNotesAnswerAsAMapOfThem) {
       const auto it = model.find({page, offset});
       const bool expect = it != model.end() && it->second.size() == 1;
       ASSERT_EQ(found, expect) << "seed " << seed << " record " << page << "," << offset;
-      if (expect) EXPECT_EQ(id, *it->second.begin()) << "seed " << seed << " record " << page << "," << offset;
+      if (expect) {
+        EXPECT_EQ(id, *it->second.begin()) << "seed " << seed << " record " << page << "," << offset;
+      }
     };
     for (int round = 0; round < 400; ++round) {
       const int32_t page = 1 + static_cast<int32_t>(rng() % 12);
