@@ -218,6 +218,7 @@ int CZepApp::forward() {
   std::cout << "Running the forward translator [writing]" << std::endl;
   // The model is read once and written: its blocks come in huge pages where the system gives them.
   GTraC::modelindex::adviseHugePages(true);
+  zepappHeapInHugePages();
   (void)DbSetPageCacheBudget(kZepForwardModelPageCacheBytes);
   // A small model's pages stay in memory from their reading to the end of the writing: none goes to
   // the page cache's scratch file. A large one's are read under the budget alone.
