@@ -57,7 +57,7 @@ void zepappReturnFreeMemory() {
 // heap does not grow at its end, nothing is advised.
 void zepappHeapInHugePages() {
 #if defined(ZEP_GLIBC_HEAP)
-  // Bytes the heap grows by beyond each request while the reverse does its database work: the
+  // Bytes the heap grows by beyond each request while a translation does its database work: the
   // growth the database work takes (its page caches, the rows on their way), in one step.
   constexpr std::size_t kZepHeapGrowth = std::size_t{6} << 20;
 
@@ -68,10 +68,13 @@ void zepappHeapInHugePages() {
   // Huge pages of the system.
   constexpr std::uintptr_t kZepHugePage = std::uintptr_t{2} << 20;
 
-  // A block of the heap that is never written: it keeps the heap's next blocks at the start of a
-  // huge page.
-  static void* zepHeapSpacer = nullptr;
-  if (zepHeapSpacer || ::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth)) == 0) return;
+  // Blocks of the heap that are never written, one a call: each keeps the heap's next blocks at the
+  // start of a huge page.
+  constexpr int kZepHeapSpacers = 4;
+  static void* zepHeapSpacers[kZepHeapSpacers] = {};
+  static int zepHeapCalls = 0;
+  if (zepHeapCalls == kZepHeapSpacers || ::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth)) == 0) return;
+  void*& zepHeapSpacer = zepHeapSpacers[zepHeapCalls++];
   void* const before = ::sbrk(0);
   if (before == reinterpret_cast<void*>(-1)) return;
   // Blocks cut from the heap's end until it grows: the growth lies past the last of them.
@@ -114,6 +117,8 @@ constexpr long long kZepWritingPageCacheBytes = 1ll << 20;
 void zepappModelRead() {
   GTraC::modelindex::trimBlocksAhead();
   zepappReturnFreeMemory();
+  // The heap's end came down below its advised huge pages: the writing's blocks take new ones.
+  zepappHeapInHugePages();
   (void)DbSetPageCacheBudget(kZepWritingPageCacheBytes);
 }
 
