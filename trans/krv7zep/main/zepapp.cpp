@@ -108,18 +108,15 @@ void zepappHeapInHugePages() {
 #endif
 }
 
-// Bytes of the database's page cache kept in memory while the forward writes the cards: the model
-// read, its pages are hardly used again.
-constexpr long long kZepWritingPageCacheBytes = 1ll << 20;
-
-// The forward's model is read: the heap's free pages, the page cache's pages and the model
-// arena's pages brought in ahead of its blocks go back to the system.
+// The forward's model is read: the heap's free pages and the model arena's pages brought in ahead
+// of its blocks go back to the system. The page cache keeps its pages under the reading's budget:
+// sending them to its scratch file would write each and bring its untouched pages in, and the
+// writing's memory stays below the reading's peak beside them.
 void zepappModelRead() {
   GTraC::modelindex::trimBlocksAhead();
   zepappReturnFreeMemory();
   // The heap's end came down below its advised huge pages: the writing's blocks take new ones.
   zepappHeapInHugePages();
-  (void)DbSetPageCacheBudget(kZepWritingPageCacheBytes);
 }
 
 // Bytes of the database's page cache kept in memory while the reverse inserts its model and while
