@@ -57,7 +57,7 @@ void zepappReturnFreeMemory() {
 // heap does not grow at its end, nothing is advised.
 void zepappHeapInHugePages() {
 #if defined(ZEP_GLIBC_HEAP)
-  // Bytes the heap grows by beyond each request while the reverse does its database work: the
+  // Bytes the heap grows by beyond each request while a translation does its database work: the
   // growth the database work takes (its page caches, the rows on their way), in one step.
   constexpr std::size_t kZepHeapGrowth = std::size_t{6} << 20;
 
@@ -68,10 +68,13 @@ void zepappHeapInHugePages() {
   // Huge pages of the system.
   constexpr std::uintptr_t kZepHugePage = std::uintptr_t{2} << 20;
 
-  // A block of the heap that is never written: it keeps the heap's next blocks at the start of a
-  // huge page.
-  static void* zepHeapSpacer = nullptr;
-  if (zepHeapSpacer || ::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth)) == 0) return;
+  // Blocks of the heap that are never written, one a call: each keeps the heap's next blocks at the
+  // start of a huge page.
+  constexpr int kZepHeapSpacers = 4;
+  static void* zepHeapSpacers[kZepHeapSpacers] = {};
+  static int zepHeapCalls = 0;
+  if (zepHeapCalls == kZepHeapSpacers || ::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth)) == 0) return;
+  void*& zepHeapSpacer = zepHeapSpacers[zepHeapCalls++];
   void* const before = ::sbrk(0);
   if (before == reinterpret_cast<void*>(-1)) return;
   // Blocks cut from the heap's end until it grows: the growth lies past the last of them.
@@ -105,16 +108,15 @@ void zepappHeapInHugePages() {
 #endif
 }
 
-// Bytes of the database's page cache kept in memory while the forward writes the cards: the model
-// read, its pages are hardly used again.
-constexpr long long kZepWritingPageCacheBytes = 1ll << 20;
-
-// The forward's model is read: the heap's free pages, the page cache's pages and the model
-// arena's pages brought in ahead of its blocks go back to the system.
+// The forward's model is read: the heap's free pages and the model arena's pages brought in ahead
+// of its blocks go back to the system. The page cache keeps its pages under the reading's budget:
+// sending them to its scratch file would write each and bring its untouched pages in, and the
+// writing's memory stays below the reading's peak beside them.
 void zepappModelRead() {
   GTraC::modelindex::trimBlocksAhead();
   zepappReturnFreeMemory();
-  (void)DbSetPageCacheBudget(kZepWritingPageCacheBytes);
+  // The heap's end came down below its advised huge pages: the writing's blocks take new ones.
+  zepappHeapInHugePages();
 }
 
 // Bytes of the database's page cache kept in memory while the reverse inserts its model and while
@@ -216,6 +218,9 @@ RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deck
 
 int CZepApp::forward() {
   std::cout << "Running the forward translator [writing]" << std::endl;
+  // The model is read once and written: its blocks come in huge pages where the system gives them.
+  GTraC::modelindex::adviseHugePages(true);
+  zepappHeapInHugePages();
   (void)DbSetPageCacheBudget(kZepForwardModelPageCacheBytes);
   // A small model's pages stay in memory from their reading to the end of the writing: none goes to
   // the page cache's scratch file. A large one's are read under the budget alone.
