@@ -23,30 +23,8 @@
 
 namespace {
 
-struct SmFlowRandom {
-  std::uint32_t state;
-  explicit SmFlowRandom(std::uint32_t seed) : state(seed) {}
-  int below(int n) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
-  }
-};
-
-class SmExePureFlow : public ::testing::Test {
+class SmExePureFlow : public SmBothTest {
  protected:
-  void SetUp() override {
-    SmInit();
-    SmFuncClear(nullptr);
-  }
-  void TearDown() override {
-    SmExecString("!!idebug off memveropcode\n", nullptr);
-    SmFuncClear(nullptr);
-    SmMsgFirstClear();
-  }
-  static bool qualifies(const char* name) {
-    SmFunction* fn = SmFuncFind(name);
-    return fn && SmExePureQualifies(fn) == 1;
-  }
   // Each statement as it runs and on the general path, from the same
   // fresh definitions; answers how many failed.
   static int compare(const std::string& script, const std::vector<std::string>& statements, const std::string& what) {
@@ -197,7 +175,7 @@ TEST_F(SmExePureFlow, LoopsAndLogicalsGiveTheValuesWorkedByHand) {
 TEST_F(SmExePureFlow, RandomFunctionsGiveWhatTheGeneralPathGives) {
   int registered = 0, programs = 0, failed = 0;
   for (const std::uint32_t seed : {11u, 4242u, 99991u, 3000000019u}) {
-    SmFlowRandom random(seed);
+    SmBothRandom random(seed);
     for (int program = 0; program < 16; ++program) {
       const bool real = random.below(2) == 1;
       const int extent = real ? 20 : 300;

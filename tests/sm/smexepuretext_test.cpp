@@ -21,30 +21,8 @@
 
 namespace {
 
-struct SmPureTextRandom {
-  std::uint32_t state;
-  explicit SmPureTextRandom(std::uint32_t seed) : state(seed) {}
-  int below(int n) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
-  }
-};
-
-class SmExePureText : public ::testing::Test {
+class SmExePureText : public SmBothTest {
  protected:
-  void SetUp() override {
-    SmInit();
-    SmFuncClear(nullptr);
-  }
-  void TearDown() override {
-    SmExecString("!!idebug off memveropcode\n", nullptr);
-    SmFuncClear(nullptr);
-    SmMsgFirstClear();
-  }
-  static bool qualifies(const char* name) {
-    SmFunction* fn = SmFuncFind(name);
-    return fn && SmExePureQualifies(fn) == 1;
-  }
   // The statement as it runs and on the general path, from the same fresh
   // definitions; both runs must agree.
   static SmBothRun both(const std::string& script, const std::string& statement) {
@@ -219,7 +197,7 @@ TEST_F(SmExePureText, RandomTextFunctionsMatchTheGeneralPath) {
   static const char* const pool[] = {"", "a", "B", "ab ", "Ab", "zz", " ", "abc", "[", "aB c", "q"};
   static const char* const ops[] = {"==", "!=", "<", "<=", ">", ">="};
   for (const std::uint32_t seed : {11u, 29u, 4242u, 90001u}) {
-    SmPureTextRandom rnd(seed);
+    SmBothRandom rnd(seed);
     for (int f = 0; f < 12; ++f) {
       const int locals = 2 + rnd.below(3);
       std::string script = "FUNCTION smt_rand(n)\nINTEGER n, i, k = 0\nSTRING ";

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "sm/execute/smexe.h"
+#include "sm/execute/smexepure.h"
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
 #include "utilities/message/message.h"
 
@@ -106,3 +108,34 @@ inline void smBothExpectSame(const SmBothRun& a, const SmBothRun& b, const std::
   EXPECT_EQ(b.depth, -1) << what;
   EXPECT_EQ(a.lines, b.lines) << what;
 }
+
+// The random numbers of the generated programs: the same sequence for a seed
+// on every platform.
+struct SmBothRandom {
+  std::uint32_t state;
+  explicit SmBothRandom(std::uint32_t seed) : state(seed) {}
+  int below(int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+  }
+};
+
+// A fixture of register-tier tests: an initialised interpreter without
+// functions, and the general path left off after each test.
+class SmBothTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SmInit();
+    SmFuncClear(nullptr);
+  }
+  void TearDown() override {
+    SmExecString("!!idebug off memveropcode\n", nullptr);
+    SmFuncClear(nullptr);
+    SmMsgFirstClear();
+  }
+  // Whether the function runs on registers.
+  static bool qualifies(const char* name) {
+    SmFunction* fn = SmFuncFind(name);
+    return fn && SmExePureQualifies(fn) == 1;
+  }
+};
