@@ -160,6 +160,15 @@ inline bool smExeForDone(const SmControl& c, std::int32_t word) {
   return d > 0;
 }
 
+// True when a CASE value of the given type (integer or real bits) equals
+// the number of its SWITCH.
+inline bool smExeCaseEquals(const SmControl& c, int type, std::int32_t word) {
+  if (c.type == SM_TYPE_REAL)
+    return smExeBitsReal(c.word) == (type == SM_TYPE_REAL ? smExeBitsReal(word) : static_cast<float>(word));
+  if (c.type == SM_TYPE_LOGICAL) return (c.word != 0) == (word != 0);
+  return type == SM_TYPE_REAL ? static_cast<float>(c.word) == smExeBitsReal(word) : c.word == word;
+}
+
 inline void smExeSwitchFree(SmControl& c) {
   if (c.text) MEM_FREE(MEM_APPL_SM, c.text);
   c.text = nullptr;

@@ -506,12 +506,7 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, in
         } else if (data && !data->bounds && type != SM_TYPE_STRING && type != SM_TYPE_NONE) {
           std::int32_t word;
           std::memcpy(&word, SmSymbDataPtr(data), 4);
-          if (c->type == SM_TYPE_REAL)
-            equal = smExeBitsReal(c->word) == (type == SM_TYPE_REAL ? smExeBitsReal(word) : static_cast<float>(word));
-          else if (c->type == SM_TYPE_LOGICAL)
-            equal = (c->word != 0) == (word != 0);
-          else
-            equal = type == SM_TYPE_REAL ? static_cast<float>(c->word) == smExeBitsReal(word) : c->word == word;
+          equal = smExeCaseEquals(*c, type, word);
         }
         if (equal) c->matched = 1;
         break;

@@ -1327,14 +1327,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (sp == base || !smExePlainScalar(e, sp - 1, &type, &word)) goto leave;
     SmControl* c = switchFind(static_cast<int>(ip - insns));
     if (!c || c->type == SM_TYPE_STRING) goto leave;
-    bool equal;
-    if (c->type == SM_TYPE_REAL)
-      equal = smExeBitsReal(c->word) == (type == SM_TYPE_REAL ? smExeBitsReal(word) : static_cast<float>(word));
-    else if (c->type == SM_TYPE_LOGICAL)
-      equal = (c->word != 0) == (word != 0);
-    else
-      equal = type == SM_TYPE_REAL ? static_cast<float>(c->word) == smExeBitsReal(word) : c->word == word;
-    if (equal) c->matched = 1;
+    if (smExeCaseEquals(*c, type, word)) c->matched = 1;
     --sp;
     SM_EXE_PLAIN_NEXT(1);
   }

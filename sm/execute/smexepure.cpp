@@ -1811,24 +1811,6 @@ inline void smPureTextRoom(const SmPurePlan& plan, int depth) {
   }
 }
 
-// The order of two texts as the general path gives it: trailing blanks
-// left out, upper-case letters as their lower-case forms, then the shorter
-// first.
-inline int smPureTextOrder(std::string_view a, std::string_view b) {
-  size_t la = a.size(), lb = b.size();
-  while (la > 0 && a[la - 1] == ' ') --la;
-  while (lb > 0 && b[lb - 1] == ' ') --lb;
-  const size_t common = la < lb ? la : lb;
-  for (size_t i = 0; i < common; ++i) {
-    const unsigned char xa = static_cast<unsigned char>(a[i]), xb = static_cast<unsigned char>(b[i]);
-    if (xa == xb) continue;
-    const int ca = xa >= 'A' && xa <= 'Z' ? xa - 'A' + 'a' : xa;
-    const int cb = xb >= 'A' && xb <= 'Z' ? xb - 'A' + 'a' : xb;
-    if (ca != cb) return ca - cb;
-  }
-  return la == lb ? 0 : (la < lb ? -1 : 1);
-}
-
 // An argument reached through a READONLY argument or variable.
 inline bool smPureReadOnly(const SmValue* a) {
   for (;;) {
@@ -2304,7 +2286,8 @@ namespace {
       case SMP_TCMP: {
         const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
         const char* room = smPureTextData[depth].data();
-        const int c = smPureTextOrder(smPureText(t.x, plan, w, room), smPureText(t.y, plan, w, room));
+        const std::string_view x = smPureText(t.x, plan, w, room), y = smPureText(t.y, plan, w, room);
+        const int c = SmTextOrder(x.data(), x.size(), y.data(), y.size());
         w[op->d].i = smExeCompareInts(SM_OPR_EQUALITY + t.which, c, 0);
         break;
       }

@@ -210,6 +210,22 @@ long long SmValueDataSize(SmValue* cell);
 // cannot be compared. Strings compare without regard to case or trailing
 // blanks.
 int SmValueCompare(SmValue* left, SmValue* right);
+// Orders two texts of la and lb characters as SmValueCompare orders STRING
+// values (the sign of the result): trailing blanks left out, upper-case
+// letters as their lower-case forms, then the shorter first.
+inline int SmTextOrder(const char* a, size_t la, const char* b, size_t lb) {
+  while (la > 0 && a[la - 1] == ' ') --la;
+  while (lb > 0 && b[lb - 1] == ' ') --lb;
+  const size_t common = la < lb ? la : lb;
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char xa = static_cast<unsigned char>(a[i]), xb = static_cast<unsigned char>(b[i]);
+    if (xa == xb) continue;
+    const int ca = xa >= 'A' && xa <= 'Z' ? xa - 'A' + 'a' : xa;
+    const int cb = xb >= 'A' && xb <= 'Z' ? xb - 'A' + 'a' : xb;
+    if (ca != cb) return ca - cb;
+  }
+  return static_cast<int>(la) - static_cast<int>(lb);
+}
 // result becomes a temporary STRING holding left then right (both STRING
 // scalars, else 7000006); its data is listed as a temporary of the current
 // call level.

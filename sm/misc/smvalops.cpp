@@ -35,12 +35,6 @@ const char* smValText(SmValue* cell) {
   return text ? text : "";
 }
 
-size_t smValTrimmedLength(const char* text) {
-  size_t n = std::strlen(text);
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return n;
-}
-
 int smValSign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
 bool smValIsNullPattern(float value) {
@@ -109,17 +103,7 @@ int SmValueCompare(SmValue* left, SmValue* right) {
   if (smValIsStringScalar(left) && smValIsStringScalar(right)) {
     const char* a = smValText(left);
     const char* b = smValText(right);
-    const size_t la = smValTrimmedLength(a), lb = smValTrimmedLength(b);
-    const size_t common = la < lb ? la : lb;
-    for (size_t i = 0; i < common; ++i) {
-      const unsigned char xa = static_cast<unsigned char>(a[i]), xb = static_cast<unsigned char>(b[i]);
-      if (xa == xb) continue;
-      // Upper-case letters compare as their lower-case forms.
-      const int ca = xa >= 'A' && xa <= 'Z' ? xa - 'A' + 'a' : xa;
-      const int cb = xb >= 'A' && xb <= 'Z' ? xb - 'A' + 'a' : xb;
-      if (ca != cb) return ca - cb;
-    }
-    return static_cast<int>(la) - static_cast<int>(lb);
+    return SmTextOrder(a, std::strlen(a), b, std::strlen(b));
   }
   const int lt = left->dataType & SM_TYPE_MASK, rt = right->dataType & SM_TYPE_MASK;
   const bool strings = lt == SM_TYPE_STRING || rt == SM_TYPE_STRING;
