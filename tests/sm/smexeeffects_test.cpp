@@ -61,23 +61,8 @@ class SmExeEffects : public ::testing::Test {
     SmFunction* fn = SmFuncFind(name);
     return fn && SmExePureQualifies(fn) == 1;
   }
-  // Runs the statements one after the other, every one from the same
-  // fresh definitions, as they run and on the general path.
-  // Answers how many of the statements failed.
   static int compare(const std::string& script, const std::vector<std::string>& statements, const std::string& what) {
-    std::vector<SmBothRun> runs[2];
-    for (const bool general : {false, true}) {
-      fresh();
-      SmExecString(script.c_str(), nullptr);
-      for (const std::string& s : statements)
-        runs[general ? 1 : 0].push_back(general ? smBothGeneral(s) : smBothRun(s));
-    }
-    int failed = 0;
-    for (size_t i = 0; i < statements.size(); ++i) {
-      smBothExpectSame(runs[0][i], runs[1][i], what + "\n" + statements[i]);
-      failed += runs[0][i].errors > 0 ? 1 : 0;
-    }
-    return failed;
+    return smBothCompare(script, statements, what, fresh);
   }
 };
 

@@ -25,22 +25,8 @@ namespace {
 
 class SmExePureFlow : public SmBothTest {
  protected:
-  // Each statement as it runs and on the general path, from the same
-  // fresh definitions; answers how many failed.
   static int compare(const std::string& script, const std::vector<std::string>& statements, const std::string& what) {
-    std::vector<SmBothRun> runs[2];
-    for (const bool general : {false, true}) {
-      SmFuncClear(nullptr);
-      SmExecString(script.c_str(), nullptr);
-      for (const std::string& s : statements)
-        runs[general ? 1 : 0].push_back(general ? smBothGeneral(s) : smBothRun(s));
-    }
-    int failed = 0;
-    for (size_t i = 0; i < statements.size(); ++i) {
-      smBothExpectSame(runs[0][i], runs[1][i], what + "\n" + statements[i]);
-      failed += runs[0][i].errors > 0 ? 1 : 0;
-    }
-    return failed;
+    return smBothCompare(script, statements, what, [] { SmFuncClear(nullptr); });
   }
 };
 

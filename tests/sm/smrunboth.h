@@ -109,6 +109,25 @@ inline void smBothExpectSame(const SmBothRun& a, const SmBothRun& b, const std::
   EXPECT_EQ(a.lines, b.lines) << what;
 }
 
+// Runs the statements one after the other, every one from the same fresh
+// definitions of script (reset first), as they run and on the general path,
+// and expects both alike. Answers how many of the statements failed.
+inline int smBothCompare(const std::string& script, const std::vector<std::string>& statements, const std::string& what,
+                         void (*reset)()) {
+  std::vector<SmBothRun> runs[2];
+  for (const bool general : {false, true}) {
+    reset();
+    SmExecString(script.c_str(), nullptr);
+    for (const std::string& s : statements) runs[general ? 1 : 0].push_back(general ? smBothGeneral(s) : smBothRun(s));
+  }
+  int failed = 0;
+  for (size_t i = 0; i < statements.size(); ++i) {
+    smBothExpectSame(runs[0][i], runs[1][i], what + "\n" + statements[i]);
+    failed += runs[0][i].errors > 0 ? 1 : 0;
+  }
+  return failed;
+}
+
 // The random numbers of the generated programs: the same sequence for a seed
 // on every platform.
 struct SmBothRandom {
