@@ -229,9 +229,11 @@ class KdbPageStore {
   bool unitToFile(std::size_t u);
   // Adds (sign 1) or takes away (sign -1) the bytes of a span that lie in anonymous units.
   void countAnon(std::uint64_t off, std::size_t span, int sign);
-  // The unit new spans are cut from where it stays out of the sweeps (a budget of two units or
-  // more; else none), and the anonymous bytes in memory of the units that take part in them.
-  std::size_t fillUnit() const;
+  // Whether u is a unit new spans are cut from, which stays out of the sweeps (under a budget of
+  // two units or more; else none is); the anonymous bytes in memory of the units that take part
+  // in them.
+  bool fillUnit(std::size_t u) const;
+  static std::size_t unitCeil(std::size_t off);  // off rounded up to a whole unit
   std::int64_t anonCounted() const;
   // Whether a span lies in a unit whose pages another unit had (their bytes are not zeros).
   bool recycled(std::uint64_t off, std::size_t span) const;
@@ -250,8 +252,13 @@ class KdbPageStore {
   std::size_t m_reserve = 0;                 // bytes of address space mapped
   std::size_t m_fileSize = 0;                // bytes of the scratch file (spans below it may be handed out)
   std::size_t m_top = 0;                     // end of the spans handed out so far
-  std::size_t m_populated = 0;               // end of the pages entered into memory ahead of m_top
-  os::PagePopulator m_populator;             // enters the pages ahead of m_top into memory
+  std::vector<std::size_t> m_unitEnd;        // per unit: end of the spans cut from it so far
+  // Per kind of span (small, large): where the next new span is cut, the end of the units it is
+  // cut from, and the end of the pages entered into memory ahead of it.
+  std::size_t m_cut[2] = {0, 0};
+  std::size_t m_cutEnd[2] = {0, 0};
+  std::size_t m_populated[2] = {0, 0};
+  os::PagePopulator m_populator;  // enters the pages ahead of the new spans into memory
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;   // returned spans by size
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_kept;   // returned small spans left in memory
   std::int64_t m_keptBytes = 0;                                         // bytes of the spans in m_kept

@@ -88,6 +88,10 @@ constexpr std::int64_t kKdbPageStoreKeptMost = std::int64_t{1} << 20;
 // bytes: those of the pages of a few batches of records read.
 constexpr std::int64_t kKdbPageStoreReuseMost = std::int64_t{16} << 20;
 
+// New spans of at most this many bytes (an index's pages) are cut from units apart from those of
+// larger spans (the pages of records).
+constexpr std::size_t kKdbPageStoreSmallSpan = std::size_t{16} << 10;
+
 // Units whose pages wait for new spans, given them by units that went to the file.
 constexpr std::size_t kKdbPageStoreSpareUnits = 2;
 
@@ -174,6 +178,7 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
   const std::size_t span = (bytes + sys - 1) / sys * sys;
   if (ensureMapping()) {
     bool reused = false, kept = false;
+    int fresh = 0;  // 1 + the kind of a new span
     auto k = m_kept.find(span);
     auto f = m_free.find(span);
     if (const auto r = m_reuse.find(span); r != m_reuse.end() && !r->second.empty()) {
@@ -194,31 +199,49 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
       f->second.pop_back();
       b.m_p = m_base + b.m_off;
       reused = true;
-    } else if (m_top + span <= m_reserve) {
-      bool room = m_top + span <= m_fileSize;
-      if (!room) {
-        std::size_t size = m_fileSize + kKdbPageStoreGrowth;
-        if (size < m_top + span) size = m_top + span;
-        if (size > m_reserve) size = m_reserve;
-        // Blocks are reserved for the whole span: a write through a mapped address can never
-        // find the disk full (which would be a fault, not an error to report).
-        if (::fallocate(m_fd, 0, static_cast<off_t>(m_fileSize), static_cast<off_t>(size - m_fileSize)) == 0) {
-          m_fileSize = size;
-          room = true;
-        }
+    } else {
+      // New spans of each kind are cut from units of their own: small spans (an index's pages)
+      // lie side by side, so that the block a read fault brings back is of pages of their kind,
+      // and the unit each kind is cut from stays out of the sweeps while it fills.
+      const int kind = span <= kKdbPageStoreSmallSpan ? 0 : 1;
+      std::size_t off = m_cut[kind];
+      if (off + span > m_cutEnd[kind]) {
+        // A kind whose units are the last ones goes on into the next; else it starts a new unit.
+        off = m_cutEnd[kind] == unitCeil(m_top) && m_cut[kind] < m_cutEnd[kind] ? m_cut[kind] : unitCeil(m_top);
       }
-      if (room) {
-        b.m_off = m_top;
-        b.m_p = m_base + m_top;
-        m_top += span;
+      const std::size_t end = off + span;
+      if (end <= m_reserve) {
+        bool room = end <= m_fileSize;
+        if (!room) {
+          std::size_t size = m_fileSize + kKdbPageStoreGrowth;
+          if (size < end) size = end;
+          if (size > m_reserve) size = m_reserve;
+          // Blocks are reserved for the whole span: a write through a mapped address can never
+          // find the disk full (which would be a fault, not an error to report).
+          if (::fallocate(m_fd, 0, static_cast<off_t>(m_fileSize), static_cast<off_t>(size - m_fileSize)) == 0) {
+            m_fileSize = size;
+            room = true;
+          }
+        }
+        if (room) {
+          b.m_off = off;
+          b.m_p = m_base + off;
+          m_cut[kind] = end;
+          m_cutEnd[kind] = std::max(m_cutEnd[kind], unitCeil(end));
+          m_top = std::max(m_top, end);
+          fresh = kind + 1;
+        }
       }
     }
     if (b.m_p) {
       if (m_anon) {
-        if (m_unitFile.size() < (m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit) {
-          m_unitFile.resize((m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit, 0);
+        if (m_unitFile.size() < unitCeil(m_top) / kKdbPageStoreUnit) {
+          m_unitFile.resize(unitCeil(m_top) / kKdbPageStoreUnit, 0);
           m_unitAnon.resize(m_unitFile.size(), 0);
+          m_unitEnd.resize(m_unitFile.size(), 0);
         }
+        for (std::size_t u = b.m_off / kKdbPageStoreUnit; u * kKdbPageStoreUnit < b.m_off + span; ++u)
+          m_unitEnd[u] = std::max(m_unitEnd[u], std::min(b.m_off + span, (u + 1) * kKdbPageStoreUnit));
         // A kept span stayed in memory and counted so.
         if (!kept) countAnon(b.m_off, span, 1);
       }
@@ -227,19 +250,24 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
 #ifdef MADV_POPULATE_WRITE
       if (reused) {
         if (span > sys && !kept) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
-      } else if (!m_anon && b.m_off + span + kKdbPageStoreAhead > m_populated) {
-        // New spans' pages go to the populator a window ahead of their first write, so that
-        // where it has a thread of its own they are in memory before the spans are handed out.
-        const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
-        const std::size_t to = std::min(std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_fileSize);
+      } else if (fresh && !m_anon && b.m_off + span + kKdbPageStoreAhead > m_populated[fresh - 1]) {
+        // New spans' pages go to the populator a window ahead of their first write (within the
+        // unit of their kind), so that where it has a thread of its own they are in memory before
+        // the spans are handed out.
+        std::size_t& populated = m_populated[fresh - 1];
+        const std::size_t from = std::max<std::size_t>(b.m_off, populated);
+        const std::size_t to =
+            std::min({std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_fileSize, unitCeil(b.m_off + span)});
         if (to > from) m_populator.populate(m_base + from, to - from);
-        m_populated = std::max(m_populated, to);
-      } else if (m_anon && b.m_off + span > m_populated) {
-        // Anonymous memory enters a window at a time, in one call.
-        const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
-        const std::size_t to = std::min(std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_reserve);
+        populated = std::max(populated, to);
+      } else if (fresh && m_anon && b.m_off + span > m_populated[fresh - 1]) {
+        // Anonymous memory enters a window at a time (within the unit of the kind), in one call.
+        std::size_t& populated = m_populated[fresh - 1];
+        const std::size_t from = std::max<std::size_t>(b.m_off, populated);
+        const std::size_t to =
+            std::min({std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_reserve, unitCeil(b.m_off + span)});
         if (to > from) (void)::madvise(m_base + from, to - from, MADV_POPULATE_WRITE);
-        m_populated = std::max(m_populated, to);
+        populated = std::max(populated, to);
       }
 #endif
       // Past the bytes asked for, the span is zeros either way: a span reused, or cut from pages
@@ -404,9 +432,15 @@ std::int64_t KdbPageStore::residentNow() {
   return m_residentBytes;
 }
 
-std::size_t KdbPageStore::fillUnit() const {
-  return m_budget >= 2 * static_cast<std::int64_t>(kKdbPageStoreUnit) ? m_top / kKdbPageStoreUnit
-                                                                      : static_cast<std::size_t>(-1);
+bool KdbPageStore::fillUnit(std::size_t u) const {
+  if (m_budget < 2 * static_cast<std::int64_t>(kKdbPageStoreUnit)) return false;
+  for (int kind = 0; kind < 2; ++kind)
+    if (m_cut[kind] < m_cutEnd[kind] && u == m_cut[kind] / kKdbPageStoreUnit) return true;
+  return false;
+}
+
+std::size_t KdbPageStore::unitCeil(std::size_t off) {
+  return (off + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit * kKdbPageStoreUnit;
 }
 
 bool KdbPageStore::recycled(std::uint64_t off, std::size_t span) const {
@@ -416,8 +450,13 @@ bool KdbPageStore::recycled(std::uint64_t off, std::size_t span) const {
 }
 
 std::int64_t KdbPageStore::anonCounted() const {
-  const std::size_t u = fillUnit();
-  return m_anonBytes - (u < m_unitAnon.size() && !m_unitFile[u] ? m_unitAnon[u] : 0);
+  // The kinds' units are apart: each fill unit is taken away once.
+  std::int64_t bytes = m_anonBytes;
+  for (int kind = 0; kind < 2; ++kind) {
+    const std::size_t u = m_cut[kind] / kKdbPageStoreUnit;
+    if (fillUnit(u) && u < m_unitAnon.size() && !m_unitFile[u]) bytes -= m_unitAnon[u];
+  }
+  return bytes;
 }
 
 void KdbPageStore::countAnon(std::uint64_t off, std::size_t span, int sign) {
@@ -434,7 +473,7 @@ void KdbPageStore::countAnon(std::uint64_t off, std::size_t span, int sign) {
 bool KdbPageStore::unitToFile(std::size_t u) {
   if (m_unitFile[u]) return true;
   const std::size_t from = u * kKdbPageStoreUnit;
-  const std::size_t end = std::min(from + kKdbPageStoreUnit, m_top);
+  const std::size_t end = std::min(from + kKdbPageStoreUnit, m_unitEnd[u]);
   // The unit's bytes go to the file first: a failed write leaves the unit as it was. They go a
   // block at a time, so that the file's cache holds them in pieces no larger than a block: a read
   // fault then maps the pages of one block, not of the whole unit.
@@ -449,9 +488,9 @@ bool KdbPageStore::unitToFile(std::size_t u) {
   // from yet and no other unit's pages wait in, so that its spans enter use without a fault per
   // page; the pages of kKdbPageStoreSpareUnits units at most wait there. The unit's range is left
   // without memory for the file's mapping.
-  std::size_t next = (m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit;
+  std::size_t next = unitCeil(m_top) / kKdbPageStoreUnit;
   while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
-  const std::size_t waiting = next - (m_top + kKdbPageStoreUnit - 1) / kKdbPageStoreUnit;
+  const std::size_t waiting = next - unitCeil(m_top) / kKdbPageStoreUnit;
   if (waiting < kKdbPageStoreSpareUnits && next > u && (next + 1) * kKdbPageStoreUnit <= m_reserve) {
     void* moved = ::mremap(m_base + from, kKdbPageStoreUnit, kKdbPageStoreUnit, MREMAP_MAYMOVE | MREMAP_FIXED,
                            m_base + next * kKdbPageStoreUnit);
@@ -497,7 +536,7 @@ void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
     const std::size_t b = std::min(from + bytes, (u + 1) * kKdbPageStoreUnit);
     if (u >= m_unitFile.size() || !m_unitFile[u]) {
       flush();
-      if (u < m_unitFile.size() && u != fillUnit()) (void)unitToFile(u);
+      if (u < m_unitFile.size() && !fillUnit(u)) (void)unitToFile(u);
       continue;
     }
     if (runLen && runFrom + runLen != a) flush();
@@ -591,7 +630,9 @@ void KdbPageStore::sweep(std::int64_t resident) {
           block = p / kKdbPageStoreBlock;
           std::uint8_t& st = m_pageState[block];
           drop = false;
-          if (!force && (st & kKdbPageDropped)) {
+          if (m_anon && fillUnit(p * sys / kKdbPageStoreUnit)) {
+            // The anonymous units new spans are cut from stay (their bytes are not counted).
+          } else if (!force && (st & kKdbPageDropped)) {
             // Back in memory since the hand took it out: in use.
             st = static_cast<std::uint8_t>(kKdbPageStays << 1);
           } else if (!force && st >> 1) {
@@ -774,7 +815,9 @@ void KdbPageStore::reset() {
   m_anonBytes = 0;
   m_tried = false;
   m_discarding = false;
-  m_reserve = m_fileSize = m_top = m_populated = 0;
+  m_reserve = m_fileSize = m_top = 0;
+  m_unitEnd.clear();
+  for (int kind = 0; kind < 2; ++kind) m_cut[kind] = m_cutEnd[kind] = m_populated[kind] = 0;
   m_free.clear();
   m_kept.clear();
   m_keptBytes = 0;
