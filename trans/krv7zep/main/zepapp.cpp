@@ -138,12 +138,17 @@ constexpr long long kZepForwardModelPageCacheBytes = 16ll << 20;
 // most the resident target divided by this holds a model whose pages all fit below it.
 constexpr long long kZepStoredPartOfTarget = 4;
 
-// Whether the open database's model fits below the resident target, its pages read into memory.
+// Whether the model of a database file fits below the resident target, its pages read into memory.
+bool zepappFileModelFitsTarget(const char* name) {
+  struct stat st {};
+  return ::stat(name, &st) == 0 && st.st_size * kZepStoredPartOfTarget <= kZepResidentTarget;
+}
+
+// Whether the open database's model fits below the resident target.
 bool zepappModelFitsTarget() {
   char name[300] = {0};
   if (DbNameGet(static_cast<int>(sizeof name) - 1, name) != 0) return false;
-  struct stat st {};
-  return ::stat(name, &st) == 0 && st.st_size * kZepStoredPartOfTarget <= kZepResidentTarget;
+  return zepappFileModelFitsTarget(name);
 }
 
 // KiB of SQLite's cache of the database file in the forward: the model's reading takes each stored
@@ -214,6 +219,16 @@ RWCString CZepApp::baseName(const RWCString& name) {
 
 RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deckName) {
   return baseName(dbName) + "_" + baseName(deckName);
+}
+
+int CZepApp::run() {
+  // The opening's blocks (the schema's, the relation tables', SQLite's) come in huge pages where the
+  // system gives them, the forward's and the reverse's own work going on in the same ones. The
+  // forward of a model larger than the resident target leaves the heap to its model's reading: that
+  // reading's blocks would otherwise run through the rest of the opening's growth, whose part
+  // beyond its last whole huge page depends on where the system started the heap.
+  if (jobName_.isNull() || zepappFileModelFitsTarget(dbName_.data())) zepappHeapInHugePages();
+  return CDeckApp::run();
 }
 
 int CZepApp::forward() {
