@@ -78,15 +78,35 @@ void zepappHeapInHugePages() {
   void* const before = ::sbrk(0);
   if (before == reinterpret_cast<void*>(-1)) return;
   // Blocks cut from the heap's end until it grows: the growth lies past the last of them.
+  // The step that grows the heap asks glibc for the step, the pad and its smallest block beyond
+  // the top's start, rounded up to a page: the pad of that step is chosen so that the heap's end
+  // comes a little short of a huge page boundary and the rounding takes it there. Then the whole
+  // growth past the first huge page is advised, none of it left in system pages. Where the step
+  // is not cut from the top or glibc grows the heap otherwise, the end falls elsewhere and only
+  // the growth's whole huge pages are advised.
+  constexpr std::uintptr_t kZepHeapStepBlock = kZepHeapStepBytes + 2 * sizeof(std::size_t);
+  constexpr std::uintptr_t kZepHeapSmallestBlock = 4 * sizeof(std::size_t);
+  constexpr std::uintptr_t kZepHeapEndShort = 2048;
   std::vector<void*> steps;
   steps.reserve(kZepHeapSteps);
   bool grown = false;
   for (int k = 0; k < kZepHeapSteps && !grown; ++k) {
+    if (!steps.empty()) {
+      // The top's start when the last step was cut from it, and the heap's end.
+      const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(steps.back()) + kZepHeapStepBytes;
+      const auto heapEnd = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+      const std::uintptr_t asked = top + kZepHeapStepBlock + kZepHeapSmallestBlock;
+      if (top <= heapEnd && heapEnd < asked) {
+        const std::uintptr_t boundary = (asked + kZepHeapGrowth + kZepHugePage - 1) & ~(kZepHugePage - 1);
+        (void)::mallopt(M_TOP_PAD, static_cast<int>(boundary - kZepHeapEndShort - asked));
+      }
+    }
     void* p = std::malloc(kZepHeapStepBytes);
     if (!p) break;
     steps.push_back(p);
     grown = ::sbrk(0) != before;
   }
+  (void)::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth));
   const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   const std::uintptr_t last = steps.empty() ? 0 : reinterpret_cast<std::uintptr_t>(steps.back()) + kZepHeapStepBytes;
   const std::uintptr_t from =
@@ -138,17 +158,12 @@ constexpr long long kZepForwardModelPageCacheBytes = 16ll << 20;
 // most the resident target divided by this holds a model whose pages all fit below it.
 constexpr long long kZepStoredPartOfTarget = 4;
 
-// Whether the model of a database file fits below the resident target, its pages read into memory.
-bool zepappFileModelFitsTarget(const char* name) {
-  struct stat st {};
-  return ::stat(name, &st) == 0 && st.st_size * kZepStoredPartOfTarget <= kZepResidentTarget;
-}
-
-// Whether the open database's model fits below the resident target.
+// Whether the open database's model fits below the resident target, its pages read into memory.
 bool zepappModelFitsTarget() {
   char name[300] = {0};
   if (DbNameGet(static_cast<int>(sizeof name) - 1, name) != 0) return false;
-  return zepappFileModelFitsTarget(name);
+  struct stat st {};
+  return ::stat(name, &st) == 0 && st.st_size * kZepStoredPartOfTarget <= kZepResidentTarget;
 }
 
 // KiB of SQLite's cache of the database file in the forward: the model's reading takes each stored
@@ -223,11 +238,8 @@ RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deck
 
 int CZepApp::run() {
   // The opening's blocks (the schema's, the relation tables', SQLite's) come in huge pages where the
-  // system gives them, the forward's and the reverse's own work going on in the same ones. The
-  // forward of a model larger than the resident target leaves the heap to its model's reading: that
-  // reading's blocks would otherwise run through the rest of the opening's growth, whose part
-  // beyond its last whole huge page depends on where the system started the heap.
-  if (jobName_.isNull() || zepappFileModelFitsTarget(dbName_.data())) zepappHeapInHugePages();
+  // system gives them; the translation's own growth follows in huge pages of its own.
+  zepappHeapInHugePages();
   return CDeckApp::run();
 }
 
