@@ -73,6 +73,7 @@ void zepappHeapInHugePages() {
   constexpr int kZepHeapSpacers = 4;
   static void* zepHeapSpacers[kZepHeapSpacers] = {};
   static int zepHeapCalls = 0;
+  static bool zepHeapAdvised = false;
   if (zepHeapCalls == kZepHeapSpacers || ::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth)) == 0) return;
   void*& zepHeapSpacer = zepHeapSpacers[zepHeapCalls++];
   void* const before = ::sbrk(0);
@@ -124,7 +125,11 @@ void zepappHeapInHugePages() {
     else
       std::free(spacer);
   }
-  for (void* p : steps) std::free(p);
+  // The first advice's steps stay, never written: the next blocks would otherwise take their
+  // system pages before the huge pages. Later steps lie in huge pages advised before.
+  if (zepHeapAdvised || !grown || to <= from)
+    for (void* p : steps) std::free(p);
+  zepHeapAdvised = zepHeapAdvised || (grown && to > from);
 #endif
 }
 
