@@ -137,6 +137,11 @@ Relation* dbRelTable();
 Relation* dbRel(int relation);
 // The compiled-in table (every index empty).
 const Relation* dbRelCompiledTable();
+// One relation of the compiled-in table, built into `out` (nothing outside 0..42).
+void dbRelCompiledRelation(int relation, Relation* out);
+// The current table for a caller that writes every descriptor of it (a saved table being loaded)
+// and then binds its compare functions: it is not filled from the compiled-in table first.
+Relation* dbRelTableToLoad();
 // Replaces the current table by the compiled-in one and binds its compare
 // functions.
 void dbRelResetTable();

@@ -334,10 +334,13 @@ const RelCatalogFields relCatalogFields[] = {
 
 // ---- built tables ------------------------------------------------------------------
 
+// The compiled table is built only for the callers that read it whole; the current table is built
+// in place, or filled whole from a saved one, without it.
 Relation relCompiledTable[DB_RELATION_COUNT];
 RelationCatalogEntry relCatalog[40];
 Relation relCurrentTable[DB_RELATION_COUNT];
-bool relTablesBuilt = false;
+bool relCompiledBuilt = false;
+bool relCatalogBuilt = false;
 bool relCurrentReady = false;
 
 void relBuildIndex(BTreeIndex& ix, const RelIndexDef& def) {
@@ -350,18 +353,18 @@ void relBuildIndex(BTreeIndex& ix, const RelIndexDef& def) {
   for (int f = 0; f < def.fieldCount; ++f) ix.keyFields[f] = def.fields[f];
 }
 
-void relBuildTables() {
-  if (relTablesBuilt) return;
-  relTablesBuilt = true;
-  std::memset(static_cast<void*>(relCompiledTable), 0, sizeof relCompiledTable);
-  for (int r = 0; r < DB_RELATION_COUNT; ++r) {
-    const RelDef& def = relCompiled[r];
-    Relation& rel = relCompiledTable[r];
-    rel.number = r;
-    rel.recordSize = def.recordSize;
-    rel.indexCount = def.indexCount;
-    for (int i = 0; i < def.indexCount; ++i) relBuildIndex(rel.index[i], def.index[i]);
-  }
+void relBuildRelation(int r, Relation& rel) {
+  std::memset(static_cast<void*>(&rel), 0, sizeof rel);
+  const RelDef& def = relCompiled[r];
+  rel.number = r;
+  rel.recordSize = def.recordSize;
+  rel.indexCount = def.indexCount;
+  for (int i = 0; i < def.indexCount; ++i) relBuildIndex(rel.index[i], def.index[i]);
+}
+
+void relBuildCatalog() {
+  if (relCatalogBuilt) return;
+  relCatalogBuilt = true;
   std::memset(static_cast<void*>(relCatalog), 0, sizeof relCatalog);
   for (int r = 0; r < 40; ++r) std::snprintf(relCatalog[r].name, sizeof relCatalog[r].name, "%s", relCompiled[r].name);
   for (const RelCatalogFields& c : relCatalogFields) {
@@ -373,8 +376,16 @@ void relBuildTables() {
 }  // namespace
 
 const Relation* dbRelCompiledTable() {
-  relBuildTables();
+  if (!relCompiledBuilt) {
+    relCompiledBuilt = true;
+    for (int r = 0; r < DB_RELATION_COUNT; ++r) relBuildRelation(r, relCompiledTable[r]);
+  }
   return relCompiledTable;
+}
+
+void dbRelCompiledRelation(int relation, Relation* out) {
+  if (relation < 0 || relation >= DB_RELATION_COUNT || !out) return;
+  relBuildRelation(relation, *out);
 }
 
 Relation* dbRelTable() {
@@ -382,16 +393,20 @@ Relation* dbRelTable() {
   return relCurrentTable;
 }
 
+Relation* dbRelTableToLoad() {
+  relCurrentReady = true;
+  return relCurrentTable;
+}
+
 void dbRelResetTable() {
-  relBuildTables();
-  std::memcpy(static_cast<void*>(relCurrentTable), relCompiledTable, sizeof relCurrentTable);
+  for (int r = 0; r < DB_RELATION_COUNT; ++r) relBuildRelation(r, relCurrentTable[r]);
   relCurrentReady = true;
   dbRelBindCompareFunctions();
 }
 
 const RelationCatalogEntry* dbRelCatalog(int relation) {
   if (relation < 0 || relation >= 40) return nullptr;
-  relBuildTables();
+  relBuildCatalog();
   return &relCatalog[relation];
 }
 

@@ -2,11 +2,11 @@
 // commit, roll-in at open, reload at undo, release at close.
 #include "db/util/pdm.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "db/util/bTree.h"
 #include "db/util/dbevents.h"
@@ -188,10 +188,15 @@ int pdmLoadRoot(bool open) {
       pdmRootBytes(count) > pageBytes)
     return DB_STS_PDM_ROOT_UNREADABLE;
   const char* relationsIn = root + 8 + static_cast<int64_t>(kPdmEntryBytes) * count + kPdmHeapBytes;
-  std::vector<Relation> relations(DB_RELATION_COUNT);
-  for (Relation& rel : relations) {
-    pdmGetRelation(relationsIn, rel);
-    if (rel.indexCount < 0 || rel.indexCount > DB_RELATION_MAX_INDEXES) return DB_STS_PDM_ROOT_UNREADABLE;
+  // The saved relations are checked before anything is replaced, then read into the current table.
+  {
+    const char* check = relationsIn;
+    for (int r = 0; r < DB_RELATION_COUNT; ++r) {
+      int32_t indexCount = 0;
+      std::memcpy(&indexCount, check + offsetof(Relation, indexCount), sizeof indexCount);
+      if (indexCount < 0 || indexCount > DB_RELATION_MAX_INDEXES) return DB_STS_PDM_ROOT_UNREADABLE;
+      check += DB_RELATION_SAVED_BYTES;
+    }
   }
 
   DbPageTable& table = dbPageTable();
@@ -225,17 +230,20 @@ int pdmLoadRoot(bool open) {
     ix.lastInsertPage = -1;
   }
 
-  const Relation* compiled = dbRelCompiledTable();
-  Relation* current = dbRelTable();
+  Relation* current = dbRelTableToLoad();
   for (int r = 0; r < DB_RELATION_COUNT; ++r) {
-    Relation& saved = relations[r];
+    Relation& saved = current[r];
+    pdmGetRelation(relationsIn, saved);
     // Positions remembered by the writing process are not carried over.
     for (BTreeIndex& ix : saved.index) {
       ix.cursorPage = -1;
       ix.lastInsertPage = -1;
     }
-    if (open) pdmReconcile(saved, compiled[r]);
-    current[r] = saved;
+    if (open) {
+      Relation compiled;
+      dbRelCompiledRelation(r, &compiled);
+      pdmReconcile(saved, compiled);
+    }
   }
   // Compare functions are never saved: bind them for the open and the undo.
   dbRelBindCompareFunctions();

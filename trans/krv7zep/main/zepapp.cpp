@@ -73,20 +73,41 @@ void zepappHeapInHugePages() {
   constexpr int kZepHeapSpacers = 4;
   static void* zepHeapSpacers[kZepHeapSpacers] = {};
   static int zepHeapCalls = 0;
+  static bool zepHeapAdvised = false;
   if (zepHeapCalls == kZepHeapSpacers || ::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth)) == 0) return;
   void*& zepHeapSpacer = zepHeapSpacers[zepHeapCalls++];
   void* const before = ::sbrk(0);
   if (before == reinterpret_cast<void*>(-1)) return;
   // Blocks cut from the heap's end until it grows: the growth lies past the last of them.
+  // The step that grows the heap asks glibc for the step, the pad and its smallest block beyond
+  // the top's start, rounded up to a page: the pad of that step is chosen so that the heap's end
+  // comes a little short of a huge page boundary and the rounding takes it there. Then the whole
+  // growth past the first huge page is advised, none of it left in system pages. Where the step
+  // is not cut from the top or glibc grows the heap otherwise, the end falls elsewhere and only
+  // the growth's whole huge pages are advised.
+  constexpr std::uintptr_t kZepHeapStepBlock = kZepHeapStepBytes + 2 * sizeof(std::size_t);
+  constexpr std::uintptr_t kZepHeapSmallestBlock = 4 * sizeof(std::size_t);
+  constexpr std::uintptr_t kZepHeapEndShort = 2048;
   std::vector<void*> steps;
   steps.reserve(kZepHeapSteps);
   bool grown = false;
   for (int k = 0; k < kZepHeapSteps && !grown; ++k) {
+    if (!steps.empty()) {
+      // The top's start when the last step was cut from it, and the heap's end.
+      const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(steps.back()) + kZepHeapStepBytes;
+      const auto heapEnd = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+      const std::uintptr_t asked = top + kZepHeapStepBlock + kZepHeapSmallestBlock;
+      if (top <= heapEnd && heapEnd < asked) {
+        const std::uintptr_t boundary = (asked + kZepHeapGrowth + kZepHugePage - 1) & ~(kZepHugePage - 1);
+        (void)::mallopt(M_TOP_PAD, static_cast<int>(boundary - kZepHeapEndShort - asked));
+      }
+    }
     void* p = std::malloc(kZepHeapStepBytes);
     if (!p) break;
     steps.push_back(p);
     grown = ::sbrk(0) != before;
   }
+  (void)::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth));
   const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   const std::uintptr_t last = steps.empty() ? 0 : reinterpret_cast<std::uintptr_t>(steps.back()) + kZepHeapStepBytes;
   const std::uintptr_t from =
@@ -104,7 +125,11 @@ void zepappHeapInHugePages() {
     else
       std::free(spacer);
   }
-  for (void* p : steps) std::free(p);
+  // The first advice's steps stay, never written: the next blocks would otherwise take their
+  // system pages before the huge pages. Later steps lie in huge pages advised before.
+  if (zepHeapAdvised || !grown || to <= from)
+    for (void* p : steps) std::free(p);
+  zepHeapAdvised = zepHeapAdvised || (grown && to > from);
 #endif
 }
 
@@ -214,6 +239,13 @@ RWCString CZepApp::baseName(const RWCString& name) {
 
 RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deckName) {
   return baseName(dbName) + "_" + baseName(deckName);
+}
+
+int CZepApp::run() {
+  // The opening's blocks (the schema's, the relation tables', SQLite's) come in huge pages where the
+  // system gives them; the translation's own growth follows in huge pages of its own.
+  zepappHeapInHugePages();
+  return CDeckApp::run();
 }
 
 int CZepApp::forward() {

@@ -14,6 +14,9 @@ class CZepApp : public CDeckApp {
  public:
   CZepApp(int* argc, char*** argv) : CDeckApp(argc, argv) {}
 
+  // Opens the database and translates, the opening's heap blocks in huge pages where the system
+  // gives them.
+  int run() override;
   int reverse() override;
   int forward() override;
 

@@ -2,6 +2,8 @@
 // open with lazy page reads, reload at undo.
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "tests/db/util/imdb/imdbTestUtil.h"
@@ -274,6 +276,53 @@ TEST_F(ImdbPersist, SavedTableWithFewerIndexesGetsThemEmptyOnOpen) {
   // The new index takes entries from now on.
   EXPECT_EQ(bTreeInsert(&node->index[6], &id, &k), 0);
   EXPECT_EQ(bTreeFetch(&node->index[6], &id, &k), 0);
+}
+
+// Each reopening reads the saved relations into the current table: their definitions are the
+// compiled ones, their counts and roots those saved, and no position of the writing process is
+// carried over.
+TEST_F(ImdbPersist, ReopenedTableHoldsTheSavedRelationsOverTheCompiledDefinitions) {
+  std::mt19937 gen;
+  int32_t inserted = 0;
+  for (const unsigned seed : {11u, 12u, 13u, 14u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    gen.seed(seed);
+    const int32_t more = std::uniform_int_distribution<int32_t>(1, 3000)(gen);
+    for (int32_t i = 0; i < more; ++i) ASSERT_EQ(insertMarker(inserted + i + 1), 0);
+    inserted += more;
+    ASSERT_EQ(DbCommit(), 0);
+    std::vector<Relation> saved(dbRelTable(), dbRelTable() + DB_RELATION_COUNT);
+    reopen();
+    for (int r = 0; r < DB_RELATION_COUNT; ++r) {
+      const Relation& got = *dbRel(r);
+      Relation compiled;
+      dbRelCompiledRelation(r, &compiled);
+      EXPECT_EQ(std::memcmp(&got, &saved[r], DB_RELATION_HEADER_BYTES), 0) << r;
+      EXPECT_EQ(got.number, compiled.number);
+      EXPECT_EQ(got.recordSize, compiled.recordSize);
+      ASSERT_EQ(got.indexCount, compiled.indexCount) << r;
+      for (int i = 0; i < DB_RELATION_MAX_INDEXES; ++i) {
+        const BTreeIndex& a = got.index[i];
+        const BTreeIndex& c = compiled.index[i];
+        EXPECT_STREQ(a.name, c.name) << r << "." << i;
+        EXPECT_EQ(a.keyType, c.keyType);
+        EXPECT_EQ(a.keyLength, c.keyLength);
+        EXPECT_EQ(a.dataLength, c.dataLength);
+        EXPECT_EQ(a.keyFieldCount, c.keyFieldCount);
+        EXPECT_EQ(std::memcmp(a.keyFields, c.keyFields, sizeof a.keyFields), 0) << r << "." << i;
+        EXPECT_EQ(a.rootPage, saved[r].index[i].rootPage) << r << "." << i;
+        EXPECT_EQ(a.compare, i < compiled.indexCount ? c.compare : nullptr) << r << "." << i;
+        if (i < compiled.indexCount) {
+          EXPECT_EQ(a.cursorPage, -1);
+          EXPECT_EQ(a.lastInsertPage, -1);
+        }
+      }
+    }
+    EXPECT_EQ(dbRel(DB_REL_LBC_MARKER)->recordCount, inserted);
+    const int32_t last = inserted;
+    RecordKey key;
+    EXPECT_EQ(bTreeFetch(&dbRel(DB_REL_LBC_MARKER)->index[0], &last, &key), 0);
+  }
 }
 
 TEST_F(ImdbPersist, FreshDatabaseStartsEmptyAndWritesNothingUntilUsed) {

@@ -3,6 +3,7 @@
 // key fields in key order.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,9 +135,9 @@ int keyLengthOfType(int32_t type) {
   }
 }
 
-TEST(ImdbRelationTable, EveryRelationMatchesTheStoredFormat) {
+// Every relation of a built table against the stored-format table.
+void expectStoredFormat(const Relation* table) {
   ASSERT_EQ(kRelations.size(), static_cast<size_t>(DB_RELATION_COUNT));
-  const Relation* table = dbRelCompiledTable();
   for (const ExpectedRelation& e : kRelations) {
     SCOPED_TRACE("relation " + std::to_string(e.number));
     const Relation& rel = table[e.number];
@@ -169,6 +170,38 @@ TEST(ImdbRelationTable, EveryRelationMatchesTheStoredFormat) {
       EXPECT_STRNE(dbRelName(e.number), "");
     }
   }
+}
+
+TEST(ImdbRelationTable, EveryRelationMatchesTheStoredFormat) { expectStoredFormat(dbRelCompiledTable()); }
+
+// The current table built in place, after a caller's changes to it, and the relations built one at
+// a time give the same table as the compiled one, byte for byte.
+TEST(ImdbRelationTable, EveryWayOfBuildingTheTableGivesTheStoredFormat) {
+  Relation* current = dbRelTable();
+  for (int r = 0; r < DB_RELATION_COUNT; ++r) {
+    current[r].recordCount = 1000 + r;
+    current[r].highestId = r;
+    current[r].index[0].rootPage = 7 * r + 3;
+  }
+  dbRelResetTable();
+  expectStoredFormat(dbRelTable());
+  std::vector<Relation> single(DB_RELATION_COUNT);
+  for (int r = 0; r < DB_RELATION_COUNT; ++r) {
+    std::memset(static_cast<void*>(&single[r]), 0x5A, sizeof single[r]);
+    dbRelCompiledRelation(r, &single[r]);
+  }
+  expectStoredFormat(single.data());
+  for (int r = 0; r < DB_RELATION_COUNT; ++r) {
+    EXPECT_EQ(std::memcmp(&dbRelTable()[r], &dbRelCompiledTable()[r], sizeof(Relation)), 0) << r;
+    EXPECT_EQ(std::memcmp(&single[r], &dbRelCompiledTable()[r], sizeof(Relation)), 0) << r;
+  }
+  // Outside the table nothing is written.
+  Relation untouched;
+  std::memset(static_cast<void*>(&untouched), 0x5A, sizeof untouched);
+  const Relation before = untouched;
+  dbRelCompiledRelation(-1, &untouched);
+  dbRelCompiledRelation(DB_RELATION_COUNT, &untouched);
+  EXPECT_EQ(std::memcmp(&untouched, &before, sizeof untouched), 0);
 }
 
 TEST(ImdbRelationTable, CatalogueRecordLayouts) {
