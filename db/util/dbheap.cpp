@@ -38,7 +38,7 @@ struct HeapTableRoom {
 };
 HeapTableRoom heapTableRoom;
 constexpr std::size_t kHeapTableHugePage = std::size_t{2} << 20;
-constexpr std::size_t kHeapTableHugeFrom = std::size_t{256} << 10;
+constexpr std::size_t kHeapTableHugeFrom = std::size_t{64} << 10;
 
 bool heapTableMapRoom(HeapTableRoom& room, std::size_t bytes) {
   if (bytes > (std::numeric_limits<std::size_t>::max() >> 2)) return false;

@@ -53,7 +53,7 @@ int insertMarker(int32_t id, int32_t lbc) {
 }
 
 // Marker records and index pages, the pages' used bytes drawn from rng: a table of a few hundred
-// pages, or one of more than 8192 (whose entries take 256 KB and more).
+// pages, or one of more than 8192 (whose entries take more than 256 KB).
 void fillDatabase(std::mt19937& rng, bool large, std::vector<std::pair<int32_t, int32_t>>& markers) {
   std::uniform_int_distribution<int32_t> gap(1, 500), lbcs(1, 1 << 20);
   const int count = std::uniform_int_distribution<int>(200, 3000)(rng);
