@@ -85,7 +85,7 @@ class DbobjectAsideBlocks {
   }
 
   // Blocks of a model whose numbers take rooms: a page of numbers for every 1024 blocks.
-  static constexpr std::uint32_t kRoomsFromBlocks = std::uint32_t{1} << 20;
+  static constexpr std::uint32_t kRoomsFromBlocks = std::uint32_t{1} << 17;
   static constexpr std::size_t kRoomBytes = std::size_t{2} << 20;
   static_assert(kRoomBytes % kLarge == 0 && kLarge == 2 * kSmall, "rooms cut into whole blocks");
 

@@ -381,16 +381,16 @@ TEST(PackedElementFields, NodeCountsThroughCopiesAndAssignments) {
   }
 }
 
-// The numbers of a model of more than a million blocks (whose pages of numbers take rooms of their
+// The numbers of a model of more than 262144 blocks (whose pages of numbers take rooms of their
 // own): random numbers near the line of the blocks, far off it and equal to the id, set, changed
 // and dropped on random nodes in random order, each read back against a plain table of them,
 // through the deletion of some nodes and a second round on the nodes left.
-TEST(PackedNumbers, ManyNumbersOfAModelOfAMillionBlocksReadBack) {
+TEST(PackedNumbers, ManyNumbersOfALargeModelReadBack) {
   for (unsigned seed : {51u, 52u, 53u, 54u}) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     std::vector<std::unique_ptr<GTraC::Node>> nodes;
-    while (GTraC::modelindex::blockNumbersInUse() < (1u << 20) || nodes.size() < (1u << 16))
+    while (GTraC::modelindex::blockNumbersInUse() < (1u << 18) || nodes.size() < (1u << 16))
       nodes.push_back(std::make_unique<GTraC::Node>(1000000 + static_cast<int>(nodes.size())));
     std::vector<int> want(nodes.size(), 0);
     auto draw = [&](std::size_t at) {
