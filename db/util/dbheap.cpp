@@ -19,6 +19,7 @@
 #include "platform/kdb/kdb.h"
 #include "platform/kdb/kdb_pagecheck.h"
 #include "platform/kdb/kdb_pagememory.h"
+#include "platform/os/os.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -27,10 +28,10 @@ DbPageTable heapTable{nullptr, 0, 0};
 
 // A page table of kHeapTableHugeFrom bytes or more from the start (a large database's, read at
 // its open: 32 bytes a page) lies in a mapping of its own, of whole huge pages advised to be huge
-// pages, room for twice its entries: a fault a huge page rather than one a system page, where the
-// system gives them (else its memory comes in system pages, as the heap's would). It grows in place
-// and past its room into a larger mapping; entries it never held read zero without being cleared.
-// A table that starts smaller lies in the heap and grows there.
+// pages, room for twice its entries: a fault a huge page rather than one a system page. It grows in
+// place and past its room into a larger mapping; entries it never held read zero without being
+// cleared. A table that starts smaller, or any table where the system gives no huge pages on
+// advice, lies in the heap and grows there.
 struct HeapTableRoom {
   void* base = nullptr;
   std::size_t bytes = 0;
@@ -334,7 +335,7 @@ int dbPageTableSetCapacity(int32_t capacity) {
   if (capacity < heapTable.count || capacity <= 0) return DB_STS_HEAP_NO_MEMORY;
   const std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(PageTableEntry);
   HeapTableRoom& room = heapTableRoom;
-  if (room.base ? bytes > room.bytes : !heapTable.entries && bytes >= kHeapTableHugeFrom) {
+  if (room.base ? bytes > room.bytes : !heapTable.entries && bytes >= kHeapTableHugeFrom && os::hugePagesOnAdvice()) {
     HeapTableRoom grown;
     if (!heapTableMapRoom(grown, bytes)) return DB_STS_HEAP_NO_MEMORY;
     if (room.base) {

@@ -1,5 +1,6 @@
 #include "trans/gtrac/model/db_object.h"
 
+#include "platform/os/os.h"
 #include "platform/rw/rwerr.h"
 #include "trans/gtrac/model/gtrac_db.h"
 #include "trans/gtrac/model/model_index.h"
@@ -26,10 +27,10 @@ DbObject::DbObject(int id) : id_(id) { assert(id > -2); }
 namespace {
 
 // Memory of the number pages below. A large model's (of kRoomsFromBlocks blocks or more when the
-// first block is taken) lies in rooms of whole huge pages cut into blocks of the two sizes a page
-// holds its numbers in: its numbers take a fault a huge page where the system gives them, and
-// system pages where it does not, as the heap's would. A smaller model's blocks come from the
-// heap. A block freed is used again, and the rooms go back to the system once no block is held.
+// first block is taken, where the system gives huge pages on advice) lies in rooms of whole huge
+// pages cut into blocks of the two sizes a page holds its numbers in: its numbers take a fault a
+// huge page. Other models' blocks come from the heap. A block freed is used again, and the rooms go back to the system
+// once no block is held.
 class DbobjectAsideBlocks {
  public:
   static constexpr std::size_t kSmall = 2048;
@@ -37,7 +38,7 @@ class DbobjectAsideBlocks {
 
   // A zeroed block of kSmall or kLarge bytes.
   void* take(std::size_t bytes) {
-    if (held_ == 0) inRooms_ = GTraC::modelindex::blockNumbersInUse() >= kRoomsFromBlocks;
+    if (held_ == 0) inRooms_ = GTraC::modelindex::blockNumbersInUse() >= kRoomsFromBlocks && os::hugePagesOnAdvice();
     void* p = nullptr;
     std::vector<void*>& freed = free_[bytes == kSmall ? 0 : 1];
     if (!inRooms_) {
