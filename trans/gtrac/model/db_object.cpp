@@ -29,8 +29,8 @@ namespace {
 // Memory of the number pages below. A large model's (of kRoomsFromBlocks blocks or more when the
 // first block is taken, where the system gives huge pages on advice) lies in rooms of whole huge
 // pages cut into blocks of the two sizes a page holds its numbers in: its numbers take a fault a
-// huge page. Other models' blocks come from the heap. A block freed is used again, and the rooms go back to the system
-// once no block is held.
+// huge page. Other models' blocks come from the heap. A block freed is used again, and the rooms
+// go back to the system once no block is held.
 class DbobjectAsideBlocks {
  public:
   static constexpr std::size_t kSmall = 2048;
