@@ -2,10 +2,15 @@
 // database's write file.
 #include "db/util/dbheap.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "db/util/dbfatal.h"
@@ -14,11 +19,49 @@
 #include "platform/kdb/kdb.h"
 #include "platform/kdb/kdb_pagecheck.h"
 #include "platform/kdb/kdb_pagememory.h"
+#include "platform/os/os.h"
 #include "utilities/memory/mem.h"
 
 namespace {
 
 DbPageTable heapTable{nullptr, 0, 0};
+
+// A page table of kHeapTableHugeFrom bytes or more from the start (a large database's, read at
+// its open: 32 bytes a page) lies in a mapping of its own, of whole huge pages advised to be huge
+// pages, room for twice its entries: a fault a huge page rather than one a system page. It grows in
+// place and past its room into a larger mapping; entries it never held read zero without being
+// cleared. A table that starts smaller, or any table where the system gives no huge pages on
+// advice, lies in the heap and grows there.
+struct HeapTableRoom {
+  void* base = nullptr;
+  std::size_t bytes = 0;
+  int32_t written = 0;  // entries below this may hold bytes other than zero
+};
+HeapTableRoom heapTableRoom;
+constexpr std::size_t kHeapTableHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHeapTableHugeFrom = std::size_t{64} << 10;
+
+bool heapTableMapRoom(HeapTableRoom& room, std::size_t bytes) {
+  if (bytes > (std::numeric_limits<std::size_t>::max() >> 2)) return false;
+  const std::size_t want = (2 * bytes + kHeapTableHugePage - 1) / kHeapTableHugePage * kHeapTableHugePage;
+  const std::size_t span = want + kHeapTableHugePage;
+  void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) return false;
+  const auto start = reinterpret_cast<std::uintptr_t>(m);
+  const std::uintptr_t base = (start + kHeapTableHugePage - 1) & ~(kHeapTableHugePage - 1);
+  if (base > start) ::munmap(m, base - start);
+  if (start + span > base + want) ::munmap(reinterpret_cast<void*>(base + want), start + span - (base + want));
+#if defined(MADV_HUGEPAGE)
+  if (bytes >= kHeapTableHugeFrom) (void)::madvise(reinterpret_cast<void*>(base), want, MADV_HUGEPAGE);
+#endif
+  room = HeapTableRoom{reinterpret_cast<void*>(base), want, 0};
+  return true;
+}
+
+void heapTableUnmapRoom(HeapTableRoom& room) {
+  if (room.base) ::munmap(room.base, room.bytes);
+  room = HeapTableRoom{};
+}
 HeapDescriptor heapDescriptors[2];
 DbFillRegion heapFill{-1, 0, 0};
 DbHeapStats heapStats{};
@@ -290,17 +333,40 @@ int dbPageTableReserve(int32_t count) {
 
 int dbPageTableSetCapacity(int32_t capacity) {
   if (capacity < heapTable.count || capacity <= 0) return DB_STS_HEAP_NO_MEMORY;
-  const unsigned bytes = static_cast<unsigned>(capacity) * sizeof(PageTableEntry);
-  void* block = heapTable.entries ? MEM_REALLOC(MEM_APPL_DB, heapTable.entries, bytes) : MEM_ALLOC(MEM_APPL_DB, bytes);
-  if (!block) return DB_STS_HEAP_NO_MEMORY;
-  heapTable.entries = static_cast<PageTableEntry*>(block);
-  for (int32_t i = heapTable.count; i < capacity; ++i) heapTable.entries[i] = PageTableEntry{};
+  const std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(PageTableEntry);
+  HeapTableRoom& room = heapTableRoom;
+  if (room.base ? bytes > room.bytes : !heapTable.entries && bytes >= kHeapTableHugeFrom && os::hugePagesOnAdvice()) {
+    HeapTableRoom grown;
+    if (!heapTableMapRoom(grown, bytes)) return DB_STS_HEAP_NO_MEMORY;
+    if (room.base) {
+      std::memcpy(grown.base, room.base, static_cast<std::size_t>(heapTable.count) * sizeof(PageTableEntry));
+      grown.written = heapTable.count;
+      heapTableUnmapRoom(room);
+    }
+    room = grown;
+    heapTable.entries = static_cast<PageTableEntry*>(room.base);
+  } else if (!room.base) {
+    const auto heapBytes = static_cast<unsigned>(bytes);
+    void* block =
+        heapTable.entries ? MEM_REALLOC(MEM_APPL_DB, heapTable.entries, heapBytes) : MEM_ALLOC(MEM_APPL_DB, heapBytes);
+    if (!block) return DB_STS_HEAP_NO_MEMORY;
+    heapTable.entries = static_cast<PageTableEntry*>(block);
+    for (int32_t i = heapTable.count; i < capacity; ++i) heapTable.entries[i] = PageTableEntry{};
+    heapTable.capacity = capacity;
+    return 0;
+  }
+  // Entries of the mapping past the most the table ever held read zero as the system gave them.
+  for (int32_t i = heapTable.count; i < std::min(capacity, room.written); ++i) heapTable.entries[i] = PageTableEntry{};
+  room.written = std::max(room.written, capacity);
   heapTable.capacity = capacity;
   return 0;
 }
 
 void dbPageTableFree() {
-  if (heapTable.entries) MEM_FREE(MEM_APPL_DB, heapTable.entries);
+  if (heapTableRoom.base)
+    heapTableUnmapRoom(heapTableRoom);
+  else if (heapTable.entries)
+    MEM_FREE(MEM_APPL_DB, heapTable.entries);
   heapTable = {nullptr, 0, 0};
   heapFill.page = -1;
 }

@@ -28,6 +28,8 @@ constexpr int32_t kPdmEntryBytes = 28;
 constexpr int32_t kPdmHeapBytes = 2 * DB_HEAP_DESCRIPTOR_SAVED_BYTES;
 constexpr int32_t kPdmRelationBytes = DB_RELATION_COUNT * DB_RELATION_SAVED_BYTES;
 constexpr size_t kPdmCompareOffset = offsetof(BTreeIndex, compare);
+constexpr size_t kPdmIndexCountOffset = offsetof(Relation, indexCount);
+static_assert(kPdmIndexCountOffset + sizeof(int32_t) <= DB_RELATION_HEADER_BYTES, "index count in the saved header");
 static_assert(pdmRootBytes(0) == 8 + kPdmHeapBytes + kPdmRelationBytes, "root record layout");
 
 int pdmRoot = -1;
@@ -131,6 +133,15 @@ int pdmSavedRecordCount() {
   }
 }
 
+bool pdmRootSaved() {
+  try {
+    KdbRef<PersistentMemory> ref;
+    return PersistentMemory::lookup(ref, kPdmRootKey).isOk();
+  } catch (const KdbException&) {
+    return false;
+  }
+}
+
 // ---- loading the root record ---------------------------------------------------------
 
 // Reconciles a saved relation with the compiled one: indexes the program has
@@ -188,15 +199,13 @@ int pdmLoadRoot(bool open) {
       pdmRootBytes(count) > pageBytes)
     return DB_STS_PDM_ROOT_UNREADABLE;
   const char* relationsIn = root + 8 + static_cast<int64_t>(kPdmEntryBytes) * count + kPdmHeapBytes;
-  // The saved relations are checked before anything is replaced, then read into the current table.
-  {
-    const char* check = relationsIn;
-    for (int r = 0; r < DB_RELATION_COUNT; ++r) {
-      int32_t indexCount = 0;
-      std::memcpy(&indexCount, check + offsetof(Relation, indexCount), sizeof indexCount);
-      if (indexCount < 0 || indexCount > DB_RELATION_MAX_INDEXES) return DB_STS_PDM_ROOT_UNREADABLE;
-      check += DB_RELATION_SAVED_BYTES;
-    }
+  // The relations are checked in the record before anything is taken from it, and read straight
+  // into the relation table after.
+  for (int r = 0; r < DB_RELATION_COUNT; ++r) {
+    int32_t indexCount;
+    std::memcpy(&indexCount, relationsIn + static_cast<int64_t>(r) * DB_RELATION_SAVED_BYTES + kPdmIndexCountOffset,
+                sizeof indexCount);
+    if (indexCount < 0 || indexCount > DB_RELATION_MAX_INDEXES) return DB_STS_PDM_ROOT_UNREADABLE;
   }
 
   DbPageTable& table = dbPageTable();
@@ -233,6 +242,7 @@ int pdmLoadRoot(bool open) {
   Relation* current = dbRelTableToLoad();
   for (int r = 0; r < DB_RELATION_COUNT; ++r) {
     Relation& saved = current[r];
+    saved = Relation{};
     pdmGetRelation(relationsIn, saved);
     // Positions remembered by the writing process are not carried over.
     for (BTreeIndex& ix : saved.index) {
@@ -374,7 +384,9 @@ int pdmOpen() {
   bTreeMemoryStoreInstall();
   dbFillRegion().page = -1;
   if (!dbHeapCache()) return DB_STS_PDM_ROOT_UNREADABLE;
-  if (pdmSavedRecordCount() == 0) {
+  // A saved root means saved records: the count, which walks the whole table, is asked only
+  // without one.
+  if (!pdmRootSaved() && pdmSavedRecordCount() == 0) {
     if (int st = dbMemoryDbInit()) return st;
     if (int rc = DbCommit()) return rc;
   } else {

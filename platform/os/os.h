@@ -158,6 +158,11 @@ double wallClockSeconds();
 
 // ---- Memory pages ----------------------------------------------------------------
 
+// Whether ranges advised MADV_HUGEPAGE may be given huge pages: the system's transparent huge page
+// setting reads "always" or "madvise", and the process has not turned them off whole (as it has
+// when PR_GET_THP_DISABLE answers 1 alone). The setting is read once a process.
+bool hugePagesOnAdvice();
+
 // Brings pages of a writable mapping into memory ahead of their first write, in one call per
 // range rather than a fault per page. Where the process may run on more than one processor the
 // calls run on a thread of the populator's own, beside the caller's work; else at once. Every

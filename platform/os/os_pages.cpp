@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -56,6 +61,32 @@ struct PagePopulator::Worker {
     }
   }
 };
+
+bool hugePagesOnAdvice() {
+#if defined(__linux__)
+  static const bool systemGives = [] {
+    // Read into the stack: the check brings no memory of its own in.
+    char text[128];
+    const int fd = ::open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return false;
+    const std::string_view line(text, static_cast<std::size_t>(got));
+    const std::size_t open = line.find('['), close = line.find(']');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
+    const std::string_view mode = line.substr(open + 1, close - open - 1);
+    return mode == "always" || mode == "madvise";
+  }();
+  if (!systemGives) return false;
+#if defined(PR_GET_THP_DISABLE)
+  if (::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1) return false;
+#endif
+  return true;
+#else
+  return false;
+#endif
+}
 
 PagePopulator::PagePopulator() = default;
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/os/os.h"
@@ -99,6 +102,30 @@ TEST(PagePopulator, AChildForkedAfterTheThreadStartedPopulatesItself) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Whether advised ranges may take huge pages, against the setting read word by word: the bracketed
+// word is "always" or "madvise"; and false in a child that turned huge pages off whole.
+TEST(HugePagesOnAdvice, FollowsTheSystemSettingAndTheProcessSwitch) {
+  bool systemGives = false;
+  if (std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+    char word[64];
+    while (std::fscanf(f, "%63s", word) == 1)
+      if (word[0] == '[') systemGives = std::strcmp(word, "[always]") == 0 || std::strcmp(word, "[madvise]") == 0;
+    std::fclose(f);
+  }
+  EXPECT_EQ(os::hugePagesOnAdvice(), systemGives);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) ::_exit(2);
+    ::_exit(os::hugePagesOnAdvice() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "the process switch is not there";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 

@@ -1,6 +1,8 @@
 #include "trans/gtrac/model/db_object.h"
 
+#include "platform/os/os.h"
 #include "platform/rw/rwerr.h"
+#include "trans/gtrac/model/gtrac_db.h"
 #include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/model_util.h"
 
@@ -12,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // ---- DbObject ----
@@ -21,6 +25,84 @@
 DbObject::DbObject(int id) : id_(id) { assert(id > -2); }
 
 namespace {
+
+// Memory of the number pages below. A large model's (of kRoomsFromBlocks blocks or more when the
+// first block is taken, where the system gives huge pages on advice) lies in rooms of whole huge
+// pages cut into blocks of the two sizes a page holds its numbers in: its numbers take a fault a
+// huge page. Other models' blocks come from the heap. A block freed is used again, and the rooms
+// go back to the system once no block is held.
+class DbobjectAsideBlocks {
+ public:
+  static constexpr std::size_t kSmall = 2048;
+  static constexpr std::size_t kLarge = 4096;
+
+  // A zeroed block of kSmall or kLarge bytes.
+  void* take(std::size_t bytes) {
+    if (held_ == 0) inRooms_ = GTraC::modelindex::blockNumbersInUse() >= kRoomsFromBlocks && os::hugePagesOnAdvice();
+    void* p = nullptr;
+    std::vector<void*>& freed = free_[bytes == kSmall ? 0 : 1];
+    if (!inRooms_) {
+      p = ::operator new(bytes);
+      std::memset(p, 0, bytes);
+    } else if (!freed.empty()) {
+      p = freed.back();
+      freed.pop_back();
+      std::memset(p, 0, bytes);
+    } else {
+      if (left_ < bytes) newRoom();
+      p = next_;
+      next_ += bytes;
+      left_ -= bytes;
+    }
+    ++held_;
+    return p;
+  }
+
+  void give(void* p, std::size_t bytes) {
+    if (!p) return;
+    if (inRooms_)
+      free_[bytes == kSmall ? 0 : 1].push_back(p);
+    else
+      ::operator delete(p);
+    if (--held_ != 0) return;
+    for (const auto& [room, size] : rooms_) gtracDbUnmapRoom(room, size);
+    rooms_.clear();
+    free_[0].clear();
+    free_[1].clear();
+    next_ = nullptr;
+    left_ = 0;
+  }
+
+ private:
+  void newRoom() {
+    // The rest of the last room, when a small block is left, is kept for the next small one.
+    if (left_ >= kSmall) free_[0].push_back(next_);
+    std::size_t bytes = kRoomBytes;
+    void* room = gtracDbMapRoom(&bytes);
+    if (!room) throw std::bad_alloc();
+    rooms_.emplace_back(room, bytes);
+    next_ = static_cast<char*>(room);
+    left_ = bytes;
+  }
+
+  // Blocks of a model whose numbers take rooms: a page of numbers for every 1024 blocks.
+  static constexpr std::uint32_t kRoomsFromBlocks = std::uint32_t{1} << 17;
+  static constexpr std::size_t kRoomBytes = std::size_t{2} << 20;
+  static_assert(kRoomBytes % kLarge == 0 && kLarge == 2 * kSmall, "rooms cut into whole blocks");
+
+  std::vector<std::pair<void*, std::size_t>> rooms_;
+  char* next_ = nullptr;
+  std::size_t left_ = 0;
+  std::vector<void*> free_[2];
+  std::size_t held_ = 0;
+  bool inRooms_ = false;  // the blocks held lie in rooms
+};
+
+DbobjectAsideBlocks& dbobjectAsideBlocks() {
+  // Never destroyed: objects may outlive every static object.
+  static auto* blocks = new DbobjectAsideBlocks;
+  return *blocks;
+}
 
 // Numbers of the objects that hold one other than their id or 0. An object that starts a block
 // of the model's arena has its number in pages by block number, made as values arrive and freed
@@ -43,7 +125,7 @@ class DbobjectAsideTable {
     const std::uint32_t place = n & (kPageSize - 1);
     if (!page.offsets && !page.values) {
       page.line = static_cast<std::int64_t>(value) - place;
-      page.offsets = std::make_unique<std::int16_t[]>(kPageSize);
+      page.offsets = static_cast<std::int16_t*>(dbobjectAsideBlocks().take(kOffsetBytes));
     }
     if (!held) ++page.held;
     if (page.offsets) {
@@ -73,27 +155,33 @@ class DbobjectAsideTable {
     }
     Page& page = pages_[n >> kPageBits];
     if (--page.held == 0) {
-      page.offsets.reset();
-      page.values.reset();
+      dbobjectAsideBlocks().give(page.offsets, kOffsetBytes);
+      dbobjectAsideBlocks().give(page.values, kValueBytes);
+      page.offsets = nullptr;
+      page.values = nullptr;
     }
   }
 
  private:
   static constexpr unsigned kPageBits = 10;
   static constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
+  static constexpr std::size_t kOffsetBytes = kPageSize * sizeof(std::int16_t);
+  static constexpr std::size_t kValueBytes = kPageSize * sizeof(int);
+  static_assert(kOffsetBytes == DbobjectAsideBlocks::kSmall && kValueBytes == DbobjectAsideBlocks::kLarge);
   struct Page {
-    std::unique_ptr<std::int16_t[]> offsets;  // number - line - place, while every one fits
-    std::unique_ptr<int[]> values;            // else the numbers
+    std::int16_t* offsets = nullptr;  // number - line - place, while every one fits
+    int* values = nullptr;            // else the numbers
     std::int64_t line = 0;
     std::uint32_t held = 0;
   };
 
   // The page's numbers in full (those of places without a number read anything).
   static void widen(Page& page) {
-    page.values = std::make_unique<int[]>(kPageSize);
+    page.values = static_cast<int*>(dbobjectAsideBlocks().take(kValueBytes));
     for (std::size_t k = 0; k < kPageSize; ++k)
       page.values[k] = static_cast<int>(page.line + static_cast<std::int64_t>(k) + page.offsets[k]);
-    page.offsets.reset();
+    dbobjectAsideBlocks().give(page.offsets, kOffsetBytes);
+    page.offsets = nullptr;
   }
 
   static std::uint32_t blockOf(const DbObject* o) {

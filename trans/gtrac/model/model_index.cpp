@@ -513,6 +513,8 @@ void freeObject(void* p, std::size_t bytes) {
 
 std::uint32_t blockNumberOf(const void* p) { return miIndex().arena.numberOf(p); }
 
+std::uint32_t blockNumbersInUse() { return miIndex().arena.numbersInUse(); }
+
 void* blockAt(std::uint32_t number) { return number == 0 ? nullptr : miIndex().arena.blockAt(number); }
 
 std::uint32_t makeNodeHandle(Node* n) {

@@ -35,6 +35,8 @@ void freeObject(void* p, std::size_t bytes);
 // (null when its chunk is given back). Numbers keep bit 31 clear.
 std::uint32_t blockNumberOf(const void* p);
 void* blockAt(std::uint32_t number);
+// Numbers below which every block number lies: the blocks of the chunks made so far.
+std::uint32_t blockNumbersInUse();
 // Gives the system the memory past the blocks handed out (brought in ahead of use): for a model
 // that is built and then only read.
 void trimBlocksAhead();

@@ -1,6 +1,9 @@
 #include "trans/krv7zep/writer/numbering.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 namespace {
@@ -18,6 +21,9 @@ constexpr std::size_t kNumberingFewRuns = 16;
 // for every slot: the work of keeping the runs in slot order stays linear in the slots.
 constexpr int64_t kNumberingMovesPerSlot = 8;
 
+// Blocks of runs from this size on are mappings of their own.
+constexpr std::size_t kNumberingMappedBytes = std::size_t{128} << 10;
+
 bool numberingStrictlyAscending(int n, const int32_t* ids) {
   for (int i = 1; i < n; ++i)
     if (ids[i] <= ids[i - 1]) return false;
@@ -25,6 +31,21 @@ bool numberingStrictlyAscending(int n, const int32_t* ids) {
 }
 
 }  // namespace
+
+void* numberingMapBlock(std::size_t bytes) {
+  if (bytes < kNumberingMappedBytes) return ::operator new(bytes);
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void numberingUnmapBlock(void* p, std::size_t bytes) {
+  if (!p) return;
+  if (bytes < kNumberingMappedBytes)
+    ::operator delete(p);
+  else
+    ::munmap(p, bytes);
+}
 
 NumberingTable::NumberingTable(int capacity) : capacity_(std::max(0, capacity)) {}
 
@@ -124,8 +145,7 @@ int32_t NumberingTable::runNumber(int slot) const {
 
 void NumberingTable::setRunNumber(int slot, int32_t number) {
   // The run at or before the slot and the run after it.
-  const auto after =
-      std::upper_bound(runs_.begin(), runs_.end(), slot, [](int s, const NumberRun& r) { return s < r.slot; });
+  auto after = std::upper_bound(runs_.begin(), runs_.end(), slot, [](int s, const NumberRun& r) { return s < r.slot; });
   const auto before = after == runs_.begin() ? runs_.end() : after - 1;
   const bool hasBefore = before != runs_.end();
   if (hasBefore && slot - before->slot < before->length) {
@@ -155,9 +175,16 @@ void NumberingTable::setRunNumber(int slot, int32_t number) {
       ++after->length;
       return;
     }
-    if (withinMoves &&
-        runs_.size() < std::max(kNumberingFewRuns, static_cast<size_t>(slots_ / kNumberingSlotsPerRun))) {
+    const size_t most = std::max(kNumberingFewRuns, static_cast<size_t>(slots_ / kNumberingSlotsPerRun));
+    if (withinMoves && runs_.size() < most) {
       runsMoved_ += moves;
+      // The runs take the room of the most they may be at once, its pages brought in as the runs
+      // come: grown by copies they would bring in about twice their memory.
+      if (runs_.size() == runs_.capacity()) {
+        const auto at = after - runs_.begin();
+        runs_.reserve(most);
+        after = runs_.begin() + at;
+      }
       runs_.insert(after, {slot, number, 1});
       return;
     }
@@ -171,7 +198,7 @@ void NumberingTable::spreadRuns() {
   numbers_.assign(static_cast<size_t>(slots_), 0);
   for (const NumberRun& r : runs_)
     for (int32_t i = 0; i < r.length; ++i) numbers_[static_cast<size_t>(r.slot + i)] = r.first + i;
-  std::vector<NumberRun>().swap(runs_);
+  decltype(runs_)().swap(runs_);
   runHint_ = 0;
   runsMoved_ = 0;
 }

@@ -11,6 +11,26 @@
 #include <utility>
 #include <vector>
 
+// Memory of the numbering tables' runs: blocks of kNumberingMappedBytes or more are mappings of
+// their own, whose pages enter memory as they are first written (the runs take the room of the
+// most they may grow to at once); smaller ones come from the heap.
+void* numberingMapBlock(std::size_t bytes);
+void numberingUnmapBlock(void* p, std::size_t bytes);
+
+template <class T>
+struct NumberingRunAllocator {
+  using value_type = T;
+  NumberingRunAllocator() = default;
+  template <class U>
+  NumberingRunAllocator(const NumberingRunAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(numberingMapBlock(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { numberingUnmapBlock(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const NumberingRunAllocator<U>&) const {
+    return true;
+  }
+};
+
 // Ids in ascending order, each with the FEM number given to it.
 class NumberingTable {
  public:
@@ -134,7 +154,7 @@ class NumberingTable {
 
   int slots_ = 0;
   // The numbers: runs while numbers_ is empty, else one a slot.
-  std::vector<NumberRun> runs_;
+  std::vector<NumberRun, NumberingRunAllocator<NumberRun>> runs_;
   mutable std::size_t runHint_ = 0;  // the run last looked up
   // Runs moved by runs put or taken out before others: bounded by a few per slot.
   int64_t runsMoved_ = 0;

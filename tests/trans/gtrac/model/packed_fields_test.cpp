@@ -2,12 +2,14 @@
 // BNDOF frame, an element's shape, type codes and property set. Each reads back what was set,
 // through copies, assignments and deletions, and an object's change never shows on another.
 #include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 // The global stores are process-wide; every test uses its own id range (9600 up).
@@ -376,6 +378,50 @@ TEST(PackedElementFields, NodeCountsThroughCopiesAndAssignments) {
     e.reset();
     EXPECT_EQ(first->numElements(), listed - 1) << c.count;
     EXPECT_EQ(copy.numNodes(), c.count) << c.count;
+  }
+}
+
+// The numbers of a model of more than 262144 blocks (whose pages of numbers take rooms of their
+// own): random numbers near the line of the blocks, far off it and equal to the id, set, changed
+// and dropped on random nodes in random order, each read back against a plain table of them,
+// through the deletion of some nodes and a second round on the nodes left.
+TEST(PackedNumbers, ManyNumbersOfALargeModelReadBack) {
+  for (unsigned seed : {51u, 52u, 53u, 54u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::vector<std::unique_ptr<GTraC::Node>> nodes;
+    while (GTraC::modelindex::blockNumbersInUse() < (1u << 18) || nodes.size() < (1u << 16))
+      nodes.push_back(std::make_unique<GTraC::Node>(1000000 + static_cast<int>(nodes.size())));
+    std::vector<int> want(nodes.size(), 0);
+    auto draw = [&](std::size_t at) {
+      const int id = nodes[at]->id();
+      switch (rng() % 5) {
+        case 0:
+          return id;
+        case 1:
+          return 0;
+        case 2:
+          return static_cast<int>(rng());
+        default:
+          return 1 + static_cast<int>(at) + static_cast<int>(rng() % 64) - 32;
+      }
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, nodes.size() - 1);
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t k = 0; k < 3 * nodes.size() / 2; ++k) {
+        const std::size_t at = pick(rng);
+        if (!nodes[at]) continue;
+        const int value = draw(at);
+        nodes[at]->setAltID(value);
+        want[at] = value;
+      }
+      for (std::size_t at = 0; at < nodes.size(); ++at)
+        if (nodes[at]) {
+          ASSERT_EQ(nodes[at]->altID(), want[at]) << "round " << round << " node " << at;
+        }
+      // Some nodes go, in random order; the others keep their numbers.
+      for (std::size_t k = 0; k < nodes.size() / 4; ++k) nodes[pick(rng)].reset();
+    }
   }
 }
 

@@ -386,4 +386,41 @@ TEST(NumberingTable, NumbersAnswerAsAMapOfTheLastGiven) {
   }
 }
 
+// Tables of hundreds of thousands of ids (whose runs take more room than the heap's blocks):
+// numbers given in the order of a plate's elements of a random width, on ids with or without gaps,
+// then rewritten at random places. Every id answers as a plain table of the number last given.
+TEST(NumberingTable, LargeTablesAnswerAsAPlainTableOfTheLastGiven) {
+  for (unsigned seed : {61u, 62u, 63u, 64u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const std::size_t n = 350000 + rng() % 50000;
+    std::vector<int32_t> ids;
+    for (int32_t id = 1; ids.size() < n; ++id)
+      if (seed % 2 == 0 || id % 7 != 3) ids.push_back(id);
+    NodeTable table(static_cast<int>(n));
+    table.addIds(static_cast<int>(n), ids.data());
+    std::vector<int32_t> want(n, 0);
+    auto give = [&](std::size_t at, int32_t number) {
+      table.setNumber(ids[at], number);
+      want[at] = number;
+    };
+    const std::size_t w = 200 + rng() % 800;
+    int32_t next = 1;
+    for (std::size_t row = 0; (row + 1) * w < n; ++row)
+      for (std::size_t col = 0; col + 1 < w; ++col) {
+        const std::size_t a = row * w + col;
+        for (std::size_t corner : {a, a + 1, a + w + 1, a + w})
+          if (corner < n && want[corner] == 0) give(corner, next++);
+      }
+    for (std::size_t at = 0; at < n; ++at) ASSERT_EQ(table.number(ids[at]), want[at]) << "plate order, id " << ids[at];
+    for (std::size_t k = 0; k < n / 10; ++k) give(rng() % n, static_cast<int32_t>(rng() % 1000000) - 10);
+    int unnumbered = 0;
+    for (std::size_t at = 0; at < n; ++at) {
+      ASSERT_EQ(table.number(ids[at]), want[at]) << "rewritten, id " << ids[at];
+      if (want[at] == 0) ++unnumbered;
+    }
+    EXPECT_EQ(table.countUnnumbered(), unnumbered);
+  }
+}
+
 }  // namespace
