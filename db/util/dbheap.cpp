@@ -2,8 +2,6 @@
 // database's write file.
 #include "db/util/dbheap.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -38,28 +36,19 @@ struct HeapTableRoom {
   int32_t written = 0;  // entries below this may hold bytes other than zero
 };
 HeapTableRoom heapTableRoom;
-constexpr std::size_t kHeapTableHugePage = std::size_t{2} << 20;
 constexpr std::size_t kHeapTableHugeFrom = std::size_t{64} << 10;
 
 bool heapTableMapRoom(HeapTableRoom& room, std::size_t bytes) {
   if (bytes > (std::numeric_limits<std::size_t>::max() >> 2)) return false;
-  const std::size_t want = (2 * bytes + kHeapTableHugePage - 1) / kHeapTableHugePage * kHeapTableHugePage;
-  const std::size_t span = want + kHeapTableHugePage;
-  void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (m == MAP_FAILED) return false;
-  const auto start = reinterpret_cast<std::uintptr_t>(m);
-  const std::uintptr_t base = (start + kHeapTableHugePage - 1) & ~(kHeapTableHugePage - 1);
-  if (base > start) ::munmap(m, base - start);
-  if (start + span > base + want) ::munmap(reinterpret_cast<void*>(base + want), start + span - (base + want));
-#if defined(MADV_HUGEPAGE)
-  if (bytes >= kHeapTableHugeFrom) (void)::madvise(reinterpret_cast<void*>(base), want, MADV_HUGEPAGE);
-#endif
-  room = HeapTableRoom{reinterpret_cast<void*>(base), want, 0};
+  std::size_t want = 2 * bytes;
+  void* base = os::mapHugeRoom(&want);
+  if (!base) return false;
+  room = HeapTableRoom{base, want, 0};
   return true;
 }
 
 void heapTableUnmapRoom(HeapTableRoom& room) {
-  if (room.base) ::munmap(room.base, room.bytes);
+  os::unmapHugeRoom(room.base, room.bytes);
   room = HeapTableRoom{};
 }
 HeapDescriptor heapDescriptors[2];

@@ -163,6 +163,16 @@ double wallClockSeconds();
 // when PR_GET_THP_DISABLE answers 1 alone). The setting is read once a process.
 bool hugePagesOnAdvice();
 
+// Bytes of a huge page of the system, which rooms are whole numbers of.
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// A room of at least *bytes (set to its size, whole huge pages) that starts at a huge page and is
+// advised to be huge pages: its first writes take memory a huge page per fault rather than a
+// system page. Address space only until written; null when it cannot be mapped.
+void* mapHugeRoom(std::size_t* bytes);
+// Gives back a room of mapHugeRoom (null: nothing).
+void unmapHugeRoom(void* room, std::size_t bytes);
+
 // Brings pages of a writable mapping into memory ahead of their first write, in one call per
 // range rather than a fault per page. Where the process may run on more than one processor the
 // calls run on a thread of the populator's own, beside the caller's work; else at once. Every

@@ -6,8 +6,11 @@
 #include <sys/prctl.h>
 #endif
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -86,6 +89,28 @@ bool hugePagesOnAdvice() {
 #else
   return false;
 #endif
+}
+
+void* mapHugeRoom(std::size_t* bytes) {
+  if (*bytes > (std::numeric_limits<std::size_t>::max() >> 1)) return nullptr;
+  const std::size_t room = (std::max<std::size_t>(*bytes, 1) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  // A huge page more than the room, so that a start on a huge page lies within; the rest goes back.
+  const std::size_t span = room + kHugePageBytes;
+  void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(m);
+  const std::uintptr_t base = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  if (base > start) ::munmap(m, base - start);
+  if (start + span > base + room) ::munmap(reinterpret_cast<void*>(base + room), start + span - (base + room));
+#if defined(MADV_HUGEPAGE)
+  (void)::madvise(reinterpret_cast<void*>(base), room, MADV_HUGEPAGE);
+#endif
+  *bytes = room;
+  return reinterpret_cast<void*>(base);
+}
+
+void unmapHugeRoom(void* room, std::size_t bytes) {
+  if (room) ::munmap(room, bytes);
 }
 
 PagePopulator::PagePopulator() = default;

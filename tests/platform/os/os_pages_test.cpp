@@ -8,12 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "platform/os/os.h"
+#include "tests/mapping_flags.h"
 
 namespace {
 
@@ -127,6 +133,35 @@ TEST(HugePagesOnAdvice, FollowsTheSystemSettingAndTheProcessSwitch) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "the process switch is not there";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A room for each size asked: whole huge pages, at least the size, starting on a huge page,
+// advised to be huge pages, writable throughout and zeros where not written; a size too large for
+// twice its bytes to be counted is refused.
+TEST(MapHugeRoom, WholeHugePagesFromAHugePageAdvisedAndWritable) {
+  std::mt19937_64 rng(41);
+  std::vector<std::size_t> sizes = {
+      0, 1, 4096, os::kHugePageBytes - 1, os::kHugePageBytes, os::kHugePageBytes + 1, 3 * os::kHugePageBytes + 12345};
+  for (int k = 0; k < 8; ++k) sizes.push_back(std::uniform_int_distribution<std::size_t>(1, 9 << 20)(rng));
+  for (const std::size_t asked : sizes) {
+    SCOPED_TRACE(asked);
+    std::size_t bytes = asked;
+    char* room = static_cast<char*>(os::mapHugeRoom(&bytes));
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(room) % os::kHugePageBytes, 0u);
+    EXPECT_EQ(bytes % os::kHugePageBytes, 0u);
+    EXPECT_GE(bytes, std::max<std::size_t>(asked, 1));
+    EXPECT_LT(bytes, std::max<std::size_t>(asked, 1) + os::kHugePageBytes);
+    EXPECT_NE(krvTestMappingFlags(room).find(" hg "), std::string::npos);
+    EXPECT_EQ(room[bytes / 2], 0);
+    room[0] = 1;
+    room[bytes - 1] = 2;
+    EXPECT_EQ(room[0] + room[bytes - 1], 3);
+    os::unmapHugeRoom(room, bytes);
+  }
+  std::size_t huge = std::numeric_limits<std::size_t>::max() - 5;
+  EXPECT_EQ(os::mapHugeRoom(&huge), nullptr);
+  os::unmapHugeRoom(nullptr, 0);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "trans/gtrac/model/gtrac_db.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
@@ -15,6 +13,7 @@
 #include "db/fem/group/dbgroupmember.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbsession.h"
+#include "platform/os/os.h"
 #include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
@@ -75,28 +74,9 @@ GtracCountedNodes& gtracCountedNodes() {
 
 }  // namespace
 
-// Huge pages of the system, which the puts' rooms are whole numbers of.
-constexpr std::size_t kGtracHugePage = std::size_t{2} << 20;
+void* gtracDbMapRoom(std::size_t* bytes) { return os::mapHugeRoom(bytes); }
 
-void* gtracDbMapRoom(std::size_t* bytes) {
-  const std::size_t room = (std::max<std::size_t>(*bytes, 1) + kGtracHugePage - 1) / kGtracHugePage * kGtracHugePage;
-  const std::size_t span = room + kGtracHugePage;
-  void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (m == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(m);
-  const std::uintptr_t base = (start + kGtracHugePage - 1) & ~(kGtracHugePage - 1);
-  if (base > start) ::munmap(m, base - start);
-  if (start + span > base + room) ::munmap(reinterpret_cast<void*>(base + room), start + span - (base + room));
-#if defined(MADV_HUGEPAGE)
-  (void)::madvise(reinterpret_cast<void*>(base), room, MADV_HUGEPAGE);
-#endif
-  *bytes = room;
-  return reinterpret_cast<void*>(base);
-}
-
-void gtracDbUnmapRoom(void* room, std::size_t bytes) {
-  if (room) ::munmap(room, bytes);
-}
+void gtracDbUnmapRoom(void* room, std::size_t bytes) { os::unmapHugeRoom(room, bytes); }
 
 int gtracDbPutNodes(NodeStore& store) {
   static bool reported = false;
