@@ -176,7 +176,11 @@ void MsgSetErrorRecord(const MsgErrorRecord* in) { msgError = *in; }
 void UtlSetError(int code, int systemError, const char* text) {
   msgError.code = code;
   msgError.systemError = systemError;
-  std::snprintf(msgError.text, sizeof msgError.text, "%s", text ? text : "");
+  // Cut to the record's room, as a formatted copy would be, without a format to check.
+  const char* from = text ? text : "";
+  const std::size_t n = std::min(std::strlen(from), sizeof msgError.text - 1);
+  std::memcpy(msgError.text, from, n);
+  msgError.text[n] = '\0';
 }
 
 int MsgFmtStringFC(int code, const int* ints, const float* reals, const char* strings, int width, int outSize,

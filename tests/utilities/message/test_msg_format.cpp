@@ -9,6 +9,7 @@
 #include "utilities/io/textunit.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
+#include "utilities/message/msg_internal.h"
 #include "utilities/sys/app.h"
 
 namespace {
@@ -124,6 +125,20 @@ TEST(MsgFormat, RecordedErrorIsAppended) {
   UtlSetError(99000010, 0, "a%dfile");
   MsgCloseFiles();
   EXPECT_EQ(Fmt(99000010, nullptr, nullptr, nullptr, 0), "Cannot open the file.\n   File: a%dfile");
+  UtlSetError(0, 0, nullptr);
+}
+
+// A recorded text longer than the record's room keeps its first 256 characters; shorter ones, all.
+TEST(MsgFormat, RecordedErrorTextIsCutToItsRoom) {
+  for (const std::size_t length :
+       {std::size_t{0}, std::size_t{1}, std::size_t{255}, std::size_t{256}, std::size_t{257}, std::size_t{499}}) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    UtlSetError(99000010, 0, text.c_str());
+    MsgErrorRecord record{};
+    MsgGetErrorRecord(&record);
+    EXPECT_EQ(std::string(record.text), text.substr(0, 256)) << length;
+  }
   UtlSetError(0, 0, nullptr);
 }
 
