@@ -161,31 +161,40 @@ void Node::computeDofs() {
 }
 
 void Node::computeAllDofs() {
-  // Per node handle, what computeDofs gathers over the node's elements in registry order.
-  constexpr std::uint8_t kWants3 = 1, kWants6 = 2, kLastType37 = 4;
+  // Per node handle position, what computeDofs gathers over the node's elements in registry
+  // order, in two bits: no element yet; 3 asked for, last type not 37; 3 asked for, last type 37;
+  // 6 asked for (final). An element without a property set keeps the last type, which only the
+  // two middle states need. Four positions a byte: a quarter of the pages a byte each would touch.
+  constexpr unsigned kNone = 0, kThree = 1, kThreeType37 = 2, kSix = 3;
   const std::uint32_t positions = modelindex::nodeHandlePositions();
   if (positions == 0) return;
-  std::vector<std::uint8_t> state(positions, 0);
+  std::vector<std::uint8_t> state((positions + 3) / 4, 0);
+  auto stateAt = [&state](std::uint32_t at) { return (state[at >> 2] >> ((at & 3) * 2)) & 3u; };
   const std::uint32_t slots = modelindex::registrySlotsInUse();
   for (std::uint32_t s = 1; s < slots; ++s) {
     const Element* e = modelindex::registeredElement(s);
     if (!e) continue;
     const PropertySet* set = e->propertySet();
+    const bool setType37 = set && set->propType() == 37;
     const int shape = e->shape();
     const bool solid = shape == 5 || shape == 7 || shape == 8;
     const std::uint32_t* h = e->nodeHandles();
     for (int i = 0, n = e->numNodes(); i < n; ++i) {
       const std::uint32_t at = modelindex::nodeHandlePosition(h[i]);
       if (h[i] == 0 || at >= positions) continue;
-      std::uint8_t& st = state[at];
-      if (set) st = set->propType() == 37 ? (st | kLastType37) : (st & ~kLastType37);
-      st |= (solid || (st & kLastType37)) ? kWants3 : kWants6;
+      const unsigned st = stateAt(at);
+      if (st == kSix) continue;
+      const bool type37 = set ? setType37 : st == kThreeType37;
+      const unsigned next = type37 ? kThreeType37 : solid ? kThree : kSix;
+      const unsigned shift = (at & 3) * 2;
+      state[at >> 2] = static_cast<std::uint8_t>((state[at >> 2] & ~(3u << shift)) | (next << shift));
     }
   }
   for (std::uint32_t at = 1; at < positions; ++at) {
     Node* n = modelindex::nodeAt(modelindex::nodeHandleAtPosition(at));
     if (!n || n->dofCount_ >= 0) continue;
-    const bool three = (state[at] & kWants3) && !(state[at] & kWants6);
+    const unsigned st = stateAt(at);
+    const bool three = st != kNone && st != kSix;
     n->dofCount_ = three ? 3 : 6;
     n->setDofCode(three ? 123 : 123456);
   }
