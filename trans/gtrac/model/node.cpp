@@ -161,15 +161,14 @@ void Node::computeDofs() {
 }
 
 void Node::computeAllDofs() {
-  // Per node handle position, what computeDofs gathers over the node's elements in registry
-  // order, in two bits: no element yet; 3 asked for, last type not 37; 3 asked for, last type 37;
-  // 6 asked for (final). An element without a property set keeps the last type, which only the
-  // two middle states need. Four positions a byte: a quarter of the pages a byte each would touch.
-  constexpr unsigned kNone = 0, kThree = 1, kThreeType37 = 2, kSix = 3;
+  // What computeDofs gathers over a node's elements in registry order is kept in the node's own
+  // count while the pass runs, below the -1 of a count not computed: no element yet (-1); 3 asked
+  // for, last type not 37; 3 asked for, last type 37; 6 asked for (final). An element without a
+  // property set keeps the last type, which only the two middle states need. Counts computed
+  // before (0 or more) are kept.
+  constexpr std::int8_t kNone = -1, kThree = -2, kThreeType37 = -3, kSix = -4;
   const std::uint32_t positions = modelindex::nodeHandlePositions();
   if (positions == 0) return;
-  std::vector<std::uint8_t> state((positions + 3) / 4, 0);
-  auto stateAt = [&state](std::uint32_t at) { return (state[at >> 2] >> ((at & 3) * 2)) & 3u; };
   const std::uint32_t slots = modelindex::registrySlotsInUse();
   for (std::uint32_t s = 1; s < slots; ++s) {
     const Element* e = modelindex::registeredElement(s);
@@ -180,21 +179,17 @@ void Node::computeAllDofs() {
     const bool solid = shape == 5 || shape == 7 || shape == 8;
     const std::uint32_t* h = e->nodeHandles();
     for (int i = 0, n = e->numNodes(); i < n; ++i) {
-      const std::uint32_t at = modelindex::nodeHandlePosition(h[i]);
-      if (h[i] == 0 || at >= positions) continue;
-      const unsigned st = stateAt(at);
-      if (st == kSix) continue;
-      const bool type37 = set ? setType37 : st == kThreeType37;
-      const unsigned next = type37 ? kThreeType37 : solid ? kThree : kSix;
-      const unsigned shift = (at & 3) * 2;
-      state[at >> 2] = static_cast<std::uint8_t>((state[at >> 2] & ~(3u << shift)) | (next << shift));
+      if (h[i] == 0 || modelindex::nodeHandlePosition(h[i]) >= positions) continue;
+      Node* node = modelindex::nodeAt(h[i]);
+      if (!node || node->dofCount_ >= 0 || node->dofCount_ == kSix) continue;
+      const bool type37 = set ? setType37 : node->dofCount_ == kThreeType37;
+      node->dofCount_ = type37 ? kThreeType37 : solid ? kThree : kSix;
     }
   }
   for (std::uint32_t at = 1; at < positions; ++at) {
     Node* n = modelindex::nodeAt(modelindex::nodeHandleAtPosition(at));
     if (!n || n->dofCount_ >= 0) continue;
-    const unsigned st = stateAt(at);
-    const bool three = st != kNone && st != kSix;
+    const bool three = n->dofCount_ != kNone && n->dofCount_ != kSix;
     n->dofCount_ = three ? 3 : 6;
     n->setDofCode(three ? 123 : 123456);
   }
