@@ -338,7 +338,14 @@ const RelCatalogFields relCatalogFields[] = {
 // in place, or filled whole from a saved one, without it.
 Relation relCompiledTable[DB_RELATION_COUNT];
 RelationCatalogEntry relCatalog[40];
-Relation relCurrentTable[DB_RELATION_COUNT];
+
+// The current table is taken from the heap at its first use, which comes with the opening of a
+// database: a program whose opening takes its blocks in huge pages has the table in them rather
+// than in some forty pages of its own. Never given back: the relations are read to the end.
+Relation* relCurrentTable() {
+  static Relation* const table = new Relation[DB_RELATION_COUNT];
+  return table;
+}
 bool relCompiledBuilt = false;
 bool relCatalogBuilt = false;
 bool relCurrentReady = false;
@@ -390,16 +397,17 @@ void dbRelCompiledRelation(int relation, Relation* out) {
 
 Relation* dbRelTable() {
   if (!relCurrentReady) dbRelResetTable();
-  return relCurrentTable;
+  return relCurrentTable();
 }
 
 Relation* dbRelTableToLoad() {
   relCurrentReady = true;
-  return relCurrentTable;
+  return relCurrentTable();
 }
 
 void dbRelResetTable() {
-  for (int r = 0; r < DB_RELATION_COUNT; ++r) relBuildRelation(r, relCurrentTable[r]);
+  Relation* table = relCurrentTable();
+  for (int r = 0; r < DB_RELATION_COUNT; ++r) relBuildRelation(r, table[r]);
   relCurrentReady = true;
   dbRelBindCompareFunctions();
 }

@@ -161,31 +161,35 @@ void Node::computeDofs() {
 }
 
 void Node::computeAllDofs() {
-  // Per node handle, what computeDofs gathers over the node's elements in registry order.
-  constexpr std::uint8_t kWants3 = 1, kWants6 = 2, kLastType37 = 4;
+  // What computeDofs gathers over a node's elements in registry order is kept in the node's own
+  // count while the pass runs, below the -1 of a count not computed: no element yet (-1); 3 asked
+  // for, last type not 37; 3 asked for, last type 37; 6 asked for (final). An element without a
+  // property set keeps the last type, which only the two middle states need. Counts computed
+  // before (0 or more) are kept.
+  constexpr std::int8_t kNone = -1, kThree = -2, kThreeType37 = -3, kSix = -4;
   const std::uint32_t positions = modelindex::nodeHandlePositions();
   if (positions == 0) return;
-  std::vector<std::uint8_t> state(positions, 0);
   const std::uint32_t slots = modelindex::registrySlotsInUse();
   for (std::uint32_t s = 1; s < slots; ++s) {
     const Element* e = modelindex::registeredElement(s);
     if (!e) continue;
     const PropertySet* set = e->propertySet();
+    const bool setType37 = set && set->propType() == 37;
     const int shape = e->shape();
     const bool solid = shape == 5 || shape == 7 || shape == 8;
     const std::uint32_t* h = e->nodeHandles();
     for (int i = 0, n = e->numNodes(); i < n; ++i) {
-      const std::uint32_t at = modelindex::nodeHandlePosition(h[i]);
-      if (h[i] == 0 || at >= positions) continue;
-      std::uint8_t& st = state[at];
-      if (set) st = set->propType() == 37 ? (st | kLastType37) : (st & ~kLastType37);
-      st |= (solid || (st & kLastType37)) ? kWants3 : kWants6;
+      if (h[i] == 0 || modelindex::nodeHandlePosition(h[i]) >= positions) continue;
+      Node* node = modelindex::nodeAt(h[i]);
+      if (!node || node->dofCount_ >= 0 || node->dofCount_ == kSix) continue;
+      const bool type37 = set ? setType37 : node->dofCount_ == kThreeType37;
+      node->dofCount_ = type37 ? kThreeType37 : solid ? kThree : kSix;
     }
   }
   for (std::uint32_t at = 1; at < positions; ++at) {
     Node* n = modelindex::nodeAt(modelindex::nodeHandleAtPosition(at));
     if (!n || n->dofCount_ >= 0) continue;
-    const bool three = (state[at] & kWants3) && !(state[at] & kWants6);
+    const bool three = n->dofCount_ != kNone && n->dofCount_ != kSix;
     n->dofCount_ = three ? 3 : 6;
     n->setDofCode(three ? 123 : 123456);
   }

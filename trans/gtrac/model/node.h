@@ -136,7 +136,7 @@ class Node : public DbObject {
   void dropAside();
 
   // The first three fill the room after DbObject's members.
-  std::int8_t dofCount_ = -1;  // -1: not computed
+  std::int8_t dofCount_ = -1;  // -1: not computed (lower only within computeAllDofs)
   std::uint8_t dofDigits_ = 0;
   std::uint8_t flags_ = 0;
   float x_, y_, z_;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 // The global stores are process-wide; every test uses its own id range (9000 up).
@@ -285,6 +286,72 @@ TEST_F(NodeElementsTest, AllDofsInOnePassEqualEachNodesOwn) {
     EXPECT_EQ(n->dofCode(), count == 3 ? 123 : 123456) << id;
   }
   EXPECT_TRUE(GTraC::modelindex::adjacencyBuilt());
+}
+
+// Seeded models: elements of every shape over a few hundred nodes, in sets of type 37, of another
+// type or without one, some deleted. The one-pass degrees of freedom equal those worked here from
+// the rule over each node's elements in the order they were made, and each node's own.
+TEST_F(NodeElementsTest, AllDofsInOnePassOverSeededModels) {
+  PropertySet shellSet(9600, 2, 0, 0, 0, 0, 0, 0), type37Set(9601, 2, 0, 0, 37, 0, 0, 0);
+  PropertySet* const sets[3] = {nullptr, &shellSet, &type37Set};
+  constexpr int kShapes[] = {2, 3, 4, 5, 7, 8};
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 rng(seed);
+    const int nodeCount = 200 + static_cast<int>(rng() % 300), firstNode = 96000, firstElement = 96000;
+    for (int k = 0; k < nodeCount; ++k) nodeStore().findOrCreate(firstNode + k);
+    struct Made {
+      int shape;
+      std::vector<int> nodes;
+      int set;  // index into sets
+      bool kept = true;
+    };
+    std::vector<Made> plan(static_cast<std::size_t>(nodeCount) * 2);
+    std::vector<std::unique_ptr<GTraC::Element>> elements;
+    for (std::size_t m = 0; m < plan.size(); ++m) {
+      Made& p = plan[m];
+      p.shape = kShapes[rng() % 6];
+      p.nodes.resize(2 + rng() % 7);
+      // Neighbouring nodes mostly, so that several elements meet at a node.
+      const int base = static_cast<int>(rng() % static_cast<unsigned>(nodeCount));
+      for (int& id : p.nodes) id = firstNode + (base + static_cast<int>(rng() % 12)) % nodeCount;
+      p.set = static_cast<int>(rng() % 3);
+      elements.push_back(std::make_unique<GTraC::Element>(firstElement + static_cast<int>(m), p.shape,
+                                                          static_cast<int>(p.nodes.size()), p.nodes.data()));
+      elements.back()->setPropertySet(sets[p.set]);
+    }
+    for (std::size_t m = 0; m < plan.size(); ++m)
+      if (rng() % 8 == 0) {
+        elements[m].reset();
+        plan[m].kept = false;
+      }
+    // The rule, node by node over the kept elements in the order they were made.
+    std::map<int, int> expected;
+    for (int k = 0; k < nodeCount; ++k) {
+      int type = 0, want = 0;
+      for (const Made& p : plan) {
+        if (!p.kept) continue;
+        for (int id : p.nodes) {
+          if (id != firstNode + k) continue;
+          if (sets[p.set]) type = sets[p.set]->propType();
+          const bool solid = p.shape == 5 || p.shape == 7 || p.shape == 8;
+          want = std::max(want, solid || type == 37 ? 3 : 6);
+        }
+      }
+      expected[firstNode + k] = want == 3 ? 3 : 6;
+    }
+    for (const auto& [id, count] : expected) nelNode(id)->reduceDofs(-1, 0);
+    GTraC::Node::computeAllDofs();
+    for (const auto& [id, count] : expected) {
+      EXPECT_EQ(nelNode(id)->numDofs(), count) << seed << " " << id;
+      EXPECT_EQ(nelNode(id)->dofCode(), count == 3 ? 123 : 123456) << seed << " " << id;
+    }
+    for (const auto& [id, count] : expected) {
+      GTraC::Node* n = nelNode(id);
+      n->reduceDofs(-1, 0);
+      n->computeDofs();
+      EXPECT_EQ(n->numDofs(), count) << seed << " " << id;
+    }
+  }
 }
 
 TEST_F(NodeElementsTest, FramesOfANode) {
