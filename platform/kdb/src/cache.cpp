@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/kdb/kdb.h"
@@ -423,14 +424,22 @@ KdbResult KdbDbImpl::commitPages() {
     if (kv.second.written) any = true;
   if (!any) return KdbResult();
   materialiseAll();
-  // The written pages, in the order their rows are written.
+  // The written pages, in the order of their ids: the rows go to the end of the table's tree one
+  // after the other, and the pages of the scratch file are read in the order they were cut.
+  std::vector<std::pair<int, KdbPage*>> written;
+  for (auto& kv : pages)
+    if (kv.second.written) written.emplace_back(kv.first, &kv.second);
+  std::sort(written.begin(), written.end(),
+            [](const std::pair<int, KdbPage*>& a, const std::pair<int, KdbPage*>& b) { return a.first < b.first; });
   std::vector<KdbPage*> todo;
   std::vector<int> ids;
-  for (auto& kv : pages)
-    if (kv.second.written) {
-      todo.push_back(&kv.second);
-      ids.push_back(kv.first);
-    }
+  todo.reserve(written.size());
+  ids.reserve(written.size());
+  for (const auto& [id, page] : written) {
+    todo.push_back(page);
+    ids.push_back(id);
+  }
+  std::vector<std::pair<int, KdbPage*>>().swap(written);
   KdbResult r;
   sqlite3_stmt* st =
       pageSums
@@ -453,7 +462,8 @@ KdbResult KdbDbImpl::commitPages() {
     }
   }
   KdbEncodedPage own;
-  std::vector<char> copy;
+  // No page's bytes change while the rows are written.
+  KdbReadAhead ahead;
   for (std::size_t i = 0; i < todo.size(); ++i) {
     KdbPage& p = *todo[i];
     const KdbEncodedPage* form = &own;
@@ -464,7 +474,7 @@ KdbResult KdbDbImpl::commitPages() {
       pageStore.touch(p.buf);
       form = &encoder->take(i);
     } else {
-      page = pageStore.readOnce(p.buf, static_cast<std::size_t>(std::max(p.cur, 0)), copy);
+      page = pageStore.readOnce(p.buf, static_cast<std::size_t>(std::max(p.cur, 0)), ahead);
       if (!page) return sqlFail(SQLITE_IOERR);
       if (page == p.buf.get()) pageStore.touch(p.buf);
       KdbCommitEncoder::encodeInto(p, page, own);
