@@ -285,6 +285,7 @@ class KdbPageStore {
   // read then (-1: to be read again).
   std::int64_t m_lookFaults = -1;
   std::int64_t m_lookShared = -1;
+  bool m_lookStands = false;  // a look without a fault since the last may take the bytes read then
   std::int64_t m_sweeps = 0;
   std::int64_t m_looks = 0;          // reads of the process's resident memory
   int m_uses = 0;                    // uses since the last look

@@ -337,14 +337,15 @@ const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, KdbRe
 // Resident bytes of file pages of this process (the scratch mapping among them); -1 when unknown.
 // Pages enter the process's memory through its page faults (those of madvise's population among
 // them): while their count stands, the count read last stands, unless this store took pages out
-// since (which reads it again). Pages the rest of the process gave back are seen at the next look
-// after a fault, and so are the pages the system's background merging of huge pages adds.
+// since (which reads it again) or the budget follows a target that the rest of the process comes
+// near (see updateBudget). Pages the rest of the process gave back are seen at the next look after
+// a fault, and so are the pages the system's background merging of huge pages adds.
 std::int64_t KdbPageStore::fileResident() {
   ++m_looks;
   std::int64_t faults = -1;
   struct rusage use {};
   if (::getrusage(RUSAGE_SELF, &use) == 0) faults = static_cast<std::int64_t>(use.ru_minflt) + use.ru_majflt;
-  if (faults >= 0 && faults == m_lookFaults && m_lookShared >= 0) return m_lookShared;
+  if (faults >= 0 && faults == m_lookFaults && m_lookShared >= 0 && m_lookStands) return m_lookShared;
   char buf[128];
   if (m_statm < 0) m_statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   if (m_statm < 0) return -1;
@@ -442,9 +443,14 @@ std::int64_t KdbPageStore::sweepLimit() const { return m_budgetNow - sweepMargin
 
 void KdbPageStore::updateBudget(std::int64_t resident) {
   m_budgetNow = m_budget;
+  m_lookStands = m_target <= 0;
   if (m_target <= 0 || m_processResident < 0) return;
   const std::int64_t others = m_processResident - std::min(resident, m_processResident);
   if (m_target - others > m_budget) m_budgetNow = m_target - others;
+  // Memory the rest of the process gives back leaves without a fault: while the rest lies a margin
+  // above the room the target leaves, a look without a fault since the last takes what that one
+  // read; nearer, each look reads.
+  m_lookStands = others - (m_target - m_budget) >= kKdbPageStoreMargin;
 }
 
 // The spans' resident bytes: from the process's resident file pages where the system tells them,
@@ -862,6 +868,7 @@ void KdbPageStore::reset() {
   m_processResident = -1;
   m_lookFaults = -1;
   m_lookShared = -1;
+  m_lookStands = false;
   m_uses = 0;
   m_touchedBytes = 0;
   m_takenOut = false;
