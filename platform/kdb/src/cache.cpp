@@ -13,7 +13,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/kdb/kdb.h"
@@ -426,20 +425,17 @@ KdbResult KdbDbImpl::commitPages() {
   materialiseAll();
   // The written pages, in the order of their ids: the rows go to the end of the table's tree one
   // after the other, and the pages of the scratch file are read in the order they were cut.
-  std::vector<std::pair<int, KdbPage*>> written;
+  std::size_t count = 0;
   for (auto& kv : pages)
-    if (kv.second.written) written.emplace_back(kv.first, &kv.second);
-  std::sort(written.begin(), written.end(),
-            [](const std::pair<int, KdbPage*>& a, const std::pair<int, KdbPage*>& b) { return a.first < b.first; });
-  std::vector<KdbPage*> todo;
+    if (kv.second.written) ++count;
   std::vector<int> ids;
-  todo.reserve(written.size());
-  ids.reserve(written.size());
-  for (const auto& [id, page] : written) {
-    todo.push_back(page);
-    ids.push_back(id);
-  }
-  std::vector<std::pair<int, KdbPage*>>().swap(written);
+  ids.reserve(count);
+  for (auto& kv : pages)
+    if (kv.second.written) ids.push_back(kv.first);
+  std::sort(ids.begin(), ids.end());
+  std::vector<KdbPage*> todo;
+  todo.reserve(count);
+  for (const int id : ids) todo.push_back(&pages.find(id)->second);
   KdbResult r;
   sqlite3_stmt* st =
       pageSums
