@@ -423,14 +423,19 @@ KdbResult KdbDbImpl::commitPages() {
     if (kv.second.written) any = true;
   if (!any) return KdbResult();
   materialiseAll();
-  // The written pages, in the order their rows are written.
-  std::vector<KdbPage*> todo;
-  std::vector<int> ids;
+  // The written pages, in the order of their ids: the rows go to the end of the table's tree one
+  // after the other, and the pages of the scratch file are read in the order they were cut.
+  std::size_t count = 0;
   for (auto& kv : pages)
-    if (kv.second.written) {
-      todo.push_back(&kv.second);
-      ids.push_back(kv.first);
-    }
+    if (kv.second.written) ++count;
+  std::vector<int> ids;
+  ids.reserve(count);
+  for (auto& kv : pages)
+    if (kv.second.written) ids.push_back(kv.first);
+  std::sort(ids.begin(), ids.end());
+  std::vector<KdbPage*> todo;
+  todo.reserve(count);
+  for (const int id : ids) todo.push_back(&pages.find(id)->second);
   KdbResult r;
   sqlite3_stmt* st =
       pageSums
@@ -453,7 +458,8 @@ KdbResult KdbDbImpl::commitPages() {
     }
   }
   KdbEncodedPage own;
-  std::vector<char> copy;
+  // No page's bytes change while the rows are written.
+  KdbReadAhead ahead;
   for (std::size_t i = 0; i < todo.size(); ++i) {
     KdbPage& p = *todo[i];
     const KdbEncodedPage* form = &own;
@@ -464,7 +470,7 @@ KdbResult KdbDbImpl::commitPages() {
       pageStore.touch(p.buf);
       form = &encoder->take(i);
     } else {
-      page = pageStore.readOnce(p.buf, static_cast<std::size_t>(std::max(p.cur, 0)), copy);
+      page = pageStore.readOnce(p.buf, static_cast<std::size_t>(std::max(p.cur, 0)), ahead);
       if (!page) return sqlFail(SQLITE_IOERR);
       if (page == p.buf.get()) pageStore.touch(p.buf);
       KdbCommitEncoder::encodeInto(p, page, own);

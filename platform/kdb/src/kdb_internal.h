@@ -165,6 +165,14 @@ class KdbPageBuf {
   std::uint64_t m_off = 0;
 };
 
+// Bytes of the page store's scratch file read by KdbPageStore::readOnce: the file's bytes
+// [from, from + held) at the start of `bytes`.
+struct KdbReadAhead {
+  std::vector<char> bytes;
+  std::uint64_t from = 0;
+  std::size_t held = 0;
+};
+
 class KdbPageStore {
  public:
   KdbPageStore() = default;
@@ -187,9 +195,12 @@ class KdbPageStore {
   void setResidentTarget(std::int64_t bytes);
   KdfMemoryStats stats() const;
   // The first `bytes` bytes of the buffer, to be read once: where its span lies in the scratch
-  // file's mapping they are read from the file into `copy` (the same bytes, without bringing the
+  // file's mapping they are read from the file into `ahead` (the same bytes, without bringing the
   // span's pages into the process's memory); else the buffer itself. Null when the read fails.
-  const char* readOnce(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& copy);
+  // The file's bytes that follow the span are read with it, for the next reads through `ahead`:
+  // the caller keeps the bytes of every buffer unchanged from the first read to the last (one
+  // pass over the pages, as a commit makes).
+  const char* readOnce(const KdbPageBuf& b, std::size_t bytes, KdbReadAhead& ahead);
   // The buffers returned from now until reset() leave with the mapping: no one call each.
   void discardAll() { m_discarding = true; }
   // Returns the buffer (emptied) as its destruction does, but its span keeps its memory for the
@@ -270,6 +281,11 @@ class KdbPageStore {
   std::int64_t m_budgetNow = kKdfDefaultResidentBudget;  // the budget in force (see updateBudget)
   std::int64_t m_target = 0;                             // the process's resident target, 0 for none
   std::int64_t m_processResident = -1;                   // the process's resident bytes at the last look
+  // The process's page faults when the system's count was last read, and the resident file bytes
+  // read then (-1: to be read again).
+  std::int64_t m_lookFaults = -1;
+  std::int64_t m_lookShared = -1;
+  bool m_lookStands = false;  // a look without a fault since the last may take the bytes read then
   std::int64_t m_sweeps = 0;
   std::int64_t m_looks = 0;          // reads of the process's resident memory
   int m_uses = 0;                    // uses since the last look

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,6 +102,9 @@ constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 // New spans enter memory this much at a time, ahead of their use: one call for many small spans
 // rather than a fault each.
 constexpr std::size_t kKdbPageStoreAhead = std::size_t{256} << 10;
+
+// A read of a span from the scratch file reads at least this much of the file from the span on.
+constexpr std::size_t kKdbPageStoreReadAhead = std::size_t{64} << 10;
 
 // The anonymous range goes over to the scratch file a unit at a time, so that the range's mappings
 // stay few.
@@ -297,37 +301,63 @@ void KdbPageStore::adviseHugeUnits() {
 #endif
 }
 
-const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& copy) {
+const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, KdbReadAhead& ahead) {
   if (!b.m_p || b.m_span == 0 || bytes > b.m_span || m_fd < 0) return b.m_p;
+  // The bytes up to `end` lie in the file: all of them, or those of the units on the file from
+  // the span's first unit on.
+  std::size_t end = m_top;
   if (m_anon) {
-    for (std::size_t u = b.m_off / kKdbPageStoreUnit; u * kKdbPageStoreUnit < b.m_off + b.m_span; ++u)
+    std::size_t u = b.m_off / kKdbPageStoreUnit;
+    for (; u * kKdbPageStoreUnit < b.m_off + b.m_span; ++u)
       if (u >= m_unitFile.size() || !m_unitFile[u]) return b.m_p;
+    while (u < m_unitFile.size() && m_unitFile[u]) ++u;
+    end = std::min(end, u * kKdbPageStoreUnit);
   }
-  if (copy.size() < bytes) copy.resize(bytes);
+  if (b.m_off >= ahead.from && b.m_off + bytes <= ahead.from + ahead.held)
+    return ahead.bytes.data() + (b.m_off - ahead.from);
   // The file's pages are those the mapping shows: a write through an address is in the file's
-  // cache at once.
-  for (std::size_t at = 0; at < bytes;) {
-    const ssize_t n = ::pread(m_fd, copy.data() + at, bytes - at, static_cast<off_t>(b.m_off + at));
+  // cache at once. A small span's read takes the file's bytes of a block from it with it: the
+  // pages cut after it are read in the same call.
+  const std::size_t want = std::max(bytes, std::min(kKdbPageStoreReadAhead, end - b.m_off));
+  if (ahead.bytes.size() < want) ahead.bytes.resize(want);
+  ahead.from = b.m_off;
+  ahead.held = 0;
+  std::size_t at = 0;
+  while (at < want) {
+    const ssize_t n = ::pread(m_fd, ahead.bytes.data() + at, want - at, static_cast<off_t>(b.m_off + at));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return nullptr;
+    if (n <= 0) break;
     at += static_cast<std::size_t>(n);
   }
-  return copy.data();
+  if (at < bytes) return nullptr;
+  ahead.held = at;
+  return ahead.bytes.data();
 }
 
 // Resident bytes of file pages of this process (the scratch mapping among them); -1 when unknown.
+// Pages enter the process's memory through its page faults (those of madvise's population among
+// them): while their count stands, the count read last stands, unless this store took pages out
+// since (which reads it again) or the budget follows a target that the rest of the process comes
+// near (see updateBudget). Pages the rest of the process gave back are seen at the next look after
+// a fault, and so are the pages the system's background merging of huge pages adds.
 std::int64_t KdbPageStore::fileResident() {
+  ++m_looks;
+  std::int64_t faults = -1;
+  struct rusage use {};
+  if (::getrusage(RUSAGE_SELF, &use) == 0) faults = static_cast<std::int64_t>(use.ru_minflt) + use.ru_majflt;
+  if (faults >= 0 && faults == m_lookFaults && m_lookShared >= 0 && m_lookStands) return m_lookShared;
   char buf[128];
   if (m_statm < 0) m_statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   if (m_statm < 0) return -1;
-  ++m_looks;
   const ssize_t n = ::pread(m_statm, buf, sizeof buf - 1, 0);
   if (n <= 0) return -1;
   buf[n] = '\0';
   long long size = 0, resident = 0, shared = 0;
   if (std::sscanf(buf, "%lld %lld %lld", &size, &resident, &shared) != 3) return -1;
   m_processResident = resident * static_cast<std::int64_t>(kdbPageStoreSystemPage());
-  return shared * static_cast<std::int64_t>(kdbPageStoreSystemPage());
+  m_lookFaults = faults;
+  m_lookShared = shared * static_cast<std::int64_t>(kdbPageStoreSystemPage());
+  return m_lookShared;
 }
 
 void KdbPageStore::markFresh(std::uint64_t off, std::size_t span) {
@@ -413,9 +443,14 @@ std::int64_t KdbPageStore::sweepLimit() const { return m_budgetNow - sweepMargin
 
 void KdbPageStore::updateBudget(std::int64_t resident) {
   m_budgetNow = m_budget;
+  m_lookStands = m_target <= 0;
   if (m_target <= 0 || m_processResident < 0) return;
   const std::int64_t others = m_processResident - std::min(resident, m_processResident);
   if (m_target - others > m_budget) m_budgetNow = m_target - others;
+  // Memory the rest of the process gives back leaves without a fault: while the rest lies a margin
+  // above the room the target leaves, a look without a fault since the last takes what that one
+  // read; nearer, each look reads.
+  m_lookStands = others - (m_target - m_budget) >= kKdbPageStoreMargin;
 }
 
 // The spans' resident bytes: from the process's resident file pages where the system tells them,
@@ -472,6 +507,7 @@ void KdbPageStore::countAnon(std::uint64_t off, std::size_t span, int sign) {
 
 bool KdbPageStore::unitToFile(std::size_t u) {
   if (m_unitFile[u]) return true;
+  m_lookShared = -1;
   const std::size_t from = u * kKdbPageStoreUnit;
   const std::size_t end = std::min(from + kKdbPageStoreUnit, m_unitEnd[u]);
   // The unit's bytes go to the file first: a failed write leaves the unit as it was. They go a
@@ -520,6 +556,7 @@ bool KdbPageStore::unitToFile(std::size_t u) {
 
 void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
   m_takenOut = true;
+  m_lookShared = -1;
   if (!m_anon) {
     ::madvise(m_base + from, bytes, MADV_DONTNEED);
     return;
@@ -548,6 +585,7 @@ void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
 
 std::int64_t KdbPageStore::releaseReused() {
   std::int64_t bytes = 0;
+  m_lookShared = -1;
   for (auto& [span, offsets] : m_reuse) {
     for (const std::uint64_t off : offsets) {
       if (m_anon) countAnon(off, span, -1);
@@ -742,6 +780,7 @@ void KdbPageStore::release(KdbPageBuf& b) {
         // Its bytes are not needed again: anonymous pages leave without going to the file.
         if (m_anon) countAnon(b.m_off, b.m_span, -1);
         ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
+        m_lookShared = -1;
         m_free[b.m_span].push_back(b.m_off);
       }
     }
@@ -827,6 +866,9 @@ void KdbPageStore::reset() {
   m_residentBytes = m_sweeps = m_looks = m_spanBytes = m_heapBytes = 0;
   m_budgetNow = m_budget;
   m_processResident = -1;
+  m_lookFaults = -1;
+  m_lookShared = -1;
+  m_lookStands = false;
   m_uses = 0;
   m_touchedBytes = 0;
   m_takenOut = false;

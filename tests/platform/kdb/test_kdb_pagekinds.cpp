@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kdb/kdb_pagememory.h"
+#include "platform/kdb/src/kdb_internal.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
@@ -174,4 +175,68 @@ TEST_F(KdbTest, PagesOfEachKindLieSideBySideAndTheNewestStayInMemory) {
     ASSERT_EQ(cf->deletePage(large[i]), kdfOk);
   }
   ASSERT_TRUE(db->commit().isOk());
+}
+
+TEST_F(KdbTest, ACommitWithoutAHelperSavesPagesChangedAfterTheyWentToTheScratchFile) {
+  // Pages of both kinds, most of them read back from the scratch file at the commit (no helper
+  // touches them), some changed through their addresses after they left memory, some deleted:
+  // after a reopen every page holds the map's bytes.
+  const int sizes[] = {64, 700, 4096, 4096, 4096, 4096, 8192, 16384, 20000, 131072};
+  for (const unsigned seed : {11u, 12u, 13u, 14u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    kdbSetCommitHelper(0);
+    CacheFile* cf = db->getWriteFile()->getCacheFile();
+    ASSERT_EQ(kdbSetPageResidentBudget(db, kKindsBudget), kdfOk);
+    if (!kindsScratch(db, cf)) {
+      kdbSetCommitHelper(-1);
+      GTEST_SKIP() << "no scratch file: pages stay resident";
+    }
+    std::map<int, std::vector<char>> want;
+    std::map<int, char*> addr;
+    std::int64_t made = 0;
+    while (made < (std::int64_t{24} << 20)) {
+      const int bytes = sizes[rng() % (sizeof sizes / sizeof sizes[0])];
+      int id = 0;
+      ASSERT_EQ(cf->allocPage(&id, bytes, 108, 999, 0), kdfOk);
+      char* a = nullptr;
+      ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
+      want[id] = kindsBytes(rng, bytes);
+      std::memcpy(a, want[id].data(), want[id].size());
+      addr[id] = a;
+      made += bytes;
+      kdbPageMemoryUse(db, 1 + bytes / 4096);
+    }
+    EXPECT_GT(kdbPageMemoryStats(db).sweeps, 0);
+    std::vector<int> ids;
+    for (const auto& kv : want) ids.push_back(kv.first);
+    for (std::size_t k = 0; k < ids.size() / 8; ++k) {
+      const int id = ids[rng() % ids.size()];
+      if (!want.count(id)) continue;
+      if (rng() % 4 == 0) {
+        ASSERT_EQ(cf->deletePage(id), kdfOk);
+        want.erase(id);
+        addr.erase(id);
+        continue;
+      }
+      std::vector<char>& w = want[id];
+      const std::size_t from = rng() % w.size();
+      const std::size_t len = 1 + rng() % (w.size() - from);
+      char* a = nullptr;
+      ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
+      for (std::size_t i = from; i < from + len; ++i) w[i] = static_cast<char>(rng());
+      std::memcpy(a + from, w.data() + from, len);
+    }
+    ASSERT_TRUE(db->commit().isOk());
+    kdbSetCommitHelper(-1);
+    reopen();
+    cf = db->getWriteFile()->getCacheFile();
+    for (const auto& [id, w] : want) {
+      char* a = nullptr;
+      ASSERT_EQ(cf->addrForRead(id, &a, 0), kdfOk) << id;
+      ASSERT_EQ(std::memcmp(a, w.data(), w.size()), 0) << id;
+    }
+    for (const auto& [id, w] : want) ASSERT_EQ(cf->deletePage(id), kdfOk);
+    ASSERT_TRUE(db->commit().isOk());
+  }
 }

@@ -422,6 +422,48 @@ TEST_F(KdbTest, ResidentTargetKeepsPagesInMemoryUntilTheRestOfTheProcessTakesThe
   EXPECT_EQ(other[otherBytes - 4096], static_cast<char>((otherBytes - 4096) >> 12));
 }
 
+TEST_F(KdbTest, RoomTheRestOfTheProcessGivesBackUnderATargetIsSeenOnceItsPagesComeBack) {
+  // Under a budget of 1 MB and a target 48 MB above the process's resident bytes, 64 MB of other
+  // memory in use leaves the pages the budget alone. Once that memory is given back (no fault
+  // tells of it), the pages read back through their addresses stay in memory below the target,
+  // and every byte holds.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 1 << 20), kdfOk);
+  ASSERT_EQ(kdbSetPageResidentTarget(db, pageStoreRss() + (48LL << 20)), kdfOk);
+  const std::size_t otherBytes = std::size_t{64} << 20;
+  std::vector<char> other(otherBytes);
+  for (std::size_t i = 0; i < otherBytes; i += 4096) other[i] = static_cast<char>(i >> 12);
+  const int n = 128;
+  std::vector<char*> addr(n);
+  for (int i = 0; i < n; ++i) {
+    int id = 0;
+    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
+    pageStoreFill(addr[i], i, kPageStorePage);
+    kdbPageMemoryUse(db, 32);
+  }
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  auto present = [&] {
+    long long pages = 0;
+    for (char* a : addr) pages += pageStorePresent(a, kPageStorePage);
+    return pages * ::sysconf(_SC_PAGESIZE);
+  };
+  kdbPageMemoryUse(db, 4096);
+  EXPECT_GE(kdbPageMemoryStats(db).sweeps, 1);
+  EXPECT_LE(present(), 4LL << 20);
+  EXPECT_EQ(other[otherBytes - 4096], static_cast<char>((otherBytes - 4096) >> 12));
+  std::vector<char>().swap(other);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+    kdbPageMemoryUse(db, 32);
+  }
+  kdbPageMemoryUse(db, 4096);
+  EXPECT_GT(present(), 12LL << 20);
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+  ASSERT_EQ(kdbSetPageResidentTarget(db, 0), kdfOk);
+}
+
 TEST_F(KdbTest, PagesMadeAfterSmallPagesWereDeletedStartEmpty) {
   // Small pages written, deleted and made again, a few rounds over: the buffers of deleted pages
   // serve the new ones, which read as zeros and keep what is written to them.
