@@ -69,6 +69,26 @@ long long pageStorePresent(const char* a, long long bytes) {
   return present;
 }
 
+// Pages of kPageStorePage bytes for every address slot, made one after another, page i filled as
+// pageStoreFill gives it; after each, `uses` uses of page addresses are told to the store (if any).
+template <class Db>
+void pageStoreMakeFilled(Db* db, CacheFile* cf, std::vector<char*>& addr, int uses = 0) {
+  for (std::size_t i = 0; i < addr.size(); ++i) {
+    int id = 0;
+    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
+    pageStoreFill(addr[i], static_cast<int>(i), kPageStorePage);
+    if (uses > 0) kdbPageMemoryUse(db, uses);
+  }
+}
+
+// Bytes of the system pages of those pages that are in memory.
+long long pageStorePresentBytes(const std::vector<char*>& addr) {
+  long long pages = 0;
+  for (const char* a : addr) pages += pageStorePresent(a, kPageStorePage);
+  return pages * ::sysconf(_SC_PAGESIZE);
+}
+
 }  // namespace
 
 TEST_F(KdbTest, PagesBeyondTheBudgetLeaveMemoryAndKeepAddressAndBytes) {
@@ -357,12 +377,7 @@ TEST_F(KdbTest, LoweredBudgetTakesPagesOutAtOnceAndKeepsTheirBytes) {
   CacheFile* cf = db->getWriteFile()->getCacheFile();
   const int n = 128;
   std::vector<char*> addr(n);
-  for (int i = 0; i < n; ++i) {
-    int id = 0;
-    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
-    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
-    pageStoreFill(addr[i], i, kPageStorePage);
-  }
+  ASSERT_NO_FATAL_FAILURE(pageStoreMakeFilled(db, cf, addr));
   if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
   auto present = [&] {
     long long pages = 0;
@@ -390,19 +405,10 @@ TEST_F(KdbTest, ResidentTargetKeepsPagesInMemoryUntilTheRestOfTheProcessTakesThe
   ASSERT_EQ(kdbSetPageResidentTarget(db, pageStoreRss() + (48LL << 20)), kdfOk);
   const int n = 128;
   std::vector<char*> addr(n);
-  for (int i = 0; i < n; ++i) {
-    int id = 0;
-    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
-    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
-    pageStoreFill(addr[i], i, kPageStorePage);
-  }
+  ASSERT_NO_FATAL_FAILURE(pageStoreMakeFilled(db, cf, addr));
   if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
   if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
-  auto present = [&] {
-    long long pages = 0;
-    for (char* a : addr) pages += pageStorePresent(a, kPageStorePage);
-    return pages * ::sysconf(_SC_PAGESIZE);
-  };
+  auto present = [&] { return pageStorePresentBytes(addr); };
   EXPECT_EQ(kdbPageMemoryStats(db).sweeps, 0);
   EXPECT_EQ(present(), static_cast<long long>(n) * kPageStorePage);
 
@@ -435,20 +441,10 @@ TEST_F(KdbTest, RoomTheRestOfTheProcessGivesBackUnderATargetIsSeenOnceItsPagesCo
   for (std::size_t i = 0; i < otherBytes; i += 4096) other[i] = static_cast<char>(i >> 12);
   const int n = 128;
   std::vector<char*> addr(n);
-  for (int i = 0; i < n; ++i) {
-    int id = 0;
-    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
-    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
-    pageStoreFill(addr[i], i, kPageStorePage);
-    kdbPageMemoryUse(db, 32);
-  }
+  ASSERT_NO_FATAL_FAILURE(pageStoreMakeFilled(db, cf, addr, 32));
   if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
   if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
-  auto present = [&] {
-    long long pages = 0;
-    for (char* a : addr) pages += pageStorePresent(a, kPageStorePage);
-    return pages * ::sysconf(_SC_PAGESIZE);
-  };
+  auto present = [&] { return pageStorePresentBytes(addr); };
   kdbPageMemoryUse(db, 4096);
   EXPECT_GE(kdbPageMemoryStats(db).sweeps, 1);
   EXPECT_LE(present(), 4LL << 20);
