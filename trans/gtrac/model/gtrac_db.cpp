@@ -72,6 +72,24 @@ GtracCountedNodes& gtracCountedNodes() {
   return counted;
 }
 
+// The element store whose every element the last element put wrote, the database it wrote them
+// into, and the database's count of element records right after the put.
+struct GtracStoredElements {
+  const ElementStore* store = nullptr;
+  std::string database;
+  int records = -1;
+};
+
+GtracStoredElements& gtracStoredElements() {
+  static GtracStoredElements stored;
+  return stored;
+}
+
+std::string gtracDbOpenName() {
+  char name[1024] = {0};
+  return DbNameGet(static_cast<int>(sizeof name) - 1, name) == 0 ? std::string(name) : std::string();
+}
+
 }  // namespace
 
 void* gtracDbMapRoom(std::size_t* bytes) { return os::mapHugeRoom(bytes); }
@@ -114,9 +132,22 @@ int gtracDbPutElements(ElementStore& store) {
   static bool reported = false;
   GtracCountedNodes counted = std::move(gtracCountedNodes());
   gtracCountedNodes() = GtracCountedNodes{};
+  gtracStoredElements() = GtracStoredElements{};
   if (!DbIsOpen()) return gtracDbUnavailable("Insertion of elements", reported);
-  if (counted.elements == &store) return GTraC::Element::dbPutPlaced(store, counted.made);
-  return GTraC::Element::dbPut(store);
+  const int put =
+      counted.elements == &store ? GTraC::Element::dbPutPlaced(store, counted.made) : GTraC::Element::dbPut(store);
+  // A put that fails raises its error: one that returns wrote every element.
+  int records = -1;
+  if (put == store.entries() && DbFCountElems(&records) == 0)
+    gtracStoredElements() = GtracStoredElements{&store, gtracDbOpenName(), records};
+  return put;
+}
+
+bool gtracDbElementsStored(const ElementStore& store) {
+  const GtracStoredElements& stored = gtracStoredElements();
+  int records = -1;
+  return stored.store == &store && DbIsOpen() && DbFCountElems(&records) == 0 && records == stored.records &&
+         gtracDbOpenName() == stored.database;
 }
 
 int gtracDbPutFrames(CoordFrameStore& store) {

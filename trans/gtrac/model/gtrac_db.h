@@ -48,6 +48,10 @@ int gtracDbPutMaterials(MaterialStore& store);
 // Creates the library sections; each beam takes its library id.
 int gtracDbPutBeams(BeamStore& store);
 int gtracDbPutPropertySets(PropertySetStore& store);
+// Whether every element of store was written by the last gtracDbPutElements, into the database
+// open now, and no element record was added to it or taken out of it since: an element of the
+// store is then in the database without being looked up.
+bool gtracDbElementsStored(const ElementStore& store);
 int gtracDbPutLbcs(LbcStore& store);
 int gtracDbPutGroup(GTraC::Group& group);
 int gtracDbPutMpc(GTraC::Mpc& mpc);

@@ -7,12 +7,14 @@
 #include "db/fa/pp/ppmember.h"
 #include "db/fa/pp/propvalue.h"
 #include "db/fa/pp/selpropset.h"
+#include "db/fa/region/appregion.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/field.h"
+#include "trans/gtrac/model/gtrac_db.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/node.h"
@@ -517,7 +519,23 @@ int PropertySet::dbPut() {
   if (!cached) DbStartElementAssociationCache();
   DbObjectStoreIterator<GTraC::Element> it(*this);
   EpElemPropsCacheInvalidate();
-  while (GTraC::Element* e = it()) (void)DbAssociateElementToRegion(e->id(), regionId);
+  // An element of the store that the last element put wrote whole is in the database: it is
+  // associated without looking its record up; any other is looked up first, and left out when the
+  // database has none. The set's last element is always looked up, so that the element index is
+  // left where the lookups of all would leave it.
+  ElementStore& elements = elementStore();
+  const bool stored = gtracDbElementsStored(elements);
+  GTraC::Element* held = nullptr;
+  while (GTraC::Element* e = it()) {
+    if (held) {
+      if (stored && elements.find(held->id()) == held)
+        (void)DbAssociateEntityToRegion(FA_KIND_ELEMENT, held->id(), 0, regionId);
+      else
+        (void)DbAssociateElementToRegion(held->id(), regionId);
+    }
+    held = e;
+  }
+  if (held) (void)DbAssociateElementToRegion(held->id(), regionId);
   if (!cached) DbStopElementAssociationCache();
   return regionId;
 }

@@ -1,7 +1,9 @@
 // Nodes, elements, coordinate frames, materials and property sets read from a
 // database into the model's stores and put back into a fresh database.
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -12,6 +14,7 @@
 #include "db/fa/pp/physpropregion.h"
 #include "db/fa/pp/ppmember.h"
 #include "db/fa/pp/propvalue.h"
+#include "db/fa/region/appregion.h"
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
@@ -895,6 +898,59 @@ TEST_F(ModelDb, ReferencedRegionsFollowEveryLayoutOfTheirElements) {
 
 // More elements than one request of their regions takes: every element keeps its region across
 // the batches.
+// Property sets put after their elements: each region lists exactly the elements of its set that
+// the database holds, both where the element put wrote them all and nothing changed since (their
+// records are not looked up) and where elements were taken out of the database after the put
+// (then each is looked up and a missing one left out); worked from the regions drawn.
+TEST_F(ModelDb, PropertySetsPutAfterTheirElementsListTheElementsTheDatabaseHolds) {
+  for (unsigned seed : {5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const int n = std::uniform_int_distribution<int>(40, 400)(rng);
+    std::vector<int> regionOf(static_cast<size_t>(n));
+    for (int& r : regionOf) r = std::vector<int>{0, 3, 7}[rng() % 3];
+    resetModel();
+    openFresh("stored-" + std::to_string(seed));
+    ASSERT_NO_FATAL_FAILURE(writeBarsInRegions(regionOf));
+    Node::dbGetAll(nodeStore());
+    Element::dbGetAll(elementStore());
+    ASSERT_EQ(PropertySet::dbGet(propertySetStore()), 2);
+
+    openFresh("stored-" + std::to_string(seed) + "-copy");
+    ASSERT_EQ(gtracDbPutNodes(nodeStore()), 2);
+    ASSERT_EQ(gtracDbPutElements(elementStore()), n);
+    std::set<int> gone;
+    if (seed % 2 == 0)
+      for (int k = 0; k < 6; ++k) gone.insert(1 + static_cast<int>(rng() % static_cast<unsigned>(n)));
+    for (int id : gone) ASSERT_EQ(DbFDeleteElem(id), 0) << id;
+    EXPECT_EQ(gtracDbElementsStored(elementStore()), gone.empty());
+    ASSERT_EQ(gtracDbPutPropertySets(propertySetStore()), 2);
+
+    std::map<std::string, std::vector<int>> want, got;
+    for (int i = 0; i < n; ++i)
+      if (regionOf[static_cast<size_t>(i)] && !gone.count(i + 1))
+        want[regionOf[static_cast<size_t>(i)] == 3 ? "a" : "b"].push_back(i + 1);
+    int m = 0;
+    ASSERT_EQ(DbFCountRegionIds(&m), 0);
+    std::vector<int> regions(static_cast<size_t>(m));
+    if (m > 0) ASSERT_EQ(DbFGetAllRegionIds(m, regions.data()), 0);
+    for (int r : regions) {
+      char name[256];
+      int et, dof, cond, geo, form, lam, res, mat, lin, dir;
+      ASSERT_EQ(DbFGetRegionDefinition(r, name, &et, &dof, &cond, &geo, &form, &lam, &res, &mat, &lin, &dir), 0);
+      int count = 0;
+      ASSERT_EQ(DbCountPhysPropRegionEntities(r, &count), 0);
+      std::vector<int> types(static_cast<size_t>(count)), ids(types.size()), subIds(types.size());
+      if (count > 0) ASSERT_EQ(DbGetPhysPropRegionEntities(r, count, types.data(), ids.data(), subIds.data()), 0);
+      std::vector<int>& members = got[name];
+      for (int k = 0; k < count; ++k)
+        if (types[static_cast<size_t>(k)] == FA_KIND_ELEMENT) members.push_back(ids[static_cast<size_t>(k)]);
+      std::sort(members.begin(), members.end());
+    }
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST_F(ModelDb, ReferencedRegionsOfManyElements) {
   openFresh("many");
   const int n = 70000, split = 66000;
