@@ -10,10 +10,7 @@
 // not qualify; array arguments read element by element; FOR loops.
 #include <gtest/gtest.h>
 
-#include <sys/time.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -301,28 +298,10 @@ TEST_F(SmExePure, DivisionByZeroAndTheDepthLimitDeepInARecursionAreReportedOnce)
   EXPECT_EQ(SmFuncInUse(SmFuncFind("smp_down")), 0);
 }
 
-void smPureAlarm(int) { SmAddInterrupt(SmInterruptRunThreshold(), 0); }
-
-// Runs text with an interrupt arriving 30 ms after the start.
-SmPureRun smPureInterrupted(const std::string& text, bool general) {
-  struct sigaction action {};
-  action.sa_handler = smPureAlarm;
-  struct sigaction old {};
-  sigaction(SIGALRM, &action, &old);
-  itimerval timer{};
-  timer.it_value.tv_usec = 30000;
-  setitimer(ITIMER_REAL, &timer, nullptr);
-  SmPureRun run = general ? smPureGeneral(text) : smPureRun(text);
-  timer = itimerval{};
-  setitimer(ITIMER_REAL, &timer, nullptr);
-  sigaction(SIGALRM, &old, nullptr);
-  return run;
-}
-
 TEST_F(SmExePure, AnInterruptDuringALongRecursionStopsTheRunAsOnTheGeneralPath) {
   // fib(32) makes 7 million calls: far more than 30 ms on either path.
-  const SmPureRun fast = smPureInterrupted("smp_fib(32)", false);
-  const SmPureRun general = smPureInterrupted("smp_fib(32)", true);
+  const SmPureRun fast = smBothInterrupted("smp_fib(32)", false);
+  const SmPureRun general = smBothInterrupted("smp_fib(32)", true);
   EXPECT_EQ(fast.type, SM_TYPE_NONE);
   EXPECT_EQ(general.type, SM_TYPE_NONE);
   EXPECT_EQ(fast.errors, general.errors);
@@ -345,8 +324,8 @@ TEST_F(SmExePure, AnInterruptDuringAnEndlessLoopStopsTheRunAsOnTheGeneralPath) {
       nullptr);
   ASSERT_EQ(SmGetErrCounts(0), errors);
   EXPECT_TRUE(smPureQualifies("smpl_endless"));
-  const SmPureRun fast = smPureInterrupted("smpl_endless(0)", false);
-  const SmPureRun general = smPureInterrupted("smpl_endless(0)", true);
+  const SmPureRun fast = smBothInterrupted("smpl_endless(0)", false);
+  const SmPureRun general = smBothInterrupted("smpl_endless(0)", true);
   EXPECT_EQ(fast.type, SM_TYPE_NONE);
   EXPECT_EQ(general.type, SM_TYPE_NONE);
   EXPECT_EQ(fast.errors, general.errors);

@@ -13,6 +13,7 @@
 
 #include "platform/kdb/kdb_pagememory.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
+#include "tests/platform/kdb/test_kdb_pagemap.h"
 
 namespace {
 
@@ -205,26 +206,6 @@ TEST_F(KdbTest, RandomReadsWritesDropsCommitsAndRollbacksMatchAMap) {
   }
 }
 
-namespace {
-
-// System pages of [a, a + bytes) in this process's memory, from its page table; -1 when the
-// system does not tell.
-long long dropPresent(const char* a, long long bytes) {
-  const long sys = ::sysconf(_SC_PAGESIZE);
-  const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  std::vector<std::uint64_t> e(static_cast<std::size_t>(bytes / sys));
-  const auto at = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(a) / sys * sizeof(std::uint64_t));
-  const ssize_t n = ::pread(fd, e.data(), e.size() * sizeof e[0], at);
-  ::close(fd);
-  if (n != static_cast<ssize_t>(e.size() * sizeof e[0])) return -1;
-  long long present = 0;
-  for (std::uint64_t x : e) present += static_cast<long long>(x >> 63);
-  return present;
-}
-
-}  // namespace
-
 TEST_F(KdbTest, SpansOfDroppedPagesLeaveMemoryAtASweep) {
   // Pages read and dropped: their spans wait in memory for the next pages; a sweep takes them out,
   // and pages read after it hold their saved bytes.
@@ -242,14 +223,14 @@ TEST_F(KdbTest, SpansOfDroppedPagesLeaveMemoryAtASweep) {
     EXPECT_EQ(std::vector<char>(spans[i], spans[i] + kDropPage), dropPattern(i, kDropPage)) << i;
   }
   if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages are process memory";
-  if (dropPresent(spans[0], kDropPage) < 0) GTEST_SKIP() << "no page table to look at";
+  if (kdbTestPresentPages(spans[0], kDropPage) < 0) GTEST_SKIP() << "no page table to look at";
   for (int i = 0; i < n; ++i) ASSERT_EQ(cf->dropCleanPage(ids[i]), kdfOk);
   long long present = 0;
-  for (char* a : spans) present += dropPresent(a, kDropPage);
+  for (char* a : spans) present += kdbTestPresentPages(a, kDropPage);
   EXPECT_EQ(present * ::sysconf(_SC_PAGESIZE), static_cast<long long>(n) * kDropPage);
   ASSERT_EQ(kdbSetPageResidentBudget(db, 4096), kdfOk);
   present = 0;
-  for (char* a : spans) present += dropPresent(a, kDropPage);
+  for (char* a : spans) present += kdbTestPresentPages(a, kDropPage);
   EXPECT_EQ(present, 0);
   ASSERT_EQ(kdbSetPageResidentBudget(db, 64LL << 20), kdfOk);
   for (int i = 0; i < n; ++i) EXPECT_EQ(dropRead(cf, ids[i], kDropPage), dropPattern(i, kDropPage)) << i;

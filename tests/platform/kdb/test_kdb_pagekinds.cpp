@@ -13,24 +13,12 @@
 #include "platform/kdb/kdb_pagememory.h"
 #include "platform/kdb/src/kdb_internal.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
+#include "tests/platform/kdb/test_kdb_pagemap.h"
 
 namespace {
 
 // A budget of two units of the page store's range (the least under which new pages stay).
 constexpr std::int64_t kKindsBudget = std::int64_t{4} << 20;
-
-// Whether the system page holding `a` is in this process's memory (from its page table); -1 when
-// the system does not tell.
-int kindsPresent(const char* a) {
-  const long sys = ::sysconf(_SC_PAGESIZE);
-  const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  std::uint64_t e = 0;
-  const auto at = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(a) / sys * sizeof e);
-  const ssize_t n = ::pread(fd, &e, sizeof e, at);
-  ::close(fd);
-  return n == static_cast<ssize_t>(sizeof e) ? static_cast<int>(e >> 63) : -1;
-}
 
 // Random bytes for a page.
 std::vector<char> kindsBytes(std::mt19937& rng, int bytes) {
@@ -159,11 +147,11 @@ TEST_F(KdbTest, PagesOfEachKindLieSideBySideAndTheNewestStayInMemory) {
   EXPECT_LE(smallGaps, 1);
   EXPECT_LE(largeGaps, n * largeBytes / (2 << 20) + 1);
   // The newest page of each kind is in memory; most older record pages are not.
-  if (kindsPresent(smallAt[n - 1]) < 0) GTEST_SKIP() << "the page table cannot be read";
-  EXPECT_EQ(kindsPresent(smallAt[n - 1]), 1);
-  EXPECT_EQ(kindsPresent(largeAt[n - 1] + largeBytes - 1), 1);
+  if (kdbTestPresentPages(smallAt[n - 1], 1) < 0) GTEST_SKIP() << "the page table cannot be read";
+  EXPECT_EQ(kdbTestPresentPages(smallAt[n - 1], 1), 1);
+  EXPECT_EQ(kdbTestPresentPages(largeAt[n - 1] + largeBytes - 1, 1), 1);
   int out = 0;
-  for (int i = 0; i < n / 2; ++i) out += kindsPresent(largeAt[i]) == 0;
+  for (int i = 0; i < n / 2; ++i) out += kdbTestPresentPages(largeAt[i], 1) == 0;
   EXPECT_GT(out, n / 4);
   // Every byte comes back, in an order other than that of the writes.
   for (int i = n - 1; i >= 0; --i) {

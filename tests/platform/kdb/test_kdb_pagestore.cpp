@@ -15,6 +15,7 @@
 
 #include "platform/kdb/kdb_pagememory.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
+#include "tests/platform/kdb/test_kdb_pagemap.h"
 
 namespace {
 
@@ -53,22 +54,6 @@ long long pageStoreFileRss() {
   return shared * ::sysconf(_SC_PAGESIZE);
 }
 
-// System pages of [a, a + bytes) in this process's memory, from its page table; -1 when the
-// system does not tell.
-long long pageStorePresent(const char* a, long long bytes) {
-  const long sys = ::sysconf(_SC_PAGESIZE);
-  const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  std::vector<std::uint64_t> e(static_cast<std::size_t>(bytes / sys));
-  const auto at = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(a) / sys * sizeof(std::uint64_t));
-  const ssize_t n = ::pread(fd, e.data(), e.size() * sizeof e[0], at);
-  ::close(fd);
-  if (n != static_cast<ssize_t>(e.size() * sizeof e[0])) return -1;
-  long long present = 0;
-  for (std::uint64_t x : e) present += static_cast<long long>(x >> 63);
-  return present;
-}
-
 // Pages of kPageStorePage bytes for every address slot, made one after another, page i filled as
 // pageStoreFill gives it; after each, `uses` uses of page addresses are told to the store (if any).
 template <class Db>
@@ -85,7 +70,7 @@ void pageStoreMakeFilled(Db* db, CacheFile* cf, std::vector<char*>& addr, int us
 // Bytes of the system pages of those pages that are in memory.
 long long pageStorePresentBytes(const std::vector<char*>& addr) {
   long long pages = 0;
-  for (const char* a : addr) pages += pageStorePresent(a, kPageStorePage);
+  for (const char* a : addr) pages += kdbTestPresentPages(a, kPageStorePage);
   return pages * ::sysconf(_SC_PAGESIZE);
 }
 
@@ -343,7 +328,7 @@ TEST_F(KdbTest, HotPagesStayInMemoryThroughSweepsWhileColdPagesLeave) {
   }
   ASSERT_EQ(kdbSetPageResidentBudget(db, kBudget), kdfOk);
   if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
-  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  if (kdbTestPresentPages(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
   const long sys = ::sysconf(_SC_PAGESIZE);
   const long long hotPages = hot * (kPageStorePage / sys);
   int sweeps = 0, hotKept = 0;
@@ -358,11 +343,11 @@ TEST_F(KdbTest, HotPagesStayInMemoryThroughSweepsWhileColdPagesLeave) {
       if (kdbPageMemoryStats(db).sweeps == before) continue;
       ++sweeps;
       long long present = 0;
-      for (int h = 0; h < hot; ++h) present += pageStorePresent(addr[h], kPageStorePage);
+      for (int h = 0; h < hot; ++h) present += kdbTestPresentPages(addr[h], kPageStorePage);
       if (present == hotPages) ++hotKept;
       // Cold pages read more than the budget ago are out of memory.
       const int from = c - static_cast<int>(kBudget / kPageStorePage);
-      for (int o = hot; o < from; ++o) coldLeft += pageStorePresent(addr[o], kPageStorePage);
+      for (int o = hot; o < from; ++o) coldLeft += kdbTestPresentPages(addr[o], kPageStorePage);
     }
   EXPECT_NE(sum, 0);
   EXPECT_GT(sweeps, 30);
@@ -381,10 +366,10 @@ TEST_F(KdbTest, LoweredBudgetTakesPagesOutAtOnceAndKeepsTheirBytes) {
   if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
   auto present = [&] {
     long long pages = 0;
-    for (char* a : addr) pages += pageStorePresent(a, kPageStorePage);
+    for (char* a : addr) pages += kdbTestPresentPages(a, kPageStorePage);
     return pages;
   };
-  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  if (kdbTestPresentPages(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
   const long long sys = ::sysconf(_SC_PAGESIZE);
   EXPECT_GT(present() * sys, 12LL << 20);
   for (long long budget : {8LL << 20, 2LL << 20, 256LL << 10}) {
@@ -407,7 +392,7 @@ TEST_F(KdbTest, ResidentTargetKeepsPagesInMemoryUntilTheRestOfTheProcessTakesThe
   std::vector<char*> addr(n);
   ASSERT_NO_FATAL_FAILURE(pageStoreMakeFilled(db, cf, addr));
   if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
-  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  if (kdbTestPresentPages(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
   auto present = [&] { return pageStorePresentBytes(addr); };
   EXPECT_EQ(kdbPageMemoryStats(db).sweeps, 0);
   EXPECT_EQ(present(), static_cast<long long>(n) * kPageStorePage);
@@ -443,7 +428,7 @@ TEST_F(KdbTest, RoomTheRestOfTheProcessGivesBackUnderATargetIsSeenOnceItsPagesCo
   std::vector<char*> addr(n);
   ASSERT_NO_FATAL_FAILURE(pageStoreMakeFilled(db, cf, addr, 32));
   if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
-  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  if (kdbTestPresentPages(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
   auto present = [&] { return pageStorePresentBytes(addr); };
   kdbPageMemoryUse(db, 4096);
   EXPECT_GE(kdbPageMemoryStats(db).sweeps, 1);
