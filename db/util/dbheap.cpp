@@ -59,6 +59,15 @@ bool heapDescriptorsReady = false;
 int heapAddressUses = 0;
 constexpr int kHeapAddressUsesReported = 256;
 
+// The use marks of the page cache the table's pages were mapped from (none before a page is).
+const KdbPageUseMarks kHeapNoMarks{};
+const KdbPageUseMarks* heapMarks = &kHeapNoMarks;
+
+void heapTakeMarks() {
+  const KdbPageUseMarks* marks = kdbPageUseMarks(Db::getCurrent());
+  heapMarks = marks ? marks : &kHeapNoMarks;
+}
+
 BTreeIndex& heapEntitySize() { return heapDescriptors[0].index[0]; }
 BTreeIndex& heapEntityAddress() { return heapDescriptors[0].index[1]; }
 int32_t& heapFreeListHead() { return heapDescriptors[1].index[0].rootPage; }
@@ -117,6 +126,7 @@ int heapNewStorage(int32_t bytes, int* cachePage, char** address) {
     (void)cache->deletePage(cp, 0, 0);
     return dbHeapCacheStatus(r);
   }
+  heapTakeMarks();
   *cachePage = cp;
   *address = a;
   return 0;
@@ -358,6 +368,7 @@ void dbPageTableFree() {
     MEM_FREE(MEM_APPL_DB, heapTable.entries);
   heapTable = {nullptr, 0, 0};
   heapFill.page = -1;
+  heapMarks = &kHeapNoMarks;
 }
 
 CacheFile* dbHeapCache() {
@@ -450,6 +461,7 @@ int dbAddress(int32_t page, int32_t offset, int forWrite, char** address) {
     e->cachePage = cp;
     e->stored = 0;
     e->address = a;
+    heapTakeMarks();
   } else if (++heapAddressUses == kHeapAddressUsesReported) {
     // Addresses of mapped pages come from the page table: the page cache learns of their use in
     // batches, so that it can keep the pages' resident bytes within its budget.
@@ -458,6 +470,8 @@ int dbAddress(int32_t page, int32_t offset, int forWrite, char** address) {
   }
   if (forWrite) e->dirty = 1;
   *address = e->address + offset;
+  // The system page used stays in memory through the cache's next sweep.
+  kdbPageMarkUse(*heapMarks, *address);
   return 0;
 }
 

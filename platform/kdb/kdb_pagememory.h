@@ -42,6 +42,27 @@ KdfMemoryStats kdbPageMemoryStats(Database* db);
 // thousand uses a look at the process's resident memory, and a sweep when it came near the budget).
 void kdbPageMemoryUse(Database* db, int uses);
 
+// Marks of the page cache's system pages in use, one byte a page from `base` on, that the
+// database sets where it takes a page's address from a table of its own (kdbPageMarkUse): a
+// sweep keeps the pages marked since its hand last passed them and clears their marks. No bytes
+// before the cache's pages are first handed out.
+struct KdbPageUseMarks {
+  std::uintptr_t base = 0;
+  std::uintptr_t bytes = 0;  // bytes of the range from `base` that `marks` covers
+  std::uint8_t* marks = nullptr;
+  unsigned shift = 12;  // log2 of the system page
+};
+
+// The marks of `db`'s page cache, at one address for as long as `db` is open; null without a
+// database.
+const KdbPageUseMarks* kdbPageUseMarks(Database* db);
+
+// Marks the system page of `at` as in use where it lies in the cache's range.
+inline void kdbPageMarkUse(const KdbPageUseMarks& m, const void* at) {
+  const std::uintptr_t off = reinterpret_cast<std::uintptr_t>(at) - m.base;
+  if (off < m.bytes) m.marks[off >> m.shift] = 1;
+}
+
 // SQLite's page cache of a connection, KiB.
 constexpr int kKdbSqliteCacheKib = 16384;
 // Sets SQLite's page cache of `db`'s connection (at least 64 KiB); kdfNotOpen without a database.

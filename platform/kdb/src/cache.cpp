@@ -265,6 +265,11 @@ void kdbPageMemoryUse(Database* db, int uses) {
   if (d && uses > 0) d->pageStore.use(uses);
 }
 
+const KdbPageUseMarks* kdbPageUseMarks(Database* db) {
+  KdbDbImpl* d = kdbCacheDb(db);
+  return d ? d->pageStore.useMarks() : nullptr;
+}
+
 KdfMemoryStats kdbPageMemoryStats(Database* db) {
   KdbDbImpl* d = kdbCacheDb(db);
   if (!d) return KdfMemoryStats{};

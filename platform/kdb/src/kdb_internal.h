@@ -194,6 +194,8 @@ class KdbPageStore {
   // the process leaves below them (0: the budget alone).
   void setResidentTarget(std::int64_t bytes);
   KdfMemoryStats stats() const;
+  // The marks of the pages in use (see KdbPageUseMarks): at one address for the store's life.
+  const KdbPageUseMarks* useMarks() const { return &m_useMarks; }
   // The first `bytes` bytes of the buffer, to be read once: where its span lies in the scratch
   // file's mapping they are read from the file into `ahead` (the same bytes, without bringing the
   // span's pages into the process's memory); else the buffer itself. Null when the read fails.
@@ -232,6 +234,9 @@ class KdbPageStore {
   // `to`, in order, into m_runs: at least `want` pages unless `to` comes first; *end: the page
   // where the look ended. False when the system does not tell.
   bool presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end);
+  void markRange();  // the use marks' range: the mapping's
+  // Clears the clock's state of the blocks of a span handed out, and grows the clock and the use
+  // marks to the pages below m_top.
   void markFresh(std::uint64_t off, std::size_t span);
   // Takes the bytes [from, from + bytes) of the range out of memory, keeping them.
   void drop(std::size_t from, std::size_t bytes);
@@ -300,6 +305,10 @@ class KdbPageStore {
   // pages (whether the hand took it out of memory, and the passes of the hand it stays through).
   std::size_t m_hand = 0;
   std::vector<std::uint8_t> m_pageState;
+  std::vector<std::uint8_t> m_marks;      // per system page below m_top's unit: used since the hand passed
+  KdbPageUseMarks m_useMarks;             // m_marks as the database sees it
+  std::vector<std::size_t> m_unitsMoved;  // the anonymous units that went to the file in a sweep
+  std::vector<std::uint8_t> m_markRuns;   // per page: passes of the hand in a row it was used before (at most 3)
   std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // the last look's runs in memory
   std::vector<std::uint64_t> m_entries;                     // page table entries, where the system lists no runs
   bool m_scanRuns = true;                                   // the system lists the runs in memory

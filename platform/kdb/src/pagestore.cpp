@@ -156,6 +156,7 @@ bool KdbPageStore::ensureMapping() {
       m_base = reinterpret_cast<char*>(base);
       m_reserve = reserve;
       m_anon = true;
+      markRange();
       adviseHugeUnits();
       m_baseline = fileResident();
       return true;
@@ -166,6 +167,7 @@ bool KdbPageStore::ensureMapping() {
       m_reserve = reserve;
       // No read-ahead: a fault reads back only pages of the file near the page touched.
       (void)::madvise(m_base, m_reserve, MADV_RANDOM);
+      markRange();
       m_baseline = fileResident();
       return true;
     }
@@ -360,11 +362,24 @@ std::int64_t KdbPageStore::fileResident() {
   return m_lookShared;
 }
 
+void KdbPageStore::markRange() {
+  const std::size_t sys = kdbPageStoreSystemPage();
+  m_useMarks.base = reinterpret_cast<std::uintptr_t>(m_base);
+  m_useMarks.shift = 0;
+  while ((std::size_t{2} << m_useMarks.shift) <= sys) ++m_useMarks.shift;
+}
+
 void KdbPageStore::markFresh(std::uint64_t off, std::size_t span) {
   const std::size_t sys = kdbPageStoreSystemPage();
   const std::size_t blockBytes = kKdbPageStoreBlock * sys;
   if (m_pageState.size() < (m_top + blockBytes - 1) / blockBytes)
     m_pageState.resize((m_top + blockBytes - 1) / blockBytes, 0);
+  if (m_marks.size() * sys < m_top) {
+    m_marks.resize(unitCeil(m_top) / sys, 0);
+    m_markRuns.resize(m_marks.size(), 0);
+    m_useMarks.marks = m_marks.data();
+    m_useMarks.bytes = m_marks.size() * sys;
+  }
   for (std::size_t b = off / blockBytes, e = (off + span + blockBytes - 1) / blockBytes; b < e; ++b) m_pageState[b] = 0;
 }
 
@@ -573,7 +588,7 @@ void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
     const std::size_t b = std::min(from + bytes, (u + 1) * kKdbPageStoreUnit);
     if (u >= m_unitFile.size() || !m_unitFile[u]) {
       flush();
-      if (u < m_unitFile.size() && !fillUnit(u)) (void)unitToFile(u);
+      if (u < m_unitFile.size() && !fillUnit(u) && unitToFile(u)) m_unitsMoved.push_back(u);
       continue;
     }
     if (runLen && runFrom + runLen != a) flush();
@@ -619,11 +634,15 @@ void KdbPageStore::sweep(std::int64_t resident) {
   if (m_pageState.size() < (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock)
     m_pageState.resize((pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock, 0);
   // The clock: the hand goes round the pages in memory and takes out those whose passes to stay
-  // are used up. A whole round that leaves too many is followed by one that takes out every page.
+  // are used up and that were not used since it last passed them. A whole round that leaves too
+  // many is followed by one that takes out every page not used since, then by one that keeps only
+  // the pages used in the passes before as well, and then by one that takes out every page.
   std::int64_t dropped = 0;
   std::size_t scanned = 0;
-  bool force = false;
+  int round = 0;
+  bool force = false;  // the passes to stay no longer count
   bool emptied = false;
+  m_unitsMoved.clear();
   std::size_t runFrom = 0, runLen = 0;
   auto flush = [&] {
     if (runLen) drop(runFrom * sys, runLen * sys);
@@ -631,10 +650,16 @@ void KdbPageStore::sweep(std::int64_t resident) {
   };
   while (dropped < excess) {
     if (scanned >= pages) {
-      if (force) {
+      // A unit that went to the file took all its pages out with it: what the round took out is
+      // what the system counts.
+      flush();
+      if (m_baseline >= 0) dropped = std::max(dropped, resident - residentNow());
+      if (dropped >= excess) break;
+      if (round == 3) {
         emptied = true;
         break;
       }
+      ++round;
       force = true;
       scanned = 0;
     }
@@ -681,7 +706,21 @@ void KdbPageStore::sweep(std::int64_t resident) {
           }
           if (!drop) flush();
         }
+        if (round == 0) {
+          // The passes of the hand the page was used before in a row.
+          std::uint8_t& used = m_markRuns[p];
+          used = m_marks[p] ? static_cast<std::uint8_t>(std::min(used + 1, 3)) : std::uint8_t{0};
+          m_marks[p] = 0;
+        }
+        // A page used since the hand last passed stays; in the third round, only one used in the
+        // pass before as well. A page of a unit that went to the file in this sweep left with it.
+        if (drop && round < 3 && m_markRuns[p] >= (round == 2 ? 2 : 1) &&
+            std::find(m_unitsMoved.begin(), m_unitsMoved.end(), p * sys / kKdbPageStoreUnit) == m_unitsMoved.end()) {
+          flush();
+          continue;
+        }
         if (!drop) continue;
+        m_markRuns[p] = 0;
         // Pages out of memory between two taken out go with them unless the gap is wide.
         if (runLen && p - (runFrom + runLen) > kKdbPageStoreDropGap) flush();
         if (runLen == 0) runFrom = p;
@@ -877,6 +916,9 @@ void KdbPageStore::reset() {
   m_checkEvery = kKdbPageStoreCheckLeast;
   m_lastResident = -1;
   m_pageState.clear();
+  m_marks.clear();
+  m_markRuns.clear();
+  m_useMarks = KdbPageUseMarks{};
   m_runs.clear();
   m_entries.clear();
   m_scanRuns = true;

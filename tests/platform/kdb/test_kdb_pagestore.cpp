@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -501,5 +502,65 @@ TEST_F(KdbTest, PagesMadeWhileOthersLeaveMemoryStartEmptyAndKeepTheirBytes) {
       EXPECT_EQ(wrong, 0);
       for (int id : ids) ASSERT_EQ(cf->deletePage(id), kdfOk);
     }
+  }
+}
+
+TEST_F(KdbTest, MarkedPagesStayThroughSweepsWhileUnmarkedPagesLeave) {
+  // System pages drawn at random among 32 pages are read and marked again and again while 64 other
+  // pages are read once each in turn: after every sweep the marked system pages are in memory, and
+  // at the end the pages around them that were never used again are not.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    ASSERT_EQ(kdbSetPageResidentBudget(db, kKdfDefaultResidentBudget), kdfOk);
+    const int hotSpans = 32, coldSpans = 64;
+    std::vector<int> ids(hotSpans + coldSpans);
+    std::vector<char*> addr(hotSpans + coldSpans);
+    for (int i = 0; i < hotSpans + coldSpans; ++i) {
+      ASSERT_EQ(cf->allocPage(&ids[i], kPageStorePage, 108, 999, 0), kdfOk);
+      ASSERT_EQ(cf->addrForWrite(ids[i], &addr[i]), kdfOk);
+      pageStoreFill(addr[i], i, kPageStorePage);
+    }
+    ASSERT_EQ(kdbSetPageResidentBudget(db, 2LL << 20), kdfOk);
+    if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+    if (kdbTestPresentPages(addr[0], 1) < 0) GTEST_SKIP() << "no page table to look at";
+    const KdbPageUseMarks* marks = kdbPageUseMarks(db);
+    ASSERT_NE(marks, nullptr);
+    const long sys = ::sysconf(_SC_PAGESIZE);
+    const int per = static_cast<int>(kPageStorePage / sys);
+    std::set<std::pair<int, int>> hot;  // (page, system page in it)
+    while (hot.size() < 40) hot.emplace(static_cast<int>(rng() % hotSpans), static_cast<int>(rng() % per));
+    std::vector<int> cold(coldSpans);
+    for (int i = 0; i < coldSpans; ++i) cold[i] = hotSpans + i;
+    long long sum = 0;
+    int sweeps = 0, hotOut = 0;
+    for (int round = 0; round < 4; ++round) {
+      std::shuffle(cold.begin(), cold.end(), rng);
+      for (const int c : cold) {
+        for (int k = 0; k < kPageStorePage; k += 512) sum += addr[c][k];
+        for (const auto& [page, at] : hot) {
+          const char* a = addr[page] + static_cast<long>(at) * sys;
+          sum += a[rng() % sys];
+          kdbPageMarkUse(*marks, a);
+        }
+        const long long before = kdbPageMemoryStats(db).sweeps;
+        kdbPageMemoryUse(db, per + static_cast<int>(hot.size()));
+        if (kdbPageMemoryStats(db).sweeps == before) continue;
+        ++sweeps;
+        for (const auto& [page, at] : hot)
+          hotOut += kdbTestPresentPages(addr[page] + static_cast<long>(at) * sys, 1) == 1 ? 0 : 1;
+      }
+    }
+    EXPECT_NE(sum, 0);
+    EXPECT_GT(sweeps, 20);
+    EXPECT_EQ(hotOut, 0) << "sweeps " << sweeps;
+    long long idle = 0;
+    for (int page = 0; page < hotSpans; ++page)
+      for (int at = 0; at < per; ++at)
+        if (!hot.count({page, at})) idle += kdbTestPresentPages(addr[page] + static_cast<long>(at) * sys, 1);
+    EXPECT_EQ(idle, 0);
+    for (int i = 0; i < hotSpans + coldSpans; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+    for (const int id : ids) ASSERT_EQ(cf->deletePage(id), kdfOk);
   }
 }
