@@ -484,8 +484,10 @@ std::int64_t KdbPageStore::residentNow() {
 
 bool KdbPageStore::fillUnit(std::size_t u) const {
   if (m_budget < 2 * static_cast<std::int64_t>(kKdbPageStoreUnit)) return false;
+  // The unit of the span cut last stays while it is the last: its span is being filled (a page
+  // of records, the rightmost page of an index).
   for (int kind = 0; kind < 2; ++kind)
-    if (m_cut[kind] < m_cutEnd[kind] && u == m_cut[kind] / kKdbPageStoreUnit) return true;
+    if (m_cut[kind] > 0 && u == (m_cut[kind] - 1) / kKdbPageStoreUnit) return true;
   return false;
 }
 
@@ -503,7 +505,8 @@ std::int64_t KdbPageStore::anonCounted() const {
   // The kinds' units are apart: each fill unit is taken away once.
   std::int64_t bytes = m_anonBytes;
   for (int kind = 0; kind < 2; ++kind) {
-    const std::size_t u = m_cut[kind] / kKdbPageStoreUnit;
+    if (m_cut[kind] == 0) continue;
+    const std::size_t u = (m_cut[kind] - 1) / kKdbPageStoreUnit;
     if (fillUnit(u) && u < m_unitAnon.size() && !m_unitFile[u]) bytes -= m_unitAnon[u];
   }
   return bytes;
@@ -645,15 +648,17 @@ void KdbPageStore::sweep(std::int64_t resident) {
   m_unitsMoved.clear();
   std::size_t runFrom = 0, runLen = 0;
   auto flush = [&] {
-    if (runLen) drop(runFrom * sys, runLen * sys);
+    if (runLen == 0) return;
+    const std::size_t moved = m_unitsMoved.size();
+    drop(runFrom * sys, runLen * sys);
     runLen = 0;
+    // A unit that went to the file took all its pages out with it: what the sweep took out is
+    // what the system counts.
+    if (m_unitsMoved.size() != moved && m_baseline >= 0) dropped = std::max(dropped, resident - residentNow());
   };
   while (dropped < excess) {
     if (scanned >= pages) {
-      // A unit that went to the file took all its pages out with it: what the round took out is
-      // what the system counts.
       flush();
-      if (m_baseline >= 0) dropped = std::max(dropped, resident - residentNow());
       if (dropped >= excess) break;
       if (round == 3) {
         emptied = true;
@@ -684,6 +689,10 @@ void KdbPageStore::sweep(std::int64_t resident) {
     bool drop = false, done = false;
     for (const auto& [first, count] : m_runs) {
       for (std::size_t p = first; p < first + count; ++p) {
+        // The pages of a unit that went to the file in this sweep are counted.
+        if (!m_unitsMoved.empty() &&
+            std::find(m_unitsMoved.begin(), m_unitsMoved.end(), p * sys / kKdbPageStoreUnit) != m_unitsMoved.end())
+          continue;
         if (p / kKdbPageStoreBlock != block) {
           if (dropped >= excess) {
             stop = p;
@@ -713,9 +722,8 @@ void KdbPageStore::sweep(std::int64_t resident) {
           m_marks[p] = 0;
         }
         // A page used since the hand last passed stays; in the third round, only one used in the
-        // pass before as well. A page of a unit that went to the file in this sweep left with it.
-        if (drop && round < 3 && m_markRuns[p] >= (round == 2 ? 2 : 1) &&
-            std::find(m_unitsMoved.begin(), m_unitsMoved.end(), p * sys / kKdbPageStoreUnit) == m_unitsMoved.end()) {
+        // pass before as well.
+        if (drop && round < 3 && m_markRuns[p] >= (round == 2 ? 2 : 1)) {
           flush();
           continue;
         }

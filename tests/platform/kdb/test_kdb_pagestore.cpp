@@ -564,3 +564,53 @@ TEST_F(KdbTest, MarkedPagesStayThroughSweepsWhileUnmarkedPagesLeave) {
     for (const int id : ids) ASSERT_EQ(cf->deletePage(id), kdfOk);
   }
 }
+
+TEST_F(KdbTest, PageMadeLastStaysInMemoryWhileItIsFilled) {
+  // Under a budget of two units of the range, new pages are made one after another and each is
+  // filled a part at a time while older pages, read again in random order, bring sweeps: after every
+  // sweep the parts of the page made last written so far are in memory, whether or not the unit it
+  // was cut from is full, and every page keeps its bytes.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  const long sys = ::sysconf(_SC_PAGESIZE);
+  constexpr int kParts = 8, kPart = kPageStorePage / kParts;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    ASSERT_EQ(kdbSetPageResidentBudget(db, 4LL << 20), kdfOk);
+    const int n = 160;
+    std::vector<int> ids(n);
+    std::vector<char*> addr(n);
+    long long sum = 0;
+    int sweeps = 0, out = 0;
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(cf->allocPage(&ids[i], kPageStorePage, 108, 999, 0), kdfOk);
+      ASSERT_EQ(cf->addrForWrite(ids[i], &addr[i]), kdfOk);
+      for (int part = 0; part < kParts; ++part) {
+        pageStoreFill(addr[i] + part * kPart, i * kParts + part, kPart);
+        const long long before = kdbPageMemoryStats(db).sweeps;
+        if (i > 0) {
+          const int j = static_cast<int>(rng() % i);
+          for (int k = 0; k < kPageStorePage; k += 512) sum += addr[j][k];
+          kdbPageMemoryUse(db, static_cast<int>(kPageStorePage / sys));
+        }
+        if (kdbPageMemoryStats(db).sweeps == before) continue;
+        ++sweeps;
+        const long long present = kdbTestPresentPages(addr[i], (part + 1) * kPart);
+        if (present < 0) GTEST_SKIP() << "no page table to look at";
+        if (present != (part + 1) * kPart / sys) ++out;
+      }
+    }
+    if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+    EXPECT_NE(sum, 0);
+    EXPECT_GT(sweeps, 20);
+    EXPECT_EQ(out, 0) << "sweeps " << sweeps;
+    int wrong = 0;
+    for (int i = 0; i < n; ++i)
+      for (int part = 0; part < kParts; ++part)
+        wrong += pageStoreHolds(addr[i] + part * kPart, i * kParts + part, kPart) ? 0 : 1;
+    EXPECT_EQ(wrong, 0);
+    // The next seed starts from a page cache of its own.
+    reopen();
+    cf = db->getWriteFile()->getCacheFile();
+  }
+}
