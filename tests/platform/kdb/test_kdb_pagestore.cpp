@@ -614,3 +614,73 @@ TEST_F(KdbTest, PageMadeLastStaysInMemoryWhileItIsFilled) {
     cf = db->getWriteFile()->getCacheFile();
   }
 }
+
+TEST_F(KdbTest, RandomPagesMarkedOrNotKeepTheirBytesThroughSweepsCommitsAndAReopen) {
+  // Pages of index and record sizes are made, written, read, marked as used or not and deleted at
+  // random under budgets below and at two units of the range, with commits and sweeps between:
+  // every page reads what a map of their bytes holds, before and after a reopen.
+  const long sys = ::sysconf(_SC_PAGESIZE);
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    CacheFile* cf = db->getWriteFile()->getCacheFile();
+    const long long budget = seed % 2 ? 1LL << 20 : 4LL << 20;
+    ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
+    const KdbPageUseMarks* marks = kdbPageUseMarks(db);
+    ASSERT_NE(marks, nullptr);
+    std::map<int, std::vector<char>> want;
+    std::vector<int> ids;
+    const int sizes[] = {4096, 8192, 16384, 131072};
+    auto pick = [&] { return ids[rng() % ids.size()]; };
+    int wrong = 0;
+    for (int step = 0; step < 3000; ++step) {
+      const unsigned op = rng() % 100;
+      if (op < 12 || ids.empty()) {
+        int id = 0;
+        const int bytes = sizes[rng() % 4];
+        ASSERT_EQ(cf->allocPage(&id, bytes, 108, 999, 0), kdfOk);
+        want[id].assign(static_cast<std::size_t>(bytes), 0);
+        ids.push_back(id);
+      } else if (op < 55) {
+        const int id = pick();
+        std::vector<char>& w = want[id];
+        char* a = nullptr;
+        ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
+        const std::size_t from = rng() % w.size(), n = std::min<std::size_t>(1 + rng() % 6000, w.size() - from);
+        for (std::size_t k = from; k < from + n; ++k) a[k] = w[k] = static_cast<char>(rng());
+        if (rng() % 2) kdbPageMarkUse(*marks, a + from);
+      } else if (op < 88) {
+        const int id = pick();
+        const std::vector<char>& w = want[id];
+        char* a = nullptr;
+        ASSERT_EQ(cf->addrForRead(id, &a, 0), kdfOk);
+        const std::size_t from = rng() % w.size(), n = std::min<std::size_t>(1 + rng() % 6000, w.size() - from);
+        if (std::memcmp(a + from, w.data() + from, n) != 0) ++wrong;
+        if (rng() % 2) kdbPageMarkUse(*marks, a + (rng() % w.size()) / sys * sys);
+      } else if (op < 93) {
+        const std::size_t i = rng() % ids.size();
+        ASSERT_EQ(cf->deletePage(ids[i]), kdfOk);
+        want.erase(ids[i]);
+        ids.erase(ids.begin() + static_cast<long>(i));
+      } else if (op < 95) {
+        ASSERT_TRUE(db->commit().isOk());
+      } else {
+        kdbPageMemoryUse(db, 256);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+    EXPECT_GT(kdbPageMemoryStats(db).sweeps, 8);
+    ASSERT_TRUE(db->commit().isOk());
+    reopen();
+    cf = db->getWriteFile()->getCacheFile();
+    ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
+    for (const auto& [id, w] : want) {
+      char* a = nullptr;
+      ASSERT_EQ(cf->addrForRead(id, &a, 0), kdfOk);
+      EXPECT_EQ(std::memcmp(a, w.data(), w.size()), 0) << id;
+    }
+    for (const auto& [id, w] : want) ASSERT_EQ(cf->deletePage(id), kdfOk);
+    ASSERT_TRUE(db->commit().isOk());
+  }
+}
