@@ -79,6 +79,9 @@ constexpr std::size_t kKdbPageStoreBlock = 16;
 constexpr std::uint8_t kKdbPageDropped = 1;
 constexpr std::uint8_t kKdbPageStays = 7;
 
+// Passes of the hand in a row a page was used in that mark it as in use all the time.
+constexpr std::uint8_t kKdbPageStoreHotRuns = 3;
+
 // Returned spans of at most this many bytes stay in memory for the next buffer of their size (a
 // deleted index page is soon followed by a new one), up to the second count of bytes in all:
 // taking them out and bringing them back costs a call and a fault each.
@@ -566,6 +569,22 @@ bool KdbPageStore::unitToFile(std::size_t u) {
     std::abort();
   }
   (void)::madvise(m_base + from, kKdbPageStoreUnit, MADV_RANDOM);
+#ifdef MADV_POPULATE_WRITE
+  // The unit's pages in use in every pass of the hand lately enter the file's mapping at once,
+  // writable: one call rather than a read fault and a write fault each.
+  const std::size_t sys = kdbPageStoreSystemPage();
+  std::size_t hotFrom = 0, hotLen = 0;
+  for (std::size_t p = from / sys; p < end / sys && p < m_marks.size(); ++p) {
+    if (m_markRuns[p] < kKdbPageStoreHotRuns) continue;
+    if (hotLen && hotFrom + hotLen != p) {
+      (void)::madvise(m_base + hotFrom * sys, hotLen * sys, MADV_POPULATE_WRITE);
+      hotLen = 0;
+    }
+    if (hotLen == 0) hotFrom = p;
+    ++hotLen;
+  }
+  if (hotLen) (void)::madvise(m_base + hotFrom * sys, hotLen * sys, MADV_POPULATE_WRITE);
+#endif
   m_unitFile[u] = 1;
   m_anonBytes -= m_unitAnon[u];
   m_unitAnon[u] = 0;

@@ -1,6 +1,7 @@
 // Page cache memory: pages beyond the resident budget leave the process's memory while their
 // addresses and bytes stay valid; they are saved at commit and restored by rollback.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -682,5 +683,80 @@ TEST_F(KdbTest, RandomPagesMarkedOrNotKeepTheirBytesThroughSweepsCommitsAndAReop
     }
     for (const auto& [id, w] : want) ASSERT_EQ(cf->deletePage(id), kdfOk);
     ASSERT_TRUE(db->commit().isOk());
+  }
+}
+
+TEST_F(KdbTest, PagesInUseInEveryPassAreInMemoryRightAfterTheirUnitGoesToTheFile) {
+  // The system pages of one unit of the range are all marked as used between sweeps that pages
+  // read from other units bring, then only a few of them: the unit goes over to the scratch file
+  // once the others leave memory, and the few are in memory right after it, read without a fault.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  const long sys = ::sysconf(_SC_PAGESIZE);
+  constexpr std::uintptr_t kUnit = std::uintptr_t{2} << 20;
+  const int per = static_cast<int>(kPageStorePage / sys);
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    ASSERT_EQ(kdbSetPageResidentBudget(db, kKdfDefaultResidentBudget), kdfOk);
+    const int n = 128;
+    std::vector<int> ids(n);
+    std::vector<char*> addr(n);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(cf->allocPage(&ids[i], kPageStorePage, 108, 999, 0), kdfOk);
+      ASSERT_EQ(cf->addrForWrite(ids[i], &addr[i]), kdfOk);
+      pageStoreFill(addr[i], i, kPageStorePage);
+    }
+    if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+    if (kdbTestPresentPages(addr[0], 1) < 0) GTEST_SKIP() << "no page table to look at";
+    const KdbPageUseMarks* marks = kdbPageUseMarks(db);
+    ASSERT_NE(marks, nullptr);
+    // The pages of the second unit wholly made of these pages, and the others.
+    auto unitOf = [&](const char* a) { return (reinterpret_cast<std::uintptr_t>(a) - marks->base) / kUnit; };
+    const std::uintptr_t unit = unitOf(addr[0]) + 2;
+    std::vector<int> inUnit, others;
+    for (int i = 0; i < n; ++i) (unitOf(addr[i]) == unit ? inUnit : others).push_back(i);
+    ASSERT_EQ(static_cast<long>(inUnit.size()) * kPageStorePage, static_cast<long>(kUnit));
+    std::vector<const char*> few;
+    while (few.size() < 8) {
+      const char* a = addr[inUnit[rng() % inUnit.size()]] + static_cast<long>(rng() % per) * sys;
+      if (std::find(few.begin(), few.end(), a) == few.end()) few.push_back(a);
+    }
+    long long sum = 0;
+    auto mark = [&](bool all) {
+      if (all)
+        for (const int i : inUnit)
+          for (int k = 0; k < per; ++k) kdbPageMarkUse(*marks, addr[i] + static_cast<long>(k) * sys);
+      for (const char* a : few) kdbPageMarkUse(*marks, a);
+    };
+    mark(true);
+    ASSERT_EQ(kdbSetPageResidentBudget(db, 12LL << 20), kdfOk);
+    auto pass = [&](bool all) {
+      mark(all);
+      const int o = others[rng() % others.size()];
+      for (int k = 0; k < kPageStorePage; k += 512) sum += addr[o][k];
+      kdbPageMemoryUse(db, per);
+    };
+    for (int i = 0; i < 400; ++i) pass(true);
+    EXPECT_EQ(kdbTestPresentPages(addr[inUnit[0]], static_cast<long long>(kUnit)), static_cast<long long>(kUnit / sys));
+    // Once the unit went to the file (its pages left memory), the few are in memory.
+    bool left = false;
+    for (int i = 0; i < 400 && !left; ++i) {
+      pass(false);
+      left = kdbTestPresentPages(addr[inUnit[0]], static_cast<long long>(kUnit)) < static_cast<long long>(kUnit / sys);
+    }
+    ASSERT_TRUE(left);
+    long long present = 0;
+    for (const char* a : few) present += kdbTestPresentPages(a, 1);
+    EXPECT_EQ(present, static_cast<long long>(few.size()));
+    struct rusage before {};
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &before);
+    for (const char* a : few) sum += a[rng() % sys];
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(after.ru_minflt + after.ru_majflt, before.ru_minflt + before.ru_majflt);
+    EXPECT_NE(sum, 0);
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+    reopen();
+    cf = db->getWriteFile()->getCacheFile();
   }
 }
