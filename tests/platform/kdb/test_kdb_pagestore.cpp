@@ -523,7 +523,7 @@ TEST_F(KdbTest, MarkedPagesStayThroughSweepsWhileUnmarkedPagesLeave) {
       ASSERT_EQ(cf->addrForWrite(ids[i], &addr[i]), kdfOk);
       pageStoreFill(addr[i], i, kPageStorePage);
     }
-    ASSERT_EQ(kdbSetPageResidentBudget(db, 2LL << 20), kdfOk);
+    ASSERT_EQ(kdbSetPageResidentBudget(db, 3LL << 20), kdfOk);
     if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
     if (kdbTestPresentPages(addr[0], 1) < 0) GTEST_SKIP() << "no page table to look at";
     const KdbPageUseMarks* marks = kdbPageUseMarks(db);
@@ -536,7 +536,7 @@ TEST_F(KdbTest, MarkedPagesStayThroughSweepsWhileUnmarkedPagesLeave) {
     for (int i = 0; i < coldSpans; ++i) cold[i] = hotSpans + i;
     long long sum = 0;
     int sweeps = 0, hotOut = 0;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 6; ++round) {
       std::shuffle(cold.begin(), cold.end(), rng);
       for (const int c : cold) {
         for (int k = 0; k < kPageStorePage; k += 512) sum += addr[c][k];
