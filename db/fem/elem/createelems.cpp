@@ -10,6 +10,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/femgroup.h"
 #include "db/fem/node/nodeelemcache.h"
+#include "db/fem/node/nodeidkeys.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbstatus.h"
 #include "db/util/dbhooks.h"
@@ -25,6 +26,7 @@ void dbElemReadIdPrefs(bool* shareIds, bool* warn);
 namespace {
 
 int elemCreatePosition = -1;
+int64_t elemNodeLookups = 0;
 int elemLastVerifiedGroup = 0;
 struct ElemLastTopology {
   int code = -1;
@@ -82,6 +84,7 @@ class ElemNodeRefCache {
       *node = s.node;
       return 0;
     }
+    ++elemNodeLookups;
     if (int st = bTreeFetch(m_ids, &id, node)) return st;
     s = Slot{id, *node};
     return 0;
@@ -107,7 +110,8 @@ void elemUndoBatch(const int* elemIds, int count) {
 }
 
 int elemCreate(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
-               const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds, int* conflictId) {
+               const int* nodeIds, const DbElemNodePlace* places, DbNodeIdKeyTable* keys, int groupId, int* elemIds,
+               int* conflictId) {
   elemCreatePosition = -1;
   dbElemPropHooks().cacheInvalidate();
   int32_t next = 0;
@@ -195,8 +199,11 @@ int elemCreate(int n, int maxNodes, const int* topologies, const int* geometryTy
     const int* row = nodeIds + static_cast<int64_t>(p) * maxNodes;
     for (int i = 0; i < slots; ++i) {
       if (row[i] == 0 && i >= corners) continue;
-      RecordKey node;
-      if (int st = nodeRefs.find(row[i], &node)) return giveBack(st);
+      // A placed node whose key was noted as it was made is not looked up.
+      RecordKey node{0, 0};
+      if (keys && rowPlaces && rowPlaces[i].counted) node = keys->find(row[i]);
+      if (node.page == 0)
+        if (int st = nodeRefs.find(row[i], &node)) return giveBack(st);
       slot[i] = node;
       int at = 0;
       while (at < distinctCount && !(distinct[at].page == node.page && distinct[at].offset == node.offset)) ++at;
@@ -256,18 +263,20 @@ int elemCreate(int n, int maxNodes, const int* topologies, const int* geometryTy
 
 int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
                    const int* nodeIds, int groupId, int* elemIds, int* conflictId) {
-  return elemCreate(n, maxNodes, topologies, geometryTypes, geometryIds, nodeIds, nullptr, groupId, elemIds,
+  return elemCreate(n, maxNodes, topologies, geometryTypes, geometryIds, nodeIds, nullptr, nullptr, groupId, elemIds,
                     conflictId);
 }
 
 int DbFCreateElemsPlaced(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
-                         const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds,
-                         int* conflictId) {
+                         const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds, int* conflictId,
+                         DbNodeIdKeyTable* keys) {
   // Lists built since the nodes were made set their counts from the elements then held: every
   // node is read and counted.
   return elemCreate(n, maxNodes, topologies, geometryTypes, geometryIds, nodeIds,
-                    DbNodeElemCacheBuilt() ? nullptr : places, groupId, elemIds, conflictId);
+                    DbNodeElemCacheBuilt() ? nullptr : places, keys, groupId, elemIds, conflictId);
 }
+
+int64_t DbElemNodeLookups() { return elemNodeLookups; }
 
 int DbFCountElemNodeUses(int n, int maxNodes, const int* topologies, const int* nodeIds, const int* tags, int countSize,
                          int* counts) {

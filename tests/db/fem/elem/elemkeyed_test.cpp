@@ -1,0 +1,239 @@
+// Elements made over counted nodes whose record keys the node put noted: seeded models (shuffled,
+// gapped and refused node ids; bars, triangles, quads, eight-node quads with missing mid-side nodes
+// and hexahedra) come out as the plain puts make them in a database of their own (the same node
+// keys in each element, counts and centres), with every key known or some left to be looked up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/node/dbnode.h"
+#include "db/fem/node/nodeidkeys.h"
+#include "db/util/dbheap.h"
+#include "tests/db/fem/node/femtest.h"
+
+namespace {
+
+class FemKeyed : public femtest::FemSession {
+ protected:
+  void SetUp() override {
+    femtest::FemSession::SetUp();
+    ASSERT_EQ(DbFCreateElemTopology(2, "BAR2", 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr),
+              0);
+    ASSERT_EQ(DbFCreateElemTopology(3, "TRI3", 2, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr),
+              0);
+    ASSERT_EQ(femtest::makeHex8Topology(9, "HEX8"), 0);
+  }
+  void restart() {
+    TearDown();
+    SetUp();
+  }
+};
+
+constexpr int kWidth = 8;
+
+// Node batches in the order they are put (a batch may repeat an id made before: the put refuses it
+// there and the rest of the batch is put by a second call) and element rows over them.
+struct Model {
+  std::vector<std::vector<int>> batches;
+  std::map<int, std::array<float, 3>> xyz;  // of the nodes made
+  std::vector<int> elemIds, topologies, nodeIds, zeros;
+};
+
+Model makeModel(std::mt19937& rng) {
+  Model m;
+  const int nodes = 300 + static_cast<int>(rng() % 400);
+  std::vector<int> ids;
+  int id = 1 + static_cast<int>(rng() % 50);
+  for (int k = 0; k < nodes; ++k) {
+    ids.push_back(id);
+    id += rng() % 5 == 0 ? 2 + static_cast<int>(rng() % 20) : 1;
+  }
+  // Runs of ids in order, a stretch shuffled.
+  const std::size_t from = rng() % ids.size(), to = std::min(ids.size(), from + 1 + rng() % 100);
+  std::shuffle(ids.begin() + static_cast<std::ptrdiff_t>(from), ids.begin() + static_cast<std::ptrdiff_t>(to), rng);
+  std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
+  for (const int n : ids) m.xyz[n] = {coord(rng), coord(rng), coord(rng)};
+  for (std::size_t at = 0; at < ids.size();) {
+    const std::size_t count = std::min(ids.size() - at, std::size_t{1} + rng() % 150);
+    std::vector<int> batch(ids.begin() + static_cast<std::ptrdiff_t>(at),
+                           ids.begin() + static_cast<std::ptrdiff_t>(at + count));
+    // An id made before, put again in the middle of the batch.
+    if (at > 0 && rng() % 2 == 0)
+      batch.insert(batch.begin() + static_cast<std::ptrdiff_t>(rng() % (batch.size() + 1)), ids[rng() % at]);
+    m.batches.push_back(batch);
+    at += count;
+  }
+  // Topology code, slots and corners.
+  const int kinds[5][3] = {{2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {8, 8, 4}, {9, 8, 8}};
+  const int elements = 200 + static_cast<int>(rng() % 300);
+  int elemId = 1 + static_cast<int>(rng() % 30);
+  for (int e = 0; e < elements; ++e) {
+    const int* kind = kinds[rng() % 5];
+    m.elemIds.push_back(elemId);
+    elemId += 1 + (rng() % 4 == 0 ? static_cast<int>(rng() % 9) : 0);
+    m.topologies.push_back(kind[0]);
+    m.zeros.push_back(0);
+    // Mostly nodes near one another in the order made, now and then one named twice.
+    const std::size_t base = rng() % ids.size();
+    int row[kWidth] = {};
+    for (int j = 0; j < kind[1]; ++j) {
+      row[j] = ids[std::min(ids.size() - 1, base + rng() % 40)];
+      if (j > 0 && rng() % 10 == 0) row[j] = row[j - 1];
+      if (j >= kind[2] && rng() % 3 == 0) row[j] = 0;  // a missing mid-side node
+    }
+    m.nodeIds.insert(m.nodeIds.end(), row, row + kWidth);
+  }
+  return m;
+}
+
+// Puts the batches with DbFCreateNodes, or with DbFCreateNodesCounted (counts from uses, keys noted
+// into keys unless the batch is one of those without), as the translator's puts do.
+void putNodes(const Model& m, const std::map<int, int>* uses, DbNodeIdKeyTable* keys, unsigned skipMask) {
+  for (std::size_t b = 0; b < m.batches.size(); ++b) {
+    std::vector<int> ids = m.batches[b];
+    for (std::size_t at = 0; at < ids.size();) {
+      const int n = static_cast<int>(ids.size() - at);
+      std::vector<int> frames(ids.size() - at, 0), counts;
+      std::vector<float> xyz;
+      for (std::size_t k = at; k < ids.size(); ++k) {
+        const std::array<float, 3>& p = m.xyz.at(ids[k]);
+        xyz.insert(xyz.end(), p.begin(), p.end());
+        if (uses) counts.push_back(uses->count(ids[k]) ? uses->at(ids[k]) : 0);
+      }
+      DbNodeIdKeyTable* batchKeys = (skipMask >> (b % 32)) & 1u ? nullptr : keys;
+      int dup = 0;
+      const int st = uses ? DbFCreateNodesCounted(n, frames.data(), frames.data(), xyz.data(), counts.data(), 0,
+                                                  &ids[at], &dup, batchKeys)
+                          : DbFCreateNodes(n, frames.data(), frames.data(), xyz.data(), 0, &ids[at], &dup);
+      if (st == 0) break;
+      ASSERT_EQ(st, DB_STS_DUPLICATE);
+      int position = 0;
+      ASSERT_EQ(DbGetCreateNodesPosition(&position), 0);
+      ASSERT_EQ(ids[at + static_cast<std::size_t>(position - 1)], dup);
+      at += static_cast<std::size_t>(position);  // past the refused id
+    }
+  }
+}
+
+// What the database holds of the model's elements and nodes.
+struct Result {
+  std::vector<std::vector<RecordKey>> slots;  // per element its slots' record keys
+  std::vector<std::array<float, 3>> centres;
+  std::map<int, int> counts;  // per node its element count
+};
+
+// Each slot's key is checked to name the record of the row's node (or none for an empty slot).
+Result readResult(const Model& m) {
+  Result r;
+  for (std::size_t e = 0; e < m.elemIds.size(); ++e) {
+    const int id = m.elemIds[e];
+    const DbElemRecord* rec = nullptr;
+    EXPECT_EQ(mDbGetElement(id, &rec), 0) << "element " << id;
+    if (!rec) return r;
+    const RecordKey* slots = nullptr;
+    EXPECT_EQ(dbRecordRead(rec->nodes, rec->nodeCount, &slots), 0);
+    r.slots.emplace_back(slots, slots + rec->nodeCount);
+    for (int j = 0; j < rec->nodeCount; ++j) {
+      const int want = m.nodeIds[e * kWidth + static_cast<std::size_t>(j)];
+      const DbNodeRecord* node = nullptr;
+      if (slots[j].page == 0)
+        EXPECT_EQ(want, 0) << "element " << id << " slot " << j;
+      else if (dbRecordRead(slots[j], 1, &node) == 0)
+        EXPECT_EQ(node->id, want) << "element " << id << " slot " << j;
+      else
+        ADD_FAILURE() << "element " << id << " slot " << j << " names no record";
+    }
+    r.centres.push_back({rec->centre[0], rec->centre[1], rec->centre[2]});
+  }
+  for (const auto& [id, p] : m.xyz) {
+    const DbNodeRecord* node = DbReadNodeRecordPtr(id);
+    EXPECT_NE(node, nullptr) << "node " << id;
+    if (node) r.counts[id] = node->elemCount;
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST_F(FemKeyed, KeyedPutsGiveWhatThePlainPutsGive) {
+  struct Case {
+    const char* name;
+    int keys;           // 0: none given; 1: a table with room; 2: one of three runs; 3: one id noted twice
+    unsigned skipMask;  // batches put without noting their keys
+    bool lookups;       // whether the elements' put looks nodes up
+  };
+  const Case cases[] = {
+      {"every key noted", 1, 0u, false},
+      {"no table", 0, 0u, true},
+      {"a table of three runs", 2, 0u, true},
+      {"some batches without keys", 1, 0x2Au, true},
+      {"one id noted at a second key", 3, 0u, true},
+  };
+  for (unsigned seed : {7u, 31u, 977u, 60013u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const Model m = makeModel(rng);
+    const int n = static_cast<int>(m.elemIds.size());
+    // Each element counts once on each distinct node it names.
+    std::map<int, int> uses;
+    for (int e = 0; e < n; ++e) {
+      std::vector<int> row(m.nodeIds.begin() + e * kWidth, m.nodeIds.begin() + (e + 1) * kWidth);
+      std::sort(row.begin(), row.end());
+      row.erase(std::unique(row.begin(), row.end()), row.end());
+      for (const int id : row)
+        if (id != 0) ++uses[id];
+    }
+
+    restart();
+    putNodes(m, nullptr, nullptr, 0u);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<int> elemIds = m.elemIds;
+    int conflict = 0;
+    ASSERT_EQ(DbFCreateElems(n, kWidth, m.topologies.data(), m.zeros.data(), m.zeros.data(), m.nodeIds.data(), 0,
+                             elemIds.data(), &conflict),
+              0);
+    const Result plain = readResult(m);
+    ASSERT_EQ(plain.slots.size(), m.elemIds.size());
+
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      restart();
+      DbNodeIdKeyTable keys(c.keys == 2 ? 3 : DbNodeIdKeyTable::kDefaultRuns);
+      putNodes(m, &uses, c.keys ? &keys : nullptr, c.skipMask);
+      ASSERT_FALSE(HasFatalFailure());
+      // A node the first element names, noted again at a key that is not its record's.
+      if (c.keys == 3) keys.note(m.nodeIds[0], RecordKey{1 << 20, 8});
+      // Every node named is placed: the coordinates it was made at, its uses counted already.
+      std::vector<DbElemNodePlace> places(m.nodeIds.size(), DbElemNodePlace{});
+      for (std::size_t s = 0; s < places.size(); ++s)
+        if (m.nodeIds[s] != 0) {
+          const std::array<float, 3>& p = m.xyz.at(m.nodeIds[s]);
+          places[s] = DbElemNodePlace{{p[0], p[1], p[2]}, 1};
+        }
+      elemIds = m.elemIds;
+      const int64_t before = DbElemNodeLookups();
+      ASSERT_EQ(DbFCreateElemsPlaced(n, kWidth, m.topologies.data(), m.zeros.data(), m.zeros.data(), m.nodeIds.data(),
+                                     places.data(), 0, elemIds.data(), &conflict, c.keys ? &keys : nullptr),
+                0);
+      EXPECT_EQ(DbElemNodeLookups() > before, c.lookups);
+      const Result keyed = readResult(m);
+      ASSERT_EQ(keyed.slots.size(), plain.slots.size());
+      for (std::size_t e = 0; e < plain.slots.size(); ++e) {
+        ASSERT_EQ(keyed.slots[e].size(), plain.slots[e].size()) << "element " << m.elemIds[e];
+        for (std::size_t j = 0; j < plain.slots[e].size(); ++j) {
+          ASSERT_EQ(keyed.slots[e][j].page, plain.slots[e][j].page) << "element " << m.elemIds[e] << " slot " << j;
+          ASSERT_EQ(keyed.slots[e][j].offset, plain.slots[e][j].offset) << "element " << m.elemIds[e] << " slot " << j;
+        }
+        for (int d = 0; d < 3; ++d) ASSERT_EQ(keyed.centres[e][d], plain.centres[e][d]) << "element " << m.elemIds[e];
+      }
+      EXPECT_EQ(keyed.counts, plain.counts);
+    }
+  }
+}
