@@ -74,10 +74,19 @@ int elemLoadTopology(int code) {
 
 // Node references of recently used node ids, by id modulo the table's size: the elements of a
 // mesh share their nodes with their neighbours, so most lookups of one batch find the node here
-// rather than in the "id" index.
+// rather than in the "id" index. A lookup leaves the index's cursor at the node found, which is
+// saved with the database: a node whose key is known (take) is entered as a lookup would enter it,
+// and the last lookup so spared since the last one made is handed to `keys` at the end.
 class ElemNodeRefCache {
  public:
-  explicit ElemNodeRefCache(BTreeIndex* ids) : m_ids(ids), m_slots(kSlots, Slot{0, {0, 0}}) {}
+  ElemNodeRefCache(BTreeIndex* ids, DbNodeIdKeyTable* keys)
+      : m_ids(ids), m_keys(keys), m_spared(keys ? keys->sparedLookup() : 0), m_slots(kSlots, Slot{0, {0, 0}}) {}
+  ~ElemNodeRefCache() {
+    if (m_keys) m_keys->spareLookup(m_spared);
+  }
+  ElemNodeRefCache(const ElemNodeRefCache&) = delete;
+  ElemNodeRefCache& operator=(const ElemNodeRefCache&) = delete;
+
   int find(int32_t id, RecordKey* node) {
     Slot& s = m_slots[static_cast<uint32_t>(id) & (kSlots - 1)];
     if (s.id == id && id != 0) {
@@ -87,7 +96,14 @@ class ElemNodeRefCache {
     ++elemNodeLookups;
     if (int st = bTreeFetch(m_ids, &id, node)) return st;
     s = Slot{id, *node};
+    m_spared = 0;
     return 0;
+  }
+  void take(int32_t id, RecordKey node) {
+    Slot& s = m_slots[static_cast<uint32_t>(id) & (kSlots - 1)];
+    if (s.id == id && id != 0) return;
+    s = Slot{id, node};
+    m_spared = id;
   }
 
  private:
@@ -97,6 +113,8 @@ class ElemNodeRefCache {
     RecordKey node;
   };
   BTreeIndex* m_ids;
+  DbNodeIdKeyTable* m_keys;
+  int32_t m_spared;
   std::vector<Slot> m_slots;
 };
 
@@ -122,7 +140,7 @@ int elemCreate(int n, int maxNodes, const int* topologies, const int* geometryTy
   if (int st = elemResolveGroup(groupId, &group)) return st;
 
   Relation* rel = dbRel(DB_REL_ELEMENT);
-  ElemNodeRefCache nodeRefs(&dbRel(DB_REL_NODE)->index[DB_NODE_IX_ID]);
+  ElemNodeRefCache nodeRefs(&dbRel(DB_REL_NODE)->index[DB_NODE_IX_ID], keys);
   // New elements are visible: their memberships go into "group_element".
   FemMemberTail members(&rel->index[DB_ELEM_IX_GROUP_ELEMENT]);
   const bool generate = n > 0 && elemIds[0] == 0;
@@ -202,8 +220,10 @@ int elemCreate(int n, int maxNodes, const int* topologies, const int* geometryTy
       // A placed node whose key was noted as it was made is not looked up.
       RecordKey node{0, 0};
       if (keys && rowPlaces && rowPlaces[i].counted) node = keys->find(row[i]);
-      if (node.page == 0)
-        if (int st = nodeRefs.find(row[i], &node)) return giveBack(st);
+      if (node.page != 0)
+        nodeRefs.take(row[i], node);
+      else if (int st = nodeRefs.find(row[i], &node))
+        return giveBack(st);
       slot[i] = node;
       int at = 0;
       while (at < distinctCount && !(distinct[at].page == node.page && distinct[at].offset == node.offset)) ++at;
@@ -274,6 +294,20 @@ int DbFCreateElemsPlaced(int n, int maxNodes, const int* topologies, const int* 
   // node is read and counted.
   return elemCreate(n, maxNodes, topologies, geometryTypes, geometryIds, nodeIds,
                     DbNodeElemCacheBuilt() ? nullptr : places, keys, groupId, elemIds, conflictId);
+}
+
+int DbFCreateElemsPlacedEnd(DbNodeIdKeyTable* keys) {
+  if (!keys || keys->sparedLookup() == 0) return 0;
+  int32_t id = keys->sparedLookup();
+  keys->spareLookup(0);
+  // The lookup moves the index's cursor only: the position of the last call stays the store's.
+  BTreeIndex* ids = &dbRel(DB_REL_NODE)->index[DB_NODE_IX_ID];
+  const BTreePageStore* store = bTreeGetPageStore(ids->pageStore);
+  const BTreePosition position = store ? *store->currentPosition() : BTreePosition{-1, 0};
+  RecordKey node;
+  const int st = bTreeFetch(ids, &id, &node);
+  if (store) *store->currentPosition() = position;
+  return st;
 }
 
 int64_t DbElemNodeLookups() { return elemNodeLookups; }

@@ -145,6 +145,10 @@ int DbFCountElemNodeUses(int n, int maxNodes, const int* topologies, const int* 
 int DbFCreateElemsPlaced(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
                          const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds, int* conflictId,
                          DbNodeIdKeyTable* keys = nullptr);
+// Ends the DbFCreateElemsPlaced calls over keys: the node "id" index's cursor (saved with the
+// database) is left where the lookups the keys spared would have left it. Called before anything
+// else uses the node relation; 0 or the lookup's status.
+int DbFCreateElemsPlacedEnd(DbNodeIdKeyTable* keys);
 // Node lookups by id in the "id" index that the element puts of this process made.
 int64_t DbElemNodeLookups();
 // 1-based position at which the last DbFCreateElems stopped (n + 1 when

@@ -83,4 +83,5 @@ void DbNodeIdKeyTable::clear() {
   runs_.shrink_to_fit();
   ordered_ = true;
   last_ = other_ = 0;
+  spared_ = 0;
 }

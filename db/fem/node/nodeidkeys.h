@@ -24,6 +24,10 @@ class DbNodeIdKeyTable {
   bool empty() const { return runs_.empty(); }
   std::size_t runs() const { return runs_.size(); }
   std::size_t bytes() const { return runs_.capacity() * sizeof(Run); }
+  // The node id of the last lookup in the "id" index that an element put spared by these keys and
+  // that no lookup made since has superseded (0: none); see DbFCreateElemsPlacedEnd.
+  int32_t sparedLookup() const { return spared_; }
+  void spareLookup(int32_t id) { spared_ = id; }
 
  private:
   // Nodes id + k have their records at page, offset + k * offsetStep, k below count.
@@ -38,4 +42,5 @@ class DbNodeIdKeyTable {
   std::size_t maxRuns_ = kDefaultRuns;
   bool ordered_ = true;               // runs in id order, none reaching into the next
   std::size_t last_ = 0, other_ = 0;  // runs of the last two answers
+  int32_t spared_ = 0;
 };

@@ -267,7 +267,16 @@ int elemDbPut(ElementStore& store, const std::vector<bool>* made, DbNodeIdKeyTab
     put += n;
     places->clear();
   };
-  elemDbRows(store, reserve, row, batch);
+  {
+    // The puts over the keys end also when one raises its error.
+    struct KeysEnd {
+      DbNodeIdKeyTable* keys;
+      ~KeysEnd() {
+        if (keys) (void)DbFCreateElemsPlacedEnd(keys);
+      }
+    } end{made ? keys : nullptr};
+    elemDbRows(store, reserve, row, batch);
+  }
   // The last pass over the rows: their buffers go back.
   elemDbBatchBuffers().reset();
   return put;

@@ -1,7 +1,8 @@
 // Elements made over counted nodes whose record keys the node put noted: seeded models (shuffled,
 // gapped and refused node ids; bars, triangles, quads, eight-node quads with missing mid-side nodes
 // and hexahedra) come out as the plain puts make them in a database of their own (the same node
-// keys in each element, counts and centres), with every key known or some left to be looked up.
+// keys in each element, counts and centres, and the cursor of the node index that the lookups the
+// keys spare would have moved), with every key known or some left to be looked up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeidkeys.h"
 #include "db/util/dbheap.h"
+#include "db/util/dbrel.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -127,6 +129,8 @@ struct Result {
   std::vector<std::vector<RecordKey>> slots;  // per element its slots' record keys
   std::vector<std::array<float, 3>> centres;
   std::map<int, int> counts;  // per node its element count
+  // The node "id" index's cursor, saved with the database.
+  int32_t cursorPage = 0, cursorOffset = 0;
 };
 
 // Each slot's key is checked to name the record of the row's node (or none for an empty slot).
@@ -152,6 +156,9 @@ Result readResult(const Model& m) {
     }
     r.centres.push_back({rec->centre[0], rec->centre[1], rec->centre[2]});
   }
+  const BTreeIndex& ids = dbRel(DB_REL_NODE)->index[DB_NODE_IX_ID];
+  r.cursorPage = ids.cursorPage;
+  r.cursorOffset = ids.cursorKeyOffset;
   for (const auto& [id, p] : m.xyz) {
     const DbNodeRecord* node = DbReadNodeRecordPtr(id);
     EXPECT_NE(node, nullptr) << "node " << id;
@@ -223,7 +230,10 @@ TEST_F(FemKeyed, KeyedPutsGiveWhatThePlainPutsGive) {
                                      places.data(), 0, elemIds.data(), &conflict, c.keys ? &keys : nullptr),
                 0);
       EXPECT_EQ(DbElemNodeLookups() > before, c.lookups);
+      ASSERT_EQ(DbFCreateElemsPlacedEnd(c.keys ? &keys : nullptr), 0);
       const Result keyed = readResult(m);
+      EXPECT_EQ(keyed.cursorPage, plain.cursorPage);
+      EXPECT_EQ(keyed.cursorOffset, plain.cursorOffset);
       ASSERT_EQ(keyed.slots.size(), plain.slots.size());
       for (std::size_t e = 0; e < plain.slots.size(); ++e) {
         ASSERT_EQ(keyed.slots[e].size(), plain.slots[e].size()) << "element " << m.elemIds[e];
