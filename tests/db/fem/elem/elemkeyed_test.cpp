@@ -17,6 +17,7 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "tests/db/fem/node/femtest.h"
+#include "utilities/sys/utlcontinue.h"
 
 namespace {
 
@@ -245,5 +246,80 @@ TEST_F(FemKeyed, KeyedPutsGiveWhatThePlainPutsGive) {
       }
       EXPECT_EQ(keyed.counts, plain.counts);
     }
+  }
+}
+
+namespace {
+
+int keyedStop() { return 0; }
+
+}  // namespace
+
+// A node batch undone when the run is interrupted takes back its nodes and every key noted: the
+// elements then put over the nodes of an earlier batch look them up, and their counts (the cells
+// around each node of a strip of quads) and centres (the cells' middles) come out as worked by hand.
+TEST_F(FemKeyed, AnUndoneNodeBatchForgetsTheKeysNoted) {
+  constexpr int kColumns = 50;  // quads of a strip over nodes 1..51 and 52..102, spacing 1
+  std::vector<int> ids(2 * (kColumns + 1)), frames(ids.size(), 0), counts(ids.size());
+  std::vector<float> xyz;
+  for (int k = 0; k < static_cast<int>(ids.size()); ++k) {
+    ids[k] = k + 1;
+    const int c = k % (kColumns + 1);
+    counts[k] = (c > 0) + (c < kColumns);
+    xyz.insert(xyz.end(), {static_cast<float>(c), static_cast<float>(k / (kColumns + 1)), 0.0f});
+  }
+  DbNodeIdKeyTable keys;
+  int dup = 0;
+  ASSERT_EQ(DbFCreateNodesCounted(static_cast<int>(ids.size()), frames.data(), frames.data(), xyz.data(), counts.data(),
+                                  0, ids.data(), &dup, &keys),
+            0);
+  ASSERT_FALSE(keys.empty());
+  // A batch long enough to be asked whether to go on, told to stop.
+  const int more = 20000;
+  std::vector<int> moreIds(more), moreFrames(more, 0), moreCounts(more, 0);
+  std::vector<float> moreXyz(3 * static_cast<std::size_t>(more), 0.0f);
+  for (int k = 0; k < more; ++k) moreIds[k] = 1000 + k;
+  const UtlContinueHook previous = UtlSetContinueHook(keyedStop);
+  const int st = DbFCreateNodesCounted(more, moreFrames.data(), moreFrames.data(), moreXyz.data(), moreCounts.data(), 0,
+                                       moreIds.data(), &dup, &keys);
+  (void)UtlSetContinueHook(previous);
+  ASSERT_EQ(st, DB_STS_FEM_INTERRUPTED);
+  EXPECT_EQ(DbReadNodeRecordPtr(1000), nullptr);
+  EXPECT_TRUE(keys.empty());
+
+  std::vector<int> elemIds, topologies, nodeIds, zeros;
+  std::vector<DbElemNodePlace> places;
+  for (int c = 0; c < kColumns; ++c) {
+    elemIds.push_back(c + 1);
+    topologies.push_back(4);
+    zeros.push_back(0);
+    const int quad[4] = {c + 1, c + 2, c + kColumns + 3, c + kColumns + 2};
+    for (int j = 0; j < kWidth; ++j) {
+      nodeIds.push_back(j < 4 ? quad[j] : 0);
+      const int k = j < 4 ? quad[j] - 1 : -1;
+      places.push_back(k < 0 ? DbElemNodePlace{} : DbElemNodePlace{{xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]}, 1});
+    }
+  }
+  const int64_t before = DbElemNodeLookups();
+  int conflict = 0;
+  ASSERT_EQ(DbFCreateElemsPlaced(kColumns, kWidth, topologies.data(), zeros.data(), zeros.data(), nodeIds.data(),
+                                 places.data(), 0, elemIds.data(), &conflict, &keys),
+            0);
+  ASSERT_EQ(DbFCreateElemsPlacedEnd(&keys), 0);
+  EXPECT_EQ(DbElemNodeLookups() - before, static_cast<int64_t>(ids.size()));
+  for (int k = 0; k < static_cast<int>(ids.size()); ++k) {
+    const DbNodeRecord* node = DbReadNodeRecordPtr(ids[k]);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->elemCount, counts[k]) << "node " << ids[k];
+  }
+  for (int c = 0; c < kColumns; ++c) {
+    const DbElemRecord* rec = nullptr;
+    ASSERT_EQ(mDbGetElement(c + 1, &rec), 0);
+    EXPECT_FLOAT_EQ(rec->centre[0], static_cast<float>(c) + 0.5f);
+    EXPECT_FLOAT_EQ(rec->centre[1], 0.5f);
+    EXPECT_EQ(rec->centre[2], 0.0f);
+    int slots[kWidth] = {};
+    ASSERT_EQ(DbFGetNodesForElems(1, kWidth, &elemIds[c], slots), 0);
+    for (int j = 0; j < kWidth; ++j) EXPECT_EQ(slots[j], nodeIds[c * kWidth + j]) << "element " << c + 1;
   }
 }
