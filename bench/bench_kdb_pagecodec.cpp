@@ -27,11 +27,11 @@ std::vector<char> pageCodecBenchPages(std::size_t pages) {
   return bytes;
 }
 
-template <bool (*Encode)(const char*, std::size_t, std::vector<char>&)>
+template <bool (*Encode)(const char*, std::size_t, KdbPageBytes&)>
 void BM_PageEncode(benchmark::State& state) {
   const auto pages = static_cast<std::size_t>(state.range(0));
   const std::vector<char> bytes = pageCodecBenchPages(pages);
-  std::vector<char> out;
+  KdbPageBytes out;
   std::size_t stored = 0;
   for (auto _ : state) {
     stored = 0;
@@ -47,7 +47,7 @@ void BM_PageEncode(benchmark::State& state) {
 void BM_PageDecode(benchmark::State& state) {
   const auto pages = static_cast<std::size_t>(state.range(0));
   const std::vector<char> bytes = pageCodecBenchPages(pages);
-  std::vector<std::vector<char>> compact(pages);
+  std::vector<KdbPageBytes> compact(pages);
   for (std::size_t p = 0; p < pages; ++p)
     if (!kdbPageEncode(bytes.data() + p * kPageCodecBenchPage, kPageCodecBenchPage, compact[p])) compact[p].clear();
   std::vector<char> out(kPageCodecBenchPage);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and the sqlite3 program that the README's database
-# queries use, when any is missing. Waits while another
-# package installation holds apt's lock (up to KRV_APT_WAIT seconds, default 1800).
+# queries use, when any is missing (lld links the programs, the translator with its hot symbols
+# first). Waits while another package installation holds apt's lock (up to KRV_APT_WAIT seconds,
+# default 1800).
 # Arguments name further packages a caller needs (CI's checks: clang-format, python3).
 set -euo pipefail
-pkgs=(cmake g++ ninja-build ccache libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
+pkgs=(cmake g++ lld ninja-build ccache libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-visualization-dev "$@")
 missing=()
 for p in "${pkgs[@]}"; do

@@ -10,6 +10,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/femgroup.h"
 #include "db/fem/node/nodeelemcache.h"
+#include "db/fem/node/nodeidkeys.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbstatus.h"
 #include "db/util/dbhooks.h"
@@ -25,6 +26,7 @@ void dbElemReadIdPrefs(bool* shareIds, bool* warn);
 namespace {
 
 int elemCreatePosition = -1;
+int64_t elemNodeLookups = 0;
 int elemLastVerifiedGroup = 0;
 struct ElemLastTopology {
   int code = -1;
@@ -72,19 +74,36 @@ int elemLoadTopology(int code) {
 
 // Node references of recently used node ids, by id modulo the table's size: the elements of a
 // mesh share their nodes with their neighbours, so most lookups of one batch find the node here
-// rather than in the "id" index.
+// rather than in the "id" index. A lookup leaves the index's cursor at the node found, which is
+// saved with the database: a node whose key is known (take) is entered as a lookup would enter it,
+// and the last lookup so spared since the last one made is handed to `keys` at the end.
 class ElemNodeRefCache {
  public:
-  explicit ElemNodeRefCache(BTreeIndex* ids) : m_ids(ids), m_slots(kSlots, Slot{0, {0, 0}}) {}
+  ElemNodeRefCache(BTreeIndex* ids, DbNodeIdKeyTable* keys)
+      : m_ids(ids), m_keys(keys), m_spared(keys ? keys->sparedLookup() : 0), m_slots(kSlots, Slot{0, {0, 0}}) {}
+  ~ElemNodeRefCache() {
+    if (m_keys) m_keys->spareLookup(m_spared);
+  }
+  ElemNodeRefCache(const ElemNodeRefCache&) = delete;
+  ElemNodeRefCache& operator=(const ElemNodeRefCache&) = delete;
+
   int find(int32_t id, RecordKey* node) {
     Slot& s = m_slots[static_cast<uint32_t>(id) & (kSlots - 1)];
     if (s.id == id && id != 0) {
       *node = s.node;
       return 0;
     }
+    ++elemNodeLookups;
     if (int st = bTreeFetch(m_ids, &id, node)) return st;
     s = Slot{id, *node};
+    m_spared = 0;
     return 0;
+  }
+  void take(int32_t id, RecordKey node) {
+    Slot& s = m_slots[static_cast<uint32_t>(id) & (kSlots - 1)];
+    if (s.id == id && id != 0) return;
+    s = Slot{id, node};
+    m_spared = id;
   }
 
  private:
@@ -94,6 +113,8 @@ class ElemNodeRefCache {
     RecordKey node;
   };
   BTreeIndex* m_ids;
+  DbNodeIdKeyTable* m_keys;
+  int32_t m_spared;
   std::vector<Slot> m_slots;
 };
 
@@ -107,7 +128,8 @@ void elemUndoBatch(const int* elemIds, int count) {
 }
 
 int elemCreate(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
-               const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds, int* conflictId) {
+               const int* nodeIds, const DbElemNodePlace* places, DbNodeIdKeyTable* keys, int groupId, int* elemIds,
+               int* conflictId) {
   elemCreatePosition = -1;
   dbElemPropHooks().cacheInvalidate();
   int32_t next = 0;
@@ -118,7 +140,7 @@ int elemCreate(int n, int maxNodes, const int* topologies, const int* geometryTy
   if (int st = elemResolveGroup(groupId, &group)) return st;
 
   Relation* rel = dbRel(DB_REL_ELEMENT);
-  ElemNodeRefCache nodeRefs(&dbRel(DB_REL_NODE)->index[DB_NODE_IX_ID]);
+  ElemNodeRefCache nodeRefs(&dbRel(DB_REL_NODE)->index[DB_NODE_IX_ID], keys);
   // New elements are visible: their memberships go into "group_element".
   FemMemberTail members(&rel->index[DB_ELEM_IX_GROUP_ELEMENT]);
   const bool generate = n > 0 && elemIds[0] == 0;
@@ -195,8 +217,13 @@ int elemCreate(int n, int maxNodes, const int* topologies, const int* geometryTy
     const int* row = nodeIds + static_cast<int64_t>(p) * maxNodes;
     for (int i = 0; i < slots; ++i) {
       if (row[i] == 0 && i >= corners) continue;
-      RecordKey node;
-      if (int st = nodeRefs.find(row[i], &node)) return giveBack(st);
+      // A placed node whose key was noted as it was made is not looked up.
+      RecordKey node{0, 0};
+      if (keys && rowPlaces && rowPlaces[i].counted) node = keys->find(row[i]);
+      if (node.page != 0)
+        nodeRefs.take(row[i], node);
+      else if (int st = nodeRefs.find(row[i], &node))
+        return giveBack(st);
       slot[i] = node;
       int at = 0;
       while (at < distinctCount && !(distinct[at].page == node.page && distinct[at].offset == node.offset)) ++at;
@@ -256,18 +283,34 @@ int elemCreate(int n, int maxNodes, const int* topologies, const int* geometryTy
 
 int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
                    const int* nodeIds, int groupId, int* elemIds, int* conflictId) {
-  return elemCreate(n, maxNodes, topologies, geometryTypes, geometryIds, nodeIds, nullptr, groupId, elemIds,
+  return elemCreate(n, maxNodes, topologies, geometryTypes, geometryIds, nodeIds, nullptr, nullptr, groupId, elemIds,
                     conflictId);
 }
 
 int DbFCreateElemsPlaced(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
-                         const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds,
-                         int* conflictId) {
+                         const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds, int* conflictId,
+                         DbNodeIdKeyTable* keys) {
   // Lists built since the nodes were made set their counts from the elements then held: every
   // node is read and counted.
   return elemCreate(n, maxNodes, topologies, geometryTypes, geometryIds, nodeIds,
-                    DbNodeElemCacheBuilt() ? nullptr : places, groupId, elemIds, conflictId);
+                    DbNodeElemCacheBuilt() ? nullptr : places, keys, groupId, elemIds, conflictId);
 }
+
+int DbFCreateElemsPlacedEnd(DbNodeIdKeyTable* keys) {
+  if (!keys || keys->sparedLookup() == 0) return 0;
+  int32_t id = keys->sparedLookup();
+  keys->spareLookup(0);
+  // The lookup moves the index's cursor only: the position of the last call stays the store's.
+  BTreeIndex* ids = &dbRel(DB_REL_NODE)->index[DB_NODE_IX_ID];
+  const BTreePageStore* store = bTreeGetPageStore(ids->pageStore);
+  const BTreePosition position = store ? *store->currentPosition() : BTreePosition{-1, 0};
+  RecordKey node;
+  const int st = bTreeFetch(ids, &id, &node);
+  if (store) *store->currentPosition() = position;
+  return st;
+}
+
+int64_t DbElemNodeLookups() { return elemNodeLookups; }
 
 int DbFCountElemNodeUses(int n, int maxNodes, const int* topologies, const int* nodeIds, const int* tags, int countSize,
                          int* counts) {

@@ -11,6 +11,8 @@
 #include "db/fem/util/dbmemberwalk.h"
 #include "db/util/dbrel.h"
 
+class DbNodeIdKeyTable;
+
 constexpr int DB_STS_ELEM_TOO_MANY_NODES = 13000072;
 constexpr int DB_STS_ELEM_ID_INVALID = 13000217;
 constexpr int DB_STS_ELEM_TOPOLOGY_MISSING = 13000041;
@@ -137,9 +139,18 @@ int DbFCountElemNodeUses(int n, int maxNodes, const int* topologies, const int* 
 // DbFCreateElems where places (laid out as nodeIds) names the nodes whose records are left alone:
 // their coordinates give the element's centre and their counts hold the element already. Where the
 // node-element lists were built since the nodes were made (which sets the counts from the elements
-// then held), every node is read and counted.
+// then held), every node is read and counted. keys, when given, holds the record keys that
+// DbFCreateNodesCounted noted as it made the placed nodes: a placed node whose key it holds is taken
+// at that key, not looked up by id. The keys must name the records of those ids still.
 int DbFCreateElemsPlaced(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
-                         const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds, int* conflictId);
+                         const int* nodeIds, const DbElemNodePlace* places, int groupId, int* elemIds, int* conflictId,
+                         DbNodeIdKeyTable* keys = nullptr);
+// Ends the DbFCreateElemsPlaced calls over keys: the node "id" index's cursor (saved with the
+// database) is left where the lookups the keys spared would have left it. Called before anything
+// else uses the node relation; 0 or the lookup's status.
+int DbFCreateElemsPlacedEnd(DbNodeIdKeyTable* keys);
+// Node lookups by id in the "id" index that the element puts of this process made.
+int64_t DbElemNodeLookups();
 // 1-based position at which the last DbFCreateElems stopped (n + 1 when
 // complete); 1 and 13000213 when it ended before its loop.
 int DbGetNextElemId(int* position);

@@ -4,6 +4,7 @@
 
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/femgroup.h"
+#include "db/fem/node/nodeidkeys.h"
 #include "db/fem/node/nodeelemcache.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
@@ -22,7 +23,7 @@ int nodeCachedGroup = 0;
 
 template <class Real>
 int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const Real* xyz, const int* elemCounts,
-                  int groupId, int* ids, int* duplicateId) {
+                  int groupId, int* ids, int* duplicateId, DbNodeIdKeyTable* keys) {
   nodeCreatePosition = -1;
   int32_t next = 0;
   (void)DbGetNextNodeId(&next);
@@ -56,6 +57,7 @@ int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
         (void)mDbRemoveNodeFromAllGroups(ids[k]);
         (void)mDbDeleteNodeRecord(ids[k]);
       }
+      if (keys) keys->clear();
       rel->latestLabel = savedLastCreated;
       return DB_STS_FEM_INTERRUPTED;
     }
@@ -95,6 +97,7 @@ int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
     if (elemCounts) record->elemCount = elemCounts[i];
     if ((st = mDbSetNodeAnalysisIds(nodeId, analysisFrames[i], referenceFrames[i])) != 0) return st;
     (void)dbNodeInsertGroup(key, record, group, append, members.appends(group, nodeId));
+    if (keys) keys->note(nodeId, key);
     if (append) largest = id;
     nodeCreatePosition = i + 1;
   }
@@ -107,21 +110,21 @@ int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
 
 int DbFCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const float* xyz, int groupId,
                    int* ids, int* duplicateId) {
-  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, nullptr, groupId, ids, duplicateId);
+  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, nullptr, groupId, ids, duplicateId, nullptr);
 }
 
 int DbFCreateNodesCounted(int n, const int* referenceFrames, const int* analysisFrames, const float* xyz,
-                          const int* elemCounts, int groupId, int* ids, int* duplicateId) {
+                          const int* elemCounts, int groupId, int* ids, int* duplicateId, DbNodeIdKeyTable* keys) {
   for (int i = 0; i < n; ++i)
     if (elemCounts[i] < 0) return DB_STS_REL_BAD_ARGUMENT;
   // A list position follows each count: counts set without the lists leave them wrong.
   (void)DbFreeNodeElemCache();
-  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, elemCounts, groupId, ids, duplicateId);
+  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, elemCounts, groupId, ids, duplicateId, keys);
 }
 
 int DbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const double* xyz, int groupId,
                   int* ids, int* duplicateId) {
-  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, nullptr, groupId, ids, duplicateId);
+  return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, nullptr, groupId, ids, duplicateId, nullptr);
 }
 
 int DbGetCreateNodesPosition(int* position) {

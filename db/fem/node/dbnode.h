@@ -6,6 +6,7 @@
 #pragma once
 
 struct SmValue;
+class DbNodeIdKeyTable;
 
 #include <cstddef>
 #include <cstdint>
@@ -138,9 +139,11 @@ int DbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
                   int* ids, int* duplicateId);
 // DbFCreateNodes with each node's count of the elements that use it given (elemCounts, one per
 // node, as DbFCountElemNodeUses counts them): the elements that DbFCreateElemsPlaced then makes
-// over these nodes leave their records alone. The node-element lists are dropped first.
+// over these nodes leave their records alone. The node-element lists are dropped first. keys, when
+// given, notes the record key of each node made (and forgets every key when the batch is undone).
 int DbFCreateNodesCounted(int n, const int* referenceFrames, const int* analysisFrames, const float* xyz,
-                          const int* elemCounts, int groupId, int* ids, int* duplicateId);
+                          const int* elemCounts, int groupId, int* ids, int* duplicateId,
+                          DbNodeIdKeyTable* keys = nullptr);
 // 1-based position at which the last batch stopped (n + 1 when complete);
 // 1 and 13000213 before any creation.
 int DbGetCreateNodesPosition(int* position);

@@ -336,7 +336,7 @@ bool kdbCommitHelper(std::size_t pages) {
 // A page of a commit in its stored form: the compact bytes, or none when the page is stored as it
 // is.
 struct KdbEncodedPage {
-  std::vector<char> bytes;
+  KdbPageBytes bytes;
   bool small = false;
 };
 

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/kdb/kdb_engine.h"
@@ -110,13 +113,37 @@ inline bool kdbIsIntKind(KdbKind k) { return k <= KdbKind::I64 || k == KdbKind::
 inline bool kdbIsRealKind(KdbKind k) { return k == KdbKind::F32 || k == KdbKind::F64; }
 int kdbElemSize(KdbKind k);
 
+// An allocator that leaves the elements resize adds uninitialised: a buffer the writer fills
+// itself costs no clearing, and the memory of a large one is touched only where it is written.
+template <class T>
+struct KdbUninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = KdbUninitAllocator<U>;
+  };
+  KdbUninitAllocator() = default;
+  template <class U>
+  KdbUninitAllocator(const KdbUninitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
+// The bytes of a page's compact form; kept from page to page, the buffer keeps its room.
+using KdbPageBytes = std::vector<char, KdbUninitAllocator<char>>;
+
 // Compact form of a stored page of the page cache (pagecodec.cpp). A page is stored compact when
 // that saves bytes; its row then holds the negated capacity. kdbPageEncode: false (and `out`
 // empty) when the page is better stored as it is. kdbPageDecode: the page's bytes into `page`
 // (cap bytes, zero beyond the stored length, which goes to *bytes); false for a malformed form.
-bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out);
+bool kdbPageEncode(const char* page, std::size_t bytes, KdbPageBytes& out);
 // kdbPageEncode without the processor's vector instructions: the same result on every processor.
-bool kdbPageEncodePortable(const char* page, std::size_t bytes, std::vector<char>& out);
+bool kdbPageEncodePortable(const char* page, std::size_t bytes, KdbPageBytes& out);
 bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap, std::size_t* bytes);
 
 // Whether a thread besides the committing one encodes the pages of a commit ahead of their rows:

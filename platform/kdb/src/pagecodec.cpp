@@ -155,7 +155,7 @@ bool kdbCodecHasVector() {
 }
 #endif
 
-bool kdbCodecEncode(const char* page, std::size_t bytes, std::vector<char>& out, bool vector) {
+bool kdbCodecEncode(const char* page, std::size_t bytes, KdbPageBytes& out, bool vector) {
   out.clear();
   if (bytes < 64 || bytes > 0x7fffffffu) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(page);
@@ -201,7 +201,7 @@ bool kdbCodecEncode(const char* page, std::size_t bytes, std::vector<char>& out,
 
 }  // namespace
 
-bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out) {
+bool kdbPageEncode(const char* page, std::size_t bytes, KdbPageBytes& out) {
 #ifdef KDB_CODEC_VECTOR
   return kdbCodecEncode(page, bytes, out, kdbCodecHasVector());
 #else
@@ -209,7 +209,7 @@ bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out) 
 #endif
 }
 
-bool kdbPageEncodePortable(const char* page, std::size_t bytes, std::vector<char>& out) {
+bool kdbPageEncodePortable(const char* page, std::size_t bytes, KdbPageBytes& out) {
   return kdbCodecEncode(page, bytes, out, false);
 }
 

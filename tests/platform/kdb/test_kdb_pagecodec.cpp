@@ -2,7 +2,9 @@
 // are (every database written before the compact form) read as before.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -136,6 +138,8 @@ std::vector<char> pagecodecRecordPage(std::size_t bytes) {
   return p;
 }
 
+std::vector<char> pagecodecPlain(const KdbPageBytes& b) { return std::vector<char>(b.begin(), b.end()); }
+
 std::vector<char> pagecodecRandomPage(std::size_t bytes) {
   std::vector<char> p(bytes);
   std::mt19937 g(17);
@@ -216,12 +220,13 @@ TEST(KdbPageCodec, EncodersGiveTheReferenceBytes) {
     std::vector<char> guarded(256, '\x5a');
     guarded.insert(guarded.end(), c.page.begin(), c.page.end());
     const char* page = guarded.data() + 256;
-    std::vector<char> want, got, portable;
+    std::vector<char> want;
+    KdbPageBytes got, portable;
     const bool wantCompact = pagecodec_reference::referenceEncode(c.page.data(), c.page.size(), want);
     EXPECT_EQ(kdbPageEncode(page, c.page.size(), got), wantCompact) << c.name;
-    EXPECT_EQ(got, want) << c.name;
+    EXPECT_EQ(pagecodecPlain(got), want) << c.name;
     EXPECT_EQ(kdbPageEncodePortable(page, c.page.size(), portable), wantCompact) << c.name;
-    EXPECT_EQ(portable, want) << c.name;
+    EXPECT_EQ(pagecodecPlain(portable), want) << c.name;
     if (!wantCompact) continue;
     ++compact;
     strides.insert(static_cast<unsigned char>(got[0]));
@@ -237,6 +242,50 @@ TEST(KdbPageCodec, EncodersGiveTheReferenceBytes) {
   EXPECT_GT(compact, cases.size() / 2);
   EXPECT_LT(compact, cases.size());
   EXPECT_EQ(strides.size(), std::size(pagecodec_reference::kKdbCodecStrides));
+}
+
+// One buffer takes the forms of seeded pages of many lengths, up to a megabyte, one after the
+// other, as a commit's encoder does: each form is the reference encoder's bytes whatever the
+// buffer held before, and decodes to the page.
+TEST(KdbPageCodec, OneBufferEncodesSeededPagesOfManyLengths) {
+  const std::size_t periods[] = {4, 8, 12, 16, 24, 32, 40, 64, 96, 128, 6, 200};
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 g(seed);
+    std::vector<std::size_t> lengths;
+    for (int k = 0; k < 6; ++k) lengths.push_back(512 * 1024 + g() % (512 * 1024 + 1));
+    for (int k = 0; k < 24; ++k) lengths.push_back(64 + static_cast<std::size_t>(std::exp2(g() % 18)) + g() % 4096);
+    std::shuffle(lengths.begin(), lengths.end(), g);
+    KdbPageBytes vec, portable;
+    std::size_t compact = 0;
+    for (std::size_t n : lengths) {
+      std::vector<char> page = pagecodecPeriodicPage(n, periods[g() % std::size(periods)], g());
+      // Some pages with stretches of noise, some wholly noise: stored as they are.
+      const unsigned kind = g() % 4;
+      if (kind == 1)
+        for (std::size_t i = g() % n, end = std::min(n, i + g() % (n / 4 + 1)); i < end; ++i)
+          page[i] = static_cast<char>(g() & 0xff);
+      if (kind == 2)
+        for (char& c : page) c = static_cast<char>(g() & 0xff);
+      const std::string what =
+          "seed " + std::to_string(seed) + ", " + std::to_string(n) + " bytes, kind " + std::to_string(kind);
+      std::vector<char> want;
+      const bool wantCompact = pagecodec_reference::referenceEncode(page.data(), n, want);
+      ASSERT_EQ(kdbPageEncode(page.data(), n, vec), wantCompact) << what;
+      ASSERT_EQ(pagecodecPlain(vec), want) << what;
+      ASSERT_EQ(kdbPageEncodePortable(page.data(), n, portable), wantCompact) << what;
+      ASSERT_EQ(pagecodecPlain(portable), want) << what;
+      if (!wantCompact) continue;
+      ++compact;
+      std::vector<char> back(n + 8, '\x33');
+      std::size_t bytes = 0;
+      ASSERT_TRUE(kdbPageDecode(vec.data(), vec.size(), back.data(), back.size(), &bytes)) << what;
+      ASSERT_EQ(bytes, n) << what;
+      back.resize(n);
+      ASSERT_EQ(back, page) << what;
+    }
+    EXPECT_GT(compact, lengths.size() / 3) << seed;
+    EXPECT_LT(compact, lengths.size()) << seed;
+  }
 }
 
 TEST(KdbPageCodec, CompactFormGivesBackEveryByte) {
@@ -257,7 +306,7 @@ TEST(KdbPageCodec, CompactFormGivesBackEveryByte) {
       {"too short to matter", std::vector<char>(63, 0), false},
   };
   for (const Case& c : cases) {
-    std::vector<char> out;
+    KdbPageBytes out;
     const bool compact = kdbPageEncode(c.page.data(), c.page.size(), out);
     EXPECT_EQ(compact, c.compact) << c.name;
     if (!compact) {
@@ -278,13 +327,13 @@ TEST(KdbPageCodec, CompactFormGivesBackEveryByte) {
 
 TEST(KdbPageCodec, MalformedCompactFormsAreRefused) {
   const std::vector<char> page = pagecodecIndexPage(4096);
-  std::vector<char> out;
+  KdbPageBytes out;
   ASSERT_TRUE(kdbPageEncode(page.data(), page.size(), out));
   std::vector<char> back(4096);
   std::size_t bytes = 0;
   // Cut short, with a byte too many, longer than the buffer, a mask naming bytes past the end.
   EXPECT_FALSE(kdbPageDecode(out.data(), out.size() - 1, back.data(), back.size(), &bytes));
-  std::vector<char> longer = out;
+  KdbPageBytes longer = out;
   longer.push_back(1);
   EXPECT_FALSE(kdbPageDecode(longer.data(), longer.size(), back.data(), back.size(), &bytes));
   EXPECT_FALSE(kdbPageDecode(out.data(), out.size(), back.data(), 4095, &bytes));

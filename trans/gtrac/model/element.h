@@ -11,6 +11,7 @@
 #include <vector>
 
 class PropertySet;
+class DbNodeIdKeyTable;
 
 namespace GTraC {
 
@@ -71,8 +72,9 @@ class Element : public DbObject {
   // node will count once they are made.
   static void countNodeUses(ElementStore& store, int* counts, std::size_t size);
   // dbPut over nodes made by Node::dbPutCounted from the counts of countNodeUses for this store:
-  // the nodes whose positions are set in made are taken without their records.
-  static int dbPutPlaced(ElementStore& store, const std::vector<bool>& made);
+  // the nodes whose positions are set in made are taken without their records, at the keys that
+  // dbPutCounted noted in keys (a node whose key it lacks is looked up by id).
+  static int dbPutPlaced(ElementStore& store, const std::vector<bool>& made, DbNodeIdKeyTable& keys);
   // Database topology code of a shape and node count.
   static int topologyCode(int shape, int nodeCount);
 

@@ -4,6 +4,7 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemgroupwalk.h"
 #include "db/fem/elem/elemtopcache.h"
+#include "db/fem/node/nodeidkeys.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "trans/gtrac/model/gtrac_db.h"
 #include "trans/gtrac/model/node.h"
@@ -226,8 +227,9 @@ void elemDbRows(ElementStore& store, Reserve reserve, Row row, Batch batch) {
   flush();
 }
 
-// Element::dbPut; made: the handle positions of the nodes whose records hold the store's elements.
-int elemDbPut(ElementStore& store, const std::vector<bool>* made) {
+// Element::dbPut; made: the handle positions of the nodes whose records hold the store's elements;
+// keys: their record keys.
+int elemDbPut(ElementStore& store, const std::vector<bool>* made, DbNodeIdKeyTable* keys) {
   std::vector<int> zeros;  // the geometry rows: all 0
   std::pmr::vector<DbElemNodePlace>* places = nullptr;
   int put = 0;
@@ -257,7 +259,7 @@ int elemDbPut(ElementStore& store, const std::vector<bool>* made) {
     int existing = 0;
     const int n = static_cast<int>(ids.size());
     const int st = made ? DbFCreateElemsPlaced(n, maxNodes, topologies.data(), zeros.data(), zeros.data(),
-                                               nodeIds.data(), places->data(), 0, ids.data(), &existing)
+                                               nodeIds.data(), places->data(), 0, ids.data(), &existing, keys)
                         : DbFCreateElems(n, maxNodes, topologies.data(), zeros.data(), zeros.data(), nodeIds.data(), 0,
                                          ids.data(), &existing);
     if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);
@@ -265,7 +267,16 @@ int elemDbPut(ElementStore& store, const std::vector<bool>* made) {
     put += n;
     places->clear();
   };
-  elemDbRows(store, reserve, row, batch);
+  {
+    // The puts over the keys end also when one raises its error.
+    struct KeysEnd {
+      DbNodeIdKeyTable* keys;
+      ~KeysEnd() {
+        if (keys) (void)DbFCreateElemsPlacedEnd(keys);
+      }
+    } end{made ? keys : nullptr};
+    elemDbRows(store, reserve, row, batch);
+  }
   // The last pass over the rows: their buffers go back.
   elemDbBatchBuffers().reset();
   return put;
@@ -273,9 +284,11 @@ int elemDbPut(ElementStore& store, const std::vector<bool>* made) {
 
 }  // namespace
 
-int Element::dbPut(ElementStore& store) { return elemDbPut(store, nullptr); }
+int Element::dbPut(ElementStore& store) { return elemDbPut(store, nullptr, nullptr); }
 
-int Element::dbPutPlaced(ElementStore& store, const std::vector<bool>& made) { return elemDbPut(store, &made); }
+int Element::dbPutPlaced(ElementStore& store, const std::vector<bool>& made, DbNodeIdKeyTable& keys) {
+  return elemDbPut(store, &made, &keys);
+}
 
 void Element::countNodeUses(ElementStore& store, int* counts, std::size_t size) {
   std::pmr::vector<int>* tags = nullptr;

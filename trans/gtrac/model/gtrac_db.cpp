@@ -12,6 +12,7 @@
 #include "db/fem/group/dbgroup.h"
 #include "db/fem/group/dbgroupmember.h"
 #include "db/fem/node/dbnode.h"
+#include "db/fem/node/nodeidkeys.h"
 #include "db/util/dbsession.h"
 #include "platform/os/os.h"
 #include "trans/gtrac/deck/messagelog.h"
@@ -60,11 +61,12 @@ int gtracDbNextCoordFrameLabel() {
 
 namespace {
 
-// The element store whose uses the last node put counted, and the handle positions of the nodes
-// it made with their counts.
+// The element store whose uses the last node put counted, the handle positions of the nodes it
+// made with their counts, and their record keys by id.
 struct GtracCountedNodes {
   ElementStore* elements = nullptr;
   std::vector<bool> made;
+  DbNodeIdKeyTable keys;
 };
 
 GtracCountedNodes& gtracCountedNodes() {
@@ -118,7 +120,7 @@ int gtracDbPutNodesCounting(NodeStore& store, ElementStore& elements) {
   int put = 0;
   try {
     GTraC::Element::countNodeUses(elements, uses, positions);
-    put = GTraC::Node::dbPutCounted(store, uses, positions, counted.made);
+    put = GTraC::Node::dbPutCounted(store, uses, positions, counted.made, counted.keys);
   } catch (...) {
     gtracDbUnmapRoom(room, bytes);
     throw;
@@ -134,8 +136,8 @@ int gtracDbPutElements(ElementStore& store) {
   gtracCountedNodes() = GtracCountedNodes{};
   gtracStoredElements() = GtracStoredElements{};
   if (!DbIsOpen()) return gtracDbUnavailable("Insertion of elements", reported);
-  const int put =
-      counted.elements == &store ? GTraC::Element::dbPutPlaced(store, counted.made) : GTraC::Element::dbPut(store);
+  const int put = counted.elements == &store ? GTraC::Element::dbPutPlaced(store, counted.made, counted.keys)
+                                             : GTraC::Element::dbPut(store);
   // A put that fails raises its error: one that returns wrote every element.
   int records = -1;
   if (put == store.entries() && DbFCountElems(&records) == 0)

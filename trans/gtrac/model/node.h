@@ -12,6 +12,8 @@
 #include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/model_util.h"
 
+class DbNodeIdKeyTable;
+
 namespace GTraC {
 
 class CoordFrame;
@@ -99,8 +101,9 @@ class Node : public DbObject {
   static int dbPut(NodeStore& store);
   // dbPut with each node's count of the elements that use it, by node handle position (as
   // Element::countNodeUses counts them; a node without a handle counts none); the positions of the
-  // nodes made with their counts are set in made.
-  static int dbPutCounted(NodeStore& store, const int* counts, std::size_t size, std::vector<bool>& made);
+  // nodes made with their counts are set in made, and keys notes their record keys.
+  static int dbPutCounted(NodeStore& store, const int* counts, std::size_t size, std::vector<bool>& made,
+                          DbNodeIdKeyTable& keys);
   // The handle, 0 when no element has used the node.
   std::uint32_t usedHandle() const { return heldHandle(); }
 

@@ -3,6 +3,7 @@
 
 #include "db/fem/group/currentgroup.h"
 #include "db/fem/node/dbnode.h"
+#include "db/fem/node/nodeidkeys.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/gtrac_db.h"
 
@@ -104,7 +105,7 @@ int Node::dbGetGroup(NodeStore& store, int groupId) {
 namespace {
 
 // Node::dbPut, with the counts of the elements that use each node by handle position when given.
-int nodeDbPut(NodeStore& store, const int* counts, std::size_t size, std::vector<bool>* made) {
+int nodeDbPut(NodeStore& store, const int* counts, std::size_t size, std::vector<bool>* made, DbNodeIdKeyTable* keys) {
   if (store.entries() == 0) return 0;
   int group = 0;
   if (const int st = DbGetCurrentGroupId(&group)) raiseError("Error code %d returned from DbGetCurrentGroupId.", st);
@@ -122,7 +123,7 @@ int nodeDbPut(NodeStore& store, const int* counts, std::size_t size, std::vector
   const auto flush = [&]() {
     int existing = 0;
     const int st = counts ? DbFCreateNodesCounted(static_cast<int>(ids.size()), refFrames.data(), analyFrames.data(),
-                                                  xyz.data(), elemCounts.data(), group, ids.data(), &existing)
+                                                  xyz.data(), elemCounts.data(), group, ids.data(), &existing, keys)
                           : DbFCreateNodes(static_cast<int>(ids.size()), refFrames.data(), analyFrames.data(),
                                            xyz.data(), group, ids.data(), &existing);
     if (st) raiseError("Error code %d returned from DbFCreateNodes.", st);
@@ -165,11 +166,13 @@ int nodeDbPut(NodeStore& store, const int* counts, std::size_t size, std::vector
 
 }  // namespace
 
-int Node::dbPut(NodeStore& store) { return nodeDbPut(store, nullptr, 0, nullptr); }
+int Node::dbPut(NodeStore& store) { return nodeDbPut(store, nullptr, 0, nullptr, nullptr); }
 
-int Node::dbPutCounted(NodeStore& store, const int* counts, std::size_t size, std::vector<bool>& made) {
+int Node::dbPutCounted(NodeStore& store, const int* counts, std::size_t size, std::vector<bool>& made,
+                       DbNodeIdKeyTable& keys) {
   made.assign(modelindex::nodeHandlePositions(), false);
-  return nodeDbPut(store, counts, size, &made);
+  keys.clear();
+  return nodeDbPut(store, counts, size, &made, &keys);
 }
 
 }  // namespace GTraC

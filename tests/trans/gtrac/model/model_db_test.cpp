@@ -1016,3 +1016,57 @@ TEST_F(ModelDb, NodesPutWithTheirElementCountsHoldTheCountsWorkedByHand) {
     EXPECT_EQ(std::vector<int>(slots, slots + 4), std::vector<int>(twice, twice + 4));
   }
 }
+
+// A seeded grid of quads larger than a batch of the puts, its node ids consecutive but for a gap
+// between two rows: the elements' put after the counting node put looks no node up in the "id"
+// index, and the counts (the cells around each node) and centres (the cells' middles) come out as
+// worked in closed form, each element on its four corners.
+TEST_F(ModelDb, ElementsPutAfterTheirCountedNodesLookNoNodeUp) {
+  for (unsigned seed : {2u, 13u, 77u, 4099u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    resetModel();
+    openFresh("lookups");
+    const int columns = 120 + static_cast<int>(rng() % 60), rows = 130 + static_cast<int>(rng() % 40);
+    const int split = 1 + static_cast<int>(rng() % static_cast<unsigned>(rows));
+    const int first = 1 + static_cast<int>(rng() % 1000), gap = 1 + static_cast<int>(rng() % 500);
+    const float h = 0.5f + static_cast<float>(rng() % 8);
+    const auto nodeId = [&](int r, int c) { return first + r * (columns + 1) + c + (r >= split ? gap : 0); };
+    for (int r = 0; r <= rows; ++r)
+      for (int c = 0; c <= columns; ++c)
+        nodeStore().insert(new Node(nodeId(r, c), static_cast<float>(c) * h, static_cast<float>(r) * h, 0, 0, 0));
+    std::vector<int> corners;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        const int quad[4] = {nodeId(r, c), nodeId(r, c + 1), nodeId(r + 1, c + 1), nodeId(r + 1, c)};
+        elementStore().insert(new Element(1 + r * columns + c, 4, 4, quad));
+        corners.insert(corners.end(), quad, quad + 4);
+      }
+    const int elements = rows * columns;
+    ASSERT_GT(elements, kGtracDbPutBatch);
+    EXPECT_EQ(gtracDbPutNodesCounting(nodeStore(), elementStore()), (rows + 1) * (columns + 1));
+    const int64_t before = DbElemNodeLookups();
+    EXPECT_EQ(gtracDbPutElements(elementStore()), elements);
+    EXPECT_EQ(DbElemNodeLookups(), before);
+
+    for (int r = 0; r <= rows; ++r)
+      for (int c = 0; c <= columns; ++c) {
+        const DbNodeRecord* node = DbReadNodeRecordPtr(nodeId(r, c));
+        ASSERT_NE(node, nullptr);
+        const int cells = ((c > 0) + (c < columns)) * ((r > 0) + (r < rows));
+        ASSERT_EQ(node->elemCount, cells) << "node " << nodeId(r, c);
+      }
+    std::vector<int> ids(static_cast<size_t>(elements)), slots(4 * ids.size());
+    for (int e = 0; e < elements; ++e) ids[static_cast<size_t>(e)] = e + 1;
+    ASSERT_EQ(DbFGetNodesForElems(elements, 4, ids.data(), slots.data()), 0);
+    EXPECT_EQ(slots, corners);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        const DbElemRecord* element = nullptr;
+        ASSERT_EQ(mDbGetElement(1 + r * columns + c, &element), 0);
+        ASSERT_NEAR(element->centre[0], (static_cast<float>(c) + 0.5f) * h, 1e-5f * h * static_cast<float>(columns));
+        ASSERT_NEAR(element->centre[1], (static_cast<float>(r) + 0.5f) * h, 1e-5f * h * static_cast<float>(rows));
+        ASSERT_EQ(element->centre[2], 0.0f);
+      }
+  }
+}
