@@ -18,6 +18,12 @@
 
 namespace {
 
+#ifdef KRV_HOT_ORDER_LINKED
+constexpr bool kHotOrderLinked = true;
+#else
+constexpr bool kHotOrderLinked = false;
+#endif
+
 struct HotElfSymbol {
   std::string name;
   std::uint64_t value = 0;
@@ -89,9 +95,7 @@ std::vector<std::string> hotListed() {
 }  // namespace
 
 TEST(E2EHotOrder, ListNamesSymbolsOfTheProgram) {
-#ifndef KRV_HOT_ORDER_LINKED
-  GTEST_SKIP() << "the program was linked without the list";
-#else
+  if (!kHotOrderLinked) GTEST_SKIP() << "the program was linked without the list";
   const HotElfImage img = hotElfRead(KRV7ZEP_EXE);
   ASSERT_EQ(img.why, "");
   std::set<std::string> defined;
@@ -115,13 +119,10 @@ TEST(E2EHotOrder, ListNamesSymbolsOfTheProgram) {
                                              << missing;
   // The start-up's functions are among them.
   for (const char* n : {"main", "_ZN8CDeckApp3runEv"}) EXPECT_EQ(std::count(listed.begin(), listed.end(), n), 1) << n;
-#endif
 }
 
 TEST(E2EHotOrder, ListedFunctionsLieTogetherAtTheStartOfTheCode) {
-#ifndef KRV_HOT_ORDER_LINKED
-  GTEST_SKIP() << "the program was linked without the list";
-#else
+  if (!kHotOrderLinked) GTEST_SKIP() << "the program was linked without the list";
   const HotElfImage img = hotElfRead(KRV7ZEP_EXE);
   ASSERT_EQ(img.why, "");
   ASSERT_LT(img.textStart, img.textEnd);
@@ -160,5 +161,4 @@ TEST(E2EHotOrder, ListedFunctionsLieTogetherAtTheStartOfTheCode) {
     any = true;
   }
   EXPECT_GE(rising * 100, pairs * 95) << rising << " of " << pairs;
-#endif
 }
