@@ -699,13 +699,8 @@ TEST_F(KdbTest, PagesInUseInEveryPassAreInMemoryRightAfterTheirUnitGoesToTheFile
     std::mt19937 rng(seed);
     ASSERT_EQ(kdbSetPageResidentBudget(db, kKdfDefaultResidentBudget), kdfOk);
     const int n = 128;
-    std::vector<int> ids(n);
     std::vector<char*> addr(n);
-    for (int i = 0; i < n; ++i) {
-      ASSERT_EQ(cf->allocPage(&ids[i], kPageStorePage, 108, 999, 0), kdfOk);
-      ASSERT_EQ(cf->addrForWrite(ids[i], &addr[i]), kdfOk);
-      pageStoreFill(addr[i], i, kPageStorePage);
-    }
+    ASSERT_NO_FATAL_FAILURE(pageStoreMakeFilled(db, cf, addr));
     if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
     if (kdbTestPresentPages(addr[0], 1) < 0) GTEST_SKIP() << "no page table to look at";
     const KdbPageUseMarks* marks = kdbPageUseMarks(db);
