@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "db/fem/node/noderuns.h"
+
 bool DbNodeIdKeyTable::holds(const Run& r, int32_t id, RecordKey* key) {
   if (id < r.id || int64_t{id} - r.id >= r.count) return false;
   *key = RecordKey{r.page, static_cast<int32_t>(r.offset + (int64_t{id} - r.id) * r.offsetStep)};
@@ -59,22 +61,8 @@ RecordKey DbNodeIdKeyTable::find(int32_t id) {
   RecordKey key{0, 0};
   if (runs_.empty()) return key;
   if (!ordered_) order();
-  // The runs of the last two answers and the one after the last: an element's nodes lie in a few
-  // runs, and the next element's mostly in the same or the next ones.
-  if (last_ < runs_.size() && holds(runs_[last_], id, &key)) return key;
-  if (other_ < runs_.size() && holds(runs_[other_], id, &key)) {
-    std::swap(last_, other_);
-    return key;
-  }
-  if (last_ + 1 < runs_.size() && holds(runs_[last_ + 1], id, &key)) {
-    other_ = last_++;
-    return key;
-  }
-  // The last run starting at or before the id.
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), id, [](int32_t i, const Run& r) { return i < r.id; });
-  if (after == runs_.begin() || !holds(*(after - 1), id, &key)) return key;
-  other_ = last_;
-  last_ = static_cast<std::size_t>(after - runs_.begin()) - 1;
+  (void)dbNodeRunFind(
+      runs_, last_, other_, [&](const Run& r) { return holds(r, id, &key); }, [&](const Run& r) { return id < r.id; });
   return key;
 }
 

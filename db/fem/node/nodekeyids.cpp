@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "db/fem/node/noderuns.h"
 #include "db/util/dbheap.h"
 
 namespace {
@@ -89,27 +90,9 @@ bool DbNodeKeyIdTable::find(RecordKey key, int32_t* id) {
   if (!ordered_) order();
   if (!twice_.empty() && std::binary_search(twice_.begin(), twice_.end(), std::make_pair(key.page, key.offset)))
     return false;
-  // The runs of the last two answers and the one after the last: an element's nodes lie in a few
-  // runs, and the next element's mostly in the same or the next ones.
-  if (last_ < runs_.size() && holds(runs_[last_], key, id)) return true;
-  if (other_ < runs_.size() && holds(runs_[other_], key, id)) {
-    std::swap(last_, other_);
-    return true;
-  }
-  if (last_ + 1 < runs_.size() && holds(runs_[last_ + 1], key, id)) {
-    other_ = last_++;
-    return true;
-  }
-  // The last run starting at or before the address.
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), key, [](RecordKey k, const Run& r) {
-    return nodeKeyBefore(k.page, k.offset, r.page, r.offset);
-  });
-  if (after == runs_.begin()) return false;
-  const std::size_t at = static_cast<std::size_t>(after - runs_.begin()) - 1;
-  if (!holds(runs_[at], key, id)) return false;
-  other_ = last_;
-  last_ = at;
-  return true;
+  return dbNodeRunFind(
+      runs_, last_, other_, [&](const Run& r) { return holds(r, key, id); },
+      [&](const Run& r) { return nodeKeyBefore(key.page, key.offset, r.page, r.offset); });
 }
 
 void DbNodeKeyIdTable::clear() {

@@ -195,7 +195,7 @@ class KdbPageBuf {
 // Bytes of the page store's scratch file read by KdbPageStore::readOnce: the file's bytes
 // [from, from + held) at the start of `bytes`.
 struct KdbReadAhead {
-  std::vector<char> bytes;
+  KdbPageBytes bytes;
   std::uint64_t from = 0;
   std::size_t held = 0;
 };
