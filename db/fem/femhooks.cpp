@@ -3,6 +3,7 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/group/dbgroup.h"
+#include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
 #include "db/geometry/geomrec.h"
 #include "db/geometry/meshstate.h"
@@ -12,7 +13,11 @@ namespace {
 
 int femFreeNodeElemCache(void*) { return DbFreeNodeElemCache(); }
 
-int femDropGroupRow(void*) { return DbGetGroup(nullptr); }
+int femDropGroupRow(void*) {
+  DbNodeCreateForgetGroup();
+  DbElemCreateForgetCaches();
+  return DbGetGroup(nullptr);
+}
 
 int femResetElemTopCache(void*) {
   DbElemTopCacheReset();

@@ -312,6 +312,11 @@ int DbFCreateElemsPlacedEnd(DbNodeIdKeyTable* keys) {
 
 int64_t DbElemNodeLookups() { return elemNodeLookups; }
 
+void DbElemCreateForgetCaches() {
+  elemLastTopology = ElemLastTopology{};
+  elemLastVerifiedGroup = 0;
+}
+
 int DbFCountElemNodeUses(int n, int maxNodes, const int* topologies, const int* nodeIds, const int* tags, int countSize,
                          int* counts) {
   for (int p = 0; p < n; ++p) {

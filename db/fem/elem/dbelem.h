@@ -151,6 +151,9 @@ int DbFCreateElemsPlaced(int n, int maxNodes, const int* topologies, const int* 
 int DbFCreateElemsPlacedEnd(DbNodeIdKeyTable* keys);
 // Node lookups by id in the "id" index that the element puts of this process made.
 int64_t DbElemNodeLookups();
+// Forgets the topology and the group that element creation looked up last: both belong to the
+// database (and the state of it) they were read from.
+void DbElemCreateForgetCaches();
 // 1-based position at which the last DbFCreateElems stopped (n + 1 when
 // complete); 1 and 13000213 when it ended before its loop.
 int DbGetNextElemId(int* position);

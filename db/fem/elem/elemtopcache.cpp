@@ -1,6 +1,8 @@
 // Element topology cache, accessors and creation.
 #include "db/fem/elem/elemtopcache.h"
 
+#include "db/fem/elem/dbelem.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -181,6 +183,7 @@ const DbElemTopRecord* DbElemTopCacheLoad(int code, const char* name) {
 void DbElemTopCacheReset() {
   etopCount = 0;
   for (auto& last : etopLast) last = nullptr;
+  DbElemCreateForgetCaches();
 }
 
 int DbFGetElemEdgeDef(int* code, char* name, int* edgeOrder, int* edgeCount, int* edgeTable) {

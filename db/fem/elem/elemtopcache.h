@@ -48,7 +48,8 @@ struct DbElemTopRecord {
 // on a miss; the lookup's SQL code becomes DbLastSqlCode. Code 0 without a
 // name empties the cache. Null when not found or not loaded.
 const DbElemTopRecord* DbElemTopCacheLoad(int code, const char* name);
-// Empties the topology cache and every one-entry cache of the accessors.
+// Empties the topology cache and every one-entry cache of the accessors (element creation's
+// among them).
 void DbElemTopCacheReset();
 
 // Accessors. A clear request (null code pointer, null name, or code 0 where

@@ -127,6 +127,8 @@ int DbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
   return dbCreateNodes(n, referenceFrames, analysisFrames, xyz, nullptr, groupId, ids, duplicateId, nullptr);
 }
 
+void DbNodeCreateForgetGroup() { nodeCachedGroup = 0; }
+
 int DbGetCreateNodesPosition(int* position) {
   if (nodeCreatePosition < 0) {
     *position = 1;

@@ -144,6 +144,9 @@ int DbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
 int DbFCreateNodesCounted(int n, const int* referenceFrames, const int* analysisFrames, const float* xyz,
                           const int* elemCounts, int groupId, int* ids, int* duplicateId,
                           DbNodeIdKeyTable* keys = nullptr);
+// Forgets the group that node creation looked up last (it belongs to the database it was read
+// from).
+void DbNodeCreateForgetGroup();
 // 1-based position at which the last batch stopped (n + 1 when complete);
 // 1 and 13000213 before any creation.
 int DbGetCreateNodesPosition(int* position);
