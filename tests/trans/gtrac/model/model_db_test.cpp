@@ -933,7 +933,9 @@ TEST_F(ModelDb, PropertySetsPutAfterTheirElementsListTheElementsTheDatabaseHolds
     int m = 0;
     ASSERT_EQ(DbFCountRegionIds(&m), 0);
     std::vector<int> regions(static_cast<size_t>(m));
-    if (m > 0) ASSERT_EQ(DbFGetAllRegionIds(m, regions.data()), 0);
+    if (m > 0) {
+      ASSERT_EQ(DbFGetAllRegionIds(m, regions.data()), 0);
+    }
     for (int r : regions) {
       char name[256];
       int et, dof, cond, geo, form, lam, res, mat, lin, dir;
@@ -941,7 +943,9 @@ TEST_F(ModelDb, PropertySetsPutAfterTheirElementsListTheElementsTheDatabaseHolds
       int count = 0;
       ASSERT_EQ(DbCountPhysPropRegionEntities(r, &count), 0);
       std::vector<int> types(static_cast<size_t>(count)), ids(types.size()), subIds(types.size());
-      if (count > 0) ASSERT_EQ(DbGetPhysPropRegionEntities(r, count, types.data(), ids.data(), subIds.data()), 0);
+      if (count > 0) {
+        ASSERT_EQ(DbGetPhysPropRegionEntities(r, count, types.data(), ids.data(), subIds.data()), 0);
+      }
       std::vector<int>& members = got[name];
       for (int k = 0; k < count; ++k)
         if (types[static_cast<size_t>(k)] == FA_KIND_ELEMENT) members.push_back(ids[static_cast<size_t>(k)]);
