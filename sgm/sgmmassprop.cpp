@@ -1117,13 +1117,17 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
 namespace {
 
 // |C'| over [a, a + h] by the 10-point rule, halved while the 9-point rule
-// disagrees; false when a sample cannot be evaluated.
-bool curveSpanLength(const int32_t* curve, double a, double h, int depth, double* r, double* out) {
+// disagrees; false when a sample cannot be evaluated or when the span's
+// evaluations (*used, counted across its pieces) would pass
+// SGM_CURVE_SPAN_EVALUATIONS_MAX before the rules agree.
+bool curveSpanLength(const int32_t* curve, double a, double h, int depth, double* r, int* used, double* out) {
+  if (*used > SGM_CURVE_SPAN_EVALUATIONS_MAX - (2 * kSpanGauss - 1)) return false;
   double sums[2] = {};
   for (int which = 0; which < 2; ++which) {
     const DoubleRule& g = spanRule(kSpanGauss - which);
     for (int k = 0; k < g.n; ++k) {
       int st = 0;
+      ++*used;
       CrvevlDbl(curve, a + h * g.x[static_cast<size_t>(k)], 1, r, &st);
       if (st != 0) return false;
       sums[which] += g.w[static_cast<size_t>(k)] * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
@@ -1134,8 +1138,8 @@ bool curveSpanLength(const int32_t* curve, double a, double h, int depth, double
     return true;
   }
   double left = 0.0, right = 0.0;
-  if (!curveSpanLength(curve, a, 0.5 * h, depth - 1, r, &left) ||
-      !curveSpanLength(curve, a + 0.5 * h, 0.5 * h, depth - 1, r, &right))
+  if (!curveSpanLength(curve, a, 0.5 * h, depth - 1, r, used, &left) ||
+      !curveSpanLength(curve, a + 0.5 * h, 0.5 * h, depth - 1, r, used, &right))
     return false;
   *out = left + right;
   return true;
@@ -1186,7 +1190,8 @@ bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, do
 
 }  // namespace
 
-double SgmCurveLengthBySpans(const int32_t* curve) {
+double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations) {
+  if (mostSpanEvaluations) *mostSpanEvaluations = 0;
   std::vector<float> breaks;
   std::vector<double> r;
   try {
@@ -1199,7 +1204,10 @@ double SgmCurveLengthBySpans(const int32_t* curve) {
   for (size_t i = 0; i + 1 < breaks.size(); ++i) {
     const double a = breaks[i], h = static_cast<double>(breaks[i + 1]) - a;
     double span = 0.0;
-    if (!curveSpanLength(curve, a, h, kCurveSpanDepth, r.data(), &span)) return -1.0;
+    int used = 0;
+    const bool measured = curveSpanLength(curve, a, h, kCurveSpanDepth, r.data(), &used, &span);
+    if (mostSpanEvaluations) *mostSpanEvaluations = std::max(*mostSpanEvaluations, used);
+    if (!measured) return -1.0;
     length += span;
   }
   return length;

@@ -145,10 +145,15 @@ void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, con
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status);
 
+// Most curve evaluations SgmCurveLengthBySpans spends on one span.
+constexpr int SGM_CURVE_SPAN_EVALUATIONS_MAX = 4096;
 // Double-precision length of a curve blob: the 10-point Gauss rule on
-// every span between its break points; -1 when a sample cannot be
-// evaluated. The cached word is not read.
-double SgmCurveLengthBySpans(const int32_t* curve);
+// every span between its break points, a span halved while the 9-point
+// rule disagrees; -1 when a sample cannot be evaluated or when a span's
+// rules still disagree after SGM_CURVE_SPAN_EVALUATIONS_MAX evaluations
+// (its length does not settle). The cached word is not read. The most
+// evaluations any one span took go to *mostSpanEvaluations when given.
+double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations = nullptr);
 // Double-precision area of an untrimmed surface blob: the 10 x 10-point
 // rule on every rectangle between its break values; -1 when a sample
 // cannot be evaluated. The cached word is not read.

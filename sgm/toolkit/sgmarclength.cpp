@@ -120,6 +120,12 @@ void SGM_CURVE_CONVERT_U_TO_S(int32_t* blob, const int* n, const float* u, float
   }
   float g, L, c;
   arcConversionSetup(blob, &g, &L, &c);
+  // A curve without a length (one that cannot be evaluated, or whose
+  // length does not settle) has no fractions.
+  if (L < 0.0f) {
+    *status = 1;
+    return;
+  }
   const int count = std::max(*n, 0);
   if (L < g) {
     std::copy(u, u + count, s);
@@ -191,6 +197,10 @@ void SGM_CURVE_CONVERT_S_TO_U(int32_t* blob, const int* n, const float* s, float
   }
   float g, L, c;
   arcConversionSetup(blob, &g, &L, &c);
+  if (L < 0.0f) {
+    *status = 1;
+    return;
+  }
   const int count = std::max(*n, 0);
   const double e = count > 0 ? g / count : g;
   ArcPolyline pl;

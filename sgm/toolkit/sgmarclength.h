@@ -6,7 +6,8 @@
 // projection, so that a round trip returns its input.
 //
 // By-reference routines: every argument by reference. Status 0, or 1 for
-// missing work memory, no samples, a zero derivative in the iteration, n <= 0
+// missing work memory, no samples, a curve without a length
+// (SgmCurveLengthFromBlob -1), a zero derivative in the iteration, n <= 0
 // or a curve length of at most 1e-6 (by-label routines); a positive
 // evaluator status is passed on; the by-label routines pass on the lookup's.
 #pragma once
@@ -16,7 +17,7 @@
 // The length of a curve blob: word 20 when it is 0 or more (or not a
 // number); otherwise the integral of |C'(t)| over every stored piece of the
 // curve (SgmCurveLengthBySpans), stored in word 20. -1 when the curve cannot be
-// evaluated (nothing stored).
+// evaluated or its length does not settle (nothing stored).
 float SgmCurveLengthFromBlob(int32_t* blob);
 
 // Arc-length fractions s (0 at the start, 1 at the end) of n parameters u.

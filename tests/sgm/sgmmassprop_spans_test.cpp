@@ -12,22 +12,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurvespline.h"
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmwrite.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/geom/geomtestblobs.h"
 #include "sgmocct.h"
 #include "sgmrandgeom.h"
 #include "sgmtestblobs.h"
 
 namespace {
 
+using sgmocct::fl;
 using sgmocct::Pt;
 using sgmocct::word;
 
@@ -139,6 +145,162 @@ TEST(SgmMassPropSpans, CurveRangeLengthFollowsTheSpans) {
   float length = 0;
   SgmCalcCurveLengthRange(c.blob.data(), 0.25f, 0.75f, &length);
   EXPECT_NEAR(length, want, 1e-6 * want);
+}
+
+// A B-spline blob (form 102) of order k on the knots, poles and weights.
+std::vector<int32_t> splineBlob(int k, const std::vector<double>& knots, const std::vector<Pt>& pts,
+                                const std::vector<double>& w) {
+  std::vector<int32_t> data = {static_cast<int32_t>(pts.size()), k, 3, w.empty() ? 0 : 1};
+  for (double x : knots) data.push_back(word(x));
+  for (double x : w) data.push_back(word(x));
+  for (const Pt& p : pts) data.insert(data.end(), {word(p.x), word(p.y), word(p.z)});
+  return geomtest::curveBlob(SGM_CURVE_FORM_NURBS, data);
+}
+
+// The circle of radius r about (cx, cy, cz) from angle a0 through the sweep
+// as a rational quadratic B-spline: one conic segment (poles at the ends
+// and where their tangents meet, the middle weighted by the cosine of half
+// the segment's sweep) for each of `segments` equal parts, double knots
+// between them.
+std::vector<int32_t> rationalArc(double r, double cx, double cy, double cz, double a0, double sweep, int segments) {
+  const double h = sweep / segments;
+  std::vector<double> knots = {0, 0, 0};
+  std::vector<Pt> pts;
+  std::vector<double> w;
+  for (int i = 0; i < segments; ++i) {
+    const double a = a0 + i * h, m = a + 0.5 * h, e = r / std::cos(0.5 * h);
+    if (i == 0) pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a), cz}), w.push_back(1.0);
+    pts.push_back({cx + e * std::cos(m), cy + e * std::sin(m), cz}), w.push_back(std::cos(0.5 * h));
+    pts.push_back({cx + r * std::cos(a + h), cy + r * std::sin(a + h), cz}), w.push_back(1.0);
+    const double knot = static_cast<double>(i + 1) / segments;
+    knots.insert(knots.end(), i + 1 < segments ? 2 : 3, knot);
+  }
+  return splineBlob(3, knots, pts, w);
+}
+
+TEST(SgmMassPropSpans, LinesAndRationalCircleArcsHaveTheirExactLengths) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> coord(-50.0, 50.0), radius(0.01, 20.0), angle(-7.0, 7.0),
+        sweep(0.05, 2 * M_PI);
+    std::uniform_int_distribution<int> parts(1, 8);
+    for (int i = 0; i < 25; ++i) {
+      // A line: the distance between its single-precision ends.
+      const float a[3] = {static_cast<float>(coord(gen)), static_cast<float>(coord(gen)),
+                          static_cast<float>(coord(gen))};
+      const float b[3] = {static_cast<float>(coord(gen)), static_cast<float>(coord(gen)),
+                          static_cast<float>(coord(gen))};
+      const double chord = std::sqrt((static_cast<double>(b[0]) - a[0]) * (static_cast<double>(b[0]) - a[0]) +
+                                     (static_cast<double>(b[1]) - a[1]) * (static_cast<double>(b[1]) - a[1]) +
+                                     (static_cast<double>(b[2]) - a[2]) * (static_cast<double>(b[2]) - a[2]));
+      EXPECT_NEAR(SgmCurveLengthBySpans(geomtest::lineBlob(a, b).data()), chord, 1e-12 * chord) << seed << " " << i;
+      // A circle arc in conic segments about a centre within the radius:
+      // r times the sweep. The poles and weights held in single precision
+      // move the curve by a few 1e-7 of the radius.
+      const double r = fl(radius(gen)), t = sweep(gen);
+      const int n = std::max(parts(gen), static_cast<int>(std::ceil(t / (0.5 * M_PI))));
+      std::uniform_real_distribution<double> centre(-r, r);
+      const std::vector<int32_t> arc = rationalArc(r, centre(gen), centre(gen), centre(gen), angle(gen), t, n);
+      int most = 0;
+      EXPECT_NEAR(SgmCurveLengthBySpans(arc.data(), &most), r * t, 1e-6 * r * t) << seed << " " << i;
+      EXPECT_LE(most, SGM_CURVE_SPAN_EVALUATIONS_MAX) << seed << " " << i;
+    }
+  }
+  // Whole circles of radii 2^j in four quarters about the origin: poles
+  // held exactly, the weight sqrt(2) / 2 to 2e-8.
+  for (int j = -6; j <= 10; ++j) {
+    const double r = std::ldexp(1.0, j);
+    EXPECT_NEAR(SgmCurveLengthBySpans(rationalArc(r, 0, 0, 0, 0, 2 * M_PI, 4).data()), 2 * M_PI * r, 5e-8 * r) << j;
+  }
+}
+
+// A word of curve data: an ordinary, huge or tiny value, 0 or 1; when
+// wild, also not a number, infinite or any bits.
+int32_t curveWord(std::mt19937& gen, bool wild) {
+  std::uniform_int_distribution<int> kind(0, wild ? 7 : 3);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), exponent(-40.0, 38.5);
+  switch (kind(gen)) {
+    case 0:
+      return word(10.0 * unit(gen));
+    case 1:
+      return word(std::copysign(std::pow(10.0, exponent(gen)), unit(gen)));
+    case 2:
+      return word(unit(gen) < 0 ? 0.0 : 1.0);
+    case 3:
+      return word(1e3 * unit(gen));
+    case 4:
+      return word(std::numeric_limits<double>::quiet_NaN());
+    case 5:
+      return word(std::copysign(std::numeric_limits<double>::infinity(), unit(gen)));
+    default:
+      return static_cast<int32_t>(gen());
+  }
+}
+
+TEST(SgmMassPropSpans, CurveLengthSpendsBoundedEvaluationsOnEverySpan) {
+  // An arc with a placement that stretches x and y unequally over a
+  // parameter range of 3e35 turns: the speed changes with the angle, and
+  // the rules never agree on any piece.
+  const std::vector<int32_t> fuzzArc = {
+      104, 27, 52054,      256, 0,          22,        1065353216,  0, 0, 0, 0,           998244352, 0,         0,
+      0,   0,  1065353216, 0,   2053505024, 842279010, -1082130391, 0, 0, 0, -1073741824, 65535,     1078530011};
+  int most = 0;
+  EXPECT_EQ(SgmCurveLengthBySpans(fuzzArc.data(), &most), -1.0);
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, SGM_CURVE_SPAN_EVALUATIONS_MAX);
+  // Arcs, lines, Bezier curves and B-splines of wild words, with and
+  // without a placement of wild words: every span within the bound.
+  int unsettled = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> pick(0, 3), count(1, 9), order(1, 5);
+    for (int i = 0; i < 200; ++i) {
+      const bool wild = i % 2;
+      std::vector<int32_t> data;
+      int form = SGM_CURVE_FORM_ARC;
+      switch (pick(gen)) {
+        case 0:
+          data = {curveWord(gen, wild), curveWord(gen, wild), curveWord(gen, wild),
+                  curveWord(gen, wild), curveWord(gen, wild), curveWord(gen, wild)};
+          break;
+        case 1:
+          form = SGM_CURVE_FORM_LINE;
+          for (int k = 0; k < 6; ++k) data.push_back(curveWord(gen, wild));
+          break;
+        case 2:
+          form = SGM_CURVE_FORM_BEZIER;
+          for (int k = 0; k < 12; ++k) data.push_back(curveWord(gen, wild));
+          break;
+        default: {
+          // Poles, order and knots of any values: repeated, decreasing or
+          // not numbers.
+          form = SGM_CURVE_FORM_NURBS;
+          const int n = count(gen), k = order(gen), rational = pick(gen) % 2;
+          data = {n, k, 3, rational};
+          for (int j = 0; j < n + k + rational * n + 3 * n; ++j) data.push_back(curveWord(gen, wild));
+        }
+      }
+      double placement[12];
+      for (double& p : placement) {
+        float f;
+        const int32_t w = curveWord(gen, wild);
+        std::memcpy(&f, &w, 4);
+        p = f;
+      }
+      float range[2];
+      for (float& v : range) {
+        const int32_t w = curveWord(gen, wild);
+        std::memcpy(&v, &w, 4);
+      }
+      const std::vector<int32_t> blob =
+          geomtest::curveBlob(form, data, range[0], range[1], pick(gen) % 2, pick(gen) % 2 ? placement : nullptr);
+      const double length = SgmCurveLengthBySpans(blob.data(), &most);
+      EXPECT_LE(most, SGM_CURVE_SPAN_EVALUATIONS_MAX) << seed << " " << i;
+      unsettled += length == -1.0 && most > SGM_CURVE_SPAN_EVALUATIONS_MAX / 2;
+    }
+  }
+  // The family reaches the bound.
+  EXPECT_GT(unsettled, 0);
 }
 
 struct Surface {

@@ -203,4 +203,27 @@ TEST(SgmArcLength, BlobsThatAreNoCurveGiveStatusOne) {
   }
 }
 
+// An arc whose placement stretches x and y unequally over a parameter range of 3e35 turns, as
+// the blob fuzz target found it: its speed changes with the angle and its length does not
+// settle. It has no length (-1, nothing stored) and the conversions answer status 1 and leave
+// their outputs.
+TEST(SgmArcLength, ACurveWhoseLengthDoesNotSettleHasNoFractions) {
+  std::vector<int32_t> blob = {104,        27,        52054,       256, 0, 22, 1065353216,  0,          0,
+                               0,          0,         998244352,   0,   0, 0,  0,           1065353216, 0,
+                               2053505024, 842279010, -1082130391, 0,   0, 0,  -1073741824, 65535,      1078530011};
+  const int32_t cached = blob[20];
+  EXPECT_EQ(SgmCurveLengthFromBlob(blob.data()), -1.0f);
+  EXPECT_EQ(blob[20], cached);
+  const int n = 3;
+  const float in[3] = {0.0f, 0.5f, 1.0f};
+  float out[3] = {-7.0f, -7.0f, -7.0f};
+  int status = 0;
+  SGM_CURVE_CONVERT_U_TO_S(blob.data(), &n, in, out, &status);
+  EXPECT_EQ(status, 1);
+  status = 0;
+  SGM_CURVE_CONVERT_S_TO_U(blob.data(), &n, in, out, &status);
+  EXPECT_EQ(status, 1);
+  for (float v : out) EXPECT_EQ(v, -7.0f);
+}
+
 }  // namespace h57_arclength_test
