@@ -120,5 +120,11 @@ int handOut(const std::vector<T>& v, int* n, T** out) {
 int registerBody(const TopoDS_Shape& shape, int* body);
 // The tags of a body's part in their registration order (body first).
 std::vector<int> partTags(int body);
+// The shapes of a transmit file's B-rep text (parts of them) when it reads whole: the reader
+// stops at the text's end with nothing but blanks left, the shape holds at least one vertex and,
+// for more than one part, the compound holds that many, and walking its topology stays within
+// the work bound. False for a text that does not read so, on which a read fails or on which the
+// library raises an exception. Reads in this process, without a trial first.
+bool brepRead(const std::string& text, std::size_t parts, std::vector<TopoDS_Shape>& bodies);
 
 }  // namespace sk

@@ -319,18 +319,20 @@ long long brepPaths(const TopoDS_Shape& root, long long bound) {
   return found == paths.end() ? 0 : found->second;
 }
 
-// The shapes of the B-rep text when it reads whole: the reader stops at the text's end with
-// nothing but blanks left, the shape holds at least one vertex and, for more than one part, the
-// compound holds that many, and walking its topology stays within the work bound. False for a
-// text that does not read so, or on which the library raises an exception.
-bool brepRead(const std::string& text, std::size_t parts, std::vector<TopoDS_Shape>& bodies) {
+}  // namespace
+
+bool sk::brepRead(const std::string& text, std::size_t parts, std::vector<TopoDS_Shape>& bodies) {
   bodies.clear();
   try {
     TopoDS_Shape shape;
     std::istringstream brep(text);
+    // The library's reader goes on through an entry without looking at the stream: after a read
+    // that fails (a word that is no number, the text's end) it would ask again for the entry's
+    // next item forever. The first failed read throws instead, ending the read.
+    brep.exceptions(std::ios::failbit | std::ios::badbit);
     BRep_Builder b;
     BRepTools::Read(shape, brep, b);
-    if (brep.bad() || (brep.fail() && !brep.eof())) return false;
+    brep.exceptions(std::ios::goodbit);
     brep.clear();
     brep >> std::ws;
     if (brep.peek() != std::char_traits<char>::eof()) return false;
@@ -352,6 +354,8 @@ bool brepRead(const std::string& text, std::size_t parts, std::vector<TopoDS_Sha
   bodies.clear();
   return false;
 }
+
+namespace {
 
 // Bounds of the trial read: processor seconds (a few, and one more per megabyte of text, at most
 // a minute), seconds on the clock (twice those and a few), and memory beyond the process's own

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "platform/solidkernel/skimpl.h"
 #include "tests/platform/solidkernel/solidkernel_fixture.h"
 
 namespace sktest {
@@ -279,6 +280,66 @@ TEST_F(KernelTransmit, DamagedBrepTextsAreCorruptFiles) {
   int b = 0;
   EXPECT_EQ(PK_FACE_ask_body(faces(body)[0], &b), 0);
   EXPECT_EQ(b, body);
+  writeFile(path, withBrep(brep));
+  int n = 0;
+  int* got = nullptr;
+  ASSERT_EQ(PK_PART_receive(key.c_str(), &n, &got), 0);
+  const std::vector<int> back = take(n, got);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(describe(back[0]), describe(body));
+  std::remove(path.c_str());
+}
+
+// The B-rep text with the k-th word (from 0) of the line that starts at `line` replaced.
+std::string withWord(const std::string& brep, std::size_t line, int k, const std::string& by) {
+  std::size_t at = line;
+  for (int i = 0; i <= k; ++i) {
+    at = brep.find_first_not_of(' ', at);
+    if (i < k) at = brep.find(' ', at);
+  }
+  std::string b = brep;
+  return b.replace(at, brep.find_first_of(" \n", at) - at, by);
+}
+
+// Texts on which a read inside an edge's entry fails: a word that is no number where the
+// library's reader wants an index (of a curve, of a location, as the transmit fuzz target found
+// them), or the text's end inside the edge's list of curves. The reader asks for the entry's
+// next item after every failed read; in this process (no trial read) each text is refused at
+// once, and the whole text still reads.
+TEST_F(KernelTransmit, ReadsThatFailInsideAnEntryEndTheRead) {
+  const int body = makePart(Shape::Cylinder);
+  const std::string key = scratch("entry"), path = key + ".xmt_txt";
+  ASSERT_EQ(PK_PART_transmit(1, &body, key.c_str()), 0);
+  const std::string whole = readFile(path);
+  const std::string brep = whole.substr(0, whole.rfind("\n@solidkernel-part 1 "));
+  // The first edge: its tolerance line, then one line for each curve, the first a 3D curve
+  // ("1 <curve> <location> <first> <last>").
+  const std::size_t edge = brep.find("\nEd\n");
+  ASSERT_NE(edge, std::string::npos);
+  const std::size_t curvesAt = brep.find('\n', edge + 4) + 1;
+  ASSERT_EQ(brep.compare(curvesAt, 2, "1 "), 0);
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a curve index that is no number", withWord(brep, curvesAt, 1, "@2")},
+      {"a location index of bytes that are no text", withWord(brep, curvesAt, 2, "\xe0\xc3")},
+      {"the end inside the edge's curves", brep.substr(0, brep.find('\n', curvesAt) + 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.text, brep);
+    std::vector<TopoDS_Shape> bodies;
+    EXPECT_FALSE(sk::brepRead(c.text, 1, bodies));
+    writeFile(path, withBrep(c.text));
+    int n = -1;
+    int* got = nullptr;
+    EXPECT_EQ(PK_PART_receive(key.c_str(), &n, &got), SK_ERR_FILE_CORRUPT);
+    EXPECT_EQ(got, nullptr);
+  }
+  std::vector<TopoDS_Shape> bodies;
+  EXPECT_TRUE(sk::brepRead(brep, 1, bodies));
+  EXPECT_EQ(bodies.size(), 1u);
   writeFile(path, withBrep(brep));
   int n = 0;
   int* got = nullptr;
