@@ -419,6 +419,16 @@ int DrDataDescriptor::GetLabels(int maximum, int length, char** buffers) const {
   return 0;
 }
 
+namespace {
+
+// a - b held within an int: its sign is the order of a and b for any two words a damaged record
+// holds.
+int wordDifference(std::int64_t a, std::int64_t b) {
+  return static_cast<int>(std::clamp<std::int64_t>(a - b, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 int DrDataDescriptor::Compare(const DrDataDescriptor& other) const {
   const RecordKey a = ref(), b = other.ref();
   if (a.page == b.page && a.offset == b.offset) return 0;
@@ -428,17 +438,17 @@ int DrDataDescriptor::Compare(const DrDataDescriptor& other) const {
   if (!x || !y) return x ? 1 : y ? -1 : 0;
   for (auto field : {&DrDbDescriptor::recordCount, &DrDbDescriptor::sourceCount, &DrDbDescriptor::opCount,
                      &DrDbDescriptor::descCount, &DrDbDescriptor::dataType, &DrDbDescriptor::dataLocation})
-    if (x->*field != y->*field) return x->*field - y->*field;
+    if (x->*field != y->*field) return wordDifference(x->*field, y->*field);
   const DrDescRecord* tx = DrDescRecAddrRead(&st);
   const DrDescRecord* ty = other.DrDescRecAddrRead(&st);
   const char* dx = DrDescDataAddrRead(&st);
   const char* dy = other.DrDescDataAddrRead(&st);
   if (x->recordCount > 0 && (!tx || !ty || !dx || !dy)) return tx && dx ? 1 : -1;
   for (int i = 0; i < x->recordCount; ++i) {
-    if (tx[i].recordType != ty[i].recordType) return tx[i].recordType - ty[i].recordType;
-    if (tx[i].kind != ty[i].kind) return tx[i].kind - ty[i].kind;
+    if (tx[i].recordType != ty[i].recordType) return wordDifference(tx[i].recordType, ty[i].recordType);
+    if (tx[i].kind != ty[i].kind) return wordDifference(tx[i].kind, ty[i].kind);
     if (tx[i].recordType == DR_REC_DESCRIPTOR) continue;
-    if (tx[i].length != ty[i].length) return tx[i].length - ty[i].length;
+    if (tx[i].length != ty[i].length) return wordDifference(tx[i].length, ty[i].length);
     const auto* p = reinterpret_cast<const unsigned char*>(dx + tx[i].offset);
     const auto* q = reinterpret_cast<const unsigned char*>(dy + ty[i].offset);
     for (int k = 0; k < tx[i].length; k += 4) {
@@ -454,7 +464,7 @@ int DrDataDescriptor::Compare(const DrDataDescriptor& other) const {
   if (x->recordCount == 0) return 0;
   GetOperation(x->recordCount - 1, &kind, &body);
   if (!DrIsListOperation(kind)) return 0;
-  if (x->listCount != y->listCount) return x->listCount - y->listCount;
+  if (x->listCount != y->listCount) return wordDifference(x->listCount, y->listCount);
   if (x->listCount == 0) return 0;
   std::unique_ptr<DrDataDescriptor> lx(GetListDescriptor()), ly(other.GetListDescriptor());
   if (!lx || !ly) return lx ? 1 : ly ? -1 : 0;

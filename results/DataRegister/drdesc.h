@@ -136,7 +136,7 @@ class DrDataDescriptor : public ResDbInterface {
   // The first min(maximum, labelCount) labels, each with at most length
   // characters, into buffers of length + 1 bytes.
   int GetLabels(int maximum, int length, char** buffers) const;
-  // 0 for equal requests, else a signed difference.
+  // 0 for equal requests, else the difference of the first unequal words (held within an int).
   int Compare(const DrDataDescriptor& other) const;
   // 0, the status of a record that cannot be read, or 4600303 for an
   // embedded descriptor without a view.

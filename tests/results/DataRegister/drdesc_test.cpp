@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,6 +203,54 @@ TEST_F(DrDescTest, CompareByContent) {
   EXPECT_LT(a.Compare(b), 0);
   EXPECT_EQ(a.GetListSize(), 2);
   EXPECT_EQ(a.Validate(), 0);
+}
+
+// Words a damaged database can hold anywhere in a descriptor or its record table (the data
+// type and location, a record's type and kind) compare by the sign of their exact difference,
+// both ways, for values at the ends of the int range, as the results fuzz target met them.
+TEST_F(DrDescTest, CompareOrdersDamagedWordsAtTheEndsOfTheRange) {
+  const struct {
+    const char* name;
+    int32_t* (*word)(DrDataDescriptor&);
+  } words[] = {
+      {"data type",
+       [](DrDataDescriptor& d) {
+         int st = 0;
+         return &d.recordForUpdate(&st)->dataType;
+       }},
+      {"data location",
+       [](DrDataDescriptor& d) {
+         int st = 0;
+         return &d.recordForUpdate(&st)->dataLocation;
+       }},
+      {"record type",
+       [](DrDataDescriptor& d) {
+         int st = 0;
+         return &d.DrDescRecAddrUpdate(&st)[0].recordType;
+       }},
+      {"record kind",
+       [](DrDataDescriptor& d) {
+         int st = 0;
+         return &d.DrDescRecAddrUpdate(&st)[0].kind;
+       }},
+  };
+  auto sign = [](std::int64_t v) { return (v > 0) - (v < 0); };
+  for (const auto& w : words)
+    for (int32_t value : {INT32_MIN, INT32_MIN + 1, -7, INT32_MAX - 1, INT32_MAX}) {
+      SCOPED_TRACE(std::string(w.name) + " " + std::to_string(value));
+      DrDataDescriptor a(0, DR_SCALAR, DR_NODAL), b(0, DR_SCALAR, DR_NODAL);
+      const int source = 9;
+      a.AddSource(3, 4, &source);
+      b.AddSource(3, 4, &source);
+      const int32_t kept = *w.word(b);
+      *w.word(a) = value;
+      const int want = sign(std::int64_t{value} - kept);
+      EXPECT_EQ(sign(a.Compare(b)), want);
+      EXPECT_EQ(sign(b.Compare(a)), -want);
+      *w.word(b) = value > 0 ? INT32_MIN : INT32_MAX;
+      EXPECT_EQ(sign(a.Compare(b)), value > 0 ? 1 : -1);
+      EXPECT_EQ(sign(b.Compare(a)), value > 0 ? -1 : 1);
+    }
 }
 
 // Copies with and without the list, and the holders of embedded records.
