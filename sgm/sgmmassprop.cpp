@@ -565,7 +565,8 @@ int chainCapacity(const int32_t* w, long long words) {
     const long long o = w[h + n + i];
     const long long at = h + o - 2;
     if (o < 1 || at < 0 || at + 6 > words) continue;
-    total += breakCapacityOf(w + at, words - at, true);
+    // A member whose counts are negative (a damaged blob) adds no breaks.
+    total += std::max(breakCapacityOf(w + at, words - at, true), 0);
   }
   return static_cast<int>(std::min<long long>(total, 0x3fffffff));
 }

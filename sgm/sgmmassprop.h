@@ -117,7 +117,7 @@ int INTEG_SURFACE_RECT_FIELD(const int32_t* surface, SgmSampleIntegrand fn, cons
 // Break-point words to reserve for a curve, by form: 2 for lines and
 // polylines of one kind, the knot counts of splines, 20000 (10000 for a
 // member of a chain) for curves without a bound, the members' sum for a
-// chain.
+// chain (a member whose counts are negative adding none).
 void CURVE_BREAK_CAPACITY(const int32_t* curve, int* count);
 // -1 (result untouched) when the mass is not positive, else result(i) =
 // moments(i) / mass for i = 1..n and 0.

@@ -179,6 +179,22 @@ TEST(IntegKernels, BreakCapacityByForm) {
     EXPECT_GT(count, 0) << form;
     EXPECT_LE(count, static_cast<int>(spline.size()) + 64) << form;
   }
+  // A chain of two members whose counts are the least int and -2^29, as the blob fuzz target
+  // found them: the members add no breaks, and the chain's capacity is not negative.
+  std::vector<int32_t> negative = spline;
+  negative[0] = 101, negative[h - 1] = INT32_MIN;
+  for (int32_t second : {-536870912, 3}) {
+    std::vector<int32_t> damaged = chain;
+    damaged.resize(static_cast<size_t>(first));
+    damaged.insert(damaged.end(), negative.begin(), negative.end());
+    damaged[h + 4] = static_cast<int32_t>(damaged.size()) - h + 2;
+    std::vector<int32_t> member = negative;
+    member[h - 1] = second;
+    damaged.insert(damaged.end(), member.begin(), member.end());
+    damaged[1] = static_cast<int32_t>(damaged.size());
+    CURVE_BREAK_CAPACITY(damaged.data(), &count);
+    EXPECT_EQ(count, second > 0 ? second + 1 : 0) << second;
+  }
 }
 
 // The integrands at one sample, against values worked by hand.
