@@ -55,6 +55,10 @@ int descCheck(const ResDbInterface& self, const DrDbDescriptor* d, int32_t bytes
   }
   for (int i = 0; i < d->recordCount; ++i) {
     const DrDescRecord r = table[i];
+    // A list sum's weights are a record of their own (DR_REC_WEIGHTS): an operation record of the
+    // kind would be read as a count and a pointer.
+    if (r.recordType == DR_REC_OPERATION && r.kind == DR_OP_LIST_SUM)
+      return dbRecordDamaged(d->recordTableRef, "holds a list sum as an operation record");
     std::int64_t need = 0;
     if (r.recordType == DR_REC_OPERATION) need = DrOpRecordSize(r.kind);
     if (r.recordType == DR_REC_WEIGHTS) need = r.kind < 0 ? -1 : std::int64_t{r.kind} * 4;

@@ -376,6 +376,38 @@ TEST_F(DrDescTest, ValidateFindsBrokenEmbeddedRecord) {
   std::memcpy(data, &saved, sizeof saved);
 }
 
+// A list sum whose weights record is marked an operation record, as the results fuzz target
+// found it: its body would be read as a count and a pointer. The descriptor is damaged: no
+// operation, no dump of its records, a status from validation; marked back, it reads again.
+TEST_F(DrDescTest, AListSumMarkedAnOperationRecordIsDamage) {
+  DrDataDescriptor d(0, DR_SCALAR, DR_NODAL);
+  const float weights[2] = {1.0f, 2.0f};
+  ASSERT_EQ(d.AppendOperation(DR_OP_LIST_SUM, 2, weights), 0);
+  int st = 0;
+  DrDescRecord* table = d.DrDescRecAddrUpdate(&st);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table[0].recordType, DR_REC_WEIGHTS);
+  table[0].recordType = DR_REC_OPERATION;
+  table[0].kind = DR_OP_LIST_SUM;
+  {
+    int got = -1;
+    const void* body = &got;
+    EXPECT_EQ(d.GetOperation(0, &got, &body), DB_STS_HEAP_DAMAGED);
+    EXPECT_EQ(body, nullptr);
+    EXPECT_EQ(d.Validate(), DB_STS_HEAP_DAMAGED);
+    EXPECT_EQ(dumpOf(d).find("DrOpListSum"), std::string::npos);
+  }
+  table[0].recordType = DR_REC_WEIGHTS;
+  table[0].kind = 2;
+  int kind = DR_OP_NONE;
+  const void* body = nullptr;
+  ASSERT_EQ(d.GetOperation(0, &kind, &body), 0);
+  EXPECT_EQ(kind, DR_OP_LIST_SUM);
+  const auto* sum = static_cast<const DrOpListSum*>(body);
+  ASSERT_EQ(sum->nWeights, 2);
+  EXPECT_EQ(sum->weights[1], 2.0f);
+}
+
 TEST_F(DrDescTest, DumpOfRecordsEmbeddedAndList) {
   DrDataDescriptor inner(0, DR_SCALAR, DR_NODAL);
   DrDataDescriptor d(0, DR_TENSOR, DR_NODAL);
