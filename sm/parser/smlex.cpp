@@ -463,7 +463,7 @@ void SmLineMarker(const char* line) {
   const long n = std::strtol(p, &end, 10);
   p = end;
   while (*p == ' ' || *p == '\t') ++p;
-  if (*p != '"' || n < 1 || n > 0x7fffffff) return;
+  if (*p != '"' || n < 1 || n > SM_LINE_MOST) return;
   const char* close = std::strchr(p + 1, '"');
   if (!close) return;
   SmInputLevel& level = smLex().levels[smLex().top];
@@ -519,7 +519,7 @@ int SmGetNextLine() {
       }
     }
     level.handedOut = 1;
-    ++level.lineCount;
+    if (level.lineCount < INT32_MAX) ++level.lineCount;
     char* const lineBegin = p;
     while (*p == ' ' || *p == '\t') ++p;
     if (!s.inComment && *p == '$') continue;  // comment line

@@ -122,9 +122,11 @@ int SmInputPushFile(const char* path);
 // The file name of the current level when it reads a file or a marker line
 // named one, else null.
 const char* SmInputFileName();
-// A marker line ("#" n "name"): the current level's file name becomes name
-// and its next line is line n. "#" with a number alone, or anything else,
-// changes nothing.
+// Most line number a statement number holds (above its low 8 bits).
+constexpr int SM_LINE_MOST = 0x7fffff;
+// A marker line ("#" n "name", 1 <= n <= SM_LINE_MOST): the current level's
+// file name becomes name and its next line is line n. "#" with a number
+// alone or out of that range, or anything else, changes nothing.
 void SmLineMarker(const char* line);
 // Pops the current level when it is a string level whose text is used up
 // (with the end-of-level checks).

@@ -1,5 +1,6 @@
 // Statement compiler: the statement dispatcher, the control constructs
 // with their jump chains, and function definitions.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -125,11 +126,14 @@ int smStmtBody(const char* expected, std::initializer_list<int> stops, bool chec
   }
 }
 
+// The line times 256 plus the statement's place on it; a line past SM_LINE_MOST (a text of more
+// lines after a marker) is held there.
 int smStmtNumber() {
   SmStmtState& s = smStmt();
   int line = SmInputLineNumber();
   if (s.inFunction && !SmInputFileName()) line = line - s.functionLine + 1;
-  return line * 256 + SmInputNextStatement();
+  const long long number = std::min<long long>(line, SM_LINE_MOST) * 256 + SmInputNextStatement();
+  return static_cast<int>(std::min<long long>(number, INT32_MAX));
 }
 
 void smStmtIf() {

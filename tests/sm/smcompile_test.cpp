@@ -15,8 +15,10 @@
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
 #include "sm/parser/smlex.h"
+#include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymtab.h"
 #include "tests/sm/smtestrun.h"
+#include "utilities/message/message.h"
 
 namespace {
 
@@ -238,6 +240,42 @@ TEST(SmLexer, StringLevelsHandOutOneLineAtATime) {
   EXPECT_EQ(lines, (std::vector<int>{1, 3, 3}));
   SmInputPopTo(level);
   *SmLexEndOfInput() = 0;
+}
+
+std::string* smMarkerErrors = nullptr;
+
+void smMarkerCapture(const char* text) {
+  if (smMarkerErrors) *smMarkerErrors += std::string(text ? text : "") + "\n";
+}
+
+// Line markers name lines a statement number holds (up to SM_LINE_MOST, 2^23 - 1): a marker past
+// them, as the script fuzz target wrote one, changes nothing and counts as a line, and lines
+// counted on past the most after a marker are held at the most. A division by zero in a function
+// so written reports its line.
+TEST(SmLexer, LineMarkersNameLinesAStatementNumberHolds) {
+  SmInit();
+  const struct {
+    const char* marker;
+    const char* line;
+  } cases[] = {
+      {"#20 \"f.ses\"", "Line Number 21"},           {"#8388606 \"f.ses\"", "Line Number 8388607"},
+      {"#8388607 \"f.ses\"", "Line Number 8388607"}, {"#8388608 \"f.ses\"", "Line Number 6"},
+      {"#2147483647 \"f.ses\"", "Line Number 6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker);
+    const std::string text = std::string("FUNCTION smlexmarker_f(n)\nINTEGER n, k = 0\nk = 1\n") + c.marker +
+                             "\nk = 0\nk = 10 / (n - n)\nRETURN k\nEND FUNCTION\nsmlexmarker_f(1)\n";
+    std::string out;
+    smMarkerErrors = &out;
+    const UiTextHook old = UiSetErrorOutputHook(smMarkerCapture);
+    SmExecString(text.c_str(), nullptr);
+    UiSetErrorOutputHook(old);
+    smMarkerErrors = nullptr;
+    EXPECT_NE(out.find(std::string("Function SMLEXMARKER_F, ") + c.line + "\n"), std::string::npos) << out;
+    SmFuncClear("smlexmarker_f");
+    SmMsgFirstClear();
+  }
 }
 
 }  // namespace
