@@ -254,6 +254,13 @@ void PropertyWord::dbGet(int regionId) {
   text[32] = '\0';
   object_ = nullptr;
   refKind_ = 0;
+  // The objects hold ids of -1 or more (DbObject): a row's id below that (a damaged row) names
+  // nothing, and the word refers to no object.
+  const auto named = [](const char* what, int objectId) {
+    if (objectId > -2) return true;
+    std::cerr << "Property word refers to " << what << " " << objectId << ", an id no object has: ignored" << std::endl;
+    return false;
+  };
   if (type < 0) {
     dataType_ = -type;
     if ((dataType_ == 1 || dataType_ == 7 || dataType_ == 2) && fieldId > 0) {
@@ -272,7 +279,7 @@ void PropertyWord::dbGet(int regionId) {
       break;
     case 2:
       vector_.set(reals[0], reals[1], reals[2]);
-      if (cid != 0) {
+      if (cid != 0 && named("coordinate frame", cid)) {
         std::cout << "Adding coord. frame ref. by vector" << std::endl;
         object_ = coordFrameStore().frameOrCreate(cid);
         refKind_ = 9;
@@ -285,18 +292,22 @@ void PropertyWord::dbGet(int regionId) {
       text_ = text;
       break;
     case 5:
+      if (!named("material", materialId)) break;
       object_ = materialStore().findOrCreate(materialId);
       refKind_ = 5;
       break;
     case 6:
+      if (!named("field", fieldId)) break;
       object_ = fieldStore().findOrCreate(fieldId);
       refKind_ = 6;
       break;
     case 8:
+      if (!named("node", nodeId)) break;
       object_ = nodeStore().findOrCreate(nodeId);
       refKind_ = 8;
       break;
     case 9:
+      if (!named("coordinate frame", cid)) break;
       object_ = coordFrameStore().frameOrCreate(cid);
       refKind_ = 9;
       break;

@@ -1,7 +1,12 @@
-// Per-element values of the field-valued words of a property set.
+// Per-element values of the field-valued words of a property set, and the references of words
+// read from rows that name ids no object holds.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "db/fa/field/dbfield.h"
+#include "db/fa/pp/propvalue.h"
 #include "tests/trans/gtrac/model/model_db_fixture.h"
 #include "trans/gtrac/model/gtrac_db.h"
 
@@ -171,4 +176,49 @@ TEST_F(PropertySetValuesTest, WordFieldNotYetReadIsReadAndEvaluated) {
   for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(w.elementValues()[i], expected[i]) << i;
   EXPECT_FLOAT_EQ(w.realAt(elementStore().find(7)), 0.7f);
   EXPECT_FLOAT_EQ(w.realAt(elementStore().find(11)), w.realValue());
+}
+
+// Rows of a damaged database whose material, node, frame or field id is below -1, an id no
+// object holds (the record fuzz target wrote such a frame id): the word refers to nothing and no
+// object is made; rows naming ids the objects hold refer to them.
+TEST_F(PropertySetValuesTest, WordsNamingIdsNoObjectHoldsReferToNothing) {
+  const float vector[3] = {1.0f, 2.0f, 3.0f};
+  const char text[32] = {};
+  // slot: the row's id that the word's type reads (material, node, frame, field).
+  const struct {
+    const char* name;
+    int type, slot, damaged, held;
+    DbObject* (*ref)(const PropertyWord&);
+  } rows[] = {
+      {"material", 5, 0, -5, 7, [](const PropertyWord& w) -> DbObject* { return w.materialRef(); }},
+      {"node", 8, 1, -2, 3, [](const PropertyWord& w) -> DbObject* { return w.nodeRef(); }},
+      {"frame", 9, 2, INT32_MIN, 4, [](const PropertyWord& w) -> DbObject* { return w.coordFrameRef(); }},
+      {"frame of a vector", 2, 2, -3, 4, [](const PropertyWord& w) -> DbObject* { return w.coordFrameRef(); }},
+      {"field", 6, 3, -7, 3, [](const PropertyWord& w) -> DbObject* { return w.field(); }},
+  };
+  const int region = 30;
+  int word = 40;
+  testing::internal::CaptureStderr();
+  for (const auto& r : rows)
+    for (const bool damaged : {true, false}) {
+      SCOPED_TRACE(std::string(r.name) + (damaged ? " damaged" : " held"));
+      int ids[4] = {0, 0, 0, 0};
+      ids[r.slot] = damaged ? r.damaged : r.held;
+      ++word;
+      ASSERT_EQ(DbCreatePhysPropValue(region, word, ids[0], r.type, 0, vector, text, ids[1], ids[2], ids[3]), 0);
+      PropertyWord w(word);
+      w.dbGet(region);
+      const DbObject* o = r.ref(w);
+      if (damaged) {
+        EXPECT_EQ(o, nullptr);
+      } else {
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->id(), r.held);
+      }
+    }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("an id no object has"), std::string::npos) << err;
+  EXPECT_EQ(nodeStore().find(-2), nullptr);
+  EXPECT_EQ(fieldStore().find(-7), nullptr);
+  EXPECT_EQ(coordFrameStore().find(-3), nullptr);
 }
