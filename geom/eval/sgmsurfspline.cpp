@@ -321,12 +321,14 @@ void splsrfSecondSums(const SplsrfData& s, int su, int sv, OU d, OV c, const dou
 
 void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n, const float* tol,
                               double* out, int* status) {
-  const SplsrfData sd = splsrfData(data);
-  const int a = sd.a, b = sd.b, d = sd.d, c = sd.c, e = sd.e;
-  if (d < 1 || c < 1 || a < d || b < c) {
+  // The counts are checked before the layout's offsets are taken from them: counts out of order
+  // (negative, or past the int range in their products) name no surface.
+  if (data[2] < 1 || data[3] < 1 || data[0] < data[2] || data[1] < data[3]) {
     *status = 1;
     return;
   }
+  const SplsrfData sd = splsrfData(data);
+  const int a = sd.a, b = sd.b, d = sd.d, c = sd.c, e = sd.e;
   // The u and v basis tables, the product blocks (the second for rational
   // surfaces only) and two 3 x 3 blocks.
   const size_t dd = static_cast<size_t>(d) * d, cc = static_cast<size_t>(c) * c;

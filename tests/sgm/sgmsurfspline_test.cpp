@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "sgm/sgmsurface.h"
@@ -173,6 +174,20 @@ TEST(SgmSurfaceBspline, CollapsedEdgeNormalAndBadCounts) {
   bad.w[2] = 3;
   splEval(bad, 0.5, 0.5, 0, r, &st);
   EXPECT_EQ(st, 1);
+  // Counts of a damaged rational blob, as the blob fuzz target found them: all equal and
+  // negative (the product of the weights' counts past the int range), or a v order of 0 behind
+  // them.
+  for (const int32_t count : {-791621424, INT32_MIN, -1}) {
+    Words damaged = bad;
+    damaged.w[0] = damaged.w[1] = damaged.w[2] = count;
+    damaged.w[4] = 1;
+    for (const int32_t vOrder : {count, 0}) {
+      damaged.w[3] = vOrder;
+      st = -1;
+      splEval(damaged, 0.5, 0.5, 1, r, &st);
+      EXPECT_EQ(st, 1) << count << " " << vOrder;
+    }
+  }
 }
 
 TEST(SgmSurfaceBspline, ScratchServesSurfacesOfDifferentSizes) {
