@@ -22,7 +22,8 @@
 
 // ---- DbObject ----
 
-DbObject::DbObject(int id) : id_(id) { assert(id > -2); }
+// Any id a deck or a database holds, negative ones among them: the stores order objects by id.
+DbObject::DbObject(int id) : id_(id) {}
 
 namespace {
 

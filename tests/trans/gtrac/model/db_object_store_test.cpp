@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <cstdlib>
 #include <string>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -213,6 +215,31 @@ TEST(DbObjectStoreTest, FindOrCreateMakesOnePlaceholder) {
   EXPECT_EQ(store.findOrCreate(12), a);
   EXPECT_EQ(store.entries(), 1);
   delete a;
+}
+
+// Ids read from a damaged database or a deck may be any int: a placeholder is made for each, once,
+// and found again, negative ids among them (a frame numbered -5 in a property word).
+TEST(DbObjectStoreTest, FindOrCreateTakesIdsOfTheWholeRangeOfInt) {
+  const int ids[] = {INT32_MIN, -666666, -5, -2, -1, 0, 7, INT32_MAX};
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::vector<int> order(std::begin(ids), std::end(ids));
+    std::mt19937 gen(seed);
+    std::shuffle(order.begin(), order.end(), gen);
+    DbObjectStore<StoreTestObject> store(4);
+    std::vector<std::unique_ptr<StoreTestObject>> made;
+    for (int id : order) {
+      StoreTestObject* o = store.findOrCreate(id);
+      ASSERT_NE(o, nullptr) << id;
+      EXPECT_EQ(o->id(), id);
+      made.emplace_back(o);
+    }
+    for (int id : order) {
+      ASSERT_NE(store.findOrCreate(id), nullptr);
+      EXPECT_EQ(store.findOrCreate(id)->id(), id);
+      EXPECT_EQ(store.find(id), store.findOrCreate(id));
+    }
+    EXPECT_EQ(store.entries(), static_cast<int>(order.size()));
+  }
 }
 
 TEST(DbObjectStoreTest, SortAfterIdsChangeMakesFindWork) {
