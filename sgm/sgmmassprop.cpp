@@ -1119,7 +1119,7 @@ namespace {
 
 // |C'| over [a, a + h] by the 10-point rule, halved while the 9-point rule
 // disagrees; false when a sample cannot be evaluated or when the span's
-// evaluations (*used, counted across its pieces) would pass
+// evaluations (*used, counted across its halves) would pass
 // SGM_CURVE_SPAN_EVALUATIONS_MAX before the rules agree.
 bool curveSpanLength(const int32_t* curve, double a, double h, int depth, double* r, int* used, double* out) {
   if (*used > SGM_CURVE_SPAN_EVALUATIONS_MAX - (2 * kSpanGauss - 1)) return false;

@@ -239,8 +239,8 @@ int32_t curveWord(std::mt19937& gen, bool wild) {
 
 TEST(SgmMassPropSpans, CurveLengthSpendsBoundedEvaluationsOnEverySpan) {
   // An arc with a placement that stretches x and y unequally over a
-  // parameter range of 3e35 turns: the speed changes with the angle, and
-  // the rules never agree on any piece.
+  // parameter range of 3e35 (angles over 1e36 radians): the speed changes
+  // with the angle, and the rules never agree on any subinterval.
   const std::vector<int32_t> fuzzArc = {
       104, 27, 52054,      256, 0,          22,        1065353216,  0, 0, 0, 0,           998244352, 0,         0,
       0,   0,  1065353216, 0,   2053505024, 842279010, -1082130391, 0, 0, 0, -1073741824, 65535,     1078530011};

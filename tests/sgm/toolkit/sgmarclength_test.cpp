@@ -203,10 +203,10 @@ TEST(SgmArcLength, BlobsThatAreNoCurveGiveStatusOne) {
   }
 }
 
-// An arc whose placement stretches x and y unequally over a parameter range of 3e35 turns, as
-// the blob fuzz target found it: its speed changes with the angle and its length does not
-// settle. It has no length (-1, nothing stored) and the conversions answer status 1 and leave
-// their outputs.
+// An arc whose placement stretches x and y unequally over a parameter range of 3e35 (angles
+// over 1e36 radians), as the blob fuzz target found it: its speed changes with the angle and its
+// length does not settle. It has no length (-1, nothing stored) and the conversions answer
+// status 1 and leave their outputs.
 TEST(SgmArcLength, ACurveWhoseLengthDoesNotSettleHasNoFractions) {
   std::vector<int32_t> blob = {104,        27,        52054,       256, 0, 22, 1065353216,  0,          0,
                                0,          0,         998244352,   0,   0, 0,  0,           1065353216, 0,
