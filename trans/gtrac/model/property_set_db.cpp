@@ -254,11 +254,10 @@ void PropertyWord::dbGet(int regionId) {
   text[32] = '\0';
   object_ = nullptr;
   refKind_ = 0;
-  // The objects hold ids of -1 or more (DbObject): a row's id below that (a damaged row) names
-  // nothing, and the word refers to no object.
+  // A row's material, node, frame or field id below -1 is damage: the word refers to no object.
   const auto named = [](const char* what, int objectId) {
     if (objectId > -2) return true;
-    std::cerr << "Property word refers to " << what << " " << objectId << ", an id no object has: ignored" << std::endl;
+    std::cerr << "Property word refers to " << what << " " << objectId << ", an id below -1: ignored" << std::endl;
     return false;
   };
   if (type < 0) {

@@ -1,5 +1,5 @@
 // Per-element values of the field-valued words of a property set, and the references of words
-// read from rows that name ids no object holds.
+// read from rows whose ids are below -1.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -178,10 +178,10 @@ TEST_F(PropertySetValuesTest, WordFieldNotYetReadIsReadAndEvaluated) {
   EXPECT_FLOAT_EQ(w.realAt(elementStore().find(11)), w.realValue());
 }
 
-// Rows of a damaged database whose material, node, frame or field id is below -1, an id no
-// object holds (the record fuzz target wrote such a frame id): the word refers to nothing and no
-// object is made; rows naming ids the objects hold refer to them.
-TEST_F(PropertySetValuesTest, WordsNamingIdsNoObjectHoldsReferToNothing) {
+// Rows of a damaged database whose material, node, frame or field id is below -1 (the record fuzz
+// target wrote such a frame id): the word refers to nothing and no object is made; rows naming
+// the ids of objects refer to them.
+TEST_F(PropertySetValuesTest, WordsNamingIdsBelowMinusOneReferToNothing) {
   const float vector[3] = {1.0f, 2.0f, 3.0f};
   const char text[32] = {};
   // slot: the row's id that the word's type reads (material, node, frame, field).
@@ -217,7 +217,7 @@ TEST_F(PropertySetValuesTest, WordsNamingIdsNoObjectHoldsReferToNothing) {
       }
     }
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("an id no object has"), std::string::npos) << err;
+  EXPECT_NE(err.find("an id below -1: ignored"), std::string::npos) << err;
   EXPECT_EQ(nodeStore().find(-2), nullptr);
   EXPECT_EQ(fieldStore().find(-7), nullptr);
   EXPECT_EQ(coordFrameStore().find(-3), nullptr);
