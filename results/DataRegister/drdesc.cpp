@@ -71,6 +71,20 @@ int descCheck(const ResDbInterface& self, const DrDbDescriptor* d, int32_t bytes
   return 0;
 }
 
+// Descriptors nested in one another (embedded descriptors and lists) that the readers below follow
+// at most: a damaged reference that leads back to a descriptor on the way would have no end.
+constexpr int kDrDescMostNesting = 64;
+int drDescNesting = 0;
+
+// One level deeper for as long as it lives; `within` is false past the most.
+struct DrDescNestingLevel {
+  bool within;
+  DrDescNestingLevel() : within(++drDescNesting <= kDrDescMostNesting) {}
+  ~DrDescNestingLevel() { --drDescNesting; }
+  DrDescNestingLevel(const DrDescNestingLevel&) = delete;
+  DrDescNestingLevel& operator=(const DrDescNestingLevel&) = delete;
+};
+
 // The two-word form of the last weights record asked for.
 DrOpListSum& sharedSum() {
   static DrOpListSum sum{0, nullptr};
@@ -436,6 +450,9 @@ int wordDifference(std::int64_t a, std::int64_t b) {
 int DrDataDescriptor::Compare(const DrDataDescriptor& other) const {
   const RecordKey a = ref(), b = other.ref();
   if (a.page == b.page && a.offset == b.offset) return 0;
+  // Lists nested past the most (a loop of damaged references) compare equal from there on.
+  const DrDescNestingLevel level;
+  if (!level.within) return 0;
   int st = 0;
   const DrDbDescriptor* x = record(&st);
   const DrDbDescriptor* y = other.record(&st);
@@ -476,6 +493,8 @@ int DrDataDescriptor::Compare(const DrDataDescriptor& other) const {
 }
 
 int DrDataDescriptor::Validate() const {
+  const DrDescNestingLevel level;
+  if (!level.within) return dbRecordDamaged(ref(), "nests descriptors past the most a reader follows");
   int st = 0;
   const DrDbDescriptor* d = record(&st);
   if (!d) return st;
@@ -565,6 +584,11 @@ void DrDataDescriptor::AddRefDescriptors() const {
 
 void DrDataDescriptor::Dump(std::FILE* out) const {
   if (!out) out = stdout;
+  const DrDescNestingLevel level;
+  if (!level.within) {
+    std::fputs("***Descriptors nested past the most a dump follows***\n", out);
+    return;
+  }
   int st = 0;
   const DrDbDescriptor* d = record(&st);
   if (!d) {

@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -221,6 +223,64 @@ TEST_F(DrDescDamage, EveryDamagedCountOrOffsetIsReportedByEveryReader) {
   ASSERT_EQ(d_->GetOperation(2, &kind, &body), 0);
   EXPECT_EQ(static_cast<const DrOpListSum*>(body)->nWeights, 2);
   EXPECT_EQ(d_->Validate(), 0);
+}
+
+// Descriptors whose list reference was damaged to lead back to themselves (one descriptor, and
+// two pointing at each other): validation reports the damage after a message naming the database,
+// the dump and the comparison end; put back, the descriptor validates again.
+TEST_F(DrDescDamage, ListsThatLeadBackToTheirDescriptorEndEveryReader) {
+  const RecordKey rec = d_->ref();
+  // The fixture's descriptor ends with a list sum, so its list counts: a second one made alike
+  // but without a source (a dump ends at a source record, so only this one's dump reaches its list).
+  DrDataDescriptor e(1, DR_SCALAR, DR_NODAL);
+  const int32_t op = 1;
+  const float weights[2] = {0.5f, 2.0f};
+  ASSERT_EQ(e.AppendOperation(DR_OP_MATH_OP, DrOpRecordSize(DR_OP_MATH_OP), &op), 0);
+  ASSERT_EQ(e.AppendOperation(DR_OP_LIST_SUM, 2, weights), 0);
+  const RecordKey other = e.ref();
+  const int32_t countAt = at(offsetof(DrDbDescriptor, listCount));
+  const int32_t refAt = at(offsetof(DrDbDescriptor, listDescRef));
+  const int32_t count = readWord(rec, countAt), page = readWord(rec, refAt), offset = readWord(rec, refAt + 4);
+  const std::string named = "The database " + path_ + " is damaged: record address (";
+  // d_ -> d_ and e -> e; then d_ -> e and e -> d_.
+  const RecordKey targets[2][2] = {{rec, other}, {other, rec}};
+  for (const auto& t : targets) {
+    for (int k = 0; k < 2; ++k) {
+      const RecordKey from = k == 0 ? rec : other;
+      writeWord(from, countAt, 1);
+      writeWord(from, refAt, t[k].page);
+      writeWord(from, refAt + 4, t[k].offset);
+    }
+    const DrDataDescriptor view(1, rec), otherView(1, other);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(view.Validate(), DB_STS_HEAP_DAMAGED);
+    (void)view.Compare(otherView);
+    (void)otherView.Compare(view);
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&text, &size);
+    view.Dump(f);
+    otherView.Dump(f);
+    std::fclose(f);
+    const std::string dumped(text, size);
+    std::free(text);
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find(named), std::string::npos) << out;
+    // The second descriptor's list leads back to it when each leads to itself.
+    if (t[1].page == other.page && t[1].offset == other.offset) {
+      EXPECT_NE(dumped.find("nested past the most"), std::string::npos);
+    }
+  }
+  for (const RecordKey from : {rec, other}) {
+    writeWord(from, countAt, count);
+    writeWord(from, refAt, page);
+    writeWord(from, refAt + 4, offset);
+  }
+  EXPECT_EQ(d_->Validate(), 0);
+  EXPECT_EQ(e.Validate(), 0);
+  RecordKey ref = other;
+  DrDataDescriptorDeleteStored(&ref);
 }
 
 // A descriptor's record table grown past its first capacity by the writers keeps every record:
