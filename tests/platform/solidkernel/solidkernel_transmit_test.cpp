@@ -223,6 +223,19 @@ std::string withBrep(const std::string& brep) {
   return brep + "\n@solidkernel-part 1 1 " + std::to_string(brep.size()) + "\n@end\n";
 }
 
+// Writes the whole B-rep text back as the transmit file at `path` (named `key`) and checks that
+// it reads as one body described as `body` is; the file is removed.
+void expectWholeFileReadsAs(const std::string& key, const std::string& path, const std::string& brep, int body) {
+  writeFile(path, withBrep(brep));
+  int n = 0;
+  int* got = nullptr;
+  ASSERT_EQ(PK_PART_receive(key.c_str(), &n, &got), 0);
+  const std::vector<int> back = take(n, got);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(describe(back[0]), describe(body));
+  std::remove(path.c_str());
+}
+
 // Damaged B-rep texts with consistent trailers: counts beyond the file, a text cut inside, no
 // shape, a B-spline declaring 4e8 poles: each is the corrupt-file status, quickly and without
 // the memory it declares; the session is left as it was and the whole file still reads.
@@ -280,14 +293,7 @@ TEST_F(KernelTransmit, DamagedBrepTextsAreCorruptFiles) {
   int b = 0;
   EXPECT_EQ(PK_FACE_ask_body(faces(body)[0], &b), 0);
   EXPECT_EQ(b, body);
-  writeFile(path, withBrep(brep));
-  int n = 0;
-  int* got = nullptr;
-  ASSERT_EQ(PK_PART_receive(key.c_str(), &n, &got), 0);
-  const std::vector<int> back = take(n, got);
-  ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(describe(back[0]), describe(body));
-  std::remove(path.c_str());
+  expectWholeFileReadsAs(key, path, brep, body);
 }
 
 // The B-rep text with the k-th word (from 0) of the line that starts at `line` replaced.
@@ -340,14 +346,7 @@ TEST_F(KernelTransmit, ReadsThatFailInsideAnEntryEndTheRead) {
   std::vector<TopoDS_Shape> bodies;
   EXPECT_TRUE(sk::brepRead(brep, 1, bodies));
   EXPECT_EQ(bodies.size(), 1u);
-  writeFile(path, withBrep(brep));
-  int n = 0;
-  int* got = nullptr;
-  ASSERT_EQ(PK_PART_receive(key.c_str(), &n, &got), 0);
-  const std::vector<int> back = take(n, got);
-  ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(describe(back[0]), describe(body));
-  std::remove(path.c_str());
+  expectWholeFileReadsAs(key, path, brep, body);
 }
 
 // The B-rep text with its locations section replaced by the given entries.
