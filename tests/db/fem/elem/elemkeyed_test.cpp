@@ -25,12 +25,8 @@ class FemKeyed : public femtest::FemSession {
  protected:
   void SetUp() override {
     femtest::FemSession::SetUp();
-    ASSERT_EQ(DbFCreateElemTopology(2, "BAR2", 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr),
-              0);
-    ASSERT_EQ(DbFCreateElemTopology(3, "TRI3", 2, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr),
-              0);
+    ASSERT_EQ(femtest::makeBar2Topology(), 0);
+    ASSERT_EQ(femtest::makeTri3Topology(), 0);
     ASSERT_EQ(femtest::makeHex8Topology(9, "HEX8"), 0);
   }
   void restart() {

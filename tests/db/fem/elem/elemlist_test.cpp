@@ -15,9 +15,7 @@ class ElemListTest : public femtest::FemSession {
  protected:
   void SetUp() override {
     femtest::FemSession::SetUp();
-    ASSERT_EQ(DbFCreateElemTopology(2, "BAR2", 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr),
-              0);
+    ASSERT_EQ(femtest::makeBar2Topology(), 0);
     ASSERT_EQ(femtest::makeGridNodes(), 0);
     create({1, 2}, 4, 4, {1, 2, 5, 4, 2, 3, 6, 5}, 3, 7, 1);
     create({5}, 2, 2, {1, 2}, 2, 3, 2);

@@ -25,6 +25,19 @@ inline int makeGridNodes() {
   return DbCreateNodes(9, frames, frames, xyz, 0, ids, &dup);
 }
 
+// A two-node bar topology (code 2, "BAR2") without edge or face tables; 0 or the creation status.
+inline int makeBar2Topology() {
+  return DbFCreateElemTopology(2, "BAR2", 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
+}
+
+// A three-node triangle topology (code 3, "TRI3") without edge or face tables; 0 or the creation
+// status.
+inline int makeTri3Topology() {
+  return DbFCreateElemTopology(3, "TRI3", 2, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
+}
+
 // A linear hexahedron topology with its edges, faces and natural node
 // coordinates under the given code and name; 0 or the creation status.
 inline int makeHex8Topology(int code, const char* name) {
