@@ -230,57 +230,61 @@ TEST_F(DrDescDamage, EveryDamagedCountOrOffsetIsReportedByEveryReader) {
 // the dump and the comparison end; put back, the descriptor validates again.
 TEST_F(DrDescDamage, ListsThatLeadBackToTheirDescriptorEndEveryReader) {
   const RecordKey rec = d_->ref();
-  // The fixture's descriptor ends with a list sum, so its list counts: a second one made alike
-  // but without a source (a dump ends at a source record, so only this one's dump reaches its list).
-  DrDataDescriptor e(1, DR_SCALAR, DR_NODAL);
-  const int32_t op = 1;
+  // The fixture's descriptor ends with a list sum, so its list counts. A twin of it (the same
+  // records) for the comparison, and one without the source for the dump (a dump ends at a
+  // source record, so only this one's dump reaches its list).
+  DrDataDescriptor twin(1, DR_SCALAR, DR_NODAL), bare(1, DR_SCALAR, DR_NODAL);
+  const int32_t table = 7, op = 1;
   const float weights[2] = {0.5f, 2.0f};
-  ASSERT_EQ(e.AppendOperation(DR_OP_MATH_OP, DrOpRecordSize(DR_OP_MATH_OP), &op), 0);
-  ASSERT_EQ(e.AppendOperation(DR_OP_LIST_SUM, 2, weights), 0);
-  const RecordKey other = e.ref();
+  ASSERT_EQ(twin.AddSource(5, 4, &table), 0);
+  for (DrDataDescriptor* x : {&twin, &bare}) {
+    ASSERT_EQ(x->AppendOperation(DR_OP_MATH_OP, DrOpRecordSize(DR_OP_MATH_OP), &op), 0);
+    ASSERT_EQ(x->AppendOperation(DR_OP_LIST_SUM, 2, weights), 0);
+  }
+  const RecordKey other = twin.ref(), alone = bare.ref();
   const int32_t countAt = at(offsetof(DrDbDescriptor, listCount));
   const int32_t refAt = at(offsetof(DrDbDescriptor, listDescRef));
   const int32_t count = readWord(rec, countAt), page = readWord(rec, refAt), offset = readWord(rec, refAt + 4);
+  const auto lead = [&](RecordKey from, RecordKey to) {
+    writeWord(from, countAt, 1);
+    writeWord(from, refAt, to.page);
+    writeWord(from, refAt + 4, to.offset);
+  };
   const std::string named = "The database " + path_ + " is damaged: record address (";
-  // d_ -> d_ and e -> e; then d_ -> e and e -> d_.
+  lead(alone, alone);
+  // The fixture and its twin each to itself, then to each other.
   const RecordKey targets[2][2] = {{rec, other}, {other, rec}};
   for (const auto& t : targets) {
-    for (int k = 0; k < 2; ++k) {
-      const RecordKey from = k == 0 ? rec : other;
-      writeWord(from, countAt, 1);
-      writeWord(from, refAt, t[k].page);
-      writeWord(from, refAt + 4, t[k].offset);
-    }
-    const DrDataDescriptor view(1, rec), otherView(1, other);
+    lead(rec, t[0]);
+    lead(other, t[1]);
+    const DrDataDescriptor view(1, rec), twinView(1, other), bareView(1, alone);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(view.Validate(), DB_STS_HEAP_DAMAGED);
-    (void)view.Compare(otherView);
-    (void)otherView.Compare(view);
+    EXPECT_EQ(bareView.Validate(), DB_STS_HEAP_DAMAGED);
+    // Equal records all the way down: equal, in both orders.
+    EXPECT_EQ(view.Compare(twinView), 0);
+    EXPECT_EQ(twinView.Compare(view), 0);
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* f = open_memstream(&text, &size);
-    view.Dump(f);
-    otherView.Dump(f);
+    bareView.Dump(f);
     std::fclose(f);
     const std::string dumped(text, size);
     std::free(text);
     const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find(named), std::string::npos) << out;
-    // The second descriptor's list leads back to it when each leads to itself.
-    if (t[1].page == other.page && t[1].offset == other.offset) {
-      EXPECT_NE(dumped.find("nested past the most"), std::string::npos);
-    }
+    EXPECT_NE(dumped.find("nested past the most"), std::string::npos);
   }
-  for (const RecordKey from : {rec, other}) {
+  for (const RecordKey from : {rec, other, alone}) {
     writeWord(from, countAt, count);
     writeWord(from, refAt, page);
     writeWord(from, refAt + 4, offset);
   }
   EXPECT_EQ(d_->Validate(), 0);
-  EXPECT_EQ(e.Validate(), 0);
-  RecordKey ref = other;
-  DrDataDescriptorDeleteStored(&ref);
+  EXPECT_EQ(twin.Validate(), 0);
+  EXPECT_EQ(bare.Validate(), 0);
+  for (RecordKey ref : {other, alone}) DrDataDescriptorDeleteStored(&ref);
 }
 
 // A descriptor's record table grown past its first capacity by the writers keeps every record:
