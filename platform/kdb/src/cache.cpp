@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -348,7 +349,10 @@ constexpr std::size_t kKdbCommitWindow = 64;
 // encode (no memory for its form) is encoded by the caller of take.
 class KdbCommitEncoder {
  public:
-  explicit KdbCommitEncoder(const std::vector<KdbPage*>& pages) : m_pages(pages), m_slots(kKdbCommitWindow) {
+  // With a store that packs, the pages' bytes are read through it (packed pages are decoded
+  // rather than brought back into memory).
+  KdbCommitEncoder(const std::vector<KdbPage*>& pages, KdbPageStore* store)
+      : m_pages(pages), m_store(store && store->packs() ? store : nullptr), m_slots(kKdbCommitWindow) {
     m_thread = std::thread([this] { run(); });
   }
   KdbCommitEncoder(const KdbCommitEncoder&) = delete;
@@ -392,7 +396,11 @@ class KdbCommitEncoder {
         if (m_stop) return;
       }
       try {
-        encodeInto(*m_pages[i], m_slots[i % kKdbCommitWindow]);
+        const KdbPage& p = *m_pages[i];
+        const char* bytes = p.buf.get();
+        if (m_store) bytes = m_store->readOnce(p.buf, static_cast<std::size_t>(std::max(p.cur, 0)), m_ahead);
+        if (!bytes) throw std::runtime_error("page read");
+        encodeInto(p, bytes, m_slots[i % kKdbCommitWindow]);
       } catch (...) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_failed = true;
@@ -408,6 +416,8 @@ class KdbCommitEncoder {
   }
 
   const std::vector<KdbPage*>& m_pages;
+  KdbPageStore* m_store;
+  KdbReadAhead m_ahead;  // the helper's reads through the store
   std::vector<KdbEncodedPage> m_slots;
   std::mutex m_mutex;
   std::condition_variable m_changed;
@@ -457,7 +467,7 @@ KdbResult KdbDbImpl::commitPages() {
   std::unique_ptr<KdbCommitEncoder> encoder;
   if (kdbCommitHelper(todo.size())) {
     try {
-      encoder = std::make_unique<KdbCommitEncoder>(todo);
+      encoder = std::make_unique<KdbCommitEncoder>(todo, &pageStore);
     } catch (const std::system_error&) {
       // No thread to be had: this thread encodes every page.
     }
@@ -472,8 +482,13 @@ KdbResult KdbDbImpl::commitPages() {
     // brought back into memory through its address: each is read once here.
     const char* page = p.buf.get();
     if (encoder) {
-      pageStore.touch(p.buf);
+      // A store that packs is not called while the helper reads through it.
+      if (!pageStore.packs()) pageStore.touch(p.buf);
       form = &encoder->take(i);
+      if (!form->small && pageStore.packs()) {
+        page = pageStore.readOnce(p.buf, static_cast<std::size_t>(std::max(p.cur, 0)), ahead);
+        if (!page) return sqlFail(SQLITE_IOERR);
+      }
     } else {
       page = pageStore.readOnce(p.buf, static_cast<std::size_t>(std::max(p.cur, 0)), ahead);
       if (!page) return sqlFail(SQLITE_IOERR);

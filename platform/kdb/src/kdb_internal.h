@@ -3,8 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -196,6 +199,7 @@ class KdbPageBuf {
 // [from, from + held) at the start of `bytes`.
 struct KdbReadAhead {
   KdbPageBytes bytes;
+  KdbPageBytes stored;  // a packed block's stored form
   std::uint64_t from = 0;
   std::size_t held = 0;
 };
@@ -238,6 +242,12 @@ class KdbPageStore {
   void releaseForReuse(KdbPageBuf& b);
   // Unmaps and closes the scratch file (every buffer must have been returned).
   void reset();
+  // Whether pages leave memory packed (their addresses closed until touched): then readOnce may
+  // be called from another thread while this one makes no other call.
+  bool packs() const { return m_pack; }
+  // Brings back the block of a packed unit that holds `at` (the fault handler's call); false
+  // when `at` lies in no packed unit of this store.
+  bool restoreAt(std::uintptr_t at);
 
  private:
   friend class KdbPageBuf;
@@ -280,6 +290,46 @@ class KdbPageStore {
   std::int64_t anonCounted() const;
   // Whether a span lies in a unit whose pages another unit had (their bytes are not zeros).
   bool recycled(std::uint64_t off, std::size_t span) const;
+
+  // Packs unit u: its blocks' compact forms go to the scratch file and the unit's addresses are
+  // left without memory, closed to access until a touch brings a block back.
+  bool packUnit(std::size_t u);
+  // Packs the blocks brought back in [from, to) of a packed unit again.
+  void repackBlocks(std::size_t from, std::size_t to);
+  // Writes the compact forms of the pages in memory among [first, last) that `keep` (if given) does
+  // not keep to the scratch file; the pages and their forms in m_packForms. False when the file cannot be written.
+  bool packForms(std::size_t first, std::size_t last, const std::function<bool(std::size_t)>& keep);
+  // Closes a range of packed blocks to access; a failure ends the process.
+  void closeRange(char* at, std::size_t bytes);
+
+  struct PackedBlock {
+    std::uint64_t off = 0;  // in the scratch file
+    std::uint32_t len = 0;  // stored bytes; 0: zeros
+    std::uint8_t state = 0;  // 0: in memory, 1: packed, compact form; 2: packed as it is
+  };
+  // The bytes of a packed block, decoded into `out` (a block's bytes) through `stored` (room for
+  // a block's bytes); false on a failed read or a damaged form.
+  bool readBlock(const PackedBlock& rec, char* out, char* stored) const;
+  bool m_pack = false;                 // units leave memory packed
+  std::mutex m_packLock;               // the blocks' states and the pool, between threads
+  // The packed state of each system page of the range, one word a page (state, stored length,
+  // file offset), in memory mapped once for the whole range: its pages enter memory as the range
+  // is used, and a word of zero is a page in memory.
+  std::uint64_t* m_blocks = nullptr;
+  std::size_t m_blockCount = 0;
+  PackedBlock blockAt(std::size_t k) const {
+    const std::uint64_t w = m_blocks[k];
+    return PackedBlock{w >> 24, static_cast<std::uint32_t>(w >> 2 & 0x3FFFFF), static_cast<std::uint8_t>(w & 3)};
+  }
+  void setBlock(std::size_t k, const PackedBlock& b) { m_blocks[k] = b.off << 24 | std::uint64_t{b.len} << 2 | b.state; }
+  std::uint64_t m_packTop = 0;         // end of the packed forms in the scratch file
+  KdbPageBytes m_packOut, m_packOne;   // the packed forms of one call, one block's
+  std::vector<std::pair<std::size_t, PackedBlock>> m_packForms;  // the blocks of one call
+  char* m_pool = nullptr;       // pages for blocks brought back
+  std::size_t m_poolFill = 0;   // bytes of pages in the pool
+  std::vector<char> m_restoreBuf;      // the stored form of a block being brought back
+  std::atomic<std::int64_t> m_restoredBytes{0};  // bytes of blocks of packed units in memory
+  int m_slot = -1;                     // in the fault handler's table
 
   int m_fd = -1;
   int m_statm = -1;           // /proc/self/statm, kept open for the looks

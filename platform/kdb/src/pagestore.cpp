@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/kdb/kdb.h"
@@ -96,6 +99,12 @@ constexpr std::int64_t kKdbPageStoreReuseMost = std::int64_t{16} << 20;
 // larger spans (the pages of records).
 constexpr std::size_t kKdbPageStoreSmallSpan = std::size_t{16} << 10;
 
+// The scratch file's packed forms end below this offset.
+constexpr std::uint64_t kKdbPackOffsetEnd = std::uint64_t{1} << 40;
+
+// Packed forms are written to the scratch file in chunks of at least this many bytes.
+constexpr std::size_t kKdbPageStorePackChunk = std::size_t{128} << 10;
+
 // Units whose pages wait for new spans, given them by units that went to the file.
 constexpr std::size_t kKdbPageStoreSpareUnits = 2;
 
@@ -129,6 +138,48 @@ int kdbPageStoreScratchFile() {
   return fd;
 }
 
+// The stores whose packed units the fault handler brings back.
+constexpr int kKdbPackSlots = 64;
+std::atomic<KdbPageStore*> g_kdbPackStores[kKdbPackSlots];
+struct sigaction g_kdbPackPrevious;
+std::once_flag g_kdbPackInstalled;
+bool g_kdbPackHandler = false;
+
+void kdbPackFault(int sig, siginfo_t* info, void* context) {
+  const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  if (info->si_code == SEGV_ACCERR) {
+    for (auto& slot : g_kdbPackStores) {
+      KdbPageStore* s = slot.load(std::memory_order_acquire);
+      if (s && s->restoreAt(at)) return;
+    }
+  }
+  // Not a packed unit's address: the handler that was there before.
+  if (g_kdbPackPrevious.sa_flags & SA_SIGINFO) {
+    g_kdbPackPrevious.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (g_kdbPackPrevious.sa_handler != SIG_DFL && g_kdbPackPrevious.sa_handler != SIG_IGN) {
+    g_kdbPackPrevious.sa_handler(sig);
+    return;
+  }
+  // The default action, when the access is made again.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+}
+
+bool kdbPackInstall() {
+  std::call_once(g_kdbPackInstalled, [] {
+    struct sigaction a {};
+    a.sa_sigaction = kdbPackFault;
+    a.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    ::sigemptyset(&a.sa_mask);
+    g_kdbPackHandler = ::sigaction(SIGSEGV, &a, &g_kdbPackPrevious) == 0;
+  });
+  return g_kdbPackHandler;
+}
+
 }  // namespace
 
 KdbPageBuf::~KdbPageBuf() {
@@ -159,6 +210,16 @@ bool KdbPageStore::ensureMapping() {
       m_base = reinterpret_cast<char*>(base);
       m_reserve = reserve;
       m_anon = true;
+      if (kdbPackInstall()) {
+        for (int i = 0; i < kKdbPackSlots; ++i) {
+          KdbPageStore* none = nullptr;
+          if (g_kdbPackStores[i].compare_exchange_strong(none, this)) {
+            m_slot = i;
+            m_pack = true;
+            break;
+          }
+        }
+      }
       markRange();
       adviseHugeUnits();
       m_baseline = fileResident();
@@ -320,6 +381,33 @@ const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, KdbRe
   }
   if (b.m_off >= ahead.from && b.m_off + bytes <= ahead.from + ahead.held)
     return ahead.bytes.data() + (b.m_off - ahead.from);
+  if (m_pack) {
+    // The blocks of the span: the stored forms of those packed, decoded, and the bytes in memory of
+    // the rest. A thread other than the one that packs may read so.
+    const std::size_t blockBytes = kdbPageStoreSystemPage();
+    const std::size_t first = b.m_off / blockBytes;
+    const std::size_t last = (b.m_off + std::max<std::size_t>(bytes, 1) - 1) / blockBytes;
+    std::lock_guard<std::mutex> lock(m_packLock);
+    bool packed = false;
+    for (std::size_t k = first; k <= last; ++k)
+      if (k < m_blockCount && m_blocks[k] != 0) packed = true;
+    if (!packed) return b.m_p;
+    const std::size_t want = (last + 1 - first) * blockBytes;
+    if (ahead.bytes.size() < want) ahead.bytes.resize(want);
+    if (ahead.stored.size() < blockBytes) ahead.stored.resize(blockBytes);
+    ahead.held = 0;
+    for (std::size_t k = first; k <= last; ++k) {
+      char* out = ahead.bytes.data() + (k - first) * blockBytes;
+      if (k < m_blockCount && m_blocks[k] != 0) {
+        if (!readBlock(blockAt(k), out, ahead.stored.data())) return nullptr;
+      } else {
+        std::memcpy(out, m_base + k * blockBytes, blockBytes);
+      }
+    }
+    ahead.from = first * blockBytes;
+    ahead.held = want;
+    return ahead.bytes.data() + (b.m_off - ahead.from);
+  }
   // The file's pages are those the mapping shows: a write through an address is in the file's
   // cache at once. A small span's read takes the file's bytes of a block from it with it: the
   // pages cut after it are read in the same call.
@@ -506,7 +594,7 @@ bool KdbPageStore::recycled(std::uint64_t off, std::size_t span) const {
 
 std::int64_t KdbPageStore::anonCounted() const {
   // The kinds' units are apart: each fill unit is taken away once.
-  std::int64_t bytes = m_anonBytes;
+  std::int64_t bytes = m_anonBytes + m_restoredBytes.load(std::memory_order_relaxed);
   for (int kind = 0; kind < 2; ++kind) {
     if (m_cut[kind] == 0) continue;
     const std::size_t u = (m_cut[kind] - 1) / kKdbPageStoreUnit;
@@ -528,6 +616,7 @@ void KdbPageStore::countAnon(std::uint64_t off, std::size_t span, int sign) {
 
 bool KdbPageStore::unitToFile(std::size_t u) {
   if (m_unitFile[u]) return true;
+  if (m_pack) return packUnit(u);
   m_lookShared = -1;
   const std::size_t from = u * kKdbPageStoreUnit;
   const std::size_t end = std::min(from + kKdbPageStoreUnit, m_unitEnd[u]);
@@ -610,7 +699,14 @@ void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
     const std::size_t b = std::min(from + bytes, (u + 1) * kKdbPageStoreUnit);
     if (u >= m_unitFile.size() || !m_unitFile[u]) {
       flush();
-      if (u < m_unitFile.size() && !fillUnit(u) && unitToFile(u)) m_unitsMoved.push_back(u);
+      if (u < m_unitFile.size() && !fillUnit(u) && unitToFile(u)) {
+        m_unitsMoved.push_back(u);
+      }
+      continue;
+    }
+    if (m_pack) {
+      flush();
+      repackBlocks(a, b);
       continue;
     }
     if (runLen && runFrom + runLen != a) flush();
@@ -905,6 +1001,17 @@ KdfMemoryStats KdbPageStore::stats() const {
 
 void KdbPageStore::reset() {
   m_populator.drain();
+  if (m_slot >= 0) g_kdbPackStores[m_slot].store(nullptr, std::memory_order_release);
+  m_slot = -1;
+  m_pack = false;
+  if (m_blocks) ::munmap(m_blocks, m_blockCount * sizeof(std::uint64_t));
+  m_blocks = nullptr;
+  m_blockCount = 0;
+  m_packTop = 0;
+  m_restoredBytes = 0;
+  if (m_pool) ::munmap(m_pool, kKdbPageStoreUnit);
+  m_pool = nullptr;
+  m_poolFill = 0;
   if (m_base) ::munmap(m_base, m_reserve);
   if (m_fd >= 0) ::close(m_fd);
   if (m_statm >= 0) ::close(m_statm);
@@ -949,4 +1056,252 @@ void KdbPageStore::reset() {
   m_runs.clear();
   m_entries.clear();
   m_scanRuns = true;
+}
+
+bool KdbPageStore::readBlock(const PackedBlock& rec, char* out, char* stored) const {
+  const std::size_t blockBytes = kdbPageStoreSystemPage();
+  if (rec.len == 0) {
+    std::memset(out, 0, blockBytes);
+    return true;
+  }
+  if (rec.len > blockBytes) return false;
+  char* in = rec.state == 2 ? out : stored;
+  std::size_t at = 0;
+  while (at < rec.len) {
+    const ssize_t n = ::pread(m_fd, in + at, rec.len - at, static_cast<off_t>(rec.off + at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  if (rec.state == 2) {
+    if (rec.len < blockBytes) std::memset(out + rec.len, 0, blockBytes - rec.len);
+    return true;
+  }
+  std::size_t n = 0;
+  return kdbPageDecode(in, rec.len, out, blockBytes, &n);
+}
+
+// Pages move within the process without leaving memory, their old addresses left mapped without
+// pages (no gap that another mapping could take); false where the system cannot.
+bool kdbPageStoreMovePages(char* from, std::size_t bytes, char* to) {
+#ifdef MREMAP_DONTUNMAP
+  return ::mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) != MAP_FAILED;
+#else
+  (void)from, (void)bytes, (void)to;
+  return false;
+#endif
+}
+
+bool KdbPageStore::packForms(std::size_t first, std::size_t last, const std::function<bool(std::size_t)>& keep) {
+  const std::size_t blockBytes = kdbPageStoreSystemPage();
+  m_packOut.clear();
+  m_packForms.clear();
+  std::uint64_t top = m_packTop;
+  // The forms go to the file a few blocks' worth at a time: the buffer stays small.
+  auto flush = [&]() {
+    // A page's word holds offsets below 2^40.
+    if (top + m_packOut.size() >= kKdbPackOffsetEnd) return false;
+    for (std::size_t at = 0; at < m_packOut.size();) {
+      const ssize_t n = ::pwrite(m_fd, m_packOut.data() + at, m_packOut.size() - at, static_cast<off_t>(top + at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      at += static_cast<std::size_t>(n);
+    }
+    top += m_packOut.size();
+    m_packOut.clear();
+    return true;
+  };
+  for (std::size_t k = first; k < last; ++k) {
+    if (m_blocks[k] != 0 || (keep && keep(k))) continue;
+    const char* p = m_base + k * blockBytes;
+    // Trailing zeros are not stored.
+    std::size_t len = blockBytes;
+    while (len >= 8) {
+      std::uint64_t v;
+      std::memcpy(&v, p + len - 8, 8);
+      if (v != 0) break;
+      len -= 8;
+    }
+    PackedBlock rec{top + m_packOut.size(), 0, 1};
+    if (len > 0) {
+      if (kdbPageEncode(p, len, m_packOne)) {
+        m_packOut.insert(m_packOut.end(), m_packOne.begin(), m_packOne.end());
+        rec.len = static_cast<std::uint32_t>(m_packOne.size());
+      } else {
+        m_packOut.insert(m_packOut.end(), p, p + len);
+        rec.len = static_cast<std::uint32_t>(len);
+        rec.state = 2;
+      }
+    }
+    m_packForms.emplace_back(k, rec);
+    if (m_packOut.size() >= kKdbPageStorePackChunk && !flush()) return false;
+  }
+  if (!flush()) return false;
+  m_packTop = top;
+  return true;
+}
+
+void KdbPageStore::closeRange(char* at, std::size_t bytes) {
+  if (::mprotect(at, bytes, PROT_NONE) != 0) {
+    const std::string text = std::string("The page cache cannot close packed pages: ") + std::strerror(errno) + ".";
+    KdbSession::message(text.c_str(), kdbMsgError);
+    std::abort();
+  }
+}
+
+bool KdbPageStore::packUnit(std::size_t u) {
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const std::size_t from = u * kKdbPageStoreUnit;
+  const std::size_t end = std::min(from + kKdbPageStoreUnit, m_unitEnd[u]);
+  const std::size_t pages = (from + kKdbPageStoreUnit) / sys;
+  if (!m_blocks) {
+    const std::size_t count = m_reserve / sys;
+    void* a = ::mmap(nullptr, count * sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (a == MAP_FAILED) return false;
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(a, count * sizeof(std::uint64_t), MADV_HUGEPAGE);
+#endif
+    std::lock_guard<std::mutex> lock(m_packLock);
+    m_blocks = static_cast<std::uint64_t*>(a);
+    m_blockCount = count;
+  }
+  if (pages > m_blockCount) return false;
+  if (m_restoreBuf.size() < sys) m_restoreBuf.resize(sys);
+  if (!m_pool) {
+    void* a = ::mmap(nullptr, kKdbPageStoreUnit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                     -1, 0);
+    if (a != MAP_FAILED) m_pool = static_cast<char*>(a);
+    m_poolFill = 0;
+  }
+  // The pages in use in every pass of the hand lately stay in memory; the others of the spans cut
+  // are packed (past the spans cut, the unit holds zeros).
+  const std::size_t first = from / sys, last = pages;
+  const std::size_t endPage = (end + sys - 1) / sys;
+  auto hot = [&](std::size_t p) { return p < m_markRuns.size() && m_markRuns[p] >= kKdbPageStoreHotRuns; };
+  if (!packForms(first, endPage, hot)) return false;
+  std::lock_guard<std::mutex> lock(m_packLock);
+  for (const auto& [k, rec] : m_packForms) setBlock(k, rec);
+  std::size_t kept = 0;
+  for (std::size_t k = endPage; k < last; ++k) setBlock(k, PackedBlock{0, 0, 1});
+  for (std::size_t k = first; k < endPage; ++k) kept += m_blocks[k] == 0 ? 1 : 0;
+  m_restoredBytes.fetch_add(static_cast<std::int64_t>(kept * sys), std::memory_order_relaxed);
+  // The unit's pages move on: to the pool of pages for pages brought back while it is empty, else
+  // to the first unit that no span was cut from yet and no other unit's pages wait in, at the same
+  // places, so that its spans enter use without a fault per page (the pages of
+  // kKdbPageStoreSpareUnits units at most wait there); else they leave memory.
+  char* const unitAt = m_base + from;
+  if (kept == 0 && m_pool && m_poolFill == 0 && kdbPageStoreMovePages(unitAt, kKdbPageStoreUnit, m_pool)) {
+    m_poolFill = kKdbPageStoreUnit;
+    closeRange(unitAt, kKdbPageStoreUnit);
+  } else {
+    std::size_t next = unitCeil(m_top) / kKdbPageStoreUnit;
+    while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
+    const std::size_t waiting = next - unitCeil(m_top) / kKdbPageStoreUnit;
+    char* to = waiting < kKdbPageStoreSpareUnits && next > u && (next + 1) * kKdbPageStoreUnit <= m_reserve
+                   ? m_base + next * kKdbPageStoreUnit
+                   : nullptr;
+    bool moved = false;
+    for (std::size_t k = first; k < last;) {
+      if (m_blocks[k] == 0) {
+        ++k;
+        continue;
+      }
+      std::size_t e = k;
+      while (e < last && m_blocks[e] != 0) ++e;
+      const std::size_t off = (k - first) * sys, bytes = (e - k) * sys;
+      if (to && kdbPageStoreMovePages(unitAt + off, bytes, to + off))
+        moved = true;
+      else
+        (void)::madvise(unitAt + off, bytes, MADV_DONTNEED);
+      closeRange(unitAt + off, bytes);
+      k = e;
+    }
+    if (moved) {
+      if (m_unitRecycled.size() <= next) m_unitRecycled.resize(next + 1, 0);
+      m_unitRecycled[next] = 1;
+    }
+  }
+  m_unitFile[u] = 1;
+  m_anonBytes -= m_unitAnon[u];
+  m_unitAnon[u] = 0;
+  return true;
+}
+
+void KdbPageStore::repackBlocks(std::size_t from, std::size_t to) {
+  const std::size_t blockBytes = kdbPageStoreSystemPage();
+  const std::size_t first = from / blockBytes;
+  const std::size_t last = std::min((to + blockBytes - 1) / blockBytes, m_blockCount);
+  if (!packForms(first, last, nullptr) || m_packForms.empty()) return;  // on a failed write the blocks stay
+  std::lock_guard<std::mutex> lock(m_packLock);
+  // The blocks' pages go to the pool of pages for blocks brought back, up to its size; else they
+  // leave memory.
+  auto leave = [&](std::size_t k0, std::size_t k1) {
+    char* at = m_base + k0 * blockBytes;
+    std::size_t bytes = (k1 - k0) * blockBytes;
+    const std::size_t room = m_pool ? kKdbPageStoreUnit - m_poolFill : 0;
+    const std::size_t toPool = std::min(bytes, room);
+    if (toPool > 0 && kdbPageStoreMovePages(at, toPool, m_pool + m_poolFill)) {
+      m_poolFill += toPool;
+      closeRange(at, toPool);
+      at += toPool;
+      bytes -= toPool;
+    }
+    if (bytes > 0) {
+      (void)::madvise(at, bytes, MADV_DONTNEED);
+      closeRange(at, bytes);
+    }
+  };
+  std::size_t runFrom = 0, runTo = 0;
+  for (const auto& [k, rec] : m_packForms) {
+    setBlock(k, rec);
+    m_restoredBytes.fetch_sub(static_cast<std::int64_t>(blockBytes), std::memory_order_relaxed);
+    if (runTo != k) {
+      if (runTo > runFrom) leave(runFrom, runTo);
+      runFrom = k;
+    }
+    runTo = k + 1;
+  }
+  leave(runFrom, runTo);
+}
+
+bool KdbPageStore::restoreAt(std::uintptr_t at) {
+  const auto base = reinterpret_cast<std::uintptr_t>(m_base);
+  if (!m_pack || at < base || at >= base + m_reserve) return false;
+  const std::size_t blockBytes = kdbPageStoreSystemPage();
+  const std::size_t k = (at - base) / blockBytes;
+  // No code that holds the lock touches a packed block: the lock is free or held by another thread.
+  std::lock_guard<std::mutex> lock(m_packLock);
+  if (k >= m_blockCount || m_blocks[k] == 0) {
+    // Brought back by another thread meanwhile: the access is made again, once; an address that
+    // faults again is none of a packed block's.
+    thread_local std::uintptr_t t_retried = 0;
+    if (k >= m_blockCount || t_retried == at) {
+      t_retried = 0;
+      return false;
+    }
+    t_retried = at;
+    return true;
+  }
+  char* out = m_base + k * blockBytes;
+  // The block takes pages of the pool where it has some (no fault for each), else fresh pages.
+  bool open = false;
+  if (m_pool && m_poolFill >= blockBytes && kdbPageStoreMovePages(m_pool + m_poolFill - blockBytes, blockBytes, out)) {
+    m_poolFill -= blockBytes;
+    open = true;
+  } else {
+    open = ::mprotect(out, blockBytes, PROT_READ | PROT_WRITE) == 0;
+#ifdef MADV_POPULATE_WRITE
+    if (open) (void)::madvise(out, blockBytes, MADV_POPULATE_WRITE);
+#endif
+  }
+  if (!open || !readBlock(blockAt(k), out, m_restoreBuf.data())) {
+    // The bytes of the block cannot be had back: nothing that depends on them can go on.
+    static const char text[] = "The page cache cannot bring back pages from its scratch file.\n";
+    (void)!::write(2, text, sizeof text - 1);
+    std::abort();
+  }
+  m_blocks[k] = 0;
+  m_restoredBytes.fetch_add(static_cast<std::int64_t>(blockBytes), std::memory_order_relaxed);
+  return true;
 }
