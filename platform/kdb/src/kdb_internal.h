@@ -271,6 +271,8 @@ class KdbPageStore {
   // `to`, in order, into m_runs: at least `want` pages unless `to` comes first; *end: the page
   // where the look ended. False when the system does not tell.
   bool presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end);
+  // presentRuns as the system's page table tells, appending to m_runs.
+  bool systemRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end);
   void markRange();  // the use marks' range: the mapping's
   // Clears the clock's state of the blocks of a span handed out, and grows the clock and the use
   // marks to the pages below m_top.
@@ -299,6 +301,8 @@ class KdbPageStore {
   // Writes the compact forms of the pages in memory among [first, last) that `keep` (if given) does
   // not keep to the scratch file; the pages and their forms in m_packForms. False when the file cannot be written.
   bool packForms(std::size_t first, std::size_t last, const std::function<bool(std::size_t)>& keep);
+  // The span's pages that lie in packed units become packed zeros, closed (their memory gone).
+  void freePacked(std::uint64_t off, std::size_t span);
   // Closes a range of packed blocks to access; a failure ends the process.
   void closeRange(char* at, std::size_t bytes);
 
@@ -317,6 +321,7 @@ class KdbPageStore {
   // is used, and a word of zero is a page in memory.
   std::uint64_t* m_blocks = nullptr;
   std::size_t m_blockCount = 0;
+  std::uint32_t* m_unitKept = nullptr;  // per unit: its pages in memory, once packed
   PackedBlock blockAt(std::size_t k) const {
     const std::uint64_t w = m_blocks[k];
     return PackedBlock{w >> 24, static_cast<std::uint32_t>(w >> 2 & 0x3FFFFF), static_cast<std::uint8_t>(w & 3)};

@@ -477,6 +477,41 @@ void KdbPageStore::markFresh(std::uint64_t off, std::size_t span) {
 bool KdbPageStore::presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end) {
   m_runs.clear();
   *end = from;
+  if (!m_pack || !m_blocks) return systemRuns(from, to, want, end);
+  // The pages in memory of packed units are those whose words are zero (where a unit has any);
+  // the system tells those of the other units.
+  const std::size_t per = kKdbPageStoreUnit / kdbPageStoreSystemPage();
+  std::size_t at = from, got = 0;
+  while (at < to && got < want) {
+    const std::size_t u = at / per;
+    const std::size_t segment = std::min(to, (u + 1) * per);
+    if (u < m_unitFile.size() && m_unitFile[u]) {
+      if (m_unitKept[u] > 0) {
+        for (std::size_t p = at; p < segment; ++p) {
+          if (m_blocks[p] != 0) continue;
+          if (!m_runs.empty() && m_runs.back().first + m_runs.back().second == p)
+            ++m_runs.back().second;
+          else
+            m_runs.emplace_back(p, 1);
+          ++got;
+        }
+      }
+      at = segment;
+      continue;
+    }
+    const std::size_t before = m_runs.size();
+    std::size_t stop = at;
+    if (!systemRuns(at, segment, want - got, &stop)) return false;
+    for (std::size_t r = before; r < m_runs.size(); ++r) got += m_runs[r].second;
+    at = stop;
+    if (stop < segment) break;
+  }
+  *end = std::min(at, to);
+  return true;
+}
+
+bool KdbPageStore::systemRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end) {
+  *end = from;
   if (m_pagemap == -1) {
     m_pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
     if (m_pagemap < 0) m_pagemap = -2;
@@ -723,6 +758,7 @@ std::int64_t KdbPageStore::releaseReused() {
     for (const std::uint64_t off : offsets) {
       if (m_anon) countAnon(off, span, -1);
       ::madvise(m_base + off, span, MADV_DONTNEED);
+      if (m_pack) freePacked(off, span);
       m_free[span].push_back(off);
       bytes += static_cast<std::int64_t>(span);
     }
@@ -942,6 +978,7 @@ void KdbPageStore::release(KdbPageBuf& b) {
         // Its bytes are not needed again: anonymous pages leave without going to the file.
         if (m_anon) countAnon(b.m_off, b.m_span, -1);
         ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
+        if (m_pack) freePacked(b.m_off, b.m_span);
         m_lookShared = -1;
         m_free[b.m_span].push_back(b.m_off);
       }
@@ -1005,8 +1042,10 @@ void KdbPageStore::reset() {
   m_slot = -1;
   m_pack = false;
   if (m_blocks) ::munmap(m_blocks, m_blockCount * sizeof(std::uint64_t));
+  if (m_unitKept) ::munmap(m_unitKept, m_reserve / kKdbPageStoreUnit * sizeof(std::uint32_t));
   m_blocks = nullptr;
   m_blockCount = 0;
+  m_unitKept = nullptr;
   m_packTop = 0;
   m_restoredBytes = 0;
   if (m_pool) ::munmap(m_pool, kKdbPageStoreUnit);
@@ -1162,9 +1201,17 @@ bool KdbPageStore::packUnit(std::size_t u) {
 #ifdef MADV_HUGEPAGE
     (void)::madvise(a, count * sizeof(std::uint64_t), MADV_HUGEPAGE);
 #endif
+    const std::size_t units = m_reserve / kKdbPageStoreUnit;
+    void* kept = ::mmap(nullptr, units * sizeof(std::uint32_t), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (kept == MAP_FAILED) {
+      ::munmap(a, count * sizeof(std::uint64_t));
+      return false;
+    }
     std::lock_guard<std::mutex> lock(m_packLock);
     m_blocks = static_cast<std::uint64_t*>(a);
     m_blockCount = count;
+    m_unitKept = static_cast<std::uint32_t*>(kept);
   }
   if (pages > m_blockCount) return false;
   if (m_restoreBuf.size() < sys) m_restoreBuf.resize(sys);
@@ -1185,6 +1232,7 @@ bool KdbPageStore::packUnit(std::size_t u) {
   std::size_t kept = 0;
   for (std::size_t k = endPage; k < last; ++k) setBlock(k, PackedBlock{0, 0, 1});
   for (std::size_t k = first; k < endPage; ++k) kept += m_blocks[k] == 0 ? 1 : 0;
+  m_unitKept[u] = static_cast<std::uint32_t>(kept);
   m_restoredBytes.fetch_add(static_cast<std::int64_t>(kept * sys), std::memory_order_relaxed);
   // The unit's pages move on: to the pool of pages for pages brought back while it is empty, else
   // to the first unit that no span was cut from yet and no other unit's pages wait in, at the same
@@ -1255,6 +1303,7 @@ void KdbPageStore::repackBlocks(std::size_t from, std::size_t to) {
   std::size_t runFrom = 0, runTo = 0;
   for (const auto& [k, rec] : m_packForms) {
     setBlock(k, rec);
+    --m_unitKept[k * blockBytes / kKdbPageStoreUnit];
     m_restoredBytes.fetch_sub(static_cast<std::int64_t>(blockBytes), std::memory_order_relaxed);
     if (runTo != k) {
       if (runTo > runFrom) leave(runFrom, runTo);
@@ -1263,6 +1312,28 @@ void KdbPageStore::repackBlocks(std::size_t from, std::size_t to) {
     runTo = k + 1;
   }
   leave(runFrom, runTo);
+}
+
+void KdbPageStore::freePacked(std::uint64_t off, std::size_t span) {
+  if (!m_blocks) return;
+  const std::size_t sys = kdbPageStoreSystemPage();
+  std::lock_guard<std::mutex> lock(m_packLock);
+  for (std::size_t u = off / kKdbPageStoreUnit; u * kKdbPageStoreUnit < off + span; ++u) {
+    if (u >= m_unitFile.size() || !m_unitFile[u]) continue;
+    const std::size_t a = std::max<std::size_t>(off, u * kKdbPageStoreUnit) / sys;
+    const std::size_t b = std::min<std::size_t>(off + span, (u + 1) * kKdbPageStoreUnit) / sys;
+    // The span's pages of a packed unit hold zeros from now on, packed (the pages in memory left
+    // with the caller's call).
+    std::size_t freed = 0;
+    for (std::size_t p = a; p < b; ++p) {
+      if (m_blocks[p] == 0) ++freed;
+      setBlock(p, PackedBlock{0, 0, 1});
+    }
+    if (freed == 0) continue;
+    closeRange(m_base + a * sys, (b - a) * sys);
+    m_unitKept[u] -= static_cast<std::uint32_t>(freed);
+    m_restoredBytes.fetch_sub(static_cast<std::int64_t>(freed * sys), std::memory_order_relaxed);
+  }
 }
 
 bool KdbPageStore::restoreAt(std::uintptr_t at) {
@@ -1302,6 +1373,7 @@ bool KdbPageStore::restoreAt(std::uintptr_t at) {
     std::abort();
   }
   m_blocks[k] = 0;
+  ++m_unitKept[k * blockBytes / kKdbPageStoreUnit];
   m_restoredBytes.fetch_add(static_cast<std::int64_t>(blockBytes), std::memory_order_relaxed);
   return true;
 }
