@@ -1,7 +1,8 @@
 // Memory of the page cache of an open database. A page's buffer keeps its address for as long as
 // the page lives, but its bytes need not stay in the process's memory: they live in a scratch
-// file, and a sweep takes system pages out of memory (a later touch of an address reads its bytes
-// back), the pages used least lately first, until the pages in memory are half the level that
+// file (packed, where the process can close the addresses and catch their touches), and a sweep
+// takes system pages out of memory (a later touch of an address brings its bytes back), the pages
+// used least lately first, until the pages in memory are half the level that
 // called for it. A sweep comes once pages of more than the resident budget were handed out, or
 // when the process's resident file pages grew by more than the budget through addresses handed
 // out earlier (looked at every few to a thousand uses, as often as the uses map pages; under a

@@ -157,12 +157,12 @@ void kdbSetCommitHelper(int use);
 // ---------------------------------------------------------------------------------------------
 // Open database
 
-// Buffers of the page cache. Where the system allows, they are spans of one shared mapping of an
-// unlinked scratch file: a span stays at its address for as long as its page lives, and the bytes
-// of system pages beyond the resident budget are handed back to the system (dropped from the
-// process, kept in the scratch file, read back on the next touch of their addresses), the pages
-// used least lately first. Without a scratch file, buffers are process memory that stays
-// resident.
+// Buffers of the page cache. Where the system allows, they are spans of one range of addresses
+// backed by an unlinked scratch file: a span stays at its address for as long as its page lives,
+// and the bytes of system pages beyond the resident budget leave the process (packed into the
+// scratch file, or kept in the file's mapping, and brought back on the next touch of their
+// addresses), the pages used least lately first. Without a scratch file, buffers are process
+// memory that stays resident.
 class KdbPageStore;
 
 // One page buffer (move-only; returned to its store when destroyed).
@@ -228,8 +228,8 @@ class KdbPageStore {
   // The marks of the pages in use (see KdbPageUseMarks): at one address for the store's life.
   const KdbPageUseMarks* useMarks() const { return &m_useMarks; }
   // The first `bytes` bytes of the buffer, to be read once: where its span lies in the scratch
-  // file's mapping they are read from the file into `ahead` (the same bytes, without bringing the
-  // span's pages into the process's memory); else the buffer itself. Null when the read fails.
+  // file's mapping or in packed pages they are read from the file into `ahead` (the same bytes,
+  // without bringing the span's pages into the process's memory); else the buffer itself. Null when the read fails.
   // The file's bytes that follow the span are read with it, for the next reads through `ahead`:
   // the caller keeps the bytes of every buffer unchanged from the first read to the last (one
   // pass over the pages, as a commit makes).
@@ -245,8 +245,9 @@ class KdbPageStore {
   // Whether pages leave memory packed (their addresses closed until touched): then readOnce may
   // be called from another thread while this one makes no other call.
   bool packs() const { return m_pack; }
-  // Brings back the block of a packed unit that holds `at` (the fault handler's call); false
-  // when `at` lies in no packed unit of this store.
+  // Brings back the packed page that holds `at` (the fault handler's call; a page another thread
+  // brought back meanwhile is taken as brought back once); false when `at` is no packed page of
+  // this store.
   bool restoreAt(std::uintptr_t at);
 
  private:
@@ -279,8 +280,9 @@ class KdbPageStore {
   void markFresh(std::uint64_t off, std::size_t span);
   // Takes the bytes [from, from + bytes) of the range out of memory, keeping them.
   void drop(std::size_t from, std::size_t bytes);
-  // Copies anonymous unit u into the scratch file and maps the file in its place; false (the unit
-  // left as it was) when the file cannot be written.
+  // Takes anonymous unit u out of memory: packs it (packUnit) where the store packs, else copies it
+  // into the scratch file and maps the file in its place; false (the unit left as it was) when the
+  // file cannot be written.
   bool unitToFile(std::size_t u);
   // Adds (sign 1) or takes away (sign -1) the bytes of a span that lie in anonymous units.
   void countAnon(std::uint64_t off, std::size_t span, int sign);
@@ -293,10 +295,11 @@ class KdbPageStore {
   // Whether a span lies in a unit whose pages another unit had (their bytes are not zeros).
   bool recycled(std::uint64_t off, std::size_t span) const;
 
-  // Packs unit u: its blocks' compact forms go to the scratch file and the unit's addresses are
-  // left without memory, closed to access until a touch brings a block back.
+  // Packs unit u: the compact forms of its pages not in use in every pass lately go to the scratch
+  // file, and their addresses are left without memory, closed to access until a touch brings a
+  // page back (restoreAt).
   bool packUnit(std::size_t u);
-  // Packs the blocks brought back in [from, to) of a packed unit again.
+  // Packs the pages in memory in [from, to) of packed units again.
   void repackBlocks(std::size_t from, std::size_t to);
   // Writes the compact forms of the pages in memory among [first, last) that `keep` (if given) does
   // not keep to the scratch file; the pages and their forms in m_packForms. False when the file cannot be written.
@@ -307,15 +310,15 @@ class KdbPageStore {
   void closeRange(char* at, std::size_t bytes);
 
   struct PackedBlock {
-    std::uint64_t off = 0;  // in the scratch file
-    std::uint32_t len = 0;  // stored bytes; 0: zeros
-    std::uint8_t state = 0;  // 0: in memory, 1: packed, compact form; 2: packed as it is
+    std::uint64_t off = 0;   // in the scratch file
+    std::uint32_t len = 0;   // stored bytes; 0: zeros
+    std::uint8_t state = 0;  // 0: in memory, 1: packed in compact form (or zeros), 2: packed as it is
   };
   // The bytes of a packed block, decoded into `out` (a block's bytes) through `stored` (room for
   // a block's bytes); false on a failed read or a damaged form.
   bool readBlock(const PackedBlock& rec, char* out, char* stored) const;
-  bool m_pack = false;                 // units leave memory packed
-  std::mutex m_packLock;               // the blocks' states and the pool, between threads
+  bool m_pack = false;    // units leave memory packed (a fault handler is installed)
+  std::mutex m_packLock;  // the blocks' states and the pool, between threads
   // The packed state of each system page of the range, one word a page (state, stored length,
   // file offset), in memory mapped once for the whole range: its pages enter memory as the range
   // is used, and a word of zero is a page in memory.
@@ -326,15 +329,18 @@ class KdbPageStore {
     const std::uint64_t w = m_blocks[k];
     return PackedBlock{w >> 24, static_cast<std::uint32_t>(w >> 2 & 0x3FFFFF), static_cast<std::uint8_t>(w & 3)};
   }
-  void setBlock(std::size_t k, const PackedBlock& b) { m_blocks[k] = b.off << 24 | std::uint64_t{b.len} << 2 | b.state; }
-  std::uint64_t m_packTop = 0;         // end of the packed forms in the scratch file
-  KdbPageBytes m_packOut, m_packOne;   // the packed forms of one call, one block's
-  std::vector<std::pair<std::size_t, PackedBlock>> m_packForms;  // the blocks of one call
-  char* m_pool = nullptr;       // pages for blocks brought back
-  std::size_t m_poolFill = 0;   // bytes of pages in the pool
-  std::vector<char> m_restoreBuf;      // the stored form of a block being brought back
-  std::atomic<std::int64_t> m_restoredBytes{0};  // bytes of blocks of packed units in memory
-  int m_slot = -1;                     // in the fault handler's table
+  void setBlock(std::size_t k, const PackedBlock& b) {
+    m_blocks[k] = b.off << 24 | std::uint64_t{b.len} << 2 | b.state;
+  }
+  std::uint64_t m_packTop = 0;                                   // end of the packed forms in the scratch file
+  KdbPageBytes m_packOut, m_packOne;                             // the packed forms of one call, one block's
+  std::vector<std::pair<std::size_t, PackedBlock>> m_packForms;  // the pages of one call
+  char* m_pool = nullptr;                                        // pages for blocks brought back
+  std::size_t m_poolFill = 0;                                    // bytes of pages in the pool
+  std::vector<char> m_restoreBuf;                                // the stored form of a page being brought back
+  std::atomic<std::int64_t> m_restoredBytes{0};                  // bytes of pages of packed units in memory
+  std::atomic<std::int64_t> m_restores{0};                       // pages brought back
+  int m_slot = -1;                                               // in the fault handler's table
 
   int m_fd = -1;
   int m_statm = -1;           // /proc/self/statm, kept open for the looks

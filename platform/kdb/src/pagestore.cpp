@@ -1,10 +1,18 @@
-// Page buffers of the page cache: spans of one range of addresses backed by an unlinked scratch
-// file, so that the bytes of pages not used lately can leave the process's memory while their
-// addresses stay valid; process memory where no scratch file can be made. The range starts as
-// anonymous memory (a first write costs far less than one to a file's page); a unit of it whose
-// pages leave memory is copied into the file and the file mapped in its place. Under a budget of
-// two units or more, the unit that new spans are cut from stays anonymous until it is full: a
-// file's page that was never written costs a read of the file at its first touch.
+// Page buffers of the page cache: spans of one range of addresses whose bytes can leave the
+// process's memory while their addresses stay valid, kept in an unlinked scratch file; process
+// memory where no scratch file can be made. The range starts as anonymous memory (a first write
+// costs far less than one to a file's page). A unit of it whose pages leave memory is packed: each
+// system page's compact form (the page codec's) is appended to the scratch file, the unit's pages
+// move on to a unit that new spans will be cut from (or to a small pool of pages for the pages
+// brought back), and the unit's addresses are closed to access, except for the pages used in every
+// pass of the sweeps' hand lately, which stay. A touch of a closed page faults: the fault handler
+// gives the page memory from the pool, decodes its stored form into it and the access is made
+// again. Later sweeps pack a packed unit's pages in memory one by one. Where no fault handler can
+// be installed, a unit whose pages leave memory is copied into the file instead and the file
+// mapped in its place (the file's pages then leave memory and come back through the system's
+// cache). Under a budget of two units or more, the unit
+// that new spans are cut from stays anonymous until it is full: a file's page that was never
+// written costs a read of the file at its first touch.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -438,6 +446,8 @@ std::int64_t KdbPageStore::fileResident() {
   std::int64_t faults = -1;
   struct rusage use {};
   if (::getrusage(RUSAGE_SELF, &use) == 0) faults = static_cast<std::int64_t>(use.ru_minflt) + use.ru_majflt;
+  // Pages brought back from the pool enter memory without a fault: they count as faults here.
+  if (faults >= 0) faults += m_restores.load(std::memory_order_relaxed);
   if (faults >= 0 && faults == m_lookFaults && m_lookShared >= 0 && m_lookStands) return m_lookShared;
   char buf[128];
   if (m_statm < 0) m_statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -1048,6 +1058,7 @@ void KdbPageStore::reset() {
   m_unitKept = nullptr;
   m_packTop = 0;
   m_restoredBytes = 0;
+  m_restores = 0;
   if (m_pool) ::munmap(m_pool, kKdbPageStoreUnit);
   m_pool = nullptr;
   m_poolFill = 0;
@@ -1120,6 +1131,8 @@ bool KdbPageStore::readBlock(const PackedBlock& rec, char* out, char* stored) co
   return kdbPageDecode(in, rec.len, out, blockBytes, &n);
 }
 
+namespace {
+
 // Pages move within the process without leaving memory, their old addresses left mapped without
 // pages (no gap that another mapping could take); false where the system cannot.
 bool kdbPageStoreMovePages(char* from, std::size_t bytes, char* to) {
@@ -1130,6 +1143,8 @@ bool kdbPageStoreMovePages(char* from, std::size_t bytes, char* to) {
   return false;
 #endif
 }
+
+}  // namespace
 
 bool KdbPageStore::packForms(std::size_t first, std::size_t last, const std::function<bool(std::size_t)>& keep) {
   const std::size_t blockBytes = kdbPageStoreSystemPage();
@@ -1216,8 +1231,8 @@ bool KdbPageStore::packUnit(std::size_t u) {
   if (pages > m_blockCount) return false;
   if (m_restoreBuf.size() < sys) m_restoreBuf.resize(sys);
   if (!m_pool) {
-    void* a = ::mmap(nullptr, kKdbPageStoreUnit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                     -1, 0);
+    void* a =
+        ::mmap(nullptr, kKdbPageStoreUnit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (a != MAP_FAILED) m_pool = static_cast<char*>(a);
     m_poolFill = 0;
   }
@@ -1373,6 +1388,7 @@ bool KdbPageStore::restoreAt(std::uintptr_t at) {
     std::abort();
   }
   m_blocks[k] = 0;
+  m_restores.fetch_add(1, std::memory_order_relaxed);
   ++m_unitKept[k * blockBytes / kKdbPageStoreUnit];
   m_restoredBytes.fetch_add(static_cast<std::int64_t>(blockBytes), std::memory_order_relaxed);
   return true;
