@@ -1,0 +1,510 @@
+// Page cache memory whose units leave memory packed (their addresses closed until touched): pages
+// of every kind of contents keep every byte through random reads and writes, reads from other
+// threads, commits with and without the helper thread, and a reopen; memory of deleted pages
+// serves new pages as zeros; and faults at addresses of no packed page still end the process.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cinttypes>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kdb/kdb_pagememory.h"
+#include "platform/kdb/src/kdb_internal.h"
+#include "tests/platform/kdb/test_kdb_fixture.h"
+
+namespace {
+
+std::size_t packSys() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+struct PackMapping {
+  std::uintptr_t lo = 0, hi = 0;
+  bool closed = false;  // no access
+  bool anon = false;    // no file behind it
+};
+
+// This process's mappings, from the system's table.
+std::vector<PackMapping> packMappings() {
+  std::vector<PackMapping> out;
+  std::FILE* f = std::fopen("/proc/self/maps", "r");
+  if (!f) return out;
+  char line[4096];
+  while (std::fgets(line, sizeof line, f)) {
+    std::uintmax_t lo = 0, hi = 0, off = 0, inode = 0;
+    char perms[8] = {}, dev[32] = {};
+    int used = 0;
+    if (std::sscanf(line, "%jx-%jx %7s %jx %31s %ju %n", &lo, &hi, perms, &off, dev, &inode, &used) < 6) continue;
+    PackMapping m;
+    m.lo = static_cast<std::uintptr_t>(lo);
+    m.hi = static_cast<std::uintptr_t>(hi);
+    m.closed = perms[0] == '-' && perms[1] == '-' && perms[2] == '-';
+    m.anon = inode == 0;
+    out.push_back(m);
+  }
+  std::fclose(f);
+  return out;
+}
+
+// A page of the test: its id, the address handed out when it was made, its expected bytes.
+struct PackPage {
+  int id = 0;
+  char* addr = nullptr;
+  std::vector<char> want;
+};
+
+// System pages of the pages' buffers that are closed to access.
+long long packClosedPages(const std::vector<PackPage>& pages) {
+  const std::vector<PackMapping> maps = packMappings();
+  const std::size_t sys = packSys();
+  long long closed = 0;
+  for (const PackPage& p : pages) {
+    const auto from = reinterpret_cast<std::uintptr_t>(p.addr) / sys * sys;
+    const auto to = (reinterpret_cast<std::uintptr_t>(p.addr) + p.want.size() + sys - 1) / sys * sys;
+    for (const PackMapping& m : maps) {
+      if (!m.closed || m.hi <= from || m.lo >= to) continue;
+      closed += static_cast<long long>((std::min(m.hi, to) - std::max(m.lo, from)) / sys);
+    }
+  }
+  return closed;
+}
+
+// System pages of the pages' buffers.
+long long packSystemPages(const std::vector<PackPage>& pages) {
+  const std::size_t sys = packSys();
+  long long n = 0;
+  for (const PackPage& p : pages) {
+    const auto from = reinterpret_cast<std::uintptr_t>(p.addr) / sys;
+    const auto to = (reinterpret_cast<std::uintptr_t>(p.addr) + p.want.size() + sys - 1) / sys;
+    n += static_cast<long long>(to - from);
+  }
+  return n;
+}
+
+// Whether `at` lies in an anonymous mapping (the page store packs there; in a mapping of its
+// file, pages leave memory for the file as they are).
+bool packAnonymous(const void* at) {
+  const auto a = reinterpret_cast<std::uintptr_t>(at);
+  for (const PackMapping& m : packMappings())
+    if (a >= m.lo && a < m.hi) return m.anon;
+  return false;
+}
+
+// Contents of a page's bytes, by kind.
+enum PackKind { kPackStrided, kPackNoise, kPackZeros, kPackEdges, kPackMixed, kPackKinds };
+
+// Records at a fixed stride: a small id, a small kind, doubles of a coarse grid and zero padding.
+void packStrided(std::mt19937& rng, char* out, std::size_t n) {
+  static const std::size_t strides[] = {16, 24, 40, 64, 96};
+  const std::size_t stride = strides[rng() % 5];
+  const std::size_t used = n / 2 + rng() % (n / 2 + 1);
+  const std::int32_t base = static_cast<std::int32_t>(rng() % 100000);
+  std::size_t rec = 0;
+  for (std::size_t at = 0; at + stride <= used; at += stride, ++rec) {
+    const std::int32_t id = base + static_cast<std::int32_t>(rec);
+    const std::int32_t kind = static_cast<std::int32_t>(rng() % 4);
+    std::memcpy(out + at, &id, 4);
+    std::memcpy(out + at + 4, &kind, 4);
+    // The last eight bytes of a record of 24 bytes or more are padding.
+    const std::size_t doubles = stride >= 24 ? (stride - 16) / 8 : (stride - 8) / 8;
+    for (std::size_t d = 0; d < doubles; ++d) {
+      const double v = static_cast<double>(static_cast<int>(rng() % 40001) - 20000) * 0.25;
+      std::memcpy(out + at + 8 + 8 * d, &v, 8);
+    }
+  }
+}
+
+// A few non-zero bytes at the very start or the very end of some system pages of the page at `addr`
+// (over zeros).
+void packEdges(std::mt19937& rng, char* out, std::size_t n, std::uintptr_t addr) {
+  const std::size_t sys = packSys();
+  for (std::size_t at = 0; at < n; ++at) {
+    const std::size_t in = (addr + at) % sys;
+    const bool edge = in < 3 || in >= sys - 3;
+    if (edge && rng() % 3 == 0) out[at] = static_cast<char>(1 + rng() % 255);
+  }
+  // At least one byte: the last of the page or its first.
+  out[rng() % 2 ? n - 1 : 0] = static_cast<char>(1 + rng() % 255);
+}
+
+void packFillRange(std::mt19937& rng, int kind, char* out, std::size_t n, std::uintptr_t addr) {
+  std::memset(out, 0, n);
+  switch (kind) {
+    case kPackStrided:
+      packStrided(rng, out, n);
+      break;
+    case kPackNoise:
+      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(rng());
+      break;
+    case kPackZeros:
+      break;
+    case kPackEdges:
+      packEdges(rng, out, n, addr);
+      break;
+    default:
+      break;
+  }
+}
+
+// Expected bytes of a page of `bytes` bytes at `addr` of a kind drawn at random; a mixed page draws
+// a kind for each of its system pages.
+std::vector<char> packContents(std::mt19937& rng, std::size_t bytes, std::uintptr_t addr) {
+  std::vector<char> w(bytes, 0);
+  const int kind = static_cast<int>(rng() % kPackKinds);
+  if (kind != kPackMixed) {
+    packFillRange(rng, kind, w.data(), bytes, addr);
+    return w;
+  }
+  const std::size_t sys = packSys();
+  for (std::size_t at = 0; at < bytes;) {
+    const std::size_t end = std::min(bytes, ((addr + at) / sys + 1) * sys - addr);
+    packFillRange(rng, static_cast<int>(rng() % kPackMixed), w.data() + at, end - at, addr + at);
+    at = end;
+  }
+  return w;
+}
+
+// Page sizes: of an index, of records, and odd ones.
+std::size_t packPageBytes(std::mt19937& rng) {
+  static const int odd[] = {100, 4095, 4097, 5000, 20000, 70001};
+  const unsigned r = rng() % 10;
+  if (r < 4) return 4096;
+  if (r < 8) return 131072;
+  return static_cast<std::size_t>(odd[rng() % 6]);
+}
+
+// Makes pages of random sizes and contents, about `total` bytes of them, each written through the
+// address handed out; a use of a page address is told after each.
+void packMakePages(Database* db, CacheFile* cf, std::mt19937& rng, long long total, std::vector<PackPage>& pages) {
+  long long made = 0;
+  while (made < total) {
+    PackPage p;
+    const std::size_t bytes = packPageBytes(rng);
+    ASSERT_EQ(cf->allocPage(&p.id, static_cast<int>(bytes), 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(p.id, &p.addr), kdfOk);
+    p.want = packContents(rng, bytes, reinterpret_cast<std::uintptr_t>(p.addr));
+    std::memcpy(p.addr, p.want.data(), bytes);
+    pages.push_back(std::move(p));
+    made += static_cast<long long>(bytes);
+    kdbPageMemoryUse(db, 1);
+  }
+}
+
+// Pages whose bytes at their addresses differ from the expected ones (the first one reported).
+int packWrongPages(Database* db, const std::vector<PackPage>& pages, const char* when) {
+  int wrong = 0;
+  for (const PackPage& p : pages) {
+    if (std::memcmp(p.addr, p.want.data(), p.want.size()) != 0) {
+      if (wrong++ == 0) {
+        std::size_t at = 0;
+        while (p.addr[at] == p.want[at]) ++at;
+        ADD_FAILURE() << when << ": page " << p.id << " of " << p.want.size() << " bytes differs at byte " << at;
+      }
+    }
+    if (db) kdbPageMemoryUse(db, 1);
+  }
+  return wrong;
+}
+
+// Pages read back after a reopen through new addresses that differ from the expected bytes.
+int packWrongAfterReopen(CacheFile* cf, const std::vector<PackPage>& pages) {
+  int wrong = 0;
+  for (const PackPage& p : pages) {
+    char* a = nullptr;
+    if (cf->addrForRead(p.id, &a, 0) != kdfOk || std::memcmp(a, p.want.data(), p.want.size()) != 0) {
+      if (wrong++ == 0) ADD_FAILURE() << "after reopen: page " << p.id << " of " << p.want.size() << " bytes";
+    }
+  }
+  return wrong;
+}
+
+// A random change to a page: random bytes, zeros, or a byte at the edge of a system page.
+void packChange(std::mt19937& rng, CacheFile* cf, PackPage& p) {
+  char* a = nullptr;
+  ASSERT_EQ(cf->addrForWrite(p.id, &a), kdfOk);
+  ASSERT_EQ(a, p.addr);
+  const std::size_t n = p.want.size(), sys = packSys();
+  const unsigned r = rng() % 4;
+  if (r < 2) {
+    const std::size_t from = rng() % n;
+    const std::size_t len = std::min<std::size_t>(1 + rng() % (r == 0 ? 64 : 4096), n - from);
+    for (std::size_t i = from; i < from + len; ++i) p.want[i] = r == 0 ? static_cast<char>(rng()) : 0;
+    std::memcpy(a + from, p.want.data() + from, len);
+  } else {
+    // The first or last byte of a system page of the page.
+    const auto addr = reinterpret_cast<std::uintptr_t>(a);
+    std::size_t at = rng() % n;
+    at = r == 2 ? std::min(n - 1, ((addr + at) / sys + 1) * sys - 1 - addr) : ((addr + at) / sys * sys - addr);
+    if ((addr + at) / sys * sys < addr) at = 0;
+    p.want[at] = static_cast<char>(rng());
+    a[at] = p.want[at];
+  }
+}
+
+// Random reads (compared with the expected bytes) and changes at random places, with uses told.
+void packRandomUse(Database* db, CacheFile* cf, std::mt19937& rng, std::vector<PackPage>& pages, int ops) {
+  int wrong = 0;
+  for (int op = 0; op < ops; ++op) {
+    PackPage& p = pages[rng() % pages.size()];
+    const unsigned r = rng() % 100;
+    if (r < 45) {
+      const std::size_t from = rng() % p.want.size();
+      const std::size_t len = std::min<std::size_t>(1 + rng() % 8192, p.want.size() - from);
+      if (std::memcmp(p.addr + from, p.want.data() + from, len) != 0 && wrong++ == 0)
+        ADD_FAILURE() << "read of page " << p.id << " bytes " << from << "+" << len;
+    } else if (r < 90) {
+      packChange(rng, cf, p);
+      if (::testing::Test::HasFatalFailure()) return;
+    } else {
+      kdbPageMemoryUse(db, 1 + static_cast<int>(rng() % 400));
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Whether the database's page cache has a scratch file (made with its first page).
+bool packScratch(Database* db, CacheFile* cf) {
+  int id = 0;
+  if (cf->allocPage(&id, 100, 108, 999, 0) != kdfOk) return false;
+  const bool scratch = kdbPageMemoryStats(db).scratch;
+  (void)cf->deletePage(id);
+  return scratch;
+}
+
+// Sets the commit's helper as asked and back to the default on leaving.
+struct PackHelperSetting {
+  explicit PackHelperSetting(int use) { kdbSetCommitHelper(use); }
+  ~PackHelperSetting() { kdbSetCommitHelper(-1); }
+  PackHelperSetting(const PackHelperSetting&) = delete;
+  PackHelperSetting& operator=(const PackHelperSetting&) = delete;
+};
+
+}  // namespace
+
+TEST_F(KdbTest, PackedPagesOfEveryKindKeepTheirBytesThroughRandomReadsWritesAndAReopen) {
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const long long budget = static_cast<long long>(1 + seed % 3) << 20;
+    ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
+    std::vector<PackPage> pages;
+    packMakePages(db, cf, rng, 10LL << 20, pages);
+    if (HasFatalFailure()) return;
+    if (!packAnonymous(pages[0].addr)) GTEST_SKIP() << "pages lie in a mapping of the scratch file: none are packed";
+    EXPECT_GT(packClosedPages(pages), packSystemPages(pages) / 2);
+    EXPECT_EQ(packWrongPages(db, pages, "made"), 0);
+    packRandomUse(db, cf, rng, pages, 4000);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(packClosedPages(pages), 0);
+    EXPECT_EQ(packWrongPages(db, pages, "changed"), 0);
+    ASSERT_TRUE(db->commit().isOk());
+    EXPECT_EQ(packWrongPages(db, pages, "committed"), 0);
+    // Changes after the commit, and a second commit.
+    packRandomUse(db, cf, rng, pages, 1000);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(db->commit().isOk());
+    reopen();
+    cf = db->getWriteFile()->getCacheFile();
+    ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
+    EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
+    for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
+    ASSERT_TRUE(db->commit().isOk());
+  }
+}
+
+TEST_F(KdbTest, PackedPagesReadFromOtherThreadsMatchAndTakeWritesAfterwards) {
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed * 31 + 7);
+    ASSERT_EQ(kdbSetPageResidentBudget(db, 1LL << 20), kdfOk);
+    std::vector<PackPage> pages;
+    packMakePages(db, cf, rng, 8LL << 20, pages);
+    if (HasFatalFailure()) return;
+    if (!packAnonymous(pages[0].addr)) GTEST_SKIP() << "pages lie in a mapping of the scratch file: none are packed";
+    const long long all = packSystemPages(pages);
+    EXPECT_GT(packClosedPages(pages), all / 2);
+    // One other thread reads every page while this one waits.
+    int wrongThere = -1;
+    std::thread reader([&] { wrongThere = packWrongPages(nullptr, pages, "read by another thread"); });
+    reader.join();
+    EXPECT_EQ(wrongThere, 0);
+    // This thread takes the pages out again, changes them and reads them.
+    kdbPageMemoryUse(db, 4096);
+    packRandomUse(db, cf, rng, pages, 2000);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(packWrongPages(db, pages, "changed after the other thread's reads"), 0);
+    // Two threads read disjoint halves at once, after the pages left memory again.
+    for (int round = 0; round < 3; ++round) {
+      kdbPageMemoryUse(db, 4096);
+      EXPECT_GT(packClosedPages(pages), 0) << round;
+      const std::size_t half = pages.size() / 2;
+      const std::vector<PackPage> first(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(half));
+      std::vector<PackPage> second(pages.begin() + static_cast<std::ptrdiff_t>(half), pages.end());
+      // The copies keep the addresses; the second half is read from its end.
+      std::reverse(second.begin(), second.end());
+      int wrongA = -1, wrongB = -1;
+      std::thread a([&] { wrongA = packWrongPages(nullptr, first, "first half"); });
+      std::thread b([&] { wrongB = packWrongPages(nullptr, second, "second half"); });
+      a.join();
+      b.join();
+      EXPECT_EQ(wrongA, 0) << round;
+      EXPECT_EQ(wrongB, 0) << round;
+      packRandomUse(db, cf, rng, pages, 300);
+      if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(db->commit().isOk());
+    reopen();
+    cf = db->getWriteFile()->getCacheFile();
+    EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
+    for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
+    ASSERT_TRUE(db->commit().isOk());
+  }
+}
+
+TEST_F(KdbTest, ACommitOfMostlyPackedPagesSavesTheirBytesWithAndWithoutTheHelper) {
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
+  for (int helper : {1, 0}) {
+    PackHelperSetting setting(helper);
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(testing::Message() << "helper " << helper << " seed " << seed);
+      std::mt19937 rng(seed * 1009 + static_cast<unsigned>(helper));
+      const long long budget = static_cast<long long>(1 + seed % 2) << 20;
+      ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
+      std::vector<PackPage> pages;
+      packMakePages(db, cf, rng, 8LL << 20, pages);
+      if (HasFatalFailure()) return;
+      if (!packAnonymous(pages[0].addr)) GTEST_SKIP() << "pages lie in a mapping of the scratch file: none are packed";
+      // A commit of new pages, most of them packed.
+      kdbPageMemoryUse(db, 4096);
+      const long long all = packSystemPages(pages);
+      EXPECT_GT(packClosedPages(pages), all / 2);
+      ASSERT_TRUE(db->commit().isOk());
+      // A commit of changed pages, most of them packed again.
+      packRandomUse(db, cf, rng, pages, 1500);
+      if (HasFatalFailure()) return;
+      kdbPageMemoryUse(db, 4096);
+      EXPECT_GT(packClosedPages(pages), all / 2);
+      ASSERT_TRUE(db->commit().isOk());
+      EXPECT_EQ(packWrongPages(db, pages, "committed"), 0);
+      reopen();
+      cf = db->getWriteFile()->getCacheFile();
+      EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
+      for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
+      ASSERT_TRUE(db->commit().isOk());
+    }
+  }
+}
+
+namespace {
+
+// Packs pages of the database, for the faults at other addresses that follow.
+bool packSomePages(Database* db, CacheFile* cf) {
+  if (!packScratch(db, cf)) return false;
+  std::mt19937 rng(5);
+  if (kdbSetPageResidentBudget(db, 1LL << 20) != kdfOk) return false;
+  std::vector<PackPage> pages;
+  packMakePages(db, cf, rng, 8LL << 20, pages);
+  return !pages.empty() && packClosedPages(pages) > 0;
+}
+
+}  // namespace
+
+TEST_F(KdbTest, FaultsAwayFromPackedPagesStillEndTheProcess) {
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A write to a page of the test's own closed to access.
+  EXPECT_EXIT(
+      {
+        if (!packSomePages(db, cf)) std::_Exit(3);
+        void* m = ::mmap(nullptr, packSys(), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) std::_Exit(4);
+        *static_cast<volatile char*>(m) = 1;
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+  // A read at an address that nothing maps.
+  EXPECT_EXIT(
+      {
+        if (!packSomePages(db, cf)) std::_Exit(3);
+        volatile char* low = reinterpret_cast<volatile char*>(std::uintptr_t{16});
+        const char c = *low;
+        std::_Exit(c == 0 ? 0 : 1);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST_F(KdbTest, PagesMadeInTheMemoryOfDeletedPackedPagesStartEmpty) {
+  // Pages made, packed and deleted; pages of the same sizes made after them take their memory,
+  // read as zeros and keep what is written to them.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed * 7 + 3);
+    ASSERT_EQ(kdbSetPageResidentBudget(db, static_cast<long long>(1 + seed % 3) << 20), kdfOk);
+    std::vector<PackPage> pages;
+    packMakePages(db, cf, rng, 8LL << 20, pages);
+    if (HasFatalFailure()) return;
+    if (!packAnonymous(pages[0].addr)) GTEST_SKIP() << "pages lie in a mapping of the scratch file: none are packed";
+    // Nothing left all zeros: a page given again shows any old byte.
+    for (PackPage& p : pages) {
+      if (std::all_of(p.want.begin(), p.want.end(), [](char c) { return c == 0; })) packChange(rng, cf, p);
+      if (HasFatalFailure()) return;
+    }
+    kdbPageMemoryUse(db, 4096);
+    EXPECT_GT(packClosedPages(pages), 0);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      // Delete about half of them, some still packed, some brought back by a read.
+      std::vector<PackPage> kept, gone;
+      for (PackPage& p : pages) {
+        const unsigned r = rng() % 4;
+        if (r == 0) {
+          volatile char c = p.addr[rng() % p.want.size()];
+          (void)c;
+        }
+        (r < 2 ? gone : kept).push_back(std::move(p));
+      }
+      for (const PackPage& p : gone) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
+      // The same sizes again, in another order: zeros at first.
+      std::shuffle(gone.begin(), gone.end(), rng);
+      int dirty = 0;
+      for (PackPage& p : gone) {
+        ASSERT_EQ(cf->allocPage(&p.id, static_cast<int>(p.want.size()), 108, 999, 0), kdfOk);
+        ASSERT_EQ(cf->addrForWrite(p.id, &p.addr), kdfOk);
+        const std::size_t n = p.want.size();
+        std::size_t at = 0;
+        while (at < n && p.addr[at] == 0) ++at;
+        if (at < n && dirty++ == 0) ADD_FAILURE() << "new page of " << n << " bytes has byte " << at << " set";
+        p.want = packContents(rng, n, reinterpret_cast<std::uintptr_t>(p.addr));
+        if (std::all_of(p.want.begin(), p.want.end(), [](char c) { return c == 0; })) p.want[n - 1] = 1;
+        std::memcpy(p.addr, p.want.data(), n);
+        kdbPageMemoryUse(db, 1);
+      }
+      EXPECT_EQ(dirty, 0);
+      pages = std::move(kept);
+      for (PackPage& p : gone) pages.push_back(std::move(p));
+      kdbPageMemoryUse(db, 4096);
+      EXPECT_EQ(packWrongPages(db, pages, "after pages were made again"), 0);
+    }
+    for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
+    ASSERT_TRUE(db->commit().isOk());
+  }
+}
