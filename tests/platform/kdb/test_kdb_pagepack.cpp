@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
-#include <cinttypes>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -507,4 +505,153 @@ TEST_F(KdbTest, PagesMadeInTheMemoryOfDeletedPackedPagesStartEmpty) {
     for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
     ASSERT_TRUE(db->commit().isOk());
   }
+}
+
+namespace {
+
+// Two threads at one gate: each call waits until both threads have called it as often.
+class PackGate {
+ public:
+  void pass() {
+    const int mine = m_arrived.fetch_add(1) / 2 + 1;
+    while (m_arrived.load() < 2 * mine) std::this_thread::yield();
+  }
+
+ private:
+  std::atomic<int> m_arrived{0};
+};
+
+// In a process of its own: a page is packed again and again, and after each time this thread and
+// another read the same byte of it at once, then all of it. Exits 0 when every read matched and
+// the page was packed in every round; 1 on a wrong byte, 2 when the page stayed in memory.
+[[noreturn]] void packSharedReads(Database* db, CacheFile* cf, unsigned seed, int rounds) {
+  std::mt19937 rng(seed);
+  if (kdbSetPageResidentBudget(db, 1LL << 20) != kdfOk) std::_Exit(3);
+  std::vector<PackPage> pages;
+  packMakePages(db, cf, rng, 4LL << 20, pages);
+  std::vector<PackPage> one;
+  while (one.empty()) {
+    const PackPage& p = pages[rng() % pages.size()];
+    if (std::any_of(p.want.begin(), p.want.end(), [](char c) { return c != 0; })) one.push_back(p);
+  }
+  const PackPage& page = one[0];
+  const std::size_t at = rng() % page.want.size();
+  PackGate gate;
+  std::atomic<int> wrong{0};
+  std::atomic<bool> stop{false};
+  auto read = [&] {
+    if (*static_cast<volatile char*>(page.addr + at) != page.want[at]) ++wrong;
+    if (std::memcmp(page.addr, page.want.data(), page.want.size()) != 0) ++wrong;
+  };
+  std::thread other([&] {
+    for (;;) {
+      gate.pass();
+      if (stop) return;
+      read();
+      gate.pass();
+    }
+  });
+  int open = 0;
+  for (int round = 0; round < rounds; ++round) {
+    // A lowered budget takes the page out at once.
+    (void)kdbSetPageResidentBudget(db, 8LL << 20);
+    (void)kdbSetPageResidentBudget(db, 4096);
+    open += packClosedPages(one) > 0 ? 0 : 1;
+    gate.pass();
+    read();
+    gate.pass();
+  }
+  stop = true;
+  gate.pass();
+  other.join();
+  std::_Exit(wrong != 0 ? 1 : open != 0 ? 2 : 0);
+}
+
+}  // namespace
+
+TEST_F(KdbTest, TwoThreadsTouchingOnePackedPageAtOnceCarryOnRoundAfterRound) {
+  // When the threads fault at the page together, one brings it back while the other waits; the
+  // waiting one goes on with the page's bytes, in every round.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
+  {
+    int id = 0;
+    char* a = nullptr;
+    ASSERT_EQ(cf->allocPage(&id, 4096, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
+    const bool anon = packAnonymous(a);
+    ASSERT_EQ(cf->deletePage(id), kdfOk);
+    if (!anon) GTEST_SKIP() << "pages lie in a mapping of the scratch file: none are packed";
+  }
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    EXPECT_EXIT(packSharedReads(db, cf, seed, 400), ::testing::ExitedWithCode(0), "") << "seed " << seed;
+  }
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+namespace {
+
+// The most mappings a process may have (0 when the system does not tell).
+long long packMappingLimit() {
+  long long limit = 0;
+  std::FILE* f = std::fopen("/proc/sys/vm/max_map_count", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%lld", &limit) != 1) limit = 0;
+  std::fclose(f);
+  return limit;
+}
+
+// The expected bytes of page i of a seed's set.
+std::vector<char> packManyContents(unsigned seed, std::size_t i, std::size_t bytes, const char* addr) {
+  std::mt19937 rng(static_cast<unsigned>(seed * 1000003u + i));
+  return packContents(rng, bytes, reinterpret_cast<std::uintptr_t>(addr));
+}
+
+// In a process of its own: pages of random sizes, of more system pages than the process may have
+// mappings, made under a budget of 1 MB, then read back in order and at random. Exits 0 when every
+// page matched, 1 otherwise.
+[[noreturn]] void packManyPages(Database* db, CacheFile* cf, unsigned seed, long long systemPages) {
+  if (kdbSetPageResidentBudget(db, 1LL << 20) != kdfOk) std::_Exit(3);
+  std::mt19937 rng(seed);
+  std::vector<char*> addr;
+  std::vector<std::size_t> size;
+  const std::size_t sys = packSys();
+  for (long long made = 0; made < systemPages;) {
+    const std::size_t bytes = packPageBytes(rng);
+    int id = 0;
+    char* a = nullptr;
+    if (cf->allocPage(&id, static_cast<int>(bytes), 108, 999, 0) != kdfOk) std::_Exit(4);
+    if (cf->addrForWrite(id, &a) != kdfOk) std::_Exit(5);
+    const std::vector<char> w = packManyContents(seed, addr.size(), bytes, a);
+    std::memcpy(a, w.data(), bytes);
+    addr.push_back(a);
+    size.push_back(bytes);
+    made += static_cast<long long>((bytes + sys - 1) / sys);
+    kdbPageMemoryUse(db, 1);
+  }
+  int wrong = 0;
+  auto check = [&](std::size_t i) {
+    wrong += std::memcmp(addr[i], packManyContents(seed, i, size[i], addr[i]).data(), size[i]) != 0;
+    kdbPageMemoryUse(db, 1);
+  };
+  for (std::size_t i = 0; i < addr.size(); ++i) check(i);
+  for (std::size_t k = 0; k < addr.size(); ++k) check(rng() % addr.size());
+  std::_Exit(wrong == 0 ? 0 : 1);
+}
+
+}  // namespace
+
+TEST_F(KdbTest, PackedPagesOfMoreSystemPagesThanTheProcessMayHaveMappingsComeBack) {
+  // Pages that come back take no mapping of their own each: a quarter more system pages than the
+  // system's limit of mappings are made, packed, and read back.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
+  const long long limit = packMappingLimit();
+  if (limit <= 0 || limit > (1LL << 18)) GTEST_SKIP() << "mapping limit " << limit << ": too many pages to make";
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(packManyPages(db, cf, 1, limit + limit / 4), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
