@@ -3,6 +3,7 @@
 // threads, commits with and without the helper thread, and a reopen; memory of deleted pages
 // serves new pages as zeros; and faults at addresses of no packed page still end the process.
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -419,6 +420,28 @@ bool packSomePages(Database* db, CacheFile* cf) {
   return !pages.empty() && packClosedPages(pages) > 0;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPackSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPackSanitized = true;
+#else
+constexpr bool kPackSanitized = false;
+#endif
+#else
+constexpr bool kPackSanitized = false;
+#endif
+
+// Whether a process ended by its fault: killed by the signal, or, under the address sanitizer
+// (whose handler was there before the page cache's), by the sanitizer's report and exit.
+bool packEndedByFault(int status) {
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGSEGV;
+  return kPackSanitized && WIFEXITED(status) && WEXITSTATUS(status) != 0;
+}
+
+// What the process writes as it ends by the fault (the sanitizer's report names it).
+const char* const kPackFaultText = kPackSanitized ? "SEGV" : "";
+
 }  // namespace
 
 TEST_F(KdbTest, FaultsAwayFromPackedPagesStillEndTheProcess) {
@@ -435,16 +458,16 @@ TEST_F(KdbTest, FaultsAwayFromPackedPagesStillEndTheProcess) {
         *static_cast<volatile char*>(m) = 1;
         std::_Exit(0);
       },
-      ::testing::KilledBySignal(SIGSEGV), "");
+      packEndedByFault, kPackFaultText);
   // A read at an address that nothing maps.
   EXPECT_EXIT(
       {
         if (!packSomePages(db, cf)) std::_Exit(3);
         volatile char* low = reinterpret_cast<volatile char*>(std::uintptr_t{16});
-        const char c = *low;
-        std::_Exit(c == 0 ? 0 : 1);
+        (void)*low;
+        std::_Exit(0);
       },
-      ::testing::KilledBySignal(SIGSEGV), "");
+      packEndedByFault, kPackFaultText);
   GTEST_FLAG_SET(death_test_style, style);
 }
 
