@@ -408,6 +408,51 @@ TEST_F(KdbTest, ACommitOfMostlyPackedPagesSavesTheirBytesWithAndWithoutTheHelper
   }
 }
 
+TEST_F(KdbTest, PackedPagesOfTwoOpenDatabasesComeBackEachWithItsOwnBytes) {
+  // Two databases pack pages side by side; each page's fault is served by its own page cache, also
+  // after the other database closed.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed * 613 + 1);
+    const std::string otherPath = scratchPath("other.db");
+    Db other;
+    ASSERT_TRUE(other.create(otherPath.c_str(), "2008 r2").isOk());
+    CacheFile* ocf = other.getWriteFile()->getCacheFile();
+    ASSERT_EQ(kdbSetPageResidentBudget(db, 1LL << 20), kdfOk);
+    ASSERT_EQ(kdbSetPageResidentBudget(&other, 1LL << 20), kdfOk);
+    std::vector<PackPage> mine, theirs;
+    for (int part = 0; part < 6; ++part) {
+      packMakePages(db, cf, rng, 1LL << 20, mine);
+      packMakePages(&other, ocf, rng, 1LL << 20, theirs);
+      if (HasFatalFailure()) return;
+    }
+    if (!packAnonymous(mine[0].addr)) GTEST_SKIP() << "pages lie in a mapping of the scratch file: none are packed";
+    EXPECT_GT(packClosedPages(mine), 0);
+    EXPECT_GT(packClosedPages(theirs), 0);
+    for (int round = 0; round < 3; ++round) {
+      packRandomUse(db, cf, rng, mine, 500);
+      packRandomUse(&other, ocf, rng, theirs, 500);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(packWrongPages(&other, theirs, "the other database's"), 0);
+    EXPECT_EQ(packWrongPages(db, mine, "this database's"), 0);
+    // The other database's pages saved, and the database closed: this one's pages still come back.
+    ASSERT_TRUE(other.commit().isOk());
+    other.close();
+    kdbPageMemoryUse(db, 4096);
+    EXPECT_GT(packClosedPages(mine), 0);
+    EXPECT_EQ(packWrongPages(db, mine, "after the other database closed"), 0);
+    ASSERT_TRUE(other.open(otherPath.c_str(), kdbModeReadOnly).isOk());
+    EXPECT_EQ(packWrongAfterReopen(other.getWriteFile()->getCacheFile(), theirs), 0);
+    other.close();
+    std::filesystem::remove(otherPath);
+    for (const PackPage& p : mine) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
+    ASSERT_TRUE(db->commit().isOk());
+  }
+}
+
 namespace {
 
 // Packs pages of the database, for the faults at other addresses that follow.
