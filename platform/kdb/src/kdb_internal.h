@@ -318,7 +318,7 @@ class KdbPageStore {
   // a block's bytes); false on a failed read or a damaged form.
   bool readBlock(const PackedBlock& rec, char* out, char* stored) const;
   bool m_pack = false;    // units leave memory packed (a fault handler is installed)
-  std::mutex m_packLock;  // the blocks' states and the pool, between threads
+  std::mutex m_packLock;  // the pages' words, between threads
   // The packed state of each system page of the range, one word a page (state, stored length,
   // file offset), in memory mapped once for the whole range: its pages enter memory as the range
   // is used, and a word of zero is a page in memory.
@@ -335,8 +335,6 @@ class KdbPageStore {
   std::uint64_t m_packTop = 0;                                   // end of the packed forms in the scratch file
   KdbPageBytes m_packOut, m_packOne;                             // the packed forms of one call, one block's
   std::vector<std::pair<std::size_t, PackedBlock>> m_packForms;  // the pages of one call
-  char* m_pool = nullptr;                                        // pages for blocks brought back
-  std::size_t m_poolFill = 0;                                    // bytes of pages in the pool
   std::vector<char> m_restoreBuf;                                // the stored form of a page being brought back
   std::atomic<std::int64_t> m_restoredBytes{0};                  // bytes of pages of packed units in memory
   std::atomic<std::int64_t> m_restores{0};                       // pages brought back

@@ -3,16 +3,16 @@
 // memory where no scratch file can be made. The range starts as anonymous memory (a first write
 // costs far less than one to a file's page). A unit of it whose pages leave memory is packed: each
 // system page's compact form (the page codec's) is appended to the scratch file, the unit's pages
-// move on to a unit that new spans will be cut from (or to a small pool of pages for the pages
-// brought back), and the unit's addresses are closed to access, except for the pages used in every
-// pass of the sweeps' hand lately, which stay. A touch of a closed page faults: the fault handler
-// gives the page memory from the pool, decodes its stored form into it and the access is made
-// again. Later sweeps pack a packed unit's pages in memory one by one. Where no fault handler can
-// be installed, a unit whose pages leave memory is copied into the file instead and the file
-// mapped in its place (the file's pages then leave memory and come back through the system's
-// cache). Under a budget of two units or more, the unit
-// that new spans are cut from stays anonymous until it is full: a file's page that was never
-// written costs a read of the file at its first touch.
+// move on to a unit that new spans will be cut from, and the unit's addresses are closed to
+// access, except for the pages used in every pass of the sweeps' hand lately, which stay. A touch
+// of a closed page faults: the fault handler opens the page, decodes its stored form into it and
+// the access is made again. Later sweeps pack a packed unit's pages in memory one by one. A system
+// call handed the address of a closed page fails (EFAULT) rather than bringing it back: the page
+// cache's callers copy pages with their own code. Where no fault handler can be installed, a unit
+// whose pages leave memory is copied into the file instead and the file mapped in its place (the
+// file's pages then leave memory and come back through the system's cache). Under a budget of two
+// units or more, the unit that new spans are cut from stays anonymous until it is full: a file's
+// page that was never written costs a read of the file at its first touch.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -446,8 +446,6 @@ std::int64_t KdbPageStore::fileResident() {
   std::int64_t faults = -1;
   struct rusage use {};
   if (::getrusage(RUSAGE_SELF, &use) == 0) faults = static_cast<std::int64_t>(use.ru_minflt) + use.ru_majflt;
-  // Pages brought back from the pool enter memory without a fault: they count as faults here.
-  if (faults >= 0) faults += m_restores.load(std::memory_order_relaxed);
   if (faults >= 0 && faults == m_lookFaults && m_lookShared >= 0 && m_lookStands) return m_lookShared;
   char buf[128];
   if (m_statm < 0) m_statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -1059,9 +1057,6 @@ void KdbPageStore::reset() {
   m_packTop = 0;
   m_restoredBytes = 0;
   m_restores = 0;
-  if (m_pool) ::munmap(m_pool, kKdbPageStoreUnit);
-  m_pool = nullptr;
-  m_poolFill = 0;
   if (m_base) ::munmap(m_base, m_reserve);
   if (m_fd >= 0) ::close(m_fd);
   if (m_statm >= 0) ::close(m_statm);
@@ -1230,12 +1225,6 @@ bool KdbPageStore::packUnit(std::size_t u) {
   }
   if (pages > m_blockCount) return false;
   if (m_restoreBuf.size() < sys) m_restoreBuf.resize(sys);
-  if (!m_pool) {
-    void* a =
-        ::mmap(nullptr, kKdbPageStoreUnit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (a != MAP_FAILED) m_pool = static_cast<char*>(a);
-    m_poolFill = 0;
-  }
   // The pages in use in every pass of the hand lately stay in memory; the others of the spans cut
   // are packed (past the spans cut, the unit holds zeros).
   const std::size_t first = from / sys, last = pages;
@@ -1249,15 +1238,11 @@ bool KdbPageStore::packUnit(std::size_t u) {
   for (std::size_t k = first; k < endPage; ++k) kept += m_blocks[k] == 0 ? 1 : 0;
   m_unitKept[u] = static_cast<std::uint32_t>(kept);
   m_restoredBytes.fetch_add(static_cast<std::int64_t>(kept * sys), std::memory_order_relaxed);
-  // The unit's pages move on: to the pool of pages for pages brought back while it is empty, else
-  // to the first unit that no span was cut from yet and no other unit's pages wait in, at the same
-  // places, so that its spans enter use without a fault per page (the pages of
-  // kKdbPageStoreSpareUnits units at most wait there); else they leave memory.
+  // The unit's pages move on to the first unit that no span was cut from yet and no other unit's
+  // pages wait in, at the same places, so that its spans enter use without a fault per page (the
+  // pages of kKdbPageStoreSpareUnits units at most wait there); else they leave memory.
   char* const unitAt = m_base + from;
-  if (kept == 0 && m_pool && m_poolFill == 0 && kdbPageStoreMovePages(unitAt, kKdbPageStoreUnit, m_pool)) {
-    m_poolFill = kKdbPageStoreUnit;
-    closeRange(unitAt, kKdbPageStoreUnit);
-  } else {
+  {
     std::size_t next = unitCeil(m_top) / kKdbPageStoreUnit;
     while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
     const std::size_t waiting = next - unitCeil(m_top) / kKdbPageStoreUnit;
@@ -1297,23 +1282,12 @@ void KdbPageStore::repackBlocks(std::size_t from, std::size_t to) {
   const std::size_t last = std::min((to + blockBytes - 1) / blockBytes, m_blockCount);
   if (!packForms(first, last, nullptr) || m_packForms.empty()) return;  // on a failed write the blocks stay
   std::lock_guard<std::mutex> lock(m_packLock);
-  // The blocks' pages go to the pool of pages for blocks brought back, up to its size; else they
-  // leave memory.
+  // The pages leave memory, a run at a time; closed again, a run joins the closed mapping around.
   auto leave = [&](std::size_t k0, std::size_t k1) {
     char* at = m_base + k0 * blockBytes;
-    std::size_t bytes = (k1 - k0) * blockBytes;
-    const std::size_t room = m_pool ? kKdbPageStoreUnit - m_poolFill : 0;
-    const std::size_t toPool = std::min(bytes, room);
-    if (toPool > 0 && kdbPageStoreMovePages(at, toPool, m_pool + m_poolFill)) {
-      m_poolFill += toPool;
-      closeRange(at, toPool);
-      at += toPool;
-      bytes -= toPool;
-    }
-    if (bytes > 0) {
-      (void)::madvise(at, bytes, MADV_DONTNEED);
-      closeRange(at, bytes);
-    }
+    const std::size_t bytes = (k1 - k0) * blockBytes;
+    (void)::madvise(at, bytes, MADV_DONTNEED);
+    closeRange(at, bytes);
   };
   std::size_t runFrom = 0, runTo = 0;
   for (const auto& [k, rec] : m_packForms) {
@@ -1354,42 +1328,38 @@ void KdbPageStore::freePacked(std::uint64_t off, std::size_t span) {
 bool KdbPageStore::restoreAt(std::uintptr_t at) {
   const auto base = reinterpret_cast<std::uintptr_t>(m_base);
   if (!m_pack || at < base || at >= base + m_reserve) return false;
-  const std::size_t blockBytes = kdbPageStoreSystemPage();
-  const std::size_t k = (at - base) / blockBytes;
-  // No code that holds the lock touches a packed block: the lock is free or held by another thread.
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const std::size_t k = (at - base) / sys;
+  // No code that holds the lock touches a packed page: the lock is free or held by another thread.
   std::lock_guard<std::mutex> lock(m_packLock);
-  if (k >= m_blockCount || m_blocks[k] == 0) {
-    // Brought back by another thread meanwhile: the access is made again, once; an address that
-    // faults again is none of a packed block's.
-    thread_local std::uintptr_t t_retried = 0;
-    if (k >= m_blockCount || t_retried == at) {
-      t_retried = 0;
-      return false;
-    }
-    t_retried = at;
+  if (k >= m_blockCount) return false;
+  if (m_blocks[k] == 0) {
+    // Brought back by another thread between the fault and the lock: the access is made again. A
+    // fault at the same address with no page brought back since is none of a packed page's.
+    thread_local std::uintptr_t t_retriedAt = 0;
+    thread_local std::int64_t t_retriedAfter = -1;
+    const std::int64_t restores = m_restores.load(std::memory_order_relaxed);
+    if (t_retriedAt == at && t_retriedAfter == restores) return false;
+    t_retriedAt = at;
+    t_retriedAfter = restores;
     return true;
   }
-  char* out = m_base + k * blockBytes;
-  // The block takes pages of the pool where it has some (no fault for each), else fresh pages.
-  bool open = false;
-  if (m_pool && m_poolFill >= blockBytes && kdbPageStoreMovePages(m_pool + m_poolFill - blockBytes, blockBytes, out)) {
-    m_poolFill -= blockBytes;
-    open = true;
-  } else {
-    open = ::mprotect(out, blockBytes, PROT_READ | PROT_WRITE) == 0;
+  // The page opens in place (joining the open pages around it in one mapping) and enters memory
+  // with one call; its stored form is decoded into it.
+  char* out = m_base + k * sys;
+  bool open = ::mprotect(out, sys, PROT_READ | PROT_WRITE) == 0;
 #ifdef MADV_POPULATE_WRITE
-    if (open) (void)::madvise(out, blockBytes, MADV_POPULATE_WRITE);
+  if (open) (void)::madvise(out, sys, MADV_POPULATE_WRITE);
 #endif
-  }
   if (!open || !readBlock(blockAt(k), out, m_restoreBuf.data())) {
-    // The bytes of the block cannot be had back: nothing that depends on them can go on.
+    // The bytes of the page cannot be had back: nothing that depends on them can go on.
     static const char text[] = "The page cache cannot bring back pages from its scratch file.\n";
     (void)!::write(2, text, sizeof text - 1);
     std::abort();
   }
   m_blocks[k] = 0;
   m_restores.fetch_add(1, std::memory_order_relaxed);
-  ++m_unitKept[k * blockBytes / kKdbPageStoreUnit];
-  m_restoredBytes.fetch_add(static_cast<std::int64_t>(blockBytes), std::memory_order_relaxed);
+  ++m_unitKept[k * sys / kKdbPageStoreUnit];
+  m_restoredBytes.fetch_add(static_cast<std::int64_t>(sys), std::memory_order_relaxed);
   return true;
 }
