@@ -335,10 +335,11 @@ class KdbPageStore {
   std::uint64_t m_packTop = 0;                                   // end of the packed forms in the scratch file
   KdbPageBytes m_packOut, m_packOne;                             // the packed forms of one call, one block's
   std::vector<std::pair<std::size_t, PackedBlock>> m_packForms;  // the pages of one call
-  std::vector<char> m_restoreBuf;                                // the stored form of a page being brought back
-  std::atomic<std::int64_t> m_restoredBytes{0};                  // bytes of pages of packed units in memory
-  std::atomic<std::int64_t> m_restores{0};                       // pages brought back
-  int m_slot = -1;                                               // in the fault handler's table
+  char* m_stage = nullptr;                       // a page the bytes of a page brought back are decoded into
+  std::vector<char> m_restoreBuf;                // the stored form of a page being brought back
+  std::atomic<std::int64_t> m_restoredBytes{0};  // bytes of pages of packed units in memory
+  std::atomic<std::int64_t> m_restores{0};       // pages brought back
+  int m_slot = -1;                               // in the fault handler's table
 
   int m_fd = -1;
   int m_statm = -1;           // /proc/self/statm, kept open for the looks

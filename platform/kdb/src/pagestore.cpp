@@ -1057,6 +1057,8 @@ void KdbPageStore::reset() {
   m_packTop = 0;
   m_restoredBytes = 0;
   m_restores = 0;
+  if (m_stage) ::munmap(m_stage, kdbPageStoreSystemPage());
+  m_stage = nullptr;
   if (m_base) ::munmap(m_base, m_reserve);
   if (m_fd >= 0) ::close(m_fd);
   if (m_statm >= 0) ::close(m_statm);
@@ -1191,7 +1193,12 @@ bool KdbPageStore::packForms(std::size_t first, std::size_t last, const std::fun
 }
 
 void KdbPageStore::closeRange(char* at, std::size_t bytes) {
-  if (::mprotect(at, bytes, PROT_NONE) != 0) {
+  // A new mapping without memory takes the range's place in one step (a thread never sees the
+  // range open and empty) and joins the closed mappings around it.
+  void* a = MAP_FAILED;
+  for (int attempt = 0; attempt < 3 && a == MAP_FAILED; ++attempt)
+    a = ::mmap(at, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+  if (a == MAP_FAILED) {
     const std::string text = std::string("The page cache cannot close packed pages: ") + std::strerror(errno) + ".";
     KdbSession::message(text.c_str(), kdbMsgError);
     std::abort();
@@ -1225,6 +1232,11 @@ bool KdbPageStore::packUnit(std::size_t u) {
   }
   if (pages > m_blockCount) return false;
   if (m_restoreBuf.size() < sys) m_restoreBuf.resize(sys);
+  if (!m_stage) {
+    void* a = ::mmap(nullptr, sys, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (a == MAP_FAILED) return false;
+    m_stage = static_cast<char*>(a);
+  }
   // The pages in use in every pass of the hand lately stay in memory; the others of the spans cut
   // are packed (past the spans cut, the unit holds zeros).
   const std::size_t first = from / sys, last = pages;
@@ -1258,10 +1270,7 @@ bool KdbPageStore::packUnit(std::size_t u) {
       std::size_t e = k;
       while (e < last && m_blocks[e] != 0) ++e;
       const std::size_t off = (k - first) * sys, bytes = (e - k) * sys;
-      if (to && kdbPageStoreMovePages(unitAt + off, bytes, to + off))
-        moved = true;
-      else
-        (void)::madvise(unitAt + off, bytes, MADV_DONTNEED);
+      if (to && kdbPageStoreMovePages(unitAt + off, bytes, to + off)) moved = true;
       closeRange(unitAt + off, bytes);
       k = e;
     }
@@ -1285,9 +1294,7 @@ void KdbPageStore::repackBlocks(std::size_t from, std::size_t to) {
   // The pages leave memory, a run at a time; closed again, a run joins the closed mapping around.
   auto leave = [&](std::size_t k0, std::size_t k1) {
     char* at = m_base + k0 * blockBytes;
-    const std::size_t bytes = (k1 - k0) * blockBytes;
-    (void)::madvise(at, bytes, MADV_DONTNEED);
-    closeRange(at, bytes);
+    closeRange(at, (k1 - k0) * blockBytes);
   };
   std::size_t runFrom = 0, runTo = 0;
   for (const auto& [k, rec] : m_packForms) {
@@ -1344,14 +1351,16 @@ bool KdbPageStore::restoreAt(std::uintptr_t at) {
     t_retriedAfter = restores;
     return true;
   }
-  // The page opens in place (joining the open pages around it in one mapping) and enters memory
-  // with one call; its stored form is decoded into it.
+  // The stored form is decoded into a page of the stage, which then takes the closed page's place
+  // in one step: another thread sees the page closed (and waits for the lock) or whole. Where the
+  // page cannot move (no room for another mapping), it opens in place and the bytes are copied in.
   char* out = m_base + k * sys;
-  bool open = ::mprotect(out, sys, PROT_READ | PROT_WRITE) == 0;
-#ifdef MADV_POPULATE_WRITE
-  if (open) (void)::madvise(out, sys, MADV_POPULATE_WRITE);
-#endif
-  if (!open || !readBlock(blockAt(k), out, m_restoreBuf.data())) {
+  bool open = m_stage && readBlock(blockAt(k), m_stage, m_restoreBuf.data());
+  if (open && !kdbPageStoreMovePages(m_stage, sys, out)) {
+    open = ::mprotect(out, sys, PROT_READ | PROT_WRITE) == 0;
+    if (open) std::memcpy(out, m_stage, sys);
+  }
+  if (!open) {
     // The bytes of the page cannot be had back: nothing that depends on them can go on.
     static const char text[] = "The page cache cannot bring back pages from its scratch file.\n";
     (void)!::write(2, text, sizeof text - 1);
