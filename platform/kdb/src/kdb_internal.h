@@ -199,7 +199,7 @@ class KdbPageBuf {
 // [from, from + held) at the start of `bytes`.
 struct KdbReadAhead {
   KdbPageBytes bytes;
-  KdbPageBytes stored;  // a packed block's stored form
+  KdbPageBytes stored;  // a packed page's stored form
   std::uint64_t from = 0;
   std::size_t held = 0;
 };
@@ -300,41 +300,42 @@ class KdbPageStore {
   // page back (restoreAt).
   bool packUnit(std::size_t u);
   // Packs the pages in memory in [from, to) of packed units again.
-  void repackBlocks(std::size_t from, std::size_t to);
+  void repackPages(std::size_t from, std::size_t to);
   // Writes the compact forms of the pages in memory among [first, last) that `keep` (if given) does
-  // not keep to the scratch file; the pages and their forms in m_packForms. False when the file cannot be written.
+  // not keep to the scratch file; the pages and their forms in m_packForms. False when the file
+  // cannot be written.
   bool packForms(std::size_t first, std::size_t last, const std::function<bool(std::size_t)>& keep);
   // The span's pages that lie in packed units become packed zeros, closed (their memory gone).
   void freePacked(std::uint64_t off, std::size_t span);
-  // Closes a range of packed blocks to access; a failure ends the process.
+  // Closes a range of packed pages to access; a failure ends the process.
   void closeRange(char* at, std::size_t bytes);
 
-  struct PackedBlock {
+  struct PackedPage {
     std::uint64_t off = 0;   // in the scratch file
     std::uint32_t len = 0;   // stored bytes; 0: zeros
     std::uint8_t state = 0;  // 0: in memory, 1: packed in compact form (or zeros), 2: packed as it is
   };
-  // The bytes of a packed block, decoded into `out` (a block's bytes) through `stored` (room for
-  // a block's bytes); false on a failed read or a damaged form.
-  bool readBlock(const PackedBlock& rec, char* out, char* stored) const;
+  // The bytes of a packed page, decoded into `out` (a system page) through `stored` (room for a
+  // system page); false on a failed read or a damaged form.
+  bool readPacked(const PackedPage& rec, char* out, char* stored) const;
   bool m_pack = false;    // units leave memory packed (a fault handler is installed)
   std::mutex m_packLock;  // the pages' words, between threads
   // The packed state of each system page of the range, one word a page (state, stored length,
   // file offset), in memory mapped once for the whole range: its pages enter memory as the range
   // is used, and a word of zero is a page in memory.
-  std::uint64_t* m_blocks = nullptr;
-  std::size_t m_blockCount = 0;
+  std::uint64_t* m_pageWords = nullptr;
+  std::size_t m_pageWordCount = 0;
   std::uint32_t* m_unitKept = nullptr;  // per unit: its pages in memory, once packed
-  PackedBlock blockAt(std::size_t k) const {
-    const std::uint64_t w = m_blocks[k];
-    return PackedBlock{w >> 24, static_cast<std::uint32_t>(w >> 2 & 0x3FFFFF), static_cast<std::uint8_t>(w & 3)};
+  PackedPage packedAt(std::size_t k) const {
+    const std::uint64_t w = m_pageWords[k];
+    return PackedPage{w >> 24, static_cast<std::uint32_t>(w >> 2 & 0x3FFFFF), static_cast<std::uint8_t>(w & 3)};
   }
-  void setBlock(std::size_t k, const PackedBlock& b) {
-    m_blocks[k] = b.off << 24 | std::uint64_t{b.len} << 2 | b.state;
+  void setPacked(std::size_t k, const PackedPage& b) {
+    m_pageWords[k] = b.off << 24 | std::uint64_t{b.len} << 2 | b.state;
   }
-  std::uint64_t m_packTop = 0;                                   // end of the packed forms in the scratch file
-  KdbPageBytes m_packOut, m_packOne;                             // the packed forms of one call, one block's
-  std::vector<std::pair<std::size_t, PackedBlock>> m_packForms;  // the pages of one call
+  std::uint64_t m_packTop = 0;                                  // end of the packed forms in the scratch file
+  KdbPageBytes m_packOut, m_packOne;                            // the packed forms of one call, one page's
+  std::vector<std::pair<std::size_t, PackedPage>> m_packForms;  // the pages of one call
   char* m_stage = nullptr;                       // a page the bytes of a page brought back are decoded into
   std::vector<char> m_restoreBuf;                // the stored form of a page being brought back
   std::atomic<std::int64_t> m_restoredBytes{0};  // bytes of pages of packed units in memory

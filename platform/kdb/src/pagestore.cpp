@@ -390,29 +390,29 @@ const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, KdbRe
   if (b.m_off >= ahead.from && b.m_off + bytes <= ahead.from + ahead.held)
     return ahead.bytes.data() + (b.m_off - ahead.from);
   if (m_pack) {
-    // The blocks of the span: the stored forms of those packed, decoded, and the bytes in memory of
+    // The pages of the span: the stored forms of those packed, decoded, and the bytes in memory of
     // the rest. A thread other than the one that packs may read so.
-    const std::size_t blockBytes = kdbPageStoreSystemPage();
-    const std::size_t first = b.m_off / blockBytes;
-    const std::size_t last = (b.m_off + std::max<std::size_t>(bytes, 1) - 1) / blockBytes;
+    const std::size_t sys = kdbPageStoreSystemPage();
+    const std::size_t first = b.m_off / sys;
+    const std::size_t last = (b.m_off + std::max<std::size_t>(bytes, 1) - 1) / sys;
     std::lock_guard<std::mutex> lock(m_packLock);
     bool packed = false;
     for (std::size_t k = first; k <= last; ++k)
-      if (k < m_blockCount && m_blocks[k] != 0) packed = true;
+      if (k < m_pageWordCount && m_pageWords[k] != 0) packed = true;
     if (!packed) return b.m_p;
-    const std::size_t want = (last + 1 - first) * blockBytes;
+    const std::size_t want = (last + 1 - first) * sys;
     if (ahead.bytes.size() < want) ahead.bytes.resize(want);
-    if (ahead.stored.size() < blockBytes) ahead.stored.resize(blockBytes);
+    if (ahead.stored.size() < sys) ahead.stored.resize(sys);
     ahead.held = 0;
     for (std::size_t k = first; k <= last; ++k) {
-      char* out = ahead.bytes.data() + (k - first) * blockBytes;
-      if (k < m_blockCount && m_blocks[k] != 0) {
-        if (!readBlock(blockAt(k), out, ahead.stored.data())) return nullptr;
+      char* out = ahead.bytes.data() + (k - first) * sys;
+      if (k < m_pageWordCount && m_pageWords[k] != 0) {
+        if (!readPacked(packedAt(k), out, ahead.stored.data())) return nullptr;
       } else {
-        std::memcpy(out, m_base + k * blockBytes, blockBytes);
+        std::memcpy(out, m_base + k * sys, sys);
       }
     }
-    ahead.from = first * blockBytes;
+    ahead.from = first * sys;
     ahead.held = want;
     return ahead.bytes.data() + (b.m_off - ahead.from);
   }
@@ -485,7 +485,7 @@ void KdbPageStore::markFresh(std::uint64_t off, std::size_t span) {
 bool KdbPageStore::presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end) {
   m_runs.clear();
   *end = from;
-  if (!m_pack || !m_blocks) return systemRuns(from, to, want, end);
+  if (!m_pack || !m_pageWords) return systemRuns(from, to, want, end);
   // The pages in memory of packed units are those whose words are zero (where a unit has any);
   // the system tells those of the other units.
   const std::size_t per = kKdbPageStoreUnit / kdbPageStoreSystemPage();
@@ -496,7 +496,7 @@ bool KdbPageStore::presentRuns(std::size_t from, std::size_t to, std::size_t wan
     if (u < m_unitFile.size() && m_unitFile[u]) {
       if (m_unitKept[u] > 0) {
         for (std::size_t p = at; p < segment; ++p) {
-          if (m_blocks[p] != 0) continue;
+          if (m_pageWords[p] != 0) continue;
           if (!m_runs.empty() && m_runs.back().first + m_runs.back().second == p)
             ++m_runs.back().second;
           else
@@ -742,14 +742,12 @@ void KdbPageStore::drop(std::size_t from, std::size_t bytes) {
     const std::size_t b = std::min(from + bytes, (u + 1) * kKdbPageStoreUnit);
     if (u >= m_unitFile.size() || !m_unitFile[u]) {
       flush();
-      if (u < m_unitFile.size() && !fillUnit(u) && unitToFile(u)) {
-        m_unitsMoved.push_back(u);
-      }
+      if (u < m_unitFile.size() && !fillUnit(u) && unitToFile(u)) m_unitsMoved.push_back(u);
       continue;
     }
     if (m_pack) {
       flush();
-      repackBlocks(a, b);
+      repackPages(a, b);
       continue;
     }
     if (runLen && runFrom + runLen != a) flush();
@@ -1049,10 +1047,10 @@ void KdbPageStore::reset() {
   if (m_slot >= 0) g_kdbPackStores[m_slot].store(nullptr, std::memory_order_release);
   m_slot = -1;
   m_pack = false;
-  if (m_blocks) ::munmap(m_blocks, m_blockCount * sizeof(std::uint64_t));
+  if (m_pageWords) ::munmap(m_pageWords, m_pageWordCount * sizeof(std::uint64_t));
   if (m_unitKept) ::munmap(m_unitKept, m_reserve / kKdbPageStoreUnit * sizeof(std::uint32_t));
-  m_blocks = nullptr;
-  m_blockCount = 0;
+  m_pageWords = nullptr;
+  m_pageWordCount = 0;
   m_unitKept = nullptr;
   m_packTop = 0;
   m_restoredBytes = 0;
@@ -1105,13 +1103,13 @@ void KdbPageStore::reset() {
   m_scanRuns = true;
 }
 
-bool KdbPageStore::readBlock(const PackedBlock& rec, char* out, char* stored) const {
-  const std::size_t blockBytes = kdbPageStoreSystemPage();
+bool KdbPageStore::readPacked(const PackedPage& rec, char* out, char* stored) const {
+  const std::size_t sys = kdbPageStoreSystemPage();
   if (rec.len == 0) {
-    std::memset(out, 0, blockBytes);
+    std::memset(out, 0, sys);
     return true;
   }
-  if (rec.len > blockBytes) return false;
+  if (rec.len > sys) return false;
   char* in = rec.state == 2 ? out : stored;
   std::size_t at = 0;
   while (at < rec.len) {
@@ -1121,11 +1119,11 @@ bool KdbPageStore::readBlock(const PackedBlock& rec, char* out, char* stored) co
     at += static_cast<std::size_t>(n);
   }
   if (rec.state == 2) {
-    if (rec.len < blockBytes) std::memset(out + rec.len, 0, blockBytes - rec.len);
+    if (rec.len < sys) std::memset(out + rec.len, 0, sys - rec.len);
     return true;
   }
   std::size_t n = 0;
-  return kdbPageDecode(in, rec.len, out, blockBytes, &n);
+  return kdbPageDecode(in, rec.len, out, sys, &n);
 }
 
 namespace {
@@ -1144,11 +1142,11 @@ bool kdbPageStoreMovePages(char* from, std::size_t bytes, char* to) {
 }  // namespace
 
 bool KdbPageStore::packForms(std::size_t first, std::size_t last, const std::function<bool(std::size_t)>& keep) {
-  const std::size_t blockBytes = kdbPageStoreSystemPage();
+  const std::size_t sys = kdbPageStoreSystemPage();
   m_packOut.clear();
   m_packForms.clear();
   std::uint64_t top = m_packTop;
-  // The forms go to the file a few blocks' worth at a time: the buffer stays small.
+  // The forms go to the file a few pages' worth at a time: the buffer stays small.
   auto flush = [&]() {
     // A page's word holds offsets below 2^40.
     if (top + m_packOut.size() >= kKdbPackOffsetEnd) return false;
@@ -1163,17 +1161,17 @@ bool KdbPageStore::packForms(std::size_t first, std::size_t last, const std::fun
     return true;
   };
   for (std::size_t k = first; k < last; ++k) {
-    if (m_blocks[k] != 0 || (keep && keep(k))) continue;
-    const char* p = m_base + k * blockBytes;
+    if (m_pageWords[k] != 0 || (keep && keep(k))) continue;
+    const char* p = m_base + k * sys;
     // Trailing zeros are not stored.
-    std::size_t len = blockBytes;
+    std::size_t len = sys;
     while (len >= 8) {
       std::uint64_t v;
       std::memcpy(&v, p + len - 8, 8);
       if (v != 0) break;
       len -= 8;
     }
-    PackedBlock rec{top + m_packOut.size(), 0, 1};
+    PackedPage rec{top + m_packOut.size(), 0, 1};
     if (len > 0) {
       if (kdbPageEncode(p, len, m_packOne)) {
         m_packOut.insert(m_packOut.end(), m_packOne.begin(), m_packOne.end());
@@ -1210,7 +1208,7 @@ bool KdbPageStore::packUnit(std::size_t u) {
   const std::size_t from = u * kKdbPageStoreUnit;
   const std::size_t end = std::min(from + kKdbPageStoreUnit, m_unitEnd[u]);
   const std::size_t pages = (from + kKdbPageStoreUnit) / sys;
-  if (!m_blocks) {
+  if (!m_pageWords) {
     const std::size_t count = m_reserve / sys;
     void* a = ::mmap(nullptr, count * sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -1226,11 +1224,11 @@ bool KdbPageStore::packUnit(std::size_t u) {
       return false;
     }
     std::lock_guard<std::mutex> lock(m_packLock);
-    m_blocks = static_cast<std::uint64_t*>(a);
-    m_blockCount = count;
+    m_pageWords = static_cast<std::uint64_t*>(a);
+    m_pageWordCount = count;
     m_unitKept = static_cast<std::uint32_t*>(kept);
   }
-  if (pages > m_blockCount) return false;
+  if (pages > m_pageWordCount) return false;
   if (m_restoreBuf.size() < sys) m_restoreBuf.resize(sys);
   if (!m_stage) {
     void* a = ::mmap(nullptr, sys, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -1244,10 +1242,10 @@ bool KdbPageStore::packUnit(std::size_t u) {
   auto hot = [&](std::size_t p) { return p < m_markRuns.size() && m_markRuns[p] >= kKdbPageStoreHotRuns; };
   if (!packForms(first, endPage, hot)) return false;
   std::lock_guard<std::mutex> lock(m_packLock);
-  for (const auto& [k, rec] : m_packForms) setBlock(k, rec);
+  for (const auto& [k, rec] : m_packForms) setPacked(k, rec);
   std::size_t kept = 0;
-  for (std::size_t k = endPage; k < last; ++k) setBlock(k, PackedBlock{0, 0, 1});
-  for (std::size_t k = first; k < endPage; ++k) kept += m_blocks[k] == 0 ? 1 : 0;
+  for (std::size_t k = endPage; k < last; ++k) setPacked(k, PackedPage{0, 0, 1});
+  for (std::size_t k = first; k < endPage; ++k) kept += m_pageWords[k] == 0 ? 1 : 0;
   m_unitKept[u] = static_cast<std::uint32_t>(kept);
   m_restoredBytes.fetch_add(static_cast<std::int64_t>(kept * sys), std::memory_order_relaxed);
   // The unit's pages move on to the first unit that no span was cut from yet and no other unit's
@@ -1263,12 +1261,12 @@ bool KdbPageStore::packUnit(std::size_t u) {
                    : nullptr;
     bool moved = false;
     for (std::size_t k = first; k < last;) {
-      if (m_blocks[k] == 0) {
+      if (m_pageWords[k] == 0) {
         ++k;
         continue;
       }
       std::size_t e = k;
-      while (e < last && m_blocks[e] != 0) ++e;
+      while (e < last && m_pageWords[e] != 0) ++e;
       const std::size_t off = (k - first) * sys, bytes = (e - k) * sys;
       if (to && kdbPageStoreMovePages(unitAt + off, bytes, to + off)) moved = true;
       closeRange(unitAt + off, bytes);
@@ -1285,22 +1283,22 @@ bool KdbPageStore::packUnit(std::size_t u) {
   return true;
 }
 
-void KdbPageStore::repackBlocks(std::size_t from, std::size_t to) {
-  const std::size_t blockBytes = kdbPageStoreSystemPage();
-  const std::size_t first = from / blockBytes;
-  const std::size_t last = std::min((to + blockBytes - 1) / blockBytes, m_blockCount);
-  if (!packForms(first, last, nullptr) || m_packForms.empty()) return;  // on a failed write the blocks stay
+void KdbPageStore::repackPages(std::size_t from, std::size_t to) {
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const std::size_t first = from / sys;
+  const std::size_t last = std::min((to + sys - 1) / sys, m_pageWordCount);
+  if (!packForms(first, last, nullptr) || m_packForms.empty()) return;  // on a failed write the pages stay
   std::lock_guard<std::mutex> lock(m_packLock);
   // The pages leave memory, a run at a time; closed again, a run joins the closed mapping around.
   auto leave = [&](std::size_t k0, std::size_t k1) {
-    char* at = m_base + k0 * blockBytes;
-    closeRange(at, (k1 - k0) * blockBytes);
+    char* at = m_base + k0 * sys;
+    closeRange(at, (k1 - k0) * sys);
   };
   std::size_t runFrom = 0, runTo = 0;
   for (const auto& [k, rec] : m_packForms) {
-    setBlock(k, rec);
-    --m_unitKept[k * blockBytes / kKdbPageStoreUnit];
-    m_restoredBytes.fetch_sub(static_cast<std::int64_t>(blockBytes), std::memory_order_relaxed);
+    setPacked(k, rec);
+    --m_unitKept[k * sys / kKdbPageStoreUnit];
+    m_restoredBytes.fetch_sub(static_cast<std::int64_t>(sys), std::memory_order_relaxed);
     if (runTo != k) {
       if (runTo > runFrom) leave(runFrom, runTo);
       runFrom = k;
@@ -1311,7 +1309,7 @@ void KdbPageStore::repackBlocks(std::size_t from, std::size_t to) {
 }
 
 void KdbPageStore::freePacked(std::uint64_t off, std::size_t span) {
-  if (!m_blocks) return;
+  if (!m_pageWords) return;
   const std::size_t sys = kdbPageStoreSystemPage();
   std::lock_guard<std::mutex> lock(m_packLock);
   for (std::size_t u = off / kKdbPageStoreUnit; u * kKdbPageStoreUnit < off + span; ++u) {
@@ -1322,8 +1320,8 @@ void KdbPageStore::freePacked(std::uint64_t off, std::size_t span) {
     // with the caller's call).
     std::size_t freed = 0;
     for (std::size_t p = a; p < b; ++p) {
-      if (m_blocks[p] == 0) ++freed;
-      setBlock(p, PackedBlock{0, 0, 1});
+      if (m_pageWords[p] == 0) ++freed;
+      setPacked(p, PackedPage{0, 0, 1});
     }
     if (freed == 0) continue;
     closeRange(m_base + a * sys, (b - a) * sys);
@@ -1339,8 +1337,8 @@ bool KdbPageStore::restoreAt(std::uintptr_t at) {
   const std::size_t k = (at - base) / sys;
   // No code that holds the lock touches a packed page: the lock is free or held by another thread.
   std::lock_guard<std::mutex> lock(m_packLock);
-  if (k >= m_blockCount) return false;
-  if (m_blocks[k] == 0) {
+  if (k >= m_pageWordCount) return false;
+  if (m_pageWords[k] == 0) {
     // Brought back by another thread between the fault and the lock: the access is made again. A
     // fault at the same address with no page brought back since is none of a packed page's.
     thread_local std::uintptr_t t_retriedAt = 0;
@@ -1355,7 +1353,7 @@ bool KdbPageStore::restoreAt(std::uintptr_t at) {
   // in one step: another thread sees the page closed (and waits for the lock) or whole. Where the
   // page cannot move (no room for another mapping), it opens in place and the bytes are copied in.
   char* out = m_base + k * sys;
-  bool open = m_stage && readBlock(blockAt(k), m_stage, m_restoreBuf.data());
+  bool open = m_stage && readPacked(packedAt(k), m_stage, m_restoreBuf.data());
   if (open && !kdbPageStoreMovePages(m_stage, sys, out)) {
     open = ::mprotect(out, sys, PROT_READ | PROT_WRITE) == 0;
     if (open) std::memcpy(out, m_stage, sys);
@@ -1366,7 +1364,7 @@ bool KdbPageStore::restoreAt(std::uintptr_t at) {
     (void)!::write(2, text, sizeof text - 1);
     std::abort();
   }
-  m_blocks[k] = 0;
+  m_pageWords[k] = 0;
   m_restores.fetch_add(1, std::memory_order_relaxed);
   ++m_unitKept[k * sys / kKdbPageStoreUnit];
   m_restoredBytes.fetch_add(static_cast<std::int64_t>(sys), std::memory_order_relaxed);
