@@ -318,6 +318,11 @@ class KdbPageStore {
   // The bytes of a packed page, decoded into `out` (a system page) through `stored` (room for a
   // system page); false on a failed read or a damaged form.
   bool readPacked(const PackedPage& rec, char* out, char* stored) const;
+  // Reads `bytes` bytes of the scratch file from `off` on; false on a failed read.
+  bool readScratch(char* to, std::size_t bytes, std::uint64_t off) const;
+  // Decodes a packed page's stored form at `in` into `out` (a system page; `in` may be `out` for a
+  // page packed as it is); false for a damaged form.
+  bool decodePacked(const PackedPage& rec, const char* in, char* out) const;
   bool m_pack = false;    // units leave memory packed (a fault handler is installed)
   std::mutex m_packLock;  // the pages' words, between threads
   // The packed state of each system page of the range, one word a page (state, stored length,

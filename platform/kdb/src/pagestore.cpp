@@ -402,15 +402,31 @@ const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, KdbRe
     if (!packed) return b.m_p;
     const std::size_t want = (last + 1 - first) * sys;
     if (ahead.bytes.size() < want) ahead.bytes.resize(want);
-    if (ahead.stored.size() < sys) ahead.stored.resize(sys);
     ahead.held = 0;
-    for (std::size_t k = first; k <= last; ++k) {
-      char* out = ahead.bytes.data() + (k - first) * sys;
-      if (k < m_pageWordCount && m_pageWords[k] != 0) {
-        if (!readPacked(packedAt(k), out, ahead.stored.data())) return nullptr;
-      } else {
-        std::memcpy(out, m_base + k * sys, sys);
+    for (std::size_t k = first; k <= last;) {
+      if (k >= m_pageWordCount || m_pageWords[k] == 0) {
+        std::memcpy(ahead.bytes.data() + (k - first) * sys, m_base + k * sys, sys);
+        ++k;
+        continue;
       }
+      // A run of packed pages whose forms follow one another in the file is read in one call.
+      const std::uint64_t from = packedAt(k).off;
+      std::uint64_t to = from;
+      std::size_t e = k;
+      for (; e <= last && e < m_pageWordCount && m_pageWords[e] != 0; ++e) {
+        const PackedPage rec = packedAt(e);
+        if (rec.off != to || rec.len > sys) break;
+        to += rec.len;
+      }
+      if (e == k) return nullptr;  // a damaged word
+      if (ahead.stored.size() < to - from) ahead.stored.resize(to - from);
+      if (!readScratch(ahead.stored.data(), to - from, from)) return nullptr;
+      for (std::size_t i = k; i < e; ++i) {
+        const PackedPage rec = packedAt(i);
+        if (!decodePacked(rec, ahead.stored.data() + (rec.off - from), ahead.bytes.data() + (i - first) * sys))
+          return nullptr;
+      }
+      k = e;
     }
     ahead.from = first * sys;
     ahead.held = want;
@@ -1103,27 +1119,36 @@ void KdbPageStore::reset() {
   m_scanRuns = true;
 }
 
-bool KdbPageStore::readPacked(const PackedPage& rec, char* out, char* stored) const {
-  const std::size_t sys = kdbPageStoreSystemPage();
-  if (rec.len == 0) {
-    std::memset(out, 0, sys);
-    return true;
-  }
-  if (rec.len > sys) return false;
-  char* in = rec.state == 2 ? out : stored;
-  std::size_t at = 0;
-  while (at < rec.len) {
-    const ssize_t n = ::pread(m_fd, in + at, rec.len - at, static_cast<off_t>(rec.off + at));
+bool KdbPageStore::readScratch(char* to, std::size_t bytes, std::uint64_t off) const {
+  for (std::size_t at = 0; at < bytes;) {
+    const ssize_t n = ::pread(m_fd, to + at, bytes - at, static_cast<off_t>(off + at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     at += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+bool KdbPageStore::decodePacked(const PackedPage& rec, const char* in, char* out) const {
+  const std::size_t sys = kdbPageStoreSystemPage();
+  if (rec.len > sys) return false;
+  if (rec.len == 0) {
+    std::memset(out, 0, sys);
+    return true;
+  }
   if (rec.state == 2) {
+    if (in != out) std::memcpy(out, in, rec.len);
     if (rec.len < sys) std::memset(out + rec.len, 0, sys - rec.len);
     return true;
   }
   std::size_t n = 0;
   return kdbPageDecode(in, rec.len, out, sys, &n);
+}
+
+bool KdbPageStore::readPacked(const PackedPage& rec, char* out, char* stored) const {
+  if (rec.len > kdbPageStoreSystemPage()) return false;
+  char* in = rec.state == 2 ? out : stored;
+  return readScratch(in, rec.len, rec.off) && decodePacked(rec, in, out);
 }
 
 namespace {
