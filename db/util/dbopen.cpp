@@ -94,6 +94,11 @@ int DbSetPageCacheResidentTarget(long long bytes) {
   return kdbSetPageResidentTarget(dbState().db, bytes) == kdfOk ? 0 : 1;
 }
 
+int DbSetPageCachePacking(int on) {
+  if (!dbSessionExists()) return 1;
+  return kdbSetPagePacking(dbState().db, on != 0) == kdfOk ? 0 : 1;
+}
+
 int DbSetSqlCacheSize(int kib) {
   if (!dbSessionExists()) return 1;
   return kdbSetSqliteCacheKib(dbState().db, kib) == kdfOk ? 0 : 1;

@@ -35,6 +35,11 @@ int DbSetPageCacheBudget(long long bytes);
 // The process's resident bytes the open database's page cache may fill up to: its budget grows to
 // the room the rest of the process leaves (0: the budget alone). 0, or 1 when no database is open.
 int DbSetPageCacheResidentTarget(long long bytes);
+// Pages of the open database's page cache leave memory packed (on: 1) or as they are (0): packed,
+// far fewer bytes reach the scratch file, but a page read back costs more; for a program that
+// goes through its pages once. Effective while no page has left memory. 0, or 1 when no database
+// is open.
+int DbSetPageCachePacking(int on);
 // KiB of SQLite's page cache of the open database's connection (at least 64). 0, or 1 when no
 // database is open.
 int DbSetSqlCacheSize(int kib);

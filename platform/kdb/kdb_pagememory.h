@@ -25,6 +25,7 @@ struct KdfMemoryStats {
   std::int64_t looks = 0;      // looks at the process's resident memory
   std::int64_t pageBytes = 0;  // bytes of every live page buffer
   bool scratch = false;
+  bool packed = false;     // pages leave memory packed (kdbSetPagePacking)
   int sqliteCacheKib = 0;  // SQLite's page cache of the connection, KiB
 };
 
@@ -39,6 +40,15 @@ KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes);
 // kdfNotOpen without a database.
 KdfResult kdbSetPageResidentTarget(Database* db, std::int64_t bytes);
 KdfMemoryStats kdbPageMemoryStats(Database* db);
+// Asks that `db`'s pages leave memory packed: each system page's compact form goes to the scratch
+// file and its address is closed until a touch brings it back (a fault handler, installed once
+// for the process, decodes it in place). It suits a program that goes through its pages once, as
+// a bulk load does: far fewer bytes reach the scratch file than as they are, but a page read back
+// costs a fault and a decode, several times what a page of the file's mapping costs, and a system
+// call handed the address of a closed page fails (EFAULT). It takes effect while no page of the
+// cache has left memory (see KdfMemoryStats::packed); off, pages leave as they are. kdfNotOpen
+// without a database.
+KdfResult kdbSetPagePacking(Database* db, bool on);
 // Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few to a
 // thousand uses a look at the process's resident memory, and a sweep when it came near the budget).
 void kdbPageMemoryUse(Database* db, int uses);

@@ -247,6 +247,13 @@ KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes) {
   return kdfOk;
 }
 
+KdfResult kdbSetPagePacking(Database* db, bool on) {
+  KdbDbImpl* d = kdbCacheDb(db);
+  if (!d || !d->db) return kdfNotOpen;
+  d->pageStore.setPacking(on);
+  return kdfOk;
+}
+
 KdfResult kdbSetPageResidentTarget(Database* db, std::int64_t bytes) {
   KdbDbImpl* d = kdbCacheDb(db);
   if (!d || !d->db) return kdfNotOpen;

@@ -224,6 +224,8 @@ class KdbPageStore {
   // The process's resident bytes the spans may fill up to: the budget grows to what the rest of
   // the process leaves below them (0: the budget alone).
   void setResidentTarget(std::int64_t bytes);
+  // Pages leave memory packed (on) or as they are, from now on where no page has left memory yet.
+  void setPacking(bool on);
   KdfMemoryStats stats() const;
   // The marks of the pages in use (see KdbPageUseMarks): at one address for the store's life.
   const KdbPageUseMarks* useMarks() const { return &m_useMarks; }
@@ -323,6 +325,9 @@ class KdbPageStore {
   // Decodes a packed page's stored form at `in` into `out` (a system page; `in` may be `out` for a
   // page packed as it is); false for a damaged form.
   bool decodePacked(const PackedPage& rec, const char* in, char* out) const;
+  bool m_packAsked = false;  // packing asked for (setPacking)
+  // Packs from now on where the store can (a fault handler installed); true when it packs.
+  bool startPacking();
   bool m_pack = false;    // units leave memory packed (a fault handler is installed)
   std::mutex m_packLock;  // the pages' words, between threads
   // The packed state of each system page of the range, one word a page (state, stored length,

@@ -218,16 +218,7 @@ bool KdbPageStore::ensureMapping() {
       m_base = reinterpret_cast<char*>(base);
       m_reserve = reserve;
       m_anon = true;
-      if (kdbPackInstall()) {
-        for (int i = 0; i < kKdbPackSlots; ++i) {
-          KdbPageStore* none = nullptr;
-          if (g_kdbPackStores[i].compare_exchange_strong(none, this)) {
-            m_slot = i;
-            m_pack = true;
-            break;
-          }
-        }
-      }
+      if (m_packAsked) (void)startPacking();
       markRange();
       adviseHugeUnits();
       m_baseline = fileResident();
@@ -1029,6 +1020,32 @@ void KdbPageStore::releaseForReuse(KdbPageBuf& b) {
   b.m_off = 0;
 }
 
+bool KdbPageStore::startPacking() {
+  if (m_pack) return true;
+  if (!m_anon || m_takenOut || !kdbPackInstall()) return false;
+  for (int i = 0; i < kKdbPackSlots; ++i) {
+    KdbPageStore* none = nullptr;
+    if (g_kdbPackStores[i].compare_exchange_strong(none, this)) {
+      m_slot = i;
+      m_pack = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void KdbPageStore::setPacking(bool on) {
+  m_packAsked = on;
+  // Units already packed stay so: packing stops only where no page has left memory yet.
+  if (on && m_base)
+    (void)startPacking();
+  else if (!on && m_pack && !m_takenOut) {
+    g_kdbPackStores[m_slot].store(nullptr, std::memory_order_release);
+    m_slot = -1;
+    m_pack = false;
+  }
+}
+
 void KdbPageStore::setBudget(std::int64_t bytes) {
   const auto sys = static_cast<std::int64_t>(kdbPageStoreSystemPage());
   m_budget = bytes < sys ? sys : bytes;
@@ -1055,6 +1072,7 @@ KdfMemoryStats KdbPageStore::stats() const {
   s.looks = m_looks;
   s.pageBytes = m_spanBytes + m_heapBytes;
   s.scratch = m_base != nullptr;
+  s.packed = m_pack;
   return s;
 }
 
@@ -1063,6 +1081,7 @@ void KdbPageStore::reset() {
   if (m_slot >= 0) g_kdbPackStores[m_slot].store(nullptr, std::memory_order_release);
   m_slot = -1;
   m_pack = false;
+  m_packAsked = false;
   if (m_pageWords) ::munmap(m_pageWords, m_pageWordCount * sizeof(std::uint64_t));
   if (m_unitKept) ::munmap(m_unitKept, m_reserve / kKdbPageStoreUnit * sizeof(std::uint32_t));
   m_pageWords = nullptr;

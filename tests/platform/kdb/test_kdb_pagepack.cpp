@@ -272,6 +272,7 @@ void packRandomUse(Database* db, CacheFile* cf, std::mt19937& rng, std::vector<P
 
 // Whether the database's page cache has a scratch file (made with its first page).
 bool packScratch(Database* db, CacheFile* cf) {
+  if (kdbSetPagePacking(db, true) != kdfOk) return false;
   int id = 0;
   if (cf->allocPage(&id, 100, 108, 999, 0) != kdfOk) return false;
   const bool scratch = kdbPageMemoryStats(db).scratch;
@@ -315,6 +316,7 @@ TEST_F(KdbTest, PackedPagesOfEveryKindKeepTheirBytesThroughRandomReadsWritesAndA
     ASSERT_TRUE(db->commit().isOk());
     reopen();
     cf = db->getWriteFile()->getCacheFile();
+    ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
     ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
     EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
     for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
@@ -367,6 +369,7 @@ TEST_F(KdbTest, PackedPagesReadFromOtherThreadsMatchAndTakeWritesAfterwards) {
     ASSERT_TRUE(db->commit().isOk());
     reopen();
     cf = db->getWriteFile()->getCacheFile();
+    ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
     EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
     for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
     ASSERT_TRUE(db->commit().isOk());
@@ -401,6 +404,7 @@ TEST_F(KdbTest, ACommitOfMostlyPackedPagesSavesTheirBytesWithAndWithoutTheHelper
       EXPECT_EQ(packWrongPages(db, pages, "committed"), 0);
       reopen();
       cf = db->getWriteFile()->getCacheFile();
+      ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
       EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
       for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
       ASSERT_TRUE(db->commit().isOk());
@@ -422,6 +426,7 @@ TEST_F(KdbTest, PackedPagesOfTwoOpenDatabasesComeBackEachWithItsOwnBytes) {
     CacheFile* ocf = other.getWriteFile()->getCacheFile();
     ASSERT_EQ(kdbSetPageResidentBudget(db, 1LL << 20), kdfOk);
     ASSERT_EQ(kdbSetPageResidentBudget(&other, 1LL << 20), kdfOk);
+    ASSERT_EQ(kdbSetPagePacking(&other, true), kdfOk);
     std::vector<PackPage> mine, theirs;
     for (int part = 0; part < 6; ++part) {
       packMakePages(db, cf, rng, 1LL << 20, mine);
@@ -722,4 +727,48 @@ TEST_F(KdbTest, PackedPagesOfMoreSystemPagesThanTheProcessMayHaveMappingsComeBac
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(packManyPages(db, cf, 1, limit + limit / 4), ::testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST_F(KdbTest, PackingIsAskedForAndTakesEffectWhileNoPageHasLeftMemory) {
+  // Pages leave memory as they are unless packing is asked for; asked before any page left
+  // memory it holds (and can be withdrawn), asked after it does not, and a reopen forgets it.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  int id = 0;
+  ASSERT_EQ(cf->allocPage(&id, 4096, 108, 999, 0), kdfOk);
+  char* a = nullptr;
+  ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
+  const bool anon = packAnonymous(a);
+  ASSERT_EQ(cf->deletePage(id), kdfOk);
+  if (!kdbPageMemoryStats(db).scratch || !anon) GTEST_SKIP() << "no anonymous range: nothing is packed";
+  EXPECT_FALSE(kdbPageMemoryStats(db).packed);
+  ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
+  EXPECT_TRUE(kdbPageMemoryStats(db).packed);
+  ASSERT_EQ(kdbSetPagePacking(db, false), kdfOk);
+  EXPECT_FALSE(kdbPageMemoryStats(db).packed);
+  // Pages leave memory as they are: afterwards packing cannot start.
+  std::mt19937 rng(5);
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 1LL << 20), kdfOk);
+  std::vector<PackPage> pages;
+  packMakePages(db, cf, rng, 4LL << 20, pages);
+  if (HasFatalFailure()) return;
+  kdbPageMemoryUse(db, 4096);
+  EXPECT_GT(kdbPageMemoryStats(db).sweeps, 0);
+  EXPECT_EQ(packClosedPages(pages), 0);
+  ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
+  EXPECT_FALSE(kdbPageMemoryStats(db).packed);
+  EXPECT_EQ(packWrongPages(db, pages, "made"), 0);
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(cf->allocPage(&id, 4096, 108, 999, 0), kdfOk);
+  EXPECT_FALSE(kdbPageMemoryStats(db).packed);
+  ASSERT_EQ(cf->deletePage(id), kdfOk);
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  // Asked before the first page, packing starts with it.
+  ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
+  cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(cf->allocPage(&id, 4096, 108, 999, 0), kdfOk);
+  EXPECT_TRUE(kdbPageMemoryStats(db).packed);
+  ASSERT_EQ(cf->deletePage(id), kdfOk);
 }

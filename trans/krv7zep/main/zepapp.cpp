@@ -335,6 +335,9 @@ int CZepApp::reverse() {
   GTraC::modelindex::trimBlocksAhead();
   (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
   (void)DbSetPageCacheResidentTarget(kZepResidentTarget);
+  // The insertion writes each page of records and index entries and seldom reads one back: pages
+  // beyond the budget leave memory packed.
+  (void)DbSetPageCachePacking(1);
   zepappHeapInHugePages();
   model->insertIntoDatabase();
   zepappStepLine("Finished inserting into database", stepClock);
