@@ -6,7 +6,9 @@
 // the same reads of process memory, with a resident budget of 24 MB: the sweeps keep the pages in
 // use (page faults and sweeps reported). Then passes over the same pages in order, changing a
 // word in every 512 bytes, beside the same passes over process memory: the pages the sweeps took
-// out are read back as the pass reaches them (fault traps reported).
+// out are read back as the pass reaches them (fault traps reported). The reads and the passes run
+// with pages leaving memory as they are (second argument 0) and packed (1), where a page read back
+// costs a fault and a decode.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <linux/perf_event.h>
@@ -145,12 +147,14 @@ std::vector<char*> pageCacheBenchPlainPages(int n, std::vector<std::unique_ptr<c
 }
 
 // A new database at path with the benchmarks' budget and n filled pages, whose addresses go to
-// pages; null when the page cache fails.
-std::unique_ptr<Database> pageCacheBenchDatabase(const std::string& path, int n, std::vector<char*>& pages) {
+// pages, packed when they leave memory where `packed`; null when the page cache fails.
+std::unique_ptr<Database> pageCacheBenchDatabase(const std::string& path, int n, std::vector<char*>& pages,
+                                                 bool packed = false) {
   std::remove(path.c_str());
   auto db = std::make_unique<Database>();
   db->create(path.c_str(), "bench");
   kdbSetPageResidentBudget(db.get(), kPageCacheBenchBudget);
+  kdbSetPagePacking(db.get(), packed);
   CacheFile* cache = db->getWriteFile()->getCacheFile();
   pages.assign(static_cast<std::size_t>(n), nullptr);
   for (int i = 0; i < n; ++i) {
@@ -166,7 +170,7 @@ void BM_PageCacheHotReads(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string path = pageCacheBenchPath("hot");
   std::vector<char*> pages;
-  std::unique_ptr<Database> db = pageCacheBenchDatabase(path, n, pages);
+  std::unique_ptr<Database> db = pageCacheBenchDatabase(path, n, pages, state.range(1) != 0);
   if (!db) {
     state.SkipWithError("page cache failed");
     return;
@@ -240,7 +244,7 @@ void BM_PageCachePassOverSweptPages(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string path = pageCacheBenchPath("pass");
   std::vector<char*> pages;
-  std::unique_ptr<Database> db = pageCacheBenchDatabase(path, n, pages);
+  std::unique_ptr<Database> db = pageCacheBenchDatabase(path, n, pages, state.range(1) != 0);
   if (!db) {
     state.SkipWithError("page cache failed");
     return;
@@ -272,8 +276,20 @@ void BM_PlainBuffersPass(benchmark::State& state) {
 
 BENCHMARK(BM_PageCacheWriteCommit)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainBuffersWriteCommit)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PageCacheHotReads)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PageCacheHotReads)
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({2048, 0})
+    ->Args({2048, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 BENCHMARK(BM_PlainBuffersHotReads)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_PageCachePassOverSweptPages)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PageCachePassOverSweptPages)
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({2048, 0})
+    ->Args({2048, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 BENCHMARK(BM_PlainBuffersPass)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_MAIN();
