@@ -149,10 +149,15 @@ void zepappModelRead() {
 // take the memory beside it.
 constexpr long long kZepModelPageCacheBytes = 4ll << 20;
 
-// The process's resident bytes that the page cache may fill up to while the reverse inserts its
-// model (and the forward reads a small one), beyond the budgets: a small model's pages never leave
-// memory, and a large one's leave as the model's nodes and elements take the room.
+// The process's resident bytes that the page cache may fill up to while the forward reads a small
+// model, beyond the budgets: a small model's pages never leave memory.
 constexpr long long kZepResidentTarget = 64ll << 20;
+
+// The process's resident bytes that the page cache may fill up to while the reverse inserts its
+// model, beyond the budgets: its pages leave memory packed as the model's nodes and elements take
+// the room, which costs little, so that fewer of them stay in memory than the forward's target
+// keeps (fewer fresh pages are faulted in and cleared by the system).
+constexpr long long kZepInsertResidentTarget = 40ll << 20;
 
 // Bytes of the page cache kept in memory while the forward reads its model: fewer sweeps of pages
 // read once (each sweep takes pages out of the process and the next pages' spans into it) for a
@@ -334,7 +339,7 @@ int CZepApp::reverse() {
   // The model is built: the arena's pages brought in ahead of its blocks go to the database work.
   GTraC::modelindex::trimBlocksAhead();
   (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
-  (void)DbSetPageCacheResidentTarget(kZepResidentTarget);
+  (void)DbSetPageCacheResidentTarget(kZepInsertResidentTarget);
   // The insertion writes each page of records and index entries and seldom reads one back: pages
   // beyond the budget leave memory packed.
   (void)DbSetPageCachePacking(1);
