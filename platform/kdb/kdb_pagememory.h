@@ -44,8 +44,9 @@ KdfMemoryStats kdbPageMemoryStats(Database* db);
 // file and its address is closed until a touch brings it back (a fault handler, installed once
 // for the process, decodes it in place). It suits a program that goes through its pages once, as
 // a bulk load does: far fewer bytes reach the scratch file than as they are, but a page read back
-// costs a fault and a decode, several times what a page of the file's mapping costs, and a system
-// call handed the address of a closed page fails (EFAULT). It takes effect while no page of the
+// costs a fault and a decode, several times what a page of the file's mapping costs, a page packed
+// again takes new room in the scratch file, and a system call handed the address of a closed page
+// fails (EFAULT). It takes effect while no page of the
 // cache has left memory (see KdfMemoryStats::packed); off, pages leave as they are. kdfNotOpen
 // without a database.
 KdfResult kdbSetPagePacking(Database* db, bool on);
