@@ -272,24 +272,18 @@ void BM_PlainBuffersPass(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n) * kPageCacheBenchPage);
 }
 
+// The page counts of the reads back, each with pages leaving memory as they are and packed.
+void pageCacheBenchModes(benchmark::internal::Benchmark* b) {
+  for (const int n : {256, 2048})
+    for (const int packed : {0, 1}) b->Args({n, packed});
+}
+
 }  // namespace
 
 BENCHMARK(BM_PageCacheWriteCommit)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainBuffersWriteCommit)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PageCacheHotReads)
-    ->Args({256, 0})
-    ->Args({256, 1})
-    ->Args({2048, 0})
-    ->Args({2048, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(4);
+BENCHMARK(BM_PageCacheHotReads)->Apply(pageCacheBenchModes)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainBuffersHotReads)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_PageCachePassOverSweptPages)
-    ->Args({256, 0})
-    ->Args({256, 1})
-    ->Args({2048, 0})
-    ->Args({2048, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(4);
+BENCHMARK(BM_PageCachePassOverSweptPages)->Apply(pageCacheBenchModes)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainBuffersPass)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_MAIN();

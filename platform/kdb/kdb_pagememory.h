@@ -1,15 +1,14 @@
 // Memory of the page cache of an open database. A page's buffer keeps its address for as long as
-// the page lives, but its bytes need not stay in the process's memory: they live in a scratch
-// file (packed, where the process can close the addresses and catch their touches), and a sweep
-// takes system pages out of memory (a later touch of an address brings its bytes back), the pages
-// used least lately first, until the pages in memory are half the level that
-// called for it. A sweep comes once pages of more than the resident budget were handed out, or
-// when the process's resident file pages grew by more than the budget through addresses handed
-// out earlier (looked at every few to a thousand uses, as often as the uses map pages; under a
-// budget without a resident target and before any sweep took pages out, the addresses name pages
-// in memory, and the looks wait for pages of a few MB to be handed out; see kdbPageMemoryUse). A
-// lowered budget sweeps at once. Where no scratch file can be made, pages
-// stay resident (`scratch` false).
+// the page lives, but its bytes need not stay in the process's memory: they live in a scratch file
+// (packed, where the process can close the addresses and catch their touches), and a sweep takes
+// system pages out of memory (a later touch of an address brings its bytes back), the pages used
+// least lately first, until the pages in memory are half the level that called for it. A sweep
+// comes once pages of more than the resident budget were handed out, or when the process's resident
+// file pages grew by more than the budget through addresses handed out earlier (looked at every few
+// to a thousand uses, as often as the uses map pages; under a budget without a resident target and
+// before any sweep took pages out, the addresses name pages in memory, and the looks wait for pages
+// of a few MB to be handed out; see kdbPageMemoryUse). A lowered budget sweeps at once. Where no
+// scratch file can be made, pages stay resident (`scratch` false).
 #pragma once
 
 #include <cstdint>
@@ -46,9 +45,8 @@ KdfMemoryStats kdbPageMemoryStats(Database* db);
 // a bulk load does: far fewer bytes reach the scratch file than as they are, but a page read back
 // costs a fault and a decode, several times what a page of the file's mapping costs, a page packed
 // again takes new room in the scratch file, and a system call handed the address of a closed page
-// fails (EFAULT). It takes effect while no page of the
-// cache has left memory (see KdfMemoryStats::packed); off, pages leave as they are. kdfNotOpen
-// without a database.
+// fails (EFAULT). It takes effect while no page of the cache has left memory (see
+// KdfMemoryStats::packed); off, pages leave as they are. kdfNotOpen without a database.
 KdfResult kdbSetPagePacking(Database* db, bool on);
 // Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few to a
 // thousand uses a look at the process's resident memory, and a sweep when it came near the budget).

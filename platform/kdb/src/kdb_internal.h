@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -231,7 +230,8 @@ class KdbPageStore {
   const KdbPageUseMarks* useMarks() const { return &m_useMarks; }
   // The first `bytes` bytes of the buffer, to be read once: where its span lies in the scratch
   // file's mapping or in packed pages they are read from the file into `ahead` (the same bytes,
-  // without bringing the span's pages into the process's memory); else the buffer itself. Null when the read fails.
+  // without bringing the span's pages into the process's memory); else the buffer itself. Null
+  // when the read fails.
   // The file's bytes that follow the span are read with it, for the next reads through `ahead`:
   // the caller keeps the bytes of every buffer unchanged from the first read to the last (one
   // pass over the pages, as a commit makes).
@@ -303,10 +303,12 @@ class KdbPageStore {
   bool packUnit(std::size_t u);
   // Packs the pages in memory in [from, to) of packed units again.
   void repackPages(std::size_t from, std::size_t to);
-  // Writes the compact forms of the pages in memory among [first, last) that `keep` (if given) does
-  // not keep to the scratch file; the pages and their forms in m_packForms. False when the file
-  // cannot be written.
-  bool packForms(std::size_t first, std::size_t last, const std::function<bool(std::size_t)>& keep);
+  // Writes the compact forms of the pages in memory among [first, last) to the scratch file, but
+  // for the pages used in every pass of the hand lately where `keepHot`; the pages and their forms
+  // in m_packForms. False when the file cannot be written.
+  bool packForms(std::size_t first, std::size_t last, bool keepHot);
+  // Adds `pages` (negative: takes them away) to the pages in memory of packed unit u.
+  void countKept(std::size_t u, std::int64_t pages);
   // The span's pages that lie in packed units become packed zeros, closed (their memory gone).
   void freePacked(std::uint64_t off, std::size_t span);
   // Closes a range of packed pages to access; a failure ends the process.
@@ -317,13 +319,15 @@ class KdbPageStore {
     std::uint32_t len = 0;   // stored bytes; 0: zeros
     std::uint8_t state = 0;  // 0: in memory, 1: packed in compact form (or zeros), 2: packed as it is
   };
-  // The bytes of a packed page, decoded into `out` (a system page) through `stored` (room for a
-  // system page); false on a failed read or a damaged form.
-  bool readPacked(const PackedPage& rec, char* out, char* stored) const;
+  // Reads the stored forms of the packed pages from k on that follow one another in the scratch
+  // file (below `end`) in one call, through `stored` (grown where it is short), and decodes them
+  // into `out` (page k's bytes first); the end of the run, k when there is none or the read fails
+  // or a form is damaged.
+  std::size_t readPackedRun(std::size_t k, std::size_t end, char* out, KdbPageBytes& stored) const;
   // Reads `bytes` bytes of the scratch file from `off` on; false on a failed read.
   bool readScratch(char* to, std::size_t bytes, std::uint64_t off) const;
-  // Decodes a packed page's stored form at `in` into `out` (a system page; `in` may be `out` for a
-  // page packed as it is); false for a damaged form.
+  // Decodes a packed page's stored form at `in` into `out` (a system page); false for a damaged
+  // form.
   bool decodePacked(const PackedPage& rec, const char* in, char* out) const;
   bool m_packAsked = false;  // packing asked for (setPacking)
   // Packs from now on where the store can (a fault handler installed); true when it packs.
@@ -346,11 +350,11 @@ class KdbPageStore {
   std::uint64_t m_packTop = 0;                                  // end of the packed forms in the scratch file
   KdbPageBytes m_packOut, m_packOne;                            // the packed forms of one call, one page's
   std::vector<std::pair<std::size_t, PackedPage>> m_packForms;  // the pages of one call
-  char* m_stage = nullptr;                       // a page the bytes of a page brought back are decoded into
-  std::vector<char> m_restoreBuf;                // the stored form of a page being brought back
-  std::atomic<std::int64_t> m_restoredBytes{0};  // bytes of pages of packed units in memory
-  std::atomic<std::int64_t> m_restores{0};       // pages brought back
-  int m_slot = -1;                               // in the fault handler's table
+  char* m_stage = nullptr;                   // a page the bytes of a page brought back are decoded into
+  KdbPageBytes m_restoreBuf;                 // the stored form of a page being brought back
+  std::atomic<std::int64_t> m_keptPages{0};  // pages of packed units in memory: the sum of m_unitKept
+  std::atomic<std::int64_t> m_restores{0};   // pages brought back
+  int m_slot = -1;                           // in the fault handler's table
 
   int m_fd = -1;
   int m_statm = -1;           // /proc/self/statm, kept open for the looks

@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -400,23 +399,8 @@ const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, KdbRe
         ++k;
         continue;
       }
-      // A run of packed pages whose forms follow one another in the file is read in one call.
-      const std::uint64_t from = packedAt(k).off;
-      std::uint64_t to = from;
-      std::size_t e = k;
-      for (; e <= last && e < m_pageWordCount && m_pageWords[e] != 0; ++e) {
-        const PackedPage rec = packedAt(e);
-        if (rec.off != to || rec.len > sys) break;
-        to += rec.len;
-      }
-      if (e == k) return nullptr;  // a damaged word
-      if (ahead.stored.size() < to - from) ahead.stored.resize(to - from);
-      if (!readScratch(ahead.stored.data(), to - from, from)) return nullptr;
-      for (std::size_t i = k; i < e; ++i) {
-        const PackedPage rec = packedAt(i);
-        if (!decodePacked(rec, ahead.stored.data() + (rec.off - from), ahead.bytes.data() + (i - first) * sys))
-          return nullptr;
-      }
+      const std::size_t e = readPackedRun(k, last + 1, ahead.bytes.data() + (k - first) * sys, ahead.stored);
+      if (e == k) return nullptr;
       k = e;
     }
     ahead.from = first * sys;
@@ -644,7 +628,8 @@ bool KdbPageStore::recycled(std::uint64_t off, std::size_t span) const {
 
 std::int64_t KdbPageStore::anonCounted() const {
   // The kinds' units are apart: each fill unit is taken away once.
-  std::int64_t bytes = m_anonBytes + m_restoredBytes.load(std::memory_order_relaxed);
+  std::int64_t bytes =
+      m_anonBytes + m_keptPages.load(std::memory_order_relaxed) * static_cast<std::int64_t>(kdbPageStoreSystemPage());
   for (int kind = 0; kind < 2; ++kind) {
     if (m_cut[kind] == 0) continue;
     const std::size_t u = (m_cut[kind] - 1) / kKdbPageStoreUnit;
@@ -1088,7 +1073,7 @@ void KdbPageStore::reset() {
   m_pageWordCount = 0;
   m_unitKept = nullptr;
   m_packTop = 0;
-  m_restoredBytes = 0;
+  m_keptPages = 0;
   m_restores = 0;
   if (m_stage) ::munmap(m_stage, kdbPageStoreSystemPage());
   m_stage = nullptr;
@@ -1156,7 +1141,7 @@ bool KdbPageStore::decodePacked(const PackedPage& rec, const char* in, char* out
     return true;
   }
   if (rec.state == 2) {
-    if (in != out) std::memcpy(out, in, rec.len);
+    std::memcpy(out, in, rec.len);
     if (rec.len < sys) std::memset(out + rec.len, 0, sys - rec.len);
     return true;
   }
@@ -1164,10 +1149,26 @@ bool KdbPageStore::decodePacked(const PackedPage& rec, const char* in, char* out
   return kdbPageDecode(in, rec.len, out, sys, &n);
 }
 
-bool KdbPageStore::readPacked(const PackedPage& rec, char* out, char* stored) const {
-  if (rec.len > kdbPageStoreSystemPage()) return false;
-  char* in = rec.state == 2 ? out : stored;
-  return readScratch(in, rec.len, rec.off) && decodePacked(rec, in, out);
+std::size_t KdbPageStore::readPackedRun(std::size_t k, std::size_t end, char* out, KdbPageBytes& stored) const {
+  const std::size_t sys = kdbPageStoreSystemPage();
+  // The run: packed pages whose forms follow one another in the file, read in one call.
+  end = std::min(end, m_pageWordCount);
+  const std::uint64_t from = k < end ? packedAt(k).off : 0;
+  std::uint64_t to = from;
+  std::size_t e = k;
+  for (; e < end && m_pageWords[e] != 0; ++e) {
+    const PackedPage rec = packedAt(e);
+    if (rec.off != to || rec.len > sys) break;
+    to += rec.len;
+  }
+  if (e == k) return k;  // no packed page, or a damaged word
+  if (stored.size() < to - from) stored.resize(to - from);
+  if (!readScratch(stored.data(), to - from, from)) return k;
+  for (std::size_t i = k; i < e; ++i) {
+    const PackedPage rec = packedAt(i);
+    if (!decodePacked(rec, stored.data() + (rec.off - from), out + (i - k) * sys)) return k;
+  }
+  return e;
 }
 
 namespace {
@@ -1185,7 +1186,7 @@ bool kdbPageStoreMovePages(char* from, std::size_t bytes, char* to) {
 
 }  // namespace
 
-bool KdbPageStore::packForms(std::size_t first, std::size_t last, const std::function<bool(std::size_t)>& keep) {
+bool KdbPageStore::packForms(std::size_t first, std::size_t last, bool keepHot) {
   const std::size_t sys = kdbPageStoreSystemPage();
   m_packOut.clear();
   m_packForms.clear();
@@ -1205,7 +1206,8 @@ bool KdbPageStore::packForms(std::size_t first, std::size_t last, const std::fun
     return true;
   };
   for (std::size_t k = first; k < last; ++k) {
-    if (m_pageWords[k] != 0 || (keep && keep(k))) continue;
+    if (m_pageWords[k] != 0) continue;
+    if (keepHot && k < m_markRuns.size() && m_markRuns[k] >= kKdbPageStoreHotRuns) continue;
     const char* p = m_base + k * sys;
     // Trailing zeros are not stored.
     std::size_t len = sys;
@@ -1234,6 +1236,11 @@ bool KdbPageStore::packForms(std::size_t first, std::size_t last, const std::fun
   return true;
 }
 
+void KdbPageStore::countKept(std::size_t u, std::int64_t pages) {
+  m_unitKept[u] = static_cast<std::uint32_t>(static_cast<std::int64_t>(m_unitKept[u]) + pages);
+  m_keptPages.fetch_add(pages, std::memory_order_relaxed);
+}
+
 void KdbPageStore::closeRange(char* at, std::size_t bytes) {
   // A new mapping without memory takes the range's place in one step (a thread never sees the
   // range open and empty) and joins the closed mappings around it.
@@ -1251,7 +1258,7 @@ bool KdbPageStore::packUnit(std::size_t u) {
   const std::size_t sys = kdbPageStoreSystemPage();
   const std::size_t from = u * kKdbPageStoreUnit;
   const std::size_t end = std::min(from + kKdbPageStoreUnit, m_unitEnd[u]);
-  const std::size_t pages = (from + kKdbPageStoreUnit) / sys;
+  const std::size_t first = from / sys, last = (from + kKdbPageStoreUnit) / sys;
   if (!m_pageWords) {
     const std::size_t count = m_reserve / sys;
     void* a = ::mmap(nullptr, count * sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
@@ -1272,7 +1279,7 @@ bool KdbPageStore::packUnit(std::size_t u) {
     m_pageWordCount = count;
     m_unitKept = static_cast<std::uint32_t*>(kept);
   }
-  if (pages > m_pageWordCount) return false;
+  if (last > m_pageWordCount) return false;
   if (m_restoreBuf.size() < sys) m_restoreBuf.resize(sys);
   if (!m_stage) {
     void* a = ::mmap(nullptr, sys, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -1281,46 +1288,42 @@ bool KdbPageStore::packUnit(std::size_t u) {
   }
   // The pages in use in every pass of the hand lately stay in memory; the others of the spans cut
   // are packed (past the spans cut, the unit holds zeros).
-  const std::size_t first = from / sys, last = pages;
   const std::size_t endPage = (end + sys - 1) / sys;
-  auto hot = [&](std::size_t p) { return p < m_markRuns.size() && m_markRuns[p] >= kKdbPageStoreHotRuns; };
-  if (!packForms(first, endPage, hot)) return false;
+  if (!packForms(first, endPage, true)) return false;
   std::lock_guard<std::mutex> lock(m_packLock);
   for (const auto& [k, rec] : m_packForms) setPacked(k, rec);
   std::size_t kept = 0;
   for (std::size_t k = endPage; k < last; ++k) setPacked(k, PackedPage{0, 0, 1});
   for (std::size_t k = first; k < endPage; ++k) kept += m_pageWords[k] == 0 ? 1 : 0;
-  m_unitKept[u] = static_cast<std::uint32_t>(kept);
-  m_restoredBytes.fetch_add(static_cast<std::int64_t>(kept * sys), std::memory_order_relaxed);
+  countKept(u, static_cast<std::int64_t>(kept));
   // The unit's pages move on to the first unit that no span was cut from yet and no other unit's
   // pages wait in, at the same places, so that its spans enter use without a fault per page (the
   // pages of kKdbPageStoreSpareUnits units at most wait there); else they leave memory.
   char* const unitAt = m_base + from;
-  {
-    std::size_t next = unitCeil(m_top) / kKdbPageStoreUnit;
-    while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
-    const std::size_t waiting = next - unitCeil(m_top) / kKdbPageStoreUnit;
-    char* to = waiting < kKdbPageStoreSpareUnits && next > u && (next + 1) * kKdbPageStoreUnit <= m_reserve
-                   ? m_base + next * kKdbPageStoreUnit
-                   : nullptr;
-    bool moved = false;
-    for (std::size_t k = first; k < last;) {
-      if (m_pageWords[k] == 0) {
-        ++k;
-        continue;
-      }
-      std::size_t e = k;
-      while (e < last && m_pageWords[e] != 0) ++e;
-      const std::size_t off = (k - first) * sys, bytes = (e - k) * sys;
-      if (to && kdbPageStoreMovePages(unitAt + off, bytes, to + off)) moved = true;
-      closeRange(unitAt + off, bytes);
-      k = e;
+  std::size_t next = unitCeil(m_top) / kKdbPageStoreUnit;
+  while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
+  const std::size_t waiting = next - unitCeil(m_top) / kKdbPageStoreUnit;
+  char* to = waiting < kKdbPageStoreSpareUnits && next > u && (next + 1) * kKdbPageStoreUnit <= m_reserve
+                 ? m_base + next * kKdbPageStoreUnit
+                 : nullptr;
+  bool moved = false;
+  for (std::size_t k = first; k < last;) {
+    if (m_pageWords[k] == 0) {
+      ++k;
+      continue;
     }
-    if (moved) {
-      if (m_unitRecycled.size() <= next) m_unitRecycled.resize(next + 1, 0);
-      m_unitRecycled[next] = 1;
-    }
+    std::size_t e = k;
+    while (e < last && m_pageWords[e] != 0) ++e;
+    const std::size_t off = (k - first) * sys, bytes = (e - k) * sys;
+    if (to && kdbPageStoreMovePages(unitAt + off, bytes, to + off)) moved = true;
+    closeRange(unitAt + off, bytes);
+    k = e;
   }
+  if (moved) {
+    if (m_unitRecycled.size() <= next) m_unitRecycled.resize(next + 1, 0);
+    m_unitRecycled[next] = 1;
+  }
+
   m_unitFile[u] = 1;
   m_anonBytes -= m_unitAnon[u];
   m_unitAnon[u] = 0;
@@ -1331,7 +1334,7 @@ void KdbPageStore::repackPages(std::size_t from, std::size_t to) {
   const std::size_t sys = kdbPageStoreSystemPage();
   const std::size_t first = from / sys;
   const std::size_t last = std::min((to + sys - 1) / sys, m_pageWordCount);
-  if (!packForms(first, last, nullptr) || m_packForms.empty()) return;  // on a failed write the pages stay
+  if (!packForms(first, last, false) || m_packForms.empty()) return;  // on a failed write the pages stay
   std::lock_guard<std::mutex> lock(m_packLock);
   // The pages leave memory, a run at a time; closed again, a run joins the closed mapping around.
   auto leave = [&](std::size_t k0, std::size_t k1) {
@@ -1341,8 +1344,7 @@ void KdbPageStore::repackPages(std::size_t from, std::size_t to) {
   std::size_t runFrom = 0, runTo = 0;
   for (const auto& [k, rec] : m_packForms) {
     setPacked(k, rec);
-    --m_unitKept[k * sys / kKdbPageStoreUnit];
-    m_restoredBytes.fetch_sub(static_cast<std::int64_t>(sys), std::memory_order_relaxed);
+    countKept(k * sys / kKdbPageStoreUnit, -1);
     if (runTo != k) {
       if (runTo > runFrom) leave(runFrom, runTo);
       runFrom = k;
@@ -1369,8 +1371,7 @@ void KdbPageStore::freePacked(std::uint64_t off, std::size_t span) {
     }
     if (freed == 0) continue;
     closeRange(m_base + a * sys, (b - a) * sys);
-    m_unitKept[u] -= static_cast<std::uint32_t>(freed);
-    m_restoredBytes.fetch_sub(static_cast<std::int64_t>(freed * sys), std::memory_order_relaxed);
+    countKept(u, -static_cast<std::int64_t>(freed));
   }
 }
 
@@ -1397,7 +1398,7 @@ bool KdbPageStore::restoreAt(std::uintptr_t at) {
   // in one step: another thread sees the page closed (and waits for the lock) or whole. Where the
   // page cannot move (no room for another mapping), it opens in place and the bytes are copied in.
   char* out = m_base + k * sys;
-  bool open = m_stage && readPacked(packedAt(k), m_stage, m_restoreBuf.data());
+  bool open = m_stage && readPackedRun(k, k + 1, m_stage, m_restoreBuf) == k + 1;
   if (open && !kdbPageStoreMovePages(m_stage, sys, out)) {
     open = ::mprotect(out, sys, PROT_READ | PROT_WRITE) == 0;
     if (open) std::memcpy(out, m_stage, sys);
@@ -1410,7 +1411,6 @@ bool KdbPageStore::restoreAt(std::uintptr_t at) {
   }
   m_pageWords[k] = 0;
   m_restores.fetch_add(1, std::memory_order_relaxed);
-  ++m_unitKept[k * sys / kKdbPageStoreUnit];
-  m_restoredBytes.fetch_add(static_cast<std::int64_t>(sys), std::memory_order_relaxed);
+  countKept(k * sys / kKdbPageStoreUnit, 1);
   return true;
 }
