@@ -198,9 +198,12 @@ class KdbPageBuf {
 // [from, from + held) at the start of `bytes`.
 struct KdbReadAhead {
   KdbPageBytes bytes;
-  KdbPageBytes stored;  // a packed page's stored form
+  // Stored forms of packed pages: the scratch file's bytes [storedFrom, storedFrom + storedHeld).
+  KdbPageBytes stored;
   std::uint64_t from = 0;
   std::size_t held = 0;
+  std::uint64_t storedFrom = 0;
+  std::size_t storedHeld = 0;
 };
 
 class KdbPageStore {
@@ -324,6 +327,17 @@ class KdbPageStore {
   // into `out` (page k's bytes first); the end of the run, k when there is none or the read fails
   // or a form is damaged.
   std::size_t readPackedRun(std::size_t k, std::size_t end, char* out, KdbPageBytes& stored) const;
+  // readPackedRun through the stored forms `ahead` holds: where the run's forms lie outside them,
+  // the file's bytes from the run's first form on are read into them, at least
+  // kKdbPageStorePackWindow of them where the file has them (a pass that reads the pages in about
+  // the order they were packed reads the file in few calls).
+  std::size_t readPackedRun(std::size_t k, std::size_t end, char* out, KdbReadAhead& ahead) const;
+  // The run of packed pages from k on whose forms follow one another in the file (below `end`):
+  // its end (k when there is none or a word is damaged) and the file's bytes [*from, *to) of its
+  // forms.
+  std::size_t packedRun(std::size_t k, std::size_t end, std::uint64_t* from, std::uint64_t* to) const;
+  // Decodes the forms of pages [k, e) from the file's bytes at `in` (those from `from` on) into `out`.
+  bool decodeRun(std::size_t k, std::size_t e, const char* in, std::uint64_t from, char* out) const;
   // Reads `bytes` bytes of the scratch file from `off` on; false on a failed read.
   bool readScratch(char* to, std::size_t bytes, std::uint64_t off) const;
   // Decodes a packed page's stored form at `in` into `out` (a system page); false for a damaged

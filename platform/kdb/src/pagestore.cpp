@@ -112,6 +112,9 @@ constexpr std::uint64_t kKdbPackOffsetEnd = std::uint64_t{1} << 40;
 // Packed forms are written to the scratch file in chunks of at least this many bytes.
 constexpr std::size_t kKdbPageStorePackChunk = std::size_t{128} << 10;
 
+// Bytes of packed forms a pass over the pages (a commit's) reads from the scratch file at once.
+constexpr std::size_t kKdbPageStorePackWindow = std::size_t{256} << 10;
+
 // Units whose pages wait for new spans, given them by units that went to the file.
 constexpr std::size_t kKdbPageStoreSpareUnits = 2;
 
@@ -399,7 +402,7 @@ const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, KdbRe
         ++k;
         continue;
       }
-      const std::size_t e = readPackedRun(k, last + 1, ahead.bytes.data() + (k - first) * sys, ahead.stored);
+      const std::size_t e = readPackedRun(k, last + 1, ahead.bytes.data() + (k - first) * sys, ahead);
       if (e == k) return nullptr;
       k = e;
     }
@@ -1149,26 +1152,54 @@ bool KdbPageStore::decodePacked(const PackedPage& rec, const char* in, char* out
   return kdbPageDecode(in, rec.len, out, sys, &n);
 }
 
-std::size_t KdbPageStore::readPackedRun(std::size_t k, std::size_t end, char* out, KdbPageBytes& stored) const {
+std::size_t KdbPageStore::packedRun(std::size_t k, std::size_t end, std::uint64_t* from, std::uint64_t* to) const {
   const std::size_t sys = kdbPageStoreSystemPage();
-  // The run: packed pages whose forms follow one another in the file, read in one call.
   end = std::min(end, m_pageWordCount);
-  const std::uint64_t from = k < end ? packedAt(k).off : 0;
-  std::uint64_t to = from;
+  *from = k < end ? packedAt(k).off : 0;
+  *to = *from;
   std::size_t e = k;
   for (; e < end && m_pageWords[e] != 0; ++e) {
     const PackedPage rec = packedAt(e);
-    if (rec.off != to || rec.len > sys) break;
-    to += rec.len;
+    if (rec.off != *to || rec.len > sys) break;
+    *to += rec.len;
   }
+  return e;
+}
+
+bool KdbPageStore::decodeRun(std::size_t k, std::size_t e, const char* in, std::uint64_t from, char* out) const {
+  const std::size_t sys = kdbPageStoreSystemPage();
+  for (std::size_t i = k; i < e; ++i) {
+    const PackedPage rec = packedAt(i);
+    if (!decodePacked(rec, in + (rec.off - from), out + (i - k) * sys)) return false;
+  }
+  return true;
+}
+
+std::size_t KdbPageStore::readPackedRun(std::size_t k, std::size_t end, char* out, KdbPageBytes& stored) const {
+  // The run: packed pages whose forms follow one another in the file, read in one call.
+  std::uint64_t from = 0, to = 0;
+  const std::size_t e = packedRun(k, end, &from, &to);
   if (e == k) return k;  // no packed page, or a damaged word
   if (stored.size() < to - from) stored.resize(to - from);
   if (!readScratch(stored.data(), to - from, from)) return k;
-  for (std::size_t i = k; i < e; ++i) {
-    const PackedPage rec = packedAt(i);
-    if (!decodePacked(rec, stored.data() + (rec.off - from), out + (i - k) * sys)) return k;
+  return decodeRun(k, e, stored.data(), from, out) ? e : k;
+}
+
+std::size_t KdbPageStore::readPackedRun(std::size_t k, std::size_t end, char* out, KdbReadAhead& ahead) const {
+  std::uint64_t from = 0, to = 0;
+  const std::size_t e = packedRun(k, end, &from, &to);
+  if (e == k) return k;
+  // A form once written keeps its bytes in the file (a page packed again takes new room): the
+  // bytes held stay those of the file.
+  if (from < ahead.storedFrom || to > ahead.storedFrom + ahead.storedHeld) {
+    const std::uint64_t want = std::max<std::uint64_t>(to, std::min<std::uint64_t>(from + kKdbPageStorePackWindow, m_packTop));
+    ahead.storedHeld = 0;
+    if (ahead.stored.size() < want - from) ahead.stored.resize(want - from);
+    if (!readScratch(ahead.stored.data(), want - from, from)) return k;
+    ahead.storedFrom = from;
+    ahead.storedHeld = want - from;
   }
-  return e;
+  return decodeRun(k, e, ahead.stored.data() + (from - ahead.storedFrom), from, out) ? e : k;
 }
 
 namespace {

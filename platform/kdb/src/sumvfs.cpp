@@ -4,6 +4,10 @@
 // written gets its trailer (salt, the file's first salt on page 1, checksum over the page's number,
 // the salt and the bytes), each read is served from whole pages whose trailer is checked first. A
 // page that fails is refused with SQLITE_IOERR_DATA and remembered for the engine's message.
+// Whole pages written one after the other gather in a run that reaches the lower layer in one
+// write: before any call that reads the file, tells its size, cuts, syncs or unlocks it, before
+// any other write, and when the run is full or the next page does not follow it. A failed write
+// of a run fails the call that made it.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -28,6 +32,9 @@ constexpr int kKdbSumFcntlOwnSalt = 0x4B445303;
 constexpr int kKdbSumKind = 0x46504753;
 // Pages read at once when every page is checked.
 constexpr int kKdbSumRun = 32;
+// Bytes of pages written that gather before they reach the lower layer: below 128 KiB, the most
+// the system's layer writes in one call.
+constexpr int kKdbSumWriteRun = (128 << 10) - 1;
 
 sqlite3_vfs g_kdbSumVfs;
 sqlite3_vfs* g_kdbSumBelow = nullptr;
@@ -46,6 +53,10 @@ struct KdbSumFile {
   unsigned char* scratch;
   int scratchBytes;
   KdbSumDamage damage;
+  unsigned char* run;     // pages written, with their trailers, not yet passed on
+  int runPages;           // pages in the run
+  int runRoom;            // pages the run may hold
+  std::int64_t runFirst;  // the number of the run's first page
 };
 
 constexpr std::size_t kKdbSumHead = (sizeof(KdbSumFile) + 15) / 16 * 16;
@@ -125,6 +136,15 @@ bool kdbSumScratch(KdbSumFile* f, int bytes) {
   return f->scratch != nullptr;
 }
 
+// Passes the pages gathered on to the lower layer; its status (the run is dropped either way).
+int kdbSumFlush(KdbSumFile* f) {
+  if (f->runPages == 0) return SQLITE_OK;
+  const int ps = f->pageSize;
+  const int n = f->runPages;
+  f->runPages = 0;
+  return f->real->pMethods->xWrite(f->real, f->run, n * ps, (f->runFirst - 1) * ps);
+}
+
 bool kdbSumFail(KdbSumFile* f, std::int64_t pgno, const char* what) {
   if (f->damage.page == 0) {
     f->damage.page = pgno;
@@ -150,6 +170,7 @@ bool kdbSumCheck(KdbSumFile* f, const unsigned char* page, std::int64_t pgno) {
 int kdbSumRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
   KdbSumFile* f = kdbSumOf(file);
   sqlite3_file* r = f->real;
+  if (int rc = kdbSumFlush(f)) return rc;
   if (f->state < 0) kdbSumLearn(f);
   // The header as the engine first reads it, before a journal left behind is rolled back: page 1
   // is checked when it is read whole.
@@ -184,16 +205,36 @@ int kdbSumRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
   return SQLITE_OK;
 }
 
-// Writes page `pgno` of `page` (the file's page size) with its trailer.
+// Writes page `pgno` of `page` (the file's page size) with its trailer: into the run of pages
+// gathered where it follows them (or starts one), else at once.
 int kdbSumWritePage(KdbSumFile* f, const unsigned char* in, std::int64_t pgno) {
   const int ps = f->pageSize;
-  if (!kdbSumScratch(f, ps)) return SQLITE_IOERR_NOMEM;
-  unsigned char* page = f->scratch;
+  if (f->runPages > 0 && (pgno != f->runFirst + f->runPages || f->runPages == f->runRoom)) {
+    if (int rc = kdbSumFlush(f)) return rc;
+  }
+  if (!f->run) {
+    f->runRoom = std::max(1, kKdbSumWriteRun / ps);
+    f->run = static_cast<unsigned char*>(sqlite3_malloc(f->runRoom * ps));
+    if (!f->run) f->runRoom = 0;
+  }
+  const bool gather = f->run && f->runRoom > 1;
+  unsigned char* page = nullptr;
+  if (gather) {
+    if (f->runPages == 0) f->runFirst = pgno;
+    page = f->run + static_cast<std::size_t>(f->runPages) * ps;
+  } else {
+    if (!kdbSumScratch(f, ps)) return SQLITE_IOERR_NOMEM;
+    page = f->scratch;
+  }
   std::memcpy(page, in, static_cast<std::size_t>(ps));
   kdbSumStore(page + ps - 24, f->writeSalt);
   kdbSumStore(page + ps - 16, pgno == 1 ? f->firstSalt : 0);
   kdbSumStore(page + ps - 8, kdbSumPage(f->writeSalt, pgno, page, ps));
   if (pgno == 1) f->fileSalt = f->writeSalt;
+  if (gather) {
+    ++f->runPages;
+    return SQLITE_OK;
+  }
   return f->real->pMethods->xWrite(f->real, page, ps, (pgno - 1) * ps);
 }
 
@@ -202,6 +243,7 @@ int kdbSumWritePage(KdbSumFile* f, const unsigned char* in, std::int64_t pgno) {
 int kdbSumEarlierPages(KdbSumFile* f) {
   sqlite3_file* r = f->real;
   const int ps = f->pageSize;
+  if (int rc = kdbSumFlush(f)) return rc;
   sqlite3_int64 size = 0;
   if (r->pMethods->xFileSize(r, &size) != SQLITE_OK) return SQLITE_IOERR_FSTAT;
   std::vector<unsigned char> page(static_cast<std::size_t>(ps));
@@ -218,6 +260,8 @@ int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
   const auto* in = static_cast<const unsigned char*>(buf);
   bool made = false;
   if (off == 0 && amt >= 100) {
+    // The pages gathered are of the page size the header had.
+    if (int rc = kdbSumFlush(f)) return rc;
     const int before = f->state;
     kdbSumHeader(f, in);
     // A file made now: its first salt.
@@ -227,11 +271,14 @@ int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
       made = true;
     }
   } else if (f->state < 0) {
+    if (int rc = kdbSumFlush(f)) return rc;
     kdbSumLearn(f);
   }
   const int ps = f->pageSize;
-  if (f->state != 1 || f->reserve != kKdbSumReserve || !f->haveSalts || ps == 0 || amt != ps || off % ps != 0)
+  if (f->state != 1 || f->reserve != kKdbSumReserve || !f->haveSalts || ps == 0 || amt != ps || off % ps != 0) {
+    if (int rc = kdbSumFlush(f)) return rc;
     return r->pMethods->xWrite(r, buf, amt, off);
+  }
   if (made) {
     try {
       if (int rc = kdbSumEarlierPages(f)) return rc;
@@ -244,6 +291,11 @@ int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
 
 // Checks every page of the file.
 void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
+  if (kdbSumFlush(f) != SQLITE_OK) {
+    *checked = true;
+    kdbSumFail(f, 1, "cannot be read");
+    return;
+  }
   if (f->state < 0) kdbSumLearn(f);
   *checked = f->state == 1;
   if (f->state != 1) return;
@@ -272,32 +324,42 @@ void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
 
 int kdbSumClose(sqlite3_file* file) {
   KdbSumFile* f = kdbSumOf(file);
-  const int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
+  int rc = f->real->pMethods ? kdbSumFlush(f) : SQLITE_OK;
+  const int closed = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
+  if (rc == SQLITE_OK) rc = closed;
   sqlite3_free(f->scratch);
   f->scratch = nullptr;
   f->scratchBytes = 0;
+  sqlite3_free(f->run);
+  f->run = nullptr;
+  f->runPages = f->runRoom = 0;
   return rc;
 }
 
 int kdbSumTruncate(sqlite3_file* file, sqlite3_int64 size) {
-  sqlite3_file* r = kdbSumOf(file)->real;
-  return r->pMethods->xTruncate(r, size);
+  KdbSumFile* f = kdbSumOf(file);
+  if (int rc = kdbSumFlush(f)) return rc;
+  return f->real->pMethods->xTruncate(f->real, size);
 }
 int kdbSumSync(sqlite3_file* file, int flags) {
-  sqlite3_file* r = kdbSumOf(file)->real;
-  return r->pMethods->xSync(r, flags);
+  KdbSumFile* f = kdbSumOf(file);
+  if (int rc = kdbSumFlush(f)) return rc;
+  return f->real->pMethods->xSync(f->real, flags);
 }
 int kdbSumFileSize(sqlite3_file* file, sqlite3_int64* size) {
-  sqlite3_file* r = kdbSumOf(file)->real;
-  return r->pMethods->xFileSize(r, size);
+  KdbSumFile* f = kdbSumOf(file);
+  if (int rc = kdbSumFlush(f)) return rc;
+  return f->real->pMethods->xFileSize(f->real, size);
 }
 int kdbSumLock(sqlite3_file* file, int lock) {
   sqlite3_file* r = kdbSumOf(file)->real;
   return r->pMethods->xLock(r, lock);
 }
+// Another connection may read the file once a lock is given up: the pages gathered reach it first.
 int kdbSumUnlock(sqlite3_file* file, int lock) {
-  sqlite3_file* r = kdbSumOf(file)->real;
-  return r->pMethods->xUnlock(r, lock);
+  KdbSumFile* f = kdbSumOf(file);
+  if (int rc = kdbSumFlush(f)) return rc;
+  return f->real->pMethods->xUnlock(f->real, lock);
 }
 int kdbSumReserved(sqlite3_file* file, int* out) {
   sqlite3_file* r = kdbSumOf(file)->real;
@@ -325,6 +387,7 @@ int kdbSumControl(sqlite3_file* file, int op, void* arg) {
       return SQLITE_OK;
     }
     case kKdbSumFcntlOwnSalt:
+      if (int rc = kdbSumFlush(f)) return rc;
       if (f->state < 0) kdbSumLearn(f);
       if (f->state == 1 && f->haveSalts && f->writeSalt == f->firstSalt) {
         std::uint64_t s = kdbSumNewSalt();
@@ -333,6 +396,7 @@ int kdbSumControl(sqlite3_file* file, int op, void* arg) {
       }
       return SQLITE_OK;
     default:
+      // The engine's own controls read no page of the file: the pages gathered wait.
       return f->real->pMethods->xFileControl(f->real, op, arg);
   }
 }
