@@ -1192,7 +1192,8 @@ std::size_t KdbPageStore::readPackedRun(std::size_t k, std::size_t end, char* ou
   // A form once written keeps its bytes in the file (a page packed again takes new room): the
   // bytes held stay those of the file.
   if (from < ahead.storedFrom || to > ahead.storedFrom + ahead.storedHeld) {
-    const std::uint64_t want = std::max<std::uint64_t>(to, std::min<std::uint64_t>(from + kKdbPageStorePackWindow, m_packTop));
+    const std::uint64_t want =
+        std::max<std::uint64_t>(to, std::min<std::uint64_t>(from + kKdbPageStorePackWindow, m_packTop));
     ahead.storedHeld = 0;
     if (ahead.stored.size() < want - from) ahead.stored.resize(want - from);
     if (!readScratch(ahead.stored.data(), want - from, from)) return k;
