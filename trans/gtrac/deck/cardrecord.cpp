@@ -94,6 +94,7 @@ void CCardRecordChunks::give(void* chunk) {
     r.cut = 0;
     return;
   }
-  // The chunk's pages leave memory at once; its room is not cut again.
-  (void)::madvise(p, kRecordChunkBytes, MADV_DONTNEED);
+  // The chunk's room is not cut again; its pages stay until the region's last chunk goes back, so
+  // that the region leaves whole: its huge page goes back to the system unsplit, where the next
+  // huge page the process faults in can be that page (no fresh memory for the system to clear).
 }

@@ -49,9 +49,9 @@ inline std::uint32_t cardRecordCounted(std::uint32_t first, std::uint32_t k) {
 
 // The chunks of words that records lie in, for the lists of every card type and thread: cut eight
 // to a region of 2 MB that starts at a multiple of its size and is advised to be one huge page, so
-// that a region's first write costs one fault rather than one a page. A chunk given back leaves
-// memory at once; a region goes back to the system with its last chunk, but for the one chunks
-// are cut from, which is cut again from its start.
+// that a region's first write costs one fault rather than one a page. A chunk given back keeps its
+// pages; a region goes back to the system whole with its last chunk, but for the one chunks are
+// cut from, which is cut again from its start.
 struct CCardRecordChunks {
   static constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
   static constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
