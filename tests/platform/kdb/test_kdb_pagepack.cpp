@@ -2,6 +2,7 @@
 // of every kind of contents keep every byte through random reads and writes, reads from other
 // threads, commits with and without the helper thread, and a reopen; memory of deleted pages
 // serves new pages as zeros; and faults at addresses of no packed page still end the process.
+#include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -771,4 +772,133 @@ TEST_F(KdbTest, PackingIsAskedForAndTakesEffectWhileNoPageHasLeftMemory) {
   ASSERT_EQ(cf->allocPage(&id, 4096, 108, 999, 0), kdfOk);
   EXPECT_TRUE(kdbPageMemoryStats(db).packed);
   ASSERT_EQ(cf->deletePage(id), kdfOk);
+}
+
+namespace {
+
+// Pages of the stored rows, read by the sqlite3 library through the system's VFS, that differ from
+// the expected ones (a row's data as it is, or in its compact form where its capacity is
+// negated); ids of `gone` that still have a row count too.
+int packWrongRows(const std::string& file, const std::vector<PackPage>& pages, const std::vector<int>& gone) {
+  sqlite3* s = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &s, SQLITE_OPEN_READONLY, "unix") != SQLITE_OK) {
+    sqlite3_close(s);
+    ADD_FAILURE() << "cannot open " << file;
+    return -1;
+  }
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(s, "SELECT cap, data FROM \"_kdb_page\" WHERE id=?1", -1, &q, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(s);
+    sqlite3_close(s);
+    return -1;
+  }
+  int wrong = 0;
+  for (const PackPage& p : pages) {
+    sqlite3_bind_int(q, 1, p.id);
+    std::vector<char> got(p.want.size(), 0);
+    bool ok = sqlite3_step(q) == SQLITE_ROW;
+    if (ok) {
+      const int cap = sqlite3_column_int(q, 0);
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(q, 1));
+      const auto n = static_cast<std::size_t>(sqlite3_column_bytes(q, 1));
+      std::size_t bytes = 0;
+      if (cap < 0) {
+        ok = static_cast<std::size_t>(-cap) == got.size() && kdbPageDecode(data, n, got.data(), got.size(), &bytes);
+      } else {
+        ok = n <= got.size();
+        if (ok && n > 0) std::memcpy(got.data(), data, n);
+      }
+    }
+    sqlite3_reset(q);
+    if (!ok || got != p.want) {
+      if (wrong++ == 0) ADD_FAILURE() << "stored row of page " << p.id << " of " << p.want.size() << " bytes";
+    }
+  }
+  for (const int id : gone) {
+    sqlite3_bind_int(q, 1, id);
+    if (sqlite3_step(q) == SQLITE_ROW && wrong++ == 0) ADD_FAILURE() << "deleted page " << id << " still stored";
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(s);
+  return wrong;
+}
+
+// Rounds of uses of random pages (a read of a byte, or a change) each followed by a sweep: the
+// pages used leave memory packed again, their forms at the scratch file's end, in the order of no
+// id.
+void packScatterForms(Database* db, CacheFile* cf, std::mt19937& rng, std::vector<PackPage>& pages, int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    for (PackPage& p : pages) {
+      const unsigned r = rng() % 12;
+      if (r == 0) {
+        volatile char c = p.addr[rng() % p.want.size()];
+        (void)c;
+      } else if (r == 1) {
+        packChange(rng, cf, p);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+    kdbPageMemoryUse(db, 4096);
+  }
+}
+
+}  // namespace
+
+TEST_F(KdbTest, ACommitReadsPackedPagesWhoseFormsLieOutOfOrderInTheScratchFile) {
+  // The commit reads the pages in the order of their ids; their forms, packed, packed again after
+  // uses in random order and left by deleted pages, lie all over the scratch file: the windows of
+  // the file it reads hold some forms, miss others, and cut some at their end. With and without
+  // the helper, the rows stored, read by the sqlite3 library and after a reopen, are the pages'
+  // bytes.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
+  for (int helper : {1, 0}) {
+    PackHelperSetting setting(helper);
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(testing::Message() << "helper " << helper << " seed " << seed);
+      std::mt19937 rng(seed * 7717 + static_cast<unsigned>(helper));
+      ASSERT_EQ(kdbSetPageResidentBudget(db, 1LL << 20), kdfOk);
+      std::vector<PackPage> pages;
+      packMakePages(db, cf, rng, 6LL << 20, pages);
+      if (HasFatalFailure()) return;
+      if (!packAnonymous(pages[0].addr)) GTEST_SKIP() << "pages lie in a mapping of the scratch file: none are packed";
+      std::vector<int> gone;
+      for (int commit = 0; commit < 2; ++commit) {
+        SCOPED_TRACE(commit);
+        kdbPageMemoryUse(db, 4096);
+        packScatterForms(db, cf, rng, pages, 6);
+        if (HasFatalFailure()) return;
+        // Some pages deleted, packed or not.
+        std::vector<PackPage> kept;
+        for (PackPage& p : pages) {
+          if (rng() % 8 == 0) {
+            ASSERT_EQ(cf->deletePage(p.id), kdfOk);
+            gone.push_back(p.id);
+          } else {
+            kept.push_back(std::move(p));
+          }
+        }
+        pages = std::move(kept);
+        kdbPageMemoryUse(db, 4096);
+        EXPECT_GT(packClosedPages(pages), packSystemPages(pages) / 2);
+        ASSERT_TRUE(db->commit().isOk());
+        EXPECT_EQ(packWrongPages(db, pages, "committed"), 0);
+        EXPECT_EQ(packWrongRows(path, pages, gone), 0);
+        // Changes to some pages for the next commit.
+        for (PackPage& p : pages) {
+          if (rng() % 3 == 0) packChange(rng, cf, p);
+          if (HasFatalFailure()) return;
+        }
+      }
+      ASSERT_TRUE(db->commit().isOk());
+      EXPECT_EQ(packWrongRows(path, pages, gone), 0);
+      reopen();
+      cf = db->getWriteFile()->getCacheFile();
+      ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
+      EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
+      for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
+      ASSERT_TRUE(db->commit().isOk());
+    }
+  }
 }

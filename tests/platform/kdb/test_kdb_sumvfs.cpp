@@ -3,10 +3,15 @@
 // refused at the open with a message naming the file and the page; the sqlite3 library reads the
 // file as it is; a file without reserved bytes opens unchecked, with a warning.
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -250,6 +255,427 @@ TEST_F(KdbSumVfsTest, PagesWrittenBeforeTheHeaderOfANewFileCarryTheirSums) {
   vfsWrite(spilled, b);
   EXPECT_EQ(rows("kdbsum", &count) & 0xFF, SQLITE_IOERR);
   std::filesystem::remove(spilled);
+}
+
+// Rows of a table t(id INTEGER PRIMARY KEY, x BLOB): the reference the files are compared with.
+using SumRows = std::map<std::int64_t, std::string>;
+
+int sumExec(sqlite3* s, const std::string& sql) { return sqlite3_exec(s, sql.c_str(), nullptr, nullptr, nullptr); }
+
+// A new checked file of pages of `ps` bytes with an empty table t, made through the checking VFS
+// with the pragmas `setup` first; its connection, or null.
+sqlite3* sumMake(const std::string& file, int ps, const std::string& setup = "") {
+  sqlite3* s = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &s, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "kdbsum") != SQLITE_OK) {
+    sqlite3_close(s);
+    return nullptr;
+  }
+  int reserve = kKdbSumReserve;
+  sqlite3_file_control(s, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+  const std::string sql = "PRAGMA page_size=" + std::to_string(ps) + "; " + setup +
+                          "; PRAGMA application_id=" + std::to_string(static_cast<std::int32_t>(kKdbSumAppId)) +
+                          "; CREATE TABLE t(id INTEGER PRIMARY KEY, x BLOB)";
+  if (sumExec(s, sql) != SQLITE_OK) {
+    sqlite3_close(s);
+    return nullptr;
+  }
+  return s;
+}
+
+sqlite3* sumOpen(const std::string& file, const char* vfs, int flags = SQLITE_OPEN_READWRITE) {
+  sqlite3* s = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &s, flags, vfs) != SQLITE_OK) {
+    sqlite3_close(s);
+    return nullptr;
+  }
+  return s;
+}
+
+// The rows of t as `s` reads them into `out`; SQLITE_OK or the error.
+int sumRows(sqlite3* s, SumRows& out) {
+  out.clear();
+  sqlite3_stmt* q = nullptr;
+  int rc = sqlite3_prepare_v2(s, "SELECT id, x FROM t ORDER BY id", -1, &q, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+    const auto* x = static_cast<const char*>(sqlite3_column_blob(q, 1));
+    out[sqlite3_column_int64(q, 0)] = std::string(x ? x : "", static_cast<std::size_t>(sqlite3_column_bytes(q, 1)));
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(q);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The first row of a query's answer as text ("" on an error).
+std::string sumText(sqlite3* s, const char* sql) {
+  sqlite3_stmt* q = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(s, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) {
+    const unsigned char* t = sqlite3_column_text(q, 0);
+    out = t ? reinterpret_cast<const char*>(t) : "";
+  }
+  sqlite3_finalize(q);
+  return out;
+}
+
+// Where the rows read differ from the expected ones: "" when they match.
+std::string sumDiff(const SumRows& got, const SumRows& want) {
+  if (got == want) return "";
+  for (const auto& [id, x] : want) {
+    const auto it = got.find(id);
+    if (it == got.end()) return "row " + std::to_string(id) + " missing";
+    if (it->second != x)
+      return "row " + std::to_string(id) + " of " + std::to_string(x.size()) + " bytes differs (" +
+             std::to_string(it->second.size()) + " read)";
+  }
+  for (const auto& [id, x] : got)
+    if (!want.count(id)) return "row " + std::to_string(id) + " of " + std::to_string(x.size()) + " bytes too many";
+  return "?";
+}
+
+// The file read by new connections, through the checking VFS (every page's sum checked) and
+// through the system's VFS: the rows are `want`, the pages `ps` bytes, the file whole.
+void sumExpectFile(const std::string& file, const SumRows& want, int ps) {
+  SumRows got;
+  sqlite3* plain = sumOpen(file, "unix", SQLITE_OPEN_READONLY);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(sumRows(plain, got), SQLITE_OK);
+  EXPECT_EQ(sumDiff(got, want), "") << "read by the system's VFS";
+  EXPECT_EQ(sumText(plain, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(sumText(plain, "PRAGMA page_size"), std::to_string(ps));
+  sqlite3_close(plain);
+  sqlite3* checked = sumOpen(file, "kdbsum", SQLITE_OPEN_READONLY);
+  ASSERT_NE(checked, nullptr);
+  EXPECT_EQ(sumRows(checked, got), SQLITE_OK);
+  EXPECT_EQ(sumDiff(got, want), "") << "read through the checks";
+  // Every page, the free ones among them, under a shared lock.
+  ASSERT_EQ(sumExec(checked, "BEGIN; SELECT count(*) FROM sqlite_master"), SQLITE_OK);
+  bool isChecked = false;
+  const KdbSumDamage d = kdbSumVfsCheckAll(checked, &isChecked);
+  EXPECT_TRUE(isChecked);
+  EXPECT_EQ(d.page, 0) << d.what;
+  EXPECT_EQ(sumExec(checked, "COMMIT"), SQLITE_OK);
+  sqlite3_close(checked);
+}
+
+// A row's bytes: from a few bytes to several pages (overflow pages), random or of a short pattern.
+std::string sumBlob(std::mt19937& rng, int ps) {
+  const std::size_t p = static_cast<std::size_t>(ps);
+  std::size_t n = 0;
+  switch (rng() % 4) {
+    case 0:
+      n = 1 + rng() % 40;
+      break;
+    case 1:
+      n = 40 + rng() % (p / 2);
+      break;
+    case 2:
+      n = p / 2 + rng() % (2 * p);
+      break;
+    default:
+      n = std::min<std::size_t>(2 * p + rng() % (4 * p), std::size_t{200} << 10);
+      break;
+  }
+  std::string x(n, '\0');
+  if (rng() % 3 == 0) {
+    const unsigned period = 1 + rng() % 7;
+    for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<char>('a' + i % period);
+  } else {
+    for (char& c : x) c = static_cast<char>(rng());
+  }
+  return x;
+}
+
+// Random transactions of inserts, updates and deletes of rows of random sizes on `s`, committed or
+// rolled back; within each, rows are read back (pages the small cache spilled to the file come
+// back from it) and compared with the rows expected. After each, connections through the checking
+// VFS and through the system's VFS, open all along, read every row.
+void sumTransactions(sqlite3* s, sqlite3* other, sqlite3* plain, std::mt19937& rng, int ps, int count, int ops,
+                     SumRows& rows, std::int64_t& nextId) {
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* del = nullptr;
+  sqlite3_stmt* get = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(s, "INSERT OR REPLACE INTO t(id, x) VALUES(?1, ?2)", -1, &put, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(s, "DELETE FROM t WHERE id=?1", -1, &del, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(s, "SELECT x FROM t WHERE id=?1", -1, &get, nullptr), SQLITE_OK);
+  const auto any = [&]() {
+    auto it = rows.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(rng() % rows.size()));
+    return it->first;
+  };
+  for (int t = 0; t < count && !::testing::Test::HasFailure(); ++t) {
+    SCOPED_TRACE("transaction " + std::to_string(t));
+    const SumRows before = rows;
+    ASSERT_EQ(sumExec(s, "BEGIN"), SQLITE_OK);
+    for (int op = 0; op < ops; ++op) {
+      const unsigned r = rng() % 100;
+      if (r < 40 || rows.empty()) {
+        const std::int64_t id = nextId++;
+        rows[id] = sumBlob(rng, ps);
+        sqlite3_bind_int64(put, 1, id);
+        sqlite3_bind_blob(put, 2, rows[id].data(), static_cast<int>(rows[id].size()), SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(put), SQLITE_DONE) << sqlite3_errmsg(s);
+        sqlite3_reset(put);
+      } else if (r < 65) {
+        const std::int64_t id = any();
+        rows[id] = sumBlob(rng, ps);
+        sqlite3_bind_int64(put, 1, id);
+        sqlite3_bind_blob(put, 2, rows[id].data(), static_cast<int>(rows[id].size()), SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(put), SQLITE_DONE) << sqlite3_errmsg(s);
+        sqlite3_reset(put);
+      } else if (r < 78) {
+        const std::int64_t id = any();
+        rows.erase(id);
+        sqlite3_bind_int64(del, 1, id);
+        ASSERT_EQ(sqlite3_step(del), SQLITE_DONE) << sqlite3_errmsg(s);
+        sqlite3_reset(del);
+      } else if (r < 95) {
+        const std::int64_t id = any();
+        sqlite3_bind_int64(get, 1, id);
+        ASSERT_EQ(sqlite3_step(get), SQLITE_ROW) << sqlite3_errmsg(s);
+        const auto* x = static_cast<const char*>(sqlite3_column_blob(get, 0));
+        EXPECT_EQ(std::string(x, static_cast<std::size_t>(sqlite3_column_bytes(get, 0))), rows[id]) << "row " << id;
+        sqlite3_reset(get);
+      } else {
+        SumRows got;
+        ASSERT_EQ(sumRows(s, got), SQLITE_OK) << sqlite3_errmsg(s);
+        ASSERT_EQ(sumDiff(got, rows), "") << "within the transaction";
+      }
+    }
+    if (rng() % 4 == 0) {
+      ASSERT_EQ(sumExec(s, "ROLLBACK"), SQLITE_OK) << sqlite3_errmsg(s);
+      rows = before;
+    } else {
+      ASSERT_EQ(sumExec(s, "COMMIT"), SQLITE_OK) << sqlite3_errmsg(s);
+    }
+    SumRows got;
+    ASSERT_EQ(sumRows(other, got), SQLITE_OK) << sqlite3_errmsg(other);
+    ASSERT_EQ(sumDiff(got, rows), "") << "read by another connection through the checks";
+    ASSERT_EQ(sumRows(plain, got), SQLITE_OK) << sqlite3_errmsg(plain);
+    ASSERT_EQ(sumDiff(got, rows), "") << "read by another connection through the system's VFS";
+  }
+  sqlite3_finalize(put);
+  sqlite3_finalize(del);
+  sqlite3_finalize(get);
+}
+
+// A checked file written by random transactions through a page cache of a few pages: pages reach
+// the file in runs of whole pages, and pages spilled mid-transaction are read back in it. Each
+// page size in turn (65536: one page a run), journal modes that keep the file apart, with and
+// without pages moved and the file cut at each commit; then a VACUUM (every page written again,
+// in order) and more transactions. The rows read by other connections and by new ones through
+// either VFS are those of a plain copy kept beside; every page's sum is right.
+TEST_F(KdbSumVfsTest, RandomTransactionsThroughASmallCacheLeaveTheRowsOfAPlainCopy) {
+  kdbSumVfsStart();
+  db->close();
+  const std::string file = scratchPath("gen.db");
+  struct Case {
+    int ps, count, ops;
+  };
+  const Case cases[] = {{512, 10, 30}, {4096, 10, 30}, {65536, 6, 20}};
+  for (unsigned seed : {1u, 2u, 3u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", page size " + std::to_string(c.ps));
+      std::mt19937 rng(seed * 7919 + static_cast<unsigned>(c.ps));
+      std::filesystem::remove(file);
+      static const char* const journals[] = {"DELETE", "TRUNCATE", "PERSIST", "MEMORY"};
+      const std::string setup = std::string("PRAGMA journal_mode=") + journals[rng() % 4] +
+                                "; PRAGMA auto_vacuum=" + (seed % 2 ? "FULL" : "NONE");
+      sqlite3* s = sumMake(file, c.ps, setup);
+      ASSERT_NE(s, nullptr);
+      ASSERT_EQ(sumExec(s, "PRAGMA cache_size=4"), SQLITE_OK);
+      sqlite3* other = sumOpen(file, "kdbsum", SQLITE_OPEN_READONLY);
+      sqlite3* plain = sumOpen(file, "unix", SQLITE_OPEN_READONLY);
+      ASSERT_NE(other, nullptr);
+      ASSERT_NE(plain, nullptr);
+      SumRows rows;
+      std::int64_t nextId = 1;
+      sumTransactions(s, other, plain, rng, c.ps, c.count, c.ops, rows, nextId);
+      if (!HasFailure()) {
+        ASSERT_EQ(sumExec(s, "VACUUM"), SQLITE_OK) << sqlite3_errmsg(s);
+        sumExpectFile(file, rows, c.ps);
+        sumTransactions(s, other, plain, rng, c.ps, c.count / 2, c.ops, rows, nextId);
+      }
+      sqlite3_close(other);
+      sqlite3_close(plain);
+      EXPECT_EQ(sqlite3_close(s), SQLITE_OK);
+      if (HasFailure()) break;
+      sumExpectFile(file, rows, c.ps);
+    }
+  }
+  std::filesystem::remove(file);
+  std::filesystem::remove(file + "-journal");
+}
+
+// Commits of rows of up to 40 pages (runs of whole pages, the run's room filled and a run left
+// over) and of a few scattered rows (runs of one page), under each setting of synchronous (OFF: no
+// sync, the lock given up is all that tells the layer the commit is over) and each journal mode:
+// connections through either VFS, open all along, read each commit's rows right after it.
+TEST_F(KdbSumVfsTest, AnotherConnectionReadsEachCommitRightAfterIt) {
+  kdbSumVfsStart();
+  db->close();
+  const std::string file = scratchPath("sync.db");
+  unsigned seed = 0;
+  for (const char* sync : {"FULL", "NORMAL", "OFF"}) {
+    for (const char* journal : {"DELETE", "TRUNCATE", "PERSIST", "MEMORY", "OFF"}) {
+      ++seed;
+      SCOPED_TRACE(std::string("synchronous ") + sync + ", journal " + journal + ", seed " + std::to_string(seed));
+      std::mt19937 rng(seed);
+      std::filesystem::remove(file);
+      sqlite3* s = sumMake(file, 4096, std::string("PRAGMA journal_mode=") + journal + "; PRAGMA synchronous=" + sync);
+      ASSERT_NE(s, nullptr);
+      sqlite3* other = sumOpen(file, "kdbsum", SQLITE_OPEN_READONLY);
+      sqlite3* plain = sumOpen(file, "unix", SQLITE_OPEN_READONLY);
+      ASSERT_NE(other, nullptr);
+      ASSERT_NE(plain, nullptr);
+      sqlite3_stmt* put = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(s, "INSERT OR REPLACE INTO t(id, x) VALUES(?1, ?2)", -1, &put, nullptr), SQLITE_OK);
+      SumRows rows;
+      for (int t = 0; t < 8; ++t) {
+        ASSERT_EQ(sumExec(s, "BEGIN"), SQLITE_OK);
+        const bool scattered = t % 2 == 1;
+        for (int k = 0; k < 4; ++k) {
+          const std::int64_t id = scattered ? 1 + static_cast<std::int64_t>(rng() % rows.size()) : rows.size() + 1;
+          std::string& x = rows[id];
+          x.assign(scattered ? 1 + rng() % 200 : 1 + rng() % (40 * 4096), '\0');
+          for (char& ch : x) ch = static_cast<char>(rng());
+          sqlite3_bind_int64(put, 1, id);
+          sqlite3_bind_blob(put, 2, x.data(), static_cast<int>(x.size()), SQLITE_STATIC);
+          ASSERT_EQ(sqlite3_step(put), SQLITE_DONE) << sqlite3_errmsg(s);
+          sqlite3_reset(put);
+        }
+        ASSERT_EQ(sumExec(s, "COMMIT"), SQLITE_OK) << sqlite3_errmsg(s);
+        SumRows got;
+        ASSERT_EQ(sumRows(other, got), SQLITE_OK) << "commit " << t << ": " << sqlite3_errmsg(other);
+        ASSERT_EQ(sumDiff(got, rows), "") << "commit " << t << " read through the checks";
+        ASSERT_EQ(sumRows(plain, got), SQLITE_OK) << "commit " << t << ": " << sqlite3_errmsg(plain);
+        ASSERT_EQ(sumDiff(got, rows), "") << "commit " << t << " read through the system's VFS";
+      }
+      sqlite3_finalize(put);
+      sqlite3_close(other);
+      sqlite3_close(plain);
+      EXPECT_EQ(sqlite3_close(s), SQLITE_OK);
+      sumExpectFile(file, rows, 4096);
+    }
+  }
+  std::filesystem::remove(file);
+  std::filesystem::remove(file + "-journal");
+}
+
+// A limit on the size of the files the process writes, lifted on leaving: a write past it fails
+// (EFBIG) rather than ending the process.
+class SumFileLimit {
+ public:
+  explicit SumFileLimit(std::uint64_t bytes) {
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    if (::getrlimit(RLIMIT_FSIZE, &m_old) != 0) return;
+    rlimit l = m_old;
+    l.rlim_cur = static_cast<rlim_t>(bytes);
+    m_set = l.rlim_cur <= l.rlim_max && ::setrlimit(RLIMIT_FSIZE, &l) == 0;
+  }
+  ~SumFileLimit() { lift(); }
+  SumFileLimit(const SumFileLimit&) = delete;
+  SumFileLimit& operator=(const SumFileLimit&) = delete;
+  bool set() const { return m_set; }
+  void lift() {
+    if (m_set) ::setrlimit(RLIMIT_FSIZE, &m_old);
+    m_set = false;
+    if (m_handler != SIG_ERR) std::signal(SIGXFSZ, m_handler);
+    m_handler = SIG_ERR;
+  }
+
+ private:
+  rlimit m_old{};
+  bool m_set = false;
+  void (*m_handler)(int) = SIG_ERR;
+};
+
+// A transaction through a cache of `cache` pages under synchronous=`sync` that grows the file past
+// the most the process may write: the run of pages that crosses the limit fails, and the statement
+// or commit that made it reports the failure. The file, once the limit is lifted, holds the rows of
+// the last commit, whole, every page's sum right. The limit falls inside one of many runs of the
+// pages the transaction appends, or (`few`) in the one run of a few pages the commit leaves last.
+void sumFailedRun(const std::string& file, const char* sync, int cache, bool few, unsigned seed) {
+  SCOPED_TRACE(std::string("synchronous ") + sync + ", cache " + std::to_string(cache) + (few ? ", few" : ", many") +
+               " pages, seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::filesystem::remove(file);
+  sqlite3* s = sumMake(file, 4096, std::string("PRAGMA synchronous=") + sync);
+  ASSERT_NE(s, nullptr);
+  sqlite3_stmt* put = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(s, "INSERT INTO t(id, x) VALUES(?1, ?2)", -1, &put, nullptr), SQLITE_OK);
+  SumRows rows;
+  const auto insert = [&](std::int64_t id) {
+    std::string x(1000 + rng() % 9000, '\0');
+    for (char& ch : x) ch = static_cast<char>(rng());
+    sqlite3_bind_int64(put, 1, id);
+    sqlite3_bind_blob(put, 2, x.data(), static_cast<int>(x.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(put);
+    sqlite3_reset(put);
+    if (rc == SQLITE_DONE) rows[id] = std::move(x);
+    return rc;
+  };
+  ASSERT_EQ(sumExec(s, "BEGIN"), SQLITE_OK);
+  for (std::int64_t id = 1; id <= 60; ++id) ASSERT_EQ(insert(id), SQLITE_DONE);
+  ASSERT_EQ(sumExec(s, "COMMIT"), SQLITE_OK);
+  const SumRows committed = rows;
+  ASSERT_EQ(sumExec(s, "PRAGMA cache_size=" + std::to_string(cache)), SQLITE_OK);
+  const auto size = std::filesystem::file_size(file);
+  SumFileLimit limit(size + 4096 * (few ? 1 : 2 + rng() % 20) + rng() % 4096);
+  if (!limit.set()) GTEST_SKIP() << "the size of the files written cannot be limited";
+  int failed = SQLITE_OK;
+  ASSERT_EQ(sumExec(s, "BEGIN"), SQLITE_OK);
+  for (std::int64_t id = 61; id <= (few ? 63 : 160) && failed == SQLITE_OK; ++id) {
+    const int rc = insert(id);
+    if (rc != SQLITE_DONE) failed = rc;
+  }
+  if (failed == SQLITE_OK) failed = sumExec(s, "COMMIT");
+  if (!sqlite3_get_autocommit(s)) (void)sumExec(s, "ROLLBACK");
+  limit.lift();
+  EXPECT_NE(failed, SQLITE_OK) << "the file grew past the limit without a failure";
+  EXPECT_TRUE((failed & 0xFF) == SQLITE_IOERR || failed == SQLITE_FULL) << failed;
+  sqlite3_finalize(put);
+  sqlite3_close(s);
+  // The journal left behind is rolled back by the next connection that may write.
+  sqlite3* next = sumOpen(file, "kdbsum");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(sumText(next, "SELECT count(*) FROM t"), std::to_string(committed.size())) << sqlite3_errmsg(next);
+  sqlite3_close(next);
+  sumExpectFile(file, committed, 4096);
+}
+
+TEST_F(KdbSumVfsTest, ARunThatCannotBeWrittenFailsTheCallThatWroteIt) {
+  kdbSumVfsStart();
+  db->close();
+  const std::string file = scratchPath("full.db");
+  struct Case {
+    const char* sync;
+    int cache;
+    bool few;
+  };
+  // A cache of 4 pages: the failure comes at pages spilled mid-transaction; of 10000, at the commit.
+  const Case cases[] = {{"FULL", 4, false},    {"FULL", 4, true},        {"FULL", 10000, false},
+                        {"FULL", 10000, true}, {"NORMAL", 10000, false}, {"NORMAL", 10000, true},
+                        {"OFF", 4, false},     {"OFF", 10000, false}};
+  unsigned seed = 0;
+  for (const Case& c : cases) {
+    for (int k = 0; k < 3 && !HasFailure(); ++k) sumFailedRun(file, c.sync, c.cache, c.few, ++seed);
+  }
+  std::filesystem::remove(file);
+  std::filesystem::remove(file + "-journal");
+}
+
+// Without syncs, the commit's last run reaches the layer below when the lock is given up, after the
+// journal is gone; its failed write leaves the file as the last commit left it all the same (the
+// engine's file control that stands for a sync comes before the journal goes).
+TEST_F(KdbSumVfsTest, ACommitWithoutSyncsWhoseLastRunCannotBeWrittenLeavesTheLastCommit) {
+  kdbSumVfsStart();
+  db->close();
+  const std::string file = scratchPath("off.db");
+  for (int cache : {4, 10000}) {
+    for (unsigned seed = 101; seed <= 103 && !HasFailure(); ++seed) sumFailedRun(file, "OFF", cache, true, seed);
+  }
+  std::filesystem::remove(file);
+  std::filesystem::remove(file + "-journal");
 }
 
 }  // namespace
