@@ -6,7 +6,8 @@
 // page that fails is refused with SQLITE_IOERR_DATA and remembered for the engine's message.
 // Whole pages written one after the other gather in a run that reaches the lower layer in one
 // write: before any call that reads the file, tells its size, cuts, syncs or unlocks it, before
-// any other write, and when the run is full or the next page does not follow it. A failed write
+// the engine's commit takes the journal away, before any other write, and when the run is full or
+// the next page does not follow it. A failed write
 // of a run fails the call that made it.
 #include <sqlite3.h>
 
@@ -293,7 +294,7 @@ int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
 void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
   if (kdbSumFlush(f) != SQLITE_OK) {
     *checked = true;
-    kdbSumFail(f, 1, "cannot be read");
+    kdbSumFail(f, f->runFirst, "cannot be written");
     return;
   }
   if (f->state < 0) kdbSumLearn(f);
@@ -395,8 +396,13 @@ int kdbSumControl(sqlite3_file* file, int op, void* arg) {
         f->writeSalt = s;
       }
       return SQLITE_OK;
+    case SQLITE_FCNTL_SYNC:
+      // The engine's commit reaches the file before the journal goes, synced or not (the engine
+      // sends this control without syncs too).
+      if (int rc = kdbSumFlush(f)) return rc;
+      return f->real->pMethods->xFileControl(f->real, op, arg);
     default:
-      // The engine's own controls read no page of the file: the pages gathered wait.
+      // The engine's other controls read no page of the file: the pages gathered wait.
       return f->real->pMethods->xFileControl(f->real, op, arg);
   }
 }
