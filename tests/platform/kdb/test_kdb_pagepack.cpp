@@ -855,7 +855,7 @@ TEST_F(KdbTest, ACommitReadsPackedPagesWhoseFormsLieOutOfOrderInTheScratchFile) 
   if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
   for (int helper : {1, 0}) {
     PackHelperSetting setting(helper);
-    for (unsigned seed = 1; seed <= 3; ++seed) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
       SCOPED_TRACE(testing::Message() << "helper " << helper << " seed " << seed);
       std::mt19937 rng(seed * 7717 + static_cast<unsigned>(helper));
       ASSERT_EQ(kdbSetPageResidentBudget(db, 1LL << 20), kdfOk);
