@@ -7,8 +7,9 @@
 // file pages grew by more than the budget through addresses handed out earlier (looked at every few
 // to a thousand uses, as often as the uses map pages; under a budget without a resident target and
 // before any sweep took pages out, the addresses name pages in memory, and the looks wait for pages
-// of a few MB to be handed out; see kdbPageMemoryUse). A lowered budget sweeps at once. Where no
-// scratch file can be made, pages stay resident (`scratch` false).
+// of a few MB to be handed out; where pages leave memory packed, the store counts the pages it
+// brings into memory and looks at the process one check in eight; see kdbPageMemoryUse). A lowered
+// budget sweeps at once. Where no scratch file can be made, pages stay resident (`scratch` false).
 #pragma once
 
 #include <cstdint>

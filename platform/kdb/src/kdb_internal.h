@@ -413,6 +413,7 @@ class KdbPageStore {
   std::int64_t m_touchedBytes = 0;   // bytes of the spans that entered m_resident since the last look
   bool m_takenOut = false;           // a page of the range was taken out of memory (since reset)
   int m_checkEvery = 16;             // uses between two looks (few until the rate is seen)
+  int m_checksUnlooked = 0;          // checks since the last look at the process (packed pages)
   std::int64_t m_lastResident = -1;  // the spans' resident bytes at the last look, -1 when unknown
   std::int64_t m_baseline = -1;      // resident file bytes of the process other than the spans' pages
   std::int64_t m_spanBytes = 0;      // bytes of the spans in use

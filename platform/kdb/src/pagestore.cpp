@@ -48,6 +48,11 @@ std::size_t kdbPageStoreSystemPage() {
 constexpr int kKdbPageStoreCheckMost = 1024;
 constexpr int kKdbPageStoreCheckLeast = 16;
 
+// Where pages leave memory packed, the spans' pages in memory are all counted (those of spans
+// handed out and those brought back): a check takes them from the counts and the rest of the
+// process's pages as the last look saw them, and looks at the process only every this many checks.
+constexpr int kKdbPageStorePackedChecksPerLook = 8;
+
 // Uses counted between two looks at most (the rate of growth they give is then the lower).
 constexpr int kKdbPageStoreUsesMost = 1 << 30;
 
@@ -912,7 +917,11 @@ void KdbPageStore::check() {
   // Pages handed to the populator and not yet in memory are not counted: where it lags more than
   // a window behind, it is waited for, so that the growth seen between two looks is the growth.
   if (m_populator.pendingBytes() > kKdbPageStoreAhead) m_populator.drain();
-  const std::int64_t now = fileResident();
+  std::int64_t now = m_lookShared;
+  if (!m_pack || now < 0 || ++m_checksUnlooked >= kKdbPageStorePackedChecksPerLook) {
+    m_checksUnlooked = 0;
+    now = fileResident();
+  }
   if (now < 0 || m_baseline < 0) return;
   const std::int64_t resident = (now > m_baseline ? now - m_baseline : 0) + anonCounted();
   updateBudget(resident);
@@ -1116,6 +1125,7 @@ void KdbPageStore::reset() {
   m_baseline = -1;
   m_hand = 0;
   m_checkEvery = kKdbPageStoreCheckLeast;
+  m_checksUnlooked = 0;
   m_lastResident = -1;
   m_pageState.clear();
   m_marks.clear();

@@ -755,3 +755,40 @@ TEST_F(KdbTest, PagesInUseInEveryPassAreInMemoryRightAfterTheirUnitGoesToTheFile
     cf = db->getWriteFile()->getCacheFile();
   }
 }
+
+TEST_F(KdbTest, PackedPagesUnderATargetFollowTheRestOfTheProcessWithinEightChecks) {
+  // Pages that leave memory packed are all counted by the store: its checks look at the process
+  // one time in eight. Under a budget of 1 MB and a target 48 MB above the process's resident
+  // bytes, 16 MB of pages stay in memory, and checks without growth seldom look; once 40 MB of
+  // other memory is in use, a sweep comes within eight checks, the pages leave memory packed down
+  // to the room left, and every byte reads back.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 1 << 20), kdfOk);
+  ASSERT_EQ(kdbSetPageResidentTarget(db, pageStoreRss() + (48LL << 20)), kdfOk);
+  const int n = 128;
+  std::vector<char*> addr(n);
+  ASSERT_NO_FATAL_FAILURE(pageStoreMakeFilled(db, cf, addr));
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  if (!kdbPageMemoryStats(db).packed) GTEST_SKIP() << "pages cannot leave memory packed here";
+  if (kdbTestPresentPages(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  auto present = [&] { return pageStorePresentBytes(addr); };
+  EXPECT_EQ(kdbPageMemoryStats(db).sweeps, 0);
+  EXPECT_EQ(present(), static_cast<long long>(n) * kPageStorePage);
+
+  // 64 checks without growth: at most one look in eight of them, and no sweep.
+  const std::int64_t looks = kdbPageMemoryStats(db).looks;
+  for (int k = 0; k < 64; ++k) kdbPageMemoryUse(db, 4096);
+  EXPECT_LE(kdbPageMemoryStats(db).looks - looks, 64 / 8 + 1);
+  EXPECT_GE(kdbPageMemoryStats(db).looks - looks, 64 / 8 - 1);
+  EXPECT_EQ(kdbPageMemoryStats(db).sweeps, 0);
+
+  const std::size_t otherBytes = std::size_t{40} << 20;
+  std::vector<char> other(otherBytes);
+  for (std::size_t i = 0; i < otherBytes; i += 4096) other[i] = static_cast<char>(i >> 12);
+  for (int k = 0; k < 8 && kdbPageMemoryStats(db).sweeps == 0; ++k) kdbPageMemoryUse(db, 4096);
+  EXPECT_GE(kdbPageMemoryStats(db).sweeps, 1);
+  EXPECT_LE(present(), 8LL << 20);
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+  EXPECT_EQ(other[otherBytes - 4096], static_cast<char>((otherBytes - 4096) >> 12));
+}
