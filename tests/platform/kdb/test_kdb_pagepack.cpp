@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -227,6 +228,23 @@ int packWrongAfterReopen(CacheFile* cf, const std::vector<PackPage>& pages) {
   return wrong;
 }
 
+// Reopens the database (through `reopen`) with packing asked for again, and the budget where one is
+// given; every page reads back its copy's bytes; then deletes the pages and commits. `cf` is the
+// reopened database's page cache.
+void packReopenCheckAndDelete(Database* db, const std::function<void()>& reopen, CacheFile*& cf,
+                              const std::vector<PackPage>& pages, long long budget = 0) {
+  reopen();
+  if (::testing::Test::HasFatalFailure()) return;
+  cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
+  if (budget > 0) {
+    ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
+  }
+  EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
+  for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
+  ASSERT_TRUE(db->commit().isOk());
+}
+
 // A random change to a page: random bytes, zeros, or a byte at the edge of a system page.
 void packChange(std::mt19937& rng, CacheFile* cf, PackPage& p) {
   char* a = nullptr;
@@ -315,13 +333,9 @@ TEST_F(KdbTest, PackedPagesOfEveryKindKeepTheirBytesThroughRandomReadsWritesAndA
     packRandomUse(db, cf, rng, pages, 1000);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(db->commit().isOk());
-    reopen();
-    cf = db->getWriteFile()->getCacheFile();
-    ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
-    ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
-    EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
-    for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
-    ASSERT_TRUE(db->commit().isOk());
+    packReopenCheckAndDelete(
+        db, [this] { reopen(); }, cf, pages, budget);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -368,12 +382,9 @@ TEST_F(KdbTest, PackedPagesReadFromOtherThreadsMatchAndTakeWritesAfterwards) {
       if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(db->commit().isOk());
-    reopen();
-    cf = db->getWriteFile()->getCacheFile();
-    ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
-    EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
-    for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
-    ASSERT_TRUE(db->commit().isOk());
+    packReopenCheckAndDelete(
+        db, [this] { reopen(); }, cf, pages);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -403,12 +414,9 @@ TEST_F(KdbTest, ACommitOfMostlyPackedPagesSavesTheirBytesWithAndWithoutTheHelper
       EXPECT_GT(packClosedPages(pages), all / 2);
       ASSERT_TRUE(db->commit().isOk());
       EXPECT_EQ(packWrongPages(db, pages, "committed"), 0);
-      reopen();
-      cf = db->getWriteFile()->getCacheFile();
-      ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
-      EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
-      for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
-      ASSERT_TRUE(db->commit().isOk());
+      packReopenCheckAndDelete(
+          db, [this] { reopen(); }, cf, pages);
+      if (HasFatalFailure()) return;
     }
   }
 }
@@ -893,12 +901,9 @@ TEST_F(KdbTest, ACommitReadsPackedPagesWhoseFormsLieOutOfOrderInTheScratchFile) 
       }
       ASSERT_TRUE(db->commit().isOk());
       EXPECT_EQ(packWrongRows(path, pages, gone), 0);
-      reopen();
-      cf = db->getWriteFile()->getCacheFile();
-      ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
-      EXPECT_EQ(packWrongAfterReopen(cf, pages), 0);
-      for (const PackPage& p : pages) ASSERT_EQ(cf->deletePage(p.id), kdfOk);
-      ASSERT_TRUE(db->commit().isOk());
+      packReopenCheckAndDelete(
+          db, [this] { reopen(); }, cf, pages);
+      if (HasFatalFailure()) return;
     }
   }
 }

@@ -69,6 +69,28 @@ void pageStoreMakeFilled(Db* db, CacheFile* cf, std::vector<char*>& addr, int us
   }
 }
 
+// Under a budget of 1 MB and a resident target 48 MB above the process's resident bytes, 128 pages
+// of kPageStorePage bytes (16 MB) made one after another, page i filled as pageStoreFill gives it.
+template <class Db>
+void pageStoreMakeUnderTarget(Db* db, CacheFile* cf, std::vector<char*>& addr) {
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 1 << 20), kdfOk);
+  ASSERT_EQ(kdbSetPageResidentTarget(db, pageStoreRss() + (48LL << 20)), kdfOk);
+  addr.assign(128, nullptr);
+  pageStoreMakeFilled(db, cf, addr);
+}
+
+// Memory of the rest of the process: `bytes` bytes, each system page written (pageStoreOtherHolds
+// checks the last one).
+std::vector<char> pageStoreOtherMemory(std::size_t bytes) {
+  std::vector<char> other(bytes);
+  for (std::size_t i = 0; i < bytes; i += 4096) other[i] = static_cast<char>(i >> 12);
+  return other;
+}
+
+bool pageStoreOtherHolds(const std::vector<char>& other) {
+  return other[other.size() - 4096] == static_cast<char>((other.size() - 4096) >> 12);
+}
+
 // Bytes of the system pages of those pages that are in memory.
 long long pageStorePresentBytes(const std::vector<char*>& addr) {
   long long pages = 0;
@@ -388,20 +410,16 @@ TEST_F(KdbTest, ResidentTargetKeepsPagesInMemoryUntilTheRestOfTheProcessTakesThe
   // the pages down to the room left (8 MB, of which a sweep keeps half) and every byte reads back;
   // without the target, the budget alone holds.
   CacheFile* cf = db->getWriteFile()->getCacheFile();
-  ASSERT_EQ(kdbSetPageResidentBudget(db, 1 << 20), kdfOk);
-  ASSERT_EQ(kdbSetPageResidentTarget(db, pageStoreRss() + (48LL << 20)), kdfOk);
-  const int n = 128;
-  std::vector<char*> addr(n);
-  ASSERT_NO_FATAL_FAILURE(pageStoreMakeFilled(db, cf, addr));
+  std::vector<char*> addr;
+  ASSERT_NO_FATAL_FAILURE(pageStoreMakeUnderTarget(db, cf, addr));
+  const int n = static_cast<int>(addr.size());
   if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
   if (kdbTestPresentPages(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
   auto present = [&] { return pageStorePresentBytes(addr); };
   EXPECT_EQ(kdbPageMemoryStats(db).sweeps, 0);
   EXPECT_EQ(present(), static_cast<long long>(n) * kPageStorePage);
 
-  const std::size_t otherBytes = std::size_t{40} << 20;
-  std::vector<char> other(otherBytes);
-  for (std::size_t i = 0; i < otherBytes; i += 4096) other[i] = static_cast<char>(i >> 12);
+  const std::vector<char> other = pageStoreOtherMemory(std::size_t{40} << 20);
   kdbPageMemoryUse(db, 4096);
   EXPECT_GE(kdbPageMemoryStats(db).sweeps, 1);
   EXPECT_LE(present(), 8LL << 20);
@@ -412,7 +430,7 @@ TEST_F(KdbTest, ResidentTargetKeepsPagesInMemoryUntilTheRestOfTheProcessTakesThe
   ASSERT_EQ(kdbSetPageResidentTarget(db, 0), kdfOk);
   EXPECT_LE(present(), 1LL << 20);
   for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
-  EXPECT_EQ(other[otherBytes - 4096], static_cast<char>((otherBytes - 4096) >> 12));
+  EXPECT_TRUE(pageStoreOtherHolds(other));
 }
 
 TEST_F(KdbTest, RoomTheRestOfTheProcessGivesBackUnderATargetIsSeenOnceItsPagesComeBack) {
@@ -423,9 +441,7 @@ TEST_F(KdbTest, RoomTheRestOfTheProcessGivesBackUnderATargetIsSeenOnceItsPagesCo
   CacheFile* cf = db->getWriteFile()->getCacheFile();
   ASSERT_EQ(kdbSetPageResidentBudget(db, 1 << 20), kdfOk);
   ASSERT_EQ(kdbSetPageResidentTarget(db, pageStoreRss() + (48LL << 20)), kdfOk);
-  const std::size_t otherBytes = std::size_t{64} << 20;
-  std::vector<char> other(otherBytes);
-  for (std::size_t i = 0; i < otherBytes; i += 4096) other[i] = static_cast<char>(i >> 12);
+  std::vector<char> other = pageStoreOtherMemory(std::size_t{64} << 20);
   const int n = 128;
   std::vector<char*> addr(n);
   ASSERT_NO_FATAL_FAILURE(pageStoreMakeFilled(db, cf, addr, 32));
@@ -435,7 +451,7 @@ TEST_F(KdbTest, RoomTheRestOfTheProcessGivesBackUnderATargetIsSeenOnceItsPagesCo
   kdbPageMemoryUse(db, 4096);
   EXPECT_GE(kdbPageMemoryStats(db).sweeps, 1);
   EXPECT_LE(present(), 4LL << 20);
-  EXPECT_EQ(other[otherBytes - 4096], static_cast<char>((otherBytes - 4096) >> 12));
+  EXPECT_TRUE(pageStoreOtherHolds(other));
   std::vector<char>().swap(other);
   for (int i = 0; i < n; ++i) {
     EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
@@ -764,11 +780,9 @@ TEST_F(KdbTest, PackedPagesUnderATargetFollowTheRestOfTheProcessWithinEightCheck
   // to the room left, and every byte reads back.
   CacheFile* cf = db->getWriteFile()->getCacheFile();
   ASSERT_EQ(kdbSetPagePacking(db, true), kdfOk);
-  ASSERT_EQ(kdbSetPageResidentBudget(db, 1 << 20), kdfOk);
-  ASSERT_EQ(kdbSetPageResidentTarget(db, pageStoreRss() + (48LL << 20)), kdfOk);
-  const int n = 128;
-  std::vector<char*> addr(n);
-  ASSERT_NO_FATAL_FAILURE(pageStoreMakeFilled(db, cf, addr));
+  std::vector<char*> addr;
+  ASSERT_NO_FATAL_FAILURE(pageStoreMakeUnderTarget(db, cf, addr));
+  const int n = static_cast<int>(addr.size());
   if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
   if (!kdbPageMemoryStats(db).packed) GTEST_SKIP() << "pages cannot leave memory packed here";
   if (kdbTestPresentPages(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
@@ -783,12 +797,10 @@ TEST_F(KdbTest, PackedPagesUnderATargetFollowTheRestOfTheProcessWithinEightCheck
   EXPECT_GE(kdbPageMemoryStats(db).looks - looks, 64 / 8 - 1);
   EXPECT_EQ(kdbPageMemoryStats(db).sweeps, 0);
 
-  const std::size_t otherBytes = std::size_t{40} << 20;
-  std::vector<char> other(otherBytes);
-  for (std::size_t i = 0; i < otherBytes; i += 4096) other[i] = static_cast<char>(i >> 12);
+  const std::vector<char> other = pageStoreOtherMemory(std::size_t{40} << 20);
   for (int k = 0; k < 8 && kdbPageMemoryStats(db).sweeps == 0; ++k) kdbPageMemoryUse(db, 4096);
   EXPECT_GE(kdbPageMemoryStats(db).sweeps, 1);
   EXPECT_LE(present(), 8LL << 20);
   for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
-  EXPECT_EQ(other[otherBytes - 4096], static_cast<char>((otherBytes - 4096) >> 12));
+  EXPECT_TRUE(pageStoreOtherHolds(other));
 }
