@@ -323,21 +323,13 @@ class KdbPageStore {
     std::uint8_t state = 0;  // 0: in memory, 1: packed in compact form (or zeros), 2: packed as it is
   };
   // Reads the stored forms of the packed pages from k on that follow one another in the scratch
-  // file (below `end`) in one call, through `stored` (grown where it is short), and decodes them
-  // into `out` (page k's bytes first); the end of the run, k when there is none or the read fails
-  // or a form is damaged.
-  std::size_t readPackedRun(std::size_t k, std::size_t end, char* out, KdbPageBytes& stored) const;
-  // readPackedRun through the stored forms `ahead` holds: where the run's forms lie outside them,
-  // the file's bytes from the run's first form on are read into them, at least
-  // kKdbPageStorePackWindow of them where the file has them (a pass that reads the pages in about
-  // the order they were packed reads the file in few calls).
-  std::size_t readPackedRun(std::size_t k, std::size_t end, char* out, KdbReadAhead& ahead) const;
-  // The run of packed pages from k on whose forms follow one another in the file (below `end`):
-  // its end (k when there is none or a word is damaged) and the file's bytes [*from, *to) of its
-  // forms.
-  std::size_t packedRun(std::size_t k, std::size_t end, std::uint64_t* from, std::uint64_t* to) const;
-  // Decodes the forms of pages [k, e) from the file's bytes at `in` (those from `from` on) into `out`.
-  bool decodeRun(std::size_t k, std::size_t e, const char* in, std::uint64_t from, char* out) const;
+  // file (below `end`) through `ahead` and decodes them into `out` (page k's bytes first); the end
+  // of the run, k when there is none or the read fails or a form is damaged. Where the run's forms
+  // lie outside the file's bytes `ahead` holds, the file is read from the run's first form on, at
+  // least `window` bytes of it where the file has them (a pass that reads the pages in about the
+  // order they were packed reads the file in few calls). A form once written keeps its bytes in the
+  // file (a page packed again takes new room), so that the bytes held stay the file's.
+  std::size_t readPackedRun(std::size_t k, std::size_t end, char* out, KdbReadAhead& ahead, std::size_t window) const;
   // Reads `bytes` bytes of the scratch file from `off` on; false on a failed read.
   bool readScratch(char* to, std::size_t bytes, std::uint64_t off) const;
   // Decodes a packed page's stored form at `in` into `out` (a system page); false for a damaged
@@ -365,7 +357,7 @@ class KdbPageStore {
   KdbPageBytes m_packOut, m_packOne;                            // the packed forms of one call, one page's
   std::vector<std::pair<std::size_t, PackedPage>> m_packForms;  // the pages of one call
   char* m_stage = nullptr;                   // a page the bytes of a page brought back are decoded into
-  KdbPageBytes m_restoreBuf;                 // the stored form of a page being brought back
+  KdbReadAhead m_restoreAhead;               // the stored forms of pages being brought back
   std::atomic<std::int64_t> m_keptPages{0};  // pages of packed units in memory: the sum of m_unitKept
   std::atomic<std::int64_t> m_restores{0};   // pages brought back
   int m_slot = -1;                           // in the fault handler's table

@@ -407,7 +407,8 @@ const char* KdbPageStore::readOnce(const KdbPageBuf& b, std::size_t bytes, KdbRe
         ++k;
         continue;
       }
-      const std::size_t e = readPackedRun(k, last + 1, ahead.bytes.data() + (k - first) * sys, ahead);
+      const std::size_t e =
+          readPackedRun(k, last + 1, ahead.bytes.data() + (k - first) * sys, ahead, kKdbPageStorePackWindow);
       if (e == k) return nullptr;
       k = e;
     }
@@ -1087,6 +1088,8 @@ void KdbPageStore::reset() {
   m_packTop = 0;
   m_keptPages = 0;
   m_restores = 0;
+  // A new scratch file holds other bytes at the same offsets.
+  m_restoreAhead = KdbReadAhead{};
   if (m_stage) ::munmap(m_stage, kdbPageStoreSystemPage());
   m_stage = nullptr;
   if (m_base) ::munmap(m_base, m_reserve);
@@ -1162,55 +1165,33 @@ bool KdbPageStore::decodePacked(const PackedPage& rec, const char* in, char* out
   return kdbPageDecode(in, rec.len, out, sys, &n);
 }
 
-std::size_t KdbPageStore::packedRun(std::size_t k, std::size_t end, std::uint64_t* from, std::uint64_t* to) const {
+std::size_t KdbPageStore::readPackedRun(std::size_t k, std::size_t end, char* out, KdbReadAhead& ahead,
+                                        std::size_t window) const {
   const std::size_t sys = kdbPageStoreSystemPage();
+  // The run: packed pages whose forms follow one another in the file.
   end = std::min(end, m_pageWordCount);
-  *from = k < end ? packedAt(k).off : 0;
-  *to = *from;
+  const std::uint64_t from = k < end ? packedAt(k).off : 0;
+  std::uint64_t to = from;
   std::size_t e = k;
   for (; e < end && m_pageWords[e] != 0; ++e) {
     const PackedPage rec = packedAt(e);
-    if (rec.off != *to || rec.len > sys) break;
-    *to += rec.len;
+    if (rec.off != to || rec.len > sys) break;
+    to += rec.len;
   }
-  return e;
-}
-
-bool KdbPageStore::decodeRun(std::size_t k, std::size_t e, const char* in, std::uint64_t from, char* out) const {
-  const std::size_t sys = kdbPageStoreSystemPage();
-  for (std::size_t i = k; i < e; ++i) {
-    const PackedPage rec = packedAt(i);
-    if (!decodePacked(rec, in + (rec.off - from), out + (i - k) * sys)) return false;
-  }
-  return true;
-}
-
-std::size_t KdbPageStore::readPackedRun(std::size_t k, std::size_t end, char* out, KdbPageBytes& stored) const {
-  // The run: packed pages whose forms follow one another in the file, read in one call.
-  std::uint64_t from = 0, to = 0;
-  const std::size_t e = packedRun(k, end, &from, &to);
   if (e == k) return k;  // no packed page, or a damaged word
-  if (stored.size() < to - from) stored.resize(to - from);
-  if (!readScratch(stored.data(), to - from, from)) return k;
-  return decodeRun(k, e, stored.data(), from, out) ? e : k;
-}
-
-std::size_t KdbPageStore::readPackedRun(std::size_t k, std::size_t end, char* out, KdbReadAhead& ahead) const {
-  std::uint64_t from = 0, to = 0;
-  const std::size_t e = packedRun(k, end, &from, &to);
-  if (e == k) return k;
-  // A form once written keeps its bytes in the file (a page packed again takes new room): the
-  // bytes held stay those of the file.
   if (from < ahead.storedFrom || to > ahead.storedFrom + ahead.storedHeld) {
-    const std::uint64_t want =
-        std::max<std::uint64_t>(to, std::min<std::uint64_t>(from + kKdbPageStorePackWindow, m_packTop));
+    const std::uint64_t want = std::max<std::uint64_t>(to, std::min<std::uint64_t>(from + window, m_packTop));
     ahead.storedHeld = 0;
     if (ahead.stored.size() < want - from) ahead.stored.resize(want - from);
     if (!readScratch(ahead.stored.data(), want - from, from)) return k;
     ahead.storedFrom = from;
     ahead.storedHeld = want - from;
   }
-  return decodeRun(k, e, ahead.stored.data() + (from - ahead.storedFrom), from, out) ? e : k;
+  for (std::size_t i = k; i < e; ++i) {
+    const PackedPage rec = packedAt(i);
+    if (!decodePacked(rec, ahead.stored.data() + (rec.off - ahead.storedFrom), out + (i - k) * sys)) return k;
+  }
+  return e;
 }
 
 namespace {
@@ -1322,7 +1303,8 @@ bool KdbPageStore::packUnit(std::size_t u) {
     m_unitKept = static_cast<std::uint32_t*>(kept);
   }
   if (last > m_pageWordCount) return false;
-  if (m_restoreBuf.size() < sys) m_restoreBuf.resize(sys);
+  // A page brought back reads its form without growing a buffer in the fault handler.
+  if (m_restoreAhead.stored.size() < sys) m_restoreAhead.stored.resize(sys);
   if (!m_stage) {
     void* a = ::mmap(nullptr, sys, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (a == MAP_FAILED) return false;
@@ -1440,7 +1422,7 @@ bool KdbPageStore::restoreAt(std::uintptr_t at) {
   // in one step: another thread sees the page closed (and waits for the lock) or whole. Where the
   // page cannot move (no room for another mapping), it opens in place and the bytes are copied in.
   char* out = m_base + k * sys;
-  bool open = m_stage && readPackedRun(k, k + 1, m_stage, m_restoreBuf) == k + 1;
+  bool open = m_stage && readPackedRun(k, k + 1, m_stage, m_restoreAhead, 0) == k + 1;
   if (open && !kdbPageStoreMovePages(m_stage, sys, out)) {
     open = ::mprotect(out, sys, PROT_READ | PROT_WRITE) == 0;
     if (open) std::memcpy(out, m_stage, sys);

@@ -7,8 +7,7 @@
 // Whole pages written one after the other gather in a run that reaches the lower layer in one
 // write: before any call that reads the file, tells its size, cuts, syncs or unlocks it, before
 // the engine's commit takes the journal away, before any other write, and when the run is full or
-// the next page does not follow it. A failed write
-// of a run fails the call that made it.
+// the next page does not follow it. A failed write of a run fails the call that made it.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -57,6 +56,7 @@ struct KdbSumFile {
   unsigned char* run;     // pages written, with their trailers, not yet passed on
   int runPages;           // pages in the run
   int runRoom;            // pages the run may hold
+  int runPageSize;        // the page size the run's room was made for
   std::int64_t runFirst;  // the number of the run's first page
 };
 
@@ -140,7 +140,7 @@ bool kdbSumScratch(KdbSumFile* f, int bytes) {
 // Passes the pages gathered on to the lower layer; its status (the run is dropped either way).
 int kdbSumFlush(KdbSumFile* f) {
   if (f->runPages == 0) return SQLITE_OK;
-  const int ps = f->pageSize;
+  const int ps = f->runPageSize;
   const int n = f->runPages;
   f->runPages = 0;
   return f->real->pMethods->xWrite(f->real, f->run, n * ps, (f->runFirst - 1) * ps);
@@ -206,37 +206,34 @@ int kdbSumRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
   return SQLITE_OK;
 }
 
-// Writes page `pgno` of `page` (the file's page size) with its trailer: into the run of pages
-// gathered where it follows them (or starts one), else at once.
+// Writes page `pgno` of `page` (the file's page size) with its trailer into the run of pages
+// gathered, which it joins where it follows them and starts otherwise; a full run is written.
 int kdbSumWritePage(KdbSumFile* f, const unsigned char* in, std::int64_t pgno) {
   const int ps = f->pageSize;
-  if (f->runPages > 0 && (pgno != f->runFirst + f->runPages || f->runPages == f->runRoom)) {
+  if (f->runPages > 0 && pgno != f->runFirst + f->runPages) {
     if (int rc = kdbSumFlush(f)) return rc;
   }
-  if (!f->run) {
+  if (f->runPageSize != ps) {
+    if (int rc = kdbSumFlush(f)) return rc;
+    // A run's room for the page size in force, else room for one page, written at once.
+    sqlite3_free(f->run);
     f->runRoom = std::max(1, kKdbSumWriteRun / ps);
     f->run = static_cast<unsigned char*>(sqlite3_malloc(f->runRoom * ps));
-    if (!f->run) f->runRoom = 0;
+    if (!f->run) {
+      f->runRoom = 1;
+      f->run = static_cast<unsigned char*>(sqlite3_malloc(ps));
+    }
+    f->runPageSize = f->run ? ps : 0;
+    if (!f->run) return SQLITE_IOERR_NOMEM;
   }
-  const bool gather = f->run && f->runRoom > 1;
-  unsigned char* page = nullptr;
-  if (gather) {
-    if (f->runPages == 0) f->runFirst = pgno;
-    page = f->run + static_cast<std::size_t>(f->runPages) * ps;
-  } else {
-    if (!kdbSumScratch(f, ps)) return SQLITE_IOERR_NOMEM;
-    page = f->scratch;
-  }
+  if (f->runPages == 0) f->runFirst = pgno;
+  unsigned char* page = f->run + static_cast<std::size_t>(f->runPages) * ps;
   std::memcpy(page, in, static_cast<std::size_t>(ps));
   kdbSumStore(page + ps - 24, f->writeSalt);
   kdbSumStore(page + ps - 16, pgno == 1 ? f->firstSalt : 0);
   kdbSumStore(page + ps - 8, kdbSumPage(f->writeSalt, pgno, page, ps));
   if (pgno == 1) f->fileSalt = f->writeSalt;
-  if (gather) {
-    ++f->runPages;
-    return SQLITE_OK;
-  }
-  return f->real->pMethods->xWrite(f->real, page, ps, (pgno - 1) * ps);
+  return ++f->runPages == f->runRoom ? kdbSumFlush(f) : SQLITE_OK;
 }
 
 // The pages after page 1 that a new file got before its header (a transaction that spilled pages
@@ -333,7 +330,7 @@ int kdbSumClose(sqlite3_file* file) {
   f->scratchBytes = 0;
   sqlite3_free(f->run);
   f->run = nullptr;
-  f->runPages = f->runRoom = 0;
+  f->runPages = f->runRoom = f->runPageSize = 0;
   return rc;
 }
 
