@@ -332,8 +332,8 @@ class KdbPageStore {
   std::size_t readPackedRun(std::size_t k, std::size_t end, char* out, KdbReadAhead& ahead, std::size_t window) const;
   // Reads `bytes` bytes of the scratch file from `off` on; false on a failed read.
   bool readScratch(char* to, std::size_t bytes, std::uint64_t off) const;
-  // Decodes a packed page's stored form at `in` into `out` (a system page); false for a damaged
-  // form.
+  // Decodes a packed page's stored form at `in` (unread for a page of zeros) into `out` (a system
+  // page); false for a damaged form.
   bool decodePacked(const PackedPage& rec, const char* in, char* out) const;
   bool m_packAsked = false;  // packing asked for (setPacking)
   // Packs from now on where the store can (a fault handler installed); true when it packs.

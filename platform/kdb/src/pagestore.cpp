@@ -1179,7 +1179,8 @@ std::size_t KdbPageStore::readPackedRun(std::size_t k, std::size_t end, char* ou
     to += rec.len;
   }
   if (e == k) return k;  // no packed page, or a damaged word
-  if (from < ahead.storedFrom || to > ahead.storedFrom + ahead.storedHeld) {
+  // A run of zero pages only has no bytes in the file: the bytes held stay.
+  if (to > from && (from < ahead.storedFrom || to > ahead.storedFrom + ahead.storedHeld)) {
     const std::uint64_t want = std::max<std::uint64_t>(to, std::min<std::uint64_t>(from + window, m_packTop));
     ahead.storedHeld = 0;
     if (ahead.stored.size() < want - from) ahead.stored.resize(want - from);
@@ -1189,7 +1190,8 @@ std::size_t KdbPageStore::readPackedRun(std::size_t k, std::size_t end, char* ou
   }
   for (std::size_t i = k; i < e; ++i) {
     const PackedPage rec = packedAt(i);
-    if (!decodePacked(rec, ahead.stored.data() + (rec.off - ahead.storedFrom), out + (i - k) * sys)) return k;
+    const char* in = rec.len > 0 ? ahead.stored.data() + (rec.off - ahead.storedFrom) : nullptr;
+    if (!decodePacked(rec, in, out + (i - k) * sys)) return k;
   }
   return e;
 }

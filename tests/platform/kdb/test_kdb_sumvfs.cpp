@@ -508,7 +508,8 @@ TEST_F(KdbSumVfsTest, RandomTransactionsThroughASmallCacheLeaveTheRowsOfAPlainCo
 
 // Commits of rows of up to 40 pages (runs of whole pages, the run's room filled and a run left
 // over) and of a few scattered rows (runs of one page), under each setting of synchronous (OFF: no
-// sync, the lock given up is all that tells the layer the commit is over) and each journal mode:
+// sync, only the engine's file control that stands for one tells the layer the commit is over) and
+// each journal mode:
 // connections through either VFS, open all along, read each commit's rows right after it.
 TEST_F(KdbSumVfsTest, AnotherConnectionReadsEachCommitRightAfterIt) {
   kdbSumVfsStart();
@@ -664,9 +665,9 @@ TEST_F(KdbSumVfsTest, ARunThatCannotBeWrittenFailsTheCallThatWroteIt) {
   std::filesystem::remove(file + "-journal");
 }
 
-// Without syncs, the commit's last run reaches the layer below when the lock is given up, after the
-// journal is gone; its failed write leaves the file as the last commit left it all the same (the
-// engine's file control that stands for a sync comes before the journal goes).
+// Without syncs, the commit's last run would wait for the lock to be given up, after the journal is
+// gone; the engine's file control that stands for a sync comes before the journal goes and passes
+// the run on, so that its failed write leaves the file as the last commit left it.
 TEST_F(KdbSumVfsTest, ACommitWithoutSyncsWhoseLastRunCannotBeWrittenLeavesTheLastCommit) {
   kdbSumVfsStart();
   db->close();
