@@ -8,7 +8,9 @@
 #include <new>
 #include <vector>
 
+#include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/numerics/lineinteg.h"
@@ -649,13 +651,16 @@ constexpr int kSpanGauss = 10;
 // Relative difference of the 9- and 10-point rules under which a span is
 // taken as converged, and how often a span may be halved.
 constexpr double kSpanRelTol = 1e-10;
-constexpr int kCurveSpanDepth = 12;
+constexpr int kCurveSpanDepth = 48;
 // Agreement of a piece's rule with its halves' under which CRV_INTEGRATE
 // takes the halves, and how often a piece may be halved.
 constexpr double kCurvePieceTol = 2e-7;
 constexpr int kCurvePieceDepth = 10;
 constexpr int kSurfacePieceDepth = 4;
-constexpr int kSurfaceSpanDepth = 5;
+constexpr int kSurfaceSpanDepth = 16;
+// Most surface evaluations SgmSurfaceAreaBySpans spends before it reports
+// an area that does not settle.
+constexpr long long kSurfaceAreaEvaluationsMax = 4000000;
 
 struct DoubleRule {
   int n = 0;
@@ -695,12 +700,23 @@ const DoubleRule& spanRule(int n) {
   return rules[static_cast<size_t>(std::clamp(n, kGaussMin, kGaussMax))];
 }
 
-bool converged(double fine, double coarse) {
-  return std::fabs(fine - coarse) <= kSpanRelTol * std::fabs(fine) || !std::isfinite(fine);
+// The rules agree to kSpanRelTol of their value, or their difference (a
+// mean over the piece) is within floor, kSpanRelTol of the whole's mean.
+bool converged(double fine, double coarse, double floor = 0.0) {
+  return std::fabs(fine - coarse) <= std::max(kSpanRelTol * std::fabs(fine), floor) || !std::isfinite(fine);
 }
 
-// The curve's break parameters at twice the geometry tolerance, from 0 to 1.
-std::vector<float> curveBreaks(const int32_t* curve) {
+// The parameters, from 0 to 1, between which a curve is integrated: every
+// distinct knot of a B-spline, else the break points at twice the geometry
+// tolerance merged only within 1e-6, so that no span is left out.
+std::vector<double> curveBreaks(const int32_t* curve) {
+  std::vector<double> out;
+  if (curve[0] == SGM_CURVE_FORM_NURBS && SgmCurveFormDataFits(curve)) {
+    CurveKnotBreaksDbl(curve, &out);
+    out.insert(out.begin(), 0.0);
+    out.push_back(1.0);
+    return out;
+  }
   int capacity = 0;
   CURVE_BREAK_CAPACITY(curve, &capacity);
   std::vector<float> list;
@@ -708,16 +724,16 @@ std::vector<float> curveBreaks(const int32_t* curve) {
     list.assign(static_cast<size_t>(std::max(capacity, SGM_BREAKPOINTS_SAMPLED_MAX) + 2), 0.0f);
   } catch (const std::bad_alloc&) {
     // Counts too large to hold: the curve as one span.
-    return {0.0f, 1.0f};
+    return {0.0, 1.0};
   }
   const float tol = 2.0f * geometryTolerance();
   const int room = static_cast<int>(list.size());
   int count = 0;
-  CURVE_BREAK_POINTS(curve, &tol, &room, &count, list.data());
+  CURVE_SPAN_BREAK_POINTS(curve, &tol, &room, &count, list.data());
   count = std::clamp(count, 0, static_cast<int>(list.size()));
-  list.resize(static_cast<size_t>(count));
-  if (list.size() < 2) list = {0.0f, 1.0f};
-  return list;
+  out.assign(list.begin(), list.begin() + count);
+  if (out.size() < 2) out = {0.0, 1.0};
+  return out;
 }
 
 // The integrand's sums over [a, a + h] by the rule, the curve evaluated in
@@ -766,8 +782,8 @@ void curvePieceAdaptive(const int32_t* curve, SgmCurveIntegrand fn, const Double
 void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
                    const int* nvals, float* sums) {
   const int nv = std::max(*nvals, 0);
-  std::vector<float> breaks, one;
-  std::vector<double> acc, whole;
+  std::vector<double> breaks, acc, whole;
+  std::vector<float> one;
   try {
     breaks = curveBreaks(curve);
     one.assign(static_cast<size_t>(nv), 0.0f);
@@ -779,7 +795,7 @@ void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, con
   const DoubleRule& g = spanRule(*n);
   const int m = *nsub;
   for (size_t i = 0; m >= 1 && i + 1 < breaks.size(); ++i) {
-    const double b0 = breaks[i], h = (static_cast<double>(breaks[i + 1]) - b0) / m;
+    const double b0 = breaks[i], h = (breaks[i + 1] - b0) / m;
     for (int k = 0; k < m; ++k) {
       const double a = b0 + k * h;
       curvePieceRule(curve, fn, g, nv, a, h, whole.data(), one.data());
@@ -806,17 +822,94 @@ constexpr int kTrimCollectLimit = 5999;
 // Break values per direction from the surface.
 constexpr int kTrimBreakMax = 1000;
 
-// The surface's u then v break lists in breaks (room for 2 * kTrimBreakMax + 4), the unit
-// square's ends when it has none of its own.
-void surfaceSpanBreaks(const int32_t* surface, std::vector<float>& breaks, int* nu, int* nv) {
+double trimWordRealAt(const int32_t* w, long long i) {
+  float f;
+  std::memcpy(&f, w + i, sizeof f);
+  return f;
+}
+
+// The distinct knots (more than 1e-6 apart) of one direction of a B-spline
+// surface, words first .. first + count - 1, as fractions of the range
+// [r0, r1] strictly inside (0, 1).
+std::vector<double> surfaceKnotFractions(const int32_t* w, long long first, long long count, double r0, double r1) {
+  std::vector<double> out;
+  const double d = r1 - r0;
+  if (!std::isfinite(d) || !std::isfinite(r0) || d == 0.0) return out;
+  double last = -HUGE_VAL;
+  for (long long i = 0; i < count; ++i) {
+    const double x = trimWordRealAt(w, first + i);
+    if (!std::isfinite(x) || x < last || x - last <= 1e-6) continue;
+    last = x;
+    const double f = (x - r0) / d;
+    if (f > 0.0 && f < 1.0) out.push_back(f);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The u and v knots of a B-spline surface (form 1001, or a reference to
+// one) as parameters of the blob, through its ranges and orientation; false
+// for other forms and data that do not fit.
+bool surfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<double>* v) {
+  const int32_t* base = blob;
+  if (blob[1] < 27 || blob[4] < 0 || blob[4] > 7 || GeomEvalBaseSurface(blob, &base) != 0 || base == nullptr ||
+      base[0] != SGM_SURFACE_FORM_BSPLINE || !SgmSurfaceFormDataFits(base))
+    return false;
+  const long long h = base[5], length = base[1];
+  if (h < 1 || h + 3 > length) return false;
+  const long long a = base[h - 1], b = base[h], ku = base[h + 1], kv = base[h + 2];
+  if (a < 1 || b < 1 || ku < 1 || kv < 1 || h + 4 + a + ku + b + kv > length) return false;
+  // s and t: the parameters of the base's own directions.
+  const std::vector<double> s = surfaceKnotFractions(base, h + 4, a + ku, trimWordRealAt(blob, 18),
+                                                     trimWordRealAt(blob, 19)),
+                            t = surfaceKnotFractions(base, h + 4 + a + ku, b + kv, trimWordRealAt(blob, 20),
+                                                     trimWordRealAt(blob, 21));
+  // The orientation codes of the evaluator: where s and t come from (0 u, 1 v, -1 1 - u, -2 1 - v).
+  static const int kSource[8][2] = {{0, 1}, {1, 0}, {0, -2}, {1, -1}, {-1, -2}, {-2, -1}, {-2, 0}, {-1, 1}};
+  u->clear(), v->clear();
+  for (int which = 0; which < 2; ++which) {
+    const int src = kSource[blob[4]][which];
+    const std::vector<double>& list = which == 0 ? s : t;
+    std::vector<double>* to = src == 0 || src == -1 ? u : v;
+    for (double x : list) to->push_back(src < 0 ? 1.0 - x : x);
+    std::sort(to->begin(), to->end());
+  }
+  return true;
+}
+
+// The surface's u and v parameters, from 0 to 1, between which it is
+// integrated: the break values of SURFACE_BREAK_POINTS at 100 times the
+// geometry tolerance (the unit square's ends when it has none of its own)
+// joined with every distinct knot of a B-spline surface, which the break
+// list may merge or cut.
+void surfaceSpanBreaks(const int32_t* surface, std::vector<double>* ub, std::vector<double>* vb) {
+  std::vector<float> breaks(2 * kTrimBreakMax + 4);
   const float tol = 100.0f * geometryTolerance();
   const int most = kTrimBreakMax;
-  int failed = 0;
-  SURFACE_BREAK_POINTS(surface, &tol, &most, nu, nv, breaks.data(), &failed);
-  if (failed != 0 || *nu < 2 || *nv < 2) {
+  int failed = 0, nu = 0, nv = 0;
+  SURFACE_BREAK_POINTS(surface, &tol, &most, &nu, &nv, breaks.data(), &failed);
+  if (failed != 0 || nu < 2 || nv < 2 || nu + nv > static_cast<int>(breaks.size())) {
     breaks[0] = 0.0f, breaks[1] = 1.0f, breaks[2] = 0.0f, breaks[3] = 1.0f;
-    *nu = *nv = 2;
+    nu = nv = 2;
   }
+  std::vector<double> ku, kv;
+  const bool knots = surfaceKnotBreaks(surface, &ku, &kv);
+  const auto build = [](const float* list, int n, const std::vector<double>& more, bool exact,
+                        std::vector<double>* out) {
+    // The knots stand for the break list's own values of a B-spline: their float images would
+    // leave slivers beside them.
+    out->assign({0.0, 1.0});
+    if (exact) {
+      out->insert(out->end(), more.begin(), more.end());
+    } else {
+      for (int i = 0; i < n; ++i)
+        if (list[i] > 0.0f && list[i] < 1.0f) out->push_back(list[i]);
+    }
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+  };
+  build(breaks.data(), nu, ku, knots, ub);
+  build(breaks.data() + nu, nv, kv, knots, vb);
 }
 
 float trimWordReal(const int32_t* w, long long i) {
@@ -988,11 +1081,10 @@ void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
   std::vector<float> rect(static_cast<size_t>(nv));
   // Every rectangle between the surface's break values in k x k cells, so
   // that no rule runs across a knot.
-  std::vector<float> breaks(2 * kTrimBreakMax + 4);
-  int nu = 0, nvb = 0;
-  surfaceSpanBreaks(surface, breaks, &nu, &nvb);
-  const float* ub = breaks.data();
-  const float* vb = breaks.data() + nu;
+  std::vector<double> ubl, vbl;
+  surfaceSpanBreaks(surface, &ubl, &vbl);
+  const int nu = static_cast<int>(ubl.size()), nvb = static_cast<int>(vbl.size());
+  std::vector<float> ub(ubl.begin(), ubl.end()), vb(vbl.begin(), vbl.end());
   std::vector<double> acc(static_cast<size_t>(nv), 0.0);
   for (int j = 0; cells >= 1 && j + 1 < nvb; ++j)
     for (int i = 0; i + 1 < nu; ++i)
@@ -1094,16 +1186,14 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
   }
   *status = 0;
   const int nv = std::max(*nvals, 0), m = *nsub;
-  std::vector<float> breaks(2 * kTrimBreakMax + 4), one(static_cast<size_t>(nv));
-  std::vector<double> acc(static_cast<size_t>(nv), 0.0), rect(static_cast<size_t>(nv));
-  int nu = 0, nvb = 0;
-  surfaceSpanBreaks(surface, breaks, &nu, &nvb);
-  const float* ub = breaks.data();
-  const float* vb = breaks.data() + nu;
+  std::vector<float> one(static_cast<size_t>(nv));
+  std::vector<double> acc(static_cast<size_t>(nv), 0.0), rect(static_cast<size_t>(nv)), ub, vb;
+  surfaceSpanBreaks(surface, &ub, &vb);
+  const int nu = static_cast<int>(ub.size()), nvb = static_cast<int>(vb.size());
   const DoubleRule& g = spanRule(*n);
   for (int j = 0; m >= 1 && j + 1 < nvb; ++j)
     for (int i = 0; i + 1 < nu; ++i) {
-      const double hv = (static_cast<double>(vb[j + 1]) - vb[j]) / m, hu = (static_cast<double>(ub[i + 1]) - ub[i]) / m;
+      const double hv = (vb[j + 1] - vb[j]) / m, hu = (ub[i + 1] - ub[i]) / m;
       for (int b = 0; b < m; ++b)
         for (int a = 0; a < m; ++a) {
           const double u0 = ub[i] + a * hu, v0 = vb[j] + b * hv;
@@ -1117,11 +1207,11 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
 
 namespace {
 
-// |C'| over [a, a + h] by the 10-point rule, halved while the 9-point rule
-// disagrees; false when a sample cannot be evaluated or when the span's
-// evaluations (*used, counted across its halves) would pass
-// SGM_CURVE_SPAN_EVALUATIONS_MAX before the rules agree.
-bool curveSpanLength(const int32_t* curve, double a, double h, int depth, double* r, int* used, double* out) {
+// The 10- and 9-point rules of |C'| over [a, a + h] (means over the piece);
+// false when a sample cannot be evaluated or when the span's evaluations
+// (*used, counted across its halves) would pass
+// SGM_CURVE_SPAN_EVALUATIONS_MAX.
+bool curveSpanRules(const int32_t* curve, double a, double h, double* r, int* used, double* fine, double* coarse) {
   if (*used > SGM_CURVE_SPAN_EVALUATIONS_MAX - (2 * kSpanGauss - 1)) return false;
   double sums[2] = {};
   for (int which = 0; which < 2; ++which) {
@@ -1134,15 +1224,32 @@ bool curveSpanLength(const int32_t* curve, double a, double h, int depth, double
       sums[which] += g.w[static_cast<size_t>(k)] * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
     }
   }
-  if (depth <= 0 || converged(sums[0], sums[1])) {
-    *out = h * sums[0];
+  *fine = sums[0], *coarse = sums[1];
+  return true;
+}
+
+// |C'| over [a, a + h], whose rules gave fine and coarse: the 10-point rule
+// once the rules agree (converged, with floor), else the two halves refined
+// the same way; false when a sample cannot be evaluated, when the
+// evaluations run out or when the rules still disagree after `depth`
+// halvings (the length does not settle).
+bool curveSpanLength(const int32_t* curve, double a, double h, double fine, double coarse, double floor, int depth,
+                     double* r, int* used, double* out) {
+  if (converged(fine, coarse, floor)) {
+    *out = h * fine;
     return true;
   }
-  double left = 0.0, right = 0.0;
-  if (!curveSpanLength(curve, a, 0.5 * h, depth - 1, r, used, &left) ||
-      !curveSpanLength(curve, a + 0.5 * h, 0.5 * h, depth - 1, r, used, &right))
-    return false;
-  *out = left + right;
+  if (depth <= 0) return false;
+  double total = 0.0;
+  for (int half = 0; half < 2; ++half) {
+    const double from = a + 0.5 * h * half;
+    double f = 0.0, c = 0.0, part = 0.0;
+    if (!curveSpanRules(curve, from, 0.5 * h, r, used, &f, &c) ||
+        !curveSpanLength(curve, from, 0.5 * h, f, c, floor, depth - 1, r, used, &part))
+      return false;
+    total += part;
+  }
+  *out = total;
   return true;
 }
 
@@ -1170,18 +1277,25 @@ bool surfaceRectRules(const int32_t* surface, double u0, double hu, double v0, d
   return true;
 }
 
-bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, double hv, int depth, double* out) {
-  double fine = 0.0, coarse = 0.0;
-  if (!surfaceRectRules(surface, u0, hu, v0, hv, &fine, &coarse)) return false;
-  if (depth <= 0 || converged(fine, coarse)) {
+// |S_u x S_v| over the rectangle whose rules gave fine and coarse: the
+// 10 x 10-point rule once the rules agree (converged, with floor), else its
+// four quarters refined the same way; false when a sample cannot be
+// evaluated, when *budget evaluations run out or when the rules still
+// disagree after `depth` quarterings.
+bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, double hv, double fine, double coarse,
+                     double floor, int depth, long long* budget, double* out) {
+  if (converged(fine, coarse, floor)) {
     *out = hu * hv * fine;
     return true;
   }
+  if (depth <= 0) return false;
   double sum = 0.0;
   for (int q = 0; q < 4; ++q) {
-    double part = 0.0;
-    if (!surfaceRectArea(surface, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv, depth - 1,
-                         &part))
+    const double qu = u0 + (q % 2) * 0.5 * hu, qv = v0 + (q / 2) * 0.5 * hv;
+    double f = 0.0, c = 0.0, part = 0.0;
+    *budget -= kSpanGauss * kSpanGauss + (kSpanGauss - 1) * (kSpanGauss - 1);
+    if (*budget < 0 || !surfaceRectRules(surface, qu, 0.5 * hu, qv, 0.5 * hv, &f, &c) ||
+        !surfaceRectArea(surface, qu, 0.5 * hu, qv, 0.5 * hv, f, c, floor, depth - 1, budget, &part))
       return false;
     sum += part;
   }
@@ -1193,43 +1307,65 @@ bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, do
 
 double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations) {
   if (mostSpanEvaluations) *mostSpanEvaluations = 0;
-  std::vector<float> breaks;
-  std::vector<double> r;
+  std::vector<double> breaks, r, fine, coarse;
+  std::vector<int> used;
   try {
     breaks = curveBreaks(curve);
     r.assign(12 * static_cast<size_t>(std::max(CrvevlDblBlocks(curve, 1), 1)), 0.0);
+    fine.assign(breaks.size(), 0.0), coarse.assign(breaks.size(), 0.0), used.assign(breaks.size(), 0);
   } catch (const std::bad_alloc&) {
     return -1.0;
   }
+  // The rules of every span first: their sum, the length's estimate, sets
+  // the floor under which a piece's rules agree (a kSpanRelTol share of the
+  // mean |C'|), so that a piece where |C'| nearly vanishes is not halved
+  // for digits the whole does not hold.
+  double estimate = 0.0;
+  bool measured = true;
+  for (size_t i = 0; measured && i + 1 < breaks.size(); ++i) {
+    const double a = breaks[i], h = breaks[i + 1] - a;
+    measured = curveSpanRules(curve, a, h, r.data(), &used[i], &fine[i], &coarse[i]);
+    if (measured) estimate += h * std::fabs(fine[i]);
+  }
+  const double floor = kSpanRelTol * estimate;
   double length = 0.0;
-  for (size_t i = 0; i + 1 < breaks.size(); ++i) {
-    const double a = breaks[i], h = static_cast<double>(breaks[i + 1]) - a;
+  for (size_t i = 0; measured && i + 1 < breaks.size(); ++i) {
+    const double a = breaks[i], h = breaks[i + 1] - a;
     double span = 0.0;
-    int used = 0;
-    const bool measured = curveSpanLength(curve, a, h, kCurveSpanDepth, r.data(), &used, &span);
-    if (mostSpanEvaluations) *mostSpanEvaluations = std::max(*mostSpanEvaluations, used);
-    if (!measured) return -1.0;
+    measured = curveSpanLength(curve, a, h, fine[i], coarse[i], floor, kCurveSpanDepth, r.data(), &used[i], &span);
     length += span;
   }
-  return length;
+  if (mostSpanEvaluations)
+    for (int u : used) *mostSpanEvaluations = std::max(*mostSpanEvaluations, u);
+  return measured ? length : -1.0;
 }
 
 double SgmSurfaceAreaBySpans(const int32_t* surface) {
-  std::vector<float> breaks(2 * kTrimBreakMax + 4);
-  int nu = 0, nv = 0;
-  surfaceSpanBreaks(surface, breaks, &nu, &nv);
-  const float* ub = breaks.data();
-  const float* vb = breaks.data() + nu;
+  std::vector<double> ub, vb;
+  surfaceSpanBreaks(surface, &ub, &vb);
+  const size_t nu = ub.size() - 1, nv = vb.size() - 1;
+  std::vector<double> fine(nu * nv), coarse(nu * nv);
+  // The rules of every rectangle first: the area's estimate sets the floor
+  // (a kSpanRelTol share of the mean |S_u x S_v| over the unit square).
+  double estimate = 0.0;
+  long long budget = kSurfaceAreaEvaluationsMax;
+  for (size_t j = 0; j < nv; ++j)
+    for (size_t i = 0; i < nu; ++i) {
+      const double hu = ub[i + 1] - ub[i], hv = vb[j + 1] - vb[j];
+      budget -= kSpanGauss * kSpanGauss + (kSpanGauss - 1) * (kSpanGauss - 1);
+      if (!surfaceRectRules(surface, ub[i], hu, vb[j], hv, &fine[j * nu + i], &coarse[j * nu + i])) return -1.0;
+      estimate += hu * hv * std::fabs(fine[j * nu + i]);
+    }
+  const double floor = kSpanRelTol * estimate;
   double area = 0.0;
-  for (int j = 0; j + 1 < nv; ++j) {
-    const double v0 = vb[j], hv = static_cast<double>(vb[j + 1]) - v0;
-    for (int i = 0; i + 1 < nu; ++i) {
-      const double u0 = ub[i], hu = static_cast<double>(ub[i + 1]) - u0;
+  for (size_t j = 0; j < nv; ++j)
+    for (size_t i = 0; i < nu; ++i) {
       double rect = 0.0;
-      if (!surfaceRectArea(surface, u0, hu, v0, hv, kSurfaceSpanDepth, &rect)) return -1.0;
+      if (!surfaceRectArea(surface, ub[i], ub[i + 1] - ub[i], vb[j], vb[j + 1] - vb[j], fine[j * nu + i],
+                           coarse[j * nu + i], floor, kSurfaceSpanDepth, &budget, &rect))
+        return -1.0;
       area += rect;
     }
-  }
   return area;
 }
 

@@ -148,15 +148,22 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
 // Most curve evaluations SgmCurveLengthBySpans spends on one span.
 constexpr int SGM_CURVE_SPAN_EVALUATIONS_MAX = 4096;
 // Double-precision length of a curve blob: the 10-point Gauss rule on
-// every span between its break points, a span halved while the 9-point
-// rule disagrees; -1 when a sample cannot be evaluated or when a span's
-// rules still disagree after SGM_CURVE_SPAN_EVALUATIONS_MAX evaluations
-// (its length does not settle). The cached word is not read. The most
-// evaluations any one span took go to *mostSpanEvaluations when given.
+// every span between its break points (every distinct knot of a B-spline;
+// the break points of other forms merged only within 1e-6), a span halved
+// while the 9-point rule disagrees by more than 1e-10 of its value or of
+// the curve's mean speed; -1 when a sample cannot be evaluated or when a
+// span's rules still disagree after SGM_CURVE_SPAN_EVALUATIONS_MAX
+// evaluations or 48 halvings (its length does not settle). The cached word
+// is not read. The most evaluations any one span took go to
+// *mostSpanEvaluations when given.
 double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations = nullptr);
 // Double-precision area of an untrimmed surface blob: the 10 x 10-point
-// rule on every rectangle between its break values; -1 when a sample
-// cannot be evaluated. The cached word is not read.
+// rule on every rectangle between its break values (joined with every
+// distinct knot of a B-spline surface), a rectangle quartered while the
+// 9 x 9-point rule disagrees by more than 1e-10 of its value or of the
+// surface's mean area element; -1 when a sample cannot be evaluated or the
+// rules still disagree after 16 quarterings or 4e6 evaluations (the area
+// does not settle). The cached word is not read.
 double SgmSurfaceAreaBySpans(const int32_t* surface);
 
 // Trimmed surfaces (form 1002): strips across the v direction of the

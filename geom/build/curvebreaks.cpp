@@ -17,6 +17,9 @@
 namespace {
 
 constexpr float kBpMergeGap = 0.0001f;
+// Knot differences up to this count as empty spans in the evaluator: the
+// gap under which the lists of integration and search merge values.
+constexpr float kBpSpanGap = 1e-6f;
 constexpr float kBpMemberTol = 0.1f;
 constexpr int kBpBundleForm = 117;
 
@@ -80,7 +83,10 @@ int bpSampledBreaks(const int32_t* blob, float tol, int room, float* out) {
 
 }  // namespace
 
-void GEOM_SAMPLE_TOLERANCE(float* list, int* count) {
+namespace {
+
+// Sorts and drops every value within gap of its predecessor (GEOM_SAMPLE_TOLERANCE's rule).
+void bpMerge(float* list, int* count, float gap) {
   const int n = *count;
   if (n < 2) return;
   std::sort(list, list + n);
@@ -89,15 +95,19 @@ void GEOM_SAMPLE_TOLERANCE(float* list, int* count) {
     float previous = list[0];
     for (int i = 1; i < n; ++i) {
       const float v = list[i];
-      if (v - previous >= kBpMergeGap) list[kept++] = v;
+      if (v - previous >= gap) list[kept++] = v;
       previous = v;
     }
   } else {
     for (int i = 1; i < n; ++i)
-      if (list[i] - list[kept - 1] >= kBpMergeGap) list[kept++] = list[i];
+      if (list[i] - list[kept - 1] >= gap) list[kept++] = list[i];
   }
   *count = kept;
 }
+
+}  // namespace
+
+void GEOM_SAMPLE_TOLERANCE(float* list, int* count) { bpMerge(list, count, kBpMergeGap); }
 
 void FORM110_BREAK_POINTS(const int32_t* blob, const float* tol, const int* capacity, float* list, int* count) {
   list[0] = 0.0f, list[1] = 1.0f;
@@ -113,7 +123,9 @@ void FORM110_BREAK_POINTS(const int32_t* blob, const float* tol, const int* capa
   if (*count < 2) list[0] = 0.0f, list[1] = 1.0f, *count = 2;
 }
 
-void BREAK_POINTS_GENERAL(const int32_t* record, const int* room, int* count, float* list) {
+namespace {
+
+void bpGeneral(const int32_t* record, const int* room, int* count, float* list, float gap) {
   *count = 0;
   const int n = record[0];
   if (n <= 0) return;
@@ -210,14 +222,20 @@ void BREAK_POINTS_GENERAL(const int32_t* record, const int* room, int* count, fl
       k += q - 1;
     }
   }
-  GEOM_SAMPLE_TOLERANCE(list, count);
+  bpMerge(list, count, gap);
+}
+
+}  // namespace
+
+void BREAK_POINTS_GENERAL(const int32_t* record, const int* room, int* count, float* list) {
+  bpGeneral(record, room, count, list, kBpMergeGap);
 }
 
 namespace {
 
 // Steps 2 to 6 after a form's rule gave n values: normalised, mapped onto
 // the trimmed range when `mapped`, sorted and merged.
-void bpFinish(const int32_t* blob, bool mapped, int* count, float* list) {
+void bpFinish(const int32_t* blob, bool mapped, int* count, float* list, float gap) {
   if (*count < 2) {
     list[0] = 0.0f, list[1] = 1.0f;
     *count = 2;
@@ -238,12 +256,10 @@ void bpFinish(const int32_t* blob, bool mapped, int* count, float* list) {
     const int reverse = blob[GEOM_BLOB_DIRECTION] != 0 ? 1 : 0;
     BREAKPOINTS_TO_RANGE(count, list, &t0, &t1, &reverse);
   }
-  GEOM_SAMPLE_TOLERANCE(list, count);
+  bpMerge(list, count, gap);
 }
 
-}  // namespace
-
-void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, const int* room, int* count, float* list) {
+void bpCurve(const int32_t* blob, const float* tol, const int* room, int* count, float* list, float gap) {
   *count = 0;
   // The list holds at least the two ends; the header and the two count words at the data start
   // lie inside the blob.
@@ -276,7 +292,7 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, const int* room, 
     case SGM_CURVE_FORM_COMPOSITE:
       // Members that reach past the composite give no break points of their own.
       if (SgmCurveFormDataFits(blob)) {
-        BREAK_POINTS_GENERAL(data, room, count, list);
+        bpGeneral(data, room, count, list, gap);
         break;
       }
       [[fallthrough]];
@@ -315,7 +331,13 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, const int* room, 
       stored = false;
       break;
   }
-  bpFinish(blob, stored && *count > 2, count, list);
+  bpFinish(blob, stored && *count > 2, count, list, gap);
+}
+
+}  // namespace
+
+void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, const int* room, int* count, float* list) {
+  bpCurve(blob, tol, room, count, list, kBpMergeGap);
 }
 
 void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, const int* room, int* count, float* list) {
@@ -333,5 +355,35 @@ void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, const int* roo
   } else {
     *count = bpSampledBreaks(blob, *tol, std::min(*room, SGM_BREAKPOINTS_SAMPLED_MAX), list);
   }
-  bpFinish(blob, stored && *count > 2, count, list);
+  bpFinish(blob, stored && *count > 2, count, list, kBpMergeGap);
+}
+
+void CURVE_SPAN_BREAK_POINTS(const int32_t* blob, const float* tol, const int* room, int* count, float* list) {
+  bpCurve(blob, tol, room, count, list, kBpSpanGap);
+}
+
+void CurveKnotBreaksDbl(const int32_t* blob, std::vector<double>* out) {
+  out->clear();
+  if (blob[GEOM_BLOB_LENGTH] < SGM_CURVE_HEADER_LENGTH || blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_NURBS ||
+      !SgmCurveFormDataFits(blob))
+    return;
+  const int nk = bpKnotCount(blob);
+  std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
+  if (nk < 2 || !bpReadStored(blob, 4, nk, knots.data())) return;
+  // The evaluator's parameter: T = r0 + t (r1 - r0), or r1 + t (r0 - r1) when reversed.
+  const double r0 = GeomBlobReal(blob, 18), r1 = GeomBlobReal(blob, 19);
+  const bool reversed = blob[GEOM_BLOB_DIRECTION] != 0;
+  const double d = reversed ? r0 - r1 : r1 - r0, from = reversed ? r1 : r0;
+  if (!std::isfinite(d) || !std::isfinite(from) || d == 0.0) return;
+  double last = -HUGE_VAL;
+  for (int i = 0; i < nk; ++i) {
+    const double x = knots[static_cast<std::size_t>(i)];
+    // Knots out of order, or not numbers, bound no span.
+    if (!std::isfinite(x) || x < last) continue;
+    if (x - last <= kBpSpanGap && i > 0) continue;
+    last = x;
+    const double t = (x - from) / d;
+    if (t > 0.0 && t < 1.0) out->push_back(t);
+  }
+  std::sort(out->begin(), out->end());
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Largest number of values a subdivision delivers.
 constexpr int SGM_BREAKPOINTS_SAMPLED_MAX = 401;
@@ -43,3 +44,12 @@ void BREAK_POINTS_GENERAL(const int32_t* record, const int* room, int* count, fl
 void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, const int* room, int* count, float* list);
 // The same, every form but the composite by subdivision.
 void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, const int* room, int* count, float* list);
+
+// The break points of CURVE_BREAK_POINTS for integration and search: values are merged only when
+// within 1e-6 (a knot difference the evaluator takes as an empty span), so that no knot span,
+// segment or member of a curve is dropped.
+void CURVE_SPAN_BREAK_POINTS(const int32_t* blob, const float* tol, const int* room, int* count, float* list);
+// The distinct knots (more than 1e-6 apart) of a B-spline curve blob (form 102) as parameters of
+// the blob strictly inside (0, 1), in double precision through its range and direction, ascending;
+// none for other forms or data that do not fit the blob.
+void CurveKnotBreaksDbl(const int32_t* blob, std::vector<double>* out);
