@@ -399,6 +399,11 @@ bool refineGridCacheable(const int32_t* blob) {
     case SGM_SURFACE_FORM_POWER_GRID:
     case SGM_SURFACE_FORM_POWER_SPLINE:
     case SGM_SURFACE_FORM_PATCH_NETWORK:
+    case SGM_SURFACE_FORM_PLANE:
+    case SGM_SURFACE_FORM_CYLINDER:
+    case SGM_SURFACE_FORM_CONE:
+    case SGM_SURFACE_FORM_TORUS:
+    case SGM_SURFACE_FORM_SPHERE:
       return true;
     case SGM_SURFACE_FORM_TRIMMED: {
       const int64_t words = blob[1], head = blob[5];
@@ -457,7 +462,12 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
   // basin it starts in.
   const double cap[2] = {2.0 / (nu - 1), 2.0 / (nv - 1)};
   RefinePoint best = refineLocal(point, blob, closed, cap, u0, v0);
-  std::vector<double> f, cu, cv, low;
+  // Work arrays kept from call to call: a query allocates nothing once they
+  // have grown to the grid.
+  thread_local std::vector<double> f, cu, cv, low;
+  thread_local std::vector<std::pair<double, int>> minima, order;
+  thread_local std::vector<int> picked;
+  minima.clear(), order.clear(), picked.clear();
   try {
     f.assign(g->ok.size(), HUGE_VAL), cu.assign(g->ok.size(), 0.0), cv.assign(g->ok.size(), 0.0);
     low.assign(g->ok.size(), 0.0);
@@ -507,7 +517,6 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
       if (y < f[at]) f[at] = y, cu[at] = u + du, cv[at] = v + dv;
     }
   // Samples no neighbour undercuts (neighbours across a closed seam count).
-  std::vector<std::pair<double, int>> minima;
   const auto valueAt = [&](int i, int j) -> double {
     if (closed[0]) i = (i % (nu - 1) + (nu - 1)) % (nu - 1);
     if (closed[1]) j = (j % (nv - 1) + (nv - 1)) % (nv - 1);
@@ -529,13 +538,11 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
   minima.resize(starts);
   // Basins closer than the samples show no minimum of their own: the lowest
   // samples that are no neighbours of one another start too.
-  std::vector<std::pair<double, int>> order;
   for (size_t k = 0; k < f.size(); ++k)
     if (std::isfinite(f[k])) order.emplace_back(f[k], static_cast<int>(k));
   const size_t keep = std::min<size_t>(order.size(), 9 * kRefineStarts);
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
   order.resize(keep);
-  std::vector<int> picked;
   for (const auto& [x, idx] : order) {
     if (picked.size() >= static_cast<size_t>(kRefineStarts)) break;
     bool near = false;
@@ -594,6 +601,16 @@ class SrfKernel {
     if (!unbounded_ && d > tols_.A && SgmAnalyticFootPoint(blob_, point_, &ua, &va)) {
       // The foot in closed form lies on the bounded surface: it is the
       // nearest point.
+      const KernelEval e = kernelEvaluate(blob_, ua, va);
+      if (kernelDistance(point_, e) < d) {
+        out = e;
+        const double ln = kernelLen(out.n());
+        if (ln > tols_.T)
+          for (int c = 3; c < 6; ++c) out.r[c] /= ln;
+      }
+    } else if (!unbounded_ && d > tols_.A && SgmAnalyticBoundedFootPoint(blob_, point_, &ua, &va)) {
+      // Planes and cylinders: the nearest point of the bounded surface in
+      // closed form.
       const KernelEval e = kernelEvaluate(blob_, ua, va);
       if (kernelDistance(point_, e) < d) {
         out = e;

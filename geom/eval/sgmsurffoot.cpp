@@ -1,5 +1,6 @@
 #include "geom/eval/sgmsurffoot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -99,6 +100,63 @@ bool SgmAnalyticFootPoint(const int32_t* blob, const double* point, double* u, d
   }
   double s, t;
   if (!footFraction(S, a0, a1, &s) || !footFraction(T, b0, b1, &t)) return false;
+  PatchOrientationUnmap(code, s, t, u, v);
+  return true;
+}
+
+namespace {
+
+// The whole-turn-free angle of [lo, hi] nearest to angle: angle itself when
+// it lies in the range (after whole turns), else the end nearer round the
+// circle.
+double footNearestAngle(double angle, double lo, double hi) {
+  const double a = footTurn(angle, lo, hi);
+  if (a >= lo && a <= hi) return a;
+  const double toLo = std::fabs(std::remainder(a - lo, kTwoPi)), toHi = std::fabs(std::remainder(a - hi, kTwoPi));
+  return toLo <= toHi ? lo : hi;
+}
+
+// True when the placement of words 6 to 17 keeps distances (its 3 x 3 part
+// orthonormal within single precision), so that the nearest point in the
+// surface's own frame is the nearest point in space.
+bool footRigid(const int32_t* blob) {
+  if (blob[3] == 0) return true;
+  double m[3][3];
+  for (int row = 0; row < 3; ++row)
+    for (int c = 0; c < 3; ++c) m[row][c] = footReal(blob, 6 + 4 * row + c);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double g = m[0][i] * m[0][j] + m[1][i] * m[1][j] + m[2][i] * m[2][j];
+      if (!(std::fabs(g - (i == j ? 1.0 : 0.0)) <= 1e-5)) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool SgmAnalyticBoundedFootPoint(const int32_t* blob, const double* point, double* u, double* v) {
+  const int32_t form = blob[0], code = blob[4];
+  if (code < 0 || code > 7 || blob[5] < 1 || blob[24] != 0) return false;
+  if (form != SGM_SURFACE_FORM_PLANE && form != SGM_SURFACE_FORM_CYLINDER) return false;
+  double q[3];
+  if (!footRigid(blob) || !footLocal(blob, point, q)) return false;
+  const double a0 = footReal(blob, 18), a1 = footReal(blob, 19), b0 = footReal(blob, 20), b1 = footReal(blob, 21);
+  if (!(a1 > a0) || !(b1 > b0)) return false;
+  // Both forms part the squared distance into a term of S and one of T.
+  double S = 0.0, T = std::clamp(q[form == SGM_SURFACE_FORM_PLANE ? 1 : 2], b0, b1);
+  if (form == SGM_SURFACE_FORM_PLANE) {
+    S = std::clamp(q[0], a0, a1);
+  } else {
+    const double r = footReal(blob + blob[5] - 1, 0);
+    if (!std::isfinite(r)) return false;
+    // -2 rho r cos(S - phi) is least at the angle of the point (or opposite
+    // it for a negative radius); on the axis every angle is as near.
+    const double radial = std::hypot(q[0], q[1]);
+    const double phi = radial > 0.0 ? std::atan2(q[1], q[0]) + (r < 0.0 ? 0.5 * kTwoPi : 0.0) : 0.5 * (a0 + a1);
+    S = footNearestAngle(phi, a0, a1);
+  }
+  if (!std::isfinite(S) || !std::isfinite(T)) return false;
+  const double s = std::clamp((S - a0) / (a1 - a0), 0.0, 1.0), t = std::clamp((T - b0) / (b1 - b0), 0.0, 1.0);
   PatchOrientationUnmap(code, s, t, u, v);
   return true;
 }

@@ -12,3 +12,10 @@
 // then the nearest point of the bounded surface need not be that of the
 // whole surface.
 bool SgmAnalyticFootPoint(const int32_t* blob, const double* point, double* u, double* v);
+
+// The (u, v) of the nearest point of the bounded surface (its parameter
+// square) to point, for a plane or circular cylinder held in the blob
+// itself with a placement that keeps distances: the squared distance
+// parts into a term of each parameter, so each is chosen alone. False for
+// any other form or placement.
+bool SgmAnalyticBoundedFootPoint(const int32_t* blob, const double* point, double* u, double* v);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -125,6 +126,66 @@ TEST(AnalyticFootPoint, NoAnswerOffTheBoundedSurfaceOrWithoutAUniqueFoot) {
       geomtest::surfaceBlob(SGM_SURFACE_FORM_TORUS, {word(1), word(2), word(0), word(kPi), word(0), word(kPi)});
   const double q[3] = {4, 0.5, 0.3};
   EXPECT_FALSE(SgmAnalyticFootPoint(spindle.data(), q, &u, &v));
+}
+
+// The bounded nearest point of planes and cylinders against the nearest of
+// a dense sampling of the parameter square (an upper bound of the true
+// distance), for points all round the surface, under every orientation
+// code, with and without a placement; a partial cylinder is included so
+// that the angle range ends are reached.
+TEST(AnalyticFootPoint, BoundedFootIsNoFartherThanAnySampleOfTheSquare) {
+  std::vector<Shape> all = shapes();
+  auto half = geomtest::surfaceBlob(SGM_SURFACE_FORM_CYLINDER, {word(-1.5)});
+  ranges(&half, -0.5, 2.0, 0, 2);
+  all.push_back({"negative-radius cylinder", half, 1.0});
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<double> box(-6.0, 6.0);
+  const int n = 160;
+  for (Shape& sh : all) {
+    if (sh.blob[0] != SGM_SURFACE_FORM_PLANE && sh.blob[0] != SGM_SURFACE_FORM_CYLINDER) continue;
+    for (bool placed : {false, true}) {
+      if (placed) place(&sh.blob);
+      for (int code = 0; code < 8; ++code) {
+        sh.blob[4] = code;
+        std::vector<double> grid;
+        for (int j = 0; j <= n; ++j)
+          for (int i = 0; i <= n; ++i) {
+            double r[SGM_SURFACE_RESULT_DOUBLES];
+            int st = 0;
+            SrfevlDbl(sh.blob.data(), static_cast<double>(i) / n, static_cast<double>(j) / n, 0, r, &st);
+            grid.insert(grid.end(), r, r + 3);
+          }
+        for (int k = 0; k < 12; ++k) {
+          const double p[3] = {box(rng), box(rng), box(rng)};
+          double sampled = HUGE_VAL;
+          for (size_t g = 0; g < grid.size(); g += 3)
+            sampled = std::min(sampled, std::hypot(p[0] - grid[g], p[1] - grid[g + 1], p[2] - grid[g + 2]));
+          double u = -1, v = -1;
+          ASSERT_TRUE(SgmAnalyticBoundedFootPoint(sh.blob.data(), p, &u, &v)) << sh.name;
+          ASSERT_GE(u, 0.0);
+          ASSERT_LE(u, 1.0);
+          ASSERT_GE(v, 0.0);
+          ASSERT_LE(v, 1.0);
+          double r[SGM_SURFACE_RESULT_DOUBLES];
+          int st = 0;
+          SrfevlDbl(sh.blob.data(), u, v, 0, r, &st);
+          EXPECT_LE(std::hypot(p[0] - r[0], p[1] - r[1], p[2] - r[2]), sampled + 1e-9)
+              << sh.name << " code " << code << " placed " << placed;
+        }
+      }
+    }
+  }
+  // Other forms and a placement that scales have no closed form here.
+  const double p[3] = {0.2, 0.3, 0.4};
+  double u, v;
+  for (int32_t form : {SGM_SURFACE_FORM_BSPLINE, SGM_SURFACE_FORM_SPHERE, SGM_SURFACE_FORM_TORUS}) {
+    const auto b = geomtest::surfaceBlob(form, {word(2), word(1), word(0), word(6), word(0), word(6)});
+    EXPECT_FALSE(SgmAnalyticBoundedFootPoint(b.data(), p, &u, &v)) << form;
+  }
+  auto scaled = all[0].blob;
+  place(&scaled);
+  scaled[6] = word(2.0);
+  EXPECT_FALSE(SgmAnalyticBoundedFootPoint(scaled.data(), p, &u, &v));
 }
 
 }  // namespace
