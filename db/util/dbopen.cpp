@@ -106,8 +106,8 @@ int DbSetSqlCacheSize(int kib) {
 
 void DbNameSet(const char* text) {
   DbSessionState& s = dbState();
-  std::strncpy(s.name, text ? text : "", 256);
-  s.name[256] = '\0';
+  std::strncpy(s.name, text ? text : "", sizeof s.name - 1);
+  s.name[sizeof s.name - 1] = '\0';
 }
 
 int DbNameGet(int len, char* buffer) {
@@ -340,6 +340,8 @@ int DbOpenInterbase(const char* path) {
   DbSessionState& s = dbState();
   // One database at a time: the open one is left as it is.
   if (dbSessionExists() && dbEngineIsOpen()) return DB_STS_CANNOT_OPEN;
+  // A name the session cannot hold whole is not opened under a shortened one.
+  if (!path || std::strlen(path) >= sizeof s.name) return DB_STS_CANNOT_OPEN;
   DbNameSet(path);
   dbEngineRegisterCallback();
   s.openPhaseCounter = 1;
@@ -618,7 +620,7 @@ int DbOpenDatabase(char* path) {
 int DbCheckDatabaseKind(char* path) {
   if (!path) return DB_STS_CANNOT_OPEN;
   dbOpenNormalisePath(path);
-  char saved[257] = {};
+  char saved[sizeof DbSessionState::name] = {};
   const bool wasOpen = dbSessionExists();
   if (wasOpen) {
     std::memcpy(saved, dbState().name, sizeof saved);

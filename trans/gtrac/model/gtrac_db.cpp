@@ -1,6 +1,7 @@
 #include "trans/gtrac/model/gtrac_db.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -87,9 +88,16 @@ GtracStoredElements& gtracStoredElements() {
   return stored;
 }
 
+// Bytes of a database name: any path the system opens and its null.
+#ifdef PATH_MAX
+constexpr size_t kGtracDbNameRoom = PATH_MAX + 1;
+#else
+constexpr size_t kGtracDbNameRoom = 4097;
+#endif
+
 std::string gtracDbOpenName() {
-  char name[1024] = {0};
-  return DbNameGet(static_cast<int>(sizeof name) - 1, name) == 0 ? std::string(name) : std::string();
+  std::vector<char> name(kGtracDbNameRoom, 0);
+  return DbNameGet(static_cast<int>(name.size()) - 1, name.data()) == 0 ? std::string(name.data()) : std::string();
 }
 
 }  // namespace

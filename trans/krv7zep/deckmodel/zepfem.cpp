@@ -371,6 +371,9 @@ void CZepFEM::processLbcs() {
       }
     }
     if (lbc->fieldsDiffer()) continue;
+    // An inertial load's field is the only record of the elements it acts on: the file's
+    // inertial cards, which a constant value would become, act on the whole model.
+    if (lbc->type() == 10) continue;
     for (int i = 0; i < lbc->numVariables(); ++i) {
       LoadVariable& v = lbc->variable(i);
       GTraC::Field* f = v.field();

@@ -170,10 +170,10 @@ constexpr long long kZepStoredPartOfTarget = 4;
 
 // Whether the open database's model fits below the resident target, its pages read into memory.
 bool zepappModelFitsTarget() {
-  char name[300] = {0};
-  if (DbNameGet(static_cast<int>(sizeof name) - 1, name) != 0) return false;
+  std::vector<char> name(static_cast<size_t>(femNameRoom()) + 1, 0);
+  if (DbNameGet(static_cast<int>(name.size()) - 1, name.data()) != 0) return false;
   struct stat st {};
-  return ::stat(name, &st) == 0 && st.st_size * kZepStoredPartOfTarget <= kZepResidentTarget;
+  return ::stat(name.data(), &st) == 0 && st.st_size * kZepStoredPartOfTarget <= kZepResidentTarget;
 }
 
 // KiB of SQLite's cache of the database file in the forward: the model's reading takes each stored
@@ -313,7 +313,11 @@ int CZepApp::reverse() {
   zepappStepLine("Finished storing the cards", stepClock);
   model->postProcess(deck);
   // Elements that two cards define cannot be stored: nothing of the deck is kept.
-  if (model->reportDuplicateElements(deckName_.data()) > 0) {
+  // Elements on nodes that no card defines, like elements that two cards define, cannot be
+  // stored: nothing of the deck is kept.
+  const int duplicates =
+      model->reportDuplicateNodes(deckName_.data()) + model->reportDuplicateElements(deckName_.data());
+  if (duplicates + model->reportUndefinedNodes(deckName_.data()) > 0) {
     (void)dbUndo();
     (void)DbCloseDatabase();
     return kZepRunFailed;

@@ -1,5 +1,6 @@
 #include "trans/krv7zep/writer/femwriter.h"
 
+#include <climits>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -58,7 +59,12 @@
 
 namespace {
 
-constexpr int kFemNameSize = 512;
+// Room for a file name: any path the system opens, and its terminating null.
+#ifdef PATH_MAX
+constexpr int kFemNameSize = PATH_MAX + 1;
+#else
+constexpr int kFemNameSize = 4097;
+#endif
 
 void (*gFemModelRead)() = nullptr;
 
@@ -303,9 +309,11 @@ class FemIncompleteFile {
 
 }  // namespace
 
+int femNameRoom() { return kFemNameSize; }
+
 int femFileNames(char* femName, char* errorName, char* infoName) {
   char db[kFemNameSize] = {};
-  if (DbNameGet(kFemNameSize - 1, db) != 0) return -1;
+  if (DbNameGet(kFemNameSize - 1, db) != 0) return 1;
   GTraC::ParamSet* params = paramSetStore().current();
   if (!params) return femFileNamesFor(db, nullptr, femName, errorName, infoName);
   char value[256] = {};
@@ -330,9 +338,17 @@ int writeFemFile(const char* jobName) {
   paramSetStore().setCurrent(params);
 
   char femName[kFemNameSize] = {}, errorName[kFemNameSize] = {}, infoName[kFemNameSize] = {};
-  if (femFileNames(femName, errorName, infoName) != 0) {
-    std::cout << "No valid database to open" << '\n';
-    return 0;
+  if (const int named = femFileNames(femName, errorName, infoName); named != 0) {
+    // The files go beside the database or nowhere.
+    char database[kFemNameSize] = {};
+    if (named > 0 || DbNameGet(kFemNameSize - 1, database) != 0) {
+      std::cout << "No valid database to open" << std::endl;
+    } else {
+      std::cout << "ERROR - The FEM file and message files beside the database " << database
+                << " would have names longer than " << (kFemNameSize - 1)
+                << " characters: nothing is written. Move the database to a shorter path." << std::endl;
+    }
+    return kFemRunFailed;
   }
 
   const int errorOpen = errorStream.open(errorName, std::ios::out);

@@ -11,11 +11,13 @@ int writeFemFile(const char* jobName);
 // reading's passing memory is free then (null: none).
 void setFemModelReadListener(void (*listener)());
 
-// Names of the FEM file and its two message files (buffers of 512) in the
-// open database's directory, from the current job's SUPERELEMENT. 0 when
-// made; 1 for a database with an empty name (the error name is then
-// empty); -1 when no database name can be had or a name would not fit.
+// Names of the FEM file and its two message files (buffers of femNameRoom())
+// in the open database's directory, from the current job's SUPERELEMENT. 0
+// when made; 1 for a database with an empty name (the error name is then
+// empty) or when no database name can be had; -1 when a name would not fit.
 int femFileNames(char* femName, char* errorName, char* infoName);
+// Bytes of a file name buffer: any path the system opens and its null.
+int femNameRoom();
 // The same from a given database name and SUPERELEMENT value (null: no
 // current parameter set).
 int femFileNamesFor(const char* databaseName, const char* superElement, char* femName, char* errorName, char* infoName);

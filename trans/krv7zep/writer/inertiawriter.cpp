@@ -1,10 +1,13 @@
 #include "trans/krv7zep/writer/inertiawriter.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/model/coord_frame.h"
+#include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/krv7zep/stream/zepstream.h"
@@ -20,6 +23,25 @@ void inertiaCard(zepstream& fem, const char* keyword, int llc, const GTraC::Lbc&
   fem << zepstream::blanks << static_cast<double>(v[0]) << static_cast<double>(v[1]) << static_cast<double>(v[2])
       << static_cast<double>(v[3]) << '\n';
   fem << zepstream::blanks << static_cast<double>(v[4]) << static_cast<double>(v[5]) << 0.0 << 0.0 << '\n';
+}
+
+// "element 7" or "elements 3, 5 and 9" of the elements in the load's first application region
+// (at most twenty named, then their count); empty when the region holds none.
+std::string inertiaElements(const GTraC::Lbc& lbc) {
+  std::vector<int> ids;
+  for (int k = 0; k < lbc.numEntities(0); ++k)
+    if (const LoadEntity* e = lbc.entityAt(0, k); e && e->element()) ids.push_back(e->element()->id());
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  if (ids.empty()) return std::string();
+  std::string text = ids.size() == 1 ? "element " : "elements ";
+  const size_t named = std::min<size_t>(ids.size(), 20);
+  for (size_t i = 0; i < named; ++i) {
+    if (i > 0) text += i + 1 == ids.size() ? " and " : ", ";
+    text += std::to_string(ids[i]);
+  }
+  if (named < ids.size()) text += ", ... (" + std::to_string(ids.size()) + " elements)";
+  return text;
 }
 
 }  // namespace
@@ -53,6 +75,9 @@ int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale, co
                 << "- no location is supplied to evaluate it so "
                 << "accleration component of LBC [" << name << "]" << inCase << " will not be written." << std::endl;
   }
+  // A load that lists its elements acts on those alone: the file's inertial cards act on the whole
+  // model, so neither card is written for it.
+  const std::string elements = inertiaElements(lbc);
   if (!accelerations) {
     infoStream << "WARNING inertial load has no acceleration data supplied."
                << " Accleration component of  LBC [" << name << "]" << inCase << " will not be written." << std::endl;
@@ -60,7 +85,7 @@ int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale, co
     infoStream << "WARNING inertial load uses field for accelerations "
                << "- no location is supplied to evaluate it so "
                << "accleration component of LBC [" << name << "]" << inCase << " will not be written." << std::endl;
-  } else {
+  } else if (elements.empty()) {
     infoStream << "Writing BRIGAC entries for load case [" << name << "]" << std::endl;
     inertiaCard(fem, "BRIGAC  ", llc, lbc, a);
   }
@@ -79,9 +104,12 @@ int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale, co
     infoStream << "WARNING inertial load has no velocity data "
                << "supplied. Velocity component of LBC [" << name << "]" << inCase << " will not be written."
                << std::endl;
-  } else {
+  } else if (elements.empty()) {
     infoStream << "Writing BRIGVE entries for load case [" << name << "]" << std::endl;
     inertiaCard(fem, "BRIGVE  ", llc, lbc, w);
   }
+  if (!elements.empty())
+    errorStream << "WARNING - The inertial load LBC [" << name << "]" << inCase << " acts on " << elements
+                << " only, and the file's inertial cards act on the whole model: the load is not written." << std::endl;
   return 0;
 }

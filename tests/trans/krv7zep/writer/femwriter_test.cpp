@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,20 +27,26 @@ TEST(FemFileNames, NamesFollowTheDatabaseDirectoryAndSuperelement) {
       {"/data/m.db", nullptr, 0, "/data/ZZZZT1.FEM", "/data/ZZZZT1.err", "/data/ZZZZT1.mlg"},
   };
   for (const Case& c : cases) {
-    char fem[512] = {}, err[512] = {}, mlg[512] = {};
-    ASSERT_EQ(femFileNamesFor(c.database, c.superElement, fem, err, mlg), c.result) << c.database;
-    EXPECT_STREQ(fem, c.fem);
-    EXPECT_STREQ(err, c.err);
-    EXPECT_STREQ(mlg, c.mlg);
+    std::vector<char> fem(static_cast<size_t>(femNameRoom())), err(fem.size()), mlg(fem.size());
+    ASSERT_EQ(femFileNamesFor(c.database, c.superElement, fem.data(), err.data(), mlg.data()), c.result) << c.database;
+    EXPECT_STREQ(fem.data(), c.fem);
+    EXPECT_STREQ(err.data(), c.err);
+    EXPECT_STREQ(mlg.data(), c.mlg);
   }
 }
 
 TEST(FemFileNames, EmptyDatabaseNameAndOverlongNamesAreRefused) {
-  char fem[512] = "x", err[512] = "x", mlg[512] = "x";
-  EXPECT_EQ(femFileNamesFor("", "A.FEM", fem, err, mlg), 1);
-  EXPECT_STREQ(err, "");
-  const std::string longDir = "/" + std::string(600, 'd') + "/m.db";
-  EXPECT_EQ(femFileNamesFor(longDir.c_str(), "A.FEM", fem, err, mlg), -1);
+  std::vector<char> fem(static_cast<size_t>(femNameRoom()), 'x'), err(fem.size(), 'x'), mlg(fem.size(), 'x');
+  EXPECT_EQ(femFileNamesFor("", "A.FEM", fem.data(), err.data(), mlg.data()), 1);
+  EXPECT_STREQ(err.data(), "");
+  // A long folder keeps every character; one beyond the system's limit is refused.
+  std::string longDir;
+  for (int i = 0; i < 6; ++i) longDir += "/" + std::string(99, static_cast<char>('a' + i));
+  ASSERT_EQ(femFileNamesFor((longDir + "/m.db").c_str(), "A.FEM", fem.data(), err.data(), mlg.data()), 0);
+  EXPECT_EQ(std::string(fem.data()), longDir + "/A.FEM");
+  EXPECT_EQ(std::string(err.data()), longDir + "/A.FEM.err");
+  const std::string tooLong = "/" + std::string(static_cast<size_t>(femNameRoom()), 'd') + "/m.db";
+  EXPECT_EQ(femFileNamesFor(tooLong.c_str(), "A.FEM", fem.data(), err.data(), mlg.data()), -1);
 }
 
 }  // namespace
