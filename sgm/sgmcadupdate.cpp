@@ -23,6 +23,7 @@
 #include "sgm/sgmcad.h"
 #include "sgm/sgmcadlink.h"
 #include "sgm/sgmcadtag.h"
+#include "sgm/sgmdbread.h"
 #include "sgm/sgmdb.h"
 #include "sgm/sgmpartattr.h"
 #include "sgm/sgmparttag.h"

@@ -1,6 +1,7 @@
 #include "trans/gtrac/model/material.h"
 
 #include "trans/gtrac/model/field.h"
+#include "trans/gtrac/model/property_set.h"
 
 #include <iostream>
 
