@@ -89,6 +89,16 @@ int SmFuncDynCheck(SmValue* value);
 // reported and turns the verification off.
 int SmExeVerifyMemory();
 
+// The local areas of the running calls, counted in bytes against a total
+// (SM_EXE_MEMORY_TOTAL unless set): Take answers false, counting nothing,
+// when bytes more would pass it; Give counts them out again.
+constexpr long long SM_EXE_MEMORY_TOTAL = 2LL << 30;
+bool SmExeMemoryTake(long long bytes);
+void SmExeMemoryGive(long long bytes);
+long long SmExeMemoryHeld();
+// Sets the total (0: SM_EXE_MEMORY_TOTAL) and answers the one it replaces.
+long long SmExeMemorySetTotal(long long bytes);
+
 // Evaluation stack.
 int SmStackDepth();
 // Drops the entries of the current level.

@@ -82,7 +82,9 @@ int SmExecStatement(SmValue* result) {
     SmLexNext();
     *needToken = 0;
   }
-  if (SmCompileFunction() || SmCompileClass()) return 0;
+  // A directive or marker line is handled here, not compiled as a
+  // statement: its errors count against the limit without aborting.
+  if (SmCompileSpecialLine() || SmCompileFunction() || SmCompileClass()) return 0;
   if (SmLexToken()->kind == SM_TOK_EOS) {
     *needToken = 1;
     return 0;

@@ -2,6 +2,9 @@
 // general steps or from a plan made once per function), the call paths
 // (registers, planned, general), call sites and direct built-in calls, and
 // the host's calls by name.
+#include <cassert>
+
+#include "sm/execute/smexe.h"
 #include "sm/execute/smexenum.h"
 #include "sm/misc/smbltstr.h"
 #include "sm/misc/smio.h"
@@ -79,6 +82,7 @@ bool smExeLocalArea(const SmValue* symbol) {
 
 bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   SmFunction* fn = f.function;
+  f.localHeld = 0;
   const int n = fn->symbolCount;
   bool resolved = true;
   // Memory checks and pickets see every block of a frame in the allocator.
@@ -95,7 +99,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   // With picket generation each local area lies between 16 bytes of 0xAB
   // and 16 of 0xCD, laid out in symbol order.
   const bool pickets = smExeDebug.picketGen && fn->localSize > 0;
-  long long localBytes = (fn->localSize + 3) / 4 * 4, picketedBytes = 0;
+  long long localBytes = (static_cast<long long>(fn->localSize) + 3) / 4 * 4, picketedBytes = 0;
   for (int i = 0; pickets && i < n; ++i) {
     if (!smExeLocalArea(fn->symbols[i])) continue;
     bool needs = false;
@@ -105,10 +109,13 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   }
   if (picketedBytes > localBytes) localBytes = picketedBytes;
   if (fn->localSize > 0) {
-    if (localBytes > 0x7fffffff) {
+    // A block of 2 GB or more, or one that would take the local areas of
+    // the running calls past their total, is not allocated.
+    if (localBytes > 0x7fffffff || !SmExeMemoryTake(localBytes)) {
       SmMsgCode(204, 7000065);
       return false;
     }
+    f.localHeld = localBytes;
     const unsigned size = static_cast<unsigned>(localBytes);
     f.local = inlineRoom && !pickets && size <= SM_FRAME_INLINE_LOCAL
                   ? f.inlineLocal
@@ -254,7 +261,7 @@ SmEnterPlan* smExeEnterPlan(const SmFunction* fn) {
   plan.traced = fn->name[0] != '*' && fn->name[0] != '\0';
   const int n = fn->symbolCount;
   plan.simple = n >= 0 && n <= SM_FRAME_INLINE_CELLS && fn->localSize >= 0 &&
-                (fn->localSize + 3) / 4 * 4 <= SM_FRAME_INLINE_LOCAL;
+                (static_cast<long long>(fn->localSize) + 3) / 4 * 4 <= SM_FRAME_INLINE_LOCAL;
   for (int i = 0; plan.simple && i < n; ++i) {
     SmValue& c = plan.cells[i];
     c = *fn->symbols[i];
@@ -363,7 +370,7 @@ bool smExeFrameEnterPlanned(SmFrame& f, SmEnterPlan& plan, int argc, SmValue* ar
   f.cells = plan.symbolCount > 0 ? cells : nullptr;
   if (plan.localSize > 0) {
     f.local = f.inlineLocal;
-    std::memset(f.local, 0, static_cast<size_t>((plan.localSize + 3) / 4 * 4));
+    std::memset(f.local, 0, static_cast<size_t>((static_cast<long long>(plan.localSize) + 3) / 4 * 4));
     for (int k = 0; k < plan.areaCount; ++k) cells[plan.areaAt[k]].value.p = f.local + plan.areaOffset[k];
   }
   f.function->stateFlags |= SM_FUNC_RESOLVED;
@@ -388,6 +395,8 @@ bool smExeFrameEnterPlanned(SmFrame& f, SmEnterPlan& plan, int argc, SmValue* ar
 }
 
 void smExeFrameLeave(SmFrame& f) {
+  SmExeMemoryGive(f.localHeld);
+  f.localHeld = 0;
   if (f.plan && !f.command.data) {
     // Everything but the decoded code and the SWITCH strings lies in the frame.
     for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
@@ -512,6 +521,7 @@ void smExeFrameLeave(SmFrame& f) {
   // smExeFrameEnterPlanned binds them.
   if (!smExePlanGlobals(plan)) return false;
   SmFrame f;
+  f.localHeld = 0;
   SmValue* const cells = f.inlineCells;
   for (int i = 0; i < plan.symbolCount; ++i) cells[i] = plan.cells[i];
   smExePlanBindGlobals(plan, cells);
@@ -535,6 +545,7 @@ void smExeFrameLeave(SmFrame& f) {
   f.debugLength = 0;
   f.cells = plan.symbolCount > 0 ? cells : nullptr;
   f.local = nullptr;
+  f.localHeld = 0;
   if (plan.localSize > 0) {
     f.local = f.inlineLocal;
     std::memset(f.inlineLocal, 0, sizeof f.inlineLocal);
@@ -619,6 +630,7 @@ void smExeFrameLeave(SmFrame& f) {
   }
   // The range forms and call sites are read only below their counts.
   SmFrame f;
+  f.localHeld = 0;
   f.function = fn;
   f.debugText = nullptr;
   f.debugLength = 0;
@@ -675,6 +687,9 @@ void smExeFrameLeave(SmFrame& f) {
       ready = false;
     }
   }
+  // A call whose storage could not be made leaves its caller no value to
+  // go on with: the run ends.
+  if (!ready) SmMsgSetExecAbort(1);
   SmValue b;
   SmSymbInit(&b);
   if (ready) {
@@ -1085,4 +1100,30 @@ bool smExeStringReader(const SmBltEntry* builtin, int n, const SmStackSlot* firs
   if (!pattern) return false;
   *answer = SmStrIndexOf(text, std::strlen(text), pattern, std::strlen(pattern));
   return true;
+}
+
+namespace {
+
+long long smExeMemoryHeld = 0;
+long long smExeMemoryTotal = SM_EXE_MEMORY_TOTAL;
+
+}  // namespace
+
+bool SmExeMemoryTake(long long bytes) {
+  if (bytes > smExeMemoryTotal - smExeMemoryHeld) return false;
+  smExeMemoryHeld += bytes;
+  return true;
+}
+
+void SmExeMemoryGive(long long bytes) {
+  assert(bytes >= 0 && bytes <= smExeMemoryHeld);
+  smExeMemoryHeld -= bytes;
+}
+
+long long SmExeMemoryHeld() { return smExeMemoryHeld; }
+
+long long SmExeMemorySetTotal(long long bytes) {
+  const long long old = smExeMemoryTotal;
+  smExeMemoryTotal = bytes > 0 ? bytes : SM_EXE_MEMORY_TOTAL;
+  return old;
 }

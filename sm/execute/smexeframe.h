@@ -70,6 +70,7 @@ struct SmFrame {
   int debugLength;
   SmValue* cells;  // the running copy of the symbols; null for the global record
   char* local;
+  long long localHeld;  // bytes of the local area counted in the executor's memory total
   SmControl* controls;
   int controlCount;
   int rangeCount;

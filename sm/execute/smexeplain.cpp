@@ -1550,6 +1550,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(2);
   }
   numModConst : {
+    // A traced built-in call takes the general path, which writes its lines.
+    if (SmTraceMask() & SM_TRACE_BUILTINS) goto numBail;
     const SmBltNumber x = nregs[ip->length];
     SmBltNumber& r = nregs[ip->op];
     if (x.type == SM_TYPE_INTEGER) {
@@ -1694,6 +1696,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(0);
   }
   numModMagic : {
+    // A traced built-in call takes the general path, which writes its lines.
+    if (SmTraceMask() & SM_TRACE_BUILTINS) goto numBail;
     const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
     SmBltNumber& r = nregs[ip->op];
     r.type = SM_TYPE_INTEGER;
@@ -1701,6 +1705,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(2);
   }
   numModMagicVar : {
+    // A traced built-in call takes the general path, which writes its lines.
+    if (SmTraceMask() & SM_TRACE_BUILTINS) goto numBail;
     const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
     SmBltNumber& r = nregs[ip->op];
     r.type = SM_TYPE_INTEGER;

@@ -1,5 +1,6 @@
 // Declarations: scopes, string lengths, array bounds, storage and initial
 // values of declared variables.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,7 +27,7 @@ const SmToken* declTok() { return SmLexToken(); }
 bool smDeclIsChar(char c) { return declTok()->kind == SM_TOK_CHAR && declTok()->ch == c; }
 bool smDeclIsKeyword(int code) { return declTok()->kind == SM_TOK_KEYWORD && declTok()->keyword == code; }
 
-int smDeclRound4(long long n) { return static_cast<int>((n + 3) / 4 * 4); }
+long long smDeclRound4(long long n) { return (n + 3) / 4 * 4; }
 
 // Zero-filled block; null after 7000065 with the given severity.
 void* smDeclZeroed(long long size, int severity) {
@@ -356,8 +357,11 @@ int SmDeclare(const char* name, int storageClass, int type, int maxLen, int flag
   switch (storageClass) {
     case SM_CLASS_LOCAL:
       if (needs && !isVirtual) {
+        // Local storage of 2 GB or more is held at the largest size, which
+        // no call can allocate: each call reports that memory is short.
         symbol->value.i = record->localSize;
-        record->localSize += smDeclRound4(bytes);
+        const long long total = static_cast<long long>(record->localSize) + smDeclRound4(bytes);
+        record->localSize = total < INT32_MAX ? static_cast<std::int32_t>(total) : INT32_MAX;
       }
       break;
     case SM_CLASS_GLOBAL:

@@ -414,6 +414,13 @@ void SmInputSetFlags(int flags) { smLex().levels[smLex().top].flags |= flags; }
 
 int SmInputCurrentLevel() { return smLex().top; }
 
+int SmInputTakeFunctionEnd() {
+  SmInputLevel& level = smLex().levels[smLex().top];
+  if (!(level.flags & 2)) return 0;
+  level.flags &= ~2;
+  return 1;
+}
+
 void SmInputPopTo(int level) {
   SmLexState& s = smLex();
   if (s.top <= level) return;
@@ -497,12 +504,19 @@ int SmGetNextLine() {
                                          : false;
     if (ended) {
       const int stop = level.flags & 1;
+      const bool compiling = SmCompileIntoActive() != 0;
       smLexEndLevel();
       if (stop) {
         s.stopRequest = 0;
         return -1;
       }
-      if (s.stopRequest) return -1;
+      // The file compiled into a library has ended: reading goes on at the
+      // level the compilation was started from, whatever stopped before.
+      if (compiling && !SmCompileIntoActive()) {
+        s.stopRequest = 0;
+        continue;
+      }
+      if (s.stopRequest && !SmCompileIntoActive()) return -1;
       continue;
     }
     char* p = level.line;

@@ -143,6 +143,10 @@ int SmGetNextLine();
 // the given one.
 int SmInputCurrentLevel();
 void SmInputPopTo(int level);
+// 1 when the current input level began inside the function definition
+// being compiled, which thus ends outside the input it began in: the level
+// is then no longer marked so (its end reports nothing more).
+int SmInputTakeFunctionEnd();
 
 // The current source line (null when none), its number and the number of
 // the statement begun last on it.

@@ -789,6 +789,9 @@ int SmCompileFunction() {
   }
   int stop = 0;
   if (smStmtEnd()) stop = smStmtBody("END FUNCTION", {SM_KW_END_FUNCTION});
+  // A definition that ends in an input it did not begin in is never
+  // installed.
+  if (stop && SmInputTakeFunctionEnd()) SmMsgCode(6, 7000110);
   if (stop) {
     SmLexNext();
     smStmtEnd();

@@ -171,6 +171,8 @@ TEST(SmScript, ScriptsReadingOtherFilesWriteTheirMessages) {
   EXPECT_EQ(SmSymbFindGlobal("ci_never"), nullptr);
   // Opened by the file that ended inside it: never installed.
   EXPECT_EQ(SmFuncFind("ie_open"), nullptr);
+  // Closed by a file it did not begin in: never installed.
+  EXPECT_EQ(SmFuncFind("ic_split"), nullptr);
   SmFuncClear(nullptr);
   SmClearClass(nullptr, 1);
   SmExecString(("!!path remove '" + scripts + "'\n").c_str(), nullptr);
