@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/field.h"
@@ -23,6 +24,7 @@ const char* const CZepBNBCDCard::kKeyword = "BNBCD   ";
 CZepCard* CZepBNBCDCard::clone() const { return new CZepBNBCDCard(*this); }
 
 int CZepBNBCDCard::read(CZepCursor& cursor) {
+  noteLine(cursor);
   CZepCardCheck check(cursor, kKeyword);
   const int st = fields_.read(cursor);
   node_ = fields_.value(0);
@@ -103,6 +105,14 @@ bool bnbcdPoint(const GTraC::Field& field, int node, float out[3]) {
 
 }  // namespace
 
+void CZepBNBCDCard::warnReset(int nodeNumber, int dof, float value, const GTraC::Lbc& lbc, const char* code,
+                              const char* what) const {
+  std::ostringstream text;
+  text << "gives dof " << dof << " of node " << nodeNumber << " the code " << code << ": its prescribed displacement "
+       << value << " (BNDISPL, LBC [" << lbc.name().std() << "]) " << what << ".";
+  warnLost(text.str());
+}
+
 void CZepBNBCDCard::correctDisplacements(CZepFEM& model, int nodeNumber) const {
   const LoadEntity entity(123, nodeNumber, 0, 0);
   for (GTraC::Lbc* lbc : model.displacementLbcs()) {
@@ -114,10 +124,17 @@ void CZepBNBCDCard::correctDisplacements(CZepFEM& model, int nodeNumber) const {
       if (!bnbcdPoint(*v.field(), nodeNumber, vec)) continue;
       for (int c = 0; c < 3; ++c) {
         const int k = 3 * (variable - 1) + c;
-        if (code(k) == 1)
+        const float was = vec[c];
+        const bool given = !std::isnan(was);
+        if (code(k) == 1) {
           vec[c] = 0.0f;
-        else if (code(k) == -1 || code(k) == 0)
+          if (given && was != 0.0f) warnReset(nodeNumber, k + 1, was, *lbc, "1 (fixed)", "is reset to 0");
+        } else if (code(k) == -1 || code(k) == 0) {
           UtlSetNullReal(&vec[c]);
+          if (given)
+            warnReset(nodeNumber, k + 1, was, *lbc, code(k) == 0 ? "0 (free)" : "3 (a dependent dof of an MPC)",
+                      "is not stored");
+        }
       }
       v.field()->setVector(nodeNumber, vec);
     }

@@ -45,6 +45,9 @@ class CZepBNBCDCard : public CZepNodalLbcCard {
 
  private:
   void correctDisplacements(CZepFEM& model, int nodeNumber) const;
+  // The error file's warning that the code of the dof drops the node's prescribed displacement
+  // (BNDISPL) of the LBC.
+  void warnReset(int nodeNumber, int dof, float value, const GTraC::Lbc& lbc, const char* code, const char* what) const;
   void addRetained(CZepFEM& model, int nodeNumber);
   CZepCardFields fields_;
   float node_ = 0.0f;

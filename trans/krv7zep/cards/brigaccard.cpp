@@ -1,6 +1,8 @@
 #include "trans/krv7zep/cards/brigaccard.h"
 
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/coord_frame.h"
@@ -14,6 +16,7 @@ int CZepRigidBodyLbcCard::loadCase() const { return zepInt(llc_); }
 RWCString CZepRigidBodyLbcCard::lbcName(CZepFEM&, const char*) const { return keyword(); }
 
 int CZepRigidBodyLbcCard::read(CZepCursor& cursor) {
+  noteLine(cursor);
   zepReadLead(cursor);
   llc_ = zepReadReal(cursor);
   zepReadText(cursor);
@@ -44,6 +47,34 @@ int CZepRigidBodyLbcCard::read(CZepCursor& cursor) {
   return 0;
 }
 
+namespace {
+
+const char* const kRigidVariableNames[4] = {"values", "translational acceleration", "angular velocity",
+                                            "rotational acceleration"};
+
+}  // namespace
+
+std::string CZepRigidBodyLbcCard::vectorText(const float* v) {
+  std::ostringstream text;
+  text << "(" << v[0] << ", " << v[1] << ", " << v[2] << ")";
+  return text.str();
+}
+
+std::string CZepRigidBodyLbcCard::valuesText() const {
+  std::ostringstream text;
+  text << "(";
+  for (int i = 0; i < 6; ++i) text << (i ? ", " : "") << values_[i];
+  text << ")";
+  return text.str();
+}
+
+void CZepRigidBodyLbcCard::warnPartial(const char* what, const float* v) const {
+  const bool any = v[0] != 0.0f || v[1] != 0.0f || v[2] != 0.0f;
+  if (!any || (v[0] != 0.0f && v[1] != 0.0f && v[2] != 0.0f)) return;
+  warnLost("(load case " + std::to_string(loadCase()) + ") adds a " + what + " " + vectorText(v) +
+           " with a component of 0 to an inertial load that has its values already: it is not stored.");
+}
+
 bool CZepRigidBodyLbcCard::findLbc(CZepFEM& model, std::string& name, GTraC::Lbc*& lbc) const {
   name = "Inertia_lc" + std::to_string(loadCase()) + "_2d";
   if (name.size() > 31) name.resize(31);
@@ -57,14 +88,16 @@ bool CZepRigidBodyLbcCard::sameOrigin(const GTraC::Lbc& lbc, const char* other) 
   std::cout << keywordText() << " entry for load combination " << loadCase() << " does not have the same origin as the "
             << other << " in the same load comnbination.  Data will not"
             << " be written to the Inertial Load LBC [" << lbc.name().data() << "]" << std::endl;
+  warnLost("(load case " + std::to_string(loadCase()) + ") has another origin than the inertial load LBC [" +
+               lbc.name().std() + "] of its load case: its values " + valuesText() + " are not stored.",
+           false);
   return false;
 }
 
 bool CZepRigidBodyLbcCard::appendVariable(GTraC::Lbc& lbc, int id, const float v[3]) const {
   if (lbc.numVariables() >= 20) {
-    CMessageLog::instance().warning(keywordText() + " card of load case " + std::to_string(loadCase()) +
-                                    ": the Inertial Load LBC [" + lbc.name().std() +
-                                    "] holds 20 variables - data dropped.");
+    warnLost("(load case " + std::to_string(loadCase()) + "): the inertial load LBC [" + lbc.name().std() +
+             "] holds 20 variables: the values " + vectorText(v) + " are not stored.");
     return false;
   }
   // The database holds one row per variable of an LBC: a later card of the
@@ -72,9 +105,9 @@ bool CZepRigidBodyLbcCard::appendVariable(GTraC::Lbc& lbc, int id, const float v
   LoadVariable held;
   int position = -1;
   if (lbc.findVariable(id, held, position)) {
-    CMessageLog::instance().warning(keywordText() + " card of load case " + std::to_string(loadCase()) +
-                                    ": the Inertial Load LBC [" + lbc.name().std() + "] holds variable " +
-                                    std::to_string(id) + " already - data dropped.");
+    warnLost("(load case " + std::to_string(loadCase()) + "): the inertial load LBC [" + lbc.name().std() +
+             "] holds its " + kRigidVariableNames[id < 1 || id > 3 ? 0 : id] + " from an earlier card: the values " +
+             vectorText(v) + " are not stored.");
     return false;
   }
   lbc.setVariable(LoadVariable(id, LoadVariable::REAL_VAL, v, 1, 0));
@@ -111,6 +144,8 @@ void CZepBRIGACCard::modifyLbc(GTraC::Lbc& lbc) const {
   if (!sameOrigin(lbc, "BRIGVE")) return;
   if (brigAllNonZero(values_)) appendVariable(lbc, 1, values_);
   if (brigAllNonZero(values_ + 3)) appendVariable(lbc, 3, values_ + 3);
+  warnPartial("translational acceleration", values_);
+  warnPartial("rotational acceleration", values_ + 3);
 }
 
 int CZepBRIGACCard::store(CZepFEM& model) {

@@ -36,6 +36,12 @@ class CZepRigidBodyLbcCard : public CZepBaseLbcCard {
   // A new inertia LBC with a new frame at the card's origin, in its load
   // case, without variables.
   GTraC::Lbc* newLbc(CZepFEM& model, const std::string& name) const;
+  // The error file's warning that a vector v (not all 0) with a component of 0 was not added to an
+  // LBC that the card found: nothing when v is 0 or has no component of 0.
+  void warnPartial(const char* what, const float* v) const;
+  // "(x, y, z)" of three values; "(a1, ..., a6)" of the card's six values.
+  static std::string vectorText(const float* v);
+  std::string valuesText() const;
 
   float llc_ = 0.0f;
   float option_ = 0.0f;

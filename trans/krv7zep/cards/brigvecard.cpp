@@ -1,5 +1,7 @@
 #include "trans/krv7zep/cards/brigvecard.h"
 
+#include <string>
+
 #include "trans/gtrac/model/lbc.h"
 
 const char* const CZepBRIGVECard::kKeyword = "BRIGVE  ";
@@ -12,6 +14,7 @@ void CZepBRIGVECard::modifyLbc(GTraC::Lbc& lbc) const {
   if (!sameOrigin(lbc, "BRIGAC")) return;
   const float* w = values_ + 3;
   if (w[0] != 0.0f && w[1] != 0.0f && w[2] != 0.0f) appendVariable(lbc, 2, w);
+  warnPartial("angular velocity", w);
 }
 
 int CZepBRIGVECard::store(CZepFEM& model) {
@@ -24,6 +27,10 @@ int CZepBRIGVECard::store(CZepFEM& model) {
   }
   lbc = newLbc(model, name);
   const float* w = values_ + 3;
-  if (w[0] != 0.0f && w[1] != 0.0f && w[2] != 0.0f) appendVariable(*lbc, 2, w);
+  if (w[0] != 0.0f && w[1] != 0.0f && w[2] != 0.0f)
+    appendVariable(*lbc, 2, w);
+  else if (w[0] != 0.0f || w[1] != 0.0f || w[2] != 0.0f)
+    warnLost("(load case " + std::to_string(loadCase()) + ") holds an angular velocity " + vectorText(w) +
+             " with a component of 0: it is not stored.");
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "trans/gtrac/deck/messagelog.h"
@@ -14,6 +15,7 @@
 #include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "utilities/strings/utltime.h"
 
 namespace {
@@ -57,6 +59,17 @@ void CZepBaseLbcCard::insertLbc(CZepFEM& model, GTraC::Lbc* lbc, int loadCase) {
 
 std::string CZepBaseLbcCard::keywordText() const { return lbcKeyword(keyword()); }
 
+void CZepBaseLbcCard::noteLine(const CZepCursor& cursor) { line_ = cursor.lineNumber(); }
+
+void CZepBaseLbcCard::warnLost(const std::string& text, bool echo) const {
+  const std::string line = "WARNING - The " + keywordText() + " card of line " + std::to_string(line_) + " " + text;
+  const int echoing = errorStream.echo();
+  errorStream.setEcho(0);
+  errorStream << line << std::endl;
+  errorStream.setEcho(echoing);
+  if (echo) std::cout << line << std::endl;
+}
+
 GTraC::Node* CZepBaseLbcCard::definedNode(CZepFEM& model, int loadCase, int number) const {
   GTraC::Node* node = model.nodes().find(number);
   if (node && !node->incomplete()) return node;
@@ -97,6 +110,7 @@ int CZepNodalLbcCard::loadCase() const { return zepInt(llc_); }
 int CZepNodalLbcCard::valueCount() const { return std::max(zepInt(count_), 0); }
 
 void CZepNodalLbcCard::readHeader(CZepCursor& cursor) {
+  noteLine(cursor);
   zepReadLead(cursor);
   llc_ = zepReadReal(cursor);
   second_ = zepReadReal(cursor);

@@ -38,6 +38,15 @@ class CZepBaseLbcCard : public CZepCard {
   GTraC::Element* definedElement(CZepFEM& model, int loadCase, int number) const;
   // The card's keyword without its trailing blanks.
   std::string keywordText() const;
+  // The deck line of the card's keyword, taken as its read starts.
+  void noteLine(const CZepCursor& cursor);
+  int deckLine() const { return line_; }
+  // "WARNING - The <keyword> card of line <n> <text>" in the error file, and on standard output
+  // unless `echo` is false (where standard output has the loss in words of its own).
+  void warnLost(const std::string& text, bool echo = true) const;
+
+ private:
+  int line_ = 0;
 };
 
 // Loads and boundary conditions at nodes. Line 1: load case, a card-specific
