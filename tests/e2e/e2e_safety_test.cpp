@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,11 +37,23 @@ constexpr int kExceptionExit = -1 & 0xff;
 struct Child {
   int status = -1;
   std::string out;
-  long maxRssKb = 0;
+  // The peak resident memory of the translator itself (VmHWM when it exits), in KB; -1 when it
+  // could not be read.
+  long maxRssKb = -1;
 };
 
+// The VmHWM line of /proc/<pid>/status in KB; -1 when there is none.
+long peakKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
 // Runs the translator in `dir` with output captured; `setup` runs in the
-// child before the program starts.
+// child before the program starts. The child is traced to its exit, where its own peak resident
+// memory is read: the rusage of a forked child counts the memory of the test process it was
+// forked from, which the kernel carries over the exec.
 Child runTranslator(const std::vector<std::string>& args, const std::string& dir,
                     const std::function<void()>& setup = {}) {
   Child c;
@@ -56,18 +70,35 @@ Child runTranslator(const std::vector<std::string>& args, const std::string& dir
     std::vector<char*> argv{const_cast<char*>(KRV7ZEP_EXE)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Stops at the exec until the parent has set the trace to stop at the exit.
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
   close(fds[1]);
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) c.out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
+  // The output is read beside the trace, so that a child writing more than a pipe holds runs on.
+  std::thread reader([&c, fd = fds[0]] {
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) c.out.append(buf, static_cast<size_t>(n));
+  });
   int ws = 0;
-  struct rusage use = {};
-  wait4(pid, &ws, 0, &use);
+  bool traced = false;
+  while (waitpid(pid, &ws, 0) == pid && WIFSTOPPED(ws)) {
+    int sig = WSTOPSIG(ws);
+    if (sig == SIGTRAP && !traced) {
+      // The stop at the exec.
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+      traced = true;
+      sig = 0;
+    } else if (sig == SIGTRAP && (ws >> 16) == PTRACE_EVENT_EXIT) {
+      c.maxRssKb = peakKb(pid);
+      sig = 0;
+    }
+    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(sig)));
+  }
+  reader.join();
+  close(fds[0]);
   c.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + WTERMSIG(ws);
-  c.maxRssKb = use.ru_maxrss;
   return c;
 }
 
@@ -286,6 +317,7 @@ TEST_F(E2ESafety, AHugeDeclaredLoadValueCountTakesNoMemory) {
   EXPECT_LT(c.status, 1000) << c.out;
   EXPECT_NE(c.out.find("ends before its 1000000000 values - card ignored."), std::string::npos) << c.out;
 #if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_GT(c.maxRssKb, 0);
   EXPECT_LT(c.maxRssKb, 100 * 1024);
 #endif
 }
@@ -310,6 +342,7 @@ TEST_F(E2ESafety, HugeDeclaredCountsAreRefusedWithoutTheirMemory) {
     EXPECT_EQ(c.status, kReadErrorExit) << text << c.out;
     EXPECT_NE(e2eSlurp(deck + ".err").find("Read error: "), std::string::npos) << text;
 #if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_GT(c.maxRssKb, 0) << text;
     EXPECT_LT(c.maxRssKb, 100 * 1024) << text;
 #endif
   }
