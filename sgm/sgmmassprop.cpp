@@ -656,7 +656,10 @@ constexpr int kCurveSpanDepth = 48;
 // takes the halves, and how often a piece may be halved.
 constexpr double kCurvePieceTol = 2e-7;
 constexpr int kCurvePieceDepth = 10;
-constexpr int kSurfacePieceDepth = 4;
+constexpr int kSurfacePieceDepth = 12;
+// Most rule evaluations SRF_INTEGRATE refines a surface with before it
+// reports sums that do not settle.
+constexpr long long kSurfacePieceRulesMax = 40000;
 constexpr int kSurfaceSpanDepth = 16;
 // Most surface evaluations SgmSurfaceAreaBySpans spends before it reports
 // an area that does not settle.
@@ -699,6 +702,13 @@ const DoubleRule& spanRule(int n) {
   }();
   return rules[static_cast<size_t>(std::clamp(n, kGaussMin, kGaussMax))];
 }
+
+// A piece whose rules differ by `spread` (their difference times the
+// piece's size) changes the whole by less than 1e-4 of the floor: its
+// rules are taken though they disagree, as halving pieces this small only
+// chases the rounding of the evaluation (a narrow span's large
+// derivatives, or a point where the integrand has a kink).
+bool negligible(double spread, double floor) { return std::fabs(spread) <= 1e-4 * floor; }
 
 // The rules agree to kSpanRelTol of their value, or their difference (a
 // mean over the piece) is within floor, kSpanRelTol of the whole's mean.
@@ -1136,10 +1146,16 @@ void surfaceRectRule(const int32_t* surface, SgmSampleIntegrand fn, const Double
 
 // The sums over the rectangle whose rule gave whole: its four quarters'
 // rules when they agree with whole to kCurvePieceTol of their largest
-// value, each quarter refined the same way otherwise.
-void surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0,
-                         double hu, double v0, double hv, const double* whole, int depth, double* out, float* one) {
+// value, or of the surface's (share, the largest sums over the whole
+// surface times the rectangle's share of the unit square), or when they
+// differ by less than 1e-4 of that share over the whole square; each quarter
+// refined the same way otherwise. False when *rules run out or the quarters
+// still disagree after `depth` quarterings.
+bool surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0,
+                         double hu, double v0, double hv, const double* whole, double share, int depth,
+                         long long* rules, double* out, float* one) {
   std::vector<double> parts(4 * static_cast<size_t>(nv));
+  *rules -= 4;
   for (int q = 0; q < 4; ++q)
     surfaceRectRule(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
                     &parts[static_cast<size_t>(q) * nv], one);
@@ -1150,14 +1166,17 @@ void surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const Do
     diff = std::max(diff, std::fabs(fine - whole[k]));
     size = std::max(size, std::fabs(fine));
   }
-  if (depth <= 0 || !(diff > kCurvePieceTol * size)) {
+  if (!(diff > kCurvePieceTol * std::max(size, share * hu * hv)) || !(diff > 1e-4 * kCurvePieceTol * share)) {
     for (int q = 0; q < 4; ++q)
       for (int k = 0; k < nv; ++k) out[k] += parts[static_cast<size_t>(q) * nv + k];
-    return;
+    return true;
   }
+  if (depth <= 0 || *rules < 0) return false;
   for (int q = 0; q < 4; ++q)
-    surfaceRectAdaptive(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
-                        &parts[static_cast<size_t>(q) * nv], depth - 1, out, one);
+    if (!surfaceRectAdaptive(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
+                             &parts[static_cast<size_t>(q) * nv], share, depth - 1, rules, out, one))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -1191,15 +1210,33 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
   surfaceSpanBreaks(surface, &ub, &vb);
   const int nu = static_cast<int>(ub.size()), nvb = static_cast<int>(vb.size());
   const DoubleRule& g = spanRule(*n);
+  // Every cell's rule first: the largest of their summed values sets the
+  // share under which a piece's rules agree.
+  std::vector<double> rules;
+  std::vector<double> total(static_cast<size_t>(nv), 0.0);
   for (int j = 0; m >= 1 && j + 1 < nvb; ++j)
     for (int i = 0; i + 1 < nu; ++i) {
       const double hv = (vb[j + 1] - vb[j]) / m, hu = (ub[i + 1] - ub[i]) / m;
       for (int b = 0; b < m; ++b)
         for (int a = 0; a < m; ++a) {
+          surfaceRectRule(surface, fn, g, nv, ub[i] + a * hu, hu, vb[j] + b * hv, hv, rect.data(), one.data());
+          rules.insert(rules.end(), rect.begin(), rect.end());
+          for (int k = 0; k < nv; ++k) total[static_cast<size_t>(k)] += rect[static_cast<size_t>(k)];
+        }
+    }
+  double share = 0.0;
+  for (double x : total) share = std::max(share, std::fabs(x));
+  long long left = kSurfacePieceRulesMax;
+  size_t cell = 0;
+  for (int j = 0; m >= 1 && j + 1 < nvb; ++j)
+    for (int i = 0; i + 1 < nu; ++i) {
+      const double hv = (vb[j + 1] - vb[j]) / m, hu = (ub[i + 1] - ub[i]) / m;
+      for (int b = 0; b < m; ++b)
+        for (int a = 0; a < m; ++a, ++cell) {
           const double u0 = ub[i] + a * hu, v0 = vb[j] + b * hv;
-          surfaceRectRule(surface, fn, g, nv, u0, hu, v0, hv, rect.data(), one.data());
-          surfaceRectAdaptive(surface, fn, g, nv, u0, hu, v0, hv, rect.data(), kSurfacePieceDepth, acc.data(),
-                              one.data());
+          if (!surfaceRectAdaptive(surface, fn, g, nv, u0, hu, v0, hv, &rules[cell * static_cast<size_t>(nv)], share,
+                                   kSurfacePieceDepth, &left, acc.data(), one.data()))
+            *status = 1;
         }
     }
   for (int k = 0; k < nv; ++k) sums[k] = static_cast<float>(acc[static_cast<size_t>(k)]);
@@ -1235,7 +1272,7 @@ bool curveSpanRules(const int32_t* curve, double a, double h, double* r, int* us
 // halvings (the length does not settle).
 bool curveSpanLength(const int32_t* curve, double a, double h, double fine, double coarse, double floor, int depth,
                      double* r, int* used, double* out) {
-  if (converged(fine, coarse, floor)) {
+  if (converged(fine, coarse, floor) || negligible(h * (fine - coarse), floor)) {
     *out = h * fine;
     return true;
   }
@@ -1284,7 +1321,7 @@ bool surfaceRectRules(const int32_t* surface, double u0, double hu, double v0, d
 // disagree after `depth` quarterings.
 bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, double hv, double fine, double coarse,
                      double floor, int depth, long long* budget, double* out) {
-  if (converged(fine, coarse, floor)) {
+  if (converged(fine, coarse, floor) || negligible(hu * hv * (fine - coarse), floor)) {
     *out = hu * hv * fine;
     return true;
   }
