@@ -42,6 +42,17 @@ class DepcheckTest(unittest.TestCase):
                 "app/app.c:10: BaseSetService (base/hooks.h) fills a table of layer base from layer app; "
                 "ARCHITECTURE.md does not list it",
             ]),
+            # A setter under any spelling of its name (camel case, underscores, upper or lower case, a
+            # static member) and an extern function pointer assigned: each is a finding unless listed
+            # (base_register_callbacks is). A member's setter, a declaration of the same name in the
+            # higher layer, a comparison and names without a setter's word (Reset, Settle) are none.
+            ("spellings", 1, [
+                f"app/app.cpp:{line}: {name} (base/hooks.h) fills a table of layer base from layer app; "
+                "ARCHITECTURE.md does not list it"
+                for line, name in [(16, "BASE_SESSION_REGISTER_READER"), (17, "baseSetHandler"),
+                                   (18, "base_install_reader"), (19, "registerMessageCallback"),
+                                   (20, "BaseDoneListenerAdd"), (21, "baseReaderHook"), (22, "baseCountHook")]
+            ]),
         ]
         for tree, status, findings in cases:
             with self.subTest(tree=tree):
