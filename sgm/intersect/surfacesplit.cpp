@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "geom/build/mappedsurface.h"
@@ -196,8 +197,8 @@ double ssCurveSize(const int32_t* curve) {
 }
 
 // A fitted segment carried onto the curve: a segment whose middle maps to
-// a point of the surface farther than `limit` from the curve is halved at
-// the curve's point nearest to it, projected onto the surface, the halves
+// a point of the surface farther than `limit` from the curve and from the
+// curve's foot on the surface is halved at that foot, the halves
 // keeping the segment's own tangents at their ends. At most `room`
 // segments in out; a middle that projects away from the segment (across a
 // seam or at a collapsed edge) keeps the segment.
@@ -257,6 +258,13 @@ void ssRefineSegment(const int32_t* curve, const int32_t* surface, const MemWord
   }
   const double chord = std::hypot(g[1] - g[0], g[5] - g[4]);
   if (!std::isfinite(u) || !std::isfinite(v) || std::hypot(u - um, v - vm) > 0.25 * chord) return keep();
+  // The curve's own distance from the surface is no error of the segment:
+  // the middle is measured against the curve's foot on the surface.
+  {
+    double f[21] = {};
+    SrfevlDbl(surface, u, v, 0, f, &st);
+    if (st == 1 || !(std::hypot(f[0] - r[0], f[1] - r[1], f[2] - r[2]) > limit)) return keep();
+  }
   const double dum = 0.5 * slope(g[0], g[1], g[2], g[3], 0.5), dvm = 0.5 * slope(g[4], g[5], g[6], g[7], 0.5);
   auto piece = [](double u0, double u1, double du0, double du1, double v0, double v1, double dv0, double dv1) {
     SsSeg h{static_cast<float>(u0),
@@ -280,6 +288,145 @@ void ssRefineSegment(const int32_t* curve, const int32_t* surface, const MemWord
                   room, out);
   ssRefineSegment(curve, surface, handle, piece(u, g[1], dum, 0.5 * g[3], v, g[5], dvm, 0.5 * g[7]), limit, depth + 1,
                   room, out);
+}
+
+// The foot of p on the surface's square by Newton steps on the distance
+// from (u, v), held in the square in a direction that is not closed and
+// taken round it in one that is. beyond: the foot lies on a side that is
+// not closed and the distance falls on leaving the square there.
+struct SsFoot {
+  double u, v;
+  bool beyond;
+};
+
+SsFoot ssFoot(const int32_t* surface, const double* p, double u, double v, int closedU, int closedV) {
+  auto wrap = [](double x, int closed) { return closed ? x - std::floor(x) : std::clamp(x, 0.0, 1.0); };
+  double du = 0.0, dv = 0.0;
+  for (int it = 0; it < 40; ++it) {
+    double e[21] = {};
+    int st = 1;
+    SrfevlDbl(surface, u, v, 3, e, &st);
+    if (st == 1) break;
+    const double d[3] = {p[0] - e[0], p[1] - e[1], p[2] - e[2]};
+    const double *su = e + 6, *sv = e + 9, *suu = e + 12, *svv = e + 15, *suv = e + 18;
+    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const double a = dot(su, su) - dot(d, suu), b = dot(su, sv) - dot(d, suv), c = dot(sv, sv) - dot(d, svv);
+    const double gu = dot(su, d), gv = dot(sv, d);
+    double det = a * c - b * b;
+    if (det > 1e-14 * std::fabs(a * c) && a > 0.0) {
+      du = (c * gu - b * gv) / det, dv = (a * gv - b * gu) / det;
+    } else {
+      // Away from a minimum: a step along the gradient.
+      const double g = dot(su, su) + dot(sv, sv);
+      if (!(g > 0.0)) break;
+      du = gu / g, dv = gv / g;
+    }
+    // Held on a side: the step runs along it.
+    const double nu = u + du, nv = v + dv;
+    if (!closedU && (nu < 0.0 || nu > 1.0) && (u <= 0.0 || u >= 1.0)) {
+      du = 0.0;
+      if (std::fabs(c) > 0.0) dv = gv / c;
+    }
+    if (!closedV && (nv < 0.0 || nv > 1.0) && (v <= 0.0 || v >= 1.0)) {
+      dv = 0.0;
+      if (std::fabs(a) > 0.0 && du != 0.0) du = gu / a;
+    }
+    const double pu = u, pv = v;
+    u = wrap(u + du, closedU), v = wrap(v + dv, closedV);
+    if (std::fabs(u - pu) < 1e-15 && std::fabs(v - pv) < 1e-15) break;
+  }
+  // The distance's slope out of the square across each side it lies on.
+  double e[21] = {};
+  int st = 1;
+  SrfevlDbl(surface, u, v, 1, e, &st);
+  bool beyond = false;
+  if (st != 1) {
+    const double d[3] = {p[0] - e[0], p[1] - e[1], p[2] - e[2]};
+    const double gu = e[6] * d[0] + e[7] * d[1] + e[8] * d[2], gv = e[9] * d[0] + e[10] * d[1] + e[11] * d[2];
+    const double dist = std::hypot(d[0], d[1], d[2]);
+    const double sized = 1e-12 * (std::hypot(e[0], e[1], e[2]) + 1.0);
+    if (dist > sized) {
+      if (!closedU) beyond = beyond || (u <= 0.0 && gu < 0.0) || (u >= 1.0 && gu > 0.0);
+      if (!closedV) beyond = beyond || (v <= 0.0 && gv < 0.0) || (v >= 1.0 && gv > 0.0);
+    }
+  }
+  return {u, v, beyond};
+}
+
+// The curve cut to the part of it on the surface's square: its parameter
+// range (words 18 and 19) narrowed to where it enters the square and
+// leaves it again, found by samples and bisection in double precision. A
+// curve on the square all along is kept as it is; false for a curve that
+// never meets the square or leaves it and comes back.
+bool ssClipToSquare(int32_t* curve, const int32_t* surface, const MemWordIndex* handle, int closedU, int closedV) {
+  constexpr int kSamples = 128;
+  struct Sample {
+    double t;
+    SsFoot foot;
+  };
+  auto point = [&](double t, double* p) {
+    double c[12] = {};
+    int st = 1;
+    CrvevlDbl(curve, t, 0, c, &st);
+    std::copy(c, c + 3, p);
+    return st == 0;
+  };
+  auto footAt = [&](double t, const SsFoot* near, SsFoot* out) {
+    double p[3];
+    if (!point(t, p)) return false;
+    float u = near ? static_cast<float>(near->u) : -1.0f, v = near ? static_cast<float>(near->v) : -1.0f;
+    if (!near) {
+      const float fp[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+      float r[12] = {};
+      SGM_MDPTSFX(fp, surface, handle, &u, &v, r);
+      if (!std::isfinite(u) || !std::isfinite(v)) return false;
+    }
+    *out = ssFoot(surface, p, std::clamp(static_cast<double>(u), 0.0, 1.0),
+                  std::clamp(static_cast<double>(v), 0.0, 1.0), closedU, closedV);
+    return true;
+  };
+  std::vector<Sample> samples(kSamples + 1);
+  for (int i = 0; i <= kSamples; ++i) {
+    samples[i].t = static_cast<double>(i) / kSamples;
+    if (!footAt(samples[i].t, nullptr, &samples[i].foot)) return false;
+  }
+  int first = -1, last = -1;
+  for (int i = 0; i <= kSamples; ++i)
+    if (!samples[i].foot.beyond) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  if (first < 0) return false;
+  for (int i = first; i <= last; ++i)
+    if (samples[i].foot.beyond) return false;
+  if (first == 0 && last == kSamples) return true;
+  // The crossing between a sample on the square and one beyond it.
+  auto crossing = [&](const Sample& in, const Sample& out) {
+    double a = in.t, b = out.t;
+    SsFoot near = in.foot;
+    for (int it = 0; it < 60 && std::fabs(b - a) > 1e-15; ++it) {
+      const double m = 0.5 * (a + b);
+      SsFoot f{};
+      if (!footAt(m, &near, &f)) break;
+      if (f.beyond) {
+        b = m;
+      } else {
+        a = m, near = f;
+      }
+    }
+    return 0.5 * (a + b);
+  };
+  const double t0 = first > 0 ? crossing(samples[first], samples[first - 1]) : 0.0;
+  const double t1 = last < kSamples ? crossing(samples[last], samples[last + 1]) : 1.0;
+  float r0, r1;
+  std::memcpy(&r0, curve + 18, sizeof r0);
+  std::memcpy(&r1, curve + 19, sizeof r1);
+  const float n0 = static_cast<float>(r0 + t0 * (static_cast<double>(r1) - r0));
+  const float n1 = static_cast<float>(r0 + t1 * (static_cast<double>(r1) - r0));
+  if (!(n0 != n1)) return false;
+  std::memcpy(curve + 18, &n0, sizeof n0);
+  std::memcpy(curve + 19, &n1, sizeof n1);
+  return true;
 }
 
 double ssParamTolerance(const int32_t* surface, float tol) {
@@ -430,6 +577,15 @@ void ssSplit(const int32_t* surface, const int32_t* curve, const float* tol, int
     }
   } release{&handle};
 
+  // A single curve is cut to the part of it on the surface first, whatever
+  // range the caller gives; a composite curve piece by piece below.
+  std::vector<int32_t> clipped;
+  if (curve[0] != 105) {
+    clipped.assign(curve, curve + curve[1]);
+    if (!ssClipToSquare(clipped.data(), surf.data(), &handle, closedU, closedV)) return;
+    curve = clipped.data();
+  }
+
   int s = 0, e = 0, flag = 0;
   const float fptol = static_cast<float>(ptol);
   CURVE_BOUNDARY_SIDES(curve, surface, &fptol, &s, &e, &flag, &st);
@@ -449,7 +605,7 @@ void ssSplit(const int32_t* surface, const int32_t* curve, const float* tol, int
   std::vector<int> runs;
   // The chain is carried onto the curve to a hundredth of the tolerance
   // (or the rounding of the curve's size), within the room of the output.
-  const double limit = std::max(0.01 * static_cast<double>(*tol), 1e-6 * ssCurveSize(curve));
+  const double limit = std::max(0.01 * static_cast<double>(*tol), 1e-7 * ssCurveSize(curve));
   auto fit = [&](const int32_t* c) {
     std::vector<float> buf(12 * GEOM_SAMPLE_FIT_MAX_SEGMENTS);
     int n = 0;
@@ -491,6 +647,8 @@ void ssSplit(const int32_t* surface, const int32_t* curve, const float* tol, int
       COMPOSITE_CURVE_MEMBER(curve, &i, piece.data(), &ps);
       if (ps == 1) return;
       if (ps == -1) continue;
+      // A piece wholly off the surface is left out.
+      if (!ssClipToSquare(piece.data(), surf.data(), &handle, closedU, closedV)) continue;
       std::vector<float> f = fit(piece.data());
       if (f.empty()) continue;
       if (closedSurface && !segs.empty()) {
