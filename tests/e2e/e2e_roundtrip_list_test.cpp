@@ -185,7 +185,7 @@ std::vector<std::string> rlProjectDecks() {
   std::vector<std::string> decks;
   for (const std::string& dir :
        {std::string(KRV_TEST_DATA_DIR) + "/../../examples", std::string(KRV_TEST_DATA_DIR) + "/krv7zep"})
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
       if (entry.is_regular_file() && entry.path().extension() == ".fem") decks.push_back(entry.path().string());
   std::sort(decks.begin(), decks.end());
   return decks;
@@ -197,10 +197,14 @@ TEST(E2ERoundTripList, EveryChangeOfTheProjectsDecksIsInTheReadmeList) {
   ASSERT_FALSE(list.secondTrip.empty());
   const std::set<std::string> registered = rlRegistered();
   const std::vector<std::string> decks = rlProjectDecks();
-  ASSERT_GE(decks.size(), 10u);
+  ASSERT_GE(decks.size(), 45u);
   int tripped = 0;
   for (const std::string& path : decks) {
-    const std::string name = std::filesystem::path(path).stem().string();
+    // Decks of sub-folders take the folder's name before their own: names stay apart.
+    const std::filesystem::path deckPath(path);
+    const std::string folder = deckPath.parent_path().filename().string();
+    const std::string name =
+        (folder == "krv7zep" || folder == "examples" ? std::string() : folder + "_") + deckPath.stem().string();
     SCOPED_TRACE(path);
     const std::string deck = e2eSlurp(path);
     const RlTrip first = rlTrip(name, deck);
@@ -227,7 +231,7 @@ TEST(E2ERoundTripList, EveryChangeOfTheProjectsDecksIsInTheReadmeList) {
           << keyword << " changes on a second trip and the list does not name it";
     }
   }
-  EXPECT_GE(tripped, 10);
+  EXPECT_GE(tripped, 30);
 }
 
 }  // namespace
