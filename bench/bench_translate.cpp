@@ -1,11 +1,15 @@
-// Translation at scale. For generated plate decks of 10,000, 100,000 and 1,000,000 four-node
+// Translation at scale. For generated plate decks of 100,000, 1,000,000 and 3,000,000 four-node
 // shells, one run times:
-//   FloorRead   parsing every 16-column field of the deck and inserting its nodes and elements
-//               into plain SQLite with prepared statements in one transaction;
+//   FloorRead   the least work that stores what the reverse stores of the deck's nodes and
+//               elements: the deck read in 1 MiB blocks, every 16-column field parsed with
+//               std::from_chars, the rows inserted into plain SQLite with prepared statements in
+//               one transaction (bench_translate_floors.h);
 //   Reverse     the translator reading the deck into a new database (krv7zep -i);
-//   FloorWrite  reading those rows back and writing the same cards with std::to_chars (the exact
-//               text of "%16.8e" with three-digit exponents, as the FEM stream writes it);
+//   FloorWrite  the least work that writes what the forward writes of those nodes and elements:
+//               the rows read back, the nodes numbered as the forward numbers them and the same
+//               cards written byte for byte, whole numbers from their digits, in 1 MiB writes;
 //   Forward     the translator writing the job that the reverse run made (krv7zep -j).
+// The floors' rows and cards are checked equal to the translator's (e2e_translate_floors_test).
 // Each size has two decks: one written as the FEM stream writes fields (three-digit exponents,
 // forms 0), one in the number forms other programs write, going round from field to field (nine
 // decimals, lower-case and 'D' exponents, whole numbers without a point, all 16 columns filled),
@@ -13,27 +17,35 @@
 // benchmark says which.
 // Every run, floors included, is a child process of its own, measured from its resource use: CPU
 // time (cpu_s), system time (sys_s), page faults minor and major (faults) and peak resident
-// memory (peak_MB), with the bytes it wrote to the file system (fs_MB; the reverse also the
-// database's growth, db_MB). The peak is also given as a multiple of the raw size of the model's
-// nodes and elements (a node's id and three single-precision coordinates, 16 bytes; an element's
-// id, type and four node ids, 24 bytes).
+// memory (peak_MB, in 10^6 bytes), with the bytes it wrote to the file system (fs_MB; the reverse
+// also the database's growth, db_MB). The peak is also given as a multiple of the raw size of the
+// model's nodes and elements (a node's id and three single-precision coordinates, 16 bytes; an
+// element's id, type and four node ids, 24 bytes).
 // The reverse reads the deck on as many threads as the processors the benchmark may run on
 // (taskset -c 2 for one, taskset -c 2-3 for two), or KRV7ZEP_THREADS; its "threads" counter says.
 // After the benchmarks a table gives each translation beside its floor: CPU and wall time, system
-// time, faults and peak; then the growth from 100,000 to 1,000,000 elements. The bytes written are
-// those of pages the child dirtied less those dropped before they reached the disk (the pages of
-// the database's deleted scratch file).
-// A quick run skips the largest deck:
-//   bench_translate --benchmark_filter='/(10000|100000)/'
+// time, faults and peak; then the CPU time per element; then the goals: each translation's CPU
+// time within 1.25 times its floor's, its time per element at 3,000,000 within 1.15 times that at
+// 1,000,000, its peak at 1,000,000 within 80,000,000 bytes and at 3,000,000 within three times
+// that at 1,000,000. The bytes written are those of pages the child dirtied less those dropped
+// before they reached the disk (the pages of the database's deleted scratch file).
+// A quick run skips the largest decks:
+//   bench_translate --benchmark_filter='/100000/'
 // and the decks of other programs' number forms alone:
 //   bench_translate --benchmark_filter='/1/'
 // With repetitions the table gives the median of each measure and the largest peak; interleaved
 // repetitions interleave the translations with their floors, so that both meet the machine's swings:
-//   bench_translate --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+//   bench_translate --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// Transparent huge pages: --thp=never, --thp=madvise or --thp=always runs every child as under
+// that system setting where the system's own cannot be changed: never, with the process's huge
+// pages turned off (prctl PR_SET_THP_DISABLE); madvise, with huge pages only where advised (the
+// same call's PR_THP_DISABLE_EXCEPT_ADVISED, where the system's setting is always); always, with
+// the C library's heap advised huge pages as well (GLIBC_TUNABLES glibc.malloc.hugetlb=1) where
+// the system's setting is madvise. The table's heading says which.
 // A busy machine: --busy starts a loader on every online processor the benchmark may not run on,
 // each filling fresh memory and handing it back in a loop (memory bandwidth and the system's page
 // allocator shared, as under other programs), for the whole run; the runs measured stay on theirs:
-//   taskset -c 2 bench_translate --busy --benchmark_repetitions=3
+//   taskset -c 2 bench_translate --busy --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true --benchmark_filter='/0/'
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -61,6 +73,7 @@
 #include <vector>
 
 #include "bench/bench_child.h"
+#include "bench/bench_translate_floors.h"
 #include "tests/e2e/plate_deck.h"
 
 namespace {
@@ -95,9 +108,10 @@ struct Runs {
   double faults() const {
     return medianOf([](const ChildRun& r) { return static_cast<double>(r.faults); });
   }
+  // In 10^6 bytes.
   double peakMb() const {
     double m = 0;
-    for (const ChildRun& r : runs) m = std::max(m, r.peakMb);
+    for (const ChildRun& r : runs) m = std::max(m, r.peakMb * (1024.0 * 1024.0) / 1e6);
     return m;
   }
   // The counters of the last run, the peak of all.
@@ -127,8 +141,6 @@ std::map<std::pair<int, int>, SizeState>& sizes() {
 
 PlateDeck plateOf(int elements) {
   switch (elements) {
-    case 10000:
-      return {100, 100};
     case 100000:
       return {400, 250};
     default:
@@ -174,143 +186,7 @@ bool reverseRun(SizeState& s, ChildRun& run) {
   return s.reversed;
 }
 
-// ----- floors
-
-double fieldValue(const char* line, std::size_t len, int field) {
-  char text[17];
-  const std::size_t at = 8 + 16 * static_cast<std::size_t>(field);
-  if (at >= len) return 0.0;
-  const std::size_t n = len - at < 16 ? len - at : 16;
-  std::memcpy(text, line + at, n);
-  text[n] = '\0';
-  // A 'D' exponent as strtod reads an 'E' one.
-  for (std::size_t i = 1; i < n; ++i)
-    if ((text[i] == 'D' || text[i] == 'd') && text[i - 1] >= '0' && text[i - 1] <= '9') text[i] = 'E';
-  return std::strtod(text, nullptr);
-}
-
-bool sqlOk(int rc) { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW; }
-
-// The floor of the reverse, run as a program of its own (see floorRead).
-bool floorReadWork(const SizeState& s) {
-  const std::string path = s.dir + "/floor.db";
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db,
-               "CREATE TABLE node(id INTEGER PRIMARY KEY, x REAL, y REAL, z REAL);"
-               "CREATE TABLE element(id INTEGER PRIMARY KEY, type INTEGER, n1 INTEGER, n2 INTEGER, n3 INTEGER, "
-               "n4 INTEGER);"
-               "BEGIN",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt *node = nullptr, *elem = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO node VALUES(?1,?2,?3,?4)", -1, &node, nullptr);
-  sqlite3_prepare_v2(db, "INSERT INTO element VALUES(?1,?2,?3,?4,?5,?6)", -1, &elem, nullptr);
-  std::FILE* f = std::fopen(s.deck.c_str(), "r");
-  char line[256];
-  char keyword[9] = {0};
-  double v[12];
-  int nv = 0;
-  bool ok = f != nullptr;
-  auto finish = [&]() {
-    if (!std::strcmp(keyword, "GCOORD  ")) {
-      sqlite3_bind_int64(node, 1, static_cast<sqlite3_int64>(v[0]));
-      for (int i = 1; i < 4; ++i) sqlite3_bind_double(node, i + 1, v[i]);
-      ok = sqlOk(sqlite3_step(node)) && ok;
-      sqlite3_reset(node);
-    } else if (!std::strcmp(keyword, "GELMNT1 ")) {
-      sqlite3_bind_int64(elem, 1, static_cast<sqlite3_int64>(v[0]));
-      sqlite3_bind_int64(elem, 2, static_cast<sqlite3_int64>(v[2]));
-      for (int i = 0; i < 4; ++i) sqlite3_bind_int64(elem, i + 3, static_cast<sqlite3_int64>(v[4 + i]));
-      ok = sqlOk(sqlite3_step(elem)) && ok;
-      sqlite3_reset(elem);
-    }
-  };
-  while (f && std::fgets(line, sizeof line, f)) {
-    std::size_t len = std::strlen(line);
-    while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) --len;
-    const bool continuation = len > 0 && line[0] == ' ';
-    if (!continuation) {
-      finish();
-      std::memset(keyword, ' ', 8);
-      std::memcpy(keyword, line, len < 8 ? len : 8);
-      nv = 0;
-    }
-    for (int i = 0; i < 4 && nv < 12; ++i) v[nv++] = fieldValue(line, len, i);
-  }
-  finish();
-  if (f) std::fclose(f);
-  sqlite3_finalize(node);
-  sqlite3_finalize(elem);
-  ok = sqlOk(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) && ok;
-  sqlite3_close(db);
-  return ok;
-}
-
-// The 16 columns of "%16.8e" with an exponent of at least three digits, from std::to_chars.
-char* floorField(char* out, double v) {
-  char text[32];
-  char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 8).ptr;
-  char* e = static_cast<char*>(std::memchr(text, 'e', static_cast<std::size_t>(end - text)));
-  const std::size_t digits = static_cast<std::size_t>(end - (e + 2));
-  if (digits < 3) {
-    std::memmove(e + 2 + (3 - digits), e + 2, digits);
-    std::memset(e + 2, '0', 3 - digits);
-    end += 3 - digits;
-  }
-  const std::size_t n = static_cast<std::size_t>(end - text);
-  const std::size_t pad = n < 16 ? 16 - n : 0;
-  std::memset(out, ' ', pad);
-  std::memcpy(out + pad, text, n);
-  return out + pad + n;
-}
-
-// A card of a keyword and its fields, four to a line.
-char* floorCard(char* out, const char* keyword, std::initializer_list<double> values) {
-  std::memset(out, ' ', 8);
-  std::memcpy(out, keyword, std::strlen(keyword));
-  out += 8;
-  int i = 0;
-  for (double v : values) {
-    if (i > 0 && i % 4 == 0) {
-      *out++ = '\n';
-      std::memset(out, ' ', 8);
-      out += 8;
-    }
-    out = floorField(out, v);
-    ++i;
-  }
-  *out++ = '\n';
-  return out;
-}
-
-// The floor of the forward, run as a program of its own (see floorWrite).
-bool floorWriteWork(const SizeState& s) {
-  const std::string path = s.dir + "/floor.db";
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  std::FILE* f = std::fopen((s.dir + "/floor.FEM").c_str(), "w");
-  char buf[512];
-  auto put = [&](const char* end) { std::fwrite(buf, 1, static_cast<std::size_t>(end - buf), f); };
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT id,x,y,z FROM node ORDER BY id", -1, &st, nullptr);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    const double id = static_cast<double>(sqlite3_column_int64(st, 0));
-    char* p = floorCard(buf, "GNODE", {id, id, 6.0, 123456.0});
-    put(floorCard(p, "GCOORD",
-                  {id, sqlite3_column_double(st, 1), sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)}));
-  }
-  sqlite3_finalize(st);
-  sqlite3_prepare_v2(db, "SELECT id,type,n1,n2,n3,n4 FROM element ORDER BY id", -1, &st, nullptr);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    double c[6];
-    for (int i = 0; i < 6; ++i) c[i] = static_cast<double>(sqlite3_column_int64(st, i));
-    char* p = floorCard(buf, "GELMNT1", {c[0], c[0], c[1], 0.0, c[2], c[3], c[4], c[5]});
-    put(floorCard(p, "GELREF1", {c[0], 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0}));
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return std::fclose(f) == 0;
-}
+// ----- floors (bench_translate_floors.h)
 
 // This program, run again as a floor: a program of its own, started and measured as the translator
 // is (a floor in this process would find the heap earlier runs left behind and fault less).
@@ -424,7 +300,7 @@ void BM_Forward(benchmark::State& state) {
 
 void sizesOf(benchmark::internal::Benchmark* b) {
   for (int forms : {0, 1})
-    for (int n : {10000, 100000, 1000000}) b->Args({n, forms});
+    for (int n : {100000, 1000000, 3000000}) b->Args({n, forms});
   b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 }
 
@@ -433,40 +309,128 @@ BENCHMARK(BM_Reverse)->Apply(sizesOf);
 BENCHMARK(BM_FloorWrite)->Apply(sizesOf);
 BENCHMARK(BM_Forward)->Apply(sizesOf);
 
-// The raw size of the plate's nodes and elements in MB.
-double rawMb(const PlateDeck& p) { return (16.0 * p.nodes() + 24.0 * p.elements()) / (1024.0 * 1024.0); }
+// The raw size of the plate's nodes and elements in MB (10^6 bytes).
+double rawMb(const PlateDeck& p) { return (16.0 * p.nodes() + 24.0 * p.elements()) / 1e6; }
+
+// The transparent huge pages the children ran under (see applyThp).
+std::string& thpMode() {
+  static std::string mode;
+  return mode;
+}
+
+double ratioOf(double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; }
 
 void summaryLine(const char* what, int elements, int forms, const Runs& ours, const Runs& floor) {
-  auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
-  std::printf("%-8s %9d %5d %8.2fs %8.2fs %6.2f | %8.2fs %8.2fs %6.2f | %8.3fs %8.3fs | %9.0f %9.0f | %7.0f %7.0f\n",
-              what, elements, forms, ours.cpu(), floor.cpu(), ratio(ours.cpu(), floor.cpu()), ours.wall(), floor.wall(),
-              ratio(ours.wall(), floor.wall()), ours.sys(), floor.sys(), ours.faults(), floor.faults(), ours.peakMb(),
-              floor.peakMb());
+  std::printf("%-8s %9d %5d %8.2fs %8.2fs %6.2f | %8.2fs %8.2fs %6.2f | %8.3fs %8.3fs | %9.0f %9.0f | %7.1f %7.1f\n",
+              what, elements, forms, ours.cpu(), floor.cpu(), ratioOf(ours.cpu(), floor.cpu()), ours.wall(),
+              floor.wall(), ratioOf(ours.wall(), floor.wall()), ours.sys(), floor.sys(), ours.faults(), floor.faults(),
+              ours.peakMb(), floor.peakMb());
+}
+
+// "yes" or "NO" for a goal met or missed, "-" where a measure is missing.
+const char* verdict(double value, double most) { return value <= 0 ? "-" : value <= most ? "yes" : "NO"; }
+
+// The goals of one translation on the decks of one form.
+void goalLines(const char* what, int forms, Runs SizeState::*oursOf, Runs SizeState::*floorOf) {
+  auto& all = sizes();
+  auto at = [&](int n) -> const SizeState* {
+    auto it = all.find({n, forms});
+    return it == all.end() || (it->second.*oursOf).runs.empty() ? nullptr : &it->second;
+  };
+  std::printf("%s, forms %d: CPU / floor", what, forms);
+  double worst = 0;
+  for (int n : {100000, 1000000, 3000000}) {
+    const SizeState* s = at(n);
+    if (!s) continue;
+    const double r = ratioOf((s->*oursOf).cpu(), (s->*floorOf).cpu());
+    worst = std::max(worst, r);
+    std::printf(" %d: %.2fx", n, r);
+  }
+  std::printf(" (at most 1.25: %s)", verdict(worst, 1.25));
+  const SizeState *m = at(1000000), *l = at(3000000);
+  if (m && l) {
+    const double perM = (m->*oursOf).cpu() / m->plate.elements(), perL = (l->*oursOf).cpu() / l->plate.elements();
+    const double floorM = (m->*floorOf).cpu() / m->plate.elements(), floorL = (l->*floorOf).cpu() / l->plate.elements();
+    std::printf("; per element at 3,000,000 / at 1,000,000: %.2fx (floor %.2fx; at most 1.15: %s)", ratioOf(perL, perM),
+                ratioOf(floorL, floorM), verdict(ratioOf(perL, perM), 1.15));
+  }
+  if (m)
+    std::printf("; peak at 1,000,000: %.0f bytes (at most 80,000,000: %s)", (m->*oursOf).peakMb() * 1e6,
+                verdict((m->*oursOf).peakMb(), 80.0));
+  if (m && l)
+    std::printf("; peak 3,000,000 / 1,000,000: %.2fx (at most 3: %s)",
+                ratioOf((l->*oursOf).peakMb(), (m->*oursOf).peakMb()),
+                verdict(ratioOf((l->*oursOf).peakMb(), (m->*oursOf).peakMb()), 3.0));
+  std::printf("\n");
 }
 
 void summary() {
   // Medians over the repetitions (the largest peak); each floor beside the translation it bounds.
-  std::printf("\n%-8s %9s %5s %9s %9s %6s | %9s %9s %6s | %9s %9s | %9s %9s | %7s %7s\n", "", "elements", "forms",
-              "cpu", "floor", "ratio", "wall", "floor", "ratio", "sys", "floor", "faults", "floor", "peakMB", "floor");
+  std::printf("\ntransparent huge pages: %s\n", thpMode().c_str());
+  std::printf("%-8s %9s %5s %9s %9s %6s | %9s %9s %6s | %9s %9s | %9s %9s | %7s %7s\n", "", "elements", "forms", "cpu",
+              "floor", "ratio", "wall", "floor", "ratio", "sys", "floor", "faults", "floor", "peakMB", "floor");
   for (const auto& [key, s] : sizes()) {
     summaryLine("reverse", key.first, key.second, s.reverses, s.floorReads);
     summaryLine("forward", key.first, key.second, s.forwards, s.floorWrites);
   }
-  auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
-  std::printf("\n%10s %5s %9s %9s | %12s %12s %7s %12s %12s | %12s\n", "elements", "forms", "rev xraw", "fwd xraw",
-              "reverse fs", "db growth", "ratio", "floor(c) fs", "floor db", "forward fs");
-  for (const auto& [key, s] : sizes())
-    std::printf("%10d %5d %9.1f %9.1f | %10.0fMB %10.0fMB %7.2f %10.0fMB %10.0fMB | %10.0fMB\n", key.first, key.second,
-                ratio(s.reverses.peakMb(), rawMb(s.plate)), ratio(s.forwards.peakMb(), rawMb(s.plate)), s.reverseFsMb,
-                s.dbGrowthMb, ratio(s.reverseFsMb, s.dbGrowthMb), s.floorReadFsMb, s.floorDbMb, s.forwardFsMb);
-  auto& all = sizes();
-  for (int forms : {0, 1}) {
-    if (!all.count({100000, forms}) || !all.count({1000000, forms})) continue;
-    const SizeState &a = all[{100000, forms}], &b = all[{1000000, forms}];
-    std::printf("forms %d, 1,000,000 / 100,000 in CPU time: reverse %.2fx, forward %.2fx (floors %.2fx, %.2fx)\n",
-                forms, ratio(b.reverses.cpu(), a.reverses.cpu()), ratio(b.forwards.cpu(), a.forwards.cpu()),
-                ratio(b.floorReads.cpu(), a.floorReads.cpu()), ratio(b.floorWrites.cpu(), a.floorWrites.cpu()));
+  std::printf("\n%10s %5s %9s %9s %9s %9s | %9s %9s | %12s %12s %7s %12s %12s | %12s\n", "elements", "forms",
+              "rev us/el", "floor", "fwd us/el", "floor", "rev xraw", "fwd xraw", "reverse fs", "db growth", "ratio",
+              "floor(c) fs", "floor db", "forward fs");
+  for (const auto& [key, s] : sizes()) {
+    const double n = s.plate.elements() > 0 ? s.plate.elements() / 1e6 : 1;
+    std::printf(
+        "%10d %5d %9.2f %9.2f %9.2f %9.2f | %9.1f %9.1f | %10.0fMB %10.0fMB %7.2f %10.0fMB %10.0fMB | %10.0fMB\n",
+        key.first, key.second, s.reverses.cpu() / n, s.floorReads.cpu() / n, s.forwards.cpu() / n,
+        s.floorWrites.cpu() / n, ratioOf(s.reverses.peakMb(), rawMb(s.plate)),
+        ratioOf(s.forwards.peakMb(), rawMb(s.plate)), s.reverseFsMb, s.dbGrowthMb, ratioOf(s.reverseFsMb, s.dbGrowthMb),
+        s.floorReadFsMb, s.floorDbMb, s.forwardFsMb);
   }
+  std::printf("\n");
+  for (int forms : {0, 1}) {
+    goalLines("reverse", forms, &SizeState::reverses, &SizeState::floorReads);
+    goalLines("forward", forms, &SizeState::forwards, &SizeState::floorWrites);
+  }
+}
+
+// Sets the transparent huge pages of this process and so of its children (both settings are
+// inherited and kept across exec); false when the mode is unknown or cannot be had.
+bool applyThp(const std::string& mode) {
+  std::string system = "unknown";
+  if (std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+    char text[128] = {0};
+    if (std::fgets(text, sizeof text, f)) {
+      const char* open = std::strchr(text, '[');
+      const char* close = open ? std::strchr(open, ']') : nullptr;
+      if (open && close) system.assign(open + 1, close);
+    }
+    std::fclose(f);
+  }
+  if (mode.empty() || mode == system) {
+    thpMode() = system + " (the system's)";
+    return true;
+  }
+  if (mode == "never") {
+    if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) return false;
+    thpMode() = "never (prctl PR_SET_THP_DISABLE; the system's: " + system + ")";
+    return true;
+  }
+  if (mode == "madvise" && system == "always") {
+#ifndef PR_THP_DISABLE_EXCEPT_ADVISED
+    constexpr unsigned long PR_THP_DISABLE_EXCEPT_ADVISED = 1ul << 1;
+#endif
+    if (::prctl(PR_SET_THP_DISABLE, 1, PR_THP_DISABLE_EXCEPT_ADVISED, 0, 0) != 0) return false;
+    thpMode() = "madvise (prctl PR_THP_DISABLE_EXCEPT_ADVISED; the system's: always)";
+    return true;
+  }
+  if (mode == "always" && system == "madvise") {
+    // The children's heaps are advised huge pages, as the system gives them to every mapping.
+    const char* old = std::getenv("GLIBC_TUNABLES");
+    const std::string tunables = std::string(old && *old ? std::string(old) + ":" : "") + "glibc.malloc.hugetlb=1";
+    if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return false;
+    thpMode() = "always (GLIBC_TUNABLES glibc.malloc.hugetlb=1; the system's: madvise)";
+    return true;
+  }
+  return false;
 }
 
 // ----- the busy machine
@@ -517,21 +481,29 @@ void stopLoad(const std::vector<pid_t>& loaders) {
 int main(int argc, char** argv) {
   // A floor's own run: --floor-read or --floor-write, the size's folder and its deck.
   if (argc == 4 && (!std::strcmp(argv[1], "--floor-read") || !std::strcmp(argv[1], "--floor-write"))) {
-    SizeState s;
-    s.dir = argv[2];
-    s.deck = argv[3];
-    return (std::strcmp(argv[1], "--floor-read") ? floorWriteWork(s) : floorReadWork(s)) ? 0 : 1;
+    const std::string dir = argv[2];
+    return (std::strcmp(argv[1], "--floor-read") ? floors::floorWriteWork(dir + "/floor.db", dir + "/floor.FEM")
+                                                 : floors::floorReadWork(argv[3], dir + "/floor.db"))
+               ? 0
+               : 1;
   }
   // --busy (this program's own flag) loads the other processors while the benchmarks run.
   bool busy = false;
+  std::string thp;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--busy"))
       busy = true;
+    else if (!std::strncmp(argv[i], "--thp=", 6))
+      thp = argv[i] + 6;
     else
       argv[kept++] = argv[i];
   }
   argc = kept;
+  if (!applyThp(thp)) {
+    std::fprintf(stderr, "bench_translate: transparent huge pages '%s' cannot be had here\n", thp.c_str());
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::vector<pid_t> loaders = busy ? startLoad() : std::vector<pid_t>{};
