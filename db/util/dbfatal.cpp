@@ -12,3 +12,8 @@ void dbDamaged(const char* what) {
   KdbSession::message(text.c_str(), kdbMsgError);
   dbFatal("damaged database page", 1);
 }
+
+namespace {
+// A stored value the schema cannot hold, found by the engine, ends the run as damage does.
+const bool g_dbDamageHandler = (kdbSetDamageHandler(&dbDamaged), true);
+}  // namespace

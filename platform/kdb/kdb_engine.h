@@ -743,6 +743,13 @@ class KdbSession {
   static void message(const char* text, int type);  // routes an engine message to the callback
 };
 
+// A stored value that the schema cannot hold: a reference to a row that does not exist or to a row
+// of another kind, a type code out of its range. The handler is called with what is wrong (table,
+// row and field named) and ends the run (it does not return); without one, the text is written
+// as an error message and a KdbException thrown.
+using KdbDamageHandler = void (*)(const char* what);
+void kdbSetDamageHandler(KdbDamageHandler handler);
+
 class KdbSysUtils {
  public:
   static const char* get_system_name();

@@ -3,10 +3,12 @@
 #include "db/fa/lc/dblcquery.h"
 
 #include <cstring>
+#include <string>
 
 #include "db/fa/lc/dblcutil.h"
 #include "db/fa/lc/dbloadcase.h"
 #include "db/pref/dbaccess.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 
@@ -38,7 +40,21 @@ struct LcqOut {
   int* priorities = nullptr;
   char* dynamicName = nullptr;
   float* mapVariable = nullptr;
+  int room = 0;  // entries lbcIds, lbcScales and priorities hold
 };
+
+// The entries the arrays of a load case's reading hold: its count of entries.
+int lcqRoom(const char* name) {
+  int n = 0;
+  return DbFCountLBCByLoadCase(name, &n) == 0 ? n : 0;
+}
+
+// A load case lists more entries than its count gave room for: its rows disagree.
+[[noreturn]] void lcqTooMany(const KdbRef<LoadCase>& lc, int listed, int room) {
+  const std::string what = "load case " + std::to_string(lc->id()) + " lists " + std::to_string(listed) +
+                           " load sets where its index counts " + std::to_string(room);
+  dbDamaged(what.c_str());
+}
 
 // The attributes of one load case (the description only when sqlCode is 0);
 // its dynamic link's id, 0 without one.
@@ -65,6 +81,7 @@ int lcqLinkAndEntries(const KdbRef<LoadCase>& lc, int dynId, const LcqOut& o) {
   }
   KdbRefVarArray<AssignedLoadSet> entries = lc->assignedLoadSets();
   const int n = entries.getSize();
+  if (n > o.room && (o.lbcIds || o.lbcScales || o.priorities)) lcqTooMany(lc, n, o.room);
   for (int i = 0; i < n; ++i) {
     KdbRef<AssignedLoadSet> entry = entries[i];
     if (entry.isNull()) continue;
@@ -106,6 +123,7 @@ int lcqExpand(int id, bool scaled, const LcqOut& o) {
         if (o.lbcScales && scaled) o.lbcScales[k] += static_cast<float>(s * factor);
         continue;
       }
+      if (count >= o.room) lcqTooMany(lc, count + 1, o.room);
       o.lbcIds[count] = g;
       if (o.lbcScales) o.lbcScales[count] = scaled ? static_cast<float>(s * factor) : s;
       if (o.priorities) o.priorities[count] = entry->priority();
@@ -117,7 +135,8 @@ int lcqExpand(int id, bool scaled, const LcqOut& o) {
 }
 
 // The reading procedure shared by the three forms.
-int lcqRead(const char* name, bool scaled, const LcqOut& o) {
+int lcqRead(const char* name, bool scaled, LcqOut o) {
+  o.room = lcqRoom(name);
   KdbRef<LoadCase> lc;
   int sql = 0;
   int dynId = 0;
@@ -305,7 +324,17 @@ int DbGetNextLoadCase(char* name, int* id, int* type, char* description, int* nL
                                       "DbAlert during select - load case table", DB_STS_END_OF_WALK);
   if (status != 0 || w.cursor.isNull()) return status;
   try {
-    const LcqOut o{id, nullptr, type, description, nLbcs, lbcIds, nullptr, priorities, dynamicName, mapVariable};
+    const LcqOut o{id,
+                   nullptr,
+                   type,
+                   description,
+                   nLbcs,
+                   lbcIds,
+                   nullptr,
+                   priorities,
+                   dynamicName,
+                   mapVariable,
+                   lcqRoom(w.cursor->name().c_str())};
     lcqCopy(name, 32, w.cursor->name());
     const int dynId = lcqAttributes(w.cursor, sql, o);
     return lcqLinkAndEntries(w.cursor, dynId, o);

@@ -1,9 +1,52 @@
 // Values of one job.
+#include <cstdint>
+#include <string>
+
 #include "db/fa/lc/dbjob.h"
 #include "db/fa/lc/dbjobutil.h"
 #include "db/fa/lc/dblcutil.h"
+#include "db/fa/lc/dbpsetutil.h"
 #include "db/pref/dbaccess.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbstatus.h"
+#include "platform/kdb/kdb.h"
+
+namespace {
+
+// The job's parameter set is one the database gave out (1 to the control row's largest) and holds
+// entries; otherwise the job's row or its set's rows are damaged.
+void dbJobCheckParamSet(const KdbRef<Job>& job, int setId) {
+  KdbRef<ControlInfo> control;
+  int largest = 0;
+  if (dbLcControl(control).isOk() && !control.isNull()) largest = control->maxParamSetId();
+  std::string what;
+  // The rows of every set carry an id the database gave out.
+  ParamSetid_name low, high;
+  if (ParamSet::lookupMin(low, 0).isOk() && ParamSet::lookupMax(high, 0).isOk()) {
+    const std::int64_t first = low.getInt(0), last = high.getInt(0);
+    if (first < 1 || last > largest) {
+      what = "table ParamSet holds a row of parameter set " + std::to_string(first < 1 ? first : last) +
+             ", which the database never gave out (the largest is " + std::to_string(largest) + ")";
+      dbDamaged(what.c_str());
+    }
+  }
+  if (setId < 1 || setId > largest) {
+    what = "table Job row " + std::to_string(job->id()) + " field paramSetId names parameter set " +
+           std::to_string(setId) + ", which the database never gave out (the largest is " + std::to_string(largest) +
+           ")";
+  } else {
+    BaseIter it;
+    const KdbResult r = dbPsetWalk(it, setId);
+    const int n = r.isOk() ? it.getCount() : 0;
+    it.empty();
+    if (n > 0 || (!r.isOk() && r.value() != kdbNotFound)) return;
+    what = "table Job row " + std::to_string(job->id()) + " field paramSetId names parameter set " +
+           std::to_string(setId) + ", which has no rows in table ParamSet";
+  }
+  dbDamaged(what.c_str());
+}
+
+}  // namespace
 
 int DbGetJobInfo(int analysisCodeId, int jobId, char* name, char* description, int* paramSetId, int* status) {
   try {
@@ -12,7 +55,10 @@ int DbGetJobInfo(int analysisCodeId, int jobId, char* name, char* description, i
     if (r.isOk() && dbJobMatchesCodeId(job, analysisCodeId, true)) {
       dbLcCopyCut(name, job->name(), DB_LC_NAME_WIDTH);
       dbLcCopyCut(description, job->description(), DB_LC_TEXT_WIDTH);
-      if (paramSetId) *paramSetId = job->paramSetId();
+      if (paramSetId) {
+        *paramSetId = job->paramSetId();
+        dbJobCheckParamSet(job, *paramSetId);
+      }
       if (status) *status = job->status();
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during select - jobname", "DbAlert during select - jobname", 0);

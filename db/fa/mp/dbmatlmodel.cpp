@@ -1,9 +1,12 @@
 // Constitutive models of a material.
 #include "db/fa/mp/dbmatlmodel.h"
 
+#include <string>
+
 #include "db/fa/mp/dbmaterial.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbsession.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 
@@ -91,8 +94,18 @@ int DbGetMatlConstModelDefn(int materialId, int* modelIds) {
     return mmNegative(r.SQLCode(), "DbAbort during select - matl_const_model_defn");
   }
   KdbRef<MatlConstModel> row;
+  // The arrays hold the rows the cursor counts.
+  const int room = it.getCount();
   int k = 0;
-  while ((r = it.next(row)).isOk()) modelIds[k++] = row->constitutiveModelId();
+  while ((r = it.next(row)).isOk()) {
+    if (k >= room) {
+      it.empty();
+      const std::string what = "material " + std::to_string(materialId) + " has more constitutive models than its " +
+                               std::to_string(room) + " counted";
+      dbDamaged(what.c_str());
+    }
+    modelIds[k++] = row->constitutiveModelId();
+  }
   it.empty();
   return mmNegative(r.SQLCode(), "DbAbort during fetch cursor");
 }

@@ -1,9 +1,11 @@
 // Material property values: creation, counts, reads and deletion.
 
 #include <algorithm>
+#include <string>
 
 #include "db/fa/mp/dbmaterial.h"
 #include "db/pref/dbaccess.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 #include "utilities/memory/mem.h"
@@ -22,6 +24,7 @@ struct MatPropCursor {
 // Reads every row of the material; props, fields and values may be null.
 int mpvReadRows(MatPropCursor& c, int materialId, int* props, int* fields, float* values) {
   bool open = false;
+  int room = 0;  // the rows the cursor counts: the entries the arrays hold
   try {
     KdbResult r = Material::lookup(c.material, materialId);
     if (r.isOk()) r = MaterialPropValue::initIterator(c.it, MaterialPropValuem_mp(c.material, 0), 1);
@@ -31,6 +34,7 @@ int mpvReadRows(MatPropCursor& c, int materialId, int* props, int* fields, float
     }
     DbLastSqlCode = r.SQLCode();
     open = r.isOk();
+    if (open) room = c.it.getCount();
   }
   DB_CATCH_RETURN_ZERO
   int n = 0;
@@ -47,6 +51,12 @@ int mpvReadRows(MatPropCursor& c, int materialId, int* props, int* fields, float
         }
         break;
       }
+      if (n >= room) {
+        c.it.empty();
+        const std::string what = "material " + std::to_string(materialId) + " has more property values than its " +
+                                 std::to_string(room) + " counted";
+        dbDamaged(what.c_str());
+      }
       if (props) props[n] = c.row->materialPropId();
       if (fields) {
         KdbRef<Field> f = c.row->field();
@@ -55,6 +65,8 @@ int mpvReadRows(MatPropCursor& c, int materialId, int* props, int* fields, float
       if (values) values[n] = c.row->matlValue();
       ++n;
       failures = 0;
+    } catch (const DbFatalError&) {
+      throw;
     } catch (...) {
       DbLastSqlCode = DbCatchReturnZero();
       if (++failures > 1) break;  // the cursor does not move on

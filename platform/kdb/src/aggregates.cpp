@@ -520,6 +520,7 @@ KdbResult AggregateHandle::get(int index, InstanceHandle& out) const {
   if (rc != SQLITE_ROW) return c.d->sqlFail(rc);
   KdbHandleOps::point(out, c.d, c.ar->targetRoot, -1, m);
   KdbHandleOps::defEntity(out, kdb_attr_table[m_attr].target);
+  KdbHandleOps::checkTarget(out, c.d, m_attr, c.owner);
   return KdbResult();
 }
 
@@ -574,6 +575,7 @@ KdbResult AggregateHandle::next(InstanceHandle& out) {
   KdbHandleOps::settle(out);
   KdbHandleOps::point(out, c.d, c.ar->targetRoot, -1, m);
   KdbHandleOps::defEntity(out, kdb_attr_table[m_attr].target);
+  KdbHandleOps::checkTarget(out, c.d, m_attr, c.owner);
   return KdbResult();
 }
 

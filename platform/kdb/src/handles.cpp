@@ -194,11 +194,32 @@ void KdbHandleOps::point(InstanceHandle& h, KdbDbImpl* d, int root, int type, st
   h.m_dirty.clear();
 }
 
-// Concrete entity of the current row of a select (column 1 is the type code).
+namespace {
+KdbDamageHandler g_kdbDamageHandler = nullptr;
+
+// The name of a root's table as the file has it.
+std::string kdbHandleTableName(int root) { return kdb_entity_table[root].name; }
+}  // namespace
+
+void kdbSetDamageHandler(KdbDamageHandler handler) { g_kdbDamageHandler = handler; }
+
+void kdbDamaged(const std::string& what) {
+  if (g_kdbDamageHandler) g_kdbDamageHandler(what.c_str());
+  KdbSession::message(("The database is damaged: " + what + ".").c_str(), kdbMsgError);
+  throw KdbException(KdbResult(kdbEngineError, -1011, "the file is damaged"));
+}
+
+// Concrete entity of the current row of a select (column 1 is the type code); a code outside the
+// root's tree is damage.
 static int kdbHandleRowType(const KdbEntityRt& r, int root, sqlite3_stmt* s) {
   if (!r.hierarchy) return root;
-  int code = sqlite3_column_int(s, 1);
-  return code >= 0 && code < static_cast<int>(r.codeToEntity.size()) ? r.codeToEntity[code] : root;
+  const sqlite3_int64 code = sqlite3_column_int64(s, 1);
+  if (sqlite3_column_type(s, 1) != SQLITE_INTEGER || code < 0 ||
+      code >= static_cast<sqlite3_int64>(r.codeToEntity.size()) || r.codeToEntity[code] < 0)
+    kdbDamaged("table " + kdbHandleTableName(root) + " row " + std::to_string(sqlite3_column_int64(s, 0)) +
+               " has the type code " + (sqlite3_column_type(s, 1) == SQLITE_NULL ? "NULL" : std::to_string(code)) +
+               ", outside its range");
+  return r.codeToEntity[code];
 }
 
 // Copies the columns of the current row of a select into h's cache (the row id column is not
@@ -848,7 +869,30 @@ void InstanceHandle::kdbGetRef(int a, InstanceHandle& out) const {
   out.m_entity = target;
   if (c.t == KdbCell::Null) return;
   KdbDbImpl* d = kdbResolve(m_slot, m_serial);
-  KdbHandleOps::point(out, d, kdbSchema().attr[a].targetRoot, -1, kdbHandleCellInt(c));
+  const KdbAttrRt& ar = kdbSchema().attr[a];
+  if (c.t != KdbCell::Int)
+    kdbDamaged("table " + kdbHandleTableName(ar.root) + " row " + std::to_string(m_rowid) + " field " +
+               kdb_attr_table[a].name + " holds no row id");
+  KdbHandleOps::point(out, d, ar.targetRoot, -1, c.i);
+  KdbHandleOps::checkTarget(out, d, a, m_rowid);
+}
+
+void KdbHandleOps::checkTarget(const InstanceHandle& h, KdbDbImpl* d, int a, std::int64_t from) {
+  // Removing a row sets every reference to it to null: a reference to no row is never written.
+  const KdbResult r = loadRow(h, d);
+  const KdbSchemaRt& s = kdbSchema();
+  const KdbAttrRt& ar = s.attr[a];
+  const std::string field = "table " + kdbHandleTableName(ar.root) + " row " + std::to_string(from) + " field " +
+                            kdb_attr_table[a].name + " names row " + std::to_string(h.m_rowid) + " of " +
+                            kdbHandleTableName(ar.targetRoot);
+  if (r.value() == kdbNullHandle) kdbDamaged(field + ", which does not exist");
+  if (!r.isOk()) kdbHandleThrow(r);
+  const int target = kdb_attr_table[a].target;
+  const KdbEntityRt& t = s.ent[target];
+  const int code = h.m_type >= 0 ? s.ent[h.m_type].typeCode : -1;
+  if (h.m_type >= 0 && target != ar.targetRoot && (code < t.typeLo || code > t.typeHi))
+    kdbDamaged(field + ", a " + kdb_entity_table[h.m_type].name + " where a " + kdb_entity_table[target].name +
+               " belongs");
 }
 
 KdbResult InstanceHandle::kdbSetInt(int a, std::int64_t v) {

@@ -650,6 +650,10 @@ struct KdbIterImpl {
 };
 
 // Handle internals shared between the translation units.
+// Reports a stored value the schema cannot hold through the damage handler (see
+// kdbSetDamageHandler); never returns.
+[[noreturn]] void kdbDamaged(const std::string& what);
+
 struct KdbHandleOps {
   static void fillFromStmt(InstanceHandle& h, KdbDbImpl* d, int root, sqlite3_stmt* s);
   static KdbResult loadRow(const InstanceHandle& h, KdbDbImpl* d);
@@ -660,6 +664,9 @@ struct KdbHandleOps {
   static int root(const InstanceHandle& h) { return h.m_root; }
   static KdbDbImpl* db(const InstanceHandle& h) { return kdbResolve(h.m_slot, h.m_serial); }
   static KdbResult ensure(const InstanceHandle& h, KdbDbImpl*& d);  // valid and row loaded
+  // Loads the row that attribute `a` of row `from` of its table names into h (pointed at it): a row
+  // that does not exist or is not of the attribute's target entity is damage.
+  static void checkTarget(const InstanceHandle& h, KdbDbImpl* d, int a, std::int64_t from);
   // Writes the dirty handle when it is a row of root a or b, the only tables that the caller's
   // statement reads or writes (a < 0: whatever its table); reports a failed deferred write.
   static KdbResult flushFor(KdbDbImpl* d, int a, int b = -1) {
