@@ -2,6 +2,7 @@
 // run on a stack of register windows of their own (see smexepure.h).
 #include "sm/execute/smexepure.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -1688,21 +1689,69 @@ SmFunction* smPureLastFunction = nullptr;
 SmPurePlan* smPureLastPlan = nullptr;
 unsigned smPureLastFunctions = 0, smPureLastBuiltins = 0;
 
-// The old value of each word a run changed, in order: an abandoned run
-// puts them back from the last. A run that changes more words abandons.
+// What an abandoned run puts back. A run may change the elements of the
+// arrays its outermost call was given (its roots, known when it starts),
+// the elements of its frames' own local arrays (dropped with the run) and
+// GLOBAL and STATIC scalars. The old value of each element word changed
+// is logged in order until the log holds as many entries as the roots
+// have words (4096 at least); then the roots' words as they were when the
+// run started are copied aside once (the data now, the log put back onto
+// the copy) and no element is logged any more. The scalars are logged
+// apart, a log of them kept to one entry per scalar when it grows.
 struct SmPureUndo {
   std::int32_t* place;
   std::int32_t old;
 };
-constexpr std::size_t SM_PURE_UNDO_LIMIT = std::size_t{1} << 20;
+struct SmPureRoot {
+  std::int32_t* data;
+  std::size_t words;
+  std::size_t saved;  // where its words start in smPureSaved
+};
+constexpr std::size_t SM_PURE_UNDO_FIRST = 4096;
 std::vector<SmPureUndo> smPureUndo(256);
 std::size_t smPureUndone = 0;  // entries of smPureUndo in use
+std::vector<SmPureUndo> smPureCellUndo(64);
+std::size_t smPureCellsUndone = 0;  // entries of smPureCellUndo in use
+SmPureRoot smPureRoots[SM_PURE_ARGS];
+int smPureRootCount = 0;
+std::size_t smPureRootWords = 0;
+// The roots' words copied aside: element writes are no longer logged.
+bool smPureWhole = false;
+std::vector<std::int32_t> smPureSaved;
 
-[[gnu::noinline]] bool smPureLogGrow(std::int32_t* place) {
-  if (smPureUndo.size() >= SM_PURE_UNDO_LIMIT) return false;
+// The root whose words hold place, or null.
+SmPureRoot* smPureRootOf(const std::int32_t* place) {
+  for (int i = 0; i < smPureRootCount; ++i) {
+    SmPureRoot& r = smPureRoots[i];
+    if (place >= r.data && place < r.data + r.words) return &r;
+  }
+  return nullptr;
+}
+
+// Copies the roots aside as they were when the run started: their words
+// now, with the logged old values put back from the last.
+[[gnu::noinline, gnu::cold]] void smPureSaveRoots() {
+  smPureSaved.resize(smPureRootWords);
+  for (int i = 0; i < smPureRootCount; ++i) {
+    const SmPureRoot& r = smPureRoots[i];
+    if (r.words) std::memcpy(smPureSaved.data() + r.saved, r.data, r.words * sizeof(std::int32_t));
+  }
+  while (smPureUndone > 0) {
+    const SmPureUndo& u = smPureUndo[--smPureUndone];
+    if (const SmPureRoot* r = smPureRootOf(u.place))
+      smPureSaved[r->saved + static_cast<std::size_t>(u.place - r->data)] = u.old;
+  }
+  smPureWhole = true;
+}
+
+[[gnu::noinline]] void smPureLogGrow(std::int32_t* place) {
+  const std::size_t most = smPureRootWords > SM_PURE_UNDO_FIRST ? smPureRootWords : SM_PURE_UNDO_FIRST;
+  if (smPureUndo.size() >= most) {
+    smPureSaveRoots();
+    return;
+  }
   smPureUndo.resize(2 * smPureUndo.size());
   smPureUndo[smPureUndone++] = SmPureUndo{place, *place};
-  return true;
 }
 
 // The words logged by the current run, by the last bits of their address:
@@ -1714,21 +1763,83 @@ struct SmPureLogged {
 SmPureLogged smPureLoggedAt[256];
 unsigned smPureRunNumber = 0;
 
-[[gnu::always_inline]] inline bool smPureLog(std::int32_t* place) {
+[[gnu::always_inline]] inline bool smPureSeen(std::int32_t* place) {
   SmPureLogged& seen = smPureLoggedAt[(reinterpret_cast<std::uintptr_t>(place) >> 2) & 255];
   if (seen.place == place && seen.run == smPureRunNumber) return true;
   seen = SmPureLogged{place, smPureRunNumber};
-  if (smPureUndone == smPureUndo.size()) return smPureLogGrow(place);
-  smPureUndo[smPureUndone++] = SmPureUndo{place, *place};
-  return true;
+  return false;
 }
 
-// Puts back the words changed since the log held mark entries.
-void smPureUndoTo(std::size_t mark) {
-  while (smPureUndone > mark) {
-    --smPureUndone;
-    *smPureUndo[smPureUndone].place = smPureUndo[smPureUndone].old;
+// Logs the old value of an element word about to change.
+[[gnu::always_inline]] inline void smPureLog(std::int32_t* place) {
+  if (smPureWhole || smPureSeen(place)) return;
+  if (smPureUndone == smPureUndo.size()) return smPureLogGrow(place);
+  smPureUndo[smPureUndone++] = SmPureUndo{place, *place};
+}
+
+// A full log of scalars keeps the first entry of each scalar, and grows
+// when that leaves it more than half full.
+[[gnu::noinline]] void smPureCellLogGrow(std::int32_t* place) {
+  std::vector<SmPureUndo> kept;
+  for (std::size_t i = 0; i < smPureCellsUndone; ++i) {
+    bool seen = false;
+    for (const SmPureUndo& k : kept) seen = seen || k.place == smPureCellUndo[i].place;
+    if (!seen) kept.push_back(smPureCellUndo[i]);
   }
+  if (2 * kept.size() >= smPureCellUndo.size()) smPureCellUndo.resize(2 * smPureCellUndo.size());
+  std::copy(kept.begin(), kept.end(), smPureCellUndo.begin());
+  smPureCellsUndone = kept.size();
+  smPureCellUndo[smPureCellsUndone++] = SmPureUndo{place, *place};
+}
+
+// Logs the old value of a GLOBAL or STATIC scalar about to change.
+[[gnu::always_inline]] inline void smPureLogCell(std::int32_t* place) {
+  if (smPureSeen(place)) return;
+  if (smPureCellsUndone == smPureCellUndo.size()) return smPureCellLogGrow(place);
+  smPureCellUndo[smPureCellsUndone++] = SmPureUndo{place, *place};
+}
+
+// A new run: nothing logged, the roots those given.
+void smPureBeginLog() {
+  smPureUndone = 0;
+  smPureCellsUndone = 0;
+  smPureWhole = false;
+  if (++smPureRunNumber == 0) {
+    for (SmPureLogged& seen : smPureLoggedAt) seen = SmPureLogged{nullptr, 0};
+    smPureRunNumber = 1;
+  }
+}
+
+// Puts back everything the run changed: the roots' elements and the
+// scalars (the frames' local arrays go with the run).
+void smPureUndoAll() {
+  while (smPureUndone > 0) {
+    const SmPureUndo& u = smPureUndo[--smPureUndone];
+    if (smPureRootOf(u.place)) *u.place = u.old;
+  }
+  if (smPureWhole) {
+    for (int i = 0; i < smPureRootCount; ++i) {
+      const SmPureRoot& r = smPureRoots[i];
+      if (r.words) std::memcpy(r.data, smPureSaved.data() + r.saved, r.words * sizeof(std::int32_t));
+    }
+    smPureWhole = false;
+  }
+  while (smPureCellsUndone > 0) {
+    const SmPureUndo& u = smPureCellUndo[--smPureCellsUndone];
+    *u.place = u.old;
+  }
+}
+
+// Adds an array the run may write to its roots (once).
+void smPureAddRoot(const SmValue* a) {
+  std::int32_t* data = static_cast<std::int32_t*>(a->value.p);
+  for (int i = 0; i < smPureRootCount; ++i)
+    if (smPureRoots[i].data == data) return;
+  std::size_t words = 1;
+  for (int d = 0; d < a->bounds[0]; ++d)
+    words *= static_cast<std::size_t>(static_cast<std::int64_t>(a->bounds[2 + 2 * d]) - a->bounds[1 + 2 * d] + 1);
+  smPureRoots[smPureRootCount++] = SmPureRoot{data, words, smPureRootWords};
+  smPureRootWords += words;
 }
 
 // The place of an element in its array's data; false outside the bounds
@@ -1901,6 +2012,8 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
   if (argc != plan->paramCount || level + 1 >= SM_EXE_MAX_DEPTH || plan->peak > room) return SM_EXE_PURE_REFUSED;
   SmPureWord* r = smPureRegs;
   const bool writes = plan->writesArrays || plan->writesCells;
+  smPureRootCount = 0;
+  smPureRootWords = 0;
   for (int i = 0; i < argc; ++i) {
     const SmValue* a = &args[i];
     while (SmValueIsReference(a) && a->value.ref) a = a->value.ref;
@@ -1944,14 +2057,13 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
   fn->stateFlags |= SM_FUNC_RESOLVED;
   if (!plan->localArrays.empty()) smPureLocalArrays(*plan, 0);
   if (plan->textBytes > 0) smPureTextRoom(*plan, 0);
-  smPureUndone = 0;
-  if (++smPureRunNumber == 0) {
-    for (SmPureLogged& seen : smPureLoggedAt) seen = SmPureLogged{nullptr, 0};
-    smPureRunNumber = 1;
-  }
+  if (plan->writesArrays)
+    for (int i = 0; i < argc; ++i)
+      if (plan->paramTypes[i] & SM_PURE_ARRAY) smPureAddRoot(smPureArrays[i]);
+  smPureBeginLog();
   const int status = smPureRun(plan, out, level, room, stops, generation);
   if (status == SM_PURE_STOPPED) return SM_EXE_PURE_ABANDONED;
-  if (status != SM_EXE_PURE_DONE) smPureUndoTo(0);
+  if (status != SM_EXE_PURE_DONE) smPureUndoAll();
   return status;
 }
 
@@ -2194,7 +2306,7 @@ namespace {
         const std::int32_t sub = w[op->d].i;
         if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return SM_EXE_PURE_ABANDONED;
         std::int32_t* place = static_cast<std::int32_t*>(a->value.p) + (sub - bounds[1]);
-        if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
+        smPureLog(place);
         *place = w[op->a].i;
         break;
       }
@@ -2204,7 +2316,7 @@ namespace {
         const std::int32_t sub = w[op->d].i;
         if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return SM_EXE_PURE_ABANDONED;
         std::int32_t* place = static_cast<std::int32_t*>(a->value.p) + (sub - bounds[1]);
-        if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
+        smPureLog(place);
         smPureCompound(place, w, op);
         break;
       }
@@ -2219,7 +2331,7 @@ namespace {
         const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
         std::int32_t* place =
             static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + x.array]->value.p) + w[op->d].i;
-        if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
+        smPureLog(place);
         *place = w[op->a].i;
         break;
       }
@@ -2228,7 +2340,7 @@ namespace {
         const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
         std::int32_t* place =
             static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + x.array]->value.p) + w[op->d].i;
-        if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
+        smPureLog(place);
         smPureCompound(place, w, op);
         break;
       }
@@ -2293,7 +2405,7 @@ namespace {
       }
       case SMP_STORE: {
         std::int32_t* place = &plan->cellData[static_cast<size_t>(op->k)]->value.i;
-        if (!smPureLog(place)) return SM_EXE_PURE_ABANDONED;
+        smPureLogCell(place);
         *place = w[op->a].i;
         break;
       }

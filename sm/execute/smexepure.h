@@ -10,9 +10,11 @@
 // built-ins whose form for plain numbers computes from its arguments alone
 // (and the lengths of STRINGs), and write lines (write, write_line of
 // numbers and texts) only as their last steps, in the outermost call on
-// registers. Every word a run changes is logged with its old value: a run
-// that meets anything but the plain case (or changes more than the log
-// holds) puts the words back and the call runs again from its start on the
+// registers. What a run may change is known when it starts (the arrays
+// its outermost call is given, its frames' own arrays, GLOBAL and STATIC
+// scalars) and kept so that it can be put back, by a log of old values or
+// at most one copy of those arrays: a run that meets anything but the
+// plain case puts them back and the call runs again from its start on the
 // general path. A line is written at once; nothing after it in the run can
 // abandon it.
 #pragma once

@@ -14,6 +14,7 @@
 #include "sm/execute/smexe.h"
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smlib.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smblkfile.h"
 #include "sm/misc/smutil.h"
@@ -180,6 +181,9 @@ TEST(SmBlkFile, HeaderVersionsAndClientFields) {
 }
 
 TEST(SmBlkFile, TheOperatingSystemTableHoldsTenFiles) {
+  // The library files the interpreter keeps open (a search library, the
+  // temporary library of evicted functions) are closed first.
+  SmLibReleaseAll();
   std::vector<int> entries;
   int status = 0;
   for (int i = 0; i < 11 && status == 0; ++i) {

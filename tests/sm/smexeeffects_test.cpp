@@ -311,24 +311,41 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
   EXPECT_GT(failed, 0);
 }
 
-// A run that changes more words than its log holds (two elements whose
-// places share an entry of the log's index, changed in turn 1.2 million
-// times) is abandoned and runs again on the general path: each pass
-// counted once, 3 * 600000.
-TEST_F(SmExeEffects, ARunBeyondItsLogRunsOnceOnTheGeneralPath) {
+// A run that changes its array argument's words far more often than the
+// array has words (two elements whose places share an entry of the log's
+// index, changed in turn 1.2 million times) ends on registers with the
+// counts worked by hand, 3 * 600000; one that fails after as many changes
+// (a subscript past the bounds at its end) leaves the array and the GLOBAL
+// as they were and runs on the general path, which reports the element.
+TEST_F(SmExeEffects, ARunChangingWordsOftenEndsOnRegistersAndIsPutBackWhenItFails) {
   define(
       "FUNCTION sme_long(v, n)\nINTEGER v(300), n, i\nFOR (i = 1 TO n)\n  v(1) += 1\n  v(257) += 2\nEND FOR\n"
       "RETURN v(1) + v(257)\nEND FUNCTION\n"
       "FUNCTION sme_longcall(n)\nINTEGER n, a(300), r\nr = sme_long(a, n)\nRETURN r * 10 + a(1) - a(257) / 2\n"
-      "END FUNCTION\n");
+      "END FUNCTION\n"
+      "FUNCTION sme_longfail(v, n, k)\nINTEGER v(300), n, k, i\nGLOBAL INTEGER sme_lg\nFOR (i = 1 TO n)\n"
+      "  v(mod(i, 300) + 1) += 1\n  sme_lg = sme_lg + 1\nEND FOR\nRETURN v(k)\nEND FUNCTION\n"
+      "FUNCTION sme_zero(v)\nINTEGER v(300), i\nFOR (i = 1 TO 300)\n  v(i) = 0\nEND FOR\nRETURN 0\nEND FUNCTION\n"
+      "GLOBAL INTEGER sme_la(300), sme_lg\n");
   EXPECT_TRUE(qualifies("sme_long"));
+  EXPECT_TRUE(qualifies("sme_longfail"));
   const SmBothRun run = smBothRun("sme_longcall(600000)");
   ASSERT_EQ(run.type, SM_TYPE_INTEGER);
   EXPECT_EQ(run.i, 18000000);
   EXPECT_EQ(run.errors, 0);
-  // Below the bound the run ends on registers with the same counts.
   const SmBothRun small = smBothRun("sme_longcall(1000)");
   EXPECT_EQ(small.i, 30000);
+  // 900,000 passes: each element counted 3,000 times, the GLOBAL 900,000
+  // times; element 301 is past the bounds. The general path made the
+  // changes once before it failed.
+  for (const bool general : {false, true}) {
+    SmExecString("sme_lg = 0\nsme_zero(sme_la)\n", nullptr);
+    const SmBothRun failed =
+        general ? smBothGeneral("sme_longfail(sme_la, 900000, 301)") : smBothRun("sme_longfail(sme_la, 900000, 301)");
+    EXPECT_EQ(failed.errors, 1) << general;
+    EXPECT_EQ(smBothRun("sme_lg").i, 900000) << general;
+    EXPECT_EQ(smBothRun("sme_la(1) + sme_la(150) + sme_la(300)").i, 9000) << general;
+  }
 }
 
 // An endless loop writing elements and a GLOBAL: the interrupt stops it on

@@ -30,9 +30,22 @@ class SmExeMessages : public SmBothTest {
     ASSERT_EQ(std::system(("mkdir -p '" + scratch_ + "'").c_str()), 0);
     ASSERT_NE(::getcwd(cwd_, sizeof cwd_), nullptr);
     ASSERT_EQ(::chdir(scratch_.c_str()), 0);
+    traceMask_ = SmTraceMask();
+    char status[128];
+    SmTraceSet("NOCALLS NOEXITS NOLINES STDOUT NOSTDERR NOTIMESTAMP", status, sizeof status);
   }
   void TearDown() override {
-    SmExecString("!!trace none\n", nullptr);
+    // The trace settings as they were: where trace lines go included.
+    std::string words = "NOCALLS NOEXITS NOLINES NOSTDOUT NOSTDERR NOTIMESTAMP";
+    if (traceMask_ & 3) words += " CALLS";
+    if (traceMask_ & 24) words += " EXITS";
+    if (traceMask_ & 4) words += " LINES";
+    if (traceMask_ & 32) words += " STDOUT";
+    if (traceMask_ & 128) words += " STDERR";
+    if (traceMask_ & 64) words += " TIMESTAMP";
+    char status[128];
+    SmTraceSet(words.c_str(), status, sizeof status);
+    EXPECT_EQ(SmTraceMask(), traceMask_);
     SmExeMemorySetTotal(0);
     EXPECT_EQ(::chdir(cwd_), 0);
     std::system(("rm -rf '" + scratch_ + "'").c_str());
@@ -56,6 +69,7 @@ class SmExeMessages : public SmBothTest {
   }
   std::string scratch_;
   char cwd_[4096] = {};
+  int traceMask_ = 0;
 };
 
 const char* const kSmTracedDefinitions =

@@ -364,12 +364,16 @@ TEST(SmLibraryMany, EvictedFunctionsComeBackAsLastDefined) {
   // than a directory of 512 entries would.
   SmLibrary* temporary = SmLibTemporary();
   ASSERT_NE(temporary, nullptr);
+  const int flags = temporary->flags;
   temporary->flags |= SM_LIB_WRITING;
   ASSERT_EQ(SmLibOpen(temporary), 0);
   int cursor = 0, size = 0, ours = 0;
   char slot[SM_LIB_SLOT + 1] = {};
   while (SmLibNextEntry(temporary, &cursor, slot, &size) >= 0) ours += std::string(slot).rfind(prefix, 0) == 0;
   EXPECT_GT(ours, 512);
+  temporary->flags = (temporary->flags & ~SM_LIB_WRITING) | (flags & SM_LIB_WRITING);
+  // The temporary library the evictions opened is closed again.
+  SmLibReleaseAll();
   SmFuncClear(nullptr);
 }
 

@@ -114,6 +114,9 @@ class SmLibraryTest : public ::testing::Test {
     SmSetLibrary("NONE", "");
     SmFuncClear(nullptr);
     UtlInitScriptPath(2);
+    // The cases call functions a, b and c: globals of those names that
+    // earlier tests declared would hide them.
+    for (const char* name : {"a", "b", "c"}) SmSymbDeleteGlobal(name);
   }
   void TearDown() override {
     SmSetLibrary("NONE", "");

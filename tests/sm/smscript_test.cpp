@@ -209,6 +209,8 @@ TEST(SmScript, EvictedFunctionsLoadAgainWhenCalled) {
   EXPECT_EQ(SmGetErrCounts(0), errors);
   EXPECT_LE(SmFuncCount(), SM_FUNC_SLOTS);
   SmFuncClear(nullptr);
+  // The temporary library the evictions opened is closed again.
+  SmLibReleaseAll();
 }
 
 // A function holding STATIC string data is never evicted: with all 100
