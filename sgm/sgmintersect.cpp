@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
 #include <vector>
 
 #include "geom/build/closestpoints.h"
@@ -185,89 +186,124 @@ void sgmIxDescent(const int32_t* c1, const int32_t* c2, SgmIxPair* best, int n) 
 // ---- Global search over the spans of both curves ----
 
 constexpr int sgmIxPieceSamples = 5;
-constexpr int sgmIxMinPieces = 64;
-constexpr int sgmIxMaxPieces = 400;
-constexpr int sgmIxMaxRefinements = 400;
+constexpr int sgmIxMinPieces = 16;
 constexpr int sgmIxLocalSteps = 60;
 
 // A parameter interval of a curve with its samples (point and first
-// derivative) and a box that holds the curve over the interval.
+// derivative). A piece inside one span (smooth) is held within rho of its
+// chord and within its box; a piece over several spans is the union of its
+// two children and bounded by their boxes.
 struct SgmIxPiece {
   double a = 0, b = 0;
   double at[sgmIxPieceSamples][6] = {};
   double lo[3] = {}, hi[3] = {};
-  bool ok = false;
+  double rho = 0;
+  int child[2] = {-1, -1};
+  bool ok = false, smooth = false;
 };
 
-// The curve's break parameters in [0, 1] (at least 0 and 1).
+// The curve's span breaks in [0, 1] (at least 0 and 1): every knot span,
+// segment and member, however narrow, in double precision where the
+// stored knots give it.
 std::vector<double> sgmIxBreaks(const int32_t* curve) {
-  int capacity = 0;
-  CURVE_BREAK_CAPACITY(curve, &capacity);
-  std::vector<float> list(static_cast<size_t>(std::clamp(capacity, SGM_BREAKPOINTS_SAMPLED_MAX, 100000) + 2), 0.0f);
-  const float tol = 0.01f;
-  const int room = static_cast<int>(list.size());
-  int count = 0;
-  CURVE_BREAK_POINTS(curve, &tol, &room, &count, list.data());
-  count = std::clamp(count, 0, room);
   std::vector<double> out;
-  for (int k = 0; k < count; ++k) {
-    const double x = list[static_cast<size_t>(k)];
-    if (x >= 0.0 && x <= 1.0 && (out.empty() || x > out.back())) out.push_back(x);
+  CurveKnotBreaksDbl(curve, &out);
+  if (out.empty()) {
+    int capacity = 0;
+    CURVE_BREAK_CAPACITY(curve, &capacity);
+    std::vector<float> list(static_cast<size_t>(std::clamp(capacity, SGM_BREAKPOINTS_SAMPLED_MAX, 1 << 22) + 2), 0.0f);
+    const float tol = 0.01f;
+    const int room = static_cast<int>(list.size());
+    int count = 0;
+    CURVE_SPAN_BREAK_POINTS(curve, &tol, &room, &count, list.data());
+    count = std::clamp(count, 0, room);
+    for (int k = 0; k < count; ++k) out.push_back(list[static_cast<size_t>(k)]);
   }
-  if (out.empty() || out.front() > 0.0) out.insert(out.begin(), 0.0);
-  if (out.back() < 1.0) out.push_back(1.0);
-  return out;
+  std::vector<double> b = {0.0};
+  for (double x : out)
+    if (x > b.back() && x < 1.0) b.push_back(x);
+  b.push_back(1.0);
+  return b;
 }
 
-// Pieces of a curve: its spans, each cut into equal parts so that there are
-// at least sgmIxMinPieces; neighbouring spans grouped when there are more
-// than sgmIxMaxPieces. The box of a piece is that of its samples widened by
-// the chord deviation bound h^2/8 max|C''|, with C'' estimated from the
-// change of the first derivative between samples and taken twice.
-std::vector<SgmIxPiece> sgmIxPieces(const int32_t* curve) {
-  std::vector<double> breaks = sgmIxBreaks(curve);
-  const int spans = static_cast<int>(breaks.size()) - 1;
-  std::vector<double> cuts;
-  if (spans > sgmIxMaxPieces) {
-    const double step = static_cast<double>(spans) / sgmIxMaxPieces;
-    for (int k = 0; k <= sgmIxMaxPieces; ++k)
-      cuts.push_back(breaks[static_cast<size_t>(std::min(spans, static_cast<int>(std::lround(k * step))))]);
+double sgmIxPointSegment(const double* p, const double* a, const double* b) {
+  const double ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+  const double l2 = sgmIxDot(ab, ab);
+  const double t = l2 > 0.0 ? std::clamp(sgmIxDot(ap, ab) / l2, 0.0, 1.0) : 0.0;
+  const double r[3] = {ap[0] - t * ab[0], ap[1] - t * ab[1], ap[2] - t * ab[2]};
+  return std::sqrt(sgmIxDot(r, r));
+}
+
+// Distance between the segments [p0, p1] and [q0, q1].
+double sgmIxSegments(const double* p0, const double* p1, const double* q0, const double* q1) {
+  const double d1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  const double d2[3] = {q1[0] - q0[0], q1[1] - q0[1], q1[2] - q0[2]};
+  const double r[3] = {p0[0] - q0[0], p0[1] - q0[1], p0[2] - q0[2]};
+  const double a = sgmIxDot(d1, d1), e = sgmIxDot(d2, d2), f = sgmIxDot(d2, r);
+  double s = 0.0, t = 0.0;
+  if (a <= 1e-300 && e <= 1e-300) {
+    s = t = 0.0;
+  } else if (a <= 1e-300) {
+    t = std::clamp(f / e, 0.0, 1.0);
   } else {
-    const int parts = std::max(1, (sgmIxMinPieces + spans - 1) / spans);
-    cuts.push_back(0.0);
-    for (int s = 0; s < spans; ++s) {
-      const double a = breaks[static_cast<size_t>(s)], b = breaks[static_cast<size_t>(s) + 1];
-      for (int k = 1; k <= parts; ++k) cuts.push_back(k == parts ? b : a + (b - a) * k / parts);
-    }
-  }
-  std::vector<SgmIxPiece> pieces(cuts.size() - 1);
-  for (size_t p = 0; p < pieces.size(); ++p) {
-    SgmIxPiece& q = pieces[p];
-    q.a = cuts[p], q.b = cuts[p + 1];
-    q.ok = q.b > q.a;
-    const double h = (q.b - q.a) / (sgmIxPieceSamples - 1);
-    double bend = 0.0;
-    for (int k = 0; k < sgmIxPieceSamples && q.ok; ++k) {
-      double r[12];
-      q.ok = sgmIxCurve(curve, k + 1 == sgmIxPieceSamples ? q.b : q.a + k * h, r);
-      for (int c = 0; c < 6 && q.ok; ++c) q.ok = std::isfinite(r[c]), q.at[k][c] = r[c];
-      if (!q.ok) break;
-      for (int c = 0; c < 3; ++c) {
-        q.lo[c] = k == 0 ? r[c] : std::min(q.lo[c], r[c]);
-        q.hi[c] = k == 0 ? r[c] : std::max(q.hi[c], r[c]);
-      }
-      // Second derivative at the sample and from the change of the first.
-      bend = std::max(bend, std::sqrt(sgmIxDot(r + 6, r + 6)));
-      if (k > 0) {
-        const double* a = q.at[k - 1] + 3;
-        const double dd[3] = {r[3] - a[0], r[4] - a[1], r[5] - a[2]};
-        bend = std::max(bend, std::sqrt(sgmIxDot(dd, dd)) / h);
+    const double c = sgmIxDot(d1, r);
+    if (e <= 1e-300) {
+      s = std::clamp(-c / a, 0.0, 1.0);
+    } else {
+      const double b = sgmIxDot(d1, d2), den = a * e - b * b;
+      s = den > 1e-14 * a * e ? std::clamp((b * f - c * e) / den, 0.0, 1.0) : 0.0;
+      t = (b * s + f) / e;
+      if (t < 0.0) {
+        t = 0.0, s = std::clamp(-c / a, 0.0, 1.0);
+      } else if (t > 1.0) {
+        t = 1.0, s = std::clamp((b - c) / a, 0.0, 1.0);
       }
     }
-    const double grow = 2.0 * h * h / 8.0 * bend + 1e-12;
-    for (int c = 0; c < 3; ++c) q.lo[c] -= grow, q.hi[c] += grow;
   }
-  return pieces;
+  double m = HUGE_VAL;
+  const double x[3] = {r[0] + s * d1[0] - t * d2[0], r[1] + s * d1[1] - t * d2[1], r[2] + s * d1[2] - t * d2[2]};
+  m = std::sqrt(sgmIxDot(x, x));
+  // The end points against the other segment guard the clamped cases.
+  m = std::min({m, sgmIxPointSegment(p0, q0, q1), sgmIxPointSegment(p1, q0, q1), sgmIxPointSegment(q0, p0, p1),
+                sgmIxPointSegment(q1, p0, p1)});
+  return m;
+}
+
+// A piece of one span: its samples, the bound h^2/8 max|C''| of the curve's
+// departure from the polygon of its samples (max|C''| from the second
+// derivative at the samples and the change of the first between them,
+// taken twice), its box and the radius about its chord that hold it.
+SgmIxPiece sgmIxSmoothPiece(const int32_t* curve, double a, double b) {
+  SgmIxPiece q;
+  q.a = a, q.b = b, q.smooth = true;
+  q.ok = b > a;
+  const double h = (b - a) / (sgmIxPieceSamples - 1);
+  double bend = 0.0;
+  for (int k = 0; k < sgmIxPieceSamples && q.ok; ++k) {
+    double r[12];
+    q.ok = sgmIxCurve(curve, k + 1 == sgmIxPieceSamples ? b : a + k * h, r);
+    for (int c = 0; c < 9 && q.ok; ++c) q.ok = std::isfinite(r[c]);
+    if (!q.ok) break;
+    std::copy(r, r + 6, q.at[k]);
+    for (int c = 0; c < 3; ++c) {
+      q.lo[c] = k == 0 ? r[c] : std::min(q.lo[c], r[c]);
+      q.hi[c] = k == 0 ? r[c] : std::max(q.hi[c], r[c]);
+    }
+    bend = std::max(bend, std::sqrt(sgmIxDot(r + 6, r + 6)));
+    if (k > 0) {
+      const double* p = q.at[k - 1] + 3;
+      const double dd[3] = {r[3] - p[0], r[4] - p[1], r[5] - p[2]};
+      bend = std::max(bend, std::sqrt(sgmIxDot(dd, dd)) / h);
+    }
+  }
+  if (!q.ok) return q;
+  const double grow = 2.0 * h * h / 8.0 * bend + 1e-15 * (1.0 + std::fabs(q.lo[0]) + std::fabs(q.hi[0]));
+  double chord = 0.0;
+  for (int k = 1; k + 1 < sgmIxPieceSamples; ++k)
+    chord = std::max(chord, sgmIxPointSegment(q.at[k], q.at[0], q.at[sgmIxPieceSamples - 1]));
+  q.rho = chord + grow;
+  for (int c = 0; c < 3; ++c) q.lo[c] -= grow, q.hi[c] += grow;
+  return q;
 }
 
 double sgmIxBoxGap(const SgmIxPiece& a, const SgmIxPiece& b) {
@@ -277,6 +313,64 @@ double sgmIxBoxGap(const SgmIxPiece& a, const SgmIxPiece& b) {
     g += e * e;
   }
   return std::sqrt(g);
+}
+
+// No point of the two pieces lies nearer each other than this.
+double sgmIxLower(const SgmIxPiece& a, const SgmIxPiece& b) {
+  double g = sgmIxBoxGap(a, b);
+  if (a.smooth && b.smooth) {
+    const double* a1 = a.at[sgmIxPieceSamples - 1];
+    const double* b1 = b.at[sgmIxPieceSamples - 1];
+    g = std::max(g, sgmIxSegments(a.at[0], a1, b.at[0], b1) - a.rho - b.rho);
+  }
+  return g;
+}
+
+// The pieces of a curve: a tree whose leaves are its spans, each cut into
+// equal parts so that there are at least sgmIxMinPieces, and whose inner
+// nodes join neighbours; the root is the last piece.
+std::vector<SgmIxPiece> sgmIxTree(const int32_t* curve) {
+  const std::vector<double> breaks = sgmIxBreaks(curve);
+  const int spans = static_cast<int>(breaks.size()) - 1;
+  const int parts = std::max(1, (sgmIxMinPieces + spans - 1) / spans);
+  std::vector<SgmIxPiece> nodes;
+  std::vector<int> level;
+  for (int s = 0; s < spans; ++s) {
+    const double a = breaks[static_cast<size_t>(s)], b = breaks[static_cast<size_t>(s) + 1];
+    for (int k = 0; k < parts; ++k) {
+      nodes.push_back(
+          sgmIxSmoothPiece(curve, a + (b - a) * k / parts, k + 1 == parts ? b : a + (b - a) * (k + 1) / parts));
+      level.push_back(static_cast<int>(nodes.size()) - 1);
+    }
+  }
+  while (level.size() > 1) {
+    std::vector<int> up;
+    for (size_t k = 0; k < level.size(); k += 2) {
+      if (k + 1 == level.size()) {
+        up.push_back(level[k]);
+        continue;
+      }
+      const SgmIxPiece& l = nodes[static_cast<size_t>(level[k])];
+      const SgmIxPiece& r = nodes[static_cast<size_t>(level[k + 1])];
+      SgmIxPiece n;
+      n.a = l.a, n.b = r.b;
+      n.child[0] = level[k], n.child[1] = level[k + 1];
+      n.ok = l.ok || r.ok;
+      bool first = true;
+      for (const SgmIxPiece* c : {&l, &r}) {
+        if (!c->ok) continue;
+        for (int i = 0; i < 3; ++i) {
+          n.lo[i] = first ? c->lo[i] : std::min(n.lo[i], c->lo[i]);
+          n.hi[i] = first ? c->hi[i] : std::max(n.hi[i], c->hi[i]);
+        }
+        first = false;
+      }
+      nodes.push_back(n);
+      up.push_back(static_cast<int>(nodes.size()) - 1);
+    }
+    level.swap(up);
+  }
+  return nodes;
 }
 
 // Values of f = |C1(t1) - C2(t2)|^2 / 2, its gradient and Hessian.
@@ -354,57 +448,105 @@ void sgmIxLocalMin(const int32_t* c1, const int32_t* c2, double t1, double t2, c
   for (int c = 0; c < 3; ++c) best->p1[c] = s.r1[c], best->p2[c] = s.r2[c];
 }
 
-// Global search: pairs of pieces whose boxes lie nearer than the best pair
-// found so far, in order of their box gap, each refined from its nearest
-// pair of samples.
+// Global search, best first: pairs of pieces in the order of the least
+// distance their bounds allow, each pair of pieces of one span refined from
+// its nearest samples and split in two at its larger piece, until no pair
+// can hold a pair nearer than the best found by more than the single
+// precision of the answer. Pieces are split down to the resolution of the
+// parameter; no span is passed over.
 void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
-  const std::vector<SgmIxPiece> a = sgmIxPieces(c1), b = sgmIxPieces(c2);
-  struct Cand {
-    double gap;
-    int i, j;
-  };
-  std::vector<Cand> cands;
+  std::vector<SgmIxPiece> tree[2] = {sgmIxTree(c1), sgmIxTree(c2)};
   if (!std::isfinite(best->d2)) best->d2 = HUGE_VAL, best->set = false;
-  double bound = best->set ? std::sqrt(best->d2) : HUGE_VAL;
-  // The nearest pair of samples bounds the distance from above.
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (!a[i].ok) continue;
-    for (size_t j = 0; j < b.size(); ++j) {
-      if (!b[j].ok) continue;
-      const double gap = sgmIxBoxGap(a[i], b[j]);
-      if (gap > bound) continue;
-      cands.push_back({gap, static_cast<int>(i), static_cast<int>(j)});
-      for (int p = 0; p < sgmIxPieceSamples; p += 2)
-        for (int q = 0; q < sgmIxPieceSamples; q += 2) {
-          const double* x = a[i].at[p];
-          const double* y = b[j].at[q];
-          const double d[3] = {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
-          bound = std::min(bound, std::sqrt(sgmIxDot(d, d)));
-        }
-    }
-  }
-  std::sort(cands.begin(), cands.end(), [](const Cand& x, const Cand& y) { return x.gap < y.gap; });
-  int refined = 0;
-  for (const Cand& c : cands) {
+  double scale = 0.0;
+  for (const std::vector<SgmIxPiece>& t : tree)
+    if (t.back().ok)
+      for (int c = 0; c < 3; ++c) scale = std::max({scale, std::fabs(t.back().lo[c]), std::fabs(t.back().hi[c])});
+  const double floor = 1e-13 * (1.0 + scale);
+  struct Cand {
+    double lower;
+    int i, j;
+    bool operator<(const Cand& o) const { return lower > o.lower; }
+  };
+  std::priority_queue<Cand> queue;
+  // A pair is worth a look while it can come nearer than the best pair by
+  // more than the answer's single-precision step.
+  const auto open = [&](double lower) {
     const double found = std::sqrt(best->d2);
-    if (refined >= sgmIxMaxRefinements || c.gap > found || found <= 1e-12) break;
-    // The nearest samples of the two pieces start the refinement.
-    const SgmIxPiece& p = a[static_cast<size_t>(c.i)];
-    const SgmIxPiece& q = b[static_cast<size_t>(c.j)];
-    double d2 = HUGE_VAL, s1 = p.a, s2 = q.a;
-    for (int k = 0; k < sgmIxPieceSamples; ++k)
-      for (int l = 0; l < sgmIxPieceSamples; ++l) {
-        const double d[3] = {p.at[k][0] - q.at[l][0], p.at[k][1] - q.at[l][1], p.at[k][2] - q.at[l][2]};
-        const double e = sgmIxDot(d, d);
-        if (e < d2) {
-          d2 = e;
-          s1 = p.a + (p.b - p.a) * k / (sgmIxPieceSamples - 1);
-          s2 = q.a + (q.b - q.a) * l / (sgmIxPieceSamples - 1);
+    return found > floor && lower < found - (6e-8 * found + floor);
+  };
+  const auto push = [&](int i, int j) {
+    const SgmIxPiece& p = tree[0][static_cast<size_t>(i)];
+    const SgmIxPiece& q = tree[1][static_cast<size_t>(j)];
+    if (!p.ok || !q.ok) return;
+    const double lower = sgmIxLower(p, q);
+    if (open(lower)) queue.push({lower, i, j});
+  };
+  push(static_cast<int>(tree[0].size()) - 1, static_cast<int>(tree[1].size()) - 1);
+  while (!queue.empty()) {
+    const Cand c = queue.top();
+    queue.pop();
+    if (!open(c.lower)) break;
+    const SgmIxPiece p = tree[0][static_cast<size_t>(c.i)];
+    const SgmIxPiece q = tree[1][static_cast<size_t>(c.j)];
+    if (p.smooth && q.smooth) {
+      // The nearest samples of the two pieces start the refinement.
+      double d2 = HUGE_VAL, s1 = p.a, s2 = q.a;
+      for (int k = 0; k < sgmIxPieceSamples; ++k)
+        for (int l = 0; l < sgmIxPieceSamples; ++l) {
+          const double d[3] = {p.at[k][0] - q.at[l][0], p.at[k][1] - q.at[l][1], p.at[k][2] - q.at[l][2]};
+          const double e = sgmIxDot(d, d);
+          if (e < d2) {
+            d2 = e;
+            s1 = p.a + (p.b - p.a) * k / (sgmIxPieceSamples - 1);
+            s2 = q.a + (q.b - q.a) * l / (sgmIxPieceSamples - 1);
+          }
         }
-      }
-    const double lo[2] = {p.a, q.a}, hi[2] = {p.b, q.b};
-    sgmIxLocalMin(c1, c2, s1, s2, lo, hi, best);
-    ++refined;
+      const double lo[2] = {p.a, q.a}, hi[2] = {p.b, q.b};
+      sgmIxLocalMin(c1, c2, s1, s2, lo, hi, best);
+      if (!open(c.lower)) continue;
+    }
+    // Split the piece that is not smooth, else the larger one that the
+    // parameter's resolution still parts.
+    auto extent = [](const SgmIxPiece& x) {
+      const double d[3] = {x.hi[0] - x.lo[0], x.hi[1] - x.lo[1], x.hi[2] - x.lo[2]};
+      return std::sqrt(sgmIxDot(d, d));
+    };
+    auto splittable = [](const SgmIxPiece& x) {
+      if (!x.smooth) return true;
+      const double m = 0.5 * (x.a + x.b);
+      return m > x.a && m < x.b && x.b - x.a > 4e-15;
+    };
+    int side = -1;
+    if (!p.smooth) {
+      side = 0;
+    } else if (!q.smooth) {
+      side = 1;
+    } else {
+      const bool sp = splittable(p), sq = splittable(q);
+      if (sp && (!sq || extent(p) >= extent(q)))
+        side = 0;
+      else if (sq)
+        side = 1;
+    }
+    if (side < 0) continue;
+    const int at = side == 0 ? c.i : c.j;
+    std::vector<SgmIxPiece>& t = tree[side];
+    int kids[2] = {t[static_cast<size_t>(at)].child[0], t[static_cast<size_t>(at)].child[1]};
+    if (kids[0] < 0) {
+      // A piece of one span is cut at its middle when first split.
+      const int32_t* curve = side == 0 ? c1 : c2;
+      const double a = t[static_cast<size_t>(at)].a, b = t[static_cast<size_t>(at)].b, m = 0.5 * (a + b);
+      t.push_back(sgmIxSmoothPiece(curve, a, m));
+      t.push_back(sgmIxSmoothPiece(curve, m, b));
+      kids[0] = static_cast<int>(t.size()) - 2, kids[1] = static_cast<int>(t.size()) - 1;
+      t[static_cast<size_t>(at)].child[0] = kids[0], t[static_cast<size_t>(at)].child[1] = kids[1];
+    }
+    for (int k : kids) {
+      if (side == 0)
+        push(k, c.j);
+      else
+        push(c.i, k);
+    }
   }
 }
 

@@ -5,6 +5,13 @@
 // weights 0.4 to 2.5; curves on random-walk control points, surfaces on
 // jittered grids with heights up to 1.2. Pairs of curves are placed to
 // cross, to touch (meeting with parallel tangents) or to pass at a gap.
+//
+// The wide families draw from all that the stored forms admit: knot gaps
+// from just above the evaluator's empty-span threshold (1e-6) up, interior
+// multiplicities up to the degree (C0 joints), unclamped periodic curves,
+// weights 0.05 to 20, orders 2 to 10, degree-1 polylines, surfaces with
+// collapsed edges (poles) and C0 knot lines; pairs of curves cross at
+// grazing angles, touch, overlap or lie on one surface.
 #pragma once
 
 #include <Geom_BSplineCurve.hxx>
@@ -14,11 +21,13 @@
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <gp_Ax1.hxx>
 #include <gp_Vec.hxx>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "geom/eval/sgmsurface.h"
@@ -67,6 +76,7 @@ inline void distinct(const std::vector<double>& full, TColStd_Array1OfReal*& k, 
 struct Curve {
   int order = 0, spans = 0;
   bool rational = false;
+  double r0 = 0.0, r1 = 1.0;  // the range of the knots the blob's [0, 1] covers
   std::vector<double> knots, weights;
   std::vector<gp_Pnt> poles;  // single-precision values
   std::vector<int32_t> blob;
@@ -82,7 +92,7 @@ inline void build(Curve& c) {
   if (c.rational)
     for (double w : c.weights) d.push_back(word(w));
   for (const gp_Pnt& p : c.poles) d.insert(d.end(), {word(p.X()), word(p.Y()), word(p.Z())});
-  c.blob = geomtest::curveBlob(kBsplineCurveForm, d);
+  c.blob = geomtest::curveBlob(kBsplineCurveForm, d, c.r0, c.r1);
   TColgp_Array1OfPnt poles(1, n);
   TColStd_Array1OfReal weights(1, n);
   for (int i = 0; i < n; ++i) {
@@ -96,6 +106,7 @@ inline void build(Curve& c) {
                      : new Geom_BSplineCurve(poles, *k, *m, c.order - 1);
   delete k;
   delete m;
+  if (c.r0 != c.occ->FirstParameter() || c.r1 != c.occ->LastParameter()) c.occ->Segment(c.r0, c.r1);
 }
 
 // A curve of a random order (2 to 5) and span count (1 to maxSpans) on a
@@ -253,6 +264,244 @@ inline Surface surfaceWith(std::mt19937& g, int orderU, int orderV, int spansU, 
   distinct(vk, kv, mv);
   s.occ = s.rational ? new Geom_BSplineSurface(poles, weights, *ku, *kv, *mu, *mv, s.orderU - 1, s.orderV - 1)
                      : new Geom_BSplineSurface(poles, *ku, *kv, *mu, *mv, s.orderU - 1, s.orderV - 1);
+  delete ku, delete kv, delete mu, delete mv;
+  return s;
+}
+
+// ---- The wide families ----
+
+// A weight from 0.05 to 20, even in its logarithm.
+inline double wideWeight(std::mt19937& g) {
+  std::uniform_real_distribution<double> e(std::log(0.05), std::log(20.0));
+  return fl(std::exp(e(g)));
+}
+
+// A clamped knot vector of n control points and the order on [0, 1]:
+// interior values each repeated up to the degree (a fifth of them C0
+// joints), two fifths of them at most a narrow gap (1.05e-6 to 1e-3, even
+// in the logarithm) after their predecessor; single-precision values whose
+// distinct ones lie more than 1e-6 apart.
+inline std::vector<double> wideKnots(std::mt19937& g, int n, int order) {
+  std::uniform_real_distribution<double> at(0.02, 0.98), unit(0.0, 1.0), narrow(std::log(1.05e-6), std::log(1e-3));
+  std::vector<std::pair<double, int>> values;
+  for (int left = n - order; left > 0;) {
+    const double r = unit(g);
+    int m = r < 0.2 ? order - 1 : (r < 0.3 ? 1 + static_cast<int>(unit(g) * (order - 1)) : 1);
+    m = std::clamp(m, 1, std::min(left, std::max(order - 1, 1)));
+    values.emplace_back(at(g), m);
+    left -= m;
+  }
+  std::sort(values.begin(), values.end());
+  // A narrow gap moves a value down towards its predecessor, never past its
+  // successor.
+  for (size_t i = 1; i < values.size(); ++i)
+    if (unit(g) < 0.4) values[i].first = std::min(values[i].first, values[i - 1].first + std::exp(narrow(g)));
+  std::vector<double> k(static_cast<size_t>(order), 0.0);
+  double last = 0.0;
+  for (const auto& [x, m] : values) {
+    double v = fl(std::max(x, last + 1.05e-6));
+    while (v - last <= 1.02e-6) v = fl(v + 6e-8);
+    for (int r = 0; r < m; ++r) k.push_back(v);
+    last = v;
+  }
+  k.insert(k.end(), static_cast<size_t>(order), 1.0);
+  return k;
+}
+
+enum class Kind { clamped, periodic, polyline };
+
+// A curve of the wide family: clamped with wide knots, unclamped periodic
+// (closed: its last order - 1 poles the first ones, knots of jittered equal
+// steps, the blob's range the domain [t(order - 1), t(n)]) or a degree-1
+// polyline with narrow and wide segments; orders 2 to 10, rational in half
+// the draws with weights 0.05 to 20.
+inline Curve wideCurve(std::mt19937& g, Kind kind, int maxSpans = 30) {
+  std::uniform_int_distribution<int> order(2, 10), spans(1, maxSpans), coin(0, 1);
+  std::uniform_real_distribution<double> p(-1, 1);
+  Curve c;
+  c.order = kind == Kind::polyline ? 2 : order(g);
+  c.spans = spans(g);
+  if (kind == Kind::periodic) c.spans = std::max(c.spans, c.order);
+  c.rational = kind != Kind::polyline && coin(g) == 1;
+  const int n = c.spans + c.order - 1;
+  if (kind == Kind::periodic) {
+    for (int i = 0; i < n + c.order; ++i) {
+      const bool inside = i > c.order - 1 && i < n;
+      c.knots.push_back(fl((i - (c.order - 1) + (inside ? 0.3 * p(g) : 0.0)) / c.spans));
+    }
+    c.r0 = c.knots[static_cast<size_t>(c.order - 1)], c.r1 = c.knots[static_cast<size_t>(n)];
+  } else {
+    c.knots = wideKnots(g, n, c.order);
+  }
+  double x = 0, y = 0, z = 0;
+  const int free = kind == Kind::periodic ? n - (c.order - 1) : n;
+  for (int i = 0; i < n; ++i) {
+    if (i >= free) {
+      c.poles.push_back(c.poles[static_cast<size_t>(i - free)]);
+      c.weights.push_back(c.weights[static_cast<size_t>(i - free)]);
+      continue;
+    }
+    if (kind == Kind::periodic) {
+      const double a = 2 * M_PI * i / free;
+      c.poles.emplace_back(3 * std::cos(a) + 0.6 * p(g), 2 * std::sin(a) + 0.6 * p(g), 0.8 * p(g));
+    } else {
+      x += 0.3 + 0.7 * std::fabs(p(g)), y += 0.9 * p(g), z += 0.6 * p(g);
+      c.poles.emplace_back(x, y, z);
+    }
+    c.weights.push_back(c.rational ? wideWeight(g) : 1.0);
+  }
+  build(c);
+  return c;
+}
+
+// A curve of a random kind of the wide family.
+inline Curve wideCurve(std::mt19937& g) {
+  std::uniform_int_distribution<int> kind(0, 2);
+  return wideCurve(g, static_cast<Kind>(kind(g)));
+}
+
+// The library's B-spline curve as a curve of ours on its single-precision
+// data (over its whole domain).
+inline Curve fromLibrary(const Handle(Geom_BSplineCurve) & b) {
+  Curve c;
+  c.order = b->Degree() + 1;
+  c.rational = b->IsRational();
+  for (int i = 1; i <= b->NbKnots(); ++i)
+    for (int m = 0; m < b->Multiplicity(i); ++m) c.knots.push_back(fl(b->Knot(i)));
+  for (int i = 1; i <= b->NbPoles(); ++i) {
+    c.poles.push_back(b->Pole(i));
+    c.weights.push_back(c.rational ? fl(b->Weight(i)) : 1.0);
+  }
+  c.spans = b->NbKnots() - 1;
+  c.r0 = fl(b->FirstParameter()), c.r1 = fl(b->LastParameter());
+  build(c);
+  return c;
+}
+
+enum class WideMeeting { cross, grazing, touch, overlap, gap, onSurface };
+
+// Two curves of the wide family meeting as asked: crossing at a random
+// angle, crossing at a grazing angle (1e-4 to 0.05 radians), touching with
+// parallel tangents, overlapping (the second a stretch of the first, both
+// ways along it), passing at a gap (0.01 to 0.5) normal to both tangents,
+// or a u and a v iso-curve of a wide surface (crossing on it).
+struct WidePair {
+  Curve a, b;
+  WideMeeting how = WideMeeting::cross;
+  double gap = 0.0;
+};
+inline Surface wideSurface(std::mt19937& g, int maxSpans = 12);
+inline WidePair widePair(std::mt19937& g, WideMeeting how) {
+  std::uniform_real_distribution<double> where(0.05, 0.95), gapLength(0.01, 0.5), graze(std::log(1e-4), std::log(0.05));
+  std::uniform_int_distribution<int> coin(0, 1);
+  WidePair p;
+  p.how = how;
+  if (how == WideMeeting::onSurface) {
+    const Surface s = wideSurface(g);
+    const double u = where(g), v = where(g);
+    const Handle(Geom_BSplineCurve) a = Handle(Geom_BSplineCurve)::DownCast(s.occ->UIso(u));
+    const Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(s.occ->VIso(v));
+    p.a = fromLibrary(a), p.b = fromLibrary(b);
+    return p;
+  }
+  p.a = wideCurve(g);
+  if (how == WideMeeting::overlap) {
+    Curve b = p.a;
+    const double x = where(g), y = where(g);
+    const double lo = p.a.r0 + std::min(x, y) * (p.a.r1 - p.a.r0), hi = p.a.r0 + std::max(x, y) * (p.a.r1 - p.a.r0);
+    b.r0 = fl(lo), b.r1 = fl(std::max(hi, lo + 0.05 * (p.a.r1 - p.a.r0)));
+    b.r1 = std::min(b.r1, p.a.r1);
+    build(b);
+    if (coin(g) == 1) {
+      // The stretch run backwards.
+      b.blob[4] = 1;
+      b.occ->Reverse();
+    }
+    p.b = b;
+    return p;
+  }
+  const Curve b = wideCurve(g);
+  const double ta = where(g), tb = where(g);
+  gp_Pnt pa, pb;
+  gp_Vec da, db;
+  p.a.occ->D1(p.a.occ->FirstParameter() + ta * (p.a.occ->LastParameter() - p.a.occ->FirstParameter()), pa, da);
+  b.occ->D1(b.occ->FirstParameter() + tb * (b.occ->LastParameter() - b.occ->FirstParameter()), pb, db);
+  if (da.Magnitude() < 1e-9 || db.Magnitude() < 1e-9) {
+    da = gp_Vec(1, 0, 0), db = gp_Vec(0, 1, 0);
+  }
+  double r[9];
+  if (how == WideMeeting::touch) {
+    turning(db.Normalized(), da.Normalized(), r);
+  } else if (how == WideMeeting::grazing) {
+    // Turn the tangent onto the first's, then tilt it by a small angle
+    // about an axis normal to it.
+    gp_Vec axis = da.Crossed(gp_Vec(0.3, 0.5, 0.8));
+    if (axis.Magnitude() < 1e-9) axis = da.Crossed(gp_Vec(1, 0, 0));
+    const double ang = std::exp(graze(g));
+    const gp_Vec t = da.Normalized().Rotated(gp_Ax1(gp::Origin(), gp_Dir(axis)), ang);
+    turning(db.Normalized(), t, r);
+  } else {
+    rotation(g, r);
+  }
+  const gp_Vec pbv(pb.X(), pb.Y(), pb.Z());
+  const gp_Vec rb(r[0] * pbv.X() + r[1] * pbv.Y() + r[2] * pbv.Z(), r[3] * pbv.X() + r[4] * pbv.Y() + r[5] * pbv.Z(),
+                  r[6] * pbv.X() + r[7] * pbv.Y() + r[8] * pbv.Z());
+  const gp_Vec rdb(r[0] * db.X() + r[1] * db.Y() + r[2] * db.Z(), r[3] * db.X() + r[4] * db.Y() + r[5] * db.Z(),
+                   r[6] * db.X() + r[7] * db.Y() + r[8] * db.Z());
+  gp_Vec shift = gp_Vec(pa.X(), pa.Y(), pa.Z()) - rb;
+  if (how == WideMeeting::gap) {
+    gp_Vec n = da.Crossed(rdb);
+    if (n.Magnitude() < 1e-9 * da.Magnitude() * rdb.Magnitude()) n = da.Crossed(gp_Vec(0.3, 0.5, 0.8));
+    n.Normalize();
+    p.gap = gapLength(g);
+    shift += p.gap * n;
+  }
+  p.b = moved(b, r, shift);
+  return p;
+}
+
+// A surface of the wide family over about [0, 10] x [0, 8] with heights up
+// to 1.2: orders 2 to 6 each way, wide knots both ways (narrow spans, C0
+// knot lines), rational in half the draws with weights 0.05 to 20, and
+// none, one or both of its v edges collapsed into a point (poles).
+inline Surface wideSurface(std::mt19937& g, int maxSpans) {
+  std::uniform_int_distribution<int> order(2, 6), spans(1, maxSpans), coin(0, 1), poles(0, 2);
+  std::uniform_real_distribution<double> p(-1, 1);
+  Surface s;
+  s.orderU = order(g), s.orderV = order(g), s.spansU = spans(g), s.spansV = spans(g);
+  s.rational = coin(g) == 1;
+  const int collapsed = poles(g);
+  const int nu = s.spansU + s.orderU - 1, nv = s.spansV + s.orderV - 1;
+  const std::vector<double> uk = wideKnots(g, nu, s.orderU), vk = wideKnots(g, nv, s.orderV);
+  std::vector<int32_t> d = {nu, nv, s.orderU, s.orderV, s.rational ? 1 : 0};
+  for (double x : uk) d.push_back(word(x));
+  for (double x : vk) d.push_back(word(x));
+  TColgp_Array2OfPnt net(1, nu, 1, nv);
+  TColStd_Array2OfReal weights(1, nu, 1, nv);
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      const double w = s.rational ? wideWeight(g) : 1.0;
+      if (s.rational) d.push_back(word(w));
+      weights.SetValue(i + 1, j + 1, w);
+    }
+  const gp_Pnt apex[2] = {gp_Pnt(fl(5.0 + p(g)), fl(-1.0 + 0.3 * p(g)), fl(0.5 * p(g))),
+                          gp_Pnt(fl(5.0 + p(g)), fl(9.0 + 0.3 * p(g)), fl(0.5 * p(g)))};
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      gp_Pnt q(fl(i * (10.0 / std::max(nu - 1, 1)) + 0.2 * p(g) * 10.0 / nu),
+               fl(j * (8.0 / std::max(nv - 1, 1)) + 0.2 * p(g) * 8.0 / nv), fl(1.2 * p(g)));
+      if (collapsed >= 1 && j == 0) q = apex[0];
+      if (collapsed >= 2 && j == nv - 1) q = apex[1];
+      d.insert(d.end(), {word(q.X()), word(q.Y()), word(q.Z())});
+      net.SetValue(i + 1, j + 1, q);
+    }
+  s.blob = geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, d);
+  TColStd_Array1OfReal *ku = nullptr, *kv = nullptr;
+  TColStd_Array1OfInteger *mu = nullptr, *mv = nullptr;
+  distinct(uk, ku, mu);
+  distinct(vk, kv, mv);
+  s.occ = s.rational ? new Geom_BSplineSurface(net, weights, *ku, *kv, *mu, *mv, s.orderU - 1, s.orderV - 1)
+                     : new Geom_BSplineSurface(net, *ku, *kv, *mu, *mv, s.orderU - 1, s.orderV - 1);
   delete ku, delete kv, delete mu, delete mv;
   return s;
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sgm/sgmintersect.h"
@@ -156,6 +157,117 @@ TEST(SgmIntersectOcct, RandomSplinePairsFindTheClosestPair) {
         EXPECT_LT(at.Distance(gp_Pnt(ps[c][0], ps[c][1], ps[c][2])), 1e-5) << what;
       }
       EXPECT_NEAR(std::hypot(p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]), d, 1e-5) << what;
+    }
+  }
+}
+
+// Pairs from the wide families (narrow spans, C0 joints, unclamped periodic
+// curves, orders up to 10, weights 0.05 to 20, polylines) meeting in every
+// way: the pair found is never farther apart than the library's extrema nor
+// than the nearest of a dense sampling, its points lie on their curves at
+// their parameters, and curves that meet come out at distance 0 within
+// round-off (within the single-precision rounding of the poles for two
+// iso-curves of one surface).
+TEST(SgmIntersectOcct, WidePairsFindTheClosestPair) {
+  using ixrand::WideMeeting;
+  const WideMeeting kinds[6] = {WideMeeting::cross,   WideMeeting::grazing, WideMeeting::touch,
+                                WideMeeting::overlap, WideMeeting::gap,     WideMeeting::onSurface};
+  for (unsigned seed : {31u, 32u, 33u, 34u, 35u}) {
+    std::mt19937 g(seed);
+    for (int k = 0; k < 48; ++k) {
+      const ixrand::WidePair pair = ixrand::widePair(g, kinds[k % 6]);
+      const Handle(Geom_Curve) ca(pair.a.occ), cb(pair.b.occ);
+      const std::string what = "seed " + std::to_string(seed) + " pair " + std::to_string(k) + " orders " +
+                               std::to_string(pair.a.order) + "/" + std::to_string(pair.b.order);
+      double want = HUGE_VAL;
+      GeomAPI_ExtremaCurveCurve ext(ca, cb);
+      if (ext.NbExtrema() > 0) want = ext.LowerDistance();
+      const int n = 600;
+      std::vector<gp_Pnt> sa(n + 1), sb(n + 1);
+      for (int i = 0; i <= n; ++i) {
+        sa[i] = ca->Value(ca->FirstParameter() + (ca->LastParameter() - ca->FirstParameter()) * i / n);
+        sb[i] = cb->Value(cb->FirstParameter() + (cb->LastParameter() - cb->FirstParameter()) * i / n);
+      }
+      double sampled = HUGE_VAL;
+      for (const gp_Pnt& p : sa)
+        for (const gp_Pnt& q : sb) sampled = std::min(sampled, p.SquareDistance(q));
+      sampled = std::sqrt(sampled);
+      float d = -1, t1 = -1, t2 = -1, p1[3], p2[3];
+      SGM_INTERSECT_CURVES(pair.a.blob.data(), pair.b.blob.data(), &d, &t1, &t2, p1, p2);
+      EXPECT_LE(d, want + 1e-9 * (1 + want)) << what;
+      EXPECT_LE(d, sampled + 1e-9) << what;
+      if (pair.how == WideMeeting::onSurface) {
+        EXPECT_LE(d, 1e-5) << what;
+      } else if (pair.how != WideMeeting::gap) {
+        EXPECT_LE(d, 2e-6) << what;
+      }
+      const Handle(Geom_Curve) cs[2] = {ca, cb};
+      const float ts[2] = {t1, t2};
+      const float* ps[2] = {p1, p2};
+      for (int c = 0; c < 2; ++c) {
+        ASSERT_GE(ts[c], 0.0f) << what;
+        ASSERT_LE(ts[c], 1.0f) << what;
+        const gp_Pnt at =
+            cs[c]->Value(cs[c]->FirstParameter() + (cs[c]->LastParameter() - cs[c]->FirstParameter()) * ts[c]);
+        // Within what one single-precision step of the parameter moves the
+        // point, however fast the curve runs there.
+        gp_Pnt q;
+        gp_Vec dv;
+        cs[c]->D1(cs[c]->FirstParameter() + (cs[c]->LastParameter() - cs[c]->FirstParameter()) * ts[c], q, dv);
+        const double step = 1.2e-7 * dv.Magnitude() * (cs[c]->LastParameter() - cs[c]->FirstParameter());
+        EXPECT_LT(at.Distance(gp_Pnt(ps[c][0], ps[c][1], ps[c][2])), 1e-5 + step) << what;
+      }
+      EXPECT_NEAR(std::hypot(p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]), d, 1e-5) << what;
+    }
+  }
+}
+
+// Two closed degree-1 curves (random polygons) that share a side meet:
+// distance 0, also with the shared side run the other way and the blobs
+// swapped, as the library's extrema say.
+TEST(SgmIntersectOcct, ClosedPolylinesSharingASideMeet) {
+  for (unsigned seed : {41u, 42u, 43u, 44u}) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> radius(0.2, 1.5), jitter(-0.3, 0.3);
+    std::uniform_int_distribution<int> corners(3, 120);
+    for (int k = 0; k < 10; ++k) {
+      // A polygon about (0, 0) with corners 0 and 1 at angles -0.4 and 0.4
+      // of the unit circle, the others at random radii round the rest of
+      // it; the second polygon the mirror image of another such across the
+      // side from corner 0 to corner 1, which it runs the other way.
+      const int na = corners(g), nb = corners(g);
+      const double cx = std::cos(0.4), sy = std::sin(0.4);
+      std::vector<gp_Pnt> a = {gp_Pnt(cx, -sy, 0), gp_Pnt(cx, sy, 0)}, b = {a[1], a[0]};
+      for (int i = 2; i < na; ++i) {
+        const double t = 0.4 + (2 * M_PI - 0.8) * (i - 1) / (na - 1), r = radius(g);
+        a.emplace_back(r * std::cos(t), r * std::sin(t), k % 2 == 0 ? 0.0 : 0.2 * jitter(g));
+      }
+      for (int i = 2; i < nb; ++i) {
+        const double t = 2 * M_PI - 0.4 - (2 * M_PI - 0.8) * (i - 1) / (nb - 1), r = radius(g);
+        b.emplace_back(2 * cx - r * std::cos(t), r * std::sin(t), k % 2 == 0 ? 0.0 : 0.2 * jitter(g));
+      }
+      a.push_back(a[0]), b.push_back(b[0]);
+      ixrand::Curve ca, cb;
+      for (auto [c, pts] : {std::pair{&ca, &a}, std::pair{&cb, &b}}) {
+        c->order = 2;
+        c->poles = *pts;
+        const int n = static_cast<int>(pts->size());
+        c->knots = {0.0, 0.0};
+        for (int i = 1; i + 1 < n; ++i) c->knots.push_back(ixrand::fl(static_cast<double>(i) / (n - 1)));
+        c->knots.insert(c->knots.end(), {1.0, 1.0});
+        c->weights.assign(static_cast<size_t>(n), 1.0);
+        ixrand::build(*c);
+      }
+      GeomAPI_ExtremaCurveCurve ext(ca.occ, cb.occ);
+      const std::string what = "seed " + std::to_string(seed) + " case " + std::to_string(k);
+      if (ext.NbExtrema() > 0) {
+        EXPECT_LE(ext.LowerDistance(), 1e-6) << what;
+      }
+      for (bool swap : {false, true}) {
+        float d = -1, t1 = -1, t2 = -1, p1[3], p2[3];
+        SGM_INTERSECT_CURVES((swap ? cb : ca).blob.data(), (swap ? ca : cb).blob.data(), &d, &t1, &t2, p1, p2);
+        EXPECT_LE(d, 1e-6) << what << " swapped " << swap;
+      }
     }
   }
 }
