@@ -2,9 +2,9 @@
 // process's memory while their addresses stay valid, kept in an unlinked scratch file; process
 // memory where no scratch file can be made. The range starts as anonymous memory (a first write
 // costs far less than one to a file's page). A unit of it whose pages leave memory is packed: each
-// system page's compact form (the page codec's) is appended to the scratch file, the unit's pages
-// move on to a unit that new spans will be cut from, and the unit's addresses are closed to
-// access, except for the pages used in every pass of the sweeps' hand lately, which stay. A touch
+// system page's compact form (the page codec's) is appended to the scratch file, and the unit's
+// pages leave memory and its addresses are closed to access, except for the pages used in every
+// pass of the sweeps' hand lately, which stay. A touch
 // of a closed page faults: the fault handler opens the page, decodes its stored form into it and
 // the access is made again. Later sweeps pack a packed unit's pages in memory one by one. A system
 // call handed the address of a closed page fails (EFAULT) rather than bringing it back: the page
@@ -1322,17 +1322,10 @@ bool KdbPageStore::packUnit(std::size_t u) {
   for (std::size_t k = endPage; k < last; ++k) setPacked(k, PackedPage{0, 0, 1});
   for (std::size_t k = first; k < endPage; ++k) kept += m_pageWords[k] == 0 ? 1 : 0;
   countKept(u, static_cast<std::int64_t>(kept));
-  // The unit's pages move on to the first unit that no span was cut from yet and no other unit's
-  // pages wait in, at the same places, so that its spans enter use without a fault per page (the
-  // pages of kKdbPageStoreSpareUnits units at most wait there); else they leave memory.
+  // The packed pages leave memory. New spans are cut from fresh units instead: those come in
+  // huge pages where the system gives them and hold zeros already, where pages moved on from this
+  // unit would each cost a first touch of their own and a clearing of their bytes.
   char* const unitAt = m_base + from;
-  std::size_t next = unitCeil(m_top) / kKdbPageStoreUnit;
-  while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
-  const std::size_t waiting = next - unitCeil(m_top) / kKdbPageStoreUnit;
-  char* to = waiting < kKdbPageStoreSpareUnits && next > u && (next + 1) * kKdbPageStoreUnit <= m_reserve
-                 ? m_base + next * kKdbPageStoreUnit
-                 : nullptr;
-  bool moved = false;
   for (std::size_t k = first; k < last;) {
     if (m_pageWords[k] == 0) {
       ++k;
@@ -1340,14 +1333,8 @@ bool KdbPageStore::packUnit(std::size_t u) {
     }
     std::size_t e = k;
     while (e < last && m_pageWords[e] != 0) ++e;
-    const std::size_t off = (k - first) * sys, bytes = (e - k) * sys;
-    if (to && kdbPageStoreMovePages(unitAt + off, bytes, to + off)) moved = true;
-    closeRange(unitAt + off, bytes);
+    closeRange(unitAt + (k - first) * sys, (e - k) * sys);
     k = e;
-  }
-  if (moved) {
-    if (m_unitRecycled.size() <= next) m_unitRecycled.resize(next + 1, 0);
-    m_unitRecycled[next] = 1;
   }
 
   m_unitFile[u] = 1;
