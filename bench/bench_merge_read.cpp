@@ -12,8 +12,8 @@
 #include "bench/fem_bench_model.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbheap.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergeread.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergeread.h"
 #include "db/util/dbrel.h"
 #include "db/util/dbsession.h"
 

@@ -100,7 +100,7 @@ endfunction()
 # UndefinedBehaviorSanitizer the optimiser takes about ten times the compile time of -O0 on their
 # code, while their tests spend their time in the layers below them and in starting processes.
 set(KRV_SANITIZE_OPTIMISED geommath geomeval geombuild geomintersect sgm sgmintersect sgmtoolkit
-    pstools solidtrace solidkernel utilities kdb db_engine sm)
+    pstools solidtrace solidkernel utilities kdb db_engine db_merge sm)
 
 # krv_sanitized_opt(<target>)
 # In a sanitized tree, compiles the library <target> at -O0 unless KRV_SANITIZE_OPTIMISED names it.

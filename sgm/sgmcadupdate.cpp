@@ -14,7 +14,7 @@
 #include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
-#include "db/util/dbmerge.h"
+#include "db/merge/dbmerge.h"
 #include "db/util/dbrel.h"
 #include "db/util/dbsession.h"
 #include "geom/eval/evrec/evrecord.h"

@@ -15,7 +15,7 @@
 #include "tests/sgm/sgmtestkernel.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
-#include "db/util/dbmerge.h"
+#include "db/merge/dbmerge.h"
 #include "geom/eval/evrec/evrecord.h"
 #include "geom/eval/evrec/evrecordeval.h"
 #include "geom/eval/sgmcurve.h"

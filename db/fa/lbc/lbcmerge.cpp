@@ -4,8 +4,8 @@
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcdata.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergewalk.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergewalk.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "db/util/dbmergecad.h"
+#include "db/merge/dbmergecad.h"
 
 constexpr int PDM_MERGE_STS_NO_REGION = 13000125;
 

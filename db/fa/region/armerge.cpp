@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "db/fa/region/appregion.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergewalk.h"
-#include "db/util/dbmergeindex.h"
-#include "db/util/dbmergeread.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergewalk.h"
+#include "db/merge/dbmergeindex.h"
+#include "db/merge/dbmergeread.h"
 #include "platform/kdb/kdb.h"
 #include "utilities/memory/mem.h"
 

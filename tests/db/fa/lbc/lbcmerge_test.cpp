@@ -4,11 +4,11 @@
 #include "db/fa/lbc/lbcmerge.h"
 #include "db/fa/lc/dblccombine.h"
 #include "db/fa/lc/dbloadcase.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergelc.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergelc.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
-#include "tests/db/util/misc/mergeTestUtil.h"
+#include "tests/db/merge/mergeTestUtil.h"
 
 namespace {
 

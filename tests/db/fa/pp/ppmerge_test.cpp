@@ -3,7 +3,7 @@
 #include <string>
 
 #include "db/fa/pp/ppmerge.h"
-#include "db/util/dbmerge.h"
+#include "db/merge/dbmerge.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
 

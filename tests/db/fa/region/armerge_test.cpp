@@ -7,11 +7,11 @@
 #include "db/fa/region/appregion.h"
 #include "db/fa/region/armerge.h"
 #include "db/util/dbheap.h"
-#include "db/util/dbmerge.h"
+#include "db/merge/dbmerge.h"
 #include "db/util/dbrel.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
-#include "tests/db/util/misc/mergeTestUtil.h"
+#include "tests/db/merge/mergeTestUtil.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Load cases of the merge database.
-#include "db/util/dbmergelc.h"
+#include "db/merge/dbmergelc.h"
 
 #include <cstring>
 
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergewalk.h"
-#include "db/util/dbmergeindex.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergewalk.h"
+#include "db/merge/dbmergeindex.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 

@@ -1,11 +1,11 @@
 // CAD models, property values and FE geometry associations of the merge database.
-#include "db/util/dbmergecad.h"
+#include "db/merge/dbmergecad.h"
 
 #include <cstring>
 
 #include "db/util/dbcad.h"
-#include "db/util/dbmergeindex.h"
-#include "db/util/dbmergeread.h"
+#include "db/merge/dbmergeindex.h"
+#include "db/merge/dbmergeread.h"
 #include "utilities/memory/mem.h"
 
 namespace {

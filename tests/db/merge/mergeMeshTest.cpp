@@ -6,11 +6,11 @@
 #include "db/geometry/meshseed.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergeread.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergeread.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
-#include "tests/db/util/misc/mergeTestUtil.h"
+#include "tests/db/merge/mergeTestUtil.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "db/util/dblock.h"
 #include "platform/kdb/kdb_engine.h"
-#include "db/util/dbmerge.h"
+#include "db/merge/dbmerge.h"
 #include "db/pref/dbpref.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "db/util/dbmerge.h"
+#include "db/merge/dbmerge.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
 

@@ -1,13 +1,13 @@
 // Materials and composite definitions of the merge database.
-#include "db/util/dbmergemat.h"
+#include "db/merge/dbmergemat.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergewalk.h"
-#include "db/util/dbmergeread.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergewalk.h"
+#include "db/merge/dbmergeread.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 #include "utilities/memory/mem.h"

@@ -2,7 +2,7 @@
 // it is current, and the schema-table walks and extremes they share.
 #pragma once
 
-#include "db/util/dbmerge.h"
+#include "db/merge/dbmerge.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergeindex.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergeindex.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
-#include "tests/db/util/misc/mergeTestUtil.h"
+#include "tests/db/merge/mergeTestUtil.h"
 
 namespace {
 

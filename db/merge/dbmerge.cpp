@@ -1,5 +1,5 @@
 // Second database for merging.
-#include "db/util/dbmerge.h"
+#include "db/merge/dbmerge.h"
 
 #include <climits>
 #include <cstring>

@@ -1,13 +1,13 @@
 // Fields of the merge database.
-#include "db/util/dbmergefield.h"
+#include "db/merge/dbmergefield.h"
 
 #include <cstring>
 
 #include "db/util/dbfieldval.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergewalk.h"
-#include "db/util/dbmergeindex.h"
-#include "db/util/dbmergeread.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergewalk.h"
+#include "db/merge/dbmergeindex.h"
+#include "db/merge/dbmergeread.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 #include "utilities/memory/mem.h"

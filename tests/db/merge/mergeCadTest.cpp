@@ -8,11 +8,11 @@
 #include "db/fem/group/dbgroup.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbcad.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergecad.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergecad.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
-#include "tests/db/util/misc/mergeTestUtil.h"
+#include "tests/db/merge/mergeTestUtil.h"
 #include "utilities/memory/mem.h"
 
 namespace {

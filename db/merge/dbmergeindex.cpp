@@ -1,10 +1,10 @@
 // Index reader of the merge database.
-#include "db/util/dbmergeindex.h"
+#include "db/merge/dbmergeindex.h"
 
 #include <cstring>
 
 #include "db/util/dbheap.h"
-#include "db/util/dbmerge.h"
+#include "db/merge/dbmerge.h"
 #include "platform/kdb/kdb.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include "db/fem/group/dbgroup.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbfieldval.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergefield.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergefield.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
-#include "tests/db/util/misc/mergeTestUtil.h"
+#include "tests/db/merge/mergeTestUtil.h"
 
 namespace {
 

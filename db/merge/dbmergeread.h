@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "db/util/dbmergeindex.h"
+#include "db/merge/dbmergeindex.h"
 
 constexpr int PDM_MERGE_STS_NO_FRAME = 13000056;
 constexpr int PDM_MERGE_STS_NO_GROUP = 13000008;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "db/results/userdata/dbclientdata.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergeclient.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergeclient.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
-#include "tests/db/util/misc/mergeTestUtil.h"
+#include "tests/db/merge/mergeTestUtil.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Per-table readers of the merge database.
-#include "db/util/dbmergeread.h"
+#include "db/merge/dbmergeread.h"
 
 #include <climits>
 #include <cstring>
 
 #include "db/util/dbgeom.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergewalk.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergewalk.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 #include "utilities/memory/mem.h"

@@ -8,11 +8,11 @@
 #include "db/fa/mp/dbcomposite.h"
 #include "db/fa/mp/dbmaterial.h"
 #include "db/fa/mp/dbmatlmodel.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergemat.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergemat.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
-#include "tests/db/util/misc/mergeTestUtil.h"
+#include "tests/db/merge/mergeTestUtil.h"
 
 namespace {
 

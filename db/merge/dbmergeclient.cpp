@@ -1,12 +1,12 @@
 // Client entities of the merge database.
-#include "db/util/dbmergeclient.h"
+#include "db/merge/dbmergeclient.h"
 
 #include <cstring>
 
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergewalk.h"
-#include "db/util/dbmergeindex.h"
-#include "db/util/dbmergeread.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergewalk.h"
+#include "db/merge/dbmergeindex.h"
+#include "db/merge/dbmergeread.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 #include "utilities/memory/mem.h"

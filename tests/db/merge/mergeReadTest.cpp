@@ -8,10 +8,10 @@
 #include "db/fem/mpc/dbmpc.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbgeom.h"
-#include "db/util/dbmerge.h"
-#include "db/util/dbmergeread.h"
+#include "db/merge/dbmerge.h"
+#include "db/merge/dbmergeread.h"
 #include "db/util/dbsession.h"
-#include "tests/db/util/misc/mergeTestUtil.h"
+#include "tests/db/merge/mergeTestUtil.h"
 #include "tests/db/util/misc/miscTestUtil.h"
 
 namespace {
