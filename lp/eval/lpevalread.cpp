@@ -27,7 +27,6 @@ namespace {
 
 constexpr int lpReadMaxDepth = 64;
 constexpr int lpReadTopologyCache = 16;
-constexpr int lpReadPlaneImmediate = 17;
 
 // Element criteria of the generic element names (row 12): dimension, order,
 // shape; -1 open.
