@@ -5,7 +5,6 @@
 #include "db/fa/lc/dbjob.h"
 #include "db/fa/lc/dbjobutil.h"
 #include "db/fa/lc/dblcutil.h"
-#include "db/fa/lc/dbpsetutil.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbfatal.h"
 #include "db/util/dbstatus.h"
@@ -13,8 +12,9 @@
 
 namespace {
 
-// The job's parameter set is one the database gave out (1 to the control row's largest) and holds
-// entries; otherwise the job's row or its set's rows are damaged.
+// The job's parameter set, and the set of every ParamSet row, is one the database gave out (1 to the
+// control row's largest); otherwise the job's row or the set's rows are damaged. A set without
+// entries is a job's that has none.
 void dbJobCheckParamSet(const KdbRef<Job>& job, int setId) {
   KdbRef<ControlInfo> control;
   int largest = 0;
@@ -30,19 +30,9 @@ void dbJobCheckParamSet(const KdbRef<Job>& job, int setId) {
       dbDamaged(what.c_str());
     }
   }
-  if (setId < 1 || setId > largest) {
-    what = "table Job row " + std::to_string(job->id()) + " field paramSetId names parameter set " +
-           std::to_string(setId) + ", which the database never gave out (the largest is " + std::to_string(largest) +
-           ")";
-  } else {
-    BaseIter it;
-    const KdbResult r = dbPsetWalk(it, setId);
-    const int n = r.isOk() ? it.getCount() : 0;
-    it.empty();
-    if (n > 0 || (!r.isOk() && r.value() != kdbNotFound)) return;
-    what = "table Job row " + std::to_string(job->id()) + " field paramSetId names parameter set " +
-           std::to_string(setId) + ", which has no rows in table ParamSet";
-  }
+  if (setId >= 1 && setId <= largest) return;
+  what = "table Job row " + std::to_string(job->id()) + " field paramSetId names parameter set " +
+         std::to_string(setId) + ", which the database never gave out (the largest is " + std::to_string(largest) + ")";
   dbDamaged(what.c_str());
 }
 
