@@ -127,16 +127,20 @@ TEST(SmByteCode, ChainsPatchEveryJump) {
 TEST(SmByteCode, BufferGrowsInSteps) {
   SmAbortEnd();
   SmCodeFree();
+  const int setting = SmCodeSizeSetting();
+  SmCodeSetSizeSetting(8192);
   SmCodeInit(8192, 0);
   ASSERT_EQ(SmCodeSizeSetting(), 8192);
   ASSERT_EQ(SmCodeGrow(1), 1);
   EXPECT_EQ(SmCodeSizeSetting(), 16384);
   SmCodeFree();
-  // Back to the start setting for the other tests: a fresh buffer of 8192
-  // bytes that needs 9000 more grows to 24576.
+  // A fresh buffer of 8192 bytes that needs 9000 more grows to 24576.
   SmCodeInit(8192, 0);
   ASSERT_EQ(SmCodeGrow(9000 - 8192), 1);
   EXPECT_EQ(SmCodeSizeSetting(), 24576);
+  SmCodeFree();
+  // The setting the other tests found.
+  SmCodeSetSizeSetting(setting);
 }
 
 TEST(SmByteCode, EightyThreeNamedOpcodesAndTheirOperands) {

@@ -110,6 +110,8 @@ bool smSpecialLineHas(const std::vector<std::string>& lines, const std::string& 
 
 TEST(SmSpecialLine, StatementCompilerHandlesAMarkerLineAtAStatementStart) {
   SmInit();
+  // Whatever token earlier tests left, the lexer stands at a statement's start.
+  SmExecString("\n", nullptr);
   const int level = SmInputCurrentLevel();
   ASSERT_EQ(SmInputPushString(-1, "# 40 \"marked.kvs\"\nplain_name"), 0);
   SmInputSetFlags(1);
