@@ -48,6 +48,9 @@
 //   taskset -c 2 bench_translate --busy --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true --benchmark_filter='/0/'
 #include <benchmark/benchmark.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -55,12 +58,16 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -392,6 +399,34 @@ void summary() {
   }
 }
 
+// Refuses (EPERM) this process's and its children's later calls of prctl(PR_SET_THP_DISABLE), by
+// a seccomp filter (inherited and kept across exec); false where none can be installed.
+bool barThpChanges() {
+#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#else
+  constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#endif
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_prctl, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PR_SET_THP_DISABLE, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+#else
+  return false;
+#endif
+}
+
 // Sets the transparent huge pages of this process and so of its children (both settings are
 // inherited and kept across exec); false when the mode is unknown or cannot be had.
 bool applyThp(const std::string& mode) {
@@ -410,8 +445,11 @@ bool applyThp(const std::string& mode) {
     return true;
   }
   if (mode == "never") {
-    if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) return false;
-    thpMode() = "never (prctl PR_SET_THP_DISABLE; the system's: " + system + ")";
+    // The translator asks for huge pages where it advises them (PR_SET_THP_DISABLE with
+    // PR_THP_DISABLE_EXCEPT_ADVISED); under the system's "never" it gets none, so here its own
+    // calls are refused and the bar set below holds.
+    if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0 || !barThpChanges()) return false;
+    thpMode() = "never (prctl PR_SET_THP_DISABLE, kept; the system's: " + system + ")";
     return true;
   }
   if (mode == "madvise" && system == "always") {
