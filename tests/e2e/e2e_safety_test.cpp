@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -221,9 +222,9 @@ TEST_F(E2ESafety, AFailedCommitIsReportedAndLeavesTheDatabaseAsBefore) {
   EXPECT_TRUE(dump(db) == before);
 }
 
-// An error raised deep in the run reaches .err and standard output with its
-// text; the database keeps nothing of the run.
-TEST_F(E2ESafety, AnErrorRaisedToTheTopReachesTheErrorFile) {
+// An element on a node that no card defines is named once, with the deck's own node and element
+// numbers and the card's line, in .err and on standard output; the database keeps nothing.
+TEST_F(E2ESafety, AnElementOnANodeNoCardDefinesIsNamedOnceAndNothingIsStored) {
   const std::string db = newDb("missing.db");
   ASSERT_FALSE(db.empty());
   const std::string before = dump(db);
@@ -232,13 +233,20 @@ TEST_F(E2ESafety, AnErrorRaisedToTheTopReachesTheErrorFile) {
   text.insert(text.rfind("IEND"),
               "GELMNT1   1.00000000E+02  1.00000000E+02  1.50000000E+01  0.00000000E+00\n"
               "          1.00000000E+00  9.90000000E+01\n");
+  const std::size_t line =
+      static_cast<std::size_t>(std::count(text.begin(), text.begin() + text.rfind("GELMNT1"), '\n')) + 1;
   const std::string deck = writeDeck("missing.fem", text);
   const Child c = runTranslator({"-d", db, "-i", deck}, dir_);
-  EXPECT_EQ(c.status, kExceptionExit) << c.out;
-  const char* message = "Error code 13000213 returned from DbFCreateElems.";
-  EXPECT_NE(c.out.find(" Exception caught at top level."), std::string::npos) << c.out;
+  EXPECT_EQ(c.status, 255) << c.out;
+  const std::string message = "ERROR - Node 99, which no GCOORD card of " + deck +
+                              " defines, is named by the GELMNT1 card of line " + std::to_string(line) +
+                              " (element 100): nothing of the deck is stored.";
   EXPECT_NE(c.out.find(message), std::string::npos) << c.out;
-  EXPECT_NE(e2eSlurp(deck + ".err").find(std::string("ERROR - ") + message), std::string::npos);
+  const std::string err = e2eSlurp(deck + ".err");
+  EXPECT_NE(err.find(message), std::string::npos) << err;
+  EXPECT_EQ(err.find("Node 99", err.find(message) + message.size()), std::string::npos) << err;
+  EXPECT_EQ(c.out.find("DbFCreate"), std::string::npos) << c.out;
+  EXPECT_EQ(c.out.find("Exception caught at top level"), std::string::npos) << c.out;
   EXPECT_TRUE(dump(db) == before);
 }
 

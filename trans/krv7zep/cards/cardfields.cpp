@@ -21,7 +21,7 @@ void CZepCardFields::readLine(CZepCursor& cursor, RWCString lead) {
   cursor.setFieldWidth(16);
   for (int i = 0; i < CZepCardLine::kFields; ++i) {
     l.text[i] = cursor.readField();
-    l.value[i] = deckFieldReal(l.text[i].data(), l.text[i].length());
+    l.value[i] = cursor.lastFieldReal();
   }
   lines_.push_back(std::move(l));
 }

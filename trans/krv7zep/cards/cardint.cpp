@@ -29,3 +29,16 @@ void CZepCardCheck::fail(int line, const char* field, const char* what, double v
   errorStream << text << std::endl;
   status_ = kZepCardReadError;
 }
+
+int CZepCardCheck::fieldFault() {
+  const CZepCursor::FieldFault* f = cursor_.fieldFault();
+  if (f == nullptr || status_ != 0) return status_;
+  std::string keyword(keyword_);
+  while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
+  std::string text = "Read error: " + keyword + " card at line " + std::to_string(f->line) + ": field at column " +
+                     std::to_string(f->column) + " = " + f->text +
+                     (f->notFinite ? " is not a finite single-precision real" : " is not a number");
+  errorStream << text << std::endl;
+  status_ = kZepCardReadError;
+  return status_;
+}

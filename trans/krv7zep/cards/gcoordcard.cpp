@@ -1,5 +1,7 @@
 #include "trans/krv7zep/cards/gcoordcard.h"
 
+#include <string>
+
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
@@ -11,9 +13,15 @@ const char* const CZepGCOORDCard::kKeyword = "GCOORD  ";
 int CZepGCOORDCard::read(CZepCursor& cursor) {
   zepReadFourReals(cursor, nodeNumber_, x_, y_, z_);
   CZepCardCheck check(cursor, kKeyword);
-  check("node number", nodeNumber_);
+  check.number("node number", nodeNumber_);
   if (check.failed()) return check.status();
-  if (nodeNumber_ < 1.0f) log_.error(cursor.position() + ": Invalid entity id");
+  // A node numbered below 1 cannot be stored: the card is refused, and the read that goes on to
+  // name every such card ends as a read error (a number field that holds text is named as such).
+  if (nodeNumber_ < 1.0f && cursor.fieldFault() == nullptr) {
+    const std::string number = std::to_string(zepInt(nodeNumber_));
+    cursor.refuseCard();
+    log_.error(cursor.position() + (": Invalid entity id (GCOORD node number " + number + ")").c_str());
+  }
   return 0;
 }
 

@@ -137,8 +137,8 @@ int CZepGELMNT1Card::read(CZepCursor& cursor) {
   for (float& n : nodes_) n = 0.0f;
   CZepCardCheck check(cursor, kKeyword);
   zepSkipLead(cursor);
-  externalNumber_ = check("external element number", zepReadReal(cursor));
-  elementNumber_ = check("internal element number", zepReadReal(cursor));
+  externalNumber_ = check.number("external element number", zepReadReal(cursor));
+  elementNumber_ = check.number("internal element number", zepReadReal(cursor));
   elementType_ = check("element type", zepReadReal(cursor));
   eltyad_ = check("ELTYAD", zepReadReal(cursor));
   if (check.failed()) {

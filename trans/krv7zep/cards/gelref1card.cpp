@@ -436,7 +436,10 @@ int CZepGELREF1Card::store(CZepFEM& model) {
   const bool marked = model.geometryNumbers().contains(geono);
 
   GTraC::Element* element = model.elements().find(elementNumber);
-  if (!element) return -1;
+  if (!element) {
+    model.noteUndefinedRefElement(elementNumber);
+    return -1;
+  }
   CZepElem* reader = zepElemOf(element);
   const int elementType = element->elementType();
   int dimensionality = 0;

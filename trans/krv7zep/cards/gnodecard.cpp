@@ -1,5 +1,7 @@
 #include "trans/krv7zep/cards/gnodecard.h"
 
+#include <string>
+
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
@@ -11,13 +13,19 @@ const char* const CZepGNODECard::kKeyword = "GNODE   ";
 int CZepGNODECard::read(CZepCursor& cursor) {
   zepSkipLead(cursor);
   CZepCardCheck check(cursor, kKeyword);
-  externalNumber_ = check("external node number", zepReadReal(cursor));
-  nodeNumber_ = check("internal node number", zepReadReal(cursor));
+  externalNumber_ = check.number("external node number", zepReadReal(cursor));
+  nodeNumber_ = check.number("internal node number", zepReadReal(cursor));
   numDofs_ = check("number of degrees of freedom", zepReadReal(cursor));
   // The degree-of-freedom code in the fourth field is not read.
   cursor.setWidth(8);
   if (check.failed()) return check.status();
-  if (nodeNumber_ < 1.0f) log_.error(cursor.position() + ": Invalid entity id");
+  // A node numbered below 1 cannot be stored: the card is refused, and the read that goes on to
+  // name every such card ends as a read error (a number field that holds text is named as such).
+  if (nodeNumber_ < 1.0f && cursor.fieldFault() == nullptr) {
+    const std::string number = std::to_string(zepInt(nodeNumber_));
+    cursor.refuseCard();
+    log_.error(cursor.position() + (": Invalid entity id (GNODE node number " + number + ")").c_str());
+  }
   return 0;
 }
 

@@ -43,13 +43,17 @@ int CZepMORSSOLCard::read(CZepCursor& cursor) {
       cursor.nextCard();
       const RWCString lead = cursor.good() ? zepReadLead(cursor) : RWCString();
       if (!cursor.good() || lead != "        ") {
-        // The line starts the next card: the deck reads on from it.
-        if (cursor.good()) cursor.pushBack();
+        // A continuation line must open with exactly 8 blanks: the read of the deck ends here.
         cursor.setWidth(8);
         complete_ = false;
-        errorStream << "MORSSOL card at line " << firstLine << ": continuation line " << line + 1
-                    << " does not open with 8 blanks - card ignored." << std::endl;
-        return 0;
+        if (!cursor.good()) {
+          errorStream << "Read error: MORSSOL card at line " << firstLine << ": the deck ends before continuation line "
+                      << line + 1 << std::endl;
+          return -1;
+        }
+        errorStream << "Read error: MORSSOL card at line " << firstLine << ": continuation line " << line + 1
+                    << " (line " << cursor.lineNumber() << ") does not open with 8 blanks" << std::endl;
+        return -1;
       }
     } else {
       zepReadLead(cursor);

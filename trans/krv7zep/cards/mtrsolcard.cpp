@@ -21,9 +21,11 @@ int CZepMTRSOLCard::read(CZepCursor& cursor) {
 
 int CZepMTRSOLCard::store(CZepFEM& model) {
   GTraC::Element* element = model.elements().find(id());
-  if (!element) return 0;
   GTraC::CoordFrame* frame = model.coordFrames().frame(zepInt(frame_));
-  if (!frame) return 0;
+  if (!element || !frame) {
+    model.noteUndefinedOrientation(id(), zepInt(frame_));
+    return 0;
+  }
   if (PropertySet* set = element->propertySet()) set->setElementOrientation();
   element->setOrientationFrame(frame);
   return 0;

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "trans/gtrac/model/gtrac_fem.h"
@@ -54,6 +55,14 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   // stored, and the driver names each with its deck line.
   const std::vector<int>& undefinedBcNodes() const { return undefinedBcNodes_; }
   void noteUndefinedBcNode(int node) { undefinedBcNodes_.push_back(node); }
+  // The element numbers of GELREF1 cards on elements that no card defines, in card order: the
+  // cards are not stored, and the driver names each with its deck line.
+  const std::vector<int>& undefinedRefElements() const { return undefinedRefElements_; }
+  void noteUndefinedRefElement(int element) { undefinedRefElements_.push_back(element); }
+  // MTRSOL cards whose element or frame no card defines (element number, frame number), in card
+  // order: the cards are not stored, and the driver names each with its deck line.
+  const std::vector<std::pair<int, int>>& undefinedOrientations() const { return undefinedOrientations_; }
+  void noteUndefinedOrientation(int element, int frame) { undefinedOrientations_.emplace_back(element, frame); }
 
   // The LBC of that name, null when none; the index is filled from the LBC
   // store on first use and kept by addLbcName.
@@ -100,6 +109,8 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
 
  private:
   std::vector<int> undefinedBcNodes_;
+  std::vector<int> undefinedRefElements_;
+  std::vector<std::pair<int, int>> undefinedOrientations_;
   // Steps of processPropertySets.
   bool splitByEltyad(PropertySet* set);
   void replaceConstantFields(PropertySet* set);

@@ -11,6 +11,7 @@
 
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/zepcard.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -110,9 +111,27 @@ void zepWarnUndefinedReferences(const char* deckName, CZepFEM& model) {
   DbObjectStoreIterator<GTraC::Material> it(model.materials());
   while (GTraC::Material* m = it())
     if (m->incomplete()) materials.push_back(m->id());
-  if (nodes.empty() && materials.empty()) return;
-  const std::vector<std::vector<std::vector<ZepFoundCard>>> lines =
-      zepFindCards(deckName, {{"BNBCD   ", 0, nodes}, {"GELREF1 ", 1, materials}});
+  const std::vector<int> refElements = deckrefsUnique(model.undefinedRefElements());
+  std::vector<int> oriented;
+  for (const std::pair<int, int>& o : model.undefinedOrientations()) oriented.push_back(o.first);
+  oriented = deckrefsUnique(std::move(oriented));
+  if (nodes.empty() && materials.empty() && refElements.empty() && oriented.empty()) return;
+  const std::vector<std::vector<std::vector<ZepFoundCard>>> lines = zepFindCards(
+      deckName,
+      {{"BNBCD   ", 0, nodes}, {"GELREF1 ", 1, materials}, {"GELREF1 ", 0, refElements}, {"MTRSOL  ", 0, oriented}});
+  for (std::size_t i = 0; i < refElements.size(); ++i)
+    deckrefsSay("WARNING - The GELREF1 card of " + deckrefsLines(lines[2][i]) + " of " + deckName + " names element " +
+                std::to_string(refElements[i]) +
+                ", which no card defines: its material and property set are not stored.");
+  for (const std::pair<int, int>& o : model.undefinedOrientations()) {
+    const std::size_t i =
+        static_cast<std::size_t>(std::lower_bound(oriented.begin(), oriented.end(), o.first) - oriented.begin());
+    const bool elementDefined = model.elements().find(o.first) != nullptr;
+    deckrefsSay("WARNING - The MTRSOL card of " + deckrefsLines(lines[3][i]) + " of " + deckName + " names " +
+                (elementDefined ? "frame " + std::to_string(o.second) : "element " + std::to_string(o.first)) +
+                ", which no card defines: the material orientation of element " + std::to_string(o.first) +
+                " is not stored.");
+  }
   for (std::size_t i = 0; i < nodes.size(); ++i)
     deckrefsSay("WARNING - The BNBCD card of " + deckrefsLines(lines[0][i]) + " of " + deckName + " names node " +
                 std::to_string(nodes[i]) + ", which no card defines: the boundary condition is not stored.");
@@ -172,4 +191,81 @@ int zepReportDuplicateElements(const char* deckName, CZepFEM& model) {
                 std::to_string(twiceInternal[i]) + " is given by the GELMNT1 cards of " + deckrefsLines(lines[0][i]) +
                 " of " + deckName + ".");
   return static_cast<int>(twiceInternal.size() + twiceExternal.size());
+}
+
+int zepReportUndefinedNodes(const char* deckName, CZepFEM& model) {
+  std::vector<int> nodes;
+  {
+    DbObjectStoreIterator<GTraC::Node> it(model.nodes());
+    while (GTraC::Node* n = it())
+      if (n->incomplete()) nodes.push_back(n->id());
+  }
+  if (nodes.empty()) return 0;
+  nodes = deckrefsUnique(std::move(nodes));
+  // Per node, the first elements that name it (ten are named).
+  std::unordered_map<int, std::size_t> place;
+  for (std::size_t i = 0; i < nodes.size(); ++i) place.emplace(nodes[i], i);
+  std::vector<std::vector<int>> users(nodes.size());
+  std::vector<int> named;
+  DbObjectStoreIterator<GTraC::Element> it(model.elements());
+  while (GTraC::Element* e = it()) {
+    for (int k = 0; k < e->numNodes(); ++k) {
+      const GTraC::Node* n = e->node(k);
+      if (!n || !n->incomplete()) continue;
+      std::vector<int>& u = users[place.at(n->id())];
+      if (u.size() <= 10 && (u.empty() || u.back() != e->id())) {
+        u.push_back(e->id());
+        named.push_back(e->id());
+      }
+    }
+  }
+  named = deckrefsUnique(std::move(named));
+  const std::vector<std::vector<std::vector<ZepFoundCard>>> lines = zepFindCards(deckName, {{"GELMNT1 ", 1, named}});
+  std::unordered_map<int, std::size_t> namedPlace;
+  for (std::size_t i = 0; i < named.size(); ++i) namedPlace.emplace(named[i], i);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    std::vector<ZepFoundCard> cards;
+    for (int element : users[i])
+      for (const ZepFoundCard& card : lines[0][namedPlace.at(element)])
+        cards.push_back(ZepFoundCard{card.line, element});
+    std::string text =
+        "ERROR - Node " + std::to_string(nodes[i]) + ", which no GCOORD card of " + deckName + " defines, ";
+    if (cards.empty())
+      text += "is named by a card of the deck: nothing of the deck is stored.";
+    else
+      text += std::string("is named by the GELMNT1 card") + (cards.size() == 1 ? " of " : "s of ") +
+              deckrefsLines(cards) + " (" + deckrefsList(cards, "element ", "elements ", true) +
+              "): nothing of the deck is stored.";
+    deckrefsSay(text);
+  }
+  return static_cast<int>(nodes.size());
+}
+
+int zepReportDuplicateNodes(const char* deckName, CZepFEM& model) {
+  {
+    // Numbers that rise from node to node repeat none: nothing is gathered.
+    long long last = LLONG_MIN;
+    bool rising = true;
+    DbObjectStoreIterator<GTraC::Node> it(model.nodes());
+    while (rising)
+      if (GTraC::Node* n = it()) {
+        rising = n->id() > last;
+        last = n->id();
+      } else {
+        break;
+      }
+    if (rising) return 0;
+  }
+  std::vector<int> ids;
+  {
+    DbObjectStoreIterator<GTraC::Node> it(model.nodes());
+    while (GTraC::Node* n = it()) ids.push_back(n->id());
+  }
+  const std::vector<int> twice = deckrefsRepeated(std::move(ids));
+  if (twice.empty()) return 0;
+  const std::vector<std::vector<std::vector<ZepFoundCard>>> lines = zepFindCards(deckName, {{"GCOORD  ", 0, twice}});
+  for (std::size_t i = 0; i < twice.size(); ++i)
+    deckrefsSay("ERROR - Node " + std::to_string(twice[i]) + " is defined by the GCOORD cards of " +
+                deckrefsLines(lines[0][i]) + " of " + deckName + ": nothing of the deck is stored.");
+  return static_cast<int>(twice.size());
 }

@@ -29,6 +29,15 @@ std::vector<std::vector<std::vector<ZepFoundCard>>> zepFindCards(const char* dec
 // name and no material card defines, naming the ids and the deck lines (.err and standard output).
 void zepWarnUndefinedReferences(const char* deckName, CZepFEM& model);
 
+// Nodes that element cards name and no GCOORD card defines: each is named with the deck's node
+// number, its elements and the lines of their cards in an error line (.err and standard output).
+// The number of such nodes.
+int zepReportUndefinedNodes(const char* deckName, CZepFEM& model);
+
+// Nodes that more than one GCOORD card defines: each is named with the lines of its cards in an
+// error line (.err and standard output). The number of such nodes.
+int zepReportDuplicateNodes(const char* deckName, CZepFEM& model);
+
 // Elements that more than one GELMNT1 card defines (the same internal or external number): each
 // is named with the lines of its cards in an error line (.err and standard output). The number
 // of such elements.

@@ -30,6 +30,8 @@ class ZepReverseModel : public CZepReverseModel {
   void postProcess(CZepDeck& deck) override { deck.postProcess(fem_); }
   void warnUndefinedReferences(const char* deckName) override { zepWarnUndefinedReferences(deckName, fem_); }
   int reportDuplicateElements(const char* deckName) override { return zepReportDuplicateElements(deckName, fem_); }
+  int reportUndefinedNodes(const char* deckName) override { return zepReportUndefinedNodes(deckName, fem_); }
+  int reportDuplicateNodes(const char* deckName) override { return zepReportDuplicateNodes(deckName, fem_); }
   void transferFieldPoints() override { fieldStore().transferFieldPoints(); }
   void processPropertySets() override { fem_.processPropertySets(); }
   void processPropertyAngles() override { fem_.processPropertyAngles(); }

@@ -82,6 +82,15 @@ std::string zepdeckReadFailureCause(const CZepCursor& cursor, int lineNumber, bo
   return {};
 }
 
+// The read error of a card that took a field it cannot take (text, nan, inf, a value beyond
+// single precision): 0 when it took none.
+int zepdeckFieldFault(CZepCursor& cursor, std::uint64_t key) {
+  if (cursor.fieldFault() == nullptr) return 0;
+  const RWCString keyword = CZepCursor::keywordText(key);
+  CZepCardCheck check(cursor, keyword.data());
+  return check.fieldFault();
+}
+
 }  // namespace
 
 bool zepMessageFilesFailed() { return !zepdeckMessageFileFailures().empty(); }
@@ -153,7 +162,8 @@ RWCString CZepDeck::rejectedLine(int lineNumber, const RWCString& keyword, const
 struct CZepDeck::ReadEnd {
   int status = 0;
   int processed = 0;
-  int cards = 0;  // lines read as a card the deck knows
+  int cards = 0;    // lines read as a card the deck knows
+  int refused = 0;  // cards that said why they cannot be stored
   ZepCutCard cut;
   int lineNumber = 0;
   bool lineTooLong = false;
@@ -294,7 +304,9 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
         if (card) {
           // A card that cannot be read stops the read; the termination lines below name its line.
           const int line = cursor.lineNumber();
+          cursor.clearFieldFault();
           status = card->readInto(cursor, model);
+          if (status == 0) status = zepdeckFieldFault(cursor, key);
           if (status == 0) ++end.cards;
           if (cursor.readPastEnd()) {
             const RWCString text = CZepCursor::keywordText(key);
@@ -327,11 +339,14 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
     }
     end.status = status;
     end.processed = processed;
+    end.refused = cursor.refusedCards();
     end.lineNumber = cursor.lineNumber();
     end.lineTooLong = cursor.lineTooLong();
   }
 
   int status = end.status;
+  // Cards that cannot be stored were each named: the deck is not stored.
+  if (status == 0 && end.refused > 0) status = kZepCardReadError;
   // A deck without one card the translator knows is not a deck: nothing of it is stored.
   if (end.processed == 0 || (status == 0 && end.cards == 0)) status = 1;
   // A line too long for the cursor ends the reading early: not a complete read.
@@ -377,7 +392,9 @@ void CZepDeck::readRange(const CZepDeck& keywords, CZepCursor& cursor, std::uint
       CZepCard* card = prototype != kNoPrototype ? factory_.newCardAt(prototype) : nullptr;
       if (card) {
         const int line = cursor.lineNumber();
+        cursor.clearFieldFault();
         status = card->read(cursor);
+        if (status == 0) status = zepdeckFieldFault(cursor, key);
         if (status == 0) ++out.cards;
         // The model takes what the card hands on when the range's cards are taken over.
         if (card->handsOn())
@@ -408,6 +425,7 @@ void CZepDeck::readRange(const CZepDeck& keywords, CZepCursor& cursor, std::uint
   }
   out.status = status;
   out.processed = processed;
+  out.refused = cursor.refusedCards();
   out.lineNumber = cursor.lineNumber();
   out.lineTooLong = cursor.lineTooLong();
   range.good = cursor.good();
@@ -559,7 +577,7 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
       ranges[i].readEnd.lineNumber += linesBefore[i];
   }
 
-  int processed = 0, cards = 0;
+  int processed = 0, cards = 0, refused = 0;
   for (std::size_t i = 0; i < n; ++i) {
     Range& range = ranges[i];
     // A range that does not follow the one before it, or could not be read: this thread reads on
@@ -583,11 +601,13 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
     range.deck.reset();
     processed += range.readEnd.processed;
     cards += range.readEnd.cards;
+    refused += range.readEnd.refused;
     const bool last = i + 1 == ranges.size();
     if (last || endsRead(range)) {
       end = range.readEnd;
       end.processed = processed;
       end.cards = cards;
+      end.refused = refused;
       return true;
     }
   }

@@ -3,9 +3,11 @@
 // carries the deck name for the message files.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/deck/deckcursor.h"
@@ -57,8 +59,26 @@ class CZepCursor : public CDeckCursorR {
     size_t col = 0;
     const size_t n = takeField(col);
     countToken();
-    return n != 0 ? deckFieldReal(currentLine_.data() + col, n) : 0.0f;
+    return n != 0 ? realAt(col, n) : 0.0f;
   }
+  // The value of the field readField() gave last, checked as readRealField checks it.
+  float lastFieldReal() { return lastField_.length() != 0 ? realAt(lastFieldColumn_, lastField_.length()) : 0.0f; }
+
+  // The first numeric field since clearFieldFault() whose text is not a number or whose value
+  // is not a finite single-precision real (nan, inf, 1e39): a field the card cannot take.
+  struct FieldFault {
+    int line = 0;
+    int column = 0;  // 1-based column of the field's first character
+    bool notFinite = false;
+    std::string text;  // the field's text without surrounding blanks
+  };
+  const FieldFault* fieldFault() const { return hasFieldFault_ ? &fieldFault_ : nullptr; }
+  void clearFieldFault() { hasFieldFault_ = false; }
+
+  // Cards that reported why they cannot be stored and let the read go on: a read with any ends
+  // as a read error once the deck is read.
+  void refuseCard() { ++refusedCards_; }
+  int refusedCards() const { return refusedCards_; }
 
   void setFieldWidth(int width) { fieldWidth_ = width; }
   void setWidth(int width) { setFieldWidth(width); }
@@ -77,6 +97,15 @@ class CZepCursor : public CDeckCursorR {
     if (!good() && !lineTooLong()) readPastEnd_ = true;
   }
 
+  // The field's value; a field that cannot be a real is noted as the card's field fault.
+  float realAt(size_t col, size_t n) {
+    const float v = deckFieldReal(currentLine_.data() + col, n);
+    // Only a zero can come from text that holds no number: the common path costs two compares.
+    if (!std::isfinite(v) || v == 0.0f) checkReal(col, n, v);
+    return v;
+  }
+  void checkReal(size_t col, size_t n, float value);
+
   // Moves past the next field: its length, and its column in col.
   size_t takeField(size_t& col) {
     const size_t len = currentLine_.length();
@@ -90,7 +119,11 @@ class CZepCursor : public CDeckCursorR {
   int fieldWidth_;
   RWCString deckName_;
   RWCString lastField_;
+  size_t lastFieldColumn_ = 0;
   bool readPastEnd_ = false;
+  bool hasFieldFault_ = false;
+  int refusedCards_ = 0;
+  FieldFault fieldFault_;
 };
 
 static_assert(CZepCursor::kKeywordWidth == sizeof(std::uint64_t), "a keyword's bytes make one 64-bit key");

@@ -217,8 +217,8 @@ TEST_F(CardDeckTest, MtrselMismatchesAreReportedAndChangeNothing) {
       << text;
 }
 
-// A MORSSOL card cut short by the next card is ignored with a warning; the
-// card that cut it and the rest of the deck are read.
+// A MORSSOL card cut short by the next card, or by the end of the deck, is a read error that
+// ends the read of the deck, naming the card's line and the line that cut it.
 TEST_F(CardDeckTest, MorssolContinuationMustOpenWithBlanks) {
   std::string deck =
       "MORSSOL   8.00000000E+00  7.00000000E+03  1.00000000E+00  2.00000000E+00\n"
@@ -228,15 +228,22 @@ TEST_F(CardDeckTest, MorssolContinuationMustOpenWithBlanks) {
     deck += "          1.00000000E+00  2.00000000E+00  3.00000000E+00  4.00000000E+00\n";
   deck += "          5.00000000E+00  0.00000000E+00\n";
   readDeckText("badsolid.fem", deck);
-  ASSERT_EQ(deck_->status(), 0);
-  passes();
-  EXPECT_EQ(materialStore().find(8), nullptr);
-  const GTraC::Material* kept = materialStore().find(7);
-  ASSERT_NE(kept, nullptr);
-  MaterialWord rho;
-  ASSERT_TRUE(kept->getWord(16, rho));
-  EXPECT_EQ(rho.value(), 8.0f);
-  EXPECT_NE(err().find("MORSSOL card at line 1: continuation line 3 does not open with 8 blanks - card ignored."),
+  EXPECT_NE(deck_->status(), 0);
+  EXPECT_NE(err().find("Read error: MORSSOL card at line 1: continuation line 3 (line 3) does not open with 8 blanks"),
+            std::string::npos)
+      << err();
+  // A line of blanks and tab is no continuation either; the deck ending inside the card is named.
+  const std::string tabbed =
+      "MORSSOL   9.00000000E+00  7.00000000E+03  1.00000000E+00  2.00000000E+00\n"
+      "  \t       3.00000000E+00  4.00000000E+00  5.00000000E+00  6.00000000E+00\n";
+  readDeckText("tabbed.fem", tabbed);
+  EXPECT_NE(deck_->status(), 0);
+  EXPECT_NE(err().find("MORSSOL card at line 1: continuation line 2 (line 2) does not open with 8 blanks"),
+            std::string::npos)
+      << err();
+  readDeckText("cut.fem", "MORSSOL   9.00000000E+00  7.00000000E+03  1.00000000E+00  2.00000000E+00\n");
+  EXPECT_NE(deck_->status(), 0);
+  EXPECT_NE(err().find("Read error: MORSSOL card at line 1: the deck ends before continuation line 2"),
             std::string::npos)
       << err();
 }

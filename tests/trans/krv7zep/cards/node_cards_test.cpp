@@ -27,7 +27,7 @@ TEST_F(CardDeckTest, NodeCardsCreateMoveAndNumberNodes) {
   const Expect cases[] = {
       {1, 0.5f, -1.5f, 2.25f, 101, 6.0f},  // GNODE stands before its GCOORD
       {5, 4.0f, 5.0f, 6.0f, 0, 0.0f},      // the later GCOORD wins
-      {12, 7.0f, 8.0f, 9.0f, 0, 0.0f},     // 12.7 is node 12
+      {12, 7.0f, 8.0f, 9.0f, 0, 0.0f},     // 12.0 is node 12
       {6, 1.5f, 0.0f, 0.0f, 106, 3.0f},    // short line; text in GNODE's fourth field
   };
   for (const Expect& c : cases) {
@@ -51,15 +51,39 @@ TEST_F(CardDeckTest, NodeCardsCreateMoveAndNumberNodes) {
   EXPECT_EQ(card<CZepGCOORDCard>("GCOORD  ", 3)->id(), 12);
 }
 
-TEST_F(CardDeckTest, NodeNumberBelowOneIsReportedAndStillStored) {
+// A node numbered below 1 cannot be stored: its card is named once, with the deck's number, the
+// read goes on to name any other such card, and the deck ends as a read error.
+TEST_F(CardDeckTest, NodeNumberBelowOneIsReportedAndEndsTheRead) {
   readDeck("badnode.fem");
-  EXPECT_EQ(deck_->status(), 0);
+  EXPECT_EQ(deck_->status(), 3);
   EXPECT_NE(readOut_.find("ERROR -line 2 of deck "), std::string::npos) << readOut_;
-  EXPECT_NE(readOut_.find(": Invalid entity id"), std::string::npos);
+  EXPECT_NE(readOut_.find(": Invalid entity id (GCOORD node number 0)"), std::string::npos) << readOut_;
   EXPECT_EQ(readOut_.find("line 1 of deck"), std::string::npos);
-  passes();
-  ASSERT_NE(nodeStore().find(0), nullptr);
-  EXPECT_EQ(nodeStore().find(0)->x(), 3.0f);
+  const std::size_t first = readOut_.find("ERROR -");
+  EXPECT_EQ(readOut_.find("ERROR -", first + 1), std::string::npos) << readOut_;
+}
+
+// A node or element number with a fraction is refused, naming the card, line and value.
+TEST_F(CardDeckTest, NodeAndElementNumbersWithAFractionAreReadErrors) {
+  const struct {
+    const char* deck;
+    const char* says;
+  } cases[] = {
+      {"GCOORD    1.27000000E+01  7.00000000E+00  8.00000000E+00  9.00000000E+00\n",
+       "Read error: GCOORD card at line 1: field node number = 12.69999981 is not a whole number in range"},
+      {"GNODE     1.01000000E+02  2.50000000E+00  6.00000000E+00  0.00000000E+00\n",
+       "Read error: GNODE card at line 1: field internal node number = 2.5 is not a whole number in range"},
+      {"GCOORD    1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+       "GNODE     1.00000000E+00  1.00000000E+00  6.00000000E+00  0.00000000E+00\n"
+       "GNODE     1.50000000E+00  1.00000000E+00  6.00000000E+00  0.00000000E+00\n",
+       "Read error: GNODE card at line 3: field external node number = 1.5 is not a whole number in range"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    readDeckText("fraction" + std::to_string(n++) + ".fem", c.deck);
+    EXPECT_EQ(deck_->status(), 3) << c.deck;
+    EXPECT_NE(err().find(c.says), std::string::npos) << err();
+  }
 }
 
 TEST(ZepCards, DefaultCardsAnswerIdZero) {

@@ -330,7 +330,8 @@ TEST(ZepDeckDeathTest, SixthCardErrorEndsTheRunWithMinusOne) {
           return deck.status();
         }));
       },
-      testing::ExitedWithCode(255), "Invalid entity id\nToo many errors \\(5\\) - giving up!\n$");
+      testing::ExitedWithCode(255),
+      "Invalid entity id \\(GCOORD node number 0\\)\nToo many errors \\(5\\) - giving up!\n$");
 }
 
 // The threads that read a deck: the count set, else KRV7ZEP_THREADS when it holds a count, else
@@ -447,7 +448,8 @@ TEST(ZepDeckDeathTest, SixthCardErrorEndsTheRunReadInRanges) {
           return deck.status();
         }));
       },
-      testing::ExitedWithCode(255), "Invalid entity id\nToo many errors \\(5\\) - giving up!\n$");
+      testing::ExitedWithCode(255),
+      "Invalid entity id \\(GCOORD node number 0\\)\nToo many errors \\(5\\) - giving up!\n$");
 }
 
 }  // namespace
