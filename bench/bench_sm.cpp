@@ -9,8 +9,10 @@
 // beside it (the interpreter runs all three inside the calling statement),
 // and so is a recursive function (Fibonacci), which the interpreter calls
 // through a call record and a frame of its own. The
-// other interpreters run as child processes (their start-up is included, a
-// few milliseconds); a missing interpreter skips its benchmark
+// other interpreters run as child processes, each timing its own work with
+// its processor clock (Lua's os.clock, Python's time.process_time) around
+// the program, so that neither start-up nor the parse of the program is
+// counted; a missing interpreter skips its benchmark
 // (`tools/deps.sh lua5.4 python3` installs both from Debian's packages).
 // Python is the system's own (/usr/bin/python3), not whichever comes first on
 // the search path.
@@ -31,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -378,17 +381,59 @@ void BM_SmRecursiveSums(benchmark::State& state) {
   smBenchScript(state, smBenchCall("bench_calls_sum", state).c_str());
 }
 
-// Runs a fixed command of another interpreter and times it by hand.
+// The file a child interpreter writes the time of its work to.
+std::string smBenchTimeFile() {
+  static const std::string path = [] {
+    const char* base = std::getenv("TMPDIR");
+    return std::string(base && *base ? base : "/tmp") + "/bench_sm_time_" + std::to_string(getpid());
+  }();
+  return path;
+}
+
+// The command of another interpreter (`lua5.4 -e '...'` or
+// `/usr/bin/python3 -c '...'`, with or without its output sent to
+// /dev/null) made to time its program with its own processor clock and
+// write the seconds to the time file.
+std::string smBenchTimed(const std::string& command) {
+  const bool lua = command.rfind("lua5.4 -e '", 0) == 0;
+  const size_t open = command.find('\'');
+  const size_t close = command.rfind('\'');
+  if (open == std::string::npos || close <= open) return command;
+  const std::string body = command.substr(open + 1, close - open - 1);
+  std::string rest = command.substr(close + 1);
+  const size_t quiet = rest.find("2>&1");
+  if (quiet != std::string::npos) rest.erase(quiet, 4);
+  const std::string timed = lua ? "local bench_t0 = os.clock() do " + body +
+                                      " end io.stderr:write(string.format(\"%.9f\\n\", os.clock() - bench_t0))"
+                                : "import time as bench_time\nbench_t0 = bench_time.process_time()\n" + body +
+                                      "\nimport sys as bench_sys\nbench_sys.stderr.write(\"%.9f\\n\" % "
+                                      "(bench_time.process_time() - bench_t0))";
+  return command.substr(0, open + 1) + timed + "'" + rest + " 2> " + smBenchTimeFile();
+}
+
+// The seconds the last timed command wrote, or -1.
+double smBenchReadTime() {
+  FILE* in = std::fopen(smBenchTimeFile().c_str(), "r");
+  if (!in) return -1.0;
+  double seconds = -1.0;
+  if (std::fscanf(in, "%lf", &seconds) != 1) seconds = -1.0;
+  std::fclose(in);
+  std::remove(smBenchTimeFile().c_str());
+  return seconds;
+}
+
+// Runs a fixed command of another interpreter; the time is the one the
+// interpreter measured around its program.
 void smBenchProcess(benchmark::State& state, const std::string& command) {
+  const std::string timed = smBenchTimed(command);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    const auto end = std::chrono::steady_clock::now();
-    if (status != 0) {
+    const int status = std::system(timed.c_str());
+    const double seconds = smBenchReadTime();
+    if (status != 0 || seconds < 0) {
       state.SkipWithError("the interpreter is not available");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    state.SetIterationTime(seconds);
   }
 }
 
@@ -792,7 +837,8 @@ void smBenchEffects(benchmark::State& state, const char* function) {
 // The answer a program of another interpreter prints, or -1 when it does
 // not run.
 long smShapeAnswer(const std::string& command) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  const bool timed = command.find(" 2> ") != std::string::npos;
+  FILE* pipe = popen((timed ? command : command + " 2>/dev/null").c_str(), "r");
   if (!pipe) return -1;
   char line[64] = {};
   const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
@@ -813,15 +859,15 @@ double smShapeChildMs() {
 void smShapeProcess(benchmark::State& state, const std::string& command) {
   long answer = -1;
   const double before = smShapeChildMs();
+  const std::string timed = smBenchTimed(command);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    answer = smShapeAnswer(command);
-    const auto end = std::chrono::steady_clock::now();
-    if (answer < 0) {
+    answer = smShapeAnswer(timed);
+    const double seconds = smBenchReadTime();
+    if (answer < 0 || seconds < 0) {
       state.SkipWithError("the interpreter is not available");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    state.SetIterationTime(seconds);
   }
   state.counters["answer"] = static_cast<double>(answer);
   state.counters["child_cpu_ms"] = (smShapeChildMs() - before) / static_cast<double>(state.iterations());
@@ -1073,10 +1119,123 @@ const char* const kSmBenchShapesScript =
     "  k = k + steps\n"
     "END FOR\n"
     "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_scan(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "STRING t[64], w[8]\n"
+    "t = \"alpha,beta,gamma,delta,epsilon,zeta,eta,theta\"\n"
+    "FOR (i = 1 TO n)\n"
+    "  w = str_substr(t, mod(i, 40) + 1, 5)\n"
+    "  k = mod(k + str_index(t, w) + str_index(w, \"a\") + str_length(w), 1000003)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_qs(v, lo, hi)\n"
+    "INTEGER v(1000000), lo, hi, i, j, p, t\n"
+    "i = lo\n"
+    "j = hi\n"
+    "p = v((lo + hi) / 2)\n"
+    "WHILE (i <= j)\n"
+    "  WHILE (v(i) < p)\n"
+    "    i = i + 1\n"
+    "  END WHILE\n"
+    "  WHILE (v(j) > p)\n"
+    "    j = j - 1\n"
+    "  END WHILE\n"
+    "  IF (i <= j) THEN\n"
+    "    t = v(i)\n"
+    "    v(i) = v(j)\n"
+    "    v(j) = t\n"
+    "    i = i + 1\n"
+    "    j = j - 1\n"
+    "  END IF\n"
+    "END WHILE\n"
+    "IF (lo < j) THEN\n"
+    "  bench_qs(v, lo, j)\n"
+    "END IF\n"
+    "IF (i < hi) THEN\n"
+    "  bench_qs(v, i, hi)\n"
+    "END IF\n"
+    "RETURN 0\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_sort(n)\n"
+    "INTEGER n, i, x = 12345, k = 0, a(1000000)\n"
+    "FOR (i = 1 TO n)\n"
+    "  x = mod(x * 75 + 74, 65537)\n"
+    "  a(i) = x\n"
+    "END FOR\n"
+    "bench_qs(a, 1, n)\n"
+    "FOR (i = 1 TO n BY 97)\n"
+    "  k = mod(k + a(i) * (mod(i, 7) + 1), 1000003)\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_rmath(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "REAL s = 0.0, x\n"
+    "FOR (i = 1 TO n)\n"
+    "  x = mod(i, 10000) * 0.001\n"
+    "  s = s + sqrt(x) + sinr(x) * cosr(x) + exp(-x) + ln(1.0 + x)\n"
+    "  IF (s >= 1000.0) THEN\n"
+    "    s = s - 1000.0\n"
+    "    k = k + 1\n"
+    "  END IF\n"
+    "END FOR\n"
+    "RETURN k * 1000 + nint(s)\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_gcd(n)\n"
+    "INTEGER n, i, a, b, k = 0\n"
+    "FOR (i = 1 TO n)\n"
+    "  a = i * 7 + 3\n"
+    "  b = mod(i * 13, 1009) + 1\n"
+    "  WHILE (a != 0 && b != 0)\n"
+    "    IF (a > b) THEN\n"
+    "      a = mod(a, b)\n"
+    "    ELSE\n"
+    "      b = mod(b, a)\n"
+    "    END IF\n"
+    "  END WHILE\n"
+    "  k = k + a + b\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_format(n)\n"
+    "INTEGER n, i, k = 0\n"
+    "STRING s[32]\n"
+    "FOR (i = 1 TO n)\n"
+    "  s = str_from_integer(i) // \"-\" // str_from_integer(mod(i, 97))\n"
+    "  k = k + str_length(s) + str_index(s, \"-\")\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_sieve(n)\n"
+    "INTEGER n, i, j, k = 0, f(1000000)\n"
+    "FOR (i = 2 TO n)\n"
+    "  IF (f(i) == 0) THEN\n"
+    "    k = k + 1\n"
+    "    IF (i <= n / i) THEN\n"
+    "      FOR (j = i * i TO n BY i)\n"
+    "        f(j) = 1\n"
+    "      END FOR\n"
+    "    END IF\n"
+    "  END IF\n"
+    "END FOR\n"
+    "RETURN k\n"
+    "END FUNCTION\n"
+    "FUNCTION bench_stencil(n)\n"
+    "INTEGER n, s, i, j, g(50, 50)\n"
+    "FOR (s = 1 TO n)\n"
+    "  FOR (i = 2 TO 50)\n"
+    "    FOR (j = 1 TO 50)\n"
+    "      g(i, j) = mod(g(i - 1, j) + g(i, j) + s, 1000)\n"
+    "    END FOR\n"
+    "  END FOR\n"
+    "END FOR\n"
+    "RETURN g(50, 50) * 1000 + g(25, 7)\n"
     "END FUNCTION\n";
 
 // The script's call, its answer checked once against Lua's program.
-void smShapeScript(benchmark::State& state, const char* function, const std::string& lua) {
+void smShapeScript(benchmark::State& state, const char* function, const std::string& lua, double tolerance = 0.0) {
   static bool defined = false;
   if (!defined) {
     if (!smBenchDefine()) {
@@ -1097,7 +1256,8 @@ void smShapeScript(benchmark::State& state, const char* function, const std::str
   const long answer = result.value.i;
   SmSymbFree(&result);
   const long expected = smShapeAnswer(lua);
-  if (expected >= 0 && expected != answer) {
+  const double off = static_cast<double>(expected > answer ? expected - answer : answer - expected);
+  if (expected >= 0 && off > tolerance * static_cast<double>(expected)) {
     state.SkipWithError("the script's answer differs from Lua's");
     return;
   }
@@ -1187,6 +1347,66 @@ const char* const kPyCollatz =
     "k = 0\nfor i in range(1, N + 1):\n  v = i\n  st = 0\n  while v != 1:\n    if v % 2 == 0:\n      v = v // 2\n"
     "    else:\n      v = 3 * v + 1\n    st = st + 1\n  k = k + st\nprint(k)";
 
+// String scanning, a quicksort of an array argument, REAL maths built-ins,
+// Euclid's algorithm in a WHILE of a compound condition, numbers made text
+// and joined, a sieve and a 50 x 50 sweep reading the row above. The sort,
+// the sieve and the sweep keep their arrays in local tables as Lua
+// programs do, the sweep reading its rows once per row.
+const char* const kLuaScan =
+    "local t = \"alpha,beta,gamma,delta,epsilon,zeta,eta,theta\" local k = 0 for i = 1, N do local s = i % 40 + 1 "
+    "local w = string.sub(t, s, s + 4) k = (k + (string.find(t, w, 1, true) or 0) + (string.find(w, \"a\", 1, true) "
+    "or 0) + #w) % 1000003 end print(k)";
+const char* const kPyScan =
+    "t = \"alpha,beta,gamma,delta,epsilon,zeta,eta,theta\"\nk = 0\nfor i in range(1, N + 1):\n  s = i % 40\n"
+    "  w = t[s:s + 5]\n  k = (k + t.find(w) + 1 + w.find(\"a\") + 1 + len(w)) % 1000003\nprint(k)";
+const char* const kLuaSort =
+    "local function qs(v, lo, hi) local i, j = lo, hi local p = v[(lo + hi) // 2] while i <= j do "
+    "while v[i] < p do i = i + 1 end while v[j] > p do j = j - 1 end if i <= j then v[i], v[j] = v[j], v[i] "
+    "i = i + 1 j = j - 1 end end if lo < j then qs(v, lo, j) end if i < hi then qs(v, i, hi) end end "
+    "local v = {} local x = 12345 for i = 1, N do x = (x * 75 + 74) % 65537 v[i] = x end qs(v, 1, N) "
+    "local k = 0 for i = 1, N, 97 do k = (k + v[i] * (i % 7 + 1)) % 1000003 end print(k)";
+const char* const kPySort =
+    "import sys\nsys.setrecursionlimit(10000)\ndef qs(v, lo, hi):\n  i, j = lo, hi\n  p = v[(lo + hi) // 2]\n"
+    "  while i <= j:\n    while v[i] < p:\n      i += 1\n    while v[j] > p:\n      j -= 1\n    if i <= j:\n"
+    "      v[i], v[j] = v[j], v[i]\n      i += 1\n      j -= 1\n  if lo < j:\n    qs(v, lo, j)\n  if i < hi:\n"
+    "    qs(v, i, hi)\nv = [0] * (N + 1)\nx = 12345\nfor i in range(1, N + 1):\n  x = (x * 75 + 74) % 65537\n"
+    "  v[i] = x\nqs(v, 1, N)\nk = 0\nfor i in range(1, N + 1, 97):\n  k = (k + v[i] * (i % 7 + 1)) % 1000003\n"
+    "print(k)";
+const char* const kLuaRealMaths =
+    "local s, k = 0.0, 0 for i = 1, N do local x = (i % 10000) * 0.001 s = s + math.sqrt(x) + math.sin(x) * "
+    "math.cos(x) + math.exp(-x) + math.log(1.0 + x) if s >= 1000.0 then s = s - 1000.0 k = k + 1 end end "
+    "print(k * 1000 + math.floor(s + 0.5))";
+const char* const kPyRealMaths =
+    "import math\ns = 0.0\nk = 0\nfor i in range(1, N + 1):\n  x = (i % 10000) * 0.001\n"
+    "  s = s + math.sqrt(x) + math.sin(x) * math.cos(x) + math.exp(-x) + math.log(1.0 + x)\n"
+    "  if s >= 1000.0:\n    s = s - 1000.0\n    k = k + 1\nprint(k * 1000 + int(s + 0.5))";
+const char* const kLuaGcd =
+    "local k = 0 for i = 1, N do local a, b = i * 7 + 3, (i * 13) % 1009 + 1 while a ~= 0 and b ~= 0 do "
+    "if a > b then a = a % b else b = b % a end end k = k + a + b end print(k)";
+const char* const kPyGcd =
+    "k = 0\nfor i in range(1, N + 1):\n  a = i * 7 + 3\n  b = (i * 13) % 1009 + 1\n  while a != 0 and b != 0:\n"
+    "    if a > b:\n      a = a % b\n    else:\n      b = b % a\n  k = k + a + b\nprint(k)";
+const char* const kLuaFormat =
+    "local k = 0 for i = 1, N do local s = tostring(i) .. \"-\" .. tostring(i % 97) "
+    "k = k + #s + (string.find(s, \"-\", 1, true) or 0) end print(k)";
+const char* const kPyFormat =
+    "k = 0\nfor i in range(1, N + 1):\n  s = str(i) + \"-\" + str(i % 97)\n  k = k + len(s) + s.find(\"-\") + 1\n"
+    "print(k)";
+const char* const kLuaSieve =
+    "local f = {} for i = 1, N do f[i] = false end local k = 0 for i = 2, N do if not f[i] then k = k + 1 "
+    "if i <= N // i then for j = i * i, N, i do f[j] = true end end end end print(k)";
+const char* const kPySieve =
+    "f = [False] * (N + 1)\nk = 0\nfor i in range(2, N + 1):\n  if not f[i]:\n    k = k + 1\n"
+    "    for j in range(i * i, N + 1, i):\n      f[j] = True\nprint(k)";
+const char* const kLuaStencil =
+    "local g = {} for i = 1, 50 do g[i] = {} for j = 1, 50 do g[i][j] = 0 end end for s = 1, N do "
+    "for i = 2, 50 do local r, q = g[i], g[i - 1] for j = 1, 50 do r[j] = (q[j] + r[j] + s) % 1000 end end end "
+    "print(g[50][50] * 1000 + g[25][7])";
+const char* const kPyStencil =
+    "g = [[0] * 51 for i in range(51)]\nfor s in range(1, N + 1):\n  for i in range(2, 51):\n"
+    "    r = g[i]\n    q = g[i - 1]\n    for j in range(1, 51):\n      r[j] = (q[j] + r[j] + s) % 1000\n"
+    "print(g[50][50] * 1000 + g[25][7])";
+
 #define SM_BENCH_SHAPE_PROGRAMS(name, function, lua, python)                                                     \
   void BM_Sm##name(benchmark::State& state) { smShapeScript(state, function, smShapeLua(lua, state.range(0))); } \
   void BM_Lua##name(benchmark::State& state) { smShapeProcess(state, smShapeLua(lua, state.range(0))); }         \
@@ -1201,7 +1421,22 @@ SM_BENCH_SHAPE_PROGRAMS(RealMatrixSweeps, "bench_matrix", kLuaMatrix, kPyMatrix)
 SM_BENCH_SHAPE_PROGRAMS(LabelCallLoop, "bench_calls_label", kLuaLabel, kPyLabel)
 SM_BENCH_SHAPE_PROGRAMS(MixedWhileLoop, "bench_while_mixed", kLuaWhileMixed, kPyWhileMixed)
 SM_BENCH_SHAPE_PROGRAMS(CollatzLoop, "bench_collatz", kLuaCollatz, kPyCollatz)
+SM_BENCH_SHAPE_PROGRAMS(StringScanLoop, "bench_scan", kLuaScan, kPyScan)
+SM_BENCH_SHAPE_PROGRAMS(QuickSort, "bench_sort", kLuaSort, kPySort)
+SM_BENCH_SHAPE_PROGRAMS(GcdWhileLoop, "bench_gcd", kLuaGcd, kPyGcd)
+SM_BENCH_SHAPE_PROGRAMS(FormatLoop, "bench_format", kLuaFormat, kPyFormat)
+SM_BENCH_SHAPE_PROGRAMS(SieveLoop, "bench_sieve", kLuaSieve, kPySieve)
+SM_BENCH_SHAPE_PROGRAMS(StencilSweeps, "bench_stencil", kLuaStencil, kPyStencil)
 #undef SM_BENCH_SHAPE_PROGRAMS
+// The script sums in single precision, Lua in double: their answers agree
+// to a part in a thousand.
+void BM_SmRealMathsLoop(benchmark::State& state) {
+  smShapeScript(state, "bench_rmath", smShapeLua(kLuaRealMaths, state.range(0)), 1e-3);
+}
+void BM_LuaRealMathsLoop(benchmark::State& state) { smShapeProcess(state, smShapeLua(kLuaRealMaths, state.range(0))); }
+void BM_PythonRealMathsLoop(benchmark::State& state) {
+  smShapeProcess(state, smShapePython(kPyRealMaths, state.range(0)));
+}
 
 }  // namespace
 
@@ -1218,5 +1453,15 @@ SM_BENCH_SHAPE(MixedWhileLoop, kSmBenchCallIterations, 10);
 // The sequences of 1 to 10,000 and to 100,000: about 850,000 and 10,800,000
 // steps.
 SM_BENCH_SHAPE(CollatzLoop, kSmBenchCallIterations / 10, 10);
+SM_BENCH_SHAPE(StringScanLoop, kSmBenchCallIterations, 10);
+// Sorts of 100,000 and 1,000,000 elements.
+SM_BENCH_SHAPE(QuickSort, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(RealMathsLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(GcdWhileLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(FormatLoop, kSmBenchCallIterations, 10);
+// The primes up to 100,000 and 1,000,000.
+SM_BENCH_SHAPE(SieveLoop, kSmBenchCallIterations, 10);
+// 100 and 400 sweeps of 2,450 elements.
+SM_BENCH_SHAPE(StencilSweeps, kSmBenchGridSweeps, 4);
 
 BENCHMARK_MAIN();

@@ -44,6 +44,7 @@ enum SmPureCode : std::uint8_t {
   SMP_ISUBK,
   SMP_IMULK,
   SMP_IMODK,  // d = mod(a, k), k neither 0 nor -1
+  SMP_IMOD,   // d = mod(a, b) of INTEGERs (a divisor of 0 left to the general path)
   // k bit 1: a is an INTEGER, bit 2: b is an INTEGER (promoted to REAL).
   SMP_RADD,
   SMP_RSUB,
@@ -953,7 +954,9 @@ bool SmPureCompiler::call(int n) {
     }
     const bool mod = builtin->number == SmBltMthModNumbers && n == 2;
     const bool abs = builtin->number == SmBltMthAbsNumbers && n == 1;
-    if ((!mod && !abs) || arrays) return false;
+    // The other built-ins of one number that compute from it alone.
+    const int form = n == 1 ? SmBltMthNumberFormType(builtin->number) : 0;
+    if ((!mod && !abs && !form) || arrays) return false;
     // mod of an INTEGER by an INTEGER constant other than 0 and -1.
     const SmPureEntry& divisor = stack[static_cast<size_t>(h - 1)];
     if (mod && stack[static_cast<size_t>(h - 2)].type == SM_TYPE_INTEGER && divisor.kind == SMP_E_CONST &&
@@ -972,6 +975,13 @@ bool SmPureCompiler::call(int n) {
       stack.resize(static_cast<size_t>(h - 3));
       return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_REAL, d, 0, -1});
     }
+    // mod of two INTEGERs.
+    if (mod && stack[static_cast<size_t>(h - 2)].type == SM_TYPE_INTEGER && divisor.type == SM_TYPE_INTEGER) {
+      const int a = slot(h - 2), b = slot(h - 1);
+      emit(SMP_IMOD, d, a, b, 0);
+      stack.resize(static_cast<size_t>(h - 3));
+      return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
     SmPureBuiltin b{builtin->number, n, 0, {}, {}};
     for (int i = 0; i < n; ++i) {
       b.argTypes[i] = static_cast<std::uint8_t>(stack[static_cast<size_t>(h - n + i)].type);
@@ -979,7 +989,7 @@ bool SmPureCompiler::call(int n) {
     }
     // mod of two INTEGERs is an INTEGER, of any REAL a REAL; abs keeps its
     // argument's type.
-    type = b.argTypes[0];
+    type = form ? form : b.argTypes[0];
     if (mod && (b.argTypes[0] != SM_TYPE_INTEGER || b.argTypes[1] != SM_TYPE_INTEGER)) type = SM_TYPE_REAL;
     b.resultType = type;
     p.builtins.push_back(b);
@@ -2118,6 +2128,13 @@ namespace {
       case SMP_IMODK:
         w[op->d].i = w[op->a].i % op->k;
         break;
+      case SMP_IMOD: {
+        // As mod computes it: 0 for a divisor of -1.
+        const std::int32_t b = w[op->b].i;
+        if (b == 0) return SM_EXE_PURE_ABANDONED;
+        w[op->d].i = b == -1 ? 0 : w[op->a].i % b;
+        break;
+      }
       case SMP_RMODK: {
         // As mod computes it: x - y trunc(x / y) in double precision, an
         // INTEGER divisor made a REAL first.

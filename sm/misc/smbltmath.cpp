@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "sm/interface/smblt.h"
 #include "sm/interface/smmsg.h"
@@ -368,4 +369,107 @@ void SmBltMthRandomSeed(int argc, SmValue* argv, SmValue* result) {
 
 void SmBltMthRandomMax(int argc, SmValue*, SmValue* result) {
   if (smMthCount(argc, 0)) smMthSetInt(result, 32767);
+}
+
+namespace {
+
+// Forms for plain numbers of the built-ins of one number: each computes
+// what its general form computes; an argument outside the domain is left
+// to the general form, which reports it.
+double smMthSinR(double x) { return std::sin(x); }
+double smMthCosR(double x) { return std::cos(x); }
+double smMthTanR(double x) { return std::tan(x); }
+double smMthSinD(double x) { return std::sin(x * SM_MTH_DEG_TO_RAD); }
+double smMthCosD(double x) { return std::cos(x * SM_MTH_DEG_TO_RAD); }
+double smMthTanD(double x) { return std::tan(x * SM_MTH_DEG_TO_RAD); }
+double smMthAtanR(double x) { return std::atan(x); }
+double smMthAtanD(double x) { return std::atan(x) * SM_MTH_RAD_TO_DEG; }
+double smMthAsinR(double x) { return std::asin(x); }
+double smMthAcosR(double x) { return std::acos(x); }
+double smMthAsinD(double x) { return std::asin(x) * SM_MTH_RAD_TO_DEG; }
+double smMthAcosD(double x) { return std::acos(x) * SM_MTH_RAD_TO_DEG; }
+double smMthSqrtOf(double x) { return std::sqrt(x); }
+double smMthLnOf(double x) { return std::log(x); }
+double smMthLogOf(double x) { return std::log10(x); }
+double smMthExpOf(double x) { return std::exp(x); }
+
+bool smMthAnywhere(double) { return true; }
+bool smMthInUnit(double x) { return !smMthOutsideUnit(x); }
+bool smMthNotNegative(double x) { return x >= 0.0; }
+bool smMthPositive(double x) { return x > 0.0; }
+bool smMthExpFits(double x) { return x <= std::log(static_cast<double>(FLT_MAX)); }
+
+template <double (*F)(double), bool (*Inside)(double)>
+bool smMthRealForm(int argc, const SmBltNumber* argv, SmBltNumber* result) {
+  if (argc != 1) return false;
+  const double x = static_cast<double>(smMthNumberOf(argv[0]).real());
+  if (!Inside(x)) return false;
+  result->type = SM_TYPE_REAL;
+  result->r = static_cast<float>(F(x));
+  return true;
+}
+
+bool smMthNintForm(int argc, const SmBltNumber* argv, SmBltNumber* result) {
+  if (argc != 1) return false;
+  const double x = static_cast<double>(smMthNumberOf(argv[0]).real());
+  result->type = SM_TYPE_INTEGER;
+  result->i = smMthTrunc(x >= 0.0 ? x + 0.5 : x - 0.5);
+  return true;
+}
+
+bool smMthSignForm(int argc, const SmBltNumber* argv, SmBltNumber* result) {
+  if (argc != 1) return false;
+  const double x = argv[0].type == SM_TYPE_INTEGER ? argv[0].i : argv[0].r;
+  result->type = SM_TYPE_INTEGER;
+  result->i = x < 0 ? -1 : (x > 0 ? 1 : 0);
+  return true;
+}
+
+}  // namespace
+
+int SmBltMthNumberFormType(SmBltNumberFunction number) {
+  if (!number) return 0;
+  if (number == smMthNintForm || number == smMthSignForm) return SM_TYPE_INTEGER;
+  static const SmBltNumberFunction reals[] = {
+      smMthRealForm<smMthSinR, smMthAnywhere>,      smMthRealForm<smMthCosR, smMthAnywhere>,
+      smMthRealForm<smMthTanR, smMthAnywhere>,      smMthRealForm<smMthSinD, smMthAnywhere>,
+      smMthRealForm<smMthCosD, smMthAnywhere>,      smMthRealForm<smMthTanD, smMthAnywhere>,
+      smMthRealForm<smMthAtanR, smMthAnywhere>,     smMthRealForm<smMthAtanD, smMthAnywhere>,
+      smMthRealForm<smMthAsinR, smMthInUnit>,       smMthRealForm<smMthAcosR, smMthInUnit>,
+      smMthRealForm<smMthAsinD, smMthInUnit>,       smMthRealForm<smMthAcosD, smMthInUnit>,
+      smMthRealForm<smMthSqrtOf, smMthNotNegative>, smMthRealForm<smMthLnOf, smMthPositive>,
+      smMthRealForm<smMthLogOf, smMthPositive>,     smMthRealForm<smMthExpOf, smMthExpFits>};
+  for (SmBltNumberFunction f : reals)
+    if (number == f) return SM_TYPE_REAL;
+  return 0;
+}
+
+void SmBltMthSetNumberForms() {
+  static const struct {
+    const char* name;
+    SmBltNumberFunction number;
+  } forms[] = {
+      {"sinr", smMthRealForm<smMthSinR, smMthAnywhere>},
+      {"cosr", smMthRealForm<smMthCosR, smMthAnywhere>},
+      {"tanr", smMthRealForm<smMthTanR, smMthAnywhere>},
+      {"sind", smMthRealForm<smMthSinD, smMthAnywhere>},
+      {"cosd", smMthRealForm<smMthCosD, smMthAnywhere>},
+      {"tand", smMthRealForm<smMthTanD, smMthAnywhere>},
+      {"atanr", smMthRealForm<smMthAtanR, smMthAnywhere>},
+      {"atand", smMthRealForm<smMthAtanD, smMthAnywhere>},
+      {"asinr", smMthRealForm<smMthAsinR, smMthInUnit>},
+      {"acosr", smMthRealForm<smMthAcosR, smMthInUnit>},
+      {"asind", smMthRealForm<smMthAsinD, smMthInUnit>},
+      {"acosd", smMthRealForm<smMthAcosD, smMthInUnit>},
+      {"sqrt", smMthRealForm<smMthSqrtOf, smMthNotNegative>},
+      {"ln", smMthRealForm<smMthLnOf, smMthPositive>},
+      {"log", smMthRealForm<smMthLogOf, smMthPositive>},
+      {"exp", smMthRealForm<smMthExpOf, smMthExpFits>},
+      {"nint", smMthNintForm},
+      {"sign", smMthSignForm},
+  };
+  for (const auto& f : forms) {
+    SmBltSetNumberForm(f.name, f.number);
+    SmBltSetNumberForm((std::string("mth_") + f.name).c_str(), f.number);
+  }
 }

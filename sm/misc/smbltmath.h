@@ -36,3 +36,9 @@ void SmBltMthRandomMax(int argc, SmValue* argv, SmValue* result);
 // Forms for plain numbers (see SmBltNumberFunction).
 bool SmBltMthModNumbers(int argc, const SmBltNumber* argv, SmBltNumber* result);
 bool SmBltMthAbsNumbers(int argc, const SmBltNumber* argv, SmBltNumber* result);
+// Gives the trigonometric, root, logarithm, exponential, nint and sign
+// built-ins (and their mth_ names) their forms for plain numbers.
+void SmBltMthSetNumberForms();
+// The type of the answer of one of those forms, which computes from its one
+// argument alone: SM_TYPE_REAL or SM_TYPE_INTEGER; 0 for any other function.
+int SmBltMthNumberFormType(SmBltNumberFunction number);

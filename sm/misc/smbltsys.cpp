@@ -175,6 +175,7 @@ void SmBltSysRegister() {
       {"mod", SmBltMthModNumbers},
   };
   for (const NumberRow& row : numberRows) SmBltSetNumberForm(row.name, row.number);
+  SmBltMthSetNumberForms();
   SmBltStringsRegister();
 }
 
