@@ -196,10 +196,15 @@ TEST_F(ElementLbcCardTest, GravityAndRigidBodyLoads) {
   EXPECT_EQ(inertia->frame()->origin().y(), 2.0f);
   // Variables 1 (first card) and 2 (the angular velocity): the second card's
   // acceleration, every component set, would be a second variable 1, which
-  // the database refuses; it is dropped with a warning.
+  // the database refuses; it is dropped with a warning that names the card's
+  // line (84 of the deck) and the values.
   ASSERT_EQ(inertia->numVariables(), 2);
   elementLbcExpectValues(vectorOf(inertia, 1), {0, 0, 5}, "acceleration");
-  EXPECT_NE(storeOut_.find("holds variable 1 already - data dropped."), std::string::npos) << storeOut_;
+  EXPECT_NE(storeOut_.find("WARNING - The BRIGAC card of line 84 (load case 1): the inertial load LBC [Inertia_lc1_2d] "
+                           "holds its translational acceleration from an earlier card: the values (1, 1, 7) are not "
+                           "stored."),
+            std::string::npos)
+      << storeOut_;
   elementLbcExpectValues(vectorOf(inertia, 2), {1, 2, 3}, "angular velocity");
   EXPECT_NE(storeOut_.find("BRIGVE entry for load combination 1 does not have the same origin as the BRIGAC in the "
                            "same load comnbination.  Data will not be written to the Inertial Load LBC "
