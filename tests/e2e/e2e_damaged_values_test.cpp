@@ -98,10 +98,28 @@ class E2EDamagedValues : public ::testing::Test {
           value("SELECT coalesce(max(rowid), 0) FROM " + s.ent[ar.targetRoot].table) + 1000 + rng() % 30000;
       const std::string where = ref ? " WHERE rowid=" + std::to_string(row)
                                     : " WHERE \"o\"=" + std::to_string(row) + " AND \"m\"=" + std::to_string(member);
+      const int kind = kdb_attr_table[a].target;
+      const std::string named = "table " + unquote(s.ent[ar.root].table) + " row " + std::to_string(row) + " field " +
+                                kdb_attr_table[a].name + " names row ";
+      const std::string root = unquote(s.ent[ar.targetRoot].table);
       out.push_back({"UPDATE " + table + " SET " + column + "=" + std::to_string(target) + where,
-                     "table " + unquote(s.ent[ar.root].table) + " row " + std::to_string(row) + " field " +
-                         kdb_attr_table[a].name + " names row " + std::to_string(target) + " of " +
-                         unquote(s.ent[ar.targetRoot].table) + ", which does not exist"});
+                     named + std::to_string(target) + " of " + root +
+                         (kind == ar.targetRoot ? "" : " as a " + std::string(kdb_entity_table[kind].name)) +
+                         ", which does not exist"});
+      // A row that exists, of another kind than the reference's.
+      if (kind == ar.targetRoot) continue;
+      const KdbEntityRt& t = s.ent[kind];
+      const std::string other = " FROM " + s.ent[ar.targetRoot].table + " WHERE \"_type\" NOT BETWEEN " +
+                                std::to_string(t.typeLo) + " AND " + std::to_string(t.typeHi);
+      const std::int64_t others = value("SELECT count(*)" + other);
+      if (others == 0) continue;
+      const std::string at = " ORDER BY rowid LIMIT 1 OFFSET " + std::to_string(rng() % others);
+      const std::int64_t wrong = value("SELECT rowid" + other + at);
+      const int code = static_cast<int>(value("SELECT \"_type\"" + other + at));
+      out.push_back({"UPDATE " + table + " SET " + column + "=" + std::to_string(wrong) + where,
+                     named + std::to_string(wrong) + " of " + root + ", a " +
+                         kdb_entity_table[s.ent[ar.targetRoot].codeToEntity[code]].name + " where a " +
+                         kdb_entity_table[kind].name + " belongs"});
     }
     for (int e = 0; e < static_cast<int>(s.ent.size()); ++e) {
       const KdbEntityRt& r = s.ent[e];
@@ -110,11 +128,14 @@ class E2EDamagedValues : public ::testing::Test {
       if (rows == 0) continue;
       const std::int64_t row =
           value("SELECT rowid FROM " + r.table + " ORDER BY rowid LIMIT 1 OFFSET " + std::to_string(rng() % rows));
-      const std::int64_t code = static_cast<std::int64_t>(r.codeToEntity.size()) + rng() % 1000;
-      out.push_back(
-          {"UPDATE " + r.table + " SET \"_type\"=" + std::to_string(code) + " WHERE rowid=" + std::to_string(row),
-           "table " + unquote(r.table) + " row " + std::to_string(row) + " has the type code " + std::to_string(code) +
-               ", outside its range"});
+      // A code past the tree's last, below its first, or none.
+      const unsigned how = rng() % 3;
+      const std::string code = how == 0   ? std::to_string(r.codeToEntity.size() + rng() % 1000)
+                               : how == 1 ? "-" + std::to_string(1 + rng() % 1000)
+                                          : "NULL";
+      out.push_back({"UPDATE " + r.table + " SET \"_type\"=" + code + " WHERE rowid=" + std::to_string(row),
+                     "table " + unquote(r.table) + " row " + std::to_string(row) + " has the type code " + code +
+                         ", outside its range"});
     }
     const std::int64_t largest = value("SELECT maxParamSetId FROM ControlInfo");
     const std::int64_t job = value("SELECT rowid FROM Job ORDER BY rowid LIMIT 1");
@@ -135,9 +156,9 @@ class E2EDamagedValues : public ::testing::Test {
     for (const Edit& e : all) {
       SCOPED_TRACE(e.sql);
       restore();
+      // A value the table's constraints refuse (a type code of none) never reaches the file.
       int changes = 0;
-      EXPECT_TRUE(sql(e.sql, &changes));
-      if (changes != 1) continue;
+      if (!sql(e.sql, &changes) || changes != 1) continue;
       const std::string before = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
       const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
       EXPECT_TRUE(r.status >= 0 && r.status < 128) << r.out;
@@ -158,26 +179,15 @@ class E2EDamagedValues : public ::testing::Test {
   std::string dir_, good_;
 };
 
-// The job's parameter set, and the rows of the sets, naming a set the database never gave out.
-TEST_F(E2EDamagedValues, ParameterSetsThatNameNoSetFailByNameOverSeeds) {
-  int refused = 0;
-  for (unsigned seed : {1u, 2u, 3u}) {
+// Over every table: a reference to no row or to a row of another kind (in a row's field or in a
+// list of references), a type code out of its range or none, and the job's parameter set or the
+// rows of a set naming a set the database never gave out.
+TEST_F(E2EDamagedValues, DanglingReferencesCodesAndParameterSetsFailByNameOverSeeds) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    refused += eachEditFailsOrWritesTheSameCards(seed, false, false);
-  }
-  // The job's parameter set is read by every run.
-  EXPECT_GE(refused, 6);
-}
-
-// A reference to no row in every table that holds one, a type code out of range in every table of
-// a hierarchy. Rows found through a key whose reference names no row (a constitutive model of a
-// material that does not exist), and rows whose type code no typed walk selects, are left out by
-// the readers that look them up from the other side: these cases wait for a check of every stored
-// reference and code.
-TEST_F(E2EDamagedValues, DISABLED_EveryDanglingReferenceAndCodeFailsByNameOverSeeds) {
-  for (unsigned seed : {1u, 2u, 3u}) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    EXPECT_GE(eachEditFailsOrWritesTheSameCards(seed, true, true), 1);
+    // The open checks every stored reference and code, and every run reads the job: each is refused.
+    const int refused = eachEditFailsOrWritesTheSameCards(seed, true, true);
+    EXPECT_GE(refused, 30) << seed;
   }
 }
 

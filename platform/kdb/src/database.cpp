@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -361,6 +362,110 @@ KdbResult kdbDbCheckPages(sqlite3* db, const std::string& path) {
   return KdbResult();
 }
 
+// The first row of `sql` (two integer columns: a row and a value) or false.
+bool kdbDbFirstRow(sqlite3* db, const std::string& sql, std::int64_t& row, std::string& value, int* rc) {
+  sqlite3_stmt* s = nullptr;
+  *rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+  bool found = false;
+  if (*rc == SQLITE_OK) {
+    *rc = sqlite3_step(s);
+    found = *rc == SQLITE_ROW;
+    if (found) {
+      row = sqlite3_column_int64(s, 0);
+      const unsigned char* v = sqlite3_column_text(s, 1);
+      value = sqlite3_column_type(s, 1) == SQLITE_NULL ? "NULL" : v ? reinterpret_cast<const char*>(v) : "";
+      *rc = SQLITE_OK;
+    } else if (*rc == SQLITE_DONE) {
+      *rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(s);
+  return found;
+}
+
+// Checks that every stored reference names a row of its target's kind, every reference list's
+// owner and members exist, and every type code lies in its tree's range: removing a row sets the
+// references to it to null, so a value that names nothing is damage. The first found is named with
+// its table, row and field.
+KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
+  const KdbSchemaRt& s = kdbSchema();
+  const auto name = [](int e) { return std::string(kdb_entity_table[e].name); };
+  // The rows of entity e's table (its subtree's type codes) that hold row id `v`.
+  const auto exists = [&](int e, const std::string& v) {
+    const KdbEntityRt& t = s.ent[e];
+    return "EXISTS (SELECT 1 FROM " + s.ent[t.root].table + " WHERE rowid=" + v + t.typeFilter + ")";
+  };
+  // What is wrong with row `v` of `root`'s table named as a `target`: a row of another kind, or none.
+  const auto missing = [&](int root, int target, const std::string& v) {
+    std::int64_t at = 0;
+    std::string code;
+    int qrc = SQLITE_OK;
+    if (s.ent[root].hierarchy && kdbDbFirstRow(db,
+                                               "SELECT rowid,\"_type\" FROM " + s.ent[root].table +
+                                                   " WHERE rowid=" + std::to_string(std::atoll(v.c_str())),
+                                               at, code, &qrc)) {
+      const int c = std::atoi(code.c_str());
+      const int e =
+          c >= 0 && c < static_cast<int>(s.ent[root].codeToEntity.size()) ? s.ent[root].codeToEntity[c] : root;
+      return ", a " + name(e) + " where a " + name(target) + " belongs";
+    }
+    return std::string(target == root ? "" : " as a " + name(target)) + ", which does not exist";
+  };
+  std::int64_t row = 0;
+  std::string value;
+  int rc = SQLITE_OK;
+  const auto damaged = [&](const std::string& what) {
+    KdbSession::message(("The database " + path + " is damaged: " + what + ".").c_str(), kdbMsgError);
+    return KdbResult(kdbOpenFailed, -40, "the file is damaged");
+  };
+  for (int e = 0; e < static_cast<int>(s.ent.size()); ++e) {
+    const KdbEntityRt& r = s.ent[e];
+    if (r.root != e || !r.hierarchy) continue;
+    if (kdbDbFirstRow(db,
+                      "SELECT rowid,\"_type\" FROM " + r.table +
+                          " WHERE typeof(\"_type\")<>'integer' OR \"_type\"<0 OR " +
+                          "\"_type\">=" + std::to_string(r.codeToEntity.size()) + " LIMIT 1",
+                      row, value, &rc))
+      return damaged("table " + name(e) + " row " + std::to_string(row) + " has the type code " + value +
+                     ", outside its range");
+    if (rc != SQLITE_OK) return KdbResult(kdbEngineError, -(1000 + (rc & 0xFF)), sqlite3_errstr(rc));
+  }
+  for (int a = 0; a < kdb_attr_count; ++a) {
+    if (kdb_attr_table[a].entity < 0) continue;
+    const KdbAttrRt& ar = s.attr[a];
+    const int target = kdb_attr_table[a].target;
+    if (target < 0) continue;
+    const std::string field = std::string(" field ") + kdb_attr_table[a].name + " names row ";
+    if (kdb_attr_table[a].kind == KdbKind::REF && ar.col >= 0) {
+      const std::string& t = s.ent[ar.root].table;
+      if (kdbDbFirstRow(db,
+                        "SELECT k.rowid,k." + ar.colName + " FROM " + t + " AS k WHERE k." + ar.colName +
+                            " IS NOT NULL AND (typeof(k." + ar.colName + ")<>'integer' OR NOT " +
+                            exists(target, "k." + ar.colName) + ") LIMIT 1",
+                        row, value, &rc))
+        return damaged("table " + name(ar.root) + " row " + std::to_string(row) + field + value + " of " +
+                       name(ar.targetRoot) + missing(ar.targetRoot, target, value));
+    } else if (!ar.side.empty()) {
+      if (kdbDbFirstRow(db,
+                        "SELECT k.\"o\",k.\"m\" FROM " + ar.side + " AS k WHERE typeof(k.\"m\")<>'integer' OR NOT " +
+                            exists(target, "k.\"m\"") + " LIMIT 1",
+                        row, value, &rc))
+        return damaged("table " + name(ar.root) + " row " + std::to_string(row) + field + value + " of " +
+                       name(ar.targetRoot) + missing(ar.targetRoot, target, value));
+      if (rc == SQLITE_OK && kdbDbFirstRow(db,
+                                           "SELECT k.\"o\",k.\"o\" FROM " + ar.side + " AS k WHERE NOT " +
+                                               exists(kdb_attr_table[a].entity, "k.\"o\"") + " LIMIT 1",
+                                           row, value, &rc))
+        return damaged("the list " + std::string(kdb_attr_table[a].name) + " of table " + name(ar.root) +
+                       " names its owner row " + value + ", which does not exist");
+    } else {
+      continue;
+    }
+    if (rc != SQLITE_OK) return KdbResult(kdbEngineError, -(1000 + (rc & 0xFF)), sqlite3_errstr(rc));
+  }
+  return KdbResult();
+}
+
 // Gives every page row its checksum.
 KdbResult kdbDbSumRows(KdbDbImpl* d) {
   std::vector<std::pair<int, std::int64_t>> sums;
@@ -464,6 +569,7 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
     if (!r.isOk()) return kdbDbOpenFail(d, r);
     d->inTxn = true;
     r = kdbDbCheckPages(d->db, path);
+    if (r.isOk() && checkSchema) r = kdbDbCheckRefs(d->db, path);
     if (!r.isOk()) return kdbDbOpenFail(d, r);
     kdbSumVfsOwnSalt(d->db);
   } else {
@@ -471,6 +577,7 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
     KdbResult r = d->exec("BEGIN");
     if (r.isOk()) r = kdbDbPragmaInt(d->db, "PRAGMA schema_version") >= 0 ? KdbResult() : KdbResult(kdbEngineError);
     if (r.isOk()) r = kdbDbCheckPages(d->db, path);
+    if (r.isOk() && checkSchema) r = kdbDbCheckRefs(d->db, path);
     if (sqlite3_get_autocommit(d->db) == 0) d->exec("COMMIT");
     if (!r.isOk()) return kdbDbOpenFail(d, r);
   }
