@@ -1108,8 +1108,24 @@ bool SmPureCompiler::branchUnless(int at, int length, int target, int incoming) 
   stack.pop_back();
   deaden();
   SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
-  if (made && incoming < 0 && last && last->d == a &&
-      ((last->code >= SMP_ILT && last->code <= SMP_INEK) || last->code == SMP_RCMP)) {
+  const auto comparison = [](const SmPureOp& op) {
+    return (op.code >= SMP_ILT && op.code <= SMP_INEK) || op.code == SMP_RCMP;
+  };
+  const auto branching = [](const SmPureOp& op) {
+    return static_cast<std::uint8_t>(op.code == SMP_RCMP ? SMP_BRCMP : op.code - SMP_ILT + SMP_BLT);
+  };
+  // Two comparisons joined by &&, made just before: a branch on each (a
+  // comparison of numbers has no effect, so the second needs no first).
+  const std::size_t n = p.ops.size();
+  if (made && incoming < 0 && last && last->d == a && last->code == SMP_AND && n >= 3 && comparison(p.ops[n - 3]) &&
+      comparison(p.ops[n - 2]) && p.ops[n - 3].d == last->a && p.ops[n - 2].d == last->b && last->a != last->b) {
+    p.ops.pop_back();
+    jumpTarget.pop_back();
+    p.ops[n - 3].code = branching(p.ops[n - 3]);
+    p.ops[n - 2].code = branching(p.ops[n - 2]);
+    return jumpTo(static_cast<int>(n) - 3, target, at, length) && jumpTo(static_cast<int>(n) - 2, target, at, length);
+  }
+  if (made && incoming < 0 && last && last->d == a && comparison(*last)) {
     last->code = static_cast<std::uint8_t>(last->code == SMP_RCMP ? SMP_BRCMP : last->code - SMP_ILT + SMP_BLT);
     return jumpTo(static_cast<int>(p.ops.size()) - 1, target, at, length);
   }

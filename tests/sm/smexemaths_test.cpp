@@ -63,4 +63,30 @@ TEST_F(SmExeMaths, ArgumentsOutsideTheDomainGiveTheGeneralPathsMessage) {
   }
 }
 
+// Conditions of two comparisons joined by && in WHILE and IF, INTEGER and
+// REAL: Euclid's algorithm gives the greatest common divisor worked by hand.
+TEST_F(SmExeMaths, ConditionsJoinedByAndGiveTheValuesWorkedByHand) {
+  SmExecString(
+      "FUNCTION smm_gcd(a, b, x)\nINTEGER a, b, k = 0\nREAL x\nWHILE (a != 0 && b != 0)\n"
+      "  IF (a > b && x < 2.5) THEN\n    a = mod(a, b)\n  ELSE\n    b = mod(b, a)\n  END IF\n  k = k + 1\n"
+      "END WHILE\nRETURN (a + b) * 100 + k\nEND FUNCTION\n",
+      nullptr);
+  EXPECT_TRUE(qualifies("smm_gcd"));
+  // 84, 36: 12, 36 then 12, 0 (two steps); 17, 5: 2, 5; 2, 1; 0, 1
+  // (three); 0, 9: none; 36, 84: 36, 12 then 0, 12 (two).
+  const struct {
+    const char* call;
+    int value;
+  } cases[] = {{"smm_gcd(84, 36, 1.0)", 1202},
+               {"smm_gcd(17, 5, 0.5)", 103},
+               {"smm_gcd(0, 9, 1.0)", 900},
+               {"smm_gcd(36, 84, 1.0)", 1202}};
+  for (const auto& c : cases)
+    for (const bool general : {false, true}) {
+      const SmBothRun run = general ? smBothGeneral(c.call) : smBothRun(c.call);
+      EXPECT_EQ(run.i, c.value) << c.call << general;
+      EXPECT_EQ(run.errors, 0) << c.call << general;
+    }
+}
+
 }  // namespace
