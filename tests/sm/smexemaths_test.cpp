@@ -67,7 +67,7 @@ TEST_F(SmExeMaths, ArgumentsOutsideTheDomainGiveTheGeneralPathsMessage) {
 // REAL: Euclid's algorithm gives the greatest common divisor worked by hand.
 TEST_F(SmExeMaths, ConditionsJoinedByAndGiveTheValuesWorkedByHand) {
   SmExecString(
-      "FUNCTION smm_gcd(a, b, x)\nINTEGER a, b, k = 0\nREAL x\nWHILE (a != 0 && b != 0)\n"
+      "FUNCTION smm_gcd(p, q, x)\nINTEGER p, q, a, b, k = 0\nREAL x\na = p\nb = q\nWHILE (a != 0 && b != 0)\n"
       "  IF (a > b && x < 2.5) THEN\n    a = mod(a, b)\n  ELSE\n    b = mod(b, a)\n  END IF\n  k = k + 1\n"
       "END WHILE\nRETURN (a + b) * 100 + k\nEND FUNCTION\n",
       nullptr);
