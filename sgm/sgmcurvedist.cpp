@@ -11,6 +11,7 @@
 #include "geom/build/curvebreaks.h"
 #include "geom/eval/sgmcrvnear.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmgeotol.h"
 #include "sgm/sgmmassprop.h"
 #include "geom/math/brentderiv.h"
@@ -155,37 +156,45 @@ const float* curveSamples(const int32_t* curve, const float* params) {
 
 constexpr int kSpanMaxBreaks = 4000;
 
-// The curve's break points at twice the geometry tolerance, from 0 to 1.
+// The parameters, from 0 to 1, at which the curve's pieces meet: every
+// distinct knot of a B-spline, else the break points at twice the geometry
+// tolerance merged only within 1e-6, so that no span is passed over.
 std::vector<double> spanBreaks(const int32_t* curve) {
   std::vector<double> b = {0.0};
   try {
-    int capacity = 0;
-    CURVE_BREAK_CAPACITY(curve, &capacity);
-    std::vector<float> list(static_cast<size_t>(std::clamp(capacity, SGM_BREAKPOINTS_SAMPLED_MAX, kSpanMaxBreaks) + 2));
-    float tol = SGM_GEO_TOL_FALLBACK;
-    if (SgmGetGeoTol(0, &tol) != 0 || !(tol > 0.0f)) tol = SGM_GEO_TOL_FALLBACK;
-    tol *= 2.0f;
-    const int room = static_cast<int>(list.size());
-    int count = 0;
-    CURVE_BREAK_POINTS(curve, &tol, &room, &count, list.data());
-    for (int i = 0; i < std::clamp(count, 0, room); ++i) b.push_back(list[static_cast<size_t>(i)]);
+    if (curve[0] == 102 && SgmCurveFormDataFits(curve)) {
+      std::vector<double> knots;
+      CurveKnotBreaksDbl(curve, &knots);
+      b.insert(b.end(), knots.begin(), knots.end());
+    } else {
+      int capacity = 0;
+      CURVE_BREAK_CAPACITY(curve, &capacity);
+      std::vector<float> list(
+          static_cast<size_t>(std::clamp(capacity, SGM_BREAKPOINTS_SAMPLED_MAX, kSpanMaxBreaks) + 2));
+      float tol = SGM_GEO_TOL_FALLBACK;
+      if (SgmGetGeoTol(0, &tol) != 0 || !(tol > 0.0f)) tol = SGM_GEO_TOL_FALLBACK;
+      tol *= 2.0f;
+      const int room = static_cast<int>(list.size());
+      int count = 0;
+      CURVE_SPAN_BREAK_POINTS(curve, &tol, &room, &count, list.data());
+      for (int i = 0; i < std::clamp(count, 0, room); ++i) b.push_back(list[static_cast<size_t>(i)]);
+    }
   } catch (const std::bad_alloc&) {
   }
   b.push_back(1.0);
   return b;
 }
 
-// Moves u to the nearest point over every span when that is nearer than
-// the point at u.
-void nearestOverSpans(const float* point, const int32_t* curve, float* u) {
+// The parameter of the nearest point over every span when that is nearer
+// than the point at u, else u; in double precision.
+double nearestOverSpans(const float* point, const int32_t* curve, float u) {
   const double p[3] = {point[0], point[1], point[2]};
   double f0, f1, g;
-  CrvNearestParamDistDbl(*u, p, curve, &f0, &g);
+  CrvNearestParamDistDbl(u, p, curve, &f0, &g);
   const std::vector<double> breaks = spanBreaks(curve);
-  const float t =
-      static_cast<float>(CrvNearestParamOverSpans(p, curve, breaks.data(), static_cast<int>(breaks.size()), *u));
+  const double t = CrvNearestParamOverSpans(p, curve, breaks.data(), static_cast<int>(breaks.size()), u);
   CrvNearestParamDistDbl(t, p, curve, &f1, &g);
-  if (f1 < f0) *u = t;
+  return f1 < f0 || !std::isfinite(f0) ? std::clamp(t, 0.0, 1.0) : static_cast<double>(u);
 }
 
 // The common body of the curve entries: mode 0 samples the curve, mode 1
@@ -252,7 +261,18 @@ void nearestOnCurve(int mode, const float* point, const int32_t* curve, const fl
   // The samples above are equal steps of the parameter, blind to short
   // spans, and the bracket holds one basin: the answer is the nearest point
   // over every span.
-  nearestOverSpans(point, curve, u);
+  // The point is the curve's at the parameter found, not at its single-
+  // precision rounding: one float step of a narrow span spans far more of
+  // the curve than the point's precision.
+  const double t = nearestOverSpans(point, curve, *u);
+  double at[12] = {};
+  int st = 0;
+  CrvevlDbl(curve, t, 0, at, &st);
+  if (st == 0 && std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2])) {
+    *u = static_cast<float>(t);
+    near[0] = static_cast<float>(at[0]), near[1] = static_cast<float>(at[1]), near[2] = static_cast<float>(at[2]);
+    return;
+  }
   float r[12] = {};
   int status = 0;
   const int order = 0;

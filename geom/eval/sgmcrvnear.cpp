@@ -24,7 +24,14 @@ const double kNearAbsTol = static_cast<double>(1e-10f);
 
 constexpr int kSpanSamples = 8;
 constexpr int kSpanMinSamples = 256;
-constexpr int kSpanStarts = 16;
+constexpr int kSpanStarts = 64;
+// Sample refinement: rounds, the share of the polygon's length above which
+// a step is halved, and the most samples.
+constexpr int kSpanRefineRounds = 14;
+constexpr double kSpanChordParts = 256.0;
+constexpr size_t kSpanMaxSamples = 8192;
+// Points across a step that a descent may start from.
+constexpr int kSpanStepProbes = 8;
 constexpr int kSpanIterations = 100;
 
 // Squared distance and its first two derivatives in t; false when the curve
@@ -54,7 +61,7 @@ double spanDescend(const int32_t* curve, const double* p, double cap, double* t)
     if (step * g > 0.0) step = -g;
     if (std::fabs(step) > cap) step = std::copysign(cap, step);
     // Converged: a step below the parameter's resolution at this size.
-    if (!(std::fabs(step) > 1e-13)) break;
+    if (!(std::fabs(step) > 1e-15 * std::max(1.0, std::fabs(*t)))) break;
     bool moved = false;
     for (double alpha = 1.0; alpha > 1e-6; alpha *= 0.5) {
       const double tn = std::clamp(*t + alpha * step, 0.0, 1.0);
@@ -73,7 +80,37 @@ double spanDescend(const int32_t* curve, const double* p, double cap, double* t)
 }  // namespace
 
 double CrvNearestParamOverSpans(const double* p, const int32_t* curve, const double* breaks, int count, double from) {
-  std::vector<double> ts, fs;
+  // Samples: (parameter, point, squared distance), in parameter order.
+  struct Sample {
+    double t, x[3], f, speed;
+    bool ok;
+  };
+  const auto sampleAt = [curve, p](double t) {
+    Sample s{t, {0.0, 0.0, 0.0}, HUGE_VAL, 0.0, false};
+    double r[12];
+    int st = 0;
+    CrvevlDbl(curve, t, 1, r, &st);
+    if (st != 0) return s;
+    const double d[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+    const double f = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (!std::isfinite(f)) return s;
+    s.x[0] = r[0], s.x[1] = r[1], s.x[2] = r[2], s.f = f, s.ok = true;
+    s.speed = std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+    return s;
+  };
+  // A step's length along the curve as its samples see it: the chord, or
+  // the tangents' reach over the step when longer (a loop or a turn between
+  // samples close together).
+  const auto reach = [](const Sample& a, const Sample& b, double c) {
+    const double tangent = 0.5 * (a.speed + b.speed) * (b.t - a.t);
+    return std::isfinite(tangent) ? std::max(c, tangent) : c;
+  };
+  const auto chord = [](const Sample& a, const Sample& b) {
+    if (!a.ok || !b.ok) return HUGE_VAL;
+    const double d[3] = {b.x[0] - a.x[0], b.x[1] - a.x[1], b.x[2] - a.x[2]};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  };
+  std::vector<Sample> samples, next;
   try {
     std::vector<double> b = {0.0};
     for (int i = 0; i < count; ++i)
@@ -81,40 +118,95 @@ double CrvNearestParamOverSpans(const double* p, const int32_t* curve, const dou
     b.push_back(1.0);
     const int spans = static_cast<int>(b.size()) - 1;
     const int per = std::max(kSpanSamples, (kSpanMinSamples + spans - 1) / spans);
+    samples.reserve(static_cast<size_t>(spans) * per + 1);
     for (int i = 0; i < spans; ++i)
       for (int k = 0; k < per; ++k)
-        ts.push_back(b[static_cast<size_t>(i)] + (b[static_cast<size_t>(i) + 1] - b[static_cast<size_t>(i)]) * k / per);
-    ts.push_back(1.0);
-    fs.assign(ts.size(), HUGE_VAL);
+        samples.push_back(sampleAt(b[static_cast<size_t>(i)] +
+                                   (b[static_cast<size_t>(i) + 1] - b[static_cast<size_t>(i)]) * k / per));
+    samples.push_back(sampleAt(1.0));
+    // Steps of equal parameter can pass over most of a piece where its
+    // speed varies (large weight ratios, narrow spans): steps whose chord
+    // is longer than 1/kSpanChordParts of the polygon are halved, a few
+    // rounds, so that every stretch of the curve is seen.
+    for (int round = 0; round < kSpanRefineRounds; ++round) {
+      double length = 0.0;
+      for (size_t k = 0; k + 1 < samples.size(); ++k) {
+        const double c = chord(samples[k], samples[k + 1]);
+        if (std::isfinite(c)) length += c;
+      }
+      const double most = length / kSpanChordParts;
+      next.clear();
+      bool split = false;
+      for (size_t k = 0; k + 1 < samples.size(); ++k) {
+        next.push_back(samples[k]);
+        const double c = chord(samples[k], samples[k + 1]), mid = 0.5 * (samples[k].t + samples[k + 1].t);
+        if (std::isfinite(c) && reach(samples[k], samples[k + 1], c) > most && mid > samples[k].t &&
+            mid < samples[k + 1].t && next.size() + samples.size() < kSpanMaxSamples) {
+          next.push_back(sampleAt(mid));
+          split = true;
+        }
+      }
+      next.push_back(samples.back());
+      samples.swap(next);
+      if (!split) break;
+    }
   } catch (const std::bad_alloc&) {
     return from;
   }
-  const int n = static_cast<int>(ts.size());
-  for (int k = 0; k < n; ++k) {
-    double r[12];
-    int st = 0;
-    CrvevlDbl(curve, ts[static_cast<size_t>(k)], 0, r, &st);
-    if (st != 0) continue;
-    const double d[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
-    const double x = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (std::isfinite(x)) fs[static_cast<size_t>(k)] = x;
+  const size_t n = samples.size();
+  // Starts: every step between two samples, at the foot of the point on
+  // its chord, ranked by the distance to the chord. A basin narrower than
+  // the steps shows no sample minimum of its own (next to a joint, or where
+  // a large weight crowds a piece into a short stretch of the parameter),
+  // but the chord passes near the point.
+  struct Start {
+    double f, reach, t, lo, hi;
+  };
+  std::vector<Start> starts;
+  for (size_t k = 0; k + 1 < n; ++k) {
+    const Sample &a = samples[k], &b = samples[k + 1];
+    if (!a.ok || !b.ok) continue;
+    const double e[3] = {b.x[0] - a.x[0], b.x[1] - a.x[1], b.x[2] - a.x[2]};
+    const double w[3] = {p[0] - a.x[0], p[1] - a.x[1], p[2] - a.x[2]};
+    const double ee = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+    const double lambda = ee > 0.0 ? std::clamp((w[0] * e[0] + w[1] * e[1] + w[2] * e[2]) / ee, 0.0, 1.0) : 0.0;
+    const double d[3] = {w[0] - lambda * e[0], w[1] - lambda * e[1], w[2] - lambda * e[2]};
+    const double f = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    // A foot at an end of the chord still leaves room for a basin inside a
+    // step that bends.
+    starts.push_back({f, reach(a, b, std::sqrt(ee)), a.t + lambda * (b.t - a.t), a.t, b.t});
   }
-  std::vector<std::pair<double, int>> minima;
-  for (int k = 0; k < n; ++k) {
-    const double x = fs[static_cast<size_t>(k)];
-    if (std::isfinite(x) && (k == 0 || fs[static_cast<size_t>(k) - 1] >= x) &&
-        (k + 1 == n || fs[static_cast<size_t>(k) + 1] >= x))
-      minima.emplace_back(x, k);
-  }
-  const size_t starts = std::min<size_t>(minima.size(), kSpanStarts);
-  std::partial_sort(minima.begin(), minima.begin() + static_cast<std::ptrdiff_t>(starts), minima.end());
-  const double cap = 2.0 / (n - 1);
+  if (n >= 1 && samples[n - 1].ok)
+    starts.push_back({samples[n - 1].f, 0.0, samples[n - 1].t, samples[n - 1].t, samples[n - 1].t});
+  std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.f < b.f; });
+  const double cap = 2.0 / static_cast<double>(std::max<size_t>(n - 1, 1));
   double best = from, bestF = spanDescend(curve, p, cap, &best);
-  for (size_t k = 0; k < starts; ++k) {
-    double t = ts[static_cast<size_t>(minima[k].second)];
+  int descents = 0;
+  for (const Start& m : starts) {
+    // A step whose chord lies farther than the best point by more than its
+    // length (the curve keeps close to its chord) holds no nearer point.
+    if (std::isfinite(bestF) && std::sqrt(m.f) - m.reach > std::sqrt(bestF)) continue;
+    if (++descents > kSpanStarts) break;
+    // The foot on the chord is a parameter by proportion: where the speed
+    // varies along the step, the nearest of a few points across the step
+    // starts instead.
+    double t = m.t;
+    if (m.hi > m.lo) {
+      double ft = HUGE_VAL, g = 0.0, h = 0.0;
+      spanDistance(curve, p, t, &ft, &g, &h);
+      for (int i = 1; i < kSpanStepProbes; ++i) {
+        const double x = m.lo + (m.hi - m.lo) * i / kSpanStepProbes;
+        double fx = HUGE_VAL;
+        if (spanDistance(curve, p, x, &fx, &g, &h) && fx < ft) ft = fx, t = x;
+      }
+    }
     const double f = spanDescend(curve, p, cap, &t);
     if (f < bestF) bestF = f, best = t;
   }
+  // A minimum at a joint (a corner of a C0 curve) is a sample itself: every
+  // span's start is one.
+  for (const Sample& x : samples)
+    if (x.ok && x.f < bestF) bestF = x.f, best = x.t;
   return best;
 }
 
@@ -184,6 +276,11 @@ int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, dou
   double f[kNearSamples], df[kNearSamples];
   int best = 0;
   CrvNearestParamSampleDbl(point, curve, 0.0, 1.0, CrvNearestParamDistDbl, kNearSamples, f, df, &best);
+  // A point farther than 1e5 from every sample: the nearest sample still
+  // names the place to look (the first of equal values).
+  if (best == 0)
+    for (int i = 0; i < kNearSamples; ++i)
+      if (std::isfinite(f[i]) && (best == 0 || f[i] < f[best - 1])) best = i + 1;
   const double h = kNearStep;
   bool minimise = true;
   double a = 0.0, b = 0.0, c = 0.0;
@@ -214,8 +311,12 @@ int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, dou
     } else {
       minimise = false;
     }
-  } else {
+  } else if (best > 1) {
     b = (best - 1) * h, a = b - h, c = b + h;
+  } else {
+    // No sample evaluates: the start stands.
+    *t = 0.0;
+    minimise = false;
   }
   if (minimise) {
     double fMin = 0.0;
@@ -232,6 +333,8 @@ int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, dou
     CrvNearestParamDistDbl(s, point, curve, &f1, &g);
     if (f1 < f0) *t = s;
   }
+  // The answer is a point of the curve: never a parameter off its range.
+  *t = std::isfinite(*t) ? std::clamp(*t, 0.0, 1.0) : 0.0;
   double r[12] = {};
   int status = 0;
   const int order = 0;

@@ -28,16 +28,21 @@ void CrvNearestParamBrentDbl(const double* point, const int32_t* curve, double a
                              CrvNearestParamFn fn, double tol, double* tMin, double* fMin, int* status);
 
 // The parameter t in [0, 1] of the curve point nearest to point and that
-// point in out (3 doubles). Returns 0; the evaluator's non-zero status when
-// the curve gives no point at t (out then holds what the evaluator left).
+// point in out (3 doubles); a point farther than 1e5 from every sample is
+// bracketed at its nearest sample, and the answer always lies on the curve. Returns 0; the evaluator's non-zero status
+// when the curve gives no point at t (out then holds what the evaluator left).
 int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, double* out);
 
 // The parameter of the curve's nearest point to point over [0, 1]: every
 // span between the count break values (ascending; those outside (0, 1)
-// are left out) sampled at least four times and 64 times in all, the
-// lowest local minima of the samples and from refined by a Newton descent
-// of the squared distance (second derivatives, steps halved until the
-// distance drops, an end held while the slope points out of the range).
-// from is returned when nothing evaluates.
+// are left out) sampled at least eight times and 256 times in all, steps
+// whose chord passes 1/256 of the polygon's length halved (a few rounds, at
+// most 8192 samples); every step whose chord comes nearer than the best
+// point found so far by less than its length starts a Newton descent of the
+// squared distance (second derivatives, steps halved until the distance
+// drops, an end held while the slope points out of the range) at the foot
+// of the point on its chord, nearest chords first, at most 64 of them; a
+// sample nearer than every descent (a joint of a C0 curve) is taken. from
+// is returned when nothing evaluates.
 double CrvNearestParamOverSpans(const double* point, const int32_t* curve, const double* breaks, int count,
                                 double from);

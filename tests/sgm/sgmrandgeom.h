@@ -4,6 +4,12 @@
 // weights 0.4 to 2.5, random-walk control points for curves and jittered
 // grids with heights up to 1.2 for surfaces. The blob and the library's
 // geometry are built on the same single-precision data.
+//
+// The wide families (wideCurve, wideSurface) draw from all that the stored
+// forms admit: knot gaps from just above the evaluator's empty-span
+// threshold (1e-6) up, interior multiplicities up to the degree (C0 joints),
+// unclamped periodic curves, weights 0.05 to 20, orders 2 to 10, degree-1
+// polylines, and surfaces with collapsed edges (poles) and C0 knot lines.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +17,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sgmocct.h"
@@ -124,6 +131,144 @@ inline Surface randomSurface(std::mt19937& g, int ku, int kv, int su, int sv, bo
   s.blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, 1, 1, data);
   s.occ = rational ? new Geom_BSplineSurface(poles, w, uks, vks, ums, vms, ku - 1, kv - 1)
                    : new Geom_BSplineSurface(poles, uks, vks, ums, vms, ku - 1, kv - 1);
+  return s;
+}
+
+// ---- The wide families ------------------------------------------------------
+
+// A weight from 0.05 to 20, even in its logarithm.
+inline double wideWeight(std::mt19937& g) {
+  std::uniform_real_distribution<double> e(std::log(0.05), std::log(20.0));
+  return fl(std::exp(e(g)));
+}
+
+// A clamped knot vector of n control points and order k on [0, 1]: distinct
+// interior values, a third of them a narrow gap (1.2e-6 to 1e-3, even in
+// the logarithm) after their predecessor, each repeated up to the degree
+// (k - 1 repeats: a C0 joint). Every value in single precision, distinct
+// values more than 1e-6 apart.
+inline std::vector<double> wideKnots(std::mt19937& g, int n, int k) {
+  std::uniform_real_distribution<double> at(0.02, 0.98), unit(0.0, 1.0), narrow(std::log(1.2e-6), std::log(1e-3));
+  std::vector<std::pair<double, int>> values;  // value, multiplicity
+  int left = n - k;
+  while (left > 0) {
+    const double r = unit(g);
+    int m = r < 0.2 ? k - 1 : (r < 0.3 ? 1 + static_cast<int>(unit(g) * (k - 1)) : 1);
+    m = std::clamp(m, 1, std::min(left, std::max(k - 1, 1)));
+    values.emplace_back(at(g), m);
+    left -= m;
+  }
+  std::sort(values.begin(), values.end());
+  for (size_t i = 1; i < values.size(); ++i)
+    if (unit(g) < 0.35) values[i].first = values[i - 1].first + std::exp(narrow(g));
+  std::vector<double> knots(static_cast<size_t>(k), 0.0);
+  double last = 0.0;
+  for (auto& [x, m] : values) {
+    double v = fl(std::max(x, last + 1.2e-6));
+    while (v - last <= 1.1e-6) v = fl(v + 2e-7);
+    if (v >= 1.0 - 1.2e-6) break;
+    for (int r = 0; r < m; ++r) knots.push_back(v);
+    last = v;
+  }
+  // Values cut off at the end come back as a last narrow run before 1.
+  while (static_cast<int>(knots.size()) < n) {
+    const double v = fl(last + 0.5 * (1.0 - last));
+    knots.push_back(v);
+    last = v;
+  }
+  knots.insert(knots.end(), static_cast<size_t>(k), 1.0);
+  return knots;
+}
+
+// A curve of the wide family. kind 0: clamped with wide knots; 1: an
+// unclamped periodic curve (closed, its last k - 1 poles the first ones,
+// knots of equal steps jittered, the range its domain [0, 1]); 2: a degree-1
+// polyline with narrow and wide segments.
+inline Curve wideCurve(std::mt19937& g, int kind, int k, int spans, bool rational) {
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  if (kind == 2) k = 2;
+  const int n = spans + k - 1;
+  std::vector<double> knots;
+  if (kind == 1) {
+    // t_i = (i - (k - 1)) / spans for i = 0 .. n + k - 1, the domain [t_(k-1), t_n] = [0, 1].
+    for (int i = 0; i < n + k; ++i) {
+      const double base = static_cast<double>(i - (k - 1)) / spans;
+      const bool inside = i > k - 1 && i < n;
+      knots.push_back(fl(base + (inside ? 0.2 * unit(g) / spans : 0.0)));
+    }
+  } else {
+    knots = wideKnots(g, n, k);
+  }
+  std::vector<Pt> pts;
+  std::vector<double> w;
+  double x = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (kind == 1 && i >= n - (k - 1)) {
+      pts.push_back(pts[static_cast<size_t>(i - (n - (k - 1)))]);
+      if (rational) w.push_back(w[static_cast<size_t>(i - (n - (k - 1)))]);
+      continue;
+    }
+    if (kind == 1) {
+      const double a = 2 * M_PI * i / std::max(n - (k - 1), 1);
+      pts.push_back({fl(3 * std::cos(a) + 0.6 * unit(g)), fl(2 * std::sin(a) + 0.6 * unit(g)), fl(0.8 * unit(g))});
+    } else {
+      x += 0.3 + 0.7 * std::fabs(unit(g));
+      pts.push_back({fl(x), fl(1.5 * unit(g)), fl(0.8 * unit(g))});
+    }
+    if (rational) w.push_back(wideWeight(g));
+  }
+  const sgmocct::SplineCurve c = sgmocct::splineCurve(k, knots, pts, w);
+  std::vector<int32_t> blob(21, 0);
+  blob[0] = 102;
+  blob[5] = 22;
+  blob[18] = word(0.0f), blob[19] = word(1.0f), blob[20] = word(-1.0f);
+  blob.insert(blob.end(), c.data.begin(), c.data.end());
+  blob[1] = static_cast<int32_t>(blob.size());
+  static const char* const kKinds[] = {"clamped", "periodic", "polyline"};
+  return {std::string(kKinds[kind]) + " order " + std::to_string(k) + " spans " + std::to_string(spans) +
+              (rational ? " rational" : ""),
+          blob, c.occ};
+}
+
+// A surface of the wide family: wide knots both ways (narrow spans, C0 knot
+// lines), weights 0.05 to 20 when rational, a jittered grid over about
+// [0, 10] x [0, 8] with heights up to 1.2, and `poles` (0, 1 or 2) of its v
+// edges collapsed into one point each.
+inline Surface wideSurface(std::mt19937& g, int ku, int kv, int su, int sv, bool rational, int poles) {
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  const int a = su + ku - 1, b = sv + kv - 1;
+  const std::vector<double> uk = wideKnots(g, a, ku), vk = wideKnots(g, b, kv);
+  std::vector<int32_t> data = {a, b, ku, kv, rational ? 1 : 0};
+  for (double x : uk) data.push_back(word(x));
+  for (double x : vk) data.push_back(word(x));
+  TColgp_Array2OfPnt net(1, a, 1, b);
+  TColStd_Array2OfReal w(1, a, 1, b);
+  for (int j = 0; j < b; ++j)
+    for (int i = 0; i < a; ++i) {
+      const double wt = rational ? wideWeight(g) : 1.0;
+      if (rational) data.push_back(word(wt));
+      w.SetValue(i + 1, j + 1, wt);
+    }
+  const Pt apex[2] = {{fl(5.0 + unit(g)), fl(-1.0 + 0.3 * unit(g)), fl(0.5 * unit(g))},
+                      {fl(5.0 + unit(g)), fl(9.0 + 0.3 * unit(g)), fl(0.5 * unit(g))}};
+  for (int j = 0; j < b; ++j)
+    for (int i = 0; i < a; ++i) {
+      double x = fl(i * (10.0 / a) + 0.2 * unit(g)), y = fl(j * (8.0 / b) + 0.2 * unit(g)), z = fl(1.2 * unit(g));
+      if (poles >= 1 && j == 0) x = apex[0].x, y = apex[0].y, z = apex[0].z;
+      if (poles >= 2 && j == b - 1) x = apex[1].x, y = apex[1].y, z = apex[1].z;
+      data.insert(data.end(), {word(x), word(y), word(z)});
+      net.SetValue(i + 1, j + 1, gp_Pnt(x, y, z));
+    }
+  TColStd_Array1OfReal uks(1, 1), vks(1, 1);
+  TColStd_Array1OfInteger ums(1, 1), vms(1, 1);
+  sgmocct::splitKnots(uk, uks, ums);
+  sgmocct::splitKnots(vk, vks, vms);
+  Surface s;
+  s.name = "wide orders " + std::to_string(ku) + "x" + std::to_string(kv) + " spans " + std::to_string(su) + "x" +
+           std::to_string(sv) + (rational ? " rational" : "") + " poles " + std::to_string(poles);
+  s.blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, 1, 1, data);
+  s.occ = rational ? new Geom_BSplineSurface(net, w, uks, vks, ums, vms, ku - 1, kv - 1)
+                   : new Geom_BSplineSurface(net, uks, vks, ums, vms, ku - 1, kv - 1);
   return s;
 }
 
