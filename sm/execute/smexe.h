@@ -3,13 +3,15 @@
 //
 // A call runs on the first of these tiers that takes it; each hands over to
 // the next without anything visible done twice:
-// - Registers (smexepure.h): a function of number locals and small local
-//   arrays (FOR loops of them, array and STRING arguments read, elements of
-//   its arrays and GLOBAL and STATIC numbers written, lines written as its
-//   last steps)
-//   runs whole on registers while no call is traced and no debugging option
-//   is on. A run that meets anything else is abandoned (what it changed is
-//   put back) and the call runs again from its start on the tiers below.
+// - Registers (smexepure.h; the form's operations and plans in
+//   smexepureplan.h, their compiler in smexepurecompile.cpp, the runtime
+//   in smexepure.cpp): a function of number locals and small local arrays
+//   (FOR loops of them, array and STRING arguments read, elements of its
+//   arrays and GLOBAL and STATIC numbers written, lines written as its last
+//   steps) runs whole on registers while no call is traced and no debugging
+//   option is on. A run that meets anything else is abandoned (what it
+//   changed is put back) and the call runs again from its start on the
+//   tiers below.
 // - The call paths (smexecall.cpp): a call made from a running plain loop
 //   enters its frame from the function's plan, made once per function (its
 //   GLOBAL declarations bound to the variables found while no global has
