@@ -47,7 +47,7 @@ class DepcheckTest(unittest.TestCase):
             # (base_register_callbacks is). A member's setter, a declaration of the same name in the
             # higher layer, a comparison and names without a setter's word (Reset, Settle) are none.
             ("spellings", 1, [
-                f"app/app.cpp:{line}: {name} (base/hooks.h) fills a table of layer base from layer app; "
+                f"app/app.cc:{line}: {name} (base/hooks.h) fills a table of layer base from layer app; "
                 "ARCHITECTURE.md does not list it"
                 for line, name in [(16, "BASE_SESSION_REGISTER_READER"), (17, "baseSetHandler"),
                                    (18, "base_install_reader"), (19, "registerMessageCallback"),
