@@ -1,5 +1,7 @@
 #include "trans/krv7zep/cards/bgravcard.h"
 
+#include <string>
+
 #include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/lbc.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
@@ -15,6 +17,7 @@ RWCString CZepBGRAVCard::keyword() const { return kKeyword; }
 int CZepBGRAVCard::loadCase() const { return zepInt(llc_); }
 
 int CZepBGRAVCard::read(CZepCursor& cursor) {
+  noteLine(cursor);
   zepReadLead(cursor);
   llc_ = zepReadReal(cursor);
   zepReadText(cursor);
@@ -44,6 +47,10 @@ void CZepBGRAVCard::modifyLbc(GTraC::Lbc& lbc, const float g[3]) {
   lbc.getVariable(1, vector);
   if (!lbc.getVariable(2, option) || option.integer() != zepInt(option_)) {
     log().warning("Two Gravity loads appearing in same load case.");
+    warnLost("(load case " + std::to_string(loadCase()) + ") has option " + std::to_string(zepInt(option_)) +
+                 " where the gravity load LBC [" + lbc.name().std() + "] of its load case has option " +
+                 std::to_string(option.integer()) + ": its acceleration " + valuesText(g, 3) + " is not stored.",
+             false);
     return;
   }
   const float sum[3] = {vector.vector(0) + g[0], vector.vector(1) + g[1], vector.vector(2) + g[2]};

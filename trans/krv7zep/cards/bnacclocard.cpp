@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/bnacclocard.h"
 
 #include <cmath>
+#include <string>
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/field.h"
@@ -62,6 +63,14 @@ int CZepBNACCLOCard::store(CZepFEM& model) {
   std::string name;
   GTraC::Lbc* lbc = nullptr;
   if (findLbc(model, name, lbc)) {
+    // The first card of a node and load case stands.
+    const LoadEntity entity(123, n, 0, 0);
+    if (lbc->numEntities(0) > 0 && lbc->findEntity(entity, 0) >= 0) {
+      warnLost("(load case " + std::to_string(loadCase()) + ") names node " + std::to_string(n) +
+               ", whose acceleration an earlier card of its load case gives: its values " +
+               valuesText(real_.data(), static_cast<int>(real_.size())) + " are not stored.");
+      return 0;
+    }
     addToLbc(*lbc, t, r);
   } else {
     lbc = new GTraC::Lbc(newLbcId());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "trans/gtrac/deck/messagelog.h"
@@ -70,12 +71,20 @@ void CZepBaseLbcCard::warnLost(const std::string& text, bool echo) const {
   if (echo) std::cout << line << std::endl;
 }
 
+std::string CZepBaseLbcCard::valuesText(const float* v, int n) {
+  std::ostringstream text;
+  text << "(";
+  for (int i = 0; i < n; ++i) text << (i ? ", " : "") << v[i];
+  text << ")";
+  return text.str();
+}
+
 GTraC::Node* CZepBaseLbcCard::definedNode(CZepFEM& model, int loadCase, int number) const {
   GTraC::Node* node = model.nodes().find(number);
   if (node && !node->incomplete()) return node;
   char text[160];
-  std::snprintf(text, sizeof text, "%s card of load case %d: node %d is not defined - card ignored.",
-                keywordText().c_str(), loadCase, number);
+  std::snprintf(text, sizeof text, "%s card of line %d (load case %d): node %d is not defined - card ignored.",
+                keywordText().c_str(), line_, loadCase, number);
   model.log().error(text);
   return nullptr;
 }
@@ -84,8 +93,8 @@ GTraC::Element* CZepBaseLbcCard::definedElement(CZepFEM& model, int loadCase, in
   GTraC::Element* element = elementStore().find(number);
   if (element && !element->incomplete()) return element;
   char text[160];
-  std::snprintf(text, sizeof text, "%s card of load case %d: element %d is not defined - card ignored.",
-                keywordText().c_str(), loadCase, number);
+  std::snprintf(text, sizeof text, "%s card of line %d (load case %d): element %d is not defined - card ignored.",
+                keywordText().c_str(), line_, loadCase, number);
   model.log().error(text);
   return nullptr;
 }

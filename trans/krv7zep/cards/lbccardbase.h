@@ -44,6 +44,8 @@ class CZepBaseLbcCard : public CZepCard {
   // "WARNING - The <keyword> card of line <n> <text>" in the error file, and on standard output
   // unless `echo` is false (where standard output has the loss in words of its own).
   void warnLost(const std::string& text, bool echo = true) const;
+  // "(v1, v2, ...)" of n values.
+  static std::string valuesText(const float* v, int n);
 
  private:
   int line_ = 0;

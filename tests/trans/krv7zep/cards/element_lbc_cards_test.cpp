@@ -101,8 +101,14 @@ TEST_F(ElementLbcCardTest, NodalAccelerationTakesTheRotationalTermAndTheFirstCar
   elementLbcExpectValues(at(lbc, 1, 2), {0, -2, 0}, "translational");
   elementLbcExpectValues(at(lbc, 3, 2), {0, 0, 2}, "rotational");
   EXPECT_FALSE(card<CZepBNACCLOCard>("BNACCLO ", 2)->store(*model_) == 0);
-  EXPECT_NE(storeOut_.find("BNACCLO card of load case 1: node 99 is not defined - card ignored."), std::string::npos)
+  EXPECT_NE(storeOut_.find("BNACCLO card of line 50 (load case 1): node 99 is not defined - card ignored."),
+            std::string::npos)
       << storeOut_;
+  // The second card of node 2 (line 47) is named with its values.
+  EXPECT_NE(
+      err().find("WARNING - The BNACCLO card of line 47 (load case 1) names node 2, whose acceleration an earlier "
+                 "card of its load case gives: its values (5, 5, 5, 5, 5, 5) are not stored."),
+      std::string::npos);
 }
 
 TEST_F(ElementLbcCardTest, ElementTemperaturesByNodePosition) {
@@ -125,7 +131,8 @@ TEST_F(ElementLbcCardTest, ElementTemperaturesByNodePosition) {
   const auto* early = card<CZepBEISTECard>("BEISTE  ", 2);
   ASSERT_EQ(early->numStored(), 5);
   EXPECT_EQ(count("BEISTE  "), 5u);
-  EXPECT_NE(storeOut_.find("BEISTE card of load case 1: element 77 is not defined - card ignored."), std::string::npos);
+  EXPECT_NE(storeOut_.find("BEISTE card of line 64 (load case 1): element 77 is not defined - card ignored."),
+            std::string::npos);
 }
 
 // A uniform element temperature declaring 1e9 node values: the element's
@@ -189,6 +196,12 @@ TEST_F(ElementLbcCardTest, GravityAndRigidBodyLoads) {
   elementLbcExpectValues(vectorOf(lbcNamed("Gravity_lc1"), 1), {1, 0, -9.81f}, "gravity 1");
   elementLbcExpectValues(vectorOf(lbcNamed("Gravity_lc2"), 1), {0, -1, 0}, "gravity 2");
   EXPECT_NE(storeOut_.find("Two Gravity loads appearing in same load case."), std::string::npos) << storeOut_;
+  // The card of option 1 (line 76) is named with its acceleration in the error file.
+  const std::string errText = err();
+  EXPECT_NE(errText.find("WARNING - The BGRAV card of line 76 (load case 1) has option 1 where the gravity load LBC "
+                         "[Gravity_lc1] of its load case has option 0: its acceleration (5, 5, 5) is not stored."),
+            std::string::npos)
+      << errText;
 
   GTraC::Lbc* inertia = lbcNamed("Inertia_lc1_2d");
   ASSERT_NE(inertia, nullptr);

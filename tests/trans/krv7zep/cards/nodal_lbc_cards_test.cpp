@@ -117,7 +117,8 @@ TEST_F(NodalLbcCardTest, CardsGatherIntoOneLbcPerKindAndLoadCase) {
   EXPECT_NE(readOut_.find("BNLOAD card of load case 3 for entity 1 ends before its 6 values - card ignored."),
             std::string::npos)
       << readOut_;
-  EXPECT_NE(storeOut_.find("BNLOAD card of load case 3: node 9 is not defined - card ignored."), std::string::npos)
+  EXPECT_NE(storeOut_.find("BNLOAD card of line 35 (load case 3): node 9 is not defined - card ignored."),
+            std::string::npos)
       << storeOut_;
   EXPECT_EQ(count("BNTEMP  "), 4u);
 }
