@@ -395,6 +395,8 @@ bool smExeFrameEnterPlanned(SmFrame& f, SmEnterPlan& plan, int argc, SmValue* ar
 }
 
 void smExeFrameLeave(SmFrame& f) {
+  // A frame gives back exactly the bytes it counted when it was entered.
+  assert(f.localHeld >= 0 && f.localHeld <= SmExeMemoryHeld());
   SmExeMemoryGive(f.localHeld);
   f.localHeld = 0;
   if (f.plan && !f.command.data) {
@@ -725,6 +727,7 @@ void smExeFrameLeave(SmFrame& f) {
   e.top = e.base;
   e.base = record.stackBase;
   --e.depth;
+  smExeCheckState(e);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "sm/execute/smexepureplan.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -197,6 +198,8 @@ void smPureBeginLog() {
 // Puts back everything the run changed: the roots' elements and the
 // scalars (the frames' local arrays go with the run).
 void smPureUndoAll() {
+  // Nothing is logged once the roots are copied aside.
+  assert(!smPureWhole || smPureUndone == 0);
   while (smPureUndone > 0) {
     const SmPureUndo& u = smPureUndo[--smPureUndone];
     if (smPureRootOf(u.place)) *u.place = u.old;
@@ -222,6 +225,7 @@ void smPureAddRoot(const SmValue* a) {
   std::size_t words = 1;
   for (int d = 0; d < a->bounds[0]; ++d)
     words *= static_cast<std::size_t>(static_cast<std::int64_t>(a->bounds[2 + 2 * d]) - a->bounds[1 + 2 * d] + 1);
+  assert(smPureRootCount < SM_PURE_ARGS);
   smPureRoots[smPureRootCount++] = SmPureRoot{data, words, smPureRootWords};
   smPureRootWords += words;
 }
@@ -448,6 +452,8 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
   const int status = smPureRun(plan, out, level, room, stops, generation);
   if (status == SM_PURE_STOPPED) return SM_EXE_PURE_ABANDONED;
   if (status != SM_EXE_PURE_DONE) smPureUndoAll();
+  // An abandoned run has put back everything it logged.
+  assert(status == SM_EXE_PURE_DONE || (smPureUndone == 0 && smPureCellsUndone == 0 && !smPureWhole));
   return status;
 }
 

@@ -3,6 +3,8 @@
 // debugging options, the call trace and the run of a built-in.
 #pragma once
 
+#include <cassert>
+
 #include "sm/execute/smexe.h"
 
 #include <algorithm>
@@ -99,6 +101,16 @@ inline SmExeState smExeState;
 
 inline SmExeState& smExe() { return smExeState; }
 
+// The executor's invariants, checked in debug builds: the call depth lies
+// from -1 (nothing runs) to the limit; the entries of the current level
+// start at or above the caller's and at or below the top, which lies in
+// the stack.
+inline void smExeCheckState([[maybe_unused]] const SmExeState& e) {
+  assert(e.depth >= -1 && e.depth <= SM_EXE_MAX_DEPTH);
+  assert(e.base >= 0 && e.base <= e.top && e.top <= SM_STACK_SIZE);
+  assert(e.depth < 0 || e.calls[e.depth].stackBase <= e.base);
+}
+
 // The debugging options the executor acts on (IDEBUG directive).
 struct SmExeDebug {
   int inspect;  // every instruction runs on the general path: trace or verification
@@ -190,6 +202,9 @@ void smExeCopyOut(SmValue* source, SmValue* result);
 // and starts its stack section above the caller's.
 [[gnu::always_inline]] inline SmCallRecord& smExeRecordPushFunction(SmExeState& e, SmFunction* fn, int argc,
                                                                     SmValue* args) {
+  // Callers look at the depth limit before they push.
+  assert(e.depth < SM_EXE_MAX_DEPTH);
+  smExeCheckState(e);
   SmCallRecord& record = e.calls[++e.depth];
   record.argc = argc;
   record.cells = args;
