@@ -39,7 +39,7 @@
 namespace {
 
 constexpr int kBbCentre = 5, kBbBlobKey = 9, kBbListCount = 11, kBbListKey = 12, kBbSurfaceSolidCount = 14;
-constexpr int kBbPlanarWord = 25, kBbAreaWord = 26, kBbVolumeWord = 27, kBbCentreWord = 28, kBbFormWord = 0;
+constexpr int kBbPlanarWord = 25, kBbVolumeWord = 27, kBbCentreWord = 28, kBbFormWord = 0;
 constexpr int kBbAssocWord = 32;
 constexpr int kBbGroupNotFound = 13000008, kBbNoViewport = 13000014;
 constexpr int kBbMessageClass = 38000000;

@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kNoPart = "NO_PART";
 constexpr const char* kNoHistory = "NO_HISTORY";
 constexpr const char* kCorrupt = "Korvin database might be corrupted!!!!!\n\n";
-constexpr int kTopology = 1002;
 
 // The entity enquiry's generic class: 0 with it, 1 when it answers fewer
 // than two values, or the fail code.
