@@ -17,7 +17,12 @@
 
 namespace {
 
-int smStrLower(int c) { return std::tolower(static_cast<unsigned char>(c)); }
+// Letters are compared with their case ignored as the C locale folds them:
+// A to Z only.
+inline int smStrLower(int c) {
+  const unsigned u = static_cast<unsigned char>(c);
+  return u - 'A' < 26u ? static_cast<int>(u + ('a' - 'A')) : static_cast<int>(u);
+}
 
 // The string argument n as a std::string; false after 7000019.
 bool smStrArg(SmValue* argv, int n, std::string* out) {
@@ -140,8 +145,10 @@ void SmBltStrAssign(int argc, SmValue* argv, SmValue* result) {
 
 std::int32_t SmStrIndexOf(const char* text, std::size_t length, const char* pattern, std::size_t size) {
   if (size == 0) return 1;
+  const int first = smStrLower(pattern[0]);
   for (std::size_t i = 0; i + size <= length; ++i) {
-    std::size_t k = 0;
+    if (smStrLower(text[i]) != first) continue;
+    std::size_t k = 1;
     while (k < size && smStrLower(text[i + k]) == smStrLower(pattern[k])) ++k;
     if (k == size) return static_cast<std::int32_t>(i + 1);
   }
