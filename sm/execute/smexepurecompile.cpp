@@ -118,10 +118,59 @@ struct SmPureEntry {
   int symbol;
 };
 
+// The parts of an instruction the compiler reads.
+struct SmPureStep {
+  const unsigned char* code;
+  int length;
+  int at;
+  int opcode;
+  const unsigned char* operand;
+  int size;
+  int incoming;
+};
+
+// The opcodes of statements that steer (see SmPureCompiler::controlStep).
+bool smPureSteers(int opcode) {
+  switch (opcode) {
+    case SM_OPR_IF_THEN:
+    case SM_OPR_ELSE_IF_THEN:
+    case SM_OPR_WHILE:
+    case SM_OPR_END_WHILE:
+    case SM_OPR_REPEAT:
+    case SM_OPR_SWITCH:
+    case SM_OPR_CASE_EXPR:
+    case SM_OPR_CASE:
+    case SM_OPR_END_CASE:
+    case SM_OPR_DEFAULT:
+    case SM_OPR_END_SWITCH:
+    case SM_OPR_END_REPEAT:
+    case SM_OPR_UNTIL:
+    case SM_OPR_END_THEN:
+    case SM_OPR_ELSE:
+    case SM_OPR_END_IF:
+    case SM_OPR_END_FUNCTION:
+    case SM_OPR_FOR_EQUAL:
+    case SM_OPR_FOR_INIT:
+    case SM_OPR_FOR_TO:
+    case SM_OPR_FOR_BY:
+    case SM_OPR_FOR:
+    case SM_OPR_END_FOR:
+    case SM_OPR_BREAK:
+    case SM_OPR_CONTINUE:
+    case SM_OPR_RETURN_EXPR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class SmPureCompiler {
  public:
   SmPureCompiler(SmPurePlan& plan, int depth, bool held) : p(plan), nesting(depth), holdConstants(held) {}
   bool compile();
+  bool expressionStep(const SmPureStep& x);
+  bool controlStep(const SmPureStep& x);
+  bool reachable_ = true;  // the instruction being compiled can be followed
   bool heldConstants() const { return !constants.empty(); }
 
  private:
@@ -931,365 +980,12 @@ bool SmPureCompiler::compile() {
       deaden();
       while (static_cast<int>(stack.size()) < incoming) stack.push_back(SmPureEntry{SMP_E_DEAD, 0, 0, 0, -1});
     }
-    reachable = true;
     opAt[static_cast<size_t>(at)] = static_cast<int>(p.ops.size());
     if (static_cast<int>(p.ops.size()) > SM_PURE_OPS) return false;
-    bool ok = true;
-    switch (opcode) {
-      case SM_OPR_PUSH_ID:
-      case SM_OPR_PUSH_ID_BYTE: {
-        const int id = opcode == SM_OPR_PUSH_ID ? SmCodeReadInt16(operand) : operand[0];
-        if (id < 0 || id >= fn->symbolCount) return false;
-        const SmValue* s = fn->symbols[id];
-        const int at2 = slotOf[static_cast<size_t>(id)];
-        if (s->storageClass == SM_CLASS_UNDECLARED)
-          ok = push(SmPureEntry{SMP_E_NAME, 0, 0, 0, id});
-        else if (cellOf[static_cast<size_t>(id)] >= 0)
-          ok = push(SmPureEntry{SMP_E_CELL, s->dataType, 0, cellOf[static_cast<size_t>(id)], id});
-        else if (at2 >= 0 && at2 < p.paramCount && (p.paramTypes[at2] & SM_PURE_ARRAY))
-          ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, at2, 0, id});
-        else if (arrayOf[static_cast<size_t>(id)] >= 0)
-          ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, arrayOf[static_cast<size_t>(id)], 0, id});
-        else if (at2 >= 0 && at2 < p.paramCount && p.paramTypes[at2] == SM_TYPE_STRING)
-          ok = push(SmPureEntry{SMP_E_TEXT, SM_TYPE_STRING, at2, 0, id});
-        else if (s->dataType == SM_TYPE_STRING)
-          ok = push(SmPureEntry{SMP_E_TEXT_LOCAL, SM_TYPE_STRING, at2, s->maxLen, id});
-        else
-          ok = push(SmPureEntry{SMP_E_VAR, s->dataType, at2, 0, id});
-        break;
-      }
-      case SM_OPR_PUSH_STRING: {
-        // Its characters up to the first zero byte (the operand's last byte
-        // reads as one), as the plain loop assigns it.
-        const int bytes = SmCodeReadInt16(operand);
-        if (bytes < 0 || bytes > size - 2) return false;
-        const char* text = reinterpret_cast<const char*>(operand + 2);
-        const int n = bytes > 0 ? static_cast<int>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
-        if (p.texts.size() >= 200) return false;
-        p.texts.emplace_back(text, static_cast<size_t>(n));
-        ok = push(SmPureEntry{SMP_E_LITERAL, SM_TYPE_STRING, static_cast<int>(p.texts.size()) - 1, n, -1});
-        break;
-      }
-      case SM_OPR_PUSH_INT:
-        ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_INTEGER, 0, SmCodeReadInt32(operand), -1});
-        break;
-      case SM_OPR_PUSH_INT_BYTE:
-        ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_INTEGER, 0, operand[0], -1});
-        break;
-      case SM_OPR_PUSH_REAL:
-        ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_REAL, 0, SmCodeReadInt32(operand), -1});
-        break;
-      case SM_OPR_PUSH_LOG:
-        ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_LOGICAL, 0, SmCodeReadInt32(operand) != 0, -1});
-        break;
-      case SM_OPR_PUSH_TRUE:
-      case SM_OPR_PUSH_FALSE:
-        ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_LOGICAL, 0, opcode == SM_OPR_PUSH_TRUE, -1});
-        break;
-      case SM_OPR_EQUALITY:
-      case SM_OPR_INEQUALITY:
-      case SM_OPR_LESS_THAN:
-      case SM_OPR_LESS_EQUAL:
-      case SM_OPR_GREATER_THAN:
-      case SM_OPR_GREATER_EQUAL:
-        ok = compare(opcode);
-        break;
-      case SM_OPR_PLUS:
-      case SM_OPR_MINUS:
-      case SM_OPR_TIMES:
-      case SM_OPR_DIVIDE:
-      case SM_OPR_POWER:
-        ok = arithmetic(opcode);
-        break;
-      case SM_OPR_CONCATONATE:
-        ok = join();
-        break;
-      case SM_OPR_UMINUS: {
-        const int h = static_cast<int>(stack.size());
-        if (h < 1 || !numberAt(h - 1)) return false;
-        const int type = stack.back().type;
-        // A constant's sign is made here.
-        if (stack.back().kind == SMP_E_CONST) {
-          const std::int32_t bits = stack.back().k;
-          stack.back().k = type == SM_TYPE_REAL
-                               ? static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) ^ 0x80000000u)
-                               : SmIntegerWrap(-static_cast<std::int64_t>(bits));
-          break;
-        }
-        const int a = slot(h - 1);
-        emit(type == SM_TYPE_INTEGER ? SMP_INEG : SMP_RNEG, temp(h - 1), a, 0, 0);
-        stack.back() = SmPureEntry{SMP_E_TEMP, type, temp(h - 1), 0, -1};
-        break;
-      }
-      case SM_OPR_UPLUS:
-        if (stack.empty() || !numberAt(static_cast<int>(stack.size()) - 1)) return false;
-        break;
-      case SM_OPR_NOT: {
-        const int h = static_cast<int>(stack.size());
-        if (h < 1 || !logicalAt(h - 1)) return false;
-        const int a = slot(h - 1);
-        emit(SMP_NOT, temp(h - 1), a, 0, 0);
-        stack.back() = SmPureEntry{SMP_E_TEMP, SM_TYPE_LOGICAL, temp(h - 1), 0, -1};
-        break;
-      }
-      case SM_OPR_LOGICAL_AND:
-      case SM_OPR_LOGICAL_OR: {
-        const int h = static_cast<int>(stack.size());
-        if (h < 2 || !logicalAt(h - 2) || !logicalAt(h - 1)) return false;
-        const int a = slot(h - 2), b = slot(h - 1);
-        emit(opcode == SM_OPR_LOGICAL_AND ? SMP_AND : SMP_OR, temp(h - 2), a, b, 0);
-        stack.resize(static_cast<size_t>(h - 2));
-        ok = push(SmPureEntry{SMP_E_TEMP, SM_TYPE_LOGICAL, temp(h - 2), 0, -1});
-        break;
-      }
-      case SM_OPR_EQUAL:
-      case SM_OPR_ASSIGN:
-        ok = assign(opcode == SM_OPR_EQUAL);
-        break;
-      case SM_OPR_PLUS_EQUAL:
-      case SM_OPR_MINUS_EQUAL:
-        ok = compound(opcode == SM_OPR_PLUS_EQUAL ? 1 : -1);
-        break;
-      case SM_OPR_STMT_NUMBER:
-        statement = SmCodeReadInt32(operand);
-        stack.clear();
-        break;
-      case SM_OPR_IF_THEN:
-      case SM_OPR_ELSE_IF_THEN:
-        ok = branchUnless(at, length, SmCodeReadInt32(operand), incoming);
-        break;
-      case SM_OPR_WHILE: {
-        // Out past its END WHILE, which goes back to the condition.
-        const int end = SmCodeReadInt32(operand);
-        if (end <= at || end + 5 > length || code[end] != SM_OPR_END_WHILE) return false;
-        const int condition = SmCodeReadInt32(code + end + 1);
-        if (condition < 0 || condition >= at || opAt[static_cast<size_t>(condition)] < 0) return false;
-        ok = branchUnless(at, length, end + 5, incoming);
-        blocks.push_back(end);
-        break;
-      }
-      case SM_OPR_END_WHILE: {
-        if (blocks.empty() || blocks.back() != at) return false;
-        blocks.pop_back();
-        const int back = emit(SMP_LOOP, 0, 0, 0, 0);
-        p.ops[static_cast<size_t>(back)].t = opAt[static_cast<size_t>(SmCodeReadInt32(operand))];
-        stack.clear();
-        reachable = false;
-        break;
-      }
-      case SM_OPR_REPEAT:
-        blocks.push_back(-1 - at);
-        break;
-      case SM_OPR_SWITCH: {
-        // An INTEGER or REAL value kept in the switch's slot.
-        const int h = static_cast<int>(stack.size());
-        if (h < 1 || !numberAt(h - 1) || switchesMade >= switchCount) return false;
-        const Switch w{switchBase + 2 * switchesMade, stack.back().type, switchBase + 2 * switchesMade + 1, 0};
-        ++switchesMade;
-        const SmPureEntry value = stack.back();
-        SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
-        if (value.kind == SMP_E_TEMP && last && last->d == value.slot &&
-            (last->code <= SMP_NOT || last->code == SMP_BUILTIN || last->code == SMP_CALL)) {
-          last->d = static_cast<std::uint8_t>(w.value);
-          stack.pop_back();
-        } else if (!toSlot(w.value, w.type)) {
-          return false;
-        }
-        deaden();
-        switches.push_back(w);
-        break;
-      }
-      case SM_OPR_CASE_EXPR: {
-        // Matched when a value of the arm equals the switch's as the
-        // general path compares them: two INTEGERs as words, else as REALs.
-        const int h = static_cast<int>(stack.size());
-        if (switches.empty() || h < 1 || !numberAt(h - 1)) return false;
-        Switch& w = switches.back();
-        const SmPureEntry e = stack.back();
-        const int d = w.cases == 0 ? w.matched : temp(h - 1);
-        if (w.type == SM_TYPE_INTEGER && e.type == SM_TYPE_INTEGER && e.kind == SMP_E_CONST) {
-          emit(SMP_IEQK, d, w.value, 0, e.k);
-        } else {
-          const int b = slot(h - 1);
-          if (w.type == SM_TYPE_INTEGER && e.type == SM_TYPE_INTEGER)
-            emit(SMP_IEQ, d, w.value, b, 0);
-          else
-            emit(SMP_REQ, d, w.value, b, (w.type == SM_TYPE_INTEGER ? 1 : 0) | (e.type == SM_TYPE_INTEGER ? 2 : 0));
-        }
-        if (w.cases > 0) emit(SMP_OR, w.matched, w.matched, d, 0);
-        ++w.cases;
-        stack.pop_back();
-        break;
-      }
-      case SM_OPR_CASE: {
-        // On to the next arm unless one of the values matched; one value
-        // compared as INTEGERs joins the branch.
-        if (switches.empty() || switches.back().cases < 1) return false;
-        Switch& w = switches.back();
-        deaden();
-        SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
-        const int target = SmCodeReadInt32(operand);
-        if (w.cases == 1 && incoming < 0 && last && last->d == w.matched && last->code >= SMP_ILT &&
-            last->code <= SMP_INEK) {
-          last->code = static_cast<std::uint8_t>(last->code - SMP_ILT + SMP_BLT);
-          ok = jumpTo(static_cast<int>(p.ops.size()) - 1, target, at, length);
-        } else {
-          ok = jumpTo(emit(SMP_JUMPF, 0, w.matched, 0, 0), target, at, length);
-        }
-        w.cases = 0;
-        break;
-      }
-      case SM_OPR_END_CASE: {
-        const int target = SmCodeReadInt32(operand);
-        if (switches.empty() || target <= at || target >= length || code[target] != SM_OPR_END_SWITCH) return false;
-        deaden();
-        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), target, at, length);
-        reachable = false;
-        break;
-      }
-      case SM_OPR_DEFAULT:
-        if (switches.empty()) return false;
-        deaden();
-        break;
-      case SM_OPR_END_SWITCH:
-        if (switches.empty()) return false;
-        switches.pop_back();
-        deaden();
-        break;
-      case SM_OPR_END_REPEAT: {
-        // Out past its UNTIL, where a BREAK goes.
-        const int after = SmCodeReadInt32(operand);
-        if (blocks.empty() || blocks.back() >= 0 || after <= at || after > length || code[after - 5] != SM_OPR_UNTIL)
-          return false;
-        deaden();
-        break;
-      }
-      case SM_OPR_UNTIL: {
-        // Back to the REPEAT while the condition is false.
-        const int h = static_cast<int>(stack.size());
-        const int start = SmCodeReadInt32(operand);
-        if (blocks.empty() || blocks.back() != -1 - start || h < 1 || !logicalAt(h - 1)) return false;
-        blocks.pop_back();
-        const int a = slot(h - 1);
-        stack.pop_back();
-        deaden();
-        const int back = emit(SMP_LOOPF, 0, a, 0, 0);
-        p.ops[static_cast<size_t>(back)].t = opAt[static_cast<size_t>(start)];
-        break;
-      }
-      case SM_OPR_END_THEN:
-        deaden();
-        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), SmCodeReadInt32(operand), at, length);
-        reachable = false;
-        break;
-      case SM_OPR_ELSE:
-      case SM_OPR_END_IF:
-      case SM_OPR_END_FUNCTION:
-        deaden();
-        break;
-      case SM_OPR_FUNC_CALL:
-        ok = call(SmCodeReadInt16(operand));
-        break;
-      case SM_OPR_FOR_EQUAL: {
-        // The variable: a local number; the loop's slots its own.
-        const int id = SmCodeReadInt16(operand);
-        if (id < 0 || id >= fn->symbolCount || loopsMade >= loopCount || !stack.empty()) return false;
-        const int v = slotOf[static_cast<size_t>(id)];
-        const SmValue* s = fn->symbols[id];
-        if (v < p.paramCount || s->storageClass != SM_CLASS_LOCAL || !smPureNumber(s->dataType)) return false;
-        const int base = loopBase + 2 * loopsMade++;
-        loops.push_back(Loop{v, s->dataType, base, base + 1, -1});
-        break;
-      }
-      case SM_OPR_FOR_INIT: {
-        if (loops.empty() || loops.back().test >= 0) return false;
-        const Loop& l = loops.back();
-        if (!toSlot(l.variable, l.type)) return false;
-        const float one = 1.0f;
-        std::int32_t bits = 1;
-        if (l.type == SM_TYPE_REAL) std::memcpy(&bits, &one, 4);
-        emit(SMP_CONST, l.step, 0, 0, bits);
-        break;
-      }
-      case SM_OPR_FOR_TO:
-      case SM_OPR_FOR_BY:
-        if (loops.empty() || loops.back().test >= 0) return false;
-        ok = toSlot(opcode == SM_OPR_FOR_TO ? loops.back().limit : loops.back().step, loops.back().type);
-        break;
-      case SM_OPR_FOR: {
-        // Entered from its head or from END FOR, with nothing on the stack.
-        if (loops.empty() || loops.back().test >= 0 || !stack.empty() || incoming >= 0) return false;
-        Loop& l = loops.back();
-        const int end = SmCodeReadInt32(operand);
-        if (end <= at || end + 5 > length || code[end] != SM_OPR_END_FOR || SmCodeReadInt32(code + end + 1) != at)
-          return false;
-        l.test = at;
-        ok =
-            jumpTo(emit(SMP_FORTEST, l.step, l.variable, l.limit, l.type == SM_TYPE_REAL ? 1 : 0), end + 5, at, length);
-        break;
-      }
-      case SM_OPR_END_FOR: {
-        // What the last statement left (the value of an assignment) is
-        // never read.
-        if (loops.empty() || loops.back().test != SmCodeReadInt32(operand)) return false;
-        const Loop l = loops.back();
-        loops.pop_back();
-        const int step = emit(SMP_FORSTEP, l.variable, l.step, l.limit, l.type == SM_TYPE_REAL ? 1 : 0);
-        // A jump back past the test: its target's op is known.
-        p.ops[static_cast<size_t>(step)].t = opAt[static_cast<size_t>(l.test)] + 1;
-        stack.clear();
-        reachable = false;
-        break;
-      }
-      case SM_OPR_BREAK:
-      case SM_OPR_CONTINUE: {
-        // Out of or on to the end of the loop around it: past an END FOR or
-        // END WHILE, past the UNTIL of an END REPEAT.
-        const int target = SmCodeReadInt32(operand);
-        if (target <= at || target + 5 > length) return false;
-        int out = target + 5;
-        if (code[target] == SM_OPR_END_FOR) {
-          if (loops.empty()) return false;
-        } else if (code[target] == SM_OPR_END_WHILE) {
-          if (!inBlock(target)) return false;
-        } else if (code[target] == SM_OPR_END_REPEAT) {
-          bool open = false;
-          for (int b : blocks) open = open || (b < 0 && SmCodeReadInt32(code + target + 1) > target);
-          if (!open) return false;
-          out = SmCodeReadInt32(code + target + 1);
-        } else if (code[target] == SM_OPR_END_SWITCH) {
-          // Past the END SWITCH, both.
-          if (switches.empty()) return false;
-          out = target + 1;
-          if (out > length) return false;
-        } else {
-          return false;
-        }
-        deaden();
-        ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0),
-                    opcode == SM_OPR_BREAK || code[target] == SM_OPR_END_SWITCH ? out : target, at, length);
-        reachable = false;
-        break;
-      }
-      case SM_OPR_ARRAY:
-        ok = element(SmCodeReadInt16(operand));
-        break;
-      case SM_OPR_RETURN_EXPR: {
-        const int h = static_cast<int>(stack.size());
-        if (h < 1 || !numberAt(h - 1)) return false;
-        const int type = stack.back().type;
-        if (p.retType && p.retType != type) return false;
-        p.retType = type;
-        const int a = slot(h - 1);
-        emit(SMP_RETURN, at >> 8, a, at & 255, statement);
-        stack.pop_back();
-        reachable = false;
-        break;
-      }
-      default:
-        return false;
-    }
-    if (!ok) return false;
+    const SmPureStep x{code, length, at, opcode, operand, size, incoming};
+    reachable_ = true;
+    if (!(smPureSteers(opcode) ? controlStep(x) : expressionStep(x))) return false;
+    reachable = reachable_;
   }
   if (!loops.empty() || !blocks.empty() || !switches.empty()) return false;
   // Running past the end takes the general path, which reports it.
@@ -1331,6 +1027,382 @@ bool SmPureCompiler::compile() {
   if (written && (end < 1 || p.ops[static_cast<size_t>(end) - 1].code != SMP_RETURN)) return false;
   p.slotCount = tempBase + p.peak + 1;
   return p.slotCount <= SM_PURE_SLOTS;
+}
+
+// An instruction of an expression or an assignment: its operations.
+bool SmPureCompiler::expressionStep(const SmPureStep& x) {
+  [[maybe_unused]] const unsigned char* const code = x.code;
+  [[maybe_unused]] const unsigned char* const operand = x.operand;
+  [[maybe_unused]] const int length = x.length, at = x.at, opcode = x.opcode, size = x.size, incoming = x.incoming;
+  bool ok = true;
+  switch (opcode) {
+    case SM_OPR_PUSH_ID:
+    case SM_OPR_PUSH_ID_BYTE: {
+      const int id = opcode == SM_OPR_PUSH_ID ? SmCodeReadInt16(operand) : operand[0];
+      if (id < 0 || id >= fn->symbolCount) return false;
+      const SmValue* s = fn->symbols[id];
+      const int at2 = slotOf[static_cast<size_t>(id)];
+      if (s->storageClass == SM_CLASS_UNDECLARED)
+        ok = push(SmPureEntry{SMP_E_NAME, 0, 0, 0, id});
+      else if (cellOf[static_cast<size_t>(id)] >= 0)
+        ok = push(SmPureEntry{SMP_E_CELL, s->dataType, 0, cellOf[static_cast<size_t>(id)], id});
+      else if (at2 >= 0 && at2 < p.paramCount && (p.paramTypes[at2] & SM_PURE_ARRAY))
+        ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, at2, 0, id});
+      else if (arrayOf[static_cast<size_t>(id)] >= 0)
+        ok = push(SmPureEntry{SMP_E_ARRAY, s->dataType, arrayOf[static_cast<size_t>(id)], 0, id});
+      else if (at2 >= 0 && at2 < p.paramCount && p.paramTypes[at2] == SM_TYPE_STRING)
+        ok = push(SmPureEntry{SMP_E_TEXT, SM_TYPE_STRING, at2, 0, id});
+      else if (s->dataType == SM_TYPE_STRING)
+        ok = push(SmPureEntry{SMP_E_TEXT_LOCAL, SM_TYPE_STRING, at2, s->maxLen, id});
+      else
+        ok = push(SmPureEntry{SMP_E_VAR, s->dataType, at2, 0, id});
+      break;
+    }
+    case SM_OPR_PUSH_STRING: {
+      // Its characters up to the first zero byte (the operand's last byte
+      // reads as one), as the plain loop assigns it.
+      const int bytes = SmCodeReadInt16(operand);
+      if (bytes < 0 || bytes > size - 2) return false;
+      const char* text = reinterpret_cast<const char*>(operand + 2);
+      const int n = bytes > 0 ? static_cast<int>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
+      if (p.texts.size() >= 200) return false;
+      p.texts.emplace_back(text, static_cast<size_t>(n));
+      ok = push(SmPureEntry{SMP_E_LITERAL, SM_TYPE_STRING, static_cast<int>(p.texts.size()) - 1, n, -1});
+      break;
+    }
+    case SM_OPR_PUSH_INT:
+      ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_INTEGER, 0, SmCodeReadInt32(operand), -1});
+      break;
+    case SM_OPR_PUSH_INT_BYTE:
+      ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_INTEGER, 0, operand[0], -1});
+      break;
+    case SM_OPR_PUSH_REAL:
+      ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_REAL, 0, SmCodeReadInt32(operand), -1});
+      break;
+    case SM_OPR_PUSH_LOG:
+      ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_LOGICAL, 0, SmCodeReadInt32(operand) != 0, -1});
+      break;
+    case SM_OPR_PUSH_TRUE:
+    case SM_OPR_PUSH_FALSE:
+      ok = push(SmPureEntry{SMP_E_CONST, SM_TYPE_LOGICAL, 0, opcode == SM_OPR_PUSH_TRUE, -1});
+      break;
+    case SM_OPR_EQUALITY:
+    case SM_OPR_INEQUALITY:
+    case SM_OPR_LESS_THAN:
+    case SM_OPR_LESS_EQUAL:
+    case SM_OPR_GREATER_THAN:
+    case SM_OPR_GREATER_EQUAL:
+      ok = compare(opcode);
+      break;
+    case SM_OPR_PLUS:
+    case SM_OPR_MINUS:
+    case SM_OPR_TIMES:
+    case SM_OPR_DIVIDE:
+    case SM_OPR_POWER:
+      ok = arithmetic(opcode);
+      break;
+    case SM_OPR_CONCATONATE:
+      ok = join();
+      break;
+    case SM_OPR_UMINUS: {
+      const int h = static_cast<int>(stack.size());
+      if (h < 1 || !numberAt(h - 1)) return false;
+      const int type = stack.back().type;
+      // A constant's sign is made here.
+      if (stack.back().kind == SMP_E_CONST) {
+        const std::int32_t bits = stack.back().k;
+        stack.back().k = type == SM_TYPE_REAL
+                             ? static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) ^ 0x80000000u)
+                             : SmIntegerWrap(-static_cast<std::int64_t>(bits));
+        break;
+      }
+      const int a = slot(h - 1);
+      emit(type == SM_TYPE_INTEGER ? SMP_INEG : SMP_RNEG, temp(h - 1), a, 0, 0);
+      stack.back() = SmPureEntry{SMP_E_TEMP, type, temp(h - 1), 0, -1};
+      break;
+    }
+    case SM_OPR_UPLUS:
+      if (stack.empty() || !numberAt(static_cast<int>(stack.size()) - 1)) return false;
+      break;
+    case SM_OPR_NOT: {
+      const int h = static_cast<int>(stack.size());
+      if (h < 1 || !logicalAt(h - 1)) return false;
+      const int a = slot(h - 1);
+      emit(SMP_NOT, temp(h - 1), a, 0, 0);
+      stack.back() = SmPureEntry{SMP_E_TEMP, SM_TYPE_LOGICAL, temp(h - 1), 0, -1};
+      break;
+    }
+    case SM_OPR_LOGICAL_AND:
+    case SM_OPR_LOGICAL_OR: {
+      const int h = static_cast<int>(stack.size());
+      if (h < 2 || !logicalAt(h - 2) || !logicalAt(h - 1)) return false;
+      const int a = slot(h - 2), b = slot(h - 1);
+      emit(opcode == SM_OPR_LOGICAL_AND ? SMP_AND : SMP_OR, temp(h - 2), a, b, 0);
+      stack.resize(static_cast<size_t>(h - 2));
+      ok = push(SmPureEntry{SMP_E_TEMP, SM_TYPE_LOGICAL, temp(h - 2), 0, -1});
+      break;
+    }
+    case SM_OPR_EQUAL:
+    case SM_OPR_ASSIGN:
+      ok = assign(opcode == SM_OPR_EQUAL);
+      break;
+    case SM_OPR_PLUS_EQUAL:
+    case SM_OPR_MINUS_EQUAL:
+      ok = compound(opcode == SM_OPR_PLUS_EQUAL ? 1 : -1);
+      break;
+    case SM_OPR_STMT_NUMBER:
+      statement = SmCodeReadInt32(operand);
+      stack.clear();
+      break;
+    case SM_OPR_FUNC_CALL:
+      ok = call(SmCodeReadInt16(operand));
+      break;
+    case SM_OPR_ARRAY:
+      ok = element(SmCodeReadInt16(operand));
+      break;
+    default:
+      return false;
+  }
+  return ok;
+}
+
+// An instruction of a statement that steers: IF, WHILE, REPEAT, SWITCH,
+// FOR, BREAK, CONTINUE and RETURN, their branches and loops.
+bool SmPureCompiler::controlStep(const SmPureStep& x) {
+  [[maybe_unused]] const unsigned char* const code = x.code;
+  [[maybe_unused]] const unsigned char* const operand = x.operand;
+  [[maybe_unused]] const int length = x.length, at = x.at, opcode = x.opcode, size = x.size, incoming = x.incoming;
+  bool ok = true;
+  switch (opcode) {
+    case SM_OPR_IF_THEN:
+    case SM_OPR_ELSE_IF_THEN:
+      ok = branchUnless(at, length, SmCodeReadInt32(operand), incoming);
+      break;
+    case SM_OPR_WHILE: {
+      // Out past its END WHILE, which goes back to the condition.
+      const int end = SmCodeReadInt32(operand);
+      if (end <= at || end + 5 > length || code[end] != SM_OPR_END_WHILE) return false;
+      const int condition = SmCodeReadInt32(code + end + 1);
+      if (condition < 0 || condition >= at || opAt[static_cast<size_t>(condition)] < 0) return false;
+      ok = branchUnless(at, length, end + 5, incoming);
+      blocks.push_back(end);
+      break;
+    }
+    case SM_OPR_END_WHILE: {
+      if (blocks.empty() || blocks.back() != at) return false;
+      blocks.pop_back();
+      const int back = emit(SMP_LOOP, 0, 0, 0, 0);
+      p.ops[static_cast<size_t>(back)].t = opAt[static_cast<size_t>(SmCodeReadInt32(operand))];
+      stack.clear();
+      reachable_ = false;
+      break;
+    }
+    case SM_OPR_REPEAT:
+      blocks.push_back(-1 - at);
+      break;
+    case SM_OPR_SWITCH: {
+      // An INTEGER or REAL value kept in the switch's slot.
+      const int h = static_cast<int>(stack.size());
+      if (h < 1 || !numberAt(h - 1) || switchesMade >= switchCount) return false;
+      const Switch w{switchBase + 2 * switchesMade, stack.back().type, switchBase + 2 * switchesMade + 1, 0};
+      ++switchesMade;
+      const SmPureEntry value = stack.back();
+      SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+      if (value.kind == SMP_E_TEMP && last && last->d == value.slot &&
+          (last->code <= SMP_NOT || last->code == SMP_BUILTIN || last->code == SMP_CALL)) {
+        last->d = static_cast<std::uint8_t>(w.value);
+        stack.pop_back();
+      } else if (!toSlot(w.value, w.type)) {
+        return false;
+      }
+      deaden();
+      switches.push_back(w);
+      break;
+    }
+    case SM_OPR_CASE_EXPR: {
+      // Matched when a value of the arm equals the switch's as the
+      // general path compares them: two INTEGERs as words, else as REALs.
+      const int h = static_cast<int>(stack.size());
+      if (switches.empty() || h < 1 || !numberAt(h - 1)) return false;
+      Switch& w = switches.back();
+      const SmPureEntry e = stack.back();
+      const int d = w.cases == 0 ? w.matched : temp(h - 1);
+      if (w.type == SM_TYPE_INTEGER && e.type == SM_TYPE_INTEGER && e.kind == SMP_E_CONST) {
+        emit(SMP_IEQK, d, w.value, 0, e.k);
+      } else {
+        const int b = slot(h - 1);
+        if (w.type == SM_TYPE_INTEGER && e.type == SM_TYPE_INTEGER)
+          emit(SMP_IEQ, d, w.value, b, 0);
+        else
+          emit(SMP_REQ, d, w.value, b, (w.type == SM_TYPE_INTEGER ? 1 : 0) | (e.type == SM_TYPE_INTEGER ? 2 : 0));
+      }
+      if (w.cases > 0) emit(SMP_OR, w.matched, w.matched, d, 0);
+      ++w.cases;
+      stack.pop_back();
+      break;
+    }
+    case SM_OPR_CASE: {
+      // On to the next arm unless one of the values matched; one value
+      // compared as INTEGERs joins the branch.
+      if (switches.empty() || switches.back().cases < 1) return false;
+      Switch& w = switches.back();
+      deaden();
+      SmPureOp* last = p.ops.empty() ? nullptr : &p.ops.back();
+      const int target = SmCodeReadInt32(operand);
+      if (w.cases == 1 && incoming < 0 && last && last->d == w.matched && last->code >= SMP_ILT &&
+          last->code <= SMP_INEK) {
+        last->code = static_cast<std::uint8_t>(last->code - SMP_ILT + SMP_BLT);
+        ok = jumpTo(static_cast<int>(p.ops.size()) - 1, target, at, length);
+      } else {
+        ok = jumpTo(emit(SMP_JUMPF, 0, w.matched, 0, 0), target, at, length);
+      }
+      w.cases = 0;
+      break;
+    }
+    case SM_OPR_END_CASE: {
+      const int target = SmCodeReadInt32(operand);
+      if (switches.empty() || target <= at || target >= length || code[target] != SM_OPR_END_SWITCH) return false;
+      deaden();
+      ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), target, at, length);
+      reachable_ = false;
+      break;
+    }
+    case SM_OPR_DEFAULT:
+      if (switches.empty()) return false;
+      deaden();
+      break;
+    case SM_OPR_END_SWITCH:
+      if (switches.empty()) return false;
+      switches.pop_back();
+      deaden();
+      break;
+    case SM_OPR_END_REPEAT: {
+      // Out past its UNTIL, where a BREAK goes.
+      const int after = SmCodeReadInt32(operand);
+      if (blocks.empty() || blocks.back() >= 0 || after <= at || after > length || code[after - 5] != SM_OPR_UNTIL)
+        return false;
+      deaden();
+      break;
+    }
+    case SM_OPR_UNTIL: {
+      // Back to the REPEAT while the condition is false.
+      const int h = static_cast<int>(stack.size());
+      const int start = SmCodeReadInt32(operand);
+      if (blocks.empty() || blocks.back() != -1 - start || h < 1 || !logicalAt(h - 1)) return false;
+      blocks.pop_back();
+      const int a = slot(h - 1);
+      stack.pop_back();
+      deaden();
+      const int back = emit(SMP_LOOPF, 0, a, 0, 0);
+      p.ops[static_cast<size_t>(back)].t = opAt[static_cast<size_t>(start)];
+      break;
+    }
+    case SM_OPR_END_THEN:
+      deaden();
+      ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0), SmCodeReadInt32(operand), at, length);
+      reachable_ = false;
+      break;
+    case SM_OPR_ELSE:
+    case SM_OPR_END_IF:
+    case SM_OPR_END_FUNCTION:
+      deaden();
+      break;
+    case SM_OPR_FOR_EQUAL: {
+      // The variable: a local number; the loop's slots its own.
+      const int id = SmCodeReadInt16(operand);
+      if (id < 0 || id >= fn->symbolCount || loopsMade >= loopCount || !stack.empty()) return false;
+      const int v = slotOf[static_cast<size_t>(id)];
+      const SmValue* s = fn->symbols[id];
+      if (v < p.paramCount || s->storageClass != SM_CLASS_LOCAL || !smPureNumber(s->dataType)) return false;
+      const int base = loopBase + 2 * loopsMade++;
+      loops.push_back(Loop{v, s->dataType, base, base + 1, -1});
+      break;
+    }
+    case SM_OPR_FOR_INIT: {
+      if (loops.empty() || loops.back().test >= 0) return false;
+      const Loop& l = loops.back();
+      if (!toSlot(l.variable, l.type)) return false;
+      const float one = 1.0f;
+      std::int32_t bits = 1;
+      if (l.type == SM_TYPE_REAL) std::memcpy(&bits, &one, 4);
+      emit(SMP_CONST, l.step, 0, 0, bits);
+      break;
+    }
+    case SM_OPR_FOR_TO:
+    case SM_OPR_FOR_BY:
+      if (loops.empty() || loops.back().test >= 0) return false;
+      ok = toSlot(opcode == SM_OPR_FOR_TO ? loops.back().limit : loops.back().step, loops.back().type);
+      break;
+    case SM_OPR_FOR: {
+      // Entered from its head or from END FOR, with nothing on the stack.
+      if (loops.empty() || loops.back().test >= 0 || !stack.empty() || incoming >= 0) return false;
+      Loop& l = loops.back();
+      const int end = SmCodeReadInt32(operand);
+      if (end <= at || end + 5 > length || code[end] != SM_OPR_END_FOR || SmCodeReadInt32(code + end + 1) != at)
+        return false;
+      l.test = at;
+      ok = jumpTo(emit(SMP_FORTEST, l.step, l.variable, l.limit, l.type == SM_TYPE_REAL ? 1 : 0), end + 5, at, length);
+      break;
+    }
+    case SM_OPR_END_FOR: {
+      // What the last statement left (the value of an assignment) is
+      // never read.
+      if (loops.empty() || loops.back().test != SmCodeReadInt32(operand)) return false;
+      const Loop l = loops.back();
+      loops.pop_back();
+      const int step = emit(SMP_FORSTEP, l.variable, l.step, l.limit, l.type == SM_TYPE_REAL ? 1 : 0);
+      // A jump back past the test: its target's op is known.
+      p.ops[static_cast<size_t>(step)].t = opAt[static_cast<size_t>(l.test)] + 1;
+      stack.clear();
+      reachable_ = false;
+      break;
+    }
+    case SM_OPR_BREAK:
+    case SM_OPR_CONTINUE: {
+      // Out of or on to the end of the loop around it: past an END FOR or
+      // END WHILE, past the UNTIL of an END REPEAT.
+      const int target = SmCodeReadInt32(operand);
+      if (target <= at || target + 5 > length) return false;
+      int out = target + 5;
+      if (code[target] == SM_OPR_END_FOR) {
+        if (loops.empty()) return false;
+      } else if (code[target] == SM_OPR_END_WHILE) {
+        if (!inBlock(target)) return false;
+      } else if (code[target] == SM_OPR_END_REPEAT) {
+        bool open = false;
+        for (int b : blocks) open = open || (b < 0 && SmCodeReadInt32(code + target + 1) > target);
+        if (!open) return false;
+        out = SmCodeReadInt32(code + target + 1);
+      } else if (code[target] == SM_OPR_END_SWITCH) {
+        // Past the END SWITCH, both.
+        if (switches.empty()) return false;
+        out = target + 1;
+        if (out > length) return false;
+      } else {
+        return false;
+      }
+      deaden();
+      ok = jumpTo(emit(SMP_JUMP, 0, 0, 0, 0),
+                  opcode == SM_OPR_BREAK || code[target] == SM_OPR_END_SWITCH ? out : target, at, length);
+      reachable_ = false;
+      break;
+    }
+    case SM_OPR_RETURN_EXPR: {
+      const int h = static_cast<int>(stack.size());
+      if (h < 1 || !numberAt(h - 1)) return false;
+      const int type = stack.back().type;
+      if (p.retType && p.retType != type) return false;
+      p.retType = type;
+      const int a = slot(h - 1);
+      emit(SMP_RETURN, at >> 8, a, at & 255, statement);
+      stack.pop_back();
+      reachable_ = false;
+      break;
+    }
+    default:
+      return false;
+  }
+  return ok;
 }
 
 // The plan of fn, compiled when it has none; null when the table is full.
