@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -68,23 +70,32 @@ const std::map<std::string, std::vector<size_t>> kRlElementFields = {
     {"BELOAD1", {4}}, {"BEUVLO", {4}},  {"MTRMEL", {0}}, {"MTRSEL", {0}}, {"MTRSOL", {0}}};
 
 // The written cards with their node and element numbers given back the numbers of `reference`:
-// nodes by coordinates, elements by external id.
+// nodes by coordinates (nodes at one point in the order of their numbers), elements by external
+// id.
 std::vector<RlCard> rlInNumbersOf(std::vector<RlCard> cards, const std::vector<RlCard>& reference) {
   const auto at = [](const RlCard& c) {
     return std::vector<float>{float(c.values[1]), float(c.values[2]), float(c.values[3])};
   };
-  std::map<std::vector<float>, double> nodeAt;
+  const auto nodesAt = [&at](const std::vector<RlCard>& list) {
+    std::map<std::vector<float>, std::vector<double>> out;
+    for (const RlCard& c : list)
+      if (c.keyword == "GCOORD" && c.values.size() >= 4) out[at(c)].push_back(c.values[0]);
+    for (auto& [point, numbers] : out) std::sort(numbers.begin(), numbers.end());
+    return out;
+  };
   std::map<double, double> elementOfExternal;
-  for (const RlCard& c : reference) {
-    if (c.keyword == "GCOORD" && c.values.size() >= 4) nodeAt[at(c)] = c.values[0];
+  for (const RlCard& c : reference)
     if (c.keyword == "GELMNT1" && c.values.size() >= 2) elementOfExternal[c.values[0]] = c.values[1];
-  }
   std::map<double, double> node, element;
-  for (const RlCard& c : cards) {
-    if (c.keyword == "GCOORD" && c.values.size() >= 4 && nodeAt.count(at(c))) node[c.values[0]] = nodeAt.at(at(c));
+  const auto referenceAt = nodesAt(reference);
+  for (const auto& [point, numbers] : nodesAt(cards)) {
+    const auto r = referenceAt.find(point);
+    if (r == referenceAt.end()) continue;
+    for (size_t k = 0; k < numbers.size() && k < r->second.size(); ++k) node[numbers[k]] = r->second[k];
+  }
+  for (const RlCard& c : cards)
     if (c.keyword == "GELMNT1" && c.values.size() >= 2 && elementOfExternal.count(c.values[0]))
       element[c.values[1]] = elementOfExternal.at(c.values[0]);
-  }
   const auto give = [](std::map<double, double>& numbers, double& v) {
     if (numbers.count(v)) v = numbers.at(v);
   };
@@ -191,6 +202,59 @@ std::vector<std::string> rlProjectDecks() {
   return decks;
 }
 
+// The cards of each keyword.
+std::map<std::string, size_t> rlCounts(const std::vector<RlCard>& cards) {
+  std::map<std::string, size_t> out;
+  for (const RlCard& c : cards) ++out[c.keyword];
+  return out;
+}
+
+// The cards of the rejected-line file by keyword: its lines "[<line>][<keyword in 8 columns>] ...".
+std::map<std::string, size_t> rlRejectedCounts(const std::string& rejected) {
+  std::map<std::string, size_t> out;
+  size_t at = 0;
+  while (at < rejected.size()) {
+    size_t eol = rejected.find('\n', at);
+    if (eol == std::string::npos) eol = rejected.size();
+    const std::string line = rejected.substr(at, eol - at);
+    at = eol + 1;
+    const size_t close = line.find("][");
+    if (line.empty() || line[0] != '[' || close == std::string::npos || line.size() < close + 11) continue;
+    const std::string number = line.substr(1, close - 1);
+    if (number.find_first_of("0123456789") == std::string::npos) continue;  // the header
+    std::string keyword = line.substr(close + 2, 8);
+    keyword.erase(keyword.find_last_not_of(' ') + 1);
+    if (!keyword.empty()) ++out[keyword];
+  }
+  return out;
+}
+
+// The project's decks that are not to round-trip, each with the run that refuses it, its exit
+// status and a text of its .err file.
+struct RlRefused {
+  const char* deck;  // path below tests/data/krv7zep
+  bool forward;      // the forward run fails (the reverse run stores the deck)
+  int status;
+  const char* err;
+};
+const RlRefused kRlRefused[] = {
+    // Cards that cannot be read end the read: nothing of the deck is stored.
+    {"empty.fem", false, 23, "is empty"},
+    {"unknown.fem", false, 23, "No card could be read from the deck"},
+    {"cards/badmass.fem", false, 23, "line 1 of deck cards_badmass.fem: Invalid entity id (BNMASS node number 0)"},
+    {"cards/badnode.fem", false, 23, "Invalid entity id (GCOORD node number 0)"},
+    {"cards/badtype4.fem", false, 23, "unrecognised element type"},
+    {"cards/badtype9.fem", false, 23, "unsupported element type"},
+    // Elements or masses on nodes that no GCOORD card defines.
+    {"bnmass.fem", false, 255, "Node 5, which no GCOORD card of"},
+    {"cards/masses.fem", false, 255, "Node 5, which no GCOORD card of"},
+    {"cards/elements.fem", false, 255, "Node 77, which no GCOORD card of"},
+    {"cards/thickness29.fem", false, 255, "Node 1, which no GCOORD card of"},
+    // Temperatures on nodes without elements have no card: the forward run names them and fails.
+    {"cards/nodal_loads.fem", true, 255,
+     "LBC Temperature_Nodal_lc1 of load case Default has no values on its FE entities; it is not written"},
+};
+
 TEST(E2ERoundTripList, EveryChangeOfTheProjectsDecksIsInTheReadmeList) {
   const RlList list = rlReadmeList();
   ASSERT_FALSE(list.firstTrip.empty());
@@ -199,6 +263,7 @@ TEST(E2ERoundTripList, EveryChangeOfTheProjectsDecksIsInTheReadmeList) {
   const std::vector<std::string> decks = rlProjectDecks();
   ASSERT_GE(decks.size(), 45u);
   int tripped = 0;
+  size_t refusedSeen = 0;
   for (const std::string& path : decks) {
     // Decks of sub-folders take the folder's name before their own: names stay apart.
     const std::filesystem::path deckPath(path);
@@ -208,16 +273,43 @@ TEST(E2ERoundTripList, EveryChangeOfTheProjectsDecksIsInTheReadmeList) {
     SCOPED_TRACE(path);
     const std::string deck = e2eSlurp(path);
     const RlTrip first = rlTrip(name, deck);
-    // Decks that are refused are the business of the tests of failing runs.
-    if (first.reverse.status != 0) continue;
+    // The decks that are not to round-trip fail as they should, and only they.
+    const RlRefused* refused = nullptr;
+    for (const RlRefused& r : kRlRefused)
+      if (path.size() > std::strlen(r.deck) && path.ends_with(std::string("/krv7zep/") + r.deck)) refused = &r;
+    if (refused) {
+      ++refusedSeen;
+      const RunResult& run = refused->forward ? first.forward : first.reverse;
+      if (refused->forward) {
+        EXPECT_EQ(first.reverse.status, 0) << first.reverse.out;
+      }
+      EXPECT_EQ(run.status, refused->status) << run.out;
+      const std::string dir = e2eTmp() + "/e2e_rl_" + name;
+      const std::string err = e2eSlurp(dir + (refused->forward ? "/Reader_JobT1.FEM.err" : "/" + name + ".fem.err"));
+      EXPECT_NE(err.find(refused->err), std::string::npos) << err;
+      EXPECT_FALSE(std::filesystem::exists(dir + "/Reader_JobT1.FEM"));
+      continue;
+    }
+    ASSERT_EQ(first.reverse.status, 0) << first.reverse.out;
     ++tripped;
     ASSERT_EQ(first.forward.status, 0) << first.forward.out;
     const std::vector<RlCard> in = rlCards(deck), out = rlInNumbersOf(rlCards(first.written), in);
+    const std::map<std::string, size_t> inCounts = rlCounts(in), outCounts = rlCounts(out);
+    const std::map<std::string, size_t> rejectedCounts = rlRejectedCounts(first.rejected);
     for (const std::string& keyword : rlDiffering(in, out)) {
+      const size_t had = inCounts.count(keyword) ? inCounts.at(keyword) : 0;
+      const size_t has = outCounts.count(keyword) ? outCounts.at(keyword) : 0;
       if (registered.count(keyword)) {
-        EXPECT_TRUE(list.firstTrip.count(keyword)) << keyword << " changes and the list does not name it";
+        EXPECT_TRUE(list.firstTrip.count(keyword)) << keyword << " changes (" << had << " cards in the deck, " << has
+                                                   << " in the file) and the list does not name it";
+      } else if (path.ends_with("/cards/sets.fem") && keyword == "BADLEAD") {
+        // The line after a GSETMEMB card is its continuation, whatever its first 8 columns hold.
+        EXPECT_EQ(has, 0u) << keyword << " is written";
       } else {
-        EXPECT_NE(first.rejected.find(keyword), std::string::npos) << keyword << " is not in the rejected lines";
+        // Each card of a keyword the reader does not know is a line of the rejected-line file.
+        EXPECT_EQ(has, 0u) << keyword << " is written";
+        EXPECT_EQ(rejectedCounts.count(keyword) ? rejectedCounts.at(keyword) : 0, had)
+            << keyword << " cards are not all in the rejected lines";
       }
     }
 
@@ -225,12 +317,18 @@ TEST(E2ERoundTripList, EveryChangeOfTheProjectsDecksIsInTheReadmeList) {
     ASSERT_EQ(second.reverse.status, 0) << second.reverse.out;
     ASSERT_EQ(second.forward.status, 0) << second.forward.out;
     const std::vector<RlCard> once = rlCards(first.written), twice = rlInNumbersOf(rlCards(second.written), once);
+    const std::map<std::string, size_t> onceCounts = rlCounts(once), twiceCounts = rlCounts(twice);
+    // A written file holds no card the reader does not know.
+    EXPECT_EQ(rlRejectedCounts(second.rejected), (std::map<std::string, size_t>{})) << second.rejected;
     for (const std::string& keyword : rlDiffering(once, twice)) {
       if (keyword == "DATE") continue;  // the date and the host of the run
       EXPECT_TRUE(list.secondTrip.count(keyword))
-          << keyword << " changes on a second trip and the list does not name it";
+          << keyword << " changes on a second trip (" << (onceCounts.count(keyword) ? onceCounts.at(keyword) : 0)
+          << " cards, then " << (twiceCounts.count(keyword) ? twiceCounts.at(keyword) : 0)
+          << ") and the list does not name it";
     }
   }
+  EXPECT_EQ(refusedSeen, std::size(kRlRefused));
   EXPECT_GE(tripped, 30);
 }
 

@@ -1,5 +1,7 @@
 #include "trans/krv7zep/cards/bnmasscard.h"
 
+#include <string>
+
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/cardint.h"
@@ -7,6 +9,7 @@
 #include "trans/krv7zep/cards/gelref1card.h"
 #include "trans/krv7zep/cards/mgmasscard.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
+#include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepBNMASSCard::kKeyword = "BNMASS  ";
@@ -23,11 +26,16 @@ int CZepBNMASSCard::read(CZepCursor& cursor) {
     cursor.setWidth(8);
     return check.status();
   }
+  // The read stops at a node below 1 or a count below 1; the error file names the card's line.
   if (node_ < 1.0f) {
+    log_.error(cursor.position() +
+               (": Invalid entity id (BNMASS node number " + std::to_string(zepInt(node_)) + ")").c_str());
     cursor.setWidth(8);
     return -1;
   }
   if (count_ < 1.0f) {
+    log_.error(cursor.position() +
+               (": Invalid number of masses (BNMASS count " + std::to_string(zepInt(count_)) + ")").c_str());
     cursor.setWidth(8);
     return -2;
   }
