@@ -870,11 +870,13 @@ TEST(E2ERoundTripLoadsFailure, AForceWhoseFieldIsGoneFailsTheRun) {
     const char* name;
     const char* sql;
     const char* status;
+    const char* damage;  // a reference left naming no row: the open names it
   };
   const Gone cases[] = {
-      {"field_row", "DELETE FROM Field WHERE name = 'Force_lc1_lv1'", "(status -1)"},
+      {"field_row", "DELETE FROM Field WHERE name = 'Force_lc1_lv1'", "",
+       "is damaged: table Field25Lbc row 1 field field names row 1 of Field, which does not exist."},
       {"field_link", "DELETE FROM \"LbcData.field\" WHERE m = (SELECT id FROM Field WHERE name = 'Force_lc1_lv1')",
-       "(status 13000127)"},
+       "(status 13000127)", nullptr},
   };
   std::string d = rtPlate();
   for (int k = 0; k < 2; ++k) d += e2eCard("BNLOAD", {1, 1, 0, 0, 16.0 + k, 3, 10.0 * (k + 1), 0, 0});
@@ -895,6 +897,12 @@ TEST(E2ERoundTripLoadsFailure, AForceWhoseFieldIsGoneFailsTheRun) {
     EXPECT_EQ(sqlite3_changes(handle), 1);
     sqlite3_close(handle);
     const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", name + "_" + name}, {}, dir);
+    if (g.damage) {
+      EXPECT_EQ(fwd.status, 1) << fwd.out;
+      EXPECT_NE(fwd.out.find(g.damage), std::string::npos) << fwd.out;
+      EXPECT_FALSE(std::filesystem::exists(dir + "/Reader_JobT1.FEM"));
+      continue;
+    }
     EXPECT_EQ(fwd.status, 255) << fwd.out;
     const std::string err = e2eSlurp(dir + "/Reader_JobT1.FEM.err");
     EXPECT_NE(err.find(std::string("ERROR - LBC Force_lc1 of load case Default could not be evaluated onto FE "

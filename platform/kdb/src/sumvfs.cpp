@@ -58,6 +58,16 @@ struct KdbSumFile {
   int runRoom;            // pages the run may hold
   int runPageSize;        // the page size the run's room was made for
   std::int64_t runFirst;  // the number of the run's first page
+  // The checksum of every page of the file (index: page number) once known, and the digest of
+  // those of pages 2 on that page 1 records.
+  std::vector<std::uint64_t>* sums;
+  std::uint64_t digest;
+  unsigned char* page1;  // page 1 as written last, held until the pages after it are written
+  int page1Bytes;        // the room at page1
+  bool page1Held;
+  bool wrote;     // this connection wrote a page of the file
+  bool recorded;  // page 1 in the file records `written` as the digest
+  std::uint64_t written;
 };
 
 constexpr std::size_t kKdbSumHead = (sizeof(KdbSumFile) + 15) / 16 * 16;
@@ -85,6 +95,20 @@ std::uint64_t kdbSumPage(std::uint64_t salt, std::int64_t pgno, const unsigned c
   return static_cast<std::uint64_t>(kdbPageSum(static_cast<int>(pgno), static_cast<int>(pgno >> 31) ^ ps,
                                                static_cast<int>(salt), static_cast<int>(salt >> 32), kKdbSumKind, page,
                                                static_cast<std::size_t>(ps - 8)));
+}
+
+// Where page 1 records the digest of the checksums of the other pages: in the header's bytes that
+// SQLite reserves for expansion (72 to 91, which it neither reads nor changes), the digest and then
+// the mark that it is there.
+constexpr int kKdbSumDigestAt = 72;
+constexpr std::uint32_t kKdbSumDigestMark = 0x4B445344u;
+
+// The share of page `pgno` with checksum `sum` in the digest of a file's pages.
+std::uint64_t kdbSumShare(std::int64_t pgno, std::uint64_t sum) {
+  std::uint64_t z = sum ^ (static_cast<std::uint64_t>(pgno) * 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
 }
 
 // Takes the page size, reserved bytes and application id from a header of at least 72 bytes.
@@ -146,6 +170,106 @@ int kdbSumFlush(KdbSumFile* f) {
   return f->real->pMethods->xWrite(f->real, f->run, n * ps, (f->runFirst - 1) * ps);
 }
 
+// Whether the 4 bytes at `m` are the mark of a recorded digest.
+bool kdbSumMarked(const unsigned char* m) {
+  return (static_cast<std::uint32_t>(m[0]) << 24 | static_cast<std::uint32_t>(m[1]) << 16 |
+          static_cast<std::uint32_t>(m[2]) << 8 | m[3]) == kKdbSumDigestMark;
+}
+
+// Learns the checksum of every page of the file from their trailers, once: the file as it is
+// before this connection writes a page of it.
+bool kdbSumKnowSums(KdbSumFile* f) {
+  if (f->sums) return true;
+  const int ps = f->pageSize;
+  sqlite3_int64 size = 0;
+  if (ps == 0 || f->real->pMethods->xFileSize(f->real, &size) != SQLITE_OK) return false;
+  auto* sums = new (std::nothrow) std::vector<std::uint64_t>();
+  if (!sums) return false;
+  try {
+    sums->assign(static_cast<std::size_t>(size / ps) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    delete sums;
+    return false;
+  }
+  std::uint64_t digest = 0;
+  unsigned char t[8];
+  for (std::int64_t pgno = 1; pgno <= size / ps; ++pgno) {
+    if (f->real->pMethods->xRead(f->real, t, 8, pgno * ps - 8) != SQLITE_OK) {
+      delete sums;
+      return false;
+    }
+    (*sums)[static_cast<std::size_t>(pgno)] = kdbSumLoad(t);
+    if (pgno > 1) digest ^= kdbSumShare(pgno, kdbSumLoad(t));
+  }
+  f->sums = sums;
+  f->digest = digest;
+  unsigned char h[12];
+  f->recorded =
+      size >= ps && f->real->pMethods->xRead(f->real, h, 12, kKdbSumDigestAt) == SQLITE_OK && kdbSumMarked(h + 8);
+  f->written = f->recorded ? kdbSumLoad(h) : 0;
+  return true;
+}
+
+// Page `pgno` now has checksum `sum`: the digest follows.
+void kdbSumNoteSum(KdbSumFile* f, std::int64_t pgno, std::uint64_t sum) {
+  std::vector<std::uint64_t>& sums = *f->sums;
+  const auto at = static_cast<std::size_t>(pgno);
+  if (at >= sums.size()) sums.resize(at + 1, 0);
+  if (pgno > 1) {
+    if (sums[at] != 0) f->digest ^= kdbSumShare(pgno, sums[at]);
+    f->digest ^= kdbSumShare(pgno, sum);
+  }
+  sums[at] = sum;
+}
+
+// Writes page 1 as held, with the digest of the other pages and its checksum over both.
+int kdbSumWritePage1(KdbSumFile* f) {
+  if (!f->page1Held) return SQLITE_OK;
+  f->page1Held = false;
+  const int ps = f->pageSize;
+  unsigned char* page = f->page1;
+  kdbSumStore(page + ps - 24, f->writeSalt);
+  kdbSumStore(page + ps - 16, f->firstSalt);
+  f->fileSalt = f->writeSalt;
+  kdbSumStore(page + kKdbSumDigestAt, f->digest);
+  for (int i = 0; i < 4; ++i)
+    page[kKdbSumDigestAt + 8 + i] = static_cast<unsigned char>(kKdbSumDigestMark >> (24 - 8 * i));
+  const std::uint64_t sum = kdbSumPage(f->writeSalt, 1, page, ps);
+  kdbSumStore(page + ps - 8, sum);
+  kdbSumNoteSum(f, 1, sum);
+  const int rc = f->real->pMethods->xWrite(f->real, page, ps, 0);
+  f->recorded = rc == SQLITE_OK;
+  f->written = f->digest;
+  return rc;
+}
+
+// The pages gathered, then page 1: the file's pages are whole and page 1 records them.
+int kdbSumFlushAll(KdbSumFile* f) {
+  if (int rc = kdbSumFlush(f)) return rc;
+  return kdbSumWritePage1(f);
+}
+
+// At the end of a commit: page 1 records the digest of the pages written since it was, read back
+// and written again where the engine did not write it (it keeps the rest of page 1 as it is).
+int kdbSumRecord(KdbSumFile* f) {
+  if (int rc = kdbSumFlushAll(f)) return rc;
+  if (!f->wrote || !f->sums || (f->recorded && f->written == f->digest) || f->state != 1 || f->pageSize == 0)
+    return SQLITE_OK;
+  const int ps = f->pageSize;
+  if (f->page1Bytes != ps) {
+    sqlite3_free(f->page1);
+    f->page1 = static_cast<unsigned char*>(sqlite3_malloc(ps));
+    f->page1Bytes = f->page1 ? ps : 0;
+  }
+  if (!f->page1) return SQLITE_IOERR_NOMEM;
+  sqlite3_int64 size = 0;
+  if (f->real->pMethods->xFileSize(f->real, &size) != SQLITE_OK) return SQLITE_IOERR_FSTAT;
+  if (size < ps) return SQLITE_OK;
+  if (int rc = f->real->pMethods->xRead(f->real, f->page1, ps, 0)) return rc;
+  f->page1Held = true;
+  return kdbSumWritePage1(f);
+}
+
 bool kdbSumFail(KdbSumFile* f, std::int64_t pgno, const char* what) {
   if (f->damage.page == 0) {
     f->damage.page = pgno;
@@ -171,7 +295,7 @@ bool kdbSumCheck(KdbSumFile* f, const unsigned char* page, std::int64_t pgno) {
 int kdbSumRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
   KdbSumFile* f = kdbSumOf(file);
   sqlite3_file* r = f->real;
-  if (int rc = kdbSumFlush(f)) return rc;
+  if (int rc = kdbSumFlushAll(f)) return rc;
   if (f->state < 0) kdbSumLearn(f);
   // The header as the engine first reads it, before a journal left behind is rolled back: page 1
   // is checked when it is read whole.
@@ -214,7 +338,12 @@ int kdbSumWritePage(KdbSumFile* f, const unsigned char* in, std::int64_t pgno) {
     if (int rc = kdbSumFlush(f)) return rc;
   }
   if (f->runPageSize != ps) {
-    if (int rc = kdbSumFlush(f)) return rc;
+    if (int rc = kdbSumFlushAll(f)) return rc;
+    // Pages of another size: every page of the file is written anew.
+    if (f->runPageSize != 0 && f->sums) {
+      f->sums->clear();
+      f->digest = 0;
+    }
     // A run's room for the page size in force, else room for one page, written at once.
     sqlite3_free(f->run);
     f->runRoom = std::max(1, kKdbSumWriteRun / ps);
@@ -226,13 +355,34 @@ int kdbSumWritePage(KdbSumFile* f, const unsigned char* in, std::int64_t pgno) {
     f->runPageSize = f->run ? ps : 0;
     if (!f->run) return SQLITE_IOERR_NOMEM;
   }
+  if (!kdbSumKnowSums(f)) return SQLITE_IOERR_NOMEM;
+  f->wrote = true;
+  if (pgno == 1) {
+    // Held until the pages after it are written: it records their checksums.
+    if (f->runPages > 0) {
+      if (int rc = kdbSumFlush(f)) return rc;
+    }
+    if (f->page1Bytes != ps) {
+      sqlite3_free(f->page1);
+      f->page1 = static_cast<unsigned char*>(sqlite3_malloc(ps));
+      f->page1Bytes = f->page1 ? ps : 0;
+    }
+    if (!f->page1) return SQLITE_IOERR_NOMEM;
+    std::memcpy(f->page1, in, static_cast<std::size_t>(ps));
+    kdbSumStore(f->page1 + ps - 24, f->writeSalt);
+    kdbSumStore(f->page1 + ps - 16, f->firstSalt);
+    f->fileSalt = f->writeSalt;
+    f->page1Held = true;
+    return SQLITE_OK;
+  }
   if (f->runPages == 0) f->runFirst = pgno;
   unsigned char* page = f->run + static_cast<std::size_t>(f->runPages) * ps;
   std::memcpy(page, in, static_cast<std::size_t>(ps));
   kdbSumStore(page + ps - 24, f->writeSalt);
-  kdbSumStore(page + ps - 16, pgno == 1 ? f->firstSalt : 0);
-  kdbSumStore(page + ps - 8, kdbSumPage(f->writeSalt, pgno, page, ps));
-  if (pgno == 1) f->fileSalt = f->writeSalt;
+  kdbSumStore(page + ps - 16, 0);
+  const std::uint64_t sum = kdbSumPage(f->writeSalt, pgno, page, ps);
+  kdbSumStore(page + ps - 8, sum);
+  kdbSumNoteSum(f, pgno, sum);
   return ++f->runPages == f->runRoom ? kdbSumFlush(f) : SQLITE_OK;
 }
 
@@ -274,7 +424,7 @@ int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
   }
   const int ps = f->pageSize;
   if (f->state != 1 || f->reserve != kKdbSumReserve || !f->haveSalts || ps == 0 || amt != ps || off % ps != 0) {
-    if (int rc = kdbSumFlush(f)) return rc;
+    if (int rc = kdbSumFlushAll(f)) return rc;
     return r->pMethods->xWrite(r, buf, amt, off);
   }
   if (made) {
@@ -289,7 +439,7 @@ int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
 
 // Checks every page of the file.
 void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
-  if (kdbSumFlush(f) != SQLITE_OK) {
+  if (kdbSumFlushAll(f) != SQLITE_OK) {
     *checked = true;
     kdbSumFail(f, f->runFirst, "cannot be written");
     return;
@@ -306,23 +456,57 @@ void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
   const int ps = f->pageSize;
   const std::int64_t pages = size / ps;
   if (!kdbSumScratch(f, ps * kKdbSumRun)) return;
+  // The checksums of the pages as read: the file's own from now on, and their digest.
+  auto* sums = new (std::nothrow) std::vector<std::uint64_t>();
+  if (!sums) return;
+  try {
+    sums->assign(static_cast<std::size_t>(pages) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    delete sums;
+    return;
+  }
+  std::uint64_t digest = 0;
+  bool recorded = false;
+  std::uint64_t record = 0;
   for (std::int64_t first = 1; first <= pages; first += kKdbSumRun) {
     const int n = static_cast<int>(pages - first + 1 < kKdbSumRun ? pages - first + 1 : kKdbSumRun);
     if (r->pMethods->xRead(r, f->scratch, n * ps, (first - 1) * ps) != SQLITE_OK) {
+      delete sums;
       kdbSumFail(f, first, "cannot be read");
       return;
     }
     for (int i = 0; i < n; ++i) {
       const unsigned char* page = f->scratch + static_cast<std::size_t>(i) * ps;
-      if (first + i == 1) kdbSumSalts(f, page);
-      if (!kdbSumCheck(f, page, first + i)) return;
+      const std::int64_t pgno = first + i;
+      if (pgno == 1) {
+        kdbSumSalts(f, page);
+        recorded = kdbSumMarked(page + kKdbSumDigestAt + 8);
+        record = kdbSumLoad(page + kKdbSumDigestAt);
+      }
+      if (!kdbSumCheck(f, page, pgno)) {
+        delete sums;
+        return;
+      }
+      const std::uint64_t sum = kdbSumLoad(page + ps - 8);
+      (*sums)[static_cast<std::size_t>(pgno)] = sum;
+      if (pgno > 1) digest ^= kdbSumShare(pgno, sum);
     }
   }
+  delete f->sums;
+  f->sums = sums;
+  f->digest = digest;
+  f->recorded = recorded;
+  f->written = record;
+  // Every page is whole, and page 1 records the checksums of the others as they were last
+  // written: a page of an earlier state of the file, or of a copy written since, differs.
+  if (recorded && record != digest)
+    kdbSumFail(
+        f, 1, "does not record the pages the file holds: a page is of an earlier state of the file or of a copy of it");
 }
 
 int kdbSumClose(sqlite3_file* file) {
   KdbSumFile* f = kdbSumOf(file);
-  int rc = f->real->pMethods ? kdbSumFlush(f) : SQLITE_OK;
+  int rc = f->real->pMethods ? kdbSumRecord(f) : SQLITE_OK;
   const int closed = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
   if (rc == SQLITE_OK) rc = closed;
   sqlite3_free(f->scratch);
@@ -331,17 +515,31 @@ int kdbSumClose(sqlite3_file* file) {
   sqlite3_free(f->run);
   f->run = nullptr;
   f->runPages = f->runRoom = f->runPageSize = 0;
+  sqlite3_free(f->page1);
+  f->page1 = nullptr;
+  f->page1Bytes = 0;
+  f->page1Held = false;
+  delete f->sums;
+  f->sums = nullptr;
   return rc;
 }
 
 int kdbSumTruncate(sqlite3_file* file, sqlite3_int64 size) {
   KdbSumFile* f = kdbSumOf(file);
   if (int rc = kdbSumFlush(f)) return rc;
+  // The pages cut off leave the digest.
+  if (f->sums && f->pageSize > 0) {
+    std::vector<std::uint64_t>& sums = *f->sums;
+    const std::size_t keep = static_cast<std::size_t>(size / f->pageSize) + 1;
+    for (std::size_t p = std::max<std::size_t>(keep, 2); p < sums.size(); ++p)
+      if (sums[p] != 0) f->digest ^= kdbSumShare(static_cast<std::int64_t>(p), sums[p]);
+    if (sums.size() > keep) sums.resize(keep);
+  }
   return f->real->pMethods->xTruncate(f->real, size);
 }
 int kdbSumSync(sqlite3_file* file, int flags) {
   KdbSumFile* f = kdbSumOf(file);
-  if (int rc = kdbSumFlush(f)) return rc;
+  if (int rc = kdbSumRecord(f)) return rc;
   return f->real->pMethods->xSync(f->real, flags);
 }
 int kdbSumFileSize(sqlite3_file* file, sqlite3_int64* size) {
@@ -356,7 +554,7 @@ int kdbSumLock(sqlite3_file* file, int lock) {
 // Another connection may read the file once a lock is given up: the pages gathered reach it first.
 int kdbSumUnlock(sqlite3_file* file, int lock) {
   KdbSumFile* f = kdbSumOf(file);
-  if (int rc = kdbSumFlush(f)) return rc;
+  if (int rc = kdbSumRecord(f)) return rc;
   return f->real->pMethods->xUnlock(f->real, lock);
 }
 int kdbSumReserved(sqlite3_file* file, int* out) {
@@ -385,7 +583,7 @@ int kdbSumControl(sqlite3_file* file, int op, void* arg) {
       return SQLITE_OK;
     }
     case kKdbSumFcntlOwnSalt:
-      if (int rc = kdbSumFlush(f)) return rc;
+      if (int rc = kdbSumFlushAll(f)) return rc;
       if (f->state < 0) kdbSumLearn(f);
       if (f->state == 1 && f->haveSalts && f->writeSalt == f->firstSalt) {
         std::uint64_t s = kdbSumNewSalt();
@@ -395,8 +593,8 @@ int kdbSumControl(sqlite3_file* file, int op, void* arg) {
       return SQLITE_OK;
     case SQLITE_FCNTL_SYNC:
       // The engine's commit reaches the file before the journal goes, synced or not (the engine
-      // sends this control without syncs too).
-      if (int rc = kdbSumFlush(f)) return rc;
+      // sends this control without syncs too), page 1 last, recording the pages.
+      if (int rc = kdbSumRecord(f)) return rc;
       return f->real->pMethods->xFileControl(f->real, op, arg);
     default:
       // The engine's other controls read no page of the file: the pages gathered wait.

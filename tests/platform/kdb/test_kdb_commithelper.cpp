@@ -74,6 +74,8 @@ std::string helperFileBytes(const std::string& path) {
   for (std::size_t end = page; page >= 512 && end <= bytes.size(); end += page)
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(end - 24), bytes.begin() + static_cast<std::ptrdiff_t>(end),
               '\0');
+  // Page 1's digest of the other pages' checksums, which carry the file's salt.
+  std::fill(bytes.begin() + 72, bytes.begin() + 80, '\0');
   return bytes;
 }
 
