@@ -459,6 +459,147 @@ int SmExePureCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int lev
 
 namespace {
 
+// The text operations of a run: joins, assignments and comparisons of the
+// texts of STRING locals, constants and joins.
+[[gnu::always_inline]] inline void smPureTextStep(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
+                                                  int depth) {
+  switch (op->code) {
+    case SMP_TJOIN: {
+      const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+      const char* room = smPureTextData[depth].data();
+      SmPureJoin& joined = smPureJoins[t.which];
+      // The second operand is never this join's own text.
+      const std::string_view y = smPureText(t.y, plan, w, room);
+      const bool same = t.x.kind == SMP_T_JOIN && t.x.at == t.which;
+      const std::string_view x = same ? std::string_view() : smPureText(t.x, plan, w, room);
+      const size_t from = same ? joined.size : 0, size = from + x.size() + y.size();
+      if (joined.data.size() < size) smPureJoinGrow(joined, size);
+      char* data = joined.data.data();
+      smPureMove(data + from, x.data(), x.size());
+      smPureMove(data + from + x.size(), y.data(), y.size());
+      joined.size = size;
+      break;
+    }
+    case SMP_TSET: {
+      // As an assignment copies a text: its characters up to the declared
+      // length (the text may be the target's own).
+      const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+      char* room = smPureTextData[depth].data();
+      const std::string_view y = smPureText(t.y, plan, w, room);
+      const size_t n = y.size() < static_cast<size_t>(t.x.max) ? y.size() : static_cast<size_t>(t.x.max);
+      smPureMove(room + t.x.at, y.data(), n);
+      w[op->d].i = static_cast<std::int32_t>(n);
+      break;
+    }
+    case SMP_TSETJOIN: {
+      // As the join and the assignment make it: the first operand's
+      // characters, then the second's, up to the declared length. A
+      // second operand that is the target itself moves first.
+      const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+      char* room = smPureTextData[depth].data();
+      const std::string_view x = smPureText(t.x, plan, w, room), y = smPureText(t.y, plan, w, room);
+      const size_t max = static_cast<size_t>(t.to.max);
+      const size_t cx = x.size() < max ? x.size() : max;
+      const size_t cy = y.size() < max - cx ? y.size() : max - cx;
+      char* to = room + t.to.at;
+      if (t.y.kind == SMP_T_LOCAL && t.y.at == t.to.at) {
+        smPureMove(to + cx, y.data(), cy);
+        smPureMove(to, x.data(), cx);
+      } else {
+        smPureMove(to, x.data(), cx);
+        smPureMove(to + cx, y.data(), cy);
+      }
+      w[op->d].i = static_cast<std::int32_t>(cx + cy);
+      break;
+    }
+    case SMP_TCMP: {
+      const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+      const char* room = smPureTextData[depth].data();
+      const std::string_view x = smPureText(t.x, plan, w, room), y = smPureText(t.y, plan, w, room);
+      const int c = SmTextOrder(x.data(), x.size(), y.data(), y.size());
+      w[op->d].i = smExeCompareInts(SM_OPR_EQUALITY + t.which, c, 0);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The lengths of STRING parameters and str_index of texts in a run.
+[[gnu::always_inline]] inline void smPureTextRead(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
+                                                  int depth) {
+  switch (op->code) {
+    case SMP_TEXTLEN: {
+      // As the string readers of the plain loop read the text.
+      const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + op->a];
+      if (op->k) {
+        w[op->d].i = a->maxLen;
+      } else {
+        const char* text = static_cast<const char*>(a->value.p);
+        w[op->d].i = text ? static_cast<std::int32_t>(std::strlen(text)) : 0;
+      }
+      break;
+    }
+    case SMP_TEXTINDEX: {
+      // The first place, from 1, where the second text is found in the
+      // first with case ignored, as the string readers of the plain loop
+      // find it.
+      const char* texts[2];
+      for (int i = 0; i < 2; ++i) {
+        const int from = i ? op->b : op->a;
+        if (from >= SM_PURE_ARGS) {
+          texts[i] = plan->texts[static_cast<size_t>(from - SM_PURE_ARGS)].c_str();
+        } else {
+          const char* t = static_cast<const char*>(smPureArrays[depth * SM_PURE_ARGS + from]->value.p);
+          texts[i] = t ? t : "";
+        }
+      }
+      w[op->d].i = SmStrIndexOf(texts[0], std::strlen(texts[0]), texts[1], std::strlen(texts[1]));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// A line written by a run (SMP_WRITE): 0 when the run goes on, else the
+// status it ends with.
+[[gnu::always_inline]] inline int smPureWriteStep(const SmPurePlan* plan, const SmPureOp* op, const SmPureWord* w,
+                                                  int depth, const volatile int* abort) {
+  do {
+    // Written at once, by the outermost call only: nothing after it in
+    // the run can abandon (see SmPureCompiler::compile). Host code that
+    // sets the abort flag while the line is written stops the call there.
+    if (depth != 0) return SM_EXE_PURE_ABANDONED;
+    const SmPureWrite& x = plan->writes[static_cast<size_t>(op->k)];
+    SmValue cells[SM_PURE_ARGS];
+    for (int i = 0; i < x.argc; ++i) {
+      const int type = x.types[i];
+      if (type == SM_TYPE_STRING || type == 0) {
+        const char* text =
+            type ? static_cast<const char*>(smPureArrays[x.args[i]]->value.p) : plan->texts[x.args[i]].c_str();
+        SmValueSetTempNumber(&cells[i], SM_TYPE_STRING, 0);
+        cells[i].value.p = const_cast<char*>(text);
+        cells[i].maxLen = text ? static_cast<std::int32_t>(std::strlen(text)) : 0;
+      } else {
+        SmValueSetTempNumber(&cells[i], type, w[x.args[i]].i);
+      }
+    }
+    smPureWriting = true;
+    if (x.line)
+      SmBltIoWriteLine(x.argc, cells, nullptr);
+    else
+      SmBltIoWrite(x.argc, cells, nullptr);
+    smPureWriting = false;
+    // Host code may have run: the guards of compiled statements are
+    // checked again, as after a general step.
+    ++smExeGeneralSteps;
+    if (*abort) return SM_PURE_STOPPED;
+    break;
+  } while (false);
+  return 0;
+}
+
 // Runs the plan's code on the registers set up for it.
 [[gnu::always_inline]] inline int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room,
                                             const SmExePureStops& stops, int generation) {
@@ -744,127 +885,25 @@ namespace {
       case SMP_LOAD:
         w[op->d].i = plan->cellData[static_cast<size_t>(op->k)]->value.i;
         break;
-      case SMP_TJOIN: {
-        const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
-        const char* room = smPureTextData[depth].data();
-        SmPureJoin& joined = smPureJoins[t.which];
-        // The second operand is never this join's own text.
-        const std::string_view y = smPureText(t.y, plan, w, room);
-        const bool same = t.x.kind == SMP_T_JOIN && t.x.at == t.which;
-        const std::string_view x = same ? std::string_view() : smPureText(t.x, plan, w, room);
-        const size_t from = same ? joined.size : 0, size = from + x.size() + y.size();
-        if (joined.data.size() < size) smPureJoinGrow(joined, size);
-        char* data = joined.data.data();
-        smPureMove(data + from, x.data(), x.size());
-        smPureMove(data + from + x.size(), y.data(), y.size());
-        joined.size = size;
+      case SMP_TJOIN:
+      case SMP_TSET:
+      case SMP_TSETJOIN:
+      case SMP_TCMP:
+        smPureTextStep(plan, op, w, depth);
         break;
-      }
-      case SMP_TSET: {
-        // As an assignment copies a text: its characters up to the declared
-        // length (the text may be the target's own).
-        const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
-        char* room = smPureTextData[depth].data();
-        const std::string_view y = smPureText(t.y, plan, w, room);
-        const size_t n = y.size() < static_cast<size_t>(t.x.max) ? y.size() : static_cast<size_t>(t.x.max);
-        smPureMove(room + t.x.at, y.data(), n);
-        w[op->d].i = static_cast<std::int32_t>(n);
-        break;
-      }
-      case SMP_TSETJOIN: {
-        // As the join and the assignment make it: the first operand's
-        // characters, then the second's, up to the declared length. A
-        // second operand that is the target itself moves first.
-        const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
-        char* room = smPureTextData[depth].data();
-        const std::string_view x = smPureText(t.x, plan, w, room), y = smPureText(t.y, plan, w, room);
-        const size_t max = static_cast<size_t>(t.to.max);
-        const size_t cx = x.size() < max ? x.size() : max;
-        const size_t cy = y.size() < max - cx ? y.size() : max - cx;
-        char* to = room + t.to.at;
-        if (t.y.kind == SMP_T_LOCAL && t.y.at == t.to.at) {
-          smPureMove(to + cx, y.data(), cy);
-          smPureMove(to, x.data(), cx);
-        } else {
-          smPureMove(to, x.data(), cx);
-          smPureMove(to + cx, y.data(), cy);
-        }
-        w[op->d].i = static_cast<std::int32_t>(cx + cy);
-        break;
-      }
-      case SMP_TCMP: {
-        const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
-        const char* room = smPureTextData[depth].data();
-        const std::string_view x = smPureText(t.x, plan, w, room), y = smPureText(t.y, plan, w, room);
-        const int c = SmTextOrder(x.data(), x.size(), y.data(), y.size());
-        w[op->d].i = smExeCompareInts(SM_OPR_EQUALITY + t.which, c, 0);
-        break;
-      }
       case SMP_STORE: {
         std::int32_t* place = &plan->cellData[static_cast<size_t>(op->k)]->value.i;
         smPureLogCell(place);
         *place = w[op->a].i;
         break;
       }
-      case SMP_WRITE: {
-        // Written at once, by the outermost call only: nothing after it in
-        // the run can abandon (see SmPureCompiler::compile). Host code that
-        // sets the abort flag while the line is written stops the call there.
-        if (depth != 0) return SM_EXE_PURE_ABANDONED;
-        const SmPureWrite& x = plan->writes[static_cast<size_t>(op->k)];
-        SmValue cells[SM_PURE_ARGS];
-        for (int i = 0; i < x.argc; ++i) {
-          const int type = x.types[i];
-          if (type == SM_TYPE_STRING || type == 0) {
-            const char* text =
-                type ? static_cast<const char*>(smPureArrays[x.args[i]]->value.p) : plan->texts[x.args[i]].c_str();
-            SmValueSetTempNumber(&cells[i], SM_TYPE_STRING, 0);
-            cells[i].value.p = const_cast<char*>(text);
-            cells[i].maxLen = text ? static_cast<std::int32_t>(std::strlen(text)) : 0;
-          } else {
-            SmValueSetTempNumber(&cells[i], type, w[x.args[i]].i);
-          }
-        }
-        smPureWriting = true;
-        if (x.line)
-          SmBltIoWriteLine(x.argc, cells, nullptr);
-        else
-          SmBltIoWrite(x.argc, cells, nullptr);
-        smPureWriting = false;
-        // Host code may have run: the guards of compiled statements are
-        // checked again, as after a general step.
-        ++smExeGeneralSteps;
-        if (*abort) return SM_PURE_STOPPED;
+      case SMP_WRITE:
+        if (const int status = smPureWriteStep(plan, op, w, depth, abort)) return status;
         break;
-      }
-      case SMP_TEXTLEN: {
-        // As the string readers of the plain loop read the text.
-        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + op->a];
-        if (op->k) {
-          w[op->d].i = a->maxLen;
-        } else {
-          const char* text = static_cast<const char*>(a->value.p);
-          w[op->d].i = text ? static_cast<std::int32_t>(std::strlen(text)) : 0;
-        }
+      case SMP_TEXTLEN:
+      case SMP_TEXTINDEX:
+        smPureTextRead(plan, op, w, depth);
         break;
-      }
-      case SMP_TEXTINDEX: {
-        // The first place, from 1, where the second text is found in the
-        // first with case ignored, as the string readers of the plain loop
-        // find it.
-        const char* texts[2];
-        for (int i = 0; i < 2; ++i) {
-          const int from = i ? op->b : op->a;
-          if (from >= SM_PURE_ARGS) {
-            texts[i] = plan->texts[static_cast<size_t>(from - SM_PURE_ARGS)].c_str();
-          } else {
-            const char* t = static_cast<const char*>(smPureArrays[depth * SM_PURE_ARGS + from]->value.p);
-            texts[i] = t ? t : "";
-          }
-        }
-        w[op->d].i = SmStrIndexOf(texts[0], std::strlen(texts[0]), texts[1], std::strlen(texts[1]));
-        break;
-      }
       case SMP_FORTEST: {
         bool done;
         if (op->k) {
