@@ -259,5 +259,58 @@ TEST_F(E2EDamagedFile, DamagedPagesOfTheFileAreRefused) {
   sqlite3_close(s);
 }
 
+// Pages whole with their own checksums and salts of this file's history, put in their places:
+// pages of the template it was made from, of the file before its last writing run, and of a copy
+// made after its first writing run and written since. Each fails the run over several seeds.
+TEST_F(E2EDamagedFile, PagesOfAnEarlierStateOrOfACopyAreRefused) {
+  const std::size_t ps = pageSize(clean_);
+  // The file before a writing run, the sibling written on its own, and this file written again.
+  fs::copy_file(dir_ + "/m.db", dir_ + "/before.db");
+  fs::copy_file(dir_ + "/m.db", dir_ + "/sibling.db");
+  const RunResult sib = e2eRun({KRV7ZEP_EXE, "-d", "sibling.db", "-i", "b.fem"}, {}, dir_);
+  ASSERT_EQ(sib.status, 0) << sib.out;
+  const RunResult again = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "b.fem"}, {}, dir_);
+  ASSERT_EQ(again.status, 0) << again.out;
+  const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  clean_ = fileBytes(dir_ + "/m.db");
+  good_ = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
+  const std::size_t pages = clean_.size() / ps;
+  const auto page = [&](const Bytes& b, std::size_t p) {
+    return p * ps + ps <= b.size() ? Bytes(b.begin() + static_cast<std::ptrdiff_t>(p * ps),
+                                           b.begin() + static_cast<std::ptrdiff_t>(p * ps + ps))
+                                   : Bytes();
+  };
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } sources[] = {{"the template", fileBytes(dir_ + "/template.db")},
+                 {"the file before its last writing run", fileBytes(dir_ + "/before.db")},
+                 {"a copy written since", fileBytes(dir_ + "/sibling.db")}};
+  for (const auto& src : sources) {
+    int put = 0;
+    for (unsigned seed : {21u, 22u, 23u, 24u}) {
+      std::mt19937 rng(seed);
+      // A page other than page 1 (which records the others) that differs here.
+      for (int tries = 0; tries < 500; ++tries) {
+        const std::size_t p = 1 + rng() % (pages - 1);
+        const Bytes theirs = page(src.bytes, p);
+        if (theirs.empty() || theirs == page(clean_, p)) continue;
+        Bytes b = clean_;
+        std::copy(theirs.begin(), theirs.end(), b.begin() + static_cast<std::ptrdiff_t>(p * ps));
+        expectRefused(b, "page " + std::to_string(p + 1) + " of " + src.name + ", seed " + std::to_string(seed));
+        ++put;
+        break;
+      }
+    }
+    EXPECT_EQ(put, 4) << src.name;
+  }
+  // The file as written still translates.
+  writeBytes(dir_ + "/m.db", clean_);
+  const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(e2eLinesWithoutDate(e2eSlurp(dir_ + "/Reader_JobT1.FEM")), e2eLinesWithoutDate(good_));
+}
+
 }  // namespace
 #endif
