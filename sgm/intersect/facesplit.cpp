@@ -1,6 +1,8 @@
 #include "sgm/intersect/facesplit.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "sgm/intersect/looptables.h"
 #include "sgm/intersect/trimsplit.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmsurftrim.h"
 #include "sgm/sgmtrimvertices.h"
 
 namespace {
@@ -52,6 +55,74 @@ bool fsLocate(const int32_t* face, const float* box, float u, float v, int* memb
   *segment = seg;
   *t = static_cast<float>(bt);
   return true;
+}
+
+// Points along Hermite segment records (u words 0 to 3, v words 4 to 7),
+// eight a segment and the last end.
+using FsPoint = std::array<double, 2>;
+void fsSample(const float* g, int count, std::vector<FsPoint>* out) {
+  auto h = [](const float* w, double t) {
+    const double t2 = t * t, t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * w[0] + (-2 * t3 + 3 * t2) * w[1] + (t3 - 2 * t2 + t) * w[2] + (t3 - t2) * w[3];
+  };
+  for (int s = 0; s < count; ++s)
+    for (int i = 0; i < 8; ++i) out->push_back({h(g + 12 * s, i / 8.0), h(g + 12 * s + 4, i / 8.0)});
+  if (count > 0) out->push_back({g[12 * (count - 1) + 1], g[12 * (count - 1) + 5]});
+}
+
+// Whether the cut's image (records in the loops' coordinates) meets a hole
+// of the face: enters the region of an inner loop or crosses it.
+bool fsChainMeetsHole(const int32_t* face, const std::vector<float>& chain) {
+  SgmTrimData trim;
+  if (!SgmTrimDataOf(face, &trim) || trim.loops < 2) return false;
+  std::vector<FsPoint> cut;
+  fsSample(chain.data(), static_cast<int>(chain.size() / 12), &cut);
+  auto boxOf = [](const std::vector<FsPoint>& p) {
+    std::array<double, 4> b{1e300, -1e300, 1e300, -1e300};
+    for (const FsPoint& q : p)
+      b = {std::min(b[0], q[0]), std::max(b[1], q[0]), std::min(b[2], q[1]), std::max(b[3], q[1])};
+    return b;
+  };
+  const std::array<double, 4> cb = boxOf(cut);
+  auto cross = [](const FsPoint& o, const FsPoint& a, const FsPoint& b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  for (int k = 1; k < trim.loops; ++k) {
+    const SgmTrimLoopData& l = trim.loop[static_cast<size_t>(k)];
+    std::vector<float> recs(12 * static_cast<size_t>(l.count));
+    std::memcpy(recs.data(), l.segments, sizeof(float) * recs.size());
+    std::vector<FsPoint> hole;
+    fsSample(recs.data(), l.count, &hole);
+    if (hole.size() < 3) continue;
+    const std::array<double, 4> hb = boxOf(hole);
+    if (hb[0] > cb[1] || hb[1] < cb[0] || hb[2] > cb[3] || hb[3] < cb[2]) continue;
+    // A point of the cut inside the hole (a winding count).
+    for (const FsPoint& q : cut) {
+      if (q[0] < hb[0] || q[0] > hb[1] || q[1] < hb[2] || q[1] > hb[3]) continue;
+      int w = 0;
+      for (size_t i = 0; i + 1 < hole.size(); ++i) {
+        const FsPoint &a = hole[i], &b = hole[i + 1];
+        if (a[1] <= q[1]) {
+          if (b[1] > q[1] && cross(a, b, q) > 0) ++w;
+        } else if (b[1] <= q[1] && cross(a, b, q) < 0) {
+          --w;
+        }
+      }
+      if (w != 0) return true;
+    }
+    // A step of the cut across the hole's boundary.
+    for (size_t i = 0; i + 1 < cut.size(); ++i) {
+      const FsPoint &a = cut[i], &b = cut[i + 1];
+      if (std::max(a[0], b[0]) < hb[0] || std::min(a[0], b[0]) > hb[1] || std::max(a[1], b[1]) < hb[2] ||
+          std::min(a[1], b[1]) > hb[3])
+        continue;
+      for (size_t j = 0; j + 1 < hole.size(); ++j) {
+        const FsPoint &c = hole[j], &d = hole[j + 1];
+        if (cross(a, b, c) * cross(a, b, d) <= 0 && cross(c, d, a) * cross(c, d, b) <= 0) return true;
+      }
+    }
+  }
+  return false;
 }
 
 // Builds one face on base from its outer loop and the face's holes that lie
@@ -172,6 +243,9 @@ void fsSplit(int32_t* face, int32_t* curve, const float* tol, int32_t* out, cons
       g[8 + 2 * dir] = lo + span * g[8 + 2 * dir], g[9 + 2 * dir] = lo + span * g[9 + 2 * dir];
     }
   }
+  // The pieces' loops run from the outer loop to the outer loop: a cut
+  // through a hole is not taken.
+  if (fsChainMeetsHole(face, chain)) return;
   int startMember = 0, startSeg = 0, endMember = 0, endSeg = 0;
   float startT = 0, endT = 0;
   if (!fsLocate(face, box, chain[0], chain[4], &startMember, &startSeg, &startT) ||

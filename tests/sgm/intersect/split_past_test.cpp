@@ -44,6 +44,7 @@
 #include "ixfixtures.h"
 #include "ixocct.h"
 #include "ixsplit.h"
+#include "sgm/intersect/facesplit.h"
 #include "sgm/intersect/surfacesplit.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurftrim.h"
@@ -317,12 +318,12 @@ double pieceArea(const int32_t* piece, const std::vector<int32_t>& surface) {
 
 // Splits the patch along the cut from a to b (the library's parameters)
 // and checks the pieces.
-void splitAndCheck(const Patch& p, const gp_Pnt2d& a, const gp_Pnt2d& b, const TopoDS_Face& face, double whole) {
+void splitAndCheck(const Patch& p, const gp_Pnt2d& a, const gp_Pnt2d& b, const TopoDS_Face& face, double whole,
+                   float tol = 1e-5f) {
   const Cut cut = lineCut(p, a, b);
   const std::vector<double> theirs = libraryPieces(face, cut.edge);
   ASSERT_EQ(theirs.size(), 2u);
   std::vector<int32_t> out(static_cast<size_t>(SplitSurfaceOutWords(p.blob.data())), 0);
-  const float tol = 1e-5f;
   int status = -1;
   SPLIT_SURFACE_BY_CURVE(p.blob.data(), cut.curve.data(), &tol, out.data(), &status);
   ASSERT_EQ(status, 0);
@@ -414,6 +415,64 @@ TEST_F(SplitPastTheFace, CutsRunningPastThePatch) {
 TEST_F(SplitPastTheFace, CutsEndingOnThePatch) {
   std::mt19937 gen(8u);
   for (const Patch& p : patches(gen)) seededCuts(p, 8u, 0.0);
+}
+
+// Latitudes and meridians of a sphere patch run past it, at a coarse
+// tolerance and a fine one.
+TEST_F(SplitPastTheFace, SphereIsoLinesAtCoarseAndFineTolerances) {
+  const Patch p = spherePatch(0.0, 0.3, 1.8, -0.6, 0.9);
+  const TopoDS_Face face = occFace(p);
+  const double whole = faceArea(face);
+  for (float tol : {5e-3f, 1e-5f}) {
+    SCOPED_TRACE(tol);
+    for (double past : {0.0, 0.04}) {
+      SCOPED_TRACE(past);
+      splitAndCheck(p, gp_Pnt2d(0.3 - past, 0.2), gp_Pnt2d(1.8 + past, 0.2), face, whole, tol);
+      splitAndCheck(p, gp_Pnt2d(1.1, -0.6 - past), gp_Pnt2d(1.1, 0.9 + past), face, whole, tol);
+    }
+  }
+}
+
+// A face whose cut runs through one of its holes is refused (status 1) and
+// left as it was; the same cuts of the face without the hole split it, the
+// pieces summing to the face. A generator and a helix of a part of a
+// cylinder wall, seeded over the hole's place.
+TEST_F(SplitPastTheFace, CutThroughAHoleIsRefused) {
+  const Patch p = cylinderPatch(0.7, 0.4, 2.2, 0.5, 4.0);
+  for (unsigned seed : {2u, 13u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const float hu = static_cast<float>(0.3 + 0.3 * unit(gen)), hv = static_cast<float>(0.3 + 0.3 * unit(gen));
+    const std::vector<int32_t> holed = ixtest::trimmed(p.blob, {{0, 1, 0, 1}, {hu, hu + 0.15f, hv, hv + 0.2f}});
+    const std::vector<int32_t> plain = ixtest::trimmed(p.blob, {{0, 1, 0, 1}});
+    const double through = hu + 0.075;
+    const std::pair<gp_Pnt2d, gp_Pnt2d> cuts[] = {
+        {p.occUv(through, -0.1), p.occUv(through, 1.1)},               // a generator
+        {p.occUv(through - 0.2, -0.1), p.occUv(through + 0.25, 1.1)},  // a helix
+    };
+    for (const auto& [a, b] : cuts) {
+      const Cut cut = lineCut(p, a, b);
+      for (const std::vector<int32_t>* f : {&holed, &plain}) {
+        std::vector<int32_t> face = *f, curve = cut.curve;
+        std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
+        const float tol = 1e-5f;
+        int status = -1;
+        SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &status);
+        if (f == &holed) {
+          EXPECT_EQ(status, 1) << "a cut through a hole";
+          EXPECT_EQ(face, holed) << "the face is left as it was";
+          continue;
+        }
+        ASSERT_EQ(status, 0);
+        const double whole = trimarea::GreenArea(p.blob.data()).whole();
+        auto area = [](const int32_t* q) {
+          return q[0] == SGM_SURFACE_FORM_TRIMMED ? trimarea::GreenArea(q).trimmed() : trimarea::GreenArea(q).whole();
+        };
+        EXPECT_NEAR((area(out.data()) + area(out.data() + out[1])) / whole, 1.0, 1e-6);
+      }
+    }
+  }
 }
 
 }  // namespace
