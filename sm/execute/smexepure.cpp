@@ -242,6 +242,13 @@ void smPureAddRoot(const SmValue* a) {
     *place = static_cast<std::int64_t>(sub) - bounds[1];
     return true;
   }
+  if (x.count == 2) {
+    const std::int32_t row = w[x.subscripts[0]].i, column = w[x.subscripts[1]].i;
+    if (row < bounds[1] || row > bounds[2] || column < bounds[3] || column > bounds[4]) return false;
+    *place = (static_cast<std::int64_t>(row) - bounds[1]) * (static_cast<std::int64_t>(bounds[4]) - bounds[3] + 1) +
+             (static_cast<std::int64_t>(column) - bounds[3]);
+    return true;
+  }
   std::int64_t at = 0;
   for (int i = 0; i < x.count; ++i) {
     const std::int32_t sub = w[x.subscripts[i]].i, lo = bounds[1 + 2 * i], hi = bounds[2 + 2 * i];
