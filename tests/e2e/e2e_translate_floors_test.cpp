@@ -102,7 +102,7 @@ TEST_F(E2ETranslateFloors, FloorRowsAndCardsEqualTheTranslatorsOnPlatesOfBothFor
     ASSERT_EQ(nodes.size(), ids.size());
     for (std::size_t k = 0; k < nodes.size(); ++k) {
       ASSERT_EQ(nodes[k][0], ids[k]);
-      for (int i = 0; i < 3; ++i) ASSERT_EQ(nodes[k][1 + i], static_cast<double>(xyz[3 * k + i])) << ids[k];
+      for (std::size_t i = 0; i < 3; ++i) ASSERT_EQ(nodes[k][1 + i], static_cast<double>(xyz[3 * k + i])) << ids[k];
     }
     ASSERT_EQ(DbFCountElems(&count), 0);
     std::vector<int> elems(static_cast<std::size_t>(count)), corners(4 * elems.size());
@@ -115,7 +115,7 @@ TEST_F(E2ETranslateFloors, FloorRowsAndCardsEqualTheTranslatorsOnPlatesOfBothFor
     for (std::size_t k = 0; k < elements.size(); ++k) {
       ASSERT_EQ(elements[k][0], elems[k]);
       ASSERT_EQ(elements[k][1], 24) << elems[k];
-      for (int i = 0; i < 4; ++i) ASSERT_EQ(elements[k][2 + i], corners[4 * k + i]) << elems[k];
+      for (std::size_t i = 0; i < 4; ++i) ASSERT_EQ(elements[k][2 + i], corners[4 * k + i]) << elems[k];
     }
 
     // The floor's file: the node and element cards of the translator's, byte for byte.
