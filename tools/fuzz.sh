@@ -34,7 +34,7 @@ if ! grep -qx 'KRV_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null ||
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" >/dev/null
 fi
 TIMEFORMAT="fuzz.sh: build took %0R s, CPU %0U s user + %0S s system"
-targets=(fuzz_deck fuzz_reverse fuzz_geomblob fuzz_transmit fuzz_script fuzz_dbpage fuzz_dbrecord fuzz_dbresults)
+targets=(fuzz_deck fuzz_reverse fuzz_geomblob fuzz_transmit fuzz_script fuzz_dbpage fuzz_dbrecord fuzz_dbtable fuzz_dbresults)
 time cmake --build "$build" -j "${KRV_JOBS:-$(nproc)}" --target "${targets[@]}" fuzz_geomblob
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The targets fuzz side by side, each with its log; the logs are printed once all are done.
@@ -51,6 +51,7 @@ for target in "${targets[@]}"; do
     fuzz_script) corpus=fuzz/corpus-script dict=(-dict=fuzz/script.dict) ;;
     fuzz_dbpage) corpus=fuzz/corpus-dbpage dict=() ;;
     fuzz_dbrecord) corpus=fuzz/corpus-dbrecord dict=() ;;
+    fuzz_dbtable) corpus=fuzz/corpus-dbtable dict=() ;;
     fuzz_dbresults) corpus=fuzz/corpus-dbresults dict=() ;;
   esac
   # Only the deck target runs with leak checks: the translation targets drop their neutral-model
