@@ -1,6 +1,7 @@
 #include "geom/eval/sgmcrvnear.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -32,6 +33,11 @@ constexpr double kSpanChordParts = 256.0;
 constexpr size_t kSpanMaxSamples = 8192;
 // Points across a step that a descent may start from.
 constexpr int kSpanStepProbes = 8;
+// The share by which a step's reach is taken longer than the piece of the
+// curve it stands for.
+constexpr double kSpanReachMargin = 1.1;
+// Steps to a ball of the polygon's hierarchy.
+constexpr size_t kSpanBlock = 16;
 constexpr int kSpanIterations = 100;
 
 // Squared distance and its first two derivatives in t; false when the curve
@@ -79,134 +85,286 @@ double spanDescend(const int32_t* curve, const double* p, double cap, double* t)
 
 }  // namespace
 
+namespace {
+
+// A sample of the curve's polygon: parameter, point and speed; and of the
+// step to the next sample, how far the curve strays from its chord (bulge,
+// with a margin), its reach (spanReach) and whether its speed varies so
+// that a parameter by proportion misses the chord's foot.
+struct SpanSample {
+  double t = 0.0, x[3] = {0.0, 0.0, 0.0}, speed = 0.0, bulge = 0.0, reach = 0.0;
+  bool ok = false, uneven = false;
+};
+
+// Steps grouped kSpanBlock at a time in a ball that holds their samples and
+// bulges: a query visits the steps of the balls that may come near it.
+struct SpanBlock {
+  double centre[3] = {0.0, 0.0, 0.0}, radius = 0.0;
+  size_t first = 0, last = 0;  // steps first .. last - 1
+};
+
+struct SpanPolygon {
+  std::vector<SpanSample> samples;
+  std::vector<SpanBlock> blocks;
+};
+
+SpanSample spanSampleAt(const int32_t* curve, double t) {
+  SpanSample s;
+  s.t = t;
+  double r[12];
+  int st = 0;
+  CrvevlDbl(curve, t, 1, r, &st);
+  if (st != 0 || !std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2])) return s;
+  s.x[0] = r[0], s.x[1] = r[1], s.x[2] = r[2], s.ok = true;
+  s.speed = std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+  return s;
+}
+
+double spanChord(const SpanSample& a, const SpanSample& b) {
+  if (!a.ok || !b.ok) return HUGE_VAL;
+  const double d[3] = {b.x[0] - a.x[0], b.x[1] - a.x[1], b.x[2] - a.x[2]};
+  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+// A step's length along the curve as its samples see it: the chord, or
+// the tangents' reach over the step when longer (a loop or a turn between
+// samples close together).
+double spanReach(const SpanSample& a, const SpanSample& b) {
+  const double c = spanChord(a, b), tangent = 0.5 * (a.speed + b.speed) * (b.t - a.t);
+  return std::isfinite(tangent) ? std::max(c, tangent) : c;
+}
+
+// Squared distance from x to the segment a b, and the foot's fraction.
+double spanSegment(const double* x, const double* a, const double* b, double* lambda) {
+  const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double w[3] = {x[0] - a[0], x[1] - a[1], x[2] - a[2]};
+  const double ee = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+  *lambda = ee > 0.0 ? std::clamp((w[0] * e[0] + w[1] * e[1] + w[2] * e[2]) / ee, 0.0, 1.0) : 0.0;
+  const double d[3] = {w[0] - *lambda * e[0], w[1] - *lambda * e[1], w[2] - *lambda * e[2]};
+  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+
+// The polygon of a curve over its breaks: every span sampled at least
+// kSpanSamples times and kSpanMinSamples times in all; steps of equal
+// parameter can pass over most of a piece where its speed varies (large
+// weight ratios, narrow spans), so steps whose reach passes 1/kSpanChordParts
+// of the polygon's length are halved, a few rounds, until every stretch of
+// the curve is seen. A step's bulge: twice the farthest of the curve's
+// points at its quarters from its chord, and no less than the ellipsoid
+// bound of its reach.
+void spanPolygon(const int32_t* curve, const std::vector<double>& b, SpanPolygon* out) {
+  std::vector<SpanSample>& samples = out->samples;
+  std::vector<SpanSample> next;
+  const int spans = static_cast<int>(b.size()) - 1;
+  const int per = std::max(kSpanSamples, (kSpanMinSamples + spans - 1) / spans);
+  samples.clear();
+  samples.reserve(static_cast<size_t>(spans) * per + 1);
+  for (int i = 0; i < spans; ++i)
+    for (int k = 0; k < per; ++k)
+      samples.push_back(spanSampleAt(
+          curve, b[static_cast<size_t>(i)] + (b[static_cast<size_t>(i) + 1] - b[static_cast<size_t>(i)]) * k / per));
+  samples.push_back(spanSampleAt(curve, 1.0));
+  for (int round = 0; round < kSpanRefineRounds; ++round) {
+    double length = 0.0;
+    for (size_t k = 0; k + 1 < samples.size(); ++k) {
+      const double c = spanChord(samples[k], samples[k + 1]);
+      if (std::isfinite(c)) length += c;
+    }
+    const double most = length / kSpanChordParts;
+    next.clear();
+    bool split = false;
+    for (size_t k = 0; k + 1 < samples.size(); ++k) {
+      next.push_back(samples[k]);
+      const double mid = 0.5 * (samples[k].t + samples[k + 1].t);
+      if (std::isfinite(spanChord(samples[k], samples[k + 1])) && spanReach(samples[k], samples[k + 1]) > most &&
+          mid > samples[k].t && mid < samples[k + 1].t && next.size() + samples.size() < kSpanMaxSamples) {
+        next.push_back(spanSampleAt(curve, mid));
+        split = true;
+      }
+    }
+    next.push_back(samples.back());
+    samples.swap(next);
+    if (!split) break;
+  }
+  for (size_t k = 0; k + 1 < samples.size(); ++k) {
+    SpanSample &a = samples[k], &c = samples[k + 1];
+    if (!a.ok || !c.ok) continue;
+    a.reach = spanReach(a, c);
+    const double chord = spanChord(a, c);
+    a.uneven = !(a.speed <= 1.25 * c.speed && c.speed <= 1.25 * a.speed) || a.reach > 1.25 * chord;
+    double dev = 0.0;
+    for (int q = 1; q <= 3; ++q) {
+      const SpanSample m = spanSampleAt(curve, a.t + (c.t - a.t) * q / 4.0);
+      double lambda = 0.0;
+      dev = m.ok ? std::max(dev, std::sqrt(spanSegment(m.x, a.x, c.x, &lambda))) : HUGE_VAL;
+    }
+    const double r = kSpanReachMargin * a.reach;
+    const double ellipse = 0.5 * std::max(std::sqrt(std::max(r * r - chord * chord, 0.0)), r - chord);
+    a.bulge = std::max(2.0 * dev, std::min(ellipse, 8.0 * dev + 1e-3 * chord));
+  }
+  out->blocks.clear();
+  for (size_t first = 0; first + 1 < samples.size(); first += kSpanBlock) {
+    SpanBlock blk;
+    blk.first = first;
+    blk.last = std::min(first + kSpanBlock, samples.size() - 1);
+    int count = 0;
+    for (size_t k = blk.first; k <= blk.last; ++k)
+      if (samples[k].ok) {
+        for (int c = 0; c < 3; ++c) blk.centre[c] += samples[k].x[c];
+        ++count;
+      }
+    if (count == 0) continue;
+    for (double& c : blk.centre) c /= count;
+    for (size_t k = blk.first; k <= blk.last; ++k) {
+      if (!samples[k].ok) continue;
+      const double d[3] = {samples[k].x[0] - blk.centre[0], samples[k].x[1] - blk.centre[1],
+                           samples[k].x[2] - blk.centre[2]};
+      const double bulge = k < blk.last ? samples[k].bulge : 0.0;
+      blk.radius = std::max(blk.radius, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) + bulge);
+    }
+    out->blocks.push_back(blk);
+  }
+}
+
+// Forms whose evaluation depends on the blob's words alone: their polygons
+// are kept, with a copy of the blob and the breaks, for the next queries.
+bool spanPolygonCacheable(const int32_t* curve) {
+  switch (curve[0]) {
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 106:
+    case 107:
+    case 108:
+    case 109:
+    case 111:
+    case 114:
+    case 116:
+      return curve[1] >= 21 && curve[1] <= (1 << 16);
+    default:
+      return false;
+  }
+}
+
+struct SpanPolygonEntry {
+  std::vector<int32_t> words;
+  std::vector<double> breaks;
+  SpanPolygon polygon;
+};
+
+// The polygon of the curve over the breaks, from the last few kept or made.
+const SpanPolygon& spanPolygonOf(const int32_t* curve, const std::vector<double>& b) {
+  constexpr int kEntries = 4;
+  thread_local std::array<SpanPolygonEntry, kEntries> entries;
+  thread_local int next = 0;
+  thread_local SpanPolygonEntry scratch;
+  if (!spanPolygonCacheable(curve)) {
+    spanPolygon(curve, b, &scratch.polygon);
+    return scratch.polygon;
+  }
+  const size_t n = static_cast<size_t>(curve[1]);
+  for (const SpanPolygonEntry& e : entries)
+    if (e.words.size() == n && e.breaks == b && std::memcmp(e.words.data(), curve, n * sizeof(int32_t)) == 0)
+      return e.polygon;
+  SpanPolygonEntry& e = entries[static_cast<size_t>(next)];
+  next = (next + 1) % kEntries;
+  e.words.assign(curve, curve + n);
+  e.breaks = b;
+  spanPolygon(curve, b, &e.polygon);
+  return e.polygon;
+}
+
+// Squared distance from p to the curve at t (order 0); HUGE_VAL when it
+// does not evaluate.
+double spanPointDistance(const int32_t* curve, const double* p, double t) {
+  double r[12];
+  int st = 0;
+  CrvevlDbl(curve, t, 0, r, &st);
+  if (st != 0) return HUGE_VAL;
+  const double d[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+  const double f = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  return std::isfinite(f) ? f : HUGE_VAL;
+}
+
+}  // namespace
+
 double CrvNearestParamOverSpans(const double* p, const int32_t* curve, const double* breaks, int count, double from) {
-  // Samples: (parameter, point, squared distance), in parameter order.
-  struct Sample {
-    double t, x[3], f, speed;
-    bool ok;
+  struct Start {
+    double lower, t, lo, hi;
+    bool uneven;
   };
-  const auto sampleAt = [curve, p](double t) {
-    Sample s{t, {0.0, 0.0, 0.0}, HUGE_VAL, 0.0, false};
-    double r[12];
-    int st = 0;
-    CrvevlDbl(curve, t, 1, r, &st);
-    if (st != 0) return s;
-    const double d[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
-    const double f = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (!std::isfinite(f)) return s;
-    s.x[0] = r[0], s.x[1] = r[1], s.x[2] = r[2], s.f = f, s.ok = true;
-    s.speed = std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
-    return s;
-  };
-  // A step's length along the curve as its samples see it: the chord, or
-  // the tangents' reach over the step when longer (a loop or a turn between
-  // samples close together).
-  const auto reach = [](const Sample& a, const Sample& b, double c) {
-    const double tangent = 0.5 * (a.speed + b.speed) * (b.t - a.t);
-    return std::isfinite(tangent) ? std::max(c, tangent) : c;
-  };
-  const auto chord = [](const Sample& a, const Sample& b) {
-    if (!a.ok || !b.ok) return HUGE_VAL;
-    const double d[3] = {b.x[0] - a.x[0], b.x[1] - a.x[1], b.x[2] - a.x[2]};
-    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  };
-  std::vector<Sample> samples, next;
+  thread_local std::vector<double> b;
+  thread_local std::vector<Start> starts;
+  const SpanPolygon* polygon = nullptr;
   try {
-    std::vector<double> b = {0.0};
+    b.assign(1, 0.0);
     for (int i = 0; i < count; ++i)
       if (breaks[i] > b.back() && breaks[i] < 1.0) b.push_back(breaks[i]);
     b.push_back(1.0);
-    const int spans = static_cast<int>(b.size()) - 1;
-    const int per = std::max(kSpanSamples, (kSpanMinSamples + spans - 1) / spans);
-    samples.reserve(static_cast<size_t>(spans) * per + 1);
-    for (int i = 0; i < spans; ++i)
-      for (int k = 0; k < per; ++k)
-        samples.push_back(sampleAt(b[static_cast<size_t>(i)] +
-                                   (b[static_cast<size_t>(i) + 1] - b[static_cast<size_t>(i)]) * k / per));
-    samples.push_back(sampleAt(1.0));
-    // Steps of equal parameter can pass over most of a piece where its
-    // speed varies (large weight ratios, narrow spans): steps whose chord
-    // is longer than 1/kSpanChordParts of the polygon are halved, a few
-    // rounds, so that every stretch of the curve is seen.
-    for (int round = 0; round < kSpanRefineRounds; ++round) {
-      double length = 0.0;
-      for (size_t k = 0; k + 1 < samples.size(); ++k) {
-        const double c = chord(samples[k], samples[k + 1]);
-        if (std::isfinite(c)) length += c;
-      }
-      const double most = length / kSpanChordParts;
-      next.clear();
-      bool split = false;
-      for (size_t k = 0; k + 1 < samples.size(); ++k) {
-        next.push_back(samples[k]);
-        const double c = chord(samples[k], samples[k + 1]), mid = 0.5 * (samples[k].t + samples[k + 1].t);
-        if (std::isfinite(c) && reach(samples[k], samples[k + 1], c) > most && mid > samples[k].t &&
-            mid < samples[k + 1].t && next.size() + samples.size() < kSpanMaxSamples) {
-          next.push_back(sampleAt(mid));
-          split = true;
-        }
-      }
-      next.push_back(samples.back());
-      samples.swap(next);
-      if (!split) break;
-    }
+    polygon = &spanPolygonOf(curve, b);
+    starts.clear();
   } catch (const std::bad_alloc&) {
     return from;
   }
+  const std::vector<SpanSample>& samples = polygon->samples;
   const size_t n = samples.size();
-  // Starts: every step between two samples, at the foot of the point on
-  // its chord, ranked by the distance to the chord. A basin narrower than
-  // the steps shows no sample minimum of its own (next to a joint, or where
-  // a large weight crowds a piece into a short stretch of the parameter),
-  // but the chord passes near the point.
-  struct Start {
-    double f, reach, t, lo, hi;
-  };
-  std::vector<Start> starts;
-  for (size_t k = 0; k + 1 < n; ++k) {
-    const Sample &a = samples[k], &b = samples[k + 1];
-    if (!a.ok || !b.ok) continue;
-    const double e[3] = {b.x[0] - a.x[0], b.x[1] - a.x[1], b.x[2] - a.x[2]};
-    const double w[3] = {p[0] - a.x[0], p[1] - a.x[1], p[2] - a.x[2]};
-    const double ee = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
-    const double lambda = ee > 0.0 ? std::clamp((w[0] * e[0] + w[1] * e[1] + w[2] * e[2]) / ee, 0.0, 1.0) : 0.0;
-    const double d[3] = {w[0] - lambda * e[0], w[1] - lambda * e[1], w[2] - lambda * e[2]};
-    const double f = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    // A foot at an end of the chord still leaves room for a basin inside a
-    // step that bends.
-    starts.push_back({f, reach(a, b, std::sqrt(ee)), a.t + lambda * (b.t - a.t), a.t, b.t});
-  }
-  if (n >= 1 && samples[n - 1].ok)
-    starts.push_back({samples[n - 1].f, 0.0, samples[n - 1].t, samples[n - 1].t, samples[n - 1].t});
-  std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.f < b.f; });
   const double cap = 2.0 / static_cast<double>(std::max<size_t>(n - 1, 1));
+  // The descent from the caller's parameter bounds the answer from above.
   double best = from, bestF = spanDescend(curve, p, cap, &best);
+  double bound = std::sqrt(bestF);
+  thread_local std::vector<double> found;
+  found.assign(1, best);
+  // Starts: the steps between two samples whose piece of the curve (within
+  // its bulge of its chord) may come nearer than the best point, ranked by
+  // how near they may come, in the balls that may come that near. A sample
+  // nearer than the best point takes its place (a minimum at a joint, a
+  // corner of a C0 curve, is a sample itself: every span's start is one).
+  // A basin narrower than the steps shows no sample minimum of its own (next
+  // to a joint, or where a large weight crowds a piece into a short stretch
+  // of the parameter), but its chord passes near the point.
+  for (const SpanBlock& blk : polygon->blocks) {
+    const double d[3] = {p[0] - blk.centre[0], p[1] - blk.centre[1], p[2] - blk.centre[2]};
+    const double dc = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (std::isfinite(bound) && dc - blk.radius > bound) continue;
+    for (size_t k = blk.first; k < blk.last; ++k) {
+      const SpanSample &a = samples[k], &c = samples[k + 1];
+      if (!a.ok) continue;
+      const double e[3] = {a.x[0] - p[0], a.x[1] - p[1], a.x[2] - p[2]};
+      const double fa = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+      if (fa < bestF) bestF = fa, best = a.t, bound = std::sqrt(fa);
+      if (!c.ok) continue;
+      double lambda = 0.0;
+      const double lower = std::sqrt(spanSegment(p, a.x, c.x, &lambda)) - a.bulge;
+      if (std::isfinite(bound) && lower > bound) continue;
+      starts.push_back({lower, a.t + lambda * (c.t - a.t), a.t, c.t, a.uneven});
+    }
+  }
+  if (n >= 1 && samples[n - 1].ok) {
+    const double f = spanPointDistance(curve, p, samples[n - 1].t);
+    if (f < bestF) bestF = f, best = samples[n - 1].t;
+  }
+  std::sort(starts.begin(), starts.end(), [](const Start& x, const Start& y) { return x.lower < y.lower; });
   int descents = 0;
   for (const Start& m : starts) {
-    // A step whose chord lies farther than the best point by more than its
-    // length (the curve keeps close to its chord) holds no nearer point.
-    if (std::isfinite(bestF) && std::sqrt(m.f) - m.reach > std::sqrt(bestF)) continue;
+    // A step that comes no nearer than the best point holds no nearer point;
+    // one that holds a minimum already found inside it is that minimum's
+    // basin.
+    if (m.lower > 0.0 && m.lower * m.lower > bestF) continue;
+    if (std::any_of(found.begin(), found.end(), [&](double x) { return x > m.lo && x < m.hi; })) continue;
     if (++descents > kSpanStarts) break;
     // The foot on the chord is a parameter by proportion: where the speed
     // varies along the step, the nearest of a few points across the step
     // starts instead.
-    double t = m.t;
-    if (m.hi > m.lo) {
-      double ft = HUGE_VAL, g = 0.0, h = 0.0;
-      spanDistance(curve, p, t, &ft, &g, &h);
-      for (int i = 1; i < kSpanStepProbes; ++i) {
-        const double x = m.lo + (m.hi - m.lo) * i / kSpanStepProbes;
-        double fx = HUGE_VAL;
-        if (spanDistance(curve, p, x, &fx, &g, &h) && fx < ft) ft = fx, t = x;
-      }
+    double t = m.t, ft = m.uneven ? spanPointDistance(curve, p, t) : 0.0;
+    for (int i = 1; m.uneven && i < kSpanStepProbes; ++i) {
+      const double x = m.lo + (m.hi - m.lo) * i / kSpanStepProbes, fx = spanPointDistance(curve, p, x);
+      if (fx < ft) ft = fx, t = x;
     }
     const double f = spanDescend(curve, p, cap, &t);
+    found.push_back(t);
     if (f < bestF) bestF = f, best = t;
   }
-  // A minimum at a joint (a corner of a C0 curve) is a sample itself: every
-  // span's start is one.
-  for (const Sample& x : samples)
-    if (x.ok && x.f < bestF) bestF = x.f, best = x.t;
   return best;
 }
 
