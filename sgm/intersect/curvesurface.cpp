@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "geom/build/curvebreaks.h"
 #include "geom/eval/sgmsurfbreaks.h"
 #include "sgm/intersect/ixcommon.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
@@ -162,30 +165,27 @@ bool polishCrossing(const int32_t* curve, const int32_t* surface, double ta, dou
 
 // ---- Search over boxes of curve pieces and surface patches ----
 
-// Pieces per curve and per surface direction at least, and at most.
+// Pieces per curve and per surface direction at least; samples per curve
+// piece; patches per block of the surface's box hierarchy (each way).
 constexpr int kSearchMinPieces = 8;
-constexpr int kSearchMaxPieces = 64;
-// Most refinements one call starts.
-constexpr int kSearchMaxStarts = 4000;
+constexpr int kCurveMinPieces = 16;
+constexpr int kPieceSamples = 5;
+constexpr int kBlock = 8;
+// Halvings of a curve piece that reaches a patch and has samples on both
+// sides of its tangent plane while no start of the piece finds a crossing
+// there.
+constexpr int kSearchHalvings = 8;
 
-// Cuts of [0, 1] at the breaks, each span cut into equal parts so that
-// there are at least kSearchMinPieces pieces, neighbouring spans grouped
-// when there would be more than kSearchMaxPieces.
-std::vector<double> searchCuts(const float* list, int n) {
+// Cuts of [0, 1] at every break (none dropped), each span cut into equal
+// parts so that there are at least `least` pieces.
+std::vector<double> searchCuts(const std::vector<double>& breaks, int least) {
   std::vector<double> b = {0.0};
-  for (int i = 0; i < n; ++i) {
-    const double x = list[i];
+  for (double x : breaks)
     if (x > b.back() && x < 1.0) b.push_back(x);
-  }
   b.push_back(1.0);
   const int spans = static_cast<int>(b.size()) - 1;
+  const int parts = std::max(1, (least + spans - 1) / spans);
   std::vector<double> cuts = {0.0};
-  if (spans > kSearchMaxPieces) {
-    for (int k = 1; k <= kSearchMaxPieces; ++k)
-      cuts.push_back(b[static_cast<size_t>(std::lround(static_cast<double>(k) * spans / kSearchMaxPieces))]);
-    return cuts;
-  }
-  const int parts = std::max(1, (kSearchMinPieces + spans - 1) / spans);
   for (int s = 0; s < spans; ++s)
     for (int k = 1; k <= parts; ++k)
       cuts.push_back(k == parts ? b[static_cast<size_t>(s) + 1]
@@ -219,45 +219,82 @@ void addToBox(SearchBox* box, const double* p, bool first) {
   }
 }
 
+void joinBox(SearchBox* box, const SearchBox& b) {
+  if (!b.ok) return;
+  addToBox(box, b.lo, !box->ok);
+  addToBox(box, b.hi, false);
+  box->ok = true;
+}
+
 double diffNorm(const double* a, const double* b) {
   double d[3];
   sub(a, b, d);
   return norm(d);
 }
 
-// Transversal crossings of the curve with the surface that boxes of curve
-// pieces and surface patches show and Newton steps confirm within tol,
-// added to found as (t, u, v) unless a crossing within 1e-5 in t is there.
-void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
-                     std::vector<std::array<double, 3>>* found) {
-  // Curve pieces between its breaks, sampled at both ends and the middle.
-  std::vector<float> list(static_cast<size_t>(SGM_BREAKPOINTS_SAMPLED_MAX) + 2);
-  const float breakTol = 0.01f;
-  const int room = static_cast<int>(list.size());
-  int n = 0;
-  CURVE_BREAK_POINTS(curve, &breakTol, &room, &n, list.data());
-  const std::vector<double> tc = searchCuts(list.data(), std::clamp(n, 0, room));
-  const int pieces = static_cast<int>(tc.size()) - 1;
-  std::vector<std::array<double, 6>> cs(static_cast<size_t>(2 * pieces + 1));
-  std::vector<char> cok(cs.size());
-  for (size_t k = 0; k < cs.size(); ++k) {
-    const double t = k % 2 == 0 ? tc[k / 2] : 0.5 * (tc[k / 2] + tc[k / 2 + 1]);
-    cok[k] = curveD1(curve, t, cs[k].data());
+// The distinct knots (more than 1e-6 apart) of a B-spline surface held in
+// the blob itself, as fractions of its stored ranges strictly inside (0,
+// 1), brought onto the blob's u and v through its orientation code.
+void surfaceKnotCuts(const int32_t* blob, std::vector<double>* u, std::vector<double>* v) {
+  if (blob[0] != SGM_SURFACE_FORM_BSPLINE || blob[1] < SGM_SURFACE_HEADER_LENGTH || blob[4] < 0 || blob[4] > 7) return;
+  const int64_t h = blob[5], length = blob[1];
+  if (h < 1 || h + 4 > length) return;
+  const int32_t* data = blob + h - 1;
+  const int64_t a = data[0], b = data[1], ka = data[2], kb = data[3];
+  if (a < 1 || b < 1 || ka < 1 || kb < 1 || h + 4 + a + ka + b + kb > length) return;
+  auto real = [](int32_t w) {
+    float f;
+    std::memcpy(&f, &w, sizeof f);
+    return static_cast<double>(f);
+  };
+  auto fractions = [&](const int32_t* k, int64_t n, double r0, double r1) {
+    std::vector<double> out;
+    double last = -HUGE_VAL;
+    for (int64_t i = 0; i < n; ++i) {
+      const double x = real(k[i]);
+      if (!std::isfinite(x) || x < last || (i > 0 && x - last <= 1e-6)) continue;
+      last = x;
+      const double f = (x - r0) / (r1 - r0);
+      if (f > 0.0 && f < 1.0) out.push_back(f);
+    }
+    return out;
+  };
+  const double a0 = real(blob[18]), a1 = real(blob[19]), b0 = real(blob[20]), b1 = real(blob[21]);
+  if (!(std::fabs(a1 - a0) > 0.0) || !(std::fabs(b1 - b0) > 0.0)) return;
+  const std::vector<double> s = fractions(data + 5, a + ka, a0, a1), t = fractions(data + 5 + a + ka, b + kb, b0, b1);
+  // Where the evaluator's s and t come from: 0 u, 1 v, -1 1 - u, -2 1 - v.
+  static const int kSource[8][2] = {{0, 1}, {1, 0}, {0, -2}, {1, -1}, {-1, -2}, {-2, -1}, {-2, 0}, {-1, 1}};
+  for (int which = 0; which < 2; ++which) {
+    const int src = kSource[blob[4]][which];
+    std::vector<double>* to = src == 0 || src == -1 ? u : v;
+    for (double x : which == 0 ? s : t) to->push_back(src < 0 ? 1.0 - x : x);
   }
-  std::vector<SearchBox> cb(static_cast<size_t>(pieces));
-  for (int p = 0; p < pieces; ++p) {
-    SearchBox& b = cb[static_cast<size_t>(p)];
-    const size_t k = static_cast<size_t>(2 * p);
-    b.ok = cok[k] && cok[k + 1] && cok[k + 2];
-    if (!b.ok) continue;
-    const double h = 0.5 * (tc[static_cast<size_t>(p) + 1] - tc[static_cast<size_t>(p)]);
-    double bend = 0.0;
-    for (int j = 0; j < 3; ++j) addToBox(&b, cs[k + j].data(), j == 0);
-    for (int j = 0; j < 2; ++j) bend = std::max(bend, diffNorm(cs[k + j].data() + 3, cs[k + j + 1].data() + 3) / h);
-    growBox(&b, h * h / 8.0 * bend);
+}
+
+// The surface's patches between its definition breaks (every distinct
+// knot of a B-spline kept) on a grid of corners and midpoints, with boxes
+// and the boxes of blocks of kBlock x kBlock patches.
+struct PatchGrid {
+  std::vector<int32_t> words;
+  std::vector<double> uc, vc;
+  int pu = 0, pv = 0, gu = 0, gv = 0, bu = 0, bv = 0;
+  std::vector<std::array<double, 12>> ss;
+  std::vector<char> sok;
+  std::vector<SearchBox> sb, blocks;
+  // Per patch: its middle sample and the unit normal there (the last value
+  // 1, or -1 when there is no normal).
+  std::vector<std::array<double, 7>> planes;
+  double gridU(int i) const {
+    return i % 2 == 0 ? uc[static_cast<size_t>(i / 2)]
+                      : 0.5 * (uc[static_cast<size_t>(i / 2)] + uc[static_cast<size_t>(i / 2) + 1]);
   }
-  // Surface patches between its definition breaks on a shared grid of
-  // corners and midpoints.
+  double gridV(int j) const {
+    return j % 2 == 0 ? vc[static_cast<size_t>(j / 2)]
+                      : 0.5 * (vc[static_cast<size_t>(j / 2)] + vc[static_cast<size_t>(j / 2) + 1]);
+  }
+};
+
+void buildPatchGrid(const int32_t* surface, PatchGrid* pg) {
   std::vector<float> sl(2 * 4096);
   int nu = 0, nv = 0;
   const int capacity = static_cast<int>(sl.size());
@@ -265,89 +302,229 @@ void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
   SURFACE_SAMPLE_ARRAYS(surface, &capacity, sl.data(), &nu, &nv, &kept);
   if (kept != 0) MEM_FREE_REAL(&kept);
   nu = std::clamp(nu, 0, capacity), nv = std::clamp(nv, 0, capacity - nu);
-  const std::vector<double> uc = searchCuts(sl.data(), nu), vc = searchCuts(sl.data() + nu, nv);
-  const int pu = static_cast<int>(uc.size()) - 1, pv = static_cast<int>(vc.size()) - 1;
+  std::vector<double> ub(sl.begin(), sl.begin() + nu), vb(sl.begin() + nu, sl.begin() + nu + nv);
+  surfaceKnotCuts(surface, &ub, &vb);
+  std::sort(ub.begin(), ub.end());
+  std::sort(vb.begin(), vb.end());
+  pg->uc = searchCuts(ub, kSearchMinPieces), pg->vc = searchCuts(vb, kSearchMinPieces);
+  const int pu = static_cast<int>(pg->uc.size()) - 1, pv = static_cast<int>(pg->vc.size()) - 1;
   const int gu = 2 * pu + 1, gv = 2 * pv + 1;
-  auto gridU = [&](int i) {
-    return i % 2 == 0 ? uc[static_cast<size_t>(i / 2)]
-                      : 0.5 * (uc[static_cast<size_t>(i / 2)] + uc[static_cast<size_t>(i / 2) + 1]);
-  };
-  auto gridV = [&](int j) {
-    return j % 2 == 0 ? vc[static_cast<size_t>(j / 2)]
-                      : 0.5 * (vc[static_cast<size_t>(j / 2)] + vc[static_cast<size_t>(j / 2) + 1]);
-  };
-  std::vector<std::array<double, 12>> ss(static_cast<size_t>(gu * gv));
-  std::vector<char> sok(ss.size());
+  pg->pu = pu, pg->pv = pv, pg->gu = gu, pg->gv = gv;
+  pg->ss.assign(static_cast<size_t>(gu) * gv, {});
+  pg->sok.assign(pg->ss.size(), 0);
   for (int j = 0; j < gv; ++j)
-    for (int i = 0; i < gu; ++i)
-      sok[static_cast<size_t>(j * gu + i)] =
-          surfaceD1(surface, gridU(i), gridV(j), ss[static_cast<size_t>(j * gu + i)].data());
-  std::vector<SearchBox> sb(static_cast<size_t>(pu * pv));
+    for (int i = 0; i < gu; ++i) {
+      const size_t at = static_cast<size_t>(j) * gu + i;
+      pg->sok[at] = surfaceD1(surface, pg->gridU(i), pg->gridV(j), pg->ss[at].data());
+    }
+  pg->sb.assign(static_cast<size_t>(pu) * pv, SearchBox{});
+  pg->planes.assign(pg->sb.size(), {0, 0, 0, 0, 0, 0, -1.0});
   for (int q = 0; q < pv; ++q)
     for (int p = 0; p < pu; ++p) {
-      SearchBox& b = sb[static_cast<size_t>(q * pu + p)];
-      const double hu = 0.5 * (uc[static_cast<size_t>(p) + 1] - uc[static_cast<size_t>(p)]);
-      const double hv = 0.5 * (vc[static_cast<size_t>(q) + 1] - vc[static_cast<size_t>(q)]);
+      SearchBox& b = pg->sb[static_cast<size_t>(q) * pu + p];
+      const double hu = 0.5 * (pg->uc[static_cast<size_t>(p) + 1] - pg->uc[static_cast<size_t>(p)]);
+      const double hv = 0.5 * (pg->vc[static_cast<size_t>(q) + 1] - pg->vc[static_cast<size_t>(q)]);
       double buu = 0.0, bvv = 0.0, buv = 0.0;
       b.ok = true;
       for (int j = 0; j < 3 && b.ok; ++j)
         for (int i = 0; i < 3 && b.ok; ++i) {
-          const size_t at = static_cast<size_t>((2 * q + j) * gu + 2 * p + i);
-          b.ok = sok[at] != 0;
+          const size_t at = static_cast<size_t>(2 * q + j) * gu + 2 * p + i;
+          b.ok = pg->sok[at] != 0;
           if (!b.ok) break;
-          const double* r = ss[at].data();
+          const double* r = pg->ss[at].data();
           addToBox(&b, r, i == 0 && j == 0);
           if (i > 0) {
-            const double* l = ss[at - 1].data();
+            const double* l = pg->ss[at - 1].data();
             buu = std::max(buu, diffNorm(r + 6, l + 6) / hu);
             buv = std::max(buv, diffNorm(r + 9, l + 9) / hu);
           }
           if (j > 0) {
-            const double* l = ss[at - static_cast<size_t>(gu)].data();
+            const double* l = pg->ss[at - static_cast<size_t>(gu)].data();
             bvv = std::max(bvv, diffNorm(r + 9, l + 9) / hv);
             buv = std::max(buv, diffNorm(r + 6, l + 6) / hv);
           }
         }
-      if (b.ok) growBox(&b, (hu * hu * buu + hv * hv * bvv) / 8.0 + hu * hv * buv / 4.0);
+      if (!b.ok) continue;
+      const double grow = (hu * hu * buu + hv * hv * bvv) / 8.0 + hu * hv * buv / 4.0;
+      growBox(&b, grow);
+      std::array<double, 7>& pl = pg->planes[static_cast<size_t>(q) * pu + p];
+      const double* mid = pg->ss[static_cast<size_t>(2 * q + 1) * gu + 2 * p + 1].data();
+      const double ln = norm(mid + 3);
+      if (!(ln > 0.0)) continue;
+      for (int c = 0; c < 3; ++c) pl[c] = mid[c], pl[3 + c] = mid[3 + c] / ln;
+      pl[6] = 1.0;
     }
-  // Pairs whose boxes meet, each refined from its nearest pair of samples.
-  int starts = 0;
-  for (int c = 0; c < pieces && starts < kSearchMaxStarts; ++c) {
-    if (!cb[static_cast<size_t>(c)].ok) continue;
-    for (int q = 0; q < pv && starts < kSearchMaxStarts; ++q)
-      for (int p = 0; p < pu && starts < kSearchMaxStarts; ++p) {
-        if (!boxesMeet(cb[static_cast<size_t>(c)], sb[static_cast<size_t>(q * pu + p)], tol)) continue;
-        // A crossing found inside the pair's parameter box needs no
-        // further start there.
-        const double ta = tc[static_cast<size_t>(c)], tb = tc[static_cast<size_t>(c) + 1];
-        const double ua = uc[static_cast<size_t>(p)], ub = uc[static_cast<size_t>(p) + 1];
-        const double va = vc[static_cast<size_t>(q)], vb = vc[static_cast<size_t>(q) + 1];
-        bool known = false;
-        for (const auto& f : *found)
-          known = known || (f[0] >= ta && f[0] <= tb && f[1] >= ua && f[1] <= ub && f[2] >= va && f[2] <= vb);
-        if (known) continue;
-        ++starts;
-        // Starts from each sample of the piece and its nearest sample of
-        // the patch, t kept near the piece.
-        const double reach = 0.25 * (tb - ta);
-        for (int k = 0; k < 3; ++k) {
-          const double* cp = cs[static_cast<size_t>(2 * c + k)].data();
-          double best = HUGE_VAL, u = 0, v = 0;
-          double t = k == 1 ? 0.5 * (ta + tb) : (k == 0 ? ta : tb);
-          for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) {
-              const double d = diffNorm(cp, ss[static_cast<size_t>((2 * q + j) * gu + 2 * p + i)].data());
-              if (d < best) best = d, u = gridU(2 * p + i), v = gridV(2 * q + j);
-            }
-          if (!polishCrossing(curve, surface, std::max(0.0, ta - reach), std::min(1.0, tb + reach), tol, &t, &u, &v))
-            continue;
-          if (storedGap(curve, surface, tol, &t, &u, &v) < 0.0) continue;
-          double cc[6], sd[12];
-          if (!curveD1(curve, t, cc) || !surfaceD1(surface, u, v, sd) || alongness(cc + 3, sd + 3) <= 0.02) continue;
-          bool seen = false;
-          for (const auto& f : *found) seen = seen || std::fabs(f[0] - t) <= 1e-5;
-          if (!seen) found->push_back({t, u, v});
+  pg->bu = (pu + kBlock - 1) / kBlock, pg->bv = (pv + kBlock - 1) / kBlock;
+  pg->blocks.assign(static_cast<size_t>(pg->bu) * pg->bv, SearchBox{});
+  for (int q = 0; q < pv; ++q)
+    for (int p = 0; p < pu; ++p)
+      joinBox(&pg->blocks[static_cast<size_t>(q / kBlock) * pg->bu + p / kBlock],
+              pg->sb[static_cast<size_t>(q) * pu + p]);
+}
+
+// Forms whose evaluation depends on the blob's own words alone keep their
+// patch grids for the next curves against the same surface.
+bool patchGridCacheable(const int32_t* blob) {
+  if (blob[1] <= 0 || blob[1] > (1 << 20)) return false;
+  switch (blob[0]) {
+    case SGM_SURFACE_FORM_BSPLINE:
+    case SGM_SURFACE_FORM_POWER_GRID:
+    case SGM_SURFACE_FORM_POWER_SPLINE:
+    case SGM_SURFACE_FORM_PATCH_NETWORK:
+    case SGM_SURFACE_FORM_PLANE:
+    case SGM_SURFACE_FORM_CYLINDER:
+    case SGM_SURFACE_FORM_CONE:
+    case SGM_SURFACE_FORM_TORUS:
+    case SGM_SURFACE_FORM_SPHERE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const PatchGrid& patchGridOf(const int32_t* surface, PatchGrid* scratch) {
+  if (!patchGridCacheable(surface)) {
+    buildPatchGrid(surface, scratch);
+    return *scratch;
+  }
+  constexpr int kEntries = 4;
+  thread_local std::vector<PatchGrid> entries(kEntries);
+  thread_local int next = 0;
+  const size_t n = static_cast<size_t>(surface[1]);
+  for (const PatchGrid& e : entries)
+    if (e.words.size() == n && std::memcmp(e.words.data(), surface, n * sizeof(int32_t)) == 0) return e;
+  PatchGrid& e = entries[static_cast<size_t>(next)];
+  next = (next + 1) % kEntries;
+  e = PatchGrid{};
+  buildPatchGrid(surface, &e);
+  e.words.assign(surface, surface + n);
+  return e;
+}
+
+// A piece [a, b] of a curve inside one span: samples (point and first
+// derivative) at its ends and quarters and a box that holds it.
+struct CurvePiece {
+  double a = 0, b = 0;
+  double at[kPieceSamples][6] = {};
+  SearchBox box;
+};
+
+CurvePiece curvePiece(const int32_t* curve, double a, double b) {
+  CurvePiece c;
+  c.a = a, c.b = b;
+  const double h = (b - a) / (kPieceSamples - 1);
+  c.box.ok = b > a;
+  double bend = 0.0;
+  for (int k = 0; k < kPieceSamples && c.box.ok; ++k) {
+    c.box.ok = curveD1(curve, k + 1 == kPieceSamples ? b : a + k * h, c.at[k]);
+    for (int q = 0; q < 6 && c.box.ok; ++q) c.box.ok = std::isfinite(c.at[k][q]);
+    if (!c.box.ok) break;
+    addToBox(&c.box, c.at[k], k == 0);
+    if (k > 0) bend = std::max(bend, diffNorm(c.at[k] + 3, c.at[k - 1] + 3) / h);
+  }
+  if (c.box.ok) growBox(&c.box, h * h / 8.0 * bend);
+  return c;
+}
+
+// Transversal crossings of the curve with the surface that boxes of curve
+// pieces and surface patches show and Newton steps confirm within tol,
+// added to found as (t, u, v) unless a crossing within 1e-5 in t is there.
+// Every span of both is searched; a piece whose box meets a patch's while
+// its starts find no crossing there is halved and searched again.
+void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
+                     std::vector<std::array<double, 3>>* found) {
+  std::vector<double> breaks;
+  CurveKnotBreaksDbl(curve, &breaks);
+  if (breaks.empty()) {
+    int capacity = 0;
+    CURVE_BREAK_CAPACITY(curve, &capacity);
+    std::vector<float> list(static_cast<size_t>(std::clamp(capacity, SGM_BREAKPOINTS_SAMPLED_MAX, 1 << 22)) + 2);
+    const float breakTol = 0.01f;
+    const int room = static_cast<int>(list.size());
+    int n = 0;
+    CURVE_SPAN_BREAK_POINTS(curve, &breakTol, &room, &n, list.data());
+    breaks.assign(list.begin(), list.begin() + std::clamp(n, 0, room));
+  }
+  const std::vector<double> tc = searchCuts(breaks, kCurveMinPieces);
+  PatchGrid scratch;
+  const PatchGrid& pg = patchGridOf(surface, &scratch);
+  const int pu = pg.pu, pv = pg.pv, gu = pg.gu;
+  // The piece can reach the patch: their boxes meet.
+  const auto reaches = [&](const CurvePiece& c, int p, int q) {
+    return boxesMeet(c.box, pg.sb[static_cast<size_t>(q) * pu + p], tol);
+  };
+  // Samples of the piece on both sides of the patch's tangent plane.
+  const auto straddles = [&](const CurvePiece& c, int p, int q) {
+    const std::array<double, 7>& pl = pg.planes[static_cast<size_t>(q) * pu + p];
+    if (pl[6] < 0.0) return false;
+    bool below = false, above = false;
+    for (const double* x : c.at) {
+      double d[3];
+      sub(x, pl.data(), d);
+      const double e = dot(d, pl.data() + 3);
+      below = below || e <= 0.0, above = above || e >= 0.0;
+    }
+    return below && above;
+  };
+  // Newton steps from each sample of the piece and its nearest sample of
+  // the patch, t kept near the piece; true when a crossing of the pair's
+  // parameter box was found or is known.
+  const auto startsIn = [&](const CurvePiece& c, int p, int q) {
+    const double ta = c.a, tb = c.b;
+    const double ua = pg.uc[static_cast<size_t>(p)], ub = pg.uc[static_cast<size_t>(p) + 1];
+    const double va = pg.vc[static_cast<size_t>(q)], vb = pg.vc[static_cast<size_t>(q) + 1];
+    const auto inside = [&](const std::array<double, 3>& f) {
+      return f[0] >= ta && f[0] <= tb && f[1] >= ua && f[1] <= ub && f[2] >= va && f[2] <= vb;
+    };
+    for (const auto& f : *found)
+      if (inside(f)) return true;
+    bool any = false;
+    const double reach = 0.25 * (tb - ta);
+    for (int k = 0; k < kPieceSamples; k += 2) {
+      const double* cp = c.at[k];
+      double best = HUGE_VAL, u = 0, v = 0;
+      double t = c.a + (c.b - c.a) * k / (kPieceSamples - 1);
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+          const double d = diffNorm(cp, pg.ss[static_cast<size_t>(2 * q + j) * gu + 2 * p + i].data());
+          if (d < best) best = d, u = pg.gridU(2 * p + i), v = pg.gridV(2 * q + j);
         }
+      if (!polishCrossing(curve, surface, std::max(0.0, ta - reach), std::min(1.0, tb + reach), tol, &t, &u, &v))
+        continue;
+      if (storedGap(curve, surface, tol, &t, &u, &v) < 0.0) continue;
+      double cc[6], sd[12];
+      if (!curveD1(curve, t, cc) || !surfaceD1(surface, u, v, sd) || alongness(cc + 3, sd + 3) <= 0.02) continue;
+      bool seen = false;
+      for (const auto& f : *found) seen = seen || std::fabs(f[0] - t) <= 1e-5;
+      if (!seen) found->push_back({t, u, v});
+      any = any || inside({t, u, v});
+    }
+    return any;
+  };
+  std::vector<std::pair<CurvePiece, int>> stack;
+  for (size_t k = 0; k + 1 < tc.size(); ++k) {
+    const CurvePiece c = curvePiece(curve, tc[k], tc[k + 1]);
+    if (!c.box.ok) continue;
+    for (int bq = 0; bq < pg.bv; ++bq)
+      for (int bp = 0; bp < pg.bu; ++bp) {
+        if (!boxesMeet(c.box, pg.blocks[static_cast<size_t>(bq) * pg.bu + bp], tol)) continue;
+        for (int q = bq * kBlock; q < std::min(pv, (bq + 1) * kBlock); ++q)
+          for (int p = bp * kBlock; p < std::min(pu, (bp + 1) * kBlock); ++p) {
+            if (!reaches(c, p, q) || startsIn(c, p, q) || !straddles(c, p, q)) continue;
+            // The halves of the piece whose boxes still meet the patch's.
+            stack.clear();
+            stack.emplace_back(c, 0);
+            while (!stack.empty()) {
+              const auto [piece, depth] = stack.back();
+              stack.pop_back();
+              if (depth >= kSearchHalvings) continue;
+              const double m = 0.5 * (piece.a + piece.b);
+              if (!(m > piece.a && m < piece.b)) continue;
+              for (const CurvePiece& half : {curvePiece(curve, piece.a, m), curvePiece(curve, m, piece.b)})
+                if (reaches(half, p, q) && straddles(half, p, q) && !startsIn(half, p, q))
+                  stack.emplace_back(half, depth + 1);
+            }
+          }
       }
   }
 }

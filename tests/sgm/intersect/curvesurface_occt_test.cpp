@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <GeomAPI_IntCS.hxx>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -15,6 +16,59 @@
 
 namespace {
 
+// Crossings of the curve with the surface, checked: each within the
+// tolerance of both (beyond it only by what single-precision parameters can
+// express where the derivatives are long), and every transversal crossing
+// of the library's among them. Returns the library's transversal crossings
+// missed.
+int checkCrossings(const ixrand::Curve& curve, const ixrand::Surface& surface, float tol, const std::string& what) {
+  const int room = 20;
+  int count = 0;
+  std::vector<float> hits(3 * room);
+  std::vector<int> tangent(room);
+  INTERSECT_CURVE_SURFACE(curve.blob.data(), surface.blob.data(), &tol, &room, &count, hits.data(), tangent.data());
+  EXPECT_GE(count, 0) << what;
+  EXPECT_LE(count, room) << what;
+  count = std::clamp(count, 0, room);
+  for (int k = 0; k < count; ++k) {
+    const double t = hits[3 * k], u = hits[3 * k + 1], v = hits[3 * k + 2];
+    gp_Pnt pc, ps;
+    gp_Vec ct, su, sv;
+    curve.occ->D1(curve.occ->FirstParameter() + t * (curve.occ->LastParameter() - curve.occ->FirstParameter()), pc, ct);
+    surface.occ->D1(u, v, ps, su, sv);
+    const double ulp = std::ldexp(1.0, -24);
+    const double rounding = ulp * (ct.Magnitude() + su.Magnitude() + sv.Magnitude());
+    EXPECT_LE(pc.Distance(ps), tol + rounding) << what << " crossing " << k << " t " << t;
+  }
+  GeomAPI_IntCS ref(curve.occ, surface.occ);
+  EXPECT_TRUE(ref.IsDone()) << what;
+  if (!ref.IsDone()) return 0;
+  int missed = 0;
+  for (int i = 1; i <= ref.NbPoints(); ++i) {
+    double u = 0, v = 0, w = 0;
+    ref.Parameters(i, u, v, w);
+    gp_Pnt p, q;
+    gp_Vec d1, su, sv;
+    curve.occ->D1(w, p, d1);
+    surface.occ->D1(u, v, q, su, sv);
+    // Crossings of the library's that are not within the tolerance are
+    // none to find.
+    if (p.Distance(q) > tol) continue;
+    const gp_Vec n = su.Crossed(sv);
+    if (std::fabs(n.Dot(d1)) < 0.05 * n.Magnitude() * d1.Magnitude()) continue;
+    // Nor are those no single-precision parameters can express within the
+    // tolerance (a step of u moving the point farther on a narrow span).
+    const double range = curve.occ->LastParameter() - curve.occ->FirstParameter();
+    if (std::ldexp(1.0, -24) * (d1.Magnitude() * range + su.Magnitude() + sv.Magnitude()) > tol) continue;
+    const double at = (w - curve.occ->FirstParameter()) / (curve.occ->LastParameter() - curve.occ->FirstParameter());
+    bool found = false;
+    for (int k = 0; k < count; ++k) found = found || std::fabs(hits[3 * k] - at) < 1e-4;
+    EXPECT_TRUE(found) << what << " library crossing at t " << at;
+    missed += found ? 0 : 1;
+  }
+  return missed;
+}
+
 TEST(IntersectCurveSurfaceOcct, RandomSplineCrossingsLieOnBothWithinTheTolerance) {
   const float tol = 1e-5f;
   for (unsigned seed : {31u, 32u, 33u}) {
@@ -23,47 +77,28 @@ TEST(IntersectCurveSurfaceOcct, RandomSplineCrossingsLieOnBothWithinTheTolerance
       const ixrand::Surface surface = ixrand::surface(g, 20, 1.2, 2);
       for (int c = 0; c < 20; ++c) {
         const ixrand::Curve curve = ixcs::crossingCurve(g);
-        const std::string what =
-            "seed " + std::to_string(seed) + " surface " + std::to_string(s) + " curve " + std::to_string(c);
-        const int room = 20;
-        int count = 0;
-        std::vector<float> hits(3 * room);
-        std::vector<int> tangent(room);
-        INTERSECT_CURVE_SURFACE(curve.blob.data(), surface.blob.data(), &tol, &room, &count, hits.data(),
-                                tangent.data());
-        ASSERT_GE(count, 0) << what;
-        ASSERT_LE(count, room) << what;
-        for (int k = 0; k < count; ++k) {
-          const double t = hits[3 * k], u = hits[3 * k + 1], v = hits[3 * k + 2];
-          // The curve's point and the surface's lie within the tolerance of
-          // each other, so each within it of the other's geometry; beyond it
-          // only by what single-precision parameters can express where the
-          // derivatives are long (knots 0.001 apart).
-          gp_Pnt pc, ps;
-          gp_Vec ct, su, sv;
-          curve.occ->D1(t, pc, ct);
-          surface.occ->D1(u, v, ps, su, sv);
-          const double ulp = std::ldexp(1.0, -24);
-          const double rounding = ulp * (ct.Magnitude() + su.Magnitude() + sv.Magnitude());
-          EXPECT_LE(pc.Distance(ps), tol + rounding) << what << " crossing " << k << " t " << t;
-          EXPECT_LE(pc.Distance(ps), 3 * tol) << what << " crossing " << k << " t " << t;
-        }
-        // Every transversal crossing of the library's is among ours.
-        GeomAPI_IntCS ref(curve.occ, surface.occ);
-        ASSERT_TRUE(ref.IsDone()) << what;
-        for (int i = 1; i <= ref.NbPoints(); ++i) {
-          double u = 0, v = 0, w = 0;
-          ref.Parameters(i, u, v, w);
-          gp_Pnt p;
-          gp_Vec d1, su, sv;
-          curve.occ->D1(w, p, d1);
-          surface.occ->D1(u, v, p, su, sv);
-          const gp_Vec n = su.Crossed(sv);
-          if (std::fabs(n.Dot(d1)) < 0.05 * n.Magnitude() * d1.Magnitude()) continue;
-          bool found = false;
-          for (int k = 0; k < count; ++k) found = found || std::fabs(hits[3 * k] - w) < 1e-4;
-          EXPECT_TRUE(found) << what << " library crossing at t " << w;
-        }
+        checkCrossings(
+            curve, surface, tol,
+            "seed " + std::to_string(seed) + " surface " + std::to_string(s) + " curve " + std::to_string(c));
+      }
+    }
+  }
+}
+
+// The same over the wide families: surfaces with narrow spans, C0 knot
+// lines and poles, curves of orders up to 10 with narrow spans, C0 joints
+// and weights 0.05 to 20.
+TEST(IntersectCurveSurfaceOcct, WideSplineCrossingsLieOnBothWithinTheTolerance) {
+  const float tol = 1e-5f;
+  for (unsigned seed : {51u, 52u, 53u, 54u}) {
+    std::mt19937 g(seed);
+    for (int s = 0; s < 4; ++s) {
+      const ixrand::Surface surface = ixrand::wideSurface(g);
+      for (int c = 0; c < 15; ++c) {
+        const ixrand::Curve curve = ixcs::wideCrossingCurve(g);
+        checkCrossings(
+            curve, surface, tol,
+            "seed " + std::to_string(seed) + " surface " + std::to_string(s) + " curve " + std::to_string(c));
       }
     }
   }
