@@ -144,11 +144,16 @@ double storedGap(const int32_t* curve, const int32_t* surface, double tol, doubl
 bool polishCrossing(const int32_t* curve, const int32_t* surface, double ta, double tb, double tol, double* t,
                     double* u, double* v) {
   double best = HUGE_VAL, bt = *t, bu = *u, bv = *v;
+  int stalled = 0;
   for (int step = 0; step < kPolishSteps; ++step) {
     double c[6], s[12], r[3];
     if (!curveD1(curve, *t, c) || !surfaceD1(surface, *u, *v, s)) break;
     sub(s, c, r);
     const double rl = norm(r);
+    // Steps that bring the points no nearer three times running lead
+    // nowhere.
+    stalled = rl < best ? 0 : stalled + 1;
+    if (stalled >= 3) break;
     if (rl < best) best = rl, bt = *t, bu = *u, bv = *v;
     if (rl <= 0.02 * tol || !(rl < 1e30)) break;
     double su[3], sv[3];
@@ -690,8 +695,13 @@ void marchCurveSurface(const int32_t* curve, const int32_t* surface, const float
       if (firstPass || sp == 0.0) {
         state = 0;
       } else if (s * sp < 0.0) {
+        // Newton steps from this pass's foot point first: the sign change
+        // puts the crossing near it; the refinement from samples of the
+        // bracket when they do not reach it.
         double ru = u, rv = v, rt = t;
-        if (refineCrossing(curve, surface, prepared, tp, t, tol, &ru, &rv, &rt) == 1) {
+        const bool near = polishCrossing(curve, surface, tp, t, tol, &rt, &ru, &rv);
+        if (!near) ru = u, rv = v, rt = t;
+        if (near || refineCrossing(curve, surface, prepared, tp, t, tol, &ru, &rv, &rt) == 1) {
           u = ru, v = rv;
           stop = !record(rt);
         } else {
