@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -484,6 +485,8 @@ KdbResult KdbDbImpl::commitPages() {
   KdbReadAhead ahead;
   for (std::size_t i = 0; i < todo.size(); ++i) {
     KdbPage& p = *todo[i];
+    // A page holds no more bytes than its buffer has room for.
+    assert(p.cur >= 0 && p.cur <= p.cap && p.buf);
     const KdbEncodedPage* form = &own;
     // Without a helper, a page whose bytes left memory is read from the scratch file rather than
     // brought back into memory through its address: each is read once here.
@@ -544,4 +547,8 @@ void KdbDbImpl::rollbackPages() {
     ++it;
   }
   nextPage = 0;
+#ifndef NDEBUG
+  // Every page left is as its row holds it.
+  for (const auto& kv : pages) assert(!kv.second.fresh && !kv.second.written);
+#endif
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -191,6 +192,8 @@ bool kdbCodecEncode(const char* page, std::size_t bytes, KdbPageBytes& out, bool
     }
     o[maskAt] = static_cast<unsigned char>(mask);
   }
+  // The form never outgrows the room made for it: a header, a mask per group and every byte.
+  assert(w <= out.size());
   if (w * 10 > bytes * 9) {
     out.clear();
     return false;
@@ -330,6 +333,8 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
 #endif
   if (!kdbCodecDecodeGroups(in, n, r, p, g, len, stride)) return false;
   if (r != n) return false;
+  // A form decodes to no more than the room given and reads exactly its own bytes.
+  assert(len <= cap && r == n);
   if (len < cap) std::memset(page + len, 0, cap - len);
   *bytes = len;
   return true;

@@ -9,6 +9,7 @@
 // size, up to a bound. Every other block goes straight to SQLite's own allocator.
 #include <sqlite3.h>
 
+#include <cassert>
 #include <cstdint>
 #include <mutex>
 
@@ -84,6 +85,9 @@ void* kdbSqlitePageMalloc(int bytes) {
     KdbSqliteSmallLists* small = kdbSqliteSmall();
     const int sc = bytes / 8;
     if (void* p = small ? small->head[sc] : nullptr) {
+      // A block on a small list has its list's size, and the list's count covers it.
+      assert(small->count[sc] > 0);
+      assert(g_kdbSqliteHeap.xSize(p) == bytes);
       small->head[sc] = *static_cast<void**>(p);
       --small->count[sc];
       return p;
@@ -94,6 +98,9 @@ void* kdbSqlitePageMalloc(int bytes) {
   if (c >= 0) {
     std::lock_guard<std::mutex> lock(g_kdbSqlitePagesLock);
     if (void* p = g_kdbSqlitePageFree[c]) {
+      // A block on a page list has its list's size; the lists hold no more than their cap.
+      assert(g_kdbSqliteHeap.xSize(p) == bytes);
+      assert(g_kdbSqlitePageKept >= bytes && g_kdbSqlitePageKept <= kdbSqlitePageCap());
       g_kdbSqlitePageFree[c] = *static_cast<void**>(p);
       g_kdbSqlitePageKept -= bytes;
       ++g_kdbSqlitePageReused;
@@ -125,6 +132,7 @@ void kdbSqlitePageRelease(void* p) {
       *static_cast<void**>(p) = g_kdbSqlitePageFree[c];
       g_kdbSqlitePageFree[c] = p;
       g_kdbSqlitePageKept += bytes;
+      assert(g_kdbSqlitePageKept <= kdbSqlitePageCap());
       return;
     }
   }
