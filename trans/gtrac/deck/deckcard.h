@@ -40,6 +40,10 @@ class TDeckCard {
   // of another is that card again. Such a type declares no dependents and no sub-deck. A record
   // passed on is reused from card to card: saveRecord sets every head word of the format, the
   // payload length and that many payload words, and loadRecord reads no other words.
+  // A card that keeps the deck line it was read from: read in a part of the deck counted from
+  // its own start, its line is moved on by the lines before that part once they are known.
+  virtual bool keepsDeckLine() const { return false; }
+  virtual void shiftDeckLine(int /*lines*/) {}
   virtual const CCardRecordFormat* recordFormat() const { return nullptr; }
   virtual void saveRecord(CCardRecord& /*record*/) const {}
   virtual void loadRecord(const CCardRecord& /*record*/) {}

@@ -41,6 +41,8 @@ class CZepBaseLbcCard : public CZepCard {
   // The deck line of the card's keyword, taken as its read starts.
   void noteLine(const CZepCursor& cursor);
   int deckLine() const { return line_; }
+  bool keepsDeckLine() const override { return true; }
+  void shiftDeckLine(int lines) override { line_ += lines; }
   // "WARNING - The <keyword> card of line <n> <text>" in the error file, and on standard output
   // unless `echo` is false (where standard output has the loss in words of its own).
   void warnLost(const std::string& text, bool echo = true) const;

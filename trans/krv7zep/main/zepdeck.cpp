@@ -571,10 +571,18 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
   });
   std::size_t nextAgain = 0;
   for (std::size_t i = 0; i < counted; ++i) {
-    if (nextAgain < again.size() && again[nextAgain] == i)
+    if (nextAgain < again.size() && again[nextAgain] == i) {
       ++nextAgain;
-    else
-      ranges[i].readEnd.lineNumber += linesBefore[i];
+      continue;
+    }
+    ranges[i].readEnd.lineNumber += linesBefore[i];
+    if (linesBefore[i] == 0) continue;
+    // The cards that keep their deck line read it counted from the range's start.
+    Factory& cards = ranges[i].deck->factory();
+    for (std::size_t p = 0; p < cards.numPrototypes(); ++p) {
+      if (!cards.prototype(p)->keepsDeckLine()) continue;
+      for (CZepCard* card : cards.instancesAt(p)) card->shiftDeckLine(linesBefore[i]);
+    }
   }
 
   int processed = 0, cards = 0, refused = 0;
