@@ -16,6 +16,7 @@
 #include "geom/eval/numerics/lineinteg.h"
 #include "geom/eval/sgmsortmerge.h"
 #include "geom/math/matrix4.h"
+#include "platform/solidkernel/solidkernel.h"
 #include "geom/eval/sgmsurfbreaks.h"
 #include "geom/build/curvebreaks.h"
 #include "geom/eval/sgmgeotol.h"
@@ -24,6 +25,8 @@
 #include "utilities/memory/mempool.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmmeasure.h"
+#include "sgm/sgmps.h"
+#include "sgm/sgmpsfacearea.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
@@ -33,6 +36,8 @@ constexpr int kDefaultPoints = 9;
 constexpr float kPi = 3.1415927f;
 constexpr float kChordGap = 0.00001f;
 constexpr int kStsNoMemory = 1000025;
+// The accuracy the modeller is asked for a face's area.
+constexpr double kModellerFaceAccuracy = 1e-9;
 
 // The abscissas (non-negative, ascending) and weights of the n-point rule,
 // in single precision; the zero abscissa of an odd rule comes first.
@@ -1444,6 +1449,31 @@ void SRF_AREA(int32_t* surface, const int* n, float* area) {
   if (cached >= 0.0f) {
     *area = cached;
     return;
+  }
+  // A face of the solid modeller is measured by the modeller tools (which
+  // cache it, scaled by its stored surface's placement), as every other
+  // route measures it; a face that no stored surface names yet is measured
+  // by the modeller as it holds the face, as its trimmed-surface image is
+  // built; the image only when the modeller gives no area.
+  if (surface[0] == SGM_SURFACE_FORM_CAD_FACE && surface[1] >= SGM_SURFACE_HEADER_LENGTH && surface[5] >= 2 &&
+      surface[5] <= surface[1]) {
+    int st = 1;
+    float a = -1.0f;
+    SgmPsSurfaceAreaF(surface, &st, &a);
+    if (st != 0) {
+      const int face = surface[surface[5] - 1];
+      double amount = 0.0, mass = 0.0;
+      if (const int rc =
+              PK_TOPOL_eval_mass_props(1, &face, kModellerFaceAccuracy, &amount, &mass, nullptr, nullptr, nullptr))
+        (void)SgmPsClearLastError(rc);
+      else
+        a = static_cast<float>(amount), st = 0;
+    }
+    if (st == 0 && a > 0.0f && std::isfinite(a)) {
+      *area = a;
+      setCacheWord(surface, 26, a);
+      return;
+    }
   }
   const int nsub = 1, nvals = 1;
   int st = 0;

@@ -35,6 +35,7 @@
 #include <gp_Vec.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -68,31 +69,52 @@ constexpr int kAreaDepth = 10;
 constexpr long kAreaMaxEvaluations = 10000000;
 constexpr double kAreaTolerance = 1e-8;
 
-// The Kronrod rule on [a, b], and in *error its difference from the Gauss
-// rule.
-template <typename F>
-double kronrod(double a, double b, const F& fn, double* error) {
-  const double m = 0.5 * (a + b), h = 0.5 * (b - a);
-  const double mid = fn(m);
-  double k = kKronrodWeights[7] * mid, g = kGaussWeights[3] * mid;
-  for (int i = 0; i < 7; ++i) {
-    const double pair = fn(m - h * kKronrodNodes[i]) + fn(m + h * kKronrodNodes[i]);
-    k += kKronrodWeights[i] * pair;
-    if (i % 2 == 1) g += kGaussWeights[i / 2] * pair;
-  }
-  *error = std::fabs((k - g) * h);
-  return k * h;
+// The values integrated over a face: the area element times 1, x, y, z,
+// xx, yy, zz, xy, xz and yz of the point.
+constexpr int kFaceValues = 10;
+using FaceValues = std::array<double, kFaceValues>;
+
+FaceValues faceScaled(const FaceValues& v, double f) {
+  FaceValues out;
+  for (int i = 0; i < kFaceValues; ++i) out[i] = v[i] * f;
+  return out;
 }
 
-// The Kronrod rule on [a, b], halved where its error passes tol (spread
-// over the halves), at most kAreaDepth times.
+void faceAdd(FaceValues& to, const FaceValues& v, double f = 1.0) {
+  for (int i = 0; i < kFaceValues; ++i) to[i] += v[i] * f;
+}
+
+// The Kronrod rule on [a, b], and in error each value's difference from
+// the Gauss rule.
 template <typename F>
-double kronrodAdaptive(double a, double b, const F& fn, double tol, int depth = kAreaDepth) {
-  double error = 0.0;
-  const double whole = kronrod(a, b, fn, &error);
-  if (depth <= 0 || !(error > tol)) return whole;
+FaceValues kronrod(double a, double b, const F& fn, FaceValues* error) {
+  const double m = 0.5 * (a + b), h = 0.5 * (b - a);
+  const FaceValues mid = fn(m);
+  FaceValues k = faceScaled(mid, kKronrodWeights[7]), g = faceScaled(mid, kGaussWeights[3]);
+  for (int i = 0; i < 7; ++i) {
+    FaceValues pair = fn(m - h * kKronrodNodes[i]);
+    faceAdd(pair, fn(m + h * kKronrodNodes[i]));
+    faceAdd(k, pair, kKronrodWeights[i]);
+    if (i % 2 == 1) faceAdd(g, pair, kGaussWeights[i / 2]);
+  }
+  for (int i = 0; i < kFaceValues; ++i) (*error)[i] = std::fabs((k[i] - g[i]) * h);
+  return faceScaled(k, h);
+}
+
+// The Kronrod rule on [a, b], halved where the error of a value passes its
+// tolerance (spread over the halves), at most kAreaDepth times.
+template <typename F>
+FaceValues kronrodAdaptive(double a, double b, const F& fn, const FaceValues& tol, int depth = kAreaDepth) {
+  FaceValues error{};
+  const FaceValues whole = kronrod(a, b, fn, &error);
+  bool within = true;
+  for (int i = 0; i < kFaceValues && within; ++i) within = !(error[i] > tol[i]);
+  if (depth <= 0 || within) return whole;
   const double m = 0.5 * (a + b);
-  return kronrodAdaptive(a, m, fn, 0.5 * tol, depth - 1) + kronrodAdaptive(m, b, fn, 0.5 * tol, depth - 1);
+  const FaceValues half = faceScaled(tol, 0.5);
+  FaceValues out = kronrodAdaptive(a, m, fn, half, depth - 1);
+  faceAdd(out, kronrodAdaptive(m, b, fn, half, depth - 1));
+  return out;
 }
 
 // The breaks of a range: the ends, the given values inside and equal cuts
@@ -113,14 +135,16 @@ std::vector<double> areaBreaks(const TColStd_Array1OfReal& knots, double lo, dou
   return out;
 }
 
-// Area of a face by Green's theorem over its parameter plane: the integral
-// round its boundary of F(u, v) dv, F(u, v) the integral of |Su x Sv| along
-// u from the face's smallest u. Both are Gauss rules between breaks where
+// Area, first and second moments of a face (kFaceValues, in the frame of
+// its shape) by Green's theorem over its parameter plane: the integral
+// round its boundary of F(u, v) dv, F(u, v) the integral of |Su x Sv| (times
+// the point's coordinates and their products) along u from the face's
+// smallest u. Both are Gauss rules between breaks where
 // the integrands are smooth: the surface's knots (every break of its
 // continuity) and, along each boundary curve, its own knots and the places
 // where it crosses a knot line of the surface. False for a face without
 // a surface or parameter curves, or with too many breaks.
-bool faceAreaFine(const TopoDS_Face& face, double* area) {
+bool faceMassFine(const TopoDS_Face& face, FaceValues* values) {
   TopLoc_Location loc;
   const Handle(Geom_Surface) surf = BRep_Tool::Surface(face, loc);
   if (surf.IsNull()) return false;
@@ -137,35 +161,54 @@ bool faceAreaFine(const TopoDS_Face& face, double* area) {
   // The work is bounded: past kAreaMaxEvaluations the face is left to the
   // library's rule.
   long evaluations = 0;
+  const bool moved = !loc.IsIdentity();
+  const gp_Trsf place = loc.Transformation();
   auto density = [&](double u, double v) {
-    if (++evaluations > kAreaMaxEvaluations) return 0.0;
+    FaceValues out{};
+    if (++evaluations > kAreaMaxEvaluations) return out;
     gp_Pnt p;
     gp_Vec su, sv;
     surf->D1(u, v, p, su, sv);
-    return su.Crossed(sv).Magnitude();
+    if (moved) p.Transform(place), su.Transform(place), sv.Transform(place);
+    const double dA = su.Crossed(sv).Magnitude(), x = p.X(), y = p.Y(), z = p.Z();
+    out = {dA, x * dA, y * dA, z * dA, x * x * dA, y * y * dA, z * z * dA, x * y * dA, x * z * dA, y * z * dA};
+    return out;
   };
-  // A first estimate of the area over the parameter box sets the
+  // A first estimate of the values' sizes over the parameter box sets the
   // tolerances.
-  double estimate = 0.0;
+  FaceValues estimate{};
   for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 8; ++j) estimate += density(u0 + (u1 - u0) * (i + 0.5) / 8, v0 + (v1 - v0) * (j + 0.5) / 8);
-  estimate *= (u1 - u0) * (v1 - v0) / 64;
-  if (!std::isfinite(estimate)) return false;
+    for (int j = 0; j < 8; ++j) {
+      const FaceValues d = density(u0 + (u1 - u0) * (i + 0.5) / 8, v0 + (v1 - v0) * (j + 0.5) / 8);
+      for (int k = 0; k < kFaceValues; ++k) estimate[k] += std::fabs(d[k]);
+    }
+  for (double& e : estimate) e *= (u1 - u0) * (v1 - v0) / 64;
+  if (!std::isfinite(estimate[0])) return false;
   // An error e in F at every node of the boundary integral leaves about
-  // e times four v ranges in the area.
-  const double areaTol = kAreaTolerance * std::max(estimate, 1e-300);
-  const double innerTol = areaTol / (4.0 * (v1 - v0) * static_cast<double>(ub.size()));
-  const double outerTol = areaTol / 64.0;
+  // e times four v ranges in the area. A value is held to the tolerance of
+  // its own size, or of the area's size times the face's extent when that
+  // is larger (a first moment near 0).
+  FaceValues innerTol{}, outerTol{};
+  const double extent =
+      std::sqrt(std::max(estimate[4] + estimate[5] + estimate[6], 0.0) / std::max(estimate[0], 1e-300));
+  for (int k = 0; k < kFaceValues; ++k) {
+    const double power = k == 0 ? 0.0 : (k < 4 ? 1.0 : 2.0);
+    const double size = std::max(estimate[k], estimate[0] * std::pow(extent, power));
+    const double tol = kAreaTolerance * std::max(size, 1e-300);
+    innerTol[k] = tol / (4.0 * (v1 - v0) * static_cast<double>(ub.size()));
+    outerTol[k] = tol / 64.0;
+  }
   // F(u, v) over the u breaks below u.
   auto inner = [&](double u, double v) {
-    double sum = 0.0;
+    FaceValues sum{};
     const double to = std::clamp(u, u0, u1);
     auto along = [&](double s) { return density(s, v); };
+    if (u < u0) return faceScaled(kronrodAdaptive(u, u0, along, innerTol), -1.0);
     for (size_t i = 0; i + 1 < ub.size() && ub[i] < to; ++i)
-      sum += kronrodAdaptive(ub[i], std::min(ub[i + 1], to), along, innerTol);
-    return u < u0 ? -kronrodAdaptive(u, u0, along, innerTol) : sum;
+      faceAdd(sum, kronrodAdaptive(ub[i], std::min(ub[i + 1], to), along, innerTol));
+    return sum;
   };
-  double total = 0.0;
+  FaceValues total{};
   for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
     const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
     if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED) continue;
@@ -212,25 +255,27 @@ bool faceAreaFine(const TopoDS_Face& face, double* area) {
     if (cuts.size() > static_cast<size_t>(kAreaMaxBreaks)) return false;
     tb.insert(tb.end(), cuts.begin(), cuts.end());
     std::sort(tb.begin(), tb.end());
-    double sum = 0.0;
+    FaceValues sum{};
     for (size_t p = 0; p + 1 < tb.size(); ++p) {
       if (!(tb[p + 1] > tb[p])) continue;
-      sum += kronrodAdaptive(
-          tb[p], tb[p + 1],
-          [&](double t) {
-            gp_Pnt2d q;
-            gp_Vec2d d;
-            ac.D1(t, q, d);
-            return d.Y() == 0.0 ? 0.0 : inner(q.X(), q.Y()) * d.Y();
-          },
-          outerTol);
+      faceAdd(sum, kronrodAdaptive(
+                       tb[p], tb[p + 1],
+                       [&](double t) {
+                         gp_Pnt2d q;
+                         gp_Vec2d d;
+                         ac.D1(t, q, d);
+                         return d.Y() == 0.0 ? FaceValues{} : faceScaled(inner(q.X(), q.Y()), d.Y());
+                       },
+                       outerTol));
     }
-    total += edge.Orientation() == TopAbs_REVERSED ? -sum : sum;
+    faceAdd(total, sum, edge.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0);
   }
   if (evaluations > kAreaMaxEvaluations) return false;
-  const double scale = loc.IsIdentity() ? 1.0 : loc.Transformation().ScaleFactor();
-  *area = std::fabs(total) * scale * scale;
-  return std::isfinite(*area);
+  // The loops' sense gives the sign: the area is positive.
+  *values = faceScaled(total, total[0] < 0.0 ? -1.0 : 1.0);
+  for (double x : *values)
+    if (!std::isfinite(x)) return false;
+  return true;
 }
 
 void put(const gp_XYZ& p, double* out) {
@@ -528,7 +573,8 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
   if (n < 1 || !topols) return fail(SK_ERR_BAD_ARGUMENT);
   GProp_GProps total, rim;
   bool faces = false, bodies = false, edges = false;
-  double sum = 0.0, fineMass = 0.0;
+  double sum = 0.0;
+  FaceValues fineSums{};
   try {
     for (int i = 0; i < n; ++i) {
       Entity* e = nullptr;
@@ -540,12 +586,14 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
         BRepGProp::LinearProperties(e->shape, g);
       } else if (e->cls == SK_CLASS_FACE) {
         faces = true;
-        // An accuracy asked for: the area by the integration of our own,
+        // Area, centre and inertia alike by the integration of our own,
         // which holds to about 1e-10 on faces where the library's adaptive
-        // rule does not reach it.
-        double fine = 0.0;
-        if (accuracy > 0.0 && !cog && !inertia && faceAreaFine(TopoDS::Face(e->shape), &fine)) {
-          sum += fine, fineMass += fine;
+        // rule does not reach it: every question about a face gets the same
+        // numbers. The library's rule takes the faces it does not apply to.
+        FaceValues fine{};
+        if (faceMassFine(TopoDS::Face(e->shape), &fine)) {
+          faceAdd(fineSums, fine);
+          sum += fine[0];
           if (periphery) BRepGProp::LinearProperties(e->shape, r);
           rim.Add(r);
           continue;
@@ -575,12 +623,45 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
   }
   if (faces + bodies + edges > 1) return fail(SK_ERR_BAD_ARGUMENT);
   if (amount) *amount = sum;
-  if (mass) *mass = total.Mass() + fineMass;
-  if (cog) put(total.CentreOfMass().XYZ(), cog);
-  if (inertia) {
-    const gp_Mat m = total.MatrixOfInertia();
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) inertia[3 * r + c] = m(r + 1, c + 1);
+  if (fineSums[0] == 0.0) {
+    if (mass) *mass = total.Mass();
+    if (cog) put(total.CentreOfMass().XYZ(), cog);
+    if (inertia) {
+      const gp_Mat m = total.MatrixOfInertia();
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) inertia[3 * r + c] = m(r + 1, c + 1);
+    }
+  } else {
+    // The faces integrated here joined with the library's: first moments
+    // and the inertia about the origin summed, then carried to the centre.
+    const auto shift = [](const double* c, double m, double* t) {
+      const double cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) t[3 * r + k] = m * ((r == k ? cc : 0.0) - c[r] * c[k]);
+    };
+    const double mg = total.Mass(), m = mg + fineSums[0];
+    double centre[3] = {fineSums[1], fineSums[2], fineSums[3]}, origin[9] = {}, h[9];
+    const double products[9] = {fineSums[5] + fineSums[6], -fineSums[7], -fineSums[8], -fineSums[7],
+                                fineSums[4] + fineSums[6], -fineSums[9], -fineSums[8], -fineSums[9],
+                                fineSums[4] + fineSums[5]};
+    for (int k = 0; k < 9; ++k) origin[k] = products[k];
+    if (mg > 0.0) {
+      const gp_XYZ cg = total.CentreOfMass().XYZ();
+      const double c[3] = {cg.X(), cg.Y(), cg.Z()};
+      const gp_Mat ig = total.MatrixOfInertia();
+      shift(c, mg, h);
+      for (int r = 0; r < 3; ++r) {
+        centre[r] += mg * c[r];
+        for (int k = 0; k < 3; ++k) origin[3 * r + k] += ig(r + 1, k + 1) + h[3 * r + k];
+      }
+    }
+    for (double& c : centre) c /= m;
+    if (mass) *mass = m;
+    if (cog) std::copy(centre, centre + 3, cog);
+    if (inertia) {
+      shift(centre, m, h);
+      for (int k = 0; k < 9; ++k) inertia[k] = origin[k] - h[k];
+    }
   }
   if (periphery) *periphery = rim.Mass();
   return SK_ERR_NONE;

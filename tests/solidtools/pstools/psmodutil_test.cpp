@@ -26,6 +26,7 @@
 
 #include "platform/solidkernel/skimpl.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmmassprop.h"
 #include "solidtools/pstools/psxformcheck.h"
 #include "tests/sgm/ixrandgeom.h"
 #include "tests/solidtools/pstools/pscadsolid.h"
@@ -246,7 +247,8 @@ TopoDS_Face makeFace(const HoledFace& f) {
 // meets them, 24-point rules twice over in u (through u = cu + r sin(phi)
 // across the hole, which keeps the rim's square-root behaviour out of the
 // integrand) and in v around the hole.
-double fineArea(const HoledFace& f) {
+// With `what` 1 to 3, the first moment of x, y or z instead.
+double fineArea(const HoledFace& f, int what = 0) {
   std::vector<double> gx, gw;
   gaussRule(24, gx, gw);
   auto integrate = [&](double a, double b, const auto& fn) {
@@ -263,7 +265,7 @@ double fineArea(const HoledFace& f) {
     gp_Pnt p;
     gp_Vec su, sv;
     f.surface->D1(u, v, p, su, sv);
-    return su.Crossed(sv).Magnitude();
+    return su.Crossed(sv).Magnitude() * (what == 0 ? 1.0 : p.Coord(what));
   };
   std::vector<double> ub = f.uBreaks, vb = f.vBreaks;
   ub.insert(ub.end(), {f.u0, f.u1}), vb.insert(vb.end(), {f.v0, f.v1});
@@ -355,8 +357,21 @@ TEST_F(GeModUtil, FaceAreasOfSplineExtrudedAndRevolvedFacesWithHoles) {
       ASSERT_EQ(n, 1) << what;
       const int face = faces[0];
       PK_MEMORY_free(faces);
-      const int32_t surface = linkedFace(face, nullptr);
       double area = -1;
+      // Every question the kernel is asked about the face gives the same area, and the
+      // centre matches the fine integration's first moments.
+      double alone = -1, amount = -1, mass = -1, cog[3] = {}, inertia[9] = {};
+      ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, 0.0, &alone, nullptr, nullptr, nullptr, nullptr), 0) << what;
+      ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, 0.0, &amount, &mass, cog, inertia, nullptr), 0) << what;
+      EXPECT_NEAR(alone, want, 1e-6 * want) << what;
+      EXPECT_NEAR(amount, want, 1e-6 * want) << what;
+      EXPECT_NEAR(mass, want, 1e-6 * want) << what;
+      for (int c = 0; c < 3; ++c) {
+        const double centre = fineArea(f, c + 1) / want;
+        EXPECT_NEAR(cog[c], centre, 1e-6 * std::max(1.0, std::fabs(centre))) << what << " " << c;
+      }
+      const int32_t surface = linkedFace(face, nullptr);
+      area = -1;
       ASSERT_EQ(PsFaceArea(0, face, &area), 0) << what;
       EXPECT_NEAR(area, want, 1e-6 * want) << what;
       const int32_t* stored = nullptr;
@@ -366,6 +381,23 @@ TEST_F(GeModUtil, FaceAreasOfSplineExtrudedAndRevolvedFacesWithHoles) {
       int status = -1;
       PsFaceAreaCached(blob.data(), &status, &a);
       EXPECT_EQ(status, 0);
+      EXPECT_NEAR(a, want, 1e-6 * want) << what;
+      // The measure of the stored surface takes the same route, and so does that of a face
+      // blob whose kernel face no stored surface names (a second body of the same face).
+      blob[26] = fw(-1.0f);
+      a = 0;
+      SgmCalcSurfaceArea(blob.data(), 9, &a);
+      EXPECT_NEAR(a, want, 1e-6 * want) << what;
+      int other = 0;
+      ASSERT_EQ(sk::registerBody(makeFace(f), &other), 0) << what;
+      ASSERT_EQ(PK_BODY_ask_faces(other, &n, &faces), 0);
+      ASSERT_EQ(n, 1) << what;
+      blob[blob[5] - 1] = faces[0];
+      PK_MEMORY_free(faces);
+      ASSERT_EQ(PsFaceArea(0, blob[blob[5] - 1], &area), GE_STS_NOT_FOUND) << what;
+      blob[26] = fw(-1.0f);
+      a = 0;
+      SgmCalcSurfaceArea(blob.data(), 9, &a);
       EXPECT_NEAR(a, want, 1e-6 * want) << what;
     }
   }
