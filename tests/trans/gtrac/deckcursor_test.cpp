@@ -651,6 +651,33 @@ TEST(DeckCursor, EveryNumberFormReadsAsStrtodWithTheExponentLetterE) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Fields in the FEM stream's form (a digit, a point, eight decimals, an exponent of three digits)
+// read as strtod reads them: every exponent from -999 to 999, zero mantissas, both signs and
+// letters, and near misses of the form (a blank, a letter or a ninth decimal in its place).
+TEST(DeckCursor, StreamFormFieldsReadAsStrtod) {
+  std::mt19937 bits(31);
+  int wrong = 0;
+  for (int i = 0; i < 300000; ++i) {
+    char text[40];
+    const unsigned lead = bits() % 10;
+    const unsigned decimals = bits() % 8 == 0 ? bits() % 100 : bits() % 100000000u;
+    const int exponent = bits() % 4 == 0 ? static_cast<int>(bits() % 1999) - 999 : static_cast<int>(bits() % 61) - 30;
+    const char* sign = bits() % 2 ? "-" : bits() % 2 ? "+" : " ";
+    int n = std::snprintf(text, sizeof text, "%s%u.%08u%c%c%03d", sign, lead, decimals, bits() % 2 ? 'e' : 'E',
+                          exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    if (bits() % 8 == 0) {
+      // One character of the form changed.
+      const char swaps[] = {' ', 'x', '5', '.', '-', '0'};
+      text[1 + bits() % static_cast<unsigned>(n - 1)] = swaps[bits() % sizeof swaps];
+    }
+    const float expected = static_cast<float>(std::strtod(text, nullptr));
+    const float got = deckFieldReal(text, static_cast<std::size_t>(n));
+    if (std::memcmp(&got, &expected, sizeof got) != 0 && !(std::isnan(got) && std::isnan(expected)) && ++wrong <= 10)
+      ADD_FAILURE() << '"' << text << "\" " << got << " " << expected;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // A cursor started at a card line's offset, with the lines before it counted, reads on as the
 // cursor that read every line before it: the same lines with the same numbers; lineOffset is where
 // each line starts in the file (blank lines skipped, CR LF line ends, blocks crossed).

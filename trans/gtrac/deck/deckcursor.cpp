@@ -205,6 +205,38 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The value of the 15 characters at p when they are a digit, a point, eight decimals, 'e' or 'E',
+// a sign and three exponent digits (the form the FEM stream writes), as deckcurExponentForm reads
+// them; false for any other text and for exponents whose power of ten is out of its range.
+inline bool deckcurStreamForm(const char* p, double& value) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    if (!deckcurIsDigit(p[0]) || p[1] != '.' || (p[10] | 0x20) != 'e' || (p[11] != '+' && p[11] != '-') ||
+        !deckcurIsDigit(p[12]) || !deckcurIsDigit(p[13]) || !deckcurIsDigit(p[14]))
+      return false;
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p + 2, sizeof bytes);
+    const std::uint64_t eight = deckcurEightDigits(bytes);
+    if (eight > 99999999ull) return false;
+    const std::uint64_t mantissa = static_cast<std::uint64_t>(p[0] - '0') * 100000000ull + eight;
+    if (mantissa == 0) {
+      value = 0.0;
+      return true;
+    }
+    const int exponent = (p[12] - '0') * 100 + (p[13] - '0') * 10 + (p[14] - '0');
+    const int scale = (p[11] == '-' ? -exponent : exponent) - 8;
+    if (scale < -22 || scale > 22) return false;
+    const double m = static_cast<double>(mantissa);
+    value = scale < 0 ? m / deckcurPowers[-scale] : m * deckcurPowers[scale];
+    return true;
+  }
+}
+
+}  // namespace
+
 float deckFieldReal(const char* text, std::size_t length) {
   // Blanks and a sign before the exponent form: the field as deck writers give it.
   const char* p = text;
@@ -216,6 +248,7 @@ float deckFieldReal(const char* text, std::size_t length) {
     ++p;
   }
   double v;
+  if (end - p == 15 && deckcurStreamForm(p, v)) return static_cast<float>(negative ? -v : v);
   if (deckcurExponentForm(p, end, v)) return static_cast<float>(negative ? -v : v);
   return deckcurAnyFieldReal(text, length);
 }
