@@ -193,7 +193,9 @@ void reconcile(bool strict, int* n, int L, int* np, int* table, int* ns, int cu,
       int touching = 0;
       for (int r = g; r < g + ns[L - 1]; ++r) {
         const float a = segs[UV_SEGMENT_WORDS * r + w], b = segs[UV_SEGMENT_WORDS * r + w + 1];
-        if (a <= 0.0001f || b <= 0.0001f || std::fabs(a - 1.0f) <= 0.0001f || std::fabs(b - 1.0f) <= 0.0001f)
+        // In u a value at or below the seam at 0 counts; in v only one within 0.0001 of it.
+        const float a0 = dir == 0 ? a : std::fabs(a), b0 = dir == 0 ? b : std::fabs(b);
+        if (a0 <= 0.0001f || b0 <= 0.0001f || std::fabs(a - 1.0f) <= 0.0001f || std::fabs(b - 1.0f) <= 0.0001f)
           ++touching;
       }
       if (touching == 2 || touching == 3) {

@@ -205,6 +205,25 @@ TEST(UvInnerLoopReconcile, StrictEntryRefusesTwoOrThreeSeamRecords) {
   EXPECT_EQ(one.n, 2);
 }
 
+TEST(UvInnerLoopReconcile, StrictEntryCountsVSeamRecordsByTheirDistanceFromTheSeam) {
+  const float box[4] = {0, 1, 0, 1};
+  const int L = 2, cu = 0, cv = 1, shift = 0, none[2] = {0, 0}, g1 = 1;
+  // Closed in v: two records whose v lies well below 0 are not on the seam at 0 (in u the
+  // same values would count): the loop goes on as with the other entry.
+  LoopSet below({outerSquare(), {{line(0.3f, -0.3f, 0.45f, -0.2f), line(0.45f, -0.2f, 0.6f, -0.3f)}}});
+  int status = 0;
+  UV_INNER_LOOP_RECONCILE_STRICT(&below.n, &L, below.np.data(), below.table.data(), below.ns.data(), &cu, &cv, box, &g1,
+                                 none, below.segs.data(), &shift, &status);
+  EXPECT_EQ(status, 0);
+  // Two records within 0.0001 of the seam at v = 0 are refused, nothing changed.
+  LoopSet on({outerSquare(), {{line(0.3f, 0.0f, 0.45f, 0.2f), line(0.45f, 0.2f, 0.6f, 0.00005f)}}});
+  const std::vector<float> before = on.segs;
+  UV_INNER_LOOP_RECONCILE_STRICT(&on.n, &L, on.np.data(), on.table.data(), on.ns.data(), &cu, &cv, box, &g1, none,
+                                 on.segs.data(), &shift, &status);
+  EXPECT_EQ(status, 99);
+  EXPECT_EQ(on.segs, before);
+}
+
 TEST(UvInnerLoopReconcile, SeamShiftMovesPiecesBeforeTheBoxAndMergeFailureKeepsLoopOne) {
   // The outer loop's seam pieces moved: loop 2's piece lying wholly below
   // the outer box's u minimum moves by one period.
