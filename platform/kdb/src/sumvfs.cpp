@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -376,6 +377,8 @@ int kdbSumWritePage(KdbSumFile* f, const unsigned char* in, std::int64_t pgno) {
     return SQLITE_OK;
   }
   if (f->runPages == 0) f->runFirst = pgno;
+  // A run holds pages of one size that follow one another, and room for this one.
+  assert(f->runPageSize == ps && f->runPages < f->runRoom && pgno == f->runFirst + f->runPages);
   unsigned char* page = f->run + static_cast<std::size_t>(f->runPages) * ps;
   std::memcpy(page, in, static_cast<std::size_t>(ps));
   kdbSumStore(page + ps - 24, f->writeSalt);
