@@ -300,10 +300,25 @@ inline void smPureTextRoom(const SmPurePlan& plan, int depth) {
 }
 
 [[gnu::always_inline]] inline std::string_view smPureText(const SmPureTextArg& x, const SmPurePlan* plan,
-                                                          const SmPureWord* w, const char* room) {
+                                                          const SmPureWord* w, const char* room, int depth) {
   if (x.kind == SMP_T_LOCAL) return std::string_view(room + x.at, static_cast<size_t>(w[x.slot].i));
   if (x.kind == SMP_T_CONSTANT) return plan->texts[static_cast<size_t>(x.at)];
-  return std::string_view(smPureJoins[x.at].data.data(), smPureJoins[x.at].size);
+  if (x.kind == SMP_T_JOIN) return std::string_view(smPureJoins[x.at].data.data(), smPureJoins[x.at].size);
+  // As the string readers of the plain loop read a STRING argument.
+  const char* text = static_cast<const char*>(smPureArrays[depth * SM_PURE_ARGS + x.slot]->value.p);
+  return text ? std::string_view(text) : std::string_view();
+}
+
+// The part of a text that str_substr answers: from place from (places
+// before 1 read as 1), count characters at most, none past its end.
+[[gnu::always_inline]] inline std::string_view smPureSubstr(std::string_view text, std::int32_t from,
+                                                            std::int32_t count) {
+  const long long length = static_cast<long long>(text.size());
+  const long long start = from < 1 ? 1 : from;
+  long long n = count;
+  if (n > length - start + 1) n = length - start + 1;
+  if (n <= 0) return std::string_view();
+  return text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n));
 }
 
 // n characters moved as memmove moves them, short texts byte by byte.
@@ -476,9 +491,9 @@ namespace {
       const char* room = smPureTextData[depth].data();
       SmPureJoin& joined = smPureJoins[t.which];
       // The second operand is never this join's own text.
-      const std::string_view y = smPureText(t.y, plan, w, room);
+      const std::string_view y = smPureText(t.y, plan, w, room, depth);
       const bool same = t.x.kind == SMP_T_JOIN && t.x.at == t.which;
-      const std::string_view x = same ? std::string_view() : smPureText(t.x, plan, w, room);
+      const std::string_view x = same ? std::string_view() : smPureText(t.x, plan, w, room, depth);
       const size_t from = same ? joined.size : 0, size = from + x.size() + y.size();
       if (joined.data.size() < size) smPureJoinGrow(joined, size);
       char* data = joined.data.data();
@@ -492,7 +507,7 @@ namespace {
       // length (the text may be the target's own).
       const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
       char* room = smPureTextData[depth].data();
-      const std::string_view y = smPureText(t.y, plan, w, room);
+      const std::string_view y = smPureText(t.y, plan, w, room, depth);
       const size_t n = y.size() < static_cast<size_t>(t.x.max) ? y.size() : static_cast<size_t>(t.x.max);
       smPureMove(room + t.x.at, y.data(), n);
       w[op->d].i = static_cast<std::int32_t>(n);
@@ -504,7 +519,7 @@ namespace {
       // second operand that is the target itself moves first.
       const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
       char* room = smPureTextData[depth].data();
-      const std::string_view x = smPureText(t.x, plan, w, room), y = smPureText(t.y, plan, w, room);
+      const std::string_view x = smPureText(t.x, plan, w, room, depth), y = smPureText(t.y, plan, w, room, depth);
       const size_t max = static_cast<size_t>(t.to.max);
       const size_t cx = x.size() < max ? x.size() : max;
       const size_t cy = y.size() < max - cx ? y.size() : max - cx;
@@ -519,10 +534,33 @@ namespace {
       w[op->d].i = static_cast<std::int32_t>(cx + cy);
       break;
     }
+    case SMP_TSUB: {
+      // The part is read before anything else runs: it is copied to the
+      // join's text at its position.
+      const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+      const char* room = smPureTextData[depth].data();
+      SmPureJoin& joined = smPureJoins[t.which];
+      const std::string_view x = smPureSubstr(smPureText(t.x, plan, w, room, depth), w[op->a].i, w[op->b].i);
+      if (joined.data.size() < x.size()) smPureJoinGrow(joined, x.size());
+      smPureMove(joined.data.data(), x.data(), x.size());
+      joined.size = x.size();
+      break;
+    }
+    case SMP_TSETSUB: {
+      // The part to a STRING local, up to its declared length (the text
+      // may be the target's own).
+      const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+      char* room = smPureTextData[depth].data();
+      const std::string_view x = smPureSubstr(smPureText(t.x, plan, w, room, depth), w[op->a].i, w[op->b].i);
+      const size_t n = x.size() < static_cast<size_t>(t.to.max) ? x.size() : static_cast<size_t>(t.to.max);
+      smPureMove(room + t.to.at, x.data(), n);
+      w[op->d].i = static_cast<std::int32_t>(n);
+      break;
+    }
     case SMP_TCMP: {
       const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
       const char* room = smPureTextData[depth].data();
-      const std::string_view x = smPureText(t.x, plan, w, room), y = smPureText(t.y, plan, w, room);
+      const std::string_view x = smPureText(t.x, plan, w, room, depth), y = smPureText(t.y, plan, w, room, depth);
       const int c = SmTextOrder(x.data(), x.size(), y.data(), y.size());
       w[op->d].i = smExeCompareInts(SM_OPR_EQUALITY + t.which, c, 0);
       break;
@@ -551,17 +589,10 @@ namespace {
       // The first place, from 1, where the second text is found in the
       // first with case ignored, as the string readers of the plain loop
       // find it.
-      const char* texts[2];
-      for (int i = 0; i < 2; ++i) {
-        const int from = i ? op->b : op->a;
-        if (from >= SM_PURE_ARGS) {
-          texts[i] = plan->texts[static_cast<size_t>(from - SM_PURE_ARGS)].c_str();
-        } else {
-          const char* t = static_cast<const char*>(smPureArrays[depth * SM_PURE_ARGS + from]->value.p);
-          texts[i] = t ? t : "";
-        }
-      }
-      w[op->d].i = SmStrIndexOf(texts[0], std::strlen(texts[0]), texts[1], std::strlen(texts[1]));
+      const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
+      const char* room = smPureTextData[depth].data();
+      const std::string_view x = smPureText(t.x, plan, w, room, depth), y = smPureText(t.y, plan, w, room, depth);
+      w[op->d].i = SmStrIndexOf(x.data(), x.size(), y.data(), y.size());
       break;
     }
     default:
@@ -895,6 +926,8 @@ namespace {
       case SMP_TJOIN:
       case SMP_TSET:
       case SMP_TSETJOIN:
+      case SMP_TSUB:
+      case SMP_TSETSUB:
       case SMP_TCMP:
         smPureTextStep(plan, op, w, depth);
         break;

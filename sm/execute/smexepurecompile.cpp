@@ -279,6 +279,8 @@ class SmPureCompiler {
       *x = SmPureTextArg{SMP_T_CONSTANT, 0, e.slot, 0};
     else if (e.kind == SMP_E_JOIN)
       *x = SmPureTextArg{SMP_T_JOIN, 0, e.slot, 0};
+    else if (e.kind == SMP_E_TEXT)
+      *x = SmPureTextArg{SMP_T_PARAM, static_cast<std::uint8_t>(e.slot), 0, 0};
     else
       return false;
     return true;
@@ -543,6 +545,17 @@ bool SmPureCompiler::assign(bool keep) {
         return !keep || push(target);
       }
     }
+    // The part just cut from a text is cut into the target.
+    if (y.kind == SMP_T_JOIN && last && last->code == SMP_TSUB) {
+      SmPureTextOp& t = p.textOps[static_cast<size_t>(last->k)];
+      if (t.which == y.at) {
+        t.to = x;
+        last->code = SMP_TSETSUB;
+        last->d = static_cast<std::uint8_t>(target.slot);
+        stack.resize(static_cast<size_t>(h - 2));
+        return !keep || push(target);
+      }
+    }
     emit(SMP_TSET, target.slot, 0, 0, textOp(x, y, 0));
     stack.resize(static_cast<size_t>(h - 2));
     return !keep || push(target);
@@ -699,7 +712,7 @@ bool SmPureCompiler::call(int n) {
   bool arrays = false, locals = false, logicals = false;
   for (int i = h - n; i < h; ++i) {
     const int kind = stack[static_cast<size_t>(i)].kind;
-    if (kind == SMP_E_TEXT_LOCAL || kind == SMP_E_LITERAL)
+    if (kind == SMP_E_TEXT_LOCAL || kind == SMP_E_LITERAL || kind == SMP_E_JOIN)
       locals = arrays = true;
     else if (kind == SMP_E_ARRAY || kind == SMP_E_TEXT)
       arrays = true;
@@ -725,21 +738,22 @@ bool SmPureCompiler::call(int n) {
       stack.resize(static_cast<size_t>(h - n - 1));
       return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
     }
-    // str_index of STRING parameters and text constants.
-    if (n == 2 && builtin->function == SmBltStrIndex) {
-      int from[2];
-      for (int i = 0; i < 2; ++i) {
-        const SmPureEntry& e = stack[static_cast<size_t>(h - 2 + i)];
-        if (e.kind == SMP_E_TEXT)
-          from[i] = e.slot;
-        else if (e.kind == SMP_E_LITERAL)
-          from[i] = SM_PURE_ARGS + e.slot;
-        else
-          return false;
-      }
-      emit(SMP_TEXTINDEX, d, from[0], from[1], 0);
+    // str_index of two texts.
+    SmPureTextArg x, y;
+    if (n == 2 && builtin->function == SmBltStrIndex && textArg(h - 2, &x) && textArg(h - 1, &y)) {
+      emit(SMP_TEXTINDEX, d, 0, 0, textOp(x, y, 0));
       stack.resize(static_cast<size_t>(h - n - 1));
       return push(SmPureEntry{SMP_E_TEMP, SM_TYPE_INTEGER, d, 0, -1});
+    }
+    // str_substr of a text from an INTEGER place, of an INTEGER count: the
+    // part as a join's text at the call's position.
+    if (n == 3 && builtin->function == SmBltStrSubstr && textArg(h - 3, &x) && numberAt(h - 2) && numberAt(h - 1) &&
+        stack[static_cast<size_t>(h - 2)].type == SM_TYPE_INTEGER &&
+        stack[static_cast<size_t>(h - 1)].type == SM_TYPE_INTEGER) {
+      const int a = slot(h - 2), b = slot(h - 1);
+      emit(SMP_TSUB, 0, a, b, textOp(x, x, h - n - 1));
+      stack.resize(static_cast<size_t>(h - n - 1));
+      return push(SmPureEntry{SMP_E_JOIN, SM_TYPE_STRING, h - n - 1, 0, -1});
     }
     if (n == 1 && one.kind == SMP_E_TEXT_LOCAL &&
         (builtin->function == SmBltStrLength || builtin->function == SmBltStrMaxLength)) {
@@ -803,6 +817,10 @@ bool SmPureCompiler::call(int n) {
     if (!callee || locals) return false;
     SmPurePlan* plan = callee == fn ? &p : smPurePlanFor(callee, nesting + 1);
     if (!plan || plan->state == SM_PURE_NOT) return false;
+    // A join's text below the call is read after it: the callee's own
+    // joins would take its place.
+    for (int i = 0; i < h - n - 1; ++i)
+      if (stack[static_cast<size_t>(i)].kind == SMP_E_JOIN) return false;
     SmPureCallSite c{plan, n, h - n - 1, 0, {}, {}};
     for (int i = 0; i < h - n - 1; ++i) c.elements = c.elements || stack[static_cast<size_t>(i)].kind == SMP_E_ELEMENT;
     for (int i = 0; i < n; ++i) {

@@ -73,7 +73,7 @@ enum SmPureCode : std::uint8_t {
   SMP_ELEMENT,  // d = the element of an array parameter, k its entry in the plan's elements
   // FOR loops: a the variable, b the limit, d the step; k 1 for REAL.
   SMP_TEXTLEN,    // d = the length of the text of STRING parameter a (k 1: its declared length)
-  SMP_TEXTINDEX,  // d = str_index(text a, text b): a STRING parameter, or SM_PURE_ARGS + a text constant
+  SMP_TEXTINDEX,  // d = str_index(x, y) of the texts of the plan's texts op k
   SMP_FORTEST,    // to op t when the variable has passed the limit
   SMP_FORSTEP,    // d the variable += a the step, then to op t (the body) unless it has passed b the limit
   SMP_RETURN,     // a; k the statement number, d << 8 | b the code offset
@@ -107,7 +107,10 @@ enum SmPureCode : std::uint8_t {
   SMP_TSET,      // STRING local x = y, cut to its declared length
   SMP_TCMP,      // d = x op y, as the general path orders texts
   SMP_TSETJOIN,  // STRING local to = x // y (neither a join), cut to its declared length
-  SMP_NOP,       // none: taken out once the function is compiled
+  // str_substr(x, a, b), a and b INTEGER slots.
+  SMP_TSUB,     // the join at that entry's position = the part of x
+  SMP_TSETSUB,  // STRING local to = the part of x, cut to its declared length; d its length's slot
+  SMP_NOP,      // none: taken out once the function is compiled
   SMP_GIVEUP
 };
 
@@ -211,9 +214,9 @@ struct SmPureLocalArray {
 
 // A text operand: a STRING local (its length in slot, its characters at
 // byte at of its frame's text room, max its declared length), a text
-// constant (at its index in the plan's texts) or a join (at the stack
-// position of its text).
-constexpr std::uint8_t SMP_T_LOCAL = 0, SMP_T_CONSTANT = 1, SMP_T_JOIN = 2;
+// constant (at its index in the plan's texts), a join (at the stack
+// position of its text) or a STRING parameter (at its position in slot).
+constexpr std::uint8_t SMP_T_LOCAL = 0, SMP_T_CONSTANT = 1, SMP_T_JOIN = 2, SMP_T_PARAM = 3;
 struct SmPureTextArg {
   std::uint8_t kind;
   std::uint8_t slot;

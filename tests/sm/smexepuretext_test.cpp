@@ -154,6 +154,65 @@ TEST_F(SmExePureText, LabelsBuiltInALoopGiveTheValuesWorkedByHand) {
   }
 }
 
+// str_substr and str_index of locals, constants, joins and STRING
+// parameters run on registers with the values worked by hand: the part
+// from a place before 1 starts at 1, a count past the end or below 0 is
+// cut, the part is cut to the target's declared length (also when the
+// target is the text cut), and str_index ignores case and answers 1 for an
+// empty text sought.
+TEST_F(SmExePureText, PartsAndPlacesAsWorkedByHand) {
+  const struct {
+    const char* body;
+    std::int32_t value;
+  } cases[] = {
+      {"w = str_substr(t, 3, 4)\nRETURN str_index(w, \"A,\") * 100 + str_length(w)\n", 304},
+      {"w = str_substr(t, -2, 3)\nRETURN str_index(t, w) * 100 + str_length(w)\n", 103},
+      {"w = str_substr(t, 14, 9)\nRETURN str_index(t, w) * 100 + str_length(w)\n", 1401},
+      {"w = str_substr(t, 16, 2)\nRETURN str_index(t, w) * 100 + str_length(w)\n", 100},
+      {"w = str_substr(t, 2, -1)\nRETURN str_index(w, \"\") * 100 + str_length(w)\n", 100},
+      {"w = str_substr(t, 1, 15)\nRETURN str_index(w, \"HA\") * 100 + str_length(w)\n", 405},
+      {"w = \"xyzuv\"\nw = str_substr(w, 2, 3)\nRETURN str_index(\"aYZU\", w) * 100 + str_length(w)\n", 203},
+      {"RETURN str_index(t // \"!\", str_substr(t, 13, 3) // \"!\")\n", 13},
+      {"RETURN str_index(p, str_substr(t, 7, 2)) * 100 + str_index(t, p)\n", 200},
+      {"w = str_substr(p, 2, 2) // str_substr(\"zzQq\", 3, 9)\nRETURN str_index(w, \"EQ\") * 100 + str_length(w)\n",
+       204},
+      {"w = str_substr(t, 5, 3)\nRETURN str_length(w)\n", 3},
+      {"IF (str_substr(t, 1, 4) == \"ALPH\") THEN\n  RETURN 1\nEND IF\nRETURN 2\n", 1},
+  };
+  for (const auto& c : cases) {
+    // t holds "alpha,beta,gam" (cut to 14), p the argument "xbeta".
+    const std::string script =
+        std::string("FUNCTION smt_part(p)\nSTRING p[8], t[14], w[5]\nt = \"alpha,beta,gamma\"\n") + c.body +
+        "END FUNCTION\n";
+    SmFuncClear(nullptr);
+    SmExecString(script.c_str(), nullptr);
+    EXPECT_TRUE(qualifies("smt_part")) << script;
+    const SmBothRun run = both(script, "smt_part(\"xbeta\")");
+    ASSERT_EQ(run.type, SM_TYPE_INTEGER) << script;
+    EXPECT_EQ(run.i, c.value) << script;
+    EXPECT_EQ(run.errors, 0) << script;
+  }
+}
+
+// A join made before a call of a script function is read after the call:
+// the function's own joins leave it whole ("ab" // "cd" equals "ab" //
+// the callee's "c" // "d").
+TEST_F(SmExePureText, AJoinBeforeACallKeepsItsText) {
+  const std::string script =
+      "FUNCTION smt_inner(n)\nINTEGER n\nSTRING a[8]\na = \"zz\" // \"yy\"\nIF (a // \"x\" == \"zzyyx\") THEN\n"
+      "  RETURN n + 1\nEND IF\nRETURN n\nEND FUNCTION\n"
+      "FUNCTION smt_outer(n)\nINTEGER n, k = 0\nSTRING a[8]\na = \"ab\"\n"
+      "IF (a // \"cd\" == str_substr(\"abcd\", 1, smt_inner(n))) THEN\n  k = 1\nEND IF\nRETURN k\nEND FUNCTION\n";
+  for (const auto& c : {std::pair<const char*, std::int32_t>{"smt_outer(3)", 1}, {"smt_outer(2)", 0}}) {
+    SmFuncClear(nullptr);
+    SmExecString(script.c_str(), nullptr);
+    const SmBothRun run = both(script, c.first);
+    ASSERT_EQ(run.type, SM_TYPE_INTEGER) << c.first;
+    EXPECT_EQ(run.i, c.second) << c.first;
+    EXPECT_EQ(run.errors, 0) << c.first;
+  }
+}
+
 // Other uses of texts keep the function on the general path, with the
 // general path's values and messages.
 TEST_F(SmExePureText, OtherTextUsesStayOnTheGeneralPath) {
@@ -167,8 +226,12 @@ TEST_F(SmExePureText, OtherTextUsesStayOnTheGeneralPath) {
        -1},
       {"smt_joinlen", "FUNCTION smt_joinlen()\nSTRING a[4]\na = \"ab\"\nRETURN str_length(a // \"c\")\nEND FUNCTION\n",
        "smt_joinlen()", 3},
-      {"smt_index", "FUNCTION smt_index()\nSTRING a[4]\na = \"ab\"\nRETURN str_index(a, \"b\")\nEND FUNCTION\n",
-       "smt_index()", 2},
+      {"smt_upper",
+       "FUNCTION smt_upper()\nSTRING a[4]\na = str_to_upper(\"ab\")\nRETURN str_index(a, \"B\")\nEND FUNCTION\n",
+       "smt_upper()", 2},
+      {"smt_realsub",
+       "FUNCTION smt_realsub()\nSTRING a[4]\na = str_substr(\"abcd\", 2.0, 2)\nRETURN str_length(a)\nEND FUNCTION\n",
+       "smt_realsub()", 2},
       {"smt_number",
        "FUNCTION smt_number()\nSTRING a[4]\nIF (a == 1) THEN\n  RETURN 1\nEND IF\nRETURN 2\nEND FUNCTION\n",
        "smt_number()", -1},
@@ -200,15 +263,22 @@ TEST_F(SmExePureText, RandomTextFunctionsMatchTheGeneralPath) {
     SmBothRandom rnd(seed);
     for (int f = 0; f < 12; ++f) {
       const int locals = 2 + rnd.below(3);
-      std::string script = "FUNCTION smt_rand(n)\nINTEGER n, i, k = 0\nSTRING ";
+      std::string script = "FUNCTION smt_rand(n)\nINTEGER n, i = 0, k = 0\nSTRING ";
       for (int v = 0; v < locals; ++v) {
         const int lengths[] = {1, 1, 2, 3, 5, 8, 13, 256};
         script += (v ? ", s" : "s") + std::to_string(v) + "[" + std::to_string(lengths[rnd.below(8)]) + "]";
       }
       script += "\n";
-      const auto operand = [&]() {
+      const auto plain = [&]() {
         if (rnd.below(2)) return "s" + std::to_string(rnd.below(locals));
         return smPureTextQuoted(pool[rnd.below(11)]);
+      };
+      // A part of a text from a place of -1 to 9 or the loop's variable,
+      // of -1 to 9 characters.
+      const auto operand = [&]() {
+        if (rnd.below(4)) return plain();
+        const std::string from = rnd.below(3) ? std::to_string(rnd.below(11) - 1) : std::string("i");
+        return "str_substr(" + plain() + ", " + from + ", " + std::to_string(rnd.below(11) - 1) + ")";
       };
       const auto text = [&]() {
         std::string t = operand();
@@ -224,6 +294,9 @@ TEST_F(SmExePureText, RandomTextFunctionsMatchTheGeneralPath) {
             return indent + "IF (" + text() + " " + ops[rnd.below(6)] + " " + text() + ") THEN\n" + indent +
                    "  k = mod(k * 3 + 1, 100003)\n" + indent + "ELSE\n" + indent + "  k = mod(k * 2 + 5, 100003)\n" +
                    indent + "END IF\n";
+          case 3:
+            if (rnd.below(2)) return indent + "k = mod(k * 5 + str_index(" + text() + ", " + operand() + "), 100003)\n";
+            [[fallthrough]];
           default:
             return indent + "k = mod(k * 7 + str_length(s" + std::to_string(rnd.below(locals)) + "), 100003)\n";
         }
