@@ -2,13 +2,13 @@
 // locals are INTEGER, REAL or LOGICAL scalars or INTEGER and REAL arrays
 // of fixed bounds (zero at each call) and whose parameters are such
 // scalars, INTEGER or REAL arrays (elements read and written with INTEGER
-// subscripts, or the whole array passed on) or STRING scalars (their
-// lengths read, or passed on), whose only control records are FOR loops of
+// subscripts, or the whole array passed on) or STRING scalars (read as
+// texts, or passed on), whose only control records are FOR loops of
 // their locals, WHILE and REPEAT loops and SWITCHes of numbers, which
 // write their own locals, elements of their array parameters and GLOBAL
 // and STATIC INTEGER and REAL scalars, call nothing but such functions and
 // built-ins whose form for plain numbers computes from its arguments alone
-// (and the lengths of STRINGs), and write lines (write, write_line of
+// (and the lengths, parts and places of texts), and write lines (write, write_line of
 // numbers and texts) only as their last steps, in the outermost call on
 // registers. What a run may change is known when it starts (the arrays
 // its outermost call is given, its frames' own arrays, GLOBAL and STATIC
