@@ -212,6 +212,10 @@ endfunction()
 # Each process gets a scratch directory of its own in KRV_TEST_TMP (krv_test_scratch) and runs in
 # the calling directory's build folder.
 set(KRV_TEST_CASES_PER_PROCESS 40 CACHE STRING "Test cases a ctest process of a test program runs")
+# Each process runs its cases in an order of its own (GoogleTest's shuffle, with a seed from the
+# clock that the output's first lines name: --gtest_random_seed=<seed> runs that order again), so
+# that a case that leans on what an earlier one left behind fails rather than passes by its place.
+option(KRV_TEST_SHUFFLE "ctest runs each test process's cases in a random order" ON)
 function(krv_add_gtest name)
   cmake_parse_arguments(A "" "CASES;COST" "HEAVY" ${ARGN})
   if(NOT A_CASES)
@@ -291,7 +295,11 @@ function(krv_add_gtest name)
       string(JOIN ":" filter ${filter})
     endif()
     krv_test_scratch(tmp)
-    add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(order "")
+    if(KRV_TEST_SHUFFLE)
+      set(order --gtest_shuffle)
+    endif()
+    add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter} ${order} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "KRV_TEST_TMP=${tmp}" LABELS "${members}"
                          FIXTURES_REQUIRED krv_scratch)
     if(joined IN_LIST heavy_groups)
