@@ -12,16 +12,21 @@
 // tolerance (deviation_over_tol), the largest distance of a traced point
 // from either surface (off_surfaces_over_tol) and the largest distance of
 // the library's curves from the traced polylines (coverage_over_tol).
+// Closest pairs of curves and curve/surface crossings run beside the
+// library's likewise.
 #include <benchmark/benchmark.h>
 
+#include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "sgm/intersect/curvesurface.h"
+#include "sgm/sgmintersect.h"
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"
 #include "tests/sgm/intersect/ixocct.h"
@@ -298,6 +303,80 @@ void BM_CurveSurface(benchmark::State& state) {
   state.counters["missed"] = missed;
 }
 BENCHMARK(BM_CurveSurface)->Arg(4)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Closest pairs of random curves from the wide families (narrow spans, C0
+// joints, periodic curves, orders up to 10, weights 0.05 to 20, polylines)
+// meeting in every way, 60 (argument 0) or 240 pairs (argument 1) per
+// iteration, beside the library's curve/curve extrema of the same curves.
+// Counters: the library's time for the same pairs, the ratio (counted only
+// when no pair of ours is farther apart than the library's by 1e-9
+// relative, and pairs the library finds meeting within 1e-6 meet within it
+// in ours, matched 1), the pairs where ours is nearer by more than 1e-9
+// relative (nearer), the largest relative excess of ours over the
+// library's (excess) and the largest distance of ours where the library's
+// pairs meet (meeting_max).
+struct CurveCurveCase {
+  std::vector<ixrand::WidePair> pairs;
+};
+
+const CurveCurveCase& curveCurveCase(int64_t large) {
+  static std::vector<std::pair<int64_t, CurveCurveCase>> made;
+  for (const auto& m : made)
+    if (m.first == large) return m.second;
+  std::mt19937 g(static_cast<unsigned>(77 + large));
+  CurveCurveCase c;
+  const int n = large != 0 ? 240 : 60;
+  for (int k = 0; k < n; ++k) c.pairs.push_back(ixrand::widePair(g, static_cast<ixrand::WideMeeting>(k % 6)));
+  made.emplace_back(large, std::move(c));
+  return made.back().second;
+}
+
+void BM_CurveCurve(benchmark::State& state) {
+  const CurveCurveCase& c = curveCurveCase(state.range(0));
+  std::vector<float> dist(c.pairs.size());
+  const double t0 = cpuSeconds();
+  for (auto _ : state)
+    for (size_t k = 0; k < c.pairs.size(); ++k) {
+      float t1 = 0, t2 = 0, p1[3], p2[3];
+      SGM_INTERSECT_CURVES(c.pairs[k].a.blob.data(), c.pairs[k].b.blob.data(), &dist[k], &t1, &t2, p1, p2);
+      benchmark::DoNotOptimize(dist[k]);
+    }
+  const double ours = (cpuSeconds() - t0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  const int64_t rounds = std::max<int64_t>(std::min<int64_t>(state.iterations(), 5), 1);
+  std::vector<double> want(c.pairs.size(), HUGE_VAL);
+  const double l0 = cpuSeconds();
+  for (int64_t r = 0; r < rounds; ++r)
+    for (size_t k = 0; k < c.pairs.size(); ++k) {
+      GeomAPI_ExtremaCurveCurve ext(c.pairs[k].a.occ, c.pairs[k].b.occ);
+      if (ext.NbExtrema() > 0) want[k] = ext.LowerDistance();
+    }
+  const double library = (cpuSeconds() - l0) / static_cast<double>(rounds);
+  // Pairs the library finds meeting (within 1e-6, the single precision of
+  // the data) count as matched when ours meet within it too; the others
+  // when ours is no farther apart than the library's by 1e-9 relative.
+  int nearer = 0, unmatched = 0;
+  double excess = 0.0, meeting = 0.0;
+  for (size_t k = 0; k < c.pairs.size(); ++k) {
+    if (!std::isfinite(want[k])) continue;
+    if (want[k] <= 1e-6) {
+      meeting = std::max(meeting, static_cast<double>(dist[k]));
+      unmatched += dist[k] <= 1e-6 ? 0 : 1;
+      continue;
+    }
+    excess = std::max(excess, (dist[k] - want[k]) / (1 + want[k]));
+    unmatched += dist[k] <= want[k] + 1e-9 * (1 + want[k]) ? 0 : 1;
+    nearer += dist[k] < want[k] - 1e-9 * (1 + want[k]) ? 1 : 0;
+  }
+  const bool matched = unmatched == 0;
+  state.counters["library_us"] = 1e6 * library;
+  state.counters["matched"] = matched ? 1.0 : 0.0;
+  state.counters["ratio"] = matched ? ours / library : std::nan("");
+  state.counters["excess"] = excess;
+  state.counters["meeting_max"] = meeting;
+  state.counters["unmatched"] = unmatched;
+  state.counters["nearer"] = nearer;
+}
+BENCHMARK(BM_CurveCurve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void tableArgs(benchmark::internal::Benchmark* b) {
   for (int i = 0; i < static_cast<int>(table().size()); ++i)
