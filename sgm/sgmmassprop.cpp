@@ -1028,8 +1028,27 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
   }
   const std::vector<float> moreV = trimFractions(breaks.data() + bu, bv, r0, r1 - r0);
   vlist.insert(vlist.end(), moreV.begin(), moreV.end());
+  // Every distinct knot of a B-spline parent, which the lists above merge
+  // within 0.0001: no strip or line runs across a narrow span.
+  {
+    const long long h = blob[5];
+    const long long at = blob[0] == SGM_SURFACE_FORM_TRIMMED && h >= 1 && h < blob[1] ? h + blob[h] - 2 : -1;
+    std::vector<double> ku, kv;
+    if (at >= 0 && at + SGM_SURFACE_HEADER_LENGTH <= blob[1] && blob[at + 1] >= SGM_SURFACE_HEADER_LENGTH &&
+        blob[at + 1] <= blob[1] - at && surfaceKnotBreaks(blob + at, &ku, &kv)) {
+      const std::vector<float> fu(ku.begin(), ku.end()), fv(kv.begin(), kv.end());
+      if (std::fabs(u1 - u0) > 1e-20f) {
+        const std::vector<float> more = trimFractions(fu.data(), static_cast<int>(fu.size()), u0, u1 - u0);
+        ulist.insert(ulist.end(), more.begin(), more.end());
+      }
+      const std::vector<float> more = trimFractions(fv.data(), static_cast<int>(fv.size()), r0, r1 - r0);
+      vlist.insert(vlist.end(), more.begin(), more.end());
+    }
+  }
+  // Values are merged only where the evaluator sees no span between them.
+  const float spanGap = 1e-6f;
   int nu = static_cast<int>(ulist.size());
-  SORT_REAL_MERGE_FIXED_TOL(ulist.data(), &nu);
+  SORT_REAL_AUTO(&spanGap, ulist.data(), &nu);
   ulist.resize(static_cast<size_t>(nu));
   const int32_t* end = blob + blob[1];
   const int32_t* p = data + 6;
@@ -1048,7 +1067,7 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
     p += 1 + 12 * segments;
   }
   int nv = static_cast<int>(vlist.size());
-  if (nv > 1) SORT_REAL_MERGE_FIXED_TOL(vlist.data(), &nv);
+  if (nv > 1) SORT_REAL_AUTO(&spanGap, vlist.data(), &nv);
   vlist.resize(static_cast<size_t>(nv));
   if (nu + nv > SGM_TRIM_INTEG_WORK) {
     *status = 1;
