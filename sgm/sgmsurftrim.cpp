@@ -117,16 +117,23 @@ void IN_OUT_ON_DBL(const int32_t* blob, const double* u, const double* v, int* c
   const int32_t* seg = loop.segments + 12 * (near.segment - 1);
   const int32_t* next = loop.segments + 12 * (near.segment % loop.count);
   const int32_t* prev = loop.segments + 12 * ((near.segment + loop.count - 2) % loop.count);
+  // Sides are taken against unit tangents: a cross product with a short
+  // segment's own tangent would fall below the tolerance however far the
+  // point lies from the corner.
+  const auto unitSide = [dx, dy](double a, double b) {
+    const double n = std::hypot(a, b);
+    return n > 0.0 ? (dx * b - dy * a) / n : 0.0;
+  };
   double tu[3], tv[3];
   trimHermite(seg, near.t, tu);
   trimHermite(seg + 4, near.t, tv);
-  double side = dx * tv[1] - dy * tu[1];
+  double side = unitSide(tu[1], tv[1]);
   const auto crossing = [&trim, c, d]() { return trimLoopClassify(trim, 0, trim.loops, c, d); };
   if (near.t > static_cast<double>(0.9999f) || near.t < static_cast<double>(0.0001f)) {
     const bool atEnd = near.t > static_cast<double>(0.9999f);
     const int32_t* other = atEnd ? next : prev;
     const int word = atEnd ? 2 : 3;
-    const double side2 = dx * trimReal(other, 4 + word) - dy * trimReal(other, word);
+    const double side2 = unitSide(trimReal(other, word), trimReal(other, 4 + word));
     if (std::fabs(side2) > tol) {
       if (std::fabs(side) <= tol) {
         side = side2;
@@ -147,7 +154,8 @@ void IN_OUT_ON_DBL(const int32_t* blob, const double* u, const double* v, int* c
   trimHermite(other + 4, before ? static_cast<double>(0.99f) : 0.01, pv);
   const TrimFrac f = trimFracOf(trim);
   const double uu = static_cast<float>(trim.umin + c * f.du), vv = static_cast<float>(trim.vmin + d * f.dv);
-  const double side3 = (pu[0] - uu) * pv[1] - (pv[0] - vv) * pu[1];
+  const double pn = std::hypot(pu[1], pv[1]);
+  const double side3 = pn > 0.0 ? ((pu[0] - uu) * pv[1] - (pv[0] - vv) * pu[1]) / pn : 0.0;
   if (std::fabs(side3) > (before ? 0.05 * tol : static_cast<double>(tol))) {
     *code = side3 > 0.0 ? 0 : -20;
     return;

@@ -1,0 +1,259 @@
+// The area of the refit of B-spline faces with holes, settled by an
+// integration of the test's own that shares nothing with the library's
+// measures or with Green's theorem: strips of the trimmed parameter square,
+// each line of a Gauss rule crossed with the loops (roots of the segments'
+// cubics) and integrated between its crossings, the panels broken at a fine
+// grid, at the lines where the surface's speed jumps (its knot lines and
+// patch edges) and at the loops' extreme values, their nodes drawn together
+// at the panels' ends so that a loop's tangent point leaves no square-root
+// error.
+// The refit's area (both outputs) matches Open CASCADE's face at a tight
+// precision.
+#include <gtest/gtest.h>
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS.hxx>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "geom/build/buildhooks.h"
+#include "platform/solidkernel/skimpl.h"
+#include "sgm/sgmsurface.h"
+#include "sgm/sgmsurftrim.h"
+#include "solidtools/pstools/psface2trim.h"
+#include "solidtools/pstools/psrefit.h"
+#include "tests/geom/trimarea.h"
+#include "tests/sgm/intersect/ixsplit.h"
+#include "tests/solidtools/pstools/psfaceconv.h"
+
+namespace psrefitarea_test {
+namespace {
+
+// Gauss-Legendre nodes and weights on [0, 1], six points.
+constexpr double kX[6] = {0.033765242898423975, 0.16939530676686776, 0.38069040695840156,
+                          0.61930959304159844,  0.83060469323313224, 0.96623475710157603};
+constexpr double kW[6] = {0.085662246189585178, 0.18038078652406930, 0.23395696728634552,
+                          0.23395696728634552,  0.18038078652406930, 0.085662246189585178};
+
+double hermite(const float* w, double t) {
+  const double t2 = t * t, t3 = t2 * t;
+  return (2 * t3 - 3 * t2 + 1) * w[0] + (-2 * t3 + 3 * t2) * w[1] + (t3 - 2 * t2 + t) * w[2] + (t3 - t2) * w[3];
+}
+double hermiteD(const float* w, double t) {
+  const double t2 = t * t;
+  return (6 * t2 - 6 * t) * w[0] + (-6 * t2 + 6 * t) * w[1] + (3 * t2 - 4 * t + 1) * w[2] + (3 * t2 - 2 * t) * w[3];
+}
+
+// The roots in [0, 1] of f(x) = y on a cubic Hermite, by sign changes over
+// 64 steps and bisection.
+void roots(const float* w, double y, std::vector<double>* out) {
+  constexpr int kSteps = 64;
+  double a = 0.0, fa = hermite(w, 0.0) - y;
+  for (int i = 1; i <= kSteps; ++i) {
+    const double b = double(i) / kSteps, fb = hermite(w, b) - y;
+    if ((fa < 0) != (fb < 0)) {
+      double lo = a, hi = b, flo = fa;
+      for (int it = 0; it < 60; ++it) {
+        const double m = 0.5 * (lo + hi), fm = hermite(w, m) - y;
+        if ((fm < 0) == (flo < 0)) {
+          lo = m, flo = fm;
+        } else {
+          hi = m;
+        }
+      }
+      out->push_back(0.5 * (lo + hi));
+    }
+    a = b, fa = fb;
+  }
+}
+
+double jacobian(const int32_t* blob, double s, double t) {
+  double r[21] = {};
+  int st = -1;
+  SrfevlDbl(blob, s, t, 1, r, &st);
+  const double *a = r + 6, *b = r + 9;
+  return std::hypot(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);
+}
+
+// The panels of [a, b] broken at the grid of `cells` and at the values
+// given, with nodes drawn to the ends (x -> 3x^2 - 2x^3).
+template <typename F>
+double integrate(double a, double b, int cells, const std::vector<double>& breaks, F f) {
+  std::vector<double> cuts = {a, b};
+  for (int k = 1; k < cells; ++k)
+    if (double(k) / cells > a && double(k) / cells < b) cuts.push_back(double(k) / cells);
+  for (double x : breaks)
+    if (x > a && x < b) cuts.push_back(x);
+  std::sort(cuts.begin(), cuts.end());
+  double sum = 0.0;
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const double lo = cuts[i], hi = cuts[i + 1];
+    if (!(hi - lo > 1e-15)) continue;
+    for (int k = 0; k < 6; ++k) {
+      const double x = kX[k], g = 3 * x * x - 2 * x * x * x, dg = 6 * x - 6 * x * x;
+      sum += kW[k] * (hi - lo) * dg * f(lo + (hi - lo) * g);
+    }
+  }
+  return sum;
+}
+
+// The trimmed blob's area by strips of its unit square; the panels break
+// at the lines where the surface's speed jumps (knot lines and patch
+// edges), found by sampling and bisection.
+double stripArea(const int32_t* blob) {
+  const trimarea::GreenArea lines(blob);
+  const std::vector<double>&sJumps = lines.jumps(0), &tJumps = lines.jumps(1);
+  const ixtest::TrimLoops loops = ixtest::readTrimLoops(blob);
+  double c0, d0, c1, d1;
+  SgmTrimUvToBox(blob, 0, 0, &c0, &d0);
+  SgmTrimUvToBox(blob, 1, 1, &c1, &d1);
+  // The segments in the unit square.
+  std::vector<std::array<float, 8>> segs;
+  for (size_t k = 0; k < loops.segCounts.size(); ++k)
+    for (int s = 0; s < loops.segCounts[k]; ++s) {
+      const float* g = &loops.segs[12 * static_cast<size_t>(loops.first[k] + s)];
+      const double su = c1 - c0, sv = d1 - d0;
+      segs.push_back({static_cast<float>((g[0] - c0) / su), static_cast<float>((g[1] - c0) / su),
+                      static_cast<float>(g[2] / su), static_cast<float>(g[3] / su),
+                      static_cast<float>((g[4] - d0) / sv), static_cast<float>((g[5] - d0) / sv),
+                      static_cast<float>(g[6] / sv), static_cast<float>(g[7] / sv)});
+    }
+  // The extreme values of the loops in t: the panels of t break there.
+  std::vector<double> extremes;
+  for (const auto& g : segs) {
+    std::vector<double> r;
+    // Roots of v' on a fine sampling.
+    double a = 0.0, fa = hermiteD(g.data() + 4, 0.0);
+    for (int i = 1; i <= 64; ++i) {
+      const double b = i / 64.0, fb = hermiteD(g.data() + 4, b);
+      if ((fa < 0) != (fb < 0)) {
+        double lo = a, hi = b, flo = fa;
+        for (int it = 0; it < 60; ++it) {
+          const double m = 0.5 * (lo + hi), fm = hermiteD(g.data() + 4, m);
+          if ((fm < 0) == (flo < 0)) {
+            lo = m, flo = fm;
+          } else {
+            hi = m;
+          }
+        }
+        extremes.push_back(hermite(g.data() + 4, 0.5 * (lo + hi)));
+      }
+      a = b, fa = fb;
+    }
+    extremes.push_back(g[4]);
+  }
+  extremes.insert(extremes.end(), tJumps.begin(), tJumps.end());
+  constexpr int kCells = 96;
+  return integrate(0.0, 1.0, kCells, extremes, [&](double t) {
+    std::vector<double> xs;
+    for (const auto& g : segs) {
+      std::vector<double> r;
+      roots(g.data() + 4, t, &r);
+      for (double x : r) xs.push_back(hermite(g.data(), x));
+    }
+    std::sort(xs.begin(), xs.end());
+    double line = 0.0;
+    for (size_t i = 0; i + 1 < xs.size(); i += 2)
+      line += integrate(xs[i], xs[i + 1], kCells, sJumps, [&](double s) { return jacobian(blob, s, t); });
+    return line;
+  });
+}
+
+struct Hole {
+  double x, y, r;
+};
+
+// A slab under a bumpy B-spline surface of 4 x 3 spans, rational where
+// asked, pierced upright by the holes.
+TopoDS_Shape slab(const std::vector<Hole>& holes, bool rational) {
+  constexpr int kU = 7, kV = 6;
+  TColgp_Array2OfPnt poles(1, kU, 1, kV);
+  TColStd_Array2OfReal weights(1, kU, 1, kV);
+  for (int i = 1; i <= kU; ++i)
+    for (int j = 1; j <= kV; ++j) {
+      poles(i, j) = gp_Pnt(12.0 * (i - 1) / (kU - 1), 10.0 * (j - 1) / (kV - 1),
+                           4.0 + 0.8 * std::sin(1.3 * i) * std::cos(0.9 * j) + 0.15 * i);
+      weights(i, j) = rational ? 1.0 + 0.35 * ((i * 3 + j * 5) % 4) : 1.0;
+    }
+  TColStd_Array1OfReal uKnots(1, 5), vKnots(1, 4);
+  TColStd_Array1OfInteger uMults(1, 5), vMults(1, 4);
+  const double uk[5] = {0, 0.2, 0.45, 0.7, 1}, vk[4] = {0, 0.3, 0.65, 1};
+  for (int i = 1; i <= 5; ++i) uKnots(i) = uk[i - 1], uMults(i) = i == 1 || i == 5 ? 4 : 1;
+  for (int i = 1; i <= 4; ++i) vKnots(i) = vk[i - 1], vMults(i) = i == 1 || i == 4 ? 4 : 1;
+  Handle(Geom_BSplineSurface) top = new Geom_BSplineSurface(poles, weights, uKnots, vKnots, uMults, vMults, 3, 3);
+  TopoDS_Shape body = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(top, 1e-7).Face(), gp_Vec(0, 0, -8)).Shape();
+  for (const Hole& h : holes)
+    body = BRepAlgoAPI_Cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(h.x, h.y, -6), gp::DZ()), h.r, 20).Shape())
+               .Shape();
+  return body;
+}
+
+class PsRefitBSplineArea : public psfaceconv::FaceConversion {
+ protected:
+  void SetUp() override {
+    FaceConversion::SetUp();
+    setGeoTol(2e-4f);
+    GeomBuildHooks hooks;
+    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex m, float* u, float* v, float* r) {
+      SGM_MDPTSFX(p, b, &m, u, v, r);
+    };
+    GeomBuildSetHooks(hooks);
+  }
+  void TearDown() override {
+    SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &held_);
+    PSFace2TrimSf(1, nullptr);
+    GeomBuildSetHooks(GeomBuildHooks{});
+    FaceConversion::TearDown();
+  }
+  int32_t* held_ = nullptr;
+};
+
+TEST_F(PsRefitBSplineArea, TwoHolesBothOutputs) {
+  const struct {
+    const char* what;
+    std::vector<Hole> holes;
+    bool rational;
+  } cases[] = {
+      {"two holes, rational", {{3.5, 3.0, 1.4}, {8.5, 6.5, 1.8}}, true},
+      {"two holes across span edges", {{2.4, 3.0, 1.0}, {8.4, 6.5, 1.3}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TopoDS_Shape body = slab(c.holes, c.rational);
+    int face = 0;
+    TopoDS_Face occFace;
+    for (int f : bodyFaces(body)) {
+      const TopoDS_Face tf = TopoDS::Face(sk::find(f)->shape);
+      if (BRepAdaptor_Surface(tf).GetType() == GeomAbs_BSplineSurface) face = f, occFace = tf;
+    }
+    ASSERT_NE(face, 0);
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(occFace, props, 1e-10);
+    const double occArea = props.Mass();
+    const std::vector<int32_t> blob = faceBlob(face);
+    for (int nurbs : {0, 1}) {
+      SCOPED_TRACE(nurbs ? "B-spline output" : "bicubic output");
+      ASSERT_EQ(SurfaceRefit(PS_REFIT_QUIET, blob.data(), 0, nurbs, 1e-4, &held_), 0);
+      std::vector<int32_t> out(held_, held_ + held_[1]);
+      ASSERT_EQ(out[0], SGM_SURFACE_FORM_TRIMMED);
+      EXPECT_NEAR(stripArea(out.data()) / occArea, 1.0, 2e-6);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace psrefitarea_test

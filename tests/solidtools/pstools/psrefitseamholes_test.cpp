@@ -1,0 +1,268 @@
+// The surface refit of full walls of a cylinder and a cone and of a whole
+// torus pierced by holes at random places about the seam: across it off
+// their centres, beside it, and away from it. The result's own classifier
+// (IN_OUT_ON_DBL) agrees with a winding count over its loops at every point
+// of a 200 x 200 grid of its square farther than the tolerance from a
+// loop; its area matches Open CASCADE's face at a tight precision, and the
+// points the classifier puts inside (of a 50 x 50 grid) lie on the face.
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Pnt2d.hxx>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geom/build/buildhooks.h"
+#include "platform/solidkernel/skimpl.h"
+#include "sgm/sgmsurface.h"
+#include "sgm/sgmsurftrim.h"
+#include "solidtools/pstools/psface2trim.h"
+#include "solidtools/pstools/psrefit.h"
+#include "tests/geom/trimarea.h"
+#include "tests/sgm/intersect/ixsplit.h"
+#include "tests/solidtools/pstools/psfaceconv.h"
+
+namespace psrefitseamholes_test {
+namespace {
+
+struct Hole {
+  gp_Pnt centre;
+  gp_Dir dir;
+  double r;
+};
+
+TopoDS_Shape pierce(TopoDS_Shape body, const std::vector<Hole>& holes) {
+  for (const Hole& h : holes) {
+    BRepAlgoAPI_Cut cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(h.centre, h.dir), h.r, 20).Shape());
+    EXPECT_TRUE(cut.IsDone() && !cut.HasErrors())
+        << "a hole at (" << h.centre.X() << ", " << h.centre.Y() << ", " << h.centre.Z() << ") along (" << h.dir.X()
+        << ", " << h.dir.Y() << ", " << h.dir.Z() << ")";
+    body = cut.Shape();
+  }
+  return body;
+}
+
+// The loops of a trimmed blob as polylines of its loop coordinates.
+std::vector<std::vector<std::array<double, 2>>> loopPolylines(const int32_t* blob) {
+  const ixtest::TrimLoops loops = ixtest::readTrimLoops(blob);
+  std::vector<std::vector<std::array<double, 2>>> out;
+  for (size_t k = 0; k < loops.segCounts.size(); ++k) {
+    std::vector<std::array<double, 2>> poly;
+    for (int s = 0; s < loops.segCounts[k]; ++s) {
+      const float* g = &loops.segs[12 * static_cast<size_t>(loops.first[k] + s)];
+      for (int i = 0; i < 16; ++i) {
+        const double t = i / 16.0;
+        poly.push_back({trimarea::hermite(g[0], g[1], g[2], g[3], t), trimarea::hermite(g[4], g[5], g[6], g[7], t)});
+      }
+    }
+    out.push_back(poly);
+  }
+  return out;
+}
+
+// The winding count of q about the polylines, and its distance to them.
+int winding(const std::vector<std::vector<std::array<double, 2>>>& loops, double x, double y, double* distance) {
+  int w = 0;
+  *distance = 1e300;
+  for (const auto& l : loops)
+    for (size_t i = 0; i < l.size(); ++i) {
+      const auto& a = l[i];
+      const auto& b = l[(i + 1) % l.size()];
+      const double ex = b[0] - a[0], ey = b[1] - a[1], qx = x - a[0], qy = y - a[1];
+      const double len2 = ex * ex + ey * ey;
+      const double t = len2 > 0 ? std::clamp((qx * ex + qy * ey) / len2, 0.0, 1.0) : 0.0;
+      *distance = std::min(*distance, std::hypot(qx - t * ex, qy - t * ey));
+      const double cross = ex * qy - ey * qx;
+      if (a[1] <= y) {
+        if (b[1] > y && cross > 0) ++w;
+      } else if (b[1] <= y && cross < 0) {
+        --w;
+      }
+    }
+  return w;
+}
+
+class PsRefitSeamHoles : public psfaceconv::FaceConversion {
+ protected:
+  void SetUp() override {
+    FaceConversion::SetUp();
+    setGeoTol(2e-4f);
+    GeomBuildHooks hooks;
+    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex m, float* u, float* v, float* r) {
+      SGM_MDPTSFX(p, b, &m, u, v, r);
+    };
+    GeomBuildSetHooks(hooks);
+  }
+  void TearDown() override {
+    SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &held_);
+    PSFace2TrimSf(1, nullptr);
+    GeomBuildSetHooks(GeomBuildHooks{});
+    FaceConversion::TearDown();
+  }
+
+  void refitAndCheck(const std::string& what, const TopoDS_Shape& body, const std::vector<Hole>& holes,
+                     const std::function<bool(const TopoDS_Face&)>& pick, int nurbs) {
+    SCOPED_TRACE(what);
+    SCOPED_TRACE(nurbs ? "B-spline output" : "bicubic output");
+    const TopoDS_Shape shape = pierce(body, holes);
+    int face = 0;
+    TopoDS_Face occFace;
+    for (int f : bodyFaces(shape)) {
+      const TopoDS_Face tf = TopoDS::Face(sk::find(f)->shape);
+      if (pick(tf)) face = f, occFace = tf;
+    }
+    ASSERT_NE(face, 0);
+    GProp_GProps props, before;
+    BRepGProp::SurfaceProperties(occFace, props, 1e-10);
+    // Every hole took its share of the face away.
+    for (TopExp_Explorer e(body, TopAbs_FACE); e.More(); e.Next())
+      if (pick(TopoDS::Face(e.Current()))) BRepGProp::SurfaceProperties(e.Current(), before, 1e-10);
+    double drilled = 0.0;
+    for (const Hole& h : holes) drilled += 0.9 * M_PI * h.r * h.r;
+    ASSERT_LT(props.Mass(), before.Mass() - drilled) << "the holes were not drilled";
+    const std::vector<int32_t> blob = faceBlob(face);
+    constexpr double tol = 1e-4;
+    ASSERT_EQ(SurfaceRefit(PS_REFIT_QUIET, blob.data(), 0, nurbs, tol, &held_), 0);
+    const int32_t* out = held_;
+    ASSERT_EQ(out[0], SGM_SURFACE_FORM_TRIMMED);
+    EXPECT_NEAR(trimarea::GreenArea(out).trimmed() / props.Mass(), 1.0, 1e-4);
+
+    // The loops in the result's unit square, and the margin about them
+    // that holds every point within the tolerance of a loop on the surface.
+    auto loops = loopPolylines(out);
+    double c0, d0, c1, d1;
+    SgmTrimUvToBox(out, 0, 0, &c0, &d0);
+    SgmTrimUvToBox(out, 1, 1, &c1, &d1);
+    for (auto& l : loops)
+      for (auto& p : l) p = {(p[0] - c0) / (c1 - c0), (p[1] - d0) / (d1 - d0)};
+    double slowest = 1e300;
+    for (int i = 0; i <= 10; ++i)
+      for (int j = 0; j <= 10; ++j) {
+        double r[21] = {};
+        int es = -1;
+        SrfevlDbl(out, i / 10.0, j / 10.0, 1, r, &es);
+        if (es == 1) continue;
+        slowest = std::min({slowest, std::hypot(r[6], r[7], r[8]), std::hypot(r[9], r[10], r[11])});
+      }
+    ASSERT_GT(slowest, 0.0);
+    // The classifier's own band about the loops (5e-5 of the loops' box)
+    // counts as on the boundary.
+    const double band =
+        5e-5 * std::max(std::fabs(c1 - c0), std::fabs(d1 - d0)) / std::min(std::fabs(c1 - c0), std::fabs(d1 - d0));
+    const double margin = std::max(tol / slowest, band);
+    double fu1 = 0, fu2 = 0, fv1 = 0, fv2 = 0;
+    BRepTools::UVBounds(occFace, fu1, fu2, fv1, fv2);
+    GeomAPI_ProjectPointOnSurf onSurface;
+    onSurface.Init(BRep_Tool::Surface(occFace), fu1, fu2, fv1, fv2);
+    int disagree = 0, off = 0;
+    constexpr int kGrid = 200;
+    for (int i = 0; i < kGrid; ++i)
+      for (int j = 0; j < kGrid; ++j) {
+        double u = (i + 0.5) / kGrid, v = (j + 0.5) / kGrid, dist;
+        const bool in = winding(loops, u, v, &dist) != 0;
+        if (dist <= margin) continue;
+        int code = 1;
+        IN_OUT_ON_DBL(out, &u, &v, &code);
+        if ((code == 0) != in && ++disagree <= 5)
+          ADD_FAILURE() << "(" << u << ", " << v << "): classifier " << code << ", loops " << (in ? "in" : "out")
+                        << ", " << dist << " from a loop (margin " << margin << ")";
+        if (code != 0 || i % 4 != 0 || j % 4 != 0) continue;
+        // A point inside lies on the face.
+        double r[21] = {};
+        int es = -1;
+        SrfevlDbl(out, u, v, 0, r, &es);
+        ASSERT_EQ(es, 0);
+        onSurface.Perform(gp_Pnt(r[0], r[1], r[2]));
+        bool on = false;
+        if (onSurface.IsDone() && onSurface.NbPoints() > 0 && onSurface.LowerDistance() <= 10 * tol) {
+          double fu = 0, fv = 0;
+          onSurface.LowerDistanceParameters(fu, fv);
+          const TopAbs_State state = BRepClass_FaceClassifier(occFace, gp_Pnt2d(fu, fv), 1e-7).State();
+          on = state == TopAbs_IN || state == TopAbs_ON;
+        }
+        if (!on) {
+          // Beside an edge of the face: its distance to the edges decides.
+          on = edgeDistance(face, r) <= 10 * tol;
+        }
+        if (!on && ++off <= 5) ADD_FAILURE() << "(" << u << ", " << v << ") inside the result lies off the face";
+      }
+    EXPECT_EQ(disagree, 0);
+    EXPECT_EQ(off, 0);
+  }
+  int32_t* held_ = nullptr;
+};
+
+// The face of the body's own surface: of the type, and for a cylinder of
+// radius 6 (the holes' walls are cylinders too).
+std::function<bool(const TopoDS_Face&)> kind(GeomAbs_SurfaceType type) {
+  return [type](const TopoDS_Face& f) {
+    BRepAdaptor_Surface s(f);
+    return s.GetType() == type && (type != GeomAbs_Cylinder || std::fabs(s.Cylinder().Radius() - 6.0) < 1e-9);
+  };
+}
+
+gp_Ax2 frameAt(double seam) { return gp_Ax2(gp::Origin(), gp::DZ(), gp_Dir(std::cos(seam), std::sin(seam), 0)); }
+Hole radialHole(double angle, double z, double r) {
+  return {gp_Pnt(0, 0, z), gp_Dir(std::cos(angle), std::sin(angle), 0), r};
+}
+
+// The holes the user met: on a full cylinder wall of radius 6, a
+// hole of radius 1 centred 0.09 rad from the seam, then two such holes.
+TEST_F(PsRefitSeamHoles, CylinderHolesAcrossTheSeamOffCentre) {
+  const TopoDS_Shape wall = BRepPrimAPI_MakeCylinder(frameAt(0.0), 6, 10).Shape();
+  refitAndCheck("one hole 0.09 off the seam", wall, {radialHole(0.09, 5, 1.0)}, kind(GeomAbs_Cylinder), 0);
+  refitAndCheck("two holes about the seam", wall, {radialHole(0.09, 3, 1.0), radialHole(-0.12, 7, 1.2)},
+                kind(GeomAbs_Cylinder), 1);
+}
+
+// Seeded: the seam turned anywhere, holes across it at random offsets from
+// their centres, beside it and away from it, on a cylinder each seed, then
+// a cone or a torus.
+TEST_F(PsRefitSeamHoles, SeededHolesAboutTheSeam) {
+  for (unsigned seed : {4u, 15u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double seam = 2 * M_PI * unit(gen);
+    // Across the seam off centre, beside it, and anywhere.
+    const double r1 = 0.7 + 0.5 * unit(gen), r2 = 0.6 + 0.5 * unit(gen);
+    const double a1 = seam + (unit(gen) < 0.5 ? -1 : 1) * (0.02 + 0.12 * unit(gen));
+    const double a2 = seam + (unit(gen) < 0.5 ? -1 : 1) * (0.22 + 0.1 * unit(gen));
+    const double a3 = seam + 1.0 + 4.0 * unit(gen);
+    const int nurbs = static_cast<int>(seed % 2);
+    refitAndCheck("cylinder", BRepPrimAPI_MakeCylinder(frameAt(seam), 6, 10).Shape(),
+                  {radialHole(a1, 2.0 + 1.5 * unit(gen), r1), radialHole(a2, 6.5 + 1.5 * unit(gen), r2),
+                   radialHole(a3, 5.0, 0.8)},
+                  kind(GeomAbs_Cylinder), nurbs);
+    if (seed == 4u)
+      refitAndCheck("cone", BRepPrimAPI_MakeCone(frameAt(seam), 6, 3, 10).Shape(),
+                    {radialHole(a1, 2.5 + 1.0 * unit(gen), r1), radialHole(a3, 6.5 + 1.0 * unit(gen), r2)},
+                    kind(GeomAbs_Cone), 1 - nurbs);
+    const double R = 6.0;
+    const gp_Pnt tube(R * std::cos(a1), R * std::sin(a1), 0);
+    if (seed == 15u)
+      refitAndCheck("torus", BRepPrimAPI_MakeTorus(frameAt(seam), R, 2.5).Shape(),
+                    {{tube, gp_Dir(0, 0, 1), 0.5 + 0.3 * unit(gen)}}, kind(GeomAbs_Torus), nurbs);
+  }
+}
+
+}  // namespace
+}  // namespace psrefitseamholes_test
