@@ -3,6 +3,7 @@
 #include "db/fa/ep/etypecache.h"
 #include "db/fa/field/dbfield.h"
 #include "db/fa/lbc/dbfrag.h"
+#include "db/fa/lbc/lbcappdefn.h"
 #include "db/fa/lbc/lbcdefn.h"
 #include "db/fa/lbc/lbcentitycache.h"
 #include "db/fa/lbc/lbcequiv.h"
@@ -27,6 +28,8 @@ int attrEndLbcTypeWalks(void*) { return DbLbcTypeWalksEnd(); }
 
 int attrEndMarkerNumbering(void*) { return DbMarkerNumberingEnd(); }
 
+int attrEndRegionDefnWalk(void*) { return DbApplGeoRegionDefnWalkEnd(); }
+
 }  // namespace
 
 void DbAttrRegisterHooks() {
@@ -36,6 +39,8 @@ void DbAttrRegisterHooks() {
   (void)DbSessionListenerAdd(DB_SESSION_ENGINE_CLOSED, attrEndLbcTypeWalks);
   // Marker ids follow the largest id of the database they are made in.
   (void)DbSessionListenerAdd(DB_SESSION_ENGINE_CLOSED, attrEndMarkerNumbering);
+  // So does a walk of the application region definitions.
+  (void)DbSessionListenerAdd(DB_SESSION_ENGINE_CLOSED, attrEndRegionDefnWalk);
   DbAttrHooks hooks{};
   hooks.regionOfEntity = DbGetRegionIdForEntity;
   hooks.regionOfElement = DbGetRegionIdForEntityF;

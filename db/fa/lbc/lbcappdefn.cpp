@@ -134,6 +134,12 @@ int DbFGetNextApplGeoRegionDefn(int* regionId, char* label) {
   return st;
 }
 
+int DbApplGeoRegionDefnWalkEnd() {
+  adCursor().empty();
+  adOpen = false;
+  return 0;
+}
+
 int DbGetNumAppRegions(int lbcTypeId, int* count) {
   int sql = 0;
   int n = 0;

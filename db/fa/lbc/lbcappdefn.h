@@ -11,5 +11,8 @@ int DbCreateAppRegionDefn(int lbcTypeId, const char* label);
 // walk open; `label` must hold the whole label.
 int DbFGetAllApplGeoRegionDefns(int lbcTypeId);
 int DbFGetNextApplGeoRegionDefn(int* regionId, char* label);
+// Ends the walk, which reads the database it was opened on (called when that database closes):
+// the next call answers 13000085 until a walk is opened again. Always 0.
+int DbApplGeoRegionDefnWalkEnd();
 // 13000101 for an unknown type (count unchanged).
 int DbGetNumAppRegions(int lbcTypeId, int* count);

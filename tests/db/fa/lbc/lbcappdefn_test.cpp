@@ -44,6 +44,20 @@ TEST_F(LbcDbTest, DefinitionByIdRefusesTakenId) {
   EXPECT_EQ(defs[1].second, "second");
 }
 
+// A walk left open ends with its database: after a reopen, no walk is open.
+TEST_F(LbcDbTest, ADefinitionWalkEndsWithItsDatabase) {
+  ASSERT_EQ(DbFGetAllApplGeoRegionDefns(lbctest::kTypeTwoRegion), 0);
+  int id = 0;
+  char label[64];
+  ASSERT_EQ(DbFGetNextApplGeoRegionDefn(&id, label), 0);
+  DbCloseDatabase();
+  ASSERT_EQ(open(path_), 0);
+  EXPECT_EQ(DbFGetNextApplGeoRegionDefn(&id, label), 13000085);
+  const auto defs = walk(lbctest::kTypeTwoRegion);
+  ASSERT_FALSE(defs.empty());
+  EXPECT_EQ(defs[0].first, 1);
+}
+
 TEST_F(LbcDbTest, DefinitionWalkProtocolAndRegionCount) {
   int id = 0;
   char label[64];
