@@ -2,7 +2,8 @@
 // library on the same geometry, at two point counts each: the minimum-
 // distance kernel against the library's projection, the dispatcher's
 // second-order evaluation against the library's, and the sampled curve
-// search against the library's curve projection.
+// search against the library's curve projection (a smooth cubic, and a
+// rational cubic with narrow spans, C0 joints and weights up to 20).
 #include <benchmark/benchmark.h>
 
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -10,12 +11,14 @@
 #include <Geom_ToroidalSurface.hxx>
 #include <gp_Ax3.hxx>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmsurface.h"
 #include "tests/sgm/sgmocct.h"
+#include "tests/sgm/sgmrandgeom.h"
 #include "tests/sgm/sgmtestblobs.h"
 
 namespace {
@@ -146,6 +149,14 @@ BenchCurve benchCurve() {
   return {blob, c.occ};
 }
 
+// A rational cubic of the wide seeded family: narrow knot spans, C0 joints
+// and weights from 0.05 to 20.
+BenchCurve benchWideCurve() {
+  std::mt19937 g(4242);
+  const sgmrand::Curve c = sgmrand::wideCurve(g, 0, 4, 12, true);
+  return {c.blob, c.occ};
+}
+
 std::vector<gp_Pnt> benchCurvePoints(const BenchCurve& c, int n) {
   std::vector<gp_Pnt> pts;
   for (int i = 0; i < n; ++i) {
@@ -155,8 +166,9 @@ std::vector<gp_Pnt> benchCurvePoints(const BenchCurve& c, int n) {
   return pts;
 }
 
+template <BenchCurve (*Make)()>
 void BM_CurveNearestOurs(benchmark::State& state) {
-  const BenchCurve c = benchCurve();
+  const BenchCurve c = Make();
   const std::vector<gp_Pnt> pts = benchCurvePoints(c, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     float sum = 0;
@@ -171,8 +183,9 @@ void BM_CurveNearestOurs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+template <BenchCurve (*Make)()>
 void BM_CurveNearestLibrary(benchmark::State& state) {
-  const BenchCurve c = benchCurve();
+  const BenchCurve c = Make();
   const std::vector<gp_Pnt> pts = benchCurvePoints(c, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     double sum = 0;
@@ -195,8 +208,10 @@ BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchTorus)->Arg(10000)->Arg(80000)->Unit(be
 BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurveNearestOurs)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurveNearestLibrary)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchCurve)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchWideCurve)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
