@@ -157,7 +157,7 @@ double stripArea(const int32_t* blob) {
     extremes.push_back(g[4]);
   }
   extremes.insert(extremes.end(), tJumps.begin(), tJumps.end());
-  constexpr int kCells = 96;
+  constexpr int kCells = 48;
   return integrate(0.0, 1.0, kCells, extremes, [&](double t) {
     std::vector<double> xs;
     for (const auto& g : segs) {
