@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <iostream>
 #include <streambuf>
+#include <string>
 #include <vector>
 
 #include "trans/gtrac/deck/readcapture.h"
@@ -228,8 +230,112 @@ int zepstream::keepIncomplete(std::string& kept) {
   return 0;
 }
 
+namespace {
+
+// The values that are not finite that formatReal met on this thread since a guarded stream last
+// wrote.
+struct ZepstreamNonFinite {
+  int infinite = 0;
+  int notANumber = 0;
+  double value = 0.0;
+};
+thread_local ZepstreamNonFinite zepstreamNonFinite;
+
+// Keywords of the load cards whose first field is their load case and whose second line opens
+// with their node or element; gravity and rigid-body cards name their load case only.
+bool zepstreamLoadCard(const std::string& keyword, bool& onEntity) {
+  static const char* const kOnEntity[] = {"BNLOAD", "BNDISPL", "BNACCLO", "BNTEMP", "BEUSLO",
+                                          "BEUVLO", "BELLO2",  "BELOAD1", "BEISTE"};
+  static const char* const kWhole[] = {"BGRAV", "BRIGAC", "BRIGVE"};
+  for (const char* k : kOnEntity)
+    if (keyword == k) return onEntity = true;
+  onEntity = false;
+  for (const char* k : kWhole)
+    if (keyword == k) return true;
+  return false;
+}
+
+// The number of a 16-column field after the keyword's 8 columns, as the file gives it.
+std::string zepstreamFieldText(const std::string& line) {
+  if (line.size() <= 8) return "?";
+  const std::string field = line.substr(8, 16);
+  char* stop = nullptr;
+  const double v = std::strtod(field.c_str(), &stop);
+  if (stop == field.c_str()) return "?";
+  char text[32];
+  if (std::fabs(v) < 1e15 && v == std::trunc(v))
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
+  else
+    std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+}  // namespace
+
+void zepstream::guardValues(bool on) {
+  guard_ = on;
+  column_ = 0;
+  line_ = 0;
+  cardLine_ = 0;
+  cardLines_ = 2;
+  head_.clear();
+  second_.clear();
+  infinite_ = notANumber_ = 0;
+  zepstreamNonFinite = {};
+}
+
+void zepstream::guardText(const char* p, std::size_t n) {
+  const char* const end = p + n;
+  while (p < end) {
+    if (column_ == 0 && *p != ' ' && *p != '\n') {
+      cardLines_ = 0;
+      cardLine_ = line_ + 1;
+      head_.clear();
+      second_.clear();
+    }
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* stop = nl ? nl : end;
+    const std::size_t length = static_cast<std::size_t>(stop - p);
+    if (cardLines_ < 2 && column_ < 24) (cardLines_ == 0 ? head_ : second_).append(p, std::min(length, 24 - column_));
+    column_ += length;
+    if (!nl) break;
+    ++line_;
+    ++cardLines_;
+    column_ = 0;
+    p = nl + 1;
+  }
+  if (zepstreamNonFinite.infinite != 0 || zepstreamNonFinite.notANumber != 0) reportNonFinite();
+}
+
+void zepstream::reportNonFinite() {
+  const ZepstreamNonFinite met = zepstreamNonFinite;
+  zepstreamNonFinite = {};
+  std::string keyword = head_.substr(0, std::min<std::size_t>(8, head_.size()));
+  keyword.erase(keyword.find_last_not_of(' ') + 1);
+  std::string card = keyword.empty() ? std::string("A card") : "The " + keyword + " card";
+  bool onEntity = false;
+  if (!keyword.empty()) {
+    if (zepstreamLoadCard(keyword, onEntity))
+      card += " of load case " + zepstreamFieldText(head_) + (onEntity ? " on " + zepstreamFieldText(second_) : "");
+    else
+      card += " " + zepstreamFieldText(head_);
+  }
+  card += " at line " + std::to_string(cardLine_) + " of the FEM file";
+  // The first of each kind are named; the counts go on.
+  constexpr int kNamed = 20;
+  if (met.infinite != 0) {
+    if (infinite_ < kNamed)
+      errorStream << "ERROR - " << card << " holds a value that is not finite ("
+                  << (met.value < 0 ? "-infinity" : "infinity") << "): the FEM file cannot hold it." << std::endl;
+    infinite_ += met.infinite;
+  }
+  // A NaN, the mark of a value that is not set, is written as 0.
+  notANumber_ += met.notANumber;
+}
+
 void zepstream::text(const std::string& s) {
   ++outputs_;
+  if (guard_) guardText(s.data(), s.size());
   if (sink_) {
     *sink_ << s;
   } else if (file_.is_open()) {
@@ -242,6 +348,7 @@ void zepstream::text(const std::string& s) {
 void zepstream::write(const char* data, std::size_t n) {
   if (zepstream* shadow = redirected()) return shadow->write(data, n);
   ++outputs_;
+  if (guard_) guardText(data, n);
   if (sink_) {
     sink_->write(data, static_cast<std::streamsize>(n));
   } else if (file_.is_open()) {
@@ -254,6 +361,7 @@ void zepstream::write(const char* data, std::size_t n) {
 zepstream& zepstream::operator<<(int value) {
   if (zepstream* shadow = redirected()) return *shadow << value;
   ++outputs_;
+  if (guard_) column_ += static_cast<std::size_t>(pending_ != 0 ? pending_ : intWidth_);
   if (pending_ == 0) pending_ = intWidth_;
   if (sink_) {
     // The file's text and the echo's differ in width: each goes on its own.
@@ -432,7 +540,14 @@ std::size_t zepstream::formatReal(double value, char* out) {
 }
 
 std::size_t zepstream::formatOther(double value, char* out) {
-  if (std::isnan(value)) return formatReal(0.0, out);
+  if (std::isnan(value)) {
+    ++zepstreamNonFinite.notANumber;
+    return formatReal(0.0, out);
+  }
+  if (std::isinf(value)) {
+    ++zepstreamNonFinite.infinite;
+    zepstreamNonFinite.value = value;
+  }
   // Coordinates and other single-precision values.
   if (zepstreamFloatField(value, out)) return kRealWidth;
   // The text of "%.8e": correctly rounded, as the C library writes it.
@@ -472,7 +587,11 @@ zepstream& zepstream::operator<<(double value) {
   if (zepstream* shadow = redirected()) return *shadow << value;
   pending_ = 0;
   char field[kRealTextMax];
-  write(field, formatReal(value, field));
+  // A value of a message is no value of the FEM file.
+  const ZepstreamNonFinite before = zepstreamNonFinite;
+  const std::size_t n = formatReal(value, field);
+  if (!guard_) zepstreamNonFinite = before;
+  write(field, n);
   return *this;
 }
 
@@ -491,6 +610,7 @@ zepstream& zepstream::operator<<(const std::string& s) {
 zepstream& zepstream::operator<<(char c) {
   if (zepstream* shadow = redirected()) return *shadow << c;
   ++outputs_;
+  if (guard_) guardText(&c, 1);
   if (sink_) {
     sink_->put(c);
   } else if (file_.is_open()) {
@@ -503,6 +623,8 @@ zepstream& zepstream::operator<<(char c) {
 
 zepstream& zepstream::operator<<(std::ostream& (*manip)(std::ostream&)) {
   if (zepstream* shadow = redirected()) return *shadow << manip;
+  // The manipulators written to a file end its line.
+  if (guard_) guardText("\n", 1);
   if (sink_) {
     manip(*sink_);
   } else if (file_.is_open()) {

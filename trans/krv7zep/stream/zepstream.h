@@ -84,6 +84,15 @@ class zepstream {
   // clears the pending width.
   static zepstream& blanks(zepstream& s);
 
+  // Keeps watch over the values written to this stream (the FEM file): a real that is not finite
+  // is named in the error file with the card it stands in, its id and its line of this file: an
+  // infinity as an error (the file is not to take its name); a NaN, the mark of a value that is
+  // not set, is written as 0 and counted. The counts start from 0.
+  void guardValues(bool on);
+  // Infinities and NaNs met since guardValues(true).
+  int infiniteValues() const { return infinite_; }
+  int notANumberValues() const { return notANumber_; }
+
   // Texts, numbers and characters written since the stream was made, the file open or not.
   std::uint64_t outputs() const { return outputs_; }
 
@@ -119,6 +128,10 @@ class zepstream {
   void keepError();
   // Removes the file of openReplacing that has not taken its name.
   void dropTemporary();
+  // Follows the lines of a guarded stream: their count and the first fields of the card being
+  // written; names the values that are not finite that the text holds.
+  void guardText(const char* data, std::size_t n);
+  void reportNonFinite();
 
   int pending_;  // 0: none
   int intWidth_;
@@ -129,6 +142,13 @@ class zepstream {
   int error_ = 0;
   bool finished_ = false;  // finish() has closed the file since it was opened
   std::uint64_t outputs_ = 0;
+  bool guard_ = false;
+  std::size_t column_ = 0;     // of the line being written
+  long line_ = 0;              // lines completed
+  long cardLine_ = 0;          // the line of the card's keyword
+  int cardLines_ = 2;          // lines of the card completed
+  std::string head_, second_;  // the first 24 columns of the card's first two lines
+  int infinite_ = 0, notANumber_ = 0;
   std::string writing_;                       // the file written
   std::string target_;                        // the name it takes at commit(); empty when written in place
   int lockFd_ = -1;                           // holds the lock of the file of openReplacing

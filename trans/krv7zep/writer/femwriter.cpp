@@ -384,6 +384,8 @@ int writeFemFile(const char* jobName) {
     return femEndFailedRun(errorName, infoName);
   }
   FemIncompleteFile incomplete(*fem, femName);
+  // A value that is not finite never reaches a file that takes the job's name.
+  fem->guardValues(true);
   const char* echo = std::getenv("ZKP_ECHO_FEM_FILE");
   fem->setEcho(echo && std::strcmp(echo, "TRUE") == 0 ? 1 : 0);
 
@@ -628,6 +630,13 @@ int writeFemFile(const char* jobName) {
   if (lbcsLeftOut > 0) {
     incomplete.keep(std::to_string(lbcsLeftOut) +
                     (lbcsLeftOut == 1 ? " load or support was" : " loads or supports were") + " left out of it");
+    (void)femCloseMessageFiles(errorName, infoName);
+    return kFemRunFailed;
+  }
+  if (const int infinite = fem->infiniteValues(); infinite > 0) {
+    incomplete.keep(std::to_string(infinite) +
+                    (infinite == 1 ? " value of the database is" : " values of the database are") +
+                    " not finite (the error lines above name their cards)");
     (void)femCloseMessageFiles(errorName, infoName);
     return kFemRunFailed;
   }

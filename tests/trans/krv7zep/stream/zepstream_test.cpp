@@ -332,4 +332,55 @@ TEST(Zepstream, UnfinishedFileIsKeptUnderTheIncompleteName) {
   std::filesystem::remove_all(dir);
 }
 
+// A guarded stream (the FEM file) names each value that is not finite with the card it stands
+// in: the card's keyword, its id (load cards: load case and node or element) and the line of its
+// keyword, as an error of the run; a NaN (written as 0) is counted only. Values written to another
+// stream are not counted.
+TEST(Zepstream, AGuardedStreamNamesTheCardsOfValuesThatAreNotFinite) {
+  const std::string dir = zsPath("guard_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  errorStream.open((dir + "/run.err").c_str());
+  const int echo = errorStream.echo();
+  errorStream.setEcho(0);
+  zepstream message;
+  {
+    zepstream fem;
+    ASSERT_EQ(fem.open((dir + "/job.FEM").c_str()), 0);
+    fem.guardValues(true);
+    // A value of another stream's message is not the FEM file's.
+    message << nan << -inf;
+    // Line 1: a card of finite values; lines 2-3: a node and its coordinate in one write.
+    fem << "IDENT   " << 1.0 << 1.0 << 3.0 << 0.0 << '\n';
+    std::string nodes = "GNODE   " + zepstream::formatReal(7.0) + zepstream::formatReal(7.0) + "\n";
+    nodes += "GCOORD  " + zepstream::formatReal(7.0) + zepstream::formatReal(inf) + zepstream::formatReal(0.0) + "\n";
+    fem.write(nodes.data(), nodes.size());
+    // Lines 4-6: a material whose third line holds a NaN.
+    fem << "MORSSOL " << 2.0 << 0.0 << 0.0 << 0.0 << std::endl;
+    fem << "        " << 1.0 << 2.0 << 3.0 << 4.0 << std::endl;
+    fem << "        " << nan << 6.0 << std::endl;
+    // Lines 7-8: a nodal load of load case 1 on node 5 with -infinity.
+    fem << "BNLOAD  " << 1.0 << 0.0 << 0.0 << 0.0 << '\n';
+    fem << "        " << 5.0 << 3.0 << -inf << 0.0 << '\n';
+    fem << "IEND    " << 0.0 << '\n';
+    EXPECT_EQ(fem.infiniteValues(), 2);
+    EXPECT_EQ(fem.notANumberValues(), 1);
+    fem.close();
+    EXPECT_EQ(zsRead(dir + "/job.FEM").find("nan"), std::string::npos);
+    // A guard set again starts from 0.
+    fem.guardValues(true);
+    EXPECT_EQ(fem.infiniteValues(), 0);
+    EXPECT_EQ(fem.notANumberValues(), 0);
+  }
+  errorStream.close();
+  errorStream.setEcho(echo);
+  EXPECT_EQ(zsRead(dir + "/run.err"),
+            "ERROR - The GCOORD card 7 at line 3 of the FEM file holds a value that is not finite (infinity): the FEM "
+            "file cannot hold it.\n"
+            "ERROR - The BNLOAD card of load case 1 on 5 at line 7 of the FEM file holds a value that is not finite "
+            "(-infinity): the FEM file cannot hold it.\n");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
