@@ -34,8 +34,24 @@ struct GdDeck {
   // Displacements that a boundary code drops: (node, dof).
   std::set<std::pair<int, int>> dropped;
   std::vector<int> undefinedNodes, undefinedElements;
+  // Cards that name what no card defines: keyword, the id and the card's deck line.
+  struct Faulty {
+    std::string keyword;
+    int id, line;
+  };
+  std::vector<Faulty> faulty;
+  std::set<int> beamLoaded;  // beams with a BELOAD1 or BELLO2 card
+  std::set<int> frameNodes;  // nodes that a BNDOF card gives frame 5
+  int solidFrame = -1;       // the solids' material: -1 isotropic, 0 Cartesian, 1 cylindrical, 2 spherical
   int shells = 0, beams = 0, solids = 0;
 };
+
+// A TEXT card's first line.
+std::string gdText(double type, double subtype, double records, double chars) {
+  char line[96];
+  std::snprintf(line, sizeof line, "TEXT    %16.8E%16.8E%16.8E%16.8E\n", type, subtype, records, chars);
+  return line;
+}
 
 // External ids: shells 100 + k, beams 200 + k, solids 300 + k (internal numbers 1, 2, ...).
 GdDeck gdDeck(unsigned seed) {
@@ -46,6 +62,8 @@ GdDeck gdDeck(unsigned seed) {
   const int nx = 2 + pick(3), ny = 2 + pick(2);
   std::string& s = d.text;
   s = e2eCard("IDENT", {1, 1, 1});
+  // The deck line of the next card.
+  const auto line = [&s]() { return static_cast<int>(std::count(s.begin(), s.end(), '\n')) + 1; };
   // Nodes of the plate (z = 0) and of the layer above it (z = 1).
   const int layer = (nx + 1) * (ny + 1);
   const auto at = [nx](int i, int j, int k) { return k * 0 + j * (nx + 1) + i + 1; };
@@ -81,11 +99,13 @@ GdDeck gdDeck(unsigned seed) {
                              double(at(i + 1, 0, 0) + layer)});
   }
   const bool badMaterial = pick(3) == 0;
+  // The solids' material: isotropic, or anisotropic in a Cartesian, cylindrical or spherical frame.
+  d.solidFrame = d.solids > 0 ? pick(4) - 1 : -1;
   for (int e = 1; e <= internal; ++e) {
     const int external = externalOf[e];
     const double material = badMaterial && external == 100 + d.shells ? 9 : 3;
     if (external >= 300)
-      s += e2eCard("GELREF1", {double(e), material, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+      s += e2eCard("GELREF1", {double(e), d.solidFrame >= 0 ? 4 : material, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     else if (external >= 200)
       s += e2eCard("GELREF1", {double(e), material, 0, 0, 0, 0, 0, 0, 11, 0, 0, 7});
     else
@@ -95,6 +115,36 @@ GdDeck gdDeck(unsigned seed) {
   s += e2eCard("GPIPE", {11, 80, 100, 0, 1, 1});
   s += e2eCard("GUNIVEC", {7, 0, 0, 1});
   s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+  if (d.solidFrame >= 0) {
+    std::vector<double> morssol(30, 0.0);
+    morssol[0] = 4;
+    morssol[1] = 7850;
+    for (size_t i = 0; i < 21; ++i) morssol[2 + i] = 1e9 * double(i + 1 + pick(3));
+    morssol[29] = 9;
+    s += e2eCard("MORSSOL", morssol);
+    s += e2eCard("BNTRCOS", {9, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0});
+    if (d.solidFrame > 0) {
+      s += gdText(16, 4, 8, 72);
+      s += "        Axis definition for material used by elem & property set:\n";
+      s += "          1.00000000E+00  9.99000000E+02 SOLID\n";
+      s += d.solidFrame == 1 ? "        CYLINDRICAL\n" : "        SPHERICAL\n";
+      s += "        VECTOR            0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+      s += "        ORIGIN           -1.00000000E+00 -1.00000000E+00  0.00000000E+00\n";
+      s += "        R-AXIS            1.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+      s += "        T-AXIS            0.00000000E+00  1.00000000E+00  0.00000000E+00\n";
+      s += "        Z-AXIS            0.00000000E+00  0.00000000E+00  1.00000000E+00\n";
+    }
+  }
+  // A transformation that some plate nodes take as their frame (a quarter turn about z).
+  s += e2eCard("BNTRCOS", {5, 0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0});
+  for (int k = 0; k < 1 + pick(3); ++k) {
+    const int n = 1 + pick(layer);
+    s += e2eCard("BNDOF", {double(n), 5, 5});
+    d.frameNodes.insert(n);
+  }
+  // An MPC: the second top node of the beams follows the first in three translations.
+  const int dependent = at(1, 0, 0) + layer, independent = at(0, 0, 0) + layer;
+  s += e2eCard("BLDEP", {double(dependent), double(independent), 3, 3, 1, 1, 1, 0, 2, 2, 1, 0, 3, 3, 1, 0});
 
   const int cases = 2 + pick(2);
   std::map<int, std::map<int, double>> displacement;  // node -> dof -> value (load case 1 .. cases)
@@ -124,8 +174,18 @@ GdDeck gdDeck(unsigned seed) {
         s += e2eCard("BEUSLO", {double(lc), 1, 0, 0, double(e), 1, 0, 1, value()});
         d.beuslo[lc].insert(externalOf[e]);
       }
+    // Beam loads on some beams: distributed (BELOAD1) or along a line (BELLO2).
+    for (int e : beamNumbers)
+      if (pick(3) == 0) {
+        if (pick(2) == 0)
+          s += e2eCard("BELOAD1", {double(lc), 2, 0, 0, double(e), 0, 0, 6, 0, 0, value(), 0, 0, value()});
+        else
+          s += e2eCard("BELLO2", {double(lc), 0, 0, 0, double(e), 3, 0, 1, 1, value(), value(), value()});
+        d.beamLoaded.insert(externalOf[e]);
+      }
     if (pick(3) == 0) {
-      const int n = 1 + pick(nodes);
+      int n = 1 + pick(nodes);
+      if (n == dependent) n = independent;
       const int dof = 1 + pick(3);
       std::vector<double> v = {0, 0, 0};
       v[static_cast<size_t>(dof - 1)] = value();
@@ -146,14 +206,30 @@ GdDeck gdDeck(unsigned seed) {
       s += e2eCard("BRIGAC", {double(lc), 0, 0, 0, 0, 0, 0, 0, 0, 0, value(), 0, 0, 0, 0, 0});
       d.wholeModel = true;
     }
-    // References that no card defines.
-    if (pick(3) == 0) {
+    // References that no card defines, of every load card kind in turn: each is an error of the run,
+    // and five errors end it, so a deck holds four at most.
+    const auto room = [&d]() { return d.faulty.size() < 4; };
+    if (pick(3) == 0 && room()) {
       d.undefinedNodes.push_back(900 + lc);
+      d.faulty.push_back({"BNLOAD", 900 + lc, line()});
       s += e2eCard("BNLOAD", {double(lc), 0, 0, 0, double(900 + lc), 3, 1, 2, 3});
     }
-    if (pick(3) == 0) {
+    if (pick(3) == 0 && room()) {
       d.undefinedElements.push_back(800 + lc);
+      d.faulty.push_back({"BEUSLO", 800 + lc, line()});
       s += e2eCard("BEUSLO", {double(lc), 1, 0, 0, double(800 + lc), 1, 0, 1, 5});
+    }
+    if (pick(3) == 0 && room()) {
+      d.faulty.push_back({"BNDISPL", 950 + lc, line()});
+      s += e2eCard("BNDISPL", {double(lc), 1, 0, 0, double(950 + lc), 3, 0.5, 0, 0});
+    }
+    if (pick(3) == 0 && room()) {
+      d.faulty.push_back({"BELOAD1", 850 + lc, line()});
+      s += e2eCard("BELOAD1", {double(lc), 2, 0, 0, double(850 + lc), 0, 0, 6, 0, 0, 1, 0, 0, 1});
+    }
+    if (pick(3) == 0 && room()) {
+      d.faulty.push_back({"BEUVLO", 870 + lc, line()});
+      s += e2eCard("BEUVLO", {double(lc), 0, 0, 0, double(870 + lc), 3, 0, 1, 2, 3});
     }
   }
   // Boundary codes on the displaced nodes: fixed, free or prescribed, dof by dof.
@@ -170,6 +246,10 @@ GdDeck gdDeck(unsigned seed) {
     std::vector<double> card = {double(n), 6};
     card.insert(card.end(), codes.begin(), codes.end());
     s += e2eCard("BNBCD", card);
+  }
+  if (pick(2) == 0) {
+    d.faulty.push_back({"BNBCD", 990, line()});
+    s += e2eCard("BNBCD", {990, 6, 1, 1, 1, 0, 0, 0});
   }
   s += e2eCard("IEND", {0, 0, 0, 0});
   return d;
@@ -307,6 +387,11 @@ TEST(E2EGeneratedDecks, LoadsStayOnTheirElementsAndEveryDroppedValueIsNamed) {
         EXPECT_TRUE(warm) << "temperature on element " << e;
       }
       EXPECT_NE(c.keyword, "BEUVLO");
+      if (c.keyword == "BELOAD1" || c.keyword == "BELLO2") {
+        ASSERT_GE(c.values.size(), 5u);
+        EXPECT_TRUE(d.beamLoaded.count(external.at(int(c.values[4]))))
+            << c.keyword << " on element " << external.at(int(c.values[4]));
+      }
       if (c.keyword == "BRIGAC" || c.keyword == "BRIGVE" || c.keyword == "BGRAV") {
         EXPECT_TRUE(d.wholeModel) << c.keyword << " written for a deck without a whole-model load";
       }
@@ -325,6 +410,27 @@ TEST(E2EGeneratedDecks, LoadsStayOnTheirElementsAndEveryDroppedValueIsNamed) {
       EXPECT_NE((first.reverseErr + first.reverse.out).find("node " + std::to_string(n)), std::string::npos) << n;
     for (int e : d.undefinedElements)
       EXPECT_NE((first.reverseErr + first.reverse.out).find("element " + std::to_string(e)), std::string::npos) << e;
+    // Each card that names what no card defines has a line of the error file naming its keyword, its
+    // line and the id.
+    for (const GdDeck::Faulty& f : d.faulty) {
+      bool named = false;
+      std::istringstream lines(first.reverseErr);
+      for (std::string l; std::getline(lines, l) && !named;)
+        named = l.find(f.keyword) != std::string::npos &&
+                l.find("line " + std::to_string(f.line)) != std::string::npos &&
+                l.find(" " + std::to_string(f.id)) != std::string::npos;
+      EXPECT_TRUE(named) << f.keyword << " " << f.id << " of line " << f.line << "\n" << first.reverseErr;
+    }
+    // The nodes' frames: BNDOF cards when the file holds supports, else each node named.
+    if (std::none_of(out.begin(), out.end(), [](const E2ECard& c) { return c.keyword == "BNDOF"; })) {
+      for (int n : d.frameNodes) {
+        EXPECT_NE(first.forwardErr.find("WARNING - Node " + std::to_string(n) + " (node "), std::string::npos)
+            << n << "\n"
+            << first.forwardErr;
+      }
+    }
+    // The MPC is written.
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const E2ECard& c) { return c.keyword == "BLDEP"; }), 1);
 
     // The second trip: the same cards, but for the inertial cards the README names.
     const GdTrip second = gdTrip(name + "_again", first.written);
@@ -333,6 +439,20 @@ TEST(E2EGeneratedDecks, LoadsStayOnTheirElementsAndEveryDroppedValueIsNamed) {
     auto once = gdByKeyword(out), twice = gdByKeyword(e2eCards(second.written));
     once.erase("DATE");
     twice.erase("DATE");
+    // As the README's second-trip list says, the transformation cards of the elements of a solid
+    // material in a cylindrical or spherical frame are numbered on from the frames the database
+    // holds at each trip.
+    if (d.solidFrame > 0)
+      for (const char* k : {"BNTRCOS", "MTRSOL", "GELREF1"}) {
+        once.erase(k);
+        twice.erase(k);
+      }
+    // The transformation card of a solid material takes another number at each trip.
+    if (d.solidFrame >= 0)
+      for (const char* k : {"BNTRCOS", "MORSSOL"}) {
+        once.erase(k);
+        twice.erase(k);
+      }
     const size_t brigac = once.count("BRIGAC") ? once.at("BRIGAC").size() : 0;
     if (brigac > 1) {
       // The first of load case 1 stays; each further one is named in the error file.

@@ -19,6 +19,7 @@ CZepCard* CZepBELOAD1Card::clone() const { return new CZepBELOAD1Card(*this); }
 RWCString CZepBELOAD1Card::keyword() const { return kKeyword; }
 
 void CZepBELOAD1Card::readHeader(CZepCursor& cursor) {
+  noteLine(cursor);
   zepReadLead(cursor);
   llc_ = zepReadReal(cursor);
   second_ = zepReadReal(cursor);

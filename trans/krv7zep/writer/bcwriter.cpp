@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "trans/gtrac/model/coord_frame.h"
@@ -127,6 +128,27 @@ int writeBoundaryConditions(zepstream& stream, NodeTable&, ElementTable&) {
     firstPass = false;
   }
   section.propertySetFrames();
+  // The nodes' own frames go to the file with the supports: a model without them has no BNDOF card,
+  // and the error file names the nodes whose frame is not written.
+  if (firstPass) {
+    constexpr int kNamed = 20;
+    int unwritten = 0;
+    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+    while (GTraC::Node* n = nodes()) {
+      const GTraC::CoordFrame* frame = n->analyFrame();
+      if (n->incomplete() || n->altID() <= 0 || !frame || frame->id() == 0) continue;
+      if (++unwritten <= kNamed)
+        errorStream << "WARNING - Node " + std::to_string(n->id()) + " (node " + std::to_string(n->altID()) +
+                           " of the FEM file) has its degrees of freedom in coordinate frame " +
+                           std::to_string(frame->id()) +
+                           ": with no support or prescribed displacement in the model, no BNDOF card gives it."
+                    << std::endl;
+    }
+    if (unwritten > kNamed)
+      errorStream << "WARNING - " + std::to_string(unwritten) +
+                         " nodes in all have a coordinate frame that no BNDOF card gives."
+                  << std::endl;
+  }
   return 0;
 }
 
