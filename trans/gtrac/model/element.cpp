@@ -81,6 +81,11 @@ int Element::numNodes() const { return elemKinds().at(kind()).nodeCount; }
 
 int Element::shape() const { return elemKinds().at(kind()).shape; }
 
+Element::NodeView Element::nodeView() const {
+  const ElemKind& k = elemKinds().at(kind());
+  return {k.shape, k.nodeCount, k.nodeCount > kInPlace ? nodes_.heap : nodes_.inPlace};
+}
+
 void Element::setShape(int shape) {
   const auto v = static_cast<std::int16_t>(shape);
   if (v == elemKinds().at(kind()).shape) return;

@@ -50,6 +50,13 @@ class Element : public DbObject {
   Node* node(int i) const;
   // The nodes' handles (modelindex::nodeAt answers the node of a handle).
   const std::uint32_t* nodeHandles() const { return numNodes() > kInPlace ? nodes_.heap : nodes_.inPlace; }
+  // The shape, the node count and the nodes' handles, from one look at the element's kind.
+  struct NodeView {
+    int shape;
+    int count;
+    const std::uint32_t* handles;
+  };
+  NodeView nodeView() const;
   PropertySet* propertySet() const;
   void setPropertySet(PropertySet* set);
   // The element's number outside the analysis (0 when not given), its

@@ -7,6 +7,7 @@
 #include "db/fem/node/nodeidkeys.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "trans/gtrac/model/gtrac_db.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/node.h"
 
 #include <algorithm>
@@ -183,7 +184,8 @@ ElemDbBatchBuffers& elemDbBatchBuffersFor(std::size_t width) {
 // The store's elements as rows of DbFCreateElems (ids, topology codes and maxNodes node ids each;
 // a node the element lost leaves its slot at 0), a batch at a time: reserve(buffers, slots) is called
 // once with the buffers and the node slots of a whole batch, row(e, k) for each element after its row went in at
-// position k, and batch(ids, topologies, nodeIds, maxNodes) for each batch.
+// position k, and batch(ids, topologies, nodeIds, maxNodes) for each batch. row also has the
+// element's node view and its nodes (null for a node it lost).
 template <class Reserve, class Row, class Batch>
 void elemDbRows(ElementStore& store, Reserve reserve, Row row, Batch batch) {
   if (store.entries() == 0) return;
@@ -211,18 +213,23 @@ void elemDbRows(ElementStore& store, Reserve reserve, Row row, Batch batch) {
     topologies.clear();
     nodeIds.clear();
   };
+  std::vector<const Node*> nodes(width);
   DbObjectStoreIterator<Element> it(store);
   while (Element* e = it()) {
     // A batch never starts at id 0, which asks the database to number the batch itself.
     if (ids.size() >= static_cast<size_t>(kGtracDbPutBatch) && e->id() != 0) flush();
     ids.push_back(e->id());
-    topologies.push_back(Element::topologyCode(e->shape(), e->numNodes()));
+    const Element::NodeView view = e->nodeView();
+    topologies.push_back(Element::topologyCode(view.shape, view.count));
     const size_t at = nodeIds.size();
     nodeIds.resize(at + width, 0);
     // A node the element lost leaves its slot at 0, which the database refuses for a corner.
-    for (int j = 0; j < e->numNodes(); ++j)
-      if (const Node* n = e->node(j)) nodeIds[at + static_cast<size_t>(j)] = n->id();
-    row(e, at);
+    for (int j = 0; j < view.count; ++j) {
+      const Node* n = modelindex::nodeAt(view.handles[j]);
+      nodes[static_cast<size_t>(j)] = n;
+      if (n) nodeIds[at + static_cast<size_t>(j)] = n->id();
+    }
+    row(e, at, view, nodes.data());
   }
   flush();
 }
@@ -240,15 +247,15 @@ int elemDbPut(ElementStore& store, const std::vector<bool>* made, DbNodeIdKeyTab
     places->clear();
     if (made) places->reserve(slots);
   };
-  const auto row = [&](Element* e, size_t at) {
+  const auto row = [&](Element*, size_t at, const Element::NodeView& view, const Node* const* nodes) {
     if (!made) return;
     places->resize(at, DbElemNodePlace{});
-    const std::uint32_t* handles = e->nodeHandles();
-    for (int j = 0; j < e->numNodes(); ++j) {
+    const std::uint32_t* handles = view.handles;
+    for (int j = 0; j < view.count; ++j) {
       DbElemNodePlace place{};
       const std::uint32_t pos = handles[j] ? modelindex::nodeHandlePosition(handles[j]) : 0;
       if (handles[j] && pos < made->size() && (*made)[pos])
-        if (const Node* n = e->node(j)) place = DbElemNodePlace{{n->x(), n->y(), n->z()}, 1};
+        if (const Node* n = nodes[j]) place = DbElemNodePlace{{n->x(), n->y(), n->z()}, 1};
       places->push_back(place);
     }
   };
@@ -297,11 +304,11 @@ void Element::countNodeUses(ElementStore& store, int* counts, std::size_t size) 
     tags->clear();
     tags->reserve(slots);
   };
-  const auto row = [&](Element* e, size_t at) {
+  const auto row = [&](Element*, size_t at, const Element::NodeView& view, const Node* const* nodes) {
     tags->resize(at, -1);
-    const std::uint32_t* handles = e->nodeHandles();
-    for (int j = 0; j < e->numNodes(); ++j)
-      tags->push_back(handles[j] && e->node(j) ? static_cast<int>(modelindex::nodeHandlePosition(handles[j])) : -1);
+    const std::uint32_t* handles = view.handles;
+    for (int j = 0; j < view.count; ++j)
+      tags->push_back(handles[j] && nodes[j] ? static_cast<int>(modelindex::nodeHandlePosition(handles[j])) : -1);
   };
   const auto batch = [&](std::pmr::vector<int>& ids, std::pmr::vector<int>& topologies, std::pmr::vector<int>& nodeIds,
                          int maxNodes) {
