@@ -418,9 +418,11 @@ void smExeFrameLeave(SmFrame& f) {
     SmValue& c = f.cells[i];
     if (c.storageClass != SM_CLASS_LOCAL) continue;
     if (c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS - 0 && c.bounds != fn->symbols[i]->bounds) {
+      SmVirtualUncharge(c.value.p);
       if (c.value.p) MEM_FREE(MEM_APPL_SM, c.value.p);
       MEM_FREE(MEM_APPL_SM, c.bounds);
     } else if ((c.flags & SM_FLAG_VIRTUAL_STRING) && c.value.p) {
+      SmVirtualUncharge(c.value.p);
       MEM_FREE(MEM_APPL_SM, c.value.p);
     }
   }

@@ -174,6 +174,13 @@ int SmVirtualAllocate(SmValue* cell, int dims, const int* bounds);
 int SmVirtualArrayReallocate(SmValue* cell, int dims, const int* bounds);
 int SmVirtualResize(SmValue* cell, int dims, const int* bounds, int keep);
 int SmVirtualFree(SmValue* cell, int release);
+// The data of virtual strings and arrays that are locals of running calls
+// (class SM_CLASS_LOCAL), made by the calls above, counts against the
+// executor's memory total (SmExeMemoryTake): past it a resize
+// reports 7000065 ("Not enough memory.", severity 103) and fails as when
+// memory runs out. A block freed other than through these calls is given
+// back with SmVirtualUncharge before it is freed.
+void SmVirtualUncharge(const void* block);
 
 // Name, value, maximum length, flags, class, type and bounds cleared; the
 // index is kept. Frees nothing.

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
+#include "sm/execute/smexe.h"
 #include "sm/interface/smlib.h"
+#include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/parser/smcomp.h"
 #include "sm/parser/smdirective.h"
@@ -25,12 +28,38 @@ void smVstrTrace(const char* what, long long size, const void* block) {
   SmTraceWrite(line);
 }
 
+// The blocks sized at run time, each with the bytes it counts against the
+// executor's memory total (SmExeMemoryTake).
+std::unordered_map<const void*, long long>& smVirtCharges() {
+  static std::unordered_map<const void*, long long> charges;
+  return charges;
+}
+
+// Counts size bytes more for a block about to be made for a local of a
+// running call: false, with "Not enough memory." reported, when they would
+// pass the total.
+bool smVirtTake(const SmValue* cell, long long size) {
+  if (cell->storageClass != SM_CLASS_LOCAL || SmExeMemoryTake(size)) return true;
+  SmMsgCode(101, 7000065);
+  return false;
+}
+
+// The block made for the bytes taken is counted as holding them.
+void smVirtCharge(const SmValue* cell, const void* block, long long size) {
+  if (cell->storageClass != SM_CLASS_LOCAL) return;
+  long long& held = smVirtCharges()[block];
+  // A block at an address whose earlier block was freed elsewhere.
+  if (held > 0) SmExeMemoryGive(held);
+  held = size;
+}
+
 // Frees the data; `traced` names the trace line of a string block.
 void smVstrFreeData(SmValue* cell, const char* traced = nullptr) {
   if (!cell->value.p) return;
   if (traced) smVstrTrace(traced, -1, cell->value.p);
   char* block = static_cast<char*>(cell->value.p);
   if (cell->flags & SM_FLAG_GUARDED) block -= SM_GUARD_BYTES;
+  SmVirtualUncharge(block);
   MEM_FREE(MEM_APPL_SM, block);
   cell->value.p = nullptr;
   cell->flags &= static_cast<std::uint16_t>(~(SM_FLAG_GUARDED | SM_FLAG_VSTR_ROOM));
@@ -52,6 +81,15 @@ void* smVstrZeroed(long long size) {
 }
 
 }  // namespace
+
+void SmVirtualUncharge(const void* block) {
+  if (!block) return;
+  std::unordered_map<const void*, long long>& charges = smVirtCharges();
+  const auto at = charges.find(block);
+  if (at == charges.end()) return;
+  SmExeMemoryGive(at->second);
+  charges.erase(at);
+}
 
 bool SmVirtStrHasRoom(SmValue* cell, int length) {
   cell = SmSymbResolve(cell);
@@ -84,8 +122,15 @@ int SmVirtStrResize(SmValue* cell, int length, int keep) {
     smVstrFreeData(cell, "VStrFreeX");
     old = nullptr;
   }
-  char* block = static_cast<char*>(smVstrZeroed(size));
-  if (block) smVstrTrace("VStrAlloc", size, block);
+  // The new block counts against the total while the old one is held.
+  const bool taken = size > 0 && size <= 0x7fffffff && smVirtTake(cell, size);
+  char* block = taken ? static_cast<char*>(smVstrZeroed(size)) : nullptr;
+  if (block) {
+    smVirtCharge(cell, block, size);
+    smVstrTrace("VStrAlloc", size, block);
+  } else if (taken && cell->storageClass == SM_CLASS_LOCAL) {
+    SmExeMemoryGive(size);
+  }
   if (!block) {
     // Out of memory: the value keeps its data, or becomes an empty text.
     if (!cell->value.p) {
@@ -146,7 +191,12 @@ int SmVirtualResize(SmValue* cell, int dims, const int* bounds, int keep) {
     smVstrFreeData(cell);
     cell->bounds[0] = SM_VIRTUAL_DIMS;
   }
-  char* block = static_cast<char*>(smVstrZeroed(bytes));
+  const bool taken = smVirtTake(cell, bytes);
+  char* block = taken ? static_cast<char*>(smVstrZeroed(bytes)) : nullptr;
+  if (block)
+    smVirtCharge(cell, block, bytes);
+  else if (taken && cell->storageClass == SM_CLASS_LOCAL)
+    SmExeMemoryGive(bytes);
   if (!block) {
     if (!cell->value.p) {
       cell->value.p = smVstrZeroed(4);

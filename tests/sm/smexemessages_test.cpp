@@ -244,4 +244,85 @@ TEST_F(SmExeMessages, CallsWhoseStorageCannotBeMadeEndTheRun) {
   expectBoth(definitions, "write_line(pt_deep(1))\n", {"30."}, 0);
 }
 
+// Virtual arrays and strings sized in a running call count against the
+// same total as the calls' local areas: past it the resize warns that
+// memory is short and answers what it could not allocate, the variable
+// keeps its data and the script goes on; what a call held is given back
+// when it ends.
+TEST_F(SmExeMessages, ResizedLocalsCountAgainstTheMemoryTotal) {
+  const std::string definitions =
+      "FUNCTION pt_vdeep(n)\n"
+      "  INTEGER n, k\n"
+      "  REAL v(VIRTUAL)\n"
+      "  k = sys_allocate_array(v, 1, 250000)\n"
+      "  IF (k != 0) THEN\n"
+      "    RETURN n * 1000 + k / 250000\n"
+      "  END IF\n"
+      "  v(250000) = n\n"
+      "  IF (n >= 40) THEN\n"
+      "    RETURN n\n"
+      "  END IF\n"
+      "  RETURN pt_vdeep(n + 1) + v(250000) * 0\n"
+      "END FUNCTION\n"
+      "FUNCTION pt_vgrow()\n"
+      "  INTEGER m, k\n"
+      "  REAL v(VIRTUAL)\n"
+      "  sys_allocate_array(v, 1, 250000)\n"
+      "  v(1) = 7\n"
+      "  FOR (m = 2 TO 20)\n"
+      "    k = sys_reallocate_array(v, 1, m * 250000)\n"
+      "    IF (k != 0) THEN\n"
+      "      RETURN m * 1000000 + sys_array_hbound(v, 1) / 250000 * 1000 + v(1)\n"
+      "    END IF\n"
+      "    v(m * 250000) = m\n"
+      "  END FOR\n"
+      "  RETURN 0\n"
+      "END FUNCTION\n"
+      "FUNCTION pt_vstr()\n"
+      "  INTEGER a, b\n"
+      "  STRING s[VIRTUAL]\n"
+      "  a = sys_allocate_string(s, 3000000)\n"
+      "  b = sys_allocate_string(s, 100)\n"
+      "  s = \"abc\"\n"
+      "  RETURN a * 10 + b + str_length(s) * 100\n"
+      "END FUNCTION\n";
+  // The warning and its traceback: the built-in, then the calls from the
+  // innermost.
+  const auto shortOf = [](const char* builtin, const char* function, int line, int calls) {
+    std::vector<std::string> lines = {"===(KVS) Not enough memory.", "Call traceback...",
+                                      std::string("     Function ") + builtin};
+    for (int i = 0; i < calls; ++i)
+      lines.push_back(std::string("     Function ") + function + ", Line Number " + std::to_string(line));
+    return lines;
+  };
+  const auto join = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  // 1,000,000 bytes a call: the 11th of 10,500,000 fails (from 1 or 3
+  // down) and answers its argument and the 250,000 elements it asked for.
+  SmExeMemorySetTotal(10500000);
+  expectBoth(definitions, "write_line(pt_vdeep(1))\nwrite_line(pt_vdeep(3))\n",
+             join({shortOf("SYS_ALLOCATE_ARRAY", "PT_VDEEP", 4, 11),
+                   {"11001."},
+                   shortOf("SYS_ALLOCATE_ARRAY", "PT_VDEEP", 4, 11),
+                   {"13001."}}),
+             0);
+  // Growing by 1,000,000 bytes holds the old block beside the new one:
+  // 5,000,000 bytes grow to 6,000,000 past the total (11,000,000 at once);
+  // the array keeps its 1,250,000 elements and its first value.
+  const std::vector<std::string> grown = shortOf("SYS_REALLOCATE_ARRAY", "PT_VGROW", 7, 1);
+  expectBoth(definitions, "write_line(pt_vgrow())\nwrite_line(pt_vgrow())\n",
+             join({grown, {"6005007."}, grown, {"6005007."}}), 0);
+  // A text of 3,000,000 characters takes a block of 4,194,304 bytes, past a
+  // total of 2,000,000; then 100 characters fit.
+  SmExeMemorySetTotal(2000000);
+  expectBoth(definitions, "write_line(pt_vstr())\n",
+             join({shortOf("SYS_ALLOCATE_STRING", "PT_VSTR", 4, 1), {"41943340"}}), 0);
+  // With the default total every call allocates.
+  SmExeMemorySetTotal(0);
+  expectBoth(definitions, "write_line(pt_vdeep(1))\n", {"40."}, 0);
+}
+
 }  // namespace
