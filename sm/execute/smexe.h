@@ -91,7 +91,8 @@ int SmFuncDynCheck(SmValue* value);
 // reported and turns the verification off.
 int SmExeVerifyMemory();
 
-// The local areas of the running calls, counted in bytes against a total
+// The local areas of the running calls and the data of their virtual
+// locals (SmVirtualUncharge), counted in bytes against a total
 // (SM_EXE_MEMORY_TOTAL unless set): Take answers false, counting nothing,
 // when bytes more would pass it; Give counts them out again.
 constexpr long long SM_EXE_MEMORY_TOTAL = 2LL << 30;
