@@ -4,7 +4,8 @@
 // same values, lines, messages and counts. The programs mix INTEGER and
 // REAL arithmetic with the mathematical built-ins, calls of six arguments,
 // recursion over an array argument, a local array of four dimensions,
-// numbers made text and joined, a WHILE of a condition joined by &&, and a
+// numbers made text and joined, numbers formatted by printf formats and
+// edit descriptors, a WHILE of a condition joined by &&, and a
 // GLOBAL and a STATIC changed by the calls.
 #include <gtest/gtest.h>
 
@@ -142,11 +143,18 @@ SmRandomProgram smRandomProgram(std::uint32_t seed, bool plain) {
       "a = abs(p) + 1\nb = abs(q) + 1\n"
       "WHILE (a != 0 && b != 0)\n  IF (a > b) THEN\n    a = mod(a, b)\n  ELSE\n    b = mod(b, a)\n  END IF\nEND WHILE\n"
       "RETURN a + b\nEND FUNCTION\n";
+  // An INTEGER and a REAL formatted into texts, with a format of printf
+  // and one of edit descriptors.
+  static const char* const cFormats[] = {"%d:%8.3f", "%5d|%e", "%-6d%g", "[%3d] %.2f", "%+d %10.4f"};
+  static const char* const fFormats[] = {"I5,F8.3", "I4,1X,F6.1", "I8,E12.4", "I3,2X,F10.5"};
+  d += std::string("FUNCTION rgm_fmt(n, x)\nINTEGER n\nREAL x\nSTRING s[60], t[60]\nstr_formatc(s, \"") +
+       cFormats[r.below(5)] + "\", n, x)\nstr_formatf(t, \"" + fFormats[r.below(4)] +
+       "\", n, x)\nwrite_line(s // \"|\" // t)\nRETURN str_length(s) * 100 + str_length(t)\nEND FUNCTION\n";
   for (int s = 0; s < 12; ++s) {
     const auto number = [&r] { return std::to_string(r.below(40) - 10); };
     const auto real = [&r] { return std::to_string(r.below(40) - 20) + ".25"; };
     std::string call;
-    switch (r.below(6)) {
+    switch (r.below(7)) {
       case 0:
         call = "rgm_leaf" + std::to_string(r.below(3)) + "(" + number() + ", " + number() + ", " + number() + ", " +
                real() + ", " + real() + ", " + number() + ")";
@@ -162,6 +170,9 @@ SmRandomProgram smRandomProgram(std::uint32_t seed, bool plain) {
         break;
       case 4:
         call = "rgm_text(" + std::to_string(r.below(100000)) + ")";
+        break;
+      case 5:
+        call = "rgm_fmt(" + number() + " * 37, " + real() + " * 3.5)";
         break;
       default:
         call = "rgm_gcd(" + number() + " * 7, " + number() + " * 3)";
