@@ -469,6 +469,53 @@ TEST(E2EGeneratedDecks, LoadsStayOnTheirElementsAndEveryDroppedValueIsNamed) {
   }
 }
 
+// A plate deck with one card that names a node, element or frame that no card defines: each kind
+// of card is named in the error file with its keyword, its deck line and the id. A GELMNT1 card on
+// such a node refuses the deck; every other card leaves the rest of the deck stored.
+TEST(E2EGeneratedDecks, EachCardNamingWhatNoCardDefinesIsNamedWithItsLine) {
+  struct Case {
+    std::string keyword;
+    std::vector<double> values;
+    int id, status;
+  };
+  const std::vector<Case> cases = {
+      {"BNLOAD", {1, 0, 0, 0, 97, 3, 1, 2, 3}, 97, 0},
+      {"BNDISPL", {1, 1, 0, 0, 97, 3, 0.5, 0, 0}, 97, 0},
+      {"BNTEMP", {1, 1, 0, 0, 97, 1, 20}, 97, 0},
+      {"BNACCLO", {1, 0, 0, 0, 97, 6, 0, 0, 0, 0, 0, 2}, 97, 0},
+      {"BNBCD", {97, 6, 1, 1, 1, 0, 0, 0}, 97, 0},
+      {"BEUSLO", {1, 1, 0, 0, 77, 1, 0, 1, 5}, 77, 0},
+      {"BEUVLO", {1, 0, 0, 0, 77, 3, 0, 1, 2, 3}, 77, 0},
+      {"BEISTE", {1, 1, 0, 1, 77, 4, 0, 20, 20, 20, 20}, 77, 0},
+      {"BELOAD1", {1, 2, 0, 0, 77, 0, 0, 6, 0, 0, 1, 0, 0, 1}, 77, 0},
+      {"BELLO2", {1, 0, 0, 0, 77, 3, 0, 1, 1, 5, 5, 5}, 77, 0},
+      {"BLDEP", {97, 1, 3, 1, 1, 1, 1, 0}, 97, 0},
+      {"BNDOF", {2, 99, 99}, 99, 0},
+      {"GELREF1", {77, 3, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, 77, 0},
+      {"MTRMEL", {77, 30}, 77, 0},
+      {"MTRSEL", {77, 30}, 77, 0},
+      {"GELMNT1", {113, 13, 24, 0, 1, 2, 7, 97}, 97, 255},
+  };
+  std::string base =
+      e2ePlateMesh(1, 0) + e2eCard("GELTH", {1, 0.01, 5}) + e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+  const int line = static_cast<int>(std::count(base.begin(), base.end(), '\n')) + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    const GdTrip t = gdTrip("faulty_" + c.keyword, base + e2eCard(c.keyword, c.values) + e2eCard("IEND", {0, 0, 0, 0}));
+    EXPECT_EQ(t.reverse.status, c.status) << t.reverse.out;
+    bool named = false;
+    std::istringstream lines(t.reverseErr);
+    for (std::string l; std::getline(lines, l) && !named;)
+      named = l.find(c.keyword) != std::string::npos && l.find("line " + std::to_string(line)) != std::string::npos &&
+              l.find(" " + std::to_string(c.id)) != std::string::npos;
+    EXPECT_TRUE(named) << t.reverseErr;
+    if (c.status == 0) {
+      EXPECT_EQ(t.forward.status, 0) << t.forward.out;
+      EXPECT_EQ(e2eCards(t.written).size() > 12, true);
+    }
+  }
+}
+
 TEST(E2EGeneratedDecks, AUniformAccelerationOnSomeShellsIsNotWrittenForTheWholeModel) {
   // Four of twelve shells with (0, 0, -9); one with (4, 0, 0) in a second load case.
   std::string deck = e2ePlateMesh(1, 0);

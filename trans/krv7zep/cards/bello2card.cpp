@@ -32,6 +32,7 @@ int CZepBELLO2Card::read(CZepCursor& cursor) {
 int CZepBELLO2Card::store(CZepFEM& model) {
   if (!complete_) return -1;
   const int e = zepInt(entity_);
+  if (!definedElement(model, loadCase(), e)) return -1;
   float v[3];
   meanTriple(v);
   kind_ = face_ = edge_ = 0;

@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/bldepcard.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "trans/gtrac/model/mpc.h"
@@ -80,6 +81,7 @@ void bldepExtendSide(GTraC::Mpc& mpc, bool dependent, int termId, int subIndex, 
 CZepCard* CZepBLDEPCard::clone() const { return new CZepBLDEPCard(*this); }
 
 int CZepBLDEPCard::read(CZepCursor& cursor) {
+  noteDeckLine(cursor);
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
   slave_ = check("dependent node", zepReadReal(cursor));
@@ -147,8 +149,9 @@ int CZepBLDEPCard::store(CZepFEM& model) {
   const GTraC::Node* dep = model.nodes().find(depNode);
   const GTraC::Node* indep = model.nodes().find(indepNode);
   if (!dep || dep->incomplete() || !indep || indep->incomplete()) {
-    errorStream << "BLDEP card names node " << (dep && !dep->incomplete() ? indepNode : depNode)
-                << " that no card defined: card ignored" << std::endl;
+    warnDeckLine("names node " + std::to_string(dep && !dep->incomplete() ? indepNode : depNode) +
+                 ", which no card defines: the dependency of node " + std::to_string(depNode) + " on node " +
+                 std::to_string(indepNode) + " is not stored.");
     return 0;
   }
   MpcStore& mpcs = model.mpcs();

@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/bndofcard.h"
 
 #include <cstdio>
+#include <string>
 
 #include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/coord_frame.h"
@@ -13,6 +14,7 @@ const char* const CZepBNDOFCard::kKeyword = "BNDOF   ";
 CZepCard* CZepBNDOFCard::clone() const { return new CZepBNDOFCard(*this); }
 
 int CZepBNDOFCard::read(CZepCursor& cursor) {
+  noteDeckLine(cursor);
   const int st = fields_.read(cursor);
   if (st == 0 && zepInt(fields_.value(1)) != zepInt(fields_.value(2))) {
     char text[160];
@@ -30,6 +32,8 @@ int CZepBNDOFCard::store(CZepFEM& model) {
     char text[96];
     std::snprintf(text, sizeof text, "BNTRCOS Card missing for coordinate frame id %d.", frameId);
     model.log().warning(text);
+    warnDeckLine("names coordinate frame " + std::to_string(frameId) +
+                 ", which no BNTRCOS card defines: the frame of node " + std::to_string(id()) + " is not stored.");
     return -1;
   }
   if (GTraC::Node* node = model.nodes().find(id())) {

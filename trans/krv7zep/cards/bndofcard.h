@@ -1,9 +1,10 @@
 // BNDOF: transformation of a node's degrees of freedom.
 #pragma once
 
+#include "trans/krv7zep/cards/linedcard.h"
 #include "trans/krv7zep/cards/zepcard.h"
 
-class CZepBNDOFCard : public CZepCard {
+class CZepBNDOFCard : public CZepLinedCard {
  public:
   static const char* const kKeyword;
 

@@ -1,5 +1,8 @@
 #include "trans/krv7zep/cards/mtrmelcard.h"
 
+#include <sstream>
+#include <string>
+
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
@@ -11,6 +14,7 @@ const char* const CZepMTRMELCard::kKeyword = "MTRMEL  ";
 CZepCard* CZepMTRMELCard::clone() const { return new CZepMTRMELCard(*this); }
 
 int CZepMTRMELCard::read(CZepCursor& cursor) {
+  noteDeckLine(cursor);
   CZepCardFields fields;
   const int st = fields.read(cursor);
   number_ = fields.value(0);
@@ -20,7 +24,13 @@ int CZepMTRMELCard::read(CZepCursor& cursor) {
 
 int CZepMTRMELCard::store(CZepFEM& model) {
   GTraC::Element* element = model.elements().find(id());
-  if (!element) return 0;
+  if (!element) {
+    std::ostringstream angle;
+    angle << angle_;
+    warnDeckLine("names element " + std::to_string(id()) + ", which no card defines: its angle " + angle.str() +
+                 " is not stored.");
+    return 0;
+  }
   if (PropertySet* set = element->propertySet()) set->setElementOrientation();
   element->setOrientationAngle(angle_);
   return 0;

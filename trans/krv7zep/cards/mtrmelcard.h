@@ -1,11 +1,12 @@
 // MTRMEL: membrane material orientation.
 #pragma once
 
+#include "trans/krv7zep/cards/linedcard.h"
 #include "trans/krv7zep/cards/zepcard.h"
 
 class zepstream;
 
-class CZepMTRMELCard : public CZepCard {
+class CZepMTRMELCard : public CZepLinedCard {
  public:
   static const char* const kKeyword;
 

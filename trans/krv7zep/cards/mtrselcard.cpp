@@ -1,5 +1,6 @@
 #include "trans/krv7zep/cards/mtrselcard.h"
 
+#include <sstream>
 #include <string>
 
 #include "trans/gtrac/model/element.h"
@@ -20,6 +21,7 @@ constexpr int kMtrselPlyCountWord = 40;
 CZepCard* CZepMTRSELCard::clone() const { return new CZepMTRSELCard(*this); }
 
 int CZepMTRSELCard::read(CZepCursor& cursor) {
+  noteDeckLine(cursor);
   CZepCardFields fields;
   const int st = fields.read(cursor);
   number_ = fields.value(0);
@@ -34,7 +36,13 @@ int CZepMTRSELCard::read(CZepCursor& cursor) {
 
 int CZepMTRSELCard::store(CZepFEM& model) {
   GTraC::Element* element = model.elements().find(id());
-  if (!element) return 0;
+  if (!element) {
+    std::ostringstream angle;
+    angle << angle_;
+    warnDeckLine("names element " + std::to_string(id()) + ", which no card defines: its angle " + angle.str() +
+                 " is not stored.");
+    return 0;
+  }
   PropertySet* set = element->propertySet();
   const GTraC::Material* material = set ? set->material() : nullptr;
   if (!material) return -1;

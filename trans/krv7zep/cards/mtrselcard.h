@@ -3,11 +3,12 @@
 
 #include <vector>
 
+#include "trans/krv7zep/cards/linedcard.h"
 #include "trans/krv7zep/cards/zepcard.h"
 
 class zepstream;
 
-class CZepMTRSELCard : public CZepCard {
+class CZepMTRSELCard : public CZepLinedCard {
  public:
   static const char* const kKeyword;
 

@@ -153,7 +153,10 @@ TEST_F(CardDeckTest, OrientationCardsGiveElementsTheirAxes) {
   // The one-layer card is one line; the card after it was read.
   EXPECT_EQ(card<CZepMTRSELCard>(CZepMTRSELCard::kKeyword, 1)->layerAngles(), std::vector<float>{0.0f});
   EXPECT_EQ(count(CZepMTRSOLCard::kKeyword), 1u);
-  EXPECT_EQ(err(), "");
+  // The MTRMEL card of line 92 names element 99, which the deck does not define.
+  EXPECT_EQ(err(),
+            "WARNING - The MTRMEL card of line 92 names element 99, which no card defines: its angle 15 is not "
+            "stored.\n");
 }
 
 // After the store pass the sets whose elements took their own axes carry
