@@ -229,41 +229,404 @@ void smExeDump(SmStackEntry& entry) {
   SmDynStrRelease(&text);
 }
 
+// The stop conditions of a run: the caller's, or the process-wide counters
+// and thresholds, where a threshold of 0 or less never stops the run.
+SmExeStops smExeStopsOf(const SmExeStops* given) {
+  if (given) return *given;
+  const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
+  return SmExeStops{SmMsgExecAbortFlag(), SmInterruptCounter(), SmInterruptSecondCounter(),
+                    runThreshold > 0 ? runThreshold : INT32_MAX, secondThreshold > 0 ? secondThreshold : INT32_MAX};
+}
+
+// Sets the run's abort once an interrupt counter reaches its limit and
+// starts that counter again.
+[[gnu::always_inline]] inline void smExeCheckInterrupts(const SmExeStops& stops) {
+  int* const interrupts = const_cast<int*>(stops.interrupts);
+  int* const secondInterrupts = const_cast<int*>(stops.secondInterrupts);
+  if (*interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit) {
+    if (*interrupts >= stops.runLimit) {
+      SmMsgSetExecAbort(1);
+      *interrupts = 0;
+    }
+    if (*secondInterrupts >= stops.secondLimit) {
+      SmMsgSetExecAbort(1);
+      *secondInterrupts = 0;
+    }
+  }
+}
+
+// CONCATONATE: joins the two top entries; followed by an assignment of the
+// join to its own left operand, appends in place and steps over it. EQUAL,
+// as a statement compiles, leaves the target's reference as its value;
+// ASSIGN leaves nothing.
+void smExeConcatenate(const unsigned char* code, int length, const signed char* operandSizes, int& pc) {
+  if (pc < length && (code[pc] == SM_OPR_ASSIGN || code[pc] == SM_OPR_EQUAL) && operandSizes[code[pc]] == 0 &&
+      smExeAppendAssign(code[pc] == SM_OPR_EQUAL)) {
+    ++pc;
+    return;
+  }
+  SmStackEntry right, leftEntry;
+  smStackPop(&right);
+  smStackPop(&leftEntry);
+  SmValue joined;
+  SmValueConcat(smEntryData(leftEntry), smEntryData(right), &joined);
+  smStackPush(SM_ENTRY_VALUE, joined);
+}
+
+// EQUAL and ASSIGN: stores the top entry in the reference below it; EQUAL
+// leaves the target's reference as its value.
+void smExeAssignGeneral(int opcode) {
+  if (smExeAssignDirect()) {
+    // EQUAL leaves the target's reference, in its slot, as its value.
+    smExe().top += opcode == SM_OPR_EQUAL ? 1 : 0;
+    return;
+  }
+  SmStackEntry value, target;
+  smStackPop(&value);
+  smStackPop(&target);
+  if (target.kind != SM_ENTRY_REF) {
+    SmMsgCodeName(104, 7000113, target.cell.name);
+    return;
+  }
+  SmValueCopy(&target.cell, smEntryData(value));
+  if (opcode == SM_OPR_EQUAL) smStackPush(SM_ENTRY_REF, target.cell);
+}
+
+// PLUS_EQUAL and MINUS_EQUAL: adds the top number to (or takes it from) the
+// variable below it, in the variable's type; the reference stays as the value.
+void smExeCompoundAssign(int opcode) {
+  SmExeState& e = smExe();
+  if (e.top - e.base >= 2 && smExeCompoundSlots(e, &e.slots[e.top - 2], opcode == SM_OPR_PLUS_EQUAL ? 1 : -1)) {
+    // The target's reference stays, in its slot, as the value.
+    --e.top;
+    return;
+  }
+  SmStackEntry value, target;
+  smStackPop(&value);
+  smStackPop(&target);
+  SmValue* to = target.kind == SM_ENTRY_REF ? SmSymbFindTarget(&target.cell) : nullptr;
+  int vt, tt;
+  std::int32_t vi, ti;
+  float vr, tr;
+  if (!to) {
+    SmMsgCodeName(104, 7000113, target.cell.name);
+    return;
+  }
+  if (!smEntryNumber(target, &tt, &ti, &tr) || !smEntryNumber(value, &vt, &vi, &vr)) return;
+  const int sign = opcode == SM_OPR_PLUS_EQUAL ? 1 : -1;
+  void* dest = SmSymbDataPtr(to);
+  if (tt == SM_TYPE_INTEGER && vt == SM_TYPE_INTEGER) {
+    const std::int32_t v = SmIntegerWrap(static_cast<std::int64_t>(ti) + sign * static_cast<std::int64_t>(vi));
+    std::memcpy(dest, &v, 4);
+  } else {
+    const float a = tt == SM_TYPE_INTEGER ? static_cast<float>(ti) : tr;
+    const float c = vt == SM_TYPE_INTEGER ? static_cast<float>(vi) : vr;
+    const float sum = a + sign * c;
+    if (tt == SM_TYPE_INTEGER) {
+      const std::int32_t v = smExeTruncInt(sum);
+      std::memcpy(dest, &v, 4);
+    } else {
+      std::memcpy(dest, &sum, 4);
+    }
+  }
+  smStackPush(SM_ENTRY_REF, target.cell);
+}
+
+// BREAK: the offset after the end of the loop or switch the operand names.
+int smExeBreakTo(const unsigned char* code, int length, const unsigned char* operand, int pc) {
+  const int target = SmCodeReadInt32(operand);
+  if (target < 0 || target >= length) return pc;
+  const int endOpcode = code[target];
+  if (endOpcode == SM_OPR_END_REPEAT) return SmCodeReadInt32(code + target + 1);
+  if (endOpcode == SM_OPR_END_SWITCH) return target + 1;
+  return target + 5;
+}
+
+// The text of a string cell without its trailing blanks, and its length.
+const char* smExeTrimmedText(SmValue* data, size_t* n) {
+  const char* text = static_cast<const char*>(SmSymbDataPtr(data));
+  size_t length = text ? std::strlen(text) : 0;
+  while (length > 0 && text[length - 1] == ' ') --length;
+  *n = length;
+  return text;
+}
+
+// SWITCH: opens the switch record at pc with the popped value, a string
+// kept without its trailing blanks or one word of any other scalar.
+void smExeSwitchBegin(SmFrame& f, int pc) {
+  SmControl* c = smCtlCreate(f, SM_CTL_SWITCH, pc);
+  SmStackEntry entry;
+  smStackPop(&entry);
+  if (!c) return;
+  smExeSwitchFree(*c);
+  c->matched = 0;
+  SmValue* data = smEntryData(entry);
+  const int type = data ? data->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
+  if (data && !data->bounds && type == SM_TYPE_STRING) {
+    size_t n;
+    const char* text = smExeTrimmedText(data, &n);
+    c->text = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(n + 1)));
+    if (!c->text) {
+      SmMsgCode(104, 7000065);
+      return;
+    }
+    if (n > 0) std::memcpy(c->text, text, n);
+    c->text[n] = '\0';
+    c->type = type;
+  } else if (data && !data->bounds && type != SM_TYPE_NONE && type <= SM_TYPE_WIDGET) {
+    std::memcpy(&c->word, SmSymbDataPtr(data), 4);
+    c->type = type;
+  } else {
+    SmMsgCodeName(104, 7000113, entry.cell.name);
+  }
+}
+
+// CASE_EXPR: marks the switch matched when the popped value equals its own,
+// strings without case and trailing blanks.
+void smExeCaseMatch(SmFrame& f, int at) {
+  SmStackEntry entry;
+  smStackPop(&entry);
+  SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
+  if (!c) return;
+  SmValue* data = smEntryData(entry);
+  const int type = data ? data->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
+  bool equal = false;
+  if (c->type == SM_TYPE_STRING) {
+    if (type == SM_TYPE_STRING && !data->bounds) {
+      size_t n;
+      const char* text = smExeTrimmedText(data, &n);
+      equal = std::strlen(c->text) == n && StrNCmpNoCase(c->text, text, static_cast<int>(n)) == 0;
+    }
+  } else if (data && !data->bounds && type != SM_TYPE_STRING && type != SM_TYPE_NONE) {
+    std::int32_t word;
+    std::memcpy(&word, SmSymbDataPtr(data), 4);
+    equal = smExeCaseEquals(*c, type, word);
+  }
+  if (equal) c->matched = 1;
+}
+
+// FOR_INIT: assigns the start value to the loop variable and sets the step
+// to one in the variable's type.
+void smExeForInit(SmFrame& f, int at) {
+  SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
+  SmStackEntry value;
+  smStackPop(&value);
+  SmValue* variable = smCtlVariable(f, c);
+  if (!variable) return;
+  smExeAssignTo(f, c, value);
+  const int type = variable->dataType & SM_TYPE_MASK;
+  const float one = 1.0f;
+  if (type == SM_TYPE_REAL)
+    std::memcpy(&c->step, &one, 4);
+  else
+    c->step = 1;
+  c->type = type;
+}
+
+// FOR: the offset to go on at, past the loop once its variable is beyond
+// the limit.
+int smExeForTest(SmFrame& f, int at, const unsigned char* operand, int pc) {
+  const int target = SmCodeReadInt32(operand);
+  SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
+  SmValue* variable = smCtlVariable(f, c);
+  if (!c || !variable) return target + 5;
+  c->end = target + 5;
+  std::int32_t word;
+  std::memcpy(&word, SmSymbDataPtr(variable), 4);
+  return smExeForDone(*c, word) ? target + 5 : pc;
+}
+
+// END_FOR: steps the loop variable in its type.
+void smExeForStep(SmFrame& f, int at) {
+  SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
+  SmValue* variable = smCtlVariable(f, c);
+  if (!variable) return;
+  void* data = SmSymbDataPtr(variable);
+  std::int32_t word;
+  std::memcpy(&word, data, 4);
+  if (c->type == SM_TYPE_REAL) {
+    const float v = smExeBitsReal(word) + smExeBitsReal(c->step);
+    std::memcpy(data, &v, 4);
+  } else {
+    word = SmIntegerWrap(static_cast<std::int64_t>(word) + c->step);
+    std::memcpy(data, &word, 4);
+  }
+}
+
+// LIST_EQUAL: the offset of the list item the record's counter selects, or
+// past the list once every item has run.
+int smExeListSelect(SmFrame& f, int at, const unsigned char* code, int length, int pc) {
+  SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
+  const int wanted = c ? c->counter : 0;
+  for (int i = 0, guard = 0; pc + 5 <= length && guard < length; ++guard) {
+    const int op = code[pc];
+    const int target = SmCodeReadInt32(code + pc + 1);
+    if (op == SM_OPR_LIST) {
+      if (c) c->end = target + 5;
+      return target + 5;
+    }
+    if (i == wanted || op != SM_OPR_LIST_NEXT) return pc + 5;
+    ++i;
+    pc = target;
+  }
+  return pc;
+}
+
+// STMT_NUMBER: records the statement, writes its line to the statement
+// trace and empties the stack and the temporaries of the call.
+void smExeStatementBegin(SmFrame& f, SmFunction* function, const unsigned char* operand) {
+  if (smExeVerifyMode() == SM_MEMVER_LINE) SmExeVerifyMemory();
+  function->statement = SmCodeReadInt32(operand);
+  if (f.debugText) {
+    if ((SmTraceMask() & SM_TRACE_LINES) && function->name[0]) {
+      const int n = f.debugLength < 0 ? 0 : (f.debugLength > 199 ? 199 : f.debugLength);
+      const std::string text(reinterpret_cast<const char*>(f.debugText), static_cast<size_t>(n));
+      char line[240];
+      std::snprintf(line, sizeof line, "[%4d:%s]", function->statement / 256, text.c_str());
+      SmTraceWrite(line);
+    }
+    f.debugText = nullptr;
+  }
+  SmExeState& e = smExe();
+  e.top = e.base;
+  if (e.depth >= 0 && e.calls[e.depth].temps) smExeFreeTemps(e.calls[e.depth].temps);
+}
+
+// FUNC_CALL and FUNC_SPECIAL: calls a built-in, a script function or a
+// class member with the popped arguments and pushes its result.
+void smExeCallGeneral(SmFrame& f, int at, int opcode, const unsigned char* operand, SmValue* args) {
+  if (smExeVerifyMode() == SM_MEMVER_CALL) SmExeVerifyMemory();
+  const int n = SmCodeReadInt16(operand);
+  if (opcode == SM_OPR_FUNC_CALL && smExeCallBuiltinDirect(f, at, n, args)) return;
+  if (n > SM_FRAME_ARGS || n < 0) {
+    SmMsgCode(104, 7000003);
+    return;
+  }
+  for (int i = n - 1; i >= 0; --i) smStackPopAny(&args[i]);
+  SmValue a;
+  smStackPopAny(&a);
+  SmValue result;
+  SmSymbInit(&result);
+  SmFunction* script = opcode == SM_OPR_FUNC_CALL && !f.member[0] ? smExeSiteFunction(f, at, a.name) : nullptr;
+  if (script) {
+    smExeCall(script, n, args, &result, 0);
+  } else {
+    char name[96];
+    if (f.member[0])
+      std::snprintf(name, sizeof name, "%.63s.%s", a.name ? a.name : "", f.member);
+    else
+      StrCopyN(name, a.name ? a.name : "", 63);
+    f.member[0] = '\0';
+    if (opcode == SM_OPR_FUNC_SPECIAL)
+      SmRecCall(name, n, args, &result, smExeCallByName);
+    else
+      smExeCallByName(name, n, args, &result);
+  }
+  // A built-in may answer with a reference to a variable.
+  smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
+}
+
+// ON: reports that the statement is not implemented.
+void smExeSetOnReport(SmFrame& f, SmFunction* function, const unsigned char* operand) {
+  SmValue* symbol = smFrameSymbol(f, SmCodeReadInt16(operand));
+  char line[100];
+  std::snprintf(line, sizeof line, "A SetOn - Not Implemented - Called from: %.40s, %d",
+                symbol && symbol->name ? symbol->name : "", function->statement);
+  SmOutError(line);
+  SmOutMessageEnd();
+}
+
+// The slice flags of the range forms the ARRAY_RANGE instructions gathered.
+void smExeRangeFlags(const SmFrame& f, int* flags) {
+  for (int i = 0; i < f.rangeCount && i < 20; ++i) {
+    switch (f.rangeForms[i]) {
+      case 1:
+        flags[i] = SM_RANGE_START;
+        break;
+      case 4:
+        flags[i] = SM_RANGE_TO_UPPER;
+        break;
+      case 5:
+        flags[i] = SM_RANGE_START | SM_RANGE_TO_UPPER;
+        break;
+      case 6:
+        flags[i] = SM_RANGE_END;
+        break;
+      default:
+        flags[i] = SM_RANGE_START | SM_RANGE_END;
+        break;
+    }
+  }
+}
+
+// ARRAY: pushes a reference to the element or slice the popped subscripts
+// and gathered range forms select, or 0 when they select none.
+void smExeArraySubscript(SmFrame& f, const unsigned char* operand) {
+  const int n = SmCodeReadInt16(operand);
+  int popped = n;
+  for (int i = 0; i < f.rangeCount; ++i) {
+    if (f.rangeForms[i] == 4) --popped;
+    if (f.rangeForms[i] == 7) ++popped;
+  }
+  int subscripts[64];
+  if (popped < 0 || popped > 64 || n > 20) {
+    SmMsgCode(104, 7000105);
+    f.rangeCount = 0;
+    return;
+  }
+  for (int i = popped - 1; i >= 0; --i) subscripts[i] = smExePopNumberAs(SM_TYPE_INTEGER);
+  SmStackEntry arrayEntry;
+  smStackPop(&arrayEntry);
+  int flags[20] = {};
+  const bool ranged = f.rangeCount > 0;
+  if (ranged) smExeRangeFlags(f, flags);
+  f.rangeCount = 0;
+  SmValue ref;
+  if (SmArrayRefSlice(&arrayEntry.cell, n, subscripts, ranged ? 1 : 0, flags, &ref) == 0)
+    smStackPush(SM_ENTRY_REF, ref);
+  else
+    smStackPushInt(0);
+}
+
+// ARY_OFF and ARY_LONG_OFF: pushes a reference to the element at a flat
+// offset, or 0 when there is none.
+void smExeArrayFlat(int opcode, const unsigned char* operand) {
+  const int k = opcode == SM_OPR_ARY_OFF ? SmCodeReadInt16(operand) : SmCodeReadInt32(operand);
+  SmStackEntry arrayEntry;
+  smStackPop(&arrayEntry);
+  SmValue ref;
+  if (SmArrayRefFlat(&arrayEntry.cell, k, &ref) == 0)
+    smStackPush(SM_ENTRY_REF, ref);
+  else
+    smStackPushInt(0);
+}
+
+// UI_COMMAND, UI_CMD_SS and UI_CMD_AS: starts or extends the command text;
+// UI_COMMAND sends it at once.
+void smExeUiCommandText(SmFrame& f, int opcode, const unsigned char* operand) {
+  if (opcode != SM_OPR_UI_CMD_AS) SmDynStrRelease(&f.command);
+  const int n = SmCodeReadInt16(operand);
+  SmDynStrAppendN(&f.command, n, reinterpret_cast<const char*>(operand + 2));
+  if (opcode == SM_OPR_UI_COMMAND) {
+    SmOutUiCommand(f.command.data ? f.command.data : "");
+    SmDynStrRelease(&f.command);
+  }
+}
+
 }  // namespace
 
 void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, int pc) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
   const int length = function->codeLength;
-  SmExeStops stops;
-  if (given) {
-    stops = *given;
-  } else {
-    const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
-    // A threshold of 0 or less never stops the run.
-    stops = SmExeStops{SmMsgExecAbortFlag(), SmInterruptCounter(), SmInterruptSecondCounter(),
-                       runThreshold > 0 ? runThreshold : INT32_MAX, secondThreshold > 0 ? secondThreshold : INT32_MAX};
-  }
-  int* const interrupts = const_cast<int*>(stops.interrupts);
-  int* const secondInterrupts = const_cast<int*>(stops.secondInterrupts);
-  const int* const abort = stops.abort;
-  const int runLimit = stops.runLimit, secondLimit = stops.secondLimit;
+  const SmExeStops stops = smExeStopsOf(given);
   f.result = b;
   f.returned = false;
   const signed char* operandSizes = SmCodeOperandSizes();
   for (;;) {
     function->codeOffset = pc;
-    if (*interrupts >= runLimit || *secondInterrupts >= secondLimit) {
-      if (*interrupts >= runLimit) {
-        SmMsgSetExecAbort(1);
-        *interrupts = 0;
-      }
-      if (*secondInterrupts >= secondLimit) {
-        SmMsgSetExecAbort(1);
-        *secondInterrupts = 0;
-      }
-    }
-    if (*abort || pc >= length) {
+    smExeCheckInterrupts(stops);
+    if (*stops.abort || pc >= length) {
       if (SmStackDepth() > 0) smStackPopAny(b);
       return;
     }
@@ -369,148 +732,31 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, in
         smStackPushLogical(opcode == SM_OPR_LOGICAL_AND ? (l && r) : (l || r));
         break;
       }
-      case SM_OPR_CONCATONATE: {
-        // EQUAL, as a statement compiles, leaves the target's reference as
-        // its value; ASSIGN leaves nothing.
-        if (pc < length && (code[pc] == SM_OPR_ASSIGN || code[pc] == SM_OPR_EQUAL) && operandSizes[code[pc]] == 0 &&
-            smExeAppendAssign(code[pc] == SM_OPR_EQUAL)) {
-          ++pc;
-          break;
-        }
-        SmStackEntry right, leftEntry;
-        smStackPop(&right);
-        smStackPop(&leftEntry);
-        SmValue joined;
-        SmValueConcat(smEntryData(leftEntry), smEntryData(right), &joined);
-        smStackPush(SM_ENTRY_VALUE, joined);
+      case SM_OPR_CONCATONATE:
+        smExeConcatenate(code, length, operandSizes, pc);
         break;
-      }
       case SM_OPR_EQUAL:
-      case SM_OPR_ASSIGN: {
-        if (smExeAssignDirect()) {
-          // EQUAL leaves the target's reference, in its slot, as its value.
-          smExe().top += opcode == SM_OPR_EQUAL ? 1 : 0;
-          break;
-        }
-        SmStackEntry value, target;
-        smStackPop(&value);
-        smStackPop(&target);
-        if (target.kind != SM_ENTRY_REF) {
-          SmMsgCodeName(104, 7000113, target.cell.name);
-          break;
-        }
-        SmValueCopy(&target.cell, smEntryData(value));
-        if (opcode == SM_OPR_EQUAL) smStackPush(SM_ENTRY_REF, target.cell);
+      case SM_OPR_ASSIGN:
+        smExeAssignGeneral(opcode);
         break;
-      }
       case SM_OPR_PLUS_EQUAL:
-      case SM_OPR_MINUS_EQUAL: {
-        SmExeState& e = smExe();
-        if (e.top - e.base >= 2 && smExeCompoundSlots(e, &e.slots[e.top - 2], opcode == SM_OPR_PLUS_EQUAL ? 1 : -1)) {
-          // The target's reference stays, in its slot, as the value.
-          --e.top;
-          break;
-        }
-        SmStackEntry value, target;
-        smStackPop(&value);
-        smStackPop(&target);
-        SmValue* to = target.kind == SM_ENTRY_REF ? SmSymbFindTarget(&target.cell) : nullptr;
-        int vt, tt;
-        std::int32_t vi, ti;
-        float vr, tr;
-        if (!to) {
-          SmMsgCodeName(104, 7000113, target.cell.name);
-          break;
-        }
-        if (!smEntryNumber(target, &tt, &ti, &tr) || !smEntryNumber(value, &vt, &vi, &vr)) break;
-        const int sign = opcode == SM_OPR_PLUS_EQUAL ? 1 : -1;
-        void* dest = SmSymbDataPtr(to);
-        if (tt == SM_TYPE_INTEGER && vt == SM_TYPE_INTEGER) {
-          const std::int32_t v = SmIntegerWrap(static_cast<std::int64_t>(ti) + sign * static_cast<std::int64_t>(vi));
-          std::memcpy(dest, &v, 4);
-        } else {
-          const float a = tt == SM_TYPE_INTEGER ? static_cast<float>(ti) : tr;
-          const float c = vt == SM_TYPE_INTEGER ? static_cast<float>(vi) : vr;
-          const float sum = a + sign * c;
-          if (tt == SM_TYPE_INTEGER) {
-            const std::int32_t v = smExeTruncInt(sum);
-            std::memcpy(dest, &v, 4);
-          } else {
-            std::memcpy(dest, &sum, 4);
-          }
-        }
-        smStackPush(SM_ENTRY_REF, target.cell);
+      case SM_OPR_MINUS_EQUAL:
+        smExeCompoundAssign(opcode);
         break;
-      }
-      case SM_OPR_BREAK: {
-        const int target = SmCodeReadInt32(operand);
-        if (target < 0 || target >= length) break;
-        const int endOpcode = code[target];
-        if (endOpcode == SM_OPR_END_REPEAT)
-          pc = SmCodeReadInt32(code + target + 1);
-        else if (endOpcode == SM_OPR_END_SWITCH)
-          pc = target + 1;
-        else
-          pc = target + 5;
+      case SM_OPR_BREAK:
+        pc = smExeBreakTo(code, length, operand, pc);
         break;
-      }
       case SM_OPR_CONTINUE:
       case SM_OPR_END_THEN:
       case SM_OPR_END_WHILE:
         pc = SmCodeReadInt32(operand);
         break;
-      case SM_OPR_SWITCH: {
-        SmControl* c = smCtlCreate(f, SM_CTL_SWITCH, pc);
-        SmStackEntry entry;
-        smStackPop(&entry);
-        if (!c) break;
-        smExeSwitchFree(*c);
-        c->matched = 0;
-        SmValue* data = smEntryData(entry);
-        const int type = data ? data->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
-        if (data && !data->bounds && type == SM_TYPE_STRING) {
-          const char* text = static_cast<const char*>(SmSymbDataPtr(data));
-          size_t n = text ? std::strlen(text) : 0;
-          while (n > 0 && text[n - 1] == ' ') --n;
-          c->text = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(n + 1)));
-          if (!c->text) {
-            SmMsgCode(104, 7000065);
-            break;
-          }
-          if (n > 0) std::memcpy(c->text, text, n);
-          c->text[n] = '\0';
-          c->type = type;
-        } else if (data && !data->bounds && type != SM_TYPE_NONE && type <= SM_TYPE_WIDGET) {
-          std::memcpy(&c->word, SmSymbDataPtr(data), 4);
-          c->type = type;
-        } else {
-          SmMsgCodeName(104, 7000113, entry.cell.name);
-        }
+      case SM_OPR_SWITCH:
+        smExeSwitchBegin(f, pc);
         break;
-      }
-      case SM_OPR_CASE_EXPR: {
-        SmStackEntry entry;
-        smStackPop(&entry);
-        SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
-        if (!c) break;
-        SmValue* data = smEntryData(entry);
-        const int type = data ? data->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
-        bool equal = false;
-        if (c->type == SM_TYPE_STRING) {
-          if (type == SM_TYPE_STRING && !data->bounds) {
-            const char* text = static_cast<const char*>(SmSymbDataPtr(data));
-            size_t n = text ? std::strlen(text) : 0;
-            while (n > 0 && text[n - 1] == ' ') --n;
-            equal = std::strlen(c->text) == n && StrNCmpNoCase(c->text, text, static_cast<int>(n)) == 0;
-          }
-        } else if (data && !data->bounds && type != SM_TYPE_STRING && type != SM_TYPE_NONE) {
-          std::int32_t word;
-          std::memcpy(&word, SmSymbDataPtr(data), 4);
-          equal = smExeCaseEquals(*c, type, word);
-        }
-        if (equal) c->matched = 1;
+      case SM_OPR_CASE_EXPR:
+        smExeCaseMatch(f, at);
         break;
-      }
       case SM_OPR_CASE: {
         SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
         if (c && !c->matched) pc = SmCodeReadInt32(operand);
@@ -560,22 +806,9 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, in
         if (c) c->id = SmCodeReadInt16(operand);
         break;
       }
-      case SM_OPR_FOR_INIT: {
-        SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
-        SmStackEntry value;
-        smStackPop(&value);
-        SmValue* variable = smCtlVariable(f, c);
-        if (!variable) break;
-        smExeAssignTo(f, c, value);
-        const int type = variable->dataType & SM_TYPE_MASK;
-        const float one = 1.0f;
-        if (type == SM_TYPE_REAL)
-          std::memcpy(&c->step, &one, 4);
-        else
-          c->step = 1;
-        c->type = type;
+      case SM_OPR_FOR_INIT:
+        smExeForInit(f, at);
         break;
-      }
       case SM_OPR_FOR_TO:
       case SM_OPR_FOR_BY: {
         SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
@@ -587,38 +820,13 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, in
           c->step = v;
         break;
       }
-      case SM_OPR_FOR: {
-        const int target = SmCodeReadInt32(operand);
-        SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
-        SmValue* variable = smCtlVariable(f, c);
-        if (!c || !variable) {
-          pc = target + 5;
-          break;
-        }
-        c->end = target + 5;
-        std::int32_t word;
-        std::memcpy(&word, SmSymbDataPtr(variable), 4);
-        if (smExeForDone(*c, word)) pc = target + 5;
+      case SM_OPR_FOR:
+        pc = smExeForTest(f, at, operand, pc);
         break;
-      }
-      case SM_OPR_END_FOR: {
-        SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
-        SmValue* variable = smCtlVariable(f, c);
-        if (variable) {
-          void* data = SmSymbDataPtr(variable);
-          std::int32_t word;
-          std::memcpy(&word, data, 4);
-          if (c->type == SM_TYPE_REAL) {
-            const float v = smExeBitsReal(word) + smExeBitsReal(c->step);
-            std::memcpy(data, &v, 4);
-          } else {
-            word = SmIntegerWrap(static_cast<std::int64_t>(word) + c->step);
-            std::memcpy(data, &word, 4);
-          }
-        }
+      case SM_OPR_END_FOR:
+        smExeForStep(f, at);
         pc = SmCodeReadInt32(operand);
         break;
-      }
       case SM_OPR_LIST_INIT: {
         SmControl* c = smCtlCreate(f, SM_CTL_LIST, pc);
         if (c) {
@@ -627,26 +835,9 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, in
         }
         break;
       }
-      case SM_OPR_LIST_EQUAL: {
-        SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
-        const int wanted = c ? c->counter : 0;
-        for (int i = 0, guard = 0; pc + 5 <= length && guard < length; ++guard) {
-          const int op = code[pc];
-          const int target = SmCodeReadInt32(code + pc + 1);
-          if (op == SM_OPR_LIST) {
-            if (c) c->end = target + 5;
-            pc = target + 5;
-            break;
-          }
-          if (i == wanted || op != SM_OPR_LIST_NEXT) {
-            pc += 5;
-            break;
-          }
-          ++i;
-          pc = target;
-        }
+      case SM_OPR_LIST_EQUAL:
+        pc = smExeListSelect(f, at, code, length, pc);
         break;
-      }
       case SM_OPR_LIST_EXPR: {
         SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
         SmStackEntry value;
@@ -668,149 +859,42 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, in
         pc = SmCodeReadInt32(operand);
         break;
       }
-      case SM_OPR_STMT_NUMBER: {
-        if (smExeVerifyMode() == SM_MEMVER_LINE) SmExeVerifyMemory();
-        function->statement = SmCodeReadInt32(operand);
-        if (f.debugText) {
-          if ((SmTraceMask() & SM_TRACE_LINES) && function->name[0]) {
-            const int n = f.debugLength < 0 ? 0 : (f.debugLength > 199 ? 199 : f.debugLength);
-            const std::string text(reinterpret_cast<const char*>(f.debugText), static_cast<size_t>(n));
-            char line[240];
-            std::snprintf(line, sizeof line, "[%4d:%s]", function->statement / 256, text.c_str());
-            SmTraceWrite(line);
-          }
-          f.debugText = nullptr;
-        }
-        SmExeState& e = smExe();
-        e.top = e.base;
-        if (e.depth >= 0 && e.calls[e.depth].temps) smExeFreeTemps(e.calls[e.depth].temps);
+      case SM_OPR_STMT_NUMBER:
+        smExeStatementBegin(f, function, operand);
         break;
-      }
       case SM_OPR_CLS_FUNC: {
         const unsigned char* cursor = operand;
         SmCodeReadText(&cursor, f.member, sizeof f.member, 0);
         break;
       }
       case SM_OPR_FUNC_CALL:
-      case SM_OPR_FUNC_SPECIAL: {
-        if (smExeVerifyMode() == SM_MEMVER_CALL) SmExeVerifyMemory();
-        const int n = SmCodeReadInt16(operand);
-        if (opcode == SM_OPR_FUNC_CALL && smExeCallBuiltinDirect(f, at, n, args)) break;
-        if (n > SM_FRAME_ARGS || n < 0) {
-          SmMsgCode(104, 7000003);
-          break;
-        }
-        for (int i = n - 1; i >= 0; --i) smStackPopAny(&args[i]);
-        SmValue a;
-        smStackPopAny(&a);
-        SmValue result;
-        SmSymbInit(&result);
-        SmFunction* script = opcode == SM_OPR_FUNC_CALL && !f.member[0] ? smExeSiteFunction(f, at, a.name) : nullptr;
-        if (script) {
-          smExeCall(script, n, args, &result, 0);
-        } else {
-          char name[96];
-          if (f.member[0])
-            std::snprintf(name, sizeof name, "%.63s.%s", a.name ? a.name : "", f.member);
-          else
-            StrCopyN(name, a.name ? a.name : "", 63);
-          f.member[0] = '\0';
-          if (opcode == SM_OPR_FUNC_SPECIAL)
-            SmRecCall(name, n, args, &result, smExeCallByName);
-          else
-            smExeCallByName(name, n, args, &result);
-        }
-        // A built-in may answer with a reference to a variable.
-        smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
+      case SM_OPR_FUNC_SPECIAL:
+        smExeCallGeneral(f, at, opcode, operand, args);
         break;
-      }
       case SM_OPR_RETURN_EXPR:
         smStackPopAny(b);
         return;
       case SM_OPR_RETURN_VOID:
         if (SmStackDepth() > 0) smStackPopAny(b);
         return;
-      case SM_OPR_ON: {
-        SmValue* symbol = smFrameSymbol(f, SmCodeReadInt16(operand));
-        char line[100];
-        std::snprintf(line, sizeof line, "A SetOn - Not Implemented - Called from: %.40s, %d",
-                      symbol && symbol->name ? symbol->name : "", function->statement);
-        SmOutError(line);
-        SmOutMessageEnd();
+      case SM_OPR_ON:
+        smExeSetOnReport(f, function, operand);
         break;
-      }
       case SM_OPR_ARRAY_RANGE:
         if (f.rangeCount < 64) f.rangeForms[f.rangeCount++] = SmCodeReadInt16(operand);
         break;
-      case SM_OPR_ARRAY: {
-        const int n = SmCodeReadInt16(operand);
-        int popped = n;
-        for (int i = 0; i < f.rangeCount; ++i) {
-          if (f.rangeForms[i] == 4) --popped;
-          if (f.rangeForms[i] == 7) ++popped;
-        }
-        int subscripts[64];
-        if (popped < 0 || popped > 64 || n > 20) {
-          SmMsgCode(104, 7000105);
-          f.rangeCount = 0;
-          break;
-        }
-        for (int i = popped - 1; i >= 0; --i) subscripts[i] = smExePopNumberAs(SM_TYPE_INTEGER);
-        SmStackEntry arrayEntry;
-        smStackPop(&arrayEntry);
-        int flags[20] = {};
-        const bool ranged = f.rangeCount > 0;
-        for (int i = 0; ranged && i < f.rangeCount && i < 20; ++i) {
-          switch (f.rangeForms[i]) {
-            case 1:
-              flags[i] = SM_RANGE_START;
-              break;
-            case 4:
-              flags[i] = SM_RANGE_TO_UPPER;
-              break;
-            case 5:
-              flags[i] = SM_RANGE_START | SM_RANGE_TO_UPPER;
-              break;
-            case 6:
-              flags[i] = SM_RANGE_END;
-              break;
-            default:
-              flags[i] = SM_RANGE_START | SM_RANGE_END;
-              break;
-          }
-        }
-        f.rangeCount = 0;
-        SmValue ref;
-        if (SmArrayRefSlice(&arrayEntry.cell, n, subscripts, ranged ? 1 : 0, flags, &ref) == 0)
-          smStackPush(SM_ENTRY_REF, ref);
-        else
-          smStackPushInt(0);
+      case SM_OPR_ARRAY:
+        smExeArraySubscript(f, operand);
         break;
-      }
       case SM_OPR_ARY_OFF:
-      case SM_OPR_ARY_LONG_OFF: {
-        const int k = opcode == SM_OPR_ARY_OFF ? SmCodeReadInt16(operand) : SmCodeReadInt32(operand);
-        SmStackEntry arrayEntry;
-        smStackPop(&arrayEntry);
-        SmValue ref;
-        if (SmArrayRefFlat(&arrayEntry.cell, k, &ref) == 0)
-          smStackPush(SM_ENTRY_REF, ref);
-        else
-          smStackPushInt(0);
+      case SM_OPR_ARY_LONG_OFF:
+        smExeArrayFlat(opcode, operand);
         break;
-      }
       case SM_OPR_UI_COMMAND:
       case SM_OPR_UI_CMD_SS:
-      case SM_OPR_UI_CMD_AS: {
-        if (opcode != SM_OPR_UI_CMD_AS) SmDynStrRelease(&f.command);
-        const int n = SmCodeReadInt16(operand);
-        SmDynStrAppendN(&f.command, n, reinterpret_cast<const char*>(operand + 2));
-        if (opcode == SM_OPR_UI_COMMAND) {
-          SmOutUiCommand(f.command.data ? f.command.data : "");
-          SmDynStrRelease(&f.command);
-        }
+      case SM_OPR_UI_CMD_AS:
+        smExeUiCommandText(f, opcode, operand);
         break;
-      }
       case SM_OPR_UI_CMD_SNS:
         SmDynStrRelease(&f.command);
         break;
