@@ -15,7 +15,9 @@
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/numerics/lineinteg.h"
 #include "geom/eval/sgmsortmerge.h"
+#include "geom/math/hermite.h"
 #include "geom/math/matrix4.h"
+#include "geom/math/patchreorient.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "geom/eval/sgmsurfbreaks.h"
 #include "geom/build/curvebreaks.h"
@@ -990,6 +992,264 @@ std::vector<float> trimFractions(const float* values, int n, float lo, float spa
   return out;
 }
 
+// Adaptive integration of a trimmed surface over its trimming region, in the
+// fractions (s, t) of the trimming box: strips across t between break
+// values, each by Gauss rules over lines of constant t, each line over the
+// stretches inside the loops cut at the u breaks. A strip or a line piece
+// whose rule differs from its halves' is halved until they agree.
+constexpr double kTrimTol = 2e-7;
+constexpr int kTrimLineDepth = 40;
+constexpr int kTrimStripDepth = 40;
+// Most surface evaluations one trimmed surface is integrated with before
+// the sums are reported as not settled.
+constexpr long long kTrimEvaluationsMax = 40000000;
+constexpr int kTrimCrossingsMax = 4000;
+
+struct TrimAdaptive {
+  const int32_t* blob = nullptr;
+  const int32_t* data = nullptr;
+  SgmSampleIntegrand fn = nullptr;
+  int nv = 0;
+  const int* field = nullptr;
+  const float* matrix = nullptr;
+  int code = 0;
+  double u0 = 0, du = 1, r0 = 0, dv = 1;
+  std::vector<double> ub;  // u breaks strictly inside (0, 1), increasing
+  double scale = 0.0;      // largest summed value over the region
+  bool adaptive = false;
+  long long left = kTrimEvaluationsMax;
+  bool unsettled = false;
+  int failed = 0;
+  std::vector<float> one;
+  std::vector<double> crossings;
+
+  // Adds w times the integrand (field weighted) at (s, t) to out; false
+  // when a field evaluation failed.
+  bool sample(double s, double t, double w, double* out) {
+    --left;
+    double u = s, v = t;
+    PatchOrientationUnmap(code, s, t, &u, &v);
+    double r[SGM_SURFACE_RESULT_DOUBLES];
+    int st = 0;
+    SrfevlDbl(blob, u, v, 1, r, &st);
+    if (st == 1) return true;
+    float ev[12];
+    for (int c = 0; c < 12; ++c) {
+      if (!(std::fabs(r[c]) <= 3.4e38)) return true;
+      ev[c] = static_cast<float>(r[c]);
+    }
+    fn(ev, one.data());
+    double f = 1.0;
+    if (field != nullptr) {
+      const SrfLineFieldHooks& hooks = SrfLineIntegFieldHooks();
+      if (hooks.fieldValue == nullptr) {
+        failed = 1;
+        return false;
+      }
+      float point[3] = {ev[0], ev[1], ev[2]}, value = 0.0f;
+      const int count = 1;
+      MATRIX4_SOLVE(point, &count, &count, matrix);
+      if (const int fs = hooks.fieldValue(*field, point, &value)) {
+        failed = fs;
+        return false;
+      }
+      f = value;
+    }
+    for (int k = 0; k < nv; ++k) out[k] += w * f * one[static_cast<size_t>(k)];
+    return true;
+  }
+
+  // The rule over s in [a, a + h] at t.
+  bool pieceRule(double t, double a, double h, double* out) {
+    const DoubleRule& g = spanRule(kSpanGauss);
+    std::fill(out, out + nv, 0.0);
+    for (int k = 0; k < g.n; ++k)
+      if (!sample(a + h * g.x[static_cast<size_t>(k)], t, g.w[static_cast<size_t>(k)], out)) return false;
+    for (int k = 0; k < nv; ++k) out[k] *= h;
+    return true;
+  }
+
+  // Whether fine (the halves' sums) agrees with whole over a piece of
+  // width h: to kTrimTol of its largest value or of the region's scale
+  // spread over the piece, or within 1e-4 of that over the whole region.
+  bool agree(const double* fine, const double* whole, double h) const {
+    double diff = 0.0, size = 0.0;
+    for (int k = 0; k < nv; ++k) {
+      diff = std::max(diff, std::fabs(fine[k] - whole[k]));
+      size = std::max(size, std::fabs(fine[k]));
+    }
+    return !(diff > kTrimTol * std::max(size, scale * h)) || !(diff > 1e-4 * kTrimTol * scale) || !std::isfinite(diff);
+  }
+
+  bool pieceAdaptive(double t, double a, double h, const double* whole, int depth, double* out) {
+    std::vector<double> halves(2 * static_cast<size_t>(nv)), fine(static_cast<size_t>(nv));
+    if (!pieceRule(t, a, 0.5 * h, halves.data()) || !pieceRule(t, a + 0.5 * h, 0.5 * h, halves.data() + nv))
+      return false;
+    for (int k = 0; k < nv; ++k)
+      fine[static_cast<size_t>(k)] = halves[static_cast<size_t>(k)] + halves[static_cast<size_t>(nv + k)];
+    if (agree(fine.data(), whole, h)) {
+      for (int k = 0; k < nv; ++k) out[k] += fine[static_cast<size_t>(k)];
+      return true;
+    }
+    if (depth <= 0 || left <= 0) {
+      unsettled = true;
+      for (int k = 0; k < nv; ++k) out[k] += fine[static_cast<size_t>(k)];
+      return true;
+    }
+    return pieceAdaptive(t, a, 0.5 * h, halves.data(), depth - 1, out) &&
+           pieceAdaptive(t, a + 0.5 * h, 0.5 * h, halves.data() + nv, depth - 1, out);
+  }
+
+  // The integral over the stretches of the line at t inside the loops,
+  // each cut at the u breaks; the whole line when the loops give no even
+  // count of crossings.
+  bool line(double t, double* out) {
+    std::fill(out, out + nv, 0.0);
+    const int direction = 2;
+    const double value = r0 + dv * t, tol = 1e-9;
+    const int capacity = kTrimCrossingsMax;
+    int count = 0, st = 0;
+    crossings.resize(static_cast<size_t>(capacity));
+    TRIM_ISO_LINE_CROSSINGS_DBL(data, &direction, &value, &tol, &capacity, &count, crossings.data(), &st);
+    if (st != 0 || count < 0) {
+      crossings[0] = u0, crossings[1] = u0 + du;
+      count = 2;
+    }
+    std::vector<double> whole(static_cast<size_t>(nv));
+    for (int c = 0; c + 1 < count; c += 2) {
+      const double a = std::clamp((crossings[static_cast<size_t>(c)] - u0) / du, 0.0, 1.0);
+      const double b = std::clamp((crossings[static_cast<size_t>(c + 1)] - u0) / du, 0.0, 1.0);
+      double x0 = a;
+      for (auto it = std::upper_bound(ub.begin(), ub.end(), a);; ++it) {
+        const double x1 = it != ub.end() && *it < b ? *it : b;
+        if (x1 > x0) {
+          if (!pieceRule(t, x0, x1 - x0, whole.data())) return false;
+          if (!adaptive) {
+            for (int k = 0; k < nv; ++k) out[k] += whole[static_cast<size_t>(k)];
+          } else if (!pieceAdaptive(t, x0, x1 - x0, whole.data(), kTrimLineDepth, out)) {
+            return false;
+          }
+        }
+        x0 = x1;
+        if (x1 >= b) break;
+      }
+    }
+    return true;
+  }
+
+  bool stripRule(double a, double h, double* out) {
+    const DoubleRule& g = spanRule(kSpanGauss);
+    std::fill(out, out + nv, 0.0);
+    std::vector<double> l(static_cast<size_t>(nv));
+    for (int k = 0; k < g.n; ++k) {
+      if (!line(a + h * g.x[static_cast<size_t>(k)], l.data())) return false;
+      for (int i = 0; i < nv; ++i) out[i] += g.w[static_cast<size_t>(k)] * l[static_cast<size_t>(i)];
+    }
+    for (int i = 0; i < nv; ++i) out[i] *= h;
+    return true;
+  }
+
+  bool stripAdaptive(double a, double h, const double* whole, int depth, double* out) {
+    std::vector<double> halves(2 * static_cast<size_t>(nv)), fine(static_cast<size_t>(nv));
+    if (!stripRule(a, 0.5 * h, halves.data()) || !stripRule(a + 0.5 * h, 0.5 * h, halves.data() + nv)) return false;
+    for (int k = 0; k < nv; ++k)
+      fine[static_cast<size_t>(k)] = halves[static_cast<size_t>(k)] + halves[static_cast<size_t>(nv + k)];
+    if (agree(fine.data(), whole, h)) {
+      for (int k = 0; k < nv; ++k) out[k] += fine[static_cast<size_t>(k)];
+      return true;
+    }
+    if (depth <= 0 || left <= 0) {
+      unsettled = true;
+      for (int k = 0; k < nv; ++k) out[k] += fine[static_cast<size_t>(k)];
+      return true;
+    }
+    return stripAdaptive(a, 0.5 * h, halves.data(), depth - 1, out) &&
+           stripAdaptive(a + 0.5 * h, 0.5 * h, halves.data() + nv, depth - 1, out);
+  }
+};
+
+// The sums over the trimmed region between the t breaks vb (0 and 1 at its
+// ends): every strip's rule with lines by the plain rule first, whose
+// largest total sets the scale, then every strip refined. 0; 1 when the
+// sums do not settle within the depths and evaluations (sums written); a
+// failed field evaluation's status.
+int trimAdaptiveInteg(TrimAdaptive& run, const std::vector<double>& vb, float* sums) {
+  const int nv = run.nv;
+  run.one.assign(static_cast<size_t>(nv), 0.0f);
+  std::vector<double> rules(static_cast<size_t>(nv) * vb.size()), acc(static_cast<size_t>(nv), 0.0),
+      total(static_cast<size_t>(nv), 0.0);
+  for (size_t j = 0; j + 1 < vb.size(); ++j) {
+    if (!run.stripRule(vb[j], vb[j + 1] - vb[j], &rules[j * static_cast<size_t>(nv)])) return run.failed;
+    for (int k = 0; k < nv; ++k)
+      total[static_cast<size_t>(k)] += rules[j * static_cast<size_t>(nv) + static_cast<size_t>(k)];
+  }
+  for (double x : total) run.scale = std::max(run.scale, std::fabs(x));
+  run.adaptive = true;
+  for (size_t j = 0; j + 1 < vb.size(); ++j) {
+    const double h = vb[j + 1] - vb[j];
+    std::vector<double> whole(static_cast<size_t>(nv));
+    if (!run.stripRule(vb[j], h, whole.data()) ||
+        !run.stripAdaptive(vb[j], h, whole.data(), kTrimStripDepth, acc.data()))
+      return run.failed;
+  }
+  for (int k = 0; k < nv; ++k) sums[k] = static_cast<float>(acc[static_cast<size_t>(k)]);
+  return run.unsettled ? 1 : 0;
+}
+
+// The t values of the loops' turning points in t, and where the loops
+// cross the u breaks, as fractions of the box.
+void trimLoopBreaks(const TrimAdaptive& run, std::vector<double>* vb) {
+  const int32_t* data = run.data;
+  const long end = static_cast<long>(data[1]) - 1;
+  long w = 6;
+  long total = 0;
+  for (int i = 0; i < data[0] && w < end; ++i) {
+    const int n = data[w++];
+    if (n < 0 || w + 12L * n > end || (total += n) > kTrimCollectLimit) return;
+    for (int s = 0; s < n; ++s, w += 12) {
+      float seg[12];
+      std::memcpy(seg, data + w, sizeof seg);
+      double p[4];
+      HermiteToPower(seg + 4, p);
+      // Turning points of the t cubic: 3a x^2 + 2b x + c = 0 in (0, 1).
+      const double A = 3 * p[0], B = 2 * p[1], C = p[2];
+      double roots[2];
+      int nr = 0;
+      if (A != 0.0) {
+        const double disc = B * B - 4 * A * C;
+        if (disc >= 0) {
+          const double q = -0.5 * (B + std::copysign(std::sqrt(disc), B));
+          if (q != 0.0) roots[nr++] = C / q;
+          roots[nr++] = q / A;
+        }
+      } else if (B != 0.0) {
+        roots[nr++] = -C / B;
+      }
+      for (int k = 0; k < nr; ++k)
+        if (roots[k] > 0.0 && roots[k] < 1.0) vb->push_back((HermiteValue(seg + 4, roots[k]) - run.r0) / run.dv);
+    }
+  }
+  std::vector<double> cross(static_cast<size_t>(kTrimCrossingsMax));
+  for (double s : run.ub) {
+    const int direction = 1, capacity = kTrimCrossingsMax;
+    const double value = run.u0 + run.du * s, tol = 1e-9;
+    int count = 0, st = 0;
+    TRIM_ISO_LINE_CROSSINGS_DBL(data, &direction, &value, &tol, &capacity, &count, cross.data(), &st);
+    if (st != 0) continue;
+    for (int k = 0; k < count; ++k) vb->push_back((cross[static_cast<size_t>(k)] - run.r0) / run.dv);
+  }
+}
+
+// Sorted values strictly inside (0, 1), with 0 and 1 at the ends.
+std::vector<double> unitBreaks(std::vector<double> list) {
+  std::vector<double> out = {0.0, 1.0};
+  for (double x : list)
+    if (x > 0.0 && x < 1.0) out.push_back(x);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 // The break lists in work (u, then v with the trimming curves' segment ends
 // across the strips), as fractions of the trimming box, then the strips.
 // The breaks are the parent surface's, in its parameters as the box is.
@@ -1030,12 +1290,14 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
   vlist.insert(vlist.end(), moreV.begin(), moreV.end());
   // Every distinct knot of a B-spline parent, which the lists above merge
   // within 0.0001: no strip or line runs across a narrow span.
+  std::vector<double> ku, kv;
+  bool knots = false;
   {
     const long long h = blob[5];
     const long long at = blob[0] == SGM_SURFACE_FORM_TRIMMED && h >= 1 && h < blob[1] ? h + blob[h] - 2 : -1;
-    std::vector<double> ku, kv;
     if (at >= 0 && at + SGM_SURFACE_HEADER_LENGTH <= blob[1] && blob[at + 1] >= SGM_SURFACE_HEADER_LENGTH &&
         blob[at + 1] <= blob[1] - at && surfaceKnotBreaks(blob + at, &ku, &kv)) {
+      knots = true;
       const std::vector<float> fu(ku.begin(), ku.end()), fv(kv.begin(), kv.end());
       if (std::fabs(u1 - u0) > 1e-20f) {
         const std::vector<float> more = trimFractions(fu.data(), static_cast<int>(fu.size()), u0, u1 - u0);
@@ -1075,7 +1337,41 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
   }
   std::copy(ulist.begin(), ulist.end(), work);
   std::copy(vlist.begin(), vlist.end(), work + nu);
-  const int rc = trimSpanInteg(blob, work, nu - 1, nv - 1, fn, m, field, matrix, sums);
+  // The region is integrated adaptively between the breaks in double
+  // precision: a B-spline parent's exact knots (the float lists hold their
+  // images) with the segment ends, else the lists; then the loops' turning
+  // points in v and their crossings with the u breaks.
+  TrimAdaptive run;
+  run.blob = blob, run.data = data, run.fn = fn, run.nv = std::max(m, 0), run.field = field, run.matrix = matrix;
+  run.code = blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0;
+  run.u0 = u0, run.du = static_cast<double>(u1) - u0, run.r0 = r0, run.dv = static_cast<double>(r1) - r0;
+  if (!(std::fabs(run.du) > 1e-20)) {
+    std::fill(sums, sums + run.nv, 0.0f);
+    return 0;
+  }
+  std::vector<double> ud, vd;
+  if (knots) {
+    for (double x : ku) ud.push_back((x - run.u0) / run.du);
+    for (double x : kv) vd.push_back((x - run.r0) / run.dv);
+    const int32_t* q = data + 6;
+    for (int c = 0, segs = 0; c < data[0] && q < end; ++c) {
+      const int segments = *q;
+      if (segments < 0 || (end - (q + 1)) / 12 < segments || (segs += segments) > kTrimCollectLimit) break;
+      for (int k = 0; k < segments; ++k) {
+        const int32_t* seg = q + 1 + 12 * k;
+        vd.push_back((trimWordReal(seg, 4) - run.r0) / run.dv);
+        vd.push_back((trimWordReal(seg, 5) - run.r0) / run.dv);
+      }
+      q += 1 + 12 * segments;
+    }
+  } else {
+    ud.assign(ulist.begin(), ulist.end());
+    vd.assign(vlist.begin(), vlist.end());
+  }
+  run.ub = unitBreaks(ud);
+  run.ub.erase(run.ub.begin()), run.ub.pop_back();
+  trimLoopBreaks(run, &vd);
+  const int rc = trimAdaptiveInteg(run, unitBreaks(vd), sums);
   if (rc != 0) *status = rc;
   return rc;
 }

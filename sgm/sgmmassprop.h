@@ -167,16 +167,20 @@ double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations = nu
 double SgmSurfaceAreaBySpans(const int32_t* surface);
 
 // Trimmed surfaces (form 1002): strips across the v direction of the
-// trimming box, cut at the parent surface's v breaks and at the v values
-// of the trimming curves' segment ends, each integrated with the 9-point
-// rule over lines of constant v clipped by the loops and cut at the
-// parent's u breaks; the breaks are the chord breaks of SURFACE_UV_BREAKS
-// joined with the parent's definition breaks. The work area (SGM_TRIM_INTEG_WORK floats) receives
-// the u list, then the v list, as fractions of the trimming box. Status 0;
-// 1 for a trimming box of no height, a blob without trimming data or lists
-// beyond the work area (sums untouched); the field variants weight every
-// sample by the field at its point transformed by matrix and pass on a
-// failed field evaluation's status.
+// trimming box, cut at the parent surface's v breaks, at the v values of the
+// trimming curves' segment ends and turning points and where the curves
+// cross the u breaks, each integrated over lines of constant v clipped by
+// the loops and cut at the parent's u breaks; a B-spline parent's breaks are
+// its distinct knots, other parents' the chord breaks of SURFACE_UV_BREAKS
+// joined with their definition breaks. Strips and line pieces are halved
+// until the 10-point rule agrees with its halves', in double precision. The
+// work area (SGM_TRIM_INTEG_WORK floats) receives the u list, then the v
+// list, as fractions of the trimming box. Status 0; 1 for a trimming box of
+// no height, a blob without trimming data or lists beyond the work area
+// (sums untouched), or sums that do not settle within the halvings and
+// evaluations (sums written); the field variants weight every sample by the
+// field at its point transformed by matrix and pass on a failed field
+// evaluation's status.
 constexpr int SGM_TRIM_INTEG_WORK = 8000;
 void SRF_INTEG_SPANS(const int32_t* blob, SgmSampleIntegrand fn, const int* m, float* work, float* sums, int* status);
 void SRF_INTEG_SPANS_FIELD(const int32_t* blob, SgmSampleIntegrand fn, const int* m, float* work, const int* field,
