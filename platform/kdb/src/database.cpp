@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -395,6 +396,14 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
     const KdbEntityRt& t = s.ent[e];
     return "EXISTS (SELECT 1 FROM " + s.ent[t.root].table + " WHERE rowid=" + v + t.typeFilter + ")";
   };
+  std::int64_t row = 0;
+  std::string value;
+  int rc = SQLITE_OK;
+  const auto damaged = [&](const std::string& what) {
+    KdbSession::message(("The database " + path + " is damaged: " + what + ".").c_str(), kdbMsgError);
+    return KdbResult(kdbOpenFailed, -40, "the file is damaged");
+  };
+  const auto failed = [&]() { return KdbResult(kdbEngineError, -(1000 + (rc & 0xFF)), sqlite3_errstr(rc)); };
   // What is wrong with row `v` of `root`'s table named as a `target`: a row of another kind, or none.
   const auto missing = [&](int root, int target, const std::string& v) {
     std::int64_t at = 0;
@@ -411,57 +420,86 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
     }
     return std::string(target == root ? "" : " as a " + name(target)) + ", which does not exist";
   };
-  std::int64_t row = 0;
-  std::string value;
-  int rc = SQLITE_OK;
-  const auto damaged = [&](const std::string& what) {
-    KdbSession::message(("The database " + path + " is damaged: " + what + ".").c_str(), kdbMsgError);
-    return KdbResult(kdbOpenFailed, -40, "the file is damaged");
+  // The checks of each table: conditions on a row `k` of it, each with what it names when it holds.
+  struct Check {
+    std::string cond, select;  // select: the row and the value that fails
+    int a = -1;                // the attribute (-1: the type code)
+    bool owner = false;        // a list's owner
+  };
+  std::vector<std::pair<std::string, std::vector<Check>>> tables;
+  std::unordered_map<std::string, std::size_t> at;
+  const auto add = [&](const std::string& table, Check c) {
+    auto it = at.find(table);
+    if (it == at.end()) {
+      it = at.emplace(table, tables.size()).first;
+      tables.push_back({table, {}});
+    }
+    tables[it->second].second.push_back(std::move(c));
   };
   for (int e = 0; e < static_cast<int>(s.ent.size()); ++e) {
     const KdbEntityRt& r = s.ent[e];
     if (r.root != e || !r.hierarchy) continue;
-    if (kdbDbFirstRow(db,
-                      "SELECT rowid,\"_type\" FROM " + r.table +
-                          " WHERE typeof(\"_type\")<>'integer' OR \"_type\"<0 OR " +
-                          "\"_type\">=" + std::to_string(r.codeToEntity.size()) + " LIMIT 1",
-                      row, value, &rc))
-      return damaged("table " + name(e) + " row " + std::to_string(row) + " has the type code " + value +
-                     ", outside its range");
-    if (rc != SQLITE_OK) return KdbResult(kdbEngineError, -(1000 + (rc & 0xFF)), sqlite3_errstr(rc));
+    add(r.table,
+        {"typeof(k.\"_type\")<>'integer' OR k.\"_type\"<0 OR k.\"_type\">=" + std::to_string(r.codeToEntity.size()),
+         "k.rowid,k.\"_type\"", -1, false});
   }
   for (int a = 0; a < kdb_attr_count; ++a) {
-    if (kdb_attr_table[a].entity < 0) continue;
+    if (kdb_attr_table[a].entity < 0 || kdb_attr_table[a].target < 0) continue;
     const KdbAttrRt& ar = s.attr[a];
     const int target = kdb_attr_table[a].target;
-    if (target < 0) continue;
-    const std::string field = std::string(" field ") + kdb_attr_table[a].name + " names row ";
     if (kdb_attr_table[a].kind == KdbKind::REF && ar.col >= 0) {
-      const std::string& t = s.ent[ar.root].table;
-      if (kdbDbFirstRow(db,
-                        "SELECT k.rowid,k." + ar.colName + " FROM " + t + " AS k WHERE k." + ar.colName +
-                            " IS NOT NULL AND (typeof(k." + ar.colName + ")<>'integer' OR NOT " +
-                            exists(target, "k." + ar.colName) + ") LIMIT 1",
-                        row, value, &rc))
-        return damaged("table " + name(ar.root) + " row " + std::to_string(row) + field + value + " of " +
-                       name(ar.targetRoot) + missing(ar.targetRoot, target, value));
+      const std::string c = "k." + ar.colName;
+      add(s.ent[ar.root].table,
+          {c + " IS NOT NULL AND (typeof(" + c + ")<>'integer' OR NOT " + exists(target, c) + ")", "k.rowid," + c, a});
     } else if (!ar.side.empty()) {
-      if (kdbDbFirstRow(db,
-                        "SELECT k.\"o\",k.\"m\" FROM " + ar.side + " AS k WHERE typeof(k.\"m\")<>'integer' OR NOT " +
-                            exists(target, "k.\"m\"") + " LIMIT 1",
-                        row, value, &rc))
-        return damaged("table " + name(ar.root) + " row " + std::to_string(row) + field + value + " of " +
-                       name(ar.targetRoot) + missing(ar.targetRoot, target, value));
-      if (rc == SQLITE_OK && kdbDbFirstRow(db,
-                                           "SELECT k.\"o\",k.\"o\" FROM " + ar.side + " AS k WHERE NOT " +
-                                               exists(kdb_attr_table[a].entity, "k.\"o\"") + " LIMIT 1",
-                                           row, value, &rc))
-        return damaged("the list " + std::string(kdb_attr_table[a].name) + " of table " + name(ar.root) +
-                       " names its owner row " + value + ", which does not exist");
-    } else {
+      add(ar.side, {"typeof(k.\"m\")<>'integer' OR NOT " + exists(target, "k.\"m\""), "k.\"o\",k.\"m\"", a});
+      add(ar.side, {"NOT " + exists(kdb_attr_table[a].entity, "k.\"o\""), "k.\"o\",k.\"o\"", a, true});
+    }
+  }
+  // The tables that hold rows, in one statement: an empty table is not looked at again.
+  std::string any = "SELECT ";
+  for (std::size_t t = 0; t < tables.size(); ++t)
+    any += (t ? "," : "") + std::string("EXISTS (SELECT 1 FROM ") + tables[t].first + ")";
+  std::vector<bool> held(tables.size(), false);
+  {
+    sqlite3_stmt* q = nullptr;
+    rc = sqlite3_prepare_v2(db, any.c_str(), -1, &q, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+      for (std::size_t t = 0; t < tables.size(); ++t) held[t] = sqlite3_column_int(q, static_cast<int>(t)) != 0;
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_OK) return failed();
+  }
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    if (!held[t]) continue;
+    const std::vector<Check>& checks = tables[t].second;
+    // Every check of the table at once; the one that holds is found when one does.
+    std::string all;
+    for (const Check& c : checks) all += (all.empty() ? "(" : " OR (") + c.cond + ")";
+    if (!kdbDbFirstRow(db, "SELECT 0,0 FROM " + tables[t].first + " AS k WHERE " + all + " LIMIT 1", row, value, &rc)) {
+      if (rc != SQLITE_OK) return failed();
       continue;
     }
-    if (rc != SQLITE_OK) return KdbResult(kdbEngineError, -(1000 + (rc & 0xFF)), sqlite3_errstr(rc));
+    for (const Check& c : checks) {
+      if (!kdbDbFirstRow(db, "SELECT " + c.select + " FROM " + tables[t].first + " AS k WHERE " + c.cond + " LIMIT 1",
+                         row, value, &rc)) {
+        if (rc != SQLITE_OK) return failed();
+        continue;
+      }
+      if (c.a < 0) {
+        const std::string table = tables[t].first.substr(1, tables[t].first.size() - 2);
+        return damaged("table " + table + " row " + std::to_string(row) + " has the type code " + value +
+                       ", outside its range");
+      }
+      const KdbAttrRt& ar = s.attr[c.a];
+      if (c.owner)
+        return damaged("the list " + std::string(kdb_attr_table[c.a].name) + " of table " + name(ar.root) +
+                       " names its owner row " + value + ", which does not exist");
+      return damaged("table " + name(ar.root) + " row " + std::to_string(row) + " field " + kdb_attr_table[c.a].name +
+                     " names row " + value + " of " + name(ar.targetRoot) +
+                     missing(ar.targetRoot, kdb_attr_table[c.a].target, value));
+    }
   }
   return KdbResult();
 }
