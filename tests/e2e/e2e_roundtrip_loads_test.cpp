@@ -464,10 +464,16 @@ std::vector<RtCase> rtCases() {
     d += e2eCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0.1, 0.2, 0.3, 0, 0});
     d += e2eCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0.4, 0.5, 0.6, 0, 0});
     d += e2eCard("BNLOAD", {1, 1, 0, 0, 3, 3, 0, 0, -500});
+    // The second card (line 39) is named with the values it drops.
     cases.push_back({"rigid_body",
                      d + kEnd,
                      {rtSixValues, rtSecondRigidBodyCardDropped},
-                     "holds variable 1 already - data dropped"});
+                     "holds its translational acceleration from an earlier card: the values (4, 5, 6) are not stored.",
+                     {},
+                     "WARNING - The BRIGAC card of line 39 (load case 1): the inertial load LBC [Inertia_lc1_2d] holds "
+                     "its translational acceleration from an earlier card: the values (4, 5, 6) are not stored.\n"
+                     "WARNING - The BRIGAC card of line 39 (load case 1): the inertial load LBC [Inertia_lc1_2d] holds "
+                     "its rotational acceleration from an earlier card: the values (0.4, 0.5, 0.6) are not stored.\n"});
   }
   // A line of beams, one of each standard section kind and one general section, an
   // eccentricity, a support and a line load.
