@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurvespline.h"
 #include "geom/eval/sgmsurface.h"
 #include "ixfixtures.h"
 #include "ixocct.h"
