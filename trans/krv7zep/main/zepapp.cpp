@@ -154,10 +154,11 @@ constexpr long long kZepModelPageCacheBytes = 4ll << 20;
 constexpr long long kZepResidentTarget = 64ll << 20;
 
 // The process's resident bytes that the page cache may fill up to while the reverse inserts its
-// model, beyond the budgets: its pages leave memory packed as the model's nodes and elements take
-// the room, which costs little, so that fewer of them stay in memory than the forward's target
-// keeps (fewer fresh pages are faulted in and cleared by the system).
-constexpr long long kZepInsertResidentTarget = 40ll << 20;
+// model, beyond the budgets: a small model's pages stay in memory as they are (packing and
+// unpacking each would cost more than its room); a large model's leave memory packed as its nodes
+// and elements take the room, which costs little. Below the forward's target, so that fewer fresh
+// pages are faulted in and cleared by the system.
+constexpr long long kZepInsertResidentTarget = 56ll << 20;
 
 // Bytes of the page cache kept in memory while the forward reads its model: fewer sweeps of pages
 // read once (each sweep takes pages out of the process and the next pages' spans into it) for a
