@@ -638,13 +638,216 @@ namespace {
   return 0;
 }
 
+// Whether a run stops at a loop's or a call's look at the stops, which
+// comes once in SM_PURE_STOP_PERIOD: the abort flag or an interrupt limit.
+[[gnu::always_inline]] inline bool smPureStopDue(int& countdown, const SmExePureStops& stops) {
+  if (--countdown != 0) return false;
+  countdown = SM_PURE_STOP_PERIOD;
+  return *static_cast<const volatile int*>(stops.abort) ||
+         *static_cast<const volatile int*>(stops.interrupts) >= stops.runLimit ||
+         *static_cast<const volatile int*>(stops.secondInterrupts) >= stops.secondLimit;
+}
+
+// SMP_BUILTIN: a numeric built-in; false when it fails or answers with
+// another type.
+[[gnu::always_inline]] inline bool smPureCallBuiltin(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w) {
+  const SmPureBuiltin& b = plan->builtins[static_cast<size_t>(op->k)];
+  SmBltNumber in[2], out;
+  for (int i = 0; i < b.argc; ++i) {
+    in[i].type = b.argTypes[i];
+    in[i].i = w[b.args[i]].i;
+  }
+  out.type = SM_TYPE_NONE;
+  out.i = 0;
+  if (!b.number(b.argc, in, &out) || out.type != b.resultType) return false;
+  w[op->d].i = out.i;
+  return true;
+}
+
+// The element operations of a run. Those that return false found the
+// subscripts outside the bounds or of another count: the general path
+// reports the element.
+
+// SMP_ELEMENT: reads an element of any subscript count.
+[[gnu::always_inline]] inline bool smPureElementRead(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
+                                                     int depth) {
+  const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
+  const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + x.array];
+  std::int64_t at;
+  if (!smPureElementAt(x, a, w, &at)) return false;
+  w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
+  return true;
+}
+
+// SMP_ELEMENT1: reads an element of a one-dimensional array.
+[[gnu::always_inline]] inline bool smPureElementRead1(const SmPureOp* op, SmPureWord* w, int depth) {
+  const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + op->b];
+  const std::int32_t* bounds = a->bounds;
+  const std::int32_t sub = w[op->a].i;
+  if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return false;
+  w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[sub - bounds[1]];
+  return true;
+}
+
+// SMP_ELEMENT2: reads an element of a two-dimensional array.
+[[gnu::always_inline]] inline bool smPureElementRead2(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
+                                                      int depth) {
+  const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + plan->elements[static_cast<size_t>(op->k)].array];
+  const std::int32_t* bounds = a->bounds;
+  const std::int32_t row = w[op->a].i, column = w[op->b].i;
+  if (bounds[0] != 2 || row < bounds[1] || row > bounds[2] || column < bounds[3] || column > bounds[4]) return false;
+  const std::int64_t at =
+      (static_cast<std::int64_t>(row) - bounds[1]) * (static_cast<std::int64_t>(bounds[4]) - bounds[3] + 1) +
+      (static_cast<std::int64_t>(column) - bounds[3]);
+  w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
+  return true;
+}
+
+// The place of the element a one-dimensional subscript selects, null
+// outside the bounds.
+[[gnu::always_inline]] inline std::int32_t* smPureElementPlace1(const SmValue* a, std::int32_t sub) {
+  const std::int32_t* bounds = a->bounds;
+  if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return nullptr;
+  return static_cast<std::int32_t*>(a->value.p) + (sub - bounds[1]);
+}
+
+// SMP_ESET1: stores in an element of a one-dimensional array.
+[[gnu::always_inline]] inline bool smPureElementStore1(const SmPureOp* op, SmPureWord* w, int depth) {
+  std::int32_t* place = smPureElementPlace1(smPureArrays[depth * SM_PURE_ARGS + op->b], w[op->d].i);
+  if (!place) return false;
+  smPureLog(place);
+  *place = w[op->a].i;
+  return true;
+}
+
+// SMP_ECOMP1: += or -= on an element of a one-dimensional array.
+[[gnu::always_inline]] inline bool smPureElementCompound1(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
+                                                          int depth) {
+  const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + plan->elements[static_cast<size_t>(op->k)].array];
+  std::int32_t* place = smPureElementPlace1(a, w[op->d].i);
+  if (!place) return false;
+  smPureLog(place);
+  smPureCompound(place, w, op);
+  return true;
+}
+
+// SMP_ELEMADDR: the flat offset of an element, for SMP_ESTORE and
+// SMP_ECOMPOUND.
+[[gnu::always_inline]] inline bool smPureElementOffset(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
+                                                       int depth) {
+  const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
+  std::int64_t at;
+  if (!smPureElementAt(x, smPureArrays[depth * SM_PURE_ARGS + x.array], w, &at)) return false;
+  w[op->d].i = static_cast<std::int32_t>(at);
+  return true;
+}
+
+// The place of the element at the flat offset in the op's target register.
+[[gnu::always_inline]] inline std::int32_t* smPureElementAtOffset(const SmPurePlan* plan, const SmPureOp* op,
+                                                                  const SmPureWord* w, int depth) {
+  const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
+  return static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + x.array]->value.p) + w[op->d].i;
+}
+
+// SMP_FORTEST: whether a FOR loop's variable is already beyond its limit
+// in the step's direction.
+[[gnu::always_inline]] inline bool smPureForBeyond(const SmPureOp* op, const SmPureWord* w) {
+  if (op->k) {
+    float d = w[op->a].r - w[op->b].r;
+    if (w[op->d].r < 0) d = -d;
+    return d > 0;
+  }
+  std::int64_t d = static_cast<std::int64_t>(w[op->a].i) - w[op->b].i;
+  if (w[op->d].i < 0) d = -d;
+  return d > 0;
+}
+
+// SMP_FORSTEP: steps a FOR loop's variable; whether it is then beyond its
+// limit.
+[[gnu::always_inline]] inline bool smPureForStep(const SmPureOp* op, SmPureWord* w) {
+  if (op->k) {
+    w[op->d].r = w[op->d].r + w[op->a].r;
+    float d = w[op->d].r - w[op->b].r;
+    if (w[op->a].r < 0) d = -d;
+    return d > 0;
+  }
+  w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->d].i) + w[op->a].i);
+  std::int64_t d = static_cast<std::int64_t>(w[op->d].i) - w[op->b].i;
+  if (w[op->a].i < 0) d = -d;
+  return d > 0;
+}
+
+// SMP_CALL: pushes a frame and moves to the callee's first op, its
+// arguments, locals, arrays, texts and globals set up; false where the
+// general path would stop (depth limit, a full stack, an interrupt or the
+// abort flag): it runs the call and reports it. The references are where
+// the run is: plan, op, call depth, first register and stack word.
+[[gnu::always_inline]] inline bool smPureEnterCall(SmPurePlan*& plan, const SmPureOp*& op, int& depth, int& base,
+                                                   int& stack, SmPureWord* r, int level, int room, int& countdown,
+                                                   int& generation, const SmExePureStops& stops) {
+  const SmPureCallSite& c = plan->calls[static_cast<size_t>(op->k)];
+  SmPurePlan* callee = c.callee;
+  const int calleeStack = stack + c.held;
+  if (level + depth + 2 >= SM_EXE_MAX_DEPTH || calleeStack + callee->peak > room) return false;
+  if (smPureStopDue(countdown, stops)) return false;
+  if (c.refs) {
+    const SmValue** const arrays = smPureArrays + depth * SM_PURE_ARGS;
+    for (int i = 0; i < c.argc; ++i)
+      if ((c.argTypes[i] & SM_PURE_ARRAY) || c.argTypes[i] == SM_TYPE_STRING)
+        arrays[SM_PURE_ARGS + i] = arrays[c.args[i]];
+  }
+  SmPureFrame& f = smPureFrames[depth++];
+  f.plan = plan;
+  f.next = op + 1;
+  f.base = base;
+  f.stack = stack;
+  f.result = op->d;
+  const SmPureWord* const w = r + base;
+  const int next = base + plan->slotCount;
+  SmPureWord* const v = r + next;
+  for (int i = 0; i < c.argc; ++i) v[i] = w[c.args[i]];
+  for (int i = callee->paramCount, end = callee->paramCount + callee->localCount; i < end; ++i) v[i] = callee->init[i];
+  if (!callee->localArrays.empty()) smPureLocalArrays(*callee, depth);
+  if (callee->textBytes > 0) smPureTextRoom(*callee, depth);
+  if (callee->globals) {
+    if (generation < 0) generation = SmSymbGlobalGeneration();
+    if (callee->globalGeneration != generation && !smPureFindGlobals(*callee, generation)) return false;
+  }
+  callee->function->stateFlags |= SM_FUNC_RESOLVED;
+  plan = callee;
+  base = next;
+  stack = calleeStack;
+  op = plan->ops.data();
+  return true;
+}
+
+// SMP_RETURN: records where the function returned from and goes back to
+// the caller's next op with the value in its result register; true when
+// the outermost call returns, its value in out.
+[[gnu::always_inline]] inline bool smPureLeaveCall(SmPurePlan*& plan, const SmPureOp*& op, int& depth, int& base,
+                                                   int& stack, SmPureWord* r, SmValue* out) {
+  const SmPureWord value = r[base + op->a];
+  SmFunction* done = plan->function;
+  done->statement = op->k;
+  done->codeOffset = op->d << 8 | op->b;
+  if (depth == 0) {
+    if (out) SmValueSetTempNumber(out, plan->retType, value.i);
+    return true;
+  }
+  const SmPureFrame& f = smPureFrames[--depth];
+  plan = f.plan;
+  op = f.next;
+  base = f.base;
+  stack = f.stack;
+  r[base + f.result] = value;
+  return false;
+}
+
 // Runs the plan's code on the registers set up for it.
 [[gnu::always_inline]] inline int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room,
                                             const SmExePureStops& stops, int generation) {
   SmPureWord* const r = smPureRegs;
   const volatile int* const abort = stops.abort;
-  const volatile int* const interrupts = stops.interrupts;
-  const volatile int* const secondInterrupts = stops.secondInterrupts;
   int countdown = SM_PURE_STOP_PERIOD;
   int depth = 0;
   int base = 0;
@@ -797,11 +1000,7 @@ namespace {
         [[fallthrough]];
       case SMP_LOOP:
         // A loop looks at the stops as calls do.
-        if (--countdown == 0) {
-          countdown = SM_PURE_STOP_PERIOD;
-          if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
-            return SM_EXE_PURE_ABANDONED;
-        }
+        if (smPureStopDue(countdown, stops)) return SM_EXE_PURE_ABANDONED;
         op = plan->ops.data() + op->t;
         continue;
       case SMP_JUMPF:
@@ -833,89 +1032,36 @@ namespace {
         SM_PURE_BRANCH(SMP_BEQK, w[op->a].i == op->k)
         SM_PURE_BRANCH(SMP_BNEK, w[op->a].i != op->k)
 #undef SM_PURE_BRANCH
-      case SMP_BUILTIN: {
-        const SmPureBuiltin& b = plan->builtins[static_cast<size_t>(op->k)];
-        SmBltNumber in[2], out;
-        for (int i = 0; i < b.argc; ++i) {
-          in[i].type = b.argTypes[i];
-          in[i].i = w[b.args[i]].i;
-        }
-        out.type = SM_TYPE_NONE;
-        out.i = 0;
-        if (!b.number(b.argc, in, &out) || out.type != b.resultType) return SM_EXE_PURE_ABANDONED;
-        w[op->d].i = out.i;
+      case SMP_BUILTIN:
+        if (!smPureCallBuiltin(plan, op, w)) return SM_EXE_PURE_ABANDONED;
         break;
-      }
-      case SMP_ELEMENT: {
-        // Outside the bounds or with another subscript count the general
-        // path reports the element.
-        const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
-        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + x.array];
-        std::int64_t at;
-        if (!smPureElementAt(x, a, w, &at)) return SM_EXE_PURE_ABANDONED;
-        w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
+      case SMP_ELEMENT:
+        if (!smPureElementRead(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
         break;
-      }
-      case SMP_ELEMENT1: {
-        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + op->b];
-        const std::int32_t* bounds = a->bounds;
-        const std::int32_t sub = w[op->a].i;
-        if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return SM_EXE_PURE_ABANDONED;
-        w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[sub - bounds[1]];
+      case SMP_ELEMENT1:
+        if (!smPureElementRead1(op, w, depth)) return SM_EXE_PURE_ABANDONED;
         break;
-      }
-      case SMP_ELEMENT2: {
-        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + plan->elements[static_cast<size_t>(op->k)].array];
-        const std::int32_t* bounds = a->bounds;
-        const std::int32_t row = w[op->a].i, column = w[op->b].i;
-        if (bounds[0] != 2 || row < bounds[1] || row > bounds[2] || column < bounds[3] || column > bounds[4])
-          return SM_EXE_PURE_ABANDONED;
-        const std::int64_t at =
-            (static_cast<std::int64_t>(row) - bounds[1]) * (static_cast<std::int64_t>(bounds[4]) - bounds[3] + 1) +
-            (static_cast<std::int64_t>(column) - bounds[3]);
-        w[op->d].i = static_cast<const std::int32_t*>(a->value.p)[at];
+      case SMP_ELEMENT2:
+        if (!smPureElementRead2(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
         break;
-      }
-      case SMP_ESET1: {
-        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + op->b];
-        const std::int32_t* bounds = a->bounds;
-        const std::int32_t sub = w[op->d].i;
-        if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return SM_EXE_PURE_ABANDONED;
-        std::int32_t* place = static_cast<std::int32_t*>(a->value.p) + (sub - bounds[1]);
-        smPureLog(place);
-        *place = w[op->a].i;
+      case SMP_ESET1:
+        if (!smPureElementStore1(op, w, depth)) return SM_EXE_PURE_ABANDONED;
         break;
-      }
-      case SMP_ECOMP1: {
-        const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + plan->elements[static_cast<size_t>(op->k)].array];
-        const std::int32_t* bounds = a->bounds;
-        const std::int32_t sub = w[op->d].i;
-        if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return SM_EXE_PURE_ABANDONED;
-        std::int32_t* place = static_cast<std::int32_t*>(a->value.p) + (sub - bounds[1]);
-        smPureLog(place);
-        smPureCompound(place, w, op);
+      case SMP_ECOMP1:
+        if (!smPureElementCompound1(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
         break;
-      }
-      case SMP_ELEMADDR: {
-        const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
-        std::int64_t at;
-        if (!smPureElementAt(x, smPureArrays[depth * SM_PURE_ARGS + x.array], w, &at)) return SM_EXE_PURE_ABANDONED;
-        w[op->d].i = static_cast<std::int32_t>(at);
+      case SMP_ELEMADDR:
+        if (!smPureElementOffset(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
         break;
-      }
       case SMP_ESTORE: {
-        const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
-        std::int32_t* place =
-            static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + x.array]->value.p) + w[op->d].i;
+        std::int32_t* place = smPureElementAtOffset(plan, op, w, depth);
         smPureLog(place);
         *place = w[op->a].i;
         break;
       }
       case SMP_ECOMPOUND: {
         // As the general path's += and -= compute it.
-        const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
-        std::int32_t* place =
-            static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + x.array]->value.p) + w[op->d].i;
+        std::int32_t* place = smPureElementAtOffset(plan, op, w, depth);
         smPureLog(place);
         smPureCompound(place, w, op);
         break;
@@ -944,108 +1090,27 @@ namespace {
       case SMP_TEXTINDEX:
         smPureTextRead(plan, op, w, depth);
         break;
-      case SMP_FORTEST: {
-        bool done;
-        if (op->k) {
-          float d = w[op->a].r - w[op->b].r;
-          if (w[op->d].r < 0) d = -d;
-          done = d > 0;
-        } else {
-          std::int64_t d = static_cast<std::int64_t>(w[op->a].i) - w[op->b].i;
-          if (w[op->d].i < 0) d = -d;
-          done = d > 0;
-        }
-        if (done) {
+      case SMP_FORTEST:
+        if (smPureForBeyond(op, w)) {
           op = plan->ops.data() + op->t;
           continue;
         }
         break;
-      }
       case SMP_FORSTEP: {
-        bool done;
-        if (op->k) {
-          w[op->d].r = w[op->d].r + w[op->a].r;
-          float d = w[op->d].r - w[op->b].r;
-          if (w[op->a].r < 0) d = -d;
-          done = d > 0;
-        } else {
-          w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->d].i) + w[op->a].i);
-          std::int64_t d = static_cast<std::int64_t>(w[op->d].i) - w[op->b].i;
-          if (w[op->a].i < 0) d = -d;
-          done = d > 0;
-        }
+        const bool done = smPureForStep(op, w);
         // A loop looks at the stops as calls do.
-        if (--countdown == 0) {
-          countdown = SM_PURE_STOP_PERIOD;
-          if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
-            return SM_EXE_PURE_ABANDONED;
-        }
+        if (smPureStopDue(countdown, stops)) return SM_EXE_PURE_ABANDONED;
         if (done) break;
         op = plan->ops.data() + op->t;
         continue;
       }
-      case SMP_CALL: {
-        const SmPureCallSite& c = plan->calls[static_cast<size_t>(op->k)];
-        SmPurePlan* callee = c.callee;
-        const int calleeStack = stack + c.held;
-        // The general path would stop here (depth limit, a full stack, an
-        // interrupt or the abort flag): it runs the call and reports it.
-        if (level + depth + 2 >= SM_EXE_MAX_DEPTH || calleeStack + callee->peak > room) return SM_EXE_PURE_ABANDONED;
-        if (--countdown == 0) {
-          countdown = SM_PURE_STOP_PERIOD;
-          if (*abort || *interrupts >= stops.runLimit || *secondInterrupts >= stops.secondLimit)
-            return SM_EXE_PURE_ABANDONED;
-        }
-        if (c.refs) {
-          const SmValue** const arrays = smPureArrays + depth * SM_PURE_ARGS;
-          for (int i = 0; i < c.argc; ++i)
-            if ((c.argTypes[i] & SM_PURE_ARRAY) || c.argTypes[i] == SM_TYPE_STRING)
-              arrays[SM_PURE_ARGS + i] = arrays[c.args[i]];
-        }
-        SmPureFrame& f = smPureFrames[depth++];
-        f.plan = plan;
-        f.next = op + 1;
-        f.base = base;
-        f.stack = stack;
-        f.result = op->d;
-        const int next = base + plan->slotCount;
-        SmPureWord* const v = r + next;
-        for (int i = 0; i < c.argc; ++i) v[i] = w[c.args[i]];
-        for (int i = callee->paramCount, end = callee->paramCount + callee->localCount; i < end; ++i)
-          v[i] = callee->init[i];
-        if (!callee->localArrays.empty()) smPureLocalArrays(*callee, depth);
-        if (callee->textBytes > 0) smPureTextRoom(*callee, depth);
-        if (callee->globals) {
-          if (generation < 0) generation = SmSymbGlobalGeneration();
-          if (callee->globalGeneration != generation && !smPureFindGlobals(*callee, generation))
-            return SM_EXE_PURE_ABANDONED;
-        }
-        callee->function->stateFlags |= SM_FUNC_RESOLVED;
-        plan = callee;
-        base = next;
-        stack = calleeStack;
-        op = plan->ops.data();
+      case SMP_CALL:
+        if (!smPureEnterCall(plan, op, depth, base, stack, r, level, room, countdown, generation, stops))
+          return SM_EXE_PURE_ABANDONED;
         continue;
-      }
-      case SMP_RETURN: {
-        const SmPureWord value = w[op->a];
-        SmFunction* done = plan->function;
-        done->statement = op->k;
-        done->codeOffset = op->d << 8 | op->b;
-        if (depth == 0) {
-          if (out) {
-            SmValueSetTempNumber(out, plan->retType, value.i);
-          }
-          return SM_EXE_PURE_DONE;
-        }
-        const SmPureFrame& f = smPureFrames[--depth];
-        plan = f.plan;
-        op = f.next;
-        base = f.base;
-        stack = f.stack;
-        r[base + f.result] = value;
+      case SMP_RETURN:
+        if (smPureLeaveCall(plan, op, depth, base, stack, r, out)) return SM_EXE_PURE_DONE;
         continue;
-      }
       default:
         return SM_EXE_PURE_ABANDONED;
     }
