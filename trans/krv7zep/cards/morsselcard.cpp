@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/morsselcard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -214,6 +215,18 @@ int CZepMORSSELCard::write(zepstream& stream) const {
   zepWriteAxisDefinition(stream, number_, "Axis definition for material used by element & property set:", set_, frame_,
                          localVector_);
   const std::string blank = "        ";
+  // A value the material does not hold is written as 0, and the error file says so.
+  int unset = std::isnan(rho_) ? 1 : 0;
+  for (int i = 0; i < std::max(zepInt(layers_), 0); ++i)
+    for (int p = 0; p < kLayerValues; ++p) {
+      const int list = morsselListOf(p);
+      if (list >= 0 && std::isnan(layerValue(list, i))) ++unset;
+    }
+  if (unset > 0)
+    errorStream << "WARNING - The MORSSEL card of material " + std::to_string(zepInt(number_)) + " (" + name_.std() +
+                       ") holds " + std::to_string(unset) + (unset == 1 ? " value" : " values") +
+                       " that the material does not give: written as 0."
+                << std::endl;
   stream << kKeyword << static_cast<double>(number_) << static_cast<double>(direction_.x())
          << static_cast<double>(direction_.y()) << static_cast<double>(direction_.z()) << '\n';
   stream << blank << static_cast<double>(rho_) << static_cast<double>(layers_);

@@ -1,7 +1,10 @@
 #include "trans/krv7zep/cards/morssolcard.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,13 @@ int CZepMORSSOLCard::fromMaterial(const PropertySet* set, const GTraC::Material*
 }
 
 int CZepMORSSOLCard::write(zepstream& stream) const {
+  // A value the material does not hold is written as 0, and the error file says so.
+  const auto unset = std::count_if(std::begin(values_), std::end(values_), [](float v) { return std::isnan(v); });
+  if (unset > 0)
+    errorStream << "WARNING - The MORSSOL card of material " + std::to_string(zepInt(values_[0])) + " (" + name_.std() +
+                       ") holds " + std::to_string(unset) + (unset == 1 ? " value" : " values") +
+                       " that the material does not give: written as 0."
+                << std::endl;
   zepWriteMaterialName(stream, values_[0], name_.data());
   zepWriteAxisDefinition(stream, values_[0], "Axis definition for material used by elem & property set:", set_, frame_,
                          Vector(0.0f, 0.0f, 0.0f));

@@ -623,8 +623,9 @@ zepstream& zepstream::operator<<(char c) {
 
 zepstream& zepstream::operator<<(std::ostream& (*manip)(std::ostream&)) {
   if (zepstream* shadow = redirected()) return *shadow << manip;
-  // The manipulators written to a file end its line.
-  if (guard_) guardText("\n", 1);
+  // std::endl ends the line; std::flush writes nothing.
+  if (guard_ && manip == static_cast<std::ostream& (*)(std::ostream&)>(&std::endl<char, std::char_traits<char>>))
+    guardText("\n", 1);
   if (sink_) {
     manip(*sink_);
   } else if (file_.is_open()) {

@@ -359,7 +359,7 @@ TEST(Zepstream, AGuardedStreamNamesTheCardsOfValuesThatAreNotFinite) {
     // Lines 4-6: a material whose third line holds a NaN.
     fem << "MORSSOL " << 2.0 << 0.0 << 0.0 << 0.0 << std::endl;
     fem << "        " << 1.0 << 2.0 << 3.0 << 4.0 << std::endl;
-    fem << "        " << nan << 6.0 << std::endl;
+    fem << "        " << nan << 6.0 << std::endl << std::flush;
     // Lines 7-8: a nodal load of load case 1 on node 5 with -infinity.
     fem << "BNLOAD  " << 1.0 << 0.0 << 0.0 << 0.0 << '\n';
     fem << "        " << 5.0 << 3.0 << -inf << 0.0 << '\n';

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -92,6 +93,29 @@ TEST_F(AnisotropicWriterTest, MissingOrientationIsReportedOncePerCard) {
   EXPECT_EQ(numMTRMEL(), 0);
   EXPECT_EQ(card.fromMaterial(nullptr, m), -1);
   EXPECT_EQ(card.fromMaterial(set, nullptr), -2);
+}
+
+// A solid material whose word holds no number (a NaN another program left in the database): the
+// card writes 0 in its place and the error file names the card's material and how many values.
+TEST_F(AnisotropicWriterTest, ASolidMaterialValueThatIsNotANumberIsNamedAndWrittenAsZero) {
+  GTraC::Material* m = material(6, 3, 30, "sol");
+  m->addWord(MaterialWord(16, 0, 7850.0f));
+  m->addWord(MaterialWord(54, 0, std::nanf("")));
+  m->addWord(MaterialWord(55, 0, 3.0f));
+  PropertySet* set = shells(1, m, 1, 1);
+  CZepMORSSOLCard card;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(card.fromMaterial(set, m), 0);
+  card.write(fem_);
+  testing::internal::GetCapturedStdout();
+  const std::vector<std::string> got = lines(femText());
+  size_t at = 0;
+  while (at < got.size() && got[at].rfind("MORSSOL ", 0) != 0) ++at;
+  ASSERT_LT(at, got.size());
+  EXPECT_EQ(got[at], "MORSSOL " + f(6) + f(7850) + f(0) + f(3)) << femText();
+  EXPECT_EQ(errText(),
+            "WARNING - The MORSSOL card of material 6 (sol) holds 1 value that the material does not give: written as "
+            "0.\n");
 }
 
 TEST_F(AnisotropicWriterTest, SingleShellMaterialIsOneLayerOfTheSetThickness) {
