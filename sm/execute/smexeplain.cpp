@@ -3,6 +3,7 @@
 // statements of plain numbers; leaves whatever else it meets to the
 // general loop.
 #include "sm/execute/smexenum.h"
+#include "sm/execute/smexeplainlabels.h"
 
 namespace {
 
@@ -316,6 +317,461 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   return true;
 }
 
+// Decodes the instruction at pc for the plain loop: the handler of its
+// entry (the exit when the general path runs it, its general byte set)
+// and the operands the handler reads; a fused instruction or a compiled
+// statement also fills the entries of the offsets it covers. handlers
+// holds the plain loop's handler of each SmPlainHandler.
+void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code, int length, int symbolCount,
+                      SmValue* cells, const void* const* handlers, int pc) {
+  SmPlainInsn& d = insns[pc];
+  d.handler = handlers[SM_PLAIN_H_leave];
+  // A text constant assigned at once: the text's characters up to its
+  // first zero byte (the last byte of the operand reads as one).
+  if (pc >= 0 && pc + 3 < length && code[pc] == SM_OPR_PUSH_STRING) {
+    const int bytes = SmCodeReadInt16(code + pc + 1);
+    const int next = pc + 3 + (bytes > 0 ? bytes : 0);
+    if (bytes >= 0 && next + 1 <= 255 + pc && next < length &&
+        (code[next] == SM_OPR_ASSIGN || code[next] == SM_OPR_EQUAL)) {
+      const char* text = reinterpret_cast<const char*>(code + pc + 3);
+      d.v.i = bytes > 0 ? static_cast<std::int32_t>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
+      d.length = static_cast<std::uint8_t>(next + 1 - pc);
+      d.op = code[next];
+      d.handler = handlers[SM_PLAIN_H_assignText];
+      return;
+    }
+    // A text constant joined to the text below it and assigned at once.
+    if (bytes > 0 && next + 2 <= 255 + pc && next + 1 < length && code[next - 1] == 0 &&
+        code[next] == SM_OPR_CONCATONATE && (code[next + 1] == SM_OPR_ASSIGN || code[next + 1] == SM_OPR_EQUAL)) {
+      d.v.i = static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(code + pc + 3)));
+      d.op = code[next + 1];
+      d.length = static_cast<std::uint8_t>(next + 2 - pc);
+      d.handler = handlers[SM_PLAIN_H_appendTextAssign];
+      return;
+    }
+    // A text constant joined to the text below it and the result compared
+    // with a variable's text at once.
+    if (bytes > 0 && next + 5 <= 255 + pc && next + 4 < length && code[next - 1] == 0 &&
+        code[next] == SM_OPR_CONCATONATE &&
+        (code[next + 1] == SM_OPR_PUSH_ID_BYTE || code[next + 1] == SM_OPR_PUSH_ID)) {
+      const bool byte = code[next + 1] == SM_OPR_PUSH_ID_BYTE;
+      const int id = byte ? code[next + 2] : SmCodeReadInt16(code + next + 2);
+      const int op = code[next + (byte ? 3 : 4)];
+      if (id >= 0 && id < symbolCount && op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
+        d.v.i = id;
+        d.op = static_cast<std::uint8_t>(op);
+        d.length = static_cast<std::uint8_t>(next + (byte ? 4 : 5) - pc);
+        d.handler = handlers[SM_PLAIN_H_appendTextCompare];
+        return;
+      }
+    }
+    // A text constant compared at once: the text as the general path
+    // copies it, ending in the operand's last byte.
+    if (bytes > 0 && next + 1 <= 255 + pc && next < length && code[next - 1] == 0 && code[next] >= SM_OPR_EQUALITY &&
+        code[next] <= SM_OPR_GREATER_EQUAL) {
+      d.v.i = code[next];
+      d.length = static_cast<std::uint8_t>(next + 1 - pc);
+      d.handler = handlers[SM_PLAIN_H_compareText];
+      return;
+    }
+    // Any other text constant: its temporary copy.
+    if (bytes >= 0 && next < length) {
+      d.v.i = bytes;
+      d.handler = handlers[SM_PLAIN_H_pushText];
+      return;
+    }
+  }
+  // An instruction handled here has fixed operands that lie in the code.
+  const int operandBytes = pc >= 0 && pc < length ? SmCodeOperandSizes()[code[pc]] : -1;
+  if (operandBytes < 0 || operandBytes >= length - pc) {
+    d.general = 1;
+    return;
+  }
+  const unsigned char* operand = code + pc + 1;
+  // A jump handled here stays in the code.
+  const auto inCode = [length](std::int32_t target) { return target >= 0 && target < length - 5; };
+  // A push followed by an arithmetic operator runs as one instruction;
+  // a constant divisor of zero leaves the division to the general path.
+  static const std::uint8_t constantJoins[] = {SM_PLAIN_H_plusConstant, SM_PLAIN_H_minusConstant,
+                                               SM_PLAIN_H_timesConstant, SM_PLAIN_H_divideConstant};
+  static const std::uint8_t variableJoins[] = {SM_PLAIN_H_plusVariable, SM_PLAIN_H_minusVariable,
+                                               SM_PLAIN_H_timesVariable, SM_PLAIN_H_divideVariable};
+  const auto joined = [&](int bytes, bool zero) {
+    const int next = pc + bytes;
+    if (next >= length) return false;
+    const int op = code[next];
+    if (op < SM_OPR_PLUS || op > SM_OPR_DIVIDE || (op == SM_OPR_DIVIDE && zero)) return false;
+    d.op = static_cast<std::uint8_t>(op);
+    d.length = static_cast<std::uint8_t>(bytes + 1);
+    return true;
+  };
+  // The target when false of an IF, ELSE IF, WHILE or UNTIL at an offset
+  // (back: UNTIL, whose jump goes back to its loop's head); false for any
+  // other instruction.
+  const auto branchAt = [&](int at, std::int32_t* target, bool* back) {
+    if (at < 0 || at + 5 > length) return false;
+    const int b = code[at];
+    if (b != SM_OPR_IF_THEN && b != SM_OPR_ELSE_IF_THEN && b != SM_OPR_WHILE && b != SM_OPR_UNTIL) return false;
+    *target = SmCodeReadInt32(code + at + 1) + (b == SM_OPR_WHILE ? 5 : 0);
+    *back = b == SM_OPR_UNTIL;
+    return *target >= 0 && *target <= length;
+  };
+  // A push (of the slot kind) followed by a comparison, with the branch
+  // that tests it if any, by NOT, && or ||, or by a branch runs as one
+  // instruction: its handler's place in fusedLabels, 0 for none. The entry
+  // after the push's opcode, inside its operand and no entry point, holds
+  // the bytes of the push (type) and of the whole (length), the target
+  // when false and whether that jumps back (op).
+  static const std::uint8_t fusedLabels[] = {SM_PLAIN_H_leave,   SM_PLAIN_H_pushCompare, SM_PLAIN_H_pushCompareBranch,
+                                             SM_PLAIN_H_pushNot, SM_PLAIN_H_pushAndOr,   SM_PLAIN_H_pushBranch};
+  const auto fused = [&](int bytes, int kind) {
+    const int next = pc + bytes;
+    if (next >= length) return 0;
+    const int op = code[next];
+    std::int32_t target = 0;
+    bool back = false;
+    int total, form;
+    if (op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
+      const bool branch = branchAt(next + 1, &target, &back);
+      form = branch ? 2 : 1;
+      total = bytes + 1 + (branch ? 5 : 0);
+    } else if (kind == SM_ENTRY_SYMBOL && (op == SM_OPR_NOT || op == SM_OPR_LOGICAL_AND || op == SM_OPR_LOGICAL_OR)) {
+      form = op == SM_OPR_NOT ? 3 : 4;
+      total = bytes + 1;
+    } else if (kind == SM_ENTRY_SYMBOL && branchAt(next, &target, &back)) {
+      form = 5;
+      total = bytes + 5;
+    } else {
+      return 0;
+    }
+    d.op = static_cast<std::uint8_t>(op);
+    d.type = static_cast<std::uint8_t>(kind);
+    SmPlainInsn& data = insns[pc + 1];
+    data.general = 1;
+    data.v.i = target;
+    data.op = back;
+    data.type = static_cast<std::uint8_t>(bytes);
+    data.length = static_cast<std::uint8_t>(total);
+    return form;
+  };
+  int form = 0;
+  switch (code[pc]) {
+    case SM_OPR_PUSH_ID_BYTE:
+    case SM_OPR_PUSH_ID: {
+      const bool byte = code[pc] == SM_OPR_PUSH_ID_BYTE;
+      const int id = byte ? operand[0] : SmCodeReadInt16(operand);
+      if (id < 0 || id >= symbolCount) break;
+      // The symbol's byte offset in the frame's cells.
+      d.v.i = id * static_cast<std::int32_t>(sizeof(SmValue));
+      if (joined(byte ? 2 : 3, false))
+        d.handler = handlers[variableJoins[d.op - SM_OPR_PLUS]];
+      else if ((form = fused(byte ? 2 : 3, SM_ENTRY_SYMBOL)) != 0)
+        d.handler = handlers[fusedLabels[form]];
+      else
+        d.handler = byte ? handlers[SM_PLAIN_H_pushIdByte] : handlers[SM_PLAIN_H_pushId];
+      break;
+    }
+    case SM_OPR_PUSH_INT_BYTE:
+      d.v.i = operand[0];
+      d.type = SM_TYPE_INTEGER;
+      d.handler = joined(2, d.v.i == 0)                  ? handlers[constantJoins[d.op - SM_OPR_PLUS]]
+                  : (form = fused(2, SM_ENTRY_INT)) != 0 ? handlers[fusedLabels[form]]
+                                                         : handlers[SM_PLAIN_H_pushIntByte];
+      break;
+    case SM_OPR_PUSH_INT:
+      d.v.i = SmCodeReadInt32(operand);
+      d.type = SM_TYPE_INTEGER;
+      d.handler = joined(5, d.v.i == 0)                  ? handlers[constantJoins[d.op - SM_OPR_PLUS]]
+                  : (form = fused(5, SM_ENTRY_INT)) != 0 ? handlers[fusedLabels[form]]
+                                                         : handlers[SM_PLAIN_H_pushInt];
+      break;
+    case SM_OPR_PUSH_REAL:
+      d.v.r = SmCodeReadReal32(operand);
+      d.type = SM_TYPE_REAL;
+      d.handler = joined(5, d.v.r == 0.0f)                ? handlers[constantJoins[d.op - SM_OPR_PLUS]]
+                  : (form = fused(5, SM_ENTRY_REAL)) != 0 ? handlers[fusedLabels[form]]
+                                                          : handlers[SM_PLAIN_H_pushReal];
+      break;
+    case SM_OPR_PLUS:
+      d.handler = handlers[SM_PLAIN_H_plus];
+      break;
+    case SM_OPR_MINUS:
+      d.handler = handlers[SM_PLAIN_H_minus];
+      break;
+    case SM_OPR_TIMES:
+      d.handler = handlers[SM_PLAIN_H_times];
+      break;
+    case SM_OPR_DIVIDE:
+      d.handler = handlers[SM_PLAIN_H_divide];
+      break;
+    case SM_OPR_POWER:
+      d.handler = handlers[SM_PLAIN_H_power];
+      break;
+    case SM_OPR_UMINUS:
+    case SM_OPR_UPLUS:
+      d.handler = handlers[SM_PLAIN_H_unary];
+      d.v.i = code[pc] == SM_OPR_UMINUS;
+      break;
+    case SM_OPR_PUSH_LOG:
+    case SM_OPR_PUSH_TRUE:
+    case SM_OPR_PUSH_FALSE:
+      d.v.i = code[pc] == SM_OPR_PUSH_LOG ? SmCodeReadInt32(operand) != 0 : code[pc] == SM_OPR_PUSH_TRUE;
+      d.length = static_cast<std::uint8_t>(operandBytes + 1);
+      d.handler = handlers[SM_PLAIN_H_pushLogical];
+      break;
+    case SM_OPR_NOT:
+      d.handler = handlers[SM_PLAIN_H_logicalNot];
+      break;
+    case SM_OPR_LOGICAL_AND:
+    case SM_OPR_LOGICAL_OR:
+      d.handler = handlers[SM_PLAIN_H_logicalAndOr];
+      d.v.i = code[pc] == SM_OPR_LOGICAL_AND;
+      break;
+    case SM_OPR_CONCATONATE:
+      // A join assigned at once to a fixed-length local runs as one
+      // instruction.
+      d.handler = handlers[SM_PLAIN_H_join];
+      if (pc + 1 < length && (code[pc + 1] == SM_OPR_ASSIGN || code[pc + 1] == SM_OPR_EQUAL)) {
+        d.op = code[pc + 1];
+        d.handler = handlers[SM_PLAIN_H_joinAssign];
+      }
+      break;
+    case SM_OPR_EQUALITY:
+    case SM_OPR_INEQUALITY:
+    case SM_OPR_LESS_THAN:
+    case SM_OPR_LESS_EQUAL:
+    case SM_OPR_GREATER_THAN:
+    case SM_OPR_GREATER_EQUAL: {
+      d.handler = handlers[SM_PLAIN_H_compare];
+      d.v.i = code[pc];
+      // A comparison tested at once by IF, ELSE IF, WHILE or UNTIL runs
+      // with its branch: the target when it is false, and whether that
+      // jumps back to the head of a loop.
+      const int next = code[pc + 1 < length ? pc + 1 : pc];
+      if (pc + 6 <= length &&
+          (next == SM_OPR_IF_THEN || next == SM_OPR_ELSE_IF_THEN || next == SM_OPR_WHILE || next == SM_OPR_UNTIL)) {
+        const std::int32_t target = SmCodeReadInt32(code + pc + 2) + (next == SM_OPR_WHILE ? 5 : 0);
+        if (target >= 0 && target <= length) {
+          d.op = static_cast<std::uint8_t>(code[pc]);
+          d.type = next == SM_OPR_UNTIL;
+          d.v.i = target;
+          d.handler = handlers[SM_PLAIN_H_compareBranch];
+        }
+      }
+      break;
+    }
+    case SM_OPR_UNTIL:
+      d.v.i = SmCodeReadInt32(operand);
+      if (d.v.i >= 0 && d.v.i <= length) d.handler = handlers[SM_PLAIN_H_until];
+      break;
+    case SM_OPR_BREAK: {
+      // The offset after the construct BREAK leaves, as the general path
+      // finds it from the construct's end instruction.
+      const std::int32_t target = SmCodeReadInt32(operand);
+      if (target < 0 || target >= length) break;
+      std::int32_t to = target + 5;
+      if (code[target] == SM_OPR_END_REPEAT)
+        to = target + 5 <= length ? SmCodeReadInt32(code + target + 1) : -1;
+      else if (code[target] == SM_OPR_END_SWITCH)
+        to = target + 1;
+      if (to < 0 || to > length) break;
+      d.v.i = to;
+      d.handler = handlers[SM_PLAIN_H_jump];
+      break;
+    }
+    case SM_OPR_SWITCH:
+      d.handler = handlers[SM_PLAIN_H_switchValue];
+      break;
+    case SM_OPR_CASE_EXPR:
+      d.handler = handlers[SM_PLAIN_H_caseValue];
+      break;
+    case SM_OPR_CASE:
+    case SM_OPR_END_CASE:
+      d.v.i = SmCodeReadInt32(operand);
+      if (d.v.i >= 0 && d.v.i <= length)
+        d.handler = code[pc] == SM_OPR_CASE ? handlers[SM_PLAIN_H_caseTest] : handlers[SM_PLAIN_H_caseEnd];
+      break;
+    case SM_OPR_END_SWITCH:
+      d.handler = handlers[SM_PLAIN_H_switchEnd];
+      break;
+    case SM_OPR_REPEAT:
+    case SM_OPR_END_REPEAT:
+    case SM_OPR_DEFAULT:
+    case SM_OPR_END_FUNCTION:
+      d.length = static_cast<std::uint8_t>(operandBytes + 1);
+      d.handler = handlers[SM_PLAIN_H_nothing];
+      break;
+    case SM_OPR_ASSIGN:
+      d.handler = handlers[SM_PLAIN_H_assign];
+      break;
+    case SM_OPR_EQUAL:
+      d.handler = handlers[SM_PLAIN_H_equal];
+      break;
+    case SM_OPR_PLUS_EQUAL:
+    case SM_OPR_MINUS_EQUAL:
+      d.handler = handlers[SM_PLAIN_H_compound];
+      d.v.i = code[pc] == SM_OPR_PLUS_EQUAL ? 1 : -1;
+      break;
+    case SM_OPR_ARRAY:
+      d.v.i = SmCodeReadInt16(operand);
+      if (d.v.i >= 1 && d.v.i <= SM_EXE_PLAIN_SUBSCRIPTS) d.handler = handlers[SM_PLAIN_H_element];
+      break;
+    case SM_OPR_STMT_NUMBER: {
+      d.handler = handlers[SM_PLAIN_H_stmt];
+      d.v.i = SmCodeReadInt32(operand);
+      // A statement of plain numbers runs compiled, unless another frame
+      // runs on this decoded code: it may be inside the statement.
+      if (!cells || (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1)) break;
+      static const std::uint8_t numLabels[] = {
+          SM_PLAIN_H_numGuardState,     SM_PLAIN_H_numGuardVar,      SM_PLAIN_H_numGuardArray,
+          SM_PLAIN_H_numLoadVar,        SM_PLAIN_H_numLoadConst,     SM_PLAIN_H_numLoadElement,
+          SM_PLAIN_H_numPlusReg,        SM_PLAIN_H_numMinusReg,      SM_PLAIN_H_numTimesReg,
+          SM_PLAIN_H_numDivideReg,      SM_PLAIN_H_numPlusConst,     SM_PLAIN_H_numMinusConst,
+          SM_PLAIN_H_numTimesConst,     SM_PLAIN_H_numDivideConst,   SM_PLAIN_H_numPlusVar,
+          SM_PLAIN_H_numMinusVar,       SM_PLAIN_H_numTimesVar,      SM_PLAIN_H_numDivideVar,
+          SM_PLAIN_H_numCall,           SM_PLAIN_H_numStoreElement,  SM_PLAIN_H_numGuardFunctions,
+          SM_PLAIN_H_numGuardType,      SM_PLAIN_H_numMove,          SM_PLAIN_H_numChecked,
+          SM_PLAIN_H_numMark,           SM_PLAIN_H_numEnd,           SM_PLAIN_H_numPlusVarConst,
+          SM_PLAIN_H_numMinusVarConst,  SM_PLAIN_H_numTimesVarConst, SM_PLAIN_H_numDivideVarConst,
+          SM_PLAIN_H_numPlusConstVar,   SM_PLAIN_H_numMinusConstVar, SM_PLAIN_H_numTimesConstVar,
+          SM_PLAIN_H_numDivideConstVar, SM_PLAIN_H_numStoreVarEnd,   SM_PLAIN_H_numChecked,
+          SM_PLAIN_H_numGuardRef,       SM_PLAIN_H_numLoadRef,       SM_PLAIN_H_numModConst,
+          SM_PLAIN_H_numGuardTable,     SM_PLAIN_H_numCheckElement,  SM_PLAIN_H_numScript,
+          SM_PLAIN_H_numReturn,         SM_PLAIN_H_numConvert,       SM_PLAIN_H_numStoreSameEnd,
+          SM_PLAIN_H_numModMagic,       SM_PLAIN_H_numModMagicVar,   SM_PLAIN_H_numStoreKeepEnd,
+          SM_PLAIN_H_numIndexFirst,     SM_PLAIN_H_numIndexNext,     SM_PLAIN_H_numLoadFlat,
+          SM_PLAIN_H_numStoreFlat,      SM_PLAIN_H_numKeepElement,   SM_PLAIN_H_numGuardBound,
+          SM_PLAIN_H_numStoreBoundEnd,  SM_PLAIN_H_numGuardText};
+      static_assert(std::size(numLabels) == SM_NUM_KINDS);
+      SmNumOp ops[64];
+      int count = 0, end = 0, guards = 0;
+      const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
+      // The operations live in the entries of the statement's own offsets:
+      // when those of functions of several statements expanded in it do
+      // not fit, the functions are called.
+      bool compiled = false;
+      for (int attempt = 0; attempt < 2 && !compiled; ++attempt) {
+        compiled = smNumCompileStatement(cells, symbolCount, ops, room, attempt != 0, code, length, pc + 5, &count,
+                                         &end, &guards) &&
+                   count <= end - pc - 1;
+      }
+      if (!compiled) break;
+      // The statement's other offsets are no entry points of the plain loop.
+      for (int i = pc + 1; i < end; ++i) {
+        insns[i].handler = handlers[SM_PLAIN_H_leave];
+        insns[i].general = 1;
+      }
+#define SM_EXE_NUM_TYPED_FORMS(label, pair)                                                        \
+  {                                                                                                \
+    SM_PLAIN_H_##label##pair##Reg, SM_PLAIN_H_##label##pair##Const, SM_PLAIN_H_##label##pair##Var, \
+        SM_PLAIN_H_##label##pair##VarConst, SM_PLAIN_H_##label##pair##ConstVar                     \
+  }
+#define SM_EXE_NUM_TYPED_OP(label)                                                                           \
+  {                                                                                                          \
+    SM_EXE_NUM_TYPED_FORMS(label, II), SM_EXE_NUM_TYPED_FORMS(label, IR), SM_EXE_NUM_TYPED_FORMS(label, RI), \
+        SM_EXE_NUM_TYPED_FORMS(label, RR)                                                                    \
+  }
+      // By operator, pair of types and form.
+      static const std::uint8_t typedLabels[4][4][5] = {SM_EXE_NUM_TYPED_OP(numTPlus), SM_EXE_NUM_TYPED_OP(numTMinus),
+                                                        SM_EXE_NUM_TYPED_OP(numTTimes),
+                                                        SM_EXE_NUM_TYPED_OP(numTDivide)};
+#undef SM_EXE_NUM_TYPED_OP
+#undef SM_EXE_NUM_TYPED_FORMS
+      const auto label = [&](const SmNumOp& o) -> const void* {
+        if (o.kind == SM_NUM_KINDS) return o.data;
+        if (o.types) {
+          int form = -1, k = 0;
+          if (o.kind >= SM_NUM_OP_REG && o.kind < SM_NUM_OP_REG + 4) {
+            form = SM_NUM_FORM_REG, k = o.kind - SM_NUM_OP_REG;
+          } else if (o.kind >= SM_NUM_OP_CONST && o.kind < SM_NUM_OP_CONST + 4) {
+            form = SM_NUM_FORM_CONST, k = o.kind - SM_NUM_OP_CONST;
+          } else if (o.kind >= SM_NUM_OP_VAR && o.kind < SM_NUM_OP_VAR + 4) {
+            form = SM_NUM_FORM_VAR, k = o.kind - SM_NUM_OP_VAR;
+          } else if (o.kind >= SM_NUM_OP_VAR_CONST && o.kind < SM_NUM_OP_VAR_CONST + 4) {
+            form = SM_NUM_FORM_VAR_CONST, k = o.kind - SM_NUM_OP_VAR_CONST;
+          } else if (o.kind >= SM_NUM_OP_CONST_VAR && o.kind < SM_NUM_OP_CONST_VAR + 4) {
+            form = SM_NUM_FORM_CONST_VAR, k = o.kind - SM_NUM_OP_CONST_VAR;
+          }
+          if (form >= 0) return handlers[typedLabels[k][o.types - 1][form]];
+        }
+        return handlers[numLabels[o.kind]];
+      };
+      for (int i = 0; i < count; ++i) {
+        SmPlainInsn& m = insns[pc + 1 + i];
+        m.handler = label(ops[i]);
+        m.op = ops[i].a;
+        m.length = ops[i].b;
+        m.type = ops[i].type;
+        m.v.i = ops[i].v;
+      }
+      // No run has passed the guards yet.
+      smNumNoteChecked(&insns[pc + 1], 0);
+      d.length = static_cast<std::uint8_t>(guards);
+      d.handler = handlers[SM_PLAIN_H_numStmt];
+      break;
+    }
+    case SM_OPR_RETURN_EXPR:
+    case SM_OPR_RETURN_VOID:
+      d.handler = handlers[SM_PLAIN_H_returnValue];
+      d.v.i = code[pc];
+      break;
+    case SM_OPR_FUNC_CALL:
+      d.handler = handlers[SM_PLAIN_H_funcCall];
+      d.v.i = SmCodeReadInt16(operand);
+      break;
+    case SM_OPR_FOR:
+      d.v.i = SmCodeReadInt32(operand);
+      if (inCode(d.v.i)) d.handler = handlers[SM_PLAIN_H_forTest];
+      break;
+    case SM_OPR_END_FOR:
+      d.v.i = SmCodeReadInt32(operand);
+      if (inCode(d.v.i)) d.handler = handlers[SM_PLAIN_H_endFor];
+      break;
+    case SM_OPR_FOR_EQUAL:
+      d.v.i = SmCodeReadInt16(operand);
+      d.handler = handlers[SM_PLAIN_H_forEqual];
+      break;
+    case SM_OPR_FOR_INIT:
+      d.handler = handlers[SM_PLAIN_H_forInit];
+      break;
+    case SM_OPR_FOR_TO:
+    case SM_OPR_FOR_BY:
+      d.v.i = code[pc];
+      d.handler = handlers[SM_PLAIN_H_forLimit];
+      break;
+    case SM_OPR_IF_THEN:
+    case SM_OPR_ELSE_IF_THEN:
+    case SM_OPR_WHILE:
+      // The target when the condition is false.
+      d.v.i = SmCodeReadInt32(operand) + (code[pc] == SM_OPR_WHILE ? 5 : 0);
+      if (d.v.i >= 0 && d.v.i <= length) d.handler = handlers[SM_PLAIN_H_branchFalse];
+      break;
+    case SM_OPR_END_THEN:
+      d.v.i = SmCodeReadInt32(operand);
+      if (d.v.i >= 0 && d.v.i <= length) d.handler = handlers[SM_PLAIN_H_jump];
+      break;
+    case SM_OPR_CONTINUE:
+    case SM_OPR_END_WHILE:
+      d.v.i = SmCodeReadInt32(operand);
+      if (d.v.i >= 0 && d.v.i <= length) d.handler = handlers[SM_PLAIN_H_loopJump];
+      break;
+    case SM_OPR_ELSE:
+    case SM_OPR_END_IF: {
+      const int size = SmCodeOperandSizes()[code[pc]];
+      if (size >= 0 && size <= 4) {
+        d.length = static_cast<std::uint8_t>(size + 1);
+        d.handler = handlers[SM_PLAIN_H_nothing];
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  // The entry holding a fused instruction's data is no entry point.
+  if (form) insns[pc + 1].handler = handlers[SM_PLAIN_H_leave];
+  if (d.handler == handlers[SM_PLAIN_H_leave]) d.general = 1;
+}
+
 }  // namespace
 
 // Runs plain instructions from pc on in a loop of its own, on the frame's
@@ -374,6 +830,11 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     return pc;
   }
   {
+    // The address of each handler, by its number.
+#define SM_PLAIN_HANDLER_ADDRESS(name) &&name,
+    static const void* const handlers[] = {SM_PLAIN_HANDLERS(SM_PLAIN_HANDLER_ADDRESS)};
+#undef SM_PLAIN_HANDLER_ADDRESS
+    static_assert(std::size(handlers) == SM_PLAIN_HANDLER_COUNT);
     SmPlainInsn* const insns = f.plain;
     SmValue* const cells = f.cells;
     const int symbolCount = cells ? function->symbolCount : 0;
@@ -440,446 +901,8 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(0);
   decode : {
     pc = static_cast<int>(ip - insns);
-    SmPlainInsn& d = *ip;
-    d.handler = &&leave;
-    // A text constant assigned at once: the text's characters up to its
-    // first zero byte (the last byte of the operand reads as one).
-    if (pc >= 0 && pc + 3 < length && code[pc] == SM_OPR_PUSH_STRING) {
-      const int bytes = SmCodeReadInt16(code + pc + 1);
-      const int next = pc + 3 + (bytes > 0 ? bytes : 0);
-      if (bytes >= 0 && next + 1 <= 255 + pc && next < length &&
-          (code[next] == SM_OPR_ASSIGN || code[next] == SM_OPR_EQUAL)) {
-        const char* text = reinterpret_cast<const char*>(code + pc + 3);
-        d.v.i = bytes > 0 ? static_cast<std::int32_t>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
-        d.length = static_cast<std::uint8_t>(next + 1 - pc);
-        d.op = code[next];
-        d.handler = &&assignText;
-        goto* d.handler;
-      }
-      // A text constant joined to the text below it and assigned at once.
-      if (bytes > 0 && next + 2 <= 255 + pc && next + 1 < length && code[next - 1] == 0 &&
-          code[next] == SM_OPR_CONCATONATE && (code[next + 1] == SM_OPR_ASSIGN || code[next + 1] == SM_OPR_EQUAL)) {
-        d.v.i = static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(code + pc + 3)));
-        d.op = code[next + 1];
-        d.length = static_cast<std::uint8_t>(next + 2 - pc);
-        d.handler = &&appendTextAssign;
-        goto* d.handler;
-      }
-      // A text constant joined to the text below it and the result compared
-      // with a variable's text at once.
-      if (bytes > 0 && next + 5 <= 255 + pc && next + 4 < length && code[next - 1] == 0 &&
-          code[next] == SM_OPR_CONCATONATE &&
-          (code[next + 1] == SM_OPR_PUSH_ID_BYTE || code[next + 1] == SM_OPR_PUSH_ID)) {
-        const bool byte = code[next + 1] == SM_OPR_PUSH_ID_BYTE;
-        const int id = byte ? code[next + 2] : SmCodeReadInt16(code + next + 2);
-        const int op = code[next + (byte ? 3 : 4)];
-        if (id >= 0 && id < symbolCount && op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
-          d.v.i = id;
-          d.op = static_cast<std::uint8_t>(op);
-          d.length = static_cast<std::uint8_t>(next + (byte ? 4 : 5) - pc);
-          d.handler = &&appendTextCompare;
-          goto* d.handler;
-        }
-      }
-      // A text constant compared at once: the text as the general path
-      // copies it, ending in the operand's last byte.
-      if (bytes > 0 && next + 1 <= 255 + pc && next < length && code[next - 1] == 0 && code[next] >= SM_OPR_EQUALITY &&
-          code[next] <= SM_OPR_GREATER_EQUAL) {
-        d.v.i = code[next];
-        d.length = static_cast<std::uint8_t>(next + 1 - pc);
-        d.handler = &&compareText;
-        goto* d.handler;
-      }
-      // Any other text constant: its temporary copy.
-      if (bytes >= 0 && next < length) {
-        d.v.i = bytes;
-        d.handler = &&pushText;
-        goto* d.handler;
-      }
-    }
-    // An instruction handled here has fixed operands that lie in the code.
-    const int operandBytes = pc >= 0 && pc < length ? SmCodeOperandSizes()[code[pc]] : -1;
-    if (operandBytes < 0 || operandBytes >= length - pc) {
-      d.general = 1;
-      goto leave;
-    }
-    const unsigned char* operand = code + pc + 1;
-    // A jump handled here stays in the code.
-    const auto inCode = [length](std::int32_t target) { return target >= 0 && target < length - 5; };
-    // A push followed by an arithmetic operator runs as one instruction;
-    // a constant divisor of zero leaves the division to the general path.
-    static const void* const constantJoins[] = {&&plusConstant, &&minusConstant, &&timesConstant, &&divideConstant};
-    static const void* const variableJoins[] = {&&plusVariable, &&minusVariable, &&timesVariable, &&divideVariable};
-    const auto joined = [&](int bytes, bool zero) {
-      const int next = pc + bytes;
-      if (next >= length) return false;
-      const int op = code[next];
-      if (op < SM_OPR_PLUS || op > SM_OPR_DIVIDE || (op == SM_OPR_DIVIDE && zero)) return false;
-      d.op = static_cast<std::uint8_t>(op);
-      d.length = static_cast<std::uint8_t>(bytes + 1);
-      return true;
-    };
-    // The target when false of an IF, ELSE IF, WHILE or UNTIL at an offset
-    // (back: UNTIL, whose jump goes back to its loop's head); false for any
-    // other instruction.
-    const auto branchAt = [&](int at, std::int32_t* target, bool* back) {
-      if (at < 0 || at + 5 > length) return false;
-      const int b = code[at];
-      if (b != SM_OPR_IF_THEN && b != SM_OPR_ELSE_IF_THEN && b != SM_OPR_WHILE && b != SM_OPR_UNTIL) return false;
-      *target = SmCodeReadInt32(code + at + 1) + (b == SM_OPR_WHILE ? 5 : 0);
-      *back = b == SM_OPR_UNTIL;
-      return *target >= 0 && *target <= length;
-    };
-    // A push (of the slot kind) followed by a comparison, with the branch
-    // that tests it if any, by NOT, && or ||, or by a branch runs as one
-    // instruction: its handler's place in fusedLabels, 0 for none. The entry
-    // after the push's opcode, inside its operand and no entry point, holds
-    // the bytes of the push (type) and of the whole (length), the target
-    // when false and whether that jumps back (op).
-    static const void* const fusedLabels[] = {&&leave,   &&pushCompare, &&pushCompareBranch,
-                                              &&pushNot, &&pushAndOr,   &&pushBranch};
-    const auto fused = [&](int bytes, int kind) {
-      const int next = pc + bytes;
-      if (next >= length) return 0;
-      const int op = code[next];
-      std::int32_t target = 0;
-      bool back = false;
-      int total, form;
-      if (op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
-        const bool branch = branchAt(next + 1, &target, &back);
-        form = branch ? 2 : 1;
-        total = bytes + 1 + (branch ? 5 : 0);
-      } else if (kind == SM_ENTRY_SYMBOL && (op == SM_OPR_NOT || op == SM_OPR_LOGICAL_AND || op == SM_OPR_LOGICAL_OR)) {
-        form = op == SM_OPR_NOT ? 3 : 4;
-        total = bytes + 1;
-      } else if (kind == SM_ENTRY_SYMBOL && branchAt(next, &target, &back)) {
-        form = 5;
-        total = bytes + 5;
-      } else {
-        return 0;
-      }
-      d.op = static_cast<std::uint8_t>(op);
-      d.type = static_cast<std::uint8_t>(kind);
-      SmPlainInsn& data = insns[pc + 1];
-      data.general = 1;
-      data.v.i = target;
-      data.op = back;
-      data.type = static_cast<std::uint8_t>(bytes);
-      data.length = static_cast<std::uint8_t>(total);
-      return form;
-    };
-    int form = 0;
-    switch (code[pc]) {
-      case SM_OPR_PUSH_ID_BYTE:
-      case SM_OPR_PUSH_ID: {
-        const bool byte = code[pc] == SM_OPR_PUSH_ID_BYTE;
-        const int id = byte ? operand[0] : SmCodeReadInt16(operand);
-        if (id < 0 || id >= symbolCount) break;
-        // The symbol's byte offset in the frame's cells.
-        d.v.i = id * static_cast<std::int32_t>(sizeof(SmValue));
-        if (joined(byte ? 2 : 3, false))
-          d.handler = variableJoins[d.op - SM_OPR_PLUS];
-        else if ((form = fused(byte ? 2 : 3, SM_ENTRY_SYMBOL)) != 0)
-          d.handler = fusedLabels[form];
-        else
-          d.handler = byte ? &&pushIdByte : &&pushId;
-        break;
-      }
-      case SM_OPR_PUSH_INT_BYTE:
-        d.v.i = operand[0];
-        d.type = SM_TYPE_INTEGER;
-        d.handler = joined(2, d.v.i == 0)                  ? constantJoins[d.op - SM_OPR_PLUS]
-                    : (form = fused(2, SM_ENTRY_INT)) != 0 ? fusedLabels[form]
-                                                           : &&pushIntByte;
-        break;
-      case SM_OPR_PUSH_INT:
-        d.v.i = SmCodeReadInt32(operand);
-        d.type = SM_TYPE_INTEGER;
-        d.handler = joined(5, d.v.i == 0)                  ? constantJoins[d.op - SM_OPR_PLUS]
-                    : (form = fused(5, SM_ENTRY_INT)) != 0 ? fusedLabels[form]
-                                                           : &&pushInt;
-        break;
-      case SM_OPR_PUSH_REAL:
-        d.v.r = SmCodeReadReal32(operand);
-        d.type = SM_TYPE_REAL;
-        d.handler = joined(5, d.v.r == 0.0f)                ? constantJoins[d.op - SM_OPR_PLUS]
-                    : (form = fused(5, SM_ENTRY_REAL)) != 0 ? fusedLabels[form]
-                                                            : &&pushReal;
-        break;
-      case SM_OPR_PLUS:
-        d.handler = &&plus;
-        break;
-      case SM_OPR_MINUS:
-        d.handler = &&minus;
-        break;
-      case SM_OPR_TIMES:
-        d.handler = &&times;
-        break;
-      case SM_OPR_DIVIDE:
-        d.handler = &&divide;
-        break;
-      case SM_OPR_POWER:
-        d.handler = &&power;
-        break;
-      case SM_OPR_UMINUS:
-      case SM_OPR_UPLUS:
-        d.handler = &&unary;
-        d.v.i = code[pc] == SM_OPR_UMINUS;
-        break;
-      case SM_OPR_PUSH_LOG:
-      case SM_OPR_PUSH_TRUE:
-      case SM_OPR_PUSH_FALSE:
-        d.v.i = code[pc] == SM_OPR_PUSH_LOG ? SmCodeReadInt32(operand) != 0 : code[pc] == SM_OPR_PUSH_TRUE;
-        d.length = static_cast<std::uint8_t>(operandBytes + 1);
-        d.handler = &&pushLogical;
-        break;
-      case SM_OPR_NOT:
-        d.handler = &&logicalNot;
-        break;
-      case SM_OPR_LOGICAL_AND:
-      case SM_OPR_LOGICAL_OR:
-        d.handler = &&logicalAndOr;
-        d.v.i = code[pc] == SM_OPR_LOGICAL_AND;
-        break;
-      case SM_OPR_CONCATONATE:
-        // A join assigned at once to a fixed-length local runs as one
-        // instruction.
-        d.handler = &&join;
-        if (pc + 1 < length && (code[pc + 1] == SM_OPR_ASSIGN || code[pc + 1] == SM_OPR_EQUAL)) {
-          d.op = code[pc + 1];
-          d.handler = &&joinAssign;
-        }
-        break;
-      case SM_OPR_EQUALITY:
-      case SM_OPR_INEQUALITY:
-      case SM_OPR_LESS_THAN:
-      case SM_OPR_LESS_EQUAL:
-      case SM_OPR_GREATER_THAN:
-      case SM_OPR_GREATER_EQUAL: {
-        d.handler = &&compare;
-        d.v.i = code[pc];
-        // A comparison tested at once by IF, ELSE IF, WHILE or UNTIL runs
-        // with its branch: the target when it is false, and whether that
-        // jumps back to the head of a loop.
-        const int next = code[pc + 1 < length ? pc + 1 : pc];
-        if (pc + 6 <= length &&
-            (next == SM_OPR_IF_THEN || next == SM_OPR_ELSE_IF_THEN || next == SM_OPR_WHILE || next == SM_OPR_UNTIL)) {
-          const std::int32_t target = SmCodeReadInt32(code + pc + 2) + (next == SM_OPR_WHILE ? 5 : 0);
-          if (target >= 0 && target <= length) {
-            d.op = static_cast<std::uint8_t>(code[pc]);
-            d.type = next == SM_OPR_UNTIL;
-            d.v.i = target;
-            d.handler = &&compareBranch;
-          }
-        }
-        break;
-      }
-      case SM_OPR_UNTIL:
-        d.v.i = SmCodeReadInt32(operand);
-        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&until;
-        break;
-      case SM_OPR_BREAK: {
-        // The offset after the construct BREAK leaves, as the general path
-        // finds it from the construct's end instruction.
-        const std::int32_t target = SmCodeReadInt32(operand);
-        if (target < 0 || target >= length) break;
-        std::int32_t to = target + 5;
-        if (code[target] == SM_OPR_END_REPEAT)
-          to = target + 5 <= length ? SmCodeReadInt32(code + target + 1) : -1;
-        else if (code[target] == SM_OPR_END_SWITCH)
-          to = target + 1;
-        if (to < 0 || to > length) break;
-        d.v.i = to;
-        d.handler = &&jump;
-        break;
-      }
-      case SM_OPR_SWITCH:
-        d.handler = &&switchValue;
-        break;
-      case SM_OPR_CASE_EXPR:
-        d.handler = &&caseValue;
-        break;
-      case SM_OPR_CASE:
-      case SM_OPR_END_CASE:
-        d.v.i = SmCodeReadInt32(operand);
-        if (d.v.i >= 0 && d.v.i <= length) d.handler = code[pc] == SM_OPR_CASE ? &&caseTest : &&caseEnd;
-        break;
-      case SM_OPR_END_SWITCH:
-        d.handler = &&switchEnd;
-        break;
-      case SM_OPR_REPEAT:
-      case SM_OPR_END_REPEAT:
-      case SM_OPR_DEFAULT:
-      case SM_OPR_END_FUNCTION:
-        d.length = static_cast<std::uint8_t>(operandBytes + 1);
-        d.handler = &&nothing;
-        break;
-      case SM_OPR_ASSIGN:
-        d.handler = &&assign;
-        break;
-      case SM_OPR_EQUAL:
-        d.handler = &&equal;
-        break;
-      case SM_OPR_PLUS_EQUAL:
-      case SM_OPR_MINUS_EQUAL:
-        d.handler = &&compound;
-        d.v.i = code[pc] == SM_OPR_PLUS_EQUAL ? 1 : -1;
-        break;
-      case SM_OPR_ARRAY:
-        d.v.i = SmCodeReadInt16(operand);
-        if (d.v.i >= 1 && d.v.i <= SM_EXE_PLAIN_SUBSCRIPTS) d.handler = &&element;
-        break;
-      case SM_OPR_STMT_NUMBER: {
-        d.handler = &&stmt;
-        d.v.i = SmCodeReadInt32(operand);
-        // A statement of plain numbers runs compiled, unless another frame
-        // runs on this decoded code: it may be inside the statement.
-        if (!cells || (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1)) break;
-        static const void* const numLabels[] = {&&numGuardState,     &&numGuardVar,      &&numGuardArray,
-                                                &&numLoadVar,        &&numLoadConst,     &&numLoadElement,
-                                                &&numPlusReg,        &&numMinusReg,      &&numTimesReg,
-                                                &&numDivideReg,      &&numPlusConst,     &&numMinusConst,
-                                                &&numTimesConst,     &&numDivideConst,   &&numPlusVar,
-                                                &&numMinusVar,       &&numTimesVar,      &&numDivideVar,
-                                                &&numCall,           &&numStoreElement,  &&numGuardFunctions,
-                                                &&numGuardType,      &&numMove,          &&numChecked,
-                                                &&numMark,           &&numEnd,           &&numPlusVarConst,
-                                                &&numMinusVarConst,  &&numTimesVarConst, &&numDivideVarConst,
-                                                &&numPlusConstVar,   &&numMinusConstVar, &&numTimesConstVar,
-                                                &&numDivideConstVar, &&numStoreVarEnd,   &&numChecked,
-                                                &&numGuardRef,       &&numLoadRef,       &&numModConst,
-                                                &&numGuardTable,     &&numCheckElement,  &&numScript,
-                                                &&numReturn,         &&numConvert,       &&numStoreSameEnd,
-                                                &&numModMagic,       &&numModMagicVar,   &&numStoreKeepEnd,
-                                                &&numIndexFirst,     &&numIndexNext,     &&numLoadFlat,
-                                                &&numStoreFlat,      &&numKeepElement,   &&numGuardBound,
-                                                &&numStoreBoundEnd,  &&numGuardText};
-        static_assert(std::size(numLabels) == SM_NUM_KINDS);
-        SmNumOp ops[64];
-        int count = 0, end = 0, guards = 0;
-        const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
-        // The operations live in the entries of the statement's own offsets:
-        // when those of functions of several statements expanded in it do
-        // not fit, the functions are called.
-        bool compiled = false;
-        for (int attempt = 0; attempt < 2 && !compiled; ++attempt) {
-          compiled = smNumCompileStatement(cells, symbolCount, ops, room, attempt != 0, code, length, pc + 5, &count,
-                                           &end, &guards) &&
-                     count <= end - pc - 1;
-        }
-        if (!compiled) break;
-        // The statement's other offsets are no entry points of the plain loop.
-        for (int i = pc + 1; i < end; ++i) {
-          insns[i].handler = &&leave;
-          insns[i].general = 1;
-        }
-#define SM_EXE_NUM_TYPED_FORMS(label, pair) \
-  { &&label##pair##Reg, &&label##pair##Const, &&label##pair##Var, &&label##pair##VarConst, &&label##pair##ConstVar }
-#define SM_EXE_NUM_TYPED_OP(label)                                                                           \
-  {                                                                                                          \
-    SM_EXE_NUM_TYPED_FORMS(label, II), SM_EXE_NUM_TYPED_FORMS(label, IR), SM_EXE_NUM_TYPED_FORMS(label, RI), \
-        SM_EXE_NUM_TYPED_FORMS(label, RR)                                                                    \
-  }
-        // By operator, pair of types and form.
-        static const void* const typedLabels[4][4][5] = {SM_EXE_NUM_TYPED_OP(numTPlus), SM_EXE_NUM_TYPED_OP(numTMinus),
-                                                         SM_EXE_NUM_TYPED_OP(numTTimes),
-                                                         SM_EXE_NUM_TYPED_OP(numTDivide)};
-#undef SM_EXE_NUM_TYPED_OP
-#undef SM_EXE_NUM_TYPED_FORMS
-        const auto label = [&](const SmNumOp& o) -> const void* {
-          if (o.kind == SM_NUM_KINDS) return o.data;
-          if (o.types) {
-            int form = -1, k = 0;
-            if (o.kind >= SM_NUM_OP_REG && o.kind < SM_NUM_OP_REG + 4) {
-              form = SM_NUM_FORM_REG, k = o.kind - SM_NUM_OP_REG;
-            } else if (o.kind >= SM_NUM_OP_CONST && o.kind < SM_NUM_OP_CONST + 4) {
-              form = SM_NUM_FORM_CONST, k = o.kind - SM_NUM_OP_CONST;
-            } else if (o.kind >= SM_NUM_OP_VAR && o.kind < SM_NUM_OP_VAR + 4) {
-              form = SM_NUM_FORM_VAR, k = o.kind - SM_NUM_OP_VAR;
-            } else if (o.kind >= SM_NUM_OP_VAR_CONST && o.kind < SM_NUM_OP_VAR_CONST + 4) {
-              form = SM_NUM_FORM_VAR_CONST, k = o.kind - SM_NUM_OP_VAR_CONST;
-            } else if (o.kind >= SM_NUM_OP_CONST_VAR && o.kind < SM_NUM_OP_CONST_VAR + 4) {
-              form = SM_NUM_FORM_CONST_VAR, k = o.kind - SM_NUM_OP_CONST_VAR;
-            }
-            if (form >= 0) return typedLabels[k][o.types - 1][form];
-          }
-          return numLabels[o.kind];
-        };
-        for (int i = 0; i < count; ++i) {
-          SmPlainInsn& m = insns[pc + 1 + i];
-          m.handler = label(ops[i]);
-          m.op = ops[i].a;
-          m.length = ops[i].b;
-          m.type = ops[i].type;
-          m.v.i = ops[i].v;
-        }
-        // No run has passed the guards yet.
-        smNumNoteChecked(&insns[pc + 1], 0);
-        d.length = static_cast<std::uint8_t>(guards);
-        d.handler = &&numStmt;
-        break;
-      }
-      case SM_OPR_RETURN_EXPR:
-      case SM_OPR_RETURN_VOID:
-        d.handler = &&returnValue;
-        d.v.i = code[pc];
-        break;
-      case SM_OPR_FUNC_CALL:
-        d.handler = &&funcCall;
-        d.v.i = SmCodeReadInt16(operand);
-        break;
-      case SM_OPR_FOR:
-        d.v.i = SmCodeReadInt32(operand);
-        if (inCode(d.v.i)) d.handler = &&forTest;
-        break;
-      case SM_OPR_END_FOR:
-        d.v.i = SmCodeReadInt32(operand);
-        if (inCode(d.v.i)) d.handler = &&endFor;
-        break;
-      case SM_OPR_FOR_EQUAL:
-        d.v.i = SmCodeReadInt16(operand);
-        d.handler = &&forEqual;
-        break;
-      case SM_OPR_FOR_INIT:
-        d.handler = &&forInit;
-        break;
-      case SM_OPR_FOR_TO:
-      case SM_OPR_FOR_BY:
-        d.v.i = code[pc];
-        d.handler = &&forLimit;
-        break;
-      case SM_OPR_IF_THEN:
-      case SM_OPR_ELSE_IF_THEN:
-      case SM_OPR_WHILE:
-        // The target when the condition is false.
-        d.v.i = SmCodeReadInt32(operand) + (code[pc] == SM_OPR_WHILE ? 5 : 0);
-        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&branchFalse;
-        break;
-      case SM_OPR_END_THEN:
-        d.v.i = SmCodeReadInt32(operand);
-        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&jump;
-        break;
-      case SM_OPR_CONTINUE:
-      case SM_OPR_END_WHILE:
-        d.v.i = SmCodeReadInt32(operand);
-        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&loopJump;
-        break;
-      case SM_OPR_ELSE:
-      case SM_OPR_END_IF: {
-        const int size = SmCodeOperandSizes()[code[pc]];
-        if (size >= 0 && size <= 4) {
-          d.length = static_cast<std::uint8_t>(size + 1);
-          d.handler = &&nothing;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    // The entry holding a fused instruction's data is no entry point.
-    if (form) insns[pc + 1].handler = &&leave;
-    if (d.handler == &&leave) d.general = 1;
-    goto* d.handler;
+    smExePlainDecode(f, insns, code, length, symbolCount, cells, handlers, pc);
+    goto * ip->handler;
   }
   pushCompare : {
     // The push, then the comparison of the two top slots; when the general
