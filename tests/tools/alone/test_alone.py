@@ -80,5 +80,70 @@ class AloneTest(unittest.TestCase):
         self.assertIn("2 parsed alone", out)
 
 
+@unittest.skipUnless(COMPILER and shutil.which("git"), "needs clang++ and git")
+class AloneColdTest(unittest.TestCase):
+    """With an empty cache, a checkout of its own: two commits seven hours apart."""
+
+    def setUp(self):
+        self.repo = tempfile.mkdtemp(prefix="alone-repo-")
+        self.build = tempfile.mkdtemp(prefix="alone-build-")
+        self.cache = tempfile.mkdtemp(prefix="alone-cache-")
+        os.makedirs(os.path.join(self.repo, "tools", "alone"))
+        os.makedirs(os.path.join(self.repo, "src"))
+        shutil.copy(ALONE, os.path.join(self.repo, "tools", "alone", "alone"))
+        self.git("init", "-q")
+
+    def tearDown(self):
+        for d in (self.repo, self.build, self.cache):
+            shutil.rmtree(d, ignore_errors=True)
+
+    def git(self, *args, when="2026-01-01T00:00:00Z"):
+        env = dict(os.environ, GIT_AUTHOR_DATE=when, GIT_COMMITTER_DATE=when, GIT_AUTHOR_NAME="t",
+                   GIT_AUTHOR_EMAIL="t@t", GIT_COMMITTER_NAME="t", GIT_COMMITTER_EMAIL="t@t")
+        subprocess.run(["git", "-C", self.repo, *args], check=True, capture_output=True, env=env)
+
+    def commit(self, files, when):
+        for name, text in files.items():
+            with open(os.path.join(self.repo, "src", name), "w", encoding="utf-8") as f:
+                f.write(text)
+        self.git("add", "-A", when=when)
+        self.git("commit", "-q", "-m", "step", when=when)
+
+    def test_only_members_whose_text_changed_or_that_lost_an_include_are_parsed(self):
+        self.commit({
+            "counts.h": "#pragma once\n#include <vector>\nint countOf(const std::vector<int>& v);\n",
+            "names.h": "#pragma once\n",
+            "first.cpp": '#include "counts.h"\nint countOf(const std::vector<int>& v) { return int(v.size()); }\n',
+            # Uses std::vector, which only the header includes.
+            "second.cpp": '#include "counts.h"\nint twice(const std::vector<int>& v) { return 2 * int(v.size()); }\n',
+            "third.cpp": '#include "names.h"\nint three() { return 3; }\n',
+            "fourth.cpp": "int four() { return 4; }\n",
+        }, "2026-01-01T00:00:00Z")
+        # Seven hours on: the header's include taken away, the first member's text changed, an
+        # include added to the other header.
+        self.commit({
+            "counts.h": "#pragma once\nint countOf(int n);\n",
+            "names.h": "#pragma once\n#include <string>\n",
+            "first.cpp": '#include "counts.h"\nint countOf(int n) { return n; }\n',
+        }, "2026-01-01T07:00:00Z")
+        os.makedirs(os.path.join(self.build, "unity"))
+        batch = os.path.join(self.build, "unity", "probe_0.cpp")
+        with open(batch, "w", encoding="utf-8") as f:
+            f.write("".join(f'#include "src/{n}.cpp"\n' for n in ("first", "second", "third", "fourth")))
+        with open(os.path.join(self.build, "compile_commands.json"), "w", encoding="utf-8") as f:
+            json.dump([{"directory": self.build, "file": batch,
+                        "command": f"{COMPILER} -I{self.repo} -std=c++20 -o probe_0.o -c {batch}"}], f)
+        env = dict(os.environ, KRV_ALONE_CACHE=self.cache, KRV_JOBS="2")
+        env.pop("KRV_ALONE_SINCE", None)
+        run = subprocess.run([sys.executable, os.path.join(self.repo, "tools", "alone", "alone"), self.build],
+                             capture_output=True, text=True, env=env)
+        out = run.stdout + run.stderr
+        self.assertEqual(run.returncode, 1, out)
+        self.assertIn("2 members changed since, 2 taken as checked", out)
+        self.assertIn("src/second.cpp does not compile alone", out)
+        self.assertNotIn("src/first.cpp does not compile alone", out)
+        self.assertIn("2 parsed alone", out)
+
+
 if __name__ == "__main__":
     unittest.main()
