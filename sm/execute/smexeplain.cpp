@@ -317,6 +317,164 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   return true;
 }
 
+// Decodes a text constant (PUSH_STRING) at pc, fused with the assignment,
+// join or comparison that follows it or as its temporary copy; false when
+// its operand runs past the code.
+bool smExePlainDecodeText(SmPlainInsn& d, const unsigned char* code, int length, int symbolCount,
+                          const void* const* handlers, int pc) {
+  // A text constant assigned at once: the text's characters up to its
+  // first zero byte (the last byte of the operand reads as one).
+  const int bytes = SmCodeReadInt16(code + pc + 1);
+  const int next = pc + 3 + (bytes > 0 ? bytes : 0);
+  if (bytes >= 0 && next + 1 <= 255 + pc && next < length &&
+      (code[next] == SM_OPR_ASSIGN || code[next] == SM_OPR_EQUAL)) {
+    const char* text = reinterpret_cast<const char*>(code + pc + 3);
+    d.v.i = bytes > 0 ? static_cast<std::int32_t>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
+    d.length = static_cast<std::uint8_t>(next + 1 - pc);
+    d.op = code[next];
+    d.handler = handlers[SM_PLAIN_H_assignText];
+    return true;
+  }
+  // A text constant joined to the text below it and assigned at once.
+  if (bytes > 0 && next + 2 <= 255 + pc && next + 1 < length && code[next - 1] == 0 &&
+      code[next] == SM_OPR_CONCATONATE && (code[next + 1] == SM_OPR_ASSIGN || code[next + 1] == SM_OPR_EQUAL)) {
+    d.v.i = static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(code + pc + 3)));
+    d.op = code[next + 1];
+    d.length = static_cast<std::uint8_t>(next + 2 - pc);
+    d.handler = handlers[SM_PLAIN_H_appendTextAssign];
+    return true;
+  }
+  // A text constant joined to the text below it and the result compared
+  // with a variable's text at once.
+  if (bytes > 0 && next + 5 <= 255 + pc && next + 4 < length && code[next - 1] == 0 &&
+      code[next] == SM_OPR_CONCATONATE && (code[next + 1] == SM_OPR_PUSH_ID_BYTE || code[next + 1] == SM_OPR_PUSH_ID)) {
+    const bool byte = code[next + 1] == SM_OPR_PUSH_ID_BYTE;
+    const int id = byte ? code[next + 2] : SmCodeReadInt16(code + next + 2);
+    const int op = code[next + (byte ? 3 : 4)];
+    if (id >= 0 && id < symbolCount && op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
+      d.v.i = id;
+      d.op = static_cast<std::uint8_t>(op);
+      d.length = static_cast<std::uint8_t>(next + (byte ? 4 : 5) - pc);
+      d.handler = handlers[SM_PLAIN_H_appendTextCompare];
+      return true;
+    }
+  }
+  // A text constant compared at once: the text as the general path
+  // copies it, ending in the operand's last byte.
+  if (bytes > 0 && next + 1 <= 255 + pc && next < length && code[next - 1] == 0 && code[next] >= SM_OPR_EQUALITY &&
+      code[next] <= SM_OPR_GREATER_EQUAL) {
+    d.v.i = code[next];
+    d.length = static_cast<std::uint8_t>(next + 1 - pc);
+    d.handler = handlers[SM_PLAIN_H_compareText];
+    return true;
+  }
+  // Any other text constant: its temporary copy.
+  if (bytes >= 0 && next < length) {
+    d.v.i = bytes;
+    d.handler = handlers[SM_PLAIN_H_pushText];
+    return true;
+  }
+  return false;
+}
+
+// Decodes a statement number (STMT_NUMBER) at pc: a statement of plain
+// numbers compiled into the entries of its own offsets, unless another
+// frame runs on this decoded code (it may be inside the statement).
+void smExePlainDecodeStatement(SmFrame& f, SmPlainInsn* insns, const unsigned char* code, int length, int symbolCount,
+                               SmValue* cells, const void* const* handlers, int pc) {
+  SmPlainInsn& d = insns[pc];
+  d.handler = handlers[SM_PLAIN_H_stmt];
+  d.v.i = SmCodeReadInt32(code + pc + 1);
+  // A statement of plain numbers runs compiled, unless another frame
+  // runs on this decoded code: it may be inside the statement.
+  if (!cells || (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1)) return;
+  static const std::uint8_t numLabels[] = {
+      SM_PLAIN_H_numGuardState,     SM_PLAIN_H_numGuardVar,      SM_PLAIN_H_numGuardArray,
+      SM_PLAIN_H_numLoadVar,        SM_PLAIN_H_numLoadConst,     SM_PLAIN_H_numLoadElement,
+      SM_PLAIN_H_numPlusReg,        SM_PLAIN_H_numMinusReg,      SM_PLAIN_H_numTimesReg,
+      SM_PLAIN_H_numDivideReg,      SM_PLAIN_H_numPlusConst,     SM_PLAIN_H_numMinusConst,
+      SM_PLAIN_H_numTimesConst,     SM_PLAIN_H_numDivideConst,   SM_PLAIN_H_numPlusVar,
+      SM_PLAIN_H_numMinusVar,       SM_PLAIN_H_numTimesVar,      SM_PLAIN_H_numDivideVar,
+      SM_PLAIN_H_numCall,           SM_PLAIN_H_numStoreElement,  SM_PLAIN_H_numGuardFunctions,
+      SM_PLAIN_H_numGuardType,      SM_PLAIN_H_numMove,          SM_PLAIN_H_numChecked,
+      SM_PLAIN_H_numMark,           SM_PLAIN_H_numEnd,           SM_PLAIN_H_numPlusVarConst,
+      SM_PLAIN_H_numMinusVarConst,  SM_PLAIN_H_numTimesVarConst, SM_PLAIN_H_numDivideVarConst,
+      SM_PLAIN_H_numPlusConstVar,   SM_PLAIN_H_numMinusConstVar, SM_PLAIN_H_numTimesConstVar,
+      SM_PLAIN_H_numDivideConstVar, SM_PLAIN_H_numStoreVarEnd,   SM_PLAIN_H_numChecked,
+      SM_PLAIN_H_numGuardRef,       SM_PLAIN_H_numLoadRef,       SM_PLAIN_H_numModConst,
+      SM_PLAIN_H_numGuardTable,     SM_PLAIN_H_numCheckElement,  SM_PLAIN_H_numScript,
+      SM_PLAIN_H_numReturn,         SM_PLAIN_H_numConvert,       SM_PLAIN_H_numStoreSameEnd,
+      SM_PLAIN_H_numModMagic,       SM_PLAIN_H_numModMagicVar,   SM_PLAIN_H_numStoreKeepEnd,
+      SM_PLAIN_H_numIndexFirst,     SM_PLAIN_H_numIndexNext,     SM_PLAIN_H_numLoadFlat,
+      SM_PLAIN_H_numStoreFlat,      SM_PLAIN_H_numKeepElement,   SM_PLAIN_H_numGuardBound,
+      SM_PLAIN_H_numStoreBoundEnd,  SM_PLAIN_H_numGuardText};
+  static_assert(std::size(numLabels) == SM_NUM_KINDS);
+  SmNumOp ops[64];
+  int count = 0, end = 0, guards = 0;
+  const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
+  // The operations live in the entries of the statement's own offsets:
+  // when those of functions of several statements expanded in it do
+  // not fit, the functions are called.
+  bool compiled = false;
+  for (int attempt = 0; attempt < 2 && !compiled; ++attempt) {
+    compiled = smNumCompileStatement(cells, symbolCount, ops, room, attempt != 0, code, length, pc + 5, &count, &end,
+                                     &guards) &&
+               count <= end - pc - 1;
+  }
+  if (!compiled) return;
+  // The statement's other offsets are no entry points of the plain loop.
+  for (int i = pc + 1; i < end; ++i) {
+    insns[i].handler = handlers[SM_PLAIN_H_leave];
+    insns[i].general = 1;
+  }
+#define SM_EXE_NUM_TYPED_FORMS(label, pair)                                                        \
+  {                                                                                                \
+    SM_PLAIN_H_##label##pair##Reg, SM_PLAIN_H_##label##pair##Const, SM_PLAIN_H_##label##pair##Var, \
+        SM_PLAIN_H_##label##pair##VarConst, SM_PLAIN_H_##label##pair##ConstVar                     \
+  }
+#define SM_EXE_NUM_TYPED_OP(label)                                                                           \
+  {                                                                                                          \
+    SM_EXE_NUM_TYPED_FORMS(label, II), SM_EXE_NUM_TYPED_FORMS(label, IR), SM_EXE_NUM_TYPED_FORMS(label, RI), \
+        SM_EXE_NUM_TYPED_FORMS(label, RR)                                                                    \
+  }
+  // By operator, pair of types and form.
+  static const std::uint8_t typedLabels[4][4][5] = {SM_EXE_NUM_TYPED_OP(numTPlus), SM_EXE_NUM_TYPED_OP(numTMinus),
+                                                    SM_EXE_NUM_TYPED_OP(numTTimes), SM_EXE_NUM_TYPED_OP(numTDivide)};
+#undef SM_EXE_NUM_TYPED_OP
+#undef SM_EXE_NUM_TYPED_FORMS
+  const auto label = [&](const SmNumOp& o) -> const void* {
+    if (o.kind == SM_NUM_KINDS) return o.data;
+    if (o.types) {
+      int form = -1, k = 0;
+      if (o.kind >= SM_NUM_OP_REG && o.kind < SM_NUM_OP_REG + 4) {
+        form = SM_NUM_FORM_REG, k = o.kind - SM_NUM_OP_REG;
+      } else if (o.kind >= SM_NUM_OP_CONST && o.kind < SM_NUM_OP_CONST + 4) {
+        form = SM_NUM_FORM_CONST, k = o.kind - SM_NUM_OP_CONST;
+      } else if (o.kind >= SM_NUM_OP_VAR && o.kind < SM_NUM_OP_VAR + 4) {
+        form = SM_NUM_FORM_VAR, k = o.kind - SM_NUM_OP_VAR;
+      } else if (o.kind >= SM_NUM_OP_VAR_CONST && o.kind < SM_NUM_OP_VAR_CONST + 4) {
+        form = SM_NUM_FORM_VAR_CONST, k = o.kind - SM_NUM_OP_VAR_CONST;
+      } else if (o.kind >= SM_NUM_OP_CONST_VAR && o.kind < SM_NUM_OP_CONST_VAR + 4) {
+        form = SM_NUM_FORM_CONST_VAR, k = o.kind - SM_NUM_OP_CONST_VAR;
+      }
+      if (form >= 0) return handlers[typedLabels[k][o.types - 1][form]];
+    }
+    return handlers[numLabels[o.kind]];
+  };
+  for (int i = 0; i < count; ++i) {
+    SmPlainInsn& m = insns[pc + 1 + i];
+    m.handler = label(ops[i]);
+    m.op = ops[i].a;
+    m.length = ops[i].b;
+    m.type = ops[i].type;
+    m.v.i = ops[i].v;
+  }
+  // No run has passed the guards yet.
+  smNumNoteChecked(&insns[pc + 1], 0);
+  d.length = static_cast<std::uint8_t>(guards);
+  d.handler = handlers[SM_PLAIN_H_numStmt];
+}
+
 // Decodes the instruction at pc for the plain loop: the handler of its
 // entry (the exit when the general path runs it, its general byte set)
 // and the operands the handler reads; a fused instruction or a compiled
@@ -326,61 +484,9 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
                       SmValue* cells, const void* const* handlers, int pc) {
   SmPlainInsn& d = insns[pc];
   d.handler = handlers[SM_PLAIN_H_leave];
-  // A text constant assigned at once: the text's characters up to its
-  // first zero byte (the last byte of the operand reads as one).
-  if (pc >= 0 && pc + 3 < length && code[pc] == SM_OPR_PUSH_STRING) {
-    const int bytes = SmCodeReadInt16(code + pc + 1);
-    const int next = pc + 3 + (bytes > 0 ? bytes : 0);
-    if (bytes >= 0 && next + 1 <= 255 + pc && next < length &&
-        (code[next] == SM_OPR_ASSIGN || code[next] == SM_OPR_EQUAL)) {
-      const char* text = reinterpret_cast<const char*>(code + pc + 3);
-      d.v.i = bytes > 0 ? static_cast<std::int32_t>(strnlen(text, static_cast<size_t>(bytes - 1))) : 0;
-      d.length = static_cast<std::uint8_t>(next + 1 - pc);
-      d.op = code[next];
-      d.handler = handlers[SM_PLAIN_H_assignText];
-      return;
-    }
-    // A text constant joined to the text below it and assigned at once.
-    if (bytes > 0 && next + 2 <= 255 + pc && next + 1 < length && code[next - 1] == 0 &&
-        code[next] == SM_OPR_CONCATONATE && (code[next + 1] == SM_OPR_ASSIGN || code[next + 1] == SM_OPR_EQUAL)) {
-      d.v.i = static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(code + pc + 3)));
-      d.op = code[next + 1];
-      d.length = static_cast<std::uint8_t>(next + 2 - pc);
-      d.handler = handlers[SM_PLAIN_H_appendTextAssign];
-      return;
-    }
-    // A text constant joined to the text below it and the result compared
-    // with a variable's text at once.
-    if (bytes > 0 && next + 5 <= 255 + pc && next + 4 < length && code[next - 1] == 0 &&
-        code[next] == SM_OPR_CONCATONATE &&
-        (code[next + 1] == SM_OPR_PUSH_ID_BYTE || code[next + 1] == SM_OPR_PUSH_ID)) {
-      const bool byte = code[next + 1] == SM_OPR_PUSH_ID_BYTE;
-      const int id = byte ? code[next + 2] : SmCodeReadInt16(code + next + 2);
-      const int op = code[next + (byte ? 3 : 4)];
-      if (id >= 0 && id < symbolCount && op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
-        d.v.i = id;
-        d.op = static_cast<std::uint8_t>(op);
-        d.length = static_cast<std::uint8_t>(next + (byte ? 4 : 5) - pc);
-        d.handler = handlers[SM_PLAIN_H_appendTextCompare];
-        return;
-      }
-    }
-    // A text constant compared at once: the text as the general path
-    // copies it, ending in the operand's last byte.
-    if (bytes > 0 && next + 1 <= 255 + pc && next < length && code[next - 1] == 0 && code[next] >= SM_OPR_EQUALITY &&
-        code[next] <= SM_OPR_GREATER_EQUAL) {
-      d.v.i = code[next];
-      d.length = static_cast<std::uint8_t>(next + 1 - pc);
-      d.handler = handlers[SM_PLAIN_H_compareText];
-      return;
-    }
-    // Any other text constant: its temporary copy.
-    if (bytes >= 0 && next < length) {
-      d.v.i = bytes;
-      d.handler = handlers[SM_PLAIN_H_pushText];
-      return;
-    }
-  }
+  if (pc >= 0 && pc + 3 < length && code[pc] == SM_OPR_PUSH_STRING &&
+      smExePlainDecodeText(d, code, length, symbolCount, handlers, pc))
+    return;
   // An instruction handled here has fixed operands that lie in the code.
   const int operandBytes = pc >= 0 && pc < length ? SmCodeOperandSizes()[code[pc]] : -1;
   if (operandBytes < 0 || operandBytes >= length - pc) {
@@ -616,100 +722,9 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
       d.v.i = SmCodeReadInt16(operand);
       if (d.v.i >= 1 && d.v.i <= SM_EXE_PLAIN_SUBSCRIPTS) d.handler = handlers[SM_PLAIN_H_element];
       break;
-    case SM_OPR_STMT_NUMBER: {
-      d.handler = handlers[SM_PLAIN_H_stmt];
-      d.v.i = SmCodeReadInt32(operand);
-      // A statement of plain numbers runs compiled, unless another frame
-      // runs on this decoded code: it may be inside the statement.
-      if (!cells || (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1)) break;
-      static const std::uint8_t numLabels[] = {
-          SM_PLAIN_H_numGuardState,     SM_PLAIN_H_numGuardVar,      SM_PLAIN_H_numGuardArray,
-          SM_PLAIN_H_numLoadVar,        SM_PLAIN_H_numLoadConst,     SM_PLAIN_H_numLoadElement,
-          SM_PLAIN_H_numPlusReg,        SM_PLAIN_H_numMinusReg,      SM_PLAIN_H_numTimesReg,
-          SM_PLAIN_H_numDivideReg,      SM_PLAIN_H_numPlusConst,     SM_PLAIN_H_numMinusConst,
-          SM_PLAIN_H_numTimesConst,     SM_PLAIN_H_numDivideConst,   SM_PLAIN_H_numPlusVar,
-          SM_PLAIN_H_numMinusVar,       SM_PLAIN_H_numTimesVar,      SM_PLAIN_H_numDivideVar,
-          SM_PLAIN_H_numCall,           SM_PLAIN_H_numStoreElement,  SM_PLAIN_H_numGuardFunctions,
-          SM_PLAIN_H_numGuardType,      SM_PLAIN_H_numMove,          SM_PLAIN_H_numChecked,
-          SM_PLAIN_H_numMark,           SM_PLAIN_H_numEnd,           SM_PLAIN_H_numPlusVarConst,
-          SM_PLAIN_H_numMinusVarConst,  SM_PLAIN_H_numTimesVarConst, SM_PLAIN_H_numDivideVarConst,
-          SM_PLAIN_H_numPlusConstVar,   SM_PLAIN_H_numMinusConstVar, SM_PLAIN_H_numTimesConstVar,
-          SM_PLAIN_H_numDivideConstVar, SM_PLAIN_H_numStoreVarEnd,   SM_PLAIN_H_numChecked,
-          SM_PLAIN_H_numGuardRef,       SM_PLAIN_H_numLoadRef,       SM_PLAIN_H_numModConst,
-          SM_PLAIN_H_numGuardTable,     SM_PLAIN_H_numCheckElement,  SM_PLAIN_H_numScript,
-          SM_PLAIN_H_numReturn,         SM_PLAIN_H_numConvert,       SM_PLAIN_H_numStoreSameEnd,
-          SM_PLAIN_H_numModMagic,       SM_PLAIN_H_numModMagicVar,   SM_PLAIN_H_numStoreKeepEnd,
-          SM_PLAIN_H_numIndexFirst,     SM_PLAIN_H_numIndexNext,     SM_PLAIN_H_numLoadFlat,
-          SM_PLAIN_H_numStoreFlat,      SM_PLAIN_H_numKeepElement,   SM_PLAIN_H_numGuardBound,
-          SM_PLAIN_H_numStoreBoundEnd,  SM_PLAIN_H_numGuardText};
-      static_assert(std::size(numLabels) == SM_NUM_KINDS);
-      SmNumOp ops[64];
-      int count = 0, end = 0, guards = 0;
-      const int room = length - pc - 1 < 64 ? length - pc - 1 : 64;
-      // The operations live in the entries of the statement's own offsets:
-      // when those of functions of several statements expanded in it do
-      // not fit, the functions are called.
-      bool compiled = false;
-      for (int attempt = 0; attempt < 2 && !compiled; ++attempt) {
-        compiled = smNumCompileStatement(cells, symbolCount, ops, room, attempt != 0, code, length, pc + 5, &count,
-                                         &end, &guards) &&
-                   count <= end - pc - 1;
-      }
-      if (!compiled) break;
-      // The statement's other offsets are no entry points of the plain loop.
-      for (int i = pc + 1; i < end; ++i) {
-        insns[i].handler = handlers[SM_PLAIN_H_leave];
-        insns[i].general = 1;
-      }
-#define SM_EXE_NUM_TYPED_FORMS(label, pair)                                                        \
-  {                                                                                                \
-    SM_PLAIN_H_##label##pair##Reg, SM_PLAIN_H_##label##pair##Const, SM_PLAIN_H_##label##pair##Var, \
-        SM_PLAIN_H_##label##pair##VarConst, SM_PLAIN_H_##label##pair##ConstVar                     \
-  }
-#define SM_EXE_NUM_TYPED_OP(label)                                                                           \
-  {                                                                                                          \
-    SM_EXE_NUM_TYPED_FORMS(label, II), SM_EXE_NUM_TYPED_FORMS(label, IR), SM_EXE_NUM_TYPED_FORMS(label, RI), \
-        SM_EXE_NUM_TYPED_FORMS(label, RR)                                                                    \
-  }
-      // By operator, pair of types and form.
-      static const std::uint8_t typedLabels[4][4][5] = {SM_EXE_NUM_TYPED_OP(numTPlus), SM_EXE_NUM_TYPED_OP(numTMinus),
-                                                        SM_EXE_NUM_TYPED_OP(numTTimes),
-                                                        SM_EXE_NUM_TYPED_OP(numTDivide)};
-#undef SM_EXE_NUM_TYPED_OP
-#undef SM_EXE_NUM_TYPED_FORMS
-      const auto label = [&](const SmNumOp& o) -> const void* {
-        if (o.kind == SM_NUM_KINDS) return o.data;
-        if (o.types) {
-          int form = -1, k = 0;
-          if (o.kind >= SM_NUM_OP_REG && o.kind < SM_NUM_OP_REG + 4) {
-            form = SM_NUM_FORM_REG, k = o.kind - SM_NUM_OP_REG;
-          } else if (o.kind >= SM_NUM_OP_CONST && o.kind < SM_NUM_OP_CONST + 4) {
-            form = SM_NUM_FORM_CONST, k = o.kind - SM_NUM_OP_CONST;
-          } else if (o.kind >= SM_NUM_OP_VAR && o.kind < SM_NUM_OP_VAR + 4) {
-            form = SM_NUM_FORM_VAR, k = o.kind - SM_NUM_OP_VAR;
-          } else if (o.kind >= SM_NUM_OP_VAR_CONST && o.kind < SM_NUM_OP_VAR_CONST + 4) {
-            form = SM_NUM_FORM_VAR_CONST, k = o.kind - SM_NUM_OP_VAR_CONST;
-          } else if (o.kind >= SM_NUM_OP_CONST_VAR && o.kind < SM_NUM_OP_CONST_VAR + 4) {
-            form = SM_NUM_FORM_CONST_VAR, k = o.kind - SM_NUM_OP_CONST_VAR;
-          }
-          if (form >= 0) return handlers[typedLabels[k][o.types - 1][form]];
-        }
-        return handlers[numLabels[o.kind]];
-      };
-      for (int i = 0; i < count; ++i) {
-        SmPlainInsn& m = insns[pc + 1 + i];
-        m.handler = label(ops[i]);
-        m.op = ops[i].a;
-        m.length = ops[i].b;
-        m.type = ops[i].type;
-        m.v.i = ops[i].v;
-      }
-      // No run has passed the guards yet.
-      smNumNoteChecked(&insns[pc + 1], 0);
-      d.length = static_cast<std::uint8_t>(guards);
-      d.handler = handlers[SM_PLAIN_H_numStmt];
+    case SM_OPR_STMT_NUMBER:
+      smExePlainDecodeStatement(f, insns, code, length, symbolCount, cells, handlers, pc);
       break;
-    }
     case SM_OPR_RETURN_EXPR:
     case SM_OPR_RETURN_VOID:
       d.handler = handlers[SM_PLAIN_H_returnValue];
