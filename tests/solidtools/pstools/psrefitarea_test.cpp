@@ -53,31 +53,47 @@ double hermite(const float* w, double t) {
   const double t2 = t * t, t3 = t2 * t;
   return (2 * t3 - 3 * t2 + 1) * w[0] + (-2 * t3 + 3 * t2) * w[1] + (t3 - 2 * t2 + t) * w[2] + (t3 - t2) * w[3];
 }
-double hermiteD(const float* w, double t) {
-  const double t2 = t * t;
-  return (6 * t2 - 6 * t) * w[0] + (-6 * t2 + 6 * t) * w[1] + (3 * t2 - 4 * t + 1) * w[2] + (3 * t2 - 2 * t) * w[3];
-}
 
-// The roots in [0, 1] of f(x) = y on a cubic Hermite, by sign changes over
-// 64 steps and bisection.
+// The roots in [0, 1] of f(x) = y on a cubic Hermite: none where y lies
+// outside the hull of its Bezier points, else by bisection on each of the
+// (at most three) pieces between the roots of its derivative.
 void roots(const float* w, double y, std::vector<double>* out) {
-  constexpr int kSteps = 64;
-  double a = 0.0, fa = hermite(w, 0.0) - y;
-  for (int i = 1; i <= kSteps; ++i) {
-    const double b = double(i) / kSteps, fb = hermite(w, b) - y;
-    if ((fa < 0) != (fb < 0)) {
-      double lo = a, hi = b, flo = fa;
-      for (int it = 0; it < 60; ++it) {
-        const double m = 0.5 * (lo + hi), fm = hermite(w, m) - y;
-        if ((fm < 0) == (flo < 0)) {
-          lo = m, flo = fm;
-        } else {
-          hi = m;
-        }
-      }
-      out->push_back(0.5 * (lo + hi));
+  const double b1 = w[0] + w[2] / 3.0, b2 = w[1] - w[3] / 3.0;
+  if (y < std::min({double(w[0]), double(w[1]), b1, b2}) || y > std::max({double(w[0]), double(w[1]), b1, b2})) return;
+  // f'(x) = a x^2 + b x + c.
+  const double a = 6.0 * w[0] - 6.0 * w[1] + 3.0 * w[2] + 3.0 * w[3];
+  const double b = -6.0 * w[0] + 6.0 * w[1] - 4.0 * w[2] - 2.0 * w[3];
+  const double c = w[2];
+  double ends[4] = {0.0, 1.0, 1.0, 1.0};
+  int n = 1;
+  if (std::fabs(a) > 1e-14 * (std::fabs(b) + std::fabs(c))) {
+    const double disc = b * b - 4 * a * c;
+    if (disc > 0) {
+      const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+      double r1 = q / a, r2 = q != 0 ? c / q : r1;
+      if (r1 > r2) std::swap(r1, r2);
+      if (r1 > 0 && r1 < 1) ends[n++] = r1;
+      if (r2 > 0 && r2 < 1 && r2 > ends[n - 1]) ends[n++] = r2;
     }
-    a = b, fa = fb;
+  } else if (b != 0) {
+    const double r = -c / b;
+    if (r > 0 && r < 1) ends[n++] = r;
+  }
+  ends[n] = 1.0;
+  for (int i = 0; i < n; ++i) {
+    double lo = ends[i], hi = ends[i + 1];
+    double flo = hermite(w, lo) - y;
+    const double fhi = hermite(w, hi) - y;
+    if ((flo < 0) == (fhi < 0)) continue;
+    for (int it = 0; it < 60; ++it) {
+      const double m = 0.5 * (lo + hi), fm = hermite(w, m) - y;
+      if ((fm < 0) == (flo < 0)) {
+        lo = m, flo = fm;
+      } else {
+        hi = m;
+      }
+    }
+    out->push_back(0.5 * (lo + hi));
   }
 }
 
@@ -132,38 +148,48 @@ double stripArea(const int32_t* blob) {
                       static_cast<float>((g[4] - d0) / sv), static_cast<float>((g[5] - d0) / sv),
                       static_cast<float>(g[6] / sv), static_cast<float>(g[7] / sv)});
     }
-  // The extreme values of the loops in t: the panels of t break there.
+  // The panels of t break at the loops' extreme values in t (roots of v')
+  // and at the joins of their segments.
   std::vector<double> extremes;
   for (const auto& g : segs) {
+    // v'(x) = a x^2 + b x + c.
+    const double qa = 6.0 * g[4] - 6.0 * g[5] + 3.0 * g[6] + 3.0 * g[7];
+    const double qb = -6.0 * g[4] + 6.0 * g[5] - 4.0 * g[6] - 2.0 * g[7], qc = g[6];
     std::vector<double> r;
-    // Roots of v' on a fine sampling.
-    double a = 0.0, fa = hermiteD(g.data() + 4, 0.0);
-    for (int i = 1; i <= 64; ++i) {
-      const double b = i / 64.0, fb = hermiteD(g.data() + 4, b);
-      if ((fa < 0) != (fb < 0)) {
-        double lo = a, hi = b, flo = fa;
-        for (int it = 0; it < 60; ++it) {
-          const double m = 0.5 * (lo + hi), fm = hermiteD(g.data() + 4, m);
-          if ((fm < 0) == (flo < 0)) {
-            lo = m, flo = fm;
-          } else {
-            hi = m;
-          }
-        }
-        extremes.push_back(hermite(g.data() + 4, 0.5 * (lo + hi)));
+    if (std::fabs(qa) > 1e-14 * (std::fabs(qb) + std::fabs(qc))) {
+      const double disc = qb * qb - 4 * qa * qc;
+      if (disc >= 0) {
+        const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
+        r.push_back(q / qa);
+        if (q != 0) r.push_back(qc / q);
       }
-      a = b, fa = fb;
+    } else if (qb != 0) {
+      r.push_back(-qc / qb);
     }
+    for (double x : r)
+      if (x > 0 && x < 1) extremes.push_back(hermite(g.data() + 4, x));
     extremes.push_back(g[4]);
   }
   extremes.insert(extremes.end(), tJumps.begin(), tJumps.end());
-  constexpr int kCells = 48;
+  // The segments whose hull in t meets each of kBins bands of t.
+  constexpr int kBins = 512;
+  std::vector<std::vector<size_t>> bins(kBins);
+  for (size_t i = 0; i < segs.size(); ++i) {
+    const auto& g = segs[i];
+    const double b1 = g[4] + g[6] / 3.0, b2 = g[5] - g[7] / 3.0;
+    const double lo = std::min({double(g[4]), double(g[5]), b1, b2}),
+                 hi = std::max({double(g[4]), double(g[5]), b1, b2});
+    const int i0 = std::clamp(static_cast<int>(std::floor(lo * kBins)), 0, kBins - 1);
+    const int i1 = std::clamp(static_cast<int>(std::floor(hi * kBins)), 0, kBins - 1);
+    for (int j = i0; j <= i1; ++j) bins[j].push_back(i);
+  }
+  constexpr int kCells = 16;
   return integrate(0.0, 1.0, kCells, extremes, [&](double t) {
     std::vector<double> xs;
-    for (const auto& g : segs) {
+    for (size_t i : bins[std::clamp(static_cast<int>(std::floor(t * kBins)), 0, kBins - 1)]) {
       std::vector<double> r;
-      roots(g.data() + 4, t, &r);
-      for (double x : r) xs.push_back(hermite(g.data(), x));
+      roots(segs[i].data() + 4, t, &r);
+      for (double x : r) xs.push_back(hermite(segs[i].data(), x));
     }
     std::sort(xs.begin(), xs.end());
     double line = 0.0;

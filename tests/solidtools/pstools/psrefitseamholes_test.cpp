@@ -78,27 +78,79 @@ std::vector<std::vector<std::array<double, 2>>> loopPolylines(const int32_t* blo
   return out;
 }
 
-// The winding count of q about the polylines, and its distance to them.
-int winding(const std::vector<std::vector<std::array<double, 2>>>& loops, double x, double y, double* distance) {
-  int w = 0;
-  *distance = 1e300;
-  for (const auto& l : loops)
-    for (size_t i = 0; i < l.size(); ++i) {
-      const auto& a = l[i];
-      const auto& b = l[(i + 1) % l.size()];
-      const double ex = b[0] - a[0], ey = b[1] - a[1], qx = x - a[0], qy = y - a[1];
-      const double len2 = ex * ex + ey * ey;
-      const double t = len2 > 0 ? std::clamp((qx * ex + qy * ey) / len2, 0.0, 1.0) : 0.0;
-      *distance = std::min(*distance, std::hypot(qx - t * ex, qy - t * ey));
-      const double cross = ex * qy - ey * qx;
-      if (a[1] <= y) {
-        if (b[1] > y && cross > 0) ++w;
-      } else if (b[1] <= y && cross < 0) {
+// The winding count of points about the polylines, and whether they lie
+// within a reach of them: the polylines' edges filed by the rows of a
+// grid they cross (the winding count) and by the cells their boxes grown
+// by the reach meet (the distance), so that a point looks only at the
+// edges near it.
+class LoopIndex {
+ public:
+  LoopIndex(const std::vector<std::vector<std::array<double, 2>>>& loops, double reach) : reach_(reach) {
+    lo_[0] = lo_[1] = 1e300;
+    hi_[0] = hi_[1] = -1e300;
+    for (const auto& l : loops)
+      for (size_t i = 0; i < l.size(); ++i) {
+        const Edge e{l[i][0], l[i][1], l[(i + 1) % l.size()][0], l[(i + 1) % l.size()][1]};
+        edges_.push_back(e);
+        lo_[0] = std::min({lo_[0], e.ax - reach, e.bx - reach});
+        lo_[1] = std::min({lo_[1], e.ay - reach, e.by - reach});
+        hi_[0] = std::max({hi_[0], e.ax + reach, e.bx + reach});
+        hi_[1] = std::max({hi_[1], e.ay + reach, e.by + reach});
+      }
+    rows_.resize(kN);
+    cells_.resize(kN * kN);
+    for (size_t k = 0; k < edges_.size(); ++k) {
+      const Edge& e = edges_[k];
+      for (int r = cell(1, std::min(e.ay, e.by)); r <= cell(1, std::max(e.ay, e.by)); ++r) rows_[r].push_back(k);
+      const int i0 = cell(0, std::min(e.ax, e.bx) - reach), i1 = cell(0, std::max(e.ax, e.bx) + reach);
+      const int j0 = cell(1, std::min(e.ay, e.by) - reach), j1 = cell(1, std::max(e.ay, e.by) + reach);
+      for (int i = i0; i <= i1; ++i)
+        for (int j = j0; j <= j1; ++j) cells_[static_cast<size_t>(i) * kN + j].push_back(k);
+    }
+  }
+  // The winding count of (x, y) about the loops.
+  int winding(double x, double y) const {
+    if (y < lo_[1] || y > hi_[1]) return 0;
+    int w = 0;
+    for (size_t k : rows_[cell(1, y)]) {
+      const Edge& e = edges_[k];
+      const double cross = (e.bx - e.ax) * (y - e.ay) - (e.by - e.ay) * (x - e.ax);
+      if (e.ay <= y) {
+        if (e.by > y && cross > 0) ++w;
+      } else if (e.by <= y && cross < 0) {
         --w;
       }
     }
-  return w;
-}
+    return w;
+  }
+  // The distance of (x, y) to the loops where it is within the reach,
+  // else a value beyond the reach.
+  double distance(double x, double y) const {
+    if (x < lo_[0] || x > hi_[0] || y < lo_[1] || y > hi_[1]) return 2 * reach_ + 1;
+    double d2 = (2 * reach_ + 1) * (2 * reach_ + 1);
+    for (size_t k : cells_[static_cast<size_t>(cell(0, x)) * kN + cell(1, y)]) {
+      const Edge& e = edges_[k];
+      const double ex = e.bx - e.ax, ey = e.by - e.ay, qx = x - e.ax, qy = y - e.ay;
+      const double len2 = ex * ex + ey * ey;
+      const double t = len2 > 0 ? std::clamp((qx * ex + qy * ey) / len2, 0.0, 1.0) : 0.0;
+      d2 = std::min(d2, (qx - t * ex) * (qx - t * ex) + (qy - t * ey) * (qy - t * ey));
+    }
+    return std::sqrt(d2);
+  }
+
+ private:
+  struct Edge {
+    double ax, ay, bx, by;
+  };
+  static constexpr int kN = 256;
+  int cell(int axis, double x) const {
+    return std::clamp(static_cast<int>((x - lo_[axis]) / (hi_[axis] - lo_[axis]) * kN), 0, kN - 1);
+  }
+  double reach_;
+  double lo_[2], hi_[2];
+  std::vector<Edge> edges_;
+  std::vector<std::vector<size_t>> rows_, cells_;
+};
 
 class PsRefitSeamHoles : public psfaceconv::FaceConversion {
  protected:
@@ -172,13 +224,15 @@ class PsRefitSeamHoles : public psfaceconv::FaceConversion {
     BRepTools::UVBounds(occFace, fu1, fu2, fv1, fv2);
     GeomAPI_ProjectPointOnSurf onSurface;
     onSurface.Init(BRep_Tool::Surface(occFace), fu1, fu2, fv1, fv2);
+    const LoopIndex index(loops, margin);
     int disagree = 0, off = 0;
     constexpr int kGrid = 200;
     for (int i = 0; i < kGrid; ++i)
       for (int j = 0; j < kGrid; ++j) {
-        double u = (i + 0.5) / kGrid, v = (j + 0.5) / kGrid, dist;
-        const bool in = winding(loops, u, v, &dist) != 0;
+        double u = (i + 0.5) / kGrid, v = (j + 0.5) / kGrid;
+        const double dist = index.distance(u, v);
         if (dist <= margin) continue;
+        const bool in = index.winding(u, v) != 0;
         int code = 1;
         IN_OUT_ON_DBL(out, &u, &v, &code);
         if ((code == 0) != in && ++disagree <= 5)
