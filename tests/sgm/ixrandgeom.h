@@ -390,7 +390,7 @@ struct WidePair {
   WideMeeting how = WideMeeting::cross;
   double gap = 0.0;
 };
-inline Surface wideSurface(std::mt19937& g, int maxSpans = 12);
+inline Surface wideSurface(std::mt19937& g, int maxSpans = 12, bool wall = false);
 inline WidePair widePair(std::mt19937& g, WideMeeting how) {
   std::uniform_real_distribution<double> where(0.05, 0.95), gapLength(0.01, 0.5), graze(std::log(1e-4), std::log(0.05));
   std::uniform_int_distribution<int> coin(0, 1);
@@ -463,8 +463,10 @@ inline WidePair widePair(std::mt19937& g, WideMeeting how) {
 // A surface of the wide family over about [0, 10] x [0, 8] with heights up
 // to 1.2: orders 2 to 6 each way, wide knots both ways (narrow spans, C0
 // knot lines), rational in half the draws with weights 0.05 to 20, and
-// none, one or both of its v edges collapsed into a point (poles).
-inline Surface wideSurface(std::mt19937& g, int maxSpans) {
+// none, one or both of its v edges collapsed into a point (poles). A wall
+// stands across that sheet: its poles turned from (x, y, z) to
+// (x, 4 + z, y - 4), so that it spans heights -4 to 4 about y = 4.
+inline Surface wideSurface(std::mt19937& g, int maxSpans, bool wall) {
   std::uniform_int_distribution<int> order(2, 6), spans(1, maxSpans), coin(0, 1), poles(0, 2);
   std::uniform_real_distribution<double> p(-1, 1);
   Surface s;
@@ -492,6 +494,7 @@ inline Surface wideSurface(std::mt19937& g, int maxSpans) {
                fl(j * (8.0 / std::max(nv - 1, 1)) + 0.2 * p(g) * 8.0 / nv), fl(1.2 * p(g)));
       if (collapsed >= 1 && j == 0) q = apex[0];
       if (collapsed >= 2 && j == nv - 1) q = apex[1];
+      if (wall) q = gp_Pnt(q.X(), fl(4.0 + q.Z()), fl(q.Y() - 4.0));
       d.insert(d.end(), {word(q.X()), word(q.Y()), word(q.Z())});
       net.SetValue(i + 1, j + 1, q);
     }
