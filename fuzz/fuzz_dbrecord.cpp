@@ -136,20 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Written through the process's own connection: the file's page checksums match what it holds.
   sqlite3* s = nullptr;
   if (sqlite3_open(db.c_str(), &s) != SQLITE_OK) return 0;
-  sqlite3_stmt* q = nullptr;
   sqlite3_exec(s, "BEGIN", nullptr, nullptr, nullptr);
-  if (sqlite3_prepare_v2(s, "UPDATE _kdb_page SET cap=?2, data=?3, sum=?4 WHERE id=?1", -1, &q, nullptr) == SQLITE_OK) {
-    for (const auto& [id, bytes] : changed) {
-      const FuzzRecordPage& p = fuzzRecordPages[id];
-      sqlite3_bind_int(q, 1, id);
-      sqlite3_bind_int(q, 2, p.cap);
-      sqlite3_bind_blob(q, 3, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(q, 4, kdbPageSum(id, p.cap, p.owner, p.tag, p.flag, bytes.data(), bytes.size()));
-      sqlite3_step(q);
-      sqlite3_reset(q);
-    }
+  for (const auto& [id, bytes] : changed) {
+    const FuzzRecordPage& p = fuzzRecordPages[id];
+    kdbPageRowStore(s, id, p.cap, p.owner, p.tag, p.flag, bytes.data(), bytes.size());
   }
-  sqlite3_finalize(q);
   sqlite3_exec(s, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(s);
   fuzzRunZep({"krv7zep", "-d", db, "-j", kFuzzRecordJob});

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -189,6 +190,102 @@ TEST_F(E2EDamagedValues, DanglingReferencesCodesAndParameterSetsFailByNameOverSe
     const int refused = eachEditFailsOrWritesTheSameCards(seed, true, true);
     EXPECT_GE(refused, 30) << seed;
   }
+}
+
+// Page rows whole with their checksums, written through the checking VFS: a row of another
+// database read from the same deck, one of a database copied from the same new-database file, and
+// rows of this file before its last writing run (one that
+// changed since, one that was removed since, one removed that was there before). Each fails the
+// forward run naming what is wrong, over seeds; the file as written still translates.
+TEST_F(E2EDamagedValues, PageRowsOfAnotherDatabaseOrOfAnEarlierStateAreRefused) {
+  const std::string rel = dir_.substr(e2eTmp().size() + 1);
+  // A database of its own (its identity differs), and a copy of the new-database file (it shares it).
+  const RunResult made = e2eRun({KDBINIT_EXE, dir_ + "/a.db"});
+  ASSERT_EQ(made.status, 0) << made.out;
+  ASSERT_FALSE(e2eNewDatabase(rel + "/o.db").empty());
+  for (const char* db : {"a.db", "o.db"}) {
+    const RunResult other = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", "r.fem"}, {}, dir_);
+    ASSERT_EQ(other.status, 0) << other.out;
+  }
+  // The file written again: clean.db holds its earlier state.
+  fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/beamframe.fem", dir_ + "/b.fem");
+  const RunResult again = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "b.fem"}, {}, dir_);
+  ASSERT_EQ(again.status, 0) << again.out;
+  const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  const std::string good = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
+  fs::copy_file(dir_ + "/clean.db", dir_ + "/earlier.db");
+  fs::copy_file(dir_ + "/m.db", dir_ + "/clean.db", fs::copy_options::overwrite_existing);
+  const std::string earlier = "'" + dir_ + "/earlier.db'", odb = "'" + dir_ + "/o.db'", adb = "'" + dir_ + "/a.db'";
+  const std::string cols = "\"cap\",\"owner\",\"tag\",\"flag\",\"data\",\"sum\"";
+  // Ids of rows that `from` picks from this file's rows `p` and the source's rows `q`.
+  const auto ids = [&](const std::string& db, const std::string& from) {
+    std::vector<std::int64_t> out;
+    sqlite3* s = nullptr;
+    if (sqlite3_open_v2((dir_ + "/m.db").c_str(), &s, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_exec(s, ("ATTACH " + db + " AS src").c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* q = nullptr;
+      sqlite3_prepare_v2(s, from.c_str(), -1, &q, nullptr);
+      while (sqlite3_step(q) == SQLITE_ROW) out.push_back(sqlite3_column_int64(q, 0));
+      sqlite3_finalize(q);
+    }
+    sqlite3_close(s);
+    return out;
+  };
+  const std::string differ =
+      "SELECT p.id FROM main._kdb_page p JOIN src._kdb_page q ON q.id=p.id WHERE q.sum IS NOT p.sum ORDER BY p.id";
+  const std::string removed =
+      "SELECT q.id FROM src._kdb_page q WHERE q.id NOT IN (SELECT id FROM main._kdb_page) ORDER BY q.id";
+  const std::string added =
+      "SELECT p.id FROM main._kdb_page p WHERE p.id NOT IN (SELECT id FROM src._kdb_page) ORDER BY p.id";
+  const struct {
+    const char* name;
+    std::string source;
+    std::string pick;
+    // The SQL that puts the row (@: its id; src: the source) and what the refusal names.
+    std::string edit;
+    std::string named;
+  } cases[] = {
+      {"a row of another database", adb, differ,
+       "UPDATE _kdb_page SET (" + cols + ")=(SELECT " + cols + " FROM src._kdb_page WHERE id=@) WHERE id=@",
+       "does not match its checksum: a row of another database or a damaged row"},
+      {"a row of a database copied from the same new-database file", odb, differ,
+       "UPDATE _kdb_page SET (" + cols + ")=(SELECT " + cols + " FROM src._kdb_page WHERE id=@) WHERE id=@",
+       "its page rows are not those it last wrote"},
+      {"a row of the earlier state", earlier, differ,
+       "UPDATE _kdb_page SET (" + cols + ")=(SELECT " + cols + " FROM src._kdb_page WHERE id=@) WHERE id=@",
+       "its page rows are not those it last wrote"},
+      {"a row of the earlier state removed since", earlier, removed,
+       "INSERT INTO _kdb_page SELECT * FROM src._kdb_page WHERE id=@", "its page rows are not those it last wrote"},
+      {"a row written since removed", earlier, added, "DELETE FROM _kdb_page WHERE id=@",
+       "its page rows are not those it last wrote"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::int64_t> pool = ids(c.source, c.pick);
+    ASSERT_FALSE(pool.empty()) << c.name;
+    for (unsigned seed : {31u, 32u, 33u}) {
+      std::mt19937 rng(seed);
+      const std::string id = std::to_string(pool[rng() % pool.size()]);
+      SCOPED_TRACE(std::string(c.name) + ", row " + id + ", seed " + std::to_string(seed));
+      restore();
+      std::string edit = c.edit;
+      for (std::size_t at; (at = edit.find('@')) != std::string::npos;) edit.replace(at, 1, id);
+      int changes = 0;
+      ASSERT_TRUE(sql("ATTACH " + c.source + " AS src; " + edit, &changes));
+      ASSERT_EQ(changes, 1);
+      const std::string before = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
+      const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
+      EXPECT_TRUE(r.status > 0 && r.status < 128) << r.status << "\n" << r.out;
+      EXPECT_NE(r.out.find("The database m.db is damaged: "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(c.named), std::string::npos) << r.out;
+      EXPECT_TRUE(e2eSlurp(dir_ + "/Reader_JobT1.FEM") == before) << "the failed run wrote the FEM file";
+      EXPECT_EQ(r.out.find("Forward translation completed"), std::string::npos) << r.out;
+    }
+  }
+  restore();
+  const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(e2eLinesWithoutDate(e2eSlurp(dir_ + "/Reader_JobT1.FEM")), e2eLinesWithoutDate(good));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
     }
     if (d->pageSums) {
       const std::int64_t sum = kdbPageSum(id, cap, sqlite3_column_int(st, 1), sqlite3_column_int(st, 2),
-                                          sqlite3_column_int(st, 3), data, static_cast<std::size_t>(n));
+                                          sqlite3_column_int(st, 3), data, static_cast<std::size_t>(n), d->ident);
       if (sum != sqlite3_column_int64(st, 5) || sqlite3_column_type(st, 0) != SQLITE_INTEGER) {
         sqlite3_reset(st);
         kdbCacheDamaged(d, id, "does not match its checksum");
@@ -101,6 +101,8 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
     p.flag = sqlite3_column_int(st, 3);
     p.written = false;
     p.fresh = false;
+    p.stored = d->pageSums;
+    p.storedSum = d->pageSums ? sqlite3_column_int64(st, 5) : 0;
     rc = SQLITE_ROW;
   }
   sqlite3_reset(st);
@@ -216,8 +218,23 @@ KdfResult CacheFile::deletePage(int cachePage, int, int) {
     d->changed = true;
     return kdfOk;
   }
-  if (known) d->pages.erase(it);
   KdbResult r;
+  // The row leaves the digest of the page rows with the checksum it has.
+  bool stored = known && it->second.stored;
+  std::int64_t storedSum = known ? it->second.storedSum : 0;
+  if (!known && d->pageSums) {
+    sqlite3_stmt* q = KDB_STMT(d, kdbKey(kdbOpPage, 7), "SELECT \"sum\" FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
+    if (!q) return kdfIoError;
+    sqlite3_bind_int(q, 1, cachePage);
+    const int rc = sqlite3_step(q);
+    if (rc == SQLITE_ROW) {
+      stored = true;
+      storedSum = sqlite3_column_int64(q, 0);
+    }
+    sqlite3_reset(q);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return kdfIoError;
+  }
+  if (known) d->pages.erase(it);
   sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpPage, 3), "DELETE FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
   if (!st) return kdfIoError;
   d->materialiseAll();
@@ -226,7 +243,12 @@ KdfResult CacheFile::deletePage(int cachePage, int, int) {
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return kdfIoError;
   d->changed = true;
-  return known || sqlite3_changes(d->db) > 0 ? kdfOk : kdfNoSuchPage;
+  const bool gone = sqlite3_changes(d->db) > 0;
+  if (gone && stored && d->pageSums) {
+    d->pageDigest -= kdbPageDigestTerm(d->ident, cachePage, storedSum);
+    d->pageDigestDirty = true;
+  }
+  return known || gone ? kdfOk : kdfNoSuchPage;
 }
 
 KdfResult CacheFile::dropCleanPage(int cachePage) {
@@ -444,7 +466,7 @@ KdbResult KdbDbImpl::commitPages() {
   bool any = false;
   for (auto& kv : pages)
     if (kv.second.written) any = true;
-  if (!any) return KdbResult();
+  if (!any) return storePageDigest();
   materialiseAll();
   // The written pages, in the order of their ids: the rows go to the end of the table's tree one
   // after the other, and the pages of the scratch file are read in the order they were cut.
@@ -514,19 +536,46 @@ KdbResult KdbDbImpl::commitPages() {
     const void* bytes = form->small ? static_cast<const void*>(form->bytes.data()) : page;
     const std::size_t n = form->small ? form->bytes.size() : static_cast<std::size_t>(p.cur);
     sqlite3_bind_blob(st, 6, bytes, static_cast<int>(n), SQLITE_STATIC);
-    if (pageSums) sqlite3_bind_int64(st, 7, kdbPageSum(ids[i], cap, p.owner, p.tag, p.flag, bytes, n));
+    const std::int64_t sum = pageSums ? kdbPageSum(ids[i], cap, p.owner, p.tag, p.flag, bytes, n, ident) : 0;
+    if (pageSums) sqlite3_bind_int64(st, 7, sum);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) {
       sqlite3_clear_bindings(st);
       return sqlFail(rc);
     }
+    if (pageSums) {
+      // The row replaces the page's earlier row in the digest. A failed commit is rolled back,
+      // which reads the digest and the written pages' rows again.
+      if (p.stored) pageDigest -= kdbPageDigestTerm(ident, ids[i], p.storedSum);
+      pageDigest += kdbPageDigestTerm(ident, ids[i], sum);
+      pageDigestDirty = true;
+      p.stored = true;
+      p.storedSum = sum;
+    }
   }
   sqlite3_clear_bindings(st);
+  r = storePageDigest();
+  if (!r.isOk()) return r;
   for (auto& kv : pages) {
     kv.second.written = false;
     kv.second.fresh = false;
   }
+  return KdbResult();
+}
+
+KdbResult KdbDbImpl::storePageDigest() {
+  if (!pageDigestDirty || !pageSums) return KdbResult();
+  KdbResult r;
+  sqlite3_stmt* st = KDB_STMT(this, kdbKey(kdbOpPage, 8),
+                              "INSERT OR REPLACE INTO \"_kdb_meta\"(\"key\",\"value\") VALUES('pagedigest',?1)", &r);
+  if (!st) return r;
+  const std::string text = std::to_string(pageDigest);
+  sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return sqlFail(rc);
+  pageDigestDirty = false;
   return KdbResult();
 }
 

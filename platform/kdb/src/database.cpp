@@ -1,9 +1,12 @@
 // Open databases: files, transactions, statement cache, key lookups and inserts.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -504,18 +507,33 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
   return KdbResult();
 }
 
-// Gives every page row its checksum.
-KdbResult kdbDbSumRows(KdbDbImpl* d) {
+// Gives every page row its checksum under the database's identity. `verify`: the rows carry
+// checksums without an identity, each checked before it is replaced.
+KdbResult kdbDbSumRows(KdbDbImpl* d, bool verify) {
   std::vector<std::pair<int, std::int64_t>> sums;
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(d->db, "SELECT \"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\"", -1,
-                              &s, nullptr);
+  int rc =
+      sqlite3_prepare_v2(d->db,
+                         verify ? "SELECT \"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\",\"sum\" FROM \"_kdb_page\""
+                                : "SELECT \"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\"",
+                         -1, &s, nullptr);
   while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
     rc = SQLITE_OK;
-    sums.emplace_back(sqlite3_column_int(s, 0),
-                      kdbPageSum(sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2),
-                                 sqlite3_column_int(s, 3), sqlite3_column_int(s, 4), sqlite3_column_blob(s, 5),
-                                 static_cast<std::size_t>(sqlite3_column_bytes(s, 5))));
+    const int id = sqlite3_column_int(s, 0);
+    const auto sum = [&](std::uint64_t ident) {
+      return kdbPageSum(id, sqlite3_column_int(s, 1), sqlite3_column_int(s, 2), sqlite3_column_int(s, 3),
+                        sqlite3_column_int(s, 4), sqlite3_column_blob(s, 5),
+                        static_cast<std::size_t>(sqlite3_column_bytes(s, 5)), ident);
+    };
+    if (verify && (sqlite3_column_type(s, 6) != SQLITE_INTEGER || sqlite3_column_int64(s, 6) != sum(0))) {
+      sqlite3_finalize(s);
+      KdbSession::message(
+          ("The database " + d->path + " is damaged: page " + std::to_string(id) + " does not match its checksum.")
+              .c_str(),
+          kdbMsgError);
+      return KdbResult(kdbOpenFailed, -40, "the file is damaged");
+    }
+    sums.emplace_back(id, sum(d->ident));
   }
   sqlite3_finalize(s);
   if (rc != SQLITE_DONE) return d->sqlFail(rc);
@@ -530,6 +548,135 @@ KdbResult kdbDbSumRows(KdbDbImpl* d) {
   }
   sqlite3_finalize(s);
   return rc == SQLITE_OK ? KdbResult() : d->sqlFail(rc);
+}
+
+// A number of _kdb_meta written by kdbDbMetaPut: decimal digits of an unsigned 64-bit value.
+bool kdbDbParseU64(const std::string& t, std::uint64_t& v) {
+  if (t.empty() || t.size() > 20) return false;
+  v = 0;
+  for (const char c : t) {
+    if (c < '0' || c > '9') return false;
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
+  return true;
+}
+
+int kdbDbMetaPut(sqlite3* db, const char* key, std::uint64_t value) {
+  sqlite3_stmt* s = nullptr;
+  int rc =
+      sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"_kdb_meta\"(\"key\",\"value\") VALUES(?1,?2)", -1, &s, nullptr);
+  if (rc == SQLITE_OK) {
+    const std::string text = std::to_string(value);
+    sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(s);
+  return rc;
+}
+
+std::uint64_t g_kdbNextIdentity = 0;
+
+// A new database's identity: random, never 0.
+std::uint64_t kdbDbNewIdentity() {
+  if (g_kdbNextIdentity != 0) return std::exchange(g_kdbNextIdentity, 0);
+  std::random_device rd;
+  std::uint64_t v =
+      (static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
+  return v ? v : 1;
+}
+
+// The digest of the page rows as stored: the sum of their terms.
+int kdbDbRowsDigest(sqlite3* db, std::uint64_t ident, std::uint64_t& digest) {
+  digest = 0;
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT \"id\",\"sum\" FROM \"_kdb_page\"", -1, &s, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+    rc = SQLITE_OK;
+    digest += kdbPageDigestTerm(ident, sqlite3_column_int(s, 0), sqlite3_column_int64(s, 1));
+  }
+  sqlite3_finalize(s);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Why the page rows do not give the digest the file keeps: the first row whose checksum is wrong
+// under the database's identity, or else rows that are each whole but not those last written.
+std::string kdbDbDigestFault(sqlite3* db, std::uint64_t ident) {
+  sqlite3_stmt* s = nullptr;
+  std::string what =
+      "its page rows are not those it last wrote (a row of an earlier state, of a copy of the file or of another "
+      "database, or a row added or removed)";
+  if (sqlite3_prepare_v2(db, "SELECT \"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\",\"sum\" FROM \"_kdb_page\"", -1,
+                         &s, nullptr) == SQLITE_OK)
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const int id = sqlite3_column_int(s, 0);
+      if (sqlite3_column_type(s, 6) != SQLITE_INTEGER) {
+        what = "page " + std::to_string(id) + " has no checksum";
+        break;
+      }
+      if (sqlite3_column_int64(s, 6) != kdbPageSum(id, sqlite3_column_int(s, 1), sqlite3_column_int(s, 2),
+                                                   sqlite3_column_int(s, 3), sqlite3_column_int(s, 4),
+                                                   sqlite3_column_blob(s, 5),
+                                                   static_cast<std::size_t>(sqlite3_column_bytes(s, 5)), ident)) {
+        what =
+            "page " + std::to_string(id) + " does not match its checksum: a row of another database or a damaged row";
+        break;
+      }
+    }
+  sqlite3_finalize(s);
+  return what;
+}
+
+// The page rows' checksums and their digest, at the open: reads the database's identity and checks
+// the digest of the page rows against the one the file keeps. A file opened for writing that has
+// no page checksums or no identity gets both, every row checked first where it has a checksum.
+KdbResult kdbDbCheckPageRows(KdbDbImpl* d) {
+  const auto damaged = [&](const std::string& what) {
+    KdbSession::message(("The database " + d->path + " is damaged: " + what + ".").c_str(), kdbMsgError);
+    return KdbResult(kdbOpenFailed, -40, "the file is damaged");
+  };
+  d->pageSums = kdbDbHasPageSums(d->db);
+  d->ident = 0;
+  d->pageDigest = 0;
+  d->pageDigestDirty = false;
+  std::string text;
+  int rc = SQLITE_OK;
+  const bool hasIdent = kdbDbMetaGet(d->db, "identity", text, &rc);
+  if (!hasIdent && rc != SQLITE_NOTFOUND) return d->sqlFail(rc);
+  if (hasIdent && (!kdbDbParseU64(text, d->ident) || d->ident == 0)) return damaged("its identity is malformed");
+  if (hasIdent && !d->pageSums) return damaged("its page table has lost its checksums");
+  if (hasIdent) {
+    std::uint64_t kept = 0;
+    if (!kdbDbMetaGet(d->db, "pagedigest", text, &rc)) {
+      if (rc != SQLITE_NOTFOUND) return d->sqlFail(rc);
+      return damaged("the digest of its page rows is missing");
+    }
+    if (!kdbDbParseU64(text, kept)) return damaged("the digest of its page rows is malformed");
+    rc = kdbDbRowsDigest(d->db, d->ident, d->pageDigest);
+    if (rc != SQLITE_OK) return d->sqlFail(rc);
+    if (d->pageDigest != kept) return damaged(kdbDbDigestFault(d->db, d->ident));
+    return KdbResult();
+  }
+  if (d->mode != kdbModeReadWrite) return KdbResult();
+  // Written before databases had an identity: the rows get checksums under a new one, kept with
+  // the file at once so that a rollback of the run's work keeps them.
+  KdbResult r;
+  const bool hadSums = d->pageSums;
+  if (!hadSums) r = d->exec("ALTER TABLE \"_kdb_page\" ADD COLUMN \"sum\" INTEGER");
+  d->ident = kdbDbNewIdentity();
+  if (r.isOk()) r = kdbDbSumRows(d, hadSums);
+  if (r.isOk() && (rc = kdbDbRowsDigest(d->db, d->ident, d->pageDigest)) != SQLITE_OK) r = d->sqlFail(rc);
+  if (r.isOk() && (rc = kdbDbMetaPut(d->db, "identity", d->ident)) != SQLITE_OK) r = d->sqlFail(rc);
+  if (r.isOk() && (rc = kdbDbMetaPut(d->db, "pagedigest", d->pageDigest)) != SQLITE_OK) r = d->sqlFail(rc);
+  if (r.isOk()) r = d->exec("COMMIT");
+  if (r.isOk()) r = d->exec("BEGIN IMMEDIATE");
+  if (!r.isOk()) return r;
+  d->pageSums = true;
+  return KdbResult();
 }
 
 void kdbDbPragmas(sqlite3* db) {
@@ -608,6 +755,7 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
     d->inTxn = true;
     r = kdbDbCheckPages(d->db, path);
     if (r.isOk() && checkSchema) r = kdbDbCheckRefs(d->db, path);
+    if (r.isOk()) r = kdbDbCheckPageRows(d);
     if (!r.isOk()) return kdbDbOpenFail(d, r);
     kdbSumVfsOwnSalt(d->db);
   } else {
@@ -616,17 +764,9 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
     if (r.isOk()) r = kdbDbPragmaInt(d->db, "PRAGMA schema_version") >= 0 ? KdbResult() : KdbResult(kdbEngineError);
     if (r.isOk()) r = kdbDbCheckPages(d->db, path);
     if (r.isOk() && checkSchema) r = kdbDbCheckRefs(d->db, path);
+    if (r.isOk()) r = kdbDbCheckPageRows(d);
     if (sqlite3_get_autocommit(d->db) == 0) d->exec("COMMIT");
     if (!r.isOk()) return kdbDbOpenFail(d, r);
-  }
-  d->pageSums = kdbDbHasPageSums(d->db);
-  if (!d->pageSums && mode == kdbModeReadWrite) {
-    // A file written before pages carried checksums: the column is added with the run's work and
-    // every page gets its checksum.
-    KdbResult r = d->exec("ALTER TABLE \"_kdb_page\" ADD COLUMN \"sum\" INTEGER");
-    if (r.isOk()) r = kdbDbSumRows(d);
-    if (!r.isOk()) return kdbDbOpenFail(d, r);
-    d->pageSums = true;
   }
   kdbDbSlotAcquire(d);
   d->changed = false;
@@ -662,11 +802,17 @@ KdbResult Database::create(const char* path, const char* productVersion) {
   d->generation = s.generation;
   d->platform = kKdbRunningPlatform;
   const std::string plat = std::to_string(kKdbRunningPlatform);
+  d->ident = kdbDbNewIdentity();
+  d->pageDigest = 0;
+  d->pageDigestDirty = false;
+  const std::string ident = std::to_string(d->ident);
   const char* kv[][2] = {{"magic", kKdbMagic},
                          {"generation", s.generation.c_str()},
                          {"platform", plat.c_str()},
                          {"product", d->productVersion.c_str()},
-                         {"engine", d->engineVersion.c_str()}};
+                         {"engine", d->engineVersion.c_str()},
+                         {"identity", ident.c_str()},
+                         {"pagedigest", "0"}};
   for (auto& p : kv) {
     if (!r.isOk()) break;
     sqlite3_stmt* st2 = nullptr;
@@ -717,6 +863,9 @@ KdbResult Database::close() {
   d->aggKnown.clear();
   d->nextPage = 0;
   d->pageSums = false;
+  d->ident = 0;
+  d->pageDigest = 0;
+  d->pageDigestDirty = false;
   d->path.clear();
   d->mode = 0;
   d->changed = false;
@@ -791,6 +940,10 @@ KdbResult Database::rollback() {
   KdbResult r2 = d->exec("BEGIN");
   if (r2.isOk()) d->inTxn = true;
   d->rollbackPages();
+  // The digest of the page rows as the rolled back transaction left them.
+  std::string digest;
+  if (d->pageDigestDirty && kdbDbMetaGet(d->db, "pagedigest", digest, nullptr) && kdbDbParseU64(digest, d->pageDigest))
+    d->pageDigestDirty = false;
   d->maxRowid.clear();
   d->aggKnown.clear();
   d->rowsChange(-1);
@@ -1374,4 +1527,43 @@ KdbResult KdbResult::cacheResult(DbFile*, KdfResult r) {
                                       "cache page holds unsaved changes"};
   const char* t = r > 0 && r <= 7 ? texts[r] : "page cache failure";
   return KdbResult(kdbCacheFailure + r, -(kdbCacheFailure + r), t);
+}
+
+void kdbSetNextIdentity(std::uint64_t ident) { g_kdbNextIdentity = ident; }
+
+bool kdbPageRowStore(sqlite3* db, int id, int cap, int owner, int tag, int flag, const void* data, std::size_t n) {
+  std::string text;
+  std::uint64_t ident = 0, digest = 0;
+  const bool kept = kdbDbMetaGet(db, "identity", text, nullptr) && kdbDbParseU64(text, ident) &&
+                    kdbDbMetaGet(db, "pagedigest", text, nullptr) && kdbDbParseU64(text, digest);
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT \"sum\" FROM \"_kdb_page\" WHERE \"id\"=?1", -1, &s, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_int(s, 1, id);
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) digest -= kdbPageDigestTerm(ident, id, sqlite3_column_int64(s, 0));
+  }
+  sqlite3_finalize(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+  const std::int64_t sum = kdbPageSum(id, cap, owner, tag, flag, data, n, ident);
+  digest += kdbPageDigestTerm(ident, id, sum);
+  s = nullptr;
+  rc = sqlite3_prepare_v2(
+      db,
+      "INSERT OR REPLACE INTO \"_kdb_page\"(\"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\",\"sum\") "
+      "VALUES(?1,?2,?3,?4,?5,?6,?7)",
+      -1, &s, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_int(s, 1, id);
+    sqlite3_bind_int(s, 2, cap);
+    sqlite3_bind_int(s, 3, owner);
+    sqlite3_bind_int(s, 4, tag);
+    sqlite3_bind_int(s, 5, flag);
+    sqlite3_bind_blob(s, 6, data, static_cast<int>(n), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 7, sum);
+    rc = sqlite3_step(s);
+  }
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE) return false;
+  return !kept || kdbDbMetaPut(db, "pagedigest", digest) == SQLITE_OK;
 }

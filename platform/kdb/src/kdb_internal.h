@@ -431,11 +431,24 @@ struct KdbPage {
   bool written = false;  // to be saved at commit
   bool fresh = false;    // allocated since the last commit
   bool locked = false;
+  bool stored = false;  // the page has a row (as of the last commit): its checksum is storedSum
+  std::int64_t storedSum = 0;
 };
 
-// The checksum stored with a page's row: of its id, its stored capacity, owner, tag and flag, and
-// the stored bytes.
-std::int64_t kdbPageSum(int id, int cap, int owner, int tag, int flag, const void* data, std::size_t n);
+// The checksum stored with a page's row: of its id, its stored capacity, owner, tag and flag, the
+// stored bytes and the identity of the database (0 for a database without one).
+std::int64_t kdbPageSum(int id, int cap, int owner, int tag, int flag, const void* data, std::size_t n,
+                        std::uint64_t ident = 0);
+// A page row's term of the digest of a database's page rows: the digest is the sum (modulo 2^64)
+// of the terms of every row, whatever their order.
+std::uint64_t kdbPageDigestTerm(std::uint64_t ident, int id, std::int64_t sum);
+// Writes page row `id` of the database file open on `db` with its checksum under the database's
+// identity and brings the digest of its page rows up to date, as the engine does at a commit.
+// False when the row or the digest cannot be written.
+bool kdbPageRowStore(sqlite3* db, int id, int cap, int owner, int tag, int flag, const void* data, std::size_t n);
+// The identity that the next database created in this process gets instead of a random one (0:
+// random), so that two runs of the same work write the same file.
+void kdbSetNextIdentity(std::uint64_t ident);
 
 struct KdbIterImpl;
 
@@ -505,6 +518,14 @@ struct KdbDbImpl {
   // The file's page table has the column of page checksums (a file written before it had none
   // gets it at its first open for writing; rows without a checksum are read unchecked).
   bool pageSums = false;
+  // The database's identity, which every page row's checksum carries (0: a file written before
+  // databases had one, opened to be read), and the digest of its page rows as the transaction
+  // leaves them. pageDigestDirty: the digest changed since it was last written to _kdb_meta.
+  std::uint64_t ident = 0;
+  std::uint64_t pageDigest = 0;
+  bool pageDigestDirty = false;
+  // Writes the digest of the page rows to _kdb_meta when it changed.
+  KdbResult storePageDigest();
   DbFile file;
   DbFileTransaction trans;
 

@@ -351,7 +351,18 @@ std::uint64_t kdbSumRound(std::uint64_t h, std::uint64_t v) {
 
 }  // namespace
 
-std::int64_t kdbPageSum(int id, int cap, int owner, int tag, int flag, const void* data, std::size_t n) {
+std::uint64_t kdbPageDigestTerm(std::uint64_t ident, int id, std::int64_t sum) {
+  std::uint64_t h =
+      kdbSumRound(0x510E527FADE682D1ull ^ ident, static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)));
+  h = kdbSumRound(h, static_cast<std::uint64_t>(sum));
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return h;
+}
+
+std::int64_t kdbPageSum(int id, int cap, int owner, int tag, int flag, const void* data, std::size_t n,
+                        std::uint64_t ident) {
   const auto word = [](int lo, int hi) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) |
            static_cast<std::uint64_t>(static_cast<std::uint32_t>(hi)) << 32;
@@ -360,6 +371,7 @@ std::int64_t kdbPageSum(int id, int cap, int owner, int tag, int flag, const voi
   h = kdbSumRound(h, word(id, cap));
   h = kdbSumRound(h, word(owner, tag));
   h = kdbSumRound(h, word(flag, 0));
+  if (ident != 0) h = kdbSumRound(h, ident);
   const auto* p = static_cast<const unsigned char*>(data);
   std::size_t i = 0;
   if (p && n >= 32) {

@@ -92,6 +92,8 @@ HelperRun helperCommit(const std::string& path, int pages, int use, long long bu
   kdbSetCommitHelper(use);
   {
     Db db;
+    // The same identity for both runs: the page rows' checksums carry it.
+    kdbSetNextIdentity(0x5EED5EED5EED5EEDull);
     EXPECT_TRUE(db.create(path.c_str(), "2008 r2").isOk());
     EXPECT_EQ(kdbSetPageResidentBudget(&db, budget), kdfOk);
     CacheFile* cf = db.getWriteFile()->getCacheFile();

@@ -409,21 +409,8 @@ TEST_F(KdbTest, PagesStoredAsTheyAreReadAsBefore) {
   const std::vector<char> page = pagecodecIndexPage(4096);
   sqlite3* s = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &s), SQLITE_OK);
-  sqlite3_stmt* q = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(
-                s, "INSERT INTO _kdb_page(id, cap, owner, tag, flag, data, sum) VALUES(?1, ?2, 108, 999, 0, ?3, ?4)",
-                -1, &q, nullptr),
-            SQLITE_OK);
   const int rows[][2] = {{901, 4096}, {902, 8192}};  // id, capacity (the second longer than its bytes)
-  for (const auto& row : rows) {
-    sqlite3_bind_int(q, 1, row[0]);
-    sqlite3_bind_int(q, 2, row[1]);
-    sqlite3_bind_blob(q, 3, page.data(), static_cast<int>(page.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(q, 4, kdbPageSum(row[0], row[1], 108, 999, 0, page.data(), page.size()));
-    ASSERT_EQ(sqlite3_step(q), SQLITE_DONE);
-    sqlite3_reset(q);
-  }
-  sqlite3_finalize(q);
+  for (const auto& row : rows) ASSERT_TRUE(kdbPageRowStore(s, row[0], row[1], 108, 999, 0, page.data(), page.size()));
   sqlite3_close(s);
 
   reopen();

@@ -4,6 +4,8 @@
 // writing.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -70,9 +72,10 @@ class KdbPageSumTest : public KdbTest {
 TEST_F(KdbPageSumTest, ADamagedPageIsRefusedAndNamed) {
   struct Case {
     const char* name;
-    int page;            // 0 compact, 1 as it is
-    const char* damage;  // SQL on the row of the page (%d: its id)
-    const char* named;   // what the message says of the page
+    int page;             // 0 compact, 1 as it is
+    const char* damage;   // SQL on the row of the page (%d: its id)
+    const char* named;    // what the message says of the page
+    bool atOpen = false;  // the row's checksum changed: the digest of the rows refuses the file at its open
   };
   const Case cases[] = {
       {"one data byte of a compact page", 0,
@@ -86,7 +89,7 @@ TEST_F(KdbPageSumTest, ADamagedPageIsRefusedAndNamed) {
       {"the owner", 0, "UPDATE _kdb_page SET owner = 109 WHERE id=%d", "does not match its checksum"},
       {"the bytes of another page", 0,
        "UPDATE _kdb_page SET (cap, data, sum) = (SELECT cap, data, sum FROM _kdb_page WHERE id<>%d) WHERE id=%d",
-       "does not match its checksum"},
+       "does not match its checksum: a row of another database or a damaged row", true},
       {"a malformed compact form with its checksum", 0, "", "cannot be decoded"},
   };
   for (const Case& c : cases) {
@@ -105,13 +108,19 @@ TEST_F(KdbPageSumTest, ADamagedPageIsRefusedAndNamed) {
     } else {
       // A compact form whose mask claims bytes it lacks, stored with a matching checksum.
       const unsigned char bad[] = {8, 0x00, 0x10, 0, 0, 0xFF, 1};
-      const std::int64_t sum = kdbPageSum(id, -4096, 108, 999, 0, bad, sizeof bad);
-      sql("UPDATE _kdb_page SET cap=-4096, data=x'08001000' || x'00FF01', sum=" + std::to_string(sum) +
-          " WHERE id=" + std::to_string(id));
+      sqlite3* s = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &s), SQLITE_OK);
+      EXPECT_TRUE(kdbPageRowStore(s, id, -4096, 108, 999, 0, bad, sizeof bad));
+      sqlite3_close(s);
     }
     g_sumMsgs.clear();
     KdbSession::registerMessageCallback(sumCollect);
     for (int mode : {kdbModeReadOnly, kdbModeReadWrite}) {
+      if (c.atOpen) {
+        EXPECT_FALSE(db->open(path.c_str(), mode).isOk());
+        EXPECT_FALSE(db->isOpen());
+        continue;
+      }
       ASSERT_TRUE(db->open(path.c_str(), mode).isOk());
       CacheFile* cf = db->getWriteFile()->getCacheFile();
       char* r = nullptr;
@@ -134,25 +143,25 @@ TEST_F(KdbPageSumTest, ADamagedPageIsRefusedAndNamed) {
 TEST_F(KdbPageSumTest, RowsWithoutChecksumsAreDamagedFilesWithoutTheColumnGetThem) {
   writePages();
   // Rows whose checksum is gone are damaged; then a file without the column at all.
+  // The digest of the rows no longer matches: the file is refused at its open, naming the first
+  // row without a checksum.
   sql("UPDATE _kdb_page SET sum = NULL");
   g_sumMsgs.clear();
   KdbSession::registerMessageCallback(sumCollect);
-  ASSERT_TRUE(db->open(path.c_str(), kdbModeReadOnly).isOk());
-  CacheFile* cf = db->getWriteFile()->getCacheFile();
-  for (std::size_t i = 0; i < ids_.size(); ++i) {
-    char* r = nullptr;
-    EXPECT_EQ(cf->addrForRead(ids_[i], &r, 0), kdfDamaged) << i;
-    EXPECT_EQ(r, nullptr);
-  }
-  db->close();
+  for (int mode : {kdbModeReadOnly, kdbModeReadWrite}) EXPECT_FALSE(db->open(path.c_str(), mode).isOk());
   KdbSession::registerMessageCallback(nullptr);
-  for (int id : ids_) {
-    const std::string expect = "The database " + path + " is damaged: page " + std::to_string(id) + " has no checksum.";
+  {
+    const int first = *std::min_element(ids_.begin(), ids_.end());
+    const std::string expect =
+        "The database " + path + " is damaged: page " + std::to_string(first) + " has no checksum.";
     bool named = false;
     for (const auto& m : g_sumMsgs) named |= m.first == expect && m.second == kdbMsgError;
     EXPECT_TRUE(named) << expect;
   }
+  // A file written before rows had checksums has neither the column nor an identity.
+  sql("DELETE FROM _kdb_meta WHERE key IN ('identity', 'pagedigest')");
   sql("ALTER TABLE _kdb_page DROP COLUMN sum");
+  CacheFile* cf = nullptr;
   for (int mode : {kdbModeReadOnly, kdbModeReadWrite}) {
     ASSERT_TRUE(db->open(path.c_str(), mode).isOk());
     cf = db->getWriteFile()->getCacheFile();
@@ -172,6 +181,12 @@ TEST_F(KdbPageSumTest, RowsWithoutChecksumsAreDamagedFilesWithoutTheColumnGetThe
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &h), SQLITE_OK);
     sqlite3_stmt* q = nullptr;
+    // The checksums carry the identity the file was given.
+    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT value FROM _kdb_meta WHERE key='identity'", -1, &q, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    const std::uint64_t ident = std::stoull(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    EXPECT_NE(ident, 0u);
+    sqlite3_finalize(q);
     ASSERT_EQ(
         sqlite3_prepare_v2(h, "SELECT cap, owner, tag, flag, data, sum FROM _kdb_page WHERE id=?1", -1, &q, nullptr),
         SQLITE_OK);
@@ -181,7 +196,7 @@ TEST_F(KdbPageSumTest, RowsWithoutChecksumsAreDamagedFilesWithoutTheColumnGetThe
     EXPECT_EQ(sqlite3_column_int64(q, 5),
               kdbPageSum(ids_[i], sqlite3_column_int(q, 0), sqlite3_column_int(q, 1), sqlite3_column_int(q, 2),
                          sqlite3_column_int(q, 3), sqlite3_column_blob(q, 4),
-                         static_cast<std::size_t>(sqlite3_column_bytes(q, 4))))
+                         static_cast<std::size_t>(sqlite3_column_bytes(q, 4)), ident))
         << i;
     sqlite3_finalize(q);
     sqlite3_close(h);
