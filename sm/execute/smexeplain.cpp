@@ -317,6 +317,98 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   return true;
 }
 
+// The argument cells of a script function called from a compiled
+// statement, as the general path would pop them from the entries it would
+// push: a reference to a variable, a number, or the cell of the stack
+// entry made at first (its slot) on.
+void smExePlainScriptArgs(SmExeState& e, SmValue* cells, const SmBltNumber* nregs, const SmPlainInsn* operands,
+                          int argc, int first, SmValue* args) {
+  for (int k = 0; k < argc; ++k) {
+    const SmPlainInsn& d = operands[k];
+    SmValue& cell = args[k];
+    if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF || d.op == SmNumOperand::ARRAY ||
+        d.op == SmNumOperand::TEXT) {
+      // A reference to the variable, as a popped symbol entry gives it.
+      SmValue* symbol = smExePlainSymbol(cells, d.v.i);
+      cell = *symbol;
+      cell.storageClass = SM_CLASS_CALLER_REF;
+      cell.value.ref = symbol;
+    } else if (d.op == SmNumOperand::REG || d.op == SmNumOperand::CONST) {
+      // A number, as a popped scalar entry gives it.
+      const bool reg = d.op == SmNumOperand::REG;
+      cell.index = -1;
+      cell.storageClass = SM_CLASS_TEMPORARY;
+      cell.dataType = static_cast<std::uint8_t>(reg ? nregs[d.length].type : d.type);
+      cell.name = nullptr;
+      cell.flags = 0;
+      cell.maxLen = 0;
+      cell.bounds = nullptr;
+      cell.value.p = nullptr;
+      cell.value.i = reg ? nregs[d.length].i : d.v.i;
+    } else {
+      smNumStackEntry(e, cells, nregs, d, first + k);
+      smStackCellAt(first + k, &cell);
+    }
+  }
+}
+
+// Whether the guards of the compiled statement at numAt hold, checked
+// again after a call that ran general steps.
+bool smExePlainGuardsHold(SmFrame& f, SmExeState& e, SmValue* cells, const SmPlainInsn* numAt,
+                          const void* const* handlers) {
+  bool hold = true;
+  for (const SmPlainInsn* g = numAt + 2; hold && g < numAt + numAt->length; ++g) {
+    if (g->handler == handlers[SM_PLAIN_H_numGuardVar])
+      hold = smNumVarsHold(cells, *g);
+    else if (g->handler == handlers[SM_PLAIN_H_numGuardArray])
+      hold = smNumArrayHolds(f, cells, *g);
+    else if (g->handler == handlers[SM_PLAIN_H_numGuardRef])
+      hold = smNumRefHolds(cells, *g);
+    else if (g->handler == handlers[SM_PLAIN_H_numGuardBound])
+      hold = smNumBoundHolds(cells, *g);
+    else if (g->handler == handlers[SM_PLAIN_H_numGuardText])
+      hold = smNumTextHolds(cells, *g);
+    else if (g->handler == handlers[SM_PLAIN_H_numGuardState])
+      hold = smNumStateHolds(f) && SmBltGeneration() == static_cast<unsigned>(g->v.i);
+    else if (g->handler == handlers[SM_PLAIN_H_numGuardFunctions])
+      hold = smNumCallsHold(e) && SmFuncGeneration() == static_cast<unsigned>(g->v.i);
+    else if (g->handler == handlers[SM_PLAIN_H_numGuardTable])
+      hold = SmFuncGeneration() == static_cast<unsigned>(g->v.i);
+    else
+      hold = false;
+  }
+  return hold;
+}
+
+// A built-in with a form for plain numbers called with the n plain numbers
+// on top of the stack: its answer replaces them and the name below them.
+// False when an argument is no plain number or the form refuses them.
+[[gnu::always_inline]] inline bool smExePlainCallNumber(SmExeState& e, SmBltNumberFunction number, int n,
+                                                        SmStackSlot*& sp) {
+  SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
+  SmBltNumber answer;
+  const SmStackSlot* const first = sp - n;
+  // One or two arguments, the common calls, are read without a loop.
+  bool all;
+  if (n == 1) {
+    all = smExeSlotNumber(e, first, &numbers[0].type, &numbers[0].i);
+  } else if (n == 2) {
+    all = smExeSlotNumber(e, first, &numbers[0].type, &numbers[0].i) &&
+          smExeSlotNumber(e, first + 1, &numbers[1].type, &numbers[1].i);
+  } else {
+    int i = 0;
+    while (i < n && smExeSlotNumber(e, first + i, &numbers[i].type, &numbers[i].i)) ++i;
+    all = i == n;
+  }
+  if (!all || !number(n, numbers, &answer)) return false;
+  sp -= n + 1;
+  // The answer's bits are its INTEGER or REAL value.
+  sp->kind = answer.type == SM_TYPE_INTEGER ? SM_ENTRY_INT : SM_ENTRY_REAL;
+  sp->v.i = answer.i;
+  ++sp;
+  return true;
+}
+
 // Decodes a text constant (PUSH_STRING) at pc, fused with the assignment,
 // join or comparison that follows it or as its temporary copy; false when
 // its operand runs past the code.
@@ -1812,33 +1904,7 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
     const int argc = ip->length, below = ip->type, callAt = ip->v.i;
     const SmPlainInsn* const operands = ip + 2;
     const int at = static_cast<int>(sp - slots);
-    for (int k = 0; k < argc; ++k) {
-      const SmPlainInsn& d = operands[below + k];
-      SmValue& cell = args[k];
-      if (d.op == SmNumOperand::VAR || d.op == SmNumOperand::REF || d.op == SmNumOperand::ARRAY ||
-          d.op == SmNumOperand::TEXT) {
-        // A reference to the variable, as a popped symbol entry gives it.
-        SmValue* symbol = smExePlainSymbol(cells, d.v.i);
-        cell = *symbol;
-        cell.storageClass = SM_CLASS_CALLER_REF;
-        cell.value.ref = symbol;
-      } else if (d.op == SmNumOperand::REG || d.op == SmNumOperand::CONST) {
-        // A number, as a popped scalar entry gives it.
-        const bool reg = d.op == SmNumOperand::REG;
-        cell.index = -1;
-        cell.storageClass = SM_CLASS_TEMPORARY;
-        cell.dataType = static_cast<std::uint8_t>(reg ? nregs[d.length].type : d.type);
-        cell.name = nullptr;
-        cell.flags = 0;
-        cell.maxLen = 0;
-        cell.bounds = nullptr;
-        cell.value.p = nullptr;
-        cell.value.i = reg ? nregs[d.length].i : d.v.i;
-      } else {
-        smNumStackEntry(e, cells, nregs, d, at + below + 1 + k);
-        smStackCellAt(at + below + 1 + k, &cell);
-      }
-    }
+    smExePlainScriptArgs(e, cells, nregs, operands + below, argc, at + below + 1, args);
     e.top = at + below;
     function->codeOffset = callAt;
     SmValue answer;
@@ -1854,27 +1920,7 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
     if (number && !SM_EXE_PLAIN_STOPPED()) {
       bool hold = steps == smExeGeneralSteps;
       if (!hold) {
-        hold = true;
-        for (const SmPlainInsn* g = numAt + 2; hold && g < numAt + numAt->length; ++g) {
-          if (g->handler == &&numGuardVar)
-            hold = smNumVarsHold(cells, *g);
-          else if (g->handler == &&numGuardArray)
-            hold = smNumArrayHolds(f, cells, *g);
-          else if (g->handler == &&numGuardRef)
-            hold = smNumRefHolds(cells, *g);
-          else if (g->handler == &&numGuardBound)
-            hold = smNumBoundHolds(cells, *g);
-          else if (g->handler == &&numGuardText)
-            hold = smNumTextHolds(cells, *g);
-          else if (g->handler == &&numGuardState)
-            hold = smNumStateHolds(f) && SmBltGeneration() == static_cast<unsigned>(g->v.i);
-          else if (g->handler == &&numGuardFunctions)
-            hold = smNumCallsHold(e) && SmFuncGeneration() == static_cast<unsigned>(g->v.i);
-          else if (g->handler == &&numGuardTable)
-            hold = SmFuncGeneration() == static_cast<unsigned>(g->v.i);
-          else
-            hold = false;
-        }
+        hold = smExePlainGuardsHold(f, e, cells, numAt, handlers);
         // The statements after this one check their guards again.
         checkRun = smNumNewRun();
         if (hold) smNumNoteChecked(numAt + 1, checkRun);
@@ -2003,29 +2049,7 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
       // A traced built-in call takes the general call, which writes its lines.
       if (const auto number = builtin->number;
           number && n <= SM_EXE_NUMBER_ARGS && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
-        SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
-        SmBltNumber answer;
-        const SmStackSlot* const first = sp - n;
-        // One or two arguments, the common calls, are read without a loop.
-        bool all;
-        if (n == 1) {
-          all = smExeSlotNumber(e, first, &numbers[0].type, &numbers[0].i);
-        } else if (n == 2) {
-          all = smExeSlotNumber(e, first, &numbers[0].type, &numbers[0].i) &&
-                smExeSlotNumber(e, first + 1, &numbers[1].type, &numbers[1].i);
-        } else {
-          int i = 0;
-          while (i < n && smExeSlotNumber(e, first + i, &numbers[i].type, &numbers[i].i)) ++i;
-          all = i == n;
-        }
-        if (all && number(n, numbers, &answer)) {
-          sp -= n + 1;
-          // The answer's bits are its INTEGER or REAL value.
-          sp->kind = answer.type == SM_TYPE_INTEGER ? SM_ENTRY_INT : SM_ENTRY_REAL;
-          sp->v.i = answer.i;
-          ++sp;
-          SM_EXE_PLAIN_NEXT(3);
-        }
+        if (smExePlainCallNumber(e, number, n, sp)) SM_EXE_PLAIN_NEXT(3);
       }
     }
   }
