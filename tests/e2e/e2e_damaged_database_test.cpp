@@ -66,17 +66,19 @@ class E2EDamagedDatabase : public ::testing::Test {
 struct Damage {
   const char* name;
   const char* sql;    // %d: the page's id
-  const char* named;  // what the message says of the page
+  const char* named;  // what the message says (%d: the page's id)
 };
 
 const Damage kDamages[] = {
     {"a byte of the page", "UPDATE _kdb_page SET data = substr(data, 1, 9) || x'5A' || substr(data, 11) WHERE id=%d",
-     "does not match its checksum"},
-    {"the page cut short", "UPDATE _kdb_page SET data = substr(data, 1, 5) WHERE id=%d", "does not match its checksum"},
+     "page %d does not match its checksum."},
+    {"the page cut short", "UPDATE _kdb_page SET data = substr(data, 1, 5) WHERE id=%d",
+     "page %d does not match its checksum."},
     {"the page zeroed", "UPDATE _kdb_page SET data = zeroblob(length(data)) WHERE id=%d",
-     "does not match its checksum"},
-    {"its capacity", "UPDATE _kdb_page SET cap = cap + 64 WHERE id=%d", "does not match its checksum"},
-    {"the page deleted", "DELETE FROM _kdb_page WHERE id=%d", "is missing"},
+     "page %d does not match its checksum."},
+    {"its capacity", "UPDATE _kdb_page SET cap = cap + 64 WHERE id=%d", "page %d does not match its checksum."},
+    // The digest of the page rows misses the row's checksum: the open refuses the file.
+    {"the page deleted", "DELETE FROM _kdb_page WHERE id=%d", "its page rows are not those it last wrote ("},
 };
 
 // Every page, one damage: the forward run fails naming the page, the FEM file of the clean run
@@ -108,7 +110,9 @@ class E2EDamagedPages : public E2EDamagedDatabase {
       EXPECT_FALSE(fs::exists(dir_ + "/m.db-journal"));
       // A page the run does not read (the model's free pages) may leave it whole; a page it reads
       // fails it with the page's name.
-      const std::string expect = "m.db is damaged: page " + std::to_string(id) + " " + d.named + ".";
+      char said[160];
+      std::snprintf(said, sizeof said, d.named, id);
+      const std::string expect = std::string("m.db is damaged: ") + said;
       if (r.status == 0) {
         EXPECT_EQ(r.out.find("is damaged"), std::string::npos) << r.out;
         continue;
