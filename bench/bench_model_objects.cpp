@@ -2,14 +2,19 @@
 // node made and stored, every element made on its four nodes, then all deleted, as a reverse
 // translation does; beside a plain reference that keeps the same numbers in two vectors with a
 // node index by id. Counters: minor page faults and resident bytes added per element.
+// And a store filled in a shuffled order at 100,000 and 1,000,000 objects, beside a sort of
+// their pointers by id.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
+#include "trans/gtrac/model/db_object.h"
 #include "trans/krv7zep/cards/zepnode.h"
 
 namespace {
@@ -120,6 +125,60 @@ void BM_PlainPlate(benchmark::State& state) {
 
 BENCHMARK(BM_ReaderPlate)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPlate)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Objects numbered 1, 3, 5, ... inserted in a shuffled order into a store sized for them, then
+// walked in order; beside a plain reference that sorts their pointers by id.
+std::vector<int> objBenchShuffledIds(int n) {
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = 2 * i + 1;
+  std::uint32_t seed = 12345;
+  for (std::size_t i = order.size() - 1; i > 0; --i) {
+    seed = seed * 1664525u + 1013904223u;
+    std::swap(order[i], order[seed % (i + 1)]);
+  }
+  return order;
+}
+
+void BM_StoreShuffledInserts(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<int> order = objBenchShuffledIds(n);
+  std::vector<DbObject> objects;
+  objects.reserve(order.size());
+  for (int id : order) objects.emplace_back(id);
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    DbObjectStore<DbObject> store(1024);
+    store.resize(n);
+    for (DbObject& o : objects) store.insert(&o);
+    DbObjectStoreIterator<DbObject> it(store);
+    int last = 0;
+    while (DbObject* o = it()) last = o->id();
+    sum += last;
+  }
+  if (sum != static_cast<std::int64_t>(state.iterations()) * (2 * n - 1)) state.SkipWithError("wrong last id");
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_PlainShuffledInserts(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<int> order = objBenchShuffledIds(n);
+  std::vector<DbObject> objects;
+  objects.reserve(order.size());
+  for (int id : order) objects.emplace_back(id);
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    std::vector<DbObject*> sorted;
+    sorted.reserve(objects.size());
+    for (DbObject& o : objects) sorted.push_back(&o);
+    std::sort(sorted.begin(), sorted.end(), [](const DbObject* a, const DbObject* b) { return a->id() < b->id(); });
+    sum += sorted.back()->id();
+  }
+  if (sum != static_cast<std::int64_t>(state.iterations()) * (2 * n - 1)) state.SkipWithError("wrong last id");
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+BENCHMARK(BM_StoreShuffledInserts)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainShuffledInserts)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -257,9 +257,13 @@ TEST(LbcRecordArray, GrowthSwitchesToFileAndKeepsRecords) {
   EXPECT_EQ(LbcRecordPageSize(0), 1);
 }
 
-TEST(LbcRecordArray, HoldsAMillionRecordsInAFile) {
-  const int n = 1000000;
+TEST(LbcRecordArray, HoldsRecordsOverManyPagesInAFile) {
+  // 18 pages of 5,389 records and a short last one of 3,001: 19 sort runs, merged in chunks of
+  // 283. A million records is timed by BM_LbcArrayFillSortWalk (bench_interlib).
+  const int n = 100003;
   LbcRecordArray a('F', n);
+  ASSERT_EQ(a.pageSize(), 5389);
+  ASSERT_EQ(a.pageCount(), 19);
   lbcTestFill(a, n);
   ASSERT_TRUE(a.sort(n, &lbcTestCompare, true));
   lbcTestCheckSorted(a, n, true);

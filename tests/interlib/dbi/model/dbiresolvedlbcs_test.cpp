@@ -186,9 +186,12 @@ TEST(ResolvedLbcs, NoEligibleRecordWritesNothing) {
   EXPECT_EQ(status, 0);
 }
 
-TEST(ResolvedLbcs, AMillionRecordsInAFile) {
-  const int n = 1000000;
+TEST(ResolvedLbcs, RecordsOverManyPagesOfAFile) {
+  // 19 pages of the scratch file, the last one short, sorted through as many runs. A million
+  // records is timed by BM_Db24ResolvedLbcTable (bench_db24_resolvedlbcs).
+  const int n = 100002;
   LbcRecordArray array('F', n);
+  ASSERT_EQ(array.pageCount(), 19);
   ResolvedLbcRecord in;
   for (int i = 0; i < n; ++i) {
     // Pairs of variables 1 and 2 on entities in descending order.

@@ -407,8 +407,10 @@ TEST(DbObjectStoreSeekTest, AnswersAsFindWhileMissingObjectsAreInserted) {
   }
 }
 
-TEST(DbObjectStoreTest, OneMillionShuffledInsertsFindAndIterateInOrder) {
-  constexpr int kCount = 1000000;
+TEST(DbObjectStoreTest, ShuffledInsertsFindAndIterateInOrder) {
+  // The cache of 415 entries fills and merges into the main array 240 times. A million inserts is
+  // timed by BM_StoreShuffledInserts (bench_model_objects).
+  constexpr int kCount = 100000;
   std::vector<int> order(kCount);
   for (int i = 0; i < kCount; ++i) order[static_cast<size_t>(i)] = 2 * i + 1;  // odd ids
   uint32_t seed = 12345;
@@ -419,6 +421,7 @@ TEST(DbObjectStoreTest, OneMillionShuffledInsertsFindAndIterateInOrder) {
   // Readers that know the number of objects size the store first.
   StoreFixture f(1024);
   f.store.resize(kCount);
+  ASSERT_EQ(f.store.cacheCapacity(), 415);
   f.owned.reserve(kCount + 8);
   for (int id : order) f.add(id);
   ASSERT_EQ(f.store.entries(), kCount);
