@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "db/fa/lbc/lbc.h"
@@ -15,6 +16,7 @@
 #include "db/fa/pp/ppstatus.h"
 #include "db/fa/region/appregion.h"
 #include "db/fem/elem/dbelem.h"
+#include "db/util/dbfatal.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -241,20 +243,25 @@ int DbGetLbcFemData(int lbcId, int* regionCount, int* entityTypes, int* entityId
   if (st == 0)
     for (const DbLbcFemRegionRecord* r = DbGetNextLbcFemRegion(); r; r = DbGetNextLbcFemRegion()) regions.push_back(*r);
   int datum = 0;
-  for (size_t i = 0; st == 0 && i < regions.size(); ++i) {
+  // Rows of a region past the work area: the region's rows outnumber its load set's data rows.
+  int overRegion = 0, overRows = 0;
+  for (size_t i = 0; st == 0 && overRows == 0 && i < regions.size(); ++i) {
     const DbLbcFemRegionRecord& r = regions[i];
     if (entityTypes) entityTypes[i] = r.entityType;
     if (entityIds) entityIds[i] = r.entityId;
     if (entitySubIds) entitySubIds[i] = r.entitySubId;
     if (nodePositions) nodePositions[i] = r.nodePosition;
     if (appRegionIds) appRegionIds[i] = r.appRegionId;
-    int n = 0;
+    int n = 0, rowsOfRegion = 0;
     if ((st = mDbInitLbcDataByLbc(lbcId, 0)) != 0) break;
-    for (const DbLbcDataRecord* row = mDbNextLbcData(); row; row = mDbNextLbcData())
-      if (row->evalFlag == 0 && n < capacity) work[n++] = *row;
+    for (const DbLbcDataRecord* row = mDbNextLbcData(); row; row = mDbNextLbcData()) {
+      if (row->evalFlag != 0) continue;
+      ++rowsOfRegion;
+      if (n < capacity) work[n++] = *row;
+    }
     (void)DbInitLbcFemDataByRegion(r.femRegionId);
     for (const DbLbcFemDataRecord* fd = DbGetLbcFemDataRows(); fd; fd = DbGetLbcFemDataRows()) {
-      // More evaluated rows than the work area holds are left out.
+      ++rowsOfRegion;
       if (n >= capacity) continue;
       DbLbcDataRecord& w = work[n++];
       std::memset(&w, 0, sizeof w);
@@ -272,6 +279,11 @@ int DbGetLbcFemData(int lbcId, int* regionCount, int* entityTypes, int* entityId
           w.dynFieldId[k] = fd->dynFieldId[k];
         }
       }
+    }
+    if (rowsOfRegion > capacity) {
+      overRegion = r.femRegionId;
+      overRows = rowsOfRegion;
+      break;
     }
     std::sort(work, work + n,
               [](const DbLbcDataRecord& a, const DbLbcDataRecord& b) { return a.lbcVariableId < b.lbcVariableId; });
@@ -292,6 +304,12 @@ int DbGetLbcFemData(int lbcId, int* regionCount, int* entityTypes, int* entityId
     if (dataCounts) dataCounts[i] = n;
   }
   MemFree(7, work, __FILE__, __LINE__);
+  if (overRows > 0) {
+    const std::string what = "load set " + std::to_string(lbcId) + " has " + std::to_string(overRows) +
+                             " data rows for its fem region " + std::to_string(overRegion) + " where it counts " +
+                             std::to_string(inputRows);
+    dbDamaged(what.c_str());
+  }
   if (st) return st;
   *regionCount = static_cast<int>(regions.size());
   return 0;

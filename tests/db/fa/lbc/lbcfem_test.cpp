@@ -1,4 +1,5 @@
 // Evaluated FE regions and data of LBCs, their reads and their removal.
+#include <string>
 #include <vector>
 
 #include "db/fa/lbc/appbundle.h"
@@ -7,6 +8,7 @@
 #include "db/fa/lbc/lbcfem.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/region/appregion.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbintlist.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "utilities/memory/mem.h"
@@ -75,6 +77,29 @@ TEST_F(LbcDbTest, FemDataMergedWithInputInVariableOrder) {
   EXPECT_EQ(DbGetLbcFemData(99, &count, types, ids, subs, pos, app, counts, vars, dtypes, sov, dyn, ints, reals, fields,
                             nodes, dynFields),
             13000213);
+}
+
+// A region with more data rows than its load set counts: the rows past the work area are damage,
+// never left out.
+TEST_F(LbcDbTest, FemDataRowsBeyondTheLoadSetsCountAreDamage) {
+  for (int extra : {1, 2, 5}) {
+    const int lbc = makeLbc(("over" + std::to_string(extra)).c_str());
+    addInput(lbc, 3, 1, 30);
+    addInput(lbc, 4, 0, 40);
+    // The load set counts 2 rows; the region holds 2 + extra evaluated rows besides the one input.
+    std::vector<int> vars;
+    for (int v = 0; v < 2 + extra; ++v) vars.push_back(10 + v);
+    addRegion(lbc, 123, 11, 0, vars, 33);
+    int count = 0;
+    int types[1], ids[1], subs[1], pos[1], app[1], counts[1];
+    std::vector<int> v(16), dtypes(16), sov(16), dyn(16), ints(16), nodes(16);
+    float reals[16][3];
+    int fields[16][3], dynFields[16][3];
+    EXPECT_THROW(DbGetLbcFemData(lbc, &count, types, ids, subs, pos, app, counts, v.data(), dtypes.data(), sov.data(),
+                                 dyn.data(), ints.data(), reals, fields, nodes.data(), dynFields),
+                 DbFatalError)
+        << extra;
+  }
 }
 
 TEST_F(LbcDbTest, FemDataRowFieldLookups) {
