@@ -43,8 +43,8 @@ TEST(E2EDatabaseCauses, FileCutShortIsNamedDamaged) {
 }
 
 TEST(E2EDatabaseCauses, FailedReverseLeavesNoJournal) {
-  // The deck reads whole; its element names a node that no card defines, so inserting the
-  // elements fails after the nodes went in, and the run is undone.
+  // The deck reads whole; its element names a node that no card defines, so the run fails after
+  // the reading, with the database open for writing, and is undone.
   const std::string dir = e2eTmp() + "/e2e_dbcause_journal_" + std::to_string(getpid());
   fs::remove_all(dir);
   ASSERT_TRUE(fs::create_directories(dir));
@@ -63,10 +63,12 @@ TEST(E2EDatabaseCauses, FailedReverseLeavesNoJournal) {
   const std::string before = bytes(dir + "/m.db");
   const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "t.fem"}, {}, dir);
   EXPECT_NE(r.status, 0) << r.out;
-  // The failure is in the store, not in the reading.
+  // The failure comes after the reading, not in it.
   EXPECT_NE(r.out.find("deck read successfully"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("inserting 1 elements"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("The prior operation is being undone."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ERROR - Node 99, which no GCOORD card of t.fem defines, is named by the GELMNT1 card of "
+                       "line 4 (element 1): nothing of the deck is stored."),
+            std::string::npos)
+      << r.out;
   EXPECT_FALSE(fs::exists(dir + "/m.db-journal")) << r.out;
   EXPECT_TRUE(bytes(dir + "/m.db") == before) << "the failed run changed the database";
   // The database takes a whole deck afterwards.
