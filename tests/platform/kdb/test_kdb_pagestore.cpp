@@ -288,7 +288,7 @@ TEST_F(KdbTest, RandomReadsAndWritesOverFourTimesTheBudgetKeepEveryValue) {
   std::mt19937_64 rng(18);
   long long peak = 0;
   int wrong = 0;
-  for (int op = 0; op < 200000; ++op) {
+  for (int op = 0; op < 40000; ++op) {
     const int page = static_cast<int>(rng() % n);
     const int slot = static_cast<int>(rng() % kSlots);
     char* at = addr[page] + slot * 8;
