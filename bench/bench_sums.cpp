@@ -8,6 +8,11 @@
 //   PageWrite/1, /0        a table of rows a quarter page long written into a new checked file of
 //                          2,000 or 20,000 pages of 4 KiB, one transaction, through the checking
 //                          VFS (each page gets its trailer) and through SQLite's plain "unix" VFS;
+//   OpenChecks/1, /0       the database the reverse run made opened in this process as the forward
+//                          run opens it (every file page, every stored reference and code, the
+//                          digest of the page rows checked), beside its floor: the same file opened
+//                          by SQLite and its header record read; the table gives their difference
+//                          in per cent of the forward run's floor at the same size;
 //   PageRead/1, /0         every page of the checked file read back (a count of its rows on a fresh
 //                          connection) through the checking VFS (each page checked first) and
 //                          through the plain VFS, on the same file.
@@ -30,6 +35,7 @@
 #include <vector>
 
 #include "bench/bench_child.h"
+#include "platform/kdb/kdb.h"
 #include "platform/kdb/src/kdb_sumvfs.h"
 #include "tests/e2e/plate_deck.h"
 
@@ -238,6 +244,39 @@ void timed(benchmark::State& state, const char* measure, double seconds) {
   timings()[{measure, static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}].push_back(seconds);
 }
 
+void BM_OpenChecks(benchmark::State& state) {
+  Plate& p = plate(static_cast<int>(state.range(1)), 1);
+  ChildRun made;
+  if (!p.made || !reverse(p, made)) {
+    state.SkipWithError("reverse translation failed");
+    return;
+  }
+  kdbSumVfsStart();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    bool ok = false;
+    if (state.range(0)) {
+      Database db;
+      ok = db.open(p.db.c_str(), kdbModeReadOnly).isOk();
+      db.close();
+    } else {
+      // The floor: the file opened and its header record read, nothing checked.
+      sqlite3* db = nullptr;
+      sqlite3_stmt* q = nullptr;
+      ok = sqlite3_open_v2(p.db.c_str(), &db, SQLITE_OPEN_READONLY, "unix") == SQLITE_OK &&
+           sqlite3_prepare_v2(db, "SELECT value FROM _kdb_meta WHERE key='magic'", -1, &q, nullptr) == SQLITE_OK &&
+           sqlite3_step(q) == SQLITE_ROW;
+      sqlite3_finalize(q);
+      sqlite3_close(db);
+    }
+    if (!ok) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    timed(state, "open checks", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+}
+
 void BM_PageWrite(benchmark::State& state) {
   kdbSumVfsStart();
   const int pages = static_cast<int>(state.range(1));
@@ -288,6 +327,11 @@ void pageSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Reverse)->Apply(translations);
 BENCHMARK(BM_Forward)->Apply(translations);
+BENCHMARK(BM_OpenChecks)->Apply([](benchmark::internal::Benchmark* b) {
+  for (int n : {10000, 100000})
+    for (int checked : {0, 1}) b->Args({checked, n});
+  b->ArgNames({"checked", "elements"})->UseManualTime()->Unit(benchmark::kMillisecond);
+});
 BENCHMARK(BM_PageWrite)->Apply(pageSizes);
 BENCHMARK(BM_PageRead)->Apply(pageSizes);
 
@@ -299,7 +343,11 @@ void summary() {
     (std::get<1>(key) ? row.first : row.second) = median(seconds);
   }
   for (const auto& [key, row] : rows) {
-    const double cost = row.second > 0 ? 100.0 * (row.first - row.second) / row.second : 0.0;
+    // The checks at the open against the forward run they belong to.
+    const bool open = key.first == "open checks";
+    const auto fwd = rows.find({"forward", key.second});
+    const double base = open ? (fwd == rows.end() ? 0.0 : fwd->second.second) : row.second;
+    const double cost = base > 0 ? 100.0 * (row.first - row.second) / base : 0.0;
     std::printf("%-11s %9d %11.4fs %11.4fs %8.1f%%\n", key.first.c_str(), key.second, row.first, row.second, cost);
   }
 }
