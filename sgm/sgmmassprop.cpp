@@ -894,6 +894,14 @@ bool surfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<
   return true;
 }
 
+}  // namespace
+
+bool SgmSurfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<double>* v) {
+  return surfaceKnotBreaks(blob, u, v);
+}
+
+namespace {
+
 // The surface's u and v parameters, from 0 to 1, between which it is
 // integrated: the break values of SURFACE_BREAK_POINTS at 100 times the
 // geometry tolerance (the unit square's ends when it has none of its own)

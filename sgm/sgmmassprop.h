@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Integrands. A curve integrand takes the sample (point, first derivative:
 // 6 reals), a second point and the chord flag: with the flag set the sample
@@ -165,6 +166,12 @@ double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations = nu
 // rules still disagree after 16 quarterings or 4e6 evaluations (the area
 // does not settle). The cached word is not read.
 double SgmSurfaceAreaBySpans(const int32_t* surface);
+
+// The distinct knots (more than 1e-6 apart) strictly inside the unit
+// square of a B-spline surface (form 1001, or a reference to one) as
+// parameters of the blob, through its ranges and orientation; false for
+// other forms and data that do not fit.
+bool SgmSurfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<double>* v);
 
 // Trimmed surfaces (form 1002): strips across the v direction of the
 // trimming box, cut at the parent surface's v breaks, at the v values of the

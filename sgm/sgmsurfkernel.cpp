@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "geom/eval/sgmsurfbreaks.h"
 #include "geom/eval/sgmsurffoot.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurfkernel.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
@@ -315,10 +317,10 @@ RefinePoint refineLocal(const double* point, const int32_t* blob, const bool* cl
 // The parameter values of one direction at which the surface is sampled:
 // every definition span cut into equal parts, at least kRefineMinValues
 // values in all; a long list keeps every k-th break.
-std::vector<double> refineValues(const float* breaks, int n) {
+std::vector<double> refineValues(std::vector<double> breaks) {
+  std::sort(breaks.begin(), breaks.end());
   std::vector<double> b;
-  for (int i = 0; i < n; ++i) {
-    const double x = breaks[i];
+  for (const double x : breaks) {
     if (x >= 0.0 && x <= 1.0 && (b.empty() || x > b.back())) b.push_back(x);
   }
   if (b.empty() || b.front() > 0.0) b.insert(b.begin(), 0.0);
@@ -361,8 +363,15 @@ bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
     SURFACE_SAMPLE_ARRAYS(blob, &room, list.data(), &nu, &nv, &kept);
     if (kept != 0) MEM_FREE_REAL(&kept);
     if (nu < 2 || nv < 2 || nu + nv > room) nu = nv = 2, list = {0.0f, 1.0f, 0.0f, 1.0f};
-    g->us = refineValues(list.data(), nu);
-    g->vs = refineValues(list.data() + nu, nv);
+    // Every distinct knot of a B-spline, which the sample lists merge
+    // within 0.0001, so that every narrow span holds samples.
+    std::vector<double> bu(list.begin(), list.begin() + nu), bv(list.begin() + nu, list.begin() + nu + nv), ku, kv;
+    if (SgmSurfaceKnotBreaks(blob, &ku, &kv)) {
+      bu.insert(bu.end(), ku.begin(), ku.end());
+      bv.insert(bv.end(), kv.begin(), kv.end());
+    }
+    g->us = refineValues(std::move(bu));
+    g->vs = refineValues(std::move(bv));
     const size_t n = g->us.size() * g->vs.size();
     g->rec.assign(kRefineRecord * n, 0.0);
     g->ok.assign(n, 0);
@@ -533,9 +542,8 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
           if ((a != 0 || b != 0) && valueAt(i + a, j + b) < x) low = false;
       if (low) minima.emplace_back(x, j * nu + i);
     }
-  const size_t starts = std::min<size_t>(minima.size(), kRefineStarts);
-  std::partial_sort(minima.begin(), minima.begin() + static_cast<std::ptrdiff_t>(starts), minima.end());
-  minima.resize(starts);
+  // Every local minimum starts; the bound below leaves those whose cells
+  // cannot hold a nearer point.
   // Basins closer than the samples show no minimum of their own: the lowest
   // samples that are no neighbours of one another start too.
   for (size_t k = 0; k < f.size(); ++k)
@@ -572,6 +580,41 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
     if (low[idx] * low[idx] >= best.f) continue;
     const RefinePoint r = refineLocal(point, blob, closed, cap, cu[idx], cv[idx]);
     if (r.f < best.f) best = r;
+  }
+  return best;
+}
+
+// An answer on or beside a collapsed edge (a pole: the derivative along
+// the edge vanishes there) may lie on the wrong side of the pole, and a
+// descent from it cannot turn about the pole: descents from points beside
+// the pole, spread along the edge at about the point's distance from it
+// and at the answer's, and the nearest of them; f is HUGE_VAL when the
+// answer lies near no pole.
+RefinePoint refineAroundPole(const double* point, const int32_t* blob, const bool* closed, const KernelEval& e) {
+  RefinePoint best;
+  const double d = kernelDistance(point, e);
+  for (int k = 0; k < 2; ++k) {
+    // k: the parameter along the edge (0 u, 1 v); t: the answer's other parameter.
+    const double t = k == 0 ? e.v : e.u, s = k == 0 ? e.u : e.v;
+    if (closed[1 - k] || (t > 0.01 && t < 0.99)) continue;
+    const double edge = t <= 0.01 ? 0.0 : 1.0;
+    const KernelEval x = k == 0 ? kernelEvaluate(blob, s, edge) : kernelEvaluate(blob, edge, s);
+    const double along = kernelLen(k == 0 ? x.su() : x.sv()), across = kernelLen(k == 0 ? x.sv() : x.su());
+    if (!(along <= 1e-9 * across)) continue;
+    const double step = std::clamp(d / across, 1e-12, 0.01);
+    const double offs[2] = {step, std::fabs(t - edge)};
+    const double cap[2] = {0.05, 0.05};
+    constexpr int kPoleStarts = 24;
+    for (double o : offs) {
+      if (!(o > 0.0)) continue;
+      const double other = edge == 0.0 ? o : 1.0 - o;
+      for (int i = 0; i <= kPoleStarts; ++i) {
+        const double a = static_cast<double>(i) / kPoleStarts;
+        const RefinePoint r =
+            k == 0 ? refineLocal(point, blob, closed, cap, a, other) : refineLocal(point, blob, closed, cap, other, a);
+        if (r.f < best.f) best = r;
+      }
+    }
   }
   return best;
 }
@@ -621,6 +664,26 @@ class SrfKernel {
     } else if (!unbounded_ && d > tols_.A) {
       const RefinePoint r = refineNearest(point_, blob_, closed_, out.u, out.v);
       if (std::sqrt(r.f) < d) {
+        out = kernelEvaluate(blob_, r.u, r.v);
+        const double ln = kernelLen(out.n());
+        if (ln > tols_.T)
+          for (int c = 3; c < 6; ++c) out.r[c] /= ln;
+      }
+    } else if (!unbounded_ && d > 0.0) {
+      // A point within the tolerance: the descent from the answer to the
+      // foot point itself.
+      const double cap[2] = {0.01, 0.01};
+      const RefinePoint r = refineLocal(point_, blob_, closed_, cap, out.u, out.v);
+      if (std::sqrt(r.f) < d) {
+        out = kernelEvaluate(blob_, r.u, r.v);
+        const double ln = kernelLen(out.n());
+        if (ln > tols_.T)
+          for (int c = 3; c < 6; ++c) out.r[c] /= ln;
+      }
+    }
+    if (!unbounded_) {
+      const RefinePoint r = refineAroundPole(point_, blob_, closed_, out);
+      if (r.f < HUGE_VAL && std::sqrt(r.f) < kernelDistance(point_, out)) {
         out = kernelEvaluate(blob_, r.u, r.v);
         const double ln = kernelLen(out.n());
         if (ln > tols_.T)
