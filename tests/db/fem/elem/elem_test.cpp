@@ -6,6 +6,7 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
+#include "db/util/dbheap.h"
 #include "tests/db/fem/node/femtest.h"
 #include "utilities/sys/utlcontinue.h"
 
@@ -288,8 +289,10 @@ TEST_F(ElemTest, ElementFailingOnALaterNodeLeavesTheNodesAsTheyWere) {
 // One large model: nodes and four-node elements created in batches,
 // committed, reopened and read back.
 TEST_F(ElemTest, LargeModelRoundTrip) {
-  constexpr int kCount = 1000000;
-  constexpr int kBatch = 100000;
+  // Four batches each of nodes and elements, over 4,000 pages. A million of each is timed by
+  // BM_DbCreateNodes and BM_DbCreateElems (bench_db).
+  constexpr int kCount = 200000;
+  constexpr int kBatch = 50000;
   auto coord = [](int id, int c) { return c == 0 ? id * 0.5 : (c == 1 ? double(id % 7) : -1.0 * id); };
   for (int start = 0; start < kCount; start += kBatch) {
     std::vector<int> ids(kBatch, 0), ref(kBatch), ana(kBatch);
@@ -316,6 +319,7 @@ TEST_F(ElemTest, LargeModelRoundTrip) {
   int count = 0;
   DbCountNodes(&count);
   ASSERT_EQ(count, kCount);
+  EXPECT_GT(dbPageTable().count, 4 * DB_PAGE_TABLE_STEP);
   DbFCountElems(&count);
   ASSERT_EQ(count, kCount);
   int bad = 0;

@@ -80,12 +80,15 @@ int insertMarker(int32_t i) {
 
 class ImdbPersist : public ImdbSession {};
 
-TEST_F(ImdbPersist, MillionRecordsSurviveCommitCloseAndReopen) {
-  constexpr int32_t kCount = 1000000;
+TEST_F(ImdbPersist, ManyPagesOfRecordsSurviveCommitCloseAndReopen) {
+  // 100,000 records: over 800 pages (the page table grows past its first step of 512) and index
+  // paths as deep as a million records take (three levels).
+  constexpr int32_t kCount = 100000;
   for (int32_t i = 1; i <= kCount; ++i) ASSERT_EQ(insertMarker(i), 0) << i;
   ASSERT_EQ(DbCommit(), 0);
   const uint64_t committed = relationDigest(DB_REL_LBC_MARKER);
   const int32_t pages = dbPageTable().count;
+  EXPECT_GT(pages, DB_PAGE_TABLE_STEP);
 
   reopen();
   // Only the open's own page is read until records are touched.
@@ -97,7 +100,7 @@ TEST_F(ImdbPersist, MillionRecordsSurviveCommitCloseAndReopen) {
   EXPECT_LE(mapped, 1);
 
   // One lookup reads the index path and the record's page, nothing else.
-  const int32_t probe = 777777;
+  const int32_t probe = 77777;
   RecordKey key;
   ASSERT_EQ(bTreeFetch(&dbRel(DB_REL_LBC_MARKER)->index[0], &probe, &key), 0);
   char* record = nullptr;
