@@ -25,7 +25,6 @@ const double kNearAbsTol = static_cast<double>(1e-10f);
 
 constexpr int kSpanSamples = 8;
 constexpr int kSpanMinSamples = 256;
-constexpr int kSpanStarts = 64;
 // Sample refinement: rounds, the share of the polygon's length above which
 // a step is halved, and the most samples.
 constexpr int kSpanRefineRounds = 14;
@@ -345,14 +344,12 @@ double CrvNearestParamOverSpans(const double* p, const int32_t* curve, const dou
     if (f < bestF) bestF = f, best = samples[n - 1].t;
   }
   std::sort(starts.begin(), starts.end(), [](const Start& x, const Start& y) { return x.lower < y.lower; });
-  int descents = 0;
   for (const Start& m : starts) {
     // A step that comes no nearer than the best point holds no nearer point;
     // one that holds a minimum already found inside it is that minimum's
     // basin.
     if (m.lower > 0.0 && m.lower * m.lower > bestF) continue;
     if (std::any_of(found.begin(), found.end(), [&](double x) { return x > m.lo && x < m.hi; })) continue;
-    if (++descents > kSpanStarts) break;
     // The foot on the chord is a parameter by proportion: where the speed
     // varies along the step, the nearest of a few points across the step
     // starts instead.

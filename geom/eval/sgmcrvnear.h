@@ -41,8 +41,10 @@ int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, dou
 // point found so far by less than its length starts a Newton descent of the
 // squared distance (second derivatives, steps halved until the distance
 // drops, an end held while the slope points out of the range) at the foot
-// of the point on its chord, nearest chords first, at most 64 of them; a
-// sample nearer than every descent (a joint of a C0 curve) is taken. from
+// of the point on its chord, nearest chords first, every one whose chord
+// and bulge may still come nearer than the best point and whose step holds
+// no minimum found before; a sample nearer than every descent (a joint of a
+// C0 curve) is taken. from
 // is returned when nothing evaluates.
 double CrvNearestParamOverSpans(const double* point, const int32_t* curve, const double* breaks, int count,
                                 double from);
