@@ -1,6 +1,7 @@
 #include "sgm/intersect/curveimage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "sgm/intersect/curvesurface.h"
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/looptables.h"
+#include "sgm/sgmcurvedist.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmarclength.h"
 #include "sgm/sgmtrimvertices.h"
@@ -59,6 +61,93 @@ std::vector<float> ciSamples(const int32_t* curve, float t0, float t1, float spa
   }
   pts.resize(3 * count);
   return pts;
+}
+
+// The nearest point of the curve to p, from the float search polished by
+// Newton steps on the distance in double precision.
+bool ciNearestOnCurve(const int32_t* curve, const double* p, double* c) {
+  const float fp[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+  float ft = -1.0f, near[3] = {};
+  SGM_NEAREST_POINT_ON_CURVE(fp, curve, &ft, near);
+  double t = std::clamp(static_cast<double>(ft), 0.0, 1.0), r[6];
+  for (int it = 0; it < 6; ++it) {
+    if (!ciEval(curve, t, r, r + 3)) return false;
+    const double d[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+    const double dd = sgmix::dot(r + 3, r + 3);
+    if (!(dd > 0.0)) break;
+    const double nt = std::clamp(t - sgmix::dot(d, r + 3) / dd, 0.0, 1.0);
+    if (std::fabs(nt - t) < 1e-14) break;
+    t = nt;
+  }
+  return ciEval(curve, t, c, nullptr);
+}
+
+// The foot of p on the face from (u, v) by Gauss-Newton steps, held in the
+// face's square.
+bool ciFoot(const int32_t* face, const double* p, double* u, double* v) {
+  for (int it = 0; it < 6; ++it) {
+    double e[12];
+    if (!sgmix::surfaceD1(face, *u, *v, e)) return false;
+    const double d[3] = {p[0] - e[0], p[1] - e[1], p[2] - e[2]};
+    const double *su = e + 6, *sv = e + 9;
+    const double a = sgmix::dot(su, su), b = sgmix::dot(su, sv), c = sgmix::dot(sv, sv);
+    const double pu = sgmix::dot(su, d), pv = sgmix::dot(sv, d), det = a * c - b * b;
+    if (!(det > 1e-12 * a * c && a * c > 0.0)) break;
+    *u = sgmix::clamp01(*u + (c * pu - b * pv) / det), *v = sgmix::clamp01(*v + (a * pv - b * pu) / det);
+  }
+  return std::isfinite(*u) && std::isfinite(*v);
+}
+
+using CiSeg = std::array<float, 12>;
+
+// A fitted segment carried onto the curve: a segment whose middle maps to
+// a face point farther than `limit` from the curve's foot on the face is
+// halved at that foot, the halves keeping the segment's own end tangents.
+// A middle whose foot lies away from the segment (across a seam or at a
+// collapsed edge) keeps the segment; at most `room` segments in out.
+void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, double limit, int depth, size_t room,
+              std::vector<CiSeg>* out) {
+  auto keep = [&] { out->push_back(g); };
+  if (depth >= 10 || out->size() + 2 > room) return keep();
+  auto hermite = [](double p0, double p1, double t0, double t1, double t) {
+    const double t2 = t * t, t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * t0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * t1;
+  };
+  auto slope = [](double p0, double p1, double t0, double t1, double t) {
+    const double t2 = t * t;
+    return (6 * t2 - 6 * t) * p0 + (3 * t2 - 4 * t + 1) * t0 + (-6 * t2 + 6 * t) * p1 + (3 * t2 - 2 * t) * t1;
+  };
+  const double um = hermite(g[0], g[1], g[2], g[3], 0.5), vm = hermite(g[4], g[5], g[6], g[7], 0.5);
+  if (!(um >= 0.0 && um <= 1.0 && vm >= 0.0 && vm <= 1.0)) return keep();
+  double r[12], c[3];
+  if (!sgmix::surfaceD1(face, um, vm, r) || !ciNearestOnCurve(curve, r, c)) return keep();
+  double u = um, v = vm;
+  if (!ciFoot(face, c, &u, &v)) return keep();
+  const double chord = std::hypot(g[1] - g[0], g[5] - g[4]);
+  if (std::hypot(u - um, v - vm) > 0.25 * chord) return keep();
+  double f[12];
+  if (!sgmix::surfaceD1(face, u, v, f) || !(std::hypot(f[0] - r[0], f[1] - r[1], f[2] - r[2]) > limit)) return keep();
+  const double dum = 0.5 * slope(g[0], g[1], g[2], g[3], 0.5), dvm = 0.5 * slope(g[4], g[5], g[6], g[7], 0.5);
+  auto piece = [](double u0, double u1, double du0, double du1, double v0, double v1, double dv0, double dv1) {
+    CiSeg h{static_cast<float>(u0),
+            static_cast<float>(u1),
+            static_cast<float>(du0),
+            static_cast<float>(du1),
+            static_cast<float>(v0),
+            static_cast<float>(v1),
+            static_cast<float>(dv0),
+            static_cast<float>(dv1),
+            0,
+            0,
+            0,
+            0};
+    const int one = 1;
+    float box[4];
+    SEGMENT_TABLE_SCAN(&one, h.data(), box);
+    return h;
+  };
+  ciRefine(curve, face, piece(g[0], u, 0.5 * g[2], dum, g[4], v, 0.5 * g[6], dvm), limit, depth + 1, room, out);
+  ciRefine(curve, face, piece(u, g[1], dum, 0.5 * g[3], v, g[5], dvm, 0.5 * g[7]), limit, depth + 1, room, out);
 }
 
 struct CiCrossing {
@@ -204,14 +293,34 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
 
   const float spanTol = static_cast<float>(std::min(size * *tol, static_cast<double>(*tol)));
   const int pole = 0, poleFlags[2] = {0, 0};
-  auto convert = [&](std::vector<float> pts) {
+  // The fitted runs are carried onto the curve to a hundredth of the
+  // tolerance (or the rounding of the face's size), within the room of
+  // the output.
+  const double limit = std::max(0.01 * static_cast<double>(*tol), 1e-7 * std::sqrt(area));
+  auto convert = [&](std::vector<float> pts, const int32_t* on) {
     int n = static_cast<int>(pts.size() / 3);
     if (n < 2) return;
     std::vector<int> lengths(n + TS_CHAIN_EXTRA);
-    std::vector<float> segs(12 * (n + TS_CHAIN_EXTRA));
-    int runs = 0, count = 0;
-    TS_POINTS_TO_TRIM_SEGMENTS(&n, pts.data(), face, &closedU, &closedV, &pole, poleFlags, &runs, &count,
-                               lengths.data(), segs.data());
+    std::vector<float> fitted(12 * (n + TS_CHAIN_EXTRA));
+    int runs = 0, fittedCount = 0;
+    TS_POINTS_TO_TRIM_SEGMENTS(&n, pts.data(), face, &closedU, &closedV, &pole, poleFlags, &runs, &fittedCount,
+                               lengths.data(), fitted.data());
+    std::vector<float> segs;
+    int count = 0;
+    for (int r = 0, at = 0; r < runs; ++r) {
+      std::vector<CiSeg> refined;
+      for (int i = 0; i < lengths[r]; ++i) {
+        CiSeg g;
+        std::copy(fitted.begin() + 12 * (at + i), fitted.begin() + 12 * (at + i + 1), g.begin());
+        const size_t room = static_cast<size_t>(
+            std::max(TS_CURVE_IMAGE_MAX_SEGMENTS - *nseg - count - (fittedCount - at - i - 1) - 1, 1));
+        ciRefine(on, face, g, limit, 0, room, &refined);
+      }
+      at += lengths[r];
+      lengths[r] = static_cast<int>(refined.size());
+      for (const CiSeg& g : refined) segs.insert(segs.end(), g.begin(), g.end());
+      count += lengths[r];
+    }
     if (*nseg + count > TS_CURVE_IMAGE_MAX_SEGMENTS || *nruns + runs > TS_CURVE_IMAGE_MAX_SEGMENTS) return;
     std::copy(segs.begin(), segs.begin() + 12 * count, segments + 12 * *nseg);
     std::copy(lengths.begin(), lengths.begin() + runs, runLengths + *nruns);
@@ -230,7 +339,7 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
   if (curve[0] != 105) {
     std::vector<float> pts = ciSamples(curve, endT[0], endT[1], spanTol, 101);
     addEnds(pts, true, true);
-    convert(pts);
+    convert(pts, curve);
   } else {
     const int pieces = COMPOSITE_CURVE_MEMBER_COUNT(curve);
     std::vector<int32_t> piece(curve[1]);
@@ -240,7 +349,7 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
       if (ps != 0) continue;
       std::vector<float> pts = ciSamples(piece.data(), 0.0f, 1.0f, spanTol, 11);
       addEnds(pts, i == 1, i == pieces);
-      convert(pts);
+      convert(pts, piece.data());
     }
   }
   if (*nseg == 0) {

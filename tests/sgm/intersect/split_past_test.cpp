@@ -238,24 +238,33 @@ std::vector<std::vector<gp_Pnt2d>> loopPolylines(const int32_t* piece) {
   return out;
 }
 
-// A winding count of the point about the polylines, and its distance to
-// them.
-int winding(const std::vector<std::vector<gp_Pnt2d>>& loops, const gp_Pnt2d& q, double* distance) {
+// A winding count of the point (x, y) about the polylines, flattened to
+// (x, y) pairs, and whether it lies within `margin` of them.
+int winding(const std::vector<std::vector<double>>& loops, double x, double y, double margin, bool* near) {
   int w = 0;
-  *distance = 1e300;
-  for (const auto& l : loops)
-    for (size_t i = 0; i < l.size(); ++i) {
-      const gp_Pnt2d& a = l[i];
-      const gp_Pnt2d& b = l[(i + 1) % l.size()];
-      const gp_Vec2d ab(a, b), aq(a, q);
-      const double t = std::clamp(ab.SquareMagnitude() > 0 ? aq.Dot(ab) / ab.SquareMagnitude() : 0.0, 0.0, 1.0);
-      *distance = std::min(*distance, q.Distance(gp_Pnt2d(a.X() + t * ab.X(), a.Y() + t * ab.Y())));
-      if (a.Y() <= q.Y()) {
-        if (b.Y() > q.Y() && ab.Crossed(aq) > 0) ++w;
-      } else if (b.Y() <= q.Y() && ab.Crossed(aq) < 0) {
+  *near = false;
+  const double m2 = margin * margin;
+  for (const auto& l : loops) {
+    const size_t n = l.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = (i + 1) % n;
+      const double ax = l[2 * i], ay = l[2 * i + 1], bx = l[2 * j], by = l[2 * j + 1];
+      const double abx = bx - ax, aby = by - ay, aqx = x - ax, aqy = y - ay;
+      if (!*near && x >= std::min(ax, bx) - margin && x <= std::max(ax, bx) + margin &&
+          y >= std::min(ay, by) - margin && y <= std::max(ay, by) + margin) {
+        const double ab2 = abx * abx + aby * aby;
+        const double t = std::clamp(ab2 > 0 ? (aqx * abx + aqy * aby) / ab2 : 0.0, 0.0, 1.0);
+        const double dx = aqx - t * abx, dy = aqy - t * aby;
+        *near = dx * dx + dy * dy <= m2;
+      }
+      const double crossed = abx * aqy - aby * aqx;
+      if (ay <= y) {
+        if (by > y && crossed > 0) ++w;
+      } else if (by <= y && crossed < 0) {
         --w;
       }
     }
+  }
   return w;
 }
 
@@ -263,14 +272,19 @@ int winding(const std::vector<std::vector<gp_Pnt2d>>& loops, const gp_Pnt2d& q, 
 // its square, at points farther than `margin` from a loop: the number that
 // disagree.
 int classifierDisagreements(const int32_t* piece, double margin) {
-  const auto loops = loopPolylines(piece);
+  std::vector<std::vector<double>> loops;
+  for (const auto& l : loopPolylines(piece)) {
+    loops.emplace_back();
+    for (const gp_Pnt2d& q : l) loops.back().insert(loops.back().end(), {q.X(), q.Y()});
+  }
   int bad = 0;
   constexpr int kGrid = 120;
   for (int i = 0; i < kGrid; ++i)
     for (int j = 0; j < kGrid; ++j) {
-      double u = (i + 0.5) / kGrid, v = (j + 0.5) / kGrid, d = 0;
-      const bool in = winding(loops, gp_Pnt2d(u, v), &d) != 0;
-      if (d <= margin) continue;
+      double u = (i + 0.5) / kGrid, v = (j + 0.5) / kGrid;
+      bool near = false;
+      const bool in = winding(loops, u, v, margin, &near) != 0;
+      if (near) continue;
       int code = 1;
       IN_OUT_ON_DBL(piece, &u, &v, &code);
       if ((code == 0) != in) ++bad;
@@ -319,14 +333,23 @@ double pieceArea(const int32_t* piece, const std::vector<int32_t>& surface) {
 
 // Splits the patch along the cut from a to b (the library's parameters)
 // and checks the pieces.
+// The split is the surface split of the patch, or, with `asFace`, the face
+// split of the patch trimmed by its own square.
 void splitAndCheck(const Patch& p, const gp_Pnt2d& a, const gp_Pnt2d& b, const TopoDS_Face& face, double whole,
-                   float tol = 1e-5f) {
+                   float tol = 1e-5f, bool asFace = false) {
   const Cut cut = lineCut(p, a, b);
   const std::vector<double> theirs = libraryPieces(face, cut.edge);
   ASSERT_EQ(theirs.size(), 2u);
-  std::vector<int32_t> out(static_cast<size_t>(SplitSurfaceOutWords(p.blob.data())), 0);
+  std::vector<int32_t> out;
   int status = -1;
-  SPLIT_SURFACE_BY_CURVE(p.blob.data(), cut.curve.data(), &tol, out.data(), &status);
+  if (asFace) {
+    std::vector<int32_t> trimmed = ixtest::trimmed(p.blob, {{0, 1, 0, 1}}), curve = cut.curve;
+    out.assign(static_cast<size_t>(SplitFaceOutWords(trimmed.data())), 0);
+    SPLIT_FACE_BY_CURVE(trimmed.data(), curve.data(), &tol, out.data(), &status);
+  } else {
+    out.assign(static_cast<size_t>(SplitSurfaceOutWords(p.blob.data())), 0);
+    SPLIT_SURFACE_BY_CURVE(p.blob.data(), cut.curve.data(), &tol, out.data(), &status);
+  }
   ASSERT_EQ(status, 0);
   const int32_t* pieces[2] = {out.data(), out.data() + out[1]};
   std::vector<double> ours;
@@ -358,7 +381,7 @@ double exitStep(const gp_Pnt2d& c, const gp_Vec2d& d) {
 // direction, carried past both sides by `past` of the library's parameter
 // units (or ending on them where past is 0), kept inside the box the
 // surface allows.
-void seededCuts(const Patch& p, unsigned seed, double past) {
+void seededCuts(const Patch& p, unsigned seed, double past, bool asFace = false) {
   SCOPED_TRACE(p.what);
   // The map onto the library's parameters, checked at a few points.
   for (double s : {0.1, 0.55, 0.9})
@@ -392,7 +415,7 @@ void seededCuts(const Patch& p, unsigned seed, double past) {
     };
     if (!inBox(a) || !inBox(b)) continue;
     ++done;
-    splitAndCheck(p, a, b, face, whole);
+    splitAndCheck(p, a, b, face, whole, 1e-5f, asFace);
   }
   EXPECT_EQ(done, 3);
 }
@@ -416,6 +439,19 @@ TEST_F(SplitPastTheFace, CutsRunningPastThePatch) {
 TEST_F(SplitPastTheFace, CutsEndingOnThePatch) {
   std::mt19937 gen(8u);
   for (const Patch& p : patches(gen)) seededCuts(p, 8u, 0.0);
+}
+
+// The same cuts through the face split of each patch trimmed by its own
+// square, running past its sides and ending on them.
+TEST_F(SplitPastTheFace, FaceCutsRunningPastAndEndingOnTheSquare) {
+  for (unsigned seed : {5u, 16u, 27u}) {
+    SCOPED_TRACE(seed);
+    for (double past : {0.04, 0.0}) {
+      SCOPED_TRACE(past);
+      std::mt19937 gen(seed);
+      for (const Patch& p : patches(gen)) seededCuts(p, seed, past, true);
+    }
+  }
 }
 
 // Latitudes and meridians of a sphere patch run past it, at a coarse
