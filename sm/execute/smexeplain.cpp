@@ -879,48 +879,6 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
   if (d.handler == handlers[SM_PLAIN_H_leave]) d.general = 1;
 }
 
-// Gives the frame the decoded entries of its function's code: those of
-// the cache when another frame of the function made them, or new ones
-// that all start at the decoder (shared through the cache when there is
-// room). False when memory runs out.
-bool smExePlainAttach(SmFrame& f, const void* decode) {
-  SmFunction* function = f.function;
-  const unsigned char* code = function->code;
-  const int length = function->codeLength;
-  const int symbols = f.cells ? function->symbolCount : 0;
-  bool found = false;
-  // Code outside the function table lives for one statement: it is
-  // decoded for its frame alone.
-  int shared = length > 0 && SmFuncHeld(function) ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
-  if (found && shared >= 0) {
-    f.plain = smPlainCache[shared].insns;
-  } else {
-    // One entry per offset and one past the end, all at the decoder.
-    f.plain = static_cast<SmPlainInsn*>(
-        MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
-    if (!f.plain) return false;
-    for (int i = 0; i <= length; ++i) {
-      f.plain[i].handler = decode;
-      f.plain[i].general = 0;
-    }
-    unsigned char* copy =
-        shared >= 0 ? static_cast<unsigned char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(length))) : nullptr;
-    if (copy) {
-      std::memcpy(copy, code, static_cast<size_t>(length));
-      smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols,
-                                               f.plain,  0,    code,   SmFuncHeld(function) ? SmFuncGeneration() : 0};
-    } else {
-      shared = -1;
-    }
-  }
-  f.plainShared = shared;
-  if (f.plan) f.plan->plainShared = shared;
-  if (shared >= 0) ++smPlainCache[shared].users;
-  f.plainCode = code;
-  f.plainLength = length;
-  return true;
-}
-
 }  // namespace
 
 // Runs plain instructions from pc on in a loop of its own, on the frame's
@@ -943,7 +901,37 @@ bool smExePlainAttach(SmFrame& f, const void* decode) {
   SmStackSlot* sp = slots + e.top;
   SmPlainInsn* ip = nullptr;
   if (!f.plain) {
-    if (!smExePlainAttach(f, &&decode)) return pc;
+    const int symbols = f.cells ? function->symbolCount : 0;
+    bool found = false;
+    // Code outside the function table lives for one statement: it is
+    // decoded for its frame alone.
+    int shared = length > 0 && SmFuncHeld(function) ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
+    if (found && shared >= 0) {
+      f.plain = smPlainCache[shared].insns;
+    } else {
+      // One entry per offset and one past the end, all at the decoder.
+      f.plain = static_cast<SmPlainInsn*>(
+          MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
+      if (!f.plain) return pc;
+      for (int i = 0; i <= length; ++i) {
+        f.plain[i].handler = &&decode;
+        f.plain[i].general = 0;
+      }
+      unsigned char* copy =
+          shared >= 0 ? static_cast<unsigned char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(length))) : nullptr;
+      if (copy) {
+        std::memcpy(copy, code, static_cast<size_t>(length));
+        smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols,
+                                                 f.plain,  0,    code,   SmFuncHeld(function) ? SmFuncGeneration() : 0};
+      } else {
+        shared = -1;
+      }
+    }
+    f.plainShared = shared;
+    if (f.plan) f.plan->plainShared = shared;
+    if (shared >= 0) ++smPlainCache[shared].users;
+    f.plainCode = code;
+    f.plainLength = length;
   } else if (f.plainCode != code || f.plainLength != length) {
     // Code replaced under the running frame runs on the general path.
     return pc;
