@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -507,6 +508,80 @@ TEST_F(SplitPastTheFace, CutThroughAHoleIsRefused) {
           return q[0] == SGM_SURFACE_FORM_TRIMMED ? trimarea::GreenArea(q).trimmed() : trimarea::GreenArea(q).whole();
         };
         EXPECT_NEAR((area(out.data()) + area(out.data() + out[1])) / whole, 1.0, 1e-6);
+      }
+    }
+  }
+}
+
+// A face of a whole cylinder wall over the box [b0, b0 + 0.5] x [0.1, 0.9]
+// of its parameters (the loops a period or two on where b0 lies beyond 1),
+// less the rectangular holes.
+std::vector<int32_t> wallFace(const std::vector<int32_t>& base, double b0,
+                              const std::vector<std::array<double, 4>>& holes) {
+  std::vector<float> segs;
+  auto rect = [&segs](const std::array<double, 4>& r) {
+    const float u0 = static_cast<float>(r[0]), u1 = static_cast<float>(r[1]);
+    const float v0 = static_cast<float>(r[2]), v1 = static_cast<float>(r[3]);
+    ixtest::trimLine(segs, u0, v0, u1, v0), ixtest::trimLine(segs, u1, v0, u1, v1);
+    ixtest::trimLine(segs, u1, v1, u0, v1), ixtest::trimLine(segs, u0, v1, u0, v0);
+  };
+  rect({b0, b0 + 0.5, 0.1, 0.9});
+  for (const auto& h : holes) rect(h);
+  const int n = 1 + static_cast<int>(holes.size());
+  std::vector<int> m(static_cast<size_t>(n), 4), c(static_cast<size_t>(n), 4), e(static_cast<size_t>(4 * n), 1);
+  int size = 0;
+  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m.data(), c.data(), e.data(), &size);
+  std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);
+  const float u0 = static_cast<float>(b0), u1 = static_cast<float>(b0 + 0.5), v0 = 0.1f, v1 = 0.9f;
+  const int origin = 0, flag = 0;
+  std::vector<int> flags(static_cast<size_t>(n), 0);
+  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m.data(), c.data(), e.data(), segs.data(), &u0, &u1, &v0, &v1, &origin,
+                            &flag, nullptr, flags.data(), blob.data());
+  blob.resize(static_cast<size_t>(blob[1]));
+  return blob;
+}
+
+// The same refusal on a face of a closed cylinder whose box lies 0, 1 or 2
+// periods off the base's square: a generator or a helix through the hole
+// is refused with the face left as it was, while the face without the hole
+// splits along the same cut into pieces that sum to it.
+TEST_F(SplitPastTheFace, CutThroughAHoleIsRefusedPeriodsOff) {
+  const ixocct::Surface wall = ixocct::cylinder(3.0, turned(1.3), 0.0, 2 * M_PI, 0.5, 4.0, true);
+  Patch p{"closed cylinder", wall.blob, new Geom_CylindricalSurface(turned(1.3), 3.0), 0.0, 2 * M_PI, 0.5, 3.5};
+  for (unsigned seed : {4u, 17u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int periods : {0, 1, 2}) {
+      SCOPED_TRACE(periods);
+      const double b0 = 0.05 + 0.4 * unit(gen) + periods;
+      const double hu = b0 + 0.12 + 0.2 * unit(gen), hv = 0.3 + 0.3 * unit(gen);
+      const std::vector<int32_t> holed = wallFace(p.blob, b0, {{hu, hu + 0.06, hv, hv + 0.2}});
+      const std::vector<int32_t> plain = wallFace(p.blob, b0, {});
+      const double through = hu + 0.03 - periods;  // the library's parameters lie on the base's square
+      const std::pair<gp_Pnt2d, gp_Pnt2d> cuts[] = {
+          {p.occUv(through, 0.0), p.occUv(through, 1.0)},                // a generator
+          {p.occUv(through - 0.06, 0.0), p.occUv(through + 0.06, 1.0)},  // a helix
+      };
+      for (const auto& [a, b] : cuts) {
+        const Cut cut = lineCut(p, a, b);
+        for (const std::vector<int32_t>* f : {&holed, &plain}) {
+          std::vector<int32_t> face = *f, curve = cut.curve;
+          std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
+          const float tol = 1e-5f;
+          int status = -1;
+          SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &status);
+          if (f == &holed) {
+            EXPECT_EQ(status, 1) << "a cut through a hole";
+            EXPECT_EQ(face, holed) << "the face is left as it was";
+            continue;
+          }
+          ASSERT_EQ(status, 0);
+          auto area = [](const int32_t* q) {
+            return q[0] == SGM_SURFACE_FORM_TRIMMED ? trimarea::GreenArea(q).trimmed() : trimarea::GreenArea(q).whole();
+          };
+          EXPECT_NEAR((area(out.data()) + area(out.data() + out[1])) / area(plain.data()), 1.0, 1e-6);
+        }
       }
     }
   }
