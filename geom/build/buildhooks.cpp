@@ -89,6 +89,14 @@ int GeomBuildSurfaceNearestPoint(const float* point, const int32_t* blob, MemWor
   return 0;
 }
 
+int GeomBuildTrimLoopEdgeCount(const int32_t* blob, int loop) {
+  return gGeomBuildHooks.trimLoopEdgeCount ? gGeomBuildHooks.trimLoopEdgeCount(blob, loop) : -1;
+}
+
+int GeomBuildTrimLoopEdgeCurve(const int32_t* blob, int loop, int member, int32_t* curve) {
+  return gGeomBuildHooks.trimLoopEdgeCurve ? gGeomBuildHooks.trimLoopEdgeCurve(blob, loop, member, curve) : 1;
+}
+
 int GeomBuildSurfaceProperties(const int32_t* blob, MemWordIndex* handle) {
   *handle = 0;
   if (!gGeomBuildHooks.surfaceProperties) return 1;

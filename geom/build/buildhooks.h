@@ -93,6 +93,14 @@ struct GeomBuildHooks {
   // (done set at its end); another status sets done and is kept.
   void (*pickListEndCreation)(int* status, const int* handle, const char* caller, int callerLength, const int* show,
                               int* done) = nullptr;
+  // The number of edges of trimming loop `loop` (from 1) of a trimmed
+  // surface; 0 for any other surface.
+  int (*trimLoopEdgeCount)(const int32_t* blob, int loop) = nullptr;
+  // Edge `member` (from 1) of trimming loop `loop` extracted as a curve blob
+  // into curve, which holds three times the surface blob's words and 64
+  // more: 0, or 1 when
+  // the member does not exist or its curve would not fit.
+  int (*trimLoopEdgeCurve)(const int32_t* blob, int loop, int member, int32_t* curve) = nullptr;
 };
 
 // Segments a projection of one curve may deliver.
@@ -115,6 +123,10 @@ double GeomBuildCurveLength(const int32_t* blob);
 // The refit entry's answer; 1 (nothing copied) without one.
 int GeomBuildSurfaceRefitCopy(const int32_t* blob, int option1, int option2, float tolerance, int32_t* buffer,
                               int capacity);
+// The loop-edge entries' answers: the edge count (-1 without the entry)
+// and the extraction's status (1, nothing written, without the entry).
+int GeomBuildTrimLoopEdgeCount(const int32_t* blob, int loop);
+int GeomBuildTrimLoopEdgeCurve(const int32_t* blob, int loop, int member, int32_t* curve);
 // The nearest-point entry's answer; 1 (nothing written) without one, else 0.
 int GeomBuildSurfaceNearestPoint(const float* point, const int32_t* blob, MemWordIndex handle, float* u, float* v,
                                  float* result);

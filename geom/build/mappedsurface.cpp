@@ -5,7 +5,9 @@
 #include <new>
 #include <vector>
 
+#include "geom/build/buildhooks.h"
 #include "geom/build/surfclosure.h"
+#include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmcubicseg.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfmapped.h"
@@ -112,8 +114,40 @@ void edgeCheck(const int32_t* blob, float h, float* failU, float* failV, int* st
     }
     return;
   }
-  // A trimmed surface: the edges of its outer loop, each the chain of its
-  // segments, sampled on the base surface that the loop lies on.
+  // A trimmed surface: the edges of its outer loop extracted as curves, each
+  // sampled and projected onto the surface (from no start at an edge's first
+  // sample, then from the sample before), the normal the projection gives.
+  const int count = GeomBuildTrimLoopEdgeCount(blob, 1);
+  if (count >= 0 && blob[GEOM_BLOB_LENGTH] > 0) {
+    std::vector<int32_t> curve;
+    try {
+      curve.assign(3 * static_cast<size_t>(blob[GEOM_BLOB_LENGTH]) + 64, 0);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    bool projected = true;
+    for (int e = 1; e <= count && *status == 0 && projected; ++e) {
+      if (GeomBuildTrimLoopEdgeCurve(blob, 1, e, curve.data()) != 0) continue;
+      float su = -1.0f, sv = -1.0f;
+      *status = edgeWalk(
+          h,
+          [&](float p, float* n, float* u, float* v) {
+            float c[12] = {}, r[12] = {};
+            const int zero = 0;
+            int st = 0;
+            SGM_CURVE_EVALUATE(curve.data(), &p, &zero, c, &st);
+            if (GeomBuildSurfaceNearestPoint(c, blob, 0, &su, &sv, r) != 0) projected = false;
+            *u = su, *v = sv;
+            std::copy(r + 3, r + 6, n);
+          },
+          failU, failV);
+    }
+    if (projected) return;
+    *status = 0;
+  }
+  // Without the loop-edge or nearest-point entries: the edges of its outer
+  // loop, each the chain of its segments, sampled on the base surface that
+  // the loop lies on.
   const int D = blob[kSurfaceBody + 1];
   const int32_t* copy = blob + kSurfaceBody + D - 1;
   const int32_t* edges = copy + copy[GEOM_BLOB_LENGTH];

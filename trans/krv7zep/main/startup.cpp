@@ -28,6 +28,8 @@
 #include "results/DirectAccess/dratransport.h"
 #include "sgm/sgmboxcrv.h"
 #include "sgm/sgmtrimuvclass.h"
+#include "sgm/sgmtrimvertices.h"
+#include "sgm/intersect/curveposition.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmrefithook.h"
@@ -88,6 +90,10 @@ void registerGeomBuildHooks() {
     SGM_MDPTSFX(p, b, &h, u, v, r);
   };
   hooks.curveNearestPoint = SGM_NEAREST_POINT_ON_CURVE;
+  hooks.trimLoopEdgeCount = [](const int32_t* b, int loop) { return SGM_DBQ_EDLP(b, &loop); };
+  hooks.trimLoopEdgeCurve = [](const int32_t* b, int loop, int member, int32_t* c) {
+    return SGM_DB_EXT_EDG_TS(b, &loop, &member, c);
+  };
   hooks.deleteUnassociatedGeometry = DbDeleteUnassociatedGeometry;
   hooks.logicalPreference = DbFGetLogicalPref;
   hooks.sixFaceSolidRefit = SgmSixFaceSolidRefitInto;
