@@ -62,6 +62,9 @@ TEST(SgmNearestOcct, SurfacesAgreeWithTheLibraryOn10000Points) {
   for (const SurfaceCase& c : surfaceCases()) {
     int agreeing = 0;
     double worstDistance = 0, worstFoot = 0;
+    // The library's sampling of the surface is made once for its points.
+    GeomAPI_ProjectPointOnSurf proj;
+    proj.Init(c.occ, c.u0, c.u1, c.v0, c.v1);
     for (int i = 0; i < 2500; ++i) {
       const double a = unit(rng), b = unit(rng);
       gp_Pnt foot;
@@ -74,7 +77,7 @@ TEST(SgmNearestOcct, SurfacesAgreeWithTheLibraryOn10000Points) {
       double u = -1, v = -1, r[12] = {};
       MDPTSF_KERNEL_E10(point, c.blob.data(), &u, &v, r);
       const double ours = gp_Pnt(r[0], r[1], r[2]).Distance(p);
-      GeomAPI_ProjectPointOnSurf proj(p, c.occ, c.u0, c.u1, c.v0, c.v1);
+      proj.Perform(p);
       ASSERT_GT(proj.NbPoints(), 0) << c.name;
       const double theirs = proj.LowerDistance();
       // Same distance as the library and as the closed-form foot.
