@@ -451,9 +451,9 @@ void sgmIxLocalMin(const int32_t* c1, const int32_t* c2, double t1, double t2, c
 // Global search, best first: pairs of pieces in the order of the least
 // distance their bounds allow, each pair of pieces of one span refined from
 // its nearest samples and split in two at its larger piece, until no pair
-// can hold a pair nearer than the best found by more than the single
-// precision of the answer. Pieces are split down to the resolution of the
-// parameter; no span is passed over.
+// can hold a pair nearer than the best found by more than 1e-10 of the
+// distance or the double precision of the points. Pieces are split down to
+// the resolution of the parameter; no span is passed over.
 void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
   std::vector<SgmIxPiece> tree[2] = {sgmIxTree(c1), sgmIxTree(c2)};
   if (!std::isfinite(best->d2)) best->d2 = HUGE_VAL, best->set = false;
@@ -469,10 +469,10 @@ void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
   };
   std::priority_queue<Cand> queue;
   // A pair is worth a look while it can come nearer than the best pair by
-  // more than the answer's single-precision step.
+  // more than 1e-10 of the distance or the double precision of the points.
   const auto open = [&](double lower) {
     const double found = std::sqrt(best->d2);
-    return found > floor && lower < found - (6e-8 * found + floor);
+    return found > floor && lower < found - (1e-10 * found + floor);
   };
   const auto push = [&](int i, int j) {
     const SgmIxPiece& p = tree[0][static_cast<size_t>(i)];
