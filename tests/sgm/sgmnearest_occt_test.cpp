@@ -99,23 +99,36 @@ TEST(SgmNearestOcct, SurfacesAgreeWithTheLibraryOn10000Points) {
   }
 }
 
-// The nearest distance from p to the library's surface over its box: the
+// The nearest distance from a point to the library's surface over its box: the
 // least of its interior projection, its projections onto the four boundary
-// curves and the four corners.
-double libraryNearest(const SurfaceCase& c, const gp_Pnt& p) {
-  double best = 1e300;
-  GeomAPI_ProjectPointOnSurf proj(p, c.occ, c.u0, c.u1, c.v0, c.v1);
-  if (proj.NbPoints() > 0) best = proj.LowerDistance();
-  const double us[2] = {c.u0, c.u1}, vs[2] = {c.v0, c.v1};
-  for (int k = 0; k < 2; ++k) {
-    GeomAPI_ProjectPointOnCurve alongV(p, c.occ->UIso(us[k]), c.v0, c.v1);
-    if (alongV.NbPoints() > 0) best = std::min(best, alongV.LowerDistance());
-    GeomAPI_ProjectPointOnCurve alongU(p, c.occ->VIso(vs[k]), c.u0, c.u1);
-    if (alongU.NbPoints() > 0) best = std::min(best, alongU.LowerDistance());
-    for (int j = 0; j < 2; ++j) best = std::min(best, c.occ->Value(us[k], vs[j]).Distance(p));
+// curves and the four corners. The library's samplings of the surface and
+// of the curves are made once for the case's points.
+struct LibraryNearest {
+  explicit LibraryNearest(const SurfaceCase& c) : c(c) {
+    proj.Init(c.occ, c.u0, c.u1, c.v0, c.v1);
+    const double us[2] = {c.u0, c.u1}, vs[2] = {c.v0, c.v1};
+    for (int k = 0; k < 2; ++k) {
+      edges[2 * k].Init(c.occ->UIso(us[k]), c.v0, c.v1);
+      edges[2 * k + 1].Init(c.occ->VIso(vs[k]), c.u0, c.u1);
+    }
   }
-  return best;
-}
+  double operator()(const gp_Pnt& p) {
+    double best = 1e300;
+    proj.Perform(p);
+    if (proj.NbPoints() > 0) best = proj.LowerDistance();
+    for (GeomAPI_ProjectPointOnCurve& e : edges) {
+      e.Perform(p);
+      if (e.NbPoints() > 0) best = std::min(best, e.LowerDistance());
+    }
+    const double us[2] = {c.u0, c.u1}, vs[2] = {c.v0, c.v1};
+    for (int k = 0; k < 2; ++k)
+      for (int j = 0; j < 2; ++j) best = std::min(best, c.occ->Value(us[k], vs[j]).Distance(p));
+    return best;
+  }
+  const SurfaceCase& c;
+  GeomAPI_ProjectPointOnSurf proj;
+  GeomAPI_ProjectPointOnCurve edges[4];
+};
 
 TEST(SgmNearestOcct, FeetOnEdgesAndCornersAgreeWithTheLibrary) {
   // Points around the surface, near (within half its size) and far (ten
@@ -132,6 +145,7 @@ TEST(SgmNearestOcct, FeetOnEdgesAndCornersAgreeWithTheLibrary) {
         lo.SetCoord(std::min(lo.X(), q.X()), std::min(lo.Y(), q.Y()), std::min(lo.Z(), q.Z()));
         hi.SetCoord(std::max(hi.X(), q.X()), std::max(hi.Y(), q.Y()), std::max(hi.Z(), q.Z()));
       }
+    LibraryNearest libraryNearest(c);
     int worse = 0;
     double worst = 0;
     for (int i = 0; i < 400; ++i) {
@@ -141,7 +155,7 @@ TEST(SgmNearestOcct, FeetOnEdgesAndCornersAgreeWithTheLibrary) {
       const double point[3] = {p.X(), p.Y(), p.Z()};
       double u = -1, v = -1, r[12] = {};
       MDPTSF_KERNEL_E10(point, c.blob.data(), &u, &v, r);
-      const double ours = gp_Pnt(r[0], r[1], r[2]).Distance(p), theirs = libraryNearest(c, p);
+      const double ours = gp_Pnt(r[0], r[1], r[2]).Distance(p), theirs = libraryNearest(p);
       EXPECT_GE(ours, theirs - 1e-6 * (1 + theirs)) << c.name << " point " << i;
       if (ours > theirs + 1e-6 * (1 + theirs)) ++worse, worst = std::max(worst, (ours - theirs) / theirs);
     }
