@@ -163,12 +163,20 @@ bool kdbSumScratch(KdbSumFile* f, int bytes) {
 }
 
 // Passes the pages gathered on to the lower layer; its status (the run is dropped either way).
+void kdbSumNoteSum(KdbSumFile* f, std::int64_t pgno, std::uint64_t sum);
+
 int kdbSumFlush(KdbSumFile* f) {
   if (f->runPages == 0) return SQLITE_OK;
   const int ps = f->runPageSize;
   const int n = f->runPages;
   f->runPages = 0;
-  return f->real->pMethods->xWrite(f->real, f->run, n * ps, (f->runFirst - 1) * ps);
+  const int rc = f->real->pMethods->xWrite(f->real, f->run, n * ps, (f->runFirst - 1) * ps);
+  // The digest follows only pages that reached the file: a write that fails (a file that may not
+  // grow) leaves the pages past the file's end out, and the engine's rollback puts back the rest.
+  if (rc == SQLITE_OK)
+    for (int i = 0; i < n; ++i)
+      kdbSumNoteSum(f, f->runFirst + i, kdbSumLoad(f->run + static_cast<std::size_t>(i + 1) * ps - 8));
+  return rc;
 }
 
 // Whether the 4 bytes at `m` are the mark of a recorded digest.
@@ -383,9 +391,7 @@ int kdbSumWritePage(KdbSumFile* f, const unsigned char* in, std::int64_t pgno) {
   std::memcpy(page, in, static_cast<std::size_t>(ps));
   kdbSumStore(page + ps - 24, f->writeSalt);
   kdbSumStore(page + ps - 16, 0);
-  const std::uint64_t sum = kdbSumPage(f->writeSalt, pgno, page, ps);
-  kdbSumStore(page + ps - 8, sum);
-  kdbSumNoteSum(f, pgno, sum);
+  kdbSumStore(page + ps - 8, kdbSumPage(f->writeSalt, pgno, page, ps));
   return ++f->runPages == f->runRoom ? kdbSumFlush(f) : SQLITE_OK;
 }
 
