@@ -43,6 +43,20 @@ struct Child {
   long maxRssKb = -1;
 };
 
+// Under AddressSanitizer the child's memory is not measured (its shadow memory is no measure of
+// the program's), and its leak checker does not run in a traced process: the child is not traced.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTracePeak = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kTracePeak = false;
+#else
+constexpr bool kTracePeak = true;
+#endif
+#else
+constexpr bool kTracePeak = true;
+#endif
+
 // The VmHWM line of /proc/<pid>/status in KB; -1 when there is none.
 long peakKb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -72,7 +86,7 @@ Child runTranslator(const std::vector<std::string>& args, const std::string& dir
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     // Stops at the exec until the parent has set the trace to stop at the exit.
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    if (kTracePeak) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
