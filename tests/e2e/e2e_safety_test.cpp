@@ -338,10 +338,10 @@ TEST_F(E2ESafety, AHugeDeclaredLoadValueCountTakesNoMemory) {
   const Child c = runTranslator({"-d", db, "-i", deck}, dir_);
   EXPECT_LT(c.status, 1000) << c.out;
   EXPECT_NE(c.out.find("ends before its 1000000000 values - card ignored."), std::string::npos) << c.out;
-#if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_GT(c.maxRssKb, 0);
-  EXPECT_LT(c.maxRssKb, 100 * 1024);
-#endif
+  if (kTracePeak) {
+    EXPECT_GT(c.maxRssKb, 0);
+    EXPECT_LT(c.maxRssKb, 100 * 1024);
+  }
 }
 
 // Counts of 1e9 records, fields and text lines are refused at once, without
@@ -363,10 +363,10 @@ TEST_F(E2ESafety, HugeDeclaredCountsAreRefusedWithoutTheirMemory) {
     const Child c = runTranslator({"-d", db, "-i", deck}, dir_);
     EXPECT_EQ(c.status, kReadErrorExit) << text << c.out;
     EXPECT_NE(e2eSlurp(deck + ".err").find("Read error: "), std::string::npos) << text;
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_GT(c.maxRssKb, 0) << text;
-    EXPECT_LT(c.maxRssKb, 100 * 1024) << text;
-#endif
+    if (kTracePeak) {
+      EXPECT_GT(c.maxRssKb, 0) << text;
+      EXPECT_LT(c.maxRssKb, 100 * 1024) << text;
+    }
   }
 }
 
