@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfspline.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfspline.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurvespline.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurvespline.h"
+#include "geom/eval/geosolid.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "geom/eval/numerics/lineinteg.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmtessurf.h"
+#include "geom/eval/geotessurf.h"
 
 namespace {
 

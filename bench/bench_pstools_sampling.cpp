@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "solidtools/pstools/pssampling.h"
 
 namespace {

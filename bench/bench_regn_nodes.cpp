@@ -14,7 +14,7 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "regions/eval/RegnNodeOnGeom.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdbread.h"
 

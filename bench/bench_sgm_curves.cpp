@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmcurvedist.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmmassprop.h"
 
 namespace {

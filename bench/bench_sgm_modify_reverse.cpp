@@ -14,7 +14,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmreverse.h"
 #include "sgm/sgmwrite.h"
 

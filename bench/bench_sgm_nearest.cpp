@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmsurface.h"
 #include "tests/sgm/sgmocct.h"

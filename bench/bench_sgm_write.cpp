@@ -14,7 +14,7 @@
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmwrite.h"
 
 namespace {

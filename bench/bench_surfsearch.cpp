@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "geom/eval/numerics/pointside.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmprepsurf.h"
 #include "sgm/sgmsurface.h"
 

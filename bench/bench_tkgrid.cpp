@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/toolkit/sgmboxalg.h"
 #include "sgm/toolkit/sgmsurfgrid.h"
 

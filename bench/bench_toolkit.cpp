@@ -13,7 +13,7 @@
 
 #include "geom/build/spansample.h"
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmcurveproject.h"

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "sgm/toolkit/sgmequalarc.h"
 #include "sgm/toolkit/sgmmindist.h"

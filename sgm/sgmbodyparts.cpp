@@ -5,7 +5,7 @@
 #include "db/fem/group/dbgroupmember.h"
 #include "db/geometry/geomdellabel.h"
 #include "db/geometry/geomlabel.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmmodify.h"
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmtrimedge.h"

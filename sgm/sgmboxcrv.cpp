@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geotol.h"
 
 namespace {
 

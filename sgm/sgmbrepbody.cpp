@@ -21,7 +21,7 @@
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmdb.h"
 #include "sgm/sgmdbread.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmsurface.h"
 
 namespace {

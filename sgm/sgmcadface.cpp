@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geom/eval/sgmsurfutil.h"
+#include "geom/eval/geosurfutil.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmcadupdate.h"

@@ -13,7 +13,7 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "db/util/dbsession.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadlink.h"
 #include "sgm/sgmdbread.h"

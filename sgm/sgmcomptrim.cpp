@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmcomptrimpierce.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "geom/eval/sgmsurfmore.h"
+#include "geom/eval/geosurfmore.h"
 
 // A member of a composite trim surface could not be read.
 constexpr int SGM_MSG_COMPOSITE_MEMBER_MISSING = 38000136;

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "db/pref/dbpref.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "utilities/message/message.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "geom/eval/sgmpowerform.h"
+#include "geom/eval/geopowerform.h"
 
 int CUBIC_RECORD_EVAL(const int* kind, const int* dimension, const float* record, const float* params, const int* flag,
                       float* result) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "geom/build/curvebreaks.h"
-#include "geom/eval/sgmcrvnear.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geocrvnear.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geotol.h"
 #include "sgm/sgmmassprop.h"
 #include "geom/math/brentderiv.h"
 

@@ -7,7 +7,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbheap.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geotol.h"
 #include "sgm/sgmstatus.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "db/util/dbevents.h"
 #include "db/util/dbhooks.h"
-#include "geom/eval/sgmsurfmore.h"
+#include "geom/eval/geosurfmore.h"
 #include "sgm/sgmcadface.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmcomptrim.h"

@@ -10,7 +10,7 @@
 #include "geom/build/curvebreaks.h"
 #include "sgm/sgmmassprop.h"
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"

@@ -1,7 +1,7 @@
 // By-reference entries of the geometry services and the solid evaluator.
 #include "sgm/sgmrefentries.h"
 
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmfacebody.h"

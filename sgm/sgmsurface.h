@@ -1,4 +1,4 @@
-// Surface services over the evaluators of geom/eval/sgmsurface.h: the
+// Surface services over the evaluators of geom/eval/geosurface.h: the
 // surface property record, the projection of a point onto a surface, the
 // sampled box, the classification of a parameter pair against the surface's
 // domain and the surface area.
@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmuvcurve.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geouvcurve.h"
 #include "sgm/sgmdbread.h"
 #include "utilities/memory/membase.h"
 

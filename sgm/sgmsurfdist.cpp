@@ -8,10 +8,10 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/eval/evalrefhooks.h"
-#include "geom/eval/sgmsortmerge.h"
-#include "geom/eval/sgmsurfbreaks.h"
+#include "geom/eval/geosortmerge.h"
+#include "geom/eval/geosurfbreaks.h"
 #include "sgm/sgmblob.h"
-#include "geom/eval/sgmsurfmore.h"
+#include "geom/eval/geosurfmore.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmps.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmsurface.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "geom/eval/sgmsurfbreaks.h"
-#include "geom/eval/sgmsurffoot.h"
+#include "geom/eval/geosurfbreaks.h"
+#include "geom/eval/geosurffoot.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurfkernel.h"
 #include "sgm/sgmsurface.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geom/eval/evalrefhooks.h"
-#include "geom/eval/sgmpsderiv.h"
+#include "geom/eval/geopsderiv.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmrefentries.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "geom/math/patchreorient.h"
-#include "geom/eval/sgmpsderiv.h"
-#include "geom/eval/sgmtrimnear.h"
+#include "geom/eval/geopsderiv.h"
+#include "geom/eval/geotrimnear.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmsurface.h"
 

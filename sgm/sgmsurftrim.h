@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geom/eval/sgmtrimcross.h"
+#include "geom/eval/geotrimcross.h"
 
 struct SgmTrimData : TrimLoopSet {
   const int32_t* edges = nullptr;  // per loop: edge count, then segments per edge

@@ -11,7 +11,7 @@
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmstatus.h"
-#include "geom/eval/sgmtessurf.h"
+#include "geom/eval/geotessurf.h"
 #include "sgm/sgmwrite.h"
 #include "utilities/memory/mem.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmtrimintervals.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geotrimintervals.h"
 #include "geom/math/patchreorient.h"
 #include "sgm/sgmblob.h"
 

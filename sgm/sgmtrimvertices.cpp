@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geom/build/closestpoints.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmblob.h"
 

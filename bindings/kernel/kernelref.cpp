@@ -11,7 +11,7 @@
 #include "fields/eval/fldeval.h"
 #include "fields/femeval/fldlocate.h"
 #include "geom/eval/numerics/cubicforms.h"
-#include "geom/eval/sgmpowerform.h"
+#include "geom/eval/geopowerform.h"
 #include "geom/eval/numerics/patches.h"
 #include "geom/build/pwcgroupfit.h"
 #include "geom/math/hermite.h"

@@ -12,7 +12,7 @@
 #include "geom/build/buildhooks.h"
 #include "geom/build/closedpoints.h"
 #include "geom/build/picklistpoints.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geotol.h"
 #include "sgm/sgmstatus.h"
 #include "solidtools/pstools/pstopolist.h"
 #include "utilities/blt/refstring.h"

@@ -2,7 +2,7 @@
 #include "bindings/sgm/sgmsrfprpref.h"
 
 #include "geom/eval/numerics/prepsurf.h"
-#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/geocurveforms.h"
 #include "regions/eval/RegnNodeOnGeom.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurfkernel.h"

@@ -1,7 +1,7 @@
 // By-reference entries of the geometry toolkit.
 #include "bindings/sgm/sgmtoolkitref.h"
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmwrite.h"

@@ -23,8 +23,8 @@
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 #include "geom/eval/evalrefhooks.h"
-#include "geom/eval/sgmsurfmore.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geosurfmore.h"
+#include "geom/eval/geotol.h"
 #include "platform/kdb/kdb.h"
 
 namespace {

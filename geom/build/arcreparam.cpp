@@ -9,8 +9,8 @@
 #include "geom/build/curvebreaks.h"
 #include "geom/build/curveonsurface.h"
 #include "geom/build/mappedsurface.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurfmapped.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurfmapped.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/coons.h"
 

@@ -6,7 +6,7 @@
 #include "geom/build/buildhooks.h"
 #include "geom/build/pwcgroupfit.h"
 #include "geom/eval/numerics/cubicforms.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/hermite.h"
 #include "geom/math/mathvec.h"
 

@@ -13,7 +13,7 @@
 #include "geom/build/spansample.h"
 #include "geom/build/surfclosure.h"
 #include "geom/build/trimsurface.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/pwcfit.h"
 #include "geom/math/uvboxchain.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfbreaks.h"
-#include "geom/eval/sgmsurfutil.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfbreaks.h"
+#include "geom/eval/geosurfutil.h"
 #include "geom/math/blobheader.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geotol.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/matrixinvert.h"
 
 namespace {

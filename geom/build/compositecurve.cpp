@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 
 namespace {

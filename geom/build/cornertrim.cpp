@@ -5,7 +5,7 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/eval/numerics/projection.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 
 void CURVES_TRIM_TO_CORNER(const int* mode, int32_t* a, int32_t* b, const float* tolerance, int* status) {

@@ -8,9 +8,9 @@
 
 #include "geom/build/spansample.h"
 #include "geom/build/surfacebreaks.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmcurvespline.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geocurvespline.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/breakpoints.h"
 

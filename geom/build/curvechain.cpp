@@ -7,7 +7,7 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/breakpoints.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/patchreorient.h"
 #include "geom/math/segcross3d.h"

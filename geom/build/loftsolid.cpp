@@ -6,7 +6,7 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/loftalign.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 
 namespace {

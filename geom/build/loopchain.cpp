@@ -8,7 +8,7 @@
 #include "geom/build/buildhooks.h"
 #include "geom/build/curvechain.h"
 #include "geom/build/curveforms.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/uvchain.h"
 

@@ -5,7 +5,7 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "utilities/memory/membase.h"
 #include "utilities/memory/mempool.h"
 

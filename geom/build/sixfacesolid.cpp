@@ -7,7 +7,7 @@
 #include "geom/build/arcreparam.h"
 #include "geom/build/buildhooks.h"
 #include "geom/build/mappedsurface.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/coons.h"
 #include "geom/math/fivefaces.h"

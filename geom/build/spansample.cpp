@@ -7,11 +7,11 @@
 
 #include "geom/build/knotbreaks.h"
 #include "geom/build/polylinespans.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmpwherm.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmtessurf.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geopwherm.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geotessurf.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/breakpoints.h"
 

@@ -6,9 +6,9 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmsurfbreaks.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geosurfbreaks.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/cubicroots.h"
 #include "utilities/memory/mempool.h"

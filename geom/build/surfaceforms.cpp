@@ -9,10 +9,10 @@
 #include "geom/build/buildhooks.h"
 #include "geom/build/curveforms.h"
 #include "geom/build/surfclosure.h"
-#include "geom/eval/sgmsolid.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfmore.h"
-#include "geom/eval/sgmsurfutil.h"
+#include "geom/eval/geosolid.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfmore.h"
+#include "geom/eval/geosurfutil.h"
 #include "geom/math/blobheader.h"
 
 namespace {

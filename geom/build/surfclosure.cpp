@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "geom/build/tricubicsolid.h"
 
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/cubicform.h"
 

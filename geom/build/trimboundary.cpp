@@ -10,7 +10,7 @@
 #include "geom/build/spansample.h"
 #include "geom/build/surfclosure.h"
 #include "geom/build/uvproject.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/placement.h"
 #include "geom/math/uvboxchain.h"

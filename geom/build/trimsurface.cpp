@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geom/build/surfclosure.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/uvchain.h"
 

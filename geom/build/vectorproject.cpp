@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfutil.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfutil.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/gridhits.h"
 

@@ -4,7 +4,7 @@
 
 #include "geom/eval/numerics/cubicforms.h"
 #include "geom/eval/numerics/segpair.h"
-#include "geom/eval/sgmhermseq.h"
+#include "geom/eval/geohermseq.h"
 #include "geom/math/cubicroots.h"
 #include "geom/math/hermite.h"
 

@@ -18,7 +18,7 @@
 #include "geom/math/blobheader.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
 #include "geom/math/mathvec.h"

@@ -13,7 +13,7 @@
 #include "loadsbcs/util/LbcReport.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdbread.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
 #include "utilities/strings/utltime.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
 #include "sgm/sgmdbread.h"
 #include "geom/math/mathvec.h"
 #include "utilities/memory/mem.h"

@@ -19,7 +19,7 @@
 #include "lp/eval/lpevalitems.h"
 #include "lp/eval/lpevalops.h"
 #include "lp/eval/lpstore.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/intersect/curvesurface.h"
 #include "sgm/sgmintersect.h"

@@ -13,10 +13,10 @@
 #include "lp/eval/lpevalops.h"
 #include "lp/eval/lpstore.h"
 #include "sgm/sgmbuild.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/mathvec.h"
 #include "sgm/sgmcurvedist.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmsurfint.h"
 #include "utilities/memory/mem.h"
 

@@ -15,7 +15,7 @@
 #include "lp/eval/lpevalops.h"
 #include "lp/eval/lpstore.h"
 #include "lp/main/lpgeomrec.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmface.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mem.h"

@@ -17,7 +17,7 @@
 #include "db/results/vki/dbdataregister.h"
 #include "fem/femutil.h"
 #include "fem/shapefn.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmtopo.h"

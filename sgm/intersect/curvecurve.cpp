@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "geom/build/surfclosure.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmgeotol.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geotol.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "sgm/intersect/curvesurface.h"
 #include "sgm/sgmcurvedist.h"

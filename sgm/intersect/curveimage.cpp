@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/uvchain.h"
 #include "sgm/intersect/chainsegments.h"
 #include "sgm/intersect/curveposition.h"

@@ -9,7 +9,7 @@
 #include "geom/build/trimsurface.h"
 #include "geom/eval/numerics/trimloops.h"
 #include "geom/eval/numerics/trimseam.h"
-#include "geom/eval/sgmcubicseg.h"
+#include "geom/eval/geocubicseg.h"
 #include "geom/math/uvboxchain.h"
 #include "geom/math/uvchain.h"
 #include "sgm/intersect/looptables.h"

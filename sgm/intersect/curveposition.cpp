@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "geom/build/surfclosure.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmgeotol.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfmore.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geotol.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfmore.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/placement.h"
 #include "sgm/intersect/curvecurve.h"

@@ -5,7 +5,7 @@
 
 #include "db/pref/dbpref.h"
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/pwcfit.h"
 #include "sgm/toolkit/sgmbuildshims.h"

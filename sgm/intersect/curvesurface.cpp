@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geom/build/curvebreaks.h"
-#include "geom/eval/sgmsurfbreaks.h"
+#include "geom/eval/geosurfbreaks.h"
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmcurvedist.h"

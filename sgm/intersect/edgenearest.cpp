@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "geom/eval/sgmcrvnear.h"
-#include "geom/eval/sgmpsderiv.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmuvcurve.h"
+#include "geom/eval/geocrvnear.h"
+#include "geom/eval/geopsderiv.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geouvcurve.h"
 #include "sgm/intersect/curveposition.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmtrimuvclass.h"

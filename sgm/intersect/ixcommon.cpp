@@ -1,8 +1,8 @@
 #include "sgm/intersect/ixcommon.h"
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmgeotol.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geotol.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmwrite.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/hermite.h"
 #include "geom/math/uvchain.h"
 #include "sgm/intersect/curveposition.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/pwcfit.h"
 #include "sgm/intersect/clip.h"
 #include "sgm/intersect/planeclip.h"

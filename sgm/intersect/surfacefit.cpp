@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "geom/math/pwcfit.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/intersect/clip.h"
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"

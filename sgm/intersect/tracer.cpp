@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/planetrace.h"
 #include "sgm/intersect/tracestate.h"

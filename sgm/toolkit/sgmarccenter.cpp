@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/toolkit/sgmtkreport.h"

@@ -8,8 +8,8 @@
 
 #include "db/geometry/geomlabel.h"
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmmassprop.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmboxcrv.h"
 #include "sgm/sgmtrimuvclass.h"
 #include "sgm/toolkit/sgmtkreport.h"

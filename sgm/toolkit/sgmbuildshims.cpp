@@ -22,7 +22,7 @@
 #include "geom/build/tricubicsolid.h"
 #include "geom/build/trimboundary.h"
 #include "geom/build/trimsurface.h"
-#include "geom/eval/sgmbicubicldp.h"
+#include "geom/eval/geobicubicldp.h"
 #include "geom/math/coons.h"
 #include "geom/math/placement.h"
 #include "geom/math/pwccorners.h"

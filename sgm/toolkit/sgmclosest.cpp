@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "geom/eval/sgmbasis.h"
-#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/geobasis.h"
+#include "geom/eval/geocurveforms.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/patchreorient.h"
 #include "sgm/sgmsurface.h"

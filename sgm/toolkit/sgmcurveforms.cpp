@@ -6,7 +6,7 @@
 
 #include "geom/build/pwcgroupfit.h"
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/pwcfit.h"
 #include "sgm/sgmblob.h"

@@ -7,7 +7,7 @@
 
 #include "geom/build/spansample.h"
 #include "geom/build/uvproject.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/paramcondition.h"
 #include "geom/math/pwcfit.h"

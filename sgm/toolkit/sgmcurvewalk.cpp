@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/cubicroots.h"
 #include "geom/math/mathvec.h"
 #include "sgm/sgmcurvedist.h"

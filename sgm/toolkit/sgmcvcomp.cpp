@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/toolkit/sgmarclength.h"

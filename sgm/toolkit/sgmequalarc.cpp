@@ -7,7 +7,7 @@
 #include "geom/build/compositecurve.h"
 #include "geom/build/curvechain.h"
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/pwcfit.h"
 #include "sgm/toolkit/sgmarclength.h"
 #include "utilities/memory/mempool.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "geom/build/surfclosure.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geotol.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmgensurf.h"
 #include "sgm/toolkit/sgmtkmeasure.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmstatus.h"
 #include "sgm/toolkit/sgmblobutil.h"

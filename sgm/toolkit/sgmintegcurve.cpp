@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/toolkit/sgmbreakpoints.h"
 
 namespace {

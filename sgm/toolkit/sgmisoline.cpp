@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfretry.h"
-#include "geom/math/sgmvecdbl.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfretry.h"
+#include "geom/math/geovecdbl.h"
 
 namespace {
 

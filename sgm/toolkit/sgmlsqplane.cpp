@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmpsderiv.h"
-#include "geom/eval/sgmsurfbreaks.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geopsderiv.h"
+#include "geom/eval/geosurfbreaks.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/toolkit/sgmbreakpoints.h"

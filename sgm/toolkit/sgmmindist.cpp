@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "geom/eval/numerics/prepsurf.h"
-#include "geom/eval/sgmgeotol.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfutil.h"
+#include "geom/eval/geotol.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfutil.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmlsqplane.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "geom/build/bsplinesurface.h"
-#include "geom/eval/sgmbicubicldp.h"
+#include "geom/eval/geobicubicldp.h"
 #include "sgm/toolkit/sgmblobutil.h"
 #include "utilities/memory/mempool.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/pwcfit.h"
 #include "sgm/toolkit/sgmtkreport.h"
 #include "utilities/memory/membase.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geom/eval/sgmcubicseg.h"
+#include "geom/eval/geocubicseg.h"
 #include "geom/math/pwcfit.h"
 #include "geom/math/uvchain.h"
 

@@ -5,7 +5,7 @@
 
 #include "db/fem/group/displayprop.h"
 #include "geom/build/framed.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/segintersect.h"
 #include "sgm/toolkit/sgmtkreport.h"
 #include "utilities/sys/stubs.h"

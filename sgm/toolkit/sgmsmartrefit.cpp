@@ -13,7 +13,7 @@
 #include "db/pref/dbpref.h"
 #include "geom/build/curveforms.h"
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/pwcfit.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmmassprop.h"

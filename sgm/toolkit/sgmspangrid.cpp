@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geom/build/spansample.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/polyreduce.h"
 #include "sgm/sgmblob.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmlsqplane.h"
 #include "utilities/memory/mempool.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmblob.h"
 

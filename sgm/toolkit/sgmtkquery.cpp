@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmtrimnear.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geotrimnear.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geotol.h"
 #include "sgm/sgmstatus.h"
 #include "utilities/sys/app.h"
 

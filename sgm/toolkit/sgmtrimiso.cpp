@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmcubicseg.h"
+#include "geom/eval/geocubicseg.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/cubicroots.h"
 #include "sgm/sgmblob.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "db/pref/dbpref.h"
-#include "geom/eval/sgmbasis.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmuvcurve.h"
+#include "geom/eval/geobasis.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geouvcurve.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadplace.h"
 #include "sgm/sgmcadtag.h"

@@ -22,5 +22,5 @@ void SgmPsProjectToFaceF(const int32_t* blob, const double* point, const int* ed
                          const int* order, double* u, double* v, double* xyz, int* status);
 
 // The (u, v) of a form-110 curve at t (breakpoint units): the modeller
-// tools' name of EDGE_CURVE_UV_AT_PARAMETER (geom/eval/sgmuvcurve.h).
+// tools' name of EDGE_CURVE_UV_AT_PARAMETER (geom/eval/geouvcurve.h).
 void FORM110_UV_EVAL(const int32_t* curve, const double* t, double* u, double* v, int* status);

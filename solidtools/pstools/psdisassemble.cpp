@@ -13,7 +13,7 @@
 #include "geom/build/buildhooks.h"
 #include "geom/build/curveonsurface.h"
 #include "geom/build/framed.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/toolkit/sgmbuildshims.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/solidkernel.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "geom/eval/sgmpsderiv.h"
+#include "geom/eval/geopsderiv.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadplace.h"
 #include "sgm/sgmps.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadtag.h"

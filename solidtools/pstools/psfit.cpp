@@ -11,9 +11,9 @@
 
 #include "geom/build/compositecurve.h"
 #include "geom/build/trimsurface.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/pwcfit.h"
 #include "geom/math/uvchain.h"

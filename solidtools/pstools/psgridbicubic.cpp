@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "geom/eval/numerics/dblspline.h"
-#include "geom/eval/sgmbicubicldp.h"
-#include "geom/eval/sgmhermseq.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geobicubicldp.h"
+#include "geom/eval/geohermseq.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 
 namespace psgridbicubic_impl {

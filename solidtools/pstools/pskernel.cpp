@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "geom/eval/evalrefhooks.h"
-#include "geom/eval/sgmpsderiv.h"
+#include "geom/eval/geopsderiv.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmps.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmfacebody.h"

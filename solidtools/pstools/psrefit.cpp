@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmbicubicldp.h"
-#include "geom/eval/sgmblobread.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfmapped.h"
-#include "geom/eval/sgmsurfretry.h"
+#include "geom/eval/geobicubicldp.h"
+#include "geom/eval/geoblobread.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfmapped.h"
+#include "geom/eval/geosurfretry.h"
 #include "geom/math/blobheader.h"
 #include "geom/build/bsplinesurface.h"
 #include "sgm/sgmugtag.h"

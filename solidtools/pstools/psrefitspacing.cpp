@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmhermseq.h"
-#include "geom/eval/sgmsurfretry.h"
+#include "geom/eval/geohermseq.h"
+#include "geom/eval/geosurfretry.h"
 
 namespace psrefitspacing_impl {
 

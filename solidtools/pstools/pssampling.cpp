@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geom/eval/sgmgeotol.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geotol.h"
+#include "geom/eval/geosurface.h"
 #include "solidtools/trace/tracebounds.h"
 #include "solidtools/trace/tracecontact.h"
 #include "solidtools/trace/tracecontext.h"

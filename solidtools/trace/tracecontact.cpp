@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/matrixinvert.h"
 #include "solidtools/trace/tracecontext.h"
 #include "solidtools/trace/tracemath.h"

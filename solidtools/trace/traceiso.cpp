@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/mathblock.h"
 #include "sgm/sgmsurface.h"
 #include "solidtools/trace/tracecontext.h"

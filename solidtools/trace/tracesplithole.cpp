@@ -5,7 +5,7 @@
 
 #include "geom/build/mappedsurface.h"
 #include "geom/build/trimsurface.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geotol.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/uvchain.h"
 #include "sgm/intersect/looptables.h"

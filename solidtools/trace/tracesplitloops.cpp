@@ -6,7 +6,7 @@
 
 #include "geom/build/mappedsurface.h"
 #include "geom/build/trimsurface.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geotol.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmwrite.h"
 

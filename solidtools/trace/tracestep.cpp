@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "solidtools/trace/tracebounds.h"
 #include "solidtools/trace/tracecontext.h"
 #include "solidtools/trace/tracemath.h"

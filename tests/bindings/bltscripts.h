@@ -22,7 +22,7 @@
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmcurvetestutil.h"
 #include "tests/sgm/sgmtestblobs.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 #include "tests/sm/smtestrun.h"

@@ -20,7 +20,7 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "db/util/dbsession.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sm/interface/smvalue.h"
 #include "lp/main/lpshape.h"
 #include "sgm/sgmcadtag.h"

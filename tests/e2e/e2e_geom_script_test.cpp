@@ -19,7 +19,7 @@
 #include "bindings/sgm/sgmtoolkitblt.h"
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbsession.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "pref/env/env_pref.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmincongruent.h"

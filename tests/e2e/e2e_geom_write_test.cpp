@@ -12,8 +12,8 @@
 
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbsession.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmmodify.h"
 #include "sgm/sgmreverse.h"

@@ -15,7 +15,7 @@
 #include "db/fa/pp/propvalue.h"
 #include "db/fem/group/dbgroupid.h"
 #include "db/util/dbsession.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "tests/db/util/dbtestutil.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/e2e/e2e_util.h"

@@ -9,9 +9,9 @@
 #include "db/pref/dbpref.h"
 #include "db/util/dbgeom.h"
 #include "elementprops/EpFrameNumerics.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmdbread.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmsurface.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 

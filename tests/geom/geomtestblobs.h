@@ -12,8 +12,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 
 namespace geomtest {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "geom/math/blobheader.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 
 namespace trimarea {
 

@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace ixrand {

@@ -14,7 +14,7 @@
 #include "db/fem/group/dbgroup.h"
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "pref/env/env_pref.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmstatus.h"

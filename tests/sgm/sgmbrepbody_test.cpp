@@ -17,7 +17,7 @@
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "pref/env/env_pref.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmfacebody.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmsurfint.h"
 #include "sgm/sgmsurface.h"
 #include "tests/sgm/sgmtestblobs.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmcomptrim.h"
 #include "sgm/sgmcomptrimpierce.h"
 #include "sgm/sgmhooks.h"

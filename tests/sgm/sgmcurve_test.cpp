@@ -1,6 +1,6 @@
 // Curve evaluation: analytic forms, range, direction and placement, the
 // single-precision front, the nearest-point search and the stored records.
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Curve forms: splines, composite, curve on a surface, offset, projected,
 // involute and bundle curves against closed forms.
-#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/geocurveforms.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmsurface.h"
 #include "tests/sgm/sgmcurvetestutil.h"
 #include "utilities/memory/membase.h"

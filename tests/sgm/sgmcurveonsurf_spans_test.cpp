@@ -18,7 +18,7 @@
 #include "geom/build/curvebreaks.h"
 #include "geom/build/curveonsurface.h"
 #include "db/geometry/geomlabel.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmwrite.h"

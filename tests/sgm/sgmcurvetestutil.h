@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace sgmcurvetest {

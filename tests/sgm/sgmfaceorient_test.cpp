@@ -16,7 +16,7 @@
 #include "db/geometry/geomtopo.h"
 #include "db/pref/dbpref.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "pref/env/env_pref.h"
 #include "sgm/sgmbrepbody.h"
 #include "sgm/sgmdb.h"

@@ -11,7 +11,7 @@
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmps.h"

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurvespline.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurvespline.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmmassprop.h"
 #include "sgmocct.h"
 #include "sgmtestblobs.h"

@@ -20,7 +20,7 @@
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmps.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmsurface.h"
 #include "solidtools/pstools/pskernel.h"
 #include "tests/db/util/geom/geomTestUtil.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmsurface.h"
 #include "sgmocct.h"

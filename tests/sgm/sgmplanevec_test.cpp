@@ -13,7 +13,7 @@
 #include "db/geometry/geomtopo.h"
 #include "db/pref/dbpref.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmdb.h"
 #include "sgm/sgmmodify.h"
 #include "sgm/sgmplanevec.h"

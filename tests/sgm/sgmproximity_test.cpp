@@ -10,7 +10,7 @@
 #include "db/geometry/geomlabel.h"
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "pref/env/env_pref.h"
 #include "sgm/sgmproximity.h"
 #include "sgm/sgmtopo.h"

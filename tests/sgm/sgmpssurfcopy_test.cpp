@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/util/dbcad.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"

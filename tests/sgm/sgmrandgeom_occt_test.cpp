@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
-#include "geom/eval/sgmcrvnear.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocrvnear.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
-#include "geom/eval/sgmcrvnear.h"
+#include "geom/eval/geocrvnear.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmeasure.h"

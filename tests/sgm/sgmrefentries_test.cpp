@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/db/util/geom/geomTestUtil.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmrefentries.h"

@@ -24,7 +24,7 @@
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbrel.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmmodify.h"
 #include "sgm/sgmreverse.h"
 #include "sgm/sgmstatus.h"

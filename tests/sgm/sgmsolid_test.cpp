@@ -1,4 +1,4 @@
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "db/util/dbgeom.h"
 #include "sgm/sgmdbread.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/surfaceforms.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmsurface.h"
 #include "sgmocct.h"
 #include "sgmtestblobs.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmsurface.h"
 #include "sgmsurfformtest.h"
 #include "sgmtestblobs.h"

@@ -12,10 +12,10 @@
 #include <functional>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfmore.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfmore.h"
 #include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/sgmsurfformtest.h"
 

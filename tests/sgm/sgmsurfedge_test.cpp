@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurfedge.h"
 #include "sgmtestblobs.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfmore.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfmore.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadface.h"
 #include "sgm/sgmhooks.h"

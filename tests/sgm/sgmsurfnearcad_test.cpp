@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmpsderiv.h"
+#include "geom/eval/geopsderiv.h"
 #include "sgm/sgmsurfnear.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgmocct.h"
 #include "sgmtestblobs.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sgm/sgmsurface.h"
-#include "geom/eval/sgmsurfforms.h"
+#include "geom/eval/geosurfforms.h"
 #include "sgmsurfformtest.h"
 #include "sgmtestblobs.h"
 

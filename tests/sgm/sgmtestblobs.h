@@ -14,7 +14,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "db/pref/dbpref.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmwrite.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmtessurf.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geotessurf.h"
 #include "pref/env/env_pref.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmwrite.h"

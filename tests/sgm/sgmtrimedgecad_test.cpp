@@ -9,7 +9,7 @@
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmtrimedge.h"
 #include "sgm/sgmwrite.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmpsderiv.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfmore.h"
+#include "geom/eval/geopsderiv.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfmore.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"

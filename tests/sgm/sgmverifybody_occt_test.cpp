@@ -14,7 +14,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmhooks.h"

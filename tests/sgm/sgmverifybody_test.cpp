@@ -13,7 +13,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "pref/env/env_pref.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmincongruent.h"

@@ -18,9 +18,9 @@
 
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmtrimcross.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geotrimcross.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmhooks.h"

@@ -13,7 +13,7 @@
 
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmcadupdate.h"

@@ -5,7 +5,7 @@
 // precision, every argument by reference, matrices stored by columns.
 #pragma once
 
-#include "geom/eval/sgmpowerform.h"
+#include "geom/eval/geopowerform.h"
 
 // Residual routine of the Newton iteration: x (n), F (n, out), J (n x n,
 // out, only when *flag != 0), *status (0 success).
@@ -28,7 +28,7 @@ int MATRIX_LEADING_MINORS_POSITIVE(const float* A, const int* n, const float* to
 float DETERMINANT_3X3(const float* A);
 
 // Power-form evaluators (the cubic with its derivatives is CUBIC_CURVE_DERIV
-// of sgmpowerform.h). A cubic coordinate has 4 coefficients (t^3, t^2, t,
+// of geopowerform.h). A cubic coordinate has 4 coefficients (t^3, t^2, t,
 // 1); a bicubic coordinate 16 by columns, entry (i, j) multiplying
 // u^(4-i) v^(4-j); a solid coordinate four bicubic slices, slice k
 // multiplying w^(4-k), of which an order p solid uses the trailing p

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geom/math/blobheader.h"
-#include "geom/math/sgmvecdbl.h"
+#include "geom/math/geovecdbl.h"
 
 namespace facerefit {
 namespace {

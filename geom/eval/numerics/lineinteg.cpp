@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geom/eval/numerics/sortdouble.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/hermite.h"
 #include "geom/math/matrix4.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "geom/eval/numerics/surfsearchhooks.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmgeotol.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geotol.h"
+#include "geom/eval/geosurface.h"
 #include "utilities/message/message.h"
 #include "utilities/sys/app.h"
 

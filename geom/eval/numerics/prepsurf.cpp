@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "geom/eval/numerics/surfsearchhooks.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geotol.h"
 #include "utilities/memory/mempool.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ Eval evalSeg(const float* seg, double t) {
   return e;
 }
 
-double dot(const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; }
+double spDot(const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; }
 
 struct Best {
   float* d2;
@@ -50,7 +50,7 @@ struct Best {
   }
 };
 
-double clamp01(double x) {
+double spClamp01(double x) {
   x = std::clamp(x, 0.0, 1.0);
   return x <= 1e-8 ? 0.0 : x;
 }
@@ -71,14 +71,14 @@ void newton(const float* a, const float* b, Best& best, double s, double t, int 
   for (int k = 1; k <= n; ++k) {
     const Eval A = evalSeg(a, s), B = evalSeg(b, t);
     const double d[3] = {A.p[0] - B.p[0], A.p[1] - B.p[1], A.p[2] - B.p[2]};
-    best.record(dot(d, d), s, t, A, B);
-    const double g1 = dot(d, A.d1), g2 = -dot(d, B.d1);
+    best.record(spDot(d, d), s, t, A, B);
+    const double g1 = spDot(d, A.d1), g2 = -spDot(d, B.d1);
     if (std::fabs(g1) <= 1e-8 && std::fabs(g2) <= 1e-8) return;
     if (k > 1 && std::fabs(g1 - g1Prev) <= 1e-8 && std::fabs(g2 - g2Prev) <= 1e-8) return;
     g1Prev = g1, g2Prev = g2;
-    const double ab = -dot(A.d1, B.d1);
-    float m[4] = {static_cast<float>(dot(A.d1, A.d1) + dot(d, A.d2)), static_cast<float>(ab), static_cast<float>(ab),
-                  static_cast<float>(dot(B.d1, B.d1) - dot(d, B.d2))};
+    const double ab = -spDot(A.d1, B.d1);
+    float m[4] = {static_cast<float>(spDot(A.d1, A.d1) + spDot(d, A.d2)), static_cast<float>(ab),
+                  static_cast<float>(ab), static_cast<float>(spDot(B.d1, B.d1) - spDot(d, B.d2))};
     const int two = 2;
     int status = 0;
     MATRIX_INVERT(m, &two, nullptr, &status);
@@ -136,11 +136,11 @@ void SEGMENT_PAIR_CLOSEST_POINTS(const float* a, const float* b, float* distance
   double ws = *s, wt = *t, fPrev = 0.0, lastDs = 0.0, lastDt = 0.0, lambda = 0.0;
   bool havePrev = false, nudged = false, early = false;
   for (int k = 1; k <= *n && !early; ++k) {
-    ws = clamp01(ws), wt = clamp01(wt);
+    ws = spClamp01(ws), wt = spClamp01(wt);
     const Eval A = evalSeg(a, ws), B = evalSeg(b, wt);
     const double d[3] = {A.p[0] - B.p[0], A.p[1] - B.p[1], A.p[2] - B.p[2]};
-    const double f = dot(d, d);
-    const double la = std::sqrt(dot(A.d1, A.d1)), lb = std::sqrt(dot(B.d1, B.d1));
+    const double f = spDot(d, d);
+    const double la = std::sqrt(spDot(A.d1, A.d1)), lb = std::sqrt(spDot(B.d1, B.d1));
     double sine = 0.0;
     if (la > 1e-6 && lb > 1e-6) {
       const double cx = A.d1[1] * B.d1[2] - A.d1[2] * B.d1[1], cy = A.d1[2] * B.d1[0] - A.d1[0] * B.d1[2],
@@ -158,7 +158,7 @@ void SEGMENT_PAIR_CLOSEST_POINTS(const float* a, const float* b, float* distance
         break;
       }
       fPrev = f, havePrev = true;
-      const double g1 = 2 * dot(d, A.d1), g2 = -2 * dot(d, B.d1);
+      const double g1 = 2 * spDot(d, A.d1), g2 = -2 * spDot(d, B.d1);
       double ds = -g1, dt = -g2;
       if ((ws == 0.0 && ds < 0) || (ws == 1.0 && ds > 0)) ds = 0;
       if ((wt == 0.0 && dt < 0) || (wt == 1.0 && dt > 0)) dt = 0;
@@ -182,10 +182,10 @@ void SEGMENT_PAIR_CLOSEST_POINTS(const float* a, const float* b, float* distance
       }
       // Cubic model of f along the step, lambda in [0, 1].
       const double f0 = f, d0 = step * (g1 * ds + g2 * dt);
-      const double s1 = clamp01(ws + step * ds), t1 = clamp01(wt + step * dt);
+      const double s1 = spClamp01(ws + step * ds), t1 = spClamp01(wt + step * dt);
       const Eval A1 = evalSeg(a, s1), B1 = evalSeg(b, t1);
       const double e[3] = {A1.p[0] - B1.p[0], A1.p[1] - B1.p[1], A1.p[2] - B1.p[2]};
-      const double f1 = dot(e, e), d1 = step * (2 * dot(e, A1.d1) * ds - 2 * dot(e, B1.d1) * dt);
+      const double f1 = spDot(e, e), d1 = step * (2 * spDot(e, A1.d1) * ds - 2 * spDot(e, B1.d1) * dt);
       const double ca = 2 * (f0 - f1) + d0 + d1, cb = 3 * (f1 - f0) - 2 * d0 - d1;
       if (std::fabs(ca) > 1e-5 * std::fabs(cb)) {
         const double disc = cb * cb - 3 * ca * d0;

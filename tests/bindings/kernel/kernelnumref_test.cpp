@@ -7,7 +7,7 @@
 
 #include "bindings/kernel/kernelref.h"
 #include "geom/eval/numerics/cubicforms.h"
-#include "geom/eval/sgmpowerform.h"
+#include "geom/eval/geopowerform.h"
 #include "geom/eval/numerics/patches.h"
 #include "geom/build/pwcgroupfit.h"
 

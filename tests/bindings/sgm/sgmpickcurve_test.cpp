@@ -17,7 +17,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/geometry/geomlabel.h"
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "lp/eval/lphandle.h"
 #include "sgm/sgmdbread.h"
 #include "sm/interface/smvalue.h"

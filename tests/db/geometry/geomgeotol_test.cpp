@@ -4,7 +4,7 @@
 
 #include "db/geometry/geomrec.h"
 #include "db/pref/dbpref.h"
-#include "geom/eval/sgmgeotol.h"
+#include "geom/eval/geotol.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace geomgeotol_test {

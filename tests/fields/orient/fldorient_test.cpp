@@ -16,7 +16,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbgeom.h"
 #include "fields/eval/fldexpr.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmdbread.h"
 #include "tests/db/util/catalogtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"

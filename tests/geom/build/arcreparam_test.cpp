@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "geom/build/bsplinesurface.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 
 namespace h59_arcreparam_test {

@@ -8,7 +8,7 @@
 
 #include "geom/build/arcconic.h"
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 
 namespace h53b_arcthree_test {
 

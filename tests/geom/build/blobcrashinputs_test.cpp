@@ -9,9 +9,9 @@
 
 #include "geom/build/curvebreaks.h"
 #include "geom/build/knotbreaks.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geosurface.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "geom/build/curveforms.h"
 #include "geom/build/framed.h"
 #include "geom/build/surfaceforms.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "tests/geom/build/buildfixtures.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 
 namespace h53_bsplinecurve_test {

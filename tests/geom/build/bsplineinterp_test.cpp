@@ -17,7 +17,7 @@
 
 #include "geom/build/bsplinecurve.h"
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 
 namespace h59_bsplineinterp_test {

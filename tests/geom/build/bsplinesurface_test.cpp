@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 
 namespace h53_bsplinesurface_test {

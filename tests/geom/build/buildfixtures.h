@@ -13,7 +13,7 @@
 #include "geom/build/boundarysurface.h"
 #include "geom/build/surfaceforms.h"
 #include "geom/build/trimsurface.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "utilities/memory/membase.h"
 

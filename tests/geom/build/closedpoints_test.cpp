@@ -17,7 +17,7 @@
 
 #include "geom/build/bsplinecurve.h"
 #include "geom/build/bsplineinterp.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 
 namespace closedpoints_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 
 namespace h53_compositecurve_test {

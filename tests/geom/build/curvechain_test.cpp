@@ -10,7 +10,7 @@
 
 #include "geom/build/curveforms.h"
 #include "geom/build/framed.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 
 namespace h53_curvechain_test {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/pwcfit.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 
 namespace h59_loftalign_test {

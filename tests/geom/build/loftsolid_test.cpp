@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "geom/math/blobheader.h"
 
 namespace h59_loftsolid_test {

@@ -11,8 +11,8 @@
 
 #include "geom/build/arcconic.h"
 #include "geom/build/arclength.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 
 namespace h59_loftsurface_test {

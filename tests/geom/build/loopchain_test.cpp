@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geom/build/curveforms.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/uvchain.h"
 

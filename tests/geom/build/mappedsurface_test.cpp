@@ -12,8 +12,8 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/trimsurface.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfmapped.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfmapped.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/coons.h"
 #include "geom/math/uvchain.h"

@@ -12,8 +12,8 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/framed.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "tests/geom/build/buildfixtures.h"
 

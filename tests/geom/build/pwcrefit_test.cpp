@@ -11,7 +11,7 @@
 #include "geom/build/buildhooks.h"
 #include "geom/build/curveonsurface.h"
 #include "geom/build/samplefit.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/pwcfit.h"
 #include "geom/math/uvchain.h"

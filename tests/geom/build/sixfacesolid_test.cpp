@@ -12,8 +12,8 @@
 
 #include "geom/build/bsplinesurface.h"
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmsolid.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosolid.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 
 namespace h59_sixfacesolid_test {

@@ -13,8 +13,8 @@
 #include <functional>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
 #include "geom/math/blobheader.h"
 #include "tests/geom/geomtestblobs.h"
 

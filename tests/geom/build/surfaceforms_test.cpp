@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "geom/build/trimsurface.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 
 namespace h59_surfaceforms_test {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "geom/build/surfaceforms.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfutil.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfutil.h"
 #include "geom/math/blobheader.h"
 
 namespace surfacefromsolid_test {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/uvchain.h"
 #include "tests/geom/build/buildfixtures.h"

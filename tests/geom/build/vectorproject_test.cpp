@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 
 namespace h59_vectorproject_test {

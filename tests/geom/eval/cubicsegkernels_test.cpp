@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "geom/eval/sgmbasis.h"
-#include "geom/eval/sgmtrimnear.h"
+#include "geom/eval/geobasis.h"
+#include "geom/eval/geotrimnear.h"
 
 namespace cubicsegkernels_test {
 namespace {

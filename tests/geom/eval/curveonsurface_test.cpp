@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geosurface.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace {

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmcurvespline.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfspline.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geocurvespline.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfspline.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace {

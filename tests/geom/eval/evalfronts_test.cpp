@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "geom/eval/evalrefhooks.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmgeotol.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geotol.h"
+#include "geom/eval/geosolid.h"
 
 namespace evalfronts_test {
 namespace {

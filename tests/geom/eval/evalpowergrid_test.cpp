@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfgrid.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfgrid.h"
 
 namespace {
 

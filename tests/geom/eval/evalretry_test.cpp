@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfretry.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfretry.h"
 #include "geom/eval/evalrefhooks.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfsweep.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfsweep.h"
 
 namespace {
 

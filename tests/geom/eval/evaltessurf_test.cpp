@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmtessurf.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geotessurf.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace {

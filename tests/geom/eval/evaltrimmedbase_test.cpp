@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace evaltrimmedbase_test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace {

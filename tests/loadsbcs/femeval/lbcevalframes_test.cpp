@@ -15,7 +15,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/geometry/geomrec.h"
 #include "loadsbcs/femeval/LbcEvalFrames.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"

@@ -7,8 +7,8 @@
 
 #include "db/fem/elem/dbelem.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosolid.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/memory/mempool.h"

@@ -9,7 +9,7 @@
 #include "db/fa/lbc/lbcdata.h"
 #include "db/pref/dbpref.h"
 #include "loadsbcs/graphics/LbcMarkerCreate.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmdbread.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/db/fa/lbc/lbctest.h"

@@ -17,7 +17,7 @@
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/lp/eval/lptestlist.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmsurfint.h"
 #include "tests/sgm/sgmtestblobs.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "lp/eval/lpevalitems.h"
 #include "lp/eval/lpstore.h"
 #include "tests/db/geometry/geomlisttest.h"

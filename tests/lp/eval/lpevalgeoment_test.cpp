@@ -11,7 +11,7 @@
 #include "db/pref/dbpref.h"
 #include "lp/eval/lpevalitems.h"
 #include "lp/eval/lpstore.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/lp/eval/lptestlist.h"
 #include "tests/db/util/geom/geomTestUtil.h"

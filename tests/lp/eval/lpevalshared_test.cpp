@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "lp/eval/lpconstructgeo.h"
 #include "lp/eval/lpevalitems.h"
 #include "lp/eval/lpstore.h"

@@ -17,7 +17,7 @@
 #include "db/fem/node/dbnode.h"
 #include "pref/env/env_pref.h"
 #include "regions/eval/RegnNodeEvaluator.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmsurface.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/geometry/geomlisttest.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmsurfmore.h"
+#include "geom/eval/geosurfmore.h"
 #include "ixfixtures.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmpsderiv.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geopsderiv.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmhooks.h"
 #include "tests/sgm/trimclassfixtures.h"
 

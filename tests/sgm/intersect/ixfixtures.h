@@ -9,8 +9,8 @@
 
 #include "geom/build/trimsurface.h"
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace ixtest {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "ixfixtures.h"
 #include "sgm/intersect/tracestate.h"
 

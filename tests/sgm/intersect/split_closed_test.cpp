@@ -39,8 +39,8 @@
 
 #include "geom/build/trimsurface.h"
 #include "geom/eval/evalrefhooks.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurvespline.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurvespline.h"
 #include "ixfixtures.h"
 #include "ixocct.h"
 #include "ixsplit.h"

@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "geom/eval/evalrefhooks.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurvespline.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurvespline.h"
 #include "ixfixtures.h"
 #include "ixocct.h"
 #include "ixsplit.h"

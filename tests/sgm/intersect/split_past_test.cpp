@@ -40,9 +40,9 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurvespline.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurvespline.h"
+#include "geom/eval/geosurface.h"
 #include "ixfixtures.h"
 #include "ixocct.h"
 #include "ixsplit.h"

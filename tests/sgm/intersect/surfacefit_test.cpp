@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "ixfixtures.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ixocct.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/intersect/surfacefit.h"
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "geom/build/knotbreaks.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
 #include "geom/math/blobheader.h"
 #include "sgm/toolkit/sgmbreakpoints.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"

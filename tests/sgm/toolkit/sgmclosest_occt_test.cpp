@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geosurface.h"
 #include "tests/sgm/sgmocct.h"
 #include "tests/sgm/sgmtestblobs.h"
 

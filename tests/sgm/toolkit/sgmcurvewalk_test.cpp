@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 
 namespace h61_curvewalk_test {

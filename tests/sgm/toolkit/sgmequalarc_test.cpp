@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/toolkit/sgmarclength.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace sgmglidetest {

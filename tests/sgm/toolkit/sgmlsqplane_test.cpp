@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 
 namespace h57_lsqplane_test {

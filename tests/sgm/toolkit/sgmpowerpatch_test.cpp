@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmpowerform.h"
-#include "geom/eval/sgmsurface.h"
-#include "geom/eval/sgmsurfutil.h"
+#include "geom/eval/geopowerform.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfutil.h"
 
 namespace sgmpowerpatch_test {
 namespace {

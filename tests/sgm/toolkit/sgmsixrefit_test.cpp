@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geosolid.h"
 #include "tests/sgm/toolkit/toolkitsolids.h"
 
 namespace sgmsixrefittest {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "platform/kdb/kdb.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "db/pref/dbpref.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsolid.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosolid.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/toolkit/sgmsurfrefit.h"
 #include "tests/db/util/geom/geomTestUtil.h"

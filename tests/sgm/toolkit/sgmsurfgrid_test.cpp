@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 #include "tests/sgm/trimclassfixtures.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmcurvetestutil.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"

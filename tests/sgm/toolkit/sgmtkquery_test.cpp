@@ -11,8 +11,8 @@
 
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbgeom.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmwrite.h"
 #include "tests/db/util/geom/geomTestUtil.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "geom/eval/evalrefhooks.h"
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmps.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/build/buildhooks.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/skimpl.h"

@@ -39,7 +39,7 @@
 #include "db/pref/dbpref.h"
 #include "db/util/dbgeom.h"
 #include "geom/build/framed.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"

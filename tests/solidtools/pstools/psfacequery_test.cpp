@@ -14,7 +14,7 @@
 
 #include "solidtools/pstools/psface.h"
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmps.h"
 #include "tests/solidtools/pstools/psfaceconv.h"

@@ -3,7 +3,7 @@
 // trimmed surface built on them checked against the kernel's face.
 #include "solidtools/pstools/psfit.h"
 
-#include "geom/eval/sgmcurve.h"
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmdbread.h"
 #include "tests/solidtools/pstools/psfaceconv.h"
 #include "utilities/memory/mem.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "solidtools/pstools/psgridbicubic.h"
 
 namespace psgridfacefit_test {

@@ -6,7 +6,7 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <cmath>
 
-#include "geom/eval/sgmpsderiv.h"
+#include "geom/eval/geopsderiv.h"
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "solidtools/pstools/pskernel.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/eval/sgmhermseq.h"
+#include "geom/eval/geohermseq.h"
 #include "tests/sgm/intersect/ixocct.h"
 
 namespace psrefitspacing_test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "geom/build/surfaceforms.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace pssampling_test {

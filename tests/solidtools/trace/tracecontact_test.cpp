@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 
 namespace tracecontact_test {
 

@@ -12,7 +12,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmsurface.h"
 #include "tests/db/util/geom/geomTestUtil.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "tests/sgm/intersect/ixocct.h"
 
 namespace tracesplitloops_test {

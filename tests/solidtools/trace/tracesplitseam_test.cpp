@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmsurface.h"
 #include "solidtools/trace/tracesplitloops.h"

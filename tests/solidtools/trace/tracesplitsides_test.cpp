@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "sgm/toolkit/sgmarclength.h"
 #include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/intersect/ixocct.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "solidtools/trace/tracecontext.h"
 #include "solidtools/trace/tracemarch.h"
 

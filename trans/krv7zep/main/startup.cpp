@@ -9,7 +9,7 @@
 #include "fields/eval/fldeval.h"
 #include "fields/eval/fldlineinteg.h"
 #include "geom/build/buildhooks.h"
-#include "geom/eval/sgmsurfretry.h"
+#include "geom/eval/geosurfretry.h"
 #include "interlib/dbi/model/dbigetlbcvarandappdata.h"
 #include "loadsbcs/main/LbcDbHooks.h"
 #include "loadsbcs/main/LbcEntity.h"

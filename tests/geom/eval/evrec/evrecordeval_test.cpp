@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmcurveforms.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geosurface.h"
 #include "tests/geom/eval/evrec/evtest_util.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Power-form cubics evaluated coordinate by coordinate.
-#include "geom/eval/sgmpowerform.h"
+#include "geom/eval/geopowerform.h"
 
 #include <gtest/gtest.h>
 

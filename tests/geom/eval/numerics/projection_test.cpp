@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/hermite.h"
 
 namespace {

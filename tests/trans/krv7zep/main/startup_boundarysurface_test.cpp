@@ -10,7 +10,7 @@
 #include "geom/build/boundarysurface.h"
 #include "geom/build/buildhooks.h"
 #include "geom/build/planarsurface.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "tests/geom/build/buildfixtures.h"
 #include "trans/krv7zep/main/startup.h"

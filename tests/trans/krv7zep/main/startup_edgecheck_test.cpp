@@ -10,8 +10,8 @@
 #include "geom/build/buildhooks.h"
 #include "geom/build/mappedsurface.h"
 #include "geom/build/trimsurface.h"
-#include "geom/eval/sgmcurve.h"
-#include "geom/eval/sgmsurface.h"
+#include "geom/eval/geocurve.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/blobheader.h"
 #include "trans/krv7zep/main/startup.h"
 
