@@ -7,7 +7,7 @@
 #include "elementprops/EpFrameNumerics.h"
 #include "elementprops/EpMids.h"
 #include "elementprops/results/EpGetElemProps.h"
-#include "fem/cubicform.h"
+#include "fem/femcubicform.h"
 #include "fields/eval/fldeval.h"
 #include "fields/femeval/fldlocate.h"
 #include "geom/eval/numerics/cubicforms.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "db/util/bTree.h"
+#include "db/util/btree/bTree.h"
 #include "utilities/memory/mem.h"
 
 struct OmTreeCursor {

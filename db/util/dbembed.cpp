@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/util/bTree.h"
+#include "db/util/btree/bTree.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"

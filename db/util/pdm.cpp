@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "db/util/bTree.h"
+#include "db/util/btree/bTree.h"
 #include "db/util/dbevents.h"
 #include "db/util/dbfatal.h"
 #include "db/util/dbengine.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "fem/cubicform.h"
+#include "fem/femcubicform.h"
 #include "lp/decoder/lpkeywords.h"
 #include "lp/eval/lpconstructproto.h"
 #include "lp/eval/lpevalitems.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "fem/cubicform.h"
+#include "fem/femcubicform.h"
 #include "fem/elemtopo.h"
 #include "fem/paramlayout.h"
 #include "fem/shapefn.h"

@@ -1,6 +1,6 @@
 // Conversions between the coefficient forms of cubics along one, two and
 // three parameter directions.
-#include "fem/cubicform.h"
+#include "fem/femcubicform.h"
 
 #include <gtest/gtest.h>
 

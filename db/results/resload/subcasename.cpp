@@ -8,7 +8,7 @@
 
 #include "db/pref/dbaccess.h"
 #include "db/results/resload/dbsubcase.h"
-#include "db/util/bTree.h"
+#include "db/util/btree/bTree.h"
 #include "db/util/dbfatal.h"
 #include "db/util/dbstatus.h"
 #include "db/util/pdm.h"

@@ -12,7 +12,7 @@
 
 #include "bindings/kernel/kernelref.h"
 #include "db/fem/coord/dbframevec.h"
-#include "fem/cubicform.h"
+#include "fem/femcubicform.h"
 #include "fem/shapefnname.h"
 #include "geom/math/hermite.h"
 #include "loadsbcs/femeval/LbcElemData.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/util/bTree.h"
+#include "db/util/btree/bTree.h"
 #include "db/util/dbrel.h"
 
 namespace {

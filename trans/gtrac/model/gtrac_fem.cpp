@@ -12,7 +12,7 @@
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/gtrac_db.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"

@@ -1,7 +1,7 @@
 // Values of an LBC taken from its entities and out of its coordinate frame.
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/model_util.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Vectors given in an LBC's coordinate frame, turned into global components.
 #include "trans/gtrac/model/coord_frame.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/node.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // The LBC list of a load case with priorities and scales, and the lookup by name.
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Loads and load cases of the neutral model with the database.
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/model_util.h"
 

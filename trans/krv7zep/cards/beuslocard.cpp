@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "trans/gtrac/model/field.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/fieldint.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "trans/gtrac/deck/messagelog.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepcursor.h"

@@ -5,7 +5,7 @@
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/field.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/fieldint.h"

@@ -7,7 +7,7 @@
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/field.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/mpc.h"

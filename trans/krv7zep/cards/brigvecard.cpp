@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 
 const char* const CZepBRIGVECard::kKeyword = "BRIGVE  ";
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "trans/gtrac/model/coord_frame.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/stream/zepstream.h"

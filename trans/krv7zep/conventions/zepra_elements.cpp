@@ -4,7 +4,7 @@
 
 #include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/node.h"
 
 #include <cmath>

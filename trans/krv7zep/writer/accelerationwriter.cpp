@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/rw/rwcstring.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/bnacclocard.h"
 #include "trans/krv7zep/cards/loadcollections.h"

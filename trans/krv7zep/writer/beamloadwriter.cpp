@@ -6,7 +6,7 @@
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"

@@ -8,7 +8,7 @@
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/krv7zep/stream/zepstream.h"
 

@@ -5,7 +5,7 @@
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "loadsbcs/femeval/LbcEvalFemLbc.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 
 namespace {

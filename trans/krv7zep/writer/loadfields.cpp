@@ -5,7 +5,7 @@
 
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/node.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"

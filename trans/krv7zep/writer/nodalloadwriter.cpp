@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/loadcollections.h"

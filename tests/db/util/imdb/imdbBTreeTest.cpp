@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "db/util/bTree.h"
-#include "db/util/bTreeUtil.h"
+#include "db/util/btree/bTree.h"
+#include "db/util/btree/bTreeUtil.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
 
 namespace {

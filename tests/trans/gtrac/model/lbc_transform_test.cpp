@@ -11,7 +11,7 @@
 #include "tests/trans/krv7zep/isolated_store.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/node.h"
 
 namespace {

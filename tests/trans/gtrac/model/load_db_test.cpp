@@ -13,7 +13,7 @@
 #include "platform/rw/rwerr.h"
 #include "tests/trans/gtrac/model/model_db_fixture.h"
 #include "trans/gtrac/model/gtrac_db.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 
 using GTraC::Element;

@@ -18,7 +18,7 @@
 #include "tests/trans/gtrac/model/model_db_fixture.h"
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/gtrac_fem.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/mpc.h"
 

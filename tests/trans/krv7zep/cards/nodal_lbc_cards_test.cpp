@@ -9,7 +9,7 @@
 
 #include "tests/trans/krv7zep/cards/cards_fixture.h"
 #include "trans/gtrac/deck/messagelog.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/krv7zep/cards/bnloadcard.h"
 #include "trans/krv7zep/cards/bntempcard.h"
 

@@ -4,7 +4,7 @@
 
 #include "../isolated_store.h"
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"

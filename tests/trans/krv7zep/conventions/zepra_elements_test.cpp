@@ -1,7 +1,7 @@
 #include "trans/krv7zep/conventions/zepra_elements.h"
 
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/node.h"
 
 #include <gtest/gtest.h>

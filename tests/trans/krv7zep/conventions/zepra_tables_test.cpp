@@ -1,7 +1,7 @@
 // Every entry of the element-type convention tables, row by row, as the
 // FEM file's conventions give them.
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
 
 #include <gtest/gtest.h>

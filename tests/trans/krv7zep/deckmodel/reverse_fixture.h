@@ -19,7 +19,7 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/group.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/mpc.h"

@@ -17,7 +17,7 @@
 #include "tests/trans/krv7zep/stream_state.h"
 #include "tests/trans/krv7zep/writer/writer_fixture.h"
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"

@@ -18,7 +18,7 @@
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/group.h"
-#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"

@@ -1,12 +1,12 @@
 // Index sets over the database index heap.
-#include "db/util/bTreeUtil.h"
+#include "db/util/btree/bTreeUtil.h"
 
 #include <cstring>
 
 #include "utilities/memory/mem.h"
 
 namespace {
-constexpr const char* kBTreeUtilSource = "db/util/bTreeUtil";
+constexpr const char* kBTreeUtilSource = "db/util/btree/bTreeUtil";
 }  // namespace
 
 int bTreeUtilCreate(BTreeIndexSet** set) {

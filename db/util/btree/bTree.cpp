@@ -1,5 +1,5 @@
 // The bTree class, its C-style entry points and the memory page store.
-#include "db/util/bTree.h"
+#include "db/util/btree/bTree.h"
 
 #include <cstring>
 #include <new>
@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kBTreeSource = "db/util/bTree";
+constexpr const char* kBTreeSource = "db/util/btree/bTree";
 constexpr int32_t kMemTableStep = 512;
 
 struct MemStore {
