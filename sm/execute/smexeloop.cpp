@@ -613,6 +613,277 @@ void smExeUiCommandText(SmFrame& f, int opcode, const unsigned char* operand) {
   }
 }
 
+// The instructions of constructs other than IF, WHILE, UNTIL and SWITCH,
+// of calls, subscripts, statements and commands: the offset after them.
+[[gnu::always_inline]] inline int smExeConstructStep(SmFrame& f, SmValue* args, int opcode, int at,
+                                                     const unsigned char* operand, int pc) {
+  SmFunction* function = f.function;
+  const unsigned char* code = function->code;
+  const int length = function->codeLength;
+  switch (opcode) {
+    case SM_OPR_DEBUG_LINE:
+      f.debugText = operand + 2;
+      f.debugLength = SmCodeReadInt16(operand);
+      break;
+    case SM_OPR_FUNC_SF_ARG:
+      SmRecResetArgOpt(SmCodeReadInt16(operand));
+      break;
+    case SM_OPR_FOR_EQUAL: {
+      SmControl* c = smCtlCreate(f, SM_CTL_FOR, pc);
+      if (c) c->id = SmCodeReadInt16(operand);
+      break;
+    }
+    case SM_OPR_FOR_INIT:
+      smExeForInit(f, at);
+      break;
+    case SM_OPR_FOR_TO:
+    case SM_OPR_FOR_BY: {
+      SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
+      const std::int32_t v = smExePopNumberAs(c ? c->type : SM_TYPE_INTEGER);
+      if (!c) break;
+      if (opcode == SM_OPR_FOR_TO)
+        c->limit = v;
+      else
+        c->step = v;
+      break;
+    }
+    case SM_OPR_FOR:
+      pc = smExeForTest(f, at, operand, pc);
+      break;
+    case SM_OPR_END_FOR:
+      smExeForStep(f, at);
+      pc = SmCodeReadInt32(operand);
+      break;
+    case SM_OPR_LIST_INIT: {
+      SmControl* c = smCtlCreate(f, SM_CTL_LIST, pc);
+      if (c) {
+        c->id = SmCodeReadInt16(operand);
+        c->counter = 0;
+      }
+      break;
+    }
+    case SM_OPR_LIST_EQUAL:
+      pc = smExeListSelect(f, at, code, length, pc);
+      break;
+    case SM_OPR_LIST_EXPR: {
+      SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
+      SmStackEntry value;
+      smStackPop(&value);
+      smExeAssignTo(f, c, value);
+      break;
+    }
+    case SM_OPR_LIST_NEXT:
+      pc = SmCodeReadInt32(operand);
+      break;
+    case SM_OPR_LIST: {
+      SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
+      if (c) c->end = SmCodeReadInt32(operand) + 5;
+      break;
+    }
+    case SM_OPR_END_LIST: {
+      SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
+      if (c) ++c->counter;
+      pc = SmCodeReadInt32(operand);
+      break;
+    }
+    case SM_OPR_STMT_NUMBER:
+      smExeStatementBegin(f, function, operand);
+      break;
+    case SM_OPR_CLS_FUNC: {
+      const unsigned char* cursor = operand;
+      SmCodeReadText(&cursor, f.member, sizeof f.member, 0);
+      break;
+    }
+    case SM_OPR_FUNC_CALL:
+    case SM_OPR_FUNC_SPECIAL:
+      smExeCallGeneral(f, at, opcode, operand, args);
+      break;
+    case SM_OPR_ON:
+      smExeSetOnReport(f, function, operand);
+      break;
+    case SM_OPR_ARRAY_RANGE:
+      if (f.rangeCount < 64) f.rangeForms[f.rangeCount++] = SmCodeReadInt16(operand);
+      break;
+    case SM_OPR_ARRAY:
+      smExeArraySubscript(f, operand);
+      break;
+    case SM_OPR_ARY_OFF:
+    case SM_OPR_ARY_LONG_OFF:
+      smExeArrayFlat(opcode, operand);
+      break;
+    case SM_OPR_UI_COMMAND:
+    case SM_OPR_UI_CMD_SS:
+    case SM_OPR_UI_CMD_AS:
+      smExeUiCommandText(f, opcode, operand);
+      break;
+    case SM_OPR_UI_CMD_SNS:
+      SmDynStrRelease(&f.command);
+      break;
+    case SM_OPR_UI_CMD_EXP: {
+      SmStackEntry entry;
+      smStackPop(&entry);
+      SmValueToText(smEntryData(entry), 1, &f.command);
+      break;
+    }
+    case SM_OPR_UI_CMD_EXE:
+      if (f.command.data && f.command.length > 0) SmOutUiCommand(f.command.data);
+      SmDynStrRelease(&f.command);
+      break;
+    case SM_OPR_DUMP: {
+      SmStackEntry entry;
+      smStackPop(&entry);
+      smExeDump(entry);
+      break;
+    }
+    default:
+      SmMsgCodeInt(103, 7000122, opcode);
+      break;
+  }
+  return pc;
+}
+
+// The instructions of expressions and assignments, and of IF, WHILE, UNTIL
+// and SWITCH constructs, then the others: the offset after them.
+[[gnu::always_inline]] inline int smExeStep(SmFrame& f, SmValue* args, int opcode, int at, const unsigned char* operand,
+                                            const signed char* operandSizes, int pc) {
+  const unsigned char* code = f.function->code;
+  const int length = f.function->codeLength;
+  switch (opcode) {
+    case SM_OPR_PUSH_ID:
+    case SM_OPR_PUSH_ID_BYTE: {
+      const int id = opcode == SM_OPR_PUSH_ID ? SmCodeReadInt16(operand) : operand[0];
+      SmValue* symbol = smFrameSymbol(f, id);
+      if (!symbol) {
+        SmMsgCodeInt(104, 7000067, id);
+        break;
+      }
+      smExePushRef(symbol);
+      break;
+    }
+    case SM_OPR_PUSH_INT:
+      smStackPushInt(SmCodeReadInt32(operand));
+      break;
+    case SM_OPR_PUSH_INT_BYTE:
+      smStackPushInt(operand[0]);
+      break;
+    case SM_OPR_PUSH_REAL:
+      smStackPushReal(SmCodeReadReal32(operand));
+      break;
+    case SM_OPR_PUSH_LOG:
+      smStackPushLogical(SmCodeReadInt32(operand) != 0);
+      break;
+    case SM_OPR_PUSH_WID:
+      smStackPushScalar(SM_ENTRY_WIDGET, SmCodeReadInt32(operand), 0.0f);
+      break;
+    case SM_OPR_PUSH_TRUE:
+      smStackPushLogical(1);
+      break;
+    case SM_OPR_PUSH_FALSE:
+      smStackPushLogical(0);
+      break;
+    case SM_OPR_PUSH_STRING:
+      smExePushString(operand + 2, SmCodeReadInt16(operand));
+      break;
+    case SM_OPR_PUSH_LONG_STRING:
+      smExePushString(operand + 4, SmCodeReadInt32(operand));
+      break;
+    case SM_OPR_EQUALITY:
+    case SM_OPR_INEQUALITY:
+    case SM_OPR_LESS_THAN:
+    case SM_OPR_LESS_EQUAL:
+    case SM_OPR_GREATER_THAN:
+    case SM_OPR_GREATER_EQUAL:
+      if (!smExeCompareDirect(opcode)) smExeCompare(opcode);
+      break;
+    case SM_OPR_PLUS:
+    case SM_OPR_MINUS:
+    case SM_OPR_TIMES:
+    case SM_OPR_DIVIDE:
+    case SM_OPR_POWER:
+      if (!smExeArithmeticDirect(opcode)) smExeArithmetic(opcode);
+      break;
+    case SM_OPR_UMINUS:
+    case SM_OPR_UPLUS:
+      smExeUnary(opcode);
+      break;
+    case SM_OPR_NOT:
+      smStackPushLogical(!smExeLogicalPop());
+      break;
+    case SM_OPR_LOGICAL_AND:
+    case SM_OPR_LOGICAL_OR: {
+      const bool r = smExeLogicalPop();
+      const bool l = smExeLogicalPop();
+      smStackPushLogical(opcode == SM_OPR_LOGICAL_AND ? (l && r) : (l || r));
+      break;
+    }
+    case SM_OPR_CONCATONATE:
+      smExeConcatenate(code, length, operandSizes, pc);
+      break;
+    case SM_OPR_EQUAL:
+    case SM_OPR_ASSIGN:
+      smExeAssignGeneral(opcode);
+      break;
+    case SM_OPR_PLUS_EQUAL:
+    case SM_OPR_MINUS_EQUAL:
+      smExeCompoundAssign(opcode);
+      break;
+    case SM_OPR_BREAK:
+      pc = smExeBreakTo(code, length, operand, pc);
+      break;
+    case SM_OPR_CONTINUE:
+    case SM_OPR_END_THEN:
+    case SM_OPR_END_WHILE:
+      pc = SmCodeReadInt32(operand);
+      break;
+    case SM_OPR_SWITCH:
+      smExeSwitchBegin(f, pc);
+      break;
+    case SM_OPR_CASE_EXPR:
+      smExeCaseMatch(f, at);
+      break;
+    case SM_OPR_CASE: {
+      SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
+      if (c && !c->matched) pc = SmCodeReadInt32(operand);
+      break;
+    }
+    case SM_OPR_END_CASE: {
+      const int target = SmCodeReadInt32(operand);
+      SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
+      if (c) c->end = target + 1;
+      pc = target;
+      break;
+    }
+    case SM_OPR_END_SWITCH: {
+      SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
+      if (c) {
+        c->end = at + 1;
+        smExeSwitchFree(*c);
+      }
+      break;
+    }
+    case SM_OPR_IF_THEN:
+    case SM_OPR_ELSE_IF_THEN:
+      if (!smExeLogicalPop()) pc = SmCodeReadInt32(operand);
+      break;
+    case SM_OPR_WHILE:
+      if (!smExeLogicalPop()) pc = SmCodeReadInt32(operand) + 5;
+      break;
+    case SM_OPR_UNTIL:
+      if (!smExeLogicalPop()) pc = SmCodeReadInt32(operand);
+      break;
+    case SM_OPR_ELSE:
+    case SM_OPR_END_IF:
+    case SM_OPR_DEFAULT:
+    case SM_OPR_REPEAT:
+    case SM_OPR_END_REPEAT:
+    case SM_OPR_END_FUNCTION:
+      break;
+    default:
+      return smExeConstructStep(f, args, opcode, at, operand, pc);
+  }
+  return pc;
+}
+
 }  // namespace
 
 void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, int pc) {
@@ -665,257 +936,14 @@ void smExeRun(SmFrame& f, SmValue* b, const SmExeStops* given, SmValue* args, in
     }
     pc += size;
     switch (opcode) {
-      case SM_OPR_PUSH_ID:
-      case SM_OPR_PUSH_ID_BYTE: {
-        const int id = opcode == SM_OPR_PUSH_ID ? SmCodeReadInt16(operand) : operand[0];
-        SmValue* symbol = smFrameSymbol(f, id);
-        if (!symbol) {
-          SmMsgCodeInt(104, 7000067, id);
-          break;
-        }
-        smExePushRef(symbol);
-        break;
-      }
-      case SM_OPR_PUSH_INT:
-        smStackPushInt(SmCodeReadInt32(operand));
-        break;
-      case SM_OPR_PUSH_INT_BYTE:
-        smStackPushInt(operand[0]);
-        break;
-      case SM_OPR_PUSH_REAL:
-        smStackPushReal(SmCodeReadReal32(operand));
-        break;
-      case SM_OPR_PUSH_LOG:
-        smStackPushLogical(SmCodeReadInt32(operand) != 0);
-        break;
-      case SM_OPR_PUSH_WID:
-        smStackPushScalar(SM_ENTRY_WIDGET, SmCodeReadInt32(operand), 0.0f);
-        break;
-      case SM_OPR_PUSH_TRUE:
-        smStackPushLogical(1);
-        break;
-      case SM_OPR_PUSH_FALSE:
-        smStackPushLogical(0);
-        break;
-      case SM_OPR_PUSH_STRING:
-        smExePushString(operand + 2, SmCodeReadInt16(operand));
-        break;
-      case SM_OPR_PUSH_LONG_STRING:
-        smExePushString(operand + 4, SmCodeReadInt32(operand));
-        break;
-      case SM_OPR_EQUALITY:
-      case SM_OPR_INEQUALITY:
-      case SM_OPR_LESS_THAN:
-      case SM_OPR_LESS_EQUAL:
-      case SM_OPR_GREATER_THAN:
-      case SM_OPR_GREATER_EQUAL:
-        if (!smExeCompareDirect(opcode)) smExeCompare(opcode);
-        break;
-      case SM_OPR_PLUS:
-      case SM_OPR_MINUS:
-      case SM_OPR_TIMES:
-      case SM_OPR_DIVIDE:
-      case SM_OPR_POWER:
-        if (!smExeArithmeticDirect(opcode)) smExeArithmetic(opcode);
-        break;
-      case SM_OPR_UMINUS:
-      case SM_OPR_UPLUS:
-        smExeUnary(opcode);
-        break;
-      case SM_OPR_NOT:
-        smStackPushLogical(!smExeLogicalPop());
-        break;
-      case SM_OPR_LOGICAL_AND:
-      case SM_OPR_LOGICAL_OR: {
-        const bool r = smExeLogicalPop();
-        const bool l = smExeLogicalPop();
-        smStackPushLogical(opcode == SM_OPR_LOGICAL_AND ? (l && r) : (l || r));
-        break;
-      }
-      case SM_OPR_CONCATONATE:
-        smExeConcatenate(code, length, operandSizes, pc);
-        break;
-      case SM_OPR_EQUAL:
-      case SM_OPR_ASSIGN:
-        smExeAssignGeneral(opcode);
-        break;
-      case SM_OPR_PLUS_EQUAL:
-      case SM_OPR_MINUS_EQUAL:
-        smExeCompoundAssign(opcode);
-        break;
-      case SM_OPR_BREAK:
-        pc = smExeBreakTo(code, length, operand, pc);
-        break;
-      case SM_OPR_CONTINUE:
-      case SM_OPR_END_THEN:
-      case SM_OPR_END_WHILE:
-        pc = SmCodeReadInt32(operand);
-        break;
-      case SM_OPR_SWITCH:
-        smExeSwitchBegin(f, pc);
-        break;
-      case SM_OPR_CASE_EXPR:
-        smExeCaseMatch(f, at);
-        break;
-      case SM_OPR_CASE: {
-        SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
-        if (c && !c->matched) pc = SmCodeReadInt32(operand);
-        break;
-      }
-      case SM_OPR_END_CASE: {
-        const int target = SmCodeReadInt32(operand);
-        SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
-        if (c) c->end = target + 1;
-        pc = target;
-        break;
-      }
-      case SM_OPR_END_SWITCH: {
-        SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
-        if (c) {
-          c->end = at + 1;
-          smExeSwitchFree(*c);
-        }
-        break;
-      }
-      case SM_OPR_IF_THEN:
-      case SM_OPR_ELSE_IF_THEN:
-        if (!smExeLogicalPop()) pc = SmCodeReadInt32(operand);
-        break;
-      case SM_OPR_WHILE:
-        if (!smExeLogicalPop()) pc = SmCodeReadInt32(operand) + 5;
-        break;
-      case SM_OPR_UNTIL:
-        if (!smExeLogicalPop()) pc = SmCodeReadInt32(operand);
-        break;
-      case SM_OPR_ELSE:
-      case SM_OPR_END_IF:
-      case SM_OPR_DEFAULT:
-      case SM_OPR_REPEAT:
-      case SM_OPR_END_REPEAT:
-      case SM_OPR_END_FUNCTION:
-        break;
-      case SM_OPR_DEBUG_LINE:
-        f.debugText = operand + 2;
-        f.debugLength = SmCodeReadInt16(operand);
-        break;
-      case SM_OPR_FUNC_SF_ARG:
-        SmRecResetArgOpt(SmCodeReadInt16(operand));
-        break;
-      case SM_OPR_FOR_EQUAL: {
-        SmControl* c = smCtlCreate(f, SM_CTL_FOR, pc);
-        if (c) c->id = SmCodeReadInt16(operand);
-        break;
-      }
-      case SM_OPR_FOR_INIT:
-        smExeForInit(f, at);
-        break;
-      case SM_OPR_FOR_TO:
-      case SM_OPR_FOR_BY: {
-        SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
-        const std::int32_t v = smExePopNumberAs(c ? c->type : SM_TYPE_INTEGER);
-        if (!c) break;
-        if (opcode == SM_OPR_FOR_TO)
-          c->limit = v;
-        else
-          c->step = v;
-        break;
-      }
-      case SM_OPR_FOR:
-        pc = smExeForTest(f, at, operand, pc);
-        break;
-      case SM_OPR_END_FOR:
-        smExeForStep(f, at);
-        pc = SmCodeReadInt32(operand);
-        break;
-      case SM_OPR_LIST_INIT: {
-        SmControl* c = smCtlCreate(f, SM_CTL_LIST, pc);
-        if (c) {
-          c->id = SmCodeReadInt16(operand);
-          c->counter = 0;
-        }
-        break;
-      }
-      case SM_OPR_LIST_EQUAL:
-        pc = smExeListSelect(f, at, code, length, pc);
-        break;
-      case SM_OPR_LIST_EXPR: {
-        SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
-        SmStackEntry value;
-        smStackPop(&value);
-        smExeAssignTo(f, c, value);
-        break;
-      }
-      case SM_OPR_LIST_NEXT:
-        pc = SmCodeReadInt32(operand);
-        break;
-      case SM_OPR_LIST: {
-        SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
-        if (c) c->end = SmCodeReadInt32(operand) + 5;
-        break;
-      }
-      case SM_OPR_END_LIST: {
-        SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
-        if (c) ++c->counter;
-        pc = SmCodeReadInt32(operand);
-        break;
-      }
-      case SM_OPR_STMT_NUMBER:
-        smExeStatementBegin(f, function, operand);
-        break;
-      case SM_OPR_CLS_FUNC: {
-        const unsigned char* cursor = operand;
-        SmCodeReadText(&cursor, f.member, sizeof f.member, 0);
-        break;
-      }
-      case SM_OPR_FUNC_CALL:
-      case SM_OPR_FUNC_SPECIAL:
-        smExeCallGeneral(f, at, opcode, operand, args);
-        break;
       case SM_OPR_RETURN_EXPR:
         smStackPopAny(b);
         return;
       case SM_OPR_RETURN_VOID:
         if (SmStackDepth() > 0) smStackPopAny(b);
         return;
-      case SM_OPR_ON:
-        smExeSetOnReport(f, function, operand);
-        break;
-      case SM_OPR_ARRAY_RANGE:
-        if (f.rangeCount < 64) f.rangeForms[f.rangeCount++] = SmCodeReadInt16(operand);
-        break;
-      case SM_OPR_ARRAY:
-        smExeArraySubscript(f, operand);
-        break;
-      case SM_OPR_ARY_OFF:
-      case SM_OPR_ARY_LONG_OFF:
-        smExeArrayFlat(opcode, operand);
-        break;
-      case SM_OPR_UI_COMMAND:
-      case SM_OPR_UI_CMD_SS:
-      case SM_OPR_UI_CMD_AS:
-        smExeUiCommandText(f, opcode, operand);
-        break;
-      case SM_OPR_UI_CMD_SNS:
-        SmDynStrRelease(&f.command);
-        break;
-      case SM_OPR_UI_CMD_EXP: {
-        SmStackEntry entry;
-        smStackPop(&entry);
-        SmValueToText(smEntryData(entry), 1, &f.command);
-        break;
-      }
-      case SM_OPR_UI_CMD_EXE:
-        if (f.command.data && f.command.length > 0) SmOutUiCommand(f.command.data);
-        SmDynStrRelease(&f.command);
-        break;
-      case SM_OPR_DUMP: {
-        SmStackEntry entry;
-        smStackPop(&entry);
-        smExeDump(entry);
-        break;
-      }
       default:
-        SmMsgCodeInt(103, 7000122, opcode);
+        pc = smExeStep(f, args, opcode, at, operand, operandSizes, pc);
         break;
     }
   }

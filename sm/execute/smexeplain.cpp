@@ -567,6 +567,249 @@ void smExePlainDecodeStatement(SmFrame& f, SmPlainInsn* insns, const unsigned ch
   d.handler = handlers[SM_PLAIN_H_numStmt];
 }
 
+// The code a decoded entry comes from and the entries around it.
+struct SmPlainDecoding {
+  SmPlainInsn* insns;
+  const unsigned char* code;
+  int length;
+  const void* const* handlers;
+  int pc;
+};
+
+// A push followed by an arithmetic operator runs as one instruction: the
+// operator and the bytes of both, when the bytes of the push are followed
+// by one (a divisor that is a constant zero (zero) leaves the division to
+// the general path).
+bool smPlainJoined(const SmPlainDecoding& s, SmPlainInsn& d, int bytes, bool zero) {
+  const int next = s.pc + bytes;
+  if (next >= s.length) return false;
+  const int op = s.code[next];
+  if (op < SM_OPR_PLUS || op > SM_OPR_DIVIDE || (op == SM_OPR_DIVIDE && zero)) return false;
+  d.op = static_cast<std::uint8_t>(op);
+  d.length = static_cast<std::uint8_t>(bytes + 1);
+  return true;
+}
+
+// The target when false of an IF, ELSE IF, WHILE or UNTIL at an offset
+// (back: UNTIL, whose jump goes back to its loop's head); false for any
+// other instruction.
+bool smPlainBranchAt(const SmPlainDecoding& s, int at, std::int32_t* target, bool* back) {
+  if (at < 0 || at + 5 > s.length) return false;
+  const int b = s.code[at];
+  if (b != SM_OPR_IF_THEN && b != SM_OPR_ELSE_IF_THEN && b != SM_OPR_WHILE && b != SM_OPR_UNTIL) return false;
+  *target = SmCodeReadInt32(s.code + at + 1) + (b == SM_OPR_WHILE ? 5 : 0);
+  *back = b == SM_OPR_UNTIL;
+  return *target >= 0 && *target <= s.length;
+}
+
+// A push (of the slot kind) followed by a comparison, with the branch that
+// tests it if any, by NOT, && or ||, or by a branch runs as one
+// instruction: its handler's place in smPlainFusedLabels, 0 for none. The
+// entry after the push's opcode, inside its operand and no entry point,
+// holds the bytes of the push (type) and of the whole (length), the target
+// when false and whether that jumps back (op).
+constexpr std::uint8_t smPlainFusedLabels[] = {SM_PLAIN_H_leave,   SM_PLAIN_H_pushCompare, SM_PLAIN_H_pushCompareBranch,
+                                               SM_PLAIN_H_pushNot, SM_PLAIN_H_pushAndOr,   SM_PLAIN_H_pushBranch};
+int smPlainFused(const SmPlainDecoding& s, SmPlainInsn& d, int bytes, int kind) {
+  const int next = s.pc + bytes;
+  if (next >= s.length) return 0;
+  const int op = s.code[next];
+  std::int32_t target = 0;
+  bool back = false;
+  int total, form;
+  if (op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
+    const bool branch = smPlainBranchAt(s, next + 1, &target, &back);
+    form = branch ? 2 : 1;
+    total = bytes + 1 + (branch ? 5 : 0);
+  } else if (kind == SM_ENTRY_SYMBOL && (op == SM_OPR_NOT || op == SM_OPR_LOGICAL_AND || op == SM_OPR_LOGICAL_OR)) {
+    form = op == SM_OPR_NOT ? 3 : 4;
+    total = bytes + 1;
+  } else if (kind == SM_ENTRY_SYMBOL && smPlainBranchAt(s, next, &target, &back)) {
+    form = 5;
+    total = bytes + 5;
+  } else {
+    return 0;
+  }
+  d.op = static_cast<std::uint8_t>(op);
+  d.type = static_cast<std::uint8_t>(kind);
+  SmPlainInsn& data = s.insns[s.pc + 1];
+  data.general = 1;
+  data.v.i = target;
+  data.op = back;
+  data.type = static_cast<std::uint8_t>(bytes);
+  data.length = static_cast<std::uint8_t>(total);
+  return form;
+}
+
+// A push of a variable or a number constant, joined to the arithmetic
+// operator after it or fused with what follows it when it can be: the
+// fused form (smPlainFused), 0 for none.
+int smPlainDecodePush(const SmPlainDecoding& s, SmPlainInsn& d, int symbolCount) {
+  // A push followed by an arithmetic operator runs as one instruction.
+  static const std::uint8_t constantJoins[] = {SM_PLAIN_H_plusConstant, SM_PLAIN_H_minusConstant,
+                                               SM_PLAIN_H_timesConstant, SM_PLAIN_H_divideConstant};
+  static const std::uint8_t variableJoins[] = {SM_PLAIN_H_plusVariable, SM_PLAIN_H_minusVariable,
+                                               SM_PLAIN_H_timesVariable, SM_PLAIN_H_divideVariable};
+  const void* const* handlers = s.handlers;
+  const int opcode = s.code[s.pc];
+  const unsigned char* operand = s.code + s.pc + 1;
+  int form = 0;
+  if (opcode == SM_OPR_PUSH_ID_BYTE || opcode == SM_OPR_PUSH_ID) {
+    const bool byte = opcode == SM_OPR_PUSH_ID_BYTE;
+    const int id = byte ? operand[0] : SmCodeReadInt16(operand);
+    if (id < 0 || id >= symbolCount) return 0;
+    // The symbol's byte offset in the frame's cells.
+    d.v.i = id * static_cast<std::int32_t>(sizeof(SmValue));
+    if (smPlainJoined(s, d, byte ? 2 : 3, false))
+      d.handler = handlers[variableJoins[d.op - SM_OPR_PLUS]];
+    else if ((form = smPlainFused(s, d, byte ? 2 : 3, SM_ENTRY_SYMBOL)) != 0)
+      d.handler = handlers[smPlainFusedLabels[form]];
+    else
+      d.handler = byte ? handlers[SM_PLAIN_H_pushIdByte] : handlers[SM_PLAIN_H_pushId];
+    return form;
+  }
+  // A constant: its bytes, kind and type, and the handler of a push alone.
+  const bool real = opcode == SM_OPR_PUSH_REAL;
+  const int bytes = opcode == SM_OPR_PUSH_INT_BYTE ? 2 : 5;
+  if (real)
+    d.v.r = SmCodeReadReal32(operand);
+  else
+    d.v.i = opcode == SM_OPR_PUSH_INT_BYTE ? operand[0] : SmCodeReadInt32(operand);
+  d.type = real ? SM_TYPE_REAL : SM_TYPE_INTEGER;
+  const int alone = real ? SM_PLAIN_H_pushReal : bytes == 2 ? SM_PLAIN_H_pushIntByte : SM_PLAIN_H_pushInt;
+  // A constant divisor of zero leaves the division to the general path.
+  const bool zero = real ? d.v.r == 0.0f : d.v.i == 0;
+  d.handler = smPlainJoined(s, d, bytes, zero) ? handlers[constantJoins[d.op - SM_OPR_PLUS]]
+              : (form = smPlainFused(s, d, bytes, real ? SM_ENTRY_REAL : SM_ENTRY_INT)) != 0
+                  ? handlers[smPlainFusedLabels[form]]
+                  : handlers[alone];
+  return form;
+}
+
+// A comparison; one tested at once by IF, ELSE IF, WHILE or UNTIL runs
+// with its branch: the target when it is false, and whether that jumps
+// back to the head of a loop.
+void smPlainDecodeCompare(const SmPlainDecoding& s, SmPlainInsn& d) {
+  const int pc = s.pc, length = s.length;
+  const unsigned char* code = s.code;
+  d.handler = s.handlers[SM_PLAIN_H_compare];
+  d.v.i = code[pc];
+  const int next = code[pc + 1 < length ? pc + 1 : pc];
+  if (pc + 6 <= length &&
+      (next == SM_OPR_IF_THEN || next == SM_OPR_ELSE_IF_THEN || next == SM_OPR_WHILE || next == SM_OPR_UNTIL)) {
+    const std::int32_t target = SmCodeReadInt32(code + pc + 2) + (next == SM_OPR_WHILE ? 5 : 0);
+    if (target >= 0 && target <= length) {
+      d.op = static_cast<std::uint8_t>(code[pc]);
+      d.type = next == SM_OPR_UNTIL;
+      d.v.i = target;
+      d.handler = s.handlers[SM_PLAIN_H_compareBranch];
+    }
+  }
+}
+
+// The offset after the construct BREAK leaves, as the general path finds
+// it from the construct's end instruction; -1 outside the code.
+std::int32_t smPlainBreakTarget(const SmPlainDecoding& s, const unsigned char* operand) {
+  const std::int32_t target = SmCodeReadInt32(operand);
+  if (target < 0 || target >= s.length) return -1;
+  std::int32_t to = target + 5;
+  if (s.code[target] == SM_OPR_END_REPEAT)
+    to = target + 5 <= s.length ? SmCodeReadInt32(s.code + target + 1) : -1;
+  else if (s.code[target] == SM_OPR_END_SWITCH)
+    to = target + 1;
+  return to < 0 || to > s.length ? -1 : to;
+}
+
+// The instructions of constructs, jumps, FOR loops and RETURN: the handler
+// and its operands, or the handler left at the exit.
+void smPlainDecodeFlow(const SmPlainDecoding& s, SmPlainInsn& d, int operandBytes) {
+  const void* const* handlers = s.handlers;
+  const int opcode = s.code[s.pc], length = s.length;
+  const unsigned char* operand = s.code + s.pc + 1;
+  // A jump handled here stays in the code.
+  const auto inCode = [length](std::int32_t target) { return target >= 0 && target < length - 5; };
+  const auto inRange = [length](std::int32_t target) { return target >= 0 && target <= length; };
+  switch (opcode) {
+    case SM_OPR_UNTIL:
+      d.v.i = SmCodeReadInt32(operand);
+      if (inRange(d.v.i)) d.handler = handlers[SM_PLAIN_H_until];
+      break;
+    case SM_OPR_BREAK:
+      d.v.i = smPlainBreakTarget(s, operand);
+      if (d.v.i >= 0) d.handler = handlers[SM_PLAIN_H_jump];
+      break;
+    case SM_OPR_SWITCH:
+      d.handler = handlers[SM_PLAIN_H_switchValue];
+      break;
+    case SM_OPR_CASE_EXPR:
+      d.handler = handlers[SM_PLAIN_H_caseValue];
+      break;
+    case SM_OPR_CASE:
+    case SM_OPR_END_CASE:
+      d.v.i = SmCodeReadInt32(operand);
+      if (inRange(d.v.i))
+        d.handler = opcode == SM_OPR_CASE ? handlers[SM_PLAIN_H_caseTest] : handlers[SM_PLAIN_H_caseEnd];
+      break;
+    case SM_OPR_END_SWITCH:
+      d.handler = handlers[SM_PLAIN_H_switchEnd];
+      break;
+    case SM_OPR_REPEAT:
+    case SM_OPR_END_REPEAT:
+    case SM_OPR_DEFAULT:
+    case SM_OPR_END_FUNCTION:
+      d.length = static_cast<std::uint8_t>(operandBytes + 1);
+      d.handler = handlers[SM_PLAIN_H_nothing];
+      break;
+    case SM_OPR_RETURN_EXPR:
+    case SM_OPR_RETURN_VOID:
+      d.handler = handlers[SM_PLAIN_H_returnValue];
+      d.v.i = opcode;
+      break;
+    case SM_OPR_FOR:
+    case SM_OPR_END_FOR:
+      d.v.i = SmCodeReadInt32(operand);
+      if (inCode(d.v.i)) d.handler = opcode == SM_OPR_FOR ? handlers[SM_PLAIN_H_forTest] : handlers[SM_PLAIN_H_endFor];
+      break;
+    case SM_OPR_FOR_EQUAL:
+      d.v.i = SmCodeReadInt16(operand);
+      d.handler = handlers[SM_PLAIN_H_forEqual];
+      break;
+    case SM_OPR_FOR_INIT:
+      d.handler = handlers[SM_PLAIN_H_forInit];
+      break;
+    case SM_OPR_FOR_TO:
+    case SM_OPR_FOR_BY:
+      d.v.i = opcode;
+      d.handler = handlers[SM_PLAIN_H_forLimit];
+      break;
+    case SM_OPR_IF_THEN:
+    case SM_OPR_ELSE_IF_THEN:
+    case SM_OPR_WHILE:
+      // The target when the condition is false.
+      d.v.i = SmCodeReadInt32(operand) + (opcode == SM_OPR_WHILE ? 5 : 0);
+      if (inRange(d.v.i)) d.handler = handlers[SM_PLAIN_H_branchFalse];
+      break;
+    case SM_OPR_END_THEN:
+      d.v.i = SmCodeReadInt32(operand);
+      if (inRange(d.v.i)) d.handler = handlers[SM_PLAIN_H_jump];
+      break;
+    case SM_OPR_CONTINUE:
+    case SM_OPR_END_WHILE:
+      d.v.i = SmCodeReadInt32(operand);
+      if (inRange(d.v.i)) d.handler = handlers[SM_PLAIN_H_loopJump];
+      break;
+    case SM_OPR_ELSE:
+    case SM_OPR_END_IF:
+      if (operandBytes >= 0 && operandBytes <= 4) {
+        d.length = static_cast<std::uint8_t>(operandBytes + 1);
+        d.handler = handlers[SM_PLAIN_H_nothing];
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 // Decodes the instruction at pc for the plain loop: the handler of its
 // entry (the exit when the general path runs it, its general byte set)
 // and the operands the handler reads; a fused instruction or a compiled
@@ -585,110 +828,16 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
     d.general = 1;
     return;
   }
+  const SmPlainDecoding s{insns, code, length, handlers, pc};
   const unsigned char* operand = code + pc + 1;
-  // A jump handled here stays in the code.
-  const auto inCode = [length](std::int32_t target) { return target >= 0 && target < length - 5; };
-  // A push followed by an arithmetic operator runs as one instruction;
-  // a constant divisor of zero leaves the division to the general path.
-  static const std::uint8_t constantJoins[] = {SM_PLAIN_H_plusConstant, SM_PLAIN_H_minusConstant,
-                                               SM_PLAIN_H_timesConstant, SM_PLAIN_H_divideConstant};
-  static const std::uint8_t variableJoins[] = {SM_PLAIN_H_plusVariable, SM_PLAIN_H_minusVariable,
-                                               SM_PLAIN_H_timesVariable, SM_PLAIN_H_divideVariable};
-  const auto joined = [&](int bytes, bool zero) {
-    const int next = pc + bytes;
-    if (next >= length) return false;
-    const int op = code[next];
-    if (op < SM_OPR_PLUS || op > SM_OPR_DIVIDE || (op == SM_OPR_DIVIDE && zero)) return false;
-    d.op = static_cast<std::uint8_t>(op);
-    d.length = static_cast<std::uint8_t>(bytes + 1);
-    return true;
-  };
-  // The target when false of an IF, ELSE IF, WHILE or UNTIL at an offset
-  // (back: UNTIL, whose jump goes back to its loop's head); false for any
-  // other instruction.
-  const auto branchAt = [&](int at, std::int32_t* target, bool* back) {
-    if (at < 0 || at + 5 > length) return false;
-    const int b = code[at];
-    if (b != SM_OPR_IF_THEN && b != SM_OPR_ELSE_IF_THEN && b != SM_OPR_WHILE && b != SM_OPR_UNTIL) return false;
-    *target = SmCodeReadInt32(code + at + 1) + (b == SM_OPR_WHILE ? 5 : 0);
-    *back = b == SM_OPR_UNTIL;
-    return *target >= 0 && *target <= length;
-  };
-  // A push (of the slot kind) followed by a comparison, with the branch
-  // that tests it if any, by NOT, && or ||, or by a branch runs as one
-  // instruction: its handler's place in fusedLabels, 0 for none. The entry
-  // after the push's opcode, inside its operand and no entry point, holds
-  // the bytes of the push (type) and of the whole (length), the target
-  // when false and whether that jumps back (op).
-  static const std::uint8_t fusedLabels[] = {SM_PLAIN_H_leave,   SM_PLAIN_H_pushCompare, SM_PLAIN_H_pushCompareBranch,
-                                             SM_PLAIN_H_pushNot, SM_PLAIN_H_pushAndOr,   SM_PLAIN_H_pushBranch};
-  const auto fused = [&](int bytes, int kind) {
-    const int next = pc + bytes;
-    if (next >= length) return 0;
-    const int op = code[next];
-    std::int32_t target = 0;
-    bool back = false;
-    int total, form;
-    if (op >= SM_OPR_EQUALITY && op <= SM_OPR_GREATER_EQUAL) {
-      const bool branch = branchAt(next + 1, &target, &back);
-      form = branch ? 2 : 1;
-      total = bytes + 1 + (branch ? 5 : 0);
-    } else if (kind == SM_ENTRY_SYMBOL && (op == SM_OPR_NOT || op == SM_OPR_LOGICAL_AND || op == SM_OPR_LOGICAL_OR)) {
-      form = op == SM_OPR_NOT ? 3 : 4;
-      total = bytes + 1;
-    } else if (kind == SM_ENTRY_SYMBOL && branchAt(next, &target, &back)) {
-      form = 5;
-      total = bytes + 5;
-    } else {
-      return 0;
-    }
-    d.op = static_cast<std::uint8_t>(op);
-    d.type = static_cast<std::uint8_t>(kind);
-    SmPlainInsn& data = insns[pc + 1];
-    data.general = 1;
-    data.v.i = target;
-    data.op = back;
-    data.type = static_cast<std::uint8_t>(bytes);
-    data.length = static_cast<std::uint8_t>(total);
-    return form;
-  };
   int form = 0;
   switch (code[pc]) {
     case SM_OPR_PUSH_ID_BYTE:
-    case SM_OPR_PUSH_ID: {
-      const bool byte = code[pc] == SM_OPR_PUSH_ID_BYTE;
-      const int id = byte ? operand[0] : SmCodeReadInt16(operand);
-      if (id < 0 || id >= symbolCount) break;
-      // The symbol's byte offset in the frame's cells.
-      d.v.i = id * static_cast<std::int32_t>(sizeof(SmValue));
-      if (joined(byte ? 2 : 3, false))
-        d.handler = handlers[variableJoins[d.op - SM_OPR_PLUS]];
-      else if ((form = fused(byte ? 2 : 3, SM_ENTRY_SYMBOL)) != 0)
-        d.handler = handlers[fusedLabels[form]];
-      else
-        d.handler = byte ? handlers[SM_PLAIN_H_pushIdByte] : handlers[SM_PLAIN_H_pushId];
-      break;
-    }
+    case SM_OPR_PUSH_ID:
     case SM_OPR_PUSH_INT_BYTE:
-      d.v.i = operand[0];
-      d.type = SM_TYPE_INTEGER;
-      d.handler = joined(2, d.v.i == 0)                  ? handlers[constantJoins[d.op - SM_OPR_PLUS]]
-                  : (form = fused(2, SM_ENTRY_INT)) != 0 ? handlers[fusedLabels[form]]
-                                                         : handlers[SM_PLAIN_H_pushIntByte];
-      break;
     case SM_OPR_PUSH_INT:
-      d.v.i = SmCodeReadInt32(operand);
-      d.type = SM_TYPE_INTEGER;
-      d.handler = joined(5, d.v.i == 0)                  ? handlers[constantJoins[d.op - SM_OPR_PLUS]]
-                  : (form = fused(5, SM_ENTRY_INT)) != 0 ? handlers[fusedLabels[form]]
-                                                         : handlers[SM_PLAIN_H_pushInt];
-      break;
     case SM_OPR_PUSH_REAL:
-      d.v.r = SmCodeReadReal32(operand);
-      d.type = SM_TYPE_REAL;
-      d.handler = joined(5, d.v.r == 0.0f)                ? handlers[constantJoins[d.op - SM_OPR_PLUS]]
-                  : (form = fused(5, SM_ENTRY_REAL)) != 0 ? handlers[fusedLabels[form]]
-                                                          : handlers[SM_PLAIN_H_pushReal];
+      form = smPlainDecodePush(s, d, symbolCount);
       break;
     case SM_OPR_PLUS:
       d.handler = handlers[SM_PLAIN_H_plus];
@@ -739,65 +888,8 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
     case SM_OPR_LESS_THAN:
     case SM_OPR_LESS_EQUAL:
     case SM_OPR_GREATER_THAN:
-    case SM_OPR_GREATER_EQUAL: {
-      d.handler = handlers[SM_PLAIN_H_compare];
-      d.v.i = code[pc];
-      // A comparison tested at once by IF, ELSE IF, WHILE or UNTIL runs
-      // with its branch: the target when it is false, and whether that
-      // jumps back to the head of a loop.
-      const int next = code[pc + 1 < length ? pc + 1 : pc];
-      if (pc + 6 <= length &&
-          (next == SM_OPR_IF_THEN || next == SM_OPR_ELSE_IF_THEN || next == SM_OPR_WHILE || next == SM_OPR_UNTIL)) {
-        const std::int32_t target = SmCodeReadInt32(code + pc + 2) + (next == SM_OPR_WHILE ? 5 : 0);
-        if (target >= 0 && target <= length) {
-          d.op = static_cast<std::uint8_t>(code[pc]);
-          d.type = next == SM_OPR_UNTIL;
-          d.v.i = target;
-          d.handler = handlers[SM_PLAIN_H_compareBranch];
-        }
-      }
-      break;
-    }
-    case SM_OPR_UNTIL:
-      d.v.i = SmCodeReadInt32(operand);
-      if (d.v.i >= 0 && d.v.i <= length) d.handler = handlers[SM_PLAIN_H_until];
-      break;
-    case SM_OPR_BREAK: {
-      // The offset after the construct BREAK leaves, as the general path
-      // finds it from the construct's end instruction.
-      const std::int32_t target = SmCodeReadInt32(operand);
-      if (target < 0 || target >= length) break;
-      std::int32_t to = target + 5;
-      if (code[target] == SM_OPR_END_REPEAT)
-        to = target + 5 <= length ? SmCodeReadInt32(code + target + 1) : -1;
-      else if (code[target] == SM_OPR_END_SWITCH)
-        to = target + 1;
-      if (to < 0 || to > length) break;
-      d.v.i = to;
-      d.handler = handlers[SM_PLAIN_H_jump];
-      break;
-    }
-    case SM_OPR_SWITCH:
-      d.handler = handlers[SM_PLAIN_H_switchValue];
-      break;
-    case SM_OPR_CASE_EXPR:
-      d.handler = handlers[SM_PLAIN_H_caseValue];
-      break;
-    case SM_OPR_CASE:
-    case SM_OPR_END_CASE:
-      d.v.i = SmCodeReadInt32(operand);
-      if (d.v.i >= 0 && d.v.i <= length)
-        d.handler = code[pc] == SM_OPR_CASE ? handlers[SM_PLAIN_H_caseTest] : handlers[SM_PLAIN_H_caseEnd];
-      break;
-    case SM_OPR_END_SWITCH:
-      d.handler = handlers[SM_PLAIN_H_switchEnd];
-      break;
-    case SM_OPR_REPEAT:
-    case SM_OPR_END_REPEAT:
-    case SM_OPR_DEFAULT:
-    case SM_OPR_END_FUNCTION:
-      d.length = static_cast<std::uint8_t>(operandBytes + 1);
-      d.handler = handlers[SM_PLAIN_H_nothing];
+    case SM_OPR_GREATER_EQUAL:
+      smPlainDecodeCompare(s, d);
       break;
     case SM_OPR_ASSIGN:
       d.handler = handlers[SM_PLAIN_H_assign];
@@ -817,66 +909,1507 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
     case SM_OPR_STMT_NUMBER:
       smExePlainDecodeStatement(f, insns, code, length, symbolCount, cells, handlers, pc);
       break;
-    case SM_OPR_RETURN_EXPR:
-    case SM_OPR_RETURN_VOID:
-      d.handler = handlers[SM_PLAIN_H_returnValue];
-      d.v.i = code[pc];
-      break;
     case SM_OPR_FUNC_CALL:
       d.handler = handlers[SM_PLAIN_H_funcCall];
       d.v.i = SmCodeReadInt16(operand);
       break;
-    case SM_OPR_FOR:
-      d.v.i = SmCodeReadInt32(operand);
-      if (inCode(d.v.i)) d.handler = handlers[SM_PLAIN_H_forTest];
-      break;
-    case SM_OPR_END_FOR:
-      d.v.i = SmCodeReadInt32(operand);
-      if (inCode(d.v.i)) d.handler = handlers[SM_PLAIN_H_endFor];
-      break;
-    case SM_OPR_FOR_EQUAL:
-      d.v.i = SmCodeReadInt16(operand);
-      d.handler = handlers[SM_PLAIN_H_forEqual];
-      break;
-    case SM_OPR_FOR_INIT:
-      d.handler = handlers[SM_PLAIN_H_forInit];
-      break;
-    case SM_OPR_FOR_TO:
-    case SM_OPR_FOR_BY:
-      d.v.i = code[pc];
-      d.handler = handlers[SM_PLAIN_H_forLimit];
-      break;
-    case SM_OPR_IF_THEN:
-    case SM_OPR_ELSE_IF_THEN:
-    case SM_OPR_WHILE:
-      // The target when the condition is false.
-      d.v.i = SmCodeReadInt32(operand) + (code[pc] == SM_OPR_WHILE ? 5 : 0);
-      if (d.v.i >= 0 && d.v.i <= length) d.handler = handlers[SM_PLAIN_H_branchFalse];
-      break;
-    case SM_OPR_END_THEN:
-      d.v.i = SmCodeReadInt32(operand);
-      if (d.v.i >= 0 && d.v.i <= length) d.handler = handlers[SM_PLAIN_H_jump];
-      break;
-    case SM_OPR_CONTINUE:
-    case SM_OPR_END_WHILE:
-      d.v.i = SmCodeReadInt32(operand);
-      if (d.v.i >= 0 && d.v.i <= length) d.handler = handlers[SM_PLAIN_H_loopJump];
-      break;
-    case SM_OPR_ELSE:
-    case SM_OPR_END_IF: {
-      const int size = SmCodeOperandSizes()[code[pc]];
-      if (size >= 0 && size <= 4) {
-        d.length = static_cast<std::uint8_t>(size + 1);
-        d.handler = handlers[SM_PLAIN_H_nothing];
-      }
-      break;
-    }
     default:
+      smPlainDecodeFlow(s, d, operandBytes);
       break;
   }
   // The entry holding a fused instruction's data is no entry point.
   if (form) insns[pc + 1].handler = handlers[SM_PLAIN_H_leave];
   if (d.handler == handlers[SM_PLAIN_H_leave]) d.general = 1;
+}
+
+// Attaches the frame to its function's code decoded for the plain loop:
+// the entry of the cache that holds it, or entries made for it, all at the
+// decoder (its label in the loop). False when no room was found, or when
+// the code was replaced under the running frame (which then runs on the
+// general path).
+bool smExePlainAttach(SmFrame& f, const void* decoder) {
+  SmFunction* function = f.function;
+  const unsigned char* code = function->code;
+  const int length = function->codeLength;
+  if (f.plain) return f.plainCode == code && f.plainLength == length;
+  const int symbols = f.cells ? function->symbolCount : 0;
+  bool found = false;
+  // Code outside the function table lives for one statement: it is
+  // decoded for its frame alone.
+  int shared = length > 0 && SmFuncHeld(function) ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
+  if (found && shared >= 0) {
+    f.plain = smPlainCache[shared].insns;
+  } else {
+    // One entry per offset and one past the end, all at the decoder.
+    f.plain = static_cast<SmPlainInsn*>(
+        MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
+    if (!f.plain) return false;
+    for (int i = 0; i <= length; ++i) {
+      f.plain[i].handler = decoder;
+      f.plain[i].general = 0;
+    }
+    unsigned char* copy =
+        shared >= 0 ? static_cast<unsigned char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(length))) : nullptr;
+    if (copy) {
+      std::memcpy(copy, code, static_cast<size_t>(length));
+      smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols,
+                                               f.plain,  0,    code,   SmFuncHeld(function) ? SmFuncGeneration() : 0};
+    } else {
+      shared = -1;
+    }
+  }
+  f.plainShared = shared;
+  if (f.plan) f.plan->plainShared = shared;
+  if (shared >= 0) ++smPlainCache[shared].users;
+  f.plainCode = code;
+  f.plainLength = length;
+  return true;
+}
+
+// What a run of the plain loop holds besides the locals every handler
+// works on (the entry running, the stack top, the countdown to the next
+// look at the stops, the registers of compiled statements): the frame and
+// its decoded code, and what the calls, FOR loops and SWITCH constructs of
+// the run have found.
+struct SmPlainRun {
+  SmPlainRun(SmFrame& frame, SmValue* callArgs, const SmExeStops& runStops, const void* const* table,
+             SmPlainSite* siteTable)
+      : f(frame),
+        e(smExe()),
+        function(frame.function),
+        code(frame.function->code),
+        insns(frame.plain),
+        cells(frame.cells),
+        symbolCount(frame.cells ? frame.function->symbolCount : 0),
+        slots(e.slots),
+        base(e.slots + e.base),
+        full(e.slots + SM_STACK_SIZE),
+        args(callArgs),
+        stops(runStops),
+        handlers(table),
+        sites(siteTable) {}
+  SmFrame& f;
+  SmExeState& e;
+  SmFunction* const function;
+  const unsigned char* const code;
+  SmPlainInsn* const insns;
+  SmValue* const cells;
+  const int symbolCount;
+  SmStackSlot* const slots;
+  SmStackSlot* const base;
+  SmStackSlot* const full;
+  SmValue* const args;
+  const SmExeStops& stops;
+  // The address of each handler, by its number.
+  const void* const* const handlers;
+  // The built-ins found by the call sites; bit s of siteValid: sites[s]
+  // holds a site found in the registry and table of the generations.
+  SmPlainSite* const sites;
+  std::uint32_t siteValid = 0;
+  unsigned builtinGeneration = SmBltGeneration(), functionGeneration = SmFuncGeneration();
+  // The FOR records of the last FOR and END FOR run, by offset: records
+  // are made on the general path, and their ends change only at FOR.
+  SmPlainFor forTest{nullptr, nullptr, nullptr}, endFor{nullptr, nullptr, nullptr};
+  // The record FOR_EQUAL took, until the FOR of its loop: the innermost
+  // record at every offset between them, which hold only the expressions
+  // of the first value, the limit and the step.
+  SmControl* pendingFor = nullptr;
+  // The frame's SWITCH records, made here or on the general path and
+  // never freed while it runs: their number (-1 until counted in this
+  // run) and, when there is one, that one.
+  int switchCount = -1;
+  SmControl* onlySwitch = nullptr;
+  // The built-in a call found by its name before it takes the direct call.
+  const SmBltEntry* known = nullptr;
+};
+
+// How a handler of several ways out leaves: on at the entry in ip, to the
+// general path from there, or, inside a compiled statement, to the general
+// path from the statement's start or to its compilation again.
+enum SmPlainGo { SM_PLAIN_LEAVE, SM_PLAIN_ON, SM_PLAIN_BAIL, SM_PLAIN_STALE };
+
+// The handlers, by family. Each takes the loop's locals it works on by
+// reference and answers whether the run goes on at the entry it leaves in
+// ip; false leaves the loop there (an entry of a compiled statement sends
+// the statement to the general path from its start instead).
+
+// The abort flag is set or an interrupt count has reached its limit.
+[[gnu::always_inline]] inline bool smPlainStopped(const SmExeStops& s) {
+  return *s.abort || *s.interrupts >= s.runLimit || *s.secondInterrupts >= s.secondLimit;
+}
+
+// A jump back to a loop's head, counted: true when the run stops there, at
+// every SM_PLAIN_STOP_PERIOD-th one while a stop is due.
+[[gnu::always_inline]] inline bool smPlainStopsAt(int& countdown, const SmExeStops& s) {
+  if (--countdown != 0) return false;
+  countdown = SM_PLAIN_STOP_PERIOD;
+  return smPlainStopped(s);
+}
+
+// Pushes of a variable's reference, a number, a LOGICAL and a text constant.
+[[gnu::always_inline]] inline bool smPlainPushSymbol(SmValue* cells, const SmStackSlot* full, int bytes,
+                                                     SmPlainInsn*& ip, SmStackSlot*& sp) {
+  if (sp == full) return false;
+  sp->kind = SM_ENTRY_SYMBOL;
+  sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+  ++sp;
+  ip += bytes;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainPushNumber(const SmStackSlot* full, bool real, int bytes, SmPlainInsn*& ip,
+                                                     SmStackSlot*& sp) {
+  if (sp == full) return false;
+  if (real)
+    smExeSetReal(sp++, ip->v.r);
+  else
+    smExeSetInt(sp++, ip->v.i);
+  ip += bytes;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainPushLogical(const SmStackSlot* full, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  if (sp == full) return false;
+  sp->kind = SM_ENTRY_LOGICAL;
+  sp->v.i = ip->v.i;
+  ++sp;
+  ip += ip->length;
+  return true;
+}
+
+// A text constant copied to a temporary of the statement, as the general
+// path copies it.
+[[gnu::always_inline]] inline bool smPlainPushText(SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip,
+                                                   SmStackSlot*& sp) {
+  const int at = static_cast<int>(ip - r.insns);
+  const int before = static_cast<int>(sp - r.slots);
+  if (sp == r.full) return false;
+  r.e.top = before;
+  smExePushString(r.code + at + 3, ip->v.i);
+  sp = r.slots + r.e.top;
+  ip = r.insns + at + 3 + ip->v.i;
+  if (r.e.top == before) return false;
+  tempsPending = r.e.depth >= 0 && r.e.calls[r.e.depth].temps;
+  return true;
+}
+
+// Pushes fused with what follows them. The slot of the push: a variable's
+// reference or a constant.
+[[gnu::always_inline]] inline void smPlainPushFused(SmValue* cells, const SmPlainInsn* ip, SmStackSlot* sp) {
+  sp->kind = ip->type;
+  if (ip->type == SM_ENTRY_SYMBOL)
+    sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
+  else
+    sp->v.i = ip->v.i;
+}
+
+// The push, then the comparison of the two top slots; when the general
+// path must compare them, the comparison runs as its own instruction.
+[[gnu::always_inline]] inline bool smPlainPushCompare(SmExeState& e, SmValue* cells, const SmStackSlot* base,
+                                                      const SmStackSlot* full, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  if (sp == full) return false;
+  smPlainPushFused(cells, ip, sp);
+  bool v;
+  if (sp == base || !smExePlainCompare(e, sp - 1, ip->op, &v)) {
+    ++sp;
+    ip += ip[1].type;
+    return true;
+  }
+  sp[-1].kind = SM_ENTRY_LOGICAL;
+  sp[-1].v.i = v ? 1 : 0;
+  ip += ip[1].length;
+  return true;
+}
+
+// The push, the comparison and the branch that pops it. A jump back to a
+// loop's head may stop the run there, before the branch, with the
+// condition on the stack.
+[[gnu::always_inline]] inline bool smPlainPushCompareBranch(SmExeState& e, SmValue* cells, const SmStackSlot* base,
+                                                            const SmStackSlot* full, SmPlainInsn* insns, int& countdown,
+                                                            const SmExeStops& stops, SmPlainInsn*& ip,
+                                                            SmStackSlot*& sp) {
+  if (sp == full) return false;
+  smPlainPushFused(cells, ip, sp);
+  bool v;
+  if (sp == base || !smExePlainCompare(e, sp - 1, ip->op, &v)) {
+    ++sp;
+    ip += ip[1].type;
+    return true;
+  }
+  if (v) {
+    --sp;
+    ip += ip[1].length;
+    return true;
+  }
+  if (ip[1].op && smPlainStopsAt(countdown, stops)) {
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = 0;
+    ip += ip[1].type + 1;
+    return false;
+  }
+  --sp;
+  ip = insns + ip[1].v.i;
+  return true;
+}
+
+// A local LOGICAL's negation; any other variable is pushed, and NOT runs
+// as its own instruction.
+[[gnu::always_inline]] inline bool smPlainPushNot(SmValue* cells, const SmStackSlot* full, SmPlainInsn*& ip,
+                                                  SmStackSlot*& sp) {
+  const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
+  std::int32_t bits;
+  if (sp == full) return false;
+  if (!smExePlainLogical(&slot, &bits)) {
+    *sp++ = slot;
+    ip += ip[1].type;
+    return true;
+  }
+  sp->kind = SM_ENTRY_LOGICAL;
+  sp->v.i = bits == 0;
+  ++sp;
+  ip += ip[1].length;
+  return true;
+}
+
+// A LOGICAL below and a local LOGICAL, both evaluated, joined by && or ||;
+// other operands are pushed, and the operator runs on its own.
+[[gnu::always_inline]] inline bool smPlainPushAndOr(SmValue* cells, const SmStackSlot* base, const SmStackSlot* full,
+                                                    SmPlainInsn*& ip, SmStackSlot*& sp) {
+  const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
+  std::int32_t l, r;
+  if (sp == full) return false;
+  if (sp == base || !smExePlainLogical(&slot, &r) || !smExePlainLogical(sp - 1, &l)) {
+    *sp++ = slot;
+    ip += ip[1].type;
+    return true;
+  }
+  sp[-1].kind = SM_ENTRY_LOGICAL;
+  sp[-1].v.i = ip->op == SM_OPR_LOGICAL_AND ? (l != 0 && r != 0) : (l != 0 || r != 0);
+  ip += ip[1].length;
+  return true;
+}
+
+// A local LOGICAL tested by the branch after it; any other variable is
+// pushed, and the branch runs on its own.
+[[gnu::always_inline]] inline bool smPlainPushBranch(SmValue* cells, const SmStackSlot* full, SmPlainInsn* insns,
+                                                     int& countdown, const SmExeStops& stops, SmPlainInsn*& ip,
+                                                     SmStackSlot*& sp) {
+  const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
+  std::int32_t bits;
+  if (sp == full) return false;
+  if (!smExePlainLogical(&slot, &bits)) {
+    *sp++ = slot;
+    ip += ip[1].type;
+    return true;
+  }
+  if (bits) {
+    ip += ip[1].length;
+    return true;
+  }
+  if (ip[1].op && smPlainStopsAt(countdown, stops)) {
+    sp->kind = SM_ENTRY_LOGICAL;
+    sp->v.i = 0;
+    ++sp;
+    ip += ip[1].type;
+    return false;
+  }
+  ip = insns + ip[1].v.i;
+  return true;
+}
+
+// Texts. The text constant of a PUSH_STRING entry, after its operand.
+[[gnu::always_inline]] inline const unsigned char* smPlainConstantText(const SmPlainRun& r, const SmPlainInsn* ip) {
+  return r.code + (ip - r.insns) + 3;
+}
+
+// A text constant assigned (ASSIGN or EQUAL) to a writable local
+// fixed-length STRING scalar, cut to its length as SmValueCopy cuts it;
+// any other target takes the general path from the push on.
+[[gnu::always_inline]] inline bool smPlainAssignText(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  if (sp == r.base || sp[-1].kind != SM_ENTRY_SYMBOL) return false;
+  SmValue* to = smExePlainFixedText(sp - 1);
+  if (!to) {
+    ip->general = 1;
+    return false;
+  }
+  const int n = ip->v.i < to->maxLen ? ip->v.i : to->maxLen;
+  char* data = static_cast<char*>(to->value.p);
+  std::memmove(data, smPlainConstantText(r, ip), static_cast<size_t>(n));
+  data[n] = '\0';
+  smExeForgetAppendLength();
+  // EQUAL leaves the target's reference, in its slot, as its value.
+  if (ip->op == SM_OPR_ASSIGN) --sp;
+  ip += ip->length;
+  return true;
+}
+
+// A local STRING scalar's text and a text constant, joined and assigned to
+// a writable local fixed-length STRING scalar (cut to its length as
+// SmValueCopy cuts it); other operands take the general path from the push
+// on.
+[[gnu::always_inline]] inline bool smPlainAppendTextAssign(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  if (sp - r.base < 2 || sp[-2].kind != SM_ENTRY_SYMBOL) return false;
+  SmValue* to = smExePlainFixedText(sp - 2);
+  const SmValue* left = smExePlainTextCell(sp - 1);
+  if (!left || !to) {
+    if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+    return false;
+  }
+  const char* head = left->value.p ? static_cast<const char*>(left->value.p) : "";
+  const size_t la = std::strlen(head), room = static_cast<size_t>(to->maxLen);
+  const size_t n = la + static_cast<size_t>(ip->v.i) < room ? la + static_cast<size_t>(ip->v.i) : room;
+  char* data = static_cast<char*>(to->value.p);
+  // The left text first (in place when it is the target's own), then as
+  // much of the constant as fits.
+  const size_t first = la < n ? la : n;
+  if (data != head) std::memmove(data, head, first);
+  if (n > first) std::memcpy(data + first, smPlainConstantText(r, ip), n - first);
+  data[n] = '\0';
+  smExeForgetAppendLength();
+  sp -= ip->op == SM_OPR_ASSIGN ? 2 : 1;
+  ip += ip->length;
+  return true;
+}
+
+// A local STRING scalar's text and a text constant, joined and compared
+// with a local STRING scalar as the general path compares them; a joined
+// text longer than the buffer, and other operands, take the general path
+// from the push on.
+[[gnu::always_inline]] inline bool smPlainAppendTextCompare(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  if (sp == r.base) return false;
+  SmValue* left = smExePlainTextCell(sp - 1);
+  const SmStackSlot rightSlot{SM_ENTRY_SYMBOL, {.symbol = r.cells + ip->v.i}};
+  SmValue* right = smExePlainTextCell(&rightSlot);
+  if (!left || !right) {
+    if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+    return false;
+  }
+  const char* head = left->value.p ? static_cast<const char*>(left->value.p) : "";
+  const char* tail = reinterpret_cast<const char*>(smPlainConstantText(r, ip));
+  const size_t la = std::strlen(head), lb = std::strlen(tail);
+  char joined[256];
+  if (la + lb >= sizeof joined) return false;
+  std::memcpy(joined, head, la);
+  std::memcpy(joined + la, tail, lb + 1);
+  SmValue cell;
+  SmSymbInit(&cell);
+  cell.dataType = SM_TYPE_STRING;
+  cell.value.p = joined;
+  const bool v = smExeCompareInts(ip->op, SmValueCompare(&cell, right), 0);
+  sp[-1].kind = SM_ENTRY_LOGICAL;
+  sp[-1].v.i = v ? 1 : 0;
+  ip += ip->length;
+  return true;
+}
+
+// A local STRING scalar compared with a text constant, as the general path
+// compares them; any other left operand takes the general path from the
+// push on.
+[[gnu::always_inline]] inline bool smPlainCompareText(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  if (sp == r.base) return false;
+  SmValue* left = smExePlainTextCell(sp - 1);
+  if (!left) {
+    if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+    return false;
+  }
+  SmValue right;
+  SmSymbInit(&right);
+  right.dataType = SM_TYPE_STRING;
+  right.value.p = const_cast<unsigned char*>(smPlainConstantText(r, ip));
+  const bool v = smExeCompareInts(ip->v.i, SmValueCompare(left, &right), 0);
+  sp[-1].kind = SM_ENTRY_LOGICAL;
+  sp[-1].v.i = v ? 1 : 0;
+  ip += ip->length;
+  return true;
+}
+
+// Two texts of local STRING scalars or temporaries joined into a temporary
+// of the statement, as the general path joins them.
+[[gnu::always_inline]] inline bool smPlainJoin(const SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip,
+                                               SmStackSlot*& sp) {
+  SmExeState& e = r.e;
+  if (sp - r.base < 2 || !smExePlainText(e, sp - 2) || !smExePlainText(e, sp - 1)) return false;
+  e.top = static_cast<int>(sp - r.slots);
+  SmStackEntry right, left;
+  smStackPop(&right);
+  smStackPop(&left);
+  SmValue joined;
+  SmValueConcat(smEntryData(left), smEntryData(right), &joined);
+  smStackPush(SM_ENTRY_VALUE, joined);
+  sp = r.slots + e.top;
+  tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+  ip += 1;
+  return true;
+}
+
+// Two texts joined and assigned (ASSIGN or EQUAL) to a writable local
+// fixed-length STRING scalar, cut to its length as SmValueCopy cuts it;
+// other operands take the general path from the join on.
+[[gnu::always_inline]] inline bool smPlainJoinAssign(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  if (sp - r.base < 3) return false;
+  SmValue* to = smExePlainFixedText(sp - 3);
+  const char* head = to ? smExePlainText(r.e, sp - 2) : nullptr;
+  const char* tail = head ? smExePlainText(r.e, sp - 1) : nullptr;
+  if (!tail) {
+    // A variable of another kind as the target (a virtual text, which the
+    // general path appends to in place) takes the general path from now on.
+    if (!to && sp[-3].kind == SM_ENTRY_SYMBOL) ip->general = 1;
+    return false;
+  }
+  const size_t la = std::strlen(head), lb = std::strlen(tail), room = static_cast<size_t>(to->maxLen);
+  const size_t n = la + lb < room ? la + lb : room;
+  char* data = static_cast<char*>(to->value.p);
+  const size_t first = la < n ? la : n;
+  if (data == head) {
+    // The target's own text first: as much of the second as fits after it.
+    if (n > first) std::memmove(data + first, tail, n - first);
+  } else if (tail + lb < data || tail > data + room) {
+    std::memmove(data, head, first);
+    if (n > first) std::memcpy(data + first, tail, n - first);
+  } else {
+    // The second text lies in the target: both through a copy.
+    char joined[512];
+    if (n >= sizeof joined) return false;
+    std::memcpy(joined, head, first);
+    std::memcpy(joined + first, tail, n - first);
+    std::memcpy(data, joined, n);
+  }
+  data[n] = '\0';
+  smExeForgetAppendLength();
+  // EQUAL leaves the target's reference, in its slot, as its value.
+  sp -= ip->op == SM_OPR_ASSIGN ? 3 : 2;
+  ip += 2;
+  return true;
+}
+
+// Arithmetic. A push and the operator after it, the constant the right
+// operand.
+template <int opcode>
+[[gnu::always_inline]] inline bool smPlainConstantRight(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip,
+                                                        SmStackSlot* sp) {
+  int lt;
+  std::int32_t l;
+  if (sp == base || !smExeSlotNumber(e, sp - 1, &lt, &l)) return false;
+  smExeArithmeticOf(opcode, lt, l, ip->type, ip->v.i, sp - 1);
+  ip += ip->length;
+  return true;
+}
+
+// A push and the operator after it, the variable's value the right
+// operand; a division by zero is reported on the general path.
+template <int opcode>
+[[gnu::always_inline]] inline bool smPlainVariableRight(SmExeState& e, SmValue* cells, const SmStackSlot* base,
+                                                        SmPlainInsn*& ip, SmStackSlot* sp) {
+  const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
+  int lt, rt;
+  std::int32_t l, r;
+  if (sp == base || !smExeSlotNumber(e, &right, &rt, &r) || !smExeSlotNumber(e, sp - 1, &lt, &l)) return false;
+  if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) return false;
+  smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);
+  ip += ip->length;
+  return true;
+}
+
+template <int opcode>
+[[gnu::always_inline]] inline bool smPlainOperator(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip,
+                                                   SmStackSlot*& sp) {
+  if (!smExePlainArithmetic(e, base, sp, opcode)) return false;
+  ip += 1;
+  return true;
+}
+
+// A negative REAL to a power that is not a whole number is reported on the
+// general path.
+[[gnu::always_inline]] inline bool smPlainPower(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip,
+                                                SmStackSlot*& sp) {
+  int lt, rt;
+  std::int32_t l, r;
+  if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || !smExeSlotNumber(e, sp - 2, &lt, &l)) return false;
+  if (lt != SM_TYPE_INTEGER || rt != SM_TYPE_INTEGER) {
+    const float a = lt == SM_TYPE_INTEGER ? static_cast<float>(l) : smExeBitsReal(l);
+    const float b = rt == SM_TYPE_INTEGER ? static_cast<float>(r) : smExeBitsReal(r);
+    if (a < 0.0f && std::trunc(b) != b) return false;
+  }
+  --sp;
+  smExeArithmeticOf(SM_OPR_POWER, lt, l, rt, r, sp - 1);
+  ip += 1;
+  return true;
+}
+
+// The number's value (its negation for the minus sign) on the stack.
+[[gnu::always_inline]] inline bool smPlainUnary(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip,
+                                                SmStackSlot* sp) {
+  int t;
+  std::int32_t bits;
+  if (sp == base || !smExeSlotNumber(e, sp - 1, &t, &bits)) return false;
+  if (t == SM_TYPE_INTEGER)
+    smExeSetInt(sp - 1, ip->v.i ? SmIntegerWrap(-static_cast<std::int64_t>(bits)) : bits);
+  else
+    smExeSetReal(sp - 1, ip->v.i ? -smExeBitsReal(bits) : smExeBitsReal(bits));
+  ip += 1;
+  return true;
+}
+
+// Comparisons and LOGICAL operators.
+[[gnu::always_inline]] inline bool smPlainCompareTop(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip,
+                                                     SmStackSlot*& sp) {
+  bool v;
+  if (sp - base < 2 || !smExePlainCompare(e, sp - 2, ip->v.i, &v)) return false;
+  --sp;
+  sp[-1].kind = SM_ENTRY_LOGICAL;
+  sp[-1].v.i = v ? 1 : 0;
+  ip += 1;
+  return true;
+}
+
+// The comparison and the branch that pops it; other operands take the
+// general path from the comparison on. A jump back to a loop's head may
+// stop the run there.
+[[gnu::always_inline]] inline bool smPlainCompareBranch(SmExeState& e, const SmStackSlot* base, SmPlainInsn* insns,
+                                                        int& countdown, const SmExeStops& stops, SmPlainInsn*& ip,
+                                                        SmStackSlot*& sp) {
+  bool v;
+  if (sp - base < 2 || !smExePlainCompare(e, sp - 2, ip->op, &v)) return false;
+  sp -= 2;
+  if (v) {
+    ip += 6;
+    return true;
+  }
+  if (ip->type && smPlainStopsAt(countdown, stops)) {
+    ++sp;
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = 0;
+    ip += 1;
+    return false;
+  }
+  ip = insns + ip->v.i;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainLogicalNot(const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot* sp) {
+  std::int32_t bits;
+  if (sp == base || !smExePlainLogical(sp - 1, &bits)) return false;
+  sp[-1].kind = SM_ENTRY_LOGICAL;
+  sp[-1].v.i = bits == 0;
+  ip += 1;
+  return true;
+}
+
+// Both operands are evaluated, as the general path evaluates them.
+[[gnu::always_inline]] inline bool smPlainLogicalAndOr(const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  std::int32_t l, r;
+  if (sp - base < 2 || !smExePlainLogical(sp - 1, &r) || !smExePlainLogical(sp - 2, &l)) return false;
+  --sp;
+  sp[-1].kind = SM_ENTRY_LOGICAL;
+  sp[-1].v.i = ip->v.i ? (l != 0 && r != 0) : (l != 0 || r != 0);
+  ip += 1;
+  return true;
+}
+
+// Jumps. UNTIL jumps back to the loop's head while its condition is false.
+[[gnu::always_inline]] inline bool smPlainUntil(const SmStackSlot* base, SmPlainInsn* insns, int& countdown,
+                                                const SmExeStops& stops, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  std::int32_t bits;
+  if (sp == base || !smExePlainLogical(sp - 1, &bits)) return false;
+  --sp;
+  if (bits) {
+    ip += 5;
+    return true;
+  }
+  if (smPlainStopsAt(countdown, stops)) {
+    ++sp;
+    return false;
+  }
+  ip = insns + ip->v.i;
+  return true;
+}
+
+// IF, ELSE IF and WHILE on a LOGICAL of its own or of a local scalar;
+// other conditions take the general path.
+[[gnu::always_inline]] inline bool smPlainBranchFalse(const SmStackSlot* base, SmPlainInsn* insns, SmPlainInsn*& ip,
+                                                      SmStackSlot*& sp) {
+  std::int32_t bits;
+  if (sp == base || !smExePlainLogical(sp - 1, &bits)) return false;
+  --sp;
+  ip = bits ? ip + 5 : insns + ip->v.i;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainJump(SmPlainInsn* insns, SmPlainInsn*& ip) {
+  ip = insns + ip->v.i;
+  return true;
+}
+
+// A jump back to a loop's head: the run may stop here.
+[[gnu::always_inline]] inline bool smPlainLoopJump(SmPlainInsn* insns, int& countdown, const SmExeStops& stops,
+                                                   SmPlainInsn*& ip) {
+  if (smPlainStopsAt(countdown, stops)) return false;
+  ip = insns + ip->v.i;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNothing(SmPlainInsn*& ip) {
+  ip += ip->length;
+  return true;
+}
+
+// SWITCH constructs. The record smCtlFind finds for SWITCH at an offset.
+[[gnu::always_inline]] inline SmControl* smPlainSwitchFind(SmPlainRun& r, int at) {
+  if (r.switchCount < 0) {
+    r.switchCount = 0;
+    for (int i = 0; i < r.f.controlCount; ++i) {
+      if (r.f.controls[i].kind == SM_CTL_SWITCH) {
+        ++r.switchCount;
+        r.onlySwitch = &r.f.controls[i];
+      }
+    }
+  }
+  if (r.switchCount != 1) return smCtlFind(r.f, SM_CTL_SWITCH, at);
+  return r.onlySwitch->start <= at && r.onlySwitch->end > at ? r.onlySwitch : nullptr;
+}
+
+// SWITCH on an INTEGER, REAL or LOGICAL scalar: the record of the
+// construct holds the value; a text and a full set of records take the
+// general path.
+[[gnu::always_inline]] inline bool smPlainSwitchValue(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  int type;
+  std::int32_t bits;
+  if (sp == r.base || !smExePlainScalar(r.e, sp - 1, &type, &bits)) return false;
+  SmControl* c = smCtlTake(r.f, SM_CTL_SWITCH, static_cast<int>(ip - r.insns) + 1);
+  if (!c) return false;
+  // Another record than the one known may be a new one.
+  if (r.switchCount != 1 || c != r.onlySwitch) r.switchCount = -1;
+  smExeSwitchFree(*c);
+  c->matched = 0;
+  c->word = bits;
+  c->type = type;
+  --sp;
+  ip += 1;
+  return true;
+}
+
+// A CASE value matched against a SWITCH value of a number or LOGICAL, as
+// the general path matches them.
+[[gnu::always_inline]] inline bool smPlainCaseValue(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  int type;
+  std::int32_t word;
+  if (sp == r.base || !smExePlainScalar(r.e, sp - 1, &type, &word)) return false;
+  SmControl* c = smPlainSwitchFind(r, static_cast<int>(ip - r.insns));
+  if (!c || c->type == SM_TYPE_STRING) return false;
+  if (smExeCaseEquals(*c, type, word)) c->matched = 1;
+  --sp;
+  ip += 1;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainCaseTest(SmPlainRun& r, SmPlainInsn*& ip) {
+  SmControl* c = smPlainSwitchFind(r, static_cast<int>(ip - r.insns));
+  ip = c && !c->matched ? r.insns + ip->v.i : ip + 5;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainCaseEnd(SmPlainRun& r, SmPlainInsn*& ip) {
+  SmControl* c = smPlainSwitchFind(r, static_cast<int>(ip - r.insns));
+  if (c) c->end = ip->v.i + 1;
+  ip = r.insns + ip->v.i;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainSwitchEnd(SmPlainRun& r, SmPlainInsn*& ip) {
+  const int at = static_cast<int>(ip - r.insns);
+  SmControl* c = smPlainSwitchFind(r, at);
+  if (c) {
+    c->end = at + 1;
+    smExeSwitchFree(*c);
+  }
+  ip += 1;
+  return true;
+}
+
+// Assignments. ASSIGN pops both slots; EQUAL (keep) leaves the target's
+// reference, in its slot, as its value. A LOGICAL value is tried first: it
+// is no number.
+template <bool keep>
+[[gnu::always_inline]] inline bool smPlainAssign(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip,
+                                                 SmStackSlot*& sp) {
+  if (sp - base < 2 ||
+      !((sp[-1].kind == SM_ENTRY_LOGICAL && smExePlainAssignLogical(sp - 2)) || smExeAssignSameLocal(sp - 2) ||
+        smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
+    return false;
+  sp -= keep ? 1 : 2;
+  ip += 1;
+  return true;
+}
+
+// += and -=: the target's reference stays, in its slot, as the value.
+[[gnu::always_inline]] inline bool smPlainCompound(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip,
+                                                   SmStackSlot*& sp) {
+  if (sp - base < 2 || !smExeCompoundSlots(e, sp - 2, ip->v.i)) return false;
+  --sp;
+  ip += 1;
+  return true;
+}
+
+// The reference to an element a plain loop makes in the cell of a slot,
+// as the general path makes it.
+[[gnu::always_inline]] inline void smPlainElementRef(SmValue& cell, const SmValue* array, int type, void* place) {
+  cell.index = -1;
+  cell.storageClass = SM_CLASS_ELEMENT;
+  cell.dataType = static_cast<std::uint8_t>(type);
+  cell.name = array->name;
+  cell.flags = 0;
+  cell.maxLen = array->maxLen;
+  cell.bounds = nullptr;
+  cell.value.p = place;
+}
+
+// An element of an array named by a variable, with every subscript a
+// plain number in its bounds; slices and out-of-range subscripts take the
+// general path, which reports them.
+[[gnu::always_inline]] inline bool smPlainElement(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  SmExeState& e = r.e;
+  const int n = ip->v.i;
+  if (r.f.rangeCount || sp - r.base < n + 1 || sp[-n - 1].kind != SM_ENTRY_SYMBOL) return false;
+  SmValue* array = sp[-n - 1].v.symbol;
+  // Elements of a READONLY argument take the general path, which refuses
+  // their assignment.
+  if ((array->flags & SM_FLAG_READONLY) || (array->storageClass != SM_CLASS_LOCAL && SmSymbIsReadOnly(array)))
+    return false;
+  if (array->storageClass != SM_CLASS_LOCAL) array = SmSymbResolve(array);
+  const std::int32_t* bounds = array->bounds;
+  const int type = array->dataType & SM_TYPE_MASK;
+  if (!bounds || !array->value.p || type == SM_TYPE_NONE ||
+      (bounds[0] >= SM_VIRTUAL_DIMS ? bounds[0] - SM_VIRTUAL_DIMS : bounds[0]) != n)
+    return false;
+  long long offset = 0;
+  for (int d = 0; d < n; ++d) {
+    int st;
+    std::int32_t sv;
+    if (!smExeSlotNumber(e, sp - n + d, &st, &sv)) return false;
+    if (st == SM_TYPE_REAL) sv = smExeTruncInt(smExeBitsReal(sv));
+    const std::int32_t lo = bounds[2 * d + 1], hi = bounds[2 * d + 2];
+    if (sv < lo || sv > hi) return false;
+    offset = offset * (static_cast<long long>(hi) - lo + 1) + (sv - lo);
+  }
+  sp -= n + 1;
+  smPlainElementRef(e.cells[sp - r.slots], array, type,
+                    static_cast<char*>(array->value.p) + offset * (type == SM_TYPE_STRING ? array->maxLen + 1LL : 4));
+  sp->kind = SM_ENTRY_REF;
+  ++sp;
+  ip += 3;
+  return true;
+}
+
+// RETURN: the entry on top, if any, is the run's value, popped as the
+// general path pops it; with an expression and an empty stack the general
+// path reports it. The run leaves either way.
+[[gnu::always_inline]] inline bool smPlainReturn(const SmPlainRun& r, const SmPlainInsn* ip, SmStackSlot*& sp) {
+  if (sp == r.base && ip->v.i == SM_OPR_RETURN_EXPR) return false;
+  if (sp != r.base) {
+    --sp;
+    smStackCellAt(static_cast<int>(sp - r.slots), r.f.result);
+  }
+  r.f.returned = true;
+  return false;
+}
+
+// Statement numbers. The temporaries of the last statement go, as on the
+// general path (which runs the statement under line verification).
+[[gnu::always_inline]] inline bool smPlainStatement(const SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip,
+                                                    SmStackSlot*& sp) {
+  if (tempsPending) {
+    if (smExeVerifyMode() == SM_MEMVER_LINE) return false;
+    smExeFreeTemps(r.e.calls[r.e.depth].temps);
+    tempsPending = false;
+  }
+  r.function->statement = ip->v.i;
+  sp = r.base;
+  ip += 5;
+  return true;
+}
+
+// A compiled statement's number: its guards, between the SM_NUM_CHECKED
+// entry and the first operation after them, run once in a run of the
+// plain loop. It needs room for the entries any compiled statement takes
+// on the general path (at most SM_NUM_DEPTH) and the value it may leave:
+// the general path reports a full stack.
+[[gnu::always_inline]] inline SmPlainGo smPlainNumStatement(const SmPlainRun& r, bool& tempsPending,
+                                                            std::uint64_t checkRun, SmPlainInsn*& numAt,
+                                                            SmPlainInsn*& ip, SmStackSlot*& sp) {
+  if (tempsPending) {
+    if (smExeVerifyMode() == SM_MEMVER_LINE) return SM_PLAIN_LEAVE;
+    smExeFreeTemps(r.e.calls[r.e.depth].temps);
+    tempsPending = false;
+  }
+  r.function->statement = ip->v.i;
+  sp = r.base;
+  numAt = ip;
+  if (sp > r.full - (SM_NUM_DEPTH + 1)) return SM_PLAIN_BAIL;
+  ip += smNumCheckedIn(ip + 1) == checkRun ? 1 + ip->length : 2;
+  return SM_PLAIN_ON;
+}
+
+// The registry or the function table has changed since the statement at
+// numAt was compiled: it is compiled again for them (its entries back at
+// the decoder), unless another frame runs on this decoded code and may be
+// inside it.
+[[gnu::always_inline]] inline bool smPlainNumStale(const SmPlainRun& r, const void* decoder, SmPlainInsn* numAt,
+                                                   SmPlainInsn*& ip) {
+  if (r.f.plainShared >= 0 && smPlainCache[r.f.plainShared].users != 1) return false;
+  for (SmPlainInsn* q = numAt; q < r.insns + numAt[1].v.i; ++q) {
+    q->handler = decoder;
+    q->general = 0;
+  }
+  ip = numAt;
+  return true;
+}
+
+// Compiled statements of plain numbers: loads, operations and stores on
+// the registers nregs. An entry answers false when the statement must run
+// on the general path from its start.
+// A guard of what a statement reads, and of the generation of the registry
+// or the function table it was compiled for.
+[[gnu::always_inline]] inline SmPlainGo smPlainGuardGeneration(bool holds, unsigned generation, SmPlainInsn*& ip) {
+  if (!holds) return SM_PLAIN_BAIL;
+  if (generation != static_cast<unsigned>(ip->v.i)) return SM_PLAIN_STALE;
+  ip += 1;
+  return SM_PLAIN_ON;
+}
+
+[[gnu::always_inline]] inline bool smPlainGuard(bool holds, SmPlainInsn*& ip) {
+  ip += 1;
+  return holds;
+}
+
+// The guards have held in this run of the loop.
+[[gnu::always_inline]] inline bool smPlainNumMark(SmPlainInsn* numAt, std::uint64_t checkRun, SmPlainInsn*& ip) {
+  smNumNoteChecked(numAt + 1, checkRun);
+  ip += 1;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumLoadVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+  SmBltNumber& r = nregs[ip->op];
+  r.type = c->dataType;
+  r.i = c->value.i;
+  ip += 1;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumLoadRef(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
+  SmBltNumber& r = nregs[ip->op];
+  r.type = target->dataType;
+  if (target->storageClass == SM_CLASS_ELEMENT)
+    std::memcpy(&r.i, target->value.p, sizeof r.i);
+  else
+    r.i = target->value.i;
+  ip += 1;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumLoadConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
+  SmBltNumber& r = nregs[ip->op];
+  r.type = ip->type;
+  r.i = ip->v.i;
+  ip += 1;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumLoadElement(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
+  const std::int32_t* p = smNumElement(c, nregs[ip->length]);
+  if (!p) return false;
+  SmBltNumber& r = nregs[ip->op];
+  r.type = c->dataType;
+  r.i = *p;
+  ip += 1;
+  return true;
+}
+
+// Operators on a register and a register, a constant or a variable; a
+// division by zero is reported on the general path.
+template <int opcode>
+[[gnu::always_inline]] inline bool smPlainNumOnReg(SmBltNumber* nregs, SmPlainInsn*& ip) {
+  SmBltNumber& l = nregs[ip->op];
+  const SmBltNumber& r = nregs[ip->length];
+  if (opcode == SM_OPR_DIVIDE && (r.type == SM_TYPE_INTEGER ? r.i == 0 : r.r == 0.0f)) return false;
+  smNumArithmetic(opcode, r.type, r.i, &l);
+  ip += 1;
+  return true;
+}
+
+template <int opcode>
+[[gnu::always_inline]] inline bool smPlainNumOnConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
+  smNumArithmetic(opcode, ip->type, ip->v.i, &nregs[ip->op]);
+  ip += 1;
+  return true;
+}
+
+template <int opcode>
+[[gnu::always_inline]] inline bool smPlainNumOnVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const SmValue* c = smExePlainSymbol(cells, ip->v.i);
+  if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) return false;
+  smNumArithmetic(opcode, c->dataType, c->value.i, &nregs[ip->op]);
+  ip += 1;
+  return true;
+}
+
+// A variable and a constant (the constant in this entry, the variable in
+// the next), into a register.
+template <int opcode>
+[[gnu::always_inline]] inline bool smPlainNumVarConst(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);
+  SmBltNumber& l = nregs[ip->op];
+  l.type = c->dataType;
+  l.i = c->value.i;
+  smNumArithmetic(opcode, ip->type, ip->v.i, &l);
+  ip += 2;
+  return true;
+}
+
+template <int opcode>
+[[gnu::always_inline]] inline bool smPlainNumConstVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);
+  if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) return false;
+  SmBltNumber& l = nregs[ip->op];
+  l.type = ip->type;
+  l.i = ip->v.i;
+  smNumArithmetic(opcode, c->dataType, c->value.i, &l);
+  ip += 2;
+  return true;
+}
+
+// Operators whose operands' types the statement fixes, by form: register
+// and register, constant or variable; variable and constant; constant and
+// variable.
+template <int opcode, int lt, int rt>
+[[gnu::always_inline]] inline bool smPlainTyped(SmBltNumber* nregs, std::int32_t x, std::int32_t y, int bytes,
+                                                SmPlainInsn*& ip) {
+  if (!smNumTyped<opcode, lt, rt>(x, y, &nregs[ip->op])) return false;
+  ip += bytes;
+  return true;
+}
+
+template <int opcode, int lt, int rt>
+[[gnu::always_inline]] inline bool smPlainTypedReg(SmBltNumber* nregs, SmPlainInsn*& ip) {
+  return smPlainTyped<opcode, lt, rt>(nregs, nregs[ip->op].i, nregs[ip->length].i, 1, ip);
+}
+
+template <int opcode, int lt, int rt>
+[[gnu::always_inline]] inline bool smPlainTypedConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
+  return smPlainTyped<opcode, lt, rt>(nregs, nregs[ip->op].i, ip->v.i, 1, ip);
+}
+
+template <int opcode, int lt, int rt>
+[[gnu::always_inline]] inline bool smPlainTypedVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  return smPlainTyped<opcode, lt, rt>(nregs, nregs[ip->op].i, smExePlainSymbol(cells, ip->v.i)->value.i, 1, ip);
+}
+
+template <int opcode, int lt, int rt>
+[[gnu::always_inline]] inline bool smPlainTypedVarConst(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  return smPlainTyped<opcode, lt, rt>(nregs, smExePlainSymbol(cells, ip[1].v.i)->value.i, ip->v.i, 2, ip);
+}
+
+template <int opcode, int lt, int rt>
+[[gnu::always_inline]] inline bool smPlainTypedConstVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  return smPlainTyped<opcode, lt, rt>(nregs, ip->v.i, smExePlainSymbol(cells, ip[1].v.i)->value.i, 2, ip);
+}
+
+// A built-in's form for plain numbers on registers; a traced built-in call
+// takes the general path, which writes its lines.
+[[gnu::always_inline]] inline bool smPlainNumCall(SmBltNumber* nregs, SmPlainInsn*& ip) {
+  if (SmTraceMask() & SM_TRACE_BUILTINS) return false;
+  const SmBltNumberFunction number = static_cast<const SmBltEntry*>(ip[1].handler)->number;
+  const int n = ip->length;
+  const std::uint32_t list = static_cast<std::uint32_t>(ip->v.i);
+  SmBltNumber& r = nregs[ip->op];
+  if (ip->type) {
+    // Arguments in registers in a row are the built-in's argument list.
+    if (!number || !number(n, &nregs[list & 0xffu], &r)) return false;
+  } else {
+    SmBltNumber numbers[4];
+    for (int i = 0; i < n; ++i) numbers[i] = nregs[(list >> (8 * i)) & 0xffu];
+    if (!number || !number(n, numbers, &r)) return false;
+  }
+  if (r.type != SM_TYPE_INTEGER) r.type = SM_TYPE_REAL;
+  ip += 2;
+  return true;
+}
+
+// mod by a constant that is not 0: an INTEGER remainder, or for a REAL
+// dividend the REAL remainder of the truncated quotient, worked in double
+// as the built-in works it.
+[[gnu::always_inline]] inline bool smPlainNumModConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
+  if (SmTraceMask() & SM_TRACE_BUILTINS) return false;
+  const SmBltNumber x = nregs[ip->length];
+  SmBltNumber& r = nregs[ip->op];
+  if (x.type == SM_TYPE_INTEGER) {
+    r.type = SM_TYPE_INTEGER;
+    r.i = x.i % ip->v.i;
+  } else {
+    const double dividend = x.r, divisor = ip->v.i;
+    r.type = SM_TYPE_REAL;
+    r.r = static_cast<float>(dividend - divisor * std::trunc(dividend / divisor));
+  }
+  ip += 1;
+  return true;
+}
+
+// mod by a constant through its magic factor, of a register or a variable.
+[[gnu::always_inline]] inline bool smPlainNumModMagic(SmBltNumber* nregs, std::int32_t x, SmPlainInsn*& ip) {
+  if (SmTraceMask() & SM_TRACE_BUILTINS) return false;
+  const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
+  SmBltNumber& r = nregs[ip->op];
+  r.type = SM_TYPE_INTEGER;
+  r.i = smNumModMagicOf(x, ip[1].v.i, factor, ip[1].type);
+  ip += 2;
+  return true;
+}
+
+// Subscripts: the first one's position, then each next one folded in.
+[[gnu::always_inline]] inline bool smPlainNumIndexFirst(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const std::int32_t* bounds = smNumArray(smExePlainSymbol(cells, ip->v.i))->bounds;
+  const SmBltNumber& x = nregs[ip->length];
+  const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
+  if (s < bounds[1] || s > bounds[2]) return false;
+  SmBltNumber& r = nregs[ip->op];
+  r.type = SM_TYPE_INTEGER;
+  r.i = s - bounds[1];
+  ip += 1;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumIndexNext(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const std::int32_t* bounds = smNumArray(smExePlainSymbol(cells, ip->v.i))->bounds + 2 * ip->type;
+  const SmBltNumber& x = nregs[ip->length];
+  const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
+  const std::int32_t lo = bounds[1], hi = bounds[2];
+  if (s < lo || s > hi) return false;
+  SmBltNumber& r = nregs[ip->op];
+  // The position lies in the data, whose size the allocator took in 32 bits.
+  r.i = static_cast<std::int32_t>(static_cast<std::int64_t>(r.i) * (static_cast<std::int64_t>(hi) - lo + 1) +
+                                  (static_cast<std::int64_t>(s) - lo));
+  ip += 1;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumLoadFlat(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
+  SmBltNumber& r = nregs[ip->op];
+  r.type = c->dataType;
+  r.i = static_cast<const std::int32_t*>(c->value.p)[nregs[ip->length].i];
+  ip += 1;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumStoreFlat(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
+  static_cast<std::int32_t*>(c->value.p)[nregs[ip->length].i] = smNumConvert(c->dataType, nregs[ip->op]);
+  ip += 1;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumStoreElement(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
+  std::int32_t* p = const_cast<std::int32_t*>(smNumElement(c, nregs[ip->length]));
+  if (!p) return false;
+  *p = smNumConvert(c->dataType, nregs[ip->op]);
+  ip += 1;
+  return true;
+}
+
+// The reference the element instruction makes, as EQUAL leaves it.
+[[gnu::always_inline]] inline bool smPlainNumKeepElement(const SmPlainRun& r, SmBltNumber* nregs, SmPlainInsn*& ip,
+                                                         SmStackSlot*& sp) {
+  const SmValue* array = smNumArray(smExePlainSymbol(r.cells, ip->v.i));
+  const std::int32_t* p = ip->type ? static_cast<const std::int32_t*>(array->value.p) + nregs[ip->length].i
+                                   : smNumElement(array, nregs[ip->length]);
+  smPlainElementRef(r.e.cells[sp - r.slots], array, array->dataType & SM_TYPE_MASK, const_cast<std::int32_t*>(p));
+  sp->kind = SM_ENTRY_REF;
+  ++sp;
+  ip += 1;
+  return true;
+}
+
+// An element the statement reads or writes after a call, of an array
+// whose storage no call can move (not virtual).
+[[gnu::always_inline]] inline bool smPlainNumCheckElement(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+  const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
+  if (c->bounds[0] != 1 || !smNumElement(c, nregs[ip->length])) return false;
+  ip += 1;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumConvert(SmBltNumber* nregs, SmPlainInsn*& ip) {
+  SmBltNumber& r = nregs[ip->op];
+  r.i = smNumConvert(ip->type, nregs[ip->length]);
+  r.type = ip->type;
+  ip += 1;
+  return true;
+}
+
+// The stores that end a statement, then the entry after it: to a variable
+// (converted to its type, of the register's type, or kept on the stack as
+// EQUAL leaves it) or a GLOBAL or STATIC number.
+[[gnu::always_inline]] inline bool smPlainNumStoreVarEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns,
+                                                         SmPlainInsn*& ip) {
+  SmValue* c = smExePlainSymbol(cells, ip->v.i);
+  c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
+  ip = insns + ip[1].v.i;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumStoreSameEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns,
+                                                          SmPlainInsn*& ip) {
+  smExePlainSymbol(cells, ip->v.i)->value.i = nregs[ip->op].i;
+  ip = insns + ip[1].v.i;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumStoreKeepEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns,
+                                                          SmPlainInsn*& ip, SmStackSlot*& sp) {
+  SmValue* c = smExePlainSymbol(cells, ip->v.i);
+  c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
+  sp->kind = SM_ENTRY_SYMBOL;
+  sp->v.symbol = c;
+  ++sp;
+  ip = insns + ip[1].v.i;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumStoreBoundEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns,
+                                                           SmPlainInsn*& ip) {
+  SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
+  target->value.i = smNumConvert(target->dataType, nregs[ip->op]);
+  ip = insns + ip[1].v.i;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool smPlainNumMove(SmBltNumber* nregs, SmPlainInsn*& ip) {
+  nregs[ip->op] = nregs[ip->length];
+  ip += 1;
+  return true;
+}
+
+// The run's value, as RETURN pops a number; the run leaves.
+[[gnu::always_inline]] inline bool smPlainNumReturn(const SmPlainRun& r, const SmBltNumber* nregs, SmPlainInsn*& ip) {
+  const SmBltNumber& value = nregs[ip->op];
+  SmValueSetTempNumber(r.f.result, value.type, value.i);
+  r.f.returned = true;
+  ip = r.insns + ip->v.i;
+  return false;
+}
+
+// Calls. A script function called from a compiled statement as the general
+// path calls it: its arguments are the cells it would pop from the entries
+// it would push, above the entries below the call, where the callee's
+// stack starts.
+[[gnu::always_inline]] inline bool smPlainNumScript(SmPlainRun& r, SmBltNumber* nregs, SmPlainInsn* numAt,
+                                                    std::uint64_t& checkRun, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  SmExeState& e = r.e;
+  SmFunction* const callee = static_cast<SmFunction*>(const_cast<void*>(ip[1].handler));
+  const int argc = ip->length, below = ip->type, callAt = ip->v.i;
+  const SmPlainInsn* const operands = ip + 2;
+  const int at = static_cast<int>(sp - r.slots);
+  smExePlainScriptArgs(e, r.cells, nregs, operands + below, argc, at + below + 1, r.args);
+  e.top = at + below;
+  r.function->codeOffset = callAt;
+  SmValue answer;
+  const std::uint64_t steps = smExeGeneralSteps;
+  smExeCall(callee, argc, r.args, &answer, 0, &r.stops);
+  const int type = answer.dataType;
+  const bool number =
+      answer.storageClass == SM_CLASS_TEMPORARY && !answer.bounds && (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL);
+  // A callee that ran only plain code left the guards as they were; after
+  // one that ran general steps they are checked again here, and the
+  // statement goes on compiled when they hold: nothing between the call
+  // and the operations after it can change what they check.
+  if (number && !smPlainStopped(r.stops)) {
+    bool hold = steps == smExeGeneralSteps;
+    if (!hold) {
+      hold = smExePlainGuardsHold(r.f, e, r.cells, numAt, r.handlers);
+      // The statements after this one check their guards again.
+      checkRun = smNumNewRun();
+      if (hold) smNumNoteChecked(numAt + 1, checkRun);
+    }
+    if (hold) {
+      SmBltNumber& value = nregs[ip->op];
+      value.type = type;
+      value.i = answer.value.i;
+      ip += 2 + below + argc;
+      return true;
+    }
+  }
+  // Anything else: the general path goes on after the call, from the stack
+  // the call leaves there, the answer on top.
+  for (int k = 0; k < below; ++k) smNumStackEntry(e, r.cells, nregs, operands[k], at + k);
+  e.top = at + below;
+  sp = r.slots + e.top;
+  if (number && sp != r.full) {
+    sp->kind = type;
+    sp->v.i = answer.value.i;
+    ++sp;
+  } else {
+    smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
+    sp = r.slots + e.top;
+  }
+  ip = r.insns + callAt + 3;
+  return false;
+}
+
+// What the name of a call at pc finds: the built-in, else the script
+// function (null when neither is known here). A function of the table
+// names what it calls with its own symbols; other call sites are kept by
+// offset for the run.
+[[gnu::always_inline]] inline const SmBltEntry* smPlainCallee(SmPlainRun& r, int pc, const SmStackSlot& nameSlot, int n,
+                                                              SmFunction** script) {
+  const char* name =
+      nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name : smStackNameAt(static_cast<int>(&nameSlot - r.slots));
+  *script = nullptr;
+  if (r.f.plan && nameSlot.kind == SM_ENTRY_SYMBOL && name) {
+    const SmNameAnswer& answer = smExeNameAnswer(name);
+    *script = answer.script;
+    return answer.builtin;
+  }
+  const int s = pc % SM_PLAIN_SITES;
+  SmPlainSite& site = r.sites[s];
+  if (!((r.siteValid >> s) & 1u) || site.pc != pc || site.name != name) {
+    r.siteValid |= 1u << s;
+    if (nameSlot.kind == SM_ENTRY_SYMBOL && name && SmFuncHeld(r.function)) {
+      const SmNameAnswer& answer = smExeNameAnswer(name);
+      site = SmPlainSite{pc, name, answer.builtin, answer.script};
+    } else {
+      site = SmPlainSite{pc, name, smExeSiteBuiltin(r.f, pc, name), nullptr};
+    }
+  }
+  if (!site.builtin && !site.script && n <= SM_FRAME_ARGS) site.script = smExeSiteFunction(r.f, pc, name);
+  *script = site.script;
+  return site.builtin;
+}
+
+// A script function: its arguments come off the stack as the cells the
+// general path pops, and its value goes on it (an INTEGER or REAL answer
+// as a plain number). The call may have changed the registry or the
+// function table and left temporaries; the frame's loop records are its
+// own.
+[[gnu::always_inline]] inline bool smPlainCallScript(SmPlainRun& r, SmFunction* script, int pc, int n,
+                                                     bool& tempsPending, std::uint64_t& checkRun, SmPlainInsn*& ip,
+                                                     SmStackSlot*& sp) {
+  SmExeState& e = r.e;
+  const int first = static_cast<int>(sp - r.slots) - n;
+  for (int i = 0; i < n; ++i) smStackCellAt(first + i, &r.args[i]);
+  e.top = first - 1;
+  r.function->codeOffset = pc;
+  SmValue answer;
+  const std::uint64_t steps = smExeGeneralSteps;
+  smExeCall(script, n, r.args, &answer, 0, &r.stops);
+  sp = r.slots + e.top;
+  const int type = answer.dataType;
+  if (answer.storageClass == SM_CLASS_TEMPORARY && !answer.bounds &&
+      (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL) && sp != r.full) {
+    sp->kind = type;
+    sp->v.i = answer.value.i;
+    ++sp;
+    e.top = static_cast<int>(sp - r.slots);
+  } else {
+    smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
+    sp = r.slots + e.top;
+  }
+  ip = r.insns + pc + 3;
+  if (SmBltGeneration() != r.builtinGeneration || SmFuncGeneration() != r.functionGeneration) {
+    r.siteValid = 0;
+    r.builtinGeneration = SmBltGeneration();
+    r.functionGeneration = SmFuncGeneration();
+  }
+  tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+  if (steps != smExeGeneralSteps) checkRun = smNumNewRun();
+  return !smPlainStopped(r.stops);
+}
+
+// A built-in called directly, as the general path calls it. One that read
+// only leaves the call sites, the loop records and the guards' checks as
+// they were; another may have changed the registry and a loop variable's
+// type, and left temporaries.
+[[gnu::always_inline]] inline bool smPlainCallBuiltin(SmPlainRun& r, int pc, bool& tempsPending,
+                                                      std::uint64_t& checkRun, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  SmExeState& e = r.e;
+  e.top = static_cast<int>(sp - r.slots);
+  r.function->codeOffset = pc;
+  const int ran = smExeCallBuiltinDirect(r.f, pc, ip->v.i, r.args, r.known);
+  if (ran == SM_EXE_BUILTIN_REFUSED) return false;
+  sp = r.slots + e.top;
+  ip = r.insns + pc + 3;
+  tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+  if (ran != SM_EXE_BUILTIN_UNCHANGED) {
+    r.siteValid = 0;
+    r.builtinGeneration = SmBltGeneration();
+    r.functionGeneration = SmFuncGeneration();
+    r.forTest.at = r.endFor.at = nullptr;
+    checkRun = smNumNewRun();
+  }
+  return !smPlainStopped(r.stops);
+}
+
+// A call: a script function, a built-in that reads strings only or has a
+// form for plain numbers (untraced, with no pickets to check after it) and
+// plain arguments, whose answer goes straight to the stack, or any other
+// built-in called directly.
+[[gnu::always_inline]] inline bool smPlainFuncCall(SmPlainRun& r, bool& tempsPending, std::uint64_t& checkRun,
+                                                   SmPlainInsn*& ip, SmStackSlot*& sp) {
+  const int pc = static_cast<int>(ip - r.insns);
+  const int n = ip->v.i;
+  r.known = nullptr;
+  if (n >= 0 && n <= SM_FRAME_ARGS && sp - r.base >= n + 1 && !r.f.member[0]) {
+    SmFunction* script;
+    const SmBltEntry* builtin = smPlainCallee(r, pc, sp[-n - 1], n, &script);
+    if (!builtin) {
+      if (!script || smExeVerifyMode() == SM_MEMVER_CALL) return false;
+      return smPlainCallScript(r, script, pc, n, tempsPending, checkRun, ip, sp);
+    }
+    r.known = builtin;
+    if (std::int32_t text; smExeStringReaderEntry(builtin) && !(SmTraceMask() & SM_TRACE_BUILTINS) &&
+                           !smExeDebug.picketCheck && smExeStringReader(builtin, n, sp - n, &text)) {
+      sp -= n + 1;
+      smExeSetInt(sp++, text);
+      ip += 3;
+      return true;
+    }
+    if (const auto number = builtin->number; number && n <= SM_EXE_NUMBER_ARGS &&
+                                             !(SmTraceMask() & SM_TRACE_BUILTINS) &&
+                                             smExePlainCallNumber(r.e, number, n, sp)) {
+      ip += 3;
+      return true;
+    }
+  }
+  return smPlainCallBuiltin(r, pc, tempsPending, checkRun, ip, sp);
+}
+
+// FOR loops. FOR_EQUAL: the record of the loop that starts after it, made
+// or found; with every record in use the general path reports it. Records
+// found before may no longer be the innermost.
+[[gnu::always_inline]] inline bool smPlainForEqual(SmPlainRun& r, SmPlainInsn*& ip) {
+  SmControl* c = smCtlTake(r.f, SM_CTL_FOR, static_cast<int>(ip - r.insns) + 3);
+  if (!c) return false;
+  c->id = ip->v.i;
+  r.pendingFor = c;
+  r.forTest.at = r.endFor.at = nullptr;
+  ip += 3;
+  return true;
+}
+
+// The first value of a loop variable that is a local INTEGER or REAL
+// scalar, from a number of its type, and the step 1 of that type.
+[[gnu::always_inline]] inline bool smPlainForInit(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  SmControl* c = r.pendingFor ? r.pendingFor : smCtlFind(r.f, SM_CTL_FOR, static_cast<int>(ip - r.insns));
+  SmValue* variable = c && c->id >= 0 && c->id < r.symbolCount ? r.cells + c->id : nullptr;
+  int type;
+  std::int32_t bits;
+  if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+      (variable->flags & SM_FLAG_READONLY) ||
+      (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL) || sp == r.base ||
+      !smExeSlotNumber(r.e, sp - 1, &type, &bits) || type != variable->dataType)
+    return false;
+  --sp;
+  variable->value.i = bits;
+  const float one = 1.0f;
+  if (type == SM_TYPE_REAL)
+    std::memcpy(&c->step, &one, 4);
+  else
+    c->step = 1;
+  c->type = type;
+  ip += 1;
+  return true;
+}
+
+// The limit (TO) or the step (BY) of the loop, a number converted to the
+// loop variable's type.
+[[gnu::always_inline]] inline bool smPlainForLimit(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+  SmControl* c = r.pendingFor ? r.pendingFor : smCtlFind(r.f, SM_CTL_FOR, static_cast<int>(ip - r.insns));
+  int type;
+  std::int32_t bits;
+  if (!c || sp == r.base || !smExeSlotNumber(r.e, sp - 1, &type, &bits)) return false;
+  --sp;
+  if (c->type == SM_TYPE_REAL) {
+    if (type != SM_TYPE_REAL) {
+      const float v = static_cast<float>(bits);
+      std::memcpy(&bits, &v, 4);
+    }
+  } else if (type == SM_TYPE_REAL) {
+    bits = SmRealToInteger(smExeBitsReal(bits));
+  }
+  if (ip->v.i == SM_OPR_FOR_TO)
+    c->limit = bits;
+  else
+    c->step = bits;
+  ip += 1;
+  return true;
+}
+
+// FOR: the test of the loop variable against the limit; a record found
+// before for another offset may no longer be the innermost once the end
+// changes (this offset's stays, as no start changed).
+[[gnu::always_inline]] inline bool smPlainForTest(SmPlainRun& r, SmPlainInsn*& ip) {
+  if (r.forTest.at != ip) {
+    if (r.pendingFor)
+      smExePlainForOf(r.f, ip, r.pendingFor, &r.forTest);
+    else
+      smExePlainForFind(r.f, ip, static_cast<int>(ip - r.insns), &r.forTest);
+  }
+  r.pendingFor = nullptr;
+  SmControl* c = r.forTest.control;
+  SmValue* variable = r.forTest.variable;
+  if (!variable) return false;
+  const int target = ip->v.i;
+  if (c->end != target + 5) {
+    c->end = target + 5;
+    r.endFor.at = nullptr;
+  }
+  ip = smExeForDone(*c, variable->value.i) ? r.insns + target + 5 : ip + 5;
+  return true;
+}
+
+// The record the FOR at the head of an END FOR last ran on, when it is the
+// innermost around the END FOR (as smCtlFind would find it), or the one
+// found.
+[[gnu::always_inline]] inline void smPlainEndForFind(SmPlainRun& r, SmPlainInsn* ip) {
+  const int at = static_cast<int>(ip - r.insns);
+  SmControl* const head = r.forTest.at == r.insns + ip->v.i ? r.forTest.control : nullptr;
+  bool innermost = head && head->kind == SM_CTL_FOR && head->start <= at && head->end > at;
+  for (int i = 0; innermost && i < r.f.controlCount; ++i) {
+    const SmControl& q = r.f.controls[i];
+    innermost = !(q.kind == SM_CTL_FOR && q.start > head->start && q.start <= at && q.end > at);
+  }
+  if (innermost)
+    r.endFor = SmPlainFor{ip, head, r.forTest.variable};
+  else
+    smExePlainForFind(r.f, ip, at, &r.endFor);
+}
+
+// END FOR: the step, and the test of the FOR at the head, run here when
+// that FOR ran last on this record and set its end. The run may stop here.
+[[gnu::always_inline]] inline bool smPlainEndFor(SmPlainRun& r, int& countdown, SmPlainInsn*& ip) {
+  if (r.endFor.at != ip) smPlainEndForFind(r, ip);
+  SmControl* c = r.endFor.control;
+  SmValue* variable = r.endFor.variable;
+  if (!variable || smPlainStopsAt(countdown, r.stops)) return false;
+  bool done;
+  if (c->type == SM_TYPE_REAL) {
+    variable->value.r = variable->value.r + smExeBitsReal(c->step);
+    done = smExeForDone(*c, variable->value.i);
+  } else {
+    const std::int32_t word = SmIntegerWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
+    variable->value.i = word;
+    const std::int64_t past = static_cast<std::int64_t>(word) - c->limit;
+    done = c->step < 0 ? past < 0 : past > 0;
+  }
+  const int head = ip->v.i;
+  if (r.forTest.at == r.insns + head && r.forTest.control == c)
+    ip = r.insns + (done ? c->end : head + 5);
+  else
+    ip = r.insns + head;
+  return true;
 }
 
 }  // namespace
@@ -893,1360 +2426,213 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
 // they are read after each built-in run on the general path, and at every
 // SM_PLAIN_STOP_PERIOD-th jump back to a loop's head besides.
 [[gnu::noinline]] int smExePlainRun(SmFrame& f, int pc, SmValue* args, const SmExeStops& stops) {
-  SmFunction* function = f.function;
-  const unsigned char* code = function->code;
-  const int length = function->codeLength;
-  SmExeState& e = smExe();
-  SmStackSlot* const slots = e.slots;
-  SmStackSlot* sp = slots + e.top;
-  SmPlainInsn* ip = nullptr;
-  if (!f.plain) {
-    const int symbols = f.cells ? function->symbolCount : 0;
-    bool found = false;
-    // Code outside the function table lives for one statement: it is
-    // decoded for its frame alone.
-    int shared = length > 0 && SmFuncHeld(function) ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
-    if (found && shared >= 0) {
-      f.plain = smPlainCache[shared].insns;
-    } else {
-      // One entry per offset and one past the end, all at the decoder.
-      f.plain = static_cast<SmPlainInsn*>(
-          MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
-      if (!f.plain) return pc;
-      for (int i = 0; i <= length; ++i) {
-        f.plain[i].handler = &&decode;
-        f.plain[i].general = 0;
-      }
-      unsigned char* copy =
-          shared >= 0 ? static_cast<unsigned char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(length))) : nullptr;
-      if (copy) {
-        std::memcpy(copy, code, static_cast<size_t>(length));
-        smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols,
-                                                 f.plain,  0,    code,   SmFuncHeld(function) ? SmFuncGeneration() : 0};
-      } else {
-        shared = -1;
-      }
-    }
-    f.plainShared = shared;
-    if (f.plan) f.plan->plainShared = shared;
-    if (shared >= 0) ++smPlainCache[shared].users;
-    f.plainCode = code;
-    f.plainLength = length;
-  } else if (f.plainCode != code || f.plainLength != length) {
-    // Code replaced under the running frame runs on the general path.
-    return pc;
-  }
+  if (!smExePlainAttach(f, &&decode)) return pc;
   {
     // The address of each handler, by its number.
 #define SM_PLAIN_HANDLER_ADDRESS(name) &&name,
     static const void* const handlers[] = {SM_PLAIN_HANDLERS(SM_PLAIN_HANDLER_ADDRESS)};
 #undef SM_PLAIN_HANDLER_ADDRESS
     static_assert(std::size(handlers) == SM_PLAIN_HANDLER_COUNT);
+    SmPlainSite sites[SM_PLAIN_SITES];
+    SmPlainRun run(f, args, stops, handlers, sites);
+    // The locals every handler works on.
+    SmExeState& e = run.e;
+    SmFunction* const function = f.function;
     SmPlainInsn* const insns = f.plain;
     SmValue* const cells = f.cells;
-    const int symbolCount = cells ? function->symbolCount : 0;
-    SmStackSlot* const base = slots + e.base;
-    SmStackSlot* const full = slots + SM_STACK_SIZE;
-    const int* const abort = stops.abort;
-    const int* const interrupts = stops.interrupts;
-    const int* const secondInterrupts = stops.secondInterrupts;
-    const int runLimit = stops.runLimit, secondLimit = stops.secondLimit;
-    int stopCountdown = SM_PLAIN_STOP_PERIOD;
+    SmStackSlot* const base = run.base;
+    SmStackSlot* const full = run.full;
+    SmStackSlot* sp = e.slots + e.top;
+    int countdown = SM_PLAIN_STOP_PERIOD;
     // Temporaries of the running level, left by built-ins, are freed by the
     // general path at the next statement number.
     bool tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
-    SmPlainSite sites[SM_PLAIN_SITES];
-    // Bit s: sites[s] holds a site found in the current registry and table.
-    std::uint32_t siteValid = 0;
-    // The registry and function table the sites were found in.
-    unsigned builtinGeneration = SmBltGeneration(), functionGeneration = SmFuncGeneration();
-    // The FOR records of the last FOR and END FOR run, by offset: records
-    // are made on the general path, and their ends change only at FOR.
-    SmPlainFor forTest{nullptr, nullptr, nullptr}, endFor{nullptr, nullptr, nullptr};
-    // The record FOR_EQUAL took, until the FOR of its loop: the innermost
-    // record at every offset between them, which hold only the expressions
-    // of the first value, the limit and the step.
-    SmControl* pendingFor = nullptr;
-    // The frame's SWITCH records, made here or on the general path and
-    // never freed while it runs: their number (-1 until counted in this
-    // run) and, when there is one, that one.
-    int switchCount = -1;
-    SmControl* onlySwitch = nullptr;
-    // The record smCtlFind finds for SWITCH at an offset.
-    const auto switchFind = [&](int at) -> SmControl* {
-      if (switchCount < 0) {
-        switchCount = 0;
-        for (int i = 0; i < f.controlCount; ++i) {
-          if (f.controls[i].kind == SM_CTL_SWITCH) {
-            ++switchCount;
-            onlySwitch = &f.controls[i];
-          }
-        }
-      }
-      if (switchCount != 1) return smCtlFind(f, SM_CTL_SWITCH, at);
-      return onlySwitch->start <= at && onlySwitch->end > at ? onlySwitch : nullptr;
-    };
     // The registers of compiled statements, and the statement number
     // instruction of the one running.
     SmBltNumber nregs[SM_NUM_REGS];
     SmPlainInsn* numAt = nullptr;
-    // The built-in a call found by its name before it takes the direct call.
-    const SmBltEntry* known = nullptr;
     // The run's number for the guards of compiled statements: what they
     // check changes only when the plain loop leaves or runs a call on the
     // general path or a script function, and each of those takes a new one.
     std::uint64_t checkRun = f.planRun && f.planSteps == smExeGeneralSteps ? f.planRun : smNumNewRun();
     f.planRun = 0;
-#define SM_EXE_PLAIN_STOPPED() (*abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit)
-#define SM_EXE_PLAIN_NEXT(bytes) \
-  do {                           \
-    ip += (bytes);               \
-    goto * ip->handler;          \
-  } while (0)
     // The instruction running: the entry of its offset.
-    ip = insns + pc;
-    SM_EXE_PLAIN_NEXT(0);
-  decode : {
-    pc = static_cast<int>(ip - insns);
-    smExePlainDecode(f, insns, code, length, symbolCount, cells, handlers, pc);
+    SmPlainInsn* ip = insns + pc;
     goto * ip->handler;
-  }
-  pushCompare : {
-    // The push, then the comparison of the two top slots; when the general
-    // path must compare them, the comparison runs as its own instruction.
-    if (sp == full) goto leave;
-    sp->kind = ip->type;
-    if (ip->type == SM_ENTRY_SYMBOL)
-      sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
-    else
-      sp->v.i = ip->v.i;
-    bool v;
-    if (sp == base || !smExePlainCompare(e, sp - 1, ip->op, &v)) {
-      ++sp;
-      SM_EXE_PLAIN_NEXT(ip[1].type);
-    }
-    sp[-1].kind = SM_ENTRY_LOGICAL;
-    sp[-1].v.i = v ? 1 : 0;
-    SM_EXE_PLAIN_NEXT(ip[1].length);
-  }
-  pushCompareBranch : {
-    // The push, the comparison and the branch that pops it.
-    if (sp == full) goto leave;
-    sp->kind = ip->type;
-    if (ip->type == SM_ENTRY_SYMBOL)
-      sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
-    else
-      sp->v.i = ip->v.i;
-    bool v;
-    if (sp == base || !smExePlainCompare(e, sp - 1, ip->op, &v)) {
-      ++sp;
-      SM_EXE_PLAIN_NEXT(ip[1].type);
-    }
-    if (v) {
-      --sp;
-      SM_EXE_PLAIN_NEXT(ip[1].length);
-    }
-    // A jump back to a loop's head: the run may stop here, before the
-    // branch, with the condition on the stack.
-    if (ip[1].op && --stopCountdown == 0) {
-      stopCountdown = SM_PLAIN_STOP_PERIOD;
-      if (SM_EXE_PLAIN_STOPPED()) {
-        sp[-1].kind = SM_ENTRY_LOGICAL;
-        sp[-1].v.i = 0;
-        ip += ip[1].type + 1;
-        goto leave;
-      }
-    }
-    --sp;
-    ip = insns + ip[1].v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  }
-  pushNot : {
-    // A local LOGICAL's negation; any other variable is pushed, and NOT
-    // runs as its own instruction.
-    const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
-    std::int32_t bits;
-    if (sp == full) goto leave;
-    if (!smExePlainLogical(&slot, &bits)) {
-      *sp++ = slot;
-      SM_EXE_PLAIN_NEXT(ip[1].type);
-    }
-    sp->kind = SM_ENTRY_LOGICAL;
-    sp->v.i = bits == 0;
-    ++sp;
-    SM_EXE_PLAIN_NEXT(ip[1].length);
-  }
-  pushAndOr : {
-    // A LOGICAL below and a local LOGICAL, both evaluated, joined by && or
-    // ||; other operands are pushed, and the operator runs on its own.
-    const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
-    std::int32_t l, r;
-    if (sp == full) goto leave;
-    if (sp == base || !smExePlainLogical(&slot, &r) || !smExePlainLogical(sp - 1, &l)) {
-      *sp++ = slot;
-      SM_EXE_PLAIN_NEXT(ip[1].type);
-    }
-    sp[-1].kind = SM_ENTRY_LOGICAL;
-    sp[-1].v.i = ip->op == SM_OPR_LOGICAL_AND ? (l != 0 && r != 0) : (l != 0 || r != 0);
-    SM_EXE_PLAIN_NEXT(ip[1].length);
-  }
-  pushBranch : {
-    // A local LOGICAL tested by the branch after it; any other variable is
-    // pushed, and the branch runs on its own.
-    const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
-    std::int32_t bits;
-    if (sp == full) goto leave;
-    if (!smExePlainLogical(&slot, &bits)) {
-      *sp++ = slot;
-      SM_EXE_PLAIN_NEXT(ip[1].type);
-    }
-    if (bits) SM_EXE_PLAIN_NEXT(ip[1].length);
-    if (ip[1].op && --stopCountdown == 0) {
-      stopCountdown = SM_PLAIN_STOP_PERIOD;
-      if (SM_EXE_PLAIN_STOPPED()) {
-        sp->kind = SM_ENTRY_LOGICAL;
-        sp->v.i = 0;
-        ++sp;
-        ip += ip[1].type;
-        goto leave;
-      }
-    }
-    ip = insns + ip[1].v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  }
-  pushIdByte:
-    if (sp == full) goto leave;
-    sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
-    ++sp;
-    SM_EXE_PLAIN_NEXT(2);
-  pushId:
-    if (sp == full) goto leave;
-    sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
-    ++sp;
-    SM_EXE_PLAIN_NEXT(3);
-  pushIntByte:
-    if (sp == full) goto leave;
-    smExeSetInt(sp++, ip->v.i);
-    SM_EXE_PLAIN_NEXT(2);
-  pushInt:
-    if (sp == full) goto leave;
-    smExeSetInt(sp++, ip->v.i);
-    SM_EXE_PLAIN_NEXT(5);
-  pushReal:
-    if (sp == full) goto leave;
-    smExeSetReal(sp++, ip->v.r);
-    SM_EXE_PLAIN_NEXT(5);
-  pushText : {
-    // A text constant copied to a temporary of the statement, as the
-    // general path copies it.
-    const int at = static_cast<int>(ip - insns);
-    const int before = static_cast<int>(sp - slots);
-    if (sp == full) goto leave;
-    e.top = before;
-    smExePushString(code + at + 3, ip->v.i);
-    sp = slots + e.top;
-    ip = insns + at + 3 + ip->v.i;
-    if (e.top == before) goto leave;
-    tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
-    SM_EXE_PLAIN_NEXT(0);
-  }
-  assignText : {
-    // A text constant assigned (ASSIGN or EQUAL) to a writable local
-    // fixed-length STRING scalar, cut to its length as SmValueCopy cuts it;
-    // any other target takes the general path from the push on.
-    if (sp == base || sp[-1].kind != SM_ENTRY_SYMBOL) goto leave;
-    SmValue* to = sp[-1].v.symbol;
-    if (to->storageClass != SM_CLASS_LOCAL || to->dataType != SM_TYPE_STRING || to->bounds ||
-        (to->flags & (SM_FLAG_READONLY | SM_FLAG_VIRTUAL_STRING)) || !to->value.p || to->maxLen < 0) {
-      ip->general = 1;
-      goto leave;
-    }
-    const int n = ip->v.i < to->maxLen ? ip->v.i : to->maxLen;
-    char* data = static_cast<char*>(to->value.p);
-    std::memmove(data, code + (ip - insns) + 3, static_cast<size_t>(n));
-    data[n] = '\0';
-    smExeForgetAppendLength();
-    // EQUAL leaves the target's reference, in its slot, as its value.
-    if (ip->op == SM_OPR_ASSIGN) --sp;
-    SM_EXE_PLAIN_NEXT(ip->length);
-  }
-  appendTextAssign : {
-    // A local STRING scalar's text and a text constant, joined and assigned
-    // to a writable local fixed-length STRING scalar (cut to its length as
-    // SmValueCopy cuts it); other operands take the general path from the
-    // push on.
-    if (sp - base < 2 || sp[-2].kind != SM_ENTRY_SYMBOL) goto leave;
-    SmValue* to = sp[-2].v.symbol;
-    const SmValue* left = smExePlainTextCell(sp - 1);
-    if (!left || to->storageClass != SM_CLASS_LOCAL || to->dataType != SM_TYPE_STRING || to->bounds ||
-        (to->flags & (SM_FLAG_READONLY | SM_FLAG_VIRTUAL_STRING)) || !to->value.p || to->maxLen < 0) {
-      if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
-      goto leave;
-    }
-    const char* head = left->value.p ? static_cast<const char*>(left->value.p) : "";
-    const size_t la = std::strlen(head), room = static_cast<size_t>(to->maxLen);
-    const size_t n = la + static_cast<size_t>(ip->v.i) < room ? la + static_cast<size_t>(ip->v.i) : room;
-    char* data = static_cast<char*>(to->value.p);
-    // The left text first (in place when it is the target's own), then as
-    // much of the constant as fits.
-    const size_t first = la < n ? la : n;
-    if (data != head) std::memmove(data, head, first);
-    if (n > first) std::memcpy(data + first, code + (ip - insns) + 3, n - first);
-    data[n] = '\0';
-    smExeForgetAppendLength();
-    sp -= ip->op == SM_OPR_ASSIGN ? 2 : 1;
-    SM_EXE_PLAIN_NEXT(ip->length);
-  }
-  appendTextCompare : {
-    // A local STRING scalar's text and a text constant, joined and
-    // compared with a local STRING scalar as the general path compares
-    // them; a joined text longer than the buffer, and other operands, take
-    // the general path from the push on.
-    if (sp == base) goto leave;
-    SmValue* left = smExePlainTextCell(sp - 1);
-    const SmStackSlot rightSlot{SM_ENTRY_SYMBOL, {.symbol = cells + ip->v.i}};
-    SmValue* right = smExePlainTextCell(&rightSlot);
-    if (!left || !right) {
-      if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
-      goto leave;
-    }
-    const char* head = left->value.p ? static_cast<const char*>(left->value.p) : "";
-    const char* tail = reinterpret_cast<const char*>(code + (ip - insns) + 3);
-    const size_t la = std::strlen(head), lb = std::strlen(tail);
-    char joined[256];
-    if (la + lb >= sizeof joined) goto leave;
-    std::memcpy(joined, head, la);
-    std::memcpy(joined + la, tail, lb + 1);
-    SmValue cell;
-    SmSymbInit(&cell);
-    cell.dataType = SM_TYPE_STRING;
-    cell.value.p = joined;
-    const bool v = smExeCompareInts(ip->op, SmValueCompare(&cell, right), 0);
-    sp[-1].kind = SM_ENTRY_LOGICAL;
-    sp[-1].v.i = v ? 1 : 0;
-    SM_EXE_PLAIN_NEXT(ip->length);
-  }
-  compareText : {
-    // A local STRING scalar compared with a text constant, as the general
-    // path compares them; any other left operand takes the general path
-    // from the push on.
-    if (sp == base) goto leave;
-    SmValue* left = smExePlainTextCell(sp - 1);
-    if (!left) {
-      if (sp[-1].kind == SM_ENTRY_SYMBOL) ip->general = 1;
-      goto leave;
-    }
-    SmValue right;
-    SmSymbInit(&right);
-    right.dataType = SM_TYPE_STRING;
-    right.value.p = const_cast<unsigned char*>(code + (ip - insns) + 3);
-    const bool v = smExeCompareInts(ip->v.i, SmValueCompare(left, &right), 0);
-    sp[-1].kind = SM_ENTRY_LOGICAL;
-    sp[-1].v.i = v ? 1 : 0;
-    SM_EXE_PLAIN_NEXT(ip->length);
-  }
-#define SM_EXE_PLAIN_JOINED(constantLabel, variableLabel, opcode)                                               \
-  constantLabel : {                                                                                             \
-    /* The push and the operator: the constant is the right operand. */                                         \
-    const SmPlainInsn& d = *ip;                                                                                 \
-    int lt;                                                                                                     \
-    std::int32_t l;                                                                                             \
-    if (sp == base || !smExeSlotNumber(e, sp - 1, &lt, &l)) goto leave;                                         \
-    smExeArithmeticOf(opcode, lt, l, d.type, d.v.i, sp - 1);                                                    \
-    SM_EXE_PLAIN_NEXT(d.length);                                                                                \
-  }                                                                                                             \
-  variableLabel : {                                                                                             \
-    /* The push and the operator: the variable's value is the right operand. */                                 \
-    const SmPlainInsn& d = *ip;                                                                                 \
-    const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, d.v.i)}};                       \
-    int lt, rt;                                                                                                 \
-    std::int32_t l, r;                                                                                          \
-    if (sp == base || !smExeSlotNumber(e, &right, &rt, &r) || !smExeSlotNumber(e, sp - 1, &lt, &l)) goto leave; \
-    if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) goto leave;     \
-    smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);                                                            \
-    SM_EXE_PLAIN_NEXT(d.length);                                                                                \
-  }
-    SM_EXE_PLAIN_JOINED(plusConstant, plusVariable, SM_OPR_PLUS)
-    SM_EXE_PLAIN_JOINED(minusConstant, minusVariable, SM_OPR_MINUS)
-    SM_EXE_PLAIN_JOINED(timesConstant, timesVariable, SM_OPR_TIMES)
-    SM_EXE_PLAIN_JOINED(divideConstant, divideVariable, SM_OPR_DIVIDE)
-#undef SM_EXE_PLAIN_JOINED
-  plus:
-    if (!smExePlainArithmetic(e, base, sp, SM_OPR_PLUS)) goto leave;
-    SM_EXE_PLAIN_NEXT(1);
-  minus:
-    if (!smExePlainArithmetic(e, base, sp, SM_OPR_MINUS)) goto leave;
-    SM_EXE_PLAIN_NEXT(1);
-  times:
-    if (!smExePlainArithmetic(e, base, sp, SM_OPR_TIMES)) goto leave;
-    SM_EXE_PLAIN_NEXT(1);
-  divide:
-    if (!smExePlainArithmetic(e, base, sp, SM_OPR_DIVIDE)) goto leave;
-    SM_EXE_PLAIN_NEXT(1);
-  compare : {
-    bool v;
-    if (sp - base < 2 || !smExePlainCompare(e, sp - 2, ip->v.i, &v)) goto leave;
-    --sp;
-    sp[-1].kind = SM_ENTRY_LOGICAL;
-    sp[-1].v.i = v ? 1 : 0;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  compareBranch : {
-    // The comparison and the branch that pops it; other operands take the
-    // general path from the comparison on.
-    bool v;
-    if (sp - base < 2 || !smExePlainCompare(e, sp - 2, ip->op, &v)) goto leave;
-    sp -= 2;
-    if (v) SM_EXE_PLAIN_NEXT(6);
-    // A jump back to a loop's head: the run may stop here.
-    if (ip->type && --stopCountdown == 0) {
-      stopCountdown = SM_PLAIN_STOP_PERIOD;
-      if (SM_EXE_PLAIN_STOPPED()) {
-        ++sp;
-        sp[-1].kind = SM_ENTRY_LOGICAL;
-        sp[-1].v.i = 0;
-        ip += 1;
-        goto leave;
-      }
-    }
-    ip = insns + ip->v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  }
-  until : {
-    // UNTIL jumps back to the loop's head while its condition is false.
-    std::int32_t bits;
-    if (sp == base || !smExePlainLogical(sp - 1, &bits)) goto leave;
-    --sp;
-    if (bits) SM_EXE_PLAIN_NEXT(5);
-    if (--stopCountdown == 0) {
-      stopCountdown = SM_PLAIN_STOP_PERIOD;
-      if (SM_EXE_PLAIN_STOPPED()) {
-        ++sp;
-        goto leave;
-      }
-    }
-    ip = insns + ip->v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  }
-  power : {
-    // A negative REAL to a power that is not a whole number is reported on
-    // the general path.
-    int lt, rt;
-    std::int32_t l, r;
-    if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || !smExeSlotNumber(e, sp - 2, &lt, &l)) goto leave;
-    if (lt != SM_TYPE_INTEGER || rt != SM_TYPE_INTEGER) {
-      const float a = lt == SM_TYPE_INTEGER ? static_cast<float>(l) : smExeBitsReal(l);
-      const float b = rt == SM_TYPE_INTEGER ? static_cast<float>(r) : smExeBitsReal(r);
-      if (a < 0.0f && std::trunc(b) != b) goto leave;
-    }
-    --sp;
-    smExeArithmeticOf(SM_OPR_POWER, lt, l, rt, r, sp - 1);
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  unary : {
-    // The number's value (its negation for the minus sign) on the stack.
-    int t;
-    std::int32_t bits;
-    if (sp == base || !smExeSlotNumber(e, sp - 1, &t, &bits)) goto leave;
-    if (t == SM_TYPE_INTEGER)
-      smExeSetInt(sp - 1, ip->v.i ? SmIntegerWrap(-static_cast<std::int64_t>(bits)) : bits);
-    else
-      smExeSetReal(sp - 1, ip->v.i ? -smExeBitsReal(bits) : smExeBitsReal(bits));
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  pushLogical:
-    if (sp == full) goto leave;
-    sp->kind = SM_ENTRY_LOGICAL;
-    sp->v.i = ip->v.i;
-    ++sp;
-    SM_EXE_PLAIN_NEXT(ip->length);
-  logicalNot : {
-    std::int32_t bits;
-    if (sp == base || !smExePlainLogical(sp - 1, &bits)) goto leave;
-    sp[-1].kind = SM_ENTRY_LOGICAL;
-    sp[-1].v.i = bits == 0;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  logicalAndOr : {
-    // Both operands are evaluated, as the general path evaluates them.
-    std::int32_t l, r;
-    if (sp - base < 2 || !smExePlainLogical(sp - 1, &r) || !smExePlainLogical(sp - 2, &l)) goto leave;
-    --sp;
-    sp[-1].kind = SM_ENTRY_LOGICAL;
-    sp[-1].v.i = ip->v.i ? (l != 0 && r != 0) : (l != 0 || r != 0);
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  join : {
-    // Two texts of local STRING scalars or temporaries joined into a
-    // temporary of the statement, as the general path joins them.
-    if (sp - base < 2 || !smExePlainText(e, sp - 2) || !smExePlainText(e, sp - 1)) goto leave;
-    e.top = static_cast<int>(sp - slots);
-    SmStackEntry right, left;
-    smStackPop(&right);
-    smStackPop(&left);
-    SmValue joined;
-    SmValueConcat(smEntryData(left), smEntryData(right), &joined);
-    smStackPush(SM_ENTRY_VALUE, joined);
-    sp = slots + e.top;
-    tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  joinAssign : {
-    // Two texts joined and assigned (ASSIGN or EQUAL) to a writable local
-    // fixed-length STRING scalar, cut to its length as SmValueCopy cuts
-    // it; other operands take the general path from the join on.
-    if (sp - base < 3) goto leave;
-    SmValue* to = smExePlainFixedText(sp - 3);
-    const char* head = to ? smExePlainText(e, sp - 2) : nullptr;
-    const char* tail = head ? smExePlainText(e, sp - 1) : nullptr;
-    if (!tail) {
-      // A variable of another kind as the target (a virtual text, which the
-      // general path appends to in place) takes the general path from now on.
-      if (!to && sp[-3].kind == SM_ENTRY_SYMBOL) ip->general = 1;
-      goto leave;
-    }
-    const size_t la = std::strlen(head), lb = std::strlen(tail), room = static_cast<size_t>(to->maxLen);
-    const size_t n = la + lb < room ? la + lb : room;
-    char* data = static_cast<char*>(to->value.p);
-    const size_t first = la < n ? la : n;
-    if (data == head) {
-      // The target's own text first: as much of the second as fits after it.
-      if (n > first) std::memmove(data + first, tail, n - first);
-    } else if (tail + lb < data || tail > data + room) {
-      std::memmove(data, head, first);
-      if (n > first) std::memcpy(data + first, tail, n - first);
-    } else {
-      // The second text lies in the target: both through a copy.
-      char joined[512];
-      if (n >= sizeof joined) goto leave;
-      std::memcpy(joined, head, first);
-      std::memcpy(joined + first, tail, n - first);
-      std::memcpy(data, joined, n);
-    }
-    data[n] = '\0';
-    smExeForgetAppendLength();
-    // EQUAL leaves the target's reference, in its slot, as its value.
-    sp -= ip->op == SM_OPR_ASSIGN ? 3 : 2;
-    SM_EXE_PLAIN_NEXT(2);
-  }
-  switchValue : {
-    // SWITCH on an INTEGER, REAL or LOGICAL scalar: the record of the
-    // construct holds the value; a text and a full set of records take the
-    // general path.
-    int type;
-    std::int32_t bits;
-    if (sp == base || !smExePlainScalar(e, sp - 1, &type, &bits)) goto leave;
-    SmControl* c = smCtlTake(f, SM_CTL_SWITCH, static_cast<int>(ip - insns) + 1);
-    if (!c) goto leave;
-    // Another record than the one known may be a new one.
-    if (switchCount != 1 || c != onlySwitch) switchCount = -1;
-    smExeSwitchFree(*c);
-    c->matched = 0;
-    c->word = bits;
-    c->type = type;
-    --sp;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  caseValue : {
-    // A CASE value matched against a SWITCH value of a number or LOGICAL,
-    // as the general path matches them.
-    int type;
-    std::int32_t word;
-    if (sp == base || !smExePlainScalar(e, sp - 1, &type, &word)) goto leave;
-    SmControl* c = switchFind(static_cast<int>(ip - insns));
-    if (!c || c->type == SM_TYPE_STRING) goto leave;
-    if (smExeCaseEquals(*c, type, word)) c->matched = 1;
-    --sp;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  caseTest : {
-    SmControl* c = switchFind(static_cast<int>(ip - insns));
-    if (c && !c->matched) {
-      ip = insns + ip->v.i;
-      SM_EXE_PLAIN_NEXT(0);
-    }
-    SM_EXE_PLAIN_NEXT(5);
-  }
-  caseEnd : {
-    SmControl* c = switchFind(static_cast<int>(ip - insns));
-    if (c) c->end = ip->v.i + 1;
-    ip = insns + ip->v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  }
-  switchEnd : {
-    const int at = static_cast<int>(ip - insns);
-    SmControl* c = switchFind(at);
-    if (c) {
-      c->end = at + 1;
-      smExeSwitchFree(*c);
-    }
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  assign:
-    // A LOGICAL value is tried first: it is no number.
-    if (sp - base < 2 ||
-        !((sp[-1].kind == SM_ENTRY_LOGICAL && smExePlainAssignLogical(sp - 2)) || smExeAssignSameLocal(sp - 2) ||
-          smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
-      goto leave;
-    sp -= 2;
-    SM_EXE_PLAIN_NEXT(1);
-  equal:
-    // EQUAL leaves the target's reference, in its slot, as its value.
-    if (sp - base < 2 ||
-        !((sp[-1].kind == SM_ENTRY_LOGICAL && smExePlainAssignLogical(sp - 2)) || smExeAssignSameLocal(sp - 2) ||
-          smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
-      goto leave;
-    --sp;
-    SM_EXE_PLAIN_NEXT(1);
-  compound:
-    // The target's reference stays, in its slot, as the value.
-    if (sp - base < 2 || !smExeCompoundSlots(e, sp - 2, ip->v.i)) goto leave;
-    --sp;
-    SM_EXE_PLAIN_NEXT(1);
-  element : {
-    // An element of an array named by a variable, with every subscript a
-    // plain number in its bounds; slices and out-of-range subscripts take
-    // the general path, which reports them.
-    const int n = ip->v.i;
-    if (f.rangeCount || sp - base < n + 1 || sp[-n - 1].kind != SM_ENTRY_SYMBOL) goto leave;
-    SmValue* array = sp[-n - 1].v.symbol;
-    // Elements of a READONLY argument take the general path, which refuses
-    // their assignment.
-    if ((array->flags & SM_FLAG_READONLY) || (array->storageClass != SM_CLASS_LOCAL && SmSymbIsReadOnly(array)))
-      goto leave;
-    if (array->storageClass != SM_CLASS_LOCAL) array = SmSymbResolve(array);
-    const std::int32_t* bounds = array->bounds;
-    const int type = array->dataType & SM_TYPE_MASK;
-    if (!bounds || !array->value.p || type == SM_TYPE_NONE ||
-        (bounds[0] >= SM_VIRTUAL_DIMS ? bounds[0] - SM_VIRTUAL_DIMS : bounds[0]) != n)
-      goto leave;
-    long long offset = 0;
-    for (int d = 0; d < n; ++d) {
-      int st;
-      std::int32_t sv;
-      if (!smExeSlotNumber(e, sp - n + d, &st, &sv)) goto leave;
-      if (st == SM_TYPE_REAL) sv = smExeTruncInt(smExeBitsReal(sv));
-      const std::int32_t lo = bounds[2 * d + 1], hi = bounds[2 * d + 2];
-      if (sv < lo || sv > hi) goto leave;
-      offset = offset * (static_cast<long long>(hi) - lo + 1) + (sv - lo);
-    }
-    sp -= n + 1;
-    SmValue& cell = e.cells[sp - slots];
-    cell.index = -1;
-    cell.storageClass = SM_CLASS_ELEMENT;
-    cell.dataType = static_cast<std::uint8_t>(type);
-    cell.name = array->name;
-    cell.flags = 0;
-    cell.maxLen = array->maxLen;
-    cell.bounds = nullptr;
-    cell.value.p = static_cast<char*>(array->value.p) + offset * (type == SM_TYPE_STRING ? array->maxLen + 1LL : 4);
-    sp->kind = SM_ENTRY_REF;
-    ++sp;
-    SM_EXE_PLAIN_NEXT(3);
-  }
-  stmt:
-    if (tempsPending) {
-      // The temporaries of the last statement go, as on the general path.
-      if (smExeVerifyMode() == SM_MEMVER_LINE) goto leave;
-      smExeFreeTemps(e.calls[e.depth].temps);
-      tempsPending = false;
-    }
-    function->statement = ip->v.i;
-    sp = base;
-    SM_EXE_PLAIN_NEXT(5);
-  numStmt:
-    if (tempsPending) {
-      if (smExeVerifyMode() == SM_MEMVER_LINE) goto leave;
-      smExeFreeTemps(e.calls[e.depth].temps);
-      tempsPending = false;
-    }
-    function->statement = ip->v.i;
-    sp = base;
-    numAt = ip;
-    // Room for the entries any compiled statement takes on the general path
-    // (at most SM_NUM_DEPTH), and the value it may leave: the general path
-    // reports a full stack.
-    if (sp > full - (SM_NUM_DEPTH + 1)) goto numBail;
-    // The guards, between the SM_NUM_CHECKED entry and the first operation
-    // after them, run once in a run of the plain loop.
-    if (smNumCheckedIn(ip + 1) == checkRun) SM_EXE_PLAIN_NEXT(1 + ip->length);
-    SM_EXE_PLAIN_NEXT(2);
+    // A handler goes on at the entry it leaves in ip, or leaves the loop
+    // there; an entry of a compiled statement sends the statement to the
+    // general path from its start instead.
+#define SM_PLAIN(label, step) \
+  label:                      \
+  if (!(step)) goto leave;    \
+  goto * ip->handler
+#define SM_PLAIN_NUM(label, step) \
+  label:                          \
+  if (!(step)) goto numBail;      \
+  goto * ip->handler
+#define SM_PLAIN_GO(label, step) \
+  label:                         \
+  switch (step) {                \
+    case SM_PLAIN_ON:            \
+      goto * ip->handler;        \
+    case SM_PLAIN_BAIL:          \
+      goto numBail;              \
+    case SM_PLAIN_STALE:         \
+      goto numStale;             \
+    case SM_PLAIN_LEAVE:         \
+      goto leave;                \
+  }                              \
+  goto leave
+  decode:
+    pc = static_cast<int>(ip - insns);
+    smExePlainDecode(f, insns, function->code, function->codeLength, run.symbolCount, cells, handlers, pc);
+    goto * ip->handler;
   numBail:
     // The statement runs on the general path from its first instruction:
     // nothing it does has been done.
     ip = numAt + 5;
     goto leave;
-  numGuardState:
-    if (!smNumStateHolds(f)) goto numBail;
-    if (SmBltGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
-    SM_EXE_PLAIN_NEXT(1);
-  numGuardVar:
-    if (!smNumVarsHold(cells, *ip)) goto numBail;
-    SM_EXE_PLAIN_NEXT(1);
-  numGuardArray:
-    if (!smNumArrayHolds(f, cells, *ip)) goto numBail;
-    SM_EXE_PLAIN_NEXT(1);
-  numLoadVar : {
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    SmBltNumber& r = nregs[ip->op];
-    r.type = c->dataType;
-    r.i = c->value.i;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numGuardRef:
-    if (!smNumRefHolds(cells, *ip)) goto numBail;
-    SM_EXE_PLAIN_NEXT(1);
-  numGuardBound:
-    if (!smNumBoundHolds(cells, *ip)) goto numBail;
-    SM_EXE_PLAIN_NEXT(1);
-  numGuardText:
-    if (!smNumTextHolds(cells, *ip)) goto numBail;
-    SM_EXE_PLAIN_NEXT(1);
-  numStoreBoundEnd : {
-    SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
-    target->value.i = smNumConvert(target->dataType, nregs[ip->op]);
-    ip = insns + ip[1].v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  }
-  numLoadRef : {
-    const SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
-    SmBltNumber& r = nregs[ip->op];
-    r.type = target->dataType;
-    if (target->storageClass == SM_CLASS_ELEMENT)
-      std::memcpy(&r.i, target->value.p, sizeof r.i);
-    else
-      r.i = target->value.i;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numLoadConst : {
-    SmBltNumber& r = nregs[ip->op];
-    r.type = ip->type;
-    r.i = ip->v.i;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numLoadElement : {
-    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
-    const std::int32_t* p = smNumElement(c, nregs[ip->length]);
-    if (!p) goto numBail;
-    SmBltNumber& r = nregs[ip->op];
-    r.type = c->dataType;
-    r.i = *p;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-#define SM_EXE_NUM_OPS(regLabel, constLabel, varLabel, opcode)                                              \
-  regLabel : {                                                                                              \
-    SmBltNumber& l = nregs[ip->op];                                                                         \
-    const SmBltNumber& r = nregs[ip->length];                                                               \
-    if (opcode == SM_OPR_DIVIDE && (r.type == SM_TYPE_INTEGER ? r.i == 0 : r.r == 0.0f)) goto numBail;      \
-    smNumArithmetic(opcode, r.type, r.i, &l);                                                               \
-    SM_EXE_PLAIN_NEXT(1);                                                                                   \
-  }                                                                                                         \
-  constLabel : {                                                                                            \
-    SmBltNumber& l = nregs[ip->op];                                                                         \
-    smNumArithmetic(opcode, ip->type, ip->v.i, &l);                                                         \
-    SM_EXE_PLAIN_NEXT(1);                                                                                   \
-  }                                                                                                         \
-  varLabel : {                                                                                              \
-    SmBltNumber& l = nregs[ip->op];                                                                         \
-    const SmValue* c = smExePlainSymbol(cells, ip->v.i);                                                    \
-    if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) \
-      goto numBail;                                                                                         \
-    smNumArithmetic(opcode, c->dataType, c->value.i, &l);                                                   \
-    SM_EXE_PLAIN_NEXT(1);                                                                                   \
-  }
-    SM_EXE_NUM_OPS(numPlusReg, numPlusConst, numPlusVar, SM_OPR_PLUS)
-    SM_EXE_NUM_OPS(numMinusReg, numMinusConst, numMinusVar, SM_OPR_MINUS)
-    SM_EXE_NUM_OPS(numTimesReg, numTimesConst, numTimesVar, SM_OPR_TIMES)
-    SM_EXE_NUM_OPS(numDivideReg, numDivideConst, numDivideVar, SM_OPR_DIVIDE)
-#undef SM_EXE_NUM_OPS
-  numCall : {
-    // A traced built-in call takes the general path, which writes its lines.
-    if (SmTraceMask() & SM_TRACE_BUILTINS) goto numBail;
-    const SmBltNumberFunction number = static_cast<const SmBltEntry*>(ip[1].handler)->number;
-    const int n = ip->length;
-    const std::uint32_t list = static_cast<std::uint32_t>(ip->v.i);
-    SmBltNumber& r = nregs[ip->op];
-    if (ip->type) {
-      // Arguments in registers in a row are the built-in's argument list.
-      if (!number || !number(n, &nregs[list & 0xffu], &r)) goto numBail;
-    } else {
-      SmBltNumber numbers[4];
-      for (int i = 0; i < n; ++i) numbers[i] = nregs[(list >> (8 * i)) & 0xffu];
-      if (!number || !number(n, numbers, &r)) goto numBail;
-    }
-    if (r.type != SM_TYPE_INTEGER) r.type = SM_TYPE_REAL;
-    SM_EXE_PLAIN_NEXT(2);
-  }
-  numModConst : {
-    // A traced built-in call takes the general path, which writes its lines.
-    if (SmTraceMask() & SM_TRACE_BUILTINS) goto numBail;
-    const SmBltNumber x = nregs[ip->length];
-    SmBltNumber& r = nregs[ip->op];
-    if (x.type == SM_TYPE_INTEGER) {
-      r.type = SM_TYPE_INTEGER;
-      r.i = x.i % ip->v.i;
-    } else {
-      // A REAL dividend: the REAL remainder of the truncated quotient,
-      // worked in double as the built-in works it; the divisor is not 0, so
-      // nothing sends the statement back to its start.
-      const double dividend = x.r, divisor = ip->v.i;
-      r.type = SM_TYPE_REAL;
-      r.r = static_cast<float>(dividend - divisor * std::trunc(dividend / divisor));
-    }
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numIndexFirst : {
-    const std::int32_t* bounds = smNumArray(smExePlainSymbol(cells, ip->v.i))->bounds;
-    const SmBltNumber& x = nregs[ip->length];
-    const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
-    if (s < bounds[1] || s > bounds[2]) goto numBail;
-    SmBltNumber& r = nregs[ip->op];
-    r.type = SM_TYPE_INTEGER;
-    r.i = s - bounds[1];
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numIndexNext : {
-    const std::int32_t* bounds = smNumArray(smExePlainSymbol(cells, ip->v.i))->bounds + 2 * ip->type;
-    const SmBltNumber& x = nregs[ip->length];
-    const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
-    const std::int32_t lo = bounds[1], hi = bounds[2];
-    if (s < lo || s > hi) goto numBail;
-    SmBltNumber& r = nregs[ip->op];
-    // The position lies in the data, whose size the allocator took in 32 bits.
-    r.i = static_cast<std::int32_t>(static_cast<std::int64_t>(r.i) * (static_cast<std::int64_t>(hi) - lo + 1) +
-                                    (static_cast<std::int64_t>(s) - lo));
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numLoadFlat : {
-    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
-    SmBltNumber& r = nregs[ip->op];
-    r.type = c->dataType;
-    r.i = static_cast<const std::int32_t*>(c->value.p)[nregs[ip->length].i];
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numStoreFlat : {
-    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
-    static_cast<std::int32_t*>(c->value.p)[nregs[ip->length].i] = smNumConvert(c->dataType, nregs[ip->op]);
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numKeepElement : {
-    // The reference the element instruction makes, as EQUAL leaves it.
-    const SmValue* array = smNumArray(smExePlainSymbol(cells, ip->v.i));
-    const std::int32_t* p = ip->type ? static_cast<const std::int32_t*>(array->value.p) + nregs[ip->length].i
-                                     : smNumElement(array, nregs[ip->length]);
-    SmValue& cell = e.cells[sp - slots];
-    cell.index = -1;
-    cell.storageClass = SM_CLASS_ELEMENT;
-    cell.dataType = static_cast<std::uint8_t>(array->dataType & SM_TYPE_MASK);
-    cell.name = array->name;
-    cell.flags = 0;
-    cell.maxLen = array->maxLen;
-    cell.bounds = nullptr;
-    cell.value.p = const_cast<std::int32_t*>(p);
-    sp->kind = SM_ENTRY_REF;
-    ++sp;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numStoreElement : {
-    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
-    std::int32_t* p = const_cast<std::int32_t*>(smNumElement(c, nregs[ip->length]));
-    if (!p) goto numBail;
-    *p = smNumConvert(c->dataType, nregs[ip->op]);
-    SM_EXE_PLAIN_NEXT(1);
-  }
-#define SM_EXE_NUM_MIXED(varConstLabel, constVarLabel, opcode)                                              \
-  varConstLabel : {                                                                                         \
-    const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);                                                  \
-    SmBltNumber& l = nregs[ip->op];                                                                         \
-    l.type = c->dataType;                                                                                   \
-    l.i = c->value.i;                                                                                       \
-    smNumArithmetic(opcode, ip->type, ip->v.i, &l);                                                         \
-    SM_EXE_PLAIN_NEXT(2);                                                                                   \
-  }                                                                                                         \
-  constVarLabel : {                                                                                         \
-    const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);                                                  \
-    if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) \
-      goto numBail;                                                                                         \
-    SmBltNumber& l = nregs[ip->op];                                                                         \
-    l.type = ip->type;                                                                                      \
-    l.i = ip->v.i;                                                                                          \
-    smNumArithmetic(opcode, c->dataType, c->value.i, &l);                                                   \
-    SM_EXE_PLAIN_NEXT(2);                                                                                   \
-  }
-    SM_EXE_NUM_MIXED(numPlusVarConst, numPlusConstVar, SM_OPR_PLUS)
-    SM_EXE_NUM_MIXED(numMinusVarConst, numMinusConstVar, SM_OPR_MINUS)
-    SM_EXE_NUM_MIXED(numTimesVarConst, numTimesConstVar, SM_OPR_TIMES)
-    SM_EXE_NUM_MIXED(numDivideVarConst, numDivideConstVar, SM_OPR_DIVIDE)
-#undef SM_EXE_NUM_MIXED
-    // Operators whose operands' types the statement fixes: one handler per
-    // form, operator and pair of types.
-#define SM_EXE_NUM_TYPED(label, opcode, lt, rt)                                                        \
-  label##Reg : {                                                                                       \
-    SmBltNumber& l = nregs[ip->op];                                                                    \
-    if (!smNumTyped<opcode, lt, rt>(l.i, nregs[ip->length].i, &l)) goto numBail;                       \
-    SM_EXE_PLAIN_NEXT(1);                                                                              \
-  }                                                                                                    \
-  label##Const : {                                                                                     \
-    SmBltNumber& l = nregs[ip->op];                                                                    \
-    if (!smNumTyped<opcode, lt, rt>(l.i, ip->v.i, &l)) goto numBail;                                   \
-    SM_EXE_PLAIN_NEXT(1);                                                                              \
-  }                                                                                                    \
-  label##Var : {                                                                                       \
-    SmBltNumber& l = nregs[ip->op];                                                                    \
-    if (!smNumTyped<opcode, lt, rt>(l.i, smExePlainSymbol(cells, ip->v.i)->value.i, &l)) goto numBail; \
-    SM_EXE_PLAIN_NEXT(1);                                                                              \
-  }                                                                                                    \
-  label##VarConst : {                                                                                  \
-    const std::int32_t x = smExePlainSymbol(cells, ip[1].v.i)->value.i;                                \
-    if (!smNumTyped<opcode, lt, rt>(x, ip->v.i, &nregs[ip->op])) goto numBail;                         \
-    SM_EXE_PLAIN_NEXT(2);                                                                              \
-  }                                                                                                    \
-  label##ConstVar : {                                                                                  \
-    const std::int32_t y = smExePlainSymbol(cells, ip[1].v.i)->value.i;                                \
-    if (!smNumTyped<opcode, lt, rt>(ip->v.i, y, &nregs[ip->op])) goto numBail;                         \
-    SM_EXE_PLAIN_NEXT(2);                                                                              \
-  }
-#define SM_EXE_NUM_TYPED_PAIRS(label, opcode)                           \
-  SM_EXE_NUM_TYPED(label##II, opcode, SM_TYPE_INTEGER, SM_TYPE_INTEGER) \
-  SM_EXE_NUM_TYPED(label##IR, opcode, SM_TYPE_INTEGER, SM_TYPE_REAL)    \
-  SM_EXE_NUM_TYPED(label##RI, opcode, SM_TYPE_REAL, SM_TYPE_INTEGER)    \
-  SM_EXE_NUM_TYPED(label##RR, opcode, SM_TYPE_REAL, SM_TYPE_REAL)
-    SM_EXE_NUM_TYPED_PAIRS(numTPlus, SM_OPR_PLUS)
-    SM_EXE_NUM_TYPED_PAIRS(numTMinus, SM_OPR_MINUS)
-    SM_EXE_NUM_TYPED_PAIRS(numTTimes, SM_OPR_TIMES)
-    SM_EXE_NUM_TYPED_PAIRS(numTDivide, SM_OPR_DIVIDE)
-#undef SM_EXE_NUM_TYPED_PAIRS
-#undef SM_EXE_NUM_TYPED
-  numStoreVarEnd : {
-    SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
-    ip = insns + ip[1].v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  }
-  numModMagic : {
-    // A traced built-in call takes the general path, which writes its lines.
-    if (SmTraceMask() & SM_TRACE_BUILTINS) goto numBail;
-    const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
-    SmBltNumber& r = nregs[ip->op];
-    r.type = SM_TYPE_INTEGER;
-    r.i = smNumModMagicOf(nregs[ip->length].i, ip[1].v.i, factor, ip[1].type);
-    SM_EXE_PLAIN_NEXT(2);
-  }
-  numModMagicVar : {
-    // A traced built-in call takes the general path, which writes its lines.
-    if (SmTraceMask() & SM_TRACE_BUILTINS) goto numBail;
-    const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
-    SmBltNumber& r = nregs[ip->op];
-    r.type = SM_TYPE_INTEGER;
-    r.i = smNumModMagicOf(smExePlainSymbol(cells, ip->v.i)->value.i, ip[1].v.i, factor, ip[1].type);
-    SM_EXE_PLAIN_NEXT(2);
-  }
-  numStoreSameEnd:
-    smExePlainSymbol(cells, ip->v.i)->value.i = nregs[ip->op].i;
-    ip = insns + ip[1].v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  numStoreKeepEnd : {
-    SmValue* c = smExePlainSymbol(cells, ip->v.i);
-    c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
-    sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = c;
-    ++sp;
-    ip = insns + ip[1].v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  }
-  numGuardFunctions:
-    if (!smNumCallsHold(e)) goto numBail;
-    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
-    SM_EXE_PLAIN_NEXT(1);
-  numGuardType:
-    if (nregs[ip->op].type != ip->type) goto numBail;
-    SM_EXE_PLAIN_NEXT(1);
-  numMove:
-    nregs[ip->op] = nregs[ip->length];
-    SM_EXE_PLAIN_NEXT(1);
-  numChecked:
-    // Data read by other entries, never run.
-    goto numBail;
-  numMark:
-    smNumNoteChecked(numAt + 1, checkRun);
-    SM_EXE_PLAIN_NEXT(1);
-  numEnd:
-    ip = insns + ip->v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  numGuardTable:
-    if (SmFuncGeneration() != static_cast<unsigned>(ip->v.i)) goto numStale;
-    SM_EXE_PLAIN_NEXT(1);
   numStale:
-    // The registry or the function table has changed since the statement
-    // was compiled: it is compiled again for them, unless another frame
-    // runs on this decoded code and may be inside it.
-    if (f.plainShared >= 0 && smPlainCache[f.plainShared].users != 1) goto numBail;
-    for (SmPlainInsn* q = numAt; q < insns + numAt[1].v.i; ++q) {
-      q->handler = &&decode;
-      q->general = 0;
-    }
-    ip = numAt;
-    SM_EXE_PLAIN_NEXT(0);
-  numCheckElement : {
-    // An element the statement reads or writes after a call, of an array
-    // whose storage no call can move (not virtual).
-    const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
-    if (c->bounds[0] != 1 || !smNumElement(c, nregs[ip->length])) goto numBail;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numScript : {
-    // A script function called as the general path calls it: its arguments
-    // are the cells it would pop from the entries it would push, above the
-    // entries below the call, where the callee's stack starts.
-    SmFunction* const callee = static_cast<SmFunction*>(const_cast<void*>(ip[1].handler));
-    const int argc = ip->length, below = ip->type, callAt = ip->v.i;
-    const SmPlainInsn* const operands = ip + 2;
-    const int at = static_cast<int>(sp - slots);
-    smExePlainScriptArgs(e, cells, nregs, operands + below, argc, at + below + 1, args);
-    e.top = at + below;
-    function->codeOffset = callAt;
-    SmValue answer;
-    const std::uint64_t steps = smExeGeneralSteps;
-    smExeCall(callee, argc, args, &answer, 0, &stops);
-    const int type = answer.dataType;
-    const bool number = answer.storageClass == SM_CLASS_TEMPORARY && !answer.bounds &&
-                        (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL);
-    // A callee that ran only plain code left the guards as they were; after
-    // one that ran general steps they are checked again here, and the
-    // statement goes on compiled when they hold: nothing between the call
-    // and the operations after it can change what they check.
-    if (number && !SM_EXE_PLAIN_STOPPED()) {
-      bool hold = steps == smExeGeneralSteps;
-      if (!hold) {
-        hold = smExePlainGuardsHold(f, e, cells, numAt, handlers);
-        // The statements after this one check their guards again.
-        checkRun = smNumNewRun();
-        if (hold) smNumNoteChecked(numAt + 1, checkRun);
-      }
-      if (hold) {
-        SmBltNumber& r = nregs[ip->op];
-        r.type = type;
-        r.i = answer.value.i;
-        SM_EXE_PLAIN_NEXT(2 + below + argc);
-      }
-    }
-    // Anything else: the general path goes on after the call, from the
-    // stack the call leaves there, the answer on top.
-    for (int k = 0; k < below; ++k) smNumStackEntry(e, cells, nregs, operands[k], at + k);
-    e.top = at + below;
-    sp = slots + e.top;
-    if (number && sp != full) {
-      sp->kind = type;
-      sp->v.i = answer.value.i;
-      ++sp;
-    } else {
-      smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
-      sp = slots + e.top;
-    }
-    ip = insns + callAt + 3;
-    goto leave;
-  }
-  numConvert : {
-    SmBltNumber& r = nregs[ip->op];
-    r.i = smNumConvert(ip->type, nregs[ip->length]);
-    r.type = ip->type;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  numReturn : {
-    // The run's value, as RETURN pops a number.
-    const SmBltNumber& r = nregs[ip->op];
-    SmValue* out = f.result;
-    SmValueSetTempNumber(out, r.type, r.i);
-    f.returned = true;
-    ip = insns + ip->v.i;
-    goto leave;
-  }
-  funcCall : {
-    // A built-in with a form for plain numbers, called with plain numbers:
-    // its result goes straight to the stack.
+    if (!smPlainNumStale(run, &&decode, numAt, ip)) goto numBail;
+    goto * ip->handler;
+    // Pushes.
+    SM_PLAIN(pushIdByte, smPlainPushSymbol(cells, full, 2, ip, sp));
+    SM_PLAIN(pushId, smPlainPushSymbol(cells, full, 3, ip, sp));
+    SM_PLAIN(pushIntByte, smPlainPushNumber(full, false, 2, ip, sp));
+    SM_PLAIN(pushInt, smPlainPushNumber(full, false, 5, ip, sp));
+    SM_PLAIN(pushReal, smPlainPushNumber(full, true, 5, ip, sp));
+    SM_PLAIN(pushLogical, smPlainPushLogical(full, ip, sp));
+    SM_PLAIN(pushText, smPlainPushText(run, tempsPending, ip, sp));
+    SM_PLAIN(pushCompare, smPlainPushCompare(e, cells, base, full, ip, sp));
+    SM_PLAIN(pushCompareBranch, smPlainPushCompareBranch(e, cells, base, full, insns, countdown, stops, ip, sp));
+    SM_PLAIN(pushNot, smPlainPushNot(cells, full, ip, sp));
+    SM_PLAIN(pushAndOr, smPlainPushAndOr(cells, base, full, ip, sp));
+    SM_PLAIN(pushBranch, smPlainPushBranch(cells, full, insns, countdown, stops, ip, sp));
+    // Texts.
+    SM_PLAIN(assignText, smPlainAssignText(run, ip, sp));
+    SM_PLAIN(appendTextAssign, smPlainAppendTextAssign(run, ip, sp));
+    SM_PLAIN(appendTextCompare, smPlainAppendTextCompare(run, ip, sp));
+    SM_PLAIN(compareText, smPlainCompareText(run, ip, sp));
+    SM_PLAIN(join, smPlainJoin(run, tempsPending, ip, sp));
+    SM_PLAIN(joinAssign, smPlainJoinAssign(run, ip, sp));
+    // Arithmetic.
+#define SM_PLAIN_ARITHMETIC(name, opcode)                                  \
+  SM_PLAIN(name, smPlainOperator<opcode>(e, base, ip, sp));                \
+  SM_PLAIN(name##Constant, smPlainConstantRight<opcode>(e, base, ip, sp)); \
+  SM_PLAIN(name##Variable, smPlainVariableRight<opcode>(e, cells, base, ip, sp))
+    SM_PLAIN_ARITHMETIC(plus, SM_OPR_PLUS);
+    SM_PLAIN_ARITHMETIC(minus, SM_OPR_MINUS);
+    SM_PLAIN_ARITHMETIC(times, SM_OPR_TIMES);
+    SM_PLAIN_ARITHMETIC(divide, SM_OPR_DIVIDE);
+#undef SM_PLAIN_ARITHMETIC
+    SM_PLAIN(power, smPlainPower(e, base, ip, sp));
+    SM_PLAIN(unary, smPlainUnary(e, base, ip, sp));
+    // Comparisons and LOGICAL operators.
+    SM_PLAIN(compare, smPlainCompareTop(e, base, ip, sp));
+    SM_PLAIN(compareBranch, smPlainCompareBranch(e, base, insns, countdown, stops, ip, sp));
+    SM_PLAIN(logicalNot, smPlainLogicalNot(base, ip, sp));
+    SM_PLAIN(logicalAndOr, smPlainLogicalAndOr(base, ip, sp));
+    // Jumps.
+    SM_PLAIN(until, smPlainUntil(base, insns, countdown, stops, ip, sp));
+    SM_PLAIN(branchFalse, smPlainBranchFalse(base, insns, ip, sp));
+    SM_PLAIN(jump, smPlainJump(insns, ip));
+    SM_PLAIN(loopJump, smPlainLoopJump(insns, countdown, stops, ip));
+    SM_PLAIN(nothing, smPlainNothing(ip));
+    // SWITCH constructs.
+    SM_PLAIN(switchValue, smPlainSwitchValue(run, ip, sp));
+    SM_PLAIN(caseValue, smPlainCaseValue(run, ip, sp));
+    SM_PLAIN(caseTest, smPlainCaseTest(run, ip));
+    SM_PLAIN(caseEnd, smPlainCaseEnd(run, ip));
+    SM_PLAIN(switchEnd, smPlainSwitchEnd(run, ip));
+    // Assignments, elements, statements and RETURN.
+    SM_PLAIN(assign, smPlainAssign<false>(e, base, ip, sp));
+    SM_PLAIN(equal, smPlainAssign<true>(e, base, ip, sp));
+    SM_PLAIN(compound, smPlainCompound(e, base, ip, sp));
+    SM_PLAIN(element, smPlainElement(run, ip, sp));
+    SM_PLAIN(stmt, smPlainStatement(run, tempsPending, ip, sp));
+    SM_PLAIN(returnValue, smPlainReturn(run, ip, sp));
+    // Calls and FOR loops.
+    SM_PLAIN(funcCall, smPlainFuncCall(run, tempsPending, checkRun, ip, sp));
+    SM_PLAIN(forEqual, smPlainForEqual(run, ip));
+    SM_PLAIN(forInit, smPlainForInit(run, ip, sp));
+    SM_PLAIN(forLimit, smPlainForLimit(run, ip, sp));
+    SM_PLAIN(forTest, smPlainForTest(run, ip));
+    SM_PLAIN(endFor, smPlainEndFor(run, countdown, ip));
+    // Compiled statements of plain numbers: the statement number, its
+    // guards, then loads, operations and stores on registers.
+    SM_PLAIN_GO(numStmt, smPlainNumStatement(run, tempsPending, checkRun, numAt, ip, sp));
+    SM_PLAIN_GO(numGuardState, smPlainGuardGeneration(smNumStateHolds(f), SmBltGeneration(), ip));
+    SM_PLAIN_GO(numGuardFunctions, smPlainGuardGeneration(smNumCallsHold(e), SmFuncGeneration(), ip));
+    SM_PLAIN_GO(numGuardTable, smPlainGuardGeneration(true, SmFuncGeneration(), ip));
+    SM_PLAIN_NUM(numGuardVar, smPlainGuard(smNumVarsHold(cells, *ip), ip));
+    SM_PLAIN_NUM(numGuardArray, smPlainGuard(smNumArrayHolds(f, cells, *ip), ip));
+    SM_PLAIN_NUM(numGuardRef, smPlainGuard(smNumRefHolds(cells, *ip), ip));
+    SM_PLAIN_NUM(numGuardBound, smPlainGuard(smNumBoundHolds(cells, *ip), ip));
+    SM_PLAIN_NUM(numGuardText, smPlainGuard(smNumTextHolds(cells, *ip), ip));
+    SM_PLAIN_NUM(numGuardType, smPlainGuard(nregs[ip->op].type == ip->type, ip));
+    SM_PLAIN_NUM(numChecked, false);
+    SM_PLAIN(numMark, smPlainNumMark(numAt, checkRun, ip));
+    SM_PLAIN(numEnd, smPlainJump(insns, ip));
+    SM_PLAIN_NUM(numLoadVar, smPlainNumLoadVar(nregs, cells, ip));
+    SM_PLAIN_NUM(numLoadRef, smPlainNumLoadRef(nregs, cells, ip));
+    SM_PLAIN_NUM(numLoadConst, smPlainNumLoadConst(nregs, ip));
+    SM_PLAIN_NUM(numLoadElement, smPlainNumLoadElement(nregs, cells, ip));
+    SM_PLAIN_NUM(numLoadFlat, smPlainNumLoadFlat(nregs, cells, ip));
+    SM_PLAIN_NUM(numMove, smPlainNumMove(nregs, ip));
+    SM_PLAIN_NUM(numConvert, smPlainNumConvert(nregs, ip));
+#define SM_PLAIN_NUM_OPS(name, opcode)                                        \
+  SM_PLAIN_NUM(name##Reg, smPlainNumOnReg<opcode>(nregs, ip));                \
+  SM_PLAIN_NUM(name##Const, smPlainNumOnConst<opcode>(nregs, ip));            \
+  SM_PLAIN_NUM(name##Var, smPlainNumOnVar<opcode>(nregs, cells, ip));         \
+  SM_PLAIN_NUM(name##VarConst, smPlainNumVarConst<opcode>(nregs, cells, ip)); \
+  SM_PLAIN_NUM(name##ConstVar, smPlainNumConstVar<opcode>(nregs, cells, ip))
+    SM_PLAIN_NUM_OPS(numPlus, SM_OPR_PLUS);
+    SM_PLAIN_NUM_OPS(numMinus, SM_OPR_MINUS);
+    SM_PLAIN_NUM_OPS(numTimes, SM_OPR_TIMES);
+    SM_PLAIN_NUM_OPS(numDivide, SM_OPR_DIVIDE);
+#undef SM_PLAIN_NUM_OPS
+#define SM_PLAIN_TYPED(name, opcode, lt, rt)                                              \
+  SM_PLAIN_NUM(name##Reg, (smPlainTypedReg<opcode, lt, rt>(nregs, ip)));                  \
+  SM_PLAIN_NUM(name##Const, (smPlainTypedConst<opcode, lt, rt>(nregs, ip)));              \
+  SM_PLAIN_NUM(name##Var, (smPlainTypedVar<opcode, lt, rt>(nregs, cells, ip)));           \
+  SM_PLAIN_NUM(name##VarConst, (smPlainTypedVarConst<opcode, lt, rt>(nregs, cells, ip))); \
+  SM_PLAIN_NUM(name##ConstVar, (smPlainTypedConstVar<opcode, lt, rt>(nregs, cells, ip)))
+#define SM_PLAIN_TYPED_PAIRS(name, opcode)                            \
+  SM_PLAIN_TYPED(name##II, opcode, SM_TYPE_INTEGER, SM_TYPE_INTEGER); \
+  SM_PLAIN_TYPED(name##IR, opcode, SM_TYPE_INTEGER, SM_TYPE_REAL);    \
+  SM_PLAIN_TYPED(name##RI, opcode, SM_TYPE_REAL, SM_TYPE_INTEGER);    \
+  SM_PLAIN_TYPED(name##RR, opcode, SM_TYPE_REAL, SM_TYPE_REAL)
+    SM_PLAIN_TYPED_PAIRS(numTPlus, SM_OPR_PLUS);
+    SM_PLAIN_TYPED_PAIRS(numTMinus, SM_OPR_MINUS);
+    SM_PLAIN_TYPED_PAIRS(numTTimes, SM_OPR_TIMES);
+    SM_PLAIN_TYPED_PAIRS(numTDivide, SM_OPR_DIVIDE);
+#undef SM_PLAIN_TYPED_PAIRS
+#undef SM_PLAIN_TYPED
+    SM_PLAIN_NUM(numCall, smPlainNumCall(nregs, ip));
+    SM_PLAIN_NUM(numModConst, smPlainNumModConst(nregs, ip));
+    SM_PLAIN_NUM(numModMagic, smPlainNumModMagic(nregs, nregs[ip->length].i, ip));
+    SM_PLAIN_NUM(numModMagicVar, smPlainNumModMagic(nregs, smExePlainSymbol(cells, ip->v.i)->value.i, ip));
+    SM_PLAIN_NUM(numIndexFirst, smPlainNumIndexFirst(nregs, cells, ip));
+    SM_PLAIN_NUM(numIndexNext, smPlainNumIndexNext(nregs, cells, ip));
+    SM_PLAIN_NUM(numCheckElement, smPlainNumCheckElement(nregs, cells, ip));
+    SM_PLAIN_NUM(numStoreFlat, smPlainNumStoreFlat(nregs, cells, ip));
+    SM_PLAIN_NUM(numStoreElement, smPlainNumStoreElement(nregs, cells, ip));
+    SM_PLAIN_NUM(numKeepElement, smPlainNumKeepElement(run, nregs, ip, sp));
+    SM_PLAIN_NUM(numStoreVarEnd, smPlainNumStoreVarEnd(nregs, cells, insns, ip));
+    SM_PLAIN_NUM(numStoreSameEnd, smPlainNumStoreSameEnd(nregs, cells, insns, ip));
+    SM_PLAIN_NUM(numStoreKeepEnd, smPlainNumStoreKeepEnd(nregs, cells, insns, ip, sp));
+    SM_PLAIN_NUM(numStoreBoundEnd, smPlainNumStoreBoundEnd(nregs, cells, insns, ip));
+    SM_PLAIN(numScript, smPlainNumScript(run, nregs, numAt, checkRun, ip, sp));
+    SM_PLAIN(numReturn, smPlainNumReturn(run, nregs, ip));
+#undef SM_PLAIN_GO
+#undef SM_PLAIN_NUM
+#undef SM_PLAIN
+  leave:
     pc = static_cast<int>(ip - insns);
-    const int n = ip->v.i;
-    // The built-in the name finds, when it was looked up here.
-    known = nullptr;
-    if (n >= 0 && n <= SM_FRAME_ARGS && sp - base >= n + 1 && !f.member[0]) {
-      const SmStackSlot& nameSlot = sp[-n - 1];
-      const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
-                                                          : smStackNameAt(static_cast<int>(sp - slots) - n - 1);
-      const SmBltEntry* builtin;
-      SmFunction* script = nullptr;
-      SmPlainSite* site = nullptr;
-      if (f.plan && nameSlot.kind == SM_ENTRY_SYMBOL && name) {
-        // A function of the table names what it calls with its own symbols.
-        const SmNameAnswer& answer = smExeNameAnswer(name);
-        builtin = answer.builtin;
-        script = answer.script;
-      } else {
-        const int s = pc % SM_PLAIN_SITES;
-        if (!((siteValid >> s) & 1u) || sites[s].pc != pc || sites[s].name != name) {
-          siteValid |= 1u << s;
-          if (nameSlot.kind == SM_ENTRY_SYMBOL && name && SmFuncHeld(function)) {
-            const SmNameAnswer& answer = smExeNameAnswer(name);
-            sites[s] = SmPlainSite{pc, name, answer.builtin, answer.script};
-          } else {
-            sites[s] = SmPlainSite{pc, name, smExeSiteBuiltin(f, pc, name), nullptr};
-          }
-        }
-        site = &sites[s];
-        builtin = site->builtin;
-      }
-      // A script function: its arguments come off the stack as the cells
-      // the general path pops, and its value goes on it.
-      if (!builtin) {
-        if (site) {
-          if (!site->script && n <= SM_FRAME_ARGS) site->script = smExeSiteFunction(f, pc, name);
-          script = site->script;
-        }
-        if (!script || smExeVerifyMode() == SM_MEMVER_CALL) goto leave;
-        const int first = static_cast<int>(sp - slots) - n;
-        for (int i = 0; i < n; ++i) smStackCellAt(first + i, &args[i]);
-        e.top = first - 1;
-        function->codeOffset = pc;
-        SmValue answer;
-        const std::uint64_t steps = smExeGeneralSteps;
-        smExeCall(script, n, args, &answer, 0, &stops);
-        sp = slots + e.top;
-        // An INTEGER or REAL answer goes on the stack as a plain number.
-        const int type = answer.dataType;
-        if (answer.storageClass == SM_CLASS_TEMPORARY && !answer.bounds &&
-            (type == SM_TYPE_INTEGER || type == SM_TYPE_REAL) && sp != full) {
-          sp->kind = type;
-          sp->v.i = answer.value.i;
-          ++sp;
-          e.top = static_cast<int>(sp - slots);
-        } else {
-          smStackPush(answer.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, answer);
-          sp = slots + e.top;
-        }
-        ip = insns + pc + 3;
-        // The call may have changed the registry or the function table and
-        // left temporaries; the frame's loop records are its own.
-        if (SmBltGeneration() != builtinGeneration || SmFuncGeneration() != functionGeneration) {
-          siteValid = 0;
-          builtinGeneration = SmBltGeneration();
-          functionGeneration = SmFuncGeneration();
-        }
-        tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
-        if (steps != smExeGeneralSteps) checkRun = smNumNewRun();
-        if (SM_EXE_PLAIN_STOPPED()) goto leave;
-        SM_EXE_PLAIN_NEXT(0);
-      }
-      known = builtin;
-      // A built-in that reads strings only, untraced and with no pickets to
-      // check after it: its answer straight to the stack.
-      if (std::int32_t text; smExeStringReaderEntry(builtin) && !(SmTraceMask() & SM_TRACE_BUILTINS) &&
-                             !smExeDebug.picketCheck && smExeStringReader(builtin, n, sp - n, &text)) {
-        sp -= n + 1;
-        smExeSetInt(sp++, text);
-        SM_EXE_PLAIN_NEXT(3);
-      }
-      // A traced built-in call takes the general call, which writes its lines.
-      if (const auto number = builtin->number;
-          number && n <= SM_EXE_NUMBER_ARGS && !(SmTraceMask() & SM_TRACE_BUILTINS)) {
-        if (smExePlainCallNumber(e, number, n, sp)) SM_EXE_PLAIN_NEXT(3);
-      }
-    }
+    e.top = static_cast<int>(sp - e.slots);
+    function->codeOffset = pc;
+    return pc;
   }
-    {
-      // A block of its own: the computed jumps of the loop never pass the answer's initialisation.
-      e.top = static_cast<int>(sp - slots);
-      function->codeOffset = pc;
-      const int ran = smExeCallBuiltinDirect(f, pc, ip->v.i, args, known);
-      if (ran == SM_EXE_BUILTIN_REFUSED) goto leave;
-      sp = slots + e.top;
-      ip = insns + pc + 3;
-      tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
-      // A built-in that read only leaves the call sites, the loop records and
-      // the guards' checks as they were.
-      if (ran == SM_EXE_BUILTIN_UNCHANGED) {
-        if (SM_EXE_PLAIN_STOPPED()) goto leave;
-        SM_EXE_PLAIN_NEXT(0);
-      }
-      // The built-in may have changed the registry, a loop variable's type
-      // and left temporaries.
-      siteValid = 0;
-      builtinGeneration = SmBltGeneration();
-      functionGeneration = SmFuncGeneration();
-      forTest.at = endFor.at = nullptr;
-      tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
-      checkRun = smNumNewRun();
-      if (SM_EXE_PLAIN_STOPPED()) goto leave;
-      SM_EXE_PLAIN_NEXT(0);
-    }
-  forEqual : {
-    // The record of the loop that starts after this instruction, made or
-    // found; with every record in use the general path reports it.
-    SmControl* c = smCtlTake(f, SM_CTL_FOR, static_cast<int>(ip - insns) + 3);
-    if (!c) goto leave;
-    c->id = ip->v.i;
-    pendingFor = c;
-    // Records found before may no longer be the innermost.
-    forTest.at = endFor.at = nullptr;
-    SM_EXE_PLAIN_NEXT(3);
-  }
-  forInit : {
-    // The first value of a loop variable that is a local INTEGER or REAL
-    // scalar, from a number of its type, and the step 1 of that type.
-    SmControl* c = pendingFor ? pendingFor : smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
-    SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
-    int type;
-    std::int32_t bits;
-    if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
-        (variable->flags & SM_FLAG_READONLY) ||
-        (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL) || sp == base ||
-        !smExeSlotNumber(e, sp - 1, &type, &bits) || type != variable->dataType)
-      goto leave;
-    --sp;
-    variable->value.i = bits;
-    const float one = 1.0f;
-    if (type == SM_TYPE_REAL)
-      std::memcpy(&c->step, &one, 4);
-    else
-      c->step = 1;
-    c->type = type;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  forLimit : {
-    // The limit (TO) or the step (BY) of the loop, a number converted to
-    // the loop variable's type.
-    SmControl* c = pendingFor ? pendingFor : smCtlFind(f, SM_CTL_FOR, static_cast<int>(ip - insns));
-    int type;
-    std::int32_t bits;
-    if (!c || sp == base || !smExeSlotNumber(e, sp - 1, &type, &bits)) goto leave;
-    --sp;
-    if (c->type == SM_TYPE_REAL) {
-      if (type != SM_TYPE_REAL) {
-        const float v = static_cast<float>(bits);
-        std::memcpy(&bits, &v, 4);
-      }
-    } else if (type == SM_TYPE_REAL) {
-      bits = SmRealToInteger(smExeBitsReal(bits));
-    }
-    if (ip->v.i == SM_OPR_FOR_TO)
-      c->limit = bits;
-    else
-      c->step = bits;
-    SM_EXE_PLAIN_NEXT(1);
-  }
-  forTest : {
-    if (forTest.at != ip) {
-      if (pendingFor)
-        smExePlainForOf(f, ip, pendingFor, &forTest);
-      else
-        smExePlainForFind(f, ip, static_cast<int>(ip - insns), &forTest);
-    }
-    pendingFor = nullptr;
-    SmControl* c = forTest.control;
-    SmValue* variable = forTest.variable;
-    if (!variable) goto leave;
-    const int target = ip->v.i;
-    if (c->end != target + 5) {
-      c->end = target + 5;
-      // A record found before for another offset may no longer be the
-      // innermost; this offset's stays, as no start changed.
-      endFor.at = nullptr;
-    }
-    if (smExeForDone(*c, variable->value.i)) {
-      ip = insns + target + 5;
-      SM_EXE_PLAIN_NEXT(0);
-    }
-    SM_EXE_PLAIN_NEXT(5);
-  }
-  endFor : {
-    if (endFor.at != ip) {
-      // The record the FOR at the head last ran on, when it is the
-      // innermost around this offset (as smCtlFind would find it).
-      const int at = static_cast<int>(ip - insns);
-      SmControl* const head = forTest.at == insns + ip->v.i ? forTest.control : nullptr;
-      bool innermost = head && head->kind == SM_CTL_FOR && head->start <= at && head->end > at;
-      for (int i = 0; innermost && i < f.controlCount; ++i) {
-        const SmControl& q = f.controls[i];
-        innermost = !(q.kind == SM_CTL_FOR && q.start > head->start && q.start <= at && q.end > at);
-      }
-      if (innermost)
-        endFor = SmPlainFor{ip, head, forTest.variable};
-      else
-        smExePlainForFind(f, ip, at, &endFor);
-    }
-    SmControl* c = endFor.control;
-    SmValue* variable = endFor.variable;
-    if (!variable) goto leave;
-    if (--stopCountdown == 0) {
-      stopCountdown = SM_PLAIN_STOP_PERIOD;
-      if (SM_EXE_PLAIN_STOPPED()) goto leave;
-    }
-    // The step, and the test of the FOR at the head.
-    bool done;
-    if (c->type == SM_TYPE_REAL) {
-      variable->value.r = variable->value.r + smExeBitsReal(c->step);
-      done = smExeForDone(*c, variable->value.i);
-    } else {
-      const std::int32_t word = SmIntegerWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
-      variable->value.i = word;
-      const std::int64_t past = static_cast<std::int64_t>(word) - c->limit;
-      done = c->step < 0 ? past < 0 : past > 0;
-    }
-    const int head = ip->v.i;
-    if (forTest.at == insns + head && forTest.control == c) {
-      // The FOR at the head ran last on this record and set its end: its
-      // test runs here.
-      ip = insns + (done ? c->end : head + 5);
-      SM_EXE_PLAIN_NEXT(0);
-    }
-    ip = insns + head;
-    SM_EXE_PLAIN_NEXT(0);
-  }
-  branchFalse : {
-    // A LOGICAL of its own or of a local scalar; other conditions take the
-    // general path.
-    std::int32_t bits;
-    if (sp == base || !smExePlainLogical(sp - 1, &bits)) goto leave;
-    --sp;
-    if (!bits) {
-      ip = insns + ip->v.i;
-      SM_EXE_PLAIN_NEXT(0);
-    }
-    SM_EXE_PLAIN_NEXT(5);
-  }
-  jump:
-    ip = insns + ip->v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  loopJump:
-    // A jump back to a loop's head: the run may stop here.
-    if (--stopCountdown == 0) {
-      stopCountdown = SM_PLAIN_STOP_PERIOD;
-      if (SM_EXE_PLAIN_STOPPED()) goto leave;
-    }
-    ip = insns + ip->v.i;
-    SM_EXE_PLAIN_NEXT(0);
-  nothing:
-    SM_EXE_PLAIN_NEXT(ip->length);
-  returnValue:
-    // The entry on top, if any, is the run's value, popped as the general
-    // path pops it.
-    // RETURN with an expression and an empty stack takes the general path,
-    // which reports it.
-    if (sp == base && ip->v.i == SM_OPR_RETURN_EXPR) goto leave;
-    if (sp != base) {
-      --sp;
-      smStackCellAt(static_cast<int>(sp - slots), f.result);
-    }
-    f.returned = true;
-    goto leave;
-#undef SM_EXE_PLAIN_NEXT
-#undef SM_EXE_PLAIN_STOPPED
-  }
-leave:
-  pc = static_cast<int>(ip - f.plain);
-  e.top = static_cast<int>(sp - slots);
-  function->codeOffset = pc;
-  return pc;
 }
 
 void SmExePlainForget(const SmFunction* function) {
