@@ -44,6 +44,7 @@
 #include "ixfixtures.h"
 #include "ixocct.h"
 #include "ixsplit.h"
+#include "ixsplitocct.h"
 #include "sgm/intersect/facesplit.h"
 #include "sgm/intersect/trimsplit.h"
 #include "sgm/sgmsurface.h"
@@ -74,6 +75,10 @@ class SplitClosedFaces : public ixtest::NearestHookTest {
   GeomEvalRefHooks saved_;
 };
 
+using ixtest::faceArea;
+using ixtest::libraryPieces;
+using ixtest::turned;
+
 // A closed surface as our blob and as the library's surface, with the
 // linear map of the blob's parameters onto the library's.
 struct Closed {
@@ -88,8 +93,6 @@ struct Closed {
   double shiftU = 0.0, shiftV = 0.0;
   gp_Pnt2d occUv(double u, double v) const { return gp_Pnt2d(U0 + (u - shiftU) * dU, V0 + (v - shiftV) * dV); }
 };
-
-gp_Ax3 turned(double angle) { return gp_Ax3(gp::Origin(), gp::DZ(), gp_Dir(std::cos(angle), std::sin(angle), 0)); }
 
 Closed cylinder(double turn) {
   const ixocct::Surface s = ixocct::cylinder(3.0, turned(turn), 0.0, 2 * M_PI, 0.0, 4.0, true);
@@ -232,28 +235,6 @@ Cut ellipseCut(const Closed& s, double uc, double vc, double ra, double rb) {
   BRepLib::BuildCurves3d(edge, 1e-9);
   cut.edge = edge;
   return cut;
-}
-
-double faceArea(const TopoDS_Shape& f) {
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(f, props, 1e-10);
-  return props.Mass();
-}
-
-// The library's pieces of the face split by the edge, smallest first.
-std::vector<double> libraryPieces(const TopoDS_Face& face, const TopoDS_Edge& edge) {
-  BRepAlgoAPI_Splitter splitter;
-  TopTools_ListOfShape arguments, tools;
-  arguments.Append(face);
-  tools.Append(edge);
-  splitter.SetArguments(arguments);
-  splitter.SetTools(tools);
-  splitter.Build();
-  std::vector<double> areas;
-  if (!splitter.IsDone()) return areas;
-  for (TopExp_Explorer e(splitter.Shape(), TopAbs_FACE); e.More(); e.Next()) areas.push_back(faceArea(e.Current()));
-  std::sort(areas.begin(), areas.end());
-  return areas;
 }
 
 // The classification of (u, v) of the surface's parameters against a

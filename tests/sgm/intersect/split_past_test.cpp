@@ -46,6 +46,7 @@
 #include "ixfixtures.h"
 #include "ixocct.h"
 #include "ixsplit.h"
+#include "ixsplitocct.h"
 #include "sgm/intersect/facesplit.h"
 #include "sgm/intersect/surfacesplit.h"
 #include "sgm/sgmsurface.h"
@@ -56,6 +57,11 @@ namespace splitpast_test {
 namespace {
 
 class SplitPastTheFace : public ixtest::NearestHookTest {};
+
+using ixtest::faceArea;
+using ixtest::libraryPieces;
+using ixtest::pieceArea;
+using ixtest::turned;
 
 // A patch as our blob and as the library's surface, with the linear map of
 // the blob's unit parameters onto the library's, and the box of the
@@ -69,8 +75,6 @@ struct Patch {
   double lo[2] = {-1e9, -1e9}, hi[2] = {1e9, 1e9};  // the library's parameters a cut may reach
   gp_Pnt2d occUv(double s, double t) const { return gp_Pnt2d(U0 + s * dU, V0 + t * dV); }
 };
-
-gp_Ax3 turned(double angle) { return gp_Ax3(gp::Origin(), gp::DZ(), gp_Dir(std::cos(angle), std::sin(angle), 0)); }
 
 Patch spherePatch(double turn, double u0, double u1, double v0, double v1) {
   const std::vector<double> m = ixocct::frameRows(turned(turn));
@@ -116,31 +120,15 @@ Patch conePatch(double turn, double u0, double u1, double h0, double h1) {
   return p;
 }
 
-// A bicubic sheet of 4 x 3 spans, the patch [s0, s1] x [t0, t1] of it.
+// The bicubic sheet of 4 x 3 spans, the patch [s0, s1] x [t0, t1] of it.
 Patch sheetPatch(double s0, double s1, double t0, double t1) {
-  constexpr int kU = 7, kV = 6;
-  const std::vector<double> uk = {0, 0, 0, 0, 0.2, 0.45, 0.7, 1, 1, 1, 1}, vk = {0, 0, 0, 0, 0.3, 0.65, 1, 1, 1, 1};
-  std::vector<int32_t> data = {kU, kV, 4, 4, 0};
-  for (double x : uk) data.push_back(geomtest::word(x));
-  for (double x : vk) data.push_back(geomtest::word(x));
-  TColgp_Array2OfPnt poles(1, kU, 1, kV);
-  for (int j = 0; j < kV; ++j)
-    for (int i = 0; i < kU; ++i) {
-      const gp_Pnt p(ixocct::fl(12.0 * i / (kU - 1) + 0.4 * std::sin(1.1 * j)), ixocct::fl(10.0 * j / (kV - 1)),
-                     ixocct::fl(4.0 + 0.9 * std::sin(1.3 * i) * std::cos(0.9 * j) + 0.15 * i));
-      data.insert(data.end(), {geomtest::word(p.X()), geomtest::word(p.Y()), geomtest::word(p.Z())});
-      poles.SetValue(i + 1, j + 1, p);
-    }
-  TColStd_Array1OfReal uKnots(1, 5), vKnots(1, 4);
-  TColStd_Array1OfInteger uMults(1, 5), vMults(1, 4);
-  for (int i = 1; i <= 5; ++i) uKnots(i) = uk[static_cast<size_t>(i + 2)], uMults(i) = i == 1 || i == 5 ? 4 : 1;
-  for (int i = 1; i <= 4; ++i) vKnots(i) = vk[static_cast<size_t>(i + 2)], vMults(i) = i == 1 || i == 4 ? 4 : 1;
-  std::vector<int32_t> blob = geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, data);
+  const ixtest::Sheet sheet = ixtest::bumpySheet();
+  std::vector<int32_t> blob = sheet.blob;
   blob[18] = geomtest::word(s0), blob[19] = geomtest::word(s1), blob[20] = geomtest::word(t0),
   blob[21] = geomtest::word(t1);
   Patch p{"B-spline",
           blob,
-          new Geom_BSplineSurface(poles, uKnots, vKnots, uMults, vMults, 3, 3),
+          Handle(Geom_Surface)(sheet.occ),
           ixocct::fl(s0),
           ixocct::fl(s1) - ixocct::fl(s0),
           ixocct::fl(t0),
@@ -152,27 +140,6 @@ Patch sheetPatch(double s0, double s1, double t0, double t1) {
 TopoDS_Face occFace(const Patch& p) {
   const gp_Pnt2d a = p.occUv(0, 0), b = p.occUv(1, 1);
   return BRepBuilderAPI_MakeFace(p.occ, a.X(), b.X(), a.Y(), b.Y(), 1e-7).Face();
-}
-
-double faceArea(const TopoDS_Shape& f) {
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(f, props, 1e-10);
-  return props.Mass();
-}
-
-std::vector<double> libraryPieces(const TopoDS_Face& face, const TopoDS_Edge& edge) {
-  BRepAlgoAPI_Splitter splitter;
-  TopTools_ListOfShape arguments, tools;
-  arguments.Append(face);
-  tools.Append(edge);
-  splitter.SetArguments(arguments);
-  splitter.SetTools(tools);
-  splitter.Build();
-  std::vector<double> areas;
-  if (!splitter.IsDone()) return areas;
-  for (TopExp_Explorer e(splitter.Shape(), TopAbs_FACE); e.More(); e.Next()) areas.push_back(faceArea(e.Current()));
-  std::sort(areas.begin(), areas.end());
-  return areas;
 }
 
 // The cut: the image of the straight line of the library's parameters from
@@ -320,16 +287,6 @@ int foldedSamples(const int32_t* piece, const Patch& p) {
       (s >= 0 ? positive : negative)++;
     }
   return std::min(positive, negative);
-}
-
-double pieceArea(const int32_t* piece, const std::vector<int32_t>& surface) {
-  if (piece[0] != SGM_SURFACE_FORM_TRIMMED) return trimarea::GreenArea(piece).whole();
-  const ixtest::TrimLoops loops = ixtest::readTrimLoops(piece);
-  for (double gap : loops.gaps) EXPECT_LT(gap, 1e-5);
-  const int n = static_cast<int>(loops.segs.size() / 12);
-  int total = 0;
-  for (int c : loops.segCounts) total += c;
-  return std::fabs(trimarea::GreenArea(surface.data()).segments(loops.segs.data(), std::min(n, total)));
 }
 
 // Splits the patch along the cut from a to b (the library's parameters)
