@@ -638,101 +638,31 @@ void BM_PythonRecursiveSums(benchmark::State& state) { smBenchProcess(state, smB
 
 }  // namespace
 
+// A benchmark at two sizes, timed three times.
+#define SM_BENCH_SIZES(function, small, large) \
+  BENCHMARK(function)->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond)->Iterations(3)
+// A shape's script and Lua's program (with Python's, SM_BENCH_SHAPE) at
+// two sizes, the divisor apart.
+#define SM_BENCH_SHAPE_LUA(name, size, divisor)          \
+  SM_BENCH_SIZES(BM_Sm##name, (size) / (divisor), size); \
+  SM_BENCH_SIZES(BM_Lua##name, (size) / (divisor), size)->UseManualTime()
+#define SM_BENCH_SHAPE(name, size, divisor) \
+  SM_BENCH_SHAPE_LUA(name, size, divisor);  \
+  SM_BENCH_SIZES(BM_Python##name, (size) / (divisor), size)->UseManualTime()
+
 // Both loops at two sizes (ten and four times apart): the cost per
 // iteration stays the same.
-BENCHMARK(BM_SmArithmeticLoop)
-    ->Arg(kSmBenchArithIterations / 10)
-    ->Arg(kSmBenchArithIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_LuaArithmeticLoop)
-    ->Arg(kSmBenchArithIterations / 10)
-    ->Arg(kSmBenchArithIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
-BENCHMARK(BM_PythonArithmeticLoop)
-    ->Arg(kSmBenchArithIterations / 10)
-    ->Arg(kSmBenchArithIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
-BENCHMARK(BM_SmCallLoop)
-    ->Arg(kSmBenchCallIterations / 10)
-    ->Arg(kSmBenchCallIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_LuaCallLoop)
-    ->Arg(kSmBenchCallIterations / 10)
-    ->Arg(kSmBenchCallIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
-BENCHMARK(BM_PythonCallLoop)
-    ->Arg(kSmBenchCallIterations / 10)
-    ->Arg(kSmBenchCallIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
-BENCHMARK(BM_SmFramedCallLoop)
-    ->Arg(kSmBenchCallIterations / 10)
-    ->Arg(kSmBenchCallIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_LuaFramedCallLoop)
-    ->Arg(kSmBenchCallIterations / 10)
-    ->Arg(kSmBenchCallIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
+SM_BENCH_SHAPE(ArithmeticLoop, kSmBenchArithIterations, 10);
+SM_BENCH_SHAPE(CallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE_LUA(FramedCallLoop, kSmBenchCallIterations, 10);
 // A recursive function: fib(22) and fib(27) make 57,313 and 635,621 calls.
-BENCHMARK(BM_SmFibonacci)->Arg(22)->Arg(27)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LuaFibonacci)->Arg(22)->Arg(27)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+SM_BENCH_SIZES(BM_SmFibonacci, 22, 27);
+SM_BENCH_SIZES(BM_LuaFibonacci, 22, 27)->UseManualTime();
 // A function of several statements with INTEGER and REAL locals.
-BENCHMARK(BM_SmMixedCallLoop)
-    ->Arg(kSmBenchCallIterations / 10)
-    ->Arg(kSmBenchCallIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_LuaMixedCallLoop)
-    ->Arg(kSmBenchCallIterations / 10)
-    ->Arg(kSmBenchCallIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
-BENCHMARK(BM_SmStringLoop)
-    ->Arg(kSmBenchStringIterations / 4)
-    ->Arg(kSmBenchStringIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_LuaStringLoop)
-    ->Arg(kSmBenchStringIterations / 4)
-    ->Arg(kSmBenchStringIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
-BENCHMARK(BM_PythonStringLoop)
-    ->Arg(kSmBenchStringIterations / 4)
-    ->Arg(kSmBenchStringIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
+SM_BENCH_SHAPE_LUA(MixedCallLoop, kSmBenchCallIterations, 10);
+SM_BENCH_SHAPE(StringLoop, kSmBenchStringIterations, 4);
 
 // The shapes below at two sizes, ten (four for the grid) times apart.
-#define SM_BENCH_SHAPE(name, size, divisor)                                                                 \
-  BENCHMARK(BM_Sm##name)->Arg((size) / (divisor))->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(3); \
-  BENCHMARK(BM_Lua##name)                                                                                   \
-      ->Arg((size) / (divisor))                                                                             \
-      ->Arg(size)                                                                                           \
-      ->Unit(benchmark::kMillisecond)                                                                       \
-      ->Iterations(3)                                                                                       \
-      ->UseManualTime();                                                                                    \
-  BENCHMARK(BM_Python##name)                                                                                \
-      ->Arg((size) / (divisor))                                                                             \
-      ->Arg(size)                                                                                           \
-      ->Unit(benchmark::kMillisecond)                                                                       \
-      ->Iterations(3)                                                                                       \
-      ->UseManualTime()
 SM_BENCH_SHAPE(LoopedCallLoop, kSmBenchCallIterations, 10);
 SM_BENCH_SHAPE(GridSweeps, kSmBenchGridSweeps, 4);
 SM_BENCH_SHAPE(StringCompareLoop, kSmBenchCallIterations, 10);
@@ -1264,17 +1194,16 @@ void smShapeScript(benchmark::State& state, const char* function, const std::str
   smBenchScript(state, call.c_str());
 }
 
-std::string smShapeLua(const std::string& body, long n) {
+// A program of another interpreter with its size for every N.
+std::string smShapeSized(const std::string& body, long n) {
   std::string text = body;
   for (size_t at = text.find('N'); at != std::string::npos; at = text.find('N', at))
     text.replace(at, 1, std::to_string(n));
-  return "lua5.4 -e '" + text + "'";
+  return text;
 }
+std::string smShapeLua(const std::string& body, long n) { return "lua5.4 -e '" + smShapeSized(body, n) + "'"; }
 std::string smShapePython(const std::string& body, long n) {
-  std::string text = body;
-  for (size_t at = text.find('N'); at != std::string::npos; at = text.find('N', at))
-    text.replace(at, 1, std::to_string(n));
-  return "/usr/bin/python3 -c '" + text + "'";
+  return "/usr/bin/python3 -c '" + smShapeSized(body, n) + "'";
 }
 
 // The programs of the other interpreters, N standing for the size.
@@ -1407,61 +1336,48 @@ const char* const kPyStencil =
     "    r = g[i]\n    q = g[i - 1]\n    for j in range(1, 51):\n      r[j] = (q[j] + r[j] + s) % 1000\n"
     "print(g[50][50] * 1000 + g[25][7])";
 
-#define SM_BENCH_SHAPE_PROGRAMS(name, function, lua, python)                                                     \
-  void BM_Sm##name(benchmark::State& state) { smShapeScript(state, function, smShapeLua(lua, state.range(0))); } \
-  void BM_Lua##name(benchmark::State& state) { smShapeProcess(state, smShapeLua(lua, state.range(0))); }         \
+// The shapes, one a line: the name, the script's function, Lua's and
+// Python's programs, the part of Lua's answer the script's may differ by,
+// the larger size and the divisor of the smaller. The script of
+// bench_rmath sums in single precision, Lua in double: their answers agree
+// to a part in a thousand. RealMatrixSweeps makes 100 and 1,000 sweeps of
+// 900 elements; CollatzLoop the sequences of 1 to 10,000 and to 100,000
+// (about 850,000 and 10,800,000 steps); QuickSort sorts 100,000 and
+// 1,000,000 elements; SieveLoop finds the primes up to 100,000 and
+// 1,000,000; StencilSweeps makes 100 and 400 sweeps of 2,450 elements.
+// clang-format off
+#define SM_BENCH_SHAPES(X) \
+  X(LogicalLoop, "bench_logic", kLuaLogic, kPyLogic, 0.0, kSmBenchCallIterations, 10) \
+  X(SwitchLoop, "bench_switch", kLuaSwitch, kPySwitch, 0.0, kSmBenchCallIterations, 10) \
+  X(RepeatBreakLoop, "bench_repeat", kLuaRepeat, kPyRepeat, 0.0, kSmBenchCallIterations, 10) \
+  X(PowerLoop, "bench_power", kLuaPower, kPyPower, 0.0, kSmBenchCallIterations, 10) \
+  X(StringBuildLoop, "bench_build", kLuaBuild, kPyBuild, 0.0, kSmBenchCallIterations, 10) \
+  X(JoinCompareLoop, "bench_words", kLuaWords, kPyWords, 0.0, kSmBenchCallIterations, 10) \
+  X(RealMatrixSweeps, "bench_matrix", kLuaMatrix, kPyMatrix, 0.0, kSmBenchCallIterations / 1000, 10) \
+  X(LabelCallLoop, "bench_calls_label", kLuaLabel, kPyLabel, 0.0, kSmBenchCallIterations, 10) \
+  X(MixedWhileLoop, "bench_while_mixed", kLuaWhileMixed, kPyWhileMixed, 0.0, kSmBenchCallIterations, 10) \
+  X(CollatzLoop, "bench_collatz", kLuaCollatz, kPyCollatz, 0.0, kSmBenchCallIterations / 10, 10) \
+  X(StringScanLoop, "bench_scan", kLuaScan, kPyScan, 0.0, kSmBenchCallIterations, 10) \
+  X(QuickSort, "bench_sort", kLuaSort, kPySort, 0.0, kSmBenchCallIterations, 10) \
+  X(RealMathsLoop, "bench_rmath", kLuaRealMaths, kPyRealMaths, 1e-3, kSmBenchCallIterations, 10) \
+  X(GcdWhileLoop, "bench_gcd", kLuaGcd, kPyGcd, 0.0, kSmBenchCallIterations, 10) \
+  X(FormatLoop, "bench_format", kLuaFormat, kPyFormat, 0.0, kSmBenchCallIterations, 10) \
+  X(SieveLoop, "bench_sieve", kLuaSieve, kPySieve, 0.0, kSmBenchCallIterations, 10) \
+  X(StencilSweeps, "bench_stencil", kLuaStencil, kPyStencil, 0.0, kSmBenchGridSweeps, 4)
+// clang-format on
+#define SM_BENCH_SHAPE_PROGRAMS(name, function, lua, python, tolerance, size, divisor)                   \
+  void BM_Sm##name(benchmark::State& state) {                                                            \
+    smShapeScript(state, function, smShapeLua(lua, state.range(0)), tolerance);                          \
+  }                                                                                                      \
+  void BM_Lua##name(benchmark::State& state) { smShapeProcess(state, smShapeLua(lua, state.range(0))); } \
   void BM_Python##name(benchmark::State& state) { smShapeProcess(state, smShapePython(python, state.range(0))); }
-SM_BENCH_SHAPE_PROGRAMS(LogicalLoop, "bench_logic", kLuaLogic, kPyLogic)
-SM_BENCH_SHAPE_PROGRAMS(SwitchLoop, "bench_switch", kLuaSwitch, kPySwitch)
-SM_BENCH_SHAPE_PROGRAMS(RepeatBreakLoop, "bench_repeat", kLuaRepeat, kPyRepeat)
-SM_BENCH_SHAPE_PROGRAMS(PowerLoop, "bench_power", kLuaPower, kPyPower)
-SM_BENCH_SHAPE_PROGRAMS(StringBuildLoop, "bench_build", kLuaBuild, kPyBuild)
-SM_BENCH_SHAPE_PROGRAMS(JoinCompareLoop, "bench_words", kLuaWords, kPyWords)
-SM_BENCH_SHAPE_PROGRAMS(RealMatrixSweeps, "bench_matrix", kLuaMatrix, kPyMatrix)
-SM_BENCH_SHAPE_PROGRAMS(LabelCallLoop, "bench_calls_label", kLuaLabel, kPyLabel)
-SM_BENCH_SHAPE_PROGRAMS(MixedWhileLoop, "bench_while_mixed", kLuaWhileMixed, kPyWhileMixed)
-SM_BENCH_SHAPE_PROGRAMS(CollatzLoop, "bench_collatz", kLuaCollatz, kPyCollatz)
-SM_BENCH_SHAPE_PROGRAMS(StringScanLoop, "bench_scan", kLuaScan, kPyScan)
-SM_BENCH_SHAPE_PROGRAMS(QuickSort, "bench_sort", kLuaSort, kPySort)
-SM_BENCH_SHAPE_PROGRAMS(GcdWhileLoop, "bench_gcd", kLuaGcd, kPyGcd)
-SM_BENCH_SHAPE_PROGRAMS(FormatLoop, "bench_format", kLuaFormat, kPyFormat)
-SM_BENCH_SHAPE_PROGRAMS(SieveLoop, "bench_sieve", kLuaSieve, kPySieve)
-SM_BENCH_SHAPE_PROGRAMS(StencilSweeps, "bench_stencil", kLuaStencil, kPyStencil)
+SM_BENCH_SHAPES(SM_BENCH_SHAPE_PROGRAMS)
 #undef SM_BENCH_SHAPE_PROGRAMS
-// The script sums in single precision, Lua in double: their answers agree
-// to a part in a thousand.
-void BM_SmRealMathsLoop(benchmark::State& state) {
-  smShapeScript(state, "bench_rmath", smShapeLua(kLuaRealMaths, state.range(0)), 1e-3);
-}
-void BM_LuaRealMathsLoop(benchmark::State& state) { smShapeProcess(state, smShapeLua(kLuaRealMaths, state.range(0))); }
-void BM_PythonRealMathsLoop(benchmark::State& state) {
-  smShapeProcess(state, smShapePython(kPyRealMaths, state.range(0)));
-}
 
 }  // namespace
 
-SM_BENCH_SHAPE(LogicalLoop, kSmBenchCallIterations, 10);
-SM_BENCH_SHAPE(SwitchLoop, kSmBenchCallIterations, 10);
-SM_BENCH_SHAPE(RepeatBreakLoop, kSmBenchCallIterations, 10);
-SM_BENCH_SHAPE(PowerLoop, kSmBenchCallIterations, 10);
-SM_BENCH_SHAPE(StringBuildLoop, kSmBenchCallIterations, 10);
-SM_BENCH_SHAPE(JoinCompareLoop, kSmBenchCallIterations, 10);
-// 100 and 1,000 sweeps of 900 elements.
-SM_BENCH_SHAPE(RealMatrixSweeps, kSmBenchCallIterations / 1000, 10);
-SM_BENCH_SHAPE(LabelCallLoop, kSmBenchCallIterations, 10);
-SM_BENCH_SHAPE(MixedWhileLoop, kSmBenchCallIterations, 10);
-// The sequences of 1 to 10,000 and to 100,000: about 850,000 and 10,800,000
-// steps.
-SM_BENCH_SHAPE(CollatzLoop, kSmBenchCallIterations / 10, 10);
-SM_BENCH_SHAPE(StringScanLoop, kSmBenchCallIterations, 10);
-// Sorts of 100,000 and 1,000,000 elements.
-SM_BENCH_SHAPE(QuickSort, kSmBenchCallIterations, 10);
-SM_BENCH_SHAPE(RealMathsLoop, kSmBenchCallIterations, 10);
-SM_BENCH_SHAPE(GcdWhileLoop, kSmBenchCallIterations, 10);
-SM_BENCH_SHAPE(FormatLoop, kSmBenchCallIterations, 10);
-// The primes up to 100,000 and 1,000,000.
-SM_BENCH_SHAPE(SieveLoop, kSmBenchCallIterations, 10);
-// 100 and 400 sweeps of 2,450 elements.
-SM_BENCH_SHAPE(StencilSweeps, kSmBenchGridSweeps, 4);
+#define SM_BENCH_SHAPE_SIZES(name, function, lua, python, tolerance, size, divisor) SM_BENCH_SHAPE(name, size, divisor);
+SM_BENCH_SHAPES(SM_BENCH_SHAPE_SIZES)
+#undef SM_BENCH_SHAPE_SIZES
 
 BENCHMARK_MAIN();
