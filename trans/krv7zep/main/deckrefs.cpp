@@ -240,32 +240,3 @@ int zepReportUndefinedNodes(const char* deckName, CZepFEM& model) {
   }
   return static_cast<int>(nodes.size());
 }
-
-int zepReportDuplicateNodes(const char* deckName, CZepFEM& model) {
-  {
-    // Numbers that rise from node to node repeat none: nothing is gathered.
-    long long last = LLONG_MIN;
-    bool rising = true;
-    DbObjectStoreIterator<GTraC::Node> it(model.nodes());
-    while (rising)
-      if (GTraC::Node* n = it()) {
-        rising = n->id() > last;
-        last = n->id();
-      } else {
-        break;
-      }
-    if (rising) return 0;
-  }
-  std::vector<int> ids;
-  {
-    DbObjectStoreIterator<GTraC::Node> it(model.nodes());
-    while (GTraC::Node* n = it()) ids.push_back(n->id());
-  }
-  const std::vector<int> twice = deckrefsRepeated(std::move(ids));
-  if (twice.empty()) return 0;
-  const std::vector<std::vector<std::vector<ZepFoundCard>>> lines = zepFindCards(deckName, {{"GCOORD  ", 0, twice}});
-  for (std::size_t i = 0; i < twice.size(); ++i)
-    deckrefsSay("ERROR - Node " + std::to_string(twice[i]) + " is defined by the GCOORD cards of " +
-                deckrefsLines(lines[0][i]) + " of " + deckName + ": nothing of the deck is stored.");
-  return static_cast<int>(twice.size());
-}

@@ -34,10 +34,6 @@ void zepWarnUndefinedReferences(const char* deckName, CZepFEM& model);
 // The number of such nodes.
 int zepReportUndefinedNodes(const char* deckName, CZepFEM& model);
 
-// Nodes that more than one GCOORD card defines: each is named with the lines of its cards in an
-// error line (.err and standard output). The number of such nodes.
-int zepReportDuplicateNodes(const char* deckName, CZepFEM& model);
-
 // Elements that more than one GELMNT1 card defines (the same internal or external number): each
 // is named with the lines of its cards in an error line (.err and standard output). The number
 // of such elements.

@@ -31,7 +31,6 @@ class ZepReverseModel : public CZepReverseModel {
   void warnUndefinedReferences(const char* deckName) override { zepWarnUndefinedReferences(deckName, fem_); }
   int reportDuplicateElements(const char* deckName) override { return zepReportDuplicateElements(deckName, fem_); }
   int reportUndefinedNodes(const char* deckName) override { return zepReportUndefinedNodes(deckName, fem_); }
-  int reportDuplicateNodes(const char* deckName) override { return zepReportDuplicateNodes(deckName, fem_); }
   void transferFieldPoints() override { fieldStore().transferFieldPoints(); }
   void processPropertySets() override { fem_.processPropertySets(); }
   void processPropertyAngles() override { fem_.processPropertyAngles(); }

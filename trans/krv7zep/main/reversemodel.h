@@ -21,8 +21,6 @@ class CZepReverseModel {
   // Warns of cards that name a node or material that no card defines, naming them and their lines
   // in the deck `deckName`.
   virtual void warnUndefinedReferences(const char* deckName) = 0;
-  // Reports nodes that more than one card defines; their count.
-  virtual int reportDuplicateNodes(const char* deckName) = 0;
   // Reports nodes that elements name and no card defines; their count.
   virtual int reportUndefinedNodes(const char* deckName) = 0;
   // Reports elements that more than one card defines; their count.

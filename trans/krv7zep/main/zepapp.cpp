@@ -313,11 +313,10 @@ int CZepApp::reverse() {
   infoStream << std::endl;
   zepappStepLine("Finished storing the cards", stepClock);
   model->postProcess(deck);
-  // Elements that two cards define cannot be stored: nothing of the deck is kept.
-  // Elements on nodes that no card defines, like elements that two cards define, cannot be
-  // stored: nothing of the deck is kept.
-  const int duplicates =
-      model->reportDuplicateNodes(deckName_.data()) + model->reportDuplicateElements(deckName_.data());
+  // Elements that two cards define, and elements on nodes that no card defines, cannot be stored:
+  // nothing of the deck is kept. A node is never held twice: every card that makes a node takes
+  // the one of its id where there is one (a second GCOORD card moves it).
+  const int duplicates = model->reportDuplicateElements(deckName_.data());
   if (duplicates + model->reportUndefinedNodes(deckName_.data()) > 0) {
     (void)dbUndo();
     (void)DbCloseDatabase();
