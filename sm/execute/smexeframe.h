@@ -256,6 +256,10 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name);
 
 SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name);
 
+// The text of a stack slot that names or holds a STRING scalar (its
+// declared length in maxLen); null for any other slot.
+const char* smExeSlotText(SmExeState& e, const SmStackSlot& slot, int* maxLen);
+
 // The built-ins that read strings only and answer an INTEGER (str_length,
 // str_maxlength, str_index), called with string scalars of the stack from
 // first on: their answer, with no call record, as the built-in gives it.

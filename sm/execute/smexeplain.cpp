@@ -910,8 +910,10 @@ void smExePlainDecode(SmFrame& f, SmPlainInsn* insns, const unsigned char* code,
       smExePlainDecodeStatement(f, insns, code, length, symbolCount, cells, handlers, pc);
       break;
     case SM_OPR_FUNC_CALL:
+      // The argument count, and the instruction after the call.
       d.handler = handlers[SM_PLAIN_H_funcCall];
       d.v.i = SmCodeReadInt16(operand);
+      d.op = pc + 3 < length ? code[pc + 3] : 0;
       break;
     default:
       smPlainDecodeFlow(s, d, operandBytes);
@@ -2252,6 +2254,40 @@ template <int opcode, int lt, int rt>
   return !smPlainStopped(r.stops);
 }
 
+// str_substr of a text from an INTEGER place, of an INTEGER count,
+// assigned at once (ASSIGN or EQUAL after the call) to a writable local
+// fixed-length STRING scalar: the part goes straight to the target, cut to
+// its length as SmValueCopy cuts it, with no temporary between them. The
+// part from a place before 1 starts at 1; a count past the end or below 0
+// is cut, as the built-in cuts it. The stack holds the target, the name and
+// the three arguments; false, with nothing done, for anything else.
+[[gnu::always_inline]] inline bool smPlainSubstrAssign(SmExeState& e, const SmStackSlot* base, int n, SmPlainInsn*& ip,
+                                                       SmStackSlot*& sp) {
+  if (n != 3 || (ip->op != SM_OPR_ASSIGN && ip->op != SM_OPR_EQUAL) || sp - base < 5) return false;
+  SmValue* to = smExePlainFixedText(sp - 5);
+  int fromType, countType, maxLen;
+  std::int32_t from, count;
+  if (!to || !smExeSlotNumber(e, sp - 2, &fromType, &from) || fromType != SM_TYPE_INTEGER ||
+      !smExeSlotNumber(e, sp - 1, &countType, &count) || countType != SM_TYPE_INTEGER)
+    return false;
+  const char* text = smExeSlotText(e, sp[-3], &maxLen);
+  if (!text) return false;
+  const long long length = static_cast<long long>(std::strlen(text));
+  const long long start = from < 1 ? 1 : from;
+  long long part = count;
+  if (part > length - start + 1) part = length - start + 1;
+  if (part < 0) part = 0;
+  if (part > to->maxLen) part = to->maxLen;
+  char* data = static_cast<char*>(to->value.p);
+  if (part > 0) std::memmove(data, text + start - 1, static_cast<size_t>(part));
+  data[part] = '\0';
+  smExeForgetAppendLength();
+  // EQUAL leaves the target's reference, in its slot, as its value.
+  sp -= ip->op == SM_OPR_ASSIGN ? 5 : 4;
+  ip += 4;
+  return true;
+}
+
 // A call: a script function, a built-in that reads strings only or has a
 // form for plain numbers (untraced, with no pickets to check after it) and
 // plain arguments, whose answer goes straight to the stack, or any other
@@ -2269,8 +2305,10 @@ template <int opcode, int lt, int rt>
       return smPlainCallScript(r, script, pc, n, tempsPending, checkRun, ip, sp);
     }
     r.known = builtin;
-    if (std::int32_t text; smExeStringReaderEntry(builtin) && !(SmTraceMask() & SM_TRACE_BUILTINS) &&
-                           !smExeDebug.picketCheck && smExeStringReader(builtin, n, sp - n, &text)) {
+    const bool untraced = !(SmTraceMask() & SM_TRACE_BUILTINS) && !smExeDebug.picketCheck;
+    if (builtin->function == SmBltStrSubstr && untraced && smPlainSubstrAssign(r.e, r.base, n, ip, sp)) return true;
+    if (std::int32_t text;
+        smExeStringReaderEntry(builtin) && untraced && smExeStringReader(builtin, n, sp - n, &text)) {
       sp -= n + 1;
       smExeSetInt(sp++, text);
       ip += 3;

@@ -1,0 +1,101 @@
+// str_substr assigned to a local fixed-length string in a function the
+// register tier does not take (it writes a line inside its loop), against
+// parts worked here from the built-in's rule and against the general path:
+// texts of every length up to the source's, places before 1, inside and
+// past the end, counts below 0, inside and past the end, targets shorter
+// and longer than the part, and the target cut from itself.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/sm/smrunboth.h"
+
+namespace {
+
+struct SmSubstrRandom {
+  std::uint32_t state;
+  explicit SmSubstrRandom(std::uint32_t seed) : state(seed) {}
+  int below(int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+  }
+  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+};
+
+// The part str_substr gives: from the place (1 when before it) for the
+// count, cut at the end of the text and empty for a count below 1; then
+// cut to the target's declared length. Each part is written in brackets.
+std::string smSubstrPart(const std::string& text, int from, int count, int declared) {
+  const int start = from < 1 ? 1 : from;
+  int n = count;
+  if (n > static_cast<int>(text.size()) - start + 1) n = static_cast<int>(text.size()) - start + 1;
+  std::string part = n > 0 ? text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n)) : "";
+  return part.size() > static_cast<size_t>(declared) ? part.substr(0, static_cast<size_t>(declared)) : part;
+}
+
+class SmExePlainSubstr : public SmBothTest {};
+
+TEST_F(SmExePlainSubstr, PartsAssignedInThePlainLoopAreTheBuiltInsCutToTheTarget) {
+  const int declaredLengths[] = {1, 3, 8, 16};
+  int compared = 0;
+  for (std::uint32_t seed : {7u, 4099u, 65537u, 2718281u}) {
+    SmSubstrRandom random(seed);
+    for (int k = 0; k < 12; ++k) {
+      std::string text;
+      for (int n = random.below(13); n > 0; --n) text += static_cast<char>('a' + random.below(26));
+      const int declared = declaredLengths[random.below(4)];
+      const bool self = random.below(3) == 0;
+      const std::string start = self ? text.substr(0, static_cast<size_t>(declared)) : "zz";
+      const int from = random.between(-2, static_cast<int>(text.size()) + 3);
+      const int count = random.between(-2, 14);
+      const std::string script =
+          "FUNCTION smsub_f(a, b)\nINTEGER a, b, i\nSTRING t[16], w[" + std::to_string(declared) + "]\nt = \"" + text +
+          "\"\nw = \"" + start + "\"\nFOR (i = 1 TO 3)\n  w = str_substr(" + (self ? "w" : "t") +
+          ", a, b)\n  write_line(\"[\" // w // \"]\")\nEND FOR\nRETURN str_length(w)\nEND FUNCTION\n";
+      SmFuncClear(nullptr);
+      const int errors = SmGetErrCounts(0);
+      SmExecString(script.c_str(), nullptr);
+      ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+      ASSERT_FALSE(qualifies("smsub_f")) << script;
+      std::vector<std::string> expected;
+      std::string w = start;
+      for (int i = 0; i < 3; ++i) {
+        w = smSubstrPart(self ? w : text, from, count, declared);
+        expected.push_back("[" + w + "]");
+      }
+      const std::string call = "smsub_f(" + std::to_string(from) + ", " + std::to_string(count) + ")";
+      const SmBothRun fast = smBothRun(call);
+      EXPECT_EQ(fast.lines, expected) << script << call;
+      ASSERT_EQ(fast.type, SM_TYPE_INTEGER) << script << call;
+      EXPECT_EQ(fast.i, static_cast<std::int32_t>(w.size())) << script << call;
+      EXPECT_EQ(fast.errors, 0) << script << call;
+      smBothExpectSame(fast, smBothGeneral(call), script + call);
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 48);
+}
+
+// Forms the plain loop leaves to the built-in give its parts as well: a
+// REAL place, a part joined before it is assigned, a part compared, and
+// an argument as the target's source.
+TEST_F(SmExePlainSubstr, OtherFormsGiveTheBuiltInsParts) {
+  const std::string script =
+      "FUNCTION smsub_g(p)\nINTEGER i, k = 0\nREAL x = 2.0\nSTRING p[8], t[16], w[6]\nt = \"abcdefgh\"\n"
+      "FOR (i = 1 TO 2)\n  w = str_substr(t, x, 3)\n  write_line(w)\n  w = str_substr(t, 5, 2) // \"xyz\"\n"
+      "  write_line(w)\n  IF (str_substr(t, 3, 2) == \"cd\") THEN\n    k = k + 1\n  END IF\n"
+      "  w = str_substr(p, i, 4)\n  write_line(w)\nEND FOR\nRETURN k\nEND FUNCTION\n";
+  const int errors = SmGetErrCounts(0);
+  SmExecString(script.c_str(), nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  ASSERT_FALSE(qualifies("smsub_g"));
+  const SmBothRun fast = smBothRun("smsub_g(\"pqrstu\")");
+  const std::vector<std::string> expected = {"bcd", "efxyz", "pqrs", "bcd", "efxyz", "qrst"};
+  EXPECT_EQ(fast.lines, expected);
+  EXPECT_EQ(fast.i, 2);
+  smBothExpectSame(fast, smBothGeneral("smsub_g(\"pqrstu\")"), script);
+}
+
+}  // namespace
