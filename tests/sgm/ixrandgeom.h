@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -83,16 +84,33 @@ struct Curve {
   Handle(Geom_BSplineCurve) occ;
 };
 
-// Builds the blob and the library's curve from the fields above.
+// The value a blob's word holds.
+inline double stored(int32_t w) {
+  float f = 0.0f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
+}
+
+// Builds the blob and the library's curve from the fields above. The fields
+// take back the values the blob's words hold, so that both curves are made
+// of the same single-precision data: rounding a pair of doubles to single
+// precision in place may be folded away by the optimiser (gcc 12 at -O2
+// turns a truncation followed by a widening of two neighbouring values into
+// a copy), reading the words back is not.
 inline void build(Curve& c) {
   const int n = static_cast<int>(c.poles.size());
-  for (gp_Pnt& p : c.poles) p.SetCoord(fl(p.X()), fl(p.Y()), fl(p.Z()));
   std::vector<int32_t> d = {n, c.order, 3, c.rational ? 1 : 0};
   for (double x : c.knots) d.push_back(word(x));
   if (c.rational)
     for (double w : c.weights) d.push_back(word(w));
   for (const gp_Pnt& p : c.poles) d.insert(d.end(), {word(p.X()), word(p.Y()), word(p.Z())});
   c.blob = geomtest::curveBlob(kBsplineCurveForm, d, c.r0, c.r1);
+  const int32_t* at = c.blob.data() + (c.blob.size() - d.size()) + 4;
+  for (double& x : c.knots) x = stored(*at++);
+  if (c.rational)
+    for (double& w : c.weights) w = stored(*at++);
+  for (gp_Pnt& p : c.poles) p.SetCoord(stored(at[0]), stored(at[1]), stored(at[2])), at += 3;
+  c.r0 = stored(c.blob[18]), c.r1 = stored(c.blob[19]);
   TColgp_Array1OfPnt poles(1, n);
   TColStd_Array1OfReal weights(1, n);
   for (int i = 0; i < n; ++i) {
@@ -221,6 +239,33 @@ struct Surface {
   Handle(Geom_BSplineSurface) occ;
 };
 
+// Builds the blob of the B-spline surface data d (counts, orders, the
+// rational flag, knots, weights and poles as words) and the library's
+// surface on the values those words hold.
+inline void build(Surface& s, const std::vector<int32_t>& d) {
+  const int nu = d[0], nv = d[1], ou = d[2], ov = d[3];
+  const bool rational = d[4] != 0;
+  s.blob = geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, d);
+  const int32_t* at = d.data() + 5;
+  std::vector<double> uk(static_cast<size_t>(nu + ou)), vk(static_cast<size_t>(nv + ov));
+  for (double& x : uk) x = stored(*at++);
+  for (double& x : vk) x = stored(*at++);
+  TColgp_Array2OfPnt net(1, nu, 1, nv);
+  TColStd_Array2OfReal weights(1, nu, 1, nv);
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) weights.SetValue(i + 1, j + 1, rational ? stored(*at++) : 1.0);
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i, at += 3)
+      net.SetValue(i + 1, j + 1, gp_Pnt(stored(at[0]), stored(at[1]), stored(at[2])));
+  TColStd_Array1OfReal *ku = nullptr, *kv = nullptr;
+  TColStd_Array1OfInteger *mu = nullptr, *mv = nullptr;
+  distinct(uk, ku, mu);
+  distinct(vk, kv, mv);
+  s.occ = rational ? new Geom_BSplineSurface(net, weights, *ku, *kv, *mu, *mv, ou - 1, ov - 1)
+                   : new Geom_BSplineSurface(net, *ku, *kv, *mu, *mv, ou - 1, ov - 1);
+  delete ku, delete kv, delete mu, delete mv;
+}
+
 // A surface over a jittered grid of [0, 10] x [0, 8] with heights up to
 // the given amplitude, random orders and span counts up to maxSpans.
 inline Surface surfaceWith(std::mt19937& g, int orderU, int orderV, int spansU, int spansV, bool rational,
@@ -243,28 +288,16 @@ inline Surface surfaceWith(std::mt19937& g, int orderU, int orderV, int spansU, 
   std::vector<int32_t> d = {nu, nv, s.orderU, s.orderV, s.rational ? 1 : 0};
   for (double x : uk) d.push_back(word(x));
   for (double x : vk) d.push_back(word(x));
-  TColgp_Array2OfPnt poles(1, nu, 1, nv);
-  TColStd_Array2OfReal weights(1, nu, 1, nv);
-  std::vector<double> ws(static_cast<size_t>(nu * nv), 1.0);
   if (s.rational)
-    for (double& x : ws) x = fl(w(g)), d.push_back(word(x));
+    for (int i = 0; i < nu * nv; ++i) d.push_back(word(w(g)));
   for (int j = 0; j < nv; ++j)
     for (int i = 0; i < nu; ++i) {
-      const double x = fl(i * (10.0 / std::max(nu - 1, 1)) + 0.2 * p(g) * 10.0 / nu);
-      const double y = fl(j * (8.0 / std::max(nv - 1, 1)) + 0.2 * p(g) * 8.0 / nv);
-      const double z = fl(height * p(g));
+      const double x = i * (10.0 / std::max(nu - 1, 1)) + 0.2 * p(g) * 10.0 / nu;
+      const double y = j * (8.0 / std::max(nv - 1, 1)) + 0.2 * p(g) * 8.0 / nv;
+      const double z = height * p(g);
       d.insert(d.end(), {word(x), word(y), word(z)});
-      poles.SetValue(i + 1, j + 1, gp_Pnt(x, y, z));
-      weights.SetValue(i + 1, j + 1, ws[static_cast<size_t>(i + nu * j)]);
     }
-  s.blob = geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, d);
-  TColStd_Array1OfReal *ku = nullptr, *kv = nullptr;
-  TColStd_Array1OfInteger *mu = nullptr, *mv = nullptr;
-  distinct(uk, ku, mu);
-  distinct(vk, kv, mv);
-  s.occ = s.rational ? new Geom_BSplineSurface(poles, weights, *ku, *kv, *mu, *mv, s.orderU - 1, s.orderV - 1)
-                     : new Geom_BSplineSurface(poles, *ku, *kv, *mu, *mv, s.orderU - 1, s.orderV - 1);
-  delete ku, delete kv, delete mu, delete mv;
+  build(s, d);
   return s;
 }
 
@@ -478,14 +511,8 @@ inline Surface wideSurface(std::mt19937& g, int maxSpans, bool wall) {
   std::vector<int32_t> d = {nu, nv, s.orderU, s.orderV, s.rational ? 1 : 0};
   for (double x : uk) d.push_back(word(x));
   for (double x : vk) d.push_back(word(x));
-  TColgp_Array2OfPnt net(1, nu, 1, nv);
-  TColStd_Array2OfReal weights(1, nu, 1, nv);
-  for (int j = 0; j < nv; ++j)
-    for (int i = 0; i < nu; ++i) {
-      const double w = s.rational ? wideWeight(g) : 1.0;
-      if (s.rational) d.push_back(word(w));
-      weights.SetValue(i + 1, j + 1, w);
-    }
+  if (s.rational)
+    for (int i = 0; i < nu * nv; ++i) d.push_back(word(wideWeight(g)));
   const gp_Pnt apex[2] = {gp_Pnt(fl(5.0 + p(g)), fl(-1.0 + 0.3 * p(g)), fl(0.5 * p(g))),
                           gp_Pnt(fl(5.0 + p(g)), fl(9.0 + 0.3 * p(g)), fl(0.5 * p(g)))};
   for (int j = 0; j < nv; ++j)
@@ -496,16 +523,8 @@ inline Surface wideSurface(std::mt19937& g, int maxSpans, bool wall) {
       if (collapsed >= 2 && j == nv - 1) q = apex[1];
       if (wall) q = gp_Pnt(q.X(), fl(4.0 + q.Z()), fl(q.Y() - 4.0));
       d.insert(d.end(), {word(q.X()), word(q.Y()), word(q.Z())});
-      net.SetValue(i + 1, j + 1, q);
     }
-  s.blob = geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, d);
-  TColStd_Array1OfReal *ku = nullptr, *kv = nullptr;
-  TColStd_Array1OfInteger *mu = nullptr, *mv = nullptr;
-  distinct(uk, ku, mu);
-  distinct(vk, kv, mv);
-  s.occ = s.rational ? new Geom_BSplineSurface(net, weights, *ku, *kv, *mu, *mv, s.orderU - 1, s.orderV - 1)
-                     : new Geom_BSplineSurface(net, *ku, *kv, *mu, *mv, s.orderU - 1, s.orderV - 1);
-  delete ku, delete kv, delete mu, delete mv;
+  build(s, d);
   return s;
 }
 
