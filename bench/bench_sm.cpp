@@ -1060,6 +1060,19 @@ const char* const kSmBenchShapesScript =
     "END FOR\n"
     "RETURN k\n"
     "END FUNCTION\n"
+    "FUNCTION bench_scan_tally(n)\n"
+    "INTEGER n, i, p, x, k = 0, tally(100000)\n"
+    "STRING t[64], w[8]\n"
+    "t = \"alpha,beta,gamma,delta,epsilon,zeta,eta,theta\"\n"
+    "FOR (i = 1 TO n)\n"
+    "  w = str_substr(t, mod(i, 40) + 1, 5)\n"
+    "  p = str_index(t, w) * 1000 + str_index(w, \"a\") * 10 + str_length(w)\n"
+    "  x = mod(p + i, 100000) + 1\n"
+    "  tally(x) = tally(x) + 1\n"
+    "  k = mod(k + p, 1000003)\n"
+    "END FOR\n"
+    "RETURN k + tally(12346)\n"
+    "END FUNCTION\n"
     "FUNCTION bench_qs(v, lo, hi)\n"
     "INTEGER v(1000000), lo, hi, i, j, p, t\n"
     "i = lo\n"
@@ -1288,6 +1301,15 @@ const char* const kLuaScan =
 const char* const kPyScan =
     "t = \"alpha,beta,gamma,delta,epsilon,zeta,eta,theta\"\nk = 0\nfor i in range(1, N + 1):\n  s = i % 40\n"
     "  w = t[s:s + 5]\n  k = (k + t.find(w) + 1 + w.find(\"a\") + 1 + len(w)) % 1000003\nprint(k)";
+const char* const kLuaScanTally =
+    "local t = \"alpha,beta,gamma,delta,epsilon,zeta,eta,theta\" local tally = {} for j = 1, 100000 do tally[j] = 0 "
+    "end local k = 0 for i = 1, N do local s = i % 40 + 1 local w = string.sub(t, s, s + 4) "
+    "local p = (string.find(t, w, 1, true) or 0) * 1000 + (string.find(w, \"a\", 1, true) or 0) * 10 + #w "
+    "local x = (p + i) % 100000 + 1 tally[x] = tally[x] + 1 k = (k + p) % 1000003 end print(k + tally[12346])";
+const char* const kPyScanTally =
+    "t = \"alpha,beta,gamma,delta,epsilon,zeta,eta,theta\"\ntally = [0] * 100001\nk = 0\nfor i in range(1, N + 1):\n"
+    "  s = i % 40\n  w = t[s:s + 5]\n  p = (t.find(w) + 1) * 1000 + (w.find(\"a\") + 1) * 10 + len(w)\n"
+    "  x = (p + i) % 100000 + 1\n  tally[x] += 1\n  k = (k + p) % 1000003\nprint(k + tally[12346])";
 const char* const kLuaSort =
     "local function qs(v, lo, hi) local i, j = lo, hi local p = v[(lo + hi) // 2] while i <= j do "
     "while v[i] < p do i = i + 1 end while v[j] > p do j = j - 1 end if i <= j then v[i], v[j] = v[j], v[i] "
@@ -1345,6 +1367,8 @@ const char* const kPyStencil =
 // (about 850,000 and 10,800,000 steps); QuickSort sorts 100,000 and
 // 1,000,000 elements; SieveLoop finds the primes up to 100,000 and
 // 1,000,000; StencilSweeps makes 100 and 400 sweeps of 2,450 elements.
+// StringScanTallyLoop scans as StringScanLoop does, in a function whose
+// table of 100,000 counts keeps it off the register tier.
 // clang-format off
 #define SM_BENCH_SHAPES(X) \
   X(LogicalLoop, "bench_logic", kLuaLogic, kPyLogic, 0.0, kSmBenchCallIterations, 10) \
@@ -1358,6 +1382,7 @@ const char* const kPyStencil =
   X(MixedWhileLoop, "bench_while_mixed", kLuaWhileMixed, kPyWhileMixed, 0.0, kSmBenchCallIterations, 10) \
   X(CollatzLoop, "bench_collatz", kLuaCollatz, kPyCollatz, 0.0, kSmBenchCallIterations / 10, 10) \
   X(StringScanLoop, "bench_scan", kLuaScan, kPyScan, 0.0, kSmBenchCallIterations, 10) \
+  X(StringScanTallyLoop, "bench_scan_tally", kLuaScanTally, kPyScanTally, 0.0, kSmBenchCallIterations, 10) \
   X(QuickSort, "bench_sort", kLuaSort, kPySort, 0.0, kSmBenchCallIterations, 10) \
   X(RealMathsLoop, "bench_rmath", kLuaRealMaths, kPyRealMaths, 1e-3, kSmBenchCallIterations, 10) \
   X(GcdWhileLoop, "bench_gcd", kLuaGcd, kPyGcd, 0.0, kSmBenchCallIterations, 10) \

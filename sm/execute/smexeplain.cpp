@@ -460,6 +460,13 @@ bool smExePlainDecodeText(SmPlainInsn& d, const unsigned char* code, int length,
     d.handler = handlers[SM_PLAIN_H_compareText];
     return true;
   }
+  // A text constant as the last argument of a call: read in place when
+  // the call is one of a built-in that reads strings only.
+  if (bytes > 0 && next + 3 <= length && code[next - 1] == 0 && code[next] == SM_OPR_FUNC_CALL) {
+    d.v.i = bytes;
+    d.handler = handlers[SM_PLAIN_H_pushTextCall];
+    return true;
+  }
   // Any other text constant: its temporary copy.
   if (bytes >= 0 && next < length) {
     d.v.i = bytes;
@@ -2288,6 +2295,40 @@ template <int opcode, int lt, int rt>
   return true;
 }
 
+// A text constant as the last argument of a call of a built-in that reads
+// strings only (str_length, str_maxlength, str_index), untraced and with
+// no pickets to check after it: the call's answer, the constant read in
+// place in the code as its temporary copy would read (its text up to its
+// first zero byte); any other call takes the copy and runs on.
+[[gnu::always_inline]] inline bool smPlainPushTextCall(SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip,
+                                                       SmStackSlot*& sp) {
+  const int call = static_cast<int>(ip - r.insns) + 3 + ip->v.i;
+  const int n = SmCodeReadInt16(r.code + call + 1);
+  if (n >= 1 && n <= 2 && sp - r.base >= n && sp != r.full && !r.f.member[0] && !(SmTraceMask() & SM_TRACE_BUILTINS) &&
+      !smExeDebug.picketCheck) {
+    SmFunction* script;
+    const SmBltEntry* builtin = smPlainCallee(r, call, sp[-n], n, &script);
+    if (builtin && smExeStringReaderEntry(builtin)) {
+      const char* text = reinterpret_cast<const char*>(smPlainConstantText(r, ip));
+      SmValue& cell = r.e.cells[sp - r.slots];
+      SmSymbInit(&cell);
+      cell.storageClass = SM_CLASS_TEMPORARY;
+      cell.dataType = SM_TYPE_STRING;
+      cell.value.p = const_cast<char*>(text);
+      cell.maxLen = static_cast<std::int32_t>(std::strlen(text));
+      cell.flags = SM_FLAG_TEMP_COPY;
+      sp->kind = SM_ENTRY_VALUE;
+      if (std::int32_t answer; smExeStringReader(builtin, n, sp + 1 - n, &answer)) {
+        sp -= n;
+        smExeSetInt(sp++, answer);
+        ip = r.insns + call + 3;
+        return true;
+      }
+    }
+  }
+  return smPlainPushText(r, tempsPending, ip, sp);
+}
+
 // A call: a script function, a built-in that reads strings only or has a
 // form for plain numbers (untraced, with no pickets to check after it) and
 // plain arguments, whose answer goes straight to the stack, or any other
@@ -2541,6 +2582,7 @@ template <int opcode, int lt, int rt>
     SM_PLAIN(pushReal, smPlainPushNumber(full, true, 5, ip, sp));
     SM_PLAIN(pushLogical, smPlainPushLogical(full, ip, sp));
     SM_PLAIN(pushText, smPlainPushText(run, tempsPending, ip, sp));
+    SM_PLAIN(pushTextCall, smPlainPushTextCall(run, tempsPending, ip, sp));
     SM_PLAIN(pushCompare, smPlainPushCompare(e, cells, base, full, ip, sp));
     SM_PLAIN(pushCompareBranch, smPlainPushCompareBranch(e, cells, base, full, insns, countdown, stops, ip, sp));
     SM_PLAIN(pushNot, smPlainPushNot(cells, full, ip, sp));

@@ -111,6 +111,7 @@
   X(pushNot) \
   X(pushReal) \
   X(pushText) \
+  X(pushTextCall) \
   X(returnValue) \
   X(stmt) \
   X(switchEnd) \

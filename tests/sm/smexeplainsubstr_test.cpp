@@ -1,9 +1,10 @@
-// str_substr assigned to a local fixed-length string in a function the
-// register tier does not take (it writes a line inside its loop), against
-// parts worked here from the built-in's rule and against the general path:
-// texts of every length up to the source's, places before 1, inside and
-// past the end, counts below 0, inside and past the end, targets shorter
-// and longer than the part, and the target cut from itself.
+// str_substr assigned to a local fixed-length string, and text constants
+// read by built-ins, in functions the register tier does not take (they
+// write lines inside their loops), against values worked here from the
+// built-ins' rules and against the general path: texts of every length up
+// to the source's, places before 1, inside and past the end, counts below
+// 0, inside and past the end, targets shorter and longer than the part,
+// and the target cut from itself.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -96,6 +97,35 @@ TEST_F(SmExePlainSubstr, OtherFormsGiveTheBuiltInsParts) {
   EXPECT_EQ(fast.lines, expected);
   EXPECT_EQ(fast.i, 2);
   smBothExpectSame(fast, smBothGeneral("smsub_g(\"pqrstu\")"), script);
+}
+
+}  // namespace
+
+namespace {
+
+// Text constants as the last argument of str_index, str_length and
+// str_maxlength in the plain loop, worked by hand on t = "abcdefgh": "cd"
+// is at 3, "EF" at 5 (case is ignored), the empty text at 1 and "zz" at
+// 0; "abc" is 3 long and its declared length is its own; a constant given
+// to another built-in (str_to_upper) or to a script function is its copy.
+TEST_F(SmExePlainSubstr, TextConstantsReadByBuiltInsGiveTheirAnswers) {
+  const std::string script =
+      "FUNCTION smsub_len(s)\nSTRING s[8]\nRETURN str_length(s) * 7\nEND FUNCTION\n"
+      "FUNCTION smsub_h(n)\nINTEGER n, i, k = 0\nSTRING t[16], w[6]\nt = \"abcdefgh\"\nFOR (i = 1 TO n)\n"
+      "  k = k + str_index(t, \"cd\") * 1000 + str_index(t, \"EF\") * 100 + str_index(t, \"\") * 10\n"
+      "  k = k + str_index(t, \"zz\") + str_length(\"abc\") * 10000 + str_maxlength(\"abcd\") * 100000\n"
+      "  w = str_to_upper(\"ab\")\n  write_line(w)\n  k = k + smsub_len(\"xyz\") * 1000000\nEND FOR\n"
+      "RETURN k\nEND FUNCTION\n";
+  const int errors = SmGetErrCounts(0);
+  SmExecString(script.c_str(), nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  ASSERT_FALSE(qualifies("smsub_h"));
+  const SmBothRun fast = smBothRun("smsub_h(2)");
+  ASSERT_EQ(fast.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(fast.i, 2 * (21 * 1000000 + 4 * 100000 + 3 * 10000 + 3 * 1000 + 5 * 100 + 1 * 10));
+  EXPECT_EQ(fast.lines, (std::vector<std::string>{"AB", "AB"}));
+  EXPECT_EQ(fast.errors, 0);
+  smBothExpectSame(fast, smBothGeneral("smsub_h(2)"), script);
 }
 
 }  // namespace
