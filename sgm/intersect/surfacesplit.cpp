@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -19,10 +20,11 @@
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
+#include "utilities/message/message.h"
 
 namespace {
 
-using SsSeg = std::array<float, 12>;
+using SsSeg = sgmix::UvSegment;
 constexpr int SS_ORIGIN = 52054;
 constexpr int SS_MAX_RUNS = 200;
 // How near a parameter must be to 0 or 1 to lie on the seam.
@@ -206,15 +208,8 @@ void ssRefineSegment(const int32_t* curve, const int32_t* surface, const MemWord
                      double limit, int depth, int room, std::vector<SsSeg>* out) {
   auto keep = [&] { out->push_back(g); };
   if (depth >= SS_REFINE_DEPTH || static_cast<int>(out->size()) + 2 > room) return keep();
-  auto hermite = [](double p0, double p1, double t0, double t1, double t) {
-    const double t2 = t * t, t3 = t2 * t;
-    return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * t0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * t1;
-  };
-  auto slope = [](double p0, double p1, double t0, double t1, double t) {
-    const double t2 = t * t;
-    return (6 * t2 - 6 * t) * p0 + (3 * t2 - 4 * t + 1) * t0 + (-6 * t2 + 6 * t) * p1 + (3 * t2 - 2 * t) * t1;
-  };
-  const double um = hermite(g[0], g[1], g[2], g[3], 0.5), vm = hermite(g[4], g[5], g[6], g[7], 0.5);
+  double um = 0.0, vm = 0.0;
+  sgmix::segmentMiddle(g, &um, &vm);
   if (!(um >= 0.0 && um <= 1.0 && vm >= 0.0 && vm <= 1.0)) return keep();
   double r[21] = {};
   int st = 1;
@@ -265,29 +260,10 @@ void ssRefineSegment(const int32_t* curve, const int32_t* surface, const MemWord
     SrfevlDbl(surface, u, v, 0, f, &st);
     if (st == 1 || !(std::hypot(f[0] - r[0], f[1] - r[1], f[2] - r[2]) > limit)) return keep();
   }
-  const double dum = 0.5 * slope(g[0], g[1], g[2], g[3], 0.5), dvm = 0.5 * slope(g[4], g[5], g[6], g[7], 0.5);
-  auto piece = [](double u0, double u1, double du0, double du1, double v0, double v1, double dv0, double dv1) {
-    SsSeg h{static_cast<float>(u0),
-            static_cast<float>(u1),
-            static_cast<float>(du0),
-            static_cast<float>(du1),
-            static_cast<float>(v0),
-            static_cast<float>(v1),
-            static_cast<float>(dv0),
-            static_cast<float>(dv1),
-            0,
-            0,
-            0,
-            0};
-    const int one = 1;
-    float box[4];
-    SEGMENT_TABLE_SCAN(&one, h.data(), box);
-    return h;
-  };
-  ssRefineSegment(curve, surface, handle, piece(g[0], u, 0.5 * g[2], dum, g[4], v, 0.5 * g[6], dvm), limit, depth + 1,
-                  room, out);
-  ssRefineSegment(curve, surface, handle, piece(u, g[1], dum, 0.5 * g[3], v, g[5], dvm, 0.5 * g[7]), limit, depth + 1,
-                  room, out);
+  SsSeg first, second;
+  sgmix::halveSegment(g, u, v, &first, &second);
+  ssRefineSegment(curve, surface, handle, first, limit, depth + 1, room, out);
+  ssRefineSegment(curve, surface, handle, second, limit, depth + 1, room, out);
 }
 
 // The foot of p on the surface's square by Newton steps on the distance
@@ -357,8 +333,12 @@ SsFoot ssFoot(const int32_t* surface, const double* p, double u, double v, int c
 // range (words 18 and 19) narrowed to where it enters the square and
 // leaves it again, found by samples and bisection in double precision. A
 // curve on the square all along is kept as it is; false for a curve that
-// never meets the square or leaves it and comes back.
-bool ssClipToSquare(int32_t* curve, const int32_t* surface, const MemWordIndex* handle, int closedU, int closedV) {
+// never meets the square (*why SS_CLIP_OFF), leaves it and comes back
+// (SS_CLIP_REENTERS) or cannot be evaluated (SS_CLIP_FAILED).
+enum SsClipWhy { SS_CLIP_OFF, SS_CLIP_REENTERS, SS_CLIP_FAILED };
+bool ssClipToSquare(int32_t* curve, const int32_t* surface, const MemWordIndex* handle, int closedU, int closedV,
+                    SsClipWhy* why) {
+  *why = SS_CLIP_FAILED;
   constexpr int kSamples = 128;
   struct Sample {
     double t;
@@ -396,9 +376,15 @@ bool ssClipToSquare(int32_t* curve, const int32_t* surface, const MemWordIndex* 
       if (first < 0) first = i;
       last = i;
     }
-  if (first < 0) return false;
+  if (first < 0) {
+    *why = SS_CLIP_OFF;
+    return false;
+  }
   for (int i = first; i <= last; ++i)
-    if (samples[i].foot.beyond) return false;
+    if (samples[i].foot.beyond) {
+      *why = SS_CLIP_REENTERS;
+      return false;
+    }
   if (first == 0 && last == kSamples) return true;
   // The crossing between a sample on the square and one beyond it.
   auto crossing = [&](const Sample& in, const Sample& out) {
@@ -579,10 +565,26 @@ void ssSplit(const int32_t* surface, const int32_t* curve, const float* tol, int
 
   // A single curve is cut to the part of it on the surface first, whatever
   // range the caller gives; a composite curve piece by piece below.
+  // A curve that leaves the surface and comes back would cut it more than
+  // once: it is refused with a status and a message of its own.
+  auto refuseReentry = [status](int piece) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  piece > 0
+                      ? "Piece %d of the cutting curve leaves the surface and comes back: the surface is not split."
+                      : "The cutting curve leaves the surface and comes back: the surface is not split.",
+                  piece);
+    UtlWriteMessage(text);
+    *status = SPLIT_CURVE_REENTERS;
+  };
   std::vector<int32_t> clipped;
+  SsClipWhy why = SS_CLIP_OFF;
   if (curve[0] != 105) {
     clipped.assign(curve, curve + curve[1]);
-    if (!ssClipToSquare(clipped.data(), surf.data(), &handle, closedU, closedV)) return;
+    if (!ssClipToSquare(clipped.data(), surf.data(), &handle, closedU, closedV, &why)) {
+      if (why == SS_CLIP_REENTERS) refuseReentry(0);
+      return;
+    }
     curve = clipped.data();
   }
 
@@ -642,13 +644,25 @@ void ssSplit(const int32_t* surface, const int32_t* curve, const float* tol, int
     }
   } else {
     std::vector<int32_t> piece(curve[1]);
+    // Whether the curve has left the surface after a piece on it: a later
+    // piece on the surface comes back.
+    bool left = false;
     for (int i = 1; i <= COMPOSITE_CURVE_MEMBER_COUNT(curve); ++i) {
       int ps = 1;
       COMPOSITE_CURVE_MEMBER(curve, &i, piece.data(), &ps);
       if (ps == 1) return;
       if (ps == -1) continue;
-      // A piece wholly off the surface is left out.
-      if (!ssClipToSquare(piece.data(), surf.data(), &handle, closedU, closedV)) continue;
+      // A piece wholly off the surface is left out; one that cannot be
+      // evaluated fails the split.
+      const std::array<int32_t, 2> range = {piece[18], piece[19]};
+      if (!ssClipToSquare(piece.data(), surf.data(), &handle, closedU, closedV, &why)) {
+        if (why == SS_CLIP_REENTERS) return refuseReentry(i);
+        if (why == SS_CLIP_FAILED) return;
+        left = left || !segs.empty();
+        continue;
+      }
+      if (left || (!segs.empty() && piece[18] != range[0])) return refuseReentry(i);
+      left = piece[19] != range[1];
       std::vector<float> f = fit(piece.data());
       if (f.empty()) continue;
       if (closedSurface && !segs.empty()) {

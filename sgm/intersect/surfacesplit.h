@@ -45,13 +45,20 @@ void SPLIT_SURFACE_BY_SEAM_CURVE(int* ids, int* record, const int32_t* surface, 
 // Words out needs for the two faces of a split of surface.
 int SplitSurfaceOutWords(const int32_t* surface);
 
+// The status of a split whose curve (or a piece of a composite curve)
+// leaves the surface and comes back, which would cut it more than once;
+// the split writes a message naming the piece.
+constexpr int SPLIT_CURVE_REENTERS = 2;
+
 // The two faces one after the other in out (room for SplitSurfaceOutWords
 // words): the first clockwise from the chain's end, the second
 // counter-clockwise; for a closed curve inside the surface, the surface
-// with the curve as a hole, then the inside. status 0; 1 for a trimmed or
+// with the curve as a hole, then the inside. status 0; SPLIT_CURVE_REENTERS
+// for a curve that leaves the surface and comes back; 1 for a trimmed or
 // composite trimmed surface, a curve that does not run from side to side
-// and is not a closed curve inside, a failed fit, a chain that jumps across
-// the seam without going round the surface, or a face of no extent.
+// and is not a closed curve inside, a piece of a composite curve that
+// cannot be evaluated, a failed fit, a chain that jumps across the seam
+// without going round the surface, or a face of no extent.
 void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const float* tol, int32_t* out, int* status);
 
 // The same split, each face written to the database as it is built: a
