@@ -45,24 +45,15 @@
 #include "solidtools/pstools/psrefit.h"
 #include "tests/geom/trimarea.h"
 #include "tests/solidtools/pstools/psfaceconv.h"
+#include "tests/solidtools/pstools/psrefitfixtures.h"
 
 namespace psrefitclosed_test {
 namespace {
 
-// A hole of radius r drilled from `centre`, inside the body, along `dir`
-// out through one wall.
-struct Hole {
-  gp_Pnt centre;
-  gp_Dir dir;
-  double r;
-};
-
-TopoDS_Shape pierce(TopoDS_Shape body, const std::vector<Hole>& holes) {
-  for (const Hole& h : holes) {
-    body = BRepAlgoAPI_Cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(h.centre, h.dir), h.r, 20).Shape()).Shape();
-  }
-  return body;
-}
+using psrefittest::frameAt;
+using psrefittest::Hole;
+using psrefittest::pierce;
+using psrefittest::radialHole;
 
 // The point where a hole's axis leaves through the face's surface: the
 // nearest intersection ahead of the hole's start.
@@ -86,23 +77,8 @@ struct Case {
   std::function<bool(const TopoDS_Face&)> pick;
 };
 
-class PsRefitClosed : public psfaceconv::FaceConversion {
+class PsRefitClosed : public psrefittest::RefitTest {
  protected:
-  void SetUp() override {
-    FaceConversion::SetUp();
-    setGeoTol(2e-4f);
-    GeomBuildHooks hooks;
-    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex m, float* u, float* v, float* r) {
-      SGM_MDPTSFX(p, b, &m, u, v, r);
-    };
-    GeomBuildSetHooks(hooks);
-  }
-  void TearDown() override {
-    SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &held_);
-    PSFace2TrimSf(1, nullptr);
-    GeomBuildSetHooks(GeomBuildHooks{});
-    FaceConversion::TearDown();
-  }
   // The parameters of the result nearest to p: a grid search, then Newton
   // steps on the distance.
   static void nearestUv(const int32_t* out, const gp_Pnt& p, double* bu, double* bv) {
@@ -216,7 +192,6 @@ class PsRefitClosed : public psfaceconv::FaceConversion {
     EXPECT_EQ(missed, 0);
     EXPECT_GT(inside, 400);
   }
-  int32_t* held_ = nullptr;
 };
 
 // Suites of their own, so that each runs as a test process of its own.
@@ -224,19 +199,11 @@ using PsRefitClosedSeeded = PsRefitClosed;
 using PsRefitBSplineFace = PsRefitClosed;
 using PsRefitBSplineSpans = PsRefitClosed;
 
-// The frame of a body about the z axis, its x direction (where the seam of
-// its surface lies) at the angle.
-gp_Ax2 frameAt(double seam) { return gp_Ax2(gp::Origin(), gp::DZ(), gp_Dir(std::cos(seam), std::sin(seam), 0)); }
-
 Case cylinderCase(const char* what, std::vector<Hole> holes, double seam = 0.0) {
   return {what, BRepPrimAPI_MakeCylinder(frameAt(seam), 6, 10).Shape(), std::move(holes), [](const TopoDS_Face& f) {
             BRepAdaptor_Surface s(f);
             return s.GetType() == GeomAbs_Cylinder && std::fabs(s.Cylinder().Radius() - 6.0) < 1e-9;
           }};
-}
-
-Hole radialHole(double angle, double z, double r) {
-  return {gp_Pnt(0, 0, z), gp_Dir(std::cos(angle), std::sin(angle), 0), r};
 }
 
 std::function<bool(const TopoDS_Face&)> kindPicker(GeomAbs_SurfaceType type) {
@@ -336,26 +303,8 @@ TEST_F(PsRefitClosedSeeded, SeededSphereHoles) {
 // A slab under a bumpy B-spline surface of 4 x 3 spans, rational where
 // `rational` is set, pierced upright by the holes (x, y, radius).
 Case bsplineSlabCase(const char* what, const std::vector<std::array<double, 3>>& holes, bool rational) {
-  constexpr int kU = 7, kV = 6;
-  TColgp_Array2OfPnt poles(1, kU, 1, kV);
-  TColStd_Array2OfReal weights(1, kU, 1, kV);
-  for (int i = 1; i <= kU; ++i)
-    for (int j = 1; j <= kV; ++j) {
-      poles(i, j) = gp_Pnt(12.0 * (i - 1) / (kU - 1), 10.0 * (j - 1) / (kV - 1),
-                           4.0 + 0.8 * std::sin(1.3 * i) * std::cos(0.9 * j) + 0.15 * i);
-      weights(i, j) = rational ? 1.0 + 0.35 * ((i * 3 + j * 5) % 4) : 1.0;
-    }
-  TColStd_Array1OfReal uKnots(1, 5), vKnots(1, 4);
-  TColStd_Array1OfInteger uMults(1, 5), vMults(1, 4);
-  const double uk[5] = {0, 0.2, 0.45, 0.7, 1}, vk[4] = {0, 0.3, 0.65, 1};
-  for (int i = 1; i <= 5; ++i) uKnots(i) = uk[i - 1], uMults(i) = i == 1 || i == 5 ? 4 : 1;
-  for (int i = 1; i <= 4; ++i) vKnots(i) = vk[i - 1], vMults(i) = i == 1 || i == 4 ? 4 : 1;
-  Handle(Geom_BSplineSurface) top = new Geom_BSplineSurface(poles, weights, uKnots, vKnots, uMults, vMults, 3, 3);
-  const TopoDS_Face face = BRepBuilderAPI_MakeFace(top, 1e-7).Face();
-  const TopoDS_Shape slab = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, -8)).Shape();
-  std::vector<Hole> drilled;
-  for (const auto& h : holes) drilled.push_back({gp_Pnt(h[0], h[1], -6.0), gp::DZ(), h[2]});
-  return {what, slab, drilled, kindPicker(GeomAbs_BSplineSurface)};
+  return {what, psrefittest::bsplineSlab(rational), psrefittest::uprightHoles(holes),
+          kindPicker(GeomAbs_BSplineSurface)};
 }
 
 TEST_F(PsRefitBSplineFace, OneHoleAndTwoRationalHoles) {

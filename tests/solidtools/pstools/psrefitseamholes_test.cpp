@@ -39,26 +39,15 @@
 #include "tests/geom/trimarea.h"
 #include "tests/sgm/intersect/ixsplit.h"
 #include "tests/solidtools/pstools/psfaceconv.h"
+#include "tests/solidtools/pstools/psrefitfixtures.h"
 
 namespace psrefitseamholes_test {
 namespace {
 
-struct Hole {
-  gp_Pnt centre;
-  gp_Dir dir;
-  double r;
-};
-
-TopoDS_Shape pierce(TopoDS_Shape body, const std::vector<Hole>& holes) {
-  for (const Hole& h : holes) {
-    BRepAlgoAPI_Cut cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(h.centre, h.dir), h.r, 20).Shape());
-    EXPECT_TRUE(cut.IsDone() && !cut.HasErrors())
-        << "a hole at (" << h.centre.X() << ", " << h.centre.Y() << ", " << h.centre.Z() << ") along (" << h.dir.X()
-        << ", " << h.dir.Y() << ", " << h.dir.Z() << ")";
-    body = cut.Shape();
-  }
-  return body;
-}
+using psrefittest::frameAt;
+using psrefittest::Hole;
+using psrefittest::pierce;
+using psrefittest::radialHole;
 
 // The loops of a trimmed blob as polylines of its loop coordinates.
 std::vector<std::vector<std::array<double, 2>>> loopPolylines(const int32_t* blob) {
@@ -152,24 +141,8 @@ class LoopIndex {
   std::vector<std::vector<size_t>> rows_, cells_;
 };
 
-class PsRefitSeamHoles : public psfaceconv::FaceConversion {
+class PsRefitSeamHoles : public psrefittest::RefitTest {
  protected:
-  void SetUp() override {
-    FaceConversion::SetUp();
-    setGeoTol(2e-4f);
-    GeomBuildHooks hooks;
-    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex m, float* u, float* v, float* r) {
-      SGM_MDPTSFX(p, b, &m, u, v, r);
-    };
-    GeomBuildSetHooks(hooks);
-  }
-  void TearDown() override {
-    SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &held_);
-    PSFace2TrimSf(1, nullptr);
-    GeomBuildSetHooks(GeomBuildHooks{});
-    FaceConversion::TearDown();
-  }
-
   void refitAndCheck(const std::string& what, const TopoDS_Shape& body, const std::vector<Hole>& holes,
                      const std::function<bool(const TopoDS_Face&)>& pick, int nurbs) {
     SCOPED_TRACE(what);
@@ -261,7 +234,6 @@ class PsRefitSeamHoles : public psfaceconv::FaceConversion {
     EXPECT_EQ(disagree, 0);
     EXPECT_EQ(off, 0);
   }
-  int32_t* held_ = nullptr;
 };
 
 // The face of the body's own surface: of the type, and for a cylinder of
@@ -271,11 +243,6 @@ std::function<bool(const TopoDS_Face&)> kind(GeomAbs_SurfaceType type) {
     BRepAdaptor_Surface s(f);
     return s.GetType() == type && (type != GeomAbs_Cylinder || std::fabs(s.Cylinder().Radius() - 6.0) < 1e-9);
   };
-}
-
-gp_Ax2 frameAt(double seam) { return gp_Ax2(gp::Origin(), gp::DZ(), gp_Dir(std::cos(seam), std::sin(seam), 0)); }
-Hole radialHole(double angle, double z, double r) {
-  return {gp_Pnt(0, 0, z), gp_Dir(std::cos(angle), std::sin(angle), 0), r};
 }
 
 // The holes the user met: on a full cylinder wall of radius 6, a
