@@ -98,7 +98,7 @@ bool ciFoot(const int32_t* face, const double* p, double* u, double* v) {
   return std::isfinite(*u) && std::isfinite(*v);
 }
 
-using CiSeg = std::array<float, 12>;
+using CiSeg = sgmix::UvSegment;
 
 // A fitted segment carried onto the curve: a segment whose middle maps to
 // a face point farther than `limit` from the curve's foot on the face is
@@ -109,15 +109,8 @@ void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, double 
               std::vector<CiSeg>* out) {
   auto keep = [&] { out->push_back(g); };
   if (depth >= 10 || out->size() + 2 > room) return keep();
-  auto hermite = [](double p0, double p1, double t0, double t1, double t) {
-    const double t2 = t * t, t3 = t2 * t;
-    return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * t0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * t1;
-  };
-  auto slope = [](double p0, double p1, double t0, double t1, double t) {
-    const double t2 = t * t;
-    return (6 * t2 - 6 * t) * p0 + (3 * t2 - 4 * t + 1) * t0 + (-6 * t2 + 6 * t) * p1 + (3 * t2 - 2 * t) * t1;
-  };
-  const double um = hermite(g[0], g[1], g[2], g[3], 0.5), vm = hermite(g[4], g[5], g[6], g[7], 0.5);
+  double um = 0.0, vm = 0.0;
+  sgmix::segmentMiddle(g, &um, &vm);
   if (!(um >= 0.0 && um <= 1.0 && vm >= 0.0 && vm <= 1.0)) return keep();
   double r[12], c[3];
   if (!sgmix::surfaceD1(face, um, vm, r) || !ciNearestOnCurve(curve, r, c)) return keep();
@@ -127,27 +120,10 @@ void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, double 
   if (std::hypot(u - um, v - vm) > 0.25 * chord) return keep();
   double f[12];
   if (!sgmix::surfaceD1(face, u, v, f) || !(std::hypot(f[0] - r[0], f[1] - r[1], f[2] - r[2]) > limit)) return keep();
-  const double dum = 0.5 * slope(g[0], g[1], g[2], g[3], 0.5), dvm = 0.5 * slope(g[4], g[5], g[6], g[7], 0.5);
-  auto piece = [](double u0, double u1, double du0, double du1, double v0, double v1, double dv0, double dv1) {
-    CiSeg h{static_cast<float>(u0),
-            static_cast<float>(u1),
-            static_cast<float>(du0),
-            static_cast<float>(du1),
-            static_cast<float>(v0),
-            static_cast<float>(v1),
-            static_cast<float>(dv0),
-            static_cast<float>(dv1),
-            0,
-            0,
-            0,
-            0};
-    const int one = 1;
-    float box[4];
-    SEGMENT_TABLE_SCAN(&one, h.data(), box);
-    return h;
-  };
-  ciRefine(curve, face, piece(g[0], u, 0.5 * g[2], dum, g[4], v, 0.5 * g[6], dvm), limit, depth + 1, room, out);
-  ciRefine(curve, face, piece(u, g[1], dum, 0.5 * g[3], v, g[5], dvm, 0.5 * g[7]), limit, depth + 1, room, out);
+  CiSeg first, second;
+  sgmix::halveSegment(g, u, v, &first, &second);
+  ciRefine(curve, face, first, limit, depth + 1, room, out);
+  ciRefine(curve, face, second, limit, depth + 1, room, out);
 }
 
 struct CiCrossing {

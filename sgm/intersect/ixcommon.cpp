@@ -3,12 +3,29 @@
 #include "geom/eval/geocurve.h"
 #include "geom/eval/geotol.h"
 #include "geom/eval/geosurface.h"
+#include "geom/math/uvchain.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmwrite.h"
 
 #include <vector>
 
 namespace sgmix {
+
+void halveSegment(const UvSegment& g, double u, double v, UvSegment* first, UvSegment* second) {
+  const double du = 0.5 * hermiteSlope(g[0], g[1], g[2], g[3], 0.5);
+  const double dv = 0.5 * hermiteSlope(g[4], g[5], g[6], g[7], 0.5);
+  auto piece = [](double u0, double u1, double du0, double du1, double v0, double v1, double dv0, double dv1) {
+    const double words[8] = {u0, u1, du0, du1, v0, v1, dv0, dv1};
+    UvSegment h{};
+    for (int k = 0; k < 8; ++k) h[static_cast<size_t>(k)] = static_cast<float>(words[k]);
+    const int one = 1;
+    float box[4];
+    SEGMENT_TABLE_SCAN(&one, h.data(), box);
+    return h;
+  };
+  *first = piece(g[0], u, 0.5 * g[2], du, g[4], v, 0.5 * g[6], dv);
+  *second = piece(u, g[1], du, 0.5 * g[3], v, g[5], dv, 0.5 * g[7]);
+}
 
 bool curveD1(const int32_t* curve, double t, double* r) {
   double w[12] = {};

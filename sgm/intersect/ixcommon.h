@@ -2,6 +2,7 @@
 // routines.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,33 @@ inline double det3(const double* a, const double* b, const double* c) {
   return dot(a, x);
 }
 inline double clamp01(double x) { return x < 0.0 ? 0.0 : x > 1.0 ? 1.0 : x; }
+
+// A fitted segment of a uv chain: u0, u1, du0, du1, v0, v1, dv0, dv1 (a
+// cubic Hermite piece in each parameter over [0, 1]) and the four words of
+// its box.
+using UvSegment = std::array<float, 12>;
+
+// The cubic Hermite piece with ends p0, p1 and end slopes t0, t1 at s in
+// [0, 1], and its slope there.
+inline double hermiteValue(double p0, double p1, double t0, double t1, double s) {
+  const double s2 = s * s, s3 = s2 * s;
+  return (2 * s3 - 3 * s2 + 1) * p0 + (s3 - 2 * s2 + s) * t0 + (-2 * s3 + 3 * s2) * p1 + (s3 - s2) * t1;
+}
+inline double hermiteSlope(double p0, double p1, double t0, double t1, double s) {
+  const double s2 = s * s;
+  return (6 * s2 - 6 * s) * p0 + (3 * s2 - 4 * s + 1) * t0 + (-6 * s2 + 6 * s) * p1 + (3 * s2 - 2 * s) * t1;
+}
+
+// The middle (u, v) of a segment.
+inline void segmentMiddle(const UvSegment& g, double* u, double* v) {
+  *u = hermiteValue(g[0], g[1], g[2], g[3], 0.5), *v = hermiteValue(g[4], g[5], g[6], g[7], 0.5);
+}
+
+// The two halves of a segment cut at (u, v), its middle moved there: the
+// first from its start to (u, v), the second on to its end, each keeping
+// the segment's end slope and taking its slope at the middle (both halved
+// to the half's parameter), their boxes scanned.
+void halveSegment(const UvSegment& g, double u, double v, UvSegment* first, UvSegment* second);
 
 // Point and first derivative of a curve (6 doubles); false when it cannot
 // be evaluated.
