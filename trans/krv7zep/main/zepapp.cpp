@@ -74,7 +74,11 @@ void zepappHeapInHugePages() {
   static void* zepHeapSpacers[kZepHeapSpacers] = {};
   static int zepHeapCalls = 0;
   static bool zepHeapAdvised = false;
-  if (zepHeapCalls == kZepHeapSpacers || ::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth)) == 0) return;
+  // A heap the C library advises whole needs neither the growth nor the spacers: the spacers'
+  // pages would be taken into the huge pages around them.
+  static const bool libraryAdvises = zepLibraryHeapInHugePages(std::getenv("GLIBC_TUNABLES"));
+  if (libraryAdvises || zepHeapCalls == kZepHeapSpacers || ::mallopt(M_TOP_PAD, static_cast<int>(kZepHeapGrowth)) == 0)
+    return;
   void*& zepHeapSpacer = zepHeapSpacers[zepHeapCalls++];
   void* const before = ::sbrk(0);
   if (before == reinterpret_cast<void*>(-1)) return;
@@ -212,6 +216,18 @@ std::string zepappStateAfterRollback(const std::string& db) {
 }
 
 }  // namespace
+
+bool zepLibraryHeapInHugePages(const char* tunables) {
+  if (!tunables) return false;
+  const std::string text = tunables;
+  const std::string name = "glibc.malloc.hugetlb=";
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    if (at > 0 && text[at - 1] != ':') continue;
+    const std::size_t value = at + name.size();
+    if (value < text.size() && text[value] != '0' && text[value] != ':') return true;
+  }
+  return false;
+}
 
 void zepReportTopLevelError(const char* text) {
   std::cout << " Exception caught at top level." << std::endl;

@@ -10,6 +10,11 @@
 // the .err file (echoed to standard output).
 void zepReportTopLevelError(const char* text);
 
+// Whether the C library's tunables `tunables` (GLIBC_TUNABLES, or null) have it advise its own heap
+// to be huge pages: glibc.malloc.hugetlb set to anything but 0. The translator then leaves the
+// heap's growth and its huge pages to the library.
+bool zepLibraryHeapInHugePages(const char* tunables);
+
 class CZepApp : public CDeckApp {
  public:
   CZepApp(int* argc, char*** argv) : CDeckApp(argc, argv) {}

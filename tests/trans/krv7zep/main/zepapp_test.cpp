@@ -152,3 +152,34 @@ TEST(ZepApp, ForwardAnnouncesBothEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The C library advises its heap to be huge pages where its tunables set glibc.malloc.hugetlb to
+// anything but 0, wherever that tunable stands among others; a name that merely ends the same way
+// is another tunable.
+TEST(ZepAppLibraryHeap, HugetlbTunableOtherThanZero) {
+  struct Case {
+    const char* tunables;
+    bool advised;
+  };
+  const Case cases[] = {
+      {nullptr, false},
+      {"", false},
+      {"glibc.malloc.hugetlb=1", true},
+      {"glibc.malloc.hugetlb=2", true},
+      {"glibc.malloc.hugetlb=0", false},
+      {"glibc.malloc.hugetlb=", false},
+      {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", true},
+      {"glibc.malloc.hugetlb=1:glibc.malloc.arena_max=2", true},
+      {"glibc.malloc.hugetlb=0:glibc.malloc.arena_max=2", false},
+      {"glibc.malloc.hugetlb=:glibc.malloc.arena_max=2", false},
+      {"xglibc.malloc.hugetlb=1", false},
+      {"glibc.malloc.arena_max=1", false},
+      {"glibc.malloc.hugetlb=0:glibc.malloc.hugetlb=1", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zepLibraryHeapInHugePages(c.tunables), c.advised) << (c.tunables ? c.tunables : "(none)");
+}
+
+}  // namespace
