@@ -38,6 +38,9 @@
 #ifndef KDB_CAST
 #define KDB_CAST(E, S)
 #endif
+#ifndef KDB_NEED
+#define KDB_NEED(E, a)
+#endif
 #ifndef KDB_END
 #define KDB_END(E)
 #endif

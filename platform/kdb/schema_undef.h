@@ -12,4 +12,5 @@
 #undef KDB_KEY
 #undef KDB_INDEX
 #undef KDB_CAST
+#undef KDB_NEED
 #undef KDB_END

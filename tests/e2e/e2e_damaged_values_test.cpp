@@ -1,6 +1,7 @@
 // Values of a model database changed through a writer that keeps every page's checksum: a
 // reference to a row that does not exist (in a row's field or in a list of references), a type
-// code outside its range, a job's parameter set that the database never gave out. Each forward
+// code outside its range, a job's parameter set that the database never gave out, no value in a
+// field its records need (a code they switch on, an id or a reference they follow). Each forward
 // run that reads the value fails with a message naming the table, the row and the field, and
 // leaves the FEM file of the clean run as it was; a run that does not read it writes the same
 // cards. No edit gives other cards with exit 0.
@@ -8,6 +9,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -148,6 +150,37 @@ class E2EDamagedValues : public ::testing::Test {
     return out;
   }
 
+  // Edits that empty a field a record needs (marked so in the schema, and every field of a primary
+  // key), one for each such field of every table that holds a value there, in a row of the field's
+  // entity chosen by the seed.
+  std::vector<Edit> nullEdits(unsigned seed) {
+    std::vector<Edit> out;
+    std::mt19937 rng(seed);
+    const KdbSchemaRt& s = kdbSchema();
+    std::vector<char> need(static_cast<std::size_t>(kdb_attr_count), 0);
+    for (int i = 0; i < kdb_need_count; ++i) need[static_cast<std::size_t>(kdb_need_table[i])] = 1;
+    for (int k = 0; k < kdb_key_count; ++k)
+      for (int f = 0; kdb_key_table[k].primary && f < kdb_key_table[k].nfields; ++f)
+        need[static_cast<std::size_t>(kdb_key_table[k].fields[f])] = 1;
+    for (int a = 0; a < kdb_attr_count; ++a) {
+      const KdbAttrRt& ar = s.attr[a];
+      if (!need[static_cast<std::size_t>(a)] || kdb_attr_table[a].entity < 0 || ar.col < 0 || ar.isRowid) continue;
+      const KdbEntityRt& e = s.ent[kdb_attr_table[a].entity];
+      const std::string& table = s.ent[ar.root].table;
+      std::string where = " WHERE " + ar.colName + " IS NOT NULL";
+      if (e.base >= 0)
+        where += " AND \"_type\" BETWEEN " + std::to_string(e.typeLo) + " AND " + std::to_string(e.typeHi);
+      const std::int64_t rows = value("SELECT count(*) FROM " + table + where);
+      if (rows == 0) continue;
+      const std::string row = std::to_string(value("SELECT rowid FROM " + table + where +
+                                                   " ORDER BY rowid LIMIT 1 OFFSET " + std::to_string(rng() % rows)));
+      out.push_back({"UPDATE " + table + " SET " + ar.colName + "=NULL WHERE rowid=" + row,
+                     "table " + std::string(kdb_entity_table[ar.root].name) + " row " + row + " field " +
+                         kdb_attr_table[a].name + " holds no value, which its records need"});
+    }
+    return out;
+  }
+
   // Every edit of the seed: a run that reads the value fails naming it, any other writes the
   // clean run's cards. Returns the runs refused.
   int eachEditFailsOrWritesTheSameCards(unsigned seed, bool references, bool codes) {
@@ -189,6 +222,44 @@ TEST_F(E2EDamagedValues, DanglingReferencesCodesAndParameterSetsFailByNameOverSe
     // The open checks every stored reference and code, and every run reads the job: each is refused.
     const int refused = eachEditFailsOrWritesTheSameCards(seed, true, true);
     EXPECT_GE(refused, 30) << seed;
+  }
+}
+
+// No value in a field a record needs, over every table that holds one and over seeds: each run
+// fails naming the table, the row and the field, and leaves the FEM file as it was. The fields the
+// reads of the database's files follow are among them.
+TEST_F(E2EDamagedValues, NullsInNeededFieldsFailByNameOverSeeds) {
+  // The model of a deck with loads and materials too: load sets, their data and load cases.
+  for (const char* deck : {"element_loads", "materials_loads"}) {
+    fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/" + deck + ".fem", dir_ + "/" + deck + ".fem");
+    const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", std::string(deck) + ".fem"}, {}, dir_);
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  fs::copy_file(dir_ + "/m.db", dir_ + "/clean.db", fs::copy_options::overwrite_existing);
+  for (unsigned seed : {5u, 6u, 7u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<Edit> all = nullEdits(seed);
+    for (const char* field : {"\"MaterialPropValue\" SET \"materialPropId\"", "\"AssignedLoadSet\" SET \"lbc\"",
+                              "\"Job\" SET \"paramSetId\"", "\"ParamSet\" SET \"id\"", "\"Lbc\" SET \"lbcType\""})
+      EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Edit& e) {
+        return e.sql.find(field) != std::string::npos;
+      })) << field;
+    EXPECT_GE(all.size(), 20u);
+    for (const Edit& e : all) {
+      SCOPED_TRACE(e.sql);
+      restore();
+      int changes = 0;
+      ASSERT_TRUE(sql(e.sql, &changes));
+      ASSERT_EQ(changes, 1);
+      const std::string before = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
+      const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
+      EXPECT_TRUE(r.status > 0 && r.status < 128) << r.status << "\n" << r.out;
+      EXPECT_NE(r.out.find("The database m.db is damaged: " + e.named + "."), std::string::npos) << r.out;
+      EXPECT_TRUE(e2eSlurp(dir_ + "/Reader_JobT1.FEM") == before) << "the failed run wrote the FEM file";
+      EXPECT_EQ(r.out.find("Forward translation completed"), std::string::npos) << r.out;
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 // Open databases: files, transactions, statement cache, key lookups and inserts.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -366,142 +370,253 @@ KdbResult kdbDbCheckPages(sqlite3* db, const std::string& path) {
   return KdbResult();
 }
 
-// The first row of `sql` (two integer columns: a row and a value) or false.
-bool kdbDbFirstRow(sqlite3* db, const std::string& sql, std::int64_t& row, std::string& value, int* rc) {
-  sqlite3_stmt* s = nullptr;
-  *rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-  bool found = false;
-  if (*rc == SQLITE_OK) {
-    *rc = sqlite3_step(s);
-    found = *rc == SQLITE_ROW;
-    if (found) {
-      row = sqlite3_column_int64(s, 0);
-      const unsigned char* v = sqlite3_column_text(s, 1);
-      value = sqlite3_column_type(s, 1) == SQLITE_NULL ? "NULL" : v ? reinterpret_cast<const char*>(v) : "";
-      *rc = SQLITE_OK;
-    } else if (*rc == SQLITE_DONE) {
-      *rc = SQLITE_OK;
+// The quoted names of the tables of the open file that hold no row: those whose root page the
+// check of every page found to be a leaf without cells. None when the file was not so checked.
+std::unordered_set<std::string> kdbDbEmptyTables(sqlite3* db) {
+  std::unordered_set<std::string> empty;
+  const std::vector<std::int64_t>* leaves = kdbSumVfsEmptyLeaves(db);
+  if (!leaves || leaves->empty()) return empty;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT name,rootpage FROM sqlite_master WHERE type='table'", -1, &q, nullptr) ==
+      SQLITE_OK)
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      const unsigned char* name = sqlite3_column_text(q, 0);
+      if (name && std::binary_search(leaves->begin(), leaves->end(), sqlite3_column_int64(q, 1)))
+        empty.insert("\"" + std::string(reinterpret_cast<const char*>(name)) + "\"");
     }
-  }
-  sqlite3_finalize(s);
-  return found;
+  sqlite3_finalize(q);
+  return empty;
 }
 
 // Checks that every stored reference names a row of its target's kind, every reference list's
-// owner and members exist, and every type code lies in its tree's range: removing a row sets the
-// references to it to null, so a value that names nothing is damage. The first found is named with
-// its table, row and field.
+// owner and members exist, every type code lies in its tree's range and every field a record
+// needs (marked so in the schema, and the fields of primary keys) holds a value: removing a row
+// sets the references to it to null, so a value that names nothing is damage. Each table that
+// holds rows and is checked or named is read once; the first fault is named with its table, row
+// and field, in the order of the tables and of their checks.
 KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
   const KdbSchemaRt& s = kdbSchema();
   const auto name = [](int e) { return std::string(kdb_entity_table[e].name); };
-  // The rows of entity e's table (its subtree's type codes) that hold row id `v`.
-  const auto exists = [&](int e, const std::string& v) {
-    const KdbEntityRt& t = s.ent[e];
-    return "EXISTS (SELECT 1 FROM " + s.ent[t.root].table + " WHERE rowid=" + v + t.typeFilter + ")";
-  };
-  std::int64_t row = 0;
-  std::string value;
-  int rc = SQLITE_OK;
   const auto damaged = [&](const std::string& what) {
     KdbSession::message(("The database " + path + " is damaged: " + what + ".").c_str(), kdbMsgError);
     return KdbResult(kdbOpenFailed, -40, "the file is damaged");
   };
-  const auto failed = [&]() { return KdbResult(kdbEngineError, -(1000 + (rc & 0xFF)), sqlite3_errstr(rc)); };
-  // What is wrong with row `v` of `root`'s table named as a `target`: a row of another kind, or none.
-  const auto missing = [&](int root, int target, const std::string& v) {
-    std::int64_t at = 0;
-    std::string code;
-    int qrc = SQLITE_OK;
-    if (s.ent[root].hierarchy && kdbDbFirstRow(db,
-                                               "SELECT rowid,\"_type\" FROM " + s.ent[root].table +
-                                                   " WHERE rowid=" + std::to_string(std::atoll(v.c_str())),
-                                               at, code, &qrc)) {
-      const int c = std::atoi(code.c_str());
-      const int e =
-          c >= 0 && c < static_cast<int>(s.ent[root].codeToEntity.size()) ? s.ent[root].codeToEntity[c] : root;
-      return ", a " + name(e) + " where a " + name(target) + " belongs";
-    }
-    return std::string(target == root ? "" : " as a " + name(target)) + ", which does not exist";
-  };
-  // The checks of each table: conditions on a row `k` of it, each with what it names when it holds.
+  const auto failed = [](int rc) { return KdbResult(kdbEngineError, -(1000 + (rc & 0xFF)), sqlite3_errstr(rc)); };
+  // The fields a record needs.
+  std::vector<char> need(static_cast<std::size_t>(kdb_attr_count), 0);
+  for (int i = 0; i < kdb_need_count; ++i)
+    if (kdb_need_table[i] >= 0 && kdb_need_table[i] < kdb_attr_count)
+      need[static_cast<std::size_t>(kdb_need_table[i])] = 1;
+  for (int k = 0; k < kdb_key_count; ++k)
+    if (kdb_key_table[k].primary)
+      for (int f = 0; f < kdb_key_table[k].nfields; ++f)
+        if (kdb_key_table[k].fields[f] >= 0 && kdb_key_table[k].fields[f] < kdb_attr_count)
+          need[static_cast<std::size_t>(kdb_key_table[k].fields[f])] = 1;
+
+  enum class Kind { Type, Ref, Member, Owner, Need };
+  // A check and the first row that fails it: its row, value and place in the table's order.
   struct Check {
-    std::string cond, select;  // select: the row and the value that fails
-    int a = -1;                // the attribute (-1: the type code)
-    bool owner = false;        // a list's owner
+    Check(Kind k, int attr, int c) : kind(k), a(attr), col(c) {}
+    Kind kind;
+    int a;    // the attribute (-1: the type code)
+    int col;  // its column in the table's read
+    std::int64_t at = -1;
+    std::int64_t row = 0;
+    std::string value;
+    // Integer values of references, resolved once every named table is read: row, value, place.
+    std::vector<std::array<std::int64_t, 3>> refs;
   };
-  std::vector<std::pair<std::string, std::vector<Check>>> tables;
-  std::unordered_map<std::string, std::size_t> at;
-  const auto add = [&](const std::string& table, Check c) {
-    auto it = at.find(table);
-    if (it == at.end()) {
-      it = at.emplace(table, tables.size()).first;
-      tables.push_back({table, {}});
+  struct Table {
+    std::string table;
+    int root = -1;  // -1: the side table of a reference aggregate
+    std::vector<Check> checks;
+    std::vector<std::string> cols;  // read after the row (and the type code of a hierarchy)
+    bool named = false;             // a reference's target: its rows and codes are kept
+  };
+  std::vector<Table> tables;
+  // The place in `tables` of each root entity's table and of each attribute's side table.
+  std::vector<int> at(s.ent.size() + static_cast<std::size_t>(kdb_attr_count), -1);
+  const auto table = [&](const std::string& t, int root, int a = -1) -> Table& {
+    int& i = at[root >= 0 ? static_cast<std::size_t>(root) : s.ent.size() + static_cast<std::size_t>(a)];
+    if (i < 0) {
+      i = static_cast<int>(tables.size());
+      tables.push_back({});
+      tables.back().table = t;
+      tables.back().root = root;
     }
-    tables[it->second].second.push_back(std::move(c));
+    return tables[static_cast<std::size_t>(i)];
+  };
+  const auto column = [](Table& t, const std::string& c) {
+    for (std::size_t i = 0; i < t.cols.size(); ++i)
+      if (t.cols[i] == c) return static_cast<int>(i);
+    t.cols.push_back(c);
+    return static_cast<int>(t.cols.size() - 1);
   };
   for (int e = 0; e < static_cast<int>(s.ent.size()); ++e) {
     const KdbEntityRt& r = s.ent[e];
-    if (r.root != e || !r.hierarchy) continue;
-    add(r.table,
-        {"typeof(k.\"_type\")<>'integer' OR k.\"_type\"<0 OR k.\"_type\">=" + std::to_string(r.codeToEntity.size()),
-         "k.rowid,k.\"_type\"", -1, false});
+    if (r.root == e && r.hierarchy) table(r.table, e).checks.emplace_back(Kind::Type, -1, -1);
   }
   for (int a = 0; a < kdb_attr_count; ++a) {
     if (kdb_attr_table[a].entity < 0 || kdb_attr_table[a].target < 0) continue;
     const KdbAttrRt& ar = s.attr[a];
-    const int target = kdb_attr_table[a].target;
     if (kdb_attr_table[a].kind == KdbKind::REF && ar.col >= 0) {
-      const std::string c = "k." + ar.colName;
-      add(s.ent[ar.root].table,
-          {c + " IS NOT NULL AND (typeof(" + c + ")<>'integer' OR NOT " + exists(target, c) + ")", "k.rowid," + c, a});
+      Table& t = table(s.ent[ar.root].table, ar.root);
+      t.checks.emplace_back(Kind::Ref, a, column(t, ar.colName));
     } else if (!ar.side.empty()) {
-      add(ar.side, {"typeof(k.\"m\")<>'integer' OR NOT " + exists(target, "k.\"m\""), "k.\"o\",k.\"m\"", a});
-      add(ar.side, {"NOT " + exists(kdb_attr_table[a].entity, "k.\"o\""), "k.\"o\",k.\"o\"", a, true});
+      Table& t = table(ar.side, -1, a);
+      t.checks.emplace_back(Kind::Member, a, 1);
+      t.checks.emplace_back(Kind::Owner, a, 0);
     }
   }
-  // The tables that hold rows, in one statement: an empty table is not looked at again.
-  std::string any = "SELECT ";
-  for (std::size_t t = 0; t < tables.size(); ++t)
-    any += (t ? "," : "") + std::string("EXISTS (SELECT 1 FROM ") + tables[t].first + ")";
-  std::vector<bool> held(tables.size(), false);
-  {
-    sqlite3_stmt* q = nullptr;
-    rc = sqlite3_prepare_v2(db, any.c_str(), -1, &q, nullptr);
-    if (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
-      for (std::size_t t = 0; t < tables.size(); ++t) held[t] = sqlite3_column_int(q, static_cast<int>(t)) != 0;
-      rc = SQLITE_OK;
-    }
-    sqlite3_finalize(q);
-    if (rc != SQLITE_OK) return failed();
+  for (int a = 0; a < kdb_attr_count; ++a) {
+    const KdbAttrRt& ar = s.attr[a];
+    if (!need[static_cast<std::size_t>(a)] || kdb_attr_table[a].entity < 0 || ar.col < 0 || ar.isRowid) continue;
+    Table& t = table(s.ent[ar.root].table, ar.root);
+    t.checks.emplace_back(Kind::Need, a, column(t, ar.colName));
   }
-  for (std::size_t t = 0; t < tables.size(); ++t) {
-    if (!held[t]) continue;
-    const std::vector<Check>& checks = tables[t].second;
-    // Every check of the table at once; the one that holds is found when one does.
-    std::string all;
-    for (const Check& c : checks) all += (all.empty() ? "(" : " OR (") + c.cond + ")";
-    if (!kdbDbFirstRow(db, "SELECT 0,0 FROM " + tables[t].first + " AS k WHERE " + all + " LIMIT 1", row, value, &rc)) {
-      if (rc != SQLITE_OK) return failed();
-      continue;
+  // The tables references name: their rows and type codes are kept.
+  for (int a = 0; a < kdb_attr_count; ++a) {
+    if (kdb_attr_table[a].entity < 0 || kdb_attr_table[a].target < 0) continue;
+    const KdbAttrRt& ar = s.attr[a];
+    if (!(kdb_attr_table[a].kind == KdbKind::REF && ar.col >= 0) && ar.side.empty()) continue;
+    table(s.ent[ar.targetRoot].table, ar.targetRoot).named = true;
+    if (!ar.side.empty()) table(s.ent[ar.root].table, ar.root).named = true;
+  }
+  // The rows of each named root table and their type codes (a code that is not an integer as
+  // kNoCode), in the order of their row ids.
+  constexpr std::int64_t kNoCode = INT64_MIN;
+  std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>> rows(s.ent.size());
+  const std::unordered_set<std::string> empty = kdbDbEmptyTables(db);
+  // The root tables that references read so far name.
+  std::vector<char> wanted(s.ent.size(), 0);
+  // The tables checked first, then those only named that a reference names.
+  for (int pass = 0; pass < 2; ++pass)
+    for (Table& t : tables) {
+      if (empty.count(t.table) || (pass == 0) != !t.checks.empty()) continue;
+      if (pass == 1 && !(t.named && wanted[static_cast<std::size_t>(t.root)])) continue;
+      const bool side = t.root < 0;
+      const bool coded = !side && s.ent[t.root].hierarchy;
+      std::string sql = side ? "SELECT \"o\",\"m\"" : coded ? "SELECT rowid,\"_type\"" : "SELECT rowid";
+      for (const std::string& c : t.cols) sql += "," + c;
+      sql += " FROM " + t.table;
+      const int first = side ? 0 : coded ? 2 : 1;
+      sqlite3_stmt* q = nullptr;
+      int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr);
+      std::int64_t place = 0;
+      const auto text = [&](int c) {
+        const unsigned char* v = sqlite3_column_text(q, c);
+        return sqlite3_column_type(q, c) == SQLITE_NULL ? std::string("NULL")
+               : v                                      ? std::string(reinterpret_cast<const char*>(v))
+                                                        : "";
+      };
+      while (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        const std::int64_t row = sqlite3_column_int64(q, 0);
+        const bool codeOk = coded && sqlite3_column_type(q, 1) == SQLITE_INTEGER;
+        const std::int64_t code = codeOk ? sqlite3_column_int64(q, 1) : kNoCode;
+        if (t.named && !side) rows[static_cast<std::size_t>(t.root)].emplace_back(row, code);
+        for (Check& c : t.checks) {
+          if (c.at >= 0 && c.kind != Kind::Ref && c.kind != Kind::Member && c.kind != Kind::Owner) continue;
+          switch (c.kind) {
+            case Kind::Type:
+              if (!codeOk || code < 0 || code >= static_cast<std::int64_t>(s.ent[t.root].codeToEntity.size())) {
+                c.at = place;
+                c.row = row;
+                c.value = text(1);
+              }
+              break;
+            case Kind::Need: {
+              if (sqlite3_column_type(q, first + c.col) != SQLITE_NULL) break;
+              // A field of a subtype is needed in the rows of that subtype only.
+              const KdbEntityRt& e = s.ent[kdb_attr_table[c.a].entity];
+              if (e.base >= 0 && (!codeOk || code < e.typeLo || code > e.typeHi)) break;
+              c.at = place;
+              c.row = row;
+              break;
+            }
+            case Kind::Ref:
+            case Kind::Member:
+            case Kind::Owner: {
+              const int k = side ? c.col : first + c.col;
+              const int type = sqlite3_column_type(q, k);
+              if (type == SQLITE_NULL && c.kind == Kind::Ref) break;
+              const std::int64_t owner = side ? sqlite3_column_int64(q, 0) : row;
+              if (type != SQLITE_INTEGER) {
+                if (c.at < 0) {
+                  c.at = place;
+                  c.row = owner;
+                  c.value = text(k);
+                }
+                break;
+              }
+              if (c.at >= 0) break;
+              c.refs.push_back({owner, sqlite3_column_int64(q, k), place});
+              const int e = c.kind == Kind::Owner ? kdb_attr_table[c.a].entity : kdb_attr_table[c.a].target;
+              wanted[static_cast<std::size_t>(s.ent[e].root)] = 1;
+              break;
+            }
+          }
+        }
+        ++place;
+      }
+      sqlite3_finalize(q);
+      if (rc != SQLITE_DONE) return failed(rc);
+      // In the order of the row ids, whichever order the table was read in.
+      if (!side) {
+        auto& r = rows[static_cast<std::size_t>(t.root)];
+        if (!std::is_sorted(r.begin(), r.end())) std::sort(r.begin(), r.end());
+      }
     }
-    for (const Check& c : checks) {
-      if (!kdbDbFirstRow(db, "SELECT " + c.select + " FROM " + tables[t].first + " AS k WHERE " + c.cond + " LIMIT 1",
-                         row, value, &rc)) {
-        if (rc != SQLITE_OK) return failed();
-        continue;
+  // Whether row `v` is one of entity e's rows, and the entity the row is when it is a row of e's table.
+  const auto find = [&](int e, std::int64_t v) -> const std::pair<std::int64_t, std::int64_t>* {
+    const auto& r = rows[static_cast<std::size_t>(s.ent[e].root)];
+    const auto it = std::lower_bound(r.begin(), r.end(), std::make_pair(v, INT64_MIN));
+    return it != r.end() && it->first == v ? &*it : nullptr;
+  };
+  const auto exists = [&](int e, std::int64_t v) {
+    const auto* r = find(e, v);
+    return r && (s.ent[e].base < 0 ||
+                 (r->second != kNoCode && r->second >= s.ent[e].typeLo && r->second <= s.ent[e].typeHi));
+  };
+  for (Table& t : tables) {
+    if (empty.count(t.table)) continue;
+    for (Check& c : t.checks) {
+      // The first reference that names nothing, when it comes before the first fault found.
+      for (const auto& [owner, v, place] : c.refs) {
+        if (c.at >= 0 && place >= c.at) break;
+        const int e = c.kind == Kind::Owner ? kdb_attr_table[c.a].entity : kdb_attr_table[c.a].target;
+        if (exists(e, v)) continue;
+        c.at = place;
+        c.row = owner;
+        c.value = std::to_string(v);
+        break;
       }
-      if (c.a < 0) {
-        const std::string table = tables[t].first.substr(1, tables[t].first.size() - 2);
-        return damaged("table " + table + " row " + std::to_string(row) + " has the type code " + value +
-                       ", outside its range");
-      }
+      if (c.at < 0) continue;
+      if (c.kind == Kind::Type)
+        return damaged("table " + t.table.substr(1, t.table.size() - 2) + " row " + std::to_string(c.row) +
+                       " has the type code " + c.value + ", outside its range");
       const KdbAttrRt& ar = s.attr[c.a];
-      if (c.owner)
-        return damaged("the list " + std::string(kdb_attr_table[c.a].name) + " of table " + name(ar.root) +
-                       " names its owner row " + value + ", which does not exist");
-      return damaged("table " + name(ar.root) + " row " + std::to_string(row) + " field " + kdb_attr_table[c.a].name +
-                     " names row " + value + " of " + name(ar.targetRoot) +
-                     missing(ar.targetRoot, kdb_attr_table[c.a].target, value));
+      const std::string field = kdb_attr_table[c.a].name;
+      if (c.kind == Kind::Need)
+        return damaged("table " + name(ar.root) + " row " + std::to_string(c.row) + " field " + field +
+                       " holds no value, which its records need");
+      if (c.kind == Kind::Owner)
+        return damaged("the list " + field + " of table " + name(ar.root) + " names its owner row " + c.value +
+                       ", which does not exist");
+      // A row of another kind, or none.
+      const int target = kdb_attr_table[c.a].target;
+      const int root = ar.targetRoot;
+      std::string what = std::string(target == root ? "" : " as a " + name(target)) + ", which does not exist";
+      const auto* r = s.ent[root].hierarchy ? find(root, std::atoll(c.value.c_str())) : nullptr;
+      if (r) {
+        const std::int64_t code = r->second == kNoCode ? 0 : r->second;
+        const int e = code >= 0 && code < static_cast<std::int64_t>(s.ent[root].codeToEntity.size())
+                          ? s.ent[root].codeToEntity[static_cast<std::size_t>(code)]
+                          : root;
+        what = ", a " + name(e) + " where a " + name(target) + " belongs";
+      }
+      return damaged("table " + name(ar.root) + " row " + std::to_string(c.row) + " field " + field + " names row " +
+                     c.value + " of " + name(root) + what);
     }
   }
   return KdbResult();

@@ -49,6 +49,9 @@ extern const KdbKeyInfo kdb_key_table[];
 extern const int kdb_entity_count;
 extern const int kdb_attr_count;
 extern const int kdb_key_count;
+// Attributes whose stored null is damage (KDB_NEED), besides the fields of primary keys.
+extern const int kdb_need_table[];
+extern const int kdb_need_count;
 
 // ---------------------------------------------------------------------------------------------
 // Runtime schema

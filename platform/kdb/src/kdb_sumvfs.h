@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <vector>
 
 // Bytes reserved at the end of each page: the salt the page was written with, the salt the file was
 // made with (page 1; zero elsewhere), then the checksum of the page up to it. A file gets a salt of
@@ -31,6 +32,10 @@ KdbSumDamage kdbSumVfsDamage(sqlite3* db);
 // Checks every page of the main file of `db` (the caller holds a lock on it). The damage found (page
 // 0 when every page is whole); `checked` tells whether the file carries checksums at all.
 KdbSumDamage kdbSumVfsCheckAll(sqlite3* db, bool* checked);
+
+// The pages that the last check of every page of the main file of `db` found to be leaves of a
+// B-tree holding no cell, in ascending order (null when no such check was made).
+const std::vector<std::int64_t>* kdbSumVfsEmptyLeaves(sqlite3* db);
 
 // Gives the main file of `db` a salt of its own when it still has the one it was made with: the
 // pages written from now on carry it (the caller is about to write the file).

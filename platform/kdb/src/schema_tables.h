@@ -49,3 +49,16 @@ const KdbKeyInfo kdb_key_table[] = {
 #include "platform/kdb/schema_undef.h"
     {-1, nullptr, false, false, 0, {}}};
 const int kdb_key_count = static_cast<int>(sizeof kdb_key_table / sizeof *kdb_key_table) - 1;
+
+// Fields whose stored null is damage: those marked KDB_NEED (the fields of primary keys are
+// needed too, found from the key table).
+const int kdb_need_table[] = {
+#define KDB_NEED(E, a) kdb_aid_##E##_##a,
+#include "platform/kdb/schema_nil.h"
+#include "platform/kdb/schema/schema.def"
+#ifdef KDB_SCHEMA_EXTRA_DEF
+#include KDB_SCHEMA_EXTRA_DEF
+#endif
+#include "platform/kdb/schema_undef.h"
+    -1};
+const int kdb_need_count = static_cast<int>(sizeof kdb_need_table / sizeof *kdb_need_table) - 1;

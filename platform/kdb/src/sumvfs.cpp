@@ -2,8 +2,10 @@
 // files are the lower layer's own files. A main file is checked when its header reserves
 // kKdbSumReserve bytes per page or bears the application id of a checked file; each whole page
 // written gets its trailer (salt, the file's first salt on page 1, checksum over the page's number,
-// the salt and the bytes), each read is served from whole pages whose trailer is checked first. A
-// page that fails is refused with SQLITE_IOERR_DATA and remembered for the engine's message.
+// the salt and the bytes), each read is served from whole pages whose trailer is checked first
+// (once every page of the file was checked under the lock the connection still holds, none is
+// checked again until it gives the lock up). A page that fails is refused with SQLITE_IOERR_DATA
+// and remembered for the engine's message.
 // Whole pages written one after the other gather in a run that reaches the lower layer in one
 // write: before any call that reads the file, tells its size, cuts, syncs or unlocks it, before
 // the engine's commit takes the journal away, before any other write, and when the run is full or
@@ -29,6 +31,7 @@ namespace {
 constexpr int kKdbSumFcntlDamage = 0x4B445301;
 constexpr int kKdbSumFcntlCheckAll = 0x4B445302;
 constexpr int kKdbSumFcntlOwnSalt = 0x4B445303;
+constexpr int kKdbSumFcntlEmptyLeaves = 0x4B445304;
 // Sets the sums of file pages apart from those of the engine's page rows.
 constexpr int kKdbSumKind = 0x46504753;
 // Pages read at once when every page is checked.
@@ -69,6 +72,21 @@ struct KdbSumFile {
   bool wrote;     // this connection wrote a page of the file
   bool recorded;  // page 1 in the file records `written` as the digest
   std::uint64_t written;
+  int lock;  // the lock this connection holds on the file
+  // The term in which each page was checked whole as read (index: page number): a page checked
+  // in the term in force is not checked again when every page is. A term lasts while the file
+  // stays as this connection saw or wrote it: under its lock, and past a lock given up and taken
+  // again when page 1 shows the engine's change counter unchanged, as the engine keeps its own
+  // cache.
+  std::vector<std::uint32_t>* checkedIn;
+  std::uint32_t term;
+  bool lapsed;            // the lock was given up: the next page 1 read decides whether the term goes on
+  std::uint32_t counter;  // the change counter of page 1 as last read or written
+  // The term in which every page was checked whole (0: none): in it, pages read are not checked
+  // again.
+  std::uint32_t trustedIn;
+  // The pages found, when every page was checked, to be leaves of a B-tree holding no cell.
+  std::vector<std::int64_t>* emptyLeaves;
 };
 
 constexpr std::size_t kKdbSumHead = (sizeof(KdbSumFile) + 15) / 16 * 16;
@@ -249,6 +267,9 @@ int kdbSumWritePage1(KdbSumFile* f) {
   const int rc = f->real->pMethods->xWrite(f->real, page, ps, 0);
   f->recorded = rc == SQLITE_OK;
   f->written = f->digest;
+  if (rc == SQLITE_OK)
+    f->counter = static_cast<std::uint32_t>(page[24]) << 24 | static_cast<std::uint32_t>(page[25]) << 16 |
+                 static_cast<std::uint32_t>(page[26]) << 8 | page[27];
   return rc;
 }
 
@@ -301,6 +322,46 @@ bool kdbSumCheck(KdbSumFile* f, const unsigned char* page, std::int64_t pgno) {
   return kdbSumFail(f, pgno, "does not match its checksum");
 }
 
+// Page `pgno` was checked whole as read: in the term of the lock held, it is not checked again.
+void kdbSumChecked(KdbSumFile* f, std::int64_t pgno) {
+  if (f->lock < SQLITE_LOCK_SHARED || pgno < 1) return;
+  try {
+    if (!f->checkedIn) f->checkedIn = new std::vector<std::uint32_t>();
+    const auto at = static_cast<std::size_t>(pgno);
+    if (f->checkedIn->size() <= at) f->checkedIn->resize(at + 1, 0);
+    (*f->checkedIn)[at] = f->term;
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// Whether page `pgno` was checked whole in the term of the lock held.
+bool kdbSumCheckedNow(const KdbSumFile* f, std::int64_t pgno) {
+  return f->lock >= SQLITE_LOCK_SHARED && f->checkedIn && static_cast<std::size_t>(pgno) < f->checkedIn->size() &&
+         (*f->checkedIn)[static_cast<std::size_t>(pgno)] == f->term;
+}
+
+// Page `pgno` is read: after the lock was given up, the term goes on when it is page 1 with the
+// change counter last seen, and ends otherwise.
+void kdbSumTerm(KdbSumFile* f, const unsigned char* page, std::int64_t pgno) {
+  if (pgno != 1) {
+    if (f->lapsed) ++f->term;
+    f->lapsed = false;
+    return;
+  }
+  const std::uint32_t counter = static_cast<std::uint32_t>(page[24]) << 24 |
+                                static_cast<std::uint32_t>(page[25]) << 16 | static_cast<std::uint32_t>(page[26]) << 8 |
+                                page[27];
+  if (f->lapsed && counter != f->counter) ++f->term;
+  f->lapsed = false;
+  f->counter = counter;
+}
+
+// Whether `page` (page `pgno`) is a leaf of a B-tree, of a table or of an index, holding no cell.
+bool kdbSumEmptyLeaf(const unsigned char* page, std::int64_t pgno) {
+  const unsigned char* h = page + (pgno == 1 ? 100 : 0);
+  return (h[0] == 13 || h[0] == 10) && h[3] == 0 && h[4] == 0;
+}
+
 int kdbSumRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
   KdbSumFile* f = kdbSumOf(file);
   sqlite3_file* r = f->real;
@@ -330,7 +391,11 @@ int kdbSumRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
       kdbSumHeader(f, page);
       kdbSumSalts(f, page);
     }
-    if (!kdbSumCheck(f, page, pgno)) return SQLITE_IOERR_DATA;
+    kdbSumTerm(f, page, pgno);
+    if (f->trustedIn != f->term || f->lapsed || f->lock < SQLITE_LOCK_SHARED) {
+      if (!kdbSumCheck(f, page, pgno)) return SQLITE_IOERR_DATA;
+      kdbSumChecked(f, pgno);
+    }
     if (page != out) std::memcpy(out, page + in, static_cast<std::size_t>(n));
     out += n;
     off += n;
@@ -416,6 +481,10 @@ int kdbSumWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
   sqlite3_file* r = f->real;
   const auto* in = static_cast<const unsigned char*>(buf);
   bool made = false;
+  if (f->lapsed) {
+    ++f->term;
+    f->lapsed = false;
+  }
   if (off == 0 && amt >= 100) {
     // The pages gathered are of the page size the header had.
     if (int rc = kdbSumFlush(f)) return rc;
@@ -474,6 +543,11 @@ void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
     delete sums;
     return;
   }
+  auto* empties = new (std::nothrow) std::vector<std::int64_t>();
+  if (!empties) {
+    delete sums;
+    return;
+  }
   std::uint64_t digest = 0;
   bool recorded = false;
   std::uint64_t record = 0;
@@ -481,6 +555,7 @@ void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
     const int n = static_cast<int>(pages - first + 1 < kKdbSumRun ? pages - first + 1 : kKdbSumRun);
     if (r->pMethods->xRead(r, f->scratch, n * ps, (first - 1) * ps) != SQLITE_OK) {
       delete sums;
+      delete empties;
       kdbSumFail(f, first, "cannot be read");
       return;
     }
@@ -492,10 +567,13 @@ void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
         recorded = kdbSumMarked(page + kKdbSumDigestAt + 8);
         record = kdbSumLoad(page + kKdbSumDigestAt);
       }
-      if (!kdbSumCheck(f, page, pgno)) {
+      kdbSumTerm(f, page, pgno);
+      if (!kdbSumCheckedNow(f, pgno) && !kdbSumCheck(f, page, pgno)) {
         delete sums;
+        delete empties;
         return;
       }
+      if (kdbSumEmptyLeaf(page, pgno)) empties->push_back(pgno);
       const std::uint64_t sum = kdbSumLoad(page + ps - 8);
       (*sums)[static_cast<std::size_t>(pgno)] = sum;
       if (pgno > 1) digest ^= kdbSumShare(pgno, sum);
@@ -506,11 +584,17 @@ void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
   f->digest = digest;
   f->recorded = recorded;
   f->written = record;
+  delete f->emptyLeaves;
+  f->emptyLeaves = empties;
   // Every page is whole, and page 1 records the checksums of the others as they were last
   // written: a page of an earlier state of the file, or of a copy written since, differs.
-  if (recorded && record != digest)
+  if (recorded && record != digest) {
     kdbSumFail(
         f, 1, "does not record the pages the file holds: a page is of an earlier state of the file or of a copy of it");
+    return;
+  }
+  // No other connection writes the file while this one holds its lock.
+  if (f->damage.page == 0 && f->lock >= SQLITE_LOCK_SHARED) f->trustedIn = f->term;
 }
 
 int kdbSumClose(sqlite3_file* file) {
@@ -530,6 +614,11 @@ int kdbSumClose(sqlite3_file* file) {
   f->page1Held = false;
   delete f->sums;
   f->sums = nullptr;
+  f->trustedIn = 0;
+  delete f->checkedIn;
+  f->checkedIn = nullptr;
+  delete f->emptyLeaves;
+  f->emptyLeaves = nullptr;
   return rc;
 }
 
@@ -557,14 +646,20 @@ int kdbSumFileSize(sqlite3_file* file, sqlite3_int64* size) {
   return f->real->pMethods->xFileSize(f->real, size);
 }
 int kdbSumLock(sqlite3_file* file, int lock) {
-  sqlite3_file* r = kdbSumOf(file)->real;
-  return r->pMethods->xLock(r, lock);
+  KdbSumFile* f = kdbSumOf(file);
+  const int rc = f->real->pMethods->xLock(f->real, lock);
+  if (rc == SQLITE_OK && lock > f->lock) f->lock = lock;
+  return rc;
 }
 // Another connection may read the file once a lock is given up: the pages gathered reach it first.
 int kdbSumUnlock(sqlite3_file* file, int lock) {
   KdbSumFile* f = kdbSumOf(file);
   if (int rc = kdbSumRecord(f)) return rc;
-  return f->real->pMethods->xUnlock(f->real, lock);
+  // Once the lock is given up, another connection may change the pages checked.
+  if (lock < SQLITE_LOCK_SHARED) f->lapsed = true;
+  const int rc = f->real->pMethods->xUnlock(f->real, lock);
+  if (rc == SQLITE_OK) f->lock = lock;
+  return rc;
 }
 int kdbSumReserved(sqlite3_file* file, int* out) {
   sqlite3_file* r = kdbSumOf(file)->real;
@@ -591,6 +686,9 @@ int kdbSumControl(sqlite3_file* file, int op, void* arg) {
       out->first = f->damage;
       return SQLITE_OK;
     }
+    case kKdbSumFcntlEmptyLeaves:
+      *static_cast<const std::vector<std::int64_t>**>(arg) = f->emptyLeaves;
+      return SQLITE_OK;
     case kKdbSumFcntlOwnSalt:
       if (int rc = kdbSumFlushAll(f)) return rc;
       if (f->state < 0) kdbSumLearn(f);
@@ -616,6 +714,7 @@ int kdbSumOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flag
   KdbSumFile* f = new (file) KdbSumFile{};
   f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kKdbSumHead);
   f->state = -1;
+  f->term = 1;
   const int rc = g_kdbSumBelow->xOpen(g_kdbSumBelow, name, f->real, flags, outFlags);
   if (rc != SQLITE_OK) {
     // The lower layer closes what it opened when its open fails.
@@ -709,6 +808,12 @@ KdbSumDamage kdbSumVfsCheckAll(sqlite3* db, bool* checked) {
   if (db) sqlite3_file_control(db, "main", kKdbSumFcntlCheckAll, &out);
   if (checked) *checked = out.second;
   return out.first;
+}
+
+const std::vector<std::int64_t>* kdbSumVfsEmptyLeaves(sqlite3* db) {
+  const std::vector<std::int64_t>* out = nullptr;
+  if (db && sqlite3_file_control(db, "main", kKdbSumFcntlEmptyLeaves, &out) != SQLITE_OK) out = nullptr;
+  return out;
 }
 
 void kdbSumVfsOwnSalt(sqlite3* db) {
