@@ -10,6 +10,7 @@
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/planetrace.h"
 #include "sgm/intersect/tracestate.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
 
@@ -32,6 +33,89 @@ struct Ev {
 
 bool eval(const int32_t* s, double u, double v, Ev* e) { return surfaceD1(s, u, v, e->r); }
 
+// The foot of p on a surface followed from the guess (u, v) by damped
+// Gauss-Newton steps held inside the unit square: a parameter on a side
+// whose descent points out of the square stays there. true with the
+// evaluation (point, normal, dP/du, dP/dv) in r once the steps settle at a
+// point where the distance is stationary along every free parameter.
+bool followFoot(const double* p, const int32_t* s, double* uio, double* vio, double* r) {
+  double u = *uio, v = *vio, w[SGM_SURFACE_RESULT_DOUBLES];
+  int status = 0;
+  SrfevlDbl(s, u, v, 2, w, &status);
+  if (status == 1) return false;
+  double d[3];
+  sub(w, p, d);
+  double f = dot(d, d);
+  bool holdU = false, holdV = false, stuck = false;
+  double g0 = 0.0, g1 = 0.0;
+  for (int it = 0; it < 40 && !stuck; ++it) {
+    const double* su = w + 6;
+    const double* sv = w + 9;
+    g0 = dot(d, su), g1 = dot(d, sv);
+    const double a = dot(su, su), b = dot(su, sv), c = dot(sv, sv);
+    // Parameters held on a side the descent leaves.
+    holdU = (u <= 0.0 && g0 > 0.0) || (u >= 1.0 && g0 < 0.0);
+    holdV = (v <= 0.0 && g1 > 0.0) || (v >= 1.0 && g1 < 0.0);
+    const double scale = a + c;
+    if (!(scale > 1e-300)) return false;
+    if (holdU && holdV) break;
+    const double gu = holdU ? 0.0 : g0, gv = holdV ? 0.0 : g1;
+    // Newton's matrix where it is positive definite, else Gauss-Newton's.
+    double h00 = a + dot(d, w + 12), h11 = c + dot(d, w + 15), h01 = b + dot(d, w + 18);
+    if (!(h00 > 0.0 && h11 > 0.0 && h00 * h11 - h01 * h01 > 1e-12 * h00 * h11)) h00 = a, h11 = c, h01 = b;
+    bool moved = false, settled = false;
+    double mu = 0.0;
+    for (int tries = 0; tries < 30 && !moved; ++tries, mu = mu > 0.0 ? 8.0 * mu : 1e-9 * scale) {
+      double du = 0.0, dv = 0.0;
+      if (holdU) {
+        dv = -gv / (h11 + mu);
+      } else if (holdV) {
+        du = -gu / (h00 + mu);
+      } else {
+        const double det = (h00 + mu) * (h11 + mu) - h01 * h01;
+        if (!(det > 0.0)) continue;
+        du = -((h11 + mu) * gu - h01 * gv) / det, dv = -((h00 + mu) * gv - h01 * gu) / det;
+      }
+      const double nu = std::clamp(u + du, 0.0, 1.0), nv = std::clamp(v + dv, 0.0, 1.0);
+      const double step = std::fabs(nu - u) + std::fabs(nv - v);
+      if (step <= 1e-15) {
+        settled = true;
+        break;
+      }
+      double wn[SGM_SURFACE_RESULT_DOUBLES];
+      SrfevlDbl(s, nu, nv, 2, wn, &status);
+      if (status == 1) continue;
+      double dn[3];
+      sub(wn, p, dn);
+      const double fn = dot(dn, dn);
+      if (fn <= f) {
+        moved = true;
+        settled = step <= 1e-13 || f - fn <= 1e-15 * f;
+        u = nu, v = nv, f = fn;
+        for (int k = 0; k < 3; ++k) d[k] = dn[k];
+        for (int k = 0; k < 21; ++k) w[k] = wn[k];
+      }
+    }
+    // No step lowers the distance: a minimum, also on a knot line where
+    // the surface turns.
+    stuck = settled || !moved;
+  }
+  // Settled where no step lowers the distance, or where it is stationary
+  // along the free parameters.
+  const double* su = w + 6;
+  const double* sv = w + 9;
+  g0 = dot(d, su), g1 = dot(d, sv);
+  holdU = (u <= 0.0 && g0 > 0.0) || (u >= 1.0 && g0 < 0.0);
+  holdV = (v <= 0.0 && g1 > 0.0) || (v >= 1.0 && g1 < 0.0);
+  const double dl = std::sqrt(f);
+  if (!stuck && ((!holdU && std::fabs(g0) > 1e-7 * norm(su) * (dl + 1e-9)) ||
+                 (!holdV && std::fabs(g1) > 1e-7 * norm(sv) * (dl + 1e-9))))
+    return false;
+  for (int k = 0; k < 12; ++k) r[k] = w[k];
+  *uio = u, *vio = v;
+  return true;
+}
+
 // The marching surface's point at (fixed t, running s) of its iso-line.
 struct IsoLine {
   const int32_t* s1;
@@ -47,8 +131,12 @@ struct IsoLine {
     return ok;
   }
   // Foot of P on the other surface: F and its evaluation; (gu, gv) the
-  // guess in and the foot's parameters out.
-  void foot(const double* p, double* gu, double* gv, Ev* f) const { project(p, other(), otherGeneral(), gu, gv, f->r); }
+  // guess in and the foot's parameters out. A guess inside the square is
+  // followed by local steps first.
+  void foot(const double* p, double* gu, double* gv, Ev* f) const {
+    if (*gu >= 0.0 && *gu <= 1.0 && *gv >= 0.0 && *gv <= 1.0 && followFoot(p, other(), gu, gv, f->r)) return;
+    project(p, other(), otherGeneral(), gu, gv, f->r);
+  }
   // Writes a start record.
   void write(float* rec, double running, double ou, double ov) const {
     if (m == 1) {
@@ -198,12 +286,55 @@ struct Marcher {
   const int32_t* s2;
   int closed[4];
   int extrapolate[4];
+  // Knot lines strictly inside the unit square, by parameter (u1, v1, u2,
+  // v2), ascending: a step ends on the first it meets.
+  std::vector<double> knots[4];
 
   Marcher(const int32_t* a, const int32_t* b) : s1(a), s2(b) {
     const TraceState& st = SgmTraceState();
     closed[0] = st.closedU1, closed[1] = st.closedV1, closed[2] = st.closedU2, closed[3] = st.closedV2;
     extrapolate[0] = extrapolate[1] = st.extrapolate1;
     extrapolate[2] = extrapolate[3] = st.extrapolate2;
+    for (int m = 0; m < 2; ++m) {
+      std::vector<double>& ku = knots[2 * m];
+      std::vector<double>& kv = knots[2 * m + 1];
+      if (!SgmSurfaceKnotBreaks(m == 0 ? a : b, &ku, &kv)) ku.clear(), kv.clear();
+      for (std::vector<double>* l : {&ku, &kv}) {
+        std::sort(l->begin(), l->end());
+        l->erase(std::remove_if(l->begin(), l->end(), [](double k) { return !(k > 0.0 && k < 1.0); }), l->end());
+      }
+    }
+  }
+  // The first knot line of parameter k met from x towards x + dx, beyond
+  // x by more than a rounding step: its fraction of dx and its value;
+  // false when none lies within the step.
+  bool knotAhead(int k, double x, double dx, double* frac, double* value) const {
+    const std::vector<double>& l = knots[k];
+    if (l.empty() || dx == 0.0) return false;
+    const double eps = 1e-13;
+    if (dx > 0.0) {
+      const auto it = std::upper_bound(l.begin(), l.end(), x + eps);
+      if (it == l.end() || *it > x + dx) return false;
+      *value = *it;
+    } else {
+      const auto it = std::lower_bound(l.begin(), l.end(), x - eps);
+      if (it == l.begin() || *(it - 1) < x + dx) return false;
+      *value = *(it - 1);
+    }
+    *frac = (*value - x) / dx;
+    return true;
+  }
+  // Both surfaces at x with the derivatives of the span on the side sign
+  // of knot line k (x[k] on it): the tangent of the branch leaving it.
+  bool evalSide(const double* x, int k, int sign, Ev* a, Ev* b) const {
+    double y[4] = {x[0], x[1], x[2], x[3]};
+    y[k] += sign * 1e-10;
+    Ev sa, sb;
+    if (!evalBoth(y, &sa, &sb) || !evalBoth(x, a, b)) return false;
+    Ev& side = k < 2 ? sa : sb;
+    Ev& on = k < 2 ? *a : *b;
+    for (int c = 3; c < 12; ++c) on.r[c] = side.r[c];
+    return true;
   }
   bool bounded(int k) const { return !closed[k] && !extrapolate[k]; }
   void wrap(double* x) const {
@@ -401,9 +532,19 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
       const double f = da[k] != 0.0 ? (bound - x[k]) / da[k] : 0.0;
       if (f < frac) frac = std::max(f, 0.0), fixed = k;
     }
+    // A step ends on the first knot line it meets, so that each step runs
+    // within one span of both surfaces.
+    double knotValue = 0.0;
+    bool onKnot = false;
+    for (int k = 0; k < 4; ++k) {
+      double f = 0.0, value = 0.0;
+      if (mk.knotAhead(k, x[k], frac * da[k], &f, &value) && f <= 1.0) {
+        frac *= f, fixed = k, onKnot = true, knotValue = value;
+      }
+    }
     double xn[4];
     for (int k = 0; k < 4; ++k) xn[k] = x[k] + frac * da[k];
-    if (fixed >= 0) xn[fixed] = xa[fixed] < 0.0 ? 0.0 : 1.0;
+    if (fixed >= 0) xn[fixed] = onKnot ? knotValue : xa[fixed] < 0.0 ? 0.0 : 1.0;
     mk.wrap(xn);
     double q[3];
     for (int c = 0; c < 3; ++c) q[c] = a.p()[c] + frac * h * t[c];
@@ -429,7 +570,21 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     const double turn = turned ? std::acos(std::clamp(dot(tn, t), -1.0, 1.0)) : 0.0;
     const double chordTol = 100.0 * st.smallTolerance;
     const bool straight = !(chordTol > 0.0) || moved * turn <= kChordShare * 8.0 * chordTol;
-    const bool good = turned && dot(tn, t) >= 0.97 && moved <= 2.0 * h + 10.0 * st.smallTolerance && straight;
+    bool good = turned && dot(tn, t) >= 0.97 && moved <= 2.0 * h + 10.0 * st.smallTolerance && straight;
+    // The branch's point across the chord's middle lies within the chord
+    // share of the tolerance of it.
+    if (good && chordTol > 0.0 && moved > 0.0) {
+      double xm[4], qm[3], cd[3];
+      for (int k = 0; k < 4; ++k) {
+        double d = xn[k] - x[k];
+        if (mk.closed[k] && std::fabs(d) > 0.5) d += d > 0.0 ? -1.0 : 1.0;
+        xm[k] = x[k] + 0.5 * d;
+      }
+      mk.wrap(xm);
+      for (int c = 0; c < 3; ++c) qm[c] = 0.5 * (a.p()[c] + an.p()[c]), cd[c] = (an.p()[c] - a.p()[c]) / moved;
+      Ev am, bm;
+      good = mk.correct(xm, qm, cd, -1, &am, &bm) && segmentDistance(am.p(), a.p(), an.p()) <= kChordShare * chordTol;
+    }
     if (!good && h > stepMin) {
       h = std::max(0.5 * h, stepMin);
       continue;
@@ -471,7 +626,20 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     for (int c = 0; c < 3; ++c) t[c] = tn[c];
     a = an, b = bn;
     storeWith(a, b, x, t, out, room, mode, width, outCount, &stop);
-    if (stop || fixed >= 0) return;
+    if (stop || (fixed >= 0 && !onKnot)) return;
+    if (onKnot) {
+      // On a knot line the next step takes the derivatives of the span
+      // ahead.
+      Ev as, bs;
+      double ts[3];
+      const int sign = da[fixed] > 0.0 ? 1 : -1;
+      if (mk.evalSide(x, fixed, sign, &as, &bs) && Marcher::tangentOf(&as, &bs, ts)) {
+        if (dot(ts, t) < 0.0)
+          for (double& c : ts) c = -c;
+        for (int c = 0; c < 3; ++c) t[c] = ts[c];
+        a = as, b = bs;
+      }
+    }
     if (dist(a.p(), startPoint) > 2.0 * stepMax) far = true;
     if (dot(tn, t) > 0.995) h = std::min(1.5 * h, stepMax);
     // The next step as long as the curvature met lets its chord be.
