@@ -25,6 +25,12 @@ constexpr int kPolishSteps = 12;
 constexpr int kMarchPasses = 50;
 constexpr double kMaxStep = 0.2;
 constexpr double kPolishReach = 0.01;
+// Steps of the damped Newton search, and halvings of a step that does not
+// bring the points nearer.
+constexpr int kDampedSteps = 30;
+constexpr int kDampedHalvings = 20;
+// Patches narrower than this in u or v take the damped search too.
+constexpr double kNarrowPatch = 1e-3;
 
 // Angle test of a curve against a surface: |C' . N| / (|C'| |N|).
 double alongness(const double* c1, const double* n) {
@@ -166,6 +172,39 @@ bool polishCrossing(const int32_t* curve, const int32_t* surface, double ta, dou
   }
   *t = bt, *u = bu, *v = bv;
   return best <= tol;
+}
+
+// The same with each step halved until |C - S| falls: full steps overshoot
+// where a narrow span of large weights bends the surface sharply, and run
+// from one side of the span to the other. Ends where |C - S| no longer
+// falls.
+bool polishCrossingDamped(const int32_t* curve, const int32_t* surface, double ta, double tb, double tol, double* t,
+                          double* u, double* v) {
+  double c[6], s[12], r[3];
+  if (!curveD1(curve, *t, c) || !surfaceD1(surface, *u, *v, s)) return false;
+  sub(s, c, r);
+  double rl = norm(r);
+  for (int step = 0; step < kDampedSteps && rl > 0.02 * tol && rl < 1e30; ++step) {
+    double su[3], sv[3];
+    for (int q = 0; q < 3; ++q) su[q] = -s[6 + q], sv[q] = -s[9 + q];
+    const double det = det3(c + 3, su, sv);
+    if (!(std::fabs(det) > 1e-30)) break;
+    const double dt = det3(r, su, sv) / det, du = det3(c + 3, r, sv) / det, dv = det3(c + 3, su, r) / det;
+    bool moved = false;
+    for (int half = 0; half < kDampedHalvings && !moved; ++half) {
+      const double lam = std::ldexp(1.0, -half);
+      const double nt = std::clamp(*t + lam * dt, ta, tb), nu = clamp01(*u + lam * du), nv = clamp01(*v + lam * dv);
+      double c2[6], s2[12], r2[3];
+      if (!curveD1(curve, nt, c2) || !surfaceD1(surface, nu, nv, s2)) continue;
+      sub(s2, c2, r2);
+      const double n2 = norm(r2);
+      if (!(n2 < rl)) continue;
+      *t = nt, *u = nu, *v = nv, rl = n2, moved = true;
+      std::copy(c2, c2 + 6, c), std::copy(s2, s2 + 12, s), std::copy(r2, r2 + 3, r);
+    }
+    if (!moved) break;
+  }
+  return rl <= tol;
 }
 
 // ---- Search over boxes of curve pieces and surface patches ----
@@ -485,16 +524,28 @@ void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
       if (inside(f)) return true;
     bool any = false;
     const double reach = 0.25 * (tb - ta);
-    for (int k = 0; k < kPieceSamples; k += 2) {
-      const double* cp = c.at[k];
-      double best = HUGE_VAL, u = 0, v = 0;
-      double t = c.a + (c.b - c.a) * k / (kPieceSamples - 1);
-      for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) {
-          const double d = diffNorm(cp, pg.ss[static_cast<size_t>(2 * q + j) * gu + 2 * p + i].data());
-          if (d < best) best = d, u = pg.gridU(2 * p + i), v = pg.gridV(2 * q + j);
-        }
-      if (!polishCrossing(curve, surface, std::max(0.0, ta - reach), std::min(1.0, tb + reach), tol, &t, &u, &v))
+    // The start nearest the patch, for the damped search on a patch of a
+    // narrow span (where a full step jumps across the span).
+    const bool narrow = std::min(ub - ua, vb - va) < kNarrowPatch;
+    double nearest = HUGE_VAL, st = 0, su = 0, sv = 0;
+    for (int k = 0; k < kPieceSamples + 2; k += 2) {
+      const bool damped = k >= kPieceSamples;
+      if (damped && (any || !std::isfinite(nearest) || !narrow || !straddles(c, p, q))) break;
+      double best = HUGE_VAL, u = su, v = sv;
+      double t = damped ? st : c.a + (c.b - c.a) * k / (kPieceSamples - 1);
+      if (!damped)
+        for (int j = 0; j < 3; ++j)
+          for (int i = 0; i < 3; ++i) {
+            const double d = diffNorm(c.at[k], pg.ss[static_cast<size_t>(2 * q + j) * gu + 2 * p + i].data());
+            if (d < best) best = d, u = pg.gridU(2 * p + i), v = pg.gridV(2 * q + j);
+          }
+      if (best < nearest) nearest = best, st = t, su = u, sv = v;
+      // Where no full-step search from the samples reaches a crossing of a
+      // piece that straddles a narrow patch, the damped one from the
+      // nearest.
+      const double lo = std::max(0.0, ta - reach), hi = std::min(1.0, tb + reach);
+      if (!(damped ? polishCrossingDamped(curve, surface, lo, hi, tol, &t, &u, &v)
+                   : polishCrossing(curve, surface, lo, hi, tol, &t, &u, &v)))
         continue;
       if (storedGap(curve, surface, tol, &t, &u, &v) < 0.0) continue;
       double cc[6], sd[12];

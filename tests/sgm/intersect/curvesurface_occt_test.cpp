@@ -56,10 +56,9 @@ int checkCrossings(const ixrand::Curve& curve, const ixrand::Surface& surface, f
     if (p.Distance(q) > tol) continue;
     const gp_Vec n = su.Crossed(sv);
     if (std::fabs(n.Dot(d1)) < 0.05 * n.Magnitude() * d1.Magnitude()) continue;
-    // Nor are those no single-precision parameters can express within the
-    // tolerance (a step of u moving the point farther on a narrow span).
-    const double range = curve.occ->LastParameter() - curve.occ->FirstParameter();
-    if (std::ldexp(1.0, -24) * (d1.Magnitude() * range + su.Magnitude() + sv.Magnitude()) > tol) continue;
+    // Those no single-precision parameters can express within the
+    // tolerance (a step of u moving the point farther on a narrow span) are
+    // found too, at the nearest parameters.
     const double at = (w - curve.occ->FirstParameter()) / (curve.occ->LastParameter() - curve.occ->FirstParameter());
     bool found = false;
     for (int k = 0; k < count; ++k) found = found || std::fabs(hits[3 * k] - at) < 1e-4;
