@@ -263,6 +263,62 @@ TEST_F(E2EDamagedValues, NullsInNeededFieldsFailByNameOverSeeds) {
   }
 }
 
+// The evaluated regions of a load set and their data rows, as a forward run stores them, with a
+// row added or taken behind valid checksums: a data row more for a region than its load set's data
+// rows give room for, or a data row of the load set taken, is damage named with the load set and the
+// region, over seeds; the FEM file is left as it was.
+TEST_F(E2EDamagedValues, EvaluatedRowsAddedOrTakenAreDamage) {
+  fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/element_loads.fem", dir_ + "/l.fem");
+  const std::string rel = dir_.substr(e2eTmp().size() + 1);
+  ASSERT_FALSE(e2eNewDatabase(rel + "/m.db").empty());
+  const RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "l.fem"}, {}, dir_);
+  ASSERT_EQ(rev.status, 0) << rev.out;
+  const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_l"}, {}, dir_);
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  const std::string good = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
+  ASSERT_GT(value("SELECT count(*) FROM LbcFemData"), 0);
+  fs::copy_file(dir_ + "/m.db", dir_ + "/clean.db", fs::copy_options::overwrite_existing);
+  for (unsigned seed : {11u, 12u, 13u}) {
+    std::mt19937 rng(seed);
+    restore();
+    const std::int64_t rows = value("SELECT count(*) FROM LbcFemData");
+    const std::int64_t row =
+        value("SELECT rowid FROM LbcFemData ORDER BY rowid LIMIT 1 OFFSET " + std::to_string(rng() % rows));
+    const std::int64_t next = value("SELECT max(rowid) FROM LbcFemData") + 1;
+    const std::string at = " FROM LbcFemData WHERE rowid=" + std::to_string(row);
+    const std::string lbc = std::to_string(value("SELECT lbc" + at));
+    const std::string region = std::to_string(value("SELECT femRegion" + at));
+    const std::string taken = std::to_string(value("SELECT min(rowid) FROM LbcData WHERE lbc=" + lbc));
+    const Edit edits[] = {
+        // The region's data row once more, for another variable.
+        {"INSERT INTO LbcFemData SELECT " + std::to_string(next) +
+             ", lbc, femRegion, lbcVariable+100, dataType, scalarOrVector, dynamicFlag, integerValue, realValue" + at,
+         "load set " + lbc + " has " +
+             std::to_string(value("SELECT count(*) FROM LbcFemData WHERE femRegion=" + region) + 1) +
+             " data rows for its fem region " + region + " where it counts"},
+        // A data row of the region's load set taken.
+        {"DELETE FROM LbcData WHERE rowid=" + taken,
+         "table LbcData names its owner row " + taken + ", which does not exist"}};
+    for (const Edit& e : edits) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": " + e.sql);
+      restore();
+      int changes = 0;
+      ASSERT_TRUE(sql(e.sql, &changes));
+      ASSERT_EQ(changes, 1);
+      const std::string before = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
+      const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_l"}, {}, dir_);
+      EXPECT_TRUE(r.status > 0 && r.status < 128) << r.status << "\n" << r.out;
+      EXPECT_NE(r.out.find("The database m.db is damaged: "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(e.named), std::string::npos) << r.out;
+      EXPECT_TRUE(e2eSlurp(dir_ + "/Reader_JobT1.FEM") == before) << "the failed run wrote the FEM file";
+    }
+  }
+  restore();
+  const RunResult again = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_l"}, {}, dir_);
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(e2eLinesWithoutDate(e2eSlurp(dir_ + "/Reader_JobT1.FEM")), e2eLinesWithoutDate(good));
+}
+
 // Page rows whole with their checksums, written through the checking VFS: a row of another
 // database read from the same deck, one of a database copied from the same new-database file, and
 // rows of this file before its last writing run (one that

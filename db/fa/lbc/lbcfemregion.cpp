@@ -232,6 +232,11 @@ int DbGetLbcFemData(int lbcId, int* regionCount, int* entityTypes, int* entityId
   if (!regionCount) return LBC_STS_NULL_ARGUMENT;
   DbLbcRecord* lbc = nullptr;
   if (int st = DbGetLbc(lbcId, &lbc)) return st;
+  // The room of the outputs, as DbCountLbcFemData gives it: its regions, and as many data rows
+  // for each as the load set's data rows (at least one).
+  int roomRegions = 0, roomRows = 0;
+  if (int st = DbCountLbcFemData(lbcId, &roomRegions, &roomRows)) return st;
+  const long roomItems = static_cast<long>(roomRegions) * std::max(roomRows, 1);
   int inputRows = 0;
   if (int st = DbCountLbcData(lbcId, &inputRows)) return st;
   const int capacity = std::max(inputRows, 1);
@@ -242,6 +247,12 @@ int DbGetLbcFemData(int lbcId, int* regionCount, int* entityTypes, int* entityId
   int st = DbInitLbcFemRegionByLbc(lbcId);
   if (st == 0)
     for (const DbLbcFemRegionRecord* r = DbGetNextLbcFemRegion(); r; r = DbGetNextLbcFemRegion()) regions.push_back(*r);
+  if (static_cast<long>(regions.size()) > roomRegions) {
+    MemFree(7, work, __FILE__, __LINE__);
+    const std::string what = "load set " + std::to_string(lbcId) + " walks " + std::to_string(regions.size()) +
+                             " fem regions where it counts " + std::to_string(roomRegions);
+    dbDamaged(what.c_str());
+  }
   int datum = 0;
   // Rows of a region past the work area: the region's rows outnumber its load set's data rows.
   int overRegion = 0, overRows = 0;
@@ -280,7 +291,7 @@ int DbGetLbcFemData(int lbcId, int* regionCount, int* entityTypes, int* entityId
         }
       }
     }
-    if (rowsOfRegion > capacity) {
+    if (rowsOfRegion > capacity || datum + n > roomItems) {
       overRegion = r.femRegionId;
       overRows = rowsOfRegion;
       break;
@@ -355,17 +366,37 @@ int DbGetLbcFemRegionEntities(int lbcId, int appRegionId, int stride, float (*ve
   if (int st = DbCountLbcData(lbcId, &rows)) return st;
   if (rows == 0) return 0;
   if (int st = DbLoadLbcFemRegionsSorted(lbcId)) return st;
+  // `vectors` holds `rows` rows of `stride` regions: a region past the stride is refused, and a
+  // region with more data rows than its load set counts is damage.
   int k = 0;
-  for (const DbLbcFemRegionRecord* r = DbNextLbcFemRegionSorted(); r; r = DbNextLbcFemRegionSorted()) {
+  int overRegion = 0, overRows = 0;
+  for (const DbLbcFemRegionRecord* r = DbNextLbcFemRegionSorted(); r && overRows == 0; r = DbNextLbcFemRegionSorted()) {
     if (r->appRegionId != appRegionId) continue;
+    if (k >= stride) {
+      DbReleaseLbcFemRegionsSorted();
+      return LBC_STS_NO_REGION_AT_INDEX;
+    }
     (void)DbInitLbcFemDataByRegion(r->femRegionId);
     int j = 0;
-    for (const DbLbcFemDataRecord* fd = DbGetLbcFemDataRows(); fd; fd = DbGetLbcFemDataRows(), ++j)
+    for (const DbLbcFemDataRecord* fd = DbGetLbcFemDataRows(); fd; fd = DbGetLbcFemDataRows(), ++j) {
+      if (j >= rows) {
+        overRegion = r->femRegionId;
+        overRows = j + 1;
+        continue;
+      }
       if (vectors)
         for (int c = 0; c < 3; ++c) vectors[j * stride + k][c] = fd->realValue[c];
+    }
+    if (overRows > 0) overRows = j;
     ++k;
   }
   DbReleaseLbcFemRegionsSorted();
+  if (overRows > 0) {
+    const std::string what = "load set " + std::to_string(lbcId) + " has " + std::to_string(overRows) +
+                             " data rows for its fem region " + std::to_string(overRegion) + " where it counts " +
+                             std::to_string(rows);
+    dbDamaged(what.c_str());
+  }
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // Property value table (relation 39).
 #include "db/fa/pp/propvalue.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -329,10 +330,12 @@ int DbFGetPropsByRegion(int count, int regionId, int* propIds) {
   if (count <= 0) return 0;
   PvCursor c;
   int n = 0;
-  for (int st = pvStart(c, regionId); st == 0 && c.active && c.key.regionId == regionId && n < count;
-       st = pvSeek(c, BTREE_SEARCH_ABOVE, c.key))
+  int st = pvStart(c, regionId);
+  for (; st == 0 && c.active && c.key.regionId == regionId && n < count; st = pvSeek(c, BTREE_SEARCH_ABOVE, c.key))
     propIds[n++] = c.key.propId;
-  return 0;
+  // Fewer properties than asked for: the rest hold none, and a walk that failed says so.
+  std::fill(propIds + n, propIds + count, 0);
+  return n < count && st != 0 && st != FA_STS_NO_ROW ? st : 0;
 }
 
 namespace {

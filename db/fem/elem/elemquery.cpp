@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "db/fem/elem/elemgroupwalk.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodekeyids.h"
 #include "db/fem/util/dbidcursor.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbhooks.h"
 
@@ -21,13 +23,32 @@ constexpr int elemStsNotAssigned = 13000119;
 }  // namespace
 
 int DbFGetElemIds(int count, int* ids) {
+  if (count <= 0) return 0;
   DbElemCursor cursor;
   const DbElemRecord* record = nullptr;
   int k = 0;
-  int st = count > 0 ? mDbFirstElement(&cursor, &record) : 1;
+  int st = mDbFirstElement(&cursor, &record);
   while (st == 0 && record && k < count) {
     ids[k++] = record->id;
-    if (k < count) st = mDbNextElement(&cursor, &record);
+    st = mDbNextElement(&cursor, &record);
+  }
+  const bool more = st == 0 && record;
+  // Fewer elements than asked for: the rest hold none.
+  std::fill(ids + k, ids + count, 0);
+  if (st != 0 && st != DB_STS_FEM_END_OF_WALK) return st;
+  // Asked for as many as the elements count, the walk of their index gives another number: the
+  // index and the count disagree.
+  int total = 0;
+  DbFCountElems(&total);
+  if (count == total && (k < count || more)) {
+    int walked = k;
+    while (st == 0 && record) {
+      ++walked;
+      st = mDbNextElement(&cursor, &record);
+    }
+    const std::string what =
+        "the index of the elements holds " + std::to_string(walked) + " where their count is " + std::to_string(total);
+    dbDamaged(what.c_str());
   }
   return 0;
 }

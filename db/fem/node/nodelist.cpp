@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbhooks.h"
 #include "db/util/dbcad.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbstatus.h"
@@ -94,6 +96,20 @@ int nlGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames,
   return missing ? DB_STS_NODE_NOT_FOUND : 0;
 }
 
+// The status of a walk of every node that gave `k` of the `n` asked for: fewer than the nodes
+// count when asked for all of them is damage (their index and their count disagree); asked for
+// fewer than there are, DB_STS_NODE_NOT_FOUND.
+int nlWalked(int k, int n) {
+  int total = 0;
+  DbFCountNodes(&total);
+  if (k < n && n <= total) {
+    const std::string what =
+        "the index of the nodes holds " + std::to_string(k) + " where their count is " + std::to_string(total);
+    dbDamaged(what.c_str());
+  }
+  return n < total ? DB_STS_NODE_NOT_FOUND : 0;
+}
+
 template <class Real>
 int nlGetAll(int n, int* ids, int* referenceFrames, int* analysisFrames, Real* xyz) {
   int k = 0;
@@ -106,9 +122,11 @@ int nlGetAll(int n, int* ids, int* referenceFrames, int* analysisFrames, Real* x
     ++k;
     return true;
   });
-  int total = 0;
-  DbFCountNodes(&total);
-  return n < total ? DB_STS_NODE_NOT_FOUND : 0;
+  for (int i = k; i < n; ++i) {
+    ids[i] = referenceFrames[i] = analysisFrames[i] = 0;
+    std::fill(xyz + 3 * i, xyz + 3 * i + 3, Real(0));
+  }
+  return nlWalked(k, n);
 }
 
 // Blocks of n values: x block, y block, z block.
@@ -130,9 +148,11 @@ int nlGetAllCoords(int n, int* ids, Real* xyz) {
     nlPutBlocks(record, k++, n, xyz);
     return true;
   });
-  int total = 0;
-  DbFCountNodes(&total);
-  return n < total ? DB_STS_NODE_NOT_FOUND : 0;
+  for (int i = k; i < n; ++i) {
+    ids[i] = 0;
+    xyz[i] = xyz[n + i] = xyz[2L * n + i] = Real(0);
+  }
+  return nlWalked(k, n);
 }
 
 template <class Real>
@@ -143,6 +163,11 @@ int nlGroupCoords(int n, int groupId, int* ids, Real* xyz) {
   while (k < n && mDbNextGroupNode(&cursor, &id) == 0) {
     ids[k] = id;
     nlPutBlocks(DbGetNodeRecordPtr(id), k++, n, xyz);
+  }
+  // Fewer nodes than asked for: the rest hold none.
+  for (int i = k; i < n; ++i) {
+    ids[i] = 0;
+    xyz[i] = xyz[n + i] = xyz[2L * n + i] = Real(0);
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "db/fa/lbc/lbcdata.h"
 #include "db/fa/lbc/lbcfem.h"
 #include "db/fa/lbc/lbcfemregion.h"
+#include "db/fa/lbc/lbcstatus.h"
 #include "db/fa/region/appregion.h"
 #include "db/util/dbfatal.h"
 #include "db/util/dbintlist.h"
@@ -99,6 +100,39 @@ TEST_F(LbcDbTest, FemDataRowsBeyondTheLoadSetsCountAreDamage) {
                                  dyn.data(), ints.data(), reals, fields, nodes.data(), dynFields),
                  DbFatalError)
         << extra;
+  }
+}
+
+// The vectors of a region's entities hold as many rows as the load set counts for as many regions
+// as the stride: a region past the stride is refused before anything is written past it, and a
+// region with more data rows than the load set counts is damage, for every count of extra rows.
+TEST_F(LbcDbTest, RegionEntityVectorsStayWithinTheirRoom) {
+  for (int extra : {0, 1, 3}) {
+    const int lbc = makeLbc(("v" + std::to_string(extra)).c_str());
+    addInput(lbc, 1, 1, 0);
+    addInput(lbc, 2, 1, 0);
+    // Two regions of one data row each, and a third of 2 + extra rows where the load set counts 2.
+    addRegion(lbc, 123, 10, 0, {1}, 1);
+    addRegion(lbc, 123, 20, 0, {1}, 4);
+    std::vector<int> vars;
+    for (int v = 0; v < 2 + extra; ++v) vars.push_back(1 + v);
+    addRegion(lbc, 123, 30, 0, vars, 7);
+    // Room for two regions of two rows, and a guard row after it.
+    float vectors[5][3] = {};
+    vectors[4][0] = -1;
+    EXPECT_EQ(DbGetLbcFemRegionEntities(lbc, 1, 2, vectors), LBC_STS_NO_REGION_AT_INDEX) << extra;
+    EXPECT_FLOAT_EQ(vectors[4][0], -1.0f) << extra;
+    EXPECT_FLOAT_EQ(vectors[0][0], 1.0f) << extra;
+    EXPECT_FLOAT_EQ(vectors[1][2], 6.0f) << extra;
+    // With room for the three regions: the third's rows past the count are damage.
+    float all[6][3] = {};
+    if (extra == 0) {
+      ASSERT_EQ(DbGetLbcFemRegionEntities(lbc, 1, 3, all), 0);
+      EXPECT_FLOAT_EQ(all[2][0], 7.0f);
+      EXPECT_FLOAT_EQ(all[5][1], 8.0f);
+    } else {
+      EXPECT_THROW(DbGetLbcFemRegionEntities(lbc, 1, 3, all), DbFatalError) << extra;
+    }
   }
 }
 

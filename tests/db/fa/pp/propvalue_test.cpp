@@ -83,6 +83,15 @@ TEST_F(PropValueTest, WalksAreOrderedAndBoundedByRegion) {
   ASSERT_EQ(DbFGetPropsByRegion(2, 3, props), 0);
   EXPECT_EQ(props[0], -32768);
   EXPECT_EQ(props[1], -5);
+  // More than the region holds: the rest hold none, whether a later region has values or not.
+  for (int region : {3, 5, 9}) {
+    int room[6] = {-7, -7, -7, -7, -7, -7};
+    ASSERT_EQ(DbFGetPropsByRegion(6, region, room), 0);
+    const std::vector<int> want = region == 3   ? std::vector<int>{-32768, -5, 10, 0, 0, 0}
+                                  : region == 5 ? std::vector<int>{1, 0, 0, 0, 0, 0}
+                                                : std::vector<int>(6, 0);
+    EXPECT_EQ(std::vector<int>(room, room + 6), want) << region;
+  }
 }
 
 TEST_F(PropValueTest, NodeReferencesAreCheckedAndRenumbered) {

@@ -5,6 +5,8 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
+#include "db/util/dbfatal.h"
+#include "db/util/dbrel.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -73,6 +75,25 @@ TEST_F(ElemListTest, ListsWithMissingElements) {
   EXPECT_EQ(count, 0);
   ASSERT_EQ(DbFGetElemNodes(5, &count, nodes), 0);
   EXPECT_EQ(count, 2);
+}
+
+// The ids of every element: asked for more than there are, the rest hold none; asked for as many
+// as their stored count, a walk of their index that gives another number is damage, fewer or more.
+TEST_F(ElemListTest, ElementIdsBeyondTheWalkAreNoneOrDamage) {
+  std::vector<int> ids(6, -7);
+  ASSERT_EQ(DbFGetElemIds(6, ids.data()), 0);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 5, 0, 0, 0}));
+  ASSERT_EQ(DbFGetElemIds(2, ids.data()), 0);
+  EXPECT_EQ(ids[1], 2);
+  Relation* rel = dbRel(DB_REL_ELEMENT);
+  const int32_t kept = rel->recordCount;
+  for (int32_t stored : {kept + 1, kept + 4, kept - 1, 1}) {
+    rel->recordCount = stored;
+    std::vector<int> room(static_cast<std::size_t>(stored) + 1);
+    EXPECT_THROW(DbFGetElemIds(stored, room.data()), DbFatalError) << stored;
+  }
+  rel->recordCount = kept;
+  ASSERT_EQ(DbFGetElemIds(kept, ids.data()), 0);
 }
 
 TEST_F(ElemListTest, Geometry) {

@@ -9,8 +9,10 @@
 #include "db/fem/mpc/dbmpc.h"
 #include "db/fem/node/dbnode.h"
 #include "db/geometry/geomrec.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
+#include "db/util/dbrel.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/memory/mem.h"
@@ -84,6 +86,39 @@ TEST_F(NodeListTest, AllNodes) {
   count = 40;
   ASSERT_EQ(DbFGetNodeIdsUpTo(&count, ids.data()), 0);
   EXPECT_EQ(count, 9);
+}
+
+// Asked for more nodes than there are, the reads of every node leave none of the rest unset; asked
+// for as many as the stored count of nodes, a walk of their index that gives fewer is damage.
+TEST_F(NodeListTest, AllNodesBeyondTheWalkAreNoneOrDamage) {
+  for (int n : {10, 12}) {
+    std::vector<int> ids(static_cast<std::size_t>(n), -7), refs(ids), frames(ids);
+    std::vector<float> xyz(3 * ids.size(), -7.0f);
+    EXPECT_EQ(DbFGetAllNodes(n, ids.data(), refs.data(), frames.data(), xyz.data()), 0);
+    EXPECT_EQ(ids[8], 9);
+    for (std::size_t i = 9; i < ids.size(); ++i) {
+      EXPECT_EQ(ids[i], 0) << n;
+      EXPECT_EQ(refs[i] | frames[i], 0) << n;
+      EXPECT_EQ(xyz[3 * i] + xyz[3 * i + 1] + xyz[3 * i + 2], 0.0f) << n;
+    }
+    std::vector<double> blocks(3 * ids.size(), -7.0);
+    EXPECT_EQ(DbFGetAllNodeCoordsVec(n, ids.data(), blocks.data()), 0);
+    EXPECT_EQ(blocks[static_cast<std::size_t>(n) + 8], 4.0) << "the y block";
+    for (std::size_t i = 9; i < ids.size(); ++i)
+      EXPECT_EQ(blocks[i] + blocks[ids.size() + i] + blocks[2 * ids.size() + i], 0.0) << n;
+  }
+  // The stored count says more nodes than the index walks.
+  Relation* rel = dbRel(DB_REL_NODE);
+  const int32_t kept = rel->recordCount;
+  for (int more : {1, 3}) {
+    rel->recordCount = kept + more;
+    const std::size_t n = static_cast<std::size_t>(kept + more);
+    std::vector<int> ids(n), refs(n), frames(n);
+    std::vector<float> xyz(3 * n);
+    EXPECT_THROW(DbFGetAllNodes(kept + more, ids.data(), refs.data(), frames.data(), xyz.data()), DbFatalError);
+    EXPECT_THROW(DbFGetAllNodeCoords(kept + more, ids.data(), xyz.data()), DbFatalError);
+  }
+  rel->recordCount = kept;
 }
 
 TEST_F(NodeListTest, UnreferencedAndOrphanNodes) {
