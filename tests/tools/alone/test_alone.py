@@ -144,6 +144,50 @@ class AloneColdTest(unittest.TestCase):
         self.assertNotIn("src/first.cpp does not compile alone", out)
         self.assertIn("2 parsed alone", out)
 
+    def test_files_renamed_or_moved_since_the_base_are_the_same_files(self):
+        decls = "".join(f"int declared{i}();\n" for i in range(8))
+        self.commit({
+            "counts.h": "#pragma once\n#include <vector>\n" + decls,
+            "names.h": "#pragma once\n#include <string>\n" + decls,
+            "first.cpp": '#include "src/counts.h"\nint one(const std::vector<int>& v) { return int(v.size()); }\n',
+            # Uses std::string, which only the header includes.
+            "second.cpp": '#include "src/names.h"\nint two(const std::string& s) { return int(s.size()); }\n',
+            "third.cpp": '#include "counts.h"\nint three() { return 3; }\n',
+        }, "2026-01-01T00:00:00Z")
+        # Seven hours on: both headers renamed and their members' #include lines with them, the
+        # second header without its include; the third member moved to a folder of its own, its
+        # include beside it no more.
+        for name in ("counts.h", "names.h", "third.cpp"):
+            os.remove(os.path.join(self.repo, "src", name))
+        os.makedirs(os.path.join(self.repo, "src", "more"))
+        self.commit({
+            "tally.h": "#pragma once\n#include <vector>\n" + decls,
+            "labels.h": "#pragma once\n" + decls,
+            "first.cpp": '#include "src/tally.h"\nint one(const std::vector<int>& v) { return int(v.size()); }\n',
+            "second.cpp": '#include "src/labels.h"\nint two(const std::string& s) { return int(s.size()); }\n',
+            "more/third.cpp": '#include "counts.h"\nint three() { return 3; }\n',
+        }, "2026-01-01T07:00:00Z")
+        os.makedirs(os.path.join(self.build, "unity"))
+        batch = os.path.join(self.build, "unity", "probe_0.cpp")
+        with open(batch, "w", encoding="utf-8") as f:
+            f.write("".join(f'#include "src/{n}.cpp"\n' for n in ("first", "second", "more/third")))
+        with open(os.path.join(self.build, "compile_commands.json"), "w", encoding="utf-8") as f:
+            json.dump([{"directory": self.build, "file": batch,
+                        "command": f"{COMPILER} -I{self.repo} -std=c++20 -o probe_0.o -c {batch}"}], f)
+        env = dict(os.environ, KRV_ALONE_CACHE=self.cache, KRV_JOBS="2")
+        env.pop("KRV_ALONE_SINCE", None)
+        run = subprocess.run([sys.executable, os.path.join(self.repo, "tools", "alone", "alone"), self.build],
+                             capture_output=True, text=True, env=env)
+        out = run.stdout + run.stderr
+        self.assertEqual(run.returncode, 1, out)
+        # The first member reads what it read, under the header's new name; the second lost
+        # <string> with its header's include; the third's include names no file any more.
+        self.assertIn("2 members changed since, 1 taken as checked", out)
+        self.assertIn("src/second.cpp does not compile alone", out)
+        self.assertIn("src/more/third.cpp does not compile alone", out)
+        self.assertNotIn("src/first.cpp does not compile alone", out)
+        self.assertIn("2 parsed alone", out)
+
 
 if __name__ == "__main__":
     unittest.main()
