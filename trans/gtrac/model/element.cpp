@@ -5,6 +5,7 @@
 #include "trans/gtrac/model/value_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <unordered_map>
@@ -39,10 +40,22 @@ struct ElemKindHash {
 
 enum ElemKindField : std::uint32_t { kElemShape, kElemType, kElemEltyad, kElemPropertySet, kElemExtra, kElemNodeCount };
 
-ValueTable<ElemKind, ElemKindHash>& elemKinds() {
+using ElemKinds = ValueTable<ElemKind, ElemKindHash>;
+
+// The table once made: each element's look at its kind reads it without the guard of a static's
+// start.
+std::atomic<ElemKinds*> elemKindsMade{nullptr};
+
+[[gnu::noinline]] ElemKinds& elemKindsMake() {
   // Never destroyed: elements may outlive every static object.
-  static auto& table = *new ValueTable<ElemKind, ElemKindHash>;
+  static auto& table = *new ElemKinds;
+  elemKindsMade.store(&table, std::memory_order_release);
   return table;
+}
+
+inline ElemKinds& elemKinds() {
+  ElemKinds* made = elemKindsMade.load(std::memory_order_acquire);
+  return made ? *made : elemKindsMake();
 }
 
 }  // namespace
@@ -60,10 +73,7 @@ constexpr std::uint32_t kElemKindInPlace = 0xFFFFFFu;
 
 }  // namespace
 
-std::uint32_t Element::kind() const {
-  if (hasFlag(kKindAside)) return elemKindsAside().at(this);
-  return (static_cast<std::uint32_t>(kindHigh_) << 16) | kindLow_;
-}
+std::uint32_t Element::kindAside() const { return elemKindsAside().at(this); }
 
 void Element::setKind(std::uint32_t index) {
   if (index <= kElemKindInPlace) {

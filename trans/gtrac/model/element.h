@@ -157,7 +157,10 @@ class Element : public DbObject {
   // Node count, shape, element type, ELTYAD, property set and the derived class's value: the
   // index of the combination in a model-wide table (0: all zero), as elements share a few of
   // them. Its 24 bits fill the room after DbObject's members; a larger index is kept aside.
-  std::uint32_t kind() const;
+  std::uint32_t kind() const {
+    return hasFlag(kKindAside) ? kindAside() : (static_cast<std::uint32_t>(kindHigh_) << 16) | kindLow_;
+  }
+  std::uint32_t kindAside() const;
   void setKind(std::uint32_t index);
   std::uint8_t kindHigh_ = 0;
   std::uint16_t kindLow_ = 0;

@@ -7,6 +7,7 @@
 #include "utilities/memory/sizedpool.h"
 
 #if defined(KRV_SIZEDPOOL_ASAN)
+#include <atomic>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -451,10 +452,19 @@ struct MiIndex {
   void build();
 };
 
-MiIndex& miIndex() {
+// The index once made: every handle's lookup reads it without the guard of a static's start.
+std::atomic<MiIndex*> miIndexMade{nullptr};
+
+[[gnu::noinline]] MiIndex& miIndexMake() {
   // Never destroyed: nodes and elements may outlive every static object.
   static MiIndex& index = *new MiIndex;
+  miIndexMade.store(&index, std::memory_order_release);
   return index;
+}
+
+inline MiIndex& miIndex() {
+  MiIndex* made = miIndexMade.load(std::memory_order_acquire);
+  return made ? *made : miIndexMake();
 }
 
 void MiIndex::build() {

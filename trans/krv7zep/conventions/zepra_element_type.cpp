@@ -5,6 +5,7 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/lbc_model.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
@@ -197,8 +198,10 @@ void zepraNodeNumbers(const GTraC::Element* e, PropertySet* p, int numbers[]) {
     default:
       return;
   }
+  const GTraC::Element::NodeView v = e->nodeView();
   for (int k = 0; k < count; ++k) {
-    const GTraC::Node* node = e->node(order[k] - 1);
+    const int i = order[k] - 1;
+    const GTraC::Node* node = i >= 0 && i < v.count ? GTraC::modelindex::nodeAt(v.handles[i]) : nullptr;
     numbers[k] = node ? node->altID() : 0;
   }
 }

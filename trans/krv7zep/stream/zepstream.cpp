@@ -278,8 +278,8 @@ void zepstream::guardValues(bool on) {
   line_ = 0;
   cardLine_ = 0;
   cardLines_ = 2;
-  head_.clear();
-  second_.clear();
+  head_.size = 0;
+  second_.size = 0;
   infinite_ = notANumber_ = 0;
   zepstreamNonFinite = {};
 }
@@ -290,8 +290,8 @@ void zepstream::guardText(const char* p, std::size_t n) {
     if (column_ == 0 && *p != ' ' && *p != '\n') {
       cardLines_ = 0;
       cardLine_ = line_ + 1;
-      head_.clear();
-      second_.clear();
+      head_.size = 0;
+      second_.size = 0;
     }
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* stop = nl ? nl : end;
@@ -310,15 +310,16 @@ void zepstream::guardText(const char* p, std::size_t n) {
 void zepstream::reportNonFinite() {
   const ZepstreamNonFinite met = zepstreamNonFinite;
   zepstreamNonFinite = {};
-  std::string keyword = head_.substr(0, std::min<std::size_t>(8, head_.size()));
+  const std::string head = head_.str(), second = second_.str();
+  std::string keyword = head.substr(0, std::min<std::size_t>(8, head.size()));
   keyword.erase(keyword.find_last_not_of(' ') + 1);
   std::string card = keyword.empty() ? std::string("A card") : "The " + keyword + " card";
   bool onEntity = false;
   if (!keyword.empty()) {
     if (zepstreamLoadCard(keyword, onEntity))
-      card += " of load case " + zepstreamFieldText(head_) + (onEntity ? " on " + zepstreamFieldText(second_) : "");
+      card += " of load case " + zepstreamFieldText(head) + (onEntity ? " on " + zepstreamFieldText(second) : "");
     else
-      card += " " + zepstreamFieldText(head_);
+      card += " " + zepstreamFieldText(head);
   }
   card += " at line " + std::to_string(cardLine_) + " of the FEM file";
   // The first of each kind are named; the counts go on.
@@ -417,6 +418,21 @@ inline void zepstreamField(bool negative, std::uint32_t digits, int exponent, ch
   out[13] = static_cast<char>('0' + magnitude / 100);
   std::memcpy(out + 14, kZepstreamDigitPairs + 2 * (magnitude % 100), 2);
 }
+
+// The fields of the digits 0 to 9 (" d.00000000e+000"), the most written whole numbers.
+struct ZepstreamDigitFields {
+  char text[10][16];
+};
+constexpr ZepstreamDigitFields zepstreamDigitFields() {
+  ZepstreamDigitFields t{};
+  constexpr char kZero[] = " 0.00000000e+000";
+  for (int d = 0; d < 10; ++d) {
+    for (int i = 0; i < 16; ++i) t.text[d][i] = kZero[i];
+    t.text[d][1] = static_cast<char>('0' + d);
+  }
+  return t;
+}
+constexpr ZepstreamDigitFields kZepstreamDigitFields = zepstreamDigitFields();
 
 // The field of "%16.8e" with a three-digit exponent for an integral value n below 1e9 in
 // magnitude: its digits are exact, so no rounding is involved.
@@ -532,6 +548,10 @@ std::size_t zepstream::formatReal(double value, char* out) {
   if (std::fabs(value) < 1e9) {
     const auto whole = static_cast<std::int64_t>(value);
     if (static_cast<double>(whole) == value) {
+      if (whole >= 0 && whole < 10 && !std::signbit(value)) {
+        std::memcpy(out, kZepstreamDigitFields.text[whole], kRealWidth);
+        return kRealWidth;
+      }
       zepstreamIntegralField(static_cast<std::uint32_t>(whole < 0 ? -whole : whole), std::signbit(value), out);
       return kRealWidth;
     }

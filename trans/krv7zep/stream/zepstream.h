@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -143,11 +144,23 @@ class zepstream {
   bool finished_ = false;  // finish() has closed the file since it was opened
   std::uint64_t outputs_ = 0;
   bool guard_ = false;
-  std::size_t column_ = 0;     // of the line being written
-  long line_ = 0;              // lines completed
-  long cardLine_ = 0;          // the line of the card's keyword
-  int cardLines_ = 2;          // lines of the card completed
-  std::string head_, second_;  // the first 24 columns of the card's first two lines
+  std::size_t column_ = 0;  // of the line being written
+  long line_ = 0;           // lines completed
+  long cardLine_ = 0;       // the line of the card's keyword
+  int cardLines_ = 2;       // lines of the card completed
+  // The first 24 columns of a line of a card, kept as they are written.
+  struct CardColumns {
+    static constexpr std::size_t kColumns = 24;
+    char text[kColumns];
+    std::size_t size = 0;
+    void append(const char* p, std::size_t n) {
+      n = n < kColumns - size ? n : kColumns - size;
+      std::memcpy(text + size, p, n);
+      size += n;
+    }
+    std::string str() const { return std::string(text, size); }
+  };
+  CardColumns head_, second_;  // of the card's first two lines
   int infinite_ = 0, notANumber_ = 0;
   std::string writing_;                       // the file written
   std::string target_;                        // the name it takes at commit(); empty when written in place

@@ -8,6 +8,7 @@
 #include "db/util/dbsession.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/group.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/stream/zepstream.h"
@@ -96,18 +97,18 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   int c = 1;
   nodeWriterSetElements([&](GTraC::Element* e) {
     const bool solid = nodeWriterSolidPair(e);
-    const int count = e->numNodes();
-    for (int i = 0; i < count; ++i) {
-      const GTraC::Node* n = e->node(i);
+    const GTraC::Element::NodeView v = e->nodeView();
+    for (int i = 0; i < v.count; ++i) {
+      const GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
       if (!n) continue;
       table.setDofs(n->id(), solid ? 3 : 6, solid ? 123 : 123456);
       if (!table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
     }
   });
   nodeWriterLooseElements([&](GTraC::Element* e) {
-    const int count = e->numNodes();
-    for (int i = 0; i < count; ++i) {
-      const GTraC::Node* n = e->node(i);
+    const GTraC::Element::NodeView v = e->nodeView();
+    for (int i = 0; i < v.count; ++i) {
+      const GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
       if (n && !table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
     }
   });
@@ -155,9 +156,9 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     ++c;
   };
   nodeWriterSetElements([&](GTraC::Element* e) {
-    const int count = e->numNodes();
-    for (int i = 0; i < count; ++i) {
-      GTraC::Node* n = e->node(i);
+    const GTraC::Element::NodeView v = e->nodeView();
+    for (int i = 0; i < v.count; ++i) {
+      GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
       if (!n || n->altID() != 0) continue;
       const int count = n->numDofs();
       const int code = n->dofCode();
@@ -165,10 +166,10 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     }
   });
   nodeWriterLooseElements([&](GTraC::Element* e) {
-    const int shape = e->shape(), count = e->numNodes();
-    const bool solid = shape == 5 || shape == 7 || shape == 8;
-    for (int i = 0; i < count; ++i) {
-      GTraC::Node* n = e->node(i);
+    const GTraC::Element::NodeView v = e->nodeView();
+    const bool solid = v.shape == 5 || v.shape == 7 || v.shape == 8;
+    for (int i = 0; i < v.count; ++i) {
+      GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
       if (n && n->altID() == 0) writeNode(n, solid ? 3 : 6, solid ? 123 : 123456);
     }
   });
