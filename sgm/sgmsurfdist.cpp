@@ -1,6 +1,7 @@
 // Surface property records, the nearest point of a surface, the sampled box
 // and the classification of parameter pairs.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "geom/eval/geosurfbreaks.h"
 #include "sgm/sgmblob.h"
 #include "geom/eval/geosurfmore.h"
+#include "geom/eval/geosurface.h"
+#include "geom/math/patchreorient.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmps.h"
@@ -309,6 +312,225 @@ void srfdBuildProperties(const int32_t* blob, int surfaceId, MemWordIndex* handl
 
 }  // namespace
 
+namespace {
+
+// The area of a trimmed surface (form 1002) over the region of its loops,
+// in double precision, by Green's theorem in the fractions (s, t) of its
+// trimming box: the loops' line integral of P dt, P(s, t) the integral of
+// |Su x Sv| along s from a base to s. The surface's speed may jump or kink
+// at its break lines (knots, patch edges), where a Gauss rule loses its
+// order: the panels of P and the steps along a loop end there and at a
+// grid of kSrfdAreaPanels cells. false when the trimming data cannot be
+// read or the surface cannot be evaluated.
+constexpr int kSrfdAreaPanels = 64;
+// Gauss-Legendre nodes and weights on [-1, 1], five points.
+constexpr double kSrfdGx[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
+constexpr double kSrfdGw[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                               0.2369268850561891};
+// Most surface evaluations one area may take.
+constexpr long long kSrfdAreaEvaluationsMax = 20000000;
+
+class SrfdTrimArea {
+ public:
+  explicit SrfdTrimArea(const int32_t* blob) : blob_(blob), code_(blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0) {}
+
+  bool measure(double* area) {
+    SgmTrimData trim;
+    if (!SgmTrimDataOf(blob_, &trim) || trim.loops < 1) return false;
+    const double du = trim.umax - trim.umin, dv = trim.vmax - trim.vmin;
+    if (!(std::fabs(du) > 1e-20 && std::fabs(dv) > 1e-20)) return false;
+    breaks(trim.umin, du, trim.vmin, dv);
+    double sum = 0.0;
+    for (int l = 0; l < trim.loops; ++l) {
+      const SgmTrimLoopData& loop = trim.loop[static_cast<size_t>(l)];
+      std::vector<std::array<double, 8>> segs(static_cast<size_t>(std::max(loop.count, 0)));
+      for (int k = 0; k < loop.count; ++k) {
+        float w[8];
+        std::memcpy(w, loop.segments + 12 * k, sizeof w);
+        std::array<double, 8>& g = segs[static_cast<size_t>(k)];
+        for (int e = 0; e < 2; ++e) {
+          g[e] = (w[e] - trim.umin) / du, g[e + 2] = w[e + 2] / du;
+          g[e + 4] = (w[e + 4] - trim.vmin) / dv, g[e + 6] = w[e + 6] / dv;
+        }
+      }
+      const double base = loopBase(loop, segs);
+      for (const std::array<double, 8>& g : segs) {
+        double part = 0.0;
+        if (!segment(g, base, &part)) return false;
+        sum += part;
+      }
+    }
+    *area = std::fabs(sum) * areaScale_;
+    return std::isfinite(*area);
+  }
+
+ private:
+  static double hermite(const double* w, double x) {
+    const double x2 = x * x, x3 = x2 * x;
+    return (2 * x3 - 3 * x2 + 1) * w[0] + (-2 * x3 + 3 * x2) * w[1] + (x3 - 2 * x2 + x) * w[2] + (x3 - x2) * w[3];
+  }
+  static double hermiteSlope(const double* w, double x) {
+    const double x2 = x * x;
+    return (6 * x2 - 6 * x) * w[0] + (-6 * x2 + 6 * x) * w[1] + (3 * x2 - 4 * x + 1) * w[2] + (3 * x2 - 2 * x) * w[3];
+  }
+
+  // The break lines of the surface (its break values and definition
+  // breaks, in the parameters the box spans) as fractions of the box,
+  // with the grid.
+  void breaks(double u0, double du, double v0, double dv) {
+    std::vector<float> list(2 * kSrfPrpRoom + 4, 0.0f);
+    const int room = 2 * kSrfPrpRoom;
+    const float tol = 100.0f * srfdGeoTol();
+    int nu = 0, nv = 0, st = 0;
+    SURFACE_UV_BREAKS(blob_, &tol, &room, &nu, &nv, list.data(), &st);
+    auto add = [&](const float* values, int n, double lo, double span, std::vector<double>* out) {
+      for (int i = 0; i < n; ++i) {
+        const double f = (values[i] - lo) / span;
+        if (f > 0.0 && f < 1.0) out->push_back(f);
+      }
+    };
+    if (st == 0 && nu >= 0 && nv >= 0 && nu + nv <= room) {
+      add(list.data(), nu, u0, du, &lines_[0]);
+      add(list.data() + nu, nv, v0, dv, &lines_[1]);
+    }
+    MemWordIndex kept = 0;
+    nu = nv = 0;
+    SURFACE_SAMPLE_ARRAYS(blob_, &room, list.data(), &nu, &nv, &kept);
+    if (kept != 0) MEM_FREE_REAL(&kept);
+    if (nu >= 0 && nv >= 0 && nu + nv <= room) {
+      add(list.data(), nu, u0, du, &lines_[0]);
+      add(list.data() + nu, nv, v0, dv, &lines_[1]);
+    }
+    for (std::vector<double>& l : lines_) {
+      for (int i = 1; i < kSrfdAreaPanels; ++i) l.push_back(static_cast<double>(i) / kSrfdAreaPanels);
+      std::sort(l.begin(), l.end());
+      l.erase(std::unique(l.begin(), l.end(), [](double a, double b) { return b - a < 1e-12; }), l.end());
+    }
+    // The speed is measured in the blob's own parameters, which the box
+    // fractions map one to one (the orientation only swaps or turns them).
+    areaScale_ = 1.0;
+  }
+
+  // |Su x Sv| at the box fractions (s, t).
+  bool speed(double s, double t, double* out) {
+    if (--left_ < 0) return false;
+    double u = s, v = t;
+    PatchOrientationUnmap(code_, s, t, &u, &v);
+    double r[SGM_SURFACE_RESULT_DOUBLES];
+    int st = 0;
+    SrfevlDbl(blob_, u, v, 1, r, &st);
+    if (st == 1) return false;
+    const double *a = r + 6, *b = r + 9;
+    *out = std::hypot(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);
+    return std::isfinite(*out);
+  }
+
+  // The integral of the speed along s from a to b at t (negative when
+  // b < a), its panels ending at the break lines in s.
+  bool along(double a, double b, double t, double* out) {
+    *out = 0.0;
+    if (a == b) return true;
+    const double sign = b < a ? -1.0 : 1.0;
+    if (b < a) std::swap(a, b);
+    const std::vector<double>& l = lines_[0];
+    double x0 = a, sum = 0.0;
+    for (auto it = std::upper_bound(l.begin(), l.end(), a);; ++it) {
+      const double x1 = it != l.end() && *it < b ? *it : b;
+      if (x1 > x0) {
+        const double mid = 0.5 * (x0 + x1), half = 0.5 * (x1 - x0);
+        for (int k = 0; k < 5; ++k) {
+          double f = 0.0;
+          if (!speed(mid + half * kSrfdGx[k], t, &f)) return false;
+          sum += half * kSrfdGw[k] * f;
+        }
+      }
+      x0 = x1;
+      if (x1 >= b) break;
+    }
+    *out = sign * sum;
+    return true;
+  }
+
+  // The line integral of P dt along one segment (u cubic, then v cubic, in
+  // box fractions), P integrated along s from base, in steps that end at
+  // the break lines it crosses.
+  bool segment(const std::array<double, 8>& g, double base, double* out) {
+    *out = 0.0;
+    if (g[4] == g[5] && g[6] == 0.0 && g[7] == 0.0) return true;
+    const int steps = std::clamp(
+        static_cast<int>(std::ceil(kSrfdAreaPanels * (std::fabs(g[1] - g[0]) + std::fabs(g[5] - g[4])))), 1, 4096);
+    std::vector<double> xs;
+    for (int i = 0; i <= steps; ++i) xs.push_back(static_cast<double>(i) / steps);
+    for (int dir = 0; dir < 2; ++dir) {
+      const double* w = g.data() + 4 * dir;
+      for (int i = 0; i < steps; ++i) {
+        const double xa = static_cast<double>(i) / steps, xb = static_cast<double>(i + 1) / steps;
+        const double fa = hermite(w, xa), fb = hermite(w, xb);
+        const std::vector<double>& l = lines_[dir];
+        for (auto it = std::lower_bound(l.begin(), l.end(), std::min(fa, fb)); it != l.end() && *it <= std::max(fa, fb);
+             ++it) {
+          const double c = *it;
+          if ((fa - c) * (fb - c) >= 0.0) continue;
+          double lo = xa, hi = xb;
+          for (int n = 0; n < 60; ++n) {
+            const double m = 0.5 * (lo + hi);
+            ((hermite(w, m) - c) * (fa - c) > 0.0 ? lo : hi) = m;
+          }
+          xs.push_back(0.5 * (lo + hi));
+        }
+      }
+    }
+    std::sort(xs.begin(), xs.end());
+    double sum = 0.0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      const double a = xs[i], b = xs[i + 1];
+      if (!(b > a)) continue;
+      const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
+      for (int k = 0; k < 5; ++k) {
+        const double x = mid + half * kSrfdGx[k];
+        double p = 0.0;
+        if (!along(base, hermite(g.data(), x), hermite(g.data() + 4, x), &p)) return false;
+        sum += half * kSrfdGw[k] * p * hermiteSlope(g.data() + 4, x);
+      }
+    }
+    *out = sum;
+    return true;
+  }
+
+  // Where the integrals along s of a loop's segments start. Round a loop
+  // whose t values chain exactly from each segment to the next, the line
+  // integral of any function of t alone is zero, so P may start from any
+  // base: the break line nearest the middle of the loop's s range, which
+  // leaves out the panels whose contributions cancel round it. 0 for a loop
+  // whose t values do not chain.
+  double loopBase(const SgmTrimLoopData& loop, const std::vector<std::array<double, 8>>& segs) const {
+    if (segs.empty()) return 0.0;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (int k = 0; k < loop.count; ++k) {
+      const int32_t* w = loop.segments + 12 * k;
+      const int32_t* next = loop.segments + 12 * ((k + 1) % loop.count);
+      if (w[5] != next[4]) return 0.0;
+      const std::array<double, 8>& g = segs[static_cast<size_t>(k)];
+      lo = std::min({lo, g[0], g[1]}), hi = std::max({hi, g[0], g[1]});
+    }
+    if (!(lo <= hi)) return 0.0;
+    const double mid = 0.5 * (lo + hi);
+    const std::vector<double>& l = lines_[0];
+    double best = 0.0;
+    for (double x : l)
+      if (std::fabs(x - mid) < std::fabs(best - mid)) best = x;
+    return best;
+  }
+
+  const int32_t* blob_;
+  int code_;
+  std::vector<double> lines_[2];
+  double areaScale_ = 1.0;
+  long long left_ = kSrfdAreaEvaluationsMax;
+};
+
+}  // namespace
+
 void SgmSetSurfacePropertyHooks(const SgmSurfacePropertyHooks& hooks) { gSrfPrpHooks = hooks; }
 SgmSurfacePropertyHooks SgmGetSurfacePropertyHooks() { return gSrfPrpHooks; }
 
@@ -355,8 +577,13 @@ double SgmBlobSurfaceArea(const int32_t* blob) {
     SgmPsSurfaceAreaF(copy.data(), &status, &area);
     if (status == 0 && area > 0.0f && std::isfinite(area)) return area;
   }
-  // A trimmed surface (a modeller's face through its trimmed-surface image)
-  // measures its trimmed region.
+  // A trimmed surface of its own loops measures its trimmed region by
+  // Green's theorem over them; other trimmed forms (a modeller's face
+  // through its trimmed-surface image) by the trimmed integration.
+  if (blob[0] == SGM_SURFACE_FORM_TRIMMED) {
+    double area = -1.0;
+    return SrfdTrimArea(blob).measure(&area) ? area : -1.0;
+  }
   if (SgmBlobIsTrimmed(blob)) {
     const int n = 9, nsub = 1, nvals = 1;
     float area = 0.0f;

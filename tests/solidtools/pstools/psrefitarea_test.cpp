@@ -8,29 +8,23 @@
 // at the panels' ends so that a loop's tangent point leaves no square-root
 // error.
 // The refit's area (both outputs) matches Open CASCADE's face at a tight
-// precision.
+// precision, and the library's measure of the refit (SgmBlobSurfaceArea,
+// its cached area cleared) matches the strip integration over seeded faces
+// with two holes at random places.
 #include <gtest/gtest.h>
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepGProp.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepPrimAPI_MakePrism.hxx>
 #include <GProp_GProps.hxx>
-#include <Geom_BSplineSurface.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColStd_Array2OfReal.hxx>
-#include <TColgp_Array2OfPnt.hxx>
 #include <TopoDS.hxx>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
-#include "geom/build/buildhooks.h"
 #include "platform/solidkernel/skimpl.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurftrim.h"
@@ -39,6 +33,7 @@
 #include "tests/geom/trimarea.h"
 #include "tests/sgm/intersect/ixsplit.h"
 #include "tests/solidtools/pstools/psfaceconv.h"
+#include "tests/solidtools/pstools/psrefitfixtures.h"
 
 namespace psrefitarea_test {
 namespace {
@@ -199,59 +194,58 @@ double stripArea(const int32_t* blob) {
   });
 }
 
-struct Hole {
-  double x, y, r;
+// The face under the slab's top pierced by the holes (x, y, radius), its
+// blob and Open CASCADE's area of it.
+struct SlabFace {
+  std::vector<int32_t> blob;
+  double occArea = 0.0;
 };
 
-// A slab under a bumpy B-spline surface of 4 x 3 spans, rational where
-// asked, pierced upright by the holes.
-TopoDS_Shape slab(const std::vector<Hole>& holes, bool rational) {
-  constexpr int kU = 7, kV = 6;
-  TColgp_Array2OfPnt poles(1, kU, 1, kV);
-  TColStd_Array2OfReal weights(1, kU, 1, kV);
-  for (int i = 1; i <= kU; ++i)
-    for (int j = 1; j <= kV; ++j) {
-      poles(i, j) = gp_Pnt(12.0 * (i - 1) / (kU - 1), 10.0 * (j - 1) / (kV - 1),
-                           4.0 + 0.8 * std::sin(1.3 * i) * std::cos(0.9 * j) + 0.15 * i);
-      weights(i, j) = rational ? 1.0 + 0.35 * ((i * 3 + j * 5) % 4) : 1.0;
-    }
-  TColStd_Array1OfReal uKnots(1, 5), vKnots(1, 4);
-  TColStd_Array1OfInteger uMults(1, 5), vMults(1, 4);
-  const double uk[5] = {0, 0.2, 0.45, 0.7, 1}, vk[4] = {0, 0.3, 0.65, 1};
-  for (int i = 1; i <= 5; ++i) uKnots(i) = uk[i - 1], uMults(i) = i == 1 || i == 5 ? 4 : 1;
-  for (int i = 1; i <= 4; ++i) vKnots(i) = vk[i - 1], vMults(i) = i == 1 || i == 4 ? 4 : 1;
-  Handle(Geom_BSplineSurface) top = new Geom_BSplineSurface(poles, weights, uKnots, vKnots, uMults, vMults, 3, 3);
-  TopoDS_Shape body = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(top, 1e-7).Face(), gp_Vec(0, 0, -8)).Shape();
-  for (const Hole& h : holes)
-    body = BRepAlgoAPI_Cut(body, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(h.x, h.y, -6), gp::DZ()), h.r, 20).Shape())
-               .Shape();
-  return body;
+// The refit of the face in the output asked for, and the library's measure
+// of it (its cached area cleared): the measure within 1e-6 of `strip`, the
+// strip integration of this refit or, for the B-spline output, of the
+// bicubic one of the same face, whose surface it takes exactly (their
+// integrations differ by under 1e-7). With no strip given, the refit's own
+// integration is made, checked within 2e-6 of the library's face (the
+// refit's tolerance allowing) and kept in *strip.
+void refitAndMeasure(const std::vector<int32_t>& blob, double occArea, int nurbs, double* strip, int32_t** held) {
+  SCOPED_TRACE(nurbs ? "B-spline output" : "bicubic output");
+  ASSERT_EQ(SurfaceRefit(PS_REFIT_QUIET, blob.data(), 0, nurbs, 1e-4, held), 0);
+  std::vector<int32_t> out(*held, *held + (*held)[1]);
+  ASSERT_EQ(out[0], SGM_SURFACE_FORM_TRIMMED);
+  if (!(*strip > 0.0)) {
+    *strip = stripArea(out.data());
+    EXPECT_NEAR(*strip / occArea, 1.0, 2e-6);
+  }
+  // The refit caches its input's area; the measure integrates without it.
+  const float none = -1.0f;
+  std::memcpy(&out[26], &none, sizeof none);
+  EXPECT_NEAR(SgmBlobSurfaceArea(out.data()) / *strip, 1.0, 1e-6) << "the measure of the refit";
+  SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, held);
 }
 
-class PsRefitBSplineArea : public psfaceconv::FaceConversion {
+class PsRefitBSplineArea : public psrefittest::RefitTest {
  protected:
-  void SetUp() override {
-    FaceConversion::SetUp();
-    setGeoTol(2e-4f);
-    GeomBuildHooks hooks;
-    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex m, float* u, float* v, float* r) {
-      SGM_MDPTSFX(p, b, &m, u, v, r);
-    };
-    GeomBuildSetHooks(hooks);
+  SlabFace slabFace(const std::vector<std::array<double, 3>>& holes, bool rational) {
+    const TopoDS_Shape body = psrefittest::pierce(psrefittest::bsplineSlab(rational), psrefittest::uprightHoles(holes));
+    SlabFace out;
+    for (int f : bodyFaces(body)) {
+      const TopoDS_Face tf = TopoDS::Face(sk::find(f)->shape);
+      if (BRepAdaptor_Surface(tf).GetType() != GeomAbs_BSplineSurface) continue;
+      GProp_GProps props;
+      BRepGProp::SurfaceProperties(tf, props, 1e-10);
+      out.occArea = props.Mass();
+      out.blob = faceBlob(f);
+    }
+    EXPECT_FALSE(out.blob.empty());
+    return out;
   }
-  void TearDown() override {
-    SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &held_);
-    PSFace2TrimSf(1, nullptr);
-    GeomBuildSetHooks(GeomBuildHooks{});
-    FaceConversion::TearDown();
-  }
-  int32_t* held_ = nullptr;
 };
 
 TEST_F(PsRefitBSplineArea, TwoHolesBothOutputs) {
   const struct {
     const char* what;
-    std::vector<Hole> holes;
+    std::vector<std::array<double, 3>> holes;
     bool rational;
   } cases[] = {
       {"two holes, rational", {{3.5, 3.0, 1.4}, {8.5, 6.5, 1.8}}, true},
@@ -259,25 +253,32 @@ TEST_F(PsRefitBSplineArea, TwoHolesBothOutputs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const TopoDS_Shape body = slab(c.holes, c.rational);
-    int face = 0;
-    TopoDS_Face occFace;
-    for (int f : bodyFaces(body)) {
-      const TopoDS_Face tf = TopoDS::Face(sk::find(f)->shape);
-      if (BRepAdaptor_Surface(tf).GetType() == GeomAbs_BSplineSurface) face = f, occFace = tf;
+    const SlabFace face = slabFace(c.holes, c.rational);
+    ASSERT_FALSE(face.blob.empty());
+    double strip = 0.0;
+    for (int nurbs : {0, 1}) refitAndMeasure(face.blob, face.occArea, nurbs, &strip, &held_);
+  }
+}
+
+// Two holes of random radii at random places of the slab's top, apart and
+// clear of its sides, over a rational or polynomial sheet; the output
+// alternates with the seed, each refit against its own strip integration.
+TEST_F(PsRefitBSplineArea, SeededTwoHoleFaces) {
+  for (unsigned seed : {6u, 19u, 31u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::array<double, 3>> holes;
+    while (holes.size() < 2) {
+      const double r = 0.6 + 1.2 * unit(gen);
+      const double x = r + 0.4 + (11.2 - 2 * r) * unit(gen), y = r + 0.4 + (9.2 - 2 * r) * unit(gen);
+      if (!holes.empty() && std::hypot(x - holes[0][0], y - holes[0][1]) < r + holes[0][2] + 0.5) continue;
+      holes.push_back({x, y, r});
     }
-    ASSERT_NE(face, 0);
-    GProp_GProps props;
-    BRepGProp::SurfaceProperties(occFace, props, 1e-10);
-    const double occArea = props.Mass();
-    const std::vector<int32_t> blob = faceBlob(face);
-    for (int nurbs : {0, 1}) {
-      SCOPED_TRACE(nurbs ? "B-spline output" : "bicubic output");
-      ASSERT_EQ(SurfaceRefit(PS_REFIT_QUIET, blob.data(), 0, nurbs, 1e-4, &held_), 0);
-      std::vector<int32_t> out(held_, held_ + held_[1]);
-      ASSERT_EQ(out[0], SGM_SURFACE_FORM_TRIMMED);
-      EXPECT_NEAR(stripArea(out.data()) / occArea, 1.0, 2e-6);
-    }
+    const SlabFace face = slabFace(holes, unit(gen) < 0.5);
+    ASSERT_FALSE(face.blob.empty());
+    double strip = 0.0;
+    refitAndMeasure(face.blob, face.occArea, static_cast<int>(seed % 2), &strip, &held_);
   }
 }
 
