@@ -363,8 +363,8 @@ bool smPureWriting = false;
 // A run stopped after a line it wrote: what it changed stays.
 constexpr int SM_PURE_STOPPED = 2;
 
-[[gnu::always_inline]] inline int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room,
-                                            const SmExePureStops& stops, int generation);
+[[gnu::noinline]] int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePureStops& stops,
+                                int generation);
 
 // An element's += a (b bit 4: -=), as the general path computes it; b bit
 // 1: the element an INTEGER, bit 2: a an INTEGER.
@@ -844,8 +844,8 @@ namespace {
 }
 
 // Runs the plan's code on the registers set up for it.
-[[gnu::always_inline]] inline int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room,
-                                            const SmExePureStops& stops, int generation) {
+[[gnu::noinline]] int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePureStops& stops,
+                                int generation) {
   SmPureWord* const r = smPureRegs;
   const volatile int* const abort = stops.abort;
   int countdown = SM_PURE_STOP_PERIOD;
@@ -853,269 +853,285 @@ namespace {
   int base = 0;
   int stack = 0;
   const SmPureOp* op = plan->ops.data();
-  for (;;) {
-    SmPureWord* const w = r + base;
-    switch (op->code) {
-      case SMP_CONST:
-        w[op->d].i = op->k;
-        break;
-      case SMP_MOVE:
-        w[op->d] = w[op->a];
-        break;
-      case SMP_IADD:
-        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) + w[op->b].i);
-        break;
-      case SMP_ISUB:
-        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) - w[op->b].i);
-        break;
-      case SMP_IMUL:
-        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) * w[op->b].i);
-        break;
-      case SMP_IDIV:
-        if (w[op->b].i == 0) return SM_EXE_PURE_ABANDONED;
-        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) / w[op->b].i);
-        break;
-      case SMP_IPOW:
-        w[op->d].i = SmRealToInteger(std::pow(static_cast<double>(w[op->a].i), static_cast<double>(w[op->b].i)));
-        break;
-      case SMP_IADDK:
-        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) + op->k);
-        break;
-      case SMP_ISUBK:
-        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) - op->k);
-        break;
-      case SMP_IMULK:
-        w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) * op->k);
-        break;
-      case SMP_IMODK:
-        w[op->d].i = w[op->a].i % op->k;
-        break;
-      case SMP_IMOD: {
-        // As mod computes it: 0 for a divisor of -1.
-        const std::int32_t b = w[op->b].i;
-        if (b == 0) return SM_EXE_PURE_ABANDONED;
-        w[op->d].i = b == -1 ? 0 : w[op->a].i % b;
-        break;
-      }
-      case SMP_RMODK: {
-        // As mod computes it: x - y trunc(x / y) in double precision, an
-        // INTEGER divisor made a REAL first.
-        const double x = w[op->a].r;
-        const double y = op->b ? smExeBitsReal(op->k) : static_cast<float>(op->k);
-        w[op->d].r = static_cast<float>(x - y * std::trunc(x / y));
-        break;
-      }
-      case SMP_RADD:
-        w[op->d].r = smPureReal(w, op->a, op->k & 1) + smPureReal(w, op->b, op->k & 2);
-        break;
-      case SMP_RSUB:
-        w[op->d].r = smPureReal(w, op->a, op->k & 1) - smPureReal(w, op->b, op->k & 2);
-        break;
-      case SMP_RMUL:
-        w[op->d].r = smPureReal(w, op->a, op->k & 1) * smPureReal(w, op->b, op->k & 2);
-        break;
-      case SMP_RDIV: {
-        const float b = smPureReal(w, op->b, op->k & 2);
-        if (b == 0.0f) return SM_EXE_PURE_ABANDONED;
-        w[op->d].r = smPureReal(w, op->a, op->k & 1) / b;
-        break;
-      }
-      case SMP_RPOW: {
-        const float a = smPureReal(w, op->a, op->k & 1), b = smPureReal(w, op->b, op->k & 2);
-        if (a < 0.0f && std::trunc(b) != b) return SM_EXE_PURE_ABANDONED;
-        w[op->d].r = static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
-        break;
-      }
-      case SMP_TOREAL:
-        w[op->d].r = static_cast<float>(w[op->a].i);
-        break;
-      case SMP_TOINT:
-        w[op->d].i = SmRealToInteger(w[op->a].r);
-        break;
-      case SMP_INEG:
-        w[op->d].i = SmIntegerWrap(-static_cast<std::int64_t>(w[op->a].i));
-        break;
-      case SMP_RNEG:
-        w[op->d].r = -w[op->a].r;
-        break;
-      case SMP_ILT:
-        w[op->d].i = w[op->a].i < w[op->b].i;
-        break;
-      case SMP_ILE:
-        w[op->d].i = w[op->a].i <= w[op->b].i;
-        break;
-      case SMP_IGT:
-        w[op->d].i = w[op->a].i > w[op->b].i;
-        break;
-      case SMP_IGE:
-        w[op->d].i = w[op->a].i >= w[op->b].i;
-        break;
-      case SMP_IEQ:
-        w[op->d].i = w[op->a].i == w[op->b].i;
-        break;
-      case SMP_INE:
-        w[op->d].i = w[op->a].i != w[op->b].i;
-        break;
-      case SMP_ILTK:
-        w[op->d].i = w[op->a].i < op->k;
-        break;
-      case SMP_ILEK:
-        w[op->d].i = w[op->a].i <= op->k;
-        break;
-      case SMP_IGTK:
-        w[op->d].i = w[op->a].i > op->k;
-        break;
-      case SMP_IGEK:
-        w[op->d].i = w[op->a].i >= op->k;
-        break;
-      case SMP_IEQK:
-        w[op->d].i = w[op->a].i == op->k;
-        break;
-      case SMP_INEK:
-        w[op->d].i = w[op->a].i != op->k;
-        break;
-      case SMP_AND:
-        w[op->d].i = w[op->a].i && w[op->b].i;
-        break;
-      case SMP_OR:
-        w[op->d].i = w[op->a].i || w[op->b].i;
-        break;
-      case SMP_NOT:
-        w[op->d].i = !w[op->a].i;
-        break;
-      case SMP_RCMP:
-        w[op->d].i = op->k >> (6 + smPureOrder(w, op)) & 1;
-        break;
-      case SMP_BRCMP:
-        if (!(op->k >> (6 + smPureOrder(w, op)) & 1)) {
-          op = plan->ops.data() + op->t;
-          continue;
-        }
-        break;
-      case SMP_REQ:
-        w[op->d].i = smPureReal(w, op->a, op->k & 1) == smPureReal(w, op->b, op->k & 2);
-        break;
-      case SMP_LOOPF:
-        if (w[op->a].i) break;
-        [[fallthrough]];
-      case SMP_LOOP:
-        // A loop looks at the stops as calls do.
-        if (smPureStopDue(countdown, stops)) return SM_EXE_PURE_ABANDONED;
-        op = plan->ops.data() + op->t;
-        continue;
-      case SMP_JUMPF:
-        if (!w[op->a].i) {
-          op = plan->ops.data() + op->t;
-          continue;
-        }
-        break;
-      case SMP_JUMP:
-        op = plan->ops.data() + op->t;
-        continue;
-#define SM_PURE_BRANCH(CODE, TEST)   \
-  case CODE:                         \
-    if (!(TEST)) {                   \
-      op = plan->ops.data() + op->t; \
-      continue;                      \
-    }                                \
-    break;
-        SM_PURE_BRANCH(SMP_BLT, w[op->a].i < w[op->b].i)
-        SM_PURE_BRANCH(SMP_BLE, w[op->a].i <= w[op->b].i)
-        SM_PURE_BRANCH(SMP_BGT, w[op->a].i > w[op->b].i)
-        SM_PURE_BRANCH(SMP_BGE, w[op->a].i >= w[op->b].i)
-        SM_PURE_BRANCH(SMP_BEQ, w[op->a].i == w[op->b].i)
-        SM_PURE_BRANCH(SMP_BNE, w[op->a].i != w[op->b].i)
-        SM_PURE_BRANCH(SMP_BLTK, w[op->a].i < op->k)
-        SM_PURE_BRANCH(SMP_BLEK, w[op->a].i <= op->k)
-        SM_PURE_BRANCH(SMP_BGTK, w[op->a].i > op->k)
-        SM_PURE_BRANCH(SMP_BGEK, w[op->a].i >= op->k)
-        SM_PURE_BRANCH(SMP_BEQK, w[op->a].i == op->k)
-        SM_PURE_BRANCH(SMP_BNEK, w[op->a].i != op->k)
-#undef SM_PURE_BRANCH
-      case SMP_BUILTIN:
-        if (!smPureCallBuiltin(plan, op, w)) return SM_EXE_PURE_ABANDONED;
-        break;
-      case SMP_ELEMENT:
-        if (!smPureElementRead(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
-        break;
-      case SMP_ELEMENT1:
-        if (!smPureElementRead1(op, w, depth)) return SM_EXE_PURE_ABANDONED;
-        break;
-      case SMP_ELEMENT2:
-        if (!smPureElementRead2(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
-        break;
-      case SMP_ESET1:
-        if (!smPureElementStore1(op, w, depth)) return SM_EXE_PURE_ABANDONED;
-        break;
-      case SMP_ECOMP1:
-        if (!smPureElementCompound1(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
-        break;
-      case SMP_ELEMADDR:
-        if (!smPureElementOffset(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
-        break;
-      case SMP_ESTORE: {
-        std::int32_t* place = smPureElementAtOffset(plan, op, w, depth);
-        smPureLog(place);
-        *place = w[op->a].i;
-        break;
-      }
-      case SMP_ECOMPOUND: {
-        // As the general path's += and -= compute it.
-        std::int32_t* place = smPureElementAtOffset(plan, op, w, depth);
-        smPureLog(place);
-        smPureCompound(place, w, op);
-        break;
-      }
-      case SMP_LOAD:
-        w[op->d].i = plan->cellData[static_cast<size_t>(op->k)]->value.i;
-        break;
-      case SMP_TJOIN:
-      case SMP_TSET:
-      case SMP_TSETJOIN:
-      case SMP_TSUB:
-      case SMP_TSETSUB:
-      case SMP_TCMP:
-        smPureTextStep(plan, op, w, depth);
-        break;
-      case SMP_STORE: {
-        std::int32_t* place = &plan->cellData[static_cast<size_t>(op->k)]->value.i;
-        smPureLogCell(place);
-        *place = w[op->a].i;
-        break;
-      }
-      case SMP_WRITE:
-        if (const int status = smPureWriteStep(plan, op, w, depth, abort)) return status;
-        break;
-      case SMP_TEXTLEN:
-      case SMP_TEXTINDEX:
-        smPureTextRead(plan, op, w, depth);
-        break;
-      case SMP_FORTEST:
-        if (smPureForBeyond(op, w)) {
-          op = plan->ops.data() + op->t;
-          continue;
-        }
-        break;
-      case SMP_FORSTEP: {
-        const bool done = smPureForStep(op, w);
-        // A loop looks at the stops as calls do.
-        if (smPureStopDue(countdown, stops)) return SM_EXE_PURE_ABANDONED;
-        if (done) break;
-        op = plan->ops.data() + op->t;
-        continue;
-      }
-      case SMP_CALL:
-        if (!smPureEnterCall(plan, op, depth, base, stack, r, level, room, countdown, generation, stops))
-          return SM_EXE_PURE_ABANDONED;
-        continue;
-      case SMP_RETURN:
-        if (smPureLeaveCall(plan, op, depth, base, stack, r, out)) return SM_EXE_PURE_DONE;
-        continue;
-      default:
-        return SM_EXE_PURE_ABANDONED;
-    }
-    ++op;
+  // The handler of each code, in the order of SmPureCode; each handler goes
+  // on to the next op's handler itself.
+  static const void* const handlers[] = {
+      &&op_CONST,    &&op_MOVE,    &&op_IADD,     &&op_ISUB,     &&op_IMUL,    &&op_IDIV,      &&op_IPOW,
+      &&op_IADDK,    &&op_ISUBK,   &&op_IMULK,    &&op_IMODK,    &&op_IMOD,    &&op_RADD,      &&op_RSUB,
+      &&op_RMUL,     &&op_RDIV,    &&op_RPOW,     &&op_TOREAL,   &&op_TOINT,   &&op_INEG,      &&op_RNEG,
+      &&op_ILT,      &&op_ILE,     &&op_IGT,      &&op_IGE,      &&op_IEQ,     &&op_INE,       &&op_ILTK,
+      &&op_ILEK,     &&op_IGTK,    &&op_IGEK,     &&op_IEQK,     &&op_INEK,    &&op_AND,       &&op_OR,
+      &&op_NOT,      &&op_JUMPF,   &&op_JUMP,     &&op_BLT,      &&op_BLE,     &&op_BGT,       &&op_BGE,
+      &&op_BEQ,      &&op_BNE,     &&op_BLTK,     &&op_BLEK,     &&op_BGTK,    &&op_BGEK,      &&op_BEQK,
+      &&op_BNEK,     &&op_BUILTIN, &&op_CALL,     &&op_ELEMENT,  &&op_TEXTLEN, &&op_TEXTINDEX, &&op_FORTEST,
+      &&op_FORSTEP,  &&op_RETURN,  &&op_RMODK,    &&op_ELEMADDR, &&op_ESTORE,  &&op_ECOMPOUND, &&op_LOAD,
+      &&op_STORE,    &&op_WRITE,   &&op_ELEMENT1, &&op_ELEMENT2, &&op_ESET1,   &&op_ECOMP1,    &&op_RCMP,
+      &&op_BRCMP,    &&op_REQ,     &&op_LOOP,     &&op_LOOPF,    &&op_TJOIN,   &&op_TSET,      &&op_TCMP,
+      &&op_TSETJOIN, &&op_TSUB,    &&op_TSETSUB,  &&op_default,  &&op_default};
+  static_assert(std::size(handlers) == SMP_GIVEUP + 1);
+  SmPureWord* w = r + base;
+#define SM_PURE_DISPATCH goto* handlers[op->code]
+#define SM_PURE_NEXT goto* handlers[(++op)->code]
+  SM_PURE_DISPATCH;
+op_CONST:
+  w[op->d].i = op->k;
+  SM_PURE_NEXT;
+op_MOVE:
+  w[op->d] = w[op->a];
+  SM_PURE_NEXT;
+op_IADD:
+  w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) + w[op->b].i);
+  SM_PURE_NEXT;
+op_ISUB:
+  w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) - w[op->b].i);
+  SM_PURE_NEXT;
+op_IMUL:
+  w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) * w[op->b].i);
+  SM_PURE_NEXT;
+op_IDIV:
+  if (w[op->b].i == 0) return SM_EXE_PURE_ABANDONED;
+  w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) / w[op->b].i);
+  SM_PURE_NEXT;
+op_IPOW:
+  w[op->d].i = SmRealToInteger(std::pow(static_cast<double>(w[op->a].i), static_cast<double>(w[op->b].i)));
+  SM_PURE_NEXT;
+op_IADDK:
+  w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) + op->k);
+  SM_PURE_NEXT;
+op_ISUBK:
+  w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) - op->k);
+  SM_PURE_NEXT;
+op_IMULK:
+  w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) * op->k);
+  SM_PURE_NEXT;
+op_IMODK:
+  w[op->d].i = w[op->a].i % op->k;
+  SM_PURE_NEXT;
+op_IMOD : {
+  // As mod computes it: 0 for a divisor of -1.
+  const std::int32_t b = w[op->b].i;
+  if (b == 0) return SM_EXE_PURE_ABANDONED;
+  w[op->d].i = b == -1 ? 0 : w[op->a].i % b;
+  SM_PURE_NEXT;
+}
+op_RMODK : {
+  // As mod computes it: x - y trunc(x / y) in double precision, an
+  // INTEGER divisor made a REAL first.
+  const double x = w[op->a].r;
+  const double y = op->b ? smExeBitsReal(op->k) : static_cast<float>(op->k);
+  w[op->d].r = static_cast<float>(x - y * std::trunc(x / y));
+  SM_PURE_NEXT;
+}
+op_RADD:
+  w[op->d].r = smPureReal(w, op->a, op->k & 1) + smPureReal(w, op->b, op->k & 2);
+  SM_PURE_NEXT;
+op_RSUB:
+  w[op->d].r = smPureReal(w, op->a, op->k & 1) - smPureReal(w, op->b, op->k & 2);
+  SM_PURE_NEXT;
+op_RMUL:
+  w[op->d].r = smPureReal(w, op->a, op->k & 1) * smPureReal(w, op->b, op->k & 2);
+  SM_PURE_NEXT;
+op_RDIV : {
+  const float b = smPureReal(w, op->b, op->k & 2);
+  if (b == 0.0f) return SM_EXE_PURE_ABANDONED;
+  w[op->d].r = smPureReal(w, op->a, op->k & 1) / b;
+  SM_PURE_NEXT;
+}
+op_RPOW : {
+  const float a = smPureReal(w, op->a, op->k & 1), b = smPureReal(w, op->b, op->k & 2);
+  if (a < 0.0f && std::trunc(b) != b) return SM_EXE_PURE_ABANDONED;
+  w[op->d].r = static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+  SM_PURE_NEXT;
+}
+op_TOREAL:
+  w[op->d].r = static_cast<float>(w[op->a].i);
+  SM_PURE_NEXT;
+op_TOINT:
+  w[op->d].i = SmRealToInteger(w[op->a].r);
+  SM_PURE_NEXT;
+op_INEG:
+  w[op->d].i = SmIntegerWrap(-static_cast<std::int64_t>(w[op->a].i));
+  SM_PURE_NEXT;
+op_RNEG:
+  w[op->d].r = -w[op->a].r;
+  SM_PURE_NEXT;
+op_ILT:
+  w[op->d].i = w[op->a].i < w[op->b].i;
+  SM_PURE_NEXT;
+op_ILE:
+  w[op->d].i = w[op->a].i <= w[op->b].i;
+  SM_PURE_NEXT;
+op_IGT:
+  w[op->d].i = w[op->a].i > w[op->b].i;
+  SM_PURE_NEXT;
+op_IGE:
+  w[op->d].i = w[op->a].i >= w[op->b].i;
+  SM_PURE_NEXT;
+op_IEQ:
+  w[op->d].i = w[op->a].i == w[op->b].i;
+  SM_PURE_NEXT;
+op_INE:
+  w[op->d].i = w[op->a].i != w[op->b].i;
+  SM_PURE_NEXT;
+op_ILTK:
+  w[op->d].i = w[op->a].i < op->k;
+  SM_PURE_NEXT;
+op_ILEK:
+  w[op->d].i = w[op->a].i <= op->k;
+  SM_PURE_NEXT;
+op_IGTK:
+  w[op->d].i = w[op->a].i > op->k;
+  SM_PURE_NEXT;
+op_IGEK:
+  w[op->d].i = w[op->a].i >= op->k;
+  SM_PURE_NEXT;
+op_IEQK:
+  w[op->d].i = w[op->a].i == op->k;
+  SM_PURE_NEXT;
+op_INEK:
+  w[op->d].i = w[op->a].i != op->k;
+  SM_PURE_NEXT;
+op_AND:
+  w[op->d].i = w[op->a].i && w[op->b].i;
+  SM_PURE_NEXT;
+op_OR:
+  w[op->d].i = w[op->a].i || w[op->b].i;
+  SM_PURE_NEXT;
+op_NOT:
+  w[op->d].i = !w[op->a].i;
+  SM_PURE_NEXT;
+op_RCMP:
+  w[op->d].i = op->k >> (6 + smPureOrder(w, op)) & 1;
+  SM_PURE_NEXT;
+op_BRCMP:
+  if (!(op->k >> (6 + smPureOrder(w, op)) & 1)) {
+    op = plan->ops.data() + op->t;
+    SM_PURE_DISPATCH;
   }
+  SM_PURE_NEXT;
+op_REQ:
+  w[op->d].i = smPureReal(w, op->a, op->k & 1) == smPureReal(w, op->b, op->k & 2);
+  SM_PURE_NEXT;
+op_LOOPF:
+  if (w[op->a].i) SM_PURE_NEXT;
+op_LOOP:
+  // A loop looks at the stops as calls do.
+  if (smPureStopDue(countdown, stops)) return SM_EXE_PURE_ABANDONED;
+  op = plan->ops.data() + op->t;
+  SM_PURE_DISPATCH;
+op_JUMPF:
+  if (!w[op->a].i) {
+    op = plan->ops.data() + op->t;
+    SM_PURE_DISPATCH;
+  }
+  SM_PURE_NEXT;
+op_JUMP:
+  op = plan->ops.data() + op->t;
+  SM_PURE_DISPATCH;
+#define SM_PURE_BRANCH(CODE, TEST) \
+  op_##CODE : if (!(TEST)) {       \
+    op = plan->ops.data() + op->t; \
+    SM_PURE_DISPATCH;              \
+  }                                \
+  SM_PURE_NEXT;
+  SM_PURE_BRANCH(BLT, w[op->a].i < w[op->b].i)
+  SM_PURE_BRANCH(BLE, w[op->a].i <= w[op->b].i)
+  SM_PURE_BRANCH(BGT, w[op->a].i > w[op->b].i)
+  SM_PURE_BRANCH(BGE, w[op->a].i >= w[op->b].i)
+  SM_PURE_BRANCH(BEQ, w[op->a].i == w[op->b].i)
+  SM_PURE_BRANCH(BNE, w[op->a].i != w[op->b].i)
+  SM_PURE_BRANCH(BLTK, w[op->a].i < op->k)
+  SM_PURE_BRANCH(BLEK, w[op->a].i <= op->k)
+  SM_PURE_BRANCH(BGTK, w[op->a].i > op->k)
+  SM_PURE_BRANCH(BGEK, w[op->a].i >= op->k)
+  SM_PURE_BRANCH(BEQK, w[op->a].i == op->k)
+  SM_PURE_BRANCH(BNEK, w[op->a].i != op->k)
+#undef SM_PURE_BRANCH
+op_BUILTIN:
+  if (!smPureCallBuiltin(plan, op, w)) return SM_EXE_PURE_ABANDONED;
+  SM_PURE_NEXT;
+op_ELEMENT:
+  if (!smPureElementRead(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
+  SM_PURE_NEXT;
+op_ELEMENT1:
+  if (!smPureElementRead1(op, w, depth)) return SM_EXE_PURE_ABANDONED;
+  SM_PURE_NEXT;
+op_ELEMENT2:
+  if (!smPureElementRead2(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
+  SM_PURE_NEXT;
+op_ESET1:
+  if (!smPureElementStore1(op, w, depth)) return SM_EXE_PURE_ABANDONED;
+  SM_PURE_NEXT;
+op_ECOMP1:
+  if (!smPureElementCompound1(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
+  SM_PURE_NEXT;
+op_ELEMADDR:
+  if (!smPureElementOffset(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
+  SM_PURE_NEXT;
+op_ESTORE : {
+  std::int32_t* place = smPureElementAtOffset(plan, op, w, depth);
+  smPureLog(place);
+  *place = w[op->a].i;
+  SM_PURE_NEXT;
+}
+op_ECOMPOUND : {
+  // As the general path's += and -= compute it.
+  std::int32_t* place = smPureElementAtOffset(plan, op, w, depth);
+  smPureLog(place);
+  smPureCompound(place, w, op);
+  SM_PURE_NEXT;
+}
+op_LOAD:
+  w[op->d].i = plan->cellData[static_cast<size_t>(op->k)]->value.i;
+  SM_PURE_NEXT;
+op_TJOIN:
+op_TSET:
+op_TSETJOIN:
+op_TSUB:
+op_TSETSUB:
+op_TCMP:
+  smPureTextStep(plan, op, w, depth);
+  SM_PURE_NEXT;
+op_STORE : {
+  std::int32_t* place = &plan->cellData[static_cast<size_t>(op->k)]->value.i;
+  smPureLogCell(place);
+  *place = w[op->a].i;
+  SM_PURE_NEXT;
+}
+op_WRITE:
+  if (const int status = smPureWriteStep(plan, op, w, depth, abort)) return status;
+  SM_PURE_NEXT;
+op_TEXTLEN:
+op_TEXTINDEX:
+  smPureTextRead(plan, op, w, depth);
+  SM_PURE_NEXT;
+op_FORTEST:
+  if (smPureForBeyond(op, w)) {
+    op = plan->ops.data() + op->t;
+    SM_PURE_DISPATCH;
+  }
+  SM_PURE_NEXT;
+op_FORSTEP : {
+  const bool done = smPureForStep(op, w);
+  // A loop looks at the stops as calls do.
+  if (smPureStopDue(countdown, stops)) return SM_EXE_PURE_ABANDONED;
+  if (done) SM_PURE_NEXT;
+  op = plan->ops.data() + op->t;
+  SM_PURE_DISPATCH;
+}
+op_CALL:
+  if (!smPureEnterCall(plan, op, depth, base, stack, r, level, room, countdown, generation, stops))
+    return SM_EXE_PURE_ABANDONED;
+  w = r + base;
+  SM_PURE_DISPATCH;
+op_RETURN:
+  if (smPureLeaveCall(plan, op, depth, base, stack, r, out)) return SM_EXE_PURE_DONE;
+  w = r + base;
+  SM_PURE_DISPATCH;
+op_default:
+  return SM_EXE_PURE_ABANDONED;
+#undef SM_PURE_NEXT
+#undef SM_PURE_DISPATCH
 }
 
 }  // namespace
