@@ -511,5 +511,74 @@ TEST_F(SplitClosedFaces, PartOfAWallAcrossTheSeamCutAlongAGenerator) {
   }
 }
 
+// Open cuts across a seam running past the face's sides: a part of a wall
+// over [b0, b0 + 0.5] of turns with the base's seam inside it (the box a
+// period off the base's square or not), over the band of v the surface
+// keeps (a band of 0.6 turns of a torus), cut along a straight line of the
+// surface's parameters that crosses the seam and runs past two opposite
+// sides, bottom to top or left to right. Through the face split, against
+// the library's split of the same face by the same curve: the pieces match
+// its pieces, sum to the face, a four-sided piece never folds and a
+// trimmed piece's classifier agrees with a winding count over its loops.
+TEST_F(SplitClosedFaces, OpenCutsAcrossTheSeamRunningPastTheSides) {
+  constexpr double kW = 0.5, kPast = 0.04;
+  for (unsigned seed : {2u, 11u, 35u, 47u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double turn = 2 * M_PI * unit(gen), tubeTurn = 2 * M_PI * unit(gen);
+    for (const Closed& s : {cylinder(turn), cone(turn), torus(turn, tubeTurn), sphere(turn)}) {
+      SCOPED_TRACE(s.what);
+      const double shift = std::floor(3.0 * unit(gen)) - 1.0;  // -1, 0 or 1 periods
+      const double seam = shift + 1.0, into = 0.15 + (kW - 0.3) * unit(gen), b0 = seam - into;
+      double c0 = s.v0, c1 = s.v1;
+      if (s.closedV) c0 = 0.1 + 0.8 * unit(gen) + shift, c1 = c0 + 0.6;
+      const double H = c1 - c0, room = std::min(into, kW - into);
+      for (int across : {0, 1}) {
+        SCOPED_TRACE(across ? "left to right" : "bottom to top");
+        // Ends past two opposite sides, the line crossing the seam inside.
+        double ua, va, ub, vb;
+        if (across) {
+          ua = b0 - kPast * (0.5 + unit(gen)), ub = b0 + kW + kPast * (0.5 + unit(gen));
+          va = c0 + H * (0.2 + 0.6 * unit(gen)), vb = c0 + H * (0.2 + 0.6 * unit(gen));
+        } else {
+          ua = seam - room * (0.2 + 0.6 * unit(gen)), ub = seam + room * (0.2 + 0.6 * unit(gen));
+          va = c0 - kPast * H * (0.5 + unit(gen)), vb = c1 + kPast * H * (0.5 + unit(gen));
+        }
+        std::vector<int32_t> face = faceBlob(s, b0, c0, c1, {}, kW);
+        Closed lib = s;
+        lib.shiftU = std::floor(b0 + s.U0 / s.dU), lib.shiftV = s.closedV ? std::floor(c0 + s.V0 / s.dV) : 0.0;
+        const TopoDS_Face library = occFace(lib, b0, c0, c1, {}, kW);
+        const double whole = faceArea(library);
+        const ixtest::Cut cut = ixtest::lineCut(lib.occ, lib.occUv(ua, va), lib.occUv(ub, vb));
+        const std::vector<double> theirs = libraryPieces(library, cut.edge);
+        ASSERT_EQ(theirs.size(), 2u);
+        std::vector<int32_t> curve = cut.curve;
+        std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
+        const float tol = 1e-5f;
+        int status = -1;
+        SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &status);
+        ASSERT_EQ(status, 0);
+        const int32_t* pieces[2] = {out.data(), out.data() + out[1]};
+        std::vector<double> ours;
+        const gp_Pnt2d origin = lib.occUv(0.0, 0.0);
+        for (const int32_t* p : pieces) {
+          if (p[0] == SGM_SURFACE_FORM_TRIMMED) {
+            ours.push_back(trimarea::GreenArea(p).trimmed());
+            EXPECT_EQ(ixtest::classifierDisagreements(p, 1e-3), 0) << "the classifier and the loops disagree";
+          } else {
+            ours.push_back(trimarea::GreenArea(p).whole());
+            EXPECT_EQ(ixtest::foldedSamples(p, lib.occ, origin.X(), s.dU, origin.Y(), s.dV), 0)
+                << "a four-sided piece folds";
+          }
+        }
+        std::sort(ours.begin(), ours.end());
+        for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(ours[k] / theirs[k], 1.0, 1e-6) << "piece " << k;
+        EXPECT_NEAR((ours[0] + ours[1]) / whole, 1.0, 1e-6) << "the pieces overlap or leave a gap";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace splitclosed_test
