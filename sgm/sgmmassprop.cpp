@@ -20,6 +20,7 @@
 #include "geom/math/patchreorient.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "geom/eval/geosurfbreaks.h"
+#include "geom/eval/geosurfforms.h"
 #include "geom/build/curvebreaks.h"
 #include "geom/eval/geotol.h"
 #include "sgm/sgmblob.h"
@@ -845,17 +846,16 @@ double trimWordRealAt(const int32_t* w, long long i) {
   return f;
 }
 
-// The distinct knots (more than 1e-6 apart) of one direction of a B-spline
-// surface, words first .. first + count - 1, as fractions of the range
-// [r0, r1] strictly inside (0, 1).
-std::vector<double> surfaceKnotFractions(const int32_t* w, long long first, long long count, double r0, double r1) {
+// Fractions of the range [r0, r1] strictly inside (0, 1) of a list of
+// parameters, the values that do not increase past their predecessor by
+// more than gap left out.
+std::vector<double> paramFractions(const std::vector<double>& values, double gap, double r0, double r1) {
   std::vector<double> out;
   const double d = r1 - r0;
   if (!std::isfinite(d) || !std::isfinite(r0) || d == 0.0) return out;
   double last = -HUGE_VAL;
-  for (long long i = 0; i < count; ++i) {
-    const double x = trimWordRealAt(w, first + i);
-    if (!std::isfinite(x) || x < last || x - last <= 1e-6) continue;
+  for (const double x : values) {
+    if (!std::isfinite(x) || x < last || x - last <= gap) continue;
     last = x;
     const double f = (x - r0) / d;
     if (f > 0.0 && f < 1.0) out.push_back(f);
@@ -864,23 +864,156 @@ std::vector<double> surfaceKnotFractions(const int32_t* w, long long first, long
   return out;
 }
 
-// The u and v knots of a B-spline surface (form 1001, or a reference to
-// one) as parameters of the blob, through its ranges and orientation; false
-// for other forms and data that do not fit.
+// Words first .. first + count - 1 as reals.
+std::vector<double> wordReals(const int32_t* w, long long first, long long count) {
+  std::vector<double> out;
+  out.reserve(static_cast<size_t>(std::max(count, 0LL)));
+  for (long long i = 0; i < count; ++i) out.push_back(trimWordRealAt(w, first + i));
+  return out;
+}
+
+// The parameters, in [0, 1], of the joints of a ruled surface's u
+// direction: the breaks of its two parameter maps and the values they map
+// onto a break of their curve, or the curves' breaks themselves when the
+// maps are the identity. False for data that do not fit.
+bool ruledJoints(const int32_t* data, long long words, std::vector<double>* s) {
+  if (words < 3) return false;
+  const auto curveAt = [&](long long at) -> const int32_t* {
+    // A curve blob of its own length within the data.
+    if (at < 0 || at + 2 > words) return nullptr;
+    const long long length = data[at + 1];
+    return length >= 2 && at + length <= words ? data + at : nullptr;
+  };
+  if (data[0] != 0) {
+    const int32_t* c1 = curveAt(1);
+    const int32_t* c2 = c1 != nullptr ? curveAt(1 + static_cast<long long>(data[2])) : nullptr;
+    if (c2 == nullptr || !SgmCurveFormDataFits(c1) || !SgmCurveFormDataFits(c2)) return false;
+    for (const int32_t* c : {c1, c2}) {
+      const std::vector<double> b = curveBreaks(c);
+      s->insert(s->end(), b.begin(), b.end());
+    }
+    return true;
+  }
+  // Two Hermite maps: b breaks and b - 1 segments of 4 values, then c and c - 1.
+  const long long b = data[1];
+  if (b < 2 || 5 * b - 2 >= words) return false;
+  const long long second = 5 * b - 2, c = data[second];
+  if (c < 2 || 5 * b + 5 * c - 4 > words) return false;
+  const long long pos1 = 5 * b + 5 * c - 4;
+  const int32_t* c1 = curveAt(pos1 - 1);
+  const int32_t* c2 = c1 != nullptr ? curveAt(pos1 - 1 + static_cast<long long>(data[pos1])) : nullptr;
+  if (c2 == nullptr || !SgmCurveFormDataFits(c1) || !SgmCurveFormDataFits(c2)) return false;
+  const std::vector<double> m1 = wordReals(data, 2, b), m2 = wordReals(data, second + 1, c);
+  s->insert(s->end(), m1.begin(), m1.end());
+  s->insert(s->end(), m2.begin(), m2.end());
+  // Each curve break's preimages: bisection inside every map segment whose
+  // ends' images enclose it.
+  const int zero = 0;
+  const auto image = [&](int which, double u) {
+    double a[4], e[4];
+    int p1 = 0, p2 = 0;
+    RULED_UV_MAPS_EVAL_DBL(data, &u, &zero, a, e, &p1, &p2);
+    return which == 0 ? a[0] : e[0];
+  };
+  for (int which = 0; which < 2; ++which) {
+    const std::vector<double>& breaks = which == 0 ? m1 : m2;
+    const std::vector<double> knots = curveBreaks(which == 0 ? c1 : c2);
+    for (size_t j = 0; j + 1 < breaks.size(); ++j) {
+      const double lo = breaks[j], hi = breaks[j + 1];
+      if (!(hi > lo)) continue;
+      const double flo = image(which, lo), fhi = image(which, hi);
+      for (const double k : knots) {
+        if (!((flo - k) * (fhi - k) < 0.0)) continue;
+        double a = lo, e = hi;
+        for (int it = 0; it < 200 && e - a > 1e-15; ++it) {
+          const double mid = 0.5 * (a + e);
+          if ((image(which, mid) - k) * (flo - k) > 0.0)
+            a = mid;
+          else
+            e = mid;
+        }
+        s->push_back(0.5 * (a + e));
+      }
+    }
+  }
+  return true;
+}
+
+// The joints of a surface's own parameters (s of its first direction, t of
+// its second) for the forms built of patches or spans: every distinct knot
+// of a B-spline (values 1e-6 apart or less, the evaluator's empty span, are
+// one), the patch borders of the power spline, patch network and power
+// grid, the joints of a ruled surface. False for other forms and data that
+// do not fit.
+bool baseJoints(const int32_t* base, std::vector<double>* s, std::vector<double>* t, double* gap) {
+  const long long h = base[5], length = base[1];
+  if (h < 1 || h + 3 > length) return false;
+  const int32_t* data = base + h - 1;
+  const long long words = length - (h - 1);
+  *gap = 0.0;
+  switch (base[0]) {
+    case SGM_SURFACE_FORM_BSPLINE: {
+      const long long a = base[h - 1], b = base[h], ku = base[h + 1], kv = base[h + 2];
+      if (a < 1 || b < 1 || ku < 1 || kv < 1 || h + 4 + a + ku + b + kv > length) return false;
+      *s = wordReals(base, h + 4, a + ku);
+      *t = wordReals(base, h + 4 + a + ku, b + kv);
+      *gap = 1e-6;
+      return true;
+    }
+    case SGM_SURFACE_FORM_POWER_SPLINE: {
+      const long long mu = data[2], mv = data[3];
+      if (data[0] < 1 || data[1] < 1 || mu < 2 || mv < 2 || 5 + mu + mv > words) return false;
+      *s = wordReals(data, 5, mu);
+      *t = wordReals(data, 5 + mu, mv);
+      return true;
+    }
+    case SGM_SURFACE_FORM_PATCH_NETWORK: {
+      const long long kind = data[0], nu = data[1], nv = data[2];
+      if (kind < 1 || kind > 5 || nu < 2 || nv < 2 || 3 + nu + nv > words) return false;
+      *s = wordReals(data, 3, nu);
+      *t = wordReals(data, 3 + nu, nv);
+      if (kind <= 3) {
+        // The grid's knots span the unit square of the surface's parameters.
+        for (std::vector<double>* l : {s, t}) {
+          const double first = l->front(), span = l->back() - first;
+          if (!(std::fabs(span) > 1e-20)) return false;
+          for (double& x : *l) x = (x - first) / span;
+        }
+      }
+      return true;
+    }
+    case SGM_SURFACE_FORM_POWER_GRID: {
+      const long long a = data[0], b = data[1];
+      if (a < 1 || b < 1 || 2 + 4 * a * b > words) return false;
+      for (long long i = 0; i <= a; ++i) s->push_back(static_cast<double>(i) / static_cast<double>(a));
+      for (long long j = 0; j <= b; ++j) t->push_back(static_cast<double>(j) / static_cast<double>(b));
+      return true;
+    }
+    case SGM_SURFACE_FORM_RULED: {
+      if (!ruledJoints(data, words, s)) return false;
+      std::sort(s->begin(), s->end());
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The joints of a surface built of patches or spans (forms 1001, 1003,
+// 1005, 1020, 1022, or a reference to one) as parameters of the blob,
+// through its ranges and orientation; false for other forms and data that
+// do not fit.
 bool surfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<double>* v) {
   const int32_t* base = blob;
   if (blob[1] < 27 || blob[4] < 0 || blob[4] > 7 || GeomEvalBaseSurface(blob, &base) != 0 || base == nullptr ||
-      base[0] != SGM_SURFACE_FORM_BSPLINE || !SgmSurfaceFormDataFits(base))
+      base[1] < 27 || !SgmSurfaceFormDataFits(base))
     return false;
-  const long long h = base[5], length = base[1];
-  if (h < 1 || h + 3 > length) return false;
-  const long long a = base[h - 1], b = base[h], ku = base[h + 1], kv = base[h + 2];
-  if (a < 1 || b < 1 || ku < 1 || kv < 1 || h + 4 + a + ku + b + kv > length) return false;
+  std::vector<double> sv, tv;
+  double gap = 0.0;
+  if (!baseJoints(base, &sv, &tv, &gap)) return false;
   // s and t: the parameters of the base's own directions.
-  const std::vector<double> s = surfaceKnotFractions(base, h + 4, a + ku, trimWordRealAt(blob, 18),
-                                                     trimWordRealAt(blob, 19)),
-                            t = surfaceKnotFractions(base, h + 4 + a + ku, b + kv, trimWordRealAt(blob, 20),
-                                                     trimWordRealAt(blob, 21));
+  const std::vector<double> s = paramFractions(sv, gap, trimWordRealAt(blob, 18), trimWordRealAt(blob, 19)),
+                            t = paramFractions(tv, gap, trimWordRealAt(blob, 20), trimWordRealAt(blob, 21));
   // The orientation codes of the evaluator: where s and t come from (0 u, 1 v, -1 1 - u, -2 1 - v).
   static const int kSource[8][2] = {{0, 1}, {1, 0}, {0, -2}, {1, -1}, {-1, -2}, {-2, -1}, {-2, 0}, {-1, 1}};
   u->clear(), v->clear();
@@ -904,9 +1037,9 @@ namespace {
 
 // The surface's u and v parameters, from 0 to 1, between which it is
 // integrated: the break values of SURFACE_BREAK_POINTS at 100 times the
-// geometry tolerance (the unit square's ends when it has none of its own)
-// joined with every distinct knot of a B-spline surface, which the break
-// list may merge or cut.
+// geometry tolerance (the unit square's ends when it has none of its own),
+// or for a surface built of patches or spans every joint of them, which the
+// break list may merge or cut.
 void surfaceSpanBreaks(const int32_t* surface, std::vector<double>* ub, std::vector<double>* vb) {
   std::vector<float> breaks(2 * kTrimBreakMax + 4);
   const float tol = 100.0f * geometryTolerance();
@@ -1296,8 +1429,8 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
   }
   const std::vector<float> moreV = trimFractions(breaks.data() + bu, bv, r0, r1 - r0);
   vlist.insert(vlist.end(), moreV.begin(), moreV.end());
-  // Every distinct knot of a B-spline parent, which the lists above merge
-  // within 0.0001: no strip or line runs across a narrow span.
+  // Every joint of a parent built of patches or spans, which the lists
+  // above merge within 0.0001: no strip or line runs across a narrow span.
   std::vector<double> ku, kv;
   bool knots = false;
   {

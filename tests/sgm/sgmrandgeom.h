@@ -10,6 +10,12 @@
 // threshold (1e-6) up, interior multiplicities up to the degree (C0 joints),
 // unclamped periodic curves, weights 0.05 to 20, orders 2 to 10, degree-1
 // polylines, and surfaces with collapsed edges (poles) and C0 knot lines.
+//
+// The patch families (powerSplineSurface, patchNetworkSurface,
+// powerGridSurface) build surfaces of power-basis patches whose borders lie
+// as near as the wide knots, each patch a unit cell of its own whatever its
+// parameter width, and keep every patch's coefficients for a reference
+// evaluation in its local parameters; ruledSurface joins two wide curves.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "geom/build/surfaceforms.h"
 #include "sgmocct.h"
 #include "sgmtestblobs.h"
 
@@ -270,6 +277,177 @@ inline Surface wideSurface(std::mt19937& g, int ku, int kv, int su, int sv, bool
   s.occ = rational ? new Geom_BSplineSurface(net, w, uks, vks, ums, vms, ku - 1, kv - 1)
                    : new Geom_BSplineSurface(net, uks, vks, ums, vms, ku - 1, kv - 1);
   return s;
+}
+
+// ---- The patch families -----------------------------------------------------
+
+// A power-basis patch in its local parameters (s, t) in [0, 1]^2: c[(d * kv
+// + j) * ku + i] the coefficient of s^i t^j of coordinate d (x, y, z and,
+// when rational, the weight; the others then homogeneous).
+struct PowerPatch {
+  int ku = 0, kv = 0;
+  bool rational = false;
+  std::vector<double> c;
+};
+
+// Point and first derivatives of the patch at (s, t).
+inline void powerPatchEval(const PowerPatch& p, double s, double t, double* x, double* xs, double* xt) {
+  double h[4][3] = {};
+  const int dims = p.rational ? 4 : 3;
+  for (int d = 0; d < dims; ++d)
+    for (int j = 0; j < p.kv; ++j)
+      for (int i = 0; i < p.ku; ++i) {
+        const double c = p.c[static_cast<size_t>((d * p.kv + j) * p.ku + i)];
+        const double si = std::pow(s, i), tj = std::pow(t, j);
+        h[d][0] += c * si * tj;
+        if (i > 0) h[d][1] += c * i * std::pow(s, i - 1) * tj;
+        if (j > 0) h[d][2] += c * j * si * std::pow(t, j - 1);
+      }
+  for (int d = 0; d < 3; ++d) {
+    if (!p.rational) {
+      x[d] = h[d][0], xs[d] = h[d][1], xt[d] = h[d][2];
+      continue;
+    }
+    const double w = h[3][0];
+    x[d] = h[d][0] / w;
+    xs[d] = (h[d][1] - x[d] * h[3][1]) / w;
+    xt[d] = (h[d][2] - x[d] * h[3][2]) / w;
+  }
+}
+
+struct PatchSurface {
+  std::string name;
+  std::vector<int32_t> blob;
+  std::vector<PowerPatch> patches;
+};
+
+// A patch over the unit cell [i, i + 1] x [j, j + 1] (x and y linear in s
+// and t, jittered) with heights up to 0.6 of orders ku x kv; rational with
+// weights 0.5 to 2 (varying by up to a tenth over the patch).
+inline PowerPatch cellPatch(std::mt19937& g, int i, int j, int ku, int kv, bool rational) {
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), weight(0.5, 2.0);
+  PowerPatch p;
+  p.ku = ku, p.kv = kv, p.rational = rational;
+  const int dims = rational ? 4 : 3;
+  p.c.assign(static_cast<size_t>(dims * ku * kv), 0.0);
+  const auto at = [&](int d, int a, int b) -> double& { return p.c[static_cast<size_t>((d * kv + b) * ku + a)]; };
+  at(0, 0, 0) = i + 0.05 * unit(g), at(0, 1, 0) = 1.0 + 0.05 * unit(g);
+  at(1, 0, 0) = j + 0.05 * unit(g), at(1, 0, 1) = 1.0 + 0.05 * unit(g);
+  for (int b = 0; b < kv; ++b)
+    for (int a = 0; a < ku; ++a) at(2, a, b) = 0.6 * unit(g) / (1 + a + b);
+  if (rational) {
+    const double w = weight(g);
+    at(3, 0, 0) = w;
+    if (ku > 1) at(3, 1, 0) = 0.05 * w * unit(g);
+    if (kv > 1) at(3, 0, 1) = 0.05 * w * unit(g);
+    for (int d = 0; d < 3; ++d)
+      for (int b = 0; b < kv; ++b)
+        for (int a = 0; a < ku; ++a) at(d, a, b) *= w;
+  }
+  for (double& c : p.c) c = fl(c);
+  return p;
+}
+
+// n + 1 increasing values from 0 to 1 in single precision: a third of the
+// steps narrow (from `narrowest` to 1e-4, even in the logarithm), the
+// others 0.02 to 0.2 apart before the whole is scaled to end at 1.
+inline std::vector<double> narrowBreaks(std::mt19937& g, int n, double narrowest) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0), wide(0.02, 0.2), narrow(std::log(narrowest), std::log(1e-4));
+  std::vector<bool> thin(static_cast<size_t>(n));
+  double total = 0.0;
+  std::vector<double> steps(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    thin[static_cast<size_t>(k)] = n > 1 && unit(g) < 0.34;
+    steps[static_cast<size_t>(k)] = thin[static_cast<size_t>(k)] ? 0.0 : wide(g);
+    total += steps[static_cast<size_t>(k)];
+  }
+  if (total == 0.0) steps[0] = total = 1.0, thin[0] = false;
+  std::vector<double> out = {0.0};
+  double x = 0.0;
+  for (int k = 0; k < n; ++k) {
+    x = thin[static_cast<size_t>(k)] ? x + std::exp(narrow(g)) : x + steps[static_cast<size_t>(k)] / total;
+    out.push_back(k + 1 == n ? 1.0 : fl(std::min(x, 1.0 - 1e-3 * (n - k))));
+    if (out.back() <= out[out.size() - 2]) out.back() = fl(out[out.size() - 2] + 2 * narrowest);
+  }
+  out.back() = 1.0;
+  return out;
+}
+
+// Form 1022: su x sv patches of orders ku x kv between narrow breaks (down
+// to 1.2e-6).
+inline PatchSurface powerSplineSurface(std::mt19937& g, int ku, int kv, int su, int sv, bool rational) {
+  const std::vector<double> ub = narrowBreaks(g, su, 1.2e-6), vb = narrowBreaks(g, sv, 1.2e-6);
+  std::vector<int32_t> data = {ku, kv, su + 1, sv + 1, rational ? 1 : 0};
+  for (double x : ub) data.push_back(word(x));
+  for (double x : vb) data.push_back(word(x));
+  PatchSurface s;
+  for (int j = 0; j < sv; ++j)
+    for (int i = 0; i < su; ++i) {
+      s.patches.push_back(cellPatch(g, i, j, ku, kv, rational));
+      for (double c : s.patches.back().c) data.push_back(word(c));
+    }
+  s.name = "power spline orders " + std::to_string(ku) + "x" + std::to_string(kv) + " patches " + std::to_string(su) +
+           "x" + std::to_string(sv) + (rational ? " rational" : "");
+  s.blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_POWER_SPLINE, 1, 1, data);
+  return s;
+}
+
+// Form 1003 of bicubic power patches (kind 3) on knots over [k0, k0 + 1]
+// with narrow spans down to 2e-5 (the evaluator finds a span in single
+// precision).
+inline PatchSurface patchNetworkSurface(std::mt19937& g, int su, int sv) {
+  std::uniform_real_distribution<double> origin(-0.5, 0.5);
+  const double k0 = fl(origin(g));
+  std::vector<double> ub = narrowBreaks(g, su, 2e-5), vb = narrowBreaks(g, sv, 2e-5);
+  std::vector<int32_t> data = {3, su + 1, sv + 1};
+  for (double x : ub) data.push_back(word(x + k0));
+  for (double x : vb) data.push_back(word(x));
+  PatchSurface s;
+  for (int j = 0; j < sv; ++j)
+    for (int i = 0; i < su; ++i) {
+      s.patches.push_back(cellPatch(g, i, j, 4, 4, false));
+      // The form's cubic terms run from the highest power down.
+      const std::vector<double>& c = s.patches.back().c;
+      for (int d = 0; d < 3; ++d)
+        for (int b = 3; b >= 0; --b)
+          for (int a = 3; a >= 0; --a) data.push_back(word(c[static_cast<size_t>(16 * d + 4 * b + a)]));
+    }
+  s.name = "patch network patches " + std::to_string(su) + "x" + std::to_string(sv);
+  s.blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PATCH_NETWORK, 1, 1, data);
+  return s;
+}
+
+// Form 1020: a x b equal patches, each of its own orders 2 to 5 in either
+// direction, built by the builder (coefficients in double precision).
+inline PatchSurface powerGridSurface(std::mt19937& g, int a, int b) {
+  std::uniform_int_distribution<int> order(2, 5);
+  PatchSurface s;
+  std::vector<int> sizes;
+  std::vector<double> coeffs;
+  // The builder's patch order: u outer, v inner.
+  for (int i = 0; i < a; ++i)
+    for (int j = 0; j < b; ++j) {
+      const int p = order(g), q = order(g);
+      s.patches.push_back(cellPatch(g, i, j, p, q, false));
+      sizes.insert(sizes.end(), {p, q});
+      coeffs.insert(coeffs.end(), s.patches.back().c.begin(), s.patches.back().c.end());
+    }
+  std::vector<int64_t> storage((SGM_SURFACE_HEADER_LENGTH + 8 + 4 * sizes.size() + 2 * coeffs.size()) / 2 + 8, 0);
+  int32_t* blob = reinterpret_cast<int32_t*>(storage.data());
+  const int origin = 0, flag = 0;
+  const double area = -1.0;
+  SGM_BUILD_PATCH_GRID_SURFACE(&origin, &flag, nullptr, &a, &b, sizes.data(), coeffs.data(), &area, blob);
+  s.blob.assign(blob, blob + blob[1]);
+  s.name = "power grid " + std::to_string(a) + "x" + std::to_string(b);
+  return s;
+}
+
+// Form 1005 between two curves (identity parameter maps).
+inline std::vector<int32_t> ruledSurface(const std::vector<int32_t>& c1, const std::vector<int32_t>& c2) {
+  std::vector<int32_t> data = {1};
+  data.insert(data.end(), c1.begin(), c1.end());
+  data.insert(data.end(), c2.begin(), c2.end());
+  return sgmtest::surfaceBlob(SGM_SURFACE_FORM_RULED, 1, 1, data);
 }
 
 }  // namespace sgmrand
