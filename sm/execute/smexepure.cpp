@@ -243,7 +243,8 @@ void smPureAddRoot(const SmValue* a) {
     return true;
   }
   if (x.count == 2) {
-    const std::int32_t row = w[x.subscripts[0]].i, column = w[x.subscripts[1]].i;
+    const std::int32_t row = SmIntegerWrap(static_cast<std::int64_t>(w[x.subscripts[0]].i) + x.offset);
+    const std::int32_t column = w[x.subscripts[1]].i;
     if (row < bounds[1] || row > bounds[2] || column < bounds[3] || column > bounds[4]) return false;
     *place = (static_cast<std::int64_t>(row) - bounds[1]) * (static_cast<std::int64_t>(bounds[4]) - bounds[3] + 1) +
              (static_cast<std::int64_t>(column) - bounds[3]);
@@ -692,9 +693,10 @@ namespace {
 // SMP_ELEMENT2: reads an element of a two-dimensional array.
 [[gnu::always_inline]] inline bool smPureElementRead2(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
                                                       int depth) {
-  const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + plan->elements[static_cast<size_t>(op->k)].array];
+  const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
+  const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + x.array];
   const std::int32_t* bounds = a->bounds;
-  const std::int32_t row = w[op->a].i, column = w[op->b].i;
+  const std::int32_t row = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) + x.offset), column = w[op->b].i;
   if (bounds[0] != 2 || row < bounds[1] || row > bounds[2] || column < bounds[3] || column > bounds[4]) return false;
   const std::int64_t at =
       (static_cast<std::int64_t>(row) - bounds[1]) * (static_cast<std::int64_t>(bounds[4]) - bounds[3] + 1) +

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -882,18 +883,35 @@ bool SmPureCompiler::element(int n) {
   if (n < 1 || n > SM_PURE_DIMS || h < n + 1) return false;
   const SmPureEntry array = stack[static_cast<size_t>(h - n - 1)];
   if (array.kind != SMP_E_ARRAY) return false;
-  SmPureElement e{static_cast<std::uint8_t>(array.slot), static_cast<std::uint8_t>(n), {}, false};
+  SmPureElement e{static_cast<std::uint8_t>(array.slot), static_cast<std::uint8_t>(n), {}, false, 0};
   for (int i = 0; i < n; ++i) {
     if (!numberAt(h - n + i) || stack[static_cast<size_t>(h - n + i)].type != SM_TYPE_INTEGER) return false;
     e.subscripts[i] = static_cast<std::uint8_t>(slot(h - n + i));
   }
   e.local = n == 1 && stack[static_cast<size_t>(h - 1)].kind == SMP_E_VAR;
+  // The first of two subscripts worked out just before as an INTEGER plus
+  // or minus a constant: the read takes the constant as its offset, in the
+  // place of the operation that worked it out.
+  int fused = -1;
+  if (n == 2 && stack[static_cast<size_t>(h - 2)].kind == SMP_E_TEMP && !p.ops.empty()) {
+    const SmPureOp& last = p.ops.back();
+    if ((last.code == SMP_IADDK || last.code == SMP_ISUBK) && last.d == e.subscripts[0] &&
+        last.k != std::numeric_limits<std::int32_t>::min()) {
+      e.offset = last.code == SMP_IADDK ? last.k : -last.k;
+      e.subscripts[0] = last.a;
+      fused = static_cast<int>(p.ops.size()) - 1;
+    }
+  }
   p.elements.push_back(e);
   const int d = temp(h - n - 1);
   const std::int32_t index = static_cast<std::int32_t>(p.elements.size()) - 1;
-  const int read = n == 1   ? emit(SMP_ELEMENT1, d, e.subscripts[0], e.array, index)
-                   : n == 2 ? emit(SMP_ELEMENT2, d, e.subscripts[0], e.subscripts[1], index)
-                            : emit(SMP_ELEMENT, d, 0, 0, index);
+  if (fused >= 0)
+    p.ops[static_cast<size_t>(fused)] =
+        SmPureOp{SMP_ELEMENT2, static_cast<std::uint8_t>(d), e.subscripts[0], e.subscripts[1], index, 0};
+  const int read = fused >= 0 ? fused
+                   : n == 1   ? emit(SMP_ELEMENT1, d, e.subscripts[0], e.array, index)
+                   : n == 2   ? emit(SMP_ELEMENT2, d, e.subscripts[0], e.subscripts[1], index)
+                              : emit(SMP_ELEMENT, d, 0, 0, index);
   stack.resize(static_cast<size_t>(h - n - 1));
   return push(SmPureEntry{SMP_E_ELEMENT, array.type, d, read, -1});
 }

@@ -177,6 +177,9 @@ struct SmPureElement {
   std::uint8_t count;
   std::uint8_t subscripts[SM_PURE_DIMS];
   bool local;  // one subscript, a local or parameter
+  // Of two subscripts: a constant the first is read with, added as
+  // INTEGER addition adds it (the element of a(i - 1, j) reads i and -1).
+  std::int32_t offset;
 };
 
 // A GLOBAL or STATIC number variable: a STATIC's storage, or a GLOBAL's
