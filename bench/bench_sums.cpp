@@ -15,7 +15,12 @@
 //                          in per cent of the forward run's floor at the same size;
 //   PageRead/1, /0         every page of the checked file read back (a count of its rows on a fresh
 //                          connection) through the checking VFS (each page checked first) and
-//                          through the plain VFS, on the same file.
+//                          through the plain VFS, on the same file;
+//   ForwardIr              the checked forward run once under callgrind (where valgrind is found):
+//                          the instructions of each check (the open's check of references, of every
+//                          file page and of the page rows' digest, pages checked as read, page rows'
+//                          sums) beside the run's other instructions, the floor; a second table
+//                          gives them at both sizes in per cent of the floor.
 // Translations run as child processes, measured from their resource use (CPU seconds as the time,
 // wall and peak memory as counters); page reads and writes run in this process. After the
 // benchmarks a table gives each measure beside its floor and the cost of the sums in per cent of
@@ -26,9 +31,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -313,6 +321,112 @@ void BM_PageRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(pages) * kPageBytes);
 }
 
+// ----- instructions
+
+// The instructions of the checks in a forward run, by check, and of the whole run.
+struct ChecksIr {
+  double total = 0;
+  std::vector<std::pair<std::string, double>> checks;
+};
+std::map<int, ChecksIr>& checksIr() {
+  static std::map<int, ChecksIr> m;
+  return m;
+}
+
+std::string valgrindPath() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+    const std::string exe = dirs.substr(at, end - at) + "/valgrind";
+    if (access(exe.c_str(), X_OK) == 0) return exe;
+    at = end + 1;
+  }
+  return "";
+}
+
+// Reads a callgrind profile written with uncompressed names and positions: the run's total and,
+// for each function whose name holds `inclusive[i]`, its instructions with its callees'; for each
+// (caller, callee) pair of `calls`, the instructions of the callee's calls from that caller.
+bool readProfile(const std::string& file, const std::vector<std::string>& inclusive,
+                 const std::vector<std::pair<std::string, std::string>>& calls, double& total,
+                 std::vector<double>& incl, std::vector<double>& called) {
+  std::ifstream in(file);
+  if (!in) return false;
+  incl.assign(inclusive.size(), 0);
+  called.assign(calls.size(), 0);
+  total = 0;
+  std::string line, fn, cfn;
+  bool callLine = false;
+  const auto has = [](const std::string& name, const std::string& part) {
+    return name.find("::" + part + "(") != std::string::npos || name.rfind(part + "(", 0) == 0;
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("fn=", 0) == 0) {
+      fn = line.substr(3);
+    } else if (line.rfind("cfn=", 0) == 0) {
+      cfn = line.substr(4);
+    } else if (line.rfind("calls=", 0) == 0) {
+      callLine = true;
+      continue;
+    } else if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) {
+      total = std::max(total, std::atof(line.c_str() + line.find(':') + 1));
+    } else if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '+' ||
+                                 line[0] == '-' || line[0] == '*')) {
+      const std::size_t sp = line.find(' ');
+      const double ir = sp == std::string::npos ? 0 : std::atof(line.c_str() + sp + 1);
+      for (std::size_t i = 0; i < inclusive.size(); ++i)
+        if (has(fn, inclusive[i])) incl[i] += ir;
+      if (callLine)
+        for (std::size_t i = 0; i < calls.size(); ++i)
+          if (has(fn, calls[i].first) && has(cfn, calls[i].second)) called[i] += ir;
+    }
+    callLine = false;
+  }
+  return total > 0;
+}
+
+void BM_ForwardIr(benchmark::State& state) {
+  const int elements = static_cast<int>(state.range(0));
+  const std::string valgrind = valgrindPath();
+  if (valgrind.empty()) {
+    state.SkipWithError("valgrind not found");
+    return;
+  }
+  Plate& p = plate(elements, 1);
+  ChildRun made;
+  if (!p.made || !reverse(p, made)) {
+    state.SkipWithError("reverse translation failed");
+    return;
+  }
+  const std::vector<std::string> inclusive = {"kdbDbCheckRefs", "kdbDbCheckPages", "kdbDbCheckPageRows"};
+  const std::vector<std::pair<std::string, std::string>> calls = {{"kdbSumRead", "kdbSumCheck"},
+                                                                  {"kdbCacheRead", "kdbPageSum"}};
+  const std::vector<std::string> names = {"references", "file pages", "rows digest", "pages read", "row sums"};
+  for (auto _ : state) {
+    const std::string out = p.dir + "/callgrind.out";
+    const ChildRun run = runChild({valgrind, "--tool=callgrind", "--compress-strings=no", "--compress-pos=no",
+                                   "--callgrind-out-file=" + out, KRV7ZEP_EXE, "-d", p.db, "-j", p.job},
+                                  p.dir + "/forward_ir.log");
+    ChecksIr ir;
+    std::vector<double> incl, called;
+    if (run.status != 0 || !readProfile(out, inclusive, calls, ir.total, incl, called)) {
+      state.SkipWithError("forward translation under callgrind failed");
+      break;
+    }
+    state.SetIterationTime(run.cpu);
+    double checks = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const double v = i < incl.size() ? incl[i] : called[i - incl.size()];
+      ir.checks.emplace_back(names[i], v);
+      checks += v;
+    }
+    state.counters["total_Ir"] = ir.total;
+    state.counters["checks_Ir"] = checks;
+    checksIr()[elements] = ir;
+  }
+}
+
 void translations(benchmark::internal::Benchmark* b) {
   for (int n : {10000, 100000})
     for (int checked : {0, 1}) b->Args({checked, n});
@@ -332,6 +446,10 @@ BENCHMARK(BM_OpenChecks)->Apply([](benchmark::internal::Benchmark* b) {
     for (int checked : {0, 1}) b->Args({checked, n});
   b->ArgNames({"checked", "elements"})->UseManualTime()->Unit(benchmark::kMillisecond);
 });
+BENCHMARK(BM_ForwardIr)->Apply([](benchmark::internal::Benchmark* b) {
+  for (int n : {10000, 100000}) b->Args({n});
+  b->ArgNames({"elements"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+});
 BENCHMARK(BM_PageWrite)->Apply(pageSizes);
 BENCHMARK(BM_PageRead)->Apply(pageSizes);
 
@@ -349,6 +467,17 @@ void summary() {
     const double base = open ? (fwd == rows.end() ? 0.0 : fwd->second.second) : row.second;
     const double cost = base > 0 ? 100.0 * (row.first - row.second) / base : 0.0;
     std::printf("%-11s %9d %11.4fs %11.4fs %8.1f%%\n", key.first.c_str(), key.second, row.first, row.second, cost);
+  }
+  // The checks of the checked forward run in instructions, beside the run's other instructions.
+  if (checksIr().empty()) return;
+  std::printf("\n%-16s %9s %14s %14s %9s\n", "forward (Ir)", "size", "checks", "floor", "cost");
+  for (const auto& [size, ir] : checksIr()) {
+    double all = 0;
+    for (const auto& c : ir.checks) all += c.second;
+    const double floor = ir.total - all;
+    for (const auto& [name, v] : ir.checks)
+      std::printf("%-16s %9d %14.0f %14.0f %8.2f%%\n", name.c_str(), size, v, floor, floor > 0 ? 100 * v / floor : 0);
+    std::printf("%-16s %9d %14.0f %14.0f %8.2f%%\n", "all checks", size, all, floor, floor > 0 ? 100 * all / floor : 0);
   }
 }
 

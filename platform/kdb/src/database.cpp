@@ -11,8 +11,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -370,22 +370,22 @@ KdbResult kdbDbCheckPages(sqlite3* db, const std::string& path) {
   return KdbResult();
 }
 
-// The quoted names of the tables of the open file that hold no row: those whose root page the
-// check of every page found to be a leaf without cells. None when the file was not so checked.
-std::unordered_set<std::string> kdbDbEmptyTables(sqlite3* db) {
-  std::unordered_set<std::string> empty;
+// Calls `empty` with the name of each table of the open file that holds no row: those whose root
+// page the check of every page found to be a leaf without cells. None when the file was not so
+// checked.
+template <class Empty>
+void kdbDbEmptyTables(sqlite3* db, Empty&& empty) {
   const std::vector<std::int64_t>* leaves = kdbSumVfsEmptyLeaves(db);
-  if (!leaves || leaves->empty()) return empty;
+  if (!leaves || leaves->empty()) return;
   sqlite3_stmt* q = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name,rootpage FROM sqlite_master WHERE type='table'", -1, &q, nullptr) ==
+  if (sqlite3_prepare_v2(db, "SELECT rootpage,name FROM sqlite_master WHERE type='table'", -1, &q, nullptr) ==
       SQLITE_OK)
-    while (sqlite3_step(q) == SQLITE_ROW) {
-      const unsigned char* name = sqlite3_column_text(q, 0);
-      if (name && std::binary_search(leaves->begin(), leaves->end(), sqlite3_column_int64(q, 1)))
-        empty.insert("\"" + std::string(reinterpret_cast<const char*>(name)) + "\"");
-    }
+    while (sqlite3_step(q) == SQLITE_ROW)
+      if (std::binary_search(leaves->begin(), leaves->end(), sqlite3_column_int64(q, 0))) {
+        const unsigned char* name = sqlite3_column_text(q, 1);
+        if (name) empty(std::string_view(reinterpret_cast<const char*>(name)));
+      }
   sqlite3_finalize(q);
-  return empty;
 }
 
 // Checks that every stored reference names a row of its target's kind, every reference list's
@@ -432,6 +432,7 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
     std::vector<Check> checks;
     std::vector<std::string> cols;  // read after the row (and the type code of a hierarchy)
     bool named = false;             // a reference's target: its rows and codes are kept
+    bool empty = false;             // holds no row
   };
   std::vector<Table> tables;
   // The place in `tables` of each root entity's table and of each attribute's side table.
@@ -486,13 +487,22 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
   // kNoCode), in the order of their row ids.
   constexpr std::int64_t kNoCode = INT64_MIN;
   std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>> rows(s.ent.size());
-  const std::unordered_set<std::string> empty = kdbDbEmptyTables(db);
+  // The tables that hold no row are not read.
+  {
+    std::unordered_map<std::string_view, std::size_t> byName;
+    for (std::size_t i = 0; i < tables.size(); ++i)
+      byName.emplace(std::string_view(tables[i].table).substr(1, tables[i].table.size() - 2), i);
+    kdbDbEmptyTables(db, [&](std::string_view name) {
+      const auto it = byName.find(name);
+      if (it != byName.end()) tables[it->second].empty = true;
+    });
+  }
   // The root tables that references read so far name.
   std::vector<char> wanted(s.ent.size(), 0);
   // The tables checked first, then those only named that a reference names.
   for (int pass = 0; pass < 2; ++pass)
     for (Table& t : tables) {
-      if (empty.count(t.table) || (pass == 0) != !t.checks.empty()) continue;
+      if (t.empty || (pass == 0) != !t.checks.empty()) continue;
       if (pass == 1 && !(t.named && wanted[static_cast<std::size_t>(t.root)])) continue;
       const bool side = t.root < 0;
       const bool coded = !side && s.ent[t.root].hierarchy;
@@ -579,7 +589,7 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
                  (r->second != kNoCode && r->second >= s.ent[e].typeLo && r->second <= s.ent[e].typeHi));
   };
   for (Table& t : tables) {
-    if (empty.count(t.table)) continue;
+    if (t.empty) continue;
     for (Check& c : t.checks) {
       // The first reference that names nothing, when it comes before the first fault found.
       for (const auto& [owner, v, place] : c.refs) {
