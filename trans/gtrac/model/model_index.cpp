@@ -7,12 +7,12 @@
 #include "utilities/memory/sizedpool.h"
 
 #if defined(KRV_SIZEDPOOL_ASAN)
-#include <atomic>
 #include <sanitizer/lsan_interface.h>
 #endif
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
