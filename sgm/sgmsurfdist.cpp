@@ -317,7 +317,9 @@ namespace {
 // The area of a trimmed surface (form 1002) over the region of its loops,
 // in double precision, by Green's theorem in the fractions (s, t) of its
 // trimming box: the loops' line integral of P dt, P(s, t) the integral of
-// |Su x Sv| along s from a base to s. The surface's speed may jump or kink
+// |Su x Sv| along s from a base to s, round each loop: the first loop's
+// region less the holes', whichever way each loop runs. The surface's
+// speed may jump or kink
 // at its break lines (knots, patch edges), where a Gauss rule loses its
 // order: the panels of P and the steps along a loop end there and at a
 // grid of kSrfdAreaPanels cells. false when the trimming data cannot be
@@ -334,16 +336,21 @@ class SrfdTrimArea {
  public:
   explicit SrfdTrimArea(const int32_t* blob) : blob_(blob), code_(blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0) {}
 
-  bool measure(double* area) {
+  // The area in *area; false when the trimming data cannot be read, the
+  // surface cannot be evaluated or the loops cross or run along each other
+  // (*crossing set), where the region is taken by the parity of the loops
+  // rather than by their winding.
+  bool measure(double* area, bool* crossing) {
+    *crossing = false;
     SgmTrimData trim;
     if (!SgmTrimDataOf(blob_, &trim) || trim.loops < 1) return false;
     const double du = trim.umax - trim.umin, dv = trim.vmax - trim.vmin;
     if (!(std::fabs(du) > 1e-20 && std::fabs(dv) > 1e-20)) return false;
-    breaks(trim.umin, du, trim.vmin, dv);
-    double sum = 0.0;
+    std::vector<std::vector<std::array<double, 8>>> loops(static_cast<size_t>(trim.loops));
     for (int l = 0; l < trim.loops; ++l) {
       const SgmTrimLoopData& loop = trim.loop[static_cast<size_t>(l)];
-      std::vector<std::array<double, 8>> segs(static_cast<size_t>(std::max(loop.count, 0)));
+      std::vector<std::array<double, 8>>& segs = loops[static_cast<size_t>(l)];
+      segs.resize(static_cast<size_t>(std::max(loop.count, 0)));
       for (int k = 0; k < loop.count; ++k) {
         float w[8];
         std::memcpy(w, loop.segments + 12 * k, sizeof w);
@@ -353,14 +360,25 @@ class SrfdTrimArea {
           g[e + 4] = (w[e + 4] - trim.vmin) / dv, g[e + 6] = w[e + 6] / dv;
         }
       }
-      const double base = loopBase(loop, segs);
+    }
+    if (loopsCross(loops)) {
+      *crossing = true;
+      return false;
+    }
+    breaks(trim.umin, du, trim.vmin, dv);
+    double sum = 0.0;
+    for (int l = 0; l < trim.loops; ++l) {
+      const std::vector<std::array<double, 8>>& segs = loops[static_cast<size_t>(l)];
+      const double base = loopBase(trim.loop[static_cast<size_t>(l)], segs);
+      double enclosed = 0.0;
       for (const std::array<double, 8>& g : segs) {
         double part = 0.0;
         if (!segment(g, base, &part)) return false;
-        sum += part;
+        enclosed += part;
       }
+      sum += l == 0 ? std::fabs(enclosed) : -std::fabs(enclosed);
     }
-    *area = std::fabs(sum) * areaScale_;
+    *area = sum;
     return std::isfinite(*area);
   }
 
@@ -372,6 +390,69 @@ class SrfdTrimArea {
   static double hermiteSlope(const double* w, double x) {
     const double x2 = x * x;
     return (6 * x2 - 6 * x) * w[0] + (-6 * x2 + 6 * x) * w[1] + (3 * x2 - 4 * x + 1) * w[2] + (3 * x2 - 2 * x) * w[3];
+  }
+
+  // Whether two chords of the loops (four a segment) cross or overlap
+  // along a line, chords next to each other in a loop aside: the chords
+  // are filed in the cells of a grid over the box that their boxes meet,
+  // and the pairs of a cell are tested.
+  static bool loopsCross(const std::vector<std::vector<std::array<double, 8>>>& loops) {
+    constexpr int kChords = 4, kGrid = 64;
+    struct Chord {
+      double x0, y0, x1, y1;
+      size_t loop, index, count;
+    };
+    std::vector<Chord> chords;
+    for (size_t l = 0; l < loops.size(); ++l) {
+      const size_t count = kChords * loops[l].size();
+      for (size_t k = 0; k < loops[l].size(); ++k)
+        for (int c = 0; c < kChords; ++c) {
+          const double* g = loops[l][k].data();
+          const double a = static_cast<double>(c) / kChords, b = static_cast<double>(c + 1) / kChords;
+          chords.push_back({hermite(g, a), hermite(g + 4, a), hermite(g, b), hermite(g + 4, b), l,
+                            kChords * k + static_cast<size_t>(c), count});
+        }
+    }
+    auto cell = [](double x) { return std::clamp(static_cast<int>(std::floor(x * kGrid)), 0, kGrid - 1); };
+    std::vector<std::vector<size_t>> cells(kGrid * kGrid);
+    for (size_t i = 0; i < chords.size(); ++i) {
+      const Chord& c = chords[i];
+      const int i0 = cell(std::min(c.x0, c.x1)), i1 = cell(std::max(c.x0, c.x1));
+      const int j0 = cell(std::min(c.y0, c.y1)), j1 = cell(std::max(c.y0, c.y1));
+      if (static_cast<long long>(i1 - i0 + 1) * (j1 - j0 + 1) > 4 * kGrid) return true;
+      for (int x = i0; x <= i1; ++x)
+        for (int y = j0; y <= j1; ++y) cells[static_cast<size_t>(x * kGrid + y)].push_back(i);
+    }
+    auto cross = [](double ax, double ay, double bx, double by, double px, double py) {
+      return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+    };
+    for (const std::vector<size_t>& list : cells)
+      for (size_t m = 0; m < list.size(); ++m)
+        for (size_t n = m + 1; n < list.size(); ++n) {
+          const Chord &a = chords[list[m]], &b = chords[list[n]];
+          if (a.loop == b.loop) {
+            const size_t d = a.index > b.index ? a.index - b.index : b.index - a.index;
+            if (d <= 1 || d + 1 >= a.count) continue;
+          }
+          const double scale = std::max({std::fabs(a.x1 - a.x0) + std::fabs(a.y1 - a.y0),
+                                         std::fabs(b.x1 - b.x0) + std::fabs(b.y1 - b.y0), 1e-300});
+          const double eps = 1e-9 * scale * scale;
+          const double d1 = cross(a.x0, a.y0, a.x1, a.y1, b.x0, b.y0), d2 = cross(a.x0, a.y0, a.x1, a.y1, b.x1, b.y1);
+          const double d3 = cross(b.x0, b.y0, b.x1, b.y1, a.x0, a.y0), d4 = cross(b.x0, b.y0, b.x1, b.y1, a.x1, a.y1);
+          if (((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) &&
+              ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps)))
+            return true;
+          // Along one line: the chords overlap over more than a point.
+          if (std::fabs(d1) <= eps && std::fabs(d2) <= eps) {
+            const double ex = a.x1 - a.x0, ey = a.y1 - a.y0, len2 = ex * ex + ey * ey;
+            if (!(len2 > 0.0)) continue;
+            double t0 = ((b.x0 - a.x0) * ex + (b.y0 - a.y0) * ey) / len2;
+            double t1 = ((b.x1 - a.x0) * ex + (b.y1 - a.y0) * ey) / len2;
+            if (t0 > t1) std::swap(t0, t1);
+            if (std::min(t1, 1.0) - std::max(t0, 0.0) > 1e-6) return true;
+          }
+        }
+    return false;
   }
 
   // The break lines of the surface (its break values and definition
@@ -406,12 +487,10 @@ class SrfdTrimArea {
       std::sort(l.begin(), l.end());
       l.erase(std::unique(l.begin(), l.end(), [](double a, double b) { return b - a < 1e-12; }), l.end());
     }
-    // The speed is measured in the blob's own parameters, which the box
-    // fractions map one to one (the orientation only swaps or turns them).
-    areaScale_ = 1.0;
   }
 
-  // |Su x Sv| at the box fractions (s, t).
+  // |Su x Sv| at the box fractions (s, t), which the blob's own parameters
+  // map one to one (its orientation code only swaps or turns them).
   bool speed(double s, double t, double* out) {
     if (--left_ < 0) return false;
     double u = s, v = t;
@@ -525,7 +604,6 @@ class SrfdTrimArea {
   const int32_t* blob_;
   int code_;
   std::vector<double> lines_[2];
-  double areaScale_ = 1.0;
   long long left_ = kSrfdAreaEvaluationsMax;
 };
 
@@ -578,11 +656,14 @@ double SgmBlobSurfaceArea(const int32_t* blob) {
     if (status == 0 && area > 0.0f && std::isfinite(area)) return area;
   }
   // A trimmed surface of its own loops measures its trimmed region by
-  // Green's theorem over them; other trimmed forms (a modeller's face
-  // through its trimmed-surface image) by the trimmed integration.
+  // Green's theorem over them; one whose loops cross or run along each
+  // other, and other trimmed forms (a modeller's face through its
+  // trimmed-surface image), by the trimmed integration.
   if (blob[0] == SGM_SURFACE_FORM_TRIMMED) {
     double area = -1.0;
-    return SrfdTrimArea(blob).measure(&area) ? area : -1.0;
+    bool crossing = false;
+    if (SrfdTrimArea(blob).measure(&area, &crossing)) return area;
+    if (!crossing) return -1.0;
   }
   if (SgmBlobIsTrimmed(blob)) {
     const int n = 9, nsub = 1, nvals = 1;
