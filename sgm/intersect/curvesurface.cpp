@@ -39,6 +39,8 @@ double alongness(const double* c1, const double* n) {
   return std::fabs(dot(c1, n)) / (a * b);
 }
 
+void projectionStart(const int32_t* surface, const double* point, double* u, double* v);
+
 int refineCrossing(const int32_t* curve, const int32_t* surface, MemWordIndex prepared, double ta, double tb,
                    double tol, double* uio, double* vio, double* tio) {
   // Start values from three samples of the interval.
@@ -48,6 +50,7 @@ int refineCrossing(const int32_t* curve, const int32_t* surface, MemWordIndex pr
   for (double ts : samples) {
     double c[6], f[12], u = -1.0, v = -1.0;
     if (!curveD1(curve, ts, c)) continue;
+    projectionStart(surface, c, &u, &v);
     project(c, surface, prepared, &u, &v, f);
     const float foot[3] = {static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2])};
     float tn = static_cast<float>(ts), near[3];
@@ -445,6 +448,26 @@ const PatchGrid& patchGridOf(const int32_t* surface, PatchGrid* scratch) {
   return e;
 }
 
+// Where a projection of the point onto a B-spline surface starts: the
+// nearest sample of the surface's kept patch grid, from which Newton steps
+// find the foot, the full search of the projection taking over where they
+// fail; (-1, -1) (the full search) for other forms, whose projections are
+// cheap or see their seams.
+void projectionStart(const int32_t* surface, const double* point, double* u, double* v) {
+  *u = *v = -1.0;
+  if (surface[0] != SGM_SURFACE_FORM_BSPLINE || !patchGridCacheable(surface)) return;
+  PatchGrid scratch;
+  const PatchGrid& pg = patchGridOf(surface, &scratch);
+  double best = HUGE_VAL;
+  for (int j = 0; j < pg.gv; ++j)
+    for (int i = 0; i < pg.gu; ++i) {
+      const size_t at = static_cast<size_t>(j) * pg.gu + i;
+      if (!pg.sok[at]) continue;
+      const double d = diffNorm(point, pg.ss[at].data());
+      if (d < best) best = d, *u = pg.gridU(i), *v = pg.gridV(j);
+    }
+}
+
 // A piece [a, b] of a curve inside one span: samples (point and first
 // derivative) at its ends and quarters and a box that holds it.
 struct CurvePiece {
@@ -713,7 +736,7 @@ void marchCurveSurface(const int32_t* curve, const int32_t* surface, const float
   for (int guard = 0; guard < 5000; ++guard) {
     double c[6], f[12];
     if (!curveD1(curve, t, c) || norm(c + 3) < tol) break;
-    if (firstPass) u = -1.0, v = -1.0;
+    if (firstPass) projectionStart(surface, c, &u, &v);
     project(c, surface, prepared, &u, &v, f);
     if (norm(f + 3) < 1e-6) break;
     sub(f, c, d);
