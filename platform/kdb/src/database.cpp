@@ -757,9 +757,10 @@ std::string kdbDbDigestFault(sqlite3* db, std::uint64_t ident) {
 }
 
 // The page rows' checksums and their digest, at the open: reads the database's identity and checks
-// the digest of the page rows against the one the file keeps. A file opened for writing that has
-// no page checksums or no identity gets both, every row checked first where it has a checksum.
-KdbResult kdbDbCheckPageRows(KdbDbImpl* d) {
+// the digest of the page rows against the one the file keeps (`vouched`: the file's pages are
+// those the engine last wrote, which kept it). A file opened for writing that has no page
+// checksums or no identity gets both, every row checked first where it has a checksum.
+KdbResult kdbDbCheckPageRows(KdbDbImpl* d, bool vouched) {
   const auto damaged = [&](const std::string& what) {
     KdbSession::message(("The database " + d->path + " is damaged: " + what + ".").c_str(), kdbMsgError);
     return KdbResult(kdbOpenFailed, -40, "the file is damaged");
@@ -781,6 +782,10 @@ KdbResult kdbDbCheckPageRows(KdbDbImpl* d) {
       return damaged("the digest of its page rows is missing");
     }
     if (!kdbDbParseU64(text, kept)) return damaged("the digest of its page rows is malformed");
+    if (vouched) {
+      d->pageDigest = kept;
+      return KdbResult();
+    }
     rc = kdbDbRowsDigest(d->db, d->ident, d->pageDigest);
     if (rc != SQLITE_OK) return d->sqlFail(rc);
     if (d->pageDigest != kept) return damaged(kdbDbDigestFault(d->db, d->ident));
@@ -879,17 +884,21 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
     if (!r.isOk()) return kdbDbOpenFail(d, r);
     d->inTxn = true;
     r = kdbDbCheckPages(d->db, path);
-    if (r.isOk() && checkSchema) r = kdbDbCheckRefs(d->db, path);
-    if (r.isOk()) r = kdbDbCheckPageRows(d);
+    // Pages that the engine vouched for when it last wrote them passed these checks then.
+    const bool vouched = r.isOk() && kdbSumVfsVouched(d->db);
+    if (r.isOk() && checkSchema && !vouched) r = kdbDbCheckRefs(d->db, path);
+    if (r.isOk()) r = kdbDbCheckPageRows(d, vouched);
     if (!r.isOk()) return kdbDbOpenFail(d, r);
     kdbSumVfsOwnSalt(d->db);
+    if (checkSchema) kdbSumVfsVouch(d->db);
   } else {
     // Every page is checked under a read lock: no writer changes the file meanwhile.
     KdbResult r = d->exec("BEGIN");
     if (r.isOk()) r = kdbDbPragmaInt(d->db, "PRAGMA schema_version") >= 0 ? KdbResult() : KdbResult(kdbEngineError);
     if (r.isOk()) r = kdbDbCheckPages(d->db, path);
-    if (r.isOk() && checkSchema) r = kdbDbCheckRefs(d->db, path);
-    if (r.isOk()) r = kdbDbCheckPageRows(d);
+    const bool vouched = r.isOk() && kdbSumVfsVouched(d->db);
+    if (r.isOk() && checkSchema && !vouched) r = kdbDbCheckRefs(d->db, path);
+    if (r.isOk()) r = kdbDbCheckPageRows(d, vouched);
     if (sqlite3_get_autocommit(d->db) == 0) d->exec("COMMIT");
     if (!r.isOk()) return kdbDbOpenFail(d, r);
   }

@@ -33,6 +33,16 @@ KdbSumDamage kdbSumVfsDamage(sqlite3* db);
 // 0 when every page is whole); `checked` tells whether the file carries checksums at all.
 KdbSumDamage kdbSumVfsCheckAll(sqlite3* db, bool* checked);
 
+// Whether the last check of every page of the main file of `db`, in the lock still held, found
+// page 1 vouching for the pages the file holds: the engine's checks passed on them and no other
+// writer wrote the file since.
+bool kdbSumVfsVouched(sqlite3* db);
+
+// The engine vouches for the pages the connection of `db` writes from now on, as long as no other
+// connection writes the file (it calls this once the open's checks passed, under the lock they ran
+// in).
+void kdbSumVfsVouch(sqlite3* db);
+
 // The pages that the last check of every page of the main file of `db` found to be leaves of a
 // B-tree holding no cell, in ascending order (null when no such check was made).
 const std::vector<std::int64_t>* kdbSumVfsEmptyLeaves(sqlite3* db);

@@ -32,6 +32,8 @@ constexpr int kKdbSumFcntlDamage = 0x4B445301;
 constexpr int kKdbSumFcntlCheckAll = 0x4B445302;
 constexpr int kKdbSumFcntlOwnSalt = 0x4B445303;
 constexpr int kKdbSumFcntlEmptyLeaves = 0x4B445304;
+constexpr int kKdbSumFcntlVouched = 0x4B445305;
+constexpr int kKdbSumFcntlVouch = 0x4B445306;
 // Sets the sums of file pages apart from those of the engine's page rows.
 constexpr int kKdbSumKind = 0x46504753;
 // Pages read at once when every page is checked.
@@ -85,6 +87,10 @@ struct KdbSumFile {
   // The term in which every page was checked whole (0: none): in it, pages read are not checked
   // again.
   std::uint32_t trustedIn;
+  // The term in which the engine vouches for what this connection writes (0: none): page 1 then
+  // records the digest it writes as vouched for, and otherwise as not.
+  std::uint32_t vouchIn;
+  bool vouched;  // the check of every page found page 1 vouching for the pages the file holds
   // The pages found, when every page was checked, to be leaves of a B-tree holding no cell.
   std::vector<std::int64_t>* emptyLeaves;
 };
@@ -121,6 +127,9 @@ std::uint64_t kdbSumPage(std::uint64_t salt, std::int64_t pgno, const unsigned c
 // the mark that it is there.
 constexpr int kKdbSumDigestAt = 72;
 constexpr std::uint32_t kKdbSumDigestMark = 0x4B445344u;
+// After them (84 to 91): the engine's word for the pages page 1 records, bound to the digest and to
+// the file's first salt (0: none).
+constexpr int kKdbSumVouchAt = 84;
 
 // The share of page `pgno` with checksum `sum` in the digest of a file's pages.
 std::uint64_t kdbSumShare(std::int64_t pgno, std::uint64_t sum) {
@@ -128,6 +137,12 @@ std::uint64_t kdbSumShare(std::int64_t pgno, std::uint64_t sum) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
+}
+
+// The word that page 1 records when the engine vouches for the pages of digest `digest`.
+std::uint64_t kdbSumVouch(std::uint64_t digest, std::uint64_t firstSalt) {
+  const std::uint64_t v = kdbSumShare(-1, digest ^ firstSalt ^ 0x564F554348454430ull);
+  return v ? v : 1;
 }
 
 // Takes the page size, reserved bytes and application id from a header of at least 72 bytes.
@@ -261,6 +276,10 @@ int kdbSumWritePage1(KdbSumFile* f) {
   kdbSumStore(page + kKdbSumDigestAt, f->digest);
   for (int i = 0; i < 4; ++i)
     page[kKdbSumDigestAt + 8 + i] = static_cast<unsigned char>(kKdbSumDigestMark >> (24 - 8 * i));
+  // The engine's word only while it vouches, in the term its checks began: any other writer's page 1
+  // takes it away.
+  const bool vouching = f->vouchIn != 0 && f->vouchIn == f->term && !f->lapsed;
+  kdbSumStore(page + kKdbSumVouchAt, vouching ? kdbSumVouch(f->digest, f->firstSalt) : 0);
   const std::uint64_t sum = kdbSumPage(f->writeSalt, 1, page, ps);
   kdbSumStore(page + ps - 8, sum);
   kdbSumNoteSum(f, 1, sum);
@@ -550,7 +569,7 @@ void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
   }
   std::uint64_t digest = 0;
   bool recorded = false;
-  std::uint64_t record = 0;
+  std::uint64_t record = 0, vouch = 0;
   for (std::int64_t first = 1; first <= pages; first += kKdbSumRun) {
     const int n = static_cast<int>(pages - first + 1 < kKdbSumRun ? pages - first + 1 : kKdbSumRun);
     if (r->pMethods->xRead(r, f->scratch, n * ps, (first - 1) * ps) != SQLITE_OK) {
@@ -566,6 +585,7 @@ void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
         kdbSumSalts(f, page);
         recorded = kdbSumMarked(page + kKdbSumDigestAt + 8);
         record = kdbSumLoad(page + kKdbSumDigestAt);
+        vouch = kdbSumLoad(page + kKdbSumVouchAt);
       }
       kdbSumTerm(f, page, pgno);
       if (!kdbSumCheckedNow(f, pgno) && !kdbSumCheck(f, page, pgno)) {
@@ -595,6 +615,7 @@ void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
   }
   // No other connection writes the file while this one holds its lock.
   if (f->damage.page == 0 && f->lock >= SQLITE_LOCK_SHARED) f->trustedIn = f->term;
+  f->vouched = f->damage.page == 0 && recorded && vouch != 0 && vouch == kdbSumVouch(digest, f->firstSalt);
 }
 
 int kdbSumClose(sqlite3_file* file) {
@@ -686,6 +707,12 @@ int kdbSumControl(sqlite3_file* file, int op, void* arg) {
       out->first = f->damage;
       return SQLITE_OK;
     }
+    case kKdbSumFcntlVouched:
+      *static_cast<bool*>(arg) = f->vouched && f->trustedIn == f->term && !f->lapsed;
+      return SQLITE_OK;
+    case kKdbSumFcntlVouch:
+      if (f->state == 1 && f->trustedIn == f->term && !f->lapsed) f->vouchIn = f->term;
+      return SQLITE_OK;
     case kKdbSumFcntlEmptyLeaves:
       *static_cast<const std::vector<std::int64_t>**>(arg) = f->emptyLeaves;
       return SQLITE_OK;
@@ -808,6 +835,16 @@ KdbSumDamage kdbSumVfsCheckAll(sqlite3* db, bool* checked) {
   if (db) sqlite3_file_control(db, "main", kKdbSumFcntlCheckAll, &out);
   if (checked) *checked = out.second;
   return out.first;
+}
+
+bool kdbSumVfsVouched(sqlite3* db) {
+  bool vouched = false;
+  if (db && sqlite3_file_control(db, "main", kKdbSumFcntlVouched, &vouched) != SQLITE_OK) vouched = false;
+  return vouched;
+}
+
+void kdbSumVfsVouch(sqlite3* db) {
+  if (db) sqlite3_file_control(db, "main", kKdbSumFcntlVouch, nullptr);
 }
 
 const std::vector<std::int64_t>* kdbSumVfsEmptyLeaves(sqlite3* db) {

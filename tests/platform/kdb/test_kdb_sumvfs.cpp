@@ -171,6 +171,82 @@ TEST_F(KdbSumVfsTest, PagesMovedOrOfAnotherCopyAreRefused) {
   std::filesystem::remove(b);
 }
 
+// Whether page 1 of `file` vouches for the pages the file holds, as the check of every page finds
+// it through the checking VFS under a read lock.
+bool vouchedFor(const std::string& file) {
+  sqlite3* s = nullptr;
+  bool vouched = false;
+  if (sqlite3_open_v2(file.c_str(), &s, SQLITE_OPEN_READONLY, "kdbsum") == SQLITE_OK &&
+      sqlite3_exec(s, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    bool checked = false;
+    if (kdbSumVfsCheckAll(s, &checked).page == 0 && checked) vouched = kdbSumVfsVouched(s);
+    sqlite3_exec(s, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(s);
+  return vouched;
+}
+
+// The engine vouches in page 1 for the pages it writes after its open's checks passed, and for
+// nothing else: a file made but not opened, a session that writes nothing after a file lost its
+// word, any write of another connection through the checking VFS, and a file whose pages are not
+// those page 1 records take the word away or never have it.
+TEST_F(KdbSumVfsTest, TheEngineVouchesOnlyForWhatItWroteAfterItsChecks) {
+  fill(1, 40);
+  db->close();
+  EXPECT_FALSE(vouchedFor(path)) << "made, never opened";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(db->open(path.c_str(), kdbModeReadWrite).isOk());
+    fill(100 + 100 * round, 30);
+    db->close();
+    EXPECT_TRUE(vouchedFor(path));
+    // Another connection writes through the checking VFS: the checksums hold, the word goes.
+    sqlite3* s = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &s, SQLITE_OPEN_READWRITE, "kdbsum"), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(s, round == 0 ? "PRAGMA user_version=7" : "CREATE TABLE other(x)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(s);
+    EXPECT_FALSE(vouchedFor(path));
+    // Opened and closed without a write, read only or not: still no word.
+    ASSERT_TRUE(db->open(path.c_str(), kdbModeReadOnly).isOk());
+    db->close();
+    ASSERT_TRUE(db->open(path.c_str(), kdbModeReadWrite).isOk());
+    db->close();
+    EXPECT_FALSE(vouchedFor(path));
+  }
+  // A page of the file as it was before the engine's last write: the file fails its check whole.
+  ASSERT_TRUE(db->open(path.c_str(), kdbModeReadWrite).isOk());
+  fill(500, 30);
+  db->close();
+  const Bytes before = vfsRead(path);
+  ASSERT_TRUE(db->open(path.c_str(), kdbModeReadWrite).isOk());
+  fill(600, 30);
+  db->close();
+  ASSERT_TRUE(vouchedFor(path));
+  Bytes f = vfsRead(path);
+  const std::size_t ps = vfsPageSize(f);
+  int stale = 0;
+  for (std::size_t p = 1; p < std::min(f.size(), before.size()) / ps; ++p) {
+    if (std::equal(f.begin() + static_cast<std::ptrdiff_t>(p * ps),
+                   f.begin() + static_cast<std::ptrdiff_t>(p * ps + ps),
+                   before.begin() + static_cast<std::ptrdiff_t>(p * ps)))
+      continue;
+    Bytes g = f;
+    std::copy(before.begin() + static_cast<std::ptrdiff_t>(p * ps),
+              before.begin() + static_cast<std::ptrdiff_t>(p * ps + ps),
+              g.begin() + static_cast<std::ptrdiff_t>(p * ps));
+    vfsWrite(path, g);
+    EXPECT_FALSE(vouchedFor(path)) << p + 1;
+    EXPECT_FALSE(opens(path)) << p + 1;
+    ++stale;
+  }
+  EXPECT_GE(stale, 2);
+  vfsWrite(path, f);
+  EXPECT_TRUE(vouchedFor(path));
+  EXPECT_TRUE(opens(path));
+}
+
 TEST_F(KdbSumVfsTest, AFileWithoutReservedBytesOpensUncheckedWithAWarning) {
   fill(1, 50);
   db->close();
