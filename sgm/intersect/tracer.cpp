@@ -516,6 +516,10 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
   }
   const double stepMax = st.stepLength > 0.0f ? st.stepLength : 10.0 * geometryTolerance();
   const double stepMin = std::max(1e-3 * stepMax, 10.0 * st.smallTolerance);
+  // A corrector that fails at the shortest step from a knot line is tried
+  // once more with the derivatives of the line's other span.
+  int knotAt = -1, knotSide = 0;
+  bool sideTried = false;
   double h = stepMax;
   bool far = false;
   for (int guard = 0; guard < 20000; ++guard) {
@@ -589,6 +593,20 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
       h = std::max(0.5 * h, stepMin);
       continue;
     }
+    if (!ok && knotAt >= 0 && !sideTried) {
+      sideTried = true;
+      Ev as, bs;
+      double ts[3];
+      if (mk.evalSide(x, knotAt, -knotSide, &as, &bs) && Marcher::tangentOf(&as, &bs, ts)) {
+        if (dot(ts, t) < 0.0)
+          for (double& c : ts) c = -c;
+        for (int c = 0; c < 3; ++c) t[c] = ts[c];
+        a = as, b = bs;
+        h = stepMax;
+        continue;
+      }
+    }
+
     if (!ok) return;
     if (!turned) {
       // The normals are parallel here: the branch ends at this point.
@@ -627,6 +645,7 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     a = an, b = bn;
     storeWith(a, b, x, t, out, room, mode, width, outCount, &stop);
     if (stop || (fixed >= 0 && !onKnot)) return;
+    knotAt = onKnot ? fixed : -1, knotSide = onKnot && da[fixed] > 0.0 ? 1 : -1, sideTried = false;
     if (onKnot) {
       // On a knot line the next step takes the derivatives of the span
       // ahead.

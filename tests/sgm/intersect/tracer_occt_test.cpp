@@ -4,10 +4,16 @@
 // and the library's curves stay within the tolerance of each other.
 #include <gtest/gtest.h>
 
+#include <Extrema_GenLocateExtPS.hxx>
+#include <Extrema_POnSurf.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <gp_Pnt2d.hxx>
 #include <Geom_Curve.hxx>
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +22,7 @@
 #include "sgm/intersect/surfacefit.h"
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"
+#include "tests/sgm/ixrandgeom.h"
 
 namespace {
 
@@ -195,6 +202,142 @@ TEST(TraceSurfaceIntersection, PolylinesHoldTheRequestedTolerance) {
       EXPECT_LE(worstChord, tol);
     }
   }
+}
+
+// Distance from p to a surface of the library, bounded above by the
+// surface's points along the parameter segment between the given unit
+// parameters (one or two) and in quarter float steps up to four steps
+// about each (the float parameters of a record lie up to a step off its
+// point), and lowered by local searches from the seeds and the nearest of
+// those points (a global projection wanders on surfaces with weights up to
+// 20 and spans of 1e-6).
+double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initializer_list<const float*> seeds) {
+  const float* a = *seeds.begin();
+  const float* b = *(seeds.end() - 1);
+  auto at = [&](double u, double v) {
+    return gp_Pnt2d(s.FirstUParameter() + u * (s.LastUParameter() - s.FirstUParameter()),
+                    s.FirstVParameter() + v * (s.LastVParameter() - s.FirstVParameter()));
+  };
+  double best = HUGE_VAL;
+  gp_Pnt2d nearest;
+  auto sample = [&](double u, double v) {
+    const gp_Pnt2d uv = at(std::clamp(u, 0.0, 1.0), std::clamp(v, 0.0, 1.0));
+    const double d = p.Distance(s.Value(uv.X(), uv.Y()));
+    if (d < best) best = d, nearest = uv;
+  };
+  const int n = seeds.size() > 1 ? 256 : 0;
+  for (int k = 0; k <= n; ++k) {
+    const double f = n > 0 ? static_cast<double>(k) / n : 0.0;
+    sample(a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]));
+  }
+  for (const float* seed : seeds) {
+    const double su = std::nextafter(seed[0], 2.0f) - seed[0], sv = std::nextafter(seed[1], 2.0f) - seed[1];
+    for (int i = -16; i <= 16; ++i)
+      for (int j = -16; j <= 16; ++j) sample(seed[0] + 0.25 * i * su, seed[1] + 0.25 * j * sv);
+  }
+  std::vector<gp_Pnt2d> starts;
+  for (const float* seed : seeds) starts.push_back(at(seed[0], seed[1]));
+  auto search = [&] {
+    starts.push_back(nearest);
+    for (const gp_Pnt2d& uv : starts) {
+      for (bool distanceCriterion : {true, false}) {
+        Extrema_GenLocateExtPS ext(s);
+        ext.Perform(p, uv.X(), uv.Y(), distanceCriterion);
+        if (ext.IsDone()) best = std::min(best, std::sqrt(ext.SquareDistance()));
+      }
+    }
+  };
+  search();
+  // Still far: a narrow span may carry a unit of surface over 1e-7 of its
+  // parameter, beyond what a record's float parameters resolve. Lines
+  // through each seed along either parameter sampled every 2e-10 over 1e-6,
+  // then the searches again from the nearest.
+  if (best > 1e-4) {
+    for (const float* seed : seeds)
+      for (int i = -2500; i <= 2500; ++i) sample(seed[0] + 2e-10 * i, seed[1]), sample(seed[0], seed[1] + 2e-10 * i);
+    search();
+  }
+  return best;
+}
+
+// Sheets of the wide family (narrow spans, C0 knot lines, poles, weights
+// 0.05 to 20) crossed by walls of the same family: every traced point and
+// every chord's middle lies within the requested tolerance of both
+// surfaces, steps ending on the knot lines they cross.
+TEST(TraceSurfaceIntersection, WideWallsHoldTheTolerance) {
+  int compared = 0;
+  for (unsigned seed : {71u, 72u}) {
+    std::mt19937 g(seed);
+    for (int k = 0; k < 6; ++k) {
+      const ixrand::Surface sheet = ixrand::wideSurface(g, 8), wall = ixrand::wideSurface(g, 8, true);
+      const GeomAdaptor_Surface onSheet(sheet.occ), onWall(wall.occ);
+      for (float tol : {0.005f, 0.0005f}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " pair " + std::to_string(k) + " tol " + std::to_string(tol));
+        // The same trace as points (mode 2) and as parameters (mode 1),
+        // whose (u, v) start the library's foot searches.
+        Traced t, q;
+        const int maxPoints = 20000, maxBranches = 50;
+        for (int mode : {2, 1}) {
+          Traced& r = mode == 2 ? t : q;
+          const int width = mode == 2 ? 6 : 4;
+          r.counts.assign(maxBranches, 0);
+          r.records.assign(static_cast<size_t>(2 * maxPoints * width), 0.0f);
+          SgmTraceReleaseGeneralData();
+          TRACE_SURFACE_INTERSECTION(sheet.blob.data(), wall.blob.data(), &tol, &maxPoints, &maxBranches, &mode, &width,
+                                     &r.branches, r.counts.data(), &r.points, r.records.data(), &r.tangential,
+                                     &r.status);
+          SgmTraceReleaseGeneralData();
+          ASSERT_EQ(r.status, 0);
+        }
+        // Each record of the points' trace is judged from the (u, v) of the
+        // parameters' trace nearest to it in model space (the two traces
+        // drop repeated records by different measures).
+        std::vector<gp_Pnt> mids(static_cast<size_t>(q.points));
+        for (int j = 0; j < q.points; ++j) {
+          const float* uv = &q.records[static_cast<size_t>(4 * j)];
+          const gp_Pnt a =
+              onSheet.Value(onSheet.FirstUParameter() + uv[0] * (onSheet.LastUParameter() - onSheet.FirstUParameter()),
+                            onSheet.FirstVParameter() + uv[1] * (onSheet.LastVParameter() - onSheet.FirstVParameter()));
+          const gp_Pnt b =
+              onWall.Value(onWall.FirstUParameter() + uv[2] * (onWall.LastUParameter() - onWall.FirstUParameter()),
+                           onWall.FirstVParameter() + uv[3] * (onWall.LastVParameter() - onWall.FirstVParameter()));
+          mids[static_cast<size_t>(j)] = gp_Pnt(0.5 * (a.XYZ() + b.XYZ()));
+        }
+        auto nearestUV = [&](int i, const float* r) {
+          int best = -1;
+          double bd = HUGE_VAL;
+          for (int j = std::max(0, i - 24); j < std::min(q.points, i + 25); ++j) {
+            const double d = mids[static_cast<size_t>(j)].Distance(gp_Pnt(r[0], r[1], r[2]));
+            if (d < bd) bd = d, best = j;
+          }
+          return best < 0 ? nullptr : &q.records[static_cast<size_t>(4 * best)];
+        };
+        ASSERT_EQ(q.points > 0, t.points > 0);
+        double worstPoint = 0, worstChord = 0;
+        int first = 0;
+        for (int br = 0; br < t.branches; ++br) {
+          const int n = t.counts[static_cast<size_t>(br)];
+          for (int i = 0; i < n; ++i) {
+            const float* r = &t.records[static_cast<size_t>(6 * (first + i))];
+            const float* uv = nearestUV(first + i, r);
+            const gp_Pnt p(r[0], r[1], r[2]);
+            worstPoint = std::max({worstPoint, distanceFrom(p, onSheet, {uv}), distanceFrom(p, onWall, {uv + 2})});
+            if (i + 1 == n) continue;
+            const float* r2 = r + 6;
+            const float* uv2 = nearestUV(first + i + 1, r2);
+            const gp_Pnt m(0.5 * (r[0] + r2[0]), 0.5 * (r[1] + r2[1]), 0.5 * (r[2] + r2[2]));
+            worstChord =
+                std::max({worstChord, distanceFrom(m, onSheet, {uv, uv2}), distanceFrom(m, onWall, {uv + 2, uv2 + 2})});
+          }
+          first += n;
+        }
+        EXPECT_LE(worstPoint, tol);
+        EXPECT_LE(worstChord, tol);
+        compared += t.points > 0 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GE(compared, 20);
 }
 
 TEST(IntersectSurfacesByFit, FittedCurvesOfTheTableStayOnTheModellingLibrarysCurves) {
