@@ -53,9 +53,12 @@ bool tsEval(const int32_t* curve, float t, float* p) {
 
 double tsDist(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 
-// Crossing parameters of the curve with the ribbon of a member.
+// Crossing parameters of the curve with the ribbon of a member, half
+// width w, at most `reach` off the member along the surface's normal: a
+// wide ribbon of a closed surface also meets the surface itself across it,
+// far from the member.
 std::vector<float> tsRibbonCrossings(int32_t* curve, const int32_t* face, int loop, int member, float w, float eps,
-                                     std::vector<int32_t>& ribbon) {
+                                     float reach, std::vector<int32_t>& ribbon) {
   const float lo = -w, hi = w;
   const int zero = 0;
   int status = 1;
@@ -67,7 +70,8 @@ std::vector<float> tsRibbonCrossings(int32_t* curve, const int32_t* face, int lo
   int tangent[11] = {};
   int count = 0;
   INTERSECT_CURVE_SURFACE(curve, ribbon.data(), &eps, &maxHits, &count, hits, tangent);
-  for (int i = 0; i < count; ++i) out.push_back(hits[3 * i]);
+  for (int i = 0; i < count; ++i)
+    if (std::fabs(2.0f * w * (hits[3 * i + 2] - 0.5f)) <= reach) out.push_back(hits[3 * i]);
   return out;
 }
 
@@ -140,6 +144,9 @@ void tsClassify(bool keep, int32_t* curve, const int32_t* face, const float* eps
     h = 0.2 * tsDist(a, b);
   }
   const float w = static_cast<float>(2 * h);
+  // A crossing counts within ten times the distance at which a clipped end
+  // is taken to lie on the boundary.
+  const float reach = 10.0f * std::max(tol2, *eps);
 
   std::vector<int32_t> ribbon(TsFaceScratchWords(face)), edge(TsFaceScratchWords(face));
   const bool closedCurve = tsDist(c0, c1) <= *eps;
@@ -154,7 +161,7 @@ void tsClassify(bool keep, int32_t* curve, const int32_t* face, const float* eps
           *status = 1;
           return;
         }
-        touches = !tsRibbonCrossings(curve, face, loop, m, w, *eps, ribbon).empty();
+        touches = !tsRibbonCrossings(curve, face, loop, m, w, *eps, reach, ribbon).empty();
       }
     }
     if (!touches) {
@@ -196,7 +203,7 @@ void tsClassify(bool keep, int32_t* curve, const int32_t* face, const float* eps
       *status = 1;
       return;
     }
-    for (float t : tsRibbonCrossings(curve, face, 1, m, w, *eps, ribbon)) {
+    for (float t : tsRibbonCrossings(curve, face, 1, m, w, *eps, reach, ribbon)) {
       if (std::fabs(t - first) <= 0.0001f || std::fabs(t - last) <= 0.0001f) continue;
       ++counted;
       if (t < first) first = t, *startMember = m;

@@ -522,7 +522,7 @@ TEST_F(SplitClosedFaces, PartOfAWallAcrossTheSeamCutAlongAGenerator) {
 // trimmed piece's classifier agrees with a winding count over its loops.
 TEST_F(SplitClosedFaces, OpenCutsAcrossTheSeamRunningPastTheSides) {
   constexpr double kW = 0.5, kPast = 0.04;
-  for (unsigned seed : {2u, 11u, 35u, 47u}) {
+  for (unsigned seed : {2u, 11u, 23u, 35u, 47u, 59u}) {
     SCOPED_TRACE(seed);
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
