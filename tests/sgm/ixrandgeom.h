@@ -22,7 +22,9 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Ax1.hxx>
+#include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
+#include <gp_XYZ.hxx>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -127,19 +129,27 @@ inline void build(Curve& c) {
   if (c.r0 != c.occ->FirstParameter() || c.r1 != c.occ->LastParameter()) c.occ->Segment(c.r0, c.r1);
 }
 
+// The next control point of a random walk that keeps going in x.
+inline gp_Pnt walk(std::mt19937& g, gp_XYZ& at) {
+  std::uniform_real_distribution<double> p(-1, 1);
+  at.SetX(at.X() + 0.3 + 0.7 * std::fabs(p(g)));
+  at.SetY(at.Y() + 0.9 * p(g));
+  at.SetZ(at.Z() + 0.6 * p(g));
+  return gp_Pnt(at);
+}
+
 // A curve of a random order (2 to 5) and span count (1 to maxSpans) on a
 // random walk, rational in half the draws.
 inline Curve curve(std::mt19937& g, int maxSpans = 40) {
   std::uniform_int_distribution<int> order(2, 5), spans(1, maxSpans), coin(0, 1);
-  std::uniform_real_distribution<double> p(-1, 1), w(0.4, 2.5);
+  std::uniform_real_distribution<double> w(0.4, 2.5);
   Curve c;
   c.order = order(g), c.spans = spans(g), c.rational = coin(g) == 1;
   const int n = c.spans + c.order - 1;
   c.knots = knots(g, n, c.order);
-  double x = 0, y = 0, z = 0;
+  gp_XYZ at(0, 0, 0);
   for (int i = 0; i < n; ++i) {
-    x += 0.3 + 0.7 * std::fabs(p(g)), y += 0.9 * p(g), z += 0.6 * p(g);
-    c.poles.emplace_back(x, y, z);
+    c.poles.push_back(walk(g, at));
     c.weights.push_back(c.rational ? fl(w(g)) : 1.0);
   }
   build(c);
@@ -187,6 +197,32 @@ inline void rotation(std::mt19937& g, double r[9]) {
   turning(a.Normalized(), b.Normalized(), r);
 }
 
+// The point and first derivative of the library's curve at the fraction f
+// of its range.
+inline void pointAt(const Curve& c, double f, gp_Pnt& p, gp_Vec& d) {
+  c.occ->D1(c.occ->FirstParameter() + f * (c.occ->LastParameter() - c.occ->FirstParameter()), p, d);
+}
+
+// The curve b turned by r and moved so that its point pb (tangent db)
+// lands on the point pa (tangent da) of another; with apart, shifted from
+// there by gap along the normal to both tangents.
+inline Curve placed(const Curve& b, const double r[9], const gp_Pnt& pa, const gp_Vec& da, const gp_Pnt& pb,
+                    const gp_Vec& db, bool apart, double gap) {
+  const gp_Vec pbv(pb.X(), pb.Y(), pb.Z());
+  const gp_Vec rb(r[0] * pbv.X() + r[1] * pbv.Y() + r[2] * pbv.Z(), r[3] * pbv.X() + r[4] * pbv.Y() + r[5] * pbv.Z(),
+                  r[6] * pbv.X() + r[7] * pbv.Y() + r[8] * pbv.Z());
+  const gp_Vec rdb(r[0] * db.X() + r[1] * db.Y() + r[2] * db.Z(), r[3] * db.X() + r[4] * db.Y() + r[5] * db.Z(),
+                   r[6] * db.X() + r[7] * db.Y() + r[8] * db.Z());
+  gp_Vec shift = gp_Vec(pa.X(), pa.Y(), pa.Z()) - rb;
+  if (apart) {
+    gp_Vec n = da.Crossed(rdb);
+    if (n.Magnitude() < 1e-9 * da.Magnitude() * rdb.Magnitude()) n = da.Crossed(gp_Vec(0.3, 0.5, 0.8));
+    n.Normalize();
+    shift += gap * n;
+  }
+  return moved(b, r, shift);
+}
+
 enum class Meeting { cross, touch, gap };
 
 struct CurvePair {
@@ -208,27 +244,15 @@ inline CurvePair curvePair(std::mt19937& g, Meeting how, int maxSpans = 40) {
   const double ta = where(g), tb = where(g);
   gp_Pnt pa, pb;
   gp_Vec da, db;
-  p.a.occ->D1(p.a.occ->FirstParameter() + ta * (p.a.occ->LastParameter() - p.a.occ->FirstParameter()), pa, da);
-  b.occ->D1(b.occ->FirstParameter() + tb * (b.occ->LastParameter() - b.occ->FirstParameter()), pb, db);
+  pointAt(p.a, ta, pa, da);
+  pointAt(b, tb, pb, db);
   double r[9];
   if (how == Meeting::touch)
     turning(db.Normalized(), da.Normalized(), r);
   else
     rotation(g, r);
-  const gp_Vec pbv(pb.X(), pb.Y(), pb.Z());
-  const gp_Vec rb(r[0] * pbv.X() + r[1] * pbv.Y() + r[2] * pbv.Z(), r[3] * pbv.X() + r[4] * pbv.Y() + r[5] * pbv.Z(),
-                  r[6] * pbv.X() + r[7] * pbv.Y() + r[8] * pbv.Z());
-  const gp_Vec rdb(r[0] * db.X() + r[1] * db.Y() + r[2] * db.Z(), r[3] * db.X() + r[4] * db.Y() + r[5] * db.Z(),
-                   r[6] * db.X() + r[7] * db.Y() + r[8] * db.Z());
-  gp_Vec shift = gp_Vec(pa.X(), pa.Y(), pa.Z()) - rb;
-  if (how == Meeting::gap) {
-    gp_Vec n = da.Crossed(rdb);
-    if (n.Magnitude() < 1e-9 * da.Magnitude() * rdb.Magnitude()) n = da.Crossed(gp_Vec(0.3, 0.5, 0.8));
-    n.Normalize();
-    p.gap = gapLength(g);
-    shift += p.gap * n;
-  }
-  p.b = moved(b, r, shift);
+  if (how == Meeting::gap) p.gap = gapLength(g);
+  p.b = placed(b, r, pa, da, pb, db, how == Meeting::gap, p.gap);
   return p;
 }
 
@@ -366,7 +390,7 @@ inline Curve wideCurve(std::mt19937& g, Kind kind, int maxSpans = 30) {
   } else {
     c.knots = wideKnots(g, n, c.order);
   }
-  double x = 0, y = 0, z = 0;
+  gp_XYZ at(0, 0, 0);
   const int free = kind == Kind::periodic ? n - (c.order - 1) : n;
   for (int i = 0; i < n; ++i) {
     if (i >= free) {
@@ -378,8 +402,7 @@ inline Curve wideCurve(std::mt19937& g, Kind kind, int maxSpans = 30) {
       const double a = 2 * M_PI * i / free;
       c.poles.emplace_back(3 * std::cos(a) + 0.6 * p(g), 2 * std::sin(a) + 0.6 * p(g), 0.8 * p(g));
     } else {
-      x += 0.3 + 0.7 * std::fabs(p(g)), y += 0.9 * p(g), z += 0.6 * p(g);
-      c.poles.emplace_back(x, y, z);
+      c.poles.push_back(walk(g, at));
     }
     c.weights.push_back(c.rational ? wideWeight(g) : 1.0);
   }
@@ -457,8 +480,8 @@ inline WidePair widePair(std::mt19937& g, WideMeeting how) {
   const double ta = where(g), tb = where(g);
   gp_Pnt pa, pb;
   gp_Vec da, db;
-  p.a.occ->D1(p.a.occ->FirstParameter() + ta * (p.a.occ->LastParameter() - p.a.occ->FirstParameter()), pa, da);
-  b.occ->D1(b.occ->FirstParameter() + tb * (b.occ->LastParameter() - b.occ->FirstParameter()), pb, db);
+  pointAt(p.a, ta, pa, da);
+  pointAt(b, tb, pb, db);
   if (da.Magnitude() < 1e-9 || db.Magnitude() < 1e-9) {
     da = gp_Vec(1, 0, 0), db = gp_Vec(0, 1, 0);
   }
@@ -476,20 +499,8 @@ inline WidePair widePair(std::mt19937& g, WideMeeting how) {
   } else {
     rotation(g, r);
   }
-  const gp_Vec pbv(pb.X(), pb.Y(), pb.Z());
-  const gp_Vec rb(r[0] * pbv.X() + r[1] * pbv.Y() + r[2] * pbv.Z(), r[3] * pbv.X() + r[4] * pbv.Y() + r[5] * pbv.Z(),
-                  r[6] * pbv.X() + r[7] * pbv.Y() + r[8] * pbv.Z());
-  const gp_Vec rdb(r[0] * db.X() + r[1] * db.Y() + r[2] * db.Z(), r[3] * db.X() + r[4] * db.Y() + r[5] * db.Z(),
-                   r[6] * db.X() + r[7] * db.Y() + r[8] * db.Z());
-  gp_Vec shift = gp_Vec(pa.X(), pa.Y(), pa.Z()) - rb;
-  if (how == WideMeeting::gap) {
-    gp_Vec n = da.Crossed(rdb);
-    if (n.Magnitude() < 1e-9 * da.Magnitude() * rdb.Magnitude()) n = da.Crossed(gp_Vec(0.3, 0.5, 0.8));
-    n.Normalize();
-    p.gap = gapLength(g);
-    shift += p.gap * n;
-  }
-  p.b = moved(b, r, shift);
+  if (how == WideMeeting::gap) p.gap = gapLength(g);
+  p.b = placed(b, r, pa, da, pb, db, how == WideMeeting::gap, p.gap);
   return p;
 }
 
