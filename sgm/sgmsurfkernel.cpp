@@ -315,8 +315,10 @@ RefinePoint refineLocal(const double* point, const int32_t* blob, const bool* cl
 }
 
 // The parameter values of one direction at which the surface is sampled:
-// every definition span cut into equal parts, at least kRefineMinValues
-// values in all; a long list keeps every k-th break.
+// every definition span cut into equal parts, kRefineSpanSamples a span
+// while the values stay within kRefineMaxValues, fewer (one at least) past
+// it, and at least kRefineMinValues values in all. No span is left
+// unsampled: the values grow with the spans.
 std::vector<double> refineValues(std::vector<double> breaks) {
   std::sort(breaks.begin(), breaks.end());
   std::vector<double> b;
@@ -325,18 +327,11 @@ std::vector<double> refineValues(std::vector<double> breaks) {
   }
   if (b.empty() || b.front() > 0.0) b.insert(b.begin(), 0.0);
   if (b.back() < 1.0) b.push_back(1.0);
-  const int spans = static_cast<int>(b.size()) - 1;
-  if (spans > kRefineMaxValues - 1) {
-    const int every = (spans + kRefineMaxValues - 2) / (kRefineMaxValues - 1);
-    std::vector<double> kept;
-    for (int i = 0; i < spans; i += every) kept.push_back(b[static_cast<size_t>(i)]);
-    kept.push_back(1.0);
-    b.swap(kept);
-  }
   const int n2 = static_cast<int>(b.size()) - 1;
   int per = std::max(1, std::min(kRefineSpanSamples, (kRefineMaxValues - 1) / n2));
   if (n2 * per < kRefineMinValues - 1) per = (kRefineMinValues - 2) / n2 + 1;
   std::vector<double> out;
+  out.reserve(static_cast<size_t>(n2) * static_cast<size_t>(per) + 1);
   for (int i = 0; i < n2; ++i)
     for (int k = 0; k < per; ++k)
       out.push_back(b[static_cast<size_t>(i)] + (b[static_cast<size_t>(i) + 1] - b[static_cast<size_t>(i)]) * k / per);
@@ -363,8 +358,8 @@ bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
     SURFACE_SAMPLE_ARRAYS(blob, &room, list.data(), &nu, &nv, &kept);
     if (kept != 0) MEM_FREE_REAL(&kept);
     if (nu < 2 || nv < 2 || nu + nv > room) nu = nv = 2, list = {0.0f, 1.0f, 0.0f, 1.0f};
-    // Every distinct knot of a B-spline, which the sample lists merge
-    // within 0.0001, so that every narrow span holds samples.
+    // Every joint of a surface built of patches or spans, which the sample
+    // lists merge within 0.0001, so that every narrow span holds samples.
     std::vector<double> bu(list.begin(), list.begin() + nu), bv(list.begin() + nu, list.begin() + nu + nv), ku, kv;
     if (SgmSurfaceKnotBreaks(blob, &ku, &kv)) {
       bu.insert(bu.end(), ku.begin(), ku.end());

@@ -1,0 +1,96 @@
+// Nearest points on B-spline surfaces of more knot spans than the nearest
+// point samples at its full rate (250 to 700 spans along u): a narrow
+// spike or bump at one knot line, a point beside its top far above the
+// flat remainder, against the modelling library's distance to the same
+// face.
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sgm/sgmsurface.h"
+#include "sgmrandgeom.h"
+
+namespace sgmsurfnearspan {
+namespace {
+
+using sgmrand::fl;
+using sgmrand::word;
+
+struct Bumped {
+  std::vector<int32_t> blob;
+  Handle(Geom_BSplineSurface) occ;
+  double peak = 0;  // u of the bump's top
+};
+
+// Order ku (2: a spike, 3: a smooth bump) along u over n equal spans,
+// linear along v over two, on [0, 10] x [0, 2]: flat but for pole k raised
+// to height h.
+Bumped bumped(int ku, int n, int k, double h) {
+  const int a = n + ku - 1, b = 3;
+  std::vector<double> uk(static_cast<size_t>(ku), 0.0), vk = {0.0, 0.0, 0.5, 1.0, 1.0};
+  for (int i = 1; i < n; ++i) uk.push_back(fl(static_cast<double>(i) / n));
+  uk.insert(uk.end(), static_cast<size_t>(ku), 1.0);
+  std::vector<int32_t> data = {a, b, ku, 2, 0};
+  for (double x : uk) data.push_back(word(x));
+  for (double x : vk) data.push_back(word(x));
+  TColgp_Array2OfPnt net(1, a, 1, b);
+  for (int j = 0; j < b; ++j)
+    for (int i = 0; i < a; ++i) {
+      const double x = fl(10.0 * i / (a - 1)), y = j, z = i == k ? fl(h) : 0.0;
+      data.insert(data.end(), {word(x), word(y), word(z)});
+      net.SetValue(i + 1, j + 1, gp_Pnt(x, y, z));
+    }
+  TColStd_Array1OfReal uks(1, 1), vks(1, 1);
+  TColStd_Array1OfInteger ums(1, 1), vms(1, 1);
+  sgmocct::splitKnots(uk, uks, ums);
+  sgmocct::splitKnots(vk, vks, vms);
+  Bumped s;
+  s.blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, 1, 1, data);
+  s.occ = new Geom_BSplineSurface(net, uks, vks, ums, vms, ku - 1, 1);
+  // The pole's basis function peaks at the middle of its support.
+  s.peak = 0.5 * (uk[static_cast<size_t>(k)] + uk[static_cast<size_t>(k + ku)]);
+  return s;
+}
+
+// Spikes (order 2) and smooth bumps (order 3, the raised pole's support
+// three spans whose ends lie on every third knot) on 250 to 700 spans; a
+// point beside the top (above the spike's ridge), whose foot on the flat part is a
+// local minimum far farther than the top.
+TEST(SgmSurfaceNearestSpans, BumpOnOneOfHundredsOfKnotLines) {
+  for (unsigned seed : {3u, 404u, 7919u}) {
+    std::mt19937 g(seed);
+    std::uniform_int_distribution<int> spans(250, 700);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), height(3.0, 6.0);
+    for (int c = 0; c < 8; ++c) {
+      const int ku = 2 + c % 2, n = spans(g);
+      const int k = ku == 2 ? 1 + static_cast<int>(g() % static_cast<unsigned>(n - 1))
+                            : 3 * static_cast<int>(g() % static_cast<unsigned>(n / 3 - 1)) + 2;
+      const Bumped s = bumped(ku, n, k, height(g));
+      const TopoDS_Face face = BRepBuilderAPI_MakeFace(s.occ, 1e-9);
+      const gp_Pnt top = s.occ->Value(s.peak, 0.5);
+      const double side = (c % 4 < 2 ? 1.0 : -1.0) * (0.4 + 0.2 * unit(g));
+      const gp_Pnt p(top.X() + side, top.Y() + 0.3 * unit(g), top.Z() + (ku == 2 ? 0.5 : 0.0) + 0.3 * unit(g));
+      const double theirs = BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(p), face).Value();
+      const double P[3] = {p.X(), p.Y(), p.Z()};
+      double u = -1, v = -1, r[12] = {};
+      MDPTSF_KERNEL_E10(P, s.blob.data(), &u, &v, r);
+      const double ours = p.Distance(gp_Pnt(r[0], r[1], r[2]));
+      const std::string at = std::to_string(seed) + " order " + std::to_string(ku) + " spans " + std::to_string(n) +
+                             " pole " + std::to_string(k);
+      EXPECT_LE(ours, theirs * (1 + 1e-9) + 5e-11) << at << " ours " << ours << " theirs " << theirs;
+      EXPECT_LT(theirs, 1.5) << at;
+      ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << at;
+      EXPECT_LT(s.occ->Value(u, v).Distance(gp_Pnt(r[0], r[1], r[2])), 1e-9) << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sgmsurfnearspan
