@@ -18,7 +18,10 @@
 #ifdef KDBINIT_EXE
 namespace {
 
-// Every table's rows as text, tables by name, rows in the order of their keys; blobs in hex.
+// The database's header values a program reads (user version, application id), its schema, the
+// engine's check of every page and index (read through the process's checking file layer, which
+// refuses a page whose checksum fails), and every table's rows as text, tables by name, rows in
+// the order of their keys; blobs in hex.
 std::string thrDumpDatabase(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -27,10 +30,21 @@ std::string thrDumpDatabase(const std::string& path) {
   }
   std::vector<std::string> tables;
   sqlite3_stmt* st = nullptr;
+  std::string header;
+  for (const char* sql : {"PRAGMA user_version", "PRAGMA application_id", "PRAGMA integrity_check",
+                          "SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master ORDER BY name"}) {
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        header += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "\n";
+    if (sqlite3_errcode(db) != SQLITE_OK && sqlite3_errcode(db) != SQLITE_DONE && sqlite3_errcode(db) != SQLITE_ROW)
+      header += std::string("error: ") + sqlite3_errmsg(db) + "\n";
+    sqlite3_finalize(st);
+    st = nullptr;
+  }
   sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st, nullptr);
   while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
   sqlite3_finalize(st);
-  std::string out;
+  std::string out = header;
   static const char* const hex = "0123456789abcdef";
   for (const std::string& t : tables) {
     out += "table " + t + "\n";
@@ -83,9 +97,9 @@ struct ThrRun {
   std::string out;  // what the reverse run wrote on standard output
 };
 
-// Reads the deck into a new database with that many threads, then writes the database's job
-// back out with one.
-ThrRun thrRun(const std::string& deckText, const std::string& stem, int threads) {
+// Reads the deck into a new database with that many threads, then, when `writeBack`, writes the
+// database's job back out with one.
+ThrRun thrRun(const std::string& deckText, const std::string& stem, int threads, bool writeBack) {
   ThrRun out;
   const std::string dir = e2eTmp() + "/thr_" + stem;
   std::error_code ec;
@@ -103,6 +117,7 @@ ThrRun thrRun(const std::string& deckText, const std::string& stem, int threads)
   out.err = e2eSlurp(deck + ".err");
   out.rej = e2eSlurp(deck + ".rej");
   out.rows = thrDumpDatabase(db);
+  if (!writeBack) return out;
   e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "model_deck"}, {"KRV7ZEP_THREADS=1"}, dir);
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
@@ -228,10 +243,14 @@ std::vector<ThrDeck> thrMadeDecks() {
   return decks;
 }
 
-void thrExpectSame(const ThrRun& one, const ThrRun& many, int threads) {
+// Reads the deck with `threads` threads and compares the run with the one-thread run `one`. The
+// FEM file is written back from the one-thread run's database only: the forward run reads
+// nothing but the database, whose every row and header value the comparison of the rows
+// covers, so a database of the same rows writes the same file.
+void thrExpectSame(const ThrRun& one, const std::string& deckText, const std::string& stem, int threads) {
+  const ThrRun many = thrRun(deckText, stem, threads, false);
   EXPECT_EQ(many.status, one.status) << threads << " threads";
   EXPECT_EQ(many.rows, one.rows) << threads << " threads";
-  EXPECT_EQ(many.fem, one.fem) << threads << " threads";
   EXPECT_EQ(many.mlg, one.mlg) << threads << " threads";
   EXPECT_EQ(many.err, one.err) << threads << " threads";
   EXPECT_EQ(many.rej, one.rej) << threads << " threads";
@@ -245,10 +264,10 @@ void thrFixtureDeckAtEveryThreadCount(const std::string& deck) {
   const std::string text = e2eSlurp(path);
   std::string stem = deck;
   std::replace(stem.begin(), stem.end(), '/', '_');
-  const ThrRun one = thrRun(text, stem, 1);
+  const ThrRun one = thrRun(text, stem, 1, true);
   ASSERT_NE(one.status, -1);
   ASSERT_FALSE(one.rows.empty());
-  for (int threads : {2, 3, 8}) thrExpectSame(one, thrRun(text, stem, threads), threads);
+  for (int threads : {2, 3, 8}) thrExpectSame(one, text, stem, threads);
 }
 
 std::string thrFixtureDeckName(const ::testing::TestParamInfo<std::string>& info) {
@@ -289,11 +308,11 @@ class E2EThreadedReverseMade : public ::testing::TestWithParam<ThrDeck> {};
 
 TEST_P(E2EThreadedReverseMade, EveryThreadCountGivesTheDatabaseAndFilesOfOne) {
   const ThrDeck& deck = GetParam();
-  const ThrRun one = thrRun(deck.text, deck.name, 1);
+  const ThrRun one = thrRun(deck.text, deck.name, 1, true);
   ASSERT_NE(one.status, -1);
   for (const std::string& text : deck.shows)
     EXPECT_NE((one.rej + one.err + one.mlg + one.out + one.fem).find(text), std::string::npos) << text;
-  for (int threads : {2, 3, 8}) thrExpectSame(one, thrRun(deck.text, deck.name, threads), threads);
+  for (int threads : {2, 3, 8}) thrExpectSame(one, deck.text, deck.name, threads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, E2EThreadedReverseMade, ::testing::ValuesIn(thrMadeDecks()),
