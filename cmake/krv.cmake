@@ -318,9 +318,16 @@ endfunction()
 # krv_test_program(<target>)
 # Compiles a test program's own sources without optimisation: its run time is spent in the
 # libraries it tests, while optimising its many test bodies (under the sanitizers above all)
-# costs more compile time than the whole libraries do.
+# costs more compile time than the whole libraries do. In a sanitized tree they carry no line
+# tables either: at -O0 those take a third of the test bodies' compile time, while a failing
+# assertion names its file and line itself, UndefinedBehaviorSanitizer's reports carry theirs
+# without them, and AddressSanitizer's stacks still name each function of the test program and
+# the file and line of each library frame.
 function(krv_test_program name)
   target_compile_options(${name} PRIVATE -O0)
+  if(KRV_SANITIZE)
+    target_compile_options(${name} PRIVATE -g0)
+  endif()
 endfunction()
 
 # krv_pch(<name> <header>)
