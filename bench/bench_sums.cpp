@@ -16,11 +16,15 @@
 //   PageRead/1, /0         every page of the checked file read back (a count of its rows on a fresh
 //                          connection) through the checking VFS (each page checked first) and
 //                          through the plain VFS, on the same file;
-//   ForwardIr              the checked forward run once under callgrind (where valgrind is found):
+//   ForwardIr/0, /1        the checked forward run once under callgrind (where valgrind is found):
 //                          the instructions of each check (the open's check of references, of every
 //                          file page and of the page rows' digest, pages checked as read, page rows'
 //                          sums) beside the run's other instructions, the floor; a second table
-//                          gives them at both sizes in per cent of the floor.
+//                          gives them at both sizes in per cent of the floor. /0: the file as the
+//                          reverse run wrote it (its pages carry the engine's word, which spares the
+//                          references and the rows' digest); /1: the same file after another
+//                          connection wrote its header through the checking VFS (no word: every
+//                          check runs).
 // Translations run as child processes, measured from their resource use (CPU seconds as the time,
 // wall and peak memory as counters); page reads and writes run in this process. After the
 // benchmarks a table gives each measure beside its floor and the cost of the sums in per cent of
@@ -328,9 +332,26 @@ struct ChecksIr {
   double total = 0;
   std::vector<std::pair<std::string, double>> checks;
 };
-std::map<int, ChecksIr>& checksIr() {
-  static std::map<int, ChecksIr> m;
+// By (elements, whether another connection wrote the file after the reverse run).
+std::map<std::pair<int, int>, ChecksIr>& checksIr() {
+  static std::map<std::pair<int, int>, ChecksIr> m;
   return m;
+}
+
+// Writes the header's user version of `path` again, unchanged, through the checking VFS: a write
+// of another connection than the engine's, which keeps every checksum.
+bool rewriteHeader(const std::string& path) {
+  sqlite3* db = nullptr;
+  int version = -1;
+  bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, "kdbsum") == SQLITE_OK;
+  sqlite3_stmt* q = nullptr;
+  if (ok && sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &q, nullptr) == SQLITE_OK &&
+      sqlite3_step(q) == SQLITE_ROW)
+    version = sqlite3_column_int(q, 0);
+  sqlite3_finalize(q);
+  ok = ok && version >= 0 && execOk(db, "PRAGMA user_version=" + std::to_string(version));
+  sqlite3_close(db);
+  return ok;
 }
 
 std::string valgrindPath() {
@@ -358,8 +379,19 @@ bool readProfile(const std::string& file, const std::vector<std::string>& inclus
   total = 0;
   std::string line, fn, cfn;
   bool callLine = false;
+  // The function itself, not a lambda, a local class or a template instance that names it.
   const auto has = [](const std::string& name, const std::string& part) {
-    return name.find("::" + part + "(") != std::string::npos || name.rfind(part + "(", 0) == 0;
+    const std::string anon = "(anonymous namespace)::";
+    const std::size_t from = name.rfind(anon, 0) == 0 ? anon.size() : 0;
+    const std::size_t at = name.find(part + "(", from);
+    if (at == std::string::npos || name.substr(from, at - from).find_first_of(" <(") != std::string::npos) return false;
+    // Past its parameter list, nothing nested in it.
+    std::size_t i = at + part.size(), depth = 0;
+    for (; i < name.size(); ++i) {
+      if (name[i] == '(') ++depth;
+      if (name[i] == ')' && --depth == 0) break;
+    }
+    return name.compare(i + 1, 2, "::") != 0;
   };
   while (std::getline(in, line)) {
     if (line.rfind("fn=", 0) == 0) {
@@ -387,7 +419,8 @@ bool readProfile(const std::string& file, const std::vector<std::string>& inclus
 }
 
 void BM_ForwardIr(benchmark::State& state) {
-  const int elements = static_cast<int>(state.range(0));
+  const int written = static_cast<int>(state.range(0));
+  const int elements = static_cast<int>(state.range(1));
   const std::string valgrind = valgrindPath();
   if (valgrind.empty()) {
     state.SkipWithError("valgrind not found");
@@ -395,7 +428,8 @@ void BM_ForwardIr(benchmark::State& state) {
   }
   Plate& p = plate(elements, 1);
   ChildRun made;
-  if (!p.made || !reverse(p, made)) {
+  kdbSumVfsStart();
+  if (!p.made || !reverse(p, made) || (written && !rewriteHeader(p.db))) {
     state.SkipWithError("reverse translation failed");
     return;
   }
@@ -423,7 +457,7 @@ void BM_ForwardIr(benchmark::State& state) {
     }
     state.counters["total_Ir"] = ir.total;
     state.counters["checks_Ir"] = checks;
-    checksIr()[elements] = ir;
+    checksIr()[{elements, written}] = ir;
   }
 }
 
@@ -447,8 +481,9 @@ BENCHMARK(BM_OpenChecks)->Apply([](benchmark::internal::Benchmark* b) {
   b->ArgNames({"checked", "elements"})->UseManualTime()->Unit(benchmark::kMillisecond);
 });
 BENCHMARK(BM_ForwardIr)->Apply([](benchmark::internal::Benchmark* b) {
-  for (int n : {10000, 100000}) b->Args({n});
-  b->ArgNames({"elements"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  for (int n : {10000, 100000})
+    for (int written : {0, 1}) b->Args({written, n});
+  b->ArgNames({"written", "elements"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 });
 BENCHMARK(BM_PageWrite)->Apply(pageSizes);
 BENCHMARK(BM_PageRead)->Apply(pageSizes);
@@ -470,14 +505,16 @@ void summary() {
   }
   // The checks of the checked forward run in instructions, beside the run's other instructions.
   if (checksIr().empty()) return;
-  std::printf("\n%-16s %9s %14s %14s %9s\n", "forward (Ir)", "size", "checks", "floor", "cost");
-  for (const auto& [size, ir] : checksIr()) {
+  std::printf("\n%-16s %9s %8s %14s %14s %9s\n", "forward (Ir)", "size", "written", "checks", "floor", "cost");
+  for (const auto& [key, ir] : checksIr()) {
     double all = 0;
     for (const auto& c : ir.checks) all += c.second;
     const double floor = ir.total - all;
     for (const auto& [name, v] : ir.checks)
-      std::printf("%-16s %9d %14.0f %14.0f %8.2f%%\n", name.c_str(), size, v, floor, floor > 0 ? 100 * v / floor : 0);
-    std::printf("%-16s %9d %14.0f %14.0f %8.2f%%\n", "all checks", size, all, floor, floor > 0 ? 100 * all / floor : 0);
+      std::printf("%-16s %9d %8d %14.0f %14.0f %8.2f%%\n", name.c_str(), key.first, key.second, v, floor,
+                  floor > 0 ? 100 * v / floor : 0);
+    std::printf("%-16s %9d %8d %14.0f %14.0f %8.2f%%\n", "all checks", key.first, key.second, all, floor,
+                floor > 0 ? 100 * all / floor : 0);
   }
 }
 
