@@ -669,8 +669,21 @@ void ssSplit(const int32_t* surface, const int32_t* curve, const float* tol, int
         const int c = closedU ? 0 : 4;
         if (std::fabs(f[c] - segs[segs.size() - 12 + c + 1]) > 0.5f) seamJump = true;
       }
+      // A piece that crosses the seam of a closed surface is cut there, as
+      // a single curve is.
+      const int k = static_cast<int>(f.size() / 12);
+      std::vector<int> lengths(TS_CHAIN_MAX_RUNS + 1);
+      int n = 0, split = 0;
+      if (closedSurface && k > 1)
+        TRIM_CHAIN_SPLIT_AT_SEAMS(&closedU, &closedV, &k, f.data(), &n, lengths.data(), &split);
+      if (split && n == 0) return;
       segs.insert(segs.end(), f.begin(), f.end());
-      runs.push_back(static_cast<int>(f.size() / 12));
+      if (split) {
+        runs.insert(runs.end(), lengths.begin(), lengths.begin() + n);
+        seamJump = true;
+      } else {
+        runs.push_back(k);
+      }
       if (static_cast<int>(runs.size()) > SS_MAX_RUNS) return;
     }
     if (segs.empty()) return;

@@ -46,10 +46,12 @@
 #include "ixsplit.h"
 #include "ixsplitocct.h"
 #include "sgm/intersect/facesplit.h"
+#include "sgm/intersect/surfacesplit.h"
 #include "sgm/intersect/trimsplit.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurftrim.h"
 #include "tests/geom/trimarea.h"
+#include "tests/sgm/toolkit/toolkitcurves.h"
 
 namespace splitclosed_test {
 namespace {
@@ -77,6 +79,7 @@ class SplitClosedFaces : public ixtest::NearestHookTest {
 
 using ixtest::faceArea;
 using ixtest::libraryPieces;
+using ixtest::pieceArea;
 using ixtest::turned;
 
 // A closed surface as our blob and as the library's surface, with the
@@ -575,6 +578,41 @@ TEST_F(SplitClosedFaces, OpenCutsAcrossTheSeamRunningPastTheSides) {
         std::sort(ours.begin(), ours.end());
         for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(ours[k] / theirs[k], 1.0, 1e-6) << "piece " << k;
         EXPECT_NEAR((ours[0] + ours[1]) / whole, 1.0, 1e-6) << "the pieces overlap or leave a gap";
+      }
+    }
+  }
+}
+
+// The surface split of a whole closed surface takes a cut across its seam
+// only when the cut goes round the surface: a straight cut from the bottom
+// side to the top across the seam, or a composite of two straight pieces
+// down to the bottom side on both sides of the seam (its first piece
+// crossing it), is refused with status 1 rather than cut along the seam
+// too. Such cuts split a face over a box across the seam (above).
+TEST_F(SplitClosedFaces, WholeSurfaceOpenCutsAcrossTheSeamAreRefused) {
+  for (unsigned seed : {3u, 14u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double turn = 2 * M_PI * unit(gen);
+    for (const Closed& s : {cylinder(turn), cone(turn), sphere(turn)}) {
+      SCOPED_TRACE(s.what);
+      const double c0 = s.v0, c1 = s.v1, H = c1 - c0;
+      const double left = 0.85 + 0.1 * unit(gen), right = 1.05 + 0.1 * unit(gen), peak = 1.0 + 0.02 * unit(gen);
+      const ixtest::Cut straight = ixtest::lineCut(s.occ, s.occUv(left, c0 - 0.05 * H), s.occUv(right, c1 + 0.05 * H));
+      const ixtest::Cut up = ixtest::lineCut(s.occ, s.occUv(left, c0 - 0.05 * H), s.occUv(peak, c0 + 0.5 * H));
+      const ixtest::Cut down = ixtest::lineCut(s.occ, s.occUv(peak, c0 + 0.5 * H), s.occUv(right, c0 - 0.05 * H));
+      std::vector<int32_t> surface = s.blob;
+      if (c0 > 0.0 || c1 < 1.0) {
+        // The sphere over the band of latitudes the faces keep.
+        surface[20] = ixtest::word(s.V0 + c0 * s.dV), surface[21] = ixtest::word(s.V0 + c1 * s.dV);
+      }
+      for (const std::vector<int32_t>& curve : {straight.curve, tktest::composite({up.curve, down.curve})}) {
+        std::vector<int32_t> out(static_cast<size_t>(SplitSurfaceOutWords(surface.data())), 0);
+        const float tol = 1e-5f;
+        int status = -1;
+        SPLIT_SURFACE_BY_CURVE(surface.data(), curve.data(), &tol, out.data(), &status);
+        EXPECT_EQ(status, 1) << (curve[0] == SGM_CURVE_FORM_COMPOSITE ? "composite" : "single curve");
       }
     }
   }
