@@ -6,6 +6,7 @@
 // it into pieces of the areas worked by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
