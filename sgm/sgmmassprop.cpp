@@ -1146,6 +1146,19 @@ constexpr int kTrimStripDepth = 40;
 constexpr long long kTrimEvaluationsMax = 40000000;
 constexpr int kTrimCrossingsMax = 4000;
 
+// Room for every crossing of an iso-line with the loops: a cubic segment
+// meets a line at most three times.
+int trimCrossingRoom(const int32_t* data) {
+  const long end = static_cast<long>(data[1]) - 1;
+  long w = 6, segments = 0;
+  for (int i = 0; i < data[0] && w < end; ++i) {
+    const int n = data[w++];
+    if (n < 0 || w + 12L * n > end) break;
+    segments += n, w += 12L * n;
+  }
+  return static_cast<int>(std::min<long>(std::max<long>(kTrimCrossingsMax, 3 * segments + 2), 1L << 30));
+}
+
 struct TrimAdaptive {
   const int32_t* blob = nullptr;
   const int32_t* data = nullptr;
@@ -1163,6 +1176,7 @@ struct TrimAdaptive {
   int failed = 0;
   std::vector<float> one;
   std::vector<double> crossings;
+  int crossingRoom = kTrimCrossingsMax;
 
   // Adds w times the integrand (field weighted) at (s, t) to out; false
   // when a field evaluation failed.
@@ -1248,7 +1262,7 @@ struct TrimAdaptive {
     std::fill(out, out + nv, 0.0);
     const int direction = 2;
     const double value = r0 + dv * t, tol = 1e-9;
-    const int capacity = kTrimCrossingsMax;
+    const int capacity = crossingRoom;
     int count = 0, st = 0;
     crossings.resize(static_cast<size_t>(capacity));
     TRIM_ISO_LINE_CROSSINGS_DBL(data, &direction, &value, &tol, &capacity, &count, crossings.data(), &st);
@@ -1370,9 +1384,9 @@ void trimLoopBreaks(const TrimAdaptive& run, std::vector<double>* vb) {
         if (roots[k] > 0.0 && roots[k] < 1.0) vb->push_back((HermiteValue(seg + 4, roots[k]) - run.r0) / run.dv);
     }
   }
-  std::vector<double> cross(static_cast<size_t>(kTrimCrossingsMax));
+  std::vector<double> cross(static_cast<size_t>(run.crossingRoom));
   for (double s : run.ub) {
-    const int direction = 1, capacity = kTrimCrossingsMax;
+    const int direction = 1, capacity = run.crossingRoom;
     const double value = run.u0 + run.du * s, tol = 1e-9;
     int count = 0, st = 0;
     TRIM_ISO_LINE_CROSSINGS_DBL(data, &direction, &value, &tol, &capacity, &count, cross.data(), &st);
@@ -1485,6 +1499,7 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
   TrimAdaptive run;
   run.blob = blob, run.data = data, run.fn = fn, run.nv = std::max(m, 0), run.field = field, run.matrix = matrix;
   run.code = blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0;
+  run.crossingRoom = trimCrossingRoom(data);
   run.u0 = u0, run.du = static_cast<double>(u1) - u0, run.r0 = r0, run.dv = static_cast<double>(r1) - r0;
   if (!(std::fabs(run.du) > 1e-20)) {
     std::fill(sums, sums + run.nv, 0.0f);
