@@ -27,13 +27,16 @@ std::vector<std::string>& messages() {
   return list;
 }
 
-// Collects the messages written while a test runs.
+// Collects the messages about the cutting curve written while a test runs
+// (other services may write their own on the same channel).
 class SplitReentry : public ixtest::NearestHookTest {
  protected:
   void SetUp() override {
     NearestHookTest::SetUp();
     messages().clear();
-    saved_ = UiSetMessageHook([](const char* text) { messages().push_back(text); });
+    saved_ = UiSetMessageHook([](const char* text) {
+      if (std::string(text).find("cutting curve") != std::string::npos) messages().push_back(text);
+    });
   }
   void TearDown() override {
     UiSetMessageHook(saved_);
