@@ -426,10 +426,18 @@ void CZepFEM::processNodes() {
       if (GTraC::Node* n = store.find(p->entityId())) p->setEntityId(n->externalNumber());
     }
   }
-  // Ids change in place: the store's order is mended by the sort.
+  // Ids change in place: the store's order is mended by the sort. Two nodes numbered alike are
+  // then neighbours.
+  nodeNumbersTwice_.clear();
   if (!numbered) {
     zepfemForEach(store, [](GTraC::Node* n) { n->setId(n->externalNumber()); });
     store.sort();
+    long long last = LLONG_MIN;
+    zepfemForEach(store, [this, &last](GTraC::Node* n) {
+      if (n->id() == last && (nodeNumbersTwice_.empty() || nodeNumbersTwice_.back() != n->id()))
+        nodeNumbersTwice_.push_back(n->id());
+      last = n->id();
+    });
   }
   // Every node is made: the store's room shrinks to its entries.
   store.resize(store.entries());

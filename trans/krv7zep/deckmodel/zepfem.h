@@ -89,6 +89,9 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   void processPropertyAngles();
   void processLbcs();
   void processNodes();
+  // The node numbers that processNodes gave more than one node (GNODE cards that number two nodes
+  // alike), ascending; none where every node kept its id.
+  const std::vector<int>& nodeNumbersGivenTwice() const { return nodeNumbersTwice_; }
   void processElements();
   // Frames, nodes, elements, fields, materials, beams, property sets,
   // loads/BCs, then the load cases (an unnamed one named
@@ -108,6 +111,7 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   static std::string splitSetName(const std::string& name, int id);
 
  private:
+  std::vector<int> nodeNumbersTwice_;
   std::vector<int> undefinedBcNodes_;
   std::vector<int> undefinedRefElements_;
   std::vector<std::pair<int, int>> undefinedOrientations_;

@@ -240,3 +240,14 @@ int zepReportUndefinedNodes(const char* deckName, CZepFEM& model) {
   }
   return static_cast<int>(nodes.size());
 }
+
+int zepReportNodeNumbersGivenTwice(const char* deckName, CZepFEM& model) {
+  const std::vector<int>& twice = model.nodeNumbersGivenTwice();
+  if (twice.empty()) return 0;
+  const std::vector<std::vector<std::vector<ZepFoundCard>>> lines = zepFindCards(deckName, {{"GNODE   ", 0, twice}});
+  for (std::size_t i = 0; i < twice.size(); ++i)
+    deckrefsSay("ERROR - Node number " + std::to_string(twice[i]) +
+                " is given to more than one node by the GNODE cards of " + deckrefsLines(lines[0][i]) + " of " +
+                deckName + ": nothing of the deck is stored.");
+  return static_cast<int>(twice.size());
+}

@@ -34,6 +34,11 @@ void zepWarnUndefinedReferences(const char* deckName, CZepFEM& model);
 // The number of such nodes.
 int zepReportUndefinedNodes(const char* deckName, CZepFEM& model);
 
+// Node numbers that GNODE cards give to more than one node (once processNodes has numbered the
+// nodes): each is named with the lines of its cards in an error line (.err and standard output).
+// The number of such node numbers.
+int zepReportNodeNumbersGivenTwice(const char* deckName, CZepFEM& model);
+
 // Elements that more than one GELMNT1 card defines (the same internal or external number): each
 // is named with the lines of its cards in an error line (.err and standard output). The number
 // of such elements.

@@ -36,6 +36,9 @@ class ZepReverseModel : public CZepReverseModel {
   void processPropertyAngles() override { fem_.processPropertyAngles(); }
   void processLbcs() override { fem_.processLbcs(); }
   void processNodes() override { fem_.processNodes(); }
+  int reportNodeNumbersGivenTwice(const char* deckName) override {
+    return zepReportNodeNumbersGivenTwice(deckName, fem_);
+  }
   void processElements() override { fem_.processElements(); }
   void insertIntoDatabase() override { fem_.insertIntoDatabase(); }
   void updateGroups() override { fem_.updateGroups(); }

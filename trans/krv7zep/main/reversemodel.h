@@ -31,6 +31,9 @@ class CZepReverseModel {
   virtual void processPropertyAngles() = 0;
   virtual void processLbcs() = 0;
   virtual void processNodes() = 0;
+  // Reports node numbers that GNODE cards give to more than one node, once the nodes are
+  // numbered; their count.
+  virtual int reportNodeNumbersGivenTwice(const char* deckName) = 0;
   virtual void processElements() = 0;
   virtual void insertIntoDatabase() = 0;
   virtual void updateGroups() = 0;

@@ -353,6 +353,12 @@ int CZepApp::reverse() {
   model->processLbcs();
   zepappStepLine("Finished processing LBCs", stepClock);
   model->processNodes();
+  // Nodes that GNODE cards number alike cannot be stored: nothing of the deck is kept.
+  if (model->reportNodeNumbersGivenTwice(deckName_.data()) > 0) {
+    (void)dbUndo();
+    (void)DbCloseDatabase();
+    return kZepRunFailed;
+  }
   zepappStepLine("Finished processing nodes", stepClock);
   model->processElements();
   zepappStepLine("Finished processing elements", stepClock);

@@ -1,6 +1,8 @@
 // The reverse's node store holds each node id once, whatever cards make its nodes and in whatever
 // order: GCOORD, GNODE and GELMNT1 cards each take the node of their id where there is one, so a
-// second GCOORD card of a node moves it. Decks read by one thread and by several.
+// second GCOORD card of a node moves it. Decks read by one thread and by several. Once the nodes
+// take the numbers GNODE cards give them, a number given to two nodes is found and named with the
+// lines of its cards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/deckmodel/cdata.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
+#include "trans/krv7zep/main/deckrefs.h"
 #include "trans/krv7zep/main/zepdeck.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"
@@ -157,6 +160,106 @@ TEST_F(ReverseTest, EveryNodeIdIsHeldOnceAtItsLastGcoordCard) {
         }
       }
       zepSetReadThreads(0);
+    }
+  }
+}
+
+// A deck of nodes 1 .. count in shuffled order, each with a GNODE card giving it an external number
+// (a shuffled permutation, some numbers given to a second node as well) and a GCOORD card; the
+// numbers given twice and the deck lines of their GNODE cards.
+struct NodeNumbersDeck {
+  std::map<int, std::vector<int>> linesOf;  // of each external number's GNODE cards
+  std::set<int> twice;
+};
+
+NodeNumbersDeck nodeNumbersWriteDeck(const std::string& path, unsigned seed, bool repeats) {
+  std::mt19937 rng(seed);
+  NodeNumbersDeck out;
+  const int count = 10 + static_cast<int>(rng() % 40);
+  std::vector<int> numbers, order;
+  for (int k = 1; k <= count; ++k) numbers.push_back(100 + 3 * k), order.push_back(k);
+  std::shuffle(numbers.begin(), numbers.end(), rng);
+  std::shuffle(order.begin(), order.end(), rng);
+  if (repeats)
+    for (int k = 0; k < 1 + count / 8; ++k) {
+      const std::size_t a = rng() % numbers.size(), b = rng() % numbers.size();
+      if (numbers[a] != numbers[b]) numbers[b] = numbers[a];
+    }
+  std::map<int, int> given;
+  for (int n : numbers) ++given[n];
+  for (const auto& [n, times] : given)
+    if (times > 1) out.twice.insert(n);
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return out;
+  nodeIdsCard(f, "IDENT", {1, 1, 1});
+  int line = 1;
+  for (const int k : order) {
+    const int number = numbers[static_cast<std::size_t>(k - 1)];
+    nodeIdsCard(f, "GNODE", {double(number), double(k), 6, 123456});
+    out.linesOf[number].push_back(++line);
+    nodeIdsCard(f, "GCOORD", {double(k), 0.5 * k, 0, 0});
+    ++line;
+  }
+  nodeIdsCard(f, "IEND", {0, 0, 0, 0});
+  std::fclose(f);
+  return out;
+}
+
+TEST_F(ReverseTest, NodeNumbersGivenTwiceAreNamedWithTheirGnodeCards) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    for (const bool repeats : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (repeats ? ", repeats" : ""));
+      const std::string deckName = revtest::scratchPath("numbers" + std::to_string(seed) + ".fem");
+      const NodeNumbersDeck expected = nodeNumbersWriteDeck(deckName, seed, repeats);
+      ASSERT_EQ(expected.twice.empty(), !repeats);
+      CMessageLog::resetCounts();
+      ztest::IsolatedStore<GTraC::Element> elements{elementStore()};
+      ztest::IsolatedStore<GTraC::Node> nodes{nodeStore()};
+      GroupStore groups;
+      MpcStore mpcs;
+      CDataStore clientData;
+      CZepFEM model{groups, mpcs, clientData};
+      CZepDeck deck;
+      CZepCursor cursor(deckName.c_str(), 8);
+      cursor.setDeckName(deckName.c_str());
+      testing::internal::CaptureStdout();
+      deck.read(cursor, model);
+      deck.preProcess(model);
+      deck.storeAndRelease(model);
+      deck.postProcess(model);
+      model.processNodes();
+      const int reported = zepReportNodeNumbersGivenTwice(deckName.c_str(), model);
+      const std::string out = testing::internal::GetCapturedStdout();
+      infoStream.close();
+      errorStream.close();
+      infoStream.setEcho(0);
+      errorStream.setEcho(0);
+
+      EXPECT_EQ(std::set<int>(model.nodeNumbersGivenTwice().begin(), model.nodeNumbersGivenTwice().end()),
+                expected.twice);
+      EXPECT_EQ(reported, static_cast<int>(expected.twice.size()));
+      for (const int n : expected.twice) {
+        std::string lines;
+        const std::vector<int>& at = expected.linesOf.at(n);
+        for (std::size_t i = 0; i < at.size(); ++i)
+          lines += (i == 0 ? "" : i + 1 == at.size() ? " and " : ", ") + std::to_string(at[i]);
+        EXPECT_NE(out.find("ERROR - Node number " + std::to_string(n) +
+                           " is given to more than one node by the GNODE cards of lines " + lines + " of " + deckName +
+                           ": nothing of the deck is stored."),
+                  std::string::npos)
+            << n << "\n"
+            << out;
+      }
+      if (!repeats) {
+        // Numbers given once: the nodes take them, each held once.
+        std::vector<int> held;
+        DbObjectStoreIterator<GTraC::Node> it(model.nodes());
+        while (GTraC::Node* node = it()) held.push_back(node->id());
+        std::vector<int> numbers;
+        for (const auto& entry : expected.linesOf) numbers.push_back(entry.first);
+        EXPECT_EQ(held, numbers);
+        EXPECT_EQ(out.find("ERROR - Node number"), std::string::npos) << out;
+      }
     }
   }
 }
