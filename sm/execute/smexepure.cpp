@@ -869,7 +869,7 @@ namespace {
       &&op_FORSTEP,  &&op_RETURN,  &&op_RMODK,    &&op_ELEMADDR, &&op_ESTORE,  &&op_ECOMPOUND, &&op_LOAD,
       &&op_STORE,    &&op_WRITE,   &&op_ELEMENT1, &&op_ELEMENT2, &&op_ESET1,   &&op_ECOMP1,    &&op_RCMP,
       &&op_BRCMP,    &&op_REQ,     &&op_LOOP,     &&op_LOOPF,    &&op_TJOIN,   &&op_TSET,      &&op_TCMP,
-      &&op_TSETJOIN, &&op_TSUB,    &&op_TSETSUB,  &&op_default,  &&op_default};
+      &&op_TSETJOIN, &&op_TSUB,    &&op_TSETSUB,  &&op_ELOAD,    &&op_default, &&op_default};
   static_assert(std::size(handlers) == SMP_GIVEUP + 1);
   SmPureWord* w = r + base;
 #define SM_PURE_DISPATCH goto* handlers[op->code]
@@ -1071,11 +1071,14 @@ op_ELEMADDR:
   if (!smPureElementOffset(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
   SM_PURE_NEXT;
 op_ESTORE : {
-  std::int32_t* place = smPureElementAtOffset(plan, op, w, depth);
+  std::int32_t* place = static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + op->b]->value.p) + w[op->d].i;
   smPureLog(place);
   *place = w[op->a].i;
   SM_PURE_NEXT;
 }
+op_ELOAD:
+  w[op->d].i = static_cast<const std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + op->b]->value.p)[w[op->a].i];
+  SM_PURE_NEXT;
 op_ECOMPOUND : {
   // As the general path's += and -= compute it.
   std::int32_t* place = smPureElementAtOffset(plan, op, w, depth);

@@ -88,6 +88,7 @@ bool smPureAfterWrite(int code) {
     case SMP_ELEMENT2:
     case SMP_ESET1:
     case SMP_ECOMP1:
+    case SMP_ELOAD:
     case SMP_STORE:
     case SMP_FORTEST:
     case SMP_FORSTEP:
@@ -256,6 +257,7 @@ class SmPureCompiler {
     return temp(h - 1);
   }
   bool writeTarget(const SmPureEntry& target, bool* fused);
+  void reuseTargetPlace(int place);
   bool write(bool line, int n);
   bool logicalAt(int position) const {
     const SmPureEntry& e = stack[static_cast<size_t>(position)];
@@ -586,6 +588,7 @@ bool SmPureCompiler::assign(bool keep) {
   if (target.kind == SMP_E_ELEMENT || target.kind == SMP_E_CELL) {
     bool fused;
     if (!writeTarget(target, &fused)) return false;
+    if (target.kind == SMP_E_ELEMENT && !fused) reuseTargetPlace(target.k);
     const int v = valueAs(target.type);
     if (target.kind == SMP_E_CELL) {
       emit(SMP_STORE, 0, v, 0, target.k);
@@ -595,7 +598,7 @@ bool SmPureCompiler::assign(bool keep) {
       if (fused)
         emit(SMP_ESET1, e.subscripts[0], v, e.array, index);
       else
-        emit(SMP_ESTORE, target.slot, v, 0, index);
+        emit(SMP_ESTORE, target.slot, v, e.array, index);
     }
     stack.resize(static_cast<size_t>(h - 2));
     // The value of an element assignment is never read here.
@@ -645,6 +648,42 @@ bool SmPureCompiler::writeTarget(const SmPureEntry& target, bool* fused) {
   read.code = e.local ? SMP_NOP : SMP_ELEMADDR;
   p.writesArrays = true;
   return true;
+}
+
+// Whether an op between the finding of an assigned element's place and
+// the store leaves every slot but its destination, the arrays and their
+// bounds as they were.
+bool smPureKeepsPlace(int code) {
+  return code <= SMP_NOT || code == SMP_RMODK || code == SMP_RCMP || code == SMP_REQ || code == SMP_BUILTIN ||
+         code == SMP_ELEMENT || code == SMP_ELEMENT1 || code == SMP_ELEMENT2 || code == SMP_ELOAD || code == SMP_LOAD ||
+         code == SMP_NOP;
+}
+
+// The reads of the element an assignment writes, made with the same
+// subscripts in the same slots after its place was found (op place) and
+// before any of those slots changes, read at that place: its bounds were
+// checked there.
+void SmPureCompiler::reuseTargetPlace(int place) {
+  const SmPureOp& at = p.ops[static_cast<size_t>(place)];
+  const SmPureElement target = p.elements[static_cast<size_t>(at.k)];
+  const std::uint8_t offsetSlot = at.d;
+  const auto same = [&](const SmPureElement& e) {
+    if (e.array != target.array || e.count != target.count || e.offset != target.offset) return false;
+    for (int i = 0; i < e.count; ++i)
+      if (e.subscripts[i] != target.subscripts[i]) return false;
+    return true;
+  };
+  for (size_t i = static_cast<size_t>(place) + 1; i < p.ops.size(); ++i) {
+    SmPureOp& op = p.ops[i];
+    if (!smPureKeepsPlace(op.code)) return;
+    if ((op.code == SMP_ELEMENT || op.code == SMP_ELEMENT1 || op.code == SMP_ELEMENT2) &&
+        same(p.elements[static_cast<size_t>(op.k)]))
+      op = SmPureOp{SMP_ELOAD, op.d, offsetSlot, target.array, op.k, 0};
+    if (op.code == SMP_NOP) continue;
+    if (op.d == offsetSlot) return;
+    for (int s = 0; s < target.count; ++s)
+      if (op.d == target.subscripts[s]) return;
+  }
 }
 
 // `v += e` (sign 1) and `v -= e` (sign -1) on a local, an element or a

@@ -80,7 +80,7 @@ enum SmPureCode : std::uint8_t {
   SMP_RMODK,      // d = mod(REAL a, constant k other than 0), b 1 when k holds a REAL
   // Effects, each logged so that an abandoned run can be undone.
   SMP_ELEMADDR,   // d = the place of an element (as SMP_ELEMENT finds it) in its array's data
-  SMP_ESTORE,     // the element at place d of element k's array = a
+  SMP_ESTORE,     // the element at place d of element k's array (b its position) = a
   SMP_ECOMPOUND,  // that element += a (b bit 4: -=); b bit 1: the element an INTEGER, bit 2: a an INTEGER
   SMP_LOAD,       // d = GLOBAL or STATIC variable k
   SMP_STORE,      // GLOBAL or STATIC variable k = a
@@ -110,7 +110,10 @@ enum SmPureCode : std::uint8_t {
   // str_substr(x, a, b), a and b INTEGER slots.
   SMP_TSUB,     // the join at that entry's position = the part of x
   SMP_TSETSUB,  // STRING local to = the part of x, cut to its declared length; d its length's slot
-  SMP_NOP,      // none: taken out once the function is compiled
+  // d = the element an assignment writes, read at the place its
+  // SMP_ELEMADDR left in slot a (b the array parameter's position).
+  SMP_ELOAD,
+  SMP_NOP,  // none: taken out once the function is compiled
   SMP_GIVEUP
 };
 
