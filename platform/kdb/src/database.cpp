@@ -450,12 +450,12 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
     std::vector<std::array<std::int64_t, 3>> refs;
   };
   struct Table {
-    std::string table;
-    int root = -1;  // -1: the side table of a reference aggregate
+    const std::string* table = nullptr;  // the schema's quoted name
+    int root = -1;                       // -1: the side table of a reference aggregate
     std::vector<Check> checks;
-    std::vector<std::string> cols;  // read after the row (and the type code of a hierarchy)
-    bool named = false;             // a reference's target: its rows and codes are kept
-    bool empty = false;             // holds no row
+    std::vector<const std::string*> cols;  // read after the row (and the type code of a hierarchy)
+    bool named = false;                    // a reference's target: its rows and codes are kept
+    bool empty = false;                    // holds no row
   };
   std::vector<Table> tables;
   tables.reserve(s.ent.size());
@@ -466,7 +466,7 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
     if (i < 0) {
       i = static_cast<int>(tables.size());
       tables.push_back({});
-      tables.back().table = t;
+      tables.back().table = &t;
       tables.back().root = root;
       tables.back().checks.reserve(8);
       tables.back().cols.reserve(8);
@@ -475,8 +475,8 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
   };
   const auto column = [](Table& t, const std::string& c) {
     for (std::size_t i = 0; i < t.cols.size(); ++i)
-      if (t.cols[i] == c) return static_cast<int>(i);
-    t.cols.push_back(c);
+      if (*t.cols[i] == c) return static_cast<int>(i);
+    t.cols.push_back(&c);
     return static_cast<int>(t.cols.size() - 1);
   };
   for (int e = 0; e < static_cast<int>(s.ent.size()); ++e) {
@@ -517,7 +517,7 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
   {
     std::unordered_map<std::string_view, std::size_t> byName;
     for (std::size_t i = 0; i < tables.size(); ++i)
-      byName.emplace(std::string_view(tables[i].table).substr(1, tables[i].table.size() - 2), i);
+      byName.emplace(std::string_view(*tables[i].table).substr(1, tables[i].table->size() - 2), i);
     kdbDbEmptyTables(db, [&](std::string_view name) {
       const auto it = byName.find(name);
       if (it != byName.end()) tables[it->second].empty = true;
@@ -533,8 +533,8 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
       const bool side = t.root < 0;
       const bool coded = !side && s.ent[t.root].hierarchy;
       std::string sql = side ? "SELECT \"o\",\"m\"" : coded ? "SELECT rowid,\"_type\"" : "SELECT rowid";
-      for (const std::string& c : t.cols) sql += "," + c;
-      sql += " FROM " + t.table;
+      for (const std::string* c : t.cols) sql += "," + *c;
+      sql += " FROM " + *t.table;
       const int first = side ? 0 : coded ? 2 : 1;
       sqlite3_stmt* q = nullptr;
       int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr);
@@ -629,7 +629,7 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
       }
       if (c.at < 0) continue;
       if (c.kind == Kind::Type)
-        return damaged("table " + t.table.substr(1, t.table.size() - 2) + " row " + std::to_string(c.row) +
+        return damaged("table " + t.table->substr(1, t.table->size() - 2) + " row " + std::to_string(c.row) +
                        " has the type code " + c.value + ", outside its range");
       const KdbAttrRt& ar = s.attr[c.a];
       const std::string field = kdb_attr_table[c.a].name;
