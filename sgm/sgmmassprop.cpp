@@ -943,8 +943,9 @@ bool ruledJoints(const int32_t* data, long long words, std::vector<double>* s) {
 // its second) for the forms built of patches or spans: every distinct knot
 // of a B-spline (values 1e-6 apart or less, the evaluator's empty span, are
 // one), the patch borders of the power spline, patch network and power
-// grid, the joints of a ruled surface. False for other forms and data that
-// do not fit.
+// grid, the joints of a ruled surface and the breaks of the generating
+// curve of a surface of revolution or a tabulated cylinder. False for other
+// forms and data that do not fit.
 bool baseJoints(const int32_t* base, std::vector<double>* s, std::vector<double>* t, double* gap) {
   const long long h = base[5], length = base[1];
   if (h < 1 || h + 3 > length) return false;
@@ -994,13 +995,23 @@ bool baseJoints(const int32_t* base, std::vector<double>* s, std::vector<double>
       std::sort(s->begin(), s->end());
       return true;
     }
+    case SGM_SURFACE_FORM_REVOLUTION:
+    case SGM_SURFACE_FORM_TABULATED: {
+      // The generating curve, after the axis and angles (8 words) or the
+      // direction (3 words), runs along s.
+      const long long at = base[0] == SGM_SURFACE_FORM_REVOLUTION ? 8 : 3;
+      if (at + 2 > words || data[at + 1] < 2 || at + data[at + 1] > words || !SgmCurveFormDataFits(data + at))
+        return false;
+      *s = curveBreaks(data + at);
+      return true;
+    }
     default:
       return false;
   }
 }
 
-// The joints of a surface built of patches or spans (forms 1001, 1003,
-// 1005, 1020, 1022, or a reference to one) as parameters of the blob,
+// The joints of a surface built of patches or spans (forms 1001, 1003 to
+// 1006, 1020, 1022, or a reference to one) as parameters of the blob,
 // through its ranges and orientation; false for other forms and data that
 // do not fit.
 bool surfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<double>* v) {

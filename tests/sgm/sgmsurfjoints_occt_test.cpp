@@ -1,5 +1,6 @@
 // Areas, centroids and inertia of surfaces built of patches and spans
-// (power splines, patch networks, power grids, ruled surfaces) whose joints
+// (power splines, patch networks, power grids, ruled surfaces, surfaces of
+// revolution and tabulated cylinders) whose joints
 // lie as near as the evaluator resolves, against Gauss rules over every
 // patch in its own parameters (the ruled surface's curves evaluated by the
 // modelling library), so that no narrow patch is integrated as if absent.
@@ -218,6 +219,53 @@ TEST(SgmSurfaceJoints, RuledSurfacesBetweenWideCurves) {
       Props want;
       for (size_t k = 0; k + 1 < us.size(); ++k) want.add(rectProps(f, us[k], us[k + 1], 0, 1));
       expectProps(ruled, want, std::to_string(seed) + " ruled " + a.name + " / " + b.name);
+    }
+  }
+}
+
+// Surfaces of revolution (about the line through (0, -3, 0) along x, 0 to
+// 1.5 radians) and tabulated cylinders (along (0.3, -0.4, 2)) of wide
+// curves: narrow spans, C0 joints, polylines, weights up to 20.
+TEST(SgmSurfaceJoints, RevolvedAndTabulatedWideCurves) {
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 4);
+    for (int i = 0; i < 6; ++i) {
+      const int k = 2 + (i * 3) % 6, kind = i % 3 == 1 ? 2 : 0;
+      const sgmrand::Curve c = sgmrand::wideCurve(g, kind, k, 4 + 3 * i, i % 2 == 0);
+      const bool revolved = i < 3;
+      std::vector<int32_t> data;
+      const double axis[3] = {0.0, -3.0, 0.0}, along[3] = {sgmrand::fl(0.3), sgmrand::fl(-0.4), 2.0}, angle = 1.5;
+      if (revolved) {
+        for (float x : {0.0f, -3.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.5f}) data.push_back(sgmrand::word(x));
+      } else {
+        for (float x : {0.3f, -0.4f, 2.0f}) data.push_back(sgmrand::word(x));
+      }
+      data.insert(data.end(), c.blob.begin(), c.blob.end());
+      const std::vector<int32_t> blob =
+          sgmtest::surfaceBlob(revolved ? SGM_SURFACE_FORM_REVOLUTION : SGM_SURFACE_FORM_TABULATED, 1, 1, data);
+      std::vector<double> us = {0.0, 1.0};
+      for (int q = 1; q <= c.occ->NbKnots(); ++q)
+        if (c.occ->Knot(q) > 0.0 && c.occ->Knot(q) < 1.0) us.push_back(c.occ->Knot(q));
+      std::sort(us.begin(), us.end());
+      const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
+        gp_Pnt p;
+        gp_Vec d;
+        c.occ->D1(u, p, d);
+        const double q[3] = {p.X(), p.Y(), p.Z()}, e[3] = {d.X(), d.Y(), d.Z()};
+        if (!revolved) {
+          for (int r = 0; r < 3; ++r) x[r] = q[r] + v * along[r], xs[r] = e[r], xt[r] = along[r];
+          return;
+        }
+        // About x: (y, z) relative to the axis turned by the angle.
+        const double a = angle * v, ca = std::cos(a), sa = std::sin(a);
+        const double y = q[1] - axis[1], z = q[2] - axis[2];
+        x[0] = q[0], x[1] = axis[1] + ca * y - sa * z, x[2] = axis[2] + sa * y + ca * z;
+        xs[0] = e[0], xs[1] = ca * e[1] - sa * e[2], xs[2] = sa * e[1] + ca * e[2];
+        xt[0] = 0, xt[1] = angle * (-sa * y - ca * z), xt[2] = angle * (ca * y - sa * z);
+      };
+      Props want;
+      for (size_t q = 0; q + 1 < us.size(); ++q) want.add(rectProps(f, us[q], us[q + 1], 0, 1));
+      expectProps(blob, want, std::to_string(seed) + (revolved ? " revolved " : " tabulated ") + c.name);
     }
   }
 }
