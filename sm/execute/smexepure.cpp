@@ -882,7 +882,8 @@ namespace {
       &&op_FORSTEP,  &&op_RETURN,  &&op_RMODK,    &&op_ELEMADDR, &&op_ESTORE,    &&op_ECOMPOUND, &&op_LOAD,
       &&op_STORE,    &&op_WRITE,   &&op_ELEMENT1, &&op_ELEMENT2, &&op_ESET1,     &&op_ECOMP1,    &&op_RCMP,
       &&op_BRCMP,    &&op_REQ,     &&op_LOOP,     &&op_LOOPF,    &&op_TJOIN,     &&op_TSET,      &&op_TCMP,
-      &&op_TSETJOIN, &&op_TSUB,    &&op_TSETSUB,  &&op_ELOAD,    &&op_ELEMADDR2, &&op_default,   &&op_default};
+      &&op_TSETJOIN, &&op_TSUB,    &&op_TSETSUB,  &&op_ELOAD,    &&op_ELEMADDR2, &&op_EADD,      &&op_default,
+      &&op_default};
   static_assert(std::size(handlers) == SMP_GIVEUP + 1);
   SmPureWord* w = r + base;
 #define SM_PURE_DISPATCH goto* handlers[op->code]
@@ -1082,6 +1083,11 @@ op_ECOMP1:
   SM_PURE_NEXT;
 op_ELEMADDR:
   if (!smPureElementOffset(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
+  SM_PURE_NEXT;
+op_EADD:
+  w[op->d].i =
+      SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) +
+                    static_cast<const std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + op->k]->value.p)[w[op->b].i]);
   SM_PURE_NEXT;
 op_ELEMADDR2:
   if (!smPureElementOffset2(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;

@@ -90,6 +90,7 @@ bool smPureAfterWrite(int code) {
     case SMP_ESET1:
     case SMP_ECOMP1:
     case SMP_ELOAD:
+    case SMP_EADD:
     case SMP_STORE:
     case SMP_FORTEST:
     case SMP_FORSTEP:
@@ -656,8 +657,8 @@ bool SmPureCompiler::writeTarget(const SmPureEntry& target, bool* fused) {
 // bounds as they were.
 bool smPureKeepsPlace(int code) {
   return code <= SMP_NOT || code == SMP_RMODK || code == SMP_RCMP || code == SMP_REQ || code == SMP_BUILTIN ||
-         code == SMP_ELEMENT || code == SMP_ELEMENT1 || code == SMP_ELEMENT2 || code == SMP_ELOAD || code == SMP_LOAD ||
-         code == SMP_NOP;
+         code == SMP_ELEMENT || code == SMP_ELEMENT1 || code == SMP_ELEMENT2 || code == SMP_ELOAD || code == SMP_EADD ||
+         code == SMP_LOAD || code == SMP_NOP;
 }
 
 // The reads of the element an assignment writes, made with the same
@@ -674,16 +675,36 @@ void SmPureCompiler::reuseTargetPlace(int place) {
       if (e.subscripts[i] != target.subscripts[i]) return false;
     return true;
   };
-  for (size_t i = static_cast<size_t>(place) + 1; i < p.ops.size(); ++i) {
-    SmPureOp& op = p.ops[i];
-    if (!smPureKeepsPlace(op.code)) return;
-    if ((op.code == SMP_ELEMENT || op.code == SMP_ELEMENT1 || op.code == SMP_ELEMENT2) &&
-        same(p.elements[static_cast<size_t>(op.k)]))
-      op = SmPureOp{SMP_ELOAD, op.d, offsetSlot, target.array, op.k, 0};
-    if (op.code == SMP_NOP) continue;
-    if (op.d == offsetSlot) return;
+  const auto keeps = [&](const SmPureOp& op) {
+    if (op.code == SMP_NOP) return true;
+    if (op.d == offsetSlot) return false;
     for (int s = 0; s < target.count; ++s)
-      if (op.d == target.subscripts[s]) return;
+      if (op.d == target.subscripts[s]) return false;
+    return true;
+  };
+  const size_t first = static_cast<size_t>(place) + 1;
+  size_t end = first;
+  for (; end < p.ops.size(); ++end) {
+    SmPureOp& op = p.ops[end];
+    if (!smPureKeepsPlace(op.code)) break;
+    if ((op.code == SMP_ELEMENT || op.code == SMP_ELEMENT1 || op.code == SMP_ELEMENT2) &&
+        same(p.elements[static_cast<size_t>(op.k)])) {
+      op = SmPureOp{SMP_ELOAD, op.d, offsetSlot, target.array, op.k, 0};
+      // An INTEGER sum that takes the element at once adds it from its
+      // place, when nothing after reads the element's slot but as the
+      // sum's own destination.
+      SmPureOp* sum = end + 1 < p.ops.size() ? &p.ops[end + 1] : nullptr;
+      if (sum && sum->code == SMP_IADD && (sum->a == op.d) != (sum->b == op.d)) {
+        bool read = false;
+        for (size_t j = end + 2; j < p.ops.size() && sum->d != op.d; ++j)
+          read = read || p.ops[j].a == op.d || p.ops[j].b == op.d;
+        if (!read) {
+          *sum = SmPureOp{SMP_EADD, sum->d, sum->a == op.d ? sum->b : sum->a, offsetSlot, target.array, 0};
+          op.code = SMP_NOP;
+        }
+      }
+    }
+    if (!keeps(op)) break;
   }
 }
 

@@ -2,9 +2,9 @@
 // g(i, j) + ...), made at random over local INTEGER and REAL arrays of 1
 // to 4 dimensions, with subscripts of the loop variables, their neighbours
 // and constants: on the register tier the read takes the place the
-// assignment found. Runs agree with the general path in value, messages
-// and lines; sweeps that stay in the bounds give the INTEGER sums worked
-// here; sweeps that leave them give the general path's message.
+// assignment found, and an INTEGER sum may add the element from there. Runs agree with the general path in value,
+// messages and lines; sweeps that stay in the bounds give the INTEGER sums worked here; sweeps that leave them give the
+// general path's message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,7 +108,7 @@ SmPlaceCase smPlaceRandomCase(SmBothRandom& r, bool beyond) {
     SmPlaceTerm t{};
     const int pick = r.below(10);
     t.kind = pick < 4 ? 0 : pick < 7 ? 1 : pick < 8 ? 2 : pick == 8 ? 3 : r.below(2) ? 4 : 5;
-    t.coefficient = 1 + r.below(3);
+    t.coefficient = r.below(2) ? 1 : 2 + r.below(2);
     t.sign = k > 0 && r.below(3) == 0 ? -1 : 1;
     if (t.kind == 1) {
       // Another element: mostly the assigned one's subscripts with one
@@ -123,7 +123,8 @@ SmPlaceCase smPlaceRandomCase(SmBothRandom& r, bool beyond) {
   // Each loop keeps every variable subscript of its dimension in the
   // bounds; a case beyond them runs its first loop one further.
   for (int d = 0; d < c.dims; ++d) {
-    int low = 0, high = 0;
+    // The target's subscripts are never constants.
+    int low = c.target[static_cast<size_t>(d)].value, high = low;
     const auto take = [&](const std::vector<SmPlaceSub>& subs) {
       const SmPlaceSub& s = subs[static_cast<size_t>(d)];
       if (s.constant) return;
@@ -256,23 +257,24 @@ bool smPlaceSame(const std::vector<SmPlaceSub>& x, const std::vector<SmPlaceSub>
 }
 
 // The ops of the function's register form that read an assigned element
-// at its place.
-int smPlaceReuses(const char* name) {
+// at its place, or with code those of that code.
+int smPlaceReuses(const char* name, int code = -1) {
   SmPurePlan* plan = smPurePlanOf(SmFuncFind(name));
   int n = 0;
   if (plan)
-    for (const SmPureOp& op : plan->ops) n += op.code == SMP_ELOAD ? 1 : 0;
+    for (const SmPureOp& op : plan->ops)
+      n += op.code == code || (code < 0 && (op.code == SMP_ELOAD || op.code == SMP_EADD)) ? 1 : 0;
   return n;
 }
 
 class SmExePurePlace : public SmBothTest {};
 
 TEST_F(SmExePurePlace, SameElementReadsAgreeWithTheGeneralPathAndTheSumsWorkedHere) {
-  int compared = 0, worked = 0, outside = 0, reused = 0;
+  int compared = 0, worked = 0, outside = 0, reused = 0, added = 0;
   int dimsSeen[5] = {};
   for (std::uint32_t seed : {5u, 311u, 65537u, 2718281u}) {
     SmBothRandom random(seed);
-    for (int n = 0; n < 24; ++n) {
+    for (int n = 0; n < 40; ++n) {
       const bool beyond = n % 6 == 5;
       const SmPlaceCase c = smPlaceRandomCase(random, beyond);
       const std::string script = smPlaceScript(c);
@@ -296,6 +298,7 @@ TEST_F(SmExePurePlace, SameElementReadsAgreeWithTheGeneralPathAndTheSumsWorkedHe
       }
       EXPECT_EQ(smPlaceReuses("smplace_f") > 0, found && readFirst) << script;
       reused += found && readFirst ? 1 : 0;
+      added += smPlaceReuses("smplace_f", SMP_EADD) > 0 ? 1 : 0;
       ++dimsSeen[c.dims];
       const SmBothRun fast = smBothRun("smplace_f(3)");
       smBothExpectSame(fast, smBothGeneral("smplace_f(3)"), script);
@@ -315,10 +318,11 @@ TEST_F(SmExePurePlace, SameElementReadsAgreeWithTheGeneralPathAndTheSumsWorkedHe
       ++worked;
     }
   }
-  EXPECT_EQ(compared, 96);
-  EXPECT_GE(worked, 40);
-  EXPECT_GE(outside, 12);
-  EXPECT_GE(reused, 40);
+  EXPECT_EQ(compared, 160);
+  EXPECT_GE(worked, 70);
+  EXPECT_GE(outside, 20);
+  EXPECT_GE(reused, 60);
+  EXPECT_GE(added, 8);
   for (int d = 1; d <= 4; ++d) EXPECT_GE(dimsSeen[d], 8) << d;
 }
 
