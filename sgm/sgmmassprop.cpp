@@ -942,8 +942,8 @@ bool ruledJoints(const int32_t* data, long long words, std::vector<double>* s) {
 // The joints of a surface's own parameters (s of its first direction, t of
 // its second) for the forms built of patches or spans: every distinct knot
 // of a B-spline (values 1e-6 apart or less, the evaluator's empty span, are
-// one), the patch borders of the power spline, patch network and power
-// grid, the joints of a ruled surface and the breaks of the generating
+// one), the patch borders of the power spline, Bezier net, patch network and
+// power grid, the joints of a ruled surface and the breaks of the generating
 // curve of a surface of revolution or a tabulated cylinder. False for other
 // forms and data that do not fit.
 bool baseJoints(const int32_t* base, std::vector<double>* s, std::vector<double>* t, double* gap) {
@@ -966,6 +966,14 @@ bool baseJoints(const int32_t* base, std::vector<double>* s, std::vector<double>
       if (data[0] < 1 || data[1] < 1 || mu < 2 || mv < 2 || 5 + mu + mv > words) return false;
       *s = wordReals(data, 5, mu);
       *t = wordReals(data, 5 + mu, mv);
+      return true;
+    }
+    case SGM_SURFACE_FORM_BEZIER_NET: {
+      // Orders, spans, the rational flag, then the spans' bounds.
+      const long long su = data[2], sv = data[3];
+      if (data[0] < 1 || data[1] < 1 || su < 1 || sv < 1 || 5 + su + sv + 2 > words) return false;
+      *s = wordReals(data, 5, su + 1);
+      *t = wordReals(data, 6 + su, sv + 1);
       return true;
     }
     case SGM_SURFACE_FORM_PATCH_NETWORK: {
@@ -1011,7 +1019,7 @@ bool baseJoints(const int32_t* base, std::vector<double>* s, std::vector<double>
 }
 
 // The joints of a surface built of patches or spans (forms 1001, 1003 to
-// 1006, 1020, 1022, or a reference to one) as parameters of the blob,
+// 1007, 1020, 1022, or a reference to one) as parameters of the blob,
 // through its ranges and orientation; false for other forms and data that
 // do not fit.
 bool surfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<double>* v) {

@@ -12,7 +12,7 @@
 // polylines, and surfaces with collapsed edges (poles) and C0 knot lines.
 //
 // The patch families (powerSplineSurface, patchNetworkSurface,
-// powerGridSurface) build surfaces of power-basis patches whose borders lie
+// powerGridSurface, bezierNetSurface) build surfaces of power-basis patches whose borders lie
 // as near as the wide knots, each patch a unit cell of its own whatever its
 // parameter width, and keep every patch's coefficients for a reference
 // evaluation in its local parameters; ruledSurface joins two wide curves.
@@ -439,6 +439,49 @@ inline PatchSurface powerGridSurface(std::mt19937& g, int a, int b) {
   SGM_BUILD_PATCH_GRID_SURFACE(&origin, &flag, nullptr, &a, &b, sizes.data(), coeffs.data(), &area, blob);
   s.blob.assign(blob, blob + blob[1]);
   s.name = "power grid " + std::to_string(a) + "x" + std::to_string(b);
+  return s;
+}
+
+// Form 1007: su x sv Bezier patches of orders ou x ov sharing their
+// borders, between narrow bounds down to 2e-5 (the evaluator finds a span
+// in single precision), built by the builder; the library's surface is the
+// B-spline whose interior knots repeat the degree times.
+inline Surface bezierNetSurface(std::mt19937& g, int ou, int ov, int su, int sv, bool rational) {
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  const std::vector<double> ub = narrowBreaks(g, su, 2e-5), vb = narrowBreaks(g, sv, 2e-5);
+  const int a = (ou - 1) * su + 1, b = (ov - 1) * sv + 1, d = rational ? 4 : 3;
+  std::vector<float> net, bu(ub.begin(), ub.end()), bv(vb.begin(), vb.end());
+  TColgp_Array2OfPnt poles(1, a, 1, b);
+  TColStd_Array2OfReal w(1, a, 1, b);
+  for (int j = 0; j < b; ++j)
+    for (int i = 0; i < a; ++i) {
+      const double x = fl(i * (10.0 / a) + 0.2 * unit(g)), y = fl(j * (8.0 / b) + 0.2 * unit(g)), z = fl(1.2 * unit(g));
+      const double wt = rational ? wideWeight(g) : 1.0;
+      net.insert(net.end(), {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+      if (rational) net.push_back(static_cast<float>(wt));
+      poles.SetValue(i + 1, j + 1, gp_Pnt(x, y, z));
+      w.SetValue(i + 1, j + 1, wt);
+    }
+  std::vector<int64_t> storage(static_cast<size_t>(SGM_SURFACE_HEADER_LENGTH + 16 + su + sv + ou + ov) / 2 +
+                               net.size() / 2 + 8);
+  int32_t* blob = reinterpret_cast<int32_t*>(storage.data());
+  const int N = a * b, flag = 0, origin = 0;
+  int status = -1;
+  SGM_BUILD_BEZIER_SPAN_SURFACE(&N, &ou, &ov, &d, &su, &sv, bu.data(), bv.data(), net.data(), &flag, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, &origin, blob, &status);
+  Surface s;
+  s.name = "bezier net orders " + std::to_string(ou) + "x" + std::to_string(ov) + " patches " + std::to_string(su) +
+           "x" + std::to_string(sv) + (rational ? " rational" : "");
+  if (status != 0) return s;
+  s.blob.assign(blob, blob + blob[1]);
+  TColStd_Array1OfReal uks(1, su + 1), vks(1, sv + 1);
+  TColStd_Array1OfInteger ums(1, su + 1), vms(1, sv + 1);
+  for (int k = 0; k <= su; ++k)
+    uks.SetValue(k + 1, ub[static_cast<size_t>(k)]), ums.SetValue(k + 1, k == 0 || k == su ? ou : ou - 1);
+  for (int k = 0; k <= sv; ++k)
+    vks.SetValue(k + 1, vb[static_cast<size_t>(k)]), vms.SetValue(k + 1, k == 0 || k == sv ? ov : ov - 1);
+  s.occ = rational ? new Geom_BSplineSurface(poles, w, uks, vks, ums, vms, ou - 1, ov - 1)
+                   : new Geom_BSplineSurface(poles, uks, vks, ums, vms, ou - 1, ov - 1);
   return s;
 }
 

@@ -1,6 +1,6 @@
 // Areas, centroids and inertia of surfaces built of patches and spans
-// (power splines, patch networks, power grids, ruled surfaces, surfaces of
-// revolution and tabulated cylinders) whose joints
+// (power splines, Bezier nets, patch networks, power grids, ruled surfaces,
+// surfaces of revolution and tabulated cylinders) whose joints
 // lie as near as the evaluator resolves, against Gauss rules over every
 // patch in its own parameters (the ruled surface's curves evaluated by the
 // modelling library), so that no narrow patch is integrated as if absent.
@@ -219,6 +219,32 @@ TEST(SgmSurfaceJoints, RuledSurfacesBetweenWideCurves) {
       Props want;
       for (size_t k = 0; k + 1 < us.size(); ++k) want.add(rectProps(f, us[k], us[k + 1], 0, 1));
       expectProps(ruled, want, std::to_string(seed) + " ruled " + a.name + " / " + b.name);
+    }
+  }
+}
+
+// Polynomial Bezier nets (form 1007) against the library's B-spline of the
+// same patches, over its every knot rectangle.
+TEST(SgmSurfaceJoints, BezierNetSpansDownTo2e5Wide) {
+  const int cfg[][5] = {{4, 4, 6, 3, 0}, {3, 2, 9, 4, 0}, {2, 5, 5, 6, 0}};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 5);
+    for (const auto& c : cfg) {
+      const sgmrand::Surface s = sgmrand::bezierNetSurface(g, c[0], c[1], c[2], c[3], c[4] != 0);
+      ASSERT_FALSE(s.blob.empty()) << s.name;
+      const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
+        gp_Pnt p;
+        gp_Vec du, dv;
+        s.occ->D1(u, v, p, du, dv);
+        x[0] = p.X(), x[1] = p.Y(), x[2] = p.Z();
+        xs[0] = du.X(), xs[1] = du.Y(), xs[2] = du.Z();
+        xt[0] = dv.X(), xt[1] = dv.Y(), xt[2] = dv.Z();
+      };
+      Props want;
+      for (int a = 1; a < s.occ->NbUKnots(); ++a)
+        for (int b = 1; b < s.occ->NbVKnots(); ++b)
+          want.add(rectProps(f, s.occ->UKnot(a), s.occ->UKnot(a + 1), s.occ->VKnot(b), s.occ->VKnot(b + 1)));
+      expectProps(s.blob, want, std::to_string(seed) + " " + s.name);
     }
   }
 }
