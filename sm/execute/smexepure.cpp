@@ -744,19 +744,6 @@ namespace {
   return true;
 }
 
-// SMP_ELEMADDR2: the flat offset of an element of a two-dimensional array.
-[[gnu::always_inline]] inline bool smPureElementOffset2(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
-                                                        int depth) {
-  const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
-  const std::int32_t* bounds = smPureArrays[depth * SM_PURE_ARGS + x.array]->bounds;
-  const std::int32_t row = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) + x.offset), column = w[op->b].i;
-  if (bounds[0] != 2 || row < bounds[1] || row > bounds[2] || column < bounds[3] || column > bounds[4]) return false;
-  w[op->d].i = static_cast<std::int32_t>((static_cast<std::int64_t>(row) - bounds[1]) *
-                                             (static_cast<std::int64_t>(bounds[4]) - bounds[3] + 1) +
-                                         (static_cast<std::int64_t>(column) - bounds[3]));
-  return true;
-}
-
 // The place of the element at the flat offset in the op's target register.
 [[gnu::always_inline]] inline std::int32_t* smPureElementAtOffset(const SmPurePlan* plan, const SmPureOp* op,
                                                                   const SmPureWord* w, int depth) {
@@ -871,19 +858,18 @@ namespace {
   // The handler of each code, in the order of SmPureCode; each handler goes
   // on to the next op's handler itself.
   static const void* const handlers[] = {
-      &&op_CONST,    &&op_MOVE,    &&op_IADD,     &&op_ISUB,     &&op_IMUL,      &&op_IDIV,      &&op_IPOW,
-      &&op_IADDK,    &&op_ISUBK,   &&op_IMULK,    &&op_IMODK,    &&op_IMOD,      &&op_RADD,      &&op_RSUB,
-      &&op_RMUL,     &&op_RDIV,    &&op_RPOW,     &&op_TOREAL,   &&op_TOINT,     &&op_INEG,      &&op_RNEG,
-      &&op_ILT,      &&op_ILE,     &&op_IGT,      &&op_IGE,      &&op_IEQ,       &&op_INE,       &&op_ILTK,
-      &&op_ILEK,     &&op_IGTK,    &&op_IGEK,     &&op_IEQK,     &&op_INEK,      &&op_AND,       &&op_OR,
-      &&op_NOT,      &&op_JUMPF,   &&op_JUMP,     &&op_BLT,      &&op_BLE,       &&op_BGT,       &&op_BGE,
-      &&op_BEQ,      &&op_BNE,     &&op_BLTK,     &&op_BLEK,     &&op_BGTK,      &&op_BGEK,      &&op_BEQK,
-      &&op_BNEK,     &&op_BUILTIN, &&op_CALL,     &&op_ELEMENT,  &&op_TEXTLEN,   &&op_TEXTINDEX, &&op_FORTEST,
-      &&op_FORSTEP,  &&op_RETURN,  &&op_RMODK,    &&op_ELEMADDR, &&op_ESTORE,    &&op_ECOMPOUND, &&op_LOAD,
-      &&op_STORE,    &&op_WRITE,   &&op_ELEMENT1, &&op_ELEMENT2, &&op_ESET1,     &&op_ECOMP1,    &&op_RCMP,
-      &&op_BRCMP,    &&op_REQ,     &&op_LOOP,     &&op_LOOPF,    &&op_TJOIN,     &&op_TSET,      &&op_TCMP,
-      &&op_TSETJOIN, &&op_TSUB,    &&op_TSETSUB,  &&op_ELOAD,    &&op_ELEMADDR2, &&op_EADD,      &&op_default,
-      &&op_default};
+      &&op_CONST,    &&op_MOVE,    &&op_IADD,     &&op_ISUB,     &&op_IMUL,    &&op_IDIV,      &&op_IPOW,
+      &&op_IADDK,    &&op_ISUBK,   &&op_IMULK,    &&op_IMODK,    &&op_IMOD,    &&op_RADD,      &&op_RSUB,
+      &&op_RMUL,     &&op_RDIV,    &&op_RPOW,     &&op_TOREAL,   &&op_TOINT,   &&op_INEG,      &&op_RNEG,
+      &&op_ILT,      &&op_ILE,     &&op_IGT,      &&op_IGE,      &&op_IEQ,     &&op_INE,       &&op_ILTK,
+      &&op_ILEK,     &&op_IGTK,    &&op_IGEK,     &&op_IEQK,     &&op_INEK,    &&op_AND,       &&op_OR,
+      &&op_NOT,      &&op_JUMPF,   &&op_JUMP,     &&op_BLT,      &&op_BLE,     &&op_BGT,       &&op_BGE,
+      &&op_BEQ,      &&op_BNE,     &&op_BLTK,     &&op_BLEK,     &&op_BGTK,    &&op_BGEK,      &&op_BEQK,
+      &&op_BNEK,     &&op_BUILTIN, &&op_CALL,     &&op_ELEMENT,  &&op_TEXTLEN, &&op_TEXTINDEX, &&op_FORTEST,
+      &&op_FORSTEP,  &&op_RETURN,  &&op_RMODK,    &&op_ELEMADDR, &&op_ESTORE,  &&op_ECOMPOUND, &&op_LOAD,
+      &&op_STORE,    &&op_WRITE,   &&op_ELEMENT1, &&op_ELEMENT2, &&op_ESET1,   &&op_ECOMP1,    &&op_RCMP,
+      &&op_BRCMP,    &&op_REQ,     &&op_LOOP,     &&op_LOOPF,    &&op_TJOIN,   &&op_TSET,      &&op_TCMP,
+      &&op_TSETJOIN, &&op_TSUB,    &&op_TSETSUB,  &&op_ELOAD,    &&op_EADD,    &&op_default,   &&op_default};
   static_assert(std::size(handlers) == SMP_GIVEUP + 1);
   SmPureWord* w = r + base;
 #define SM_PURE_DISPATCH goto* handlers[op->code]
@@ -1088,9 +1074,6 @@ op_EADD:
   w[op->d].i =
       SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) +
                     static_cast<const std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + op->k]->value.p)[w[op->b].i]);
-  SM_PURE_NEXT;
-op_ELEMADDR2:
-  if (!smPureElementOffset2(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
   SM_PURE_NEXT;
 op_ESTORE : {
   std::int32_t* place = static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + op->b]->value.p) + w[op->d].i;

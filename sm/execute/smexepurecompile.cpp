@@ -82,7 +82,6 @@ bool smPureAfterWrite(int code) {
     case SMP_CALL:
     case SMP_ELEMENT:
     case SMP_ELEMADDR:
-    case SMP_ELEMADDR2:
     case SMP_ESTORE:
     case SMP_ECOMPOUND:
     case SMP_ELEMENT1:
@@ -647,7 +646,7 @@ bool SmPureCompiler::writeTarget(const SmPureEntry& target, bool* fused) {
       (p.readonly >> e.array & 1))
     return false;
   *fused = e.local;
-  read.code = e.local ? SMP_NOP : read.code == SMP_ELEMENT2 ? SMP_ELEMADDR2 : SMP_ELEMADDR;
+  read.code = e.local ? SMP_NOP : SMP_ELEMADDR;
   p.writesArrays = true;
   return true;
 }

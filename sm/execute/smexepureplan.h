@@ -113,9 +113,8 @@ enum SmPureCode : std::uint8_t {
   // d = the element an assignment writes, read at the place its
   // SMP_ELEMADDR left in slot a (b the array parameter's position).
   SMP_ELOAD,
-  SMP_ELEMADDR2,  // SMP_ELEMADDR of an element of two subscripts in slots a and b
-  SMP_EADD,       // d = a + the INTEGER element that SMP_ELOAD reads from the place in slot b (k the position)
-  SMP_NOP,        // none: taken out once the function is compiled
+  SMP_EADD,  // d = a + the INTEGER element that SMP_ELOAD reads from the place in slot b (k the position)
+  SMP_NOP,   // none: taken out once the function is compiled
   SMP_GIVEUP
 };
 
