@@ -739,6 +739,7 @@ class KdbSession {
   static KdbResult openDb(Database*& db, const char* path, int mode, bool checkSchema = true);
   static KdbResult close(Database*& db);  // closes and deletes; db becomes null
   static void registerMessageCallback(KdbMessageCallback cb);
+  static KdbMessageCallback messageCallback();  // the one registered, or null
   static KdbResult closeCache();
   static void message(const char* text, int type);  // routes an engine message to the callback
 };

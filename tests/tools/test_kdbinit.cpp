@@ -57,7 +57,7 @@ class KdbinitTest : public ::testing::Test {
 
 // The smallest valid rows: one load case and the control record.
 const std::vector<std::string> kMinimalRows = {
-    "LoadCase id=1 name=\"Default\"",
+    "LoadCase id=1 name=\"Default\" loadCaseType=0",
     "ControlInfo databaseVersion=\"3.9\" activeLoadCase=@LoadCasename(\"Default\")",
 };
 
@@ -285,7 +285,9 @@ TEST_F(KdbinitTest, ValuesOfEveryKindAreStored) {
   lines.push_back("AnalysisCode id=9 name=\"c\" defaultAnalType=@AnalysisTypename(\"has # hash\") \\");
   lines.push_back("  supportedAnalTypes=[@AnalysisTypeid(1), @AnalysisTypeid(2)]");
   lines.push_back("Transform id=1 matrix=[1, 0, 0, 0, 0, 2.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1e-3]");
-  lines.push_back("Lbc id=4 name=\"L\" evaluated=true targetElemDim=[1, 2] scaleFactor=2");
+  lines.push_back("LbcType id=6 name=\"Displacement\"");
+  lines.push_back(
+      "Lbc id=4 name=\"L\" lbcType=@LbcTypeid(6) category=1 evaluated=true targetElemDim=[1, 2] scaleFactor=2");
   std::string data = writeData("kinds.dat", lines);
   std::string db = path("kinds.db");
   std::string err;
@@ -310,6 +312,32 @@ TEST_F(KdbinitTest, ValuesOfEveryKindAreStored) {
   EXPECT_EQ(lbc->targetElemDim()[1], 2);
   EXPECT_EQ(lbc->targetElemDim()[2], 0);
   EXPECT_DOUBLE_EQ(lbc->scaleFactor(), 2.0);
+  EXPECT_EQ(lbc->lbcType()->id(), 6);
+}
+
+// Rows that leave a field their records need without a value make a database that no run could
+// open: the file is refused with what the open names, and none is left behind.
+TEST_F(KdbinitTest, RowsLeavingANeededFieldEmptyAreRefused) {
+  struct Case {
+    std::string row, expect;
+  };
+  const std::vector<Case> cases = {
+      {"Lbc id=4 name=\"L\" category=1", "table Lbc row 4 field lbcType holds no value"},
+      {"Job id=3 name=\"J\"", "table Job row 3 field"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    std::vector<std::string> lines = kMinimalRows;
+    lines.push_back(c.row);
+    const std::string data = writeData("need" + std::to_string(n) + ".dat", lines);
+    const std::string db = path("need" + std::to_string(n++) + ".db");
+    std::string err;
+    EXPECT_EQ(kdbinitCreate(db, data, err), 1);
+    EXPECT_NE(err.find(data + ": the rows make a database that does not open"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(db));
+  }
 }
 
 TEST_F(KdbinitTest, CommandLine) {

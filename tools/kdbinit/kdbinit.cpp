@@ -708,6 +708,26 @@ int kdbinitCreate(const std::string& dbPath, const std::string& dataPath, std::s
     }
   }
   db.close();
+  if (ok) {
+    // The new file opens as every run opens it, with its checks: rows that leave a field their
+    // records need without a value make a database no run could read.
+    // The open's own error message names what is wrong (table, row and field).
+    static std::string openError;
+    openError.clear();
+    const KdbMessageCallback previous = KdbSession::messageCallback();
+    KdbSession::registerMessageCallback([](const char* text, int type) {
+      if (type == kdbMsgError && openError.empty()) openError = text;
+    });
+    Database check;
+    r = check.open(dbPath.c_str(), kdbModeReadOnly);
+    check.close();
+    KdbSession::registerMessageCallback(previous);
+    if (!r.isOk()) {
+      error = dataPath +
+              ": the rows make a database that does not open: " + (openError.empty() ? kiResultText(r) : openError);
+      ok = false;
+    }
+  }
   if (!ok) kiRemoveFile(dbPath);
   return ok ? 0 : 1;
 }

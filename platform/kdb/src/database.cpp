@@ -1595,6 +1595,8 @@ KdbResult KdbSession::close(Database*& db) {
 
 void KdbSession::registerMessageCallback(KdbMessageCallback cb) { g_kdbCallback = cb; }
 
+KdbMessageCallback KdbSession::messageCallback() { return g_kdbCallback; }
+
 KdbResult KdbSession::closeCache() { return KdbResult(); }
 
 void KdbSession::message(const char* text, int type) {
