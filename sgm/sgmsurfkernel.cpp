@@ -468,13 +468,12 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
   RefinePoint best = refineLocal(point, blob, closed, cap, u0, v0);
   // Work arrays kept from call to call: a query allocates nothing once they
   // have grown to the grid.
-  thread_local std::vector<double> f, cu, cv, low;
+  thread_local std::vector<double> f, cu, cv;
   thread_local std::vector<std::pair<double, int>> minima, order;
   thread_local std::vector<int> picked;
   minima.clear(), order.clear(), picked.clear();
   try {
     f.assign(g->ok.size(), HUGE_VAL), cu.assign(g->ok.size(), 0.0), cv.assign(g->ok.size(), 0.0);
-    low.assign(g->ok.size(), 0.0);
   } catch (const std::bad_alloc&) {
     return best;
   }
@@ -489,23 +488,6 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
       const double* sv = e + 6;
       const double d[3] = {point[0] - e[0], point[1] - e[1], point[2] - e[2]};
       f[at] = kernelDot(d, d);
-      // No point of the cell (halfway to the neighbouring samples) is
-      // nearer than low: the distance to the ball that holds the cell and
-      // to the tangent plane, less twice the second-order bound on the
-      // surface's departure from that plane.
-      {
-        const double hu = std::max(i > 0 ? 0.5 * (u - us[static_cast<size_t>(i) - 1]) : 0.0,
-                                   i + 1 < nu ? 0.5 * (us[static_cast<size_t>(i) + 1] - u) : 0.0);
-        const double hv = std::max(j > 0 ? 0.5 * (v - vs[static_cast<size_t>(j) - 1]) : 0.0,
-                                   j + 1 < nv ? 0.5 * (vs[static_cast<size_t>(j) + 1] - v) : 0.0);
-        const double bend = e[9] * hu * hu + 2.0 * e[10] * hu * hv + e[11] * hv * hv;
-        const double reach = kernelLen(su) * hu + kernelLen(sv) * hv + bend;
-        double nrm[3];
-        kernelCross(su, sv, nrm);
-        const double ln = kernelLen(nrm);
-        const double plane = ln > 0.0 ? std::fabs(kernelDot(nrm, d)) / ln - bend : 0.0;
-        low[at] = std::max({0.0, std::sqrt(f[at]) - reach, plane});
-      }
       const double a = kernelDot(su, su), b = kernelDot(su, sv), c = kernelDot(sv, sv);
       const double ru = kernelDot(su, d), rv = kernelDot(sv, d), det = a * c - b * b;
       if (!(det > 1e-12 * a * c)) continue;
@@ -544,8 +526,9 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
   for (size_t k = 0; k < f.size(); ++k)
     if (std::isfinite(f[k])) order.emplace_back(f[k], static_cast<int>(k));
   const size_t keep = std::min<size_t>(order.size(), 9 * kRefineStarts);
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
+  std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end());
   order.resize(keep);
+  std::sort(order.begin(), order.end());
   for (const auto& [x, idx] : order) {
     if (picked.size() >= static_cast<size_t>(kRefineStarts)) break;
     bool near = false;
@@ -568,11 +551,35 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
     }
     if (pick >= 0) minima.emplace_back(f[static_cast<size_t>(pick)], pick);
   }
+  // No point of the cell of sample idx (halfway to the neighbouring
+  // samples) is nearer than this: the distance to the ball that holds the
+  // cell and to the tangent plane, less twice the second-order bound on the
+  // surface's departure from that plane.
+  const auto lowAt = [&](size_t idx) {
+    const int i = static_cast<int>(idx % static_cast<size_t>(nu)), j = static_cast<int>(idx / static_cast<size_t>(nu));
+    const double u = us[static_cast<size_t>(i)], v = vs[static_cast<size_t>(j)];
+    const double* e = &g->rec[kRefineRecord * idx];
+    const double* su = e + 3;
+    const double* sv = e + 6;
+    const double d[3] = {point[0] - e[0], point[1] - e[1], point[2] - e[2]};
+    const double hu = std::max(i > 0 ? 0.5 * (u - us[static_cast<size_t>(i) - 1]) : 0.0,
+                               i + 1 < nu ? 0.5 * (us[static_cast<size_t>(i) + 1] - u) : 0.0);
+    const double hv = std::max(j > 0 ? 0.5 * (v - vs[static_cast<size_t>(j) - 1]) : 0.0,
+                               j + 1 < nv ? 0.5 * (vs[static_cast<size_t>(j) + 1] - v) : 0.0);
+    const double bend = e[9] * hu * hu + 2.0 * e[10] * hu * hv + e[11] * hv * hv;
+    const double reach = kernelLen(su) * hu + kernelLen(sv) * hv + bend;
+    double nrm[3];
+    kernelCross(su, sv, nrm);
+    const double ln = kernelLen(nrm);
+    const double plane = ln > 0.0 ? std::fabs(kernelDot(nrm, d)) / ln - bend : 0.0;
+    return std::max({0.0, std::sqrt(kernelDot(d, d)) - reach, plane});
+  };
   // Lowest first; a start whose cell cannot hold a nearer point is left.
   std::sort(minima.begin(), minima.end());
   for (const auto& [x, i] : minima) {
     const size_t idx = static_cast<size_t>(i);
-    if (low[idx] * low[idx] >= best.f) continue;
+    const double low = lowAt(idx);
+    if (low * low >= best.f) continue;
     const RefinePoint r = refineLocal(point, blob, closed, cap, cu[idx], cv[idx]);
     if (r.f < best.f) best = r;
   }
