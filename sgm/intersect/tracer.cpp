@@ -926,10 +926,15 @@ void ISO_LINE_START_POINTS(const int32_t* s1, const int32_t* s2, const int* mIn,
 void TRACE_PREPARE_SURFACES(const int32_t* s1, const int32_t* s2, const float* /*tol*/, int* status) {
   TraceState& st = SgmTraceState();
   *status = 1;
+  // The boxes sample every knot span four times, at least 9 x 9 points.
   float box1[6], box2[6];
-  const int n = 9;
-  SgmBoxsrf2(s1, n, n, box1);
-  SgmBoxsrf2(s2, n, n, box2);
+  for (int m = 0; m < 2; ++m) {
+    std::vector<double> ku, kv;
+    if (!SgmSurfaceKnotBreaks(m == 0 ? s1 : s2, &ku, &kv)) ku.clear(), kv.clear();
+    const int nu = std::max(9, 4 * static_cast<int>(ku.size() + 1) + 1);
+    const int nv = std::max(9, 4 * static_cast<int>(kv.size() + 1) + 1);
+    SgmBoxsrf2(m == 0 ? s1 : s2, nu, nv, m == 0 ? box1 : box2);
+  }
   for (float* box : {box1, box2})
     for (int c = 0; c < 3; ++c) {
       const float grow = 0.025f * (box[3 + c] - box[c]);
@@ -1712,49 +1717,67 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
   TRACE_PREPARE_SURFACES(s1, s2, tol, &prep);
   if (prep != 0) return;
 
-  float starts[4 * (TRACE_START_ROOM + 2 * TRACE_ISO_LINE_ROOM)];
-  int flags[TRACE_START_ROOM + 2 * TRACE_ISO_LINE_ROOM], used[TRACE_START_ROOM + 2 * TRACE_ISO_LINE_ROOM];
+  // Iso-lines of each family of both surfaces: on every knot line, at the
+  // parameter square's sides and ns - 2 inside every span, ns rising from 3
+  // to 9 while every start found is tangential.
+  std::vector<double> breaks[4];
+  for (int m = 0; m < 2; ++m) {
+    std::vector<double>& bu = breaks[2 * m];
+    std::vector<double>& bv = breaks[2 * m + 1];
+    if (!SgmSurfaceKnotBreaks(m == 0 ? s1 : s2, &bu, &bv)) bu.clear(), bv.clear();
+    for (std::vector<double>* l : {&bu, &bv}) {
+      l->erase(std::remove_if(l->begin(), l->end(), [](double k) { return !(k > 0.0 && k < 1.0); }), l->end());
+      l->push_back(0.0), l->push_back(1.0);
+      std::sort(l->begin(), l->end());
+      l->erase(std::unique(l->begin(), l->end()), l->end());
+    }
+  }
+  std::vector<float> starts;
+  std::vector<int> flags, used;
   int n = 0;
   for (int ns = 3; ns <= 9; ++ns) {
     n = 0;
-    const float inv = 1.0f / static_cast<float>(ns - 1);
-    for (int i = 1; i <= ns; ++i) {
-      const float t = static_cast<float>(i - 1) * inv;
-      for (int line = 0; line < 4; ++line) {
-        const int m = line < 2 ? 1 : 2, d = line % 2 + 1;
-        const int deg = m == 1 ? st.degenerate1 : st.degenerate2;
-        const int c0 = m == 1 ? st.collapsedAt0First : st.collapsedAt0Second;
-        const int c1 = m == 1 ? st.collapsedAt1First : st.collapsedAt1Second;
-        if (deg == d && ((t == 0.0f && c0) || (t == 1.0f && c1))) continue;
-        int found = 0;
-        ISO_LINE_START_POINTS(s1, s2, &m, &d, &t, &found, starts + 4 * n, flags + n);
-        n += found;
-        if (n >= TRACE_START_LIMIT) {
-          *status = 2;
-          return;
+    const double inv = 1.0 / static_cast<double>(ns - 1);
+    for (int line = 0; line < 4; ++line) {
+      const int m = line < 2 ? 1 : 2, d = line % 2 + 1;
+      const int deg = m == 1 ? st.degenerate1 : st.degenerate2;
+      const int c0 = m == 1 ? st.collapsedAt0First : st.collapsedAt0Second;
+      const int c1 = m == 1 ? st.collapsedAt1First : st.collapsedAt1Second;
+      const std::vector<double>& b = breaks[2 * (m - 1) + d - 1];
+      for (size_t span = 0; span + 1 < b.size(); ++span)
+        for (int i = span == 0 ? 0 : 1; i < ns; ++i) {
+          const float t = i == ns - 1 ? static_cast<float>(b[span + 1])
+                                      : static_cast<float>(b[span] + (b[span + 1] - b[span]) * i * inv);
+          if (deg == d && ((t == 0.0f && c0) || (t == 1.0f && c1))) continue;
+          starts.resize(static_cast<size_t>(4 * (n + TRACE_ISO_LINE_ROOM)));
+          flags.resize(static_cast<size_t>(n + TRACE_ISO_LINE_ROOM));
+          int found = 0;
+          ISO_LINE_START_POINTS(s1, s2, &m, &d, &t, &found, starts.data() + 4 * n, flags.data() + n);
+          n += found;
         }
-      }
     }
     if (n == 0) return;
     bool transversal = false;
-    for (int j = 0; j < n; ++j) transversal = transversal || flags[j] == 0;
+    for (int j = 0; j < n; ++j) transversal = transversal || flags[static_cast<size_t>(j)] == 0;
     if (transversal) break;
   }
   const int closed[4] = {st.closedU1, st.closedV1, st.closedU2, st.closedV2};
   if (closed[0] || closed[1] || closed[2] || closed[3]) {
-    TRACE_STARTS_MERGE(&n, starts, s1, s2, flags);
+    TRACE_STARTS_MERGE(&n, starts.data(), s1, s2, flags.data());
     for (int k = 0; k < 4; ++k) {
       if (!closed[k]) continue;
       const int pass = n;
       for (int j = 0; j < pass; ++j) {
-        float* r = starts + 4 * j;
+        float* r = starts.data() + 4 * j;
         if (r[k] > 0.001f && r[k] < 0.999f) continue;
         r[k] = r[k] <= 0.001f ? 0.0f : 1.0f;
-        // Twins beyond the list's room are left out.
-        if (n >= TRACE_START_ROOM) continue;
-        for (int q = 0; q < 4; ++q) starts[4 * n + q] = r[q];
-        starts[4 * n + k] = r[k] == 0.0f ? 1.0f : 0.0f;
-        flags[n] = flags[j];
+        float twin[4] = {r[0], r[1], r[2], r[3]};
+        twin[k] = r[k] == 0.0f ? 1.0f : 0.0f;
+        starts.resize(static_cast<size_t>(4 * n));
+        flags.resize(static_cast<size_t>(n));
+        starts.insert(starts.end(), twin, twin + 4);
+        const int flag = flags[static_cast<size_t>(j)];
+        flags.push_back(flag);
         ++n;
       }
     }
@@ -1763,16 +1786,17 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
   if (st.degenerate1 != 0 || st.degenerate2 != 0) {
     const int c1[2] = {st.collapsedAt0First, st.collapsedAt1First};
     const int c2[2] = {st.collapsedAt0Second, st.collapsedAt1Second};
-    TRACE_STARTS_DROP_AT_POLES(&n, starts, flags, &st.degenerate1, c1, &st.degenerate2, c2);
+    TRACE_STARTS_DROP_AT_POLES(&n, starts.data(), flags.data(), &st.degenerate1, c1, &st.degenerate2, c2);
   }
-  TRACE_STARTS_MERGE(&n, starts, s1, s2, flags);
-  for (int j = 0; j < n; ++j) *tangential = *tangential || flags[j], used[j] = 0;
+  TRACE_STARTS_MERGE(&n, starts.data(), s1, s2, flags.data());
+  used.assign(static_cast<size_t>(n), 0);
+  for (int j = 0; j < n; ++j) *tangential = *tangential || flags[static_cast<size_t>(j)];
 
   std::vector<float> scratch(static_cast<size_t>(3 * std::max(n, 1)));
   float step1 = 0.0f, step2 = 0.0f;
   const int one = 1, two = 2;
-  TRACE_STEP_FROM_STARTS(&one, s1, &n, starts, scratch.data(), &step1);
-  TRACE_STEP_FROM_STARTS(&two, s2, &n, starts, scratch.data(), &step2);
+  TRACE_STEP_FROM_STARTS(&one, s1, &n, starts.data(), scratch.data(), &step1);
+  TRACE_STEP_FROM_STARTS(&two, s2, &n, starts.data(), scratch.data(), &step2);
   st.stepLength = std::min(step1, step2);
 
   const int w = *width;
@@ -1781,7 +1805,7 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
     const int remaining = *maxPoints - *pointCount;
     int npts = 0;
     float* dst = records + static_cast<size_t>(next - 1) * w;
-    TRACE_BRANCH(s1, s2, &n, starts, used, flags, &remaining, mode, width, &one, dst, &npts);
+    TRACE_BRANCH(s1, s2, &n, starts.data(), used.data(), flags.data(), &remaining, mode, width, &one, dst, &npts);
     bool retry = false;
     if (npts >= remaining) {
       st.stepLength *= 3.0f;
@@ -1808,7 +1832,7 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
         *pointCount = 0, *branchCount = 0;
         return;
       }
-      for (int j = 0; j < n; ++j) used[j] = 0;
+      std::fill(used.begin(), used.end(), 0);
       *pointCount = 0, *branchCount = 0, next = 1;
       continue;
     }
@@ -1822,21 +1846,22 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
       *pointCount += npts;
     }
     int chosen = 0;
-    TRACE_NEXT_START(&n, starts, used, flags, &chosen);
+    TRACE_NEXT_START(&n, starts.data(), used.data(), flags.data(), &chosen);
     if (chosen == 0) break;
   }
   if (*tangential) {
-    float tang[4 * (TRACE_START_ROOM + 2 * TRACE_ISO_LINE_ROOM)];
-    int tused[TRACE_START_ROOM + 2 * TRACE_ISO_LINE_ROOM], nt = 0;
+    std::vector<float> tang;
+    std::vector<int> tused;
     for (int j = 0; j < n; ++j) {
-      if (!flags[j] || used[j]) continue;
-      for (int k = 0; k < 4; ++k) tang[4 * nt + k] = starts[4 * j + k];
-      tused[nt++] = 0;
+      if (!flags[static_cast<size_t>(j)] || used[static_cast<size_t>(j)]) continue;
+      tang.insert(tang.end(), starts.begin() + 4 * j, starts.begin() + 4 * j + 4);
+      tused.push_back(0);
     }
+    const int nt = static_cast<int>(tused.size());
     if (nt > 0) {
       const int remaining = *maxPoints - *pointCount;
       int npts = 0;
-      TRACE_TANGENTIAL_BRANCH(s1, s2, &nt, tang, tused, &remaining, mode, width, &one,
+      TRACE_TANGENTIAL_BRANCH(s1, s2, &nt, tang.data(), tused.data(), &remaining, mode, width, &one,
                               records + static_cast<size_t>(next - 1) * w, &npts);
       if (npts > 0) {
         if (*branchCount + 1 > *maxBranches) {

@@ -14,9 +14,6 @@
 
 #include <cstdint>
 
-// Room of the start list, and the count at which the search gives up.
-constexpr int TRACE_START_ROOM = 50;
-constexpr int TRACE_START_LIMIT = 49;
 // Records one iso-line may add.
 constexpr int TRACE_ISO_LINE_ROOM = 10;
 
@@ -33,10 +30,13 @@ bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const f
 // Branches of the intersection of two surfaces. branchCounts needs room for
 // maxBranches; records for 2 x maxPoints records of the width (a branch
 // may hold its forward and backward march). A plane and a surface go
-// through TracePlaneSurfaceIntersection. tangential: 1 when a start
-// point of the final list is a tangential contact. status 0 (also with no
-// intersection), 1 mode and width disagree, 2 the start list overflowed, 3
-// more branches than maxBranches (the earlier ones stay).
+// through TracePlaneSurfaceIntersection. Starts come from iso-lines of
+// both surfaces on every knot line and inside every knot span, so the
+// search grows with the spans and keeps every start it finds.
+// tangential: 1 when a start point of the final list is a tangential
+// contact. status 0 (also with no intersection), 1 mode and width
+// disagree, 2 the plane tracer's start list overflowed, 3 more branches
+// than maxBranches (the earlier ones stay).
 void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const float* tol, const int* maxPoints,
                                 const int* maxBranches, const int* mode, const int* width, int* branchCount,
                                 int* branchCounts, int* pointCount, float* records, int* tangential, int* status);

@@ -32,9 +32,10 @@ struct Traced {
   std::vector<float> records;
 };
 
-Traced trace(const std::vector<int32_t>& a, const std::vector<int32_t>& b, float tol = 0.005f, int mode = 2) {
+Traced trace(const std::vector<int32_t>& a, const std::vector<int32_t>& b, float tol = 0.005f, int mode = 2,
+             int maxPoints = 400) {
   Traced t;
-  const int maxPoints = 400, maxBranches = 50, width = mode == 1 ? 4 : mode == 2 ? 6 : 12;
+  const int maxBranches = 50, width = mode == 1 ? 4 : mode == 2 ? 6 : 12;
   t.counts.assign(maxBranches, 0);
   t.records.assign(static_cast<size_t>(2 * maxPoints * width), 0.0f);
   SgmTraceReleaseGeneralData();
@@ -338,6 +339,95 @@ TEST(TraceSurfaceIntersection, WideWallsHoldTheTolerance) {
     }
   }
   EXPECT_GE(compared, 20);
+}
+
+// A sheet with one bump, a few knot spans wide, away from the middle of
+// either parameter, cut by a gently curved wall below its top: one small
+// closed branch that no iso-line through the middle or the sides of either
+// surface meets. It is traced, and the library's branch (its points on
+// both surfaces) lies within the tolerance of it, every traced point on
+// both surfaces.
+TEST(TraceSurfaceIntersection, ABumpInsideFewSpansGetsABranch) {
+  int loops = 0;
+  for (unsigned seed : {81u, 82u, 83u, 84u, 85u, 86u}) {
+    std::mt19937 g(seed);
+    std::uniform_int_distribution<int> spans(8, 16), coin(0, 1);
+    std::uniform_real_distribution<double> p(-1, 1);
+    const int su = spans(g), sv = spans(g), nu = su + 2, nv = sv + 2;
+    // The bump's control point, its support (3 spans) inside one half of
+    // each parameter.
+    std::uniform_int_distribution<int> atU(2, su / 2 - 1), atV(2, sv / 2 - 1);
+    int bu = atU(g), bv = atV(g);
+    if (coin(g) == 1) bu = nu - 1 - bu;
+    if (coin(g) == 1) bv = nv - 1 - bv;
+    auto uniformKnots = [](int n) {
+      std::vector<double> k{0.0, 0.0};
+      for (int i = 0; i <= n - 2; ++i) k.push_back(static_cast<double>(i) / (n - 2));
+      k.insert(k.end(), {1.0, 1.0});
+      return k;
+    };
+    std::vector<int32_t> d = {nu, nv, 3, 3, 0};
+    for (double x : uniformKnots(nu)) d.push_back(ixrand::word(x));
+    for (double x : uniformKnots(nv)) d.push_back(ixrand::word(x));
+    for (int j = 0; j < nv; ++j)
+      for (int i = 0; i < nu; ++i) {
+        const double z = i == bu && j == bv ? 1.0 + 0.2 * p(g) : -0.3 + 0.05 * p(g);
+        d.insert(d.end(), {ixrand::word(ixrand::fl(i * 10.0 / (nu - 1))), ixrand::word(ixrand::fl(j * 8.0 / (nv - 1))),
+                           ixrand::word(ixrand::fl(z))});
+      }
+    ixrand::Surface sheet;
+    sheet.orderU = sheet.orderV = 3, sheet.spansU = su, sheet.spansV = sv;
+    ixrand::build(sheet, d);
+    std::vector<int32_t> w = {3, 3, 3, 3, 0};
+    for (int k = 0; k < 2; ++k)
+      for (double x : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) w.push_back(ixrand::word(x));
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        w.insert(w.end(), {ixrand::word(ixrand::fl(-1.0 + 6.0 * i)), ixrand::word(ixrand::fl(-1.0 + 5.0 * j)),
+                           ixrand::word(ixrand::fl(0.25 + 0.05 * p(g)))});
+    ixrand::Surface wall;
+    wall.orderU = wall.orderV = 3, wall.spansU = wall.spansV = 1;
+    ixrand::build(wall, w);
+    GeomAPI_IntSS ref(sheet.occ, wall.occ, 1e-7);
+    ASSERT_TRUE(ref.IsDone());
+    std::vector<Handle(Geom_Curve)> curves;
+    for (int i = 1; i <= ref.NbLines(); ++i) curves.push_back(ref.Line(i));
+    const int expected = chains(curves);
+    for (float tol : {0.005f, 0.0005f}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " tol " + std::to_string(tol));
+      const Traced t = trace(sheet.blob, wall.blob, tol, 2, 20000);
+      ASSERT_EQ(t.status, 0);
+      EXPECT_EQ(t.branches, expected);
+      double worstPoint = 0;
+      for (int i = 0; i < t.points; ++i) {
+        const gp_Pnt q(t.records[static_cast<size_t>(6 * i)], t.records[static_cast<size_t>(6 * i + 1)],
+                       t.records[static_cast<size_t>(6 * i + 2)]);
+        worstPoint = std::max({worstPoint, distanceToSurface(q, sheet.occ), distanceToSurface(q, wall.occ)});
+      }
+      EXPECT_LE(worstPoint, tol);
+      double worstMissed = 0;
+      for (const Handle(Geom_Curve) & c : curves) {
+        const double f = c->FirstParameter(), l = c->LastParameter();
+        for (int s = 0; s < 100; ++s) {
+          const gp_Pnt q = c->Value(f + (l - f) * s / 100.0);
+          if (distanceToSurface(q, sheet.occ) > 0.1 * tol || distanceToSurface(q, wall.occ) > 0.1 * tol) continue;
+          double best = 1e9;
+          int first = 0;
+          for (int br = 0; br < t.branches; ++br) {
+            const int n = t.counts[static_cast<size_t>(br)];
+            for (int i = 0; i + 1 < n; ++i)
+              best = std::min(best, segmentDistance(q, &t.records[static_cast<size_t>(6 * (first + i))],
+                                                    &t.records[static_cast<size_t>(6 * (first + i + 1))]));
+            first += n;
+          }
+          worstMissed = std::max(worstMissed, best);
+        }
+      }
+      EXPECT_LE(worstMissed, 2.0 * tol);
+    }
+    loops += expected;
+  }
+  EXPECT_EQ(loops, 6);
 }
 
 TEST(IntersectSurfacesByFit, FittedCurvesOfTheTableStayOnTheModellingLibrarysCurves) {
