@@ -264,13 +264,20 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
 // Sheets of the wide family (narrow spans, C0 knot lines, poles, weights
 // 0.05 to 20) crossed by walls of the same family: every traced point and
 // every chord's middle lies within the requested tolerance of both
-// surfaces, steps ending on the knot lines they cross.
-TEST(TraceSurfaceIntersection, WideWallsHoldTheTolerance) {
-  int compared = 0;
+// surfaces, and (seed 71) every stretch of the library's intersection
+// curves lies within the tolerance of a traced branch.
+TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
+  int compared = 0, curvesCompared = 0;
   for (unsigned seed : {71u, 72u}) {
     std::mt19937 g(seed);
     for (int k = 0; k < 6; ++k) {
       const ixrand::Surface sheet = ixrand::wideSurface(g, 8), wall = ixrand::wideSurface(g, 8, true);
+      std::vector<Handle(Geom_Curve)> curves;
+      if (seed == 71u) {
+        GeomAPI_IntSS ref(sheet.occ, wall.occ, 1e-7);
+        ASSERT_TRUE(ref.IsDone());
+        for (int i = 1; i <= ref.NbLines(); ++i) curves.push_back(ref.Line(i));
+      }
       const GeomAdaptor_Surface onSheet(sheet.occ), onWall(wall.occ);
       for (float tol : {0.005f, 0.0005f}) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " pair " + std::to_string(k) + " tol " + std::to_string(tol));
@@ -334,11 +341,34 @@ TEST(TraceSurfaceIntersection, WideWallsHoldTheTolerance) {
         }
         EXPECT_LE(worstPoint, tol);
         EXPECT_LE(worstChord, tol);
+        // Samples of the library's curves, away from the surfaces' sides
+        // where a branch may end a tolerance short.
+        double worstMissed = 0;
+        for (const Handle(Geom_Curve) & c : curves) {
+          const double f = c->FirstParameter(), l = c->LastParameter();
+          if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
+          for (int s = 1; s < 200; ++s) {
+            const gp_Pnt q = c->Value(f + (l - f) * s / 200.0);
+            double best = 1e9;
+            first = 0;
+            for (int br = 0; br < t.branches; ++br) {
+              const int n = t.counts[static_cast<size_t>(br)];
+              for (int i = 0; i + 1 < n; ++i)
+                best = std::min(best, segmentDistance(q, &t.records[static_cast<size_t>(6 * (first + i))],
+                                                      &t.records[static_cast<size_t>(6 * (first + i + 1))]));
+              first += n;
+            }
+            worstMissed = std::max(worstMissed, best);
+          }
+          ++curvesCompared;
+        }
+        EXPECT_LE(worstMissed, 2.0 * tol);
         compared += t.points > 0 ? 1 : 0;
       }
     }
   }
   EXPECT_GE(compared, 20);
+  EXPECT_GE(curvesCompared, 10);
 }
 
 // A sheet with one bump, a few knot spans wide, away from the middle of
