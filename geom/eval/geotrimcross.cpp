@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "geom/eval/geosortmerge.h"
 #include "geom/eval/geotrimnear.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr int kLoopCrossings = 100;
+// Values the by-reference entries' caller lists hold.
 constexpr int kListCrossings = 1000;
 
 double tcReal(const int32_t* words, int i) {
@@ -52,6 +54,15 @@ bool tcJointCounts(const int32_t* seg, const int32_t* pred, const int32_t* succ,
     q = mine * tcDerivative(other + fw, far);
   }
   return q > -1e-6;
+}
+
+// Copies a crossing list into a caller's list of kListCrossings values; a
+// longer list is cut there and reported with status 2.
+void tcCopyOut(const std::vector<double>& found, int* count, double* list, int* status) {
+  const size_t n = std::min(found.size(), static_cast<size_t>(kListCrossings));
+  if (n < found.size()) *status = 2;
+  *count = static_cast<int>(n);
+  std::copy(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), list);
 }
 
 }  // namespace
@@ -110,16 +121,15 @@ int TrimLoopLineCrossings(const TrimLoopSet& set, int first, int last, int fixed
   const double eps = 0.002 * std::min(set.umax - set.umin, set.vmax - set.vmin);
   const int fw = fixed == 1 ? 0 : 4;
   const int boxLo = fixed == 1 ? 8 : 10, boxHi = boxLo + 1;
-  double own[kLoopCrossings], others[3], roots[3];
-  bool stop = false, onLine = false;
-  for (int l = std::max(0, first); l < std::min(last, set.loops) && !stop; ++l) {
+  double others[3], roots[3];
+  bool onLine = false;
+  for (int l = std::max(0, first); l < std::min(last, set.loops); ++l) {
     if (boxes) {
       const int32_t* box = boxes + 4 * l + (fixed == 1 ? 0 : 2);
       if (value < tcReal(box, 0) - 0.002 || value > tcReal(box, 1) + 0.002) continue;
     }
     const SgmTrimLoopData& loop = set.loop[static_cast<size_t>(l)];
-    int mine = 0;
-    for (int s = 0; s < loop.count && !stop; ++s) {
+    for (int s = 0; s < loop.count; ++s) {
       const int32_t* seg = loop.segments + 12 * s;
       const double lo = tcReal(seg, boxLo), hi = tcReal(seg, boxHi);
       if (value < lo - eps || value > hi + eps) continue;
@@ -135,11 +145,6 @@ int TrimLoopLineCrossings(const TrimLoopSet& set, int first, int last, int fixed
       int n = 0;
       CUBIC_SEGMENT_ROOTS(seg, &fixed, &value, &n, others, roots);
       if (n == 0) continue;
-      if (mine + n > kLoopCrossings || static_cast<int>(list->size()) + mine + n > kListCrossings) {
-        mine = 0;
-        stop = true;
-        break;
-      }
       const int32_t* pred = loop.segments + 12 * ((s + loop.count - 1) % loop.count);
       const int32_t* succ = loop.segments + 12 * ((s + 1) % loop.count);
       for (int k = 0; k < n; ++k) {
@@ -149,10 +154,9 @@ int TrimLoopLineCrossings(const TrimLoopSet& set, int first, int last, int fixed
           record = tcJointCounts(seg, pred, succ, fw, true);
         else if (std::fabs(1.0 - t) <= static_cast<double>(0.0001f))
           record = tcJointCounts(seg, pred, succ, fw, false);
-        if (record) own[mine++] = others[k];
+        if (record) list->push_back(others[k]);
       }
     }
-    list->insert(list->end(), own, own + mine);
   }
   if (list->size() < 2) {
     list->clear();
@@ -226,8 +230,7 @@ void TRIM_LOOP_LINE_CROSSINGS(const int32_t* data, const int* fixed, const doubl
   TrimLoopSetOf(data, &set);
   std::vector<double> found;
   *status = TrimLoopLineCrossings(set, 0, set.loops, *fixed, *value, nullptr, &found);
-  *count = static_cast<int>(found.size());
-  std::copy(found.begin(), found.end(), list);
+  tcCopyOut(found, count, list, status);
 }
 
 void TRIM_LOOP_LINE_CROSSINGS_B(const int32_t* data, const int* fixed, const double* value, const MemWordIndex* h,
@@ -236,8 +239,7 @@ void TRIM_LOOP_LINE_CROSSINGS_B(const int32_t* data, const int* fixed, const dou
   TrimLoopSetOf(data, &set);
   std::vector<double> found;
   *status = TrimLoopLineCrossings(set, 0, set.loops, *fixed, *value, TrimLoopBoxTable(*h), &found);
-  *count = static_cast<int>(found.size());
-  std::copy(found.begin(), found.end(), list);
+  tcCopyOut(found, count, list, status);
 }
 
 void TRIM_LOOP_CLASSIFY(const int32_t* data, const double* u, const double* v, int* code) {

@@ -47,8 +47,8 @@ const int32_t* TrimLoopBoxTable(MemWordIndex h);
 // (loop-box units) with loops [first, last): the other coordinate at each
 // crossing, sorted, near duplicates dropped; a crossing at a joint of two
 // segments counts once, one where the loop touches the line and turns back
-// not at all. A loop with more than 100 crossings ends the collection with
-// the crossings of the loops before it. Loops whose box of `boxes` (four
+// not at all. Every crossing of every loop is kept, however many the loops
+// hold. Loops whose box of `boxes` (four
 // reals per loop, may be null) misses the line by more than 0.002 are
 // skipped. Returns 1 when an odd count remains that no adjacent pair within
 // 10 x 0.002 x the smaller box side could be merged to even, or when a
@@ -65,7 +65,9 @@ int TrimLoopLineCrossings(const TrimLoopSet& set, int first, int last, int fixed
 int TrimLoopClassifyRange(const TrimLoopSet& set, int first, int last, double u, double v,
                           const int32_t* boxes = nullptr);
 
-// By-reference entries over all loops of the trimming data.
+// By-reference entries over all loops of the trimming data. The crossing
+// entries write at most 1000 values to list; a line with more crossings
+// gets the first 1000 of them and status 2.
 void TRIM_LOOP_LINE_CROSSINGS(const int32_t* data, const int* fixed, const double* value, int* count, double* list,
                               int* status);
 void TRIM_LOOP_LINE_CROSSINGS_B(const int32_t* data, const int* fixed, const double* value, const MemWordIndex* h,

@@ -158,27 +158,26 @@ TEST(TrimCrossings, OddListsArePairedOrReported) {
   }
 }
 
-TEST(TrimCrossings, ALoopWithTooManyCrossingsEndsTheCollection) {
+TEST(TrimCrossings, ALoopWithManyCrossingsKeepsThemAll) {
   // A square, then a comb whose teeth cross v = 0.5 120 times, then a
-  // second square: the comb and everything after it are dropped.
+  // second square: every crossing of the three loops is listed.
   Trim t;
   t.polygon({{0.02, 0.4}, {0.08, 0.4}, {0.08, 0.6}, {0.02, 0.6}});
   std::vector<std::array<double, 2>> comb;
+  std::vector<double> want = {0.02, 0.08};
   for (int k = 0; k < 60; ++k) {
     const double x = 0.1 + k * 0.012;
     comb.push_back({x, 0.3}), comb.push_back({x + 0.003, 0.7}), comb.push_back({x + 0.006, 0.7}),
         comb.push_back({x + 0.009, 0.3});
+    want.push_back(x + 0.0015), want.push_back(x + 0.0075);
   }
   comb.push_back({0.85, 0.3}), comb.push_back({0.85, 0.2}), comb.push_back({0.1, 0.2});
   t.polygon(comb);
   t.polygon({{0.9, 0.4}, {0.95, 0.4}, {0.95, 0.6}, {0.9, 0.6}});
+  want.push_back(0.9), want.push_back(0.95);
   int status = -1;
-  expectList(crossings(t, 2, 0.5, &status), {0.02, 0.08});
-  // Fewer teeth fit: all three loops contribute.
-  Trim few;
-  few.polygon({{0.02, 0.4}, {0.08, 0.4}, {0.08, 0.6}, {0.02, 0.6}});
-  few.polygon({{0.9, 0.4}, {0.95, 0.4}, {0.95, 0.6}, {0.9, 0.6}});
-  expectList(crossings(few, 2, 0.5, &status), {0.02, 0.08, 0.9, 0.95});
+  expectList(crossings(t, 2, 0.5, &status), want);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(TrimCrossings, TheLoopBoxTableSkipsLoopsThatMissTheLine) {
