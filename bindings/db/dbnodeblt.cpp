@@ -73,13 +73,13 @@ int DB_SET_NODES_GEOMETRY(const int* n, const int* entityIds, const int* entityT
 int DB_GET_NODES_FOR_GEO_LIST(const int* type, const int* id, const int* filterType, const int* filterId, int* count) {
   return DbFGetNodesForGeoList(*type, *id, *filterType, *filterId, count);
 }
-int DB_GET_NODES_FOR_GEO(const int* type, const int* id, const int* filterType, const int* filterId, int* count,
-                         int* ids, float* xyz) {
-  return DbFGetNodesForGeo(*type, *id, *filterType, *filterId, count, ids, xyz);
+int DB_GET_NODES_FOR_GEO(const int* type, const int* id, const int* filterType, const int* filterId, const int* room,
+                         int* count, int* ids, float* xyz) {
+  return DbFGetNodesForGeo(*type, *id, *filterType, *filterId, *room, count, ids, xyz);
 }
-int DB_GET_NODES_FOR_GEO_VEC(const int* type, const int* id, const int* filterType, const int* filterId, int* count,
-                             int* ids, double* xyz) {
-  return DbFGetNodesForGeoVec(*type, *id, *filterType, *filterId, count, ids, xyz);
+int DB_GET_NODES_FOR_GEO_VEC(const int* type, const int* id, const int* filterType, const int* filterId,
+                             const int* room, int* count, int* ids, double* xyz) {
+  return DbFGetNodesForGeoVec(*type, *id, *filterType, *filterId, *room, count, ids, xyz);
 }
 int DB_GET_NODES_GEOMETRY(const int* n, const int* nodeIds, int* entityIds, int* entityTypes) {
   return DbFGetNodesGeometry(*n, nodeIds, entityIds, entityTypes);

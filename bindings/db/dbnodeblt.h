@@ -12,10 +12,11 @@ constexpr int DB_BLT_STS_NO_ARRAY = 13000210;
 int DB_SET_NODES_GEOMETRY(const int* n, const int* entityIds, const int* entityTypes, const int* nodeIds,
                           const float* params);
 int DB_GET_NODES_FOR_GEO_LIST(const int* type, const int* id, const int* filterType, const int* filterId, int* count);
-int DB_GET_NODES_FOR_GEO(const int* type, const int* id, const int* filterType, const int* filterId, int* count,
-                         int* ids, float* xyz);
-int DB_GET_NODES_FOR_GEO_VEC(const int* type, const int* id, const int* filterType, const int* filterId, int* count,
-                             int* ids, double* xyz);
+// `ids` and `xyz` hold `room` nodes.
+int DB_GET_NODES_FOR_GEO(const int* type, const int* id, const int* filterType, const int* filterId, const int* room,
+                         int* count, int* ids, float* xyz);
+int DB_GET_NODES_FOR_GEO_VEC(const int* type, const int* id, const int* filterType, const int* filterId,
+                             const int* room, int* count, int* ids, double* xyz);
 int DB_GET_NODES_GEOMETRY(const int* n, const int* nodeIds, int* entityIds, int* entityTypes);
 int DB_RENUMBER_NODES(const int* n, int* oldIds, const int* newIds);
 int DB_EQUIV_NODES(const int* n, const int* removed, const int* retained);

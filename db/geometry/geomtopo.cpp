@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
 #include "db/geometry/geomrec.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbhooks.h"
@@ -344,10 +346,25 @@ void dbOrientFaceEdges(int orientation, int curves[4], int senses[4]) {
   }
 }
 
+namespace {
+
+// Copies a topology list into the caller's array of `room` items; a list longer than the room is
+// damage named by what it lists.
+void gtCopyWithin(const std::vector<int32_t>& list, int room, int* out, const char* owner, int id, const char* what) {
+  if (static_cast<long>(list.size()) > std::max(room, 0)) {
+    const std::string text = std::string(owner) + " " + std::to_string(id) + " has " + std::to_string(list.size()) +
+                             " " + what + " where their room is " + std::to_string(std::max(room, 0));
+    dbDamaged(text.c_str());
+  }
+  std::copy(list.begin(), list.end(), out);
+}
+
+}  // namespace
+
 int dbGetFaceVertices(int surfaceId, int* count, int* vertices) {
   std::vector<int32_t> list;
   if (const int st = gtFaceVertexList(surfaceId, &list)) return st;
-  std::copy(list.begin(), list.end(), vertices);
+  gtCopyWithin(list, *count, vertices, "surface", surfaceId, "vertices");
   *count = static_cast<int>(list.size());
   return 0;
 }
@@ -384,7 +401,7 @@ int DbGetNumberEdgesOnSolid(int solidId, int* count) {
 int DbGetBodyEdge(DbBodyEdgeList* list) {
   std::vector<int32_t> curves, senses;
   if (const int st = gtBodyEdges(list->solidId, &curves, &senses)) return st;
-  std::copy(curves.begin(), curves.end(), list->edges);
+  gtCopyWithin(curves, list->count, list->edges, "solid", list->solidId, "edges");
   if (list->senses) std::copy(senses.begin(), senses.end(), list->senses);
   list->count = static_cast<int>(curves.size());
   return 0;
@@ -431,7 +448,7 @@ int DbGetBodyVertex(DbBodyVertexList* list) {
         if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
     }
   }
-  std::copy(out.begin(), out.end(), list->vertices);
+  gtCopyWithin(out, list->count, list->vertices, "solid", list->solidId, "vertices");
   list->count = static_cast<int>(out.size());
   return 0;
 }

@@ -47,7 +47,8 @@ int DbRemoveSurfaceTopoRef(int curveId, int surfaceId);
 int DbRemoveSolidTopoRef(int surfaceId, int solidId);
 int DbAddSolidTopoRef(int surfaceId, int solidId);
 
-// Caller records of the downward queries (arrays sized from the counts).
+// Caller records of the downward queries (arrays sized from the counts): `count` is the room of
+// the arrays on entry and the number of items on return; a list longer than the room is damage.
 struct DbFaceVertexList {
   int surfaceId;
   int count;
@@ -69,7 +70,8 @@ struct DbBodyVertexList {
 // solid's view of it by a face orientation code (0-7; others change nothing).
 void dbOrientFaceEdges(int orientation, int curves[4], int senses[4]);
 // Vertices of a face: an untrimmed face is four-sided (one vertex per side);
-// a trimmed one gives the distinct vertices of its edges in order.
+// a trimmed one gives the distinct vertices of its edges in order. `count`:
+// the room of `vertices` on entry, the number of vertices on return.
 int dbGetFaceVertices(int surfaceId, int* count, int* vertices);
 int DbGetNumFaceVertices(int surfaceId, int* count);
 int DbGetFaceVertices(DbFaceVertexList* list);

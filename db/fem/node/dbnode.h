@@ -224,9 +224,10 @@ void DbFemCacheReset();
 // hard geometry, kept as the process-wide list (repeats kept); with a
 // filter entity only the listed nodes that its elements use, in slot order.
 int DbFGetNodesForGeoList(int type, int id, int filterType, int filterId, int* count);
-// The list's ids and coordinates (arrays sized for it); the list is freed.
-int DbFGetNodesForGeo(int type, int id, int filterType, int filterId, int* count, int* ids, float* xyz);
-int DbFGetNodesForGeoVec(int type, int id, int filterType, int filterId, int* count, int* ids, double* xyz);
+// The list's ids and coordinates into arrays of `room` nodes; the list is freed. A list longer
+// than the room is damage.
+int DbFGetNodesForGeo(int type, int id, int filterType, int filterId, int room, int* count, int* ids, float* xyz);
+int DbFGetNodesForGeoVec(int type, int id, int filterType, int filterId, int room, int* count, int* ids, double* xyz);
 // Nodes of the entity and of its hard geometry; 13000086 when none.
 int DbFCountNodesForGeometry(int type, int id, int* count);
 

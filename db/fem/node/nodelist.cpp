@@ -476,7 +476,7 @@ int nlGeoCandidates(int type, int id, bool counting, std::vector<int32_t>* out) 
     int vertexCount = 0;
     if (DbGetNumFaceVertices(id, &vertexCount) == 0 && vertexCount > 0) {
       std::vector<int> vertices(static_cast<std::size_t>(vertexCount));
-      DbFaceVertexList list{id, 0, vertices.data()};
+      DbFaceVertexList list{id, vertexCount, vertices.data()};
       if (DbGetFaceVertices(&list) == 0) {
         vertices.resize(static_cast<std::size_t>(list.count));
         for (int32_t point : nlLastOccurrences(vertices)) nlNodesOn(1, point, out);
@@ -497,7 +497,7 @@ int nlGeoCandidates(int type, int id, bool counting, std::vector<int32_t>* out) 
     int edgeCount = 0;
     if (DbGetNumberEdgesOnSolid(id, &edgeCount) == 0 && edgeCount > 0) {
       std::vector<int> edges(static_cast<std::size_t>(edgeCount + 2 * faceCount + 12)), senses(edges.size());
-      DbBodyEdgeList list{id, 0, edges.data(), senses.data()};
+      DbBodyEdgeList list{id, static_cast<int>(edges.size()), edges.data(), senses.data()};
       if (DbGetBodyEdge(&list) == 0)
         for (int e = 0; e < list.count && e < edgeCount; ++e) {
           if (!counting) nlNodesOn(2, edges[e], out);
@@ -508,7 +508,7 @@ int nlGeoCandidates(int type, int id, bool counting, std::vector<int32_t>* out) 
     int vertexCount = 0;
     if (DbGetNumberVerticesOnBody(id, &vertexCount) == 0 && vertexCount > 0) {
       std::vector<int> vertices(static_cast<std::size_t>(vertexCount) * 4);
-      DbBodyVertexList list{id, 0, vertices.data()};
+      DbBodyVertexList list{id, static_cast<int>(vertices.size()), vertices.data()};
       if (DbGetBodyVertex(&list) == 0)
         for (int v = 0; v < list.count; ++v) nlNodesOn(1, vertices[v], out);
     }
@@ -516,9 +516,25 @@ int nlGeoCandidates(int type, int id, bool counting, std::vector<int32_t>* out) 
   return 0;
 }
 
+// The name of a geometric entity of type 1-4 in a message.
+std::string nlGeoName(int type, int id) {
+  static const char* const kinds[] = {"point", "curve", "surface", "solid"};
+  const std::string kind = type >= 1 && type <= 4 ? kinds[type - 1] : "entity of type " + std::to_string(type);
+  return kind + " " + std::to_string(id);
+}
+
+// `ids` and `xyz` hold `room` nodes: the list of the entity is rebuilt, and a list longer than the
+// room its caller counted is damage.
 template <class Real>
-int nlNodesForGeo(int type, int id, int filterType, int filterId, int* count, int* ids, Real* xyz) {
+int nlNodesForGeo(int type, int id, int filterType, int filterId, int room, int* count, int* ids, Real* xyz) {
   if (const int st = DbFGetNodesForGeoList(type, id, filterType, filterId, count)) return st;
+  if (*count > std::max(room, 0)) {
+    std::vector<int32_t>().swap(nlGeoList.ids);
+    const std::string what = nlGeoName(type, id) + " lists " + std::to_string(*count) + " nodes where their room is " +
+                             std::to_string(std::max(room, 0));
+    *count = 0;
+    dbDamaged(what.c_str());
+  }
   for (std::size_t i = 0; i < nlGeoList.ids.size(); ++i) {
     ids[i] = nlGeoList.ids[i];
     nlPutXyz(DbGetNodeRecordPtr(nlGeoList.ids[i]), xyz + 3 * i);
@@ -561,12 +577,12 @@ int DbFGetNodesForGeoList(int type, int id, int filterType, int filterId, int* c
   return 0;
 }
 
-int DbFGetNodesForGeo(int type, int id, int filterType, int filterId, int* count, int* ids, float* xyz) {
-  return nlNodesForGeo(type, id, filterType, filterId, count, ids, xyz);
+int DbFGetNodesForGeo(int type, int id, int filterType, int filterId, int room, int* count, int* ids, float* xyz) {
+  return nlNodesForGeo(type, id, filterType, filterId, room, count, ids, xyz);
 }
 
-int DbFGetNodesForGeoVec(int type, int id, int filterType, int filterId, int* count, int* ids, double* xyz) {
-  return nlNodesForGeo(type, id, filterType, filterId, count, ids, xyz);
+int DbFGetNodesForGeoVec(int type, int id, int filterType, int filterId, int room, int* count, int* ids, double* xyz) {
+  return nlNodesForGeo(type, id, filterType, filterId, room, count, ids, xyz);
 }
 
 int DbFCountNodesForGeometry(int type, int id, int* count) {

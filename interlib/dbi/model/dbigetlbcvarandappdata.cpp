@@ -240,7 +240,8 @@ int dcSlidelineRegions(int lbcId, int nNodes, const int* groupNodes, int* nRegio
       dcModule.scratchXyz = dcAlloc<float>(3 * scratch);
       if (!dcModule.scratchIds || !dcModule.scratchXyz) return 56003017;
     }
-    if (const int st = DbFGetNodesForGeo(2, e.entityId, 0, 0, &count, dcModule.scratchIds, dcModule.scratchXyz)) {
+    if (const int st = DbFGetNodesForGeo(2, e.entityId, 0, 0, static_cast<int>(scratch), &count, dcModule.scratchIds,
+                                         dcModule.scratchXyz)) {
       dcReport(__LINE__, "DbFGetNodesForGeo");
       return st;
     }

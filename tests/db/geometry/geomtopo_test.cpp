@@ -2,9 +2,11 @@
 #include "db/geometry/geomtopo.h"
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "db/geometry/geomrec.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbhooks.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -29,7 +31,7 @@ TEST_F(GeomTopoTest, FaceVerticesAndOrientation) {
     int count = 0, vertices[8];
     ASSERT_EQ(DbGetNumFaceVertices(face, &count), 0);
     ASSERT_EQ(count, 4);
-    DbFaceVertexList list{face, 0, vertices};
+    DbFaceVertexList list{face, 8, vertices};
     ASSERT_EQ(DbGetFaceVertices(&list), 0);
     EXPECT_EQ(std::vector<int>(vertices, vertices + 4), c.vertices);
   }
@@ -55,10 +57,10 @@ TEST_F(GeomTopoTest, SolidEdgesAndVertices) {
   ASSERT_EQ(DbGetNumberVerticesOnBody(bounded, &count), 0);
   EXPECT_EQ(count, 8);
   int edges[12], edgeSenses[12], vertices[8];
-  DbBodyEdgeList edgeList{bounded, 0, edges, edgeSenses};
+  DbBodyEdgeList edgeList{bounded, 12, edges, edgeSenses};
   ASSERT_EQ(DbGetBodyEdge(&edgeList), 0);
   EXPECT_EQ(edgeList.count, 8);
-  DbBodyVertexList vertexList{bounded, 0, vertices};
+  DbBodyVertexList vertexList{bounded, 8, vertices};
   ASSERT_EQ(DbGetBodyVertex(&vertexList), 0);
   EXPECT_EQ(std::vector<int>(vertices, vertices + 8),
             (std::vector<int>{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]}));
@@ -72,15 +74,83 @@ TEST_F(GeomTopoTest, SolidEdgesAndVertices) {
   EXPECT_EQ(count, 12);
   ASSERT_EQ(DbGetNumberVerticesOnBody(tri, &count), 0);
   EXPECT_EQ(count, 8);
-  DbBodyVertexList triVertices{tri, 0, vertices};
+  DbBodyVertexList triVertices{tri, 8, vertices};
   ASSERT_EQ(DbGetBodyVertex(&triVertices), 0);
   EXPECT_EQ(triVertices.count, 8);
   // Face 4 with orientation 1: (V0, V3, V2, V1).
   EXPECT_EQ(std::vector<int>(vertices, vertices + 8),
             (std::vector<int>{p[0], p[3], p[2], p[1], p[4], p[5], p[6], p[7]}));
-  DbBodyEdgeList triEdges{tri, 0, edges, edgeSenses};
+  DbBodyEdgeList triEdges{tri, 12, edges, edgeSenses};
   ASSERT_EQ(DbGetBodyEdge(&triEdges), 0);
   EXPECT_EQ(triEdges.count, 12);
+}
+
+// The vertex and edge lists of a face and of a face-bounded solid fill the room their caller gives:
+// with the room their counts give, the distinct vertices and edges of the faces in face order and
+// nothing past them; with less, damage and nothing written.
+TEST_F(GeomTopoTest, ListsStayWithinTheirRoom) {
+  const int against[4] = {0, 0, 0, 0};
+  for (unsigned seed : {31u, 32u, 33u, 34u, 35u}) {
+    std::mt19937 rng(seed);
+    const int faceCount = 1 + static_cast<int>(rng() % 4u);
+    std::vector<int> faces, items, wantVertices;
+    for (int f = 0; f < faceCount; ++f) {
+      int p[4];
+      for (int i = 0; i < 4; ++i) p[i] = makePoint(static_cast<float>(rng() % 100u), static_cast<float>(f), 0);
+      faces.push_back(quadFace(p, against));
+      items.insert(items.end(), {faces.back(), 1, 0});
+      wantVertices.insert(wantVertices.end(), p, p + 4);
+    }
+    // A face listed twice adds nothing.
+    items.insert(items.end(), {faces[rng() % faces.size()], 1, 0});
+    RecordKey key{0, 0};
+    const int solid = makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, 2002, {}, &key);
+    setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, items);
+    int vertexCount = 0, edgeCount = 0, faceVertices = 0;
+    ASSERT_EQ(DbGetNumberVerticesOnBody(solid, &vertexCount), 0);
+    ASSERT_EQ(DbGetNumberEdgesOnSolid(solid, &edgeCount), 0);
+    ASSERT_EQ(DbGetNumFaceVertices(faces[0], &faceVertices), 0);
+    ASSERT_EQ(vertexCount, 4 * faceCount);
+    ASSERT_EQ(edgeCount, 4 * faceCount);
+    ASSERT_EQ(faceVertices, 4);
+
+    for (int extra : {0, 2}) {
+      std::vector<int> vertices(static_cast<std::size_t>(vertexCount + extra + 1), -7);
+      DbBodyVertexList vertexList{solid, vertexCount + extra, vertices.data()};
+      ASSERT_EQ(DbGetBodyVertex(&vertexList), 0);
+      ASSERT_EQ(vertexList.count, vertexCount);
+      EXPECT_EQ(std::vector<int>(vertices.begin(), vertices.begin() + vertexCount), wantVertices) << "seed " << seed;
+      EXPECT_EQ(vertices[static_cast<std::size_t>(vertexCount)], -7) << "seed " << seed;
+      std::vector<int> edges(static_cast<std::size_t>(edgeCount + extra + 1), -7), senses(edges);
+      DbBodyEdgeList edgeList{solid, edgeCount + extra, edges.data(), senses.data()};
+      ASSERT_EQ(DbGetBodyEdge(&edgeList), 0);
+      ASSERT_EQ(edgeList.count, edgeCount);
+      EXPECT_EQ(edges[static_cast<std::size_t>(edgeCount)], -7) << "seed " << seed;
+      EXPECT_EQ(senses[static_cast<std::size_t>(edgeCount)], -7) << "seed " << seed;
+      std::vector<int> corners(static_cast<std::size_t>(faceVertices + extra + 1), -7);
+      DbFaceVertexList faceList{faces[0], faceVertices + extra, corners.data()};
+      ASSERT_EQ(DbGetFaceVertices(&faceList), 0);
+      ASSERT_EQ(faceList.count, 4);
+      EXPECT_EQ(std::vector<int>(corners.begin(), corners.begin() + 4),
+                std::vector<int>(wantVertices.begin(), wantVertices.begin() + 4))
+          << "seed " << seed;
+      EXPECT_EQ(corners[4], -7) << "seed " << seed;
+    }
+
+    for (int less : {1, 1 + static_cast<int>(rng() % 3u), 4}) {
+      std::vector<int> vertices(static_cast<std::size_t>(vertexCount), -7), edges(vertices), senses(vertices);
+      DbBodyVertexList vertexList{solid, vertexCount - less, vertices.data()};
+      EXPECT_THROW(DbGetBodyVertex(&vertexList), DbFatalError) << "seed " << seed;
+      DbBodyEdgeList edgeList{solid, edgeCount - less, edges.data(), senses.data()};
+      EXPECT_THROW(DbGetBodyEdge(&edgeList), DbFatalError) << "seed " << seed;
+      DbFaceVertexList faceList{faces[0], faceVertices - less, vertices.data()};
+      EXPECT_THROW(DbGetFaceVertices(&faceList), DbFatalError) << "seed " << seed;
+      const std::vector<int> untouched(vertices.size(), -7);
+      EXPECT_EQ(vertices, untouched) << "seed " << seed;
+      EXPECT_EQ(edges, untouched) << "seed " << seed;
+      EXPECT_EQ(senses, untouched) << "seed " << seed;
+    }
+  }
 }
 
 // The twelve edges of a tri-parametric solid come from its faces 2 to 5 at
@@ -98,7 +168,7 @@ TEST_F(GeomTopoTest, TriParametricEdgesTakeTheirPlacesByOrientation) {
   setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY,
            {faces[0], 1, 0, faces[1], 1, 0, faces[2], 1, 0, faces[3], 1, 0, faces[4], 1, 2, faces[5], 1, 0});
   int edges[12], flags[12];
-  DbBodyEdgeList list{solid, 0, edges, flags};
+  DbBodyEdgeList list{solid, 12, edges, flags};
   ASSERT_EQ(DbGetBodyEdge(&list), 0);
   ASSERT_EQ(list.count, 12);
   const std::vector<int> wantEdges = {c[4][0], c[4][3], c[4][2], c[4][1], c[5][0], c[5][1],

@@ -212,7 +212,7 @@ TEST_F(NodeListTest, NodesOnGeometry) {
   EXPECT_EQ(count, 2);
   std::vector<int> ids(2);
   std::vector<double> xyz(6);
-  ASSERT_EQ(DbFGetNodesForGeoVec(2, curve, 0, 0, &count, ids.data(), xyz.data()), 0);
+  ASSERT_EQ(DbFGetNodesForGeoVec(2, curve, 0, 0, 2, &count, ids.data(), xyz.data()), 0);
   EXPECT_EQ(ids, (std::vector<int>{2, 3}));
   EXPECT_EQ(xyz[3], 4.0);
   ASSERT_EQ(DbFCountNodesForGeometry(2, curve, &count), 0);
@@ -229,6 +229,57 @@ TEST_F(NodeListTest, NodesOnGeometry) {
   ASSERT_EQ(DbFCreateElems(1, 4, tops, types, geoms, nodes, 0, elem, &conflict), 0);
   ASSERT_EQ(DbFGetNodesForGeoList(2, curve, 2, curve, &count), 0);
   EXPECT_EQ(count, 1);
+}
+
+// The nodes of a curve fill arrays of the room their caller gives: with room for the list or more,
+// the listed nodes at the grid's places and nothing past the list; with less, damage and nothing
+// written.
+TEST_F(NodeListTest, NodesForGeoStayWithinTheirRoom) {
+  dbInstallGeometryMethods();
+  for (unsigned seed : {21u, 22u, 23u, 24u, 25u}) {
+    std::mt19937 rng(seed);
+    const int curve = geomtest::makeCurve(1);
+    std::vector<int> on{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::shuffle(on.begin(), on.end(), rng);
+    on.resize(1 + rng() % 9u);
+    const float params[3] = {0.5f, 0, 0};
+    for (int node : on) {
+      RecordKey key;
+      ASSERT_EQ(mDbFindNode(node, &key), 0);
+      ASSERT_EQ(mDbSetNodeGeometry(node, 2, curve, params, key), 0);
+    }
+    const int n = static_cast<int>(on.size());
+    std::sort(on.begin(), on.end());
+    for (int room : {n, n + 1 + static_cast<int>(rng() % 3u)}) {
+      std::vector<int> ids(static_cast<std::size_t>(room) + 1, -7);
+      std::vector<float> xyz(3 * ids.size(), -7.0f);
+      int count = -1;
+      ASSERT_EQ(DbFGetNodesForGeo(2, curve, 0, 0, room, &count, ids.data(), xyz.data()), 0) << "seed " << seed;
+      ASSERT_EQ(count, n) << "seed " << seed;
+      for (int i = 0; i < n; ++i) {
+        const int k = ids[static_cast<std::size_t>(i)] - 1;
+        EXPECT_EQ(xyz[3 * static_cast<std::size_t>(i)], static_cast<float>((k % 3) * 2)) << "seed " << seed;
+        EXPECT_EQ(xyz[3 * static_cast<std::size_t>(i) + 1], static_cast<float>((k / 3) * 2)) << "seed " << seed;
+      }
+      std::vector<int> got(ids.begin(), ids.begin() + n);
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, on) << "seed " << seed;
+      for (std::size_t i = static_cast<std::size_t>(n); i < ids.size(); ++i) {
+        EXPECT_EQ(ids[i], -7) << "seed " << seed;
+        EXPECT_EQ(xyz[3 * i], -7.0f) << "seed " << seed;
+      }
+    }
+    for (int room : {0, n - 1}) {
+      std::vector<int> ids(static_cast<std::size_t>(n), -7);
+      std::vector<double> xyz(3 * ids.size(), -7.0);
+      int count = -1;
+      EXPECT_THROW(DbFGetNodesForGeoVec(2, curve, 0, 0, room, &count, ids.data(), xyz.data()), DbFatalError)
+          << "seed " << seed << ", room " << room;
+      EXPECT_EQ(ids, std::vector<int>(ids.size(), -7)) << "seed " << seed;
+      EXPECT_EQ(xyz, std::vector<double>(xyz.size(), -7.0)) << "seed " << seed;
+    }
+    for (int node : on) ASSERT_EQ(mDbUnassocNodeGeometry(node), 0);
+  }
 }
 
 }  // namespace
@@ -268,7 +319,7 @@ TEST_F(NodeListTest, DamagedPointCountIsAStatus) {
     int count = -1;
     std::vector<int> ids(2);
     std::vector<double> xyz(6);
-    ASSERT_EQ(DbFGetNodesForGeoVec(2, curve, 0, 0, &count, ids.data(), xyz.data()), 0) << "seed " << seed;
+    ASSERT_EQ(DbFGetNodesForGeoVec(2, curve, 0, 0, 2, &count, ids.data(), xyz.data()), 0) << "seed " << seed;
     EXPECT_EQ(count, 2);
     EXPECT_EQ(ids, (std::vector<int>{2, 3})) << "seed " << seed;
 
