@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int CI_ROOM = 400;
+constexpr int CI_MAX_SAMPLES = 64 * TS_CURVE_IMAGE_MAX_SEGMENTS;
 
 float ciReal(const int32_t* b, int w) {
   float f;
@@ -38,28 +39,50 @@ bool ciEval(const int32_t* c, double t, double* p, double* d) {
   return true;
 }
 
-// Samples of a curve between t0 and t1 within the span tolerance, at most
-// CI_ROOM; fewer than minimum become minimum evenly spaced ones.
-std::vector<float> ciSamples(const int32_t* curve, float t0, float t1, float spanTol, int minimum) {
-  std::vector<float> pts(3 * CI_ROOM);
-  int count = 0;
-  const int room = CI_ROOM;
+// Samples of a curve between t0 and t1 within the span tolerance: the
+// sampler's room starts at CI_ROOM, the tolerance is coarsened tenfold up
+// to four times while the room fills, then the room doubles until every
+// joint of the curve has its sample (at most CI_MAX_SAMPLES, beyond which
+// `tooMany` is set and nothing is returned). Fewer than minimum samples
+// are joined by evenly spaced ones, keeping the sampler's own.
+std::vector<float> ciSamples(const int32_t* curve, float t0, float t1, float spanTol, int minimum, bool* tooMany) {
+  std::vector<float> pts, params;
+  int count = 0, room = CI_ROOM;
   float tol = spanTol;
-  for (int k = 0; k < 5; ++k) {
-    GEOM_SPAN_SUBDIVIDE(&t0, &t1, &tol, curve, &room, pts.data(), &count);
-    if (count < CI_ROOM) break;
-    tol *= 10;
-  }
-  if (count >= CI_ROOM || count < minimum) {
-    count = minimum;
-    for (int i = 0; i < minimum; ++i) {
-      double p[3];
-      const double t = t0 + (t1 - t0) * i / (minimum - 1);
-      if (!ciEval(curve, t, p, nullptr)) return {};
-      for (int c = 0; c < 3; ++c) pts[3 * i + c] = static_cast<float>(p[c]);
+  for (int k = 0;; ++k) {
+    pts.assign(3 * static_cast<size_t>(room), 0.0f);
+    params.assign(static_cast<size_t>(room), 0.0f);
+    GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &tol, curve, &room, pts.data(), params.data(), &count);
+    if (count < room) break;
+    if (k < 4) {
+      tol *= 10;
+    } else if (room >= CI_MAX_SAMPLES) {
+      *tooMany = true;
+      return {};
+    } else {
+      room = std::min(2 * room, CI_MAX_SAMPLES);
     }
   }
-  pts.resize(3 * count);
+  if (count >= minimum) {
+    pts.resize(3 * static_cast<size_t>(count));
+    return pts;
+  }
+  std::vector<double> at;
+  for (int i = 0; i < count; ++i) at.push_back(params[static_cast<size_t>(i)]);
+  std::sort(at.begin(), at.end());
+  const double gap = 0.25 * std::fabs(t1 - t0) / (minimum - 1);
+  for (int i = 0; i < minimum; ++i) {
+    const double t = t0 + (static_cast<double>(t1) - t0) * i / (minimum - 1);
+    const auto near = std::lower_bound(at.begin(), at.end(), t - gap);
+    if (near == at.end() || *near > t + gap) at.insert(near, t);
+  }
+  if (t1 < t0) std::reverse(at.begin(), at.end());
+  pts.assign(3 * at.size(), 0.0f);
+  for (size_t i = 0; i < at.size(); ++i) {
+    double p[3];
+    if (!ciEval(curve, at[i], p, nullptr)) return {};
+    for (int c = 0; c < 3; ++c) pts[3 * i + static_cast<size_t>(c)] = static_cast<float>(p[c]);
+  }
   return pts;
 }
 
@@ -104,7 +127,8 @@ using CiSeg = sgmix::UvSegment;
 // a face point farther than `limit` from the curve's foot on the face is
 // halved at that foot, the halves keeping the segment's own end tangents.
 // A middle whose foot lies away from the segment (across a seam or at a
-// collapsed edge) keeps the segment; at most `room` segments in out.
+// collapsed edge) keeps the segment; at most `room` segments in out (the
+// first half keeps a place for the second).
 void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, double limit, int depth, size_t room,
               std::vector<CiSeg>* out) {
   auto keep = [&] { out->push_back(g); };
@@ -122,7 +146,7 @@ void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, double 
   if (!sgmix::surfaceD1(face, u, v, f) || !(std::hypot(f[0] - r[0], f[1] - r[1], f[2] - r[2]) > limit)) return keep();
   CiSeg first, second;
   sgmix::halveSegment(g, u, v, &first, &second);
-  ciRefine(curve, face, first, limit, depth + 1, room, out);
+  ciRefine(curve, face, first, limit, depth + 1, room - 1, out);
   ciRefine(curve, face, second, limit, depth + 1, room, out);
 }
 
@@ -273,6 +297,7 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
   // tolerance (or the rounding of the face's size), within the room of
   // the output.
   const double limit = std::max(0.01 * static_cast<double>(*tol), 1e-7 * std::sqrt(area));
+  bool tooMany = false;
   auto convert = [&](std::vector<float> pts, const int32_t* on) {
     int n = static_cast<int>(pts.size() / 3);
     if (n < 2) return;
@@ -297,7 +322,10 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
       for (const CiSeg& g : refined) segs.insert(segs.end(), g.begin(), g.end());
       count += lengths[r];
     }
-    if (*nseg + count > TS_CURVE_IMAGE_MAX_SEGMENTS || *nruns + runs > TS_CURVE_IMAGE_MAX_SEGMENTS) return;
+    if (*nseg + count > TS_CURVE_IMAGE_MAX_SEGMENTS || *nruns + runs > TS_CURVE_IMAGE_MAX_SEGMENTS) {
+      tooMany = true;
+      return;
+    }
     std::copy(segs.begin(), segs.begin() + 12 * count, segments + 12 * *nseg);
     std::copy(lengths.begin(), lengths.begin() + runs, runLengths + *nruns);
     *nseg += count;
@@ -313,7 +341,7 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
                              static_cast<float>(movedPt[1][2])});
   };
   if (curve[0] != 105) {
-    std::vector<float> pts = ciSamples(curve, endT[0], endT[1], spanTol, 101);
+    std::vector<float> pts = ciSamples(curve, endT[0], endT[1], spanTol, 101, &tooMany);
     addEnds(pts, true, true);
     convert(pts, curve);
   } else {
@@ -323,10 +351,15 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
       int ps = 1;
       COMPOSITE_CURVE_MEMBER(curve, &i, piece.data(), &ps);
       if (ps != 0) continue;
-      std::vector<float> pts = ciSamples(piece.data(), 0.0f, 1.0f, spanTol, 11);
+      std::vector<float> pts = ciSamples(piece.data(), 0.0f, 1.0f, spanTol, 11, &tooMany);
       addEnds(pts, i == 1, i == pieces);
       convert(pts, piece.data());
     }
+  }
+  if (tooMany) {
+    *nseg = *nruns = 0;
+    *status = 2;
+    return;
   }
   if (*nseg == 0) {
     *status = 1;
