@@ -31,6 +31,15 @@ int FIND_SPAN(const int* n, const int32_t* breaks, const float* t) {
   return *n - 1;
 }
 
+int FindSpanDbl(int n, const int32_t* breaks, double t) {
+  if (n < 2) return 0;
+  for (int i = 2; i <= n; ++i) {
+    const float a = basisReal(breaks, i - 2), b = basisReal(breaks, i - 1);
+    if (!(a == b) && t < static_cast<double>(b)) return i - 1;
+  }
+  return n - 1;
+}
+
 void POWER_BASIS_DBL(const int* k, const double* t, const int* m, double* table) {
   const int n = *k;
   if (n < 1) return;

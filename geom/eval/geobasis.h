@@ -9,6 +9,9 @@
 // b(i) != b(i + 1) and t < b(i + 1), else n - 1; 0 for n < 2. A value on an
 // inner breakpoint belongs to the span that starts there.
 int FIND_SPAN(const int* n, const int32_t* breaks, const float* t);
+// The same search with t compared in double precision, so that a value
+// within a float step of a breakpoint keeps the side it lies on.
+int FindSpanDbl(int n, const int32_t* breaks, double t);
 
 // Power basis: rows 0..min(m, 3) of the k monomials 1, t, t^2, ... and
 // their derivatives, row r at table[r k .. r k + k - 1]; nothing for k < 1.

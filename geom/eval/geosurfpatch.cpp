@@ -246,8 +246,7 @@ void BICUBIC_GRID_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const d
   const int32_t* patches = vk + nv;
   const double u1 = real(uk, 0), un = real(uk, nu - 1), v1 = real(vk, 0), vn = real(vk, nv - 1);
   const double U = u1 + *u * (un - u1), V = v1 + *v * (vn - v1);
-  const float Uf = static_cast<float>(U), Vf = static_cast<float>(V);
-  const int i = FIND_SPAN(&nu, uk, &Uf), j = FIND_SPAN(&nv, vk, &Vf);
+  const int i = FindSpanDbl(nu, uk, U), j = FindSpanDbl(nv, vk, V);
   const double wu = real(uk, i) - real(uk, i - 1), wv = real(vk, j) - real(vk, j - 1);
   if (!(std::fabs(wu) > 1e-20) || !(std::fabs(wv) > 1e-20)) {
     *status = 1;
@@ -280,8 +279,7 @@ void BICUBIC_GRID_KIND4_EVAL_DBL(const int32_t* data, const double* u, const dou
   const int32_t* uk = data + 2;
   const int32_t* vk = uk + nu;
   const int32_t* nodes = vk + nv;
-  const float uf = static_cast<float>(*u), vf = static_cast<float>(*v);
-  const int i = FIND_SPAN(&nu, uk, &uf), j = FIND_SPAN(&nv, vk, &vf);
+  const int i = FindSpanDbl(nu, uk, *u), j = FindSpanDbl(nv, vk, *v);
   const double du = real(uk, i) - real(uk, i - 1), dv = real(vk, j) - real(vk, j - 1);
   if (!(std::fabs(du) > 1e-20) || !(std::fabs(dv) > 1e-20)) {
     *status = 1;

@@ -522,8 +522,7 @@ void BEZIER_NET_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const dou
   const int32_t* vscale = uscale + f;
   const int32_t* net = vscale + h;
   const int nbu = g + 1, nbv = l + 1;
-  const float uf = static_cast<float>(*u), vf = static_cast<float>(*v);
-  const int i = FIND_SPAN(&nbu, ub, &uf), j = FIND_SPAN(&nbv, vb, &vf);
+  const int i = FindSpanDbl(nbu, ub, *u), j = FindSpanDbl(nbv, vb, *v);
   const double du = real(ub, i) - real(ub, i - 1), dv = real(vb, j) - real(vb, j - 1);
   if (!(std::fabs(du) >= 1e-20) || !(std::fabs(dv) >= 1e-20)) {
     *status = 1;

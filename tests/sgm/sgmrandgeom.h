@@ -393,12 +393,11 @@ inline PatchSurface powerSplineSurface(std::mt19937& g, int ku, int kv, int su, 
 }
 
 // Form 1003 of bicubic power patches (kind 3) on knots over [k0, k0 + 1]
-// with narrow spans down to 2e-5 (the evaluator finds a span in single
-// precision).
-inline PatchSurface patchNetworkSurface(std::mt19937& g, int su, int sv) {
+// with narrow spans down to `narrowest`.
+inline PatchSurface patchNetworkSurface(std::mt19937& g, int su, int sv, double narrowest = 2e-5) {
   std::uniform_real_distribution<double> origin(-0.5, 0.5);
   const double k0 = fl(origin(g));
-  std::vector<double> ub = narrowBreaks(g, su, 2e-5), vb = narrowBreaks(g, sv, 2e-5);
+  std::vector<double> ub = narrowBreaks(g, su, narrowest), vb = narrowBreaks(g, sv, narrowest);
   std::vector<int32_t> data = {3, su + 1, sv + 1};
   for (double x : ub) data.push_back(word(x + k0));
   for (double x : vb) data.push_back(word(x));
@@ -443,12 +442,13 @@ inline PatchSurface powerGridSurface(std::mt19937& g, int a, int b) {
 }
 
 // Form 1007: su x sv Bezier patches of orders ou x ov sharing their
-// borders, between narrow bounds down to 2e-5 (the evaluator finds a span
-// in single precision), built by the builder; the library's surface is the
-// B-spline whose interior knots repeat the degree times.
-inline Surface bezierNetSurface(std::mt19937& g, int ou, int ov, int su, int sv, bool rational) {
+// borders, between narrow bounds down to `narrowest`, built by the builder;
+// the library's surface is the B-spline whose interior knots repeat the
+// degree times.
+inline Surface bezierNetSurface(std::mt19937& g, int ou, int ov, int su, int sv, bool rational,
+                                double narrowest = 2e-5) {
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  const std::vector<double> ub = narrowBreaks(g, su, 2e-5), vb = narrowBreaks(g, sv, 2e-5);
+  const std::vector<double> ub = narrowBreaks(g, su, narrowest), vb = narrowBreaks(g, sv, narrowest);
   const int a = (ou - 1) * su + 1, b = (ov - 1) * sv + 1, d = rational ? 4 : 3;
   std::vector<float> net, bu(ub.begin(), ub.end()), bv(vb.begin(), vb.end());
   TColgp_Array2OfPnt poles(1, a, 1, b);

@@ -106,6 +106,23 @@ Props patchProps(const sgmrand::PatchSurface& s) {
   return all;
 }
 
+// The library's B-spline over its every knot rectangle.
+Props bsplineProps(const sgmrand::Surface& s) {
+  const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
+    gp_Pnt p;
+    gp_Vec du, dv;
+    s.occ->D1(u, v, p, du, dv);
+    x[0] = p.X(), x[1] = p.Y(), x[2] = p.Z();
+    xs[0] = du.X(), xs[1] = du.Y(), xs[2] = du.Z();
+    xt[0] = dv.X(), xt[1] = dv.Y(), xt[2] = dv.Z();
+  };
+  Props want;
+  for (int a = 1; a < s.occ->NbUKnots(); ++a)
+    for (int b = 1; b < s.occ->NbVKnots(); ++b)
+      want.add(rectProps(f, s.occ->UKnot(a), s.occ->UKnot(a + 1), s.occ->VKnot(b), s.occ->VKnot(b + 1)));
+  return want;
+}
+
 // The surface's area, centroid and inertia by every entry that gives them
 // (the area alone when areaOnly).
 void expectProps(const std::vector<int32_t>& blob, const Props& want, const std::string& at, bool areaOnly = false) {
@@ -144,6 +161,18 @@ TEST(SgmSurfaceJoints, PatchNetworkKnotsDownTo2e5Apart) {
     std::mt19937 g(seed + 1);
     for (const auto& c : cfg) {
       const sgmrand::PatchSurface s = sgmrand::patchNetworkSurface(g, c[0], c[1]);
+      expectProps(s.blob, patchProps(s), std::to_string(seed) + " " + s.name);
+    }
+  }
+}
+
+// Knots closer than a single-precision step of the parameter near them.
+TEST(SgmSurfaceJoints, PatchNetworkKnotsDownTo1e6Apart) {
+  const int cfg[][2] = {{7, 4}, {3, 10}, {12, 6}};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 11);
+    for (const auto& c : cfg) {
+      const sgmrand::PatchSurface s = sgmrand::patchNetworkSurface(g, c[0], c[1], 1.2e-6);
       expectProps(s.blob, patchProps(s), std::to_string(seed) + " " + s.name);
     }
   }
@@ -223,28 +252,31 @@ TEST(SgmSurfaceJoints, RuledSurfacesBetweenWideCurves) {
   }
 }
 
-// Polynomial Bezier nets (form 1007) against the library's B-spline of the
+// Bezier nets (form 1007), polynomial and rational, against the library's B-spline of the
 // same patches, over its every knot rectangle.
 TEST(SgmSurfaceJoints, BezierNetSpansDownTo2e5Wide) {
-  const int cfg[][5] = {{4, 4, 6, 3, 0}, {3, 2, 9, 4, 0}, {2, 5, 5, 6, 0}};
+  const int cfg[][5] = {{4, 4, 6, 3, 0}, {3, 2, 9, 4, 0}, {2, 5, 5, 6, 0}, {3, 3, 5, 4, 1}, {4, 2, 3, 6, 1}};
   for (unsigned seed : kSeeds) {
     std::mt19937 g(seed + 5);
     for (const auto& c : cfg) {
       const sgmrand::Surface s = sgmrand::bezierNetSurface(g, c[0], c[1], c[2], c[3], c[4] != 0);
       ASSERT_FALSE(s.blob.empty()) << s.name;
-      const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
-        gp_Pnt p;
-        gp_Vec du, dv;
-        s.occ->D1(u, v, p, du, dv);
-        x[0] = p.X(), x[1] = p.Y(), x[2] = p.Z();
-        xs[0] = du.X(), xs[1] = du.Y(), xs[2] = du.Z();
-        xt[0] = dv.X(), xt[1] = dv.Y(), xt[2] = dv.Z();
-      };
-      Props want;
-      for (int a = 1; a < s.occ->NbUKnots(); ++a)
-        for (int b = 1; b < s.occ->NbVKnots(); ++b)
-          want.add(rectProps(f, s.occ->UKnot(a), s.occ->UKnot(a + 1), s.occ->VKnot(b), s.occ->VKnot(b + 1)));
-      expectProps(s.blob, want, std::to_string(seed) + " " + s.name);
+      expectProps(s.blob, bsplineProps(s), std::to_string(seed) + " " + s.name);
+    }
+  }
+}
+
+// Bezier nets, polynomial and rational (weights 0.05 to 20), with spans
+// down to 1.2e-6 against the library's B-spline over its every knot
+// rectangle.
+TEST(SgmSurfaceJoints, BezierNetSpansDownTo1e6Wide) {
+  const int cfg[][5] = {{4, 4, 6, 3, 0}, {3, 2, 9, 4, 1}, {2, 5, 5, 6, 0}, {4, 3, 4, 5, 1}, {3, 3, 7, 2, 1}};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 13);
+    for (const auto& c : cfg) {
+      const sgmrand::Surface s = sgmrand::bezierNetSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, 1.2e-6);
+      ASSERT_FALSE(s.blob.empty()) << s.name;
+      expectProps(s.blob, bsplineProps(s), std::to_string(seed) + " " + s.name);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace sgmbasis_test {
@@ -38,6 +39,54 @@ TEST(GeomEvalBasis, FindSpanSkipsZeroLengthSpansExceptAtTheEnd) {
     EXPECT_EQ(FIND_SPAN_SHIM(4, c.breaks->data(), c.t), c.span) << c.t;
   }
   for (int n : {0, 1}) EXPECT_EQ(FIND_SPAN_SHIM(n, a.data(), 0.5f), 0);
+}
+
+// The double search over seeded break lists (repeated breaks, spans down to
+// 1e-7 wide): the span found holds t between its distinct ends, values a
+// hair (far less than a float step) either side of a break keep their side,
+// and at a float-exact t the single-precision search agrees.
+TEST(GeomEvalBasis, FindSpanDblKeepsTheSideOfEveryBreak) {
+  for (unsigned seed : {5u, 77u, 9001u}) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), narrow(std::log(1e-7), std::log(1e-2));
+    for (int trial = 0; trial < 40; ++trial) {
+      std::vector<float> b = {static_cast<float>(unit(g) - 0.5)};
+      const int n = 2 + static_cast<int>(unit(g) * 12);
+      while (static_cast<int>(b.size()) < n) {
+        const double r = unit(g);
+        const double step = r < 0.2 ? 0.0 : r < 0.6 ? std::exp(narrow(g)) : 0.3 * unit(g) + 1e-3;
+        float next = static_cast<float>(b.back() + step);
+        if (step > 0.0 && next <= b.back()) next = std::nextafter(b.back(), 2.0f);
+        b.push_back(next);
+      }
+      if (b.back() == b.front()) b.back() = std::nextafter(b.front(), 2.0f);
+      std::vector<int32_t> w(b.size());
+      std::memcpy(w.data(), b.data(), 4 * b.size());
+      const auto holds = [&](double t) {
+        const int k = FindSpanDbl(n, w.data(), t);
+        ASSERT_GE(k, 1);
+        ASSERT_LE(k, n - 1);
+        const double lo = b[static_cast<size_t>(k - 1)], hi = b[static_cast<size_t>(k)];
+        if (t >= b.back()) {
+          EXPECT_EQ(k, n - 1) << seed << " " << trial << " " << t;
+        } else {
+          EXPECT_LT(lo, hi) << seed << " " << trial << " " << t;
+          if (t >= b.front()) {
+            EXPECT_TRUE(lo <= t && t < hi) << seed << " " << trial << " " << t;
+          }
+        }
+      };
+      for (int q = 0; q < n; ++q) {
+        const double x = b[static_cast<size_t>(q)];
+        const double h = 1e-3 * (std::nextafter(static_cast<float>(x), 2.0f) - static_cast<float>(x));
+        holds(x - h), holds(x), holds(x + h);
+        const float xf = static_cast<float>(x);
+        EXPECT_EQ(FindSpanDbl(n, w.data(), xf), FIND_SPAN(&n, w.data(), &xf)) << seed << " " << trial << " " << q;
+      }
+      for (int q = 0; q < 20; ++q) holds(b.front() + (unit(g) * 1.2 - 0.1) * (b.back() - b.front()));
+    }
+  }
+  EXPECT_EQ(FindSpanDbl(1, nullptr, 0.5), 0);
 }
 
 using Basis = std::function<void(double, int, double*)>;
