@@ -1829,7 +1829,9 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
     }
     if (retry) {
       if (++retries > 10) {
+        // No step fitted the branches in the room: nothing traced, and said so.
         *pointCount = 0, *branchCount = 0;
+        *status = 4;
         return;
       }
       std::fill(used.begin(), used.end(), 0);

@@ -36,7 +36,8 @@ bool TracePlaneSurfaceIntersection(const int32_t* s1, const int32_t* s2, const f
 // tangential: 1 when a start point of the final list is a tangential
 // contact. status 0 (also with no intersection), 1 mode and width
 // disagree, 2 the plane tracer's start list overflowed, 3 more branches
-// than maxBranches (the earlier ones stay).
+// than maxBranches (the earlier ones stay), 4 ten retries with a longer or
+// shorter step did not fit the branches in maxPoints (nothing is returned).
 void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const float* tol, const int* maxPoints,
                                 const int* maxBranches, const int* mode, const int* width, int* branchCount,
                                 int* branchCounts, int* pointCount, float* records, int* tangential, int* status);

@@ -32,9 +32,8 @@ struct TraceRun {
 };
 
 TraceRun runTrace(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int mode, int width,
-                  int maxBranches = 50, float tol = 0.005f) {
+                  int maxBranches = 50, float tol = 0.005f, int maxPoints = 400) {
   TraceRun t;
-  const int maxPoints = 400;
   t.counts.assign(50, 0);
   t.records.assign(static_cast<size_t>(2 * maxPoints * 12), 0.0f);
   SgmTraceReleaseGeneralData();
@@ -254,6 +253,32 @@ TEST(TraceStepFromUv, TwoPercentOfTheSpreadOrTheTolerance) {
 }  // namespace
 
 namespace {
+
+// Two cylinders in a T: the upright one of radius 1 about z (heights 0 to
+// 4) and one of radius 0.5 along x through (0, 0, 2). With room for 400
+// points their two branches are traced; with room for 2 no step fits a
+// branch, and after its retries the tracer says so instead of answering
+// "no intersection".
+TEST(TraceSurfaceIntersection, BranchesThatNeverFitTheRoomAreAFailure) {
+  std::vector<int32_t> upright = surface(SGM_SURFACE_FORM_CYLINDER, 0, 2 * M_PI, 0, 4, {1.0});
+  upright[22] = 1;
+  // Frame: local x along y, local y along z, the axis along x, from (-2, 0, 2).
+  const double m[12] = {0, 0, 1, -2, 1, 0, 0, 0, 0, 1, 0, 2};
+  std::vector<int32_t> across = surface(SGM_SURFACE_FORM_CYLINDER, 0, 2 * M_PI, 0, 4, {0.5}, m);
+  across[22] = 1;
+  const TraceRun room = runTrace(upright, across, 2, 6);
+  ASSERT_EQ(room.status, 0);
+  ASSERT_EQ(room.branches, 2);
+  for (int i = 0; i < room.points; ++i) {
+    const float* p = &room.records[static_cast<size_t>(6 * i)];
+    EXPECT_NEAR(std::hypot(p[0], p[1]), 1.0, 5e-3) << i;
+    EXPECT_NEAR(std::hypot(p[1], p[2] - 2.0), 0.5, 5e-3) << i;
+  }
+  const TraceRun tight = runTrace(upright, across, 2, 6, 50, 0.005f, 2);
+  EXPECT_EQ(tight.status, 4);
+  EXPECT_EQ(tight.branches, 0);
+  EXPECT_EQ(tight.points, 0);
+}
 
 TEST(TraceSurfaceIntersection, BranchAcrossTheSeamOfAClosedCylinder) {
   // The closed cylinder of radius 1 about z (angle 0 to 2 pi, its seam on
