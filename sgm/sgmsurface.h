@@ -32,10 +32,11 @@ SgmSurfacePropertyHooks SgmGetSurfacePropertyHooks();
 // boundary vertex count V and, for a CAD face with V above 0, from the next
 // 8-byte aligned word, x, y, z, u, v (doubles) per vertex from the
 // solid-modeller tools. The u and v lists are the break parameters within
-// 5 g + 0.01 sqrt(area) (g the geometry tolerance) merged with the
-// surface's sample parameters within 0.001; a list of the collapsing
-// direction with fewer than 11 breaks is made 11 equal steps; without the
-// collapsed-edge scan or the breaks both lists are the 11 values k / 10.
+// 5 g + 0.01 sqrt(area) (g the geometry tolerance), the surface's sample
+// parameters and every joint of its patches or spans, each distinct value
+// kept however many there are; a list of the collapsing direction with
+// fewer than 11 breaks is made 11 equal steps; without the collapsed-edge
+// scan or the breaks both lists are the 11 values k / 10 with the joints.
 // A collapsed edge moves its end parameter half way in; 0 and 1 are kept
 // off the grid (min(0.01, half the next), max(0.99, half way from the
 // previous)). Released with MEM_FREE_REAL. status 0; 1 (handle 0, nothing

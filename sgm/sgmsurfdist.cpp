@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <vector>
 
 #include "geom/build/buildhooks.h"
@@ -30,10 +32,8 @@
 namespace {
 
 constexpr int kSrfPrpSteps = 11;
-// Room of the merged u and v lists together, and of the scratch block.
+// Least room of the break and sample lists.
 constexpr int kSrfPrpRoom = 1000;
-constexpr int kSrfPrpScratchWords = 3000;
-constexpr float kSrfPrpMergeTol = 0.001f;
 // The form whose u list is never short, whatever edge collapses.
 constexpr int32_t kSrfPrpFullUForm = 1023;
 
@@ -121,69 +121,71 @@ std::vector<float> srfdEqualSteps(int m) {
   return list;
 }
 
-// Keeps at most room values of a sorted list: its ends and evenly spread
-// values between them.
-void srfdThin(std::vector<float>* list, int room) {
-  const int n = static_cast<int>(list->size());
-  if (n <= room || room < 2) return;
-  std::vector<float> kept;
-  for (int k = 0; k < room; ++k) {
-    const long long i = static_cast<long long>(k) * (n - 1) / (room - 1);
-    kept.push_back((*list)[static_cast<std::size_t>(i)]);
-  }
-  *list = kept;
+// Room for the break and sample values of a surface: no surface lists
+// more values than its blob (or the blob it refers to) holds words.
+int srfdListRoom(const int32_t* blob) {
+  const int32_t* base = nullptr;
+  if (GeomEvalBaseSurface(blob, &base) != 0 || base == nullptr) base = blob;
+  const long long words = std::max<long long>(std::max(blob[1], base[1]), 0) + 4;
+  return static_cast<int>(std::clamp<long long>(words, kSrfPrpRoom, 1 << 28));
 }
 
 // The parameter lists of the record: the surface's break parameters within
-// the split tolerance merged with its sample parameters; the 11 values
-// k / 10 in each direction when the edge scan or the split fails. false
-// when the scratch block cannot be had.
+// the split tolerance merged with its sample parameters and every joint of
+// its patches or spans, each distinct value kept; the 11 values k / 10 in
+// each direction, with the joints, when the edge scan or the split fails.
+// false when the scratch lists cannot be had.
 bool srfdParameterLists(const int32_t* blob, float tol, bool scanned, int direction, std::vector<float> lists[2]) {
   const double area = SgmBlobSurfaceArea(blob);
   const float split = static_cast<float>(5.0 * tol + 0.01 * std::sqrt(std::max(area, 0.0)));
-  const int words = kSrfPrpScratchWords, zero = 1;
-  MemWordIndex scratch = 0;
-  if (MEM_ALLOC_REAL(&words, &zero, &scratch) != 0) return false;
-  float* samples = reinterpret_cast<float*>(MemElementAddress(scratch));
+  const int room = srfdListRoom(blob);
+  std::vector<float> samples, breaks;
+  try {
+    samples.assign(static_cast<std::size_t>(room) + 2, 0.0f);
+    breaks.assign(static_cast<std::size_t>(room) + 2, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   int ku = 0, kv = 0;
   MemWordIndex kept = 0;
-  const int room = kSrfPrpRoom;
-  SURFACE_SAMPLE_ARRAYS(blob, &room, samples, &ku, &kv, &kept);
+  SURFACE_SAMPLE_ARRAYS(blob, &room, samples.data(), &ku, &kv, &kept);
   if (kept != 0) MEM_FREE_REAL(&kept);
-  std::vector<float> breaks(kSrfPrpRoom + 2, 0.0f);
+  if (ku < 0 || kv < 0 || static_cast<long long>(ku) + kv > room) ku = kv = 0;
   int nu = 0, nv = 0, splitStatus = 1;
   if (gSrfPrpHooks.surfaceSplitUv)
     gSrfPrpHooks.surfaceSplitUv(blob, &split, &room, &nu, &nv, breaks.data(), &splitStatus);
-  const bool splitOk = splitStatus == 0 && nu >= 0 && nv >= 0 && nu + nv <= kSrfPrpRoom;
+  const bool splitOk = splitStatus == 0 && nu >= 0 && nv >= 0 && static_cast<long long>(nu) + nv <= room;
+  std::vector<double> joints[2];
+  const bool haveJoints = SgmSurfaceKnotBreaks(blob, &joints[0], &joints[1]);
+  const auto addJoints = [&]() {
+    if (!haveJoints) return;
+    for (int d = 0; d < 2; ++d)
+      for (double x : joints[d])
+        if (x > 0.0 && x < 1.0) lists[d].push_back(static_cast<float>(x));
+  };
+  const auto finish = [&]() {
+    for (int d = 0; d < 2; ++d) {
+      std::vector<float>& list = lists[d];
+      std::sort(list.begin(), list.end());
+      list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+  };
   if (!scanned || !splitOk) {
-    MEM_FREE_REAL(&scratch);
     lists[0] = lists[1] = srfdEqualSteps(kSrfPrpSteps);
+    addJoints();
+    finish();
     return true;
   }
   lists[0].assign(breaks.begin(), breaks.begin() + nu);
   lists[1].assign(breaks.begin() + nu, breaks.begin() + nu + nv);
   const bool fullU = blob[0] == kSrfPrpFullUForm;
-  if ((direction == 1 || fullU) && nu < kSrfPrpSteps)
-    lists[0] = srfdEqualSteps(std::min(kSrfPrpRoom - nv, kSrfPrpSteps));
-  if (direction == 2 && !fullU && nv < kSrfPrpSteps)
-    lists[1] = srfdEqualSteps(std::min(kSrfPrpRoom - static_cast<int>(lists[0].size()), kSrfPrpSteps));
-  const float merge = kSrfPrpMergeTol;
-  const float* sampled[2] = {samples, samples + std::max(ku, 0)};
-  const int counts[2] = {std::max(ku, 0), std::max(kv, 0)};
-  for (int d = 0; d < 2; ++d) {
-    lists[d].insert(lists[d].end(), sampled[d], sampled[d] + counts[d]);
-    int n = static_cast<int>(lists[d].size());
-    if (n > 0) SORT_REAL_AUTO(&merge, lists[d].data(), &n);
-    lists[d].resize(static_cast<std::size_t>(std::max(n, 0)));
-  }
-  MEM_FREE_REAL(&scratch);
-  // Lists that outgrow the room share it in proportion.
-  const int total = static_cast<int>(lists[0].size() + lists[1].size());
-  if (total > kSrfPrpRoom) {
-    const int ru = std::max(2, static_cast<int>(static_cast<long long>(kSrfPrpRoom) * lists[0].size() / total));
-    srfdThin(&lists[0], ru);
-    srfdThin(&lists[1], kSrfPrpRoom - static_cast<int>(lists[0].size()));
-  }
+  if ((direction == 1 || fullU) && nu < kSrfPrpSteps) lists[0] = srfdEqualSteps(kSrfPrpSteps);
+  if (direction == 2 && !fullU && nv < kSrfPrpSteps) lists[1] = srfdEqualSteps(kSrfPrpSteps);
+  const float* sampled[2] = {samples.data(), samples.data() + ku};
+  const int counts[2] = {ku, kv};
+  for (int d = 0; d < 2; ++d) lists[d].insert(lists[d].end(), sampled[d], sampled[d] + counts[d]);
+  addJoints();
+  finish();
   return true;
 }
 
@@ -268,7 +270,12 @@ void srfdBuildProperties(const int32_t* blob, int surfaceId, MemWordIndex* handl
   const int32_t* base = nullptr;
   if (GeomEvalBaseSurface(blob, &base) != 0) base = blob;
   const bool faceVertices = base[0] == SGM_SURFACE_FORM_CAD_FACE && vertices > 0;
-  const int words = 6 + nu + nv + 9 * nu * nv + 4 * loops + (faceVertices ? 10 * vertices + 1 : 0);
+  const long long wordsWanted = 6LL + nu + nv + 9LL * nu * nv + 4LL * loops + (faceVertices ? 10LL * vertices + 1 : 0);
+  if (wordsWanted > std::numeric_limits<int>::max()) {
+    *status = 1;
+    return;
+  }
+  const int words = static_cast<int>(wordsWanted);
   const int zero = 1;
   MemWordIndex index = 0;
   if (MEM_ALLOC_REAL(&words, &zero, &index) != 0) {

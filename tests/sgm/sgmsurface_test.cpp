@@ -591,9 +591,9 @@ TEST(SgmSurface, PropertyRecordGrid) {
 
 // The property record's parameter lists from the toolkit's break
 // parameters (a stand-in giving fixed lists), worked by hand: breaks and the
-// surface's sample parameters (0 and 1 for analytic forms) merged within
-// 0.001, the collapsing direction's short list made 11 equal steps, the ends
-// moved off 0 and 1.
+// surface's sample parameters (0 and 1 for analytic forms), every distinct
+// value kept, the collapsing direction's short list made 11 equal steps, the
+// ends moved off 0 and 1.
 std::vector<float> srfTestBreaks;
 int srfTestBreaksNu = 0;
 int srfTestBreaksStatus = 0;
@@ -651,12 +651,12 @@ TEST(SgmSurface, PropertyRecordListsFromBreaks) {
        {0.005f, 0.01f, 0.995f, 0.9975f},
        {0.01f, 0.9f, 0.99f},
        0},
-      {"plane, breaks within 0.001 merge",
+      {"plane, breaks 0.0005 apart both kept",
        SrfBlob(SGM_SURFACE_FORM_PLANE),
        {0, 0.3f, 0.3005f, 1, 0, 1},
        4,
        0,
-       {0.01f, 0.3f, 0.99f},
+       {0.01f, 0.3f, 0.3005f, 0.99f},
        {0.01f, 0.99f},
        0},
       {"cone, apex edge v = 0", cone, {0, 1, 0, 1}, 2, 0, {0.01f, 0.99f}, eleven, 2},
