@@ -159,7 +159,11 @@ int DbFGetNodeIds(int n, int* ids);
 int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames, float* xyz);
 // Nodes of a group (visible and hidden, in id order); 0.
 int DbFCountNodesInGroup(int groupId, int* count);
+// The first n of them; the rest of ids 0 when the group has fewer.
 int DbFGetAllNodeIdsInGroup(int n, int groupId, int* ids);
+// 0 after a walk of the group's members that gave `walked` of the `asked` nodes: asked for more
+// than the group's nodes name it, the rest are none; fewer walked than named is damage.
+int DbGroupNodesWalked(int groupId, int walked, int asked);
 // The ids of the group's nodes in one walk of its members (none for a group that does not exist).
 std::vector<int> DbGroupNodeIds(int groupId);
 

@@ -158,18 +158,19 @@ int nlGetAllCoords(int n, int* ids, Real* xyz) {
 template <class Real>
 int nlGroupCoords(int n, int groupId, int* ids, Real* xyz) {
   DbNodeCursor cursor;
-  if (n <= 0 || mDbInitGroupNodeIter(&cursor, groupId) != 0) return 0;
+  if (n <= 0) return 0;
   int k = 0, id = 0;
-  while (k < n && mDbNextGroupNode(&cursor, &id) == 0) {
-    ids[k] = id;
-    nlPutBlocks(DbGetNodeRecordPtr(id), k++, n, xyz);
-  }
+  if (mDbInitGroupNodeIter(&cursor, groupId) == 0)
+    while (k < n && mDbNextGroupNode(&cursor, &id) == 0) {
+      ids[k] = id;
+      nlPutBlocks(DbGetNodeRecordPtr(id), k++, n, xyz);
+    }
   // Fewer nodes than asked for: the rest hold none.
   for (int i = k; i < n; ++i) {
     ids[i] = 0;
     xyz[i] = xyz[n + i] = xyz[2L * n + i] = Real(0);
   }
-  return 0;
+  return DbGroupNodesWalked(groupId, k, n);
 }
 
 // The node-record walk of a group.

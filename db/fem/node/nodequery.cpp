@@ -2,10 +2,13 @@
 // coordinates, and the nodes of a group.
 #include "db/fem/node/dbnode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "db/fem/node/nodekeyids.h"
 #include "db/fem/util/dbidcursor.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbheap.h"
 
 int DbFGetNodeIds(int n, int* ids) {
@@ -90,8 +93,26 @@ std::vector<int> DbGroupNodeIds(int groupId) {
 
 int DbFGetAllNodeIdsInGroup(int n, int groupId, int* ids) {
   DbNodeCursor cursor;
-  if (n <= 0 || mDbInitGroupNodeIter(&cursor, groupId) != 0) return 0;
+  if (n <= 0) return 0;
   int k = 0, nodeId = 0;
-  while (k < n && mDbNextGroupNode(&cursor, &nodeId) == 0) ids[k++] = nodeId;
+  if (mDbInitGroupNodeIter(&cursor, groupId) == 0)
+    while (k < n && mDbNextGroupNode(&cursor, &nodeId) == 0) ids[k++] = nodeId;
+  std::fill(ids + k, ids + n, 0);
+  return DbGroupNodesWalked(groupId, k, n);
+}
+
+int DbGroupNodesWalked(int groupId, int walked, int asked) {
+  if (walked >= asked) return 0;
+  // The group's memberships as its nodes name them.
+  int held = 0, nodeId = 0, group = 0;
+  DbNodeCursor cursor;
+  for (int st = mDbFirstNodeGroupPair(&cursor, &nodeId, &group); st == 0;
+       st = mDbNextNodeGroupPair(&cursor, &nodeId, &group))
+    if (group == groupId) ++held;
+  if (asked <= held) {
+    const std::string what = "group " + std::to_string(groupId) + " walks " + std::to_string(walked) +
+                             " nodes where its nodes name it " + std::to_string(held) + " times";
+    dbDamaged(what.c_str());
+  }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "db/util/dbfatal.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
+#include "db/util/btree/bTreeEngine.h"
 #include "db/util/dbrel.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -166,6 +167,55 @@ TEST_F(NodeListTest, GroupWalk) {
   std::vector<float> blocks(6);
   ASSERT_EQ(DbFGetGroupNodeCoords(2, 1, ids.data(), blocks.data()), 0);
   EXPECT_EQ(blocks, (std::vector<float>{0, 2, 0, 0, 0, 0}));
+}
+
+// Asked for more nodes than a group has, the reads of its nodes leave the rest none; a group whose
+// member index lost entries that its nodes still name walks fewer than its caller counted: damage.
+TEST_F(NodeListTest, GroupNodesBeyondTheWalkAreNoneOrDamage) {
+  int count = 0;
+  ASSERT_EQ(DbFCountNodesInGroup(1, &count), 0);
+  ASSERT_EQ(count, 9);
+  for (int n : {10, 13}) {
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::vector<int> ids(size, -7), idsOnly(size, -7);
+    std::vector<float> blocks(3 * size, -7.0f);
+    EXPECT_EQ(DbFGetGroupNodeCoords(n, 1, ids.data(), blocks.data()), 0);
+    EXPECT_EQ(DbFGetAllNodeIdsInGroup(n, 1, idsOnly.data()), 0);
+    for (std::size_t i = 0; i < size; ++i) {
+      const bool node = i < 9;
+      EXPECT_EQ(ids[i], node ? static_cast<int>(i) + 1 : 0) << n;
+      EXPECT_EQ(idsOnly[i], node ? static_cast<int>(i) + 1 : 0) << n;
+      EXPECT_EQ(blocks[i], node ? static_cast<float>((i % 3) * 2) : 0.0f) << n;
+      EXPECT_EQ(blocks[size + i], node ? static_cast<float>((i / 3) * 2) : 0.0f) << n;
+      EXPECT_EQ(blocks[2 * size + i], 0.0f) << n;
+    }
+  }
+  BTreeIndex* members = &dbRel(DB_REL_NODE)->index[DB_NODE_IX_GROUP_NODE];
+  for (unsigned seed : {41u, 42u, 43u, 44u}) {
+    std::mt19937 rng(seed);
+    std::vector<int> lost{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::shuffle(lost.begin(), lost.end(), rng);
+    lost.resize(1 + rng() % 3u);
+    for (int node : lost) {
+      const int32_t key[2] = {1, node};
+      ASSERT_EQ(bTreeDelete(members, key), 0);
+    }
+    const int left = 9 - static_cast<int>(lost.size());
+    std::vector<int> ids(9);
+    std::vector<double> blocks(27);
+    for (int asked : {9, left + 1}) {
+      EXPECT_THROW(DbFGetGroupNodeCoordsVec(asked, 1, ids.data(), blocks.data()), DbFatalError) << "seed " << seed;
+      EXPECT_THROW(DbFGetAllNodeIdsInGroup(asked, 1, ids.data()), DbFatalError) << "seed " << seed;
+    }
+    EXPECT_EQ(DbFGetGroupNodeCoordsVec(left, 1, ids.data(), blocks.data()), 0) << "seed " << seed;
+    EXPECT_EQ(DbFGetAllNodeIdsInGroup(left, 1, ids.data()), 0) << "seed " << seed;
+    for (int node : lost) {
+      RecordKey record;
+      ASSERT_EQ(mDbFindNode(node, &record), 0);
+      const int32_t key[2] = {1, node};
+      ASSERT_EQ(bTreeInsert(members, key, &record), 0);
+    }
+  }
 }
 
 TEST_F(NodeListTest, ClosestNodesUseTheIndexAsBuilt) {
