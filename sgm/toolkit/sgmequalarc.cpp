@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kEqRoom = 400;
+constexpr int kEqMaxRoom = 1 << 20;
 constexpr int kEqFallbackPoints = 12;
 constexpr int32_t kEqOrigin = 52054;
 
@@ -79,7 +80,7 @@ void eqDivide(bool entryA, const int* nc, const int32_t* input, const int* n, co
     return;
   }
   const float given = entryA ? *t : 0.1f * *t;
-  std::vector<float> points(3 * kEqRoom), tangents(3 * kEqRoom), scratch;
+  std::vector<float> points, tangents, scratch;
   std::vector<int32_t> piece;
   std::vector<int> flags;
   positions[0] = 1;
@@ -87,17 +88,23 @@ void eqDivide(bool entryA, const int* nc, const int32_t* input, const int* n, co
   // coarser on each retry, and t from the first fit on.
   float reg = given;
   for (int k = 1; k <= pieces; ++k) {
-    int m = 0, samplings = 0;
-    const int room = kEqRoom;
+    // The room doubles once the tolerance has been coarsened twice, so
+    // that every joint of the span keeps its sample.
+    int m = 0, samplings = 0, room = kEqRoom;
     for (;;) {
+      const size_t words = 3 * static_cast<size_t>(std::max(room, kEqFallbackPoints));
+      if (points.size() < words) points.resize(words), tangents.resize(words);
       GEOM_SPAN_SUBDIVIDE_E2(&u[k - 1], &u[k], &reg, curve, &room, points.data(), tangents.data(), &m);
-      if (m < kEqRoom) break;
-      if (++samplings == 3) {
+      if (m < room) break;
+      if (++samplings < 3) {
+        reg *= 10.0f;
+      } else if (room >= kEqMaxRoom) {
         *status = 5;
         finish();
         return;
+      } else {
+        room = std::min(2 * room, kEqMaxRoom);
       }
-      reg *= 10.0f;
     }
     if (entryA && m <= 11) {
       // Twelve evaluations spread over the piece's own span.
