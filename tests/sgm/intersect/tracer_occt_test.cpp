@@ -6,6 +6,7 @@
 
 #include <Extrema_GenLocateExtPS.hxx>
 #include <Extrema_POnSurf.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <gp_Pnt2d.hxx>
 #include <Geom_Curve.hxx>
@@ -267,13 +268,13 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
 // surfaces, and (seed 71) every stretch of the library's intersection
 // curves lies within the tolerance of a traced branch.
 TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
-  int compared = 0, curvesCompared = 0;
+  int compared = 0, curvesCompared = 0, samplesOnBoth = 0;
   for (unsigned seed : {71u, 72u}) {
     std::mt19937 g(seed);
     for (int k = 0; k < 6; ++k) {
       const ixrand::Surface sheet = ixrand::wideSurface(g, 8), wall = ixrand::wideSurface(g, 8, true);
       std::vector<Handle(Geom_Curve)> curves;
-      if (seed == 71u) {
+      {
         GeomAPI_IntSS ref(sheet.occ, wall.occ, 1e-7);
         ASSERT_TRUE(ref.IsDone());
         for (int i = 1; i <= ref.NbLines(); ++i) curves.push_back(ref.Line(i));
@@ -344,11 +345,26 @@ TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
         // Samples of the library's curves, away from the surfaces' sides
         // where a branch may end a tolerance short.
         double worstMissed = 0;
+        GeomAPI_ProjectPointOnSurf toSheet, toWall;
+        if (!curves.empty()) {
+          double u0, u1, v0, v1;
+          sheet.occ->Bounds(u0, u1, v0, v1);
+          toSheet.Init(sheet.occ, u0, u1, v0, v1);
+          wall.occ->Bounds(u0, u1, v0, v1);
+          toWall.Init(wall.occ, u0, u1, v0, v1);
+        }
         for (const Handle(Geom_Curve) & c : curves) {
           const double f = c->FirstParameter(), l = c->LastParameter();
           if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
           for (int s = 1; s < 200; ++s) {
             const gp_Pnt q = c->Value(f + (l - f) * s / 200.0);
+            // The library's curves stray from the surfaces inside narrow
+            // spans: only their samples on both surfaces are crossings.
+            toSheet.Perform(q), toWall.Perform(q);
+            if (!toSheet.NbPoints() || !toWall.NbPoints() || toSheet.LowerDistance() > 1e-6 ||
+                toWall.LowerDistance() > 1e-6)
+              continue;
+            ++samplesOnBoth;
             double best = 1e9;
             first = 0;
             for (int br = 0; br < t.branches; ++br) {
@@ -369,6 +385,7 @@ TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
   }
   EXPECT_GE(compared, 20);
   EXPECT_GE(curvesCompared, 10);
+  EXPECT_GE(samplesOnBoth, 1000);
 }
 
 // A sheet with one bump, a few knot spans wide, away from the middle of
