@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -834,9 +836,6 @@ constexpr float kTrimGauss[9] = {-0.9681602395f, -0.8360311073f, -0.6133714327f,
                                  0.3242534234f,  0.6133714327f,  0.8360311073f,  0.9681602395f};
 constexpr float kTrimWeights[9] = {0.0812743884f, 0.1806481607f, 0.2606106964f, 0.3123470770f, 0.3302393550f,
                                    0.3123470770f, 0.2606106964f, 0.1806481607f, 0.0812743884f};
-// Boundary values collected from the trimming curves, counted with one more
-// per curve than its segments.
-constexpr int kTrimCollectLimit = 5999;
 // Break values per direction from the surface.
 constexpr int kTrimBreakMax = 1000;
 
@@ -1178,6 +1177,106 @@ int trimCrossingRoom(const int32_t* data) {
   return static_cast<int>(std::min<long>(std::max<long>(kTrimCrossingsMax, 3 * segments + 2), 1L << 30));
 }
 
+// The segments of trimming data filed by the range of one coordinate
+// (direction 1: u, 2: v): the range of each segment's cubic (its Bezier
+// hull) is registered in the cells of an equal grid of as many cells as
+// segments, so that a line of constant coordinate solves only the segments
+// whose range holds it. The crossings are those of
+// TRIM_ISO_LINE_CROSSINGS_DBL, with its statuses.
+class TrimSegmentIndex {
+ public:
+  TrimSegmentIndex(const int32_t* data, int direction) : direction_(direction) {
+    const long end = static_cast<long>(data[1]) - 1;
+    long w = 6;
+    for (int i = 0; i < data[0]; ++i) {
+      if (w >= end) {
+        bad_ = true;
+        return;
+      }
+      const int n = data[w++];
+      if (n < 0 || w + 12L * n > end) {
+        bad_ = true;
+        return;
+      }
+      for (int s = 0; s < n; ++s, w += 12) segs_.push_back(data + w);
+    }
+    if (segs_.empty()) return;
+    const int f = direction == 1 ? 0 : 4;
+    lo_.resize(segs_.size()), hi_.resize(segs_.size());
+    double gmin = HUGE_VAL, gmax = -HUGE_VAL;
+    for (size_t k = 0; k < segs_.size(); ++k) {
+      float c[4];
+      std::memcpy(c, segs_[k] + f, sizeof c);
+      const double hull[4] = {c[0], c[0] + c[2] / 3.0, c[1] - c[3] / 3.0, c[1]};
+      double a = *std::min_element(hull, hull + 4), b = *std::max_element(hull, hull + 4);
+      const double margin = 1e-9 * (1.0 + std::max(std::fabs(a), std::fabs(b)));
+      lo_[k] = a - margin, hi_[k] = b + margin;
+      gmin = std::min(gmin, lo_[k]), gmax = std::max(gmax, hi_[k]);
+    }
+    if (!(gmin <= gmax) || !std::isfinite(gmin) || !std::isfinite(gmax)) {
+      // Ranges that are no numbers: every segment is solved on every line.
+      lo_.assign(segs_.size(), -HUGE_VAL), hi_.assign(segs_.size(), HUGE_VAL);
+      cells_ = 1, base_ = 0.0, width_ = 0.0;
+    } else {
+      base_ = gmin;
+      cells_ = segs_.size();
+      width_ = (gmax - gmin) / static_cast<double>(cells_);
+      if (!(width_ > 0.0)) cells_ = 1, width_ = 0.0;
+    }
+    start_.assign(cells_ + 1, 0);
+    for (size_t k = 0; k < segs_.size(); ++k)
+      for (size_t c = cell(lo_[k]); c <= cell(hi_[k]); ++c) ++start_[c + 1];
+    for (size_t c = 0; c < cells_; ++c) start_[c + 1] += start_[c];
+    items_.resize(start_[cells_]);
+    std::vector<size_t> at(start_.begin(), start_.end() - 1);
+    for (size_t k = 0; k < segs_.size(); ++k)
+      for (size_t c = cell(lo_[k]); c <= cell(hi_[k]); ++c) items_[at[c]++] = static_cast<uint32_t>(k);
+  }
+
+  void crossings(double value, double tolerance, int capacity, int* count, double* out, int* status) {
+    *count = 0, *status = 0;
+    if (bad_) {
+      *status = 1;
+      return;
+    }
+    found_.clear();
+    if (!segs_.empty() && (width_ == 0.0 || (value >= base_ && value <= base_ + width_ * cells_))) {
+      const size_t c = cell(value);
+      for (size_t i = start_[c]; i < start_[c + 1]; ++i) {
+        const size_t k = items_[i];
+        if (value >= lo_[k] && value <= hi_[k])
+          TrimIsoSegmentCrossings(segs_[k], direction_, value, tolerance, &found_);
+      }
+    }
+    const size_t m = found_.size();
+    if (m % 2 != 0 || m > static_cast<size_t>(std::max(capacity, 0))) {
+      *status = 1;
+      return;
+    }
+    std::sort(found_.begin(), found_.end());
+    std::copy(found_.begin(), found_.end(), out);
+    *count = static_cast<int>(m);
+  }
+
+ private:
+  size_t cell(double x) const {
+    if (!(width_ > 0.0)) return 0;
+    const double c = std::floor((x - base_) / width_);
+    if (!(c > 0.0)) return 0;
+    return c >= static_cast<double>(cells_ - 1) ? cells_ - 1 : static_cast<size_t>(c);
+  }
+
+  int direction_;
+  bool bad_ = false;
+  std::vector<const int32_t*> segs_;
+  std::vector<double> lo_, hi_;
+  double base_ = 0.0, width_ = 0.0;
+  size_t cells_ = 0;
+  std::vector<size_t> start_;
+  std::vector<uint32_t> items_;
+  std::vector<double> found_;
+};
+
 struct TrimAdaptive {
   const int32_t* blob = nullptr;
   const int32_t* data = nullptr;
@@ -1196,6 +1295,10 @@ struct TrimAdaptive {
   std::vector<float> one;
   std::vector<double> crossings;
   int crossingRoom = kTrimCrossingsMax;
+  // The loops' segments by their v range (lines of constant v) and by their
+  // u range (lines of constant u).
+  TrimSegmentIndex* byV = nullptr;
+  TrimSegmentIndex* byU = nullptr;
 
   // Adds w times the integrand (field weighted) at (s, t) to out; false
   // when a field evaluation failed.
@@ -1284,7 +1387,10 @@ struct TrimAdaptive {
     const int capacity = crossingRoom;
     int count = 0, st = 0;
     crossings.resize(static_cast<size_t>(capacity));
-    TRIM_ISO_LINE_CROSSINGS_DBL(data, &direction, &value, &tol, &capacity, &count, crossings.data(), &st);
+    if (byV != nullptr)
+      byV->crossings(value, tol, capacity, &count, crossings.data(), &st);
+    else
+      TRIM_ISO_LINE_CROSSINGS_DBL(data, &direction, &value, &tol, &capacity, &count, crossings.data(), &st);
     if (st != 0 || count < 0) {
       crossings[0] = u0, crossings[1] = u0 + du;
       count = 2;
@@ -1376,10 +1482,9 @@ void trimLoopBreaks(const TrimAdaptive& run, std::vector<double>* vb) {
   const int32_t* data = run.data;
   const long end = static_cast<long>(data[1]) - 1;
   long w = 6;
-  long total = 0;
   for (int i = 0; i < data[0] && w < end; ++i) {
     const int n = data[w++];
-    if (n < 0 || w + 12L * n > end || (total += n) > kTrimCollectLimit) return;
+    if (n < 0 || w + 12L * n > end) return;
     for (int s = 0; s < n; ++s, w += 12) {
       float seg[12];
       std::memcpy(seg, data + w, sizeof seg);
@@ -1408,7 +1513,10 @@ void trimLoopBreaks(const TrimAdaptive& run, std::vector<double>* vb) {
     const int direction = 1, capacity = run.crossingRoom;
     const double value = run.u0 + run.du * s, tol = 1e-9;
     int count = 0, st = 0;
-    TRIM_ISO_LINE_CROSSINGS_DBL(data, &direction, &value, &tol, &capacity, &count, cross.data(), &st);
+    if (run.byU != nullptr)
+      run.byU->crossings(value, tol, capacity, &count, cross.data(), &st);
+    else
+      TRIM_ISO_LINE_CROSSINGS_DBL(data, &direction, &value, &tol, &capacity, &count, cross.data(), &st);
     if (st != 0) continue;
     for (int k = 0; k < count; ++k) vb->push_back((cross[static_cast<size_t>(k)] - run.r0) / run.dv);
   }
@@ -1488,13 +1596,10 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
   ulist.resize(static_cast<size_t>(nu));
   const int32_t* end = blob + blob[1];
   const int32_t* p = data + 6;
-  int total = 0;
   for (int c = 0; c < data[0]; ++c) {
     if (p >= end) break;
     const int segments = *p;
     if (segments < 0 || (end - (p + 1)) / 12 < segments) break;
-    total += segments + 1;
-    if (total > kTrimCollectLimit) break;
     for (int s = 0; s < segments; ++s) {
       const int32_t* seg = p + 1 + 12 * s;
       if (s == 0) vlist.push_back((trimWordReal(seg, 4) - r0) / (r1 - r0));
@@ -1519,6 +1624,8 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
   run.blob = blob, run.data = data, run.fn = fn, run.nv = std::max(m, 0), run.field = field, run.matrix = matrix;
   run.code = blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0;
   run.crossingRoom = trimCrossingRoom(data);
+  TrimSegmentIndex byV(data, 2), byU(data, 1);
+  run.byV = &byV, run.byU = &byU;
   run.u0 = u0, run.du = static_cast<double>(u1) - u0, run.r0 = r0, run.dv = static_cast<double>(r1) - r0;
   if (!(std::fabs(run.du) > 1e-20)) {
     std::fill(sums, sums + run.nv, 0.0f);
@@ -1529,9 +1636,9 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
     for (double x : ku) ud.push_back((x - run.u0) / run.du);
     for (double x : kv) vd.push_back((x - run.r0) / run.dv);
     const int32_t* q = data + 6;
-    for (int c = 0, segs = 0; c < data[0] && q < end; ++c) {
+    for (int c = 0; c < data[0] && q < end; ++c) {
       const int segments = *q;
-      if (segments < 0 || (end - (q + 1)) / 12 < segments || (segs += segments) > kTrimCollectLimit) break;
+      if (segments < 0 || (end - (q + 1)) / 12 < segments) break;
       for (int k = 0; k < segments; ++k) {
         const int32_t* seg = q + 1 + 12 * k;
         vd.push_back((trimWordReal(seg, 4) - run.r0) / run.dv);

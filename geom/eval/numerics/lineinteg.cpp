@@ -135,6 +135,14 @@ void TRIM_ISO_LINE_CROSSINGS_DBL(const int32_t* parent, const int* direction, co
   *count = m;
 }
 
+void TrimIsoSegmentCrossings(const int32_t* segment, int direction, double value, double tolerance,
+                             std::vector<double>* out) {
+  const int fixed = direction == 1 ? 0 : 4, run = direction == 1 ? 4 : 0;
+  float seg[12];
+  std::memcpy(seg, segment, sizeof seg);
+  segmentCrossings(seg + fixed, seg + run, value, std::max(tolerance * 1e-3, 1e-12), *out);
+}
+
 void TRIM_LINE_CROSSINGS(const int32_t* parent, const int* direction, const float* value, const float* tolerance,
                          const int* maxCount, int* count, float* crossings, int* status) {
   const double c = *value, tol = *tolerance;

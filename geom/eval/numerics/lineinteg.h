@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Integrand: the surface evaluation at order 1 (point, normal, dP/du,
 // dP/dv: 12 reals) in, the component values out.
@@ -20,6 +21,11 @@ using SrfLineIntegrand = void (*)(const float* evaluation, float* values);
 void TRIM_ISO_LINE_CROSSINGS_DBL(const int32_t* parent, const int* direction, const double* value,
                                  const double* tolerance, const int* capacity, int* count, double* crossings,
                                  int* status);
+// The crossings of one 12-word segment of the trimming data with the same
+// line, appended unsorted to out: the loops' crossings are those of all
+// their segments.
+void TrimIsoSegmentCrossings(const int32_t* segment, int direction, double value, double tolerance,
+                             std::vector<double>* out);
 // Single-precision entry: status of the solve, or 2 when there are more than
 // maxCount crossings (nothing copied).
 void TRIM_LINE_CROSSINGS(const int32_t* parent, const int* direction, const float* value, const float* tolerance,
