@@ -228,7 +228,7 @@ int DbCountElemsByTopology(int n, const int* topologyCodes, int* counts) {
     DbElemCursor cursor{};
     const DbElemRecord* rec = nullptr;
     for (int st = mDbFirstElement(&cursor, &rec); st == 0 && rec; st = mDbNextElement(&cursor, &rec))
-      if (rec->topology == static_cast<std::uint8_t>(topologyCodes[i])) ++c;
+      if (static_cast<int>(rec->topology) == topologyCodes[i]) ++c;
     counts[i] = c;
   }
   return 0;

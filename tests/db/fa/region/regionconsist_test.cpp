@@ -113,10 +113,11 @@ TEST_F(RegionConsistTest, CountsByTopologyAndTotal) {
   int total = -1;
   ASSERT_EQ(DbGetElemTotalCount(&total), 0);
   EXPECT_EQ(total, 5);
-  const int codes[4] = {4, 3, 8, 4};
-  int counts[4] = {-1, -1, -1, -1};
-  ASSERT_EQ(DbCountElemsByTopology(4, codes, counts), 0);
-  EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{4, 1, 0, 4}));
+  // Codes past a byte (260 = 256 + 4) or below 0 (-253 = 3 - 256 as a byte) name no element's topology.
+  const int codes[6] = {4, 3, 8, 4, 260, -253};
+  int counts[6] = {-1, -1, -1, -1, -1, -1};
+  ASSERT_EQ(DbCountElemsByTopology(6, codes, counts), 0);
+  EXPECT_EQ(std::vector<int>(counts, counts + 6), (std::vector<int>{4, 1, 0, 4, 0, 0}));
   EXPECT_EQ(DbCountElemsByTopology(0, codes, counts), 0);
 }
 
