@@ -336,6 +336,8 @@ constexpr int kSrfdAreaPanels = 64;
 constexpr double kSrfdGx[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
 constexpr double kSrfdGw[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
                                0.2369268850561891};
+// Largest relative difference of the area on two grids that settles it.
+constexpr double kSrfdAreaSettled = 2e-8;
 // Most surface evaluations one area may take.
 constexpr long long kSrfdAreaEvaluationsMax = 20000000;
 
@@ -346,9 +348,10 @@ class SrfdTrimArea {
   // The area in *area; false when the trimming data cannot be read, the
   // surface cannot be evaluated or the loops cross or run along each other
   // (*crossing set), where the region is taken by the parity of the loops
-  // rather than by their winding.
-  bool measure(double* area, bool* crossing) {
-    *crossing = false;
+  // rather than by their winding, or the rule did not settle (*unsettled
+  // set).
+  bool measure(double* area, bool* crossing, bool* unsettled) {
+    *crossing = false, *unsettled = false;
     SgmTrimData trim;
     if (!SgmTrimDataOf(blob_, &trim) || trim.loops < 1) return false;
     const double du = trim.umax - trim.umin, dv = trim.vmax - trim.vmin;
@@ -372,21 +375,41 @@ class SrfdTrimArea {
       *crossing = true;
       return false;
     }
-    breaks(trim.umin, du, trim.vmin, dv);
-    double sum = 0.0;
-    for (int l = 0; l < trim.loops; ++l) {
-      const std::vector<std::array<double, 8>>& segs = loops[static_cast<size_t>(l)];
-      const double base = loopBase(trim.loop[static_cast<size_t>(l)], segs);
-      double enclosed = 0.0;
-      for (const std::array<double, 8>& g : segs) {
-        double part = 0.0;
-        if (!segment(g, base, &part)) return false;
-        enclosed += part;
-      }
-      sum += l == 0 ? std::fabs(enclosed) : -std::fabs(enclosed);
+    // A side of the box that collapses to a point (a pole): the speed
+    // vanishes along it, which the rule below does not settle on.
+    if (collapsedSide()) {
+      *unsettled = true;
+      return false;
     }
-    *area = sum;
-    return std::isfinite(*area);
+    // The rule on the grid and on the grid halved: an area the two do not
+    // agree on is not settled (near a pole the integrand's root-like rise
+    // is not a polynomial's), and the caller measures otherwise.
+    double sums[2] = {0.0, 0.0};
+    for (int pass = 0; pass < 2; ++pass) {
+      panels_ = kSrfdAreaPanels << pass;
+      lines_[0].clear(), lines_[1].clear();
+      breaks(trim.umin, du, trim.vmin, dv);
+      double sum = 0.0;
+      for (int l = 0; l < trim.loops; ++l) {
+        const std::vector<std::array<double, 8>>& segs = loops[static_cast<size_t>(l)];
+        const double base = loopBase(trim.loop[static_cast<size_t>(l)], segs);
+        double enclosed = 0.0;
+        for (const std::array<double, 8>& g : segs) {
+          double part = 0.0;
+          if (!segment(g, base, &part)) return false;
+          enclosed += part;
+        }
+        sum += l == 0 ? std::fabs(enclosed) : -std::fabs(enclosed);
+      }
+      if (!std::isfinite(sum)) return false;
+      sums[pass] = sum;
+    }
+    if (!(std::fabs(sums[1] - sums[0]) <= kSrfdAreaSettled * std::fabs(sums[1]))) {
+      *unsettled = true;
+      return false;
+    }
+    *area = sums[1];
+    return true;
   }
 
  private:
@@ -489,11 +512,59 @@ class SrfdTrimArea {
       add(list.data(), nu, u0, du, &lines_[0]);
       add(list.data() + nu, nv, v0, dv, &lines_[1]);
     }
+    // Every joint of a parent built of patches or spans, which the lists
+    // above merge within 0.0001.
+    {
+      const long long h = blob_[5];
+      const long long at = h >= 1 && h < blob_[1] ? h + blob_[h] - 2 : -1;
+      std::vector<double> ku, kv;
+      if (at >= 0 && at + SGM_SURFACE_HEADER_LENGTH <= blob_[1] && blob_[at + 1] >= SGM_SURFACE_HEADER_LENGTH &&
+          blob_[at + 1] <= blob_[1] - at && SgmSurfaceKnotBreaks(blob_ + at, &ku, &kv)) {
+        for (double x : ku) {
+          const double f = (x - u0) / du;
+          if (f > 0.0 && f < 1.0) lines_[0].push_back(f);
+        }
+        for (double x : kv) {
+          const double f = (x - v0) / dv;
+          if (f > 0.0 && f < 1.0) lines_[1].push_back(f);
+        }
+      }
+    }
     for (std::vector<double>& l : lines_) {
-      for (int i = 1; i < kSrfdAreaPanels; ++i) l.push_back(static_cast<double>(i) / kSrfdAreaPanels);
+      for (int i = 1; i < panels_; ++i) l.push_back(static_cast<double>(i) / panels_);
       std::sort(l.begin(), l.end());
       l.erase(std::unique(l.begin(), l.end(), [](double a, double b) { return b - a < 1e-12; }), l.end());
     }
+  }
+
+  // Whether a side of the box is one point: its points at nine fractions
+  // lie within 1e-9 of the surface's size of each other.
+  bool collapsedSide() {
+    double r[SGM_SURFACE_RESULT_DOUBLES];
+    std::array<double, 3> p[4][9];
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int side = 0; side < 4; ++side)
+      for (int i = 0; i < 9; ++i) {
+        const double f = i / 8.0, s = side < 2 ? side : f, t = side < 2 ? f : side - 2;
+        double u = s, v = t;
+        PatchOrientationUnmap(code_, s, t, &u, &v);
+        int st = 0;
+        SrfevlDbl(blob_, u, v, 0, r, &st);
+        if (st == 1) return false;
+        for (int c = 0; c < 3; ++c) {
+          p[side][i][static_cast<size_t>(c)] = r[c];
+          lo[c] = std::min(lo[c], r[c]), hi[c] = std::max(hi[c], r[c]);
+        }
+      }
+    const double size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    for (int side = 0; side < 4; ++side) {
+      double spread = 0.0;
+      for (int i = 1; i < 9; ++i)
+        for (int c = 0; c < 3; ++c)
+          spread = std::max(spread, std::fabs(p[side][i][static_cast<size_t>(c)] - p[side][0][static_cast<size_t>(c)]));
+      if (spread <= 1e-9 * size) return true;
+    }
+    return false;
   }
 
   // |Su x Sv| at the box fractions (s, t), which the blob's own parameters
@@ -543,8 +614,8 @@ class SrfdTrimArea {
   bool segment(const std::array<double, 8>& g, double base, double* out) {
     *out = 0.0;
     if (g[4] == g[5] && g[6] == 0.0 && g[7] == 0.0) return true;
-    const int steps = std::clamp(
-        static_cast<int>(std::ceil(kSrfdAreaPanels * (std::fabs(g[1] - g[0]) + std::fabs(g[5] - g[4])))), 1, 4096);
+    const int steps =
+        std::clamp(static_cast<int>(std::ceil(panels_ * (std::fabs(g[1] - g[0]) + std::fabs(g[5] - g[4])))), 1, 4096);
     std::vector<double> xs;
     for (int i = 0; i <= steps; ++i) xs.push_back(static_cast<double>(i) / steps);
     for (int dir = 0; dir < 2; ++dir) {
@@ -611,6 +682,7 @@ class SrfdTrimArea {
   const int32_t* blob_;
   int code_;
   std::vector<double> lines_[2];
+  int panels_ = kSrfdAreaPanels;
   long long left_ = kSrfdAreaEvaluationsMax;
 };
 
@@ -668,9 +740,9 @@ double SgmBlobSurfaceArea(const int32_t* blob) {
   // trimmed-surface image), by the trimmed integration.
   if (blob[0] == SGM_SURFACE_FORM_TRIMMED) {
     double area = -1.0;
-    bool crossing = false;
-    if (SrfdTrimArea(blob).measure(&area, &crossing)) return area;
-    if (!crossing) return -1.0;
+    bool crossing = false, unsettled = false;
+    if (SrfdTrimArea(blob).measure(&area, &crossing, &unsettled)) return area;
+    if (!crossing && !unsettled) return -1.0;
   }
   if (SgmBlobIsTrimmed(blob)) {
     const int n = 9, nsub = 1, nvals = 1;

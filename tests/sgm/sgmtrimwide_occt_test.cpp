@@ -225,6 +225,8 @@ TEST(SgmTrimmedWideGeometry, AreaCentroidAndInertiaOverEveryKnotSpan) {
       const Props want = ref.whole(m[3]);
       const double area = want.v[3];
       EXPECT_NEAR(m[3], area, 1e-6 * area) << at;
+      // The area of the blob by Green's theorem over its loops.
+      EXPECT_NEAR(SgmBlobSurfaceArea(blob.data()), area, 1e-6 * area) << at << " green";
       for (int i = 0; i < 3; ++i) {
         const double ci = want.v[i] / area;
         EXPECT_NEAR(m[i] / m[3], ci, 1e-6 * std::max(1.0, std::fabs(ci))) << at << " " << i;
