@@ -94,8 +94,10 @@ TEST(CurveEqualArcBreaks, ManyJointedCurvesAreDividedAtTheLibrarysAbscissae) {
       eaPoint(piece, 0.0f, a);
       eaPoint(piece, 1.0f, b);
       const gp_Pnt qa = adaptor.Value(division.Parameter(k + 1)), qb = adaptor.Value(division.Parameter(k + 2));
-      EXPECT_LT(std::hypot(a[0] - qa.X(), a[1] - qa.Y(), a[2] - qa.Z()), 1e-5 * total) << "seed " << seed << " piece " << k;
-      EXPECT_LT(std::hypot(b[0] - qb.X(), b[1] - qb.Y(), b[2] - qb.Z()), 1e-5 * total) << "seed " << seed << " piece " << k;
+      EXPECT_LT(std::hypot(a[0] - qa.X(), a[1] - qa.Y(), a[2] - qa.Z()), 1e-5 * total)
+          << "seed " << seed << " piece " << k;
+      EXPECT_LT(std::hypot(b[0] - qb.X(), b[1] - qb.Y(), b[2] - qb.Z()), 1e-5 * total)
+          << "seed " << seed << " piece " << k;
       const int steps = 200 * corners / n;
       for (int i = 0; i <= steps; ++i) {
         double p[3];
