@@ -15,8 +15,6 @@
 
 namespace h53_curveforms_test {
 
-const double kPi = 3.14159265358979323846;
-
 std::vector<double> at(const std::vector<int32_t>& blob, double t, int order = 1) {
   std::vector<double> r(12, 0.0);
   int st = -1;

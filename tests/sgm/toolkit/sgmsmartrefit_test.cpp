@@ -25,8 +25,6 @@
 
 namespace sgmsmartrefittest {
 
-constexpr double kPi = 3.14159265358979323846;
-
 class SgmSmartRefit : public geomtest::GeomSession {
  protected:
   void SetUp() override {

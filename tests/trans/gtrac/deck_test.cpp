@@ -401,7 +401,7 @@ class DeckFailingCard final : public TArenaCard<DeckFailingCard, TestCard> {
 
  private:
   std::string text_ = std::string(48, 'z');
-  char room_[200] = {};
+  [[maybe_unused]] char room_[200] = {};  // makes the card larger than a chunk's share
 };
 
 // A card whose copy failed is lost and takes no place: the cards after it, over many arena
