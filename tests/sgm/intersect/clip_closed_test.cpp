@@ -18,6 +18,7 @@
 #include "ixfixtures.h"
 #include "sgm/intersect/clip.h"
 #include "sgm/intersect/tracer.h"
+#include "sgm/intersect/tracestate.h"
 #include "sgm/sgmsurface.h"
 
 namespace clipclosed_test {
