@@ -4,6 +4,7 @@
 // general loop.
 #include "sm/execute/smexenum.h"
 #include "sm/execute/smexeplainlabels.h"
+#include "sm/misc/smbltstr.h"
 
 namespace {
 
@@ -2279,15 +2280,11 @@ template <int opcode, int lt, int rt>
     return false;
   const char* text = smExeSlotText(e, sp[-3], &maxLen);
   if (!text) return false;
-  const long long length = static_cast<long long>(std::strlen(text));
-  const long long start = from < 1 ? 1 : from;
-  long long part = count;
-  if (part > length - start + 1) part = length - start + 1;
-  if (part < 0) part = 0;
-  if (part > to->maxLen) part = to->maxLen;
+  std::string_view part = SmStrSubstrPart(text, from, count);
+  if (part.size() > static_cast<size_t>(to->maxLen)) part = part.substr(0, static_cast<size_t>(to->maxLen));
   char* data = static_cast<char*>(to->value.p);
-  if (part > 0) std::memmove(data, text + start - 1, static_cast<size_t>(part));
-  data[part] = '\0';
+  if (!part.empty()) std::memmove(data, part.data(), part.size());
+  data[part.size()] = '\0';
   smExeForgetAppendLength();
   // EQUAL leaves the target's reference, in its slot, as its value.
   sp -= ip->op == SM_OPR_ASSIGN ? 5 : 4;

@@ -310,18 +310,6 @@ inline void smPureTextRoom(const SmPurePlan& plan, int depth) {
   return text ? std::string_view(text) : std::string_view();
 }
 
-// The part of a text that str_substr answers: from place from (places
-// before 1 read as 1), count characters at most, none past its end.
-[[gnu::always_inline]] inline std::string_view smPureSubstr(std::string_view text, std::int32_t from,
-                                                            std::int32_t count) {
-  const long long length = static_cast<long long>(text.size());
-  const long long start = from < 1 ? 1 : from;
-  long long n = count;
-  if (n > length - start + 1) n = length - start + 1;
-  if (n <= 0) return std::string_view();
-  return text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n));
-}
-
 // n characters moved as memmove moves them, short texts byte by byte.
 [[gnu::always_inline]] inline void smPureMove(char* to, const char* from, size_t n) {
   if (n > 32) {
@@ -541,7 +529,7 @@ namespace {
       const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
       const char* room = smPureTextData[depth].data();
       SmPureJoin& joined = smPureJoins[t.which];
-      const std::string_view x = smPureSubstr(smPureText(t.x, plan, w, room, depth), w[op->a].i, w[op->b].i);
+      const std::string_view x = SmStrSubstrPart(smPureText(t.x, plan, w, room, depth), w[op->a].i, w[op->b].i);
       if (joined.data.size() < x.size()) smPureJoinGrow(joined, x.size());
       smPureMove(joined.data.data(), x.data(), x.size());
       joined.size = x.size();
@@ -552,7 +540,7 @@ namespace {
       // may be the target's own).
       const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
       char* room = smPureTextData[depth].data();
-      const std::string_view x = smPureSubstr(smPureText(t.x, plan, w, room, depth), w[op->a].i, w[op->b].i);
+      const std::string_view x = SmStrSubstrPart(smPureText(t.x, plan, w, room, depth), w[op->a].i, w[op->b].i);
       const size_t n = x.size() < static_cast<size_t>(t.to.max) ? x.size() : static_cast<size_t>(t.to.max);
       smPureMove(room + t.to.at, x.data(), n);
       w[op->d].i = static_cast<std::int32_t>(n);

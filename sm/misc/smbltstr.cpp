@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
@@ -108,12 +109,8 @@ void SmBltStrSubstr(int argc, SmValue* argv, SmValue* result) {
   std::int32_t n, m;
   if (!SmBltCount(argc, 3) || !(s = SmBltStringArg(argv, 0)) || !SmBltIntArg(argv, 1, &n) || !SmBltIntArg(argv, 2, &m))
     return;
-  const long long length = static_cast<long long>(std::strlen(s));
-  const long long from = n < 1 ? 1 : n;
-  long long count = m;
-  if (count > length - from + 1) count = length - from + 1;
-  if (count < 0) count = 0;
-  SmBltResultString(result, count > 0 ? s + from - 1 : "", static_cast<int>(count));
+  const std::string_view part = SmStrSubstrPart(s, n, m);
+  SmBltResultString(result, part.empty() ? "" : part.data(), static_cast<int>(part.size()));
 }
 
 void SmBltStrAssign(int argc, SmValue* argv, SmValue* result) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct SmValue;
 
@@ -13,6 +14,17 @@ void SmBltStrIndex(int argc, SmValue* argv, SmValue* result);
 // 0 where it is not found.
 std::int32_t SmStrIndexOf(const char* text, std::size_t length, const char* pattern, std::size_t size);
 void SmBltStrSubstr(int argc, SmValue* argv, SmValue* result);
+// The part of a text that str_substr answers: from place from (places
+// before 1 read as 1), count characters at most, none past its end.
+[[gnu::always_inline]] inline std::string_view SmStrSubstrPart(std::string_view text, std::int32_t from,
+                                                               std::int32_t count) {
+  const long long length = static_cast<long long>(text.size());
+  const long long start = from < 1 ? 1 : from;
+  long long n = count;
+  if (n > length - start + 1) n = length - start + 1;
+  if (n <= 0) return std::string_view();
+  return text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n));
+}
 void SmBltStrAssign(int argc, SmValue* argv, SmValue* result);
 void SmBltStrToUpper(int argc, SmValue* argv, SmValue* result);
 void SmBltStrToLower(int argc, SmValue* argv, SmValue* result);
