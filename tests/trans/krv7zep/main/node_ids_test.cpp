@@ -107,6 +107,10 @@ TEST_F(ReverseTest, EveryNodeIdIsHeldOnceAtItsLastGcoordCard) {
       const NodeIdsDeck expected = nodeIdsWriteDeck(deckName, seed);
       ASSERT_GT(expected.gcoords, static_cast<int>(expected.last.size()));
       zepSetReadThreads(threads);
+      // The read threads go back to the default whatever way the read ends.
+      struct DefaultThreads {
+        ~DefaultThreads() { zepSetReadThreads(0); }
+      } defaultThreads;
       CMessageLog::resetCounts();
       {
         // Each read starts from empty stores (the nodes go first, as the fixture's do).
@@ -159,7 +163,6 @@ TEST_F(ReverseTest, EveryNodeIdIsHeldOnceAtItsLastGcoordCard) {
           }
         }
       }
-      zepSetReadThreads(0);
     }
   }
 }

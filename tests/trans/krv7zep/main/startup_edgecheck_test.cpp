@@ -4,7 +4,10 @@
 // surface's point nearest to the edge's sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "geom/build/buildhooks.h"
@@ -64,6 +67,10 @@ std::vector<int32_t> trimmedOver(const std::vector<int32_t>& base) {
 TEST(ZepStartUpEdgeCheck, ProjectsTheExtractedEdgesOfTheOuterLoop) {
   GeomBuildSetHooks(GeomBuildHooks{});
   zepStartUp();
+  // The start-up's hooks are back whatever way the test ends.
+  struct StartUpAgain {
+    ~StartUpAgain() { zepStartUp(); }
+  } startUpAgain;
   const float h = 0.25f;
   float u = -1, v = -1;
   int st = -1;
@@ -99,7 +106,6 @@ TEST(ZepStartUpEdgeCheck, ProjectsTheExtractedEdgesOfTheOuterLoop) {
   EXPECT_EQ(st, 1);
   EXPECT_NEAR(u, 0.116f, 1e-6f);
   EXPECT_NEAR(v, 0.1f, 1e-6f);
-  zepStartUp();
 }
 
 }  // namespace
