@@ -15,16 +15,6 @@
 
 namespace {
 
-struct SmSubstrRandom {
-  std::uint32_t state;
-  explicit SmSubstrRandom(std::uint32_t seed) : state(seed) {}
-  int below(int n) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
-  }
-  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-};
-
 // The part str_substr gives: from the place (1 when before it) for the
 // count, cut at the end of the text and empty for a count below 1; then
 // cut to the target's declared length. Each part is written in brackets.
@@ -42,7 +32,7 @@ TEST_F(SmExePlainSubstr, PartsAssignedInThePlainLoopAreTheBuiltInsCutToTheTarget
   const int declaredLengths[] = {1, 3, 8, 16};
   int compared = 0;
   for (std::uint32_t seed : {7u, 4099u, 65537u, 2718281u}) {
-    SmSubstrRandom random(seed);
+    SmBothRandom random(seed);
     for (int k = 0; k < 12; ++k) {
       std::string text;
       for (int n = random.below(13); n > 0; --n) text += static_cast<char>('a' + random.below(26));
@@ -98,10 +88,6 @@ TEST_F(SmExePlainSubstr, OtherFormsGiveTheBuiltInsParts) {
   EXPECT_EQ(fast.i, 2);
   smBothExpectSame(fast, smBothGeneral("smsub_g(\"pqrstu\")"), script);
 }
-
-}  // namespace
-
-namespace {
 
 // Text constants as the last argument of str_index, str_length and
 // str_maxlength in the plain loop, worked by hand on t = "abcdefgh": "cd"

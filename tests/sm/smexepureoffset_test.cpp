@@ -13,15 +13,6 @@
 
 namespace {
 
-struct SmOffsetRandom {
-  std::uint32_t state;
-  explicit SmOffsetRandom(std::uint32_t seed) : state(seed) {}
-  int between(int lo, int hi) {
-    state = state * 1664525u + 1013904223u;
-    return lo + static_cast<int>((state >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
-  }
-};
-
 std::string smOffsetTerm(const char* variable, int offset) {
   if (offset == 0) return variable;
   return std::string(variable) + (offset < 0 ? " - " : " + ") + std::to_string(offset < 0 ? -offset : offset);
@@ -33,7 +24,7 @@ TEST_F(SmExePureOffset, OffsetRowsReadAndWriteTheElementsWorkedByHand) {
   constexpr int rows = 7, columns = 5;
   int compared = 0, outside = 0;
   for (std::uint32_t seed : {3u, 977u, 40503u, 1234567u}) {
-    SmOffsetRandom random(seed);
+    SmBothRandom random(seed);
     for (int c = 0; c < 8; ++c) {
       const int a = random.between(-2, 2), b = random.between(-2, 2), add = random.between(1, 9);
       // The rows every offset keeps in the bounds, one row past them in

@@ -2,9 +2,10 @@
 // g(i, j) + ...), made at random over local INTEGER and REAL arrays of 1
 // to 4 dimensions, with subscripts of the loop variables, their neighbours
 // and constants: on the register tier the read takes the place the
-// assignment found, and an INTEGER sum may add the element from there. Runs agree with the general path in value,
-// messages and lines; sweeps that stay in the bounds give the INTEGER sums worked here; sweeps that leave them give the
-// general path's message.
+// assignment found, and an INTEGER sum may add the element from there.
+// Runs agree with the general path in value, messages and lines; sweeps
+// that stay in the bounds give the INTEGER sums worked here; sweeps that
+// leave them give the general path's message.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -137,6 +137,7 @@ struct SmBothRandom {
     state = state * 1664525u + 1013904223u;
     return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
   }
+  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
 };
 
 // A fixture of register-tier tests: an initialised interpreter without
