@@ -9,9 +9,21 @@
 #include <cstdint>
 #include <string>
 
+#include "sm/execute/smexepureplan.h"
+#include "sm/symfunc/smfunctab.h"
 #include "tests/sm/smrunboth.h"
 
 namespace {
+
+// The elements of the function's register form read with a constant
+// added to their first subscript.
+int smOffsetElements(const char* name) {
+  const SmPurePlan* plan = smPurePlanOf(SmFuncFind(name));
+  int n = 0;
+  if (plan)
+    for (const SmPureElement& e : plan->elements) n += e.offset != 0 ? 1 : 0;
+  return n;
+}
 
 std::string smOffsetTerm(const char* variable, int offset) {
   if (offset == 0) return variable;
@@ -46,6 +58,7 @@ TEST_F(SmExePureOffset, OffsetRowsReadAndWriteTheElementsWorkedByHand) {
       SmExecString(script.c_str(), nullptr);
       ASSERT_EQ(SmGetErrCounts(0), errors) << script;
       ASSERT_TRUE(qualifies("smoff_f")) << script;
+      EXPECT_EQ(smOffsetElements("smoff_f") > 0, a != 0 || b != 0) << script;
       const SmBothRun fast = smBothRun("smoff_f(4)");
       smBothExpectSame(fast, smBothGeneral("smoff_f(4)"), script);
       ++compared;
