@@ -3,6 +3,7 @@
 #include "geom/eval/geocurve.h"
 #include "geom/eval/geotol.h"
 #include "geom/eval/geosurface.h"
+#include "geom/math/hermite.h"
 #include "geom/math/uvchain.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmwrite.h"
@@ -12,8 +13,8 @@
 namespace sgmix {
 
 void halveSegment(const UvSegment& g, double u, double v, UvSegment* first, UvSegment* second) {
-  const double du = 0.5 * hermiteSlope(g[0], g[1], g[2], g[3], 0.5);
-  const double dv = 0.5 * hermiteSlope(g[4], g[5], g[6], g[7], 0.5);
+  const double du = 0.5 * HermiteDerivative(g.data(), 0.5);
+  const double dv = 0.5 * HermiteDerivative(g.data() + 4, 0.5);
   auto piece = [](double u0, double u1, double du0, double du1, double v0, double v1, double dv0, double dv1) {
     const double words[8] = {u0, u1, du0, du1, v0, v1, dv0, dv1};
     UvSegment h{};

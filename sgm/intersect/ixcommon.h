@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geom/math/hermite.h"
 #include "utilities/memory/membase.h"
 
 namespace sgmix {
@@ -38,20 +39,9 @@ inline double clamp01(double x) { return x < 0.0 ? 0.0 : x > 1.0 ? 1.0 : x; }
 // its box.
 using UvSegment = std::array<float, 12>;
 
-// The cubic Hermite piece with ends p0, p1 and end slopes t0, t1 at s in
-// [0, 1], and its slope there.
-inline double hermiteValue(double p0, double p1, double t0, double t1, double s) {
-  const double s2 = s * s, s3 = s2 * s;
-  return (2 * s3 - 3 * s2 + 1) * p0 + (s3 - 2 * s2 + s) * t0 + (-2 * s3 + 3 * s2) * p1 + (s3 - s2) * t1;
-}
-inline double hermiteSlope(double p0, double p1, double t0, double t1, double s) {
-  const double s2 = s * s;
-  return (6 * s2 - 6 * s) * p0 + (3 * s2 - 4 * s + 1) * t0 + (-6 * s2 + 6 * s) * p1 + (3 * s2 - 2 * s) * t1;
-}
-
 // The middle (u, v) of a segment.
 inline void segmentMiddle(const UvSegment& g, double* u, double* v) {
-  *u = hermiteValue(g[0], g[1], g[2], g[3], 0.5), *v = hermiteValue(g[4], g[5], g[6], g[7], 0.5);
+  *u = HermiteValue(g.data(), 0.5), *v = HermiteValue(g.data() + 4, 0.5);
 }
 
 // The two halves of a segment cut at (u, v), its middle moved there: the
