@@ -732,11 +732,16 @@ namespace {
   return true;
 }
 
+// The place at a flat offset of the data of the array parameter at a
+// position.
+[[gnu::always_inline]] inline std::int32_t* smPureAtOffset(int depth, int array, std::int32_t offset) {
+  return static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + array]->value.p) + offset;
+}
+
 // The place of the element at the flat offset in the op's target register.
 [[gnu::always_inline]] inline std::int32_t* smPureElementAtOffset(const SmPurePlan* plan, const SmPureOp* op,
                                                                   const SmPureWord* w, int depth) {
-  const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
-  return static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + x.array]->value.p) + w[op->d].i;
+  return smPureAtOffset(depth, plan->elements[static_cast<size_t>(op->k)].array, w[op->d].i);
 }
 
 // SMP_FORTEST: whether a FOR loop's variable is already beyond its limit
@@ -1059,18 +1064,16 @@ op_ELEMADDR:
   if (!smPureElementOffset(plan, op, w, depth)) return SM_EXE_PURE_ABANDONED;
   SM_PURE_NEXT;
 op_EADD:
-  w[op->d].i =
-      SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) +
-                    static_cast<const std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + op->k]->value.p)[w[op->b].i]);
+  w[op->d].i = SmIntegerWrap(static_cast<std::int64_t>(w[op->a].i) + *smPureAtOffset(depth, op->k, w[op->b].i));
   SM_PURE_NEXT;
 op_ESTORE : {
-  std::int32_t* place = static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + op->b]->value.p) + w[op->d].i;
+  std::int32_t* place = smPureAtOffset(depth, op->b, w[op->d].i);
   smPureLog(place);
   *place = w[op->a].i;
   SM_PURE_NEXT;
 }
 op_ELOAD:
-  w[op->d].i = static_cast<const std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + op->b]->value.p)[w[op->a].i];
+  w[op->d].i = *smPureAtOffset(depth, op->b, w[op->a].i);
   SM_PURE_NEXT;
 op_ECOMPOUND : {
   // As the general path's += and -= compute it.
