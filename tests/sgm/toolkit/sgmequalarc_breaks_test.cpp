@@ -18,42 +18,9 @@
 #include "geom/eval/geocurve.h"
 #include "sgm/toolkit/sgmequalarc.h"
 #include "tests/sgm/sgmocct.h"
+#include "tests/sgm/toolkit/toolkitjointed.h"
 
 namespace {
-
-struct EaZigzag {
-  std::vector<int32_t> blob;
-  Handle(Geom_BSplineCurve) occ;
-  std::vector<sgmocct::Pt> corners;
-};
-
-// Corners alternating about y = 0 along x in [0, 32] at slopes of 0.3 to 1.
-EaZigzag eaZigzag(std::mt19937& g, int corners) {
-  std::uniform_real_distribution<double> slope(0.3, 1.0), jitter(0.5, 1.0);
-  std::vector<double> xs(static_cast<size_t>(corners) + 2, 0.0);
-  double run = 0.0;
-  for (int i = 1; i < corners + 2; ++i) xs[static_cast<size_t>(i)] = run += jitter(g);
-  const double dx = 32.0 / run;
-  std::vector<sgmocct::Pt> pts;
-  for (int i = 0; i < corners + 2; ++i) {
-    const double a = 0.5 * slope(g) * dx;
-    const double y = i == 0 || i == corners + 1 ? 0.0 : (i % 2 == 1 ? a : -a);
-    pts.push_back({32.0 * xs[static_cast<size_t>(i)] / run, y, 0.1 * y});
-  }
-  std::vector<double> knots = {0.0, 0.0};
-  for (int i = 1; i <= corners; ++i) knots.push_back(xs[static_cast<size_t>(i)] / run);
-  knots.insert(knots.end(), {1.0, 1.0});
-  const sgmocct::SplineCurve sc = sgmocct::splineCurve(2, knots, pts, {});
-  EaZigzag z;
-  z.blob.assign(21, 0);
-  z.blob[0] = 102, z.blob[5] = 22;
-  z.blob[18] = geomtest::word(0.0f), z.blob[19] = geomtest::word(1.0f), z.blob[20] = geomtest::word(-1.0f);
-  z.blob.insert(z.blob.end(), sc.data.begin(), sc.data.end());
-  z.blob[1] = static_cast<int32_t>(z.blob.size());
-  z.occ = sc.occ;
-  z.corners.assign(pts.begin() + 1, pts.end() - 1);
-  return z;
-}
 
 void eaPoint(const int32_t* blob, float t, double* p) {
   float r[12];
@@ -72,7 +39,7 @@ TEST(CurveEqualArcBreaks, ManyJointedCurvesAreDividedAtTheLibrarysAbscissae) {
     std::mt19937 g(seed);
     const int corners = std::uniform_int_distribution<int>(450, 900)(g);
     const int n = std::uniform_int_distribution<int>(1, 3)(g);
-    const EaZigzag z = eaZigzag(g, corners);
+    const tktest::Jointed z = tktest::zigzag(g, corners);
     GeomAdaptor_Curve adaptor(z.occ);
     const double total = GCPnts_AbscissaPoint::Length(adaptor);
     GCPnts_UniformAbscissa division(adaptor, n + 1, 1e-9);

@@ -20,48 +20,13 @@
 #include "sgm/toolkit/sgmpwcubic.h"
 #include "sgm/toolkit/sgmtkreport.h"
 #include "tests/sgm/sgmocct.h"
+#include "tests/sgm/toolkit/toolkitjointed.h"
 
 namespace {
 
-struct Jointed {
-  std::vector<int32_t> blob;
-  Handle(Geom_BSplineCurve) occ;
-  std::vector<sgmocct::Pt> corners;
-};
-
-// A B-spline blob (form 102) and the library's curve on the same data.
-Jointed jointed(int order, const std::vector<double>& knots, const std::vector<sgmocct::Pt>& pts) {
-  const sgmocct::SplineCurve sc = sgmocct::splineCurve(order, knots, pts, {});
-  Jointed z;
-  z.blob.assign(21, 0);
-  z.blob[0] = 102, z.blob[5] = 22;
-  z.blob[18] = geomtest::word(0.0f), z.blob[19] = geomtest::word(1.0f), z.blob[20] = geomtest::word(-1.0f);
-  z.blob.insert(z.blob.end(), sc.data.begin(), sc.data.end());
-  z.blob[1] = static_cast<int32_t>(z.blob.size());
-  z.occ = sc.occ;
-  return z;
-}
-
-// Corners alternating about y = 0 along x in [0, 32] at slopes of 0.3 to 1.
-Jointed zigzag(std::mt19937& g, int corners) {
-  std::uniform_real_distribution<double> slope(0.3, 1.0), jitter(0.5, 1.0);
-  std::vector<double> xs(static_cast<size_t>(corners) + 2, 0.0);
-  double run = 0.0;
-  for (int i = 1; i < corners + 2; ++i) xs[static_cast<size_t>(i)] = run += jitter(g);
-  const double dx = 32.0 / run;
-  std::vector<sgmocct::Pt> pts;
-  for (int i = 0; i < corners + 2; ++i) {
-    const double a = 0.5 * slope(g) * dx;
-    const double y = i == 0 || i == corners + 1 ? 0.0 : (i % 2 == 1 ? a : -a);
-    pts.push_back({32.0 * xs[static_cast<size_t>(i)] / run, y, 0.1 * y});
-  }
-  std::vector<double> knots = {0.0, 0.0};
-  for (int i = 1; i <= corners; ++i) knots.push_back(xs[static_cast<size_t>(i)] / run);
-  knots.insert(knots.end(), {1.0, 1.0});
-  Jointed z = jointed(2, knots, pts);
-  z.corners.assign(pts.begin() + 1, pts.end() - 1);
-  return z;
-}
+using tktest::Jointed;
+using tktest::jointed;
+using tktest::zigzag;
 
 // Parabolic bumps of order 3 over x in [0, 32], all to the same side, so
 // that each joint turns by 22 to 62 degrees, each span needing some 25
