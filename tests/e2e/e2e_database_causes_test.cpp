@@ -42,41 +42,65 @@ TEST(E2EDatabaseCauses, FileCutShortIsNamedDamaged) {
   fs::remove(db);
 }
 
+// Decks that read whole and fail after the reading, with the database open for writing: an
+// element names a node that no card defines; GNODE cards give one node number to two nodes.
+struct FailedDeck {
+  const char* tag;
+  const char* text;
+  const char* message;
+};
+
 TEST(E2EDatabaseCauses, FailedReverseLeavesNoJournal) {
-  // The deck reads whole; its element names a node that no card defines, so the run fails after
-  // the reading, with the database open for writing, and is undone.
-  const std::string dir = e2eTmp() + "/e2e_dbcause_journal_" + std::to_string(getpid());
-  fs::remove_all(dir);
-  ASSERT_TRUE(fs::create_directories(dir));
-  const std::string db = e2eNewDatabase(dir.substr(e2eTmp().size() + 1) + "/m.db");
-  ASSERT_FALSE(db.empty());
-  {
-    std::ofstream deck(dir + "/t.fem");
-    deck << "GCOORD    1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
-         << "GCOORD    2.00000000E+00  1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
-         << "GCOORD    3.00000000E+00  1.00000000E+00  1.00000000E+00  0.00000000E+00\n"
-         << "GELMNT1   1.00100000E+03  1.00000000E+00  2.40000000E+01  0.00000000E+00\n"
-         << "          1.00000000E+00  2.00000000E+00  3.00000000E+00  9.90000000E+01\n"
-         << "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+  const FailedDeck decks[] = {
+      {"undefined",
+       "GCOORD    1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+       "GCOORD    2.00000000E+00  1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+       "GCOORD    3.00000000E+00  1.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+       "GELMNT1   1.00100000E+03  1.00000000E+00  2.40000000E+01  0.00000000E+00\n"
+       "          1.00000000E+00  2.00000000E+00  3.00000000E+00  9.90000000E+01\n"
+       "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n",
+       "ERROR - Node 99, which no GCOORD card of t.fem defines, is named by the GELMNT1 card of line 4 (element 1): "
+       "nothing of the deck is stored."},
+      {"gnode",
+       "GNODE     1.20000000E+02  1.00000000E+00  6.00000000E+00  1.23456000E+05\n"
+       "GCOORD    1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+       "GNODE     1.20000000E+02  2.00000000E+00  6.00000000E+00  1.23456000E+05\n"
+       "GCOORD    2.00000000E+00  1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+       "GCOORD    3.00000000E+00  1.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+       "GCOORD    4.00000000E+00  0.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+       "GELMNT1   1.00100000E+03  1.00000000E+00  2.40000000E+01  0.00000000E+00\n"
+       "          1.00000000E+00  2.00000000E+00  3.00000000E+00  4.00000000E+00\n"
+       "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n",
+       "ERROR - Node number 120 is given to more than one node by the GNODE cards of lines 1 and 3 of t.fem: "
+       "nothing of the deck is stored."},
+  };
+  for (const FailedDeck& d : decks) {
+    SCOPED_TRACE(d.tag);
+    const std::string dir = e2eTmp() + "/e2e_dbcause_journal_" + d.tag + "_" + std::to_string(getpid());
+    fs::remove_all(dir);
+    ASSERT_TRUE(fs::create_directories(dir));
+    const std::string db = e2eNewDatabase(dir.substr(e2eTmp().size() + 1) + "/m.db");
+    ASSERT_FALSE(db.empty());
+    {
+      std::ofstream deck(dir + "/t.fem");
+      deck << d.text;
+    }
+    const auto bytes = [](const std::string& path) { return e2eSlurp(path); };
+    const std::string before = bytes(dir + "/m.db");
+    const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "t.fem"}, {}, dir);
+    EXPECT_NE(r.status, 0) << r.out;
+    // The failure comes after the reading, not in it.
+    EXPECT_NE(r.out.find("deck read successfully"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(d.message), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir + "/m.db-journal")) << r.out;
+    EXPECT_TRUE(bytes(dir + "/m.db") == before) << "the failed run changed the database";
+    // The database takes a whole deck afterwards.
+    fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/groups.fem", dir + "/g.fem");
+    const RunResult again = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "g.fem"}, {}, dir);
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_FALSE(fs::exists(dir + "/m.db-journal"));
+    fs::remove_all(dir);
   }
-  const auto bytes = [](const std::string& path) { return e2eSlurp(path); };
-  const std::string before = bytes(dir + "/m.db");
-  const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "t.fem"}, {}, dir);
-  EXPECT_NE(r.status, 0) << r.out;
-  // The failure comes after the reading, not in it.
-  EXPECT_NE(r.out.find("deck read successfully"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("ERROR - Node 99, which no GCOORD card of t.fem defines, is named by the GELMNT1 card of "
-                       "line 4 (element 1): nothing of the deck is stored."),
-            std::string::npos)
-      << r.out;
-  EXPECT_FALSE(fs::exists(dir + "/m.db-journal")) << r.out;
-  EXPECT_TRUE(bytes(dir + "/m.db") == before) << "the failed run changed the database";
-  // The database takes a whole deck afterwards.
-  fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/groups.fem", dir + "/g.fem");
-  const RunResult again = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "g.fem"}, {}, dir);
-  EXPECT_EQ(again.status, 0) << again.out;
-  EXPECT_FALSE(fs::exists(dir + "/m.db-journal"));
-  fs::remove_all(dir);
 }
 
 // A scratch folder named after `tag` holding a new database m.db and the deck g.fem, for runs

@@ -33,11 +33,11 @@ std::string thrDumpDatabase(const std::string& path) {
   std::string header;
   for (const char* sql : {"PRAGMA user_version", "PRAGMA application_id", "PRAGMA integrity_check",
                           "SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master ORDER BY name"}) {
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
-      while (sqlite3_step(st) == SQLITE_ROW)
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         header += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "\n";
-    if (sqlite3_errcode(db) != SQLITE_OK && sqlite3_errcode(db) != SQLITE_DONE && sqlite3_errcode(db) != SQLITE_ROW)
-      header += std::string("error: ") + sqlite3_errmsg(db) + "\n";
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) header += std::string("error: ") + sqlite3_errmsg(db) + "\n";
     sqlite3_finalize(st);
     st = nullptr;
   }
