@@ -19,6 +19,7 @@
 #include "ixsplit.h"
 #include "sgm/intersect/curveimage.h"
 #include "sgm/sgmsurface.h"
+#include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/sgmocct.h"
 
 namespace {
@@ -60,11 +61,7 @@ TEST_F(CurveImageBreaks, EveryCornerOfAManyJointedCurveLiesOnTheImage) {
     for (int i = 1; i <= corners; ++i) knots.push_back(xs[static_cast<size_t>(i)] / run);
     knots.insert(knots.end(), {1.0, 1.0});
     const sgmocct::SplineCurve sc = sgmocct::splineCurve(2, knots, pts, {});
-    std::vector<int32_t> curve(21, 0);
-    curve[0] = 102, curve[5] = 22;
-    curve[18] = geomtest::word(0.0f), curve[19] = geomtest::word(1.0f), curve[20] = geomtest::word(-1.0f);
-    curve.insert(curve.end(), sc.data.begin(), sc.data.end());
-    curve[1] = static_cast<int32_t>(curve.size());
+    std::vector<int32_t> curve = geomtest::curveBlob(102, sc.data);
 
     std::vector<int32_t> face =
         ixtest::trimmed(ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 40, 0, 40), {{0.1f, 0.9f, 0.1f, 0.9f}}, true);
