@@ -338,29 +338,6 @@ bool kdbDbMetaGet(sqlite3* db, const char* key, std::string& out, int* rcOut) {
   return rc == SQLITE_OK;
 }
 
-// The values of the keys `k[0]` and `k[1]` of _kdb_meta through one statement; `found` tells which
-// are there. The engine's status.
-int kdbDbMetaGetTwo(sqlite3* db, const char* const k[2], std::string out[2], bool found[2]) {
-  sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db, "SELECT \"value\" FROM \"_kdb_meta\" WHERE \"key\"=?1", -1, &s, nullptr);
-  for (int i = 0; i < 2; ++i) {
-    found[i] = false;
-    out[i].clear();
-    if (rc != SQLITE_OK) continue;
-    sqlite3_bind_text(s, 1, k[i], -1, SQLITE_STATIC);
-    rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(s, 0);
-      if (t) out[i] = reinterpret_cast<const char*>(t);
-      found[i] = true;
-    }
-    rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
-    sqlite3_reset(s);
-  }
-  sqlite3_finalize(s);
-  return rc;
-}
-
 // True when the page table has the column of page checksums.
 bool kdbDbHasPageSums(sqlite3* db) {
   // By the table's columns: a quoted name that names no column would read as a text.
@@ -795,18 +772,19 @@ KdbResult kdbDbCheckPageRows(KdbDbImpl* d, bool vouched) {
   d->ident = 0;
   d->pageDigest = 0;
   d->pageDigestDirty = false;
-  static const char* const keys[2] = {"identity", "pagedigest"};
-  std::string meta[2];
-  bool found[2] = {false, false};
-  int rc = kdbDbMetaGetTwo(d->db, keys, meta, found);
-  if (rc != SQLITE_OK) return d->sqlFail(rc);
-  const bool hasIdent = found[0];
-  if (hasIdent && (!kdbDbParseU64(meta[0], d->ident) || d->ident == 0)) return damaged("its identity is malformed");
+  std::string text;
+  int rc = SQLITE_OK;
+  const bool hasIdent = kdbDbMetaGet(d->db, "identity", text, &rc);
+  if (!hasIdent && rc != SQLITE_NOTFOUND) return d->sqlFail(rc);
+  if (hasIdent && (!kdbDbParseU64(text, d->ident) || d->ident == 0)) return damaged("its identity is malformed");
   if (hasIdent && !d->pageSums) return damaged("its page table has lost its checksums");
   if (hasIdent) {
     std::uint64_t kept = 0;
-    if (!found[1]) return damaged("the digest of its page rows is missing");
-    if (!kdbDbParseU64(meta[1], kept)) return damaged("the digest of its page rows is malformed");
+    if (!kdbDbMetaGet(d->db, "pagedigest", text, &rc)) {
+      if (rc != SQLITE_NOTFOUND) return d->sqlFail(rc);
+      return damaged("the digest of its page rows is missing");
+    }
+    if (!kdbDbParseU64(text, kept)) return damaged("the digest of its page rows is malformed");
     if (vouched) {
       d->pageDigest = kept;
       return KdbResult();
