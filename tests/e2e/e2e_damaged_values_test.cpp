@@ -157,14 +157,9 @@ class E2EDamagedValues : public ::testing::Test {
     std::vector<Edit> out;
     std::mt19937 rng(seed);
     const KdbSchemaRt& s = kdbSchema();
-    std::vector<char> need(static_cast<std::size_t>(kdb_attr_count), 0);
-    for (int i = 0; i < kdb_need_count; ++i) need[static_cast<std::size_t>(kdb_need_table[i])] = 1;
-    for (int k = 0; k < kdb_key_count; ++k)
-      for (int f = 0; kdb_key_table[k].primary && f < kdb_key_table[k].nfields; ++f)
-        need[static_cast<std::size_t>(kdb_key_table[k].fields[f])] = 1;
     for (int a = 0; a < kdb_attr_count; ++a) {
       const KdbAttrRt& ar = s.attr[a];
-      if (!need[static_cast<std::size_t>(a)] || kdb_attr_table[a].entity < 0 || ar.col < 0 || ar.isRowid) continue;
+      if (!ar.need || kdb_attr_table[a].entity < 0 || ar.col < 0 || ar.isRowid) continue;
       const KdbEntityRt& e = s.ent[kdb_attr_table[a].entity];
       const std::string& table = s.ent[ar.root].table;
       std::string where = " WHERE " + ar.colName + " IS NOT NULL";

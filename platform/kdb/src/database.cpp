@@ -402,17 +402,6 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
     return KdbResult(kdbOpenFailed, -40, "the file is damaged");
   };
   const auto failed = [](int rc) { return KdbResult(kdbEngineError, -(1000 + (rc & 0xFF)), sqlite3_errstr(rc)); };
-  // The fields a record needs.
-  std::vector<char> need(static_cast<std::size_t>(kdb_attr_count), 0);
-  for (int i = 0; i < kdb_need_count; ++i)
-    if (kdb_need_table[i] >= 0 && kdb_need_table[i] < kdb_attr_count)
-      need[static_cast<std::size_t>(kdb_need_table[i])] = 1;
-  for (int k = 0; k < kdb_key_count; ++k)
-    if (kdb_key_table[k].primary)
-      for (int f = 0; f < kdb_key_table[k].nfields; ++f)
-        if (kdb_key_table[k].fields[f] >= 0 && kdb_key_table[k].fields[f] < kdb_attr_count)
-          need[static_cast<std::size_t>(kdb_key_table[k].fields[f])] = 1;
-
   enum class Kind { Type, Ref, Member, Owner, Need };
   // A check and the first row that fails it: its row, value and place in the table's order.
   struct Check {
@@ -474,7 +463,7 @@ KdbResult kdbDbCheckRefs(sqlite3* db, const std::string& path) {
   }
   for (int a = 0; a < kdb_attr_count; ++a) {
     const KdbAttrRt& ar = s.attr[a];
-    if (!need[static_cast<std::size_t>(a)] || kdb_attr_table[a].entity < 0 || ar.col < 0 || ar.isRowid) continue;
+    if (!ar.need || kdb_attr_table[a].entity < 0 || ar.col < 0 || ar.isRowid) continue;
     Table& t = table(s.ent[ar.root].table, ar.root);
     t.checks.emplace_back(Kind::Need, a, column(t, ar.colName));
   }

@@ -88,6 +88,7 @@ struct KdbAttrRt {
   int targetRoot = -1;
   bool immediate = false;  // key field or row id: written at once
   bool isRowid = false;
+  bool need = false;  // marked KDB_NEED or a field of a primary key: a stored null is damage
 };
 
 struct KdbKeyRt {

@@ -158,6 +158,7 @@ KdbSchemaRt* kdbSchemaBuild() {
     if (ai.kind == KdbKind::REF || kdbSchemaIsRefAgg(ai.kind)) s->ent[ar.targetRoot].refsIn.push_back(a);
     if (ar.isRowid) ar.immediate = true;
   }
+  for (int i = 0; i < kdb_need_count; ++i) s->attr[kdb_need_table[i]].need = true;
 
   // Keys.
   for (int k = 0; k < nk; ++k) {
@@ -171,6 +172,7 @@ KdbSchemaRt* kdbSchemaBuild() {
     for (int f = 0; f < ki.nfields; ++f) {
       KdbAttrRt& ar = s->attr[ki.fields[f]];
       if (ki.unique) ar.immediate = true;
+      if (ki.primary) ar.need = true;
       if (f) cond += " AND ";
       cond += ar.colName + "=?" + std::to_string(f + 1);
       kr.where[f + 1] = cond + e.typeFilter;
