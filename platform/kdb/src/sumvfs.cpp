@@ -105,6 +105,11 @@ std::uint64_t kdbSumLoad(const unsigned char* p) {
   return v;
 }
 void kdbSumStore(unsigned char* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
+// The big-endian 32-bit number at `p` (the engine's header fields).
+std::uint32_t kdbSumBig32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
 
 std::uint64_t kdbSumNewSalt() {
   std::uint64_t s = 0;
@@ -155,8 +160,7 @@ void kdbSumHeader(KdbSumFile* f, const unsigned char* h) {
   if (ps == 1) ps = 65536;
   f->pageSize = ps >= 512 && ps <= 65536 && (ps & (ps - 1)) == 0 ? ps : 0;
   f->reserve = h[20];
-  const std::uint32_t app = static_cast<std::uint32_t>(h[68]) << 24 | static_cast<std::uint32_t>(h[69]) << 16 |
-                            static_cast<std::uint32_t>(h[70]) << 8 | h[71];
+  const std::uint32_t app = kdbSumBig32(h + 68);
   f->state = f->reserve == kKdbSumReserve || app == kKdbSumAppId ? 1 : 0;
 }
 
@@ -195,9 +199,9 @@ bool kdbSumScratch(KdbSumFile* f, int bytes) {
   return f->scratch != nullptr;
 }
 
-// Passes the pages gathered on to the lower layer; its status (the run is dropped either way).
 void kdbSumNoteSum(KdbSumFile* f, std::int64_t pgno, std::uint64_t sum);
 
+// Passes the pages gathered on to the lower layer; its status (the run is dropped either way).
 int kdbSumFlush(KdbSumFile* f) {
   if (f->runPages == 0) return SQLITE_OK;
   const int ps = f->runPageSize;
@@ -213,10 +217,7 @@ int kdbSumFlush(KdbSumFile* f) {
 }
 
 // Whether the 4 bytes at `m` are the mark of a recorded digest.
-bool kdbSumMarked(const unsigned char* m) {
-  return (static_cast<std::uint32_t>(m[0]) << 24 | static_cast<std::uint32_t>(m[1]) << 16 |
-          static_cast<std::uint32_t>(m[2]) << 8 | m[3]) == kKdbSumDigestMark;
-}
+bool kdbSumMarked(const unsigned char* m) { return kdbSumBig32(m) == kKdbSumDigestMark; }
 
 // Learns the checksum of every page of the file from their trailers, once: the file as it is
 // before this connection writes a page of it.
@@ -286,9 +287,7 @@ int kdbSumWritePage1(KdbSumFile* f) {
   const int rc = f->real->pMethods->xWrite(f->real, page, ps, 0);
   f->recorded = rc == SQLITE_OK;
   f->written = f->digest;
-  if (rc == SQLITE_OK)
-    f->counter = static_cast<std::uint32_t>(page[24]) << 24 | static_cast<std::uint32_t>(page[25]) << 16 |
-                 static_cast<std::uint32_t>(page[26]) << 8 | page[27];
+  if (rc == SQLITE_OK) f->counter = kdbSumBig32(page + 24);
   return rc;
 }
 
@@ -367,9 +366,7 @@ void kdbSumTerm(KdbSumFile* f, const unsigned char* page, std::int64_t pgno) {
     f->lapsed = false;
     return;
   }
-  const std::uint32_t counter = static_cast<std::uint32_t>(page[24]) << 24 |
-                                static_cast<std::uint32_t>(page[25]) << 16 | static_cast<std::uint32_t>(page[26]) << 8 |
-                                page[27];
+  const std::uint32_t counter = kdbSumBig32(page + 24);
   if (f->lapsed && counter != f->counter) ++f->term;
   f->lapsed = false;
   f->counter = counter;
