@@ -247,12 +247,6 @@ int DbGetLbcFemData(int lbcId, int* regionCount, int* entityTypes, int* entityId
   int st = DbInitLbcFemRegionByLbc(lbcId);
   if (st == 0)
     for (const DbLbcFemRegionRecord* r = DbGetNextLbcFemRegion(); r; r = DbGetNextLbcFemRegion()) regions.push_back(*r);
-  if (static_cast<long>(regions.size()) > roomRegions) {
-    MemFree(7, work, __FILE__, __LINE__);
-    const std::string what = "load set " + std::to_string(lbcId) + " walks " + std::to_string(regions.size()) +
-                             " fem regions where it counts " + std::to_string(roomRegions);
-    dbDamaged(what.c_str());
-  }
   int datum = 0;
   // Rows of a region past the work area: the region's rows outnumber its load set's data rows.
   int overRegion = 0, overRows = 0;
