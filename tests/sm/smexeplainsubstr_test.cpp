@@ -114,4 +114,52 @@ TEST_F(SmExePlainSubstr, TextConstantsReadByBuiltInsGiveTheirAnswers) {
   smBothExpectSame(fast, smBothGeneral("smsub_h(2)"), script);
 }
 
+// The same reads over texts and constants made at random from "aAbB":
+// str_index answers the first place of the constant with case ignored (1
+// for the empty constant, 0 when it is not there), str_length and
+// str_maxlength the constant's length; worked here and on the general
+// path.
+TEST_F(SmExePlainSubstr, RandomTextConstantsReadByBuiltInsGiveTheirAnswers) {
+  const auto lower = [](std::string x) {
+    for (char& c : x) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return x;
+  };
+  int compared = 0, found = 0, missing = 0;
+  for (std::uint32_t seed : {11u, 8191u, 131071u, 524287u}) {
+    SmBothRandom random(seed);
+    for (int k = 0; k < 12; ++k) {
+      const auto make = [&](int most) {
+        std::string x;
+        for (int n = random.below(most + 1); n > 0; --n) x += "aAbB"[random.below(4)];
+        return x;
+      };
+      const std::string text = make(12), pattern = make(3), second = make(6), third = make(6);
+      const std::string script = "FUNCTION smsub_r(n)\nINTEGER n, i, k = 0\nSTRING t[16], w[6]\nt = \"" + text +
+                                 "\"\nFOR (i = 1 TO n)\n  k = k + str_index(t, \"" + pattern +
+                                 "\") * 10000 + str_length(\"" + second + "\") * 100 + str_maxlength(\"" + third +
+                                 "\")\n  w = str_to_upper(\"ab\")\n  write_line(w)\nEND FOR\n"
+                                 "RETURN k\nEND FUNCTION\n";
+      SmFuncClear(nullptr);
+      const int errors = SmGetErrCounts(0);
+      SmExecString(script.c_str(), nullptr);
+      ASSERT_EQ(SmGetErrCounts(0), errors) << script;
+      ASSERT_FALSE(qualifies("smsub_r")) << script;
+      const size_t at = lower(text).find(lower(pattern));
+      const int index = at == std::string::npos ? 0 : static_cast<int>(at) + 1;
+      found += index > 0 && !pattern.empty() ? 1 : 0;
+      missing += index == 0 ? 1 : 0;
+      const int each = index * 10000 + static_cast<int>(second.size()) * 100 + static_cast<int>(third.size());
+      const SmBothRun fast = smBothRun("smsub_r(3)");
+      ASSERT_EQ(fast.type, SM_TYPE_INTEGER) << script;
+      EXPECT_EQ(fast.i, 3 * each) << script;
+      EXPECT_EQ(fast.errors, 0) << script;
+      smBothExpectSame(fast, smBothGeneral("smsub_r(3)"), script);
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 48);
+  EXPECT_GE(found, 8);
+  EXPECT_GE(missing, 4);
+}
+
 }  // namespace
