@@ -151,10 +151,6 @@ TEST(ZepApp, ForwardAnnouncesBothEnds) {
       testing::ExitedWithCode(255), "");
 }
 
-}  // namespace
-
-namespace {
-
 // The C library advises its heap to be huge pages where its tunables set glibc.malloc.hugetlb to
 // anything but 0, wherever that tunable stands among others; a name that merely ends the same way
 // is another tunable.
