@@ -259,9 +259,10 @@ TEST_F(E2EDamagedValues, NullsInNeededFieldsFailByNameOverSeeds) {
 }
 
 // The evaluated regions of a load set and their data rows, as a forward run stores them, with a
-// row added or taken behind valid checksums: a data row more for a region than its load set's data
-// rows give room for, or a data row of the load set taken, is damage named with the load set and the
-// region, over seeds; the FEM file is left as it was.
+// row added or taken behind valid checksums, over seeds: a data row more for a region than its load
+// set's data rows give room for is damage named with the load set and the region; a data row of the
+// load set taken is damage named by the list of regions that still names it as its owner. The FEM
+// file is left as it was.
 TEST_F(E2EDamagedValues, EvaluatedRowsAddedOrTakenAreDamage) {
   fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/element_loads.fem", dir_ + "/l.fem");
   const std::string rel = dir_.substr(e2eTmp().size() + 1);
