@@ -838,6 +838,36 @@ namespace {
   return false;
 }
 
+// The op codes that have a handler in smPureRun, in the order of
+// SmPureCode.
+// clang-format off
+#define SM_PURE_CODES(X) \
+  X(CONST) X(MOVE) X(IADD) X(ISUB) X(IMUL) X(IDIV) X(IPOW) X(IADDK) \
+  X(ISUBK) X(IMULK) X(IMODK) X(IMOD) X(RADD) X(RSUB) X(RMUL) X(RDIV) \
+  X(RPOW) X(TOREAL) X(TOINT) X(INEG) X(RNEG) X(ILT) X(ILE) X(IGT) \
+  X(IGE) X(IEQ) X(INE) X(ILTK) X(ILEK) X(IGTK) X(IGEK) X(IEQK) \
+  X(INEK) X(AND) X(OR) X(NOT) X(JUMPF) X(JUMP) X(BLT) X(BLE) \
+  X(BGT) X(BGE) X(BEQ) X(BNE) X(BLTK) X(BLEK) X(BGTK) X(BGEK) \
+  X(BEQK) X(BNEK) X(BUILTIN) X(CALL) X(ELEMENT) X(TEXTLEN) X(TEXTINDEX) X(FORTEST) \
+  X(FORSTEP) X(RETURN) X(RMODK) X(ELEMADDR) X(ESTORE) X(ECOMPOUND) X(LOAD) X(STORE) \
+  X(WRITE) X(ELEMENT1) X(ELEMENT2) X(ESET1) X(ECOMP1) X(RCMP) X(BRCMP) X(REQ) \
+  X(LOOP) X(LOOPF) X(TJOIN) X(TSET) X(TCMP) X(TSETJOIN) X(TSUB) X(TSETSUB) \
+  X(ELOAD) X(EADD)
+// clang-format on
+constexpr SmPureCode smPureHandled[] = {
+#define SM_PURE_CODE(name) SMP_##name,
+    SM_PURE_CODES(SM_PURE_CODE)
+#undef SM_PURE_CODE
+};
+
+// Whether the list holds every code before SMP_NOP, each at its own value.
+constexpr bool smPureHandledInOrder() {
+  for (size_t i = 0; i < std::size(smPureHandled); ++i)
+    if (static_cast<size_t>(smPureHandled[i]) != i) return false;
+  return std::size(smPureHandled) == SMP_NOP;
+}
+static_assert(smPureHandledInOrder(), "SM_PURE_CODES lists the op codes in the order of SmPureCode");
+
 // Runs the plan's code on the registers set up for it.
 [[gnu::noinline]] int smPureRun(SmPurePlan* plan, SmValue* out, int level, int room, const SmExePureStops& stops,
                                 int generation) {
@@ -848,21 +878,15 @@ namespace {
   int base = 0;
   int stack = 0;
   const SmPureOp* op = plan->ops.data();
-  // The handler of each code, in the order of SmPureCode; each handler goes
-  // on to the next op's handler itself.
+  // The handler of each code, in the order of SmPureCode (none for SMP_NOP
+  // and SMP_GIVEUP); each handler goes on to the next op's handler itself.
+  // clang-format off
   static const void* const handlers[] = {
-      &&op_CONST,    &&op_MOVE,    &&op_IADD,     &&op_ISUB,     &&op_IMUL,    &&op_IDIV,      &&op_IPOW,
-      &&op_IADDK,    &&op_ISUBK,   &&op_IMULK,    &&op_IMODK,    &&op_IMOD,    &&op_RADD,      &&op_RSUB,
-      &&op_RMUL,     &&op_RDIV,    &&op_RPOW,     &&op_TOREAL,   &&op_TOINT,   &&op_INEG,      &&op_RNEG,
-      &&op_ILT,      &&op_ILE,     &&op_IGT,      &&op_IGE,      &&op_IEQ,     &&op_INE,       &&op_ILTK,
-      &&op_ILEK,     &&op_IGTK,    &&op_IGEK,     &&op_IEQK,     &&op_INEK,    &&op_AND,       &&op_OR,
-      &&op_NOT,      &&op_JUMPF,   &&op_JUMP,     &&op_BLT,      &&op_BLE,     &&op_BGT,       &&op_BGE,
-      &&op_BEQ,      &&op_BNE,     &&op_BLTK,     &&op_BLEK,     &&op_BGTK,    &&op_BGEK,      &&op_BEQK,
-      &&op_BNEK,     &&op_BUILTIN, &&op_CALL,     &&op_ELEMENT,  &&op_TEXTLEN, &&op_TEXTINDEX, &&op_FORTEST,
-      &&op_FORSTEP,  &&op_RETURN,  &&op_RMODK,    &&op_ELEMADDR, &&op_ESTORE,  &&op_ECOMPOUND, &&op_LOAD,
-      &&op_STORE,    &&op_WRITE,   &&op_ELEMENT1, &&op_ELEMENT2, &&op_ESET1,   &&op_ECOMP1,    &&op_RCMP,
-      &&op_BRCMP,    &&op_REQ,     &&op_LOOP,     &&op_LOOPF,    &&op_TJOIN,   &&op_TSET,      &&op_TCMP,
-      &&op_TSETJOIN, &&op_TSUB,    &&op_TSETSUB,  &&op_ELOAD,    &&op_EADD,    &&op_default,   &&op_default};
+#define SM_PURE_LABEL(name) &&op_##name,
+      SM_PURE_CODES(SM_PURE_LABEL)
+#undef SM_PURE_LABEL
+      &&op_default, &&op_default};
+  // clang-format on
   static_assert(std::size(handlers) == SMP_GIVEUP + 1);
   SmPureWord* w = r + base;
 #define SM_PURE_DISPATCH goto* handlers[op->code]
@@ -1133,6 +1157,7 @@ op_default:
   return SM_EXE_PURE_ABANDONED;
 #undef SM_PURE_NEXT
 #undef SM_PURE_DISPATCH
+#undef SM_PURE_CODES
 }
 
 }  // namespace
