@@ -22,15 +22,6 @@ double basisFalling(int e, int r) {
 
 }  // namespace
 
-int FIND_SPAN(const int* n, const int32_t* breaks, const float* t) {
-  if (*n < 2) return 0;
-  for (int i = 2; i <= *n; ++i) {
-    const float a = basisReal(breaks, i - 2), b = basisReal(breaks, i - 1);
-    if (!(a == b) && *t < b) return i - 1;
-  }
-  return *n - 1;
-}
-
 int FindSpanDbl(int n, const int32_t* breaks, double t) {
   if (n < 2) return 0;
   for (int i = 2; i <= n; ++i) {
@@ -38,6 +29,11 @@ int FindSpanDbl(int n, const int32_t* breaks, double t) {
     if (!(a == b) && t < static_cast<double>(b)) return i - 1;
   }
   return n - 1;
+}
+
+// A float widens to double exactly, so the double search decides alike.
+int FIND_SPAN(const int* n, const int32_t* breaks, const float* t) {
+  return FindSpanDbl(*n, breaks, static_cast<double>(*t));
 }
 
 void POWER_BASIS_DBL(const int* k, const double* t, const int* m, double* table) {
