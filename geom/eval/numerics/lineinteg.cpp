@@ -105,8 +105,6 @@ void TRIM_ISO_LINE_CROSSINGS_DBL(const int32_t* parent, const int* direction, co
   *status = 0;
   const int loops = parent[0];
   const long end = static_cast<long>(parent[1]) - 1;  // the base surface starts here
-  const int fixed = *direction == 1 ? 0 : 4, run = *direction == 1 ? 4 : 0;
-  const double tol = std::max(*tolerance * 1e-3, 1e-12);
   std::vector<double> found;
   long w = 6;
   for (int i = 0; i < loops; ++i) {
@@ -119,11 +117,7 @@ void TRIM_ISO_LINE_CROSSINGS_DBL(const int32_t* parent, const int* direction, co
       *status = 1;
       return;
     }
-    for (int s = 0; s < n; ++s, w += 12) {
-      float seg[12];
-      std::memcpy(seg, parent + w, sizeof seg);
-      segmentCrossings(seg + fixed, seg + run, *value, tol, found);
-    }
+    for (int s = 0; s < n; ++s, w += 12) TrimIsoSegmentCrossings(parent + w, *direction, *value, *tolerance, &found);
   }
   const int m = static_cast<int>(found.size());
   if (m % 2 != 0 || m > *capacity) {
