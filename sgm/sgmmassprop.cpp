@@ -1164,19 +1164,6 @@ constexpr int kTrimStripDepth = 40;
 constexpr long long kTrimEvaluationsMax = 40000000;
 constexpr int kTrimCrossingsMax = 4000;
 
-// Room for every crossing of an iso-line with the loops: a cubic segment
-// meets a line at most three times.
-int trimCrossingRoom(const int32_t* data) {
-  const long end = static_cast<long>(data[1]) - 1;
-  long w = 6, segments = 0;
-  for (int i = 0; i < data[0] && w < end; ++i) {
-    const int n = data[w++];
-    if (n < 0 || w + 12L * n > end) break;
-    segments += n, w += 12L * n;
-  }
-  return static_cast<int>(std::min<long>(std::max<long>(kTrimCrossingsMax, 3 * segments + 2), 1L << 30));
-}
-
 // The segments of trimming data filed by the range of one coordinate
 // (direction 1: u, 2: v): the range of each segment's cubic (its Bezier
 // hull) is registered in the cells of an equal grid of as many cells as
@@ -1231,6 +1218,13 @@ class TrimSegmentIndex {
     std::vector<size_t> at(start_.begin(), start_.end() - 1);
     for (size_t k = 0; k < segs_.size(); ++k)
       for (size_t c = cell(lo_[k]); c <= cell(hi_[k]); ++c) items_[at[c]++] = static_cast<uint32_t>(k);
+  }
+
+  // Room for every crossing of an iso-line with the loops: a cubic segment
+  // meets a line at most three times.
+  int room() const {
+    const long segments = static_cast<long>(segs_.size());
+    return static_cast<int>(std::min<long>(std::max<long>(kTrimCrossingsMax, 3 * segments + 2), 1L << 30));
   }
 
   void crossings(double value, double tolerance, int capacity, int* count, double* out, int* status) {
@@ -1382,15 +1376,11 @@ struct TrimAdaptive {
   // count of crossings.
   bool line(double t, double* out) {
     std::fill(out, out + nv, 0.0);
-    const int direction = 2;
     const double value = r0 + dv * t, tol = 1e-9;
     const int capacity = crossingRoom;
     int count = 0, st = 0;
     crossings.resize(static_cast<size_t>(capacity));
-    if (byV != nullptr)
-      byV->crossings(value, tol, capacity, &count, crossings.data(), &st);
-    else
-      TRIM_ISO_LINE_CROSSINGS_DBL(data, &direction, &value, &tol, &capacity, &count, crossings.data(), &st);
+    byV->crossings(value, tol, capacity, &count, crossings.data(), &st);
     if (st != 0 || count < 0) {
       crossings[0] = u0, crossings[1] = u0 + du;
       count = 2;
@@ -1510,13 +1500,10 @@ void trimLoopBreaks(const TrimAdaptive& run, std::vector<double>* vb) {
   }
   std::vector<double> cross(static_cast<size_t>(run.crossingRoom));
   for (double s : run.ub) {
-    const int direction = 1, capacity = run.crossingRoom;
+    const int capacity = run.crossingRoom;
     const double value = run.u0 + run.du * s, tol = 1e-9;
     int count = 0, st = 0;
-    if (run.byU != nullptr)
-      run.byU->crossings(value, tol, capacity, &count, cross.data(), &st);
-    else
-      TRIM_ISO_LINE_CROSSINGS_DBL(data, &direction, &value, &tol, &capacity, &count, cross.data(), &st);
+    run.byU->crossings(value, tol, capacity, &count, cross.data(), &st);
     if (st != 0) continue;
     for (int k = 0; k < count; ++k) vb->push_back((cross[static_cast<size_t>(k)] - run.r0) / run.dv);
   }
@@ -1623,9 +1610,9 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
   TrimAdaptive run;
   run.blob = blob, run.data = data, run.fn = fn, run.nv = std::max(m, 0), run.field = field, run.matrix = matrix;
   run.code = blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0;
-  run.crossingRoom = trimCrossingRoom(data);
   TrimSegmentIndex byV(data, 2), byU(data, 1);
   run.byV = &byV, run.byU = &byU;
+  run.crossingRoom = byV.room();
   run.u0 = u0, run.du = static_cast<double>(u1) - u0, run.r0 = r0, run.dv = static_cast<double>(r1) - r0;
   if (!(std::fabs(run.du) > 1e-20)) {
     std::fill(sums, sums + run.nv, 0.0f);
