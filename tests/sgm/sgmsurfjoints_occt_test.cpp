@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "geom/eval/geocurvespline.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmeasure.h"
 #include "sgmrandgeom.h"
+#include "tests/geom/geomtestblobs.h"
 
 namespace sgmsurfjoints {
 
@@ -216,13 +218,7 @@ TEST(SgmSurfaceJoints, RuledSurfacesBetweenWideCurves) {
         for (int k = seq.Lower(); k <= seq.Upper(); ++k) knots.push_back(seq(k));
         for (auto& p : pts) p = {sgmrand::fl(p.x), sgmrand::fl(p.y), sgmrand::fl(p.z)};
         const sgmocct::SplineCurve c = sgmocct::splineCurve(b.occ->Degree() + 1, knots, pts, w);
-        std::vector<int32_t> blob(21, 0);
-        blob[0] = 102;
-        blob[5] = 22;
-        blob[18] = sgmrand::word(0.0f), blob[19] = sgmrand::word(1.0f), blob[20] = sgmrand::word(-1.0f);
-        blob.insert(blob.end(), c.data.begin(), c.data.end());
-        blob[1] = static_cast<int32_t>(blob.size());
-        b.blob = blob, b.occ = c.occ;
+        b.blob = geomtest::curveBlob(SGM_CURVE_FORM_NURBS, c.data), b.occ = c.occ;
       }
       const std::vector<int32_t> ruled = sgmrand::ruledSurface(a.blob, b.blob);
       std::vector<double> us;
