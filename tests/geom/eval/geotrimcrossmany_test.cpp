@@ -12,36 +12,20 @@
 #include <vector>
 
 #include "geom/eval/geotrimcross.h"
+#include "tests/geom/eval/trimloopwords.h"
 
 namespace sgmtrimcrossmany_test {
 namespace {
 
 using Polygon = std::vector<std::array<double, 2>>;
 
-int32_t word(double f) {
-  const float x = static_cast<float>(f);
-  int32_t i;
-  std::memcpy(&i, &x, sizeof i);
-  return i;
-}
-
 double real(double f) { return static_cast<float>(f); }
 
 // Trimming data of closed polygons (chord tangents) in a loop box.
 std::vector<int32_t> trimData(const std::vector<Polygon>& loops, double u0, double u1, double v0, double v1) {
-  std::vector<int32_t> w = {static_cast<int32_t>(loops.size()), 0, word(u0), word(u1), word(v0), word(v1)};
-  for (const Polygon& pts : loops) {
-    w.push_back(static_cast<int32_t>(pts.size()));
-    for (size_t k = 0; k < pts.size(); ++k) {
-      const auto& a = pts[k];
-      const auto& b = pts[(k + 1) % pts.size()];
-      const double du = b[0] - a[0], dv = b[1] - a[1];
-      for (double f : {a[0], b[0], du, du, a[1], b[1], dv, dv, std::min(a[0], b[0]), std::max(a[0], b[0]),
-                       std::min(a[1], b[1]), std::max(a[1], b[1])})
-        w.push_back(word(f));
-    }
-  }
-  return w;
+  trimloopwords::Trim t(u0, u1, v0, v1);
+  for (const Polygon& pts : loops) t.polygon(pts);
+  return t.w;
 }
 
 // A comb over [a, b] in u: a base strip at the bottom and teeth of random
