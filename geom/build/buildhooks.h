@@ -98,8 +98,7 @@ struct GeomBuildHooks {
   int (*trimLoopEdgeCount)(const int32_t* blob, int loop) = nullptr;
   // Edge `member` (from 1) of trimming loop `loop` extracted as a curve blob
   // into curve, which holds three times the surface blob's words and 64
-  // more: 0, or 1 when
-  // the member does not exist or its curve would not fit.
+  // more: 0, or 1 when the member does not exist or its curve would not fit.
   int (*trimLoopEdgeCurve)(const int32_t* blob, int loop, int member, int32_t* curve) = nullptr;
 };
 
