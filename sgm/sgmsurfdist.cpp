@@ -16,6 +16,7 @@
 #include "sgm/sgmblob.h"
 #include "geom/eval/geosurfmore.h"
 #include "geom/eval/geosurface.h"
+#include "geom/eval/geotrimparent.h"
 #include "geom/math/patchreorient.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmmassprop.h"
@@ -384,11 +385,18 @@ class SrfdTrimArea {
     // The rule on the grid and on the grid halved: an area the two do not
     // agree on is not settled (near a pole the integrand's root-like rise
     // is not a polynomial's), and the caller measures otherwise.
+    std::vector<double> surfaceLines[2];
+    breaks(trim.umin, du, trim.vmin, dv, surfaceLines);
     double sums[2] = {0.0, 0.0};
     for (int pass = 0; pass < 2; ++pass) {
       panels_ = kSrfdAreaPanels << pass;
-      lines_[0].clear(), lines_[1].clear();
-      breaks(trim.umin, du, trim.vmin, dv);
+      for (int d = 0; d < 2; ++d) {
+        std::vector<double>& l = lines_[d];
+        l = surfaceLines[d];
+        for (int i = 1; i < panels_; ++i) l.push_back(static_cast<double>(i) / panels_);
+        std::sort(l.begin(), l.end());
+        l.erase(std::unique(l.begin(), l.end(), [](double a, double b) { return b - a < 1e-12; }), l.end());
+      }
       double sum = 0.0;
       for (int l = 0; l < trim.loops; ++l) {
         const std::vector<std::array<double, 8>>& segs = loops[static_cast<size_t>(l)];
@@ -486,54 +494,35 @@ class SrfdTrimArea {
   }
 
   // The break lines of the surface (its break values and definition
-  // breaks, in the parameters the box spans) as fractions of the box,
-  // with the grid.
-  void breaks(double u0, double du, double v0, double dv) {
+  // breaks, in the parameters the box spans) as fractions of the box.
+  void breaks(double u0, double du, double v0, double dv, std::vector<double> lines[2]) const {
     std::vector<float> list(2 * kSrfPrpRoom + 4, 0.0f);
     const int room = 2 * kSrfPrpRoom;
     const float tol = 100.0f * srfdGeoTol();
     int nu = 0, nv = 0, st = 0;
     SURFACE_UV_BREAKS(blob_, &tol, &room, &nu, &nv, list.data(), &st);
-    auto add = [&](const float* values, int n, double lo, double span, std::vector<double>* out) {
-      for (int i = 0; i < n; ++i) {
+    auto add = [&](const auto* values, size_t n, double lo, double span, std::vector<double>* out) {
+      for (size_t i = 0; i < n; ++i) {
         const double f = (values[i] - lo) / span;
         if (f > 0.0 && f < 1.0) out->push_back(f);
       }
     };
-    if (st == 0 && nu >= 0 && nv >= 0 && nu + nv <= room) {
-      add(list.data(), nu, u0, du, &lines_[0]);
-      add(list.data() + nu, nv, v0, dv, &lines_[1]);
-    }
+    auto addBoth = [&](const auto* values, int n0, int n1, std::vector<double>* out) {
+      add(values, static_cast<size_t>(n0), u0, du, &out[0]);
+      add(values + n0, static_cast<size_t>(n1), v0, dv, &out[1]);
+    };
+    if (st == 0 && nu >= 0 && nv >= 0 && nu + nv <= room) addBoth(list.data(), nu, nv, lines);
     MemWordIndex kept = 0;
     nu = nv = 0;
     SURFACE_SAMPLE_ARRAYS(blob_, &room, list.data(), &nu, &nv, &kept);
     if (kept != 0) MEM_FREE_REAL(&kept);
-    if (nu >= 0 && nv >= 0 && nu + nv <= room) {
-      add(list.data(), nu, u0, du, &lines_[0]);
-      add(list.data() + nu, nv, v0, dv, &lines_[1]);
-    }
+    if (nu >= 0 && nv >= 0 && nu + nv <= room) addBoth(list.data(), nu, nv, lines);
     // Every joint of a parent built of patches or spans, which the lists
     // above merge within 0.0001.
-    {
-      const long long h = blob_[5];
-      const long long at = h >= 1 && h < blob_[1] ? h + blob_[h] - 2 : -1;
-      std::vector<double> ku, kv;
-      if (at >= 0 && at + SGM_SURFACE_HEADER_LENGTH <= blob_[1] && blob_[at + 1] >= SGM_SURFACE_HEADER_LENGTH &&
-          blob_[at + 1] <= blob_[1] - at && SgmSurfaceKnotBreaks(blob_ + at, &ku, &kv)) {
-        for (double x : ku) {
-          const double f = (x - u0) / du;
-          if (f > 0.0 && f < 1.0) lines_[0].push_back(f);
-        }
-        for (double x : kv) {
-          const double f = (x - v0) / dv;
-          if (f > 0.0 && f < 1.0) lines_[1].push_back(f);
-        }
-      }
-    }
-    for (std::vector<double>& l : lines_) {
-      for (int i = 1; i < panels_; ++i) l.push_back(static_cast<double>(i) / panels_);
-      std::sort(l.begin(), l.end());
-      l.erase(std::unique(l.begin(), l.end(), [](double a, double b) { return b - a < 1e-12; }), l.end());
+    std::vector<double> ku, kv;
+    if (SgmTrimmedParentFits(blob_) && SgmSurfaceKnotBreaks(blob_ + blob_[5] + blob_[blob_[5]] - 2, &ku, &kv)) {
+      add(ku.data(), ku.size(), u0, du, &lines[0]);
+      add(kv.data(), kv.size(), v0, dv, &lines[1]);
     }
   }
 
