@@ -14,6 +14,7 @@
 #include "geom/eval/numerics/trimloops.h"
 #include "geom/math/uvchain.h"
 #include "sgm/sgmsurface.h"
+#include "tests/geom/trimarea.h"
 
 namespace ixtest {
 
@@ -62,6 +63,13 @@ inline void setNearestPointHook() {
   GeomBuildSetHooks(hooks);
 }
 inline void clearBuildHooks() { GeomBuildSetHooks(GeomBuildHooks{}); }
+
+// The area of a piece of a split: a trimmed piece over its loops, any
+// other over its own square.
+inline double ownArea(const int32_t* piece) {
+  return piece[0] == SGM_SURFACE_FORM_TRIMMED ? trimarea::GreenArea(piece).trimmed()
+                                              : trimarea::GreenArea(piece).whole();
+}
 
 class NearestHookTest : public ::testing::Test {
  protected:

@@ -106,7 +106,7 @@ inline std::vector<double> libraryPieces(const TopoDS_Face& face, const TopoDS_E
 // its loops on the cut surface (their gaps checked), any other over its own
 // square.
 inline double pieceArea(const int32_t* piece, const std::vector<int32_t>& surface) {
-  if (piece[0] != SGM_SURFACE_FORM_TRIMMED) return trimarea::GreenArea(piece).whole();
+  if (piece[0] != SGM_SURFACE_FORM_TRIMMED) return ownArea(piece);
   const TrimLoops loops = readTrimLoops(piece);
   for (double gap : loops.gaps) EXPECT_LT(gap, 1e-5);
   const int n = static_cast<int>(loops.segs.size() / 12);

@@ -79,7 +79,6 @@ class SplitClosedFaces : public ixtest::NearestHookTest {
 
 using ixtest::faceArea;
 using ixtest::libraryPieces;
-using ixtest::pieceArea;
 using ixtest::turned;
 
 // A closed surface as our blob and as the library's surface, with the
@@ -502,10 +501,7 @@ TEST_F(SplitClosedFaces, PartOfAWallAcrossTheSeamCutAlongAGenerator) {
       SPLIT_FACE_BY_CURVE(face.data(), line.data(), &tol, out.data(), &status);
       ASSERT_EQ(status, 0);
       // A piece of four sides comes as a surface of its own.
-      auto area = [](const int32_t* p) {
-        return p[0] == SGM_SURFACE_FORM_TRIMMED ? trimarea::GreenArea(p).trimmed() : trimarea::GreenArea(p).whole();
-      };
-      std::vector<double> ours = {area(out.data()), area(out.data() + out[1])};
+      std::vector<double> ours = {ixtest::ownArea(out.data()), ixtest::ownArea(out.data() + out[1])};
       std::sort(ours.begin(), ours.end());
       const double one = 2 * M_PI * kR * kH * at, other = 2 * M_PI * kR * kH * (0.6 - at);
       EXPECT_NEAR(ours[0], std::min(one, other), 1e-5 * one);
@@ -566,11 +562,10 @@ TEST_F(SplitClosedFaces, OpenCutsAcrossTheSeamRunningPastTheSides) {
         std::vector<double> ours;
         const gp_Pnt2d origin = lib.occUv(0.0, 0.0);
         for (const int32_t* p : pieces) {
+          ours.push_back(ixtest::ownArea(p));
           if (p[0] == SGM_SURFACE_FORM_TRIMMED) {
-            ours.push_back(trimarea::GreenArea(p).trimmed());
             EXPECT_EQ(ixtest::classifierDisagreements(p, 1e-3), 0) << "the classifier and the loops disagree";
           } else {
-            ours.push_back(trimarea::GreenArea(p).whole());
             EXPECT_EQ(ixtest::foldedSamples(p, lib.occ, origin.X(), s.dU, origin.Y(), s.dV), 0)
                 << "a four-sided piece folds";
           }

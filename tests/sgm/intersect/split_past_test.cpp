@@ -323,10 +323,7 @@ TEST_F(SplitPastTheFace, CutThroughAHoleIsRefused) {
         }
         ASSERT_EQ(status, 0);
         const double whole = trimarea::GreenArea(p.blob.data()).whole();
-        auto area = [](const int32_t* q) {
-          return q[0] == SGM_SURFACE_FORM_TRIMMED ? trimarea::GreenArea(q).trimmed() : trimarea::GreenArea(q).whole();
-        };
-        EXPECT_NEAR((area(out.data()) + area(out.data() + out[1])) / whole, 1.0, 1e-6);
+        EXPECT_NEAR((ixtest::ownArea(out.data()) + ixtest::ownArea(out.data() + out[1])) / whole, 1.0, 1e-6);
       }
     }
   }
@@ -396,10 +393,9 @@ TEST_F(SplitPastTheFace, CutThroughAHoleIsRefusedPeriodsOff) {
             continue;
           }
           ASSERT_EQ(status, 0);
-          auto area = [](const int32_t* q) {
-            return q[0] == SGM_SURFACE_FORM_TRIMMED ? trimarea::GreenArea(q).trimmed() : trimarea::GreenArea(q).whole();
-          };
-          EXPECT_NEAR((area(out.data()) + area(out.data() + out[1])) / area(plain.data()), 1.0, 1e-6);
+          EXPECT_NEAR(
+              (ixtest::ownArea(out.data()) + ixtest::ownArea(out.data() + out[1])) / ixtest::ownArea(plain.data()), 1.0,
+              1e-6);
         }
       }
     }

@@ -15,7 +15,6 @@
 #include "ixsplit.h"
 #include "sgm/intersect/surfacesplit.h"
 #include "sgm/sgmsurface.h"
-#include "tests/geom/trimarea.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 #include "utilities/message/message.h"
 
@@ -60,9 +59,7 @@ Split split(const std::vector<int32_t>& curve) {
   SPLIT_SURFACE_BY_CURVE(plane.data(), curve.data(), &tol, out.data(), &s.status);
   if (s.status != 0) return s;
   const int32_t* pieces[2] = {out.data(), out.data() + out[1]};
-  for (int k = 0; k < 2; ++k)
-    s.areas[k] = pieces[k][0] == SGM_SURFACE_FORM_TRIMMED ? trimarea::GreenArea(pieces[k]).trimmed()
-                                                          : trimarea::GreenArea(pieces[k]).whole();
+  for (int k = 0; k < 2; ++k) s.areas[k] = ixtest::ownArea(pieces[k]);
   return s;
 }
 
