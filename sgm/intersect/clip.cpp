@@ -620,7 +620,8 @@ void CLIP_BRANCH_TO_TRIMMED_FACES(const int32_t* a, const int32_t* b, int* count
     if (!merged.empty()) {
       const bool changes = (!inside && nowIn) || (inside && !nowIn);
       int at = i;
-      for (const float& t : merged) {
+      for (size_t k = 0; k < merged.size(); ++k) {
+        const float t = merged[k];
         if (t <= 0.000001f && insertedBefore) continue;
         const double cu = pa[0] + t * (ua - pa[0]), cv = pa[1] + t * (va - pa[1]);
         const double du = pb[0] + t * (ub - pb[0]), dv = pb[1] + t * (vb - pb[1]);
@@ -638,7 +639,6 @@ void CLIP_BRANCH_TO_TRIMMED_FACES(const int32_t* a, const int32_t* b, int* count
         // step may hide an entry or an exit: the branch's state halfway to
         // the next crossing (or to the step's end) decides, unless it lies
         // on a boundary of either face there.
-        const size_t k = static_cast<size_t>(&t - merged.data());
         const double after = k + 1 < merged.size() ? 0.5 * (t + merged[k + 1]) : 0.5 * (t + 1.0);
         const int codeA = classify(a, pa[0] + after * (ua - pa[0]), pa[1] + after * (va - pa[1]));
         const int codeB = classify(b, pb[0] + after * (ub - pb[0]), pb[1] + after * (vb - pb[1]));
