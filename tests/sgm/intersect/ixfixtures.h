@@ -54,11 +54,12 @@ inline void trimLine(std::vector<float>& s, float u0, float v0, float u1, float 
   s.insert(s.end(), {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, 0, 0, 0, 0});
 }
 
-// The base trimmed by rectangles [u0, u1] x [v0, v1] of its unit
-// parameters, the first the outer loop and the others holes, each loop one
-// edge of four segments, or with sidesAsEdges four edges of one segment.
+// The base trimmed by rectangles [u0, u1] x [v0, v1] of its parameters,
+// the first the outer loop and the others holes, each loop one edge of four
+// segments, or with sidesAsEdges four edges of one segment; the trimming
+// box [u0, u1] x [v0, v1] the base's unit square unless given.
 inline std::vector<int32_t> trimmed(const std::vector<int32_t>& base, const std::vector<std::array<float, 4>>& loops,
-                                    bool sidesAsEdges = false) {
+                                    bool sidesAsEdges = false, const std::array<float, 4>& box = {0, 1, 0, 1}) {
   std::vector<float> segs;
   for (const auto& r : loops) {
     trimLine(segs, r[0], r[2], r[1], r[2]), trimLine(segs, r[1], r[2], r[1], r[3]);
@@ -71,11 +72,10 @@ inline std::vector<int32_t> trimmed(const std::vector<int32_t>& base, const std:
   int size = 0;
   SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m.data(), c.data(), e.data(), &size);
   std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);
-  const float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
   const int origin = 0, flag = 0;
   std::vector<int> flags(static_cast<size_t>(n), 0);
-  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m.data(), c.data(), e.data(), segs.data(), &u0, &u1, &v0, &v1, &origin,
-                            &flag, nullptr, flags.data(), blob.data());
+  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m.data(), c.data(), e.data(), segs.data(), &box[0], &box[1], &box[2],
+                            &box[3], &origin, &flag, nullptr, flags.data(), blob.data());
   blob.resize(static_cast<size_t>(blob[1]));
   return blob;
 }

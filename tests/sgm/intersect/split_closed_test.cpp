@@ -140,28 +140,13 @@ using Rect = std::array<double, 4>;
 // surface's parameters (a period on where the box lies beyond 1).
 std::vector<int32_t> faceBlob(const Closed& s, double b0, double c0, double c1, const std::vector<Rect>& holes,
                               double w = 1.0) {
-  std::vector<float> segs;
-  auto rect = [&segs](const Rect& r) {
-    const float u0 = static_cast<float>(r[0]), u1 = static_cast<float>(r[1]);
-    const float v0 = static_cast<float>(r[2]), v1 = static_cast<float>(r[3]);
-    ixtest::trimLine(segs, u0, v0, u1, v0), ixtest::trimLine(segs, u1, v0, u1, v1);
-    ixtest::trimLine(segs, u1, v1, u0, v1), ixtest::trimLine(segs, u0, v1, u0, v0);
+  auto rect = [](const Rect& r) {
+    return std::array<float, 4>{static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]),
+                                static_cast<float>(r[3])};
   };
-  rect({b0, b0 + w, c0, c1});
-  for (const Rect& h : holes) rect(h);
-  const int n = 1 + static_cast<int>(holes.size());
-  std::vector<int> m(static_cast<size_t>(n), 4), c(static_cast<size_t>(n), 4), e(static_cast<size_t>(4 * n), 1);
-  int size = 0;
-  SGM_TRIMMED_SURFACE_SIZE(s.blob.data(), &n, m.data(), c.data(), e.data(), &size);
-  std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);
-  const float u0 = static_cast<float>(b0), u1 = static_cast<float>(b0 + w);
-  const float v0 = static_cast<float>(c0), v1 = static_cast<float>(c1);
-  const int origin = 0, flag = 0;
-  std::vector<int> flags(static_cast<size_t>(n), 0);
-  SGM_BUILD_TRIMMED_SURFACE(s.blob.data(), &n, m.data(), c.data(), e.data(), segs.data(), &u0, &u1, &v0, &v1, &origin,
-                            &flag, nullptr, flags.data(), blob.data());
-  blob.resize(static_cast<size_t>(blob[1]));
-  return blob;
+  std::vector<std::array<float, 4>> loops = {rect({b0, b0 + w, c0, c1})};
+  for (const Rect& h : holes) loops.push_back(rect(h));
+  return ixtest::trimmed(s.blob, loops, true, loops[0]);
 }
 
 // The same face in the library: the surface over the box, the holes' sides

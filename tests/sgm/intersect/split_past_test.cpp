@@ -334,27 +334,11 @@ TEST_F(SplitPastTheFace, CutThroughAHoleIsRefused) {
 // less the rectangular holes.
 std::vector<int32_t> wallFace(const std::vector<int32_t>& base, double b0,
                               const std::vector<std::array<double, 4>>& holes) {
-  std::vector<float> segs;
-  auto rect = [&segs](const std::array<double, 4>& r) {
-    const float u0 = static_cast<float>(r[0]), u1 = static_cast<float>(r[1]);
-    const float v0 = static_cast<float>(r[2]), v1 = static_cast<float>(r[3]);
-    ixtest::trimLine(segs, u0, v0, u1, v0), ixtest::trimLine(segs, u1, v0, u1, v1);
-    ixtest::trimLine(segs, u1, v1, u0, v1), ixtest::trimLine(segs, u0, v1, u0, v0);
-  };
-  rect({b0, b0 + 0.5, 0.1, 0.9});
-  for (const auto& h : holes) rect(h);
-  const int n = 1 + static_cast<int>(holes.size());
-  std::vector<int> m(static_cast<size_t>(n), 4), c(static_cast<size_t>(n), 4), e(static_cast<size_t>(4 * n), 1);
-  int size = 0;
-  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m.data(), c.data(), e.data(), &size);
-  std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);
-  const float u0 = static_cast<float>(b0), u1 = static_cast<float>(b0 + 0.5), v0 = 0.1f, v1 = 0.9f;
-  const int origin = 0, flag = 0;
-  std::vector<int> flags(static_cast<size_t>(n), 0);
-  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m.data(), c.data(), e.data(), segs.data(), &u0, &u1, &v0, &v1, &origin,
-                            &flag, nullptr, flags.data(), blob.data());
-  blob.resize(static_cast<size_t>(blob[1]));
-  return blob;
+  std::vector<std::array<float, 4>> loops = {{static_cast<float>(b0), static_cast<float>(b0 + 0.5), 0.1f, 0.9f}};
+  for (const auto& h : holes)
+    loops.push_back(
+        {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2]), static_cast<float>(h[3])});
+  return ixtest::trimmed(base, loops, true, loops[0]);
 }
 
 // The same refusal on a face of a closed cylinder whose box lies 0, 1 or 2
