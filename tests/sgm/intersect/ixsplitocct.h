@@ -17,9 +17,6 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_BSplineSurface.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array2OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Edge.hxx>
@@ -43,6 +40,7 @@
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurftrim.h"
 #include "tests/geom/trimarea.h"
+#include "tests/sgm/ixrandgeom.h"
 
 namespace ixtest {
 
@@ -63,20 +61,14 @@ inline Sheet bumpySheet() {
   std::vector<int32_t> data = {kU, kV, 4, 4, 0};
   for (double x : uk) data.push_back(geomtest::word(x));
   for (double x : vk) data.push_back(geomtest::word(x));
-  TColgp_Array2OfPnt poles(1, kU, 1, kV);
   for (int j = 0; j < kV; ++j)
-    for (int i = 0; i < kU; ++i) {
-      const gp_Pnt p(ixocct::fl(12.0 * i / (kU - 1) + 0.4 * std::sin(1.1 * j)), ixocct::fl(10.0 * j / (kV - 1)),
-                     ixocct::fl(4.0 + 0.9 * std::sin(1.3 * i) * std::cos(0.9 * j) + 0.15 * i));
-      data.insert(data.end(), {geomtest::word(p.X()), geomtest::word(p.Y()), geomtest::word(p.Z())});
-      poles.SetValue(i + 1, j + 1, p);
-    }
-  TColStd_Array1OfReal uKnots(1, 5), vKnots(1, 4);
-  TColStd_Array1OfInteger uMults(1, 5), vMults(1, 4);
-  for (int i = 1; i <= 5; ++i) uKnots(i) = uk[static_cast<size_t>(i + 2)], uMults(i) = i == 1 || i == 5 ? 4 : 1;
-  for (int i = 1; i <= 4; ++i) vKnots(i) = vk[static_cast<size_t>(i + 2)], vMults(i) = i == 1 || i == 4 ? 4 : 1;
-  return {geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, data),
-          new Geom_BSplineSurface(poles, uKnots, vKnots, uMults, vMults, 3, 3)};
+    for (int i = 0; i < kU; ++i)
+      data.insert(data.end(),
+                  {geomtest::word(12.0 * i / (kU - 1) + 0.4 * std::sin(1.1 * j)), geomtest::word(10.0 * j / (kV - 1)),
+                   geomtest::word(4.0 + 0.9 * std::sin(1.3 * i) * std::cos(0.9 * j) + 0.15 * i)});
+  ixrand::Surface s;
+  ixrand::build(s, data);
+  return {s.blob, s.occ};
 }
 
 inline double faceArea(const TopoDS_Shape& f) {
