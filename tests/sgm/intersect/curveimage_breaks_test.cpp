@@ -20,6 +20,7 @@
 #include "sgm/intersect/curveimage.h"
 #include "sgm/sgmsurface.h"
 #include "tests/geom/geomtestblobs.h"
+#include "tests/geom/trimarea.h"
 #include "tests/sgm/sgmocct.h"
 
 namespace {
@@ -28,10 +29,7 @@ class CurveImageBreaks : public ixtest::NearestHookTest {};
 
 // A point of a parameter-plane segment at s in [0, 1].
 void ciSegmentPoint(const float* g, double s, double* u, double* v) {
-  const double h00 = (1 + 2 * s) * (1 - s) * (1 - s), h01 = s * s * (3 - 2 * s);
-  const double h10 = s * (1 - s) * (1 - s), h11 = s * s * (s - 1);
-  *u = h00 * g[0] + h01 * g[1] + h10 * g[2] + h11 * g[3];
-  *v = h00 * g[4] + h01 * g[5] + h10 * g[6] + h11 * g[7];
+  *u = trimarea::hermite(g[0], g[1], g[2], g[3], s), *v = trimarea::hermite(g[4], g[5], g[6], g[7], s);
 }
 
 }  // namespace
