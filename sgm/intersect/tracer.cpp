@@ -516,10 +516,19 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
   }
   const double stepMax = st.stepLength > 0.0f ? st.stepLength : 10.0 * geometryTolerance();
   const double stepMin = std::max(1e-3 * stepMax, 10.0 * st.smallTolerance);
-  // A corrector that fails at the shortest step from a knot line is tried
-  // once more with the derivatives of the line's other span.
+  // A step that the corrector or the chord check refuses at the shortest
+  // step from a knot line is tried once more with the derivatives of the
+  // line's other span.
   int knotAt = -1, knotSide = 0;
   bool sideTried = false;
+  // A start on a knot line takes the derivatives of one of its spans: a
+  // first step that fails from it tries the span it moves into (side 0:
+  // the side ahead).
+  for (int k = 0; k < 4 && knotAt < 0; ++k) {
+    const std::vector<double>& l = mk.knots[k];
+    const auto it = std::lower_bound(l.begin(), l.end(), x[k] - 1e-9);
+    if (it != l.end() && *it <= x[k] + 1e-9) knotAt = k;
+  }
   double h = stepMax;
   bool far = false;
   for (int guard = 0; guard < 20000; ++guard) {
@@ -587,17 +596,18 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
       mk.wrap(xm);
       for (int c = 0; c < 3; ++c) qm[c] = 0.5 * (a.p()[c] + an.p()[c]), cd[c] = (an.p()[c] - a.p()[c]) / moved;
       Ev am, bm;
-      good = mk.correct(xm, qm, cd, -1, &am, &bm) && segmentDistance(am.p(), a.p(), an.p()) <= kChordShare * chordTol;
+      good = mk.correct(xm, qm, cd, -1, &am, &bm) && dist(am.p(), qm) <= kChordShare * chordTol;
     }
     if (!good && h > stepMin) {
       h = std::max(0.5 * h, stepMin);
       continue;
     }
-    if (!ok && knotAt >= 0 && !sideTried) {
+    if ((!ok || !good) && knotAt >= 0 && !sideTried) {
       sideTried = true;
       Ev as, bs;
       double ts[3];
-      if (mk.evalSide(x, knotAt, -knotSide, &as, &bs) && Marcher::tangentOf(&as, &bs, ts)) {
+      const int side = knotSide != 0 ? -knotSide : da[knotAt] > 0.0 ? 1 : -1;
+      if (mk.evalSide(x, knotAt, side, &as, &bs) && Marcher::tangentOf(&as, &bs, ts)) {
         if (dot(ts, t) < 0.0)
           for (double& c : ts) c = -c;
         for (int c = 0; c < 3; ++c) t[c] = ts[c];
@@ -614,7 +624,10 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
       return;
     }
     // Starts passed on the way are used; coming back to the own start
-    // closes the branch.
+    // closes the branch, by a chord that holds the tolerance as every
+    // step's does: one that strays is not taken, and the march goes on
+    // toward the start in steps no longer than the gap.
+    double approach = 0.0;
     for (int j = 0; j < count; ++j) {
       if (!known[static_cast<size_t>(j)]) continue;
       const double* sp = &starts[static_cast<size_t>(3 * j)];
@@ -625,6 +638,23 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
         if (far && *outCount >= 3) {
           double xs[4] = {start[0], start[1], start[2], start[3]};
           mk.correct(xs, nullptr, nullptr, -1);
+          const double gap = dist(an.p(), startPoint);
+          if (chordTol > 0.0 && gap > 0.0 && h > stepMin) {
+            double xm[4], qm[3], cd[3];
+            for (int k = 0; k < 4; ++k) {
+              double d = xs[k] - xn[k];
+              if (mk.closed[k] && std::fabs(d) > 0.5) d += d > 0.0 ? -1.0 : 1.0;
+              xm[k] = xn[k] + 0.5 * d;
+            }
+            mk.wrap(xm);
+            for (int c = 0; c < 3; ++c)
+              qm[c] = 0.5 * (an.p()[c] + startPoint[c]), cd[c] = (startPoint[c] - an.p()[c]) / gap;
+            Ev am, bm;
+            if (!(mk.correct(xm, qm, cd, -1, &am, &bm) && dist(am.p(), qm) <= kChordShare * chordTol)) {
+              approach = gap;
+              continue;
+            }
+          }
           double ts[3] = {tn[0], tn[1], tn[2]};
           Ev as, bs;
           if (!mk.tangent(xs, ts, &as, &bs))
@@ -664,6 +694,7 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     // The next step as long as the curvature met lets its chord be.
     if (turn > 0.0 && chordTol > 0.0)
       h = std::max(std::min(h, std::sqrt(kChordShare * 8.0 * chordTol * moved / turn)), stepMin);
+    if (approach > 0.0) h = std::max(std::min(h, 0.5 * approach), stepMin);
   }
 }
 

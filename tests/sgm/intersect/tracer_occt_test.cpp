@@ -259,6 +259,33 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
       for (int i = -2500; i <= 2500; ++i) sample(seed[0] + 2e-10 * i, seed[1]), sample(seed[0], seed[1] + 2e-10 * i);
     search();
   }
+  // Still far from a chord's middle: the branch may bend away from the
+  // straight segment between its records' parameters (a narrow span of one
+  // parameter beside a C0 line, where the local searches stall). A grid
+  // over the box the seeds span, then grids about the nearest point, each
+  // a quarter of the last across.
+  if (best > 1e-4 && seeds.size() > 1) {
+    const double u0 = std::min(a[0], b[0]), u1 = std::max(a[0], b[0]);
+    const double v0 = std::min(a[1], b[1]), v1 = std::max(a[1], b[1]);
+    const int g = 32;
+    double bu = a[0], bv = a[1], bestUnit = HUGE_VAL;
+    auto unitSample = [&](double u, double v) {
+      u = std::clamp(u, 0.0, 1.0), v = std::clamp(v, 0.0, 1.0);
+      const gp_Pnt2d uv = at(u, v);
+      const double d = p.Distance(s.Value(uv.X(), uv.Y()));
+      if (d < bestUnit) bestUnit = d, bu = u, bv = v;
+    };
+    for (int i = 0; i <= g; ++i)
+      for (int j = 0; j <= g; ++j) unitSample(u0 + (u1 - u0) * i / g, v0 + (v1 - v0) * j / g);
+    double hu = (u1 - u0) / g, hv = (v1 - v0) / g;
+    for (int round = 0; round < 16 && (hu > 1e-12 || hv > 1e-12); ++round) {
+      const double cu = bu, cv = bv;
+      for (int i = -8; i <= 8; ++i)
+        for (int j = -8; j <= 8; ++j) unitSample(cu + hu * i / 8, cv + hv * j / 8);
+      hu *= 0.25, hv *= 0.25;
+    }
+    best = std::min(best, bestUnit);
+  }
   return best;
 }
 
