@@ -1,11 +1,11 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/model_index.h"
 
+#include "trans/gtrac/model/made_once.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/value_table.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <unordered_map>
@@ -42,21 +42,7 @@ enum ElemKindField : std::uint32_t { kElemShape, kElemType, kElemEltyad, kElemPr
 
 using ElemKinds = ValueTable<ElemKind, ElemKindHash>;
 
-// The table once made: each element's look at its kind reads it without the guard of a static's
-// start.
-std::atomic<ElemKinds*> elemKindsMade{nullptr};
-
-[[gnu::noinline]] ElemKinds& elemKindsMake() {
-  // Never destroyed: elements may outlive every static object.
-  static auto& table = *new ElemKinds;
-  elemKindsMade.store(&table, std::memory_order_release);
-  return table;
-}
-
-inline ElemKinds& elemKinds() {
-  ElemKinds* made = elemKindsMade.load(std::memory_order_acquire);
-  return made ? *made : elemKindsMake();
-}
+inline ElemKinds& elemKinds() { return madeOnce<ElemKinds>(); }
 
 }  // namespace
 

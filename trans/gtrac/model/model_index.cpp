@@ -1,6 +1,7 @@
 #include "trans/gtrac/model/model_index.h"
 
 #include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/made_once.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/run_chunked.h"
 #include "trans/gtrac/model/unit_table.h"
@@ -12,7 +13,6 @@
 
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -452,20 +452,7 @@ struct MiIndex {
   void build();
 };
 
-// The index once made: every handle's lookup reads it without the guard of a static's start.
-std::atomic<MiIndex*> miIndexMade{nullptr};
-
-[[gnu::noinline]] MiIndex& miIndexMake() {
-  // Never destroyed: nodes and elements may outlive every static object.
-  static MiIndex& index = *new MiIndex;
-  miIndexMade.store(&index, std::memory_order_release);
-  return index;
-}
-
-inline MiIndex& miIndex() {
-  MiIndex* made = miIndexMade.load(std::memory_order_acquire);
-  return made ? *made : miIndexMake();
-}
+inline MiIndex& miIndex() { return madeOnce<MiIndex>(); }
 
 void MiIndex::build() {
   const std::uint32_t handles = handlePositions();
