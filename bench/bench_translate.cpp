@@ -1,15 +1,19 @@
 // Translation at scale. For generated plate decks of 100,000, 1,000,000 and 3,000,000 four-node
-// shells, one run times:
-//   FloorRead   the least work that stores what the reverse stores of the deck's nodes and
+// shells, one run times each translation in pairs with its floor:
+//   floor read  the least work that stores what the reverse stores of the deck's nodes and
 //               elements: the deck read in 1 MiB blocks, every 16-column field parsed with
 //               std::from_chars, the rows inserted into plain SQLite with prepared statements in
 //               one transaction (bench_translate_floors.h);
 //   Reverse     the translator reading the deck into a new database (krv7zep -i);
-//   FloorWrite  the least work that writes what the forward writes of those nodes and elements:
+//   floor write the least work that writes what the forward writes of those nodes and elements:
 //               the rows read back, the nodes numbered as the forward numbers them and the same
 //               cards written byte for byte, whole numbers from their digits, in 1 MiB writes;
 //   Forward     the translator writing the job that the reverse run made (krv7zep -j).
 // The floors' rows and cards are checked equal to the translator's (e2e_translate_floors_test).
+// Each repetition of BM_Reverse and BM_Forward runs the floor and the translation back to back, the
+// floor first at one repetition and second at the next: a busy machine's swings, slower than a
+// pair, meet both sides of it, and each pair's CPU ratio is its own judge (the summary gives their
+// median, least and largest, and how far each side's CPU time spreads over the repetitions).
 // Each size has two decks: one written as the FEM stream writes fields (three-digit exponents,
 // forms 0), one in the number forms other programs write, going round from field to field (nine
 // decimals, lower-case and 'D' exponents, whole numbers without a point, all 16 columns filled),
@@ -34,7 +38,7 @@
 // and the decks of other programs' number forms alone:
 //   bench_translate --benchmark_filter='/1/'
 // With repetitions the table gives the median of each measure and the largest peak; interleaved
-// repetitions interleave the translations with their floors, so that both meet the machine's swings:
+// repetitions take the sizes and forms in turn:
 //   bench_translate --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // Transparent huge pages: --thp=never, --thp=madvise or --thp=always runs every child as under
 // that system setting where the system's own cannot be changed: never, with the process's huge
@@ -136,6 +140,9 @@ struct SizeState {
   std::string dir, deck, db, fem, job;
   bool deckMade = false, reversed = false;
   Runs floorReads, reverses, floorWrites, forwards;
+  // The CPU ratio of each pair of runs (translation / floor) and which of a pair runs first.
+  std::vector<double> reverseRatios, forwardRatios;
+  int reverseTurn = 0, forwardTurn = 0;
   // Bytes written to the file system by the last runs and the database's growth, in MB.
   double reverseFsMb = 0, forwardFsMb = 0, floorReadFsMb = 0, dbGrowthMb = 0, floorDbMb = 0;
 };
@@ -216,24 +223,39 @@ bool floorRead(SizeState& s, ChildRun& run) {
 
 bool floorWrite(SizeState& s, ChildRun& run) {
   if (!fs::exists(s.dir + "/floor.db") && !floorRead(s, run)) return false;
+  fs::remove(s.dir + "/floor.FEM");
   run = runChild({selfExe(), "--floor-write", s.dir, s.deck}, s.dir + "/floor.log");
   return run.status == 0;
 }
 
 // ----- benchmarks
 
-void BM_FloorRead(benchmark::State& state) {
-  SizeState& s = sizeState(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) {
-    ChildRun run;
-    if (!floorRead(s, run)) {
-      state.SkipWithError("floor read failed");
-      break;
-    }
-    s.floorReads.runs.push_back(run);
-    state.SetIterationTime(run.wall);
-  }
-  s.floorReads.report(state);
+// One pair: the floor and the translation run back to back, the floor first at one repetition and
+// second at the next, so that both meet the same state of a busy machine; each repetition's ratio
+// of CPU times is the pair's own. Neither side's output file is left from an earlier run: each
+// writes a new file rather than cutting a large old one.
+template <typename Floor, typename Ours>
+bool pairRun(SizeState& s, int& turn, Runs& floorRuns, Runs& ourRuns, std::vector<double>& ratios, Floor floor,
+             Ours ours, const char** why) {
+  ChildRun f, o;
+  const bool floorFirst = turn++ % 2 == 0;
+  if (floorFirst && !floor(s, f)) return *why = "floor failed", false;
+  if (!ours(s, o)) return *why = "translation failed", false;
+  if (!floorFirst && !floor(s, f)) return *why = "floor failed", false;
+  floorRuns.runs.push_back(f);
+  ourRuns.runs.push_back(o);
+  ratios.push_back(o.cpu > 0 && f.cpu > 0 ? o.cpu / f.cpu : 0.0);
+  return true;
+}
+
+// The counters of a pair benchmark: ours of the last run, the floor's CPU time beside it and the
+// median ratio of the pairs so far.
+void pairCounters(benchmark::State& state, const Runs& ours, const Runs& floor, const std::vector<double>& ratios) {
+  ours.report(state);
+  if (floor.runs.empty() || ratios.empty()) return;
+  state.counters["floor_cpu_s"] = floor.runs.back().cpu;
+  state.counters["floor_peak_MB"] = floor.peakMb();
+  state.counters["x_floor"] = ratios.back();
 }
 
 // The threads the translator reads a deck with: KRV7ZEP_THREADS when set, else the processors
@@ -251,35 +273,25 @@ int readThreads() {
 void BM_Reverse(benchmark::State& state) {
   SizeState& s = sizeState(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    ChildRun run;
-    if (!reverseRun(s, run)) {
-      state.SkipWithError("reverse translation failed");
+    const char* why = "";
+    if (!pairRun(s, s.reverseTurn, s.floorReads, s.reverses, s.reverseRatios, floorRead, reverseRun, &why)) {
+      state.SkipWithError(why);
       break;
     }
-    s.reverses.runs.push_back(run);
-    s.reverseFsMb = run.writtenMb;
-    state.SetIterationTime(run.wall);
+    s.reverseFsMb = s.reverses.runs.back().writtenMb;
+    state.SetIterationTime(s.reverses.runs.back().wall);
   }
-  s.reverses.report(state);
+  pairCounters(state, s.reverses, s.floorReads, s.reverseRatios);
   state.counters["fs_MB"] = s.reverseFsMb;
   state.counters["db_MB"] = s.dbGrowthMb;
   state.counters["threads"] = readThreads();
-  if (!s.floorReads.runs.empty() && !s.reverses.runs.empty())
-    state.counters["x_floor"] = s.reverses.runs.back().cpu / s.floorReads.runs.back().cpu;
 }
 
-void BM_FloorWrite(benchmark::State& state) {
-  SizeState& s = sizeState(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) {
-    ChildRun run;
-    if (!floorWrite(s, run)) {
-      state.SkipWithError("floor write failed");
-      break;
-    }
-    s.floorWrites.runs.push_back(run);
-    state.SetIterationTime(run.wall);
-  }
-  s.floorWrites.report(state);
+bool forwardRun(SizeState& s, ChildRun& run) {
+  fs::remove(s.fem);
+  run = runChild({KRV7ZEP_EXE, "-d", s.db, "-j", s.job}, s.dir + "/forward.log");
+  s.forwardFsMb = run.writtenMb;
+  return run.status == 0 && fs::exists(s.fem);
 }
 
 void BM_Forward(benchmark::State& state) {
@@ -290,19 +302,15 @@ void BM_Forward(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    ChildRun run = runChild({KRV7ZEP_EXE, "-d", s.db, "-j", s.job}, s.dir + "/forward.log");
-    if (run.status != 0 || !fs::exists(s.fem)) {
-      state.SkipWithError("forward translation failed");
+    const char* why = "";
+    if (!pairRun(s, s.forwardTurn, s.floorWrites, s.forwards, s.forwardRatios, floorWrite, forwardRun, &why)) {
+      state.SkipWithError(why);
       break;
     }
-    s.forwards.runs.push_back(run);
-    s.forwardFsMb = run.writtenMb;
-    state.SetIterationTime(run.wall);
+    state.SetIterationTime(s.forwards.runs.back().wall);
   }
-  s.forwards.report(state);
+  pairCounters(state, s.forwards, s.floorWrites, s.forwardRatios);
   state.counters["fs_MB"] = s.forwardFsMb;
-  if (!s.floorWrites.runs.empty() && !s.forwards.runs.empty())
-    state.counters["x_floor"] = s.forwards.runs.back().cpu / s.floorWrites.runs.back().cpu;
 }
 
 void sizesOf(benchmark::internal::Benchmark* b) {
@@ -311,9 +319,7 @@ void sizesOf(benchmark::internal::Benchmark* b) {
   b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 }
 
-BENCHMARK(BM_FloorRead)->Apply(sizesOf);
 BENCHMARK(BM_Reverse)->Apply(sizesOf);
-BENCHMARK(BM_FloorWrite)->Apply(sizesOf);
 BENCHMARK(BM_Forward)->Apply(sizesOf);
 
 // The raw size of the plate's nodes and elements in MB (10^6 bytes).
@@ -327,29 +333,55 @@ std::string& thpMode() {
 
 double ratioOf(double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; }
 
-void summaryLine(const char* what, int elements, int forms, const Runs& ours, const Runs& floor) {
-  std::printf("%-8s %9d %5d %8.2fs %8.2fs %6.2f | %8.2fs %8.2fs %6.2f | %8.3fs %8.3fs | %9.0f %9.0f | %7.1f %7.1f\n",
-              what, elements, forms, ours.cpu(), floor.cpu(), ratioOf(ours.cpu(), floor.cpu()), ours.wall(),
-              floor.wall(), ratioOf(ours.wall(), floor.wall()), ours.sys(), floor.sys(), ours.faults(), floor.faults(),
-              ours.peakMb(), floor.peakMb());
+// The spread of a side's CPU times over the repetitions: (largest - least) / median.
+double spreadOf(const Runs& r) {
+  if (r.runs.empty()) return 0;
+  double lo = r.runs.front().cpu, hi = lo;
+  for (const ChildRun& run : r.runs) lo = std::min(lo, run.cpu), hi = std::max(hi, run.cpu);
+  return ratioOf(hi - lo, r.cpu());
+}
+
+// The median of the pairs' CPU ratios, the least and the largest.
+struct PairRatios {
+  double median = 0, least = 0, largest = 0;
+};
+PairRatios pairRatiosOf(const std::vector<double>& ratios) {
+  PairRatios p;
+  if (ratios.empty()) return p;
+  p.median = Runs::median(ratios);
+  p.least = *std::min_element(ratios.begin(), ratios.end());
+  p.largest = *std::max_element(ratios.begin(), ratios.end());
+  return p;
+}
+
+void summaryLine(const char* what, int elements, int forms, const Runs& ours, const Runs& floor,
+                 const std::vector<double>& ratios) {
+  const PairRatios p = pairRatiosOf(ratios);
+  std::printf(
+      "%-8s %9d %5d %8.2fs %8.2fs %6.2f %5.2f-%-5.2f %5.0f%% %5.0f%% | %8.2fs %8.2fs %6.2f | %8.3fs %8.3fs | %9.0f "
+      "%9.0f | %7.1f %7.1f\n",
+      what, elements, forms, ours.cpu(), floor.cpu(), p.median, p.least, p.largest, 100 * spreadOf(ours),
+      100 * spreadOf(floor), ours.wall(), floor.wall(), ratioOf(ours.wall(), floor.wall()), ours.sys(), floor.sys(),
+      ours.faults(), floor.faults(), ours.peakMb(), floor.peakMb());
 }
 
 // "yes" or "NO" for a goal met or missed, "-" where a measure is missing.
 const char* verdict(double value, double most) { return value <= 0 ? "-" : value <= most ? "yes" : "NO"; }
 
 // The goals of one translation on the decks of one form.
-void goalLines(const char* what, int forms, Runs SizeState::*oursOf, Runs SizeState::*floorOf) {
+void goalLines(const char* what, int forms, Runs SizeState::*oursOf, Runs SizeState::*floorOf,
+               std::vector<double> SizeState::*ratiosOf) {
   auto& all = sizes();
   auto at = [&](int n) -> const SizeState* {
     auto it = all.find({n, forms});
     return it == all.end() || (it->second.*oursOf).runs.empty() ? nullptr : &it->second;
   };
-  std::printf("%s, forms %d: CPU / floor", what, forms);
+  std::printf("%s, forms %d: CPU / floor (median of pairs)", what, forms);
   double worst = 0;
   for (int n : {100000, 1000000, 3000000}) {
     const SizeState* s = at(n);
     if (!s) continue;
-    const double r = ratioOf((s->*oursOf).cpu(), (s->*floorOf).cpu());
+    const double r = pairRatiosOf(s->*ratiosOf).median;
     worst = std::max(worst, r);
     std::printf(" %d: %.2fx", n, r);
   }
@@ -374,11 +406,14 @@ void goalLines(const char* what, int forms, Runs SizeState::*oursOf, Runs SizeSt
 void summary() {
   // Medians over the repetitions (the largest peak); each floor beside the translation it bounds.
   std::printf("\ntransparent huge pages: %s\n", thpMode().c_str());
-  std::printf("%-8s %9s %5s %9s %9s %6s | %9s %9s %6s | %9s %9s | %9s %9s | %7s %7s\n", "", "elements", "forms", "cpu",
-              "floor", "ratio", "wall", "floor", "ratio", "sys", "floor", "faults", "floor", "peakMB", "floor");
+  // The CPU ratio is the median of the pairs' ratios, then their least and largest; the spread of
+  // each side's CPU time over the repetitions follows ((largest - least) / median).
+  std::printf("%-8s %9s %5s %9s %9s %6s %11s %6s %6s | %9s %9s %6s | %9s %9s | %9s %9s | %7s %7s\n", "", "elements",
+              "forms", "cpu", "floor", "ratio", "pairs", "spread", "floor", "wall", "floor", "ratio", "sys", "floor",
+              "faults", "floor", "peakMB", "floor");
   for (const auto& [key, s] : sizes()) {
-    summaryLine("reverse", key.first, key.second, s.reverses, s.floorReads);
-    summaryLine("forward", key.first, key.second, s.forwards, s.floorWrites);
+    summaryLine("reverse", key.first, key.second, s.reverses, s.floorReads, s.reverseRatios);
+    summaryLine("forward", key.first, key.second, s.forwards, s.floorWrites, s.forwardRatios);
   }
   std::printf("\n%10s %5s %9s %9s %9s %9s | %9s %9s | %12s %12s %7s %12s %12s | %12s\n", "elements", "forms",
               "rev us/el", "floor", "fwd us/el", "floor", "rev xraw", "fwd xraw", "reverse fs", "db growth", "ratio",
@@ -394,8 +429,8 @@ void summary() {
   }
   std::printf("\n");
   for (int forms : {0, 1}) {
-    goalLines("reverse", forms, &SizeState::reverses, &SizeState::floorReads);
-    goalLines("forward", forms, &SizeState::forwards, &SizeState::floorWrites);
+    goalLines("reverse", forms, &SizeState::reverses, &SizeState::floorReads, &SizeState::reverseRatios);
+    goalLines("forward", forms, &SizeState::forwards, &SizeState::floorWrites, &SizeState::forwardRatios);
   }
 }
 
