@@ -231,6 +231,54 @@ KdbResult KdbDbImpl::flush() {
   return KdbResult();
 }
 
+KdbResult KdbDbImpl::noteNeedRefs(int a, std::int64_t target) {
+  const KdbSchemaRt& s = kdbSchema();
+  const KdbAttrRt& ar = s.attr[static_cast<std::size_t>(a)];
+  const KdbEntityRt& e = s.ent[static_cast<std::size_t>(kdb_attr_table[a].entity)];
+  KdbResult r;
+  sqlite3_stmt* st = KDB_STMT(this, kdbKey(kdbOpNeedRefs, static_cast<std::uint64_t>(a)),
+                              "SELECT rowid FROM " + s.ent[static_cast<std::size_t>(ar.root)].table + " WHERE " +
+                                  ar.colName + "=?1" + e.typeFilter,
+                              &r);
+  if (!st) return r;
+  sqlite3_bind_int64(st, 1, target);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) needNulls.push_back({ar.root, sqlite3_column_int64(st, 0), a});
+  sqlite3_reset(st);
+  return rc == SQLITE_DONE ? KdbResult() : sqlFail(rc);
+}
+
+KdbResult KdbDbImpl::settleNeeds() {
+  if (needNulls.empty()) return KdbResult();
+  std::sort(needNulls.begin(), needNulls.end());
+  needNulls.erase(std::unique(needNulls.begin(), needNulls.end()), needNulls.end());
+  const KdbSchemaRt& s = kdbSchema();
+  bool held = false;
+  KdbResult r;
+  for (const auto& [root, row, a] : needNulls) {
+    const KdbAttrRt& ar = s.attr[static_cast<std::size_t>(a)];
+    const KdbEntityRt& e = s.ent[static_cast<std::size_t>(kdb_attr_table[a].entity)];
+    sqlite3_stmt* st = KDB_STMT(this, kdbKey(kdbOpNeed, static_cast<std::uint64_t>(a)),
+                                "SELECT 1 FROM " + s.ent[static_cast<std::size_t>(root)].table +
+                                    " WHERE rowid=?1 AND " + ar.colName + " IS NULL" + e.typeFilter,
+                                &r);
+    // A row that cannot be read again counts as one that holds the null.
+    int rc = SQLITE_ROW;
+    if (st) {
+      sqlite3_bind_int64(st, 1, row);
+      rc = sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    if (rc != SQLITE_DONE) {
+      held = true;
+      break;
+    }
+  }
+  needNulls.clear();
+  if (held) kdbSumVfsUnvouch(db);
+  return KdbResult();
+}
+
 void KdbDbImpl::materialiseAll() {
   KdbIterImpl* it = live;
   while (it) {
@@ -987,6 +1035,7 @@ KdbResult Database::close() {
   d->pageStore.reset();
   d->maxRowid.clear();
   d->aggKnown.clear();
+  d->needNulls.clear();
   d->nextPage = 0;
   d->pageSums = false;
   d->ident = 0;
@@ -1037,6 +1086,8 @@ KdbResult Database::commit() {
   if (!r.isOk()) return r;
   r = d->flush();
   if (!r.isOk()) return r;
+  r = d->settleNeeds();
+  if (!r.isOk()) return r;
   r = d->commitPages();
   if (!r.isOk()) return r;
   r = d->exec("COMMIT");
@@ -1072,6 +1123,7 @@ KdbResult Database::rollback() {
     d->pageDigestDirty = false;
   d->maxRowid.clear();
   d->aggKnown.clear();
+  d->needNulls.clear();
   d->rowsChange(-1);
   d->changed = false;
   return r.isOk() ? r2 : r;

@@ -391,6 +391,12 @@ KdbResult KdbHandleOps::flush(InstanceHandle& h, KdbDbImpl* d) {
       return d->sqlFail(rc);
     }
     if (root.rowidAttr < 0) h.m_rowid = sqlite3_last_insert_rowid(d->db);
+    for (int a : root.needs) {
+      // A field of a subtype is needed in the rows of that subtype only.
+      const KdbEntityRt& e = s.ent[kdb_attr_table[a].entity];
+      if (e.base >= 0 && (s.ent[h.m_type].typeCode < e.typeLo || s.ent[h.m_type].typeCode > e.typeHi)) continue;
+      d->noteNeed(h.m_root, h.m_rowid, a, h.m_row[static_cast<std::size_t>(s.attr[a].col)].t == KdbCell::Null);
+    }
     return KdbResult();
   }
   // Update of the changed columns.
@@ -430,7 +436,10 @@ KdbResult KdbHandleOps::flush(InstanceHandle& h, KdbDbImpl* d) {
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
-  return rc == SQLITE_DONE ? KdbResult() : d->sqlFail(rc);
+  if (rc != SQLITE_DONE) return d->sqlFail(rc);
+  for (int i = 0; i < n; ++i)
+    if (mask[8 + i] == '1') d->noteNeed(h.m_root, h.m_rowid, root.columns[i], h.m_row[i].t == KdbCell::Null);
+  return KdbResult();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -550,6 +559,10 @@ KdbResult kdbHandleRedirect(KdbDbImpl* d, int root, std::int64_t from, std::int6
     const KdbKind k = kdb_attr_table[a].kind;
     sqlite3_stmt* st = nullptr;
     if (k == KdbKind::REF) {
+      if (toNull && ar.need) {
+        r = d->noteNeedRefs(a, from);
+        if (!r.isOk()) return r;
+      }
       st = KDB_STMT(d, kdbKey(kdbOpRefNull, a),
                     "UPDATE " + s.ent[ar.root].table + " SET " + ar.colName + "=?2 WHERE " + ar.colName + "=?1", &r);
     } else if (toNull) {
@@ -649,6 +662,7 @@ KdbResult kdbHandleWriteNow(InstanceHandle& h, KdbDbImpl* d, int a, const KdbCel
   kdbBindCell(st, 1, v, kdb_attr_table[a].kind);
   sqlite3_bind_int64(st, 2, rowid);
   r = kdbHandleStep(d, st);
+  if (r.isOk()) d->noteNeed(ar.root, rowid, a, v.t == KdbCell::Null);
   (void)h;
   return r;
 }
@@ -740,6 +754,8 @@ struct KdbHandleSetter {
       if (!r.isOk()) return r;
       r = kdbHandleRedirect(d, h.m_root, h.m_rowid, v.i, false);
       if (!r.isOk()) return r;
+      for (auto& n : d->needNulls)
+        if (n[0] == h.m_root && n[1] == h.m_rowid) n[1] = v.i;
       h.m_rowid = v.i;
       h.m_gen = 0;
       auto mx = d->maxRowid.find(h.m_root);

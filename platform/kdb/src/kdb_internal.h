@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,7 @@ struct KdbEntityRt {
   std::vector<int> codeToEntity;
   std::string selectList;   // rowid, type (hierarchies only), columns other than the row id
   std::vector<int> refsIn;  // attributes (REF and reference aggregates) that target this root
+  std::vector<int> needs;   // column attributes of the tree whose stored null is damage (row id aside)
 };
 
 struct KdbAttrRt {
@@ -530,6 +532,20 @@ struct KdbDbImpl {
   bool pageDigestDirty = false;
   // Writes the digest of the page rows to _kdb_meta when it changed.
   KdbResult storePageDigest();
+  // The rows given a null in a field their records need since the last commit or rollback (root,
+  // row, attribute). The commit reads each again: one that still holds the null takes the engine's
+  // word for the file away (see kdbSumVfsUnvouch), so that the next open checks every row.
+  std::vector<std::array<std::int64_t, 3>> needNulls;
+  // Notes row `row` of `root` when `v` (the value written into column attribute a) is null and a
+  // needs a value.
+  void noteNeed(int root, std::int64_t row, int a, bool isNull) {
+    if (isNull && kdbSchema().attr[static_cast<std::size_t>(a)].need) needNulls.push_back({root, row, a});
+  }
+  // Notes the rows whose needed reference a names row `target`, which a removal is about to set to
+  // null.
+  KdbResult noteNeedRefs(int a, std::int64_t target);
+  // Reads the rows noted again before a commit.
+  KdbResult settleNeeds();
   DbFile file;
   DbFileTransaction trans;
 
@@ -604,7 +620,9 @@ enum KdbOp : std::uint64_t {
   kdbOpRekeyMember,
   kdbOpSide,
   kdbOpPage,
-  kdbOpMeta
+  kdbOpMeta,
+  kdbOpNeed,
+  kdbOpNeedRefs
 };
 inline std::uint64_t kdbKey(std::uint64_t op, std::uint64_t a, std::uint64_t b = 0) {
   return (op << 48) | ((a & 0xFFFFFF) << 24) | (b & 0xFFFFFF);

@@ -43,6 +43,11 @@ bool kdbSumVfsVouched(sqlite3* db);
 // in).
 void kdbSumVfsVouch(sqlite3* db);
 
+// The engine no longer vouches for what the connection of `db` writes, in this session: the pages it
+// writes from now on, page 1 among them, carry no word (it calls this when it wrote what its checks
+// at an open would refuse).
+void kdbSumVfsUnvouch(sqlite3* db);
+
 // The pages that the last check of every page of the main file of `db` found to be leaves of a
 // B-tree holding no cell, in ascending order (null when no such check was made).
 const std::vector<std::int64_t>* kdbSumVfsEmptyLeaves(sqlite3* db);

@@ -190,6 +190,11 @@ KdbSchemaRt* kdbSchemaBuild() {
     kr.rowValue = "(" + kr.rowValue + ")";
   }
 
+  for (int a = 0; a < na; ++a) {
+    const KdbAttrRt& ar = s->attr[a];
+    if (ar.need && kdb_attr_table[a].entity >= 0 && ar.col >= 0 && !ar.isRowid) s->ent[ar.root].needs.push_back(a);
+  }
+
   // DDL.
   s->ddl.reserve(static_cast<size_t>(2 + 2 * ne + 2 * na + nk));
   s->ddl.push_back("CREATE TABLE \"_kdb_meta\"(\"key\" TEXT PRIMARY KEY, \"value\" TEXT) WITHOUT ROWID");

@@ -34,6 +34,7 @@ constexpr int kKdbSumFcntlOwnSalt = 0x4B445303;
 constexpr int kKdbSumFcntlEmptyLeaves = 0x4B445304;
 constexpr int kKdbSumFcntlVouched = 0x4B445305;
 constexpr int kKdbSumFcntlVouch = 0x4B445306;
+constexpr int kKdbSumFcntlUnvouch = 0x4B445307;
 // Sets the sums of file pages apart from those of the engine's page rows.
 constexpr int kKdbSumKind = 0x46504753;
 // Pages read at once when every page is checked.
@@ -710,6 +711,12 @@ int kdbSumControl(sqlite3_file* file, int op, void* arg) {
     case kKdbSumFcntlVouch:
       if (f->state == 1 && f->trustedIn == f->term && !f->lapsed) f->vouchIn = f->term;
       return SQLITE_OK;
+    case kKdbSumFcntlUnvouch:
+      f->vouchIn = 0;
+      // Page 1 as this connection last wrote it may carry the word: it is written again at the
+      // next record, even when no other page changes.
+      f->recorded = false;
+      return SQLITE_OK;
     case kKdbSumFcntlEmptyLeaves:
       *static_cast<const std::vector<std::int64_t>**>(arg) = f->emptyLeaves;
       return SQLITE_OK;
@@ -842,6 +849,10 @@ bool kdbSumVfsVouched(sqlite3* db) {
 
 void kdbSumVfsVouch(sqlite3* db) {
   if (db) sqlite3_file_control(db, "main", kKdbSumFcntlVouch, nullptr);
+}
+
+void kdbSumVfsUnvouch(sqlite3* db) {
+  if (db) sqlite3_file_control(db, "main", kKdbSumFcntlUnvouch, nullptr);
 }
 
 const std::vector<std::int64_t>* kdbSumVfsEmptyLeaves(sqlite3* db) {
