@@ -436,6 +436,12 @@ void kdbDbEmptyTables(sqlite3* db, Empty&& empty) {
   sqlite3_finalize(q);
 }
 
+// The row checks kdbDbCheckRefs makes, in words: a change to what they check changes this text, and
+// with it the digest that the engine's word for a file carries.
+constexpr const char* kKdbRowChecks =
+    "kdb row checks 1: type codes in their tree's range; references to a row of the target's kind; reference list "
+    "members and owners that exist; needed fields and primary key fields not null";
+
 // Checks that every stored reference names a row of its target's kind, every reference list's
 // owner and members exist, every type code lies in its tree's range and every field a record
 // needs (marked so in the schema, and the fields of primary keys) holds a value: removing a row
@@ -849,6 +855,32 @@ KdbResult kdbDbCheckPageRows(KdbDbImpl* d, bool vouched) {
   return KdbResult();
 }
 
+std::uint64_t g_kdbCheckSetDigestSet = 0;
+
+// The digest of the open's row checks: their kinds, the fields each reference and list names the
+// target of, the type code ranges and the fields whose stored null is damage.
+std::uint64_t kdbCheckSetDigestOf() {
+  const KdbSchemaRt& s = kdbSchema();
+  std::string text = kKdbRowChecks;
+  for (int e = 0; e < kdb_entity_count; ++e)
+    if (s.ent[static_cast<std::size_t>(e)].base < 0)
+      text += ";" + std::string(kdb_entity_table[e].name) + " codes " +
+              std::to_string(s.ent[static_cast<std::size_t>(e)].codeToEntity.size());
+  for (int a = 0; a < kdb_attr_count; ++a) {
+    const KdbAttrInfo& ai = kdb_attr_table[a];
+    if (ai.entity < 0) continue;
+    const std::string field = std::string(kdb_entity_table[ai.entity].name) + "." + ai.name;
+    if (ai.target >= 0) text += ";" + field + " names " + kdb_entity_table[ai.target].name;
+    if (s.attr[static_cast<std::size_t>(a)].need) text += ";" + field + " needed";
+  }
+  std::uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
 void kdbDbPragmas(sqlite3* db) {
   sqlite3_busy_timeout(db, 5000);
   const std::string cache = "PRAGMA cache_size=-" + std::to_string(kKdbSqliteCacheKib);
@@ -857,6 +889,13 @@ void kdbDbPragmas(sqlite3* db) {
 }
 
 }  // namespace
+
+std::uint64_t kdbCheckSetDigest() {
+  static const std::uint64_t computed = kdbCheckSetDigestOf();
+  return g_kdbCheckSetDigestSet ? g_kdbCheckSetDigestSet : computed;
+}
+
+void kdbSetCheckSetDigest(std::uint64_t digest) { g_kdbCheckSetDigestSet = digest; }
 
 KdbResult Database::open(const char* path, int mode, bool checkSchema) {
   KdbDbImpl* d = m_impl;
@@ -925,18 +964,18 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
     d->inTxn = true;
     r = kdbDbCheckPages(d->db, path);
     // Pages that the engine vouched for when it last wrote them passed these checks then.
-    const bool vouched = r.isOk() && kdbSumVfsVouched(d->db);
+    const bool vouched = r.isOk() && kdbSumVfsVouched(d->db, kdbCheckSetDigest());
     if (r.isOk() && checkSchema && !vouched) r = kdbDbCheckRefs(d->db, path);
     if (r.isOk()) r = kdbDbCheckPageRows(d, vouched);
     if (!r.isOk()) return kdbDbOpenFail(d, r);
     kdbSumVfsOwnSalt(d->db);
-    if (checkSchema) kdbSumVfsVouch(d->db);
+    if (checkSchema) kdbSumVfsVouch(d->db, kdbCheckSetDigest());
   } else {
     // Every page is checked under a read lock: no writer changes the file meanwhile.
     KdbResult r = d->exec("BEGIN");
     if (r.isOk()) r = kdbDbPragmaInt(d->db, "PRAGMA schema_version") >= 0 ? KdbResult() : KdbResult(kdbEngineError);
     if (r.isOk()) r = kdbDbCheckPages(d->db, path);
-    const bool vouched = r.isOk() && kdbSumVfsVouched(d->db);
+    const bool vouched = r.isOk() && kdbSumVfsVouched(d->db, kdbCheckSetDigest());
     if (r.isOk() && checkSchema && !vouched) r = kdbDbCheckRefs(d->db, path);
     if (r.isOk()) r = kdbDbCheckPageRows(d, vouched);
     if (sqlite3_get_autocommit(d->db) == 0) d->exec("COMMIT");

@@ -591,6 +591,12 @@ inline KdbDbImpl* kdbResolve(int slot, std::uint32_t serial) {
   return g_kdbSlotTab[slot].db;
 }
 KdbDbImpl* kdbImplOf(Database* db);
+// The digest of the row checks an open makes (their kinds and the schema's needed fields, references
+// and type codes), which the engine's word for the pages it writes carries: a file vouched for under
+// another set of checks is checked whole at its next open.
+std::uint64_t kdbCheckSetDigest();
+// Test hook: the digest kdbCheckSetDigest gives from now on (0: the one computed from the checks).
+void kdbSetCheckSetDigest(std::uint64_t digest);
 // The integer that a PRAGMA statement answers, -1 when it answers none.
 std::int64_t kdbDbPragmaInt(sqlite3* db, const char* sql);
 

@@ -34,14 +34,14 @@ KdbSumDamage kdbSumVfsDamage(sqlite3* db);
 KdbSumDamage kdbSumVfsCheckAll(sqlite3* db, bool* checked);
 
 // Whether the last check of every page of the main file of `db`, in the lock still held, found
-// page 1 vouching for the pages the file holds: the engine's checks passed on them and no other
-// writer wrote the file since.
-bool kdbSumVfsVouched(sqlite3* db);
+// page 1 vouching for the pages the file holds: the engine's checks of digest `checks` passed on
+// them and no other writer wrote the file since. A word made under another set of checks is none.
+bool kdbSumVfsVouched(sqlite3* db, std::uint64_t checks);
 
 // The engine vouches for the pages the connection of `db` writes from now on, as long as no other
-// connection writes the file (it calls this once the open's checks passed, under the lock they ran
-// in).
-void kdbSumVfsVouch(sqlite3* db);
+// connection writes the file, having run the checks of digest `checks` (it calls this once the
+// open's checks passed, under the lock they ran in).
+void kdbSumVfsVouch(sqlite3* db, std::uint64_t checks);
 
 // The engine no longer vouches for what the connection of `db` writes, in this session: the pages it
 // writes from now on, page 1 among them, carry no word (it calls this when it wrote what its checks

@@ -91,7 +91,12 @@ struct KdbSumFile {
   // The term in which the engine vouches for what this connection writes (0: none): page 1 then
   // records the digest it writes as vouched for, and otherwise as not.
   std::uint32_t vouchIn;
-  bool vouched;  // the check of every page found page 1 vouching for the pages the file holds
+  std::uint64_t vouchChecks;  // the digest of the engine's checks that the word it writes carries
+  // What the check of every page found: page 1 recording the pages the file holds, its word for
+  // them (0: none) and their digest. The word is honoured only for the checks it was made under.
+  bool vouchFound;
+  std::uint64_t vouchWord;
+  std::uint64_t vouchDigest;
   // The pages found, when every page was checked, to be leaves of a B-tree holding no cell.
   std::vector<std::int64_t>* emptyLeaves;
 };
@@ -145,9 +150,10 @@ std::uint64_t kdbSumShare(std::int64_t pgno, std::uint64_t sum) {
   return z ^ (z >> 31);
 }
 
-// The word that page 1 records when the engine vouches for the pages of digest `digest`.
-std::uint64_t kdbSumVouch(std::uint64_t digest, std::uint64_t firstSalt) {
-  const std::uint64_t v = kdbSumShare(-1, digest ^ firstSalt ^ 0x564F554348454430ull);
+// The word that page 1 records when the engine vouches for the pages of digest `digest`, after the
+// checks of digest `checks` passed on them.
+std::uint64_t kdbSumVouch(std::uint64_t digest, std::uint64_t firstSalt, std::uint64_t checks) {
+  const std::uint64_t v = kdbSumShare(-1, digest ^ firstSalt ^ 0x564F554348454430ull) ^ kdbSumShare(-2, checks);
   return v ? v : 1;
 }
 
@@ -281,7 +287,7 @@ int kdbSumWritePage1(KdbSumFile* f) {
   // The engine's word only while it vouches, in the term its checks began: any other writer's page 1
   // takes it away.
   const bool vouching = f->vouchIn != 0 && f->vouchIn == f->term && !f->lapsed;
-  kdbSumStore(page + kKdbSumVouchAt, vouching ? kdbSumVouch(f->digest, f->firstSalt) : 0);
+  kdbSumStore(page + kKdbSumVouchAt, vouching ? kdbSumVouch(f->digest, f->firstSalt, f->vouchChecks) : 0);
   const std::uint64_t sum = kdbSumPage(f->writeSalt, 1, page, ps);
   kdbSumStore(page + ps - 8, sum);
   kdbSumNoteSum(f, 1, sum);
@@ -613,7 +619,9 @@ void kdbSumCheckAll(KdbSumFile* f, bool* checked) {
   }
   // No other connection writes the file while this one holds its lock.
   if (f->damage.page == 0 && f->lock >= SQLITE_LOCK_SHARED) f->trustedIn = f->term;
-  f->vouched = f->damage.page == 0 && recorded && vouch != 0 && vouch == kdbSumVouch(digest, f->firstSalt);
+  f->vouchFound = f->damage.page == 0 && recorded && vouch != 0;
+  f->vouchWord = vouch;
+  f->vouchDigest = digest;
 }
 
 int kdbSumClose(sqlite3_file* file) {
@@ -705,11 +713,17 @@ int kdbSumControl(sqlite3_file* file, int op, void* arg) {
       out->first = f->damage;
       return SQLITE_OK;
     }
-    case kKdbSumFcntlVouched:
-      *static_cast<bool*>(arg) = f->vouched && f->trustedIn == f->term && !f->lapsed;
+    case kKdbSumFcntlVouched: {
+      auto* q = static_cast<std::pair<std::uint64_t, bool>*>(arg);
+      q->second = f->vouchFound && f->trustedIn == f->term && !f->lapsed &&
+                  f->vouchWord == kdbSumVouch(f->vouchDigest, f->firstSalt, q->first);
       return SQLITE_OK;
+    }
     case kKdbSumFcntlVouch:
-      if (f->state == 1 && f->trustedIn == f->term && !f->lapsed) f->vouchIn = f->term;
+      if (f->state == 1 && f->trustedIn == f->term && !f->lapsed) {
+        f->vouchIn = f->term;
+        f->vouchChecks = *static_cast<const std::uint64_t*>(arg);
+      }
       return SQLITE_OK;
     case kKdbSumFcntlUnvouch:
       f->vouchIn = 0;
@@ -841,14 +855,14 @@ KdbSumDamage kdbSumVfsCheckAll(sqlite3* db, bool* checked) {
   return out.first;
 }
 
-bool kdbSumVfsVouched(sqlite3* db) {
-  bool vouched = false;
-  if (db && sqlite3_file_control(db, "main", kKdbSumFcntlVouched, &vouched) != SQLITE_OK) vouched = false;
-  return vouched;
+bool kdbSumVfsVouched(sqlite3* db, std::uint64_t checks) {
+  std::pair<std::uint64_t, bool> q{checks, false};
+  if (db && sqlite3_file_control(db, "main", kKdbSumFcntlVouched, &q) != SQLITE_OK) q.second = false;
+  return q.second;
 }
 
-void kdbSumVfsVouch(sqlite3* db) {
-  if (db) sqlite3_file_control(db, "main", kKdbSumFcntlVouch, nullptr);
+void kdbSumVfsVouch(sqlite3* db, std::uint64_t checks) {
+  if (db) sqlite3_file_control(db, "main", kKdbSumFcntlVouch, &checks);
 }
 
 void kdbSumVfsUnvouch(sqlite3* db) {

@@ -4,11 +4,13 @@
 // removed before the commit leaves the file as the engine vouches for it.
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/kdb/src/kdb_internal.h"
 #include "platform/kdb/src/kdb_sumvfs.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
@@ -17,14 +19,15 @@ namespace {
 std::vector<std::pair<std::string, int>> g_needMsgs;
 void needCollect(const char* text, int type) { g_needMsgs.emplace_back(text ? text : "", type); }
 
-// Whether the check of every page of `file` finds page 1 vouching for the pages the file holds.
-bool needVouched(const std::string& file) {
+// Whether the check of every page of `file` finds page 1 vouching for the pages the file holds,
+// under the checks of digest `checks`.
+bool needVouched(const std::string& file, std::uint64_t checks = kdbCheckSetDigest()) {
   sqlite3* s = nullptr;
   bool vouched = false;
   if (sqlite3_open_v2(file.c_str(), &s, SQLITE_OPEN_READONLY, "kdbsum") == SQLITE_OK &&
       sqlite3_exec(s, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
     bool checked = false;
-    if (kdbSumVfsCheckAll(s, &checked).page == 0 && checked) vouched = kdbSumVfsVouched(s);
+    if (kdbSumVfsCheckAll(s, &checked).page == 0 && checked) vouched = kdbSumVfsVouched(s, checks);
     sqlite3_exec(s, "COMMIT", nullptr, nullptr, nullptr);
   }
   sqlite3_close(s);
@@ -195,6 +198,47 @@ TEST_F(KdbNeedTest, ANullMendedBeforeTheCommitKeepsTheWord) {
   ASSERT_TRUE(db->commit().isOk());
   db->close();
   EXPECT_TRUE(needVouched(path));
+}
+
+// The engine's word for a file holds under the set of checks it was made under only: a file vouched
+// for by a set that left a field out opens under that set with a null in the field, and is checked
+// whole, and refused, under any other.
+TEST_F(KdbNeedTest, AWordMadeUnderAnotherSetOfChecksIsNotHonoured) {
+  struct Restore {
+    ~Restore() { kdbSetCheckSetDigest(0); }
+  } restore;
+  const std::uint64_t real = kdbCheckSetDigest();
+  model();
+  item(1);
+  ASSERT_TRUE(db->commit().isOk());
+  db->close();
+  EXPECT_TRUE(needVouched(path, real));
+  for (std::uint64_t other : {real ^ 1, real ^ (std::uint64_t{1} << 63), ~real, std::uint64_t{0}})
+    EXPECT_FALSE(needVouched(path, other)) << other;
+  // A writer vouching under an older set of checks writes the null.
+  const std::uint64_t older = real ^ 0x5A5A5A5A5A5Aull;
+  sqlite3* s = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &s, SQLITE_OPEN_READWRITE, "kdbsum"), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(s, "BEGIN IMMEDIATE; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  bool checked = false;
+  ASSERT_EQ(kdbSumVfsCheckAll(s, &checked).page, 0);
+  ASSERT_TRUE(checked);
+  kdbSumVfsVouch(s, older);
+  ASSERT_EQ(sqlite3_exec(s, "UPDATE \"Lbc\" SET \"category\"=NULL WHERE \"id\"=11; COMMIT", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(s);
+  EXPECT_TRUE(needVouched(path, older));
+  EXPECT_FALSE(needVouched(path, real));
+  kdbSetCheckSetDigest(older);
+  EXPECT_TRUE(opens(path)) << "the older set's own word";
+  kdbSetCheckSetDigest(0);
+  EXPECT_FALSE(opens(path));
+  EXPECT_TRUE(said(needMessage("Lbc", 11, "category")));
+  // Another set given by the hook: the same.
+  kdbSetCheckSetDigest(older ^ 2);
+  EXPECT_FALSE(opens(path));
+  EXPECT_TRUE(said(needMessage("Lbc", 11, "category")));
 }
 
 }  // namespace

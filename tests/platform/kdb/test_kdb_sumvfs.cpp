@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kdb/src/kdb_internal.h"
 #include "platform/kdb/src/kdb_sumvfs.h"
 #include "tests/file_bytes.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
@@ -179,7 +180,7 @@ bool vouchedFor(const std::string& file) {
   if (sqlite3_open_v2(file.c_str(), &s, SQLITE_OPEN_READONLY, "kdbsum") == SQLITE_OK &&
       sqlite3_exec(s, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
     bool checked = false;
-    if (kdbSumVfsCheckAll(s, &checked).page == 0 && checked) vouched = kdbSumVfsVouched(s);
+    if (kdbSumVfsCheckAll(s, &checked).page == 0 && checked) vouched = kdbSumVfsVouched(s, kdbCheckSetDigest());
     sqlite3_exec(s, "COMMIT", nullptr, nullptr, nullptr);
   }
   sqlite3_close(s);
