@@ -33,6 +33,12 @@ KdbSumDamage kdbSumVfsDamage(sqlite3* db);
 // 0 when every page is whole); `checked` tells whether the file carries checksums at all.
 KdbSumDamage kdbSumVfsCheckAll(sqlite3* db, bool* checked);
 
+// The word and the checksums are no seal: a writer that knows how they are made (they carry no
+// secret) can write any rows, checksums and word that pass. They guard against damage to the file
+// and against writers that do not know them (another program, the sqlite3 library under another
+// VFS, a connection of this process that did not run the engine's checks), not against a writer
+// that sets out to forge them; such a writer is outside what the checks promise.
+//
 // Whether the last check of every page of the main file of `db`, in the lock still held, found
 // page 1 vouching for the pages the file holds: the engine's checks of digest `checks` passed on
 // them and no other writer wrote the file since. A word made under another set of checks is none.

@@ -10,6 +10,8 @@
 // write: before any call that reads the file, tells its size, cuts, syncs or unlocks it, before
 // the engine's commit takes the journal away, before any other write, and when the run is full or
 // the next page does not follow it. A failed write of a run fails the call that made it.
+// The checksums and the engine's word in page 1 are made without a secret: they catch damage and
+// writers that do not keep them, not a writer that recomputes them on purpose (see kdb_sumvfs.h).
 #include <sqlite3.h>
 
 #include <algorithm>
