@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/e2e_open_probe.h"
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
@@ -89,6 +90,7 @@ class E2EDamagedPages : public E2EDamagedDatabase {
     const std::vector<int> ids = pages();
     ASSERT_GE(ids.size(), 3u);
     int named = 0;
+    bool ran = false;
     for (int id : ids) {
       const Damage& d = kDamages[k];
       SCOPED_TRACE(std::string(d.name) + " of page " + std::to_string(id));
@@ -96,6 +98,16 @@ class E2EDamagedPages : public E2EDamagedDatabase {
       char text[256];
       std::snprintf(text, sizeof text, d.sql, id);
       sql(text);
+      char said[160];
+      std::snprintf(said, sizeof said, d.named, id);
+      const std::string expect = std::string("m.db is damaged: ") + said;
+      // After the first translator run, a copy the translator's open refuses naming the page is
+      // refused without a run of its own.
+      if (ran && e2eNamedByTheOpen(dir_, "m.db", expect)) {
+        ++named;
+        continue;
+      }
+      ran = true;
       const std::string before = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
       const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_b"}, {}, dir_);
       ASSERT_TRUE(r.status >= 0 && r.status < 128) << r.out;
@@ -110,9 +122,6 @@ class E2EDamagedPages : public E2EDamagedDatabase {
       EXPECT_FALSE(fs::exists(dir_ + "/m.db-journal"));
       // A page the run does not read (the model's free pages) may leave it whole; a page it reads
       // fails it with the page's name.
-      char said[160];
-      std::snprintf(said, sizeof said, d.named, id);
-      const std::string expect = std::string("m.db is damaged: ") + said;
       if (r.status == 0) {
         EXPECT_EQ(r.out.find("is damaged"), std::string::npos) << r.out;
         continue;

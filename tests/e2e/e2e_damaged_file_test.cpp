@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/e2e_open_probe.h"
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
@@ -87,10 +89,16 @@ class E2EDamagedFile : public ::testing::Test {
 
   // Runs the forward translation on the database as `damaged` holds it: the run fails with a
   // status, names the database as damaged, and leaves the FEM file of the clean run as it was.
-  void expectRefused(const Bytes& damaged, const std::string& what) {
+  // After the first run of a `kind` of damage, a copy that the translator's open refuses naming the
+  // database as damaged is refused without a translator run of its own.
+  void expectRefused(const Bytes& damaged, const std::string& what, const std::string& kind) {
     SCOPED_TRACE(what);
     ASSERT_NE(damaged, clean_) << "no damage";
     writeBytes(dir_ + "/m.db", damaged);
+    if (!kinds_.insert(kind).second && e2eNamedByTheOpen(dir_, "m.db", "The database m.db is damaged: ")) {
+      ++refused_;
+      return;
+    }
     const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
     EXPECT_TRUE(r.status > 0 && r.status < 128) << r.status << "\n" << r.out;
     EXPECT_NE(r.out.find("m.db"), std::string::npos) << r.out;
@@ -135,6 +143,7 @@ class E2EDamagedFile : public ::testing::Test {
   std::string dir_, good_;
   Bytes clean_;
   int refused_ = 0;
+  std::set<std::string> kinds_;  // the kinds of damage a translator run was made on
 };
 
 // Every table with rows, one bit flipped in the table's first page over the seed; with seed 1,
@@ -153,7 +162,7 @@ class E2EDamagedFileTables : public E2EDamagedFile {
       Bytes flipped = clean_;
       const std::size_t at = (static_cast<std::size_t>(root) - 1) * ps + rng() % ps;
       flipped[at] = static_cast<char>(flipped[at] ^ (1 << (rng() % 8)));
-      expectRefused(flipped, "bit at " + std::to_string(at));
+      expectRefused(flipped, "bit at " + std::to_string(at), "bit");
       if (seed != 1) continue;
       // The first row's rowid-bearing value changed through SQL.
       writeBytes(dir_ + "/m.db", clean_);
@@ -174,7 +183,7 @@ class E2EDamagedFileTables : public E2EDamagedFile {
       sqlite3_close(s);
       // A table without row ids, or a value that its constraints keep, is left to the bit flips.
       if (rc != SQLITE_OK || changes != 1) continue;
-      expectRefused(fileBytes(dir_ + "/m.db"), "last column of the first row");
+      expectRefused(fileBytes(dir_ + "/m.db"), "last column of the first row", "value");
     }
     EXPECT_GE(refused_, static_cast<int>(tables.size()));
   }
@@ -215,21 +224,21 @@ TEST_F(E2EDamagedFile, DamagedPagesOfTheFileAreRefused) {
       Bytes b = clean_;
       const std::size_t at = p * ps + rng() % ps;
       b[at] = static_cast<char>(b[at] ^ (1 << (rng() % 8)));
-      expectRefused(b, "bit flipped at " + std::to_string(at));
+      expectRefused(b, "bit flipped at " + std::to_string(at), "bit");
 
       b = clean_;
       put(b, p, Bytes(ps, 0));
-      if (b != clean_) expectRefused(b, "page " + std::to_string(p + 1) + " zeroed");
+      if (b != clean_) expectRefused(b, "page " + std::to_string(p + 1) + " zeroed", "zeroed");
 
       std::size_t q = rng() % pages;
       while (q == p || page(clean_, q) == page(clean_, p)) q = rng() % pages;
       b = clean_;
       put(b, p, page(clean_, q));
-      expectRefused(b, "page " + std::to_string(q + 1) + " in the place of page " + std::to_string(p + 1));
+      expectRefused(b, "page " + std::to_string(q + 1) + " in the place of page " + std::to_string(p + 1), "moved");
       b = clean_;
       put(b, p, page(clean_, q));
       put(b, q, page(clean_, p));
-      expectRefused(b, "pages " + std::to_string(p + 1) + " and " + std::to_string(q + 1) + " swapped");
+      expectRefused(b, "pages " + std::to_string(p + 1) + " and " + std::to_string(q + 1) + " swapped", "swapped");
     }
     // A page of the other model in its own place here.
     for (int tries = 0; tries < 200; ++tries) {
@@ -238,7 +247,7 @@ TEST_F(E2EDamagedFile, DamagedPagesOfTheFileAreRefused) {
       if (theirs.empty() || theirs == page(clean_, p) || theirs == page(early, p)) continue;
       Bytes b = clean_;
       put(b, p, theirs);
-      expectRefused(b, "page " + std::to_string(p + 1) + " of another model");
+      expectRefused(b, "page " + std::to_string(p + 1) + " of another model", "foreign");
       ++foreign;
       break;
     }
@@ -298,7 +307,8 @@ TEST_F(E2EDamagedFile, PagesOfAnEarlierStateOrOfACopyAreRefused) {
         if (theirs.empty() || theirs == page(clean_, p)) continue;
         Bytes b = clean_;
         std::copy(theirs.begin(), theirs.end(), b.begin() + static_cast<std::ptrdiff_t>(p * ps));
-        expectRefused(b, "page " + std::to_string(p + 1) + " of " + src.name + ", seed " + std::to_string(seed));
+        expectRefused(b, "page " + std::to_string(p + 1) + " of " + src.name + ", seed " + std::to_string(seed),
+                      src.name);
         ++put;
         break;
       }

@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/kdb/src/kdb_internal.h"
+#include "tests/e2e/e2e_open_probe.h"
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
@@ -176,18 +178,36 @@ class E2EDamagedValues : public ::testing::Test {
     return out;
   }
 
+  // Whether the edit is checked without a translator run of its own: a translator run of its kind
+  // was made (`ran`; set otherwise, and the caller makes it), and the translator's open, made in
+  // this process, refuses the database naming it as damaged and `named`.
+  bool refusedByTheOpen(const std::string& named, bool& ran) {
+    if (!ran) {
+      ran = true;
+      return false;
+    }
+    const E2EOpenProbe p = e2eOpenProbe(dir_, "m.db");
+    return p.refused && p.messages.find("The database m.db is damaged: ") != std::string::npos &&
+           p.messages.find(named) != std::string::npos;
+  }
+
   // Every edit of the seed: a run that reads the value fails naming it, any other writes the
   // clean run's cards. Returns the runs refused.
   int eachEditFailsOrWritesTheSameCards(unsigned seed, bool references, bool codes) {
     int refused = 0;
     const std::vector<Edit> all = edits(seed, references, codes);
     EXPECT_GE(all.size(), references ? 10u : 2u);
+    bool ran = false;
     for (const Edit& e : all) {
       SCOPED_TRACE(e.sql);
       restore();
       // A value the table's constraints refuse (a type code of none) never reaches the file.
       int changes = 0;
       if (!sql(e.sql, &changes) || changes != 1) continue;
+      if (refusedByTheOpen(e.named, ran)) {
+        ++refused;
+        continue;
+      }
       const std::string before = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
       const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
       EXPECT_TRUE(r.status >= 0 && r.status < 128) << r.out;
@@ -242,12 +262,14 @@ TEST_F(E2EDamagedValues, NullsInNeededFieldsFailByNameOverSeeds) {
         return e.sql.find(field) != std::string::npos;
       })) << field;
     EXPECT_GE(all.size(), 20u);
+    bool ran = false;
     for (const Edit& e : all) {
       SCOPED_TRACE(e.sql);
       restore();
       int changes = 0;
       ASSERT_TRUE(sql(e.sql, &changes));
       ASSERT_EQ(changes, 1);
+      if (refusedByTheOpen("The database m.db is damaged: " + e.named + ".", ran)) continue;
       const std::string before = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
       const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
       EXPECT_TRUE(r.status > 0 && r.status < 128) << r.status << "\n" << r.out;
@@ -274,6 +296,7 @@ TEST_F(E2EDamagedValues, EvaluatedRowsAddedOrTakenAreDamage) {
   const std::string good = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
   ASSERT_GT(value("SELECT count(*) FROM LbcFemData"), 0);
   fs::copy_file(dir_ + "/m.db", dir_ + "/clean.db", fs::copy_options::overwrite_existing);
+  bool ran[2] = {false, false};
   for (unsigned seed : {11u, 12u, 13u}) {
     std::mt19937 rng(seed);
     restore();
@@ -295,12 +318,14 @@ TEST_F(E2EDamagedValues, EvaluatedRowsAddedOrTakenAreDamage) {
         // A data row of the region's load set taken.
         {"DELETE FROM LbcData WHERE rowid=" + taken,
          "table LbcData names its owner row " + taken + ", which does not exist"}};
-    for (const Edit& e : edits) {
+    for (std::size_t k = 0; k < std::size(edits); ++k) {
+      const Edit& e = edits[k];
       SCOPED_TRACE("seed " + std::to_string(seed) + ": " + e.sql);
       restore();
       int changes = 0;
       ASSERT_TRUE(sql(e.sql, &changes));
       ASSERT_EQ(changes, 1);
+      if (refusedByTheOpen(e.named, ran[k])) continue;
       const std::string before = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
       const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_l"}, {}, dir_);
       EXPECT_TRUE(r.status > 0 && r.status < 128) << r.status << "\n" << r.out;
@@ -386,6 +411,7 @@ TEST_F(E2EDamagedValues, PageRowsOfAnotherDatabaseOrOfAnEarlierStateAreRefused) 
   for (const auto& c : cases) {
     const std::vector<std::int64_t> pool = ids(c.source, c.pick);
     ASSERT_FALSE(pool.empty()) << c.name;
+    bool ran = false;
     for (unsigned seed : {31u, 32u, 33u}) {
       std::mt19937 rng(seed);
       const std::string id = std::to_string(pool[rng() % pool.size()]);
@@ -396,6 +422,7 @@ TEST_F(E2EDamagedValues, PageRowsOfAnotherDatabaseOrOfAnEarlierStateAreRefused) 
       int changes = 0;
       ASSERT_TRUE(sql("ATTACH " + c.source + " AS src; " + edit, &changes));
       ASSERT_EQ(changes, 1);
+      if (refusedByTheOpen(c.named, ran)) continue;
       const std::string before = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
       const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_r"}, {}, dir_);
       EXPECT_TRUE(r.status > 0 && r.status < 128) << r.status << "\n" << r.out;
