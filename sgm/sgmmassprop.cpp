@@ -952,51 +952,12 @@ bool baseJoints(const int32_t* base, std::vector<double>* s, std::vector<double>
   const long long words = length - (h - 1);
   *gap = 0.0;
   switch (base[0]) {
-    case SGM_SURFACE_FORM_BSPLINE: {
-      const long long a = base[h - 1], b = base[h], ku = base[h + 1], kv = base[h + 2];
-      if (a < 1 || b < 1 || ku < 1 || kv < 1 || h + 4 + a + ku + b + kv > length) return false;
-      *s = wordReals(base, h + 4, a + ku);
-      *t = wordReals(base, h + 4 + a + ku, b + kv);
-      *gap = 1e-6;
-      return true;
-    }
-    case SGM_SURFACE_FORM_POWER_SPLINE: {
-      const long long mu = data[2], mv = data[3];
-      if (data[0] < 1 || data[1] < 1 || mu < 2 || mv < 2 || 5 + mu + mv > words) return false;
-      *s = wordReals(data, 5, mu);
-      *t = wordReals(data, 5 + mu, mv);
-      return true;
-    }
-    case SGM_SURFACE_FORM_BEZIER_NET: {
-      // Orders, spans, the rational flag, then the spans' bounds.
-      const long long su = data[2], sv = data[3];
-      if (data[0] < 1 || data[1] < 1 || su < 1 || sv < 1 || 5 + su + sv + 2 > words) return false;
-      *s = wordReals(data, 5, su + 1);
-      *t = wordReals(data, 6 + su, sv + 1);
-      return true;
-    }
-    case SGM_SURFACE_FORM_PATCH_NETWORK: {
-      const long long kind = data[0], nu = data[1], nv = data[2];
-      if (kind < 1 || kind > 5 || nu < 2 || nv < 2 || 3 + nu + nv > words) return false;
-      *s = wordReals(data, 3, nu);
-      *t = wordReals(data, 3 + nu, nv);
-      if (kind <= 3) {
-        // The grid's knots span the unit square of the surface's parameters.
-        for (std::vector<double>* l : {s, t}) {
-          const double first = l->front(), span = l->back() - first;
-          if (!(std::fabs(span) > 1e-20)) return false;
-          for (double& x : *l) x = (x - first) / span;
-        }
-      }
-      return true;
-    }
-    case SGM_SURFACE_FORM_POWER_GRID: {
-      const long long a = data[0], b = data[1];
-      if (a < 1 || b < 1 || 2 + 4 * a * b > words) return false;
-      for (long long i = 0; i <= a; ++i) s->push_back(static_cast<double>(i) / static_cast<double>(a));
-      for (long long j = 0; j <= b; ++j) t->push_back(static_cast<double>(j) / static_cast<double>(b));
-      return true;
-    }
+    case SGM_SURFACE_FORM_BSPLINE:
+    case SGM_SURFACE_FORM_POWER_SPLINE:
+    case SGM_SURFACE_FORM_BEZIER_NET:
+    case SGM_SURFACE_FORM_PATCH_NETWORK:
+    case SGM_SURFACE_FORM_POWER_GRID:
+      return GeomSurfacePatchJoints(base, s, t, gap);
     case SGM_SURFACE_FORM_RULED: {
       if (!ruledJoints(data, words, s)) return false;
       std::sort(s->begin(), s->end());
@@ -1058,6 +1019,15 @@ namespace {
 // geometry tolerance (the unit square's ends when it has none of its own),
 // or for a surface built of patches or spans every joint of them, which the
 // break list may merge or cut.
+// Whether a surface blob's header and form data (and those of the surface a
+// reference names) lie inside their lengths, power grids' cells included.
+bool surfaceDataFits(const int32_t* surface) {
+  if (!SgmSurfaceFormDataFits(surface)) return false;
+  const int32_t* base = surface;
+  if (GeomEvalBaseSurface(surface, &base) != 0 || base == nullptr) return false;
+  return base == surface || SgmSurfaceFormDataFits(base);
+}
+
 void surfaceSpanBreaks(const int32_t* surface, std::vector<double>* ub, std::vector<double>* vb) {
   std::vector<float> breaks(2 * kTrimBreakMax + 4);
   const float tol = 100.0f * geometryTolerance();
@@ -1708,9 +1678,9 @@ namespace {
 
 // The integrand's sums over [u0, u0 + hu] x [v0, v0 + hv] by the product
 // rule, the surface evaluated in double precision and the sums kept in
-// double precision; a node that does not evaluate (or not within single
-// precision) weighs 0.
-void surfaceRectRule(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0, double hu,
+// double precision; false when a node does not evaluate or not within
+// single precision.
+bool surfaceRectRule(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0, double hu,
                      double v0, double hv, double* out, float* one) {
   std::fill(out, out + nv, 0.0);
   double r[SGM_SURFACE_RESULT_DOUBLES];
@@ -1718,19 +1688,18 @@ void surfaceRectRule(const int32_t* surface, SgmSampleIntegrand fn, const Double
     for (int a = 0; a < g.n; ++a) {
       int st = 0;
       SrfevlDbl(surface, u0 + hu * g.x[static_cast<size_t>(a)], v0 + hv * g.x[static_cast<size_t>(b)], 1, r, &st);
-      if (st == 1) continue;
+      if (st == 1) return false;
       float sample[12];
-      bool fits = true;
-      for (int c = 0; c < 12 && fits; ++c) {
-        fits = std::fabs(r[c]) <= 3.4e38;
+      for (int c = 0; c < 12; ++c) {
+        if (!(std::fabs(r[c]) <= 3.4e38)) return false;
         sample[c] = static_cast<float>(r[c]);
       }
-      if (!fits) continue;
       fn(sample, one);
       const double w = g.w[static_cast<size_t>(a)] * g.w[static_cast<size_t>(b)];
       for (int k = 0; k < nv; ++k) out[k] += w * one[k];
     }
   for (int k = 0; k < nv; ++k) out[k] *= hu * hv;
+  return true;
 }
 
 // The sums over the rectangle whose rule gave whole: its four quarters'
@@ -1739,15 +1708,19 @@ void surfaceRectRule(const int32_t* surface, SgmSampleIntegrand fn, const Double
 // surface times the rectangle's share of the unit square), or when they
 // differ by less than 1e-4 of that share over the whole square; each quarter
 // refined the same way otherwise. False when *rules run out or the quarters
-// still disagree after `depth` quarterings.
+// still disagree after `depth` quarterings, and with *failed set when a
+// node does not evaluate.
 bool surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0,
                          double hu, double v0, double hv, const double* whole, double share, int depth,
-                         long long* rules, double* out, float* one) {
+                         long long* rules, double* out, float* one, bool* failed) {
   std::vector<double> parts(4 * static_cast<size_t>(nv));
   *rules -= 4;
   for (int q = 0; q < 4; ++q)
-    surfaceRectRule(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
-                    &parts[static_cast<size_t>(q) * nv], one);
+    if (!surfaceRectRule(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
+                         &parts[static_cast<size_t>(q) * nv], one)) {
+      *failed = true;
+      return false;
+    }
   double diff = 0.0, size = 0.0;
   for (int k = 0; k < nv; ++k) {
     double fine = 0.0;
@@ -1763,7 +1736,7 @@ bool surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const Do
   if (depth <= 0 || *rules < 0) return false;
   for (int q = 0; q < 4; ++q)
     if (!surfaceRectAdaptive(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
-                             &parts[static_cast<size_t>(q) * nv], share, depth - 1, rules, out, one))
+                             &parts[static_cast<size_t>(q) * nv], share, depth - 1, rules, out, one, failed))
       return false;
   return true;
 }
@@ -1772,6 +1745,12 @@ bool surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const Do
 
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status) {
+  // The blob's data are checked once here: the evaluations below then read a power grid's cells
+  // through their own entries only.
+  if (!surfaceDataFits(surface)) {
+    *status = 1;
+    return;
+  }
   if (SgmBlobIsTrimmed(surface)) {
     // A face of the solid modeller is integrated through its trimmed-surface
     // image.
@@ -1808,7 +1787,10 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
       const double hv = (vb[j + 1] - vb[j]) / m, hu = (ub[i + 1] - ub[i]) / m;
       for (int b = 0; b < m; ++b)
         for (int a = 0; a < m; ++a) {
-          surfaceRectRule(surface, fn, g, nv, ub[i] + a * hu, hu, vb[j] + b * hv, hv, rect.data(), one.data());
+          if (!surfaceRectRule(surface, fn, g, nv, ub[i] + a * hu, hu, vb[j] + b * hv, hv, rect.data(), one.data())) {
+            *status = 1;
+            return;
+          }
           rules.insert(rules.end(), rect.begin(), rect.end());
           for (int k = 0; k < nv; ++k) total[static_cast<size_t>(k)] += rect[static_cast<size_t>(k)];
         }
@@ -1817,6 +1799,7 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
   for (double x : total) share = std::max(share, std::fabs(x));
   long long left = kSurfacePieceRulesMax;
   size_t cell = 0;
+  bool failed = false;
   for (int j = 0; m >= 1 && j + 1 < nvb; ++j)
     for (int i = 0; i + 1 < nu; ++i) {
       const double hv = (vb[j + 1] - vb[j]) / m, hu = (ub[i + 1] - ub[i]) / m;
@@ -1824,8 +1807,10 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
         for (int a = 0; a < m; ++a, ++cell) {
           const double u0 = ub[i] + a * hu, v0 = vb[j] + b * hv;
           if (!surfaceRectAdaptive(surface, fn, g, nv, u0, hu, v0, hv, &rules[cell * static_cast<size_t>(nv)], share,
-                                   kSurfacePieceDepth, &left, acc.data(), one.data()))
+                                   kSurfacePieceDepth, &left, acc.data(), one.data(), &failed))
             *status = 1;
+          // A node that does not evaluate leaves the sums untouched.
+          if (failed) return;
         }
     }
   for (int k = 0; k < nv; ++k) sums[k] = static_cast<float>(acc[static_cast<size_t>(k)]);
@@ -1967,6 +1952,7 @@ double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations) {
 }
 
 double SgmSurfaceAreaBySpans(const int32_t* surface) {
+  if (!surfaceDataFits(surface)) return -1.0;
   std::vector<double> ub, vb;
   surfaceSpanBreaks(surface, &ub, &vb);
   const size_t nu = ub.size() - 1, nv = vb.size() - 1;

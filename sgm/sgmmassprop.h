@@ -142,7 +142,9 @@ void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, con
 // trimmed region by SRF_INTEG_SPANS, a face of the solid modeller (1010)
 // over its trimmed-surface image (SgmCadFaceTrimmedImage); a face whose
 // image cannot be built and other trimmed forms (1030, references) give
-// status 1 with the sums untouched.
+// status 1 with the sums untouched, as do a blob whose form data (or whose
+// referenced surface's) reach past its length, checked once on entry, and a
+// rule node that does not evaluate.
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status);
 

@@ -486,7 +486,7 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
   double w[SGM_SURFACE_RESULT_DOUBLES + 1];
   srfClearWork(w);
   // The header is read below: a blob whose counts reach past its length is bad data.
-  if (!SgmSurfaceFormDataFits(blob)) {
+  if (!SgmSurfaceFormDataFitsForEvaluation(blob)) {
     *status = 1;
     return;
   }
@@ -516,7 +516,7 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
   const float tol = area >= 0.0 ? static_cast<float>(area * 1e-10) : 1e-10f;
   const int32_t* base = blob;
   // A base whose counts reach past its length is bad data.
-  if (GeomEvalBaseSurface(blob, &base) != 0 || !SgmSurfaceFormDataFits(base)) {
+  if (GeomEvalBaseSurface(blob, &base) != 0 || !SgmSurfaceFormDataFitsForEvaluation(base)) {
     *status = 1;
     return;
   }
@@ -575,7 +575,8 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       SrfevlDblForm1016(data, S, T, order, tol, w, &st);
       break;
     case SGM_SURFACE_FORM_POWER_GRID:
-      SrfevlDblForm1020(data, S, T, order, blob[24], tol, w, &st);
+      SrfevlDblForm1020InWords(data, static_cast<long long>(base[1]) - (base[5] - 1), S, T, order, blob[24], tol, w,
+                               &st);
       break;
     case SGM_SURFACE_FORM_TWO_RAIL_SWEEP:
       SrfevlDblForm1027(data, S, T, order, tol, w, &st);

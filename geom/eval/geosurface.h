@@ -63,6 +63,11 @@ void SrfevlCallerParams(int code, float* u, float* v);
 // curves). Forms evaluated elsewhere (faces of the solid modeller,
 // composite trim surfaces, references) answer true once the header fits.
 bool SgmSurfaceFormDataFits(const int32_t* blob);
+// The same check in constant work for a power grid (form 1020), also one
+// nested in another form: its counts and cell directory only, each cell's
+// entry being checked by the evaluation that reads it
+// (SrfevlDblForm1020InWords). The evaluator's own check.
+bool SgmSurfaceFormDataFitsForEvaluation(const int32_t* blob);
 // Whether a surface blob's placement, parameter ranges and the reals of its
 // form data (knots, breakpoints, weights, control points, patch
 // coefficients, the constants of analytic forms, the trimming box and the

@@ -33,77 +33,55 @@ struct BreakLists {
 
 BreakLists breaksDefault() { return {{0.0f, 1.0f}, {0.0f, 1.0f}}; }
 
-// Lists of a resolved surface by form; false for the default list.
+// Lists of a resolved surface by form (its joints, GeomSurfacePatchJoints,
+// in single precision, within the capacity); false for the default list.
 bool breaksByForm(const int32_t* w, int capacity, BreakLists* out) {
   const long long h = w[5];
   const long long length = w[1];
-  const auto fits = [length](long long first, long long count) { return count >= 0 && first + count <= length; };
-  const auto reals = [w](long long first, long long count, std::vector<float>* to) {
-    to->clear();
-    for (long long k = 0; k < count; ++k) to->push_back(breaksReal(w, first + k));
-  };
   // The count words, from word h - 1 to h + 2, lie inside the blob.
   if (h < 1 || h + 3 > length) return false;
-  switch (w[0]) {
-    case SGM_SURFACE_FORM_POWER_GRID: {
-      // Only the counts are read: counts past the blob give the default lists.
-      const int m = w[h - 1], n = w[h];
-      if (m < 1 || n < 1 || m >= length || n >= length || static_cast<long long>(m) + n + 2 > capacity) return false;
-      for (int i = 0; i <= m; ++i) out->u.push_back(static_cast<float>(i) / static_cast<float>(m));
-      for (int j = 0; j <= n; ++j) out->v.push_back(static_cast<float>(j) / static_cast<float>(n));
-      return true;
-    }
-    case SGM_SURFACE_FORM_BSPLINE: {
-      const int a = w[h - 1], b = w[h], ku = w[h + 1], kv = w[h + 2];
-      if (a < 1 || b < 1 || ku < 1 || kv < 1 || static_cast<long long>(a) + b > capacity) return false;
-      const long long nuk = static_cast<long long>(a) + ku, nvk = static_cast<long long>(b) + kv;
-      if (!fits(h + 4, nuk + nvk)) return false;
-      std::vector<float> knots;
-      const auto collect = [&](long long first, long long count, float p, float q, std::vector<float>* to) {
-        reals(first, count, &knots);
-        const int n = static_cast<int>(count);
-        std::vector<float> got(static_cast<size_t>(n) + 1);
-        int c = 0;
-        BREAKPOINT_COLLECT(&n, knots.data(), &p, &q, &c, got.data());
-        to->assign(got.begin(), got.begin() + std::clamp(c, 0, static_cast<int>(got.size())));
-      };
-      collect(h + 4, nuk, breaksReal(w, 18), breaksReal(w, 19), &out->u);
-      collect(h + 4 + nuk, nvk, breaksReal(w, 20), breaksReal(w, 21), &out->v);
-      // The collected knots of both directions fit the capacity.
-      return static_cast<long long>(out->u.size()) + static_cast<long long>(out->v.size()) <= capacity;
-    }
-    case SGM_SURFACE_FORM_POWER_SPLINE: {
-      const int nu = w[h + 1], nv = w[h + 2];
-      if (nu < 0 || nv < 0 || static_cast<long long>(nu) + nv > capacity || !fits(h + 4, nu + nv)) return false;
-      reals(h + 4, nu, &out->u);
-      reals(h + 4 + nu, nv, &out->v);
-      return true;
-    }
-    case SGM_SURFACE_FORM_PATCH_NETWORK: {
-      if (w[h - 1] == 5) {
-        // The grid's parameters: A values in u, then B values in v.
-        const int A = w[h], B = w[h + 1];
-        if (A < 2 || B < 2 || static_cast<long long>(A) + B > capacity || !fits(h + 2, A + B)) return false;
-        reals(h + 2, A, &out->u);
-        reals(h + 2 + A, B, &out->v);
-        return true;
-      }
-      const int nu = w[h], nv = w[h + 1];
-      if (nu < 1 || nv < 1 || static_cast<long long>(nu) + nv > capacity || !fits(h + 2, nu + nv)) return false;
-      reals(h + 2, nu, &out->u);
-      reals(h + 2 + nu, nv, &out->v);
-      for (std::vector<float>* l : {&out->u, &out->v}) {
-        const float last = l->back();
-        if (std::fabs(last) >= 1e-20f) {
-          (*l)[0] = 0.0f;
-          for (size_t k = 1; k < l->size(); ++k) (*l)[k] /= last;
-        }
-      }
-      return true;
-    }
+  const int32_t form = w[0];
+  if (form != SGM_SURFACE_FORM_POWER_GRID && form != SGM_SURFACE_FORM_BSPLINE &&
+      form != SGM_SURFACE_FORM_POWER_SPLINE && form != SGM_SURFACE_FORM_PATCH_NETWORK)
+    return false;
+  // Counts past the capacity give the default lists before any joint is listed.
+  const long long cu = w[h - 1], cv = w[h], du = w[h + 1], dv = w[h + 2];
+  switch (form) {
+    case SGM_SURFACE_FORM_POWER_GRID:
+      if (cu + cv + 2 > capacity) return false;
+      break;
+    case SGM_SURFACE_FORM_BSPLINE:
+      if (cu + cv > capacity) return false;
+      break;
+    case SGM_SURFACE_FORM_POWER_SPLINE:
+      if (du + dv > capacity) return false;
+      break;
     default:
-      return false;
+      // Kind, then the two knot counts.
+      if (cv + du > capacity) return false;
   }
+  std::vector<double> s, t;
+  double gap = 0.0;
+  if (!GeomSurfacePatchJoints(w, &s, &t, &gap)) return false;
+  const auto single = [](const std::vector<double>& from, std::vector<float>* to) {
+    to->clear();
+    for (double x : from) to->push_back(static_cast<float>(x));
+  };
+  single(s, &out->u);
+  single(t, &out->v);
+  if (form != SGM_SURFACE_FORM_BSPLINE) return true;
+  // A B-spline's distinct knots within its ranges.
+  const auto collect = [](float p, float q, std::vector<float>* l) {
+    const int n = static_cast<int>(l->size());
+    std::vector<float> got(static_cast<size_t>(n) + 1);
+    int c = 0;
+    BREAKPOINT_COLLECT(&n, l->data(), &p, &q, &c, got.data());
+    l->assign(got.begin(), got.begin() + std::clamp(c, 0, static_cast<int>(got.size())));
+  };
+  collect(breaksReal(w, 18), breaksReal(w, 19), &out->u);
+  collect(breaksReal(w, 20), breaksReal(w, 21), &out->v);
+  // The collected knots of both directions fit the capacity.
+  return static_cast<long long>(out->u.size()) + static_cast<long long>(out->v.size()) <= capacity;
 }
 
 // Normalised by the ranges [r0, r1], clamped to [0, 1], sorted and merged.
@@ -124,6 +102,75 @@ void breaksWrite(const BreakLists& b, float* list, int* nu, int* nv) {
 }
 
 }  // namespace
+
+bool GeomSurfacePatchJoints(const int32_t* base, std::vector<double>* s, std::vector<double>* t, double* gap) {
+  const long long h = base[5], length = base[1];
+  s->clear(), t->clear();
+  *gap = 0.0;
+  if (h < 1 || h + 3 > length) return false;
+  const int32_t* data = base + h - 1;
+  const long long words = length - (h - 1);
+  const auto reals = [data](long long first, long long count, std::vector<double>* to) {
+    to->reserve(static_cast<size_t>(count));
+    for (long long k = 0; k < count; ++k) to->push_back(breaksReal(data, first + k));
+  };
+  switch (base[0]) {
+    case SGM_SURFACE_FORM_BSPLINE: {
+      // Control point counts, orders, the rational flag, then the knots.
+      const long long a = data[0], b = data[1], ku = data[2], kv = data[3];
+      if (a < 1 || b < 1 || ku < 1 || kv < 1 || a > words || b > words || ku > words || kv > words ||
+          5 + a + ku + b + kv > words)
+        return false;
+      reals(5, a + ku, s);
+      reals(5 + a + ku, b + kv, t);
+      *gap = 1e-6;
+      return true;
+    }
+    case SGM_SURFACE_FORM_POWER_SPLINE: {
+      // Orders, break counts, the rational flag, then the breaks.
+      const long long mu = data[2], mv = data[3];
+      if (mu < 2 || mv < 2 || mu > words || mv > words || 5 + mu + mv > words) return false;
+      reals(5, mu, s);
+      reals(5 + mu, mv, t);
+      return true;
+    }
+    case SGM_SURFACE_FORM_BEZIER_NET: {
+      // Orders, spans, the rational flag, then the spans' bounds.
+      const long long su = data[2], sv = data[3];
+      if (su < 1 || sv < 1 || su > words || sv > words || 5 + su + sv + 2 > words) return false;
+      reals(5, su + 1, s);
+      reals(6 + su, sv + 1, t);
+      return true;
+    }
+    case SGM_SURFACE_FORM_PATCH_NETWORK: {
+      // Kind, knot counts, the knots.
+      const long long kind = data[0], nu = data[1], nv = data[2];
+      if (kind < 1 || kind > 5 || nu < 2 || nv < 2 || nu > words || nv > words || 3 + nu + nv > words) return false;
+      reals(3, nu, s);
+      reals(3 + nu, nv, t);
+      if (kind <= 3) {
+        // Kinds 1 to 3 stretch the knot range over the parameters.
+        for (std::vector<double>* l : {s, t}) {
+          const double first = l->front(), span = l->back() - first;
+          if (!(std::fabs(span) > 1e-20)) return false;
+          for (double& x : *l) x = (x - first) / span;
+        }
+      }
+      return true;
+    }
+    case SGM_SURFACE_FORM_POWER_GRID: {
+      // Cell counts, then a directory entry of four words a cell.
+      const long long a = data[0], b = data[1];
+      if (a < 1 || b < 1 || a > words || b > words || 2 + 4 * a * b > words) return false;
+      s->reserve(static_cast<size_t>(a) + 1), t->reserve(static_cast<size_t>(b) + 1);
+      for (long long i = 0; i <= a; ++i) s->push_back(static_cast<double>(i) / static_cast<double>(a));
+      for (long long j = 0; j <= b; ++j) t->push_back(static_cast<double>(j) / static_cast<double>(b));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
 
 void SURFACE_COLLAPSED_EDGES(const int32_t* blob, int* kind, int* flags, int* status) {
   float tol = SGM_GEO_TOL_FALLBACK;

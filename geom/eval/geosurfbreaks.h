@@ -5,8 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "utilities/memory/membase.h"
+
+// The joints of a surface's own parameters, as its evaluator reads them
+// before the blob's ranges map them (s of the first direction, t of the
+// second), for the forms built of patches or spans: every knot of a
+// B-spline (1001; values *gap = 1e-6 apart or less, the evaluator's empty
+// span, are one), the breaks of a power spline (1022), the span bounds of a
+// Bezier net (1007), the knots of a patch network (1003: kinds 1 to 3 as
+// fractions of their knot range, which they stretch over the parameters,
+// kinds 4 and 5 as they stand) and the cell borders of a power grid (1020);
+// *gap 0 for all but B-splines. In the order stored, unmerged. False (lists
+// empty) for other forms and data that do not fit the blob's length.
+bool GeomSurfacePatchJoints(const int32_t* base, std::vector<double>* s, std::vector<double>* t, double* gap);
 
 // Edges of the unit square whose end points and midpoint lie within the
 // geometry tolerance (0.005 when it cannot be read), checked in the order

@@ -17,10 +17,14 @@ namespace {
 // Words of a surface header: the form data start at the next word (a plane has none).
 constexpr long long kSrfHeaderWords = SGM_SURFACE_HEADER_LENGTH - 1;
 
+// The form data check; without gridCells a power grid's cell entries are left to the evaluation
+// that reads them, in nested surfaces too.
+bool srfFormDataFits(const int32_t* blob, bool gridCells);
+
 // The form data of one blob: its words from the data start to the stated length.
 class SrfFits {
  public:
-  SrfFits(const int32_t* d, long long words) : d_(d), words_(words) {}
+  SrfFits(const int32_t* d, long long words, bool gridCells) : d_(d), words_(words), gridCells_(gridCells) {}
 
   // The first n words lie inside the data.
   bool has(long long n) const { return n >= 0 && n <= words_; }
@@ -39,7 +43,7 @@ class SrfFits {
   bool surfaceAt(long long at) const {
     if (at < 0 || !has(at + kSrfHeaderWords)) return false;
     const long long length = d_[at + 1];
-    return length >= kSrfHeaderWords && has(at + length) && SgmSurfaceFormDataFits(d_ + at);
+    return length >= kSrfHeaderWords && has(at + length) && srfFormDataFits(d_ + at, gridCells_);
   }
   // A Hermite parameter map at word `at`: b breakpoints, then four values a segment.
   bool hermiteMapAt(long long at) const {
@@ -87,6 +91,7 @@ class SrfFits {
  private:
   const int32_t* d_;
   long long words_;
+  bool gridCells_;
 };
 
 // Kind 5 of form 1003 (the Hermite grid read by whole-blob positions): the grid points' doubles
@@ -123,9 +128,7 @@ bool srfTessellationFits(const int32_t* d, long long words, int vertexBytes) {
   return true;
 }
 
-}  // namespace
-
-bool SgmSurfaceFormDataFits(const int32_t* blob) {
+bool srfFormDataFits(const int32_t* blob, bool gridCells) {
   // The header's words are read by every evaluation, and the form data start within the length.
   const long long length = blob[1];
   if (length < kSrfHeaderWords) return false;
@@ -133,7 +136,7 @@ bool SgmSurfaceFormDataFits(const int32_t* blob) {
   if (start < kSrfHeaderWords || start > length) return false;
   const long long words = length - start;
   const int32_t* d = blob + start;
-  const SrfFits f(d, words);
+  const SrfFits f(d, words, gridCells);
   switch (blob[0]) {
     case SGM_SURFACE_FORM_BSPLINE: {
       if (!f.has(5)) return false;
@@ -234,6 +237,7 @@ bool SgmSurfaceFormDataFits(const int32_t* blob) {
       if (!f.count(a) || !f.count(b)) return false;
       if (a < 1 || b < 1) return true;
       if (!f.has(4 * a * b + 2)) return false;
+      if (!gridCells) return true;
       for (long long k = 1; k <= a * b; ++k) {
         const int32_t* entry = d + 4 * k - 2;
         const long long offset = entry[0], p = entry[2], q = entry[3];
@@ -333,8 +337,6 @@ bool SgmSurfaceFormDataFits(const int32_t* blob) {
   }
 }
 
-namespace {
-
 bool srfFinite(const int32_t* w, long long from, long long to) {
   for (long long i = from; i < to; ++i) {
     float x;
@@ -345,6 +347,10 @@ bool srfFinite(const int32_t* w, long long from, long long to) {
 }
 
 }  // namespace
+
+bool SgmSurfaceFormDataFits(const int32_t* blob) { return srfFormDataFits(blob, true); }
+
+bool SgmSurfaceFormDataFitsForEvaluation(const int32_t* blob) { return srfFormDataFits(blob, false); }
 
 bool SgmSurfaceRealsFinite(const int32_t* blob) {
   if (!SgmSurfaceFormDataFits(blob)) return false;

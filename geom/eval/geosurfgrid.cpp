@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "geom/eval/geobasis.h"
@@ -137,8 +138,12 @@ void POWER_PATCH_EVAL_DBL(const int* p, const int* q, const int32_t* coeffs, con
   sgmsrf::copyRecord(full, order, out);
 }
 
-void PATCH_GRID_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n,
-                                 const int* extrapolate, const float* tol, double* out, int* status) {
+namespace {
+
+// The grid's evaluation; a cell entry whose coefficients reach past `words`
+// words of form data gives status 1.
+void patchGridEval(const int32_t* data, long long words, const double* u, const double* v, const int* n,
+                   const int* extrapolate, const float* tol, double* out, int* status) {
   const int a = data[0], b = data[1];
   if (a < 1 || b < 1) {
     *status = 1;
@@ -162,9 +167,14 @@ void PATCH_GRID_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const dou
       if (*x > 1.0) *x = 1.0;
     }
   }
-  *status = 0;
   const int32_t* entry = data + 4 * ((i - 1) * b + j) - 2;
   const int offset = entry[0], p = entry[2], q = entry[3];
+  if (offset < 1 || offset > words || p > words || q > words ||
+      (p >= 1 && q >= 1 && 2 * (static_cast<long long>(offset) - 1) + 6LL * p * q > words)) {
+    *status = 1;
+    return;
+  }
+  *status = 0;
   const int32_t* coeffs = data + 2 * (offset - 1);
   POWER_PATCH_EVAL_DBL(&p, &q, coeffs, &s, &t, n, tol, out, status);
   const int order = *n < 0 ? 0 : (*n > 3 ? 3 : *n);
@@ -179,7 +189,19 @@ void PATCH_GRID_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const dou
     for (int c = 0; c < 3; ++c) out[3 * k + c] *= scale[k];
 }
 
+}  // namespace
+
+void PATCH_GRID_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n,
+                                 const int* extrapolate, const float* tol, double* out, int* status) {
+  patchGridEval(data, std::numeric_limits<long long>::max(), u, v, n, extrapolate, tol, out, status);
+}
+
 void SrfevlDblForm1020(const int32_t* data, double s, double t, int order, int extrapolate, float tol, double* work,
                        int* status) {
   PATCH_GRID_SURFACE_EVAL_DBL(data, &s, &t, &order, &extrapolate, &tol, work, status);
+}
+
+void SrfevlDblForm1020InWords(const int32_t* data, long long words, double s, double t, int order, int extrapolate,
+                              float tol, double* work, int* status) {
+  patchGridEval(data, words, &s, &t, &order, &extrapolate, &tol, work, status);
 }

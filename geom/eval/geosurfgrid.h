@@ -48,3 +48,8 @@ void PATCH_GRID_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const dou
                                  const int* extrapolate, const float* tol, double* out, int* status);
 void SrfevlDblForm1020(const int32_t* data, double s, double t, int order, int extrapolate, float tol, double* work,
                        int* status);
+// SrfevlDblForm1020 on form data of `words` words whose counts and directory
+// fit: the cell's entry read is checked to lie, with its coefficients,
+// inside them (status 1 when it does not).
+void SrfevlDblForm1020InWords(const int32_t* data, long long words, double s, double t, int order, int extrapolate,
+                              float tol, double* work, int* status);

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "geom/eval/geocurvespline.h"
+#include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfbreaks.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmeasure.h"
 #include "sgmrandgeom.h"
@@ -191,6 +194,219 @@ TEST(SgmSurfaceJoints, PowerGridsOfMorePatchesThanTheBreakLists) {
       expectProps(s.blob, patchProps(s), std::to_string(seed) + " " + s.name, c[0] > 1000);
     }
   }
+}
+
+// A power grid one of whose cell entries reaches past the blob (its
+// coefficients' position or its orders): every whole-surface entry refuses
+// it, the integration on entry with its sums untouched, a point on that
+// cell is refused, and every other cell evaluates to its own patch.
+TEST(SgmSurfaceJoints, PowerGridWithADamagedCellEntry) {
+  const int cfg[][2] = {{5, 4}, {9, 2}, {3, 7}};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 17);
+    for (const auto& c : cfg) {
+      const int a = c[0], b = c[1];
+      const sgmrand::PatchSurface s = sgmrand::powerGridSurface(g, a, b);
+      std::uniform_int_distribution<int> cell(0, a * b - 1);
+      for (int word : {0, 2, 3}) {
+        const int bad = cell(g);
+        std::vector<int32_t> blob = s.blob;
+        const int32_t start = blob[5] - 1, words = blob[1] - start;
+        blob[static_cast<size_t>(start + 4 * (bad + 1) - 2 + word)] = word == 0 ? words + 1 : 40000;
+        const std::string at =
+            std::to_string(seed) + " " + s.name + " cell " + std::to_string(bad) + " word " + std::to_string(word);
+        EXPECT_FALSE(SgmSurfaceFormDataFits(blob.data())) << at;
+        EXPECT_EQ(SgmSurfaceAreaBySpans(blob.data()), -1.0) << at;
+        float sums[4] = {7, 7, 7, 7}, m[3], mass = 0, cen[3];
+        int st = 0;
+        SgmIntegrateSurface(blob.data(), SRF_INTEGRAND_CENTROID, 9, 1, 4, sums, &st);
+        EXPECT_EQ(st, 1) << at;
+        for (float x : sums) EXPECT_EQ(x, 7.0f) << at;
+        EXPECT_NE(SgmCalcSurfaceCentroid(blob.data(), 9, m, &mass, cen), 0) << at;
+        for (int k = 0; k < a * b; ++k) {
+          // The builder's cells run u outer, v inner.
+          const int i = k / b, j = k % b;
+          const double sl = 0.37, tl = 0.81;
+          double r[SGM_SURFACE_RESULT_DOUBLES] = {};
+          int es = -1;
+          SrfevlDbl(blob.data(), (i + sl) / a, (j + tl) / b, 1, r, &es);
+          if (k == bad) {
+            EXPECT_EQ(es, 1) << at;
+            continue;
+          }
+          EXPECT_EQ(es, 0) << at << " at " << k;
+          double x[3], xs[3], xt[3];
+          sgmrand::powerPatchEval(s.patches[static_cast<size_t>(k)], sl, tl, x, xs, xt);
+          for (int q = 0; q < 3; ++q) EXPECT_NEAR(r[q], x[q], 1e-12 * (1 + std::fabs(x[q]))) << at << " at " << k;
+        }
+      }
+    }
+  }
+}
+
+// A power grid whose data fit but one of whose cells gives no point (a
+// coefficient that is not finite, or whose values leave single precision):
+// the integration fails with its sums untouched rather than weighing the
+// cell's nodes 0, and the area and centroid entries say so.
+TEST(SgmSurfaceJoints, PowerGridCellWithoutPointsFailsTheIntegration) {
+  const int cfg[][2] = {{4, 3}, {2, 6}, {7, 1}};
+  const double bads[] = {std::nan(""), 1e300, -1e39};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 19);
+    for (const auto& c : cfg)
+      for (double value : bads) {
+        const sgmrand::PatchSurface s = sgmrand::powerGridSurface(g, c[0], c[1]);
+        const int bad = std::uniform_int_distribution<int>(0, c[0] * c[1] - 1)(g);
+        std::vector<int32_t> blob = s.blob;
+        const int32_t start = blob[5] - 1;
+        const int32_t offset = blob[static_cast<size_t>(start + 4 * (bad + 1) - 2)];
+        // The cell's constant term of x.
+        std::memcpy(&blob[static_cast<size_t>(start + 2 * (offset - 1))], &value, sizeof value);
+        const std::string at =
+            std::to_string(seed) + " " + s.name + " cell " + std::to_string(bad) + " value " + std::to_string(value);
+        ASSERT_TRUE(SgmSurfaceFormDataFits(blob.data())) << at;
+        float sums[4] = {7, 7, 7, 7}, m[3], mass = 0, cen[3], area = 0;
+        int st = 0;
+        SgmIntegrateSurface(blob.data(), SRF_INTEGRAND_CENTROID, 9, 1, 4, sums, &st);
+        EXPECT_EQ(st, 1) << at;
+        for (float x : sums) EXPECT_EQ(x, 7.0f) << at;
+        EXPECT_NE(SgmCalcSurfaceCentroid(blob.data(), 9, m, &mass, cen), 0) << at;
+        SgmCalcSurfaceArea(blob.data(), 10, &area);
+        EXPECT_EQ(area, -1.0f) << at;
+        // The double-precision area holds a far but finite cell (a shift of its points).
+        if (std::isnan(value)) {
+          EXPECT_EQ(SgmSurfaceAreaBySpans(blob.data()), -1.0) << at;
+        }
+        // The sound grid integrates to its patches' sum.
+        std::vector<int32_t> sound = s.blob;
+        const Props want = patchProps(s);
+        st = 0;
+        SgmIntegrateSurface(sound.data(), SRF_INTEGRAND_CENTROID, 9, 1, 4, sums, &st);
+        EXPECT_EQ(st, 0) << at;
+        EXPECT_NEAR(sums[3], want.area, 1e-6 * want.area) << at;
+      }
+  }
+}
+
+// A patch network (form 1003) of kind 1 (power terms in the offsets from
+// the knots), 2 (Hermite) or 3 (power terms in the local parameters) whose
+// every cell (i, j) lies flat at height 10 (i + 1) + 1000 (j + 1), on knots
+// stretched and shifted off [0, 1] with narrow spans down to `narrowest`,
+// under parameter ranges [r[0], r[1]] x [r[2], r[3]] inside the knot range.
+std::vector<int32_t> markedPatchNetwork(std::mt19937& g, int kind, int su, int sv, double narrowest, const float* r) {
+  std::uniform_real_distribution<double> shift(-1.0, 1.0), stretch(1.0, 4.0);
+  std::vector<int32_t> data = {kind, su + 1, sv + 1};
+  for (int n : {su, sv}) {
+    const double k0 = shift(g), k1 = stretch(g);
+    double last = -HUGE_VAL;
+    for (double x : sgmrand::narrowBreaks(g, n, narrowest)) {
+      float k = static_cast<float>(k0 + k1 * x);
+      if (k <= last) k = std::nextafter(static_cast<float>(last), 1e30f);
+      last = k;
+      data.push_back(sgmrand::word(k));
+    }
+  }
+  for (int j = 0; j < sv; ++j)
+    for (int i = 0; i < su; ++i) {
+      float c[48] = {};
+      const float z = static_cast<float>(10 * (i + 1) + 1000 * (j + 1));
+      if (kind == 1) c[32] = z;
+      if (kind == 2) c[32] = c[33] = c[36] = c[37] = z;
+      if (kind == 3) c[47] = z;
+      for (float x : c) data.push_back(sgmrand::word(x));
+    }
+  std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PATCH_NETWORK, 1, 1, data);
+  for (int k = 0; k < 4; ++k) blob[static_cast<size_t>(18 + k)] = sgmrand::word(r[k]);
+  return blob;
+}
+
+// The parameters in (0, 1) where the cell the evaluator answers changes
+// between a (cell ca) and b (cell cb), by bisection; cells grow with the
+// parameter.
+void cellBorders(const std::function<int(double)>& cell, double a, int ca, double b, int cb, std::vector<double>* out) {
+  if (ca == cb) return;
+  if (b - a <= 1e-14) {
+    for (int k = ca; k < cb; ++k) out->push_back(0.5 * (a + b));
+    return;
+  }
+  const double m = 0.5 * (a + b);
+  const int cm = cell(m);
+  cellBorders(cell, a, ca, m, cm, out);
+  cellBorders(cell, m, cm, b, cb, out);
+}
+
+TEST(SgmSurfaceJoints, PatchNetworkJointsOfEveryKindAtTheEvaluatorsCellBorders) {
+  const int cfg[][2] = {{6, 4}, {3, 9}, {11, 2}};
+  const float ranges[][4] = {{0, 1, 0, 1}, {0.1f, 0.85f, 0.03f, 0.9f}, {0.02f, 0.97f, 0.25f, 1}};
+  // Ranges may hold no border of a direction; the whole table holds hundreds.
+  size_t borders = 0;
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 23);
+    for (int kind = 1; kind <= 3; ++kind)
+      for (const auto& c : cfg)
+        for (const auto& r : ranges)
+          for (double narrowest : {2e-5, 1.2e-6}) {
+            const std::vector<int32_t> blob = markedPatchNetwork(g, kind, c[0], c[1], narrowest, r);
+            const std::string at = std::to_string(seed) + " kind " + std::to_string(kind) + " patches " +
+                                   std::to_string(c[0]) + "x" + std::to_string(c[1]) + " ranges " +
+                                   std::to_string(r[0]) + ".." + std::to_string(r[1]) + " narrowest " +
+                                   std::to_string(narrowest);
+            // The evaluator's borders along u (at a v inside a cell) and along v.
+            std::vector<double> want[2];
+            for (int d = 0; d < 2; ++d) {
+              const double across = 0.5 + 0.1234567 * (d == 0 ? 1 : -1);
+              const auto cell = [&](double x) {
+                double e[SGM_SURFACE_RESULT_DOUBLES] = {};
+                int st = 0;
+                SrfevlDbl(blob.data(), d == 0 ? x : across, d == 0 ? across : x, 0, e, &st);
+                EXPECT_NE(st, 1) << at << " at " << x;
+                const long z = std::lround(e[2]);
+                return static_cast<int>(d == 0 ? (z % 1000) / 10 : z / 1000);
+              };
+              cellBorders(cell, 0.0, cell(0.0), 1.0, cell(1.0), &want[d]);
+              borders += want[d].size();
+            }
+            // The integration's joints: every border, one for one.
+            std::vector<double> got[2];
+            ASSERT_TRUE(SgmSurfaceKnotBreaks(blob.data(), &got[0], &got[1])) << at;
+            for (int d = 0; d < 2; ++d) {
+              ASSERT_EQ(got[d].size(), want[d].size()) << at << " direction " << d;
+              for (size_t k = 0; k < got[d].size(); ++k)
+                EXPECT_NEAR(got[d][k], want[d][k], 1e-9) << at << " direction " << d << " joint " << k;
+            }
+            // The sampler's lists, merged within 1e-4 and single precision: each value inside the
+            // square is a border, and each border farther than that from its neighbours is listed.
+            std::vector<float> list(200);
+            int nu = 0, nv = 0;
+            const int capacity = static_cast<int>(list.size());
+            MemWordIndex kept = 0;
+            SURFACE_SAMPLE_ARRAYS(blob.data(), &capacity, list.data(), &nu, &nv, &kept);
+            ASSERT_EQ(kept, 0) << at;
+            for (int d = 0; d < 2; ++d) {
+              const std::vector<float> sampled(list.begin() + (d == 0 ? 0 : nu),
+                                               list.begin() + (d == 0 ? nu : nu + nv));
+              const auto nearest = [](double x, const auto& l) {
+                double best = HUGE_VAL;
+                for (auto y : l) best = std::min(best, std::fabs(x - static_cast<double>(y)));
+                return best;
+              };
+              for (float x : sampled) {
+                if (x > 1e-4f && x < 1.0f - 1e-4f) {
+                  EXPECT_LE(nearest(x, want[d]), 1e-6) << at << " direction " << d << " " << x;
+                }
+              }
+              const std::vector<double>& w = want[d];
+              for (size_t k = 0; k < w.size(); ++k) {
+                const double before = k == 0 ? w[k] : w[k] - w[k - 1];
+                const double after = k + 1 == w.size() ? 1.0 - w[k] : w[k + 1] - w[k];
+                if (before > 2e-4 && after > 2e-4) {
+                  EXPECT_LE(nearest(w[k], sampled), 1e-6) << at << " direction " << d << " " << w[k];
+                }
+              }
+            }
+          }
+  }
+  EXPECT_GT(borders, 500u);
 }
 
 TEST(SgmSurfaceJoints, RuledSurfacesBetweenWideCurves) {
