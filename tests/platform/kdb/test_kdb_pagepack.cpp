@@ -104,7 +104,8 @@ bool packAnonymous(const void* at) {
 enum PackKind { kPackStrided, kPackNoise, kPackZeros, kPackEdges, kPackMixed, kPackKinds };
 
 // Records at a fixed stride: a small id, a small kind, doubles of a coarse grid and zero padding.
-void packStrided(std::mt19937& rng, char* out, std::size_t n) {
+template <class Rng>
+void packStrided(Rng& rng, char* out, std::size_t n) {
   static const std::size_t strides[] = {16, 24, 40, 64, 96};
   const std::size_t stride = strides[rng() % 5];
   const std::size_t used = n / 2 + rng() % (n / 2 + 1);
@@ -126,7 +127,8 @@ void packStrided(std::mt19937& rng, char* out, std::size_t n) {
 
 // A few non-zero bytes at the very start or the very end of some system pages of the page at `addr`
 // (over zeros).
-void packEdges(std::mt19937& rng, char* out, std::size_t n, std::uintptr_t addr) {
+template <class Rng>
+void packEdges(Rng& rng, char* out, std::size_t n, std::uintptr_t addr) {
   const std::size_t sys = packSys();
   for (std::size_t at = 0; at < n; ++at) {
     const std::size_t in = (addr + at) % sys;
@@ -137,7 +139,8 @@ void packEdges(std::mt19937& rng, char* out, std::size_t n, std::uintptr_t addr)
   out[rng() % 2 ? n - 1 : 0] = static_cast<char>(1 + rng() % 255);
 }
 
-void packFillRange(std::mt19937& rng, int kind, char* out, std::size_t n, std::uintptr_t addr) {
+template <class Rng>
+void packFillRange(Rng& rng, int kind, char* out, std::size_t n, std::uintptr_t addr) {
   std::memset(out, 0, n);
   switch (kind) {
     case kPackStrided:
@@ -158,7 +161,8 @@ void packFillRange(std::mt19937& rng, int kind, char* out, std::size_t n, std::u
 
 // Expected bytes of a page of `bytes` bytes at `addr` of a kind drawn at random; a mixed page draws
 // a kind for each of its system pages.
-std::vector<char> packContents(std::mt19937& rng, std::size_t bytes, std::uintptr_t addr) {
+template <class Rng>
+std::vector<char> packContents(Rng& rng, std::size_t bytes, std::uintptr_t addr) {
   std::vector<char> w(bytes, 0);
   const int kind = static_cast<int>(rng() % kPackKinds);
   if (kind != kPackMixed) {
@@ -685,9 +689,26 @@ long long packMappingLimit() {
   return limit;
 }
 
+// A generator of 32-bit words (splitmix64) for the hundreds of MB of the many-pages test, where
+// std::mt19937 in a test program compiled without optimisation takes most of the test's time.
+struct PackFastRng {
+  using result_type = std::uint32_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return 0xFFFFFFFFu; }
+  explicit PackFastRng(std::uint64_t seed) : s(seed) {}
+  result_type operator()() {
+    s += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = s;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<result_type>((z ^ (z >> 31)) >> 32);
+  }
+  std::uint64_t s;
+};
+
 // The expected bytes of page i of a seed's set.
 std::vector<char> packManyContents(unsigned seed, std::size_t i, std::size_t bytes, const char* addr) {
-  std::mt19937 rng(static_cast<unsigned>(seed * 1000003u + i));
+  PackFastRng rng(static_cast<std::uint64_t>(seed) << 32 | i);
   return packContents(rng, bytes, reinterpret_cast<std::uintptr_t>(addr));
 }
 
