@@ -169,7 +169,7 @@ void SgmDbGetGBdyEdgeIds(int body, int n, int* edges, int* seconds, int* status)
   *status = 0;
   if (n <= 0) return;
   int all = 0;
-  if ((*status = DbGetNumberEdgesOnSolid(body, &all)) != 0) {
+  if ((*status = DbGetBodyEdgeCount(body, &all)) != 0) {
     *status = SGM_REPORT("*status", *status);
     return;
   }

@@ -95,7 +95,7 @@ int geomRecLowerSolidEdges(int32_t id) {
   int meshCount = 0;
   if (DbGetMeshCount(3, id, &meshCount) != 0 || meshCount <= 0) return 0;
   DbBodyEdgeList list{id, 0, nullptr, nullptr};
-  if (int st = DbGetNumberEdgesOnSolid(id, &list.count)) return st;
+  if (int st = DbGetBodyEdgeCount(id, &list.count)) return st;
   std::vector<int> edges, senses;
   try {
     edges.assign(static_cast<std::size_t>(std::max(list.count, 0)), 0);

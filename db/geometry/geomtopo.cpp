@@ -398,10 +398,19 @@ int DbGetNumberEdgesOnSolid(int solidId, int* count) {
   return 0;
 }
 
+int DbGetBodyEdgeCount(int solidId, int* count) {
+  *count = 0;
+  std::vector<int32_t> curves, senses;
+  if (const int st = gtBodyEdges(solidId, &curves, &senses)) return st;
+  *count = static_cast<int>(curves.size());
+  return 0;
+}
+
 int DbGetBodyEdge(DbBodyEdgeList* list) {
   std::vector<int32_t> curves, senses;
   if (const int st = gtBodyEdges(list->solidId, &curves, &senses)) return st;
   gtCopyWithin(curves, list->count, list->edges, "solid", list->solidId, "edges");
+  // The flags are as many as the edges, which fit.
   if (list->senses) std::copy(senses.begin(), senses.end(), list->senses);
   list->count = static_cast<int>(curves.size());
   return 0;

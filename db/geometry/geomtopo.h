@@ -78,6 +78,10 @@ int DbGetFaceVertices(DbFaceVertexList* list);
 // Edges (with direction flags) and vertices of a solid: 12 and 8 for a
 // tri-parametric solid, the distinct ones of its faces for a face-bounded one.
 int DbGetNumberEdgesOnSolid(int solidId, int* count);
+// The number of items DbGetBodyEdge lists for the solid: the room every caller
+// gives it. It exceeds DbGetNumberEdgesOnSolid where a swept solid (form 2014)
+// lists a curve in more than one place (its cap's edges are its base's).
+int DbGetBodyEdgeCount(int solidId, int* count);
 int DbGetBodyEdge(DbBodyEdgeList* list);
 int DbGetNumberVerticesOnBody(int solidId, int* count);
 int DbGetBodyVertex(DbBodyVertexList* list);

@@ -77,7 +77,7 @@ RegnFaceVertices::RegnFaceVertices(int surfaceId) {
 RegnBodyEdges::RegnBodyEdges(int solidId) {
   regnTopoConstruct(*this, [&] {
     int n = 0;
-    RegnCheckDbStatus(DbGetNumberEdgesOnSolid(solidId, &n), "DbGetNumberEdgesOnSolid", __FILE__, __LINE__);
+    RegnCheckDbStatus(DbGetBodyEdgeCount(solidId, &n), "DbGetBodyEdgeCount", __FILE__, __LINE__);
     if (n == 0) return;
     allocate(n, true);
     DbBodyEdgeList request{solidId, n, ids(), second()};

@@ -117,8 +117,8 @@ int euLowerMeshState(int type, int id) {
   for (int surface : surfaces)
     if (const int st = euLowerSurface(surface)) return st;
   int edgeCount = 0;
-  if (const int st = DbGetNumberEdgesOnSolid(id, &edgeCount)) return st;
-  std::vector<int> curves(static_cast<std::size_t>(edgeCount + 2 * faceCount + 12)), senses(curves.size());
+  if (const int st = DbGetBodyEdgeCount(id, &edgeCount)) return st;
+  std::vector<int> curves(static_cast<std::size_t>(edgeCount)), senses(curves.size());
   DbBodyEdgeList edges{id, static_cast<int>(curves.size()), curves.data(), senses.data()};
   if (const int st = DbGetBodyEdge(&edges)) return st;
   for (int e = 0; e < edges.count; ++e) DbDecrCurveMeshCount(curves[e]);

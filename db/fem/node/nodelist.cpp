@@ -496,11 +496,11 @@ int nlGeoCandidates(int type, int id, bool counting, std::vector<int32_t>* out) 
     }
     nlHardPointNodes(remembered, out);
     int edgeCount = 0;
-    if (DbGetNumberEdgesOnSolid(id, &edgeCount) == 0 && edgeCount > 0) {
-      std::vector<int> edges(static_cast<std::size_t>(edgeCount + 2 * faceCount + 12)), senses(edges.size());
-      DbBodyEdgeList list{id, static_cast<int>(edges.size()), edges.data(), senses.data()};
+    if (DbGetBodyEdgeCount(id, &edgeCount) == 0 && edgeCount > 0) {
+      std::vector<int> edges(static_cast<std::size_t>(edgeCount)), senses(edges.size());
+      DbBodyEdgeList list{id, edgeCount, edges.data(), senses.data()};
       if (DbGetBodyEdge(&list) == 0)
-        for (int e = 0; e < list.count && e < edgeCount; ++e) {
+        for (int e = 0; e < list.count; ++e) {
           if (!counting) nlNodesOn(2, edges[e], out);
           nlHardNodes(2, edges[e], out, nullptr);
         }

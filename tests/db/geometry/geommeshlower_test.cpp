@@ -179,4 +179,18 @@ TEST_F(GeomMeshLowerTest, ASolidLowersItsFacesWhenItCarriesElementsAndItsEdgesWh
   }
 }
 
+// A meshed swept solid that lists a curve in two places (its base's edges
+// are its cap's) goes in the clean-up: each item of its edge list lowers its
+// curve once, from the last to the first.
+TEST_F(GeomMeshLowerTest, ACleanUpLowersEveryItemOfASweptSolidsEdgeList) {
+  const RingBody b = ringBody();
+  for (int c : b.base) setMeshCount(1, c, 3);
+  for (int c : b.ring) setMeshCount(1, c, 3);
+  setMeshCount(3, b.solid, 1);
+  ASSERT_EQ(DbDeleteSolid(b.solid), 0);
+  EXPECT_FALSE(geomDelExists(3, b.solid));
+  for (int c : b.base) EXPECT_EQ(meshCount(1, c), 1);
+  for (int c : b.ring) EXPECT_EQ(meshCount(1, c), 2);
+}
+
 }  // namespace

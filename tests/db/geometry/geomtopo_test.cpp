@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "db/geometry/geomlabel.h"
 #include "db/geometry/geomrec.h"
 #include "db/util/dbfatal.h"
 #include "db/util/dbhooks.h"
@@ -150,6 +151,43 @@ TEST_F(GeomTopoTest, ListsStayWithinTheirRoom) {
       EXPECT_EQ(edges, untouched) << "seed " << seed;
       EXPECT_EQ(senses, untouched) << "seed " << seed;
     }
+  }
+}
+
+// A swept solid lists a curve in more than one place: its list (base items,
+// then the opposite and side item of each side face) is longer than its
+// distinct edges, its count is the list's, and the list fills that room and
+// no less.
+TEST_F(GeomTopoTest, ASweptSolidsEdgeListIsSizedByItsOwnCount) {
+  const RingBody b = ringBody();
+  ASSERT_TRUE(DbIsSolid2014(b.solid));
+  int distinct = 0, count = 0;
+  ASSERT_EQ(DbGetNumberEdgesOnSolid(b.solid, &distinct), 0);
+  EXPECT_EQ(distinct, 8);
+  ASSERT_EQ(DbGetBodyEdgeCount(b.solid, &count), 0);
+  ASSERT_EQ(count, 4 + 2 * 4);
+  // The base items of an untrimmed base face run (e3, e2, e1, e0); side face
+  // i finds base[i] at base position 3 - i, its opposite item (base[i] again)
+  // goes 4 places on and its side item (ring[i], item 3 at orientation 0) 8.
+  std::vector<int> want(12), edges(13, -7), senses(13, -7);
+  for (int i = 0; i < 4; ++i) {
+    want[static_cast<std::size_t>(3 - i)] = b.base[i];
+    want[static_cast<std::size_t>(7 - i)] = b.base[i];
+    want[static_cast<std::size_t>(11 - i)] = b.ring[i];
+  }
+  DbBodyEdgeList list{b.solid, count, edges.data(), senses.data()};
+  ASSERT_EQ(DbGetBodyEdge(&list), 0);
+  ASSERT_EQ(list.count, 12);
+  EXPECT_EQ(std::vector<int>(edges.begin(), edges.begin() + 12), want);
+  EXPECT_EQ(edges[12], -7);
+  EXPECT_EQ(senses[12], -7);
+  // The room of the distinct edges, or any less than the list: damage, nothing written.
+  for (int room : {distinct, count - 1}) {
+    std::vector<int> e(13, -7), s(13, -7);
+    DbBodyEdgeList small{b.solid, room, e.data(), s.data()};
+    EXPECT_THROW(DbGetBodyEdge(&small), DbFatalError) << room;
+    EXPECT_EQ(e, std::vector<int>(13, -7)) << room;
+    EXPECT_EQ(s, std::vector<int>(13, -7)) << room;
   }
 }
 
