@@ -15,6 +15,7 @@
 #include "db/util/btree/bTreeEngine.h"
 #include "db/util/dbrel.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/memory/mem.h"
 
@@ -279,6 +280,30 @@ TEST_F(NodeListTest, NodesOnGeometry) {
   ASSERT_EQ(DbFCreateElems(1, 4, tops, types, geoms, nodes, 0, elem, &conflict), 0);
   ASSERT_EQ(DbFGetNodesForGeoList(2, curve, 2, curve, &count), 0);
   EXPECT_EQ(count, 1);
+}
+
+// The nodes of a solid take those of every item of its edge list: a swept solid's list, longer than
+// its distinct edges, gives the nodes of its last items too (the side edges its sweep traced).
+TEST_F(NodeListTest, NodesOfASolidTakeEveryItemOfItsEdgeList) {
+  dbInstallGeometryMethods();
+  const geomtest::RingBody b = geomtest::ringBody();
+  const float params[3] = {0.5f, 0, 0};
+  RecordKey key;
+  // Node 2 on a base edge, node 3 on a traced circle, node 4 on none of the body.
+  ASSERT_EQ(mDbFindNode(2, &key), 0);
+  ASSERT_EQ(mDbSetNodeGeometry(2, 2, b.base[1], params, key), 0);
+  ASSERT_EQ(mDbFindNode(3, &key), 0);
+  ASSERT_EQ(mDbSetNodeGeometry(3, 2, b.ring[2], params, key), 0);
+  int count = 0;
+  ASSERT_EQ(DbFGetNodesForGeoList(4, b.solid, 0, 0, &count), 0);
+  std::vector<int> ids(static_cast<std::size_t>(count));
+  std::vector<double> xyz(3 * ids.size());
+  ASSERT_EQ(DbFGetNodesForGeoVec(4, b.solid, 0, 0, count, &count, ids.data(), xyz.data()), 0);
+  // The base edge is listed twice (as base and as cap), the circle once.
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 2), 2);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 3), 1);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 4), 0);
+  EXPECT_EQ(count, 3);
 }
 
 // The nodes of a curve fill arrays of the room their caller gives: with room for the list or more,
