@@ -255,7 +255,8 @@ KdbResult KdbDbImpl::settleNeeds() {
   const KdbSchemaRt& s = kdbSchema();
   bool held = false;
   KdbResult r;
-  for (const auto& [root, row, a] : needNulls) {
+  for (const auto& n : needNulls) {
+    const std::int64_t root = n[0], row = n[1], a = n[2];
     const KdbAttrRt& ar = s.attr[static_cast<std::size_t>(a)];
     const KdbEntityRt& e = s.ent[static_cast<std::size_t>(kdb_attr_table[a].entity)];
     sqlite3_stmt* st = KDB_STMT(this, kdbKey(kdbOpNeed, static_cast<std::uint64_t>(a)),
