@@ -243,19 +243,20 @@ KdbResult KdbDbImpl::noteNeedRefs(int a, std::int64_t target) {
   if (!st) return r;
   sqlite3_bind_int64(st, 1, target);
   int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) needNulls.push_back({ar.root, sqlite3_column_int64(st, 0), a});
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) noteNeedRow(ar.root, sqlite3_column_int64(st, 0), a);
   sqlite3_reset(st);
   return rc == SQLITE_DONE ? KdbResult() : sqlFail(rc);
 }
 
 KdbResult KdbDbImpl::settleNeeds() {
-  if (needNulls.empty()) return KdbResult();
+  if (needNulls.empty() && !needNullsOver) return KdbResult();
   std::sort(needNulls.begin(), needNulls.end());
   needNulls.erase(std::unique(needNulls.begin(), needNulls.end()), needNulls.end());
   const KdbSchemaRt& s = kdbSchema();
-  bool held = false;
+  bool held = needNullsOver;
   KdbResult r;
   for (const auto& n : needNulls) {
+    if (held) break;
     const std::int64_t root = n[0], row = n[1], a = n[2];
     const KdbAttrRt& ar = s.attr[static_cast<std::size_t>(a)];
     const KdbEntityRt& e = s.ent[static_cast<std::size_t>(kdb_attr_table[a].entity)];
@@ -276,6 +277,7 @@ KdbResult KdbDbImpl::settleNeeds() {
     }
   }
   needNulls.clear();
+  needNullsOver = false;
   if (held) kdbSumVfsUnvouch(db);
   return KdbResult();
 }
@@ -1076,6 +1078,7 @@ KdbResult Database::close() {
   d->maxRowid.clear();
   d->aggKnown.clear();
   d->needNulls.clear();
+  d->needNullsOver = false;
   d->nextPage = 0;
   d->pageSums = false;
   d->ident = 0;
@@ -1164,6 +1167,7 @@ KdbResult Database::rollback() {
   d->maxRowid.clear();
   d->aggKnown.clear();
   d->needNulls.clear();
+  d->needNullsOver = false;
   d->rowsChange(-1);
   d->changed = false;
   return r.isOk() ? r2 : r;

@@ -535,11 +535,21 @@ struct KdbDbImpl {
   // The rows given a null in a field their records need since the last commit or rollback (root,
   // row, attribute). The commit reads each again: one that still holds the null takes the engine's
   // word for the file away (see kdbSumVfsUnvouch), so that the next open checks every row.
+  // At most kNeedNullsRoom rows are kept; past them (needNullsOver) the commit takes the word away
+  // without reading any.
+  static constexpr std::size_t kNeedNullsRoom = 4096;
   std::vector<std::array<std::int64_t, 3>> needNulls;
-  // Notes row `row` of `root` when `v` (the value written into column attribute a) is null and a
-  // needs a value.
+  bool needNullsOver = false;
+  void noteNeedRow(int root, std::int64_t row, int a) {
+    if (needNulls.size() < kNeedNullsRoom)
+      needNulls.push_back({root, row, a});
+    else
+      needNullsOver = true;
+  }
+  // Notes row `row` of `root` when the value written into its column attribute a is null
+  // (`isNull`) and a needs a value.
   void noteNeed(int root, std::int64_t row, int a, bool isNull) {
-    if (isNull && kdbSchema().attr[static_cast<std::size_t>(a)].need) needNulls.push_back({root, row, a});
+    if (isNull && kdbSchema().attr[static_cast<std::size_t>(a)].need) noteNeedRow(root, row, a);
   }
   // Notes the rows whose needed reference a names row `target`, which a removal is about to set to
   // null.

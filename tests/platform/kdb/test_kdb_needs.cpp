@@ -200,6 +200,27 @@ TEST_F(KdbNeedTest, ANullMendedBeforeTheCommitKeepsTheWord) {
   EXPECT_TRUE(needVouched(path));
 }
 
+// More rows given a null than the commit keeps track of: the file loses the word even when every
+// null was filled, and the next open checks every row and passes; up to that many, it keeps it.
+TEST_F(KdbNeedTest, NullsPastTheRoomKeptTakeTheWordAway) {
+  for (int rows : {100, 5000}) {
+    SCOPED_TRACE(rows);
+    if (db->isOpen()) db->close();
+    std::filesystem::remove(path);
+    ASSERT_TRUE(db->create(path.c_str(), "2008 r2").isOk());
+    model();
+    // Each record written before its needed field is set: the next insert writes the one before.
+    std::vector<KdbRef<LoadCase>> cases(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) ASSERT_TRUE(LoadCase::insert(cases[static_cast<std::size_t>(i)], 100 + i).isOk());
+    ASSERT_TRUE(cases.back().update().isOk());
+    for (auto& c : cases) ASSERT_TRUE(c->set_loadCaseType(1).isOk());
+    ASSERT_TRUE(db->commit().isOk());
+    db->close();
+    EXPECT_EQ(needVouched(path), rows <= 4096);
+    EXPECT_TRUE(opens(path)) << (g_needMsgs.empty() ? "" : g_needMsgs.front().first);
+  }
+}
+
 // The engine's word for a file holds under the set of checks it was made under only: a file vouched
 // for by a set that left a field out opens under that set with a null in the field, and is checked
 // whole, and refused, under any other.
