@@ -1289,8 +1289,11 @@ bool KdbPageStore::packUnit(std::size_t u) {
     void* a = ::mmap(nullptr, count * sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (a == MAP_FAILED) return false;
-#ifdef MADV_HUGEPAGE
-    (void)::madvise(a, count * sizeof(std::uint64_t), MADV_HUGEPAGE);
+      // A word for each system page of the whole range, of which those of the pages used are
+      // written: in system pages, so that a few hundred kilobytes of words take no more, where a
+      // huge page would take two megabytes.
+#ifdef MADV_NOHUGEPAGE
+    (void)::madvise(a, count * sizeof(std::uint64_t), MADV_NOHUGEPAGE);
 #endif
     const std::size_t units = m_reserve / kKdbPageStoreUnit;
     void* kept = ::mmap(nullptr, units * sizeof(std::uint32_t), PROT_READ | PROT_WRITE,
