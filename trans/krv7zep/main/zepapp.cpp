@@ -362,8 +362,10 @@ int CZepApp::reverse() {
   zepappStepLine("Finished processing nodes", stepClock);
   model->processElements();
   zepappStepLine("Finished processing elements", stepClock);
-  // The model is built: the arena's pages brought in ahead of its blocks go to the database work.
+  // The model is built: the arena's pages brought in ahead of its blocks, the spare chunks the
+  // deck's cards left and the heap's free pages go to the database work.
   GTraC::modelindex::trimBlocksAhead();
+  zepappReturnFreeMemory();
   (void)DbSetPageCacheBudget(kZepModelPageCacheBytes);
   (void)DbSetPageCacheResidentTarget(kZepInsertResidentTarget);
   // The insertion writes each page of records and index entries and seldom reads one back: pages
