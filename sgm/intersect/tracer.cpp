@@ -391,6 +391,34 @@ struct Marcher {
     if (ea) *ea = a, *eb = b;
     return true;
   }
+  // Whether the chord from the branch point pa at x0 to pb at x1 keeps
+  // within limit of the branch: the branch's point on the plane across the
+  // chord's middle, followed from the middle of the parameters, lies
+  // within limit of that middle and between the ends' parameters (by a
+  // quarter of their span beyond either end at most), so that no other
+  // stretch of the branch, such as one across a C0 knot line, stands in
+  // for the one the chord spans.
+  bool chordHolds(const double* x0, const double* pa, const double* x1, const double* pb, double limit) const {
+    const double length = dist(pa, pb);
+    if (!(length > 0.0)) return true;
+    double xm[4], d[4], qm[3], cd[3];
+    for (int k = 0; k < 4; ++k) {
+      d[k] = x1[k] - x0[k];
+      if (closed[k] && std::fabs(d[k]) > 0.5) d[k] += d[k] > 0.0 ? -1.0 : 1.0;
+      xm[k] = x0[k] + 0.5 * d[k];
+    }
+    wrap(xm);
+    for (int c = 0; c < 3; ++c) qm[c] = 0.5 * (pa[c] + pb[c]), cd[c] = (pb[c] - pa[c]) / length;
+    const double start[4] = {xm[0], xm[1], xm[2], xm[3]};
+    Ev am, bm;
+    if (!correct(xm, qm, cd, -1, &am, &bm) || dist(am.p(), qm) > limit) return false;
+    for (int k = 0; k < 4; ++k) {
+      double off = xm[k] - start[k];
+      if (closed[k] && std::fabs(off) > 0.5) off += off > 0.0 ? -1.0 : 1.0;
+      if (std::fabs(off) > 0.75 * std::fabs(d[k]) + 1e-12) return false;
+    }
+    return true;
+  }
   // Unit tangent of the branch at x (N1 x N2); false where the normals are
   // parallel.
   bool tangent(const double* x, double* t, Ev* a, Ev* b) const {
@@ -531,6 +559,44 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
   }
   double h = stepMax;
   bool far = false;
+  // The step is taken across the plane at its length rather than held on
+  // the knot line ahead.
+  bool planeOnly = false;
+  // The step held on the knot line that sent the march across the plane:
+  // its end, and the sign of its parameter's change.
+  struct HeldStep {
+    bool valid = false;
+    double x[4] = {};
+    Ev a, b;
+    int k = -1, sign = 0;
+  } held;
+  const double chordTol = 100.0 * st.smallTolerance;
+  // Branch points between two of its points on the iso-lines of parameter
+  // k halfway between theirs, until every chord holds the tolerance.
+  std::function<void(const double*, const Ev&, const double*, const Ev&, int, int)> bridge =
+      [&](const double* x0, const Ev& e0, const double* x1, const Ev& e1, int k, int depth) {
+        if (stop || depth >= 12 || dist(e0.p(), e1.p()) <= kChordShare * chordTol ||
+            mk.chordHolds(x0, e0.p(), x1, e1.p(), kChordShare * chordTol))
+          return;
+        double xm[4];
+        for (int c = 0; c < 4; ++c) {
+          double d = x1[c] - x0[c];
+          if (mk.closed[c] && std::fabs(d) > 0.5) d += d > 0.0 ? -1.0 : 1.0;
+          xm[c] = x0[c] + 0.5 * d;
+        }
+        mk.wrap(xm);
+        Ev am, bm;
+        if (!mk.correct(xm, nullptr, nullptr, k, &am, &bm)) return;
+        bridge(x0, e0, xm, am, k, depth + 1);
+        double tm[3], chord[3];
+        sub(e1.p(), e0.p(), chord);
+        if (!Marcher::tangentOf(&am, &bm, tm))
+          for (int c = 0; c < 3; ++c) tm[c] = t[c];
+        if (dot(tm, chord) < 0.0)
+          for (double& c : tm) c = -c;
+        if (!stop) storeWith(am, bm, xm, tm, out, room, mode, width, outCount, &stop);
+        bridge(xm, am, x1, e1, k, depth + 1);
+      };
   for (int guard = 0; guard < 20000; ++guard) {
     // Predictor along the tangent, clipped at the first bounded side.
     double xa[4], da[4];
@@ -551,7 +617,7 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     bool onKnot = false;
     for (int k = 0; k < 4; ++k) {
       double f = 0.0, value = 0.0;
-      if (mk.knotAhead(k, x[k], frac * da[k], &f, &value) && f <= 1.0) {
+      if (!planeOnly && mk.knotAhead(k, x[k], frac * da[k], &f, &value) && f <= 1.0) {
         frac *= f, fixed = k, onKnot = true, knotValue = value;
       }
     }
@@ -573,30 +639,30 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
         }
     }
     double tn[3];
-    const bool turned = ok && Marcher::tangentOf(&an, &bn, tn);
+    bool turned = ok && Marcher::tangentOf(&an, &bn, tn);
     if (turned && dot(tn, t) < 0.0)
       for (double& c : tn) c = -c;
-    const double moved = turned ? dist(an.p(), a.p()) : 0.0;
+    double moved = turned ? dist(an.p(), a.p()) : 0.0;
     // The chord of a step strays from the branch by about moved * turn / 8
     // (turn the angle between its end tangents): it stays within the
     // requested tolerance (100 times the small one).
-    const double turn = turned ? std::acos(std::clamp(dot(tn, t), -1.0, 1.0)) : 0.0;
-    const double chordTol = 100.0 * st.smallTolerance;
+    double turn = turned ? std::acos(std::clamp(dot(tn, t), -1.0, 1.0)) : 0.0;
     const bool straight = !(chordTol > 0.0) || moved * turn <= kChordShare * 8.0 * chordTol;
     bool good = turned && dot(tn, t) >= 0.97 && moved <= 2.0 * h + 10.0 * st.smallTolerance && straight;
     // The branch's point across the chord's middle lies within the chord
     // share of the tolerance of it.
-    if (good && chordTol > 0.0 && moved > 0.0) {
-      double xm[4], qm[3], cd[3];
-      for (int k = 0; k < 4; ++k) {
-        double d = xn[k] - x[k];
-        if (mk.closed[k] && std::fabs(d) > 0.5) d += d > 0.0 ? -1.0 : 1.0;
-        xm[k] = x[k] + 0.5 * d;
-      }
-      mk.wrap(xm);
-      for (int c = 0; c < 3; ++c) qm[c] = 0.5 * (a.p()[c] + an.p()[c]), cd[c] = (an.p()[c] - a.p()[c]) / moved;
-      Ev am, bm;
-      good = mk.correct(xm, qm, cd, -1, &am, &bm) && dist(am.p(), qm) <= kChordShare * chordTol;
+    if (good && chordTol > 0.0 && moved > 0.0) good = mk.chordHolds(x, a.p(), xn, an.p(), kChordShare * chordTol);
+    // A step held on the knot line ahead whose corrector lands far beyond
+    // its predicted end: the line lies farther along the branch than the
+    // span's derivatives tell (a narrow span carrying a wide stretch of the
+    // surface), so halving the step would not move its end. It is taken
+    // across the plane at its length instead, halved from there.
+    if (!good && onKnot && !planeOnly && turned && moved > 2.0 * frac * h + 10.0 * st.smallTolerance) {
+      planeOnly = true;
+      held.valid = true;
+      for (int k = 0; k < 4; ++k) held.x[k] = xn[k];
+      held.a = an, held.b = bn, held.k = fixed, held.sign = da[fixed] > 0.0 ? 1 : -1;
+      continue;
     }
     if (!good && h > stepMin) {
       h = std::max(0.5 * h, stepMin);
@@ -613,10 +679,25 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
         for (int c = 0; c < 3; ++c) t[c] = ts[c];
         a = as, b = bs;
         h = stepMax;
+        planeOnly = false, held.valid = false;
         continue;
       }
     }
-
+    // No step across the plane holds either: the held step is taken, with
+    // branch points on the iso-lines of its knot's parameter between its
+    // ends.
+    if ((!ok || !good) && planeOnly && held.valid) {
+      for (int k = 0; k < 4; ++k) xn[k] = held.x[k];
+      an = held.a, bn = held.b, fixed = held.k, onKnot = true, ok = true;
+      da[fixed] = held.sign;
+      turned = Marcher::tangentOf(&an, &bn, tn);
+      if (turned && dot(tn, t) < 0.0)
+        for (double& c : tn) c = -c;
+      moved = turned ? dist(an.p(), a.p()) : 0.0;
+      turn = turned ? std::acos(std::clamp(dot(tn, t), -1.0, 1.0)) : 0.0;
+      if (turned) bridge(x, a, xn, an, fixed, 0);
+      if (stop) return;
+    }
     if (!ok) return;
     if (!turned) {
       // The normals are parallel here: the branch ends at this point.
@@ -639,21 +720,10 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
           double xs[4] = {start[0], start[1], start[2], start[3]};
           mk.correct(xs, nullptr, nullptr, -1);
           const double gap = dist(an.p(), startPoint);
-          if (chordTol > 0.0 && gap > 0.0 && h > stepMin) {
-            double xm[4], qm[3], cd[3];
-            for (int k = 0; k < 4; ++k) {
-              double d = xs[k] - xn[k];
-              if (mk.closed[k] && std::fabs(d) > 0.5) d += d > 0.0 ? -1.0 : 1.0;
-              xm[k] = xn[k] + 0.5 * d;
-            }
-            mk.wrap(xm);
-            for (int c = 0; c < 3; ++c)
-              qm[c] = 0.5 * (an.p()[c] + startPoint[c]), cd[c] = (startPoint[c] - an.p()[c]) / gap;
-            Ev am, bm;
-            if (!(mk.correct(xm, qm, cd, -1, &am, &bm) && dist(am.p(), qm) <= kChordShare * chordTol)) {
-              approach = gap;
-              continue;
-            }
+          if (chordTol > 0.0 && gap > 0.0 && h > stepMin &&
+              !mk.chordHolds(xn, an.p(), xs, startPoint, kChordShare * chordTol)) {
+            approach = gap;
+            continue;
           }
           double ts[3] = {tn[0], tn[1], tn[2]};
           Ev as, bs;
@@ -673,6 +743,7 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     for (int k = 0; k < 4; ++k) x[k] = xn[k];
     for (int c = 0; c < 3; ++c) t[c] = tn[c];
     a = an, b = bn;
+    planeOnly = false, held.valid = false;
     storeWith(a, b, x, t, out, room, mode, width, outCount, &stop);
     if (stop || (fixed >= 0 && !onKnot)) return;
     knotAt = onKnot ? fixed : -1, knotSide = onKnot && da[fixed] > 0.0 ? 1 : -1, sideTried = false;
@@ -683,7 +754,12 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
       double ts[3];
       const int sign = da[fixed] > 0.0 ? 1 : -1;
       if (mk.evalSide(x, fixed, sign, &as, &bs) && Marcher::tangentOf(&as, &bs, ts)) {
-        if (dot(ts, t) < 0.0)
+        // The branch goes on into the span ahead, also where it turns by
+        // more than a right angle at a C0 line.
+        double along[2];
+        paramAlong(fixed < 2 ? as : bs, ts, &along[0], &along[1]);
+        const double ahead = along[fixed % 2] * sign;
+        if (ahead < 0.0 || (ahead == 0.0 && dot(ts, t) < 0.0))
           for (double& c : ts) c = -c;
         for (int c = 0; c < 3; ++c) t[c] = ts[c];
         a = as, b = bs;

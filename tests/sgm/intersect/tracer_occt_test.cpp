@@ -239,6 +239,7 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
   }
   std::vector<gp_Pnt2d> starts;
   for (const float* seed : seeds) starts.push_back(at(seed[0], seed[1]));
+  if (seeds.size() > 1) starts.push_back(at(0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])));
   auto search = [&] {
     starts.push_back(nearest);
     for (const gp_Pnt2d& uv : starts) {
@@ -265,38 +266,67 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
   // over the box the seeds span, then grids about the nearest point, each
   // a quarter of the last across.
   if (best > 1e-4 && seeds.size() > 1) {
-    const double u0 = std::min(a[0], b[0]), u1 = std::max(a[0], b[0]);
-    const double v0 = std::min(a[1], b[1]), v1 = std::max(a[1], b[1]);
+    // The box widened by two float steps each way, as the float parameters
+    // of a record lie up to a step off its point (a record beside a C0 line
+    // may have both of its ends' parameters rounded onto the line).
+    auto below = [](float x) { return x - 2.0 * (std::nextafter(x, 2.0f) - x); };
+    auto above = [](float x) { return x + 2.0 * (std::nextafter(x, 2.0f) - x); };
+    const double u0 = below(std::min(a[0], b[0])), u1 = above(std::max(a[0], b[0]));
+    const double v0 = below(std::min(a[1], b[1])), v1 = above(std::max(a[1], b[1]));
     const int g = 32;
-    double bu = a[0], bv = a[1], bestUnit = HUGE_VAL;
-    auto unitSample = [&](double u, double v) {
-      u = std::clamp(u, 0.0, 1.0), v = std::clamp(v, 0.0, 1.0);
-      const gp_Pnt2d uv = at(u, v);
-      const double d = p.Distance(s.Value(uv.X(), uv.Y()));
-      if (d < bestUnit) bestUnit = d, bu = u, bv = v;
+    auto unitDistance = [&](double u, double v) {
+      const gp_Pnt2d uv = at(std::clamp(u, 0.0, 1.0), std::clamp(v, 0.0, 1.0));
+      return p.Distance(s.Value(uv.X(), uv.Y()));
     };
+    // The distance may have several wells over the box (a surface folded
+    // tight beside a C0 line): the grids close in on each of the four
+    // nearest grid points.
+    std::vector<std::pair<double, gp_Pnt2d>> cells;
     for (int i = 0; i <= g; ++i)
-      for (int j = 0; j <= g; ++j) unitSample(u0 + (u1 - u0) * i / g, v0 + (v1 - v0) * j / g);
-    double hu = (u1 - u0) / g, hv = (v1 - v0) / g;
-    for (int round = 0; round < 16 && (hu > 1e-12 || hv > 1e-12); ++round) {
-      const double cu = bu, cv = bv;
-      for (int i = -8; i <= 8; ++i)
-        for (int j = -8; j <= 8; ++j) unitSample(cu + hu * i / 8, cv + hv * j / 8);
-      hu *= 0.25, hv *= 0.25;
+      for (int j = 0; j <= g; ++j) {
+        const double u = u0 + (u1 - u0) * i / g, v = v0 + (v1 - v0) * j / g;
+        cells.emplace_back(unitDistance(u, v), gp_Pnt2d(u, v));
+      }
+    std::partial_sort(cells.begin(), cells.begin() + 4, cells.end(),
+                      [](const auto& x, const auto& y) { return x.first < y.first; });
+    double bestUnit = HUGE_VAL;
+    for (int c = 0; c < 4; ++c) {
+      double bu = cells[static_cast<size_t>(c)].second.X(), bv = cells[static_cast<size_t>(c)].second.Y();
+      double here = cells[static_cast<size_t>(c)].first;
+      double hu = (u1 - u0) / g, hv = (v1 - v0) / g;
+      for (int round = 0; round < 16 && (hu > 1e-12 || hv > 1e-12); ++round) {
+        const double cu = bu, cv = bv;
+        for (int i = -8; i <= 8; ++i)
+          for (int j = -8; j <= 8; ++j) {
+            const double u = cu + hu * i / 8, v = cv + hv * j / 8, d = unitDistance(u, v);
+            if (d < here) here = d, bu = u, bv = v;
+          }
+        hu *= 0.25, hv *= 0.25;
+      }
+      bestUnit = std::min(bestUnit, here);
     }
     best = std::min(best, bestUnit);
   }
   return best;
 }
 
-// Sheets of the wide family (narrow spans, C0 knot lines, poles, weights
-// 0.05 to 20) crossed by walls of the same family: every traced point and
-// every chord's middle lies within the requested tolerance of both
-// surfaces, and (seed 71) every stretch of the library's intersection
-// curves lies within the tolerance of a traced branch.
-TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
+// Counts of what the wide walls' checks compared.
+struct WideCounts {
   int compared = 0, curvesCompared = 0, samplesOnBoth = 0;
-  for (unsigned seed : {71u, 72u}) {
+};
+
+// Sheets of the wide family (narrow spans, C0 knot lines, poles, weights
+// 0.05 to 20) crossed by walls of the same family, six pairs a seed, traced
+// at 0.005 and 0.0005 (or, with one tolerance a pair, 0.0005 for the even
+// pairs and 0.005 for the odd ones): every traced point and every chord's
+// middle lies within the requested tolerance of both surfaces, and every
+// sample of the library's intersection curves on both surfaces lies within
+// twice the tolerance of a traced branch.
+void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, WideCounts* counts) {
+  int& compared = counts->compared;
+  int& curvesCompared = counts->curvesCompared;
+  int& samplesOnBoth = counts->samplesOnBoth;
+  for (unsigned seed : seeds) {
     std::mt19937 g(seed);
     for (int k = 0; k < 6; ++k) {
       const ixrand::Surface sheet = ixrand::wideSurface(g, 8), wall = ixrand::wideSurface(g, 8, true);
@@ -308,6 +338,7 @@ TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
       }
       const GeomAdaptor_Surface onSheet(sheet.occ), onWall(wall.occ);
       for (float tol : {0.005f, 0.0005f}) {
+        if (!bothTolerances && tol != (k % 2 == 0 ? 0.0005f : 0.005f)) continue;
         SCOPED_TRACE("seed " + std::to_string(seed) + " pair " + std::to_string(k) + " tol " + std::to_string(tol));
         // The same trace as points (mode 2) and as parameters (mode 1),
         // whose (u, v) start the library's foot searches.
@@ -326,24 +357,26 @@ TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
           ASSERT_EQ(r.status, 0);
         }
         // Each record of the points' trace is judged from the (u, v) of the
-        // parameters' trace nearest to it in model space (the two traces
-        // drop repeated records by different measures).
-        std::vector<gp_Pnt> mids(static_cast<size_t>(q.points));
+        // record of the parameters' trace whose point on either surface is
+        // nearest to it (the two traces drop repeated records by different
+        // measures, and a float parameter rounded onto a knot line beside a
+        // narrow span may put that surface's point far off, never both).
+        std::vector<gp_Pnt> onA(static_cast<size_t>(q.points)), onB(static_cast<size_t>(q.points));
         for (int j = 0; j < q.points; ++j) {
           const float* uv = &q.records[static_cast<size_t>(4 * j)];
-          const gp_Pnt a =
+          onA[static_cast<size_t>(j)] =
               onSheet.Value(onSheet.FirstUParameter() + uv[0] * (onSheet.LastUParameter() - onSheet.FirstUParameter()),
                             onSheet.FirstVParameter() + uv[1] * (onSheet.LastVParameter() - onSheet.FirstVParameter()));
-          const gp_Pnt b =
+          onB[static_cast<size_t>(j)] =
               onWall.Value(onWall.FirstUParameter() + uv[2] * (onWall.LastUParameter() - onWall.FirstUParameter()),
                            onWall.FirstVParameter() + uv[3] * (onWall.LastVParameter() - onWall.FirstVParameter()));
-          mids[static_cast<size_t>(j)] = gp_Pnt(0.5 * (a.XYZ() + b.XYZ()));
         }
         auto nearestUV = [&](int i, const float* r) {
           int best = -1;
           double bd = HUGE_VAL;
+          const gp_Pnt p(r[0], r[1], r[2]);
           for (int j = std::max(0, i - 24); j < std::min(q.points, i + 25); ++j) {
-            const double d = mids[static_cast<size_t>(j)].Distance(gp_Pnt(r[0], r[1], r[2]));
+            const double d = std::min(onA[static_cast<size_t>(j)].Distance(p), onB[static_cast<size_t>(j)].Distance(p));
             if (d < bd) bd = d, best = j;
           }
           return best < 0 ? nullptr : &q.records[static_cast<size_t>(4 * best)];
@@ -410,9 +443,26 @@ TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
       }
     }
   }
-  EXPECT_GE(compared, 20);
-  EXPECT_GE(curvesCompared, 10);
-  EXPECT_GE(samplesOnBoth, 1000);
+}
+
+TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
+  WideCounts n;
+  checkWideWalls({71u, 72u}, true, &n);
+  EXPECT_GE(n.compared, 20);
+  EXPECT_GE(n.curvesCompared, 10);
+  EXPECT_GE(n.samplesOnBoth, 1000);
+}
+
+// More seeds of the same, one tolerance a pair: narrow spans right after C0
+// knot lines that carry long stretches of a branch, branches that turn by
+// more than a right angle there, and chord middles whose nearest branch
+// point lies across a C0 line.
+TEST(TraceSurfaceIntersection, WideWallsOfMoreSeedsHoldTheToleranceAtOneTolerance) {
+  WideCounts n;
+  checkWideWalls({73u, 74u, 75u, 76u}, false, &n);
+  EXPECT_GE(n.compared, 20);
+  EXPECT_GE(n.curvesCompared, 10);
+  EXPECT_GE(n.samplesOnBoth, 1000);
 }
 
 // A sheet with one bump, a few knot spans wide, away from the middle of
