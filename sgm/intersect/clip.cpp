@@ -225,6 +225,11 @@ void TRIM_CROSSINGS_ON_UV_SEGMENT(const float* u0, const float* v0, const float*
   a0 = trim.umin + a0 * du, a1 = trim.umin + a1 * du, b0 = trim.vmin + b0 * dv, b1 = trim.vmin + b1 * dv;
   const float fa0 = static_cast<float>(a0), fb0 = static_cast<float>(b0), fa1 = static_cast<float>(a1),
               fb1 = static_cast<float>(b1);
+  // A crossing found on two segments that meet there is one: crossings
+  // closer than a millionth of the trimming box apart along the segment.
+  // Any farther apart bound a stretch of their own, however narrow.
+  const double length = std::hypot(a1 - a0, b1 - b0);
+  const double same = length > 0.0 ? 1e-6 * std::max(du, dv) / length : 0.0;
   std::vector<float> found;
   for (int l = 0; l < trim.loops; ++l)
     for (int s = 0; s < trim.loop[static_cast<size_t>(l)].count; ++s) {
@@ -240,7 +245,7 @@ void TRIM_CROSSINGS_ON_UV_SEGMENT(const float* u0, const float* v0, const float*
     }
   std::sort(found.begin(), found.end());
   for (float t : found) {
-    if (*count > 0 && t - fractions[*count - 1] <= 0.0001f) continue;
+    if (*count > 0 && t - fractions[*count - 1] <= same) continue;
     if (*count >= 64) break;
     fractions[(*count)++] = t;
   }
@@ -612,9 +617,11 @@ void CLIP_BRANCH_TO_TRIMMED_FACES(const int32_t* a, const int32_t* b, int* count
     std::vector<float> all(fa, fa + na);
     all.insert(all.end(), fb, fb + nb);
     std::sort(all.begin(), all.end());
+    // Crossings of both faces at one place are one; any apart bound a
+    // stretch of their own, however narrow.
     std::vector<float> merged;
     for (float t : all)
-      if (merged.empty() || t - merged.back() > 0.0001f) merged.push_back(t);
+      if (merged.empty() || t - merged.back() > 1e-6f) merged.push_back(t);
     bool insertedHere = false;
     const bool nowIn = inBoth(ua, va, ub, vb);
     if (!merged.empty()) {
@@ -635,10 +642,9 @@ void CLIP_BRANCH_TO_TRIMMED_FACES(const int32_t* a, const int32_t* b, int* count
           tangents[3 * at + c] = 0.0f;
         }
         flags[at] = 0;
-        // Crossings of the two faces merged within a ten-thousandth of the
-        // step may hide an entry or an exit: the branch's state halfway to
-        // the next crossing (or to the step's end) decides, unless it lies
-        // on a boundary of either face there.
+        // The branch's state halfway to the next crossing (or to the
+        // step's end) decides, unless it lies on a boundary of either face
+        // there.
         const double after = k + 1 < merged.size() ? 0.5 * (t + merged[k + 1]) : 0.5 * (t + 1.0);
         const int codeA = classify(a, pa[0] + after * (ua - pa[0]), pa[1] + after * (va - pa[1]));
         const int codeB = classify(b, pb[0] + after * (ub - pb[0]), pb[1] + after * (vb - pb[1]));

@@ -17,8 +17,8 @@ constexpr int TRACE_CLIP_MAX_INSERTS = 100;
 
 // Fractions in [0, 1] along the straight segment from (u0, v0) to (u1, v1)
 // of the face's unit parameters at which it crosses the face's trimming
-// segments, sorted, those within 0.0001 merged; count their number (room
-// for 64).
+// segments, sorted, a crossing met on two segments that meet there counted
+// once; count their number (room for 64).
 void TRIM_CROSSINGS_ON_UV_SEGMENT(const float* u0, const float* v0, const float* u1, const float* v1,
                                   const int32_t* face, int* count, float* fractions);
 

@@ -51,3 +51,101 @@ TEST(ClipBranchToTrimmedFaces, CrossingsOfBothFacesCloseTogetherInOneStepEachCou
 }
 
 }  // namespace
+
+namespace {
+
+// A step of a branch over a face whose trimming keeps (or cuts out) a strip
+// narrower than a ten-thousandth of the step: the floor z = 0 over
+// [0, 4]^2 keeping [0.4, 3.6]^2, less two holes that leave a bar of width
+// 4w in y between them, or less one hole 4w wide. The branch x = 2, z = 0
+// runs from y = 0 to y = 4 in one step; its pieces are the stretches the
+// trimming keeps, worked by hand, the strip's among them.
+struct Sliver {
+  float w;
+  bool bar;
+};
+
+std::vector<int32_t> sliverFloor(const Sliver& s) {
+  const std::vector<int32_t> base = ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4);
+  if (s.bar)
+    return ixtest::trimmed(base, {{0.1f, 0.9f, 0.1f, 0.9f}, {0.4f, 0.6f, 0.3f, 0.5f}, {0.4f, 0.6f, 0.5f + s.w, 0.7f}});
+  return ixtest::trimmed(base, {{0.1f, 0.9f, 0.1f, 0.9f}, {0.4f, 0.6f, 0.5f, 0.5f + s.w}});
+}
+
+std::vector<std::array<double, 2>> sliverWanted(const Sliver& s) {
+  const double top = 4.0 * static_cast<double>(0.5f + s.w);
+  if (s.bar) return {{0.4, 1.2}, {2.0, top}, {2.8, 3.6}};
+  return {{0.4, 2.0}, {top, 3.6}};
+}
+
+std::vector<std::array<double, 2>> yRanges(const std::vector<float>& points, int n, const int* pieces) {
+  std::vector<std::array<double, 2>> r;
+  for (int k = 0; k < n; ++k) {
+    const double a = points[static_cast<size_t>(3 * (pieces[2 * k] - 1) + 1)];
+    const double e = points[static_cast<size_t>(3 * (pieces[2 * k + 1] - 1) + 1)];
+    r.push_back({std::min(a, e), std::max(a, e)});
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+const Sliver kSlivers[] = {{6e-5f, true},  {8e-5f, true},  {2e-4f, true},  {0.01f, true},
+                           {6e-5f, false}, {8e-5f, false}, {2e-4f, false}, {0.01f, false}};
+
+TEST(ClipBranchToTrimmedFace, StripsNarrowerThanATenThousandthOfAStepKeepTheirStretches) {
+  for (const Sliver& s : kSlivers) {
+    SCOPED_TRACE(std::string(s.bar ? "bar " : "hole ") + std::to_string(s.w));
+    const std::vector<int32_t> face = sliverFloor(s), wall = ixtest::wallPlane();
+    const float tol = 0.005f;
+    int prep = 1;
+    SgmTraceReleaseGeneralData();
+    TRACE_PREPARE_SURFACES(wall.data(), face.data(), &tol, &prep);
+    ASSERT_EQ(prep, 0);
+    int count = 2;
+    const int total = count, room = count + TRACE_CLIP_MAX_INSERTS, projection = 1, which = 2;
+    std::vector<float> points(static_cast<size_t>(3 * room), 0.0f), tangents(points.size(), 0.0f);
+    points[0] = 2, points[1] = 0, points[3] = 2, points[4] = 4;
+    tangents[1] = tangents[4] = 1;
+    int n = 0, pieces[20];
+    CLIP_BRANCH_TO_TRIMMED_FACE(wall.data(), face.data(), &count, &total, points.data(), tangents.data(), &projection,
+                                &n, pieces, &which);
+    SgmTraceReleaseGeneralData();
+    const auto want = sliverWanted(s);
+    EXPECT_EQ(n, static_cast<int>(want.size()));
+    if (n != static_cast<int>(want.size())) continue;
+    const auto got = yRanges(points, n, pieces);
+    for (size_t k = 0; k < want.size(); ++k)
+      for (int e = 0; e < 2; ++e) EXPECT_NEAR(got[k][static_cast<size_t>(e)], want[k][static_cast<size_t>(e)], 2e-5);
+  }
+}
+
+TEST(ClipBranchToTrimmedFaces, StripsNarrowerThanATenThousandthOfAStepKeepTheirStretches) {
+  for (const Sliver& s : kSlivers) {
+    SCOPED_TRACE(std::string(s.bar ? "bar " : "hole ") + std::to_string(s.w));
+    const std::vector<int32_t> floor = sliverFloor(s);
+    const std::vector<int32_t> wall = ixtest::trimmed(ixtest::wallPlane(), {{0.01f, 0.99f, 0.05f, 0.95f}});
+    const float tol = 0.005f;
+    int prep = 1;
+    SgmTraceReleaseGeneralData();
+    TRACE_PREPARE_SURFACES(floor.data(), wall.data(), &tol, &prep);
+    ASSERT_EQ(prep, 0);
+    int count = 2;
+    const int total = count, room = count + TRACE_CLIP_MAX_INSERTS;
+    std::vector<float> points(static_cast<size_t>(3 * room), 0.0f), tangents(points.size(), 0.0f);
+    std::vector<int> flags(static_cast<size_t>(room), 1);
+    points[0] = 2, points[1] = 0, points[3] = 2, points[4] = 4;
+    tangents[1] = tangents[4] = 1;
+    int n = 0, pieces[20];
+    CLIP_BRANCH_TO_TRIMMED_FACES(floor.data(), wall.data(), &count, &total, points.data(), flags.data(),
+                                 tangents.data(), &n, pieces);
+    SgmTraceReleaseGeneralData();
+    const auto want = sliverWanted(s);
+    EXPECT_EQ(n, static_cast<int>(want.size()));
+    if (n != static_cast<int>(want.size())) continue;
+    const auto got = yRanges(points, n, pieces);
+    for (size_t k = 0; k < want.size(); ++k)
+      for (int e = 0; e < 2; ++e) EXPECT_NEAR(got[k][static_cast<size_t>(e)], want[k][static_cast<size_t>(e)], 2e-5);
+  }
+}
+
+}  // namespace
