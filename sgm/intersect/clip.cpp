@@ -175,14 +175,17 @@ void writePieces(const std::vector<int>& pieces, int* pieceCount, int* out) {
 
 }  // namespace
 
-void UV_SEGMENT_EDGE_INTERSECT(const float* segment, const float* u0, const float* v0, const float* u1, const float* v1,
-                               float* u, float* v, int* miss) {
-  *miss = 1;
+namespace {
+
+// Every crossing (u, v) of the straight parameter segment from (u0, v0) to
+// (u1, v1) with one 12-word trimming segment, in the order of the trimming
+// segment's parameter: up to three, as the trimming segment is a cubic.
+int segmentEdgeCrossings(const float* segment, double u0, double v0, double u1, double v1, double* cu, double* cv) {
   // Side of the edge's points against the line: a cubic in the edge
   // parameter.
-  const double du = *u1 - *u0, dv = *v1 - *v0;
+  const double du = u1 - u0, dv = v1 - v0;
   const double len2 = du * du + dv * dv;
-  if (len2 <= 0.0) return;
+  if (len2 <= 0.0) return 0;
   double pu[4], pv[4];  // power coefficients a t^3 + b t^2 + c t + d
   for (int k = 0; k < 2; ++k) {
     const double p0 = segment[4 * k], p1 = segment[4 * k + 1], t0 = segment[4 * k + 2], t1 = segment[4 * k + 3];
@@ -194,21 +197,33 @@ void UV_SEGMENT_EDGE_INTERSECT(const float* segment, const float* u0, const floa
   }
   double g[4];
   for (int i = 0; i < 4; ++i) g[i] = pu[i] * dv - pv[i] * du;
-  g[3] -= *u0 * dv - *v0 * du;
+  g[3] -= u0 * dv - v0 * du;
   const double lo = 0.0, hi = 1.0, tol = 1e-9;
   double roots[3];
   int count = 0, status = 0;
   SOLVE_CUBIC_REAL(g, &lo, &hi, &tol, &count, roots, &status);
-  if (status != 0) return;
+  if (status != 0) return 0;
+  std::sort(roots, roots + count);
+  int n = 0;
   for (int r = 0; r < count; ++r) {
     const double t = roots[r];
-    const double cu = ((pu[0] * t + pu[1]) * t + pu[2]) * t + pu[3];
-    const double cv = ((pv[0] * t + pv[1]) * t + pv[2]) * t + pv[3];
-    const double s = ((cu - *u0) * du + (cv - *v0) * dv) / len2;
+    const double u = ((pu[0] * t + pu[1]) * t + pu[2]) * t + pu[3];
+    const double v = ((pv[0] * t + pv[1]) * t + pv[2]) * t + pv[3];
+    const double s = ((u - u0) * du + (v - v0) * dv) / len2;
     if (s < -1e-6 || s > 1.0 + 1e-6) continue;
-    *u = static_cast<float>(cu), *v = static_cast<float>(cv), *miss = 0;
-    return;
+    cu[n] = u, cv[n] = v, ++n;
   }
+  return n;
+}
+
+}  // namespace
+
+void UV_SEGMENT_EDGE_INTERSECT(const float* segment, const float* u0, const float* v0, const float* u1, const float* v1,
+                               float* u, float* v, int* miss) {
+  *miss = 1;
+  double cu[3], cv[3];
+  if (segmentEdgeCrossings(segment, *u0, *v0, *u1, *v1, cu, cv) == 0) return;
+  *u = static_cast<float>(cu[0]), *v = static_cast<float>(cv[0]), *miss = 0;
 }
 
 void TRIM_CROSSINGS_ON_UV_SEGMENT(const float* u0, const float* v0, const float* u1, const float* v1,
@@ -235,13 +250,15 @@ void TRIM_CROSSINGS_ON_UV_SEGMENT(const float* u0, const float* v0, const float*
     for (int s = 0; s < trim.loop[static_cast<size_t>(l)].count; ++s) {
       float seg[12];
       std::memcpy(seg, trim.loop[static_cast<size_t>(l)].segments + 12 * s, sizeof(seg));
-      float cu = 0, cv = 0;
-      int miss = 1;
-      UV_SEGMENT_EDGE_INTERSECT(seg, &fa0, &fb0, &fa1, &fb1, &cu, &cv, &miss);
-      if (miss) continue;
-      const double t = std::fabs(b1 - b0) >= std::fabs(a1 - a0) ? (cv - b0) / (b1 - b0) : (cu - a0) / (a1 - a0);
-      if (t < -0.0001 || t > 1.0001) continue;
-      found.push_back(static_cast<float>(t));
+      // A curved segment may cross the step up to three times.
+      double cus[3], cvs[3];
+      const int crossings = segmentEdgeCrossings(seg, fa0, fb0, fa1, fb1, cus, cvs);
+      for (int r = 0; r < crossings; ++r) {
+        const float cu = static_cast<float>(cus[r]), cv = static_cast<float>(cvs[r]);
+        const double t = std::fabs(b1 - b0) >= std::fabs(a1 - a0) ? (cv - b0) / (b1 - b0) : (cu - a0) / (a1 - a0);
+        if (t < -0.0001 || t > 1.0001) continue;
+        found.push_back(static_cast<float>(t));
+      }
     }
   std::sort(found.begin(), found.end());
   for (float t : found) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -146,6 +147,68 @@ TEST(ClipBranchToTrimmedFaces, StripsNarrowerThanATenThousandthOfAStepKeepTheirS
     for (size_t k = 0; k < want.size(); ++k)
       for (int e = 0; e < 2; ++e) EXPECT_NEAR(got[k][static_cast<size_t>(e)], want[k][static_cast<size_t>(e)], 2e-5);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The floor z = 0 over [0, 4]^2 kept on [0.1, 0.9]^2 of its unit
+// parameters but for its side u = 0.9, which bulges in as the cubic
+// u = 0.9 - 2.4 t (1 - t), v = 0.1 + 0.8 t: the line u = 0.5 crosses it at
+// t = 1/2 -+ sqrt(1/12), where v = 0.1 + 0.8 t.
+std::vector<int32_t> bulgingFloor() {
+  std::vector<float> segs;
+  ixtest::trimLine(segs, 0.1f, 0.1f, 0.9f, 0.1f);
+  segs.insert(segs.end(), {0.9f, 0.9f, -2.4f, 2.4f, 0.1f, 0.9f, 0.8f, 0.8f, 0, 0, 0, 0});
+  ixtest::trimLine(segs, 0.9f, 0.9f, 0.1f, 0.9f);
+  ixtest::trimLine(segs, 0.1f, 0.9f, 0.1f, 0.1f);
+  const std::vector<int32_t> base = ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4);
+  const int n = 1, origin = 0, flag = 0;
+  std::vector<int> m{4}, c{1}, e{4}, flags{0};
+  int size = 0;
+  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m.data(), c.data(), e.data(), &size);
+  std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);
+  const float box[4] = {0, 1, 0, 1};
+  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m.data(), c.data(), e.data(), segs.data(), &box[0], &box[1], &box[2],
+                            &box[3], &origin, &flag, nullptr, flags.data(), blob.data());
+  blob.resize(static_cast<size_t>(blob[1]));
+  return blob;
+}
+
+TEST(ClipBranchToTrimmedFace, ACurvedSideCrossedTwiceInOneStepGivesBothCrossings) {
+  const double root = std::sqrt(1.0 / 12.0);
+  const double in = 0.1 + 0.8 * (0.5 - root), out = 0.1 + 0.8 * (0.5 + root);
+  const std::vector<int32_t> face = bulgingFloor();
+  const float u0 = 0.5f, v0 = 0.0f, u1 = 0.5f, v1 = 1.0f;
+  int nf = -1;
+  float fractions[64];
+  TRIM_CROSSINGS_ON_UV_SEGMENT(&u0, &v0, &u1, &v1, face.data(), &nf, fractions);
+  ASSERT_EQ(nf, 4);
+  const double want[4] = {0.1, in, out, 0.9};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(fractions[k], want[k], 1e-5) << k;
+  // The branch x = 2, z = 0 from y = 0 to y = 4 in one step keeps the
+  // stretches below and above the bulge.
+  const std::vector<int32_t> wall = ixtest::wallPlane();
+  const float tol = 0.005f;
+  int prep = 1;
+  SgmTraceReleaseGeneralData();
+  TRACE_PREPARE_SURFACES(wall.data(), face.data(), &tol, &prep);
+  ASSERT_EQ(prep, 0);
+  int count = 2;
+  const int total = count, room = count + TRACE_CLIP_MAX_INSERTS, projection = 1, which = 2;
+  std::vector<float> points(static_cast<size_t>(3 * room), 0.0f), tangents(points.size(), 0.0f);
+  points[0] = 2, points[1] = 0, points[3] = 2, points[4] = 4;
+  tangents[1] = tangents[4] = 1;
+  int n = 0, pieces[20];
+  CLIP_BRANCH_TO_TRIMMED_FACE(wall.data(), face.data(), &count, &total, points.data(), tangents.data(), &projection, &n,
+                              pieces, &which);
+  SgmTraceReleaseGeneralData();
+  ASSERT_EQ(n, 2);
+  const auto got = yRanges(points, n, pieces);
+  const double stretches[2][2] = {{0.4, 4.0 * in}, {4.0 * out, 3.6}};
+  for (int k = 0; k < 2; ++k)
+    for (int e = 0; e < 2; ++e) EXPECT_NEAR(got[static_cast<size_t>(k)][static_cast<size_t>(e)], stretches[k][e], 1e-4);
 }
 
 }  // namespace
