@@ -23,6 +23,7 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "geom/eval/geosurfbreaks.h"
 #include "geom/eval/geosurfforms.h"
+#include "geom/eval/geosurfmapped.h"
 #include "geom/build/curvebreaks.h"
 #include "geom/eval/geotol.h"
 #include "sgm/sgmblob.h"
@@ -938,13 +939,93 @@ bool ruledJoints(const int32_t* data, long long words, std::vector<double>* s) {
   return true;
 }
 
+bool surfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<double>* v);
+
+// The parameters of a curve (a side of a mapped surface's parameter map:
+// a segment count m, then m + 1 breaks and eight words a segment) where the
+// map's coordinate `which` (0 s, 1 t) takes one of the values, found on
+// every sample interval whose ends' images enclose it by bisection; the
+// map is evaluated along the side at the fixed parameter `across` (side of
+// constant S when alongT).
+void mappedPreimages(const int32_t* data, bool alongT, double across, int which, const std::vector<double>& values,
+                     std::vector<double>* out) {
+  constexpr int kSamples = 64;
+  const int order = 0;
+  const auto image = [&](double x) {
+    double m[12] = {};
+    int st = 0;
+    const double S = alongT ? across : x, T = alongT ? x : across;
+    COONS_UV_MAP_EVAL_DBL(data, &S, &T, &order, m, &st);
+    return m[which];
+  };
+  double lo = 0.0, flo = image(0.0);
+  for (int k = 1; k <= kSamples; ++k) {
+    const double hi = static_cast<double>(k) / kSamples, fhi = image(hi);
+    for (const double value : values) {
+      if (!((flo - value) * (fhi - value) < 0.0)) continue;
+      double a = lo, e = hi;
+      for (int it = 0; it < 200 && e - a > 1e-15; ++it) {
+        const double mid = 0.5 * (a + e);
+        if ((image(mid) - value) * (flo - value) > 0.0)
+          a = mid;
+        else
+          e = mid;
+      }
+      out->push_back(0.5 * (a + e));
+    }
+    lo = hi, flo = fhi;
+  }
+}
+
+// The joints of a mapped surface (forms 1008 and 1037): the breaks of its
+// parameter map's sides (the first and third run along T, the second and
+// fourth along S), and where the sides carry the map across a joint or an
+// edge of the base surface. False for a base whose joints are not known.
+bool mappedJoints(const int32_t* data, long long words, std::vector<double>* s, std::vector<double>* t) {
+  long long p = 1;
+  for (int side = 0; side < 4; ++side) {
+    if (p + 1 > words) return false;
+    const long long m = data[p];
+    if (m >= 1) {
+      if (p + 1 + (m + 1) > words) return false;
+      const std::vector<double> b = wordReals(data, p + 1, m + 1);
+      std::vector<double>* to = side % 2 == 0 ? t : s;
+      to->insert(to->end(), b.begin(), b.end());
+    }
+    p += m < 1 ? 2 : 1 + (m + 1) + 8 * m;
+  }
+  const int32_t* base = data + data[0];
+  std::vector<double> bu, bv;
+  if (!surfaceKnotBreaks(base, &bu, &bv)) return false;
+  // The base's edges: a seam the map wraps across, or where it is clamped.
+  for (std::vector<double>* l : {&bu, &bv}) l->push_back(0.0), l->push_back(1.0);
+  for (const double across : {0.0, 1.0}) {
+    mappedPreimages(data, false, across, 0, bu, s);
+    mappedPreimages(data, false, across, 1, bv, s);
+    mappedPreimages(data, true, across, 0, bu, t);
+    mappedPreimages(data, true, across, 1, bv, t);
+  }
+  return true;
+}
+
+// The breaks of the curve blob at data word `at` (from 0), appended; false
+// when the curve does not lie within the words.
+bool appendCurveBreaks(const int32_t* data, long long words, long long at, std::vector<double>* to) {
+  if (at < 0 || at + 2 > words || data[at + 1] < 2 || at + data[at + 1] > words || !SgmCurveFormDataFits(data + at))
+    return false;
+  const std::vector<double> b = curveBreaks(data + at);
+  to->insert(to->end(), b.begin(), b.end());
+  return true;
+}
+
 // The joints of a surface's own parameters (s of its first direction, t of
-// its second) for the forms built of patches or spans: every distinct knot
-// of a B-spline (values 1e-6 apart or less, the evaluator's empty span, are
-// one), the patch borders of the power spline, Bezier net, patch network and
-// power grid, the joints of a ruled surface and the breaks of the generating
-// curve of a surface of revolution or a tabulated cylinder. False for other
-// forms and data that do not fit.
+// its second): those of the forms built of patches or spans
+// (GeomSurfacePatchJoints), the joints of a ruled surface, the breaks of the
+// generating curve of a surface of revolution or a tabulated cylinder, of
+// the boundary curves of a Coons surface, of the profile and the path or
+// rails of a sweep, the joints of an offset's base and of a mapped surface
+// (mappedJoints); a single Bezier patch has none. False for other forms
+// and data that do not fit.
 bool baseJoints(const int32_t* base, std::vector<double>* s, std::vector<double>* t, double* gap) {
   const long long h = base[5], length = base[1];
   if (h < 1 || h + 3 > length) return false;
@@ -973,15 +1054,46 @@ bool baseJoints(const int32_t* base, std::vector<double>* s, std::vector<double>
       *s = curveBreaks(data + at);
       return true;
     }
+    case SGM_SURFACE_FORM_BEZIER_PATCH:
+      return true;
+    case SGM_SURFACE_FORM_COONS:
+      // Positions (from 1) of the curves of constant u (at v), of v = 1 (at
+      // u), of u = 1 and of v = 0.
+      return appendCurveBreaks(data, words, static_cast<long long>(data[1]) - 1, s) &&
+             appendCurveBreaks(data, words, static_cast<long long>(data[3]) - 1, s) &&
+             appendCurveBreaks(data, words, static_cast<long long>(data[0]) - 1, t) &&
+             appendCurveBreaks(data, words, static_cast<long long>(data[2]) - 1, t);
+    case SGM_SURFACE_FORM_OFFSET: {
+      // The base, at word data[1] (from 1), is evaluated at the offset's own parameters.
+      if (data[0] != 1 || data[1] < 4 || data[1] - 1 + 27 > words) return false;
+      const int32_t* inner = data + data[1] - 1;
+      if (inner[1] < 27 || data[1] - 1 + inner[1] > words) return false;
+      return surfaceKnotBreaks(inner, s, t);
+    }
+    case SGM_SURFACE_FORM_TWO_RAIL_SWEEP: {
+      if (data[0] == 0 || data[0] == 1) {
+        // The profile along s at word 14 (or 5), the path along t after it.
+        const long long at = data[0] == 0 ? 14 : 5;
+        if (at + 2 > words) return false;
+        return appendCurveBreaks(data, words, at, s) && appendCurveBreaks(data, words, at + data[at + 1], t);
+      }
+      if (data[0] < 2 || words < 17) return false;
+      // The rails along t at words 16 and 16 + data[1], the profile along s at 16 + data[2].
+      return appendCurveBreaks(data, words, 16 + static_cast<long long>(data[2]), s) &&
+             appendCurveBreaks(data, words, 16, t) &&
+             appendCurveBreaks(data, words, 16 + static_cast<long long>(data[1]), t);
+    }
+    case SGM_SURFACE_FORM_MAPPED:
+    case SGM_SURFACE_FORM_OVER_PARAMETRISED:
+      return mappedJoints(data, words, s, t);
     default:
       return false;
   }
 }
 
-// The joints of a surface built of patches or spans (forms 1001, 1003 to
-// 1007, 1020, 1022, or a reference to one) as parameters of the blob,
-// through its ranges and orientation; false for other forms and data that
-// do not fit.
+// The joints of a surface built of patches, spans or curves (baseJoints,
+// or a reference to such a surface) as parameters of the blob, through its
+// ranges and orientation; false for other forms and data that do not fit.
 bool surfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<double>* v) {
   const int32_t* base = blob;
   if (blob[1] < 27 || blob[4] < 0 || blob[4] > 7 || GeomEvalBaseSurface(blob, &base) != 0 || base == nullptr ||
@@ -990,7 +1102,12 @@ bool surfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<
   std::vector<double> sv, tv;
   double gap = 0.0;
   if (!baseJoints(base, &sv, &tv, &gap)) return false;
-  // s and t: the parameters of the base's own directions.
+  // s and t: the parameters of the base's own directions; lists gathered
+  // from several curves or sides put in increasing order.
+  if (base[0] != SGM_SURFACE_FORM_BSPLINE) {
+    std::sort(sv.begin(), sv.end());
+    std::sort(tv.begin(), tv.end());
+  }
   const std::vector<double> s = paramFractions(sv, gap, trimWordRealAt(blob, 18), trimWordRealAt(blob, 19)),
                             t = paramFractions(tv, gap, trimWordRealAt(blob, 20), trimWordRealAt(blob, 21));
   // The orientation codes of the evaluator: where s and t come from (0 u, 1 v, -1 1 - u, -2 1 - v).

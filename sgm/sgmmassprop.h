@@ -169,10 +169,13 @@ double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations = nu
 // does not settle). The cached word is not read.
 double SgmSurfaceAreaBySpans(const int32_t* surface);
 
-// The distinct knots (more than 1e-6 apart) strictly inside the unit
-// square of a B-spline surface (form 1001, or a reference to one) as
-// parameters of the blob, through its ranges and orientation; false for
-// other forms and data that do not fit.
+// The joints strictly inside the unit square of a surface built of
+// patches, spans or curves (the distinct knots, more than 1e-6 apart, of a
+// B-spline; patch and span borders; the breaks of the curves a surface is
+// built of; an offset's base's joints; a mapped surface's map breaks and
+// the map's crossings of its base's joints along its sides; or a reference
+// to one) as parameters of the blob, through its ranges and orientation;
+// false for other forms and data that do not fit.
 bool SgmSurfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<double>* v);
 
 // Trimmed surfaces (form 1002): strips across the v direction of the

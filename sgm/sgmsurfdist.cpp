@@ -341,13 +341,16 @@ constexpr double kSrfdGw[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888
 constexpr double kSrfdAreaSettled = 2e-8;
 // Most surface evaluations one area may take.
 constexpr long long kSrfdAreaEvaluationsMax = 20000000;
+// Most break values of a surface the area is measured between.
+constexpr int kSrfdBreaksRoomMax = 1 << 22;
 
 class SrfdTrimArea {
  public:
   explicit SrfdTrimArea(const int32_t* blob) : blob_(blob), code_(blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0) {}
 
   // The area in *area; false when the trimming data cannot be read, the
-  // surface cannot be evaluated or the loops cross or run along each other
+  // surface cannot be evaluated, its break values pass
+  // kSrfdBreaksRoomMax or the loops cross or run along each other
   // (*crossing set), where the region is taken by the parity of the loops
   // rather than by their winding, or the rule did not settle (*unsettled
   // set).
@@ -386,7 +389,7 @@ class SrfdTrimArea {
     // agree on is not settled (near a pole the integrand's root-like rise
     // is not a polynomial's), and the caller measures otherwise.
     std::vector<double> surfaceLines[2];
-    breaks(trim.umin, du, trim.vmin, dv, surfaceLines);
+    if (!breaks(trim.umin, du, trim.vmin, dv, surfaceLines)) return false;
     double sums[2] = {0.0, 0.0};
     for (int pass = 0; pass < 2; ++pass) {
       panels_ = kSrfdAreaPanels << pass;
@@ -494,13 +497,22 @@ class SrfdTrimArea {
   }
 
   // The break lines of the surface (its break values and definition
-  // breaks, in the parameters the box spans) as fractions of the box.
-  void breaks(double u0, double du, double v0, double dv, std::vector<double> lines[2]) const {
-    std::vector<float> list(2 * kSrfPrpRoom + 4, 0.0f);
-    const int room = 2 * kSrfPrpRoom;
+  // breaks, in the parameters the box spans) as fractions of the box; the
+  // room of the break values doubled while they run out of it, false when
+  // they pass kSrfdBreaksRoomMax.
+  bool breaks(double u0, double du, double v0, double dv, std::vector<double> lines[2]) const {
+    int room = std::max(2 * kSrfPrpRoom, srfdListRoom(blob_));
+    std::vector<float> list;
     const float tol = 100.0f * srfdGeoTol();
     int nu = 0, nv = 0, st = 0;
-    SURFACE_UV_BREAKS(blob_, &tol, &room, &nu, &nv, list.data(), &st);
+    for (;;) {
+      list.assign(static_cast<size_t>(room) + 4, 0.0f);
+      nu = nv = 0, st = 0;
+      SURFACE_UV_BREAKS(blob_, &tol, &room, &nu, &nv, list.data(), &st);
+      if (st != -1) break;
+      if (room > kSrfdBreaksRoomMax / 2) return false;
+      room *= 2;
+    }
     auto add = [&](const auto* values, size_t n, double lo, double span, std::vector<double>* out) {
       for (size_t i = 0; i < n; ++i) {
         const double f = (values[i] - lo) / span;
@@ -524,6 +536,7 @@ class SrfdTrimArea {
       add(ku.data(), ku.size(), u0, du, &lines[0]);
       add(kv.data(), kv.size(), v0, dv, &lines[1]);
     }
+    return true;
   }
 
   // Whether a side of the box is one point: its points at nine fractions

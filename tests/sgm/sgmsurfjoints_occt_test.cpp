@@ -4,6 +4,8 @@
 // lie as near as the evaluator resolves, against Gauss rules over every
 // patch in its own parameters (the ruled surface's curves evaluated by the
 // modelling library), so that no narrow patch is integrated as if absent.
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,8 +21,10 @@
 #include "geom/eval/geocurvespline.h"
 #include "geom/eval/geosurface.h"
 #include "geom/eval/geosurfbreaks.h"
+#include "geom/eval/geosurfmapped.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmeasure.h"
+#include "sgm/sgmsurface.h"
 #include "sgmrandgeom.h"
 #include "tests/geom/geomtestblobs.h"
 
@@ -536,6 +541,372 @@ TEST(SgmSurfaceJoints, RevolvedAndTabulatedWideCurves) {
       Props want;
       for (size_t q = 0; q + 1 < us.size(); ++q) want.add(rectProps(f, us[q], us[q + 1], 0, 1));
       expectProps(blob, want, std::to_string(seed) + (revolved ? " revolved " : " tabulated ") + c.name);
+    }
+  }
+}
+
+// The curve (of the wide family: its poles' x increasing) carried from its
+// ends onto the side from a to b: each pole's share of the ends' x onto the
+// side, its y and z off the ends' chord a quarter as far across the side
+// (an affine image, the same for the rational curve, whose share along the
+// side grows with the parameter); the blob and the library's curve on the
+// same single-precision poles.
+sgmrand::Curve sideCurve(const sgmrand::Curve& c, const gp_Pnt& a, const gp_Pnt& b) {
+  const gp_Pnt s0 = c.occ->StartPoint(), s1 = c.occ->EndPoint();
+  const gp_Vec side(a, b);
+  gp_Vec e1 = side.Crossed(gp_Vec(0, 0, 1));
+  if (e1.Magnitude() < 1e-9 * side.Magnitude()) e1 = side.Crossed(gp_Vec(1, 0, 0));
+  e1.Normalize();
+  const gp_Vec e2 = side.Crossed(e1).Normalized();
+  std::vector<sgmocct::Pt> pts;
+  std::vector<double> w, knots;
+  for (int p = 1; p <= c.occ->NbPoles(); ++p) {
+    const gp_Pnt o = c.occ->Pole(p);
+    const double share = (o.X() - s0.X()) / (s1.X() - s0.X());
+    const double dy = o.Y() - (s0.Y() + share * (s1.Y() - s0.Y())), dz = o.Z() - (s0.Z() + share * (s1.Z() - s0.Z()));
+    const gp_Pnt q = a.Translated(share * side + 0.25 * dy * e1 + 0.25 * dz * e2);
+    pts.push_back({sgmrand::fl(q.X()), sgmrand::fl(q.Y()), sgmrand::fl(q.Z())});
+    if (c.occ->IsRational()) w.push_back(c.occ->Weight(p));
+  }
+  TColStd_Array1OfReal seq(1, c.occ->NbPoles() + c.occ->Degree() + 1);
+  c.occ->KnotSequence(seq);
+  for (int k = seq.Lower(); k <= seq.Upper(); ++k) knots.push_back(seq(k));
+  const sgmocct::SplineCurve m = sgmocct::splineCurve(c.occ->Degree() + 1, knots, pts, w);
+  return {c.name, geomtest::curveBlob(SGM_CURVE_FORM_NURBS, m.data), m.occ};
+}
+
+// The curve's distinct knots inside (0, 1) with both ends, of every curve given.
+std::vector<double> curveJoints(std::initializer_list<const sgmrand::Curve*> curves) {
+  std::vector<double> out = {0.0, 1.0};
+  for (const sgmrand::Curve* c : curves)
+    for (int k = 1; k <= c->occ->NbKnots(); ++k)
+      if (c->occ->Knot(k) > 0.0 && c->occ->Knot(k) < 1.0) out.push_back(c->occ->Knot(k));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// Point and first derivative of a library curve.
+void curveD1(const sgmrand::Curve& c, double x, double* p, double* d) {
+  gp_Pnt q;
+  gp_Vec e;
+  c.occ->D1(x, q, e);
+  p[0] = q.X(), p[1] = q.Y(), p[2] = q.Z(), d[0] = e.X(), d[1] = e.Y(), d[2] = e.Z();
+}
+
+Props propsOver(const LocalEval& f, const std::vector<double>& us, const std::vector<double>& vs) {
+  Props want;
+  for (size_t i = 0; i + 1 < us.size(); ++i)
+    for (size_t j = 0; j + 1 < vs.size(); ++j) want.add(rectProps(f, us[i], us[i + 1], vs[j], vs[j + 1]));
+  return want;
+}
+
+// A polynomial wide curve of kind 0 (clamped) or 2 (polyline), orders 2
+// to 6: narrow spans down to 1.2e-6, C0 joints.
+sgmrand::Curve wideSide(std::mt19937& g, int i) {
+  const int kind = i % 3 == 2 ? 2 : 0, k = 2 + (i * 5) % 5;
+  return sgmrand::wideCurve(g, kind, k, 4 + (i * 7) % 9, false);
+}
+
+// Coons surfaces (form 1011) of four wide curves carried onto the sides of
+// a jittered square of side 6 (the sides of constant v run by u, of
+// constant u by v), their corners the curves' ends; against the bilinearly
+// blended patch of the library's curves over every rectangle of their
+// knots.
+TEST(SgmSurfaceJoints, CoonsSurfacesOfWideCurves) {
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 29);
+    for (int i = 0; i < 4; ++i) {
+      // Corners (0, 0), (0, 1), (1, 1), (1, 0) about a square of side 6.
+      std::uniform_real_distribution<double> jitter(-0.5, 0.5);
+      const gp_Pnt q00(jitter(g), jitter(g), jitter(g)), q01(jitter(g), 6 + jitter(g), jitter(g)),
+          q11(6 + jitter(g), 6 + jitter(g), jitter(g)), q10(6 + jitter(g), jitter(g), jitter(g));
+      const sgmrand::Curve cv0 = sideCurve(wideSide(g, i), q00, q10), cv1 = sideCurve(wideSide(g, i + 1), q01, q11);
+      const sgmrand::Curve cu0 = sideCurve(wideSide(g, i + 2), q00, q01), cu1 = sideCurve(wideSide(g, i + 3), q10, q11);
+      // Curves of constant u at v, of v = 1 at u, of u = 1 at v, of v = 0 at u; then the
+      // corners (0, 0), (0, 1), (1, 1), (1, 0).
+      const sgmrand::Curve* order[4] = {&cu0, &cv1, &cu1, &cv0};
+      std::vector<int32_t> data(5, 0);
+      for (int k = 0; k < 4; ++k) {
+        data[static_cast<size_t>(k)] = static_cast<int32_t>(data.size()) + 1;
+        data.insert(data.end(), order[k]->blob.begin(), order[k]->blob.end());
+      }
+      double corner[4][3], d[3];
+      curveD1(cu0, 0, corner[0], d), curveD1(cu0, 1, corner[1], d);
+      curveD1(cu1, 1, corner[2], d), curveD1(cu1, 0, corner[3], d);
+      data[4] = static_cast<int32_t>(data.size()) + 1;
+      for (const auto& c : corner)
+        for (double x : c) data.push_back(sgmrand::word(static_cast<float>(x)));
+      double p[4][3];
+      for (int k = 0; k < 4; ++k)
+        for (int q = 0; q < 3; ++q) p[k][q] = sgmrand::fl(corner[k][q]);
+      const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_COONS, 1, 1, data);
+      const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
+        double a0[3], a1[3], b0[3], b1[3], da0[3], da1[3], db0[3], db1[3];
+        curveD1(cu0, v, a0, da0), curveD1(cu1, v, a1, da1), curveD1(cv0, u, b0, db0), curveD1(cv1, u, b1, db1);
+        for (int q = 0; q < 3; ++q) {
+          const double bl =
+              (1 - u) * (1 - v) * p[0][q] + (1 - u) * v * p[1][q] + u * v * p[2][q] + u * (1 - v) * p[3][q];
+          x[q] = (1 - u) * a0[q] + u * a1[q] + (1 - v) * b0[q] + v * b1[q] - bl;
+          xs[q] = a1[q] - a0[q] + (1 - v) * db0[q] + v * db1[q] -
+                  (-(1 - v) * p[0][q] - v * p[1][q] + v * p[2][q] + (1 - v) * p[3][q]);
+          xt[q] = (1 - u) * da0[q] + u * da1[q] + b1[q] - b0[q] -
+                  (-(1 - u) * p[0][q] + (1 - u) * p[1][q] + u * p[2][q] - u * p[3][q]);
+        }
+      };
+      const Props want = propsOver(f, curveJoints({&cv0, &cv1}), curveJoints({&cu0, &cu1}));
+      expectProps(blob, want, std::to_string(seed) + " coons " + std::to_string(i) + " " + cv0.name);
+    }
+  }
+}
+
+// The offset of a library surface, P + d n, with its derivatives from the
+// surface's second derivatives.
+LocalEval offsetOf(const Handle(Geom_BSplineSurface) & occ, double d) {
+  return [occ, d](double u, double v, double* x, double* xs, double* xt) {
+    gp_Pnt P;
+    gp_Vec Pu, Pv, Puu, Pvv, Puv;
+    occ->D2(u, v, P, Pu, Pv, Puu, Pvv, Puv);
+    const gp_Vec N = Pu.Crossed(Pv), Nu = Puu.Crossed(Pv) + Pu.Crossed(Puv), Nv = Puv.Crossed(Pv) + Pu.Crossed(Pvv);
+    const double r = N.Magnitude();
+    const gp_Vec n = N / r, nu = (Nu - n * n.Dot(Nu)) / r, nv = (Nv - n * n.Dot(Nv)) / r;
+    const gp_Vec X = gp_Vec(P.XYZ()) + d * n, Xs = Pu + d * nu, Xt = Pv + d * nv;
+    x[0] = X.X(), x[1] = X.Y(), x[2] = X.Z();
+    xs[0] = Xs.X(), xs[1] = Xs.Y(), xs[2] = Xs.Z();
+    xt[0] = Xt.X(), xt[1] = Xt.Y(), xt[2] = Xt.Z();
+  };
+}
+
+// Offsets (form 1012) by 0.005 to 0.02 either side of B-spline surfaces:
+// curved ones of the first family (knots 1e-3 apart or more, weights 0.4
+// to 2.5), within their curvature radius, and flat ones of the wide family
+// (narrow spans, C0 knot lines, weights 0.05 to 20), whose narrow spans
+// turn a curved surface within less than any offset; against the offset of
+// the library's surface over every knot rectangle.
+TEST(SgmSurfaceJoints, OffsetsOfSplineSurfaces) {
+  const int cfg[][5] = {{4, 3, 5, 4, 1}, {3, 4, 4, 6, 0}, {2, 3, 6, 3, 1}, {5, 2, 3, 5, 0}};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 31);
+    std::uniform_real_distribution<double> dist(0.005, 0.02);
+    for (const auto& c : cfg)
+      for (bool wide : {false, true}) {
+        sgmrand::Surface base = wide ? sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, 0)
+                                     : sgmrand::randomSurface(g, c[0], c[1], c[2], c[3], c[4] != 0);
+        if (wide) {
+          // Every pole into the plane z = 0: words 27 on hold the counts, knots and weights, then
+          // the poles.
+          const int a = c[2] + c[0] - 1, b = c[3] + c[1] - 1;
+          const size_t poles = 27 + 5 + static_cast<size_t>(a + c[0] + b + c[1] + (c[4] != 0 ? a * b : 0));
+          for (int j = 0; j < b; ++j)
+            for (int i = 0; i < a; ++i) {
+              base.blob[poles + 3 * static_cast<size_t>(j * a + i) + 2] = sgmrand::word(0.0f);
+              const gp_Pnt q = base.occ->Pole(i + 1, j + 1);
+              base.occ->SetPole(i + 1, j + 1, gp_Pnt(q.X(), q.Y(), 0.0));
+            }
+        }
+        const float d = static_cast<float>(g() % 2 ? dist(g) : -dist(g));
+        std::vector<int32_t> data = {1, 4, sgmrand::word(d)};
+        data.insert(data.end(), base.blob.begin(), base.blob.end());
+        const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_OFFSET, 1, 1, data);
+        std::vector<double> us, vs;
+        for (int a = 1; a <= base.occ->NbUKnots(); ++a) us.push_back(base.occ->UKnot(a));
+        for (int b = 1; b <= base.occ->NbVKnots(); ++b) vs.push_back(base.occ->VKnot(b));
+        expectProps(blob, propsOver(offsetOf(base.occ, d), us, vs),
+                    std::to_string(seed) + " offset " + std::to_string(d) + " " + base.name);
+      }
+  }
+}
+
+// Sweeps (form 1027, kind 1: the profile moved along the path, world axes
+// kept, scaled from 1 to m) of wide curves, against B(t) + q(t) (A(s) - O)
+// of the library's curves over every rectangle of their knots.
+TEST(SgmSurfaceJoints, SweepsOfWideCurves) {
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 37);
+    std::uniform_real_distribution<double> scale(0.8, 1.25);
+    for (int i = 0; i < 5; ++i) {
+      // The profile across x, the path along y, scaled by 0.8 to 1.25.
+      const sgmrand::Curve profile = sideCurve(wideSide(g, i), gp_Pnt(0, 0, 0), gp_Pnt(3, 0, 0.5));
+      const sgmrand::Curve path = sideCurve(wideSide(g, i + 1), gp_Pnt(0, 0, 0), gp_Pnt(0.5, 8, 0));
+      const float O[3] = {0.3f, -0.2f, 0.1f}, m = static_cast<float>(scale(g));
+      std::vector<int32_t> data = {1};
+      for (float x : {O[0], O[1], O[2], m}) data.push_back(sgmrand::word(x));
+      data.insert(data.end(), profile.blob.begin(), profile.blob.end());
+      data.insert(data.end(), path.blob.begin(), path.blob.end());
+      const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_TWO_RAIL_SWEEP, 1, 1, data);
+      const LocalEval f = [&](double s, double t, double* x, double* xs, double* xt) {
+        double a[3], da[3], b[3], db[3];
+        curveD1(profile, s, a, da), curveD1(path, t, b, db);
+        const double q = 1 + (m - 1.0) * t;
+        for (int c = 0; c < 3; ++c) {
+          x[c] = b[c] + q * (a[c] - O[c]);
+          xs[c] = q * da[c];
+          xt[c] = db[c] + (m - 1.0) * (a[c] - O[c]);
+        }
+      };
+      const Props want = propsOver(f, curveJoints({&profile}), curveJoints({&path}));
+      expectProps(blob, want, std::to_string(seed) + " sweep " + profile.name + " / " + path.name);
+    }
+  }
+}
+
+// A monotone piecewise cubic from [0, 1] onto itself: breaks down to
+// `narrowest` apart, at which it takes the values of (x + x^2) / 2 with
+// slopes 0.7 to 1.3 times that curve's (the tangents of neighbouring
+// segments rounded apart: a kink at every break).
+struct MonotoneMap {
+  // Breaks, values, and each segment's end tangents in its own parameter
+  // (single precision, as the blob holds them).
+  std::vector<double> x, y, t0, t1;
+  int segment(double t) const {
+    int i = 0;
+    while (i + 2 < static_cast<int>(x.size()) && t > x[static_cast<size_t>(i) + 1]) ++i;
+    return i;
+  }
+  void eval(double t, double* value, double* slope) const {
+    const size_t i = static_cast<size_t>(segment(t));
+    const double h = x[i + 1] - x[i], s = (t - x[i]) / h, s2 = s * s, s3 = s2 * s;
+    *value =
+        (2 * s3 - 3 * s2 + 1) * y[i] + (-2 * s3 + 3 * s2) * y[i + 1] + (s3 - 2 * s2 + s) * t0[i] + (s3 - s2) * t1[i];
+    *slope = ((6 * s2 - 6 * s) * y[i] + (-6 * s2 + 6 * s) * y[i + 1] + (3 * s2 - 4 * s + 1) * t0[i] +
+              (3 * s2 - 2 * s) * t1[i]) /
+             h;
+  }
+  // The parameter where the map takes the value, by bisection.
+  double inverse(double value) const {
+    double a = 0.0, b = 1.0;
+    for (int it = 0; it < 200 && b - a > 1e-16; ++it) {
+      const double mid = 0.5 * (a + b);
+      double v, d;
+      eval(mid, &v, &d);
+      (v < value ? a : b) = mid;
+    }
+    return 0.5 * (a + b);
+  }
+};
+
+MonotoneMap monotoneMap(std::mt19937& g, int n, double narrowest) {
+  std::uniform_real_distribution<double> factor(0.7, 1.3);
+  MonotoneMap f;
+  f.x = sgmrand::narrowBreaks(g, n, narrowest);
+  std::vector<double> m;
+  for (double x : f.x) {
+    f.y.push_back(static_cast<float>(0.5 * (x + x * x)));
+    m.push_back(factor(g) * (0.5 + x));
+  }
+  for (size_t k = 0; k + 1 < f.x.size(); ++k) {
+    const double h = f.x[k + 1] - f.x[k];
+    f.t0.push_back(static_cast<float>(h * m[k]));
+    f.t1.push_back(static_cast<float>(h * m[k + 1]));
+  }
+  return f;
+}
+
+// A side of the parameter map: the constant `fixed` in coordinate 1 -
+// which, the map in coordinate which, over the map's breaks.
+void appendMapSide(const MonotoneMap& f, int which, float fixed, std::vector<int32_t>* data) {
+  const int segments = static_cast<int>(f.x.size()) - 1;
+  data->push_back(segments);
+  for (double x : f.x) data->push_back(sgmrand::word(static_cast<float>(x)));
+  for (int i = 0; i < segments; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const float along[4] = {static_cast<float>(f.y[k]), static_cast<float>(f.y[k + 1]), static_cast<float>(f.t0[k]),
+                            static_cast<float>(f.t1[k])};
+    const float still[4] = {fixed, fixed, 0.0f, 0.0f};
+    for (int c = 0; c < 2; ++c)
+      for (float x : c == which ? along : still) data->push_back(sgmrand::word(x));
+  }
+}
+
+// Surfaces mapped (form 1008) over wide B-spline surfaces by s = g(S),
+// t = h(T) of monotone piecewise cubics with breaks down to 1.2e-6, given as
+// the four sides of the parameter map: against the library's surface at
+// (g(S), h(T)) over the rectangles of the maps' breaks and of the
+// parameters the maps carry onto the surface's knots.
+TEST(SgmSurfaceJoints, MappedSurfacesOverWideSurfaces) {
+  const int cfg[][5] = {{4, 3, 5, 4, 1}, {3, 3, 4, 6, 0}, {2, 4, 6, 3, 1}};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 41);
+    for (const auto& c : cfg) {
+      const sgmrand::Surface base = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, 0);
+      const MonotoneMap fs = monotoneMap(g, 3 + c[2] % 3, 1.2e-6), ft = monotoneMap(g, 2 + c[3] % 4, 1.2e-6);
+      // Sides at v (S = 0, S = 1) and at u (T = 1, T = 0), in the order A (S = 0), B (T = 1),
+      // C (S = 1), D (T = 0), then the corners' images (0, 0), (0, 1), (1, 1), (1, 0).
+      std::vector<int32_t> data = {0};
+      appendMapSide(ft, 1, 0.0f, &data);
+      appendMapSide(fs, 0, 1.0f, &data);
+      appendMapSide(ft, 1, 1.0f, &data);
+      appendMapSide(fs, 0, 0.0f, &data);
+      for (float x : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f}) data.push_back(sgmrand::word(x));
+      data[0] = static_cast<int32_t>(data.size());
+      data.insert(data.end(), base.blob.begin(), base.blob.end());
+      const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_MAPPED, 1, 1, data);
+      // The map's own evaluation along the middle agrees with the maps.
+      for (double x : {0.1234, 0.5, 0.8765}) {
+        double m[12] = {};
+        int st = 0;
+        const int zero = 0;
+        COONS_UV_MAP_EVAL_DBL(blob.data() + blob[5] - 1, &x, &x, &zero, m, &st);
+        double ws, wt, d;
+        fs.eval(x, &ws, &d), ft.eval(x, &wt, &d);
+        ASSERT_NEAR(m[0], ws, 1e-6) << seed;
+        ASSERT_NEAR(m[1], wt, 1e-6) << seed;
+      }
+      const LocalEval f = [&](double S, double T, double* x, double* xs, double* xt) {
+        double s, t, ds, dt;
+        fs.eval(S, &s, &ds), ft.eval(T, &t, &dt);
+        gp_Pnt P;
+        gp_Vec Pu, Pv;
+        base.occ->D1(s, t, P, Pu, Pv);
+        x[0] = P.X(), x[1] = P.Y(), x[2] = P.Z();
+        xs[0] = ds * Pu.X(), xs[1] = ds * Pu.Y(), xs[2] = ds * Pu.Z();
+        xt[0] = dt * Pv.X(), xt[1] = dt * Pv.Y(), xt[2] = dt * Pv.Z();
+      };
+      std::vector<double> us = fs.x, vs = ft.x;
+      for (int a = 2; a < base.occ->NbUKnots(); ++a) us.push_back(fs.inverse(base.occ->UKnot(a)));
+      for (int b = 2; b < base.occ->NbVKnots(); ++b) vs.push_back(ft.inverse(base.occ->VKnot(b)));
+      for (std::vector<double>* l : {&us, &vs}) {
+        std::sort(l->begin(), l->end());
+        l->erase(std::unique(l->begin(), l->end()), l->end());
+      }
+      expectProps(blob, propsOver(f, us, vs), std::to_string(seed) + " mapped " + base.name);
+    }
+  }
+}
+
+// Power grids of more cells along u than the trimmed area's first room of
+// break values holds (chord breaks at every cell edge and middle), trimmed
+// to a box with a square hole: the area by the loops' line integrals
+// against the patches' rules over their parts inside the box and outside
+// the hole.
+TEST(SgmSurfaceJoints, TrimmedPowerGridsOfMoreCellsThanTheFirstBreakRoom) {
+  const int cfg[][2] = {{1100, 1}, {1030, 2}};
+  for (unsigned seed : {kSeeds[0], kSeeds[2]}) {
+    std::mt19937 g(seed + 43);
+    for (const auto& c : cfg) {
+      if (c[1] > 1 && seed != kSeeds[0]) continue;
+      const int a = c[0], b = c[1];
+      const sgmrand::PatchSurface s = sgmrand::powerGridSurface(g, a, b);
+      const float outer[4] = {0.1f, 0.93f, 0.05f, 0.8f}, hole[4] = {0.4f, 0.6f, 0.3f, 0.55f};
+      const std::vector<int32_t> blob = sgmtest::trimmedWithHole(s.blob, outer, hole);
+      // Each cell's share of a box, in the cell's own parameters.
+      const auto part = [&](const sgmrand::PowerPatch& p, int i, int j, const float* box) {
+        const double s0 = std::max(0.0, a * static_cast<double>(box[0]) - i),
+                     s1 = std::min(1.0, a * static_cast<double>(box[1]) - i);
+        const double t0 = std::max(0.0, b * static_cast<double>(box[2]) - j),
+                     t1 = std::min(1.0, b * static_cast<double>(box[3]) - j);
+        if (!(s1 > s0) || !(t1 > t0)) return 0.0;
+        return rectProps([&p](double x, double y, double* X, double* Xs,
+                              double* Xt) { sgmrand::powerPatchEval(p, x, y, X, Xs, Xt); },
+                         s0, s1, t0, t1)
+            .area;
+      };
+      double want = 0.0;
+      for (int k = 0; k < a * b; ++k) {
+        const sgmrand::PowerPatch& p = s.patches[static_cast<size_t>(k)];
+        want += part(p, k / b, k % b, outer) - part(p, k / b, k % b, hole);
+      }
+      EXPECT_NEAR(SgmBlobSurfaceArea(blob.data()), want, 1e-7 * want) << seed << " " << s.name;
     }
   }
 }
