@@ -911,4 +911,47 @@ TEST(SgmSurfaceJoints, TrimmedPowerGridsOfMoreCellsThanTheFirstBreakRoom) {
   }
 }
 
+// Single bicubic Bezier patches (form 1009, no joints: the unit square
+// whole) over jittered nets with heights up to 1.5, against the Bernstein
+// form of the same single-precision net.
+TEST(SgmSurfaceJoints, BezierPatchesWhole) {
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 47);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int n = 0; n < 4; ++n) {
+      // Control point (k along u, m along v) of coordinate c at word 16 c + 4 m + k.
+      double net[3][16];
+      for (int m = 0; m < 4; ++m)
+        for (int k = 0; k < 4; ++k) {
+          net[0][4 * m + k] = sgmrand::fl(2.0 * k + 0.4 * unit(g));
+          net[1][4 * m + k] = sgmrand::fl(1.5 * m + 0.4 * unit(g));
+          net[2][4 * m + k] = sgmrand::fl(1.5 * unit(g));
+        }
+      std::vector<int32_t> data;
+      for (const auto& c : net)
+        for (double x : c) data.push_back(sgmrand::word(static_cast<float>(x)));
+      const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_BEZIER_PATCH, 1, 1, data);
+      const auto bernstein = [](double t, double* b, double* d) {
+        const double a = 1 - t;
+        b[0] = a * a * a, b[1] = 3 * t * a * a, b[2] = 3 * t * t * a, b[3] = t * t * t;
+        d[0] = -3 * a * a, d[1] = 3 * a * a - 6 * t * a, d[2] = 6 * t * a - 3 * t * t, d[3] = 3 * t * t;
+      };
+      const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
+        double bu[4], du[4], bv[4], dv[4];
+        bernstein(u, bu, du), bernstein(v, bv, dv);
+        for (int c = 0; c < 3; ++c) {
+          x[c] = xs[c] = xt[c] = 0.0;
+          for (int m = 0; m < 4; ++m)
+            for (int k = 0; k < 4; ++k) {
+              const double p = net[c][4 * m + k];
+              x[c] += bu[k] * bv[m] * p, xs[c] += du[k] * bv[m] * p, xt[c] += bu[k] * dv[m] * p;
+            }
+        }
+      };
+      expectProps(blob, propsOver(f, {0.0, 1.0}, {0.0, 1.0}),
+                  std::to_string(seed) + " bezier patch " + std::to_string(n));
+    }
+  }
+}
+
 }  // namespace sgmsurfjoints
