@@ -1918,13 +1918,21 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
       st.stepLength *= 3.0f;
       retry = true;
     } else if (*branchCount == 0 && npts < 10) {
-      double length = 0.0;
-      for (int i = 1; i < npts && *mode != 1; ++i) {
-        double d2 = 0.0;
-        for (int c = 0; c < 3; ++c)
-          d2 += (static_cast<double>(dst[i * w + c]) - dst[(i - 1) * w + c]) *
-                (static_cast<double>(dst[i * w + c]) - dst[(i - 1) * w + c]);
-        length += std::sqrt(d2);
+      // The branch's length over its points (mode 1: surface 1 at the
+      // records' parameters).
+      double length = 0.0, last[3] = {};
+      bool have = false;
+      for (int i = 0; i < npts; ++i) {
+        const float* r = dst + static_cast<size_t>(i) * w;
+        double p[3] = {r[0], r[1], r[2]};
+        Ev e;
+        if (*mode == 1) {
+          if (!eval(s1, r[0], r[1], &e)) continue;
+          for (int c = 0; c < 3; ++c) p[c] = e.p()[c];
+        }
+        if (have) length += dist(p, last);
+        for (int c = 0; c < 3; ++c) last[c] = p[c];
+        have = true;
       }
       if (length <= 10.0 * gtol) {
         st.stepLength /= 3.0f;

@@ -12,6 +12,7 @@
 #include <Geom_Curve.hxx>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <random>
@@ -260,17 +261,19 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
       for (int i = -2500; i <= 2500; ++i) sample(seed[0] + 2e-10 * i, seed[1]), sample(seed[0], seed[1] + 2e-10 * i);
     search();
   }
-  // Still far from a chord's middle: the branch may bend away from the
-  // straight segment between its records' parameters (a narrow span of one
-  // parameter beside a C0 line, where the local searches stall). A grid
-  // over the box the seeds span, then grids about the nearest point, each
-  // a quarter of the last across.
-  if (best > 1e-4 && seeds.size() > 1) {
-    // The box widened by two float steps each way, as the float parameters
+  // Still far: the branch may bend away from the straight segment between
+  // a chord's records' parameters (a narrow span of one parameter beside a
+  // C0 line, where the local searches stall), or a point lie inside narrow
+  // spans of both parameters. A grid over the box the seeds span, then
+  // grids about the nearest points, each a quarter of the last across.
+  if (best > 1e-4) {
+    // The box widened by four float steps each way, as the float parameters
     // of a record lie up to a step off its point (a record beside a C0 line
-    // may have both of its ends' parameters rounded onto the line).
-    auto below = [](float x) { return x - 2.0 * (std::nextafter(x, 2.0f) - x); };
-    auto above = [](float x) { return x + 2.0 * (std::nextafter(x, 2.0f) - x); };
+    // may have both of its ends' parameters rounded onto the line, and a
+    // point inside narrow spans of both parameters lies off both lines
+    // through its seed).
+    auto below = [](float x) { return x - 4.0 * (std::nextafter(x, 2.0f) - x); };
+    auto above = [](float x) { return x + 4.0 * (std::nextafter(x, 2.0f) - x); };
     const double u0 = below(std::min(a[0], b[0])), u1 = above(std::max(a[0], b[0]));
     const double v0 = below(std::min(a[1], b[1])), v1 = above(std::max(a[1], b[1]));
     const int g = 32;
@@ -371,15 +374,18 @@ void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, 
               onWall.Value(onWall.FirstUParameter() + uv[2] * (onWall.LastUParameter() - onWall.FirstUParameter()),
                            onWall.FirstVParameter() + uv[3] * (onWall.LastVParameter() - onWall.FirstVParameter()));
         }
+        // The parameters' trace may hold fewer records: the search runs
+        // about the record at the same share of the trace.
         auto nearestUV = [&](int i, const float* r) {
-          int best = -1;
+          int best = 0;
           double bd = HUGE_VAL;
           const gp_Pnt p(r[0], r[1], r[2]);
-          for (int j = std::max(0, i - 24); j < std::min(q.points, i + 25); ++j) {
+          const int at = static_cast<int>(static_cast<int64_t>(i) * q.points / std::max(t.points, 1));
+          for (int j = std::max(0, at - 24); j < std::min(q.points, at + 25); ++j) {
             const double d = std::min(onA[static_cast<size_t>(j)].Distance(p), onB[static_cast<size_t>(j)].Distance(p));
             if (d < bd) bd = d, best = j;
           }
-          return best < 0 ? nullptr : &q.records[static_cast<size_t>(4 * best)];
+          return &q.records[static_cast<size_t>(4 * best)];
         };
         ASSERT_EQ(q.points > 0, t.points > 0);
         double worstPoint = 0, worstChord = 0;
@@ -463,6 +469,32 @@ TEST(TraceSurfaceIntersection, WideWallsOfMoreSeedsHoldTheToleranceAtOneToleranc
   EXPECT_GE(n.compared, 20);
   EXPECT_GE(n.curvesCompared, 10);
   EXPECT_GE(n.samplesOnBoth, 1000);
+}
+
+// A trace as parameters (mode 1) follows the same branches as one as
+// points (mode 2): a short first branch is measured on the surface in
+// either, so neither retraces with a shorter step alone. Wide pairs of two
+// seeds at the list processor's tolerance: equal branch counts, and record
+// counts within a fifth (repeats are dropped by parameters in one and by
+// points in the other).
+TEST(TraceSurfaceIntersection, ParametersAndPointsTraceTheSameBranches) {
+  int pairs = 0;
+  for (unsigned seed : {79u, 80u}) {
+    std::mt19937 g(seed);
+    for (int k = 0; k < 6; ++k) {
+      const ixrand::Surface sheet = ixrand::wideSurface(g, 8), wall = ixrand::wideSurface(g, 8, true);
+      SCOPED_TRACE("seed " + std::to_string(seed) + " pair " + std::to_string(k));
+      const Traced points = trace(sheet.blob, wall.blob, 0.005f, 2, 20000);
+      const Traced params = trace(sheet.blob, wall.blob, 0.005f, 1, 20000);
+      ASSERT_EQ(points.status, 0);
+      ASSERT_EQ(params.status, 0);
+      EXPECT_EQ(params.branches, points.branches);
+      EXPECT_LE(params.points, 1.2 * points.points + 2);
+      EXPECT_GE(params.points, 0.8 * points.points - 2);
+      pairs += points.branches > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GE(pairs, 6);
 }
 
 // A sheet with one bump, a few knot spans wide, away from the middle of
