@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "geom/math/cubicroots.h"
@@ -203,7 +204,8 @@ int segmentEdgeCrossings(const float* segment, double u0, double v0, double u1, 
   int count = 0, status = 0;
   SOLVE_CUBIC_REAL(g, &lo, &hi, &tol, &count, roots, &status);
   if (status != 0) return 0;
-  std::sort(roots, roots + count);
+  for (int i = 1; i < count; ++i)
+    for (int j = i; j > 0 && roots[j] < roots[j - 1]; --j) std::swap(roots[j], roots[j - 1]);
   int n = 0;
   for (int r = 0; r < count; ++r) {
     const double t = roots[r];
