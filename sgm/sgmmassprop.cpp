@@ -203,6 +203,14 @@ bool curveSample(const int32_t* curve, float t, float* sample) {
   return true;
 }
 
+// Curve sample at t whose point and derivative are finite; false otherwise.
+bool finiteCurveSample(const int32_t* curve, float t, float* sample) {
+  if (!curveSample(curve, t, sample)) return false;
+  for (int c = 0; c < 6; ++c)
+    if (!std::isfinite(sample[c])) return false;
+  return true;
+}
+
 float cacheWord(const int32_t* blob, int w) {
   float f;
   std::memcpy(&f, blob + w, sizeof f);
@@ -516,21 +524,28 @@ int integFieldValue(int field, const float* matrix, const float* point, float* v
 
 }  // namespace
 
-void INTEG_CURVE_SPAN_FIELD(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
-                            const float* b, const int* field, const float* matrix, float* sums) {
+int INTEG_CURVE_SPAN_FIELD(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
+                           const float* b, const int* field, const float* matrix, float* sums) {
   const int nv = *nvals;
   std::vector<float> sum(static_cast<size_t>(nv), 0.0f), one(static_cast<size_t>(nv));
   const int chord = 0;
+  bool failed = false;
   forGauss(*n, *a, *b, [&](float t, float w) {
     float sample[6];
-    if (!curveSample(curve, t, sample)) return;
+    if (failed) return;
+    if (!finiteCurveSample(curve, t, sample)) {
+      failed = true;
+      return;
+    }
     fn(sample, nullptr, &chord, one.data());
     float f = 0.0f;
     integFieldValue(*field, matrix, sample, &f);
     for (int i = 0; i < nv; ++i) sum[i] += w * one[i] * f;
   });
+  if (failed) return 1;
   const float h = 0.5f * (*b - *a);
   for (int i = 0; i < nv; ++i) sums[i] = h * sum[i];
+  return 0;
 }
 
 int INTEG_SURFACE_RECT_FIELD(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0,
@@ -547,7 +562,10 @@ int INTEG_SURFACE_RECT_FIELD(const int32_t* surface, SgmSampleIntegrand fn, cons
       int st = 0;
       const int order = 3;
       SGM_SURFACE_EVALUATE(surface, &u, &v, &order, sample, &st);
-      if (st == 1) return;
+      if (st == 1 || !std::all_of(sample, sample + 12, [](float x) { return std::isfinite(x); })) {
+        failed = 1;
+        return;
+      }
       fn(sample, one.data());
       float f = 0.0f;
       if (const int fs = integFieldValue(*field, matrix, sample, &f)) {
@@ -758,8 +776,9 @@ std::vector<double> curveBreaks(const int32_t* curve) {
 }
 
 // The integrand's sums over [a, a + h] by the rule, the curve evaluated in
-// double precision; a sample that cannot be evaluated weighs 0.
-void curvePieceRule(const int32_t* curve, SgmCurveIntegrand fn, const DoubleRule& g, int nv, double a, double h,
+// double precision; false when a node does not evaluate or not within
+// single precision.
+bool curvePieceRule(const int32_t* curve, SgmCurveIntegrand fn, const DoubleRule& g, int nv, double a, double h,
                     double* out, float* one) {
   std::fill(out, out + nv, 0.0);
   const int chord = 0;
@@ -767,23 +786,29 @@ void curvePieceRule(const int32_t* curve, SgmCurveIntegrand fn, const DoubleRule
   for (int k = 0; k < g.n; ++k) {
     int st = 0;
     CrvevlDbl(curve, a + h * g.x[static_cast<size_t>(k)], 1, r, &st);
-    if (st != 0) continue;
+    if (st != 0) return false;
     float sample[6];
-    for (int c = 0; c < 6; ++c) sample[c] = static_cast<float>(r[c]);
+    for (int c = 0; c < 6; ++c) {
+      if (!(std::fabs(r[c]) <= 3.4e38)) return false;
+      sample[c] = static_cast<float>(r[c]);
+    }
     fn(sample, nullptr, &chord, one);
     for (int i = 0; i < nv; ++i) out[i] += g.w[static_cast<size_t>(k)] * one[i];
   }
   for (int i = 0; i < nv; ++i) out[i] *= h;
+  return true;
 }
 
 // The sums over [a, a + h], whose rule gave whole: the two halves' rules
 // when they agree with whole to kCurvePieceTol of their largest value (the
 // integrand is single precision), each half refined the same way otherwise.
-void curvePieceAdaptive(const int32_t* curve, SgmCurveIntegrand fn, const DoubleRule& g, int nv, double a, double h,
+// False when a node does not evaluate.
+bool curvePieceAdaptive(const int32_t* curve, SgmCurveIntegrand fn, const DoubleRule& g, int nv, double a, double h,
                         const double* whole, int depth, double* out, float* one) {
   std::vector<double> left(static_cast<size_t>(nv)), right(static_cast<size_t>(nv));
-  curvePieceRule(curve, fn, g, nv, a, 0.5 * h, left.data(), one);
-  curvePieceRule(curve, fn, g, nv, a + 0.5 * h, 0.5 * h, right.data(), one);
+  if (!curvePieceRule(curve, fn, g, nv, a, 0.5 * h, left.data(), one) ||
+      !curvePieceRule(curve, fn, g, nv, a + 0.5 * h, 0.5 * h, right.data(), one))
+    return false;
   double diff = 0.0, size = 0.0;
   for (int i = 0; i < nv; ++i) {
     const double fine = left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)];
@@ -792,16 +817,16 @@ void curvePieceAdaptive(const int32_t* curve, SgmCurveIntegrand fn, const Double
   }
   if (depth <= 0 || !(diff > kCurvePieceTol * size)) {
     for (int i = 0; i < nv; ++i) out[i] += left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)];
-    return;
+    return true;
   }
-  curvePieceAdaptive(curve, fn, g, nv, a, 0.5 * h, left.data(), depth - 1, out, one);
-  curvePieceAdaptive(curve, fn, g, nv, a + 0.5 * h, 0.5 * h, right.data(), depth - 1, out, one);
+  return curvePieceAdaptive(curve, fn, g, nv, a, 0.5 * h, left.data(), depth - 1, out, one) &&
+         curvePieceAdaptive(curve, fn, g, nv, a + 0.5 * h, 0.5 * h, right.data(), depth - 1, out, one);
 }
 
 }  // namespace
 
-void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
-                   const int* nvals, float* sums) {
+int CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
+                  const int* nvals, float* sums) {
   const int nv = std::max(*nvals, 0);
   std::vector<double> breaks, acc, whole;
   std::vector<float> one;
@@ -811,7 +836,7 @@ void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, con
     acc.assign(static_cast<size_t>(nv), 0.0);
     whole.assign(static_cast<size_t>(nv), 0.0);
   } catch (const std::bad_alloc&) {
-    return;
+    return 1;
   }
   const DoubleRule& g = spanRule(*n);
   const int m = *nsub;
@@ -819,16 +844,18 @@ void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, con
     const double b0 = breaks[i], h = (breaks[i + 1] - b0) / m;
     for (int k = 0; k < m; ++k) {
       const double a = b0 + k * h;
-      curvePieceRule(curve, fn, g, nv, a, h, whole.data(), one.data());
-      curvePieceAdaptive(curve, fn, g, nv, a, h, whole.data(), kCurvePieceDepth, acc.data(), one.data());
+      if (!curvePieceRule(curve, fn, g, nv, a, h, whole.data(), one.data()) ||
+          !curvePieceAdaptive(curve, fn, g, nv, a, h, whole.data(), kCurvePieceDepth, acc.data(), one.data()))
+        return 1;
     }
   }
-  for (int j = 0; j < nv; ++j) sums[j] = static_cast<float>(acc[static_cast<size_t>(j)]);
-  if (*close == 0) return;
   float p0[6], p1[6];
-  if (!curveSample(curve, 0.0f, p0) || !curveSample(curve, 1.0f, p1)) return;
-  if (std::fabs(p1[0] - p0[0]) + std::fabs(p1[1] - p0[1]) + std::fabs(p1[2] - p0[2]) > kChordGap)
+  const bool chord = *close != 0;
+  if (chord && (!finiteCurveSample(curve, 0.0f, p0) || !finiteCurveSample(curve, 1.0f, p1))) return 1;
+  for (int j = 0; j < nv; ++j) sums[j] = static_cast<float>(acc[static_cast<size_t>(j)]);
+  if (chord && std::fabs(p1[0] - p0[0]) + std::fabs(p1[1] - p0[1]) + std::fabs(p1[2] - p0[2]) > kChordGap)
     INTEG_ACCUMULATE(p1, p0, fn, nvals, sums);
+  return 0;
 }
 
 namespace {
@@ -2100,35 +2127,42 @@ double SgmSurfaceAreaBySpans(const int32_t* surface) {
 
 // ---- Measures ------------------------------------------------------------------
 
-void CRV_LENGTH(int32_t* curve, float* length) {
+int CRV_LENGTH(int32_t* curve, float* length) {
   const float cached = cacheWord(curve, 20);
   if (cached >= 0.0f) {
     *length = cached;
-    return;
+    return 0;
   }
   const double exact = SgmCurveLengthBySpans(curve);
   if (exact >= 0.0) {
     *length = static_cast<float>(exact);
   } else {
     const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
-    CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+    if (CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length) != 0) {
+      *length = -1.0f;
+      return 1;
+    }
   }
   setCacheWord(curve, 20, *length);
+  return 0;
 }
 
-void CRV_LENGTH_RANGE(int32_t* curve, const float* f0, const float* f1, float* length) {
+int CRV_LENGTH_RANGE(int32_t* curve, const float* f0, const float* f1, float* length) {
   const int32_t w18 = curve[18], w19 = curve[19];
   const float s0 = cacheWord(curve, 18), s1 = cacheWord(curve, 19);
   setCacheWord(curve, 18, s0 + *f0 * (s1 - s0));
   setCacheWord(curve, 19, s0 + *f1 * (s1 - s0));
   const double exact = SgmCurveLengthBySpans(curve);
+  int st = 0;
   if (exact >= 0.0) {
     *length = static_cast<float>(exact);
   } else {
     const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
-    CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+    st = CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+    if (st != 0) *length = -1.0f;
   }
   curve[18] = w18, curve[19] = w19;
+  return st;
 }
 
 void SRF_AREA(int32_t* surface, const int* n, float* area) {
@@ -2239,7 +2273,7 @@ int BREP_INERTIA(const int* count, const int32_t* words, const int* offs, const 
 int CRV_CENTROID(const int32_t* curve, const int* n, float* moments, float* mass, float* centroid) {
   float sums[4];
   const int nsub = 1, close = 0, nvals = 4, three = 3;
-  CRV_INTEGRATE(curve, CRV_INTEGRAND_CENTROID, n, &nsub, &close, &nvals, sums);
+  if (CRV_INTEGRATE(curve, CRV_INTEGRAND_CENTROID, n, &nsub, &close, &nvals, sums) != 0) return 1;
   std::copy(sums, sums + 3, moments);
   *mass = sums[3];
   return INTEG_DIVIDE_BY_MASS(moments, mass, &three, centroid);
@@ -2272,7 +2306,7 @@ int CRV_REVOLVED_CENTROID(const int32_t* curve, const int* k, const int* j, cons
   if (fn == nullptr) return 1;
   float sums[2];
   const int nsub = 1, close = 0, nvals = 2, one = 1;
-  CRV_INTEGRATE(curve, fn, n, &nsub, &close, &nvals, sums);
+  if (CRV_INTEGRATE(curve, fn, n, &nsub, &close, &nvals, sums) != 0) return 1;
   std::fill(moments, moments + 3, 0.0f);
   std::fill(centroid, centroid + 3, 0.0f);
   moments[*k - 1] = sums[0];
@@ -2296,11 +2330,12 @@ int SRF_REVOLVED_CENTROID(const int32_t* surface, const int* k, const int* j, co
   return INTEG_DIVIDE_BY_MASS(moments + *k - 1, mass, &one, centroid + *k - 1);
 }
 
-void CRV_INERTIA(const int32_t* curve, const float* rho, const int* n, float* tensor) {
+int CRV_INERTIA(const int32_t* curve, const float* rho, const int* n, float* tensor) {
   float sums[6];
   const int nsub = 1, close = 0, nvals = 6;
-  CRV_INTEGRATE(curve, CRV_INTEGRAND_INERTIA, n, &nsub, &close, &nvals, sums);
+  if (CRV_INTEGRATE(curve, CRV_INTEGRAND_INERTIA, n, &nsub, &close, &nvals, sums) != 0) return 1;
   INERTIA_TENSOR_SCALE(sums, rho, tensor);
+  return 0;
 }
 
 int SRF_INERTIA(const int32_t* surface, const float* rho, const int* n, float* tensor) {
@@ -2321,14 +2356,15 @@ void SOL_INERTIA(const int32_t* solid, const float* rho, const int* n, float* te
   INERTIA_TENSOR_SCALE(sums, rho, tensor);
 }
 
-void CRV_REVOLVED_INERTIA(const int32_t* curve, const int* k, const int* j, const float* rho, const int* n,
-                          float* tensor) {
+int CRV_REVOLVED_INERTIA(const int32_t* curve, const int* k, const int* j, const float* rho, const int* n,
+                         float* tensor) {
   const SgmCurveIntegrand fn = SgmCurveRevolvedInertiaIntegrand(*k, *j);
-  if (fn == nullptr) return;
+  if (fn == nullptr) return 1;
   float sums[2];
   const int nsub = 1, close = 0, nvals = 2;
-  CRV_INTEGRATE(curve, fn, n, &nsub, &close, &nvals, sums);
+  if (CRV_INTEGRATE(curve, fn, n, &nsub, &close, &nvals, sums) != 0) return 1;
   REVOLVE_MOMENTS(sums, rho, k, tensor);
+  return 0;
 }
 
 int SRF_REVOLVED_INERTIA(const int32_t* surface, const int* k, const int* j, const float* rho, const int* n,
@@ -2395,13 +2431,13 @@ void VolSolWByIds(int count, const int* surfaceIds, float* volume, int* status) 
 
 // ---- Value-argument entries ------------------------------------------------------
 
-void SgmCalcCurveLength(int32_t* curve, float* length) { CRV_LENGTH(curve, length); }
-void SgmCalcCurveLengthRange(int32_t* curve, float f0, float f1, float* length) {
-  CRV_LENGTH_RANGE(curve, &f0, &f1, length);
+int SgmCalcCurveLength(int32_t* curve, float* length) { return CRV_LENGTH(curve, length); }
+int SgmCalcCurveLengthRange(int32_t* curve, float f0, float f1, float* length) {
+  return CRV_LENGTH_RANGE(curve, &f0, &f1, length);
 }
 void SgmGetBlobSurfaceArea(const int32_t* surface, float* area) { SgmBlobSurfaceAreaF(surface, area); }
-void SgmIntegrateCurve(const int32_t* curve, SgmCurveIntegrand fn, int n, int nsub, int close, int nvals, float* sums) {
-  CRV_INTEGRATE(curve, fn, &n, &nsub, &close, &nvals, sums);
+int SgmIntegrateCurve(const int32_t* curve, SgmCurveIntegrand fn, int n, int nsub, int close, int nvals, float* sums) {
+  return CRV_INTEGRATE(curve, fn, &n, &nsub, &close, &nvals, sums);
 }
 void SgmIntegrateSurface(const int32_t* surface, SgmSampleIntegrand fn, int n, int nsub, int nvals, float* sums,
                          int* status) {
@@ -2439,8 +2475,8 @@ int SgmCalcSurfaceRevolvedCentroid(const int32_t* surface, int k, int j, int n, 
 int SgmCalcBrepInertia(int count, const int32_t* words, const int* offs, float rho, int n, float* tensor) {
   return BREP_INERTIA(&count, words, offs, &rho, &n, tensor);
 }
-void SgmCalcCurveInertia(const int32_t* curve, float rho, int n, float* tensor) {
-  CRV_INERTIA(curve, &rho, &n, tensor);
+int SgmCalcCurveInertia(const int32_t* curve, float rho, int n, float* tensor) {
+  return CRV_INERTIA(curve, &rho, &n, tensor);
 }
 int SgmCalcSurfaceInertia(const int32_t* surface, float rho, int n, float* tensor) {
   return SRF_INERTIA(surface, &rho, &n, tensor);
@@ -2448,8 +2484,8 @@ int SgmCalcSurfaceInertia(const int32_t* surface, float rho, int n, float* tenso
 void SgmCalcSolidInertia(const int32_t* solid, float rho, int n, float* tensor) {
   SOL_INERTIA(solid, &rho, &n, tensor);
 }
-void SgmCalcCurveRevolvedInertia(const int32_t* curve, int k, int j, float rho, int n, float* tensor) {
-  CRV_REVOLVED_INERTIA(curve, &k, &j, &rho, &n, tensor);
+int SgmCalcCurveRevolvedInertia(const int32_t* curve, int k, int j, float rho, int n, float* tensor) {
+  return CRV_REVOLVED_INERTIA(curve, &k, &j, &rho, &n, tensor);
 }
 int SgmCalcSurfaceRevolvedInertia(const int32_t* surface, int k, int j, float rho, int n, float* tensor) {
   return SRF_REVOLVED_INERTIA(surface, &k, &j, &rho, &n, tensor);

@@ -107,11 +107,14 @@ void INTEG_SOLID_CELL(const int32_t* solid, SgmSampleIntegrand fn, const int* n,
                       float* sums);
 // Field-weighted rules: every sample times the field's value at its point
 // transformed by the 4 x 4 matrix (by columns). The curve rule ignores the
-// field's status (a failed sample weighs 0); the surface rule returns the
-// first failed status (sums incomplete), else 0. The field entry is the
-// one the field layer installs for line integrals.
-void INTEG_CURVE_SPAN_FIELD(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
-                            const float* b, const int* field, const float* matrix, float* sums);
+// field's status (its value then weighs the sample) and returns 1 with the
+// sums untouched when a sample point does not evaluate, else 0; the surface
+// rule returns 1 when a sample point does not evaluate (status 1, or a
+// point or first derivative that is not finite) and the
+// first failed field status otherwise (sums incomplete either way), else 0.
+// The field entry is the one the field layer installs for line integrals.
+int INTEG_CURVE_SPAN_FIELD(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
+                           const float* b, const int* field, const float* matrix, float* sums);
 int INTEG_SURFACE_RECT_FIELD(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0,
                              const float* u1, const float* v0, const float* v1, const int* nvals, const int* field,
                              const float* matrix, float* sums);
@@ -132,9 +135,11 @@ void REVOLVE_MOMENTS(const float* m, const float* rho, const int* axis, float* t
 // Curve span by span between its break points (CURVE_BREAK_POINTS at twice
 // the geometry tolerance), each span in nsub equal pieces; close adds the
 // chord from the end back to the start when they differ by more than
-// 0.00001 (sum of the coordinate differences).
-void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
-                   const int* nvals, float* sums);
+// 0.00001 (sum of the coordinate differences). Status 0; 1 with the sums
+// untouched when a rule node (or an end, for the chord) does not evaluate or
+// no work area can be had.
+int CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
+                  const int* nvals, float* sums);
 // Surface rectangle by rectangle between its break values
 // (SURFACE_BREAK_POINTS at 100 times the geometry tolerance, at most 1000
 // per direction; the unit square when they fail), each in nsub x nsub equal
@@ -217,11 +222,12 @@ void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
 // negative; solid: anything but exactly -1), else integrated (n = 9) and
 // stored. A surface that cannot be integrated gives area -1, cache untouched;
 // a solid that cannot be evaluated at its centre gives status 38000452,
-// volume and cache untouched.
-void CRV_LENGTH(int32_t* curve, float* length);
+// volume and cache untouched. A curve that cannot be integrated gives
+// status 1 and length -1, cache untouched; else status 0.
+int CRV_LENGTH(int32_t* curve, float* length);
 // Length between the fractions f0 and f1 of the active range; the blob is
-// left as it was.
-void CRV_LENGTH_RANGE(int32_t* curve, const float* f0, const float* f1, float* length);
+// left as it was. Status and failure as CRV_LENGTH.
+int CRV_LENGTH_RANGE(int32_t* curve, const float* f0, const float* f1, float* length);
 void SRF_AREA(int32_t* surface, const int* n, float* area);
 void SOL_VOLUME(int32_t* solid, float* volume, int* status);
 void SgmBlobSurfaceAreaF(const int32_t* surface, float* area);
@@ -247,12 +253,15 @@ int CRV_REVOLVED_CENTROID(const int32_t* curve, const int* k, const int* j, cons
                           float* centroid);
 int SRF_REVOLVED_CENTROID(const int32_t* surface, const int* k, const int* j, const int* n, float* moments, float* mass,
                           float* centroid);
-void CRV_INERTIA(const int32_t* curve, const float* rho, const int* n, float* tensor);
+// The curve and surface forms return 1 with the tensor untouched when the
+// geometry cannot be integrated, else 0.
+int CRV_INERTIA(const int32_t* curve, const float* rho, const int* n, float* tensor);
 int SRF_INERTIA(const int32_t* surface, const float* rho, const int* n, float* tensor);
 void SOL_INERTIA(const int32_t* solid, const float* rho, const int* n, float* tensor);
-// Another pair leaves the tensor untouched (the surface form returns 1).
-void CRV_REVOLVED_INERTIA(const int32_t* curve, const int* k, const int* j, const float* rho, const int* n,
-                          float* tensor);
+// Another pair, or geometry that cannot be integrated, leaves the tensor
+// untouched and returns 1.
+int CRV_REVOLVED_INERTIA(const int32_t* curve, const int* k, const int* j, const float* rho, const int* n,
+                         float* tensor);
 int SRF_REVOLVED_INERTIA(const int32_t* surface, const int* k, const int* j, const float* rho, const int* n,
                          float* tensor);
 
@@ -266,10 +275,10 @@ int VOLSOLW(const int* count, const int32_t* words, const int* offs, float* volu
 void VolSolWByIds(int count, const int* surfaceIds, float* volume, int* status);
 
 // Value-argument entries.
-void SgmCalcCurveLength(int32_t* curve, float* length);
-void SgmCalcCurveLengthRange(int32_t* curve, float f0, float f1, float* length);
+int SgmCalcCurveLength(int32_t* curve, float* length);
+int SgmCalcCurveLengthRange(int32_t* curve, float f0, float f1, float* length);
 void SgmGetBlobSurfaceArea(const int32_t* surface, float* area);
-void SgmIntegrateCurve(const int32_t* curve, SgmCurveIntegrand fn, int n, int nsub, int close, int nvals, float* sums);
+int SgmIntegrateCurve(const int32_t* curve, SgmCurveIntegrand fn, int n, int nsub, int close, int nvals, float* sums);
 void SgmIntegrateSurface(const int32_t* surface, SgmSampleIntegrand fn, int n, int nsub, int nvals, float* sums,
                          int* status);
 void SgmCalcSurfaceIntegral(const int32_t* surface, int n, int nsub, int nvals, float* sums, int* status);
@@ -286,8 +295,8 @@ int SgmCalcCurveRevolvedCentroid(const int32_t* curve, int k, int j, int n, floa
 int SgmCalcSurfaceRevolvedCentroid(const int32_t* surface, int k, int j, int n, float* moments, float* mass,
                                    float* centroid);
 int SgmCalcBrepInertia(int count, const int32_t* words, const int* offs, float rho, int n, float* tensor);
-void SgmCalcCurveInertia(const int32_t* curve, float rho, int n, float* tensor);
+int SgmCalcCurveInertia(const int32_t* curve, float rho, int n, float* tensor);
 int SgmCalcSurfaceInertia(const int32_t* surface, float rho, int n, float* tensor);
 void SgmCalcSolidInertia(const int32_t* solid, float rho, int n, float* tensor);
-void SgmCalcCurveRevolvedInertia(const int32_t* curve, int k, int j, float rho, int n, float* tensor);
+int SgmCalcCurveRevolvedInertia(const int32_t* curve, int k, int j, float rho, int n, float* tensor);
 int SgmCalcSurfaceRevolvedInertia(const int32_t* surface, int k, int j, float rho, int n, float* tensor);

@@ -68,9 +68,8 @@ int vbCurveLength(int curveId, bool geometry, float* length) {
   std::memcpy(&w20, copy.data() + 20, 4);
   const float unknown = -1.0f;
   std::memcpy(copy.data() + 20, &unknown, 4);
-  SgmCalcCurveLength(copy.data(), length);
   (void)w20;
-  return 0;
+  return SgmCalcCurveLength(copy.data(), length) != 0 ? SGM_STS_CURVE_EVAL : 0;
 }
 
 // The k-th (1-based over all loops) edge of a face as a curve.
@@ -174,7 +173,7 @@ class VbBody {
         std::vector<int32_t> a;
         if (!useCurve(u, &a)) return SGM_STS_CURVE_EVAL;
         float length = 0;
-        SgmCalcCurveLength(a.data(), &length);
+        if (SgmCalcCurveLength(a.data(), &length) != 0) return SGM_STS_CURVE_EVAL;
         if (length <= std::min(c_, 0.0001f)) continue;
         int count = 1;
         matched[static_cast<size_t>(u)] = 1;

@@ -260,7 +260,7 @@ int SgmDbCheckDegenerate(int kind, float tolerance, int32_t* blob, const float* 
   if (!blob) return SGM_STS_BAD_INPUT;
   if (kind == 2) {
     float length = 0;
-    SgmCalcCurveLength(blob, &length);
+    if (SgmCalcCurveLength(blob, &length) != 0) return SGM_STS_CURVE_EVAL;
     *measure = length;
     if (length < tolerance) {
       if (count == 2 && ids && ids[0] != ids[1]) {

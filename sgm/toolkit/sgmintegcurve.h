@@ -13,6 +13,8 @@
 // (INTEG_CURVE_SPAN_FIELD). With the close flag set, an open curve (ends
 // apart by more than 0.00001 in the sum of the coordinate differences) adds
 // the chord from its end back to its start, unweighted. k of 0 or less
-// integrates nothing. Sums untouched when no work area can be had.
-void INTEG_CURVE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* k, const int* close, const int* m,
-                 const int* field, const float* matrix, float* sums);
+// integrates nothing. Status 0; 1 with the sums untouched when a sample
+// point (or an end, for the chord) does not evaluate or no work area can be
+// had.
+int INTEG_CURVE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* k, const int* close, const int* m,
+                const int* field, const float* matrix, float* sums);

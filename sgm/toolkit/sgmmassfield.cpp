@@ -9,11 +9,12 @@ namespace {
 
 constexpr int kFieldPoints = 9;
 
-// The curve's sums of the integrand (m values), one piece per span.
-void fieldCurve(const int32_t* curve, SgmCurveIntegrand fn, int m, const int* field, const float* frame, float* sums) {
+// The curve's sums of the integrand (m values), one piece per span; the
+// integration's status.
+int fieldCurve(const int32_t* curve, SgmCurveIntegrand fn, int m, const int* field, const float* frame, float* sums) {
   const int n = kFieldPoints, k = 1, close = 0;
   std::fill(sums, sums + m, 0.0f);
-  INTEG_CURVE(curve, fn, &n, &k, &close, &m, field, frame, sums);
+  return INTEG_CURVE(curve, fn, &n, &k, &close, &m, field, frame, sums);
 }
 
 // The surface's sums over the unit square as one cell; the field's status.
@@ -30,7 +31,7 @@ int fieldSurface(const int32_t* surface, SgmSampleIntegrand fn, int m, const int
 int CRV_CENTROID_FIELD(const int32_t* curve, const int* field, const float* frame, float* moments, float* length,
                        float* centroid) {
   float sums[4];
-  fieldCurve(curve, CRV_INTEGRAND_CENTROID, 4, field, frame, sums);
+  if (fieldCurve(curve, CRV_INTEGRAND_CENTROID, 4, field, frame, sums) != 0) return 1;
   std::copy(sums, sums + 3, moments);
   *length = sums[3];
   const int three = 3;
@@ -52,7 +53,7 @@ int CRV_REVOLVED_CENTROID_FIELD(const int32_t* curve, const int* field, const fl
   const SgmCurveIntegrand fn = SgmCurveRevolvedCentroidIntegrand(*k, *j);
   if (fn == nullptr) return 1;
   float sums[2];
-  fieldCurve(curve, fn, 2, field, frame, sums);
+  if (fieldCurve(curve, fn, 2, field, frame, sums) != 0) return 1;
   std::fill(moments, moments + 3, 0.0f);
   std::fill(centroid, centroid + 3, 0.0f);
   moments[*k - 1] = sums[0];
@@ -61,10 +62,11 @@ int CRV_REVOLVED_CENTROID_FIELD(const int32_t* curve, const int* field, const fl
   return INTEG_DIVIDE_BY_MASS(moments + *k - 1, mass, &one, centroid + *k - 1);
 }
 
-void CRV_INERTIA_FIELD(const int32_t* curve, const int* field, const float* frame, const float* rho, float* tensor) {
+int CRV_INERTIA_FIELD(const int32_t* curve, const int* field, const float* frame, const float* rho, float* tensor) {
   float sums[6];
-  fieldCurve(curve, CRV_INTEGRAND_INERTIA, 6, field, frame, sums);
+  if (fieldCurve(curve, CRV_INTEGRAND_INERTIA, 6, field, frame, sums) != 0) return 1;
   INERTIA_TENSOR_SCALE(sums, rho, tensor);
+  return 0;
 }
 
 int SRF_INERTIA_FIELD(const int32_t* surface, const int* field, const float* frame, const float* rho,
@@ -75,13 +77,14 @@ int SRF_INERTIA_FIELD(const int32_t* surface, const int* field, const float* fra
   return 0;
 }
 
-void CRV_REVOLVED_INERTIA_FIELD(const int32_t* curve, const int* k, const int* j, const int* field, const float* frame,
-                                const float* rho, float* tensor) {
+int CRV_REVOLVED_INERTIA_FIELD(const int32_t* curve, const int* k, const int* j, const int* field, const float* frame,
+                               const float* rho, float* tensor) {
   const SgmCurveIntegrand fn = SgmCurveRevolvedInertiaIntegrand(*k, *j);
-  if (fn == nullptr) return;
+  if (fn == nullptr) return 1;
   float sums[2];
-  fieldCurve(curve, fn, 2, field, frame, sums);
+  if (fieldCurve(curve, fn, 2, field, frame, sums) != 0) return 1;
   REVOLVE_MOMENTS(sums, rho, k, tensor);
+  return 0;
 }
 
 int SgmCalcCurveCentroidField(const int32_t* curve, int field, const float* frame, float* moments, float* length,
@@ -99,8 +102,8 @@ int SgmCalcCurveRevolvedCentroidField(const int32_t* curve, int field, const flo
   return CRV_REVOLVED_CENTROID_FIELD(curve, &field, frame, &k, &j, moments, mass, centroid);
 }
 
-void SgmCalcCurveInertiaField(const int32_t* curve, int field, const float* frame, float rho, float* tensor) {
-  CRV_INERTIA_FIELD(curve, &field, frame, &rho, tensor);
+int SgmCalcCurveInertiaField(const int32_t* curve, int field, const float* frame, float rho, float* tensor) {
+  return CRV_INERTIA_FIELD(curve, &field, frame, &rho, tensor);
 }
 
 int SgmCalcSurfaceInertiaField(const int32_t* surface, int field, const float* frame, float rho, float trimTol,
@@ -108,7 +111,7 @@ int SgmCalcSurfaceInertiaField(const int32_t* surface, int field, const float* f
   return SRF_INERTIA_FIELD(surface, &field, frame, &rho, &trimTol, tensor);
 }
 
-void SgmCalcCurveRevolvedInertiaField(const int32_t* curve, int k, int j, int field, const float* frame, float rho,
-                                      float* tensor) {
-  CRV_REVOLVED_INERTIA_FIELD(curve, &k, &j, &field, frame, &rho, tensor);
+int SgmCalcCurveRevolvedInertiaField(const int32_t* curve, int k, int j, int field, const float* frame, float rho,
+                                     float* tensor) {
+  return CRV_REVOLVED_INERTIA_FIELD(curve, &k, &j, &field, frame, &rho, tensor);
 }

@@ -10,7 +10,8 @@
 #include <cstdint>
 
 // Centroids: 0; -1 for a weighted measure that is not positive (centroid
-// untouched); the surface form 1 when a sample's field value fails.
+// untouched); 1 when a sample point does not evaluate, and for the surface
+// form when a sample's field value fails.
 int CRV_CENTROID_FIELD(const int32_t* curve, const int* field, const float* frame, float* moments, float* length,
                        float* centroid);
 // trimTol: the trimmed region's tolerance (0.005 when not positive); the
@@ -23,14 +24,14 @@ int SRF_CENTROID_FIELD(const int32_t* surface, const int* field, const float* fr
 int CRV_REVOLVED_CENTROID_FIELD(const int32_t* curve, const int* field, const float* frame, const int* k, const int* j,
                                 float* moments, float* mass, float* centroid);
 // Inertia tensors about the origin (Ixx, Ixy, Ixz, Iyy, Iyz, Izz, products
-// negated) times rho; the surface form 1 (tensor untouched) when a sample's
-// field value fails, else 0; the revolved form leaves the tensor untouched
-// for another pair.
-void CRV_INERTIA_FIELD(const int32_t* curve, const int* field, const float* frame, const float* rho, float* tensor);
+// negated) times rho: 1 (tensor untouched) when a sample point does not
+// evaluate, for the surface form also when a sample's field value fails, and
+// for the revolved form for another pair; else 0.
+int CRV_INERTIA_FIELD(const int32_t* curve, const int* field, const float* frame, const float* rho, float* tensor);
 int SRF_INERTIA_FIELD(const int32_t* surface, const int* field, const float* frame, const float* rho,
                       const float* trimTol, float* tensor);
-void CRV_REVOLVED_INERTIA_FIELD(const int32_t* curve, const int* k, const int* j, const int* field, const float* frame,
-                                const float* rho, float* tensor);
+int CRV_REVOLVED_INERTIA_FIELD(const int32_t* curve, const int* k, const int* j, const int* field, const float* frame,
+                               const float* rho, float* tensor);
 
 int SgmCalcCurveCentroidField(const int32_t* curve, int field, const float* frame, float* moments, float* length,
                               float* centroid);
@@ -38,8 +39,8 @@ int SgmCalcSurfaceCentroidField(const int32_t* surface, int field, const float* 
                                 float* area, float* centroid);
 int SgmCalcCurveRevolvedCentroidField(const int32_t* curve, int field, const float* frame, int k, int j, float* moments,
                                       float* mass, float* centroid);
-void SgmCalcCurveInertiaField(const int32_t* curve, int field, const float* frame, float rho, float* tensor);
+int SgmCalcCurveInertiaField(const int32_t* curve, int field, const float* frame, float rho, float* tensor);
 int SgmCalcSurfaceInertiaField(const int32_t* surface, int field, const float* frame, float rho, float trimTol,
                                float* tensor);
-void SgmCalcCurveRevolvedInertiaField(const int32_t* curve, int k, int j, int field, const float* frame, float rho,
-                                      float* tensor);
+int SgmCalcCurveRevolvedInertiaField(const int32_t* curve, int k, int j, int field, const float* frame, float rho,
+                                     float* tensor);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -49,7 +50,7 @@ int32_t* srCopy(const int32_t* blob) {
 float srLength(const int32_t* curve) {
   std::vector<int32_t> c(curve, curve + curve[1]);
   float length = 0;
-  SgmCalcCurveLength(c.data(), &length);
+  if (SgmCalcCurveLength(c.data(), &length) != 0) return std::numeric_limits<float>::quiet_NaN();
   return length;
 }
 

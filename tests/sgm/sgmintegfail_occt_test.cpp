@@ -1,0 +1,295 @@
+// Curve and surface integration whose rule nodes do not all evaluate (a pole
+// or coefficient that is not finite, or leaves single precision): every
+// route fails visibly, with its results untouched, rather than weighing the
+// failed samples 0; sound geometry integrates to an independent Gauss rule
+// over the knot spans of the library's own curve or of the patches.
+#include <Geom_BSplineCurve.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geom/eval/numerics/lineinteg.h"
+#include "sgm/sgmmassprop.h"
+#include "sgm/toolkit/sgmintegcurve.h"
+#include "sgm/toolkit/sgmmassfield.h"
+#include "sgmrandgeom.h"
+
+namespace sgmintegfail {
+namespace {
+
+constexpr unsigned kSeeds[] = {11u, 4049u, 77017u};
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr int kField = 1;
+
+// Field 1 weighs a point by x + 1; the hooks in place before are restored.
+struct FieldScope {
+  SrfLineFieldHooks saved = SrfLineIntegFieldHooks();
+  FieldScope() {
+    SrfLineIntegSetFieldHooks({[](int field, const float* p, float* value) {
+      if (field != kField) return 5;
+      *value = p[0] + 1.0f;
+      return 0;
+    }});
+  }
+  ~FieldScope() { SrfLineIntegSetFieldHooks(saved); }
+  FieldScope(const FieldScope&) = delete;
+  FieldScope& operator=(const FieldScope&) = delete;
+};
+
+// Integrals over a curve of the modelling library by Gauss rules of `ng`
+// points on `pieces` equal pieces of every knot span: length, first
+// moments, second moments (xy, xz, yz, y^2 + z^2, x^2 + z^2, x^2 + y^2), and
+// the field-weighted length and first moments.
+struct CurveRef {
+  double length = 0, m[3] = {}, second[6] = {}, wlength = 0, wm[3] = {};
+};
+
+CurveRef curveReference(const Handle(Geom_BSplineCurve) & c, int ng, int pieces) {
+  std::vector<double> x, w;
+  sgmrand::gaussLegendre(ng, x, w);
+  CurveRef r;
+  for (int s = 1; s < c->NbKnots(); ++s)
+    for (int piece = 0; piece < pieces; ++piece) {
+      const double h = 0.5 * (c->Knot(s + 1) - c->Knot(s)) / pieces, a = c->Knot(s) + 2.0 * h * piece;
+      for (size_t q = 0; q < x.size(); ++q) {
+        gp_Pnt p;
+        gp_Vec d;
+        c->D1(a + h * (x[q] + 1.0), p, d);
+        const double ds = h * w[q] * d.Magnitude(), X = p.X(), Y = p.Y(), Z = p.Z(), f = X + 1.0;
+        r.length += ds;
+        r.m[0] += X * ds, r.m[1] += Y * ds, r.m[2] += Z * ds;
+        const double s6[6] = {X * Y, X * Z, Y * Z, Y * Y + Z * Z, X * X + Z * Z, X * X + Y * Y};
+        for (int i = 0; i < 6; ++i) r.second[i] += s6[i] * ds;
+        r.wlength += f * ds;
+        r.wm[0] += f * X * ds, r.wm[1] += f * Y * ds, r.wm[2] += f * Z * ds;
+      }
+    }
+  return r;
+}
+
+// Blob word of the x coordinate of pole i of a generated spline curve.
+size_t poleWord(const std::vector<int32_t>& blob, int i) {
+  const size_t d = static_cast<size_t>(blob[5] - 1);
+  const int n = blob[d], k = blob[d + 1], rational = blob[d + 3];
+  return d + 4 + static_cast<size_t>(n + k + (rational ? n : 0) + 3 * i);
+}
+
+void setFloat(std::vector<int32_t>& blob, size_t at, float v) { std::memcpy(&blob[at], &v, sizeof v); }
+float getFloat(const std::vector<int32_t>& blob, size_t at) {
+  float v;
+  std::memcpy(&v, &blob[at], sizeof v);
+  return v;
+}
+
+TEST(SgmIntegFail, CurveWithPolesThatDoNotEvaluateFailsEveryRoute) {
+  FieldScope scope;
+  const float bads[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed);
+    for (int k = 2; k <= 5; ++k)
+      for (bool rational : {false, true})
+        for (float bad : bads) {
+          const int spans = 2 * k + 1;
+          const sgmrand::Curve c = sgmrand::randomCurve(g, k, spans, rational);
+          const int n = spans + k - 1;
+          // A pole past the first k: the first knot span still evaluates.
+          const int pole = std::uniform_int_distribution<int>(k, n - 1)(g);
+          std::vector<int32_t> blob = c.blob;
+          setFloat(blob, poleWord(blob, pole) + static_cast<size_t>(std::uniform_int_distribution<int>(0, 2)(g)), bad);
+          const std::string at =
+              std::to_string(seed) + " " + c.name + " pole " + std::to_string(pole) + " value " + std::to_string(bad);
+
+          for (int close : {0, 1}) {
+            float sums[4] = {7, 7, 7, 7};
+            EXPECT_EQ(SgmIntegrateCurve(blob.data(), CRV_INTEGRAND_CENTROID, 9, 1, close, 4, sums), 1) << at;
+            for (float s : sums) EXPECT_EQ(s, 7.0f) << at;
+          }
+          float m[3] = {7, 7, 7}, mass = 7, cen[3] = {7, 7, 7}, tensor[6] = {7, 7, 7, 7, 7, 7};
+          EXPECT_EQ(SgmCalcCurveCentroid(blob.data(), 9, m, &mass, cen), 1) << at;
+          EXPECT_EQ(mass, 7.0f) << at;
+          EXPECT_EQ(cen[0], 7.0f) << at;
+          EXPECT_EQ(SgmCalcCurveRevolvedCentroid(blob.data(), 3, 2, 9, m, &mass, cen), 1) << at;
+          EXPECT_EQ(SgmCalcCurveInertia(blob.data(), 1.0f, 9, tensor), 1) << at;
+          EXPECT_EQ(SgmCalcCurveRevolvedInertia(blob.data(), 3, 2, 1.0f, 9, tensor), 1) << at;
+          for (float t : tensor) EXPECT_EQ(t, 7.0f) << at;
+
+          // The length says so and is not cached.
+          std::vector<int32_t> copy = blob;
+          float length = 7;
+          EXPECT_EQ(SgmCalcCurveLength(copy.data(), &length), 1) << at;
+          EXPECT_EQ(length, -1.0f) << at;
+          EXPECT_EQ(getFloat(copy, 20), -1.0f) << at;
+          EXPECT_EQ(SgmCalcCurveLengthRange(copy.data(), 0.0f, 1.0f, &length), 1) << at;
+          EXPECT_EQ(length, -1.0f) << at;
+          EXPECT_EQ(copy, blob) << at;
+
+          // The field routes.
+          EXPECT_EQ(SgmCalcCurveCentroidField(blob.data(), kField, kIdentity, m, &mass, cen), 1) << at;
+          EXPECT_EQ(SgmCalcCurveRevolvedCentroidField(blob.data(), kField, kIdentity, 3, 2, m, &mass, cen), 1) << at;
+          EXPECT_EQ(SgmCalcCurveInertiaField(blob.data(), kField, kIdentity, 1.0f, tensor), 1) << at;
+          EXPECT_EQ(SgmCalcCurveRevolvedInertiaField(blob.data(), 3, 2, kField, kIdentity, 1.0f, tensor), 1) << at;
+          for (float t : tensor) EXPECT_EQ(t, 7.0f) << at;
+          const int gauss = 9, pieces = 1, four = 4, field = kField;
+          for (int close : {0, 1}) {
+            float sums[4] = {7, 7, 7, 7};
+            EXPECT_EQ(INTEG_CURVE(blob.data(), CRV_INTEGRAND_CENTROID, &gauss, &pieces, &close, &four, &field,
+                                  kIdentity, sums),
+                      1)
+                << at;
+            for (float s : sums) EXPECT_EQ(s, 7.0f) << at;
+          }
+          // The span rule fails on a span under the pole (sums untouched) and
+          // not on the first span, which the pole does not reach.
+          const size_t knots = static_cast<size_t>(blob[5] - 1) + 4;
+          const float spanA = getFloat(blob, knots + static_cast<size_t>(pole)),
+                      spanB = getFloat(blob, knots + static_cast<size_t>(pole) + 1);
+          float sums[4] = {7, 7, 7, 7};
+          EXPECT_EQ(INTEG_CURVE_SPAN_FIELD(blob.data(), CRV_INTEGRAND_CENTROID, &gauss, &four, &spanA, &spanB, &field,
+                                           kIdentity, sums),
+                    1)
+              << at;
+          for (float s : sums) EXPECT_EQ(s, 7.0f) << at;
+          const float firstA = 0.0f, firstB = getFloat(blob, knots + static_cast<size_t>(k));
+          EXPECT_EQ(INTEG_CURVE_SPAN_FIELD(blob.data(), CRV_INTEGRAND_CENTROID, &gauss, &four, &firstA, &firstB, &field,
+                                           kIdentity, sums),
+                    0)
+              << at;
+          EXPECT_TRUE(std::isfinite(sums[3]) && sums[3] > 0.0f) << at;
+        }
+  }
+}
+
+TEST(SgmIntegFail, SoundCurvesMatchGaussOverKnotSpans) {
+  FieldScope scope;
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 5);
+    for (int k = 2; k <= 5; ++k)
+      for (bool rational : {false, true}) {
+        const sgmrand::Curve c = sgmrand::randomCurve(g, k, 3, rational);
+        const CurveRef ref = curveReference(c.occ, 24, 16);
+        const std::string at = std::to_string(seed) + " " + c.name;
+        const double L = ref.length;
+        float sums[4] = {};
+        ASSERT_EQ(SgmIntegrateCurve(c.blob.data(), CRV_INTEGRAND_CENTROID, 9, 1, 0, 4, sums), 0) << at;
+        EXPECT_NEAR(sums[3], L, 2e-6 * L) << at;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(sums[i], ref.m[i], 1e-5 * (std::fabs(ref.m[i]) + L)) << at;
+        float tensor[6];
+        ASSERT_EQ(SgmCalcCurveInertia(c.blob.data(), 2.0f, 9, tensor), 0) << at;
+        const double want[6] = {2 * ref.second[3], -2 * ref.second[0], -2 * ref.second[1],
+                                2 * ref.second[4], -2 * ref.second[2], 2 * ref.second[5]};
+        const double scale = 2 * (ref.second[3] + ref.second[4] + ref.second[5]);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(tensor[i], want[i], 1e-5 * scale) << at;
+        std::vector<int32_t> copy = c.blob;
+        float length = 0;
+        ASSERT_EQ(SgmCalcCurveLength(copy.data(), &length), 0) << at;
+        EXPECT_NEAR(length, L, 2e-6 * L) << at;
+        EXPECT_EQ(getFloat(copy, 20), length) << at;
+        // The field-weighted centroid: the 9-point rule once per span.
+        const CurveRef nine = curveReference(c.occ, 9, 1);
+        float m[3], mass = 0, cen[3];
+        ASSERT_EQ(SgmCalcCurveCentroidField(c.blob.data(), kField, kIdentity, m, &mass, cen), 0) << at;
+        EXPECT_NEAR(mass, nine.wlength, 1e-5 * nine.wlength) << at;
+        for (int i = 0; i < 3; ++i)
+          EXPECT_NEAR(cen[i], nine.wm[i] / nine.wlength, 1e-5 * (1 + std::fabs(cen[i]))) << at;
+      }
+  }
+}
+
+// The power grid's cell rectangle: u over a cells, v over b cells, cell
+// index i b + j.
+struct Rect {
+  float u0, u1, v0, v1;
+};
+Rect cellRect(int cell, int a, int b) {
+  const int i = cell / b, j = cell % b;
+  return {static_cast<float>(i) / a, static_cast<float>(i + 1) / a, static_cast<float>(j) / b,
+          static_cast<float>(j + 1) / b};
+}
+
+// The integral of x + 1 over a power patch's area, a 16-point rule each way
+// in its local parameters.
+double weightedPatchArea(const sgmrand::PowerPatch& p) {
+  std::vector<double> x, w;
+  sgmrand::gaussLegendre(16, x, w);
+  double sum = 0;
+  for (size_t a = 0; a < x.size(); ++a)
+    for (size_t b = 0; b < x.size(); ++b) {
+      double pt[3], ps[3], pt2[3];
+      sgmrand::powerPatchEval(p, 0.5 * (x[a] + 1), 0.5 * (x[b] + 1), pt, ps, pt2);
+      const double n[3] = {ps[1] * pt2[2] - ps[2] * pt2[1], ps[2] * pt2[0] - ps[0] * pt2[2],
+                           ps[0] * pt2[1] - ps[1] * pt2[0]};
+      sum += 0.25 * w[a] * w[b] * (pt[0] + 1.0) * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    }
+  return sum;
+}
+
+TEST(SgmIntegFail, FieldSurfaceCellWithoutPointsFailsTheIntegration) {
+  FieldScope scope;
+  const int cfg[][2] = {{4, 3}, {2, 6}, {3, 2}};
+  const double bads[] = {std::nan(""), 1e300, -1e39};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed + 23);
+    for (const auto& c : cfg)
+      for (double value : bads) {
+        const sgmrand::PatchSurface s = sgmrand::powerGridSurface(g, c[0], c[1]);
+        const int cells = c[0] * c[1];
+        const int bad = std::uniform_int_distribution<int>(0, cells - 1)(g);
+        const int good = (bad + 1 + std::uniform_int_distribution<int>(0, cells - 2)(g)) % cells;
+        std::vector<int32_t> blob = s.blob;
+        const int32_t start = blob[5] - 1;
+        const int32_t offset = blob[static_cast<size_t>(start + 4 * (bad + 1) - 2)];
+        // The cell's constant term of x.
+        std::memcpy(&blob[static_cast<size_t>(start + 2 * (offset - 1))], &value, sizeof value);
+        const std::string at = std::to_string(seed) + " " + s.name + " cell " + std::to_string(bad) + " value " +
+                               std::to_string(value) + " good " + std::to_string(good);
+
+        const int gauss = 9, one = 1, field = kField;
+        float sum = 7;
+        const Rect r = cellRect(bad, c[0], c[1]);
+        EXPECT_EQ(INTEG_SURFACE_RECT_FIELD(blob.data(), SRF_INTEGRAND_AREA, &gauss, &r.u0, &r.u1, &r.v0, &r.v1, &one,
+                                           &field, kIdentity, &sum),
+                  1)
+            << at;
+        // The whole surface: the status says so.
+        float sums[4] = {7, 7, 7, 7};
+        int st = 0;
+        const int four = 4;
+        INTEG_SURFACE(blob.data(), SRF_INTEGRAND_CENTROID, &gauss, &one, &four, &field, kIdentity, sums, &st);
+        EXPECT_EQ(st, 1) << at;
+        float m[3], area = 0, cen[3] = {7, 7, 7}, tensor[6] = {7, 7, 7, 7, 7, 7};
+        EXPECT_NE(SgmCalcSurfaceCentroidField(blob.data(), kField, kIdentity, 0.0f, m, &area, cen), 0) << at;
+        EXPECT_EQ(cen[0], 7.0f) << at;
+        EXPECT_NE(SgmCalcSurfaceInertiaField(blob.data(), kField, kIdentity, 1.0f, 0.0f, tensor), 0) << at;
+        EXPECT_EQ(tensor[0], 7.0f) << at;
+
+        // Another cell of the same blob, and the bad cell of the sound grid,
+        // against their patches.
+        const Rect q = cellRect(good, c[0], c[1]);
+        const double wantGood = weightedPatchArea(s.patches[static_cast<size_t>(good)]);
+        ASSERT_EQ(INTEG_SURFACE_RECT_FIELD(blob.data(), SRF_INTEGRAND_AREA, &gauss, &q.u0, &q.u1, &q.v0, &q.v1, &one,
+                                           &field, kIdentity, &sum),
+                  0)
+            << at;
+        EXPECT_NEAR(sum, wantGood, 1e-4 * std::fabs(wantGood)) << at;
+        const double wantBad = weightedPatchArea(s.patches[static_cast<size_t>(bad)]);
+        ASSERT_EQ(INTEG_SURFACE_RECT_FIELD(s.blob.data(), SRF_INTEGRAND_AREA, &gauss, &r.u0, &r.u1, &r.v0, &r.v1, &one,
+                                           &field, kIdentity, &sum),
+                  0)
+            << at;
+        EXPECT_NEAR(sum, wantBad, 1e-4 * std::fabs(wantBad)) << at;
+      }
+  }
+}
+
+}  // namespace
+}  // namespace sgmintegfail
