@@ -35,7 +35,8 @@ int SgmDbApplyGlobalTransform(int kind, void* object);
 // the rules on its edge ids and lengths; word 26 = measure), and sets
 // degenerate. A trimmed surface is measured with its parent. ends (six
 // reals) and ids (count ids) may be null; lengths (four reals) for
-// surfaces. 0, or 38000450 when a curve end cannot be evaluated.
+// surfaces. 0, or 38000450 when a curve end or its length cannot be
+// evaluated (blob untouched).
 int SgmDbCheckDegenerate(int kind, float tolerance, int32_t* blob, const float* ends, int count, const int* ids,
                          const float* lengths, float* measure, int* degenerate);
 // The same with the tolerance by reference.

@@ -19,6 +19,7 @@
 
 #include "geom/eval/numerics/lineinteg.h"
 #include "sgm/sgmmassprop.h"
+#include "sgm/sgmwrite.h"
 #include "sgm/toolkit/sgmintegcurve.h"
 #include "sgm/toolkit/sgmmassfield.h"
 #include "sgmrandgeom.h"
@@ -132,6 +133,14 @@ TEST(SgmIntegFail, CurveWithPolesThatDoNotEvaluateFailsEveryRoute) {
           EXPECT_EQ(SgmCalcCurveLengthRange(copy.data(), 0.0f, 1.0f, &length), 1) << at;
           EXPECT_EQ(length, -1.0f) << at;
           EXPECT_EQ(copy, blob) << at;
+          // The write's measure reports the curve rather than taking it as degenerate.
+          float measure = 7;
+          int degenerate = 7;
+          EXPECT_EQ(SgmDbCheckDegenerate(2, 1e-3f, copy.data(), nullptr, 0, nullptr, nullptr, &measure, &degenerate),
+                    SGM_STS_CURVE_EVAL)
+              << at;
+          EXPECT_EQ(degenerate, 0) << at;
+          EXPECT_EQ(copy, blob) << at;
 
           // The field routes.
           EXPECT_EQ(SgmCalcCurveCentroidField(blob.data(), kField, kIdentity, m, &mass, cen), 1) << at;
@@ -194,6 +203,14 @@ TEST(SgmIntegFail, SoundCurvesMatchGaussOverKnotSpans) {
         ASSERT_EQ(SgmCalcCurveLength(copy.data(), &length), 0) << at;
         EXPECT_NEAR(length, L, 2e-6 * L) << at;
         EXPECT_EQ(getFloat(copy, 20), length) << at;
+        std::vector<int32_t> written = c.blob;
+        float measure = 0;
+        int degenerate = 7;
+        ASSERT_EQ(SgmDbCheckDegenerate(2, 1e-3f, written.data(), nullptr, 0, nullptr, nullptr, &measure, &degenerate),
+                  0)
+            << at;
+        EXPECT_EQ(degenerate, 0) << at;
+        EXPECT_NEAR(measure, L, 2e-6 * L) << at;
         // The field-weighted centroid: the 9-point rule once per span.
         const CurveRef nine = curveReference(c.occ, 9, 1);
         float m[3], mass = 0, cen[3];
