@@ -203,6 +203,7 @@ void kernelSeamSide(const double* point, const int32_t* blob, int direction, dou
 
 constexpr int kRefineIterations = 100;
 constexpr int kRefineStarts = 8;
+constexpr int kRefineCellSamples = 4;
 constexpr int kRefineSpanSamples = 4;
 constexpr int kRefineMinValues = 33;
 constexpr int kRefineMaxValues = 241;
@@ -343,11 +344,92 @@ std::vector<double> refineValues(std::vector<double> breaks) {
 // directions and, per sample (v outer, u inner), the point, S_u, S_v and
 // the lengths of S_uu, S_uv and S_vv; ok is 0 where the surface does not
 // evaluate.
+struct RefineCell {
+  double u0, u1, v0, v1;  // the cell on the parameter square
+  double lo[3], hi[3];    // a box that holds the surface over it
+};
+
 struct RefineGrid {
   std::vector<int32_t> words;
   std::vector<double> us, vs, rec;
   std::vector<char> ok;
+  std::vector<RefineCell> cells;
 };
+
+// Real word k of a blob.
+double refineWord(const int32_t* w, long long k) { return static_cast<double>(kernelReal(w, static_cast<int>(k))); }
+
+// The knot spans of a B-spline surface (form 1001, parameters as stored:
+// no exchange or reversal of u and v) as cells of the parameter square,
+// each with the box of its control points, which holds the span's surface
+// where every weight is positive (the convex hull property), placed by the
+// blob's transformation. Empty for other surfaces, data that do not fit and
+// weights that are not positive.
+void refineSpanCells(const int32_t* blob, std::vector<RefineCell>* cells) {
+  cells->clear();
+  if (blob[0] != SGM_SURFACE_FORM_BSPLINE || blob[4] != 0 || !SgmSurfaceFormDataFits(blob)) return;
+  const long long words = blob[1], head = blob[5];
+  if (head < 2 || head + 4 > words) return;
+  const int32_t* data = blob + head - 1;
+  const long long a = data[0], b = data[1], d = data[2], c = data[3], e = data[4] == 1 ? 1 : 0;
+  if (d < 1 || c < 1 || a < d || b < c || a > (1 << 20) || b > (1 << 20)) return;
+  const long long uk = 5, vk = uk + a + d, wt = vk + b + c, pts = wt + e * a * b;
+  if (head - 1 + pts + 3 * a * b > words) return;
+  const double a0 = refineWord(blob, 18), a1 = refineWord(blob, 19), b0 = refineWord(blob, 20),
+               b1 = refineWord(blob, 21);
+  if (!(std::isfinite(a0) && std::isfinite(a1) && std::isfinite(b0) && std::isfinite(b1)) || a1 == a0 || b1 == b0)
+    return;
+  for (long long k = 0; k < e * a * b; ++k)
+    if (!(refineWord(data, wt + k) > 0.0)) return;
+  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  if (blob[3] != 0)
+    for (int k = 0; k < 12; ++k) m[k] = refineWord(blob, 6 + k);
+  // The spans of one direction as parameter intervals of the square, and
+  // the index of their first control point.
+  const auto spans = [&](long long at, long long n, long long order, double r0, double r1) {
+    std::vector<std::pair<std::pair<double, double>, long long>> out;
+    for (long long i = order - 1; i < n; ++i) {
+      const double k0 = refineWord(data, at + i), k1 = refineWord(data, at + i + 1);
+      if (!(k1 > k0)) continue;
+      double x0 = (k0 - r0) / (r1 - r0), x1 = (k1 - r0) / (r1 - r0);
+      if (x0 > x1) std::swap(x0, x1);
+      x0 = std::max(x0, 0.0), x1 = std::min(x1, 1.0);
+      if (x1 < x0) continue;
+      out.push_back({{x0, x1}, i - order + 1});
+    }
+    return out;
+  };
+  const auto su = spans(uk, a, d, a0, a1), sv = spans(vk, b, c, b0, b1);
+  cells->reserve(su.size() * sv.size());
+  for (const auto& [vr, j0] : sv)
+    for (const auto& [ur, i0] : su) {
+      RefineCell cell{
+          ur.first, ur.second, vr.first, vr.second, {HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+      for (long long j = j0; j < j0 + c; ++j)
+        for (long long i = i0; i < i0 + d; ++i) {
+          const long long at = pts + 3 * (j * a + i);
+          const double x[3] = {refineWord(data, at), refineWord(data, at + 1), refineWord(data, at + 2)};
+          for (int r = 0; r < 3; ++r) {
+            const double y = m[4 * r] * x[0] + m[4 * r + 1] * x[1] + m[4 * r + 2] * x[2] + m[4 * r + 3];
+            cell.lo[r] = std::min(cell.lo[r], y), cell.hi[r] = std::max(cell.hi[r], y);
+          }
+        }
+      bool finite = true;
+      for (int r = 0; r < 3; ++r) finite = finite && std::isfinite(cell.lo[r]) && std::isfinite(cell.hi[r]);
+      if (!finite) return cells->clear();
+      cells->push_back(cell);
+    }
+}
+
+// Squared distance from a point to a box.
+double refineBoxDistance(const double* point, const RefineCell& cell) {
+  double s = 0.0;
+  for (int r = 0; r < 3; ++r) {
+    const double o = std::max({cell.lo[r] - point[r], 0.0, point[r] - cell.hi[r]});
+    s += o * o;
+  }
+  return s;
+}
 
 bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
   try {
@@ -389,6 +471,58 @@ bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
         g->ok[at] = 1;
       }
       ++at;
+    }
+  // The span boxes of a surface of more spans than the grid samples at its
+  // full rate, kept only where every sample lies in the box of a cell that
+  // holds it: they bound the surface as it evaluates.
+  try {
+    refineSpanCells(blob, &g->cells);
+  } catch (const std::bad_alloc&) {
+    g->cells.clear();
+  }
+  // Cells are a tensor of u spans (inner) and v spans: the u spans are the
+  // first row's.
+  size_t nsu = 0;
+  while (nsu < g->cells.size() && g->cells[nsu].v0 == g->cells[0].v0 && g->cells[nsu].v1 == g->cells[0].v1) ++nsu;
+  // Spans the grid samples at its full rate need no boxes.
+  const size_t nsv = nsu > 0 ? g->cells.size() / nsu : 0;
+  if (static_cast<size_t>(kRefineSpanSamples) * nsu < g->us.size() &&
+      static_cast<size_t>(kRefineSpanSamples) * nsv < g->vs.size())
+    g->cells.clear();
+  std::vector<double> starts[2];
+  try {
+    for (size_t k = 0; k < nsu; ++k) starts[0].push_back(g->cells[k].u0);
+    for (size_t k = 0; nsu > 0 && k < g->cells.size(); k += nsu) starts[1].push_back(g->cells[k].v0);
+  } catch (const std::bad_alloc&) {
+    g->cells.clear();
+  }
+  at = 0;
+  for (size_t j = 0; j < g->vs.size() && !g->cells.empty(); ++j)
+    for (size_t i = 0; i < g->us.size(); ++i, ++at) {
+      if (!g->ok[at]) continue;
+      const double* x = &g->rec[kRefineRecord * at];
+      const double u = g->us[i], v = g->vs[j];
+      double size = 1.0;
+      for (int r = 0; r < 3; ++r) size = std::max(size, std::fabs(x[r]));
+      const double slack = 1e-9 * size;
+      // The cells about the sample: the last whose start lies at or below
+      // it in each direction and the one before (a sample on a joint).
+      const size_t ci = static_cast<size_t>(std::max<std::ptrdiff_t>(
+                       std::upper_bound(starts[0].begin(), starts[0].end(), u) - starts[0].begin() - 1, 0)),
+                   cj = static_cast<size_t>(std::max<std::ptrdiff_t>(
+                       std::upper_bound(starts[1].begin(), starts[1].end(), v) - starts[1].begin() - 1, 0));
+      bool held = false;
+      for (size_t jj = cj > 0 ? cj - 1 : 0; jj <= cj && !held; ++jj)
+        for (size_t ii = ci > 0 ? ci - 1 : 0; ii <= ci && !held; ++ii) {
+          const RefineCell& cell = g->cells[jj * nsu + ii];
+          if (u < cell.u0 || u > cell.u1 || v < cell.v0 || v > cell.v1) continue;
+          held = true;
+          for (int r = 0; r < 3 && held; ++r) held = x[r] >= cell.lo[r] - slack && x[r] <= cell.hi[r] + slack;
+        }
+      if (!held) {
+        g->cells.clear();
+        break;
+      }
     }
   return true;
 }
@@ -445,6 +579,37 @@ const RefineGrid* refineGridOf(const int32_t* blob, RefineGrid* scratch) {
     e.words.clear();
   }
   return &e;
+}
+
+// The nearest point found in one cell: its samples (kRefineCellSamples a
+// direction, edges included) and the descents from the two nearest.
+RefinePoint refineInCell(const double* point, const int32_t* blob, const bool* closed, const double* gridCap,
+                         const RefineCell& cell) {
+  RefinePoint first, second;
+  constexpr int n = kRefineCellSamples;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const double u = cell.u0 + (cell.u1 - cell.u0) * i / (n - 1), v = cell.v0 + (cell.v1 - cell.v0) * j / (n - 1);
+      double w[SGM_SURFACE_RESULT_DOUBLES];
+      int st = 0;
+      SrfevlDbl(blob, u, v, 0, w, &st);
+      if (st == 1) continue;
+      const double d[3] = {w[0] - point[0], w[1] - point[1], w[2] - point[2]};
+      const RefinePoint p{u, v, kernelDot(d, d)};
+      if (!(p.f < second.f)) continue;
+      if (p.f < first.f)
+        second = first, first = p;
+      else
+        second = p;
+    }
+  const double cap[2] = {std::max(cell.u1 - cell.u0, gridCap[0]), std::max(cell.v1 - cell.v0, gridCap[1])};
+  RefinePoint best = first;
+  for (const RefinePoint& s : {first, second}) {
+    if (!(s.f < HUGE_VAL)) continue;
+    const RefinePoint r = refineLocal(point, blob, closed, cap, s.u, s.v);
+    if (r.f < best.f) best = r;
+  }
+  return best;
 }
 
 // The nearest point of the bounded square: every sample of the grid moved
@@ -582,6 +747,25 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
     if (low * low >= best.f) continue;
     const RefinePoint r = refineLocal(point, blob, closed, cap, cu[idx], cv[idx]);
     if (r.f < best.f) best = r;
+  }
+  // A surface that folds back on itself passes near the point in more
+  // basins than the minima of its samples show. Where the spans' boxes
+  // bound the surface, every span whose box lies nearer than the best point
+  // so far is searched, the nearest box first: its own samples, and the
+  // descents from the nearest of them.
+  if (!g->cells.empty()) {
+    thread_local std::vector<std::pair<double, size_t>> near;
+    near.clear();
+    for (size_t k = 0; k < g->cells.size(); ++k) {
+      const double low = refineBoxDistance(point, g->cells[k]);
+      if (low < best.f) near.emplace_back(low, k);
+    }
+    std::sort(near.begin(), near.end());
+    for (const auto& [low, k] : near) {
+      if (low >= best.f) break;
+      const RefinePoint r = refineInCell(point, blob, closed, cap, g->cells[k]);
+      if (r.f < best.f) best = r;
+    }
   }
   return best;
 }
