@@ -242,13 +242,14 @@ int BREP_CENTROID(const int* count, const int32_t* words, const int* offs, const
 int BREP_INERTIA(const int* count, const int32_t* words, const int* offs, const float* rho, const int* n,
                  float* tensor);
 // Centroids: 0, -1 for a mass that is not positive (centroid untouched),
-// 1 when a surface cannot be integrated.
+// 1 when a curve or surface cannot be integrated (nothing written).
 int CRV_CENTROID(const int32_t* curve, const int* n, float* moments, float* mass, float* centroid);
 int SRF_CENTROID(const int32_t* surface, const int* n, float* moments, float* mass, float* centroid);
 int SOL_CENTROID(const int32_t* solid, const int* n, float* moments, float* mass, float* centroid);
 // The k coordinate of the centroid of the shell (curve) or solid (surface)
 // swept by revolving the geometry, drawn in the plane of axes k and j,
-// about axis k; 1 for another pair (nothing written).
+// about axis k; 1 for another pair or geometry that cannot be integrated
+// (nothing written).
 int CRV_REVOLVED_CENTROID(const int32_t* curve, const int* k, const int* j, const int* n, float* moments, float* mass,
                           float* centroid);
 int SRF_REVOLVED_CENTROID(const int32_t* surface, const int* k, const int* j, const int* n, float* moments, float* mass,
