@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SgmSurfaceEvaluate(blob.data(), t, 1.0f - t, 1, result, &status);
   }
   {
-    std::vector<float> list(GEOM_KNOT_BREAKPOINTS_MAX + 2);
+    std::vector<float> list(static_cast<size_t>(CURVE_KNOT_BREAKPOINTS_ROOM(blob.data())));
     int count = 0;
     CURVE_KNOT_BREAKPOINTS(blob.data(), &count, list.data());
   }

@@ -92,7 +92,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
     if (nb < 2) return;
     breaks.resize(static_cast<size_t>(nb));
   }
-  std::vector<float> knots(GEOM_KNOT_BREAKPOINTS_MAX + 2);
+  std::vector<float> knots(static_cast<size_t>(CURVE_KNOT_BREAKPOINTS_ROOM(curve)));
   int nk = 0;
   CURVE_KNOT_BREAKPOINTS(curve, &nk, knots.data());
   const bool knotted = nk > 2;

@@ -605,7 +605,7 @@ void blobSpans(float t0, float t1, const int32_t* blob, std::vector<SpanPiece>& 
   }
   joints.assign(1, t0);
   if (form == SGM_CURVE_FORM_NURBS || form == SGM_CURVE_FORM_POLY) {
-    std::vector<float> list(GEOM_KNOT_BREAKPOINTS_MAX + 2);
+    std::vector<float> list(static_cast<std::size_t>(CURVE_KNOT_BREAKPOINTS_ROOM(blob)));
     int nb = 0;
     CURVE_KNOT_BREAKPOINTS(blob, &nb, list.data());
     if (nb > 2) {

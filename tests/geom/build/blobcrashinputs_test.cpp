@@ -114,8 +114,9 @@ TEST(BlobCrashInputs, GiveTheirBadDataResults) {
     EXPECT_GE(count, 0);
     EXPECT_LE(count, room);
     EXPECT_EQ(std::count(list.begin() + room, list.end(), -7.0f), 4096);
-    std::vector<float> knots(GEOM_KNOT_BREAKPOINTS_MAX + 2);
+    std::vector<float> knots(static_cast<std::size_t>(CURVE_KNOT_BREAKPOINTS_ROOM(blob.data())));
     CURVE_KNOT_BREAKPOINTS(blob.data(), &count, knots.data());
+    EXPECT_LE(count, static_cast<int>(knots.size()));
     EXPECT_GE(count, 0);
   }
 }

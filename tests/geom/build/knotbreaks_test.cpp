@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,6 +92,55 @@ TEST(CurveKnotBreakpoints, BSplineKnotsWithinItsRangeAndOtherForms) {
   many[22] = 1001;
   got = breaks(many);
   EXPECT_EQ(got.size(), 2u);
+}
+
+// A degree-1 staircase of form 102 over n equal spans: joint k (knot k / n)
+// turns by a right angle unless k is a multiple of 3, where the staircase
+// runs straight on. Every turning knot is listed however many there are;
+// a short room gives status 1 and the room needed, the list untouched.
+TEST(CurveKnotBreakpoints, EveryTurningKnotOfThousandsOfKnots) {
+  for (const int n : {5, 999, 1001, 1500, 2600}) {
+    const int points = n + 1;
+    std::vector<float> knots = {0, 0}, pts = {0, 0, 0};
+    std::vector<float> want = {0};
+    float x = 0, y = 0;
+    bool alongX = true;
+    for (int k = 1; k <= n; ++k) {
+      if (k > 1 && (k - 1) % 3 != 0) alongX = !alongX;
+      (alongX ? x : y) += 1;
+      pts.insert(pts.end(), {x, y, 0});
+      if (k < n) knots.push_back(static_cast<float>(k) / static_cast<float>(n));
+      if (k < n && k % 3 != 0) want.push_back(knots.back());
+    }
+    knots.insert(knots.end(), {1, 1});
+    want.push_back(1);
+    const int nk = static_cast<int>(knots.size());
+    std::vector<int32_t> b(static_cast<size_t>(25 + nk + 3 * points), 0);
+    GeomBlobHeaderInit(GEOM_CURVE_BODY, 102, GEOM_ORIGIN_OWN, 0, nullptr, b.data());
+    b[21] = points, b[22] = 2, b[23] = 3, b[24] = 0;
+    GeomBlobSetReals(b.data(), 25, knots.data(), nk);
+    GeomBlobSetReals(b.data(), 25 + nk, pts.data(), 3 * points);
+    b[1] = static_cast<int32_t>(b.size());
+    const int room = CURVE_KNOT_BREAKPOINTS_ROOM(b.data());
+    EXPECT_GE(room, static_cast<int>(want.size())) << n;
+    std::vector<float> got(static_cast<size_t>(room), -7.0f);
+    int count = 0;
+    CURVE_KNOT_BREAKPOINTS(b.data(), &count, got.data());
+    ASSERT_EQ(count, static_cast<int>(want.size())) << n;
+    got.resize(static_cast<size_t>(count));
+    EXPECT_EQ(got, want) << n;
+    // Room for all but one value: status 1, the room needed, nothing written.
+    const int shortRoom = count - 1;
+    std::vector<float> cut(static_cast<size_t>(count), -7.0f);
+    int status = 0, needed = 0;
+    CURVE_KNOT_BREAKPOINTS_E1(b.data(), &shortRoom, &needed, cut.data(), &status);
+    EXPECT_EQ(status, 1) << n;
+    EXPECT_EQ(needed, count) << n;
+    EXPECT_EQ(std::count(cut.begin(), cut.end(), -7.0f), count) << n;
+    CURVE_KNOT_BREAKPOINTS_E1(b.data(), &count, &needed, cut.data(), &status);
+    EXPECT_EQ(status, 0) << n;
+    EXPECT_EQ(cut, want) << n;
+  }
 }
 
 }  // namespace h53_knotbreaks_test

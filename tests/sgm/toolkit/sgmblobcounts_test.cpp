@@ -96,7 +96,7 @@ TEST(SgmBlobCounts, CountsPastTheLengthAreBadData) {
     status = 0;
     SGM_CURVE_EVALUATE(b.data(), &t, &order, point, &status);
     EXPECT_EQ(status, 1);
-    std::vector<float> list(GEOM_KNOT_BREAKPOINTS_MAX + 2, -7.0f);
+    std::vector<float> list(static_cast<size_t>(CURVE_KNOT_BREAKPOINTS_ROOM(b.data())), -7.0f);
     int count = -1;
     CURVE_KNOT_BREAKPOINTS(b.data(), &count, list.data());
     EXPECT_EQ(count, 2);
