@@ -572,12 +572,15 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
   } held;
   const double chordTol = 100.0 * st.smallTolerance;
   // Branch points between two of its points on the iso-lines of parameter
-  // k halfway between theirs, until every chord holds the tolerance.
-  std::function<void(const double*, const Ev&, const double*, const Ev&, int, int)> bridge =
+  // k halfway between theirs, until every chord holds the tolerance; false
+  // where a chord is left that does not.
+  std::function<bool(const double*, const Ev&, const double*, const Ev&, int, int)> bridge =
       [&](const double* x0, const Ev& e0, const double* x1, const Ev& e1, int k, int depth) {
-        if (stop || depth >= 12 || dist(e0.p(), e1.p()) <= kChordShare * chordTol ||
+        if (stop) return true;
+        if (dist(e0.p(), e1.p()) <= kChordShare * chordTol ||
             mk.chordHolds(x0, e0.p(), x1, e1.p(), kChordShare * chordTol))
-          return;
+          return true;
+        if (depth >= 12) return false;
         double xm[4];
         for (int c = 0; c < 4; ++c) {
           double d = x1[c] - x0[c];
@@ -586,8 +589,8 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
         }
         mk.wrap(xm);
         Ev am, bm;
-        if (!mk.correct(xm, nullptr, nullptr, k, &am, &bm)) return;
-        bridge(x0, e0, xm, am, k, depth + 1);
+        if (!mk.correct(xm, nullptr, nullptr, k, &am, &bm)) return false;
+        if (!bridge(x0, e0, xm, am, k, depth + 1)) return false;
         double tm[3], chord[3];
         sub(e1.p(), e0.p(), chord);
         if (!Marcher::tangentOf(&am, &bm, tm))
@@ -595,7 +598,7 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
         if (dot(tm, chord) < 0.0)
           for (double& c : tm) c = -c;
         if (!stop) storeWith(am, bm, xm, tm, out, room, mode, width, outCount, &stop);
-        bridge(xm, am, x1, e1, k, depth + 1);
+        return bridge(xm, am, x1, e1, k, depth + 1);
       };
   for (int guard = 0; guard < 20000; ++guard) {
     // Predictor along the tangent, clipped at the first bounded side.
@@ -695,7 +698,10 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
         for (double& c : tn) c = -c;
       moved = turned ? dist(an.p(), a.p()) : 0.0;
       turn = turned ? std::acos(std::clamp(dot(tn, t), -1.0, 1.0)) : 0.0;
-      if (turned) bridge(x, a, xn, an, fixed, 0);
+      // A step whose chords cannot all be made to hold ends the march at
+      // its last point that holds (starts elsewhere on the branch trace the
+      // rest).
+      if (turned && !bridge(x, a, xn, an, fixed, 0)) return;
       if (stop) return;
     }
     if (!ok) return;

@@ -8,6 +8,7 @@
 #include <Extrema_POnSurf.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Surface.hxx>
+#include <Standard_Failure.hxx>
 #include <gp_Pnt2d.hxx>
 #include <Geom_Curve.hxx>
 #include <algorithm>
@@ -315,7 +316,7 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
 
 // Counts of what the wide walls' checks compared.
 struct WideCounts {
-  int compared = 0, curvesCompared = 0, samplesOnBoth = 0;
+  int compared = 0, curvesCompared = 0, samplesOnBoth = 0, libraryFailed = 0;
 };
 
 // Sheets of the wide family (narrow spans, C0 knot lines, poles, weights
@@ -333,11 +334,19 @@ void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, 
     std::mt19937 g(seed);
     for (int k = 0; k < 6; ++k) {
       const ixrand::Surface sheet = ixrand::wideSurface(g, 8), wall = ixrand::wideSurface(g, 8, true);
+      // The library's curves, where its intersection gets through the pair
+      // (it throws on some, building a curve from its own walk): the
+      // missed-branch check needs them, the tolerance checks do not.
       std::vector<Handle(Geom_Curve)> curves;
-      {
+      try {
         GeomAPI_IntSS ref(sheet.occ, wall.occ, 1e-7);
-        ASSERT_TRUE(ref.IsDone());
-        for (int i = 1; i <= ref.NbLines(); ++i) curves.push_back(ref.Line(i));
+        if (ref.IsDone())
+          for (int i = 1; i <= ref.NbLines(); ++i) curves.push_back(ref.Line(i));
+        else
+          ++counts->libraryFailed;
+      } catch (const Standard_Failure&) {
+        curves.clear();
+        ++counts->libraryFailed;
       }
       const GeomAdaptor_Surface onSheet(sheet.occ), onWall(wall.occ);
       for (float tol : {0.005f, 0.0005f}) {
@@ -463,9 +472,10 @@ TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
 // knot lines that carry long stretches of a branch, branches that turn by
 // more than a right angle there, and chord middles whose nearest branch
 // point lies across a C0 line.
-TEST(TraceSurfaceIntersection, WideWallsOfMoreSeedsHoldTheToleranceAtOneTolerance) {
+TEST(TraceWideWalls, MoreSeedsHoldTheToleranceAtOneTolerance) {
   WideCounts n;
   checkWideWalls({73u, 74u, 75u, 76u}, false, &n);
+  EXPECT_LE(n.libraryFailed, 2);
   EXPECT_GE(n.compared, 20);
   EXPECT_GE(n.curvesCompared, 10);
   EXPECT_GE(n.samplesOnBoth, 1000);
