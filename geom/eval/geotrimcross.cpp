@@ -57,10 +57,11 @@ bool tcJointCounts(const int32_t* seg, const int32_t* pred, const int32_t* succ,
 }
 
 // Copies a crossing list into a caller's list of kListCrossings values; a
-// longer list is cut there and reported with status 2.
+// longer list is cut there and reported with status 2, or 3 where the
+// count already said nothing of the inside (status 1).
 void tcCopyOut(const std::vector<double>& found, int* count, double* list, int* status) {
   const size_t n = std::min(found.size(), static_cast<size_t>(kListCrossings));
-  if (n < found.size()) *status = 2;
+  if (n < found.size()) *status = *status == 1 ? 3 : 2;
   *count = static_cast<int>(n);
   std::copy(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), list);
 }

@@ -66,8 +66,9 @@ int TrimLoopClassifyRange(const TrimLoopSet& set, int first, int last, double u,
                           const int32_t* boxes = nullptr);
 
 // By-reference entries over all loops of the trimming data. The crossing
-// entries write at most 1000 values to list; a line with more crossings
-// gets the first 1000 of them and status 2.
+// entries write at most 1000 values to list with the status of
+// TrimLoopLineCrossings; a line with more crossings gets the first 1000 of
+// them and status 2, or 3 when the status was 1 (both faults).
 void TRIM_LOOP_LINE_CROSSINGS(const int32_t* data, const int* fixed, const double* value, int* count, double* list,
                               int* status);
 void TRIM_LOOP_LINE_CROSSINGS_B(const int32_t* data, const int* fixed, const double* value, const MemWordIndex* h,

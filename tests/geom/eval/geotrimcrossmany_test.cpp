@@ -127,6 +127,35 @@ TEST(TrimCrossingsMany, EveryCrossingOfALineIsListed) {
   }
 }
 
+// A line with more crossings than the list holds that also runs along a
+// straight side of a loop: both faults are reported (status 3), the cut list
+// holding the first crossings; either fault alone keeps its own status.
+TEST(TrimCrossingsMany, ACutListAlongASideReportsBothFaults) {
+  struct Case {
+    int teeth;
+    bool side;
+    int status;
+  } cases[] = {{600, true, 3}, {600, false, 2}, {100, true, 1}, {100, false, 0}};
+  for (const Case& c : cases) {
+    std::mt19937 gen(31);
+    const double du = 100.0, v = real(0.3);
+    std::vector<Polygon> loops = {comb(gen, 1.0, 80.0, c.teeth, real(0.2), real(0.4))};
+    if (c.side) loops.push_back({{real(85.0), v}, {real(95.0), v}, {real(95.0), real(0.6)}, {real(85.0), real(0.6)}});
+    const std::vector<int32_t> data = trimData(loops, 0.0, du, 0.0, 1.0);
+    const std::vector<double> want = lineCrossings({loops[0]}, v);
+    ASSERT_EQ(want.size(), static_cast<size_t>(2 * c.teeth)) << c.teeth;
+    std::vector<double> list(1000, -7.0);
+    int count = -1, status = -1;
+    const int fixed = 2;
+    TRIM_LOOP_LINE_CROSSINGS(data.data(), &fixed, &v, &count, list.data(), &status);
+    EXPECT_EQ(status, c.status) << c.teeth << " " << c.side;
+    ASSERT_GE(count, std::min<int>(static_cast<int>(want.size()), 1000)) << c.teeth << " " << c.side;
+    for (int i = 0; i < std::min(count, 200); ++i)
+      EXPECT_NEAR(list[static_cast<size_t>(i)], want[static_cast<size_t>(i)], 1e-4)
+          << c.teeth << " " << c.side << " " << i;
+  }
+}
+
 TEST(TrimCrossingsMany, ClassificationMatchesTheEvenOddCount) {
   for (unsigned seed : {21u, 22u, 23u, 24u, 25u, 26u}) {
     std::mt19937 gen(seed);
