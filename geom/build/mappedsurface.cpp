@@ -117,17 +117,24 @@ void edgeCheck(const int32_t* blob, float h, float* failU, float* failV, int* st
   // A trimmed surface: the edges of its outer loop extracted as curves, each
   // sampled and projected onto the surface (from no start at an edge's first
   // sample, then from the sample before), the normal the projection gives.
+  // An edge that cannot be extracted or projected leaves the check to the
+  // loop's segments below, which reach every edge.
   const int count = GeomBuildTrimLoopEdgeCount(blob, 1);
+  std::vector<int32_t> curve;
   if (count >= 0 && blob[GEOM_BLOB_LENGTH] > 0) {
-    std::vector<int32_t> curve;
     try {
       curve.assign(3 * static_cast<size_t>(blob[GEOM_BLOB_LENGTH]) + 64, 0);
     } catch (const std::bad_alloc&) {
-      return;
+      curve.clear();
     }
+  }
+  if (!curve.empty()) {
     bool projected = true;
     for (int e = 1; e <= count && *status == 0 && projected; ++e) {
-      if (GeomBuildTrimLoopEdgeCurve(blob, 1, e, curve.data()) != 0) continue;
+      if (GeomBuildTrimLoopEdgeCurve(blob, 1, e, curve.data()) != 0) {
+        projected = false;
+        break;
+      }
       float su = -1.0f, sv = -1.0f;
       *status = edgeWalk(
           h,
@@ -157,7 +164,11 @@ void edgeCheck(const int32_t* blob, float h, float* failU, float* failV, int* st
   int first = 0;
   for (int e = 1; e <= edges[0] && *status == 0; ++e) {
     const int g = edges[e];
-    if (g < 1 || first + g > m) break;
+    // An edge whose segments lie beyond the loop's is not checked: said.
+    if (g < 1 || first + g > m) {
+      *status = 2;
+      return;
+    }
     *status = edgeWalk(
         h,
         [&](float p, float* n, float* u, float* v) {

@@ -51,7 +51,9 @@ void SGM_LOOP_IS_PARAM_RECTANGLE(const int32_t* base, const int* sideCounts, con
 // status 1 when the unit normal along one of the surface's edges vanishes
 // (|N| <= 1e-10) or turns by acos(threshold) or more between neighbouring
 // samples (51 per edge); a trimmed surface is sampled along the edges of
-// its outer loop through the nearest-point search.
+// its outer loop through the nearest-point search, or where an edge cannot
+// be extracted or projected along the loop's segments on the base; status 2
+// when an edge's segments lie beyond the loop's (that edge is not checked).
 void SGM_SURFACE_EDGE_NORMAL_CHECK(const int32_t* blob, const float* threshold, int* status);
 // The same, with the (u, v) of the sample at which the turn test failed
 // (0, 0 otherwise).

@@ -427,6 +427,34 @@ TEST(SurfaceEdgeNormalCheck, TrimmedSurfacesAlongTheirOuterLoop) {
   EXPECT_EQ(st, 1);
   EXPECT_NEAR(u, 0.116f, 1e-6f);
   EXPECT_NEAR(v, 0.1f, 1e-6f);
+  // With a loop-edge count but no edge curves, the edges are walked along
+  // the loop's segments: the same turn is found, not a pass on no work.
+  {
+    GeomBuildHooks hooks;
+    hooks.trimLoopEdgeCount = [](const int32_t*, int) { return 4; };
+    GeomBuildSetHooks(hooks);
+    u = v = -1, st = -1;
+    SGM_SURFACE_EDGE_NORMAL_CHECK_UV(wound.data(), &h, &u, &v, &st);
+    GeomBuildSetHooks(GeomBuildHooks{});
+    EXPECT_EQ(st, 1);
+    EXPECT_NEAR(u, 0.116f, 1e-6f);
+    EXPECT_NEAR(v, 0.1f, 1e-6f);
+  }
+  // An edge whose segment count reaches past the loop's segments is not
+  // checked, and says so (status 2), on a loop that would pass as on one
+  // that would fail.
+  for (const std::vector<int32_t>* t : {&plain, &wound}) {
+    std::vector<int32_t> bad = *t;
+    const int body = GEOM_SURFACE_BODY - 1;
+    const int32_t* copy = bad.data() + body + bad[static_cast<size_t>(body + 1)] - 1;
+    const size_t edgesAt = static_cast<size_t>(copy - bad.data()) + static_cast<size_t>(copy[GEOM_BLOB_LENGTH]);
+    ASSERT_LT(edgesAt + 1, bad.size());
+    ASSERT_EQ(bad[edgesAt], 4);
+    bad[edgesAt + 1] = 1000;
+    st = -1;
+    SGM_SURFACE_EDGE_NORMAL_CHECK_UV(bad.data(), &h, &u, &v, &st);
+    EXPECT_EQ(st, 2);
+  }
 }
 
 }  // namespace h53_mappedsurface_test
