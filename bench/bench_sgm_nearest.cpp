@@ -1,6 +1,7 @@
 // Nearest points and evaluation of surfaces and curves beside the modelling
 // library on the same geometry, at two point counts each: the minimum-
-// distance kernel against the library's projection, the dispatcher's
+// distance kernel against the library's projection (a torus, a smooth
+// spline and a rational spline of 300 x 6 knot spans), the dispatcher's
 // second-order evaluation against the library's, and the sampled curve
 // search against the library's curve projection (a smooth cubic, and a
 // rational cubic with narrow spans, C0 joints and weights up to 20).
@@ -45,6 +46,14 @@ BenchSurface benchSpline() {
   const sgmocct::SplineSurface s =
       sgmocct::splineSurface(4, 3, {0, 0, 0, 0, 0.3, 0.55, 1, 1, 1, 1}, {0, 0, 0, 0.4, 1, 1, 1}, 6, 4, false);
   return {sgmtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, 1, 1, s.data), Handle(Geom_Surface)(s.occ), 0, 1, 0, 1};
+}
+
+// A rational surface of the wide seeded family with 300 x 6 knot spans
+// (narrow spans, C0 knot lines, weights from 0.05 to 20).
+BenchSurface benchWideSpline() {
+  std::mt19937 g(11);
+  const sgmrand::Surface s = sgmrand::wideSurface(g, 4, 3, 300, 6, true, 0);
+  return {s.blob, Handle(Geom_Surface)(s.occ), 0, 1, 0, 1};
 }
 
 // Points off the surface along its normal at scattered parameters.
@@ -204,6 +213,8 @@ BENCHMARK_TEMPLATE(BM_NearestOurs, benchTorus)->Arg(1000)->Arg(8000)->Unit(bench
 BENCHMARK_TEMPLATE(BM_NearestLibrary, benchTorus)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_NearestOurs, benchSpline)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_NearestLibrary, benchSpline)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NearestOurs, benchWideSpline)->Arg(20)->Arg(160)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NearestLibrary, benchWideSpline)->Arg(20)->Arg(160)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
