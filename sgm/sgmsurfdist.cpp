@@ -723,6 +723,38 @@ int SgmBlobBoundaryVertexCount(const int32_t* blob, int* count) {
 
 int SGM_BLOB_BOUNDARY_VERTEX_COUNT(const int32_t* blob, int* count) { return SgmBlobBoundaryVertexCount(blob, count); }
 
+namespace {
+
+// The areas of the last trimmed surfaces of their own loops measured on
+// this thread, by their words: a search on a surface without a stored area
+// asks for it once per point, and the measure integrates over the loops.
+struct TrimAreaMemo {
+  std::vector<int32_t> words;
+  double area = -1.0;
+};
+constexpr size_t kTrimAreaMemos = 4;
+thread_local std::array<TrimAreaMemo, kTrimAreaMemos> tTrimAreaMemo;
+thread_local size_t tTrimAreaNext = 0;
+
+const TrimAreaMemo* trimAreaMemoOf(const int32_t* blob, size_t words) {
+  for (const TrimAreaMemo& m : tTrimAreaMemo)
+    if (m.words.size() == words && std::equal(m.words.begin(), m.words.end(), blob)) return &m;
+  return nullptr;
+}
+
+void trimAreaRemember(const int32_t* blob, size_t words, double area) {
+  TrimAreaMemo& m = tTrimAreaMemo[tTrimAreaNext];
+  tTrimAreaNext = (tTrimAreaNext + 1) % kTrimAreaMemos;
+  try {
+    m.words.assign(blob, blob + words);
+    m.area = area;
+  } catch (const std::bad_alloc&) {
+    m.words.clear();
+  }
+}
+
+}  // namespace
+
 double SgmBlobSurfaceArea(const int32_t* blob) {
   const float cached = srfdReal(blob, 26);
   if (cached >= 0.0f) return cached;
@@ -741,9 +773,27 @@ double SgmBlobSurfaceArea(const int32_t* blob) {
   // other, and other trimmed forms (a modeller's face through its
   // trimmed-surface image), by the trimmed integration.
   if (blob[0] == SGM_SURFACE_FORM_TRIMMED) {
+    // Remembered only over a parent whose words are all of it: not a
+    // reference, nor a face of the modeller, whose geometry may change
+    // under the same words.
+    const long long length = blob[1], start = static_cast<long long>(blob[5]) - 1;
+    const long long at = start >= 0 && start + 2 <= length ? start + static_cast<long long>(blob[start + 1]) - 1 : -1;
+    bool own = at > start && at + 2 <= length && blob[at + 1] >= 2 && at + blob[at + 1] <= length;
+    if (own) {
+      const int32_t* parent = blob + at;
+      const int32_t* base = nullptr;
+      own = parent[0] != SGM_SURFACE_FORM_REFERENCE && parent[0] != SGM_SURFACE_FORM_CAD_FACE &&
+            parent[0] != SGM_SURFACE_FORM_MDC_PARENT && GeomEvalBaseSurface(parent, &base) == 0 && base == parent;
+    }
+    const size_t words = own ? static_cast<size_t>(blob[1]) : 0;
+    if (own)
+      if (const TrimAreaMemo* m = trimAreaMemoOf(blob, words)) return m->area;
     double area = -1.0;
     bool crossing = false, unsettled = false;
-    if (SrfdTrimArea(blob).measure(&area, &crossing, &unsettled)) return area;
+    if (SrfdTrimArea(blob).measure(&area, &crossing, &unsettled)) {
+      if (own) trimAreaRemember(blob, words, area);
+      return area;
+    }
     if (!crossing && !unsettled) return -1.0;
   }
   if (SgmBlobIsTrimmed(blob)) {
