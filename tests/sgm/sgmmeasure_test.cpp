@@ -20,6 +20,8 @@
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmps.h"
+#include "geom/eval/evalrefhooks.h"
+#include "geom/eval/geopsderiv.h"
 #include "geom/eval/geosolid.h"
 #include "sgm/sgmsurface.h"
 #include "solidtools/pstools/pskernel.h"
@@ -330,6 +332,10 @@ class SgmMeasureModellerSolid : public geomtest::GeomSession {
   void SetUp() override {
     GeomSession::SetUp();
     ASSERT_EQ(SgmPsStartModeller(), 0);
+    // The modeller tools' hooks are the process's: given back at the end.
+    savedDeriv_ = SgmPsGetDerivHooks();
+    savedRefs_ = GeomEvalGetRefHooks();
+    savedProperties_ = SgmGetSurfacePropertyHooks();
     PsRegisterEvalHooks();
     int n = 0;
     int* parts = nullptr;
@@ -341,8 +347,14 @@ class SgmMeasureModellerSolid : public geomtest::GeomSession {
   }
   void TearDown() override {
     (void)SgmPsStopModeller();
+    SgmPsSetDerivHooks(savedDeriv_);
+    GeomEvalSetRefHooks(savedRefs_);
+    SgmSetSurfacePropertyHooks(savedProperties_);
     GeomSession::TearDown();
   }
+  SgmPsDerivHooks savedDeriv_;
+  GeomEvalRefHooks savedRefs_;
+  SgmSurfacePropertyHooks savedProperties_;
   // A stored form-2002 solid of the modeller's model, placed with scale s.
   int32_t storeCadSolid(int32_t model, float s) {
     std::vector<int32_t> blob = measureSolid(2002, {0}, nullptr, kMeasureStoredHeader);
