@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "geom/eval/geocurvespline.h"
+#include "geom/eval/geopsderiv.h"
 #include "geom/eval/geosurface.h"
 #include "geom/eval/geosurfbreaks.h"
 #include "geom/eval/geosurfmapped.h"
@@ -880,6 +881,14 @@ TEST(SgmSurfaceJoints, MappedSurfacesOverWideSurfaces) {
 // against the patches' rules over their parts inside the box and outside
 // the hole.
 TEST(SgmSurfaceJoints, TrimmedPowerGridsOfMoreCellsThanTheFirstBreakRoom) {
+  // The breaks of the geometry itself: without the modeller tools' chord
+  // parameters, which a session or an earlier test may have installed.
+  const SgmPsDerivHooks saved = SgmPsGetDerivHooks();
+  SgmPsSetDerivHooks(SgmPsDerivHooks{});
+  struct Restore {
+    const SgmPsDerivHooks& hooks;
+    ~Restore() { SgmPsSetDerivHooks(hooks); }
+  } restore{saved};
   const int cfg[][2] = {{1100, 1}, {1030, 2}};
   for (unsigned seed : {kSeeds[0], kSeeds[2]}) {
     std::mt19937 g(seed + 43);
