@@ -2,6 +2,7 @@
 #include "trans/gtrac/model/field.h"
 
 #include "db/fa/field/dbfield.h"
+#include "db/util/dbfieldval.h"
 #include "db/util/dbstatus.h"
 #include "trans/gtrac/model/model_util.h"
 
@@ -98,11 +99,15 @@ void Field::dbGet() {
     }
   } else if (kind == 3) {
     setDimensions(entityType, components_);
-    const size_t n = static_cast<size_t>(nvar > 0 ? nvar : 0);
+    // The rows are read into room for the field's row count, bounded by the
+    // rows the database holds for it: a damaged count asks for no more.
+    int stored = 0;
+    if (DbCountFieldValueRows(id(), &stored) != 0 || stored < 0) stored = 0;
+    const size_t n = static_cast<size_t>(std::min(nvar > 0 ? nvar : 0, stored));
     const size_t comps = static_cast<size_t>(components_);
     std::vector<int> methods(n, 0), ids(n, 0), sub1(n, 0), sub2(n, 0), sub3(n, 0), nodeIds(n, 0);
     std::vector<float> values(n * comps, 0.0f);
-    int count = nvar > 0 ? nvar : 0;
+    int count = static_cast<int>(n);
     if (count > 0) {
       const int rs = DbFGetFieldDFem(id(), &count, methods.data(), ids.data(), sub1.data(), sub2.data(), sub3.data(),
                                      nodeIds.data(), values.data());
