@@ -17,6 +17,29 @@
 
 namespace {
 
+// Clips the branch x = 2, z = 0 from y = 0 to y = 4, one step, to both
+// faces at tolerance 0.005: its points (with room for the inserted
+// crossings), the piece count and the pieces' first and last points.
+void clipStraightBranch(const std::vector<int32_t>& floor, const std::vector<int32_t>& wall, std::vector<float>* points,
+                        int* n, int* pieces) {
+  const float tol = 0.005f;
+  int prep = 1;
+  SgmTraceReleaseGeneralData();
+  TRACE_PREPARE_SURFACES(floor.data(), wall.data(), &tol, &prep);
+  ASSERT_EQ(prep, 0);
+  int count = 2;
+  const int total = count, room = count + TRACE_CLIP_MAX_INSERTS;
+  points->assign(static_cast<size_t>(3 * room), 0.0f);
+  std::vector<float> tangents(points->size(), 0.0f);
+  std::vector<int> flags(static_cast<size_t>(room), 1);
+  (*points)[0] = 2, (*points)[1] = 0, (*points)[3] = 2, (*points)[4] = 4;
+  tangents[1] = tangents[4] = 1;
+  *n = 0;
+  CLIP_BRANCH_TO_TRIMMED_FACES(floor.data(), wall.data(), &count, &total, points->data(), flags.data(), tangents.data(),
+                               n, pieces);
+  SgmTraceReleaseGeneralData();
+}
+
 TEST(ClipBranchToTrimmedFaces, CrossingsOfBothFacesCloseTogetherInOneStepEachCount) {
   // The floor kept for y in [0.4, 3.6]; the wall (y = 4u) kept for u from
   // 0.1 + gap, the gap above the boundary tolerance of the trimming
@@ -27,21 +50,9 @@ TEST(ClipBranchToTrimmedFaces, CrossingsOfBothFacesCloseTogetherInOneStepEachCou
     const std::vector<int32_t> floor =
         ixtest::trimmed(ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4), {{0.1f, 0.9f, 0.1f, 0.9f}});
     const std::vector<int32_t> wall = ixtest::trimmed(ixtest::wallPlane(), {{0.1f + gap, 0.9f, 0.05f, 0.95f}});
-    const float tol = 0.005f;
-    int prep = 1;
-    SgmTraceReleaseGeneralData();
-    TRACE_PREPARE_SURFACES(floor.data(), wall.data(), &tol, &prep);
-    ASSERT_EQ(prep, 0);
-    int count = 2;
-    const int total = count, room = count + TRACE_CLIP_MAX_INSERTS;
-    std::vector<float> points(static_cast<size_t>(3 * room), 0.0f), tangents(points.size(), 0.0f);
-    std::vector<int> flags(static_cast<size_t>(room), 1);
-    points[0] = 2, points[1] = 0, points[3] = 2, points[4] = 4;
-    tangents[1] = tangents[4] = 1;
+    std::vector<float> points;
     int n = 0, pieces[20];
-    CLIP_BRANCH_TO_TRIMMED_FACES(floor.data(), wall.data(), &count, &total, points.data(), flags.data(),
-                                 tangents.data(), &n, pieces);
-    SgmTraceReleaseGeneralData();
+    ASSERT_NO_FATAL_FAILURE(clipStraightBranch(floor, wall, &points, &n, pieces));
     ASSERT_EQ(n, 1);
     const double a = points[static_cast<size_t>(3 * (pieces[0] - 1) + 1)];
     const double b = points[static_cast<size_t>(3 * (pieces[1] - 1) + 1)];
@@ -125,21 +136,9 @@ TEST(ClipBranchToTrimmedFaces, StripsNarrowerThanATenThousandthOfAStepKeepTheirS
     SCOPED_TRACE(std::string(s.bar ? "bar " : "hole ") + std::to_string(s.w));
     const std::vector<int32_t> floor = sliverFloor(s);
     const std::vector<int32_t> wall = ixtest::trimmed(ixtest::wallPlane(), {{0.01f, 0.99f, 0.05f, 0.95f}});
-    const float tol = 0.005f;
-    int prep = 1;
-    SgmTraceReleaseGeneralData();
-    TRACE_PREPARE_SURFACES(floor.data(), wall.data(), &tol, &prep);
-    ASSERT_EQ(prep, 0);
-    int count = 2;
-    const int total = count, room = count + TRACE_CLIP_MAX_INSERTS;
-    std::vector<float> points(static_cast<size_t>(3 * room), 0.0f), tangents(points.size(), 0.0f);
-    std::vector<int> flags(static_cast<size_t>(room), 1);
-    points[0] = 2, points[1] = 0, points[3] = 2, points[4] = 4;
-    tangents[1] = tangents[4] = 1;
+    std::vector<float> points;
     int n = 0, pieces[20];
-    CLIP_BRANCH_TO_TRIMMED_FACES(floor.data(), wall.data(), &count, &total, points.data(), flags.data(),
-                                 tangents.data(), &n, pieces);
-    SgmTraceReleaseGeneralData();
+    ASSERT_NO_FATAL_FAILURE(clipStraightBranch(floor, wall, &points, &n, pieces));
     const auto want = sliverWanted(s);
     EXPECT_EQ(n, static_cast<int>(want.size()));
     if (n != static_cast<int>(want.size())) continue;
