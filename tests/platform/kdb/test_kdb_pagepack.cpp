@@ -712,10 +712,43 @@ std::vector<char> packManyContents(unsigned seed, std::size_t i, std::size_t byt
   return packContents(rng, bytes, reinterpret_cast<std::uintptr_t>(addr));
 }
 
+// The number of this process's mappings.
+long long packMappingCount() {
+  std::FILE* f = std::fopen("/proc/self/maps", "r");
+  if (!f) return -1;
+  long long lines = 0;
+  for (int c; (c = std::fgetc(f)) != EOF;) lines += c == '\n';
+  std::fclose(f);
+  return lines;
+}
+
+// Takes all but about `room` of the mappings the system allows this process: a reserved range
+// whose every other page is readable, so that no two neighbours merge. The range is never touched
+// and ends with the process. False where the mappings cannot be taken.
+bool packLeaveMappings(long long limit, long long room) {
+  const long long used = packMappingCount();
+  if (used < 0) return false;
+  const long long take = limit - used - room;
+  if (take <= 2) return true;
+  const std::size_t sys = packSys();
+  const long long pages = take + 1;
+  char* r = static_cast<char*>(::mmap(nullptr, static_cast<std::size_t>(pages) * sys, PROT_NONE,
+                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+  if (r == MAP_FAILED) return false;
+  // Each readable page inside the range splits it: two mappings more for each.
+  for (long long k = 1, made = 1; made < take; k += 2, made += 2)
+    if (::mprotect(r + k * static_cast<long long>(sys), sys, PROT_READ) != 0) return false;
+  const long long left = limit - packMappingCount();
+  return left > room / 2 && left < room + room / 2;
+}
+
 // In a process of its own: pages of random sizes, of more system pages than the process may have
-// mappings, made under a budget of 1 MB, then read back in order and at random. Exits 0 when every
-// page matched, 1 otherwise.
-[[noreturn]] void packManyPages(Database* db, CacheFile* cf, unsigned seed, long long systemPages) {
+// mappings, made under a budget of 1 MB, then read back in order and at random. All but about
+// `room` of the system's `limit` of mappings are taken first, and the pages are a quarter more
+// than that room. Exits 0 when every page matched, 1 otherwise.
+[[noreturn]] void packManyPages(Database* db, CacheFile* cf, unsigned seed, long long limit, long long room) {
+  if (!packLeaveMappings(limit, room)) std::_Exit(6);
+  const long long systemPages = room + room / 4;
   if (kdbSetPageResidentBudget(db, 1LL << 20) != kdfOk) std::_Exit(3);
   std::mt19937 rng(seed);
   std::vector<char*> addr;
@@ -748,14 +781,15 @@ std::vector<char> packManyContents(unsigned seed, std::size_t i, std::size_t byt
 
 TEST_F(KdbTest, PackedPagesOfMoreSystemPagesThanTheProcessMayHaveMappingsComeBack) {
   // Pages that come back take no mapping of their own each: a quarter more system pages than the
-  // system's limit of mappings are made, packed, and read back.
+  // mappings the process has left are made, packed, and read back. The process first takes all
+  // but 4,096 of the system's limit, so that the pages reach the limit at a fraction of its size.
   CacheFile* cf = db->getWriteFile()->getCacheFile();
   if (!packScratch(db, cf)) GTEST_SKIP() << "no scratch file: pages stay resident";
   const long long limit = packMappingLimit();
-  if (limit <= 0 || limit > (1LL << 18)) GTEST_SKIP() << "mapping limit " << limit << ": too many pages to make";
+  if (limit <= 0 || limit > (1LL << 20)) GTEST_SKIP() << "mapping limit " << limit << ": too many mappings to take";
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(packManyPages(db, cf, 1, limit + limit / 4), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(packManyPages(db, cf, 1, limit, 4096), ::testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);
 }
 
