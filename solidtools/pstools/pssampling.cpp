@@ -145,7 +145,11 @@ void powerGridList(const int32_t* surface, int d, int capacity, bool halfCells, 
   const int32_t* data = base + base[5] - 1;
   const int m = (d == 1) != exchange ? data[0] : data[1];
   if (m < 1 || m + 1 < *count || 2 * m + 1 > capacity) return;
-  const double offset = halfCells ? 0.5 / (2.0 * m) : kLeastStep;
+  // Each value just past its cell edge or middle: by the least step where
+  // that stays short of the next one, else by half the way to it, so that
+  // the list rises inside [0, 1] however many cells.
+  const double spacing = 1.0 / (2.0 * m);
+  const double offset = halfCells || !(kLeastStep < spacing) ? 0.5 * spacing : kLeastStep;
   list[0] = 0.0f;
   for (int k = 2; k <= 2 * m; ++k) list[k - 1] = static_cast<float>((k - 1) / (2.0 * m) + offset);
   list[2 * m] = 1.0f;

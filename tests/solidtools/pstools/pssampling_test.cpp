@@ -167,6 +167,40 @@ TEST(SurfaceChordParams, PowerGridGivesItsCells) {
   EXPECT_EQ(params(grid, 1, 0.01f, 4).values, (std::vector<float>{0.0f, 1.0f}));
 }
 
+// Grids of more cells than the least step spans (1 / (2 m) at most 0.001):
+// the lists of both entries rise strictly from 0 to 1 with every value
+// inside its own half cell, and grids of fewer cells keep the values just
+// past their edges and middles. Cell counts drawn about the turn at 500.
+TEST(SurfaceChordParams, PowerGridsOfManyCellsStayInsideTheUnitRange) {
+  std::mt19937 g(4211);
+  std::uniform_int_distribution<int> near(480, 520), far(521, 1400);
+  const float matrix[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  for (int draw = 0; draw < 6; ++draw) {
+    const int origin = 0, flag = 0, m = draw < 3 ? near(g) : far(g), n = 1;
+    std::vector<int> sizes(2 * static_cast<size_t>(m), 2);
+    std::vector<double> coeffs;
+    for (int k = 0; k < m; ++k) coeffs.insert(coeffs.end(), {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
+    const double area = 1.0;
+    std::vector<int32_t> grid(64 + 4 * static_cast<size_t>(m) + 2 * coeffs.size(), 0);
+    SGM_BUILD_PATCH_GRID_SURFACE(&origin, &flag, matrix, &m, &n, sizes.data(), coeffs.data(), &area, grid.data());
+    for (const bool b : {false, true}) {
+      const List l = params(grid, 1, 0.01f, 2 * m + 5, b);
+      ASSERT_EQ(l.values.size(), 2 * static_cast<size_t>(m) + 1) << m << " " << b;
+      EXPECT_EQ(l.values.front(), 0.0f);
+      EXPECT_EQ(l.values.back(), 1.0f);
+      for (int k = 1; k < 2 * m; ++k) {
+        const double x = l.values[static_cast<size_t>(k)], edge = k / (2.0 * m), next = (k + 1) / (2.0 * m);
+        EXPECT_GT(x, edge) << m << " " << b << " " << k;
+        EXPECT_LT(x, next) << m << " " << b << " " << k;
+        if (!b && 1.0 / (2.0 * m) > 0.001) {
+          EXPECT_NEAR(x, edge + 0.001, 1e-6) << m << " " << k;
+        }
+        EXPECT_GT(l.values[static_cast<size_t>(k + 1)], l.values[static_cast<size_t>(k)]) << m << " " << b << " " << k;
+      }
+    }
+  }
+}
+
 // Blobs whose data reach past them, as the geometry-blob fuzz target found them: status 1 and
 // no values, with nothing read outside the blob.
 TEST(SurfaceChordParams, BlobsThatDoNotFitGiveNoValues) {
