@@ -330,9 +330,11 @@ namespace {
 // speed may jump or kink
 // at its break lines (knots, patch edges), where a Gauss rule loses its
 // order: the panels of P and the steps along a loop end there and at a
-// grid of kSrfdAreaPanels cells. false when the trimming data cannot be
-// read or the surface cannot be evaluated.
-constexpr int kSrfdAreaPanels = 64;
+// grid of equal cells, kSrfdAreaPanelsFirst a side at first, doubled until
+// two grids agree. false when the trimming data cannot be read or the
+// surface cannot be evaluated.
+constexpr int kSrfdAreaPanelsFirst = 16;
+constexpr int kSrfdAreaPanelsMost = 128;
 // Gauss-Legendre nodes and weights on [-1, 1], five points.
 constexpr double kSrfdGx[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
 constexpr double kSrfdGw[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
@@ -385,14 +387,14 @@ class SrfdTrimArea {
       *unsettled = true;
       return false;
     }
-    // The rule on the grid and on the grid halved: an area the two do not
-    // agree on is not settled (near a pole the integrand's root-like rise
-    // is not a polynomial's), and the caller measures otherwise.
+    // The rule on grids of cells halved in turn until two grids agree: an
+    // area no two grids agree on is not settled (near a pole the
+    // integrand's root-like rise is not a polynomial's), and the caller
+    // measures otherwise, as it does when the evaluations run out.
     std::vector<double> surfaceLines[2];
     if (!breaks(trim.umin, du, trim.vmin, dv, surfaceLines)) return false;
-    double sums[2] = {0.0, 0.0};
-    for (int pass = 0; pass < 2; ++pass) {
-      panels_ = kSrfdAreaPanels << pass;
+    double previous = 0.0;
+    for (panels_ = kSrfdAreaPanelsFirst; panels_ <= kSrfdAreaPanelsMost; panels_ *= 2) {
       for (int d = 0; d < 2; ++d) {
         std::vector<double>& l = lines_[d];
         l = surfaceLines[d];
@@ -407,20 +409,23 @@ class SrfdTrimArea {
         double enclosed = 0.0;
         for (const std::array<double, 8>& g : segs) {
           double part = 0.0;
-          if (!segment(g, base, &part)) return false;
+          if (!segment(g, base, &part)) {
+            *unsettled = left_ < 0;
+            return false;
+          }
           enclosed += part;
         }
         sum += l == 0 ? std::fabs(enclosed) : -std::fabs(enclosed);
       }
       if (!std::isfinite(sum)) return false;
-      sums[pass] = sum;
+      if (panels_ > kSrfdAreaPanelsFirst && std::fabs(sum - previous) <= kSrfdAreaSettled * std::fabs(sum)) {
+        *area = sum;
+        return true;
+      }
+      previous = sum;
     }
-    if (!(std::fabs(sums[1] - sums[0]) <= kSrfdAreaSettled * std::fabs(sums[1]))) {
-      *unsettled = true;
-      return false;
-    }
-    *area = sums[1];
-    return true;
+    *unsettled = true;
+    return false;
   }
 
  private:
@@ -496,11 +501,24 @@ class SrfdTrimArea {
     return false;
   }
 
-  // The break lines of the surface (its break values and definition
-  // breaks, in the parameters the box spans) as fractions of the box; the
-  // room of the break values doubled while they run out of it, false when
-  // they pass kSrfdBreaksRoomMax.
+  // The break lines of the surface, in the parameters the box spans, as
+  // fractions of the box: every joint of a parent built of patches, spans
+  // or curves, whose speed is smooth between them; else its break values,
+  // their room doubled while they run out of it, false when they pass
+  // kSrfdBreaksRoomMax.
   bool breaks(double u0, double du, double v0, double dv, std::vector<double> lines[2]) const {
+    auto add = [&](const auto* values, size_t n, double lo, double span, std::vector<double>* out) {
+      for (size_t i = 0; i < n; ++i) {
+        const double f = (values[i] - lo) / span;
+        if (f > 0.0 && f < 1.0) out->push_back(f);
+      }
+    };
+    std::vector<double> ku, kv;
+    if (SgmTrimmedParentFits(blob_) && SgmSurfaceKnotBreaks(blob_ + blob_[5] + blob_[blob_[5]] - 2, &ku, &kv)) {
+      add(ku.data(), ku.size(), u0, du, &lines[0]);
+      add(kv.data(), kv.size(), v0, dv, &lines[1]);
+      return true;
+    }
     int room = std::max(2 * kSrfPrpRoom, srfdListRoom(blob_));
     std::vector<float> list;
     const float tol = 100.0f * srfdGeoTol();
@@ -513,12 +531,6 @@ class SrfdTrimArea {
       if (room > kSrfdBreaksRoomMax / 2) return false;
       room *= 2;
     }
-    auto add = [&](const auto* values, size_t n, double lo, double span, std::vector<double>* out) {
-      for (size_t i = 0; i < n; ++i) {
-        const double f = (values[i] - lo) / span;
-        if (f > 0.0 && f < 1.0) out->push_back(f);
-      }
-    };
     auto addBoth = [&](const auto* values, int n0, int n1, std::vector<double>* out) {
       add(values, static_cast<size_t>(n0), u0, du, &out[0]);
       add(values + n0, static_cast<size_t>(n1), v0, dv, &out[1]);
@@ -529,13 +541,6 @@ class SrfdTrimArea {
     SURFACE_SAMPLE_ARRAYS(blob_, &room, list.data(), &nu, &nv, &kept);
     if (kept != 0) MEM_FREE_REAL(&kept);
     if (nu >= 0 && nv >= 0 && nu + nv <= room) addBoth(list.data(), nu, nv, lines);
-    // Every joint of a parent built of patches or spans, which the lists
-    // above merge within 0.0001.
-    std::vector<double> ku, kv;
-    if (SgmTrimmedParentFits(blob_) && SgmSurfaceKnotBreaks(blob_ + blob_[5] + blob_[blob_[5]] - 2, &ku, &kv)) {
-      add(ku.data(), ku.size(), u0, du, &lines[0]);
-      add(kv.data(), kv.size(), v0, dv, &lines[1]);
-    }
     return true;
   }
 
@@ -684,7 +689,7 @@ class SrfdTrimArea {
   const int32_t* blob_;
   int code_;
   std::vector<double> lines_[2];
-  int panels_ = kSrfdAreaPanels;
+  int panels_ = kSrfdAreaPanelsFirst;
   long long left_ = kSrfdAreaEvaluationsMax;
 };
 

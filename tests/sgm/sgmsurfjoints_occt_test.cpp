@@ -27,6 +27,7 @@
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"
 #include "sgmrandgeom.h"
+#include "solidtools/pstools/pssampling.h"
 #include "tests/geom/geomtestblobs.h"
 
 namespace sgmsurfjoints {
@@ -100,10 +101,10 @@ void addRect(const LocalEval& f, double u0, double u1, double v0, double v1, con
   }
 }
 
-Props rectProps(const LocalEval& f, double u0, double u1, double v0, double v1) {
+Props rectProps(const LocalEval& f, double u0, double u1, double v0, double v1, double relTol = 1e-13) {
   const Props whole = rectRule(f, u0, u1, v0, v1);
   Props all;
-  addRect(f, u0, u1, v0, v1, whole, 1e-13 * std::max(whole.area, 1e-300), 12, &all);
+  addRect(f, u0, u1, v0, v1, whole, relTol * std::max(whole.area, 1e-300), 12, &all);
   return all;
 }
 
@@ -875,23 +876,46 @@ TEST(SgmSurfaceJoints, MappedSurfacesOverWideSurfaces) {
   }
 }
 
+// The hooks of the evaluators for the span of one test, given back after.
+class DerivHooksScope {
+ public:
+  explicit DerivHooksScope(const SgmPsDerivHooks& hooks) : saved_(SgmPsGetDerivHooks()) { SgmPsSetDerivHooks(hooks); }
+  ~DerivHooksScope() { SgmPsSetDerivHooks(saved_); }
+  DerivHooksScope(const DerivHooksScope&) = delete;
+  DerivHooksScope& operator=(const DerivHooksScope&) = delete;
+
+ private:
+  SgmPsDerivHooks saved_;
+};
+
 // Power grids of more cells along u than the trimmed area's first room of
 // break values holds (chord breaks at every cell edge and middle), trimmed
 // to a box with a square hole: the area by the loops' line integrals
 // against the patches' rules over their parts inside the box and outside
 // the hole.
-TEST(SgmSurfaceJoints, TrimmedPowerGridsOfMoreCellsThanTheFirstBreakRoom) {
-  // The breaks of the geometry itself: without the modeller tools' chord
-  // parameters, which a session or an earlier test may have installed.
-  const SgmPsDerivHooks saved = SgmPsGetDerivHooks();
-  SgmPsSetDerivHooks(SgmPsDerivHooks{});
-  struct Restore {
-    const SgmPsDerivHooks& hooks;
-    ~Restore() { SgmPsSetDerivHooks(hooks); }
-  } restore{saved};
+// Point and first derivatives of a polynomial patch at (s, t), as
+// sgmrand::powerPatchEval gives them, by running powers.
+void polyPatchEval(const sgmrand::PowerPatch& p, double s, double t, double* x, double* xs, double* xt) {
+  double sp[12] = {1.0}, tp[12] = {1.0};
+  for (int i = 1; i < p.ku && i < 12; ++i) sp[i] = sp[i - 1] * s;
+  for (int j = 1; j < p.kv && j < 12; ++j) tp[j] = tp[j - 1] * t;
+  for (int d = 0; d < 3; ++d) {
+    x[d] = xs[d] = xt[d] = 0.0;
+    for (int j = 0; j < p.kv && j < 12; ++j)
+      for (int i = 0; i < p.ku && i < 12; ++i) {
+        const double c = p.c[static_cast<size_t>((d * p.kv + j) * p.ku + i)];
+        x[d] += c * sp[i] * tp[j];
+        if (i > 0) xs[d] += c * i * sp[i - 1] * tp[j];
+        if (j > 0) xt[d] += c * j * sp[i] * tp[j - 1];
+      }
+  }
+}
+
+// Grids drawn from the seeds plus salt.
+void expectTrimmedPowerGridAreas(unsigned salt) {
   const int cfg[][2] = {{1100, 1}, {1030, 2}};
   for (unsigned seed : {kSeeds[0], kSeeds[2]}) {
-    std::mt19937 g(seed + 43);
+    std::mt19937 g(seed + salt);
     for (const auto& c : cfg) {
       if (c[1] > 1 && seed != kSeeds[0]) continue;
       const int a = c[0], b = c[1];
@@ -905,19 +929,39 @@ TEST(SgmSurfaceJoints, TrimmedPowerGridsOfMoreCellsThanTheFirstBreakRoom) {
         const double t0 = std::max(0.0, b * static_cast<double>(box[2]) - j),
                      t1 = std::min(1.0, b * static_cast<double>(box[3]) - j);
         if (!(s1 > s0) || !(t1 > t0)) return 0.0;
-        return rectProps([&p](double x, double y, double* X, double* Xs,
-                              double* Xt) { sgmrand::powerPatchEval(p, x, y, X, Xs, Xt); },
-                         s0, s1, t0, t1)
+        return rectProps(
+                   [&p](double x, double y, double* X, double* Xs, double* Xt) { polyPatchEval(p, x, y, X, Xs, Xt); },
+                   s0, s1, t0, t1, 1e-11)
             .area;
       };
       double want = 0.0;
       for (int k = 0; k < a * b; ++k) {
         const sgmrand::PowerPatch& p = s.patches[static_cast<size_t>(k)];
+        ASSERT_FALSE(p.rational) << s.name;
         want += part(p, k / b, k % b, outer) - part(p, k / b, k % b, hole);
       }
       EXPECT_NEAR(SgmBlobSurfaceArea(blob.data()), want, 1e-7 * want) << seed << " " << s.name;
     }
   }
+}
+
+TEST(SgmSurfaceJoints, TrimmedPowerGridsOfMoreCellsThanTheFirstBreakRoom) {
+  // The breaks of the geometry itself: without the modeller tools' chord
+  // parameters, which a session or an earlier test may have installed.
+  const DerivHooksScope scope{SgmPsDerivHooks{}};
+  expectTrimmedPowerGridAreas(43);
+}
+
+// The same grids with the modeller tools' chord parameters installed, as a
+// running session has them: their lists of cell edges and middles join the
+// breaks the area is measured between.
+TEST(SgmSurfaceJoints, TrimmedPowerGridsWithTheModellerToolsChordParameters) {
+  SgmPsDerivHooks hooks = SgmPsGetDerivHooks();
+  hooks.paramBreaksA = SURFACE_CHORD_PARAMS;
+  hooks.paramBreaksB = SURFACE_CHORD_PARAMS_B;
+  const DerivHooksScope scope{hooks};
+  // Grids of their own: an area measured before is remembered by its words.
+  expectTrimmedPowerGridAreas(53);
 }
 
 // Single bicubic Bezier patches (form 1009, no joints: the unit square
