@@ -426,19 +426,26 @@ SgmSampleIntegrand SgmSurfaceRevolvedInertiaIntegrand(int k, int j) {
 
 // ---- Drivers -----------------------------------------------------------------
 
-void INTEG_CURVE_SPANS(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
-                       const float* b, float* values) {
+int INTEG_CURVE_SPANS(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
+                      const float* b, float* values) {
   const int nv = *nvals;
   std::vector<float> sum(static_cast<size_t>(nv), 0.0f), one(static_cast<size_t>(nv));
   const int chord = 0;
+  bool failed = false;
   forGauss(*n, *a, *b, [&](float t, float w) {
     float sample[6];
-    if (!curveSample(curve, t, sample)) return;
+    if (failed) return;
+    if (!finiteCurveSample(curve, t, sample)) {
+      failed = true;
+      return;
+    }
     fn(sample, nullptr, &chord, one.data());
     for (int i = 0; i < nv; ++i) sum[i] += w * one[i];
   });
+  if (failed) return 1;
   const float h = 0.5f * (*b - *a);
   for (int i = 0; i < nv; ++i) values[i] = h * sum[i];
+  return 0;
 }
 
 void INTEG_ACCUMULATE(const float* start, const float* end, SgmCurveIntegrand fn, const int* nvals, float* sums) {
@@ -448,63 +455,82 @@ void INTEG_ACCUMULATE(const float* start, const float* end, SgmCurveIntegrand fn
   for (int i = 0; i < *nvals; ++i) sums[i] += v[i];
 }
 
-void INTEG_SURFACE_RECT(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
-                        const float* v0, const float* v1, const int* nvals, float* values) {
+int INTEG_SURFACE_RECT(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
+                       const float* v0, const float* v1, const int* nvals, float* values) {
   const int nv = *nvals;
   std::vector<float> sum(static_cast<size_t>(nv), 0.0f), one(static_cast<size_t>(nv));
+  bool failed = false;
   forGauss(*n, *v0, *v1, [&](float v, float wv) {
     forGauss(*n, *u0, *u1, [&](float u, float wu) {
+      if (failed) return;
       float sample[12] = {};
       int st = 0;
       const int order = 1;
       SGM_SURFACE_EVALUATE(surface, &u, &v, &order, sample, &st);
-      if (st == 1) return;
+      if (st == 1 || !std::all_of(sample, sample + 12, [](float x) { return std::isfinite(x); })) {
+        failed = true;
+        return;
+      }
       fn(sample, one.data());
       for (int i = 0; i < nv; ++i) sum[i] += wu * wv * one[i];
     });
   });
+  if (failed) return 1;
   const float h = 0.5f * (*u1 - *u0) * 0.5f * (*v1 - *v0);
   for (int i = 0; i < nv; ++i) values[i] = h * sum[i];
+  return 0;
 }
 
-void INTEG_SOLID_CELL(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
-                      const float* v0, const float* v1, const float* w0, const float* w1, const int* nvals,
-                      float* sums) {
+int INTEG_SOLID_CELL(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
+                     const float* v0, const float* v1, const float* w0, const float* w1, const int* nvals,
+                     float* sums) {
   const int nv = *nvals;
-  std::fill(sums, sums + nv, 0.0f);
-  std::vector<float> one(static_cast<size_t>(nv));
+  std::vector<float> sum(static_cast<size_t>(nv), 0.0f), one(static_cast<size_t>(nv));
+  bool failed = false;
   forGauss(*n, *w0, *w1, [&](float w, float ww) {
     forGauss(*n, *v0, *v1, [&](float v, float wv) {
       forGauss(*n, *u0, *u1, [&](float u, float wu) {
+        if (failed) return;
         float sample[12] = {};
         int st = 0;
         const int order = 1;
         SGM_SOLID_EVALUATE(solid, &u, &v, &w, &order, sample, &st);
-        if (st != 0) return;
+        if (st != 0 || !std::all_of(sample, sample + 12, [](float x) { return std::isfinite(x); })) {
+          failed = true;
+          return;
+        }
         fn(sample, one.data());
-        for (int i = 0; i < nv; ++i) sums[i] += wu * wv * ww * one[i];
+        for (int i = 0; i < nv; ++i) sum[i] += wu * wv * ww * one[i];
       });
     });
   });
+  if (failed) return 1;
   const float h = 0.5f * (*u1 - *u0) * 0.5f * (*v1 - *v0) * 0.5f * (*w1 - *w0);
-  for (int i = 0; i < nv; ++i) sums[i] *= h;
+  for (int i = 0; i < nv; ++i) sums[i] = h * sum[i];
+  return 0;
 }
 
 void INTEG_SOLID_CELLS(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                        float* sums, int* status) {
   *status = 0;
   const int nv = *nvals, m = *nsub;
-  std::fill(sums, sums + nv, 0.0f);
-  if (m < 1) return;
-  std::vector<float> box(static_cast<size_t>(nv));
+  if (m < 1) {
+    std::fill(sums, sums + nv, 0.0f);
+    return;
+  }
+  std::vector<float> box(static_cast<size_t>(nv)), total(static_cast<size_t>(nv), 0.0f);
   const float e = 1.0f / static_cast<float>(m);
   for (int a = 0; a < m; ++a)
     for (int b = 0; b < m; ++b)
       for (int c = 0; c < m; ++c) {
         const float u0 = c * e, u1 = (c + 1) * e, v0 = b * e, v1 = (b + 1) * e, w0 = a * e, w1 = (a + 1) * e;
-        INTEG_SOLID_CELL(solid, fn, n, &u0, &u1, &v0, &v1, &w0, &w1, nvals, box.data());
-        for (int i = 0; i < nv; ++i) sums[i] += box[i];
+        if (INTEG_SOLID_CELL(solid, fn, n, &u0, &u1, &v0, &v1, &w0, &w1, nvals, box.data()) != 0) {
+          *status = SGM_STS_SOLID_NOT_EVALUATED;
+          return;
+        }
+        for (int i = 0; i < nv; ++i) total[static_cast<size_t>(i)] += box[static_cast<size_t>(i)];
       }
+  std::copy(total.begin(), total.end(), sums);
 }
 
 namespace {
@@ -2228,7 +2254,7 @@ void SOL_VOLUME(int32_t* solid, float* volume, int* status) {
   }
   const int n = kDefaultPoints, nsub = 1, nvals = 1;
   INTEG_SOLID_CELLS(solid, SOL_INTEGRAND_VOLUME, &n, &nsub, &nvals, volume, status);
-  setCacheWord(solid, 27, *volume);
+  if (*status == 0) setCacheWord(solid, 27, *volume);
 }
 
 void SgmBlobSurfaceAreaF(const int32_t* surface, float* area) {
@@ -2295,6 +2321,7 @@ int SOL_CENTROID(const int32_t* solid, const int* n, float* moments, float* mass
   const int nsub = 1, nvals = 4, three = 3;
   int st = 0;
   INTEG_SOLID_CELLS(solid, SOL_INTEGRAND_CENTROID, n, &nsub, &nvals, sums, &st);
+  if (st != 0) return 1;
   std::copy(sums, sums + 3, moments);
   *mass = sums[3];
   return INTEG_DIVIDE_BY_MASS(moments, mass, &three, centroid);
@@ -2348,12 +2375,14 @@ int SRF_INERTIA(const int32_t* surface, const float* rho, const int* n, float* t
   return 0;
 }
 
-void SOL_INERTIA(const int32_t* solid, const float* rho, const int* n, float* tensor) {
+int SOL_INERTIA(const int32_t* solid, const float* rho, const int* n, float* tensor) {
   float sums[6];
   const int nsub = 1, nvals = 6;
   int st = 0;
   INTEG_SOLID_CELLS(solid, SOL_INTEGRAND_INERTIA, n, &nsub, &nvals, sums, &st);
+  if (st != 0) return 1;
   INERTIA_TENSOR_SCALE(sums, rho, tensor);
+  return 0;
 }
 
 int CRV_REVOLVED_INERTIA(const int32_t* curve, const int* k, const int* j, const float* rho, const int* n,
@@ -2481,8 +2510,8 @@ int SgmCalcCurveInertia(const int32_t* curve, float rho, int n, float* tensor) {
 int SgmCalcSurfaceInertia(const int32_t* surface, float rho, int n, float* tensor) {
   return SRF_INERTIA(surface, &rho, &n, tensor);
 }
-void SgmCalcSolidInertia(const int32_t* solid, float rho, int n, float* tensor) {
-  SOL_INERTIA(solid, &rho, &n, tensor);
+int SgmCalcSolidInertia(const int32_t* solid, float rho, int n, float* tensor) {
+  return SOL_INERTIA(solid, &rho, &n, tensor);
 }
 int SgmCalcCurveRevolvedInertia(const int32_t* curve, int k, int j, float rho, int n, float* tensor) {
   return CRV_REVOLVED_INERTIA(curve, &k, &j, &rho, &n, tensor);

@@ -89,22 +89,23 @@ void SRF_INTEGRAND_REV_INERTIA_XZ(const float* sample, float* values);
 void SRF_INTEGRAND_REV_INERTIA_XY(const float* sample, float* values);
 
 // Gauss drivers. The rule on [a, b] samples (a + b)/2 -+ (b - a)/2 x_i.
-void INTEG_CURVE_SPANS(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
-                       const float* b, float* values);
+// The curve, surface and solid rules return 1 with the values untouched
+// when a node does not evaluate (a failed status, or a point or first
+// derivative that is not finite), else 0.
+int INTEG_CURVE_SPANS(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
+                      const float* b, float* values);
 void INTEG_ACCUMULATE(const float* start, const float* end, SgmCurveIntegrand fn, const int* nvals, float* sums);
-// v the outer loop; a sample whose evaluation fails with status 1 is left
-// out.
-void INTEG_SURFACE_RECT(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
-                        const float* v0, const float* v1, const int* nvals, float* values);
+// v the outer loop.
+int INTEG_SURFACE_RECT(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
+                       const float* v0, const float* v1, const int* nvals, float* values);
 // nsub^3 equal boxes of the unit cube (w outermost, then v, then u), each
-// by INTEG_SOLID_CELL; status 0.
+// by INTEG_SOLID_CELL; status 0, or SGM_STS_SOLID_NOT_EVALUATED with the
+// sums untouched when a box's rule fails.
 void INTEG_SOLID_CELLS(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                        float* sums, int* status);
-// One parameter box: w nodes outermost, then v, then u; a node whose
-// evaluation fails is left out.
-void INTEG_SOLID_CELL(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
-                      const float* v0, const float* v1, const float* w0, const float* w1, const int* nvals,
-                      float* sums);
+// One parameter box: w nodes outermost, then v, then u.
+int INTEG_SOLID_CELL(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
+                     const float* v0, const float* v1, const float* w0, const float* w1, const int* nvals, float* sums);
 // Field-weighted rules: every sample times the field's value at its point
 // transformed by the 4 x 4 matrix (by columns). The curve rule ignores the
 // field's status (its value then weighs the sample) and returns 1 with the
@@ -221,8 +222,8 @@ void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
 // Cached measures: the cache word when set (curve and surface: not
 // negative; solid: anything but exactly -1), else integrated (n = 9) and
 // stored. A surface that cannot be integrated gives area -1, cache untouched;
-// a solid that cannot be evaluated at its centre gives status 38000452,
-// volume and cache untouched. A curve that cannot be integrated gives
+// a solid that cannot be evaluated at its centre or at a node of its rule
+// gives status 38000452, volume and cache untouched. A curve that cannot be integrated gives
 // status 1 and length -1, cache untouched; else status 0.
 int CRV_LENGTH(int32_t* curve, float* length);
 // Length between the fractions f0 and f1 of the active range; the blob is
@@ -242,7 +243,7 @@ int BREP_CENTROID(const int* count, const int32_t* words, const int* offs, const
 int BREP_INERTIA(const int* count, const int32_t* words, const int* offs, const float* rho, const int* n,
                  float* tensor);
 // Centroids: 0, -1 for a mass that is not positive (centroid untouched),
-// 1 when a curve or surface cannot be integrated (nothing written).
+// 1 when a curve, surface or solid cannot be integrated (nothing written).
 int CRV_CENTROID(const int32_t* curve, const int* n, float* moments, float* mass, float* centroid);
 int SRF_CENTROID(const int32_t* surface, const int* n, float* moments, float* mass, float* centroid);
 int SOL_CENTROID(const int32_t* solid, const int* n, float* moments, float* mass, float* centroid);
@@ -258,7 +259,8 @@ int SRF_REVOLVED_CENTROID(const int32_t* surface, const int* k, const int* j, co
 // geometry cannot be integrated, else 0.
 int CRV_INERTIA(const int32_t* curve, const float* rho, const int* n, float* tensor);
 int SRF_INERTIA(const int32_t* surface, const float* rho, const int* n, float* tensor);
-void SOL_INERTIA(const int32_t* solid, const float* rho, const int* n, float* tensor);
+// 1 with the tensor untouched when the solid cannot be integrated, else 0.
+int SOL_INERTIA(const int32_t* solid, const float* rho, const int* n, float* tensor);
 // Another pair, or geometry that cannot be integrated, leaves the tensor
 // untouched and returns 1.
 int CRV_REVOLVED_INERTIA(const int32_t* curve, const int* k, const int* j, const float* rho, const int* n,
@@ -298,6 +300,6 @@ int SgmCalcSurfaceRevolvedCentroid(const int32_t* surface, int k, int j, int n, 
 int SgmCalcBrepInertia(int count, const int32_t* words, const int* offs, float rho, int n, float* tensor);
 int SgmCalcCurveInertia(const int32_t* curve, float rho, int n, float* tensor);
 int SgmCalcSurfaceInertia(const int32_t* surface, float rho, int n, float* tensor);
-void SgmCalcSolidInertia(const int32_t* solid, float rho, int n, float* tensor);
+int SgmCalcSolidInertia(const int32_t* solid, float rho, int n, float* tensor);
 int SgmCalcCurveRevolvedInertia(const int32_t* curve, int k, int j, float rho, int n, float* tensor);
 int SgmCalcSurfaceRevolvedInertia(const int32_t* surface, int k, int j, float rho, int n, float* tensor);

@@ -18,9 +18,11 @@ namespace {
 
 // Signed arc length from a to b: the curve's range narrowed to [a, b] (in
 // the direction the blob runs) integrated over every span inside it; one
-// rule over [a, b] when that cannot be evaluated.
-float arcLength(const int32_t* curve, float a, float b) {
-  if (a == b) return 0.0f;
+// rule over [a, b] when that cannot be evaluated, false when a node of that
+// rule does not evaluate either.
+bool arcLength(const int32_t* curve, float a, float b, float* out) {
+  *out = 0.0f;
+  if (a == b) return true;
   const float lo = std::min(a, b), hi = std::max(a, b);
   float r0, r1;
   std::memcpy(&r0, curve + 18, sizeof r0);
@@ -31,11 +33,12 @@ float arcLength(const int32_t* curve, float a, float b) {
   std::memcpy(&part[18], &w18, sizeof w18);
   std::memcpy(&part[19], &w19, sizeof w19);
   const double length = SgmCurveLengthBySpans(part.data());
-  if (length >= 0.0) return static_cast<float>(a < b ? length : -length);
+  if (length >= 0.0) {
+    *out = static_cast<float>(a < b ? length : -length);
+    return true;
+  }
   const int n = 9, nvals = 1;
-  float value = 0.0f;
-  INTEG_CURVE_SPANS(curve, CRV_INTEGRAND_LENGTH, &n, &nvals, &a, &b, &value);
-  return value;
+  return INTEG_CURVE_SPANS(curve, CRV_INTEGRAND_LENGTH, &n, &nvals, &a, &b, out) == 0;
 }
 
 bool evalPoint(const int32_t* curve, float t, float* point) {
@@ -68,8 +71,12 @@ void MOV_ON_CRV(const int32_t* curve, const float* us, const int* direction, con
   // The length left in the direction of travel; from the start of the
   // curve forward the estimate stands for it, backward there is none.
   float available = *totl;
-  if (forward && u0 > 0.0f) available = arcLength(curve, u0, 1.0f);
-  if (!forward) available = u0 > 0.0f ? arcLength(curve, 0.0f, u0) : 0.0f;
+  if ((forward && u0 > 0.0f && !arcLength(curve, u0, 1.0f, &available)) ||
+      (!forward && !arcLength(curve, u0 > 0.0f ? 0.0f : u0, u0, &available))) {
+    *t = u0;
+    *status = MOV_ON_CRV_EVAL_FAILED;
+    return;
+  }
   if (dist >= available) {
     *t = forward ? 1.0f : 0.0f;
     *residual = dist - available;
@@ -85,7 +92,13 @@ void MOV_ON_CRV(const int32_t* curve, const float* us, const int* direction, con
   bool converged = false;
   for (int i = 1; i <= *maxit; ++i) {
     *iterations = i;
-    f = sigma * arcLength(curve, u0, x) - dist;
+    float along = 0.0f;
+    if (!arcLength(curve, u0, x, &along)) {
+      *t = x;
+      *status = MOV_ON_CRV_EVAL_FAILED;
+      return;
+    }
+    f = sigma * along - dist;
     *residual = std::fabs(f);
     if (*residual <= tol) {
       converged = true;
