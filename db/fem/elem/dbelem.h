@@ -166,6 +166,14 @@ int DbFGetElemEtop(int n, const int* ids, int* codes);
 // Per element the node ids of its first count slots (0 for an empty slot);
 // a missing element leaves its row unchanged.
 int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds);
+// One read of each listed element's record: its topology code, the shape and node count of its
+// topology, and the node ids of its first node-count slots in a row of *width slots of nodeIds
+// (0 for an empty slot and past the element's nodes). *width is at least 1 and grows to the
+// largest node count met; nodeIds holds n rows of the final width. A missing element gets code,
+// shape and count 0 and a row of 0, and the call 13000021; a record or slot that cannot be read
+// ends the call with its status (the rest of the rows 0).
+int DbFGetElemRows(int n, const int* ids, int* codes, int* shapes, int* nodeCounts, std::vector<int>& nodeIds,
+                   int* width);
 // Elements of a group (visible and hidden, increasing); 0.
 int DbFGetElemIdsInGroup(int count, int groupId, int* ids);
 int DbFCountElemsInGroup(int groupId, int* count);

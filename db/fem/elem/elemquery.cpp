@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/fem/elem/elemgroupwalk.h"
+#include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodekeyids.h"
 #include "db/fem/util/dbidcursor.h"
@@ -120,6 +121,81 @@ int elemQueryNodes(int n, int count, const int* ids, int* nodeIds, bool notes) {
 }
 
 }  // namespace
+
+int DbFGetElemRows(int n, const int* ids, int* codes, int* shapes, int* nodeCounts, std::vector<int>& nodeIds,
+                   int* width) {
+  const bool notes = dbNodeKeyIdsOpen();
+  int w = std::max(*width, 1);
+  nodeIds.assign(static_cast<std::size_t>(std::max(n, 0)) * static_cast<std::size_t>(w), 0);
+  DbIdCursor cursor(&dbRel(DB_REL_ELEMENT)->index[DB_ELEM_IX_ID]);
+  int result = 0;
+  // The topology of the element before, whose shape and node count most elements share.
+  int lastCode = 0, lastShape = 0, lastCount = 0;
+  std::fill(codes, codes + std::max(n, 0), 0);
+  std::fill(shapes, shapes + std::max(n, 0), 0);
+  std::fill(nodeCounts, nodeCounts + std::max(n, 0), 0);
+  for (int i = 0; i < n; ++i) {
+    const DbElemRecord* e = nullptr;
+    const int found = elemQueryRecord(cursor, ids[i], &e);
+    if (found == DB_STS_REL_NO_RECORD || (found == 0 && !e)) {
+      result = elemStsMissing;
+      continue;
+    }
+    if (found) {
+      result = found;
+      break;
+    }
+    const int code = e->topology;
+    if (code != lastCode) {
+      const DbElemTopRecord* top = code != 0 ? DbElemTopCacheLoad(code, nullptr) : nullptr;
+      lastCode = code;
+      lastShape = top ? top->shape : 0;
+      lastCount = top ? top->nodeCount : 0;
+    }
+    codes[i] = code;
+    shapes[i] = lastShape;
+    nodeCounts[i] = lastCount;
+    if (lastCount > w) {
+      // Wider rows: those read so far move to their new places, last first.
+      const int wider = lastCount;
+      nodeIds.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(wider), 0);
+      for (int r = i - 1; r >= 0; --r) {
+        int* from = nodeIds.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
+        int* to = nodeIds.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(wider);
+        std::copy_backward(from, from + w, to + w);
+        std::fill(to + w, to + wider, 0);
+      }
+      w = wider;
+    }
+    const int slots = std::min(lastCount, static_cast<int>(e->nodeCount));
+    if (slots <= 0 || (e->nodes.page == 0 && e->nodes.offset == 0)) continue;
+    int* row = nodeIds.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(w);
+    char* slotBytes = nullptr;
+    if (int st =
+            dbAddressSpan(e->nodes, static_cast<std::int64_t>(slots) * static_cast<std::int64_t>(sizeof(RecordKey)),
+                          alignof(RecordKey), 0, &slotBytes)) {
+      result = st;
+      break;
+    }
+    for (int k = 0; k < slots; ++k) {
+      RecordKey slot;
+      std::memcpy(&slot, slotBytes + static_cast<std::size_t>(k) * sizeof slot, sizeof slot);
+      if (slot.page == 0 && slot.offset == 0) continue;
+      if (notes && dbNodeKeyIdsFind(slot, &row[k])) continue;
+      const DbNodeRecord* node = nullptr;
+      if (int st = dbAddressForRead(slot, &node)) {
+        result = st;
+        break;
+      }
+      row[k] = node->id;
+      if (notes) dbNodeKeyIdsNote(slot, node->id);
+    }
+    if (result != 0 && result != elemStsMissing) break;
+  }
+  *width = w;
+  if (notes) (void)dbHeapDropCleanPages();
+  return result;
+}
 
 int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds) {
   const bool notes = dbNodeKeyIdsOpen();

@@ -22,26 +22,21 @@ namespace GTraC {
 namespace {
 
 struct ElemDbRows {
-  std::vector<int> shapes, nodeCounts, nodeIds;
+  std::vector<int> topologies, shapes, nodeCounts, nodeIds;
   int maxNodes = 0;
 };
 
-// Shapes, node counts and node rows of the listed elements.
+// Shapes, node counts and node rows of the listed elements, in one read of each record.
 void elemDbRead(int n, const int* ids, ElemDbRows& rows) {
-  rows.shapes.assign(static_cast<size_t>(n), 0);
-  rows.nodeCounts.assign(static_cast<size_t>(n), 0);
-  if (n == 0) return;
-  std::vector<int> topologies(static_cast<size_t>(n), 0);
-  int st = DbFGetElemEtop(n, ids, topologies.data());
-  if (st) raiseError("Error code %d returned from DbFGetElemEtop.", st);
-  st = DbFGetElemTopologyData(n, topologies.data(), rows.shapes.data(), rows.nodeCounts.data());
-  if (st) raiseError("Error code %d returned from DbFGetElemTopologyData.", st);
-  rows.maxNodes = *std::max_element(rows.nodeCounts.begin(), rows.nodeCounts.end());
-  rows.nodeIds.assign(static_cast<size_t>(n) * static_cast<size_t>(std::max(rows.maxNodes, 1)), 0);
-  if (rows.maxNodes > 0) {
-    st = DbFGetNodesForElems(n, rows.maxNodes, ids, rows.nodeIds.data());
-    if (st) raiseError("Error code %d returned from DbFGetNodesForElems.", st);
-  }
+  const auto count = static_cast<size_t>(n);
+  rows.topologies.resize(count);
+  rows.shapes.resize(count);
+  rows.nodeCounts.resize(count);
+  int width = std::max(rows.maxNodes, 1);
+  const int st =
+      DbFGetElemRows(n, ids, rows.topologies.data(), rows.shapes.data(), rows.nodeCounts.data(), rows.nodeIds, &width);
+  if (st) raiseError("Error code %d returned from DbFGetElemRows.", st);
+  rows.maxNodes = width;
 }
 
 // Elements read per batch: the ids and rows of a batch, not of the whole model, are held at once.
