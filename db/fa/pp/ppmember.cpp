@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
@@ -450,10 +451,14 @@ int DbGetRegionIdsForElements(int n, const int* ids, int* regionIds) {
   if (n <= 0) return 0;
   std::fill(regionIds, regionIds + n, 0);
   try {
-    // The distinct ids asked, sorted, beside their regions (0 while none).
+    // The distinct ids asked, sorted, beside their regions (0 while none). Ids asked in rising
+    // order, as a store's walk gives them, are their own list.
     std::vector<int> uniq(ids, ids + n);
-    std::sort(uniq.begin(), uniq.end());
-    uniq.erase(std::unique(uniq.begin(), uniq.end()), uniq.end());
+    const bool rising = std::adjacent_find(uniq.begin(), uniq.end(), std::greater_equal<int>()) == uniq.end();
+    if (!rising) {
+      std::sort(uniq.begin(), uniq.end());
+      uniq.erase(std::unique(uniq.begin(), uniq.end()), uniq.end());
+    }
     std::vector<int> found(uniq.size(), 0);
     auto slotOf = [&uniq](int id) -> std::ptrdiff_t {
       auto at = std::lower_bound(uniq.begin(), uniq.end(), id);
@@ -497,7 +502,10 @@ int DbGetRegionIdsForElements(int n, const int* ids, int* regionIds) {
         if (at >= 0 && found[static_cast<std::size_t>(at)] == 0) found[static_cast<std::size_t>(at)] = l.region;
       }
     }
-    for (int i = 0; i < n; ++i) regionIds[i] = found[static_cast<std::size_t>(slotOf(ids[i]))];
+    if (rising)
+      std::copy(found.begin(), found.end(), regionIds);
+    else
+      for (int i = 0; i < n; ++i) regionIds[i] = found[static_cast<std::size_t>(slotOf(ids[i]))];
   }
   DB_CATCH_RETURN_ZERO
   return 0;

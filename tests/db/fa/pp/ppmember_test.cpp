@@ -343,6 +343,13 @@ TEST_F(PpMemberTest, RegionsOfManyElementsMatchEachElementsSearch) {
   ASSERT_EQ(DbGetRegionIdsForElements(static_cast<int>(ids.size()), ids.data(), many.data()), 0);
   EXPECT_EQ(many, one);
   EXPECT_EQ(many, expected);
+  // Ids asked in rising order, as a store's walk gives them, unknown ones among them.
+  const std::vector<int> rising = {0, 1, 3, 4, 6, 7, 99};
+  std::vector<int> risingOne, risingMany(rising.size(), -1);
+  for (int id : rising) risingOne.push_back(std::max(regionOf(id), 0));
+  ASSERT_EQ(DbGetRegionIdsForElements(static_cast<int>(rising.size()), rising.data(), risingMany.data()), 0);
+  EXPECT_EQ(risingMany, risingOne);
+  EXPECT_EQ(risingMany, std::vector<int>({0, 1, 3, 0, 2, 0, 0}));
   // Moved elements are found in their new region.
   ASSERT_EQ(DbMovePhysPropRegionEntities(1, 3), 0);
   ASSERT_EQ(DbGetRegionIdsForElements(3, ids.data(), many.data()), 0);
