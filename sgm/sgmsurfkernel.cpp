@@ -4,7 +4,9 @@
 // start and a record of the best point seen.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -203,7 +205,6 @@ void kernelSeamSide(const double* point, const int32_t* blob, int direction, dou
 
 constexpr int kRefineIterations = 100;
 constexpr int kRefineStarts = 8;
-constexpr int kRefineCellSamples = 4;
 constexpr int kRefineSpanSamples = 4;
 constexpr int kRefineMinValues = 33;
 constexpr int kRefineMaxValues = 241;
@@ -216,13 +217,13 @@ struct RefinePoint {
 };
 
 // Puts a parameter back on the square: wrapped in a closed direction,
-// clamped in an open one.
-double refineOnSquare(double t, bool closed) {
+// clamped in an open one to [lo, hi].
+double refineOnSquare(double t, bool closed, double lo = 0.0, double hi = 1.0) {
   if (closed) {
     t -= std::floor(t);
     return t;
   }
-  return std::clamp(t, 0.0, 1.0);
+  return std::clamp(t, lo, hi);
 }
 
 // Order-3 evaluation (point, normal, S_u, S_v, S_uu, S_vv, S_uv) and the
@@ -242,11 +243,16 @@ bool refineEvaluate(const double* point, const int32_t* blob, double u, double v
 // variables (a scaled gradient step where the Hessian is not positive), and
 // every step is shortened to at most cap (u, v) and halved until the
 // distance drops. Ends at a point no nearby point of the square improves on.
+// With lo and hi the descent keeps to the rectangle [lo, hi] of open
+// directions instead of the square.
 RefinePoint refineLocal(const double* point, const int32_t* blob, const bool* closed, const double* cap, double u,
-                        double v) {
+                        double v, const double* lo = nullptr, const double* hi = nullptr) {
+  static const double kSquareLo[2] = {0.0, 0.0}, kSquareHi[2] = {1.0, 1.0};
+  if (lo == nullptr || hi == nullptr) lo = kSquareLo, hi = kSquareHi;
+  const auto onSquare = [&](double t, int k) { return refineOnSquare(t, closed[k], lo[k], hi[k]); };
   RefinePoint out;
   double w[SGM_SURFACE_RESULT_DOUBLES] = {}, f = 0.0;
-  u = refineOnSquare(u, closed[0]), v = refineOnSquare(v, closed[1]);
+  u = onSquare(u, 0), v = onSquare(v, 1);
   if (!refineEvaluate(point, blob, u, v, w, &f)) return out;
   for (int it = 0; it < kRefineIterations; ++it) {
     const double d[3] = {w[0] - point[0], w[1] - point[1], w[2] - point[2]};
@@ -257,7 +263,8 @@ RefinePoint refineLocal(const double* point, const int32_t* blob, const bool* cl
     const double h[3] = {juu + kernelDot(w + 12, d), juv + kernelDot(w + 18, d), jvv + kernelDot(w + 15, d)};
     const double at[2] = {u, v};
     bool free[2];
-    for (int k = 0; k < 2; ++k) free[k] = closed[k] || !((at[k] <= 0.0 && g[k] > 0.0) || (at[k] >= 1.0 && g[k] < 0.0));
+    for (int k = 0; k < 2; ++k)
+      free[k] = closed[k] || !((at[k] <= lo[k] && g[k] > 0.0) || (at[k] >= hi[k] && g[k] < 0.0));
     double p[2] = {0.0, 0.0};
     const double scale[2] = {std::max(juu, 1e-300), std::max(jvv, 1e-300)};
     if (free[0] && free[1]) {
@@ -286,7 +293,7 @@ RefinePoint refineLocal(const double* point, const int32_t* blob, const bool* cl
     bool moved = false;
     double wn[SGM_SURFACE_RESULT_DOUBLES];
     for (double alpha = 1.0; alpha > 1e-6; alpha *= 0.5) {
-      const double un = refineOnSquare(u + alpha * p[0], closed[0]), vn = refineOnSquare(v + alpha * p[1], closed[1]);
+      const double un = onSquare(u + alpha * p[0], 0), vn = onSquare(v + alpha * p[1], 1);
       if (un == u && vn == v) break;
       double fn = 0.0;
       if (refineEvaluate(point, blob, un, vn, wn, &fn) && fn < f) {
@@ -301,8 +308,8 @@ RefinePoint refineLocal(const double* point, const int32_t* blob, const bool* cl
     for (double delta = 1e-3; !moved && big > 1e-9 && delta > 1e-10; delta *= 0.1)
       for (int k = 0; k < 8 && !moved; ++k) {
         static const int dir[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
-        const double un = refineOnSquare(u + delta * dir[k][0], closed[0]);
-        const double vn = refineOnSquare(v + delta * dir[k][1], closed[1]);
+        const double un = onSquare(u + delta * dir[k][0], 0);
+        const double vn = onSquare(v + delta * dir[k][1], 1);
         double fn = 0.0;
         if ((un != u || vn != v) && refineEvaluate(point, blob, un, vn, wn, &fn) && fn < f) {
           u = un, v = vn, f = fn, moved = true;
@@ -340,95 +347,354 @@ std::vector<double> refineValues(std::vector<double> breaks) {
   return out;
 }
 
+// Knot spans of a B-spline surface as rational Bezier patches: the control
+// net of each span in homogeneous coordinates (w x, w y, w z, w), u inner,
+// placed by the blob's transformation and restricted to the part of the span
+// on the parameter square. The local parameters (s, t) of a patch run over
+// [0, 1] from (ua, va) to (ub, vb) on the square.
+struct SpanPatch {
+  double ua, ub, va, vb;
+  double lo[3], hi[3];  // the box of the net's points
+  size_t at;            // the net's first double
+};
+
+struct PatchSet {
+  int nu = 0, nv = 0;  // points of a net along u and along v
+  double scale = 1.0;  // 1 + the largest coordinate of any net point
+  std::vector<double> net;
+  std::vector<SpanPatch> spans;
+};
+
+constexpr int kPatchMaxOrder = 16;
+constexpr size_t kPatchMaxDoubles = size_t{1} << 23;
+constexpr int kPatchMaxPops = 20000;
+
 // The surface sampled on its definition spans: the values of both
 // directions and, per sample (v outer, u inner), the point, S_u, S_v and
 // the lengths of S_uu, S_uv and S_vv; ok is 0 where the surface does not
 // evaluate.
-struct RefineCell {
-  double u0, u1, v0, v1;  // the cell on the parameter square
-  double lo[3], hi[3];    // a box that holds the surface over it
-};
-
 struct RefineGrid {
   std::vector<int32_t> words;
   std::vector<double> us, vs, rec;
   std::vector<char> ok;
-  std::vector<RefineCell> cells;
+  PatchSet patches;
 };
 
 // Real word k of a blob.
 double refineWord(const int32_t* w, long long k) { return static_cast<double>(kernelReal(w, static_cast<int>(k))); }
 
-// The knot spans of a B-spline surface (form 1001, parameters as stored:
-// no exchange or reversal of u and v) as cells of the parameter square,
-// each with the box of its control points, which holds the span's surface
-// where every weight is positive (the convex hull property), placed by the
-// blob's transformation. Empty for other surfaces, data that do not fit and
-// weights that are not positive.
-void refineSpanCells(const int32_t* blob, std::vector<RefineCell>* cells) {
-  cells->clear();
+// The blossom of the segment of span i of a B-spline of degree p over the
+// knots t at the arguments x[0..p-1]: de Boor's algorithm with one argument
+// a level, on the control points P_{i-p} .. P_i in d (four doubles each),
+// which it overwrites; the result is left in d[p].
+void patchBlossom(const double* t, long long i, int p, double* d, const double* x) {
+  for (int r = 1; r <= p; ++r)
+    for (int k = p; k >= r; --k) {
+      const double a = t[i - p + k], b = t[i + k + 1 - r];
+      const double al = (x[r - 1] - a) / (b - a);
+      for (int c = 0; c < 4; ++c) d[4 * k + c] = (1.0 - al) * d[4 * (k - 1) + c] + al * d[4 * k + c];
+    }
+}
+
+// The Bezier patches of a B-spline surface (form 1001, parameters as
+// stored: no exchange or reversal of u and v). Empty for other surfaces,
+// data that do not fit, weights that are not positive (the net's points
+// then no longer hold the surface) and nets whose corner is not the
+// surface's point there.
+void patchSetBuild(const int32_t* blob, PatchSet* ps) {
+  ps->net.clear(), ps->spans.clear();
   if (blob[0] != SGM_SURFACE_FORM_BSPLINE || blob[4] != 0 || !SgmSurfaceFormDataFits(blob)) return;
   const long long words = blob[1], head = blob[5];
   if (head < 2 || head + 4 > words) return;
   const int32_t* data = blob + head - 1;
   const long long a = data[0], b = data[1], d = data[2], c = data[3], e = data[4] == 1 ? 1 : 0;
-  if (d < 1 || c < 1 || a < d || b < c || a > (1 << 20) || b > (1 << 20)) return;
+  if (d < 1 || c < 1 || d > kPatchMaxOrder || c > kPatchMaxOrder || a < d || b < c || a > (1 << 20) || b > (1 << 20))
+    return;
   const long long uk = 5, vk = uk + a + d, wt = vk + b + c, pts = wt + e * a * b;
   if (head - 1 + pts + 3 * a * b > words) return;
   const double a0 = refineWord(blob, 18), a1 = refineWord(blob, 19), b0 = refineWord(blob, 20),
                b1 = refineWord(blob, 21);
   if (!(std::isfinite(a0) && std::isfinite(a1) && std::isfinite(b0) && std::isfinite(b1)) || a1 == a0 || b1 == b0)
     return;
-  for (long long k = 0; k < e * a * b; ++k)
-    if (!(refineWord(data, wt + k) > 0.0)) return;
   double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
   if (blob[3] != 0)
     for (int k = 0; k < 12; ++k) m[k] = refineWord(blob, 6 + k);
-  // The spans of one direction as parameter intervals of the square, and
-  // the index of their first control point.
-  const auto spans = [&](long long at, long long n, long long order, double r0, double r1) {
-    std::vector<std::pair<std::pair<double, double>, long long>> out;
+  std::vector<double> tu(static_cast<size_t>(a + d)), tv(static_cast<size_t>(b + c)),
+      ctrl(static_cast<size_t>(4 * a * b));
+  for (long long k = 0; k < a + d; ++k) tu[static_cast<size_t>(k)] = refineWord(data, uk + k);
+  for (long long k = 0; k < b + c; ++k) tv[static_cast<size_t>(k)] = refineWord(data, vk + k);
+  for (long long k = 0; k < a * b; ++k) {
+    const double w = e != 0 ? refineWord(data, wt + k) : 1.0;
+    if (!(w > 0.0) || !std::isfinite(w)) return;
+    const double x[3] = {refineWord(data, pts + 3 * k), refineWord(data, pts + 3 * k + 1),
+                         refineWord(data, pts + 3 * k + 2)};
+    for (int r = 0; r < 3; ++r) {
+      const double y = m[4 * r] * x[0] + m[4 * r + 1] * x[1] + m[4 * r + 2] * x[2] + m[4 * r + 3];
+      if (!std::isfinite(y)) return;
+      ctrl[static_cast<size_t>(4 * k + r)] = w * y;
+    }
+    ctrl[static_cast<size_t>(4 * k + 3)] = w;
+  }
+  // The spans of one direction: their index, their knot interval within the
+  // parameter range and its ends on the square.
+  struct Span {
+    long long i;
+    double ka, kb, xa, xb;
+  };
+  const auto spans = [](const std::vector<double>& t, long long n, long long order, double r0, double r1) {
+    std::vector<Span> out;
+    const double lo = std::min(r0, r1), hi = std::max(r0, r1);
     for (long long i = order - 1; i < n; ++i) {
-      const double k0 = refineWord(data, at + i), k1 = refineWord(data, at + i + 1);
+      const double k0 = t[static_cast<size_t>(i)], k1 = t[static_cast<size_t>(i) + 1];
       if (!(k1 > k0)) continue;
-      double x0 = (k0 - r0) / (r1 - r0), x1 = (k1 - r0) / (r1 - r0);
-      if (x0 > x1) std::swap(x0, x1);
-      x0 = std::max(x0, 0.0), x1 = std::min(x1, 1.0);
-      if (x1 < x0) continue;
-      out.push_back({{x0, x1}, i - order + 1});
+      const double ka = std::max(k0, lo), kb = std::min(k1, hi);
+      if (!(kb > ka)) continue;
+      out.push_back({i, ka, kb, (ka - r0) / (r1 - r0), (kb - r0) / (r1 - r0)});
     }
     return out;
   };
-  const auto su = spans(uk, a, d, a0, a1), sv = spans(vk, b, c, b0, b1);
-  cells->reserve(su.size() * sv.size());
-  for (const auto& [vr, j0] : sv)
-    for (const auto& [ur, i0] : su) {
-      RefineCell cell{
-          ur.first, ur.second, vr.first, vr.second, {HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
-      for (long long j = j0; j < j0 + c; ++j)
-        for (long long i = i0; i < i0 + d; ++i) {
-          const long long at = pts + 3 * (j * a + i);
-          const double x[3] = {refineWord(data, at), refineWord(data, at + 1), refineWord(data, at + 2)};
-          for (int r = 0; r < 3; ++r) {
-            const double y = m[4 * r] * x[0] + m[4 * r + 1] * x[1] + m[4 * r + 2] * x[2] + m[4 * r + 3];
-            cell.lo[r] = std::min(cell.lo[r], y), cell.hi[r] = std::max(cell.hi[r], y);
-          }
+  const std::vector<Span> su = spans(tu, a, d, a0, a1), sv = spans(tv, b, c, b0, b1);
+  const size_t per = static_cast<size_t>(4 * d * c);
+  if (su.empty() || sv.empty() || su.size() * sv.size() > kPatchMaxDoubles / per) return;
+  ps->nu = static_cast<int>(d), ps->nv = static_cast<int>(c);
+  ps->net.resize(su.size() * sv.size() * per);
+  ps->spans.reserve(su.size() * sv.size());
+  const int pu = static_cast<int>(d) - 1, pv = static_cast<int>(c) - 1;
+  double buf[4 * kPatchMaxOrder], x[kPatchMaxOrder];
+  std::vector<double> rows(per);  // Bezier along u, B-spline along v
+  double scale = 0.0;
+  for (const Span& y : sv)
+    for (const Span& s : su) {
+      for (long long r = 0; r < c; ++r) {
+        const double* row = &ctrl[static_cast<size_t>(4 * ((y.i - pv + r) * a + s.i - pu))];
+        for (int j = 0; j <= pu; ++j) {
+          std::copy(row, row + 4 * d, buf);
+          for (int k = 0; k < pu; ++k) x[k] = k < pu - j ? s.ka : s.kb;
+          patchBlossom(tu.data(), s.i, pu, buf, x);
+          std::copy(buf + 4 * pu, buf + 4 * pu + 4, &rows[static_cast<size_t>(4 * (r * d + j))]);
+        }
+      }
+      double* net = &ps->net[ps->spans.size() * per];
+      for (int j = 0; j <= pu; ++j)
+        for (int q = 0; q <= pv; ++q) {
+          for (long long r = 0; r < c; ++r)
+            std::copy(&rows[static_cast<size_t>(4 * (r * d + j))], &rows[static_cast<size_t>(4 * (r * d + j)) + 4],
+                      buf + 4 * r);
+          for (int k = 0; k < pv; ++k) x[k] = k < pv - q ? y.ka : y.kb;
+          patchBlossom(tv.data(), y.i, pv, buf, x);
+          std::copy(buf + 4 * pv, buf + 4 * pv + 4, net + 4 * (q * d + j));
+        }
+      SpanPatch p{s.xa, s.xb, y.xa, y.xb, {HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, 0};
+      p.at = ps->spans.size() * per;
+      for (size_t k = 0; k < per; k += 4)
+        for (int r = 0; r < 3; ++r) {
+          const double z = net[k + static_cast<size_t>(r)] / net[k + 3];
+          p.lo[r] = std::min(p.lo[r], z), p.hi[r] = std::max(p.hi[r], z);
+          scale = std::max(scale, std::fabs(z));
         }
       bool finite = true;
-      for (int r = 0; r < 3; ++r) finite = finite && std::isfinite(cell.lo[r]) && std::isfinite(cell.hi[r]);
-      if (!finite) return cells->clear();
-      cells->push_back(cell);
+      for (int r = 0; r < 3; ++r) finite = finite && std::isfinite(p.lo[r]) && std::isfinite(p.hi[r]);
+      if (!finite) return ps->net.clear(), ps->spans.clear();
+      ps->spans.push_back(p);
     }
+  ps->scale = 1.0 + scale;
+  // The net's first corner is the surface's point at the patch's start: a
+  // net that does not match the evaluation bounds nothing.
+  for (const SpanPatch& p : ps->spans) {
+    double w[SGM_SURFACE_RESULT_DOUBLES];
+    int st = 0;
+    SrfevlDbl(blob, p.ua, p.va, 0, w, &st);
+    const double* q = &ps->net[p.at];
+    bool same = st != 1;
+    for (int r = 0; r < 3 && same; ++r) same = std::fabs(w[r] - q[r] / q[3]) <= 1e-9 * ps->scale;
+    if (!same) return ps->net.clear(), ps->spans.clear();
+  }
 }
 
-// Squared distance from a point to a box.
-double refineBoxDistance(const double* point, const RefineCell& cell) {
-  double s = 0.0;
+// A patch of the search: its net's first double in the pool (or in the
+// set's nets for a whole span), its local rectangle within the span, and
+// the bound below which no point of it lies.
+struct PatchNode {
+  double lb;
+  size_t at;
+  double s0, s1, t0, t1;
+  uint32_t span;
+  bool whole, alongU;
+  bool operator>(const PatchNode& o) const { return lb > o.lb; }
+};
+
+// No point of the patch of net q (n homogeneous points) lies nearer to the
+// point than the value returned: the distance to the box of the net's
+// points, and to the planes normal to the direction towards the net's
+// centre and to nb (a unit vector, or zero) beyond which the net lies.
+// alongU: the net's polygon is longer along u than along v.
+double patchLower(const double* q, int nu, int nv, const double* point, const double* nb, bool* alongU) {
+  const int n = nu * nv;
+  double x[kPatchMaxOrder * kPatchMaxOrder][3];
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, mid[3] = {0, 0, 0};
+  for (int k = 0; k < n; ++k)
+    for (int r = 0; r < 3; ++r) {
+      x[k][r] = q[4 * k + r] / q[4 * k + 3] - point[r];
+      lo[r] = std::min(lo[r], x[k][r]), hi[r] = std::max(hi[r], x[k][r]), mid[r] += x[k][r];
+    }
+  double box = 0.0;
   for (int r = 0; r < 3; ++r) {
-    const double o = std::max({cell.lo[r] - point[r], 0.0, point[r] - cell.hi[r]});
-    s += o * o;
+    const double o = std::max({lo[r], 0.0, -hi[r]});
+    box += o * o;
   }
-  return s;
+  double best = std::sqrt(box);
+  const double lm = kernelLen(mid);
+  const double nc[3] = {lm > 0.0 ? mid[0] / lm : 0.0, lm > 0.0 ? mid[1] / lm : 0.0, lm > 0.0 ? mid[2] / lm : 0.0};
+  double a = HUGE_VAL, b = HUGE_VAL;
+  for (int k = 0; k < n; ++k) a = std::min(a, kernelDot(nc, x[k])), b = std::min(b, kernelDot(nb, x[k]));
+  best = std::max({best, a, b});
+  double lu = 0.0, lv = 0.0;
+  for (int j : {0, nv - 1})
+    for (int i = 0; i + 1 < nu; ++i) {
+      const double* p0 = x[j * nu + i];
+      const double* p1 = x[j * nu + i + 1];
+      const double dd[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+      lu += kernelLen(dd);
+    }
+  for (int i : {0, nu - 1})
+    for (int j = 0; j + 1 < nv; ++j) {
+      const double* p0 = x[j * nu + i];
+      const double* p1 = x[(j + 1) * nu + i];
+      const double dd[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+      lv += kernelLen(dd);
+    }
+  *alongU = lu >= lv;
+  return best;
+}
+
+// Splits the net q in halves along u (or v) by de Casteljau's rule.
+void patchSplit(const double* q, int nu, int nv, bool alongU, double* left, double* right) {
+  const int n = alongU ? nu : nv, m = alongU ? nv : nu;
+  const int step = alongU ? 4 : 4 * nu, across = alongU ? 4 * nu : 4;
+  double b[kPatchMaxOrder][4];
+  for (int r = 0; r < m; ++r) {
+    const double* row = q + r * across;
+    double* lrow = left + r * across;
+    double* rrow = right + r * across;
+    for (int k = 0; k < n; ++k)
+      for (int c = 0; c < 4; ++c) b[k][c] = row[k * step + c];
+    for (int lev = 0; lev < n; ++lev) {
+      for (int c = 0; c < 4; ++c) lrow[lev * step + c] = b[0][c], rrow[(n - 1 - lev) * step + c] = b[n - 1 - lev][c];
+      for (int k = 0; k + 1 < n - lev; ++k)
+        for (int c = 0; c < 4; ++c) b[k][c] = 0.5 * (b[k][c] + b[k + 1][c]);
+    }
+  }
+}
+
+// The nearest point of a B-spline surface, proven: every patch of its knot
+// spans whose bound lies below the best distance so far (less a margin of
+// 1e-10 of it and 1e-13 of the surface's size) is split until none is left,
+// the nearest bound first. A corner of a patch nearer than the best point
+// starts a descent kept to the patch's knot span, where the surface is one
+// polynomial (a crease is the border between two spans, each descended with
+// its own one-sided derivatives). Work is bounded by kPatchMaxPops splits.
+RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet& ps, RefinePoint best) {
+  if (ps.spans.empty()) return best;
+  const int nu = ps.nu, nv = ps.nv;
+  const size_t per = static_cast<size_t>(4 * nu * nv);
+  double nb[3] = {0, 0, 0};
+  const auto aimAt = [&](double u, double v) {
+    double w[SGM_SURFACE_RESULT_DOUBLES];
+    int st = 0;
+    SrfevlDbl(blob, u, v, 0, w, &st);
+    const double d[3] = {w[0] - point[0], w[1] - point[1], w[2] - point[2]};
+    const double l = kernelLen(d);
+    for (int r = 0; r < 3; ++r) nb[r] = st != 1 && l > 0.0 ? d[r] / l : 0.0;
+  };
+  if (best.f < HUGE_VAL) aimAt(best.u, best.v);
+  const auto threshold = [&]() {
+    const double d = std::sqrt(best.f);
+    return d - (1e-10 * d + 1e-13 * ps.scale);
+  };
+  thread_local std::vector<double> pool;
+  thread_local std::vector<PatchNode> heap;
+  pool.clear(), heap.clear();
+  const auto push = [&](const PatchNode& n) {
+    heap.push_back(n);
+    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+  };
+  try {
+    double thr = threshold();
+    for (size_t k = 0; k < ps.spans.size(); ++k) {
+      const SpanPatch& sp = ps.spans[k];
+      double box = 0.0;
+      for (int r = 0; r < 3; ++r) {
+        const double o = std::max({sp.lo[r] - point[r], 0.0, point[r] - sp.hi[r]});
+        box += o * o;
+      }
+      if (!(box < thr * thr) && thr > 0.0) continue;
+      PatchNode n{0.0, sp.at, 0.0, 1.0, 0.0, 1.0, static_cast<uint32_t>(k), true, true};
+      n.lb = patchLower(&ps.net[sp.at], nu, nv, point, nb, &n.alongU);
+      if (n.lb < thr) push(n);
+    }
+    for (int pops = 0; !heap.empty() && pops < kPatchMaxPops; ++pops) {
+      std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+      const PatchNode n = heap.back();
+      heap.pop_back();
+      thr = threshold();
+      if (!(n.lb < thr)) break;
+      const SpanPatch& sp = ps.spans[n.span];
+      const double* q = n.whole ? &ps.net[n.at] : &pool[n.at];
+      // The corners lie on the surface.
+      for (int k = 0; k < 4; ++k) {
+        const int i = k % 2 == 0 ? 0 : nu - 1, j = k < 2 ? 0 : nv - 1;
+        const double* c = q + 4 * (j * nu + i);
+        const double dd[3] = {c[0] / c[3] - point[0], c[1] / c[3] - point[1], c[2] / c[3] - point[2]};
+        if (!(kernelDot(dd, dd) < best.f * (1.0 - 1e-12))) continue;
+        const double s = k % 2 == 0 ? n.s0 : n.s1, t = k < 2 ? n.t0 : n.t1;
+        const double u = sp.ua + s * (sp.ub - sp.ua), v = sp.va + t * (sp.vb - sp.va);
+        double w[SGM_SURFACE_RESULT_DOUBLES], f = HUGE_VAL;
+        if (refineEvaluate(point, blob, u, v, w, &f) && f < best.f) {
+          best = {u, v, f};
+          aimAt(u, v);
+          thr = threshold();
+        }
+        double lo[2] = {std::min(sp.ua, sp.ub), std::min(sp.va, sp.vb)};
+        double hi[2] = {std::max(sp.ua, sp.ub), std::max(sp.va, sp.vb)};
+        // Inside the span at its knots, where the evaluation takes the
+        // span's own polynomial.
+        for (int r = 0; r < 2; ++r) {
+          const double delta = std::max(1e-12 * (hi[r] - lo[r]), 4e-16);
+          if (hi[r] - lo[r] <= 4.0 * delta) {
+            lo[r] = hi[r] = 0.5 * (lo[r] + hi[r]);
+            continue;
+          }
+          if (lo[r] > 0.0) lo[r] += delta;
+          if (hi[r] < 1.0) hi[r] -= delta;
+        }
+        const bool open[2] = {false, false};
+        const double cap[2] = {std::max(hi[0] - lo[0], 1e-15), std::max(hi[1] - lo[1], 1e-15)};
+        const RefinePoint r = refineLocal(point, blob, open, cap, u, v, lo, hi);
+        if (r.f < best.f) {
+          best = r;
+          aimAt(best.u, best.v);
+          thr = threshold();
+        }
+      }
+      if (!(n.lb < thr)) continue;
+      const size_t at = pool.size();
+      pool.resize(at + 2 * per);
+      const double* src = n.whole ? &ps.net[n.at] : &pool[n.at];
+      patchSplit(src, nu, nv, n.alongU, &pool[at], &pool[at + per]);
+      for (int h = 0; h < 2; ++h) {
+        PatchNode c = n;
+        c.whole = false, c.at = at + static_cast<size_t>(h) * per;
+        if (n.alongU)
+          (h == 0 ? c.s1 : c.s0) = 0.5 * (n.s0 + n.s1);
+        else
+          (h == 0 ? c.t1 : c.t0) = 0.5 * (n.t0 + n.t1);
+        c.lb = patchLower(&pool[c.at], nu, nv, point, nb, &c.alongU);
+        if (c.lb < thr) push(c);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return best;
 }
 
 bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
@@ -472,58 +738,11 @@ bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
       }
       ++at;
     }
-  // The span boxes of a surface of more spans than the grid samples at its
-  // full rate, kept only where every sample lies in the box of a cell that
-  // holds it: they bound the surface as it evaluates.
   try {
-    refineSpanCells(blob, &g->cells);
+    patchSetBuild(blob, &g->patches);
   } catch (const std::bad_alloc&) {
-    g->cells.clear();
+    g->patches.net.clear(), g->patches.spans.clear();
   }
-  // Cells are a tensor of u spans (inner) and v spans: the u spans are the
-  // first row's.
-  size_t nsu = 0;
-  while (nsu < g->cells.size() && g->cells[nsu].v0 == g->cells[0].v0 && g->cells[nsu].v1 == g->cells[0].v1) ++nsu;
-  // Spans the grid samples at its full rate need no boxes.
-  const size_t nsv = nsu > 0 ? g->cells.size() / nsu : 0;
-  if (static_cast<size_t>(kRefineSpanSamples) * nsu < g->us.size() &&
-      static_cast<size_t>(kRefineSpanSamples) * nsv < g->vs.size())
-    g->cells.clear();
-  std::vector<double> starts[2];
-  try {
-    for (size_t k = 0; k < nsu; ++k) starts[0].push_back(g->cells[k].u0);
-    for (size_t k = 0; nsu > 0 && k < g->cells.size(); k += nsu) starts[1].push_back(g->cells[k].v0);
-  } catch (const std::bad_alloc&) {
-    g->cells.clear();
-  }
-  at = 0;
-  for (size_t j = 0; j < g->vs.size() && !g->cells.empty(); ++j)
-    for (size_t i = 0; i < g->us.size(); ++i, ++at) {
-      if (!g->ok[at]) continue;
-      const double* x = &g->rec[kRefineRecord * at];
-      const double u = g->us[i], v = g->vs[j];
-      double size = 1.0;
-      for (int r = 0; r < 3; ++r) size = std::max(size, std::fabs(x[r]));
-      const double slack = 1e-9 * size;
-      // The cells about the sample: the last whose start lies at or below
-      // it in each direction and the one before (a sample on a joint).
-      const size_t ci = static_cast<size_t>(std::max<std::ptrdiff_t>(
-                       std::upper_bound(starts[0].begin(), starts[0].end(), u) - starts[0].begin() - 1, 0)),
-                   cj = static_cast<size_t>(std::max<std::ptrdiff_t>(
-                       std::upper_bound(starts[1].begin(), starts[1].end(), v) - starts[1].begin() - 1, 0));
-      bool held = false;
-      for (size_t jj = cj > 0 ? cj - 1 : 0; jj <= cj && !held; ++jj)
-        for (size_t ii = ci > 0 ? ci - 1 : 0; ii <= ci && !held; ++ii) {
-          const RefineCell& cell = g->cells[jj * nsu + ii];
-          if (u < cell.u0 || u > cell.u1 || v < cell.v0 || v > cell.v1) continue;
-          held = true;
-          for (int r = 0; r < 3 && held; ++r) held = x[r] >= cell.lo[r] - slack && x[r] <= cell.hi[r] + slack;
-        }
-      if (!held) {
-        g->cells.clear();
-        break;
-      }
-    }
   return true;
 }
 
@@ -579,37 +798,6 @@ const RefineGrid* refineGridOf(const int32_t* blob, RefineGrid* scratch) {
     e.words.clear();
   }
   return &e;
-}
-
-// The nearest point found in one cell: its samples (kRefineCellSamples a
-// direction, edges included) and the descents from the two nearest.
-RefinePoint refineInCell(const double* point, const int32_t* blob, const bool* closed, const double* gridCap,
-                         const RefineCell& cell) {
-  RefinePoint first, second;
-  constexpr int n = kRefineCellSamples;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const double u = cell.u0 + (cell.u1 - cell.u0) * i / (n - 1), v = cell.v0 + (cell.v1 - cell.v0) * j / (n - 1);
-      double w[SGM_SURFACE_RESULT_DOUBLES];
-      int st = 0;
-      SrfevlDbl(blob, u, v, 0, w, &st);
-      if (st == 1) continue;
-      const double d[3] = {w[0] - point[0], w[1] - point[1], w[2] - point[2]};
-      const RefinePoint p{u, v, kernelDot(d, d)};
-      if (!(p.f < second.f)) continue;
-      if (p.f < first.f)
-        second = first, first = p;
-      else
-        second = p;
-    }
-  const double cap[2] = {std::max(cell.u1 - cell.u0, gridCap[0]), std::max(cell.v1 - cell.v0, gridCap[1])};
-  RefinePoint best = first;
-  for (const RefinePoint& s : {first, second}) {
-    if (!(s.f < HUGE_VAL)) continue;
-    const RefinePoint r = refineLocal(point, blob, closed, cap, s.u, s.v);
-    if (r.f < best.f) best = r;
-  }
-  return best;
 }
 
 // The nearest point of the bounded square: every sample of the grid moved
@@ -740,32 +928,17 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
     return std::max({0.0, std::sqrt(kernelDot(d, d)) - reach, plane});
   };
   // Lowest first; a start whose cell cannot hold a nearer point is left.
+  // Where the patches of the knot spans prove the answer afterwards, the
+  // lowest few starts give it a near bound.
   std::sort(minima.begin(), minima.end());
+  int left = g->patches.spans.empty() ? static_cast<int>(minima.size()) : kRefineStarts;
   for (const auto& [x, i] : minima) {
     const size_t idx = static_cast<size_t>(i);
     const double low = lowAt(idx);
     if (low * low >= best.f) continue;
+    if (left-- <= 0) break;
     const RefinePoint r = refineLocal(point, blob, closed, cap, cu[idx], cv[idx]);
     if (r.f < best.f) best = r;
-  }
-  // A surface that folds back on itself passes near the point in more
-  // basins than the minima of its samples show. Where the spans' boxes
-  // bound the surface, every span whose box lies nearer than the best point
-  // so far is searched, the nearest box first: its own samples, and the
-  // descents from the nearest of them.
-  if (!g->cells.empty()) {
-    thread_local std::vector<std::pair<double, size_t>> near;
-    near.clear();
-    for (size_t k = 0; k < g->cells.size(); ++k) {
-      const double low = refineBoxDistance(point, g->cells[k]);
-      if (low < best.f) near.emplace_back(low, k);
-    }
-    std::sort(near.begin(), near.end());
-    for (const auto& [low, k] : near) {
-      if (low >= best.f) break;
-      const RefinePoint r = refineInCell(point, blob, closed, cap, g->cells[k]);
-      if (r.f < best.f) best = r;
-    }
   }
   return best;
 }
@@ -874,6 +1047,22 @@ class SrfKernel {
         const double ln = kernelLen(out.n());
         if (ln > tols_.T)
           for (int c = 3; c < 6; ++c) out.r[c] /= ln;
+      }
+    }
+    // B-spline surfaces: the nearest point proven over the patches of their
+    // knot spans.
+    if (!unbounded_ && blob_[0] == SGM_SURFACE_FORM_BSPLINE) {
+      RefineGrid scratch;
+      const RefineGrid* g = refineGridOf(blob_, &scratch);
+      const double d = kernelDistance(point_, out);
+      if (g != nullptr && !g->patches.spans.empty() && d > 0.0) {
+        const RefinePoint r = refineProve(point_, blob_, g->patches, {out.u, out.v, d * d});
+        if (std::sqrt(r.f) < d) {
+          out = kernelEvaluate(blob_, r.u, r.v);
+          const double ln = kernelLen(out.n());
+          if (ln > tols_.T)
+            for (int c = 3; c < 6; ++c) out.r[c] /= ln;
+        }
       }
     }
     *u = out.u, *v = out.v;
