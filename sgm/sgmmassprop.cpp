@@ -1580,7 +1580,9 @@ struct TrimAdaptive {
 
 // The sums over the trimmed region between the t breaks vb (0 and 1 at its
 // ends): every strip's rule with lines by the plain rule first, whose
-// largest total sets the scale, then every strip refined. 0; 1 when the
+// largest total sets the scale, then every strip refined from that rule
+// (its halves' lines refined too, so that lines the plain rule does not
+// resolve only refine the strip further). 0; 1 when the
 // sums do not settle within the depths and evaluations (sums written); a
 // failed field evaluation's status.
 int trimAdaptiveInteg(TrimAdaptive& run, const std::vector<double>& vb, float* sums) {
@@ -1597,9 +1599,7 @@ int trimAdaptiveInteg(TrimAdaptive& run, const std::vector<double>& vb, float* s
   run.adaptive = true;
   for (size_t j = 0; j + 1 < vb.size(); ++j) {
     const double h = vb[j + 1] - vb[j];
-    std::vector<double> whole(static_cast<size_t>(nv));
-    if (!run.stripRule(vb[j], h, whole.data()) ||
-        !run.stripAdaptive(vb[j], h, whole.data(), kTrimStripDepth, acc.data()))
+    if (!run.stripAdaptive(vb[j], h, &rules[j * static_cast<size_t>(nv)], kTrimStripDepth, acc.data()))
       return run.failed;
   }
   for (int k = 0; k < nv; ++k) sums[k] = static_cast<float>(acc[static_cast<size_t>(k)]);
