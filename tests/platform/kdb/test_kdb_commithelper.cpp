@@ -17,6 +17,7 @@
 #include "platform/kdb/kdb_pagememory.h"
 #include "platform/kdb/src/kdb_internal.h"
 #include "tests/file_bytes.h"
+#include "tests/platform/kdb/test_kdb_bytes.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::vector<char> helperPattern(int page, int bytes, int round) {
   std::vector<char> out(static_cast<std::size_t>(bytes), 0);
   if (page % 7 == 3) {
     std::mt19937 rng(static_cast<unsigned>(page * 7919 + round));
-    for (char& c : out) c = static_cast<char>(rng());
+    kdbTestRandomBytes(rng, out.data(), out.size());
     return out;
   }
   for (int at = page % 40; at + 8 <= bytes; at += 88) {

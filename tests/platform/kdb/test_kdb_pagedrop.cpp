@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/kdb/kdb_pagememory.h"
+#include "tests/platform/kdb/test_kdb_bytes.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 #include "tests/platform/kdb/test_kdb_pagemap.h"
 
@@ -22,11 +23,8 @@ constexpr int kDropPage = 131072;
 // The bytes of page `tag` of `bytes` bytes: a pattern of its own for each tag.
 std::vector<char> dropPattern(int tag, int bytes) {
   std::vector<char> v(static_cast<std::size_t>(bytes));
-  std::uint32_t x = 2654435761u * static_cast<std::uint32_t>(tag + 1);
-  for (char& c : v) {
-    x = x * 1664525u + 1013904223u;
-    c = static_cast<char>(x >> 24);
-  }
+  std::minstd_rand rng(static_cast<std::uint32_t>(tag) + 1u);
+  kdbTestRandomBytes(rng, v.data(), v.size());
   return v;
 }
 
@@ -35,6 +33,12 @@ std::vector<char> dropRead(CacheFile* cf, int id, int bytes) {
   char* a = nullptr;
   if (cf->addrForRead(id, &a, 0) != kdfOk || !a) return {};
   return std::vector<char>(a, a + bytes);
+}
+
+// Whether the page reads through a fresh address as `want`.
+bool dropReadsAs(CacheFile* cf, int id, const std::vector<char>& want) {
+  char* a = nullptr;
+  return cf->addrForRead(id, &a, 0) == kdfOk && a && std::memcmp(a, want.data(), want.size()) == 0;
 }
 
 void dropWrite(CacheFile* cf, int id, const std::vector<char>& bytes) {
@@ -161,10 +165,9 @@ TEST_F(KdbTest, RandomReadsWritesDropsCommitsAndRollbacksMatchAMap) {
       std::advance(it, static_cast<long>(rng() % pages.size()));
       const int id = it->first;
       Model& m = it->second;
-      const int bytes = static_cast<int>(m.now.size());
       const unsigned op = rng() % 100;
       if (op < 35) {
-        ASSERT_EQ(dropRead(cf, id, bytes), m.now) << "read, step " << step << " page " << id;
+        ASSERT_TRUE(dropReadsAs(cf, id, m.now)) << "read, step " << step << " page " << id;
       } else if (op < 55) {
         // A few bytes written at random places.
         char* a = nullptr;
@@ -185,7 +188,11 @@ TEST_F(KdbTest, RandomReadsWritesDropsCommitsAndRollbacksMatchAMap) {
         }
       } else if (op < 97) {
         ASSERT_TRUE(db->commit().isOk()) << "step " << step;
-        for (auto& [pid, pm] : pages) pm = Model{pm.now, pm.now, false, false};
+        // A page neither made nor written since the last commit holds its saved bytes already.
+        for (auto& [pid, pm] : pages) {
+          if (pm.made || pm.changed) pm.saved = pm.now;
+          pm.made = pm.changed = false;
+        }
       } else {
         ASSERT_TRUE(db->rollback().isOk()) << "step " << step;
         // Pages made since the commit are gone; the others hold their saved bytes (deleted pages
@@ -202,7 +209,7 @@ TEST_F(KdbTest, RandomReadsWritesDropsCommitsAndRollbacksMatchAMap) {
       }
     }
     EXPECT_GE(kdbPageMemoryStats(db).sweeps, 1);
-    for (const auto& [id, m] : pages) EXPECT_EQ(dropRead(cf, id, static_cast<int>(m.now.size())), m.now) << id;
+    for (const auto& [id, m] : pages) EXPECT_TRUE(dropReadsAs(cf, id, m.now)) << id;
   }
 }
 

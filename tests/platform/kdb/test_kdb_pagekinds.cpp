@@ -12,6 +12,7 @@
 
 #include "platform/kdb/kdb_pagememory.h"
 #include "platform/kdb/src/kdb_internal.h"
+#include "tests/platform/kdb/test_kdb_bytes.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 #include "tests/platform/kdb/test_kdb_pagemap.h"
 
@@ -23,7 +24,7 @@ constexpr std::int64_t kKindsBudget = std::int64_t{4} << 20;
 // Random bytes for a page.
 std::vector<char> kindsBytes(std::mt19937& rng, int bytes) {
   std::vector<char> v(static_cast<std::size_t>(bytes));
-  for (char& c : v) c = static_cast<char>(rng());
+  kdbTestRandomBytes(rng, v.data(), v.size());
   return v;
 }
 
@@ -80,7 +81,7 @@ TEST_F(KdbTest, RandomPagesOfBothKindsMatchAMapThroughSweepsCommitsAndReopen) {
         char* a = nullptr;
         ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
         ASSERT_EQ(a, addr[id]);
-        for (std::size_t i = from; i < from + len; ++i) w[i] = static_cast<char>(rng());
+        kdbTestRandomBytes(rng, w.data() + from, len);
         std::memcpy(a + from, w.data() + from, len);
       } else if (r < 92) {
         const int id = anyId();
@@ -212,7 +213,7 @@ TEST_F(KdbTest, ACommitWithoutAHelperSavesPagesChangedAfterTheyWentToTheScratchF
       const std::size_t len = 1 + rng() % (w.size() - from);
       char* a = nullptr;
       ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
-      for (std::size_t i = from; i < from + len; ++i) w[i] = static_cast<char>(rng());
+      kdbTestRandomBytes(rng, w.data() + from, len);
       std::memcpy(a + from, w.data() + from, len);
     }
     ASSERT_TRUE(db->commit().isOk());

@@ -22,6 +22,7 @@
 
 #include "platform/kdb/kdb_pagememory.h"
 #include "platform/kdb/src/kdb_internal.h"
+#include "tests/platform/kdb/test_kdb_bytes.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
@@ -147,7 +148,7 @@ void packFillRange(Rng& rng, int kind, char* out, std::size_t n, std::uintptr_t 
       packStrided(rng, out, n);
       break;
     case kPackNoise:
-      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(rng());
+      kdbTestRandomBytes(rng, out, n);
       break;
     case kPackZeros:
       break;

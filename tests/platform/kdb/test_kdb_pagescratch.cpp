@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include "platform/kdb/kdb_pagememory.h"
+#include "tests/platform/kdb/test_kdb_bytes.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ void scratchPattern(std::vector<char>& out, int page, int bytes, bool noise, int
   out.assign(static_cast<std::size_t>(bytes), 0);
   if (noise) {
     std::mt19937 rng(static_cast<unsigned>(page * 7919 + round));
-    for (char& c : out) c = static_cast<char>(rng());
+    kdbTestRandomBytes(rng, out.data(), out.size());
     return;
   }
   for (int at = 0; at + 8 <= bytes; at += 96) {

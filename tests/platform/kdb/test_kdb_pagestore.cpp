@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/kdb/kdb_pagememory.h"
+#include "tests/platform/kdb/test_kdb_bytes.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 #include "tests/platform/kdb/test_kdb_pagemap.h"
 
@@ -664,7 +665,8 @@ TEST_F(KdbTest, RandomPagesMarkedOrNotKeepTheirBytesThroughSweepsCommitsAndAReop
         char* a = nullptr;
         ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
         const std::size_t from = rng() % w.size(), n = std::min<std::size_t>(1 + rng() % 6000, w.size() - from);
-        for (std::size_t k = from; k < from + n; ++k) a[k] = w[k] = static_cast<char>(rng());
+        kdbTestRandomBytes(rng, w.data() + from, n);
+        std::memcpy(a + from, w.data() + from, n);
         if (rng() % 2) kdbPageMarkUse(*marks, a + from);
       } else if (op < 88) {
         const int id = pick();
