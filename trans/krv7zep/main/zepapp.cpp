@@ -182,8 +182,10 @@ bool zepappModelFitsTarget() {
 }
 
 // KiB of SQLite's cache of the database file in the forward: the model's reading takes each stored
-// page once, in the file's order, and only the index above the pages is read again.
-constexpr int kZepForwardSqlCacheKib = 256;
+// page once, in the file's order; the cache holds the table's inner pages and the leaves that
+// several stored pages share while their reads go on: a file page is read once, not once for each
+// stored page it leads to.
+constexpr int kZepForwardSqlCacheKib = 1024;
 
 // The message log's error lines, copied into the .err file (standard output
 // has them already).
