@@ -26,8 +26,9 @@ int mapCurve(const int32_t* curve, double x, double* value) {
   }
   const int32_t* breaks = curve + 1;
   const int nb = m + 1;
-  const float xf = static_cast<float>(x);
-  int i = FIND_SPAN(&nb, breaks, &xf);
+  // The span by x itself: x rounded to single precision may land on a
+  // joint it lies short of, and take the segment beyond it.
+  int i = FindSpanDbl(nb, breaks, x);
   if (i < 1) i = 1;
   auto b = [breaks](int k) { return static_cast<double>(mapReal(breaks, k - 1)); };
   double delta = b(i + 1) - b(i), s = 0.0;
