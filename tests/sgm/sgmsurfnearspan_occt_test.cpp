@@ -8,11 +8,16 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <Extrema_GenLocateExtPS.hxx>
+#include <Extrema_POnSurf.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sgm/sgmsurface.h"
@@ -96,68 +101,95 @@ TEST(SgmSurfaceNearestSpans, BumpOnOneOfHundredsOfKnotLines) {
 // Surfaces of the wide family with hundreds of knot spans in one or both
 // directions (narrow spans, C0 knot lines, weights 0.05 to 20, poles; with
 // so many spans the jittered net folds the surface back on itself): points
-// on knot lines, inside, 2 to 20 off and far away, against the nearest of
-// the library's projection (its parameters put back on the square) and a
-// dense sample (five values on every distinct knot span, the ends
-// included). Both double-precision entries answer the global nearest point.
+// on knot lines, inside, 2 to 20 off, far away, 1e-7 to 1e-3 beside a knot
+// line and beside an edge (a collapsed one where the surface has poles).
+// The reference is the nearest of a dense sample (three values on every
+// distinct knot span, the ends included), the library's local search from
+// the two nearest samples, and for one point of each surface (a kind
+// that changes with the seed) the library's projection (its parameters put
+// back on the square). The double-precision
+// entries, in turn, answer the global nearest point, on the surface.
 TEST(SgmSurfaceNearestSpans, RationalSurfacesOfHundredsOfKnots) {
   const int cfg[][6] = {{4, 3, 300, 6, 1, 0},   {3, 4, 7, 420, 1, 1}, {2, 3, 520, 4, 1, 0},
                         {4, 4, 160, 180, 1, 0}, {5, 2, 350, 3, 1, 2}, {3, 3, 240, 40, 0, 1}};
-  for (unsigned seed : {11u, 2024u, 77777u}) {
+  constexpr int kPoints = 18;
+  for (unsigned seed : {11u, 2024u, 31337u, 77777u}) {
     std::mt19937 g(seed);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0), in01(0.0, 1.0), away(std::log(1e-7), std::log(20.0));
-    for (const auto& c : cfg) {
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), in01(0.0, 1.0), away(std::log(1e-7), std::log(20.0)),
+        beside(std::log(1e-7), std::log(1e-3));
+    for (unsigned ci = 0; ci < std::size(cfg); ++ci) {
+      const int* c = cfg[ci];
       const sgmrand::Surface s = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, c[5]);
       std::vector<double> us, vs;
       const auto fill = [](std::vector<double>& out, int n, auto knot) {
         for (int k = 1; k < n; ++k)
-          for (int q = 0; q < 5; ++q) out.push_back(knot(k) + (knot(k + 1) - knot(k)) * q / 5.0);
+          for (int q = 0; q < 3; ++q) out.push_back(knot(k) + (knot(k + 1) - knot(k)) * q / 3.0);
         out.push_back(knot(n));
       };
       fill(us, s.occ->NbUKnots(), [&](int k) { return s.occ->UKnot(k); });
       fill(vs, s.occ->NbVKnots(), [&](int k) { return s.occ->VKnot(k); });
       GeomAPI_ProjectPointOnSurf proj;
       proj.Init(s.occ, 0, 1, 0, 1);
+      const GeomAdaptor_Surface adaptor(s.occ);
+      Extrema_GenLocateExtPS local(adaptor);
       std::vector<gp_Pnt> dense;
       dense.reserve(us.size() * vs.size());
       for (double b : vs)
         for (double a : us) dense.push_back(s.occ->Value(a, b));
-      for (int i = 0; i < 8; ++i) {
-        const int kind = i % 4;
+      std::vector<std::pair<double, size_t>> nearest(dense.size());
+      for (int i = 0; i < kPoints; ++i) {
+        const int kind = i % 6;
         double a = in01(g), b = in01(g);
-        if (kind == 0) {
-          a = s.occ->UKnot(1 + static_cast<int>(g() % static_cast<unsigned>(s.occ->NbUKnots())));
-          b = s.occ->VKnot(1 + static_cast<int>(g() % static_cast<unsigned>(s.occ->NbVKnots())));
-        }
+        const auto knot = [&](bool alongU) {
+          return alongU ? s.occ->UKnot(1 + static_cast<int>(g() % static_cast<unsigned>(s.occ->NbUKnots())))
+                        : s.occ->VKnot(1 + static_cast<int>(g() % static_cast<unsigned>(s.occ->NbVKnots())));
+        };
+        if (kind == 0) a = knot(true), b = knot(false);
+        if (kind == 4) a = std::clamp(knot(true) + 1e-5 * unit(g), 0.0, 1.0);
+        if (kind == 5)
+          b = (g() % 2 == 0 ? 0.0 : 1.0) + (g() % 2 == 0 ? 0.0 : 1e-4 * unit(g)), b = std::clamp(b, 0.0, 1.0);
         gp_Vec dir(unit(g), unit(g), unit(g));
         if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
-        const double off = kind == 3 ? 1e5 * (1 + in01(g)) : (kind == 2 ? 2 + 18 * in01(g) : std::exp(away(g)));
+        const double off = kind == 3   ? 1e5 * (1 + in01(g))
+                           : kind == 2 ? 2 + 18 * in01(g)
+                           : kind >= 4 ? std::exp(beside(g))
+                                       : std::exp(away(g));
         const gp_Pnt p = s.occ->Value(a, b).Translated(dir.Normalized() * off);
-        double theirs = HUGE_VAL;
-        proj.Perform(p);
-        if (proj.NbPoints() > 0) {
+        for (size_t k = 0; k < dense.size(); ++k) nearest[k] = {dense[k].SquareDistance(p), k};
+        std::partial_sort(nearest.begin(), nearest.begin() + 2, nearest.end());
+        double theirs = std::sqrt(nearest[0].first);
+        for (int k = 0; k < 2; ++k) {
+          const size_t at = nearest[static_cast<size_t>(k)].second;
+          local.Perform(p, us[at % us.size()], vs[at / us.size()], Standard_True);
+          if (!local.IsDone()) continue;
           double pu = 0, pv = 0;
-          proj.LowerDistanceParameters(pu, pv);
-          theirs = s.occ->Value(std::clamp(pu, 0.0, 1.0), std::clamp(pv, 0.0, 1.0)).Distance(p);
+          local.Point().Parameter(pu, pv);
+          theirs = std::min(theirs, s.occ->Value(std::clamp(pu, 0.0, 1.0), std::clamp(pv, 0.0, 1.0)).Distance(p));
         }
-        for (const gp_Pnt& q : dense) theirs = std::min(theirs, q.Distance(p));
+        if (static_cast<unsigned>(i) == (seed + 5 * ci) % static_cast<unsigned>(kPoints)) {
+          proj.Perform(p);
+          if (proj.NbPoints() > 0) {
+            double pu = 0, pv = 0;
+            proj.LowerDistanceParameters(pu, pv);
+            theirs = std::min(theirs, s.occ->Value(std::clamp(pu, 0.0, 1.0), std::clamp(pv, 0.0, 1.0)).Distance(p));
+          }
+        }
         const double P[3] = {p.X(), p.Y(), p.Z()};
-        for (int entry = 0; entry < 2; ++entry) {
-          double u = -1, v = -1, r[12] = {};
-          const MemWordIndex none = 0;
-          if (entry == 0)
-            MDPTSF_KERNEL_E10(P, s.blob.data(), &u, &v, r);
-          else
-            MDPTSF_KERNEL_E9(P, s.blob.data(), &none, &u, &v, r);
-          const double ours = p.Distance(gp_Pnt(r[0], r[1], r[2]));
-          const std::string at = std::to_string(seed) + " " + s.name + " kind " + std::to_string(kind) + " entry " +
-                                 std::to_string(entry) + " at (" + std::to_string(a) + ", " + std::to_string(b) +
-                                 ") off " + std::to_string(off);
-          EXPECT_LE(ours, theirs * (1 + 1e-9) + 5e-11)
-              << at << " ours " << ours << " theirs " << theirs << " at (" << u << ", " << v << ")";
-          ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << at;
-          EXPECT_LT(s.occ->Value(u, v).Distance(gp_Pnt(r[0], r[1], r[2])), 1e-9) << at;
-        }
+        const int entry = i / 6 % 2;
+        double u = -1, v = -1, r[12] = {};
+        const MemWordIndex none = 0;
+        if (entry == 0)
+          MDPTSF_KERNEL_E10(P, s.blob.data(), &u, &v, r);
+        else
+          MDPTSF_KERNEL_E9(P, s.blob.data(), &none, &u, &v, r);
+        const double ours = p.Distance(gp_Pnt(r[0], r[1], r[2]));
+        const std::string at = std::to_string(seed) + " " + s.name + " kind " + std::to_string(kind) + " entry " +
+                               std::to_string(entry) + " at (" + std::to_string(a) + ", " + std::to_string(b) +
+                               ") off " + std::to_string(off);
+        EXPECT_LE(ours, theirs * (1 + 1e-9) + 5e-11)
+            << at << " ours " << ours << " theirs " << theirs << " at (" << u << ", " << v << ")";
+        ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << at;
+        EXPECT_LT(s.occ->Value(u, v).Distance(gp_Pnt(r[0], r[1], r[2])), 1e-9) << at;
       }
     }
   }
