@@ -322,6 +322,11 @@ class KdbPageStore {
   void freePacked(std::uint64_t off, std::size_t span);
   // Closes a range of packed pages to access; a failure ends the process.
   void closeRange(char* at, std::size_t bytes);
+  // Hands the pages of unit u on to the first unit past the spans cut that no other unit's pages
+  // wait in (at most kKdbPageStoreSpareUnits wait), so that its spans enter use without a fault per
+  // page; u's range is left unmapped, for the caller to map again at once. False (nothing moved)
+  // where no unit may take them or the system cannot move them.
+  bool moveUnitOn(std::size_t u);
 
   struct PackedPage {
     std::uint64_t off = 0;   // in the scratch file
@@ -383,6 +388,9 @@ class KdbPageStore {
   std::size_t m_fileSize = 0;                // bytes of the scratch file (spans below it may be handed out)
   std::size_t m_top = 0;                     // end of the spans handed out so far
   std::vector<std::size_t> m_unitEnd;        // per unit: end of the spans cut from it so far
+  // Huge pages may be given to the range: new spans are then cut from fresh units (whole huge pages,
+  // cleared already) rather than from units given the pages of packed ones.
+  bool m_hugeUnits = false;
   // Per kind of span (small, large): where the next new span is cut, the end of the units it is
   // cut from, and the end of the pages entered into memory ahead of it.
   std::size_t m_cut[2] = {0, 0};

@@ -162,7 +162,9 @@ bool g_kdbPackHandler = false;
 
 void kdbPackFault(int sig, siginfo_t* info, void* context) {
   const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  if (info->si_code == SEGV_ACCERR) {
+  // A closed page faults for its access; a unit's range, for the moment its pages move on before
+  // it is closed, for want of a mapping.
+  if (info->si_code == SEGV_ACCERR || info->si_code == SEGV_MAPERR) {
     for (auto& slot : g_kdbPackStores) {
       KdbPageStore* s = slot.load(std::memory_order_acquire);
       if (s && s->restoreAt(at)) return;
@@ -225,6 +227,7 @@ bool KdbPageStore::ensureMapping() {
       m_base = reinterpret_cast<char*>(base);
       m_reserve = reserve;
       m_anon = true;
+      m_hugeUnits = os::hugePagesOnAdvice();
       if (m_packAsked) (void)startPacking();
       markRange();
       adviseHugeUnits();
@@ -674,21 +677,9 @@ bool KdbPageStore::unitToFile(std::size_t u) {
     if (n <= 0) return false;
     at += static_cast<std::size_t>(n);
   }
-  // The unit's pages, their bytes in the file now, move on to the first unit that no span was cut
-  // from yet and no other unit's pages wait in, so that its spans enter use without a fault per
-  // page; the pages of kKdbPageStoreSpareUnits units at most wait there. The unit's range is left
-  // without memory for the file's mapping.
-  std::size_t next = unitCeil(m_top) / kKdbPageStoreUnit;
-  while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
-  const std::size_t waiting = next - unitCeil(m_top) / kKdbPageStoreUnit;
-  if (waiting < kKdbPageStoreSpareUnits && next > u && (next + 1) * kKdbPageStoreUnit <= m_reserve) {
-    void* moved = ::mremap(m_base + from, kKdbPageStoreUnit, kKdbPageStoreUnit, MREMAP_MAYMOVE | MREMAP_FIXED,
-                           m_base + next * kKdbPageStoreUnit);
-    if (moved != MAP_FAILED) {
-      if (m_unitRecycled.size() <= next) m_unitRecycled.resize(next + 1, 0);
-      m_unitRecycled[next] = 1;
-    }
-  }
+  // The unit's pages, their bytes in the file now, move on to a unit new spans are cut from; the
+  // unit's range is left without memory for the file's mapping.
+  (void)moveUnitOn(u);
   // The file's mapping takes the unit's place; its bytes are the unit's, so even a mapping that
   // fails at the first attempt and leaves the range empty is mended by the next.
   void* a = MAP_FAILED;
@@ -1261,6 +1252,21 @@ bool KdbPageStore::packForms(std::size_t first, std::size_t last, bool keepHot) 
   return true;
 }
 
+bool KdbPageStore::moveUnitOn(std::size_t u) {
+  std::size_t next = unitCeil(m_top) / kKdbPageStoreUnit;
+  while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
+  const std::size_t waiting = next - unitCeil(m_top) / kKdbPageStoreUnit;
+  if (waiting >= kKdbPageStoreSpareUnits || next <= u || (next + 1) * kKdbPageStoreUnit > m_reserve) return false;
+  // The mapping moves with its pages as they are: a move that changes the pages' protection on
+  // the way costs every page a first touch again.
+  if (::mremap(m_base + u * kKdbPageStoreUnit, kKdbPageStoreUnit, kKdbPageStoreUnit, MREMAP_MAYMOVE | MREMAP_FIXED,
+               m_base + next * kKdbPageStoreUnit) == MAP_FAILED)
+    return false;
+  if (m_unitRecycled.size() <= next) m_unitRecycled.resize(next + 1, 0);
+  m_unitRecycled[next] = 1;
+  return true;
+}
+
 void KdbPageStore::countKept(std::size_t u, std::int64_t pages) {
   m_unitKept[u] = static_cast<std::uint32_t>(static_cast<std::int64_t>(m_unitKept[u]) + pages);
   m_keptPages.fetch_add(pages, std::memory_order_relaxed);
@@ -1325,10 +1331,16 @@ bool KdbPageStore::packUnit(std::size_t u) {
   for (std::size_t k = endPage; k < last; ++k) setPacked(k, PackedPage{0, 0, 1});
   for (std::size_t k = first; k < endPage; ++k) kept += m_pageWords[k] == 0 ? 1 : 0;
   countKept(u, static_cast<std::int64_t>(kept));
-  // The packed pages leave memory. New spans are cut from fresh units instead: those come in
-  // huge pages where the system gives them and hold zeros already, where pages moved on from this
-  // unit would each cost a first touch of their own and a clearing of their bytes.
+  // The packed pages leave memory. Where huge pages may be given, new spans are cut from fresh
+  // units: those come in huge pages and hold zeros already, where pages moved on from this unit
+  // would each cost a clearing of their bytes and keep the new unit in system pages. Under system
+  // pages alone a fresh page costs a fault, a clearing by the system and a first touch each, far
+  // more than a clearing here: a unit packed whole hands its pages on to the units new spans are
+  // cut from.
   char* const unitAt = m_base + from;
+  // The range, left unmapped by the move, is closed next: a touch there meanwhile faults and waits
+  // for the lock this holds.
+  if (kept == 0 && !m_hugeUnits) (void)moveUnitOn(u);
   for (std::size_t k = first; k < last;) {
     if (m_pageWords[k] == 0) {
       ++k;
