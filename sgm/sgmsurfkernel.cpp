@@ -819,6 +819,8 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
   // basin it starts in.
   const double cap[2] = {2.0 / (nu - 1), 2.0 / (nv - 1)};
   RefinePoint best = refineLocal(point, blob, closed, cap, u0, v0);
+  // The patches of the knot spans search the whole surface afterwards.
+  if (!g->patches.spans.empty()) return best;
   // Work arrays kept from call to call: a query allocates nothing once they
   // have grown to the grid.
   thread_local std::vector<double> f, cu, cv;
