@@ -195,5 +195,80 @@ TEST(SgmSurfaceNearestSpans, RationalSurfacesOfHundredsOfKnots) {
   }
 }
 
+// Points 1e-7 to 1e-3 beside the C0 knot lines (knots of multiplicity
+// the degree: creases) and beside the edges of wide surfaces of tens of
+// spans, some with collapsed edges, where a descent stops on a crease or on
+// the wrong side of a pole. The reference is the nearest of a dense sample
+// (three values on every distinct knot span) and the library's local search
+// from the point's own parameters and from the two nearest samples.
+TEST(SgmSurfaceNearestSpans, PointsBesideCreasesAndPoles) {
+  const int cfg[][6] = {{3, 3, 24, 16, 1, 1}, {4, 3, 30, 10, 1, 2}, {2, 4, 40, 8, 0, 0}, {4, 4, 20, 20, 1, 0}};
+  constexpr int kPoints = 30;
+  for (unsigned seed : {5u, 4242u, 31337u}) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), in01(0.0, 1.0), beside(std::log(1e-7), std::log(1e-3));
+    for (const auto& c : cfg) {
+      const sgmrand::Surface s = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, c[5]);
+      std::vector<double> us, vs, creaseU, creaseV;
+      const auto fill = [](std::vector<double>& out, std::vector<double>& creases, int n, int degree, auto knot,
+                           auto mult) {
+        for (int k = 1; k < n; ++k)
+          for (int q = 0; q < 3; ++q) out.push_back(knot(k) + (knot(k + 1) - knot(k)) * q / 3.0);
+        out.push_back(knot(n));
+        for (int k = 2; k < n; ++k)
+          if (mult(k) >= degree) creases.push_back(knot(k));
+        if (creases.empty())
+          for (int k = 2; k < n; ++k) creases.push_back(knot(k));
+      };
+      fill(
+          us, creaseU, s.occ->NbUKnots(), s.occ->UDegree(), [&](int k) { return s.occ->UKnot(k); },
+          [&](int k) { return s.occ->UMultiplicity(k); });
+      fill(
+          vs, creaseV, s.occ->NbVKnots(), s.occ->VDegree(), [&](int k) { return s.occ->VKnot(k); },
+          [&](int k) { return s.occ->VMultiplicity(k); });
+      const GeomAdaptor_Surface adaptor(s.occ);
+      Extrema_GenLocateExtPS local(adaptor);
+      std::vector<gp_Pnt> dense;
+      dense.reserve(us.size() * vs.size());
+      for (double b : vs)
+        for (double a : us) dense.push_back(s.occ->Value(a, b));
+      std::vector<std::pair<double, size_t>> nearest(dense.size());
+      for (int i = 0; i < kPoints; ++i) {
+        const int kind = i % 3;
+        double a = in01(g), b = in01(g);
+        const auto pick = [&](const std::vector<double>& from) { return from[g() % from.size()]; };
+        if (kind == 0) a = std::clamp(pick(creaseU) + 1e-4 * unit(g) * in01(g), 0.0, 1.0);
+        if (kind == 1) b = std::clamp(pick(creaseV) + 1e-4 * unit(g) * in01(g), 0.0, 1.0);
+        if (kind == 2) b = std::clamp((g() % 2 == 0 ? 0.0 : 1.0) + 1e-3 * unit(g) * in01(g), 0.0, 1.0);
+        gp_Vec dir(unit(g), unit(g), unit(g));
+        if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
+        const double off = std::exp(beside(g));
+        const gp_Pnt p = s.occ->Value(a, b).Translated(dir.Normalized() * off);
+        for (size_t k = 0; k < dense.size(); ++k) nearest[k] = {dense[k].SquareDistance(p), k};
+        std::partial_sort(nearest.begin(), nearest.begin() + 2, nearest.end());
+        double theirs = std::sqrt(nearest[0].first);
+        for (int k = 0; k < 3; ++k) {
+          const size_t at = nearest[static_cast<size_t>(std::min(k, 1))].second;
+          local.Perform(p, k == 2 ? a : us[at % us.size()], k == 2 ? b : vs[at / us.size()], Standard_True);
+          if (!local.IsDone()) continue;
+          double pu = 0, pv = 0;
+          local.Point().Parameter(pu, pv);
+          theirs = std::min(theirs, s.occ->Value(std::clamp(pu, 0.0, 1.0), std::clamp(pv, 0.0, 1.0)).Distance(p));
+        }
+        const double P[3] = {p.X(), p.Y(), p.Z()};
+        double u = -1, v = -1, r[12] = {};
+        MDPTSF_KERNEL_E10(P, s.blob.data(), &u, &v, r);
+        const double ours = p.Distance(gp_Pnt(r[0], r[1], r[2]));
+        const std::string at = std::to_string(seed) + " " + s.name + " kind " + std::to_string(kind) + " at (" +
+                               std::to_string(a) + ", " + std::to_string(b) + ") off " + std::to_string(off);
+        EXPECT_LE(ours, theirs * (1 + 1e-9) + 5e-11)
+            << at << " ours " << ours << " theirs " << theirs << " at (" << u << ", " << v << ")";
+        ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << at;
+        EXPECT_LT(s.occ->Value(u, v).Distance(gp_Pnt(r[0], r[1], r[2])), 1e-9) << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sgmsurfnearspan
