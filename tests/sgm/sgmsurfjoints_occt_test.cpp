@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -596,10 +597,11 @@ void curveD1(const sgmrand::Curve& c, double x, double* p, double* d) {
   p[0] = q.X(), p[1] = q.Y(), p[2] = q.Z(), d[0] = e.X(), d[1] = e.Y(), d[2] = e.Z();
 }
 
-Props propsOver(const LocalEval& f, const std::vector<double>& us, const std::vector<double>& vs) {
+Props propsOver(const LocalEval& f, const std::vector<double>& us, const std::vector<double>& vs,
+                double relTol = 1e-13) {
   Props want;
   for (size_t i = 0; i + 1 < us.size(); ++i)
-    for (size_t j = 0; j + 1 < vs.size(); ++j) want.add(rectProps(f, us[i], us[i + 1], vs[j], vs[j + 1]));
+    for (size_t j = 0; j + 1 < vs.size(); ++j) want.add(rectProps(f, us[i], us[i + 1], vs[j], vs[j + 1], relTol));
   return want;
 }
 
@@ -748,6 +750,143 @@ TEST(SgmSurfaceJoints, SweepsOfWideCurves) {
       };
       const Props want = propsOver(f, curveJoints({&profile}), curveJoints({&path}));
       expectProps(blob, want, std::to_string(seed) + " sweep " + profile.name + " / " + path.name);
+    }
+  }
+}
+
+// Point, first and second derivatives of a library curve.
+void curveD2(const sgmrand::Curve& c, double x, double* p, double* d, double* dd) {
+  gp_Pnt q;
+  gp_Vec e, f;
+  c.occ->D2(x, q, e, f);
+  p[0] = q.X(), p[1] = q.Y(), p[2] = q.Z(), d[0] = e.X(), d[1] = e.Y(), d[2] = e.Z();
+  dd[0] = f.X(), dd[1] = f.Y(), dd[2] = f.Z();
+}
+
+using V3 = std::array<double, 3>;
+V3 v3(const double* a) { return {a[0], a[1], a[2]}; }
+V3 cross3(const V3& a, const V3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot3(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V3 axpy(double a, const V3& x, const V3& y) { return {a * x[0] + y[0], a * x[1] + y[1], a * x[2] + y[2]}; }
+V3 scaled(double a, const V3& x) { return {a * x[0], a * x[1], a * x[2]}; }
+// The unit vector of w and its derivative from w's derivative dw.
+void unitOf(const V3& w, const V3& dw, V3* e, V3* de) {
+  const double l = std::sqrt(dot3(w, w));
+  *e = scaled(1.0 / l, w);
+  *de = scaled(1.0 / l, axpy(-dot3(dw, *e), *e, dw));
+}
+
+// Sweeps of form 1027 of the other kinds, of wide curves: kind 0 (the
+// profile's coordinates in the axes E turned into the path's moving frame:
+// unit tangent T, b the unit of r x T for the fixed reference direction r a
+// path without a second member takes, n = T x b; scaled from 1 to m) and
+// kinds 2 and 3 (the profile's coordinates in the axes E set in the frame of
+// two rails: U the unit of R2 - R1, n the unit of U x R1', B = n x U, at
+// R1; kind 3 scaled by the rails' distance over the reference r), against
+// those forms of the library's curves over every rectangle of their knots.
+TEST(SgmSurfaceJoints, SweepsOfMovingFramesAndRails) {
+  for (size_t si = 0; si < std::size(kSeeds); ++si) {
+    const unsigned seed = kSeeds[si];
+    std::mt19937 g(seed + 53);
+    std::uniform_real_distribution<double> scale(0.8, 1.25), tilt(-0.2, 0.2);
+    // Each seed its own orders and kinds of wide curves.
+    {
+      const int i = 2 * static_cast<int>(si);
+      // Axes E: the world's turned a little about z, then about x.
+      const double a = tilt(g), c = tilt(g);
+      const double E[3][3] = {{std::cos(a), std::sin(a), 0.0},
+                              {-std::sin(a) * std::cos(c), std::cos(a) * std::cos(c), std::sin(c)},
+                              {std::sin(a) * std::sin(c), -std::cos(a) * std::sin(c), std::cos(c)}};
+      float Ef[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) Ef[r][k] = static_cast<float>(E[r][k]);
+      const float O[3] = {0.3f, -0.2f, 0.1f};
+      const auto coords = [&](const double* p, const double* dp, V3* x, V3* dx) {
+        for (int r = 0; r < 3; ++r) {
+          (*x)[static_cast<size_t>(r)] = (*dx)[static_cast<size_t>(r)] = 0.0;
+          for (int k = 0; k < 3; ++k) {
+            (*x)[static_cast<size_t>(r)] += Ef[r][k] * (p[k] - O[k]);
+            (*dx)[static_cast<size_t>(r)] += Ef[r][k] * dp[k];
+          }
+        }
+      };
+      std::vector<int32_t> frame;
+      for (float x : O) frame.push_back(sgmrand::word(x));
+      for (const auto& row : Ef)
+        for (float x : row) frame.push_back(sgmrand::word(x));
+      {
+        // Kind 0: the profile across y and z, the path along x.
+        const sgmrand::Curve profile = sideCurve(wideSide(g, i), gp_Pnt(0, 0, 0), gp_Pnt(0, 3, 0.5));
+        const sgmrand::Curve path = sideCurve(wideSide(g, i + 1), gp_Pnt(0, 0, 0), gp_Pnt(8, 0.5, 0));
+        const float m = static_cast<float>(scale(g));
+        std::vector<int32_t> data = {0};
+        data.insert(data.end(), frame.begin(), frame.end());
+        data.push_back(sgmrand::word(m));
+        data.insert(data.end(), profile.blob.begin(), profile.blob.end());
+        data.insert(data.end(), path.blob.begin(), path.blob.end());
+        const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_TWO_RAIL_SWEEP, 1, 1, data);
+        const V3 r = {0.1234567, 0.9876543, 0.2468975};
+        const LocalEval f = [&](double s, double t, double* X, double* Xs, double* Xt) {
+          double A[3], dA[3], P[3], dP[3], ddP[3];
+          curveD1(profile, s, A, dA), curveD2(path, t, P, dP, ddP);
+          V3 T, dT, b, db;
+          unitOf(v3(dP), v3(ddP), &T, &dT);
+          unitOf(cross3(r, T), cross3(r, dT), &b, &db);
+          const V3 n = cross3(T, b), dn = axpy(1.0, cross3(dT, b), cross3(T, db));
+          V3 x, dx;
+          coords(A, dA, &x, &dx);
+          const V3 e[3] = {T, b, n}, de[3] = {dT, db, dn};
+          const double q = 1 + (m - 1.0) * t;
+          for (int k = 0; k < 3; ++k) {
+            double F = 0, Ft = 0, Fs = 0;
+            for (size_t j = 0; j < 3; ++j)
+              F += x[j] * e[j][static_cast<size_t>(k)], Ft += x[j] * de[j][static_cast<size_t>(k)],
+                  Fs += dx[j] * e[j][static_cast<size_t>(k)];
+            X[k] = P[k] + q * F, Xs[k] = q * Fs, Xt[k] = dP[k] + (m - 1.0) * F + q * Ft;
+          }
+        };
+        expectProps(blob, propsOver(f, curveJoints({&profile}), curveJoints({&path}), 1e-11),
+                    std::to_string(seed) + " moving-frame sweep " + profile.name + " / " + path.name);
+      }
+      for (int kind : {2, 3}) {
+        // The profile across x and z, the rails along y about 3 apart.
+        const sgmrand::Curve profile = sideCurve(wideSide(g, i + kind), gp_Pnt(0, 0, 0), gp_Pnt(3, 0, 0.5));
+        const sgmrand::Curve rail1 = sideCurve(wideSide(g, i + kind + 1), gp_Pnt(0, 0, 0), gp_Pnt(0.5, 8, 0));
+        const sgmrand::Curve rail2 = sideCurve(wideSide(g, i + kind + 2), gp_Pnt(3, 0, 0.2), gp_Pnt(3.4, 8, -0.3));
+        const float ref = 3.0f;
+        std::vector<int32_t> data = {kind, rail1.blob[1], rail1.blob[1] + rail2.blob[1], sgmrand::word(ref)};
+        data.insert(data.end(), frame.begin(), frame.end());
+        data.insert(data.end(), rail1.blob.begin(), rail1.blob.end());
+        data.insert(data.end(), rail2.blob.begin(), rail2.blob.end());
+        data.insert(data.end(), profile.blob.begin(), profile.blob.end());
+        const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_TWO_RAIL_SWEEP, 1, 1, data);
+        const LocalEval f = [&](double u, double v, double* X, double* Xu, double* Xv) {
+          double C[3], dC[3], R1[3], dR1[3], ddR1[3], R2[3], dR2[3], ddR2[3];
+          curveD1(profile, u, C, dC), curveD2(rail1, v, R1, dR1, ddR1), curveD2(rail2, v, R2, dR2, ddR2);
+          const V3 D = axpy(-1.0, v3(R1), v3(R2)), dD = axpy(-1.0, v3(dR1), v3(dR2));
+          V3 U, dU, n, dn;
+          unitOf(D, dD, &U, &dU);
+          unitOf(cross3(U, v3(dR1)), axpy(1.0, cross3(dU, v3(dR1)), cross3(U, v3(ddR1))), &n, &dn);
+          const V3 B = cross3(n, U), dB = axpy(1.0, cross3(dn, U), cross3(n, dU));
+          const double dist = std::sqrt(dot3(D, D));
+          const double sc = kind == 2 ? 1.0 : dist / ref, dsc = kind == 2 ? 0.0 : dot3(D, dD) / (dist * ref);
+          V3 x, dx;
+          coords(C, dC, &x, &dx);
+          const V3 e[3] = {U, B, n}, de[3] = {dU, dB, dn};
+          for (int k = 0; k < 3; ++k) {
+            double F = 0, Fv = 0, Fu = 0;
+            for (size_t j = 0; j < 3; ++j)
+              F += x[j] * e[j][static_cast<size_t>(k)], Fv += x[j] * de[j][static_cast<size_t>(k)],
+                  Fu += dx[j] * e[j][static_cast<size_t>(k)];
+            X[k] = R1[k] + sc * F, Xu[k] = sc * Fu, Xv[k] = dR1[k] + sc * Fv + dsc * F;
+          }
+        };
+        expectProps(blob, propsOver(f, curveJoints({&profile}), curveJoints({&rail1, &rail2}), 1e-11),
+                    std::to_string(seed) + " rail sweep kind " + std::to_string(kind) + " " + profile.name + " / " +
+                        rail1.name + " / " + rail2.name);
+      }
     }
   }
 }
