@@ -87,6 +87,20 @@ std::vector<float> knotBreaks(const int32_t* blob) {
 
 }  // namespace
 
+std::vector<double> CurveInteriorKnotParams(const int32_t* blob) {
+  std::vector<float> knots;
+  std::vector<double> out;
+  if (!knotValues(blob, &knots) || knots.size() < 3) return out;
+  const double r0 = GeomBlobReal(blob, GEOM_BLOB_RANGE), r1 = GeomBlobReal(blob, GEOM_BLOB_RANGE + 1);
+  if (!(r1 != r0) || !std::isfinite(r1 - r0)) return out;
+  for (size_t i = 1; i + 1 < knots.size(); ++i) {
+    const double s = (knots[i] - r0) / (r1 - r0);
+    const double t = blob[GEOM_BLOB_DIRECTION] == 0 ? s : 1.0 - s;
+    if (t > 0.0 && t < 1.0) out.push_back(t);
+  }
+  return out;
+}
+
 int CURVE_KNOT_BREAKPOINTS_ROOM(const int32_t* blob) {
   if ((blob[0] != 116 && blob[0] != 102) || !SgmCurveFormDataFits(blob)) return 2;
   const long long words = SgmCurveDataWords(blob);

@@ -6,8 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/build/knotbreaks.h"
 #include "geom/build/spansample.h"
 #include "geom/eval/geocurve.h"
+#include "geom/math/blobheader.h"
+#include "geom/math/hermite.h"
 #include "geom/math/uvchain.h"
 #include "sgm/intersect/chainsegments.h"
 #include "sgm/intersect/curveposition.h"
@@ -23,6 +26,8 @@ namespace {
 
 constexpr int CI_ROOM = 400;
 constexpr int CI_MAX_SAMPLES = 64 * TS_CURVE_IMAGE_MAX_SEGMENTS;
+// Halvings of one fitted segment.
+constexpr int kCiRefineDepth = 10;
 
 float ciReal(const int32_t* b, int w) {
   float f;
@@ -44,8 +49,10 @@ bool ciEval(const int32_t* c, double t, double* p, double* d) {
 // to four times while the room fills, then the room doubles until every
 // joint of the curve has its sample (at most CI_MAX_SAMPLES, beyond which
 // `tooMany` is set and nothing is returned). Fewer than minimum samples
-// are joined by evenly spaced ones, keeping the sampler's own.
-std::vector<float> ciSamples(const int32_t* curve, float t0, float t1, float spanTol, int minimum, bool* tooMany) {
+// are joined by evenly spaced ones, keeping the sampler's own. Their
+// parameters in *taken.
+std::vector<float> ciSamples(const int32_t* curve, float t0, float t1, float spanTol, int minimum, bool* tooMany,
+                             std::vector<double>* taken) {
   std::vector<float> pts, params;
   int count = 0, room = CI_ROOM;
   float tol = spanTol;
@@ -65,6 +72,7 @@ std::vector<float> ciSamples(const int32_t* curve, float t0, float t1, float spa
   }
   if (count >= minimum) {
     pts.resize(3 * static_cast<size_t>(count));
+    taken->assign(params.begin(), params.begin() + count);
     return pts;
   }
   std::vector<double> at;
@@ -83,26 +91,80 @@ std::vector<float> ciSamples(const int32_t* curve, float t0, float t1, float spa
     if (!ciEval(curve, at[i], p, nullptr)) return {};
     for (int c = 0; c < 3; ++c) pts[3 * i + static_cast<size_t>(c)] = static_cast<float>(p[c]);
   }
+  *taken = at;
   return pts;
 }
 
-// The nearest point of the curve to p, from the float search polished by
-// Newton steps on the distance in double precision.
-bool ciNearestOnCurve(const int32_t* curve, const double* p, double* c) {
-  const float fp[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-  float ft = -1.0f, near[3] = {};
-  SGM_NEAREST_POINT_ON_CURVE(fp, curve, &ft, near);
-  double t = std::clamp(static_cast<double>(ft), 0.0, 1.0), r[6];
-  for (int it = 0; it < 6; ++it) {
+// The corners of a spline curve strictly between t0 and t1: its interior
+// knots at which the derivatives on the two sides differ (in direction or
+// in length) by more than a thousandth of the longer, in order from t0 to
+// t1. A corner nearer than gap in model space to the last one kept (or
+// to t0, or to t1) is left to the sampler.
+std::vector<float> ciCorners(const int32_t* curve, float t0, float t1, double gap) {
+  const std::vector<double> knots = CurveInteriorKnotParams(curve);
+  std::vector<double> at;
+  const double lo = std::min(t0, t1), hi = std::max(t0, t1);
+  for (size_t i = 0; i < knots.size(); ++i) {
+    const double t = knots[i];
+    if (!(t > lo && t < hi)) continue;
+    // One-sided derivatives a little way into the spans on either side.
+    const double before = i > 0 ? knots[i - 1] : 0.0, after = i + 1 < knots.size() ? knots[i + 1] : 1.0;
+    const double h = 1e-7 * std::min(std::fabs(t - before), std::fabs(after - t));
+    double a[6], b[6];
+    if (!ciEval(curve, t - h, a, a + 3) || !ciEval(curve, t + h, b, b + 3)) continue;
+    const double la = sgmix::norm(a + 3), lb = sgmix::norm(b + 3);
+    if (!(la > 0.0 && lb > 0.0)) continue;
+    const double jump = std::hypot(a[3] - b[3], a[4] - b[4], a[5] - b[5]);
+    if (jump > 1e-3 * std::max(la, lb)) at.push_back(t);
+  }
+  std::sort(at.begin(), at.end());
+  if (t1 < t0) std::reverse(at.begin(), at.end());
+  std::vector<float> kept;
+  double last[3], end[3], p[3];
+  if (!ciEval(curve, t0, last, nullptr) || !ciEval(curve, t1, end, nullptr)) return kept;
+  for (const double t : at) {
+    const float ft = static_cast<float>(t);
+    if (!(ft > std::min(t0, t1) && ft < std::max(t0, t1)) || !ciEval(curve, ft, p, nullptr)) continue;
+    if (std::hypot(p[0] - last[0], p[1] - last[1], p[2] - last[2]) <= gap ||
+        std::hypot(p[0] - end[0], p[1] - end[1], p[2] - end[2]) <= gap)
+      continue;
+    kept.push_back(ft);
+    std::copy(p, p + 3, last);
+  }
+  return kept;
+}
+
+// The nearest point to p of the curve between parameters ta and tb: the
+// nearest of five even points of the bracket (and, with `search`, of the
+// float search over the whole curve held in the bracket) polished by
+// Newton steps on the distance in double precision. Its parameter in *at,
+// the point and the curve's derivative there in c (6 doubles).
+bool ciNearestOnCurve(const int32_t* curve, const double* p, double ta, double tb, bool search, double* at, double* c) {
+  const double lo = std::min(ta, tb), hi = std::max(ta, tb);
+  double t = lo, best = 1e300, r[6];
+  auto consider = [&](double s) {
+    if (!ciEval(curve, s, r, nullptr)) return;
+    const double d = std::hypot(r[0] - p[0], r[1] - p[1], r[2] - p[2]);
+    if (d < best) best = d, t = s;
+  };
+  for (int k = 0; k <= 4; ++k) consider(lo + (hi - lo) * k / 4.0);
+  if (search) {
+    const float fp[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    float ft = -1.0f, near[3] = {};
+    SGM_NEAREST_POINT_ON_CURVE(fp, curve, &ft, near);
+    if (std::isfinite(ft)) consider(std::clamp(static_cast<double>(ft), lo, hi));
+  }
+  for (int it = 0; it < 8; ++it) {
     if (!ciEval(curve, t, r, r + 3)) return false;
     const double d[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
     const double dd = sgmix::dot(r + 3, r + 3);
     if (!(dd > 0.0)) break;
-    const double nt = std::clamp(t - sgmix::dot(d, r + 3) / dd, 0.0, 1.0);
+    const double nt = std::clamp(t - sgmix::dot(d, r + 3) / dd, lo, hi);
     if (std::fabs(nt - t) < 1e-14) break;
     t = nt;
   }
-  return ciEval(curve, t, c, nullptr);
+  *at = t;
+  return ciEval(curve, t, c, c + 3);
 }
 
 // The foot of p on the face from (u, v) by Gauss-Newton steps, held in the
@@ -123,31 +185,118 @@ bool ciFoot(const int32_t* face, const double* p, double* u, double* v) {
 
 using CiSeg = sgmix::UvSegment;
 
-// A fitted segment carried onto the curve: a segment whose middle maps to
-// a face point farther than `limit` from the curve's foot on the face is
-// halved at that foot, the halves keeping the segment's own end tangents.
-// A middle whose foot lies away from the segment (across a seam or at a
-// collapsed edge) keeps the segment; at most `room` segments in out (the
-// first half keeps a place for the second).
-void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, double limit, int depth, size_t room,
-              std::vector<CiSeg>* out) {
+// The slope per unit of the curve's parameter of its image on the face at
+// (u, v), the curve's derivative taken at t, or just inside [lo, hi] where
+// t is an end of it (the side of a corner the piece lies on).
+bool ciSlope(const int32_t* curve, const int32_t* face, double t, double lo, double hi, double u, double v, double* s) {
+  const double inside = 1e-7 * (hi - lo);
+  if (t <= lo) t = lo + inside;
+  if (t >= hi) t = hi - inside;
+  double c[6], f[12];
+  if (!ciEval(curve, t, c, c + 3) || !sgmix::surfaceD1(face, u, v, f)) return false;
+  sgmix::paramAlong(f + 6, f + 9, c + 3, s, s + 1);
+  return std::isfinite(s[0]) && std::isfinite(s[1]);
+}
+
+CiSeg ciPiece(double u0, double u1, double du0, double du1, double v0, double v1, double dv0, double dv1) {
+  const double words[8] = {u0, u1, du0, du1, v0, v1, dv0, dv1};
+  CiSeg h{};
+  for (int k = 0; k < 8; ++k) h[static_cast<size_t>(k)] = static_cast<float>(words[k]);
+  const int one = 1;
+  float box[4];
+  SEGMENT_TABLE_SCAN(&one, h.data(), box);
+  return h;
+}
+
+// A fitted segment carried onto the curve. With `span` it is the image of
+// the curve between parameters ta and tb, whose image slopes per unit of
+// the parameter at its ends are sa and sb; without it it lies somewhere
+// between ta and tb (searched over the whole curve as well). A segment
+// whose middle maps to a face point farther than `limit` from the curve's
+// foot on the face, or with a quarter point farther than `allowed` from
+// the curve, is halved (with `span`, a segment of the fit is first rebuilt
+// as the image of its stretch and measured again): with `span` into the
+// images of the two stretches of the curve, at the foot, with the curve's
+// own slopes; otherwise at the foot, the halves keeping the segment's end
+// slopes and taking its slope there. A segment whose middle's foot lies
+// away from it (across a seam or at a collapsed edge) is halved where its
+// middle stands, and only when that foot lies farther than `allowed`. At most `room`
+// segments in out (the first half keeps a place for the second); a segment
+// kept at the depth limit or for want of room farther than `allowed` from
+// the curve sets *coarse.
+struct CiStretch {
+  double ta, tb;
+  bool span;
+  double sa[2], sb[2];
+  // The segment is the fit's own, not yet rebuilt from the curve.
+  bool fitted;
+};
+void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, const CiStretch& st, double limit,
+              double allowed, int depth, size_t room, std::vector<CiSeg>* out, bool* coarse) {
   auto keep = [&] { out->push_back(g); };
-  if (depth >= 10 || out->size() + 2 > room) return keep();
+  // A carried end beyond the curve's end is a straight piece along the
+  // end's tangent.
+  if (st.span && st.ta == st.tb) return keep();
   double um = 0.0, vm = 0.0;
   sgmix::segmentMiddle(g, &um, &vm);
   if (!(um >= 0.0 && um <= 1.0 && vm >= 0.0 && vm <= 1.0)) return keep();
-  double r[12], c[3];
-  if (!sgmix::surfaceD1(face, um, vm, r) || !ciNearestOnCurve(curve, r, c)) return keep();
-  double u = um, v = vm;
-  if (!ciFoot(face, c, &u, &v)) return keep();
+  double r[12], c[6], t = 0.0;
+  if (!sgmix::surfaceD1(face, um, vm, r) || !ciNearestOnCurve(curve, r, st.ta, st.tb, !st.span, &t, c)) return keep();
+  double u = um, v = vm, off = 0.0, f[12];
   const double chord = std::hypot(g[1] - g[0], g[5] - g[4]);
-  if (std::hypot(u - um, v - vm) > 0.25 * chord) return keep();
-  double f[12];
-  if (!sgmix::surfaceD1(face, u, v, f) || !(std::hypot(f[0] - r[0], f[1] - r[1], f[2] - r[2]) > limit)) return keep();
+  const bool onFace = ciFoot(face, c, &u, &v) && sgmix::surfaceD1(face, u, v, f);
+  const bool footed = onFace && std::hypot(u - um, v - vm) <= 0.25 * chord;
+  if (onFace) off = std::hypot(f[0] - r[0], f[1] - r[1], f[2] - r[2]);
+  if (!footed) {
+    // A foot away from the segment: only a middle farther than `allowed`
+    // from it is taken for off the curve.
+    u = um, v = vm;
+    if (!(off > allowed)) off = 0.0;
+  }
+  // A segment whose middle lies on the curve may run past a turn of it: a
+  // quarter point farther than `allowed` from the curve's foot on the face.
+  for (int q = 1; q <= 3 && !(off > limit); q += 2) {
+    double uq = HermiteValue(g.data(), 0.25 * q), vq = HermiteValue(g.data() + 4, 0.25 * q);
+    double e[12], cq[6], fq[12], tq = 0.0;
+    if (!sgmix::surfaceD1(face, uq, vq, e) || !ciNearestOnCurve(curve, e, st.ta, st.tb, !st.span, &tq, cq) ||
+        !ciFoot(face, cq, &uq, &vq) || !sgmix::surfaceD1(face, uq, vq, fq))
+      continue;
+    const double d = std::hypot(fq[0] - e[0], fq[1] - e[1], fq[2] - e[2]);
+    if (d > allowed) off = d;
+  }
+  if (!(off > limit)) return keep();
+  if (st.span && st.fitted) {
+    // A fitted segment off the curve is rebuilt as the image of its
+    // stretch, with the curve's own slopes at its ends, and measured again.
+    CiStretch own = st;
+    own.fitted = false;
+    const double h = st.tb - st.ta;
+    const CiSeg image = ciPiece(g[0], g[1], st.sa[0] * h, st.sb[0] * h, g[4], g[5], st.sa[1] * h, st.sb[1] * h);
+    return ciRefine(curve, face, image, own, limit, allowed, depth, room, out, coarse);
+  }
+  if (depth >= kCiRefineDepth || out->size() + 2 > room) {
+    if (!(off <= allowed)) *coarse = true;
+    return keep();
+  }
   CiSeg first, second;
-  sgmix::halveSegment(g, u, v, &first, &second);
-  ciRefine(curve, face, first, limit, depth + 1, room - 1, out);
-  ciRefine(curve, face, second, limit, depth + 1, room, out);
+  CiStretch a = st, b = st;
+  const bool split = footed;
+  a.tb = b.ta = t;
+  double sm[2], sn[2];
+  if (st.span && split && t > std::min(st.ta, st.tb) && t < std::max(st.ta, st.tb) &&
+      ciSlope(curve, face, t, std::min(st.ta, t), std::max(st.ta, t), u, v, sm) &&
+      ciSlope(curve, face, t, std::min(t, st.tb), std::max(t, st.tb), u, v, sn)) {
+    const double ha = t - st.ta, hb = st.tb - t;
+    first = ciPiece(g[0], u, st.sa[0] * ha, sm[0] * ha, g[4], v, st.sa[1] * ha, sm[1] * ha);
+    second = ciPiece(u, g[1], sn[0] * hb, st.sb[0] * hb, v, g[5], sn[1] * hb, st.sb[1] * hb);
+    a.sb[0] = sm[0], a.sb[1] = sm[1], b.sa[0] = sn[0], b.sa[1] = sn[1];
+  } else {
+    sgmix::halveSegment(g, u, v, &first, &second);
+    a = b = st;
+    a.span = b.span = false;
+  }
+  ciRefine(curve, face, first, a, limit, allowed, depth + 1, room - 1, out, coarse);
+  ciRefine(curve, face, second, b, limit, allowed, depth + 1, room, out, coarse);
 }
 
 struct CiCrossing {
@@ -297,27 +446,56 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
   // tolerance (or the rounding of the face's size), within the room of
   // the output.
   const double limit = std::max(0.01 * static_cast<double>(*tol), 1e-7 * std::sqrt(area));
-  bool tooMany = false;
-  auto convert = [&](std::vector<float> pts, const int32_t* on) {
+  // A segment left farther than the tolerance itself makes the image coarse.
+  const double allowed = std::max(static_cast<double>(*tol), limit);
+  bool tooMany = false, coarse = false;
+  // A piece that starts where the last run ended continues that run.
+  // The segments of a fit through samples of the curve run from sample to
+  // sample, save where a run is cut: a segment whose ends are samples is
+  // the image of the curve between their parameters, any other lies
+  // between the first and last samples' parameters.
+  auto convert = [&](std::vector<float> pts, const std::vector<double>& at, const int32_t* on, bool join) {
     int n = static_cast<int>(pts.size() / 3);
-    if (n < 2) return;
+    if (n < 2 || at.size() != static_cast<size_t>(n)) return;
     std::vector<int> lengths(n + TS_CHAIN_EXTRA);
     std::vector<float> fitted(12 * (n + TS_CHAIN_EXTRA));
     int runs = 0, fittedCount = 0;
     TS_POINTS_TO_TRIM_SEGMENTS(&n, pts.data(), face, &closedU, &closedV, &pole, poleFlags, &runs, &fittedCount,
                                lengths.data(), fitted.data());
+    // The sample at a segment end, searched forward from the last one found.
+    size_t next = 0;
+    auto endParam = [&](float u, float v, double* t) {
+      double f[12];
+      if (!sgmix::surfaceD1(face, u, v, f)) return false;
+      for (size_t k = next; k < at.size(); ++k)
+        if (std::hypot(f[0] - pts[3 * k], f[1] - pts[3 * k + 1], f[2] - pts[3 * k + 2]) <= limit) {
+          *t = at[k];
+          next = k;
+          return true;
+        }
+      return false;
+    };
     std::vector<float> segs;
     int count = 0;
-    for (int r = 0, at = 0; r < runs; ++r) {
+    for (int r = 0, first = 0; r < runs; ++r) {
       std::vector<CiSeg> refined;
       for (int i = 0; i < lengths[r]; ++i) {
         CiSeg g;
-        std::copy(fitted.begin() + 12 * (at + i), fitted.begin() + 12 * (at + i + 1), g.begin());
+        std::copy(fitted.begin() + 12 * (first + i), fitted.begin() + 12 * (first + i + 1), g.begin());
         const size_t room = static_cast<size_t>(
-            std::max(TS_CURVE_IMAGE_MAX_SEGMENTS - *nseg - count - (fittedCount - at - i - 1) - 1, 1));
-        ciRefine(on, face, g, limit, 0, room, &refined);
+            std::max(TS_CURVE_IMAGE_MAX_SEGMENTS - *nseg - count - (fittedCount - first - i - 1) - 1, 1));
+        CiStretch st{at.front(), at.back(), false, {}, {}, true};
+        double ta = 0.0, tb = 0.0;
+        if (endParam(g[0], g[4], &ta) && endParam(g[1], g[5], &tb)) st = {ta, tb, true, {}, {}, true};
+        // The curve's slopes at the ends of a segment from sample to sample.
+        if (st.span && st.ta != st.tb) {
+          const double lo = std::min(st.ta, st.tb), hi = std::max(st.ta, st.tb);
+          st.span = ciSlope(on, face, st.ta, lo, hi, g[0], g[4], st.sa) &&
+                    ciSlope(on, face, st.tb, lo, hi, g[1], g[5], st.sb);
+        }
+        ciRefine(on, face, g, st, limit, allowed, 0, room, &refined, &coarse);
       }
-      at += lengths[r];
+      first += lengths[r];
       lengths[r] = static_cast<int>(refined.size());
       for (const CiSeg& g : refined) segs.insert(segs.end(), g.begin(), g.end());
       count += lengths[r];
@@ -327,23 +505,51 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
       return;
     }
     std::copy(segs.begin(), segs.begin() + 12 * count, segments + 12 * *nseg);
-    std::copy(lengths.begin(), lengths.begin() + runs, runLengths + *nruns);
+    int from = 0;
+    if (join && *nseg > 0 && *nruns > 0 && runs > 0 && count > 0) {
+      const float* last = segments + 12 * (*nseg - 1);
+      const float* first = segments + 12 * *nseg;
+      if (std::fabs(last[1] - first[0]) <= 1e-6f && std::fabs(last[5] - first[4]) <= 1e-6f) {
+        runLengths[*nruns - 1] += lengths[0];
+        from = 1;
+      }
+    }
+    std::copy(lengths.begin() + from, lengths.begin() + runs, runLengths + *nruns);
     *nseg += count;
-    *nruns += runs;
+    *nruns += runs - from;
   };
-  auto addEnds = [&](std::vector<float>& pts, bool first, bool last) {
-    if (*extend == 0) return;
-    if (first && moved[0])
+  // A carried end lies beyond the curve's end: its parameter is the end's.
+  auto addEnds = [&](std::vector<float>& pts, std::vector<double>& at, bool first, bool last) {
+    if (*extend == 0 || at.empty()) return;
+    if (first && moved[0]) {
       pts.insert(pts.begin(), {static_cast<float>(movedPt[0][0]), static_cast<float>(movedPt[0][1]),
                                static_cast<float>(movedPt[0][2])});
-    if (last && moved[1])
+      at.insert(at.begin(), at.front());
+    }
+    if (last && moved[1]) {
       pts.insert(pts.end(), {static_cast<float>(movedPt[1][0]), static_cast<float>(movedPt[1][1]),
                              static_cast<float>(movedPt[1][2])});
+      at.push_back(at.back());
+    }
+  };
+  // A curve is sampled and fitted corner to corner, so that each side of a
+  // corner keeps its own tangent; the pieces join into one run.
+  auto image = [&](const int32_t* on, float t0, float t1, int minimum, bool first, bool last) {
+    std::vector<float> at = ciCorners(on, t0, t1, *tol);
+    at.insert(at.begin(), t0);
+    at.push_back(t1);
+    const double whole = std::max(std::fabs(static_cast<double>(t1) - t0), 1e-30);
+    for (size_t k = 0; k + 1 < at.size() && !tooMany; ++k) {
+      const double share = std::fabs(static_cast<double>(at[k + 1]) - at[k]) / whole;
+      const int least = std::max(2, static_cast<int>(std::ceil((minimum - 1) * share)) + 1);
+      std::vector<double> params;
+      std::vector<float> pts = ciSamples(on, at[k], at[k + 1], spanTol, least, &tooMany, &params);
+      addEnds(pts, params, first && k == 0, last && k + 2 == at.size());
+      convert(pts, params, on, k > 0);
+    }
   };
   if (curve[0] != 105) {
-    std::vector<float> pts = ciSamples(curve, endT[0], endT[1], spanTol, 101, &tooMany);
-    addEnds(pts, true, true);
-    convert(pts, curve);
+    image(curve, endT[0], endT[1], 101, true, true);
   } else {
     const int pieces = COMPOSITE_CURVE_MEMBER_COUNT(curve);
     std::vector<int32_t> piece(curve[1]);
@@ -351,9 +557,7 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
       int ps = 1;
       COMPOSITE_CURVE_MEMBER(curve, &i, piece.data(), &ps);
       if (ps != 0) continue;
-      std::vector<float> pts = ciSamples(piece.data(), 0.0f, 1.0f, spanTol, 11, &tooMany);
-      addEnds(pts, i == 1, i == pieces);
-      convert(pts, piece.data());
+      image(piece.data(), 0.0f, 1.0f, 11, i == 1, i == pieces);
     }
   }
   if (tooMany) {
@@ -366,6 +570,7 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
     return;
   }
   SEGMENT_TABLE_SCAN(nseg, segments, box);
+  if (coarse) *status = 3;
 }
 
 }  // namespace

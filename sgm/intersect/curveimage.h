@@ -18,7 +18,11 @@ constexpr int TS_CURVE_IMAGE_MAX_SEGMENTS = 1200;
 // (u min, u max, v min, v max). status 0; 1 for a face that is not
 // trimmed, an end off the face with no crossing to fall back on, or no
 // segment; 2 for an image that needs more than TS_CURVE_IMAGE_MAX_SEGMENTS
-// segments or runs (nothing is delivered); a failed member lookup's status.
+// segments or runs (nothing is delivered); 3 for an image delivered with a
+// segment that stays farther than the tolerance from the curve where its
+// halvings or the room ran out (segments are carried onto the curve to a
+// hundredth of the tolerance, the curve fitted corner to corner); a failed
+// member lookup's status.
 void TS_CURVE_TO_TRIM_SEGMENTS(int32_t* curve, int32_t* face, const float* tol, const int* extend, int* startMember,
                                int* endMember, int* nseg, float* segments, int* nruns, int* runLengths, float* box,
                                int* status);

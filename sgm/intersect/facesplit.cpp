@@ -226,7 +226,10 @@ void fsSplit(int32_t* face, int32_t* curve, const float* tol, int32_t* out, cons
   float cbox[4];
   const int extend = 1;
   TS_CURVE_TO_TRIM_SEGMENTS(curve, face, tol, &extend, &sm, &em, &nseg, chain.data(), &nruns, runs.data(), cbox, &st);
-  if (st != 0 || nseg < 1) {
+  // An image that strays from the curve somewhere (status 3) builds no
+  // piece; it still tells a cut through a hole.
+  const bool stray = st == 3 && nseg > 0;
+  if ((st != 0 && !stray) || nseg < 1) {
     *status = st != 0 ? st : 1;
     return;
   }
@@ -246,6 +249,10 @@ void fsSplit(int32_t* face, int32_t* curve, const float* tol, int32_t* out, cons
   // The pieces' loops run from the outer loop to the outer loop: a cut
   // through a hole is not taken.
   if (fsChainMeetsHole(face, chain)) return;
+  if (stray) {
+    *status = st;
+    return;
+  }
   int startMember = 0, startSeg = 0, endMember = 0, endSeg = 0;
   float startT = 0, endT = 0;
   if (!fsLocate(face, box, chain[0], chain[4], &startMember, &startSeg, &startT) ||
