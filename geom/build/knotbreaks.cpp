@@ -54,32 +54,35 @@ std::vector<float> knotBreaks(const int32_t* blob) {
   const int m = static_cast<int>(knots.size());
   // The knots are parameters of the underlying curve; the evaluator takes
   // the curve's own parameter over its range and direction.
-  const float r0 = GeomBlobReal(blob, GEOM_BLOB_RANGE), r1 = GeomBlobReal(blob, GEOM_BLOB_RANGE + 1);
-  auto own = [&](float k) {
+  const double r0 = GeomBlobReal(blob, GEOM_BLOB_RANGE), r1 = GeomBlobReal(blob, GEOM_BLOB_RANGE + 1);
+  auto own = [&](double k) {
     if (r1 == r0) return k;
-    const float s = (k - r0) / (r1 - r0);
-    return blob[GEOM_BLOB_DIRECTION] == 0 ? s : 1.0f - s;
+    const double s = (k - r0) / (r1 - r0);
+    return blob[GEOM_BLOB_DIRECTION] == 0 ? s : 1.0 - s;
   };
   std::vector<float> list;
   list.reserve(static_cast<size_t>(std::max(m, 2)));
   list.push_back(0.0f);
   for (int i = 1; i + 1 < m; ++i) {
-    const float t1 = own(knots[i] - 0.001f * (knots[i] - knots[i - 1]));
-    const float t2 = own(knots[i] + 0.001f * (knots[i + 1] - knots[i]));
-    float a[6] = {}, b[6] = {};
-    int s = 0;
-    const int order = 1;
-    SGM_CURVE_EVALUATE(blob, &t1, &order, a, &s);
-    SGM_CURVE_EVALUATE(blob, &t2, &order, b, &s);
-    const float* d1 = a + 3;
-    const float* d2 = b + 3;
-    const float p = std::sqrt(d1[0] * d1[0] + d1[1] * d1[1] + d1[2] * d1[2]) *
-                    std::sqrt(d2[0] * d2[0] + d2[1] * d2[1] + d2[2] * d2[2]);
-    if (p == 0.0f) continue;
-    const float x = (d1[1] * d2[2] - d1[2] * d2[1]) / p, y = (d1[2] * d2[0] - d1[0] * d2[2]) / p,
-                z = (d1[0] * d2[1] - d1[1] * d2[0]) / p;
-    const float sine = std::min(std::sqrt(x * x + y * y + z * z), 1.0f);
-    if (std::asin(sine) >= 0.15f) list.push_back(knots[i]);
+    // The derivatives a thousandth of the span into the spans on either
+    // side, in double precision: a narrow span's step is below a single
+    // precision parameter's resolution.
+    const double k = knots[i];
+    const double t1 = own(k - 0.001 * (k - knots[i - 1])), t2 = own(k + 0.001 * (knots[i + 1] - k));
+    double a[12] = {}, b[12] = {};
+    int s1 = 0, s2 = 0;
+    CrvevlDbl(blob, t1, 1, a, &s1);
+    CrvevlDbl(blob, t2, 1, b, &s2);
+    if (s1 == 1 || s2 == 1) continue;
+    const double* d1 = a + 3;
+    const double* d2 = b + 3;
+    const double p = std::sqrt(d1[0] * d1[0] + d1[1] * d1[1] + d1[2] * d1[2]) *
+                     std::sqrt(d2[0] * d2[0] + d2[1] * d2[1] + d2[2] * d2[2]);
+    if (!(p > 0.0)) continue;
+    const double x = (d1[1] * d2[2] - d1[2] * d2[1]) / p, y = (d1[2] * d2[0] - d1[0] * d2[2]) / p,
+                 z = (d1[0] * d2[1] - d1[1] * d2[0]) / p;
+    const double sine = std::min(std::sqrt(x * x + y * y + z * z), 1.0);
+    if (std::asin(sine) >= 0.15) list.push_back(knots[i]);
   }
   list.push_back(1.0f);
   return list;

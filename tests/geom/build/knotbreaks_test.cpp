@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "geom/math/blobheader.h"
@@ -140,6 +141,52 @@ TEST(CurveKnotBreakpoints, EveryTurningKnotOfThousandsOfKnots) {
     CURVE_KNOT_BREAKPOINTS_E1(b.data(), &count, &needed, cut.data(), &status);
     EXPECT_EQ(status, 0) << n;
     EXPECT_EQ(cut, want) << n;
+  }
+}
+
+// Degree-1 curves of form 102 through (0,0,0), (1,0,0), a third pole that
+// turns by a seeded angle of 20 to 160 degrees and a fourth that turns back
+// by another, the middle span narrow (1.1e-6 to 1e-4 of the range) at a
+// seeded place: both ends of the narrow span are listed, and the interior
+// knot values come back as parameters of the range however near.
+TEST(CurveKnotBreakpoints, BothEndsOfANarrowSpanBetweenTurns) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> angle(20.0, 160.0), at(0.2, 0.8), logGap(std::log(1.1e-6), std::log(1e-4));
+    for (int trial = 0; trial < 20; ++trial) {
+      const float k1 = static_cast<float>(at(g));
+      const float k2 = static_cast<float>(k1 + std::exp(logGap(g)));
+      ASSERT_LT(k1, k2);
+      const double a1 = angle(g) * kPi / 180, a2 = a1 - angle(g) * kPi / 180;
+      const float p2[3] = {static_cast<float>(1 + std::cos(a1)), static_cast<float>(std::sin(a1)), 0};
+      const float pts[12] = {0,
+                             0,
+                             0,
+                             1,
+                             0,
+                             0,
+                             p2[0],
+                             p2[1],
+                             0,
+                             static_cast<float>(p2[0] + std::cos(a2)),
+                             static_cast<float>(p2[1] + std::sin(a2)),
+                             0};
+      const float knots[6] = {0, 0, k1, k2, 1, 1};
+      std::vector<int32_t> b(25 + 6 + 12, 0);
+      GeomBlobHeaderInit(GEOM_CURVE_BODY, 102, GEOM_ORIGIN_OWN, 0, nullptr, b.data());
+      b[21] = 4, b[22] = 2, b[23] = 3, b[24] = 0;
+      GeomBlobSetReals(b.data(), 25, knots, 6);
+      GeomBlobSetReals(b.data(), 31, pts, 12);
+      b[1] = 43;
+      const std::vector<float> got = breaks(b);
+      ASSERT_EQ(got.size(), 4u) << "seed " << seed << " knots " << k1 << " " << k2;
+      EXPECT_EQ(got[1], k1);
+      EXPECT_EQ(got[2], k2);
+      const std::vector<double> interior = CurveInteriorKnotParams(b.data());
+      ASSERT_EQ(interior.size(), 2u);
+      EXPECT_EQ(interior[0], static_cast<double>(k1));
+      EXPECT_EQ(interior[1], static_cast<double>(k2));
+    }
   }
 }
 
