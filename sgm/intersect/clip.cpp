@@ -592,8 +592,8 @@ void CLIP_BRANCH_TO_TRIMMED_FACES(const int32_t* a, const int32_t* b, int* count
     faceParams(f, g, points + 3 * i, u, v);
   };
   auto placeBoth = [&](int i) {
-    place(i, &ua, &va, a, st.general1, st.degenerate1, st.collapsedAt0First, st.collapsedAt1First);
-    place(i, &ub, &vb, b, st.general2, st.degenerate2, st.collapsedAt0Second, st.collapsedAt1Second);
+    place(i, &ua, &va, a, SgmTraceGeneralData(1, a), st.degenerate1, st.collapsedAt0First, st.collapsedAt1First);
+    place(i, &ub, &vb, b, SgmTraceGeneralData(2, b), st.degenerate2, st.collapsedAt0Second, st.collapsedAt1Second);
   };
   auto inBoth = [&](double au, double av, double bu, double bv) {
     return !outside(classify(a, au, av)) && !outside(classify(b, bu, bv));

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "geom/build/buildhooks.h"
 #include "geom/eval/geosurface.h"
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/planetrace.h"
@@ -116,6 +119,90 @@ bool followFoot(const double* p, const int32_t* s, double* uio, double* vio, dou
   return true;
 }
 
+// Nodes of a surface for the feet of one trace: every knot line and three
+// parameters inside each span (fewer where the spans are many), at least
+// 17 a side, at most 65. A foot without a guess, or whose guess does not
+// settle, is followed from the nearest nodes before a global projection.
+struct FootGrid {
+  const int32_t* surface = nullptr;
+  std::vector<double> u, v, p;
+  std::vector<char> ok;
+
+  static std::vector<double> params(std::vector<double> knots) {
+    knots.erase(std::remove_if(knots.begin(), knots.end(), [](double k) { return !(k > 0.0 && k < 1.0); }),
+                knots.end());
+    knots.push_back(0.0), knots.push_back(1.0);
+    std::sort(knots.begin(), knots.end());
+    knots.erase(std::unique(knots.begin(), knots.end()), knots.end());
+    constexpr size_t kMost = 65;
+    if (knots.size() > kMost) {
+      std::vector<double> thin;
+      for (size_t i = 0; i < kMost; ++i) thin.push_back(knots[i * (knots.size() - 1) / (kMost - 1)]);
+      return thin;
+    }
+    const size_t spans = knots.size() - 1;
+    size_t inside = 3;
+    while (inside > 0 && spans * (inside + 1) + 1 > kMost) --inside;
+    while (spans * (inside + 1) + 1 < 17) ++inside;
+    std::vector<double> out;
+    for (size_t i = 0; i < spans; ++i)
+      for (size_t j = 0; j <= inside; ++j)
+        out.push_back(knots[i] + (knots[i + 1] - knots[i]) * static_cast<double>(j) / static_cast<double>(inside + 1));
+    out.push_back(1.0);
+    return out;
+  }
+  void build(const int32_t* s) {
+    surface = s;
+    std::vector<double> ku, kv;
+    if (!SgmSurfaceKnotBreaks(s, &ku, &kv)) ku.clear(), kv.clear();
+    u = params(std::move(ku)), v = params(std::move(kv));
+    p.assign(3 * u.size() * v.size(), 0.0);
+    ok.assign(u.size() * v.size(), 0);
+    for (size_t j = 0; j < v.size(); ++j)
+      for (size_t i = 0; i < u.size(); ++i) {
+        double e[12];
+        const size_t n = j * u.size() + i;
+        if (!surfaceD1(s, u[i], v[j], e)) continue;
+        ok[n] = 1;
+        for (int c = 0; c < 3; ++c) p[3 * n + c] = e[c];
+      }
+  }
+  // The foot of q followed from the three nearest nodes: the nearest that
+  // settles, with its evaluation in r; false, with the nearest node's
+  // parameters in (uo, vo), when none does.
+  bool foot(const double* q, double* uo, double* vo, double* r) const {
+    size_t best[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    double bd[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    for (size_t n = 0; n < ok.size(); ++n) {
+      if (!ok[n]) continue;
+      const double d = dist(q, &p[3 * n]);
+      for (int k = 0; k < 3; ++k)
+        if (d < bd[k]) {
+          for (int m = 2; m > k; --m) bd[m] = bd[m - 1], best[m] = best[m - 1];
+          bd[k] = d, best[k] = n;
+          break;
+        }
+    }
+    if (best[0] != SIZE_MAX) *uo = u[best[0] % u.size()], *vo = v[best[0] / u.size()];
+    bool found = false;
+    double nearest = HUGE_VAL;
+    for (size_t n : best) {
+      if (n == SIZE_MAX) break;
+      double fu = u[n % u.size()], fv = v[n / u.size()], e[12];
+      if (!followFoot(q, surface, &fu, &fv, e)) continue;
+      const double d = dist(q, e);
+      if (d >= nearest) continue;
+      nearest = d, found = true;
+      *uo = fu, *vo = fv;
+      for (int c = 0; c < 12; ++c) r[c] = e[c];
+    }
+    return found;
+  }
+};
+
+// The nodes of the two surfaces while a trace runs.
+thread_local const FootGrid* tFootGrids[2] = {nullptr, nullptr};
+
 // The marching surface's point at (fixed t, running s) of its iso-line.
 struct IsoLine {
   const int32_t* s1;
@@ -124,7 +211,7 @@ struct IsoLine {
   double t;
   const int32_t* marching() const { return m == 1 ? s1 : s2; }
   const int32_t* other() const { return m == 1 ? s2 : s1; }
-  MemWordIndex otherGeneral() const { return m == 1 ? SgmTraceState().general2 : SgmTraceState().general1; }
+  MemWordIndex otherGeneral() const { return SgmTraceGeneralData(m == 1 ? 2 : 1, other()); }
   bool at(double s, Ev* e, const double** tangent) const {
     const bool ok = d == 1 ? eval(marching(), t, s, e) : eval(marching(), s, t, e);
     *tangent = d == 1 ? e->sv() : e->su();
@@ -135,6 +222,14 @@ struct IsoLine {
   // followed by local steps first.
   void foot(const double* p, double* gu, double* gv, Ev* f) const {
     if (*gu >= 0.0 && *gu <= 1.0 && *gv >= 0.0 && *gv <= 1.0 && followFoot(p, other(), gu, gv, f->r)) return;
+    // Within a trace, the nodes give the start of the projection as well.
+    const FootGrid* grid = tFootGrids[m == 1 ? 1 : 0];
+    if (grid && grid->surface == other()) {
+      *gu = *gv = -1.0;
+      if (grid->foot(p, gu, gv, f->r)) return;
+      project(p, other(), 0, gu, gv, f->r);
+      return;
+    }
     project(p, other(), otherGeneral(), gu, gv, f->r);
   }
   // Writes a start record.
@@ -220,8 +315,8 @@ void refineTangential(const int32_t* s1, const int32_t* s2, double* u1, double* 
     double mid[3];
     for (int c = 0; c < 3; ++c) mid[c] = 0.5 * (a.p()[c] + b.p()[c]);
     Ev fa, fb;
-    project(mid, s1, st.general1, u1, v1, fa.r);
-    project(mid, s2, st.general2, u2, v2, fb.r);
+    project(mid, s1, SgmTraceGeneralData(1, s1), u1, v1, fa.r);
+    project(mid, s2, SgmTraceGeneralData(2, s2), u2, v2, fb.r);
   }
 }
 
@@ -1036,6 +1131,17 @@ void ISO_LINE_START_POINTS(const int32_t* s1, const int32_t* s2, const int* mIn,
   }
 }
 
+MemWordIndex SgmTraceGeneralData(int which, const int32_t* surface) {
+  TraceState& st = SgmTraceState();
+  MemWordIndex& g = which == 1 ? st.general1 : st.general2;
+  if (g == 0) {
+    int status = 0;
+    SgmGenSrfPrp(surface, &g, &status);
+    if (status != 0) g = 0;
+  }
+  return g;
+}
+
 void TRACE_PREPARE_SURFACES(const int32_t* s1, const int32_t* s2, const float* /*tol*/, int* status) {
   TraceState& st = SgmTraceState();
   *status = 1;
@@ -1060,14 +1166,11 @@ void TRACE_PREPARE_SURFACES(const int32_t* s1, const int32_t* s2, const float* /
   SgmTraceSurfaceClosure(s2, &st.closedU2, &st.closedV2);
   st.extrapolate1 = s1[24] == 1 ? 1 : 0;
   st.extrapolate2 = s2[24] == 1 ? 1 : 0;
-  int st1 = 0, st2 = 0;
-  if (st.general1 == 0) SgmGenSrfPrp(s1, &st.general1, &st1);
-  if (st.general2 == 0) SgmGenSrfPrp(s2, &st.general2, &st2);
-  if (st1 != 0 || st2 != 0) return;
-  const int32_t* g1 = MemElementAddress(st.general1);
-  const int32_t* g2 = MemElementAddress(st.general2);
-  st.degenerate1 = g1[0], st.collapsedAt0First = g1[1], st.collapsedAt1First = g1[2];
-  st.degenerate2 = g2[0], st.collapsedAt0Second = g2[1], st.collapsedAt1Second = g2[2];
+  // The collapsed edges from the scan the property records take theirs
+  // from; the records themselves are built when a projection needs one.
+  int scan1 = 0, scan2 = 0;
+  GeomBuildSurfaceUvBoxScan(s1, &st.degenerate1, &st.collapsedAt0First, &st.collapsedAt1First, &scan1);
+  GeomBuildSurfaceUvBoxScan(s2, &st.degenerate2, &st.collapsedAt0Second, &st.collapsedAt1Second, &scan2);
   *status = 0;
 }
 
@@ -1235,7 +1338,7 @@ void TRACE_TANGENTIAL_BRANCH(const int32_t* s1, const int32_t* s2, const int* co
   const int ln = lineSurface == 1 ? 0 : 2, on = lineSurface == 1 ? 2 : 0;
   const int32_t* ls = lineSurface == 1 ? s1 : s2;
   const int32_t* os = lineSurface == 1 ? s2 : s1;
-  const MemWordIndex og = lineSurface == 1 ? st.general2 : st.general1;
+  const MemWordIndex og = lineSurface == 1 ? SgmTraceGeneralData(2, s2) : SgmTraceGeneralData(1, s1);
   const double du = rd[ln] - re[ln], dv = rd[ln + 1] - re[ln + 1];
   const double odu = rd[on] - re[on], odv = rd[on + 1] - re[on + 1];
   // Samples of the segment within the chord tolerance of its image.
@@ -1829,6 +1932,14 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
   int prep = 1;
   TRACE_PREPARE_SURFACES(s1, s2, tol, &prep);
   if (prep != 0) return;
+  FootGrid grids[2];
+  grids[0].build(s1), grids[1].build(s2);
+  struct GridScope {
+    explicit GridScope(const FootGrid* g) { tFootGrids[0] = g, tFootGrids[1] = g + 1; }
+    ~GridScope() { tFootGrids[0] = tFootGrids[1] = nullptr; }
+    GridScope(const GridScope&) = delete;
+    GridScope& operator=(const GridScope&) = delete;
+  } gridScope(grids);
 
   // Iso-lines of each family of both surfaces: on every knot line, at the
   // parameter square's sides and ns - 2 inside every span, ns rising from 3

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "utilities/memory/membase.h"
+
 // Records one iso-line may add.
 constexpr int TRACE_ISO_LINE_ROOM = 10;
 
@@ -43,10 +45,15 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
                                 int* branchCounts, int* pointCount, float* records, int* tangential, int* status);
 
 // Fills the two-surface group of TraceState: step 10 x the geometry
-// tolerance, closure and extrapolation flags, the property records and
-// collapsed edges. status 1 when the surfaces' widened boxes are apart or a
-// property record cannot be built.
+// tolerance, closure and extrapolation flags and collapsed edges (from the
+// surfaces' collapsed-edge scan). status 1 when the surfaces' widened boxes
+// are apart.
 void TRACE_PREPARE_SURFACES(const int32_t* s1, const int32_t* s2, const float* tol, int* status);
+
+// The property record (SgmGenSrfPrp) of surface `which` (1 or 2) of the
+// prepared pair, built on first use and kept in TraceState until
+// SgmTraceReleaseGeneralData; 0 when it cannot be built.
+MemWordIndex SgmTraceGeneralData(int which, const int32_t* surface);
 
 // Starts along the iso-line d = 1 (u = t) or d = 2 (v = t) of surface m
 // where it meets the other surface: at most 10 records written from
