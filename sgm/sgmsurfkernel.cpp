@@ -366,7 +366,7 @@ struct PatchSet {
 };
 
 constexpr int kPatchMaxOrder = 16;
-constexpr size_t kPatchMaxDoubles = size_t{1} << 23;
+constexpr size_t kPatchMaxDoubles = size_t{1} << 22;
 constexpr int kPatchMaxPops = 20000;
 
 // The surface sampled on its definition spans: the values of both
@@ -592,7 +592,8 @@ void patchSplit(const double* q, int nu, int nv, bool alongU, double* left, doub
 // the nearest bound first. A corner of a patch nearer than the best point
 // starts a descent kept to the patch's knot span, where the surface is one
 // polynomial (a crease is the border between two spans, each descended with
-// its own one-sided derivatives). Work is bounded by kPatchMaxPops splits.
+// its own one-sided derivatives). Work is bounded by kPatchMaxPops splits
+// and the pool's room.
 RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet& ps, RefinePoint best) {
   if (ps.spans.empty()) return best;
   const int nu = ps.nu, nv = ps.nv;
@@ -608,6 +609,7 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
   };
   if (best.f < HUGE_VAL) aimAt(best.u, best.v);
   const auto threshold = [&]() {
+    if (!(best.f < HUGE_VAL)) return HUGE_VAL;
     const double d = std::sqrt(best.f);
     return d - (1e-10 * d + 1e-13 * ps.scale);
   };
@@ -632,7 +634,9 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
       n.lb = patchLower(&ps.net[sp.at], nu, nv, point, nb, &n.alongU);
       if (n.lb < thr) push(n);
     }
-    for (int pops = 0; !heap.empty() && pops < kPatchMaxPops; ++pops) {
+    // The pool holds at most kPatchMaxDoubles.
+    const size_t maxPops = std::min<size_t>(kPatchMaxPops, kPatchMaxDoubles / (2 * per));
+    for (size_t pops = 0; !heap.empty() && pops < maxPops; ++pops) {
       std::pop_heap(heap.begin(), heap.end(), std::greater<>());
       const PatchNode n = heap.back();
       heap.pop_back();
@@ -694,6 +698,8 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
     }
   } catch (const std::bad_alloc&) {
   }
+  // A pool grown by a long search is given back.
+  if (pool.capacity() > (size_t{1} << 20)) std::vector<double>().swap(pool);
   return best;
 }
 
