@@ -101,6 +101,9 @@ int mDbNextElementGroup(DbElemCursor* cursor, int* elemId, int* groupId);
 // the end.
 int mDbInitGroupElemIter(DbElemCursor* cursor, int32_t groupId);
 int mDbNextGroupElem(DbElemCursor* cursor, int* elemId);
+// The next elements of the group walk, at most max into elemIds, their number in *taken: 0 when
+// max were taken, 13000213 when the group's elements ended, or another status (DbMembershipWalkTake).
+int mDbTakeGroupElems(DbElemCursor* cursor, int* elemIds, int max, int* taken);
 // Up to count node ids of an element (0 for empty slots).
 int mDbGetElemNodeIds(int32_t id, int count, int* nodeIds);
 

@@ -416,6 +416,11 @@ int mDbNextGroupElem(DbElemCursor* cursor, int* elemId) {
   return 0;
 }
 
+int mDbTakeGroupElems(DbElemCursor* cursor, int* elemIds, int max, int* taken) {
+  return DbMembershipWalkTake(&cursor->members, elemIx(DB_ELEM_IX_GROUP_ELEMENT),
+                              elemIx(DB_ELEM_IX_HIDDEN_GROUP_ELEMENT), cursor->id, elemIds, max, taken);
+}
+
 int mDbGetElemNodeIds(int32_t id, int count, int* nodeIds) {
   DbElemCursor cursor;
   if (int st = mDbInitElemNodeIter(&cursor, id)) return st;

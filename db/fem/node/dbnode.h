@@ -98,6 +98,9 @@ int mDbStatsNextGroupOfNode(DbNodeCursor* cursor, int* groupId);
 // the walk leaves the group.
 int mDbInitGroupNodeIter(DbNodeCursor* cursor, int32_t groupId);
 int mDbNextGroupNode(DbNodeCursor* cursor, int* nodeId);
+// The next nodes of the group walk, at most max into nodeIds, their number in *taken: 0 when max
+// were taken, 13000213 when the group's nodes ended, or another status (DbMembershipWalkTake).
+int mDbTakeGroupNodes(DbNodeCursor* cursor, int* nodeIds, int max, int* taken);
 
 // ---- geometry associations ---------------------------------------------------------
 int mDbSetNodeGeometry(int32_t nodeId, int32_t type, int32_t entityId, const float position[3], RecordKey node);

@@ -337,6 +337,11 @@ int mDbNextGroupNode(DbNodeCursor* cursor, int* nodeId) {
   return 0;
 }
 
+int mDbTakeGroupNodes(DbNodeCursor* cursor, int* nodeIds, int max, int* taken) {
+  return DbMembershipWalkTake(&cursor->members, nodeIx(DB_NODE_IX_GROUP_NODE), nodeIx(DB_NODE_IX_HIDDEN_GROUP_NODE),
+                              cursor->id, nodeIds, max, taken);
+}
+
 // ---- geometry associations ------------------------------------------------------------------
 
 int mDbSetNodeGeometry(int32_t nodeId, int32_t type, int32_t entityId, const float position[3], RecordKey node) {

@@ -20,3 +20,9 @@ int DbMembershipWalkStart(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTre
 // exhausted, or another engine status.
 int DbMembershipWalkNext(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTreeIndex* hiddenIndex, void* keyOut,
                          void* dataOut);
+// The entity ids of group `group` that follow in the merged order, at most `max` of them into ids,
+// their number in *taken: one look at each page of entries rather than a walk step each. 0 when
+// max were taken (more may follow; the walk stands at the next member); 13000213 when the group's
+// members ended, which ends the walk; another engine status, with the ids taken before it.
+int DbMembershipWalkTake(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTreeIndex* hiddenIndex, int32_t group,
+                         int32_t* ids, int max, int* taken);

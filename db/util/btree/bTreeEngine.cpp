@@ -376,6 +376,22 @@ int bTreeNext(BTreeIndex* index, BTreePosition* position, void* keyOut, void* da
   return 0;
 }
 
+int bTreeRunAt(BTreeIndex* index, const BTreePosition* position, const char** entries, int32_t* count,
+               int32_t* entrySize) {
+  using namespace btree_work;
+  if (int st = selectIndex(index, false)) return st;
+  if (!position || !entries || !count || !entrySize) return BTREE_STS_BAD_ARGUMENT;
+  if (index->rootPage == -1 || position->page == -1) return BTREE_STS_NO_RECORD;
+  PageTableEntry* e;
+  if (int st = work.store->getPage(position->page, &e)) return st;
+  const int32_t off = position->keyOffset;
+  if (off < 4 || off + work.entrySize > e->used) return BTREE_STS_BAD_ARGUMENT;
+  *entries = e->address + off;
+  *entrySize = work.entrySize;
+  *count = isLeaf(e->address) ? (e->used - off) / work.entrySize : 1;
+  return 0;
+}
+
 int bTreeModify(BTreeIndex* index, const void* key, const void* newData) {
   using namespace btree_work;
   if (int st = selectIndex(index, true)) return st;

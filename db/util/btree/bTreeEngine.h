@@ -94,6 +94,11 @@ int bTreeFetch(BTreeIndex* index, const void* key, void* dataOut);
 int bTreeFirst(BTreeIndex* index, void* keyOut, void* dataOut);
 int bTreeLast(BTreeIndex* index, void* keyOut, void* dataOut);
 int bTreeNext(BTreeIndex* index, BTreePosition* position, void* keyOut, void* dataOut);
+// The entries from `position` on to the end of its page, as they lie: *entries at the position's
+// entry, *count of them (1 where the page is not a leaf, whose next entry bTreeNext finds), each
+// *entrySize bytes (key, then data). Valid until the next call of the engine; the cursor stays.
+int bTreeRunAt(BTreeIndex* index, const BTreePosition* position, const char** entries, int32_t* count,
+               int32_t* entrySize);
 int bTreeModify(BTreeIndex* index, const void* key, const void* newData);
 int bTreeCurrent(BTreeIndex* index, void** dataPointer);
 int bTreeCopyState(const BTreeIndex* from, BTreeIndex* to);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -87,6 +90,52 @@ TEST_F(MemberWalkTest, StartBeyondEveryKeyOrEmpty) {
   EXPECT_EQ(DbMembershipWalkNext(&w, &visible_, &hidden_, nullptr, nullptr), 0);
   EXPECT_EQ(DbMembershipWalkNext(&w, &visible_, &hidden_, nullptr, nullptr), 0);
   EXPECT_EQ(DbMembershipWalkNext(&w, &visible_, &hidden_, nullptr, nullptr), 13000213);
+}
+
+// Taking a group's members many at a time gives each member of the group once, in key order, over
+// seeded groups of visible and hidden members (some of thousands, across many pages; some with
+// hidden members beside the visible ones, some with none; the same entity in both now and then).
+TEST_F(MemberWalkTest, TakingManyAtATimeGivesTheGroupsMembersInOrder) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 rng(seed);
+    std::map<int32_t, std::vector<int32_t>> members;  // by group
+    for (int32_t group = 1; group <= 6; ++group) {
+      const int count = group % 3 == 0 ? 0 : static_cast<int>(rng() % 3000);
+      const unsigned hiddenShare = group == 2 ? 0 : rng() % 4;  // in quarters
+      std::vector<int32_t> ids;
+      for (int32_t e = 1; static_cast<int>(ids.size()) < count; ++e)
+        if (rng() % 3 == 0) ids.push_back(e);
+      for (const int32_t e : ids) {
+        const bool hidden = rng() % 4 < hiddenShare;
+        add(hidden ? &hidden_ : &visible_, group, e, e);
+        members[group].push_back(e);
+        if (!hidden && hiddenShare > 0 && rng() % 50 == 0) {
+          add(&hidden_, group, e, -e);
+          members[group].push_back(e);
+        }
+      }
+      std::sort(members[group].begin(), members[group].end());
+    }
+    for (int32_t group = 0; group <= 7; ++group) {
+      for (const int max : {1, 7, 256, 5000}) {
+        DbMembershipWalk w{};
+        const int32_t start[2] = {group, 0};
+        ASSERT_EQ(DbMembershipWalkStart(&w, &visible_, &hidden_, start), 0);
+        std::vector<int32_t> got, room(static_cast<std::size_t>(max));
+        int st = 0;
+        while (st == 0) {
+          int taken = -1;
+          st = DbMembershipWalkTake(&w, &visible_, &hidden_, group, room.data(), max, &taken);
+          ASSERT_TRUE(st == 0 || st == 13000213) << st;
+          ASSERT_TRUE(st == 0 ? taken == max : taken >= 0 && taken <= max) << taken;
+          got.insert(got.end(), room.begin(), room.begin() + taken);
+        }
+        EXPECT_EQ(got, members[group]) << "seed " << seed << " group " << group << " max " << max;
+      }
+    }
+    bTreeClear(&visible_);
+    bTreeClear(&hidden_);
+  }
 }
 
 }  // namespace

@@ -63,14 +63,11 @@ void elemDbForEachInGroup(int groupId, F f) {
   DbFEndGroupElemWalk();
   DbElemCursor cursor;
   if (mDbInitGroupElemIter(&cursor, groupId) != 0) return;
-  std::vector<int> ids;
-  ids.reserve(static_cast<size_t>(kElemDbBatch));
+  std::vector<int> ids(static_cast<size_t>(kElemDbBatch));
   for (bool more = true; more;) {
-    ids.clear();
-    int id = 0;
-    while (ids.size() < static_cast<size_t>(kElemDbBatch) && (more = mDbNextGroupElem(&cursor, &id) == 0))
-      ids.push_back(id);
-    elemDbForEach(static_cast<int>(ids.size()), ids.data(), f);
+    int taken = 0;
+    more = mDbTakeGroupElems(&cursor, ids.data(), kElemDbBatch, &taken) == 0;
+    elemDbForEach(taken, ids.data(), f);
   }
 }
 

@@ -50,14 +50,11 @@ template <class F>
 void nodeDbForEachInGroup(int groupId, F f) {
   DbNodeCursor cursor;
   if (mDbInitGroupNodeIter(&cursor, groupId) != 0) return;
-  std::vector<int> ids;
-  ids.reserve(static_cast<size_t>(kNodeDbBatch));
+  std::vector<int> ids(static_cast<size_t>(kNodeDbBatch));
   for (bool more = true; more;) {
-    ids.clear();
-    int id = 0;
-    while (ids.size() < static_cast<size_t>(kNodeDbBatch) && (more = mDbNextGroupNode(&cursor, &id) == 0))
-      ids.push_back(id);
-    nodeDbForEach(static_cast<int>(ids.size()), ids.data(), f);
+    int taken = 0;
+    more = mDbTakeGroupNodes(&cursor, ids.data(), kNodeDbBatch, &taken) == 0;
+    nodeDbForEach(taken, ids.data(), f);
   }
 }
 

@@ -153,7 +153,9 @@ TEST_F(ElemRows, AMissingElementGivesZerosAndTheMissingStatus) {
     std::vector<int> expect = held == m.elements.end() ? std::vector<int>{} : held->second;
     expect.resize(static_cast<std::size_t>(width), 0);
     EXPECT_EQ(codes[i], held == m.elements.end() ? 0 : m.topology.at(asked[i])) << asked[i];
-    if (held == m.elements.end()) EXPECT_EQ(shapes[i], 0) << asked[i];
+    if (held == m.elements.end()) {
+      EXPECT_EQ(shapes[i], 0) << asked[i];
+    }
     EXPECT_EQ(counts[i], held == m.elements.end() ? 0 : kNodeCounts.at(m.topology.at(asked[i]))) << asked[i];
     EXPECT_EQ(
         std::vector<int>(rows.begin() + static_cast<long>(i) * width, rows.begin() + static_cast<long>(i + 1) * width),
