@@ -704,6 +704,15 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
 }
 
 bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
+  // A B-spline surface is searched over the patches of its knot spans and
+  // needs no samples.
+  g->us.clear(), g->vs.clear(), g->rec.clear(), g->ok.clear();
+  try {
+    patchSetBuild(blob, &g->patches);
+  } catch (const std::bad_alloc&) {
+    g->patches.net.clear(), g->patches.spans.clear();
+  }
+  if (!g->patches.spans.empty()) return true;
   try {
     std::vector<float> list(kRefineBreakRoom, 0.0f);
     const int room = kRefineBreakRoom;
@@ -744,11 +753,6 @@ bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
       }
       ++at;
     }
-  try {
-    patchSetBuild(blob, &g->patches);
-  } catch (const std::bad_alloc&) {
-    g->patches.net.clear(), g->patches.spans.clear();
-  }
   return true;
 }
 
@@ -818,6 +822,11 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
     const double cap[2] = {0.25, 0.25};
     return refineLocal(point, blob, closed, cap, u0, v0);
   }
+  // The patches of the knot spans search the whole surface afterwards.
+  if (!g->patches.spans.empty()) {
+    const double cap[2] = {0.25, 0.25};
+    return refineLocal(point, blob, closed, cap, u0, v0);
+  }
   const std::vector<double>& us = g->us;
   const std::vector<double>& vs = g->vs;
   const int nu = static_cast<int>(us.size()), nv = static_cast<int>(vs.size());
@@ -825,8 +834,6 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
   // basin it starts in.
   const double cap[2] = {2.0 / (nu - 1), 2.0 / (nv - 1)};
   RefinePoint best = refineLocal(point, blob, closed, cap, u0, v0);
-  // The patches of the knot spans search the whole surface afterwards.
-  if (!g->patches.spans.empty()) return best;
   // Work arrays kept from call to call: a query allocates nothing once they
   // have grown to the grid.
   thread_local std::vector<double> f, cu, cv;
@@ -936,15 +943,11 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
     return std::max({0.0, std::sqrt(kernelDot(d, d)) - reach, plane});
   };
   // Lowest first; a start whose cell cannot hold a nearer point is left.
-  // Where the patches of the knot spans prove the answer afterwards, the
-  // lowest few starts give it a near bound.
   std::sort(minima.begin(), minima.end());
-  int left = g->patches.spans.empty() ? static_cast<int>(minima.size()) : kRefineStarts;
   for (const auto& [x, i] : minima) {
     const size_t idx = static_cast<size_t>(i);
     const double low = lowAt(idx);
     if (low * low >= best.f) continue;
-    if (left-- <= 0) break;
     const RefinePoint r = refineLocal(point, blob, closed, cap, cu[idx], cv[idx]);
     if (r.f < best.f) best = r;
   }
