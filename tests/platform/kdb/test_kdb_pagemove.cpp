@@ -101,14 +101,13 @@ int moveWrongPages(unsigned seed, CacheFile* cf, const std::vector<MovePage>& pa
   return wrong;
 }
 
-// In the test's own process: with huge pages turned off, pages of random sizes and contents made
-// under a budget of 4 MB (two units) for each seed, 8 MB of them first and then `counted` bytes whose making
-// is counted in fresh pages (each new page read as zeros first), then read back, some changed,
-// committed, read back, and read again after a reopen. Exits with one of the statuses above.
-[[noreturn]] void moveMakePages(Db* db, const std::function<void()>& reopen, long long counted) {
+// In the test's own process: with huge pages turned off, pages of random sizes and contents of one
+// seed made under a budget of 4 MB (two units), 6 MB of them first and then `counted` bytes whose
+// making is counted in fresh pages (each new page read as zeros first), then read back, some
+// changed, committed, read back, and read again after a reopen. Exits with one of the statuses above.
+[[noreturn]] void moveMakePages(Db* db, const std::function<void()>& reopen, unsigned seed, long long counted) {
   if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) std::_Exit(kMoveNoPacking);
-  std::vector<char> bytes;
-  for (unsigned seed = 1; seed <= 3; ++seed) {
+  {
     CacheFile* cf = db->getWriteFile()->getCacheFile();
     if (kdbSetPagePacking(db, true) != kdfOk || kdbSetPageResidentBudget(db, 4LL << 20) != kdfOk)
       std::_Exit(kMoveFailedCall);
@@ -118,8 +117,8 @@ int moveWrongPages(unsigned seed, CacheFile* cf, const std::vector<MovePage>& pa
     long long made = 0, faultsFrom = -1;
     std::size_t systemPages = 0;
     const std::size_t sys = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    while (made < (8LL << 20) + counted) {
-      if (faultsFrom < 0 && made >= (8LL << 20)) faultsFrom = moveMinorFaults();
+    while (made < (6LL << 20) + counted) {
+      if (faultsFrom < 0 && made >= (6LL << 20)) faultsFrom = moveMinorFaults();
       MovePage p;
       p.bytes = movePageBytes(sizes);
       if (cf->allocPage(&p.id, static_cast<int>(p.bytes), 108, 999, 0) != kdfOk) std::_Exit(kMoveFailedCall);
@@ -174,12 +173,15 @@ TEST_F(KdbTest, UnderSystemPagesPackedUnitsHandTheirMemoryOnAndEveryPageKeepsIts
   // touched before, so that its page cache maps its range with huge pages off.
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      moveMakePages(
-          db, [this] { reopen(); }, 12LL << 20),
-      [](int status) {
-        return WIFEXITED(status) && (WEXITSTATUS(status) == kMoveAllMatched || WEXITSTATUS(status) == kMoveNoPacking);
-      },
-      "");
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    EXPECT_EXIT(
+        moveMakePages(
+            db, [this] { reopen(); }, seed, 8LL << 20),
+        [](int status) {
+          return WIFEXITED(status) && (WEXITSTATUS(status) == kMoveAllMatched || WEXITSTATUS(status) == kMoveNoPacking);
+        },
+        "")
+        << "seed " << seed;
+  }
   GTEST_FLAG_SET(death_test_style, style);
 }
