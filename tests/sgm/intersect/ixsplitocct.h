@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -171,31 +172,51 @@ inline std::vector<std::vector<gp_Pnt2d>> loopPolylines(const int32_t* piece) {
   return out;
 }
 
-// A winding count of the point (x, y) about the polylines, flattened to
-// (x, y) pairs, and whether it lies within `margin` of them.
-inline int winding(const std::vector<std::vector<double>>& loops, double x, double y, double margin, bool* near) {
-  int w = 0;
-  *near = false;
-  const double m2 = margin * margin;
+// The edges of polylines, flattened to (x, y) pairs, that a row of points
+// at height y meets: those that straddle it (the only ones a winding count
+// at that height counts) and those whose box reaches within `margin` of it
+// (the only ones such a point may lie within `margin` of).
+struct RowEdges {
+  std::vector<std::array<double, 4>> straddling, close;
+};
+
+inline RowEdges rowEdges(const std::vector<std::vector<double>>& loops, double y, double margin) {
+  RowEdges r;
   for (const auto& l : loops) {
     const size_t n = l.size() / 2;
     for (size_t i = 0; i < n; ++i) {
       const size_t j = (i + 1) % n;
-      const double ax = l[2 * i], ay = l[2 * i + 1], bx = l[2 * j], by = l[2 * j + 1];
-      const double abx = bx - ax, aby = by - ay, aqx = x - ax, aqy = y - ay;
-      if (!*near && x >= std::min(ax, bx) - margin && x <= std::max(ax, bx) + margin &&
-          y >= std::min(ay, by) - margin && y <= std::max(ay, by) + margin) {
-        const double ab2 = abx * abx + aby * aby;
-        const double t = std::clamp(ab2 > 0 ? (aqx * abx + aqy * aby) / ab2 : 0.0, 0.0, 1.0);
-        const double dx = aqx - t * abx, dy = aqy - t * aby;
-        *near = dx * dx + dy * dy <= m2;
-      }
-      const double crossed = abx * aqy - aby * aqx;
-      if (ay <= y) {
-        if (by > y && crossed > 0) ++w;
-      } else if (by <= y && crossed < 0) {
-        --w;
-      }
+      const std::array<double, 4> e = {l[2 * i], l[2 * i + 1], l[2 * j], l[2 * j + 1]};
+      if ((e[1] <= y) != (e[3] <= y)) r.straddling.push_back(e);
+      if (y >= std::min(e[1], e[3]) - margin && y <= std::max(e[1], e[3]) + margin) r.close.push_back(e);
+    }
+  }
+  return r;
+}
+
+// A winding count of the point (x, y) about the edges of its row, and
+// whether it lies within `margin` of one of them.
+inline int winding(const RowEdges& row, double x, double y, double margin, bool* near) {
+  int w = 0;
+  *near = false;
+  const double m2 = margin * margin;
+  for (const auto& [ax, ay, bx, by] : row.close) {
+    if (x < std::min(ax, bx) - margin || x > std::max(ax, bx) + margin) continue;
+    const double abx = bx - ax, aby = by - ay, aqx = x - ax, aqy = y - ay;
+    const double ab2 = abx * abx + aby * aby;
+    const double t = std::clamp(ab2 > 0 ? (aqx * abx + aqy * aby) / ab2 : 0.0, 0.0, 1.0);
+    const double dx = aqx - t * abx, dy = aqy - t * aby;
+    if (dx * dx + dy * dy <= m2) {
+      *near = true;
+      break;
+    }
+  }
+  for (const auto& [ax, ay, bx, by] : row.straddling) {
+    const double crossed = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+    if (ay <= y) {
+      if (crossed > 0) ++w;
+    } else if (crossed < 0) {
+      --w;
     }
   }
   return w;
@@ -212,16 +233,19 @@ inline int classifierDisagreements(const int32_t* piece, double margin) {
   }
   int bad = 0;
   constexpr int kGrid = 120;
-  for (int i = 0; i < kGrid; ++i)
-    for (int j = 0; j < kGrid; ++j) {
-      double u = (i + 0.5) / kGrid, v = (j + 0.5) / kGrid;
+  for (int j = 0; j < kGrid; ++j) {
+    double v = (j + 0.5) / kGrid;
+    const RowEdges row = rowEdges(loops, v, margin);
+    for (int i = 0; i < kGrid; ++i) {
+      double u = (i + 0.5) / kGrid;
       bool near = false;
-      const bool in = winding(loops, u, v, margin, &near) != 0;
+      const bool in = winding(row, u, v, margin, &near) != 0;
       if (near) continue;
       int code = 1;
       IN_OUT_ON_DBL(piece, &u, &v, &code);
       if ((code == 0) != in) ++bad;
     }
+  }
   return bad;
 }
 
