@@ -353,7 +353,10 @@ void zepstream::write(const char* data, std::size_t n) {
   if (sink_) {
     sink_->write(data, static_cast<std::streamsize>(n));
   } else if (file_.is_open()) {
-    file_.write(data, static_cast<std::streamsize>(n));
+    // Straight into the file's buffer, as the stream's write puts it there: nothing more once a
+    // write failed, and a short one fails the stream.
+    const auto size = static_cast<std::streamsize>(n);
+    if (file_.good() && file_.rdbuf()->sputn(data, size) != size) file_.setstate(std::ios::badbit);
     noteFailure();
   }
   if (echo_ && !sink_) std::cout.write(data, static_cast<std::streamsize>(n));
