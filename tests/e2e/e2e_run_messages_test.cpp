@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/e2e_open_probe.h"
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
@@ -350,9 +352,13 @@ TEST(E2ERunMessages, FailedForwardRunKeepsThePreviousFemFile) {
   EXPECT_EQ(e2eLinesWithoutDate(e2eBytes(fem)), e2eLinesWithoutDate(previous));
 }
 
-// SQLite pages of the database zeroed one at a time: each is found damaged when the database is
-// opened, so the run fails naming the database and its page, leaves the job's file as it was and
-// no incomplete file, never reports a completed translation, and leaves no journal.
+// SQLite pages of the database zeroed one at a time, every page after the first: each is found
+// damaged when the database is opened, so the run fails naming the database and its page, leaves
+// the job's file as it was and no incomplete file, never reports a completed translation, and
+// leaves no journal. The translator runs on the second and the last page zeroed and on pages that
+// generators of three seeds pick, one seed for each third of the pages; the other copies go through
+// the open the translator makes (in the test's process), which must refuse them naming the page,
+// and through the translator whenever it does not.
 TEST(E2ERunMessages, ZeroedFilePageNeverLeavesAnIncompleteFileUnderTheJobsName) {
   const MsgDir d("zeroed");
   ASSERT_FALSE(d.db.empty());
@@ -364,31 +370,38 @@ TEST(E2ERunMessages, ZeroedFilePageNeverLeavesAnIncompleteFileUnderTheJobsName) 
   fs::copy_file(d.db, d.dir + "/clean.db");
   const std::uintmax_t pages = fs::file_size(d.db) / 4096;
   ASSERT_GT(pages, 8u);
-  for (std::uintmax_t page = 1; page < pages; page += 3) {
-    SCOPED_TRACE("page " + std::to_string(page));
-    fs::copy_file(d.dir + "/clean.db", d.db, fs::copy_options::overwrite_existing);
-    fs::remove(fem + ".incomplete");
-    fs::remove(fem + ".err");
-    {
-      std::fstream f(d.db, std::ios::in | std::ios::out | std::ios::binary);
-      f.seekp(static_cast<std::streamoff>(page * 4096));
-      const std::string zeros(4096, '\0');
-      f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  int runs = 0;
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 pick(seed);
+    for (std::uintmax_t page = seed; page < pages; page += 3) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " page " + std::to_string(page));
+      fs::copy_file(d.dir + "/clean.db", d.db, fs::copy_options::overwrite_existing);
+      fs::remove(fem + ".incomplete");
+      fs::remove(fem + ".err");
+      {
+        std::fstream f(d.db, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(page * 4096));
+        const std::string zeros(4096, '\0');
+        f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+      }
+      // Every page carries its checksum and every page is checked at open: the run fails before
+      // it writes, naming the database and the page.
+      const std::string named = "The database m.db is damaged: file page " + std::to_string(page + 1) + " ";
+      const bool run = page == 1 || page == pages - 1 || pick() % 40 == 0;
+      if (!run && e2eNamedByTheOpen(d.dir, "m.db", named)) continue;
+      ++runs;
+      const RunResult r = d.run({"-d", "m.db", "-j", "m_b"});
+      ASSERT_LT(r.status, 1000) << "ended by a signal\n" << r.out;
+      EXPECT_FALSE(fs::exists(d.db + "-journal"));
+      EXPECT_NE(r.status, 0) << r.out;
+      EXPECT_NE(r.out.find(named), std::string::npos) << r.out;
+      EXPECT_TRUE(e2eBytes(fem) == previous) << r.out;
+      EXPECT_FALSE(fs::exists(fem + ".incomplete"));
+      EXPECT_EQ(r.out.find("Forward translation completed"), std::string::npos) << r.out;
+      EXPECT_EQ(e2eSlurp(fem + ".err").find("Completed Translation"), std::string::npos);
     }
-    const RunResult r = d.run({"-d", "m.db", "-j", "m_b"});
-    ASSERT_LT(r.status, 1000) << "ended by a signal\n" << r.out;
-    EXPECT_FALSE(fs::exists(d.db + "-journal"));
-    // Every page carries its checksum and every page is checked at open: the run fails before
-    // it writes, naming the database, and the job's file stays the one before.
-    EXPECT_NE(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("The database m.db is damaged: file page " + std::to_string(page + 1) + " "),
-              std::string::npos)
-        << r.out;
-    EXPECT_TRUE(e2eBytes(fem) == previous) << r.out;
-    EXPECT_FALSE(fs::exists(fem + ".incomplete"));
-    EXPECT_EQ(r.out.find("Forward translation completed"), std::string::npos) << r.out;
-    EXPECT_EQ(e2eSlurp(fem + ".err").find("Completed Translation"), std::string::npos);
   }
+  EXPECT_GE(runs, 3);
 }
 
 // A database whose folder cannot be written has no room for its journal: the run is refused at
