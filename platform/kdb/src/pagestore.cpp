@@ -340,12 +340,13 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
         if (to > from) m_populator.populate(m_base + from, to - from);
         populated = std::max(populated, to);
       } else if (fresh && m_anon && b.m_off + span > m_populated[fresh - 1]) {
-        // Anonymous memory enters a window at a time (within the unit of the kind), in one call.
+        // Anonymous memory enters a window at a time (within the unit of the kind), in one call;
+        // a unit given another's pages has them in memory already.
         std::size_t& populated = m_populated[fresh - 1];
         const std::size_t from = std::max<std::size_t>(b.m_off, populated);
         const std::size_t to =
             std::min({std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_reserve, unitCeil(b.m_off + span)});
-        if (to > from) (void)::madvise(m_base + from, to - from, MADV_POPULATE_WRITE);
+        if (to > from && !recycled(from, to - from)) (void)::madvise(m_base + from, to - from, MADV_POPULATE_WRITE);
         populated = std::max(populated, to);
       }
 #endif
