@@ -7,12 +7,15 @@
 #include <Extrema_GenLocateExtPS.hxx>
 #include <Extrema_POnSurf.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAbs_SurfaceType.hxx>
 #include <GeomAdaptor_Surface.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_Pnt2d.hxx>
 #include <Geom_Curve.hxx>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -214,8 +217,11 @@ TEST(TraceSurfaceIntersection, PolylinesHoldTheRequestedTolerance) {
 // about each (the float parameters of a record lie up to a step off its
 // point), and lowered by local searches from the seeds and the nearest of
 // those points (a global projection wanders on surfaces with weights up to
-// 20 and spans of 1e-6).
-double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initializer_list<const float*> seeds) {
+// 20 and spans of 1e-6). Every search below gives the distance to a point
+// of the surface, so each is an upper bound: the searches stop at the first
+// that comes within `enough` (the check's limit), and otherwise all run.
+double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initializer_list<const float*> seeds,
+                    double enough = 0.0) {
   const float* a = *seeds.begin();
   const float* b = *(seeds.end() - 1);
   auto at = [&](double u, double v) {
@@ -229,6 +235,15 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
     const double d = p.Distance(s.Value(uv.X(), uv.Y()));
     if (d < best) best = d, nearest = uv;
   };
+  auto locate = [&](const gp_Pnt2d& uv, bool distanceCriterion) {
+    Extrema_GenLocateExtPS ext(s);
+    ext.Perform(p, uv.X(), uv.Y(), distanceCriterion);
+    if (ext.IsDone()) best = std::min(best, std::sqrt(ext.SquareDistance()));
+  };
+  // Local searches from the seeds and the middle of their segment.
+  for (const float* seed : seeds) sample(seed[0], seed[1]), locate(at(seed[0], seed[1]), true);
+  if (seeds.size() > 1) locate(at(0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])), true);
+  if (best <= enough) return best;
   const int n = seeds.size() > 1 ? 256 : 0;
   for (int k = 0; k <= n; ++k) {
     const double f = n > 0 ? static_cast<double>(k) / n : 0.0;
@@ -244,15 +259,35 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
   if (seeds.size() > 1) starts.push_back(at(0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])));
   auto search = [&] {
     starts.push_back(nearest);
-    for (const gp_Pnt2d& uv : starts) {
-      for (bool distanceCriterion : {true, false}) {
-        Extrema_GenLocateExtPS ext(s);
-        ext.Perform(p, uv.X(), uv.Y(), distanceCriterion);
-        if (ext.IsDone()) best = std::min(best, std::sqrt(ext.SquareDistance()));
-      }
-    }
+    for (const gp_Pnt2d& uv : starts)
+      for (bool distanceCriterion : {true, false}) locate(uv, distanceCriterion);
   };
   search();
+  if (best <= enough) return best;
+  // Searches from just either side of every knot line through the seeds:
+  // the point may lie in the span beyond a C0 line near the seeds (a
+  // record's float parameters beside a narrow span may sit a thousand
+  // steps off), where a search from the seeds stalls at the line.
+  if (s.GetType() == GeomAbs_BSplineSurface) {
+    const Handle(Geom_BSplineSurface) bs = s.BSpline();
+    for (const float* seed : seeds) {
+      const gp_Pnt2d uv = at(seed[0], seed[1]);
+      for (int i = 1; i <= bs->NbUKnots(); ++i)
+        for (double side : {-1e-7, -1e-8, -1e-9, 1e-9, 1e-8, 1e-7})
+          for (bool distanceCriterion : {true, false})
+            locate(gp_Pnt2d(std::clamp(bs->UKnot(i) + side * (s.LastUParameter() - s.FirstUParameter()),
+                                       s.FirstUParameter(), s.LastUParameter()),
+                            uv.Y()),
+                   distanceCriterion);
+      for (int i = 1; i <= bs->NbVKnots(); ++i)
+        for (double side : {-1e-7, -1e-8, -1e-9, 1e-9, 1e-8, 1e-7})
+          for (bool distanceCriterion : {true, false})
+            locate(gp_Pnt2d(uv.X(), std::clamp(bs->VKnot(i) + side * (s.LastVParameter() - s.FirstVParameter()),
+                                               s.FirstVParameter(), s.LastVParameter())),
+                   distanceCriterion);
+    }
+    if (best <= enough) return best;
+  }
   // Still far: a narrow span may carry a unit of surface over 1e-7 of its
   // parameter, beyond what a record's float parameters resolve. Lines
   // through each seed along either parameter sampled every 2e-10 over 1e-6,
@@ -311,6 +346,12 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
     }
     best = std::min(best, bestUnit);
   }
+  // Still beyond the limit: the library's global projection, which finds a
+  // fold of the surface nearer than the stretch about the seeds.
+  if (best > enough) {
+    GeomAPI_ProjectPointOnSurf proj(p, s.Surface());
+    if (proj.NbPoints() > 0) best = std::min(best, proj.LowerDistance());
+  }
   return best;
 }
 
@@ -321,12 +362,16 @@ struct WideCounts {
 
 // Sheets of the wide family (narrow spans, C0 knot lines, poles, weights
 // 0.05 to 20) crossed by walls of the same family, six pairs a seed, traced
-// at 0.005 and 0.0005 (or, with one tolerance a pair, 0.0005 for the even
-// pairs and 0.005 for the odd ones): every traced point and every chord's
-// middle lies within the requested tolerance of both surfaces, and every
-// sample of the library's intersection curves on both surfaces lies within
-// twice the tolerance of a traced branch.
-void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, WideCounts* counts) {
+// at every tolerance given (or, with one tolerance a pair, pair k at the
+// k-th modulo their count; by default 0.0005 and 0.005): every traced point
+// and every chord's middle lies within the requested tolerance of both
+// surfaces, and every sample of the library's intersection curves on both
+// surfaces lies within twice the tolerance of a traced branch. The points
+// are judged by their distance to the surfaces: inside a narrow span one
+// float step of a record's parameter may move the surface's point farther
+// than the tolerance, so a record's parameters only seed the searches.
+void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, WideCounts* counts,
+                    std::initializer_list<float> tolerances = {0.0005f, 0.005f}) {
   int& compared = counts->compared;
   int& curvesCompared = counts->curvesCompared;
   int& samplesOnBoth = counts->samplesOnBoth;
@@ -349,8 +394,51 @@ void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, 
         ++counts->libraryFailed;
       }
       const GeomAdaptor_Surface onSheet(sheet.occ), onWall(wall.occ);
-      for (float tol : {0.005f, 0.0005f}) {
-        if (!bothTolerances && tol != (k % 2 == 0 ? 0.0005f : 0.005f)) continue;
+      // Samples of the library's curves, away from the surfaces' sides
+      // where a branch may end a tolerance short. The library's curves
+      // stray from the surfaces inside narrow spans: only their samples on
+      // both surfaces are crossings.
+      std::vector<std::vector<gp_Pnt>> crossings;
+      if (!curves.empty()) {
+        GeomAPI_ProjectPointOnSurf toSheet, toWall;
+        double u0, u1, v0, v1;
+        sheet.occ->Bounds(u0, u1, v0, v1);
+        toSheet.Init(sheet.occ, u0, u1, v0, v1);
+        wall.occ->Bounds(u0, u1, v0, v1);
+        toWall.Init(wall.occ, u0, u1, v0, v1);
+        for (const Handle(Geom_Curve) & c : curves) {
+          const double f = c->FirstParameter(), l = c->LastParameter();
+          if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
+          crossings.emplace_back();
+          // A sample is on a surface where a local search from the last
+          // sample's foot or else the library's projection comes within
+          // 1e-6 of it.
+          bool have[2] = {false, false};
+          double feet[2][2] = {};
+          auto onSurface = [&](const gp_Pnt& q, int k) {
+            const GeomAdaptor_Surface& on = k == 0 ? onSheet : onWall;
+            if (have[k]) {
+              Extrema_GenLocateExtPS ext(on);
+              ext.Perform(q, feet[k][0], feet[k][1], true);
+              if (ext.IsDone() && ext.SquareDistance() <= 1e-12) {
+                ext.Point().Parameter(feet[k][0], feet[k][1]);
+                return true;
+              }
+            }
+            GeomAPI_ProjectPointOnSurf& proj = k == 0 ? toSheet : toWall;
+            proj.Perform(q);
+            if (!proj.NbPoints() || proj.LowerDistance() > 1e-6) return have[k] = false;
+            proj.LowerDistanceParameters(feet[k][0], feet[k][1]);
+            return have[k] = true;
+          };
+          for (int s = 1; s < 200; ++s) {
+            const gp_Pnt q = c->Value(f + (l - f) * s / 200.0);
+            if (onSurface(q, 0) && onSurface(q, 1)) crossings.back().push_back(q);
+          }
+        }
+      }
+      for (float tol : tolerances) {
+        if (!bothTolerances && tol != tolerances.begin()[static_cast<size_t>(k) % tolerances.size()]) continue;
         SCOPED_TRACE("seed " + std::to_string(seed) + " pair " + std::to_string(k) + " tol " + std::to_string(tol));
         // The same trace as points (mode 2) and as parameters (mode 1),
         // whose (u, v) start the library's foot searches.
@@ -372,7 +460,9 @@ void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, 
         // record of the parameters' trace whose point on either surface is
         // nearest to it (the two traces drop repeated records by different
         // measures, and a float parameter rounded onto a knot line beside a
-        // narrow span may put that surface's point far off, never both).
+        // narrow span may put that surface's point far off, never both),
+        // and from that of the record whose point on the surface judged is
+        // nearest (where the two traces' records do not pair up).
         std::vector<gp_Pnt> onA(static_cast<size_t>(q.points)), onB(static_cast<size_t>(q.points));
         for (int j = 0; j < q.points; ++j) {
           const float* uv = &q.records[static_cast<size_t>(4 * j)];
@@ -385,13 +475,15 @@ void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, 
         }
         // The parameters' trace may hold fewer records: the search runs
         // about the record at the same share of the trace.
-        auto nearestUV = [&](int i, const float* r) {
+        // which: 0 the sheet's point, 1 the wall's, 2 either.
+        auto nearestUV = [&](int i, const float* r, int which) {
           int best = 0;
           double bd = HUGE_VAL;
           const gp_Pnt p(r[0], r[1], r[2]);
           const int at = static_cast<int>(static_cast<int64_t>(i) * q.points / std::max(t.points, 1));
           for (int j = std::max(0, at - 24); j < std::min(q.points, at + 25); ++j) {
-            const double d = std::min(onA[static_cast<size_t>(j)].Distance(p), onB[static_cast<size_t>(j)].Distance(p));
+            const double da = onA[static_cast<size_t>(j)].Distance(p), db = onB[static_cast<size_t>(j)].Distance(p);
+            const double d = which == 0 ? da : which == 1 ? db : std::min(da, db);
             if (d < bd) bd = d, best = j;
           }
           return &q.records[static_cast<size_t>(4 * best)];
@@ -403,42 +495,37 @@ void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, 
           const int n = t.counts[static_cast<size_t>(br)];
           for (int i = 0; i < n; ++i) {
             const float* r = &t.records[static_cast<size_t>(6 * (first + i))];
-            const float* uv = nearestUV(first + i, r);
+            const float* uv = nearestUV(first + i, r, 2);
+            const float* uvA = nearestUV(first + i, r, 0);
+            const float* uvB = nearestUV(first + i, r, 1);
             const gp_Pnt p(r[0], r[1], r[2]);
-            worstPoint = std::max({worstPoint, distanceFrom(p, onSheet, {uv}), distanceFrom(p, onWall, {uv + 2})});
+            auto onSheetFrom = [&](const gp_Pnt& x, std::initializer_list<const float*> e,
+                                   std::initializer_list<const float*> own) {
+              const double d = distanceFrom(x, onSheet, e, tol);
+              return d <= tol ? d : std::min(d, distanceFrom(x, onSheet, own, tol));
+            };
+            auto onWallFrom = [&](const gp_Pnt& x, std::initializer_list<const float*> e,
+                                  std::initializer_list<const float*> own) {
+              const double d = distanceFrom(x, onWall, e, tol);
+              return d <= tol ? d : std::min(d, distanceFrom(x, onWall, own, tol));
+            };
+            worstPoint = std::max({worstPoint, onSheetFrom(p, {uv}, {uvA}), onWallFrom(p, {uv + 2}, {uvB + 2})});
             if (i + 1 == n) continue;
             const float* r2 = r + 6;
-            const float* uv2 = nearestUV(first + i + 1, r2);
+            const float* uv2 = nearestUV(first + i + 1, r2, 2);
+            const float* uvA2 = nearestUV(first + i + 1, r2, 0);
+            const float* uvB2 = nearestUV(first + i + 1, r2, 1);
             const gp_Pnt m(0.5 * (r[0] + r2[0]), 0.5 * (r[1] + r2[1]), 0.5 * (r[2] + r2[2]));
-            worstChord =
-                std::max({worstChord, distanceFrom(m, onSheet, {uv, uv2}), distanceFrom(m, onWall, {uv + 2, uv2 + 2})});
+            worstChord = std::max({worstChord, onSheetFrom(m, {uv, uv2}, {uvA, uvA2}),
+                                   onWallFrom(m, {uv + 2, uv2 + 2}, {uvB + 2, uvB2 + 2})});
           }
           first += n;
         }
         EXPECT_LE(worstPoint, tol);
         EXPECT_LE(worstChord, tol);
-        // Samples of the library's curves, away from the surfaces' sides
-        // where a branch may end a tolerance short.
         double worstMissed = 0;
-        GeomAPI_ProjectPointOnSurf toSheet, toWall;
-        if (!curves.empty()) {
-          double u0, u1, v0, v1;
-          sheet.occ->Bounds(u0, u1, v0, v1);
-          toSheet.Init(sheet.occ, u0, u1, v0, v1);
-          wall.occ->Bounds(u0, u1, v0, v1);
-          toWall.Init(wall.occ, u0, u1, v0, v1);
-        }
-        for (const Handle(Geom_Curve) & c : curves) {
-          const double f = c->FirstParameter(), l = c->LastParameter();
-          if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
-          for (int s = 1; s < 200; ++s) {
-            const gp_Pnt q = c->Value(f + (l - f) * s / 200.0);
-            // The library's curves stray from the surfaces inside narrow
-            // spans: only their samples on both surfaces are crossings.
-            toSheet.Perform(q), toWall.Perform(q);
-            if (!toSheet.NbPoints() || !toWall.NbPoints() || toSheet.LowerDistance() > 1e-6 ||
-                toWall.LowerDistance() > 1e-6)
-              continue;
+        for (const std::vector<gp_Pnt>& onBoth : crossings) {
+          for (const gp_Pnt& q : onBoth) {
             ++samplesOnBoth;
             double best = 1e9;
             first = 0;
@@ -460,6 +547,7 @@ void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, 
   }
 }
 
+// SCRATCH-END
 TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
   WideCounts n;
   checkWideWalls({71u, 72u}, true, &n);
@@ -477,6 +565,20 @@ TEST(TraceWideWalls, MoreSeedsHoldTheToleranceAtOneTolerance) {
   checkWideWalls({73u, 74u, 75u, 76u}, false, &n);
   EXPECT_LE(n.libraryFailed, 2);
   EXPECT_GE(n.compared, 20);
+  EXPECT_GE(n.curvesCompared, 10);
+  EXPECT_GE(n.samplesOnBoth, 1000);
+}
+
+// Three later seeds, one of three tolerances a pair: narrow spans of both
+// parameters of a sheet meeting at a C0 line, crossed where a float step of
+// a record's parameters moves the sheet by more than the tolerance (seeds 80
+// and 84), and a wall folded across a C0 line that comes back within the
+// tolerance of a chord's middle (seed 78).
+TEST(TraceWideWalls, LaterSeedsHoldTheToleranceAtOneOfThreeTolerances) {
+  WideCounts n;
+  checkWideWalls({78u, 80u, 84u}, false, &n, {0.005f, 0.002f, 0.0005f});
+  EXPECT_LE(n.libraryFailed, 2);
+  EXPECT_GE(n.compared, 15);
   EXPECT_GE(n.curvesCompared, 10);
   EXPECT_GE(n.samplesOnBoth, 1000);
 }
