@@ -42,8 +42,10 @@ int sampleEvalAt(const int32_t* curve, float t, float* p, float* d) {
   return st;
 }
 
-// Drops consecutive coincident points with their derivatives and flags.
-void compact(std::vector<float>& pts, std::vector<float>& ders, std::vector<int>& flags, int* n) {
+// Drops consecutive coincident points with their derivatives, flags and
+// parameters.
+void compact(std::vector<float>& pts, std::vector<float>& ders, std::vector<int>& flags, std::vector<float>& params,
+             int* n) {
   if (*n <= 2) return;
   int kept = 1;
   for (int k = 1; k < *n; ++k) {
@@ -53,10 +55,81 @@ void compact(std::vector<float>& pts, std::vector<float>& ders, std::vector<int>
     if (dx * dx + dy * dy + dz * dz > 0.0f) {
       for (int c = 0; c < 3; ++c) pts[3 * kept + c] = pts[3 * k + c], ders[3 * kept + c] = ders[3 * k + c];
       flags[kept] = flags[k];
+      params[kept] = params[k];
       ++kept;
     }
   }
   *n = kept;
+}
+
+// A C0 joint of the curve: its parameter and its derivatives on the two
+// sides (the left one stands as the sample's own).
+struct Joint {
+  float t;
+  double left[3], right[3];
+  float uv[2] = {0, 0};
+  float rightUv[3] = {0, 0, 0};
+  bool found = false;
+};
+
+// The joints of the curve strictly inside (0, 1) among the candidate
+// parameters (ascending): where the derivatives a little way into the two
+// sides differ by more than a thousandth of the longer.
+std::vector<Joint> curveJoints(const int32_t* curve, const std::vector<double>& candidates) {
+  std::vector<Joint> out;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const double t = candidates[i];
+    if (!(t > 0.0 && t < 1.0)) continue;
+    const double before = i > 0 ? candidates[i - 1] : 0.0, after = i + 1 < candidates.size() ? candidates[i + 1] : 1.0;
+    const double h = 1e-6 * std::min(t - before, after - t);
+    if (!(h > 0.0)) continue;
+    double a[12] = {}, b[12] = {};
+    int sa = 0, sb = 0;
+    CrvevlDbl(curve, t - h, 1, a, &sa);
+    CrvevlDbl(curve, t + h, 1, b, &sb);
+    if (sa == 1 || sb == 1) continue;
+    const double la = std::sqrt(a[3] * a[3] + a[4] * a[4] + a[5] * a[5]);
+    const double lb = std::sqrt(b[3] * b[3] + b[4] * b[4] + b[5] * b[5]);
+    const double jump =
+        std::sqrt((a[3] - b[3]) * (a[3] - b[3]) + (a[4] - b[4]) * (a[4] - b[4]) + (a[5] - b[5]) * (a[5] - b[5]));
+    if (!(jump > 1e-3 * std::max(la, lb))) continue;
+    Joint j;
+    j.t = static_cast<float>(t);
+    std::copy(a + 3, a + 6, j.left);
+    std::copy(b + 3, b + 6, j.right);
+    out.push_back(j);
+  }
+  return out;
+}
+
+// The parameter tangent (du, dv) of the 3-D direction d at (u, v) of the
+// surface: d carried into the tangent plane, made unit and resolved on the
+// surface's derivatives; false where the surface gives none.
+bool uvTangent(const int32_t* surface, float u, float v, const double* d, float* out) {
+  double r[SGM_SURFACE_RESULT_DOUBLES] = {};
+  int st = 0;
+  SrfevlDbl(surface, u, v, 1, r, &st);
+  if (st == 1) return false;
+  const double* su = r + 6;
+  const double* sv = r + 9;
+  double n[3] = {su[1] * sv[2] - su[2] * sv[1], su[2] * sv[0] - su[0] * sv[2], su[0] * sv[1] - su[1] * sv[0]};
+  const double k = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+  if (!(k > 1e-20)) return false;
+  const double dn = (d[0] * n[0] + d[1] * n[1] + d[2] * n[2]) / k;
+  double D[3] = {d[0] - dn * n[0], d[1] - dn * n[1], d[2] - dn * n[2]};
+  const double dl = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
+  if (!(dl > 0.0)) return false;
+  for (double& x : D) x /= dl;
+  // D = du su + dv sv: (D x sv) . n = du k, (su x D) . n = dv k.
+  const double w1[3] = {D[1] * sv[2] - D[2] * sv[1], D[2] * sv[0] - D[0] * sv[2], D[0] * sv[1] - D[1] * sv[0]};
+  const double w2[3] = {su[1] * D[2] - su[2] * D[1], su[2] * D[0] - su[0] * D[2], su[0] * D[1] - su[1] * D[0]};
+  double du = (w1[0] * n[0] + w1[1] * n[1] + w1[2] * n[2]) / k, dv = (w2[0] * n[0] + w2[1] * n[1] + w2[2] * n[2]) / k;
+  const double m = std::max(std::fabs(du), std::fabs(dv));
+  if (!(m > 1e-6) || !std::isfinite(m)) return false;
+  if (std::fabs(du) < 0.0001 * m) du = 0.0;
+  if (std::fabs(dv) < 0.0001 * m) dv = 0.0;
+  out[0] = static_cast<float>(du), out[1] = static_cast<float>(dv), out[2] = 0.0f;
+  return true;
 }
 
 void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordIndex handle, const float* ends,
@@ -99,6 +172,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
   // 4. Sampling.
   std::vector<float> params(kRoom, 0.0f), pts(3 * kRoom, 0.0f), ders(3 * kRoom, 0.0f);
   std::vector<int> flags(kRoom, 0);
+  std::vector<Joint> joints;
   int n = 0;
   if (entry == FitEntry::Ends && *samples > 0) {
     const int m = std::min(*samples, kMax);
@@ -164,6 +238,41 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
     std::copy(first, first + 3, &pts[0]);
     std::copy(last, last + 3, &pts[3 * (n - 1)]);
   }
+  // A C0 joint of the curve is a sample of its own (the span after it takes
+  // its own tangent at the fit).
+  if (entry != FitEntry::Ends) {
+    std::vector<double> candidates;
+    if (curve[GEOM_BLOB_FORM] == SGM_CURVE_FORM_POLYLINE)
+      candidates.assign(breaks.begin(), breaks.end());
+    else
+      candidates = CurveInteriorKnotParams(curve);
+    std::sort(candidates.begin(), candidates.end());
+    joints = curveJoints(curve, candidates);
+    std::vector<char> moved(kRoom, 0);
+    for (const Joint& j : joints) {
+      int at = 0;
+      while (at < n && params[at] < j.t) ++at;
+      if (at < n && params[at] == j.t) {
+        moved[at] = 1;
+        continue;
+      }
+      if (n < kMax) {
+        for (int i = n; i > at; --i) {
+          params[i] = params[i - 1], moved[i] = moved[i - 1];
+          for (int c = 0; c < 3; ++c) pts[3 * i + c] = pts[3 * (i - 1) + c], ders[3 * i + c] = ders[3 * (i - 1) + c];
+        }
+        ++n;
+      } else {
+        // A full list moves the joint's nearer interior neighbour onto it,
+        // unless that one is a joint already.
+        if (at == 0 || at >= n) continue;
+        if (at > 1 && (at + 1 >= n || j.t - params[at - 1] < params[at] - j.t)) --at;
+        if (at == 0 || at >= n - 1 || moved[at]) continue;
+      }
+      params[at] = j.t, moved[at] = 1;
+      sampleEvalAt(curve, j.t, &pts[3 * at], &ders[3 * at]);
+    }
+  }
   // 5. The fewest samples a fit takes.
   if (entry != FitEntry::Ends) {
     const int minimum = (knotted || e != 0) ? kMax : (cu + cv > 0 ? 51 : 21);
@@ -175,12 +284,28 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
         for (int i = 0; i < n; ++i) sampleEvalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
       }
     }
+    // The joints carry the derivatives of the spans before them.
+    for (const Joint& jt : joints) {
+      int at = 0;
+      while (at < n && params[at] != jt.t) ++at;
+      if (at < n)
+        for (int c = 0; c < 3; ++c) ders[3 * at + c] = static_cast<float>(jt.left[c]);
+    }
     // 6. Coincident samples go.
-    compact(pts, ders, flags, &n);
+    compact(pts, ders, flags, params, &n);
   }
   // 7. Projection.
   if (UvSamplesProject(surface, handle, edges, n, pts.data(), ders.data(), flags.data()) != 0) return;
-  compact(pts, ders, flags, &n);
+  compact(pts, ders, flags, params, &n);
+  // The joints' places in the parameter plane and the tangents there of
+  // the spans after them.
+  for (Joint& j : joints) {
+    int at = 0;
+    while (at < n && params[at] != j.t) ++at;
+    if (at == 0 || at >= n - 1 || flags[at] != 1) continue;
+    j.uv[0] = pts[3 * at], j.uv[1] = pts[3 * at + 1];
+    j.found = uvTangent(surface, j.uv[0], j.uv[1], j.right, j.rightUv);
+  }
   // 8. End points carry no given tangent.
   if (entry == FitEntry::Ends) flags[0] = flags[n - 1] = 0;
   std::vector<int> table(2 * 2 * UV_SEAM_MAX_PIECES + 4, 0);
@@ -239,7 +364,34 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
     }
     int g = 0;
     float* out = segments + UV_SEGMENT_WORDS * total;
-    PWC_BUILD_FROM_POINTS(&m, P, T, &p, &cu, &cv, &noClamp, indices.data(), &g, out);
+    // The piece is fitted joint to joint, each side of a joint with its own
+    // tangent.
+    std::vector<int> cuts = {0};
+    std::vector<const Joint*> at = {nullptr};
+    for (int i = 1; i + 1 < m; ++i)
+      for (const Joint& j : joints)
+        if (j.found && P[3 * i] == j.uv[0] && P[3 * i + 1] == j.uv[1]) {
+          cuts.push_back(i), at.push_back(&j);
+          break;
+        }
+    cuts.push_back(m - 1);
+    if (cuts.size() == 2) {
+      PWC_BUILD_FROM_POINTS(&m, P, T, &p, &cu, &cv, &noClamp, indices.data(), &g, out);
+    } else {
+      for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const int s0 = cuts[c], ms = cuts[c + 1] - s0 + 1;
+        std::vector<float> side(T + 3 * s0, T + 3 * (s0 + ms));
+        if (at[c]) std::copy(at[c]->rightUv, at[c]->rightUv + 3, side.begin());
+        int gs = 0;
+        PWC_BUILD_FROM_POINTS(&ms, P + 3 * s0, side.data(), &p, &cu, &cv, &noClamp, indices.data(), &gs,
+                              out + UV_SEGMENT_WORDS * g);
+        if (gs <= 0) {
+          g = 0;
+          break;
+        }
+        g += gs;
+      }
+    }
     if (g <= 0) continue;
     const float start[2] = {out[0], out[4]};
     const float* lastSeg = out + UV_SEGMENT_WORDS * (g - 1);

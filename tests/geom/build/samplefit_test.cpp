@@ -7,7 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <gp_Pnt.hxx>
+
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "geom/build/buildhooks.h"
@@ -359,6 +367,102 @@ TEST(FitThroughSamples, PolylinesAreSampledAtTheirStoredBreaks) {
   count = 7;
   SGM_FIT_PWC_THROUGH_SAMPLES(dense.data(), s.data(), &none, &count, segs.data());
   EXPECT_EQ(count, 0);
+}
+
+// Distance to a curve with joints at `at` (its end parameters first and
+// last, ascending): in every span, each local least of 65 samples
+// polished by Newton steps on the library's curve held in that span.
+double toJointedCurve(const Handle(Geom_BSplineCurve) & c, const std::vector<double>& at, const gp_Pnt& q) {
+  double best = 1e30;
+  for (size_t k = 0; k + 1 < at.size(); ++k) {
+    constexpr int kN = 64;
+    double d[kN + 1];
+    for (int i = 0; i <= kN; ++i) d[i] = c->Value(at[k] + (at[k + 1] - at[k]) * i / kN).Distance(q);
+    for (int i = 0; i <= kN; ++i) {
+      best = std::min(best, d[i]);
+      if ((i > 0 && d[i - 1] < d[i]) || (i < kN && d[i + 1] < d[i])) continue;
+      // Newton steps from each local least of the samples.
+      double t = at[k] + (at[k + 1] - at[k]) * i / kN;
+      for (int it = 0; it < 30; ++it) {
+        gp_Pnt p;
+        gp_Vec d1, d2;
+        c->D2(t, p, d1, d2);
+        best = std::min(best, p.Distance(q));
+        const gp_Vec r(q, p);
+        const double f = r.Dot(d1), df = d1.SquareMagnitude() + r.Dot(d2);
+        if (!(df > 0.0)) break;
+        t = std::clamp(t - f / df, at[k], at[k + 1]);
+      }
+    }
+  }
+  return best;
+}
+
+// Curves of degree 2 and 3 (form 102) with 3 to 8 C0 joints (interior
+// knots of multiplicity the degree) turning sharply, some spans narrow,
+// across the plane [0, 4] x [0, 2]: the fitted chain, densely, lies within
+// the tolerance of the curve on both sides of every joint.
+TEST(FitThroughSamples, CurvesWithC0JointsFollowEachSidesTangent) {
+  Hooks hooks(planeNearest);
+  std::vector<int32_t> s = plane();
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    std::mt19937 g(seed);
+    const int degree = 2 + static_cast<int>(seed % 2), joints = std::uniform_int_distribution<int>(3, 8)(g);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> w(static_cast<size_t>(joints) + 1);
+    for (double& x : w) x = unit(g) < 0.2 ? 0.02 : 0.5 + unit(g);
+    double sum = 0.0;
+    for (double x : w) sum += x;
+    std::vector<double> at = {0.0}, knots(static_cast<size_t>(degree) + 1, 0.0);
+    for (int j = 0; j < joints; ++j) {
+      at.push_back(static_cast<double>(static_cast<float>(at.back() + w[static_cast<size_t>(j)] / sum)));
+      knots.insert(knots.end(), static_cast<size_t>(degree), at.back());
+    }
+    at.push_back(1.0);
+    knots.insert(knots.end(), static_cast<size_t>(degree) + 1, 1.0);
+    // Poles rise in x from 0.4 to 3.6 at the knots' pace and zigzag in y.
+    const int n = static_cast<int>(knots.size()) - degree - 1;
+    std::vector<float> pts;
+    TColgp_Array1OfPnt poles(1, n);
+    for (int i = 0; i < n; ++i) {
+      double greville = 0.0;
+      for (int k = 1; k <= degree; ++k) greville += knots[static_cast<size_t>(i + k)];
+      const float x = static_cast<float>(0.4 + 3.2 * greville / degree);
+      const float y = static_cast<float>(0.3 + 1.4 * unit(g));
+      pts.insert(pts.end(), {x, y, 0.0f});
+      poles.SetValue(i + 1, gp_Pnt(x, y, 0));
+    }
+    std::vector<float> fk(knots.begin(), knots.end());
+    const int nk = static_cast<int>(fk.size());
+    std::vector<int32_t> b(static_cast<size_t>(25 + nk + 3 * n), 0);
+    GeomBlobHeaderInit(GEOM_CURVE_BODY, 102, GEOM_ORIGIN_OWN, 0, nullptr, b.data());
+    b[21] = n, b[22] = degree + 1, b[23] = 3, b[24] = 0;
+    GeomBlobSetReals(b.data(), 25, fk.data(), nk);
+    GeomBlobSetReals(b.data(), 25 + nk, pts.data(), 3 * n);
+    b[1] = static_cast<int32_t>(b.size());
+    TColStd_Array1OfReal uk(1, joints + 2);
+    TColStd_Array1OfInteger um(1, joints + 2);
+    for (int j = 0; j < joints + 2; ++j) {
+      uk.SetValue(j + 1, at[static_cast<size_t>(j)]);
+      um.SetValue(j + 1, j == 0 || j == joints + 1 ? degree + 1 : degree);
+    }
+    const Handle(Geom_BSplineCurve) occ = new Geom_BSplineCurve(poles, uk, um, degree);
+
+    std::vector<float> segs(UV_SEGMENT_WORDS * GEOM_SAMPLE_FIT_MAX_SEGMENTS);
+    int count = 0;
+    const MemWordIndex none = 0;
+    const float tol = 0.01f;
+    SGM_FIT_PWC_THROUGH_SAMPLES_E3(b.data(), s.data(), &none, &count, &tol, segs.data());
+    ASSERT_GE(count, 1) << "seed " << seed;
+    double worst = 0.0;
+    for (int i = 0; i < count; ++i)
+      for (int k = 0; k <= 16; ++k) {
+        double uv[2];
+        segAt(segs.data(), i, k / 16.0, uv);
+        worst = std::max(worst, toJointedCurve(occ, at, gp_Pnt(4 * uv[0], 2 * uv[1], 0)));
+      }
+    EXPECT_LT(worst, tol) << "seed " << seed << ", degree " << degree << ", " << joints << " joints";
+  }
 }
 
 }  // namespace h53_samplefit_test
