@@ -91,6 +91,28 @@ int SgmCopyNameField(int convert, const int32_t* blob, int k, double* out) {
   return BiCubicSfLdp(convert, blob, k, out);
 }
 
+namespace {
+
+// The power form of patch k (BiCubicSfLdp's converted output). Evaluations run along lines of a
+// patch: each thread keeps the last patch's form with the Hermite values it was made from, and
+// converts again only when the values read differ.
+bool ldpPowerForm(const int32_t* blob, int k, double* out) {
+  thread_local double held[48], power[48];
+  thread_local bool kept = false;
+  double g[48];
+  if (BiCubicSfLdp(0, blob, k, g) != 0) return false;
+  if (!kept || std::memcmp(g, held, sizeof g) != 0) {
+    std::memcpy(held, g, sizeof g);
+    std::memcpy(power, g, sizeof g);
+    for (int c = 0; c < 3; ++c) ldpToPower(power + 16 * c);
+    kept = true;
+  }
+  std::memcpy(out, power, sizeof power);
+  return true;
+}
+
+}  // namespace
+
 void SrfevlDblBicubicGrid(const int32_t* blob, double u, double v, int order, double* out, int* status) {
   *status = 1;
   if (blob[0] != SGM_SURFACE_FORM_PATCH_NETWORK || !SgmSurfaceFormDataFits(blob)) return;
@@ -114,7 +136,7 @@ void SrfevlDblBicubicGrid(const int32_t* blob, double u, double v, int order, do
   const int j = span(vk, B, std::clamp(v, 0.0, 1.0), &t, &wv);
   if (!(wu > 1e-20) || !(wv > 1e-20)) return;
   double c[48];
-  if (BiCubicSfLdp(1, blob, j * (A - 1) + i + 1, c) != 0) return;
+  if (!ldpPowerForm(blob, j * (A - 1) + i + 1, c)) return;
   // Powers and their derivatives: p[d][e] = d-th derivative of x^e.
   auto powers = [](double x, double p[3][4]) {
     p[0][0] = 1, p[0][1] = x, p[0][2] = x * x, p[0][3] = x * x * x;

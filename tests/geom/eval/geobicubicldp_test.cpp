@@ -4,8 +4,10 @@
 // reproduces the polynomial on every patch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "geom/eval/geobicubicldp.h"
@@ -37,7 +39,9 @@ struct Grid {
   int A, B;
 };
 
-Grid grid(int A, int B) {
+// The grid of the polynomials times `scale` (a power of two keeps every value exact); its
+// parameters run evenly over [0, 1] in both directions.
+Grid grid(int A, int B, double scale = 1.0) {
   const int hl = SGM_SURFACE_HEADER_LENGTH;
   const int d0 = (A + B + hl + 103) / 2;
   const int e1 = 2 * (d0 + 3 * A * B);
@@ -46,6 +50,10 @@ Grid grid(int A, int B) {
   int32_t* w = g.blob.data();
   w[0] = SGM_SURFACE_FORM_PATCH_NETWORK, w[1] = static_cast<int32_t>(g.blob.size()), w[5] = hl;
   w[hl - 1] = 5, w[hl] = A, w[hl + 1] = B;
+  for (int k = 0; k < A + B; ++k) {
+    const float x = static_cast<float>(k < A ? double(k) / (A - 1) : double(k - A) / (B - 1));
+    std::memcpy(w + hl + 2 + k, &x, 4);
+  }
   auto putF = [w](int at, double x) {
     const float f = static_cast<float>(x);
     std::memcpy(w + at, &f, 4);
@@ -53,7 +61,7 @@ Grid grid(int A, int B) {
   for (int row = 0; row < B; ++row)
     for (int col = 0; col < A; ++col)
       for (int c = 0; c < 3; ++c) {
-        const double x = poly(c, col, row, 0, 0);
+        const double x = scale * poly(c, col, row, 0, 0);
         std::memcpy(w + 2 * (d0 - 3 + 3 * (row * A + col) + c), &x, 8);
       }
   for (int c = 0; c < 3; ++c) {
@@ -61,19 +69,19 @@ Grid grid(int A, int B) {
     int n = 1;
     for (int row = 0; row < B; ++row)
       for (int i = 1; i < A; ++i) {
-        putF(block + n++ - 1, poly(c, i - 1, row, 1, 0));
-        putF(block + n++ - 1, poly(c, i, row, 1, 0));
+        putF(block + n++ - 1, scale * poly(c, i - 1, row, 1, 0));
+        putF(block + n++ - 1, scale * poly(c, i, row, 1, 0));
       }
     for (int col = 0; col < A; ++col)
       for (int j = 1; j < B; ++j) {
-        putF(block + n++ - 1, poly(c, col, j - 1, 0, 1));
-        putF(block + n++ - 1, poly(c, col, j, 0, 1));
+        putF(block + n++ - 1, scale * poly(c, col, j - 1, 0, 1));
+        putF(block + n++ - 1, scale * poly(c, col, j, 0, 1));
       }
     for (int r = 0; r < B - 1; ++r)
       for (int upper = 0; upper < 2; ++upper)
         for (int i = 1; i < A; ++i) {
-          putF(block + n++ - 1, poly(c, i - 1, r + upper, 1, 1));
-          putF(block + n++ - 1, poly(c, i, r + upper, 1, 1));
+          putF(block + n++ - 1, scale * poly(c, i - 1, r + upper, 1, 1));
+          putF(block + n++ - 1, scale * poly(c, i, r + upper, 1, 1));
         }
   }
   return g;
@@ -130,6 +138,44 @@ TEST(GeomEvalBicubicGrid, RefusesOtherFormsKindsAndPatches) {
   g.blob[SGM_SURFACE_HEADER_LENGTH - 1] = 5;
   g.blob[0] = SGM_SURFACE_FORM_BSPLINE;
   EXPECT_EQ(BiCubicSfLdp(0, g.blob.data(), 1, out), 1);
+}
+
+// The grid's evaluation at seeded points of every patch gives the polynomials' point and first
+// derivatives (by the grid's own parameters); a grid changed in place at the same address (its
+// values scaled by -2) evaluates to its new surface, point after point on one patch and across
+// patches, and so does the first grid again.
+TEST(GeomEvalBicubicGrid, EvaluationFollowsAGridChangedInPlace) {
+  // Spans of a quarter and a half: the single-precision parameters are exact.
+  constexpr int A = 5, B = 3;
+  const Grid first = grid(A, B), second = grid(A, B, -2.0);
+  for (unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<int32_t> blob = first.blob;
+    for (int n = 0; n < 40; ++n) {
+      // Runs of points on one patch, then a change of grid in place.
+      const bool mirrored = (n / 5) % 2 == 1;
+      const std::vector<int32_t>& from = mirrored ? second.blob : first.blob;
+      std::copy(from.begin(), from.end(), blob.begin());
+      const double scale = mirrored ? -2.0 : 1.0;
+      const int col = static_cast<int>(gen() % (A - 1)), row = static_cast<int>(gen() % (B - 1));
+      const double s = unit(gen), t = unit(gen);
+      const double u = (col + s) / (A - 1), v = (row + t) / (B - 1);
+      double out[21] = {};
+      int status = -1;
+      SrfevlDblBicubicGrid(blob.data(), u, v, 1, out, &status);
+      ASSERT_EQ(status, 0);
+      for (int c = 0; c < 3; ++c) {
+        const double U = col + s, V = row + t;
+        const double want[3] = {scale * poly(c, U, V, 0, 0), scale * (A - 1) * poly(c, U, V, 1, 0),
+                                scale * (B - 1) * poly(c, U, V, 0, 1)};
+        const double got[3] = {out[c], out[6 + c], out[9 + c]};
+        for (int d = 0; d < 3; ++d)
+          EXPECT_NEAR(got[d], want[d], 1e-9 * (1.0 + std::fabs(want[d])))
+              << seed << " " << n << " c=" << c << " d=" << d;
+      }
+    }
+  }
 }
 
 }  // namespace
