@@ -166,6 +166,47 @@ int moveWrongPages(unsigned seed, CacheFile* cf, const std::vector<MovePage>& pa
   std::_Exit(kMoveAllMatched);
 }
 
+// In the test's own process: with huge pages turned off, a page store under a budget of 4 MB makes
+// spans of a system page and of five in turn (an index's pages and records' pages, cut from units
+// of their own), 24 MB of them holding a seed's bytes, each touched as it is handed out; a few of
+// the small spans, about three a unit, are in use all the time (marked at every span made), so
+// that their unit fills while the sweeps pass them and is packed around them. Every span must keep
+// its bytes at its address. Exits as above.
+[[noreturn]] void moveStoreSpans(unsigned seed) {
+  if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) std::_Exit(kMoveNoPacking);
+  const std::size_t sys = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  KdbPageStore store;
+  store.setBudget(4LL << 20);
+  store.setPacking(true);
+  const KdbPageUseMarks* marks = store.useMarks();
+  std::vector<KdbPageBuf> bufs;
+  std::vector<const char*> hot;
+  MoveRng pick(seed);
+  long long made = 0;
+  for (std::size_t i = 0; made < (24LL << 20); ++i) {
+    const std::size_t bytes = i % 2 == 0 ? sys : 5 * sys;
+    KdbPageBuf b = store.alloc(bytes);
+    if (!b) std::_Exit(kMoveFailedCall);
+    for (std::size_t k = 0; k < bytes; ++k)
+      if (b.get()[k] != 0) std::_Exit(kMoveWrongBytes);
+    moveContents(seed, i, 0, b.get(), bytes);
+    store.touch(b);
+    if (bytes == sys && pick() % 170 == 0) hot.push_back(b.get());
+    for (const char* h : hot) kdbPageMarkUse(*marks, h);
+    store.use(1);
+    bufs.push_back(std::move(b));
+    made += static_cast<long long>(bytes);
+  }
+  if (!store.packs() || store.stats().sweeps == 0) std::_Exit(kMoveNoPacking);
+  std::vector<char> want(5 * sys);
+  for (std::size_t i = 0; i < bufs.size(); ++i) {
+    const std::size_t bytes = i % 2 == 0 ? sys : 5 * sys;
+    moveContents(seed, i, 0, want.data(), bytes);
+    if (std::memcmp(bufs[i].get(), want.data(), bytes) != 0) std::_Exit(kMoveWrongBytes);
+  }
+  std::_Exit(kMoveAllMatched);
+}
+
 }  // namespace
 
 TEST_F(KdbTest, UnderSystemPagesPackedUnitsHandTheirMemoryOnAndEveryPageKeepsItsBytes) {
@@ -177,6 +218,21 @@ TEST_F(KdbTest, UnderSystemPagesPackedUnitsHandTheirMemoryOnAndEveryPageKeepsIts
     EXPECT_EXIT(
         moveMakePages(
             db, [this] { reopen(); }, seed, 8LL << 20),
+        [](int status) {
+          return WIFEXITED(status) && (WEXITSTATUS(status) == kMoveAllMatched || WEXITSTATUS(status) == kMoveNoPacking);
+        },
+        "")
+        << "seed " << seed;
+  }
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST(KdbPageStoreTest, UnderSystemPagesUnitsPackedAroundPagesInUseHandTheRestOnAndKeepEveryByte) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    EXPECT_EXIT(
+        moveStoreSpans(seed),
         [](int status) {
           return WIFEXITED(status) && (WEXITSTATUS(status) == kMoveAllMatched || WEXITSTATUS(status) == kMoveNoPacking);
         },
