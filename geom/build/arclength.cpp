@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geom/build/buildhooks.h"
+#include "geom/build/knotbreaks.h"
 #include "geom/eval/geocurve.h"
 
 namespace {
@@ -43,14 +44,24 @@ void SGM_CURVE_CONVERT_S_TO_U(const int32_t* blob, const int* count, const float
                               int* status) {
   *status = 1;
   const int n = *count;
+  // The spans: kAlSpans equal ones cut at every knot of the curve, however
+  // narrow the span a knot closes, so that no stretch between joints goes
+  // unmeasured.
+  std::vector<double> ends;
+  for (int k = 0; k <= kAlSpans; ++k) ends.push_back(static_cast<double>(k) / kAlSpans);
+  for (const double t : CurveInteriorKnotParams(blob))
+    if (t > 0.0 && t < 1.0) ends.push_back(t);
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  const int spans = static_cast<int>(ends.size()) - 1;
   // Cumulative length at the span ends.
-  std::vector<double> cumulative(kAlSpans + 1, 0.0);
-  for (int k = 0; k < kAlSpans; ++k) {
+  std::vector<double> cumulative(ends.size(), 0.0);
+  for (int k = 0; k < spans; ++k) {
     double piece = 0.0;
-    if (!alLengthOver(blob, static_cast<double>(k) / kAlSpans, static_cast<double>(k + 1) / kAlSpans, &piece)) return;
+    if (!alLengthOver(blob, ends[k], ends[k + 1], &piece)) return;
     cumulative[k + 1] = cumulative[k] + piece;
   }
-  const double total = cumulative[kAlSpans];
+  const double total = cumulative[spans];
   *status = 0;
   if (!(total >= GeomBuildGeometryTolerance())) {
     for (int i = 0; i < n; ++i) parameters[i] = fractions[i];
@@ -65,9 +76,9 @@ void SGM_CURVE_CONVERT_S_TO_U(const int32_t* blob, const int* count, const float
     const double target = f * total;
     const int k =
         static_cast<int>(std::upper_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin()) - 1;
-    const int span = std::clamp(k, 0, kAlSpans - 1);
-    const double start = static_cast<double>(span) / kAlSpans;
-    double lo = start, hi = static_cast<double>(span + 1) / kAlSpans;
+    const int span = std::clamp(k, 0, spans - 1);
+    const double start = ends[span];
+    double lo = start, hi = ends[span + 1];
     const double base = cumulative[span];
     // Newton steps on the length from the span start, kept inside the
     // bracket by bisection.
