@@ -527,16 +527,19 @@ struct PatchNode {
 // point than the value returned: the distance to the box of the net's
 // points, and to the planes normal to the direction towards the net's
 // centre and to nb (a unit vector, or zero) beyond which the net lies.
-// alongU: the net's polygon is longer along u than along v.
+// alongU: the net's border rows are longer along u than along v (by the sum
+// of their squared sides).
 double patchLower(const double* q, int nu, int nv, const double* point, const double* nb, bool* alongU) {
   const int n = nu * nv;
   double x[kPatchMaxOrder * kPatchMaxOrder][3];
   double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, mid[3] = {0, 0, 0};
-  for (int k = 0; k < n; ++k)
+  for (int k = 0; k < n; ++k) {
+    const double iw = 1.0 / q[4 * k + 3];
     for (int r = 0; r < 3; ++r) {
-      x[k][r] = q[4 * k + r] / q[4 * k + 3] - point[r];
+      x[k][r] = q[4 * k + r] * iw - point[r];
       lo[r] = std::min(lo[r], x[k][r]), hi[r] = std::max(hi[r], x[k][r]), mid[r] += x[k][r];
     }
+  }
   double box = 0.0;
   for (int r = 0; r < 3; ++r) {
     const double o = std::max({lo[r], 0.0, -hi[r]});
@@ -554,14 +557,14 @@ double patchLower(const double* q, int nu, int nv, const double* point, const do
       const double* p0 = x[j * nu + i];
       const double* p1 = x[j * nu + i + 1];
       const double dd[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-      lu += kernelLen(dd);
+      lu += kernelDot(dd, dd);
     }
   for (int i : {0, nu - 1})
     for (int j = 0; j + 1 < nv; ++j) {
       const double* p0 = x[j * nu + i];
       const double* p1 = x[(j + 1) * nu + i];
       const double dd[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-      lv += kernelLen(dd);
+      lv += kernelDot(dd, dd);
     }
   *alongU = lu >= lv;
   return best;
@@ -588,7 +591,7 @@ void patchSplit(const double* q, int nu, int nv, bool alongU, double* left, doub
 
 // The nearest point of a B-spline surface, proven: every patch of its knot
 // spans whose bound lies below the best distance so far (less a margin of
-// 1e-10 of it and 1e-13 of the surface's size) is split until none is left,
+// 4e-10 of it and 1e-12 of the surface's size) is split until none is left,
 // the nearest bound first. A corner of a patch nearer than the best point
 // starts a descent kept to the patch's knot span, where the surface is one
 // polynomial (a crease is the border between two spans, each descended with
@@ -611,7 +614,7 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
   const auto threshold = [&]() {
     if (!(best.f < HUGE_VAL)) return HUGE_VAL;
     const double d = std::sqrt(best.f);
-    return d - (1e-10 * d + 1e-13 * ps.scale);
+    return d - (4e-10 * d + 1e-12 * ps.scale);
   };
   thread_local std::vector<double> pool;
   thread_local std::vector<PatchNode> heap;
