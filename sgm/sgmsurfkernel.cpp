@@ -486,14 +486,18 @@ void patchSetBuild(const int32_t* blob, PatchSet* ps) {
         }
       SpanPatch p{s.xa, s.xb, y.xa, y.xb, {HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, 0};
       p.at = ps->spans.size() * per;
-      for (size_t k = 0; k < per; k += 4)
-        for (int r = 0; r < 3; ++r) {
+      // Knots out of order give weights that are not positive or points
+      // that are not finite: such nets bound nothing.
+      bool finite = true;
+      for (size_t k = 0; k < per && finite; k += 4) {
+        finite = net[k + 3] > 0.0 && std::isfinite(net[k + 3]);
+        for (int r = 0; r < 3 && finite; ++r) {
           const double z = net[k + static_cast<size_t>(r)] / net[k + 3];
+          finite = std::isfinite(z);
           p.lo[r] = std::min(p.lo[r], z), p.hi[r] = std::max(p.hi[r], z);
           scale = std::max(scale, std::fabs(z));
         }
-      bool finite = true;
-      for (int r = 0; r < 3; ++r) finite = finite && std::isfinite(p.lo[r]) && std::isfinite(p.hi[r]);
+      }
       if (!finite) return ps->net.clear(), ps->spans.clear();
       ps->spans.push_back(p);
     }
