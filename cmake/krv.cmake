@@ -101,12 +101,21 @@ endfunction()
 # code, while their tests spend their time in the layers below them and in starting processes.
 set(KRV_SANITIZE_OPTIMISED geommath geomeval geombuild geomintersect sgm sgmintersect sgmtoolkit
     pstools solidtrace solidkernel utilities kdb db_engine db_merge sm)
+# Of those, the geometry libraries compile at -O2: their tests spend most of their time in the
+# evaluators, integrators and marches, and take a sixth less time than with them at -Og (clang's
+# -O1), for about a seventh more compile time of those libraries. Their sources read the libraries'
+# precompiled header made at -Og, which an optimised compile may read at any level.
+set(KRV_SANITIZE_O2 geommath geomeval geombuild geomintersect sgm sgmintersect sgmtoolkit pstools solidtrace
+    solidkernel)
 
 # krv_sanitized_opt(<target>)
-# In a sanitized tree, compiles the library <target> at -O0 unless KRV_SANITIZE_OPTIMISED names it.
+# In a sanitized tree, compiles the library <target> at -O0 unless KRV_SANITIZE_OPTIMISED names it,
+# and at -O2 where KRV_SANITIZE_O2 does.
 function(krv_sanitized_opt name)
   if(KRV_SANITIZE AND NOT name IN_LIST KRV_SANITIZE_OPTIMISED)
     target_compile_options(${name} PRIVATE -O0)
+  elseif(KRV_SANITIZE AND name IN_LIST KRV_SANITIZE_O2)
+    target_compile_options(${name} PRIVATE -O2)
   endif()
 endfunction()
 
