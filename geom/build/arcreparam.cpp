@@ -8,6 +8,7 @@
 #include "geom/build/buildhooks.h"
 #include "geom/build/curvebreaks.h"
 #include "geom/build/curveonsurface.h"
+#include "geom/build/knotbreaks.h"
 #include "geom/build/mappedsurface.h"
 #include "geom/eval/geocurve.h"
 #include "geom/eval/geosurfmapped.h"
@@ -58,20 +59,30 @@ void SGM_SURFACE_EDGE_CURVE(const int32_t* surface, const int* k, int32_t* curve
 
 void GeomCurveConvertUToS(const int32_t* curve, int n, const float* u, float* s, int* status) {
   *status = 1;
-  std::vector<double> cumulative(kArcSpans + 1, 0.0);
-  for (int k = 0; k < kArcSpans; ++k) {
+  // The spans: kArcSpans equal ones cut at every knot of the curve, however
+  // narrow the span a knot closes.
+  std::vector<double> ends;
+  for (int k = 0; k <= kArcSpans; ++k) ends.push_back(static_cast<double>(k) / kArcSpans);
+  for (const double t : CurveInteriorKnotParams(curve))
+    if (t > 0.0 && t < 1.0) ends.push_back(t);
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  const int spans = static_cast<int>(ends.size()) - 1;
+  std::vector<double> cumulative(ends.size(), 0.0);
+  for (int k = 0; k < spans; ++k) {
     double piece = 0.0;
-    if (!lengthOver(curve, static_cast<double>(k) / kArcSpans, static_cast<double>(k + 1) / kArcSpans, &piece)) return;
+    if (!lengthOver(curve, ends[k], ends[k + 1], &piece)) return;
     cumulative[k + 1] = cumulative[k] + piece;
   }
-  const double total = cumulative[kArcSpans];
+  const double total = cumulative[spans];
   if (!(total > 1e-6)) return;
   std::vector<float> out(static_cast<size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i) {
     const double t = std::clamp(static_cast<double>(u[i]), 0.0, 1.0);
-    const int span = std::min(static_cast<int>(t * kArcSpans), kArcSpans - 1);
+    const int span =
+        std::clamp(static_cast<int>(std::upper_bound(ends.begin(), ends.end(), t) - ends.begin()) - 1, 0, spans - 1);
     double part = 0.0;
-    if (!lengthOver(curve, static_cast<double>(span) / kArcSpans, t, &part)) return;
+    if (!lengthOver(curve, ends[span], t, &part)) return;
     out[i] = static_cast<float>(std::clamp((cumulative[span] + part) / total, 0.0, 1.0));
   }
   std::copy(out.begin(), out.end(), s);
