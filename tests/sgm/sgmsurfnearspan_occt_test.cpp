@@ -13,6 +13,7 @@
 #include <GeomAdaptor_Surface.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <random>
@@ -28,6 +29,19 @@ namespace {
 
 using sgmrand::fl;
 using sgmrand::word;
+
+// The squared distances and indices of the two samples nearest to p.
+std::array<std::pair<double, size_t>, 2> twoNearest(const std::vector<gp_Pnt>& dense, const gp_Pnt& p) {
+  std::array<std::pair<double, size_t>, 2> best = {{{HUGE_VAL, 0}, {HUGE_VAL, 0}}};
+  for (size_t k = 0; k < dense.size(); ++k) {
+    const double d = dense[k].SquareDistance(p);
+    if (d < best[1].first) {
+      best[1] = {d, k};
+      if (d < best[0].first) std::swap(best[0], best[1]);
+    }
+  }
+  return best;
+}
 
 struct Bumped {
   std::vector<int32_t> blob;
@@ -136,7 +150,6 @@ TEST(SgmSurfaceNearestSpans, RationalSurfacesOfHundredsOfKnots) {
       dense.reserve(us.size() * vs.size());
       for (double b : vs)
         for (double a : us) dense.push_back(s.occ->Value(a, b));
-      std::vector<std::pair<double, size_t>> nearest(dense.size());
       for (int i = 0; i < kPoints; ++i) {
         const int kind = i % 6;
         double a = in01(g), b = in01(g);
@@ -155,8 +168,7 @@ TEST(SgmSurfaceNearestSpans, RationalSurfacesOfHundredsOfKnots) {
                            : kind >= 4 ? std::exp(beside(g))
                                        : std::exp(away(g));
         const gp_Pnt p = s.occ->Value(a, b).Translated(dir.Normalized() * off);
-        for (size_t k = 0; k < dense.size(); ++k) nearest[k] = {dense[k].SquareDistance(p), k};
-        std::partial_sort(nearest.begin(), nearest.begin() + 2, nearest.end());
+        const auto nearest = twoNearest(dense, p);
         double theirs = std::sqrt(nearest[0].first);
         for (int k = 0; k < 2; ++k) {
           const size_t at = nearest[static_cast<size_t>(k)].second;
@@ -232,7 +244,6 @@ TEST(SgmSurfaceNearestSpans, PointsBesideCreasesAndPoles) {
       dense.reserve(us.size() * vs.size());
       for (double b : vs)
         for (double a : us) dense.push_back(s.occ->Value(a, b));
-      std::vector<std::pair<double, size_t>> nearest(dense.size());
       for (int i = 0; i < kPoints; ++i) {
         const int kind = i % 3;
         double a = in01(g), b = in01(g);
@@ -244,8 +255,7 @@ TEST(SgmSurfaceNearestSpans, PointsBesideCreasesAndPoles) {
         if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
         const double off = std::exp(beside(g));
         const gp_Pnt p = s.occ->Value(a, b).Translated(dir.Normalized() * off);
-        for (size_t k = 0; k < dense.size(); ++k) nearest[k] = {dense[k].SquareDistance(p), k};
-        std::partial_sort(nearest.begin(), nearest.begin() + 2, nearest.end());
+        const auto nearest = twoNearest(dense, p);
         double theirs = std::sqrt(nearest[0].first);
         for (int k = 0; k < 3; ++k) {
           const size_t at = nearest[static_cast<size_t>(std::min(k, 1))].second;
