@@ -167,9 +167,11 @@ struct FootGrid {
         for (int c = 0; c < 3; ++c) p[3 * n + c] = e[c];
       }
   }
-  // The foot of q followed from the three nearest nodes: the nearest that
-  // settles, with its evaluation in r; false, with the nearest node's
-  // parameters in (uo, vo), when none does.
+  // The foot of q followed from the nearest node, and from the next two
+  // while no foot has settled within the nearest node's distance (a node
+  // is a point of the surface): the nearest that settles, with its
+  // evaluation in r; false, with the nearest node's parameters in (uo, vo),
+  // when none does.
   bool foot(const double* q, double* uo, double* vo, double* r) const {
     size_t best[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
     double bd[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
@@ -195,6 +197,7 @@ struct FootGrid {
       nearest = d, found = true;
       *uo = fu, *vo = fv;
       for (int c = 0; c < 12; ++c) r[c] = e[c];
+      if (nearest <= bd[0]) break;
     }
     return found;
   }
