@@ -64,13 +64,18 @@ class CiCurveDistance {
       for (int i = 0; i <= 64; ++i) {
         const double t = at_[k] + (at_[k + 1] - at_[k]) * i / 64.0;
         samples_.push_back({c->Value(t), k, t});
+        xyz_.insert(xyz_.end(), {samples_.back().p.X(), samples_.back().p.Y(), samples_.back().p.Z()});
       }
   }
   double operator()(const gp_Pnt& q) const {
     size_t near = 0;
     double best = 1e30;
-    for (const Sample& s : samples_)
-      if (const double d = s.p.SquareDistance(q); d < best) best = d, near = s.span;
+    const double qx = q.X(), qy = q.Y(), qz = q.Z();
+    const double* x = xyz_.data();
+    for (size_t i = 0; i < samples_.size(); ++i, x += 3) {
+      const double dx = x[0] - qx, dy = x[1] - qy, dz = x[2] - qz, d = dx * dx + dy * dy + dz * dz;
+      if (d < best) best = d, near = samples_[i].span;
+    }
     best = std::sqrt(best);
     for (size_t k = near > 1 ? near - 2 : 0; k <= near + 2 && k + 1 < at_.size(); ++k) {
       // Newton steps on the distance from the span's nearest sample, held in
@@ -122,6 +127,7 @@ class CiCurveDistance {
     double t;
   };
   std::vector<Sample> samples_;
+  std::vector<double> xyz_;
 };
 
 // Farthest image point from the curve.
