@@ -711,11 +711,14 @@ constexpr int kCurveSpanDepth = 48;
 // takes the halves, and how often a piece may be halved.
 constexpr double kCurvePieceTol = 2e-7;
 constexpr int kCurvePieceDepth = 10;
-constexpr int kSurfacePieceDepth = 12;
+// How often SRF_INTEGRATE may halve a piece, across either direction.
+constexpr int kSurfacePieceDepth = 24;
 // Most rule evaluations SRF_INTEGRATE refines a surface with before it
 // reports sums that do not settle.
 constexpr long long kSurfacePieceRulesMax = 40000;
-constexpr int kSurfaceSpanDepth = 16;
+// Halvings of a rectangle of SgmSurfaceAreaBySpans, across either
+// direction.
+constexpr int kSurfaceSpanDepth = 32;
 // Most surface evaluations SgmSurfaceAreaBySpans spends before it reports
 // an area that does not settle.
 constexpr long long kSurfaceAreaEvaluationsMax = 4000000;
@@ -1872,42 +1875,52 @@ bool surfaceRectRule(const int32_t* surface, SgmSampleIntegrand fn, const Double
   return true;
 }
 
-// The sums over the rectangle whose rule gave whole: its four quarters'
-// rules when they agree with whole to kCurvePieceTol of their largest
-// value, or of the surface's (share, the largest sums over the whole
-// surface times the rectangle's share of the unit square), or when they
-// differ by less than 1e-4 of that share over the whole square; each quarter
-// refined the same way otherwise. False when *rules run out or the quarters
-// still disagree after `depth` quarterings, and with *failed set when a
-// node does not evaluate.
+// The sums over the rectangle whose rule gave whole: its halves across u
+// and its halves across v by the rule, and of the two the halves that
+// differ more from whole (across the direction the rule resolves less) when
+// both agree with whole to kCurvePieceTol of their largest value, or of the
+// surface's (share, the largest sums over the whole surface times the
+// rectangle's share of the unit square), or differ by less than 1e-4 of that
+// share over the whole square; those halves refined the same way otherwise.
+// False when *rules run out or the halves still disagree after `depth`
+// halvings, and with *failed set when a node does not evaluate.
 bool surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0,
                          double hu, double v0, double hv, const double* whole, double share, int depth,
                          long long* rules, double* out, float* one, bool* failed) {
+  // Halves 0 and 1 across u, 2 and 3 across v.
   std::vector<double> parts(4 * static_cast<size_t>(nv));
   *rules -= 4;
-  for (int q = 0; q < 4; ++q)
-    if (!surfaceRectRule(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
+  for (int q = 0; q < 4; ++q) {
+    const bool acrossU = q < 2;
+    const double pu = acrossU ? u0 + (q % 2) * 0.5 * hu : u0, pv = acrossU ? v0 : v0 + (q % 2) * 0.5 * hv;
+    if (!surfaceRectRule(surface, fn, g, nv, pu, acrossU ? 0.5 * hu : hu, pv, acrossU ? hv : 0.5 * hv,
                          &parts[static_cast<size_t>(q) * nv], one)) {
       *failed = true;
       return false;
     }
-  double diff = 0.0, size = 0.0;
-  for (int k = 0; k < nv; ++k) {
-    double fine = 0.0;
-    for (int q = 0; q < 4; ++q) fine += parts[static_cast<size_t>(q) * nv + k];
-    diff = std::max(diff, std::fabs(fine - whole[k]));
-    size = std::max(size, std::fabs(fine));
   }
-  if (!(diff > kCurvePieceTol * std::max(size, share * hu * hv)) || !(diff > 1e-4 * kCurvePieceTol * share)) {
-    for (int q = 0; q < 4; ++q)
-      for (int k = 0; k < nv; ++k) out[k] += parts[static_cast<size_t>(q) * nv + k];
+  double diff[2] = {0.0, 0.0}, size = 0.0;
+  for (int k = 0; k < nv; ++k)
+    for (int d = 0; d < 2; ++d) {
+      const double fine = parts[static_cast<size_t>(2 * d) * nv + k] + parts[static_cast<size_t>(2 * d + 1) * nv + k];
+      diff[d] = std::max(diff[d], std::fabs(fine - whole[k]));
+      size = std::max(size, std::fabs(fine));
+    }
+  const int d = diff[0] >= diff[1] || !(diff[1] == diff[1]) ? 0 : 1;
+  const double worst = std::max(diff[0], diff[1]);
+  const double* halves = &parts[static_cast<size_t>(2 * d) * nv];
+  if (!(worst > kCurvePieceTol * std::max(size, share * hu * hv)) || !(worst > 1e-4 * kCurvePieceTol * share)) {
+    for (int q = 0; q < 2; ++q)
+      for (int k = 0; k < nv; ++k) out[k] += halves[static_cast<size_t>(q) * nv + k];
     return true;
   }
   if (depth <= 0 || *rules < 0) return false;
-  for (int q = 0; q < 4; ++q)
-    if (!surfaceRectAdaptive(surface, fn, g, nv, u0 + (q % 2) * 0.5 * hu, 0.5 * hu, v0 + (q / 2) * 0.5 * hv, 0.5 * hv,
-                             &parts[static_cast<size_t>(q) * nv], share, depth - 1, rules, out, one, failed))
+  for (int q = 0; q < 2; ++q) {
+    const double pu = d == 0 ? u0 + q * 0.5 * hu : u0, pv = d == 0 ? v0 : v0 + q * 0.5 * hv;
+    if (!surfaceRectAdaptive(surface, fn, g, nv, pu, d == 0 ? 0.5 * hu : hu, pv, d == 0 ? hv : 0.5 * hv,
+                             &halves[static_cast<size_t>(q) * nv], share, depth - 1, rules, out, one, failed))
       return false;
+  }
   return true;
 }
 
@@ -2036,33 +2049,44 @@ bool curveSpanLength(const int32_t* curve, double a, double h, double fine, doub
 
 // The 9- and 10-point rules of |S_u x S_v| over one rectangle (without its
 // size); false when a sample cannot be evaluated.
-bool surfaceRectRules(const int32_t* surface, double u0, double hu, double v0, double hv, double* fine,
-                      double* coarse) {
+// The mean of |S_u x S_v| over the rectangle by the nu x nv-point rule (nu
+// nodes along u); false when a sample cannot be evaluated.
+bool surfaceSpeedRule(const int32_t* surface, double u0, double hu, double v0, double hv, int nu, int nv, double* out) {
   double r[SGM_SURFACE_RESULT_DOUBLES];
-  double sums[2] = {};
-  for (int which = 0; which < 2; ++which) {
-    const DoubleRule& g = spanRule(kSpanGauss - which);
-    for (int b = 0; b < g.n; ++b)
-      for (int a = 0; a < g.n; ++a) {
-        int st = 0;
-        SrfevlDbl(surface, u0 + hu * g.x[static_cast<size_t>(a)], v0 + hv * g.x[static_cast<size_t>(b)], 1, r, &st);
-        if (st == 1) return false;
-        // |dP/du x dP/dv|: the normal of a modeller's face comes scaled to
-        // unit length.
-        const double c[3] = {r[7] * r[11] - r[8] * r[10], r[8] * r[9] - r[6] * r[11], r[6] * r[10] - r[7] * r[9]};
-        sums[which] += g.w[static_cast<size_t>(a)] * g.w[static_cast<size_t>(b)] *
-                       std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-      }
-  }
-  *fine = sums[0], *coarse = sums[1];
+  const DoubleRule &gu = spanRule(nu), &gv = spanRule(nv);
+  double sum = 0.0;
+  for (int b = 0; b < gv.n; ++b)
+    for (int a = 0; a < gu.n; ++a) {
+      int st = 0;
+      SrfevlDbl(surface, u0 + hu * gu.x[static_cast<size_t>(a)], v0 + hv * gv.x[static_cast<size_t>(b)], 1, r, &st);
+      if (st == 1) return false;
+      // |dP/du x dP/dv|: the normal of a modeller's face comes scaled to
+      // unit length.
+      const double c[3] = {r[7] * r[11] - r[8] * r[10], r[8] * r[9] - r[6] * r[11], r[6] * r[10] - r[7] * r[9]};
+      sum += gu.w[static_cast<size_t>(a)] * gv.w[static_cast<size_t>(b)] *
+             std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    }
+  *out = sum;
   return true;
 }
 
+bool surfaceRectRules(const int32_t* surface, double u0, double hu, double v0, double hv, double* fine,
+                      double* coarse) {
+  return surfaceSpeedRule(surface, u0, hu, v0, hv, kSpanGauss, kSpanGauss, fine) &&
+         surfaceSpeedRule(surface, u0, hu, v0, hv, kSpanGauss - 1, kSpanGauss - 1, coarse);
+}
+
+// Evaluations of the two rules of a rectangle, and of the two rules of one
+// coarser direction each.
+constexpr long long kSurfaceRectRulesCost = kSpanGauss * kSpanGauss + (kSpanGauss - 1) * (kSpanGauss - 1);
+constexpr long long kSurfaceRectSidesCost = 2 * kSpanGauss * (kSpanGauss - 1);
+
 // |S_u x S_v| over the rectangle whose rules gave fine and coarse: the
 // 10 x 10-point rule once the rules agree (converged, with floor), else its
-// four quarters refined the same way; false when a sample cannot be
-// evaluated, when *budget evaluations run out or when the rules still
-// disagree after `depth` quarterings.
+// halves across the direction whose coarser rule (9 points along it, 10
+// across) differs more from the fine one, each refined the same way; false
+// when a sample cannot be evaluated, when *budget evaluations run out or
+// when the rules still disagree after `depth` halvings.
 bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, double hv, double fine, double coarse,
                      double floor, int depth, long long* budget, double* out) {
   if (converged(fine, coarse, floor) || negligible(hu * hv * (fine - coarse), floor)) {
@@ -2070,13 +2094,20 @@ bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, do
     return true;
   }
   if (depth <= 0) return false;
+  double alongU = 0.0, alongV = 0.0;
+  *budget -= kSurfaceRectSidesCost;
+  if (*budget < 0 || !surfaceSpeedRule(surface, u0, hu, v0, hv, kSpanGauss - 1, kSpanGauss, &alongU) ||
+      !surfaceSpeedRule(surface, u0, hu, v0, hv, kSpanGauss, kSpanGauss - 1, &alongV))
+    return false;
+  const bool splitU = !(std::fabs(fine - alongU) < std::fabs(fine - alongV));
+  const double cu = splitU ? 0.5 * hu : hu, cv = splitU ? hv : 0.5 * hv;
   double sum = 0.0;
-  for (int q = 0; q < 4; ++q) {
-    const double qu = u0 + (q % 2) * 0.5 * hu, qv = v0 + (q / 2) * 0.5 * hv;
+  for (int q = 0; q < 2; ++q) {
+    const double qu = splitU ? u0 + q * cu : u0, qv = splitU ? v0 : v0 + q * cv;
     double f = 0.0, c = 0.0, part = 0.0;
-    *budget -= kSpanGauss * kSpanGauss + (kSpanGauss - 1) * (kSpanGauss - 1);
-    if (*budget < 0 || !surfaceRectRules(surface, qu, 0.5 * hu, qv, 0.5 * hv, &f, &c) ||
-        !surfaceRectArea(surface, qu, 0.5 * hu, qv, 0.5 * hv, f, c, floor, depth - 1, budget, &part))
+    *budget -= kSurfaceRectRulesCost;
+    if (*budget < 0 || !surfaceRectRules(surface, qu, cu, qv, cv, &f, &c) ||
+        !surfaceRectArea(surface, qu, cu, qv, cv, f, c, floor, depth - 1, budget, &part))
       return false;
     sum += part;
   }
@@ -2134,7 +2165,7 @@ double SgmSurfaceAreaBySpans(const int32_t* surface) {
   for (size_t j = 0; j < nv; ++j)
     for (size_t i = 0; i < nu; ++i) {
       const double hu = ub[i + 1] - ub[i], hv = vb[j + 1] - vb[j];
-      budget -= kSpanGauss * kSpanGauss + (kSpanGauss - 1) * (kSpanGauss - 1);
+      budget -= kSurfaceRectRulesCost;
       if (!surfaceRectRules(surface, ub[i], hu, vb[j], hv, &fine[j * nu + i], &coarse[j * nu + i])) return -1.0;
       estimate += hu * hv * std::fabs(fine[j * nu + i]);
     }

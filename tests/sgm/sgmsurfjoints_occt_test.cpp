@@ -102,10 +102,38 @@ void addRect(const LocalEval& f, double u0, double u1, double v0, double v1, con
   }
 }
 
-Props rectProps(const LocalEval& f, double u0, double u1, double v0, double v1, double relTol = 1e-13) {
+// The rectangle's rule whole, halved across u and across v until both
+// halvings agree with their whole to tol, the halves across the direction
+// that differs more refined further: for integrands that peak along one
+// direction.
+void addRectAlong(const LocalEval& f, double u0, double u1, double v0, double v1, const Props& whole, double tol,
+                  int depth, Props* all) {
+  const double um = 0.5 * (u0 + u1), vm = 0.5 * (v0 + v1);
+  const Props h[4] = {rectRule(f, u0, um, v0, v1), rectRule(f, um, u1, v0, v1), rectRule(f, u0, u1, v0, vm),
+                      rectRule(f, u0, u1, vm, v1)};
+  const double du = std::fabs(h[0].area + h[1].area - whole.area), dv = std::fabs(h[2].area + h[3].area - whole.area);
+  const int d = du >= dv ? 0 : 1;
+  if (std::max(du, dv) <= tol || depth == 0) {
+    all->add(h[2 * d]), all->add(h[2 * d + 1]);
+    return;
+  }
+  if (d == 0) {
+    addRectAlong(f, u0, um, v0, v1, h[0], tol, depth - 1, all);
+    addRectAlong(f, um, u1, v0, v1, h[1], tol, depth - 1, all);
+  } else {
+    addRectAlong(f, u0, u1, v0, vm, h[2], tol, depth - 1, all);
+    addRectAlong(f, u0, u1, vm, v1, h[3], tol, depth - 1, all);
+  }
+}
+
+Props rectProps(const LocalEval& f, double u0, double u1, double v0, double v1, double relTol = 1e-13,
+                bool along = false) {
   const Props whole = rectRule(f, u0, u1, v0, v1);
   Props all;
-  addRect(f, u0, u1, v0, v1, whole, relTol * std::max(whole.area, 1e-300), 12, &all);
+  if (along)
+    addRectAlong(f, u0, u1, v0, v1, whole, relTol * std::max(whole.area, 1e-300), 24, &all);
+  else
+    addRect(f, u0, u1, v0, v1, whole, relTol * std::max(whole.area, 1e-300), 12, &all);
   return all;
 }
 
@@ -597,19 +625,20 @@ void curveD1(const sgmrand::Curve& c, double x, double* p, double* d) {
   p[0] = q.X(), p[1] = q.Y(), p[2] = q.Z(), d[0] = e.X(), d[1] = e.Y(), d[2] = e.Z();
 }
 
-Props propsOver(const LocalEval& f, const std::vector<double>& us, const std::vector<double>& vs,
-                double relTol = 1e-13) {
+Props propsOver(const LocalEval& f, const std::vector<double>& us, const std::vector<double>& vs, double relTol = 1e-13,
+                bool along = false) {
   Props want;
   for (size_t i = 0; i + 1 < us.size(); ++i)
-    for (size_t j = 0; j + 1 < vs.size(); ++j) want.add(rectProps(f, us[i], us[i + 1], vs[j], vs[j + 1], relTol));
+    for (size_t j = 0; j + 1 < vs.size(); ++j)
+      want.add(rectProps(f, us[i], us[i + 1], vs[j], vs[j + 1], relTol, along));
   return want;
 }
 
-// A polynomial wide curve of kind 0 (clamped) or 2 (polyline), orders 2
-// to 6: narrow spans down to 1.2e-6, C0 joints.
-sgmrand::Curve wideSide(std::mt19937& g, int i) {
+// A wide curve of kind 0 (clamped) or 2 (polyline), orders 2 to 6:
+// narrow spans down to 1.2e-6, C0 joints; polynomial unless rational.
+sgmrand::Curve wideSide(std::mt19937& g, int i, bool rational = false) {
   const int kind = i % 3 == 2 ? 2 : 0, k = 2 + (i * 5) % 5;
-  return sgmrand::wideCurve(g, kind, k, 4 + (i * 7) % 9, false);
+  return sgmrand::wideCurve(g, kind, k, 4 + (i * 7) % 9, rational);
 }
 
 // Coons surfaces (form 1011) of four wide curves carried onto the sides of
@@ -617,16 +646,18 @@ sgmrand::Curve wideSide(std::mt19937& g, int i) {
 // constant u by v), their corners the curves' ends; against the bilinearly
 // blended patch of the library's curves over every rectangle of their
 // knots.
-TEST(SgmSurfaceJoints, CoonsSurfacesOfWideCurves) {
+void expectCoonsOfWideCurves(unsigned salt, int count, bool rational) {
   for (unsigned seed : kSeeds) {
-    std::mt19937 g(seed + 29);
-    for (int i = 0; i < 4; ++i) {
+    std::mt19937 g(seed + salt);
+    for (int i = 0; i < count; ++i) {
       // Corners (0, 0), (0, 1), (1, 1), (1, 0) about a square of side 6.
       std::uniform_real_distribution<double> jitter(-0.5, 0.5);
       const gp_Pnt q00(jitter(g), jitter(g), jitter(g)), q01(jitter(g), 6 + jitter(g), jitter(g)),
           q11(6 + jitter(g), 6 + jitter(g), jitter(g)), q10(6 + jitter(g), jitter(g), jitter(g));
-      const sgmrand::Curve cv0 = sideCurve(wideSide(g, i), q00, q10), cv1 = sideCurve(wideSide(g, i + 1), q01, q11);
-      const sgmrand::Curve cu0 = sideCurve(wideSide(g, i + 2), q00, q01), cu1 = sideCurve(wideSide(g, i + 3), q10, q11);
+      const sgmrand::Curve cv0 = sideCurve(wideSide(g, i, rational), q00, q10),
+                           cv1 = sideCurve(wideSide(g, i + 1, rational), q01, q11);
+      const sgmrand::Curve cu0 = sideCurve(wideSide(g, i + 2, rational), q00, q01),
+                           cu1 = sideCurve(wideSide(g, i + 3, rational), q10, q11);
       // Curves of constant u at v, of v = 1 at u, of u = 1 at v, of v = 0 at u; then the
       // corners (0, 0), (0, 1), (1, 1), (1, 0).
       const sgmrand::Curve* order[4] = {&cu0, &cv1, &cu1, &cv0};
@@ -658,11 +689,18 @@ TEST(SgmSurfaceJoints, CoonsSurfacesOfWideCurves) {
                   (-(1 - u) * p[0][q] + (1 - u) * p[1][q] + u * p[2][q] - u * p[3][q]);
         }
       };
-      const Props want = propsOver(f, curveJoints({&cv0, &cv1}), curveJoints({&cu0, &cu1}));
+      const Props want =
+          propsOver(f, curveJoints({&cv0, &cv1}), curveJoints({&cu0, &cu1}), rational ? 1e-10 : 1e-13, rational);
       expectProps(blob, want, std::to_string(seed) + " coons " + std::to_string(i) + " " + cv0.name);
     }
   }
 }
+
+TEST(SgmSurfaceJoints, CoonsSurfacesOfWideCurves) { expectCoonsOfWideCurves(29, 4, false); }
+
+// The same of rational curves, weights 0.05 to 20: the speed of a side
+// peaks where its weights jump, along one direction of the patch.
+TEST(SgmSurfaceJoints, CoonsSurfacesOfRationalWideCurves) { expectCoonsOfWideCurves(59, 1, true); }
 
 // The offset of a library surface, P + d n, with its derivatives from the
 // surface's second derivatives.
