@@ -620,9 +620,25 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
     const double d = std::sqrt(best.f);
     return d - (4e-10 * d + 1e-12 * ps.scale);
   };
+  // Nets of the patches in the heap, in slots of per doubles; a slot is
+  // taken again once its patch is split or left.
   thread_local std::vector<double> pool;
+  thread_local std::vector<size_t> freeSlots;
   thread_local std::vector<PatchNode> heap;
-  pool.clear(), heap.clear();
+  pool.clear(), heap.clear(), freeSlots.clear();
+  const auto take = [&]() {
+    if (!freeSlots.empty()) {
+      const size_t at = freeSlots.back();
+      freeSlots.pop_back();
+      return at;
+    }
+    const size_t at = pool.size();
+    pool.resize(at + per);
+    return at;
+  };
+  const auto give = [&](const PatchNode& n) {
+    if (!n.whole) freeSlots.push_back(n.at);
+  };
   const auto push = [&](const PatchNode& n) {
     heap.push_back(n);
     std::push_heap(heap.begin(), heap.end(), std::greater<>());
@@ -641,9 +657,7 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
       n.lb = patchLower(&ps.net[sp.at], nu, nv, point, nb, &n.alongU);
       if (n.lb < thr) push(n);
     }
-    // The pool holds at most kPatchMaxDoubles.
-    const size_t maxPops = std::min<size_t>(kPatchMaxPops, kPatchMaxDoubles / (2 * per));
-    for (size_t pops = 0; !heap.empty() && pops < maxPops; ++pops) {
+    for (int pops = 0; !heap.empty() && pops < kPatchMaxPops; ++pops) {
       std::pop_heap(heap.begin(), heap.end(), std::greater<>());
       const PatchNode n = heap.back();
       heap.pop_back();
@@ -687,26 +701,32 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
           thr = threshold();
         }
       }
-      if (!(n.lb < thr)) continue;
-      const size_t at = pool.size();
-      pool.resize(at + 2 * per);
+      if (!(n.lb < thr) || (freeSlots.size() < 2 && pool.size() + 2 * per > kPatchMaxDoubles)) {
+        give(n);
+        continue;
+      }
+      const size_t at[2] = {take(), take()};
       const double* src = n.whole ? &ps.net[n.at] : &pool[n.at];
-      patchSplit(src, nu, nv, n.alongU, &pool[at], &pool[at + per]);
+      patchSplit(src, nu, nv, n.alongU, &pool[at[0]], &pool[at[1]]);
+      give(n);
       for (int h = 0; h < 2; ++h) {
         PatchNode c = n;
-        c.whole = false, c.at = at + static_cast<size_t>(h) * per;
+        c.whole = false, c.at = at[h];
         if (n.alongU)
           (h == 0 ? c.s1 : c.s0) = 0.5 * (n.s0 + n.s1);
         else
           (h == 0 ? c.t1 : c.t0) = 0.5 * (n.t0 + n.t1);
         c.lb = patchLower(&pool[c.at], nu, nv, point, nb, &c.alongU);
-        if (c.lb < thr) push(c);
+        if (c.lb < thr)
+          push(c);
+        else
+          give(c);
       }
     }
   } catch (const std::bad_alloc&) {
   }
   // A pool grown by a long search is given back.
-  if (pool.capacity() > (size_t{1} << 20)) std::vector<double>().swap(pool);
+  if (pool.capacity() > (size_t{1} << 22)) std::vector<double>().swap(pool);
   return best;
 }
 
