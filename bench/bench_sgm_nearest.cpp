@@ -1,7 +1,8 @@
 // Nearest points and evaluation of surfaces and curves beside the modelling
 // library on the same geometry, at two point counts each: the minimum-
 // distance kernel against the library's projection (a torus, a smooth
-// spline and a rational spline of 300 x 6 knot spans), the dispatcher's
+// spline, a rational spline of 300 x 6 knot spans and a creased rational
+// spline of 24 x 16 spans with a pole), the dispatcher's
 // second-order evaluation against the library's, and the sampled curve
 // search against the library's curve projection (a smooth cubic, and a
 // rational cubic with narrow spans, C0 joints and weights up to 20).
@@ -53,6 +54,14 @@ BenchSurface benchSpline() {
 BenchSurface benchWideSpline() {
   std::mt19937 g(11);
   const sgmrand::Surface s = sgmrand::wideSurface(g, 4, 3, 300, 6, true, 0);
+  return {s.blob, Handle(Geom_Surface)(s.occ), 0, 1, 0, 1};
+}
+
+// A rational surface of the wide family with 24 x 16 knot spans and a
+// collapsed edge (a pole): creases along its C0 knot lines.
+BenchSurface benchCreasedSpline() {
+  std::mt19937 g(5);
+  const sgmrand::Surface s = sgmrand::wideSurface(g, 3, 3, 24, 16, true, 1);
   return {s.blob, Handle(Geom_Surface)(s.occ), 0, 1, 0, 1};
 }
 
@@ -215,6 +224,8 @@ BENCHMARK_TEMPLATE(BM_NearestOurs, benchSpline)->Arg(1000)->Arg(8000)->Unit(benc
 BENCHMARK_TEMPLATE(BM_NearestLibrary, benchSpline)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_NearestOurs, benchWideSpline)->Arg(20)->Arg(160)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_NearestLibrary, benchWideSpline)->Arg(20)->Arg(160)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NearestOurs, benchCreasedSpline)->Arg(200)->Arg(1600)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NearestLibrary, benchCreasedSpline)->Arg(200)->Arg(1600)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
