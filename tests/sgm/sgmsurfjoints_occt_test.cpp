@@ -759,6 +759,28 @@ TEST(SgmSurfaceJoints, OffsetsOfSplineSurfaces) {
   }
 }
 
+// Offsets (form 1012) by 0.002 of curved rational B-spline surfaces of the
+// wide family (narrow spans, C0 knot lines, weights 0.05 to 20), one of
+// each order pair to a seed: the area against the offset of the library's
+// surface over every knot rectangle.
+TEST(SgmSurfaceJoints, OffsetsOfCurvedRationalWideSurfaces) {
+  const int cfg[][4] = {{4, 3, 5, 4}, {3, 4, 4, 6}, {2, 3, 6, 3}};
+  for (size_t si = 0; si < std::size(kSeeds); ++si) {
+    std::mt19937 g(kSeeds[si] + 61);
+    const auto& c = cfg[si];
+    const sgmrand::Surface base = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], true, 0);
+    const float d = 0.002f;
+    std::vector<int32_t> data = {1, 4, sgmrand::word(d)};
+    data.insert(data.end(), base.blob.begin(), base.blob.end());
+    const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_OFFSET, 1, 1, data);
+    std::vector<double> us, vs;
+    for (int a = 1; a <= base.occ->NbUKnots(); ++a) us.push_back(base.occ->UKnot(a));
+    for (int b = 1; b <= base.occ->NbVKnots(); ++b) vs.push_back(base.occ->VKnot(b));
+    expectProps(blob, propsOver(offsetOf(base.occ, d), us, vs, 1e-11, true),
+                std::to_string(kSeeds[si]) + " offset of " + base.name, true);
+  }
+}
+
 // Sweeps (form 1027, kind 1: the profile moved along the path, world axes
 // kept, scaled from 1 to m) of wide curves, against B(t) + q(t) (A(s) - O)
 // of the library's curves over every rectangle of their knots.
