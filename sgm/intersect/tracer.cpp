@@ -630,16 +630,18 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
   storeAt(mk, x, t, out, room, mode, width, outCount, &stop);
   if (stop) return;
   double startPoint[3] = {a.p()[0], a.p()[1], a.p()[2]};
-  // Model points of the other starts, for the passing test.
-  std::vector<double> starts(static_cast<size_t>(3 * count), 0.0);
-  std::vector<int> known(static_cast<size_t>(count), 0);
-  for (int j = 0; j < count; ++j) {
-    Ev e;
-    if (eval(s1, records[4 * j], records[4 * j + 1], &e)) {
-      known[static_cast<size_t>(j)] = 1;
-      for (int c = 0; c < 3; ++c) starts[static_cast<size_t>(3 * j + c)] = e.p()[c];
+  // Model points of the other starts on both surfaces, for the passing
+  // test: a start's float parameters inside a narrow span may put one
+  // surface's point far from the start, never both.
+  std::vector<double> starts(static_cast<size_t>(6 * count), 0.0);
+  std::vector<int> known(static_cast<size_t>(2 * count), 0);
+  for (int j = 0; j < count; ++j)
+    for (int m = 0; m < 2; ++m) {
+      Ev e;
+      if (!eval(m == 0 ? s1 : s2, records[4 * j + 2 * m], records[4 * j + 2 * m + 1], &e)) continue;
+      known[static_cast<size_t>(2 * j + m)] = 1;
+      for (int c = 0; c < 3; ++c) starts[static_cast<size_t>(6 * j + 3 * m + c)] = e.p()[c];
     }
-  }
   const double stepMax = st.stepLength > 0.0f ? st.stepLength : 10.0 * geometryTolerance();
   const double stepMin = std::max(1e-3 * stepMax, 10.0 * st.smallTolerance);
   // A step that the corrector or the chord check refuses at the shortest
@@ -814,9 +816,10 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     // toward the start in steps no longer than the gap.
     double approach = 0.0;
     for (int j = 0; j < count; ++j) {
-      if (!known[static_cast<size_t>(j)]) continue;
-      const double* sp = &starts[static_cast<size_t>(3 * j)];
-      const double dseg = segmentDistance(sp, a.p(), an.p());
+      double dseg = HUGE_VAL;
+      for (int m = 0; m < 2; ++m)
+        if (known[static_cast<size_t>(2 * j + m)])
+          dseg = std::min(dseg, segmentDistance(&starts[static_cast<size_t>(6 * j + 3 * m)], a.p(), an.p()));
       if (dseg > 0.5 * stepMax + 10.0 * st.smallTolerance) continue;
       if (std::min(mk.paramDistance(x, records + 4 * j), mk.paramDistance(xn, records + 4 * j)) > 0.1) continue;
       if (j == index - 1) {

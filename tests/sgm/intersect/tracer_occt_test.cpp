@@ -523,6 +523,26 @@ void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, 
         }
         EXPECT_LE(worstPoint, tol);
         EXPECT_LE(worstChord, tol);
+        // No branch is traced twice over: a branch shares at most half of
+        // its records (and any number up to 8, about a joint) with the
+        // branches before it.
+        first = 0;
+        for (int br = 0; br < t.branches; ++br) {
+          const int n = t.counts[static_cast<size_t>(br)];
+          int repeated = 0;
+          for (int i = 0; i < n; ++i) {
+            const float* r = &t.records[static_cast<size_t>(6 * (first + i))];
+            for (int j = 0; j < first; ++j) {
+              const float* e = &t.records[static_cast<size_t>(6 * j)];
+              if (std::hypot(r[0] - e[0], r[1] - e[1], r[2] - e[2]) <= 1e-6) {
+                ++repeated;
+                break;
+              }
+            }
+          }
+          EXPECT_LE(repeated, std::max(8, n / 2)) << "branch " << br << " of " << n << " records";
+          first += n;
+        }
         double worstMissed = 0;
         for (const std::vector<gp_Pnt>& onBoth : crossings) {
           for (const gp_Pnt& q : onBoth) {
