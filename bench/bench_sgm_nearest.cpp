@@ -94,6 +94,20 @@ void BM_NearestOurs(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  // Answers farther than the library's projection by more than 1e-9 of its
+  // distance, counted outside the timing: none at matched accuracy.
+  GeomAPI_ProjectPointOnSurf proj;
+  proj.Init(s.occ, s.u0, s.u1, s.v0, s.v1);
+  int farther = 0;
+  for (const gp_Pnt& p : pts) {
+    const double point[3] = {p.X(), p.Y(), p.Z()};
+    double u = -1, v = -1, r[12];
+    MDPTSF_KERNEL_E10(point, s.blob.data(), &u, &v, r);
+    proj.Perform(p);
+    if (proj.NbPoints() > 0 && p.Distance(gp_Pnt(r[0], r[1], r[2])) > proj.LowerDistance() * (1 + 1e-9) + 5e-11)
+      ++farther;
+  }
+  state.counters["farther"] = farther;
 }
 
 template <BenchSurface (*Make)()>
