@@ -39,6 +39,7 @@ class GreenArea {
  public:
   explicit GreenArea(const int32_t* blob) : blob_(blob) {
     for (int dir = 0; dir < 2; ++dir) findJumps(dir);
+    for (int dir = 0; dir < 2; ++dir) unit_[dir] = panels(dir, 0.0, 1.0);
   }
 
   // The integral of |Su x Sv| along u from 0 to s at v.
@@ -46,7 +47,8 @@ class GreenArea {
     static const double x[4] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526};
     static const double w[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538};
     double sum = 0.0;
-    const std::vector<double> cuts = panels(0, 0.0, s);
+    std::vector<double> scratch;
+    const std::vector<double>& cuts = fromZero(s, &scratch);
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
       const double a = cuts[i], b = cuts[i + 1];
       for (int k = 0; k < 4; ++k)
@@ -59,7 +61,7 @@ class GreenArea {
   double whole() const {
     static const double x[4] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526};
     static const double w[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538};
-    const std::vector<double> cuts = panels(1, 0.0, 1.0);
+    const std::vector<double>& cuts = unit_[1];
     double sum = 0.0;
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
       const double a = cuts[i], b = cuts[i + 1];
@@ -188,6 +190,14 @@ class GreenArea {
   const std::vector<double>& jumps(int dir) const { return jumps_[dir]; }
 
  private:
+  // The panel ends of u from 0 to s (panels(0, 0, s)): those of the whole square up to s, then s.
+  const std::vector<double>& fromZero(double s, std::vector<double>* scratch) const {
+    if (s == 1.0) return unit_[0];
+    if (!(s > 0.0 && s < 1.0)) return *scratch = panels(0, 0.0, s);
+    scratch->assign(unit_[0].begin(), std::lower_bound(unit_[0].begin(), unit_[0].end(), s));
+    scratch->push_back(s);
+    return *scratch;
+  }
   // Panel ends from a to b: the uniform cuts of 1/64 and the jumps between.
   std::vector<double> panels(int dir, double a, double b) const {
     std::vector<double> cuts{a};
@@ -240,6 +250,7 @@ class GreenArea {
 
   const int32_t* blob_;
   std::vector<double> jumps_[2];
+  std::vector<double> unit_[2];  // the panel ends of the whole square in each direction
 };
 
 }  // namespace trimarea
