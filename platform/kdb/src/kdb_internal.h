@@ -324,12 +324,9 @@ class KdbPageStore {
   void closeRange(char* at, std::size_t bytes);
   // Hands the pages of unit u on to the first unit past the spans cut that no other unit's pages
   // wait in (at most kKdbPageStoreSpareUnits wait), so that its spans enter use without a fault per
-  // page; u's range is left unmapped, for the caller to map again at once. The unit's new place;
-  // null (nothing moved) where no unit may take them or the system cannot move them.
-  char* moveUnitOn(std::size_t u);
-  // Moves `bytes` of pages moved on from `from` back to `at` (an unmapped range; copies them where
-  // they cannot move) and gives their place fresh memory; a failure ends the process.
-  void bringBack(char* from, char* at, std::size_t bytes);
+  // page; u's range is left unmapped, for the caller to map again at once. False (nothing moved)
+  // where no unit may take them or the system cannot move them.
+  bool moveUnitOn(std::size_t u);
 
   struct PackedPage {
     std::uint64_t off = 0;   // in the scratch file

@@ -123,10 +123,6 @@ constexpr std::size_t kKdbPageStorePackWindow = std::size_t{256} << 10;
 // Units whose pages wait for new spans, given them by units that went to the file.
 constexpr std::size_t kKdbPageStoreSpareUnits = 2;
 
-// A packed unit whose pages in memory lie in at most this many runs hands its pages on (see
-// packUnit).
-constexpr std::size_t kKdbPageStoreMovedKeptRuns = 4;
-
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 
@@ -1257,37 +1253,19 @@ bool KdbPageStore::packForms(std::size_t first, std::size_t last, bool keepHot) 
   return true;
 }
 
-char* KdbPageStore::moveUnitOn(std::size_t u) {
+bool KdbPageStore::moveUnitOn(std::size_t u) {
   std::size_t next = unitCeil(m_top) / kKdbPageStoreUnit;
   while (next < m_unitRecycled.size() && m_unitRecycled[next]) ++next;
   const std::size_t waiting = next - unitCeil(m_top) / kKdbPageStoreUnit;
-  if (waiting >= kKdbPageStoreSpareUnits || next <= u || (next + 1) * kKdbPageStoreUnit > m_reserve) return nullptr;
+  if (waiting >= kKdbPageStoreSpareUnits || next <= u || (next + 1) * kKdbPageStoreUnit > m_reserve) return false;
   // The mapping moves with its pages as they are: a move that changes the pages' protection on
   // the way costs every page a first touch again.
-  char* const to = m_base + next * kKdbPageStoreUnit;
   if (::mremap(m_base + u * kKdbPageStoreUnit, kKdbPageStoreUnit, kKdbPageStoreUnit, MREMAP_MAYMOVE | MREMAP_FIXED,
-               to) == MAP_FAILED)
-    return nullptr;
+               m_base + next * kKdbPageStoreUnit) == MAP_FAILED)
+    return false;
   if (m_unitRecycled.size() <= next) m_unitRecycled.resize(next + 1, 0);
   m_unitRecycled[next] = 1;
-  return to;
-}
-
-void KdbPageStore::bringBack(char* from, char* at, std::size_t bytes) {
-  auto fresh = [](char* a, std::size_t n) {
-    if (::mmap(a, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) ==
-        MAP_FAILED) {
-      const std::string text = std::string("The page cache cannot map its range: ") + std::strerror(errno) + ".";
-      KdbSession::message(text.c_str(), kdbMsgError);
-      std::abort();
-    }
-  };
-  if (::mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, at) == MAP_FAILED) {
-    // The bytes are copied back instead.
-    fresh(at, bytes);
-    std::memcpy(at, from, bytes);
-  }
-  fresh(from, bytes);
+  return true;
 }
 
 void KdbPageStore::countKept(std::size_t u, std::int64_t pages) {
@@ -1358,26 +1336,12 @@ bool KdbPageStore::packUnit(std::size_t u) {
   // units: those come in huge pages and hold zeros already, where pages moved on from this unit
   // would each cost a clearing of their bytes and keep the new unit in system pages. Under system
   // pages alone a fresh page costs a fault, a clearing by the system and a first touch each, far
-  // more than a clearing here: a unit packed whole, or but for a few runs of pages in use, hands its
-  // pages on to the units new spans are cut from. The pages in use come back to their addresses at
-  // once (each then costs a first touch again) and their places in the new unit take fresh memory.
+  // more than a clearing here: a unit packed whole hands its pages on to the units new spans are
+  // cut from.
   char* const unitAt = m_base + from;
-  std::size_t keptRuns = 0;
-  for (std::size_t k = first; k < endPage; ++k)
-    if (m_pageWords[k] == 0 && (k == first || m_pageWords[k - 1] != 0)) ++keptRuns;
   // The range, left unmapped by the move, is closed next: a touch there meanwhile faults and waits
   // for the lock this holds.
-  char* const movedTo = !m_hugeUnits && keptRuns <= kKdbPageStoreMovedKeptRuns ? moveUnitOn(u) : nullptr;
-  for (std::size_t k = first; movedTo && k < endPage;) {
-    if (m_pageWords[k] != 0) {
-      ++k;
-      continue;
-    }
-    std::size_t e = k;
-    while (e < endPage && m_pageWords[e] == 0) ++e;
-    bringBack(movedTo + (k - first) * sys, unitAt + (k - first) * sys, (e - k) * sys);
-    k = e;
-  }
+  if (kept == 0 && !m_hugeUnits) (void)moveUnitOn(u);
   for (std::size_t k = first; k < last;) {
     if (m_pageWords[k] == 0) {
       ++k;

@@ -170,8 +170,8 @@ int moveWrongPages(unsigned seed, CacheFile* cf, const std::vector<MovePage>& pa
 // spans of a system page and of five in turn (an index's pages and records' pages, cut from units
 // of their own), 24 MB of them holding a seed's bytes, each touched as it is handed out; a few of
 // the small spans, about three a unit, are in use all the time (marked at every span made), so
-// that their unit fills while the sweeps pass them and is packed around them. Every span must keep
-// its bytes at its address. Exits as above.
+// that their unit fills while the sweeps pass them and is packed around them, while the units
+// packed whole hand their pages on. Every span must keep its bytes at its address. Exits as above.
 [[noreturn]] void moveStoreSpans(unsigned seed) {
   if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) std::_Exit(kMoveNoPacking);
   const std::size_t sys = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -227,7 +227,7 @@ TEST_F(KdbTest, UnderSystemPagesPackedUnitsHandTheirMemoryOnAndEveryPageKeepsIts
   GTEST_FLAG_SET(death_test_style, style);
 }
 
-TEST(KdbPageStoreTest, UnderSystemPagesUnitsPackedAroundPagesInUseHandTheRestOnAndKeepEveryByte) {
+TEST(KdbPageStoreTest, UnderSystemPagesUnitsPackedAroundPagesInUseKeepEveryByte) {
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (unsigned seed = 1; seed <= 3; ++seed) {
