@@ -445,7 +445,7 @@ TEST(SgmSurfaceJoints, PatchNetworkJointsOfEveryKindAtTheEvaluatorsCellBorders) 
   EXPECT_GT(borders, 500u);
 }
 
-TEST(SgmSurfaceJoints, RuledSurfacesBetweenWideCurves) {
+TEST(SgmCurveBuiltSurfaceJoints, RuledSurfacesBetweenWideCurves) {
   for (unsigned seed : kSeeds) {
     std::mt19937 g(seed + 3);
     for (int i = 0; i < 4; ++i) {
@@ -532,7 +532,7 @@ TEST(SgmSurfaceJoints, BezierNetSpansDownTo1e6Wide) {
 // Surfaces of revolution (about the line through (0, -3, 0) along x, 0 to
 // 1.5 radians) and tabulated cylinders (along (0.3, -0.4, 2)) of wide
 // curves: narrow spans, C0 joints, polylines, weights up to 20.
-TEST(SgmSurfaceJoints, RevolvedAndTabulatedWideCurves) {
+TEST(SgmCurveBuiltSurfaceJoints, RevolvedAndTabulatedWideCurves) {
   for (unsigned seed : kSeeds) {
     std::mt19937 g(seed + 4);
     for (int i = 0; i < 6; ++i) {
@@ -696,11 +696,11 @@ void expectCoonsOfWideCurves(unsigned salt, int count, bool rational) {
   }
 }
 
-TEST(SgmSurfaceJoints, CoonsSurfacesOfWideCurves) { expectCoonsOfWideCurves(29, 4, false); }
+TEST(SgmCurveBuiltSurfaceJoints, CoonsSurfacesOfWideCurves) { expectCoonsOfWideCurves(29, 4, false); }
 
 // The same of rational curves, weights 0.05 to 20: the speed of a side
 // peaks where its weights jump, along one direction of the patch.
-TEST(SgmSurfaceJoints, CoonsSurfacesOfRationalWideCurves) { expectCoonsOfWideCurves(59, 1, true); }
+TEST(SgmCurveBuiltSurfaceJoints, CoonsSurfacesOfRationalWideCurves) { expectCoonsOfWideCurves(59, 1, true); }
 
 // The offset of a library surface, P + d n, with its derivatives from the
 // surface's second derivatives.
@@ -725,7 +725,7 @@ LocalEval offsetOf(const Handle(Geom_BSplineSurface) & occ, double d) {
 // (narrow spans, C0 knot lines, weights 0.05 to 20), whose narrow spans
 // turn a curved surface within less than any offset; against the offset of
 // the library's surface over every knot rectangle.
-TEST(SgmSurfaceJoints, OffsetsOfSplineSurfaces) {
+TEST(SgmDerivedSurfaceJoints, OffsetsOfSplineSurfaces) {
   const int cfg[][5] = {{4, 3, 5, 4, 1}, {3, 4, 4, 6, 0}, {2, 3, 6, 3, 1}, {5, 2, 3, 5, 0}};
   for (unsigned seed : kSeeds) {
     std::mt19937 g(seed + 31);
@@ -763,7 +763,7 @@ TEST(SgmSurfaceJoints, OffsetsOfSplineSurfaces) {
 // wide family (narrow spans, C0 knot lines, weights 0.05 to 20), one of
 // each order pair to a seed: the area against the offset of the library's
 // surface over every knot rectangle.
-TEST(SgmSurfaceJoints, OffsetsOfCurvedRationalWideSurfaces) {
+TEST(SgmDerivedSurfaceJoints, OffsetsOfCurvedRationalWideSurfaces) {
   const int cfg[][4] = {{4, 3, 5, 4}, {3, 4, 4, 6}, {2, 3, 6, 3}};
   for (size_t si = 0; si < std::size(kSeeds); ++si) {
     std::mt19937 g(kSeeds[si] + 61);
@@ -784,7 +784,7 @@ TEST(SgmSurfaceJoints, OffsetsOfCurvedRationalWideSurfaces) {
 // Sweeps (form 1027, kind 1: the profile moved along the path, world axes
 // kept, scaled from 1 to m) of wide curves, against B(t) + q(t) (A(s) - O)
 // of the library's curves over every rectangle of their knots.
-TEST(SgmSurfaceJoints, SweepsOfWideCurves) {
+TEST(SgmCurveBuiltSurfaceJoints, SweepsOfWideCurves) {
   for (unsigned seed : kSeeds) {
     std::mt19937 g(seed + 37);
     std::uniform_real_distribution<double> scale(0.8, 1.25);
@@ -846,7 +846,7 @@ void unitOf(const V3& w, const V3& dw, V3* e, V3* de) {
 // two rails: U the unit of R2 - R1, n the unit of U x R1', B = n x U, at
 // R1; kind 3 scaled by the rails' distance over the reference r), against
 // those forms of the library's curves over every rectangle of their knots.
-TEST(SgmSurfaceJoints, SweepsOfMovingFramesAndRails) {
+TEST(SgmCurveBuiltSurfaceJoints, SweepsOfMovingFramesAndRails) {
   for (size_t si = 0; si < std::size(kSeeds); ++si) {
     const unsigned seed = kSeeds[si];
     std::mt19937 g(seed + 53);
@@ -1024,7 +1024,7 @@ void appendMapSide(const MonotoneMap& f, int which, float fixed, std::vector<int
 // the four sides of the parameter map: against the library's surface at
 // (g(S), h(T)) over the rectangles of the maps' breaks and of the
 // parameters the maps carry onto the surface's knots.
-TEST(SgmSurfaceJoints, MappedSurfacesOverWideSurfaces) {
+TEST(SgmDerivedSurfaceJoints, MappedSurfacesOverWideSurfaces) {
   const int cfg[][5] = {{4, 3, 5, 4, 1}, {3, 3, 4, 6, 0}, {2, 4, 6, 3, 1}};
   for (unsigned seed : kSeeds) {
     std::mt19937 g(seed + 41);
