@@ -123,10 +123,13 @@ bool followFoot(const double* p, const int32_t* s, double* uio, double* vio, dou
 // parameters inside each span (fewer where the spans are many), at least
 // 17 a side, at most 65. A foot without a guess, or whose guess does not
 // settle, is followed from the nearest nodes before a global projection.
+// The nodes are evaluated when the first such foot asks for them: a trace
+// whose guesses all settle evaluates none.
 struct FootGrid {
   const int32_t* surface = nullptr;
-  std::vector<double> u, v, p;
-  std::vector<char> ok;
+  mutable bool built = false;
+  mutable std::vector<double> u, v, p;
+  mutable std::vector<char> ok;
 
   static std::vector<double> params(std::vector<double> knots) {
     knots.erase(std::remove_if(knots.begin(), knots.end(), [](double k) { return !(k > 0.0 && k < 1.0); }),
@@ -151,8 +154,10 @@ struct FootGrid {
     out.push_back(1.0);
     return out;
   }
-  void build(const int32_t* s) {
-    surface = s;
+  void bind(const int32_t* s) { surface = s, built = false; }
+  void build() const {
+    built = true;
+    const int32_t* s = surface;
     std::vector<double> ku, kv;
     if (!SgmSurfaceKnotBreaks(s, &ku, &kv)) ku.clear(), kv.clear();
     u = params(std::move(ku)), v = params(std::move(kv));
@@ -173,6 +178,7 @@ struct FootGrid {
   // evaluation in r; false, with the nearest node's parameters in (uo, vo),
   // when none does.
   bool foot(const double* q, double* uo, double* vo, double* r) const {
+    if (!built) build();
     size_t best[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
     double bd[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     for (size_t n = 0; n < ok.size(); ++n) {
@@ -1939,7 +1945,7 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
   TRACE_PREPARE_SURFACES(s1, s2, tol, &prep);
   if (prep != 0) return;
   FootGrid grids[2];
-  grids[0].build(s1), grids[1].build(s2);
+  grids[0].bind(s1), grids[1].bind(s2);
   struct GridScope {
     explicit GridScope(const FootGrid* g) { tFootGrids[0] = g, tFootGrids[1] = g + 1; }
     ~GridScope() { tFootGrids[0] = tFootGrids[1] = nullptr; }
