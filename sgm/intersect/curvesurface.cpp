@@ -733,14 +733,33 @@ void marchCurveSurface(const int32_t* curve, const int32_t* surface, const float
   int state = 0, i = 1, halvings = 0;
   bool firstPass = true;
   double savedT = 0.0, savedS = 0.0, savedD[3] = {}, savedDl = 0.0;
+  // The last pass's curve point and its distance to its foot: the nearest
+  // distance moves no more than the curve point does, so a foot found by
+  // Newton steps from the last one that lies farther than that allows sits
+  // on another sheet or a farther local minimum, and the full search takes
+  // over.
+  double lastC[3] = {}, lastDl = -1.0;
   for (int guard = 0; guard < 5000; ++guard) {
     double c[6], f[12];
     if (!curveD1(curve, t, c) || norm(c + 3) < tol) break;
     if (firstPass) projectionStart(surface, c, &u, &v);
+    const bool local = u >= 0.0 && v >= 0.0;
     project(c, surface, prepared, &u, &v, f);
+    if (local && lastDl >= 0.0) {
+      const double moved = diffNorm(c, lastC);
+      const double room = lastDl + moved + 1e-12 * (1.0 + norm(c) + lastDl);
+      const double localGap = diffNorm(f, c);
+      if (localGap > room) {
+        double gu = -1.0, gv = -1.0, g[12];
+        project(c, surface, prepared, &gu, &gv, g);
+        if (diffNorm(g, c) < localGap) u = gu, v = gv, std::copy(g, g + 12, f);
+      }
+    }
     if (norm(f + 3) < 1e-6) break;
     sub(f, c, d);
     dl = norm(d);
+    for (int q = 0; q < 3; ++q) lastC[q] = c[q];
+    lastDl = dl;
     bool stop = false, update = true;
     // Records (tr, u, v); false when the march ends.
     auto record = [&](double tr) {
