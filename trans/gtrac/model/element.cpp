@@ -125,7 +125,29 @@ Element::Element(int id, int shape, int nodeCount, const int nodeIds[]) : DbObje
   setIncomplete(false);
 }
 
-void Element::attachNodes(int nodeCount, const int nodeIds[]) {
+Element::Element(int id, int shape, int nodeCount, const int nodeIds[], NodeHandles& handles) : DbObject(id) {
+  setShape(shape);
+  attachNodes(nodeCount, nodeIds, &handles);
+  setIncomplete(false);
+}
+
+Element::NodeHandles::NodeHandles(NodeStore& store) : store_(store) {
+  const int entries = store.entries();
+  const int highest = entries > 0 ? store.maxId() : 0;
+  if (highest > 0 && highest / 4 <= entries) slots_.resize(static_cast<size_t>(highest));
+}
+
+std::uint32_t Element::NodeHandles::of(int id) {
+  const auto slot = static_cast<size_t>(static_cast<std::int64_t>(id) - 1);
+  if (id < 1 || slot >= slots_.size()) return store_.findOrCreate(id)->handle();
+  std::uint32_t& known = slots_[slot];
+  if (known == 0) known = store_.findOrCreate(id)->handle() + 1;
+  return known - 1;
+}
+
+void Element::attachNodes(int nodeCount, const int nodeIds[]) { attachNodes(nodeCount, nodeIds, nullptr); }
+
+void Element::attachNodes(int nodeCount, const int nodeIds[], NodeHandles* known) {
   if (nodeCount > 0xFFFF) raiseError("Element %d has %d nodes.", id(), nodeCount);
   const int n = nodeCount > 0 ? nodeCount : 0;
   std::uint32_t inPlace[kInPlace];
@@ -136,7 +158,10 @@ void Element::attachNodes(int nodeCount, const int nodeIds[]) {
     handles = onHeap.get();
   }
   NodeStore& nodes = nodeStore();
-  for (int i = 0; i < n; ++i) handles[i] = nodes.findOrCreate(nodeIds[i])->handle();
+  if (known)
+    for (int i = 0; i < n; ++i) handles[i] = known->of(nodeIds[i]);
+  else
+    for (int i = 0; i < n; ++i) handles[i] = nodes.findOrCreate(nodeIds[i])->handle();
   // The element moves to the end of the registry: it took its nodes last.
   releaseNodes();
   setNodeHandles(n, handles);

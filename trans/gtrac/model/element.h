@@ -21,6 +21,7 @@ class Node;
 }  // namespace GTraC
 
 class ElementStore;
+class NodeStore;
 
 namespace GTraC {
 
@@ -131,8 +132,21 @@ class Element : public DbObject {
   };
   static constexpr int kInPlace = 4;
 
+  // Handles of the nodes by id for a run of reads: an id's handle is found in the store once.
+  class NodeHandles {
+   public:
+    // Ids from 1 up to the store's highest when those are few beside its count, else none.
+    explicit NodeHandles(NodeStore& store);
+    std::uint32_t of(int id);
+
+   private:
+    NodeStore& store_;
+    std::vector<std::uint32_t> slots_;  // handle + 1 by id - 1, 0 while not looked up
+  };
+  Element(int id, int shape, int nodeCount, const int nodeIds[], NodeHandles& handles);
   // Finds or creates the nodes and registers with each of them.
   void attachNodes(int nodeCount, const int nodeIds[]);
+  void attachNodes(int nodeCount, const int nodeIds[], NodeHandles* known);
   // Takes the node handles; the element keeps its registry slot.
   void setNodeHandles(int count, const std::uint32_t* handles);
   // Gives up the registry slot, and with releaseNodes the node handles too.

@@ -82,8 +82,9 @@ int Element::dbGetAll(ElementStore& store) {
     if (st) raiseError("Error code %d returned from DbFGetElemIds.", st);
   }
   store.resize(n);
-  elemDbForEach(n, ids.data(), [&store](int id, int shape, int nodeCount, const int* nodeIds) {
-    store.insert(new Element(id, shape, nodeCount, nodeIds));
+  NodeHandles handles(nodeStore());
+  elemDbForEach(n, ids.data(), [&store, &handles](int id, int shape, int nodeCount, const int* nodeIds) {
+    store.insert(new Element(id, shape, nodeCount, nodeIds, handles));
   });
   return n;
 }

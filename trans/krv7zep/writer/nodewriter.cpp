@@ -93,29 +93,33 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   }
 
   // The degrees of freedom that the elements of the sets give their nodes and the nodes' numbers
-  // in the order the elements use them, in one walk of the elements.
+  // in the order the elements use them, in one walk of the elements. The whole model's nodes are
+  // all written, each numbered as written: the writing walk gives them their numbers and degrees
+  // of freedom.
   int c = 1;
-  nodeWriterSetElements([&](GTraC::Element* e) {
-    const bool solid = nodeWriterSolidPair(e);
-    const GTraC::Element::NodeView v = e->nodeView();
-    for (int i = 0; i < v.count; ++i) {
-      const GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
-      if (!n) continue;
-      table.setDofs(n->id(), solid ? 3 : 6, solid ? 123 : 123456);
-      if (!table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
+  if (!whole) {
+    nodeWriterSetElements([&](GTraC::Element* e) {
+      const bool solid = nodeWriterSolidPair(e);
+      const GTraC::Element::NodeView v = e->nodeView();
+      for (int i = 0; i < v.count; ++i) {
+        const GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
+        if (!n) continue;
+        table.setDofs(n->id(), solid ? 3 : 6, solid ? 123 : 123456);
+        if (!table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
+      }
+    });
+    nodeWriterLooseElements([&](GTraC::Element* e) {
+      const GTraC::Element::NodeView v = e->nodeView();
+      for (int i = 0; i < v.count; ++i) {
+        const GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
+        if (n && !table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
+      }
+    });
+    if (table.countUnnumbered() != 0) {
+      DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+      while (GTraC::Node* n = nodes())
+        if (!table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
     }
-  });
-  nodeWriterLooseElements([&](GTraC::Element* e) {
-    const GTraC::Element::NodeView v = e->nodeView();
-    for (int i = 0; i < v.count; ++i) {
-      const GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
-      if (n && !table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
-    }
-  });
-  if (table.countUnnumbered() != 0) {
-    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
-    while (GTraC::Node* n = nodes())
-      if (!table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
   }
 
   // Writing pass. The table follows the numbers actually written, so that
@@ -156,10 +160,13 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     ++c;
   };
   nodeWriterSetElements([&](GTraC::Element* e) {
+    const bool solid = whole && nodeWriterSolidPair(e);
     const GTraC::Element::NodeView v = e->nodeView();
     for (int i = 0; i < v.count; ++i) {
       GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
-      if (!n || n->altID() != 0) continue;
+      if (!n) continue;
+      if (whole) table.setDofs(n->id(), solid ? 3 : 6, solid ? 123 : 123456);
+      if (n->altID() != 0) continue;
       const int count = n->numDofs();
       const int code = n->dofCode();
       if (!n->incomplete()) writeNode(n, count, code);
