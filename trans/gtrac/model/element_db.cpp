@@ -95,17 +95,18 @@ int Element::dbGetGroup(ElementStore& store, int groupId) {
   store.resize(total);
   int read = 0;
   DbObjectStoreSeek<Element> seek(store);
-  elemDbForEachInGroup(groupId, [&store, &seek, &read](int id, int shape, int nodeCount, const int* nodeIds) {
+  NodeHandles handles(nodeStore());
+  elemDbForEachInGroup(groupId, [&store, &seek, &read, &handles](int id, int shape, int nodeCount, const int* nodeIds) {
     Element* held = seek.find(id);
     if (held && !held->incomplete()) return;
     if (held) {
       // Completed in place: whatever already points at the placeholder
       // sees the element's data.
       held->setShape(shape);
-      held->attachNodes(nodeCount, nodeIds);
+      held->attachNodes(nodeCount, nodeIds, &handles);
       held->setIncomplete(false);
     } else {
-      store.insert(new Element(id, shape, nodeCount, nodeIds));
+      store.insert(new Element(id, shape, nodeCount, nodeIds, handles));
     }
     ++read;
   });

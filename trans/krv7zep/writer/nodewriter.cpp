@@ -74,16 +74,21 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   const std::string setName = writerAnalysisSetName();
   const bool whole = writerIsWholeModel(setName);
 
-  // Numbering pass: the table's ids, degrees of freedom and numbers. For an analysis group,
-  // its node ids in ascending order, kept for the writing pass, unless the table holds them.
+  // The table's ids. For an analysis group, its node ids in ascending order, kept for marking its
+  // members, unless the table holds them.
   std::vector<int32_t> ids;
   std::span<const int32_t> members;
   const bool given = !whole && table.count() > 0;
+  // A node of the store numbered by an earlier writing.
+  bool written = false;
   if (whole) {
     infoStream << "Writing whole model" << std::endl;
     ids.reserve(static_cast<size_t>(nodeStore().entries()));
     DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
-    while (GTraC::Node* n = nodes()) ids.push_back(n->id());
+    while (GTraC::Node* n = nodes()) {
+      ids.push_back(n->id());
+      written = written || n->altID() != 0;
+    }
     table.addIds(static_cast<int>(ids.size()), ids.data());
     std::vector<int32_t>().swap(ids);
   } else if (!given) {
@@ -92,12 +97,46 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     table.addIds(static_cast<int>(members.size()), members.data());
   }
 
+  // Of an analysis group's nodes only the group's members are complete: one walk of the store
+  // beside the group's sorted ids.
+  if (given) {
+    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+    GTraC::Node* n = nodes();
+    table.forEachId([&](int32_t id) {
+      for (; n && n->id() < id; n = nodes()) {
+        n->setIncomplete(true);
+        written = written || n->altID() != 0;
+      }
+      if (n && n->id() == id) {
+        n->setIncomplete(false);
+        written = written || n->altID() != 0;
+        n = nodes();
+      }
+    });
+    for (; n; n = nodes()) {
+      n->setIncomplete(true);
+      written = written || n->altID() != 0;
+    }
+  } else if (!whole) {
+    auto member = members.begin();
+    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+    while (GTraC::Node* n = nodes()) {
+      while (member != members.end() && *member < n->id()) ++member;
+      n->setIncomplete(member == members.end() || *member != n->id());
+      written = written || n->altID() != 0;
+    }
+    members = {};
+    std::vector<int32_t>().swap(ids);
+  } else {
+    infoStream << "Writing whole model" << std::endl;
+  }
+
   // The degrees of freedom that the elements of the sets give their nodes and the nodes' numbers
-  // in the order the elements use them, in one walk of the elements. The whole model's nodes are
-  // all written, each numbered as written: the writing walk gives them their numbers and degrees
-  // of freedom.
+  // in the order the elements use them, in one walk of the elements. Every node of the store is
+  // written and numbered as it is written: this walk is needed only when a node written before
+  // keeps the number it gives.
   int c = 1;
-  if (!whole) {
+  if (written) {
     nodeWriterSetElements([&](GTraC::Element* e) {
       const bool solid = nodeWriterSolidPair(e);
       const GTraC::Element::NodeView v = e->nodeView();
@@ -122,35 +161,9 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     }
   }
 
-  // Writing pass. The table follows the numbers actually written, so that
-  // later sections refer to the nodes as the file numbers them. Of an analysis
-  // group's nodes only the group's members are complete: one walk of the store
-  // beside the group's sorted ids.
-  if (given) {
-    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
-    GTraC::Node* n = nodes();
-    table.forEachId([&](int32_t id) {
-      for (; n && n->id() < id; n = nodes()) n->setIncomplete(true);
-      if (n && n->id() == id) {
-        n->setIncomplete(false);
-        n = nodes();
-      }
-    });
-    for (; n; n = nodes()) n->setIncomplete(true);
-  } else if (!whole) {
-    auto member = members.begin();
-    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
-    while (GTraC::Node* n = nodes()) {
-      while (member != members.end() && *member < n->id()) ++member;
-      n->setIncomplete(member == members.end() || *member != n->id());
-    }
-    members = {};
-    std::vector<int32_t>().swap(ids);
-  } else {
-    infoStream << "Writing whole model" << std::endl;
-  }
-
-  // The written degrees of freedom of every node at once, without the node-to-element lists.
+  // Writing pass. The table follows the numbers actually written, so that later sections refer
+  // to the nodes as the file numbers them. The written degrees of freedom of every node at once,
+  // without the node-to-element lists.
   GTraC::Node::computeAllDofs();
   c = 1;
   auto writeNode = [&](GTraC::Node* n, int count, int code) {
@@ -160,12 +173,12 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     ++c;
   };
   nodeWriterSetElements([&](GTraC::Element* e) {
-    const bool solid = whole && nodeWriterSolidPair(e);
+    const bool solid = !written && nodeWriterSolidPair(e);
     const GTraC::Element::NodeView v = e->nodeView();
     for (int i = 0; i < v.count; ++i) {
       GTraC::Node* n = GTraC::modelindex::nodeAt(v.handles[i]);
       if (!n) continue;
-      if (whole) table.setDofs(n->id(), solid ? 3 : 6, solid ? 123 : 123456);
+      if (!written) table.setDofs(n->id(), solid ? 3 : 6, solid ? 123 : 123456);
       if (n->altID() != 0) continue;
       const int count = n->numDofs();
       const int code = n->dofCode();
