@@ -22,6 +22,7 @@
 #include "tests/trans/gtrac/model/model_db_fixture.h"
 #include "trans/gtrac/model/gtrac_db.h"
 #include "trans/gtrac/model/gtrac_fem.h"
+#include "trans/gtrac/model/model_index.h"
 
 using GTraC::CoordFrame;
 using GTraC::Element;
@@ -1072,5 +1073,69 @@ TEST_F(ModelDb, ElementsPutAfterTheirCountedNodesLookNoNodeUp) {
         ASSERT_NEAR(element->centre[1], (static_cast<float>(r) + 0.5f) * h, 1e-5f * h * static_cast<float>(rows));
         ASSERT_EQ(element->centre[2], 0.0f);
       }
+  }
+}
+
+// Elements read whole and by group take the nodes their rows name, over node ids dense, with gaps
+// and sparse.
+TEST_F(ModelDb, ElementsReadTakeTheNodesTheirRowsName) {
+  for (unsigned seed : {3u, 17u, 29u}) {
+    for (int spacing : {1, 3, 9}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " spacing " << spacing);
+      openFresh("elementnodes" + std::to_string(seed) + "_" + std::to_string(spacing));
+      std::mt19937 random(seed);
+      // Node ids spacing apart from 1; one in four is left out of the database.
+      const int slots = 600;
+      std::vector<int> held, frames;
+      for (int i = 0; i < slots; ++i) {
+        const int id = 1 + i * spacing;
+        if (random() % 4 != 0) held.push_back(id);
+      }
+      frames.assign(held.size(), 0);
+      std::vector<float> xyz(3 * held.size(), 1.0f);
+      int existing = 0;
+      ASSERT_EQ(DbFCreateNodes(static_cast<int>(held.size()), frames.data(), frames.data(), xyz.data(), 0, held.data(),
+                               &existing),
+                0);
+      // Each element names four distinct nodes held.
+      const int n = 2000, first = 100001;
+      std::vector<int> ids(static_cast<size_t>(n)), topologies(ids.size(), 4), zeros(ids.size(), 0),
+          conn(4 * ids.size());
+      for (int i = 0; i < n; ++i) {
+        ids[static_cast<size_t>(i)] = first + i;
+        const size_t at = static_cast<size_t>(random() % (held.size() - 3));
+        const size_t step = 1 + static_cast<size_t>(random() % std::max<size_t>((held.size() - at - 1) / 3, 1));
+        for (size_t k = 0; k < 4; ++k) conn[4 * static_cast<size_t>(i) + k] = held[at + k * step];
+      }
+      ASSERT_EQ(
+          DbFCreateElems(n, 4, topologies.data(), zeros.data(), zeros.data(), conn.data(), 0, ids.data(), &existing),
+          0);
+      for (int id : ids) {
+        RecordKey key;
+        ASSERT_EQ(mDbFindElement(id, &key), 0);
+        ASSERT_EQ(mDbAddElemToGroupIndex(key, 2), 0);
+      }
+      for (bool byGroup : {false, true}) {
+        SCOPED_TRACE(byGroup ? "group" : "whole");
+        resetModel();
+        ASSERT_EQ(Node::dbGetAll(nodeStore()), static_cast<int>(held.size()));
+        ASSERT_EQ(byGroup ? Element::dbGetGroup(elementStore(), 2) : Element::dbGetAll(elementStore()), n);
+        for (int i = 0; i < n; ++i) {
+          const Element* e = elementStore().find(first + i);
+          ASSERT_NE(e, nullptr);
+          const Element::NodeView v = e->nodeView();
+          ASSERT_EQ(v.count, 4);
+          for (int k = 0; k < 4; ++k) {
+            const Node* node = GTraC::modelindex::nodeAt(v.handles[k]);
+            const int want = conn[4 * static_cast<size_t>(i) + static_cast<size_t>(k)];
+            ASSERT_NE(node, nullptr);
+            ASSERT_EQ(node->id(), want);
+            EXPECT_FALSE(node->incomplete()) << want;
+            EXPECT_EQ(nodeStore().find(want), node);
+          }
+        }
+        EXPECT_EQ(nodeStore().entries(), static_cast<int>(held.size()));
+      }
+    }
   }
 }
