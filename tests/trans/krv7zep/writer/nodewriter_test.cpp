@@ -57,6 +57,29 @@ TEST_F(NodeWriterTest, NodesFollowTheElementsAndTakeTheirOwnFreedoms) {
   EXPECT_NE(mlgText().find("Writing whole model\nWriting whole model\n"), std::string::npos);
 }
 
+// A node written before is not written again; the nodes written are numbered in the order written
+// and the table gives the elements' freedoms to every node they use.
+TEST_F(NodeWriterTest, NodeWrittenBeforeIsNotWrittenAgain) {
+  for (int id = 1; id <= 4; ++id) node(id, float(id), 0.0f, 0.0f);
+  PropertySet* shell = propertySet(2, 35, 1);
+  element(10, 3, {3, 2, 1}, shell);
+  element(11, 2, {4, 1});
+  nodeStore().find(2)->setAltID(7);
+  addString("ANALYSIS_SET", "Analyse Whole Model");
+
+  NodeTable table(nodeStore().entries());
+  EXPECT_EQ(writeNodes(fem_, table, 0), 0);
+  EXPECT_EQ(femText(), nodeCard(3, 1, 6, 123456, 3.0f, 0.0f, 0.0f) + nodeCard(1, 2, 6, 123456, 1.0f, 0.0f, 0.0f) +
+                           nodeCard(4, 3, 6, 123456, 4.0f, 0.0f, 0.0f));
+  EXPECT_EQ(nodeStore().find(2)->altID(), 7);
+  const int numbers[][2] = {{3, 1}, {1, 2}, {4, 3}};
+  for (const auto& [id, number] : numbers) EXPECT_EQ(table.number(id), number) << id;
+  int count = 0, code = 0;
+  table.dofs(2, count, code);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(code, 123456);
+}
+
 TEST_F(NodeWriterTest, NamedSetFillsTheTableWithItsNodesOnlyButEveryNodeIsWritten) {
   for (int id = 1; id <= 4; ++id) node(id);
   PropertySet* shell = propertySet(2, 35, 1);
