@@ -35,9 +35,6 @@ namespace sgmsurfjoints {
 
 constexpr unsigned kSeeds[] = {7u, 3301u, 86243u};
 
-// Point and first derivatives at local parameters (s, t).
-using LocalEval = std::function<void(double, double, double*, double*, double*)>;
-
 struct Props {
   double area = 0, m[3] = {}, t[6] = {};
   void add(const Props& p) {
@@ -47,11 +44,15 @@ struct Props {
   }
 };
 
+constexpr int kRuleNodes = 16;
+
 struct UnitRule {
-  std::vector<double> x, w;
+  double x[kRuleNodes], w[kRuleNodes];
   UnitRule() {
-    sgmrand::gaussLegendre(16, x, w);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.5 * (1 + x[i]), w[i] *= 0.5;
+    std::vector<double> gx, gw;
+    sgmrand::gaussLegendre(kRuleNodes, gx, gw);
+    for (int i = 0; i < kRuleNodes; ++i)
+      x[i] = 0.5 * (1 + gx[static_cast<size_t>(i)]), w[i] = 0.5 * gw[static_cast<size_t>(i)];
   }
 };
 
@@ -60,28 +61,80 @@ const UnitRule& unitRule() {
   return r;
 }
 
-Props rectRule(const LocalEval& f, double u0, double u1, double v0, double v1) {
+// Evaluators give the point and first derivatives at local parameters
+// (s, t): f(s, t, x, xs, xt). A Split one makes them of a record computed
+// once per s, atS(s, rs), and one once per t, atT(t, rt), then per node
+// at(s, t, rs, rt, x, xs, xt).
+constexpr int kRecordDoubles = 24;
+
+template <class S, class T, class C>
+struct Split {
+  S atS;
+  T atT;
+  C at;
+};
+
+template <class S, class T, class C>
+Split<S, T, C> split(S s, T t, C c) {
+  return {s, t, c};
+}
+
+// The rule's nodes' points and derivatives, node (i, j) at i * kRuleNodes + j.
+struct RuleNodes {
+  double x[kRuleNodes * kRuleNodes][3], xs[kRuleNodes * kRuleNodes][3], xt[kRuleNodes * kRuleNodes][3];
+};
+
+template <class F>
+void evalNodes(const F& f, const double* us, const double* vs, RuleNodes* n) {
+  for (int i = 0; i < kRuleNodes; ++i)
+    for (int j = 0; j < kRuleNodes; ++j) {
+      const int k = i * kRuleNodes + j;
+      f(us[i], vs[j], n->x[k], n->xs[k], n->xt[k]);
+    }
+}
+
+template <class S, class T, class C>
+void evalNodes(const Split<S, T, C>& f, const double* us, const double* vs, RuleNodes* n) {
+  double ru[kRuleNodes][kRecordDoubles], rv[kRuleNodes][kRecordDoubles];
+  for (int i = 0; i < kRuleNodes; ++i) f.atS(us[i], ru[i]), f.atT(vs[i], rv[i]);
+  for (int i = 0; i < kRuleNodes; ++i)
+    for (int j = 0; j < kRuleNodes; ++j) {
+      const int k = i * kRuleNodes + j;
+      f.at(us[i], vs[j], ru[i], rv[j], n->x[k], n->xs[k], n->xt[k]);
+    }
+}
+
+template <class F>
+Props rectRule(const F& f, double u0, double u1, double v0, double v1) {
   const UnitRule& r = unitRule();
-  Props p;
   const double hu = u1 - u0, hv = v1 - v0;
-  for (size_t i = 0; i < r.x.size(); ++i)
-    for (size_t j = 0; j < r.x.size(); ++j) {
-      double x[3], xs[3], xt[3];
-      f(u0 + r.x[i] * hu, v0 + r.x[j] * hv, x, xs, xt);
-      const double n[3] = {xs[1] * xt[2] - xs[2] * xt[1], xs[2] * xt[0] - xs[0] * xt[2], xs[0] * xt[1] - xs[1] * xt[0]};
-      const double a = hu * hv * r.w[i] * r.w[j] * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  double us[kRuleNodes], vs[kRuleNodes];
+  for (int i = 0; i < kRuleNodes; ++i) us[i] = u0 + r.x[i] * hu, vs[i] = v0 + r.x[i] * hv;
+  RuleNodes n;
+  evalNodes(f, us, vs, &n);
+  Props p;
+  for (int i = 0; i < kRuleNodes; ++i) {
+    const double wi = hu * hv * r.w[i];
+    for (int j = 0; j < kRuleNodes; ++j) {
+      const int k = i * kRuleNodes + j;
+      const double *x = n.x[k], *xs = n.xs[k], *xt = n.xt[k];
+      const double n0 = xs[1] * xt[2] - xs[2] * xt[1], n1 = xs[2] * xt[0] - xs[0] * xt[2],
+                   n2 = xs[0] * xt[1] - xs[1] * xt[0];
+      const double a = wi * r.w[j] * std::sqrt(n0 * n0 + n1 * n1 + n2 * n2);
       const double X = x[0], Y = x[1], Z = x[2];
       p.area += a;
       p.m[0] += X * a, p.m[1] += Y * a, p.m[2] += Z * a;
       p.t[0] += (Y * Y + Z * Z) * a, p.t[1] -= X * Y * a, p.t[2] -= X * Z * a;
       p.t[3] += (X * X + Z * Z) * a, p.t[4] -= Y * Z * a, p.t[5] += (X * X + Y * Y) * a;
     }
+  }
   return p;
 }
 
 // The rectangle's rule whole, quartered until the quarters agree with
 // their whole to tol.
-void addRect(const LocalEval& f, double u0, double u1, double v0, double v1, const Props& whole, double tol, int depth,
+template <class F>
+void addRect(const F& f, double u0, double u1, double v0, double v1, const Props& whole, double tol, int depth,
              Props* all) {
   Props q[4];
   double sum = 0;
@@ -106,8 +159,9 @@ void addRect(const LocalEval& f, double u0, double u1, double v0, double v1, con
 // halvings agree with their whole to tol, the halves across the direction
 // that differs more refined further: for integrands that peak along one
 // direction.
-void addRectAlong(const LocalEval& f, double u0, double u1, double v0, double v1, const Props& whole, double tol,
-                  int depth, Props* all) {
+template <class F>
+void addRectAlong(const F& f, double u0, double u1, double v0, double v1, const Props& whole, double tol, int depth,
+                  Props* all) {
   const double um = 0.5 * (u0 + u1), vm = 0.5 * (v0 + v1);
   const Props h[4] = {rectRule(f, u0, um, v0, v1), rectRule(f, um, u1, v0, v1), rectRule(f, u0, u1, v0, vm),
                       rectRule(f, u0, u1, vm, v1)};
@@ -126,8 +180,8 @@ void addRectAlong(const LocalEval& f, double u0, double u1, double v0, double v1
   }
 }
 
-Props rectProps(const LocalEval& f, double u0, double u1, double v0, double v1, double relTol = 1e-13,
-                bool along = false) {
+template <class F>
+Props rectProps(const F& f, double u0, double u1, double v0, double v1, double relTol = 1e-13, bool along = false) {
   const Props whole = rectRule(f, u0, u1, v0, v1);
   Props all;
   if (along)
@@ -135,6 +189,14 @@ Props rectProps(const LocalEval& f, double u0, double u1, double v0, double v1, 
   else
     addRect(f, u0, u1, v0, v1, whole, relTol * std::max(whole.area, 1e-300), 12, &all);
   return all;
+}
+
+// Point and first derivative of a library curve.
+void curveD1(const sgmrand::Curve& c, double x, double* p, double* d) {
+  gp_Pnt q;
+  gp_Vec e;
+  c.occ->D1(x, q, e);
+  p[0] = q.X(), p[1] = q.Y(), p[2] = q.Z(), d[0] = e.X(), d[1] = e.Y(), d[2] = e.Z();
 }
 
 // Every patch over its own unit square.
@@ -149,7 +211,7 @@ Props patchProps(const sgmrand::PatchSurface& s) {
 
 // The library's B-spline over its every knot rectangle.
 Props bsplineProps(const sgmrand::Surface& s) {
-  const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
+  const auto f = [&](double u, double v, double* x, double* xs, double* xt) {
     gp_Pnt p;
     gp_Vec du, dv;
     s.occ->D1(u, v, p, du, dv);
@@ -480,19 +542,17 @@ TEST(SgmCurveBuiltSurfaceJoints, RuledSurfacesBetweenWideCurves) {
       us.push_back(0.0), us.push_back(1.0);
       std::sort(us.begin(), us.end());
       us.erase(std::unique(us.begin(), us.end()), us.end());
-      const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
-        gp_Pnt p1, p2;
-        gp_Vec d1, d2;
-        a.occ->D1(u, p1, d1);
-        b.occ->D1(u, p2, d2);
-        const double c1[3] = {p1.X(), p1.Y(), p1.Z()}, c2[3] = {p2.X(), p2.Y(), p2.Z()};
-        const double e1[3] = {d1.X(), d1.Y(), d1.Z()}, e2[3] = {d2.X(), d2.Y(), d2.Z()};
-        for (int q = 0; q < 3; ++q) {
-          x[q] = (1 - v) * c1[q] + v * c2[q];
-          xs[q] = (1 - v) * e1[q] + v * e2[q];
-          xt[q] = c2[q] - c1[q];
-        }
-      };
+      // Both curves' points and derivatives once per u.
+      const auto f = split([&](double u, double* r) { curveD1(a, u, r, r + 3), curveD1(b, u, r + 6, r + 9); },
+                           [](double, double*) {},
+                           [](double, double v, const double* r, const double*, double* x, double* xs, double* xt) {
+                             const double *c1 = r, *e1 = r + 3, *c2 = r + 6, *e2 = r + 9;
+                             for (int q = 0; q < 3; ++q) {
+                               x[q] = (1 - v) * c1[q] + v * c2[q];
+                               xs[q] = (1 - v) * e1[q] + v * e2[q];
+                               xt[q] = c2[q] - c1[q];
+                             }
+                           });
       Props want;
       for (size_t k = 0; k + 1 < us.size(); ++k) want.add(rectProps(f, us[k], us[k + 1], 0, 1));
       expectProps(ruled, want, std::to_string(seed) + " ruled " + a.name + " / " + b.name);
@@ -553,22 +613,23 @@ TEST(SgmCurveBuiltSurfaceJoints, RevolvedAndTabulatedWideCurves) {
       for (int q = 1; q <= c.occ->NbKnots(); ++q)
         if (c.occ->Knot(q) > 0.0 && c.occ->Knot(q) < 1.0) us.push_back(c.occ->Knot(q));
       std::sort(us.begin(), us.end());
-      const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
-        gp_Pnt p;
-        gp_Vec d;
-        c.occ->D1(u, p, d);
-        const double q[3] = {p.X(), p.Y(), p.Z()}, e[3] = {d.X(), d.Y(), d.Z()};
-        if (!revolved) {
-          for (int r = 0; r < 3; ++r) x[r] = q[r] + v * along[r], xs[r] = e[r], xt[r] = along[r];
-          return;
-        }
-        // About x: (y, z) relative to the axis turned by the angle.
-        const double a = angle * v, ca = std::cos(a), sa = std::sin(a);
-        const double y = q[1] - axis[1], z = q[2] - axis[2];
-        x[0] = q[0], x[1] = axis[1] + ca * y - sa * z, x[2] = axis[2] + sa * y + ca * z;
-        xs[0] = e[0], xs[1] = ca * e[1] - sa * e[2], xs[2] = sa * e[1] + ca * e[2];
-        xt[0] = 0, xt[1] = angle * (-sa * y - ca * z), xt[2] = angle * (ca * y - sa * z);
-      };
+      // The curve's point and derivative once per u, the turn's cosine and sine once per v.
+      const auto f =
+          split([&](double u, double* r) { curveD1(c, u, r, r + 3); },
+                [&](double v, double* r) { r[0] = std::cos(angle * v), r[1] = std::sin(angle * v); },
+                [&](double, double v, const double* ru, const double* rv, double* x, double* xs, double* xt) {
+                  const double *q = ru, *e = ru + 3;
+                  if (!revolved) {
+                    for (int r = 0; r < 3; ++r) x[r] = q[r] + v * along[r], xs[r] = e[r], xt[r] = along[r];
+                    return;
+                  }
+                  // About x: (y, z) relative to the axis turned by the angle.
+                  const double ca = rv[0], sa = rv[1];
+                  const double y = q[1] - axis[1], z = q[2] - axis[2];
+                  x[0] = q[0], x[1] = axis[1] + ca * y - sa * z, x[2] = axis[2] + sa * y + ca * z;
+                  xs[0] = e[0], xs[1] = ca * e[1] - sa * e[2], xs[2] = sa * e[1] + ca * e[2];
+                  xt[0] = 0, xt[1] = angle * (-sa * y - ca * z), xt[2] = angle * (ca * y - sa * z);
+                });
       Props want;
       for (size_t q = 0; q + 1 < us.size(); ++q) want.add(rectProps(f, us[q], us[q + 1], 0, 1));
       expectProps(blob, want, std::to_string(seed) + (revolved ? " revolved " : " tabulated ") + c.name);
@@ -617,15 +678,8 @@ std::vector<double> curveJoints(std::initializer_list<const sgmrand::Curve*> cur
   return out;
 }
 
-// Point and first derivative of a library curve.
-void curveD1(const sgmrand::Curve& c, double x, double* p, double* d) {
-  gp_Pnt q;
-  gp_Vec e;
-  c.occ->D1(x, q, e);
-  p[0] = q.X(), p[1] = q.Y(), p[2] = q.Z(), d[0] = e.X(), d[1] = e.Y(), d[2] = e.Z();
-}
-
-Props propsOver(const LocalEval& f, const std::vector<double>& us, const std::vector<double>& vs, double relTol = 1e-13,
+template <class F>
+Props propsOver(const F& f, const std::vector<double>& us, const std::vector<double>& vs, double relTol = 1e-13,
                 bool along = false) {
   Props want;
   for (size_t i = 0; i + 1 < us.size(); ++i)
@@ -676,19 +730,23 @@ void expectCoonsOfWideCurves(unsigned salt, int count, bool rational) {
       for (int k = 0; k < 4; ++k)
         for (int q = 0; q < 3; ++q) p[k][q] = sgmrand::fl(corner[k][q]);
       const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_COONS, 1, 1, data);
-      const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
-        double a0[3], a1[3], b0[3], b1[3], da0[3], da1[3], db0[3], db1[3];
-        curveD1(cu0, v, a0, da0), curveD1(cu1, v, a1, da1), curveD1(cv0, u, b0, db0), curveD1(cv1, u, b1, db1);
-        for (int q = 0; q < 3; ++q) {
-          const double bl =
-              (1 - u) * (1 - v) * p[0][q] + (1 - u) * v * p[1][q] + u * v * p[2][q] + u * (1 - v) * p[3][q];
-          x[q] = (1 - u) * a0[q] + u * a1[q] + (1 - v) * b0[q] + v * b1[q] - bl;
-          xs[q] = a1[q] - a0[q] + (1 - v) * db0[q] + v * db1[q] -
-                  (-(1 - v) * p[0][q] - v * p[1][q] + v * p[2][q] + (1 - v) * p[3][q]);
-          xt[q] = (1 - u) * da0[q] + u * da1[q] + b1[q] - b0[q] -
-                  (-(1 - u) * p[0][q] + (1 - u) * p[1][q] + u * p[2][q] - u * p[3][q]);
-        }
-      };
+      // The sides of constant v once per u, those of constant u once per v.
+      const auto f =
+          split([&](double u, double* r) { curveD1(cv0, u, r, r + 3), curveD1(cv1, u, r + 6, r + 9); },
+                [&](double v, double* r) { curveD1(cu0, v, r, r + 3), curveD1(cu1, v, r + 6, r + 9); },
+                [&](double u, double v, const double* ru, const double* rv, double* x, double* xs, double* xt) {
+                  const double *b0 = ru, *db0 = ru + 3, *b1 = ru + 6, *db1 = ru + 9;
+                  const double *a0 = rv, *da0 = rv + 3, *a1 = rv + 6, *da1 = rv + 9;
+                  for (int q = 0; q < 3; ++q) {
+                    const double bl =
+                        (1 - u) * (1 - v) * p[0][q] + (1 - u) * v * p[1][q] + u * v * p[2][q] + u * (1 - v) * p[3][q];
+                    x[q] = (1 - u) * a0[q] + u * a1[q] + (1 - v) * b0[q] + v * b1[q] - bl;
+                    xs[q] = a1[q] - a0[q] + (1 - v) * db0[q] + v * db1[q] -
+                            (-(1 - v) * p[0][q] - v * p[1][q] + v * p[2][q] + (1 - v) * p[3][q]);
+                    xt[q] = (1 - u) * da0[q] + u * da1[q] + b1[q] - b0[q] -
+                            (-(1 - u) * p[0][q] + (1 - u) * p[1][q] + u * p[2][q] - u * p[3][q]);
+                  }
+                });
       const Props want =
           propsOver(f, curveJoints({&cv0, &cv1}), curveJoints({&cu0, &cu1}), rational ? 1e-10 : 1e-13, rational);
       expectProps(blob, want, std::to_string(seed) + " coons " + std::to_string(i) + " " + cv0.name);
@@ -704,7 +762,7 @@ TEST(SgmCurveBuiltSurfaceJoints, CoonsSurfacesOfRationalWideCurves) { expectCoon
 
 // The offset of a library surface, P + d n, with its derivatives from the
 // surface's second derivatives.
-LocalEval offsetOf(const Handle(Geom_BSplineSurface) & occ, double d) {
+auto offsetOf(const Handle(Geom_BSplineSurface) & occ, double d) {
   return [occ, d](double u, double v, double* x, double* xs, double* xt) {
     gp_Pnt P;
     gp_Vec Pu, Pv, Puu, Pvv, Puv;
@@ -798,7 +856,7 @@ TEST(SgmCurveBuiltSurfaceJoints, SweepsOfWideCurves) {
       data.insert(data.end(), profile.blob.begin(), profile.blob.end());
       data.insert(data.end(), path.blob.begin(), path.blob.end());
       const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_TWO_RAIL_SWEEP, 1, 1, data);
-      const LocalEval f = [&](double s, double t, double* x, double* xs, double* xt) {
+      const auto f = [&](double s, double t, double* x, double* xs, double* xt) {
         double a[3], da[3], b[3], db[3];
         curveD1(profile, s, a, da), curveD1(path, t, b, db);
         const double q = 1 + (m - 1.0) * t;
@@ -888,7 +946,7 @@ TEST(SgmCurveBuiltSurfaceJoints, SweepsOfMovingFramesAndRails) {
         data.insert(data.end(), path.blob.begin(), path.blob.end());
         const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_TWO_RAIL_SWEEP, 1, 1, data);
         const V3 r = {0.1234567, 0.9876543, 0.2468975};
-        const LocalEval f = [&](double s, double t, double* X, double* Xs, double* Xt) {
+        const auto f = [&](double s, double t, double* X, double* Xs, double* Xt) {
           double A[3], dA[3], P[3], dP[3], ddP[3];
           curveD1(profile, s, A, dA), curveD2(path, t, P, dP, ddP);
           V3 T, dT, b, db;
@@ -922,7 +980,7 @@ TEST(SgmCurveBuiltSurfaceJoints, SweepsOfMovingFramesAndRails) {
         data.insert(data.end(), rail2.blob.begin(), rail2.blob.end());
         data.insert(data.end(), profile.blob.begin(), profile.blob.end());
         const std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_TWO_RAIL_SWEEP, 1, 1, data);
-        const LocalEval f = [&](double u, double v, double* X, double* Xu, double* Xv) {
+        const auto f = [&](double u, double v, double* X, double* Xu, double* Xv) {
           double C[3], dC[3], R1[3], dR1[3], ddR1[3], R2[3], dR2[3], ddR2[3];
           curveD1(profile, u, C, dC), curveD2(rail1, v, R1, dR1, ddR1), curveD2(rail2, v, R2, dR2, ddR2);
           const V3 D = axpy(-1.0, v3(R1), v3(R2)), dD = axpy(-1.0, v3(dR1), v3(dR2));
@@ -1053,16 +1111,18 @@ TEST(SgmDerivedSurfaceJoints, MappedSurfacesOverWideSurfaces) {
         ASSERT_NEAR(m[0], ws, 1e-6) << seed;
         ASSERT_NEAR(m[1], wt, 1e-6) << seed;
       }
-      const LocalEval f = [&](double S, double T, double* x, double* xs, double* xt) {
-        double s, t, ds, dt;
-        fs.eval(S, &s, &ds), ft.eval(T, &t, &dt);
-        gp_Pnt P;
-        gp_Vec Pu, Pv;
-        base.occ->D1(s, t, P, Pu, Pv);
-        x[0] = P.X(), x[1] = P.Y(), x[2] = P.Z();
-        xs[0] = ds * Pu.X(), xs[1] = ds * Pu.Y(), xs[2] = ds * Pu.Z();
-        xt[0] = dt * Pv.X(), xt[1] = dt * Pv.Y(), xt[2] = dt * Pv.Z();
-      };
+      // The maps once per S and per T.
+      const auto f =
+          split([&](double S, double* r) { fs.eval(S, r, r + 1); }, [&](double T, double* r) { ft.eval(T, r, r + 1); },
+                [&](double, double, const double* rs, const double* rt, double* x, double* xs, double* xt) {
+                  const double s = rs[0], ds = rs[1], t = rt[0], dt = rt[1];
+                  gp_Pnt P;
+                  gp_Vec Pu, Pv;
+                  base.occ->D1(s, t, P, Pu, Pv);
+                  x[0] = P.X(), x[1] = P.Y(), x[2] = P.Z();
+                  xs[0] = ds * Pu.X(), xs[1] = ds * Pu.Y(), xs[2] = ds * Pu.Z();
+                  xt[0] = dt * Pv.X(), xt[1] = dt * Pv.Y(), xt[2] = dt * Pv.Z();
+                });
       std::vector<double> us = fs.x, vs = ft.x;
       for (int a = 2; a < base.occ->NbUKnots(); ++a) us.push_back(fs.inverse(base.occ->UKnot(a)));
       for (int b = 2; b < base.occ->NbVKnots(); ++b) vs.push_back(ft.inverse(base.occ->VKnot(b)));
@@ -1188,7 +1248,7 @@ TEST(SgmSurfaceJoints, BezierPatchesWhole) {
         b[0] = a * a * a, b[1] = 3 * t * a * a, b[2] = 3 * t * t * a, b[3] = t * t * t;
         d[0] = -3 * a * a, d[1] = 3 * a * a - 6 * t * a, d[2] = 6 * t * a - 3 * t * t, d[3] = 3 * t * t;
       };
-      const LocalEval f = [&](double u, double v, double* x, double* xs, double* xt) {
+      const auto f = [&](double u, double v, double* x, double* xs, double* xt) {
         double bu[4], du[4], bv[4], dv[4];
         bernstein(u, bu, du), bernstein(v, bv, dv);
         for (int c = 0; c < 3; ++c) {
