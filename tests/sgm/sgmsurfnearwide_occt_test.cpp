@@ -51,11 +51,6 @@ TEST(SgmRandomWideGeometry, NearestPointsOnSurfacesNearKnotLinesPolesAndFarAway)
       const sgmrand::Surface s = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, c[5]);
       const TopoDS_Face face = BRepBuilderAPI_MakeFace(s.occ, 1e-9);
       const std::vector<double> uk = knotsOf(s.occ, true), vk = knotsOf(s.occ, false);
-      // The library's projection, its search grid built once for the surface's every point.
-      double u0, u1, v0, v1;
-      s.occ->Bounds(u0, u1, v0, v1);
-      GeomAPI_ProjectPointOnSurf proj;
-      proj.Init(s.occ, u0, u1, v0, v1);
       for (int i = 0; i < 40; ++i) {
         const int kind = i % 4;
         double a = in01(g), b = in01(g);
@@ -72,7 +67,7 @@ TEST(SgmRandomWideGeometry, NearestPointsOnSurfacesNearKnotLinesPolesAndFarAway)
         const double far = kind == 3 ? 1e5 * (1 + in01(g)) : std::exp(away(g));
         const gp_Pnt p = s.occ->Value(a, b).Translated(dir.Normalized() * far);
         double theirs = BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(p), face).Value();
-        proj.Perform(p);
+        GeomAPI_ProjectPointOnSurf proj(p, s.occ);
         if (proj.NbPoints() > 0) theirs = std::min(theirs, proj.LowerDistance());
         const double P[3] = {p.X(), p.Y(), p.Z()};
         double u = -1, v = -1, r[12] = {};
