@@ -26,8 +26,10 @@ bool alSpeed(const int32_t* blob, double t, double* out) {
   return std::isfinite(*out);
 }
 
+}  // namespace
+
 // Length of the curve over [a, b] by the 8-point Gauss rule.
-bool alLengthOver(const int32_t* blob, double a, double b, double* out) {
+bool GeomCurveLengthOver(const int32_t* blob, double a, double b, double* out) {
   double sum = 0.0;
   for (int i = 0; i < 8; ++i) {
     double v = 0.0;
@@ -38,29 +40,29 @@ bool alLengthOver(const int32_t* blob, double a, double b, double* out) {
   return true;
 }
 
-}  // namespace
+bool GeomCurveCumulativeLengths(const int32_t* blob, std::vector<double>* ends, std::vector<double>* cumulative) {
+  ends->clear();
+  for (int k = 0; k <= kAlSpans; ++k) ends->push_back(static_cast<double>(k) / kAlSpans);
+  for (const double t : CurveInteriorKnotParams(blob))
+    if (t > 0.0 && t < 1.0) ends->push_back(t);
+  std::sort(ends->begin(), ends->end());
+  ends->erase(std::unique(ends->begin(), ends->end()), ends->end());
+  cumulative->assign(ends->size(), 0.0);
+  for (size_t k = 0; k + 1 < ends->size(); ++k) {
+    double piece = 0.0;
+    if (!GeomCurveLengthOver(blob, (*ends)[k], (*ends)[k + 1], &piece)) return false;
+    (*cumulative)[k + 1] = (*cumulative)[k] + piece;
+  }
+  return true;
+}
 
 void SGM_CURVE_CONVERT_S_TO_U(const int32_t* blob, const int* count, const float* fractions, float* parameters,
                               int* status) {
   *status = 1;
   const int n = *count;
-  // The spans: kAlSpans equal ones cut at every knot of the curve, however
-  // narrow the span a knot closes, so that no stretch between joints goes
-  // unmeasured.
-  std::vector<double> ends;
-  for (int k = 0; k <= kAlSpans; ++k) ends.push_back(static_cast<double>(k) / kAlSpans);
-  for (const double t : CurveInteriorKnotParams(blob))
-    if (t > 0.0 && t < 1.0) ends.push_back(t);
-  std::sort(ends.begin(), ends.end());
-  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  std::vector<double> ends, cumulative;
+  if (!GeomCurveCumulativeLengths(blob, &ends, &cumulative)) return;
   const int spans = static_cast<int>(ends.size()) - 1;
-  // Cumulative length at the span ends.
-  std::vector<double> cumulative(ends.size(), 0.0);
-  for (int k = 0; k < spans; ++k) {
-    double piece = 0.0;
-    if (!alLengthOver(blob, ends[k], ends[k + 1], &piece)) return;
-    cumulative[k + 1] = cumulative[k] + piece;
-  }
   const double total = cumulative[spans];
   *status = 0;
   if (!(total >= GeomBuildGeometryTolerance())) {
@@ -85,7 +87,7 @@ void SGM_CURVE_CONVERT_S_TO_U(const int32_t* blob, const int* count, const float
     double t = lo + (hi - lo) * (target - base) / std::max(cumulative[span + 1] - base, 1e-300);
     for (int iteration = 0; iteration < 30; ++iteration) {
       double length = 0.0, v = 0.0;
-      if (!alLengthOver(blob, start, t, &length) || !alSpeed(blob, t, &v)) {
+      if (!GeomCurveLengthOver(blob, start, t, &length) || !alSpeed(blob, t, &v)) {
         *status = 1;
         return;
       }

@@ -17,29 +17,9 @@
 
 namespace {
 
-constexpr int kArcSpans = 64;
-constexpr double kArcNodes[8] = {0.019855071751231856, 0.10166676129318664, 0.2372337950418355, 0.4082826787521751,
-                                 0.5917173212478249,   0.7627662049581645,  0.8983332387068134, 0.9801449282487681};
-constexpr double kArcWeights[8] = {0.05061426814518813, 0.11119051722668724, 0.15685332293894363, 0.18134189168918100,
-                                   0.18134189168918100, 0.15685332293894363, 0.11119051722668724, 0.05061426814518813};
 // Break points of one edge: at most those of a refined curve on a surface.
 constexpr int kArcBreakMax = SGM_BREAKPOINTS_SAMPLED_MAX;
 constexpr int kArcBreakRoom = 2005;
-
-// Length of the curve over [a, b] by the 8-point Gauss rule.
-bool lengthOver(const int32_t* curve, double a, double b, double* out) {
-  double sum = 0.0;
-  for (int i = 0; i < 8; ++i) {
-    double r[12];
-    int st = 0;
-    CrvevlDbl(curve, a + (b - a) * kArcNodes[i], 1, r, &st);
-    const double speed = std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
-    if (st != 0 || !std::isfinite(speed)) return false;
-    sum += kArcWeights[i] * speed;
-  }
-  *out = sum * (b - a);
-  return true;
-}
 
 }  // namespace
 
@@ -59,21 +39,9 @@ void SGM_SURFACE_EDGE_CURVE(const int32_t* surface, const int* k, int32_t* curve
 
 void GeomCurveConvertUToS(const int32_t* curve, int n, const float* u, float* s, int* status) {
   *status = 1;
-  // The spans: kArcSpans equal ones cut at every knot of the curve, however
-  // narrow the span a knot closes.
-  std::vector<double> ends;
-  for (int k = 0; k <= kArcSpans; ++k) ends.push_back(static_cast<double>(k) / kArcSpans);
-  for (const double t : CurveInteriorKnotParams(curve))
-    if (t > 0.0 && t < 1.0) ends.push_back(t);
-  std::sort(ends.begin(), ends.end());
-  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  std::vector<double> ends, cumulative;
+  if (!GeomCurveCumulativeLengths(curve, &ends, &cumulative)) return;
   const int spans = static_cast<int>(ends.size()) - 1;
-  std::vector<double> cumulative(ends.size(), 0.0);
-  for (int k = 0; k < spans; ++k) {
-    double piece = 0.0;
-    if (!lengthOver(curve, ends[k], ends[k + 1], &piece)) return;
-    cumulative[k + 1] = cumulative[k] + piece;
-  }
   const double total = cumulative[spans];
   if (!(total > 1e-6)) return;
   std::vector<float> out(static_cast<size_t>(std::max(n, 0)));
@@ -82,7 +50,7 @@ void GeomCurveConvertUToS(const int32_t* curve, int n, const float* u, float* s,
     const int span =
         std::clamp(static_cast<int>(std::upper_bound(ends.begin(), ends.end(), t) - ends.begin()) - 1, 0, spans - 1);
     double part = 0.0;
-    if (!lengthOver(curve, ends[span], t, &part)) return;
+    if (!GeomCurveLengthOver(curve, ends[span], t, &part)) return;
     out[i] = static_cast<float>(std::clamp((cumulative[span] + part) / total, 0.0, 1.0));
   }
   std::copy(out.begin(), out.end(), s);
