@@ -87,6 +87,29 @@ int DbFGetElemEtop(int n, const int* ids, int* codes) {
 
 namespace {
 
+// The node ids of the first slots node slots of element e into row (slots
+// without a node keep their value): 0, or the status of a slot that cannot
+// be read.
+int elemSlotNodeIds(const DbElemRecord* e, int slots, int* row, bool notes) {
+  // The slots the record counts lie inside their page.
+  char* slotBytes = nullptr;
+  if (int st = dbAddressSpan(e->nodes, static_cast<std::int64_t>(slots) * static_cast<std::int64_t>(sizeof(RecordKey)),
+                             alignof(RecordKey), 0, &slotBytes))
+    return st;
+  for (int k = 0; k < slots; ++k) {
+    RecordKey slot;
+    std::memcpy(&slot, slotBytes + static_cast<std::size_t>(k) * sizeof slot, sizeof slot);
+    if (slot.page == 0 && slot.offset == 0) continue;
+    // A node noted by the node reads need not be read again.
+    if (notes && dbNodeKeyIdsFind(slot, &row[k])) continue;
+    const DbNodeRecord* node = nullptr;
+    if (int st = dbAddressForRead(slot, &node)) return st;
+    row[k] = node->id;
+    if (notes) dbNodeKeyIdsNote(slot, node->id);
+  }
+  return 0;
+}
+
 int elemQueryNodes(int n, int count, const int* ids, int* nodeIds, bool notes) {
   DbIdCursor cursor(&dbRel(DB_REL_ELEMENT)->index[DB_ELEM_IX_ID]);
   for (int i = 0; i < n; ++i) {
@@ -99,23 +122,7 @@ int elemQueryNodes(int n, int count, const int* ids, int* nodeIds, bool notes) {
     std::fill(row, row + count, 0);
     const int slots = std::min(count, static_cast<int>(e->nodeCount));
     if (slots <= 0 || (e->nodes.page == 0 && e->nodes.offset == 0)) continue;
-    // The slots the record counts lie inside their page.
-    char* slotBytes = nullptr;
-    if (int st =
-            dbAddressSpan(e->nodes, static_cast<std::int64_t>(slots) * static_cast<std::int64_t>(sizeof(RecordKey)),
-                          alignof(RecordKey), 0, &slotBytes))
-      return st;
-    for (int k = 0; k < slots; ++k) {
-      RecordKey slot;
-      std::memcpy(&slot, slotBytes + static_cast<std::size_t>(k) * sizeof slot, sizeof slot);
-      if (slot.page == 0 && slot.offset == 0) continue;
-      // A node noted by the node reads need not be read again.
-      if (notes && dbNodeKeyIdsFind(slot, &row[k])) continue;
-      const DbNodeRecord* node = nullptr;
-      if (int st = dbAddressForRead(slot, &node)) return st;
-      row[k] = node->id;
-      if (notes) dbNodeKeyIdsNote(slot, node->id);
-    }
+    if (int st = elemSlotNodeIds(e, slots, row, notes)) return st;
   }
   return 0;
 }
@@ -170,27 +177,10 @@ int DbFGetElemRows(int n, const int* ids, int* codes, int* shapes, int* nodeCoun
     const int slots = std::min(lastCount, static_cast<int>(e->nodeCount));
     if (slots <= 0 || (e->nodes.page == 0 && e->nodes.offset == 0)) continue;
     int* row = nodeIds.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(w);
-    char* slotBytes = nullptr;
-    if (int st =
-            dbAddressSpan(e->nodes, static_cast<std::int64_t>(slots) * static_cast<std::int64_t>(sizeof(RecordKey)),
-                          alignof(RecordKey), 0, &slotBytes)) {
+    if (int st = elemSlotNodeIds(e, slots, row, notes)) {
       result = st;
       break;
     }
-    for (int k = 0; k < slots; ++k) {
-      RecordKey slot;
-      std::memcpy(&slot, slotBytes + static_cast<std::size_t>(k) * sizeof slot, sizeof slot);
-      if (slot.page == 0 && slot.offset == 0) continue;
-      if (notes && dbNodeKeyIdsFind(slot, &row[k])) continue;
-      const DbNodeRecord* node = nullptr;
-      if (int st = dbAddressForRead(slot, &node)) {
-        result = st;
-        break;
-      }
-      row[k] = node->id;
-      if (notes) dbNodeKeyIdsNote(slot, node->id);
-    }
-    if (result != 0 && result != elemStsMissing) break;
   }
   *width = w;
   if (notes) (void)dbHeapDropCleanPages();
