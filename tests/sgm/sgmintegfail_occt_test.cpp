@@ -225,6 +225,27 @@ TEST(SgmIntegFail, SoundCurvesMatchGaussOverKnotSpans) {
   }
 }
 
+// A power grid of a x b cells whose cell bad holds value as its constant
+// term of x, and another cell, good, left whole.
+struct DamagedGrid {
+  sgmrand::PatchSurface surface;
+  std::vector<int32_t> blob;
+  int bad = 0, good = 0;
+};
+
+DamagedGrid damagedGrid(std::mt19937& g, int a, int b, double value) {
+  DamagedGrid d;
+  d.surface = sgmrand::powerGridSurface(g, a, b);
+  const int cells = a * b;
+  d.bad = std::uniform_int_distribution<int>(0, cells - 1)(g);
+  d.good = (d.bad + 1 + std::uniform_int_distribution<int>(0, cells - 2)(g)) % cells;
+  d.blob = d.surface.blob;
+  const int32_t start = d.blob[5] - 1;
+  const int32_t offset = d.blob[static_cast<size_t>(start + 4 * (d.bad + 1) - 2)];
+  std::memcpy(&d.blob[static_cast<size_t>(start + 2 * (offset - 1))], &value, sizeof value);
+  return d;
+}
+
 // The power grid's cell rectangle: u over a cells, v over b cells, cell
 // index i b + j.
 struct Rect {
@@ -261,15 +282,10 @@ TEST(SgmIntegFail, FieldSurfaceCellWithoutPointsFailsTheIntegration) {
     std::mt19937 g(seed + 23);
     for (const auto& c : cfg)
       for (double value : bads) {
-        const sgmrand::PatchSurface s = sgmrand::powerGridSurface(g, c[0], c[1]);
-        const int cells = c[0] * c[1];
-        const int bad = std::uniform_int_distribution<int>(0, cells - 1)(g);
-        const int good = (bad + 1 + std::uniform_int_distribution<int>(0, cells - 2)(g)) % cells;
-        std::vector<int32_t> blob = s.blob;
-        const int32_t start = blob[5] - 1;
-        const int32_t offset = blob[static_cast<size_t>(start + 4 * (bad + 1) - 2)];
-        // The cell's constant term of x.
-        std::memcpy(&blob[static_cast<size_t>(start + 2 * (offset - 1))], &value, sizeof value);
+        const DamagedGrid d = damagedGrid(g, c[0], c[1], value);
+        const sgmrand::PatchSurface& s = d.surface;
+        std::vector<int32_t> blob = d.blob;
+        const int bad = d.bad, good = d.good;
         const std::string at = std::to_string(seed) + " " + s.name + " cell " + std::to_string(bad) + " value " +
                                std::to_string(value) + " good " + std::to_string(good);
 
@@ -405,14 +421,10 @@ TEST(SgmIntegFail, SurfaceRectWithoutPointsFails) {
     std::mt19937 g(seed + 37);
     for (const auto& c : cfg)
       for (double value : bads) {
-        const sgmrand::PatchSurface s = sgmrand::powerGridSurface(g, c[0], c[1]);
-        const int cells = c[0] * c[1];
-        const int bad = std::uniform_int_distribution<int>(0, cells - 1)(g);
-        const int good = (bad + 1 + std::uniform_int_distribution<int>(0, cells - 2)(g)) % cells;
-        std::vector<int32_t> blob = s.blob;
-        const int32_t start = blob[5] - 1;
-        const int32_t offset = blob[static_cast<size_t>(start + 4 * (bad + 1) - 2)];
-        std::memcpy(&blob[static_cast<size_t>(start + 2 * (offset - 1))], &value, sizeof value);
+        const DamagedGrid d = damagedGrid(g, c[0], c[1], value);
+        const sgmrand::PatchSurface& s = d.surface;
+        std::vector<int32_t> blob = d.blob;
+        const int bad = d.bad, good = d.good;
         const std::string at = std::to_string(seed) + " " + s.name + " cell " + std::to_string(bad) + " value " +
                                std::to_string(value) + " good " + std::to_string(good);
         const int gauss = 9, one = 1;
