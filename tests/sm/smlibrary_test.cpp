@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -617,8 +618,26 @@ TEST_F(SmLibraryTest, PathCommandsAndScriptSearch) {
   SmSetPath("SHUFFLE", "");
   EXPECT_EQ(SmMsgLastCode(), 7000107);
   EXPECT_EQ(SmPathInsert(0, ""), 4445);
+  // "none" builds the path again from the environment: the initial path's
+  // words, the home directory and KV8_HOME (which the first build of the
+  // path sets when it is unset, so that the list is the same however many
+  // builds came before).
   smLibRun("!!path none");
-  EXPECT_EQ(smLibPath().size(), count - 2);
+  std::vector<std::string> expected;
+  auto addOnce = [&expected](const std::string& e) {
+    if (!e.empty() && std::find(expected.begin(), expected.end(), e) == expected.end()) expected.push_back(e);
+  };
+  if (const char* initial = std::getenv("KV8_INITIAL_PATH")) {
+    std::istringstream words(initial);
+    for (std::string w; words >> w;) addOnce(w);
+  }
+  char home[256];
+  FileExpandHome("~", sizeof home, home);
+  addOnce(home);
+  const char* kvHome = std::getenv("KV8_HOME");
+  ASSERT_NE(kvHome, nullptr);
+  addOnce(kvHome);
+  EXPECT_EQ(smLibPath(), expected);
 }
 
 TEST_F(SmLibraryTest, BuiltInsReachTheLibraryPathInputAndTraceCommands) {
