@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <queue>
 #include <vector>
 
 #include "geom/build/buildhooks.h"
+#include "geom/eval/evalrefhooks.h"
 #include "geom/eval/geosurface.h"
+#include "geom/eval/geosurfbreaks.h"
 #include "geom/eval/geosurfutil.h"
+#include "geom/eval/geotrimparent.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/gridhits.h"
+#include "geom/math/patchreorient.h"
 
 namespace {
 
@@ -87,6 +93,626 @@ bool vpShootFrom(const int32_t* blob, bool trimmed, bool closedU, bool closedV, 
     return true;
   }
   return false;
+}
+
+// ---- The full search for a ray's nearest hit --------------------------------
+
+constexpr int kVpMaxOrder = 16;
+constexpr size_t kVpMaxNetDoubles = size_t{1} << 22;
+constexpr int kVpMaxPops = 1 << 18;
+constexpr int kVpDenseLines = 16;
+// A point within this much of the ray, relative to the size of the scene
+// (1 + the largest coordinate of surface and origin), lies on it: about a
+// step of the single-precision records.
+constexpr double kVpHitTolerance = 1e-7;
+
+double vpReal(const int32_t* w, long long k) { return static_cast<double>(GeomBlobReal(w, static_cast<int>(k))); }
+
+// A hit of the full search: ray distance, caller parameters and point.
+struct VpHit {
+  double t = HUGE_VAL, u = 0.5, v = 0.5, point[3] = {};
+};
+
+// The ray: origin, unit direction and two unit vectors across it; a point
+// counts as in front when its ray distance passes `front`.
+struct VpRay {
+  double o[3] = {}, d[3] = {}, e1[3] = {}, e2[3] = {}, front = 1e-6;
+};
+
+VpRay vpRay(const double* o, const double* d) {
+  VpRay r;
+  for (int c = 0; c < 3; ++c) r.o[c] = o[c], r.d[c] = d[c];
+  const double ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+  double a[3] = {0.0, 0.0, 0.0};
+  a[ax <= ay && ax <= az ? 0 : (ay <= az ? 1 : 2)] = 1.0;
+  vpCross3(d, a, r.e1);
+  const double l = std::sqrt(vpDot3(r.e1, r.e1));
+  for (double& c : r.e1) c /= l;
+  vpCross3(d, r.e1, r.e2);
+  return r;
+}
+
+// The knot spans of a B-spline surface, the blob's own base or the parent
+// of a trimmed base, as rational Bezier patches: each span's net in
+// homogeneous coordinates (w x, w y, w z, w), u inner, placed as the
+// evaluation places the surface, over the knot intervals [k0, k1] x
+// [l0, l1] that the caller's parameter square covers. Knots reach the
+// caller's parameters through the B-spline's ranges, the trimmed
+// surface's window and the blob's ranges (when trimmed) and the blob's
+// orientation code.
+struct VpSpan {
+  double k0, k1, l0, l1;
+  size_t at;
+};
+
+struct VpNets {
+  int nu = 0, nv = 0;
+  double scale = 1.0;  // 1 + the largest coordinate of a net point
+  std::vector<double> net;
+  std::vector<VpSpan> spans;
+  double a0 = 0.0, a1 = 1.0, b0 = 0.0, b1 = 1.0;
+  bool window = false;
+  double sa = 0.0, sb = 1.0, ta = 0.0, tb = 1.0, A0 = 0.0, A1 = 1.0, B0 = 0.0, B1 = 1.0;
+  int code = 0;
+};
+
+void vpCallerParams(const VpNets& n, double k, double l, double* u, double* v) {
+  double s = (k - n.a0) / (n.a1 - n.a0), t = (l - n.b0) / (n.b1 - n.b0);
+  if (n.window) {
+    s = ((s - n.sa) / (n.sb - n.sa) - n.A0) / (n.A1 - n.A0);
+    t = ((t - n.ta) / (n.tb - n.ta) - n.B0) / (n.B1 - n.B0);
+  }
+  PatchOrientationUnmap(n.code, s, t, u, v);
+  *u = std::clamp(*u, 0.0, 1.0), *v = std::clamp(*v, 0.0, 1.0);
+}
+
+// The knot interval of one direction that the caller's square covers: the
+// B-spline's range r0..r1, seen through a trimmed window w0..w1 over the
+// blob's range R0..R1 when there is one. False when the window reaches
+// beyond a parent that wraps or extrapolates there.
+bool vpKnotInterval(double r0, double r1, bool window, double w0, double w1, double R0, double R1, bool open,
+                    double* lo, double* hi) {
+  double x = 0.0, y = 1.0;
+  if (window) {
+    x = w0 + (w1 - w0) * R0, y = w0 + (w1 - w0) * R1;
+    if (x > y) std::swap(x, y);
+    if ((x < 0.0 || y > 1.0) && !open) return false;
+    x = std::max(x, 0.0), y = std::min(y, 1.0);
+    if (!(y > x)) return false;
+  }
+  *lo = r0 + x * (r1 - r0), *hi = r0 + y * (r1 - r0);
+  if (*lo > *hi) std::swap(*lo, *hi);
+  return *hi > *lo;
+}
+
+// The blossom of the segment of span i of a B-spline of degree p over the
+// knots t at the arguments x[0..p-1]: de Boor's algorithm with one argument
+// a level, on the control points P_{i-p} .. P_i in d (four doubles each),
+// which it overwrites; the result is left in d[p].
+void vpBlossom(const double* t, long long i, int p, double* d, const double* x) {
+  for (int r = 1; r <= p; ++r)
+    for (int k = p; k >= r; --k) {
+      const double a = t[i - p + k], b = t[i + k + 1 - r];
+      const double al = (x[r - 1] - a) / (b - a);
+      for (int c = 0; c < 4; ++c) d[4 * k + c] = (1.0 - al) * d[4 * (k - 1) + c] + al * d[4 * k + c];
+    }
+}
+
+// The Bernstein values b and derivatives db of degree k - 1 at s.
+void vpBernstein(int k, double s, double* b, double* db) {
+  const int p = k - 1;
+  double prev[kVpMaxOrder] = {};
+  b[0] = 1.0;
+  for (int j = 1; j <= p; ++j) {
+    if (j == p) std::copy(b, b + p, prev);
+    b[j] = s * b[j - 1];
+    for (int i = j - 1; i >= 1; --i) b[i] = (1.0 - s) * b[i] + s * b[i - 1];
+    b[0] *= 1.0 - s;
+  }
+  for (int i = 0; i <= p; ++i) db[i] = p == 0 ? 0.0 : p * ((i > 0 ? prev[i - 1] : 0.0) - (i < p ? prev[i] : 0.0));
+}
+
+// Point and first derivatives of the rational net q at (s, t).
+void vpNetPoint(const double* q, int nu, int nv, double s, double t, double* x, double* xs, double* xt) {
+  double bu[kVpMaxOrder], dbu[kVpMaxOrder], bv[kVpMaxOrder], dbv[kVpMaxOrder];
+  vpBernstein(nu, s, bu, dbu);
+  vpBernstein(nv, t, bv, dbv);
+  double h[4] = {}, hs[4] = {}, ht[4] = {};
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      const double* p = q + 4 * (j * nu + i);
+      const double c0 = bu[i] * bv[j], cs = dbu[i] * bv[j], ct = bu[i] * dbv[j];
+      for (int r = 0; r < 4; ++r) h[r] += c0 * p[r], hs[r] += cs * p[r], ht[r] += ct * p[r];
+    }
+  for (int r = 0; r < 3; ++r) {
+    x[r] = h[r] / h[3];
+    xs[r] = (hs[r] - x[r] * hs[3]) / h[3];
+    xt[r] = (ht[r] - x[r] * ht[3]) / h[3];
+  }
+}
+
+// The nets of a blob's B-spline (see VpNets). False, nets empty, for other
+// forms, data that do not fit, weights that are not positive, and nets
+// whose span corners are not the blob's points there.
+bool vpBuildNets(const int32_t* blob, VpNets* n) {
+  n->net.clear(), n->spans.clear();
+  const int32_t* base = nullptr;
+  if (GeomEvalBaseSurface(blob, &base) != 0 || base == nullptr) return false;
+  n->code = blob[GEOM_BLOB_DIRECTION];
+  if (n->code < 0 || n->code > 7) return false;
+  const int32_t* bs = base;
+  double m[2][12];
+  int mats = 0;
+  bool openU = true, openV = true;
+  if (base[0] == SGM_SURFACE_FORM_TRIMMED) {
+    if (!SgmTrimmedParentFits(base)) return false;
+    const int32_t* data = base + base[5] - 1;
+    bs = data + data[1] - 1;
+    const int32_t* own = nullptr;
+    if (bs[0] != SGM_SURFACE_FORM_BSPLINE || bs[GEOM_BLOB_DIRECTION] != 0 || GeomEvalBaseSurface(bs, &own) != 0 ||
+        own != bs)
+      return false;
+    n->window = true;
+    n->sa = vpReal(data, 2), n->sb = vpReal(data, 3), n->ta = vpReal(data, 4), n->tb = vpReal(data, 5);
+    n->A0 = vpReal(blob, 18), n->A1 = vpReal(blob, 19), n->B0 = vpReal(blob, 20), n->B1 = vpReal(blob, 21);
+    n->a0 = vpReal(bs, 18), n->a1 = vpReal(bs, 19), n->b0 = vpReal(bs, 20), n->b1 = vpReal(bs, 21);
+    openU = bs[GEOM_SURFACE_CLOSED_U] != 1 && bs[GEOM_SURFACE_NO_CLAMP] == 0;
+    openV = bs[GEOM_SURFACE_CLOSED_V] != 1 && bs[GEOM_SURFACE_NO_CLAMP] == 0;
+    if (n->sb == n->sa || n->tb == n->ta || n->A1 == n->A0 || n->B1 == n->B0) return false;
+    if (bs[GEOM_BLOB_TRANSFORM] != 0) {
+      for (int k = 0; k < 12; ++k) m[mats][k] = vpReal(bs, GEOM_BLOB_MATRIX + k);
+      ++mats;
+    }
+  } else if (base[0] == SGM_SURFACE_FORM_BSPLINE) {
+    n->a0 = vpReal(blob, 18), n->a1 = vpReal(blob, 19), n->b0 = vpReal(blob, 20), n->b1 = vpReal(blob, 21);
+  } else {
+    return false;
+  }
+  if (blob[GEOM_BLOB_TRANSFORM] != 0) {
+    for (int k = 0; k < 12; ++k) m[mats][k] = vpReal(blob, GEOM_BLOB_MATRIX + k);
+    ++mats;
+  }
+  const double ranges[8] = {n->a0, n->a1, n->b0, n->b1, n->sa, n->sb, n->ta, n->tb};
+  for (double x : ranges)
+    if (!std::isfinite(x)) return false;
+  if (n->a1 == n->a0 || n->b1 == n->b0 || !SgmSurfaceFormDataFits(bs)) return false;
+  const long long words = bs[1], head = bs[5];
+  if (head < 2 || head + 4 > words) return false;
+  const int32_t* data = bs + head - 1;
+  const long long a = data[0], b = data[1], d = data[2], c = data[3], e = data[4] == 1 ? 1 : 0;
+  if (d < 1 || c < 1 || d > kVpMaxOrder || c > kVpMaxOrder || a < d || b < c || a > (1 << 20) || b > (1 << 20))
+    return false;
+  const long long uk = 5, vk = uk + a + d, wt = vk + b + c, pts = wt + e * a * b;
+  if (head - 1 + pts + 3 * a * b > words) return false;
+  double klo = 0.0, khi = 0.0, llo = 0.0, lhi = 0.0;
+  if (!vpKnotInterval(n->a0, n->a1, n->window, n->sa, n->sb, n->A0, n->A1, openU, &klo, &khi) ||
+      !vpKnotInterval(n->b0, n->b1, n->window, n->ta, n->tb, n->B0, n->B1, openV, &llo, &lhi))
+    return false;
+  std::vector<double> tu(static_cast<size_t>(a + d)), tv(static_cast<size_t>(b + c)),
+      ctrl(static_cast<size_t>(4 * a * b));
+  for (long long k = 0; k < a + d; ++k) tu[static_cast<size_t>(k)] = vpReal(data, uk + k);
+  for (long long k = 0; k < b + c; ++k) tv[static_cast<size_t>(k)] = vpReal(data, vk + k);
+  for (long long k = 0; k < a * b; ++k) {
+    const double w = e != 0 ? vpReal(data, wt + k) : 1.0;
+    if (!(w > 0.0) || !std::isfinite(w)) return false;
+    double x[3] = {vpReal(data, pts + 3 * k), vpReal(data, pts + 3 * k + 1), vpReal(data, pts + 3 * k + 2)};
+    for (int q = 0; q < mats; ++q) {
+      double y[3];
+      for (int r = 0; r < 3; ++r)
+        y[r] = m[q][4 * r] * x[0] + m[q][4 * r + 1] * x[1] + m[q][4 * r + 2] * x[2] + m[q][4 * r + 3];
+      std::copy(y, y + 3, x);
+    }
+    for (int r = 0; r < 3; ++r) {
+      if (!std::isfinite(x[r])) return false;
+      ctrl[static_cast<size_t>(4 * k + r)] = w * x[r];
+    }
+    ctrl[static_cast<size_t>(4 * k + 3)] = w;
+  }
+  struct Span {
+    long long i;
+    double ka, kb;
+  };
+  const auto spans = [](const std::vector<double>& t, long long cnt, long long order, double lo, double hi) {
+    std::vector<Span> out;
+    for (long long i = order - 1; i < cnt; ++i) {
+      const double k0 = t[static_cast<size_t>(i)], k1 = t[static_cast<size_t>(i) + 1];
+      if (!(k1 > k0)) continue;
+      const double ka = std::max(k0, lo), kb = std::min(k1, hi);
+      if (kb > ka) out.push_back({i, ka, kb});
+    }
+    return out;
+  };
+  const std::vector<Span> su = spans(tu, a, d, klo, khi), sv = spans(tv, b, c, llo, lhi);
+  const size_t per = static_cast<size_t>(4 * d * c);
+  if (su.empty() || sv.empty() || su.size() * sv.size() > kVpMaxNetDoubles / per) return false;
+  n->nu = static_cast<int>(d), n->nv = static_cast<int>(c);
+  n->net.resize(su.size() * sv.size() * per);
+  n->spans.reserve(su.size() * sv.size());
+  const int pu = static_cast<int>(d) - 1, pv = static_cast<int>(c) - 1;
+  double buf[4 * kVpMaxOrder], x[kVpMaxOrder];
+  std::vector<double> rows(per);  // Bezier along u, B-spline along v
+  double scale = 0.0;
+  for (const Span& y : sv)
+    for (const Span& s : su) {
+      for (long long r = 0; r < c; ++r) {
+        const double* row = &ctrl[static_cast<size_t>(4 * ((y.i - pv + r) * a + s.i - pu))];
+        for (int j = 0; j <= pu; ++j) {
+          std::copy(row, row + 4 * d, buf);
+          for (int k = 0; k < pu; ++k) x[k] = k < pu - j ? s.ka : s.kb;
+          vpBlossom(tu.data(), s.i, pu, buf, x);
+          std::copy(buf + 4 * pu, buf + 4 * pu + 4, &rows[static_cast<size_t>(4 * (r * d + j))]);
+        }
+      }
+      double* net = &n->net[n->spans.size() * per];
+      for (int j = 0; j <= pu; ++j)
+        for (int q = 0; q <= pv; ++q) {
+          for (long long r = 0; r < c; ++r)
+            std::copy(&rows[static_cast<size_t>(4 * (r * d + j))], &rows[static_cast<size_t>(4 * (r * d + j)) + 4],
+                      buf + 4 * r);
+          for (int k = 0; k < pv; ++k) x[k] = k < pv - q ? y.ka : y.kb;
+          vpBlossom(tv.data(), y.i, pv, buf, x);
+          std::copy(buf + 4 * pv, buf + 4 * pv + 4, net + 4 * (q * d + j));
+        }
+      for (size_t k = 0; k < per; k += 4) {
+        if (!(net[k + 3] > 0.0) || !std::isfinite(net[k + 3])) return n->net.clear(), n->spans.clear(), false;
+        for (int r = 0; r < 3; ++r) {
+          const double z = net[k + static_cast<size_t>(r)] / net[k + 3];
+          if (!std::isfinite(z)) return n->net.clear(), n->spans.clear(), false;
+          scale = std::max(scale, std::fabs(z));
+        }
+      }
+      n->spans.push_back({s.ka, s.kb, y.ka, y.kb, n->spans.size() * per});
+    }
+  n->scale = 1.0 + scale;
+  // Each span's first corner is the blob's point there.
+  for (const VpSpan& p : n->spans) {
+    double u = 0.0, v = 0.0, w[SGM_SURFACE_RESULT_DOUBLES];
+    vpCallerParams(*n, p.k0, p.l0, &u, &v);
+    int st = 0;
+    SrfevlDbl(blob, u, v, 0, w, &st);
+    const double* q = &n->net[p.at];
+    bool same = st != 1;
+    for (int r = 0; r < 3 && same; ++r) same = std::fabs(w[r] - q[r] / q[3]) <= 1e-7 * n->scale;
+    if (!same) return n->net.clear(), n->spans.clear(), false;
+  }
+  return true;
+}
+
+// Newton steps on the point's two distances across the ray, from (s, t)
+// and kept to the unit square, for a surface given by `eval`; true with
+// (s, t) and the point x once the point lies within tol of the ray (the
+// steps go on towards a millionth of it while they gain).
+template <typename Eval>
+bool vpNewton(const Eval& eval, const VpRay& r, double tol, double* s, double* t, double* x) {
+  double best = HUGE_VAL, bs = *s, bt = *t, bx[3] = {};
+  for (int it = 0; it < 60; ++it) {
+    double xs[3], xt[3];
+    if (!eval(*s, *t, x, xs, xt)) break;
+    const double D[3] = {x[0] - r.o[0], x[1] - r.o[1], x[2] - r.o[2]};
+    const double f1 = vpDot3(r.e1, D), f2 = vpDot3(r.e2, D), f = std::hypot(f1, f2);
+    if (!(f < best)) break;
+    best = f, bs = *s, bt = *t;
+    std::copy(x, x + 3, bx);
+    if (f <= 1e-6 * tol) break;
+    const double j11 = vpDot3(r.e1, xs), j12 = vpDot3(r.e1, xt), j21 = vpDot3(r.e2, xs), j22 = vpDot3(r.e2, xt);
+    const double det = j11 * j22 - j12 * j21;
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) break;
+    double ds = -(f1 * j22 - f2 * j12) / det, dt = -(j11 * f2 - j21 * f1) / det;
+    const double big = std::max(std::fabs(ds), std::fabs(dt));
+    if (!std::isfinite(big)) break;
+    if (big > 0.5) ds *= 0.5 / big, dt *= 0.5 / big;
+    const double ns = std::clamp(*s + ds, 0.0, 1.0), nt = std::clamp(*t + dt, 0.0, 1.0);
+    if (ns == *s && nt == *t) break;
+    *s = ns, *t = nt;
+  }
+  *s = bs, *t = bt;
+  std::copy(bx, bx + 3, x);
+  return best <= tol;
+}
+
+// A patch of the search: its net (in the pool, or a whole span's net), its
+// rectangle within the span, the least ray distance of its net's points and
+// the diagonal of their box.
+struct VpNode {
+  double tmin, size;
+  size_t at;
+  double s0, s1, t0, t1;
+  uint32_t span;
+  bool whole, alongU;
+};
+
+struct VpNodeLater {
+  bool operator()(const VpNode& a, const VpNode& b) const { return a.tmin > b.tmin; }
+};
+
+// Bounds of the net q about the ray. False when the net, and so the patch
+// (a rational patch with positive weights lies in the hull of its net's
+// points), stays farther than tol from the ray on one side of a plane
+// through it (across e1, e2 or a diagonal of the two), or lies wholly at or
+// behind the front. alongU: the net's border rows are longer along u than
+// along v.
+bool vpNetBounds(const double* q, int nu, int nv, const VpRay& r, double tol, VpNode* node) {
+  double lo[4] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[4] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  double tlo = HUGE_VAL, thi = -HUGE_VAL;
+  double blo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, bhi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  const int n = nu * nv;
+  double x[kVpMaxOrder * kVpMaxOrder][3];
+  for (int k = 0; k < n; ++k) {
+    const double iw = 1.0 / q[4 * k + 3];
+    for (int c = 0; c < 3; ++c) x[k][c] = q[4 * k + c] * iw;
+    const double D[3] = {x[k][0] - r.o[0], x[k][1] - r.o[1], x[k][2] - r.o[2]};
+    const double a1 = vpDot3(r.e1, D), a2 = vpDot3(r.e2, D), ta = vpDot3(r.d, D);
+    const double f[4] = {a1, a2, (a1 + a2) * 0.7071067811865476, (a1 - a2) * 0.7071067811865476};
+    for (int c = 0; c < 4; ++c) lo[c] = std::min(lo[c], f[c]), hi[c] = std::max(hi[c], f[c]);
+    tlo = std::min(tlo, ta), thi = std::max(thi, ta);
+    for (int c = 0; c < 3; ++c) blo[c] = std::min(blo[c], x[k][c]), bhi[c] = std::max(bhi[c], x[k][c]);
+  }
+  for (int c = 0; c < 4; ++c)
+    if (lo[c] > tol || hi[c] < -tol) return false;
+  if (!(thi > r.front)) return false;
+  double lu = 0.0, lv = 0.0;
+  for (int j : {0, nv - 1})
+    for (int i = 0; i + 1 < nu; ++i) {
+      const double* p0 = x[j * nu + i];
+      const double* p1 = x[j * nu + i + 1];
+      const double dd[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+      lu += vpDot3(dd, dd);
+    }
+  for (int i : {0, nu - 1})
+    for (int j = 0; j + 1 < nv; ++j) {
+      const double* p0 = x[j * nu + i];
+      const double* p1 = x[(j + 1) * nu + i];
+      const double dd[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+      lv += vpDot3(dd, dd);
+    }
+  const double box[3] = {bhi[0] - blo[0], bhi[1] - blo[1], bhi[2] - blo[2]};
+  node->tmin = tlo, node->size = std::sqrt(vpDot3(box, box)), node->alongU = lu >= lv;
+  return true;
+}
+
+// Splits the net q in halves along u (or v) by de Casteljau's rule.
+void vpNetSplit(const double* q, int nu, int nv, bool alongU, double* left, double* right) {
+  const int n = alongU ? nu : nv, m = alongU ? nv : nu;
+  const int step = alongU ? 4 : 4 * nu, across = alongU ? 4 * nu : 4;
+  double b[kVpMaxOrder][4];
+  for (int r = 0; r < m; ++r) {
+    const double* row = q + r * across;
+    double* lrow = left + r * across;
+    double* rrow = right + r * across;
+    for (int k = 0; k < n; ++k)
+      for (int c = 0; c < 4; ++c) b[k][c] = row[k * step + c];
+    for (int lev = 0; lev < n; ++lev) {
+      for (int c = 0; c < 4; ++c) lrow[lev * step + c] = b[0][c], rrow[(n - 1 - lev) * step + c] = b[n - 1 - lev][c];
+      for (int k = 0; k + 1 < n - lev; ++k)
+        for (int c = 0; c < 4; ++c) b[k][c] = 0.5 * (b[k][c] + b[k + 1][c]);
+    }
+  }
+}
+
+enum class VpSearch { kProven, kUnfinished, kMismatch };
+
+// The nearest hit of the ray in front of its origin on the span nets,
+// proven: the patches whose nets come within the tolerance of the ray are
+// taken nearest bound first; each starts Newton steps from its middle on
+// its span's net and is split while its bound lies before the best hit.
+// kUnfinished when the work bound ran out (the best hit found is kept),
+// kMismatch when the blob's point at the hit is not the net's.
+VpSearch vpNetSearch(const int32_t* blob, const VpNets& ns, const VpRay& r, VpHit* hit) {
+  const int nu = ns.nu, nv = ns.nv;
+  const size_t per = static_cast<size_t>(4 * nu * nv);
+  const double scale = ns.scale + std::sqrt(vpDot3(r.o, r.o)), tol = kVpHitTolerance * scale;
+  std::priority_queue<VpNode, std::vector<VpNode>, VpNodeLater> heap;
+  std::vector<double> pool;
+  std::vector<size_t> freeSlots;
+  for (size_t k = 0; k < ns.spans.size(); ++k) {
+    VpNode node{0.0, 0.0, ns.spans[k].at, 0.0, 1.0, 0.0, 1.0, static_cast<uint32_t>(k), true, true};
+    if (vpNetBounds(&ns.net[node.at], nu, nv, r, tol, &node)) heap.push(node);
+  }
+  double bestT = HUGE_VAL, bestS = 0.0, bestTt = 0.0, bestX[3] = {};
+  uint32_t bestSpan = 0;
+  bool unfinished = false;
+  const auto take = [&](uint32_t span, double s, double t, const double* x) {
+    const double D[3] = {x[0] - r.o[0], x[1] - r.o[1], x[2] - r.o[2]};
+    const double along = vpDot3(r.d, D);
+    if (along > r.front && along < bestT) {
+      bestT = along, bestS = s, bestTt = t, bestSpan = span;
+      std::copy(x, x + 3, bestX);
+    }
+  };
+  for (int pops = 0; !heap.empty(); ++pops) {
+    if (pops >= kVpMaxPops) {
+      unfinished = true;
+      break;
+    }
+    const VpNode n = heap.top();
+    heap.pop();
+    if (!(n.tmin < bestT - tol)) break;
+    const double* spanNet = &ns.net[ns.spans[n.span].at];
+    const auto eval = [&](double s, double t, double* x, double* xs, double* xt) {
+      vpNetPoint(spanNet, nu, nv, s, t, x, xs, xt);
+      return std::isfinite(x[0] + x[1] + x[2] + xs[0] + xs[1] + xs[2] + xt[0] + xt[1] + xt[2]);
+    };
+    double s = 0.5 * (n.s0 + n.s1), t = 0.5 * (n.t0 + n.t1), x[3];
+    if (vpNewton(eval, r, tol, &s, &t, x)) take(n.span, s, t, x);
+    const auto give = [&]() {
+      if (!n.whole) freeSlots.push_back(n.at);
+    };
+    const bool narrowU = n.s1 - n.s0 < 1e-15, narrowV = n.t1 - n.t0 < 1e-15;
+    if (n.size <= tol || (narrowU && narrowV)) {
+      // A patch no larger than the tolerance: its middle is a hit when it
+      // lies within twice the tolerance of the ray.
+      s = 0.5 * (n.s0 + n.s1), t = 0.5 * (n.t0 + n.t1);
+      double xs[3], xt[3];
+      vpNetPoint(spanNet, nu, nv, s, t, x, xs, xt);
+      const double D[3] = {x[0] - r.o[0], x[1] - r.o[1], x[2] - r.o[2]};
+      if (std::hypot(vpDot3(r.e1, D), vpDot3(r.e2, D)) <= 2.0 * tol) take(n.span, s, t, x);
+      give();
+      continue;
+    }
+    if (freeSlots.size() < 2 && pool.size() + 2 * per > kVpMaxNetDoubles) {
+      unfinished = true;
+      give();
+      continue;
+    }
+    size_t at[2];
+    for (size_t& slot : at) {
+      if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+      } else {
+        slot = pool.size();
+        pool.resize(pool.size() + per);
+      }
+    }
+    const double* q = n.whole ? &ns.net[n.at] : &pool[n.at];
+    const bool alongU = narrowV || (!narrowU && n.alongU);
+    vpNetSplit(q, nu, nv, alongU, &pool[at[0]], &pool[at[1]]);
+    give();
+    for (int side = 0; side < 2; ++side) {
+      VpNode c = n;
+      c.at = at[side], c.whole = false;
+      if (alongU) {
+        const double mid = 0.5 * (n.s0 + n.s1);
+        (side == 0 ? c.s1 : c.s0) = mid;
+      } else {
+        const double mid = 0.5 * (n.t0 + n.t1);
+        (side == 0 ? c.t1 : c.t0) = mid;
+      }
+      if (vpNetBounds(&pool[c.at], nu, nv, r, tol, &c) && c.tmin < bestT - tol)
+        heap.push(c);
+      else
+        freeSlots.push_back(c.at);
+    }
+  }
+  if (bestT < HUGE_VAL) {
+    const VpSpan& sp = ns.spans[bestSpan];
+    double u = 0.0, v = 0.0;
+    vpCallerParams(ns, sp.k0 + bestS * (sp.k1 - sp.k0), sp.l0 + bestTt * (sp.l1 - sp.l0), &u, &v);
+    double w[SGM_SURFACE_RESULT_DOUBLES];
+    int st = 0;
+    SrfevlDbl(blob, u, v, 0, w, &st);
+    if (st == 1) return VpSearch::kMismatch;
+    for (int c = 0; c < 3; ++c)
+      if (!(std::fabs(w[c] - bestX[c]) <= 1e-6 * scale)) return VpSearch::kMismatch;
+    if (bestT < hit->t) {
+      hit->t = bestT, hit->u = u, hit->v = v;
+      std::copy(bestX, bestX + 3, hit->point);
+    }
+  }
+  return unfinished ? VpSearch::kUnfinished : VpSearch::kProven;
+}
+
+// The parameter lines of the dense search: 17 even values each way and
+// every joint of the surface's definition (knots, patch borders) on the
+// caller's square.
+void vpDenseLines(const int32_t* blob, std::vector<double>* us, std::vector<double>* vs) {
+  us->clear(), vs->clear();
+  for (int i = 0; i <= kVpDenseLines; ++i)
+    us->push_back(static_cast<double>(i) / kVpDenseLines), vs->push_back(static_cast<double>(i) / kVpDenseLines);
+  const int32_t* base = nullptr;
+  std::vector<double> js, jt;
+  double gap = 0.0;
+  const int code = blob[GEOM_BLOB_DIRECTION];
+  if (GeomEvalBaseSurface(blob, &base) == 0 && base != nullptr && code >= 0 && code <= 7 &&
+      GeomSurfacePatchJoints(base, &js, &jt, &gap)) {
+    const double a0 = vpReal(blob, 18), a1 = vpReal(blob, 19), b0 = vpReal(blob, 20), b1 = vpReal(blob, 21);
+    const auto add = [&](double s, double t0, double t1, bool first) {
+      if (!(s > 0.0 && s < 1.0)) return;
+      double u0 = 0.0, v0 = 0.0, u1 = 0.0, v1 = 0.0;
+      if (first)
+        PatchOrientationUnmap(code, s, t0, &u0, &v0), PatchOrientationUnmap(code, s, t1, &u1, &v1);
+      else
+        PatchOrientationUnmap(code, t0, s, &u0, &v0), PatchOrientationUnmap(code, t1, s, &u1, &v1);
+      if (u0 == u1)
+        us->push_back(u0);
+      else
+        vs->push_back(v0);
+    };
+    if (a1 != a0)
+      for (double S : js) add((S - a0) / (a1 - a0), 0.25, 0.75, true);
+    if (b1 != b0)
+      for (double T : jt) add((T - b0) / (b1 - b0), 0.25, 0.75, false);
+  }
+  for (std::vector<double>* l : {us, vs}) {
+    std::sort(l->begin(), l->end());
+    l->erase(std::unique(l->begin(), l->end()), l->end());
+  }
+}
+
+// The nearest hit of the ray in front of its origin on a surface without
+// span nets: every cell between the parameter lines whose corners' box,
+// grown by a quarter of its longest side, reaches the ray starts Newton
+// steps from its middle, nearest box first.
+void vpDenseSearch(const int32_t* blob, const VpRay& r, VpHit* hit) {
+  std::vector<double> us, vs;
+  vpDenseLines(blob, &us, &vs);
+  const size_t nu = us.size(), nv = vs.size();
+  std::vector<double> pts(3 * nu * nv);
+  std::vector<char> ok(nu * nv);
+  double scale = 1.0 + std::sqrt(vpDot3(r.o, r.o));
+  for (size_t j = 0; j < nv; ++j)
+    for (size_t i = 0; i < nu; ++i) {
+      double w[SGM_SURFACE_RESULT_DOUBLES];
+      int st = 0;
+      SrfevlDbl(blob, us[i], vs[j], 0, w, &st);
+      const size_t k = j * nu + i;
+      ok[k] = st != 1;
+      if (ok[k]) {
+        std::copy(w, w + 3, &pts[3 * k]);
+        scale = std::max(scale, 1.0 + std::max({std::fabs(w[0]), std::fabs(w[1]), std::fabs(w[2])}));
+      }
+    }
+  const double tol = kVpHitTolerance * scale;
+  struct Cell {
+    double tmin;
+    size_t i, j;
+  };
+  std::vector<Cell> cells;
+  for (size_t j = 0; j + 1 < nv; ++j)
+    for (size_t i = 0; i + 1 < nu; ++i) {
+      const size_t corner[4] = {j * nu + i, j * nu + i + 1, (j + 1) * nu + i, (j + 1) * nu + i + 1};
+      bool all = true;
+      for (size_t k : corner) all = all && ok[k];
+      if (!all) {
+        cells.push_back({-HUGE_VAL, i, j});
+        continue;
+      }
+      double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, side = 0.0;
+      for (int a = 0; a < 4; ++a) {
+        const double* p = &pts[3 * corner[a]];
+        const double D[3] = {p[0] - r.o[0], p[1] - r.o[1], p[2] - r.o[2]};
+        const double f[3] = {vpDot3(r.e1, D), vpDot3(r.e2, D), vpDot3(r.d, D)};
+        for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], f[c]), hi[c] = std::max(hi[c], f[c]);
+        for (int b = a + 1; b < 4; ++b) {
+          const double* q = &pts[3 * corner[b]];
+          const double e[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+          side = std::max(side, std::sqrt(vpDot3(e, e)));
+        }
+      }
+      const double grow = 0.25 * side + tol;
+      if (lo[0] > grow || hi[0] < -grow || lo[1] > grow || hi[1] < -grow || !(hi[2] + grow > r.front)) continue;
+      cells.push_back({lo[2] - grow, i, j});
+    }
+  std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.tmin < b.tmin; });
+  const auto eval = [&](double s, double t, double* x, double* xs, double* xt) {
+    double w[SGM_SURFACE_RESULT_DOUBLES];
+    int st = 0;
+    SrfevlDbl(blob, s, t, 1, w, &st);
+    if (st == 1) return false;
+    for (int c = 0; c < 3; ++c) x[c] = w[c], xs[c] = w[6 + c], xt[c] = w[9 + c];
+    return true;
+  };
+  for (const Cell& c : cells) {
+    if (!(c.tmin < hit->t)) break;
+    double s = 0.5 * (us[c.i] + us[c.i + 1]), t = 0.5 * (vs[c.j] + vs[c.j + 1]), x[3];
+    if (!vpNewton(eval, r, tol, &s, &t, x)) continue;
+    const double D[3] = {x[0] - r.o[0], x[1] - r.o[1], x[2] - r.o[2]};
+    const double along = vpDot3(r.d, D);
+    if (along > r.front && along < hit->t) {
+      hit->t = along, hit->u = s, hit->v = t;
+      std::copy(x, x + 3, hit->point);
+    }
+  }
 }
 
 void vpProjectAlongVector(float* P, const float* d, int32_t* blob, float* u, float* v, float* point, int* status,
@@ -178,8 +804,12 @@ void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index
   const bool closedU = store[GEOM_SURFACE_CLOSED_U] == 1, closedV = store[GEOM_SURFACE_CLOSED_V] == 1;
   const int records = kVpSamples * surfaces, wanted = 2, allBlocks = 1;
   std::vector<char> tried(surfaces);
+  // The span nets of each surface, built at its first shot.
+  std::vector<VpNets> nets(static_cast<size_t>(surfaces));
+  std::vector<char> netsBuilt(static_cast<size_t>(surfaces), 0), netsOk(static_cast<size_t>(surfaces), 0);
   while (*count < *max) {
     VpShot shot;
+    int shotSurface = -1;
     std::fill(tried.begin(), tried.end(), 0);
     const float fo[3] = {static_cast<float>(o[0]), static_cast<float>(o[1]), static_cast<float>(o[2])};
     const float fd[3] = {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])};
@@ -191,9 +821,42 @@ void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index
       if (tried[g]) continue;
       const int32_t* blob = store + index[g] - 1;
       const bool trimmed = SgmBlobIsTrimmed(blob) == 1;
+      const double before = shot.t;
       if (vpShootFrom(blob, trimmed, closedU, closedV, o, d, kVpGrid[sample / 5], kVpGrid[sample % 5],
                       samples[7 * (k - 1) + 6], &shot, u, v))
         tried[g] = 1;
+      if (shot.t < before) shotSurface = g;
+    }
+    // The samples start from two points only: every surface is searched
+    // whole for the nearest hit, over its span nets where it has them, else
+    // from every cell of a dense grid over its joints. A hit of the sample
+    // starts stands only when that search finds none.
+    const VpRay ray = vpRay(o, d);
+    VpHit best;
+    int bestSurface = -1;
+    bool shotSurfaceProven = false;
+    for (int g = 0; g < surfaces; ++g) {
+      const int32_t* blob = store + index[g] - 1;
+      if (!netsBuilt[g]) netsBuilt[g] = 1, netsOk[g] = vpBuildNets(blob, &nets[g]) ? 1 : 0;
+      const double before = best.t;
+      VpSearch result = VpSearch::kMismatch;
+      if (netsOk[g]) result = vpNetSearch(blob, nets[g], ray, &best);
+      if (result == VpSearch::kMismatch) netsOk[g] = 0, vpDenseSearch(blob, ray, &best);
+      if (g == shotSurface) shotSurfaceProven = result == VpSearch::kProven;
+      if (best.t < before) bestSurface = g;
+    }
+    if (bestSurface >= 0) {
+      const int32_t* blob = store + index[bestSurface] - 1;
+      double r[SGM_SURFACE_RESULT_DOUBLES] = {}, N[3] = {};
+      int status = 0;
+      SrfevlDbl(blob, best.u, best.v, 1, r, &status);
+      if (status != 1) vpCross3(r + 6, r + 9, N);
+      const double len = std::sqrt(vpDot3(N, N));
+      shot.t = best.t, shot.u = best.u, shot.v = best.v;
+      for (int c = 0; c < 3; ++c) shot.point[c] = best.point[c], shot.normal[c] = len > 0.0 ? N[c] / len : 0.0;
+    } else if (shotSurfaceProven) {
+      // The span nets prove that the ray misses that surface.
+      shot.t = kVpFar;
     }
     if (shot.t >= 1e11) {
       *u = static_cast<float>(shot.cu), *v = static_cast<float>(shot.cv);

@@ -1,0 +1,346 @@
+// Rays shot at B-spline surfaces of every kind the stored form admits
+// (narrow knot spans, C0 knot lines, poles, weights 0.05 to 20, trimmed
+// parents), checked against the modelling library's curve/surface
+// intersection of the same line: the hit is the nearest crossing in front
+// of the origin, and it lies on the ray and on the surface.
+#include "geom/build/vectorproject.h"
+#include "tests/geom/build/buildfixtures.h"
+#include "tests/geom/geomtestblobs.h"
+
+#include <gtest/gtest.h>
+
+#include <GeomAPI_IntCS.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Line.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geom/build/buildhooks.h"
+#include "geom/eval/geosurface.h"
+#include "geom/math/blobheader.h"
+
+namespace vectorproject_occt_test {
+
+using geomtest::fl;
+using geomtest::word;
+
+struct Spline {
+  std::string name;
+  std::vector<int32_t> blob;
+  Handle(Geom_BSplineSurface) occ;
+};
+
+// A clamped knot vector of n control points and order k on [0, 1]: distinct
+// interior values, about a third of them a narrow gap (1.2e-6 to 1e-3, even
+// in the logarithm) after their predecessor, each repeated up to k - 1
+// times (a C0 joint at k - 1). Single-precision values.
+std::vector<double> wideKnots(std::mt19937& g, int n, int k) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> gaps;
+  std::vector<int> mult;
+  std::vector<char> narrow;
+  for (int left = n - k; left > 0;) {
+    const int m = std::min(left, 1 + static_cast<int>(g() % static_cast<unsigned>(std::max(1, k - 1))));
+    const bool thin = !gaps.empty() && unit(g) < 0.35;
+    gaps.push_back(thin ? std::exp(std::log(1.2e-6) + unit(g) * (std::log(1e-3) - std::log(1.2e-6))) : 0.3 + unit(g));
+    narrow.push_back(thin ? 1 : 0);
+    mult.push_back(m);
+    left -= m;
+  }
+  double wide = 0.3 + unit(g), fixed = 0.0;  // the last gap, up to 1
+  for (size_t i = 0; i < gaps.size(); ++i) (narrow[i] ? fixed : wide) += gaps[i];
+  const double stretch = (1.0 - fixed) / wide;
+  std::vector<double> knots(static_cast<size_t>(k), 0.0);
+  double x = 0.0;
+  for (size_t i = 0; i < gaps.size(); ++i) {
+    x += narrow[i] ? gaps[i] : gaps[i] * stretch;
+    const double v = fl(x);
+    if (!(v > knots.back() + 1e-6) || v >= 1.0) continue;
+    knots.insert(knots.end(), static_cast<size_t>(mult[i]), v);
+  }
+  // Values lost to rounding give their room back as the last ones.
+  while (static_cast<int>(knots.size()) < n) knots.push_back(fl(0.5 * (knots.back() + 1.0)));
+  knots.insert(knots.end(), static_cast<size_t>(k), 1.0);
+  return knots;
+}
+
+void splitKnots(const std::vector<double>& full, TColStd_Array1OfReal& knots, TColStd_Array1OfInteger& mults) {
+  std::vector<double> kv;
+  std::vector<int> m;
+  for (double x : full) {
+    if (!kv.empty() && x == kv.back())
+      ++m.back();
+    else
+      kv.push_back(x), m.push_back(1);
+  }
+  knots.Resize(1, static_cast<int>(kv.size()), false);
+  mults.Resize(1, static_cast<int>(kv.size()), false);
+  for (size_t i = 0; i < kv.size(); ++i)
+    knots.SetValue(static_cast<int>(i) + 1, kv[i]), mults.SetValue(static_cast<int>(i) + 1, m[i]);
+}
+
+// A wavy B-spline over about [0, 10] x [0, 8], heights up to 2.5, so that
+// slanted rays cross it several times; rational with weights 0.05 to 20;
+// its v = 0 edge collapsed to one point when `pole`.
+Spline wavySurface(std::mt19937& g, int ku, int kv, int su, int sv, bool rational, bool pole) {
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), lw(std::log(0.05), std::log(20.0));
+  const int a = su + ku - 1, b = sv + kv - 1;
+  const std::vector<double> uk = wideKnots(g, a, ku), vk = wideKnots(g, b, kv);
+  std::vector<int32_t> data = {a, b, ku, kv, rational ? 1 : 0};
+  for (double x : uk) data.push_back(word(x));
+  for (double x : vk) data.push_back(word(x));
+  TColgp_Array2OfPnt net(1, a, 1, b);
+  TColStd_Array2OfReal w(1, a, 1, b);
+  for (int j = 0; j < b; ++j)
+    for (int i = 0; i < a; ++i) {
+      const double wt = rational ? fl(std::exp(lw(g))) : 1.0;
+      if (rational) data.push_back(word(wt));
+      w.SetValue(i + 1, j + 1, wt);
+    }
+  const double apex[3] = {fl(5.0 + unit(g)), fl(-1.0), fl(0.5 * unit(g))};
+  for (int j = 0; j < b; ++j)
+    for (int i = 0; i < a; ++i) {
+      double x = fl(i * (10.0 / (a - 1)) + 0.2 * unit(g)), y = fl(j * (8.0 / (b - 1)) + 0.2 * unit(g)),
+             z = fl(2.5 * unit(g));
+      if (pole && j == 0) x = apex[0], y = apex[1], z = apex[2];
+      data.insert(data.end(), {word(x), word(y), word(z)});
+      net.SetValue(i + 1, j + 1, gp_Pnt(x, y, z));
+    }
+  TColStd_Array1OfReal uks(1, 1), vks(1, 1);
+  TColStd_Array1OfInteger ums(1, 1), vms(1, 1);
+  splitKnots(uk, uks, ums);
+  splitKnots(vk, vks, vms);
+  Spline s;
+  s.name = "orders " + std::to_string(ku) + "x" + std::to_string(kv) + " spans " + std::to_string(su) + "x" +
+           std::to_string(sv) + (rational ? " rational" : "") + (pole ? " pole" : "");
+  s.blob = geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, data);
+  s.occ = rational ? new Geom_BSplineSurface(net, w, uks, vks, ums, vms, ku - 1, kv - 1)
+                   : new Geom_BSplineSurface(net, uks, vks, ums, vms, ku - 1, kv - 1);
+  return s;
+}
+
+// The ray distance of the library's nearest crossing in front of the
+// origin, or a huge value when it finds none.
+double occNearest(const Handle(Geom_BSplineSurface) & s, const double* o, const double* d) {
+  GeomAPI_IntCS ix(new Geom_Line(gp_Pnt(o[0], o[1], o[2]), gp_Dir(d[0], d[1], d[2])), s);
+  double best = HUGE_VAL;
+  if (!ix.IsDone()) return best;
+  for (int i = 1; i <= ix.NbPoints(); ++i) {
+    double u, v, w;
+    ix.Parameters(i, u, v, w);
+    if (w > 1e-6) best = std::min(best, w);
+  }
+  return best;
+}
+
+// Shoots one ray (max 2) at the surface and checks the answer: a hit lies
+// on the ray and on the surface at its (u, v), and lies no farther than the
+// library's nearest crossing; with no hit, the library finds none either.
+// Returns 1 when our hit is nearer than the library's (a crossing it
+// missed, checked genuine), else 0.
+int checkRay(const Spline& s, const std::vector<int32_t>& blob, const float* of, const float* df,
+             const std::string& what) {
+  SCOPED_TRACE(s.name + ", " + what);
+  const int one = 1, index = 1, two = 2;
+  std::vector<float> samples(7 * 25), box(6);
+  TRIM_SURFACE_GRID_CLASSIFY(&one, blob.data(), &one, samples.data(), box.data());
+  float origin[3] = {of[0], of[1], of[2]}, dir[3] = {df[0], df[1], df[2]}, hits[6] = {}, u = -1, v = -1;
+  int count = 0;
+  TRIM_SURFACE_GRID_EVAL(&one, blob.data(), &index, origin, dir, &two, samples.data(), box.data(), &count, hits, &u,
+                         &v);
+  const double len = std::sqrt(double{df[0]} * df[0] + double{df[1]} * df[1] + double{df[2]} * df[2]);
+  const double o[3] = {of[0], of[1], of[2]}, d[3] = {df[0] / len, df[1] / len, df[2] / len};
+  const double ref = occNearest(s.occ, o, d);
+  if (count != 2) {
+    EXPECT_EQ(ref, HUGE_VAL) << "missed the crossing at " << ref;
+    return 0;
+  }
+  const double h[3] = {hits[3], hits[4], hits[5]}, D[3] = {h[0] - o[0], h[1] - o[1], h[2] - o[2]};
+  const double t = D[0] * d[0] + D[1] * d[1] + D[2] * d[2];
+  const double off[3] = {D[0] - t * d[0], D[1] - t * d[1], D[2] - t * d[2]};
+  EXPECT_LT(std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]), 5e-5) << "hit off the ray";
+  EXPECT_GT(t, 0.0);
+  // On the surface within what the single-precision (u, v) resolve: a
+  // step of either moves the point by as much inside a narrow span.
+  const gp_Pnt p = s.occ->Value(u, v), hp(h[0], h[1], h[2]);
+  double slack = 2e-5;
+  for (int k = 0; k < 2; ++k) {
+    const float lo[2] = {std::nextafter(u, -1.0f), std::nextafter(v, -1.0f)};
+    const float hi[2] = {std::nextafter(u, 2.0f), std::nextafter(v, 2.0f)};
+    const double a = k == 0 ? std::max(0.0f, lo[0]) : u, b = k == 0 ? v : std::max(0.0f, lo[1]);
+    const double c = k == 0 ? std::min(1.0f, hi[0]) : u, e = k == 0 ? v : std::min(1.0f, hi[1]);
+    slack += s.occ->Value(a, b).Distance(s.occ->Value(c, e));
+  }
+  EXPECT_LT(p.Distance(hp), slack) << "hit off the surface at " << u << ", " << v;
+  EXPECT_LE(t, ref + 1e-4 * (1.0 + ref)) << "a nearer crossing was passed";
+  return t < ref - 1e-4 * (1.0 + ref) ? 1 : 0;
+}
+
+// Rays of five kinds at a surface: aimed at a random point from above or
+// below; nearly level through the waves; aimed beside a knot line (within
+// 1e-7 to 1e-3 of it); at the pole edge; grazing a point along a tangent,
+// 1e-4 off the surface either way.
+void shootRays(std::mt19937& g, const Spline& s, const std::vector<int32_t>& blob, int rays, int* nearer) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0), sym(-1.0, 1.0);
+  TColStd_Array1OfReal uk(1, s.occ->NbUKnots());
+  s.occ->UKnots(uk);
+  for (int r = 0; r < rays; ++r) {
+    const int kind = r % 5;
+    double u = unit(g), v = unit(g);
+    if (kind == 2) {
+      const int i = 1 + static_cast<int>(g() % static_cast<unsigned>(uk.Length()));
+      u = std::clamp(uk(i) + (unit(g) < 0.5 ? -1 : 1) * std::exp(std::log(1e-7) + unit(g) * std::log(1e4)), 1e-3,
+                     1.0 - 1e-3);
+    }
+    if (kind == 3) v = 1e-4 * unit(g);
+    gp_Pnt q;
+    gp_Vec su, sv;
+    s.occ->D1(u, v, q, su, sv);
+    float of[3], df[3];
+    if (kind == 1) {
+      const double y = 8.0 * unit(g), z = 1.5 * sym(g);
+      const double o[3] = {-2.0, y, z}, d[3] = {1.0, 0.2 * sym(g), 0.15 * sym(g)};
+      for (int c = 0; c < 3; ++c) of[c] = static_cast<float>(o[c]), df[c] = static_cast<float>(d[c]);
+    } else if (kind == 4) {
+      gp_Vec n = su.Crossed(sv);
+      gp_Vec tan = su.Magnitude() > 1e-9 ? su : sv;
+      if (n.Magnitude() < 1e-12 || tan.Magnitude() < 1e-12) continue;
+      n.Normalize(), tan.Normalize();
+      const double side = (unit(g) < 0.5 ? -1.0 : 1.0) * 1e-4;
+      for (int c = 0; c < 3; ++c) {
+        of[c] = static_cast<float>(q.Coord(c + 1) - 3.0 * tan.Coord(c + 1) + side * n.Coord(c + 1));
+        df[c] = static_cast<float>(tan.Coord(c + 1));
+      }
+    } else {
+      const double from[3] = {sym(g), sym(g), unit(g) < 0.5 ? -1.0 : 1.0};
+      const double l = 4.0 + 8.0 * unit(g);
+      for (int c = 0; c < 3; ++c) {
+        of[c] = static_cast<float>(q.Coord(c + 1) + l * from[c]);
+        df[c] = static_cast<float>(q.Coord(c + 1) - of[c]);
+      }
+    }
+    *nearer += checkRay(s, blob, of, df, "ray " + std::to_string(r) + " kind " + std::to_string(kind));
+  }
+}
+
+TEST(SurfaceGridEvalSplines, TheNearestCrossingOnWideSplinesMatchesTheLibrary) {
+  int nearer = 0, checked = 0;
+  for (unsigned seed : {11u, 2024u, 31337u, 4242u}) {
+    std::mt19937 g(seed);
+    for (int k = 0; k < 3; ++k) {
+      const int ku = 2 + static_cast<int>(g() % 5), kv = 2 + static_cast<int>(g() % 4);
+      const int su = 3 + static_cast<int>(g() % 6), sv = 2 + static_cast<int>(g() % 5);
+      const Spline s = wavySurface(g, ku, kv, su, sv, (seed + k) % 2 == 1, k == 2);
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      shootRays(g, s, s.blob, 7, &nearer);
+      checked += 7;
+    }
+  }
+  // The library's crossings are few that we alone find (grazing ones).
+  EXPECT_LT(nearer, checked / 10);
+}
+
+// A trimmed surface over a wavy B-spline: the hit is the parent's, and the
+// first projection entry says whether it lies in the hole.
+int squareHole(const int32_t*, double u, double v) { return (u > 0.3 && u < 0.7 && v > 0.3 && v < 0.7) ? -1 : 1; }
+
+TEST(SurfaceGridEvalSplines, TrimmedSplinesAnswerTheirParentsCrossingAndItsSide) {
+  GeomBuildHooks hooks;
+  hooks.classifyUvOnSurface = squareHole;
+  GeomBuildSetHooks(hooks);
+  int nearer = 0;
+  for (unsigned seed : {5u, 77u}) {
+    std::mt19937 g(seed);
+    for (int k = 0; k < 2; ++k) {
+      const Spline s = wavySurface(g, 3 + k, 3, 4, 3, k == 1, false);
+      std::vector<float> loops;
+      buildfixtures::uvRectangle(loops, 0, 1, 0, 1, true);
+      const int n = 1, m[1] = {4}, edges[1] = {1}, E[1] = {4};
+      int size = 0;
+      SGM_TRIMMED_SURFACE_SIZE(s.blob.data(), &n, m, edges, E, &size);
+      std::vector<int32_t> trimmed(static_cast<size_t>(size), 0);
+      const float a = 0.0f, b = 1.0f;
+      const int origin = GEOM_ORIGIN_OWN, flag = 0;
+      int flags[2];
+      SGM_BUILD_TRIMMED_SURFACE(s.blob.data(), &n, m, edges, E, loops.data(), &a, &b, &a, &b, &origin, &flag, nullptr,
+                                flags, trimmed.data());
+      ASSERT_EQ(trimmed[0], SGM_SURFACE_FORM_TRIMMED);
+      shootRays(g, s, trimmed, 5, &nearer);
+      // Straight down onto the surface: status 2 in the hole, 0 outside.
+      std::uniform_real_distribution<double> unit(0.05, 0.95);
+      for (int r = 0; r < 4; ++r) {
+        const double u = unit(g), v = unit(g);
+        const gp_Pnt q = s.occ->Value(u, v);
+        float P[3] = {static_cast<float>(q.X()), static_cast<float>(q.Y()), 9.0f}, pt[3], pu = -1, pv = -1;
+        const float d[3] = {0, 0, -1};
+        int status = -1;
+        std::vector<int32_t> work = trimmed;
+        SURFACE_PROJECT_ALONG_VECTOR(P, d, work.data(), &pu, &pv, pt, &status);
+        ASSERT_NE(status, 1);
+        const double o[3] = {P[0], P[1], 9.0 + 10.0}, down[3] = {0, 0, -1};
+        const double ref = occNearest(s.occ, o, down);
+        EXPECT_NEAR(pt[2], 19.0 - ref, 1e-4);
+        EXPECT_EQ(status, squareHole(nullptr, pu, pv) < 0 ? 2 : 0);
+      }
+    }
+  }
+  GeomBuildSetHooks(GeomBuildHooks{});
+  EXPECT_LE(nearer, 2);
+}
+
+// A wall one knot span of 1e-5 wide: degree 1 across, flat from x = 0 to
+// 5, up to z = 3 at x = 5, then down to z = 0 at x = 10. A level ray at
+// height 1 meets the wall at x = 5 first and the slope at x = 25 / 3 after;
+// no sample lies on the wall.
+TEST(SurfaceGridEvalSplines, ALevelRayMeetsTheWallOfANarrowSpanFirst) {
+  const float g = 1e-5f;
+  std::vector<int32_t> data = {4, 2, 2, 2, 0};
+  for (double k : {0.0, 0.0, 0.5, 0.5 + g, 1.0, 1.0}) data.push_back(word(k));
+  for (double k : {0.0, 0.0, 1.0, 1.0}) data.push_back(word(k));
+  const double xz[4][2] = {{0, 0}, {5, 0}, {5, 3}, {10, 0}};
+  for (int j = 0; j < 2; ++j)
+    for (const auto& p : xz) data.insert(data.end(), {word(p[0]), word(2.0 * j), word(p[1])});
+  const std::vector<int32_t> wall = geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, data);
+  const int one = 1, index = 1, two = 2;
+  std::vector<float> samples(7 * 25), box(6);
+  TRIM_SURFACE_GRID_CLASSIFY(&one, wall.data(), &one, samples.data(), box.data());
+  struct Row {
+    float y, z;
+    double x;
+  } rows[] = {{1.0f, 1.0f, 5.0}, {0.3f, 2.5f, 5.0}, {1.7f, 0.2f, 5.0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.z);
+    float o[3] = {-1.0f, r.y, r.z}, d[3] = {1, 0, 0}, hits[6], u, v;
+    int count = 0;
+    TRIM_SURFACE_GRID_EVAL(&one, wall.data(), &index, o, d, &two, samples.data(), box.data(), &count, hits, &u, &v);
+    ASSERT_EQ(count, 2);
+    EXPECT_NEAR(hits[3], r.x, 1e-5);
+    EXPECT_NEAR(hits[4], r.y, 1e-5);
+    EXPECT_NEAR(hits[5], r.z, 1e-5);
+    EXPECT_GE(u, 0.5f);
+    EXPECT_LE(u, 0.5f + g);
+    // The projection along the vector from beyond the slope looks back.
+    float P[3] = {12.0f, r.y, r.z}, q[3], pu, pv;
+    const float back[3] = {-1, 0, 0};
+    int status = -1;
+    std::vector<int32_t> work = wall;
+    SURFACE_PROJECT_ALONG_VECTOR(P, back, work.data(), &pu, &pv, q, &status);
+    ASSERT_EQ(status, 0);
+    // From 10 behind P, at x = 22, the slope at x = 10 - 5 z / 3 is first.
+    EXPECT_NEAR(q[0], 10.0 - 5.0 * r.z / 3.0, 1e-4);
+  }
+}
+
+}  // namespace vectorproject_occt_test
