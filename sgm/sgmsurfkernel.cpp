@@ -13,6 +13,7 @@
 
 #include "geom/eval/geosurfbreaks.h"
 #include "geom/eval/geosurffoot.h"
+#include "geom/eval/geotrimparent.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurfkernel.h"
 #include "sgm/sgmsurface.h"
@@ -358,16 +359,55 @@ struct SpanPatch {
   size_t at;            // the net's first double
 };
 
+// A knot span of one direction: its index, its knot interval within the
+// parameter range and the interval's ends on the square.
+struct PatchSpan {
+  long long i;
+  double ka, kb, xa, xb;
+};
+
+// A block of knot spans, [i0, i1) of the spans along u by [j0, j1) of those
+// along v, and the box of their nets' points; the halves of an inner block
+// are the blocks kid and kid + 1.
+struct PatchBlock {
+  double lo[3], hi[3];
+  uint32_t i0, i1, j0, j1;
+  uint32_t kid;  // 0 for a leaf
+};
+
+// The patches of a surface: every span's net kept (spans), or, for a
+// surface whose nets would pass the room, the homogeneous poles and the
+// knots from which a span's net is built when a query reaches the span, and
+// a hierarchy of blocks of spans (blocks[0] the whole surface) whose boxes
+// lead the query there.
 struct PatchSet {
   int nu = 0, nv = 0;  // points of a net along u and along v
   double scale = 1.0;  // 1 + the largest coordinate of any net point
   std::vector<double> net;
   std::vector<SpanPatch> spans;
+  bool lazy = false;
+  long long poles = 0;  // poles along u
+  std::vector<double> tu, tv, ctrl;
+  std::vector<PatchSpan> su, sv;
+  std::vector<PatchBlock> blocks;
+  size_t count() const { return lazy ? su.size() * sv.size() : spans.size(); }
+  bool empty() const { return count() == 0; }
+  void clear() { *this = PatchSet(); }
 };
 
 constexpr int kPatchMaxOrder = 16;
-constexpr size_t kPatchMaxDoubles = size_t{1} << 22;
-constexpr int kPatchMaxPops = 20000;
+// Spans of a leaf block along each direction.
+constexpr uint32_t kPatchBlockSide = 4;
+
+SgmSurfacePatchLimits& patchLimits() {
+  static SgmSurfacePatchLimits limits;
+  return limits;
+}
+// Changes with the limits, so that patches kept under other limits are built again.
+unsigned& patchGeneration() {
+  static unsigned generation = 0;
+  return generation;
+}
 
 // The surface sampled on its definition spans: the values of both
 // directions and, per sample (v outer, u inner), the point, S_u, S_v and
@@ -375,6 +415,7 @@ constexpr int kPatchMaxPops = 20000;
 // evaluate.
 struct RefineGrid {
   std::vector<int32_t> words;
+  unsigned generation = 0;
   std::vector<double> us, vs, rec;
   std::vector<char> ok;
   PatchSet patches;
@@ -396,94 +437,187 @@ void patchBlossom(const double* t, long long i, int p, double* d, const double* 
     }
 }
 
+// The Bezier net of span s along u and span y along v, from the set's poles
+// and knots, into net (4 nu nv doubles); rows is scratch of as many.
+void patchNetOf(const PatchSet& ps, const PatchSpan& s, const PatchSpan& y, double* net, double* rows) {
+  const long long d = ps.nu, c = ps.nv, a = ps.poles;
+  const int pu = ps.nu - 1, pv = ps.nv - 1;
+  double buf[4 * kPatchMaxOrder], x[kPatchMaxOrder];
+  for (long long r = 0; r < c; ++r) {
+    const double* row = &ps.ctrl[static_cast<size_t>(4 * ((y.i - pv + r) * a + s.i - pu))];
+    for (int j = 0; j <= pu; ++j) {
+      std::copy(row, row + 4 * d, buf);
+      for (int k = 0; k < pu; ++k) x[k] = k < pu - j ? s.ka : s.kb;
+      patchBlossom(ps.tu.data(), s.i, pu, buf, x);
+      std::copy(buf + 4 * pu, buf + 4 * pu + 4, rows + 4 * (r * d + j));
+    }
+  }
+  for (int j = 0; j <= pu; ++j)
+    for (int q = 0; q <= pv; ++q) {
+      for (long long r = 0; r < c; ++r) std::copy(rows + 4 * (r * d + j), rows + 4 * (r * d + j) + 4, buf + 4 * r);
+      for (int k = 0; k < pv; ++k) x[k] = k < pv - q ? y.ka : y.kb;
+      patchBlossom(ps.tv.data(), y.i, pv, buf, x);
+      std::copy(buf + 4 * pv, buf + 4 * pv + 4, net + 4 * (q * d + j));
+    }
+}
+
+// The spans of one direction whose knot intervals meet the range from r0
+// (at 0 on the square) to r1 (at 1).
+std::vector<PatchSpan> patchSpansOf(const std::vector<double>& t, long long n, long long order, double r0, double r1) {
+  std::vector<PatchSpan> out;
+  const double lo = std::min(r0, r1), hi = std::max(r0, r1);
+  for (long long i = order - 1; i < n; ++i) {
+    const double k0 = t[static_cast<size_t>(i)], k1 = t[static_cast<size_t>(i) + 1];
+    if (!(k1 > k0)) continue;
+    const double ka = std::max(k0, lo), kb = std::min(k1, hi);
+    if (!(kb > ka)) continue;
+    out.push_back({i, ka, kb, (ka - r0) / (r1 - r0), (kb - r0) / (r1 - r0)});
+  }
+  return out;
+}
+
+// Fills block at of the set's hierarchy over the leaf blocks [l0, l1) x
+// [m0, m1) (boxes of leaf (l, m) in leaf[6 (m L + l)], L leaves along u).
+void patchBlockFill(PatchSet* ps, uint32_t at, uint32_t l0, uint32_t l1, uint32_t m0, uint32_t m1,
+                    const std::vector<double>& leaf, uint32_t L) {
+  const auto nsu = static_cast<uint32_t>(ps->su.size()), nsv = static_cast<uint32_t>(ps->sv.size());
+  PatchBlock b{{HUGE_VAL, HUGE_VAL, HUGE_VAL},
+               {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL},
+               l0 * kPatchBlockSide,
+               std::min(l1 * kPatchBlockSide, nsu),
+               m0 * kPatchBlockSide,
+               std::min(m1 * kPatchBlockSide, nsv),
+               0};
+  if (l1 - l0 == 1 && m1 - m0 == 1) {
+    const double* x = &leaf[6 * (static_cast<size_t>(m0) * L + l0)];
+    std::copy(x, x + 3, b.lo), std::copy(x + 3, x + 6, b.hi);
+  } else {
+    b.kid = static_cast<uint32_t>(ps->blocks.size());
+    ps->blocks.resize(ps->blocks.size() + 2);
+    if (l1 - l0 >= m1 - m0) {
+      const uint32_t mid = l0 + (l1 - l0) / 2;
+      patchBlockFill(ps, b.kid, l0, mid, m0, m1, leaf, L);
+      patchBlockFill(ps, b.kid + 1, mid, l1, m0, m1, leaf, L);
+    } else {
+      const uint32_t mid = m0 + (m1 - m0) / 2;
+      patchBlockFill(ps, b.kid, l0, l1, m0, mid, leaf, L);
+      patchBlockFill(ps, b.kid + 1, l0, l1, mid, m1, leaf, L);
+    }
+    for (uint32_t h = 0; h < 2; ++h)
+      for (int r = 0; r < 3; ++r) {
+        b.lo[r] = std::min(b.lo[r], ps->blocks[b.kid + h].lo[r]);
+        b.hi[r] = std::max(b.hi[r], ps->blocks[b.kid + h].hi[r]);
+      }
+  }
+  ps->blocks[at] = b;
+}
+
 // The Bezier patches of a B-spline surface (form 1001, parameters as
-// stored: no exchange or reversal of u and v). Empty for other surfaces,
-// data that do not fit, weights that are not positive (the net's points
-// then no longer hold the surface) and nets whose corner is not the
-// surface's point there.
-void patchSetBuild(const int32_t* blob, PatchSet* ps) {
-  ps->net.clear(), ps->spans.clear();
-  if (blob[0] != SGM_SURFACE_FORM_BSPLINE || blob[4] != 0 || !SgmSurfaceFormDataFits(blob)) return;
-  const long long words = blob[1], head = blob[5];
+// stored: no exchange or reversal of u and v), or of a trimmed surface
+// (form 1002, likewise) over one, restricted to its trimming box inside the
+// parent's square. Their nets are kept while they fit in maxDoubles, else
+// built as queries reach them. Empty for other surfaces, data that do not
+// fit, weights that are not positive (the net's points then no longer hold
+// the surface) and nets whose corner is not the surface's point there.
+void patchSetBuild(const int32_t* blob, PatchSet* ps, size_t maxDoubles) {
+  ps->clear();
+  if (blob[4] != 0 || blob[24] != 0 || !SgmSurfaceFormDataFits(blob)) return;
+  // The placement of a blob applied after the one in m.
+  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  const auto place = [&m](const int32_t* w) {
+    if (w[3] == 0) return;
+    double p[12], out[12];
+    for (int k = 0; k < 12; ++k) p[k] = refineWord(w, 6 + k);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c)
+        out[4 * r + c] =
+            p[4 * r] * m[c] + p[4 * r + 1] * m[4 + c] + p[4 * r + 2] * m[8 + c] + (c == 3 ? p[4 * r + 3] : 0);
+    std::copy(out, out + 12, m);
+  };
+  // Knot values at 0 and 1 on the square: u from r[0] to r[1], v from r[2] to r[3].
+  double r[4];
+  const int32_t* src = blob;
+  if (blob[0] == SGM_SURFACE_FORM_TRIMMED) {
+    if (!SgmTrimmedParentFits(blob)) return;
+    const int32_t* data = blob + blob[5] - 1;
+    src = data + data[1] - 1;
+    if (src[0] != SGM_SURFACE_FORM_BSPLINE || src[4] != 0 || !SgmSurfaceFormDataFits(src)) return;
+    // The trimmed surface's range within its box, the box within the
+    // parent's square (wholly: a box across a seam wraps), the parent's range.
+    for (int k = 0; k < 2; ++k) {
+      const double a0 = refineWord(blob, 18 + 2 * k), a1 = refineWord(blob, 19 + 2 * k);
+      const double s0 = refineWord(data, 2 + 2 * k), s1 = refineWord(data, 3 + 2 * k);
+      const double p0 = refineWord(src, 18 + 2 * k), p1 = refineWord(src, 19 + 2 * k);
+      for (int e = 0; e < 2; ++e) {
+        const double bs = s0 + (s1 - s0) * (e == 0 ? a0 : a1);
+        if (!(bs >= 0.0 && bs <= 1.0)) return;
+        r[2 * k + e] = p0 + bs * (p1 - p0);
+      }
+    }
+    place(src);
+  } else {
+    if (blob[0] != SGM_SURFACE_FORM_BSPLINE) return;
+    for (int k = 0; k < 4; ++k) r[k] = refineWord(blob, 18 + k);
+  }
+  place(blob);
+  const long long words = src[1], head = src[5];
   if (head < 2 || head + 4 > words) return;
-  const int32_t* data = blob + head - 1;
+  const int32_t* data = src + head - 1;
   const long long a = data[0], b = data[1], d = data[2], c = data[3], e = data[4] == 1 ? 1 : 0;
   if (d < 1 || c < 1 || d > kPatchMaxOrder || c > kPatchMaxOrder || a < d || b < c || a > (1 << 20) || b > (1 << 20))
     return;
   const long long uk = 5, vk = uk + a + d, wt = vk + b + c, pts = wt + e * a * b;
   if (head - 1 + pts + 3 * a * b > words) return;
-  const double a0 = refineWord(blob, 18), a1 = refineWord(blob, 19), b0 = refineWord(blob, 20),
-               b1 = refineWord(blob, 21);
-  if (!(std::isfinite(a0) && std::isfinite(a1) && std::isfinite(b0) && std::isfinite(b1)) || a1 == a0 || b1 == b0)
-    return;
-  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-  if (blob[3] != 0)
-    for (int k = 0; k < 12; ++k) m[k] = refineWord(blob, 6 + k);
-  std::vector<double> tu(static_cast<size_t>(a + d)), tv(static_cast<size_t>(b + c)),
-      ctrl(static_cast<size_t>(4 * a * b));
-  for (long long k = 0; k < a + d; ++k) tu[static_cast<size_t>(k)] = refineWord(data, uk + k);
-  for (long long k = 0; k < b + c; ++k) tv[static_cast<size_t>(k)] = refineWord(data, vk + k);
+  for (const double x : r)
+    if (!std::isfinite(x)) return;
+  if (r[1] == r[0] || r[3] == r[2]) return;
+  ps->tu.resize(static_cast<size_t>(a + d)), ps->tv.resize(static_cast<size_t>(b + c));
+  ps->ctrl.resize(static_cast<size_t>(4 * a * b));
+  for (long long k = 0; k < a + d; ++k) ps->tu[static_cast<size_t>(k)] = refineWord(data, uk + k);
+  for (long long k = 0; k < b + c; ++k) ps->tv[static_cast<size_t>(k)] = refineWord(data, vk + k);
+  double poleScale = 0.0;
   for (long long k = 0; k < a * b; ++k) {
     const double w = e != 0 ? refineWord(data, wt + k) : 1.0;
-    if (!(w > 0.0) || !std::isfinite(w)) return;
+    if (!(w > 0.0) || !std::isfinite(w)) return ps->clear();
     const double x[3] = {refineWord(data, pts + 3 * k), refineWord(data, pts + 3 * k + 1),
                          refineWord(data, pts + 3 * k + 2)};
-    for (int r = 0; r < 3; ++r) {
-      const double y = m[4 * r] * x[0] + m[4 * r + 1] * x[1] + m[4 * r + 2] * x[2] + m[4 * r + 3];
-      if (!std::isfinite(y)) return;
-      ctrl[static_cast<size_t>(4 * k + r)] = w * y;
+    for (int q = 0; q < 3; ++q) {
+      const double y = m[4 * q] * x[0] + m[4 * q + 1] * x[1] + m[4 * q + 2] * x[2] + m[4 * q + 3];
+      if (!std::isfinite(y)) return ps->clear();
+      ps->ctrl[static_cast<size_t>(4 * k + q)] = w * y;
+      poleScale = std::max(poleScale, std::fabs(y));
     }
-    ctrl[static_cast<size_t>(4 * k + 3)] = w;
+    ps->ctrl[static_cast<size_t>(4 * k + 3)] = w;
   }
-  // The spans of one direction: their index, their knot interval within the
-  // parameter range and its ends on the square.
-  struct Span {
-    long long i;
-    double ka, kb, xa, xb;
-  };
-  const auto spans = [](const std::vector<double>& t, long long n, long long order, double r0, double r1) {
-    std::vector<Span> out;
-    const double lo = std::min(r0, r1), hi = std::max(r0, r1);
-    for (long long i = order - 1; i < n; ++i) {
-      const double k0 = t[static_cast<size_t>(i)], k1 = t[static_cast<size_t>(i) + 1];
-      if (!(k1 > k0)) continue;
-      const double ka = std::max(k0, lo), kb = std::min(k1, hi);
-      if (!(kb > ka)) continue;
-      out.push_back({i, ka, kb, (ka - r0) / (r1 - r0), (kb - r0) / (r1 - r0)});
-    }
-    return out;
-  };
-  const std::vector<Span> su = spans(tu, a, d, a0, a1), sv = spans(tv, b, c, b0, b1);
+  ps->su = patchSpansOf(ps->tu, a, d, r[0], r[1]), ps->sv = patchSpansOf(ps->tv, b, c, r[2], r[3]);
   const size_t per = static_cast<size_t>(4 * d * c);
-  if (su.empty() || sv.empty() || su.size() * sv.size() > kPatchMaxDoubles / per) return;
-  ps->nu = static_cast<int>(d), ps->nv = static_cast<int>(c);
-  ps->net.resize(su.size() * sv.size() * per);
-  ps->spans.reserve(su.size() * sv.size());
-  const int pu = static_cast<int>(d) - 1, pv = static_cast<int>(c) - 1;
-  double buf[4 * kPatchMaxOrder], x[kPatchMaxOrder];
-  std::vector<double> rows(per);  // Bezier along u, B-spline along v
+  const size_t nsu = ps->su.size(), nsv = ps->sv.size();
+  if (nsu == 0 || nsv == 0 || nsu > UINT32_MAX / (2 * kPatchBlockSide) || nsv > UINT32_MAX / (2 * kPatchBlockSide) ||
+      nsu * nsv > UINT32_MAX)
+    return ps->clear();
+  ps->nu = static_cast<int>(d), ps->nv = static_cast<int>(c), ps->poles = a;
+  ps->lazy = nsu * nsv > maxDoubles / per;
+  if (!ps->lazy) {
+    ps->net.resize(nsu * nsv * per);
+    ps->spans.reserve(nsu * nsv);
+  }
+  // Boxes of the leaf blocks of a lazy set.
+  const auto L = static_cast<uint32_t>((nsu + kPatchBlockSide - 1) / kPatchBlockSide);
+  const auto M = static_cast<uint32_t>((nsv + kPatchBlockSide - 1) / kPatchBlockSide);
+  std::vector<double> leaf, scratch(ps->lazy ? per : 0), rows(per), corners;
+  if (ps->lazy) {
+    leaf.resize(6 * static_cast<size_t>(L) * M);
+    for (size_t k = 0; k < leaf.size(); k += 6)
+      std::fill(&leaf[k], &leaf[k] + 3, HUGE_VAL), std::fill(&leaf[k] + 3, &leaf[k] + 6, -HUGE_VAL);
+    corners.reserve(3 * nsu * nsv);
+  }
   double scale = 0.0;
-  for (const Span& y : sv)
-    for (const Span& s : su) {
-      for (long long r = 0; r < c; ++r) {
-        const double* row = &ctrl[static_cast<size_t>(4 * ((y.i - pv + r) * a + s.i - pu))];
-        for (int j = 0; j <= pu; ++j) {
-          std::copy(row, row + 4 * d, buf);
-          for (int k = 0; k < pu; ++k) x[k] = k < pu - j ? s.ka : s.kb;
-          patchBlossom(tu.data(), s.i, pu, buf, x);
-          std::copy(buf + 4 * pu, buf + 4 * pu + 4, &rows[static_cast<size_t>(4 * (r * d + j))]);
-        }
-      }
-      double* net = &ps->net[ps->spans.size() * per];
-      for (int j = 0; j <= pu; ++j)
-        for (int q = 0; q <= pv; ++q) {
-          for (long long r = 0; r < c; ++r)
-            std::copy(&rows[static_cast<size_t>(4 * (r * d + j))], &rows[static_cast<size_t>(4 * (r * d + j)) + 4],
-                      buf + 4 * r);
-          for (int k = 0; k < pv; ++k) x[k] = k < pv - q ? y.ka : y.kb;
-          patchBlossom(tv.data(), y.i, pv, buf, x);
-          std::copy(buf + 4 * pv, buf + 4 * pv + 4, net + 4 * (q * d + j));
-        }
+  for (size_t j = 0; j < nsv; ++j)
+    for (size_t i = 0; i < nsu; ++i) {
+      const PatchSpan& s = ps->su[i];
+      const PatchSpan& y = ps->sv[j];
+      double* net = ps->lazy ? scratch.data() : &ps->net[ps->spans.size() * per];
+      patchNetOf(*ps, s, y, net, rows.data());
       SpanPatch p{s.xa, s.xb, y.xa, y.xb, {HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, 0};
       p.at = ps->spans.size() * per;
       // Knots out of order give weights that are not positive or points
@@ -491,42 +625,62 @@ void patchSetBuild(const int32_t* blob, PatchSet* ps) {
       bool finite = true;
       for (size_t k = 0; k < per && finite; k += 4) {
         finite = net[k + 3] > 0.0 && std::isfinite(net[k + 3]);
-        for (int r = 0; r < 3 && finite; ++r) {
-          const double z = net[k + static_cast<size_t>(r)] / net[k + 3];
+        for (int q = 0; q < 3 && finite; ++q) {
+          const double z = net[k + static_cast<size_t>(q)] / net[k + 3];
           finite = std::isfinite(z);
-          p.lo[r] = std::min(p.lo[r], z), p.hi[r] = std::max(p.hi[r], z);
+          p.lo[q] = std::min(p.lo[q], z), p.hi[q] = std::max(p.hi[q], z);
           scale = std::max(scale, std::fabs(z));
         }
       }
-      if (!finite) return ps->net.clear(), ps->spans.clear();
-      ps->spans.push_back(p);
+      if (!finite) return ps->clear();
+      if (ps->lazy) {
+        double* x = &leaf[6 * ((j / kPatchBlockSide) * L + i / kPatchBlockSide)];
+        for (int q = 0; q < 3; ++q) x[q] = std::min(x[q], p.lo[q]), x[3 + q] = std::max(x[3 + q], p.hi[q]);
+        for (int q = 0; q < 3; ++q) corners.push_back(net[q] / net[3]);
+      } else {
+        ps->spans.push_back(p);
+      }
     }
-  ps->scale = 1.0 + scale;
+  ps->scale = 1.0 + (ps->lazy ? poleScale : scale);
   // The net's first corner is the surface's point at the patch's start: a
   // net that does not match the evaluation bounds nothing.
-  for (const SpanPatch& p : ps->spans) {
+  for (size_t k = 0; k < nsu * nsv; ++k) {
+    const PatchSpan& s = ps->su[k % nsu];
+    const PatchSpan& y = ps->sv[k / nsu];
     double w[SGM_SURFACE_RESULT_DOUBLES];
     int st = 0;
-    SrfevlDbl(blob, p.ua, p.va, 0, w, &st);
-    const double* q = &ps->net[p.at];
+    SrfevlDbl(blob, s.xa, y.xa, 0, w, &st);
     bool same = st != 1;
-    for (int r = 0; r < 3 && same; ++r) same = std::fabs(w[r] - q[r] / q[3]) <= 1e-9 * ps->scale;
-    if (!same) return ps->net.clear(), ps->spans.clear();
+    for (int q = 0; q < 3 && same; ++q) {
+      const double z = ps->lazy ? corners[3 * k + static_cast<size_t>(q)]
+                                : ps->net[ps->spans[k].at + static_cast<size_t>(q)] / ps->net[ps->spans[k].at + 3];
+      same = std::fabs(w[q] - z) <= 1e-9 * ps->scale;
+    }
+    if (!same) return ps->clear();
+  }
+  if (ps->lazy) {
+    ps->blocks.resize(1);
+    patchBlockFill(ps, 0, 0, L, 0, M, leaf, L);
+  } else {
+    std::vector<double>().swap(ps->tu), std::vector<double>().swap(ps->tv), std::vector<double>().swap(ps->ctrl);
+    std::vector<PatchSpan>().swap(ps->su), std::vector<PatchSpan>().swap(ps->sv);
   }
 }
 
-// A patch of the search: its net's first double in the pool (or in the
-// set's nets for a whole span), its local rectangle within the span, and
-// the bound below which no point of it lies.
+// A patch of the search: a whole span's net in the set, a part of a span
+// (its net in the pool) or a block of spans; its net's first double or the
+// block's index, its local rectangle within the span, and the bound below
+// which no point of it lies.
+enum class PatchKind : uint8_t { Whole, Pool, Block };
 struct PatchNode {
   double lb;
   size_t at;
   double s0, s1, t0, t1;
   uint32_t span;
-  bool whole, alongU;
+  PatchKind kind;
+  bool alongU;
   bool operator>(const PatchNode& o) const { return lb > o.lb; }
 };
-
 // No point of the patch of net q (n homogeneous points) lies nearer to the
 // point than the value returned: the distance to the box of the net's
 // points, and to the planes normal to the direction towards the net's
@@ -596,15 +750,21 @@ void patchSplit(const double* q, int nu, int nv, bool alongU, double* left, doub
 // The nearest point of a B-spline surface, proven: every patch of its knot
 // spans whose bound lies below the best distance so far (less a margin of
 // 4e-10 of it and 1e-12 of the surface's size) is split until none is left,
-// the nearest bound first. A corner of a patch nearer than the best point
-// starts a descent kept to the patch's knot span, where the surface is one
-// polynomial (a crease is the border between two spans, each descended with
-// its own one-sided derivatives). Work is bounded by kPatchMaxPops splits
-// and the pool's room.
+// the nearest bound first; on a surface whose nets are built on demand, the
+// blocks of spans come first, bounded by their boxes. A corner of a patch
+// nearer than the best point starts a descent kept to the patch's knot
+// span, where the surface is one polynomial (a crease is the border between
+// two spans, each descended with its own one-sided derivatives). Work is
+// bounded by the splits the limits allow for the surface's spans and by the
+// pool's room: a region left unsettled when either runs out, every span of
+// a block included, is searched by a descent from its middle within its
+// span, as long as its bound stays below the best distance.
 RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet& ps, RefinePoint best) {
-  if (ps.spans.empty()) return best;
+  if (ps.empty()) return best;
+  const SgmSurfacePatchLimits limits = patchLimits();
   const int nu = ps.nu, nv = ps.nv;
   const size_t per = static_cast<size_t>(4 * nu * nv);
+  const size_t nsu = ps.su.size();
   double nb[3] = {0, 0, 0};
   const auto aimAt = [&](double u, double v) {
     double w[SGM_SURFACE_RESULT_DOUBLES];
@@ -620,12 +780,55 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
     const double d = std::sqrt(best.f);
     return d - (4e-10 * d + 1e-12 * ps.scale);
   };
+  const auto spanAt = [&](uint32_t k) -> SpanPatch {
+    if (!ps.lazy) return ps.spans[k];
+    const PatchSpan& a = ps.su[k % nsu];
+    const PatchSpan& b = ps.sv[k / nsu];
+    return {a.xa, a.xb, b.xa, b.xb, {0, 0, 0}, {0, 0, 0}, 0};
+  };
+  const auto boxDistance = [&](const double* lo, const double* hi) {
+    double box = 0.0;
+    for (int r = 0; r < 3; ++r) {
+      const double o = std::max({lo[r] - point[r], 0.0, point[r] - hi[r]});
+      box += o * o;
+    }
+    return std::sqrt(box);
+  };
+  double thr = threshold();
+  // A descent from (u, v) kept inside the span sp at its knots, where the
+  // evaluation takes the span's own polynomial.
+  const auto descend = [&](const SpanPatch& sp, double u, double v) {
+    double lo[2] = {std::min(sp.ua, sp.ub), std::min(sp.va, sp.vb)};
+    double hi[2] = {std::max(sp.ua, sp.ub), std::max(sp.va, sp.vb)};
+    for (int r = 0; r < 2; ++r) {
+      const double delta = std::max(1e-12 * (hi[r] - lo[r]), 4e-16);
+      if (hi[r] - lo[r] <= 4.0 * delta) {
+        lo[r] = hi[r] = 0.5 * (lo[r] + hi[r]);
+        continue;
+      }
+      if (lo[r] > 0.0) lo[r] += delta;
+      if (hi[r] < 1.0) hi[r] -= delta;
+    }
+    const bool open[2] = {false, false};
+    const double cap[2] = {std::max(hi[0] - lo[0], 1e-15), std::max(hi[1] - lo[1], 1e-15)};
+    const RefinePoint r = refineLocal(point, blob, open, cap, u, v, lo, hi);
+    if (r.f < best.f) {
+      best = r;
+      aimAt(best.u, best.v);
+      thr = threshold();
+    }
+  };
   // Nets of the patches in the heap, in slots of per doubles; a slot is
-  // taken again once its patch is split or left.
-  thread_local std::vector<double> pool;
+  // taken again once its patch is split or left. Regions the room could not
+  // hold wait in left.
+  thread_local std::vector<double> pool, rows;
   thread_local std::vector<size_t> freeSlots;
-  thread_local std::vector<PatchNode> heap;
-  pool.clear(), heap.clear(), freeSlots.clear();
+  thread_local std::vector<PatchNode> heap, left;
+  pool.clear(), heap.clear(), freeSlots.clear(), left.clear();
+  const auto room = [&](size_t slots) {
+    const size_t fresh = pool.size() < limits.poolDoubles ? (limits.poolDoubles - pool.size()) / per : 0;
+    return freeSlots.size() + fresh >= slots;
+  };
   const auto take = [&]() {
     if (!freeSlots.empty()) {
       const size_t at = freeSlots.back();
@@ -637,94 +840,193 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
     return at;
   };
   const auto give = [&](const PatchNode& n) {
-    if (!n.whole) freeSlots.push_back(n.at);
+    if (n.kind == PatchKind::Pool) freeSlots.push_back(n.at);
   };
   const auto push = [&](const PatchNode& n) {
     heap.push_back(n);
     std::push_heap(heap.begin(), heap.end(), std::greater<>());
   };
-  try {
-    double thr = threshold();
-    for (size_t k = 0; k < ps.spans.size(); ++k) {
-      const SpanPatch& sp = ps.spans[k];
-      double box = 0.0;
-      for (int r = 0; r < 3; ++r) {
-        const double o = std::max({sp.lo[r] - point[r], 0.0, point[r] - sp.hi[r]});
-        box += o * o;
+  // The corners of patch n (net q) lie on the surface: one nearer than the
+  // best point starts a descent within the span.
+  const auto visitCorners = [&](const PatchNode& n, const double* q) {
+    const SpanPatch sp = spanAt(n.span);
+    for (int k = 0; k < 4; ++k) {
+      const int i = k % 2 == 0 ? 0 : nu - 1, j = k < 2 ? 0 : nv - 1;
+      const double* c = q + 4 * (j * nu + i);
+      const double dd[3] = {c[0] / c[3] - point[0], c[1] / c[3] - point[1], c[2] / c[3] - point[2]};
+      if (!(kernelDot(dd, dd) < best.f * (1.0 - 1e-12))) continue;
+      const double s = k % 2 == 0 ? n.s0 : n.s1, t = k < 2 ? n.t0 : n.t1;
+      const double u = sp.ua + s * (sp.ub - sp.ua), v = sp.va + t * (sp.vb - sp.va);
+      double w[SGM_SURFACE_RESULT_DOUBLES], f = HUGE_VAL;
+      if (refineEvaluate(point, blob, u, v, w, &f) && f < best.f) {
+        best = {u, v, f};
+        aimAt(u, v);
+        thr = threshold();
       }
-      if (!(box < thr * thr) && thr > 0.0) continue;
-      PatchNode n{0.0, sp.at, 0.0, 1.0, 0.0, 1.0, static_cast<uint32_t>(k), true, true};
-      n.lb = patchLower(&ps.net[sp.at], nu, nv, point, nb, &n.alongU);
-      if (n.lb < thr) push(n);
+      descend(sp, u, v);
     }
-    for (int pops = 0; !heap.empty() && pops < kPatchMaxPops; ++pops) {
+  };
+  // The halves of patch n (net q) into the nets at0 and at1 of buf.
+  const auto halves = [&](const PatchNode& n, const double* q, double* buf, size_t at0, size_t at1, PatchNode* c) {
+    patchSplit(q, nu, nv, n.alongU, buf + at0, buf + at1);
+    for (int h = 0; h < 2; ++h) {
+      c[h] = n;
+      c[h].kind = PatchKind::Pool, c[h].at = h == 0 ? at0 : at1;
+      if (n.alongU)
+        (h == 0 ? c[h].s1 : c[h].s0) = 0.5 * (n.s0 + n.s1);
+      else
+        (h == 0 ? c[h].t1 : c[h].t0) = 0.5 * (n.t0 + n.t1);
+      c[h].lb = patchLower(buf + c[h].at, nu, nv, point, nb, &c[h].alongU);
+    }
+  };
+  const long long maxPops = limits.basePops + limits.popsPerSpan * static_cast<long long>(ps.count());
+  long long pops = 0;
+  // Patch n (its net q) settled depth first when the pool has no room: the
+  // nets of the two halves of each level in a stack of fixed size, the
+  // nearer half first. Levels past the stack's depth are left.
+  constexpr int kDeepLevels = 60;
+  thread_local std::vector<double> deep;
+  thread_local std::vector<std::pair<PatchNode, int>> stack;
+  const auto depthFirst = [&](const PatchNode& n, const double* q, long long budget, std::vector<PatchNode>* over) {
+    deep.resize(per * (2 * kDeepLevels + 1));
+    std::copy(q, q + per, deep.begin());
+    stack.clear();
+    PatchNode root = n;
+    root.kind = PatchKind::Pool, root.at = 0;
+    stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+      const auto [x, level] = stack.back();
+      stack.pop_back();
+      if (!(x.lb < thr)) continue;
+      if (budget <= 0 || level + 1 >= kDeepLevels) {
+        over->push_back(x);
+        continue;
+      }
+      --budget, ++pops;
+      visitCorners(x, &deep[x.at]);
+      if (!(x.lb < thr)) continue;
+      PatchNode c[2];
+      const size_t at0 = per * static_cast<size_t>(1 + 2 * level);
+      halves(x, &deep[x.at], deep.data(), at0, at0 + per, c);
+      const int nearer = c[0].lb <= c[1].lb ? 0 : 1;
+      for (const int h : {1 - nearer, nearer})
+        if (c[h].lb < thr) stack.emplace_back(c[h], level + 1);
+    }
+  };
+  try {
+    rows.resize(2 * per);
+    if (ps.lazy) {
+      const PatchBlock& b = ps.blocks[0];
+      const PatchNode n{boxDistance(b.lo, b.hi), 0, 0.0, 1.0, 0.0, 1.0, 0, PatchKind::Block, true};
+      if (n.lb < thr) push(n);
+    } else {
+      for (size_t k = 0; k < ps.spans.size(); ++k) {
+        const SpanPatch& sp = ps.spans[k];
+        if (!(boxDistance(sp.lo, sp.hi) < thr) && thr > 0.0) continue;
+        PatchNode n{0.0, sp.at, 0.0, 1.0, 0.0, 1.0, static_cast<uint32_t>(k), PatchKind::Whole, true};
+        n.lb = patchLower(&ps.net[sp.at], nu, nv, point, nb, &n.alongU);
+        if (n.lb < thr) push(n);
+      }
+    }
+    while (!heap.empty() && pops < maxPops) {
+      ++pops;
       std::pop_heap(heap.begin(), heap.end(), std::greater<>());
       const PatchNode n = heap.back();
       heap.pop_back();
       thr = threshold();
-      if (!(n.lb < thr)) break;
-      const SpanPatch& sp = ps.spans[n.span];
-      const double* q = n.whole ? &ps.net[n.at] : &pool[n.at];
-      // The corners lie on the surface.
-      for (int k = 0; k < 4; ++k) {
-        const int i = k % 2 == 0 ? 0 : nu - 1, j = k < 2 ? 0 : nv - 1;
-        const double* c = q + 4 * (j * nu + i);
-        const double dd[3] = {c[0] / c[3] - point[0], c[1] / c[3] - point[1], c[2] / c[3] - point[2]};
-        if (!(kernelDot(dd, dd) < best.f * (1.0 - 1e-12))) continue;
-        const double s = k % 2 == 0 ? n.s0 : n.s1, t = k < 2 ? n.t0 : n.t1;
-        const double u = sp.ua + s * (sp.ub - sp.ua), v = sp.va + t * (sp.vb - sp.va);
-        double w[SGM_SURFACE_RESULT_DOUBLES], f = HUGE_VAL;
-        if (refineEvaluate(point, blob, u, v, w, &f) && f < best.f) {
-          best = {u, v, f};
-          aimAt(u, v);
-          thr = threshold();
-        }
-        double lo[2] = {std::min(sp.ua, sp.ub), std::min(sp.va, sp.vb)};
-        double hi[2] = {std::max(sp.ua, sp.ub), std::max(sp.va, sp.vb)};
-        // Inside the span at its knots, where the evaluation takes the
-        // span's own polynomial.
-        for (int r = 0; r < 2; ++r) {
-          const double delta = std::max(1e-12 * (hi[r] - lo[r]), 4e-16);
-          if (hi[r] - lo[r] <= 4.0 * delta) {
-            lo[r] = hi[r] = 0.5 * (lo[r] + hi[r]);
-            continue;
-          }
-          if (lo[r] > 0.0) lo[r] += delta;
-          if (hi[r] < 1.0) hi[r] -= delta;
-        }
-        const bool open[2] = {false, false};
-        const double cap[2] = {std::max(hi[0] - lo[0], 1e-15), std::max(hi[1] - lo[1], 1e-15)};
-        const RefinePoint r = refineLocal(point, blob, open, cap, u, v, lo, hi);
-        if (r.f < best.f) {
-          best = r;
-          aimAt(best.u, best.v);
-          thr = threshold();
-        }
+      if (!(n.lb < thr)) {
+        heap.clear();
+        break;
       }
-      if (!(n.lb < thr) || (freeSlots.size() < 2 && pool.size() + 2 * per > kPatchMaxDoubles)) {
+      if (n.kind == PatchKind::Block) {
+        const PatchBlock& b = ps.blocks[n.at];
+        if (b.kid != 0) {
+          for (uint32_t h = 0; h < 2; ++h) {
+            const PatchBlock& c = ps.blocks[b.kid + h];
+            const PatchNode x{boxDistance(c.lo, c.hi), b.kid + h, 0.0, 1.0, 0.0, 1.0, 0, PatchKind::Block, true};
+            if (x.lb < thr) push(x);
+          }
+          continue;
+        }
+        // A leaf block: the nets of its spans, each settled at once when
+        // the pool has no room for it.
+        for (uint32_t j = b.j0; j < b.j1; ++j)
+          for (uint32_t i = b.i0; i < b.i1; ++i) {
+            const bool kept = room(1);
+            PatchNode c{0.0, kept ? take() : 0, 0.0, 1.0, 0.0, 1.0, static_cast<uint32_t>(j * nsu + i), PatchKind::Pool,
+                        true};
+            double* net = kept ? &pool[c.at] : rows.data() + per;
+            patchNetOf(ps, ps.su[i], ps.sv[j], net, rows.data());
+            c.lb = patchLower(net, nu, nv, point, nb, &c.alongU);
+            if (!kept) {
+              if (c.lb < thr) depthFirst(c, net, maxPops - pops, &left);
+            } else if (c.lb < thr) {
+              push(c);
+            } else {
+              give(c);
+            }
+          }
+        continue;
+      }
+      const double* q = n.kind == PatchKind::Whole ? &ps.net[n.at] : &pool[n.at];
+      visitCorners(n, q);
+      if (!(n.lb < thr)) {
+        give(n);
+        continue;
+      }
+      if (!room(2)) {
+        depthFirst(n, q, maxPops - pops, &left);
         give(n);
         continue;
       }
       const size_t at[2] = {take(), take()};
-      const double* src = n.whole ? &ps.net[n.at] : &pool[n.at];
-      patchSplit(src, nu, nv, n.alongU, &pool[at[0]], &pool[at[1]]);
+      PatchNode c[2];
+      halves(n, n.kind == PatchKind::Whole ? &ps.net[n.at] : &pool[n.at], pool.data(), at[0], at[1], c);
       give(n);
-      for (int h = 0; h < 2; ++h) {
-        PatchNode c = n;
-        c.whole = false, c.at = at[h];
-        if (n.alongU)
-          (h == 0 ? c.s1 : c.s0) = 0.5 * (n.s0 + n.s1);
+      for (const PatchNode& x : c)
+        if (x.lb < thr)
+          push(x);
         else
-          (h == 0 ? c.t1 : c.t0) = 0.5 * (n.t0 + n.t1);
-        c.lb = patchLower(&pool[c.at], nu, nv, point, nb, &c.alongU);
-        if (c.lb < thr)
-          push(c);
-        else
-          give(c);
-      }
+          give(x);
     }
   } catch (const std::bad_alloc&) {
   }
+  // Regions left unsettled when the splits ran out: those in the heap
+  // settled depth first, each within kSettlePops splits of its own (a block
+  // span by span); what is still left of them, and the regions whose nets
+  // are gone, by descents from their middles and corners within their spans.
+  constexpr long long kSettlePops = 64;
+  thread_local std::vector<PatchNode> rest;
+  rest.clear();
+  const auto finish = [&](const PatchNode& n) {
+    if (!(n.lb < thr)) return;
+    const SpanPatch sp = spanAt(n.span);
+    const double s[3] = {n.s0, 0.5 * (n.s0 + n.s1), n.s1}, t[3] = {n.t0, 0.5 * (n.t0 + n.t1), n.t1};
+    for (int k = 0; k < 5; ++k) {
+      const int a = k == 0 ? 1 : (k % 2 == 1 ? 0 : 2), c = k == 0 ? 1 : (k < 3 ? 0 : 2);
+      descend(sp, sp.ua + s[a] * (sp.ub - sp.ua), sp.va + t[c] * (sp.vb - sp.va));
+    }
+  };
+  try {
+    for (const PatchNode& n : heap) {
+      if (!(n.lb < thr)) continue;
+      if (n.kind != PatchKind::Block) {
+        depthFirst(n, n.kind == PatchKind::Whole ? &ps.net[n.at] : &pool[n.at], kSettlePops, &rest);
+        continue;
+      }
+      const PatchBlock& b = ps.blocks[n.at];
+      for (uint32_t j = b.j0; j < b.j1; ++j)
+        for (uint32_t i = b.i0; i < b.i1; ++i) {
+          PatchNode c{0.0, 0, 0.0, 1.0, 0.0, 1.0, static_cast<uint32_t>(j * nsu + i), PatchKind::Pool, true};
+          patchNetOf(ps, ps.su[i], ps.sv[j], rows.data() + per, rows.data());
+          c.lb = patchLower(rows.data() + per, nu, nv, point, nb, &c.alongU);
+          if (c.lb < thr) depthFirst(c, rows.data() + per, kSettlePops, &rest);
+        }
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  for (const PatchNode& n : left) finish(n);
+  for (const PatchNode& n : rest) finish(n);
   // A pool grown by a long search is given back.
   if (pool.capacity() > (size_t{1} << 22)) std::vector<double>().swap(pool);
   return best;
@@ -735,11 +1037,11 @@ bool refineGridBuild(const int32_t* blob, RefineGrid* g) {
   // needs no samples.
   g->us.clear(), g->vs.clear(), g->rec.clear(), g->ok.clear();
   try {
-    patchSetBuild(blob, &g->patches);
+    patchSetBuild(blob, &g->patches, patchLimits().maxDoubles);
   } catch (const std::bad_alloc&) {
-    g->patches.net.clear(), g->patches.spans.clear();
+    g->patches.clear();
   }
-  if (!g->patches.spans.empty()) return true;
+  if (!g->patches.empty()) return true;
   try {
     std::vector<float> list(kRefineBreakRoom, 0.0f);
     const int room = kRefineBreakRoom;
@@ -824,10 +1126,13 @@ const RefineGrid* refineGridOf(const int32_t* blob, RefineGrid* scratch) {
   thread_local int next = 0;
   const size_t n = static_cast<size_t>(blob[1]);
   for (const RefineGrid& e : entries)
-    if (e.words.size() == n && std::memcmp(e.words.data(), blob, n * sizeof(int32_t)) == 0) return &e;
+    if (e.generation == patchGeneration() && e.words.size() == n &&
+        std::memcmp(e.words.data(), blob, n * sizeof(int32_t)) == 0)
+      return &e;
   RefineGrid& e = entries[static_cast<size_t>(next)];
   next = (next + 1) % kRefineGridEntries;
   e.words.clear();
+  e.generation = patchGeneration();
   if (!refineGridBuild(blob, &e)) return nullptr;
   try {
     e.words.assign(blob, blob + n);
@@ -850,7 +1155,7 @@ RefinePoint refineNearest(const double* point, const int32_t* blob, const bool* 
     return refineLocal(point, blob, closed, cap, u0, v0);
   }
   // The patches of the knot spans search the whole surface afterwards.
-  if (!g->patches.spans.empty()) {
+  if (!g->patches.empty()) {
     const double cap[2] = {0.25, 0.25};
     return refineLocal(point, blob, closed, cap, u0, v0);
   }
@@ -1087,13 +1392,13 @@ class SrfKernel {
           for (int c = 3; c < 6; ++c) out.r[c] /= ln;
       }
     }
-    // B-spline surfaces: the nearest point proven over the patches of their
-    // knot spans.
-    if (!unbounded_ && blob_[0] == SGM_SURFACE_FORM_BSPLINE) {
+    // B-spline surfaces and trimmed surfaces over one: the nearest point
+    // proven over the patches of their knot spans.
+    if (!unbounded_ && (blob_[0] == SGM_SURFACE_FORM_BSPLINE || blob_[0] == SGM_SURFACE_FORM_TRIMMED)) {
       RefineGrid scratch;
       const RefineGrid* g = refineGridOf(blob_, &scratch);
       const double d = kernelDistance(point_, out);
-      if (g != nullptr && !g->patches.spans.empty() && d > 0.0) {
+      if (g != nullptr && !g->patches.empty() && d > 0.0) {
         const RefinePoint r = refineProve(point_, blob_, g->patches, {out.u, out.v, d * d});
         if (std::sqrt(r.f) < d) {
           out = kernelEvaluate(blob_, r.u, r.v);
@@ -1417,4 +1722,11 @@ int MDPTSF_KERNEL_E10_SHIM(const double* point, const int32_t* blob, double* u, 
 void SgmPointProjectToSurface(const double* point, const int32_t* blob, MemWordIndex genSrf, double* u, double* v,
                               double* result) {
   MDPTSF_KERNEL_E9(point, blob, &genSrf, u, v, result);
+}
+
+SgmSurfacePatchLimits SgmSetSurfacePatchLimits(const SgmSurfacePatchLimits& limits) {
+  const SgmSurfacePatchLimits old = patchLimits();
+  patchLimits() = limits;
+  ++patchGeneration();
+  return old;
 }

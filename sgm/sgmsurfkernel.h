@@ -7,6 +7,7 @@
 // (E5, E7), or the geometry tolerance (E6, E8).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "utilities/memory/membase.h"
@@ -21,3 +22,19 @@ void MDPTSF_KERNEL_E6(const double* point, const int32_t* blob, const MemWordInd
 void MDPTSF_KERNEL_E7(const double* point, const int32_t* blob, double* u, double* v, const double* sizeTol,
                       double* result);
 void MDPTSF_KERNEL_E8(const double* point, const int32_t* blob, double* u, double* v, double* result);
+
+// Room and work of the kernel's proven search over the knot-span patches of
+// B-spline surfaces (and trimmed surfaces over one): the doubles of patch
+// nets kept with a surface (past them a span's net is built when a query
+// reaches it), the doubles of nets one query's search may hold, and the
+// splits one query may make (basePops, and popsPerSpan more a span). A
+// search that uses them up searches every region it left by a descent. The
+// setter returns the limits it replaces and drops the patches kept under
+// them.
+struct SgmSurfacePatchLimits {
+  size_t maxDoubles = size_t{1} << 22;
+  size_t poolDoubles = size_t{1} << 22;
+  long long basePops = 20000;
+  long long popsPerSpan = 16;
+};
+SgmSurfacePatchLimits SgmSetSurfacePatchLimits(const SgmSurfacePatchLimits& limits);
