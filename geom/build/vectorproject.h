@@ -1,6 +1,6 @@
 // Where a ray meets a surface: the surface sampled at 5 x 5 points, the
-// ray shot from the samples nearest along it, and the projection of a
-// point onto a surface along a vector.
+// ray's nearest crossing searched over the whole surface, and the
+// projection of a point onto a surface along a vector.
 // Every argument by reference.
 #pragma once
 
@@ -18,20 +18,28 @@
 void TRIM_SURFACE_GRID_CLASSIFY(const int* n, const int32_t* surface, const int* ignored, float* samples, float* boxes);
 
 // Shoots the ray from origin along direction (made unit) at the n surfaces
-// of store (index: the 1-based first word of each), starting Newton steps
-// (at most 25 from a sample) from the two samples nearest along the ray;
-// the nearest point met in front of the origin is a hit. While count is
-// below max the ray is reflected at the hit and shot again: origin and
-// direction come back as the last hit and the reflected direction. hits:
-// 3 reals a point, the origin first (room for max points); count: points
-// in hits. u, v: the parameters of the last hit, or of the ray's closest
-// approach to the surface when it missed.
+// of store (index: the 1-based first word of each); the nearest point met
+// more than 1e-6 in front of the origin is a hit. Every surface is searched
+// whole: a B-spline surface (also as the parent of a trimmed one) over
+// rational Bezier patches of all its knot spans, however narrow, split
+// nearest first until no patch within 1e-7 of the scene's size of the ray
+// lies before the best hit; any other surface by Newton steps from every
+// cell of a grid (16 cells each way and every joint of its definition)
+// whose box reaches the ray. Newton steps (at most 25) from the two samples
+// nearest along the ray give the hit only when that search finds none on a
+// surface whose search is not proven, and the closest approach of a miss.
+// While count is below max the ray is reflected at the hit and shot again:
+// origin and direction come back as the last hit and the reflected
+// direction. hits: 3 reals a point, the origin first (room for max points);
+// count: points in hits. u, v: the parameters of the last hit, or of the
+// ray's closest approach to the surface when it missed.
 void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index, float* origin, float* direction,
                             const int* max, const float* samples, const float* boxes, int* count, float* hits, float* u,
                             float* v);
 
-// Projects P onto the surface along d: the line searched from 10 d behind
-// P, on a grid of one block, relative to the surface point at (0, 0) so
+// Projects P onto the surface along d: the line's nearest crossing in front
+// of 10 d behind P (TRIM_SURFACE_GRID_EVAL over a grid of one block),
+// relative to the surface point at (0, 0) so
 // that single-precision sums stay small. status 0 found; 1 not found or the
 // surface cannot be evaluated (point not written); 2 found, but (u, v) lies
 // outside the trimmed region of a trimmed surface. P and the blob (whose

@@ -12,6 +12,8 @@
 #include <GeomAPI_IntCS.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <gp_Ax3.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
@@ -133,7 +135,7 @@ Spline wavySurface(std::mt19937& g, int ku, int kv, int su, int sv, bool rationa
 
 // The ray distance of the library's nearest crossing in front of the
 // origin, or a huge value when it finds none.
-double occNearest(const Handle(Geom_BSplineSurface) & s, const double* o, const double* d) {
+double occNearest(const Handle(Geom_Surface) & s, const double* o, const double* d) {
   GeomAPI_IntCS ix(new Geom_Line(gp_Pnt(o[0], o[1], o[2]), gp_Dir(d[0], d[1], d[2])), s);
   double best = HUGE_VAL;
   if (!ix.IsDone()) return best;
@@ -340,6 +342,63 @@ TEST(SurfaceGridEvalSplines, ALevelRayMeetsTheWallOfANarrowSpanFirst) {
     ASSERT_EQ(status, 0);
     // From 10 behind P, at x = 22, the slope at x = 10 - 5 z / 3 is first.
     EXPECT_NEAR(q[0], 10.0 - 5.0 * r.z / 3.0, 1e-4);
+  }
+}
+
+// A whole torus (major radius 3, minor 1, about z): rays from all round,
+// through the hole and along its equator meet it up to four times; the
+// analytic surface gets the dense search.
+TEST(SurfaceGridEvalAnalytic, TheNearestCrossingOfAWholeTorusMatchesTheLibrary) {
+  const double kTwoPi = 6.283185307179586;
+  std::vector<int32_t> torus =
+      geomtest::surfaceBlob(SGM_SURFACE_FORM_TORUS, {word(3), word(1), word(0), word(kTwoPi), word(0), word(kTwoPi)});
+  torus[GEOM_SURFACE_CLOSED_U] = torus[GEOM_SURFACE_CLOSED_V] = 1;
+  const Handle(Geom_Surface) occ = new Geom_ToroidalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 3.0, 1.0);
+  const int one = 1, index = 1, two = 2;
+  std::vector<float> samples(7 * 25), box(6);
+  TRIM_SURFACE_GRID_CLASSIFY(&one, torus.data(), &one, samples.data(), box.data());
+  for (unsigned seed : {3u, 19u, 808u}) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), sym(-1.0, 1.0);
+    for (int r = 0; r < 12; ++r) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " ray " + std::to_string(r));
+      float o[3], d[3];
+      if (r % 3 == 0) {
+        // Level, through the hole or past it: up to four crossings.
+        const double a = kTwoPi * unit(g), off = 3.5 * sym(g), z = 0.9 * sym(g);
+        const double dir[3] = {std::cos(a), std::sin(a), 0.05 * sym(g)};
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<float>(dir[c]);
+        o[0] = static_cast<float>(-8.0 * dir[0] - off * dir[1]),
+        o[1] = static_cast<float>(-8.0 * dir[1] + off * dir[0]);
+        o[2] = static_cast<float>(z);
+      } else {
+        // Aimed at a point of the torus from anywhere within 10 of it.
+        const double th = kTwoPi * unit(g), ph = kTwoPi * unit(g), rho = 3.0 + std::cos(ph);
+        const double q[3] = {rho * std::cos(th), rho * std::sin(th), std::sin(ph)};
+        for (int c = 0; c < 3; ++c) {
+          o[c] = static_cast<float>(10.0 * sym(g));
+          d[c] = static_cast<float>(q[c] - o[c]);
+        }
+      }
+      float origin[3] = {o[0], o[1], o[2]}, dir[3] = {d[0], d[1], d[2]}, hits[6], u = -1, v = -1;
+      int count = 0;
+      TRIM_SURFACE_GRID_EVAL(&one, torus.data(), &index, origin, dir, &two, samples.data(), box.data(), &count, hits,
+                             &u, &v);
+      const double len = std::sqrt(double{d[0]} * d[0] + double{d[1]} * d[1] + double{d[2]} * d[2]);
+      const double od[3] = {o[0], o[1], o[2]}, dd[3] = {d[0] / len, d[1] / len, d[2] / len};
+      const double ref = occNearest(occ, od, dd);
+      if (ref == HUGE_VAL) {
+        EXPECT_EQ(count, 1);
+        continue;
+      }
+      ASSERT_EQ(count, 2) << "missed the crossing at " << ref;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(hits[3 + c], od[c] + ref * dd[c], 2e-5) << c;
+      // (u, v) name the hit: the angles u 2 pi about z and v 2 pi about the tube.
+      const double th = kTwoPi * u, ph = kTwoPi * v, rho = 3.0 + std::cos(ph);
+      EXPECT_NEAR(rho * std::cos(th), hits[3], 2e-5);
+      EXPECT_NEAR(rho * std::sin(th), hits[4], 2e-5);
+      EXPECT_NEAR(std::sin(ph), hits[5], 2e-5);
+    }
   }
 }
 
