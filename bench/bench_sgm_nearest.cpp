@@ -2,7 +2,8 @@
 // library on the same geometry, at two point counts each: the minimum-
 // distance kernel against the library's projection (a torus, a smooth
 // spline, a rational spline of 300 x 6 knot spans and a creased rational
-// spline of 24 x 16 spans with a pole), the dispatcher's
+// spline of 24 x 16 spans with a pole, a rational spline of 300 x 250 spans
+// whose patch nets are built on demand), the dispatcher's
 // second-order evaluation against the library's, and the sampled curve
 // search against the library's curve projection (a smooth cubic, and a
 // rational cubic with narrow spans, C0 joints and weights up to 20).
@@ -62,6 +63,15 @@ BenchSurface benchWideSpline() {
 BenchSurface benchCreasedSpline() {
   std::mt19937 g(5);
   const sgmrand::Surface s = sgmrand::wideSurface(g, 3, 3, 24, 16, true, 1);
+  return {s.blob, Handle(Geom_Surface)(s.occ), 0, 1, 0, 1};
+}
+
+// A rational bicubic surface of the wide family with 300 x 250 knot spans:
+// its 75,000 span patches pass the room kept for them, and their nets are
+// built as queries reach them.
+BenchSurface benchHugeSpline() {
+  std::mt19937 g(17);
+  const sgmrand::Surface s = sgmrand::wideSurface(g, 4, 4, 300, 250, true, 0);
   return {s.blob, Handle(Geom_Surface)(s.occ), 0, 1, 0, 1};
 }
 
@@ -240,6 +250,8 @@ BENCHMARK_TEMPLATE(BM_NearestOurs, benchWideSpline)->Arg(20)->Arg(160)->Unit(ben
 BENCHMARK_TEMPLATE(BM_NearestLibrary, benchWideSpline)->Arg(20)->Arg(160)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_NearestOurs, benchCreasedSpline)->Arg(200)->Arg(1600)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_NearestLibrary, benchCreasedSpline)->Arg(200)->Arg(1600)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NearestOurs, benchHugeSpline)->Arg(4)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NearestLibrary, benchHugeSpline)->Arg(4)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
