@@ -381,7 +381,7 @@ bool vpBuildNets(const int32_t* blob, VpNets* n) {
 // Newton steps on the point's two distances across the ray, from (s, t)
 // and kept to the unit square, for a surface given by `eval`; true with
 // (s, t) and the point x once the point lies within tol of the ray (the
-// steps go on towards a millionth of it while they gain).
+// steps go on towards a ten-thousandth of it while they gain).
 template <typename Eval>
 bool vpNewton(const Eval& eval, const VpRay& r, double tol, double* s, double* t, double* x) {
   double best = HUGE_VAL, bs = *s, bt = *t, bx[3] = {};
@@ -389,11 +389,11 @@ bool vpNewton(const Eval& eval, const VpRay& r, double tol, double* s, double* t
     double xs[3], xt[3];
     if (!eval(*s, *t, x, xs, xt)) break;
     const double D[3] = {x[0] - r.o[0], x[1] - r.o[1], x[2] - r.o[2]};
-    const double f1 = vpDot3(r.e1, D), f2 = vpDot3(r.e2, D), f = std::hypot(f1, f2);
+    const double f1 = vpDot3(r.e1, D), f2 = vpDot3(r.e2, D), f = std::sqrt(f1 * f1 + f2 * f2);
     if (!(f < best)) break;
     best = f, bs = *s, bt = *t;
     std::copy(x, x + 3, bx);
-    if (f <= 1e-6 * tol) break;
+    if (f <= 1e-4 * tol) break;
     const double j11 = vpDot3(r.e1, xs), j12 = vpDot3(r.e1, xt), j21 = vpDot3(r.e2, xs), j22 = vpDot3(r.e2, xt);
     const double det = j11 * j22 - j12 * j21;
     if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) break;
@@ -639,59 +639,123 @@ void vpDenseLines(const int32_t* blob, std::vector<double>* us, std::vector<doub
   }
 }
 
-// The nearest hit of the ray in front of its origin on a surface without
-// span nets: every cell between the parameter lines whose corners' box,
-// grown by a quarter of its longest side, reaches the ray starts Newton
-// steps from its middle, nearest box first.
-void vpDenseSearch(const int32_t* blob, const VpRay& r, VpHit* hit) {
-  std::vector<double> us, vs;
-  vpDenseLines(blob, &us, &vs);
-  const size_t nu = us.size(), nv = vs.size();
-  std::vector<double> pts(3 * nu * nv);
-  std::vector<char> ok(nu * nv);
-  double scale = 1.0 + std::sqrt(vpDot3(r.o, r.o));
+// The dense grid of a surface without span nets: its parameter lines, the
+// points where they cross (ok where the surface evaluates there), and for
+// each cell a ball about the middle of its corners holding them with a
+// quarter of the cell's longest side to spare (radius -1 when a corner does
+// not evaluate); scale: 1 + the largest coordinate.
+// Blocks of up to 4 x 4 cells carry a ball holding their cells' balls
+// (radius -1 when one of them has none).
+struct VpGrid {
+  std::vector<double> us, vs, pts, ball, block;
+  std::vector<char> ok;
+  double scale = 1.0;
+};
+
+constexpr size_t kVpBlock = 4;
+
+void vpBuildGrid(const int32_t* blob, VpGrid* g) {
+  vpDenseLines(blob, &g->us, &g->vs);
+  const size_t nu = g->us.size(), nv = g->vs.size();
+  g->pts.assign(3 * nu * nv, 0.0);
+  g->ok.assign(nu * nv, 0);
+  g->ball.assign(4 * (nu - 1) * (nv - 1), -1.0);
+  g->scale = 1.0;
   for (size_t j = 0; j < nv; ++j)
     for (size_t i = 0; i < nu; ++i) {
       double w[SGM_SURFACE_RESULT_DOUBLES];
       int st = 0;
-      SrfevlDbl(blob, us[i], vs[j], 0, w, &st);
+      SrfevlDbl(blob, g->us[i], g->vs[j], 0, w, &st);
       const size_t k = j * nu + i;
-      ok[k] = st != 1;
-      if (ok[k]) {
-        std::copy(w, w + 3, &pts[3 * k]);
-        scale = std::max(scale, 1.0 + std::max({std::fabs(w[0]), std::fabs(w[1]), std::fabs(w[2])}));
+      g->ok[k] = st != 1;
+      if (g->ok[k]) {
+        std::copy(w, w + 3, &g->pts[3 * k]);
+        g->scale = std::max(g->scale, 1.0 + std::max({std::fabs(w[0]), std::fabs(w[1]), std::fabs(w[2])}));
       }
     }
-  const double tol = kVpHitTolerance * scale;
-  struct Cell {
-    double tmin;
-    size_t i, j;
-  };
-  std::vector<Cell> cells;
   for (size_t j = 0; j + 1 < nv; ++j)
     for (size_t i = 0; i + 1 < nu; ++i) {
       const size_t corner[4] = {j * nu + i, j * nu + i + 1, (j + 1) * nu + i, (j + 1) * nu + i + 1};
-      bool all = true;
-      for (size_t k : corner) all = all && ok[k];
-      if (!all) {
-        cells.push_back({-HUGE_VAL, i, j});
-        continue;
-      }
-      double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, side = 0.0;
+      double* ball = &g->ball[4 * (j * (nu - 1) + i)];
+      if (!(g->ok[corner[0]] && g->ok[corner[1]] && g->ok[corner[2]] && g->ok[corner[3]])) continue;
+      double side = 0.0, mid[3] = {0.0, 0.0, 0.0}, radius = 0.0;
       for (int a = 0; a < 4; ++a) {
-        const double* p = &pts[3 * corner[a]];
-        const double D[3] = {p[0] - r.o[0], p[1] - r.o[1], p[2] - r.o[2]};
-        const double f[3] = {vpDot3(r.e1, D), vpDot3(r.e2, D), vpDot3(r.d, D)};
-        for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], f[c]), hi[c] = std::max(hi[c], f[c]);
+        const double* p = &g->pts[3 * corner[a]];
+        for (int c = 0; c < 3; ++c) mid[c] += 0.25 * p[c];
         for (int b = a + 1; b < 4; ++b) {
-          const double* q = &pts[3 * corner[b]];
+          const double* q = &g->pts[3 * corner[b]];
           const double e[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
           side = std::max(side, std::sqrt(vpDot3(e, e)));
         }
       }
-      const double grow = 0.25 * side + tol;
-      if (lo[0] > grow || hi[0] < -grow || lo[1] > grow || hi[1] < -grow || !(hi[2] + grow > r.front)) continue;
-      cells.push_back({lo[2] - grow, i, j});
+      for (size_t k : corner) {
+        const double* p = &g->pts[3 * k];
+        const double e[3] = {p[0] - mid[0], p[1] - mid[1], p[2] - mid[2]};
+        radius = std::max(radius, std::sqrt(vpDot3(e, e)));
+      }
+      std::copy(mid, mid + 3, ball);
+      ball[3] = radius + 0.25 * side;
+    }
+  const size_t cu = nu - 1, cv = nv - 1, bu = (cu + kVpBlock - 1) / kVpBlock, bv = (cv + kVpBlock - 1) / kVpBlock;
+  g->block.assign(4 * bu * bv, -1.0);
+  for (size_t bj = 0; bj < bv; ++bj)
+    for (size_t bi = 0; bi < bu; ++bi) {
+      double mid[3] = {0.0, 0.0, 0.0}, radius = 0.0;
+      int cells = 0;
+      bool whole = true;
+      for (size_t j = bj * kVpBlock; j < std::min(cv, (bj + 1) * kVpBlock); ++j)
+        for (size_t i = bi * kVpBlock; i < std::min(cu, (bi + 1) * kVpBlock); ++i) {
+          const double* ball = &g->ball[4 * (j * cu + i)];
+          whole = whole && ball[3] >= 0.0;
+          for (int c = 0; c < 3; ++c) mid[c] += ball[c];
+          ++cells;
+        }
+      if (!whole) continue;
+      for (double& c : mid) c /= cells;
+      for (size_t j = bj * kVpBlock; j < std::min(cv, (bj + 1) * kVpBlock); ++j)
+        for (size_t i = bi * kVpBlock; i < std::min(cu, (bi + 1) * kVpBlock); ++i) {
+          const double* ball = &g->ball[4 * (j * cu + i)];
+          const double e[3] = {ball[0] - mid[0], ball[1] - mid[1], ball[2] - mid[2]};
+          radius = std::max(radius, std::sqrt(vpDot3(e, e)) + ball[3]);
+        }
+      double* block = &g->block[4 * (bj * bu + bi)];
+      std::copy(mid, mid + 3, block);
+      block[3] = radius;
+    }
+}
+
+// The nearest hit of the ray in front of its origin on a surface without
+// span nets: every cell of the grid whose ball reaches the ray starts Newton
+// steps from its middle, nearest ball first; a cell with a corner that does
+// not evaluate always does.
+void vpDenseSearch(const int32_t* blob, const VpGrid& g, const VpRay& r, VpHit* hit) {
+  const size_t nu = g.us.size(), nv = g.vs.size();
+  const double tol = kVpHitTolerance * std::max(g.scale, 1.0 + std::sqrt(vpDot3(r.o, r.o)));
+  struct Cell {
+    double tmin;
+    size_t i, j;
+  };
+  // The ray distance from which a ball may reach the ray; HUGE_VAL when it
+  // does not.
+  const auto reaches = [&](const double* ball) {
+    const double D[3] = {ball[0] - r.o[0], ball[1] - r.o[1], ball[2] - r.o[2]};
+    const double along = vpDot3(r.d, D), reach = ball[3] + tol;
+    if (vpDot3(D, D) - along * along > reach * reach || !(along + reach > r.front)) return HUGE_VAL;
+    return along - reach;
+  };
+  thread_local std::vector<Cell> cells;
+  cells.clear();
+  const size_t cu = nu - 1, cv = nv - 1, bu = (cu + kVpBlock - 1) / kVpBlock, bv = (cv + kVpBlock - 1) / kVpBlock;
+  for (size_t bj = 0; bj < bv; ++bj)
+    for (size_t bi = 0; bi < bu; ++bi) {
+      const double* block = &g.block[4 * (bj * bu + bi)];
+      if (block[3] >= 0.0 && reaches(block) == HUGE_VAL) continue;
+      for (size_t j = bj * kVpBlock; j < std::min(cv, (bj + 1) * kVpBlock); ++j)
+        for (size_t i = bi * kVpBlock; i < std::min(cu, (bi + 1) * kVpBlock); ++i) {
+          const double* ball = &g.ball[4 * (j * cu + i)];
+          const double from = ball[3] < 0.0 ? -HUGE_VAL : reaches(ball);
+          if (from < HUGE_VAL) cells.push_back({from, i, j});
+        }
     }
   std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.tmin < b.tmin; });
   const auto eval = [&](double s, double t, double* x, double* xs, double* xt) {
@@ -704,7 +768,7 @@ void vpDenseSearch(const int32_t* blob, const VpRay& r, VpHit* hit) {
   };
   for (const Cell& c : cells) {
     if (!(c.tmin < hit->t)) break;
-    double s = 0.5 * (us[c.i] + us[c.i + 1]), t = 0.5 * (vs[c.j] + vs[c.j + 1]), x[3];
+    double s = 0.5 * (g.us[c.i] + g.us[c.i + 1]), t = 0.5 * (g.vs[c.j] + g.vs[c.j + 1]), x[3];
     if (!vpNewton(eval, r, tol, &s, &t, x)) continue;
     const double D[3] = {x[0] - r.o[0], x[1] - r.o[1], x[2] - r.o[2]};
     const double along = vpDot3(r.d, D);
@@ -713,6 +777,42 @@ void vpDenseSearch(const int32_t* blob, const VpRay& r, VpHit* hit) {
       std::copy(x, x + 3, hit->point);
     }
   }
+}
+
+// What the search keeps of a surface: its words, its span nets (netsOk) or
+// else its dense grid, built when first asked for.
+struct VpSurfaceData {
+  std::vector<int32_t> words;
+  bool netsOk = false, gridBuilt = false;
+  VpNets nets;
+  VpGrid grid;
+};
+
+// The search data of a blob: those of the last four blobs shot at are kept
+// by their words; a blob that refers to another (whose words may change
+// apart from its own) gets fresh data in `scratch`. Valid until the next
+// call.
+VpSurfaceData* vpSurfaceData(const int32_t* blob, VpSurfaceData* scratch) {
+  const int32_t* base = nullptr;
+  const long long len = blob[GEOM_BLOB_LENGTH];
+  if (len < GEOM_SURFACE_BODY || len > (1LL << 26) || GeomEvalBaseSurface(blob, &base) != 0 || base != blob) {
+    scratch->words.clear(), scratch->gridBuilt = false;
+    scratch->netsOk = vpBuildNets(blob, &scratch->nets);
+    return scratch;
+  }
+  thread_local std::vector<VpSurfaceData> kept;
+  for (size_t k = 0; k < kept.size(); ++k)
+    if (static_cast<long long>(kept[k].words.size()) == len && std::equal(blob, blob + len, kept[k].words.begin())) {
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(k),
+                  kept.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      return &kept[0];
+    }
+  if (kept.size() >= 4) kept.pop_back();
+  kept.insert(kept.begin(), VpSurfaceData{});
+  VpSurfaceData& d = kept[0];
+  d.words.assign(blob, blob + len);
+  d.netsOk = vpBuildNets(blob, &d.nets);
+  return &d;
 }
 
 void vpProjectAlongVector(float* P, const float* d, int32_t* blob, float* u, float* v, float* point, int* status,
@@ -804,45 +904,28 @@ void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index
   const bool closedU = store[GEOM_SURFACE_CLOSED_U] == 1, closedV = store[GEOM_SURFACE_CLOSED_V] == 1;
   const int records = kVpSamples * surfaces, wanted = 2, allBlocks = 1;
   std::vector<char> tried(surfaces);
-  // The span nets of each surface, built at its first shot.
-  std::vector<VpNets> nets(static_cast<size_t>(surfaces));
-  std::vector<char> netsBuilt(static_cast<size_t>(surfaces), 0), netsOk(static_cast<size_t>(surfaces), 0);
+  VpSurfaceData scratch;
   while (*count < *max) {
     VpShot shot;
-    int shotSurface = -1;
-    std::fill(tried.begin(), tried.end(), 0);
-    const float fo[3] = {static_cast<float>(o[0]), static_cast<float>(o[1]), static_cast<float>(o[2])};
-    const float fd[3] = {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])};
-    int candidates[2] = {0, 0};
-    RAY_SAMPLE_CANDIDATES(fo, fd, &records, samples, boxes, &wanted, candidates, &allBlocks);
-    for (int k : candidates) {
-      if (k < 1 || k > records) continue;
-      const int g = (k - 1) / kVpSamples, sample = (k - 1) % kVpSamples;
-      if (tried[g]) continue;
-      const int32_t* blob = store + index[g] - 1;
-      const bool trimmed = SgmBlobIsTrimmed(blob) == 1;
-      const double before = shot.t;
-      if (vpShootFrom(blob, trimmed, closedU, closedV, o, d, kVpGrid[sample / 5], kVpGrid[sample % 5],
-                      samples[7 * (k - 1) + 6], &shot, u, v))
-        tried[g] = 1;
-      if (shot.t < before) shotSurface = g;
-    }
-    // The samples start from two points only: every surface is searched
-    // whole for the nearest hit, over its span nets where it has them, else
-    // from every cell of a dense grid over its joints. A hit of the sample
-    // starts stands only when that search finds none.
+    // Every surface is searched whole for the nearest hit, over its span
+    // nets where it has them, else from every cell of a dense grid over its
+    // joints.
     const VpRay ray = vpRay(o, d);
     VpHit best;
     int bestSurface = -1;
-    bool shotSurfaceProven = false;
+    std::vector<char> proven(static_cast<size_t>(surfaces), 0);
     for (int g = 0; g < surfaces; ++g) {
       const int32_t* blob = store + index[g] - 1;
-      if (!netsBuilt[g]) netsBuilt[g] = 1, netsOk[g] = vpBuildNets(blob, &nets[g]) ? 1 : 0;
+      VpSurfaceData* data = vpSurfaceData(blob, &scratch);
       const double before = best.t;
       VpSearch result = VpSearch::kMismatch;
-      if (netsOk[g]) result = vpNetSearch(blob, nets[g], ray, &best);
-      if (result == VpSearch::kMismatch) netsOk[g] = 0, vpDenseSearch(blob, ray, &best);
-      if (g == shotSurface) shotSurfaceProven = result == VpSearch::kProven;
+      if (data->netsOk) result = vpNetSearch(blob, data->nets, ray, &best);
+      if (result == VpSearch::kMismatch) {
+        data->netsOk = false;
+        if (!data->gridBuilt) vpBuildGrid(blob, &data->grid), data->gridBuilt = true;
+        vpDenseSearch(blob, data->grid, ray, &best);
+      }
+      proven[static_cast<size_t>(g)] = result == VpSearch::kProven;
       if (best.t < before) bestSurface = g;
     }
     if (bestSurface >= 0) {
@@ -854,9 +937,29 @@ void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index
       const double len = std::sqrt(vpDot3(N, N));
       shot.t = best.t, shot.u = best.u, shot.v = best.v;
       for (int c = 0; c < 3; ++c) shot.point[c] = best.point[c], shot.normal[c] = len > 0.0 ? N[c] / len : 0.0;
-    } else if (shotSurfaceProven) {
-      // The span nets prove that the ray misses that surface.
-      shot.t = kVpFar;
+    } else {
+      // A miss: Newton steps from the two samples nearest along the ray give
+      // the closest approach, and a hit on a surface whose search is not
+      // proven.
+      std::fill(tried.begin(), tried.end(), 0);
+      const float fo[3] = {static_cast<float>(o[0]), static_cast<float>(o[1]), static_cast<float>(o[2])};
+      const float fd[3] = {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])};
+      int candidates[2] = {0, 0};
+      RAY_SAMPLE_CANDIDATES(fo, fd, &records, samples, boxes, &wanted, candidates, &allBlocks);
+      int shotSurface = -1;
+      for (int k : candidates) {
+        if (k < 1 || k > records) continue;
+        const int g = (k - 1) / kVpSamples, sample = (k - 1) % kVpSamples;
+        if (tried[g]) continue;
+        const int32_t* blob = store + index[g] - 1;
+        const bool trimmed = SgmBlobIsTrimmed(blob) == 1;
+        const double before = shot.t;
+        if (vpShootFrom(blob, trimmed, closedU, closedV, o, d, kVpGrid[sample / 5], kVpGrid[sample % 5],
+                        samples[7 * (k - 1) + 6], &shot, u, v))
+          tried[g] = 1;
+        if (shot.t < before) shotSurface = g;
+      }
+      if (shotSurface >= 0 && proven[static_cast<size_t>(shotSurface)]) shot.t = kVpFar;
     }
     if (shot.t >= 1e11) {
       *u = static_cast<float>(shot.cu), *v = static_cast<float>(shot.cv);
