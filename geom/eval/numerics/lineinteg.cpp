@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t kFormTrimmed = 1002;
 constexpr int32_t kFormCompositeTrim = 1030;
 constexpr int kCrossingWork = 1000;
-constexpr int kMaxBoundaries = 501;
 
 // 9-point Gauss-Legendre rule on [-1, 1].
 constexpr float kGaussX[9] = {-0.9681602395f, -0.8360311073f, -0.6133714327f, -0.3242534234f, 0.0f,
@@ -198,20 +197,23 @@ int lineIntegrate(const int32_t* blob, const int* direction, const float* value,
   }
   const int code = blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0;
   std::vector<float> piece(static_cast<size_t>(nc)), values(static_cast<size_t>(nc));
-  float bounds[kMaxBoundaries];
+  // Every break inside the interval bounds a piece, however many and however
+  // near each other: a piece dropped or merged into its neighbour would leave
+  // a span out of the integral.
+  std::vector<float> bounds;
   for (int k = 0; k + 1 < count; k += 2) {
     const float a = cross[k], b = cross[k + 1];
-    int nb = 0;
-    bounds[nb++] = a;
-    for (int i = 0; i < *breakCount && nb < kMaxBoundaries - 1; ++i) {
+    bounds.assign(1, a);
+    for (int i = 0; i < *breakCount; ++i) {
       const float x = lo + L * breaks[i];
       if (x >= b) break;
-      if (x >= a) bounds[nb++] = x;
+      if (x >= a) bounds.push_back(x);
     }
-    bounds[nb++] = b;
+    bounds.push_back(b);
+    const int nb = static_cast<int>(bounds.size());
     for (int p = 0; p + 1 < nb; ++p) {
       const float x0 = bounds[p], x1 = bounds[p + 1], h = 0.5f * (x1 - x0);
-      if (h < 1e-6f) continue;
+      if (!(h > 0.0f)) continue;
       std::fill(piece.begin(), piece.end(), 0.0f);
       for (int g = 0; g < 9; ++g) {
         const float x = h * kGaussX[g] + 0.5f * (x0 + x1);

@@ -32,8 +32,9 @@ void TRIM_LINE_CROSSINGS(const int32_t* parent, const int* direction, const floa
                          const int* maxCount, int* count, float* crossings, int* status);
 // sums[0 .. components-1] = the integral over the line's stretches inside
 // the trimming, in the running parameter normalised over the loops' box,
-// with Gauss points on pieces split at the break values (fractions of the
-// running range, increasing); each point of the loops' square is
+// with Gauss points on pieces split at every break value (fractions of the
+// running range, increasing), each piece of positive width integrated
+// however narrow; each point of the loops' square is
 // evaluated at the parameters that the blob's orientation code maps onto
 // it. A composite (1030) runs over its base's trimming. Sums stay 0 for a
 // blob that is no trimmed surface; without usable crossings the whole line

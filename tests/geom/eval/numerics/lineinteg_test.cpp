@@ -157,6 +157,58 @@ TEST(LineIntegrals, UntrimmedLinesAndOtherBlobs) {
 }
 
 int gFieldStatus = 0;
+// A trimmed surface over a wall of one narrow knot span, its loops' box
+// [0, 0.8] x [0, 1] (the running u is the wall's own u) and the loop
+// [0.1, 0.7] x [0.1, 0.9]: degree 1 across, flat from x = 0 to 5 (u 0 to
+// 0.5), up to z = 3 at x = 5 over u 0.5 to 0.5 + g, down to z = 0 at x = 10
+// (u 1); y = 2 v.
+std::vector<int32_t> trimmedWall(float g) {
+  std::vector<int32_t> b = trimmedPlane({square(0.1f, 0.1f, 0.7f, 0.9f)});
+  b.resize(static_cast<size_t>(b[28]) + 26);  // up to the base
+  std::vector<int32_t> base(27, 0);  // the form data start at word 27
+  GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1001, GEOM_ORIGIN_OWN, 0, nullptr, base.data());
+  GeomBlobSetReal(base.data(), 19, 1.0f);
+  GeomBlobSetReal(base.data(), 21, 1.0f);
+  const auto real = [&](float x) {
+    base.push_back(0);
+    GeomBlobSetReal(base.data(), static_cast<int>(base.size()) - 1, x);
+  };
+  base.insert(base.end(), {4, 2, 2, 2, 0});
+  for (float k : {0.0f, 0.0f, 0.5f, 0.5f + g, 1.0f, 1.0f}) real(k);
+  for (float k : {0.0f, 0.0f, 1.0f, 1.0f}) real(k);
+  const float xz[4][2] = {{0, 0}, {5, 0}, {5, 3}, {10, 0}};
+  for (int j = 0; j < 2; ++j)
+    for (const auto& p : xz) real(p[0]), real(2.0f * j), real(p[1]);
+  base[1] = static_cast<int32_t>(base.size());
+  b.insert(b.end(), base.begin(), base.end());
+  b[1] = static_cast<int32_t>(b.size());
+  return b;
+}
+
+// Along a line of constant v the area density integrates to 2 times the
+// profile's length over u 0.1 to 0.7: 4 flat, 3 up the wall and about 0.4
+// of the slope's sqrt 34. The wall's piece is narrower than 2e-6, and with 600
+// breaks before it the pieces number more than 501: both were left out.
+TEST(LineIntegrals, NarrowPiecesAndManyBreaksAreAllIntegrated) {
+  const float g = 1.5e-6f;
+  const auto blob = trimmedWall(g);
+  const double want = 2.0 * (4.0 + 3.0 + (0.2 - g) / (0.5 - g) * std::sqrt(34.0));
+  const int along = 2, comps = 3;
+  const float v = 0.5f;
+  std::vector<float> knots = {0.5f / 0.8f, (0.5f + g) / 0.8f};
+  std::vector<float> many;
+  for (int i = 0; i < 600; ++i) many.push_back(0.125f + 0.49f * static_cast<float>(i) / 600.0f);
+  many.insert(many.end(), knots.begin(), knots.end());
+  for (const std::vector<float>* breaks : {&knots, &many}) {
+    SCOPED_TRACE(breaks->size());
+    float sums[3] = {};
+    const int count = static_cast<int>(breaks->size());
+    SRF_LINE_INTEG(blob.data(), &along, &v, &count, breaks->data(), areaIntegrand, &comps, sums);
+    EXPECT_NEAR(sums[0], 0.6f / 0.8f, 1e-5);
+    EXPECT_NEAR(sums[1], want, 0.3);
+  }
+}
+
 int xField(int fieldId, const float* point, float* value) {
   EXPECT_EQ(fieldId, 12);
   *value = point[0];
