@@ -32,13 +32,18 @@ int INTEG_CURVE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const 
   }
   const int room = static_cast<int>(breaks.size());
   int count = 0;
-  CURVE_BREAK_POINTS(curve, &kIntegCurveBreakTol, &room, &count, breaks.data());
+  // Every span, however narrow: a span merged into its neighbour would be
+  // integrated across its corner.
+  CURVE_SPAN_BREAK_POINTS(curve, &kIntegCurveBreakTol, &room, &count, breaks.data());
   count = std::min(count, static_cast<int>(breaks.size()));
   const int pieces = *k;
   for (int i = 0; pieces > 0 && i + 1 < count; ++i) {
     const float length = (breaks[i + 1] - breaks[i]) / static_cast<float>(pieces);
     for (int j = 0; j < pieces; ++j) {
-      const float a = breaks[i] + static_cast<float>(j) * length, b = a + length;
+      // The last piece ends on the next break itself, so that no sliver of
+      // a narrow span is left out between the pieces' rounded ends.
+      const float a = breaks[i] + static_cast<float>(j) * length;
+      const float b = j + 1 == pieces ? breaks[i + 1] : breaks[i] + static_cast<float>(j + 1) * length;
       if (INTEG_CURVE_SPAN_FIELD(curve, fn, n, m, &a, &b, field, matrix, piece.data()) != 0) return 1;
       for (int v = 0; v < nv; ++v) total[v] += piece[v];
     }

@@ -7,7 +7,8 @@
 #include "sgm/sgmmassprop.h"
 
 // sums (m values) = the integral of the integrand over the curve: each span
-// between consecutive break points (tolerance 0.01) cut into k equal pieces,
+// between consecutive break points (tolerance 0.01; every knot span, segment
+// and member kept, however narrow) cut into k equal pieces,
 // each piece integrated by the n-point Gauss rule with the samples weighted
 // by the field at their points transformed by the 4 x 4 matrix
 // (INTEG_CURVE_SPAN_FIELD). With the close flag set, an open curve (ends

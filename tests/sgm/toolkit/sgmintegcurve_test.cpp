@@ -130,5 +130,53 @@ TEST_F(IntegCurve, MorePiecesBringTheLengthCloser) {
   EXPECT_NEAR(sum, reference, 1e-5 * reference);
 }
 
+// The degree-1 B-spline through (0,0,0), (1,0,0), (1,1,0), (2,1,0) on the
+// knots 0, 0, 0.5, 0.5 + g, 1, 1 is 3 long and its centroid lies at (1, 0.5)
+// whatever the width g of the span that carries its middle side; narrow
+// spans were merged into their neighbour and integrated across the corner.
+TEST_F(IntegCurve, ANarrowSpanBetweenCornersIsIntegratedToo) {
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (float g : {1e-3f, 9e-5f, 5e-5f, 2e-6f}) {
+    SCOPED_TRACE(g);
+    const std::vector<int32_t> curve =
+        sgmcurvetest::curveBlobOfWords(SGM_CURVE_FORM_NURBS, {4,
+                                                              2,
+                                                              3,
+                                                              0,
+                                                              sgmcurvetest::realWord(0),
+                                                              sgmcurvetest::realWord(0),
+                                                              sgmcurvetest::realWord(0.5f),
+                                                              sgmcurvetest::realWord(0.5f + g),
+                                                              sgmcurvetest::realWord(1),
+                                                              sgmcurvetest::realWord(1),
+                                                              sgmcurvetest::realWord(0),
+                                                              sgmcurvetest::realWord(0),
+                                                              sgmcurvetest::realWord(0),
+                                                              sgmcurvetest::realWord(1),
+                                                              sgmcurvetest::realWord(0),
+                                                              sgmcurvetest::realWord(0),
+                                                              sgmcurvetest::realWord(1),
+                                                              sgmcurvetest::realWord(1),
+                                                              sgmcurvetest::realWord(0),
+                                                              sgmcurvetest::realWord(2),
+                                                              sgmcurvetest::realWord(1),
+                                                              sgmcurvetest::realWord(0)});
+    const int n = 4, k = 2, close = 0, one = 1, four = 4, field = 1;
+    float length = -1;
+    ASSERT_EQ(INTEG_CURVE(curve.data(), CRV_INTEGRAND_LENGTH, &n, &k, &close, &one, &field, identity, &length), 0);
+    EXPECT_NEAR(length, 3.0, 1e-5);
+    // First moments and length: the unit sides' middles (0.5, 0), (1, 0.5)
+    // and (1.5, 1) give x 3 and y 1.5.
+    float sums[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(INTEG_CURVE(curve.data(), CRV_INTEGRAND_CENTROID, &n, &k, &close, &four, &field, identity, sums), 0);
+    EXPECT_NEAR(sums[0], 3.0, 1e-5);
+    // Inside the narrow span a single-precision parameter places a point to
+    // about 6e-8 / g of the side: so far the moment of its side is resolved.
+    EXPECT_NEAR(sums[1], 1.5, 1e-5 + 1e-7 / g);
+    EXPECT_NEAR(sums[2], 0.0, 1e-6);
+    EXPECT_NEAR(sums[3], 3.0, 1e-5);
+  }
+}
+
 }  // namespace
 }  // namespace sgmintegcurve_test
