@@ -7,6 +7,7 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/curvebreaks.h"
+#include "geom/build/curvejoints.h"
 #include "geom/build/knotbreaks.h"
 #include "geom/build/spansample.h"
 #include "geom/build/uvproject.h"
@@ -72,31 +73,18 @@ struct Joint {
   bool found = false;
 };
 
-// The joints of the curve strictly inside (0, 1) among the candidate
-// parameters (ascending): where the derivatives a little way into the two
-// sides differ by more than a thousandth of the longer.
-std::vector<Joint> curveJoints(const int32_t* curve, const std::vector<double>& candidates) {
+// The corners of the curve strictly inside (0, 1) at its exact joints
+// (knots, segment and vertex bounds, members), ascending.
+std::vector<Joint> curveJoints(const int32_t* curve) {
   std::vector<Joint> out;
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    const double t = candidates[i];
-    if (!(t > 0.0 && t < 1.0)) continue;
-    const double before = i > 0 ? candidates[i - 1] : 0.0, after = i + 1 < candidates.size() ? candidates[i + 1] : 1.0;
-    const double h = 1e-6 * std::min(t - before, after - t);
-    if (!(h > 0.0)) continue;
-    double a[12] = {}, b[12] = {};
-    int sa = 0, sb = 0;
-    CrvevlDbl(curve, t - h, 1, a, &sa);
-    CrvevlDbl(curve, t + h, 1, b, &sb);
-    if (sa == 1 || sb == 1) continue;
-    const double la = std::sqrt(a[3] * a[3] + a[4] * a[4] + a[5] * a[5]);
-    const double lb = std::sqrt(b[3] * b[3] + b[4] * b[4] + b[5] * b[5]);
-    const double jump =
-        std::sqrt((a[3] - b[3]) * (a[3] - b[3]) + (a[4] - b[4]) * (a[4] - b[4]) + (a[5] - b[5]) * (a[5] - b[5]));
-    if (!(jump > 1e-3 * std::max(la, lb))) continue;
+  for (const GeomCurveCorner& c : GeomCurveCorners(curve, 0.0, 1.0)) {
     Joint j;
-    j.t = static_cast<float>(t);
-    std::copy(a + 3, a + 6, j.left);
-    std::copy(b + 3, b + 6, j.right);
+    j.t = static_cast<float>(c.t);
+    // A joint whose single-precision parameter leaves the open range or
+    // repeats the last one stands with that one.
+    if (!(j.t > 0.0f && j.t < 1.0f) || (!out.empty() && out.back().t == j.t)) continue;
+    std::copy(c.left, c.left + 3, j.left);
+    std::copy(c.right, c.right + 3, j.right);
     out.push_back(j);
   }
   return out;
@@ -170,6 +158,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
   CURVE_KNOT_BREAKPOINTS(curve, &nk, knots.data());
   const bool knotted = nk > 2;
   // 4. Sampling.
+  const bool adaptiveEnds = entry == FitEntry::Ends && *samples <= 0;
   std::vector<float> params(kRoom, 0.0f), pts(3 * kRoom, 0.0f), ders(3 * kRoom, 0.0f);
   std::vector<int> flags(kRoom, 0);
   std::vector<Joint> joints;
@@ -239,15 +228,9 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
     std::copy(last, last + 3, &pts[3 * (n - 1)]);
   }
   // A C0 joint of the curve is a sample of its own (the span after it takes
-  // its own tangent at the fit).
-  if (entry != FitEntry::Ends) {
-    std::vector<double> candidates;
-    if (curve[GEOM_BLOB_FORM] == SGM_CURVE_FORM_POLYLINE)
-      candidates.assign(breaks.begin(), breaks.end());
-    else
-      candidates = CurveInteriorKnotParams(curve);
-    std::sort(candidates.begin(), candidates.end());
-    joints = curveJoints(curve, candidates);
+  // its own tangent at the fit), for every entry.
+  {
+    joints = curveJoints(curve);
     std::vector<char> moved(kRoom, 0);
     for (const Joint& j : joints) {
       int at = 0;
@@ -272,6 +255,8 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
       params[at] = j.t, moved[at] = 1;
       sampleEvalAt(curve, j.t, &pts[3 * at], &ders[3 * at]);
     }
+    // The adaptive end-point entry reports the samples it took.
+    if (adaptiveEnds && !joints.empty()) *samples = n;
   }
   // 5. The fewest samples a fit takes.
   if (entry != FitEntry::Ends) {
@@ -284,15 +269,15 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
         for (int i = 0; i < n; ++i) sampleEvalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
       }
     }
-    // The joints carry the derivatives of the spans before them.
-    for (const Joint& jt : joints) {
-      int at = 0;
-      while (at < n && params[at] != jt.t) ++at;
-      if (at < n)
-        for (int c = 0; c < 3; ++c) ders[3 * at + c] = static_cast<float>(jt.left[c]);
-    }
     // 6. Coincident samples go.
     compact(pts, ders, flags, params, &n);
+  }
+  // The joints carry the derivatives of the spans before them.
+  for (const Joint& jt : joints) {
+    int at = 0;
+    while (at < n && params[at] != jt.t) ++at;
+    if (at > 0 && at + 1 < n)
+      for (int c = 0; c < 3; ++c) ders[3 * at + c] = static_cast<float>(jt.left[c]);
   }
   // 7. Projection.
   if (UvSamplesProject(surface, handle, edges, n, pts.data(), ders.data(), flags.data()) != 0) return;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geom/build/knotbreaks.h"
+#include "geom/build/curvejoints.h"
 #include "geom/build/spansample.h"
 #include "geom/eval/geocurve.h"
 #include "geom/math/blobheader.h"
@@ -18,6 +18,7 @@
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/looptables.h"
 #include "sgm/sgmcurvedist.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/toolkit/sgmarclength.h"
 #include "sgm/sgmtrimvertices.h"
@@ -25,7 +26,9 @@
 namespace {
 
 constexpr int CI_ROOM = 400;
-constexpr int CI_MAX_SAMPLES = 64 * TS_CURVE_IMAGE_MAX_SEGMENTS;
+// The most segments an image may take, whatever the curve: the room's
+// count and its words stay well inside an int.
+constexpr long long CI_ROOM_CAP = 1LL << 22;
 // Halvings of one fitted segment.
 constexpr int kCiRefineDepth = 10;
 
@@ -46,45 +49,44 @@ bool ciEval(const int32_t* c, double t, double* p, double* d) {
 
 // Samples of a curve between t0 and t1 within the span tolerance: the
 // sampler's room starts at CI_ROOM, the tolerance is coarsened tenfold up
-// to four times while the room fills, then the room doubles until every
-// joint of the curve has its sample (at most CI_MAX_SAMPLES, beyond which
-// `tooMany` is set and nothing is returned). Fewer than minimum samples
-// are joined by evenly spaced ones, keeping the sampler's own. Their
-// parameters in *taken.
-std::vector<float> ciSamples(const int32_t* curve, float t0, float t1, float spanTol, int minimum, bool* tooMany,
-                             std::vector<double>* taken) {
+// to four times while the room fills, then the room doubles up to `most`
+// (beyond which `tooMany` is set and nothing is returned). Fewer than
+// minimum samples are joined by evenly spaced ones, keeping the sampler's
+// own. The first and last samples lie at t0 and t1 exactly (the sampler
+// takes single-precision ends). Their parameters in *taken.
+std::vector<float> ciSamples(const int32_t* curve, double t0, double t1, float spanTol, int minimum, int most,
+                             bool* tooMany, std::vector<double>* taken) {
   std::vector<float> pts, params;
-  int count = 0, room = CI_ROOM;
+  int count = 0, room = std::min(CI_ROOM, std::max(most, 2));
   float tol = spanTol;
+  const float f0 = static_cast<float>(t0), f1 = static_cast<float>(t1);
   for (int k = 0;; ++k) {
     pts.assign(3 * static_cast<size_t>(room), 0.0f);
     params.assign(static_cast<size_t>(room), 0.0f);
-    GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &tol, curve, &room, pts.data(), params.data(), &count);
+    GEOM_SPAN_SUBDIVIDE_E5(&f0, &f1, &tol, curve, &room, pts.data(), params.data(), &count);
     if (count < room) break;
     if (k < 4) {
       tol *= 10;
-    } else if (room >= CI_MAX_SAMPLES) {
+    } else if (room >= most) {
       *tooMany = true;
       return {};
     } else {
-      room = std::min(2 * room, CI_MAX_SAMPLES);
+      room = static_cast<int>(std::min(2LL * room, static_cast<long long>(most)));
     }
-  }
-  if (count >= minimum) {
-    pts.resize(3 * static_cast<size_t>(count));
-    taken->assign(params.begin(), params.begin() + count);
-    return pts;
   }
   std::vector<double> at;
   for (int i = 0; i < count; ++i) at.push_back(params[static_cast<size_t>(i)]);
-  std::sort(at.begin(), at.end());
-  const double gap = 0.25 * std::fabs(t1 - t0) / (minimum - 1);
-  for (int i = 0; i < minimum; ++i) {
-    const double t = t0 + (static_cast<double>(t1) - t0) * i / (minimum - 1);
-    const auto near = std::lower_bound(at.begin(), at.end(), t - gap);
-    if (near == at.end() || *near > t + gap) at.insert(near, t);
+  if (count >= 2) at.front() = t0, at.back() = t1;
+  if (count < minimum) {
+    std::sort(at.begin(), at.end());
+    const double gap = 0.25 * std::fabs(t1 - t0) / (minimum - 1);
+    for (int i = 0; i < minimum; ++i) {
+      const double t = i == 0 ? t0 : i == minimum - 1 ? t1 : t0 + (t1 - t0) * i / (minimum - 1);
+      const auto near = std::lower_bound(at.begin(), at.end(), t - gap);
+      if (near == at.end() || *near > t + gap) at.insert(near, t);
+    }
+    if (t1 < t0) std::reverse(at.begin(), at.end());
   }
-  if (t1 < t0) std::reverse(at.begin(), at.end());
   pts.assign(3 * at.size(), 0.0f);
   for (size_t i = 0; i < at.size(); ++i) {
     double p[3];
@@ -95,40 +97,21 @@ std::vector<float> ciSamples(const int32_t* curve, float t0, float t1, float spa
   return pts;
 }
 
-// The corners of a spline curve strictly between t0 and t1: its interior
-// knots at which the derivatives on the two sides differ (in direction or
-// in length) by more than a thousandth of the longer, in order from t0 to
-// t1. A corner nearer than gap in model space to the last one kept (or
-// to t0, or to t1) is left to the sampler.
-std::vector<float> ciCorners(const int32_t* curve, float t0, float t1, double gap) {
-  const std::vector<double> knots = CurveInteriorKnotParams(curve);
-  std::vector<double> at;
-  const double lo = std::min(t0, t1), hi = std::max(t0, t1);
-  for (size_t i = 0; i < knots.size(); ++i) {
-    const double t = knots[i];
-    if (!(t > lo && t < hi)) continue;
-    // One-sided derivatives a little way into the spans on either side.
-    const double before = i > 0 ? knots[i - 1] : 0.0, after = i + 1 < knots.size() ? knots[i + 1] : 1.0;
-    const double h = 1e-7 * std::min(std::fabs(t - before), std::fabs(after - t));
-    double a[6], b[6];
-    if (!ciEval(curve, t - h, a, a + 3) || !ciEval(curve, t + h, b, b + 3)) continue;
-    const double la = sgmix::norm(a + 3), lb = sgmix::norm(b + 3);
-    if (!(la > 0.0 && lb > 0.0)) continue;
-    const double jump = std::hypot(a[3] - b[3], a[4] - b[4], a[5] - b[5]);
-    if (jump > 1e-3 * std::max(la, lb)) at.push_back(t);
-  }
-  std::sort(at.begin(), at.end());
-  if (t1 < t0) std::reverse(at.begin(), at.end());
-  std::vector<float> kept;
+// The corners of a curve strictly between t0 and t1 (its joints, exact,
+// at which the derivatives on the two sides differ), in order from t0 to
+// t1; a curve on a surface also at its crossings of the surface's joints.
+// A corner nearer than gap in model space to the last one kept (or to t0,
+// or to t1) is left to the sampler.
+std::vector<double> ciCorners(const int32_t* curve, double t0, double t1, double gap) {
+  std::vector<double> kept;
   double last[3], end[3], p[3];
   if (!ciEval(curve, t0, last, nullptr) || !ciEval(curve, t1, end, nullptr)) return kept;
-  for (const double t : at) {
-    const float ft = static_cast<float>(t);
-    if (!(ft > std::min(t0, t1) && ft < std::max(t0, t1)) || !ciEval(curve, ft, p, nullptr)) continue;
+  for (const GeomCurveCorner& c : GeomCurveCorners(curve, t0, t1, SgmSurfaceKnotBreaks)) {
+    if (!ciEval(curve, c.t, p, nullptr)) continue;
     if (std::hypot(p[0] - last[0], p[1] - last[1], p[2] - last[2]) <= gap ||
         std::hypot(p[0] - end[0], p[1] - end[1], p[2] - end[2]) <= gap)
       continue;
-    kept.push_back(ft);
+    kept.push_back(c.t);
     std::copy(p, p + 3, last);
   }
   return kept;
@@ -208,6 +191,58 @@ CiSeg ciPiece(double u0, double u1, double du0, double du1, double v0, double v1
   return h;
 }
 
+// The farthest of the curve's points at a quarter, half and three quarters
+// of [ta, tb] and at its joints inside from the segment g (mapped onto the
+// face: the nearest of its points at eighths, refined by golden sections
+// beside it), when farther than `allowed`: its distance, parameter and
+// foot on the face (from the segment's nearest point).
+bool ciBackOff(const int32_t* curve, const int32_t* face, const CiSeg& g, double ta, double tb,
+               const std::vector<double>& joints, double allowed, double* off, double* at, double* u, double* v) {
+  double ring[9][3];
+  auto onSegment = [&](double s, double* p) {
+    double e[12];
+    if (!sgmix::surfaceD1(face, HermiteValue(g.data(), s), HermiteValue(g.data() + 4, s), e)) return false;
+    std::copy(e, e + 3, p);
+    return true;
+  };
+  for (int k = 0; k <= 8; ++k)
+    if (!onSegment(k / 8.0, ring[k])) return false;
+  bool found = false;
+  std::vector<double> check = {ta + 0.25 * (tb - ta), ta + 0.5 * (tb - ta), ta + 0.75 * (tb - ta)};
+  const double lo = std::min(ta, tb), hi = std::max(ta, tb);
+  for (auto j = std::upper_bound(joints.begin(), joints.end(), lo); j != joints.end() && *j < hi; ++j)
+    check.push_back(*j);
+  for (const double tq : check) {
+    double c[3];
+    if (!ciEval(curve, tq, c, nullptr)) continue;
+    auto dist = [&](const double* p) { return std::hypot(p[0] - c[0], p[1] - c[1], p[2] - c[2]); };
+    int near = 0;
+    for (int k = 1; k <= 8; ++k)
+      if (dist(ring[k]) < dist(ring[near])) near = k;
+    double lo = std::max(0.0, (near - 1) / 8.0), hi = std::min(1.0, (near + 1) / 8.0), best = dist(ring[near]);
+    double bestS = near / 8.0;
+    const double r = 0.5 * (std::sqrt(5.0) - 1.0);
+    for (int it = 0; it < 24 && best > allowed; ++it) {
+      const double s1 = hi - r * (hi - lo), s2 = lo + r * (hi - lo);
+      double p1[3], p2[3];
+      if (!onSegment(s1, p1) || !onSegment(s2, p2)) break;
+      const double d1 = dist(p1), d2 = dist(p2);
+      if (d1 < best) best = d1, bestS = s1;
+      if (d2 < best) best = d2, bestS = s2;
+      if (d1 < d2)
+        hi = s2;
+      else
+        lo = s1;
+    }
+    if (!(best > allowed) || !(best > *off)) continue;
+    double fu = HermiteValue(g.data(), bestS), fv = HermiteValue(g.data() + 4, bestS);
+    if (!ciFoot(face, c, &fu, &fv)) continue;
+    *off = best, *at = tq, *u = fu, *v = fv;
+    found = true;
+  }
+  return found;
+}
+
 // A fitted segment carried onto the curve. With `span` it is the image of
 // the curve between parameters ta and tb, whose image slopes per unit of
 // the parameter at its ends are sa and sb; without it it lies somewhere
@@ -231,8 +266,9 @@ struct CiStretch {
   // The segment is the fit's own, not yet rebuilt from the curve.
   bool fitted;
 };
-void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, const CiStretch& st, double limit,
-              double allowed, int depth, size_t room, std::vector<CiSeg>* out, bool* coarse) {
+void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, const CiStretch& st,
+              const std::vector<double>& joints, double limit, double allowed, int depth, size_t room,
+              std::vector<CiSeg>* out, bool* coarse) {
   auto keep = [&] { out->push_back(g); };
   // A carried end beyond the curve's end is a straight piece along the
   // end's tangent.
@@ -245,7 +281,7 @@ void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, const C
   double u = um, v = vm, off = 0.0, f[12];
   const double chord = std::hypot(g[1] - g[0], g[5] - g[4]);
   const bool onFace = ciFoot(face, c, &u, &v) && sgmix::surfaceD1(face, u, v, f);
-  const bool footed = onFace && std::hypot(u - um, v - vm) <= 0.25 * chord;
+  bool footed = onFace && std::hypot(u - um, v - vm) <= 0.25 * chord;
   if (onFace) off = std::hypot(f[0] - r[0], f[1] - r[1], f[2] - r[2]);
   if (!footed) {
     // A foot away from the segment: only a middle farther than `allowed`
@@ -264,7 +300,51 @@ void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, const C
     const double d = std::hypot(fq[0] - e[0], fq[1] - e[1], fq[2] - e[2]);
     if (d > allowed) off = d;
   }
+  // The image of a stretch also comes within `allowed` of the curve's
+  // points at a quarter, half and three quarters of the stretch: a segment
+  // may cut across a sharp bend whose legs lie near its points. The worst
+  // such point, farther than `allowed`, is where the segment is halved.
+  if (st.span && !(off > limit)) {
+    double back = 0.0, tb = t, ub = u, vb = v;
+    if (ciBackOff(curve, face, g, st.ta, st.tb, joints, allowed, &back, &tb, &ub, &vb))
+      off = back, t = tb, u = ub, v = vb;
+    footed = footed || off > limit;
+  }
   if (!(off > limit)) return keep();
+  // The image of a stretch whose middle's foot lies away from it, or near
+  // an end of the stretch, is halved at the stretch's middle parameter, where the curve's point has its foot
+  // on the face (searched from the segment's points at eighths, nearest
+  // first, and from the nearest point of the whole face).
+  const double margin = 0.05 * std::fabs(st.tb - st.ta);
+  if (st.span && (!footed || !(std::fabs(t - st.ta) > margin && std::fabs(t - st.tb) > margin))) {
+    footed = false;
+    double cm[3];
+    const double tm = 0.5 * (st.ta + st.tb);
+    if (ciEval(curve, tm, cm, nullptr)) {
+      std::vector<std::array<double, 3>> starts;  // distance, u, v
+      for (int k = 0; k <= 8; ++k) {
+        const double su = HermiteValue(g.data(), k / 8.0), sv = HermiteValue(g.data() + 4, k / 8.0);
+        double e[12];
+        if (sgmix::surfaceD1(face, su, sv, e))
+          starts.push_back({std::hypot(e[0] - cm[0], e[1] - cm[1], e[2] - cm[2]), su, sv});
+      }
+      std::sort(starts.begin(), starts.end());
+      if (starts.size() > 3) starts.resize(3);
+      const float fp[3] = {static_cast<float>(cm[0]), static_cast<float>(cm[1]), static_cast<float>(cm[2])};
+      float nu = -1, nv = -1, q[12] = {};
+      SGM_NEAREST_POINT_ON_SURFACE(fp, const_cast<int32_t*>(face), &nu, &nv, q);
+      if (std::isfinite(nu) && std::isfinite(nv) && nu >= 0.0f && nv >= 0.0f) starts.push_back({0.0, nu, nv});
+      for (const auto& st0 : starts) {
+        double fu = st0[1], fv = st0[2], e[12];
+        if (ciFoot(face, cm, &fu, &fv) && ciFoot(face, cm, &fu, &fv) && sgmix::surfaceD1(face, fu, fv, e) &&
+            std::hypot(e[0] - cm[0], e[1] - cm[1], e[2] - cm[2]) <= limit) {
+          t = tm, u = fu, v = fv, footed = true;
+          break;
+        }
+      }
+    }
+  }
+
   if (st.span && st.fitted) {
     // A fitted segment off the curve is rebuilt as the image of its
     // stretch, with the curve's own slopes at its ends, and measured again.
@@ -272,7 +352,7 @@ void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, const C
     own.fitted = false;
     const double h = st.tb - st.ta;
     const CiSeg image = ciPiece(g[0], g[1], st.sa[0] * h, st.sb[0] * h, g[4], g[5], st.sa[1] * h, st.sb[1] * h);
-    return ciRefine(curve, face, image, own, limit, allowed, depth, room, out, coarse);
+    return ciRefine(curve, face, image, own, joints, limit, allowed, depth, room, out, coarse);
   }
   if (depth >= kCiRefineDepth || out->size() + 2 > room) {
     if (!(off <= allowed)) *coarse = true;
@@ -295,8 +375,8 @@ void ciRefine(const int32_t* curve, const int32_t* face, const CiSeg& g, const C
     a = b = st;
     a.span = b.span = false;
   }
-  ciRefine(curve, face, first, a, limit, allowed, depth + 1, room - 1, out, coarse);
-  ciRefine(curve, face, second, b, limit, allowed, depth + 1, room, out, coarse);
+  ciRefine(curve, face, first, a, joints, limit, allowed, depth + 1, room - 1, out, coarse);
+  ciRefine(curve, face, second, b, joints, limit, allowed, depth + 1, room, out, coarse);
 }
 
 struct CiCrossing {
@@ -307,6 +387,7 @@ struct CiCrossing {
 void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const int* extend, int* startMember,
              int* endMember, int* nseg, float* segments, int* nruns, int* runLengths, float* box, int* status) {
   *nseg = *nruns = 0;
+  const int room = TsCurveImageRoom(curve, face, tol);
   *status = 1;
   if (face[0] != 1002) return;
   const int loop1 = 1;
@@ -454,7 +535,8 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
   // sample, save where a run is cut: a segment whose ends are samples is
   // the image of the curve between their parameters, any other lies
   // between the first and last samples' parameters.
-  auto convert = [&](std::vector<float> pts, const std::vector<double>& at, const int32_t* on, bool join) {
+  auto convert = [&](std::vector<float> pts, const std::vector<double>& at, const int32_t* on,
+                     const std::vector<double>& joints, bool join) {
     int n = static_cast<int>(pts.size() / 3);
     if (n < 2 || at.size() != static_cast<size_t>(n)) return;
     std::vector<int> lengths(n + TS_CHAIN_EXTRA);
@@ -464,16 +546,28 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
                                lengths.data(), fitted.data());
     // The sample at a segment end, searched forward from the last one found.
     size_t next = 0;
+    // A sample matches within a hundredth of the tolerance, or within what
+    // a single-precision step of (u, v) moves the face's point there; of
+    // consecutive matches the nearest.
     auto endParam = [&](float u, float v, double* t) {
       double f[12];
       if (!sgmix::surfaceD1(face, u, v, f)) return false;
-      for (size_t k = next; k < at.size(); ++k)
-        if (std::hypot(f[0] - pts[3 * k], f[1] - pts[3 * k + 1], f[2] - pts[3 * k + 2]) <= limit) {
-          *t = at[k];
-          next = k;
-          return true;
-        }
-      return false;
+      const double step =
+          2.0 * std::max(std::fabs(std::nextafter(u, 2.0f) - u), std::fabs(std::nextafter(v, 2.0f) - v));
+      const double within = std::max(limit, step * (sgmix::norm(f + 6) + sgmix::norm(f + 9)));
+      size_t found = at.size();
+      double best = within;
+      for (size_t k = next; k < at.size(); ++k) {
+        const double d = std::hypot(f[0] - pts[3 * k], f[1] - pts[3 * k + 1], f[2] - pts[3 * k + 2]);
+        if (d <= best)
+          best = d, found = k;
+        else if (found < at.size())
+          break;
+      }
+      if (found == at.size()) return false;
+      *t = at[found];
+      next = found;
+      return true;
     };
     std::vector<float> segs;
     int count = 0;
@@ -482,8 +576,7 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
       for (int i = 0; i < lengths[r]; ++i) {
         CiSeg g;
         std::copy(fitted.begin() + 12 * (first + i), fitted.begin() + 12 * (first + i + 1), g.begin());
-        const size_t room = static_cast<size_t>(
-            std::max(TS_CURVE_IMAGE_MAX_SEGMENTS - *nseg - count - (fittedCount - first - i - 1) - 1, 1));
+        const size_t left = static_cast<size_t>(std::max(room - *nseg - count - (fittedCount - first - i - 1) - 1, 1));
         CiStretch st{at.front(), at.back(), false, {}, {}, true};
         double ta = 0.0, tb = 0.0;
         if (endParam(g[0], g[4], &ta) && endParam(g[1], g[5], &tb)) st = {ta, tb, true, {}, {}, true};
@@ -493,14 +586,14 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
           st.span = ciSlope(on, face, st.ta, lo, hi, g[0], g[4], st.sa) &&
                     ciSlope(on, face, st.tb, lo, hi, g[1], g[5], st.sb);
         }
-        ciRefine(on, face, g, st, limit, allowed, 0, room, &refined, &coarse);
+        ciRefine(on, face, g, st, joints, limit, allowed, 0, left, &refined, &coarse);
       }
       first += lengths[r];
       lengths[r] = static_cast<int>(refined.size());
       for (const CiSeg& g : refined) segs.insert(segs.end(), g.begin(), g.end());
       count += lengths[r];
     }
-    if (*nseg + count > TS_CURVE_IMAGE_MAX_SEGMENTS || *nruns + runs > TS_CURVE_IMAGE_MAX_SEGMENTS) {
+    if (*nseg + count > room || *nruns + runs > room) {
       tooMany = true;
       return;
     }
@@ -534,18 +627,20 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
   };
   // A curve is sampled and fitted corner to corner, so that each side of a
   // corner keeps its own tangent; the pieces join into one run.
-  auto image = [&](const int32_t* on, float t0, float t1, int minimum, bool first, bool last) {
-    std::vector<float> at = ciCorners(on, t0, t1, *tol);
+  auto image = [&](const int32_t* on, double t0, double t1, int minimum, bool first, bool last) {
+    std::vector<double> at = ciCorners(on, t0, t1, 0.0);
+    const std::vector<double> joints = GeomCurveJointParams(on, SgmSurfaceKnotBreaks);
     at.insert(at.begin(), t0);
     at.push_back(t1);
-    const double whole = std::max(std::fabs(static_cast<double>(t1) - t0), 1e-30);
+    const double whole = std::max(std::fabs(t1 - t0), 1e-30);
     for (size_t k = 0; k + 1 < at.size() && !tooMany; ++k) {
-      const double share = std::fabs(static_cast<double>(at[k + 1]) - at[k]) / whole;
+      const double share = std::fabs(at[k + 1] - at[k]) / whole;
       const int least = std::max(2, static_cast<int>(std::ceil((minimum - 1) * share)) + 1);
       std::vector<double> params;
-      std::vector<float> pts = ciSamples(on, at[k], at[k + 1], spanTol, least, &tooMany, &params);
+      std::vector<float> pts =
+          ciSamples(on, at[k], at[k + 1], spanTol, least, std::max(room - *nseg, 2) + 1, &tooMany, &params);
       addEnds(pts, params, first && k == 0, last && k + 2 == at.size());
-      convert(pts, params, on, k > 0);
+      convert(pts, params, on, joints, k > 0);
     }
   };
   if (curve[0] != 105) {
@@ -557,7 +652,7 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
       int ps = 1;
       COMPOSITE_CURVE_MEMBER(curve, &i, piece.data(), &ps);
       if (ps != 0) continue;
-      image(piece.data(), 0.0f, 1.0f, 11, i == 1, i == pieces);
+      image(piece.data(), 0.0, 1.0, 11, i == 1, i == pieces);
     }
   }
   if (tooMany) {
@@ -574,6 +669,22 @@ void ciImage(bool find, int32_t* curve, int32_t* face, const float* tol, const i
 }
 
 }  // namespace
+
+int TsCurveImageRoom(int32_t* curve, const int32_t* face, const float* tol) {
+  // A face that is not trimmed gets no image.
+  if (face[0] != 1002) return TS_CURVE_IMAGE_MAX_SEGMENTS;
+  const double spans = 1.0 + static_cast<double>(GeomCurveJointParams(curve, SgmSurfaceKnotBreaks).size());
+  const double area = std::max(SgmBlobSurfaceArea(face), 0.0);
+  const double length = std::max(static_cast<double>(SgmCurveLengthFromBlob(curve)), 0.0);
+  const double size = std::min(std::sqrt(area), length);
+  // Chords of sag tol on a turn of radius an eighth of the size (a
+  // tolerance under the rounding of the size asks no more than that).
+  double demand = 0.0;
+  if (size > 0.0) demand = std::ceil(length / std::sqrt(std::max(static_cast<double>(*tol), 1e-7 * size) * size));
+  if (!std::isfinite(demand)) demand = 0.0;
+  const double room = TS_CURVE_IMAGE_MAX_SEGMENTS + 16.0 * spans + 16.0 * demand;
+  return static_cast<int>(std::min(room, static_cast<double>(CI_ROOM_CAP)));
+}
 
 void TS_CURVE_TO_TRIM_SEGMENTS(int32_t* curve, int32_t* face, const float* tol, const int* extend, int* startMember,
                                int* endMember, int* nseg, float* segments, int* nruns, int* runLengths, float* box,

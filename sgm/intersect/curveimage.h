@@ -8,17 +8,27 @@
 
 #include <cstdint>
 
-// Room the outputs need: segments and runs.
+// The least room an image is given: segments and runs.
 constexpr int TS_CURVE_IMAGE_MAX_SEGMENTS = 1200;
 
-// startMember, endMember: the members of loop 1 at which the curve starts
+// The room the outputs of both entries need for this curve, face and
+// tolerance, in segments (12 reals each) and in runs: the least room, 16
+// for each stretch of the curve between its joints (curve pieces, knots,
+// vertices, members, crossings of the surface's joints by a curve on a
+// surface) and 16 for each chord of sag tol along the curve on a turn of
+// radius an eighth of the smaller of the face's and the curve's size; at
+// most 4,194,304. The finding entry's narrowed curve needs no more.
+int TsCurveImageRoom(int32_t* curve, const int32_t* face, const float* tol);
+
+// segments needs room for 12 TsCurveImageRoom reals, runLengths for
+// TsCurveImageRoom values. startMember, endMember: the members of loop 1 at which the curve starts
 // and ends (changed where an end is carried or falls back). extend
 // non-zero: a carried end adds its point as an extra first or last sample.
 // nseg segments in nruns runs of runLengths segments, their overall box
 // (u min, u max, v min, v max). status 0; 1 for a face that is not
 // trimmed, an end off the face with no crossing to fall back on, or no
-// segment; 2 for an image that needs more than TS_CURVE_IMAGE_MAX_SEGMENTS
-// segments or runs (nothing is delivered); 3 for an image delivered with a
+// segment; 2 for an image that needs more than TsCurveImageRoom segments
+// or runs (nothing is delivered); 3 for an image delivered with a
 // segment that stays farther than the tolerance from the curve where its
 // halvings or the room ran out (segments are carried onto the curve to a
 // hundredth of the tolerance, the curve fitted corner to corner); a failed

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -183,8 +184,11 @@ bool fsBuild(const int32_t* oldFace, const int32_t* base, FsFace f, int32_t* out
 }  // namespace
 
 // Room for two faces cut across, or for the closed-curve split's.
-int SplitFaceOutWords(const int32_t* face) {
-  return std::max(4 * face[1] + 2 * 12 * TS_CURVE_IMAGE_MAX_SEGMENTS + 2000, SplitTrimmedSurfaceOutWords(face));
+int SplitFaceOutWords(int32_t* face, int32_t* curve, const float* tol) {
+  const long long image = face[0] == 1002 ? TsCurveImageRoom(curve, face, tol) : TS_CURVE_IMAGE_MAX_SEGMENTS;
+  const long long words = 4LL * face[1] + 2 * 12 * image + 2000;
+  return static_cast<int>(std::max(std::min(words, static_cast<long long>(INT32_MAX)),
+                                   static_cast<long long>(SplitTrimmedSurfaceOutWords(face))));
 }
 
 namespace {
@@ -220,8 +224,9 @@ void fsSplit(int32_t* face, int32_t* curve, const float* tol, int32_t* out, cons
     return;
   }
   // From boundary to boundary: the curve's image as runs of segments.
-  std::vector<float> chain(12 * TS_CURVE_IMAGE_MAX_SEGMENTS);
-  std::vector<int> runs(TS_CURVE_IMAGE_MAX_SEGMENTS);
+  const int room = TsCurveImageRoom(curve, face, tol);
+  std::vector<float> chain(12 * static_cast<size_t>(room));
+  std::vector<int> runs(static_cast<size_t>(room));
   int nseg = 0, nruns = 0;
   float cbox[4];
   const int extend = 1;

@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-// Words out needs for the faces of a split of face.
-int SplitFaceOutWords(const int32_t* face);
+// Words out needs for the faces of a split of face by curve at tol: room
+// for the curve's image (TsCurveImageRoom) in each.
+int SplitFaceOutWords(int32_t* face, int32_t* curve, const float* tol);
 
 // The new faces one after the other in out (room for SplitFaceOutWords
 // words). The face's word 4 is cleared during the call and put back; the

@@ -206,11 +206,11 @@ TEST_F(CurveImageBreaks, TheImageOfACurveWithCornersFollowsBothSidesOfEachCorner
     std::vector<int32_t> curve = geomtest::curveBlob(102, sc.data);
     std::vector<int32_t> face =
         ixtest::trimmed(ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 40, 0, 40), {{0.1f, 0.9f, 0.1f, 0.9f}}, true);
-    std::vector<float> segs(12 * TS_CURVE_IMAGE_MAX_SEGMENTS);
-    std::vector<int> runs(TS_CURVE_IMAGE_MAX_SEGMENTS);
+    const float tol = 0.005f;
+    std::vector<float> segs(12 * static_cast<size_t>(TsCurveImageRoom(curve.data(), face.data(), &tol)));
+    std::vector<int> runs(segs.size() / 12);
     float box[4];
     int start = 4, end = 2, nseg = 0, nruns = 0, status = -1, extend = 0;
-    const float tol = 0.005f;
     TS_CURVE_TO_TRIM_SEGMENTS(curve.data(), face.data(), &tol, &extend, &start, &end, &nseg, segs.data(), &nruns,
                               runs.data(), box, &status);
     ASSERT_EQ(status, 0) << "seed " << seed;
@@ -269,11 +269,11 @@ TEST_F(CurveImageBreaks, TheImageOfAStaircaseOnACylinderKeepsItsCorners) {
     std::vector<int32_t> curve = geomtest::curveBlob(102, sc.data);
     std::vector<int32_t> face = ixtest::trimmed(ixtest::surface(SGM_SURFACE_FORM_CYLINDER, 0, 2 * M_PI, 0, H, {R}),
                                                 {{0.1f, 0.9f, 0.1f, 0.9f}}, true);
-    std::vector<float> segs(12 * TS_CURVE_IMAGE_MAX_SEGMENTS);
-    std::vector<int> runs(TS_CURVE_IMAGE_MAX_SEGMENTS);
+    const float tol = 0.002f;
+    std::vector<float> segs(12 * static_cast<size_t>(TsCurveImageRoom(curve.data(), face.data(), &tol)));
+    std::vector<int> runs(segs.size() / 12);
     float box[4];
     int start = 4, end = 2, nseg = 0, nruns = 0, status = -1, extend = 0;
-    const float tol = 0.002f;
     TS_CURVE_TO_TRIM_SEGMENTS(curve.data(), face.data(), &tol, &extend, &start, &end, &nseg, segs.data(), &nruns,
                               runs.data(), box, &status);
     ASSERT_EQ(status, 0) << "seed " << seed;
@@ -318,11 +318,11 @@ TEST_F(CurveImageBreaks, EveryCornerOfAManyJointedCurveLiesOnTheImage) {
 
     std::vector<int32_t> face =
         ixtest::trimmed(ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 40, 0, 40), {{0.1f, 0.9f, 0.1f, 0.9f}}, true);
-    std::vector<float> segs(12 * TS_CURVE_IMAGE_MAX_SEGMENTS);
-    std::vector<int> runs(TS_CURVE_IMAGE_MAX_SEGMENTS);
+    const float tol = 0.005f;
+    std::vector<float> segs(12 * static_cast<size_t>(TsCurveImageRoom(curve.data(), face.data(), &tol)));
+    std::vector<int> runs(segs.size() / 12);
     float box[4];
     int start = 4, end = 2, nseg = 0, nruns = 0, status = -1, extend = 0;
-    const float tol = 0.005f;
     TS_CURVE_TO_TRIM_SEGMENTS(curve.data(), face.data(), &tol, &extend, &start, &end, &nseg, segs.data(), &nruns,
                               runs.data(), box, &status);
     ASSERT_EQ(status, 0) << "seed " << seed;

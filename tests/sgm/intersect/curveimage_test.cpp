@@ -34,9 +34,10 @@ CiOut ciRun(std::vector<int32_t> curve, bool find, int extend, int start = 0, in
   const std::vector<int32_t> before = face;
   CiOut o;
   o.start = start, o.end = end;
-  o.segs.assign(12 * TS_CURVE_IMAGE_MAX_SEGMENTS, 0.0f);
-  std::vector<int> runs(TS_CURVE_IMAGE_MAX_SEGMENTS);
   const float tol = 0.005f;
+  const int room = TsCurveImageRoom(curve.data(), face.data(), &tol);
+  o.segs.assign(12 * static_cast<size_t>(room), 0.0f);
+  std::vector<int> runs(static_cast<size_t>(room));
   if (find)
     TS_CURVE_TO_TRIM_SEGMENTS_FIND(curve.data(), face.data(), &tol, &extend, &o.start, &o.end, &o.nseg, o.segs.data(),
                                    &o.nruns, runs.data(), o.box, &o.status);
@@ -89,11 +90,11 @@ TEST_F(CurveImage, OffTheFaceWithoutCrossingsIsRefused) {
   EXPECT_EQ(ciRun(ixtest::line(-1, 2, 0, -0.5, 2, 0), true, 0).status, 1);
   std::vector<int32_t> plane = ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4);
   std::vector<int32_t> line = ixtest::line(0, 2, 0, 4, 2, 0);
-  std::vector<float> segs(12 * TS_CURVE_IMAGE_MAX_SEGMENTS);
-  std::vector<int> runs(TS_CURVE_IMAGE_MAX_SEGMENTS);
+  const float tol = 0.005f;
+  std::vector<float> segs(12 * static_cast<size_t>(TsCurveImageRoom(line.data(), plane.data(), &tol)));
+  std::vector<int> runs(segs.size() / 12);
   float box[4];
   int s = 1, e = 3, nseg = 0, nruns = 0, status = 0, extend = 0;
-  const float tol = 0.005f;
   TS_CURVE_TO_TRIM_SEGMENTS(line.data(), plane.data(), &tol, &extend, &s, &e, &nseg, segs.data(), &nruns, runs.data(),
                             box, &status);
   EXPECT_EQ(status, 1);

@@ -54,8 +54,8 @@ struct FsOut {
 FsOut fsSplit(std::vector<int32_t> face, std::vector<int32_t> curve, const char* what) {
   FsOut o;
   const std::vector<int32_t> before = face;
-  std::vector<int32_t> out(SplitFaceOutWords(face.data()), 0);
   const float tol = 0.005f;
+  std::vector<int32_t> out(SplitFaceOutWords(face.data(), curve.data(), &tol), 0);
   SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &o.status);
   EXPECT_EQ(face, before) << what;
   if (o.status != 0) return o;
@@ -112,7 +112,8 @@ TEST_F(FaceSplit, RefusedInput) {
   EXPECT_EQ(fsSplit(fsFace(), ixtest::line(0.2, 2, 0, 2, 2, 0), "ends inside").status, 1);
   // The by-value entry refuses the same way.
   std::vector<int32_t> face = fsFace(), line = ixtest::line(0.4, 0.4, 0, 3.6, 0.4, 0);
-  std::vector<int32_t> out(SplitFaceOutWords(face.data()), 0);
+  const float lineTol = 0.005f;
+  std::vector<int32_t> out(SplitFaceOutWords(face.data(), line.data(), &lineTol), 0);
   int status = -1;
   SplitFaceByCurveShim(face.data(), line.data(), 0.005f, out.data(), &status);
   EXPECT_EQ(status, 1);

@@ -290,8 +290,8 @@ void splitAndCheck(const Closed& s, std::mt19937& gen, bool withHoles, bool face
   if (faceEntry) {
     // The general face split, which hands a closed cut inside the face on.
     std::vector<int32_t> curve = cut.curve;
-    out.assign(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
     const float tol = 1e-5f;
+    out.assign(static_cast<size_t>(SplitFaceOutWords(face.data(), curve.data(), &tol)), 0);
     SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &status);
   } else {
     SPLIT_TRIMMED_SURFACE_BY_CURVE(face.data(), cut.curve.data(), out.data(), &status);
@@ -405,8 +405,8 @@ void seamCutAndCheck(const Closed& s, std::mt19937& gen, bool acrossEdge, double
   int status = -1;
   if (faceEntry) {
     std::vector<int32_t> curve = cut.curve;
-    out.assign(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
     const float tol = 1e-5f;
+    out.assign(static_cast<size_t>(SplitFaceOutWords(face.data(), curve.data(), &tol)), 0);
     SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &status);
   } else {
     out.assign(static_cast<size_t>(SplitTrimmedSurfaceOutWords(face.data())), 0);
@@ -480,8 +480,8 @@ TEST_F(SplitClosedFaces, PartOfAWallAcrossTheSeamCutAlongAGenerator) {
       const double u = b0 + at, a = turn + 2 * M_PI * u;
       std::vector<int32_t> line =
           ixtest::line(kR * std::cos(a), kR * std::sin(a), -0.5, kR * std::cos(a), kR * std::sin(a), kH + 0.5);
-      std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
       const float tol = 1e-4f;
+      std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data(), line.data(), &tol)), 0);
       int status = -1;
       SPLIT_FACE_BY_CURVE(face.data(), line.data(), &tol, out.data(), &status);
       ASSERT_EQ(status, 0);
@@ -538,8 +538,8 @@ TEST_F(SplitClosedFaces, OpenCutsAcrossTheSeamRunningPastTheSides) {
         const std::vector<double> theirs = libraryPieces(library, cut.edge);
         ASSERT_EQ(theirs.size(), 2u);
         std::vector<int32_t> curve = cut.curve;
-        std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
         const float tol = 1e-5f;
+        std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data(), curve.data(), &tol)), 0);
         int status = -1;
         SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &status);
         ASSERT_EQ(status, 0);

@@ -164,7 +164,7 @@ void splitAndCheck(const Patch& p, const gp_Pnt2d& a, const gp_Pnt2d& b, const T
   int status = -1;
   if (asFace) {
     std::vector<int32_t> trimmed = ixtest::trimmed(p.blob, {{0, 1, 0, 1}}), curve = cut.curve;
-    out.assign(static_cast<size_t>(SplitFaceOutWords(trimmed.data())), 0);
+    out.assign(static_cast<size_t>(SplitFaceOutWords(trimmed.data(), curve.data(), &tol)), 0);
     SPLIT_FACE_BY_CURVE(trimmed.data(), curve.data(), &tol, out.data(), &status);
   } else {
     out.assign(static_cast<size_t>(SplitSurfaceOutWords(p.blob.data())), 0);
@@ -312,8 +312,8 @@ TEST_F(SplitPastTheFace, CutThroughAHoleIsRefused) {
       const Cut cut = lineCut(p, a, b);
       for (const std::vector<int32_t>* f : {&holed, &plain}) {
         std::vector<int32_t> face = *f, curve = cut.curve;
-        std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
         const float tol = 1e-5f;
+        std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data(), curve.data(), &tol)), 0);
         int status = -1;
         SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &status);
         if (f == &holed) {
@@ -367,8 +367,8 @@ TEST_F(SplitPastTheFace, CutThroughAHoleIsRefusedPeriodsOff) {
         const Cut cut = lineCut(p, a, b);
         for (const std::vector<int32_t>* f : {&holed, &plain}) {
           std::vector<int32_t> face = *f, curve = cut.curve;
-          std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data())), 0);
           const float tol = 1e-5f;
+          std::vector<int32_t> out(static_cast<size_t>(SplitFaceOutWords(face.data(), curve.data(), &tol)), 0);
           int status = -1;
           SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &status);
           if (f == &holed) {

@@ -136,7 +136,7 @@ int runEntry(const Case& c, int first, int* count, int labels[3]) {
       break;
     }
     case Entry::Face: {
-      std::vector<int32_t> out(SplitFaceOutWords(blob.data()), 0);
+      std::vector<int32_t> out(SplitFaceOutWords(blob.data(), curve.data(), &tol), 0);
       SPLIT_FACE_BY_CURVE_DB(labels, blob.data(), curve.data(), &tol, record, count, out.data(), &status);
       break;
     }
