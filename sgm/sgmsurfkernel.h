@@ -28,9 +28,10 @@ void MDPTSF_KERNEL_E8(const double* point, const int32_t* blob, double* u, doubl
 // nets kept with a surface (past them a span's net is built when a query
 // reaches it), the doubles of nets one query's search may hold, and the
 // splits one query may make (basePops, and popsPerSpan more a span). A
-// search that uses them up searches every region it left by a descent. The
-// setter returns the limits it replaces and drops the patches kept under
-// them.
+// search whose pool is full goes on depth first in a stack of fixed size; one
+// whose splits run out settles each region it left within a few splits of
+// its own, then by descents. The setter returns the limits it replaces and
+// drops the patches kept under them.
 struct SgmSurfacePatchLimits {
   size_t maxDoubles = size_t{1} << 22;
   size_t poolDoubles = size_t{1} << 22;
