@@ -63,5 +63,30 @@ TEST(CurveNearest, CurvesQueriedInTurnAndChangedInPlace) {
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(near[c], foot[c], 2e-5);
 }
 
+// A polyline of 6001 vertices 0.001 apart along x with one spike of height
+// 1 at x = 4.321: a point above the spike's tip is nearest the tip, the
+// rest of the line lying farther. The line has more pieces than the span
+// search's break room (4000): it is searched as one span, which must still
+// reach the spike.
+TEST(CurveNearest, ASpikeAmongThousandsOfPolylinePiecesIsFound) {
+  const int n = 6001, spike = 4321;
+  std::vector<int32_t> words = {4, n};
+  // The spike's two sides span 0.01 of the parameter each (1.7e-6 of the
+  // range): samples equal in the parameter pass over them.
+  for (int i = 0; i < n; ++i)
+    words.push_back(geomtest::word(i == spike - 1 ? spike - 0.01 : (i == spike + 1 ? spike + 0.01 : i)));
+  for (int i = 0; i < n; ++i)
+    for (double c : {0.001 * i, i == spike ? 1.0 : 0.0, 0.0, 1.0}) words.push_back(geomtest::word(c));
+  std::vector<int32_t> blob = geomtest::curveBlob(SGM_CURVE_FORM_POLYLINE, words, 0.0, n - 1.0);
+  for (const float dx : {0.0f, 0.0004f, -0.0007f}) {
+    const float p[3] = {static_cast<float>(0.001 * spike) + dx, 1.3f, 0.2f};
+    float u = -1, near[3];
+    SGM_NEAREST_POINT_ON_CURVE(p, blob.data(), &u, near);
+    EXPECT_NEAR(u, static_cast<double>(spike) / (n - 1), 2e-6) << dx;
+    EXPECT_NEAR(near[0], 0.001 * spike, 1e-4);
+    EXPECT_NEAR(near[1], 1.0, 1e-4);
+  }
+}
+
 }  // namespace
 }  // namespace sgmcurvedist_test
