@@ -159,6 +159,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
   const bool knotted = nk > 2;
   // 4. Sampling.
   const bool adaptiveEnds = entry == FitEntry::Ends && *samples <= 0;
+  bool noJoints = false;
   std::vector<float> params(kRoom, 0.0f), pts(3 * kRoom, 0.0f), ders(3 * kRoom, 0.0f);
   std::vector<int> flags(kRoom, 0);
   std::vector<Joint> joints;
@@ -176,6 +177,18 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
     GEOM_SPAN_SUBDIVIDE_E2(&t0, &t1, &s, curve, &room, pts.data(), ders.data(), &n);
     *samples = n;
     if (n < 2) return;
+    // The samples' parameters (the same subdivision's parameter entry),
+    // which place the curve's joints among them.
+    std::vector<float> again(3 * kRoom, 0.0f);
+    int m = 0;
+    GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &s, curve, &room, again.data(), params.data(), &m);
+    if (m != n) {
+      // A subdivision that does not repeat itself gives its samples even
+      // parameters; the joints are then not placed.
+      for (int i = 0; i < n; ++i) params[i] = static_cast<float>(i) / static_cast<float>(n - 1);
+      params[n - 1] = 1.0f;
+      noJoints = true;
+    }
     if (n == 2 && MathPointDistance(&pts[0], &pts[3]) < 0.1f * t) return;
   } else {
     // Span by span between the breaks; a span asking for more than 400
@@ -229,7 +242,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
   }
   // A C0 joint of the curve is a sample of its own (the span after it takes
   // its own tangent at the fit), for every entry.
-  {
+  if (!noJoints) {
     joints = curveJoints(curve);
     std::vector<char> moved(kRoom, 0);
     for (const Joint& j : joints) {
@@ -279,6 +292,17 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
     if (at > 0 && at + 1 < n)
       for (int c = 0; c < 3; ++c) ders[3 * at + c] = static_cast<float>(jt.left[c]);
   }
+  // The adaptive end-point entry's subdivision gives unit tangents: the
+  // joints' derivatives and those of the samples put on them are made unit
+  // too.
+  if (adaptiveEnds && !joints.empty())
+    for (int i = 0; i < n; ++i) {
+      float* d = &ders[3 * i];
+      const double l = std::sqrt(static_cast<double>(d[0]) * d[0] + static_cast<double>(d[1]) * d[1] +
+                                 static_cast<double>(d[2]) * d[2]);
+      if (l > 0.0 && std::isfinite(l))
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<float>(d[c] / l);
+    }
   // 7. Projection.
   if (UvSamplesProject(surface, handle, edges, n, pts.data(), ders.data(), flags.data()) != 0) return;
   compact(pts, ders, flags, params, &n);
@@ -309,6 +333,37 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
   if (!cut) {
     // 10. Tangents where none is given.
     SPLINE_TANGENTS(pts.data(), ders.data(), tangents.data(), flags.data(), &n, work.data());
+    // An end without a given tangent next to a joint takes its direction
+    // from the samples on its own side of the joint only.
+    if (entry == FitEntry::Ends) {
+      std::vector<int> at;
+      for (const Joint& j : joints)
+        for (int i = 1; i + 1 < n; ++i)
+          if (j.found && pts[3 * i] == j.uv[0] && pts[3 * i + 1] == j.uv[1]) at.push_back(i);
+      std::sort(at.begin(), at.end());
+      for (int end = 0; end < 2 && !at.empty(); ++end) {
+        const int e = end == 0 ? 0 : n - 1, k = end == 0 ? at.front() : at.back(), step = end == 0 ? 1 : -1;
+        if (flags[e] != 0) continue;
+        const float* P0 = &pts[3 * e];
+        const float* P1 = &pts[3 * (e + step)];
+        double d[2] = {P1[0] - P0[0], P1[1] - P0[1]};
+        if (std::abs(k - e) >= 2) {
+          // The parabola through the end's first three samples.
+          const float* P2 = &pts[3 * (e + 2 * step)];
+          const double h1 = std::hypot(P1[0] - P0[0], P1[1] - P0[1]), h2 = std::hypot(P2[0] - P1[0], P2[1] - P1[1]);
+          if (h1 > 0.0 && h2 > 0.0)
+            for (int c = 0; c < 2; ++c)
+              d[c] = ((P1[c] - P0[c]) / h1 * (2 * h1 + h2) / (h1 + h2) - (P2[c] - P1[c]) / h2 * h1 / (h1 + h2)) * h1;
+        }
+        const double dl = std::hypot(d[0], d[1]);
+        float* T = &tangents[3 * e];
+        double tl = std::hypot(T[0], T[1]);
+        if (!(tl > 0.0)) tl = dl;
+        if (!(dl > 0.0)) continue;
+        // Either end's tangent points along the chain.
+        for (int c = 0; c < 2; ++c) T[c] = static_cast<float>(step * d[c] / dl * tl);
+      }
+    }
     // 11. Seams, then the first degenerate-edge event.
     const int before = n;
     if (UvSamplesCutAtSeams(cu, cv, &n, pts.data(), tangents.data(), p, table.data(), &pieces) != 0) return;

@@ -466,3 +466,63 @@ TEST(FitThroughSamples, CurvesWithC0JointsFollowEachSidesTangent) {
 }
 
 }  // namespace h53_samplefit_test
+
+namespace h53_samplefit_test {
+
+// A polyline whose vertices lie 5e-5 and 2e-6 apart in its parameter (the
+// break list merges values closer than 1e-4) turning sharply at each, on
+// the plane [0, 4] x [0, 2]: the main entry, the tolerance entry and the
+// end-point entry (adaptive and with even samples) all take every vertex
+// as a sample the chain runs through, and the chain stays within the
+// tolerance of the polyline's sides.
+TEST(FitThroughSamples, PolylineVerticesCloserThanTheBreakGapInEveryEntry) {
+  Hooks hooks(planeNearest);
+  std::vector<int32_t> s = plane();
+  const std::vector<double> breaks = {0.0, 0.3, 0.30005, 0.6, 0.600002, 1.0};
+  const std::vector<double> xyz = {0.4, 0.2, 0, 1.6, 1.8, 0, 2.0, 0.3, 0, 2.6, 1.7, 0, 3.0, 0.4, 0, 3.6, 1.0, 0};
+  const std::vector<int32_t> l = polyline(breaks, xyz);
+  const MemWordIndex none = 0;
+  const float tol = 0.01f;
+  const float ends[6] = {0.4f, 0.2f, 0.0f, 3.6f, 1.0f, 0.0f};
+  auto toSides = [&](double x, double y) {
+    double best = 1e30;
+    for (size_t i = 0; i + 1 < breaks.size(); ++i) {
+      const double ax = xyz[3 * i], ay = xyz[3 * i + 1], bx = xyz[3 * i + 3], by = xyz[3 * i + 4];
+      const double dx = bx - ax, dy = by - ay, ll = dx * dx + dy * dy;
+      const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / ll, 0.0, 1.0);
+      best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+    }
+    return best;
+  };
+  for (int entry = 0; entry < 4; ++entry) {
+    std::vector<float> segs(UV_SEGMENT_WORDS * GEOM_SAMPLE_FIT_MAX_SEGMENTS);
+    int count = 0, samples = entry == 3 ? 12 : 0;
+    if (entry == 0) SGM_FIT_PWC_THROUGH_SAMPLES(l.data(), s.data(), &none, &count, segs.data());
+    if (entry == 1) SGM_FIT_PWC_THROUGH_SAMPLES_E3(l.data(), s.data(), &none, &count, &tol, segs.data());
+    if (entry >= 2)
+      SGM_FIT_PWC_THROUGH_SAMPLES_E2(l.data(), s.data(), &none, ends, &tol, &samples, &count, segs.data());
+    ASSERT_GE(count, 1) << "entry " << entry;
+    double worst = 0.0;
+    for (int i = 0; i < count; ++i)
+      for (int k = 0; k <= 32; ++k) {
+        double uv[2];
+        segAt(segs.data(), i, k / 32.0, uv);
+        worst = std::max(worst, toSides(4 * uv[0], 2 * uv[1]));
+      }
+    EXPECT_LT(worst, tol) << "entry " << entry;
+    for (size_t c = 1; c + 1 < breaks.size(); ++c) {
+      double reach = 1e9;
+      for (int i = 0; i < count; ++i)
+        for (int k = 0; k <= 64; ++k) {
+          double uv[2];
+          segAt(segs.data(), i, k / 64.0, uv);
+          reach = std::min(reach, std::hypot(4 * uv[0] - xyz[3 * c], 2 * uv[1] - xyz[3 * c + 1]));
+        }
+      EXPECT_LT(reach, 1e-4) << "entry " << entry << ", vertex " << c;
+    }
+    // The adaptive end-point entry counts the vertices among its samples.
+    if (entry == 2) EXPECT_GE(samples, 6);
+  }
+}
+
+}  // namespace h53_samplefit_test
