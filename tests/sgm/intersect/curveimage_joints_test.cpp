@@ -227,7 +227,8 @@ std::vector<int32_t> cjPlaneFace() {
 }  // namespace
 
 // Joints of every form read exactly from the stored values: a polyline's
-// vertices (gaps down to 1.5e-6) through a reversed, narrowed range; a
+// vertices (gaps down to 1.5e-6) through a reversed, narrowed range; the
+// breaks of piecewise Hermite and power cubics; a
 // composite's member bounds and its members' own joints; a B-spline's knots
 // however close; a curve on a surface at its chain's bounds and at its
 // crossings of the surface's joints. Each corner's one-sided derivatives
@@ -268,6 +269,34 @@ TEST(CurveJoints, EveryFormListsItsExactJointsAndCorners) {
     }
     EXPECT_TRUE(std::is_sorted(corners.begin(), corners.end(),
                                [](const GeomCurveCorner& p, const GeomCurveCorner& q) { return p.t > q.t; }));
+
+    // The same zigzag as piecewise Hermite cubics (101) over the breaks and
+    // as power cubics (103) over the breaks stretched to [2, 5], which the
+    // evaluator runs over from first to last.
+    for (const int32_t form : {101, 103}) {
+      std::vector<int32_t> d = {n - 1};
+      std::vector<double> stored;
+      for (double x : b) stored.push_back(fl(form == 101 ? x : 2.0 + 3.0 * x));
+      for (double x : stored) d.push_back(word(x));
+      for (int i = 0; i + 1 < n; ++i) {
+        const P3 &p = v[static_cast<size_t>(i)], &q = v[static_cast<size_t>(i) + 1];
+        const double h = stored[static_cast<size_t>(i) + 1] - stored[static_cast<size_t>(i)];
+        for (const auto& [a0, a1] : {std::pair{p.x, q.x}, std::pair{p.y, q.y}, std::pair{p.z, q.z}}) {
+          if (form == 101)
+            geomtest::append(d, {a0, a1, a1 - a0, a1 - a0});
+          else
+            geomtest::append(d, {0.0, 0.0, (a1 - a0) / h, a0});
+        }
+      }
+      const std::vector<int32_t> pw = geomtest::curveBlob(form, d);
+      std::vector<double> pwant;
+      for (size_t i = 1; i + 1 < stored.size(); ++i)
+        pwant.push_back((stored[i] - stored.front()) / (form == 101 ? 1.0 : stored.back() - stored.front()));
+      const std::vector<double> pj = GeomCurveJointParams(pw.data());
+      ASSERT_EQ(pj.size(), pwant.size()) << "form " << form << " seed " << seed;
+      for (size_t i = 0; i < pwant.size(); ++i) EXPECT_NEAR(pj[i], pwant[i], 1e-14) << "form " << form;
+      EXPECT_EQ(GeomCurveCorners(pw.data(), 0.0, 1.0).size(), pwant.size()) << "form " << form << " seed " << seed;
+    }
 
     // A composite of the whole polyline over [0, s] and a B-spline of
     // degree 2 with knots of multiplicity 2 over [s, 1].
