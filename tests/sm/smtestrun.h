@@ -34,11 +34,14 @@ inline std::vector<std::string> Run(const std::string& text) {
   return lines;
 }
 
-// Removes the functions and the named globals a case may have left.
+// Removes the functions, the named globals and the pending abort a case may have left.
 inline void Clean(std::initializer_list<const char*> globals) {
   SmInit();
   SmFuncClear(nullptr);
   for (const char* g : globals) SmSymbDeleteGlobal(g);
+  // A run-time error raised outside a run leaves the execution aborted until the next statement
+  // reports it: ended here, the next case's run does not start with that report.
+  if (SmMsgExecAbort() || SmMsgRunErrors() > 0) SmAbortEnd();
   SmMsgFirstClear();
 }
 
