@@ -385,6 +385,7 @@ struct PatchSet {
   double scale = 1.0;  // 1 + the largest coordinate of any net point
   std::vector<double> net;
   std::vector<SpanPatch> spans;
+  int orient = 0;  // the blob's orientation code (word 4)
   bool lazy = false;
   long long poles = 0;  // poles along u
   std::vector<double> tu, tv, ctrl;
@@ -435,6 +436,19 @@ void patchBlossom(const double* t, long long i, int p, double* d, const double* 
       const double al = (x[r - 1] - a) / (b - a);
       for (int c = 0; c < 4; ++c) d[4 * k + c] = (1.0 - al) * d[4 * (k - 1) + c] + al * d[4 * k + c];
     }
+}
+
+// The blob's (u, v) at (s, t) of the square of the patches (where s runs
+// along the parent's u): the blob's orientation code undone.
+void patchToBlob(int code, double s, double t, double* u, double* v) {
+  static const int source[8][2] = {{0, 1}, {1, 0}, {0, -2}, {1, -1}, {-1, -2}, {-2, -1}, {-2, 0}, {-1, 1}};
+  double x[2] = {0.5, 0.5};
+  for (int k = 0; k < 2; ++k) {
+    const double a = k == 0 ? s : t;
+    const int from = source[code][k];
+    x[from == 0 || from == -1 ? 0 : 1] = from >= 0 ? a : 1.0 - a;
+  }
+  *u = x[0], *v = x[1];
 }
 
 // The Bezier net of span s along u and span y along v, from the set's poles
@@ -512,16 +526,17 @@ void patchBlockFill(PatchSet* ps, uint32_t at, uint32_t l0, uint32_t l1, uint32_
   ps->blocks[at] = b;
 }
 
-// The Bezier patches of a B-spline surface (form 1001, parameters as
-// stored: no exchange or reversal of u and v), or of a trimmed surface
-// (form 1002, likewise) over one, restricted to its trimming box inside the
-// parent's square. Their nets are kept while they fit in maxDoubles, else
+// The Bezier patches of a B-spline surface (form 1001), or of a trimmed
+// surface (form 1002) over one whose own parameters are stored unexchanged,
+// restricted to its trimming box inside the parent's square. Their local
+// parameters run along the parent's; the blob's orientation code maps them
+// onto its square. Their nets are kept while they fit in maxDoubles, else
 // built as queries reach them. Empty for other surfaces, data that do not
 // fit, weights that are not positive (the net's points then no longer hold
 // the surface) and nets whose corner is not the surface's point there.
 void patchSetBuild(const int32_t* blob, PatchSet* ps, size_t maxDoubles) {
   ps->clear();
-  if (blob[4] != 0 || blob[24] != 0 || !SgmSurfaceFormDataFits(blob)) return;
+  if (blob[4] < 0 || blob[4] > 7 || blob[24] != 0 || !SgmSurfaceFormDataFits(blob)) return;
   // The placement of a blob applied after the one in m.
   double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
   const auto place = [&m](const int32_t* w) {
@@ -595,7 +610,7 @@ void patchSetBuild(const int32_t* blob, PatchSet* ps, size_t maxDoubles) {
   if (nsu == 0 || nsv == 0 || nsu > UINT32_MAX / (2 * kPatchBlockSide) || nsv > UINT32_MAX / (2 * kPatchBlockSide) ||
       nsu * nsv > UINT32_MAX)
     return ps->clear();
-  ps->nu = static_cast<int>(d), ps->nv = static_cast<int>(c), ps->poles = a;
+  ps->nu = static_cast<int>(d), ps->nv = static_cast<int>(c), ps->poles = a, ps->orient = blob[4];
   ps->lazy = nsu * nsv > maxDoubles / per;
   if (!ps->lazy) {
     ps->net.resize(nsu * nsv * per);
@@ -649,7 +664,9 @@ void patchSetBuild(const int32_t* blob, PatchSet* ps, size_t maxDoubles) {
     const PatchSpan& y = ps->sv[k / nsu];
     double w[SGM_SURFACE_RESULT_DOUBLES];
     int st = 0;
-    SrfevlDbl(blob, s.xa, y.xa, 0, w, &st);
+    double u = 0.0, v = 0.0;
+    patchToBlob(ps->orient, s.xa, y.xa, &u, &v);
+    SrfevlDbl(blob, u, v, 0, w, &st);
     bool same = st != 1;
     for (int q = 0; q < 3 && same; ++q) {
       const double z = ps->lazy ? corners[3 * k + static_cast<size_t>(q)]
@@ -795,11 +812,15 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
     return std::sqrt(box);
   };
   double thr = threshold();
-  // A descent from (u, v) kept inside the span sp at its knots, where the
-  // evaluation takes the span's own polynomial.
-  const auto descend = [&](const SpanPatch& sp, double u, double v) {
-    double lo[2] = {std::min(sp.ua, sp.ub), std::min(sp.va, sp.vb)};
-    double hi[2] = {std::max(sp.ua, sp.ub), std::max(sp.va, sp.vb)};
+  // A descent from (x, y) of the patches' square kept inside the span sp at
+  // its knots, where the evaluation takes the span's own polynomial.
+  const auto descend = [&](const SpanPatch& sp, double x, double y) {
+    double u = 0.0, v = 0.0, a[2], b[2];
+    patchToBlob(ps.orient, x, y, &u, &v);
+    patchToBlob(ps.orient, sp.ua, sp.va, &a[0], &a[1]);
+    patchToBlob(ps.orient, sp.ub, sp.vb, &b[0], &b[1]);
+    double lo[2] = {std::min(a[0], b[0]), std::min(a[1], b[1])};
+    double hi[2] = {std::max(a[0], b[0]), std::max(a[1], b[1])};
     for (int r = 0; r < 2; ++r) {
       const double delta = std::max(1e-12 * (hi[r] - lo[r]), 4e-16);
       if (hi[r] - lo[r] <= 4.0 * delta) {
@@ -856,14 +877,15 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
       const double dd[3] = {c[0] / c[3] - point[0], c[1] / c[3] - point[1], c[2] / c[3] - point[2]};
       if (!(kernelDot(dd, dd) < best.f * (1.0 - 1e-12))) continue;
       const double s = k % 2 == 0 ? n.s0 : n.s1, t = k < 2 ? n.t0 : n.t1;
-      const double u = sp.ua + s * (sp.ub - sp.ua), v = sp.va + t * (sp.vb - sp.va);
-      double w[SGM_SURFACE_RESULT_DOUBLES], f = HUGE_VAL;
+      const double x = sp.ua + s * (sp.ub - sp.ua), y = sp.va + t * (sp.vb - sp.va);
+      double u = 0.0, v = 0.0, w[SGM_SURFACE_RESULT_DOUBLES], f = HUGE_VAL;
+      patchToBlob(ps.orient, x, y, &u, &v);
       if (refineEvaluate(point, blob, u, v, w, &f) && f < best.f) {
         best = {u, v, f};
         aimAt(u, v);
         thr = threshold();
       }
-      descend(sp, u, v);
+      descend(sp, x, y);
     }
   };
   // The halves of patch n (net q) into the nets at0 and at1 of buf.

@@ -142,10 +142,34 @@ gp_Pnt drawPoint(std::mt19937& g, const Handle(Geom_BSplineSurface) & occ, const
   return occ->Value(a, b).Translated(dir.Normalized() * off);
 }
 
+// The blob's (u, v) as (s, t) along the stored surface's own parameters
+// under orientation code 0 to 7: u, v exchanged by the odd codes 1, 3, 5, 6
+// and either reversed.
+std::array<double, 2> oriented(int code, double u, double v) {
+  switch (code) {
+    case 1:
+      return {v, u};
+    case 2:
+      return {u, 1 - v};
+    case 3:
+      return {v, 1 - u};
+    case 4:
+      return {1 - u, 1 - v};
+    case 5:
+      return {1 - v, 1 - u};
+    case 6:
+      return {1 - v, u};
+    case 7:
+      return {1 - u, v};
+    default:
+      return {u, v};
+  }
+}
+
 // The kernel's answer for p on blob (E10, or E9 without a record), checked
 // against the reference: no farther than it by more than 1e-9 of it, the
 // parameters on the square, the point the surface's at the parameters
-// mapped onto the box.
+// oriented by the blob's code and mapped onto the box.
 void checkAnswer(const std::vector<int32_t>& blob, const Handle(Geom_BSplineSurface) & occ,
                  const std::array<double, 4>& box, const gp_Pnt& p, double theirs, int entry, const std::string& at) {
   const double P[3] = {p.X(), p.Y(), p.Z()};
@@ -159,7 +183,8 @@ void checkAnswer(const std::vector<int32_t>& blob, const Handle(Geom_BSplineSurf
   EXPECT_LE(ours, theirs * (1 + 1e-9) + 5e-11)
       << at << " ours " << ours << " theirs " << theirs << " at (" << u << ", " << v << ")";
   ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << at << " (" << u << ", " << v << ")";
-  const gp_Pnt on = occ->Value(box[0] + u * (box[1] - box[0]), box[2] + v * (box[3] - box[2]));
+  const auto [s, t] = oriented(blob[4], u, v);
+  const gp_Pnt on = occ->Value(box[0] + s * (box[1] - box[0]), box[2] + t * (box[3] - box[2]));
   EXPECT_LT(on.Distance(gp_Pnt(r[0], r[1], r[2])), 1e-9) << at;
 }
 
@@ -185,7 +210,8 @@ TEST(SgmSurfaceNearestSpans, SurfacesPastThePatchRoomAndSearchesCutShort) {
     std::mt19937 g(seed);
     for (unsigned ci = 0; ci < std::size(cfg); ++ci) {
       const int* c = cfg[ci];
-      const sgmrand::Surface s = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, c[5]);
+      sgmrand::Surface s = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, c[5]);
+      s.blob[4] = static_cast<int32_t>((seed + ci) % 8);
       const std::array<double, 4> box = {0, 1, 0, 1};
       Reference ref(s.occ, box);
       for (const Case& k : cases) {
@@ -194,7 +220,8 @@ TEST(SgmSurfaceNearestSpans, SurfacesPastThePatchRoomAndSearchesCutShort) {
           const int kind = i % 6;
           const gp_Pnt p = drawPoint(g, s.occ, ref, box, kind);
           const double theirs = ref.distance(p, static_cast<unsigned>(i) == (seed + ci) % kPoints);
-          const std::string at = std::to_string(seed) + " " + s.name + " " + k.name + " kind " + std::to_string(kind);
+          const std::string at = std::to_string(seed) + " " + s.name + " code " + std::to_string(s.blob[4]) + " " +
+                                 k.name + " kind " + std::to_string(kind);
           checkAnswer(s.blob, s.occ, box, p, theirs, i / 6 % 2, at);
         }
       }
@@ -253,7 +280,8 @@ TEST(SgmSurfaceNearestSpans, TrimmedSurfacesOverBSplineParents) {
         const double w = hi - lo, h0 = lo + w * (0.05 + 0.6 * in01(g));
         hole[2 * k] = h0, hole[2 * k + 1] = h0 + w * (0.05 + 0.25 * in01(g));
       }
-      const std::vector<int32_t> blob = trimmedOver(s.blob, box, hole);
+      std::vector<int32_t> blob = trimmedOver(s.blob, box, hole);
+      blob[4] = static_cast<int32_t>((seed + 3 * ci) % 8);
       Reference ref(s.occ, box);
       for (const SgmSurfacePatchLimits& limits : {kept, onDemand}) {
         const LimitsScope scope(limits);
@@ -261,8 +289,8 @@ TEST(SgmSurfaceNearestSpans, TrimmedSurfacesOverBSplineParents) {
           const int kind = i % 6;
           const gp_Pnt p = drawPoint(g, s.occ, ref, box, kind);
           const double theirs = ref.distance(p, static_cast<unsigned>(i) == (seed + 3 * ci) % kPoints);
-          const std::string at = std::to_string(seed) + " trimmed " + s.name + " room " +
-                                 std::to_string(limits.maxDoubles) + " kind " + std::to_string(kind);
+          const std::string at = std::to_string(seed) + " trimmed " + s.name + " code " + std::to_string(blob[4]) +
+                                 " room " + std::to_string(limits.maxDoubles) + " kind " + std::to_string(kind);
           checkAnswer(blob, s.occ, box, p, theirs, i / 6 % 2, at);
         }
       }
