@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "geom/build/buildhooks.h"
@@ -17,6 +18,7 @@
 #include "ixfixtures.h"
 #include "ixsplit.h"
 #include "sgm/sgmsurface.h"
+#include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
 
 namespace {
@@ -117,4 +119,38 @@ TEST_F(FaceSplit, RefusedInput) {
   int status = -1;
   SplitFaceByCurveShim(face.data(), line.data(), 0.005f, out.data(), &status);
   EXPECT_EQ(status, 1);
+}
+
+// A zigzag polyline of 1,300 to 1,400 sides from the left side to the
+// right over a face with a hole below it: its image needs more segments
+// than the least room, and the two pieces are the polygons below (less the
+// hole) and above it (areas by the trapezoid sum).
+TEST_F(FaceSplit, AZigzagOfMoreSidesThanTheLeastRoom) {
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    std::mt19937 g(seed);
+    const int n = std::uniform_int_distribution<int>(1301, 1401)(g);
+    std::uniform_real_distribution<double> swing(0.05, 0.15);
+    std::vector<double> xs, ys;
+    std::vector<int32_t> data = {3, n};
+    for (int i = 0; i < n; ++i) data.push_back(geomtest::word(static_cast<double>(i) / (n - 1)));
+    for (int i = 0; i < n; ++i) {
+      // The ends lie on the kept square's left and right sides.
+      const double x = static_cast<float>(0.4 + 3.2 * i / (n - 1));
+      const double y = static_cast<float>(i == 0 || i == n - 1 ? 2.0 : 2.0 + (i % 2 ? 1 : -1) * swing(g));
+      xs.push_back(x), ys.push_back(y);
+      geomtest::append(data, {x, y, 0.0});
+    }
+    const std::vector<int32_t> zigzag = geomtest::curveBlob(SGM_CURVE_FORM_POLYLINE, data);
+    double below = 0.0;
+    for (int i = 0; i + 1 < n; ++i) below += 0.5 * (xs[i + 1] - xs[i]) * (ys[i] + ys[i + 1] - 0.8);
+    // A hole of 0.4 x 0.4 under the zigzag makes both pieces trimmed faces.
+    const std::vector<int32_t> face = ixtest::trimmed(ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4),
+                                                      {{0.1f, 0.9f, 0.1f, 0.9f}, {0.15f, 0.25f, 0.15f, 0.25f}}, true);
+    const FsOut o = fsSplit(face, zigzag, "zigzag");
+    ASSERT_EQ(o.status, 0) << "seed " << seed;
+    EXPECT_EQ(o.formA, 1002);
+    EXPECT_EQ(o.formB, 1002);
+    EXPECT_NEAR(o.a + o.b, 3.2 * 3.2 - 0.16, 1e-4) << "seed " << seed;
+    EXPECT_NEAR(std::min(o.a, o.b), below - 0.16, 1e-4) << "seed " << seed;
+  }
 }
