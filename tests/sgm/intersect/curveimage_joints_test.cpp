@@ -228,7 +228,7 @@ std::vector<int32_t> cjPlaneFace() {
 
 // Joints of every form read exactly from the stored values: a polyline's
 // vertices (gaps down to 1.5e-6) through a reversed, narrowed range; the
-// breaks of piecewise Hermite and power cubics; a
+// breaks of piecewise Hermite and power cubics; an offset's base's; a
 // composite's member bounds and its members' own joints; a B-spline's knots
 // however close; a curve on a surface at its chain's bounds and at its
 // crossings of the surface's joints. Each corner's one-sided derivatives
@@ -296,6 +296,20 @@ TEST(CurveJoints, EveryFormListsItsExactJointsAndCorners) {
       ASSERT_EQ(pj.size(), pwant.size()) << "form " << form << " seed " << seed;
       for (size_t i = 0; i < pwant.size(); ++i) EXPECT_NEAR(pj[i], pwant[i], 1e-14) << "form " << form;
       EXPECT_EQ(GeomCurveCorners(pw.data(), 0.0, 1.0).size(), pwant.size()) << "form " << form << " seed " << seed;
+    }
+
+    // An offset (113) of the zigzag by 0.3 in its plane, about the z axis:
+    // the base's joints and corners.
+    {
+      const std::vector<int32_t> base = geomtest::curveBlob(108, cjPolylineData(b, v));
+      std::vector<int32_t> d = {9, 1, 0};
+      geomtest::append(d, {0.0, 0.0, 1.0, 0.3, 0.0});
+      d.insert(d.end(), base.begin(), base.end());
+      const std::vector<int32_t> off = geomtest::curveBlob(113, d);
+      const std::vector<double> oj = GeomCurveJointParams(off.data());
+      ASSERT_EQ(oj.size(), b.size() - 2) << "seed " << seed;
+      for (size_t i = 0; i < oj.size(); ++i) EXPECT_NEAR(oj[i], b[i + 1], 1e-14) << "seed " << seed;
+      EXPECT_EQ(GeomCurveCorners(off.data(), 0.0, 1.0).size(), oj.size()) << "seed " << seed;
     }
 
     // A composite of the whole polyline over [0, s] and a B-spline of
