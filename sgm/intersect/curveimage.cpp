@@ -219,20 +219,20 @@ bool ciBackOff(const int32_t* curve, const int32_t* face, const CiSeg& g, double
     int near = 0;
     for (int k = 1; k <= 8; ++k)
       if (dist(ring[k]) < dist(ring[near])) near = k;
-    double lo = std::max(0.0, (near - 1) / 8.0), hi = std::min(1.0, (near + 1) / 8.0), best = dist(ring[near]);
+    double sLo = std::max(0.0, (near - 1) / 8.0), sHi = std::min(1.0, (near + 1) / 8.0), best = dist(ring[near]);
     double bestS = near / 8.0;
     const double r = 0.5 * (std::sqrt(5.0) - 1.0);
     for (int it = 0; it < 24 && best > allowed; ++it) {
-      const double s1 = hi - r * (hi - lo), s2 = lo + r * (hi - lo);
+      const double s1 = sHi - r * (sHi - sLo), s2 = sLo + r * (sHi - sLo);
       double p1[3], p2[3];
       if (!onSegment(s1, p1) || !onSegment(s2, p2)) break;
       const double d1 = dist(p1), d2 = dist(p2);
       if (d1 < best) best = d1, bestS = s1;
       if (d2 < best) best = d2, bestS = s2;
       if (d1 < d2)
-        hi = s2;
+        sHi = s2;
       else
-        lo = s1;
+        sLo = s1;
     }
     if (!(best > allowed) || !(best > *off)) continue;
     double fu = HermiteValue(g.data(), bestS), fv = HermiteValue(g.data() + 4, bestS);
@@ -255,7 +255,11 @@ bool ciBackOff(const int32_t* curve, const int32_t* face, const CiSeg& g, double
 // own slopes; otherwise at the foot, the halves keeping the segment's end
 // slopes and taking its slope there. A segment whose middle's foot lies
 // away from it (across a seam or at a collapsed edge) is halved where its
-// middle stands, and only when that foot lies farther than `allowed`. At most `room`
+// middle stands, and only when that foot lies farther than `allowed`. With
+// `span` the curve's side is measured too (ciBackOff): a point of the
+// stretch farther than `allowed` from the segment is where it is halved;
+// a stretch whose middle's foot lies away from the segment or near an end
+// of the stretch is halved at its middle parameter. At most `room`
 // segments in out (the first half keeps a place for the second); a segment
 // kept at the depth limit or for want of room farther than `allowed` from
 // the curve sets *coarse.
