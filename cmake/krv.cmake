@@ -10,6 +10,16 @@ set(KRV_UNITY_ALONE
   # Compiled with a definition of its own (utilities/CMakeLists.txt).
   utilities/message/msg_lookup.cpp)
 
+# In a sanitized tree with the fuzz targets (CI's), the libraries carry libFuzzer's edge counters
+# and, beside them, its table of the edges (two words each, 11 MB in the translator), which only
+# the fuzz targets read (libFuzzer checks that the table matches the counters). The other programs
+# drop the table at their link: LeakSanitizer scans every writable page of a program at its exit,
+# each word that may point into the heap looked up, and the tests start the programs thousands of
+# times. The counters stay (the code writes them); leak checks see the same heap pointers.
+if(KRV_FUZZ AND KRV_SANITIZE)
+  add_link_options("$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<STREQUAL:$<TARGET_PROPERTY:SOURCE_DIR>,${PROJECT_SOURCE_DIR}/fuzz>>>:LINKER:${PROJECT_SOURCE_DIR}/cmake/krv_no_pc_table.ld>")
+endif()
+
 # krv_unity(<target> [<size>])
 # With KRV_UNITY, compiles the C++ sources of <target> in batches of <size> (default 16), each batch
 # one generated source that includes its members by their path below the source root (sources whose
