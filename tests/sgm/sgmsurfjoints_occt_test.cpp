@@ -65,7 +65,7 @@ const UnitRule& unitRule() {
 // (s, t): f(s, t, x, xs, xt). A Split one makes them of a record computed
 // once per s, atS(s, rs), and one once per t, atT(t, rt), then per node
 // at(s, t, rs, rt, x, xs, xt).
-constexpr int kRecordDoubles = 24;
+constexpr int kRecordDoubles = 72;
 
 template <class S, class T, class C>
 struct Split {
@@ -1153,21 +1153,39 @@ class DerivHooksScope {
 // against the patches' rules over their parts inside the box and outside
 // the hole.
 // Point and first derivatives of a polynomial patch at (s, t), as
-// sgmrand::powerPatchEval gives them, by running powers.
-void polyPatchEval(const sgmrand::PowerPatch& p, double s, double t, double* x, double* xs, double* xt) {
-  double sp[12] = {1.0}, tp[12] = {1.0};
-  for (int i = 1; i < p.ku && i < 12; ++i) sp[i] = sp[i - 1] * s;
-  for (int j = 1; j < p.kv && j < 12; ++j) tp[j] = tp[j - 1] * t;
-  for (int d = 0; d < 3; ++d) {
-    x[d] = xs[d] = xt[d] = 0.0;
-    for (int j = 0; j < p.kv && j < 12; ++j)
-      for (int i = 0; i < p.ku && i < 12; ++i) {
-        const double c = p.c[static_cast<size_t>((d * p.kv + j) * p.ku + i)];
-        x[d] += c * sp[i] * tp[j];
-        if (i > 0) xs[d] += c * i * sp[i - 1] * tp[j];
-        if (j > 0) xt[d] += c * j * sp[i] * tp[j - 1];
-      }
-  }
+// sgmrand::powerPatchEval gives them, by running powers: for each coordinate
+// and power of t, the sum over the powers of s and its s-derivative once per
+// s, the powers of t and their derivatives once per t.
+auto polyPatchSplit(const sgmrand::PowerPatch& p) {
+  const int ku = std::min(p.ku, 12), kv = std::min(p.kv, 12);
+  return split(
+      [&p, ku, kv](double s, double* r) {
+        double sp[12] = {1.0};
+        for (int i = 1; i < ku; ++i) sp[i] = sp[i - 1] * s;
+        for (int d = 0; d < 3; ++d)
+          for (int j = 0; j < kv; ++j) {
+            double a = 0.0, as = 0.0;
+            for (int i = 0; i < ku; ++i) {
+              const double c = p.c[static_cast<size_t>((d * p.kv + j) * p.ku + i)];
+              a += c * sp[i];
+              if (i > 0) as += c * i * sp[i - 1];
+            }
+            r[2 * (d * kv + j)] = a, r[2 * (d * kv + j) + 1] = as;
+          }
+      },
+      [kv](double t, double* r) {
+        r[0] = 1.0, r[1] = 0.0;
+        for (int j = 1; j < kv; ++j) r[2 * j] = r[2 * j - 2] * t, r[2 * j + 1] = j * r[2 * j - 2];
+      },
+      [kv](double, double, const double* rs, const double* rt, double* x, double* xs, double* xt) {
+        for (int d = 0; d < 3; ++d) {
+          x[d] = xs[d] = xt[d] = 0.0;
+          for (int j = 0; j < kv; ++j) {
+            const double a = rs[2 * (d * kv + j)], as = rs[2 * (d * kv + j) + 1];
+            x[d] += a * rt[2 * j], xs[d] += as * rt[2 * j], xt[d] += a * rt[2 * j + 1];
+          }
+        }
+      });
 }
 
 // Grids drawn from the seeds plus salt.
@@ -1188,10 +1206,7 @@ void expectTrimmedPowerGridAreas(unsigned salt) {
         const double t0 = std::max(0.0, b * static_cast<double>(box[2]) - j),
                      t1 = std::min(1.0, b * static_cast<double>(box[3]) - j);
         if (!(s1 > s0) || !(t1 > t0)) return 0.0;
-        return rectProps(
-                   [&p](double x, double y, double* X, double* Xs, double* Xt) { polyPatchEval(p, x, y, X, Xs, Xt); },
-                   s0, s1, t0, t1, 1e-11)
-            .area;
+        return rectProps(polyPatchSplit(p), s0, s1, t0, t1, 1e-11).area;
       };
       double want = 0.0;
       for (int k = 0; k < a * b; ++k) {
