@@ -2,7 +2,7 @@
 // (its words stay as written while other chunks come and go), chunks lie at most eight to a
 // region of 2 MB that starts at a multiple of its size and that the system holds advised to be
 // huge pages, and a region whose chunks are all given back leaves the process, but for the one
-// chunks are cut from.
+// chunks are cut from, where the process's region pool keeps none (as where huge pages are given).
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/osregions.h"
 #include "trans/gtrac/deck/cardrecord.h"
 #include "tests/mapping_flags.h"
 
@@ -40,6 +41,9 @@ std::uint32_t chunkWord(std::uint32_t c, std::size_t k) {
 
 TEST(CardRecordChunks, ChunksLieEightToAnAlignedHugeRegionThatLeavesWithItsLast) {
   static_assert(CCardRecordChunks::kChunkBytes == kChunk && CCardRecordChunks::kRegionBytes == kRegion);
+  os::RegionPool& pool = os::regionPool();
+  const bool keeping = pool.keeping();
+  pool.setKeeping(false);
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -84,4 +88,5 @@ TEST(CardRecordChunks, ChunksLieEightToAnAlignedHugeRegionThatLeavesWithItsLast)
       EXPECT_EQ(regionMapped(r), r == regionOf(last)) << "region " << std::hex << r;
     }
   }
+  pool.setKeeping(keeping);
 }

@@ -1,7 +1,8 @@
 // Cards kept as records leave the process's memory as the store releases them, while the store
-// goes on: the model the store builds takes their room, not room beside them. The heap first gives
-// back a large block, as a run's heap does early, so that its later large blocks come from the
-// heap itself.
+// goes on: the model the store builds takes their room, not room beside them. Where the process's
+// region pool keeps regions, those it holds wait there for the model's blocks and are all that
+// stays. The heap first gives back a large block, as a run's heap does early, so that its later
+// large blocks come from the heap itself.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/osregions.h"
 #include "trans/gtrac/deck/deck.h"
 
 namespace {
@@ -39,6 +41,7 @@ struct MemModel {
   int last = 0;
   int stored = 0;
   std::int64_t residentAtLast = -1;
+  std::int64_t keptAtLast = 0;  // bytes of the regions the process's pool keeps
 };
 
 using MemBase = TDeckCard<MemCursor, MemModel>;
@@ -54,7 +57,10 @@ class MemCard final : public TArenaCard<MemCard, MemBase> {
   int store(MemModel& m) override {
     if (values_[9] != static_cast<float>((number_ - 1) * 11 + 9)) return 1;
     ++m.stored;
-    if (number_ == m.last) m.residentAtLast = memResident();
+    if (number_ == m.last) {
+      m.residentAtLast = memResident();
+      m.keptAtLast = static_cast<std::int64_t>(os::regionPool().kept() * os::kRegionBytes);
+    }
     return 0;
   }
   RWCString keyword() const override { return "M"; }
@@ -89,8 +95,15 @@ TEST(CardRecordMemory, StoredCardsLeaveMemoryWhileTheStoreGoesOn) {
     ASSERT_EQ(big[12345], 1);
   }
   const int n = 300000;  // 13 words each: about 15 MB of records
-  for (bool otherThread : {false, true}) {
+  os::RegionPool& pool = os::regionPool();
+  const bool keeping = pool.keeping();
+  for (int pass = 0; pass < 4; ++pass) {
+    const bool otherThread = pass % 2 == 1;
+    const bool keep = pass >= 2;
     SCOPED_TRACE(otherThread ? "read on another thread" : "read on this thread");
+    SCOPED_TRACE(keep ? "the pool keeps regions" : "the pool keeps none");
+    pool.setKeeping(keep);
+    pool.release();
     MemDeck deck;
     deck.addPrototype(new MemCard());
     MemCursor cur;
@@ -101,14 +114,24 @@ TEST(CardRecordMemory, StoredCardsLeaveMemoryWhileTheStoreGoesOn) {
       deck.read(cur);
     ASSERT_EQ(deck.factory().instances("M")->entries(), static_cast<size_t>(n));
     const std::int64_t afterRead = memResident();
-    if (afterRead < 0) GTEST_SKIP() << "the process's memory is not known";
+    if (afterRead < 0) {
+      pool.setKeeping(keeping);
+      GTEST_SKIP() << "the process's memory is not known";
+    }
     MemModel model;
     model.last = n;
     deck.storeAndRelease(model);
     EXPECT_EQ(model.stored, n);
     ASSERT_GE(model.residentAtLast, 0);
-    // All but the last chunks are given back by the last card: most of the 15 MB is gone.
-    EXPECT_LE(model.residentAtLast, afterRead - (std::int64_t{10} << 20))
-        << "after the read " << afterRead << ", at the last card " << model.residentAtLast;
+    // All but the last chunks are given back by the last card: most of the 15 MB is gone, but for
+    // the regions the pool keeps.
+    if (!keep) {
+      EXPECT_EQ(model.keptAtLast, 0);
+    }
+    EXPECT_LE(model.residentAtLast - model.keptAtLast, afterRead - (std::int64_t{10} << 20))
+        << "after the read " << afterRead << ", at the last card " << model.residentAtLast << " with "
+        << model.keptAtLast << " kept";
   }
+  pool.release();
+  pool.setKeeping(keeping);
 }

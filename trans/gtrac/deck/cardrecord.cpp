@@ -1,13 +1,13 @@
 // The chunks of card records, cut from regions of 2 MB advised to be huge pages.
 #include "trans/gtrac/deck/cardrecord.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
 #include <vector>
+
+#include "platform/os/osregions.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ constexpr std::size_t kRecordChunkBytes = CCardRecordChunks::kChunkBytes;
 constexpr std::size_t kRecordRegionBytes = CCardRecordChunks::kRegionBytes;
 constexpr std::size_t kRecordChunksPerRegion = kRecordRegionBytes / kRecordChunkBytes;
 static_assert(kRecordRegionBytes % kRecordChunkBytes == 0, "a region is whole chunks");
+static_assert(kRecordRegionBytes == os::kRegionBytes, "regions are the process pool's");
 
 // The regions chunks are cut from: the region's start and its chunks not given back.
 struct RecordRegion {
@@ -27,27 +28,12 @@ struct RecordRegions {
   std::vector<RecordRegion> regions;  // by start
   char* cutFrom = nullptr;            // the region new chunks are cut from
   std::size_t cut = kRecordChunksPerRegion;
+  bool fresh = false;  // cutFrom's chunks not cut yet have no pages in memory
 };
 
 RecordRegions& recordRegions() {
   static RecordRegions* r = new RecordRegions;  // outlives every static list
   return *r;
-}
-
-// A mapping of kRecordRegionBytes that starts at a multiple of its size, advised huge pages.
-char* mapRecordRegion() {
-  const std::size_t span = 2 * kRecordRegionBytes;
-  void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (m == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(m);
-  const std::uintptr_t base = (start + kRecordRegionBytes - 1) & ~(kRecordRegionBytes - 1);
-  if (base > start) ::munmap(m, base - start);
-  if (start + span > base + kRecordRegionBytes)
-    ::munmap(reinterpret_cast<void*>(base + kRecordRegionBytes), start + span - (base + kRecordRegionBytes));
-#if defined(MADV_HUGEPAGE)
-  (void)::madvise(reinterpret_cast<void*>(base), kRecordRegionBytes, MADV_HUGEPAGE);
-#endif
-  return reinterpret_cast<char*>(base);
 }
 
 }  // namespace
@@ -57,16 +43,21 @@ void* CCardRecordChunks::take() {
   std::lock_guard<std::mutex> lock(r.mutex);
   if (r.cut == kRecordChunksPerRegion) {
     r.regions.reserve(r.regions.size() + 1);
-    char* base = mapRecordRegion();
+    bool fresh = false;
+    char* base = static_cast<char*>(os::regionPool().take(&fresh));
     if (!base) throw std::bad_alloc();
     const auto at = std::upper_bound(r.regions.begin(), r.regions.end(), base,
                                      [](const char* b, const RecordRegion& g) { return b < g.base; });
     r.regions.insert(at, RecordRegion{base, 0});
     r.cutFrom = base;
     r.cut = 0;
+    r.fresh = fresh;
   }
   char* p = r.cutFrom + r.cut * kRecordChunkBytes;
   ++r.cut;
+  // Where the pool keeps regions (no huge pages), a fresh chunk's pages come in one call rather
+  // than a fault each.
+  if (r.fresh && os::regionPool().keeping()) os::populatePages(p, kRecordChunkBytes);
   const auto g = std::upper_bound(r.regions.begin(), r.regions.end(), p,
                                   [](const char* b, const RecordRegion& x) { return b < x.base; }) -
                  1;
@@ -84,14 +75,16 @@ void CCardRecordChunks::give(void* chunk) {
   if (g == r.regions.begin()) return;
   --g;
   if (--g->live == 0 && g->base != r.cutFrom) {
-    // No chunk of the region is in use and none is cut from it again: it goes back whole.
-    ::munmap(g->base, kRecordRegionBytes);
+    // No chunk of the region is in use and none is cut from it again: it goes back whole, to the
+    // process's pool, which keeps its pages for the next region taken where no huge pages are given.
+    os::regionPool().give(g->base);
     r.regions.erase(g);
     return;
   }
   if (g->live == 0) {
     // The region new chunks are cut from starts over: its pages stay for the next chunks.
     r.cut = 0;
+    r.fresh = false;
     return;
   }
   // The chunk's room is not cut again; its pages stay until the region's last chunk goes back, so

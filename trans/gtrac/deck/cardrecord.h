@@ -50,8 +50,10 @@ inline std::uint32_t cardRecordCounted(std::uint32_t first, std::uint32_t k) {
 // The chunks of words that records lie in, for the lists of every card type and thread: cut eight
 // to a region of 2 MB that starts at a multiple of its size and is advised to be one huge page, so
 // that a region's first write costs one fault rather than one a page. A chunk given back keeps its
-// pages; a region goes back to the system whole with its last chunk, but for the one chunks are
-// cut from, which is cut again from its start.
+// pages; a region goes back whole with its last chunk, but for the one chunks are cut from, which
+// is cut again from its start, to the process's region pool (os::regionPool()): where huge pages
+// are given it leaves the process, else its pages serve the next region taken (for cards or the
+// model's blocks), and a fresh region's chunks come into memory in one call each.
 struct CCardRecordChunks {
   static constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
   static constexpr std::size_t kRegionBytes = std::size_t{2} << 20;

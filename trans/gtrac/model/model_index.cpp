@@ -5,6 +5,7 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/run_chunked.h"
 #include "trans/gtrac/model/unit_table.h"
+#include "platform/os/osregions.h"
 #include "utilities/memory/sizedpool.h"
 
 #if defined(KRV_SIZEDPOOL_ASAN)
@@ -13,6 +14,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -166,6 +169,7 @@ class MiNodeArena {
   static constexpr std::size_t kRoomBytes = std::size_t{32} << 20;
   static_assert(kBlocksPerChunk * kGranule == kUnit, "every chunk is whole units");
   static_assert(kRoomBytes % kRoomAlign == 0 && kRoomBytes >= kBlocksPerChunk * kLargest);
+  static_assert(kRoomAlign % os::kRegionBytes == 0, "rooms start at a region step");
 
   MiNodeArena() { chunks_.emplace_back(); }
 
@@ -239,6 +243,7 @@ class MiNodeArena {
       const auto start = (reinterpret_cast<std::uintptr_t>(from) + kPage - 1) & ~(kPage - 1);
       const auto end = reinterpret_cast<std::uintptr_t>(c.room + c.roomLeft);
       if (end > start) miGiveBack(reinterpret_cast<char*>(start), end - start);
+      c.moved = nullptr;
     }
   }
 
@@ -265,6 +270,9 @@ class MiNodeArena {
     std::vector<std::uint32_t> chunks;
     char* room = nullptr;  // where the next chunk goes
     std::size_t roomLeft = 0;
+    char* roomEnd = nullptr;
+    char* moved = nullptr;     // the end of the last region moved into the room, while its pages stay
+    bool roomHuge = false;     // the room is advised to be huge pages
     std::vector<char*> rooms;  // the mappings, kRoomBytes each
   };
 
@@ -278,8 +286,29 @@ class MiNodeArena {
     char* const base = chunks_[c.chunk].base;
     const auto from = reinterpret_cast<std::uintptr_t>(base + c.ready * block) & ~(kPage - 1);
     const auto to = reinterpret_cast<std::uintptr_t>(base + next * block) & ~(kPage - 1);
-    if (to > from) miPopulate(reinterpret_cast<char*>(from), to - from);
+    if (to > from) bringIn(c, reinterpret_cast<char*>(from), reinterpret_cast<char*>(to), base + c.cut * block);
     c.ready = next;
+  }
+
+  // Brings [from, to) of the class's room into memory. In a room advised to be huge pages (whose
+  // memory, like the pool's regions, is so advised), a step of os::kRegionBytes that starts at or
+  // past `unwritten` (the first byte of the room no block was cut over) takes the pages of a region
+  // the process's pool keeps, moved whole; the rest is populated.
+  void bringIn(SizeClass& c, char* from, char* to, const char* unwritten) {
+    constexpr std::uintptr_t kStep = os::kRegionBytes;
+    char* at = c.moved > from ? c.moved : from;
+    while (at < to) {
+      const auto a = reinterpret_cast<std::uintptr_t>(at);
+      char* const stepEnd = reinterpret_cast<char*>((a & ~(kStep - 1)) + kStep);
+      if (c.roomHuge && a % kStep == 0 && at >= unwritten && stepEnd <= c.roomEnd && os::regionPool().moveTo(at)) {
+        c.moved = stepEnd;
+        at = stepEnd;
+        continue;
+      }
+      char* const end = std::min(to, stepEnd);
+      miPopulate(at, static_cast<std::size_t>(end - at));
+      at = end;
+    }
   }
 
   bool newChunk(SizeClass& c, std::size_t block) {
@@ -327,6 +356,9 @@ class MiNodeArena {
 #endif
     c.room = reinterpret_cast<char*>(base);
     c.roomLeft = kRoomBytes;
+    c.roomEnd = c.room + kRoomBytes;
+    c.moved = nullptr;
+    c.roomHuge = huge_;
     c.rooms.push_back(c.room);
     return true;
   }
@@ -488,7 +520,10 @@ void MiIndex::build() {
 
 }  // namespace
 
-void trimBlocksAhead() { miIndex().arena.trimAhead(); }
+void trimBlocksAhead() {
+  miIndex().arena.trimAhead();
+  os::regionPool().release();
+}
 
 void adviseHugePages(bool on) { miIndex().arena.adviseHuge(on); }
 

@@ -1,6 +1,8 @@
 // The model's block arena: every block has a number that names it back, blocks of one size are
 // cut in chunks whose numbers and addresses agree across the chunk boundaries, a given-back block
 // is handed out again, and a size's chunks go back when its last block does.
+#include "platform/os/osregions.h"
+#include "trans/gtrac/deck/cardrecord.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/node.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +31,9 @@ constexpr std::size_t kArenaTestBytes = 16;
 constexpr std::size_t kArenaOtherBytes = 40;
 constexpr std::size_t kArenaHugeBytes = 248;
 constexpr std::size_t kArenaPlainBytes = 256;
+constexpr std::size_t kArenaMovedBytes = 224;
+// Blocks of a chunk: a block's number is its chunk's number times this, plus its place.
+constexpr std::uint32_t kArenaChunkBlocks = 1u << 14;
 
 // Whether the mapping that holds p is advised to be given as huge pages ("hg" among its flags in
 // /proc/self/smaps); -1 when the system does not say.
@@ -82,12 +88,16 @@ TEST(BlockArena, NumbersNameTheirBlocksAcrossChunks) {
       ASSERT_EQ(mi::blockNumberOf(static_cast<char*>(p) + t.bytes - 1), n) << i;
       ASSERT_TRUE(numbers.insert(n).second) << "number given twice: " << n;
       if (i == 0) continue;
-      // Within a chunk the next block has the next number and follows the one before.
+      // Within a chunk (of kArenaChunkBlocks blocks) the next block has the next number and
+      // follows the one before. A chunk given back earlier may lend its number to the next chunk,
+      // so that a new chunk's number may follow the last one's.
       const std::uint32_t before = mi::blockNumberOf(t.blocks[i - 1]);
-      if (n == before + 1)
+      if (n / kArenaChunkBlocks == before / kArenaChunkBlocks) {
+        ASSERT_EQ(n, before + 1) << i;
         ASSERT_EQ(p, static_cast<char*>(t.blocks[i - 1]) + t.bytes) << i;
-      else
+      } else {
         ++boundaries[k];
+      }
     }
   }
   EXPECT_GE(boundaries[0], 2);
@@ -186,6 +196,83 @@ TEST(BlockArena, RoomsMadeWhileHugePagesAreAdvisedAskForThem) {
     EXPECT_EQ(static_cast<const unsigned char*>(t->blocks[0])[t->bytes - 1], 0x3c);
     EXPECT_EQ(mi::blockAt(mi::blockNumberOf(t->blocks[0])), t->blocks[0]);
   }
+}
+
+// The bytes a card region holds at an offset, different from seed to seed.
+std::uint32_t arenaCardWord(unsigned seed, std::size_t offset) {
+  return static_cast<std::uint32_t>(offset / 4 * 2654435761u) ^ (seed * 40503u + 1u);
+}
+
+// Where the process's pool keeps regions, a room advised to be huge pages takes the pages of the
+// card region given back whole last: blocks cut over its first step read the bytes the cards left
+// there, and hold what is written to them; the cards' next region is a fresh one.
+TEST(BlockArena, AnAdvisedRoomTakesTheRegionTheCardsGaveBack) {
+  constexpr std::size_t kRegion = os::kRegionBytes;
+  constexpr std::size_t kChunk = CCardRecordChunks::kChunkBytes;
+  os::RegionPool& pool = os::regionPool();
+  const bool keeping = pool.keeping();
+  pool.setKeeping(true);
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    pool.release();
+    // Chunks until one region holds eight of them, and one more: that region is no longer the one
+    // chunks are cut from.
+    std::map<std::uintptr_t, std::vector<std::uint32_t*>> byRegion;
+    std::uintptr_t whole = 0;
+    std::vector<std::uint32_t*> others;
+    while (whole == 0) {
+      auto* c = static_cast<std::uint32_t*>(CCardRecordChunks::take());
+      auto& in = byRegion[reinterpret_cast<std::uintptr_t>(c) & ~(kRegion - 1)];
+      in.push_back(c);
+      if (in.size() == kRegion / kChunk) whole = reinterpret_cast<std::uintptr_t>(c) & ~(kRegion - 1);
+    }
+    others.push_back(static_cast<std::uint32_t*>(CCardRecordChunks::take()));
+    for (auto& [r, cs] : byRegion)
+      if (r != whole) others.insert(others.end(), cs.begin(), cs.end());
+    for (std::uint32_t* c : byRegion[whole]) {
+      const std::size_t at = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(c) - whole);
+      for (std::size_t k = 0; k < kChunk / 4; ++k) c[k] = arenaCardWord(seed, at + 4 * k);
+      CCardRecordChunks::give(c);
+    }
+    ASSERT_EQ(pool.kept(), 1u);
+
+    ArenaTestBlocks t{kArenaMovedBytes, {}};
+    mi::adviseHugePages(true);
+    std::size_t inStep = 0;
+    std::uintptr_t step = 0;
+    for (int i = 0; i < 12000; ++i) {
+      void* p = mi::allocateObject(t.bytes);
+      ASSERT_NE(p, nullptr);
+      t.blocks.push_back(p);
+      const auto a = reinterpret_cast<std::uintptr_t>(p);
+      if (i == 0) step = a & ~(kRegion - 1);
+      if (a + t.bytes > step + kRegion || a < step) continue;
+      ++inStep;
+      // The block's bytes before it is written: the cards' at the same offset of their region.
+      const std::size_t at = a - step;
+      std::uint32_t w[kArenaMovedBytes / 4];
+      std::memcpy(w, p, sizeof w);
+      for (std::size_t k = 0; k < kArenaMovedBytes / 4; ++k) ASSERT_EQ(w[k], arenaCardWord(seed, at + 4 * k)) << i;
+    }
+    mi::adviseHugePages(false);
+    EXPECT_GE(inStep, kRegion / kArenaMovedBytes - 1);
+    EXPECT_EQ(pool.kept(), 0u);
+    for (std::size_t i = 0; i < t.blocks.size(); ++i) std::memset(t.blocks[i], static_cast<int>(1 + i % 253), t.bytes);
+    for (std::size_t i = 0; i < t.blocks.size(); ++i) {
+      const auto* p = static_cast<const unsigned char*>(t.blocks[i]);
+      ASSERT_EQ(p[0], 1 + i % 253);
+      ASSERT_EQ(p[t.bytes - 1], 1 + i % 253);
+      ASSERT_EQ(mi::blockAt(mi::blockNumberOf(t.blocks[i])), t.blocks[i]);
+    }
+    // The pool has nothing left: the cards' next region is fresh.
+    bool fresh = false;
+    void* next = pool.take(&fresh);
+    EXPECT_TRUE(fresh);
+    pool.give(next);
+    for (std::uint32_t* c : others) CCardRecordChunks::give(c);
+  }
+  pool.release();
+  pool.setKeeping(keeping);
 }
 
 // Nodes and elements take blocks of the arena, and a node's handle is its block's number.
