@@ -212,6 +212,22 @@ struct FootGrid {
 // The nodes of the two surfaces while a trace runs.
 thread_local const FootGrid* tFootGrids[2] = {nullptr, nullptr};
 
+// What the branches traced so far cover, while a trace runs: a march that
+// meets one of them ends there, so that no stretch is traced twice (a march
+// that stopped short, at a C0 line say, leaves its far side to a march
+// from another start, which would otherwise go on over the stopped
+// branch).
+struct TracedSoFar {
+  // Starts used before the current branch began.
+  std::vector<char> usedBefore;
+  // Ends of the marches so far: point and the unit tangent pointing out
+  // of the march, 6 reals each; the first `endsBefore` are earlier
+  // branches'.
+  std::vector<double> ends;
+  size_t endsBefore = 0;
+};
+thread_local TracedSoFar* tTraced = nullptr;
+
 // The marching surface's point at (fixed t, running s) of its iso-line.
 struct IsoLine {
   const int32_t* s1;
@@ -355,22 +371,40 @@ bool solveSmall(int m, double* a, double* b) {
   return true;
 }
 
-// Minimum-norm step of J dx = -F for an m x 4 Jacobian (rows of 4).
+// Minimum-norm step of J dx = -F for an m x 4 Jacobian (rows of 4), the
+// norm weighing each parameter by the length of its column (the model-space
+// speed of that parameter). A narrow knot span moves its surface by 1e8
+// times more per unit of its parameter than a wide one: unweighted, the
+// normal equations' damping would drown the other parameters.
 bool minNormStep(int m, const double* jac, const double* f, double* dx) {
+  double col[4];
+  for (int k = 0; k < 4; ++k) {
+    double s = 0.0;
+    for (int i = 0; i < m; ++i) s += jac[i * 4 + k] * jac[i * 4 + k];
+    col[k] = s > 0.0 ? std::sqrt(s) : 0.0;
+  }
+  double top = std::max({col[0], col[1], col[2], col[3]});
+  if (!(top > 0.0)) return false;
+  // Parameters without speed (a column of zeros, as a held parameter's)
+  // keep a unit weight and take no share of the step.
+  double w[16];
+  for (int i = 0; i < m; ++i)
+    for (int k = 0; k < 4; ++k) w[i * 4 + k] = col[k] > 1e-300 * top ? jac[i * 4 + k] / col[k] : 0.0;
   double a[16], b[4];
   double scale = 0.0;
   for (int i = 0; i < m; ++i)
     for (int j = 0; j < m; ++j) {
       double s = 0.0;
-      for (int k = 0; k < 4; ++k) s += jac[i * 4 + k] * jac[j * 4 + k];
+      for (int k = 0; k < 4; ++k) s += w[i * 4 + k] * w[j * 4 + k];
       a[i * m + j] = s;
       if (i == j) scale = std::max(scale, s);
     }
   for (int i = 0; i < m; ++i) a[i * m + i] += 1e-14 * scale + 1e-300, b[i] = -f[i];
   if (!solveSmall(m, a, b)) return false;
   for (int k = 0; k < 4; ++k) {
-    dx[k] = 0.0;
-    for (int i = 0; i < m; ++i) dx[k] += jac[i * 4 + k] * b[i];
+    double y = 0.0;
+    for (int i = 0; i < m; ++i) y += w[i * 4 + k] * b[i];
+    dx[k] = col[k] > 1e-300 * top ? y / col[k] : 0.0;
   }
   return true;
 }
@@ -445,13 +479,24 @@ struct Marcher {
     for (int k = 0; k < 4; ++k)
       if (closed[k]) x[k] -= std::floor(x[k]);
   }
-  // Largest parameter distance, across the seams of closed parameters.
-  double paramDistance(const double* a, const float* b) const {
+  // Largest distance of a record's parameters from the parameter segment
+  // of a step from a to b, across the seams of closed parameters: a step
+  // over a stretch where a heavy weight or a narrow span moves a parameter
+  // fast passes starts far from both of its ends.
+  double paramDistanceToStep(const double* a, const double* b, const float* r) const {
     double worst = 0.0;
     for (int k = 0; k < 4; ++k) {
-      double d = std::fabs(a[k] - b[k]);
-      if (closed[k]) d = std::min(d, 1.0 - d);
-      worst = std::max(worst, d);
+      double d = b[k] - a[k], off = r[k] - a[k];
+      if (closed[k]) {
+        if (std::fabs(d) > 0.5) d += d > 0.0 ? -1.0 : 1.0;
+        off -= std::floor(off + 0.5);
+        // The record's offset taken on the side of the seam nearer the
+        // step's middle.
+        if (off - 0.5 * d > 0.5) off -= 1.0;
+        if (off - 0.5 * d < -0.5) off += 1.0;
+      }
+      const double lo = std::min(0.0, d), hi = std::max(0.0, d);
+      worst = std::max(worst, off < lo ? lo - off : off > hi ? off - hi : 0.0);
     }
     return worst;
   }
@@ -636,6 +681,19 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
   storeAt(mk, x, t, out, room, mode, width, outCount, &stop);
   if (stop) return;
   double startPoint[3] = {a.p()[0], a.p()[1], a.p()[2]};
+  // The march's end, kept for the later branches.
+  struct EndKeeper {
+    const Ev* a;
+    const double* t;
+    EndKeeper(const Ev* point, const double* tangent) : a(point), t(tangent) {}
+    ~EndKeeper() {
+      if (!tTraced) return;
+      for (int c = 0; c < 3; ++c) tTraced->ends.push_back(a->p()[c]);
+      for (int c = 0; c < 3; ++c) tTraced->ends.push_back(t[c]);
+    }
+    EndKeeper(const EndKeeper&) = delete;
+    EndKeeper& operator=(const EndKeeper&) = delete;
+  } endKeeper(&a, t);
   // Model points of the other starts on both surfaces, for the passing
   // test: a start's float parameters inside a narrow span may put one
   // surface's point far from the start, never both.
@@ -655,6 +713,8 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
   // line's other span.
   int knotAt = -1, knotSide = 0;
   bool sideTried = false;
+  // The tangent the march arrived with at its last point.
+  double arrival[3] = {t[0], t[1], t[2]};
   // A start on a knot line takes the derivatives of one of its spans: a
   // first step that fails from it tries the span it moves into (side 0:
   // the side ahead).
@@ -747,6 +807,13 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
           ok = mk.correct(xn, nullptr, nullptr, fixed, &an, &bn);
         }
     }
+    // A step that ends on a knot line ran inside the span behind it: its
+    // end's tangent is that span's, so that a branch turning at a C0 line
+    // is judged by the stretch the step covers.
+    if (ok && onKnot) {
+      Ev ab, bb;
+      if (mk.evalSide(xn, fixed, da[fixed] > 0.0 ? -1 : 1, &ab, &bb)) an = ab, bn = bb;
+    }
     double tn[3];
     bool turned = ok && Marcher::tangentOf(&an, &bn, tn);
     if (turned && dot(tn, t) < 0.0)
@@ -783,7 +850,9 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
       double ts[3];
       const int side = knotSide != 0 ? -knotSide : da[knotAt] > 0.0 ? 1 : -1;
       if (mk.evalSide(x, knotAt, side, &as, &bs) && Marcher::tangentOf(&as, &bs, ts)) {
-        if (dot(ts, t) < 0.0)
+        // Back in the span it came from, the march goes on the way it
+        // arrived, never back over its own stretch.
+        if (dot(ts, knotSide != 0 ? arrival : t) < 0.0)
           for (double& c : ts) c = -c;
         for (int c = 0; c < 3; ++c) t[c] = ts[c];
         a = as, b = bs;
@@ -821,13 +890,24 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     // step's does: one that strays is not taken, and the march goes on
     // toward the start in steps no longer than the gap.
     double approach = 0.0;
+    // The step meets an earlier branch: it passes a start that branch used,
+    // or that branch's end while heading into it.
+    bool met = false;
+    if (tTraced) {
+      double chord[3];
+      sub(an.p(), a.p(), chord);
+      for (size_t e = 0; e < tTraced->endsBefore && !met; ++e) {
+        const double* end = &tTraced->ends[6 * e];
+        met = dot(chord, end + 3) < 0.0 && segmentDistance(end, a.p(), an.p()) <= 2.0 * chordTol;
+      }
+    }
     for (int j = 0; j < count; ++j) {
       double dseg = HUGE_VAL;
       for (int m = 0; m < 2; ++m)
         if (known[static_cast<size_t>(2 * j + m)])
           dseg = std::min(dseg, segmentDistance(&starts[static_cast<size_t>(6 * j + 3 * m)], a.p(), an.p()));
       if (dseg > 0.5 * stepMax + 10.0 * st.smallTolerance) continue;
-      if (std::min(mk.paramDistance(x, records + 4 * j), mk.paramDistance(xn, records + 4 * j)) > 0.1) continue;
+      if (mk.paramDistanceToStep(x, xn, records + 4 * j) > 0.1) continue;
       if (j == index - 1) {
         if (far && *outCount >= 3) {
           double xs[4] = {start[0], start[1], start[2], start[3]};
@@ -850,6 +930,9 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
           return;
         }
       } else {
+        if (tTraced && static_cast<size_t>(j) < tTraced->usedBefore.size() && tTraced->usedBefore[j] &&
+            dseg <= 2.0 * chordTol)
+          met = true;
         used[j] = 1;
       }
     }
@@ -858,8 +941,9 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     a = an, b = bn;
     planeOnly = false, held.valid = false;
     storeWith(a, b, x, t, out, room, mode, width, outCount, &stop);
-    if (stop || (fixed >= 0 && !onKnot)) return;
+    if (stop || met || (fixed >= 0 && !onKnot)) return;
     knotAt = onKnot ? fixed : -1, knotSide = onKnot && da[fixed] > 0.0 ? 1 : -1, sideTried = false;
+    for (int c = 0; c < 3; ++c) arrival[c] = t[c];
     if (onKnot) {
       // On a knot line the next step takes the derivatives of the span
       // ahead.
@@ -929,6 +1013,47 @@ double stepFromPoints(const int32_t* surface, int count, const float* uv, int st
       worst = std::max(worst, d2);
     }
   return std::max(0.02 * std::sqrt(worst), tol);
+}
+
+// The model points of a record: the record's point (modes 2 and 3), or the
+// points of both surfaces at its parameters (mode 1); the count written.
+int recordPoints(const int32_t* s1, const int32_t* s2, const float* r, int mode, double* p) {
+  if (mode != 1) {
+    for (int c = 0; c < 3; ++c) p[c] = r[c];
+    return 1;
+  }
+  int n = 0;
+  for (int m = 0; m < 2; ++m) {
+    Ev e;
+    if (!eval(m == 0 ? s1 : s2, r[2 * m], r[2 * m + 1], &e)) continue;
+    for (int c = 0; c < 3; ++c) p[3 * n + c] = e.p()[c];
+    ++n;
+  }
+  return n;
+}
+
+// Whether all n records of a branch lie within tol of its first, and that
+// point within tol of one of the `before` records traced earlier.
+bool pointBranchOnEarlier(const int32_t* s1, const int32_t* s2, const float* records, int before, const float* branch,
+                          int n, int mode, int width, double tol) {
+  double first[6], p[6], q[6];
+  const int nf = recordPoints(s1, s2, branch, mode, first);
+  if (nf == 0) return false;
+  auto near = [&](const double* a, int na, const double* b, int nb) {
+    for (int i = 0; i < na; ++i)
+      for (int j = 0; j < nb; ++j)
+        if (dist(a + 3 * i, b + 3 * j) <= tol) return true;
+    return false;
+  };
+  for (int i = 1; i < n; ++i) {
+    const int np = recordPoints(s1, s2, branch + static_cast<size_t>(i) * width, mode, p);
+    if (!near(p, np, first, nf)) return false;
+  }
+  for (int j = 0; j < before; ++j) {
+    const int nq = recordPoints(s1, s2, records + static_cast<size_t>(j) * width, mode, q);
+    if (near(q, nq, first, nf)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -1290,6 +1415,10 @@ void TRACE_BRANCH(const int32_t* s1, const int32_t* s2, const int* count, const 
   int index = 0;
   TRACE_NEXT_START(count, records, used, tangential, &index);
   if (index == 0) return;
+  if (tTraced) {
+    tTraced->usedBefore.assign(used, used + *count);
+    tTraced->endsBefore = tTraced->ends.size() / 6;
+  }
   used[index - 1] = 1;
   int f = 0, closed = 0;
   const int forward = 1, backward = -1;
@@ -2037,6 +2166,13 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
 
   const int w = *width;
   int retries = 0, next = 1;
+  TracedSoFar traced;
+  struct TracedScope {
+    explicit TracedScope(TracedSoFar* t) { tTraced = t; }
+    ~TracedScope() { tTraced = nullptr; }
+    TracedScope(const TracedScope&) = delete;
+    TracedScope& operator=(const TracedScope&) = delete;
+  } tracedScope(&traced);
   for (;;) {
     const int remaining = *maxPoints - *pointCount;
     int npts = 0;
@@ -2079,9 +2215,15 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
         return;
       }
       std::fill(used.begin(), used.end(), 0);
+      traced.ends.clear();
       *pointCount = 0, *branchCount = 0, next = 1;
       continue;
     }
+    // A branch that never left its start, where an earlier branch passes
+    // (starts on many iso-lines through one point, say where a heavy
+    // weight draws a stretch of a surface into it), adds nothing.
+    if (npts > 0 && *branchCount > 0 && pointBranchOnEarlier(s1, s2, records, next - 1, dst, npts, *mode, w, *tol))
+      npts = 0;
     if (npts > 0) {
       if (*branchCount + 1 > *maxBranches) {
         *status = 3;

@@ -355,6 +355,134 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
   return best;
 }
 
+// Records of a trace that lie within tol of another branch's polyline, or
+// of their own branch's polyline more than 20 tol away along it (the
+// closing point of a closed branch joins its ends): the most of one branch.
+// A stretch traced twice puts every record of the later trace on the
+// earlier one; branches that meet at a joint share a record or two there.
+int retracedRecords(const Traced& t, double tol) {
+  std::vector<int> firstOf(static_cast<size_t>(t.branches) + 1, 0);
+  for (int br = 0; br < t.branches; ++br)
+    firstOf[static_cast<size_t>(br) + 1] = firstOf[static_cast<size_t>(br)] + t.counts[static_cast<size_t>(br)];
+  auto rec = [&](int i) { return &t.records[static_cast<size_t>(6 * i)]; };
+  int worst = 0;
+  for (int br = 0; br < t.branches; ++br) {
+    const int f = firstOf[static_cast<size_t>(br)], n = t.counts[static_cast<size_t>(br)];
+    const float* a = rec(f);
+    const float* z = rec(f + n - 1);
+    const bool closed = n > 2 && std::hypot(a[0] - z[0], a[1] - z[1], a[2] - z[2]) <= tol;
+    std::vector<double> arc(static_cast<size_t>(n), 0.0);
+    for (int i = 1; i < n; ++i) {
+      const float* u = rec(f + i - 1);
+      const float* v = rec(f + i);
+      arc[static_cast<size_t>(i)] = arc[static_cast<size_t>(i - 1)] + std::hypot(u[0] - v[0], u[1] - v[1], u[2] - v[2]);
+    }
+    const double length = arc.back();
+    // Arc length between record i and the nearer end of segment j.
+    auto along = [&](int i, int j) {
+      if (j <= i && i <= j + 1) return 0.0;
+      const double d0 = std::fabs(arc[static_cast<size_t>(j)] - arc[static_cast<size_t>(i)]);
+      const double d1 = std::fabs(arc[static_cast<size_t>(j + 1)] - arc[static_cast<size_t>(i)]);
+      const double d = std::min(d0, d1);
+      return closed ? std::min(d, length - std::max(d0, d1)) : d;
+    };
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+      const gp_Pnt p(rec(f + i)[0], rec(f + i)[1], rec(f + i)[2]);
+      bool on = false;
+      for (int br2 = 0; br2 < t.branches && !on; ++br2) {
+        const int f2 = firstOf[static_cast<size_t>(br2)], n2 = t.counts[static_cast<size_t>(br2)];
+        for (int j = 0; j + 1 < n2 && !on; ++j)
+          on = (br2 != br || along(i, j) > 20.0 * tol) && segmentDistance(p, rec(f2 + j), rec(f2 + j + 1)) <= tol;
+      }
+      count += on ? 1 : 0;
+    }
+    worst = std::max(worst, count);
+  }
+  return worst;
+}
+
+// Samples of the library's intersection curves of two surfaces that lie on
+// both (within 1e-6), a list a bounded curve; failed is 1 when the library
+// fails on the pair (it throws on some, building a curve from its own
+// walk). The samples keep away from the curves' ends, where a branch may end
+// a tolerance short at a surface's side; the library's curves stray from
+// the surfaces inside narrow spans, so only samples on both are crossings.
+std::vector<std::vector<gp_Pnt>> libraryCrossings(const ixrand::Surface& sheet, const ixrand::Surface& wall,
+                                                  int* failed) {
+  *failed = 0;
+  std::vector<Handle(Geom_Curve)> curves;
+  try {
+    GeomAPI_IntSS ref(sheet.occ, wall.occ, 1e-7);
+    if (ref.IsDone())
+      for (int i = 1; i <= ref.NbLines(); ++i) curves.push_back(ref.Line(i));
+    else
+      *failed = 1;
+  } catch (const Standard_Failure&) {
+    curves.clear();
+    *failed = 1;
+  }
+  std::vector<std::vector<gp_Pnt>> crossings;
+  if (curves.empty()) return crossings;
+  const GeomAdaptor_Surface onSheet(sheet.occ), onWall(wall.occ);
+  GeomAPI_ProjectPointOnSurf toSheet, toWall;
+  double u0, u1, v0, v1;
+  sheet.occ->Bounds(u0, u1, v0, v1);
+  toSheet.Init(sheet.occ, u0, u1, v0, v1);
+  wall.occ->Bounds(u0, u1, v0, v1);
+  toWall.Init(wall.occ, u0, u1, v0, v1);
+  for (const Handle(Geom_Curve) & c : curves) {
+    const double f = c->FirstParameter(), l = c->LastParameter();
+    if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
+    crossings.emplace_back();
+    // A sample is on a surface where a local search from the last
+    // sample's foot or else the library's projection comes within 1e-6 of
+    // it.
+    bool have[2] = {false, false};
+    double feet[2][2] = {};
+    auto onSurface = [&](const gp_Pnt& q, int k) {
+      const GeomAdaptor_Surface& on = k == 0 ? onSheet : onWall;
+      if (have[k]) {
+        Extrema_GenLocateExtPS ext(on);
+        ext.Perform(q, feet[k][0], feet[k][1], true);
+        if (ext.IsDone() && ext.SquareDistance() <= 1e-12) {
+          ext.Point().Parameter(feet[k][0], feet[k][1]);
+          return true;
+        }
+      }
+      GeomAPI_ProjectPointOnSurf& proj = k == 0 ? toSheet : toWall;
+      proj.Perform(q);
+      if (!proj.NbPoints() || proj.LowerDistance() > 1e-6) return have[k] = false;
+      proj.LowerDistanceParameters(feet[k][0], feet[k][1]);
+      return have[k] = true;
+    };
+    for (int s = 1; s < 200; ++s) {
+      const gp_Pnt q = c->Value(f + (l - f) * s / 200.0);
+      if (onSurface(q, 0) && onSurface(q, 1)) crossings.back().push_back(q);
+    }
+  }
+  return crossings;
+}
+
+// Farthest of the crossings from the traced polylines.
+double worstMissed(const Traced& t, const std::vector<std::vector<gp_Pnt>>& crossings) {
+  double worst = 0;
+  for (const std::vector<gp_Pnt>& onBoth : crossings)
+    for (const gp_Pnt& q : onBoth) {
+      double best = 1e9;
+      int first = 0;
+      for (int br = 0; br < t.branches; ++br) {
+        const int n = t.counts[static_cast<size_t>(br)];
+        for (int i = 0; i + 1 < n; ++i)
+          best = std::min(best, segmentDistance(q, &t.records[static_cast<size_t>(6 * (first + i))],
+                                                &t.records[static_cast<size_t>(6 * (first + i + 1))]));
+        first += n;
+      }
+      worst = std::max(worst, best);
+    }
+  return worst;
+}
+
 // Counts of what the wide walls' checks compared.
 struct WideCounts {
   int compared = 0, curvesCompared = 0, samplesOnBoth = 0, libraryFailed = 0;
@@ -379,64 +507,10 @@ void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, 
     std::mt19937 g(seed);
     for (int k = 0; k < 6; ++k) {
       const ixrand::Surface sheet = ixrand::wideSurface(g, 8), wall = ixrand::wideSurface(g, 8, true);
-      // The library's curves, where its intersection gets through the pair
-      // (it throws on some, building a curve from its own walk): the
-      // missed-branch check needs them, the tolerance checks do not.
-      std::vector<Handle(Geom_Curve)> curves;
-      try {
-        GeomAPI_IntSS ref(sheet.occ, wall.occ, 1e-7);
-        if (ref.IsDone())
-          for (int i = 1; i <= ref.NbLines(); ++i) curves.push_back(ref.Line(i));
-        else
-          ++counts->libraryFailed;
-      } catch (const Standard_Failure&) {
-        curves.clear();
-        ++counts->libraryFailed;
-      }
+      int failed = 0;
+      const std::vector<std::vector<gp_Pnt>> crossings = libraryCrossings(sheet, wall, &failed);
+      counts->libraryFailed += failed;
       const GeomAdaptor_Surface onSheet(sheet.occ), onWall(wall.occ);
-      // Samples of the library's curves, away from the surfaces' sides
-      // where a branch may end a tolerance short. The library's curves
-      // stray from the surfaces inside narrow spans: only their samples on
-      // both surfaces are crossings.
-      std::vector<std::vector<gp_Pnt>> crossings;
-      if (!curves.empty()) {
-        GeomAPI_ProjectPointOnSurf toSheet, toWall;
-        double u0, u1, v0, v1;
-        sheet.occ->Bounds(u0, u1, v0, v1);
-        toSheet.Init(sheet.occ, u0, u1, v0, v1);
-        wall.occ->Bounds(u0, u1, v0, v1);
-        toWall.Init(wall.occ, u0, u1, v0, v1);
-        for (const Handle(Geom_Curve) & c : curves) {
-          const double f = c->FirstParameter(), l = c->LastParameter();
-          if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
-          crossings.emplace_back();
-          // A sample is on a surface where a local search from the last
-          // sample's foot or else the library's projection comes within
-          // 1e-6 of it.
-          bool have[2] = {false, false};
-          double feet[2][2] = {};
-          auto onSurface = [&](const gp_Pnt& q, int k) {
-            const GeomAdaptor_Surface& on = k == 0 ? onSheet : onWall;
-            if (have[k]) {
-              Extrema_GenLocateExtPS ext(on);
-              ext.Perform(q, feet[k][0], feet[k][1], true);
-              if (ext.IsDone() && ext.SquareDistance() <= 1e-12) {
-                ext.Point().Parameter(feet[k][0], feet[k][1]);
-                return true;
-              }
-            }
-            GeomAPI_ProjectPointOnSurf& proj = k == 0 ? toSheet : toWall;
-            proj.Perform(q);
-            if (!proj.NbPoints() || proj.LowerDistance() > 1e-6) return have[k] = false;
-            proj.LowerDistanceParameters(feet[k][0], feet[k][1]);
-            return have[k] = true;
-          };
-          for (int s = 1; s < 200; ++s) {
-            const gp_Pnt q = c->Value(f + (l - f) * s / 200.0);
-            if (onSurface(q, 0) && onSurface(q, 1)) crossings.back().push_back(q);
-          }
-        }
-      }
       for (float tol : tolerances) {
         if (!bothTolerances && tol != tolerances.begin()[static_cast<size_t>(k) % tolerances.size()]) continue;
         SCOPED_TRACE("seed " + std::to_string(seed) + " pair " + std::to_string(k) + " tol " + std::to_string(tol));
@@ -543,31 +617,18 @@ void checkWideWalls(std::initializer_list<unsigned> seeds, bool bothTolerances, 
           EXPECT_LE(repeated, std::max(8, n / 2)) << "branch " << br << " of " << n << " records";
           first += n;
         }
-        double worstMissed = 0;
-        for (const std::vector<gp_Pnt>& onBoth : crossings) {
-          for (const gp_Pnt& q : onBoth) {
-            ++samplesOnBoth;
-            double best = 1e9;
-            first = 0;
-            for (int br = 0; br < t.branches; ++br) {
-              const int n = t.counts[static_cast<size_t>(br)];
-              for (int i = 0; i + 1 < n; ++i)
-                best = std::min(best, segmentDistance(q, &t.records[static_cast<size_t>(6 * (first + i))],
-                                                      &t.records[static_cast<size_t>(6 * (first + i + 1))]));
-              first += n;
-            }
-            worstMissed = std::max(worstMissed, best);
-          }
-          ++curvesCompared;
-        }
-        EXPECT_LE(worstMissed, 2.0 * tol);
+        // Nor does a branch go over a stretch of itself or of another.
+        EXPECT_LE(retracedRecords(t, tol), 4);
+        for (const std::vector<gp_Pnt>& onBoth : crossings) samplesOnBoth += static_cast<int>(onBoth.size());
+        curvesCompared += static_cast<int>(crossings.size());
+        const double missed = worstMissed(t, crossings);
+        EXPECT_LE(missed, 2.0 * tol);
         compared += t.points > 0 ? 1 : 0;
       }
     }
   }
 }
 
-// SCRATCH-END
 TEST(TraceSurfaceIntersection, WideWallsHoldTheToleranceAndMissNoBranch) {
   WideCounts n;
   checkWideWalls({71u, 72u}, true, &n);
