@@ -378,12 +378,16 @@ bool vpBuildNets(const int32_t* blob, VpNets* n) {
   return true;
 }
 
+// What Newton steps found: nothing, a graze (a point within the tolerance
+// of the ray where they stalled) or a crossing (within a ten-thousandth of
+// it: a root of the two distances across the ray).
+enum class VpFound { kNone, kGraze, kCrossing };
+
 // Newton steps on the point's two distances across the ray, from (s, t)
-// and kept to the unit square, for a surface given by `eval`; true with
-// (s, t) and the point x once the point lies within tol of the ray (the
-// steps go on towards a ten-thousandth of it while they gain).
+// and kept to the unit square, for a surface given by `eval`, going on
+// while they gain; (s, t) and x return the nearest point they reached.
 template <typename Eval>
-bool vpNewton(const Eval& eval, const VpRay& r, double tol, double* s, double* t, double* x) {
+VpFound vpNewton(const Eval& eval, const VpRay& r, double tol, double* s, double* t, double* x) {
   double best = HUGE_VAL, bs = *s, bt = *t, bx[3] = {};
   for (int it = 0; it < 60; ++it) {
     double xs[3], xt[3];
@@ -407,7 +411,7 @@ bool vpNewton(const Eval& eval, const VpRay& r, double tol, double* s, double* t
   }
   *s = bs, *t = bt;
   std::copy(bx, bx + 3, x);
-  return best <= tol;
+  return best <= 1e-4 * tol ? VpFound::kCrossing : (best <= tol ? VpFound::kGraze : VpFound::kNone);
 }
 
 // A patch of the search: its net (in the pool, or a whole span's net), its
@@ -491,13 +495,14 @@ void vpNetSplit(const double* q, int nu, int nv, bool alongU, double* left, doub
 
 enum class VpSearch { kProven, kUnfinished, kMismatch };
 
-// The nearest hit of the ray in front of its origin on the span nets,
-// proven: the patches whose nets come within the tolerance of the ray are
-// taken nearest bound first; each starts Newton steps from its middle on
-// its span's net and is split while its bound lies before the best hit.
-// kUnfinished when the work bound ran out (the best hit found is kept),
-// kMismatch when the blob's point at the hit is not the net's.
-VpSearch vpNetSearch(const int32_t* blob, const VpNets& ns, const VpRay& r, VpHit* hit) {
+// The nearest crossing of the ray in front of its origin on the span nets,
+// proven, into hit (when nearer than it), and the nearest graze into
+// grazeHit: the patches whose nets come within the tolerance of the ray
+// are taken nearest bound first; each starts Newton steps from its middle
+// on its span's net and is split while its bound lies before the nearest
+// crossing. kUnfinished when the work bound ran out (the best found is
+// kept), kMismatch when the blob's point at a hit is not the net's.
+VpSearch vpNetSearch(const int32_t* blob, const VpNets& ns, const VpRay& r, VpHit* hit, VpHit* grazeHit) {
   const int nu = ns.nu, nv = ns.nv;
   const size_t per = static_cast<size_t>(4 * nu * nv);
   const double scale = ns.scale + std::sqrt(vpDot3(r.o, r.o)), tol = kVpHitTolerance * scale;
@@ -508,15 +513,22 @@ VpSearch vpNetSearch(const int32_t* blob, const VpNets& ns, const VpRay& r, VpHi
     VpNode node{0.0, 0.0, ns.spans[k].at, 0.0, 1.0, 0.0, 1.0, static_cast<uint32_t>(k), true, true};
     if (vpNetBounds(&ns.net[node.at], nu, nv, r, tol, &node)) heap.push(node);
   }
-  double bestT = HUGE_VAL, bestS = 0.0, bestTt = 0.0, bestX[3] = {};
-  uint32_t bestSpan = 0;
-  bool unfinished = false;
-  const auto take = [&](uint32_t span, double s, double t, const double* x) {
+  // The nearest crossing and the nearest graze: span, local (s, t), point
+  // and ray distance.
+  struct Found {
+    double t = HUGE_VAL, s = 0.0, tt = 0.0, x[3] = {};
+    uint32_t span = 0;
+  } crossing, graze;
+  double& bestT = crossing.t;
+  bool unfinished = false, grazeFailed = false;
+  const auto take = [&](VpFound kind, uint32_t span, double s, double t, const double* x) {
+    if (kind == VpFound::kNone) return;
+    Found& f = kind == VpFound::kCrossing ? crossing : graze;
     const double D[3] = {x[0] - r.o[0], x[1] - r.o[1], x[2] - r.o[2]};
     const double along = vpDot3(r.d, D);
-    if (along > r.front && along < bestT) {
-      bestT = along, bestS = s, bestTt = t, bestSpan = span;
-      std::copy(x, x + 3, bestX);
+    if (along > r.front && along < f.t) {
+      f.t = along, f.s = s, f.tt = t, f.span = span;
+      std::copy(x, x + 3, f.x);
     }
   };
   for (int pops = 0; !heap.empty(); ++pops) {
@@ -533,19 +545,20 @@ VpSearch vpNetSearch(const int32_t* blob, const VpNets& ns, const VpRay& r, VpHi
       return std::isfinite(x[0] + x[1] + x[2] + xs[0] + xs[1] + xs[2] + xt[0] + xt[1] + xt[2]);
     };
     double s = 0.5 * (n.s0 + n.s1), t = 0.5 * (n.t0 + n.t1), x[3];
-    if (vpNewton(eval, r, tol, &s, &t, x)) take(n.span, s, t, x);
+    const VpFound found = vpNewton(eval, r, tol, &s, &t, x);
+    take(found, n.span, s, t, x);
     const auto give = [&]() {
       if (!n.whole) freeSlots.push_back(n.at);
     };
     const bool narrowU = n.s1 - n.s0 < 1e-15, narrowV = n.t1 - n.t0 < 1e-15;
     if (n.size <= tol || (narrowU && narrowV)) {
-      // A patch no larger than the tolerance: its middle is a hit when it
-      // lies within twice the tolerance of the ray.
+      // A patch no larger than the tolerance: its middle grazes the ray
+      // when it lies within twice the tolerance of it.
       s = 0.5 * (n.s0 + n.s1), t = 0.5 * (n.t0 + n.t1);
       double xs[3], xt[3];
       vpNetPoint(spanNet, nu, nv, s, t, x, xs, xt);
       const double D[3] = {x[0] - r.o[0], x[1] - r.o[1], x[2] - r.o[2]};
-      if (std::hypot(vpDot3(r.e1, D), vpDot3(r.e2, D)) <= 2.0 * tol) take(n.span, s, t, x);
+      if (std::hypot(vpDot3(r.e1, D), vpDot3(r.e2, D)) <= 2.0 * tol) take(VpFound::kGraze, n.span, s, t, x);
       give();
       continue;
     }
@@ -584,22 +597,25 @@ VpSearch vpNetSearch(const int32_t* blob, const VpNets& ns, const VpRay& r, VpHi
         freeSlots.push_back(c.at);
     }
   }
-  if (bestT < HUGE_VAL) {
-    const VpSpan& sp = ns.spans[bestSpan];
+  // The blob's point at the parameters found must be the net's.
+  const auto deliver = [&](const Found& f, VpHit* to) {
+    if (!(f.t < to->t)) return true;
+    const VpSpan& sp = ns.spans[f.span];
     double u = 0.0, v = 0.0;
-    vpCallerParams(ns, sp.k0 + bestS * (sp.k1 - sp.k0), sp.l0 + bestTt * (sp.l1 - sp.l0), &u, &v);
+    vpCallerParams(ns, sp.k0 + f.s * (sp.k1 - sp.k0), sp.l0 + f.tt * (sp.l1 - sp.l0), &u, &v);
     double w[SGM_SURFACE_RESULT_DOUBLES];
     int st = 0;
     SrfevlDbl(blob, u, v, 0, w, &st);
-    if (st == 1) return VpSearch::kMismatch;
+    if (st == 1) return false;
     for (int c = 0; c < 3; ++c)
-      if (!(std::fabs(w[c] - bestX[c]) <= 1e-6 * scale)) return VpSearch::kMismatch;
-    if (bestT < hit->t) {
-      hit->t = bestT, hit->u = u, hit->v = v;
-      std::copy(bestX, bestX + 3, hit->point);
-    }
-  }
-  return unfinished ? VpSearch::kUnfinished : VpSearch::kProven;
+      if (!(std::fabs(w[c] - f.x[c]) <= 1e-6 * scale)) return false;
+    to->t = f.t, to->u = u, to->v = v;
+    std::copy(f.x, f.x + 3, to->point);
+    return true;
+  };
+  if (!deliver(crossing, hit)) return VpSearch::kMismatch;
+  if (!deliver(graze, grazeHit)) grazeFailed = true;
+  return unfinished || grazeFailed ? VpSearch::kUnfinished : VpSearch::kProven;
 }
 
 // The parameter lines of the dense search: 17 even values each way and
@@ -724,11 +740,12 @@ void vpBuildGrid(const int32_t* blob, VpGrid* g) {
     }
 }
 
-// The nearest hit of the ray in front of its origin on a surface without
-// span nets: every cell of the grid whose ball reaches the ray starts Newton
-// steps from its middle, nearest ball first; a cell with a corner that does
-// not evaluate always does.
-void vpDenseSearch(const int32_t* blob, const VpGrid& g, const VpRay& r, VpHit* hit) {
+// The nearest crossing (into hit) and graze (into grazeHit) of the ray in
+// front of its origin on a surface without span nets: every cell of the
+// grid whose ball reaches the ray starts Newton steps from its middle,
+// nearest ball first; a cell with a corner that does not evaluate always
+// does.
+void vpDenseSearch(const int32_t* blob, const VpGrid& g, const VpRay& r, VpHit* hit, VpHit* grazeHit) {
   const size_t nu = g.us.size(), nv = g.vs.size();
   const double tol = kVpHitTolerance * std::max(g.scale, 1.0 + std::sqrt(vpDot3(r.o, r.o)));
   struct Cell {
@@ -769,12 +786,14 @@ void vpDenseSearch(const int32_t* blob, const VpGrid& g, const VpRay& r, VpHit* 
   for (const Cell& c : cells) {
     if (!(c.tmin < hit->t)) break;
     double s = 0.5 * (g.us[c.i] + g.us[c.i + 1]), t = 0.5 * (g.vs[c.j] + g.vs[c.j + 1]), x[3];
-    if (!vpNewton(eval, r, tol, &s, &t, x)) continue;
+    const VpFound kind = vpNewton(eval, r, tol, &s, &t, x);
+    if (kind == VpFound::kNone) continue;
+    VpHit* to = kind == VpFound::kCrossing ? hit : grazeHit;
     const double D[3] = {x[0] - r.o[0], x[1] - r.o[1], x[2] - r.o[2]};
     const double along = vpDot3(r.d, D);
-    if (along > r.front && along < hit->t) {
-      hit->t = along, hit->u = s, hit->v = t;
-      std::copy(x, x + 3, hit->point);
+    if (along > r.front && along < to->t) {
+      to->t = along, to->u = s, to->v = t;
+      std::copy(x, x + 3, to->point);
     }
   }
 }
@@ -911,23 +930,27 @@ void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index
     // nets where it has them, else from every cell of a dense grid over its
     // joints.
     const VpRay ray = vpRay(o, d);
-    VpHit best;
-    int bestSurface = -1;
+    VpHit best, graze;
+    int bestSurface = -1, grazeSurface = -1;
     std::vector<char> proven(static_cast<size_t>(surfaces), 0);
     for (int g = 0; g < surfaces; ++g) {
       const int32_t* blob = store + index[g] - 1;
       VpSurfaceData* data = vpSurfaceData(blob, &scratch);
-      const double before = best.t;
+      const double before = best.t, grazeBefore = graze.t;
       VpSearch result = VpSearch::kMismatch;
-      if (data->netsOk) result = vpNetSearch(blob, data->nets, ray, &best);
+      if (data->netsOk) result = vpNetSearch(blob, data->nets, ray, &best, &graze);
       if (result == VpSearch::kMismatch) {
         data->netsOk = false;
         if (!data->gridBuilt) vpBuildGrid(blob, &data->grid), data->gridBuilt = true;
-        vpDenseSearch(blob, data->grid, ray, &best);
+        vpDenseSearch(blob, data->grid, ray, &best, &graze);
       }
       proven[static_cast<size_t>(g)] = result == VpSearch::kProven;
       if (best.t < before) bestSurface = g;
+      if (graze.t < grazeBefore) grazeSurface = g;
     }
+    // A point where the ray only passes within the tolerance of a surface
+    // is its hit when it crosses none.
+    if (bestSurface < 0 && grazeSurface >= 0) best = graze, bestSurface = grazeSurface;
     if (bestSurface >= 0) {
       const int32_t* blob = store + index[bestSurface] - 1;
       double r[SGM_SURFACE_RESULT_DOUBLES] = {}, N[3] = {};

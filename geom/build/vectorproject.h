@@ -18,8 +18,10 @@
 void TRIM_SURFACE_GRID_CLASSIFY(const int* n, const int32_t* surface, const int* ignored, float* samples, float* boxes);
 
 // Shoots the ray from origin along direction (made unit) at the n surfaces
-// of store (index: the 1-based first word of each); the nearest point met
-// more than 1e-6 in front of the origin is a hit. Every surface is searched
+// of store (index: the 1-based first word of each); the nearest crossing
+// more than 1e-6 in front of the origin is a hit, else the nearest point
+// where the ray passes within 1e-7 of the scene's size of a surface (a
+// graze, as at an edge). Every surface is searched
 // whole: a B-spline surface (also as the parent of a trimmed one) over
 // rational Bezier patches of all its knot spans, however narrow, split
 // nearest first until no patch within 1e-7 of the scene's size of the ray
