@@ -345,6 +345,33 @@ TEST(SurfaceGridEvalSplines, ALevelRayMeetsTheWallOfANarrowSpanFirst) {
   }
 }
 
+// A ridge whose top, a C0 knot line at x = 3, lies 5e-7 below a level ray
+// at height 1 (within the hit tolerance of the scene), then a slope the ray
+// crosses at x = 7: the crossing is the hit, not the point where the ray
+// only passes the ridge. Degree 1 across: (0, 0), (3, 1 - 5e-7), (6, 0.5),
+// (9, 2) in (x, z); y = 2 v.
+TEST(SurfaceGridEvalSplines, ARayPassingJustAboveARidgeHitsTheSlopeItCrosses) {
+  std::vector<int32_t> data = {4, 2, 2, 2, 0};
+  for (double k : {0.0, 0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0, 1.0}) data.push_back(word(k));
+  for (double k : {0.0, 0.0, 1.0, 1.0}) data.push_back(word(k));
+  const double xz[4][2] = {{0, 0}, {3, 1.0 - 5e-7}, {6, 0.5}, {9, 2}};
+  for (int j = 0; j < 2; ++j)
+    for (const auto& p : xz) data.insert(data.end(), {word(p[0]), word(2.0 * j), word(p[1])});
+  const std::vector<int32_t> ridge = geomtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, data);
+  const int one = 1, index = 1, two = 2;
+  std::vector<float> samples(7 * 25), box(6);
+  TRIM_SURFACE_GRID_CLASSIFY(&one, ridge.data(), &one, samples.data(), box.data());
+  for (const float y : {0.3f, 1.0f, 1.6f}) {
+    float o[3] = {-1.0f, y, 1.0f}, d[3] = {1, 0, 0}, hits[6], u, v;
+    int count = 0;
+    TRIM_SURFACE_GRID_EVAL(&one, ridge.data(), &index, o, d, &two, samples.data(), box.data(), &count, hits, &u, &v);
+    ASSERT_EQ(count, 2) << y;
+    EXPECT_NEAR(hits[3], 7.0, 1e-5) << y;
+    EXPECT_NEAR(hits[5], 1.0, 1e-6) << y;
+    EXPECT_NEAR(u, 2.0 / 3.0 + 1.0 / 9.0, 1e-6) << y;
+  }
+}
+
 // A whole torus (major radius 3, minor 1, about z): rays from all round,
 // through the hole and along its equator meet it up to four times; the
 // analytic surface gets the dense search.
