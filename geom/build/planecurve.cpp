@@ -11,7 +11,13 @@
 
 namespace {
 
+// The sample room first tried; a curve that fills it is sampled again in
+// four times the room, up to kPlaneCurveMostSamples.
 constexpr int kPlaneCurveMaxSamples = 1000;
+constexpr int kPlaneCurveMostSamples = 1 << 22;
+// Steps of the safeguarded Newton iteration inside a bracket: enough to
+// halve a unit bracket to below a single-precision step.
+constexpr int kPlaneCurveSteps = 64;
 
 float signedDistance(const float* plane, const float* x) {
   return plane[0] * x[0] + plane[1] * x[1] + plane[2] * x[2] - plane[3];
@@ -23,17 +29,24 @@ void INTERSECT_PLANE_CURVE(const float* plane, const int32_t* curve, const int* 
   const float tol = GeomBuildGeometryTolerance();
   *count = 0;
   if (*maximum < 1) return;
-  int words = 4 * kPlaneCurveMaxSamples, zero = 0;
+  // The samples within the tolerance, all of them: a curve that fills the
+  // room is sampled again in a larger one, so that no stretch past the
+  // room goes unsearched.
   MemWordIndex index = 0;
-  if (MEM_ALLOC_REAL(&words, &zero, &index) != 0) return;
-  float* P = reinterpret_cast<float*>(MemElementAddress(index));
-  float* u = P + 3 * kPlaneCurveMaxSamples;
-  auto release = [&index] { MEM_FREE_REAL(&index); };
-
-  const float t0 = 0.0f, t1 = 1.0f;
-  const int room = kPlaneCurveMaxSamples;
+  float *P = nullptr, *u = nullptr;
   int m = 0;
-  GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &tol, curve, &room, P, u, &m);
+  for (int room = kPlaneCurveMaxSamples;; room *= 4) {
+    int words = 4 * room, zero = 0;
+    if (MEM_ALLOC_REAL(&words, &zero, &index) != 0) return;
+    P = reinterpret_cast<float*>(MemElementAddress(index));
+    u = P + 3 * room;
+    const float t0 = 0.0f, t1 = 1.0f;
+    m = 0;
+    GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &tol, curve, &room, P, u, &m);
+    if (m < room || room >= kPlaneCurveMostSamples / 4) break;
+    MEM_FREE_REAL(&index);
+  }
+  auto release = [&index] { MEM_FREE_REAL(&index); };
   auto record = [&](const float* x, float t) {
     float* out = points + 4 * *count;
     std::copy(x, x + 3, out);
@@ -44,14 +57,19 @@ void INTERSECT_PLANE_CURVE(const float* plane, const int32_t* curve, const int* 
   for (int c = 0; c < m; ++c) {
     const float s = signedDistance(plane, P + 3 * c);
     if (c > 0 && previous * s <= 0.0f) {
-      bool found = false;
       if (std::fabs(s) <= tol) {
         record(P + 3 * c, u[c]);
-        found = true;
       } else {
-        const float lo = u[c - 1], hi = u[c];
-        float t = (lo + hi) / 2;
-        for (int step = 0; step < 5; ++step) {
+        // The sign changes inside [lo, hi]: unless the earlier sample lies
+        // within the tolerance, Newton steps kept inside the bracket, which
+        // narrows to the side where the sign still changes (a step leaving
+        // it is replaced by the middle), until the distance is within the
+        // tolerance or the bracket closes on one single-precision step; the
+        // point nearest the plane is the crossing.
+        float lo = u[c - 1], hi = u[c], sLo = previous;
+        float t = 0.5f * (lo + hi), bestT = u[c - 1], bestD = std::fabs(previous);
+        float best[3] = {P[3 * c - 3], P[3 * c - 2], P[3 * c - 1]};
+        for (int step = 0; step < kPlaneCurveSteps && bestD > tol; ++step) {
           float r[12];
           int status = 0;
           SgmCurveEvaluate(curve, t, 1, r, &status);
@@ -60,17 +78,23 @@ void INTERSECT_PLANE_CURVE(const float* plane, const int32_t* curve, const int* 
             return;
           }
           const float st = signedDistance(plane, r);
-          if (std::fabs(st) <= tol) {
-            record(r, t);
-            found = true;
-            break;
+          if (std::fabs(st) < bestD) {
+            bestD = std::fabs(st), bestT = t;
+            std::copy(r, r + 3, best);
           }
+          if (std::fabs(st) <= tol) break;
+          if ((st < 0.0f) == (sLo < 0.0f))
+            lo = t, sLo = st;
+          else
+            hi = t;
+          if (!(std::nextafter(lo, hi) < hi)) break;
           const float g = plane[0] * r[3] + plane[1] * r[4] + plane[2] * r[5];
-          if (std::fabs(g) <= 1.0e-8f) break;
-          t = std::clamp(t - st / g, lo, hi);
+          const float newton = std::fabs(g) > 1.0e-8f ? t - st / g : lo - 1.0f;
+          t = newton > lo && newton < hi ? newton : 0.5f * (lo + hi);
         }
+        record(best, bestT);
       }
-      if (found && *count >= *maximum) {
+      if (*count >= *maximum) {
         release();
         return;
       }

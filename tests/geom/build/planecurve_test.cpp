@@ -18,6 +18,7 @@
 #include "geom/build/curveforms.h"
 #include "geom/build/buildhooks.h"
 #include "geom/math/blobheader.h"
+#include "tests/geom/geomtestblobs.h"
 
 namespace h53b_planecurve_test {
 
@@ -122,6 +123,31 @@ TEST(IntersectPlaneCurve, LineCrossingOnceAndLineInThePlane) {
   const float far[4] = {0, 0, 1, 10};
   intersect(line, far, 5, &count);
   EXPECT_EQ(count, 0);
+}
+
+// A zigzag polyline of 1500 pieces between z = -0.5 and z = 0.5, 0.01 apart
+// along x, crosses z = 0 in the middle of each piece: more samples than the
+// first room holds, every crossing found.
+TEST(IntersectPlaneCurve, EveryCrossingOfAZigzagOfThousandsOfPieces) {
+  const int pieces = 1500, n = pieces + 1;
+  std::vector<int32_t> words = {4, n};
+  for (int i = 0; i < n; ++i) words.push_back(geomtest::word(static_cast<double>(i)));
+  for (int i = 0; i < n; ++i)
+    for (double c : {0.01 * i, 0.0, i % 2 == 0 ? -0.5 : 0.5, 1.0}) words.push_back(geomtest::word(c));
+  const std::vector<int32_t> zigzag = geomtest::curveBlob(SGM_CURVE_FORM_POLYLINE, words, 0.0, pieces);
+  const float plane[4] = {0, 0, 1, 0};
+  int count = 0;
+  const std::vector<float> pts = intersect(zigzag, plane, 2 * pieces, &count);
+  ASSERT_EQ(count, pieces);
+  // Within the tolerance of the plane, where a piece's steep sides (z
+  // moves 1 over 1 / 1500 of the parameter) let a single-precision
+  // parameter place the point to about 1e-4.
+  const float tol = GeomBuildGeometryTolerance();
+  for (int i = 0; i < pieces; ++i) {
+    EXPECT_NEAR(pts[4 * i], 0.01 * (i + 0.5), 1e-5) << i;
+    EXPECT_LE(std::fabs(pts[4 * i + 2]), tol) << i;
+    EXPECT_NEAR(pts[4 * i + 3], (i + 0.5) / pieces, 2e-7) << i;
+  }
 }
 
 }  // namespace h53b_planecurve_test
