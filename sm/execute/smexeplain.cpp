@@ -2,6 +2,7 @@
 // stack top held locally and one jump per instruction, and the compiled
 // statements of plain numbers; leaves whatever else it meets to the
 // general loop.
+#include "sm/execute/smexehandler.h"
 #include "sm/execute/smexenum.h"
 #include "sm/execute/smexeplainlabels.h"
 #include "sm/misc/smbltstr.h"
@@ -1042,41 +1043,23 @@ enum SmPlainGo { SM_PLAIN_LEAVE, SM_PLAIN_ON, SM_PLAIN_BAIL, SM_PLAIN_STALE };
 // reference and answers whether the run goes on at the entry it leaves in
 // ip; false leaves the loop there (an entry of a compiled statement sends
 // the statement to the general path from its start instead).
-//
-// They are inlined into the loop. Under AddressSanitizer each is a function
-// of its own instead: the sanitizers' checks in every handler make the
-// loop a function of tens of thousands of blocks, which the optimiser's
-// passes over its jumps take minutes to compile, while the handlers on
-// their own compile in seconds.
-#if defined(__SANITIZE_ADDRESS__)
-#define SM_PLAIN_OUT_OF_LINE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SM_PLAIN_OUT_OF_LINE 1
-#endif
-#endif
-#ifdef SM_PLAIN_OUT_OF_LINE
-#define SM_PLAIN_HANDLER [[gnu::noinline]]
-#else
-#define SM_PLAIN_HANDLER [[gnu::always_inline]] inline
-#endif
 
 // The abort flag is set or an interrupt count has reached its limit.
-SM_PLAIN_HANDLER bool smPlainStopped(const SmExeStops& s) {
+SM_EXE_HANDLER bool smPlainStopped(const SmExeStops& s) {
   return *s.abort || *s.interrupts >= s.runLimit || *s.secondInterrupts >= s.secondLimit;
 }
 
 // A jump back to a loop's head, counted: true when the run stops there, at
 // every SM_PLAIN_STOP_PERIOD-th one while a stop is due.
-SM_PLAIN_HANDLER bool smPlainStopsAt(int& countdown, const SmExeStops& s) {
+SM_EXE_HANDLER bool smPlainStopsAt(int& countdown, const SmExeStops& s) {
   if (--countdown != 0) return false;
   countdown = SM_PLAIN_STOP_PERIOD;
   return smPlainStopped(s);
 }
 
 // Pushes of a variable's reference, a number, a LOGICAL and a text constant.
-SM_PLAIN_HANDLER bool smPlainPushSymbol(SmValue* cells, const SmStackSlot* full, int bytes, SmPlainInsn*& ip,
-                                        SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPushSymbol(SmValue* cells, const SmStackSlot* full, int bytes, SmPlainInsn*& ip,
+                                      SmStackSlot*& sp) {
   if (sp == full) return false;
   sp->kind = SM_ENTRY_SYMBOL;
   sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
@@ -1085,8 +1068,8 @@ SM_PLAIN_HANDLER bool smPlainPushSymbol(SmValue* cells, const SmStackSlot* full,
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainPushNumber(const SmStackSlot* full, bool real, int bytes, SmPlainInsn*& ip,
-                                        SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPushNumber(const SmStackSlot* full, bool real, int bytes, SmPlainInsn*& ip,
+                                      SmStackSlot*& sp) {
   if (sp == full) return false;
   if (real)
     smExeSetReal(sp++, ip->v.r);
@@ -1096,7 +1079,7 @@ SM_PLAIN_HANDLER bool smPlainPushNumber(const SmStackSlot* full, bool real, int 
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainPushLogical(const SmStackSlot* full, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPushLogical(const SmStackSlot* full, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (sp == full) return false;
   sp->kind = SM_ENTRY_LOGICAL;
   sp->v.i = ip->v.i;
@@ -1107,7 +1090,7 @@ SM_PLAIN_HANDLER bool smPlainPushLogical(const SmStackSlot* full, SmPlainInsn*& 
 
 // A text constant copied to a temporary of the statement, as the general
 // path copies it.
-SM_PLAIN_HANDLER bool smPlainPushText(SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPushText(SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip, SmStackSlot*& sp) {
   const int at = static_cast<int>(ip - r.insns);
   const int before = static_cast<int>(sp - r.slots);
   if (sp == r.full) return false;
@@ -1122,7 +1105,7 @@ SM_PLAIN_HANDLER bool smPlainPushText(SmPlainRun& r, bool& tempsPending, SmPlain
 
 // Pushes fused with what follows them. The slot of the push: a variable's
 // reference or a constant.
-SM_PLAIN_HANDLER void smPlainPushFused(SmValue* cells, const SmPlainInsn* ip, SmStackSlot* sp) {
+SM_EXE_HANDLER void smPlainPushFused(SmValue* cells, const SmPlainInsn* ip, SmStackSlot* sp) {
   sp->kind = ip->type;
   if (ip->type == SM_ENTRY_SYMBOL)
     sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
@@ -1132,8 +1115,8 @@ SM_PLAIN_HANDLER void smPlainPushFused(SmValue* cells, const SmPlainInsn* ip, Sm
 
 // The push, then the comparison of the two top slots; when the general
 // path must compare them, the comparison runs as its own instruction.
-SM_PLAIN_HANDLER bool smPlainPushCompare(SmExeState& e, SmValue* cells, const SmStackSlot* base,
-                                         const SmStackSlot* full, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPushCompare(SmExeState& e, SmValue* cells, const SmStackSlot* base, const SmStackSlot* full,
+                                       SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (sp == full) return false;
   smPlainPushFused(cells, ip, sp);
   bool v;
@@ -1151,9 +1134,9 @@ SM_PLAIN_HANDLER bool smPlainPushCompare(SmExeState& e, SmValue* cells, const Sm
 // The push, the comparison and the branch that pops it. A jump back to a
 // loop's head may stop the run there, before the branch, with the
 // condition on the stack.
-SM_PLAIN_HANDLER bool smPlainPushCompareBranch(SmExeState& e, SmValue* cells, const SmStackSlot* base,
-                                               const SmStackSlot* full, SmPlainInsn* insns, int& countdown,
-                                               const SmExeStops& stops, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPushCompareBranch(SmExeState& e, SmValue* cells, const SmStackSlot* base,
+                                             const SmStackSlot* full, SmPlainInsn* insns, int& countdown,
+                                             const SmExeStops& stops, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (sp == full) return false;
   smPlainPushFused(cells, ip, sp);
   bool v;
@@ -1180,7 +1163,7 @@ SM_PLAIN_HANDLER bool smPlainPushCompareBranch(SmExeState& e, SmValue* cells, co
 
 // A local LOGICAL's negation; any other variable is pushed, and NOT runs
 // as its own instruction.
-SM_PLAIN_HANDLER bool smPlainPushNot(SmValue* cells, const SmStackSlot* full, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPushNot(SmValue* cells, const SmStackSlot* full, SmPlainInsn*& ip, SmStackSlot*& sp) {
   const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
   std::int32_t bits;
   if (sp == full) return false;
@@ -1198,8 +1181,8 @@ SM_PLAIN_HANDLER bool smPlainPushNot(SmValue* cells, const SmStackSlot* full, Sm
 
 // A LOGICAL below and a local LOGICAL, both evaluated, joined by && or ||;
 // other operands are pushed, and the operator runs on its own.
-SM_PLAIN_HANDLER bool smPlainPushAndOr(SmValue* cells, const SmStackSlot* base, const SmStackSlot* full,
-                                       SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPushAndOr(SmValue* cells, const SmStackSlot* base, const SmStackSlot* full, SmPlainInsn*& ip,
+                                     SmStackSlot*& sp) {
   const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
   std::int32_t l, r;
   if (sp == full) return false;
@@ -1216,8 +1199,8 @@ SM_PLAIN_HANDLER bool smPlainPushAndOr(SmValue* cells, const SmStackSlot* base, 
 
 // A local LOGICAL tested by the branch after it; any other variable is
 // pushed, and the branch runs on its own.
-SM_PLAIN_HANDLER bool smPlainPushBranch(SmValue* cells, const SmStackSlot* full, SmPlainInsn* insns, int& countdown,
-                                        const SmExeStops& stops, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPushBranch(SmValue* cells, const SmStackSlot* full, SmPlainInsn* insns, int& countdown,
+                                      const SmExeStops& stops, SmPlainInsn*& ip, SmStackSlot*& sp) {
   const SmStackSlot slot{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
   std::int32_t bits;
   if (sp == full) return false;
@@ -1242,14 +1225,14 @@ SM_PLAIN_HANDLER bool smPlainPushBranch(SmValue* cells, const SmStackSlot* full,
 }
 
 // Texts. The text constant of a PUSH_STRING entry, after its operand.
-SM_PLAIN_HANDLER const unsigned char* smPlainConstantText(const SmPlainRun& r, const SmPlainInsn* ip) {
+SM_EXE_HANDLER const unsigned char* smPlainConstantText(const SmPlainRun& r, const SmPlainInsn* ip) {
   return r.code + (ip - r.insns) + 3;
 }
 
 // A text constant assigned (ASSIGN or EQUAL) to a writable local
 // fixed-length STRING scalar, cut to its length as SmValueCopy cuts it;
 // any other target takes the general path from the push on.
-SM_PLAIN_HANDLER bool smPlainAssignText(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainAssignText(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (sp == r.base || sp[-1].kind != SM_ENTRY_SYMBOL) return false;
   SmValue* to = smExePlainFixedText(sp - 1);
   if (!to) {
@@ -1271,7 +1254,7 @@ SM_PLAIN_HANDLER bool smPlainAssignText(const SmPlainRun& r, SmPlainInsn*& ip, S
 // a writable local fixed-length STRING scalar (cut to its length as
 // SmValueCopy cuts it); other operands take the general path from the push
 // on.
-SM_PLAIN_HANDLER bool smPlainAppendTextAssign(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainAppendTextAssign(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (sp - r.base < 2 || sp[-2].kind != SM_ENTRY_SYMBOL) return false;
   SmValue* to = smExePlainFixedText(sp - 2);
   const SmValue* left = smExePlainTextCell(sp - 1);
@@ -1299,7 +1282,7 @@ SM_PLAIN_HANDLER bool smPlainAppendTextAssign(const SmPlainRun& r, SmPlainInsn*&
 // with a local STRING scalar as the general path compares them; a joined
 // text longer than the buffer, and other operands, take the general path
 // from the push on.
-SM_PLAIN_HANDLER bool smPlainAppendTextCompare(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainAppendTextCompare(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (sp == r.base) return false;
   SmValue* left = smExePlainTextCell(sp - 1);
   const SmStackSlot rightSlot{SM_ENTRY_SYMBOL, {.symbol = r.cells + ip->v.i}};
@@ -1329,7 +1312,7 @@ SM_PLAIN_HANDLER bool smPlainAppendTextCompare(const SmPlainRun& r, SmPlainInsn*
 // A local STRING scalar compared with a text constant, as the general path
 // compares them; any other left operand takes the general path from the
 // push on.
-SM_PLAIN_HANDLER bool smPlainCompareText(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainCompareText(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (sp == r.base) return false;
   SmValue* left = smExePlainTextCell(sp - 1);
   if (!left) {
@@ -1349,7 +1332,7 @@ SM_PLAIN_HANDLER bool smPlainCompareText(const SmPlainRun& r, SmPlainInsn*& ip, 
 
 // Two texts of local STRING scalars or temporaries joined into a temporary
 // of the statement, as the general path joins them.
-SM_PLAIN_HANDLER bool smPlainJoin(const SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainJoin(const SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip, SmStackSlot*& sp) {
   SmExeState& e = r.e;
   if (sp - r.base < 2 || !smExePlainText(e, sp - 2) || !smExePlainText(e, sp - 1)) return false;
   e.top = static_cast<int>(sp - r.slots);
@@ -1368,7 +1351,7 @@ SM_PLAIN_HANDLER bool smPlainJoin(const SmPlainRun& r, bool& tempsPending, SmPla
 // Two texts joined and assigned (ASSIGN or EQUAL) to a writable local
 // fixed-length STRING scalar, cut to its length as SmValueCopy cuts it;
 // other operands take the general path from the join on.
-SM_PLAIN_HANDLER bool smPlainJoinAssign(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainJoinAssign(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (sp - r.base < 3) return false;
   SmValue* to = smExePlainFixedText(sp - 3);
   const char* head = to ? smExePlainText(r.e, sp - 2) : nullptr;
@@ -1408,7 +1391,7 @@ SM_PLAIN_HANDLER bool smPlainJoinAssign(const SmPlainRun& r, SmPlainInsn*& ip, S
 // Arithmetic. A push and the operator after it, the constant the right
 // operand.
 template <int opcode>
-SM_PLAIN_HANDLER bool smPlainConstantRight(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot* sp) {
+SM_EXE_HANDLER bool smPlainConstantRight(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot* sp) {
   int lt;
   std::int32_t l;
   if (sp == base || !smExeSlotNumber(e, sp - 1, &lt, &l)) return false;
@@ -1420,8 +1403,8 @@ SM_PLAIN_HANDLER bool smPlainConstantRight(SmExeState& e, const SmStackSlot* bas
 // A push and the operator after it, the variable's value the right
 // operand; a division by zero is reported on the general path.
 template <int opcode>
-SM_PLAIN_HANDLER bool smPlainVariableRight(SmExeState& e, SmValue* cells, const SmStackSlot* base, SmPlainInsn*& ip,
-                                           SmStackSlot* sp) {
+SM_EXE_HANDLER bool smPlainVariableRight(SmExeState& e, SmValue* cells, const SmStackSlot* base, SmPlainInsn*& ip,
+                                         SmStackSlot* sp) {
   const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, ip->v.i)}};
   int lt, rt;
   std::int32_t l, r;
@@ -1433,7 +1416,7 @@ SM_PLAIN_HANDLER bool smPlainVariableRight(SmExeState& e, SmValue* cells, const 
 }
 
 template <int opcode>
-SM_PLAIN_HANDLER bool smPlainOperator(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainOperator(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (!smExePlainArithmetic(e, base, sp, opcode)) return false;
   ip += 1;
   return true;
@@ -1441,7 +1424,7 @@ SM_PLAIN_HANDLER bool smPlainOperator(SmExeState& e, const SmStackSlot* base, Sm
 
 // A negative REAL to a power that is not a whole number is reported on the
 // general path.
-SM_PLAIN_HANDLER bool smPlainPower(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPower(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
   int lt, rt;
   std::int32_t l, r;
   if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || !smExeSlotNumber(e, sp - 2, &lt, &l)) return false;
@@ -1457,7 +1440,7 @@ SM_PLAIN_HANDLER bool smPlainPower(SmExeState& e, const SmStackSlot* base, SmPla
 }
 
 // The number's value (its negation for the minus sign) on the stack.
-SM_PLAIN_HANDLER bool smPlainUnary(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot* sp) {
+SM_EXE_HANDLER bool smPlainUnary(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot* sp) {
   int t;
   std::int32_t bits;
   if (sp == base || !smExeSlotNumber(e, sp - 1, &t, &bits)) return false;
@@ -1470,7 +1453,7 @@ SM_PLAIN_HANDLER bool smPlainUnary(SmExeState& e, const SmStackSlot* base, SmPla
 }
 
 // Comparisons and LOGICAL operators.
-SM_PLAIN_HANDLER bool smPlainCompareTop(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainCompareTop(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
   bool v;
   if (sp - base < 2 || !smExePlainCompare(e, sp - 2, ip->v.i, &v)) return false;
   --sp;
@@ -1483,8 +1466,8 @@ SM_PLAIN_HANDLER bool smPlainCompareTop(SmExeState& e, const SmStackSlot* base, 
 // The comparison and the branch that pops it; other operands take the
 // general path from the comparison on. A jump back to a loop's head may
 // stop the run there.
-SM_PLAIN_HANDLER bool smPlainCompareBranch(SmExeState& e, const SmStackSlot* base, SmPlainInsn* insns, int& countdown,
-                                           const SmExeStops& stops, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainCompareBranch(SmExeState& e, const SmStackSlot* base, SmPlainInsn* insns, int& countdown,
+                                         const SmExeStops& stops, SmPlainInsn*& ip, SmStackSlot*& sp) {
   bool v;
   if (sp - base < 2 || !smExePlainCompare(e, sp - 2, ip->op, &v)) return false;
   sp -= 2;
@@ -1503,7 +1486,7 @@ SM_PLAIN_HANDLER bool smPlainCompareBranch(SmExeState& e, const SmStackSlot* bas
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainLogicalNot(const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot* sp) {
+SM_EXE_HANDLER bool smPlainLogicalNot(const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot* sp) {
   std::int32_t bits;
   if (sp == base || !smExePlainLogical(sp - 1, &bits)) return false;
   sp[-1].kind = SM_ENTRY_LOGICAL;
@@ -1513,7 +1496,7 @@ SM_PLAIN_HANDLER bool smPlainLogicalNot(const SmStackSlot* base, SmPlainInsn*& i
 }
 
 // Both operands are evaluated, as the general path evaluates them.
-SM_PLAIN_HANDLER bool smPlainLogicalAndOr(const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainLogicalAndOr(const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
   std::int32_t l, r;
   if (sp - base < 2 || !smExePlainLogical(sp - 1, &r) || !smExePlainLogical(sp - 2, &l)) return false;
   --sp;
@@ -1524,8 +1507,8 @@ SM_PLAIN_HANDLER bool smPlainLogicalAndOr(const SmStackSlot* base, SmPlainInsn*&
 }
 
 // Jumps. UNTIL jumps back to the loop's head while its condition is false.
-SM_PLAIN_HANDLER bool smPlainUntil(const SmStackSlot* base, SmPlainInsn* insns, int& countdown, const SmExeStops& stops,
-                                   SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainUntil(const SmStackSlot* base, SmPlainInsn* insns, int& countdown, const SmExeStops& stops,
+                                 SmPlainInsn*& ip, SmStackSlot*& sp) {
   std::int32_t bits;
   if (sp == base || !smExePlainLogical(sp - 1, &bits)) return false;
   --sp;
@@ -1543,8 +1526,8 @@ SM_PLAIN_HANDLER bool smPlainUntil(const SmStackSlot* base, SmPlainInsn* insns, 
 
 // IF, ELSE IF and WHILE on a LOGICAL of its own or of a local scalar;
 // other conditions take the general path.
-SM_PLAIN_HANDLER bool smPlainBranchFalse(const SmStackSlot* base, SmPlainInsn* insns, SmPlainInsn*& ip,
-                                         SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainBranchFalse(const SmStackSlot* base, SmPlainInsn* insns, SmPlainInsn*& ip,
+                                       SmStackSlot*& sp) {
   std::int32_t bits;
   if (sp == base || !smExePlainLogical(sp - 1, &bits)) return false;
   --sp;
@@ -1552,25 +1535,25 @@ SM_PLAIN_HANDLER bool smPlainBranchFalse(const SmStackSlot* base, SmPlainInsn* i
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainJump(SmPlainInsn* insns, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainJump(SmPlainInsn* insns, SmPlainInsn*& ip) {
   ip = insns + ip->v.i;
   return true;
 }
 
 // A jump back to a loop's head: the run may stop here.
-SM_PLAIN_HANDLER bool smPlainLoopJump(SmPlainInsn* insns, int& countdown, const SmExeStops& stops, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainLoopJump(SmPlainInsn* insns, int& countdown, const SmExeStops& stops, SmPlainInsn*& ip) {
   if (smPlainStopsAt(countdown, stops)) return false;
   ip = insns + ip->v.i;
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNothing(SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNothing(SmPlainInsn*& ip) {
   ip += ip->length;
   return true;
 }
 
 // SWITCH constructs. The record smCtlFind finds for SWITCH at an offset.
-SM_PLAIN_HANDLER SmControl* smPlainSwitchFind(SmPlainRun& r, int at) {
+SM_EXE_HANDLER SmControl* smPlainSwitchFind(SmPlainRun& r, int at) {
   if (r.switchCount < 0) {
     r.switchCount = 0;
     for (int i = 0; i < r.f.controlCount; ++i) {
@@ -1587,7 +1570,7 @@ SM_PLAIN_HANDLER SmControl* smPlainSwitchFind(SmPlainRun& r, int at) {
 // SWITCH on an INTEGER, REAL or LOGICAL scalar: the record of the
 // construct holds the value; a text and a full set of records take the
 // general path.
-SM_PLAIN_HANDLER bool smPlainSwitchValue(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainSwitchValue(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
   int type;
   std::int32_t bits;
   if (sp == r.base || !smExePlainScalar(r.e, sp - 1, &type, &bits)) return false;
@@ -1606,7 +1589,7 @@ SM_PLAIN_HANDLER bool smPlainSwitchValue(SmPlainRun& r, SmPlainInsn*& ip, SmStac
 
 // A CASE value matched against a SWITCH value of a number or LOGICAL, as
 // the general path matches them.
-SM_PLAIN_HANDLER bool smPlainCaseValue(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainCaseValue(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
   int type;
   std::int32_t word;
   if (sp == r.base || !smExePlainScalar(r.e, sp - 1, &type, &word)) return false;
@@ -1618,20 +1601,20 @@ SM_PLAIN_HANDLER bool smPlainCaseValue(SmPlainRun& r, SmPlainInsn*& ip, SmStackS
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainCaseTest(SmPlainRun& r, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainCaseTest(SmPlainRun& r, SmPlainInsn*& ip) {
   SmControl* c = smPlainSwitchFind(r, static_cast<int>(ip - r.insns));
   ip = c && !c->matched ? r.insns + ip->v.i : ip + 5;
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainCaseEnd(SmPlainRun& r, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainCaseEnd(SmPlainRun& r, SmPlainInsn*& ip) {
   SmControl* c = smPlainSwitchFind(r, static_cast<int>(ip - r.insns));
   if (c) c->end = ip->v.i + 1;
   ip = r.insns + ip->v.i;
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainSwitchEnd(SmPlainRun& r, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainSwitchEnd(SmPlainRun& r, SmPlainInsn*& ip) {
   const int at = static_cast<int>(ip - r.insns);
   SmControl* c = smPlainSwitchFind(r, at);
   if (c) {
@@ -1646,7 +1629,7 @@ SM_PLAIN_HANDLER bool smPlainSwitchEnd(SmPlainRun& r, SmPlainInsn*& ip) {
 // reference, in its slot, as its value. A LOGICAL value is tried first: it
 // is no number.
 template <bool keep>
-SM_PLAIN_HANDLER bool smPlainAssign(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainAssign(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (sp - base < 2 ||
       !((sp[-1].kind == SM_ENTRY_LOGICAL && smExePlainAssignLogical(sp - 2)) || smExeAssignSameLocal(sp - 2) ||
         smExeAssignSlots(e, sp - 2) || smExePlainAssignLogical(sp - 2) || smExePlainAssignText(e, sp - 2)))
@@ -1657,7 +1640,7 @@ SM_PLAIN_HANDLER bool smPlainAssign(SmExeState& e, const SmStackSlot* base, SmPl
 }
 
 // += and -=: the target's reference stays, in its slot, as the value.
-SM_PLAIN_HANDLER bool smPlainCompound(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainCompound(SmExeState& e, const SmStackSlot* base, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (sp - base < 2 || !smExeCompoundSlots(e, sp - 2, ip->v.i)) return false;
   --sp;
   ip += 1;
@@ -1666,7 +1649,7 @@ SM_PLAIN_HANDLER bool smPlainCompound(SmExeState& e, const SmStackSlot* base, Sm
 
 // The reference to an element a plain loop makes in the cell of a slot,
 // as the general path makes it.
-SM_PLAIN_HANDLER void smPlainElementRef(SmValue& cell, const SmValue* array, int type, void* place) {
+SM_EXE_HANDLER void smPlainElementRef(SmValue& cell, const SmValue* array, int type, void* place) {
   cell.index = -1;
   cell.storageClass = SM_CLASS_ELEMENT;
   cell.dataType = static_cast<std::uint8_t>(type);
@@ -1680,7 +1663,7 @@ SM_PLAIN_HANDLER void smPlainElementRef(SmValue& cell, const SmValue* array, int
 // An element of an array named by a variable, with every subscript a
 // plain number in its bounds; slices and out-of-range subscripts take the
 // general path, which reports them.
-SM_PLAIN_HANDLER bool smPlainElement(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainElement(const SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
   SmExeState& e = r.e;
   const int n = ip->v.i;
   if (r.f.rangeCount || sp - r.base < n + 1 || sp[-n - 1].kind != SM_ENTRY_SYMBOL) return false;
@@ -1717,7 +1700,7 @@ SM_PLAIN_HANDLER bool smPlainElement(const SmPlainRun& r, SmPlainInsn*& ip, SmSt
 // RETURN: the entry on top, if any, is the run's value, popped as the
 // general path pops it; with an expression and an empty stack the general
 // path reports it. The run leaves either way.
-SM_PLAIN_HANDLER bool smPlainReturn(const SmPlainRun& r, const SmPlainInsn* ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainReturn(const SmPlainRun& r, const SmPlainInsn* ip, SmStackSlot*& sp) {
   if (sp == r.base && ip->v.i == SM_OPR_RETURN_EXPR) return false;
   if (sp != r.base) {
     --sp;
@@ -1729,7 +1712,7 @@ SM_PLAIN_HANDLER bool smPlainReturn(const SmPlainRun& r, const SmPlainInsn* ip, 
 
 // Statement numbers. The temporaries of the last statement go, as on the
 // general path (which runs the statement under line verification).
-SM_PLAIN_HANDLER bool smPlainStatement(const SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainStatement(const SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (tempsPending) {
     if (smExeVerifyMode() == SM_MEMVER_LINE) return false;
     smExeFreeTemps(r.e.calls[r.e.depth].temps);
@@ -1746,8 +1729,8 @@ SM_PLAIN_HANDLER bool smPlainStatement(const SmPlainRun& r, bool& tempsPending, 
 // plain loop. It needs room for the entries any compiled statement takes
 // on the general path (at most SM_NUM_DEPTH) and the value it may leave:
 // the general path reports a full stack.
-SM_PLAIN_HANDLER SmPlainGo smPlainNumStatement(const SmPlainRun& r, bool& tempsPending, std::uint64_t checkRun,
-                                               SmPlainInsn*& numAt, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER SmPlainGo smPlainNumStatement(const SmPlainRun& r, bool& tempsPending, std::uint64_t checkRun,
+                                             SmPlainInsn*& numAt, SmPlainInsn*& ip, SmStackSlot*& sp) {
   if (tempsPending) {
     if (smExeVerifyMode() == SM_MEMVER_LINE) return SM_PLAIN_LEAVE;
     smExeFreeTemps(r.e.calls[r.e.depth].temps);
@@ -1765,7 +1748,7 @@ SM_PLAIN_HANDLER SmPlainGo smPlainNumStatement(const SmPlainRun& r, bool& tempsP
 // numAt was compiled: it is compiled again for them (its entries back at
 // the decoder), unless another frame runs on this decoded code and may be
 // inside it.
-SM_PLAIN_HANDLER bool smPlainNumStale(const SmPlainRun& r, const void* decoder, SmPlainInsn* numAt, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumStale(const SmPlainRun& r, const void* decoder, SmPlainInsn* numAt, SmPlainInsn*& ip) {
   if (r.f.plainShared >= 0 && smPlainCache[r.f.plainShared].users != 1) return false;
   for (SmPlainInsn* q = numAt; q < r.insns + numAt[1].v.i; ++q) {
     q->handler = decoder;
@@ -1780,26 +1763,26 @@ SM_PLAIN_HANDLER bool smPlainNumStale(const SmPlainRun& r, const void* decoder, 
 // on the general path from its start.
 // A guard of what a statement reads, and of the generation of the registry
 // or the function table it was compiled for.
-SM_PLAIN_HANDLER SmPlainGo smPlainGuardGeneration(bool holds, unsigned generation, SmPlainInsn*& ip) {
+SM_EXE_HANDLER SmPlainGo smPlainGuardGeneration(bool holds, unsigned generation, SmPlainInsn*& ip) {
   if (!holds) return SM_PLAIN_BAIL;
   if (generation != static_cast<unsigned>(ip->v.i)) return SM_PLAIN_STALE;
   ip += 1;
   return SM_PLAIN_ON;
 }
 
-SM_PLAIN_HANDLER bool smPlainGuard(bool holds, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainGuard(bool holds, SmPlainInsn*& ip) {
   ip += 1;
   return holds;
 }
 
 // The guards have held in this run of the loop.
-SM_PLAIN_HANDLER bool smPlainNumMark(SmPlainInsn* numAt, std::uint64_t checkRun, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumMark(SmPlainInsn* numAt, std::uint64_t checkRun, SmPlainInsn*& ip) {
   smNumNoteChecked(numAt + 1, checkRun);
   ip += 1;
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumLoadVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumLoadVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const SmValue* c = smExePlainSymbol(cells, ip->v.i);
   SmBltNumber& r = nregs[ip->op];
   r.type = c->dataType;
@@ -1808,7 +1791,7 @@ SM_PLAIN_HANDLER bool smPlainNumLoadVar(SmBltNumber* nregs, SmValue* cells, SmPl
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumLoadRef(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumLoadRef(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
   SmBltNumber& r = nregs[ip->op];
   r.type = target->dataType;
@@ -1820,7 +1803,7 @@ SM_PLAIN_HANDLER bool smPlainNumLoadRef(SmBltNumber* nregs, SmValue* cells, SmPl
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumLoadConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumLoadConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
   SmBltNumber& r = nregs[ip->op];
   r.type = ip->type;
   r.i = ip->v.i;
@@ -1828,7 +1811,7 @@ SM_PLAIN_HANDLER bool smPlainNumLoadConst(SmBltNumber* nregs, SmPlainInsn*& ip) 
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumLoadElement(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumLoadElement(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
   const std::int32_t* p = smNumElement(c, nregs[ip->length]);
   if (!p) return false;
@@ -1842,7 +1825,7 @@ SM_PLAIN_HANDLER bool smPlainNumLoadElement(SmBltNumber* nregs, SmValue* cells, 
 // Operators on a register and a register, a constant or a variable; a
 // division by zero is reported on the general path.
 template <int opcode>
-SM_PLAIN_HANDLER bool smPlainNumOnReg(SmBltNumber* nregs, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumOnReg(SmBltNumber* nregs, SmPlainInsn*& ip) {
   SmBltNumber& l = nregs[ip->op];
   const SmBltNumber& r = nregs[ip->length];
   if (opcode == SM_OPR_DIVIDE && (r.type == SM_TYPE_INTEGER ? r.i == 0 : r.r == 0.0f)) return false;
@@ -1852,14 +1835,14 @@ SM_PLAIN_HANDLER bool smPlainNumOnReg(SmBltNumber* nregs, SmPlainInsn*& ip) {
 }
 
 template <int opcode>
-SM_PLAIN_HANDLER bool smPlainNumOnConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumOnConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
   smNumArithmetic(opcode, ip->type, ip->v.i, &nregs[ip->op]);
   ip += 1;
   return true;
 }
 
 template <int opcode>
-SM_PLAIN_HANDLER bool smPlainNumOnVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumOnVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const SmValue* c = smExePlainSymbol(cells, ip->v.i);
   if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) return false;
   smNumArithmetic(opcode, c->dataType, c->value.i, &nregs[ip->op]);
@@ -1870,7 +1853,7 @@ SM_PLAIN_HANDLER bool smPlainNumOnVar(SmBltNumber* nregs, SmValue* cells, SmPlai
 // A variable and a constant (the constant in this entry, the variable in
 // the next), into a register.
 template <int opcode>
-SM_PLAIN_HANDLER bool smPlainNumVarConst(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumVarConst(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);
   SmBltNumber& l = nregs[ip->op];
   l.type = c->dataType;
@@ -1881,7 +1864,7 @@ SM_PLAIN_HANDLER bool smPlainNumVarConst(SmBltNumber* nregs, SmValue* cells, SmP
 }
 
 template <int opcode>
-SM_PLAIN_HANDLER bool smPlainNumConstVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumConstVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const SmValue* c = smExePlainSymbol(cells, ip[1].v.i);
   if (opcode == SM_OPR_DIVIDE && (c->dataType == SM_TYPE_INTEGER ? c->value.i == 0 : c->value.r == 0.0f)) return false;
   SmBltNumber& l = nregs[ip->op];
@@ -1896,40 +1879,40 @@ SM_PLAIN_HANDLER bool smPlainNumConstVar(SmBltNumber* nregs, SmValue* cells, SmP
 // and register, constant or variable; variable and constant; constant and
 // variable.
 template <int opcode, int lt, int rt>
-SM_PLAIN_HANDLER bool smPlainTyped(SmBltNumber* nregs, std::int32_t x, std::int32_t y, int bytes, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainTyped(SmBltNumber* nregs, std::int32_t x, std::int32_t y, int bytes, SmPlainInsn*& ip) {
   if (!smNumTyped<opcode, lt, rt>(x, y, &nregs[ip->op])) return false;
   ip += bytes;
   return true;
 }
 
 template <int opcode, int lt, int rt>
-SM_PLAIN_HANDLER bool smPlainTypedReg(SmBltNumber* nregs, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainTypedReg(SmBltNumber* nregs, SmPlainInsn*& ip) {
   return smPlainTyped<opcode, lt, rt>(nregs, nregs[ip->op].i, nregs[ip->length].i, 1, ip);
 }
 
 template <int opcode, int lt, int rt>
-SM_PLAIN_HANDLER bool smPlainTypedConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainTypedConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
   return smPlainTyped<opcode, lt, rt>(nregs, nregs[ip->op].i, ip->v.i, 1, ip);
 }
 
 template <int opcode, int lt, int rt>
-SM_PLAIN_HANDLER bool smPlainTypedVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainTypedVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   return smPlainTyped<opcode, lt, rt>(nregs, nregs[ip->op].i, smExePlainSymbol(cells, ip->v.i)->value.i, 1, ip);
 }
 
 template <int opcode, int lt, int rt>
-SM_PLAIN_HANDLER bool smPlainTypedVarConst(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainTypedVarConst(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   return smPlainTyped<opcode, lt, rt>(nregs, smExePlainSymbol(cells, ip[1].v.i)->value.i, ip->v.i, 2, ip);
 }
 
 template <int opcode, int lt, int rt>
-SM_PLAIN_HANDLER bool smPlainTypedConstVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainTypedConstVar(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   return smPlainTyped<opcode, lt, rt>(nregs, ip->v.i, smExePlainSymbol(cells, ip[1].v.i)->value.i, 2, ip);
 }
 
 // A built-in's form for plain numbers on registers; a traced built-in call
 // takes the general path, which writes its lines.
-SM_PLAIN_HANDLER bool smPlainNumCall(SmBltNumber* nregs, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumCall(SmBltNumber* nregs, SmPlainInsn*& ip) {
   if (SmTraceMask() & SM_TRACE_BUILTINS) return false;
   const SmBltNumberFunction number = static_cast<const SmBltEntry*>(ip[1].handler)->number;
   const int n = ip->length;
@@ -1951,7 +1934,7 @@ SM_PLAIN_HANDLER bool smPlainNumCall(SmBltNumber* nregs, SmPlainInsn*& ip) {
 // mod by a constant that is not 0: an INTEGER remainder, or for a REAL
 // dividend the REAL remainder of the truncated quotient, worked in double
 // as the built-in works it.
-SM_PLAIN_HANDLER bool smPlainNumModConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumModConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
   if (SmTraceMask() & SM_TRACE_BUILTINS) return false;
   const SmBltNumber x = nregs[ip->length];
   SmBltNumber& r = nregs[ip->op];
@@ -1968,7 +1951,7 @@ SM_PLAIN_HANDLER bool smPlainNumModConst(SmBltNumber* nregs, SmPlainInsn*& ip) {
 }
 
 // mod by a constant through its magic factor, of a register or a variable.
-SM_PLAIN_HANDLER bool smPlainNumModMagic(SmBltNumber* nregs, std::int32_t x, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumModMagic(SmBltNumber* nregs, std::int32_t x, SmPlainInsn*& ip) {
   if (SmTraceMask() & SM_TRACE_BUILTINS) return false;
   const std::int64_t factor = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(ip[1].handler));
   SmBltNumber& r = nregs[ip->op];
@@ -1979,7 +1962,7 @@ SM_PLAIN_HANDLER bool smPlainNumModMagic(SmBltNumber* nregs, std::int32_t x, SmP
 }
 
 // Subscripts: the first one's position, then each next one folded in.
-SM_PLAIN_HANDLER bool smPlainNumIndexFirst(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumIndexFirst(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const std::int32_t* bounds = smNumArray(smExePlainSymbol(cells, ip->v.i))->bounds;
   const SmBltNumber& x = nregs[ip->length];
   const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
@@ -1991,7 +1974,7 @@ SM_PLAIN_HANDLER bool smPlainNumIndexFirst(SmBltNumber* nregs, SmValue* cells, S
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumIndexNext(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumIndexNext(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const std::int32_t* bounds = smNumArray(smExePlainSymbol(cells, ip->v.i))->bounds + 2 * ip->type;
   const SmBltNumber& x = nregs[ip->length];
   const std::int32_t s = x.type == SM_TYPE_REAL ? smExeTruncInt(x.r) : x.i;
@@ -2005,7 +1988,7 @@ SM_PLAIN_HANDLER bool smPlainNumIndexNext(SmBltNumber* nregs, SmValue* cells, Sm
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumLoadFlat(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumLoadFlat(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
   SmBltNumber& r = nregs[ip->op];
   r.type = c->dataType;
@@ -2014,14 +1997,14 @@ SM_PLAIN_HANDLER bool smPlainNumLoadFlat(SmBltNumber* nregs, SmValue* cells, SmP
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumStoreFlat(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumStoreFlat(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
   static_cast<std::int32_t*>(c->value.p)[nregs[ip->length].i] = smNumConvert(c->dataType, nregs[ip->op]);
   ip += 1;
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumStoreElement(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumStoreElement(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
   std::int32_t* p = const_cast<std::int32_t*>(smNumElement(c, nregs[ip->length]));
   if (!p) return false;
@@ -2031,8 +2014,7 @@ SM_PLAIN_HANDLER bool smPlainNumStoreElement(SmBltNumber* nregs, SmValue* cells,
 }
 
 // The reference the element instruction makes, as EQUAL leaves it.
-SM_PLAIN_HANDLER bool smPlainNumKeepElement(const SmPlainRun& r, SmBltNumber* nregs, SmPlainInsn*& ip,
-                                            SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainNumKeepElement(const SmPlainRun& r, SmBltNumber* nregs, SmPlainInsn*& ip, SmStackSlot*& sp) {
   const SmValue* array = smNumArray(smExePlainSymbol(r.cells, ip->v.i));
   const std::int32_t* p = ip->type ? static_cast<const std::int32_t*>(array->value.p) + nregs[ip->length].i
                                    : smNumElement(array, nregs[ip->length]);
@@ -2045,14 +2027,14 @@ SM_PLAIN_HANDLER bool smPlainNumKeepElement(const SmPlainRun& r, SmBltNumber* nr
 
 // An element the statement reads or writes after a call, of an array
 // whose storage no call can move (not virtual).
-SM_PLAIN_HANDLER bool smPlainNumCheckElement(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumCheckElement(SmBltNumber* nregs, SmValue* cells, SmPlainInsn*& ip) {
   const SmValue* c = smNumArray(smExePlainSymbol(cells, ip->v.i));
   if (c->bounds[0] != 1 || !smNumElement(c, nregs[ip->length])) return false;
   ip += 1;
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumConvert(SmBltNumber* nregs, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumConvert(SmBltNumber* nregs, SmPlainInsn*& ip) {
   SmBltNumber& r = nregs[ip->op];
   r.i = smNumConvert(ip->type, nregs[ip->length]);
   r.type = ip->type;
@@ -2063,21 +2045,21 @@ SM_PLAIN_HANDLER bool smPlainNumConvert(SmBltNumber* nregs, SmPlainInsn*& ip) {
 // The stores that end a statement, then the entry after it: to a variable
 // (converted to its type, of the register's type, or kept on the stack as
 // EQUAL leaves it) or a GLOBAL or STATIC number.
-SM_PLAIN_HANDLER bool smPlainNumStoreVarEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumStoreVarEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns, SmPlainInsn*& ip) {
   SmValue* c = smExePlainSymbol(cells, ip->v.i);
   c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
   ip = insns + ip[1].v.i;
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumStoreSameEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumStoreSameEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns, SmPlainInsn*& ip) {
   smExePlainSymbol(cells, ip->v.i)->value.i = nregs[ip->op].i;
   ip = insns + ip[1].v.i;
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumStoreKeepEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns, SmPlainInsn*& ip,
-                                             SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainNumStoreKeepEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns, SmPlainInsn*& ip,
+                                           SmStackSlot*& sp) {
   SmValue* c = smExePlainSymbol(cells, ip->v.i);
   c->value.i = smNumConvert(c->dataType, nregs[ip->op]);
   sp->kind = SM_ENTRY_SYMBOL;
@@ -2087,22 +2069,21 @@ SM_PLAIN_HANDLER bool smPlainNumStoreKeepEnd(SmBltNumber* nregs, SmValue* cells,
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumStoreBoundEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns,
-                                              SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumStoreBoundEnd(SmBltNumber* nregs, SmValue* cells, SmPlainInsn* insns, SmPlainInsn*& ip) {
   SmValue* target = smExePlainSymbol(cells, ip->v.i)->value.ref;
   target->value.i = smNumConvert(target->dataType, nregs[ip->op]);
   ip = insns + ip[1].v.i;
   return true;
 }
 
-SM_PLAIN_HANDLER bool smPlainNumMove(SmBltNumber* nregs, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumMove(SmBltNumber* nregs, SmPlainInsn*& ip) {
   nregs[ip->op] = nregs[ip->length];
   ip += 1;
   return true;
 }
 
 // The run's value, as RETURN pops a number; the run leaves.
-SM_PLAIN_HANDLER bool smPlainNumReturn(const SmPlainRun& r, const SmBltNumber* nregs, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainNumReturn(const SmPlainRun& r, const SmBltNumber* nregs, SmPlainInsn*& ip) {
   const SmBltNumber& value = nregs[ip->op];
   SmValueSetTempNumber(r.f.result, value.type, value.i);
   r.f.returned = true;
@@ -2114,8 +2095,8 @@ SM_PLAIN_HANDLER bool smPlainNumReturn(const SmPlainRun& r, const SmBltNumber* n
 // path calls it: its arguments are the cells it would pop from the entries
 // it would push, above the entries below the call, where the callee's
 // stack starts.
-SM_PLAIN_HANDLER bool smPlainNumScript(SmPlainRun& r, SmBltNumber* nregs, SmPlainInsn* numAt, std::uint64_t& checkRun,
-                                       SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainNumScript(SmPlainRun& r, SmBltNumber* nregs, SmPlainInsn* numAt, std::uint64_t& checkRun,
+                                     SmPlainInsn*& ip, SmStackSlot*& sp) {
   SmExeState& e = r.e;
   SmFunction* const callee = static_cast<SmFunction*>(const_cast<void*>(ip[1].handler));
   const int argc = ip->length, below = ip->type, callAt = ip->v.i;
@@ -2171,8 +2152,8 @@ SM_PLAIN_HANDLER bool smPlainNumScript(SmPlainRun& r, SmBltNumber* nregs, SmPlai
 // function (null when neither is known here). A function of the table
 // names what it calls with its own symbols; other call sites are kept by
 // offset for the run.
-SM_PLAIN_HANDLER const SmBltEntry* smPlainCallee(SmPlainRun& r, int pc, const SmStackSlot& nameSlot, int n,
-                                                 SmFunction** script) {
+SM_EXE_HANDLER const SmBltEntry* smPlainCallee(SmPlainRun& r, int pc, const SmStackSlot& nameSlot, int n,
+                                               SmFunction** script) {
   const char* name =
       nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name : smStackNameAt(static_cast<int>(&nameSlot - r.slots));
   *script = nullptr;
@@ -2202,8 +2183,8 @@ SM_PLAIN_HANDLER const SmBltEntry* smPlainCallee(SmPlainRun& r, int pc, const Sm
 // as a plain number). The call may have changed the registry or the
 // function table and left temporaries; the frame's loop records are its
 // own.
-SM_PLAIN_HANDLER bool smPlainCallScript(SmPlainRun& r, SmFunction* script, int pc, int n, bool& tempsPending,
-                                        std::uint64_t& checkRun, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainCallScript(SmPlainRun& r, SmFunction* script, int pc, int n, bool& tempsPending,
+                                      std::uint64_t& checkRun, SmPlainInsn*& ip, SmStackSlot*& sp) {
   SmExeState& e = r.e;
   const int first = static_cast<int>(sp - r.slots) - n;
   for (int i = 0; i < n; ++i) smStackCellAt(first + i, &r.args[i]);
@@ -2239,8 +2220,8 @@ SM_PLAIN_HANDLER bool smPlainCallScript(SmPlainRun& r, SmFunction* script, int p
 // only leaves the call sites, the loop records and the guards' checks as
 // they were; another may have changed the registry and a loop variable's
 // type, and left temporaries.
-SM_PLAIN_HANDLER bool smPlainCallBuiltin(SmPlainRun& r, int pc, bool& tempsPending, std::uint64_t& checkRun,
-                                         SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainCallBuiltin(SmPlainRun& r, int pc, bool& tempsPending, std::uint64_t& checkRun,
+                                       SmPlainInsn*& ip, SmStackSlot*& sp) {
   SmExeState& e = r.e;
   e.top = static_cast<int>(sp - r.slots);
   r.function->codeOffset = pc;
@@ -2266,8 +2247,8 @@ SM_PLAIN_HANDLER bool smPlainCallBuiltin(SmPlainRun& r, int pc, bool& tempsPendi
 // part from a place before 1 starts at 1; a count past the end or below 0
 // is cut, as the built-in cuts it. The stack holds the target, the name and
 // the three arguments; false, with nothing done, for anything else.
-SM_PLAIN_HANDLER bool smPlainSubstrAssign(SmExeState& e, const SmStackSlot* base, int n, SmPlainInsn*& ip,
-                                          SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainSubstrAssign(SmExeState& e, const SmStackSlot* base, int n, SmPlainInsn*& ip,
+                                        SmStackSlot*& sp) {
   if (n != 3 || (ip->op != SM_OPR_ASSIGN && ip->op != SM_OPR_EQUAL) || sp - base < 5) return false;
   SmValue* to = smExePlainFixedText(sp - 5);
   int fromType, countType, maxLen;
@@ -2294,7 +2275,7 @@ SM_PLAIN_HANDLER bool smPlainSubstrAssign(SmExeState& e, const SmStackSlot* base
 // no pickets to check after it: the call's answer, the constant read in
 // place in the code as its temporary copy would read (its text up to its
 // first zero byte); any other call takes the copy and runs on.
-SM_PLAIN_HANDLER bool smPlainPushTextCall(SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainPushTextCall(SmPlainRun& r, bool& tempsPending, SmPlainInsn*& ip, SmStackSlot*& sp) {
   const int call = static_cast<int>(ip - r.insns) + 3 + ip->v.i;
   const int n = SmCodeReadInt16(r.code + call + 1);
   if (n >= 1 && n <= 2 && sp - r.base >= n && sp != r.full && !r.f.member[0] && !(SmTraceMask() & SM_TRACE_BUILTINS) &&
@@ -2326,8 +2307,8 @@ SM_PLAIN_HANDLER bool smPlainPushTextCall(SmPlainRun& r, bool& tempsPending, SmP
 // form for plain numbers (untraced, with no pickets to check after it) and
 // plain arguments, whose answer goes straight to the stack, or any other
 // built-in called directly.
-SM_PLAIN_HANDLER bool smPlainFuncCall(SmPlainRun& r, bool& tempsPending, std::uint64_t& checkRun, SmPlainInsn*& ip,
-                                      SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainFuncCall(SmPlainRun& r, bool& tempsPending, std::uint64_t& checkRun, SmPlainInsn*& ip,
+                                    SmStackSlot*& sp) {
   const int pc = static_cast<int>(ip - r.insns);
   const int n = ip->v.i;
   r.known = nullptr;
@@ -2361,7 +2342,7 @@ SM_PLAIN_HANDLER bool smPlainFuncCall(SmPlainRun& r, bool& tempsPending, std::ui
 // FOR loops. FOR_EQUAL: the record of the loop that starts after it, made
 // or found; with every record in use the general path reports it. Records
 // found before may no longer be the innermost.
-SM_PLAIN_HANDLER bool smPlainForEqual(SmPlainRun& r, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainForEqual(SmPlainRun& r, SmPlainInsn*& ip) {
   SmControl* c = smCtlTake(r.f, SM_CTL_FOR, static_cast<int>(ip - r.insns) + 3);
   if (!c) return false;
   c->id = ip->v.i;
@@ -2373,7 +2354,7 @@ SM_PLAIN_HANDLER bool smPlainForEqual(SmPlainRun& r, SmPlainInsn*& ip) {
 
 // The first value of a loop variable that is a local INTEGER or REAL
 // scalar, from a number of its type, and the step 1 of that type.
-SM_PLAIN_HANDLER bool smPlainForInit(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainForInit(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
   SmControl* c = r.pendingFor ? r.pendingFor : smCtlFind(r.f, SM_CTL_FOR, static_cast<int>(ip - r.insns));
   SmValue* variable = c && c->id >= 0 && c->id < r.symbolCount ? r.cells + c->id : nullptr;
   int type;
@@ -2397,7 +2378,7 @@ SM_PLAIN_HANDLER bool smPlainForInit(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlo
 
 // The limit (TO) or the step (BY) of the loop, a number converted to the
 // loop variable's type.
-SM_PLAIN_HANDLER bool smPlainForLimit(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
+SM_EXE_HANDLER bool smPlainForLimit(SmPlainRun& r, SmPlainInsn*& ip, SmStackSlot*& sp) {
   SmControl* c = r.pendingFor ? r.pendingFor : smCtlFind(r.f, SM_CTL_FOR, static_cast<int>(ip - r.insns));
   int type;
   std::int32_t bits;
@@ -2422,7 +2403,7 @@ SM_PLAIN_HANDLER bool smPlainForLimit(SmPlainRun& r, SmPlainInsn*& ip, SmStackSl
 // FOR: the test of the loop variable against the limit; a record found
 // before for another offset may no longer be the innermost once the end
 // changes (this offset's stays, as no start changed).
-SM_PLAIN_HANDLER bool smPlainForTest(SmPlainRun& r, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainForTest(SmPlainRun& r, SmPlainInsn*& ip) {
   if (r.forTest.at != ip) {
     if (r.pendingFor)
       smExePlainForOf(r.f, ip, r.pendingFor, &r.forTest);
@@ -2445,7 +2426,7 @@ SM_PLAIN_HANDLER bool smPlainForTest(SmPlainRun& r, SmPlainInsn*& ip) {
 // The record the FOR at the head of an END FOR last ran on, when it is the
 // innermost around the END FOR (as smCtlFind would find it), or the one
 // found.
-SM_PLAIN_HANDLER void smPlainEndForFind(SmPlainRun& r, SmPlainInsn* ip) {
+SM_EXE_HANDLER void smPlainEndForFind(SmPlainRun& r, SmPlainInsn* ip) {
   const int at = static_cast<int>(ip - r.insns);
   SmControl* const head = r.forTest.at == r.insns + ip->v.i ? r.forTest.control : nullptr;
   bool innermost = head && head->kind == SM_CTL_FOR && head->start <= at && head->end > at;
@@ -2461,7 +2442,7 @@ SM_PLAIN_HANDLER void smPlainEndForFind(SmPlainRun& r, SmPlainInsn* ip) {
 
 // END FOR: the step, and the test of the FOR at the head, run here when
 // that FOR ran last on this record and set its end. The run may stop here.
-SM_PLAIN_HANDLER bool smPlainEndFor(SmPlainRun& r, int& countdown, SmPlainInsn*& ip) {
+SM_EXE_HANDLER bool smPlainEndFor(SmPlainRun& r, int& countdown, SmPlainInsn*& ip) {
   if (r.endFor.at != ip) smPlainEndForFind(r, ip);
   SmControl* c = r.endFor.control;
   SmValue* variable = r.endFor.variable;
@@ -2483,9 +2464,6 @@ SM_PLAIN_HANDLER bool smPlainEndFor(SmPlainRun& r, int& countdown, SmPlainInsn*&
     ip = r.insns + head;
   return true;
 }
-
-#undef SM_PLAIN_HANDLER
-#undef SM_PLAIN_OUT_OF_LINE
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 
 #include "sm/execute/smarray.h"
 #include "sm/execute/smexe.h"
+#include "sm/execute/smexehandler.h"
 #include "sm/execute/smexeops.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/sminit.h"
@@ -46,13 +47,13 @@ SmPureWord smPureRegs[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_SLOTS];
 const SmValue* smPureArrays[(SM_EXE_MAX_DEPTH + 2) * SM_PURE_ARGS];
 SmPureFrame smPureFrames[SM_EXE_MAX_DEPTH + 2];
 
-[[gnu::always_inline]] inline float smPureReal(const SmPureWord* r, int slot, bool integer) {
+SM_EXE_HANDLER float smPureReal(const SmPureWord* r, int slot, bool integer) {
   return integer ? static_cast<float>(r[slot].i) : r[slot].r;
 }
 
 // The order of the numbers of an SMP_RCMP (-1, 0 or 1) as the general path
 // gives it: a REAL null as 0.
-[[gnu::always_inline]] inline int smPureOrder(const SmPureWord* w, const SmPureOp* op) {
+SM_EXE_HANDLER int smPureOrder(const SmPureWord* w, const SmPureOp* op) {
   float d;
   if ((op->k & 3) == 0) {
     // The bits of REAL null values.
@@ -148,7 +149,7 @@ struct SmPureLogged {
 SmPureLogged smPureLoggedAt[256];
 unsigned smPureRunNumber = 0;
 
-[[gnu::always_inline]] inline bool smPureSeen(std::int32_t* place) {
+SM_EXE_HANDLER bool smPureSeen(std::int32_t* place) {
   SmPureLogged& seen = smPureLoggedAt[(reinterpret_cast<std::uintptr_t>(place) >> 2) & 255];
   if (seen.place == place && seen.run == smPureRunNumber) return true;
   seen = SmPureLogged{place, smPureRunNumber};
@@ -156,7 +157,7 @@ unsigned smPureRunNumber = 0;
 }
 
 // Logs the old value of an element word about to change.
-[[gnu::always_inline]] inline void smPureLog(std::int32_t* place) {
+SM_EXE_HANDLER void smPureLog(std::int32_t* place) {
   if (smPureWhole || smPureSeen(place)) return;
   if (smPureUndone == smPureUndo.size()) return smPureLogGrow(place);
   smPureUndo[smPureUndone++] = SmPureUndo{place, *place};
@@ -178,7 +179,7 @@ unsigned smPureRunNumber = 0;
 }
 
 // Logs the old value of a GLOBAL or STATIC scalar about to change.
-[[gnu::always_inline]] inline void smPureLogCell(std::int32_t* place) {
+SM_EXE_HANDLER void smPureLogCell(std::int32_t* place) {
   if (smPureSeen(place)) return;
   if (smPureCellsUndone == smPureCellUndo.size()) return smPureCellLogGrow(place);
   smPureCellUndo[smPureCellsUndone++] = SmPureUndo{place, *place};
@@ -232,8 +233,8 @@ void smPureAddRoot(const SmValue* a) {
 
 // The place of an element in its array's data; false outside the bounds
 // or with another subscript count (the general path reports it).
-[[gnu::always_inline]] inline bool smPureElementAt(const SmPureElement& x, const SmValue* a, const SmPureWord* w,
-                                                   std::int64_t* place) {
+SM_EXE_HANDLER bool smPureElementAt(const SmPureElement& x, const SmValue* a, const SmPureWord* w,
+                                    std::int64_t* place) {
   const std::int32_t* bounds = a->bounds;
   if (bounds[0] != x.count) return false;
   if (x.count == 1) {
@@ -300,8 +301,8 @@ inline void smPureTextRoom(const SmPurePlan& plan, int depth) {
   if (room.size() < static_cast<size_t>(plan.textBytes)) room.resize(static_cast<size_t>(plan.textBytes));
 }
 
-[[gnu::always_inline]] inline std::string_view smPureText(const SmPureTextArg& x, const SmPurePlan* plan,
-                                                          const SmPureWord* w, const char* room, int depth) {
+SM_EXE_HANDLER std::string_view smPureText(const SmPureTextArg& x, const SmPurePlan* plan, const SmPureWord* w,
+                                           const char* room, int depth) {
   if (x.kind == SMP_T_LOCAL) return std::string_view(room + x.at, static_cast<size_t>(w[x.slot].i));
   if (x.kind == SMP_T_CONSTANT) return plan->texts[static_cast<size_t>(x.at)];
   if (x.kind == SMP_T_JOIN) return std::string_view(smPureJoins[x.at].data.data(), smPureJoins[x.at].size);
@@ -311,7 +312,7 @@ inline void smPureTextRoom(const SmPurePlan& plan, int depth) {
 }
 
 // n characters moved as memmove moves them, short texts byte by byte.
-[[gnu::always_inline]] inline void smPureMove(char* to, const char* from, size_t n) {
+SM_EXE_HANDLER void smPureMove(char* to, const char* from, size_t n) {
   if (n > 32) {
     std::memmove(to, from, n);
   } else if (to < from) {
@@ -472,8 +473,7 @@ namespace {
 
 // The text operations of a run: joins, assignments and comparisons of the
 // texts of STRING locals, constants and joins.
-[[gnu::always_inline]] inline void smPureTextStep(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
-                                                  int depth) {
+SM_EXE_HANDLER void smPureTextStep(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w, int depth) {
   switch (op->code) {
     case SMP_TJOIN: {
       const SmPureTextOp& t = plan->textOps[static_cast<size_t>(op->k)];
@@ -560,8 +560,7 @@ namespace {
 }
 
 // The lengths of STRING parameters and str_index of texts in a run.
-[[gnu::always_inline]] inline void smPureTextRead(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
-                                                  int depth) {
+SM_EXE_HANDLER void smPureTextRead(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w, int depth) {
   switch (op->code) {
     case SMP_TEXTLEN: {
       // As the string readers of the plain loop read the text.
@@ -591,8 +590,8 @@ namespace {
 
 // A line written by a run (SMP_WRITE): 0 when the run goes on, else the
 // status it ends with.
-[[gnu::always_inline]] inline int smPureWriteStep(const SmPurePlan* plan, const SmPureOp* op, const SmPureWord* w,
-                                                  int depth, const volatile int* abort) {
+SM_EXE_HANDLER int smPureWriteStep(const SmPurePlan* plan, const SmPureOp* op, const SmPureWord* w, int depth,
+                                   const volatile int* abort) {
   do {
     // Written at once, by the outermost call only: nothing after it in
     // the run can abandon (see SmPureCompiler::compile). Host code that
@@ -629,7 +628,7 @@ namespace {
 
 // Whether a run stops at a loop's or a call's look at the stops, which
 // comes once in SM_PURE_STOP_PERIOD: the abort flag or an interrupt limit.
-[[gnu::always_inline]] inline bool smPureStopDue(int& countdown, const SmExePureStops& stops) {
+SM_EXE_HANDLER bool smPureStopDue(int& countdown, const SmExePureStops& stops) {
   if (--countdown != 0) return false;
   countdown = SM_PURE_STOP_PERIOD;
   return *static_cast<const volatile int*>(stops.abort) ||
@@ -639,7 +638,7 @@ namespace {
 
 // SMP_BUILTIN: a numeric built-in; false when it fails or answers with
 // another type.
-[[gnu::always_inline]] inline bool smPureCallBuiltin(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w) {
+SM_EXE_HANDLER bool smPureCallBuiltin(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w) {
   const SmPureBuiltin& b = plan->builtins[static_cast<size_t>(op->k)];
   SmBltNumber in[2], out;
   for (int i = 0; i < b.argc; ++i) {
@@ -658,8 +657,7 @@ namespace {
 // reports the element.
 
 // SMP_ELEMENT: reads an element of any subscript count.
-[[gnu::always_inline]] inline bool smPureElementRead(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
-                                                     int depth) {
+SM_EXE_HANDLER bool smPureElementRead(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w, int depth) {
   const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
   const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + x.array];
   std::int64_t at;
@@ -669,7 +667,7 @@ namespace {
 }
 
 // SMP_ELEMENT1: reads an element of a one-dimensional array.
-[[gnu::always_inline]] inline bool smPureElementRead1(const SmPureOp* op, SmPureWord* w, int depth) {
+SM_EXE_HANDLER bool smPureElementRead1(const SmPureOp* op, SmPureWord* w, int depth) {
   const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + op->b];
   const std::int32_t* bounds = a->bounds;
   const std::int32_t sub = w[op->a].i;
@@ -679,8 +677,7 @@ namespace {
 }
 
 // SMP_ELEMENT2: reads an element of a two-dimensional array.
-[[gnu::always_inline]] inline bool smPureElementRead2(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
-                                                      int depth) {
+SM_EXE_HANDLER bool smPureElementRead2(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w, int depth) {
   const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
   const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + x.array];
   const std::int32_t* bounds = a->bounds;
@@ -695,14 +692,14 @@ namespace {
 
 // The place of the element a one-dimensional subscript selects, null
 // outside the bounds.
-[[gnu::always_inline]] inline std::int32_t* smPureElementPlace1(const SmValue* a, std::int32_t sub) {
+SM_EXE_HANDLER std::int32_t* smPureElementPlace1(const SmValue* a, std::int32_t sub) {
   const std::int32_t* bounds = a->bounds;
   if (bounds[0] != 1 || sub < bounds[1] || sub > bounds[2]) return nullptr;
   return static_cast<std::int32_t*>(a->value.p) + (sub - bounds[1]);
 }
 
 // SMP_ESET1: stores in an element of a one-dimensional array.
-[[gnu::always_inline]] inline bool smPureElementStore1(const SmPureOp* op, SmPureWord* w, int depth) {
+SM_EXE_HANDLER bool smPureElementStore1(const SmPureOp* op, SmPureWord* w, int depth) {
   std::int32_t* place = smPureElementPlace1(smPureArrays[depth * SM_PURE_ARGS + op->b], w[op->d].i);
   if (!place) return false;
   smPureLog(place);
@@ -711,8 +708,7 @@ namespace {
 }
 
 // SMP_ECOMP1: += or -= on an element of a one-dimensional array.
-[[gnu::always_inline]] inline bool smPureElementCompound1(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
-                                                          int depth) {
+SM_EXE_HANDLER bool smPureElementCompound1(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w, int depth) {
   const SmValue* a = smPureArrays[depth * SM_PURE_ARGS + plan->elements[static_cast<size_t>(op->k)].array];
   std::int32_t* place = smPureElementPlace1(a, w[op->d].i);
   if (!place) return false;
@@ -723,8 +719,7 @@ namespace {
 
 // SMP_ELEMADDR: the flat offset of an element, for SMP_ESTORE and
 // SMP_ECOMPOUND.
-[[gnu::always_inline]] inline bool smPureElementOffset(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w,
-                                                       int depth) {
+SM_EXE_HANDLER bool smPureElementOffset(const SmPurePlan* plan, const SmPureOp* op, SmPureWord* w, int depth) {
   const SmPureElement& x = plan->elements[static_cast<size_t>(op->k)];
   std::int64_t at;
   if (!smPureElementAt(x, smPureArrays[depth * SM_PURE_ARGS + x.array], w, &at)) return false;
@@ -734,19 +729,19 @@ namespace {
 
 // The place at a flat offset of the data of the array parameter at a
 // position.
-[[gnu::always_inline]] inline std::int32_t* smPureAtOffset(int depth, int array, std::int32_t offset) {
+SM_EXE_HANDLER std::int32_t* smPureAtOffset(int depth, int array, std::int32_t offset) {
   return static_cast<std::int32_t*>(smPureArrays[depth * SM_PURE_ARGS + array]->value.p) + offset;
 }
 
 // The place of the element at the flat offset in the op's target register.
-[[gnu::always_inline]] inline std::int32_t* smPureElementAtOffset(const SmPurePlan* plan, const SmPureOp* op,
-                                                                  const SmPureWord* w, int depth) {
+SM_EXE_HANDLER std::int32_t* smPureElementAtOffset(const SmPurePlan* plan, const SmPureOp* op, const SmPureWord* w,
+                                                   int depth) {
   return smPureAtOffset(depth, plan->elements[static_cast<size_t>(op->k)].array, w[op->d].i);
 }
 
 // SMP_FORTEST: whether a FOR loop's variable is already beyond its limit
 // in the step's direction.
-[[gnu::always_inline]] inline bool smPureForBeyond(const SmPureOp* op, const SmPureWord* w) {
+SM_EXE_HANDLER bool smPureForBeyond(const SmPureOp* op, const SmPureWord* w) {
   if (op->k) {
     float d = w[op->a].r - w[op->b].r;
     if (w[op->d].r < 0) d = -d;
@@ -759,7 +754,7 @@ namespace {
 
 // SMP_FORSTEP: steps a FOR loop's variable; whether it is then beyond its
 // limit.
-[[gnu::always_inline]] inline bool smPureForStep(const SmPureOp* op, SmPureWord* w) {
+SM_EXE_HANDLER bool smPureForStep(const SmPureOp* op, SmPureWord* w) {
   if (op->k) {
     w[op->d].r = w[op->d].r + w[op->a].r;
     float d = w[op->d].r - w[op->b].r;
@@ -777,9 +772,9 @@ namespace {
 // general path would stop (depth limit, a full stack, an interrupt or the
 // abort flag): it runs the call and reports it. The references are where
 // the run is: plan, op, call depth, first register and stack word.
-[[gnu::always_inline]] inline bool smPureEnterCall(SmPurePlan*& plan, const SmPureOp*& op, int& depth, int& base,
-                                                   int& stack, SmPureWord* r, int level, int room, int& countdown,
-                                                   int& generation, const SmExePureStops& stops) {
+SM_EXE_HANDLER bool smPureEnterCall(SmPurePlan*& plan, const SmPureOp*& op, int& depth, int& base, int& stack,
+                                    SmPureWord* r, int level, int room, int& countdown, int& generation,
+                                    const SmExePureStops& stops) {
   const SmPureCallSite& c = plan->calls[static_cast<size_t>(op->k)];
   SmPurePlan* callee = c.callee;
   const int calleeStack = stack + c.held;
@@ -819,8 +814,8 @@ namespace {
 // SMP_RETURN: records where the function returned from and goes back to
 // the caller's next op with the value in its result register; true when
 // the outermost call returns, its value in out.
-[[gnu::always_inline]] inline bool smPureLeaveCall(SmPurePlan*& plan, const SmPureOp*& op, int& depth, int& base,
-                                                   int& stack, SmPureWord* r, SmValue* out) {
+SM_EXE_HANDLER bool smPureLeaveCall(SmPurePlan*& plan, const SmPureOp*& op, int& depth, int& base, int& stack,
+                                    SmPureWord* r, SmValue* out) {
   const SmPureWord value = r[base + op->a];
   SmFunction* done = plan->function;
   done->statement = op->k;
