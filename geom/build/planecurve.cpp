@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geom/build/buildhooks.h"
 #include "geom/build/spansample.h"
@@ -32,21 +33,23 @@ void INTERSECT_PLANE_CURVE(const float* plane, const int32_t* curve, const int* 
   // The samples within the tolerance, all of them: a curve that fills the
   // room is sampled again in a larger one, so that no stretch past the
   // room goes unsearched.
-  MemWordIndex index = 0;
-  float *P = nullptr, *u = nullptr;
-  int m = 0;
+  // The samples are copied out of the pool block, which is given back at
+  // once: the evaluations below may take blocks of the pool themselves.
+  std::vector<float> P, u;
   for (int room = kPlaneCurveMaxSamples;; room *= 4) {
     int words = 4 * room, zero = 0;
+    MemWordIndex index = 0;
     if (MEM_ALLOC_REAL(&words, &zero, &index) != 0) return;
-    P = reinterpret_cast<float*>(MemElementAddress(index));
-    u = P + 3 * room;
+    float* block = reinterpret_cast<float*>(MemElementAddress(index));
     const float t0 = 0.0f, t1 = 1.0f;
-    m = 0;
-    GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &tol, curve, &room, P, u, &m);
-    if (m < room || room >= kPlaneCurveMostSamples / 4) break;
+    int m = 0;
+    GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &tol, curve, &room, block, block + 3 * room, &m);
+    m = std::clamp(m, 0, room);
+    P.assign(block, block + 3 * m), u.assign(block + 3 * room, block + 3 * room + m);
     MEM_FREE_REAL(&index);
+    if (m < room || room >= kPlaneCurveMostSamples / 4) break;
   }
-  auto release = [&index] { MEM_FREE_REAL(&index); };
+  const int m = static_cast<int>(u.size());
   auto record = [&](const float* x, float t) {
     float* out = points + 4 * *count;
     std::copy(x, x + 3, out);
@@ -55,10 +58,10 @@ void INTERSECT_PLANE_CURVE(const float* plane, const int32_t* curve, const int* 
   };
   float previous = 0.0f;
   for (int c = 0; c < m; ++c) {
-    const float s = signedDistance(plane, P + 3 * c);
+    const float s = signedDistance(plane, &P[3 * static_cast<size_t>(c)]);
     if (c > 0 && previous * s <= 0.0f) {
       if (std::fabs(s) <= tol) {
-        record(P + 3 * c, u[c]);
+        record(&P[3 * static_cast<size_t>(c)], u[static_cast<size_t>(c)]);
       } else {
         // The sign changes inside [lo, hi]: unless the earlier sample lies
         // within the tolerance, Newton steps kept inside the bracket, which
@@ -73,10 +76,7 @@ void INTERSECT_PLANE_CURVE(const float* plane, const int32_t* curve, const int* 
           float r[12];
           int status = 0;
           SgmCurveEvaluate(curve, t, 1, r, &status);
-          if (status == 1) {
-            release();
-            return;
-          }
+          if (status == 1) return;
           const float st = signedDistance(plane, r);
           if (std::fabs(st) < bestD) {
             bestD = std::fabs(st), bestT = t;
@@ -94,12 +94,8 @@ void INTERSECT_PLANE_CURVE(const float* plane, const int32_t* curve, const int* 
         }
         record(best, bestT);
       }
-      if (*count >= *maximum) {
-        release();
-        return;
-      }
+      if (*count >= *maximum) return;
     }
     previous = s;
   }
-  release();
 }
