@@ -15,8 +15,9 @@ set(KRV_UNITY_ALONE
 # the fuzz targets read (libFuzzer checks that the table matches the counters). The other programs
 # drop the table at their link: LeakSanitizer scans every writable page of a program at its exit,
 # each word that may point into the heap looked up, and the tests start the programs thousands of
-# times. The counters stay (the code writes them); leak checks see the same heap pointers.
-if(KRV_FUZZ AND KRV_SANITIZE)
+# times. The counters stay (the code writes them); leak checks see the same heap pointers. The
+# script (cmake/krv_no_pc_table.ld) is inserted into lld's default layout.
+if(KRV_FUZZ AND KRV_SANITIZE AND KRV_HAVE_LLD)
   add_link_options("$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<STREQUAL:$<TARGET_PROPERTY:SOURCE_DIR>,${PROJECT_SOURCE_DIR}/fuzz>>>:LINKER:${PROJECT_SOURCE_DIR}/cmake/krv_no_pc_table.ld>")
 endif()
 
