@@ -31,6 +31,7 @@
 
 #include "platform/kdb/kdb.h"
 #include "platform/kdb/src/kdb_internal.h"
+#include "platform/os/osregions.h"
 
 namespace {
 
@@ -346,6 +347,15 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes, bool zeroed) {
         const std::size_t from = std::max<std::size_t>(b.m_off, populated);
         const std::size_t to =
             std::min({std::max(b.m_off + span, from) + kKdbPageStoreAhead, m_reserve, unitCeil(b.m_off + span)});
+        // A unit entered at its start, where no huge pages are given, takes the pages of a region
+        // the process's pool keeps (memory another part of the process gave back), moved whole;
+        // its spans are cleared as those of a unit given another unit's pages.
+        const std::size_t u = from / kKdbPageStoreUnit;
+        if (to > from && !m_hugeUnits && from % kKdbPageStoreUnit == 0 && !recycled(from, 1) &&
+            (u >= m_unitFile.size() || !m_unitFile[u]) && os::regionPool().moveTo(m_base + from)) {
+          if (m_unitRecycled.size() <= u) m_unitRecycled.resize(u + 1, 0);
+          m_unitRecycled[u] = 1;
+        }
         if (to > from && !recycled(from, to - from)) (void)::madvise(m_base + from, to - from, MADV_POPULATE_WRITE);
         populated = std::max(populated, to);
       }

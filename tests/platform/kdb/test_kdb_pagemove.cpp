@@ -18,6 +18,7 @@
 
 #include "platform/kdb/kdb_pagememory.h"
 #include "platform/kdb/src/kdb_internal.h"
+#include "platform/os/osregions.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
@@ -28,6 +29,7 @@ constexpr int kMoveNoPacking = 3;  // no scratch file or no fault handler: pages
 constexpr int kMoveWrongBytes = 4;
 constexpr int kMoveFreshPages = 5;
 constexpr int kMoveFailedCall = 6;
+constexpr int kMoveRegionsLeft = 7;
 
 // splitmix64: the expected bytes of every page come again from its seed and number.
 struct MoveRng {
@@ -207,7 +209,64 @@ int moveWrongPages(unsigned seed, CacheFile* cf, const std::vector<MovePage>& pa
   std::_Exit(kMoveAllMatched);
 }
 
+// In the test's own process: with huge pages turned off, the process's region pool keeps three
+// regions given back full of other bytes; a page store's new units of both kinds take them as
+// they start, with their pages, so that the pool is left with none, and every span handed out
+// reads as zeros first and keeps a seed's bytes. Exits as above.
+[[noreturn]] void moveStoreTakesPooledRegions(unsigned seed) {
+  if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) std::_Exit(kMoveNoPacking);
+  const std::size_t sys = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  os::RegionPool& pool = os::regionPool();
+  pool.setKeeping(true);
+  std::vector<void*> regions;
+  for (int r = 0; r < 3; ++r) {
+    void* p = pool.take();
+    if (!p) std::_Exit(kMoveFailedCall);
+    std::memset(p, 0xA5 + r, os::kRegionBytes);
+    regions.push_back(p);
+  }
+  for (void* p : regions) pool.give(p);
+  if (pool.kept() != 3) std::_Exit(kMoveFailedCall);
+  {
+    KdbPageStore store;
+    store.setBudget(64LL << 20);
+    std::vector<KdbPageBuf> bufs;
+    long long made = 0;
+    for (std::size_t i = 0; made < (8LL << 20); ++i) {
+      const std::size_t bytes = i % 2 == 0 ? sys : 5 * sys;
+      KdbPageBuf b = store.alloc(bytes);
+      if (!b) std::_Exit(kMoveFailedCall);
+      for (std::size_t k = 0; k < bytes; ++k)
+        if (b.get()[k] != 0) std::_Exit(kMoveWrongBytes);
+      moveContents(seed, i, 0, b.get(), bytes);
+      store.touch(b);
+      bufs.push_back(std::move(b));
+      made += static_cast<long long>(bytes);
+    }
+    if (pool.kept() != 0) std::_Exit(kMoveRegionsLeft);
+    std::vector<char> want(5 * sys);
+    for (std::size_t i = 0; i < bufs.size(); ++i) {
+      const std::size_t bytes = i % 2 == 0 ? sys : 5 * sys;
+      moveContents(seed, i, 0, want.data(), bytes);
+      if (std::memcmp(bufs[i].get(), want.data(), bytes) != 0) std::_Exit(kMoveWrongBytes);
+    }
+  }
+  std::_Exit(kMoveAllMatched);
+}
+
 }  // namespace
+
+TEST(KdbPageStoreTest, UnderSystemPagesNewUnitsTakeTheRegionsThePoolKeeps) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    EXPECT_EXIT(
+        moveStoreTakesPooledRegions(seed),
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == kMoveAllMatched; }, "")
+        << "seed " << seed;
+  }
+  GTEST_FLAG_SET(death_test_style, style);
+}
 
 TEST_F(KdbTest, UnderSystemPagesPackedUnitsHandTheirMemoryOnAndEveryPageKeepsItsBytes) {
   // In a process of its own (the huge pages setting is the process's): nothing of the database is

@@ -520,10 +520,7 @@ void MiIndex::build() {
 
 }  // namespace
 
-void trimBlocksAhead() {
-  miIndex().arena.trimAhead();
-  os::regionPool().release();
-}
+void trimBlocksAhead() { miIndex().arena.trimAhead(); }
 
 void adviseHugePages(bool on) { miIndex().arena.adviseHuge(on); }
 

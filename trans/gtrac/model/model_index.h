@@ -37,8 +37,8 @@ std::uint32_t blockNumberOf(const void* p);
 void* blockAt(std::uint32_t number);
 // Numbers below which every block number lies: the blocks of the chunks made so far.
 std::uint32_t blockNumbersInUse();
-// Gives the system the memory past the blocks handed out (brought in ahead of use) and the regions
-// the process's pool keeps for blocks to come: for a model that is built and then only read.
+// Gives the system the memory past the blocks handed out (brought in ahead of use): for a model
+// that is built and then only read.
 void trimBlocksAhead();
 // Whether the memory of the blocks made from now on is asked of the system in huge pages: fewer
 // faults for a model read once, at the cost of a huge page made and cleared at once.
