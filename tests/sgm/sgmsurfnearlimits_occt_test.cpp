@@ -169,7 +169,8 @@ std::array<double, 2> oriented(int code, double u, double v) {
 // The kernel's answer for p on blob (E10, or E9 without a record), checked
 // against the reference: no farther than it by more than 1e-9 of it, the
 // parameters on the square, the point the surface's at the parameters
-// oriented by the blob's code and mapped onto the box.
+// oriented by the blob's code and mapped onto the box; and the single-
+// precision entry's.
 void checkAnswer(const std::vector<int32_t>& blob, const Handle(Geom_BSplineSurface) & occ,
                  const std::array<double, 4>& box, const gp_Pnt& p, double theirs, int entry, const std::string& at) {
   const double P[3] = {p.X(), p.Y(), p.Z()};
@@ -186,6 +187,17 @@ void checkAnswer(const std::vector<int32_t>& blob, const Handle(Geom_BSplineSurf
   const auto [s, t] = oriented(blob[4], u, v);
   const gp_Pnt on = occ->Value(box[0] + s * (box[1] - box[0]), box[2] + t * (box[3] - box[2]));
   EXPECT_LT(on.Distance(gp_Pnt(r[0], r[1], r[2])), 1e-9) << at;
+  // The single-precision entry at the point rounded to floats: no farther
+  // than the reference by 1e-5 of it, beyond what rounding the point and
+  // the answer to floats moves them.
+  const float F[3] = {static_cast<float>(P[0]), static_cast<float>(P[1]), static_cast<float>(P[2])};
+  float fu = -1, fv = -1, fr[12] = {};
+  SGM_NEAREST_POINT_ON_SURFACE(F, blob.data(), &fu, &fv, fr);
+  double size = 1;
+  for (int c = 0; c < 3; ++c) size = std::max({size, std::fabs(P[c]), std::fabs(static_cast<double>(fr[c]))});
+  const double single = p.Distance(gp_Pnt(fr[0], fr[1], fr[2]));
+  EXPECT_LE(single, theirs * (1 + 1e-5) + 4e-7 * size) << at << " single " << single << " theirs " << theirs;
+  EXPECT_TRUE(fu >= 0 && fu <= 1 && fv >= 0 && fv <= 1) << at << " (" << fu << ", " << fv << ")";
 }
 
 // Surfaces of the wide family (narrow spans, C0 knot lines, weights 0.05 to
