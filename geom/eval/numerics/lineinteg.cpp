@@ -120,6 +120,8 @@ void TRIM_ISO_LINE_CROSSINGS_DBL(const int32_t* parent, const int* direction, co
   }
   const int m = static_cast<int>(found.size());
   if (m % 2 != 0 || m > *capacity) {
+    // With more crossings than room, count says how many there are.
+    if (m % 2 == 0) *count = m;
     *status = 1;
     return;
   }
@@ -171,11 +173,11 @@ struct FieldWeight {
   }
 };
 
-// Shared body: maxCrossings per line, each sample evaluated at the caller's
+// Shared body: every crossing of the line, each sample evaluated at the caller's
 // parameters of its point under the orientation code and weighted by the
 // field when one is given.
 int lineIntegrate(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
-                  const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums, int maxCrossings,
+                  const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums,
                   const FieldWeight* field) {
   const int nc = *components;
   for (int j = 0; j < nc; ++j) sums[j] = 0.0f;
@@ -186,14 +188,24 @@ int lineIntegrate(const int32_t* blob, const int* direction, const float* value,
   const float lo = realAt(parent, alongV ? 4 : 2), hi = realAt(parent, alongV ? 5 : 3);
   const float L = hi - lo;
   const float cn = fTo != fFrom ? (*value - fFrom) / (fTo - fFrom) : 0.0f;
-  float cross[500];
+  // Every crossing of the line, however many: a list cut at a fixed count
+  // would take the whole line, trimmed-away stretches and all.
+  std::vector<double> work(kCrossingWork);
   int count = 0, status = 0;
-  const float tol = 0.005f;
-  TRIM_LINE_CROSSINGS(parent, direction, value, &tol, &maxCrossings, &count, cross, &status);
-  if (status != 0) {
+  const double c = *value, tol = 0.005;
+  for (;;) {
+    const int capacity = static_cast<int>(work.size());
+    TRIM_ISO_LINE_CROSSINGS_DBL(parent, direction, &c, &tol, &capacity, &count, work.data(), &status);
+    if (status == 0 || count <= capacity || static_cast<size_t>(count) > (size_t{1} << 24)) break;
+    work.resize(static_cast<size_t>(count));
+  }
+  std::vector<float> cross;
+  if (status != 0 || count < 0 || count > static_cast<int>(work.size())) {
     // Without usable crossings the whole running range is taken.
-    cross[0] = lo, cross[1] = hi;
+    cross = {lo, hi};
     count = 2;
+  } else {
+    cross.assign(work.begin(), work.begin() + count);
   }
   const int code = blob[4] >= 0 && blob[4] <= 7 ? blob[4] : 0;
   std::vector<float> piece(static_cast<size_t>(nc)), values(static_cast<size_t>(nc));
@@ -247,12 +259,12 @@ const SrfLineFieldHooks& SrfLineIntegFieldHooks() { return gFieldHooks; }
 
 void SRF_LINE_INTEG(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                     const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums) {
-  lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 500, nullptr);
+  lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, nullptr);
 }
 
 int SRF_LINE_INTEG_FIELD(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                          const float* breaks, SrfLineIntegrand integrand, const int* components, const int* field,
                          const float* matrix, float* sums) {
   const FieldWeight weight{*field, matrix};
-  return lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 50, &weight);
+  return lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, &weight);
 }

@@ -17,7 +17,7 @@ using SrfLineIntegrand = void (*)(const float* evaluation, float* values);
 // position, box, then the loops); sorted, so that consecutive pairs bound
 // the stretches inside. tolerance bounds the residual of the crossing
 // solve. status 0; 1 when the loops do not give an even count on the line
-// or more than capacity crossings.
+// or more than capacity crossings (count then the number of crossings).
 void TRIM_ISO_LINE_CROSSINGS_DBL(const int32_t* parent, const int* direction, const double* value,
                                  const double* tolerance, const int* capacity, int* count, double* crossings,
                                  int* status);
@@ -27,7 +27,8 @@ void TRIM_ISO_LINE_CROSSINGS_DBL(const int32_t* parent, const int* direction, co
 void TrimIsoSegmentCrossings(const int32_t* segment, int direction, double value, double tolerance,
                              std::vector<double>* out);
 // Single-precision entry: status of the solve, or 2 when there are more than
-// maxCount crossings (nothing copied).
+// maxCount crossings (nothing copied). The line integrals below take every
+// crossing, however many.
 void TRIM_LINE_CROSSINGS(const int32_t* parent, const int* direction, const float* value, const float* tolerance,
                          const int* maxCount, int* count, float* crossings, int* status);
 // sums[0 .. components-1] = the integral over the line's stretches inside

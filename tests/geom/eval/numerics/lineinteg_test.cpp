@@ -165,7 +165,7 @@ int gFieldStatus = 0;
 std::vector<int32_t> trimmedWall(float g) {
   std::vector<int32_t> b = trimmedPlane({square(0.1f, 0.1f, 0.7f, 0.9f)});
   b.resize(static_cast<size_t>(b[28]) + 26);  // up to the base
-  std::vector<int32_t> base(27, 0);  // the form data start at word 27
+  std::vector<int32_t> base(27, 0);           // the form data start at word 27
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1001, GEOM_ORIGIN_OWN, 0, nullptr, base.data());
   GeomBlobSetReal(base.data(), 19, 1.0f);
   GeomBlobSetReal(base.data(), 21, 1.0f);
@@ -206,6 +206,45 @@ TEST(LineIntegrals, NarrowPiecesAndManyBreaksAreAllIntegrated) {
     SRF_LINE_INTEG(blob.data(), &along, &v, &count, breaks->data(), areaIntegrand, &comps, sums);
     EXPECT_NEAR(sums[0], 0.6f / 0.8f, 1e-5);
     EXPECT_NEAR(sums[1], want, 0.3);
+  }
+}
+
+int unitField(int, const float*, float* value) {
+  *value = 1.0f;
+  return 0;
+}
+
+// A line across a trimmed plane with a row of holes 0.001 wide every 0.002
+// from u = 0.1: more crossings than 500 (plain) and 50 (field weighted),
+// the limits past which the whole line, holes and all, was integrated.
+TEST(LineIntegrals, EveryCrossingOfARowOfHolesCounts) {
+  for (int holes : {30, 300}) {
+    SCOPED_TRACE(holes);
+    std::vector<std::vector<float>> loops = {square(0.05f, 0.1f, 0.75f, 0.9f)};
+    for (int i = 0; i < holes; ++i) {
+      const float u0 = 0.1f + 0.002f * static_cast<float>(i);
+      loops.push_back(square(u0, 0.4f, u0 + 0.001f, 0.6f));
+    }
+    const auto blob = trimmedPlane(loops);
+    const int along = 2, none = 0, comps = 3;
+    const float v = 0.5f;
+    // Inside: 0.7 less the holes' 0.001 each, over L = 0.8.
+    const double inside = (0.7 - 0.001 * holes) / 0.8;
+    float sums[3] = {};
+    SRF_LINE_INTEG(blob.data(), &along, &v, &none, nullptr, areaIntegrand, &comps, sums);
+    EXPECT_NEAR(sums[0], inside, 1e-4);
+    EXPECT_NEAR(sums[1], 6.4 * inside, 1e-3);
+    // Weighted by a field of 1 everywhere: the same.
+    SrfLineIntegSetFieldHooks(SrfLineFieldHooks{unitField});
+    const int field = 3;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float weighted[3] = {};
+    EXPECT_EQ(SRF_LINE_INTEG_FIELD(blob.data(), &along, &v, &none, nullptr, areaIntegrand, &comps, &field, identity,
+                                   weighted),
+              0);
+    SrfLineIntegSetFieldHooks(SrfLineFieldHooks{});
+    EXPECT_NEAR(weighted[0], inside, 1e-4);
+    EXPECT_NEAR(weighted[1], 6.4 * inside, 1e-3);
   }
 }
 
