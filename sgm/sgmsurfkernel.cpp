@@ -385,7 +385,8 @@ struct PatchSet {
   double scale = 1.0;  // 1 + the largest coordinate of any net point
   std::vector<double> net;
   std::vector<SpanPatch> spans;
-  int orient = 0;  // the blob's orientation code (word 4)
+  int orient = 0;         // the blob's orientation code (word 4)
+  bool exchange = false;  // the B-spline's first parameter follows the blob's second
   bool lazy = false;
   long long poles = 0;  // poles along u
   std::vector<double> tu, tv, ctrl;
@@ -438,17 +439,21 @@ void patchBlossom(const double* t, long long i, int p, double* d, const double* 
     }
 }
 
-// The blob's (u, v) at (s, t) of the square of the patches (where s runs
-// along the parent's u): the blob's orientation code undone.
-void patchToBlob(int code, double s, double t, double* u, double* v) {
-  static const int source[8][2] = {{0, 1}, {1, 0}, {0, -2}, {1, -1}, {-1, -2}, {-2, -1}, {-2, 0}, {-1, 1}};
-  double x[2] = {0.5, 0.5};
+// The sources of the evaluator's parameters (s, t) under orientation codes 0
+// to 7: 0 u, 1 v, -1 1 - u, -2 1 - v.
+constexpr int kOrientSource[8][2] = {{0, 1}, {1, 0}, {0, -2}, {1, -1}, {-1, -2}, {-2, -1}, {-2, 0}, {-1, 1}};
+
+// The blob's (u, v) at (x, y) of the square of the patches (where x runs
+// along the B-spline's first parameter): exchanged when the set says so,
+// then the blob's orientation code undone.
+void patchToBlob(const PatchSet& ps, double x, double y, double* u, double* v) {
+  const double st[2] = {ps.exchange ? y : x, ps.exchange ? x : y};
+  double out[2] = {0.5, 0.5};
   for (int k = 0; k < 2; ++k) {
-    const double a = k == 0 ? s : t;
-    const int from = source[code][k];
-    x[from == 0 || from == -1 ? 0 : 1] = from >= 0 ? a : 1.0 - a;
+    const int from = kOrientSource[ps.orient][k];
+    out[from == 0 || from == -1 ? 0 : 1] = from >= 0 ? st[k] : 1.0 - st[k];
   }
-  *u = x[0], *v = x[1];
+  *u = out[0], *v = out[1];
 }
 
 // The Bezier net of span s along u and span y along v, from the set's poles
@@ -556,18 +561,25 @@ void patchSetBuild(const int32_t* blob, PatchSet* ps, size_t maxDoubles) {
     if (!SgmTrimmedParentFits(blob)) return;
     const int32_t* data = blob + blob[5] - 1;
     src = data + data[1] - 1;
-    if (src[0] != SGM_SURFACE_FORM_BSPLINE || src[4] != 0 || !SgmSurfaceFormDataFits(src)) return;
+    if (src[0] != SGM_SURFACE_FORM_BSPLINE || src[4] < 0 || src[4] > 7 || !SgmSurfaceFormDataFits(src)) return;
     // The trimmed surface's range within its box, the box within the
-    // parent's square (wholly: a box across a seam wraps), the parent's range.
+    // parent's square (wholly: a box across a seam wraps), the parent's
+    // orientation and range: box[k][e], the box's k-th parameter at the
+    // e-th end of the trimmed surface's k-th.
+    double box[2][2];
     for (int k = 0; k < 2; ++k) {
       const double a0 = refineWord(blob, 18 + 2 * k), a1 = refineWord(blob, 19 + 2 * k);
       const double s0 = refineWord(data, 2 + 2 * k), s1 = refineWord(data, 3 + 2 * k);
-      const double p0 = refineWord(src, 18 + 2 * k), p1 = refineWord(src, 19 + 2 * k);
       for (int e = 0; e < 2; ++e) {
-        const double bs = s0 + (s1 - s0) * (e == 0 ? a0 : a1);
-        if (!(bs >= 0.0 && bs <= 1.0)) return;
-        r[2 * k + e] = p0 + bs * (p1 - p0);
+        box[k][e] = s0 + (s1 - s0) * (e == 0 ? a0 : a1);
+        if (!(box[k][e] >= 0.0 && box[k][e] <= 1.0)) return;
       }
+    }
+    for (int j = 0; j < 2; ++j) {
+      const int from = kOrientSource[src[4]][j], k = from == 0 || from == -1 ? 0 : 1;
+      const double p0 = refineWord(src, 18 + 2 * j), p1 = refineWord(src, 19 + 2 * j);
+      for (int e = 0; e < 2; ++e) r[2 * j + e] = p0 + (from >= 0 ? box[k][e] : 1.0 - box[k][e]) * (p1 - p0);
+      if (j == 0) ps->exchange = k == 1;
     }
     place(src);
   } else {
@@ -665,7 +677,7 @@ void patchSetBuild(const int32_t* blob, PatchSet* ps, size_t maxDoubles) {
     double w[SGM_SURFACE_RESULT_DOUBLES];
     int st = 0;
     double u = 0.0, v = 0.0;
-    patchToBlob(ps->orient, s.xa, y.xa, &u, &v);
+    patchToBlob(*ps, s.xa, y.xa, &u, &v);
     SrfevlDbl(blob, u, v, 0, w, &st);
     bool same = st != 1;
     for (int q = 0; q < 3 && same; ++q) {
@@ -816,9 +828,9 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
   // its knots, where the evaluation takes the span's own polynomial.
   const auto descend = [&](const SpanPatch& sp, double x, double y) {
     double u = 0.0, v = 0.0, a[2], b[2];
-    patchToBlob(ps.orient, x, y, &u, &v);
-    patchToBlob(ps.orient, sp.ua, sp.va, &a[0], &a[1]);
-    patchToBlob(ps.orient, sp.ub, sp.vb, &b[0], &b[1]);
+    patchToBlob(ps, x, y, &u, &v);
+    patchToBlob(ps, sp.ua, sp.va, &a[0], &a[1]);
+    patchToBlob(ps, sp.ub, sp.vb, &b[0], &b[1]);
     double lo[2] = {std::min(a[0], b[0]), std::min(a[1], b[1])};
     double hi[2] = {std::max(a[0], b[0]), std::max(a[1], b[1])};
     for (int r = 0; r < 2; ++r) {
@@ -879,7 +891,7 @@ RefinePoint refineProve(const double* point, const int32_t* blob, const PatchSet
       const double s = k % 2 == 0 ? n.s0 : n.s1, t = k < 2 ? n.t0 : n.t1;
       const double x = sp.ua + s * (sp.ub - sp.ua), y = sp.va + t * (sp.vb - sp.va);
       double u = 0.0, v = 0.0, w[SGM_SURFACE_RESULT_DOUBLES], f = HUGE_VAL;
-      patchToBlob(ps.orient, x, y, &u, &v);
+      patchToBlob(ps, x, y, &u, &v);
       if (refineEvaluate(point, blob, u, v, w, &f) && f < best.f) {
         best = {u, v, f};
         aimAt(u, v);

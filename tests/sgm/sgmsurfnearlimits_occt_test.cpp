@@ -169,10 +169,11 @@ std::array<double, 2> oriented(int code, double u, double v) {
 // The kernel's answer for p on blob (E10, or E9 without a record), checked
 // against the reference: no farther than it by more than 1e-9 of it, the
 // parameters on the square, the point the surface's at the parameters
-// oriented by the blob's code and mapped onto the box; and the single-
-// precision entry's.
+// oriented by the blob's code, mapped onto the box and oriented by the
+// parent's code (a trimmed surface's); and the single-precision entry's.
 void checkAnswer(const std::vector<int32_t>& blob, const Handle(Geom_BSplineSurface) & occ,
-                 const std::array<double, 4>& box, const gp_Pnt& p, double theirs, int entry, const std::string& at) {
+                 const std::array<double, 4>& box, const gp_Pnt& p, double theirs, int entry, const std::string& at,
+                 int parentCode = 0) {
   const double P[3] = {p.X(), p.Y(), p.Z()};
   double u = -1, v = -1, r[12] = {};
   const MemWordIndex none = 0;
@@ -185,7 +186,8 @@ void checkAnswer(const std::vector<int32_t>& blob, const Handle(Geom_BSplineSurf
       << at << " ours " << ours << " theirs " << theirs << " at (" << u << ", " << v << ")";
   ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << at << " (" << u << ", " << v << ")";
   const auto [s, t] = oriented(blob[4], u, v);
-  const gp_Pnt on = occ->Value(box[0] + s * (box[1] - box[0]), box[2] + t * (box[3] - box[2]));
+  const auto [ps, pt] = oriented(parentCode, box[0] + s * (box[1] - box[0]), box[2] + t * (box[3] - box[2]));
+  const gp_Pnt on = occ->Value(ps, pt);
   EXPECT_LT(on.Distance(gp_Pnt(r[0], r[1], r[2])), 1e-9) << at;
   // The single-precision entry at the point rounded to floats: no farther
   // than the reference by 1e-5 of it, beyond what rounding the point and
@@ -270,8 +272,9 @@ std::vector<int32_t> trimmedOver(const std::vector<int32_t>& parent, const std::
 // Trimmed surfaces over wide B-spline parents: the kernel knows no
 // trimming, and answers the parent's nearest point over the trimming box
 // (on the trimmed surface's square), with a hole anywhere inside, with the
-// patches kept and built on demand. The box's corners are float values, as
-// the blob stores them.
+// patches kept and built on demand, both surfaces' parameters exchanged or
+// reversed by their orientation codes. The box's corners are float values,
+// as the blob stores them.
 TEST(SgmSurfaceNearestSpans, TrimmedSurfacesOverBSplineParents) {
   const int cfg[][6] = {{4, 3, 60, 12, 1, 0}, {3, 3, 24, 30, 1, 1}, {2, 4, 40, 8, 0, 2}};
   SgmSurfacePatchLimits kept, onDemand;
@@ -282,7 +285,9 @@ TEST(SgmSurfaceNearestSpans, TrimmedSurfacesOverBSplineParents) {
     std::uniform_real_distribution<double> in01(0.0, 1.0);
     for (unsigned ci = 0; ci < std::size(cfg); ++ci) {
       const int* c = cfg[ci];
-      const sgmrand::Surface s = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, c[5]);
+      sgmrand::Surface s = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, c[5]);
+      const int parentCode = static_cast<int>((seed + ci) % 8);
+      s.blob[4] = parentCode;
       std::array<double, 4> box{}, hole{};
       for (int k = 0; k < 2; ++k) {
         // Every third box reaches an edge of the parent's square.
@@ -294,16 +299,21 @@ TEST(SgmSurfaceNearestSpans, TrimmedSurfacesOverBSplineParents) {
       }
       std::vector<int32_t> blob = trimmedOver(s.blob, box, hole);
       blob[4] = static_cast<int32_t>((seed + 3 * ci) % 8);
-      Reference ref(s.occ, box);
+      // The box in the stored surface's own parameters.
+      const auto c0 = oriented(parentCode, box[0], box[2]), c1 = oriented(parentCode, box[1], box[3]);
+      const std::array<double, 4> own = {std::min(c0[0], c1[0]), std::max(c0[0], c1[0]), std::min(c0[1], c1[1]),
+                                         std::max(c0[1], c1[1])};
+      Reference ref(s.occ, own);
       for (const SgmSurfacePatchLimits& limits : {kept, onDemand}) {
         const LimitsScope scope(limits);
         for (int i = 0; i < kPoints; ++i) {
           const int kind = i % 6;
-          const gp_Pnt p = drawPoint(g, s.occ, ref, box, kind);
+          const gp_Pnt p = drawPoint(g, s.occ, ref, own, kind);
           const double theirs = ref.distance(p, static_cast<unsigned>(i) == (seed + 3 * ci) % kPoints);
-          const std::string at = std::to_string(seed) + " trimmed " + s.name + " code " + std::to_string(blob[4]) +
-                                 " room " + std::to_string(limits.maxDoubles) + " kind " + std::to_string(kind);
-          checkAnswer(blob, s.occ, box, p, theirs, i / 6 % 2, at);
+          const std::string at = std::to_string(seed) + " trimmed " + s.name + " codes " + std::to_string(blob[4]) +
+                                 " " + std::to_string(parentCode) + " room " + std::to_string(limits.maxDoubles) +
+                                 " kind " + std::to_string(kind);
+          checkAnswer(blob, s.occ, box, p, theirs, i / 6 % 2, at, parentCode);
         }
       }
     }
