@@ -774,12 +774,24 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     for (int k = 0; k < 4; ++k) da[k] *= h, xa[k] = x[k] + da[k];
     int fixed = -1;
     double frac = 1.0;
+    // A branch along a bounded side (a side's iso-line lying on the other
+    // surface): from a point on that side (within the small tolerance) its
+    // tangent leaves the side by rounding alone, and the step is held on
+    // the side instead of ending the march there.
+    int along = -1;
     for (int k = 0; k < 4; ++k) {
       if (!mk.bounded(k) || (xa[k] >= 0.0 && xa[k] <= 1.0)) continue;
       const double bound = xa[k] < 0.0 ? 0.0 : 1.0;
+      const double* speed = k == 0 ? a.su() : k == 1 ? a.sv() : k == 2 ? b.su() : b.sv();
+      if (std::fabs(x[k] - bound) * norm(speed) <= st.smallTolerance && std::fabs(da[k]) * norm(speed) <= 0.02 * h) {
+        xa[k] = bound, da[k] = 0.0;
+        if (along < 0) along = k;
+        continue;
+      }
       const double f = da[k] != 0.0 ? (bound - x[k]) / da[k] : 0.0;
       if (f < frac) frac = std::max(f, 0.0), fixed = k;
     }
+    if (fixed >= 0) along = -1;
     // A step ends on the first knot line it meets, so that each step runs
     // within one span of both surfaces.
     double knotValue = 0.0;
@@ -793,17 +805,22 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     double xn[4];
     for (int k = 0; k < 4; ++k) xn[k] = x[k] + frac * da[k];
     if (fixed >= 0) xn[fixed] = onKnot ? knotValue : xa[fixed] < 0.0 ? 0.0 : 1.0;
+    if (fixed < 0 && along >= 0) fixed = along;
     mk.wrap(xn);
     double q[3];
     for (int c = 0; c < 3; ++c) q[c] = a.p()[c] + frac * h * t[c];
     Ev an, bn;
     bool ok = mk.correct(xn, q, t, fixed, &an, &bn);
-    // A corrector that lands outside a bounded side is held on that side.
+    // A corrector that lands outside a bounded side is held on that side;
+    // from a point on that side the branch runs along it.
     if (ok && fixed < 0) {
       for (int k = 0; k < 4 && fixed < 0; ++k)
         if (mk.bounded(k) && (xn[k] <= 0.0 || xn[k] >= 1.0) && !(x[k] <= 0.0 || x[k] >= 1.0)) {
           fixed = k;
-          xn[k] = xn[k] <= 0.0 ? 0.0 : 1.0;
+          const double bound = xn[k] <= 0.0 ? 0.0 : 1.0;
+          const double* speed = k == 0 ? a.su() : k == 1 ? a.sv() : k == 2 ? b.su() : b.sv();
+          if (std::fabs(x[k] - bound) * norm(speed) <= st.smallTolerance) along = k;
+          xn[k] = bound;
           ok = mk.correct(xn, nullptr, nullptr, fixed, &an, &bn);
         }
     }
@@ -941,7 +958,7 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     a = an, b = bn;
     planeOnly = false, held.valid = false;
     storeWith(a, b, x, t, out, room, mode, width, outCount, &stop);
-    if (stop || met || (fixed >= 0 && !onKnot)) return;
+    if (stop || met || (fixed >= 0 && !onKnot && fixed != along)) return;
     knotAt = onKnot ? fixed : -1, knotSide = onKnot && da[fixed] > 0.0 ? 1 : -1, sideTried = false;
     for (int c = 0; c < 3; ++c) arrival[c] = t[c];
     if (onKnot) {

@@ -10,10 +10,13 @@
 #include <GeomAbs_SurfaceType.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_Pnt2d.hxx>
 #include <Geom_Curve.hxx>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -392,8 +395,21 @@ int retracedRecords(const Traced& t, double tol) {
       bool on = false;
       for (int br2 = 0; br2 < t.branches && !on; ++br2) {
         const int f2 = firstOf[static_cast<size_t>(br2)], n2 = t.counts[static_cast<size_t>(br2)];
-        for (int j = 0; j + 1 < n2 && !on; ++j)
-          on = (br2 != br || along(i, j) > 20.0 * tol) && segmentDistance(p, rec(f2 + j), rec(f2 + j + 1)) <= tol;
+        // Blocks of 16 segments whose box, widened by tol, misses p are
+        // passed over.
+        for (int j0 = 0; j0 + 1 < n2 && !on; j0 += 16) {
+          const int j1 = std::min(j0 + 16, n2 - 1);
+          bool inside = true;
+          for (int c = 0; c < 3 && inside; ++c) {
+            double lo = rec(f2 + j0)[c], hi = lo;
+            for (int j = j0 + 1; j <= j1; ++j)
+              lo = std::min<double>(lo, rec(f2 + j)[c]), hi = std::max<double>(hi, rec(f2 + j)[c]);
+            const double x = c == 0 ? p.X() : c == 1 ? p.Y() : p.Z();
+            inside = x >= lo - tol && x <= hi + tol;
+          }
+          for (int j = j0; inside && j < j1 && !on; ++j)
+            on = (br2 != br || along(i, j) > 20.0 * tol) && segmentDistance(p, rec(f2 + j), rec(f2 + j + 1)) <= tol;
+        }
       }
       count += on ? 1 : 0;
     }
@@ -403,13 +419,14 @@ int retracedRecords(const Traced& t, double tol) {
 }
 
 // Samples of the library's intersection curves of two surfaces that lie on
-// both (within 1e-6), a list a bounded curve; failed is 1 when the library
+// both (within 1e-6) where their normals' sine is minSine or more, a list a
+// bounded curve; failed is 1 when the library
 // fails on the pair (it throws on some, building a curve from its own
 // walk). The samples keep away from the curves' ends, where a branch may end
 // a tolerance short at a surface's side; the library's curves stray from
 // the surfaces inside narrow spans, so only samples on both are crossings.
 std::vector<std::vector<gp_Pnt>> libraryCrossings(const ixrand::Surface& sheet, const ixrand::Surface& wall,
-                                                  int* failed) {
+                                                  int* failed, double minSine = 0.0) {
   *failed = 0;
   std::vector<Handle(Geom_Curve)> curves;
   try {
@@ -456,9 +473,19 @@ std::vector<std::vector<gp_Pnt>> libraryCrossings(const ixrand::Surface& sheet, 
       proj.LowerDistanceParameters(feet[k][0], feet[k][1]);
       return have[k] = true;
     };
+    // The sine of the angle between the surfaces' normals at the feet.
+    auto sine = [&] {
+      gp_Pnt x;
+      gp_Vec a1, a2, b1, b2;
+      sheet.occ->D1(feet[0][0], feet[0][1], x, a1, a2);
+      wall.occ->D1(feet[1][0], feet[1][1], x, b1, b2);
+      const gp_Vec na = a1.Crossed(a2), nb = b1.Crossed(b2);
+      const double l2 = na.SquareMagnitude() * nb.SquareMagnitude();
+      return l2 > 0.0 ? na.Crossed(nb).Magnitude() / std::sqrt(l2) : 0.0;
+    };
     for (int s = 1; s < 200; ++s) {
       const gp_Pnt q = c->Value(f + (l - f) * s / 200.0);
-      if (onSurface(q, 0) && onSurface(q, 1)) crossings.back().push_back(q);
+      if (onSurface(q, 0) && onSurface(q, 1) && (minSine <= 0.0 || sine() >= minSine)) crossings.back().push_back(q);
     }
   }
   return crossings;
@@ -662,6 +689,118 @@ TEST(TraceWideWalls, LaterSeedsHoldTheToleranceAtOneOfThreeTolerances) {
   EXPECT_GE(n.compared, 15);
   EXPECT_GE(n.curvesCompared, 10);
   EXPECT_GE(n.samplesOnBoth, 1000);
+}
+
+// Four more seeds of the wide walls, one of three tolerances a pair,
+// judged by what tracing once asks: no record lies on another branch or on
+// its own branch away from it (beyond a joint's record or two), and every
+// crossing of the library's curves lies within twice the tolerance of a
+// traced branch. Seeds 85 and 86 held branches traced two and three times
+// over: a march stopped at a C0 line left its far side to a march from
+// another start, which went on over it.
+TEST(TraceWideWalls, FourMoreSeedsTraceEveryBranchOnceAndMeetEveryCrossing) {
+  int traced = 0, samples = 0, failed = 0;
+  for (unsigned seed : {85u, 86u, 89u, 91u}) {
+    std::mt19937 g(seed);
+    for (int k = 0; k < 6; ++k) {
+      const ixrand::Surface sheet = ixrand::wideSurface(g, 8), wall = ixrand::wideSurface(g, 8, true);
+      const float tol = std::array<float, 3>{0.005f, 0.002f, 0.0005f}[static_cast<size_t>(k) % 3];
+      SCOPED_TRACE("seed " + std::to_string(seed) + " pair " + std::to_string(k) + " tol " + std::to_string(tol));
+      const Traced t = trace(sheet.blob, wall.blob, tol, 2, 20000);
+      ASSERT_EQ(t.status, 0);
+      EXPECT_LE(retracedRecords(t, tol), 4);
+      int libraryFailed = 0;
+      const std::vector<std::vector<gp_Pnt>> crossings = libraryCrossings(sheet, wall, &libraryFailed);
+      failed += libraryFailed;
+      for (const std::vector<gp_Pnt>& onBoth : crossings) samples += static_cast<int>(onBoth.size());
+      EXPECT_LE(worstMissed(t, crossings), 2.0 * tol);
+      traced += t.branches > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GE(traced, 15);
+  EXPECT_GE(samples, 1500);
+  EXPECT_LE(failed, 2);
+}
+
+// A sheet of the wide family (narrow spans, C0 knot lines, poles, weights
+// 0.05 to 20) and a wall standing on it, ruled and 1.5 high, whose foot is
+// the sheet's iso-line u = at: at 0 a side of both surfaces, inside the
+// square a side of the wall only. The foot is a crossing of the two by
+// construction.
+struct StandingWall {
+  ixrand::Surface sheet, wall;
+  Handle(Geom_BSplineCurve) foot;
+};
+
+StandingWall standingWall(std::mt19937& g, bool onTheSheetsSide) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  StandingWall out;
+  out.sheet = ixrand::wideSurface(g, 8);
+  const double at = onTheSheetsSide ? 0.0 : 0.1 + 0.8 * unit(g);
+  out.foot = Handle(Geom_BSplineCurve)::DownCast(out.sheet.occ->UIso(at));
+  const int n = out.foot->NbPoles(), order = out.foot->Degree() + 1;
+  const bool rational = out.foot->IsRational();
+  std::vector<int32_t> d = {n, 2, order, 2, rational ? 1 : 0};
+  TColStd_Array1OfReal k(1, n + order);
+  out.foot->KnotSequence(k);
+  for (int i = k.Lower(); i <= k.Upper(); ++i) d.push_back(ixrand::word(k(i)));
+  for (double x : {0.0, 0.0, 1.0, 1.0}) d.push_back(ixrand::word(x));
+  if (rational)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 1; i <= n; ++i) d.push_back(ixrand::word(out.foot->Weight(i)));
+  for (int j = 0; j < 2; ++j)
+    for (int i = 1; i <= n; ++i) {
+      const gp_Pnt q = out.foot->Pole(i);
+      d.insert(d.end(), {ixrand::word(q.X()), ixrand::word(q.Y()), ixrand::word(q.Z() + 1.5 * j)});
+    }
+  out.wall.orderU = order, out.wall.orderV = 2, out.wall.spansU = out.foot->NbKnots() - 1, out.wall.spansV = 1;
+  out.wall.rational = rational;
+  ixrand::build(out.wall, d);
+  return out;
+}
+
+// Crossings along a side: walls standing on wide sheets along a side of
+// both or inside the sheet, three of each a seed over four seeds, one of
+// three tolerances a pair. The march runs along the side instead of ending
+// at it (on seed 301, before, branches stopped every few records and left
+// stretches of 0.4 to 3.5 untraced). No record lies on another branch or on
+// its own away from it (beyond a joint's record or two); every sample of
+// the foot, and every crossing of the library's curves where the surfaces
+// meet at a sine of 0.05 or more (the first pair of each kind), lies
+// within twice the tolerance of a traced branch.
+TEST(TraceWideWalls, WallsStandingOnASheetAlongASideOfOneOrBothAreTracedOnce) {
+  int traced = 0, librarySamples = 0, footSamples = 0, failed = 0;
+  for (unsigned seed : {305u, 306u, 307u, 308u}) {
+    std::mt19937 g(seed);
+    for (bool onTheSheetsSide : {true, false})
+      for (int k = 0; k < 3; ++k) {
+        const StandingWall pair = standingWall(g, onTheSheetsSide);
+        const float tol = std::array<float, 3>{0.005f, 0.002f, 0.0005f}[static_cast<size_t>(k)];
+        SCOPED_TRACE("seed " + std::to_string(seed) + (onTheSheetsSide ? " side" : " inside") + " pair " +
+                     std::to_string(k) + " tol " + std::to_string(tol));
+        const Traced t = trace(pair.sheet.blob, pair.wall.blob, tol, 2, 20000);
+        ASSERT_EQ(t.status, 0);
+        EXPECT_LE(retracedRecords(t, tol), 4);
+        if (k == 0) {
+          int libraryFailed = 0;
+          const std::vector<std::vector<gp_Pnt>> crossings =
+              libraryCrossings(pair.sheet, pair.wall, &libraryFailed, 0.05);
+          failed += libraryFailed;
+          for (const std::vector<gp_Pnt>& onBoth : crossings) librarySamples += static_cast<int>(onBoth.size());
+          EXPECT_LE(worstMissed(t, crossings), 2.0 * tol);
+        }
+        std::vector<std::vector<gp_Pnt>> foot(1);
+        const double f = pair.foot->FirstParameter(), l = pair.foot->LastParameter();
+        for (int i = 2; i <= 98; ++i) foot[0].push_back(pair.foot->Value(f + (l - f) * i / 100.0));
+        footSamples += static_cast<int>(foot[0].size());
+        EXPECT_LE(worstMissed(t, foot), 2.0 * tol);
+        traced += t.branches > 0 ? 1 : 0;
+      }
+  }
+  EXPECT_EQ(traced, 24);
+  EXPECT_GE(footSamples, 2000);
+  EXPECT_GE(librarySamples, 500);
+  EXPECT_LE(failed, 2);
 }
 
 // A trace as parameters (mode 1) follows the same branches as one as
