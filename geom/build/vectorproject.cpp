@@ -618,6 +618,396 @@ VpSearch vpNetSearch(const int32_t* blob, const VpNets& ns, const VpRay& r, VpHi
   return unfinished || grazeFailed ? VpSearch::kUnfinished : VpSearch::kProven;
 }
 
+// ---- Closed-form crossings of the analytic forms ------------------------------
+
+constexpr double kVpTwoPi = 6.283185307179586476925;
+
+// A plane, cylinder, cone, sphere or torus shot at in its own frame: the
+// form, its data, the placement (parent's then blob's) and its inverse, and
+// per direction the line g = g0 + g1 s from the caller's square (after the
+// orientation code) to the form's geometric coordinate (an angle where
+// periodic).
+struct VpAnalytic {
+  int form = 0, code = 0;
+  double data[6] = {};
+  double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, shift[3] = {}, inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  double g0[2] = {0.0, 0.0}, g1[2] = {1.0, 1.0};
+  bool periodic[2] = {false, false};
+};
+
+// Reads a placement of words 6 to 17 into x -> a x + b, composed after
+// (m, shift).
+void vpComposePlacement(const int32_t* blob, VpAnalytic* a) {
+  if (blob[GEOM_BLOB_TRANSFORM] == 0) return;
+  double p[3][3], q[3], m[3][3], s[3];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) p[r][c] = vpReal(blob, GEOM_BLOB_MATRIX + 4 * r + c);
+    q[r] = vpReal(blob, GEOM_BLOB_MATRIX + 4 * r + 3);
+  }
+  for (int r = 0; r < 3; ++r) {
+    s[r] = q[r];
+    for (int c = 0; c < 3; ++c) {
+      m[r][c] = p[r][0] * a->m[0][c] + p[r][1] * a->m[1][c] + p[r][2] * a->m[2][c];
+      s[r] += p[r][c] * a->shift[c];
+    }
+  }
+  std::copy(&m[0][0], &m[0][0] + 9, &a->m[0][0]);
+  std::copy(s, s + 3, a->shift);
+}
+
+// The analytic description of a blob whose base, or whose trimmed base's
+// parent, is one of the five forms. False for other forms, data that do
+// not fit, a placement that is singular and ranges that are empty.
+bool vpBuildAnalytic(const int32_t* blob, VpAnalytic* a) {
+  *a = VpAnalytic{};
+  const int32_t* base = nullptr;
+  if (GeomEvalBaseSurface(blob, &base) != 0 || base == nullptr) return false;
+  a->code = blob[GEOM_BLOB_DIRECTION];
+  if (a->code < 0 || a->code > 7) return false;
+  const int32_t* form = base;
+  // s -> the form's parameter: lines (p0 + p1 s) per direction.
+  double p0[2] = {vpReal(blob, 18), vpReal(blob, 20)}, p1[2] = {vpReal(blob, 19) - p0[0], vpReal(blob, 21) - p0[1]};
+  if (base[0] == SGM_SURFACE_FORM_TRIMMED) {
+    if (!SgmTrimmedParentFits(base)) return false;
+    const int32_t* data = base + base[5] - 1;
+    form = data + data[1] - 1;
+    const int32_t* own = nullptr;
+    if (form[GEOM_BLOB_DIRECTION] != 0 || GeomEvalBaseSurface(form, &own) != 0 || own != form) return false;
+    const double w0[2] = {vpReal(data, 2), vpReal(data, 4)}, w1[2] = {vpReal(data, 3), vpReal(data, 5)};
+    const double r0[2] = {vpReal(form, 18), vpReal(form, 20)}, r1[2] = {vpReal(form, 19), vpReal(form, 21)};
+    for (int k = 0; k < 2; ++k) {
+      // The window may leave the parent's square only where the parent
+      // wraps: elsewhere its evaluation clamps.
+      const double x = w0[k] + (w1[k] - w0[k]) * p0[k], y = w0[k] + (w1[k] - w0[k]) * (p0[k] + p1[k]);
+      if ((std::min(x, y) < 0.0 || std::max(x, y) > 1.0) && form[GEOM_SURFACE_CLOSED_U + k] != 1) return false;
+      const double b0 = w0[k] + (w1[k] - w0[k]) * p0[k], b1 = (w1[k] - w0[k]) * p1[k];
+      p0[k] = r0[k] + (r1[k] - r0[k]) * b0, p1[k] = (r1[k] - r0[k]) * b1;
+    }
+    vpComposePlacement(form, a);
+  }
+  a->form = form[0];
+  if (a->form != SGM_SURFACE_FORM_PLANE && a->form != SGM_SURFACE_FORM_CYLINDER && a->form != SGM_SURFACE_FORM_CONE &&
+      a->form != SGM_SURFACE_FORM_SPHERE && a->form != SGM_SURFACE_FORM_TORUS)
+    return false;
+  if (!SgmSurfaceFormDataFits(form)) return false;
+  const long long words = form[1], head = form[5];
+  const int need = a->form == SGM_SURFACE_FORM_TORUS ? 6 : (a->form == SGM_SURFACE_FORM_PLANE ? 0 : 1);
+  if (head < 2 || head - 1 + need > words) return false;
+  for (int k = 0; k < need; ++k) a->data[k] = vpReal(form + head - 1, k);
+  vpComposePlacement(blob, a);
+  const auto& m = a->m;
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (!(std::fabs(det) > 1e-30) || !std::isfinite(det)) return false;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+      a->inv[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+    }
+  for (int k = 0; k < 2; ++k) a->g0[k] = p0[k], a->g1[k] = p1[k];
+  if (a->form == SGM_SURFACE_FORM_TORUS)
+    for (int k = 0; k < 2; ++k) {
+      const double f0 = a->data[2 + 2 * k], f1 = a->data[3 + 2 * k] - f0;
+      a->g0[k] = f0 + f1 * p0[k], a->g1[k] = f1 * p1[k];
+    }
+  a->periodic[0] = a->form != SGM_SURFACE_FORM_PLANE;
+  a->periodic[1] = a->form == SGM_SURFACE_FORM_SPHERE || a->form == SGM_SURFACE_FORM_TORUS;
+  for (int k = 0; k < 2; ++k)
+    if (!(std::fabs(a->g1[k]) > 0.0) || !std::isfinite(a->g0[k] + a->g1[k])) return false;
+  for (double x : a->data)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+// The parameter s in [0, 1] (within 1e-9, then held to it) of a geometric
+// coordinate g in one direction: any whole turn of a periodic one. With
+// `nearest`, the end nearer round the circle when none fits.
+bool vpToUnit(const VpAnalytic& a, int k, double g, bool nearest, double* s) {
+  const double g0 = a.g0[k], g1 = a.g1[k];
+  double x = (g - g0) / g1;
+  if (a.periodic[k]) {
+    const double turn = kVpTwoPi / std::fabs(g1);
+    if (x < 0.0) x += turn * std::ceil(-x / turn - 1e-12);
+    if (x > 1.0) {
+      const double back = x - turn * std::ceil((x - 1.0) / turn - 1e-12);
+      if (back >= -1e-9) x = back;
+    }
+    if (!(x >= -1e-9 && x <= 1.0 + 1e-9) && nearest) {
+      const double over = x - 1.0, under = turn - x;
+      x = over <= under ? 1.0 : 0.0;
+    }
+  }
+  if (!std::isfinite(x)) return false;
+  if (!(x >= -1e-9 && x <= 1.0 + 1e-9) && !nearest) return false;
+  *s = std::clamp(x, 0.0, 1.0);
+  return true;
+}
+
+// The caller's (u, v) of a point x of the form in its own frame: the first
+// of its preimages that lies on the caller's square (with `nearest`, the
+// nearest point of the square to the first when none does). A coordinate
+// left free (on an axis) takes the middle.
+bool vpAnalyticParams(const VpAnalytic& a, const double* x, bool nearest, double* u, double* v) {
+  struct Pre {
+    double g[2];
+    bool free[2];
+  } pre[2] = {};
+  int n = 1;
+  const double rad = std::hypot(x[0], x[1]);
+  switch (a.form) {
+    case SGM_SURFACE_FORM_PLANE:
+      pre[0] = {{x[0], x[1]}, {false, false}};
+      break;
+    case SGM_SURFACE_FORM_CYLINDER: {
+      const double r = a.data[0];
+      pre[0] = {{std::atan2(x[1] / r, x[0] / r), x[2]}, {rad == 0.0, false}};
+      break;
+    }
+    case SGM_SURFACE_FORM_CONE: {
+      const double kz = a.data[0] * x[2];
+      pre[0] = {{kz != 0.0 ? std::atan2(x[1] / kz, x[0] / kz) : 0.0, x[2]}, {kz == 0.0 || rad == 0.0, false}};
+      break;
+    }
+    case SGM_SURFACE_FORM_SPHERE: {
+      const double r = a.data[0], y[3] = {x[0] / r, x[1] / r, x[2] / r};
+      const double lat = std::atan2(y[2], std::hypot(y[0], y[1])), lon = std::atan2(y[1], y[0]);
+      pre[0] = {{lon, lat}, {rad == 0.0, false}};
+      pre[1] = {{lon + 0.5 * kVpTwoPi, 0.5 * kVpTwoPi - lat}, {rad == 0.0, false}};
+      n = 2;
+      break;
+    }
+    case SGM_SURFACE_FORM_TORUS: {
+      const double big = a.data[0], r = a.data[1];
+      n = 0;
+      for (double sign : {1.0, -1.0}) {
+        const double rho = sign * rad;
+        pre[n++] = {{std::atan2(sign * x[1], sign * x[0]), std::atan2(x[2] / r, (rho - big) / r)}, {rad == 0.0, false}};
+      }
+      // The preimage whose tube centre is nearer the point first.
+      const double e0 = std::fabs(std::hypot(rad - big, x[2]) - std::fabs(r));
+      const double e1 = std::fabs(std::hypot(-rad - big, x[2]) - std::fabs(r));
+      if (e1 < e0) std::swap(pre[0], pre[1]);
+      break;
+    }
+    default:
+      return false;
+  }
+  for (int pass = 0; pass < (nearest ? 2 : 1); ++pass)
+    for (int i = 0; i < n; ++i) {
+      double st[2];
+      bool ok = true;
+      for (int k = 0; k < 2 && ok; ++k) {
+        if (pre[i].free[k])
+          st[k] = 0.5;
+        else
+          ok = vpToUnit(a, k, pre[i].g[k], pass == 1, &st[k]);
+      }
+      if (!ok) continue;
+      PatchOrientationUnmap(a.code, st[0], st[1], u, v);
+      *u = std::clamp(*u, 0.0, 1.0), *v = std::clamp(*v, 0.0, 1.0);
+      return true;
+    }
+  return false;
+}
+
+// A root of the polynomial c (degree n, c[0] the constant) in [lo, hi]
+// where it changes sign, by bisection to the last bit.
+double vpPolyValue(const double* c, int n, double x) {
+  double y = c[n];
+  for (int k = n - 1; k >= 0; --k) y = y * x + c[k];
+  return y;
+}
+
+double vpBisect(const double* c, int n, double lo, double hi) {
+  double flo = vpPolyValue(c, n, lo);
+  for (int it = 0; it < 200; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    if (!(mid > lo && mid < hi)) break;
+    const double fm = vpPolyValue(c, n, mid);
+    if (fm == 0.0) return mid;
+    if ((fm < 0.0) == (flo < 0.0))
+      lo = mid, flo = fm;
+    else
+      hi = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// The real roots of the polynomial c of degree n (2 to 4) in [lo, hi],
+// ascending, and the roots of its derivative there: between critical
+// points the polynomial is monotone, so each piece holds at most one root.
+void vpPolyRoots(const double* c, int n, double lo, double hi, std::vector<double>* roots,
+                 std::vector<double>* critical) {
+  double d[4];
+  for (int k = 1; k <= n; ++k) d[k - 1] = k * c[k];
+  std::vector<double> crit, dummy;
+  if (n - 1 == 1) {
+    if (d[1] != 0.0) {
+      const double x = -d[0] / d[1];
+      if (x > lo && x < hi) crit.push_back(x);
+    }
+  } else if (n - 1 >= 2) {
+    vpPolyRoots(d, n - 1, lo, hi, &crit, &dummy);
+  }
+  std::vector<double> cuts = {lo};
+  cuts.insert(cuts.end(), crit.begin(), crit.end());
+  cuts.push_back(hi);
+  roots->clear();
+  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+    const double fa = vpPolyValue(c, n, cuts[k]), fb = vpPolyValue(c, n, cuts[k + 1]);
+    if (fa == 0.0) {
+      if (roots->empty() || roots->back() != cuts[k]) roots->push_back(cuts[k]);
+    } else if ((fa < 0.0) != (fb < 0.0) && fb != 0.0) {
+      roots->push_back(vpBisect(c, n, cuts[k], cuts[k + 1]));
+    }
+  }
+  if (vpPolyValue(c, n, hi) == 0.0) roots->push_back(hi);
+  *critical = crit;
+}
+
+// The nearest crossing (into hit) and graze (into grazeHit) of the ray in
+// front of its origin on an analytic form, in closed form: the ray is taken
+// into the form's frame (its parameter kept), its crossings with the whole
+// form solved (a quadric's quadratic; a torus's quartic, whose roots are
+// isolated between the roots of its derivatives), and the nearest that
+// lies on the caller's square is the hit, its parameters checked by
+// evaluating the blob there. A graze: the form's point nearest a critical
+// point of the ray's equation, or the square's nearest point to a crossing
+// off it, within the tolerance of the ray. kMismatch when the blob's point
+// is not the form's or the ray lies in a plane or cone.
+VpSearch vpAnalyticSearch(const int32_t* blob, const VpAnalytic& a, const VpRay& r, VpHit* hit, VpHit* grazeHit) {
+  double o[3], d[3];
+  for (int i = 0; i < 3; ++i) {
+    o[i] = 0.0, d[i] = 0.0;
+    for (int c = 0; c < 3; ++c) o[i] += a.inv[i][c] * (r.o[c] - a.shift[c]), d[i] += a.inv[i][c] * r.d[c];
+  }
+  const double len = std::sqrt(vpDot3(d, d));
+  if (!(len > 0.0) || !std::isfinite(len + vpDot3(o, o))) return VpSearch::kMismatch;
+  // The local ray as c + sigma e, c its point nearest the form's origin
+  // and e unit: world ray distance tc + sigma / len.
+  double e[3], c[3];
+  for (int i = 0; i < 3; ++i) e[i] = d[i] / len;
+  const double tc = -vpDot3(o, d) / (len * len);
+  for (int i = 0; i < 3; ++i) c[i] = o[i] + tc * d[i];
+  const double c2 = vpDot3(c, c);
+  double poly[5] = {};
+  int degree = 2;
+  double lo = -HUGE_VAL, hi = HUGE_VAL;
+  switch (a.form) {
+    case SGM_SURFACE_FORM_PLANE:
+      poly[0] = c[2], poly[1] = e[2], degree = 1;
+      break;
+    case SGM_SURFACE_FORM_CYLINDER:
+      poly[2] = e[0] * e[0] + e[1] * e[1], poly[1] = 2.0 * (c[0] * e[0] + c[1] * e[1]);
+      poly[0] = c[0] * c[0] + c[1] * c[1] - a.data[0] * a.data[0];
+      break;
+    case SGM_SURFACE_FORM_CONE: {
+      const double k2 = a.data[0] * a.data[0];
+      poly[2] = e[0] * e[0] + e[1] * e[1] - k2 * e[2] * e[2];
+      poly[1] = 2.0 * (c[0] * e[0] + c[1] * e[1] - k2 * c[2] * e[2]);
+      poly[0] = c[0] * c[0] + c[1] * c[1] - k2 * c[2] * c[2];
+      break;
+    }
+    case SGM_SURFACE_FORM_SPHERE:
+      poly[2] = 1.0, poly[0] = c2 - a.data[0] * a.data[0];
+      break;
+    case SGM_SURFACE_FORM_TORUS: {
+      const double big = a.data[0], rr = a.data[1], K = c2 + big * big - rr * rr, f = 4.0 * big * big;
+      poly[4] = 1.0;
+      poly[2] = 2.0 * K - f * (e[0] * e[0] + e[1] * e[1]);
+      poly[1] = -2.0 * f * (c[0] * e[0] + c[1] * e[1]);
+      poly[0] = K * K - f * (c[0] * c[0] + c[1] * c[1]);
+      degree = 4;
+      const double outer = (std::fabs(big) + std::fabs(rr)) * (1.0 + 1e-6) + 1e-9;
+      if (c2 > outer * outer) return VpSearch::kProven;
+      hi = std::sqrt(outer * outer - c2), lo = -hi;
+      break;
+    }
+    default:
+      return VpSearch::kMismatch;
+  }
+  thread_local std::vector<double> roots, critical;
+  roots.clear(), critical.clear();
+  if (degree == 4) {
+    vpPolyRoots(poly, 4, lo, hi, &roots, &critical);
+  } else {
+    // The quadratic (or line) by the stable formula; its vertex is the
+    // critical point.
+    const double A = degree == 2 ? poly[2] : 0.0, B = 0.5 * poly[1], C = poly[0];
+    const double size = std::fabs(A) + std::fabs(B) + std::fabs(C);
+    if (std::fabs(A) <= 1e-14 * size) {
+      // A ray along a plane or a cone's line, off it, meets it nowhere.
+      if (std::fabs(B) <= 1e-14 * size)
+        return std::fabs(C) > 1e-9 * (1.0 + c2) ? VpSearch::kProven : VpSearch::kMismatch;
+      roots.push_back(-C / (2.0 * B));
+      if (degree == 2 && A != 0.0) critical.push_back(-B / A);
+    } else {
+      const double disc = B * B - A * C;
+      critical.push_back(-B / A);
+      if (disc >= 0.0) {
+        const double q = -(B + std::copysign(std::sqrt(disc), B));
+        const double x1 = q / A, x2 = q != 0.0 ? C / q : x1;
+        roots.push_back(std::min(x1, x2)), roots.push_back(std::max(x1, x2));
+      }
+    }
+  }
+  const double scale = 1.0 + std::sqrt(vpDot3(r.o, r.o));
+  // The blob's point at (u, v): its world point and ray distance, or false.
+  const auto at = [&](double u, double v, double* x, double* along, double* off) {
+    double w[SGM_SURFACE_RESULT_DOUBLES];
+    int st = 0;
+    SrfevlDbl(blob, u, v, 0, w, &st);
+    if (st == 1) return false;
+    const double D[3] = {w[0] - r.o[0], w[1] - r.o[1], w[2] - r.o[2]};
+    *along = vpDot3(r.d, D);
+    *off = std::hypot(vpDot3(r.e1, D), vpDot3(r.e2, D));
+    std::copy(w, w + 3, x);
+    return true;
+  };
+  const auto graze = [&](const double* local) {
+    double u = 0.0, v = 0.0, x[3], along = 0.0, off = 0.0;
+    if (!vpAnalyticParams(a, local, true, &u, &v) || !at(u, v, x, &along, &off)) return;
+    const double tol = kVpHitTolerance * (scale + std::sqrt(vpDot3(x, x)));
+    if (off <= tol && along > r.front && along < grazeHit->t) {
+      grazeHit->t = along, grazeHit->u = u, grazeHit->v = v;
+      std::copy(x, x + 3, grazeHit->point);
+    }
+  };
+  // Roots ascend in sigma and so along the ray.
+  std::sort(roots.begin(), roots.end());
+  double offPoints[4][3];
+  int offSquare = 0;
+  for (double sg : roots) {
+    const double t = tc + sg / len;
+    if (!(t > r.front) || !std::isfinite(t)) continue;
+    if (!(t < hit->t + 1e-6 * scale)) break;
+    const double local[3] = {c[0] + sg * e[0], c[1] + sg * e[1], c[2] + sg * e[2]};
+    double u = 0.0, v = 0.0;
+    if (!vpAnalyticParams(a, local, false, &u, &v)) {
+      if (offSquare < 4) std::copy(local, local + 3, offPoints[offSquare++]);
+      continue;
+    }
+    double x[3], along = 0.0, off = 0.0;
+    if (!at(u, v, x, &along, &off)) return VpSearch::kMismatch;
+    const double D[3] = {x[0] - r.o[0] - t * r.d[0], x[1] - r.o[1] - t * r.d[1], x[2] - r.o[2] - t * r.d[2]};
+    if (!(std::sqrt(vpDot3(D, D)) <= 1e-6 * (scale + std::sqrt(vpDot3(x, x))))) return VpSearch::kMismatch;
+    if (along > r.front && along < hit->t) {
+      hit->t = along, hit->u = u, hit->v = v;
+      std::copy(x, x + 3, hit->point);
+    }
+    break;
+  }
+  // A graze counts only when no surface is crossed.
+  if (hit->t < HUGE_VAL) return VpSearch::kProven;
+  for (int k = 0; k < offSquare; ++k) graze(offPoints[k]);
+  for (double sg : critical) {
+    const double local[3] = {c[0] + sg * e[0], c[1] + sg * e[1], c[2] + sg * e[2]};
+    graze(local);
+  }
+  return VpSearch::kProven;
+}
+
 // The parameter lines of the dense search: 17 even values each way and
 // every joint of the surface's definition (knots, patch borders) on the
 // caller's square.
@@ -802,7 +1192,8 @@ void vpDenseSearch(const int32_t* blob, const VpGrid& g, const VpRay& r, VpHit* 
 // else its dense grid, built when first asked for.
 struct VpSurfaceData {
   std::vector<int32_t> words;
-  bool netsOk = false, gridBuilt = false;
+  bool netsOk = false, gridBuilt = false, analyticOk = false;
+  VpAnalytic analytic;
   VpNets nets;
   VpGrid grid;
 };
@@ -816,7 +1207,8 @@ VpSurfaceData* vpSurfaceData(const int32_t* blob, VpSurfaceData* scratch) {
   const long long len = blob[GEOM_BLOB_LENGTH];
   if (len < GEOM_SURFACE_BODY || len > (1LL << 26) || GeomEvalBaseSurface(blob, &base) != 0 || base != blob) {
     scratch->words.clear(), scratch->gridBuilt = false;
-    scratch->netsOk = vpBuildNets(blob, &scratch->nets);
+    scratch->analyticOk = vpBuildAnalytic(blob, &scratch->analytic);
+    scratch->netsOk = !scratch->analyticOk && vpBuildNets(blob, &scratch->nets);
     return scratch;
   }
   thread_local std::vector<VpSurfaceData> kept;
@@ -830,7 +1222,8 @@ VpSurfaceData* vpSurfaceData(const int32_t* blob, VpSurfaceData* scratch) {
   kept.insert(kept.begin(), VpSurfaceData{});
   VpSurfaceData& d = kept[0];
   d.words.assign(blob, blob + len);
-  d.netsOk = vpBuildNets(blob, &d.nets);
+  d.analyticOk = vpBuildAnalytic(blob, &d.analytic);
+  d.netsOk = !d.analyticOk && vpBuildNets(blob, &d.nets);
   return &d;
 }
 
@@ -938,7 +1331,10 @@ void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index
       VpSurfaceData* data = vpSurfaceData(blob, &scratch);
       const double before = best.t, grazeBefore = graze.t;
       VpSearch result = VpSearch::kMismatch;
-      if (data->netsOk) result = vpNetSearch(blob, data->nets, ray, &best, &graze);
+      if (data->analyticOk)
+        result = vpAnalyticSearch(blob, data->analytic, ray, &best, &graze);
+      else if (data->netsOk)
+        result = vpNetSearch(blob, data->nets, ray, &best, &graze);
       if (result == VpSearch::kMismatch) {
         data->netsOk = false;
         if (!data->gridBuilt) vpBuildGrid(blob, &data->grid), data->gridBuilt = true;

@@ -25,7 +25,10 @@ void TRIM_SURFACE_GRID_CLASSIFY(const int* n, const int32_t* surface, const int*
 // whole: a B-spline surface (also as the parent of a trimmed one) over
 // rational Bezier patches of all its knot spans, however narrow, split
 // nearest first until no patch within 1e-7 of the scene's size of the ray
-// lies before the best hit; any other surface by Newton steps from every
+// lies before the best hit; a plane, cylinder, cone, sphere or torus (also
+// as a trimmed parent) in closed form, its crossings with the ray solved in
+// its own frame and their parameters checked on the blob; any other
+// surface by Newton steps from every
 // cell of a grid (16 cells each way and every joint of its definition)
 // whose box reaches the ray. Newton steps (at most 25) from the two samples
 // nearest along the ray give the hit only when that search finds none on a

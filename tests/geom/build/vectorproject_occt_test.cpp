@@ -11,6 +11,10 @@
 
 #include <GeomAPI_IntCS.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <gp_Ax3.hxx>
@@ -426,6 +430,315 @@ TEST(SurfaceGridEvalAnalytic, TheNearestCrossingOfAWholeTorusMatchesTheLibrary) 
       EXPECT_NEAR(rho * std::sin(th), hits[4], 2e-5);
       EXPECT_NEAR(std::sin(ph), hits[5], 2e-5);
     }
+  }
+}
+
+}  // namespace vectorproject_occt_test
+
+namespace vectorproject_occt_test {
+
+// An analytic form placed by a random rotation and shift, over a random
+// part of its parameters (angles wrapping past 2 pi, a cone's range
+// holding both nappes and the apex), with a random orientation code, and
+// the library's surface of the same placement.
+struct Analytic {
+  std::string name;
+  int form = 0;
+  std::vector<int32_t> blob;
+  Handle(Geom_Surface) occ;
+  double lo[2] = {}, width[2] = {}, k = 0.0;
+  bool periodic[2] = {};
+  double size = 1.0;
+};
+
+Analytic analyticForm(std::mt19937& g, int form) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0), sym(-1.0, 1.0);
+  const double kTwoPi = 6.283185307179586;
+  Analytic a;
+  a.form = form;
+  std::vector<int32_t> data;
+  double r0 = 0.0, r1 = 1.0, s0 = 0.0, s1 = 1.0, tube = 0.0;
+  if (form == SGM_SURFACE_FORM_PLANE) {
+    a.name = "plane";
+    r0 = fl(-3.0 * unit(g)), r1 = fl(r0 + 1.0 + 3.0 * unit(g)), s0 = fl(-3.0 * unit(g)),
+    s1 = fl(s0 + 1.0 + 3.0 * unit(g));
+  } else if (form == SGM_SURFACE_FORM_CYLINDER || form == SGM_SURFACE_FORM_CONE || form == SGM_SURFACE_FORM_SPHERE) {
+    const bool whole = unit(g) < 0.4;
+    r0 = fl(kTwoPi * unit(g)), r1 = fl(r0 + (whole ? kTwoPi : 1.0 + 4.0 * unit(g)));
+    a.periodic[0] = true;
+    if (form == SGM_SURFACE_FORM_CYLINDER) {
+      a.name = "cylinder";
+      a.k = fl(0.5 + 1.5 * unit(g));
+      s0 = fl(-2.0 * unit(g)), s1 = fl(s0 + 0.5 + 2.0 * unit(g));
+    } else if (form == SGM_SURFACE_FORM_CONE) {
+      a.name = "cone";
+      a.k = fl(std::tan(0.2 + unit(g)));
+      s0 = fl(-2.0 * unit(g)), s1 = fl(0.3 + 1.7 * unit(g));
+    } else {
+      a.name = "sphere";
+      a.k = fl(0.5 + 1.5 * unit(g));
+      s0 = fl(-1.5 * unit(g)), s1 = fl(std::min(1.5707, s0 + 0.5 + 2.0 * unit(g)));
+    }
+    data.push_back(word(a.k));
+  } else {
+    a.name = "torus";
+    a.k = fl(2.0 + unit(g));
+    tube = fl(0.5 + 0.5 * unit(g));
+    data = {word(a.k), word(tube), word(0.0), word(kTwoPi), word(0.0), word(kTwoPi)};
+    const bool whole = unit(g) < 0.5;
+    r0 = whole ? 0.0 : fl(0.5 * unit(g)), r1 = whole ? 1.0 : fl(r0 + 0.3 + 0.5 * unit(g));
+    s0 = whole ? 0.0 : fl(0.5 * unit(g)), s1 = whole ? 1.0 : fl(s0 + 0.3 + 0.5 * unit(g));
+    a.periodic[0] = a.periodic[1] = true;
+  }
+  a.blob = geomtest::surfaceBlob(form, data, r1, s1);
+  a.blob[18] = word(r0), a.blob[20] = word(s0);
+  a.blob[GEOM_BLOB_DIRECTION] = static_cast<int32_t>(g() % 8);
+  // A rotation from a random unit quaternion, and a shift.
+  double q[4];
+  for (double& x : q) x = sym(g);
+  const double ql = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  for (double& x : q) x /= ql;
+  const double w = q[0], x = q[1], y = q[2], z = q[3];
+  const double rot[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                            {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+                            {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+  double shift[3];
+  for (double& c : shift) c = fl(5.0 * sym(g));
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) a.blob[GEOM_BLOB_MATRIX + 4 * r + c] = word(rot[r][c]);
+    a.blob[GEOM_BLOB_MATRIX + 4 * r + 3] = word(shift[r]);
+  }
+  a.blob[GEOM_BLOB_TRANSFORM] = 1;
+  const gp_Ax3 ax(gp_Pnt(shift[0], shift[1], shift[2]), gp_Dir(fl(rot[0][2]), fl(rot[1][2]), fl(rot[2][2])),
+                  gp_Dir(fl(rot[0][0]), fl(rot[1][0]), fl(rot[2][0])));
+  a.lo[0] = r0, a.width[0] = r1 - r0, a.lo[1] = s0, a.width[1] = s1 - s0;
+  if (form == SGM_SURFACE_FORM_PLANE) {
+    a.occ = new Geom_Plane(ax);
+  } else if (form == SGM_SURFACE_FORM_CYLINDER) {
+    a.occ = new Geom_CylindricalSurface(ax, a.k);
+  } else if (form == SGM_SURFACE_FORM_CONE) {
+    a.occ = new Geom_ConicalSurface(ax, std::atan(a.k), 0.0);
+  } else if (form == SGM_SURFACE_FORM_SPHERE) {
+    a.occ = new Geom_SphericalSurface(ax, a.k);
+  } else {
+    a.occ = new Geom_ToroidalSurface(ax, a.k, tube);
+    for (int d = 0; d < 2; ++d) a.lo[d] *= kTwoPi, a.width[d] *= kTwoPi;
+  }
+  return a;
+}
+
+// The library's parameter (u, v) on the blob's part: angles by whole
+// turns, the cone's v as the height.
+bool onPart(const Analytic& a, double u, double v) {
+  const double kTwoPi = 6.283185307179586,
+               p[2] = {u, a.form == SGM_SURFACE_FORM_CONE ? v * std::cos(std::atan(a.k)) : v};
+  for (int d = 0; d < 2; ++d) {
+    double x = p[d] - a.lo[d];
+    if (a.periodic[d]) x -= kTwoPi * std::floor(x / kTwoPi);
+    const bool in = (x >= -1e-9 && x <= a.width[d] + 1e-9) || (a.periodic[d] && x >= kTwoPi - 1e-9);
+    if (!in) return false;
+  }
+  return true;
+}
+
+double occNearestOnPart(const Analytic& a, const double* o, const double* d) {
+  GeomAPI_IntCS ix(new Geom_Line(gp_Pnt(o[0], o[1], o[2]), gp_Dir(d[0], d[1], d[2])), a.occ);
+  double best = HUGE_VAL;
+  if (!ix.IsDone()) return best;
+  for (int i = 1; i <= ix.NbPoints(); ++i) {
+    double u, v, w;
+    ix.Parameters(i, u, v, w);
+    if (w > 1e-6 && onPart(a, u, v)) best = std::min(best, w);
+  }
+  return best;
+}
+
+// The form's point at fractions (s, t) of its part, by the library.
+gp_Pnt partPoint(const Analytic& a, double s, double t, gp_Vec* du, gp_Vec* dv) {
+  double u = a.lo[0] + s * a.width[0], v = a.lo[1] + t * a.width[1];
+  if (a.form == SGM_SURFACE_FORM_CONE) v /= std::cos(std::atan(a.k));
+  gp_Pnt p;
+  a.occ->D1(u, v, p, *du, *dv);
+  return p;
+}
+
+}  // namespace vectorproject_occt_test
+
+namespace vectorproject_occt_test {
+
+// Rays at every analytic form, several seeds: aimed at a point of the part
+// from anywhere within 8 of it; along a tangent of the part 3 before its
+// point (grazing a sphere, touching a cylinder); through a cone's apex or
+// a torus's hole; from inside the form. The hit is the library's nearest
+// crossing on the part in front of the origin, and the blob at the
+// answer's (u, v) is the hit; a tangent ray meets the part at its point of
+// contact or before.
+TEST(SurfaceGridEvalAnalytic, ClosedFormCrossingsOfPlacedPartsMatchTheLibrary) {
+  const int forms[] = {SGM_SURFACE_FORM_PLANE, SGM_SURFACE_FORM_CYLINDER, SGM_SURFACE_FORM_CONE,
+                       SGM_SURFACE_FORM_SPHERE, SGM_SURFACE_FORM_TORUS};
+  int hits = 0, misses = 0;
+  for (unsigned seed : {7u, 1234u, 99991u}) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), sym(-1.0, 1.0);
+    for (int form : forms)
+      for (int shape = 0; shape < 3; ++shape) {
+        const Analytic a = analyticForm(g, form);
+        const int one = 1, index = 1, two = 2;
+        std::vector<float> samples(7 * 25), box(6);
+        TRIM_SURFACE_GRID_CLASSIFY(&one, a.blob.data(), &one, samples.data(), box.data());
+        for (int r = 0; r < 12; ++r) {
+          const int kind = r % 4;
+          SCOPED_TRACE(a.name + " seed " + std::to_string(seed) + " shape " + std::to_string(shape) + " ray " +
+                       std::to_string(r));
+          gp_Vec du, dv;
+          const gp_Pnt p = partPoint(a, 0.02 + 0.96 * unit(g), 0.02 + 0.96 * unit(g), &du, &dv);
+          double o[3], d[3];
+          bool tangent = false;
+          if (kind == 1 && form != SGM_SURFACE_FORM_PLANE && du.Magnitude() > 1e-6) {
+            // Along the tangent of the angle: a line of the part only on a
+            // plane.
+            tangent = true;
+            du.Normalize();
+            for (int c = 0; c < 3; ++c) d[c] = du.Coord(c + 1), o[c] = p.Coord(c + 1) - 3.0 * d[c];
+          } else if (kind == 2 && form != SGM_SURFACE_FORM_PLANE && form != SGM_SURFACE_FORM_CYLINDER &&
+                     form != SGM_SURFACE_FORM_SPHERE) {
+            // Through the apex, or along the torus's axis through its hole
+            // (tilted by up to 0.1).
+            const gp_Ax3 ax = a.occ->IsKind(STANDARD_TYPE(Geom_ConicalSurface))
+                                  ? Handle(Geom_ConicalSurface)::DownCast(a.occ)->Position()
+                                  : Handle(Geom_ToroidalSurface)::DownCast(a.occ)->Position();
+            const gp_Pnt c0 = ax.Location();
+            const gp_Dir z = ax.Direction();
+            for (int c = 0; c < 3; ++c) {
+              d[c] = form == SGM_SURFACE_FORM_CONE ? sym(g) : z.Coord(c + 1) + 0.1 * sym(g);
+              o[c] = c0.Coord(c + 1) - (3.0 + 5.0 * unit(g)) * d[c];
+            }
+          } else if (kind == 3) {
+            // From inside: about the part's point, a quarter of its size
+            // back along the normal.
+            const gp_Vec n = du.Crossed(dv);
+            const double l = n.Magnitude() > 1e-12 ? 0.3 / n.Magnitude() : 0.0;
+            for (int c = 0; c < 3; ++c) o[c] = p.Coord(c + 1) - l * n.Coord(c + 1), d[c] = sym(g);
+          } else {
+            double l = 2.0 + 6.0 * unit(g), from[3] = {sym(g), sym(g), sym(g)};
+            for (int c = 0; c < 3; ++c) o[c] = p.Coord(c + 1) + l * from[c], d[c] = p.Coord(c + 1) - o[c];
+          }
+          float of[3], df[3];
+          for (int c = 0; c < 3; ++c) of[c] = static_cast<float>(o[c]), df[c] = static_cast<float>(d[c]);
+          const double len = std::sqrt(double{df[0]} * df[0] + double{df[1]} * df[1] + double{df[2]} * df[2]);
+          if (!(len > 1e-6)) continue;
+          const double od[3] = {of[0], of[1], of[2]}, dd[3] = {df[0] / len, df[1] / len, df[2] / len};
+          float origin[3] = {of[0], of[1], of[2]}, dir[3] = {df[0], df[1], df[2]}, out[6], u = -1, v = -1;
+          int count = 0;
+          TRIM_SURFACE_GRID_EVAL(&one, a.blob.data(), &index, origin, dir, &two, samples.data(), box.data(), &count,
+                                 out, &u, &v);
+          const double ref = occNearestOnPart(a, od, dd);
+          if (count != 2) {
+            EXPECT_EQ(ref, HUGE_VAL) << "missed the crossing at " << ref;
+            ++misses;
+            continue;
+          }
+          ++hits;
+          const double h[3] = {out[3], out[4], out[5]}, D[3] = {h[0] - od[0], h[1] - od[1], h[2] - od[2]};
+          const double t = D[0] * dd[0] + D[1] * dd[1] + D[2] * dd[2];
+          const double off[3] = {D[0] - t * dd[0], D[1] - t * dd[1], D[2] - t * dd[2]};
+          EXPECT_LT(std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]), 2e-5) << "hit off the ray";
+          double w[SGM_SURFACE_RESULT_DOUBLES];
+          int st = 0;
+          SrfevlDbl(a.blob.data(), u, v, 0, w, &st);
+          ASSERT_NE(st, 1);
+          EXPECT_LT(std::hypot(w[0] - h[0], w[1] - h[1], w[2] - h[2]), 5e-5) << "(u, v) name another point";
+          if (tangent) {
+            // Rounded to single precision, the ray touches the part about
+            // 3 along (where a change of 1e-7 in the ray moves its two
+            // crossings by up to 3e-3), or passes by and crosses it later.
+            if (ref < 3.0 - 1e-2)
+              EXPECT_NEAR(t, ref, 1e-4 * (1.0 + ref));
+            else
+              EXPECT_TRUE(std::fabs(t - 3.0) <= 3e-3 || std::fabs(t - ref) <= 1e-4 * (1.0 + ref)) << t << " " << ref;
+          } else {
+            ASSERT_LT(ref, HUGE_VAL) << "a hit the library does not find at " << t;
+            EXPECT_NEAR(t, ref, 2e-5 * (1.0 + ref));
+          }
+        }
+      }
+  }
+  // Both outcomes occur.
+  EXPECT_GT(hits, 100);
+  EXPECT_GT(misses, 5);
+}
+
+}  // namespace vectorproject_occt_test
+
+namespace vectorproject_occt_test {
+
+// Rays that only touch a form, held exact in single precision: the point
+// of contact is the hit (the first of two on a torus's top circle), and
+// the blob at the answer's (u, v) is that point. A ray 1e-3 beside a
+// sphere or cone misses.
+TEST(SurfaceGridEvalAnalytic, ARayTouchingAFormHitsItsPointOfContact) {
+  const double kTwoPi = 6.283185307179586;
+  struct Row {
+    const char* what;
+    int form;
+    std::vector<int32_t> data;
+    double a1, b0, b1;
+    float o[3], d[3];
+    bool hit;
+    double at[3];
+  } rows[] = {
+      {"sphere top",
+       SGM_SURFACE_FORM_SPHERE,
+       {word(2.0)},
+       kTwoPi,
+       -1.5707,
+       1.5707,
+       {-5, 0, 2},
+       {1, 0, 0},
+       true,
+       {0, 0, 2}},
+      {"beside sphere",
+       SGM_SURFACE_FORM_SPHERE,
+       {word(2.0)},
+       kTwoPi,
+       -1.5707,
+       1.5707,
+       {-5, 0, 2.001f},
+       {1, 0, 0},
+       false,
+       {}},
+      {"cylinder", SGM_SURFACE_FORM_CYLINDER, {word(2.0)}, kTwoPi, -1, 3, {2, -4, 1.5f}, {0, 1, 0}, true, {2, 0, 1.5}},
+      {"cone", SGM_SURFACE_FORM_CONE, {word(0.5)}, kTwoPi, -2, 3, {1, -4, 2}, {0, 1, 0}, true, {1, 0, 2}},
+      {"beside cone", SGM_SURFACE_FORM_CONE, {word(0.5)}, kTwoPi, -2, 3, {1.001f, -4, 2}, {0, 1, 0}, false, {}},
+      {"torus top",
+       SGM_SURFACE_FORM_TORUS,
+       {word(3.0), word(1.0), word(0.0), word(kTwoPi), word(0.0), word(kTwoPi)},
+       1.0,
+       0.0,
+       1.0,
+       {-6, 0, 1},
+       {1, 0, 0},
+       true,
+       {-3, 0, 1}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<int32_t> blob = geomtest::surfaceBlob(r.form, r.data, r.a1, r.b1);
+    blob[20] = word(r.b0);
+    const int one = 1, index = 1, two = 2;
+    std::vector<float> samples(7 * 25), box(6);
+    TRIM_SURFACE_GRID_CLASSIFY(&one, blob.data(), &one, samples.data(), box.data());
+    float o[3] = {r.o[0], r.o[1], r.o[2]}, d[3] = {r.d[0], r.d[1], r.d[2]}, out[6], u = -1, v = -1;
+    int count = 0;
+    TRIM_SURFACE_GRID_EVAL(&one, blob.data(), &index, o, d, &two, samples.data(), box.data(), &count, out, &u, &v);
+    ASSERT_EQ(count, r.hit ? 2 : 1);
+    if (!r.hit) continue;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[3 + c], r.at[c], 1e-3) << c;
+    double w[SGM_SURFACE_RESULT_DOUBLES];
+    int st = 0;
+    SrfevlDbl(blob.data(), u, v, 0, w, &st);
+    ASSERT_NE(st, 1);
+    EXPECT_LT(std::hypot(w[0] - out[3], w[1] - out[4], w[2] - out[5]), 1e-5);
   }
 }
 
