@@ -26,6 +26,8 @@ constexpr double kBuildGaussWeights[8] = {0.05061426814518813, 0.111190517226687
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks) { gGeomBuildHooks = hooks; }
 
+GeomSurfaceJointsFn GeomBuildSurfaceJoints() { return gGeomBuildHooks.surfaceJoints; }
+
 float GeomBuildGeometryTolerance() {
   float tol = GEOM_BUILD_DEFAULT_TOLERANCE;
   if (SgmGetGeoTol(0, &tol) == 0) return tol;

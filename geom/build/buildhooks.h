@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "geom/build/curvejoints.h"
 #include "utilities/memory/membase.h"
 
 // Tolerance used when the geometry tolerance cannot be read.
@@ -100,6 +101,9 @@ struct GeomBuildHooks {
   // into curve, which holds three times the surface blob's words and 64
   // more: 0, or 1 when the member does not exist or its curve would not fit.
   int (*trimLoopEdgeCurve)(const int32_t* blob, int loop, int member, int32_t* curve) = nullptr;
+  // The joints of a surface's unit square (its knot values, u then v):
+  // false when it has none to give.
+  GeomSurfaceJointsFn surfaceJoints = nullptr;
 };
 
 // Segments a projection of one curve may deliver.
@@ -167,6 +171,9 @@ void GeomBuildPickListNextPoint(const char* caller, int callerLength, const char
                                 const int* show, int* done, int* handle, float point[3], int* status);
 void GeomBuildPickListEndCreation(int* status, const int* handle, const char* caller, int callerLength, const int* show,
                                   int* done);
+// The surface-joint entry (nullptr without one): the joints a curve on a
+// surface crosses are found through it.
+GeomSurfaceJointsFn GeomBuildSurfaceJoints();
 // The plane entry's answer; status 1 (plane not written) without one.
 void GeomBuildLeastSquaresPlane(int32_t* blob, const int* isCurve, float* plane, int* status);
 // The logical preference's value; 1 when it cannot be read or without the

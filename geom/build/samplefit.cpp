@@ -74,10 +74,11 @@ struct Joint {
 };
 
 // The corners of the curve strictly inside (0, 1) at its exact joints
-// (knots, segment and vertex bounds, members), ascending.
+// (knots, segment and vertex bounds, members, and where a curve on a
+// surface crosses the surface's joints), ascending.
 std::vector<Joint> curveJoints(const int32_t* curve) {
   std::vector<Joint> out;
-  for (const GeomCurveCorner& c : GeomCurveCorners(curve, 0.0, 1.0)) {
+  for (const GeomCurveCorner& c : GeomCurveCorners(curve, 0.0, 1.0, GeomBuildSurfaceJoints())) {
     Joint j;
     j.t = static_cast<float>(c.t);
     // A joint whose single-precision parameter leaves the open range or

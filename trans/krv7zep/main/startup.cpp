@@ -36,6 +36,7 @@
 #include "sgm/toolkit/sgmsixrefit.h"
 #include "sgm/toolkit/sgmsmartrefit.h"
 #include "sgm/toolkit/sgmsurfrefit.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmprepsurf.h"
 #include "sgm/sgmservices.h"
@@ -117,6 +118,7 @@ void registerGeomBuildHooks() {
   hooks.surfaceIsoLineBreaks = SURFACE_GRID_EVAL_E3;
   hooks.pickListNextPoint = ASM_U_LP_GET_POINTS;
   hooks.pickListEndCreation = ASM_U_LP_END_GEOMETRY_CREATION;
+  hooks.surfaceJoints = SgmSurfaceKnotBreaks;
   GeomBuildSetHooks(hooks);
   SgmSurfacePropertyHooks properties = SgmGetSurfacePropertyHooks();
   properties.surfaceSplitUv = SURFACE_SPLIT_UV;
