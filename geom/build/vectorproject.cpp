@@ -784,10 +784,12 @@ bool vpAnalyticParams(const VpAnalytic& a, const double* x, bool nearest, double
         const double rho = sign * rad;
         pre[n++] = {{std::atan2(sign * x[1], sign * x[0]), std::atan2(x[2] / r, (rho - big) / r)}, {rad == 0.0, false}};
       }
-      // The preimage whose tube centre is nearer the point first.
+      // The preimage whose tube circle passes nearer the point first; the
+      // other only when as near (a torus whose tube reaches its axis).
       const double e0 = std::fabs(std::hypot(rad - big, x[2]) - std::fabs(r));
       const double e1 = std::fabs(std::hypot(-rad - big, x[2]) - std::fabs(r));
       if (e1 < e0) std::swap(pre[0], pre[1]);
+      if (std::fabs(e1 - e0) > 1e-9 * (std::fabs(big) + std::fabs(r))) n = 1;
       break;
     }
     default:

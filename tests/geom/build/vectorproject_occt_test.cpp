@@ -743,3 +743,73 @@ TEST(SurfaceGridEvalAnalytic, ARayTouchingAFormHitsItsPointOfContact) {
 }
 
 }  // namespace vectorproject_occt_test
+
+namespace vectorproject_occt_test {
+
+// A trimmed cylinder and sphere (shifted by (1, -2, 0.5)): a point
+// projected towards the axis or centre meets the parent at the closed
+// form's point, with the parent's parameters, and status 2 exactly when
+// they lie in the trimmed-away square.
+TEST(SurfaceGridEvalAnalytic, TrimmedFormsAnswerTheirParentsCrossingAndItsSide) {
+  const double kTwoPi = 6.283185307179586;
+  GeomBuildHooks hooks;
+  hooks.classifyUvOnSurface = squareHole;
+  GeomBuildSetHooks(hooks);
+  const double shift[3] = {1.0, -2.0, 0.5};
+  for (int form : {SGM_SURFACE_FORM_CYLINDER, SGM_SURFACE_FORM_SPHERE}) {
+    const bool cyl = form == SGM_SURFACE_FORM_CYLINDER;
+    SCOPED_TRACE(cyl ? "cylinder" : "sphere");
+    std::vector<int32_t> parent = geomtest::surfaceBlob(form, {word(2.0)}, kTwoPi, cyl ? 3.0 : 1.5);
+    parent[20] = word(cyl ? -1.0 : -1.5);
+    parent[GEOM_SURFACE_CLOSED_U] = 1;
+    parent[GEOM_BLOB_TRANSFORM] = 1;
+    for (int r = 0; r < 3; ++r) parent[GEOM_BLOB_MATRIX + 4 * r + 3] = word(shift[r]);
+    std::vector<float> loops;
+    buildfixtures::uvRectangle(loops, 0, 1, 0, 1, true);
+    const int n = 1, m[1] = {4}, edges[1] = {1}, E[1] = {4};
+    int size = 0;
+    SGM_TRIMMED_SURFACE_SIZE(parent.data(), &n, m, edges, E, &size);
+    std::vector<int32_t> trimmed(static_cast<size_t>(size), 0);
+    const float a0 = 0.0f, a1 = 1.0f;
+    const int origin = GEOM_ORIGIN_OWN, flag = 0;
+    int flags[2];
+    SGM_BUILD_TRIMMED_SURFACE(parent.data(), &n, m, edges, E, loops.data(), &a0, &a1, &a0, &a1, &origin, &flag, nullptr,
+                              flags, trimmed.data());
+    ASSERT_EQ(trimmed[0], SGM_SURFACE_FORM_TRIMMED);
+    std::mt19937 g(cyl ? 41u : 43u);
+    std::uniform_real_distribution<double> unit(0.03, 0.97);
+    int inHole = 0;
+    for (int k = 0; k < 16; ++k) {
+      const double eu = unit(g), ev = unit(g), a = kTwoPi * eu;
+      double dir[3], at[3];
+      if (cyl) {
+        const double z = -1.0 + 4.0 * ev;
+        dir[0] = std::cos(a), dir[1] = std::sin(a), dir[2] = 0.0;
+        at[0] = 2.0 * dir[0], at[1] = 2.0 * dir[1], at[2] = z;
+      } else {
+        const double b = -1.5 + 3.0 * ev;
+        dir[0] = std::cos(a) * std::cos(b), dir[1] = std::sin(a) * std::cos(b), dir[2] = std::sin(b);
+        for (int c = 0; c < 3; ++c) at[c] = 2.0 * dir[c];
+      }
+      float P[3], d[3], pt[3], pu = -1, pv = -1;
+      for (int c = 0; c < 3; ++c)
+        P[c] = static_cast<float>(shift[c] + at[c] + 3.0 * dir[c]), d[c] = static_cast<float>(-dir[c]);
+      int status = -1;
+      std::vector<int32_t> work = trimmed;
+      SURFACE_PROJECT_ALONG_VECTOR(P, d, work.data(), &pu, &pv, pt, &status);
+      ASSERT_NE(status, 1) << k;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(pt[c], shift[c] + at[c], 2e-5) << k << " " << c;
+      EXPECT_NEAR(pu, eu, 1e-5) << k;
+      EXPECT_NEAR(pv, ev, 1e-5) << k;
+      const bool hole = squareHole(nullptr, eu, ev) < 0;
+      inHole += hole ? 1 : 0;
+      EXPECT_EQ(status, hole ? 2 : 0) << k;
+      EXPECT_TRUE(work == trimmed);
+    }
+    EXPECT_GT(inHole, 0);
+    EXPECT_LT(inHole, 16);
+  }
+  GeomBuildSetHooks(GeomBuildHooks{});
+}
+
+}  // namespace vectorproject_occt_test
