@@ -111,6 +111,9 @@ double vpReal(const int32_t* w, long long k) { return static_cast<double>(GeomBl
 // A hit of the full search: ray distance, caller parameters and point.
 struct VpHit {
   double t = HUGE_VAL, u = 0.5, v = 0.5, point[3] = {};
+  // The surface's derivatives at the hit, when the search evaluated them.
+  bool derivatives = false;
+  double su[3] = {}, sv[3] = {};
 };
 
 // The ray: origin, unit direction and two unit vectors across it; a point
@@ -609,7 +612,7 @@ VpSearch vpNetSearch(const int32_t* blob, const VpNets& ns, const VpRay& r, VpHi
     if (st == 1) return false;
     for (int c = 0; c < 3; ++c)
       if (!(std::fabs(w[c] - f.x[c]) <= 1e-6 * scale)) return false;
-    to->t = f.t, to->u = u, to->v = v;
+    to->t = f.t, to->u = u, to->v = v, to->derivatives = false;
     std::copy(f.x, f.x + 3, to->point);
     return true;
   };
@@ -956,10 +959,10 @@ VpSearch vpAnalyticSearch(const int32_t* blob, const VpAnalytic& a, const VpRay&
   }
   const double scale = 1.0 + std::sqrt(vpDot3(r.o, r.o));
   // The blob's point at (u, v): its world point and ray distance, or false.
+  double w[SGM_SURFACE_RESULT_DOUBLES];
   const auto at = [&](double u, double v, double* x, double* along, double* off) {
-    double w[SGM_SURFACE_RESULT_DOUBLES];
     int st = 0;
-    SrfevlDbl(blob, u, v, 0, w, &st);
+    SrfevlDbl(blob, u, v, 1, w, &st);
     if (st == 1) return false;
     const double D[3] = {w[0] - r.o[0], w[1] - r.o[1], w[2] - r.o[2]};
     *along = vpDot3(r.d, D);
@@ -972,7 +975,8 @@ VpSearch vpAnalyticSearch(const int32_t* blob, const VpAnalytic& a, const VpRay&
     if (!vpAnalyticParams(a, local, true, &u, &v) || !at(u, v, x, &along, &off)) return;
     const double tol = kVpHitTolerance * (scale + std::sqrt(vpDot3(x, x)));
     if (off <= tol && along > r.front && along < grazeHit->t) {
-      grazeHit->t = along, grazeHit->u = u, grazeHit->v = v;
+      grazeHit->t = along, grazeHit->u = u, grazeHit->v = v, grazeHit->derivatives = true;
+      std::copy(w + 6, w + 9, grazeHit->su), std::copy(w + 9, w + 12, grazeHit->sv);
       std::copy(x, x + 3, grazeHit->point);
     }
   };
@@ -995,7 +999,8 @@ VpSearch vpAnalyticSearch(const int32_t* blob, const VpAnalytic& a, const VpRay&
     const double D[3] = {x[0] - r.o[0] - t * r.d[0], x[1] - r.o[1] - t * r.d[1], x[2] - r.o[2] - t * r.d[2]};
     if (!(std::sqrt(vpDot3(D, D)) <= 1e-6 * (scale + std::sqrt(vpDot3(x, x))))) return VpSearch::kMismatch;
     if (along > r.front && along < hit->t) {
-      hit->t = along, hit->u = u, hit->v = v;
+      hit->t = along, hit->u = u, hit->v = v, hit->derivatives = true;
+      std::copy(w + 6, w + 9, hit->su), std::copy(w + 9, w + 12, hit->sv);
       std::copy(x, x + 3, hit->point);
     }
     break;
@@ -1184,7 +1189,7 @@ void vpDenseSearch(const int32_t* blob, const VpGrid& g, const VpRay& r, VpHit* 
     const double D[3] = {x[0] - r.o[0], x[1] - r.o[1], x[2] - r.o[2]};
     const double along = vpDot3(r.d, D);
     if (along > r.front && along < to->t) {
-      to->t = along, to->u = s, to->v = t;
+      to->t = along, to->u = s, to->v = t, to->derivatives = false;
       std::copy(x, x + 3, to->point);
     }
   }
@@ -1317,8 +1322,9 @@ void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index
   for (double& c : d) c /= length;
   const bool closedU = store[GEOM_SURFACE_CLOSED_U] == 1, closedV = store[GEOM_SURFACE_CLOSED_V] == 1;
   const int records = kVpSamples * surfaces, wanted = 2, allBlocks = 1;
-  std::vector<char> tried(surfaces);
-  VpSurfaceData scratch;
+  thread_local std::vector<char> tried, proven;
+  tried.assign(static_cast<size_t>(surfaces), 0);
+  thread_local VpSurfaceData scratch;
   while (*count < *max) {
     VpShot shot;
     // Every surface is searched whole for the nearest hit, over its span
@@ -1327,7 +1333,7 @@ void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index
     const VpRay ray = vpRay(o, d);
     VpHit best, graze;
     int bestSurface = -1, grazeSurface = -1;
-    std::vector<char> proven(static_cast<size_t>(surfaces), 0);
+    proven.assign(static_cast<size_t>(surfaces), 0);
     for (int g = 0; g < surfaces; ++g) {
       const int32_t* blob = store + index[g] - 1;
       VpSurfaceData* data = vpSurfaceData(blob, &scratch);
@@ -1353,8 +1359,12 @@ void TRIM_SURFACE_GRID_EVAL(const int* n, const int32_t* store, const int* index
       const int32_t* blob = store + index[bestSurface] - 1;
       double r[SGM_SURFACE_RESULT_DOUBLES] = {}, N[3] = {};
       int status = 0;
-      SrfevlDbl(blob, best.u, best.v, 1, r, &status);
-      if (status != 1) vpCross3(r + 6, r + 9, N);
+      if (best.derivatives) {
+        vpCross3(best.su, best.sv, N);
+      } else {
+        SrfevlDbl(blob, best.u, best.v, 1, r, &status);
+        if (status != 1) vpCross3(r + 6, r + 9, N);
+      }
       const double len = std::sqrt(vpDot3(N, N));
       shot.t = best.t, shot.u = best.u, shot.v = best.v;
       for (int c = 0; c < 3; ++c) shot.point[c] = best.point[c], shot.normal[c] = len > 0.0 ? N[c] / len : 0.0;
