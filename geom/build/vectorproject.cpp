@@ -625,6 +625,9 @@ VpSearch vpNetSearch(const int32_t* blob, const VpNets& ns, const VpRay& r, VpHi
 
 constexpr double kVpTwoPi = 6.283185307179586476925;
 
+// The length of (a, b), of values far from overflow.
+double vpNorm2(double a, double b) { return std::sqrt(a * a + b * b); }
+
 // A plane, cylinder, cone, sphere or torus shot at in its own frame: the
 // form, its data, the placement (parent's then blob's) and its inverse, and
 // per direction the line g = g0 + g1 s from the caller's square (after the
@@ -757,7 +760,7 @@ bool vpAnalyticParams(const VpAnalytic& a, const double* x, bool nearest, double
     bool free[2];
   } pre[2] = {};
   int n = 1;
-  const double rad = std::hypot(x[0], x[1]);
+  const double rad = vpNorm2(x[0], x[1]);
   switch (a.form) {
     case SGM_SURFACE_FORM_PLANE:
       pre[0] = {{x[0], x[1]}, {false, false}};
@@ -774,7 +777,7 @@ bool vpAnalyticParams(const VpAnalytic& a, const double* x, bool nearest, double
     }
     case SGM_SURFACE_FORM_SPHERE: {
       const double r = a.data[0], y[3] = {x[0] / r, x[1] / r, x[2] / r};
-      const double lat = std::atan2(y[2], std::hypot(y[0], y[1])), lon = std::atan2(y[1], y[0]);
+      const double lat = std::atan2(y[2], vpNorm2(y[0], y[1])), lon = std::atan2(y[1], y[0]);
       pre[0] = {{lon, lat}, {rad == 0.0, false}};
       pre[1] = {{lon + 0.5 * kVpTwoPi, 0.5 * kVpTwoPi - lat}, {rad == 0.0, false}};
       n = 2;
@@ -789,8 +792,8 @@ bool vpAnalyticParams(const VpAnalytic& a, const double* x, bool nearest, double
       }
       // The preimage whose tube circle passes nearer the point first; the
       // other only when as near (a torus whose tube reaches its axis).
-      const double e0 = std::fabs(std::hypot(rad - big, x[2]) - std::fabs(r));
-      const double e1 = std::fabs(std::hypot(-rad - big, x[2]) - std::fabs(r));
+      const double e0 = std::fabs(vpNorm2(rad - big, x[2]) - std::fabs(r));
+      const double e1 = std::fabs(vpNorm2(-rad - big, x[2]) - std::fabs(r));
       if (e1 < e0) std::swap(pre[0], pre[1]);
       if (std::fabs(e1 - e0) > 1e-9 * (std::fabs(big) + std::fabs(r))) n = 1;
       break;
@@ -842,32 +845,44 @@ double vpBisect(const double* c, int n, double lo, double hi) {
 // The real roots of the polynomial c of degree n (2 to 4) in [lo, hi],
 // ascending, and the roots of its derivative there: between critical
 // points the polynomial is monotone, so each piece holds at most one root.
-void vpPolyRoots(const double* c, int n, double lo, double hi, std::vector<double>* roots,
-                 std::vector<double>* critical) {
+// Up to five values in a fixed array.
+struct VpRoots {
+  double x[5] = {};
+  int n = 0;
+  void push(double v) {
+    if (n < 5) x[n++] = v;
+  }
+  const double* begin() const { return x; }
+  const double* end() const { return x + n; }
+};
+
+void vpPolyRoots(const double* c, int n, double lo, double hi, VpRoots* roots, VpRoots* critical) {
   double d[4];
   for (int k = 1; k <= n; ++k) d[k - 1] = k * c[k];
-  std::vector<double> crit, dummy;
+  VpRoots crit, dummy;
   if (n - 1 == 1) {
     if (d[1] != 0.0) {
       const double x = -d[0] / d[1];
-      if (x > lo && x < hi) crit.push_back(x);
+      if (x > lo && x < hi) crit.push(x);
     }
   } else if (n - 1 >= 2) {
     vpPolyRoots(d, n - 1, lo, hi, &crit, &dummy);
   }
-  std::vector<double> cuts = {lo};
-  cuts.insert(cuts.end(), crit.begin(), crit.end());
-  cuts.push_back(hi);
-  roots->clear();
-  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+  double cuts[6];
+  int m = 0;
+  cuts[m++] = lo;
+  for (double x : crit) cuts[m++] = x;
+  cuts[m++] = hi;
+  roots->n = 0;
+  for (int k = 0; k + 1 < m; ++k) {
     const double fa = vpPolyValue(c, n, cuts[k]), fb = vpPolyValue(c, n, cuts[k + 1]);
     if (fa == 0.0) {
-      if (roots->empty() || roots->back() != cuts[k]) roots->push_back(cuts[k]);
+      if (roots->n == 0 || roots->x[roots->n - 1] != cuts[k]) roots->push(cuts[k]);
     } else if ((fa < 0.0) != (fb < 0.0) && fb != 0.0) {
-      roots->push_back(vpBisect(c, n, cuts[k], cuts[k + 1]));
+      roots->push(vpBisect(c, n, cuts[k], cuts[k + 1]));
     }
   }
-  if (vpPolyValue(c, n, hi) == 0.0) roots->push_back(hi);
+  if (vpPolyValue(c, n, hi) == 0.0) roots->push(hi);
   *critical = crit;
 }
 
@@ -932,8 +947,7 @@ VpSearch vpAnalyticSearch(const int32_t* blob, const VpAnalytic& a, const VpRay&
     default:
       return VpSearch::kMismatch;
   }
-  thread_local std::vector<double> roots, critical;
-  roots.clear(), critical.clear();
+  VpRoots roots, critical;
   if (degree == 4) {
     vpPolyRoots(poly, 4, lo, hi, &roots, &critical);
   } else {
@@ -945,15 +959,15 @@ VpSearch vpAnalyticSearch(const int32_t* blob, const VpAnalytic& a, const VpRay&
       // A ray along a plane or a cone's line, off it, meets it nowhere.
       if (std::fabs(B) <= 1e-14 * size)
         return std::fabs(C) > 1e-9 * (1.0 + c2) ? VpSearch::kProven : VpSearch::kMismatch;
-      roots.push_back(-C / (2.0 * B));
-      if (degree == 2 && A != 0.0) critical.push_back(-B / A);
+      roots.push(-C / (2.0 * B));
+      if (degree == 2 && A != 0.0) critical.push(-B / A);
     } else {
       const double disc = B * B - A * C;
-      critical.push_back(-B / A);
+      critical.push(-B / A);
       if (disc >= 0.0) {
         const double q = -(B + std::copysign(std::sqrt(disc), B));
         const double x1 = q / A, x2 = q != 0.0 ? C / q : x1;
-        roots.push_back(std::min(x1, x2)), roots.push_back(std::max(x1, x2));
+        roots.push(std::min(x1, x2)), roots.push(std::max(x1, x2));
       }
     }
   }
@@ -966,7 +980,7 @@ VpSearch vpAnalyticSearch(const int32_t* blob, const VpAnalytic& a, const VpRay&
     if (st == 1) return false;
     const double D[3] = {w[0] - r.o[0], w[1] - r.o[1], w[2] - r.o[2]};
     *along = vpDot3(r.d, D);
-    *off = std::hypot(vpDot3(r.e1, D), vpDot3(r.e2, D));
+    *off = vpNorm2(vpDot3(r.e1, D), vpDot3(r.e2, D));
     std::copy(w, w + 3, x);
     return true;
   };
@@ -981,7 +995,7 @@ VpSearch vpAnalyticSearch(const int32_t* blob, const VpAnalytic& a, const VpRay&
     }
   };
   // Roots ascend in sigma and so along the ray.
-  std::sort(roots.begin(), roots.end());
+  std::sort(roots.x, roots.x + roots.n);
   double offPoints[4][3];
   int offSquare = 0;
   for (double sg : roots) {
