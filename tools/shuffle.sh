@@ -128,6 +128,7 @@ run_one() {
 export -f run_one
 
 echo "shuffle.sh: $(wc -l <"$runs") runs of $(cut -f1 "$runs" | sort -u | wc -l) programs, logs in $logdir"
+# shellcheck disable=SC2016 # the inner shell expands $1 and $2
 tr '\n' '\0' <"$runs" |
   xargs -0 -P "$jobs" -I{} bash -c 'IFS=$'"'"'\t'"'"' read -r a b c <<<"$1"; run_one "$a" "$b" "$c" "$2"' _ {} "$logdir" |
   tee "$logdir/summary"
