@@ -103,12 +103,14 @@ class SurfIntMarch {
   }
   // Points from q along sign x the direction, until the march stops
   // advancing (an edge of either surface) or closes on the first point.
-  void march(const SurfIntPoint& first, double sign, double step, std::vector<SurfIntPoint>* points,
+  // False when the points fill their room (kSurfIntMaxPoints each way)
+  // before either happens.
+  bool march(const SurfIntPoint& first, double sign, double step, std::vector<SurfIntPoint>* points,
              bool* closed) const {
     SurfIntPoint q = first;
-    while (static_cast<int>(points->size()) < kSurfIntMaxPoints) {
+    for (;;) {
       SurfIntVec d;
-      if (!direction(q, &d)) return;
+      if (!direction(q, &d)) return true;
       SurfIntPoint next = q;
       double h = step;
       bool moved = false;
@@ -117,11 +119,12 @@ class SurfIntMarch {
         moved = refine(q.p + (sign * h) * d, &next) && surfIntLength(next.p - q.p) >= 0.25 * h;
         if (!moved) h *= 0.5;
       }
-      if (!moved) return;
+      if (!moved) return true;
       if (points->size() >= 3 && surfIntLength(next.p - first.p) <= 0.5 * step) {
         *closed = true;
-        return;
+        return true;
       }
+      if (static_cast<int>(points->size()) >= kSurfIntMaxPoints) return false;
       points->push_back(next);
       q = next;
     }
@@ -159,8 +162,10 @@ void IntersectCurvesByFitShim(const int32_t* s1, const int32_t* s2, float tolera
   const double step = std::max(size / 64.0, 4.0 * tolerance);
   std::vector<SurfIntPoint> ahead, behind;
   bool closed = false;
-  march.march(first, 1.0, step, &ahead, &closed);
-  if (!closed) march.march(first, -1.0, step, &behind, &closed);
+  // A march that fills its room has not found where the intersection ends
+  // (it may run to and fro about a crossing of branches): no curve.
+  if (!march.march(first, 1.0, step, &ahead, &closed)) return void(*status = 1);
+  if (!closed && !march.march(first, -1.0, step, &behind, &closed)) return void(*status = 1);
   std::vector<SurfIntPoint> points(behind.rbegin(), behind.rend());
   points.push_back(first);
   points.insert(points.end(), ahead.begin(), ahead.end());
