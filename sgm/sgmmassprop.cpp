@@ -1033,10 +1033,29 @@ void mappedPreimages(const int32_t* data, bool alongT, double across, int which,
   }
 }
 
+// Forms of one smooth piece over their whole parameter square.
+bool smoothAnalyticForm(int32_t form) {
+  switch (form) {
+    case SGM_SURFACE_FORM_PLANE:
+    case SGM_SURFACE_FORM_CYLINDER:
+    case SGM_SURFACE_FORM_CONE:
+    case SGM_SURFACE_FORM_TORUS:
+    case SGM_SURFACE_FORM_SPHERE:
+    case SGM_SURFACE_FORM_ELLIPSOID:
+    case SGM_SURFACE_FORM_FRAME_CONE:
+    case SGM_SURFACE_FORM_FRAME_SPHERE:
+    case SGM_SURFACE_FORM_FRAME_TORUS:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The joints of a mapped surface (forms 1008 and 1037): the breaks of its
 // parameter map's sides (the first and third run along T, the second and
 // fourth along S), and where the sides carry the map across a joint or an
-// edge of the base surface. False for a base whose joints are not known.
+// edge of the base surface (a plane, quadric or torus base has no joints
+// of its own). False for a base whose joints are not known.
 bool mappedJoints(const int32_t* data, long long words, std::vector<double>* s, std::vector<double>* t) {
   long long p = 1;
   for (int side = 0; side < 4; ++side) {
@@ -1052,7 +1071,14 @@ bool mappedJoints(const int32_t* data, long long words, std::vector<double>* s, 
   }
   const int32_t* base = data + data[0];
   std::vector<double> bu, bv;
-  if (!surfaceKnotBreaks(base, &bu, &bv)) return false;
+  if (!surfaceKnotBreaks(base, &bu, &bv)) {
+    // A base of one smooth piece (a plane, a quadric, a torus) has no
+    // joints of its own.
+    const int32_t* own = nullptr;
+    if (base[1] < 27 || GeomEvalBaseSurface(base, &own) != 0 || own == nullptr || !smoothAnalyticForm(own[0]))
+      return false;
+    bu.clear(), bv.clear();
+  }
   // The base's edges: a seam the map wraps across, or where it is clamped.
   for (std::vector<double>* l : {&bu, &bv}) l->push_back(0.0), l->push_back(1.0);
   for (const double across : {0.0, 1.0}) {

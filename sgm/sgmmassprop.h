@@ -168,18 +168,19 @@ constexpr int SGM_CURVE_SPAN_EVALUATIONS_MAX = 4096;
 double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations = nullptr);
 // Double-precision area of an untrimmed surface blob: the 10 x 10-point
 // rule on every rectangle between its break values (joined with every
-// distinct knot of a B-spline surface), a rectangle quartered while the
-// 9 x 9-point rule disagrees by more than 1e-10 of its value or of the
-// surface's mean area element; -1 when a sample cannot be evaluated or the
-// rules still disagree after 16 quarterings or 4e6 evaluations (the area
-// does not settle). The cached word is not read.
+// distinct knot of a B-spline surface, or its joints where they are known:
+// SgmSurfaceKnotBreaks), a rectangle halved while the 9 x 9-point rule
+// disagrees by more than 1e-10 of its value or of the surface's mean area
+// element; -1 when a sample cannot be evaluated or the rules still disagree
+// after 32 halvings or 4e6 evaluations (the area does not settle). The cached word is not read.
 double SgmSurfaceAreaBySpans(const int32_t* surface);
 
 // The joints strictly inside the unit square of a surface built of
 // patches, spans or curves (the distinct knots, more than 1e-6 apart, of a
 // B-spline; patch and span borders; the breaks of the curves a surface is
 // built of; an offset's base's joints; a mapped surface's map breaks and
-// the map's crossings of its base's joints along its sides; or a reference
+// the map's crossings of its base's joints along its sides, a base of one
+// smooth piece (plane, quadric, torus) giving none of its own; or a reference
 // to one) as parameters of the blob, through its ranges and orientation;
 // false for other forms and data that do not fit.
 bool SgmSurfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<double>* v);
