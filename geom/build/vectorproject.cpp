@@ -819,14 +819,15 @@ bool vpAnalyticParams(const VpAnalytic& a, const double* x, bool nearest, double
   return false;
 }
 
-// A root of the polynomial c (degree n, c[0] the constant) in [lo, hi]
-// where it changes sign, by bisection to the last bit.
+// The polynomial c of degree n (c[0] the constant) at x.
 double vpPolyValue(const double* c, int n, double x) {
   double y = c[n];
   for (int k = n - 1; k >= 0; --k) y = y * x + c[k];
   return y;
 }
 
+// A root of the polynomial c in [lo, hi], where it changes sign, by
+// bisection to the last bit.
 double vpBisect(const double* c, int n, double lo, double hi) {
   double flo = vpPolyValue(c, n, lo);
   for (int it = 0; it < 200; ++it) {
