@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geom/eval/geocurvespline.h"
 #include "geom/eval/numerics/lineinteg.h"
 #include "tests/sgm/sgmcurvetestutil.h"
 
