@@ -15,6 +15,7 @@
 #include "geom/build/buildhooks.h"
 #include "geom/build/samplefit.h"
 #include "geom/eval/geocubicseg.h"
+#include "geom/eval/geosurface.h"
 #include "geom/math/uvchain.h"
 #include "sgm/sgmmassprop.h"
 #include "tests/geom/build/buildfixtures.h"

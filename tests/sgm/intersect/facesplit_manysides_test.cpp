@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "geom/eval/geocurve.h"
 #include "geom/eval/geosurface.h"
 #include "geom/eval/geosurfmapped.h"
 #include "ixfixtures.h"

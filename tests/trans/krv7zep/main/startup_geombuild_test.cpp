@@ -7,6 +7,7 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/math/blobheader.h"
+#include "sgm/sgmmassprop.h"
 #include "trans/krv7zep/main/startup.h"
 #include "utilities/memory/mempool.h"
 
@@ -35,6 +36,9 @@ TEST(ZepStartUpGeomBuild, FillsTheNearestPointAndPropertyEntries) {
   EXPECT_NEAR(r[1], 1.5, 1e-5);
   EXPECT_NEAR(r[2], 0.0, 1e-6);
   MEM_FREE_REAL(&handle);
+  // The fit through samples finds the joints of surfaces through the
+  // geometry services.
+  EXPECT_EQ(GeomBuildSurfaceJoints(), &SgmSurfaceKnotBreaks);
 }
 
 }  // namespace
