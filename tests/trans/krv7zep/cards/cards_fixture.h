@@ -1,6 +1,8 @@
 // Fixture of the card tests: a fixture deck is copied to the scratch
 // directory, read by the FEM deck and run through the passes into a reverse
-// model over emptied process-wide stores, which are restored afterwards.
+// model over emptied process-wide stores, which are restored afterwards. The
+// process-wide warning and error counts start at 0, as in a run of the
+// translator, and are set back to 0 afterwards.
 #pragma once
 
 #include "tests/file_bytes.h"
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "tests/trans/krv7zep/stream_state.h"
+#include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
@@ -55,7 +58,9 @@ class CardDeckTest : public ::testing::Test {
   ztest::StreamStateGuard streamState_;
 
  protected:
+  CardDeckTest() { CMessageLog::resetCounts(); }
   ~CardDeckTest() override {
+    CMessageLog::resetCounts();
     deck_.reset();
     cursor_.reset();
     model_.reset();
@@ -89,8 +94,14 @@ class CardDeckTest : public ::testing::Test {
     deck_ = std::make_unique<CZepDeck>();
     model_ = std::make_unique<CZepFEM>(groups_, mpcs_, clientData_);
     model_->setJobName("db_deck");
+    // A read that throws ends the capture too, so that the next test's read can capture.
     ::testing::internal::CaptureStdout();
-    deck_->read(*cursor_, *model_);
+    try {
+      deck_->read(*cursor_, *model_);
+    } catch (...) {
+      readOut_ = ::testing::internal::GetCapturedStdout();
+      throw;
+    }
     readOut_ = ::testing::internal::GetCapturedStdout();
     infoStream.setEcho(0);
     errorStream.setEcho(0);
@@ -99,7 +110,12 @@ class CardDeckTest : public ::testing::Test {
   void preProcess() { deck_->preProcess(*model_); }
   void store() {
     ::testing::internal::CaptureStdout();
-    deck_->store(*model_);
+    try {
+      deck_->store(*model_);
+    } catch (...) {
+      storeOut_ = ::testing::internal::GetCapturedStdout();
+      throw;
+    }
     storeOut_ = ::testing::internal::GetCapturedStdout();
   }
   void postProcess() { deck_->postProcess(*model_); }
