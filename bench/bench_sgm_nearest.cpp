@@ -4,19 +4,24 @@
 // spline, a rational spline of 300 x 6 knot spans and a creased rational
 // spline of 24 x 16 spans with a pole, a rational spline of 300 x 250 spans
 // whose patch nets are built on demand), the dispatcher's
-// second-order evaluation against the library's, and the sampled curve
-// search against the library's curve projection (a smooth cubic, and a
-// rational cubic with narrow spans, C0 joints and weights up to 20).
+// second-order evaluation against the library's, and both curve searches
+// (single and double precision) against the library's curve projection with
+// the curve's ends and joints (a smooth cubic, a rational cubic with narrow
+// spans, C0 joints and weights up to 20, a polyline of narrow and wide
+// segments, a periodic rational curve of order 10) on points near the
+// curve and on points beside its joints, off it and far away.
 #include <benchmark/benchmark.h>
 
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <gp_Ax3.hxx>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "geom/eval/geocrvnear.h"
 #include "geom/eval/geocurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmsurface.h"
@@ -199,44 +204,141 @@ BenchCurve benchWideCurve() {
   return {c.blob, c.occ};
 }
 
+// A degree-1 polyline of 40 narrow and wide segments.
+BenchCurve benchPolyline() {
+  std::mt19937 g(77);
+  const sgmrand::Curve c = sgmrand::wideCurve(g, 2, 2, 40, false);
+  return {c.blob, c.occ};
+}
+
+// An unclamped periodic rational curve of order 10 (weights 0.05 to 20).
+BenchCurve benchPeriodicCurve() {
+  std::mt19937 g(91);
+  const sgmrand::Curve c = sgmrand::wideCurve(g, 1, 10, 18, true);
+  return {c.blob, c.occ};
+}
+
+// The library's curve over its domain: its parameter at a fraction of it.
+double benchCurveAt(const BenchCurve& c, double s) {
+  return c.occ->FirstParameter() + s * (c.occ->LastParameter() - c.occ->FirstParameter());
+}
+
+// Points 0.03 to 0.06 off the curve at scattered parameters.
 std::vector<gp_Pnt> benchCurvePoints(const BenchCurve& c, int n) {
   std::vector<gp_Pnt> pts;
   for (int i = 0; i < n; ++i) {
-    const gp_Pnt p = c.occ->Value(0.02 + 0.96 * std::fmod(0.618034 * i, 1.0));
+    const gp_Pnt p = c.occ->Value(benchCurveAt(c, 0.02 + 0.96 * std::fmod(0.618034 * i, 1.0)));
     pts.push_back(p.Translated(gp_Vec(0.05 * std::sin(i), 0.05 * std::cos(i), 0.03)));
   }
   return pts;
 }
 
-template <BenchCurve (*Make)()>
+// The curve's ends and interior knots: the points where its nearest point
+// may be a corner rather than a foot.
+std::vector<double> benchCurveJoints(const BenchCurve& c) {
+  std::vector<double> j = {c.occ->FirstParameter(), c.occ->LastParameter()};
+  for (int k = 1; k <= c.occ->NbKnots(); ++k)
+    if (c.occ->Knot(k) > j[0] && c.occ->Knot(k) < j[1]) j.push_back(c.occ->Knot(k));
+  return j;
+}
+
+// A third of the points 1e-7 to 1e-2 off a joint or an end (even in the
+// logarithm), a third 0.05 to 2 off the curve at scattered parameters, a
+// third 1e5 to 2e5 away; random directions.
+std::vector<gp_Pnt> benchCurveMixedPoints(const BenchCurve& c, int n) {
+  std::mt19937 g(2718);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), in01(0.0, 1.0), close(std::log(1e-7), std::log(1e-2));
+  const std::vector<double> joints = benchCurveJoints(c);
+  std::vector<gp_Pnt> pts;
+  for (int i = 0; i < n; ++i) {
+    gp_Vec dir(unit(g), unit(g), unit(g));
+    if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
+    const int kind = i % 3;
+    const double at = kind == 0 ? joints[static_cast<size_t>(g() % joints.size())] : benchCurveAt(c, in01(g));
+    const double off = kind == 0 ? std::exp(close(g)) : (kind == 1 ? 0.05 + 1.95 * in01(g) : 1e5 * (1 + in01(g)));
+    pts.push_back(c.occ->Value(at).Translated(dir.Normalized() * off));
+  }
+  return pts;
+}
+
+using BenchCurvePoints = std::vector<gp_Pnt> (*)(const BenchCurve&, int);
+
+// The point as the single-precision entry takes it, widened back.
+gp_Pnt benchRounded(const gp_Pnt& p) {
+  return gp_Pnt(static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z()));
+}
+
+// Our answer's distance: the single-precision entry (on the point rounded
+// to single precision) or the double-precision search.
+double benchCurveOurs(const BenchCurve& c, const gp_Pnt& p, bool dbl, double* t) {
+  if (dbl) {
+    const double q[3] = {p.X(), p.Y(), p.Z()};
+    double out[3];
+    CrvNearestParamDbl(q, c.blob.data(), t, out);
+    return p.Distance(gp_Pnt(out[0], out[1], out[2]));
+  }
+  const float q[3] = {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};
+  float u = 0, near[3];
+  SGM_NEAREST_POINT_ON_CURVE(q, c.blob.data(), &u, near);
+  *t = u;
+  return benchRounded(p).Distance(gp_Pnt(near[0], near[1], near[2]));
+}
+
+// The library's nearest distance: its projection, or an end or joint
+// (evaluated once per curve) where that is nearer, as a corner or an end
+// is no extremum the projection gives.
+double benchCurveLibrary(GeomAPI_ProjectPointOnCurve& proj, const std::vector<gp_Pnt>& corners, const gp_Pnt& p) {
+  proj.Perform(p);
+  double d = proj.NbPoints() > 0 ? proj.LowerDistance() : HUGE_VAL;
+  for (const gp_Pnt& x : corners) d = std::min(d, p.Distance(x));
+  return d;
+}
+
+std::vector<gp_Pnt> benchCurveCorners(const BenchCurve& c) {
+  std::vector<gp_Pnt> out;
+  for (double t : benchCurveJoints(c)) out.push_back(c.occ->Value(t));
+  return out;
+}
+
+template <BenchCurve (*Make)(), BenchCurvePoints Points, bool Dbl>
 void BM_CurveNearestOurs(benchmark::State& state) {
   const BenchCurve c = Make();
-  const std::vector<gp_Pnt> pts = benchCurvePoints(c, static_cast<int>(state.range(0)));
+  const std::vector<gp_Pnt> pts = Points(c, static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    float sum = 0;
+    double sum = 0;
     for (const gp_Pnt& p : pts) {
-      const float point[3] = {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};
-      float t = 0, near[3];
-      SGM_NEAREST_POINT_ON_CURVE(point, c.blob.data(), &t, near);
-      sum += t;
+      double t = 0;
+      sum += benchCurveOurs(c, p, Dbl, &t) + t;
     }
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  // Answers farther than the library's by more than 1e-9 of its distance
+  // (double) or 1e-5 (single precision, on the rounded point), counted
+  // outside the timing: none at matched accuracy.
+  GeomAPI_ProjectPointOnCurve proj;
+  proj.Init(c.occ, c.occ->FirstParameter(), c.occ->LastParameter());
+  const std::vector<gp_Pnt> corners = benchCurveCorners(c);
+  int farther = 0;
+  for (const gp_Pnt& p : pts) {
+    const gp_Pnt q = Dbl ? p : benchRounded(p);
+    double t = 0;
+    const double ours = benchCurveOurs(c, q, Dbl, &t), theirs = benchCurveLibrary(proj, corners, q);
+    if (ours > (Dbl ? theirs * (1 + 1e-9) + 5e-11 : theirs + 1e-5 * std::max(1.0, theirs))) ++farther;
+  }
+  state.counters["farther"] = farther;
 }
 
-template <BenchCurve (*Make)()>
+template <BenchCurve (*Make)(), BenchCurvePoints Points>
 void BM_CurveNearestLibrary(benchmark::State& state) {
   const BenchCurve c = Make();
-  const std::vector<gp_Pnt> pts = benchCurvePoints(c, static_cast<int>(state.range(0)));
+  const std::vector<gp_Pnt> pts = Points(c, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     double sum = 0;
     GeomAPI_ProjectPointOnCurve proj;
-    proj.Init(c.occ, 0, 1);
-    for (const gp_Pnt& p : pts) {
-      proj.Perform(p);
-      if (proj.NbPoints() > 0) sum += proj.LowerDistanceParameter();
-    }
+    proj.Init(c.occ, c.occ->FirstParameter(), c.occ->LastParameter());
+    const std::vector<gp_Pnt> corners = benchCurveCorners(c);
+    for (const gp_Pnt& p : pts) sum += benchCurveLibrary(proj, corners, p);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -256,10 +358,30 @@ BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchTorus)->Arg(10000)->Arg(80000)->Unit(be
 BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchCurve)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchWideCurve)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurvePoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurvePoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchCurve, benchCurvePoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurveMixedPoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurveMixedPoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchCurve, benchCurveMixedPoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurvePoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurvePoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchWideCurve, benchCurvePoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurveMixedPoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurveMixedPoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchWideCurve, benchCurveMixedPoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurvePoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurvePoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPolyline, benchCurvePoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurveMixedPoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurveMixedPoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPolyline, benchCurveMixedPoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurvePoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurvePoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPeriodicCurve, benchCurvePoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurveMixedPoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurveMixedPoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPeriodicCurve, benchCurveMixedPoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -186,22 +186,53 @@ std::vector<double> spanBreaks(const int32_t* curve) {
 }
 
 // The parameter of the nearest point over every span when that is nearer
-// than the point at u, else u; in double precision.
+// than the point at u, else u; in double precision. Without a start (u
+// outside [0, 1]) the nearest point over every span.
 double nearestOverSpans(const float* point, const int32_t* curve, float u) {
   const double p[3] = {point[0], point[1], point[2]};
+  const std::vector<double> breaks = spanBreaks(curve);
+  const bool start = u >= 0.0f && u <= 1.0f;
+  const double t = CrvNearestParamOverSpans(p, curve, breaks.data(), static_cast<int>(breaks.size()), start ? u : -1.0);
+  if (!start) return std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
   double f0, f1, g;
   CrvNearestParamDistDbl(u, p, curve, &f0, &g);
-  const std::vector<double> breaks = spanBreaks(curve);
-  const double t = CrvNearestParamOverSpans(p, curve, breaks.data(), static_cast<int>(breaks.size()), u);
   CrvNearestParamDistDbl(t, p, curve, &f1, &g);
   return f1 < f0 || !std::isfinite(f0) ? std::clamp(t, 0.0, 1.0) : static_cast<double>(u);
 }
 
-// The common body of the curve entries: mode 0 samples the curve, mode 1
-// takes the caller's 101 samples (point and first derivative at k 0.01),
-// mode 2 samples the curve and also refines next to an end whose probes
-// were not nearer.
+// The answer at t: the curve's point at t in double precision, not at its
+// single-precision rounding (one float step of a narrow span spans far more
+// of the curve than the point's precision); where it gives none, the
+// single-precision evaluation at u (at t when u is off the range).
+void nearestPointAt(const int32_t* curve, double t, float* u, float* near) {
+  double at[12] = {};
+  int st = 0;
+  CrvevlDbl(curve, t, 0, at, &st);
+  if (st == 0 && std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2])) {
+    *u = static_cast<float>(t);
+    near[0] = static_cast<float>(at[0]), near[1] = static_cast<float>(at[1]), near[2] = static_cast<float>(at[2]);
+    return;
+  }
+  if (!(*u >= 0.0f && *u <= 1.0f)) *u = std::isfinite(t) ? std::clamp(static_cast<float>(t), 0.0f, 1.0f) : 0.0f;
+  float r[12] = {};
+  int status = 0;
+  const int order = 0;
+  SGM_CURVE_EVALUATE(curve, u, &order, r, &status);
+  near[0] = r[0], near[1] = r[1], near[2] = r[2];
+}
+
+// The common body of the curve entries: mode 0 searches every span alone,
+// mode 1 starts from the caller's 101 samples (point and first derivative
+// at k 0.01), mode 2 from the curve's own, also refining next to an end
+// whose probes were not nearer.
 void nearestOnCurve(int mode, const float* point, const int32_t* curve, const float* samples, float* u, float* near) {
+  if (mode == 0) {
+    // The nearest point over every span alone: its polygon's samples bound
+    // the search, so the equal steps would only repeat them.
+    *u = -1.0f;
+    nearestPointAt(curve, nearestOverSpans(point, curve, *u), u, near);
+    return;
+  }
   float params[kDistSamples], distances[kDistSamples], rates[kDistSamples];
   for (int k = 0; k < kDistSamples; ++k) params[k] = static_cast<float>(k) * 0.01f;
   const int count = kDistSamples;
@@ -261,23 +292,7 @@ void nearestOnCurve(int mode, const float* point, const int32_t* curve, const fl
   // The samples above are equal steps of the parameter, blind to short
   // spans, and the bracket holds one basin: the answer is the nearest point
   // over every span.
-  // The point is the curve's at the parameter found, not at its single-
-  // precision rounding: one float step of a narrow span spans far more of
-  // the curve than the point's precision.
-  const double t = nearestOverSpans(point, curve, *u);
-  double at[12] = {};
-  int st = 0;
-  CrvevlDbl(curve, t, 0, at, &st);
-  if (st == 0 && std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2])) {
-    *u = static_cast<float>(t);
-    near[0] = static_cast<float>(at[0]), near[1] = static_cast<float>(at[1]), near[2] = static_cast<float>(at[2]);
-    return;
-  }
-  float r[12] = {};
-  int status = 0;
-  const int order = 0;
-  SGM_CURVE_EVALUATE(curve, u, &order, r, &status);
-  near[0] = r[0], near[1] = r[1], near[2] = r[2];
+  nearestPointAt(curve, nearestOverSpans(point, curve, *u), u, near);
 }
 
 }  // namespace

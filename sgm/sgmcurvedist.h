@@ -34,17 +34,21 @@ void MIN_DISTANCE_ITERATE(const void* a, const void* b, const float* ta, const f
                           SgmDistanceFn fn, const float* tolerance, float* tMin, float* distanceMin, int* limit);
 
 // Nearest point of the curve blob to point: its parameter u in [0, 1] and
-// its coordinates (near), from 101 samples refined in the bracket around
-// the best one. At an end sample the end is kept unless the distance falls
-// away from it and a probe half a step (then a hundredth of a step at the
-// start, a tenth at the end) inside is nearer; with no usable sample u is 0.
+// its coordinates (near, the curve's point at u in double precision), found
+// in double precision over every span of the curve (every distinct knot of
+// a B-spline, else its break points; CrvNearestParamOverSpans); with no
+// point that evaluates u is 0.
 void SGM_NEAREST_POINT_ON_CURVE(const float* point, const int32_t* curve, float* u, float* near);
-// As SGM_NEAREST_POINT_ON_CURVE from the caller's samples: count 101, the
-// parameters k 0.01 and for each the point and first derivative (6 reals).
-// Any other count, or no samples, samples the curve itself.
+// As SGM_NEAREST_POINT_ON_CURVE, started from the caller's samples: count
+// 101, the parameters k 0.01 and for each the point and first derivative
+// (6 reals), the best refined in the bracket around it; the span search
+// replaces that only by a nearer point. Any other count, or no samples,
+// samples the curve itself. At an end sample the end is kept unless the
+// distance falls away from it and a probe half a step (then a hundredth of
+// a step at the start, a tenth at the end) inside is nearer.
 void SGM_MDPTCV_XLST(const float* point, const int32_t* curve, const int* count, const float* params,
                      const float* samples, float* u, float* near);
-// As SGM_NEAREST_POINT_ON_CURVE, except that at an end sample whose rate
-// points inward and whose probes are not nearer, the half step next to the
-// end is still searched.
+// As SGM_MDPTCV_XLST on the curve's own samples, except that at an end
+// sample whose rate points inward and whose probes are not nearer, the half
+// step next to the end is still searched.
 void SGM_NEAREST_POINT_ON_CURVE_AEA(const float* point, const int32_t* curve, float* u, float* near);

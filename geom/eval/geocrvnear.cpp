@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -38,6 +39,8 @@ constexpr double kSpanReachMargin = 1.1;
 // Steps to a ball of the polygon's hierarchy.
 constexpr size_t kSpanBlock = 16;
 constexpr int kSpanIterations = 100;
+// How far short of the joint at its upper end a descent stops, relative.
+constexpr double kSpanEndShort = 8 * std::numeric_limits<double>::epsilon();
 
 // Squared distance and its first two derivatives in t; false when the curve
 // does not evaluate there.
@@ -53,15 +56,15 @@ bool spanDistance(const int32_t* curve, const double* p, double t, double* f, do
   return std::isfinite(*f);
 }
 
-// Newton descent of the squared distance from t on [0, 1], steps at most
+// Newton descent of the squared distance from t on [lo, hi], steps at most
 // cap and halved until the distance drops; an end whose slope points out of
 // the range holds. Returns the squared distance (HUGE_VAL when the start
 // does not evaluate) and leaves the parameter in t.
-double spanDescend(const int32_t* curve, const double* p, double cap, double* t) {
+double spanDescend(const int32_t* curve, const double* p, double cap, double lo, double hi, double* t) {
   double f, g, h;
   if (!spanDistance(curve, p, *t, &f, &g, &h)) return HUGE_VAL;
   for (int it = 0; it < kSpanIterations; ++it) {
-    if ((*t <= 0.0 && g > 0.0) || (*t >= 1.0 && g < 0.0) || g == 0.0) break;
+    if ((*t <= lo && g > 0.0) || (*t >= hi && g < 0.0) || g == 0.0) break;
     double step = h > 0.0 ? -g / h : -g;
     if (step * g > 0.0) step = -g;
     if (std::fabs(step) > cap) step = std::copysign(cap, step);
@@ -69,7 +72,7 @@ double spanDescend(const int32_t* curve, const double* p, double cap, double* t)
     if (!(std::fabs(step) > 1e-15 * std::max(1.0, std::fabs(*t)))) break;
     bool moved = false;
     for (double alpha = 1.0; alpha > 1e-6; alpha *= 0.5) {
-      const double tn = std::clamp(*t + alpha * step, 0.0, 1.0);
+      const double tn = std::clamp(*t + alpha * step, lo, hi);
       if (tn == *t) break;
       double fn, gn, hn;
       if (spanDistance(curve, p, tn, &fn, &gn, &hn) && fn < f) {
@@ -92,6 +95,8 @@ namespace {
 // that a parameter by proportion misses the chord's foot.
 struct SpanSample {
   double t = 0.0, x[3] = {0.0, 0.0, 0.0}, speed = 0.0, bulge = 0.0, reach = 0.0;
+  // The span the step to the next sample lies in.
+  double spanLo = 0.0, spanHi = 1.0;
   bool ok = false, uneven = false;
 };
 
@@ -107,9 +112,9 @@ struct SpanPolygon {
   std::vector<SpanBlock> blocks;
 };
 
-SpanSample spanSampleAt(const int32_t* curve, double t) {
+SpanSample spanSampleAt(const int32_t* curve, double t, double spanLo, double spanHi) {
   SpanSample s;
-  s.t = t;
+  s.t = t, s.spanLo = spanLo, s.spanHi = spanHi;
   double r[12];
   int st = 0;
   CrvevlDbl(curve, t, 1, r, &st);
@@ -158,11 +163,9 @@ void spanPolygon(const int32_t* curve, const std::vector<double>& b, SpanPolygon
   const int per = std::max(kSpanSamples, (kSpanMinSamples + spans - 1) / spans);
   samples.clear();
   samples.reserve(static_cast<size_t>(spans) * per + 1);
-  for (int i = 0; i < spans; ++i)
-    for (int k = 0; k < per; ++k)
-      samples.push_back(spanSampleAt(
-          curve, b[static_cast<size_t>(i)] + (b[static_cast<size_t>(i) + 1] - b[static_cast<size_t>(i)]) * k / per));
-  samples.push_back(spanSampleAt(curve, 1.0));
+  for (size_t i = 0; i + 1 < b.size(); ++i)
+    for (int k = 0; k < per; ++k) samples.push_back(spanSampleAt(curve, b[i] + (b[i + 1] - b[i]) * k / per, b[i], b[i + 1]));
+  samples.push_back(spanSampleAt(curve, 1.0, b[b.size() - 2], 1.0));
   for (int round = 0; round < kSpanRefineRounds; ++round) {
     double length = 0.0;
     for (size_t k = 0; k + 1 < samples.size(); ++k) {
@@ -177,7 +180,7 @@ void spanPolygon(const int32_t* curve, const std::vector<double>& b, SpanPolygon
       const double mid = 0.5 * (samples[k].t + samples[k + 1].t);
       if (std::isfinite(spanChord(samples[k], samples[k + 1])) && spanReach(samples[k], samples[k + 1]) > most &&
           mid > samples[k].t && mid < samples[k + 1].t && next.size() + samples.size() < kSpanMaxSamples) {
-        next.push_back(spanSampleAt(curve, mid));
+        next.push_back(spanSampleAt(curve, mid, samples[k].spanLo, samples[k].spanHi));
         split = true;
       }
     }
@@ -193,7 +196,7 @@ void spanPolygon(const int32_t* curve, const std::vector<double>& b, SpanPolygon
     a.uneven = !(a.speed <= 1.25 * c.speed && c.speed <= 1.25 * a.speed) || a.reach > 1.25 * chord;
     double dev = 0.0;
     for (int q = 1; q <= 3; ++q) {
-      const SpanSample m = spanSampleAt(curve, a.t + (c.t - a.t) * q / 4.0);
+      const SpanSample m = spanSampleAt(curve, a.t + (c.t - a.t) * q / 4.0, a.spanLo, a.spanHi);
       double lambda = 0.0;
       dev = m.ok ? std::max(dev, std::sqrt(spanSegment(m.x, a.x, c.x, &lambda))) : HUGE_VAL;
     }
@@ -290,7 +293,7 @@ double spanPointDistance(const int32_t* curve, const double* p, double t) {
 
 double CrvNearestParamOverSpans(const double* p, const int32_t* curve, const double* breaks, int count, double from) {
   struct Start {
-    double lower, t, lo, hi;
+    double lower, t, lo, hi, spanLo, spanHi;
     bool uneven;
   };
   thread_local std::vector<double> b;
@@ -304,16 +307,32 @@ double CrvNearestParamOverSpans(const double* p, const int32_t* curve, const dou
     polygon = &spanPolygonOf(curve, b);
     starts.clear();
   } catch (const std::bad_alloc&) {
-    return from;
+    return from >= 0.0 && from <= 1.0 ? from : 0.0;
   }
   const std::vector<SpanSample>& samples = polygon->samples;
   const size_t n = samples.size();
   const double cap = 2.0 / static_cast<double>(std::max<size_t>(n - 1, 1));
-  // The descent from the caller's parameter bounds the answer from above.
-  double best = from, bestF = spanDescend(curve, p, cap, &best);
+  // The descent from the caller's parameter, when it gives one, bounds the
+  // answer from above.
+  const bool start = from >= 0.0 && from <= 1.0;
+  double best = start ? from : 0.0, bestF = start ? spanDescend(curve, p, cap, 0.0, 1.0, &best) : HUGE_VAL;
   double bound = std::sqrt(bestF);
   thread_local std::vector<double> found;
-  found.assign(1, best);
+  found.clear();
+  if (start) found.push_back(best);
+  // The balls nearest first, so that the best sample bounds the rest early.
+  thread_local std::vector<std::pair<double, size_t>> order;
+  try {
+    order.clear();
+    for (size_t i = 0; i < polygon->blocks.size(); ++i) {
+      const SpanBlock& blk = polygon->blocks[i];
+      const double d[3] = {p[0] - blk.centre[0], p[1] - blk.centre[1], p[2] - blk.centre[2]};
+      order.emplace_back(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) - blk.radius, i);
+    }
+  } catch (const std::bad_alloc&) {
+    return best;
+  }
+  std::sort(order.begin(), order.end());
   // Starts: the steps between two samples whose piece of the curve (within
   // its bulge of its chord) may come nearer than the best point, ranked by
   // how near they may come, in the balls that may come that near. A sample
@@ -322,10 +341,9 @@ double CrvNearestParamOverSpans(const double* p, const int32_t* curve, const dou
   // A basin narrower than the steps shows no sample minimum of its own (next
   // to a joint, or where a large weight crowds a piece into a short stretch
   // of the parameter), but its chord passes near the point.
-  for (const SpanBlock& blk : polygon->blocks) {
-    const double d[3] = {p[0] - blk.centre[0], p[1] - blk.centre[1], p[2] - blk.centre[2]};
-    const double dc = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (std::isfinite(bound) && dc - blk.radius > bound) continue;
+  for (const auto& [near, index] : order) {
+    if (std::isfinite(bound) && near > bound) break;
+    const SpanBlock& blk = polygon->blocks[index];
     for (size_t k = blk.first; k < blk.last; ++k) {
       const SpanSample &a = samples[k], &c = samples[k + 1];
       if (!a.ok) continue;
@@ -336,7 +354,7 @@ double CrvNearestParamOverSpans(const double* p, const int32_t* curve, const dou
       double lambda = 0.0;
       const double lower = std::sqrt(spanSegment(p, a.x, c.x, &lambda)) - a.bulge;
       if (std::isfinite(bound) && lower > bound) continue;
-      starts.push_back({lower, a.t + lambda * (c.t - a.t), a.t, c.t, a.uneven});
+      starts.push_back({lower, a.t + lambda * (c.t - a.t), a.t, c.t, a.spanLo, a.spanHi, a.uneven});
     }
   }
   if (n >= 1 && samples[n - 1].ok) {
@@ -352,13 +370,20 @@ double CrvNearestParamOverSpans(const double* p, const int32_t* curve, const dou
     if (std::any_of(found.begin(), found.end(), [&](double x) { return x > m.lo && x < m.hi; })) continue;
     // The foot on the chord is a parameter by proportion: where the speed
     // varies along the step, the nearest of a few points across the step
-    // starts instead.
-    double t = m.t, ft = m.uneven ? spanPointDistance(curve, p, t) : 0.0;
+    // starts instead. A foot at an end of its step starts a little inside
+    // it: at a joint the evaluator gives the next span's derivatives, and a
+    // descent from there stalls beside a minimum of this span.
+    const double inset = (m.hi - m.lo) / (2 * kSpanStepProbes);
+    double t = std::clamp(m.t, m.lo + inset, m.hi - inset), ft = m.uneven ? spanPointDistance(curve, p, t) : 0.0;
     for (int i = 1; m.uneven && i < kSpanStepProbes; ++i) {
       const double x = m.lo + (m.hi - m.lo) * i / kSpanStepProbes, fx = spanPointDistance(curve, p, x);
       if (fx < ft) ft = fx, t = x;
     }
-    const double f = spanDescend(curve, p, cap, &t);
+    // The descent is kept to its span, its upper end taken a few rounding
+    // steps short of the joint so that the span's own derivatives hold there
+    // (the joint itself is a sample).
+    const double hi = m.spanHi < 1.0 ? std::max(m.spanLo, m.spanHi - kSpanEndShort * std::fabs(m.spanHi)) : 1.0;
+    const double f = spanDescend(curve, p, cap, m.spanLo, hi, &t);
     found.push_back(t);
     if (f < bestF) bestF = f, best = t;
   }
@@ -428,66 +453,10 @@ void CrvNearestParamBrentDbl(const double* point, const int32_t* curve, double a
 }
 
 int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, double* out) {
-  double f[kNearSamples], df[kNearSamples];
-  int best = 0;
-  CrvNearestParamSampleDbl(point, curve, 0.0, 1.0, CrvNearestParamDistDbl, kNearSamples, f, df, &best);
-  // A point farther than 1e5 from every sample: the nearest sample still
-  // names the place to look (the first of equal values).
-  if (best == 0)
-    for (int i = 0; i < kNearSamples; ++i)
-      if (std::isfinite(f[i]) && (best == 0 || f[i] < f[best - 1])) best = i + 1;
-  const double h = kNearStep;
-  bool minimise = true;
-  double a = 0.0, b = 0.0, c = 0.0;
-  const auto at = [point, curve](double s) {
-    double fs, ds;
-    CrvNearestParamDistDbl(s, point, curve, &fs, &ds);
-    return fs;
-  };
-  if (best == 1) {
-    *t = 0.0;
-    if (df[0] >= 0.0) {
-      minimise = false;
-    } else if (f[0] > at(0.5 * h)) {
-      a = 0.0, b = 0.5 * h, c = h;
-    } else if (f[0] > at(0.1 * h)) {
-      a = 0.0, b = 0.1 * h, c = 0.5 * h;
-    } else {
-      minimise = false;
-    }
-  } else if (best == kNearSamples) {
-    *t = 1.0;
-    if (df[kNearSamples - 1] <= 0.0) {
-      minimise = false;
-    } else if (f[kNearSamples - 1] > at(1.0 - 0.5 * h)) {
-      a = 1.0 - h, b = 1.0 - 0.5 * h, c = 1.0;
-    } else if (f[kNearSamples - 1] > at(1.0 - 0.1 * h)) {
-      a = 1.0 - 0.5 * h, b = 1.0 - 0.1 * h, c = 1.0;
-    } else {
-      minimise = false;
-    }
-  } else if (best > 1) {
-    b = (best - 1) * h, a = b - h, c = b + h;
-  } else {
-    // No sample evaluates: the start stands.
-    *t = 0.0;
-    minimise = false;
-  }
-  if (minimise) {
-    double fMin = 0.0;
-    int status = 0;
-    CrvNearestParamBrentDbl(point, curve, a, b, c, CrvNearestParamDistDbl, kNearTol, t, &fMin, &status);
-  }
-  // The equal steps above are blind to short spans and the bracket holds
-  // one basin: the answer is the nearest point over every knot span.
-  {
-    const std::vector<double> knots = crvNearKnotBreaks(curve);
-    double f0, f1, g;
-    CrvNearestParamDistDbl(*t, point, curve, &f0, &g);
-    const double s = CrvNearestParamOverSpans(point, curve, knots.data(), static_cast<int>(knots.size()), *t);
-    CrvNearestParamDistDbl(s, point, curve, &f1, &g);
-    if (f1 < f0) *t = s;
-  }
+  // The nearest point over every knot span: its polygon's samples bound the
+  // search from above, so no start of equal steps is needed.
+  const std::vector<double> knots = crvNearKnotBreaks(curve);
+  *t = CrvNearestParamOverSpans(point, curve, knots.data(), static_cast<int>(knots.size()), -1.0);
   // The answer is a point of the curve: never a parameter off its range.
   *t = std::isfinite(*t) ? std::clamp(*t, 0.0, 1.0) : 0.0;
   double r[12] = {};

@@ -1,6 +1,7 @@
-// Nearest parameter of a curve to a point in double precision: the squared
-// distance sampled at 101 parameters, the best sample bracketed and the
-// bracket refined by Brent's minimisation with first derivatives.
+// Nearest parameter of a curve to a point in double precision: the search
+// over every span of the curve, and the equal-step helpers (the squared
+// distance sampled at n parameters, a bracket refined by Brent's
+// minimisation with first derivatives).
 #pragma once
 
 #include <cstdint>
@@ -28,9 +29,11 @@ void CrvNearestParamBrentDbl(const double* point, const int32_t* curve, double a
                              CrvNearestParamFn fn, double tol, double* tMin, double* fMin, int* status);
 
 // The parameter t in [0, 1] of the curve point nearest to point and that
-// point in out (3 doubles); a point farther than 1e5 from every sample is
-// bracketed at its nearest sample, and the answer always lies on the curve. Returns 0; the evaluator's non-zero status
-// when the curve gives no point at t (out then holds what the evaluator left).
+// point in out (3 doubles): the nearest point over every knot span of a
+// B-spline (CrvNearestParamOverSpans; the whole range as one span for other
+// forms), far points included; the answer always lies on the curve. Returns
+// 0; the evaluator's non-zero status when the curve gives no point at t
+// (out then holds what the evaluator left).
 int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, double* out);
 
 // The parameter of the curve's nearest point to point over [0, 1]: every
@@ -44,7 +47,8 @@ int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, dou
 // of the point on its chord, nearest chords first, every one whose chord
 // and bulge may still come nearer than the best point and whose step holds
 // no minimum found before; a sample nearer than every descent (a joint of a
-// C0 curve) is taken. from
-// is returned when nothing evaluates.
+// C0 curve) is taken. A from in [0, 1] starts a first descent that bounds
+// the search from above (outside that range there is none); from (0 when
+// outside the range) is returned when nothing evaluates.
 double CrvNearestParamOverSpans(const double* point, const int32_t* curve, const double* breaks, int count,
                                 double from);
