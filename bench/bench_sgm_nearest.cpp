@@ -358,30 +358,102 @@ BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchTorus)->Arg(10000)->Arg(80000)->Unit(be
 BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurvePoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurvePoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchCurve, benchCurvePoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurveMixedPoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurveMixedPoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchCurve, benchCurveMixedPoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurvePoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurvePoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchWideCurve, benchCurvePoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurveMixedPoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurveMixedPoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchWideCurve, benchCurveMixedPoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurvePoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurvePoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPolyline, benchCurvePoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurveMixedPoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurveMixedPoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPolyline, benchCurveMixedPoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurvePoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurvePoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPeriodicCurve, benchCurvePoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurveMixedPoints, false)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurveMixedPoints, true)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPeriodicCurve, benchCurveMixedPoints)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurvePoints, false)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurvePoints, true)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchCurve, benchCurvePoints)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurveMixedPoints, false)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchCurve, benchCurveMixedPoints, true)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchCurve, benchCurveMixedPoints)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurvePoints, false)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurvePoints, true)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchWideCurve, benchCurvePoints)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurveMixedPoints, false)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchWideCurve, benchCurveMixedPoints, true)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchWideCurve, benchCurveMixedPoints)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurvePoints, false)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurvePoints, true)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPolyline, benchCurvePoints)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurveMixedPoints, false)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPolyline, benchCurveMixedPoints, true)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPolyline, benchCurveMixedPoints)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurvePoints, false)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurvePoints, true)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPeriodicCurve, benchCurvePoints)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurveMixedPoints, false)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestOurs, benchPeriodicCurve, benchCurveMixedPoints, true)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CurveNearestLibrary, benchPeriodicCurve, benchCurveMixedPoints)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -164,7 +164,8 @@ void spanPolygon(const int32_t* curve, const std::vector<double>& b, SpanPolygon
   samples.clear();
   samples.reserve(static_cast<size_t>(spans) * per + 1);
   for (size_t i = 0; i + 1 < b.size(); ++i)
-    for (int k = 0; k < per; ++k) samples.push_back(spanSampleAt(curve, b[i] + (b[i + 1] - b[i]) * k / per, b[i], b[i + 1]));
+    for (int k = 0; k < per; ++k)
+      samples.push_back(spanSampleAt(curve, b[i] + (b[i + 1] - b[i]) * k / per, b[i], b[i + 1]));
   samples.push_back(spanSampleAt(curve, 1.0, b[b.size() - 2], 1.0));
   for (int round = 0; round < kSpanRefineRounds; ++round) {
     double length = 0.0;

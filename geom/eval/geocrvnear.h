@@ -44,7 +44,9 @@ int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, dou
 // point found so far by less than its length starts a Newton descent of the
 // squared distance (second derivatives, steps halved until the distance
 // drops, an end held while the slope points out of the range) at the foot
-// of the point on its chord, nearest chords first, every one whose chord
+// of the point on its chord (kept inside the step), kept to the step's span
+// (its upper end a few rounding steps short of the joint, where the span's
+// own derivatives hold), nearest chords first, every one whose chord
 // and bulge may still come nearer than the best point and whose step holds
 // no minimum found before; a sample nearer than every descent (a joint of a
 // C0 curve) is taken. A from in [0, 1] starts a first descent that bounds

@@ -1,0 +1,168 @@
+// Nearest points of both precisions on the wide seeded families where a
+// search is easiest to mislead: feet just inside a span beside a joint, a
+// knot line or a pole, and points far away, against the foot's own distance
+// and the modelling library's projection; polylines against the closed-form
+// distance to their legs.
+#include <gtest/gtest.h>
+
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <gp.hxx>
+#include <gp_Pnt.hxx>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geom/eval/geocrvnear.h"
+#include "nearrandgeom.h"
+#include "sgm/sgmcurvedist.h"
+#include "sgm/sgmsurface.h"
+#include "sgmrandgeom.h"
+
+namespace sgmnearjoint {
+namespace {
+
+constexpr unsigned kSeeds[] = {3u, 4096u, 271828u, 99991u};
+
+gp_Pnt rounded(const gp_Pnt& p) {
+  return gp_Pnt(static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z()));
+}
+
+std::array<double, 3> Pw(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
+
+// The library's nearest distance on the curve: its projection, the ends
+// and every knot point (a corner is no extremum the projection gives).
+double libraryCurveDistance(const Handle(Geom_BSplineCurve) & c, const gp_Pnt& q) {
+  double d = std::min(q.Distance(c->Value(c->FirstParameter())), q.Distance(c->Value(c->LastParameter())));
+  for (double k : nearrand::innerKnots(c)) d = std::min(d, q.Distance(c->Value(k)));
+  GeomAPI_ProjectPointOnCurve proj(q, c);
+  if (proj.NbPoints() > 0) d = std::min(d, proj.LowerDistance());
+  return d;
+}
+
+// Curves of every kind (clamped, periodic, polyline), orders 2 to 10, 1 to
+// 40 spans, rational or not; points built on feet 1e-9 to 1e-3 of a span
+// inside it beside a joint or an end, and every fifth 1e5 to 2e5 away. Both
+// entries answer a point of the curve no farther than the foot and the
+// library's nearest point: by 1e-9 of the distance in double precision
+// (5e-11 for the two evaluators' rounding), by 1e-5 in single precision on
+// the rounded point. Polylines are judged by the exact distance to their
+// legs.
+TEST(SgmNearestBesideJoints, CurvesOfEveryKindInBothPrecisions) {
+  const int spans[] = {1, 2, 4, 7, 13, 24, 40};
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), in01(0.0, 1.0);
+    for (int i = 0; i < 27; ++i) {
+      const int kind = i % 3, k = 2 + static_cast<int>(g() % 9);
+      const sgmrand::Curve c = sgmrand::wideCurve(g, kind, k, spans[g() % 7] + (kind == 1 ? k : 0), g() % 4 != 0);
+      const double t0 = c.occ->FirstParameter(), t1 = c.occ->LastParameter();
+      for (int q = 0; q < 30; ++q) {
+        nearrand::CurveFoot f = nearrand::footBesideJoint(g, c.occ);
+        if (q % 5 == 4) {
+          gp_Vec dir(unit(g), unit(g), unit(g));
+          if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
+          f.point = c.occ->Value(f.t).Translated(dir.Normalized() * 1e5 * (1 + in01(g)));
+        }
+        const std::string where = std::to_string(seed) + " " + c.name + " foot " + std::to_string(f.t) + " off " +
+                                  std::to_string(f.point.Distance(c.occ->Value(f.t)));
+        const bool line = c.occ->Degree() == 1;
+        // Double precision.
+        const gp_Pnt& p = f.point;
+        const double P[3] = {p.X(), p.Y(), p.Z()};
+        double t = -1, out[3];
+        ASSERT_EQ(CrvNearestParamDbl(P, c.blob.data(), &t, out), 0) << where;
+        ASSERT_TRUE(t >= 0.0 && t <= 1.0) << where;
+        const gp_Pnt ours(out[0], out[1], out[2]);
+        if (line) {
+          EXPECT_LE(p.Distance(ours), nearrand::polylineDistance(c.occ, p) * (1 + 1e-9) + 5e-11) << where;
+          EXPECT_LT(nearrand::polylineDistance(c.occ, ours), 5e-11) << where;
+        } else {
+          const double theirs = std::min(p.Distance(c.occ->Value(f.t)), libraryCurveDistance(c.occ, p));
+          EXPECT_LE(p.Distance(ours), theirs * (1 + 1e-9) + 5e-11) << where << " t " << t;
+        }
+        EXPECT_LT(c.occ->Value(t0 + t * (t1 - t0)).Distance(ours), 1e-9) << where;
+        // Single precision, on the point as it takes it.
+        const gp_Pnt pf = rounded(p);
+        const float Pf[3] = {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};
+        float u = -1, near[3];
+        SGM_NEAREST_POINT_ON_CURVE(Pf, c.blob.data(), &u, near);
+        ASSERT_TRUE(u >= 0.0f && u <= 1.0f) << where;
+        const gp_Pnt oursF(near[0], near[1], near[2]);
+        const double theirsF = line ? nearrand::polylineDistance(c.occ, pf)
+                                    : std::min(pf.Distance(c.occ->Value(f.t)), libraryCurveDistance(c.occ, pf));
+        EXPECT_LE(pf.Distance(oursF), theirsF + 1e-5 * std::max(1.0, theirsF)) << where << " u " << u;
+        // The single-precision point is the curve's, rounded: its point at
+        // u, or (where one float step of u spans more of a narrow span than
+        // that) the double-precision answer for the same point, itself
+        // checked on the curve.
+        double tf = -1, outF[3];
+        ASSERT_EQ(CrvNearestParamDbl(Pw(pf).data(), c.blob.data(), &tf, outF), 0) << where;
+        const gp_Pnt onF(outF[0], outF[1], outF[2]);
+        EXPECT_LT(c.occ->Value(t0 + tf * (t1 - t0)).Distance(onF), 1e-9) << where;
+        const double offF = std::min(oursF.Distance(c.occ->Value(t0 + u * (t1 - t0))), oursF.Distance(onF));
+        EXPECT_LT(offF, 1e-6 * std::max(1.0, oursF.Distance(gp::Origin()))) << where;
+      }
+    }
+  }
+}
+
+// Surfaces of the wide family of orders up to 10 one way, with narrow spans,
+// C0 knot lines and one or two poles; points built on feet 1e-9 to 1e-3 of
+// a span inside it beside a knot line or an edge, 1e-7 to 0.1 off along the
+// normal. Both entries answer a point of the surface no farther than the
+// foot and the library's projection: by 1e-9 of the distance (5e-11 for
+// the evaluators' rounding) in double precision, by 1e-5 in single
+// precision on the rounded point.
+TEST(SgmNearestBesideJoints, SurfacesOfHighOrderBesideKnotLinesAndPolesInBothPrecisions) {
+  const int cfg[][6] = {{10, 3, 3, 2, 1, 1}, {2, 8, 6, 3, 1, 2}, {7, 6, 2, 2, 0, 0},
+                        {3, 3, 8, 6, 1, 2},  {5, 2, 4, 4, 1, 1}, {2, 2, 9, 7, 1, 0}};
+  for (unsigned seed : {kSeeds[0], kSeeds[1], kSeeds[2]}) {
+    std::mt19937 g(seed + 1);
+    for (const auto& k : cfg) {
+      const sgmrand::Surface s = sgmrand::wideSurface(g, k[0], k[1], k[2], k[3], k[4] != 0, k[5]);
+      for (int q = 0; q < 24; ++q) {
+        const nearrand::SurfaceFoot f = nearrand::footBesideKnotLine(g, s.occ);
+        const std::string where = std::to_string(seed) + " " + s.name + " foot (" + std::to_string(f.u) + ", " +
+                                  std::to_string(f.v) + ") off " + std::to_string(f.bound);
+        const gp_Pnt& p = f.point;
+        double theirs = p.Distance(s.occ->Value(f.u, f.v));
+        GeomAPI_ProjectPointOnSurf proj(p, s.occ);
+        if (proj.NbPoints() > 0) theirs = std::min(theirs, proj.LowerDistance());
+        const double P[3] = {p.X(), p.Y(), p.Z()};
+        double u = -1, v = -1, r[12] = {};
+        MDPTSF_KERNEL_E10(P, s.blob.data(), &u, &v, r);
+        const gp_Pnt ours(r[0], r[1], r[2]);
+        EXPECT_LE(p.Distance(ours), theirs * (1 + 1e-9) + 5e-11) << where << " at (" << u << ", " << v << ")";
+        ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << where;
+        EXPECT_LT(s.occ->Value(u, v).Distance(ours), 1e-9) << where;
+
+        const gp_Pnt pf = rounded(p);
+        double theirsF = pf.Distance(s.occ->Value(f.u, f.v));
+        GeomAPI_ProjectPointOnSurf projF(pf, s.occ);
+        if (projF.NbPoints() > 0) theirsF = std::min(theirsF, projF.LowerDistance());
+        const float Pf[3] = {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};
+        float uf = -1, vf = -1, rf[12] = {};
+        SGM_NEAREST_POINT_ON_SURFACE(Pf, s.blob.data(), &uf, &vf, rf);
+        const gp_Pnt oursF(rf[0], rf[1], rf[2]);
+        EXPECT_LE(pf.Distance(oursF), theirsF + 1e-5 * std::max(1.0, theirsF)) << where;
+        ASSERT_TRUE(uf >= 0 && uf <= 1 && vf >= 0 && vf <= 1) << where;
+        // The single-precision point is the surface's, rounded: its point at
+        // (uf, vf), or the double-precision answer for the same point,
+        // itself checked on the surface.
+        double ud = -1, vd = -1, rd[12] = {};
+        MDPTSF_KERNEL_E10(Pw(pf).data(), s.blob.data(), &ud, &vd, rd);
+        const gp_Pnt onF(rd[0], rd[1], rd[2]);
+        EXPECT_LT(s.occ->Value(ud, vd).Distance(onF), 1e-9) << where;
+        const double offF = std::min(oursF.Distance(s.occ->Value(uf, vf)), oursF.Distance(onF));
+        EXPECT_LT(offF, 1e-6 * std::max(1.0, oursF.Distance(gp::Origin()))) << where;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sgmnearjoint
