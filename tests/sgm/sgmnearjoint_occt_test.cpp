@@ -5,8 +5,12 @@
 // distance to their legs.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <TopoDS_Face.hxx>
 #include <gp.hxx>
 #include <gp_Pnt.hxx>
 #include <algorithm>
@@ -113,7 +117,7 @@ TEST(SgmNearestBesideJoints, CurvesOfEveryKindInBothPrecisions) {
 // Surfaces of the wide family of orders up to 10 one way, with narrow spans,
 // C0 knot lines and one or two poles; points built on feet 1e-9 to 1e-3 of
 // a span inside it beside a knot line or an edge, 1e-7 to 0.1 off along the
-// normal. Both entries answer a point of the surface no farther than the
+// normal, and every sixth 1e5 to 2e5 away. Both entries answer a point of the surface no farther than the
 // foot and the library's projection: by 1e-9 of the distance (5e-11 for
 // the evaluators' rounding) in double precision, by 1e-5 in single
 // precision on the rounded point.
@@ -122,16 +126,32 @@ TEST(SgmNearestBesideJoints, SurfacesOfHighOrderBesideKnotLinesAndPolesInBothPre
                         {3, 3, 8, 6, 1, 2},  {5, 2, 4, 4, 1, 1}, {2, 2, 9, 7, 1, 0}};
   for (unsigned seed : {kSeeds[0], kSeeds[1], kSeeds[2]}) {
     std::mt19937 g(seed + 1);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), in01(0.0, 1.0);
     for (const auto& k : cfg) {
       const sgmrand::Surface s = sgmrand::wideSurface(g, k[0], k[1], k[2], k[3], k[4] != 0, k[5]);
-      for (int q = 0; q < 24; ++q) {
-        const nearrand::SurfaceFoot f = nearrand::footBesideKnotLine(g, s.occ);
+      const TopoDS_Face face = BRepBuilderAPI_MakeFace(s.occ, 1e-9);
+      // The library's nearest distance: the foot's and its projection's, or
+      // for a far point the distance to the face, edges and poles included.
+      const auto library = [&](const gp_Pnt& x, double u, double v, bool far) {
+        const double d = x.Distance(s.occ->Value(u, v));
+        if (far) return std::min(d, BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(x), face).Value());
+        GeomAPI_ProjectPointOnSurf proj(x, s.occ);
+        return proj.NbPoints() > 0 ? std::min(d, proj.LowerDistance()) : d;
+      };
+      for (int q = 0; q < 18; ++q) {
+        nearrand::SurfaceFoot f = nearrand::footBesideKnotLine(g, s.occ);
+        // Every sixth point 1e5 to 2e5 away.
+        const bool far = q % 6 == 5;
+        if (far) {
+          gp_Vec dir(unit(g), unit(g), unit(g));
+          if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
+          f.point = s.occ->Value(f.u, f.v).Translated(dir.Normalized() * 1e5 * (1 + in01(g)));
+        }
         const std::string where = std::to_string(seed) + " " + s.name + " foot (" + std::to_string(f.u) + ", " +
-                                  std::to_string(f.v) + ") off " + std::to_string(f.bound);
+                                  std::to_string(f.v) + ") off " +
+                                  std::to_string(f.point.Distance(s.occ->Value(f.u, f.v)));
         const gp_Pnt& p = f.point;
-        double theirs = p.Distance(s.occ->Value(f.u, f.v));
-        GeomAPI_ProjectPointOnSurf proj(p, s.occ);
-        if (proj.NbPoints() > 0) theirs = std::min(theirs, proj.LowerDistance());
+        const double theirs = library(p, f.u, f.v, far);
         const double P[3] = {p.X(), p.Y(), p.Z()};
         double u = -1, v = -1, r[12] = {};
         MDPTSF_KERNEL_E10(P, s.blob.data(), &u, &v, r);
@@ -141,9 +161,7 @@ TEST(SgmNearestBesideJoints, SurfacesOfHighOrderBesideKnotLinesAndPolesInBothPre
         EXPECT_LT(s.occ->Value(u, v).Distance(ours), 1e-9) << where;
 
         const gp_Pnt pf = rounded(p);
-        double theirsF = pf.Distance(s.occ->Value(f.u, f.v));
-        GeomAPI_ProjectPointOnSurf projF(pf, s.occ);
-        if (projF.NbPoints() > 0) theirsF = std::min(theirsF, projF.LowerDistance());
+        const double theirsF = library(pf, f.u, f.v, far);
         const float Pf[3] = {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};
         float uf = -1, vf = -1, rf[12] = {};
         SGM_NEAREST_POINT_ON_SURFACE(Pf, s.blob.data(), &uf, &vf, rf);
