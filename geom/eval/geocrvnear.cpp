@@ -453,11 +453,77 @@ void CrvNearestParamBrentDbl(const double* point, const int32_t* curve, double a
   *tMin = r.x, *fMin = r.fx, *status = r.limited ? 1 : 0;
 }
 
+namespace {
+
+// The start of equal steps: the squared distance sampled at 101 parameters,
+// the best sample bracketed and refined by Brent's minimisation; an end
+// sample stands unless the distance falls away from it and a probe half a
+// step (then a tenth of a step) inside is nearer.
+double crvNearEqualStepStart(const double* point, const int32_t* curve) {
+  double tStart = 0.0;
+  double* t = &tStart;
+  double f[kNearSamples], df[kNearSamples];
+  int best = 0;
+  CrvNearestParamSampleDbl(point, curve, 0.0, 1.0, CrvNearestParamDistDbl, kNearSamples, f, df, &best);
+  // A point farther than 1e5 from every sample: the nearest sample still
+  // names the place to look (the first of equal values).
+  if (best == 0)
+    for (int i = 0; i < kNearSamples; ++i)
+      if (std::isfinite(f[i]) && (best == 0 || f[i] < f[best - 1])) best = i + 1;
+  const double h = kNearStep;
+  bool minimise = true;
+  double a = 0.0, b = 0.0, c = 0.0;
+  const auto at = [point, curve](double s) {
+    double fs, ds;
+    CrvNearestParamDistDbl(s, point, curve, &fs, &ds);
+    return fs;
+  };
+  if (best == 1) {
+    *t = 0.0;
+    if (df[0] >= 0.0) {
+      minimise = false;
+    } else if (f[0] > at(0.5 * h)) {
+      a = 0.0, b = 0.5 * h, c = h;
+    } else if (f[0] > at(0.1 * h)) {
+      a = 0.0, b = 0.1 * h, c = 0.5 * h;
+    } else {
+      minimise = false;
+    }
+  } else if (best == kNearSamples) {
+    *t = 1.0;
+    if (df[kNearSamples - 1] <= 0.0) {
+      minimise = false;
+    } else if (f[kNearSamples - 1] > at(1.0 - 0.5 * h)) {
+      a = 1.0 - h, b = 1.0 - 0.5 * h, c = 1.0;
+    } else if (f[kNearSamples - 1] > at(1.0 - 0.1 * h)) {
+      a = 1.0 - 0.5 * h, b = 1.0 - 0.1 * h, c = 1.0;
+    } else {
+      minimise = false;
+    }
+  } else if (best > 1) {
+    b = (best - 1) * h, a = b - h, c = b + h;
+  } else {
+    // No sample evaluates: the start stands.
+    *t = 0.0;
+    minimise = false;
+  }
+  if (minimise) {
+    double fMin = 0.0;
+    int status = 0;
+    CrvNearestParamBrentDbl(point, curve, a, b, c, CrvNearestParamDistDbl, kNearTol, t, &fMin, &status);
+  }
+  return tStart;
+}
+
+}  // namespace
+
 int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, double* out) {
-  // The nearest point over every knot span: its polygon's samples bound the
-  // search from above, so no start of equal steps is needed.
+  // The nearest point over every knot span of a B-spline: its polygon's
+  // samples bound the search from above. Other forms give no joints here, so
+  // their search over the whole range starts from the equal steps.
   const std::vector<double> knots = crvNearKnotBreaks(curve);
-  *t = CrvNearestParamOverSpans(point, curve, knots.data(), static_cast<int>(knots.size()), -1.0);
+  const double from = curve[0] == 102 ? -1.0 : crvNearEqualStepStart(point, curve);
+  *t = CrvNearestParamOverSpans(point, curve, knots.data(), static_cast<int>(knots.size()), from);
   // The answer is a point of the curve: never a parameter off its range.
   *t = std::isfinite(*t) ? std::clamp(*t, 0.0, 1.0) : 0.0;
   double r[12] = {};

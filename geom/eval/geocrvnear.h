@@ -30,8 +30,9 @@ void CrvNearestParamBrentDbl(const double* point, const int32_t* curve, double a
 
 // The parameter t in [0, 1] of the curve point nearest to point and that
 // point in out (3 doubles): the nearest point over every knot span of a
-// B-spline (CrvNearestParamOverSpans; the whole range as one span for other
-// forms), far points included; the answer always lies on the curve. Returns
+// B-spline (CrvNearestParamOverSpans; for other forms the whole range as one
+// span, started from the best of 101 equal steps refined by Brent's
+// minimisation), far points included; the answer always lies on the curve. Returns
 // 0; the evaluator's non-zero status when the curve gives no point at t
 // (out then holds what the evaluator left).
 int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, double* out);
