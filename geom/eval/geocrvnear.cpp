@@ -527,6 +527,23 @@ int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, dou
   *t = CrvNearestParamOverSpans(point, curve, knots.data(), static_cast<int>(knots.size()), from);
   // The answer is a point of the curve: never a parameter off its range.
   *t = std::isfinite(*t) ? std::clamp(*t, 0.0, 1.0) : 0.0;
+  // An answer at an end of a curve whose ends are equally near the point
+  // (a closed curve's seam) takes the end the closed-curve rule of the
+  // sampling names, the end from which the distance falls away, when that
+  // end is no farther.
+  if (*t == 0.0 || *t == 1.0) {
+    double f[2], df[2];
+    CrvNearestParamDistDbl(0.0, point, curve, &f[0], &df[0]);
+    CrvNearestParamDistDbl(1.0, point, curve, &f[1], &df[1]);
+    const int at = *t == 0.0 ? 0 : 1;
+    if (std::isfinite(f[0]) && std::isfinite(f[1]) && std::fabs(f[0] - f[1]) <= 0.001 * std::fabs(f[at])) {
+      int end = at;
+      if (end == 0 && df[0] > 0.0) end = 1;
+      if (end == 1 && df[1] < 0.0) end = 0;
+      // Never a farther end: the rule only chooses between ends equally near.
+      if (f[end] <= f[at]) *t = end;
+    }
+  }
   double r[12] = {};
   int status = 0;
   const int order = 0;

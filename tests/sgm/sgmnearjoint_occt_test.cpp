@@ -121,6 +121,60 @@ TEST(SgmNearestBesideJoints, CurvesOfEveryKindInBothPrecisions) {
 // foot and the library's projection: by 1e-9 of the distance (5e-11 for
 // the evaluators' rounding) in double precision, by 1e-5 in single
 // precision on the rounded point.
+// Closed polylines (random polygons whose first and last points are one
+// corner) and points beyond the seam's corner, inside the cone of its two
+// legs' normals: the corner is met at both ends of the range, and the
+// double-precision answer is the start, the end from which the distance
+// falls away. Points beyond the other corners are answered at their knots.
+TEST(SgmNearestBesideJoints, TheSeamOfAClosedPolylineIsAnsweredAtItsStart) {
+  for (unsigned seed : kSeeds) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int shape = 0; shape < 6; ++shape) {
+      // A convex polygon of 3 to 8 corners on a circle, anticlockwise.
+      const int n = 3 + shape;
+      std::vector<double> angles(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) angles[static_cast<size_t>(i)] = 2 * M_PI * (i + 0.2 + 0.6 * u(g)) / n;
+      std::vector<sgmocct::Pt> pts;
+      for (double a : angles) {
+        const double r = 1.5;  // on one circle: convex
+        pts.push_back({geomtest::fl(r * std::cos(a)), geomtest::fl(r * std::sin(a)), 0.0});
+      }
+      pts.push_back(pts.front());
+      std::vector<double> knots = {0.0, 0.0};
+      for (int i = 1; i < n; ++i) knots.push_back(static_cast<double>(i) / n);
+      knots.insert(knots.end(), {1.0, 1.0});
+      const sgmocct::SplineCurve c = sgmocct::splineCurve(2, knots, pts, {});
+      std::vector<int32_t> blob(21, 0);
+      blob[0] = 102;
+      blob[5] = 22;
+      blob[18] = geomtest::word(0.0f), blob[19] = geomtest::word(1.0f), blob[20] = geomtest::word(-1.0f);
+      blob.insert(blob.end(), c.data.begin(), c.data.end());
+      blob[1] = static_cast<int32_t>(blob.size());
+      for (int corner : {0, 1, n - 1}) {
+        // The outward normals of the legs before and after the corner.
+        const sgmocct::Pt& p = pts[static_cast<size_t>(corner)];
+        const sgmocct::Pt& before = pts[static_cast<size_t>(corner == 0 ? n - 1 : corner - 1)];
+        const sgmocct::Pt& after = pts[static_cast<size_t>(corner + 1)];
+        const double n1[2] = {p.y - before.y, before.x - p.x}, n2[2] = {after.y - p.y, p.x - after.x};
+        for (int k = 0; k < 4; ++k) {
+          const double s = 0.05 + 0.9 * u(g), d = 0.01 + 3.0 * u(g);
+          const double dx = s * n1[0] / std::hypot(n1[0], n1[1]) + (1 - s) * n2[0] / std::hypot(n2[0], n2[1]);
+          const double dy = s * n1[1] / std::hypot(n1[0], n1[1]) + (1 - s) * n2[1] / std::hypot(n2[0], n2[1]);
+          const double q[3] = {p.x + d * dx, p.y + d * dy, 0.5 * u(g)};
+          double t = -1.0, out[3];
+          SCOPED_TRACE("seed " + std::to_string(seed) + " corners " + std::to_string(n) + " corner " +
+                       std::to_string(corner));
+          EXPECT_EQ(CrvNearestParamDbl(q, blob.data(), &t, out), 0);
+          EXPECT_EQ(t, geomtest::fl(knots[static_cast<size_t>(corner + 1)]));
+          EXPECT_NEAR(out[0], p.x, 1e-6);
+          EXPECT_NEAR(out[1], p.y, 1e-6);
+        }
+      }
+    }
+  }
+}
+
 TEST(SgmNearestBesideJoints, SurfacesOfHighOrderBesideKnotLinesAndPolesInBothPrecisions) {
   const int cfg[][6] = {{10, 3, 3, 2, 1, 1}, {2, 8, 6, 3, 1, 2}, {7, 6, 2, 2, 0, 0},
                         {3, 3, 8, 6, 1, 2},  {5, 2, 4, 4, 1, 1}, {2, 2, 9, 7, 1, 0}};
