@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <queue>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "sgm/sgmmassprop.h"
 
 #include "geom/eval/geocurve.h"
+#include "geom/eval/geocurveforms.h"
+#include "geom/eval/geocurvespline.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"
@@ -191,16 +194,133 @@ constexpr int sgmIxLocalSteps = 60;
 
 // A parameter interval of a curve with its samples (point and first
 // derivative). A piece inside one span (smooth) is held within rho of its
-// chord and within its box; a piece over several spans is the union of its
-// two children and bounded by their boxes.
+// chord (from end to end) and within its box; a piece over several spans is
+// the union of its two children and bounded by their boxes.
 struct SgmIxPiece {
   double a = 0, b = 0;
   double at[sgmIxPieceSamples][6] = {};
   double lo[3] = {}, hi[3] = {};
+  double ends[2][3] = {};
   double rho = 0;
+  int span = -1;  // the Bezier span of a spline curve the piece lies in
   int child[2] = {-1, -1};
   bool ok = false, smooth = false;
 };
+
+// The knot spans of a B-spline curve (form 102 with positive weights and
+// knots the evaluator reads as they stand) as rational Bezier segments:
+// the homogeneous control points (w x, w y, w z, w) placed by the blob's
+// placement, the knots, and the spans that meet the blob's range in the
+// order of its parameter t. The Bezier net of a stretch of a span is had
+// from the blossom of the span at the stretch's ends; its points hold the
+// stretch in their box and within their largest distance of the chord.
+// Other curves have none (ok false) and their pieces are bounded from
+// samples.
+constexpr int sgmIxNetMaxOrder = 16;
+struct SgmIxSpline {
+  bool ok = false;
+  int degree = 0;
+  double r0 = 0.0, r1 = 1.0;
+  bool reversed = false;
+  std::vector<double> knots, ctrl;
+  struct Span {
+    int i;          // t(i) <= T < t(i + 1), 0-based knots
+    double ta, tb;  // its stretch of the blob's [0, 1]
+  };
+  std::vector<Span> spans;
+  double knotAt(double t) const { return reversed ? r1 + t * (r0 - r1) : r0 + t * (r1 - r0); }
+};
+
+double sgmIxWord(const int32_t* w, long long k) {
+  float f = 0.0f;
+  std::memcpy(&f, w + k, sizeof f);
+  return f;
+}
+
+// The Bezier net of span s of the spline over the blob's [a, b] into net
+// (degree + 1 homogeneous points).
+void sgmIxNetOf(const SgmIxSpline& sp, int s, double a, double b, double* net) {
+  const int p = sp.degree, i = sp.spans[static_cast<size_t>(s)].i;
+  const double ka = sp.knotAt(a), kb = sp.knotAt(b);
+  const double* t = sp.knots.data();
+  double d[4 * sgmIxNetMaxOrder], x[sgmIxNetMaxOrder];
+  for (int j = 0; j <= p; ++j) {
+    std::copy(&sp.ctrl[static_cast<size_t>(4 * (i - p))], &sp.ctrl[static_cast<size_t>(4 * (i + 1))], d);
+    for (int k = 0; k < p; ++k) x[k] = k < p - j ? ka : kb;
+    // de Boor's algorithm with one argument a level.
+    for (int r = 1; r <= p; ++r)
+      for (int k = p; k >= r; --k) {
+        const double lo = t[i - p + k], hi = t[i + k + 1 - r];
+        const double al = (x[r - 1] - lo) / (hi - lo);
+        for (int c = 0; c < 4; ++c) d[4 * k + c] = (1.0 - al) * d[4 * (k - 1) + c] + al * d[4 * k + c];
+      }
+    std::copy(d + 4 * p, d + 4 * p + 4, net + 4 * j);
+  }
+}
+
+// The point of the rational Bezier net (degree p) at s by de Casteljau's rule.
+void sgmIxNetPoint(const double* net, int p, double s, double* out) {
+  double d[4 * sgmIxNetMaxOrder];
+  std::copy(net, net + 4 * (p + 1), d);
+  for (int r = 1; r <= p; ++r)
+    for (int k = 0; k <= p - r; ++k)
+      for (int c = 0; c < 4; ++c) d[4 * k + c] = (1.0 - s) * d[4 * k + c] + s * d[4 * (k + 1) + c];
+  for (int c = 0; c < 3; ++c) out[c] = d[c] / d[3];
+}
+
+SgmIxSpline sgmIxSplineOf(const int32_t* blob) {
+  SgmIxSpline sp;
+  if (blob[0] != SGM_CURVE_FORM_NURBS || blob[1] < SGM_CURVE_HEADER_LENGTH || !SgmCurveFormDataFits(blob) ||
+      !SgmCurveRealsFinite(blob))
+    return sp;
+  const int32_t* data = blob + blob[5] - 1;
+  const long long n = data[0], k = data[1], e = data[3] == 1 ? 1 : 0;
+  if (data[2] != 3 || k < 1 || k > sgmIxNetMaxOrder || n < k) return sp;
+  sp.degree = static_cast<int>(k - 1);
+  sp.r0 = sgmIxWord(blob, 18), sp.r1 = sgmIxWord(blob, 19), sp.reversed = blob[4] != 0;
+  if (!(sp.r1 > sp.r0)) return sp;
+  sp.knots.resize(static_cast<size_t>(n + k));
+  for (long long j = 0; j < n + k; ++j) sp.knots[static_cast<size_t>(j)] = sgmIxWord(data, 4 + j);
+  // The evaluator counts knot differences up to 1e-6 as empty: such knots
+  // are not the blossom's, and knots out of order are no spline's.
+  for (size_t j = 1; j < sp.knots.size(); ++j) {
+    const double g = sp.knots[j] - sp.knots[j - 1];
+    if (g < 0.0 || (g > 0.0 && g <= 1e-6)) return sp;
+  }
+  // The range within the domain [t(k - 1), t(n)].
+  if (sp.r0 < sp.knots[static_cast<size_t>(k - 1)] || sp.r1 > sp.knots[static_cast<size_t>(n)]) return sp;
+  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  if (blob[3] != 0)
+    for (int j = 0; j < 12; ++j) m[j] = sgmIxWord(blob, 6 + j);
+  sp.ctrl.resize(static_cast<size_t>(4 * n));
+  const int32_t* weights = data + 4 + n + k;
+  const int32_t* points = weights + e * n;
+  for (long long j = 0; j < n; ++j) {
+    const double w = e != 0 ? sgmIxWord(weights, j) : 1.0;
+    if (!(w > 0.0) || !std::isfinite(w)) return sp;
+    const double x[3] = {sgmIxWord(points, 3 * j), sgmIxWord(points, 3 * j + 1), sgmIxWord(points, 3 * j + 2)};
+    for (int q = 0; q < 3; ++q) {
+      const double y = m[4 * q] * x[0] + m[4 * q + 1] * x[1] + m[4 * q + 2] * x[2] + m[4 * q + 3];
+      if (!std::isfinite(y)) return sp;
+      sp.ctrl[static_cast<size_t>(4 * j + q)] = w * y;
+    }
+    sp.ctrl[static_cast<size_t>(4 * j + 3)] = w;
+  }
+  for (long long i = k - 1; i < n; ++i) {
+    const double k0 = std::max(sp.knots[static_cast<size_t>(i)], sp.r0);
+    const double k1 = std::min(sp.knots[static_cast<size_t>(i) + 1], sp.r1);
+    if (!(k1 > k0)) continue;
+    double ta = (k0 - sp.r0) / (sp.r1 - sp.r0), tb = (k1 - sp.r0) / (sp.r1 - sp.r0);
+    if (sp.reversed) std::swap(ta, tb), ta = 1.0 - ta, tb = 1.0 - tb;
+    sp.spans.push_back({static_cast<int>(i), ta, tb});
+  }
+  if (sp.reversed) std::reverse(sp.spans.begin(), sp.spans.end());
+  if (sp.spans.empty()) return sp;
+  sp.spans.front().ta = 0.0, sp.spans.back().tb = 1.0;
+  for (size_t j = 1; j < sp.spans.size(); ++j) sp.spans[j].ta = sp.spans[j - 1].tb;
+  sp.ok = true;
+  return sp;
+}
 
 // The curve's span breaks in [0, 1] (at least 0 and 1): every knot span,
 // segment and member, however narrow, in double precision where the
@@ -303,6 +423,42 @@ SgmIxPiece sgmIxSmoothPiece(const int32_t* curve, double a, double b) {
     chord = std::max(chord, sgmIxPointSegment(q.at[k], q.at[0], q.at[sgmIxPieceSamples - 1]));
   q.rho = chord + grow;
   for (int c = 0; c < 3; ++c) q.lo[c] -= grow, q.hi[c] += grow;
+  for (int c = 0; c < 3; ++c) q.ends[0][c] = q.at[0][c], q.ends[1][c] = q.at[sgmIxPieceSamples - 1][c];
+  return q;
+}
+
+// A piece of span s of a spline curve over [a, b]: the box of its Bezier
+// net's points, the largest distance of those points from the chord, and
+// samples of the net for the starts of the refinement.
+SgmIxPiece sgmIxNetPiece(const SgmIxSpline& sp, int s, double a, double b) {
+  SgmIxPiece q;
+  q.a = a, q.b = b, q.smooth = true, q.span = s;
+  q.ok = b > a;
+  if (!q.ok) return q;
+  const int p = sp.degree;
+  double net[4 * sgmIxNetMaxOrder], pts[sgmIxNetMaxOrder][3];
+  sgmIxNetOf(sp, s, a, b, net);
+  double size = 0.0;
+  for (int k = 0; k <= p && q.ok; ++k) {
+    q.ok = net[4 * k + 3] > 0.0;
+    for (int c = 0; c < 3 && q.ok; ++c) {
+      pts[k][c] = net[4 * k + c] / net[4 * k + 3];
+      q.ok = std::isfinite(pts[k][c]);
+      q.lo[c] = k == 0 ? pts[k][c] : std::min(q.lo[c], pts[k][c]);
+      q.hi[c] = k == 0 ? pts[k][c] : std::max(q.hi[c], pts[k][c]);
+      size = std::max(size, std::fabs(pts[k][c]));
+    }
+  }
+  if (!q.ok) return q;
+  for (int c = 0; c < 3; ++c) q.ends[0][c] = pts[0][c], q.ends[1][c] = pts[p][c];
+  // The rounding of the net's points.
+  const double slack = 1e-14 * (1.0 + size);
+  double chord = 0.0;
+  for (int k = 1; k < p; ++k) chord = std::max(chord, sgmIxPointSegment(pts[k], pts[0], pts[p]));
+  q.rho = chord + slack;
+  for (int c = 0; c < 3; ++c) q.lo[c] -= slack, q.hi[c] += slack;
+  for (int k = 0; k < sgmIxPieceSamples; ++k)
+    sgmIxNetPoint(net, p, static_cast<double>(k) / (sgmIxPieceSamples - 1), q.at[k]);
   return q;
 }
 
@@ -318,29 +474,53 @@ double sgmIxBoxGap(const SgmIxPiece& a, const SgmIxPiece& b) {
 // No point of the two pieces lies nearer each other than this.
 double sgmIxLower(const SgmIxPiece& a, const SgmIxPiece& b) {
   double g = sgmIxBoxGap(a, b);
-  if (a.smooth && b.smooth) {
-    const double* a1 = a.at[sgmIxPieceSamples - 1];
-    const double* b1 = b.at[sgmIxPieceSamples - 1];
-    g = std::max(g, sgmIxSegments(a.at[0], a1, b.at[0], b1) - a.rho - b.rho);
-  }
+  if (a.smooth && b.smooth) g = std::max(g, sgmIxSegments(a.ends[0], a.ends[1], b.ends[0], b.ends[1]) - a.rho - b.rho);
   return g;
 }
 
 // The pieces of a curve: a tree whose leaves are its spans, each cut into
 // equal parts so that there are at least sgmIxMinPieces, and whose inner
 // nodes join neighbours; the root is the last piece.
-std::vector<SgmIxPiece> sgmIxTree(const int32_t* curve) {
-  const std::vector<double> breaks = sgmIxBreaks(curve);
-  const int spans = static_cast<int>(breaks.size()) - 1;
-  const int parts = std::max(1, (sgmIxMinPieces + spans - 1) / spans);
+// A spline curve's leaves are its Bezier spans, checked against the
+// evaluator at their ends and middles; a spline whose nets do not match
+// is searched from samples as other curves are.
+std::vector<SgmIxPiece> sgmIxTree(const int32_t* curve, SgmIxSpline* sp) {
   std::vector<SgmIxPiece> nodes;
   std::vector<int> level;
-  for (int s = 0; s < spans; ++s) {
-    const double a = breaks[static_cast<size_t>(s)], b = breaks[static_cast<size_t>(s) + 1];
-    for (int k = 0; k < parts; ++k) {
-      nodes.push_back(
-          sgmIxSmoothPiece(curve, a + (b - a) * k / parts, k + 1 == parts ? b : a + (b - a) * (k + 1) / parts));
-      level.push_back(static_cast<int>(nodes.size()) - 1);
+  if (sp->ok) {
+    const int spans = static_cast<int>(sp->spans.size());
+    const int parts = std::max(1, (sgmIxMinPieces + spans - 1) / spans);
+    for (int s = 0; s < spans && sp->ok; ++s) {
+      const double a = sp->spans[static_cast<size_t>(s)].ta, b = sp->spans[static_cast<size_t>(s)].tb;
+      for (int k = 0; k < parts && sp->ok; ++k) {
+        const double x = a + (b - a) * k / parts, y = k + 1 == parts ? b : a + (b - a) * (k + 1) / parts;
+        const SgmIxPiece q = sgmIxNetPiece(*sp, s, x, y);
+        for (int j = 0; j < sgmIxPieceSamples && sp->ok && q.ok; j += 2) {
+          double r[12];
+          const double t = j == 0 ? x : j + 1 == sgmIxPieceSamples ? y : 0.5 * (x + y);
+          sp->ok = sgmIxCurve(curve, t, r);
+          double size = 1.0;
+          for (int c = 0; c < 3 && sp->ok; ++c) size += std::fabs(r[c]);
+          for (int c = 0; c < 3 && sp->ok; ++c) sp->ok = std::fabs(r[c] - q.at[j][c]) <= 1e-9 * size;
+        }
+        sp->ok = sp->ok && q.ok;
+        nodes.push_back(q);
+        level.push_back(static_cast<int>(nodes.size()) - 1);
+      }
+    }
+    if (!sp->ok) nodes.clear(), level.clear();
+  }
+  if (!sp->ok) {
+    const std::vector<double> breaks = sgmIxBreaks(curve);
+    const int spans = static_cast<int>(breaks.size()) - 1;
+    const int parts = std::max(1, (sgmIxMinPieces + spans - 1) / spans);
+    for (int s = 0; s < spans; ++s) {
+      const double a = breaks[static_cast<size_t>(s)], b = breaks[static_cast<size_t>(s) + 1];
+      for (int k = 0; k < parts; ++k) {
+        nodes.push_back(
+            sgmIxSmoothPiece(curve, a + (b - a) * k / parts, k + 1 == parts ? b : a + (b - a) * (k + 1) / parts));
+        level.push_back(static_cast<int>(nodes.size()) - 1);
+      }
     }
   }
   while (level.size() > 1) {
@@ -455,7 +635,8 @@ void sgmIxLocalMin(const int32_t* c1, const int32_t* c2, double t1, double t2, c
 // distance or the double precision of the points. Pieces are split down to
 // the resolution of the parameter; no span is passed over.
 void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
-  std::vector<SgmIxPiece> tree[2] = {sgmIxTree(c1), sgmIxTree(c2)};
+  SgmIxSpline splines[2] = {sgmIxSplineOf(c1), sgmIxSplineOf(c2)};
+  std::vector<SgmIxPiece> tree[2] = {sgmIxTree(c1, &splines[0]), sgmIxTree(c2, &splines[1])};
   if (!std::isfinite(best->d2)) best->d2 = HUGE_VAL, best->set = false;
   double scale = 0.0;
   for (const std::vector<SgmIxPiece>& t : tree)
@@ -536,8 +717,14 @@ void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
       // A piece of one span is cut at its middle when first split.
       const int32_t* curve = side == 0 ? c1 : c2;
       const double a = t[static_cast<size_t>(at)].a, b = t[static_cast<size_t>(at)].b, m = 0.5 * (a + b);
-      t.push_back(sgmIxSmoothPiece(curve, a, m));
-      t.push_back(sgmIxSmoothPiece(curve, m, b));
+      const int span = t[static_cast<size_t>(at)].span;
+      if (span >= 0) {
+        t.push_back(sgmIxNetPiece(splines[side], span, a, m));
+        t.push_back(sgmIxNetPiece(splines[side], span, m, b));
+      } else {
+        t.push_back(sgmIxSmoothPiece(curve, a, m));
+        t.push_back(sgmIxSmoothPiece(curve, m, b));
+      }
       kids[0] = static_cast<int>(t.size()) - 2, kids[1] = static_cast<int>(t.size()) - 1;
       t[static_cast<size_t>(at)].child[0] = kids[0], t[static_cast<size_t>(at)].child[1] = kids[1];
     }

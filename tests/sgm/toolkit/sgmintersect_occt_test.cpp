@@ -168,56 +168,77 @@ TEST(SgmIntersectOcct, RandomSplinePairsFindTheClosestPair) {
 // their parameters, and curves that meet come out at distance 0 within
 // round-off (within the single-precision rounding of the poles for two
 // iso-curves of one surface).
-TEST(SgmIntersectOcct, WidePairsFindTheClosestPair) {
+void checkWidePair(const ixrand::WidePair& pair, const std::string& what) {
   using ixrand::WideMeeting;
-  const WideMeeting kinds[6] = {WideMeeting::cross,   WideMeeting::grazing, WideMeeting::touch,
-                                WideMeeting::overlap, WideMeeting::gap,     WideMeeting::onSurface};
+  const Handle(Geom_Curve) ca(pair.a.occ), cb(pair.b.occ);
+  double want = HUGE_VAL;
+  GeomAPI_ExtremaCurveCurve ext(ca, cb);
+  if (ext.NbExtrema() > 0) want = ext.LowerDistance();
+  const int n = 600;
+  std::vector<gp_Pnt> sa(n + 1), sb(n + 1);
+  for (int i = 0; i <= n; ++i) {
+    sa[i] = ca->Value(ca->FirstParameter() + (ca->LastParameter() - ca->FirstParameter()) * i / n);
+    sb[i] = cb->Value(cb->FirstParameter() + (cb->LastParameter() - cb->FirstParameter()) * i / n);
+  }
+  double sampled = HUGE_VAL;
+  for (const gp_Pnt& p : sa)
+    for (const gp_Pnt& q : sb) sampled = std::min(sampled, p.SquareDistance(q));
+  sampled = std::sqrt(sampled);
+  float d = -1, t1 = -1, t2 = -1, p1[3], p2[3];
+  SGM_INTERSECT_CURVES(pair.a.blob.data(), pair.b.blob.data(), &d, &t1, &t2, p1, p2);
+  EXPECT_LE(d, want + 1e-9 * (1 + want)) << what;
+  EXPECT_LE(d, sampled + 1e-9) << what;
+  if (pair.how == WideMeeting::onSurface) {
+    EXPECT_LE(d, 1e-5) << what;
+  } else if (pair.how != WideMeeting::gap) {
+    EXPECT_LE(d, 2e-6) << what;
+  }
+  const Handle(Geom_Curve) cs[2] = {ca, cb};
+  const float ts[2] = {t1, t2};
+  const float* ps[2] = {p1, p2};
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_GE(ts[c], 0.0f) << what;
+    ASSERT_LE(ts[c], 1.0f) << what;
+    const gp_Pnt at =
+        cs[c]->Value(cs[c]->FirstParameter() + (cs[c]->LastParameter() - cs[c]->FirstParameter()) * ts[c]);
+    // Within what one single-precision step of the parameter moves the
+    // point, however fast the curve runs there.
+    gp_Pnt q;
+    gp_Vec dv;
+    cs[c]->D1(cs[c]->FirstParameter() + (cs[c]->LastParameter() - cs[c]->FirstParameter()) * ts[c], q, dv);
+    const double step = 1.2e-7 * dv.Magnitude() * (cs[c]->LastParameter() - cs[c]->FirstParameter());
+    EXPECT_LT(at.Distance(gp_Pnt(ps[c][0], ps[c][1], ps[c][2])), 1e-5 + step) << what;
+  }
+  EXPECT_NEAR(std::hypot(p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]), d, 1e-5) << what;
+}
+
+constexpr ixrand::WideMeeting kWideKinds[6] = {ixrand::WideMeeting::cross, ixrand::WideMeeting::grazing,
+                                               ixrand::WideMeeting::touch, ixrand::WideMeeting::overlap,
+                                               ixrand::WideMeeting::gap,   ixrand::WideMeeting::onSurface};
+
+TEST(SgmIntersectOcct, WidePairsFindTheClosestPair) {
   for (unsigned seed : {31u, 32u, 33u, 34u, 35u}) {
     std::mt19937 g(seed);
     for (int k = 0; k < 48; ++k) {
-      const ixrand::WidePair pair = ixrand::widePair(g, kinds[k % 6]);
-      const Handle(Geom_Curve) ca(pair.a.occ), cb(pair.b.occ);
-      const std::string what = "seed " + std::to_string(seed) + " pair " + std::to_string(k) + " orders " +
-                               std::to_string(pair.a.order) + "/" + std::to_string(pair.b.order);
-      double want = HUGE_VAL;
-      GeomAPI_ExtremaCurveCurve ext(ca, cb);
-      if (ext.NbExtrema() > 0) want = ext.LowerDistance();
-      const int n = 600;
-      std::vector<gp_Pnt> sa(n + 1), sb(n + 1);
-      for (int i = 0; i <= n; ++i) {
-        sa[i] = ca->Value(ca->FirstParameter() + (ca->LastParameter() - ca->FirstParameter()) * i / n);
-        sb[i] = cb->Value(cb->FirstParameter() + (cb->LastParameter() - cb->FirstParameter()) * i / n);
-      }
-      double sampled = HUGE_VAL;
-      for (const gp_Pnt& p : sa)
-        for (const gp_Pnt& q : sb) sampled = std::min(sampled, p.SquareDistance(q));
-      sampled = std::sqrt(sampled);
-      float d = -1, t1 = -1, t2 = -1, p1[3], p2[3];
-      SGM_INTERSECT_CURVES(pair.a.blob.data(), pair.b.blob.data(), &d, &t1, &t2, p1, p2);
-      EXPECT_LE(d, want + 1e-9 * (1 + want)) << what;
-      EXPECT_LE(d, sampled + 1e-9) << what;
-      if (pair.how == WideMeeting::onSurface) {
-        EXPECT_LE(d, 1e-5) << what;
-      } else if (pair.how != WideMeeting::gap) {
-        EXPECT_LE(d, 2e-6) << what;
-      }
-      const Handle(Geom_Curve) cs[2] = {ca, cb};
-      const float ts[2] = {t1, t2};
-      const float* ps[2] = {p1, p2};
-      for (int c = 0; c < 2; ++c) {
-        ASSERT_GE(ts[c], 0.0f) << what;
-        ASSERT_LE(ts[c], 1.0f) << what;
-        const gp_Pnt at =
-            cs[c]->Value(cs[c]->FirstParameter() + (cs[c]->LastParameter() - cs[c]->FirstParameter()) * ts[c]);
-        // Within what one single-precision step of the parameter moves the
-        // point, however fast the curve runs there.
-        gp_Pnt q;
-        gp_Vec dv;
-        cs[c]->D1(cs[c]->FirstParameter() + (cs[c]->LastParameter() - cs[c]->FirstParameter()) * ts[c], q, dv);
-        const double step = 1.2e-7 * dv.Magnitude() * (cs[c]->LastParameter() - cs[c]->FirstParameter());
-        EXPECT_LT(at.Distance(gp_Pnt(ps[c][0], ps[c][1], ps[c][2])), 1e-5 + step) << what;
-      }
-      EXPECT_NEAR(std::hypot(p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]), d, 1e-5) << what;
+      const ixrand::WidePair pair = ixrand::widePair(g, kWideKinds[k % 6]);
+      checkWidePair(pair, "seed " + std::to_string(seed) + " pair " + std::to_string(k) + " orders " +
+                              std::to_string(pair.a.order) + "/" + std::to_string(pair.b.order));
+    }
+  }
+}
+
+// Pairs of the wide families whose bounds from samples did not hold the
+// curves: a grazing crossing of rational curves of orders 9 and 8 (found
+// 7.7e-5 apart against the library's 6.3e-8), a grazing pair of orders 7
+// and 3 (1.14e-7 against 8.2e-8) and touching plain and rational polylines
+// (2.7e-7 against 1.6e-7).
+TEST(SgmIntersectOcct, WidePairsWhoseSamplesMissTheirBendsFindTheClosestPair) {
+  const std::pair<unsigned, int> cases[] = {{210u, 25}, {218u, 8}, {219u, 13}};
+  for (const auto& [seed, at] : cases) {
+    std::mt19937 g(seed);
+    for (int k = 0; k <= at; ++k) {
+      const ixrand::WidePair pair = ixrand::widePair(g, kWideKinds[k % 6]);
+      if (k == at) checkWidePair(pair, "seed " + std::to_string(seed) + " pair " + std::to_string(k));
     }
   }
 }
