@@ -553,7 +553,7 @@ void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
     double nearest = HUGE_VAL, st = 0, su = 0, sv = 0;
     for (int k = 0; k < kPieceSamples + 2; k += 2) {
       const bool damped = k >= kPieceSamples;
-      if (damped && (any || !std::isfinite(nearest) || !narrow || !straddles(c, p, q))) break;
+      if (damped && (any || !std::isfinite(nearest) || !narrow)) break;
       double best = HUGE_VAL, u = su, v = sv;
       double t = damped ? st : c.a + (c.b - c.a) * k / (kPieceSamples - 1);
       if (!damped)
@@ -564,8 +564,9 @@ void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
           }
       if (best < nearest) nearest = best, st = t, su = u, sv = v;
       // Where no full-step search from the samples reaches a crossing of a
-      // piece that straddles a narrow patch, the damped one from the
-      // nearest.
+      // piece that reaches a narrow patch, the damped one from the nearest:
+      // a narrow span of large weights bends far from its middle's tangent
+      // plane, so the piece may cross it without straddling that plane.
       const double lo = std::max(0.0, ta - reach), hi = std::min(1.0, tb + reach);
       if (!(damped ? polishCrossingDamped(curve, surface, lo, hi, tol, &t, &u, &v)
                    : polishCrossing(curve, surface, lo, hi, tol, &t, &u, &v)))

@@ -103,4 +103,21 @@ TEST(IntersectCurveSurfaceOcct, WideSplineCrossingsLieOnBothWithinTheTolerance) 
   }
 }
 
+// A curve crossing a narrow span (6e-5 wide, of degree 1 across it and
+// rational with weights to 20 along it) of a wide surface twice, 0.009
+// apart in t: the piece about the second crossing reaches the span's patch
+// without straddling its middle's tangent plane, and the full-step starts
+// from its samples do not reach the crossing (seed 161, surface 1, curve 9
+// of the wide families).
+TEST(IntersectCurveSurfaceOcct, APieceReachingANarrowBentPatchFindsItsCrossing) {
+  std::mt19937 g(161u);
+  for (int s = 0; s < 2; ++s) {
+    const ixrand::Surface surface = ixrand::wideSurface(g);
+    for (int c = 0; c < 15; ++c) {
+      const ixrand::Curve curve = ixcs::wideCrossingCurve(g);
+      if (s == 1 && c == 9) EXPECT_EQ(checkCrossings(curve, surface, 1e-5f, "seed 161 surface 1 curve 9"), 0);
+    }
+  }
+}
+
 }  // namespace
