@@ -853,15 +853,22 @@ void IntersectCurveCurveL1(const int32_t* curve, const int32_t* second, float to
     for (int c = 0; c < 3; ++c) point[c] = p1[c];
     return;
   }
-  // Samples of the curve with their nearest surface points.
+  // Samples of the curve with their nearest surface points: at every break
+  // of the curve and inside every span, at least 21 in all.
   struct Sample {
     double t, u, v, d2;
     bool ok;
   };
-  std::vector<Sample> samples(sgmIxSurfaceSamples);
-  for (int k = 0; k < sgmIxSurfaceSamples; ++k) {
+  const std::vector<double> breaks = sgmIxBreaks(curve);
+  const int spans = static_cast<int>(breaks.size()) - 1;
+  const int parts = std::max(2, (sgmIxSurfaceSamples - 1 + spans - 1) / spans);
+  const int total = spans * parts + 1;
+  std::vector<Sample> samples(static_cast<size_t>(total));
+  for (int k = 0; k < total; ++k) {
     Sample& s = samples[static_cast<size_t>(k)];
-    s.t = static_cast<double>(k) / (sgmIxSurfaceSamples - 1);
+    const int span = std::min(k / parts, spans - 1), at = k - span * parts;
+    const double a = breaks[static_cast<size_t>(span)], b = breaks[static_cast<size_t>(span) + 1];
+    s.t = at == parts ? b : a + (b - a) * at / parts;
     float q[12], near[12], u = -1.0f, v = -1.0f;
     int status = 1;
     SgmCurveEvaluate(curve, static_cast<float>(s.t), 0, q, &status);
@@ -871,13 +878,13 @@ void IntersectCurveCurveL1(const int32_t* curve, const int32_t* second, float to
     s.u = u, s.v = v, s.d2 = sgmIxDistance2(q, near);
   }
   std::vector<double> found;
-  for (int k = 0; k < sgmIxSurfaceSamples && static_cast<int>(found.size()) < wanted; ++k) {
+  for (int k = 0; k < total && static_cast<int>(found.size()) < wanted; ++k) {
     const Sample& s = samples[static_cast<size_t>(k)];
     if (!s.ok) continue;
     const bool lowerBefore =
         k > 0 && samples[static_cast<size_t>(k - 1)].ok && samples[static_cast<size_t>(k - 1)].d2 < s.d2;
-    const bool lowerAfter = k + 1 < sgmIxSurfaceSamples && samples[static_cast<size_t>(k + 1)].ok &&
-                            samples[static_cast<size_t>(k + 1)].d2 < s.d2;
+    const bool lowerAfter =
+        k + 1 < total && samples[static_cast<size_t>(k + 1)].ok && samples[static_cast<size_t>(k + 1)].d2 < s.d2;
     if (lowerBefore || lowerAfter) continue;
     double tt = s.t, uu = s.u, vv = s.v, xyz[3];
     if (!sgmIxCurveSurface(curve, second, tolerance, &tt, &uu, &vv, xyz)) continue;

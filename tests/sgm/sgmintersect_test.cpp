@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "geom/eval/geocurvespline.h"
+#include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/sgmtestblobs.h"
 
 namespace {
@@ -73,6 +75,28 @@ TEST(SgmIntersectCurves, CurveMeetsSurfaceOrCurveWithinTheTolerance) {
     EXPECT_NEAR(t, c.t, 1e-4f);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(point[k], c.point[k], 1e-4f);
   }
+}
+
+// A degree-1 zigzag of 40 segments across the plane crosses it at every
+// segment's middle: each of its 40 crossings is found, where 21 samples
+// spread over the curve sat on every other corner, all on one side.
+TEST(SgmIntersectCurves, EverySpanOfAZigzagAcrossAPlaneGivesItsCrossing) {
+  const std::vector<int32_t> plane = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  const int n = 41;
+  std::vector<int32_t> d = {n, 2, 3, 0, geomtest::word(0.0)};
+  for (int i = 0; i < n; ++i) d.push_back(geomtest::word(static_cast<double>(i) / (n - 1)));
+  d.push_back(geomtest::word(1.0));
+  for (int i = 0; i < n; ++i)
+    for (double x : {0.05 + 0.9 * i / (n - 1), 0.5, i % 2 == 0 ? 0.1 : -0.1}) d.push_back(geomtest::word(x));
+  const std::vector<int32_t> zigzag = geomtest::curveBlob(SGM_CURVE_FORM_NURBS, d);
+  int count = -1;
+  float t = -7, point[3] = {-7, -7, -7};
+  IntersectCurveCurveL1(zigzag.data(), plane.data(), 0.005f, 60, &count, &t, point);
+  EXPECT_EQ(count, n - 1);
+  EXPECT_NEAR(t, 0.5f / (n - 1), 1e-5f);
+  EXPECT_NEAR(point[0], 0.05 + 0.45 / (n - 1), 1e-5);
+  EXPECT_NEAR(point[1], 0.5, 1e-5);
+  EXPECT_NEAR(point[2], 0.0, 1e-5);
 }
 
 }  // namespace
