@@ -737,6 +737,8 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     int k = -1, sign = 0;
   } held;
   const double chordTol = 100.0 * st.smallTolerance;
+  // The model points the bridge stored inside the current step, in order.
+  std::vector<double> bridged;
   // Branch points between two of its points on the iso-lines of parameter
   // k halfway between theirs, until every chord holds the tolerance; false
   // where a chord is left that does not.
@@ -764,9 +766,11 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
         if (dot(tm, chord) < 0.0)
           for (double& c : tm) c = -c;
         if (!stop) storeWith(am, bm, xm, tm, out, room, mode, width, outCount, &stop);
+        bridged.insert(bridged.end(), am.p(), am.p() + 3);
         return bridge(xm, am, x1, e1, k, depth + 1);
       };
   for (int guard = 0; guard < 20000; ++guard) {
+    bridged.clear();
     // Predictor along the tangent, clipped at the first bounded side.
     double xa[4], da[4];
     paramAlong(a, t, &da[0], &da[1]);
@@ -910,19 +914,28 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     // The step meets an earlier branch: it passes a start that branch used,
     // or that branch's end while heading into it.
     bool met = false;
+    // Distance of a point to the step: to its chord, or to the chords
+    // between the branch points a bridged step stored (a held step along a
+    // narrow span may carry a long, bent stretch of the branch).
+    const auto toStep = [&](const double* q) {
+      if (bridged.empty()) return segmentDistance(q, a.p(), an.p());
+      double m = segmentDistance(q, a.p(), bridged.data());
+      for (size_t k = 3; k < bridged.size(); k += 3) m = std::min(m, segmentDistance(q, &bridged[k - 3], &bridged[k]));
+      return std::min(m, segmentDistance(q, &bridged[bridged.size() - 3], an.p()));
+    };
     if (tTraced) {
       double chord[3];
       sub(an.p(), a.p(), chord);
       for (size_t e = 0; e < tTraced->endsBefore && !met; ++e) {
         const double* end = &tTraced->ends[6 * e];
-        met = dot(chord, end + 3) < 0.0 && segmentDistance(end, a.p(), an.p()) <= 2.0 * chordTol;
+        met = dot(chord, end + 3) < 0.0 && toStep(end) <= 2.0 * chordTol;
       }
     }
     for (int j = 0; j < count; ++j) {
       double dseg = HUGE_VAL;
       for (int m = 0; m < 2; ++m)
         if (known[static_cast<size_t>(2 * j + m)])
-          dseg = std::min(dseg, segmentDistance(&starts[static_cast<size_t>(6 * j + 3 * m)], a.p(), an.p()));
+          dseg = std::min(dseg, toStep(&starts[static_cast<size_t>(6 * j + 3 * m)]));
       if (dseg > 0.5 * stepMax + 10.0 * st.smallTolerance) continue;
       if (mk.paramDistanceToStep(x, xn, records + 4 * j) > 0.1) continue;
       if (j == index - 1) {

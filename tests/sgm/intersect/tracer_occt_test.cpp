@@ -722,6 +722,39 @@ TEST(TraceWideWalls, FourMoreSeedsTraceEveryBranchOnceAndMeetEveryCrossing) {
   EXPECT_LE(failed, 2);
 }
 
+// Two walls whose branch a held step along a narrow span of the sheet
+// carries in one step 1.1 long, bridged by branch points on the span's
+// iso-line: a start beside the bent stretch lay more than half a step off
+// the step's chord, so it was not passed, and a later branch from it traced
+// the stretch again (15 and 23 records on another branch; seed 110 pair 4
+// at 0.002 and seed 115 pair 5 at 0.0005). A start is passed by the chords
+// between the bridged points; each wall gets one branch, every crossing of
+// the library's curves within twice the tolerance of it.
+TEST(TraceWideWalls, AStartBesideABridgedStepIsPassed) {
+  const struct {
+    unsigned seed;
+    int pair;
+    float tol;
+  } cases[] = {{110u, 4, 0.002f}, {115u, 5, 0.0005f}};
+  for (const auto& c : cases) {
+    std::mt19937 g(c.seed);
+    for (int k = 0; k <= c.pair; ++k) {
+      const ixrand::Surface sheet = ixrand::wideSurface(g, 8), wall = ixrand::wideSurface(g, 8, true);
+      if (k != c.pair) continue;
+      SCOPED_TRACE("seed " + std::to_string(c.seed) + " pair " + std::to_string(k));
+      const Traced t = trace(sheet.blob, wall.blob, c.tol, 2, 20000);
+      ASSERT_EQ(t.status, 0);
+      EXPECT_EQ(t.branches, 1);
+      EXPECT_LE(retracedRecords(t, c.tol), 4);
+      int failed = 0;
+      const std::vector<std::vector<gp_Pnt>> crossings = libraryCrossings(sheet, wall, &failed);
+      EXPECT_EQ(failed, 0);
+      EXPECT_FALSE(crossings.empty());
+      EXPECT_LE(worstMissed(t, crossings), 2.0 * c.tol);
+    }
+  }
+}
+
 // A sheet of the wide family (narrow spans, C0 knot lines, poles, weights
 // 0.05 to 20) and a wall standing on it, ruled and 1.5 high, whose foot is
 // the sheet's iso-line u = at: at 0 a side of both surfaces, inside the
