@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <queue>
+#include <utility>
 #include <vector>
 
 #include "geom/build/closestpoints.h"
