@@ -703,8 +703,8 @@ float geometryTolerance() {
 }
 
 constexpr int kSpanGauss = 10;
-// Relative difference of the 9- and 10-point rules under which a span is
-// taken as converged, and how often a span may be halved.
+// Relative difference of a piece's 10-point rule from its halves' under
+// which the piece is taken as converged, and how often a span may be halved.
 constexpr double kSpanRelTol = 1e-10;
 constexpr int kCurveSpanDepth = 48;
 // Agreement of a piece's rule with its halves' under which CRV_INTEGRATE
@@ -712,10 +712,11 @@ constexpr int kCurveSpanDepth = 48;
 constexpr double kCurvePieceTol = 2e-7;
 constexpr int kCurvePieceDepth = 10;
 // How often SRF_INTEGRATE may halve a piece, across either direction.
-constexpr int kSurfacePieceDepth = 24;
-// Most rule evaluations SRF_INTEGRATE refines a surface with before it
-// reports sums that do not settle.
-constexpr long long kSurfacePieceRulesMax = 40000;
+constexpr int kSurfacePieceDepth = 60;
+// Most surface evaluations SRF_INTEGRATE refines a surface with before it
+// reports sums that do not settle: a rule of fewer points may take as many
+// more pieces.
+constexpr long long kSurfacePieceEvaluationsMax = 4000000;
 // Halvings of a rectangle of SgmSurfaceAreaBySpans, across either
 // direction.
 constexpr int kSurfaceSpanDepth = 32;
@@ -1908,14 +1909,14 @@ bool surfaceRectRule(const int32_t* surface, SgmSampleIntegrand fn, const Double
 // surface's (share, the largest sums over the whole surface times the
 // rectangle's share of the unit square), or differ by less than 1e-4 of that
 // share over the whole square; those halves refined the same way otherwise.
-// False when *rules run out or the halves still disagree after `depth`
+// False when *evaluations run out or the halves still disagree after `depth`
 // halvings, and with *failed set when a node does not evaluate.
 bool surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const DoubleRule& g, int nv, double u0,
                          double hu, double v0, double hv, const double* whole, double share, int depth,
-                         long long* rules, double* out, float* one, bool* failed) {
+                         long long* evaluations, double* out, float* one, bool* failed) {
   // Halves 0 and 1 across u, 2 and 3 across v.
   std::vector<double> parts(4 * static_cast<size_t>(nv));
-  *rules -= 4;
+  *evaluations -= 4LL * g.n * g.n;
   for (int q = 0; q < 4; ++q) {
     const bool acrossU = q < 2;
     const double pu = acrossU ? u0 + (q % 2) * 0.5 * hu : u0, pv = acrossU ? v0 : v0 + (q % 2) * 0.5 * hv;
@@ -1940,11 +1941,11 @@ bool surfaceRectAdaptive(const int32_t* surface, SgmSampleIntegrand fn, const Do
       for (int k = 0; k < nv; ++k) out[k] += halves[static_cast<size_t>(q) * nv + k];
     return true;
   }
-  if (depth <= 0 || *rules < 0) return false;
+  if (depth <= 0 || *evaluations < 0) return false;
   for (int q = 0; q < 2; ++q) {
     const double pu = d == 0 ? u0 + q * 0.5 * hu : u0, pv = d == 0 ? v0 : v0 + q * 0.5 * hv;
     if (!surfaceRectAdaptive(surface, fn, g, nv, pu, d == 0 ? 0.5 * hu : hu, pv, d == 0 ? hv : 0.5 * hv,
-                             &halves[static_cast<size_t>(q) * nv], share, depth - 1, rules, out, one, failed))
+                             &halves[static_cast<size_t>(q) * nv], share, depth - 1, evaluations, out, one, failed))
       return false;
   }
   return true;
@@ -2006,7 +2007,7 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
     }
   double share = 0.0;
   for (double x : total) share = std::max(share, std::fabs(x));
-  long long left = kSurfacePieceRulesMax;
+  long long left = kSurfacePieceEvaluationsMax;
   size_t cell = 0;
   bool failed = false;
   for (int j = 0; m >= 1 && j + 1 < nvb; ++j)
@@ -2027,115 +2028,113 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
 
 namespace {
 
-// The 10- and 9-point rules of |C'| over [a, a + h] (means over the piece);
+// The 10-point rule of |C'| over [a, a + h] (its mean over the piece);
 // false when a sample cannot be evaluated or when the span's evaluations
 // (*used, counted across its halves) would pass
 // SGM_CURVE_SPAN_EVALUATIONS_MAX.
-bool curveSpanRules(const int32_t* curve, double a, double h, double* r, int* used, double* fine, double* coarse) {
-  if (*used > SGM_CURVE_SPAN_EVALUATIONS_MAX - (2 * kSpanGauss - 1)) return false;
-  double sums[2] = {};
-  for (int which = 0; which < 2; ++which) {
-    const DoubleRule& g = spanRule(kSpanGauss - which);
-    for (int k = 0; k < g.n; ++k) {
-      int st = 0;
-      ++*used;
-      CrvevlDbl(curve, a + h * g.x[static_cast<size_t>(k)], 1, r, &st);
-      if (st != 0) return false;
-      sums[which] += g.w[static_cast<size_t>(k)] * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
-    }
+bool curveSpanRule(const int32_t* curve, double a, double h, double* r, int* used, double* mean) {
+  if (*used > SGM_CURVE_SPAN_EVALUATIONS_MAX - kSpanGauss) return false;
+  const DoubleRule& g = spanRule(kSpanGauss);
+  double sum = 0.0;
+  for (int k = 0; k < g.n; ++k) {
+    int st = 0;
+    ++*used;
+    CrvevlDbl(curve, a + h * g.x[static_cast<size_t>(k)], 1, r, &st);
+    if (st != 0) return false;
+    sum += g.w[static_cast<size_t>(k)] * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
   }
-  *fine = sums[0], *coarse = sums[1];
+  *mean = sum;
   return true;
 }
 
-// |C'| over [a, a + h], whose rules gave fine and coarse: the 10-point rule
-// once the rules agree (converged, with floor), else the two halves refined
-// the same way; false when a sample cannot be evaluated, when the
+// |C'| over [a, a + h], whose rule gave `whole`: the rules of its two
+// halves once they agree with whole (converged, with floor), else each half
+// refined the same way. The halves, not a rule of fewer points, judge the
+// whole: near a pole of the speed (large and small weights side by side)
+// the 9- and 10-point rules agree with each other long before either holds
+// the integral. False when a sample cannot be evaluated, when the
 // evaluations run out or when the rules still disagree after `depth`
 // halvings (the length does not settle).
-bool curveSpanLength(const int32_t* curve, double a, double h, double fine, double coarse, double floor, int depth,
-                     double* r, int* used, double* out) {
-  if (converged(fine, coarse, floor) || negligible(h * (fine - coarse), floor)) {
-    *out = h * fine;
+bool curveSpanLength(const int32_t* curve, double a, double h, double whole, double floor, int depth, double* r,
+                     int* used, double* out) {
+  double half[2] = {};
+  for (int q = 0; q < 2; ++q)
+    if (!curveSpanRule(curve, a + 0.5 * h * q, 0.5 * h, r, used, &half[q])) return false;
+  const double mean = 0.5 * (half[0] + half[1]);
+  if (converged(mean, whole, floor) || negligible(h * (mean - whole), floor)) {
+    *out = h * mean;
     return true;
   }
   if (depth <= 0) return false;
   double total = 0.0;
-  for (int half = 0; half < 2; ++half) {
-    const double from = a + 0.5 * h * half;
-    double f = 0.0, c = 0.0, part = 0.0;
-    if (!curveSpanRules(curve, from, 0.5 * h, r, used, &f, &c) ||
-        !curveSpanLength(curve, from, 0.5 * h, f, c, floor, depth - 1, r, used, &part))
-      return false;
+  for (int q = 0; q < 2; ++q) {
+    double part = 0.0;
+    if (!curveSpanLength(curve, a + 0.5 * h * q, 0.5 * h, half[q], floor, depth - 1, r, used, &part)) return false;
     total += part;
   }
   *out = total;
   return true;
 }
 
-// The 9- and 10-point rules of |S_u x S_v| over one rectangle (without its
-// size); false when a sample cannot be evaluated.
-// The mean of |S_u x S_v| over the rectangle by the nu x nv-point rule (nu
-// nodes along u); false when a sample cannot be evaluated.
-bool surfaceSpeedRule(const int32_t* surface, double u0, double hu, double v0, double hv, int nu, int nv, double* out) {
+// The mean of |S_u x S_v| over the rectangle by the 10 x 10-point rule;
+// false when a sample cannot be evaluated.
+bool surfaceSpeedRule(const int32_t* surface, double u0, double hu, double v0, double hv, double* out) {
   double r[SGM_SURFACE_RESULT_DOUBLES];
-  const DoubleRule &gu = spanRule(nu), &gv = spanRule(nv);
+  const DoubleRule& g = spanRule(kSpanGauss);
   double sum = 0.0;
-  for (int b = 0; b < gv.n; ++b)
-    for (int a = 0; a < gu.n; ++a) {
+  for (int b = 0; b < g.n; ++b)
+    for (int a = 0; a < g.n; ++a) {
       int st = 0;
-      SrfevlDbl(surface, u0 + hu * gu.x[static_cast<size_t>(a)], v0 + hv * gv.x[static_cast<size_t>(b)], 1, r, &st);
+      SrfevlDbl(surface, u0 + hu * g.x[static_cast<size_t>(a)], v0 + hv * g.x[static_cast<size_t>(b)], 1, r, &st);
       if (st == 1) return false;
       // |dP/du x dP/dv|: the normal of a modeller's face comes scaled to
       // unit length.
       const double c[3] = {r[7] * r[11] - r[8] * r[10], r[8] * r[9] - r[6] * r[11], r[6] * r[10] - r[7] * r[9]};
-      sum += gu.w[static_cast<size_t>(a)] * gv.w[static_cast<size_t>(b)] *
+      sum += g.w[static_cast<size_t>(a)] * g.w[static_cast<size_t>(b)] *
              std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
     }
   *out = sum;
   return true;
 }
 
-bool surfaceRectRules(const int32_t* surface, double u0, double hu, double v0, double hv, double* fine,
-                      double* coarse) {
-  return surfaceSpeedRule(surface, u0, hu, v0, hv, kSpanGauss, kSpanGauss, fine) &&
-         surfaceSpeedRule(surface, u0, hu, v0, hv, kSpanGauss - 1, kSpanGauss - 1, coarse);
-}
+// Evaluations of one rule of a rectangle.
+constexpr long long kSurfaceRectRuleCost = kSpanGauss * kSpanGauss;
 
-// Evaluations of the two rules of a rectangle, and of the two rules of one
-// coarser direction each.
-constexpr long long kSurfaceRectRulesCost = kSpanGauss * kSpanGauss + (kSpanGauss - 1) * (kSpanGauss - 1);
-constexpr long long kSurfaceRectSidesCost = 2 * kSpanGauss * (kSpanGauss - 1);
-
-// |S_u x S_v| over the rectangle whose rules gave fine and coarse: the
-// 10 x 10-point rule once the rules agree (converged, with floor), else its
-// halves across the direction whose coarser rule (9 points along it, 10
-// across) differs more from the fine one, each refined the same way; false
-// when a sample cannot be evaluated, when *budget evaluations run out or
-// when the rules still disagree after `depth` halvings.
-bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, double hv, double fine, double coarse,
-                     double floor, int depth, long long* budget, double* out) {
-  if (converged(fine, coarse, floor) || negligible(hu * hv * (fine - coarse), floor)) {
-    *out = hu * hv * fine;
+// |S_u x S_v| over the rectangle whose rule gave `whole` (a mean): its
+// halves across u and its halves across v by the rule; once both agree with
+// whole (converged, with floor), the halves across the direction that
+// differ more from it (the direction the rule resolves less), else those
+// halves each refined the same way. False when a sample cannot be
+// evaluated, when *budget evaluations run out or when the rules still
+// disagree after `depth` halvings.
+bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, double hv, double whole, double floor,
+                     int depth, long long* budget, double* out) {
+  // Halves 0 and 1 across u, 2 and 3 across v.
+  double part[4] = {};
+  *budget -= 4 * kSurfaceRectRuleCost;
+  if (*budget < 0) return false;
+  for (int q = 0; q < 4; ++q) {
+    const bool acrossU = q < 2;
+    const double pu = acrossU ? u0 + (q % 2) * 0.5 * hu : u0, pv = acrossU ? v0 : v0 + (q % 2) * 0.5 * hv;
+    if (!surfaceSpeedRule(surface, pu, acrossU ? 0.5 * hu : hu, pv, acrossU ? hv : 0.5 * hv, &part[q])) return false;
+  }
+  const double meanU = 0.5 * (part[0] + part[1]), meanV = 0.5 * (part[2] + part[3]);
+  const bool splitU = !(std::fabs(meanU - whole) < std::fabs(meanV - whole));
+  const double mean = splitU ? meanU : meanV;
+  const auto settled = [&](double m) { return converged(m, whole, floor) || negligible(hu * hv * (m - whole), floor); };
+  if (settled(meanU) && settled(meanV)) {
+    *out = hu * hv * mean;
     return true;
   }
   if (depth <= 0) return false;
-  double alongU = 0.0, alongV = 0.0;
-  *budget -= kSurfaceRectSidesCost;
-  if (*budget < 0 || !surfaceSpeedRule(surface, u0, hu, v0, hv, kSpanGauss - 1, kSpanGauss, &alongU) ||
-      !surfaceSpeedRule(surface, u0, hu, v0, hv, kSpanGauss, kSpanGauss - 1, &alongV))
-    return false;
-  const bool splitU = !(std::fabs(fine - alongU) < std::fabs(fine - alongV));
   const double cu = splitU ? 0.5 * hu : hu, cv = splitU ? hv : 0.5 * hv;
   double sum = 0.0;
   for (int q = 0; q < 2; ++q) {
     const double qu = splitU ? u0 + q * cu : u0, qv = splitU ? v0 : v0 + q * cv;
-    double f = 0.0, c = 0.0, part = 0.0;
-    *budget -= kSurfaceRectRulesCost;
-    if (*budget < 0 || !surfaceRectRules(surface, qu, cu, qv, cv, &f, &c) ||
-        !surfaceRectArea(surface, qu, cu, qv, cv, f, c, floor, depth - 1, budget, &part))
+    double area = 0.0;
+    if (!surfaceRectArea(surface, qu, cu, qv, cv, part[(splitU ? 0 : 2) + q], floor, depth - 1, budget, &area))
       return false;
-    sum += part;
+    sum += area;
   }
   *out = sum;
   return true;
@@ -2145,16 +2144,16 @@ bool surfaceRectArea(const int32_t* surface, double u0, double hu, double v0, do
 
 double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations) {
   if (mostSpanEvaluations) *mostSpanEvaluations = 0;
-  std::vector<double> breaks, r, fine, coarse;
+  std::vector<double> breaks, r, rule;
   std::vector<int> used;
   try {
     breaks = curveBreaks(curve);
     r.assign(12 * static_cast<size_t>(std::max(CrvevlDblBlocks(curve, 1), 1)), 0.0);
-    fine.assign(breaks.size(), 0.0), coarse.assign(breaks.size(), 0.0), used.assign(breaks.size(), 0);
+    rule.assign(breaks.size(), 0.0), used.assign(breaks.size(), 0);
   } catch (const std::bad_alloc&) {
     return -1.0;
   }
-  // The rules of every span first: their sum, the length's estimate, sets
+  // The rule of every span first: their sum, the length's estimate, sets
   // the floor under which a piece's rules agree (a kSpanRelTol share of the
   // mean |C'|), so that a piece where |C'| nearly vanishes is not halved
   // for digits the whole does not hold.
@@ -2162,15 +2161,15 @@ double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations) {
   bool measured = true;
   for (size_t i = 0; measured && i + 1 < breaks.size(); ++i) {
     const double a = breaks[i], h = breaks[i + 1] - a;
-    measured = curveSpanRules(curve, a, h, r.data(), &used[i], &fine[i], &coarse[i]);
-    if (measured) estimate += h * std::fabs(fine[i]);
+    measured = curveSpanRule(curve, a, h, r.data(), &used[i], &rule[i]);
+    if (measured) estimate += h * std::fabs(rule[i]);
   }
   const double floor = kSpanRelTol * estimate;
   double length = 0.0;
   for (size_t i = 0; measured && i + 1 < breaks.size(); ++i) {
     const double a = breaks[i], h = breaks[i + 1] - a;
     double span = 0.0;
-    measured = curveSpanLength(curve, a, h, fine[i], coarse[i], floor, kCurveSpanDepth, r.data(), &used[i], &span);
+    measured = curveSpanLength(curve, a, h, rule[i], floor, kCurveSpanDepth, r.data(), &used[i], &span);
     length += span;
   }
   if (mostSpanEvaluations)
@@ -2183,25 +2182,25 @@ double SgmSurfaceAreaBySpans(const int32_t* surface) {
   std::vector<double> ub, vb;
   surfaceSpanBreaks(surface, &ub, &vb);
   const size_t nu = ub.size() - 1, nv = vb.size() - 1;
-  std::vector<double> fine(nu * nv), coarse(nu * nv);
-  // The rules of every rectangle first: the area's estimate sets the floor
+  std::vector<double> rule(nu * nv);
+  // The rule of every rectangle first: the area's estimate sets the floor
   // (a kSpanRelTol share of the mean |S_u x S_v| over the unit square).
   double estimate = 0.0;
   long long budget = kSurfaceAreaEvaluationsMax;
   for (size_t j = 0; j < nv; ++j)
     for (size_t i = 0; i < nu; ++i) {
       const double hu = ub[i + 1] - ub[i], hv = vb[j + 1] - vb[j];
-      budget -= kSurfaceRectRulesCost;
-      if (!surfaceRectRules(surface, ub[i], hu, vb[j], hv, &fine[j * nu + i], &coarse[j * nu + i])) return -1.0;
-      estimate += hu * hv * std::fabs(fine[j * nu + i]);
+      budget -= kSurfaceRectRuleCost;
+      if (!surfaceSpeedRule(surface, ub[i], hu, vb[j], hv, &rule[j * nu + i])) return -1.0;
+      estimate += hu * hv * std::fabs(rule[j * nu + i]);
     }
   const double floor = kSpanRelTol * estimate;
   double area = 0.0;
   for (size_t j = 0; j < nv; ++j)
     for (size_t i = 0; i < nu; ++i) {
       double rect = 0.0;
-      if (!surfaceRectArea(surface, ub[i], ub[i + 1] - ub[i], vb[j], vb[j + 1] - vb[j], fine[j * nu + i],
-                           coarse[j * nu + i], floor, kSurfaceSpanDepth, &budget, &rect))
+      if (!surfaceRectArea(surface, ub[i], ub[i + 1] - ub[i], vb[j], vb[j + 1] - vb[j], rule[j * nu + i], floor,
+                           kSurfaceSpanDepth, &budget, &rect))
         return -1.0;
       area += rect;
     }

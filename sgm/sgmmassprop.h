@@ -155,24 +155,25 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
                    float* sums, int* status);
 
 // Most curve evaluations SgmCurveLengthBySpans spends on one span.
-constexpr int SGM_CURVE_SPAN_EVALUATIONS_MAX = 4096;
+constexpr int SGM_CURVE_SPAN_EVALUATIONS_MAX = 32768;
 // Double-precision length of a curve blob: the 10-point Gauss rule on
 // every span between its break points (every distinct knot of a B-spline;
-// the break points of other forms merged only within 1e-6), a span halved
-// while the 9-point rule disagrees by more than 1e-10 of its value or of
-// the curve's mean speed; -1 when a sample cannot be evaluated or when a
-// span's rules still disagree after SGM_CURVE_SPAN_EVALUATIONS_MAX
-// evaluations or 48 halvings (its length does not settle). The cached word
-// is not read. The most evaluations any one span took go to
-// *mostSpanEvaluations when given.
+// the break points of other forms merged only within 1e-6), a piece halved
+// while the rules of its halves disagree with its own by more than 1e-10 of
+// its value or of the curve's mean speed; -1 when a sample cannot be
+// evaluated or when a span's rules still disagree after
+// SGM_CURVE_SPAN_EVALUATIONS_MAX evaluations or 48 halvings (its length
+// does not settle). The cached word is not read. The most evaluations any
+// one span took go to *mostSpanEvaluations when given.
 double SgmCurveLengthBySpans(const int32_t* curve, int* mostSpanEvaluations = nullptr);
 // Double-precision area of an untrimmed surface blob: the 10 x 10-point
 // rule on every rectangle between its break values (joined with every
 // distinct knot of a B-spline surface, or its joints where they are known:
-// SgmSurfaceKnotBreaks), a rectangle halved while the 9 x 9-point rule
-// disagrees by more than 1e-10 of its value or of the surface's mean area
-// element; -1 when a sample cannot be evaluated or the rules still disagree
-// after 32 halvings or 4e6 evaluations (the area does not settle). The cached word is not read.
+// SgmSurfaceKnotBreaks), a rectangle halved across u or v while the rules of
+// its halves across either disagree with its own by more than 1e-10 of its
+// value or of the surface's mean area element; -1 when a sample cannot be
+// evaluated or the rules still disagree after 32 halvings or 4e6
+// evaluations (the area does not settle). The cached word is not read.
 double SgmSurfaceAreaBySpans(const int32_t* surface);
 
 // The joints strictly inside the unit square of a surface built of

@@ -238,13 +238,16 @@ inline Curve wideCurve(std::mt19937& g, int kind, int k, int spans, bool rationa
 }
 
 // A surface of the wide family: wide knots both ways (narrow spans, C0 knot
-// lines), weights 0.05 to 20 when rational, a jittered grid over about
-// [0, 10] x [0, 8] with heights up to 1.2, and `poles` (0, 1 or 2) of its v
-// edges collapsed into one point each.
-inline Surface wideSurface(std::mt19937& g, int ku, int kv, int su, int sv, bool rational, int poles) {
+// lines; with `narrow` false the knots of randomKnots, 1e-3 apart or more),
+// weights 0.05 to 20 when rational, a jittered grid over about [0, 10] x
+// [0, 8] with heights up to 1.2, and `poles` (0, 1 or 2) of its v edges
+// collapsed into one point each.
+inline Surface wideSurface(std::mt19937& g, int ku, int kv, int su, int sv, bool rational, int poles,
+                           bool narrow = true) {
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   const int a = su + ku - 1, b = sv + kv - 1;
-  const std::vector<double> uk = wideKnots(g, a, ku), vk = wideKnots(g, b, kv);
+  const std::vector<double> uk = narrow ? wideKnots(g, a, ku) : randomKnots(g, a, ku),
+                            vk = narrow ? wideKnots(g, b, kv) : randomKnots(g, b, kv);
   std::vector<int32_t> data = {a, b, ku, kv, rational ? 1 : 0};
   for (double x : uk) data.push_back(word(x));
   for (double x : vk) data.push_back(word(x));
@@ -271,12 +274,35 @@ inline Surface wideSurface(std::mt19937& g, int ku, int kv, int su, int sv, bool
   sgmocct::splitKnots(uk, uks, ums);
   sgmocct::splitKnots(vk, vks, vms);
   Surface s;
-  s.name = "wide orders " + std::to_string(ku) + "x" + std::to_string(kv) + " spans " + std::to_string(su) + "x" +
-           std::to_string(sv) + (rational ? " rational" : "") + " poles " + std::to_string(poles);
+  s.name = std::string(narrow ? "wide" : "wide-weight") + " orders " + std::to_string(ku) + "x" + std::to_string(kv) +
+           " spans " + std::to_string(su) + "x" + std::to_string(sv) + (rational ? " rational" : "") + " poles " +
+           std::to_string(poles);
   s.blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, 1, 1, data);
   s.occ = rational ? new Geom_BSplineSurface(net, w, uks, vks, ums, vms, ku - 1, kv - 1)
                    : new Geom_BSplineSurface(net, uks, vks, ums, vms, ku - 1, kv - 1);
   return s;
+}
+
+// A curve of the wide family of the given kind whose order (2 to 10), span
+// count (1 to 40, plus the order for a periodic curve) and rationality
+// (three in four) are drawn from g as well.
+inline Curve wideCurveAnyOrder(std::mt19937& g, int kind) {
+  static const int kSpans[] = {1, 2, 3, 5, 8, 13, 21, 34, 40};
+  const int k = 2 + static_cast<int>(g() % 9);
+  const int spans = kSpans[g() % 9];
+  const bool rational = g() % 4 != 0;
+  return wideCurve(g, kind, k, spans + (kind == 1 ? k : 0), rational);
+}
+
+// A surface of the wide family whose orders (2 to 10 each way), spans (1 to
+// 7 along a direction of order 6 or less, 1 to 3 beyond), rationality (two
+// in three) and poles (0 to 2) are drawn from g as well.
+inline Surface wideSurfaceAnyOrder(std::mt19937& g) {
+  const int ku = 2 + static_cast<int>(g() % 9), kv = 2 + static_cast<int>(g() % 9);
+  const int su = 1 + static_cast<int>(g() % (ku > 6 ? 3 : 7)), sv = 1 + static_cast<int>(g() % (kv > 6 ? 3 : 7));
+  const bool rational = g() % 3 != 0;
+  const int poles = static_cast<int>(g() % 3);
+  return wideSurface(g, ku, kv, su, sv, rational, poles);
 }
 
 // ---- The patch families -----------------------------------------------------

@@ -108,34 +108,50 @@ std::vector<sgmrand::Curve> wideCurves(unsigned seed) {
   return out;
 }
 
+// The double-precision length within 1e-9 and the cached word (through the
+// three entries that fill it), the centroid and the inertia within 1e-6.
+void checkCurve(const sgmrand::Curve& c, const std::string& at) {
+  const CurveProps want = curveProps(c.occ);
+  EXPECT_NEAR(SgmCurveLengthBySpans(c.blob.data()), want.length, 1e-9 * want.length) << at;
+  std::vector<int32_t> b1 = c.blob, b2 = c.blob, b3 = c.blob;
+  float length = 0;
+  SgmCalcCurveLength(b1.data(), &length);
+  EXPECT_NEAR(length, want.length, 1e-6 * want.length) << at;
+  EXPECT_NEAR(SgmCurveLengthFromBlob(b2.data()), want.length, 1e-6 * want.length) << at;
+  const float u[3] = {0.0f, 0.37f, 1.0f};
+  float s[3] = {};
+  int st = -1, n = 3;
+  SGM_CURVE_CONVERT_U_TO_S(b3.data(), &n, u, s, &st);
+  ASSERT_EQ(st, 0) << at;
+  EXPECT_NEAR(blobReal(b3, 20), want.length, 1e-6 * want.length) << at;
+  float m[3], mass = 0, cen[3], t[6];
+  ASSERT_EQ(SgmCalcCurveCentroid(c.blob.data(), 9, m, &mass, cen), 0) << at;
+  EXPECT_NEAR(mass, want.length, 1e-6 * want.length) << at;
+  const double scale = std::max({1.0, std::fabs(want.m[0]), std::fabs(want.m[1]), std::fabs(want.m[2])}) / want.length;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(cen[i], want.m[i] / want.length, 1e-6 * scale) << at << " " << i;
+  ASSERT_EQ(SgmCalcCurveInertia(c.blob.data(), 1.0f, 9, t), 0) << at;
+  const double big = std::max({want.t[0], want.t[3], want.t[5]});
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(t[i], want.t[i], 1e-6 * big) << at << " " << i;
+}
+
 TEST(SgmRandomWideGeometry, CurveLengthsCentroidsAndInertiaOverEverySpan) {
   for (unsigned seed : kSeeds)
-    for (sgmrand::Curve& c : wideCurves(seed)) {
-      const CurveProps want = curveProps(c.occ);
-      const std::string at = std::to_string(seed) + " " + c.name;
-      EXPECT_NEAR(SgmCurveLengthBySpans(c.blob.data()), want.length, 1e-9 * want.length) << at;
-      // The cached word through the three entries that fill it.
-      std::vector<int32_t> b1 = c.blob, b2 = c.blob, b3 = c.blob;
-      float length = 0;
-      SgmCalcCurveLength(b1.data(), &length);
-      EXPECT_NEAR(length, want.length, 1e-6 * want.length) << at;
-      EXPECT_NEAR(SgmCurveLengthFromBlob(b2.data()), want.length, 1e-6 * want.length) << at;
-      const float u[3] = {0.0f, 0.37f, 1.0f};
-      float s[3] = {};
-      int st = -1, n = 3;
-      SGM_CURVE_CONVERT_U_TO_S(b3.data(), &n, u, s, &st);
-      ASSERT_EQ(st, 0) << at;
-      EXPECT_NEAR(blobReal(b3, 20), want.length, 1e-6 * want.length) << at;
-      float m[3], mass = 0, cen[3], t[6];
-      ASSERT_EQ(SgmCalcCurveCentroid(c.blob.data(), 9, m, &mass, cen), 0) << at;
-      EXPECT_NEAR(mass, want.length, 1e-6 * want.length) << at;
-      const double scale =
-          std::max({1.0, std::fabs(want.m[0]), std::fabs(want.m[1]), std::fabs(want.m[2])}) / want.length;
-      for (int i = 0; i < 3; ++i) EXPECT_NEAR(cen[i], want.m[i] / want.length, 1e-6 * scale) << at << " " << i;
-      SgmCalcCurveInertia(c.blob.data(), 1.0f, 9, t);
-      const double big = std::max({want.t[0], want.t[3], want.t[5]});
-      for (int i = 0; i < 6; ++i) EXPECT_NEAR(t[i], want.t[i], 1e-6 * big) << at << " " << i;
+    for (sgmrand::Curve& c : wideCurves(seed)) checkCurve(c, std::to_string(seed) + " " + c.name);
+}
+
+// Orders, spans and rationality drawn at random: spans of degree 7 whose
+// weights run from 0.05 to 20 (one needs 7,000 evaluations to settle), and
+// rational quadratics whose speed peaks so sharply that the 9- and 10-point
+// rules agree to 1e-10 while both are 5e-9 off (seeds 8, 20 and 55 of this
+// family failed so).
+TEST(SgmRandomWideGeometry, CurvesOfAnyOrderUpToTenHoldTheDoubleRule) {
+  for (unsigned seed : {8u, 20u, 55u, 4242u}) {
+    std::mt19937 g(seed);
+    for (int i = 0; i < 60; ++i) {
+      const sgmrand::Curve c = sgmrand::wideCurveAnyOrder(g, i % 3);
+      checkCurve(c, std::to_string(seed) + " " + std::to_string(i) + " " + c.name);
     }
+  }
 }
 
 // The degree-1 curve (0,0,z), (1,0,z), (1,1,z), (2,1,z) on knots 0, 0, 0.5,
@@ -247,7 +263,7 @@ void addSurfacePiece(const Handle(Geom_BSplineSurface) & s, double u0, double u1
   }
 }
 
-SurfaceProps surfaceProps(const Handle(Geom_BSplineSurface) & s) {
+SurfaceProps surfaceProps(const Handle(Geom_BSplineSurface) & s, double tol = 1e-14) {
   std::vector<SurfaceProps> rects;
   double estimate = 0.0;
   for (int a = 1; a < s->NbUKnots(); ++a)
@@ -259,9 +275,31 @@ SurfaceProps surfaceProps(const Handle(Geom_BSplineSurface) & s) {
   size_t k = 0;
   for (int a = 1; a < s->NbUKnots(); ++a)
     for (int b = 1; b < s->NbVKnots(); ++b)
-      addSurfacePiece(s, s->UKnot(a), s->UKnot(a + 1), s->VKnot(b), s->VKnot(b + 1), rects[k++], 1e-14 * estimate, 24,
+      addSurfacePiece(s, s->UKnot(a), s->UKnot(a + 1), s->VKnot(b), s->VKnot(b + 1), rects[k++], tol * estimate, 24,
                       &all);
   return all;
+}
+
+// The double-precision area within 1e-9 and the area (also by rules of
+// `points` nodes when given), the centroid and the inertia within 1e-6.
+void checkSurface(const sgmrand::Surface& s, const SurfaceProps& want, const std::string& at, int points = 0) {
+  EXPECT_NEAR(SgmSurfaceAreaBySpans(s.blob.data()), want.area, 1e-9 * want.area) << at;
+  for (int n : {10, points}) {
+    if (n == 0) continue;
+    std::vector<int32_t> blob = s.blob;
+    float area = 0;
+    SgmCalcSurfaceArea(blob.data(), n, &area);
+    EXPECT_NEAR(area, want.area, 1e-6 * want.area) << at << " points " << n;
+  }
+  float m[3], mass = 0, cen[3], t[6];
+  ASSERT_EQ(SgmCalcSurfaceCentroid(s.blob.data(), 9, m, &mass, cen), 0) << at;
+  for (int i = 0; i < 3; ++i) {
+    const double ci = want.m[i] / want.area;
+    EXPECT_NEAR(cen[i], ci, 1e-6 * std::max(1.0, std::fabs(ci))) << at << " " << i;
+  }
+  ASSERT_EQ(SgmCalcSurfaceInertia(s.blob.data(), 1.0f, 9, t), 0) << at;
+  const double big = std::max({want.t[0], want.t[3], want.t[5]});
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(t[i], want.t[i], 1e-6 * big) << at << " " << i;
 }
 
 TEST(SgmRandomWideGeometry, SurfaceAreasCentroidsAndInertiaOverEverySpan) {
@@ -272,21 +310,36 @@ TEST(SgmRandomWideGeometry, SurfaceAreasCentroidsAndInertiaOverEverySpan) {
     std::mt19937 g(seed + 5);
     for (const auto& c : cfg) {
       sgmrand::Surface s = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], c[4] != 0, c[5]);
-      const SurfaceProps want = surfaceProps(s.occ);
-      const std::string at = std::to_string(seed) + " " + s.name;
-      EXPECT_NEAR(SgmSurfaceAreaBySpans(s.blob.data()), want.area, 1e-9 * want.area) << at;
-      float area = 0;
-      SgmCalcSurfaceArea(s.blob.data(), 10, &area);
-      EXPECT_NEAR(area, want.area, 1e-6 * want.area) << at;
-      float m[3], mass = 0, cen[3], t[6];
-      ASSERT_EQ(SgmCalcSurfaceCentroid(s.blob.data(), 9, m, &mass, cen), 0) << at;
-      for (int i = 0; i < 3; ++i) {
-        const double ci = want.m[i] / want.area;
-        EXPECT_NEAR(cen[i], ci, 1e-6 * std::max(1.0, std::fabs(ci))) << at << " " << i;
-      }
-      ASSERT_EQ(SgmCalcSurfaceInertia(s.blob.data(), 1.0f, 9, t), 0) << at;
-      const double big = std::max({want.t[0], want.t[3], want.t[5]});
-      for (int i = 0; i < 6; ++i) EXPECT_NEAR(t[i], want.t[i], 1e-6 * big) << at << " " << i;
+      checkSurface(s, surfaceProps(s.occ), std::to_string(seed) + " " + s.name);
+    }
+  }
+}
+
+// Orders 2 to 10 drawn at random, and rules of 3 points as well as 10: on
+// orders 10 x 5 and 4 x 10 the 9- and 10-point rules agreed while the area
+// was 2e-9 off, and the 3-point rule halved rational rectangles of weights
+// 0.05 to 20 past its depth (area -1; seed 101 of this family). The
+// reference settles each piece to 1e-11 of the area.
+TEST(SgmRandomWideOrders, SurfacesOfAnyOrderUpToTenHoldTheDoubleRule) {
+  for (unsigned seed : {101u, 404u}) {
+    std::mt19937 g(seed + 100);
+    for (int i = 0; i < 14; ++i) {
+      const sgmrand::Surface s = sgmrand::wideSurfaceAnyOrder(g);
+      checkSurface(s, surfaceProps(s.occ, 1e-11), std::to_string(seed) + " " + std::to_string(i) + " " + s.name, 3);
+    }
+  }
+}
+
+// Rational surfaces of weights 0.05 to 20 over knots 1e-3 apart or more
+// (no narrow span): an adaptive rule cut off at a fixed depth left the
+// double-precision area 1.4e-4 off.
+TEST(SgmRandomWideGeometry, WideWeightsOverWideSpans) {
+  const int cfg[][4] = {{4, 4, 6, 5}, {3, 3, 8, 8}, {5, 4, 4, 3}, {3, 2, 10, 2}};
+  for (unsigned seed : {17u, 18u}) {
+    std::mt19937 g(seed);
+    for (const auto& c : cfg) {
+      const sgmrand::Surface s = sgmrand::wideSurface(g, c[0], c[1], c[2], c[3], true, 0, false);
+      checkSurface(s, surfaceProps(s.occ, 1e-12), std::to_string(seed) + " " + s.name, 3);
     }
   }
 }
