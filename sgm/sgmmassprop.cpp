@@ -2207,6 +2207,62 @@ double SgmSurfaceAreaBySpans(const int32_t* surface) {
   return area;
 }
 
+bool SgmCadFaceMoments(const int32_t* surface, double* area, double moments[3], double second[9]) {
+  if (surface[0] != SGM_SURFACE_FORM_CAD_FACE || surface[1] < SGM_SURFACE_HEADER_LENGTH || surface[5] < 2 ||
+      surface[5] > surface[1])
+    return false;
+  const int face = surface[surface[5] - 1];
+  double amount = 0.0, mass = 0.0, cog[3] = {}, inertia[9] = {};
+  if (const int rc = PK_TOPOL_eval_mass_props(1, &face, kModellerFaceAccuracy, &amount, &mass, cog, inertia, nullptr)) {
+    (void)SgmPsClearLastError(rc);
+    return false;
+  }
+  if (!(amount > 0.0) || !std::isfinite(amount)) return false;
+  // The modeller's inertia is about the centre: the second moments there
+  // (half its trace less it), carried to the origin.
+  double m[3], S[9];
+  const double half = 0.5 * (inertia[0] + inertia[4] + inertia[8]);
+  for (int r = 0; r < 3; ++r) {
+    m[r] = amount * cog[r];
+    for (int c = 0; c < 3; ++c) S[3 * r + c] = (r == c ? half : 0.0) - inertia[3 * r + c] + amount * cog[r] * cog[c];
+  }
+  double a = amount;
+  if (surface[3] != 0) {
+    // The blob's placement x' = A x + t, as its evaluation applies it: a
+    // rotation with one scale s takes the area to s^2 times its own.
+    double A[9], t[3];
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) A[3 * r + c] = cacheWord(surface, 6 + 4 * r + c);
+      t[r] = cacheWord(surface, 9 + 4 * r);
+    }
+    double gram[9] = {}, s2 = 0.0;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k) gram[3 * r + c] += A[3 * k + r] * A[3 * k + c];
+    s2 = (gram[0] + gram[4] + gram[8]) / 3.0;
+    if (!(s2 > 0.0) || !std::isfinite(s2)) return false;
+    for (int k = 0; k < 9; ++k)
+      if (std::fabs(gram[k] - (k % 4 == 0 ? s2 : 0.0)) > 1e-6 * s2) return false;
+    double Am[3] = {}, AS[9] = {}, ASA[9] = {};
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 3; ++k) {
+        Am[r] += A[3 * r + k] * m[k];
+        for (int c = 0; c < 3; ++c) AS[3 * r + c] += A[3 * r + k] * S[3 * k + c];
+      }
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k) ASA[3 * r + c] += AS[3 * r + k] * A[3 * c + k];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) S[3 * r + c] = s2 * (ASA[3 * r + c] + Am[r] * t[c] + t[r] * Am[c] + a * t[r] * t[c]);
+    for (int r = 0; r < 3; ++r) m[r] = s2 * (Am[r] + a * t[r]);
+    a *= s2;
+  }
+  *area = a;
+  std::copy(m, m + 3, moments);
+  std::copy(S, S + 9, second);
+  return true;
+}
+
 // ---- Measures ------------------------------------------------------------------
 
 int CRV_LENGTH(int32_t* curve, float* length) {
@@ -2256,22 +2312,15 @@ void SRF_AREA(int32_t* surface, const int* n, float* area) {
   // A face of the solid modeller is measured by the modeller tools (which
   // cache it, scaled by its stored surface's placement), as every other
   // route measures it; a face that no stored surface names yet is measured
-  // by the modeller as it holds the face, as its trimmed-surface image is
-  // built; the image only when the modeller gives no area.
+  // by the modeller as it holds the face, through the blob's placement
+  // (SgmCadFaceMoments); the image only when the modeller gives no area.
   if (surface[0] == SGM_SURFACE_FORM_CAD_FACE && surface[1] >= SGM_SURFACE_HEADER_LENGTH && surface[5] >= 2 &&
       surface[5] <= surface[1]) {
     int st = 1;
     float a = -1.0f;
     SgmPsSurfaceAreaF(surface, &st, &a);
-    if (st != 0) {
-      const int face = surface[surface[5] - 1];
-      double amount = 0.0, mass = 0.0;
-      if (const int rc =
-              PK_TOPOL_eval_mass_props(1, &face, kModellerFaceAccuracy, &amount, &mass, nullptr, nullptr, nullptr))
-        (void)SgmPsClearLastError(rc);
-      else
-        a = static_cast<float>(amount), st = 0;
-    }
+    double amount = 0.0, m[3], S[9];
+    if (st != 0 && SgmCadFaceMoments(surface, &amount, m, S)) a = static_cast<float>(amount), st = 0;
     if (st == 0 && a > 0.0f && std::isfinite(a)) {
       *area = a;
       setCacheWord(surface, 26, a);
@@ -2364,6 +2413,13 @@ int CRV_CENTROID(const int32_t* curve, const int* n, float* moments, float* mass
 int SRF_CENTROID(const int32_t* surface, const int* n, float* moments, float* mass, float* centroid) {
   float sums[4];
   const int nsub = 1, nvals = 4, three = 3;
+  // A face of the solid modeller: the modeller's moments, as its area.
+  double area = 0.0, m[3], S[9];
+  if (SgmCadFaceMoments(surface, &area, m, S)) {
+    for (int k = 0; k < 3; ++k) moments[k] = static_cast<float>(m[k]);
+    *mass = static_cast<float>(area);
+    return INTEG_DIVIDE_BY_MASS(moments, mass, &three, centroid);
+  }
   int st = 0;
   SRF_INTEGRATE(surface, SRF_INTEGRAND_CENTROID, n, &nsub, &nvals, sums, &st);
   if (st != 0) return 1;
@@ -2424,6 +2480,14 @@ int CRV_INERTIA(const int32_t* curve, const float* rho, const int* n, float* ten
 int SRF_INERTIA(const int32_t* surface, const float* rho, const int* n, float* tensor) {
   float sums[6];
   const int nsub = 1, nvals = 6;
+  double area = 0.0, m[3], S[9];
+  if (SgmCadFaceMoments(surface, &area, m, S)) {
+    // The integrand's sums: xy, xz, yz, y^2 + z^2, x^2 + z^2, x^2 + y^2.
+    const double products[6] = {S[1], S[2], S[5], S[4] + S[8], S[0] + S[8], S[0] + S[4]};
+    for (int k = 0; k < 6; ++k) sums[k] = static_cast<float>(products[k]);
+    INERTIA_TENSOR_SCALE(sums, rho, tensor);
+    return 0;
+  }
   int st = 0;
   SRF_INTEGRATE(surface, SRF_INTEGRAND_INERTIA, n, &nsub, &nvals, sums, &st);
   if (st != 0) return 1;

@@ -156,6 +156,12 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
 
 // Most curve evaluations SgmCurveLengthBySpans spends on one span.
 constexpr int SGM_CURVE_SPAN_EVALUATIONS_MAX = 32768;
+// The area, first moments and second moments about the origin (row by row,
+// x x to z z) of a face of the solid modeller (form 1010), as the modeller
+// measures the face, carried through the blob's placement when it has one;
+// false for other blobs, when the modeller gives no positive area, or for a
+// placement that is not a rotation with one scale.
+bool SgmCadFaceMoments(const int32_t* surface, double* area, double moments[3], double second[9]);
 // Double-precision length of a curve blob: the 10-point Gauss rule on
 // every span between its break points (every distinct knot of a B-spline;
 // the break points of other forms merged only within 1e-6), a piece halved
@@ -246,6 +252,9 @@ int BREP_INERTIA(const int* count, const int32_t* words, const int* offs, const 
                  float* tensor);
 // Centroids: 0, -1 for a mass that is not positive (centroid untouched),
 // 1 when a curve, surface or solid cannot be integrated (nothing written).
+// A face of the solid modeller takes the modeller's moments
+// (SgmCadFaceMoments), as its area does; its trimmed-surface image is
+// integrated only when the modeller gives none.
 int CRV_CENTROID(const int32_t* curve, const int* n, float* moments, float* mass, float* centroid);
 int SRF_CENTROID(const int32_t* surface, const int* n, float* moments, float* mass, float* centroid);
 int SOL_CENTROID(const int32_t* solid, const int* n, float* moments, float* mass, float* centroid);
@@ -258,7 +267,8 @@ int CRV_REVOLVED_CENTROID(const int32_t* curve, const int* k, const int* j, cons
 int SRF_REVOLVED_CENTROID(const int32_t* surface, const int* k, const int* j, const int* n, float* moments, float* mass,
                           float* centroid);
 // The curve and surface forms return 1 with the tensor untouched when the
-// geometry cannot be integrated, else 0.
+// geometry cannot be integrated, else 0; a face of the solid modeller as
+// for its centroid.
 int CRV_INERTIA(const int32_t* curve, const float* rho, const int* n, float* tensor);
 int SRF_INERTIA(const int32_t* surface, const float* rho, const int* n, float* tensor);
 // 1 with the tensor untouched when the solid cannot be integrated, else 0.

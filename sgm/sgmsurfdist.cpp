@@ -765,13 +765,17 @@ double SgmBlobSurfaceArea(const int32_t* blob) {
   if (cached >= 0.0f) return cached;
   // A face of the solid modeller asks the modeller tools (a positive area
   // is their answer); they cache the area in the blob they are given, here
-  // a copy of the caller's.
+  // a copy of the caller's. A face they do not know is measured by the
+  // modeller, as SRF_AREA measures it.
   if (blob[0] == SGM_SURFACE_FORM_CAD_FACE && blob[1] >= SGM_SURFACE_HEADER_LENGTH) {
     std::vector<int32_t> copy(blob, blob + blob[1]);
     int status = 1;
     float area = -1.0f;
     SgmPsSurfaceAreaF(copy.data(), &status, &area);
     if (status == 0 && area > 0.0f && std::isfinite(area)) return area;
+    // A face that no stored surface names: as the modeller holds it.
+    double measured = 0.0, moments[3], second[9];
+    if (SgmCadFaceMoments(blob, &measured, moments, second)) return static_cast<float>(measured);
   }
   // A trimmed surface of its own loops measures its trimmed region by
   // Green's theorem over them; one whose loops cross or run along each

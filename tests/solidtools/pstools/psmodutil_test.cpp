@@ -366,10 +366,54 @@ TEST_F(GeModUtil, FaceAreasOfSplineExtrudedAndRevolvedFacesWithHoles) {
       EXPECT_NEAR(alone, want, 1e-6 * want) << what;
       EXPECT_NEAR(amount, want, 1e-6 * want) << what;
       EXPECT_NEAR(mass, want, 1e-6 * want) << what;
+      double centre[3];
       for (int c = 0; c < 3; ++c) {
-        const double centre = fineArea(f, c + 1) / want;
-        EXPECT_NEAR(cog[c], centre, 1e-6 * std::max(1.0, std::fabs(centre))) << what << " " << c;
+        centre[c] = fineArea(f, c + 1) / want;
+        EXPECT_NEAR(cog[c], centre[c], 1e-6 * std::max(1.0, std::fabs(centre[c]))) << what << " " << c;
       }
+      // The kernel's inertia about the centre carried to the origin, as the toolkit gives it
+      // (Ixx, Ixy, Ixz, Iyy, Iyz, Izz, the products negated).
+      double origin[9];
+      const double cc = cog[0] * cog[0] + cog[1] * cog[1] + cog[2] * cog[2];
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+          origin[3 * r + c] = inertia[3 * r + c] + mass * ((r == c ? cc : 0.0) - cog[r] * cog[c]);
+      const double tensor[6] = {origin[0], origin[1], origin[2], origin[4], origin[5], origin[8]};
+      const double big = std::max({tensor[0], tensor[3], tensor[5]});
+      // The toolkit's area, centre and inertia of a face blob over the face's parameter box
+      // (words 18 to 21, as the writer gives them): the same numbers by every entry (the
+      // modeller's own integration takes a tenth of a second a face, so each entry is asked
+      // once, on the faces of two seeds). A
+      // blob placed with scale 2, a quarter turn about z and a shift has 4 times the face's
+      // area and the placed centre.
+      const auto sameNumbers = [&](std::vector<int32_t> b, const std::string& route, bool placed) {
+        if (seed == 23u) return;
+        double box[4];
+        ASSERT_EQ(PK_FACE_find_uvbox(b[b[5] - 1], box), 0) << what << route;
+        const int words[4] = {18, 20, 19, 21};
+        for (int c = 0; c < 4; ++c) b[words[c]] = fw(static_cast<float>(box[c]));
+        const std::string at = what + route;
+        const float turn[12] = {0, -2, 0, 1.5f, 2, 0, 0, -3, 0, 0, 2, 0.25f};
+        if (placed) {
+          b[3] = 1;
+          for (int k = 0; k < 12; ++k) b[6 + k] = fw(turn[k]);
+        }
+        const double scale = placed ? 4.0 : 1.0;
+        double here[3] = {centre[0], centre[1], centre[2]};
+        if (placed) here[0] = 1.5 - 2 * centre[1], here[1] = -3 + 2 * centre[0], here[2] = 0.25 + 2 * centre[2];
+        b[26] = fw(-1.0f);
+        float blobArea = 0;
+        SgmGetBlobSurfaceArea(b.data(), &blobArea);
+        EXPECT_NEAR(blobArea, scale * want, 1e-6 * scale * want) << at;
+        float moments[3], m = 0, cen[3], t[6];
+        ASSERT_EQ(SgmCalcSurfaceCentroid(b.data(), 9, moments, &m, cen), 0) << at;
+        EXPECT_NEAR(m, scale * want, 1e-6 * scale * want) << at;
+        for (int c = 0; c < 3; ++c)
+          EXPECT_NEAR(cen[c], here[c], 1e-6 * std::max(1.0, std::fabs(here[c]))) << at << " " << c;
+        if (placed) return;
+        ASSERT_EQ(SgmCalcSurfaceInertia(b.data(), 1.0f, 9, t), 0) << at;
+        for (int c = 0; c < 6; ++c) EXPECT_NEAR(t[c], tensor[c], 1e-6 * big) << at << " " << c;
+      };
       const int32_t surface = linkedFace(face, nullptr);
       area = -1;
       ASSERT_EQ(PsFaceArea(0, face, &area), 0) << what;
@@ -388,6 +432,7 @@ TEST_F(GeModUtil, FaceAreasOfSplineExtrudedAndRevolvedFacesWithHoles) {
       a = 0;
       SgmCalcSurfaceArea(blob.data(), 9, &a);
       EXPECT_NEAR(a, want, 1e-6 * want) << what;
+      sameNumbers(blob, " stored", false);
       int other = 0;
       ASSERT_EQ(sk::registerBody(makeFace(f), &other), 0) << what;
       ASSERT_EQ(PK_BODY_ask_faces(other, &n, &faces), 0);
@@ -399,6 +444,8 @@ TEST_F(GeModUtil, FaceAreasOfSplineExtrudedAndRevolvedFacesWithHoles) {
       a = 0;
       SgmCalcSurfaceArea(blob.data(), 9, &a);
       EXPECT_NEAR(a, want, 1e-6 * want) << what;
+      sameNumbers(blob, " without a stored surface", false);
+      sameNumbers(blob, " without a stored surface, placed", true);
     }
   }
 }
