@@ -409,6 +409,46 @@ bool minNormStep(int m, const double* jac, const double* f, double* dx) {
   return true;
 }
 
+// Least-squares step of J dx = -F for an m x 4 Jacobian (rows of 4) with
+// more rows than moving parameters (a held parameter's column is zero),
+// each parameter weighed by its model-space speed as in minNormStep: a step
+// along a bounded side, whose distance rows leave the point's place along
+// the branch free (the side's iso-line lies on the other surface) and
+// whose plane row fixes it.
+bool leastSquaresStep(int m, const double* jac, const double* f, double* dx) {
+  double col[4];
+  for (int k = 0; k < 4; ++k) {
+    double s = 0.0;
+    for (int i = 0; i < m; ++i) s += jac[i * 4 + k] * jac[i * 4 + k];
+    col[k] = s > 0.0 ? std::sqrt(s) : 0.0;
+  }
+  const double top = std::max({col[0], col[1], col[2], col[3]});
+  if (!(top > 0.0)) return false;
+  bool moves[4];
+  for (int k = 0; k < 4; ++k) moves[k] = col[k] > 1e-300 * top;
+  double w[16];
+  for (int i = 0; i < m; ++i)
+    for (int k = 0; k < 4; ++k) w[i * 4 + k] = moves[k] ? jac[i * 4 + k] / col[k] : 0.0;
+  // Normal equations over the weighted parameters; a parameter that does
+  // not move keeps a unit diagonal and no share of the step.
+  double a[16], b[4];
+  for (int j = 0; j < 4; ++j) {
+    double r = 0.0;
+    for (int i = 0; i < m; ++i) r += w[i * 4 + j] * f[i];
+    b[j] = moves[j] ? -r : 0.0;
+    for (int k = 0; k < 4; ++k) {
+      double s = 0.0;
+      for (int i = 0; i < m; ++i) s += w[i * 4 + j] * w[i * 4 + k];
+      a[j * 4 + k] = s;
+    }
+    if (!moves[j]) a[j * 4 + j] = 1.0;
+    a[j * 4 + j] += 1e-14;
+  }
+  if (!solveSmall(4, a, b)) return false;
+  for (int k = 0; k < 4; ++k) dx[k] = moves[k] ? b[k] / col[k] : 0.0;
+  return true;
+}
+
 // Parameter increments (du, dv) of a surface along the model-space vector w.
 void paramAlong(const Ev& e, const double* w, double* du, double* dv) {
   const double a = dot(e.su(), e.su()), b = dot(e.su(), e.sv()), c = dot(e.sv(), e.sv());
@@ -502,7 +542,9 @@ struct Marcher {
   }
   bool evalBoth(const double* x, Ev* a, Ev* b) const { return eval(s1, x[0], x[1], a) && eval(s2, x[2], x[3], b); }
   // Newton steps onto the intersection with one more condition: the plane
-  // through q across tangent t, or parameter `fixed` held at its value.
+  // through q across tangent t, or parameter `fixed` held at its value; or
+  // both, for a step along a bounded side, where the held side leaves the
+  // point's place along the branch to the plane.
   bool correct(double* x, const double* q, const double* t, int fixed, Ev* ea = nullptr, Ev* eb = nullptr) const {
     const double small = SgmTraceState().smallTolerance;
     Ev a, b;
@@ -515,13 +557,14 @@ struct Marcher {
         jac[c * 4 + 2] = -b.su()[c], jac[c * 4 + 3] = -b.sv()[c];
       }
       int m = 3;
-      if (fixed >= 0) {
+      if (fixed >= 0)
         for (int c = 0; c < 3; ++c) jac[c * 4 + fixed] = 0.0;
-      } else if (q) {
+      if (q) {
         double w[3];
         sub(a.p(), q, w);
         f[3] = dot(w, t);
         jac[12] = dot(a.su(), t), jac[13] = dot(a.sv(), t), jac[14] = 0.0, jac[15] = 0.0;
+        if (fixed >= 0) jac[12 + fixed] = 0.0;
         m = 4;
       }
       const double gap = norm(f);
@@ -530,7 +573,7 @@ struct Marcher {
         return true;
       }
       double dx[4];
-      if (!minNormStep(m, jac, f, dx)) return false;
+      if (!(fixed >= 0 && q ? leastSquaresStep(m, jac, f, dx) : minNormStep(m, jac, f, dx))) return false;
       for (int k = 0; k < 4; ++k) x[k] += dx[k];
       for (int k = 0; k < 4; ++k)
         if (bounded(k) && k != fixed) x[k] = clamp01(x[k]);
@@ -814,7 +857,9 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     double q[3];
     for (int c = 0; c < 3; ++c) q[c] = a.p()[c] + frac * h * t[c];
     Ev an, bn;
-    bool ok = mk.correct(xn, q, t, fixed, &an, &bn);
+    // A step across a side or onto a knot line is placed by that line, a
+    // step along a side by the plane.
+    bool ok = mk.correct(xn, fixed < 0 || fixed == along ? q : nullptr, t, fixed, &an, &bn);
     // A corrector that lands outside a bounded side is held on that side;
     // from a point on that side the branch runs along it.
     if (ok && fixed < 0) {
@@ -825,7 +870,7 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
           const double* speed = k == 0 ? a.su() : k == 1 ? a.sv() : k == 2 ? b.su() : b.sv();
           if (std::fabs(x[k] - bound) * norm(speed) <= st.smallTolerance) along = k;
           xn[k] = bound;
-          ok = mk.correct(xn, nullptr, nullptr, fixed, &an, &bn);
+          ok = mk.correct(xn, along == k ? q : nullptr, t, fixed, &an, &bn);
         }
     }
     // A step that ends on a knot line ran inside the span behind it: its
