@@ -42,9 +42,10 @@ bool eval(const int32_t* s, double u, double v, Ev* e) { return surfaceD1(s, u, 
 // evaluation (point, normal, dP/du, dP/dv) in r once the steps settle at a
 // point where the distance is stationary along every free parameter.
 bool followFoot(const double* p, const int32_t* s, double* uio, double* vio, double* r) {
+  // Order 3: the steps' matrix takes the mixed second derivative too.
   double u = *uio, v = *vio, w[SGM_SURFACE_RESULT_DOUBLES];
   int status = 0;
-  SrfevlDbl(s, u, v, 2, w, &status);
+  SrfevlDbl(s, u, v, 3, w, &status);
   if (status == 1) return false;
   double d[3];
   sub(w, p, d);
@@ -86,7 +87,7 @@ bool followFoot(const double* p, const int32_t* s, double* uio, double* vio, dou
         break;
       }
       double wn[SGM_SURFACE_RESULT_DOUBLES];
-      SrfevlDbl(s, nu, nv, 2, wn, &status);
+      SrfevlDbl(s, nu, nv, 3, wn, &status);
       if (status == 1) continue;
       double dn[3];
       sub(wn, p, dn);
@@ -1655,7 +1656,8 @@ void planeSettle(const PlaneMap& plane, const int32_t* other, double du, double 
   for (int it = 0; it < 6; ++it) {
     double r[21];
     int st = 1;
-    SrfevlDbl(other, *su, *sv, 2, r, &st);
+    // Order 3: the stationary point takes the mixed second derivative.
+    SrfevlDbl(other, *su, *sv, 3, r, &st);
     if (st != 0) return;
     const double f = dot(plane.n, r) - plane.d, fu = dot(plane.n, r + 6), fv = dot(plane.n, r + 9);
     const double ln = norm(r + 3);
