@@ -322,12 +322,27 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
     };
     // The distance may have several wells over the box (a surface folded
     // tight beside a C0 line): the grids close in on each of the four
-    // nearest grid points.
+    // nearest grid points, and local searches run from every grid point no
+    // farther than its neighbours (a well narrower than a cell, where the
+    // branch bends away from the segment, may hold none of the four).
     std::vector<std::pair<double, gp_Pnt2d>> cells;
     for (int i = 0; i <= g; ++i)
       for (int j = 0; j <= g; ++j) {
         const double u = u0 + (u1 - u0) * i / g, v = v0 + (v1 - v0) * j / g;
         cells.emplace_back(unitDistance(u, v), gp_Pnt2d(u, v));
+      }
+    std::vector<gp_Pnt2d> wells;
+    for (int i = 0; i <= g; ++i)
+      for (int j = 0; j <= g; ++j) {
+        const double here = cells[static_cast<size_t>(i * (g + 1) + j)].first;
+        bool lowest = true;
+        for (int di = -1; di <= 1 && lowest; ++di)
+          for (int dj = -1; dj <= 1 && lowest; ++dj) {
+            const int ni = i + di, nj = j + dj;
+            if (ni >= 0 && ni <= g && nj >= 0 && nj <= g && cells[static_cast<size_t>(ni * (g + 1) + nj)].first < here)
+              lowest = false;
+          }
+        if (lowest) wells.push_back(cells[static_cast<size_t>(i * (g + 1) + j)].second);
       }
     std::partial_sort(cells.begin(), cells.begin() + 4, cells.end(),
                       [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -348,6 +363,9 @@ double distanceFrom(const gp_Pnt& p, const GeomAdaptor_Surface& s, std::initiali
       bestUnit = std::min(bestUnit, here);
     }
     best = std::min(best, bestUnit);
+    for (size_t k = 0; k < wells.size() && best > enough; ++k)
+      for (bool distanceCriterion : {true, false})
+        locate(at(std::clamp(wells[k].X(), 0.0, 1.0), std::clamp(wells[k].Y(), 0.0, 1.0)), distanceCriterion);
   }
   // Still beyond the limit: the library's global projection, which finds a
   // fold of the surface nearer than the stretch about the seeds.
