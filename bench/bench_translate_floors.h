@@ -7,9 +7,9 @@
 //   floorWriteWork  reads those rows back and writes the node and element cards the translator
 //                   writes for them, byte for byte: the nodes numbered 1, 2, 3 ... in the order of
 //                   the elements that use them, GNODE and GCOORD in that order, then GELMNT1 and
-//                   GELREF1 of every element; whole numbers written from their digits, the others
-//                   with std::to_chars, in the FEM stream's "%16.8e" with three-digit exponents,
-//                   in 1 MiB writes.
+//                   GELREF1 of every element; every number written from its digits by the FEM
+//                   stream's own field writer, in its "%16.8e" with three-digit exponents, in
+//                   1 MiB writes.
 #pragma once
 
 #include <fcntl.h>
@@ -18,13 +18,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace floors {
 
@@ -145,50 +146,12 @@ inline bool floorReadWork(const std::string& deck, const std::string& dbPath) {
 
 // ----- writing
 
-// The 16 columns of "%16.8e" with an exponent of at least three digits: whole numbers below 10^9
-// from their digits, others from std::to_chars.
-inline char* floorField(char* out, double v) {
-  if (v == std::floor(v) && std::fabs(v) < 1e9) {
-    auto whole = static_cast<std::int64_t>(v);
-    const bool negative = whole < 0 || std::signbit(v);
-    if (whole < 0) whole = -whole;
-    char digits[12];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole > 0);
-    const int exponent = (n == 1 && digits[0] == '0') ? 0 : n - 1;
-    char* p = out;
-    if (!negative)
-      *p++ = ' ';
-    else
-      *p++ = '-';
-    *p++ = digits[n - 1];
-    *p++ = '.';
-    for (int i = 0; i < 8; ++i) *p++ = n - 2 - i >= 0 ? digits[n - 2 - i] : '0';
-    *p++ = 'e';
-    *p++ = '+';
-    *p++ = '0';
-    *p++ = '0';
-    *p++ = static_cast<char>('0' + exponent);
-    return p;
-  }
-  char text[32];
-  char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 8).ptr;
-  char* e = static_cast<char*>(std::memchr(text, 'e', static_cast<std::size_t>(end - text)));
-  const std::size_t digits = static_cast<std::size_t>(end - (e + 2));
-  if (digits < 3) {
-    std::memmove(e + 2 + (3 - digits), e + 2, digits);
-    std::memset(e + 2, '0', 3 - digits);
-    end += 3 - digits;
-  }
-  const std::size_t n = static_cast<std::size_t>(end - text);
-  const std::size_t pad = n < 16 ? 16 - n : 0;
-  std::memset(out, ' ', pad);
-  std::memcpy(out + pad, text, n);
-  return out + pad + n;
-}
+// The 16 columns of "%16.8e" with an exponent of at least three digits, written from the
+// value's digits as the FEM stream writes them: whole numbers below 10^9 from their decimal digits,
+// values a float holds exactly from exact integer arithmetic, others from std::to_chars. The
+// floor takes the stream's own field writer, the fastest of these conversions known here, so that
+// it bounds the rest of the work.
+inline char* floorField(char* out, double v) { return out + zepstream::formatReal(v, out); }
 
 // A card of a keyword and its fields, four to a line.
 inline char* floorCard(char* out, const char* keyword, std::initializer_list<double> values) {
