@@ -307,6 +307,22 @@ void zepstream::guardText(const char* p, std::size_t n) {
   if (zepstreamNonFinite.infinite != 0 || zepstreamNonFinite.notANumber != 0) reportNonFinite();
 }
 
+void zepstream::guardCard(const char* data, std::size_t n, int lines, std::size_t second) {
+  cardLine_ = line_ + 1;
+  head_.size = 0;
+  second_.size = 0;
+  head_.append(data, (lines > 1 ? second : n) - 1);
+  if (lines > 1) {
+    const std::size_t room = std::min(n - second, CardColumns::kColumns);
+    const char* nl = static_cast<const char*>(std::memchr(data + second, '\n', room));
+    second_.append(data + second, nl ? static_cast<std::size_t>(nl - (data + second)) : room);
+  }
+  line_ += lines;
+  cardLines_ = lines;
+  column_ = 0;
+  if (zepstreamNonFinite.infinite != 0 || zepstreamNonFinite.notANumber != 0) reportNonFinite();
+}
+
 void zepstream::reportNonFinite() {
   const ZepstreamNonFinite met = zepstreamNonFinite;
   zepstreamNonFinite = {};
@@ -350,6 +366,21 @@ void zepstream::write(const char* data, std::size_t n) {
   if (zepstream* shadow = redirected()) return shadow->write(data, n);
   ++outputs_;
   if (guard_) guardText(data, n);
+  putBytes(data, n);
+}
+
+void zepstream::writeCard(const char* data, std::size_t n, int lines, std::size_t second) {
+  if (zepstream* shadow = redirected()) return shadow->writeCard(data, n, lines, second);
+  // Anything but whole lines of a card from the start of a line is followed character by character.
+  const bool whole = column_ == 0 && lines >= 1 && n > 0 && data[0] != ' ' && data[0] != '\n' && data[n - 1] == '\n' &&
+                     (lines > 1 ? second > 0 && second < n && data[second - 1] == '\n' : second >= n);
+  if (!whole) return write(data, n);
+  ++outputs_;
+  if (guard_) guardCard(data, n, lines, second);
+  putBytes(data, n);
+}
+
+void zepstream::putBytes(const char* data, std::size_t n) {
   if (sink_) {
     sink_->write(data, static_cast<std::streamsize>(n));
   } else if (file_.is_open()) {

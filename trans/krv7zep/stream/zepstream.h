@@ -103,6 +103,11 @@ class zepstream {
 
   // Writes n characters as they are (echoed like any text).
   void write(const char* data, std::size_t n);
+  // Writes one card as write(data, n) does: `lines` whole lines, the keyword at data[0], every
+  // later line starting with a blank and the second one at data[second] (n for a card of one
+  // line). A guarded stream follows such a card from its line count and the first columns of its
+  // first two lines, without searching its text for line ends.
+  void writeCard(const char* data, std::size_t n, int lines, std::size_t second);
 
   // The 16-column text of a real as the stream writes it.
   static std::string formatReal(double value);
@@ -132,6 +137,10 @@ class zepstream {
   // Follows the lines of a guarded stream: their count and the first fields of the card being
   // written; names the values that are not finite that the text holds.
   void guardText(const char* data, std::size_t n);
+  // guardText of a card that writeCard writes.
+  void guardCard(const char* data, std::size_t n, int lines, std::size_t second);
+  // Sends n characters to the sink or the file, and to the echo.
+  void putBytes(const char* data, std::size_t n);
   void reportNonFinite();
 
   int pending_;  // 0: none

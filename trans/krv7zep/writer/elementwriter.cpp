@@ -201,15 +201,19 @@ void elwPutCard(zepstream& stream, const char* keyword, const float* values, siz
   const size_t head = std::strlen(keyword);
   std::memcpy(p, keyword, head);
   p += head;
+  int lines = 1;
+  size_t second = 0;
   for (size_t i = 0; i < count; ++i) {
     if (i > 0 && i % 4 == 0) {
       std::memcpy(p, "\n        ", 9);
+      if (lines++ == 1) second = static_cast<size_t>(p - text.data()) + 1;
       p += 9;
     }
     p += zepstream::formatReal(static_cast<double>(values[i]), p);
   }
   *p++ = '\n';
-  stream.write(text.data(), static_cast<size_t>(p - text.data()));
+  const size_t n = static_cast<size_t>(p - text.data());
+  stream.writeCard(text.data(), n, lines, lines > 1 ? second : n);
 }
 
 void elwWriteCard(zepstream& stream, const char* keyword, const std::vector<float>& values) {

@@ -59,13 +59,16 @@ int writeNodeCards(zepstream& stream, const GTraC::Node* node, int femNumber, fl
   field(dofCount);
   field(dofCode);
   *p++ = '\n';
+  const std::size_t first = static_cast<std::size_t>(p - text);
   keyword("GCOORD  ");
   field(static_cast<float>(femNumber));
   field(node->x());
   field(node->y());
   field(node->z());
   *p++ = '\n';
-  stream.write(text, static_cast<std::size_t>(p - text));
+  const std::size_t last = static_cast<std::size_t>(p - text) - first;
+  stream.writeCard(text, first, 1, first);
+  stream.writeCard(text + first, last, 1, last);
   return 0;
 }
 

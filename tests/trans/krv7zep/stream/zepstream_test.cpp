@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -380,6 +381,81 @@ TEST(Zepstream, AGuardedStreamNamesTheCardsOfValuesThatAreNotFinite) {
             "file cannot hold it.\n"
             "ERROR - The BNLOAD card of load case 1 on 5 at line 7 of the FEM file holds a value that is not finite "
             "(-infinity): the FEM file cannot hold it.\n");
+  std::filesystem::remove_all(dir);
+}
+
+// Cards written whole are followed as cards written in pieces: their lines are counted and the
+// card of a value that is not finite is named by its keyword, first field and line; text that is
+// not a whole card from the start of a line is followed character by character.
+TEST(Zepstream, CardsWrittenWholeAreNamedByTheirLines) {
+  const std::string dir = zsPath("guard_card_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  errorStream.open((dir + "/run.err").c_str());
+  const int echo = errorStream.echo();
+  errorStream.setEcho(0);
+  std::string expected;
+  // Formatting counts a value that is not finite for the next guarded write: this text is made
+  // before the guard is set, which starts the counts from 0.
+  const std::string infText = zepstream::formatReal(inf);
+  {
+    zepstream fem;
+    ASSERT_EQ(fem.open((dir + "/job.FEM").c_str()), 0);
+    fem.guardValues(true);
+    auto card = [&](const char* keyword, std::initializer_list<double> values, std::size_t* second) {
+      std::string text = keyword;
+      int i = 0;
+      for (double v : values) {
+        if (i > 0 && i % 4 == 0) {
+          text += "\n";
+          if (i == 4) *second = text.size();
+          text += "        ";
+        }
+        text += zepstream::formatReal(v);
+        ++i;
+      }
+      return text + "\n";
+    };
+    std::size_t second = 0;
+    // Line 1: one line.
+    std::string c = card("IDENT   ", {1.0, 1.0, 3.0, 0.0}, &second);
+    fem.writeCard(c.data(), c.size(), 1, c.size());
+    expected += c;
+    // Lines 2-4: a card of three lines whose third holds infinity.
+    c = card("GELREF1 ", {5.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, inf, 0.0, 0.0}, &second);
+    fem.writeCard(c.data(), c.size(), 3, second);
+    expected += c;
+    // Line 5: a NaN, written as 0 and counted.
+    c = card("GCOORD  ", {9.0, nan, 0.0, 0.0}, &second);
+    fem.writeCard(c.data(), c.size(), 1, c.size());
+    expected += c;
+    // Lines 6-7: a load card of two lines; its second line is written whole but starts with blanks,
+    // so it is followed as text.
+    c = card("BNLOAD  ", {2.0, 0.0, 0.0, 0.0}, &second);
+    fem.writeCard(c.data(), c.size(), 1, c.size());
+    expected += c;
+    c = "        " + zepstream::formatReal(8.0) + zepstream::formatReal(3.0) + zepstream::formatReal(-inf) + "\n";
+    fem.writeCard(c.data(), c.size(), 1, c.size());
+    expected += c;
+    // Lines 8-9: a card in pieces after the whole ones.
+    fem << "MORSSOL " << 4.0 << 0.0 << '\n';
+    fem << "        " << inf << '\n';
+    expected += "MORSSOL " + zepstream::formatReal(4.0) + zepstream::formatReal(0.0) + "\n        " + infText + "\n";
+    EXPECT_EQ(fem.infiniteValues(), 3);
+    EXPECT_EQ(fem.notANumberValues(), 1);
+    fem.close();
+  }
+  errorStream.close();
+  errorStream.setEcho(echo);
+  EXPECT_EQ(zsRead(dir + "/job.FEM"), expected);
+  EXPECT_EQ(zsRead(dir + "/run.err"),
+            "ERROR - The GELREF1 card 5 at line 2 of the FEM file holds a value that is not finite (infinity): the "
+            "FEM file cannot hold it.\n"
+            "ERROR - The BNLOAD card of load case 2 on 8 at line 6 of the FEM file holds a value that is not finite "
+            "(-infinity): the FEM file cannot hold it.\n"
+            "ERROR - The MORSSOL card 4 at line 8 of the FEM file holds a value that is not finite (infinity): the "
+            "FEM file cannot hold it.\n");
   std::filesystem::remove_all(dir);
 }
 
