@@ -57,7 +57,9 @@ inline double floorFieldValue(const char* p, std::size_t n) {
 // failed.
 inline bool floorReadWork(const std::string& deck, const std::string& dbPath) {
   sqlite3* db = nullptr;
-  bool ok = sqlite3_open(dbPath.c_str(), &db) == SQLITE_OK;
+  // One thread uses the connection: it takes no locks.
+  bool ok = sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK;
   ok = ok && sqlOk(sqlite3_exec(db,
                                 "CREATE TABLE node(id INTEGER PRIMARY KEY, x REAL, y REAL, z REAL);"
                                 "CREATE TABLE element(id INTEGER PRIMARY KEY, type INTEGER, n1 INTEGER, "
@@ -200,7 +202,7 @@ struct FloorOut {
 // `fem`; false when a step failed.
 inline bool floorWriteWork(const std::string& dbPath, const std::string& fem) {
   sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  bool ok = sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
   struct Node {
     std::int32_t id;
     float xyz[3];
