@@ -3,11 +3,12 @@
 //   floor read  the least work that stores what the reverse stores of the deck's nodes and
 //               elements: the deck read in 1 MiB blocks, every 16-column field parsed with
 //               std::from_chars, the rows inserted into plain SQLite with prepared statements in
-//               one transaction (bench_translate_floors.h);
+//               one transaction, on a connection that takes no locks (bench_translate_floors.h);
 //   Reverse     the translator reading the deck into a new database (krv7zep -i);
 //   floor write the least work that writes what the forward writes of those nodes and elements:
 //               the rows read back, the nodes numbered as the forward numbers them and the same
-//               cards written byte for byte, whole numbers from their digits, in 1 MiB writes;
+//               cards written byte for byte, every number from its digits by the FEM stream's own
+//               field writer, in 1 MiB writes;
 //   Forward     the translator writing the job that the reverse run made (krv7zep -j).
 // The floors' rows and cards are checked equal to the translator's (e2e_translate_floors_test).
 // Each repetition of BM_Reverse and BM_Forward runs the floor and the translation back to back, the
