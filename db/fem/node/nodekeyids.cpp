@@ -32,7 +32,25 @@ bool DbNodeKeyIdTable::holds(const Run& r, RecordKey key, int32_t* id) {
   return true;
 }
 
+bool DbNodeKeyIdTable::follows(RecordKey key) const {
+  if (runs_.empty()) return true;
+  const Run& r = runs_.back();
+  const int32_t lastOffset = static_cast<int32_t>(r.offset + std::int64_t{r.count - 1} * r.offsetStep);
+  return nodeKeyBefore(r.page, lastOffset, key.page, key.offset);
+}
+
 void DbNodeKeyIdTable::note(RecordKey key, int32_t id) {
+  if (!late_.empty() || !follows(key)) {
+    // Out of order: waits for the next merge. A record noted before with another id answers none.
+    const auto [at, added] = late_.try_emplace({key.page, key.offset}, id);
+    if (!added && at->second != id) {
+      const std::pair<int32_t, int32_t> record{key.page, key.offset};
+      const auto place = std::lower_bound(twice_.begin(), twice_.end(), record);
+      if (place == twice_.end() || *place != record) twice_.insert(place, record);
+    }
+    return;
+  }
+  ++runNotes_;
   if (!runs_.empty()) {
     Run& r = runs_.back();
     if (r.page == key.page) {
@@ -49,9 +67,6 @@ void DbNodeKeyIdTable::note(RecordKey key, int32_t id) {
         return;
       }
     }
-    // The new run starts past the last one's last record, or the runs are out of order.
-    const int32_t lastOffset = static_cast<int32_t>(r.offset + std::int64_t{r.count - 1} * r.offsetStep);
-    if (!nodeKeyBefore(r.page, lastOffset, key.page, key.offset)) ordered_ = false;
   }
   runs_.push_back(Run{key.page, key.offset, 0, id, 0, 1});
 }
@@ -60,14 +75,17 @@ void DbNodeKeyIdTable::order() {
   // Every note as (page, offset, id), in address order; a record noted with two ids answers none,
   // whatever is noted for it later.
   std::vector<std::tuple<int32_t, int32_t, int32_t>> notes;
+  notes.reserve(runNotes_ + late_.size());
   for (const Run& r : runs_)
     for (int32_t k = 0; k < r.count; ++k)
       notes.emplace_back(r.page, static_cast<int32_t>(r.offset + std::int64_t{k} * r.offsetStep),
                          static_cast<int32_t>(r.id + std::int64_t{k} * r.idStep));
+  for (const auto& [record, id] : late_) notes.emplace_back(record.first, record.second, id);
   std::sort(notes.begin(), notes.end());
   notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
   runs_.clear();
-  ordered_ = true;
+  late_.clear();
+  runNotes_ = 0;
   last_ = other_ = 0;
   for (std::size_t i = 0; i < notes.size();) {
     std::size_t same = i + 1;
@@ -86,21 +104,35 @@ void DbNodeKeyIdTable::order() {
 }
 
 bool DbNodeKeyIdTable::find(RecordKey key, int32_t* id) {
-  if (runs_.empty()) return false;
-  if (!ordered_) order();
-  if (!twice_.empty() && std::binary_search(twice_.begin(), twice_.end(), std::make_pair(key.page, key.offset)))
-    return false;
-  return dbNodeRunFind(
-      runs_, last_, other_, [&](const Run& r) { return holds(r, key, id); },
-      [&](const Run& r) { return nodeKeyBefore(key.page, key.offset, r.page, r.offset); });
+  if (runs_.empty() && late_.empty()) return false;
+  // Merged once they are a quarter as many as the runs' notes: a merge sorts all notes, and the
+  // notes double between merges at most every few of them.
+  if (late_.size() > std::max<std::size_t>(64, runNotes_ / 4)) order();
+  const std::pair<int32_t, int32_t> record{key.page, key.offset};
+  if (!twice_.empty() && std::binary_search(twice_.begin(), twice_.end(), record)) return false;
+  int32_t inRuns = 0;
+  const bool held =
+      !runs_.empty() && dbNodeRunFind(
+                            runs_, last_, other_, [&](const Run& r) { return holds(r, key, &inRuns); },
+                            [&](const Run& r) { return nodeKeyBefore(key.page, key.offset, r.page, r.offset); });
+  const auto waiting = late_.find(record);
+  if (waiting == late_.end()) {
+    if (held) *id = inRuns;
+    return held;
+  }
+  // Noted in the runs and again out of order: one id answers, two none.
+  if (held && inRuns != waiting->second) return false;
+  *id = waiting->second;
+  return true;
 }
 
 void DbNodeKeyIdTable::clear() {
   runs_.clear();
   runs_.shrink_to_fit();
+  runNotes_ = 0;
+  late_.clear();
   twice_.clear();
   twice_.shrink_to_fit();
-  ordered_ = true;
   last_ = other_ = 0;
 }
 

@@ -10,13 +10,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "db/util/btree/bTreePageStore.h"
 
 // Ids by record address, compact: records noted in address order with ids in step (the nodes of a
-// model as they were made) take one run for many.
+// model as they were made) take one run for many. Notes out of address order wait in a map beside
+// the runs until they are a quarter as many as the runs' notes, and are merged into the runs then,
+// so that notes and finds that take turns (an element read that notes each node it had to read)
+// sort the notes a few times in all rather than once for each find.
 class DbNodeKeyIdTable {
  public:
   // Notes that the record at `key` holds node `id`.
@@ -26,10 +30,11 @@ class DbNodeKeyIdTable {
   bool find(RecordKey key, int32_t* id);
   void clear();
   bool empty() const { return runs_.empty(); }
-  // Runs held and their bytes.
-  std::size_t runs() const { return runs_.size(); }
+  // Runs held (a note waiting to be merged counts as one) and their bytes.
+  std::size_t runs() const { return runs_.size() + late_.size(); }
   std::size_t bytes() const {
-    return runs_.capacity() * sizeof(Run) + twice_.capacity() * sizeof(std::pair<int32_t, int32_t>);
+    return runs_.capacity() * sizeof(Run) + twice_.capacity() * sizeof(std::pair<int32_t, int32_t>) +
+           late_.size() * (sizeof(std::pair<const std::pair<int32_t, int32_t>, int32_t>) + 4 * sizeof(void*));
   }
 
  private:
@@ -38,13 +43,16 @@ class DbNodeKeyIdTable {
     int32_t page, offset, offsetStep, id, idStep, count;
   };
   static bool holds(const Run& r, RecordKey key, int32_t* id);
-  // Sorts the runs by address where notes came out of order, and merges them again.
+  // Whether a note of `key` extends the runs: it lies past the last run's last record.
+  bool follows(RecordKey key) const;
+  // Merges the waiting notes into the runs, in address order.
   void order();
 
-  std::vector<Run> runs_;
-  std::vector<std::pair<int32_t, int32_t>> twice_;  // records noted with two ids, in order
-  bool ordered_ = true;                             // runs in address order, none reaching into the next
-  std::size_t last_ = 0, other_ = 0;                // runs of the last two answers
+  std::vector<Run> runs_;                                // in address order, none reaching into the next
+  std::size_t runNotes_ = 0;                             // notes the runs hold
+  std::map<std::pair<int32_t, int32_t>, int32_t> late_;  // notes out of order: id by (page, offset)
+  std::vector<std::pair<int32_t, int32_t>> twice_;       // records noted with two ids, in order
+  std::size_t last_ = 0, other_ = 0;                     // runs of the last two answers
 };
 
 // Opens the notes for as long as it lives (scopes nest; the last to close forgets them).
