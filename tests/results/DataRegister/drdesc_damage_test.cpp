@@ -40,7 +40,7 @@ void writeWord(RecordKey block, int32_t offset, int32_t value) {
 
 // A word of a stored record: its block and the byte offset from the block's key (the 8-byte heap
 // header lies at -8, the record's own header first, then the payload).
-struct Field {
+struct RecordWord {
   const char* name;
   RecordKey block;
   int32_t offset;
@@ -79,7 +79,7 @@ class DrDescDamage : public femtest::FemSession {
   int32_t at(std::size_t field) const { return kHeader + static_cast<int32_t>(field); }
 
   // The damages of each count, size, offset and length the readers take from the blocks.
-  std::vector<Field> fields() const {
+  std::vector<RecordWord> fields() const {
     const RecordKey rec = d_->ref();
     const auto beyond = [](int32_t lowest) {
       return [lowest](std::mt19937& rng) { return lowest + static_cast<int32_t>(rng() % 1000000u); };
@@ -199,7 +199,7 @@ TEST_F(DrDescDamage, EveryDamagedCountOrOffsetIsReportedByEveryReader) {
        }},
   };
   const std::string named = "The database " + path_ + " is damaged: record address (";
-  for (const Field& f : fields()) {
+  for (const RecordWord& f : fields()) {
     const int32_t valid = readWord(f.block, f.offset);
     for (int seed : kSeeds) {
       std::mt19937 rng(static_cast<unsigned>(seed));
