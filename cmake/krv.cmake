@@ -470,7 +470,10 @@ function(krv_tests name dir)
   set_target_properties(${name} PROPERTIES KRV_TEST_SCHEMA ON)
   krv_test_pch(${name})
   krv_test_program(${name})
-  krv_unity(${name})
+  # Batches of 32: a batch emits its own copy of each inline function and template its members use
+  # (the test framework's, the standard library's), which larger batches share; 32 took an eighth
+  # less compile time than 16 in the sanitized tree, 64 no less than 32.
+  krv_unity(${name} 32)
   if(A_HEAVY)
     krv_add_gtest(${name} HEAVY ${A_HEAVY})
   else()
