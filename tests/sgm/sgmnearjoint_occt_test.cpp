@@ -38,12 +38,16 @@ gp_Pnt rounded(const gp_Pnt& p) {
 std::array<double, 3> Pw(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
 
 // The library's nearest distance on the curve: its projection, the ends
-// and every knot point (a corner is no extremum the projection gives).
+// and every knot point (a corner is no extremum the projection gives). A
+// projection is judged by the curve's point at its parameter: the distance
+// the projection reports comes from an evaluation of its own, which beside
+// the steep end of a rational curve of order 10 lies 5e-11 nearer than the
+// curve's point at that same parameter.
 double libraryCurveDistance(const Handle(Geom_BSplineCurve) & c, const gp_Pnt& q) {
   double d = std::min(q.Distance(c->Value(c->FirstParameter())), q.Distance(c->Value(c->LastParameter())));
   for (double k : nearrand::innerKnots(c)) d = std::min(d, q.Distance(c->Value(k)));
   GeomAPI_ProjectPointOnCurve proj(q, c);
-  if (proj.NbPoints() > 0) d = std::min(d, proj.LowerDistance());
+  for (int i = 1; i <= proj.NbPoints(); ++i) d = std::min(d, q.Distance(c->Value(proj.Parameter(i))));
   return d;
 }
 
