@@ -17,9 +17,8 @@
 namespace {
 
 // Signed arc length from a to b: the curve's range narrowed to [a, b] (in
-// the direction the blob runs) integrated over every span inside it; one
-// rule over [a, b] when that cannot be evaluated, false when a node of that
-// rule does not evaluate either.
+// the direction the blob runs) integrated over every span inside it; false
+// when a span cannot be measured.
 bool arcLength(const int32_t* curve, float a, float b, float* out) {
   *out = 0.0f;
   if (a == b) return true;
@@ -33,12 +32,9 @@ bool arcLength(const int32_t* curve, float a, float b, float* out) {
   std::memcpy(&part[18], &w18, sizeof w18);
   std::memcpy(&part[19], &w19, sizeof w19);
   const double length = SgmCurveLengthBySpans(part.data());
-  if (length >= 0.0) {
-    *out = static_cast<float>(a < b ? length : -length);
-    return true;
-  }
-  const int n = 9, nvals = 1;
-  return INTEG_CURVE_SPANS(curve, CRV_INTEGRAND_LENGTH, &n, &nvals, &a, &b, out) == 0;
+  if (!(length >= 0.0)) return false;
+  *out = static_cast<float>(a < b ? length : -length);
+  return true;
 }
 
 bool evalPoint(const int32_t* curve, float t, float* point) {
@@ -84,8 +80,11 @@ void MOV_ON_CRV(const int32_t* curve, const float* us, const int* direction, con
     if (!evalPoint(curve, *t, point)) *status = MOV_ON_CRV_EVAL_FAILED;
     return;
   }
-  // Bracket: start on the short side (f < 0), end at the curve's end.
-  float start = forward ? u0 + 0.0001f : u0 - 0.0001f, end = forward ? 1.0f : 0.0f;
+  // Bracket: start at us, where f = -ds < 0, end at the curve's end. A span
+  // however narrow may hold the length asked for, so the bracket leaves out
+  // no stretch after us, and the steps go on until the length is within eps
+  // or the bracket closes to neighbouring floats.
+  float start = u0, end = forward ? 1.0f : 0.0f;
   const float lo = std::min(start, end), hi = std::max(start, end);
   float x = std::clamp(forward ? u0 + dist / *totl : u0 - dist / *totl, lo, hi);
   float f = 0.0f, c = 0.0f, prevStep = hi - lo;
@@ -118,24 +117,37 @@ void MOV_ON_CRV(const int32_t* curve, const float* us, const int* direction, con
       *status = MOV_ON_CRV_ZERO_SPEED;
       return;
     }
-    // f changes with t at the rate sigma c.
+    // f changes with t at the rate sigma c. The bracket takes the point
+    // just measured before the next step is chosen, so that a halving
+    // halves the bracket that holds the answer.
     const float df = sigma * c;
     const float at = x;
-    float step;
-    if (((x - end) * df - f) * ((x - start) * df - f) >= 0.0f || 2.0f * *residual > std::fabs(prevStep * df)) {
-      step = 0.5f * (end - start);
-      x = start + step;
-    } else {
-      step = f / df;
-      x -= step;
-    }
-    prevStep = step;
-    if (x == at || std::fabs(step) < 0.0001f) converged = true;
     if (f < 0.0f)
       start = at;
     else
       end = at;
-    if (converged) break;
+    // A bracket of neighbouring floats holds the answer as closely as t
+    // can.
+    if (start == end || std::nextafter(start, end) == end) {
+      converged = true;
+      break;
+    }
+    // A Newton step that leaves the bracket, shrinks the residual too
+    // slowly or does not move t gives way to a halving: a step too small to
+    // move t says nothing of where the answer lies when the speed changes
+    // at a knot.
+    float step = 0.0f;
+    bool halve = ((x - end) * df - f) * ((x - start) * df - f) >= 0.0f || 2.0f * *residual > std::fabs(prevStep * df);
+    if (!halve) {
+      step = f / df;
+      x = at - step;
+      halve = x == at;
+    }
+    if (halve) {
+      step = 0.5f * (end - start);
+      x = start + step;
+    }
+    prevStep = step;
   }
   *t = x;
   if (!converged) {

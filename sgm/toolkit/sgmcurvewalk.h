@@ -14,14 +14,14 @@ constexpr int MOV_ON_CRV_ZERO_LENGTH = 3;
 constexpr int MOV_ON_CRV_ZERO_SPEED = 4;
 
 // The parameter t at arc length ds from us, forward (direction 1, towards
-// 1) or backward (towards 0), by safeguarded Newton steps on the integrated
-// arc length (9-point rule) within the bracket from us (0.0001 on) to the
-// end; totl estimates the whole length. At most maxit iterations, eps the
-// tolerance on the length. point is the curve point at t for statuses 0, -1
+// 1) or backward (towards 0), by safeguarded Newton steps on the arc length
+// integrated over every span, within the bracket from us to the end, until
+// the length is within eps or the bracket closes to neighbouring floats;
+// totl estimates the whole length. At most maxit iterations. point is the curve point at t for statuses 0, -1
 // and 1. Statuses: 0 converged; -1 the end reached first (t at the end,
 // residual the length left over); 1 no convergence (three report lines on
-// standard output); 2 an evaluation failed; 3 |totl| <= 1e-20 (nothing
-// written); 4 zero speed.
+// standard output); 2 an evaluation failed or a span could not be
+// measured; 3 |totl| <= 1e-20 (nothing written); 4 zero speed.
 void MOV_ON_CRV(const int32_t* curve, const float* us, const int* direction, const float* ds, const float* totl,
                 const int* maxit, const float* eps, float* point, float* t, float* residual, int* iterations,
                 int* status);
