@@ -1,8 +1,12 @@
 // Nearest point of a parameter-space Hermite curve to a surface's
 // parameter pair.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <queue>
+#include <vector>
 
 #include "geom/eval/geouvcurve.h"
 
@@ -34,31 +38,116 @@ void uvSegmentPoint(const int32_t* seg, double t, double p[2], double d1[2], dou
   }
 }
 
-struct UvFound {
-  double p[2] = {0.0, 0.0}, t = 0.0, dist = 0.0;
+// A piece [a, b] of a segment with the Bernstein coefficients of its
+// squared distance over the piece; lower is the least of them.
+struct UvPiece {
+  double lower, a, b;
+  int segment;
+  std::array<double, 7> d;
+};
+struct UvPieceAbove {
+  bool operator()(const UvPiece& x, const UvPiece& y) const { return x.lower > y.lower; }
 };
 
-// Newton iteration on (P - Q).P' from t, at most 15 steps.
-UvFound uvRefine(const int32_t* seg, double t, const double q[2]) {
-  t = std::clamp(t, 0.0, 1.0);
-  double p[2], d1[2], d2[2];
-  for (int it = 0; it < 15; ++it) {
+double uvLeast(const std::array<double, 7>& d) { return *std::min_element(d.begin(), d.end()); }
+
+// Pieces narrower than this are not halved further.
+constexpr double kUvPieceWidthMin = 1e-13;
+// Halvings a search may spend beyond a few for every segment; past them the
+// best point found stands.
+constexpr long long kUvPiecesMax = 200000;
+
+}  // namespace
+
+UvSegmentFoot UvHermiteSegmentsNearest(const int32_t* segments, int m, double qu, double qv) {
+  UvSegmentFoot out;
+  if (m < 1 || !std::isfinite(qu) || !std::isfinite(qv)) return out;
+  double best = std::numeric_limits<double>::infinity();
+  int bestSeg = 0;
+  double bestT = 0.0;
+  const auto offer = [&](double d2, int seg, double t) {
+    if (d2 < best || (d2 == best && (seg < bestSeg || (seg == bestSeg && t < bestT))))
+      best = d2, bestSeg = seg, bestT = t;
+  };
+  std::priority_queue<UvPiece, std::vector<UvPiece>, UvPieceAbove> open;
+  // C(3, i) C(3, j) / C(6, i + j): the Bernstein coefficients of the square
+  // of a cubic Bezier polynomial.
+  static const double kBinom3[4] = {1, 3, 3, 1}, kBinom6[7] = {1, 6, 15, 20, 15, 6, 1};
+  for (int k = 1; k <= m; ++k) {
+    const int32_t* s = segments + 8 * (k - 1);
+    double c[4][2];
+    bool finite = true;
+    for (int x = 0; x < 2; ++x) {
+      const double p0 = uvReal(s, 4 * x), p1 = uvReal(s, 4 * x + 1), t0 = uvReal(s, 4 * x + 2),
+                   t1 = uvReal(s, 4 * x + 3), q = x == 0 ? qu : qv;
+      c[0][x] = p0 - q, c[1][x] = p0 + t0 / 3.0 - q, c[2][x] = p1 - t1 / 3.0 - q, c[3][x] = p1 - q;
+      for (int i = 0; i < 4; ++i) finite = finite && std::isfinite(c[i][x]);
+    }
+    if (!finite) continue;
+    UvPiece piece{0.0, 0.0, 1.0, k, {}};
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        piece.d[static_cast<size_t>(i + j)] +=
+            kBinom3[i] * kBinom3[j] / kBinom6[i + j] * (c[i][0] * c[j][0] + c[i][1] * c[j][1]);
+    if (!std::isfinite(uvLeast(piece.d))) continue;
+    offer(piece.d[0], k, 0.0);
+    offer(piece.d[6], k, 1.0);
+    piece.lower = uvLeast(piece.d);
+    open.push(piece);
+  }
+  if (bestSeg == 0) return out;
+  long long left = kUvPiecesMax + 8LL * m;
+  while (!open.empty() && left-- > 0) {
+    const UvPiece piece = open.top();
+    open.pop();
+    if (piece.lower >= best - 1e-14 * best) break;
+    if (piece.b - piece.a <= kUvPieceWidthMin) continue;
+    // De Casteljau at the middle: the two halves' coefficients.
+    std::array<double, 7> w = piece.d;
+    UvPiece lo{0.0, piece.a, 0.5 * (piece.a + piece.b), piece.segment, {}};
+    UvPiece hi{0.0, lo.b, piece.b, piece.segment, {}};
+    for (int r = 0; r < 7; ++r) {
+      lo.d[static_cast<size_t>(r)] = w[0];
+      hi.d[static_cast<size_t>(6 - r)] = w[static_cast<size_t>(6 - r)];
+      for (int i = 0; i + r < 6; ++i)
+        w[static_cast<size_t>(i)] = 0.5 * (w[static_cast<size_t>(i)] + w[static_cast<size_t>(i + 1)]);
+    }
+    offer(lo.d[6], piece.segment, lo.b);
+    for (UvPiece* h : {&lo, &hi}) {
+      h->lower = uvLeast(h->d);
+      if (h->lower < best - 1e-14 * best) open.push(*h);
+    }
+  }
+  // Newton steps on (P - q).P' from the best parameter, each kept only
+  // where it comes nearer.
+  const int32_t* seg = segments + 8 * (bestSeg - 1);
+  const double q[2] = {qu, qv};
+  double t = bestT, p[2], d1[2], d2[2];
+  for (int it = 0; it < 8; ++it) {
     uvSegmentPoint(seg, t, p, d1, d2);
     const double e[2] = {p[0] - q[0], p[1] - q[1]};
     const double f = e[0] * d1[0] + e[1] * d1[1];
-    if (std::fabs(f) <= 1e-8) break;
     const double fp = d1[0] * d1[0] + d1[1] * d1[1] + e[0] * d2[0] + e[1] * d2[1];
-    if (std::fabs(fp) <= 1e-10) break;
-    t = std::clamp(t - f / fp, 0.0, 1.0);
+    if (!(fp > 0.0)) break;
+    const double next = std::clamp(t - f / fp, 0.0, 1.0);
+    if (next == t) break;
+    double pn[2], n1[2], n2[2];
+    uvSegmentPoint(seg, next, pn, n1, n2);
+    const double dn = (pn[0] - q[0]) * (pn[0] - q[0]) + (pn[1] - q[1]) * (pn[1] - q[1]);
+    if (!(dn < best)) break;
+    best = dn, t = next;
   }
   uvSegmentPoint(seg, t, p, d1, d2);
-  UvFound out;
-  out.p[0] = p[0], out.p[1] = p[1], out.t = t;
-  out.dist = std::hypot(p[0] - q[0], p[1] - q[1]);
+  out.segment = bestSeg, out.t = t, out.u = p[0], out.v = p[1];
+  out.distance = std::hypot(p[0] - q[0], p[1] - q[1]);
+  // A segment's end gives way to the next segment's start as near.
+  if (t == 1.0 && bestSeg < m) {
+    uvSegmentPoint(seg + 8, 0.0, p, d1, d2);
+    const double next = std::hypot(p[0] - q[0], p[1] - q[1]);
+    if (next <= out.distance) out.segment = bestSeg + 1, out.t = 0.0, out.u = p[0], out.v = p[1], out.distance = next;
+  }
   return out;
 }
-
-}  // namespace
 
 void UV_CURVE_NEAREST_POINT_DBL(const int32_t* curve, const int* code, const float* box, const double* u,
                                 const double* v, double* uo, double* vo, double* t, int* segment, int* status) {
@@ -81,44 +170,21 @@ void UV_CURVE_NEAREST_POINT_DBL(const int32_t* curve, const int* code, const flo
                             {1 - uu, 1 - vv}, {1 - vv, 1 - uu}, {1 - vv, uu}, {1 - uu, vv}};
   const double x0 = box[0], x1 = box[1], y0 = box[2], y1 = box[3];
   const double q[2] = {x0 + fwd[oc][0] * (x1 - x0), y0 + fwd[oc][1] * (y1 - y0)};
-  double best = 10.0, bestT = 0.0, tPrev = 0.0;
-  int bi = 0;
-  for (int i = 1; i <= m; ++i) {
-    const int32_t* s = seg(i);
-    const double u0 = uvReal(s, 0), u1 = uvReal(s, 1), tu0 = uvReal(s, 2), tu1 = uvReal(s, 3);
-    const double v0 = uvReal(s, 4), v1 = uvReal(s, 5), tv0 = uvReal(s, 6), tv1 = uvReal(s, 7);
-    const double cu = u1 - u0, cv = v1 - v0, len2 = cu * cu + cv * cv;
-    double e;
-    if (len2 > 1e-6) {
-      tPrev = std::clamp(((q[0] - u0) * cu + (q[1] - v0) * cv) / len2, 0.0, 1.0);
-      e = std::hypot(u0 + tPrev * cu - q[0], v0 + tPrev * cv - q[1]);
-      const double mu = (u0 + u1) / 2 + (tu0 - tu1) / 8, mv = (v0 + v1) / 2 + (tv0 - tv1) / 8;
-      const double em = std::hypot(mu - q[0], mv - q[1]);
-      if (em < e) tPrev = 0.5, e = em;
-    } else {
-      e = std::hypot(u0 - q[0], v0 - q[1]);
-    }
-    if (e < best) best = e, bi = i, bestT = tPrev;
-  }
-  if (bi == 0) {
+  // The whole curve is searched: a coarse pick of one segment by its chord
+  // and middle, refined alone, missed the nearest point of any other.
+  const UvSegmentFoot found = UvHermiteSegmentsNearest(seg(1), m, q[0], q[1]);
+  if (found.segment == 0 || !(found.distance < 10.0)) {
     *status = 2;
     return;
   }
-  UvFound found = uvRefine(seg(bi), bestT, q);
-  int at = bi;
-  const int neighbour = found.t == 0.0 && bi > 1 ? bi - 1 : (found.t == 1.0 && bi < m ? bi + 1 : 0);
-  if (neighbour != 0) {
-    const UvFound other = uvRefine(seg(neighbour), bestT, q);
-    if (!(other.dist > found.dist)) found = other, at = neighbour;
-  }
   double a, b;
   if (std::fabs(x1 - x0) >= 1e-20 && std::fabs(y1 - y0) >= 1e-20)
-    a = (found.p[0] - x0) / (x1 - x0), b = (found.p[1] - y0) / (y1 - y0);
+    a = (found.u - x0) / (x1 - x0), b = (found.v - y0) / (y1 - y0);
   else
-    a = found.p[0] - x0, b = found.p[1] - y0;
+    a = found.u - x0, b = found.v - y0;
   const double back[8][2] = {{a, b},         {b, a},         {a, 1 - b}, {1 - b, a},
                              {1 - a, 1 - b}, {1 - b, 1 - a}, {b, 1 - a}, {1 - a, b}};
-  *uo = back[oc][0], *vo = back[oc][1], *t = found.t, *segment = at;
+  *uo = back[oc][0], *vo = back[oc][1], *t = found.t, *segment = found.segment;
   *status = 0;
 }
 

@@ -4,13 +4,32 @@
 
 #include <cstdint>
 
+// The nearest point of m parameter-plane Hermite segments (8 single-
+// precision words each: u start, end, start tangent, end tangent, then the
+// same for v) to q: the 1-based segment (0 when no segment has finite
+// data), the local parameter t in [0, 1], the point (u, v) and its distance.
+struct UvSegmentFoot {
+  int segment = 0;
+  double t = 0.0, u = 0.0, v = 0.0, distance = 0.0;
+};
+
+// Every segment is searched whole: the squared distance of each is a
+// polynomial of degree 6 whose Bernstein coefficients bound it from below,
+// and pieces are halved, nearest bound first over all segments, until no
+// piece's bound lies below the best distance found (to 1e-14 of its square);
+// the answer is then polished by Newton steps on its segment. The first of
+// equally near points wins, except that a segment's end gives way to the
+// next segment's start when that lies as near.
+UvSegmentFoot UvHermiteSegmentsNearest(const int32_t* segments, int m, double qu, double qv);
+
 // Nearest point of a parameter-space curve (form 110 holding 2-coordinate
 // Hermite segments) to the surface parameters (u, v): (u, v) is carried
 // through the orientation code (0..7, others as 0) into the parameter box
-// (x0, x1, y0, y1) and the point found is carried back. Outputs (uo, vo),
-// the local parameter t on the segment and the 1-based segment, written on
-// status 0 only; status 1 for a curve that is not of that kind, 2 when no
-// segment comes within 10 of the point.
+// (x0, x1, y0, y1) and the point found (UvHermiteSegmentsNearest) is
+// carried back. Outputs (uo, vo), the local parameter t on the segment and
+// the 1-based segment, written on status 0 only; status 1 for a curve that
+// is not of that kind, 2 when the curve comes nowhere within 10 of the
+// point.
 void UV_CURVE_NEAREST_POINT_DBL(const int32_t* curve, const int* code, const float* box, const double* u,
                                 const double* v, double* uo, double* vo, double* t, int* segment, int* status);
 

@@ -20,10 +20,9 @@ int ClosestPntSurf1Dbl(const float* point, const int32_t* surface, float u, floa
 
 // The point of the trace nearest to the parameter pair (a, b), given and
 // returned as fractions of the window (umin, umax, vmin, vmax) under the
-// orientation code (0 to 7; others act as 0): nearest segment by a coarse
-// chord and midpoint test, then Newton steps on the segment parameter, the
-// neighbouring segment tried once when they end at a segment end. t is the
-// segment parameter, segment its 1-based number. status 0; 1 (nothing else
+// orientation code (0 to 7; others act as 0), every segment searched whole
+// (UvHermiteSegmentsNearest). t is the segment parameter, segment its
+// 1-based number. status 0; 1 (nothing else
 // written) when the blob is not a form-110 curve with a parameter-plane
 // trace or the trace has no segments. Every argument by reference.
 void UV_TRACE_CLOSEST_POINT(const int32_t* trace, const int* orientation, const float* window, const float* a,

@@ -9,12 +9,14 @@
 #include <Geom2d_BezierCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "geom/eval/geocurveforms.h"
 #include "geom/eval/geosurface.h"
+#include "geom/eval/geouvcurve.h"
 #include "tests/sgm/sgmocct.h"
 #include "tests/sgm/sgmtestblobs.h"
 
@@ -221,6 +223,95 @@ TEST(SgmClosestOcct, TraceOrientationsWindowsAndBadBlobs) {
     EXPECT_EQ(ra, 7.0f);
     EXPECT_EQ(seg, 7);
   }
+}
+
+// Seeded traces of 3 to 60 segments whose lengths run from 1e-6 to 0.3,
+// with C0 corners at a third of the joints and tangents from a fifth to
+// three times their chords (loops among them); points from 1e-7 to 0.05
+// beside a segment, beside joints, across the square and up to 8 away.
+// Both entries answer a point of the trace no farther than the library's
+// nearest over every segment. Before, a coarse pick of one segment by its
+// chord and middle was refined alone and missed the nearest point of any
+// other segment.
+TEST(SgmClosestOcct, EveryTraceSegmentIsSearched) {
+  int queries = 0;
+  for (unsigned seed : {5u, 611u, 7007u}) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), sym(-1.0, 1.0);
+    const auto logUniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, unit(g)); };
+    for (int m : {3, 8, 25, 60}) {
+      std::vector<std::array<double, 2>> pts = {{unit(g), unit(g)}};
+      for (int i = 0; i < m; ++i) {
+        const double len = logUniform(1e-6, 0.3), a = 2 * M_PI * unit(g);
+        pts.push_back({pts.back()[0] + len * std::cos(a), pts.back()[1] + len * std::sin(a)});
+      }
+      std::vector<Herm> segs;
+      for (int i = 0; i < m; ++i) {
+        const double cu = pts[i + 1][0] - pts[i][0], cv = pts[i + 1][1] - pts[i][1];
+        // A smooth joint carries the chord's direction on; a corner turns.
+        const auto tangent = [&](bool corner) {
+          const double k = logUniform(0.2, 3.0), a = corner ? 2 * M_PI * unit(g) : 0.6 * sym(g);
+          return std::array<double, 2>{k * (cu * std::cos(a) - cv * std::sin(a)),
+                                       k * (cu * std::sin(a) + cv * std::cos(a))};
+        };
+        const std::array<double, 2> t0 = tangent(unit(g) < 1.0 / 3), t1 = tangent(unit(g) < 1.0 / 3);
+        segs.push_back({{pts[i][0], pts[i][1]}, {pts[i + 1][0], pts[i + 1][1]}, {t0[0], t0[1]}, {t1[0], t1[1]}});
+      }
+      const std::vector<int32_t> trace = traceBlob(segs);
+      const float window[4] = {0, 1, 0, 1};
+      for (int i = 0; i < 40; ++i) {
+        const Herm& h = segs[static_cast<size_t>(g() % static_cast<unsigned>(m))];
+        double q[2];
+        const int kind = i % 4;
+        if (kind == 0 || kind == 1) {
+          // Beside a point of a segment, or beside its start (a joint).
+          const double s = kind == 0 ? unit(g) : 0.0, s2 = s * s, s3 = s2 * s;
+          const double b[4] = {2 * s3 - 3 * s2 + 1, -2 * s3 + 3 * s2, s3 - 2 * s2 + s, s3 - s2};
+          const double off = logUniform(1e-7, 0.05), a = 2 * M_PI * unit(g);
+          for (int c = 0; c < 2; ++c) q[c] = b[0] * h.p0[c] + b[1] * h.p1[c] + b[2] * h.t0[c] + b[3] * h.t1[c];
+          q[0] += off * std::cos(a), q[1] += off * std::sin(a);
+        } else if (kind == 2) {
+          q[0] = -1 + 3 * unit(g), q[1] = -1 + 3 * unit(g);
+        } else {
+          const double r = 3 + 5 * unit(g), a = 2 * M_PI * unit(g);
+          q[0] = pts[0][0] + r * std::cos(a), q[1] = pts[0][1] + r * std::sin(a);
+        }
+        const float a = static_cast<float>(q[0]), b = static_cast<float>(q[1]);
+        const gp_Pnt2d target(a, b);
+        const double lib = libraryFoot(segs, target).Distance(target);
+        const int code = 0;
+        // The double entry: a point of the trace, no farther than the library's.
+        const double du = a, dv = b;
+        double uo = -9, vo = -9, t = -9;
+        int seg = 0, status = -1;
+        UV_CURVE_NEAREST_POINT_DBL(trace.data(), &code, window, &du, &dv, &uo, &vo, &t, &seg, &status);
+        ASSERT_EQ(status, 0) << seed << " " << m << " " << i;
+        ASSERT_GE(seg, 1);
+        ASSERT_LE(seg, m);
+        const Herm& f = segs[static_cast<size_t>(seg - 1)];
+        const double s2 = t * t, s3 = s2 * t;
+        const double bb[4] = {2 * s3 - 3 * s2 + 1, -2 * s3 + 3 * s2, s3 - 2 * s2 + t, s3 - s2};
+        double on[2];
+        for (int c = 0; c < 2; ++c) {
+          const auto fl = [](double x) { return static_cast<double>(static_cast<float>(x)); };
+          on[c] = bb[0] * fl(f.p0[c]) + bb[1] * fl(f.p1[c]) + bb[2] * fl(f.t0[c]) + bb[3] * fl(f.t1[c]);
+        }
+        EXPECT_NEAR(uo, on[0], 1e-12) << seed << " " << m << " " << i;
+        EXPECT_NEAR(vo, on[1], 1e-12) << seed << " " << m << " " << i;
+        EXPECT_LE(std::hypot(uo - du, vo - dv), lib * (1 + 1e-9) + 1e-12)
+            << seed << " m " << m << " query " << i << " kind " << kind << " seg " << seg << " t " << t;
+        // The single-precision entry: within the rounding of its outputs.
+        float ra = -9, rb = -9, tf = -9;
+        int sf = 0;
+        UV_TRACE_CLOSEST_POINT(trace.data(), &code, window, &a, &b, &ra, &rb, &tf, &sf, &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_LE(gp_Pnt2d(ra, rb).Distance(target), lib * (1 + 1e-9) + 2e-7)
+            << seed << " m " << m << " query " << i << " kind " << kind << " seg " << sf << " t " << tf;
+        ++queries;
+      }
+    }
+  }
+  EXPECT_EQ(queries, 480);
 }
 
 }  // namespace h61_closest_occt_test
