@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "geom/eval/geobasis.h"
+#include "geom/eval/geouvcurve.h"
 
 namespace {
 
@@ -70,57 +71,17 @@ void HERMITE_SEGMENT_NEAREST_POINT(const double* p, const float* segment, double
                                    double* t) {
   int32_t w[8];
   std::memcpy(w, segment, sizeof w);
-  // The best of a few samples, then Newton steps on the squared distance;
-  // a cubic has at most two local minima, which the samples separate.
-  constexpr int kSamples = 8;
-  double best = std::numeric_limits<double>::infinity(), bestT = 0.0, q[2], d1[2], d2[2];
-  for (int k = 0; k <= kSamples; ++k) {
-    const double tk = static_cast<double>(k) / kSamples;
-    tnSegmentAt(w, tk, q, d1, d2);
-    const double e = std::hypot(q[0] - p[0], q[1] - p[1]);
-    if (e < best) best = e, bestT = tk;
+  // The whole segment is searched: the best of nine samples, refined alone,
+  // missed a minimum between two samples that lost to a farther one.
+  const UvSegmentFoot f = UvHermiteSegmentsNearest(w, 1, p[0], p[1]);
+  if (f.segment == 0) {
+    // Data or a point that is not finite: the start and its distance.
+    double q[2], d1[2], d2[2];
+    tnSegmentAt(w, 0.0, q, d1, d2);
+    *distance = std::hypot(q[0] - p[0], q[1] - p[1]), *t = 0.0, nearest[0] = q[0], nearest[1] = q[1];
+    return;
   }
-  double tc = bestT;
-  bool stalled = false;
-  for (int it = 0; it < 20; ++it) {
-    tnSegmentAt(w, tc, q, d1, d2);
-    const double ex = q[0] - p[0], ey = q[1] - p[1];
-    const double f = d1[0] * ex + d1[1] * ey;
-    const double fp = d1[0] * d1[0] + d1[1] * d1[1] + d2[0] * ex + d2[1] * ey;
-    if (!(fp > 1e-300)) {
-      stalled = true;
-      break;
-    }
-    const double next = std::clamp(tc - f / fp, 0.0, 1.0);
-    if (std::fabs(next - tc) <= 1e-15) break;
-    tc = next;
-  }
-  if (stalled) {
-    // No curvature to step on (a cusp or a flat stationary point): golden
-    // section over the best sample's neighbouring intervals.
-    const auto dist = [&](double x) {
-      tnSegmentAt(w, x, q, d1, d2);
-      return std::hypot(q[0] - p[0], q[1] - p[1]);
-    };
-    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-    double lo = std::max(0.0, bestT - 1.0 / kSamples), hi = std::min(1.0, bestT + 1.0 / kSamples);
-    double a = hi - g * (hi - lo), b = lo + g * (hi - lo), fa = dist(a), fb = dist(b);
-    for (int it = 0; it < 60 && hi - lo > 1e-13; ++it) {
-      if (fa <= fb)
-        hi = b, b = a, fb = fa, a = hi - g * (hi - lo), fa = dist(a);
-      else
-        lo = a, a = b, fa = fb, b = lo + g * (hi - lo), fb = dist(b);
-    }
-    tc = fa <= fb ? a : b;
-  }
-  tnSegmentAt(w, tc, q, d1, d2);
-  const double e = std::hypot(q[0] - p[0], q[1] - p[1]);
-  if (e <= best) {
-    best = e, bestT = tc;
-  } else {
-    tnSegmentAt(w, bestT, q, d1, d2);
-  }
-  *distance = best, *t = bestT, nearest[0] = q[0], nearest[1] = q[1];
+  *distance = f.distance, *t = f.t, nearest[0] = f.u, nearest[1] = f.v;
 }
 
 void HERMITE_SEGMENT_CLOSEST_POINT_2D(const double* point, const float* segment, double* distance, double* foot,
