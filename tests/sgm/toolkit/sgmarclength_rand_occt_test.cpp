@@ -9,6 +9,7 @@
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAdaptor_Curve.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -17,6 +18,8 @@
 #include "sgm/sgmmassprop.h"
 #include "sgm/toolkit/sgmarclength.h"
 #include "sgm/toolkit/sgmcurvewalk.h"
+#include "tests/geom/geomtestblobs.h"
+#include "tests/sgm/sgmocct.h"
 #include "tests/sgm/sgmrandgeom.h"
 
 namespace {
