@@ -1,12 +1,15 @@
 #include "sgm/sgmcomptrimpierce.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "db/pref/dbpref.h"
 #include "geom/eval/geosurface.h"
+#include "sgm/sgmmassprop.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -151,13 +154,46 @@ void CompTrimSfPierceIterate(const double* line, const int32_t* surface, double*
   double uu = *u, vv = *v;
   bool gridFirst = std::fabs(uu - 0.5) > 0.9 || std::fabs(vv - 0.5) > 0.9;
   // 0 go on iterating, 1 the routine ends.
+  // The start grid: every eighth of each parameter, and where the surface
+  // is built of spans every knot line and every span's middle, so that no
+  // span however narrow is passed over.
+  // The knot lines of each parameter, ends included (empty for a surface
+  // not built of spans), read when the grid is first needed.
+  std::array<std::vector<double>, 2> knots;
+  const auto readKnots = [&]() {
+    std::vector<double> found[2];
+    if (!SgmSurfaceKnotBreaks(surface, &found[0], &found[1])) return;
+    for (int d = 0; d < 2; ++d) {
+      std::vector<double>& k = knots[static_cast<size_t>(d)];
+      k = {0.0, 1.0};
+      for (double x : found[d])
+        if (x > 0.0 && x < 1.0) k.push_back(x);
+      std::sort(k.begin(), k.end());
+      k.erase(std::unique(k.begin(), k.end()), k.end());
+    }
+  };
+  const auto gridValues = [&]() {
+    std::vector<double> lists[2];
+    for (auto& l : lists)
+      for (int i = 0; i <= 8; ++i) l.push_back(0.125 * i);
+    for (int d = 0; d < 2; ++d) {
+      const std::vector<double>& k = knots[static_cast<size_t>(d)];
+      for (size_t i = 0; i + 1 < k.size(); ++i) lists[d].insert(lists[d].end(), {k[i], 0.5 * (k[i] + k[i + 1])});
+    }
+    for (auto& l : lists) {
+      std::sort(l.begin(), l.end());
+      l.erase(std::unique(l.begin(), l.end()), l.end());
+    }
+    return std::array<std::vector<double>, 2>{lists[0], lists[1]};
+  };
   const auto grid = [&]() -> bool {
     searched = true;
     double best = HUGE_VAL;
     bool found = false;
-    for (int j = 0; j <= 8; ++j)
-      for (int i = 0; i <= 8; ++i) {
-        const double su = 0.125 * i, sv = 0.125 * j;
+    readKnots();
+    const std::array<std::vector<double>, 2> at = gridValues();
+    for (double sv : at[1])
+      for (double su : at[0]) {
         int st = 0;
         SrfevlDbl(surface, su, sv, 1, r, &st);
         if (st > 0) {
@@ -251,7 +287,27 @@ void CompTrimSfPierceIterate(const double* line, const int32_t* surface, double*
       }
       havePrev = true;
       uu = std::clamp(uu + delta[0], 0.0, 1.0), vv = std::clamp(vv + delta[1], 0.0, 1.0);
-      if (std::fabs(uu - us) <= 1e-5 && std::fabs(vv - vs) <= 1e-5) converged = true;
+      // From the grid on, a step stays in the span it starts from (both
+      // spans beside a knot line it starts on): across a crease the
+      // tangent plane of one span says nothing of the next, and steps that
+      // jump over creases go to and fro.
+      if (searched) {
+        const auto keep = [](const std::vector<double>& k, double from, double to) {
+          if (k.size() < 2) return to;
+          const auto it = std::upper_bound(k.begin(), k.end(), from);
+          const double hi = it == k.end() ? 1.0 : *it;
+          const double lo = it == k.begin() ? 0.0 : (*(it - 1) == from && it - 1 != k.begin() ? *(it - 2) : *(it - 1));
+          return std::clamp(to, lo, hi);
+        };
+        uu = keep(knots[0], us, uu), vv = keep(knots[1], vs, vv);
+      }
+      // Steps that no longer move (u, v) end the iteration only where they
+      // are held at an edge: inside, a step of 1e-5 may cross a narrow span
+      // and the point still lie far from the line.
+      const auto held = [](double now, double was) {
+        return std::fabs(now - was) <= 1e-5 && (now == 0.0 || now == 1.0 || now == was);
+      };
+      if (held(uu, us) && held(vv, vs)) converged = true;
     }
     if (done) break;
     if (converged) {

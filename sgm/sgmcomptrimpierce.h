@@ -24,9 +24,12 @@ constexpr int SGM_MSG_COMPOSITE_VERTICAL = 38000199;
 void CompTrimSfPierceSubSrf(int useHistory, const double* line, const int32_t* surface, int order, double* history,
                             double* out, double* surfacePoint, int* status);
 // The iteration behind it, on the line through the points P1 and P2 (six
-// doubles): a 9 x 9 start grid when (u, v) lies more than 0.9 from 0.5 or
-// the Newton iteration in the tangent plane does not converge, then the
-// iteration; u and v are read and written back. A line within a tenth of a
+// doubles): a start grid (every eighth of each parameter, every knot line
+// and every span's middle) when (u, v) lies more than 0.9 from 0.5 or the
+// Newton iteration in the tangent plane does not converge, then the
+// iteration, its steps kept in their span from the grid on; a step that
+// does not move (u, v) ends it only on an edge. u and v are read and
+// written back. A line within a tenth of a
 // degree of the tangent plane is warned about, at most once a minute of
 // processor time.
 void CompTrimSfPierceIterate(const double* line, const int32_t* surface, double* u, double* v, double* out,

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmrandgeom.h"
 #include "tests/sgm/trimclassfixtures.h"
 
 namespace sgmcomptrimpierce_test {
@@ -151,6 +153,48 @@ TEST_F(CompTrimSfWarning, MarkerLegendOfTheDefaultStyles) {
                "gap tolerance has been exceeded and/or there is a missing surface.");
   EXPECT_EQ(CompTrimSfMrkDrw(2, p, 1), 0);
   EXPECT_EQ(CompTrimSfMrkDrw(0, p, 0), 0);
+}
+
+// Vertical lines through seeded wide B-spline sheets (narrow spans, C0
+// knot lines, weights to 20), each through a point of the sheet inside a
+// random span or its narrowest one: the pierce answers a point of the
+// sheet within the Newton tolerance of the line. Before, a start that did
+// not settle went to a 9 x 9 grid blind to the spans, and the steps from it
+// stopped on a parameter step of 1e-5, far across a narrow span.
+TEST(CompTrimSfPierce, LinesThroughWideSheetsMeetTheSheet) {
+  int lines = 0;
+  for (unsigned seed : {17u, 2718u, 31415u}) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 8; ++i) {
+      const sgmrand::Surface s =
+          sgmrand::wideSurface(g, 2 + i % 4, 2 + (i + 1) % 4, 3 + 7 * (i % 5), 3 + 5 * (i % 4), i % 2 == 1, 0);
+      // The narrowest u span.
+      double lo = 0.0, hi = 1.0;
+      for (int k = 1; k < s.occ->NbUKnots(); ++k) {
+        const double a = s.occ->UKnot(k), b = s.occ->UKnot(k + 1);
+        if (b > a && b - a < hi - lo) lo = a, hi = b;
+      }
+      for (int j = 0; j < 10; ++j) {
+        const double u0 = j % 2 == 0 ? lo + (0.2 + 0.6 * unit(g)) * (hi - lo) : 0.05 + 0.9 * unit(g);
+        const double v0 = 0.05 + 0.9 * unit(g);
+        const gp_Pnt at = s.occ->Value(u0, v0);
+        const double line[6] = {at.X(), at.Y(), at.Z() + 3.0, 0.0, 0.0, -1.0};
+        const Pierce p = pierce(s.blob, line);
+        EXPECT_LE(p.status, 0) << seed << " " << s.name << " line " << j << " u0 " << u0 << " v0 " << v0;
+        if (p.status > 0) continue;
+        // A crossing inside the sheet: the surface point, on the line.
+        if (p.status == 0) {
+          EXPECT_LT(std::hypot(p.out[0] - at.X(), p.out[1] - at.Y()), 2e-4)
+              << seed << " " << s.name << " line " << j << " u0 " << u0 << " v0 " << v0;
+        } else {
+          EXPECT_LT(p.point[3], 2e-4) << seed << " " << s.name << " line " << j;
+        }
+        ++lines;
+      }
+    }
+  }
+  EXPECT_EQ(lines, 240);
 }
 
 }  // namespace
