@@ -2,9 +2,11 @@
 #include "geom/eval/numerics/segpair.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <queue>
+#include <vector>
 
-#include "geom/eval/numerics/projection.h"
 #include "geom/math/hermite.h"
 #include "geom/math/matrixinvert.h"
 
@@ -95,31 +97,130 @@ void newton(const float* a, const float* b, Best& best, double s, double t, int 
   }
 }
 
+// A piece [s0, s1] x [t0, t1] of the pair's parameter square with the
+// Bernstein coefficients (7 x 7, the s index first) of the squared
+// distance over it; lower is the least of them.
+struct SpPiece {
+  double lower, s0, s1, t0, t1;
+  std::array<double, 49> c;
+};
+struct SpPieceAbove {
+  bool operator()(const SpPiece& x, const SpPiece& y) const { return x.lower > y.lower; }
+};
+
+// Pieces narrower than this are not halved further; past kSpPiecesMax
+// halvings the best pair found stands.
+constexpr double kSpPieceWidthMin = 1e-13;
+constexpr long long kSpPiecesMax = 200000;
+
+// The length of a Bezier control polygon, a bound on the curve's length.
+double spSpeed(const double (*p)[3]) {
+  double len = 0.0;
+  for (int i = 0; i < 3; ++i) len += std::hypot(p[i + 1][0] - p[i][0], p[i + 1][1] - p[i][1], p[i + 1][2] - p[i][2]);
+  return len;
+}
+
 }  // namespace
 
 void SEGMENT_PAIR_CLOSEST_SAMPLES(const float* a, const float* b, float* distance, float* s, float* t, float* pa,
                                   float* pb) {
-  const auto tangentLength = [](const float* g) { return std::hypot(g[2], g[6], g[10]); };
-  const bool sampleA = tangentLength(a) <= tangentLength(b);
-  const float* sampled = sampleA ? a : b;
-  const float* other = sampleA ? b : a;
-  float best = 1000000.0f;
-  for (int i = 0; i <= 10; ++i) {
-    const double x = i / 10.0;
-    float p[3];
-    for (int c = 0; c < 3; ++c) p[c] = static_cast<float>(HermiteValue(sampled + 4 * c, x));
-    float dist = 0, foot[3], tangent[3], u = 0;
-    PWC_SEGMENT_PROJECT_POINT(p, other, &dist, foot, tangent, &u);
-    if (!(dist < best)) continue;
-    best = dist;
-    *s = sampleA ? static_cast<float>(x) : u;
-    *t = sampleA ? u : static_cast<float>(x);
-    for (int c = 0; c < 3; ++c) {
-      pa[c] = sampleA ? p[c] : foot[c];
-      pb[c] = sampleA ? foot[c] : p[c];
+  // Bezier points of both segments (x, y, z of each of the four).
+  double pA[4][3], pB[4][3];
+  bool finite = true;
+  for (int c = 0; c < 3; ++c) {
+    const float* x = a + 4 * c;
+    const float* y = b + 4 * c;
+    pA[0][c] = x[0], pA[1][c] = x[0] + x[2] / 3.0, pA[2][c] = x[1] - x[3] / 3.0, pA[3][c] = x[1];
+    pB[0][c] = y[0], pB[1][c] = y[0] + y[2] / 3.0, pB[2][c] = y[1] - y[3] / 3.0, pB[3][c] = y[1];
+    for (int i = 0; i < 4; ++i) finite = finite && std::isfinite(pA[i][c]) && std::isfinite(pB[i][c]);
+  }
+  SpPiece whole{0.0, 0.0, 1.0, 0.0, 1.0, {}};
+  if (finite) {
+    // |A(s) - B(t)|^2 in the Bernstein basis of degree 6 in each parameter:
+    // the products of the degree-3 bases, weighted C(3,i)C(3,j)/C(6,i+j).
+    static const double kC3[4] = {1, 3, 3, 1}, kC6[7] = {1, 6, 15, 20, 15, 6, 1};
+    double d[4][4][3];
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        for (int c = 0; c < 3; ++c) d[i][j][c] = pA[i][c] - pB[j][c];
+    for (int i1 = 0; i1 < 4; ++i1)
+      for (int i2 = 0; i2 < 4; ++i2)
+        for (int j1 = 0; j1 < 4; ++j1)
+          for (int j2 = 0; j2 < 4; ++j2) {
+            const double w = kC3[i1] * kC3[i2] / kC6[i1 + i2] * kC3[j1] * kC3[j2] / kC6[j1 + j2];
+            whole.c[static_cast<size_t>(7 * (i1 + i2) + j1 + j2)] += w * spDot(d[i1][j1], d[i2][j2]);
+          }
+  }
+  double best = HUGE_VAL, bestS = 0.0, bestT = 0.0;
+  const auto offer = [&](double f, double s0, double t0) {
+    f = std::max(f, 0.0);
+    if (f < best) best = f, bestS = s0, bestT = t0;
+  };
+  // A piece whose bound's distance comes within the rounding of the data
+  // (1e-10 of their size) or 1e-12 of the best distance has nothing nearer.
+  double size = 0.0;
+  for (int i = 0; i < 4; ++i)
+    for (int c = 0; c < 3; ++c) size = std::max({size, std::fabs(pA[i][c]), std::fabs(pB[i][c])});
+  const double slack = 1e-10 * size;
+  const auto beaten = [&](double lower) {
+    return std::sqrt(std::max(lower, 0.0)) >= std::sqrt(best) * (1.0 - 1e-12) - slack;
+  };
+  whole.lower = *std::min_element(whole.c.begin(), whole.c.end());
+  if (finite && std::isfinite(whole.lower)) {
+    std::priority_queue<SpPiece, std::vector<SpPiece>, SpPieceAbove> open;
+    const auto corners = [&](const SpPiece& q) {
+      offer(q.c[0], q.s0, q.t0), offer(q.c[6], q.s0, q.t1), offer(q.c[42], q.s1, q.t0), offer(q.c[48], q.s1, q.t1);
+    };
+    corners(whole);
+    open.push(whole);
+    long long left = kSpPiecesMax;
+    while (!open.empty() && left-- > 0) {
+      const SpPiece q = open.top();
+      open.pop();
+      if (beaten(q.lower)) break;
+      // Halve across the wider side of the piece, measured along the curves.
+      const bool alongS = (q.s1 - q.s0) * spSpeed(pA) >= (q.t1 - q.t0) * spSpeed(pB);
+      if ((alongS ? q.s1 - q.s0 : q.t1 - q.t0) <= kSpPieceWidthMin) continue;
+      SpPiece lo = q, hi = q;
+      if (alongS)
+        lo.s1 = hi.s0 = 0.5 * (q.s0 + q.s1);
+      else
+        lo.t1 = hi.t0 = 0.5 * (q.t0 + q.t1);
+      for (int r = 0; r < 7; ++r) {
+        // One row (fixed index across the halving) by de Casteljau.
+        double w[7];
+        for (int k = 0; k < 7; ++k) w[k] = q.c[static_cast<size_t>(alongS ? 7 * k + r : 7 * r + k)];
+        double left6[7], right6[7];
+        for (int level = 0; level < 7; ++level) {
+          left6[level] = w[0], right6[6 - level] = w[6 - level];
+          for (int k = 0; k + level < 6; ++k) w[k] = 0.5 * (w[k] + w[k + 1]);
+        }
+        for (int k = 0; k < 7; ++k) {
+          lo.c[static_cast<size_t>(alongS ? 7 * k + r : 7 * r + k)] = left6[k];
+          hi.c[static_cast<size_t>(alongS ? 7 * k + r : 7 * r + k)] = right6[k];
+        }
+      }
+      for (SpPiece* h : {&lo, &hi}) {
+        corners(*h);
+        h->lower = *std::min_element(h->c.begin(), h->c.end());
+      }
+      for (SpPiece* h : {&lo, &hi})
+        if (!beaten(h->lower)) open.push(*h);
     }
   }
-  *distance = best;
+  if (!(best < HUGE_VAL)) {
+    // Data that are not finite: the two starts.
+    const Eval A = evalSeg(a, 0.0), B = evalSeg(b, 0.0);
+    const double dd[3] = {A.p[0] - B.p[0], A.p[1] - B.p[1], A.p[2] - B.p[2]};
+    best = spDot(dd, dd);
+  }
+  // Newton steps from the best pair, each kept only where it comes nearer.
+  float d2 = HUGE_VALF;
+  Best out{&d2, s, t, pa, pb};
+  const Eval A = evalSeg(a, bestS), B = evalSeg(b, bestT);
+  out.record(best, bestS, bestT, A, B);
+  newton(a, b, out, bestS, bestT, 8);
+  *distance = std::sqrt(d2);
 }
 
 void SEGMENT_PAIR_CLOSEST_NEWTON(const float* a, const float* b, float* distance2, float* s, float* t, float* pa,

@@ -1,14 +1,16 @@
 // Closest points of two Hermite space segments (12 reals: x, y and z
 // blocks of start value, end value, start tangent, end tangent; parameters
-// s on the first and t on the second in [0, 1]): a sampling start, a
-// bounded steepest descent with a cubic line search, and a Newton
+// s on the first and t on the second in [0, 1]): a start over the whole
+// square, a bounded steepest descent with a cubic line search, and a Newton
 // refinement. Single precision, every argument by reference; none fails,
 // each returns the best pair it found.
 #pragma once
 
-// Samples the segment with the shorter start tangent at 11 parameters and
-// projects each sample onto the other: the nearest pair (distance, s, t and
-// the points on A and B).
+// The closest pair of the two segments over the whole parameter square:
+// the squared distance's Bernstein coefficients (degree 6 in s and in t)
+// bound it from below, and pieces are halved, nearest bound first, until
+// none lies below the best pair found (to 1e-12 of its distance or 1e-10 of
+// the data's size); Newton steps polish it. Out: the distance, s, t and the points on A and B.
 void SEGMENT_PAIR_CLOSEST_SAMPLES(const float* a, const float* b, float* distance, float* s, float* t, float* pa,
                                   float* pb);
 // Descent from (s, t) for at most n iterations: squared distance in (the

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <gp_Vec.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -104,6 +109,105 @@ TEST(SegmentPair, NewtonKeepsTheSquaredDistance) {
   EXPECT_NEAR(d2, 1.0f, 1e-5);
   EXPECT_NEAR(s, 0.65f, 1e-5);
   EXPECT_NEAR(t, 0.5f, 1e-5);
+}
+
+// The closest distance of two segments on the library's curves: the nearest
+// of a 200 x 200 grid of their points, polished by Newton steps on the
+// library's derivatives from the ten nearest grid pairs, and each end
+// projected onto the other segment. (The library's curve/curve extrema
+// take up to 90 s on some of these pairs.)
+double libraryClosest(const Seg& a, const Seg& b) {
+  const Handle(Geom_BezierCurve) ca = bezier(a), cb = bezier(b);
+  const int n = 200;
+  std::vector<gp_Pnt> pa(n + 1), pb(n + 1);
+  for (int i = 0; i <= n; ++i)
+    pa[static_cast<size_t>(i)] = ca->Value(i / double(n)), pb[static_cast<size_t>(i)] = cb->Value(i / double(n));
+  std::vector<std::array<double, 3>> grid;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j)
+      grid.push_back(
+          {pa[static_cast<size_t>(i)].SquareDistance(pb[static_cast<size_t>(j)]), i / double(n), j / double(n)});
+  std::partial_sort(grid.begin(), grid.begin() + 10, grid.end());
+  double best = std::sqrt(grid[0][0]);
+  for (int k = 0; k < 10; ++k) {
+    double s = grid[static_cast<size_t>(k)][1], t = grid[static_cast<size_t>(k)][2];
+    for (int it = 0; it < 30; ++it) {
+      gp_Pnt A, B;
+      gp_Vec A1, A2, B1, B2;
+      ca->D2(s, A, A1, A2);
+      cb->D2(t, B, B1, B2);
+      const gp_Vec d(B, A);
+      best = std::min(best, d.Magnitude());
+      const double g1 = d.Dot(A1), g2 = -d.Dot(B1);
+      const double h11 = A1.Dot(A1) + d.Dot(A2), h12 = -A1.Dot(B1), h22 = B1.Dot(B1) - d.Dot(B2);
+      const double det = h11 * h22 - h12 * h12;
+      if (!(std::fabs(det) > 1e-300)) break;
+      const double ns = std::clamp(s - (h22 * g1 - h12 * g2) / det, 0.0, 1.0),
+                   nt = std::clamp(t - (h11 * g2 - h12 * g1) / det, 0.0, 1.0);
+      if (ns == s && nt == t) break;
+      s = ns, t = nt;
+    }
+    best = std::min(best, ca->Value(s).Distance(cb->Value(t)));
+  }
+  for (int k = 0; k < 2; ++k) {
+    const Handle(Geom_BezierCurve)& from = k == 0 ? ca : cb;
+    const Handle(Geom_BezierCurve)& to = k == 0 ? cb : ca;
+    for (double end : {0.0, 1.0}) {
+      GeomAPI_ProjectPointOnCurve proj(from->Value(end), to, 0.0, 1.0);
+      if (proj.NbPoints() > 0) best = std::min(best, proj.LowerDistance());
+    }
+  }
+  return best;
+}
+
+// Seeded pairs of every shape the builders' records take: chords from 1e-6
+// to 1, tangents from a hundredth to thirty times the chord in any
+// direction (loops and cusps), the second segment placed from 1e-7 to 1
+// beside a point of the first. The closest pair of the start and the
+// descent is no farther than the reference's; before, the start was the
+// best of 11 samples of one segment projected onto the other, and the
+// descent from it stayed in the basin it found.
+TEST(SegmentPair, SeededPairsAreNoFartherThanADenseReference) {
+  int pairs = 0;
+  for (unsigned seed : {21u, 808u, 65537u}) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), sym(-1.0, 1.0);
+    const auto logUniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, unit(g)); };
+    const auto direction = [&]() {
+      double d[3] = {sym(g), sym(g), sym(g)};
+      const double n = std::max(std::hypot(d[0], d[1], d[2]), 1e-9);
+      return std::array<double, 3>{d[0] / n, d[1] / n, d[2] / n};
+    };
+    const auto segment = [&](const std::array<double, 3>& from) {
+      const double len = logUniform(1e-6, 1.0);
+      const std::array<double, 3> e = direction(), t0 = direction(), t1 = direction();
+      const double k0 = logUniform(0.01, 30.0) * len, k1 = logUniform(0.01, 30.0) * len;
+      float p0[3], p1[3], d0[3], d1[3];
+      for (int c = 0; c < 3; ++c)
+        p0[c] = static_cast<float>(from[c]), p1[c] = static_cast<float>(from[c] + len * e[c]),
+        d0[c] = static_cast<float>(k0 * t0[c]), d1[c] = static_cast<float>(k1 * t1[c]);
+      return hermite(p0, p1, d0, d1);
+    };
+    for (int i = 0; i < 80; ++i) {
+      const Seg a = segment({sym(g), sym(g), sym(g)});
+      // A point of a, and b starting beside it.
+      const double x = unit(g), x2 = x * x, x3 = x2 * x;
+      const double h[4] = {2 * x3 - 3 * x2 + 1, -2 * x3 + 3 * x2, x3 - 2 * x2 + x, x3 - x2};
+      const double off = logUniform(1e-7, 1.0);
+      const std::array<double, 3> e = direction();
+      std::array<double, 3> q;
+      for (int c = 0; c < 3; ++c)
+        q[static_cast<size_t>(c)] = h[0] * a[4 * c] + h[1] * a[4 * c + 1] + h[2] * a[4 * c + 2] + h[3] * a[4 * c + 3] +
+                                    off * e[static_cast<size_t>(c)];
+      const Seg b = segment(q);
+      float dist = 0, s = 0, t = 0, pa[3], pb[3];
+      closest(a, b, &dist, &s, &t, pa, pb);
+      const double lib = libraryClosest(a, b);
+      EXPECT_LE(dist, lib * (1 + 1e-6) + 1e-7) << seed << " pair " << i << " off " << off;
+      ++pairs;
+    }
+  }
+  EXPECT_EQ(pairs, 240);
 }
 
 }  // namespace
