@@ -1,6 +1,7 @@
 #include "sgm/intersect/curveposition.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -65,11 +66,18 @@ std::vector<float> tsRibbonCrossings(int32_t* curve, const int32_t* face, int lo
   TS_EDGE_RIBBON_SURFACE(face, &loop, &member, &lo, &hi, &zero, ribbon.data(), &status);
   std::vector<float> out;
   if (status != 0) return out;
-  const int maxHits = 11;
-  float hits[3 * 11] = {};
-  int tangent[11] = {};
+  // The crossings come in the order of the curve parameter: a full room may
+  // have cut off the last ones, so the room doubles until it is not full.
+  std::vector<float> hits;
+  std::vector<int> tangent;
   int count = 0;
-  INTERSECT_CURVE_SURFACE(curve, ribbon.data(), &eps, &maxHits, &count, hits, tangent);
+  for (int room = 11;; room *= 2) {
+    hits.assign(static_cast<size_t>(3 * room), 0.0f);
+    tangent.assign(static_cast<size_t>(room), 0);
+    count = 0;
+    INTERSECT_CURVE_SURFACE(curve, ribbon.data(), &eps, &room, &count, hits.data(), tangent.data());
+    if (count < room || room >= (1 << 16)) break;
+  }
   for (int i = 0; i < count; ++i)
     if (std::fabs(2.0f * w * (hits[3 * i + 2] - 0.5f)) <= reach) out.push_back(hits[3 * i]);
   return out;
@@ -196,18 +204,25 @@ void tsClassify(bool keep, int32_t* curve, const int32_t* face, const float* eps
   const float ws = s - 0.1f * (e - s), we = e + 0.1f * (e - s);
   tsSetReal(curve, 18, ws);
   tsSetReal(curve, 19, we);
-  float first = 100, last = -100;
+  float first = 100, last = -100, firstPoint[3] = {}, lastPoint[3] = {};
   int counted = 0;
   for (int m = 1; m <= members; ++m) {
     if (tsCoincides(curve, face, 1, m, tol2, edge)) {
       *status = 1;
       return;
     }
+    // A crossing repeats the first or the last when the curve's points there
+    // lie within eps (the end of one member found again on the next), however
+    // near in parameter: a narrow knot span carries a long stretch of the
+    // curve over a small range of its parameter.
     for (float t : tsRibbonCrossings(curve, face, 1, m, w, *eps, reach, ribbon)) {
-      if (std::fabs(t - first) <= 0.0001f || std::fabs(t - last) <= 0.0001f) continue;
-      ++counted;
-      if (t < first) first = t, *startMember = m;
-      if (t > last) last = t, *endMember = m;
+      float at[3];
+      if (!tsEval(curve, t, at)) continue;
+      const bool repeat =
+          (counted > 0 && tsDist(at, firstPoint) <= *eps) || (counted > 0 && tsDist(at, lastPoint) <= *eps);
+      if (!repeat) ++counted;
+      if (t < first) first = t, *startMember = m, std::copy(at, at + 3, firstPoint);
+      if (t > last) last = t, *endMember = m, std::copy(at, at + 3, lastPoint);
     }
   }
   if (counted < 2 || first < 0 || first > 1 || last < 0 || last > 1) {
@@ -220,11 +235,25 @@ void tsClassify(bool keep, int32_t* curve, const int32_t* face, const float* eps
   }
   bool seamPoint[2] = {false, false};
   int* memberOut[2] = {startMember, endMember};
+  const float cs = tsReal(curve, 18), ce = tsReal(curve, 19);
   for (int end = 0; end < 2; ++end) {
-    float p[3];
-    if (!tsEval(curve, end == 0 ? 0.0f : 1.0f, p)) {
+    float r[12] = {};
+    int es = 1;
+    SgmCurveEvaluate(curve, end == 0 ? 0.0f : 1.0f, 1, r, &es);
+    if (es != 0) {
       *status = 1;
       return;
+    }
+    const float* p = r;
+    // An end lies on the boundary within what the single-precision range
+    // word and crossing parameter resolve there: in a narrow knot span one
+    // float step of the parameter moves the curve's point far.
+    double floatFloor = 0.0;
+    if (std::fabs(ce - cs) > 0.0f) {
+      const float word = end == 0 ? cs : ce;
+      const double step = static_cast<double>(std::nextafter(std::fabs(word), HUGE_VALF) - std::fabs(word)) +
+                          static_cast<double>(FLT_EPSILON) * std::fabs(we - ws);
+      floatFloor = 2.0 * std::hypot(r[3], r[4], r[5]) / std::fabs(ce - cs) * step;
     }
     float u = -1, v = -1, near[12] = {};
     SGM_NEAREST_POINT_ON_SURFACE(p, face, &u, &v, near);
@@ -235,7 +264,8 @@ void tsClassify(bool keep, int32_t* curve, const int32_t* face, const float* eps
     float onEdge[40] = {};
     int st = 1;
     SgmSurfaceEvaluate(face, static_cast<float>(bu), static_cast<float>(bv), 0, onEdge, &st);
-    if (st != 0 || loop < 1 || tsDist(p, onEdge) > std::max(tol2, *eps)) {
+    if (st != 0 || loop < 1 ||
+        tsDist(p, onEdge) > std::max({static_cast<double>(tol2), static_cast<double>(*eps), floatFloor})) {
       *status = 1;
       return;
     }
