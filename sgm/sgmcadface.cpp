@@ -217,6 +217,20 @@ int SgmCadFaceDiffDerivs(char letter, double h, const int32_t* blob, double u, d
   return diffDerivs(surf, letter, h, blob, u, v, n, out);
 }
 
+int SgmCadFaceJoints(const int32_t* blob, std::vector<double>* u, std::vector<double>* v) {
+  u->clear(), v->clear();
+  int surf = 0, face = 0;
+  if (int rc = cadSurfaceOf(blob, &surf, &face)) return rc;
+  int nu = 0, nv = 0;
+  double *ul = nullptr, *vl = nullptr;
+  if (int rc = SkSurfJoints(surf, &nu, &ul, &nv, &vl)) return rc;
+  if (ul) u->assign(ul, ul + nu);
+  if (vl) v->assign(vl, vl + nv);
+  PK_MEMORY_free(ul);
+  PK_MEMORY_free(vl);
+  return 0;
+}
+
 int SgmPsSurfacePeriodicity(const int32_t* blob, int* uFlag, int* vFlag) {
   int surf = 0, face = 0;
   if (int rc = cadSurfaceOf(blob, &surf, &face)) return rc;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Modeller codes that the evaluation answers to: parameters outside the
 // face, and no derivatives at the point.
@@ -30,6 +31,10 @@ int SrfevlDblForm1010(const int32_t* blob, int order, double s, double t, double
 // direction, else one-sided towards the middle of the range. 0, 1 for
 // another letter, or the modeller's failing status.
 int SgmCadFaceDiffDerivs(char letter, double h, const int32_t* blob, double u, double v, int n, double* out);
+
+// The joints of the blob's face or surface in the surface's own parameters
+// (SkSurfJoints), u then v. 0, or the failing status (lists empty then).
+int SgmCadFaceJoints(const int32_t* blob, std::vector<double>* u, std::vector<double>* v);
 
 // 1 in a flag when the modeller reports the blob's surface periodic in that
 // parameter. 0, or the failing status.

@@ -62,10 +62,10 @@ bool gsFinDerivative(int fin, double t, const double interval[2], const double b
 
 // The segments of one fin, run the way the fin runs round its loop: its
 // samples follow each other across the periods of a closed surface, and the
-// fin starts where the previous one ended (the first fin of a loop in the
-// box).
+// fin starts where the previous one ended (the loop is placed in the box
+// once all its fins are built; gsPlaceLoop).
 bool gsFinSegments(int fin, const double box[4], const GsPeriods& per, int count, const double* previousEnd,
-                   double end[2], std::vector<float>* segments) {
+                   double end[2], std::vector<double>* segments) {
   int curve = 0, positive = 1;
   double interval[2];
   if (PK_FIN_ask_geometry(fin, &curve, interval) != 0 || PK_FIN_is_positive(fin, &positive) != 0) return false;
@@ -85,10 +85,8 @@ bool gsFinSegments(int fin, const double box[4], const GsPeriods& per, int count
       }
   }
   for (int c = 0; c < 2; ++c) {
-    const double mid = 0.5 * (p[static_cast<size_t>(c)] + p[2 * static_cast<size_t>(count) + c]);
-    const double shift =
-        previousEnd ? gsNearest(p[static_cast<size_t>(c)], previousEnd[c], per.p[c]) - p[static_cast<size_t>(c)]
-                    : gsNearest(mid, 0.5, per.p[c]) - mid;
+    if (!previousEnd) continue;
+    const double shift = gsNearest(p[static_cast<size_t>(c)], previousEnd[c], per.p[c]) - p[static_cast<size_t>(c)];
     for (int s = 0; s <= count; ++s) p[2 * static_cast<size_t>(s) + c] += shift;
   }
   for (int s = 0; s < count; ++s) {
@@ -96,22 +94,45 @@ bool gsFinSegments(int fin, const double box[4], const GsPeriods& per, int count
     const double* b = &p[2 * static_cast<size_t>(s + 1)];
     const double* da = &d[2 * static_cast<size_t>(s)];
     const double* db = &d[2 * static_cast<size_t>(s + 1)];
-    const float seg[12] = {float(a[0]),
-                           float(b[0]),
-                           float(da[0] * dt),
-                           float(db[0] * dt),
-                           float(a[1]),
-                           float(b[1]),
-                           float(da[1] * dt),
-                           float(db[1] * dt),
-                           float(std::fmin(a[0], b[0])),
-                           float(std::fmax(a[0], b[0])),
-                           float(std::fmin(a[1], b[1])),
-                           float(std::fmax(a[1], b[1]))};
+    const double seg[12] = {a[0],
+                            b[0],
+                            da[0] * dt,
+                            db[0] * dt,
+                            a[1],
+                            b[1],
+                            da[1] * dt,
+                            db[1] * dt,
+                            std::fmin(a[0], b[0]),
+                            std::fmax(a[0], b[0]),
+                            std::fmin(a[1], b[1]),
+                            std::fmax(a[1], b[1])};
     segments->insert(segments->end(), seg, seg + 12);
   }
   end[0] = p[2 * static_cast<size_t>(count)], end[1] = p[2 * static_cast<size_t>(count) + 1];
   return true;
+}
+
+// Moves the loop's segments by whole periods so that the middle of their
+// box lies nearest the middle of the face's box: a loop round the whole
+// period of a closed face then spans the box, wherever its first fin lies
+// (a seam fin at one end of the period is as near the middle as at the
+// other).
+void gsPlaceLoop(const GsPeriods& per, std::vector<double>* segments) {
+  if (segments->empty()) return;
+  for (int c = 0; c < 2; ++c) {
+    if (per.p[c] <= 0) continue;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (size_t s = 0; s < segments->size(); s += 12) {
+      const double* seg = segments->data() + s;
+      lo = std::min({lo, seg[4 * c], seg[4 * c + 1]});
+      hi = std::max({hi, seg[4 * c], seg[4 * c + 1]});
+    }
+    const double mid = 0.5 * (lo + hi), shift = gsNearest(mid, 0.5, per.p[c]) - mid;
+    for (size_t s = 0; s < segments->size(); s += 12) {
+      double* seg = segments->data() + s;
+      seg[4 * c] += shift, seg[4 * c + 1] += shift, seg[8 + 2 * c] += shift, seg[9 + 2 * c] += shift;
+    }
+  }
 }
 
 int gsBuildFaceImage(const int32_t* blob, std::vector<int32_t>& image) {
@@ -146,12 +167,15 @@ int gsBuildFaceImage(const int32_t* blob, std::vector<int32_t>& image) {
     const std::vector<int>& loopFins = fins[static_cast<size_t>(k)];
     segmentCounts[static_cast<size_t>(k)] = per * static_cast<int>(loopFins.size());
     double end[2] = {0, 0};
+    std::vector<double> loop;
     for (size_t j = 0; j < loopFins.size(); ++j) {
       const double previous[2] = {end[0], end[1]};
-      if (!gsFinSegments(loopFins[j], box, periods, per, j > 0 ? previous : nullptr, end, &segments))
+      if (!gsFinSegments(loopFins[j], box, periods, per, j > 0 ? previous : nullptr, end, &loop))
         return SGM_CAD_FACE_IMAGE_FAILED;
       edgeSegments[static_cast<size_t>(k) + j * static_cast<size_t>(nLoops)] = per;
     }
+    gsPlaceLoop(periods, &loop);
+    for (double x : loop) segments.push_back(static_cast<float>(x));
   }
   int size = 0;
   SGM_TRIMMED_SURFACE_SIZE(blob, &nLoops, segmentCounts.data(), finCounts.data(), edgeSegments.data(), &size);

@@ -27,6 +27,7 @@
 #include "geom/build/curvebreaks.h"
 #include "geom/eval/geotol.h"
 #include "sgm/sgmblob.h"
+#include "sgm/sgmcadface.h"
 #include "sgm/sgmgensurf.h"
 #include "utilities/memory/mempool.h"
 #include "sgm/sgmdbread.h"
@@ -1174,6 +1175,25 @@ bool baseJoints(const int32_t* base, std::vector<double>* s, std::vector<double>
   }
 }
 
+// The joints sv and tv of a surface's own directions (increasing, in the
+// parameters its box words 18 to 21 bound; values within gap of the last
+// kept dropped) as parameters of the blob, through its orientation.
+void orientedJoints(const int32_t* blob, const std::vector<double>& sv, const std::vector<double>& tv, double gap,
+                    std::vector<double>* u, std::vector<double>* v) {
+  const std::vector<double> s = paramFractions(sv, gap, trimWordRealAt(blob, 18), trimWordRealAt(blob, 19)),
+                            t = paramFractions(tv, gap, trimWordRealAt(blob, 20), trimWordRealAt(blob, 21));
+  // The orientation codes of the evaluator: where s and t come from (0 u, 1 v, -1 1 - u, -2 1 - v).
+  static const int kSource[8][2] = {{0, 1}, {1, 0}, {0, -2}, {1, -1}, {-1, -2}, {-2, -1}, {-2, 0}, {-1, 1}};
+  u->clear(), v->clear();
+  for (int which = 0; which < 2; ++which) {
+    const int src = kSource[blob[4]][which];
+    const std::vector<double>& list = which == 0 ? s : t;
+    std::vector<double>* to = src == 0 || src == -1 ? u : v;
+    for (double x : list) to->push_back(src < 0 ? 1.0 - x : x);
+    std::sort(to->begin(), to->end());
+  }
+}
+
 // The joints of a surface built of patches, spans or curves (baseJoints,
 // or a reference to such a surface) as parameters of the blob, through its
 // ranges and orientation; false for other forms and data that do not fit.
@@ -1191,18 +1211,18 @@ bool surfaceKnotBreaks(const int32_t* blob, std::vector<double>* u, std::vector<
     std::sort(sv.begin(), sv.end());
     std::sort(tv.begin(), tv.end());
   }
-  const std::vector<double> s = paramFractions(sv, gap, trimWordRealAt(blob, 18), trimWordRealAt(blob, 19)),
-                            t = paramFractions(tv, gap, trimWordRealAt(blob, 20), trimWordRealAt(blob, 21));
-  // The orientation codes of the evaluator: where s and t come from (0 u, 1 v, -1 1 - u, -2 1 - v).
-  static const int kSource[8][2] = {{0, 1}, {1, 0}, {0, -2}, {1, -1}, {-1, -2}, {-2, -1}, {-2, 0}, {-1, 1}};
-  u->clear(), v->clear();
-  for (int which = 0; which < 2; ++which) {
-    const int src = kSource[blob[4]][which];
-    const std::vector<double>& list = which == 0 ? s : t;
-    std::vector<double>* to = src == 0 || src == -1 ? u : v;
-    for (double x : list) to->push_back(src < 0 ? 1.0 - x : x);
-    std::sort(to->begin(), to->end());
-  }
+  orientedJoints(blob, sv, tv, gap, u, v);
+  return true;
+}
+
+// The joints of a face or surface of the solid modeller (form 1010), from
+// the modeller, as parameters of the blob through its box words and
+// orientation; false when the modeller does not give them.
+bool cadFaceJoints(const int32_t* blob, std::vector<double>* u, std::vector<double>* v) {
+  if (blob[0] != SGM_SURFACE_FORM_CAD_FACE || blob[1] < 27 || blob[4] < 0 || blob[4] > 7) return false;
+  std::vector<double> sv, tv;
+  if (SgmCadFaceJoints(blob, &sv, &tv) != 0) return false;
+  orientedJoints(blob, sv, tv, 0.0, u, v);
   return true;
 }
 
@@ -1735,7 +1755,8 @@ int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* wor
     const long long h = blob[5];
     const long long at = blob[0] == SGM_SURFACE_FORM_TRIMMED && h >= 1 && h < blob[1] ? h + blob[h] - 2 : -1;
     if (at >= 0 && at + SGM_SURFACE_HEADER_LENGTH <= blob[1] && blob[at + 1] >= SGM_SURFACE_HEADER_LENGTH &&
-        blob[at + 1] <= blob[1] - at && surfaceKnotBreaks(blob + at, &ku, &kv)) {
+        blob[at + 1] <= blob[1] - at &&
+        (surfaceKnotBreaks(blob + at, &ku, &kv) || cadFaceJoints(blob + at, &ku, &kv))) {
       knots = true;
       const std::vector<float> fu(ku.begin(), ku.end()), fv(kv.begin(), kv.end());
       if (std::fabs(u1 - u0) > 1e-20f) {
@@ -1841,8 +1862,19 @@ void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
                    const int* field, const float* matrix, float* sums, int* status) {
   *status = 0;
   if (SgmBlobIsTrimmed(surface)) {
+    // A face of the solid modeller through its trimmed-surface image, as
+    // SRF_INTEGRATE takes it.
+    std::vector<int32_t> image;
+    const int32_t* target = surface;
+    if (surface[0] == SGM_SURFACE_FORM_CAD_FACE) {
+      if (SgmCadFaceTrimmedImage(surface, &image) != 0 || image.empty()) {
+        *status = 1;
+        return;
+      }
+      target = image.data();
+    }
     std::vector<float> work(SGM_TRIM_INTEG_WORK);
-    SRF_INTEG_SPANS_FIELD(surface, fn, m, work.data(), field, matrix, sums, status);
+    SRF_INTEG_SPANS_FIELD(target, fn, m, work.data(), field, matrix, sums, status);
     return;
   }
   const int nv = *m, cells = *k;

@@ -96,6 +96,7 @@
   X(PK_GEOM_is_coincident, (int geom1, int geom2, int* coincident), (geom1, geom2, coincident))                 \
   X(PK_SURF_ask_faces, (int surf, int* n, int** faces), (surf, n, faces))                                       \
   X(PK_SURF_ask_params, (int surf, double ranges[4], int periodic[2]), (surf, ranges, periodic))                \
+  X(SkSurfJoints, (int surf, int* nu, double** u, int* nv, double** v), (surf, nu, u, nv, v))                   \
   X(PK_SURF_eval, (int surf, double u, double v, int nu, int nv, double* out), (surf, u, v, nu, nv, out))       \
   X(PK_SURF_eval_with_normal, (int surf, double u, double v, int nu, int nv, double* out, double normal[3]),    \
     (surf, u, v, nu, nv, out, normal))                                                                          \

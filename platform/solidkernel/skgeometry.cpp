@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/solidkernel/skimpl.h"
@@ -459,6 +460,44 @@ int PK_SURF_ask_params(int surf, double ranges[4], int periodic[2]) {
     periodic[0] = e->surf->IsUPeriodic() ? SK_PERIODICITY_PERIODIC : SK_PERIODICITY_NONE;
     periodic[1] = e->surf->IsVPeriodic() ? SK_PERIODICITY_PERIODIC : SK_PERIODICITY_NONE;
   }
+  return SK_ERR_NONE;
+}
+
+int SkSurfJoints(int surf, int* nu, double** u, int* nv, double** v) {
+  Entity* e = nullptr;
+  if (!nu || !u || !nv || !v) return fail(SK_ERR_BAD_ARGUMENT);
+  *nu = *nv = 0, *u = *v = nullptr;
+  if (int rc = getSurf(surf, e)) return rc;
+  std::vector<double> lists[2];
+  try {
+    GeomAdaptor_Surface ad(e->surf);
+    const double lo[2] = {ad.FirstUParameter(), ad.FirstVParameter()};
+    const double hi[2] = {ad.LastUParameter(), ad.LastVParameter()};
+    const int n[2] = {ad.NbUIntervals(GeomAbs_CN), ad.NbVIntervals(GeomAbs_CN)};
+    for (int d = 0; d < 2; ++d) {
+      TColStd_Array1OfReal b(1, n[d] + 1);
+      if (d == 0)
+        ad.UIntervals(b, GeomAbs_CN);
+      else
+        ad.VIntervals(b, GeomAbs_CN);
+      for (int i = b.Lower(); i <= b.Upper(); ++i)
+        if (b(i) > lo[d] && b(i) < hi[d] && (lists[d].empty() || b(i) > lists[d].back())) lists[d].push_back(b(i));
+    }
+  } catch (const Standard_Failure&) {
+    return fail(SK_ERR_EVAL_FAILED);
+  }
+  double* out[2] = {nullptr, nullptr};
+  for (int d = 0; d < 2; ++d) {
+    if (lists[d].empty()) continue;
+    out[d] = static_cast<double*>(std::malloc(lists[d].size() * sizeof(double)));
+    if (!out[d]) {
+      std::free(out[0]);
+      return fail(SK_ERR_EVAL_FAILED);
+    }
+    std::copy(lists[d].begin(), lists[d].end(), out[d]);
+  }
+  *nu = static_cast<int>(lists[0].size()), *nv = static_cast<int>(lists[1].size());
+  *u = out[0], *v = out[1];
   return SK_ERR_NONE;
 }
 

@@ -253,6 +253,12 @@ constexpr int SK_PERIODICITY_NONE = 18020;
 constexpr int SK_PERIODICITY_PERIODIC = 18021;
 // Ranges u low, u high, v low, v high; the periodicity token of each direction.
 int PK_SURF_ask_params(int surf, double ranges[4], int periodic[2]);
+// The parameters inside the surface's range where it is not infinitely
+// smooth, u then v, each list increasing: every distinct inner knot of a
+// B-spline, those of the curve a swept or revolved surface is made of, the
+// joints of an offset's or a trimmed surface's base. The arrays are the
+// caller's, freed with PK_MEMORY_free (null when empty).
+int SkSurfJoints(int surf, int* nu, double** u, int* nv, double** v);
 // Position and derivatives: out[3 * (j * (nu + 1) + i) + c] is component c of
 // d^(i+j) S / du^i dv^j, i <= nu, j <= nv (each at most 3).
 int PK_SURF_eval(int surf, double u, double v, int nu, int nv, double* out);

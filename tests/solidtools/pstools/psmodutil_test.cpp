@@ -20,18 +20,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/solidkernel/skimpl.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmhooks.h"
 #include "sgm/sgmmassprop.h"
+#include "sgm/toolkit/sgmmassfield.h"
 #include "solidtools/pstools/psxformcheck.h"
 #include "tests/sgm/ixrandgeom.h"
 #include "tests/solidtools/pstools/pscadsolid.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
+#include "geom/eval/numerics/lineinteg.h"
 
 namespace psmodutil_test {
 namespace {
@@ -242,22 +246,28 @@ TopoDS_Face makeFace(const HoledFace& f) {
   return holed.Face();
 }
 
-// The area of the face by a fine integration of |Su x Sv| of our own: per
-// smooth rectangle between the breaks and the places where the hole's rim
-// meets them, 24-point rules twice over in u (through u = cu + r sin(phi)
-// across the hole, which keeps the rim's square-root behaviour out of the
-// integrand) and in v around the hole.
-// With `what` 1 to 3, the first moment of x, y or z instead.
-double fineArea(const HoledFace& f, int what = 0) {
+// The integrands of fineValues at a point of the surface with its
+// derivatives: count values added to out.
+using FineIntegrand = std::function<void(const gp_Pnt&, const gp_Vec&, const gp_Vec&, double*)>;
+
+// Integrals over the face by a fine integration of our own: per smooth
+// rectangle between the breaks and the places where the hole's rim meets
+// them, Gauss rules of `points` nodes `parts` times over in u (through
+// u = cu + r sin(phi) across the hole, which keeps the rim's square-root
+// behaviour out of the integrand) and in v around the hole.
+std::vector<double> fineValues(const HoledFace& f, int count, const FineIntegrand& fn, int points = 24, int parts = 2) {
+  using Values = std::vector<double>;
   std::vector<double> gx, gw;
-  gaussRule(24, gx, gw);
-  auto integrate = [&](double a, double b, const auto& fn) {
-    double sum = 0.0;
-    const int parts = 2;
+  gaussRule(points, gx, gw);
+  const auto add = [&](Values& to, const Values& x, double w) {
+    for (int i = 0; i < count; ++i) to[static_cast<size_t>(i)] += w * x[static_cast<size_t>(i)];
+  };
+  auto integrate = [&](double a, double b, const auto& g) {
+    Values sum(static_cast<size_t>(count), 0.0);
     for (int p = 0; p < parts; ++p) {
       const double lo = a + (b - a) * p / parts, hi = a + (b - a) * (p + 1) / parts;
       for (size_t k = 0; k < gx.size(); ++k)
-        sum += gw[k] * 0.5 * (hi - lo) * fn(0.5 * (lo + hi) + 0.5 * (hi - lo) * gx[k]);
+        add(sum, g(0.5 * (lo + hi) + 0.5 * (hi - lo) * gx[k]), gw[k] * 0.5 * (hi - lo));
     }
     return sum;
   };
@@ -265,7 +275,9 @@ double fineArea(const HoledFace& f, int what = 0) {
     gp_Pnt p;
     gp_Vec su, sv;
     f.surface->D1(u, v, p, su, sv);
-    return su.Crossed(sv).Magnitude() * (what == 0 ? 1.0 : p.Coord(what));
+    Values out(static_cast<size_t>(count), 0.0);
+    fn(p, su, sv, out.data());
+    return out;
   };
   std::vector<double> ub = f.uBreaks, vb = f.vBreaks;
   ub.insert(ub.end(), {f.u0, f.u1}), vb.insert(vb.end(), {f.v0, f.v1});
@@ -275,7 +287,7 @@ double fineArea(const HoledFace& f, int what = 0) {
     b.erase(std::remove_if(b.begin(), b.end(), [&](double x) { return x < lo || x > hi; }), b.end());
   };
   tidy(ub, f.u0, f.u1), tidy(vb, f.v0, f.v1);
-  double area = 0.0;
+  Values total(static_cast<size_t>(count), 0.0);
   for (size_t j = 0; j + 1 < vb.size(); ++j) {
     const double c = vb[j], d = vb[j + 1];
     std::vector<double> cuts = {f.cu - f.r, f.cu + f.r};
@@ -293,27 +305,69 @@ double fineArea(const HoledFace& f, int what = 0) {
         const double p = us[k], q = us[k + 1];
         // The v extent at u, outside the hole.
         auto column = [&](double u, double h) {
-          double sum = 0.0;
+          Values sum(static_cast<size_t>(count), 0.0);
           const double lo = f.cv - h, hi = f.cv + h;
           auto dv = [&](double v) { return density(u, v); };
           if (h <= 0.0) return integrate(c, d, dv);
-          if (lo > c) sum += integrate(c, std::min(lo, d), dv);
-          if (hi < d) sum += integrate(std::max(hi, c), d, dv);
+          if (lo > c) add(sum, integrate(c, std::min(lo, d), dv), 1.0);
+          if (hi < d) add(sum, integrate(std::max(hi, c), d, dv), 1.0);
           return sum;
         };
         if (p >= f.cu - f.r && q <= f.cu + f.r) {
           const double a = std::asin(std::clamp((p - f.cu) / f.r, -1.0, 1.0));
           const double b = std::asin(std::clamp((q - f.cu) / f.r, -1.0, 1.0));
-          area += integrate(a, b, [&](double phi) {
-            return f.r * std::cos(phi) * column(f.cu + f.r * std::sin(phi), f.r * std::cos(phi));
-          });
+          add(total,
+              integrate(a, b,
+                        [&](double phi) {
+                          Values x = column(f.cu + f.r * std::sin(phi), f.r * std::cos(phi));
+                          for (double& y : x) y *= f.r * std::cos(phi);
+                          return x;
+                        }),
+              1.0);
         } else {
-          area += integrate(p, q, [&](double u) { return column(u, 0.0); });
+          add(total, integrate(p, q, [&](double u) { return column(u, 0.0); }), 1.0);
         }
       }
     }
   }
-  return area;
+  return total;
+}
+
+// The area of the face by fineValues of |Su x Sv|; with `what` 1 to 3, the
+// first moment of x, y or z instead.
+double fineArea(const HoledFace& f, int what = 0) {
+  return fineValues(f, 1, [what](const gp_Pnt& p, const gp_Vec& su, const gp_Vec& sv, double* out) {
+    out[0] += su.Crossed(sv).Magnitude() * (what == 0 ? 1.0 : p.Coord(what));
+  })[0];
+}
+
+// A face with a hole of kind 0 (a random B-spline slab), 1 (an extrusion
+// of a random B-spline curve) or 2 (a revolution of one), drawn from g.
+HoledFace randomHoledFace(std::mt19937& g, int kind) {
+  std::uniform_real_distribution<double> centre(0.35, 0.65), radius(0.1, 0.25), tilt(-0.3, 0.3);
+  HoledFace f{};
+  if (kind == 0) {
+    const ixrand::Surface s = ixrand::surface(g, 8, 1.2);
+    f.surface = s.occ;
+    f.u0 = f.v0 = 0, f.u1 = f.v1 = 1;
+    f.uBreaks = std::vector<double>(s.occ->UKnots().begin(), s.occ->UKnots().end());
+    f.vBreaks = std::vector<double>(s.occ->VKnots().begin(), s.occ->VKnots().end());
+    f.cu = centre(g), f.cv = centre(g), f.r = radius(g);
+  } else if (kind == 1) {
+    const ixrand::Curve c = ixrand::curve(g, 12);
+    const double h = 2.0 + centre(g);
+    f.surface = new Geom_SurfaceOfLinearExtrusion(c.occ, gp_Dir(tilt(g), tilt(g), 1.0));
+    f.u0 = 0, f.u1 = 1, f.v0 = 0, f.v1 = h;
+    f.uBreaks = std::vector<double>(c.occ->Knots().begin(), c.occ->Knots().end());
+    f.cu = centre(g), f.cv = centre(g) * h, f.r = radius(g);
+  } else {
+    const ixrand::Curve c = ixrand::curve(g, 12);
+    f.surface = new Geom_SurfaceOfRevolution(c.occ, gp_Ax1(gp_Pnt(0, -20, 0), gp_Dir(1, tilt(g), 0)));
+    f.u0 = 0, f.u1 = 2 * kPi, f.v0 = 0, f.v1 = 1;
+    f.vBreaks = std::vector<double>(c.occ->Knots().begin(), c.occ->Knots().end());
+    f.cu = kPi * 2 * centre(g), f.cv = centre(g), f.r = radius(g);
+  }
+  return f;
 }
 
 std::vector<double> distinctKnots(const TColStd_Array1OfReal& k) { return std::vector<double>(k.begin(), k.end()); }
@@ -448,6 +502,146 @@ TEST_F(GeModUtil, FaceAreasOfSplineExtrudedAndRevolvedFacesWithHoles) {
       sameNumbers(blob, " without a stored surface, placed", true);
     }
   }
+}
+
+// Every mass-property route that integrates a face of the solid modeller through its
+// trimmed-surface image (a placement that is not a rotation with one scale, revolved
+// moments, field-weighted moments), for a face a stored surface names and for one no
+// stored surface names, against fineValues on the same face: B-spline slabs of orders 2
+// to 5 with up to 20 spans a direction, extrusions and revolutions of B-spline curves
+// (a revolution's outer loop runs along its seam), each with a hole, over three seeds.
+TEST_F(GeModUtil, EveryRouteOfAModellerFaceGivesTheFineNumbers) {
+  SgmRegisterSurfaceFormHooks();
+  // The field 1 + x / 10 + y^2 / 100 at the sample point.
+  SrfLineIntegSetFieldHooks({[](int, const float* p, float* value) {
+    *value = 1.0f + 0.1f * p[0] + 0.01f * p[1] * p[1];
+    return 0;
+  }});
+  // x' = A x + t: a shear and uneven scales, which leave the modeller's own moments
+  // unusable; y' > 0 over every face, so that |y'| is smooth.
+  const double A[9] = {1.0, 0.3, 0.0, 0.0, 1.2, 0.1, 0.2, 0.0, 0.9}, t[3] = {1.0, 60.0, -2.0};
+  float placed[12];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) placed[4 * r + c] = static_cast<float>(A[3 * r + c]);
+    placed[4 * r + 3] = static_cast<float>(t[r]);
+  }
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // The fine values: 0 to 3 area and first moments of the face; 4 to 9 the second moments
+  // x^2, y^2, z^2, xy, xz, yz; 10, 11 the revolved inertia about z (R^3, R^3 + 2 R z^2, R
+  // the distance from the axis); 12 to 15 the field-weighted area and first moments; 16 to
+  // 25 the values 0 to 9 of the placed face; 26, 27 its revolved centroid about x with
+  // radius y (x |y|, |y|).
+  const auto integrands = [&](const gp_Pnt& p, const gp_Vec& su, const gp_Vec& sv, double* out) {
+    const double dA = su.Crossed(sv).Magnitude(), x = p.X(), y = p.Y(), z = p.Z();
+    const double R = std::hypot(x, y);
+    const double field = 1.0 + 0.1 * x + 0.01 * y * y;
+    const double own[12] = {dA,         x * dA,     y * dA,         z * dA,
+                            x * x * dA, y * y * dA, z * z * dA,     x * y * dA,
+                            x * z * dA, y * z * dA, R * R * R * dA, (R * R * R + 2 * R * z * z) * dA};
+    std::copy(own, own + 12, out);
+    out[12] = field * dA, out[13] = field * x * dA, out[14] = field * y * dA, out[15] = field * z * dA;
+    double q[3], a[3], b[3];
+    for (int r = 0; r < 3; ++r) {
+      q[r] = t[r], a[r] = 0.0, b[r] = 0.0;
+      for (int c = 0; c < 3; ++c) {
+        q[r] += A[3 * r + c] * p.Coord(c + 1);
+        a[r] += A[3 * r + c] * su.Coord(c + 1);
+        b[r] += A[3 * r + c] * sv.Coord(c + 1);
+      }
+    }
+    const double dB = gp_Vec(a[0], a[1], a[2]).Crossed(gp_Vec(b[0], b[1], b[2])).Magnitude();
+    const double moved[10] = {dB,
+                              q[0] * dB,
+                              q[1] * dB,
+                              q[2] * dB,
+                              q[0] * q[0] * dB,
+                              q[1] * q[1] * dB,
+                              q[2] * q[2] * dB,
+                              q[0] * q[1] * dB,
+                              q[0] * q[2] * dB,
+                              q[1] * q[2] * dB};
+    std::copy(moved, moved + 10, out + 16);
+    out[26] = q[0] * std::fabs(q[1]) * dB, out[27] = std::fabs(q[1]) * dB;
+  };
+  // The inertia tensor of second moments (Ixx, Ixy, Ixz, Iyy, Iyz, Izz).
+  const auto tensorOf = [](const double* m) {
+    return std::vector<double>{m[1] + m[2], -m[3], -m[4], m[0] + m[2], -m[5], m[0] + m[1]};
+  };
+  for (unsigned seed : {41u, 42u, 43u}) {
+    std::mt19937 g(seed);
+    for (int kind = 0; kind < 3; ++kind) {
+      const HoledFace f = randomHoledFace(g, kind);
+      const std::string what = "seed " + std::to_string(seed) + " kind " + std::to_string(kind);
+      const std::vector<double> fine = fineValues(f, 28, integrands, 16, 1);
+      int body = 0, other = 0, n = 0, *faces = nullptr;
+      ASSERT_EQ(sk::registerBody(makeFace(f), &body), 0) << what;
+      ASSERT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
+      ASSERT_EQ(n, 1) << what;
+      const int face = faces[0];
+      PK_MEMORY_free(faces);
+      ASSERT_EQ(sk::registerBody(makeFace(f), &other), 0) << what;
+      ASSERT_EQ(PK_BODY_ask_faces(other, &n, &faces), 0);
+      ASSERT_EQ(n, 1) << what;
+      const int unnamed = faces[0];
+      PK_MEMORY_free(faces);
+      const int32_t* stored = nullptr;
+      ASSERT_EQ(SgmUGetSurfaceBlobById(linkedFace(face, nullptr), &stored), 0);
+      std::vector<int32_t> blob(stored, stored + stored[1]);
+      double box[4];
+      ASSERT_EQ(PK_FACE_find_uvbox(face, box), 0) << what;
+      const int words[4] = {18, 20, 19, 21};
+      for (int c = 0; c < 4; ++c) blob[words[c]] = fw(static_cast<float>(box[c]));
+      const auto near = [&](double got, double want, double scale, const std::string& at) {
+        EXPECT_NEAR(got, want, 5e-7 * scale) << what << at;
+      };
+      // Two routes a face (each integration through the image takes a few tenths of a
+      // second), each route over several faces, for the named face and the unnamed one.
+      const int index = 3 * static_cast<int>(seed - 41u) + kind;
+      for (const int route : {index % 5, (index + 2) % 5}) {
+        std::vector<int32_t> b = blob;
+        b[b[5] - 1] = (index + route) % 2 == 0 ? face : unnamed;
+        const std::string at =
+            std::string((index + route) % 2 == 0 ? " named" : " unnamed") + " route " + std::to_string(route);
+        const double* m = fine.data() + 16;
+        const double reach = std::sqrt((m[4] + m[5] + m[6]) / m[0]);
+        if (route >= 2) {
+          b[3] = 1;
+          for (int k = 0; k < 12; ++k) b[6 + k] = fw(placed[k]);
+          b[26] = fw(-1.0f);
+        }
+        float tensor[6], moments[3], mass = 0, centroid[3];
+        if (route == 0) {
+          // Revolved inertia about z, the distance from the axis its radius.
+          ASSERT_EQ(SgmCalcSurfaceRevolvedInertia(b.data(), 3, 0, 1.0f, 9, tensor), 0) << what << at;
+          near(tensor[5], 2 * kPi * fine[10], 2 * kPi * fine[10], at);
+          near(tensor[0], kPi * fine[11], kPi * fine[11], at);
+          near(tensor[3], kPi * fine[11], kPi * fine[11], at);
+        } else if (route == 1) {
+          // Field-weighted area and first moments.
+          const int field = 1;
+          const float tol = 1e-4f;
+          ASSERT_EQ(SRF_CENTROID_FIELD(b.data(), &field, identity, &tol, moments, &mass, centroid), 0) << what << at;
+          near(mass, fine[12], fine[12], at);
+          const double extent = std::sqrt((fine[4] + fine[5] + fine[6]) / fine[0]);
+          for (int c = 0; c < 3; ++c) near(moments[c], fine[13 + c], fine[12] * extent, at);
+        } else if (route == 2) {
+          // The placed face's area and centre.
+          ASSERT_EQ(SgmCalcSurfaceCentroid(b.data(), 9, moments, &mass, centroid), 0) << what << at;
+          near(mass, m[0], m[0], at);
+          for (int c = 0; c < 3; ++c) near(centroid[c], m[1 + c] / m[0], reach, at);
+        } else if (route == 3) {
+          ASSERT_EQ(SgmCalcSurfaceInertia(b.data(), 1.0f, 9, tensor), 0) << what << at;
+          const std::vector<double> want = tensorOf(m + 4);
+          for (int c = 0; c < 6; ++c) near(tensor[c], want[static_cast<size_t>(c)], m[0] * reach * reach, at);
+        } else {
+          ASSERT_EQ(SgmCalcSurfaceRevolvedCentroid(b.data(), 1, 2, 9, moments, &mass, centroid), 0) << what << at;
+          near(mass, fine[27], fine[27], at);
+          near(moments[0], fine[26], fine[27] * reach, at);
+        }
+      }
+    }
+  }
+  SrfLineIntegSetFieldHooks({});
 }
 
 TEST_F(GeModUtil, PlacementsCopiesAndCommonSolids) {
