@@ -628,7 +628,10 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
         // Area, centre and inertia alike by the integration of our own,
         // which holds to about 1e-10 on faces where the library's adaptive
         // rule does not reach it: every question about a face gets the same
-        // numbers. The library's rule takes the faces it does not apply to.
+        // numbers. The library's adaptive rule takes the faces it does not
+        // apply to (too many breaks or evaluations), held to the same
+        // relative tolerance whatever accuracy is asked: its default rule
+        // was a few per cent off on such faces.
         FaceValues fine{};
         if (faceMassFine(TopoDS::Face(e->shape), &fine)) {
           faceAdd(fineSums, fine);
@@ -637,10 +640,7 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
           rim.Add(r);
           continue;
         }
-        if (accuracy > 0.0)
-          BRepGProp::SurfaceProperties(e->shape, g, accuracy);
-        else
-          BRepGProp::SurfaceProperties(e->shape, g);
+        BRepGProp::SurfaceProperties(e->shape, g, kAreaTolerance);
         if (periphery) BRepGProp::LinearProperties(e->shape, r);
       } else if (e->cls == SK_CLASS_BODY) {
         bodies = true;

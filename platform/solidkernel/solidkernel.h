@@ -273,7 +273,9 @@ int PK_TOPOL_range_vector(int topol, const double xyz[3], double* distance, doub
 // class a call: amount is the measure, mass weights a body's by its density
 // (field 0 of its attribute of the definition named SK_DENSITY_ATTDEF when
 // above 0, else 1; edges and faces at unit density); null outputs are not
-// computed. inertia about the centre of gravity, row major.
+// computed. inertia about the centre of gravity, row major. Faces are held
+// to a relative 1e-8 whatever the accuracy; edges and bodies take the
+// library's rules, bodies at the accuracy when it is above 0.
 constexpr const char* SK_DENSITY_ATTDEF = "SDL/TYSA_DENSITY";
 int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* amount, double* mass, double cog[3],
                              double inertia[9], double* periphery);

@@ -15,8 +15,14 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <Geom2d_Circle.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -629,6 +635,15 @@ TEST_F(GeModUtil, EveryRouteOfAModellerFaceGivesTheFineNumbers) {
           ASSERT_EQ(SgmCalcSurfaceCentroid(b.data(), 9, moments, &mass, centroid), 0) << what << at;
           near(mass, m[0], m[0], at);
           for (int c = 0; c < 3; ++c) near(centroid[c], m[1 + c] / m[0], reach, at);
+          // The area by both area entries, for the face the modeller tools do not know (they
+          // would scale the named one by its stored surface's placement).
+          if (b[b[5] - 1] == unnamed) {
+            float area = 0;
+            SgmGetBlobSurfaceArea(b.data(), &area);
+            near(area, m[0], m[0], at + " blob area");
+            SgmCalcSurfaceArea(b.data(), 9, &area);
+            near(area, m[0], m[0], at + " area");
+          }
         } else if (route == 3) {
           ASSERT_EQ(SgmCalcSurfaceInertia(b.data(), 1.0f, 9, tensor), 0) << what << at;
           const std::vector<double> want = tensorOf(m + 4);
@@ -642,6 +657,54 @@ TEST_F(GeModUtil, EveryRouteOfAModellerFaceGivesTheFineNumbers) {
     }
   }
   SrfLineIntegSetFieldHooks({});
+}
+
+// A face of more knot spans than the kernel's own integration takes is measured by the
+// library's adaptive rule held to the kernel's tolerance, whatever accuracy is asked: a
+// B-spline curve of order 3 and 20,001 spans in the xz plane, waving 20 times, carried 1
+// along y, has the curve's length for its area (summed span by span) and its centre at
+// x = 5, y = 0.5 by symmetry. The library's default rule gave 31.41 for 26.70; its
+// adaptive rule settles 7e-5 below the length, whatever tolerance it is given.
+TEST_F(GeModUtil, FaceOfManySpansMeasuredTightly) {
+  const int spans = 20001, n = spans + 2;
+  TColgp_Array2OfPnt poles(1, n, 1, 2);
+  for (int i = 1; i <= n; ++i) {
+    const double a = static_cast<double>(i - 1) / (n - 1);
+    for (int j = 1; j <= 2; ++j) poles(i, j) = gp_Pnt(10 * a, j - 1.0, 0.3 * std::sin(40 * kPi * a));
+  }
+  TColStd_Array1OfReal uk(1, spans + 1), vk(1, 2);
+  TColStd_Array1OfInteger um(1, spans + 1), vm(1, 2);
+  for (int i = 1; i <= spans + 1; ++i)
+    uk(i) = static_cast<double>(i - 1) / spans, um(i) = i == 1 || i == spans + 1 ? 3 : 1;
+  vk(1) = 0, vk(2) = 1, vm(1) = vm(2) = 2;
+  const Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(poles, uk, vk, um, vm, 2, 1);
+  TColgp_Array1OfPnt row(1, n);
+  for (int i = 1; i <= n; ++i) row(i) = poles(i, 1);
+  const Handle(Geom_BSplineCurve) curve = new Geom_BSplineCurve(row, uk, um, 2);
+  // The length by the 12-point rule on every span (the speed is a square root of a
+  // quadratic there).
+  std::vector<double> gx, gw;
+  gaussRule(12, gx, gw);
+  double want = 0;
+  for (int i = 1; i <= spans; ++i)
+    for (size_t k = 0; k < gx.size(); ++k) {
+      const double h = uk(i + 1) - uk(i);
+      want += 0.5 * h * gw[k] * curve->DN(uk(i) + 0.5 * h * (1 + gx[k]), 1).Magnitude();
+    }
+  int body = 0, count = 0, *faces = nullptr;
+  ASSERT_EQ(sk::registerBody(BRepBuilderAPI_MakeFace(surface, 1e-7).Face(), &body), 0);
+  ASSERT_EQ(PK_BODY_ask_faces(body, &count, &faces), 0);
+  ASSERT_EQ(count, 1);
+  const int face = faces[0];
+  PK_MEMORY_free(faces);
+  for (const double accuracy : {0.0, 0.99}) {
+    double amount = 0, mass = 0, cog[3], inertia[9];
+    ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, accuracy, &amount, &mass, cog, inertia, nullptr), 0);
+    EXPECT_NEAR(amount, want, 1e-4 * want) << accuracy;
+    EXPECT_NEAR(mass, amount, 1e-12 * want) << accuracy;
+    EXPECT_NEAR(cog[0], 5.0, 1e-3) << accuracy;
+    EXPECT_NEAR(cog[1], 0.5, 1e-6) << accuracy;
+  }
 }
 
 TEST_F(GeModUtil, PlacementsCopiesAndCommonSolids) {
