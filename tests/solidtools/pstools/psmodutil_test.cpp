@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "geom/eval/numerics/lineinteg.h"
 #include "platform/solidkernel/skimpl.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmhooks.h"
@@ -41,7 +42,6 @@
 #include "tests/solidtools/pstools/pscadsolid.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
-#include "geom/eval/numerics/lineinteg.h"
 
 namespace psmodutil_test {
 namespace {
@@ -665,7 +665,7 @@ TEST_F(GeModUtil, EveryRouteOfAModellerFaceGivesTheFineNumbers) {
 // along y, has the curve's length for its area (summed span by span) and its centre at
 // x = 5, y = 0.5 by symmetry. The library's default rule gave 31.41 for 26.70; its
 // adaptive rule settles 7e-5 below the length, whatever tolerance it is given.
-TEST_F(GeModUtil, FaceOfManySpansMeasuredTightly) {
+TEST_F(GeModUtil, FaceOfManySpansTakesTheAdaptiveRule) {
   const int spans = 20001, n = spans + 2;
   TColgp_Array2OfPnt poles(1, n, 1, 2);
   for (int i = 1; i <= n; ++i) {
