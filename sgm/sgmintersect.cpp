@@ -12,6 +12,7 @@
 #include "geom/build/curvebreaks.h"
 #include "sgm/sgmmassprop.h"
 
+#include "geom/eval/geobsplinebasis.h"
 #include "geom/eval/geocurve.h"
 #include "geom/eval/geocurveforms.h"
 #include "geom/eval/geocurvespline.h"
@@ -192,6 +193,7 @@ void sgmIxDescent(const int32_t* c1, const int32_t* c2, SgmIxPair* best, int n) 
 constexpr int sgmIxPieceSamples = 5;
 constexpr int sgmIxMinPieces = 16;
 constexpr int sgmIxLocalSteps = 60;
+constexpr int sgmIxNetMaxOrder = 16;
 
 // A parameter interval of a curve with its samples (point and first
 // derivative). A piece inside one span (smooth) is held within rho of its
@@ -204,6 +206,11 @@ struct SgmIxPiece {
   double ends[2][3] = {};
   double rho = 0;
   int span = -1;  // the Bezier span of a spline curve the piece lies in
+  // The homogeneous Bezier net of a piece had by interpolation (degree 0 or
+  // more), which its halves are cut from.
+  int degree = -1;
+  double net[4 * sgmIxNetMaxOrder] = {};
+  double err = 0.0;  // how far the curve may lie from the net's curve
   int child[2] = {-1, -1};
   bool ok = false, smooth = false;
 };
@@ -217,7 +224,6 @@ struct SgmIxPiece {
 // stretch in their box and within their largest distance of the chord.
 // Other curves have none (ok false) and their pieces are bounded from
 // samples.
-constexpr int sgmIxNetMaxOrder = 16;
 struct SgmIxSpline {
   bool ok = false;
   int degree = 0;
@@ -428,17 +434,32 @@ SgmIxPiece sgmIxSmoothPiece(const int32_t* curve, double a, double b) {
   return q;
 }
 
-// A piece of span s of a spline curve over [a, b]: the box of its Bezier
-// net's points, the largest distance of those points from the chord, and
-// samples of the net for the starts of the refinement.
-SgmIxPiece sgmIxNetPiece(const SgmIxSpline& sp, int s, double a, double b) {
+// The point of the curve at t as a piece.
+SgmIxPiece sgmIxPointPiece(const int32_t* curve, double t) {
   SgmIxPiece q;
-  q.a = a, q.b = b, q.smooth = true, q.span = s;
+  q.a = q.b = t, q.smooth = true;
+  double r[12];
+  q.ok = sgmIxCurve(curve, t, r) && std::isfinite(r[0]) && std::isfinite(r[1]) && std::isfinite(r[2]);
+  if (!q.ok) return q;
+  const double slack = 1e-14 * (1.0 + std::fabs(r[0]) + std::fabs(r[1]) + std::fabs(r[2]));
+  for (int c = 0; c < 3; ++c) {
+    q.lo[c] = r[c] - slack, q.hi[c] = r[c] + slack, q.ends[0][c] = q.ends[1][c] = r[c];
+    for (int k = 0; k < sgmIxPieceSamples; ++k) q.at[k][c] = r[c];
+  }
+  q.rho = slack;
+  return q;
+}
+
+// A piece over [a, b] held by the rational Bezier net (degree p, homogeneous
+// points with positive weights): the box of the net's points widened by
+// slack, their largest distance from the chord, and samples of the net for
+// the starts of the refinement. Not ok when a weight is not positive.
+SgmIxPiece sgmIxPieceOfNet(const double* net, int p, double a, double b, double slack) {
+  SgmIxPiece q;
+  q.a = a, q.b = b, q.smooth = true;
   q.ok = b > a;
   if (!q.ok) return q;
-  const int p = sp.degree;
-  double net[4 * sgmIxNetMaxOrder], pts[sgmIxNetMaxOrder][3];
-  sgmIxNetOf(sp, s, a, b, net);
+  double pts[sgmIxNetMaxOrder][3];
   double size = 0.0;
   for (int k = 0; k <= p && q.ok; ++k) {
     q.ok = net[4 * k + 3] > 0.0;
@@ -453,7 +474,7 @@ SgmIxPiece sgmIxNetPiece(const SgmIxSpline& sp, int s, double a, double b) {
   if (!q.ok) return q;
   for (int c = 0; c < 3; ++c) q.ends[0][c] = pts[0][c], q.ends[1][c] = pts[p][c];
   // The rounding of the net's points.
-  const double slack = 1e-14 * (1.0 + size);
+  slack += 1e-14 * (1.0 + size);
   double chord = 0.0;
   for (int k = 1; k < p; ++k) chord = std::max(chord, sgmIxPointSegment(pts[k], pts[0], pts[p]));
   q.rho = chord + slack;
@@ -461,6 +482,280 @@ SgmIxPiece sgmIxNetPiece(const SgmIxSpline& sp, int s, double a, double b) {
   for (int k = 0; k < sgmIxPieceSamples; ++k)
     sgmIxNetPoint(net, p, static_cast<double>(k) / (sgmIxPieceSamples - 1), q.at[k]);
   return q;
+}
+
+// A piece of span s of a spline curve over [a, b], bounded by the Bezier net
+// of that stretch.
+SgmIxPiece sgmIxNetPiece(const SgmIxSpline& sp, int s, double a, double b) {
+  if (!(b > a)) return SgmIxPiece{};
+  double net[4 * sgmIxNetMaxOrder];
+  sgmIxNetOf(sp, s, a, b, net);
+  SgmIxPiece q = sgmIxPieceOfNet(net, sp.degree, a, b, 0.0);
+  q.span = s;
+  return q;
+}
+
+// ---- Bezier nets by interpolation ----
+
+// A curve whose pieces between its stretches' ends are polynomial (or, for
+// a B-spline, rational with the homogeneous values below) of a known degree:
+// the B-spline form with any knots the evaluator reads (knot gaps of 1e-6 or
+// less, which its basis counts as empty, included), lines, polylines,
+// Hermite, power and Bezier cubics, polynomial Bezier and monomial segments
+// and composites of these. The homogeneous point (w x, w y, w z, w) of a
+// B-spline is summed over the basis the evaluator uses, that of the others
+// is the evaluator's point with weight 1. Other curves have none.
+struct SgmIxSource {
+  bool ok = false, spline = false;
+  int degree = 0;
+  const int32_t* blob = nullptr;
+  std::vector<double> stretches;  // 0, the breaks, 1
+  // The B-spline's data.
+  const int32_t* knots = nullptr;
+  int n = 0, k = 0;
+  double r0 = 0.0, r1 = 1.0;
+  bool reversed = false;
+  std::vector<double> ctrl;  // homogeneous, placed
+  bool at(double t, double* h) const {
+    if (!spline) {
+      double r[12];
+      if (!sgmIxCurve(blob, t, r)) return false;
+      for (int c = 0; c < 3; ++c) h[c] = r[c];
+      h[3] = 1.0;
+      return std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]);
+    }
+    const double T = reversed ? r1 + t * (r0 - r1) : r0 + t * (r1 - r0);
+    const int span = sgmbsp::curveSpan(knots, n, k, T);
+    if (span == 0) return false;
+    double ders[4 * sgmIxNetMaxOrder], work[7 * sgmIxNetMaxOrder];
+    sgmbsp::basisDers(knots, span - 1, k, T, 0, 1e-6, ders, work);
+    const int o = span - k;
+    for (int c = 0; c < 4; ++c) h[c] = 0.0;
+    for (int u = 0; u < k; ++u)
+      for (int c = 0; c < 4; ++c) h[c] += ders[u] * ctrl[static_cast<size_t>(4 * (o + u) + c)];
+    return std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]) && std::isfinite(h[3]);
+  }
+};
+
+// The degree of the polynomial pieces of a curve of the forms above other
+// than a rational B-spline, or -1.
+int sgmIxPolyDegree(const int32_t* blob, int depth) {
+  if (depth > 4 || blob[1] < SGM_CURVE_HEADER_LENGTH || !SgmCurveFormDataFits(blob)) return -1;
+  const int32_t* d = blob + blob[5] - 1;
+  const long long words = SgmCurveDataWords(blob);
+  switch (blob[0]) {
+    case SGM_CURVE_FORM_LINE:
+    case SGM_CURVE_FORM_POLYLINE:
+      return 1;
+    case SGM_CURVE_FORM_HERMITE:
+    case SGM_CURVE_FORM_POWER:
+    case SGM_CURVE_FORM_BEZIER:
+      return 3;
+    case SGM_CURVE_FORM_RATIONAL_BEZIER:
+    case SGM_CURVE_FORM_POLY:
+      return words >= 3 && d[2] == 0 && d[0] >= 1 && d[0] <= sgmIxNetMaxOrder ? d[0] - 1 : -1;
+    case SGM_CURVE_FORM_NURBS:
+      return words >= 4 && d[3] != 1 && d[2] == 3 && d[1] >= 1 && d[1] <= sgmIxNetMaxOrder ? d[1] - 1 : -1;
+    case SGM_CURVE_FORM_COMPOSITE: {
+      if (words < 1 || d[0] < 1 || 2LL * d[0] + 2 > words) return -1;
+      int degree = 0;
+      for (int m = 0; m < d[0]; ++m) {
+        const long long pos = d[d[0] + 2 + m];
+        if (pos < 1 || pos - 1 + SGM_CURVE_HEADER_LENGTH > words) return -1;
+        const int32_t* member = d + pos - 1;
+        if (member[1] < SGM_CURVE_HEADER_LENGTH || pos - 1 + member[1] > words) return -1;
+        const int g = sgmIxPolyDegree(member, depth + 1);
+        if (g < 0) return -1;
+        degree = std::max(degree, g);
+      }
+      return degree;
+    }
+    default:
+      return -1;
+  }
+}
+
+SgmIxSource sgmIxSourceOf(const int32_t* blob) {
+  SgmIxSource src;
+  src.blob = blob;
+  if (blob[1] < SGM_CURVE_HEADER_LENGTH || !SgmCurveFormDataFits(blob) || !SgmCurveRealsFinite(blob)) return src;
+  if (blob[0] == SGM_CURVE_FORM_NURBS) {
+    const int32_t* data = blob + blob[5] - 1;
+    const long long n = data[0], k = data[1], e = data[3] == 1 ? 1 : 0;
+    if (data[2] != 3 || k < 1 || k > sgmIxNetMaxOrder || n < k) return src;
+    src.spline = true, src.degree = static_cast<int>(k - 1);
+    src.knots = data + 4, src.n = static_cast<int>(n), src.k = static_cast<int>(k);
+    src.r0 = sgmIxWord(blob, 18), src.r1 = sgmIxWord(blob, 19), src.reversed = blob[4] != 0;
+    if (!(src.r1 > src.r0)) return src;
+    std::vector<double> knots(static_cast<size_t>(n + k));
+    for (long long j = 0; j < n + k; ++j) knots[static_cast<size_t>(j)] = sgmIxWord(data, 4 + j);
+    for (size_t j = 1; j < knots.size(); ++j)
+      if (!(knots[j] >= knots[j - 1])) return src;
+    if (src.r0 < knots[static_cast<size_t>(k - 1)] || src.r1 > knots[static_cast<size_t>(n)]) return src;
+    double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    if (blob[3] != 0)
+      for (int j = 0; j < 12; ++j) m[j] = sgmIxWord(blob, 6 + j);
+    src.ctrl.resize(static_cast<size_t>(4 * n));
+    const int32_t* weights = data + 4 + n + k;
+    const int32_t* points = weights + e * n;
+    for (long long j = 0; j < n; ++j) {
+      const double w = e != 0 ? sgmIxWord(weights, j) : 1.0;
+      if (!std::isfinite(w)) return src;
+      const double x[3] = {sgmIxWord(points, 3 * j), sgmIxWord(points, 3 * j + 1), sgmIxWord(points, 3 * j + 2)};
+      for (int q = 0; q < 3; ++q) {
+        const double y = m[4 * q] * x[0] + m[4 * q + 1] * x[1] + m[4 * q + 2] * x[2] + m[4 * q + 3];
+        if (!std::isfinite(y)) return src;
+        src.ctrl[static_cast<size_t>(4 * j + q)] = w * y;
+      }
+      src.ctrl[static_cast<size_t>(4 * j + 3)] = w;
+    }
+    // Every distinct knot bounds a stretch of one span of the evaluator.
+    std::vector<double> cuts;
+    for (double x : knots)
+      if (x > src.r0 && x < src.r1) {
+        const double f = (x - src.r0) / (src.r1 - src.r0);
+        cuts.push_back(src.reversed ? 1.0 - f : f);
+      }
+    std::sort(cuts.begin(), cuts.end());
+    src.stretches = {0.0};
+    for (double x : cuts)
+      if (x > src.stretches.back() && x < 1.0) src.stretches.push_back(x);
+    src.stretches.push_back(1.0);
+    src.ok = true;
+    return src;
+  }
+  src.degree = sgmIxPolyDegree(blob, 0);
+  if (src.degree < 0) return src;
+  src.stretches = sgmIxBreaks(blob);
+  src.ok = true;
+  return src;
+}
+
+// Bernstein values of degree p at the Chebyshev nodes of [0, 1] and the
+// inverse of their matrix, with its row-sum norm.
+struct SgmIxCollocation {
+  double node[sgmIxNetMaxOrder] = {};
+  double inverse[sgmIxNetMaxOrder][sgmIxNetMaxOrder] = {};
+  double norm = 0.0;
+  bool ok = false;
+};
+
+SgmIxCollocation sgmIxCollocationOf(int p) {
+  SgmIxCollocation col;
+  const int m = p + 1;
+  double a[sgmIxNetMaxOrder][2 * sgmIxNetMaxOrder] = {};
+  for (int j = 0; j < m; ++j) {
+    col.node[j] = 0.5 * (1.0 - std::cos((2.0 * j + 1.0) * M_PI / (2.0 * m)));
+    const double s = col.node[j];
+    for (int l = 0; l < m; ++l) {
+      double b = 1.0;
+      for (int i = 0; i < l; ++i) b *= s * static_cast<double>(p - i) / static_cast<double>(i + 1);
+      for (int i = 0; i < p - l; ++i) b *= 1.0 - s;
+      a[j][l] = b;
+    }
+    a[j][m + j] = 1.0;
+  }
+  // Gauss-Jordan elimination with partial pivoting.
+  for (int c = 0; c < m; ++c) {
+    int piv = c;
+    for (int r = c + 1; r < m; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[piv][c])) piv = r;
+    if (!(std::fabs(a[piv][c]) > 1e-300)) return col;
+    for (int x = 0; x < 2 * m; ++x) std::swap(a[c][x], a[piv][x]);
+    const double d = a[c][c];
+    for (int x = 0; x < 2 * m; ++x) a[c][x] /= d;
+    for (int r = 0; r < m; ++r) {
+      if (r == c || a[r][c] == 0.0) continue;
+      const double f = a[r][c];
+      for (int x = 0; x < 2 * m; ++x) a[r][x] -= f * a[c][x];
+    }
+  }
+  for (int r = 0; r < m; ++r) {
+    double sum = 0.0;
+    for (int c = 0; c < m; ++c) col.inverse[r][c] = a[r][m + c], sum += std::fabs(a[r][m + c]);
+    col.norm = std::max(col.norm, sum);
+  }
+  col.ok = true;
+  return col;
+}
+
+const SgmIxCollocation& sgmIxCollocation(int p) {
+  static const std::vector<SgmIxCollocation> table = [] {
+    std::vector<SgmIxCollocation> t;
+    for (int q = 0; q < sgmIxNetMaxOrder; ++q) t.push_back(sgmIxCollocationOf(q));
+    return t;
+  }();
+  return table[static_cast<size_t>(p)];
+}
+
+// The piece [a, b] of a stretch of the source from its Bezier net, the net
+// interpolating the homogeneous values at the Chebyshev nodes and checked
+// against the evaluator's points at the piece's ends and middle; the box
+// takes in the rounding of the interpolation and what the check measured.
+// Not ok where the values or the check fail or a weight is not positive.
+SgmIxPiece sgmIxInterpolatedPiece(const SgmIxSource& src, double a, double b) {
+  SgmIxPiece bad;
+  bad.a = a, bad.b = b;
+  const int p = src.degree, m = p + 1;
+  const SgmIxCollocation& col = sgmIxCollocation(p);
+  if (!(b > a) || !col.ok) return bad;
+  double h[sgmIxNetMaxOrder][4];
+  double size = 0.0;
+  for (int j = 0; j < m; ++j) {
+    if (!src.at(a + (b - a) * col.node[j], h[j])) return bad;
+    for (int c = 0; c < 4; ++c) size = std::max(size, std::fabs(h[j][c]));
+  }
+  double net[4 * sgmIxNetMaxOrder];
+  for (int l = 0; l < m; ++l)
+    for (int c = 0; c < 4; ++c) {
+      double v = 0.0;
+      for (int j = 0; j < m; ++j) v += col.inverse[l][j] * h[j][c];
+      net[4 * l + c] = v;
+    }
+  double wmin = HUGE_VAL;
+  for (int l = 0; l < m; ++l) wmin = std::min(wmin, net[4 * l + 3]);
+  if (!(wmin > 0.0)) return bad;
+  // The rounding of the values and of their combination, in points.
+  double slack = 8.0 * m * col.norm * 2.3e-16 * size / wmin * (1.0 + size / wmin);
+  double scale = 1.0;
+  for (double s : {0.0, 0.5, 1.0}) {
+    double r[12], x[3];
+    if (!sgmIxCurve(src.blob, a + (b - a) * s, r)) return bad;
+    sgmIxNetPoint(net, p, s, x);
+    double e = 0.0;
+    for (int c = 0; c < 3; ++c) e = std::max(e, std::fabs(r[c] - x[c])), scale += std::fabs(r[c]);
+    if (!(e <= 1e-9 * scale)) return bad;
+    slack += 2.0 * e;
+  }
+  SgmIxPiece q = sgmIxPieceOfNet(net, p, a, b, slack);
+  if (!q.ok) return bad;
+  q.degree = p, q.err = slack;
+  std::copy(net, net + 4 * m, q.net);
+  return q;
+}
+
+// The halves of a piece with a net, cut from it by de Casteljau's rule.
+void sgmIxHalves(const SgmIxPiece& q, SgmIxPiece* left, SgmIxPiece* right) {
+  const int p = q.degree;
+  double d[4 * sgmIxNetMaxOrder], l[4 * sgmIxNetMaxOrder], r[4 * sgmIxNetMaxOrder];
+  std::copy(q.net, q.net + 4 * (p + 1), d);
+  for (int c = 0; c < 4; ++c) l[c] = d[c], r[4 * p + c] = d[4 * p + c];
+  for (int k = 1; k <= p; ++k) {
+    for (int i = 0; i <= p - k; ++i)
+      for (int c = 0; c < 4; ++c) d[4 * i + c] = 0.5 * (d[4 * i + c] + d[4 * (i + 1) + c]);
+    for (int c = 0; c < 4; ++c) l[4 * k + c] = d[c], r[4 * (p - k) + c] = d[4 * (p - k) + c];
+  }
+  // The parent's distance from the curve carries over with the rounding.
+  double size = 0.0;
+  for (int c = 0; c < 3; ++c) size = std::max({size, std::fabs(q.lo[c]), std::fabs(q.hi[c])});
+  const double slack = q.err + 1e-14 * (1.0 + size);
+  const double mid = 0.5 * (q.a + q.b);
+  *left = sgmIxPieceOfNet(l, p, q.a, mid, slack);
+  *right = sgmIxPieceOfNet(r, p, mid, q.b, slack);
+  for (SgmIxPiece* x : {left, right}) {
+    x->degree = p, x->err = slack;
+    std::copy(x == left ? l : r, (x == left ? l : r) + 4 * (p + 1), x->net);
+  }
 }
 
 double sgmIxBoxGap(const SgmIxPiece& a, const SgmIxPiece& b) {
@@ -512,6 +807,36 @@ std::vector<SgmIxPiece> sgmIxTree(const int32_t* curve, SgmIxSpline* sp) {
     if (!sp->ok) nodes.clear(), level.clear();
   }
   if (!sp->ok) {
+    // Leaves from the nets of the stretches of a curve with polynomial or
+    // rational pieces; a stretch whose net does not match the evaluator is
+    // halved, and bounded from samples where a half no wider than 1e-9
+    // still does not.
+    const SgmIxSource src = sgmIxSourceOf(curve);
+    if (src.ok) {
+      const int spans = static_cast<int>(src.stretches.size()) - 1;
+      const int parts = std::max(1, (sgmIxMinPieces + spans - 1) / spans);
+      std::vector<std::pair<double, double>> todo;
+      for (int s = spans - 1; s >= 0; --s) {
+        const double a = src.stretches[static_cast<size_t>(s)], b = src.stretches[static_cast<size_t>(s) + 1];
+        for (int k = parts - 1; k >= 0; --k)
+          todo.emplace_back(a + (b - a) * k / parts, k + 1 == parts ? b : a + (b - a) * (k + 1) / parts);
+      }
+      while (!todo.empty()) {
+        const auto [a, b] = todo.back();
+        todo.pop_back();
+        SgmIxPiece q = sgmIxInterpolatedPiece(src, a, b);
+        const double m = 0.5 * (a + b);
+        if (!q.ok && b - a > 1e-9 && m > a && m < b) {
+          todo.emplace_back(m, b), todo.emplace_back(a, m);
+          continue;
+        }
+        if (!q.ok) q = sgmIxSmoothPiece(curve, a, b);
+        nodes.push_back(q);
+        level.push_back(static_cast<int>(nodes.size()) - 1);
+      }
+    }
+  }
+  if (!sp->ok && nodes.empty()) {
     const std::vector<double> breaks = sgmIxBreaks(curve);
     const int spans = static_cast<int>(breaks.size()) - 1;
     const int parts = std::max(1, (sgmIxMinPieces + spans - 1) / spans);
@@ -660,7 +985,9 @@ void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
     const SgmIxPiece& p = tree[0][static_cast<size_t>(i)];
     const SgmIxPiece& q = tree[1][static_cast<size_t>(j)];
     if (!p.ok || !q.ok) return;
-    const double lower = sgmIxLower(p, q);
+    // What the nets' distance from the curves leaves unresolved counts as
+    // reached.
+    const double lower = sgmIxLower(p, q) + p.err + q.err;
     if (open(lower)) queue.push({lower, i, j});
   };
   push(static_cast<int>(tree[0].size()) - 1, static_cast<int>(tree[1].size()) - 1);
@@ -693,11 +1020,14 @@ void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
       const double d[3] = {x.hi[0] - x.lo[0], x.hi[1] - x.lo[1], x.hi[2] - x.lo[2]};
       return std::sqrt(sgmIxDot(d, d));
     };
-    auto splittable = [](const SgmIxPiece& x) {
-      if (!x.smooth) return true;
+    // A piece at the resolution of the parameter is split into the points
+    // at its ends, so that a curve that jumps there is not held by the box
+    // of the jump.
+    auto resolved = [](const SgmIxPiece& x) {
       const double m = 0.5 * (x.a + x.b);
-      return m > x.a && m < x.b && x.b - x.a > 4e-15;
+      return !(m > x.a && m < x.b && x.b - x.a > 4e-15);
     };
+    auto splittable = [](const SgmIxPiece& x) { return !x.smooth || x.b > x.a; };
     int side = -1;
     if (!p.smooth) {
       side = 0;
@@ -719,9 +1049,17 @@ void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
       const int32_t* curve = side == 0 ? c1 : c2;
       const double a = t[static_cast<size_t>(at)].a, b = t[static_cast<size_t>(at)].b, m = 0.5 * (a + b);
       const int span = t[static_cast<size_t>(at)].span;
-      if (span >= 0) {
+      if (resolved(t[static_cast<size_t>(at)])) {
+        t.push_back(sgmIxPointPiece(curve, a));
+        t.push_back(sgmIxPointPiece(curve, b));
+      } else if (span >= 0) {
         t.push_back(sgmIxNetPiece(splines[side], span, a, m));
         t.push_back(sgmIxNetPiece(splines[side], span, m, b));
+      } else if (t[static_cast<size_t>(at)].degree >= 0) {
+        SgmIxPiece l, r;
+        sgmIxHalves(t[static_cast<size_t>(at)], &l, &r);
+        t.push_back(l);
+        t.push_back(r);
       } else {
         t.push_back(sgmIxSmoothPiece(curve, a, m));
         t.push_back(sgmIxSmoothPiece(curve, m, b));

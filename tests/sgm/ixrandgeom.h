@@ -14,8 +14,11 @@
 // grazing angles, touch, overlap or lie on one surface.
 #pragma once
 
+#include <GC_MakeSegment.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_Curve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
@@ -33,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "geom/eval/geocurve.h"
 #include "geom/eval/geosurface.h"
 #include "tests/geom/geomtestblobs.h"
 
@@ -537,6 +541,256 @@ inline Surface wideSurface(std::mt19937& g, int maxSpans, bool wall) {
     }
   build(s, d);
   return s;
+}
+
+// ---- Curves of the other stored forms ----
+//
+// Curves of the forms other than the plain B-spline's, drawn from a seed and
+// built as a blob and as the library's curves (one per member) on the same
+// single-precision data: lines (form 106), cubic Bezier segments (111),
+// polylines (108) whose vertex parameters have narrow and wide gaps (1.05e-6
+// up), B-splines whose knots have gaps of 1e-8 to 1e-6 (which the
+// evaluator's basis counts as empty, so that its curve departs from the
+// library's by what such a span moves it), and composites (105) of two to
+// five lines, Bezier segments and polylines chained end to start. Each can be turned and moved as a
+// whole (its defining points moved), so that pairs meet as the wide pairs
+// do.
+
+enum class Form { line, bezier, polyline, narrow, composite };
+
+struct FormMember {
+  Form form = Form::line;
+  std::vector<gp_Pnt> pts;     // line 2, Bezier 4, polyline its vertices
+  std::vector<double> params;  // a polyline's vertex parameters
+  Curve spline;                // the narrow B-spline
+  std::vector<int32_t> blob;
+  Handle(Geom_Curve) occ;
+};
+
+struct FormCurve {
+  Form form = Form::line;
+  std::vector<FormMember> members;
+  std::vector<int32_t> blob;
+};
+
+inline void buildMember(FormMember& m) {
+  std::vector<int32_t> d;
+  auto readBack = [](std::vector<gp_Pnt>& pts, const int32_t* at, int stride, int step) {
+    for (size_t k = 0; k < pts.size(); ++k)
+      pts[k].SetCoord(stored(at[k * step]), stored(at[k * step + stride]), stored(at[k * step + 2 * stride]));
+  };
+  switch (m.form) {
+    case Form::line: {
+      for (const gp_Pnt& p : m.pts) d.insert(d.end(), {word(p.X()), word(p.Y()), word(p.Z())});
+      m.blob = geomtest::curveBlob(106, d);
+      readBack(m.pts, m.blob.data() + 21, 1, 3);
+      m.occ = GC_MakeSegment(m.pts[0], m.pts[1]).Value();
+      break;
+    }
+    case Form::bezier: {
+      for (int c = 0; c < 3; ++c)
+        for (const gp_Pnt& p : m.pts) d.push_back(word(p.Coord(c + 1)));
+      m.blob = geomtest::curveBlob(111, d);
+      readBack(m.pts, m.blob.data() + 21, 4, 1);
+      TColgp_Array1OfPnt poles(1, 4);
+      for (int k = 0; k < 4; ++k) poles.SetValue(k + 1, m.pts[static_cast<size_t>(k)]);
+      m.occ = new Geom_BezierCurve(poles);
+      break;
+    }
+    case Form::polyline: {
+      const int n = static_cast<int>(m.pts.size());
+      d = {3, n};
+      for (double x : m.params) d.push_back(word(x));
+      for (const gp_Pnt& p : m.pts) d.insert(d.end(), {word(p.X()), word(p.Y()), word(p.Z())});
+      m.blob = geomtest::curveBlob(108, d, m.params.front(), m.params.back());
+      for (double& x : m.params) x = fl(x);
+      readBack(m.pts, m.blob.data() + 21 + 2 + n, 1, 3);
+      TColgp_Array1OfPnt poles(1, n);
+      TColStd_Array1OfReal knots(1, n);
+      TColStd_Array1OfInteger mults(1, n);
+      for (int k = 0; k < n; ++k) {
+        poles.SetValue(k + 1, m.pts[static_cast<size_t>(k)]);
+        knots.SetValue(k + 1, m.params[static_cast<size_t>(k)]);
+        mults.SetValue(k + 1, k == 0 || k + 1 == n ? 2 : 1);
+      }
+      m.occ = new Geom_BSplineCurve(poles, knots, mults, 1);
+      break;
+    }
+    case Form::narrow:
+    case Form::composite:
+      build(m.spline);
+      m.blob = m.spline.blob;
+      m.occ = m.spline.occ;
+      break;
+  }
+}
+
+inline void buildForm(FormCurve& f) {
+  for (FormMember& m : f.members) buildMember(m);
+  if (f.form != Form::composite) {
+    f.blob = f.members.front().blob;
+    return;
+  }
+  const int n = static_cast<int>(f.members.size());
+  std::vector<int32_t> data = {n};
+  for (int k = 0; k <= n; ++k) data.push_back(word(k));
+  int pos = 1 + (n + 1) + n + 1;
+  for (const FormMember& m : f.members) data.push_back(pos), pos += static_cast<int>(m.blob.size());
+  for (const FormMember& m : f.members) data.insert(data.end(), m.blob.begin(), m.blob.end());
+  f.blob = geomtest::curveBlob(105, data, 0, n);
+}
+
+// Knots of a clamped B-spline of n control points and the order with some
+// interior gaps of 1e-8 to 1e-6 (single-precision values just above the
+// previous one) among wide ones.
+inline std::vector<double> narrowKnots(std::mt19937& g, int n, int order) {
+  std::vector<double> k = wideKnots(g, n, order);
+  std::uniform_real_distribution<double> unit(0.0, 1.0), tiny(std::log(1e-8), std::log(1e-6));
+  for (size_t i = static_cast<size_t>(order); i + static_cast<size_t>(order) < k.size(); ++i) {
+    if (k[i] == k[i - 1] || unit(g) > 0.5) continue;
+    double v = fl(k[i - 1] + std::exp(tiny(g)));
+    if (v <= k[i - 1]) v = std::nextafter(static_cast<float>(k[i - 1]), 2.0f);
+    if (v - k[i - 1] > 1e-6 || v >= k[i + 1]) continue;
+    // The whole run of equal knots moves with it.
+    const double old = k[i];
+    for (size_t j = i; j < k.size() && k[j] == old; ++j) k[j] = v;
+  }
+  return k;
+}
+
+// One member of a random form starting at `from`.
+inline FormMember formMember(std::mt19937& g, Form form, const gp_XYZ& from, bool member = false) {
+  std::uniform_real_distribution<double> p(-1, 1), unit(0.0, 1.0), narrowGap(std::log(1.05e-6), std::log(1e-3));
+  FormMember m;
+  m.form = form;
+  gp_XYZ at = from;
+  const gp_Pnt start(from);
+  switch (form) {
+    case Form::line:
+      m.pts = {start, walk(g, at)};
+      break;
+    case Form::bezier:
+      m.pts = {start, walk(g, at), walk(g, at), walk(g, at)};
+      break;
+    case Form::polyline: {
+      const int n = 2 + static_cast<int>(unit(g) * 30);
+      m.pts.push_back(start);
+      m.params.push_back(0.0);
+      for (int k = 1; k < n; ++k) {
+        m.pts.push_back(walk(g, at));
+        const double step = unit(g) < 0.4 ? std::exp(narrowGap(g)) : 0.02 + unit(g);
+        double v = fl(m.params.back() + step);
+        while (v - m.params.back() <= 1.02e-6) v = std::nextafter(static_cast<float>(v), 1e30f);
+        m.params.push_back(v);
+      }
+      break;
+    }
+    case Form::narrow:
+    case Form::composite: {
+      std::uniform_int_distribution<int> order(2, 8), spans(2, 20), coin(0, 1);
+      Curve& c = m.spline;
+      c.order = order(g), c.spans = spans(g);
+      c.rational = coin(g) == 1 && !member;
+      const int n = c.spans + c.order - 1;
+      c.knots = narrowKnots(g, n, c.order);
+      for (int i = 0; i < n; ++i) {
+        c.poles.push_back(i == 0 ? start : walk(g, at));
+        c.weights.push_back(c.rational ? wideWeight(g) : 1.0);
+      }
+      m.form = Form::narrow;
+      break;
+    }
+  }
+  return m;
+}
+
+inline FormCurve formCurve(std::mt19937& g) {
+  std::uniform_int_distribution<int> kind(0, 4), members(2, 5), plain(0, 2);
+  FormCurve f;
+  f.form = static_cast<Form>(kind(g));
+  const int count = f.form == Form::composite ? members(g) : 1;
+  gp_XYZ at(0, 0, 0);
+  for (int k = 0; k < count; ++k) {
+    const Form form = f.form == Form::composite ? static_cast<Form>(plain(g)) : f.form;
+    f.members.push_back(formMember(g, form, at, f.form == Form::composite));
+    buildMember(f.members.back());
+    // The next member starts where this one ends.
+    const Handle(Geom_Curve)& c = f.members.back().occ;
+    at = c->Value(c->LastParameter()).XYZ();
+  }
+  buildForm(f);
+  return f;
+}
+
+// The curve moved rigidly: p -> R p + o (R row major).
+inline FormCurve movedForm(const FormCurve& in, const double r[9], const gp_Vec& o) {
+  FormCurve f = in;
+  auto move = [&](gp_Pnt& q) {
+    const double x = q.X(), y = q.Y(), z = q.Z();
+    q.SetCoord(r[0] * x + r[1] * y + r[2] * z + o.X(), r[3] * x + r[4] * y + r[5] * z + o.Y(),
+               r[6] * x + r[7] * y + r[8] * z + o.Z());
+  };
+  for (FormMember& m : f.members) {
+    for (gp_Pnt& q : m.pts) move(q);
+    for (gp_Pnt& q : m.spline.poles) move(q);
+  }
+  buildForm(f);
+  return f;
+}
+
+// The point and first derivative of the blob at t.
+inline void formPointAt(const FormCurve& f, double t, gp_Pnt& p, gp_Vec& d) {
+  double r[12] = {};
+  int status = 0;
+  CrvevlDbl(f.blob.data(), t, 1, r, &status);
+  p.SetCoord(r[0], r[1], r[2]);
+  d.SetCoord(r[3], r[4], r[5]);
+}
+
+struct FormPair {
+  FormCurve a, b;
+  WideMeeting how = WideMeeting::cross;
+  double gap = 0.0;
+};
+
+// Two curves of random forms meeting as asked (crossing, grazing, touching
+// or at a gap; never overlapping or on a surface).
+inline FormPair formPair(std::mt19937& g, WideMeeting how) {
+  std::uniform_real_distribution<double> where(0.05, 0.95), gapLength(0.01, 0.5), graze(std::log(1e-4), std::log(0.05));
+  FormPair p;
+  p.how = how;
+  p.a = formCurve(g);
+  const FormCurve b = formCurve(g);
+  gp_Pnt pa, pb;
+  gp_Vec da, db;
+  formPointAt(p.a, where(g), pa, da);
+  formPointAt(b, where(g), pb, db);
+  if (da.Magnitude() < 1e-9 || db.Magnitude() < 1e-9) da = gp_Vec(1, 0, 0), db = gp_Vec(0, 1, 0);
+  double r[9];
+  if (how == WideMeeting::touch) {
+    turning(db.Normalized(), da.Normalized(), r);
+  } else if (how == WideMeeting::grazing) {
+    gp_Vec axis = da.Crossed(gp_Vec(0.3, 0.5, 0.8));
+    if (axis.Magnitude() < 1e-9) axis = da.Crossed(gp_Vec(1, 0, 0));
+    const gp_Vec t = da.Normalized().Rotated(gp_Ax1(gp::Origin(), gp_Dir(axis)), std::exp(graze(g)));
+    turning(db.Normalized(), t, r);
+  } else {
+    rotation(g, r);
+  }
+  if (how == WideMeeting::gap) p.gap = gapLength(g);
+  const gp_Vec pbv(pb.X(), pb.Y(), pb.Z());
+  const gp_Vec rb(r[0] * pbv.X() + r[1] * pbv.Y() + r[2] * pbv.Z(), r[3] * pbv.X() + r[4] * pbv.Y() + r[5] * pbv.Z(),
+                  r[6] * pbv.X() + r[7] * pbv.Y() + r[8] * pbv.Z());
+  const gp_Vec rdb(r[0] * db.X() + r[1] * db.Y() + r[2] * db.Z(), r[3] * db.X() + r[4] * db.Y() + r[5] * db.Z(),
+                   r[6] * db.X() + r[7] * db.Y() + r[8] * db.Z());
+  gp_Vec shift = gp_Vec(pa.X(), pa.Y(), pa.Z()) - rb;
+  if (how == WideMeeting::gap) {
+    gp_Vec n = da.Crossed(rdb);
+    if (n.Magnitude() < 1e-9 * da.Magnitude() * rdb.Magnitude()) n = da.Crossed(gp_Vec(0.3, 0.5, 0.8));
+    shift += p.gap * n.Normalized();
+  }
+  p.b = movedForm(b, r, shift);
+  return p;
 }
 
 }  // namespace ixrand

@@ -11,12 +11,14 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <gp_Ax2.hxx>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "geom/eval/geocurve.h"
 #include "sgm/sgmintersect.h"
 #include "tests/sgm/ixrandgeom.h"
 #include "tests/sgm/toolkit/toolkitcurves.h"
@@ -288,6 +290,88 @@ TEST(SgmIntersectOcct, ClosedPolylinesSharingASideMeet) {
         float d = -1, t1 = -1, t2 = -1, p1[3], p2[3];
         SGM_INTERSECT_CURVES((swap ? cb : ca).blob.data(), (swap ? ca : cb).blob.data(), &d, &t1, &t2, p1, p2);
         EXPECT_LE(d, 1e-6) << what << " swapped " << swap;
+      }
+    }
+  }
+}
+
+// Pairs of curves of the other forms (lines, Bezier cubics, polylines with
+// narrow segments, B-splines whose knot gaps of 1e-8 to 1e-6 the evaluator
+// counts as empty, composites of these) crossing, grazing, touching and at
+// a gap: the pair found is never farther apart than the library's extrema
+// over every pair of their members nor than a dense sampling of them, by
+// more than the evaluator's curves depart from the library's (what a span
+// of 1e-6 or less moves them), and its points lie on the curves.
+TEST(SgmIntersectOcct, PairsOfOtherFormsFindTheClosestPair) {
+  using ixrand::WideMeeting;
+  const WideMeeting kinds[4] = {WideMeeting::cross, WideMeeting::grazing, WideMeeting::touch, WideMeeting::gap};
+  // The member and its parameter at t of the curve, and the largest
+  // distance between the blob's points and the library's.
+  const auto memberAt = [](const ixrand::FormCurve& f, double t, double* u) {
+    const int n = static_cast<int>(f.members.size());
+    const int k = std::min(static_cast<int>(t * n), n - 1);
+    const Handle(Geom_Curve)& c = f.members[static_cast<size_t>(k)].occ;
+    *u = c->FirstParameter() + (c->LastParameter() - c->FirstParameter()) * (t * n - k);
+    return k;
+  };
+  const auto departure = [&](const ixrand::FormCurve& f) {
+    double most = 0.0;
+    for (int i = 0; i <= 400; ++i) {
+      const double t = i / 400.0;
+      double u = 0, r[12];
+      int status = 0;
+      const int k = memberAt(f, t, &u);
+      CrvevlDbl(f.blob.data(), t, 0, r, &status);
+      most = std::max(most, f.members[static_cast<size_t>(k)].occ->Value(u).Distance(gp_Pnt(r[0], r[1], r[2])));
+    }
+    return most;
+  };
+  for (unsigned seed : {61u, 62u, 63u, 64u}) {
+    std::mt19937 g(seed);
+    for (int k = 0; k < 16; ++k) {
+      const ixrand::FormPair pair = ixrand::formPair(g, kinds[k % 4]);
+      const std::string what = "seed " + std::to_string(seed) + " pair " + std::to_string(k) + " forms " +
+                               std::to_string(static_cast<int>(pair.a.form)) + "/" +
+                               std::to_string(static_cast<int>(pair.b.form));
+      double want = HUGE_VAL, sampled = HUGE_VAL;
+      std::vector<gp_Pnt> sa, sb;
+      for (const auto& [f, s] : {std::pair{&pair.a, &sa}, std::pair{&pair.b, &sb}})
+        for (const ixrand::FormMember& m : f->members)
+          for (int i = 0; i <= 200; ++i)
+            s->push_back(
+                m.occ->Value(m.occ->FirstParameter() + (m.occ->LastParameter() - m.occ->FirstParameter()) * i / 200));
+      for (const gp_Pnt& p : sa)
+        for (const gp_Pnt& q : sb) sampled = std::min(sampled, p.SquareDistance(q));
+      sampled = std::sqrt(sampled);
+      for (const ixrand::FormMember& ma : pair.a.members)
+        for (const ixrand::FormMember& mb : pair.b.members) {
+          GeomAPI_ExtremaCurveCurve ext(ma.occ, mb.occ);
+          if (ext.NbExtrema() > 0) want = std::min(want, ext.LowerDistance());
+        }
+      const double off = departure(pair.a) + departure(pair.b);
+      float d = -1, t1 = -1, t2 = -1, p1[3], p2[3];
+      SGM_INTERSECT_CURVES(pair.a.blob.data(), pair.b.blob.data(), &d, &t1, &t2, p1, p2);
+      EXPECT_LE(d, want + off + 1e-9 * (1 + want)) << what;
+      EXPECT_LE(d, sampled + off + 1e-9) << what;
+      if (pair.how != WideMeeting::gap) EXPECT_LE(d, 2e-6 + off) << what;
+      const ixrand::FormCurve* cs[2] = {&pair.a, &pair.b};
+      const float ts[2] = {t1, t2};
+      const float* ps[2] = {p1, p2};
+      for (int c = 0; c < 2; ++c) {
+        ASSERT_GE(ts[c], 0.0f) << what;
+        ASSERT_LE(ts[c], 1.0f) << what;
+        // Within what one single-precision step of the parameter moves the
+        // point (also where the evaluator's curve jumps across a span of
+        // 1e-6 or less).
+        double r[12], n[12];
+        int status = 0;
+        CrvevlDbl(cs[c]->blob.data(), ts[c], 0, r, &status);
+        double step = 0.0;
+        for (float x : {std::nextafter(ts[c], 0.0f), std::nextafter(ts[c], 1.0f)}) {
+          CrvevlDbl(cs[c]->blob.data(), x, 0, n, &status);
+          step = std::max(step, std::hypot(n[0] - r[0], n[1] - r[1], n[2] - r[2]));
+        }
+        EXPECT_LT(std::hypot(r[0] - ps[c][0], r[1] - ps[c][1], r[2] - ps[c][2]), 1e-5 + 2.0 * step) << what;
       }
     }
   }
