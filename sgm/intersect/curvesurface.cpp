@@ -218,10 +218,12 @@ constexpr int kSearchMinPieces = 8;
 constexpr int kCurveMinPieces = 16;
 constexpr int kPieceSamples = 5;
 constexpr int kBlock = 8;
-// Halvings of a curve piece that reaches a patch and has samples on both
-// sides of its tangent plane while no start of the piece finds a crossing
-// there.
-constexpr int kSearchHalvings = 8;
+// Halves of curve pieces one search may look at: a piece that reaches a
+// patch and has samples on both sides of its tangent plane while no start of
+// the piece finds a crossing there is halved until its box is within the
+// tolerance or its parameter cannot be parted; past this many halves in all
+// the search says it is incomplete.
+constexpr long long kSearchHalves = 1LL << 18;
 
 // Cuts of [0, 1] at every break (none dropped), each span cut into equal
 // parts so that there are at least `least` pieces.
@@ -497,8 +499,10 @@ CurvePiece curvePiece(const int32_t* curve, double a, double b) {
 // pieces and surface patches show and Newton steps confirm within tol,
 // added to found as (t, u, v) unless a crossing within 1e-5 in t is there.
 // Every span of both is searched; a piece whose box meets a patch's while
-// its starts find no crossing there is halved and searched again.
-void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
+// its starts find no crossing there is halved and searched again, down to a
+// box within the tolerance or the resolution of the parameter. False when
+// the search stopped at kSearchHalves halves.
+bool searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
                      std::vector<std::array<double, 3>>* found) {
   std::vector<double> breaks;
   CurveKnotBreaksDbl(curve, &breaks);
@@ -581,7 +585,14 @@ void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
     }
     return any;
   };
-  std::vector<std::pair<CurvePiece, int>> stack;
+  std::vector<CurvePiece> stack;
+  long long halves = 0;
+  bool complete = true;
+  const auto within = [&](const CurvePiece& c) {
+    double d[3];
+    sub(c.box.hi, c.box.lo, d);
+    return norm(d) <= tol;
+  };
   for (size_t k = 0; k + 1 < tc.size(); ++k) {
     const CurvePiece c = curvePiece(curve, tc[k], tc[k + 1]);
     if (!c.box.ok) continue;
@@ -593,20 +604,24 @@ void searchCrossings(const int32_t* curve, const int32_t* surface, double tol,
             if (!reaches(c, p, q) || startsIn(c, p, q) || !straddles(c, p, q)) continue;
             // The halves of the piece whose boxes still meet the patch's.
             stack.clear();
-            stack.emplace_back(c, 0);
+            stack.push_back(c);
             while (!stack.empty()) {
-              const auto [piece, depth] = stack.back();
+              const CurvePiece piece = stack.back();
               stack.pop_back();
-              if (depth >= kSearchHalvings) continue;
               const double m = 0.5 * (piece.a + piece.b);
-              if (!(m > piece.a && m < piece.b)) continue;
+              if (within(piece) || !(m > piece.a && m < piece.b)) continue;
+              if (halves >= kSearchHalves) {
+                complete = false;
+                break;
+              }
+              halves += 2;
               for (const CurvePiece& half : {curvePiece(curve, piece.a, m), curvePiece(curve, m, piece.b)})
-                if (reaches(half, p, q) && straddles(half, p, q) && !startsIn(half, p, q))
-                  stack.emplace_back(half, depth + 1);
+                if (reaches(half, p, q) && straddles(half, p, q) && !startsIn(half, p, q)) stack.push_back(half);
             }
           }
       }
   }
+  return complete;
 }
 
 // Records crossing (t, u, v) with its tangent flag once the curve's and the
@@ -871,22 +886,26 @@ void marchCurveSurface(const int32_t* curve, const int32_t* surface, const float
 
 }  // namespace
 
-void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const float* tolIn, const int* maxHitsIn,
-                             int* count, float* hits, int* tangent) {
+namespace {
+
+// INTERSECT_CURVE_SURFACE; false when the search of the boxes stopped at its
+// budget.
+bool intersectCurveSurface(const int32_t* curve, const int32_t* surface, const float* tolIn, const int* maxHitsIn,
+                           int* count, float* hits, int* tangent) {
   *count = 0;
   const int maxHits = *maxHitsIn;
-  if (maxHits < 1) return;
+  if (maxHits < 1) return true;
   marchCurveSurface(curve, surface, tolIn, maxHitsIn, count, hits, tangent);
   const double tol = *tolIn;
-  if (!(tol > 0.0)) return;
+  if (!(tol > 0.0)) return true;
   // The march can step over crossings that lie close together or that its
   // projections do not see: the crossings the boxes of curve pieces and
   // surface patches show join them, all in the order of t.
   std::vector<std::array<double, 3>> found;
   for (int k = 0; k < *count; ++k) found.push_back({hits[3 * k], hits[3 * k + 1], hits[3 * k + 2]});
   const size_t marched = found.size();
-  searchCrossings(curve, surface, tol, &found);
-  if (found.size() == marched) return;
+  const bool complete = searchCrossings(curve, surface, tol, &found);
+  if (found.size() == marched) return complete;
   std::vector<int> flags(tangent, tangent + *count);
   flags.resize(found.size(), 0);
   std::vector<size_t> order(found.size());
@@ -898,6 +917,14 @@ void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const
     for (int c = 0; c < 3; ++c) hits[3 * k + c] = static_cast<float>(f[static_cast<size_t>(c)]);
     tangent[k] = flags[order[static_cast<size_t>(k)]];
   }
+  return complete;
+}
+
+}  // namespace
+
+void INTERSECT_CURVE_SURFACE(const int32_t* curve, const int32_t* surface, const float* tolIn, const int* maxHitsIn,
+                             int* count, float* hits, int* tangent) {
+  intersectCurveSurface(curve, surface, tolIn, maxHitsIn, count, hits, tangent);
 }
 
 void INTERSECT_CURVE_CURVE_L1(const int32_t* curve, const int32_t* surface, const float* paramTol, const int* maxCount,
@@ -911,5 +938,5 @@ void INTERSECT_CURVE_CURVE_L1(const int32_t* curve, const int32_t* surface, cons
   const int room = *maxCount;
   if (room < 1) return;
   std::vector<int> tangent(static_cast<size_t>(room));
-  INTERSECT_CURVE_SURFACE(curve, surface, paramTol, &room, n, results, tangent.data());
+  if (!intersectCurveSurface(curve, surface, paramTol, &room, n, results, tangent.data())) *status = 2;
 }

@@ -19,9 +19,10 @@ namespace {
 // Crossings of the curve with the surface, checked: each within the
 // tolerance of both (beyond it only by what single-precision parameters can
 // express where the derivatives are long), and every transversal crossing
-// of the library's among them. Returns the library's transversal crossings
-// missed.
-int checkCrossings(const ixrand::Curve& curve, const ixrand::Surface& surface, float tol, const std::string& what) {
+// of the library's among them (with gaps false only the latter). Returns
+// the library's transversal crossings missed.
+int checkCrossings(const ixrand::Curve& curve, const ixrand::Surface& surface, float tol, const std::string& what,
+                   bool gaps = true) {
   const int room = 20;
   int count = 0;
   std::vector<float> hits(3 * room);
@@ -30,7 +31,7 @@ int checkCrossings(const ixrand::Curve& curve, const ixrand::Surface& surface, f
   EXPECT_GE(count, 0) << what;
   EXPECT_LE(count, room) << what;
   count = std::clamp(count, 0, room);
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < count && gaps; ++k) {
     const double t = hits[3 * k], u = hits[3 * k + 1], v = hits[3 * k + 2];
     gp_Pnt pc, ps;
     gp_Vec ct, su, sv;
@@ -118,6 +119,35 @@ TEST(IntersectCurveSurfaceOcct, APieceReachingANarrowBentPatchFindsItsCrossing) 
       if (s == 1 && c == 9) EXPECT_EQ(checkCrossings(curve, surface, 1e-5f, "seed 161 surface 1 curve 9"), 0);
     }
   }
+}
+
+// Curves of many narrow spans (up to 60 spans, two fifths of them 1.05e-6 to
+// 1e-3 wide, C0 joints, orders up to 10, weights 0.05 to 20) across wide
+// surfaces with narrow spans, C0 knot lines and poles: no transversal
+// crossing of the library's is missed, however deep the pieces about it
+// must be halved, and the search ends within its budget. (The gaps of the
+// crossings found are not judged here.)
+TEST(IntersectCurveSurfaceOcct, CurvesOfManyNarrowSpansMissNoCrossing) {
+  const float tol = 1e-5f;
+  int missed = 0;
+  for (unsigned seed : {71u, 74u}) {
+    std::mt19937 g(seed);
+    for (int s = 0; s < 2; ++s) {
+      const ixrand::Surface surface = ixrand::wideSurface(g);
+      for (int c = 0; c < 5; ++c) {
+        const ixrand::Curve curve = ixcs::wideCrossingCurve(g, 60);
+        const std::string what =
+            "seed " + std::to_string(seed) + " surface " + std::to_string(s) + " curve " + std::to_string(c);
+        missed += checkCrossings(curve, surface, tol, what, false);
+        const int room = 20;
+        int n = 0, status = -1;
+        std::vector<float> out(3 * room);
+        INTERSECT_CURVE_CURVE_L1(curve.blob.data(), surface.blob.data(), &tol, &room, &n, out.data(), &status);
+        EXPECT_EQ(status, 0) << what;
+      }
+    }
+  }
+  EXPECT_EQ(missed, 0);
 }
 
 }  // namespace
