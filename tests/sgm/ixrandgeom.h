@@ -552,9 +552,9 @@ inline Surface wideSurface(std::mt19937& g, int maxSpans, bool wall) {
 // up), B-splines whose knots have gaps of 1e-8 to 1e-6 (which the
 // evaluator's basis counts as empty, so that its curve departs from the
 // library's by what such a span moves it), and composites (105) of two to
-// five lines, Bezier segments and polylines chained end to start. Each can be turned and moved as a
-// whole (its defining points moved), so that pairs meet as the wide pairs
-// do.
+// five lines, Bezier segments and polylines chained end to start. Each can
+// be turned and moved as a whole (its defining points moved), so that pairs
+// meet as the wide pairs do.
 
 enum class Form { line, bezier, polyline, narrow, composite };
 
