@@ -528,7 +528,7 @@ struct SgmIxSource {
     const int span = sgmbsp::curveSpan(knots, n, k, T);
     if (span == 0) return false;
     double ders[4 * sgmIxNetMaxOrder], work[7 * sgmIxNetMaxOrder];
-    sgmbsp::basisDers(knots, span - 1, k, T, 0, 1e-6, ders, work);
+    sgmbsp::basisDers(knots, span - 1, k, T, 0, 0.0, ders, work);
     const int o = span - k;
     for (int c = 0; c < 4; ++c) h[c] = 0.0;
     for (int u = 0; u < k; ++u)

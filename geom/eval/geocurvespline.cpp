@@ -147,8 +147,10 @@ void NURBS_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, do
   const int32_t* weights = data + 4 + nc + k;
   const int32_t* points = weights + w * nc;
   sgmbsp::withOrder(k, [&](auto order) {
-    // Knot differences of magnitude up to 1e-6 count as empty.
-    sgmbsp::basisDers(knots, span - 1, order, *t, nd, 1e-6, ders, work);
+    // Only knot differences of zero count as empty: a span narrower than
+    // 1e-6 is a span of the curve, whose basis functions do not all vanish
+    // on it (the recurrence's ratios stay within [0, 1] however narrow).
+    sgmbsp::basisDers(knots, span - 1, order, *t, nd, 0.0, ders, work);
     std::fill(sums, sums + 4 * (d + 1), 0.0);
     for (int u = 0; u < order; ++u) {
       const double wt = w == 1 ? splineReal(weights, o + u) : 1.0;

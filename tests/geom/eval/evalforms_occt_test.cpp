@@ -454,6 +454,41 @@ TEST(GeomEvalFormsOcct, BSplineCurvesAtAndNextToKnotsMatchKernel) {
   }
 }
 
+// Spans of 1.2e-7 to 9e-7, first, inside and last, rational or not: a
+// parameter inside one gives the library's point and first derivative,
+// where every basis function had vanished (knot differences up to 1e-6
+// left out) and the point was the origin.
+TEST(GeomEvalFormsOcct, BSplineCurvesInsideSpansNarrowerThanTheBasisSkip) {
+  for (double w : {1.2e-7, 4.8e-7, 9e-7}) {
+    const double a = fl(0.5), b = fl(0.5 + w);
+    const std::vector<std::vector<double>> knotSets = {{0, 0, 0, 0, 0.25, a, b, 1, 1, 1, 1},
+                                                       {0, 0, 0, 0, fl(w), 0.5, 0.75, 1, 1, 1, 1},
+                                                       {0, 0, 0, 0, 0.25, 0.5, fl(1 - w), 1, 1, 1, 1}};
+    for (const std::vector<double>& knots : knotSets)
+      for (bool rational : {false, true}) {
+        const SplineCurve c = splineCurve(4, knots, kCurvePts, rational ? kCurveWeights : std::vector<double>{});
+        const CurveRef ref = occCurve(c.occ);
+        for (size_t i = 4; i + 4 < knots.size() + 1; ++i) {
+          const double lo = fl(knots[i - 1]), hi = fl(knots[i]);
+          if (!(hi > lo) || hi - lo > 1e-6) continue;
+          for (double f : {0.25, 0.5, 0.75}) {
+            const double t = lo + f * (hi - lo);
+            double got[12] = {}, want[12] = {};
+            int st = -1;
+            const int nd = 1;
+            NURBS_CURVE_EVAL_DBL(c.data.data(), &t, &nd, got, &st);
+            ASSERT_EQ(st, 0) << "w=" << w << " t=" << t;
+            ref(t, want);
+            for (int d = 0; d <= 1; ++d)
+              for (int q = 0; q < 3; ++q)
+                EXPECT_NEAR(got[3 * d + q], want[3 * d + q], 1e-9 * scaleOf(want + 3 * d, 3))
+                    << "w=" << w << " t=" << t << " rational=" << rational << " d" << d << "[" << q << "]";
+          }
+        }
+      }
+  }
+}
+
 TEST(GeomEvalFormsOcct, BSplineSurfacesAtAndNextToKnotsMatchKernel) {
   const std::vector<double> doubleV = {0, 0, 0, 0.4, 0.4, 1, 1, 1};  // 5 points, order 3, C0 at 0.4
   struct KnotCase {
