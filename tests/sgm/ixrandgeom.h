@@ -195,7 +195,7 @@ inline void turning(const gp_Vec& a, const gp_Vec& b, double r[9]) {
 // A random rotation (uniform axis and angle).
 inline void rotation(std::mt19937& g, double r[9]) {
   std::normal_distribution<double> n;
-  gp_Vec a(n(g), n(g), n(g)), b(n(g), n(g), n(g));
+  gp_Vec a{n(g), n(g), n(g)}, b{n(g), n(g), n(g)};
   if (a.Magnitude() < 1e-6) a = gp_Vec(1, 0, 0);
   if (b.Magnitude() < 1e-6) b = gp_Vec(0, 1, 0);
   turning(a.Normalized(), b.Normalized(), r);
@@ -404,7 +404,7 @@ inline Curve wideCurve(std::mt19937& g, Kind kind, int maxSpans = 30) {
     }
     if (kind == Kind::periodic) {
       const double a = 2 * M_PI * i / free;
-      c.poles.emplace_back(3 * std::cos(a) + 0.6 * p(g), 2 * std::sin(a) + 0.6 * p(g), 0.8 * p(g));
+      c.poles.push_back(gp_Pnt{3 * std::cos(a) + 0.6 * p(g), 2 * std::sin(a) + 0.6 * p(g), 0.8 * p(g)});
     } else {
       c.poles.push_back(walk(g, at));
     }
@@ -528,12 +528,12 @@ inline Surface wideSurface(std::mt19937& g, int maxSpans, bool wall) {
   for (double x : vk) d.push_back(word(x));
   if (s.rational)
     for (int i = 0; i < nu * nv; ++i) d.push_back(word(wideWeight(g)));
-  const gp_Pnt apex[2] = {gp_Pnt(fl(5.0 + p(g)), fl(-1.0 + 0.3 * p(g)), fl(0.5 * p(g))),
-                          gp_Pnt(fl(5.0 + p(g)), fl(9.0 + 0.3 * p(g)), fl(0.5 * p(g)))};
+  const gp_Pnt apex[2] = {gp_Pnt{fl(5.0 + p(g)), fl(-1.0 + 0.3 * p(g)), fl(0.5 * p(g))},
+                          gp_Pnt{fl(5.0 + p(g)), fl(9.0 + 0.3 * p(g)), fl(0.5 * p(g))}};
   for (int j = 0; j < nv; ++j)
     for (int i = 0; i < nu; ++i) {
-      gp_Pnt q(fl(i * (10.0 / std::max(nu - 1, 1)) + 0.2 * p(g) * 10.0 / nu),
-               fl(j * (8.0 / std::max(nv - 1, 1)) + 0.2 * p(g) * 8.0 / nv), fl(1.2 * p(g)));
+      gp_Pnt q{fl(i * (10.0 / std::max(nu - 1, 1)) + 0.2 * p(g) * 10.0 / nu),
+               fl(j * (8.0 / std::max(nv - 1, 1)) + 0.2 * p(g) * 8.0 / nv), fl(1.2 * p(g))};
       if (collapsed >= 1 && j == 0) q = apex[0];
       if (collapsed >= 2 && j == nv - 1) q = apex[1];
       if (wall) q = gp_Pnt(q.X(), fl(4.0 + q.Z()), fl(q.Y() - 4.0));
