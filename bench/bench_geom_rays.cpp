@@ -89,7 +89,8 @@ BrScene brScene(int n) {
       o[0] = -2.0, o[1] = 8.0 * unit(g), o[2] = 1.5 * sym(g);
       d[0] = 1.0, d[1] = 0.2 * sym(g), d[2] = 0.15 * sym(g);
     } else {
-      const gp_Pnt q = s.occ->Value(unit(g), unit(g));
+      const double qu = unit(g), qv = unit(g);
+      const gp_Pnt q = s.occ->Value(qu, qv);
       const double from[3] = {sym(g), sym(g), unit(g) < 0.5 ? -1.0 : 1.0}, l = 4.0 + 8.0 * unit(g);
       for (int c = 0; c < 3; ++c) o[c] = q.Coord(c + 1) + l * from[c], d[c] = -l * from[c];
     }

@@ -251,7 +251,7 @@ std::vector<gp_Pnt> benchCurveMixedPoints(const BenchCurve& c, int n) {
   const std::vector<double> joints = benchCurveJoints(c);
   std::vector<gp_Pnt> pts;
   for (int i = 0; i < n; ++i) {
-    gp_Vec dir(unit(g), unit(g), unit(g));
+    gp_Vec dir{unit(g), unit(g), unit(g)};
     if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
     const int kind = i % 3;
     const double at = kind == 0 ? joints[static_cast<size_t>(g() % joints.size())] : benchCurveAt(c, in01(g));

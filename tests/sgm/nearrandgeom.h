@@ -71,7 +71,7 @@ inline CurveFoot footBesideJoint(std::mt19937& g, const Handle(Geom_BSplineCurve
   gp_Pnt x;
   gp_Vec d1, d2;
   c->D2(f.t, x, d1, d2);
-  gp_Vec n(unit(g), unit(g), unit(g));
+  gp_Vec n{unit(g), unit(g), unit(g)};
   if (d1.Magnitude() > 0.0) n -= d1 * (n.Dot(d1) / d1.SquareMagnitude());
   if (n.Magnitude() < 1e-6)
     n = gp_Vec(d1.Y(), -d1.X(), 0.0).Magnitude() > 0 ? gp_Vec(d1.Y(), -d1.X(), 0.0) : gp_Vec(0, 0, 1);

@@ -116,7 +116,8 @@ TEST(SgmGenSrfPrpSpans, TheRecordHoldsEveryKnotLine) {
     for (unsigned seed : {5u, 61u, 777u}) {
       std::mt19937 g(seed + 1000u * static_cast<unsigned>(split));
       std::uniform_int_distribution<int> many(150, 350), some(10, 60);
-      const Spanned s = spanned(g, many(g), some(g));
+      const int su = many(g), sv = some(g);
+      const Spanned s = spanned(g, su, sv);
       const std::string at = "seed " + std::to_string(seed) + " split " + std::to_string(split) + " " + s.name;
       MemWordIndex handle = 0;
       int status = -1;

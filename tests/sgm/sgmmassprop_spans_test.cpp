@@ -200,7 +200,8 @@ TEST(SgmMassPropSpans, LinesAndRationalCircleArcsHaveTheirExactLengths) {
       const double r = fl(radius(gen)), t = sweep(gen);
       const int n = std::max(parts(gen), static_cast<int>(std::ceil(t / (0.5 * M_PI))));
       std::uniform_real_distribution<double> centre(-r, r);
-      const std::vector<int32_t> arc = rationalArc(r, centre(gen), centre(gen), centre(gen), angle(gen), t, n);
+      const double cx = centre(gen), cy = centre(gen), cz = centre(gen), turn = angle(gen);
+      const std::vector<int32_t> arc = rationalArc(r, cx, cy, cz, turn, t, n);
       int most = 0;
       EXPECT_NEAR(SgmCurveLengthBySpans(arc.data(), &most), r * t, 1e-6 * r * t) << seed << " " << i;
       EXPECT_LE(most, SGM_CURVE_SPAN_EVALUATIONS_MAX) << seed << " " << i;
@@ -222,8 +223,10 @@ int32_t curveWord(std::mt19937& gen, bool wild) {
   switch (kind(gen)) {
     case 0:
       return word(10.0 * unit(gen));
-    case 1:
-      return word(std::copysign(std::pow(10.0, exponent(gen)), unit(gen)));
+    case 1: {
+      const double size = std::pow(10.0, exponent(gen));
+      return word(std::copysign(size, unit(gen)));
+    }
     case 2:
       return word(unit(gen) < 0 ? 0.0 : 1.0);
     case 3:
@@ -292,8 +295,9 @@ TEST(SgmMassPropSpans, CurveLengthSpendsBoundedEvaluationsOnEverySpan) {
         const int32_t w = curveWord(gen, wild);
         std::memcpy(&v, &w, 4);
       }
+      const bool flag = pick(gen) % 2;
       const std::vector<int32_t> blob =
-          geomtest::curveBlob(form, data, range[0], range[1], pick(gen) % 2, pick(gen) % 2 ? placement : nullptr);
+          geomtest::curveBlob(form, data, range[0], range[1], flag, pick(gen) % 2 ? placement : nullptr);
       const double length = SgmCurveLengthBySpans(blob.data(), &most);
       EXPECT_LE(most, SGM_CURVE_SPAN_EVALUATIONS_MAX) << seed << " " << i;
       unsettled += length == -1.0 && most > SGM_CURVE_SPAN_EVALUATIONS_MAX / 2;

@@ -150,8 +150,8 @@ TEST(SgmNearestOcct, FeetOnEdgesAndCornersAgreeWithTheLibrary) {
     double worst = 0;
     for (int i = 0; i < 400; ++i) {
       auto& dist = i < 300 ? near : far;
-      const gp_Pnt p(lo.X() + dist(rng) * (hi.X() - lo.X()), lo.Y() + dist(rng) * (hi.Y() - lo.Y()),
-                     lo.Z() + off(rng) * (1 + hi.Z() - lo.Z()));
+      const gp_Pnt p{lo.X() + dist(rng) * (hi.X() - lo.X()), lo.Y() + dist(rng) * (hi.Y() - lo.Y()),
+                     lo.Z() + off(rng) * (1 + hi.Z() - lo.Z())};
       const double point[3] = {p.X(), p.Y(), p.Z()};
       double u = -1, v = -1, r[12] = {};
       MDPTSF_KERNEL_E10(point, c.blob.data(), &u, &v, r);
@@ -183,7 +183,7 @@ TEST(SgmNearestOcct, CurvesAgreeWithTheLibraryOn10000Points) {
       gp_Pnt c;
       gp_Vec d1;
       sc.occ->D1(unit(rng), c, d1);
-      gp_Vec side = d1.Crossed(gp_Vec(sign(rng), sign(rng), sign(rng)));
+      gp_Vec side = d1.Crossed(gp_Vec{sign(rng), sign(rng), sign(rng)});
       if (side.Magnitude() < 1e-6) continue;
       const gp_Pnt p = c.Translated(0.05 * side.Normalized());
       const float point[3] = {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};

@@ -66,12 +66,13 @@ TEST(SgmNearestBesideJoints, CurvesOfEveryKindInBothPrecisions) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0), in01(0.0, 1.0);
     for (int i = 0; i < 27; ++i) {
       const int kind = i % 3, k = 2 + static_cast<int>(g() % 9);
-      const sgmrand::Curve c = sgmrand::wideCurve(g, kind, k, spans[g() % 7] + (kind == 1 ? k : 0), g() % 4 != 0);
+      const int n = spans[g() % 7] + (kind == 1 ? k : 0);
+      const sgmrand::Curve c = sgmrand::wideCurve(g, kind, k, n, g() % 4 != 0);
       const double t0 = c.occ->FirstParameter(), t1 = c.occ->LastParameter();
       for (int q = 0; q < 30; ++q) {
         nearrand::CurveFoot f = nearrand::footBesideJoint(g, c.occ);
         if (q % 5 == 4) {
-          gp_Vec dir(unit(g), unit(g), unit(g));
+          gp_Vec dir{unit(g), unit(g), unit(g)};
           if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
           f.point = c.occ->Value(f.t).Translated(dir.Normalized() * 1e5 * (1 + in01(g)));
         }
@@ -201,7 +202,7 @@ TEST(SgmNearestBesideJoints, SurfacesOfHighOrderBesideKnotLinesAndPolesInBothPre
         // Every sixth point 1e5 to 2e5 away.
         const bool far = q % 6 == 5;
         if (far) {
-          gp_Vec dir(unit(g), unit(g), unit(g));
+          gp_Vec dir{unit(g), unit(g), unit(g)};
           if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
           f.point = s.occ->Value(f.u, f.v).Translated(dir.Normalized() * 1e5 * (1 + in01(g)));
         }

@@ -214,11 +214,12 @@ TEST(SgmRandomGeometry, NearestPointsOnSurfaces) {
           s.occ->D1(cu, cv, f, su, sv);
           p = f.Translated(su * (uu - cu) + sv * (vv - cv) + su.Crossed(sv).Normalized() * off(g) * 0.5);
         } else if (kind == 1) {
-          p = gp_Pnt(far(g), far(g), far(g));
+          p = gp_Pnt{far(g), far(g), far(g)};
         } else {
           gp_Pnt f;
           gp_Vec su, sv;
-          s.occ->D1(in01(g), in01(g), f, su, sv);
+          const double fu = in01(g), fv = in01(g);
+          s.occ->D1(fu, fv, f, su, sv);
           p = f.Translated(su.Crossed(sv).Normalized() * off(g));
         }
         const double theirs = BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(p), face).Value();
@@ -256,12 +257,12 @@ TEST(SgmRandomGeometry, NearestPointsOnCurves) {
           gp_Pnt f;
           gp_Vec d1;
           c.occ->D1(t, f, d1);
-          p = f.Translated(d1.Normalized() * ((t == 0 ? -1 : 1) * std::fabs(off(g))) +
-                           gp_Vec(0.3 * off(g), 0.3 * off(g), 0.3 * off(g)));
+          const double along = (t == 0 ? -1 : 1) * std::fabs(off(g));
+          p = f.Translated(d1.Normalized() * along + gp_Vec{0.3 * off(g), 0.3 * off(g), 0.3 * off(g)});
         } else if (kind == 1) {
-          p = gp_Pnt(far(g), far(g), far(g));
+          p = gp_Pnt{far(g), far(g), far(g)};
         } else {
-          p = c.occ->Value(in01(g)).Translated(gp_Vec(off(g), off(g), off(g)));
+          p = c.occ->Value(in01(g)).Translated(gp_Vec{off(g), off(g), off(g)});
         }
         const float P[3] = {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};
         const gp_Pnt q(P[0], P[1], P[2]);

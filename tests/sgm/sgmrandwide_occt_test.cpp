@@ -384,7 +384,7 @@ TEST(SgmRandomWideGeometry, NearestPointsOnCurvesNearJointsAndFarAway) {
       for (int i = 0; i < 60; ++i) {
         const int kind = i % 3;
         const double at = kind == 0 ? joints[static_cast<size_t>(g() % joints.size())] : t0 + in01(g) * (t1 - t0);
-        gp_Vec dir(unit(g), unit(g), unit(g));
+        gp_Vec dir{unit(g), unit(g), unit(g)};
         if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
         // Every tenth point beyond 1e5, where no sample of a plain sweep comes within 1e10 squared.
         const gp_Pnt p = c.occ->Value(at).Translated(dir.Normalized() * (i % 10 == 9 ? 2e5 : std::exp(away(g))));

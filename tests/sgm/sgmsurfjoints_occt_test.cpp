@@ -706,8 +706,8 @@ void expectCoonsOfWideCurves(unsigned salt, int count, bool rational) {
     for (int i = 0; i < count; ++i) {
       // Corners (0, 0), (0, 1), (1, 1), (1, 0) about a square of side 6.
       std::uniform_real_distribution<double> jitter(-0.5, 0.5);
-      const gp_Pnt q00(jitter(g), jitter(g), jitter(g)), q01(jitter(g), 6 + jitter(g), jitter(g)),
-          q11(6 + jitter(g), 6 + jitter(g), jitter(g)), q10(6 + jitter(g), jitter(g), jitter(g));
+      const gp_Pnt q00{jitter(g), jitter(g), jitter(g)}, q01{jitter(g), 6 + jitter(g), jitter(g)},
+          q11{6 + jitter(g), 6 + jitter(g), jitter(g)}, q10{6 + jitter(g), jitter(g), jitter(g)};
       const sgmrand::Curve cv0 = sideCurve(wideSide(g, i, rational), q00, q10),
                            cv1 = sideCurve(wideSide(g, i + 1, rational), q01, q11);
       const sgmrand::Curve cu0 = sideCurve(wideSide(g, i + 2, rational), q00, q01),

@@ -131,9 +131,15 @@ gp_Pnt drawPoint(std::mt19937& g, const Handle(Geom_BSplineSurface) & occ, const
       beside(std::log(1e-7), std::log(1e-3));
   double a = box[0] + (box[1] - box[0]) * in01(g), b = box[2] + (box[3] - box[2]) * in01(g);
   if (kind == 0) a = ref.knot(g, true), b = ref.knot(g, false);
-  if (kind == 4) a = std::clamp(ref.knot(g, true) + 1e-5 * unit(g), box[0], box[1]);
-  if (kind == 5) b = std::clamp((g() % 2 == 0 ? box[2] : box[3]) + 1e-4 * unit(g) * in01(g), box[2], box[3]);
-  gp_Vec dir(unit(g), unit(g), unit(g));
+  if (kind == 4) {
+    const double k = ref.knot(g, true);
+    a = std::clamp(k + 1e-5 * unit(g), box[0], box[1]);
+  }
+  if (kind == 5) {
+    const double edge = g() % 2 == 0 ? box[2] : box[3], e = unit(g);
+    b = std::clamp(edge + 1e-4 * e * in01(g), box[2], box[3]);
+  }
+  gp_Vec dir{unit(g), unit(g), unit(g)};
   if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
   const double off = kind == 3   ? 1e5 * (1 + in01(g))
                      : kind == 2 ? 2 + 18 * in01(g)

@@ -96,7 +96,7 @@ TEST(SgmSurfaceNearestSpans, BumpOnOneOfHundredsOfKnotLines) {
       const TopoDS_Face face = BRepBuilderAPI_MakeFace(s.occ, 1e-9);
       const gp_Pnt top = s.occ->Value(s.peak, 0.5);
       const double side = (c % 4 < 2 ? 1.0 : -1.0) * (0.4 + 0.2 * unit(g));
-      const gp_Pnt p(top.X() + side, top.Y() + 0.3 * unit(g), top.Z() + (ku == 2 ? 0.5 : 0.0) + 0.3 * unit(g));
+      const gp_Pnt p{top.X() + side, top.Y() + 0.3 * unit(g), top.Z() + (ku == 2 ? 0.5 : 0.0) + 0.3 * unit(g)};
       const double theirs = BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(p), face).Value();
       const double P[3] = {p.X(), p.Y(), p.Z()};
       double u = -1, v = -1, r[12] = {};
@@ -158,10 +158,15 @@ TEST(SgmSurfaceNearestSpans, RationalSurfacesOfHundredsOfKnots) {
                         : s.occ->VKnot(1 + static_cast<int>(g() % static_cast<unsigned>(s.occ->NbVKnots())));
         };
         if (kind == 0) a = knot(true), b = knot(false);
-        if (kind == 4) a = std::clamp(knot(true) + 1e-5 * unit(g), 0.0, 1.0);
-        if (kind == 5)
-          b = (g() % 2 == 0 ? 0.0 : 1.0) + (g() % 2 == 0 ? 0.0 : 1e-4 * unit(g)), b = std::clamp(b, 0.0, 1.0);
-        gp_Vec dir(unit(g), unit(g), unit(g));
+        if (kind == 4) {
+          const double k = knot(true);
+          a = std::clamp(k + 1e-5 * unit(g), 0.0, 1.0);
+        }
+        if (kind == 5) {
+          const double edge = g() % 2 == 0 ? 0.0 : 1.0;
+          b = edge + (g() % 2 == 0 ? 0.0 : 1e-4 * unit(g)), b = std::clamp(b, 0.0, 1.0);
+        }
+        gp_Vec dir{unit(g), unit(g), unit(g)};
         if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
         const double off = kind == 3   ? 1e5 * (1 + in01(g))
                            : kind == 2 ? 2 + 18 * in01(g)
@@ -248,10 +253,19 @@ TEST(SgmSurfaceNearestSpans, PointsBesideCreasesAndPoles) {
         const int kind = i % 3;
         double a = in01(g), b = in01(g);
         const auto pick = [&](const std::vector<double>& from) { return from[g() % from.size()]; };
-        if (kind == 0) a = std::clamp(pick(creaseU) + 1e-4 * unit(g) * in01(g), 0.0, 1.0);
-        if (kind == 1) b = std::clamp(pick(creaseV) + 1e-4 * unit(g) * in01(g), 0.0, 1.0);
-        if (kind == 2) b = std::clamp((g() % 2 == 0 ? 0.0 : 1.0) + 1e-3 * unit(g) * in01(g), 0.0, 1.0);
-        gp_Vec dir(unit(g), unit(g), unit(g));
+        if (kind == 0) {
+          const double k = pick(creaseU), e = unit(g);
+          a = std::clamp(k + 1e-4 * e * in01(g), 0.0, 1.0);
+        }
+        if (kind == 1) {
+          const double k = pick(creaseV), e = unit(g);
+          b = std::clamp(k + 1e-4 * e * in01(g), 0.0, 1.0);
+        }
+        if (kind == 2) {
+          const double edge = g() % 2 == 0 ? 0.0 : 1.0, e = unit(g);
+          b = std::clamp(edge + 1e-3 * e * in01(g), 0.0, 1.0);
+        }
+        gp_Vec dir{unit(g), unit(g), unit(g)};
         if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
         const double off = std::exp(beside(g));
         const gp_Pnt p = s.occ->Value(a, b).Translated(dir.Normalized() * off);

@@ -62,7 +62,7 @@ TEST(SgmRandomWideGeometry, NearestPointsOnSurfacesNearKnotLinesPolesAndFarAway)
         } else if (kind == 1) {
           b = i % 8 == 1 ? 0.0 : 1.0;
         }
-        gp_Vec dir(unit(g), unit(g), unit(g));
+        gp_Vec dir{unit(g), unit(g), unit(g)};
         if (dir.Magnitude() < 1e-3) dir = gp_Vec(0, 0, 1);
         const double far = kind == 3 ? 1e5 * (1 + in01(g)) : std::exp(away(g));
         const gp_Pnt p = s.occ->Value(a, b).Translated(dir.Normalized() * far);

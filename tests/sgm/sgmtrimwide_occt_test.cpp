@@ -182,7 +182,8 @@ std::vector<trimclass::Loop> randomLoops(std::mt19937& g) {
     const double a = 2 * kPi * (k + 0.3 * unit(g)) / n, r = 0.25 + 0.23 * unit(g);
     p.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
   }
-  return {trimclass::polygon(p), trimclass::circle(0.5 + 0.05 * unit(g), 0.5 + 0.05 * unit(g), 0.1, 8, true)};
+  const double cu = 0.5 + 0.05 * unit(g), cv = 0.5 + 0.05 * unit(g);
+  return {trimclass::polygon(p), trimclass::circle(cu, cv, 0.1, 8, true)};
 }
 
 // The trimmed blob of the fixture with the parent replaced by the surface.

@@ -207,8 +207,8 @@ void shootRays(std::mt19937& g, const Spline& s, const std::vector<int32_t>& blo
     double u = unit(g), v = unit(g);
     if (kind == 2) {
       const int i = 1 + static_cast<int>(g() % static_cast<unsigned>(uk.Length()));
-      u = std::clamp(uk(i) + (unit(g) < 0.5 ? -1 : 1) * std::exp(std::log(1e-7) + unit(g) * std::log(1e4)), 1e-3,
-                     1.0 - 1e-3);
+      const int side = unit(g) < 0.5 ? -1 : 1;
+      u = std::clamp(uk(i) + side * std::exp(std::log(1e-7) + unit(g) * std::log(1e4)), 1e-3, 1.0 - 1e-3);
     }
     if (kind == 3) v = 1e-4 * unit(g);
     gp_Pnt q;
@@ -591,7 +591,8 @@ TEST(SurfaceGridEvalAnalytic, ClosedFormCrossingsOfPlacedPartsMatchTheLibrary) {
           SCOPED_TRACE(a.name + " seed " + std::to_string(seed) + " shape " + std::to_string(shape) + " ray " +
                        std::to_string(r));
           gp_Vec du, dv;
-          const gp_Pnt p = partPoint(a, 0.02 + 0.96 * unit(g), 0.02 + 0.96 * unit(g), &du, &dv);
+          const double pu = 0.02 + 0.96 * unit(g), pv = 0.02 + 0.96 * unit(g);
+          const gp_Pnt p = partPoint(a, pu, pv, &du, &dv);
           double o[3], d[3];
           bool tangent = false;
           if (kind == 1 && form != SGM_SURFACE_FORM_PLANE && du.Magnitude() > 1e-6) {

@@ -50,7 +50,10 @@ TEST(SortMerge, LongListsAgreeWithTheStandardSortBothByInsertionAndPartition) {
   for (int n0 : {3, 15, 16, 17, 200, 5000}) {
     std::vector<double> v(n0);
     // Values on a grid of 1e-3 with duplicates, some shifted by 4e-7.
-    for (double& x : v) x = pick(rng) * 1e-3 + (pick(rng) % 3 == 0 ? 4e-7 : 0.0);
+    for (double& x : v) {
+      const int on = pick(rng);
+      x = on * 1e-3 + (pick(rng) % 3 == 0 ? 4e-7 : 0.0);
+    }
     std::vector<double> plain = v, ref = v;
     std::sort(ref.begin(), ref.end());
     int n = n0;

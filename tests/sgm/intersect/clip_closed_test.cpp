@@ -172,7 +172,8 @@ TEST(ClipBranchToClosedFace, ArcsThroughAHoleOfAWallWhoseBoxLiesOffTheSquare) {
     const Revolved s = cylinder(2 * M_PI * unit(gen));
     for (double w : {0.6, 1.0}) {
       SCOPED_TRACE(w);
-      const double b0 = 0.1 + 0.8 * unit(gen) + std::floor(3.0 * unit(gen)) - 1.0;
+      const double f0 = unit(gen);
+      const double b0 = 0.1 + 0.8 * f0 + std::floor(3.0 * unit(gen)) - 1.0;
       // The hole: across the base's seam where the box holds it, else
       // inside the box.
       const double seam = std::ceil(b0);

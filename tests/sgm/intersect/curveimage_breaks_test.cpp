@@ -247,7 +247,8 @@ TEST_F(CurveImageBreaks, TheImageOfAStaircaseOnACylinderKeepsItsCorners) {
       const double s0 = a0 + t * span, s1 = s0 + span, h = 0.5 * span;
       if (t > 0) {
         // The step up or down from the last tread's end.
-        const double nz = std::clamp(z + (sign(g) < 0 ? -1 : 1) * rise(g), 0.15 * H, 0.85 * H);
+        const int up = sign(g) < 0 ? -1 : 1;
+        const double nz = std::clamp(z + up * rise(g), 0.15 * H, 0.85 * H);
         pts.push_back({R * std::cos(s0), R * std::sin(s0), 0.5 * (z + nz)});
         w.push_back(1.0);
         z = nz;

@@ -257,14 +257,16 @@ void splitAndCheck(const Closed& s, std::mt19937& gen, bool withHoles, bool face
       const gp_Pnt2d q = s.occUv(u, v);
       ASSERT_LT(s.occ->Value(q.X(), q.Y()).Distance(gp_Pnt(r[0], r[1], r[2])), 1e-5) << u << " " << v;
     }
-  const double b0 = 0.1 + 0.8 * unit(gen) + (unit(gen) < 0.5 ? 0.0 : -1.0);
+  const double f0 = unit(gen);
+  const double b0 = 0.1 + 0.8 * f0 + (unit(gen) < 0.5 ? 0.0 : -1.0);
   const double seam = std::ceil(b0);  // the surface's seam, inside the box
   // The larger side of the seam holds the cut and one hole.
   const bool before = seam - b0 >= 0.5;
   const double p0 = before ? b0 : seam, L = before ? seam - b0 : b0 + 1 - seam;
   double c0 = s.v0, c1 = s.v1, q0 = c0, Lv = c1 - c0;
   if (s.closedV) {
-    c0 = 0.1 + 0.8 * unit(gen) + (unit(gen) < 0.5 ? 0.0 : 1.0), c1 = c0 + 1.0;
+    const double f1 = unit(gen);
+    c0 = 0.1 + 0.8 * f1 + (unit(gen) < 0.5 ? 0.0 : 1.0), c1 = c0 + 1.0;
     const double vs = std::ceil(c0);
     q0 = vs - c0 >= 0.5 ? c0 : vs, Lv = vs - c0 >= 0.5 ? vs - c0 : c0 + 1 - vs;
   }

@@ -207,8 +207,8 @@ TEST_F(SplitCurvedBesideLibrary, SeededPlaneSections) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     int done = 0;
     for (int i = 0; i < 12 && done < 4; ++i) {
-      const gp_Dir n(unit(gen), unit(gen), 0.6 * unit(gen));
-      GeomAPI_IntSS section(sheet.occ, new Geom_Plane(gp_Pnt(6 + 3 * unit(gen), 5 + 3 * unit(gen), 4.5), n), 1e-9);
+      const gp_Dir n{unit(gen), unit(gen), 0.6 * unit(gen)};
+      GeomAPI_IntSS section(sheet.occ, new Geom_Plane(gp_Pnt{6 + 3 * unit(gen), 5 + 3 * unit(gen), 4.5}, n), 1e-9);
       if (!section.IsDone() || section.NbLines() != 1) continue;
       ++done;
       const Cut c = curveCut("plane section", section.Line(1));

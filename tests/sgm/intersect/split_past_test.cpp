@@ -221,7 +221,7 @@ void seededCuts(const Patch& p, unsigned seed, double past, bool asFace = false)
   int done = 0;
   for (int i = 0; i < 6 && done < 3; ++i) {
     SCOPED_TRACE(i);
-    const gp_Pnt2d c(0.3 + 0.4 * unit(gen), 0.3 + 0.4 * unit(gen));
+    const gp_Pnt2d c{0.3 + 0.4 * unit(gen), 0.3 + 0.4 * unit(gen)};
     const double angle = 2 * M_PI * unit(gen);
     // The direction in the library's parameters, turned into the unit square.
     const gp_Vec2d dir(std::cos(angle) / std::fabs(p.dU), std::sin(angle) / std::fabs(p.dV));

@@ -35,7 +35,8 @@ TEST(SgmClosestOcct, SurfaceFootPointsAgreeWithTheLibrary) {
     for (int i = 0; i < 200; ++i) {
       gp_Pnt foot;
       gp_Vec du, dv;
-      bs.occ->D1(unit(rng), unit(rng), foot, du, dv);
+      const double fu = unit(rng), fv = unit(rng);
+      bs.occ->D1(fu, fv, foot, du, dv);
       const gp_Pnt p = foot.Translated(off(rng) * du.Crossed(dv).Normalized());
       GeomAPI_ProjectPointOnSurf proj(p, bs.occ, 0, 1, 0, 1);
       ASSERT_GT(proj.NbPoints(), 0);

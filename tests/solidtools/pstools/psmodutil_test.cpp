@@ -398,7 +398,7 @@ TEST_F(GeModUtil, FaceAreasOfSplineExtrudedAndRevolvedFacesWithHoles) {
       } else if (k % 3 == 1) {
         const ixrand::Curve c = ixrand::curve(g, 40);
         const double h = 2.0 + centre(g);
-        f.surface = new Geom_SurfaceOfLinearExtrusion(c.occ, gp_Dir(tilt(g), tilt(g), 1.0));
+        f.surface = new Geom_SurfaceOfLinearExtrusion(c.occ, gp_Dir{tilt(g), tilt(g), 1.0});
         f.u0 = 0, f.u1 = 1, f.v0 = 0, f.v1 = h;
         f.uBreaks = distinctKnots(c.occ->Knots());
         f.cu = centre(g), f.cv = centre(g) * h, f.r = radius(g);

@@ -334,13 +334,15 @@ TEST_F(PsRefitClosedSeeded, SeededHoles) {
     const double seam = 2 * M_PI * unit(gen);
     const double a1 = seed % 2 ? seam : 2 * M_PI * unit(gen), a2 = a1 + 1.5 + 3.0 * unit(gen);
     const double r1 = 0.7 + 0.6 * unit(gen), r2 = 0.7 + 0.6 * unit(gen);
+    // The holes' places, drawn in the order the cases below take them.
+    double h[8];
+    for (double& x : h) x = unit(gen);
     const Case cases[] = {
-        cylinderCase("cylinder", {radialHole(a1, 2.0 + 2.5 * unit(gen), r1), radialHole(a2, 5.5 + 2.5 * unit(gen), r2)},
-                     seam),
-        coneCase("cone", {radialHole(a1, 2.0 + 2.0 * unit(gen), r1), radialHole(a2, 5.5 + 2.0 * unit(gen), r2)}, seam),
+        cylinderCase("cylinder", {radialHole(a1, 2.0 + 2.5 * h[0], r1), radialHole(a2, 5.5 + 2.5 * h[1], r2)}, seam),
+        coneCase("cone", {radialHole(a1, 2.0 + 2.0 * h[2], r1), radialHole(a2, 5.5 + 2.0 * h[3], r2)}, seam),
         torusCase("torus",
-                  {tiltedHole(tubeCentre(a1), 0.3 + 2.5 * unit(gen), a1 + M_PI * unit(gen), 0.6 * r1),
-                   tiltedHole(tubeCentre(a2), 0.3 + 2.5 * unit(gen), a2 + M_PI * unit(gen), 0.6 * r2)},
+                  {tiltedHole(tubeCentre(a1), 0.3 + 2.5 * h[4], a1 + M_PI * h[5], 0.6 * r1),
+                   tiltedHole(tubeCentre(a2), 0.3 + 2.5 * h[6], a2 + M_PI * h[7], 0.6 * r2)},
                   seam),
     };
     refitAndCheck(cases[i % 3], static_cast<int>(seed % 2), 1e-4);

@@ -265,8 +265,10 @@ TEST_F(PsRefitSeamHoles, SeededHolesAboutTheSeam) {
     const double seam = 2 * M_PI * unit(gen);
     // Across the seam off centre, beside it, and anywhere.
     const double r1 = 0.7 + 0.5 * unit(gen), r2 = 0.6 + 0.5 * unit(gen);
-    const double a1 = seam + (unit(gen) < 0.5 ? -1 : 1) * (0.02 + 0.12 * unit(gen));
-    const double a2 = seam + (unit(gen) < 0.5 ? -1 : 1) * (0.22 + 0.1 * unit(gen));
+    const int s1 = unit(gen) < 0.5 ? -1 : 1;
+    const double a1 = seam + s1 * (0.02 + 0.12 * unit(gen));
+    const int s2 = unit(gen) < 0.5 ? -1 : 1;
+    const double a2 = seam + s2 * (0.22 + 0.1 * unit(gen));
     const double a3 = seam + 1.0 + 4.0 * unit(gen);
     const int nurbs = static_cast<int>(seed % 2);
     refitAndCheck("cylinder", BRepPrimAPI_MakeCylinder(frameAt(seam), 6, 10).Shape(),
