@@ -153,8 +153,8 @@ TEST(TranslateFloorFields, FieldsAreWrittenAsTheStreamWritesThem) {
                                 -3.75e12};
   for (int i = 0; i < 2000; ++i) {
     values.push_back(std::uniform_int_distribution<int>(-2000000000, 2000000000)(rng));
-    values.push_back(std::ldexp(std::uniform_real_distribution<double>(-1, 1)(rng),
-                                std::uniform_int_distribution<int>(-60, 60)(rng)));
+    const double mantissa = std::uniform_real_distribution<double>(-1, 1)(rng);
+    values.push_back(std::ldexp(mantissa, std::uniform_int_distribution<int>(-60, 60)(rng)));
   }
   for (double v : values) {
     char ours[32] = {0};

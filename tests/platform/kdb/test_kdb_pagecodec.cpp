@@ -253,12 +253,16 @@ TEST(KdbPageCodec, OneBufferEncodesSeededPagesOfManyLengths) {
     std::mt19937 g(seed);
     std::vector<std::size_t> lengths;
     for (int k = 0; k < 6; ++k) lengths.push_back(512 * 1024 + g() % (512 * 1024 + 1));
-    for (int k = 0; k < 24; ++k) lengths.push_back(64 + static_cast<std::size_t>(std::exp2(g() % 18)) + g() % 4096);
+    for (int k = 0; k < 24; ++k) {
+      const auto power = static_cast<std::size_t>(std::exp2(g() % 18));
+      lengths.push_back(64 + power + g() % 4096);
+    }
     std::shuffle(lengths.begin(), lengths.end(), g);
     KdbPageBytes vec, portable;
     std::size_t compact = 0;
     for (std::size_t n : lengths) {
-      std::vector<char> page = pagecodecPeriodicPage(n, periods[g() % std::size(periods)], g());
+      const auto period = periods[g() % std::size(periods)];
+      std::vector<char> page = pagecodecPeriodicPage(n, period, g());
       // Some pages with stretches of noise, some wholly noise: stored as they are.
       const unsigned kind = g() % 4;
       if (kind == 1)

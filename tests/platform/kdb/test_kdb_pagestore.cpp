@@ -548,7 +548,7 @@ TEST_F(KdbTest, MarkedPagesStayThroughSweepsWhileUnmarkedPagesLeave) {
     const long sys = ::sysconf(_SC_PAGESIZE);
     const int per = static_cast<int>(kPageStorePage / sys);
     std::set<std::pair<int, int>> hot;  // (page, system page in it)
-    while (hot.size() < 40) hot.emplace(static_cast<int>(rng() % hotSpans), static_cast<int>(rng() % per));
+    while (hot.size() < 40) hot.insert({static_cast<int>(rng() % hotSpans), static_cast<int>(rng() % per)});
     std::vector<int> cold(coldSpans);
     for (int i = 0; i < coldSpans; ++i) cold[i] = hotSpans + i;
     long long sum = 0;
@@ -731,7 +731,8 @@ TEST_F(KdbTest, PagesInUseInEveryPassAreInMemoryRightAfterTheirUnitGoesToTheFile
     ASSERT_EQ(static_cast<long>(inUnit.size()) * kPageStorePage, static_cast<long>(kUnit));
     std::vector<const char*> few;
     while (few.size() < 8) {
-      const char* a = addr[inUnit[rng() % inUnit.size()]] + static_cast<long>(rng() % per) * sys;
+      const char* base = addr[inUnit[rng() % inUnit.size()]];
+      const char* a = base + static_cast<long>(rng() % per) * sys;
       if (std::find(few.begin(), few.end(), a) == few.end()) few.push_back(a);
     }
     long long sum = 0;

@@ -698,7 +698,8 @@ void sumFailedRun(const std::string& file, const char* sync, int cache, bool few
   const SumRows committed = rows;
   ASSERT_EQ(sumExec(s, "PRAGMA cache_size=" + std::to_string(cache)), SQLITE_OK);
   const auto size = std::filesystem::file_size(file);
-  SumFileLimit limit(size + 4096 * (few ? 1 : 2 + rng() % 20) + rng() % 4096);
+  const auto pages = few ? 1 : 2 + rng() % 20;
+  SumFileLimit limit(size + 4096 * pages + rng() % 4096);
   if (!limit.set()) GTEST_SKIP() << "the size of the files written cannot be limited";
   int failed = SQLITE_OK;
   ASSERT_EQ(sumExec(s, "BEGIN"), SQLITE_OK);

@@ -532,10 +532,12 @@ TEST_F(StvRequest, IdentListMatchesAPlainWalk) {
     std::uniform_int_distribution<int> jitter(0, 30);
     std::vector<DraStvKeyRow> rows;
     for (int k = 0; k < 400; ++k) {
-      const float t = 0.5f * static_cast<float>(small(rng)) + 0.000001f * static_cast<float>(jitter(rng));
+      const float whole = 0.5f * static_cast<float>(small(rng));
+      const float t = whole + 0.000001f * static_cast<float>(jitter(rng));
       const int id5 = approach == 6 ? StandInRealBits(t) : small(rng);
       const int tcode = k % 5 == 0 ? 2001 : 1;  // some SORT2 rows
-      rows.push_back(keyRow(10 * approach, tcode, small(rng), small(rng), id5));
+      const int id3 = small(rng), id4 = small(rng);
+      rows.push_back(keyRow(10 * approach, tcode, id3, id4, id5));
     }
     DraStvDatablock* r = enter("OUGV1");
     r->type = 12;

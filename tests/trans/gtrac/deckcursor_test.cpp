@@ -492,7 +492,8 @@ TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
   std::mt19937 bits(11);
   int wrong = 0;
   for (int i = 0; i < 200000; ++i) {
-    const std::uint64_t u = (static_cast<std::uint64_t>(bits()) << 32) | bits();
+    const std::uint64_t high = bits();
+    const std::uint64_t u = (high << 32) | bits();
     double d;
     std::memcpy(&d, &u, sizeof d);
     if (!std::isfinite(d)) continue;

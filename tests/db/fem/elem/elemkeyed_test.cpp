@@ -64,8 +64,10 @@ Model makeModel(std::mt19937& rng) {
     std::vector<int> batch(ids.begin() + static_cast<std::ptrdiff_t>(at),
                            ids.begin() + static_cast<std::ptrdiff_t>(at + count));
     // An id made before, put again in the middle of the batch.
-    if (at > 0 && rng() % 2 == 0)
-      batch.insert(batch.begin() + static_cast<std::ptrdiff_t>(rng() % (batch.size() + 1)), ids[rng() % at]);
+    if (at > 0 && rng() % 2 == 0) {
+      const auto where = static_cast<std::ptrdiff_t>(rng() % (batch.size() + 1));
+      batch.insert(batch.begin() + where, ids[rng() % at]);
+    }
     m.batches.push_back(batch);
     at += count;
   }

@@ -123,9 +123,11 @@ TEST(NodeKeyIdTable, SeededNotesAnswerAsAMapOfThem) {
             noteBoth(page, offset, idsInStep ? id + k * idStep : static_cast<int32_t>(rng() % 100000));
           break;
         }
-        case 2:
-          noteBoth(page, 8 * static_cast<int32_t>(rng() % 2000), static_cast<int32_t>(rng() % 100000));
+        case 2: {
+          const int32_t offset = 8 * static_cast<int32_t>(rng() % 2000);
+          noteBoth(page, offset, static_cast<int32_t>(rng() % 100000));
           break;
+        }
         case 3:
           // A record noted before, again with its id (or at times another).
           if (!model.empty()) {
@@ -136,13 +138,18 @@ TEST(NodeKeyIdTable, SeededNotesAnswerAsAMapOfThem) {
           }
           break;
         default:
-          for (int k = 0; k < 20; ++k)
-            probe(1 + static_cast<int32_t>(rng() % 12), 8 * static_cast<int32_t>(rng() % 2000));
+          for (int k = 0; k < 20; ++k) {
+            const int32_t probed = 1 + static_cast<int32_t>(rng() % 12);
+            probe(probed, 8 * static_cast<int32_t>(rng() % 2000));
+          }
           break;
       }
     }
     for (const auto& [key, ids] : model) probe(key.first, key.second);
-    for (int k = 0; k < 2000; ++k) probe(1 + static_cast<int32_t>(rng() % 13), 4 * static_cast<int32_t>(rng() % 4000));
+    for (int k = 0; k < 2000; ++k) {
+      const int32_t probed = 1 + static_cast<int32_t>(rng() % 13);
+      probe(probed, 4 * static_cast<int32_t>(rng() % 4000));
+    }
     // Records made in step take few runs.
     DbNodeKeyIdTable inStep;
     for (int k = 0; k < 10000; ++k) inStep.note(RecordKey{1 + k / 2000, 8 + 64 * (k % 2000)}, 5 + 2 * k);

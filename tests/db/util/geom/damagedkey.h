@@ -36,8 +36,10 @@ inline RecordKey make(RecordKey valid, int kind, std::mt19937& rng) {
     case kPastEnd:
       // Aligned, with the page's last word only: every record read here is longer.
       return RecordKey{valid.page, size - 4};
-    default:
-      return RecordKey{valid.page, (valid.offset & ~7) + 8 * (1 + r(4)) + 1 + r(3)};
+    default: {
+      const int32_t record = 8 * (1 + r(4));
+      return RecordKey{valid.page, (valid.offset & ~7) + record + 1 + r(3)};
+    }
   }
 }
 

@@ -119,7 +119,7 @@ TEST(AssocRecordsTest, MaterialThicknessCollectsGeometryNumbers) {
 TEST(AssocRecordsTest, GeometryUsersReadAsTheSortedPairs) {
   std::vector<std::pair<int, int>> shuffled;
   std::mt19937 random(18);
-  for (int i = 0; i < 400; ++i) shuffled.emplace_back(static_cast<int>(random() % 60), static_cast<int>(random() % 5));
+  for (int i = 0; i < 400; ++i) shuffled.push_back({static_cast<int>(random() % 60), static_cast<int>(random() % 5)});
   std::vector<std::pair<int, int>> upWithGaps, perNode, falling, splitInside;
   for (int e = 1; e <= 300; ++e) upWithGaps.emplace_back(e % 100 == 0 ? e + 1000 : e, 0);
   for (int e = 1; e <= 100; ++e)

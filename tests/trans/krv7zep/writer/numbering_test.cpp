@@ -413,7 +413,10 @@ TEST(NumberingTable, LargeTablesAnswerAsAPlainTableOfTheLastGiven) {
           if (corner < n && want[corner] == 0) give(corner, next++);
       }
     for (std::size_t at = 0; at < n; ++at) ASSERT_EQ(table.number(ids[at]), want[at]) << "plate order, id " << ids[at];
-    for (std::size_t k = 0; k < n / 10; ++k) give(rng() % n, static_cast<int32_t>(rng() % 1000000) - 10);
+    for (std::size_t k = 0; k < n / 10; ++k) {
+      const std::size_t at = rng() % n;
+      give(at, static_cast<int32_t>(rng() % 1000000) - 10);
+    }
     int unnumbered = 0;
     for (std::size_t at = 0; at < n; ++at) {
       ASSERT_EQ(table.number(ids[at]), want[at]) << "rewritten, id " << ids[at];
