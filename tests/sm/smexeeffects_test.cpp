@@ -21,6 +21,7 @@
 #include "sm/interface/smmsg.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smjoin.h"
 #include "tests/sm/smrunboth.h"
 
 namespace {
@@ -210,7 +211,8 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
       auto sub6 = [&]() -> std::string {
         if (random.below(12) == 0) return random.below(2) ? "7" : "0";
         const char* v[] = {"i", "x", "s", "j"};
-        return "mod(abs(" + std::string(v[random.below(4)]) + " + " + std::to_string(random.below(6)) + "), 6) + 1";
+        return smJoin(
+            {"mod(abs(", std::string(v[random.below(4)]), " + ", std::to_string(random.below(6)), "), 6) + 1"});
       };
       auto sub02 = [&]() { return "mod(abs(s + " + std::to_string(random.below(5)) + "), 3)"; };
       auto sub13 = [&]() { return std::to_string(random.below(3) + 1); };
@@ -227,7 +229,7 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
           case 4:
             return random.below(3) == 0 ? "s / (x - 2)" : "mod(s, 97)";
           case 5:
-            return random.below(2) ? "b(" + sub02() + ", " + sub13() + ") * 2" : "w(mod(abs(s), 4) + 2)";
+            return random.below(2) ? smJoin({"b(", sub02(), ", ", sub13(), ") * 2"}) : "w(mod(abs(s), 4) + 2)";
           default:
             return std::to_string(random.below(20) - 5);
         }
@@ -237,7 +239,7 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
           case 0:
             return "t * 0.5";
           case 1:
-            return "b(" + sub02() + ", " + sub13() + ") + 0.25";
+            return smJoin({"b(", sub02(), ", ", sub13(), ") + 0.25"});
           case 2:
             return "sme_gx - x";
           case 3:
@@ -252,9 +254,9 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
         switch (random.below(8)) {
           case 0:
           case 1:
-            return indent + "a(" + sub6() + ")" + op + intExpr() + "\n";
+            return smJoin({indent, "a(", sub6(), ")", op, intExpr(), "\n"});
           case 2:
-            return indent + "b(" + sub02() + ", " + sub13() + ")" + op + realExpr() + "\n";
+            return smJoin({indent, "b(", sub02(), ", ", sub13(), ")", op, realExpr(), "\n"});
           case 3:
             return indent + "sme_gi" + op + intExpr() + "\n";
           case 4:
@@ -262,7 +264,7 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
           case 5:
             return indent + (random.below(2) ? "c = c + 1\n" : "cr -= 0.25\n");
           case 6:
-            return indent + (random.below(2) ? "s = s + " : "w(mod(abs(s + j), 4) + 2)" + op) + intExpr() + "\n";
+            return smJoin({indent, (random.below(2) ? "s = s + " : "w(mod(abs(s + j), 4) + 2)" + op), intExpr(), "\n"});
           default:
             return indent + "t = t + " + realExpr() + "\n";
         }
@@ -275,7 +277,7 @@ TEST_F(SmExeEffects, RandomFunctionsLeaveWhatTheGeneralPathLeaves) {
           for (int m = random.below(2) + 1; m > 0; --m) body += statement("  ");
           body += "END FOR\n";
         } else if (random.below(4) == 0) {
-          body += "IF (s > " + std::to_string(random.below(10)) + ") THEN\n" + statement("  ") + "END IF\n";
+          body += smJoin({"IF (s > ", std::to_string(random.below(10)), ") THEN\n", statement("  "), "END IF\n"});
         } else {
           body += statement("");
         }

@@ -13,6 +13,7 @@
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smjoin.h"
 #include "tests/sm/smrunboth.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct SmForRandom {
       case 0:
         return std::to_string(below(13) - 6);
       case 1:
-        return std::to_string(below(13) - 6) + "." + std::to_string(below(4) * 25);
+        return smJoin({std::to_string(below(13) - 6), ".", std::to_string(below(4) * 25)});
       case 2:
         return "n - " + std::to_string(below(5));
       default:
@@ -58,7 +59,7 @@ std::string smForLoop(SmForRandom& random, int depth, int outer = -1) {
   if (pick == outer) pick = (pick + 1) % 4;
   const std::string v = kSmForVariables[pick];
   const bool real = v == "x" || v == "y";
-  std::string text = "FOR (" + v + " = " + random.bound() + " TO " + random.bound();
+  std::string text = smJoin({"FOR (", v, " = ", random.bound(), " TO ", random.bound()});
   if (random.below(3)) text += " BY " + random.step(real);
   text += ")\n  k = k + 1\n  s = s + " + v + " * " + std::to_string(random.below(5) + 1) + "\n";
   if (depth == 0 && random.below(2)) text += smForLoop(random, 1, pick);

@@ -11,6 +11,7 @@
 
 #include "sm/interface/sminit.h"
 #include "sm/symfunc/smfunctab.h"
+#include "tests/sm/smjoin.h"
 #include "tests/sm/smrunboth.h"
 
 namespace {
@@ -198,17 +199,17 @@ class SmPlainProgram {
       case 3:
         return "-" + integer(depth + 1);
       case 4:
-        return "mod(" + integer(depth + 1) + ", " + std::to_string(random_.below(6) + 2) + ")";
+        return smJoin({"mod(", integer(depth + 1), ", ", std::to_string(random_.below(6) + 2), ")"});
       case 5:
-        return "(" + integer(depth + 1) + " ** " + std::to_string(random_.below(4)) + ")";
+        return smJoin({"(", integer(depth + 1), " ** ", std::to_string(random_.below(4)), ")"});
       case 6: {
         // A few divisors are 0.
         const char* const divisors[] = {"(i + 2)", "(n + 1)", "(k * k + 1)", "(m * m + 3)", "(c1 - 2)"};
-        return "(" + integer(depth + 1) + " / " + divisors[random_.below(5)] + ")";
+        return smJoin({"(", integer(depth + 1), " / ", divisors[random_.below(5)], ")"});
       }
       default: {
         const char* const ops[] = {" + ", " - ", " * "};
-        return "(" + integer(depth + 1) + ops[random_.below(3)] + integer(depth + 1) + ")";
+        return smJoin({"(", integer(depth + 1), ops[random_.below(3)], integer(depth + 1), ")"});
       }
     }
   }
@@ -226,15 +227,15 @@ class SmPlainProgram {
       case 4: {
         // A negative base to a fractional power gives a message.
         const char* const powers[] = {"2", "0.5", "3", "-1", "1.5"};
-        return "(" + real(depth + 1) + " ** " + powers[random_.below(5)] + ")";
+        return smJoin({"(", real(depth + 1), " ** ", powers[random_.below(5)], ")"});
       }
       case 5:
         // Some divisors are 0.
-        return "(" + real(depth + 1) + " / (" + (random_.below(2) ? "x" : "y") + " - " +
-               std::to_string(random_.below(5) - 2) + ".5))";
+        return smJoin({"(", real(depth + 1), " / (", (random_.below(2) ? "x" : "y"), " - ",
+                       std::to_string(random_.below(5) - 2), ".5))"});
       default: {
         const char* const ops[] = {" + ", " - ", " * "};
-        return "(" + real(depth + 1) + ops[random_.below(3)] + real(depth + 1) + ")";
+        return smJoin({"(", real(depth + 1), ops[random_.below(3)], real(depth + 1), ")"});
       }
     }
   }
@@ -260,20 +261,20 @@ class SmPlainProgram {
       case 0:
         return random_.below(2) ? "p" : "q";
       case 1:
-        return "(" + integer(depth + 1) + comparisons[random_.below(6)] + integer(depth + 1) + ")";
+        return smJoin({"(", integer(depth + 1), comparisons[random_.below(6)], integer(depth + 1), ")"});
       case 2:
       case 3:
-        return "(" + real(depth + 1) + comparisons[random_.below(6)] + real(depth + 1) + ")";
+        return smJoin({"(", real(depth + 1), comparisons[random_.below(6)], real(depth + 1), ")"});
       case 4:
         return random_.below(2) ? "TRUE" : "FALSE";
       case 5:
         return "!" + logical(depth + 1);
       case 6:
-        return "(" + logical(depth + 1) + (random_.below(2) ? " && " : " || ") + logical(depth + 1) + ")";
+        return smJoin({"(", logical(depth + 1), (random_.below(2) ? " && " : " || "), logical(depth + 1), ")"});
       case 7:
-        return "(" + logical(depth + 1) + comparisons[random_.below(2)] + logical(depth + 1) + ")";
+        return smJoin({"(", logical(depth + 1), comparisons[random_.below(2)], logical(depth + 1), ")"});
       case 8:
-        return "(" + text() + comparisons[random_.below(6)] + text() + ")";
+        return smJoin({"(", text(), comparisons[random_.below(6)], text(), ")"});
       case 9:
         // An INTEGER condition gives a warning on either path.
         return random_.below(4) ? "(mod(i, 3) == 1)" : "m";
@@ -296,17 +297,17 @@ class SmPlainProgram {
         return in + "m = mod(m + " + integer() + ", 1000)\n";
       case 3:
       case 4:
-        return in + (random_.below(2) ? "x = " : "y = ") + real() + "\n";
+        return smJoin({in, (random_.below(2) ? "x = " : "y = "), real(), "\n"});
       case 5:
-        return in + (random_.below(2) ? "p = " : "q = ") + logical() + "\n";
+        return smJoin({in, (random_.below(2) ? "p = " : "q = "), logical(), "\n"});
       case 6: {
         const char* const joins[] = {"s = s // t", "t = s // \"c\"", "s = \"x\" // s",
                                      "t = t // s", "s = t",          "k = k + str_length(s // t)"};
         return in + joins[random_.below(6)] + "\n";
       }
       case 7: {
-        std::string text = in + "IF (" + logical() + ") THEN\n" + block(depth + 1, inLoop);
-        if (random_.below(2)) text += in + "ELSE IF (" + logical() + ") THEN\n" + block(depth + 1, inLoop);
+        std::string text = smJoin({in, "IF (", logical(), ") THEN\n", block(depth + 1, inLoop)});
+        if (random_.below(2)) text += smJoin({in, "ELSE IF (", logical(), ") THEN\n", block(depth + 1, inLoop)});
         if (random_.below(2)) text += in + "ELSE\n" + block(depth + 1, inLoop);
         return text + in + "END IF\n";
       }
@@ -321,13 +322,13 @@ class SmPlainProgram {
         return text + in + "END SWITCH\n";
       }
       case 9:
-        return in + "IF (" + logical() + ") THEN\n" + in + "  " + (random_.below(2) ? "k = k + 1" : "m = m - 1") +
-               "\n" + in + "END IF\n";
+        return smJoin({in, "IF (", logical(), ") THEN\n", in, "  ", (random_.below(2) ? "k = k + 1" : "m = m - 1"),
+                       "\n", in, "END IF\n"});
       case 10:
         return in + "k = k + " + integer() + "\n";
       case 11:
-        return in + "IF (" + logical() + ") THEN\n" + in + "  " + (random_.below(2) ? "BREAK" : "CONTINUE") + "\n" +
-               in + "END IF\n";
+        return smJoin({in, "IF (", logical(), ") THEN\n", in, "  ", (random_.below(2) ? "BREAK" : "CONTINUE"), "\n", in,
+                       "END IF\n"});
       default:
         return loop(depth + 1);
     }
@@ -358,8 +359,8 @@ class SmPlainProgram {
         return in + c + " = 0\n" + in + "WHILE (" + c + " < " + limit + ")\n" + in + "  " + c + " = " + c + " + 1\n" +
                block(depth, true) + in + "END WHILE\n";
       default:
-        return in + c + " = 0\n" + in + "REPEAT\n" + in + "  " + c + " = " + c + " + 1\n" + block(depth, true) + in +
-               "UNTIL (" + c + " >= " + limit + (random_.below(2) ? " || " + logical(2) : std::string()) + ")\n";
+        return smJoin({in, c, " = 0\n", in, "REPEAT\n", in, "  ", c, " = ", c, " + 1\n", block(depth, true), in,
+                       "UNTIL (", c, " >= ", limit, (random_.below(2) ? " || " + logical(2) : std::string()), ")\n"});
     }
   }
 

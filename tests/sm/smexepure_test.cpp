@@ -26,6 +26,7 @@
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
 #include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smjoin.h"
 #include "tests/sm/smrunboth.h"
 #include "utilities/message/message.h"
 
@@ -432,7 +433,7 @@ struct SmPureRandom {
     return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
   }
   std::string constant() {
-    if (below(3) == 0) return std::to_string(below(40) - 10) + "." + std::to_string(below(4) * 25);
+    if (below(3) == 0) return smJoin({std::to_string(below(40) - 10), ".", std::to_string(below(4) * 25)});
     return std::to_string(below(60) - 20);
   }
   std::string expression(const std::vector<std::string>& names, const std::string& callee, int depth) {
@@ -489,8 +490,8 @@ TEST_F(SmExePure, RandomFunctionsGiveTheGeneralPathsValues) {
     script += "r1 = " + random.expression({"a", "b", "i1"}, callee, 0) + "\n";
     script += "i2 = " + random.expression(all, callee, 0) + "\n";
     script += "IF (i1 < i2) THEN\n  answer = " + random.expression(all, callee, 1) + "\n";
-    script += "ELSE IF (a == " + std::to_string(random.below(6)) +
-              " || i2 >= 7) THEN\n  answer = " + random.expression(all, callee, 1) + "\n";
+    script += smJoin({"ELSE IF (a == ", std::to_string(random.below(6)),
+                      " || i2 >= 7) THEN\n  answer = ", random.expression(all, callee, 1), "\n"});
     script += "ELSE\n  answer = " + random.expression(all, callee, 1) + "\nEND IF\nRETURN answer\nEND FUNCTION\n";
   }
   SmExecString(script.c_str(), nullptr);
@@ -702,7 +703,7 @@ TEST_F(SmExePure, RandomFunctionsOfArrayArgumentsGiveTheGeneralPathsValues) {
       const auto value = [&] {
         switch (random.below(6)) {
           case 0:
-            return "(" + element() + " * " + std::to_string(random.below(7) - 3) + ")";
+            return smJoin({"(", element(), " * ", std::to_string(random.below(7) - 3), ")"});
           case 1:
             return "mod(" + element() + ", 7)";
           case 2:
@@ -717,10 +718,10 @@ TEST_F(SmExePure, RandomFunctionsOfArrayArgumentsGiveTheGeneralPathsValues) {
       script += "FUNCTION " + name + "(v, a, b)\n" + s.declared("v") + "\nINTEGER a, b, i1\nREAL r1\n";
       script += std::string(realAnswer ? "REAL" : "INTEGER") + " answer\n";
       script += "IF (a < 1) THEN\n  answer = " + element() + "\n  RETURN answer\nEND IF\n";
-      script += "i1 = " + value() + " + " + value() + "\n";
+      script += smJoin({"i1 = ", value(), " + ", value(), "\n"});
       script += "r1 = " + value() + " * 0.5 - i1\n";
-      script += "IF (i1 < " + std::to_string(random.below(20) - 5) + ") THEN\n  answer = " + value() +
-                "\nELSE\n  answer = r1 + " + value() + "\nEND IF\nRETURN answer\nEND FUNCTION\n";
+      script += smJoin({"IF (i1 < ", std::to_string(random.below(20) - 5), ") THEN\n  answer = ", value(),
+                        "\nELSE\n  answer = r1 + ", value(), "\nEND IF\nRETURN answer\nEND FUNCTION\n"});
       // The caller's array: mostly the shape the function declares.
       SmPureArrayShape w = s;
       if (random.below(8) == 0) w.real = !w.real;
@@ -848,13 +849,13 @@ TEST_F(SmExePure, RandomLoopFunctionsGiveTheGeneralPathsValues) {
       };
       const std::string x = realOuter ? "x" : "i";
       script += "FUNCTION " + name + "(a, b)\nINTEGER a, b, i, j, s = 0\nREAL x, t = 0.0\n";
-      script += "FOR (" + x + " = " + bound() + " TO " + bound() + step() + ")\n";
+      script += smJoin({"FOR (", x, " = ", bound(), " TO ", bound(), step(), ")\n"});
       script += "  s = s + mod(" + x + " * 3, 11)\n";
       if (random.below(2))
-        script += "  IF (s > " + std::to_string(random.below(30)) + ") THEN\n    " +
-                  (random.below(2) ? "BREAK" : "CONTINUE") + "\n  END IF\n";
+        script += smJoin({"  IF (s > ", std::to_string(random.below(30)), ") THEN\n    ",
+                          (random.below(2) ? "BREAK" : "CONTINUE"), "\n  END IF\n"});
       if (random.below(2)) {
-        script += "  FOR (j = " + bound() + " TO " + bound() + step() + ")\n    t = t + j * 0.5 - " + x + "\n";
+        script += smJoin({"  FOR (j = ", bound(), " TO ", bound(), step(), ")\n    t = t + j * 0.5 - ", x, "\n"});
         if (random.below(3) == 0) script += "    IF (t > 40) THEN\n      RETURN t + j\n    END IF\n";
         script += "  END FOR\n";
       }

@@ -19,6 +19,7 @@
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
 #include "sm/symfunc/smfunctab.h"
+#include "tests/sm/smjoin.h"
 #include "tests/sm/smrunboth.h"
 
 namespace {
@@ -201,11 +202,11 @@ TEST_F(SmExePureFlow, RandomFunctionsGiveWhatTheGeneralPathGives) {
           case 2:
             return "p == q";
           case 3:
-            return "(p || " + number() + ops[random.below(6)] + number() + ")";
+            return smJoin({"(p || ", number(), ops[random.below(6)], number(), ")"});
           case 4:
             return "(q && !p)";
           default:
-            return number() + ops[random.below(6)] + number();
+            return smJoin({number(), ops[random.below(6)], number()});
         }
       };
       std::function<std::string(const std::string&, int)> statement;
@@ -253,8 +254,8 @@ TEST_F(SmExePureFlow, RandomFunctionsGiveWhatTheGeneralPathGives) {
           for (int n = random.below(3) + 1; n > 0; --n) body += statement(in + "  ", depth + 1);
         // A BREAK or CONTINUE now and then, under an IF.
         if (kind != 4 && random.below(3) == 0)
-          body += in + "  IF (" + condition() + ") THEN\n" + in + "    " + (random.below(2) ? "BREAK" : "CONTINUE") +
-                  "\n" + in + "  END IF\n";
+          body += smJoin({in, "  IF (", condition(), ") THEN\n", in, "    ", (random.below(2) ? "BREAK" : "CONTINUE"),
+                          "\n", in, "  END IF\n"});
         if (kind != 4 && random.below(2)) body += statement(in + "  ", depth + 1);
         switch (kind) {
           case 1:

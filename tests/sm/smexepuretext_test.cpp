@@ -17,6 +17,7 @@
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
 #include "sm/symfunc/smfunctab.h"
+#include "tests/sm/smjoin.h"
 #include "tests/sm/smrunboth.h"
 
 namespace {
@@ -278,7 +279,7 @@ TEST_F(SmExePureText, RandomTextFunctionsMatchTheGeneralPath) {
       const auto operand = [&]() {
         if (rnd.below(4)) return plain();
         const std::string from = rnd.below(3) ? std::to_string(rnd.below(11) - 1) : std::string("i");
-        return "str_substr(" + plain() + ", " + from + ", " + std::to_string(rnd.below(11) - 1) + ")";
+        return smJoin({"str_substr(", plain(), ", ", from, ", ", std::to_string(rnd.below(11) - 1), ")"});
       };
       const auto text = [&]() {
         std::string t = operand();
@@ -289,13 +290,14 @@ TEST_F(SmExePureText, RandomTextFunctionsMatchTheGeneralPath) {
         switch (rnd.below(4)) {
           case 0:
           case 1:
-            return indent + "s" + std::to_string(rnd.below(locals)) + " = " + text() + "\n";
+            return smJoin({indent, "s", std::to_string(rnd.below(locals)), " = ", text(), "\n"});
           case 2:
-            return indent + "IF (" + text() + " " + ops[rnd.below(6)] + " " + text() + ") THEN\n" + indent +
-                   "  k = mod(k * 3 + 1, 100003)\n" + indent + "ELSE\n" + indent + "  k = mod(k * 2 + 5, 100003)\n" +
-                   indent + "END IF\n";
+            return smJoin({indent, "IF (", text(), " ", ops[rnd.below(6)], " ", text(), ") THEN\n", indent,
+                           "  k = mod(k * 3 + 1, 100003)\n", indent, "ELSE\n", indent, "  k = mod(k * 2 + 5, 100003)\n",
+                           indent, "END IF\n"});
           case 3:
-            if (rnd.below(2)) return indent + "k = mod(k * 5 + str_index(" + text() + ", " + operand() + "), 100003)\n";
+            if (rnd.below(2))
+              return smJoin({indent, "k = mod(k * 5 + str_index(", text(), ", ", operand(), "), 100003)\n"});
             [[fallthrough]];
           default:
             return indent + "k = mod(k * 7 + str_length(s" + std::to_string(rnd.below(locals)) + "), 100003)\n";

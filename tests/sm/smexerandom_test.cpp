@@ -14,6 +14,7 @@
 
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smjoin.h"
 #include "tests/sm/smrunboth.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string smRandomReal(SmBothRandom& r, int depth) {
       case 1:
         return "e";
       case 2:
-        return std::to_string(r.below(9)) + "." + std::to_string(r.below(10));
+        return smJoin({std::to_string(r.below(9)), ".", std::to_string(r.below(10))});
       default:
         return "(" + smRandomInteger(r, 0) + " * 0.5)";
     }
@@ -108,16 +109,16 @@ SmRandomProgram smRandomProgram(std::uint32_t seed, bool plain) {
   d += "GLOBAL INTEGER rgm_g, rgm_v(4)\n";
   // Leaves of six arguments of two types, each an INTEGER of its own.
   for (int k = 0; k < 3; ++k) {
-    d += "FUNCTION rgm_leaf" + std::to_string(k) + "(a, b, c, d, e, f)\nINTEGER a, b, c, f, t\nREAL d, e, x\n" + off +
-         "x = " + smRandomReal(r, 2) + "\nt = " + smRandomInteger(r, 3) +
-         "\nRETURN mod(t + f, 100003) + nint(x)\nEND FUNCTION\n";
+    d += smJoin({"FUNCTION rgm_leaf", std::to_string(k), "(a, b, c, d, e, f)\nINTEGER a, b, c, f, t\nREAL d, e, x\n",
+                 off, "x = ", smRandomReal(r, 2), "\nt = ", smRandomInteger(r, 3),
+                 "\nRETURN mod(t + f, 100003) + nint(x)\nEND FUNCTION\n"});
   }
   // Recursion over an array argument.
-  d += "FUNCTION rgm_rec(n, v)\nINTEGER n, v(4)\n" + off +
-       "IF (n <= 0) THEN\n  RETURN v(1) + v(4)\nEND IF\n"
-       "v(mod(n, 4) + 1) += n * " +
-       std::to_string(r.below(5) + 1) + "\nRETURN rgm_rec(n - 1, v) + mod(n * " + std::to_string(r.below(7) + 2) +
-       ", 7)\nEND FUNCTION\n";
+  d += smJoin({"FUNCTION rgm_rec(n, v)\nINTEGER n, v(4)\n", off,
+               "IF (n <= 0) THEN\n  RETURN v(1) + v(4)\nEND IF\n"
+               "v(mod(n, 4) + 1) += n * ",
+               std::to_string(r.below(5) + 1), "\nRETURN rgm_rec(n - 1, v) + mod(n * ", std::to_string(r.below(7) + 2),
+               ", 7)\nEND FUNCTION\n"});
   // A local array of four dimensions.
   d += "FUNCTION rgm_cube(n)\nINTEGER n, i, j, k, l, s = 0, q(2, 3, 2, 3)\n" + off +
        "FOR (i = 1 TO 2)\n  FOR (j = 1 TO 3)\n"
@@ -147,17 +148,17 @@ SmRandomProgram smRandomProgram(std::uint32_t seed, bool plain) {
   // and one of edit descriptors.
   static const char* const cFormats[] = {"%d:%8.3f", "%5d|%e", "%-6d%g", "[%3d] %.2f", "%+d %10.4f"};
   static const char* const fFormats[] = {"I5,F8.3", "I4,1X,F6.1", "I8,E12.4", "I3,2X,F10.5"};
-  d += std::string("FUNCTION rgm_fmt(n, x)\nINTEGER n\nREAL x\nSTRING s[60], t[60]\nstr_formatc(s, \"") +
-       cFormats[r.below(5)] + "\", n, x)\nstr_formatf(t, \"" + fFormats[r.below(4)] +
-       "\", n, x)\nwrite_line(s // \"|\" // t)\nRETURN str_length(s) * 100 + str_length(t)\nEND FUNCTION\n";
+  d += smJoin({std::string("FUNCTION rgm_fmt(n, x)\nINTEGER n\nREAL x\nSTRING s[60], t[60]\nstr_formatc(s, \""),
+               cFormats[r.below(5)], "\", n, x)\nstr_formatf(t, \"", fFormats[r.below(4)],
+               "\", n, x)\nwrite_line(s // \"|\" // t)\nRETURN str_length(s) * 100 + str_length(t)\nEND FUNCTION\n"});
   for (int s = 0; s < 12; ++s) {
     const auto number = [&r] { return std::to_string(r.below(40) - 10); };
     const auto real = [&r] { return std::to_string(r.below(40) - 20) + ".25"; };
     std::string call;
     switch (r.below(7)) {
       case 0:
-        call = "rgm_leaf" + std::to_string(r.below(3)) + "(" + number() + ", " + number() + ", " + number() + ", " +
-               real() + ", " + real() + ", " + number() + ")";
+        call = smJoin({"rgm_leaf", std::to_string(r.below(3)), "(", number(), ", ", number(), ", ", number(), ", ",
+                       real(), ", ", real(), ", ", number(), ")"});
         break;
       case 1:
         call = "rgm_rec(" + std::to_string(r.below(30)) + ", rgm_v)";
@@ -172,10 +173,10 @@ SmRandomProgram smRandomProgram(std::uint32_t seed, bool plain) {
         call = "rgm_text(" + std::to_string(r.below(100000)) + ")";
         break;
       case 5:
-        call = "rgm_fmt(" + number() + " * 37, " + real() + " * 3.5)";
+        call = smJoin({"rgm_fmt(", number(), " * 37, ", real(), " * 3.5)"});
         break;
       default:
-        call = "rgm_gcd(" + number() + " * 7, " + number() + " * 3)";
+        call = smJoin({"rgm_gcd(", number(), " * 7, ", number(), " * 3)"});
         break;
     }
     p.statements.push_back("write_line(" + call + ")\n" + call);

@@ -17,6 +17,7 @@
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymtab.h"
+#include "tests/sm/smjoin.h"
 #include "tests/sm/smrunboth.h"
 
 namespace {
@@ -75,12 +76,12 @@ std::string smShapeValue(SmShapeRandom& random, const SmShapeArray* arrays, int 
     case 2:
       return random.below(3) ? std::to_string(random.below(40) - 9) : std::to_string(random.below(9)) + ".25";
     case 3:
-      return "mod(" + smShapeValue(random, arrays, count, depth + 1) + ", " + std::to_string(random.below(90) + 7) +
-             ")";
+      return smJoin(
+          {"mod(", smShapeValue(random, arrays, count, depth + 1), ", ", std::to_string(random.below(90) + 7), ")"});
     default: {
       const char* const ops[] = {" + ", " - ", " * "};
-      return "(" + smShapeValue(random, arrays, count, depth + 1) + ops[random.below(3)] +
-             smShapeValue(random, arrays, count, depth + 1) + ")";
+      return smJoin({"(", smShapeValue(random, arrays, count, depth + 1), ops[random.below(3)],
+                     smShapeValue(random, arrays, count, depth + 1), ")"});
     }
   }
 }
@@ -154,7 +155,7 @@ TEST_F(SmExeShapes, ElementsOfArraysOfSeveralDimensionsGiveTheGeneralPathsValues
             script += "    x = x * 0.5 + " + smShapeValue(random, arrays, 3) + "\n";
             break;
           default:
-            script += "    " + smShapeElement(random, target) + " = " + smShapeValue(random, arrays, 3) + "\n";
+            script += smJoin({"    ", smShapeElement(random, target), " = ", smShapeValue(random, arrays, 3), "\n"});
             break;
         }
       }
@@ -296,13 +297,14 @@ TEST_F(SmExeShapes, StringReadersGiveTheGeneralPathsValues) {
             script += "k = k + " + reader() + " * i\n";
             break;
           case 1:
-            script += "IF (" + reader() + " > " + std::to_string(random.below(5)) + ") THEN\n  k = k + 1\nEND IF\n";
+            script +=
+                smJoin({"IF (", reader(), " > ", std::to_string(random.below(5)), ") THEN\n  k = k + 1\nEND IF\n"});
             break;
           case 2:
             script += "t = str_substr(\"cabcABCab\", mod(i + k, 5) + 1, 4)\n";
             break;
           default:
-            script += "k = mod(k * 3 + " + reader() + " - " + reader() + ", 1000)\n";
+            script += smJoin({"k = mod(k * 3 + ", reader(), " - ", reader(), ", 1000)\n"});
             break;
         }
       }
@@ -504,8 +506,8 @@ TEST_F(SmExeShapes, CallsOfNoneToSixMixedArgumentsGiveTheGeneralPathsValues) {
           "FUNCTION smsh_caller(n)\nINTEGER n, i, j = 2, k = 0, v(5)\nREAL r = 1.5\nSTRING t[12]\nt = \"abc\"\n"
           "FOR (i = 1 TO n)\n  v(mod(i, 5) + 1) = i * 3\n";
       for (int statement = random.below(3) + 1; statement > 0; --statement)
-        script += "  k = mod(k + " + call(random.below(3)) + " * " + std::to_string(random.below(3) + 1) + " - " +
-                  call(random.below(3)) + ", 10007)\n";
+        script += smJoin({"  k = mod(k + ", call(random.below(3)), " * ", std::to_string(random.below(3) + 1), " - ",
+                          call(random.below(3)), ", 10007)\n"});
       script +=
           "  t = \"ab\" // t\n  IF (str_length(t) > 9) THEN\n    t = \"a\"\n  END IF\nEND FOR\nRETURN k\n"
           "END FUNCTION\n";

@@ -30,7 +30,10 @@ struct SmTextRandom {
   // and at times trailing blanks.
   std::string text() {
     std::string t;
-    for (int n = below(11); n > 0; --n) t += static_cast<char>((below(3) ? 'a' : 'A') + below(3));
+    for (int n = below(11); n > 0; --n) {
+      const char first = below(3) ? 'a' : 'A';
+      t += static_cast<char>(first + below(3));
+    }
     if (below(4) == 0) t += std::string(static_cast<size_t>(below(3) + 1), ' ');
     return t;
   }
