@@ -119,6 +119,15 @@ set(KRV_SANITIZE_OPTIMISED geommath geomeval geombuild geomintersect sgm sgminte
 set(KRV_SANITIZE_O2 geommath geomeval geombuild geomintersect sgm sgmintersect sgmtoolkit pstools solidtrace
     solidkernel)
 
+# The test sources that compile at -O2 in a sanitized tree, alone rather than in their program's
+# batches: those whose own references (integration rules, patch splits, power-basis evaluators
+# built from OpenCASCADE's inline vector algebra) take a fifth to a quarter of their suites' run
+# time at -O0. At -O2 the joints of sgmsurfjoints_occt_test.cpp took 228 CPU-seconds against 295
+# at -O0 for 18 more of compile time. They read the test schema's header as text: a precompiled
+# header made at -O0 serves no optimised compile.
+set(KRV_SANITIZE_TEST_O2 tests/sgm/sgmsurfjoints_occt_test.cpp tests/sgm/sgmtrimwide_occt_test.cpp
+    tests/sgm/sgmrandwide_occt_test.cpp tests/solidtools/pstools/psrefitarea_test.cpp)
+
 # krv_sanitized_opt(<target>)
 # In a sanitized tree, compiles the library <target> at -O0 unless KRV_SANITIZE_OPTIMISED names it,
 # and at -O2 where KRV_SANITIZE_O2 does.
@@ -174,7 +183,10 @@ const char* krvTestPath(const char* name) {
 }\n")
     add_library(krv_test_paths STATIC ${PROJECT_BINARY_DIR}/krv_test_paths.cpp)
     target_include_directories(krv_test_paths PUBLIC ${PROJECT_SOURCE_DIR})
-    target_compile_options(krv_test_paths INTERFACE "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/krv_test_paths.h")
+    # A program whose sources read the precompiled header one by one (KRV_PCH_BY_SOURCE) names the
+    # header in each source's options, after the precompiled one, which comes first.
+    target_compile_options(krv_test_paths INTERFACE
+      "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:KRV_PCH_BY_SOURCE>>>:SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/krv_test_paths.h>")
   endif()
 endfunction()
 
@@ -336,9 +348,9 @@ function(krv_add_gtest name)
 endfunction()
 
 # krv_test_program(<target>)
-# Compiles a test program's own sources without optimisation: its run time is spent in the
-# libraries it tests, while optimising its many test bodies (under the sanitizers above all)
-# costs more compile time than the whole libraries do. In a sanitized tree they carry no line
+# Compiles a test program's own sources without optimisation (but, in a sanitized tree, those
+# KRV_SANITIZE_TEST_O2 names): its run time is spent in the libraries it tests, while optimising
+# its many test bodies (under the sanitizers above all) costs more compile time than the whole libraries do. In a sanitized tree they carry no line
 # tables either: at -O0 those take a third of the test bodies' compile time, while a failing
 # assertion names its file and line itself, UndefinedBehaviorSanitizer's reports carry theirs
 # without them, and AddressSanitizer's stacks still name each function of the test program and
@@ -383,10 +395,17 @@ endfunction()
 
 # krv_pch_use(<target> <name>)
 # <target>'s sources (C++ only) read the precompiled header <name> (krv_pch) first.
+# With SOURCES, only the sources named read it (each a path, or a source of the calling directory).
 function(krv_pch_use target name)
+  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
   add_dependencies(${target} ${name})
   get_target_property(include ${name} KRV_PCH_INCLUDE)
-  target_compile_options(${target} PRIVATE "SHELL:-include ${include}")
+  if(A_SOURCES)
+    set_property(SOURCE ${A_SOURCES} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
+                 -include ${include})
+  else()
+    target_compile_options(${target} PRIVATE "SHELL:-include ${include}")
+  endif()
   # A precompiled header needs the compiler cache's pch_defines and time_macros sloppiness (the
   # cache cannot see the header's macros), and the cache hashes the header's checksum in its
   # place.
@@ -421,10 +440,11 @@ function(krv_lib_pch name)
   krv_pch_use(${name} ${pch})
 endfunction()
 
-# krv_test_pch(<target>)
-# With KRV_PCH, <target>'s sources read tests/krv_test_pch.h (the standard library's, GoogleTest's
-# and the test schema's headers) precompiled once for all test programs, instead of parsing it in
-# every batch; without it, they read the test schema's header as text.
+# krv_test_pch(<target> [SOURCES <sources>...])
+# With KRV_PCH, <target>'s sources (with SOURCES, those named) read tests/krv_test_pch.h (the
+# standard library's, GoogleTest's and the test schema's headers) precompiled once for all test
+# programs, instead of parsing it in every batch; without it, they read the test schema's header
+# as text.
 function(krv_test_pch name)
   if(NOT KRV_PCH)
     target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/platform/kdb/schema/test_schema.h")
@@ -443,13 +463,15 @@ function(krv_test_pch name)
       endif()
     endforeach()
   endif()
-  krv_pch_use(${name} krv_test_pch)
+  krv_pch_use(${name} krv_test_pch ${ARGN})
 endfunction()
 
 # krv_tests(<target> <dir below tests/> [DEPS <targets>...])
 # One GoogleTest executable from every .cpp below tests/<dir> (sub-directories with their own
 # CMakeLists.txt are skipped). Test programs run on the schema with the test entities and see
-# their classes in every source (the shared database fixtures of tests/db use them).
+# their classes in every source (the shared database fixtures of tests/db use them). A program
+# with a source that KRV_SANITIZE_TEST_O2 names gives the precompiled header and the paths' header
+# to each of its other sources, not to the target: a source added to it later reads neither.
 function(krv_tests name dir)
   cmake_parse_arguments(A "" "" "DEPS;HEAVY" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -468,12 +490,45 @@ function(krv_tests name dir)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   krv_test_paths(${name} KRV_SOURCE_DIR KRV_TEST_DATA_DIR)
   set_target_properties(${name} PROPERTIES KRV_TEST_SCHEMA ON)
-  krv_test_pch(${name})
   krv_test_program(${name})
+  # The sources KRV_SANITIZE_TEST_O2 names compile alone at -O2 in a sanitized tree.
+  set(optimised "")
+  if(KRV_SANITIZE)
+    foreach(src ${srcs})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      if(rel IN_LIST KRV_SANITIZE_TEST_O2)
+        list(APPEND optimised ${src})
+      endif()
+    endforeach()
+  endif()
+  if(optimised)
+    set_property(SOURCE ${optimised} TARGET_DIRECTORY ${name} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    set_property(SOURCE ${optimised} TARGET_DIRECTORY ${name} APPEND PROPERTY COMPILE_OPTIONS -O2)
+  endif()
   # Batches of 32: a batch emits its own copy of each inline function and template its members use
   # (the test framework's, the standard library's), which larger batches share; 32 took an eighth
   # less compile time than 16 in the sanitized tree, 64 no less than 32.
   krv_unity(${name} 32)
+  if(optimised AND KRV_PCH)
+    # The other sources (batches, and those that compile alone) read the precompiled header.
+    get_target_property(compiled ${name} SOURCES)
+    set(readers "")
+    foreach(src ${compiled})
+      get_filename_component(abs ${src} ABSOLUTE)
+      get_source_file_property(header ${abs} TARGET_DIRECTORY ${name} HEADER_FILE_ONLY)
+      if(abs MATCHES "\\.cpp$" AND NOT header AND NOT abs IN_LIST optimised)
+        list(APPEND readers ${abs})
+      endif()
+    endforeach()
+    set_target_properties(${name} PROPERTIES KRV_PCH_BY_SOURCE ON)
+    krv_test_pch(${name} SOURCES ${readers})
+    set_property(SOURCE ${readers} ${optimised} TARGET_DIRECTORY ${name} APPEND PROPERTY COMPILE_OPTIONS
+                 -include ${PROJECT_SOURCE_DIR}/cmake/krv_test_paths.h)
+    set_property(SOURCE ${optimised} TARGET_DIRECTORY ${name} APPEND PROPERTY COMPILE_OPTIONS
+                 -include ${PROJECT_SOURCE_DIR}/tests/platform/kdb/schema/test_schema.h)
+  else()
+    krv_test_pch(${name})
+  endif()
   if(A_HEAVY)
     krv_add_gtest(${name} HEAVY ${A_HEAVY})
   else()
