@@ -120,11 +120,12 @@ set(KRV_SANITIZE_O2 geommath geomeval geombuild geomintersect sgm sgmintersect s
     solidkernel)
 
 # The test sources that compile at -O2 in a sanitized tree, alone rather than in their program's
-# batches: those whose own references (integration rules, patch splits, power-basis evaluators
-# built from OpenCASCADE's inline vector algebra) take a fifth to a quarter of their suites' run
-# time at -O0. At -O2 the joints of sgmsurfjoints_occt_test.cpp took 228 CPU-seconds against 295
-# at -O0 for 18 more of compile time. They read the test schema's header as text: a precompiled
-# header made at -O0 serves no optimised compile.
+# batches: those whose own references (integration rules, patch splits, power-basis evaluators,
+# the modelling library's inline vector algebra) take a fifth to a quarter of their suites' run
+# time at -O0. Run beside the same suites built at -O0, the three suites of
+# sgmsurfjoints_occt_test.cpp took 258 CPU-seconds against 319 for 18 more of compile time, and
+# the suites of all four 496 against 590 for 45 more (both programs compiled cold). They read the
+# test schema's header as text: a precompiled header made at -O0 serves no optimised compile.
 set(KRV_SANITIZE_TEST_O2 tests/sgm/sgmsurfjoints_occt_test.cpp tests/sgm/sgmtrimwide_occt_test.cpp
     tests/sgm/sgmrandwide_occt_test.cpp tests/solidtools/pstools/psrefitarea_test.cpp)
 
