@@ -425,10 +425,13 @@ void elwForStoreMembers(PropertySet& set, F f) {
   const int n = store.entries();
   auto idAt = [&store](int i) { return store.at(i)->id(); };
   int at = 0;
+  // The store's element at `at` and its id, looked up once for every move of `at`.
+  GTraC::Element* held = n > 0 ? store.at(0) : nullptr;
+  int heldId = held ? held->id() : 0;
   DbObjectStoreIterator<GTraC::Element> members(set);
   while (GTraC::Element* m = members()) {
     const int id = m->id();
-    if (at < n && idAt(at) < id) {
+    if (at < n && heldId < id) {
       // idAt(low) < id; the first slot at or above id lies in (low, high].
       int low = at, step = 1, high = at + 1;
       while (high < n && idAt(high) < id) {
@@ -445,8 +448,10 @@ void elwForStoreMembers(PropertySet& set, F f) {
           high = mid;
       }
       at = high;
+      held = at < n ? store.at(at) : nullptr;
+      heldId = held ? held->id() : 0;
     }
-    if (at < n && idAt(at) == id) f(store.at(at));
+    if (held && heldId == id) f(held);
   }
 }
 
