@@ -72,7 +72,7 @@ NodeAsideTables& nodeAside() {
 
 // The digit bits of code, or kNodeNotDigits when its digits do not rise from 1 to 6.
 constexpr int kNodeNotDigits = -1;
-int nodeDigitBits(int code) {
+constexpr int nodeDigitBits(int code) {
   if (code < 0) return kNodeNotDigits;
   int bits = 0;
   int above = 7;  // the digit to the right must be below this
@@ -84,6 +84,7 @@ int nodeDigitBits(int code) {
   }
   return bits;
 }
+static_assert(nodeDigitBits(123) == 0x07 && nodeDigitBits(123456) == 0x3F);
 
 int nodeCodeOfBits(int bits) {
   int code = 0;
@@ -175,10 +176,10 @@ void Node::computeAllDofs() {
     if (!e) continue;
     const PropertySet* set = e->propertySet();
     const bool setType37 = set && set->propType() == 37;
-    const int shape = e->shape();
-    const bool solid = shape == 5 || shape == 7 || shape == 8;
-    const std::uint32_t* h = e->nodeHandles();
-    for (int i = 0, n = e->numNodes(); i < n; ++i) {
+    const Element::NodeView v = e->nodeView();
+    const bool solid = v.shape == 5 || v.shape == 7 || v.shape == 8;
+    const std::uint32_t* h = v.handles;
+    for (int i = 0, n = v.count; i < n; ++i) {
       if (h[i] == 0 || modelindex::nodeHandlePosition(h[i]) >= positions) continue;
       Node* node = modelindex::nodeAt(h[i]);
       if (!node || node->dofCount_ >= 0 || node->dofCount_ == kSix) continue;
@@ -191,7 +192,9 @@ void Node::computeAllDofs() {
     if (!n || n->dofCount_ >= 0) continue;
     const bool three = n->dofCount_ != kNone && n->dofCount_ != kSix;
     n->dofCount_ = three ? 3 : 6;
-    n->setDofCode(three ? 123 : 123456);
+    // The digit bits of 123 and 123456, as setDofCode keeps them.
+    if (n->dofDigits_ & kDofCodeAside) nodeAside().dofCodes.erase(n);
+    n->dofDigits_ = three ? 0x07 : 0x3F;
   }
 }
 
