@@ -511,6 +511,9 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
   int j = 1;
   int list[kElwListSize];
   std::vector<float>& card = run.values;
+  // The store's elements written as members of their own property set: each at most once (a set
+  // meets an element once, and the element names one set).
+  int inOwnSet = 0;
   DbObjectStoreIterator<PropertySet> setIt(sets);
   while (PropertySet* set = setIt()) {
     if (set->incomplete()) continue;
@@ -528,6 +531,7 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
       table.setNumber(e->id(), j);
       e->setAltID(j);
       ++j;
+      if (e->propertySet() == set) ++inOwnSet;
     });
     CZepBNTRCOSCard spring;
     spring.setNumber(0.0f);
@@ -539,8 +543,10 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
   // material card and no section.
   std::string loose;
   int looseCount = 0;
+  // When every element of the store was written with its own set, none is without one.
+  const bool anyLoose = inOwnSet < elementStore().entries();
   DbObjectStoreIterator<GTraC::Element> looseIt(elementStore());
-  while (GTraC::Element* e = looseIt()) {
+  while (GTraC::Element* e = anyLoose ? looseIt() : nullptr) {
     if (e->propertySet()) continue;
     const int type = zepraElementType(e, nullptr);
     if (type == 0) continue;
