@@ -1656,14 +1656,17 @@ void planeSettle(const PlaneMap& plane, const int32_t* other, double du, double 
   for (int it = 0; it < 6; ++it) {
     double r[21];
     int st = 1;
-    // Order 3: the stationary point takes the mixed second derivative.
-    SrfevlDbl(other, *su, *sv, 3, r, &st);
+    // The point, normal and first derivatives; the second ones (order 3,
+    // which gives the mixed one) only where the stationary point needs them.
+    SrfevlDbl(other, *su, *sv, 1, r, &st);
     if (st != 0) return;
     const double f = dot(plane.n, r) - plane.d, fu = dot(plane.n, r + 6), fv = dot(plane.n, r + 9);
     const double ln = norm(r + 3);
     const bool touching = ln > 0.0 && std::fabs(dot(plane.n, r + 3)) / ln > 0.996;
     double su1 = *su, sv1 = *sv;
     if (touching) {
+      SrfevlDbl(other, *su, *sv, 3, r, &st);
+      if (st != 0) return;
       // Across the chain: the stationary point of the plane value.
       const double len = std::hypot(du, dv);
       if (!(len > 0.0)) return;
