@@ -1858,20 +1858,29 @@ void SRF_INTEG_SPANS_FIELD(const int32_t* blob, SgmSampleIntegrand fn, const int
   trimIntegSpans(blob, fn, *m, work, field, matrix, sums, status);
 }
 
+namespace {
+
+// The surface a trimmed integration runs on: the blob itself, or for a face
+// of the solid modeller its trimmed-surface image, made into `image`;
+// nullptr when the image cannot be had.
+const int32_t* sgmTrimmedTarget(const int32_t* surface, std::vector<int32_t>* image) {
+  if (surface[0] != SGM_SURFACE_FORM_CAD_FACE) return surface;
+  if (SgmCadFaceTrimmedImage(surface, image) != 0 || image->empty()) return nullptr;
+  return image->data();
+}
+
+}  // namespace
+
 void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* k, const int* m,
                    const int* field, const float* matrix, float* sums, int* status) {
   *status = 0;
   if (SgmBlobIsTrimmed(surface)) {
-    // A face of the solid modeller through its trimmed-surface image, as
-    // SRF_INTEGRATE takes it.
+    // A face of the solid modeller through its trimmed-surface image.
     std::vector<int32_t> image;
-    const int32_t* target = surface;
-    if (surface[0] == SGM_SURFACE_FORM_CAD_FACE) {
-      if (SgmCadFaceTrimmedImage(surface, &image) != 0 || image.empty()) {
-        *status = 1;
-        return;
-      }
-      target = image.data();
+    const int32_t* target = sgmTrimmedTarget(surface, &image);
+    if (target == nullptr) {
+      *status = 1;
+      return;
     }
     std::vector<float> work(SGM_TRIM_INTEG_WORK);
     SRF_INTEG_SPANS_FIELD(target, fn, m, work.data(), field, matrix, sums, status);
@@ -1994,16 +2003,12 @@ void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
     return;
   }
   if (SgmBlobIsTrimmed(surface)) {
-    // A face of the solid modeller is integrated through its trimmed-surface
-    // image.
+    // A face of the solid modeller through its trimmed-surface image.
     std::vector<int32_t> image;
-    const int32_t* target = surface;
-    if (surface[0] == SGM_SURFACE_FORM_CAD_FACE) {
-      if (SgmCadFaceTrimmedImage(surface, &image) != 0 || image.empty()) {
-        *status = 1;
-        return;
-      }
-      target = image.data();
+    const int32_t* target = sgmTrimmedTarget(surface, &image);
+    if (target == nullptr) {
+      *status = 1;
+      return;
     }
     if (target[0] != SGM_SURFACE_FORM_TRIMMED && target[0] != SGM_SURFACE_FORM_COMPOSITE_TRIM) {
       *status = 1;
