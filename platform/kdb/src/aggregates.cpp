@@ -1,7 +1,9 @@
 // Set, list and array attributes. Reference aggregates live in side tables (owner, position,
 // member); number arrays are packed little-endian in a column of the owner's row.
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "platform/kdb/kdb.h"
 #include "platform/kdb/src/kdb_internal.h"
@@ -269,6 +271,37 @@ const std::string& kdbAggMemberSql(const KdbAggCtx& c, int a) {
   return sql;
 }
 
+// Empty slots a reference array may hold besides its members. Slots are emptied one at a time
+// (a member removed, a slot set to null) or left by growing the array; a stored size beyond its
+// members by more is damage, so that a walk over the slots stays within what the file holds.
+constexpr std::int64_t kdbAggEmptySlots = std::int64_t(1) << 16;
+
+// The stored size of a reference array, checked once against the members held for it (positions
+// 0 to size - 1); a size that is negative, past the int range or beyond the members and the empty
+// slots allowed is damage.
+int kdbAggRefArraySize(KdbAggCtx& c, const InstanceHandle& owner, int a) {
+  std::int64_t n = 0;
+  try {
+    n = owner.kdbGetInt(a);
+  } catch (const KdbException&) {
+    return 0;
+  }
+  if (n >= 0 && n <= kdbAggEmptySlots) return static_cast<int>(n);
+  const bool inRange = n > 0 && n <= INT_MAX;
+  KdbAggKnown& k = kdbAggKnown(c, a);
+  if (inRange && k.size == n) return static_cast<int>(n);
+  std::int64_t held = 0;
+  if (inRange && kdbAggQuery(c, kdbAggKey(a, 20), "SELECT count(*) FROM @ WHERE \"o\"=?1 AND \"p\">=0 AND \"p\"<?2", n,
+                             &held) != SQLITE_ROW)
+    return 0;
+  if (!inRange || n - held > kdbAggEmptySlots)
+    kdbDamaged("table " + std::string(kdb_entity_table[c.ar->root].name) + " row " + std::to_string(c.owner) +
+               " field " + kdb_attr_table[a].name + " holds the size " + std::to_string(n) +
+               " of a reference array that holds " + std::to_string(held) + " members");
+  k.size = n;
+  return static_cast<int>(n);
+}
+
 }  // namespace
 
 KdbResult kdbHandleSetCellExt(InstanceHandle& h, int a, KdbCell v);  // handles.cpp
@@ -338,11 +371,7 @@ int AggregateHandle::getCount() const {
       return static_cast<int>(k.count);
     }
     case KdbKind::REFARR:
-      try {
-        return static_cast<int>(m_owner.kdbGetInt(m_attr));
-      } catch (const KdbException&) {
-        return 0;
-      }
+      return kdbAggRefArraySize(c, m_owner, m_attr);
     case KdbKind::REFFIX:
     case KdbKind::FIXARR:
       return kdb_attr_table[m_attr].fixed;
@@ -678,7 +707,10 @@ KdbResult AggregateHandle::setSize(int n, int) {
     if (!r.isOk()) return r;
     int rc = kdbAggExec(c, kdbAggKey(m_attr, 17), "DELETE FROM @ WHERE \"o\"=?1 AND \"p\">=?2", n, 0, 2);
     if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
-    return m_owner.kdbSetInt(m_attr, n);
+    r = m_owner.kdbSetInt(m_attr, n);
+    // A size written here is the array's own (its slots are filled after it): it is not checked.
+    if (r.isOk() && n > kdbAggEmptySlots) kdbAggKnown(c, m_attr).size = n;
+    return r;
   }
   if (c.kind == KdbKind::ARR) {
     KdbCell b;

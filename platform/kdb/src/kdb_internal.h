@@ -466,12 +466,15 @@ void kdbSetNextIdentity(std::uint64_t ident);
 
 struct KdbIterImpl;
 
-// What is known of one set or list attribute of one owner: its member count and, for a list, its
-// last position. Kept by the aggregate operations, so a count or an append needs no scan.
+// What is known of one aggregate attribute of one owner: a set's or list's member count and, for a
+// list, its last position; a reference array's stored size once it was found to fit the members
+// the file holds for it (or was written here). Kept by the aggregate operations, so a count or an
+// append needs no scan.
 struct KdbAggKnown {
   std::int64_t count = -1;        // -1: unknown
   std::int64_t last = INT64_MIN;  // list: largest position, INT64_MIN for an empty list
   bool lastKnown = false;
+  std::int64_t size = -1;  // reference array: -1 unchecked
 };
 struct KdbAggOwner {
   int attr;

@@ -1,4 +1,8 @@
 // kdb aggregates: sets, lists, reference arrays and number arrays.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +115,101 @@ TEST_F(KdbTest, ReferenceArrays) {
   ASSERT_TRUE(fix.set(1, b).isOk());
   EXPECT_EQ(fix[1]->id(), 3);
   EXPECT_EQ(fix.set(3, b).value(), kdbIndexRange);
+}
+
+namespace {
+std::vector<std::string> g_aggErrors;
+void aggCollect(const char* text, int type) {
+  if (type == kdbMsgError) g_aggErrors.emplace_back(text ? text : "");
+}
+}  // namespace
+
+// A reference array's stored size as a damaged file may hold it, against the members held at its
+// positions 0 to size - 1: within the members and 65,536 empty slots the size reads as stored;
+// beyond them, negative or past the int range it is damage, named by table, row and field, before
+// any slot is walked. A size written in the session reads as written.
+TEST_F(KdbTest, AReferenceArraySizeBeyondItsMembersIsDamage) {
+  constexpr std::int64_t kEmpty = std::int64_t(1) << 16;
+  struct Case {
+    std::int64_t size;                    // stored in the owner's row
+    std::vector<std::int64_t> positions;  // of the members, in the side table
+    bool damaged;
+    std::int64_t held;  // members within the size
+  };
+  const std::vector<Case> cases = {
+      {0, {}, false, 0},
+      {5, {0, 3}, false, 2},
+      {kEmpty, {}, false, 0},
+      {kEmpty + 1, {}, true, 0},
+      {kEmpty + 3, {0, 1, kEmpty + 2}, false, 3},
+      {kEmpty + 3, {0, 1}, true, 2},
+      {kEmpty + 3, {0, 1, kEmpty + 3}, true, 2},  // a member past the size fills none of its slots
+      {kEmpty + 3, {-1, 0, 1}, true, 2},
+      {0x7FFFFF00, {0, 1, 2}, true, 3},
+      {-1, {}, true, 0},
+      {std::int64_t(1) << 31, {0}, true, 0},
+      {(std::int64_t(1) << 32) + 3, {0, 1, 2}, true, 0},  // an int would take it for 3
+  };
+  KdbRef<KdbTestItem> member = item(2);
+  std::vector<std::int64_t> rows;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    KdbRef<KdbTestItem> o = item(10 + static_cast<int>(i));
+    KdbRefVarArray<KdbTestItem> arr = o->slots();
+    const int n = static_cast<int>(cases[i].positions.size());
+    ASSERT_TRUE(arr.setSize(n).isOk());
+    for (int p = 0; p < n; ++p) ASSERT_TRUE(arr.set(p, member).isOk());
+    rows.push_back(o.getAutoId());
+  }
+  ASSERT_TRUE(db->commit().isOk());
+  db->close();
+  // The damage, written as another program would write it.
+  sqlite3* s = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &s, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string row = std::to_string(rows[i]);
+    std::string sql =
+        "UPDATE \"KdbTestItem\" SET \"slots\"=" + std::to_string(cases[i].size) + " WHERE rowid=" + row + ";";
+    for (std::size_t p = 0; p < cases[i].positions.size(); ++p)
+      sql += "UPDATE \"KdbTestItem.slots\" SET \"p\"=" + std::to_string(cases[i].positions[p]) + " WHERE \"o\"=" + row +
+             " AND \"p\"=" + std::to_string(p) + ";";
+    ASSERT_EQ(sqlite3_exec(s, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
+  sqlite3_close(s);
+  ASSERT_TRUE(db->open(path.c_str(), kdbModeReadWrite).isOk());
+  KdbSession::registerMessageCallback(aggCollect);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    KdbRef<KdbTestItem> o;
+    ASSERT_TRUE(KdbTestItem::lookup(o, 10 + static_cast<int>(i)).isOk());
+    KdbRefVarArray<KdbTestItem> arr = o->slots();
+    g_aggErrors.clear();
+    if (!c.damaged) {
+      EXPECT_EQ(arr.getSize(), c.size) << i;
+      for (std::int64_t p : c.positions) EXPECT_EQ(arr[static_cast<int>(p)]->id(), 2) << i;
+      for (std::int64_t p = 0; p < std::min<std::int64_t>(c.size, 6); ++p)
+        EXPECT_EQ(arr[static_cast<int>(p)].isNull(),
+                  std::find(c.positions.begin(), c.positions.end(), p) == c.positions.end())
+            << i << " " << p;
+      EXPECT_TRUE(g_aggErrors.empty()) << i;
+      continue;
+    }
+    EXPECT_THROW(arr.getSize(), KdbException) << i;
+    EXPECT_THROW(arr[0], KdbException) << i;
+    ASSERT_FALSE(g_aggErrors.empty()) << i;
+    EXPECT_EQ(g_aggErrors.front(), "The database is damaged: table KdbTestItem row " + std::to_string(rows[i]) +
+                                       " field slots holds the size " + std::to_string(c.size) +
+                                       " of a reference array that holds " + std::to_string(c.held) + " members.")
+        << i;
+  }
+  KdbSession::registerMessageCallback(nullptr);
+  // Grown here, beyond the empty slots allowed, and filled after.
+  KdbRef<KdbTestItem> grown = item(99);
+  KdbRefVarArray<KdbTestItem> arr = grown->slots();
+  ASSERT_TRUE(arr.setSize(static_cast<int>(kEmpty) + 10).isOk());
+  EXPECT_EQ(arr.getSize(), kEmpty + 10);
+  ASSERT_TRUE(KdbTestItem::lookup(member, 2).isOk());
+  ASSERT_TRUE(arr.set(static_cast<int>(kEmpty) + 9, member).isOk());
+  EXPECT_EQ(arr[static_cast<int>(kEmpty) + 9]->id(), 2);
 }
 
 TEST_F(KdbTest, NumberArrays) {

@@ -2,12 +2,16 @@
 // cases, combined load cases included.
 #include "db/fa/lc/dblcquery.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "db/fa/lc/dbloadcase.h"
+#include "db/util/dbfatal.h"
 #include "tests/db/fa/lc/lctest.h"
 
 using dbtest::MessageCapture;
@@ -255,6 +259,54 @@ TEST_F(LcQueryTest, CountingLbcsOfPlainAndCombinedLoadCases) {
     count = -1;
     EXPECT_EQ(DbCountLbcByLoadCase2(k.name, &count), k.status) << k.name;
     EXPECT_EQ(count, k.count) << k.name;
+  }
+}
+
+// A combined load case whose stored member count a damaged file makes far larger than the members
+// it holds: counting its LBCs and reading an LBC's share in it end the run at once, naming the
+// table, row and field; the same count one past what it holds plus the empty slots allowed is
+// damage too, and a count within them reads every member.
+TEST_F(LcQueryTest, AMemberCountBeyondTheHeldMembersIsDamage) {
+  const int a = create("A", 1.0f, {{7, 0.5f, 1}});
+  const int b = create("B", 1.0f, {{7, 1.0f, 3}, {9, 1.0f, 2}});
+  const int comb = combine("Comb", {a, b}, {1.0, 3.0});
+  const std::int64_t row = byId(comb).getAutoId();
+  ASSERT_EQ(DbCommit(), 0);
+  constexpr std::int64_t kEmpty = std::int64_t(1) << 16;
+  for (const std::int64_t size : {std::int64_t(0x7FFFFF00), kEmpty + 3, kEmpty + 2}) {
+    DbCloseDatabase();
+    sqlite3* s = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &s, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string sql =
+        "UPDATE \"LoadCase\" SET \"combinedCases\"=" + std::to_string(size) + " WHERE rowid=" + std::to_string(row);
+    EXPECT_EQ(sqlite3_exec(s, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(s);
+    ASSERT_EQ(open(path_), 0);
+    int count = -1;
+    float scale = -1.0f;
+    int priority = -1;
+    if (size == kEmpty + 2) {
+      EXPECT_EQ(DbFCountLBCByLoadCase("Comb", &count), 0);
+      EXPECT_EQ(count, 3);
+      EXPECT_EQ(DbGetLbcInfoInLoadCase("Comb", 7, &scale, &priority), 0);
+      EXPECT_FLOAT_EQ(scale, 0.5f * 1.0f + 1.0f * 3.0f);
+      EXPECT_EQ(priority, 3);
+      continue;
+    }
+    const std::string said = "The database " + path_ + " is damaged: table LoadCase row " + std::to_string(row) +
+                             " field combinedCases holds the size " + std::to_string(size) +
+                             " of a reference array that holds 2 members.";
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(DbFCountLBCByLoadCase("Comb", &count), DbFatalError) << size;
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find(said), std::string::npos) << out;
+    // Each open reads the stored count afresh.
+    DbCloseDatabase();
+    ASSERT_EQ(open(path_), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(DbGetLbcInfoInLoadCase("Comb", 7, &scale, &priority), DbFatalError) << size;
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find(said), std::string::npos) << out;
   }
 }
 
