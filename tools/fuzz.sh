@@ -58,8 +58,9 @@ for target in "${targets[@]}"; do
   # objects between inputs, and the others keep the interpreter's and the kernel's sessions.
   leaks=0
   [ "$target" = fuzz_deck ] && leaks=1
+  # An input that runs a minute is a hang: it fails then rather than at libFuzzer's 20 minutes.
   ASAN_OPTIONS="detect_leaks=$leaks" "$build/fuzz/$target" "${dict[@]}" -max_len=4096 \
-    -rss_limit_mb=4096 -max_total_time="$seconds" -print_final_stats=1 \
+    -rss_limit_mb=4096 -timeout=60 -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/new" "$corpus" >"$work/log" 2>&1 &
   pids+=($!)
 done
