@@ -27,6 +27,8 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,14 +36,57 @@ namespace {
 constexpr int psetDbDuplicate = 13000004;
 constexpr int psetOrientationWord = 20;
 
+// Position (1 .. m) of each region id above 0 among the m ids the database gives, the last place
+// of an id given twice; 0 for any other id. A table by id where the largest id is in proportion to
+// the count, else the ids sorted and searched: a damaged id near the largest int costs no more than
+// any other.
+class PsetRegionPositions {
+ public:
+  PsetRegionPositions() = default;
+  explicit PsetRegionPositions(const std::vector<int>& regions) {
+    const size_t m = regions.size();
+    int largest = 0;
+    for (const int r : regions) largest = std::max(largest, r);
+    if (static_cast<size_t>(largest) <= 4 * m + 1024) {
+      dense_.assign(static_cast<size_t>(largest) + 1, 0);
+      for (size_t k = 0; k < m; ++k)
+        if (regions[k] > 0) dense_[static_cast<size_t>(regions[k])] = static_cast<int>(k) + 1;
+      return;
+    }
+    for (size_t k = 0; k < m; ++k)
+      if (regions[k] > 0) sparse_.emplace_back(regions[k], static_cast<int>(k) + 1);
+    // By id, the last place of an id first; then one entry an id.
+    std::sort(sparse_.begin(), sparse_.end(), [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+      return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
+    sparse_.erase(
+        std::unique(sparse_.begin(), sparse_.end(),
+                    [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first == b.first; }),
+        sparse_.end());
+  }
+  int operator()(int region) const {
+    if (region <= 0) return 0;
+    if (!sparse_.empty()) {
+      const auto at = std::lower_bound(sparse_.begin(), sparse_.end(), region,
+                                       [](const std::pair<int, int>& e, int id) { return e.first < id; });
+      return at != sparse_.end() && at->first == region ? at->second : 0;
+    }
+    return static_cast<size_t>(region) < dense_.size() ? dense_[static_cast<size_t>(region)] : 0;
+  }
+
+ private:
+  std::vector<int> dense_;                   // id -> position
+  std::vector<std::pair<int, int>> sparse_;  // (id, position), ascending ids
+};
+
 // Elements of every region, grouped by region, from one pass over the
 // elements of the database.
 struct PsetRegionIndex {
   bool built = false;
-  std::vector<int> position;  // region id -> group position (0: none)
-  std::vector<int> start;     // group position -> first entry
-  std::vector<int> count;     // group position -> number of entries
-  std::vector<int> ids;       // element ids grouped by position
+  PsetRegionPositions position;  // region id -> group position (0: none)
+  std::vector<int> start;        // group position -> first entry
+  std::vector<int> count;        // group position -> number of entries
+  std::vector<int> ids;          // element ids grouped by position
 };
 
 // Number of elements whose regions are asked at once: the passing memory of a request stays within
@@ -118,13 +163,12 @@ struct PsetReferenced {
 // Fills referenced from the database's element ids (ascending) and their regions: one merge with
 // the store, whose elements the database does not hold asked for on their own.
 void psetCollectReferenced(const std::vector<int>& elems, const std::vector<int>& of, const std::vector<int>& groups,
-                           const std::vector<int>& position, PsetReferenced& referenced) {
+                           const PsetRegionPositions& position, PsetReferenced& referenced) {
   if (!std::is_sorted(elems.begin(), elems.end())) return;
-  const int largest = static_cast<int>(position.size()) - 1;
   std::vector<char> held(groups.size() + 1, 0);
   std::vector<int> others, rest;
   auto mark = [&](int region) {
-    const int g = region > 0 && region <= largest ? position[static_cast<size_t>(region)] : 0;
+    const int g = position(region);
     if (g > 0)
       held[static_cast<size_t>(g)] = 1;
     else if (others.empty() || others.back() != region)
@@ -198,10 +242,7 @@ int psetBuildRegionIndex(PsetRegionIndex& x, PsetReferenced* referenced = nullpt
   if ((st = DbFCountRegionIds(&m))) return st;
   std::vector<int> regions(static_cast<size_t>(m));
   if (m > 0 && (st = DbFGetAllRegionIds(m, regions.data()))) return st;
-  const int largest = m > 0 ? std::max(0, regions.back()) : 0;
-  x.position.assign(static_cast<size_t>(largest) + 1, 0);
-  for (int k = 0; k < m; ++k)
-    if (regions[static_cast<size_t>(k)] >= 0) x.position[static_cast<size_t>(regions[static_cast<size_t>(k)])] = k + 1;
+  x.position = PsetRegionPositions(regions);
   std::vector<int> of(static_cast<size_t>(n), 0);
   psetRegionsOfElements(n, elems.data(), of.data());
   if (referenced) psetCollectReferenced(elems, of, regions, x.position, *referenced);
@@ -210,7 +251,7 @@ int psetBuildRegionIndex(PsetRegionIndex& x, PsetReferenced* referenced = nullpt
   int last = 0;
   x.count.assign(static_cast<size_t>(m) + 1, 0);
   for (int& r : of) {
-    r = r > 0 && r <= largest ? x.position[static_cast<size_t>(r)] : 0;
+    r = x.position(r);
     if (r == 0) continue;
     ++x.count[static_cast<size_t>(r)];
     grouped = grouped && r >= last;
@@ -563,25 +604,15 @@ bool PropertySet::readRegionsOfAllElements(PropertySetStore& store, int& read) {
   if (m > 0 && DbFGetAllRegionIds(m, regionIds.data()) != 0) return false;
   // Code of an element: the position of its region among the database's regions (1 .. m), else 0
   // with its region kept among the others met.
-  const int largest = m > 0 ? std::max(0, regionIds.back()) : 0;
-  std::vector<int> position(static_cast<size_t>(largest) + 1, 0);
-  for (int k = 0; k < m; ++k)
-    if (regionIds[static_cast<size_t>(k)] >= 0 && regionIds[static_cast<size_t>(k)] <= largest)
-      position[static_cast<size_t>(regionIds[static_cast<size_t>(k)])] = k + 1;
+  const PsetRegionPositions position(regionIds);
+  // The regions met that the database does not list, each once.
   std::vector<int> others;
+  std::unordered_set<int> otherSeen;
   std::vector<int> count(static_cast<size_t>(m) + 1, 0);
   std::vector<int> firstId(static_cast<size_t>(m) + 1, 0);
   auto codeOf = [&](int region) -> uint32_t {
-    if (region > 0 && region <= largest && position[static_cast<size_t>(region)] > 0)
-      return static_cast<uint32_t>(position[static_cast<size_t>(region)]);
-    if (others.empty() || others.back() != region) {
-      const auto at = std::find(others.begin(), others.end(), region);
-      if (at == others.end()) {
-        others.push_back(region);
-      } else {
-        std::iter_swap(at, others.end() - 1);  // the region met last is compared first
-      }
-    }
+    if (const int g = position(region)) return static_cast<uint32_t>(g);
+    if ((others.empty() || others.back() != region) && otherSeen.insert(region).second) others.push_back(region);
     return 0;
   };
 
@@ -615,8 +646,7 @@ bool PropertySet::readRegionsOfAllElements(PropertySetStore& store, int& read) {
     store.insert(s);
     made.push_back(s);
     ++read;
-    const int g = r > 0 && r <= largest ? position[static_cast<size_t>(r)] : 0;
-    if (g > 0) {
+    if (const int g = position(r)) {
       setOf[static_cast<size_t>(g)] = s;
       s->resize(count[static_cast<size_t>(g)]);
     }
@@ -679,8 +709,7 @@ int PropertySetStore::regionElements(int regionId, int& count, const int*& ids) 
       x = PsetRegionIndex();
       return st;
     }
-  if (regionId <= 0 || regionId >= static_cast<int>(x.position.size())) return 0;
-  const int g = x.position[static_cast<size_t>(regionId)];
+  const int g = x.position(regionId);
   if (g == 0) return 0;
   count = x.count[static_cast<size_t>(g)];
   ids = x.ids.data() + x.start[static_cast<size_t>(g)];

@@ -1,6 +1,7 @@
 // Nodes, elements, coordinate frames, materials and property sets read from a
 // database into the model's stores and put back into a fresh database.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <random>
@@ -1136,6 +1137,169 @@ TEST_F(ModelDb, ElementsReadTakeTheNodesTheirRowsName) {
         }
         EXPECT_EQ(nodeStore().entries(), static_cast<int>(held.size()));
       }
+    }
+  }
+}
+
+namespace {
+
+// A region id the stored form admits, drawn from its extremes: near the largest int, in the upper
+// half of the ints, negative down to the smallest int, 0, or small (in proportion to a few regions).
+int drawRegionId(std::mt19937& rng, bool small) {
+  switch (small ? 4 : rng() % 6) {
+    case 0:
+      return INT_MAX - static_cast<int>(rng() % 4);
+    case 1:
+      return (1 << 30) + static_cast<int>(rng() % (1u << 30));
+    case 2:
+      return INT_MIN + static_cast<int>(rng() % 4);
+    case 3:
+      return -1 - static_cast<int>(rng() % 1000000);
+    case 4:
+      return 1 + static_cast<int>(rng() % 40);
+    default:
+      return 0;
+  }
+}
+
+// A property id of a region's value rows: from the lowest the key takes to the largest int.
+int drawWordId(std::mt19937& rng) {
+  switch (rng() % 4) {
+    case 0:
+      return INT_MAX - static_cast<int>(rng() % 3);
+    case 1:
+      return DB_PROP_ID_LOWEST + static_cast<int>(rng() % 3);
+    case 2:
+      return static_cast<int>(rng() % 0x7FFFFFFFu);
+    default:
+      return 1 + static_cast<int>(rng() % 60);
+  }
+}
+
+}  // namespace
+
+// Regions and property words whose ids are drawn sparse and at the extremes of the ints (made in
+// shuffled order), elements of the regions drawn at random: every set read, from the walk of a
+// model that holds every element and from the index of a model that holds some, holds its words and
+// the elements of its region, and the index lists the database's elements of each region; all
+// worked from the draws in plain maps. A region id of 0 or less names no elements' set.
+TEST_F(ModelDb, RegionsOfSparseAndExtremeIdsHoldTheirElementsAndWords) {
+  for (unsigned seed : {21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const bool small = seed % 4 == 0;  // the ids in proportion to their count
+    const bool whole = seed % 2 == 0;  // the model holds every element
+    std::set<int> drawn;
+    const size_t k = 2 + rng() % 9;
+    while (drawn.size() < k) drawn.insert(drawRegionId(rng, small));
+    std::vector<int> regionIds(drawn.begin(), drawn.end());
+    std::shuffle(regionIds.begin(), regionIds.end(), rng);
+
+    resetModel();
+    openFresh("extreme-" + std::to_string(seed));
+    std::map<int, std::map<int, int>> words;  // region -> word id -> integer value
+    std::map<int, std::string> names;
+    for (const int r : regionIds) {
+      names[r] = "r" + std::to_string(r);
+      ASSERT_EQ(DbCreatePhysPropRegion(r, names[r].c_str(), 20, 1, 35, 1, 1, 6), 0) << r;
+      const int nWords = static_cast<int>(rng() % 4);
+      for (int w = 0; w < nWords; ++w) {
+        const int wordId = drawWordId(rng);
+        if (words[r].count(wordId)) continue;
+        const int value = static_cast<int>(rng());
+        const float reals[3] = {0, 0, 0};
+        const char text[32] = "";
+        ASSERT_EQ(DbCreatePhysPropValue(r, wordId, 0, 3, value, reals, text, 0, 0, 0), 0) << r << " " << wordId;
+        words[r][wordId] = value;
+      }
+    }
+
+    // Bars 1 .. n, each in a region drawn or in none (0 below).
+    const int n = 20 + static_cast<int>(rng() % 200);
+    int nodeIds[2] = {1, 2};
+    const int ref[2] = {0, 0};
+    const float xyz[6] = {0, 0, 0, 1, 0, 0};
+    int existing = 0;
+    ASSERT_EQ(DbFCreateNodes(2, ref, ref, xyz, 0, nodeIds, &existing), 0);
+    std::vector<int> ids(static_cast<size_t>(n)), topo(ids.size(), 2), zeros(ids.size(), 0), conn;
+    for (int i = 0; i < n; ++i) {
+      ids[static_cast<size_t>(i)] = i + 1;
+      conn.insert(conn.end(), {1, 2});
+    }
+    ASSERT_EQ(DbFCreateElems(n, 2, topo.data(), zeros.data(), zeros.data(), conn.data(), 0, ids.data(), &existing), 0);
+    std::map<int, int> regionOf;  // element -> region, those associated
+    for (int id = 1; id <= n; ++id) {
+      if (rng() % 8 == 0) continue;
+      const int r = regionIds[rng() % regionIds.size()];
+      // Region 0 takes no elements.
+      if (r == 0) {
+        EXPECT_NE(DbAssociateElementToRegion(id, r), 0) << id;
+        continue;
+      }
+      ASSERT_EQ(DbAssociateElementToRegion(id, r), 0) << id << " " << r;
+      regionOf[id] = r;
+    }
+    std::vector<int> model;
+    for (int id = 1; id <= n; ++id)
+      if (whole || rng() % 3 != 0) model.push_back(id);
+    const int c[2] = {1, 2};
+    for (const int id : model) elementStore().insert(new Element(id, 2, 2, c));
+
+    // The reference: a set for every region other than 0 that some element of the model names,
+    // holding the model's elements of its region when the id is above 0.
+    std::map<int, std::vector<int>> inDb, inModel;
+    std::set<int> named;
+    bool unassigned = false;
+    for (const auto& [id, r] : regionOf)
+      if (r > 0) inDb[r].push_back(id);
+    for (const int id : model) {
+      const auto at = regionOf.find(id);
+      const int r = at == regionOf.end() ? 0 : at->second;
+      if (r == 0) {
+        unassigned = true;
+        continue;
+      }
+      named.insert(r);
+      if (r > 0) inModel[r].push_back(id);
+    }
+
+    testing::internal::CaptureStdout();
+    const int read = PropertySet::dbGetReferenced(propertySetStore());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read, static_cast<int>(named.size()));
+    EXPECT_EQ(out.find("Warning: some elements have no property set.") != std::string::npos, unassigned) << out;
+    EXPECT_EQ(static_cast<int>(propertySetStore().entries()), static_cast<int>(named.size()));
+    for (const int r : regionIds) {
+      SCOPED_TRACE(r);
+      PropertySet* s = propertySetStore().find(r);
+      if (!named.count(r)) {
+        EXPECT_EQ(s, nullptr);
+        continue;
+      }
+      ASSERT_NE(s, nullptr);
+      EXPECT_FALSE(s->incomplete());
+      EXPECT_EQ(s->name(), names[r].c_str());
+      EXPECT_EQ(setMembers(*s), inModel[r]);
+      ASSERT_EQ(s->numWords(), static_cast<int>(words[r].size()));
+      for (const auto& [wordId, value] : words[r]) {
+        PropertyWord w;
+        ASSERT_TRUE(s->getWord(wordId, w)) << wordId;
+        EXPECT_EQ(w.intValue(), value) << wordId;
+      }
+    }
+    for (const int id : model) {
+      const auto at = regionOf.find(id);
+      const int r = at == regionOf.end() ? 0 : at->second;
+      EXPECT_EQ(elementStore().find(id)->propertySet(), r > 0 ? propertySetStore().find(r) : nullptr) << id;
+    }
+    // The index of the database's regions, built anew by the first request.
+    for (const int r : {INT_MIN, -1, 0, 1, INT_MAX}) drawn.insert(r);
+    for (const int r : drawn) {
+      SCOPED_TRACE(r);
+      int count = -1;
+      const int* members = nullptr;
+      ASSERT_EQ(PropertySetStore::regionElements(r, count, members), 0);
+      EXPECT_EQ(std::vector<int>(members, members + count), inDb[r]);
     }
   }
 }
