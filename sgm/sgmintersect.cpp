@@ -17,6 +17,7 @@
 #include "geom/eval/geocurveforms.h"
 #include "geom/eval/geocurvespline.h"
 #include "sgm/sgmcurvedist.h"
+#include "sgm/sgmixspline.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"
 
@@ -194,6 +195,9 @@ constexpr int sgmIxPieceSamples = 5;
 constexpr int sgmIxMinPieces = 16;
 constexpr int sgmIxLocalSteps = 60;
 constexpr int sgmIxNetMaxOrder = 16;
+// Halves of stretches whose nets do not match the evaluator one tree may
+// make; stretches beyond are bounded from samples.
+constexpr int sgmIxTreeHalves = 4096;
 
 // A parameter interval of a curve with its samples (point and first
 // derivative). A piece inside one span (smooth) is held within rho of its
@@ -213,6 +217,7 @@ struct SgmIxPiece {
   double err = 0.0;  // how far the curve may lie from the net's curve
   int child[2] = {-1, -1};
   bool ok = false, smooth = false;
+  bool remake = false;  // halves are had from the curve's source, not from the net
 };
 
 // The knot spans of a B-spline curve (form 102 with positive weights and
@@ -277,41 +282,18 @@ void sgmIxNetPoint(const double* net, int p, double s, double* out) {
 
 SgmIxSpline sgmIxSplineOf(const int32_t* blob) {
   SgmIxSpline sp;
-  if (blob[0] != SGM_CURVE_FORM_NURBS || blob[1] < SGM_CURVE_HEADER_LENGTH || !SgmCurveFormDataFits(blob) ||
-      !SgmCurveRealsFinite(blob))
-    return sp;
-  const int32_t* data = blob + blob[5] - 1;
-  const long long n = data[0], k = data[1], e = data[3] == 1 ? 1 : 0;
-  if (data[2] != 3 || k < 1 || k > sgmIxNetMaxOrder || n < k) return sp;
+  SgmIxSplineBlob read;
+  if (!SgmIxSplineRead(blob, sgmIxNetMaxOrder, true, &read)) return sp;
+  const long long n = read.n, k = read.k;
   sp.degree = static_cast<int>(k - 1);
-  sp.r0 = sgmIxWord(blob, 18), sp.r1 = sgmIxWord(blob, 19), sp.reversed = blob[4] != 0;
-  if (!(sp.r1 > sp.r0)) return sp;
-  sp.knots.resize(static_cast<size_t>(n + k));
-  for (long long j = 0; j < n + k; ++j) sp.knots[static_cast<size_t>(j)] = sgmIxWord(data, 4 + j);
+  sp.r0 = read.r0, sp.r1 = read.r1, sp.reversed = read.reversed;
+  sp.knots = std::move(read.knots);
+  sp.ctrl = std::move(read.ctrl);
   // The evaluator counts knot differences up to 1e-6 as empty: such knots
-  // are not the blossom's, and knots out of order are no spline's.
+  // are not the blossom's.
   for (size_t j = 1; j < sp.knots.size(); ++j) {
     const double g = sp.knots[j] - sp.knots[j - 1];
-    if (g < 0.0 || (g > 0.0 && g <= 1e-6)) return sp;
-  }
-  // The range within the domain [t(k - 1), t(n)].
-  if (sp.r0 < sp.knots[static_cast<size_t>(k - 1)] || sp.r1 > sp.knots[static_cast<size_t>(n)]) return sp;
-  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-  if (blob[3] != 0)
-    for (int j = 0; j < 12; ++j) m[j] = sgmIxWord(blob, 6 + j);
-  sp.ctrl.resize(static_cast<size_t>(4 * n));
-  const int32_t* weights = data + 4 + n + k;
-  const int32_t* points = weights + e * n;
-  for (long long j = 0; j < n; ++j) {
-    const double w = e != 0 ? sgmIxWord(weights, j) : 1.0;
-    if (!(w > 0.0) || !std::isfinite(w)) return sp;
-    const double x[3] = {sgmIxWord(points, 3 * j), sgmIxWord(points, 3 * j + 1), sgmIxWord(points, 3 * j + 2)};
-    for (int q = 0; q < 3; ++q) {
-      const double y = m[4 * q] * x[0] + m[4 * q + 1] * x[1] + m[4 * q + 2] * x[2] + m[4 * q + 3];
-      if (!std::isfinite(y)) return sp;
-      sp.ctrl[static_cast<size_t>(4 * j + q)] = w * y;
-    }
-    sp.ctrl[static_cast<size_t>(4 * j + 3)] = w;
+    if (g > 0.0 && g <= 1e-6) return sp;
   }
   for (long long i = k - 1; i < n; ++i) {
     const double k0 = std::max(sp.knots[static_cast<size_t>(i)], sp.r0);
@@ -495,141 +477,7 @@ SgmIxPiece sgmIxNetPiece(const SgmIxSpline& sp, int s, double a, double b) {
   return q;
 }
 
-// ---- Bezier nets by interpolation ----
-
-// A curve whose pieces between its stretches' ends are polynomial (or, for
-// a B-spline, rational with the homogeneous values below) of a known degree:
-// the B-spline form with any knots the evaluator reads (knot gaps of 1e-6 or
-// less, which its basis counts as empty, included), lines, polylines,
-// Hermite, power and Bezier cubics, polynomial Bezier and monomial segments
-// and composites of these. The homogeneous point (w x, w y, w z, w) of a
-// B-spline is summed over the basis the evaluator uses, that of the others
-// is the evaluator's point with weight 1. Other curves have none.
-struct SgmIxSource {
-  bool ok = false, spline = false;
-  int degree = 0;
-  const int32_t* blob = nullptr;
-  std::vector<double> stretches;  // 0, the breaks, 1
-  // The B-spline's data.
-  const int32_t* knots = nullptr;
-  int n = 0, k = 0;
-  double r0 = 0.0, r1 = 1.0;
-  bool reversed = false;
-  std::vector<double> ctrl;  // homogeneous, placed
-  bool at(double t, double* h) const {
-    if (!spline) {
-      double r[12];
-      if (!sgmIxCurve(blob, t, r)) return false;
-      for (int c = 0; c < 3; ++c) h[c] = r[c];
-      h[3] = 1.0;
-      return std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]);
-    }
-    const double T = reversed ? r1 + t * (r0 - r1) : r0 + t * (r1 - r0);
-    const int span = sgmbsp::curveSpan(knots, n, k, T);
-    if (span == 0) return false;
-    double ders[4 * sgmIxNetMaxOrder], work[7 * sgmIxNetMaxOrder];
-    sgmbsp::basisDers(knots, span - 1, k, T, 0, 0.0, ders, work);
-    const int o = span - k;
-    for (int c = 0; c < 4; ++c) h[c] = 0.0;
-    for (int u = 0; u < k; ++u)
-      for (int c = 0; c < 4; ++c) h[c] += ders[u] * ctrl[static_cast<size_t>(4 * (o + u) + c)];
-    return std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]) && std::isfinite(h[3]);
-  }
-};
-
-// The degree of the polynomial pieces of a curve of the forms above other
-// than a rational B-spline, or -1.
-int sgmIxPolyDegree(const int32_t* blob, int depth) {
-  if (depth > 4 || blob[1] < SGM_CURVE_HEADER_LENGTH || !SgmCurveFormDataFits(blob)) return -1;
-  const int32_t* d = blob + blob[5] - 1;
-  const long long words = SgmCurveDataWords(blob);
-  switch (blob[0]) {
-    case SGM_CURVE_FORM_LINE:
-    case SGM_CURVE_FORM_POLYLINE:
-      return 1;
-    case SGM_CURVE_FORM_HERMITE:
-    case SGM_CURVE_FORM_POWER:
-    case SGM_CURVE_FORM_BEZIER:
-      return 3;
-    case SGM_CURVE_FORM_RATIONAL_BEZIER:
-    case SGM_CURVE_FORM_POLY:
-      return words >= 3 && d[2] == 0 && d[0] >= 1 && d[0] <= sgmIxNetMaxOrder ? d[0] - 1 : -1;
-    case SGM_CURVE_FORM_NURBS:
-      return words >= 4 && d[3] != 1 && d[2] == 3 && d[1] >= 1 && d[1] <= sgmIxNetMaxOrder ? d[1] - 1 : -1;
-    case SGM_CURVE_FORM_COMPOSITE: {
-      if (words < 1 || d[0] < 1 || 2LL * d[0] + 2 > words) return -1;
-      int degree = 0;
-      for (int m = 0; m < d[0]; ++m) {
-        const long long pos = d[d[0] + 2 + m];
-        if (pos < 1 || pos - 1 + SGM_CURVE_HEADER_LENGTH > words) return -1;
-        const int32_t* member = d + pos - 1;
-        if (member[1] < SGM_CURVE_HEADER_LENGTH || pos - 1 + member[1] > words) return -1;
-        const int g = sgmIxPolyDegree(member, depth + 1);
-        if (g < 0) return -1;
-        degree = std::max(degree, g);
-      }
-      return degree;
-    }
-    default:
-      return -1;
-  }
-}
-
-SgmIxSource sgmIxSourceOf(const int32_t* blob) {
-  SgmIxSource src;
-  src.blob = blob;
-  if (blob[1] < SGM_CURVE_HEADER_LENGTH || !SgmCurveFormDataFits(blob) || !SgmCurveRealsFinite(blob)) return src;
-  if (blob[0] == SGM_CURVE_FORM_NURBS) {
-    const int32_t* data = blob + blob[5] - 1;
-    const long long n = data[0], k = data[1], e = data[3] == 1 ? 1 : 0;
-    if (data[2] != 3 || k < 1 || k > sgmIxNetMaxOrder || n < k) return src;
-    src.spline = true, src.degree = static_cast<int>(k - 1);
-    src.knots = data + 4, src.n = static_cast<int>(n), src.k = static_cast<int>(k);
-    src.r0 = sgmIxWord(blob, 18), src.r1 = sgmIxWord(blob, 19), src.reversed = blob[4] != 0;
-    if (!(src.r1 > src.r0)) return src;
-    std::vector<double> knots(static_cast<size_t>(n + k));
-    for (long long j = 0; j < n + k; ++j) knots[static_cast<size_t>(j)] = sgmIxWord(data, 4 + j);
-    for (size_t j = 1; j < knots.size(); ++j)
-      if (!(knots[j] >= knots[j - 1])) return src;
-    if (src.r0 < knots[static_cast<size_t>(k - 1)] || src.r1 > knots[static_cast<size_t>(n)]) return src;
-    double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    if (blob[3] != 0)
-      for (int j = 0; j < 12; ++j) m[j] = sgmIxWord(blob, 6 + j);
-    src.ctrl.resize(static_cast<size_t>(4 * n));
-    const int32_t* weights = data + 4 + n + k;
-    const int32_t* points = weights + e * n;
-    for (long long j = 0; j < n; ++j) {
-      const double w = e != 0 ? sgmIxWord(weights, j) : 1.0;
-      if (!std::isfinite(w)) return src;
-      const double x[3] = {sgmIxWord(points, 3 * j), sgmIxWord(points, 3 * j + 1), sgmIxWord(points, 3 * j + 2)};
-      for (int q = 0; q < 3; ++q) {
-        const double y = m[4 * q] * x[0] + m[4 * q + 1] * x[1] + m[4 * q + 2] * x[2] + m[4 * q + 3];
-        if (!std::isfinite(y)) return src;
-        src.ctrl[static_cast<size_t>(4 * j + q)] = w * y;
-      }
-      src.ctrl[static_cast<size_t>(4 * j + 3)] = w;
-    }
-    // Every distinct knot bounds a stretch of one span of the evaluator.
-    std::vector<double> cuts;
-    for (double x : knots)
-      if (x > src.r0 && x < src.r1) {
-        const double f = (x - src.r0) / (src.r1 - src.r0);
-        cuts.push_back(src.reversed ? 1.0 - f : f);
-      }
-    std::sort(cuts.begin(), cuts.end());
-    src.stretches = {0.0};
-    for (double x : cuts)
-      if (x > src.stretches.back() && x < 1.0) src.stretches.push_back(x);
-    src.stretches.push_back(1.0);
-    src.ok = true;
-    return src;
-  }
-  src.degree = sgmIxPolyDegree(blob, 0);
-  if (src.degree < 0) return src;
-  src.stretches = sgmIxBreaks(blob);
-  src.ok = true;
-  return src;
-}
+// ---- Bezier nets of the curve forms ----
 
 // Bernstein values of degree p at the Chebyshev nodes of [0, 1] and the
 // inverse of their matrix, with its row-sum norm.
@@ -688,49 +536,569 @@ const SgmIxCollocation& sgmIxCollocation(int p) {
   return table[static_cast<size_t>(p)];
 }
 
-// The piece [a, b] of a stretch of the source from its Bezier net, the net
-// interpolating the homogeneous values at the Chebyshev nodes and checked
-// against the evaluator's points at the piece's ends and middle; the box
-// takes in the rounding of the interpolation and what the check measured.
-// Not ok where the values or the check fail or a weight is not positive.
-SgmIxPiece sgmIxInterpolatedPiece(const SgmIxSource& src, double a, double b) {
-  SgmIxPiece bad;
-  bad.a = a, bad.b = b;
+// The Bezier net of a piece of a curve: degree p, homogeneous points (w x,
+// w y, w z, w); err what rounding leaves the curve off the net's curve, and
+// reach how much farther the curve may lie from the net's points' hull (an
+// offset's distance where its direction turns); halvable when the halves of
+// the net at 1/2 are the nets of the halves of the piece in t.
+struct SgmIxNet {
+  int p = 0;
+  double h[4 * sgmIxNetMaxOrder] = {};
+  double err = 0.0, reach = 0.0;
+  bool halvable = true;
+};
+
+// x of the homogeneous points carried through the affine map m (3 x 4, row
+// major); the returned factor bounds how much the map stretches distances.
+double sgmIxMapNet(const double m[12], SgmIxNet* net) {
+  for (int k = 0; k <= net->p; ++k) {
+    double* x = net->h + 4 * k;
+    double y[3];
+    for (int r = 0; r < 3; ++r)
+      y[r] = m[4 * r] * x[0] + m[4 * r + 1] * x[1] + m[4 * r + 2] * x[2] + m[4 * r + 3] * x[3];
+    for (int r = 0; r < 3; ++r) x[r] = y[r];
+  }
+  double f = 0.0;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) f += m[4 * r + c] * m[4 * r + c];
+  return std::sqrt(f);
+}
+
+void sgmIxReverseNet(SgmIxNet* net) {
+  for (int k = 0, l = net->p; k < l; ++k, --l)
+    for (int c = 0; c < 4; ++c) std::swap(net->h[4 * k + c], net->h[4 * l + c]);
+}
+
+// How a curve's pieces are held by Bezier nets, by form:
+// - values: pieces polynomial of a known degree in t (lines, polylines,
+//   Hermite, power and Bezier cubics, the parabola, double-precision
+//   monomial segments); the net interpolates the evaluator's points.
+// - spline: a B-spline with any knots the evaluator reads (knot gaps of 1e-6
+//   or less, which its basis counts as empty, included); the net
+//   interpolates (w x, w y, w z, w) summed over the evaluator's basis.
+// - ratBezier, monomial: rational Bezier and monomial segments; the net
+//   interpolates their homogeneous sums.
+// - conic: circular arcs, ellipses and hyperbolas; the rational quadratic
+//   net of the arc between the piece's ends in closed form.
+// - composite: each member's own nets, over the member's parameter.
+// - offset: the base curve's net moved by the offset along the direction at
+//   the piece's chord, reaching as far as the direction can turn over the
+//   tangents the base net allows (constant and linear distance laws).
+// - projected: the embedded curve's net carried through the projection.
+// Every kind ends in the blob's placement. Other curves have none.
+struct SgmIxSource {
+  enum class Kind { none, values, spline, ratBezier, monomial, conic, composite, offset, projected };
+  Kind kind = Kind::none;
+  bool ok = false;
+  int degree = 0;
+  const int32_t* blob = nullptr;
+  const int32_t* data = nullptr;
+  std::vector<double> stretches;  // 0, the breaks, 1
+  double r0 = 0.0, r1 = 1.0;
+  bool reversed = false;
+  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  SgmIxSplineBlob spline;
+  // A conic: 0 circle, 1 ellipse, 2 hyperbola; the angles at T = 0 and 1,
+  // the half axes, centre, height and rotation (rc, rs); sec in x.
+  int conic = 0;
+  double th0 = 0.0, th1 = 0.0, ax = 0.0, ay = 0.0, x0 = 0.0, y0 = 0.0, z = 0.0, rc = 1.0, rs = 0.0;
+  bool secInX = false;
+  // An offset's law: distance d0 + (d1 - d0) (s - s0) / (s1 - s0), s the
+  // cubic cubic[0..3] of T (a3 first) or T; the axis. A projection's map.
+  double d0 = 0.0, d1 = 0.0, s0 = 0.0, s1 = 1.0, cubic[4] = {0, 0, 1, 0}, axis[3] = {};
+  double map[12] = {};
+  std::vector<SgmIxSource> members;  // a composite's; an offset's base; the embedded curve
+  std::vector<double> breaks;        // a composite's breakpoints
+  double T(double t) const { return reversed ? r1 + t * (r0 - r1) : r0 + t * (r1 - r0); }
+  // The blob's t at its parameter T.
+  double tOf(double x) const { return reversed ? (r1 - x) / (r1 - r0) : (x - r0) / (r1 - r0); }
+  bool at(double t, double* h) const;
+};
+
+bool SgmIxSource::at(double t, double* h) const {
+  if (kind == Kind::values) {
+    double r[12];
+    if (!sgmIxCurve(blob, t, r)) return false;
+    for (int c = 0; c < 3; ++c) h[c] = r[c];
+    h[3] = 1.0;
+    return std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]);
+  }
+  const double x = T(t);
+  for (int c = 0; c < 4; ++c) h[c] = 0.0;
+  if (kind == Kind::spline) {
+    const int span = sgmbsp::curveSpan(spline.knotWords, spline.n, spline.k, x);
+    if (span == 0) return false;
+    double ders[4 * sgmIxNetMaxOrder], work[7 * sgmIxNetMaxOrder];
+    sgmbsp::basisDers(spline.knotWords, span - 1, spline.k, x, 0, 0.0, ders, work);
+    const int o = span - spline.k;
+    for (int u = 0; u < spline.k; ++u)
+      for (int c = 0; c < 4; ++c) h[c] += ders[u] * spline.ctrl[static_cast<size_t>(4 * (o + u) + c)];
+    return std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]) && std::isfinite(h[3]);
+  }
+  // Segments of rational Bezier (109) or monomial (116) form: the segment
+  // the evaluator takes and the local parameter s in it.
+  const int k = data[0], w = data[2] == 1 ? 1 : 0;
+  const int count = kind == Kind::ratBezier ? data[1] : data[1] - 1;
+  int j = count;
+  for (int i = 1; i <= count; ++i) {
+    const double end = sgmIxWord(data, 3 + i);
+    if (kind == Kind::ratBezier ? x <= end : x < end) {
+      j = i;
+      break;
+    }
+  }
+  const double start = sgmIxWord(data, 2 + j), delta = sgmIxWord(data, 3 + j) - start;
+  if (delta == 0.0) return false;
+  const double s = (x - start) / delta;
+  if (kind == Kind::ratBezier) {
+    const int32_t* beta = data + count + 4;
+    const int stride = 3 + w;
+    const int32_t* pts = data + count + k + 4 + stride * (k - 1) * (j - 1);
+    for (int i = 0; i < k; ++i) {
+      const double b = sgmIxWord(beta, i) * std::pow(s, i) * std::pow(1.0 - s, k - 1 - i);
+      const double wt = w == 1 ? sgmIxWord(pts, stride * i + 3) : 1.0;
+      for (int c = 0; c < 3; ++c) h[c] += b * wt * sgmIxWord(pts, stride * i + c);
+      h[3] += b * wt;
+    }
+    // Without weights the sum is the point, whatever the coefficients add
+    // up to.
+    if (w == 0) h[3] = 1.0;
+  } else {
+    const int32_t* coef = data + count + 4 + (3 + w) * k * (j - 1);
+    for (int c = 0; c < 3 + w; ++c) {
+      double v = 0.0;
+      for (int i = k - 1; i >= 0; --i) v = v * s + sgmIxWord(coef, c * k + i);
+      h[c] = v;
+    }
+    if (w == 0) h[3] = 1.0;
+  }
+  double y[3];
+  for (int r = 0; r < 3; ++r) y[r] = m[4 * r] * h[0] + m[4 * r + 1] * h[1] + m[4 * r + 2] * h[2] + m[4 * r + 3] * h[3];
+  for (int r = 0; r < 3; ++r) h[r] = y[r];
+  return std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]) && std::isfinite(h[3]);
+}
+
+// The cuts of [0, 1] at the blob's parameters T in `at` that lie inside its
+// range.
+std::vector<double> sgmIxStretches(const SgmIxSource& src, const std::vector<double>& at) {
+  std::vector<double> cuts;
+  for (double x : at)
+    if (x > src.r0 && x < src.r1) cuts.push_back(src.tOf(x));
+  std::sort(cuts.begin(), cuts.end());
+  std::vector<double> out = {0.0};
+  for (double x : cuts)
+    if (x > out.back() && x < 1.0) out.push_back(x);
+  out.push_back(1.0);
+  return out;
+}
+
+// The degree of the polynomial pieces of a curve held by its evaluator's
+// values, or -1.
+int sgmIxValuesDegree(const int32_t* blob) {
+  const int32_t* d = blob + blob[5] - 1;
+  const long long words = SgmCurveDataWords(blob);
+  switch (blob[0]) {
+    case SGM_CURVE_FORM_LINE:
+    case SGM_CURVE_FORM_POLYLINE:
+      return 1;
+    case SGM_CURVE_FORM_HERMITE:
+    case SGM_CURVE_FORM_POWER:
+    case SGM_CURVE_FORM_BEZIER:
+      return 3;
+    case SGM_CURVE_FORM_CONIC:
+      return words >= 1 && d[0] == 3 ? 2 : -1;
+    case SGM_CURVE_FORM_DOUBLE_POLY: {
+      if (words < 1 || d[0] < 1) return -1;
+      int degree = 0;
+      for (long long j = 1; j <= d[0]; ++j) {
+        const long long k = d[2 * j + 1];
+        if (d[2 * j] < 1 || k < 1 || k > sgmIxNetMaxOrder) return -1;
+        degree = std::max(degree, static_cast<int>(k - 1));
+      }
+      return degree;
+    }
+    default:
+      return -1;
+  }
+}
+
+SgmIxSource sgmIxSourceOf(const int32_t* blob, int depth = 0) {
+  SgmIxSource src;
+  src.blob = blob;
+  using Kind = SgmIxSource::Kind;
+  if (depth > 4 || blob[0] < SGM_CURVE_FORM_FIRST || blob[0] > SGM_CURVE_FORM_LAST ||
+      blob[1] < SGM_CURVE_HEADER_LENGTH || !SgmCurveFormDataFits(blob) || !SgmCurveRealsFinite(blob))
+    return src;
+  src.data = blob + blob[5] - 1;
+  const int32_t* d = src.data;
+  src.r0 = sgmIxWord(blob, 18), src.r1 = sgmIxWord(blob, 19), src.reversed = blob[4] != 0;
+  if (!(src.r1 > src.r0)) return src;
+  if (blob[3] != 0)
+    for (int j = 0; j < 12; ++j) src.m[j] = sgmIxWord(blob, 6 + j);
+  // The source of a curve carried inside this one, over the parameters T
+  // of this one's range.
+  const auto inner = [&](const int32_t* member) {
+    SgmIxSource s = sgmIxSourceOf(member, depth + 1);
+    return s.ok && src.r0 >= 0.0 && src.r1 <= 1.0 ? s : SgmIxSource{};
+  };
+  switch (blob[0]) {
+    case SGM_CURVE_FORM_NURBS: {
+      if (!SgmIxSplineRead(blob, sgmIxNetMaxOrder, false, &src.spline)) return src;
+      src.kind = Kind::spline, src.degree = src.spline.k - 1;
+      // Every distinct knot bounds a stretch of one span of the evaluator.
+      src.stretches = sgmIxStretches(src, src.spline.knots);
+      src.ok = true;
+      return src;
+    }
+    case SGM_CURVE_FORM_RATIONAL_BEZIER:
+    case SGM_CURVE_FORM_POLY: {
+      const bool bezier = blob[0] == SGM_CURVE_FORM_RATIONAL_BEZIER;
+      const int k = d[0], count = bezier ? d[1] : d[1] - 1;
+      if (k < 1 || k > sgmIxNetMaxOrder || count < 1) return src;
+      std::vector<double> at;
+      for (int i = 1; i <= count + 1; ++i) {
+        at.push_back(sgmIxWord(d, 2 + i));
+        if (i > 1 && !(at.back() >= at[at.size() - 2])) return src;
+      }
+      src.kind = bezier ? Kind::ratBezier : Kind::monomial, src.degree = k - 1;
+      src.stretches = sgmIxStretches(src, at);
+      src.ok = true;
+      return src;
+    }
+    case SGM_CURVE_FORM_ARC:
+    case SGM_CURVE_FORM_CONIC: {
+      if (blob[0] == SGM_CURVE_FORM_CONIC && (d[0] < 1 || d[0] > 2)) break;
+      src.kind = Kind::conic, src.degree = 2;
+      if (blob[0] == SGM_CURVE_FORM_ARC) {
+        src.z = sgmIxWord(d, 0), src.x0 = sgmIxWord(d, 1), src.y0 = sgmIxWord(d, 2);
+        src.ax = src.ay = sgmIxWord(d, 3), src.th0 = sgmIxWord(d, 4), src.th1 = sgmIxWord(d, 5);
+      } else {
+        src.conic = d[0], src.z = sgmIxWord(d, 1), src.ax = sgmIxWord(d, 2), src.ay = sgmIxWord(d, 3);
+        src.th0 = sgmIxWord(d, 4), src.th1 = sgmIxWord(d, 5), src.x0 = sgmIxWord(d, 6), src.y0 = sgmIxWord(d, 7);
+        src.rc = sgmIxWord(d, 8), src.rs = sgmIxWord(d, 9), src.secInX = d[0] == 2 && sgmIxWord(d, 10) < 0.0;
+      }
+      const double a = src.th0 + src.r0 * (src.th1 - src.th0), b = src.th0 + src.r1 * (src.th1 - src.th0);
+      // A hyperbola's branch between its asymptotes.
+      if (src.conic == 2 && !(std::fabs(a) < 0.5 * M_PI - 1e-6 && std::fabs(b) < 0.5 * M_PI - 1e-6)) return src;
+      // Stretches of at most a quarter turn, whose nets have weights of 0.7
+      // or more.
+      const double turns = std::ceil(std::fabs(b - a) / (0.5 * M_PI));
+      if (!(turns <= 4096.0)) return src;
+      const int count = std::max(1, static_cast<int>(turns));
+      for (int i = 0; i <= count; ++i) src.stretches.push_back(static_cast<double>(i) / count);
+      src.ok = true;
+      return src;
+    }
+    case SGM_CURVE_FORM_COMPOSITE: {
+      const int n = d[0];
+      std::vector<double> at;
+      for (int i = 1; i <= n + 1; ++i) {
+        src.breaks.push_back(sgmIxWord(d, i));
+        if (i > 1 && !(src.breaks.back() >= src.breaks[src.breaks.size() - 2])) return src;
+      }
+      if (src.r0 < src.breaks.front() || src.r1 > src.breaks.back()) return src;
+      for (int i = 1; i <= n; ++i) {
+        src.members.push_back(sgmIxSourceOf(d + d[n + 1 + i] - 1, depth + 1));
+        const SgmIxSource& mb = src.members.back();
+        const double lo = src.breaks[static_cast<size_t>(i - 1)], h = src.breaks[static_cast<size_t>(i)] - lo;
+        if (!(h > 0.0) || lo >= src.r1 || lo + h <= src.r0) continue;
+        if (!mb.ok) return src;
+        for (double u : mb.stretches) at.push_back(lo + u * h);
+      }
+      src.kind = Kind::composite;
+      src.stretches = sgmIxStretches(src, at);
+      src.ok = true;
+      return src;
+    }
+    case SGM_CURVE_FORM_OFFSET: {
+      const int law = d[1];
+      if (law == 1) {
+        src.d0 = src.d1 = sgmIxWord(d, 6);
+      } else if (law == 2) {
+        src.d0 = sgmIxWord(d, 6), src.s0 = sgmIxWord(d, 7), src.d1 = sgmIxWord(d, 8), src.s1 = sgmIxWord(d, 9);
+        if (d[2] == 1)
+          for (int j = 0; j < 4; ++j) src.cubic[j] = sgmIxWord(d, 10 + j);
+        if (!(src.s1 != src.s0)) return src;
+      } else {
+        return src;
+      }
+      for (int c = 0; c < 3; ++c) src.axis[c] = sgmIxWord(d, 3 + c);
+      for (double x : {src.d0, src.d1, src.s0, src.s1, src.cubic[0], src.cubic[1], src.cubic[2], src.cubic[3]})
+        if (!std::isfinite(x)) return src;
+      src.members.push_back(inner(d + d[0] - 1));
+      if (!src.members[0].ok) return src;
+      std::vector<double> at;
+      for (double u : src.members[0].stretches) at.push_back(u);
+      src.kind = Kind::offset;
+      src.stretches = sgmIxStretches(src, at);
+      src.ok = true;
+      return src;
+    }
+    case SGM_CURVE_FORM_PROJECTED: {
+      const bool normal = d[0] == 1;
+      const int nAt = normal ? 1 : 4;
+      const double nv[3] = {sgmIxWord(d, nAt), sgmIxWord(d, nAt + 1), sgmIxWord(d, nAt + 2)};
+      const double dist = sgmIxWord(d, nAt + 3);
+      double a[3] = {nv[0], nv[1], nv[2]}, s = 1.0;
+      if (!normal) {
+        a[0] = sgmIxWord(d, 1), a[1] = sgmIxWord(d, 2), a[2] = sgmIxWord(d, 3);
+        s = nv[0] * a[0] + nv[1] * a[1] + nv[2] * a[2];
+      }
+      if (!(s != 0.0) || !std::isfinite(s) || !std::isfinite(dist)) return src;
+      // x - a (n . x - dist) / s.
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) src.map[4 * r + c] = (r == c ? 1.0 : 0.0) - a[r] * nv[c] / s;
+        src.map[4 * r + 3] = a[r] * dist / s;
+      }
+      src.members.push_back(inner(d + (normal ? 5 : 8)));
+      if (!src.members[0].ok) return src;
+      src.kind = Kind::projected;
+      src.stretches = sgmIxStretches(src, src.members[0].stretches);
+      src.ok = true;
+      return src;
+    }
+    default:
+      break;
+  }
+  src.degree = sgmIxValuesDegree(blob);
+  if (src.degree < 0) return src;
+  src.kind = Kind::values;
+  if (blob[0] == SGM_CURVE_FORM_DOUBLE_POLY) {
+    std::vector<double> at;
+    for (int j = 1; j < d[0]; ++j) at.push_back(static_cast<double>(j) / d[0]);
+    src.stretches = sgmIxStretches(src, at);
+  } else {
+    src.stretches = sgmIxBreaks(blob);
+  }
+  src.ok = true;
+  return src;
+}
+
+// The net of [a, b] (inside one stretch) of a curve whose pieces are
+// polynomial in homogeneous values of the source's degree: the net
+// interpolates the values at the Chebyshev nodes and is checked against the
+// evaluator's points at the piece's quarters and at its ends inside its
+// stretch; err takes in the
+// rounding of the interpolation and what the check measured. False where
+// the values or the check fail or a weight is not positive.
+bool sgmIxInterpolatedNet(const SgmIxSource& src, double a, double b, SgmIxNet* net) {
   const int p = src.degree, m = p + 1;
   const SgmIxCollocation& col = sgmIxCollocation(p);
-  if (!(b > a) || !col.ok) return bad;
+  if (!(b > a) || !col.ok) return false;
   double h[sgmIxNetMaxOrder][4];
   double size = 0.0;
   for (int j = 0; j < m; ++j) {
-    if (!src.at(a + (b - a) * col.node[j], h[j])) return bad;
+    if (!src.at(a + (b - a) * col.node[j], h[j])) return false;
     for (int c = 0; c < 4; ++c) size = std::max(size, std::fabs(h[j][c]));
   }
-  double net[4 * sgmIxNetMaxOrder];
+  net->p = p;
   for (int l = 0; l < m; ++l)
     for (int c = 0; c < 4; ++c) {
       double v = 0.0;
       for (int j = 0; j < m; ++j) v += col.inverse[l][j] * h[j][c];
-      net[4 * l + c] = v;
+      net->h[4 * l + c] = v;
     }
   double wmin = HUGE_VAL;
-  for (int l = 0; l < m; ++l) wmin = std::min(wmin, net[4 * l + 3]);
-  if (!(wmin > 0.0)) return bad;
+  for (int l = 0; l < m; ++l) wmin = std::min(wmin, net->h[4 * l + 3]);
+  if (!(wmin > 0.0)) return false;
   // The rounding of the values and of their combination, in points.
   double slack = 8.0 * m * col.norm * 2.3e-16 * size / wmin * (1.0 + size / wmin);
+  // The ends of a stretch may take the neighbouring segment's point, which
+  // that segment's nets hold.
+  const auto isBreak = [&](double x) {
+    const auto it = std::lower_bound(src.stretches.begin(), src.stretches.end(), x - 1e-12);
+    return it != src.stretches.end() && *it <= x + 1e-12;
+  };
   double scale = 1.0;
-  for (double s : {0.0, 0.5, 1.0}) {
+  for (double s : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+    if ((s == 0.0 && isBreak(a)) || (s == 1.0 && isBreak(b))) continue;
     double r[12], x[3];
-    if (!sgmIxCurve(src.blob, a + (b - a) * s, r)) return bad;
-    sgmIxNetPoint(net, p, s, x);
+    if (!sgmIxCurve(src.blob, a + (b - a) * s, r)) return false;
+    sgmIxNetPoint(net->h, p, s, x);
     double e = 0.0;
     for (int c = 0; c < 3; ++c) e = std::max(e, std::fabs(r[c] - x[c])), scale += std::fabs(r[c]);
-    if (!(e <= 1e-9 * scale)) return bad;
+    if (!(e <= 1e-9 * scale)) return false;
     slack += 2.0 * e;
   }
-  SgmIxPiece q = sgmIxPieceOfNet(net, p, a, b, slack);
+  net->err = slack, net->reach = 0.0, net->halvable = true;
+  return true;
+}
+
+// The rational quadratic net of a conic between the angles at a and b,
+// checked against the evaluator at both ends (and, for a circle or an
+// ellipse, whose net is symmetric, at the middle).
+bool sgmIxConicNet(const SgmIxSource& src, double a, double b, SgmIxNet* net) {
+  const double ta = src.th0 + src.T(a) * (src.th1 - src.th0), tb = src.th0 + src.T(b) * (src.th1 - src.th0);
+  // X, Y and W of the unit circle or of (sec, tan) at the three points.
+  double X[3], Y[3], W[3];
+  if (src.conic != 2) {
+    const double half = 0.5 * (tb - ta), mid = 0.5 * (ta + tb);
+    if (!(std::fabs(half) <= 0.25 * M_PI + 1e-9)) return false;
+    X[0] = std::cos(ta), Y[0] = std::sin(ta), W[0] = 1.0;
+    X[1] = std::cos(mid), Y[1] = std::sin(mid), W[1] = std::cos(half);
+    X[2] = std::cos(tb), Y[2] = std::sin(tb), W[2] = 1.0;
+  } else {
+    // sec = (1 + u^2) / (1 - u^2), tan = 2 u / (1 - u^2), u = tan(theta / 2).
+    const double ua = std::tan(0.5 * ta), ub = std::tan(0.5 * tb);
+    if (!(std::fabs(ua) < 1.0 && std::fabs(ub) < 1.0)) return false;
+    const double sec[3] = {1.0 + ua * ua, 1.0 + ua * ub, 1.0 + ub * ub};
+    const double tan[3] = {2.0 * ua, ua + ub, 2.0 * ub};
+    for (int k = 0; k < 3; ++k) {
+      W[k] = k == 0 ? 1.0 - ua * ua : k == 1 ? 1.0 - ua * ub : 1.0 - ub * ub;
+      X[k] = src.secInX ? sec[k] : tan[k];
+      Y[k] = src.secInX ? tan[k] : sec[k];
+    }
+  }
+  net->p = 2;
+  for (int k = 0; k < 3; ++k) {
+    const double lx = src.x0 * W[k] + src.ax * X[k], ly = src.y0 * W[k] + src.ay * Y[k];
+    double* h = net->h + 4 * k;
+    h[0] = src.rc * lx + src.rs * ly, h[1] = src.rc * ly - src.rs * lx, h[2] = src.z * W[k], h[3] = W[k];
+    if (!(W[k] > 0.0)) return false;
+  }
+  sgmIxMapNet(src.m, net);
+  net->err = 0.0, net->reach = 0.0, net->halvable = false;
+  double size = 0.0;
+  for (int k = 0; k < 12; ++k) size = std::max(size, std::fabs(net->h[k] / net->h[4 * (k / 4) + 3]));
+  for (double s : {0.0, 0.5, 1.0}) {
+    if (s == 0.5 && src.conic == 2) continue;
+    double r[12], x[3];
+    if (!sgmIxCurve(src.blob, a + (b - a) * s, r)) return false;
+    sgmIxNetPoint(net->h, 2, s, x);
+    double e = 0.0;
+    for (int c = 0; c < 3; ++c) e = std::max(e, std::fabs(r[c] - x[c]));
+    if (!(e <= 1e-9 * (1.0 + size))) return false;
+    net->err += 2.0 * e;
+  }
+  net->err += 1e-15 * (1.0 + size);
+  return true;
+}
+
+bool sgmIxNetOver(const SgmIxSource& src, double a, double b, SgmIxNet* net);
+
+// The offset's net: the base's over the same stretch moved by the middle
+// distance along the direction axis x tangent at the base net's chord. The
+// tangents of a rational Bezier curve with positive weights lie in the cone
+// of the differences P(j) - P(i), j > i, of its points, so the unit tangent
+// lies within delta = sqrt(2 (1 - c)) of the chord's, c the least cosine of
+// a difference to the chord, and the direction within 2 |axis| delta /
+// |axis x chord| of the chord's (2 at most).
+bool sgmIxOffsetNet(const SgmIxSource& src, double a, double b, SgmIxNet* net) {
+  double ua = src.T(a), ub = src.T(b);
+  const bool flip = ua > ub;
+  if (flip) std::swap(ua, ub);
+  if (!sgmIxNetOver(src.members[0], ua, ub, net)) return false;
+  const int p = net->p;
+  double pts[sgmIxNetMaxOrder][3];
+  for (int k = 0; k <= p; ++k)
+    for (int c = 0; c < 3; ++c) pts[k][c] = net->h[4 * k + c] / net->h[4 * k + 3];
+  double chord[3] = {pts[p][0] - pts[0][0], pts[p][1] - pts[0][1], pts[p][2] - pts[0][2]};
+  const double cl = std::sqrt(sgmIxDot(chord, chord));
+  double turn = 2.0;
+  double dir[3] = {0.0, 0.0, 0.0};
+  if (cl > 0.0) {
+    for (double& x : chord) x /= cl;
+    double cmin = 1.0;
+    for (int i = 0; i < p; ++i)
+      for (int j = i + 1; j <= p; ++j) {
+        const double e[3] = {pts[j][0] - pts[i][0], pts[j][1] - pts[i][1], pts[j][2] - pts[i][2]};
+        const double el = std::sqrt(sgmIxDot(e, e));
+        if (el > 0.0) cmin = std::min(cmin, sgmIxDot(e, chord) / el);
+      }
+    const double* x = src.axis;
+    const double n[3] = {x[1] * chord[2] - x[2] * chord[1], x[2] * chord[0] - x[0] * chord[2],
+                         x[0] * chord[1] - x[1] * chord[0]};
+    const double nl = std::sqrt(sgmIxDot(n, n)), xl = std::sqrt(sgmIxDot(x, x));
+    if (nl > 0.0) {
+      for (int c = 0; c < 3; ++c) dir[c] = n[c] / nl;
+      if (cmin > 0.0) turn = std::min(2.0, 2.0 * xl * std::sqrt(2.0 * std::max(0.0, 1.0 - cmin)) / nl);
+      // The rounding of the cosines.
+      turn = std::min(2.0, turn + 1e-7 * xl / nl);
+    }
+  }
+  // The distances the law takes over [ua, ub]: s from the Bernstein
+  // coefficients of the cubic there.
+  double slo = ua, shi = ub;
+  if (src.cubic[0] != 0.0 || src.cubic[1] != 0.0 || src.cubic[2] != 1.0 || src.cubic[3] != 0.0) {
+    const auto f = [&](double x) { return ((src.cubic[0] * x + src.cubic[1]) * x + src.cubic[2]) * x + src.cubic[3]; };
+    const auto g = [&](double x) { return (3.0 * src.cubic[0] * x + 2.0 * src.cubic[1]) * x + src.cubic[2]; };
+    const double h = ub - ua, fa = f(ua), fb = f(ub);
+    const double c1 = fa + g(ua) * h / 3.0, c2 = fb - g(ub) * h / 3.0;
+    slo = std::min({fa, fb, c1, c2}), shi = std::max({fa, fb, c1, c2});
+    const double r = 1e-15 * (std::fabs(slo) + std::fabs(shi) + 1.0);
+    slo -= r, shi += r;
+  }
+  const double da = src.d0 + (src.d1 - src.d0) * (slo - src.s0) / (src.s1 - src.s0);
+  const double db = src.d0 + (src.d1 - src.d0) * (shi - src.s0) / (src.s1 - src.s0);
+  if (!std::isfinite(da) || !std::isfinite(db)) return false;
+  const double dmid = 0.5 * (da + db), dmax = std::max(std::fabs(da), std::fabs(db));
+  for (int k = 0; k <= p; ++k)
+    for (int c = 0; c < 3; ++c) net->h[4 * k + c] += dmid * dir[c] * net->h[4 * k + 3];
+  net->reach += 0.5 * std::fabs(db - da) + dmax * turn + 1e-15 * dmax;
+  if (flip) sgmIxReverseNet(net);
+  const double f = sgmIxMapNet(src.m, net);
+  net->err *= f, net->reach *= f;
+  net->halvable = false;
+  return true;
+}
+
+bool sgmIxNetOver(const SgmIxSource& src, double a, double b, SgmIxNet* net) {
+  using Kind = SgmIxSource::Kind;
+  switch (src.kind) {
+    case Kind::values:
+    case Kind::spline:
+    case Kind::ratBezier:
+    case Kind::monomial:
+      return sgmIxInterpolatedNet(src, a, b, net);
+    case Kind::conic:
+      return sgmIxConicNet(src, a, b, net);
+    case Kind::offset:
+      return sgmIxOffsetNet(src, a, b, net);
+    case Kind::composite:
+    case Kind::projected: {
+      const SgmIxSource* inner = &src.members[0];
+      double ua = src.T(a), ub = src.T(b);
+      if (src.kind == Kind::composite) {
+        // The member the evaluator takes at the middle, over its parameter.
+        const int32_t* member = nullptr;
+        const int i = CrvevlDblForm105Member(src.data, 0.5 * (ua + ub), &member);
+        const double lo = src.breaks[static_cast<size_t>(i - 1)], h = src.breaks[static_cast<size_t>(i)] - lo;
+        inner = &src.members[static_cast<size_t>(i - 1)];
+        if (!(h > 0.0) || !inner->ok) return false;
+        ua = (ua - lo) / h, ub = (ub - lo) / h;
+      }
+      const bool flip = ua > ub;
+      if (flip) std::swap(ua, ub);
+      if (!sgmIxNetOver(*inner, ua, ub, net)) return false;
+      if (flip) sgmIxReverseNet(net);
+      double f = 1.0;
+      if (src.kind == Kind::projected) f = sgmIxMapNet(src.map, net);
+      f *= sgmIxMapNet(src.m, net);
+      net->err = net->err * f + 1e-15 * f, net->reach *= f;
+      // Halves of a reversed net are those of the reversed halves.
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The piece [a, b] (inside one stretch) of the source from its net; not ok
+// where the net cannot be had.
+SgmIxPiece sgmIxSourcePiece(const SgmIxSource& src, double a, double b) {
+  SgmIxPiece bad;
+  bad.a = a, bad.b = b;
+  SgmIxNet net;
+  if (!(b > a) || !sgmIxNetOver(src, a, b, &net)) return bad;
+  SgmIxPiece q = sgmIxPieceOfNet(net.h, net.p, a, b, net.err + net.reach);
   if (!q.ok) return bad;
-  q.degree = p, q.err = slack;
-  std::copy(net, net + 4 * m, q.net);
+  q.err = net.err;
+  if (net.halvable) {
+    q.degree = net.p;
+    std::copy(net.h, net.h + 4 * (net.p + 1), q.net);
+  } else {
+    q.remake = true;
+  }
   return q;
 }
 
@@ -780,7 +1148,7 @@ double sgmIxLower(const SgmIxPiece& a, const SgmIxPiece& b) {
 // A spline curve's leaves are its Bezier spans, checked against the
 // evaluator at their ends and middles; a spline whose nets do not match
 // is searched from samples as other curves are.
-std::vector<SgmIxPiece> sgmIxTree(const int32_t* curve, SgmIxSpline* sp) {
+std::vector<SgmIxPiece> sgmIxTree(const int32_t* curve, SgmIxSpline* sp, SgmIxSource* source) {
   std::vector<SgmIxPiece> nodes;
   std::vector<int> level;
   if (sp->ok) {
@@ -807,15 +1175,17 @@ std::vector<SgmIxPiece> sgmIxTree(const int32_t* curve, SgmIxSpline* sp) {
     if (!sp->ok) nodes.clear(), level.clear();
   }
   if (!sp->ok) {
-    // Leaves from the nets of the stretches of a curve with polynomial or
-    // rational pieces; a stretch whose net does not match the evaluator is
-    // halved, and bounded from samples where a half no wider than 1e-9
-    // still does not.
-    const SgmIxSource src = sgmIxSourceOf(curve);
+    // Leaves from the nets of the stretches of a curve of the forms a
+    // source holds; a stretch whose net cannot be had or does not match the
+    // evaluator is halved, and bounded from samples where a half no wider
+    // than 1e-9 still does not or the tree has made sgmIxTreeHalves halves.
+    if (source->kind == SgmIxSource::Kind::none) *source = sgmIxSourceOf(curve);
+    const SgmIxSource& src = *source;
     if (src.ok) {
       const int spans = static_cast<int>(src.stretches.size()) - 1;
       const int parts = std::max(1, (sgmIxMinPieces + spans - 1) / spans);
       std::vector<std::pair<double, double>> todo;
+      int halved = 0;
       for (int s = spans - 1; s >= 0; --s) {
         const double a = src.stretches[static_cast<size_t>(s)], b = src.stretches[static_cast<size_t>(s) + 1];
         for (int k = parts - 1; k >= 0; --k)
@@ -824,9 +1194,9 @@ std::vector<SgmIxPiece> sgmIxTree(const int32_t* curve, SgmIxSpline* sp) {
       while (!todo.empty()) {
         const auto [a, b] = todo.back();
         todo.pop_back();
-        SgmIxPiece q = sgmIxInterpolatedPiece(src, a, b);
+        SgmIxPiece q = sgmIxSourcePiece(src, a, b);
         const double m = 0.5 * (a + b);
-        if (!q.ok && b - a > 1e-9 && m > a && m < b) {
+        if (!q.ok && b - a > 1e-9 && m > a && m < b && ++halved <= sgmIxTreeHalves) {
           todo.emplace_back(m, b), todo.emplace_back(a, m);
           continue;
         }
@@ -962,7 +1332,8 @@ void sgmIxLocalMin(const int32_t* c1, const int32_t* c2, double t1, double t2, c
 // the resolution of the parameter; no span is passed over.
 void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
   SgmIxSpline splines[2] = {sgmIxSplineOf(c1), sgmIxSplineOf(c2)};
-  std::vector<SgmIxPiece> tree[2] = {sgmIxTree(c1, &splines[0]), sgmIxTree(c2, &splines[1])};
+  SgmIxSource sources[2];
+  std::vector<SgmIxPiece> tree[2] = {sgmIxTree(c1, &splines[0], &sources[0]), sgmIxTree(c2, &splines[1], &sources[1])};
   if (!std::isfinite(best->d2)) best->d2 = HUGE_VAL, best->set = false;
   double scale = 0.0;
   for (const std::vector<SgmIxPiece>& t : tree)
@@ -1055,6 +1426,11 @@ void sgmIxSpanSearch(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
       } else if (span >= 0) {
         t.push_back(sgmIxNetPiece(splines[side], span, a, m));
         t.push_back(sgmIxNetPiece(splines[side], span, m, b));
+      } else if (t[static_cast<size_t>(at)].remake) {
+        for (const auto& [x, y] : {std::pair{a, m}, std::pair{m, b}}) {
+          SgmIxPiece half = sgmIxSourcePiece(sources[side], x, y);
+          t.push_back(half.ok ? half : sgmIxSmoothPiece(curve, x, y));
+        }
       } else if (t[static_cast<size_t>(at)].degree >= 0) {
         SgmIxPiece l, r;
         sgmIxHalves(t[static_cast<size_t>(at)], &l, &r);
