@@ -161,12 +161,12 @@ void PLANE_ISO_RUN_ROOTS(const float* plane, const int32_t* surface, const int* 
   *t = static_cast<float>(run);
 }
 
-void PLANE_ISO_LINE_ROOTS(const float* plane, const int* direction, const float* param, const int32_t* surface,
-                          int* count, float* pairs, int* flags) {
+void PlaneIsoLineRootsInRoom(const float* plane, int direction, float param, const int32_t* surface, int room,
+                             int* count, float* pairs, int* flags) {
   const TraceState& st = SgmTraceState();
   const double small = st.smallTolerance;
   const double eps = st.floatEpsilon > 0.0f ? st.floatEpsilon : FLOAT_EPSILON();
-  const Line line(plane, surface, *direction, *param);
+  const Line line(plane, surface, direction, param);
   *count = 0;
   double t = 0.0, h = 0.0, hPrev = 0.0;
   Sample prev;
@@ -187,7 +187,7 @@ void PLANE_ISO_LINE_ROOTS(const float* plane, const int* direction, const float*
         double root = t;
         if (refine(line, prev.t, t, prev.s, x.s, &root)) {
           bool kept = false;
-          if (*count >= PLANE_ISO_LINE_ROOM) return;
+          if (*count >= room) return;
           recordAt(line, root, pairs, flags, count, &kept);
           if (kept) {
             lastRecorded = root;
@@ -219,7 +219,7 @@ void PLANE_ISO_LINE_ROOTS(const float* plane, const int* direction, const float*
       t = std::min(t + step, 1.0);
       ++samples;
       if (t < 1.0 - small) continue;
-      if (std::fabs(t - lastRecorded) > small && *count < PLANE_ISO_LINE_ROOM) {
+      if (std::fabs(t - lastRecorded) > small && *count < room) {
         bool kept = false;
         recordAt(line, t, pairs, flags, count, &kept);
       }
@@ -235,19 +235,19 @@ void PLANE_ISO_LINE_ROOTS(const float* plane, const int* direction, const float*
         measure = norm(q) / (nl * line.nn);
       }
       if (measure <= 0.0175) {
-        const int room = PLANE_ISO_LINE_ROOM - *count;
+        const int left = room - *count;
         float ft = static_cast<float>(t);
         int added = 0;
-        PLANE_ISO_RUN_ROOTS(plane, surface, direction, param, &room, &ft, pairs + 2 * *count, &added, flags + *count);
+        PLANE_ISO_RUN_ROOTS(plane, surface, &direction, &param, &left, &ft, pairs + 2 * *count, &added, flags + *count);
         *count += added;
-        if (*count >= PLANE_ISO_LINE_ROOM) return;
+        if (*count >= room) return;
         t = ft;
         if (t >= 0.9999) return;
         havePrev = false;
         afterRun = true;
         x = line.at(t);
       } else {
-        if (*count >= PLANE_ISO_LINE_ROOM) return;
+        if (*count >= room) return;
         bool kept = false;
         recordAt(line, t, pairs, flags, count, &kept);
         if (kept) {
@@ -278,4 +278,9 @@ void PLANE_ISO_LINE_ROOTS(const float* plane, const int* direction, const float*
     ++samples;
     t = std::min(t + h, 1.0);
   }
+}
+
+void PLANE_ISO_LINE_ROOTS(const float* plane, const int* direction, const float* param, const int32_t* surface,
+                          int* count, float* pairs, int* flags) {
+  PlaneIsoLineRootsInRoom(plane, *direction, *param, surface, PLANE_ISO_LINE_ROOM, count, pairs, flags);
 }

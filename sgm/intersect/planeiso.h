@@ -20,6 +20,14 @@ float FLOAT_EPSILON();
 void PLANE_ISO_LINE_ROOTS(const float* plane, const int* direction, const float* param, const int32_t* surface,
                           int* count, float* pairs, int* flags);
 
+// The same scan with room for `room` points: the tracer passes room for
+// every point the scan's samples can record (PLANE_ISO_SCAN_MOST).
+void PlaneIsoLineRootsInRoom(const float* plane, int direction, float param, const int32_t* surface, int room,
+                             int* count, float* pairs, int* flags);
+// Points one scan can record: two for each of its at most 1000 samples
+// and halvings.
+constexpr int PLANE_ISO_SCAN_MOST = 2000;
+
 // The walk parameter in [from, to] where the line crosses the plane, the
 // signed distances at the ends given: found 1 when the squared distance
 // there is at most 0.01 x the small tolerance squared.

@@ -6,6 +6,7 @@
 
 #include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/planeiso.h"
+#include "sgm/intersect/planestarts.h"
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"
 #include "sgm/sgmsurface.h"
@@ -26,6 +27,10 @@ struct Sink {
   float* out;
   int room, mode, width, count = 0;
   bool full = false;
+  // Parameter records repeat the last only when its point does too (a
+  // narrow span carries a long stretch in a small parameter step).
+  bool spatial = false;
+  double last[3] = {};
 };
 
 // Appends the record of the surface evaluation r at (u, v) walked along
@@ -60,9 +65,10 @@ bool appendProjected(Sink& k, const double* r, const double* proj, double u, dou
     const int words = k.mode == 1 || k.mode == 4 ? 2 : 3;
     double d2 = 0.0;
     for (int q = 0; q < words; ++q) d2 += (static_cast<double>(rec[q]) - last[q]) * (rec[q] - last[q]);
-    if (std::sqrt(d2) <= 1e-6) return true;
+    if (std::sqrt(d2) <= 1e-6 && (!k.spatial || words == 3 || dist(mid, k.last) <= 1e-6)) return true;
   }
   std::copy(rec, rec + k.width, k.out + static_cast<size_t>(k.count) * k.width);
+  std::copy(mid, mid + 3, k.last);
   ++k.count;
   return true;
 }
@@ -155,8 +161,24 @@ double segmentGap2(const float* p, const double* a, const double* b, const int* 
   return best;
 }
 
+// Distance of point q from the segment a-b.
+double pointSegmentDistance(const double* q, const double* a, const double* b) {
+  double ab[3], aq[3], off[3];
+  sub(b, a, ab), sub(q, a, aq);
+  const double l2 = dot(ab, ab), t = l2 > 0.0 ? std::clamp(dot(aq, ab) / l2, 0.0, 1.0) : 0.0;
+  for (int c = 0; c < 3; ++c) off[c] = aq[c] - t * ab[c];
+  return norm(off);
+}
+
+// The walk from start `index`. With the start points' places on the plane
+// (3 doubles each, NaN where none was found) a start is reached where a
+// step passes it in space, within a quarter of the step and ten times the
+// small tolerance, and the walk closes on its own start once it has been
+// farther from it than two steps; without them a start is reached where a
+// step passes it in parameters (within about 0.03), which a narrow span
+// can make a far one.
 void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, const float* pairs, int* used,
-          int direction, Sink& k, int* closed) {
+          int direction, Sink& k, int* closed, const double* places = nullptr) {
   *closed = 0;
   const TraceState& st = SgmTraceState();
   const Walker w(pl, surface);
@@ -172,7 +194,9 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
   double du, dv;
   paramAlong(r + 6, r + 9, t, &du, &dv);
   if (!append(k, pl, r, x[0], x[1], du, dv)) return;
-  const double start[3] = {r[0], r[1], r[2]};
+  const double start[3] = {r[0], r[1], r[2]}, x0[2] = {x[0], x[1]};
+  double first[12];
+  std::copy(r, r + 12, first);
   const double stepMax = st.stepLength > 0.0f ? st.stepLength : 10.0 * geometryTolerance();
   const double stepMin = std::max(1e-3 * stepMax, 10.0 * st.smallTolerance);
   double h = stepMax;
@@ -209,6 +233,30 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
       continue;
     }
     if (!ok || !turned) return;
+    if (places) {
+      const double reach = 0.25 * dist(r, rn) + 10.0 * st.smallTolerance;
+      for (int j = 0; j < count; ++j) {
+        const double* q = places + 3 * j;
+        if (j == index - 1 || !std::isfinite(q[0]) || pointSegmentDistance(q, r, rn) > reach) continue;
+        used[j] = 1;
+      }
+      if (far && pointSegmentDistance(start, r, rn) <= reach && k.count >= 3) {
+        paramAlong(rn + 6, rn + 9, tn, &du, &dv);
+        append(k, pl, rn, xn[0], xn[1], du, dv);
+        paramAlong(first + 6, first + 9, tn, &du, &dv);
+        append(k, pl, first, x0[0], x0[1], du, dv);
+        *closed = 1;
+        return;
+      }
+      x[0] = xn[0], x[1] = xn[1];
+      std::copy(rn, rn + 12, r);
+      std::copy(tn, tn + 3, t);
+      paramAlong(r + 6, r + 9, t, &du, &dv);
+      if (!append(k, pl, r, x[0], x[1], du, dv) || fixed >= 0) return;
+      if (dist(r, start) > 2.0 * h + 20.0 * st.smallTolerance) far = true;
+      h = std::min(1.5 * h, stepMax);
+      continue;
+    }
     // Start points reached on the way; the walk's own start closes it only
     // once the walk has left the start's neighbourhood in parameters.
     if (segmentGap2(pairs + 2 * (index - 1), x, xn, w.closed) > 0.001) leftStart = true;
@@ -234,6 +282,56 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
     if (!append(k, pl, r, x[0], x[1], du, dv) || fixed >= 0) return;
     if (dist(r, start) > 2.0 * stepMax) far = true;
     h = std::min(1.5 * h, stepMax);
+  }
+}
+
+// The places of start points settled onto the plane (NaN where the surface
+// cannot be evaluated).
+std::vector<double> startPlaces(const float* plane, const int32_t* surface, int n, const float* pairs) {
+  const PlaneDef pl(plane);
+  const Walker w(pl, surface);
+  std::vector<double> places(static_cast<size_t>(3 * n), std::nan(""));
+  for (int j = 0; j < n; ++j) {
+    double x[2] = {pairs[2 * j], pairs[2 * j + 1]}, r[12];
+    if (w.correct(x, nullptr, nullptr, -1, r) || surfaceD1(surface, pairs[2 * j], pairs[2 * j + 1], r))
+      std::copy(r, r + 3, &places[static_cast<size_t>(3 * j)]);
+  }
+  return places;
+}
+
+// Marks used the starts first..n-1 whose places lie on chains fromChain to
+// toChain - 1 of the records: within 0.1 x the step and twice the small
+// tolerance of a chord of a chain.
+void markTraced(const int32_t* surface, int mode, int width, const float* records, const int* counts, int fromChain,
+                int toChain, int first, int n, const double* places, int* used) {
+  const TraceState& st = SgmTraceState();
+  const double reach = 0.1 * st.stepLength + 2.0 * st.smallTolerance;
+  size_t at = 0;
+  for (int c = 0; c < fromChain; ++c) at += static_cast<size_t>(counts[c]);
+  std::vector<double> chain;
+  for (int c = fromChain; c < toChain; ++c) {
+    const int m = counts[c];
+    chain.resize(static_cast<size_t>(3 * m));
+    for (int i = 0; i < m; ++i) {
+      const float* rec = records + (at + static_cast<size_t>(i)) * static_cast<size_t>(width);
+      double* p = &chain[static_cast<size_t>(3 * i)];
+      double r[12];
+      if (mode == 1 || mode == 4) {
+        if (!surfaceD1(surface, rec[0], rec[1], r)) r[0] = r[1] = r[2] = std::nan("");
+        std::copy(r, r + 3, p);
+      } else {
+        for (int k = 0; k < 3; ++k) p[k] = rec[k];
+      }
+    }
+    at += static_cast<size_t>(m);
+    for (int j = first; j < n; ++j) {
+      const double* q = places + 3 * j;
+      if (used[j] || !std::isfinite(q[0])) continue;
+      for (int i = 0; i < m && !used[j]; ++i) {
+        const double* a = &chain[static_cast<size_t>(3 * i)];
+        if (pointSegmentDistance(q, a, i + 1 < m ? a + 3 : a) <= reach) used[j] = 1;
+      }
+    }
   }
 }
 
@@ -266,6 +364,50 @@ double chainLength(const float* rec, int n, int width) {
   return l;
 }
 
+// PLANE_WALK with the start points' places of walk().
+void walkInto(const float* plane, const int32_t* surface, int count, int start, const float* pairs, int* used,
+              int direction, int* room, int mode, int width, float* records, int* written, int* closed,
+              const double* places) {
+  *written = 0, *closed = 0;
+  if (start < 1 || start > count || *room <= 0) return;
+  const PlaneDef pl(plane);
+  Sink k{records, *room, mode, width};
+  k.spatial = places != nullptr;
+  walk(pl, surface, count, start, pairs, used, direction < 0 ? -1 : 1, k, closed, places);
+  *written = k.count;
+  *room -= k.count;
+}
+
+// PLANE_TRACE_BRANCH with the start points' places of walk().
+void traceBranch(const float* plane, const int32_t* surface, int n, const float* pairs, int* used,
+                 const int* tangential, int left, int mode, int wdt, float* records, int* written,
+                 const double* places) {
+  *written = 0;
+  const int start = planeNextStart(n, pairs, used, tangential);
+  if (start == 0 || left <= 0) return;
+  used[start - 1] = 1;
+  // The walks share the room: the backward one has what the forward one left.
+  int space = left, t = 0, closed = 0;
+  walkInto(plane, surface, n, start, pairs, used, 1, &space, mode, wdt, records, &t, &closed, places);
+  const bool unused = std::any_of(used, used + n, [](int u) { return u == 0; });
+  if (!closed && (unused || SgmTraceState().degenerate)) {
+    POINT_RECORDS_REVERSE(&t, &wdt, records);
+    float* back = records + static_cast<size_t>(t) * wdt;
+    int b = 0;
+    walkInto(plane, surface, n, start, pairs, used, -1, &space, mode, wdt, back, &b, &closed, places);
+    // The backward walk begins with the start point the reversed forward
+    // records end with.
+    if (t > 0 && b > 0) {
+      for (int i = 1; i < b; ++i)
+        std::copy(back + static_cast<size_t>(i) * wdt, back + static_cast<size_t>(i + 1) * wdt,
+                  back + static_cast<size_t>(i - 1) * wdt);
+      --b;
+    }
+    t += b;
+  }
+  *written = t;
+}
+
 }  // namespace
 
 void PLANE_SURFACE_PREPARE(const float* plane, const int32_t* surface, int* status) {
@@ -292,7 +434,9 @@ void PLANE_SURFACE_PREPARE(const float* plane, const int32_t* surface, int* stat
         hit = xi >= box[i] && xi <= box[3 + i];
       }
   }
-  if (!hit) return;
+  // The box is sampled: a B-spline surface's control net bounds it whole,
+  // narrow spans included.
+  if (!hit && !PlaneSplineNetCrosses(plane, surface)) return;
   SgmTraceSurfaceClosure(surface, &st.closedU, &st.closedV);
   st.degenerate = st.collapsedAt0 = st.collapsedAt1 = 0;
   MemWordIndex general = 0;
@@ -382,67 +526,106 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
   int prep = 1;
   PLANE_SURFACE_PREPARE(plane, surface, &prep);
   if (prep != 0) return;
-  constexpr int room = 4 * (PLANE_START_LIMIT + PLANE_ISO_LINE_ROOM);
-  float pairs[2 * room];
-  int flags[room], used[room];
+  // Starts on the iso-lines of the grid: every crossing of every line.
+  std::vector<float> pairs, lineRoots(2 * PLANE_ISO_SCAN_MOST);
+  std::vector<int> flags, used, lineFlags(PLANE_ISO_SCAN_MOST);
   int n = 0;
   for (int w = 2; w <= 8; ++w) {
-    n = 0;
+    pairs.clear(), flags.clear();
     for (int k = 1; k <= w + 1; ++k) {
       const float p = static_cast<float>(k - 1) / static_cast<float>(w);
       for (int dir = 1; dir <= 2; ++dir) {
         if (st.degenerate == dir && ((p == 0.0f && st.collapsedAt0) || (p == 1.0f && st.collapsedAt1))) continue;
         int found = 0;
-        PLANE_ISO_LINE_ROOTS(plane, &dir, &p, surface, &found, pairs + 2 * n, flags + n);
-        n += found;
-        if (n > PLANE_START_LIMIT) {
-          *status = 2;
-          return;
-        }
+        PlaneIsoLineRootsInRoom(plane, dir, p, surface, PLANE_ISO_SCAN_MOST, &found, lineRoots.data(),
+                                lineFlags.data());
+        pairs.insert(pairs.end(), lineRoots.begin(), lineRoots.begin() + 2 * found);
+        flags.insert(flags.end(), lineFlags.begin(), lineFlags.begin() + found);
       }
     }
-    if (n == 0) return;
-    if (std::any_of(flags, flags + n, [](int f) { return f == 0; })) break;
+    if (flags.empty() || std::any_of(flags.begin(), flags.end(), [](int f) { return f == 0; })) break;
   }
-  if (st.closedU || st.closedV) {
-    PLANE_START_POINTS_MERGE(&n, pairs, plane, surface, flags);
+  n = static_cast<int>(flags.size());
+  if ((st.closedU || st.closedV) && n > 0) {
+    PLANE_START_POINTS_MERGE(&n, pairs.data(), plane, surface, flags.data());
+    pairs.resize(static_cast<size_t>(2 * n)), flags.resize(static_cast<size_t>(n));
     for (int q = 0; q < 2; ++q) {
       if (!(q == 0 ? st.closedU : st.closedV)) continue;
       const int pass = n;
-      for (int j = 0; j < pass && n < room; ++j) {
-        const float x = pairs[2 * j + q];
+      for (int j = 0; j < pass; ++j) {
+        const float x = pairs[static_cast<size_t>(2 * j + q)];
         if (x > 0.001f && x < 0.999f) continue;
-        pairs[2 * n] = pairs[2 * j], pairs[2 * n + 1] = pairs[2 * j + 1];
-        pairs[2 * n + q] = x <= 0.001f ? 1.0f : 0.0f;
-        flags[n] = flags[j];
+        float twin[2] = {pairs[static_cast<size_t>(2 * j)], pairs[static_cast<size_t>(2 * j + 1)]};
+        twin[q] = x <= 0.001f ? 1.0f : 0.0f;
+        pairs.insert(pairs.end(), twin, twin + 2);
+        flags.push_back(flags[static_cast<size_t>(j)]);
         ++n;
       }
     }
   }
-  if (n == 0) return;
-  if (st.degenerate > 0) {
-    const int collapsed[2] = {st.collapsedAt0, st.collapsedAt1};
-    PLANE_START_POINTS_DROP_POLES(&n, pairs, flags, &st.degenerate, collapsed);
+  const int collapsed[2] = {st.collapsedAt0, st.collapsedAt1};
+  if (n > 0) {
+    if (st.degenerate > 0) PLANE_START_POINTS_DROP_POLES(&n, pairs.data(), flags.data(), &st.degenerate, collapsed);
+    PLANE_START_POINTS_MERGE(&n, pairs.data(), plane, surface, flags.data());
+    pairs.resize(static_cast<size_t>(2 * n)), flags.resize(static_cast<size_t>(n));
   }
-  PLANE_START_POINTS_MERGE(&n, pairs, plane, surface, flags);
-  for (int j = 0; j < n; ++j) used[j] = 0, *tangential = *tangential || flags[j];
+  // Starts on every span of a B-spline surface, behind the grid's: those
+  // on a branch already traced are passed over.
+  const int gridStarts = n;
+  PlaneSpanStarts spans;
+  if (PlaneSplineSpanStarts(plane, surface, st.smallTolerance, &spans)) {
+    if (spans.exhausted) {
+      *status = 2;
+      return;
+    }
+    int extra = static_cast<int>(spans.flags.size());
+    if (st.degenerate > 0 && extra > 0)
+      PLANE_START_POINTS_DROP_POLES(&extra, spans.pairs.data(), spans.flags.data(), &st.degenerate, collapsed);
+    // Walked from even where the plane meets the surface at a shallow
+    // angle: a branch found only here has no other start.
+    pairs.insert(pairs.end(), spans.pairs.begin(), spans.pairs.begin() + 2 * extra);
+    flags.insert(flags.end(), static_cast<size_t>(extra), 0);
+    n += extra;
+  }
+  if (n == 0) return;
+  used.assign(static_cast<size_t>(n), 0);
+  for (int j = 0; j < gridStarts; ++j) *tangential = *tangential || flags[static_cast<size_t>(j)];
   float step = 0.0f;
-  TRACE_STEP_FROM_UV(surface, &n, pairs, records, &step);
+  const int stepStarts = gridStarts > 0 ? gridStarts : n;
+  std::vector<float> scratch(static_cast<size_t>(3 * stepStarts));
+  TRACE_STEP_FROM_UV(surface, &stepStarts, pairs.data(), scratch.data(), &step);
   st.stepLength = step;
 
   const int wdt = *width;
   int retries = 0, next = 1;
+  // The walks see the grid's starts until none is left, then all of them,
+  // passing starts and closing by their places in space.
+  int seen = gridStarts, checked = 0;
+  std::vector<double> places;
   auto restart = [&]() {
     *count = 0, *chains = 0, next = 1;
-    for (int j = 0; j < n; ++j) used[j] = 0;
+    std::fill(used.begin(), used.end(), 0);
+    seen = gridStarts, checked = 0;
   };
-  for (int guard = 0; guard < 1000; ++guard) {
+  // The next start to walk from: the span starts come in once the grid's
+  // are used up, those on the chains traced so far marked used.
+  auto nextStart = [&]() {
+    if (seen < n && planeNextStart(seen, pairs.data(), used.data(), flags.data()) == 0) seen = n;
+    if (seen > gridStarts) {
+      if (places.empty()) places = startPlaces(plane, surface, n, pairs.data());
+      markTraced(surface, *mode, wdt, records, chainCounts, checked, *chains, gridStarts, n, places.data(),
+                 used.data());
+      checked = *chains;
+    }
+    return planeNextStart(seen, pairs.data(), used.data(), flags.data());
+  };
+  for (int guard = 0; guard < 1000 + n; ++guard) {
     const int left = *maxPoints - *count;
     int t = 0;
     if (left > 0) {
-      if (planeNextStart(n, pairs, used, flags) == 0) break;
-      PLANE_TRACE_BRANCH(plane, surface, &n, pairs, used, flags, &left, mode, width,
-                         records + static_cast<size_t>(next - 1) * wdt, &t);
+      if (nextStart() == 0) break;
+      traceBranch(plane, surface, seen, pairs.data(), used.data(), flags.data(), left, *mode, wdt,
+                  records + static_cast<size_t>(next - 1) * wdt, &t, seen > gridStarts ? places.data() : nullptr);
     }
     if (t >= left) {
       if (++retries <= 4) {
@@ -474,12 +657,13 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
       *count += t;
       next += t;
     }
-    if (planeNextStart(n, pairs, used, flags) == 0) break;
+    if (nextStart() == 0) break;
   }
   if (*tangential) {
     std::vector<float> tp;
     for (int j = 0; j < n; ++j)
-      if (flags[j] && !used[j]) tp.insert(tp.end(), {pairs[2 * j], pairs[2 * j + 1]});
+      if (flags[static_cast<size_t>(j)] && !used[static_cast<size_t>(j)])
+        tp.insert(tp.end(), {pairs[static_cast<size_t>(2 * j)], pairs[static_cast<size_t>(2 * j + 1)]});
     const int nt = static_cast<int>(tp.size() / 2);
     std::vector<int> tpUsed(static_cast<size_t>(nt), 0);
     const int left = *maxPoints - *count;
@@ -512,46 +696,14 @@ void PLANE_TRACE_APPEND(const float* evaluation, const float* projection, const 
 void PLANE_WALK(const float* plane, const int32_t* surface, const int* count, const int* start, const float* pairs,
                 int* used, const int* /*tangential*/, const int* direction, int* room, const int* mode,
                 const int* width, float* records, int* written, int* closed) {
-  *written = 0, *closed = 0;
-  if (*start < 1 || *start > *count || *room <= 0) return;
-  const PlaneDef pl(plane);
-  Sink k{records, *room, *mode, *width};
-  walk(pl, surface, *count, *start, pairs, used, *direction < 0 ? -1 : 1, k, closed);
-  *written = k.count;
-  *room -= k.count;
+  walkInto(plane, surface, *count, *start, pairs, used, *direction, room, *mode, *width, records, written, closed,
+           nullptr);
 }
 
 void PLANE_TRACE_BRANCH(const float* plane, const int32_t* surface, const int* count, const float* pairs, int* used,
                         const int* tangential, const int* room, const int* mode, const int* width, float* records,
                         int* written) {
-  *written = 0;
-  const int n = *count, wdt = *width, left = *room;
-  const int start = planeNextStart(n, pairs, used, tangential);
-  if (start == 0 || left <= 0) return;
-  used[start - 1] = 1;
-  // The walks share the room: the backward one has what the forward one left.
-  int space = left, t = 0, closed = 0;
-  const int forward = 1, backward = -1;
-  PLANE_WALK(plane, surface, count, &start, pairs, used, tangential, &forward, &space, mode, width, records, &t,
-             &closed);
-  const bool unused = std::any_of(used, used + n, [](int u) { return u == 0; });
-  if (!closed && (unused || SgmTraceState().degenerate)) {
-    POINT_RECORDS_REVERSE(&t, width, records);
-    float* back = records + static_cast<size_t>(t) * wdt;
-    int b = 0;
-    PLANE_WALK(plane, surface, count, &start, pairs, used, tangential, &backward, &space, mode, width, back, &b,
-               &closed);
-    // The backward walk begins with the start point the reversed forward
-    // records end with.
-    if (t > 0 && b > 0) {
-      for (int i = 1; i < b; ++i)
-        std::copy(back + static_cast<size_t>(i) * wdt, back + static_cast<size_t>(i + 1) * wdt,
-                  back + static_cast<size_t>(i - 1) * wdt);
-      --b;
-    }
-    t += b;
-  }
-  *written = t;
+  traceBranch(plane, surface, *count, pairs, used, tangential, *room, *mode, *width, records, written, nullptr);
 }
 
 void PLANE_TRACE_TANGENTIAL_BRANCH(const float* plane, const int32_t* surface, const int* count, const float* pairs,

@@ -13,14 +13,15 @@
 
 #include <cstdint>
 
-// Start points found on iso-lines at most (seam twins come in addition).
-constexpr int PLANE_START_LIMIT = 48;
-
 // The chains of the plane's intersection with the surface: at most
 // maxPoints records in all (records needs room for 2 x maxPoints) and
-// maxChains chains. tangential 1 when a remaining start point is a
-// tangential contact. status 0 (also with nothing found), 1 mode and width
-// disagree, 2 more than 48 start points, 3 more chains than maxChains.
+// maxChains chains. Starts are every crossing of the grid's iso-lines
+// and, on a B-spline surface, of the sides of pieces of every span
+// (PlaneSplineSpanStarts), walked from once the grid's are used up unless
+// a chain traced passes them. tangential 1 when a remaining grid start is
+// a tangential contact. status 0 (also with nothing found), 1 mode and
+// width disagree, 2 the span search reached its bound on work (nothing
+// traced), 3 more chains than maxChains.
 void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float* tol, const int* maxPoints,
                          const int* maxChains, const int* mode, const int* width, int* chains, int* chainCounts,
                          int* count, float* records, int* tangential, int* status);

@@ -1650,8 +1650,9 @@ bool planePointAt(const PlaneMap& plane, const int32_t* other, double su, double
 
 // Moves (su, sv) onto the intersection: Newton steps on the plane value
 // along its parameter gradient where the surface crosses the plane; where
-// it touches the plane (normals within about 5 degrees), steps towards the
-// contact across the direction (du, dv) of the chain.
+// it touches the plane (normals within about 5 degrees, and a Newton step
+// does not cut the plane's value to a tenth), steps towards the contact
+// across the direction (du, dv) of the chain.
 void planeSettle(const PlaneMap& plane, const int32_t* other, double du, double dv, double* su, double* sv) {
   for (int it = 0; it < 6; ++it) {
     double r[21];
@@ -1664,7 +1665,17 @@ void planeSettle(const PlaneMap& plane, const int32_t* other, double du, double 
     const double ln = norm(r + 3);
     const bool touching = ln > 0.0 && std::fabs(dot(plane.n, r + 3)) / ln > 0.996;
     double su1 = *su, sv1 = *sv;
-    if (touching) {
+    // A crossing at a shallow angle is no contact.
+    const double g2 = fu * fu + fv * fv;
+    bool crossing = !touching;
+    if (touching && g2 > 1e-300) {
+      su1 = std::clamp(*su - f * fu / g2, 0.0, 1.0), sv1 = std::clamp(*sv - f * fv / g2, 0.0, 1.0);
+      double q[12];
+      crossing = surfaceD1(other, su1, sv1, q) && std::fabs(dot(plane.n, q) - plane.d) <=
+                                                      std::max(0.1 * std::fabs(f), 1e-12 * (1.0 + std::fabs(plane.d)));
+      if (!crossing) su1 = *su, sv1 = *sv;
+    }
+    if (!crossing) {
       SrfevlDbl(other, *su, *sv, 3, r, &st);
       if (st != 0) return;
       // Across the chain: the stationary point of the plane value.
@@ -1674,9 +1685,12 @@ void planeSettle(const PlaneMap& plane, const int32_t* other, double du, double 
       const double g = fu * a + fv * b;
       const double h = dot(plane.n, r + 12) * a * a + 2.0 * dot(plane.n, r + 18) * a * b + dot(plane.n, r + 15) * b * b;
       if (!(std::fabs(h) > 1e-300)) return;
-      su1 -= g / h * a, sv1 -= g / h * b;
-    } else {
-      const double g2 = fu * fu + fv * fv;
+      su1 = std::clamp(su1 - g / h * a, 0.0, 1.0), sv1 = std::clamp(sv1 - g / h * b, 0.0, 1.0);
+      // The contact is where the plane's value is least: a step that takes
+      // the point farther from the plane leaves it where it is.
+      double q[12];
+      if (!surfaceD1(other, su1, sv1, q) || std::fabs(dot(plane.n, q) - plane.d) > std::fabs(f)) return;
+    } else if (!touching) {
       if (!(g2 > 1e-300)) return;
       su1 -= f * fu / g2, sv1 -= f * fv / g2;
     }
