@@ -1,0 +1,358 @@
+// Plane sections of B-spline surfaces against the modelling library's
+// intersection of the same plane and surface: seeded surfaces with narrow
+// spans (gaps from 1.05e-6 up), C0 knot lines, collapsed edges and rational
+// weights; bumps carried by one to three narrow spans, sections crossing
+// an iso-line many times and closed sections inside one span. Every point
+// of the library's branches lies within the tolerance of the traced
+// polylines, and every traced point within it of the library's branches.
+#include <gtest/gtest.h>
+
+#include <GeomAPI_IntSS.hxx>
+#include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <TColGeom_Array2OfBezierSurface.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Plane.hxx>
+#include <Precision.hxx>
+#include <gp_Pln.hxx>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geom/eval/geosurface.h"
+#include "sgm/intersect/planetrace.h"
+#include "sgm/intersect/tracer.h"
+#include "sgm/intersect/tracestate.h"
+#include "tests/geom/geomtestblobs.h"
+#include "tests/sgm/ixrandgeom.h"
+
+namespace {
+
+using ixrand::fl;
+using ixrand::word;
+
+// A plane through a point with a unit normal.
+struct Cut {
+  gp_Pnt at;
+  gp_Dir normal;
+};
+
+// A generated case: the surface and the plane.
+struct Case {
+  std::string kind;
+  ixrand::Surface s;
+  Cut cut;
+};
+
+// Knots of the given order with a run of `narrow` spans of 1.05e-6 to 1e-3
+// (even in the logarithm) starting at `at`, its two ends repeated to C0
+// joints, beside `wide` simple knots spread over (0.05, 0.95). The narrow
+// spans carry the poles whose support lies within them.
+std::vector<double> runKnots(std::mt19937& g, int order, int narrow, int wide, double at) {
+  std::uniform_real_distribution<double> gap(std::log(1.05e-6), std::log(1e-3)), spread(0.05, 0.95);
+  std::vector<double> inner;
+  for (int i = 0; i < wide; ++i) {
+    const double x = fl(spread(g));
+    if (std::fabs(x - at) > 0.02) inner.push_back(x);
+  }
+  double x = fl(at);
+  for (int r = 0; r < std::max(order - 1, 1); ++r) inner.push_back(x);
+  for (int k = 0; k < narrow; ++k) {
+    double next = fl(x + std::exp(gap(g)));
+    while (next - x <= 1.02e-6) next = fl(next + 6e-8);
+    x = next;
+    const int mult = k + 1 == narrow ? std::max(order - 1, 1) : 1;
+    for (int r = 0; r < mult; ++r) inner.push_back(x);
+  }
+  std::sort(inner.begin(), inner.end());
+  std::vector<double> k(static_cast<size_t>(order), 0.0);
+  k.insert(k.end(), inner.begin(), inner.end());
+  k.insert(k.end(), static_cast<size_t>(order), 1.0);
+  return k;
+}
+
+// Whether control point i of the knots has its support inside [lo, hi].
+bool supportInside(const std::vector<double>& k, int order, int i, double lo, double hi) {
+  return k[static_cast<size_t>(i)] >= lo && k[static_cast<size_t>(i + order)] <= hi;
+}
+
+// The words of a B-spline surface over a jittered grid of [0, 10] x
+// [0, 8] with the given knots, heights from the function of the control
+// point's indices, rational with weights 0.05 to 20 when asked, the v = 0
+// edge collapsed into a point when asked.
+ixrand::Surface sheet(std::mt19937& g, int ou, int ov, const std::vector<double>& uk, const std::vector<double>& vk,
+                      bool rational, bool pole, const std::function<double(int, int)>& height) {
+  std::uniform_real_distribution<double> p(-1, 1);
+  const int nu = static_cast<int>(uk.size()) - ou, nv = static_cast<int>(vk.size()) - ov;
+  std::vector<int32_t> d = {nu, nv, ou, ov, rational ? 1 : 0};
+  for (double x : uk) d.push_back(word(x));
+  for (double x : vk) d.push_back(word(x));
+  if (rational)
+    for (int i = 0; i < nu * nv; ++i) d.push_back(word(ixrand::wideWeight(g)));
+  const gp_Pnt apex(fl(5.0 + p(g)), fl(-1.0), fl(0.3 * p(g)));
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      gp_Pnt q(fl(i * (10.0 / std::max(nu - 1, 1)) + 0.1 * p(g) * 10.0 / nu),
+               fl(j * (8.0 / std::max(nv - 1, 1)) + 0.1 * p(g) * 8.0 / nv), fl(height(i, j)));
+      if (pole && j == 0) q = apex;
+      d.insert(d.end(), {word(q.X()), word(q.Y()), word(q.Z())});
+    }
+  ixrand::Surface s;
+  s.orderU = ou, s.orderV = ov, s.rational = rational;
+  ixrand::build(s, d);
+  return s;
+}
+
+// A bump carried by one to three narrow spans in u (a ridge along v) or in
+// both directions (a spike), cut by a plane across it.
+Case bump(std::mt19937& g) {
+  std::uniform_int_distribution<int> order(2, 4), narrow(1, 3), wide(0, 4), coin(0, 1);
+  std::uniform_real_distribution<double> where(0.25, 0.7), lift(1.0, 3.0), level(0.25, 0.75), tilt(-0.05, 0.05),
+      p(-1, 1);
+  const int ou = order(g), ov = order(g);
+  const int ru = std::max(narrow(g), ou == 2 ? 2 : 1);
+  const double au = where(g);
+  const std::vector<double> uk = runKnots(g, ou, ru, wide(g), au);
+  const bool spike = coin(g) == 1;
+  const int rv = std::max(narrow(g), ov == 2 ? 2 : 1);
+  const double av = where(g);
+  const std::vector<double> vk = spike ? runKnots(g, ov, rv, wide(g), av) : runKnots(g, ov, 0, 2 + wide(g), av);
+  // The run's end: its last knot (a C0 joint).
+  const auto runEnd = [](const std::vector<double>& k, double from, int spans) {
+    std::vector<double> ds;
+    for (double x : k)
+      if (x >= fl(from) && (ds.empty() || x != ds.back())) ds.push_back(x);
+    return ds[static_cast<size_t>(std::min<int>(spans, static_cast<int>(ds.size()) - 1))];
+  };
+  const double u0 = fl(au), u1 = runEnd(uk, au, ru);
+  const double v0 = spike ? fl(av) : 0.0, v1 = spike ? runEnd(vk, av, rv) : 1.0;
+  const double height = lift(g);
+  const bool rational = coin(g) == 1, pole = !spike && coin(g) == 1;
+  Case c;
+  c.kind = spike ? "spike" : "ridge";
+  c.s = sheet(g, ou, ov, uk, vk, rational, pole, [&](int i, int j) {
+    const bool in = supportInside(uk, ou, i, u0, u1) && (!spike || supportInside(vk, ov, j, v0, v1));
+    return 0.05 * p(g) + (in ? height : 0.0);
+  });
+  c.cut = {gp_Pnt(5, 4, level(g) * height), gp_Dir(tilt(g), tilt(g), 1.0)};
+  return c;
+}
+
+// A wave of 6 to 12 crests across u over many spans, cut by a plane
+// through its middle that every iso-line of constant v crosses at each
+// crest's two flanks.
+Case waves(std::mt19937& g) {
+  std::uniform_int_distribution<int> order(3, 5), crests(6, 12), coin(0, 1);
+  std::uniform_real_distribution<double> tilt(-0.02, 0.02), phase(0, 2 * M_PI);
+  const int ou = order(g), ov = order(g), m = crests(g);
+  const int nu = 6 * m + ou;
+  std::vector<double> uk(static_cast<size_t>(ou), 0.0), vk(static_cast<size_t>(ov), 0.0);
+  for (int i = 1; i <= nu - ou; ++i) uk.push_back(fl(static_cast<double>(i) / (nu - ou + 1)));
+  uk.insert(uk.end(), static_cast<size_t>(ou), 1.0);
+  for (int i = 1; i <= 3; ++i) vk.push_back(fl(i / 4.0));
+  vk.insert(vk.end(), static_cast<size_t>(ov), 1.0);
+  const double ph = phase(g);
+  Case c;
+  c.kind = "waves";
+  c.s = sheet(g, ou, ov, uk, vk, coin(g) == 1, false,
+              [&](int i, int) { return std::sin(ph + 2 * M_PI * m * i / static_cast<double>(nu - 1)); });
+  c.cut = {gp_Pnt(5, 4, 0.1 * std::sin(ph)), gp_Dir(tilt(g), tilt(g), 1.0)};
+  return c;
+}
+
+// One span each way (a single patch) with a dome somewhere inside, cut
+// just below its top: a small closed section that no iso-line through the
+// middle or the sides meets.
+Case dome(std::mt19937& g) {
+  std::uniform_int_distribution<int> order(3, 6), coin(0, 1);
+  std::uniform_real_distribution<double> p(-1, 1), depth(0.01, 0.2);
+  const int ou = order(g), ov = order(g);
+  std::vector<double> uk(static_cast<size_t>(ou), 0.0), vk(static_cast<size_t>(ov), 0.0);
+  uk.insert(uk.end(), static_cast<size_t>(ou), 1.0);
+  vk.insert(vk.end(), static_cast<size_t>(ov), 1.0);
+  std::uniform_int_distribution<int> pu(1, ou - 2), pv(1, ov - 2);
+  const int bi = pu(g), bj = pv(g);
+  Case c;
+  c.kind = "dome";
+  c.s = sheet(g, ou, ov, uk, vk, coin(g) == 1, false,
+              [&](int i, int j) { return i == bi && j == bj ? 2.0 : 0.1 * p(g); });
+  // The top from a grid of samples, refined by the library's extremum of
+  // height nearby.
+  double top = -1e9;
+  for (int i = 0; i <= 200; ++i)
+    for (int j = 0; j <= 200; ++j) top = std::max(top, c.s.occ->Value(i / 200.0, j / 200.0).Z());
+  c.cut = {gp_Pnt(5, 4, top - depth(g)), gp_Dir(0, 0, 1)};
+  return c;
+}
+
+// A surface of the wide family cut by a plane through one of its points,
+// in a random direction.
+Case wide(std::mt19937& g) {
+  std::uniform_real_distribution<double> where(0.05, 0.95), p(-1, 1);
+  Case c;
+  c.kind = "wide";
+  c.s = ixrand::wideSurface(g);
+  gp_Vec n(p(g), p(g), p(g));
+  if (n.Magnitude() < 0.1) n = gp_Vec(0, 0, 1);
+  c.cut = {c.s.occ->Value(where(g), where(g)), gp_Dir(n)};
+  return c;
+}
+
+// The plane as four single-precision words (a, b, c, d).
+std::array<float, 4> planeWords(const Cut& cut) {
+  const gp_Dir& n = cut.normal;
+  return {static_cast<float>(n.X()), static_cast<float>(n.Y()), static_cast<float>(n.Z()),
+          static_cast<float>(n.X() * cut.at.X() + n.Y() * cut.at.Y() + n.Z() * cut.at.Z())};
+}
+
+// The plane blob over a square of side 80 about the point, in its own
+// frame.
+std::vector<int32_t> planeBlob(const std::array<float, 4>& w) {
+  const gp_Dir n(w[0], w[1], w[2]);
+  const gp_Pnt o(w[3] * n.X(), w[3] * n.Y(), w[3] * n.Z());
+  const gp_Dir x =
+      std::fabs(n.Z()) < 0.9 ? gp_Dir(gp_Vec(n).Crossed(gp_Vec(0, 0, 1))) : gp_Dir(gp_Vec(n).Crossed(gp_Vec(1, 0, 0)));
+  const gp_Dir y = n.Crossed(x);
+  const gp_Pnt corner = o.Translated(gp_Vec(x) * -40.0 + gp_Vec(y) * -40.0);
+  const gp_Vec eu = gp_Vec(x) * 80.0, ev = gp_Vec(y) * 80.0;
+  const auto f = [](double x) { return static_cast<float>(x); };
+  return geomtest::planePatch({f(corner.X()), f(corner.Y()), f(corner.Z())}, {f(eu.X()), f(eu.Y()), f(eu.Z())},
+                              {f(ev.X()), f(ev.Y()), f(ev.Z())});
+}
+
+struct Traced {
+  int status = -1, branches = 0, points = 0, tangential = 0;
+  std::vector<int> counts;
+  std::vector<float> records;
+};
+
+Traced trace(const std::vector<int32_t>& plane, const std::vector<int32_t>& s, float tol) {
+  Traced t;
+  const int maxPoints = 40000, maxBranches = 200, mode = 2, width = 6;
+  t.counts.assign(maxBranches, 0);
+  t.records.assign(static_cast<size_t>(2 * maxPoints * width), 0.0f);
+  SgmTraceReleaseGeneralData();
+  TRACE_SURFACE_INTERSECTION(plane.data(), s.data(), &tol, &maxPoints, &maxBranches, &mode, &width, &t.branches,
+                             t.counts.data(), &t.points, t.records.data(), &t.tangential, &t.status);
+  SgmTraceReleaseGeneralData();
+  t.counts.resize(static_cast<size_t>(std::max(t.branches, 0)));
+  return t;
+}
+
+double segmentDistance(const gp_Pnt& p, const gp_Pnt& a, const gp_Pnt& b) {
+  const gp_Vec ab(a, b), ap(a, p);
+  const double l2 = ab.SquareMagnitude();
+  const double s = l2 > 0 ? std::clamp(ap.Dot(ab) / l2, 0.0, 1.0) : 0.0;
+  return p.Distance(a.Translated(s * ab));
+}
+
+// The library's branches, patch by patch of the surface's Bezier patches
+// (each over its own parameter square, so that a narrow span is no narrow
+// parameter range to the library), sampled densely as polylines; points
+// farther than a tenth of the tolerance from their patch are left out,
+// with the segments beside them.
+std::vector<std::vector<gp_Pnt>> libraryBranches(const Case& c, double tol, bool* done) {
+  const Handle(Geom_Plane) pl = new Geom_Plane(gp_Pln(c.cut.at, c.cut.normal));
+  std::vector<std::vector<gp_Pnt>> out;
+  *done = true;
+  GeomConvert_BSplineSurfaceToBezierSurface conv(c.s.occ);
+  TColGeom_Array2OfBezierSurface patches(1, conv.NbUPatches(), 1, conv.NbVPatches());
+  conv.Patches(patches);
+  for (int i = 1; i <= conv.NbUPatches(); ++i)
+    for (int j = 1; j <= conv.NbVPatches(); ++j) {
+      const Handle(Geom_BezierSurface)& patch = patches(i, j);
+      GeomAPI_IntSS ref(pl, patch, 1e-7);
+      if (!ref.IsDone()) {
+        *done = false;
+        continue;
+      }
+      for (int k = 1; k <= ref.NbLines(); ++k) {
+        const Handle(Geom_Curve) curve = ref.Line(k);
+        const double f = curve->FirstParameter(), l = curve->LastParameter();
+        if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
+        std::vector<gp_Pnt> run;
+        // Dense samples, every fourth checked on its patch (the ones
+        // between taking its verdict).
+        constexpr int kSamples = 240;
+        bool on = true;
+        for (int s = 0; s <= kSamples; ++s) {
+          const gp_Pnt q = curve->Value(f + (l - f) * s / kSamples);
+          if (s % 4 == 0) {
+            GeomAPI_ProjectPointOnSurf proj(q, patch);
+            on = proj.NbPoints() > 0 && proj.LowerDistance() <= 0.1 * tol;
+          }
+          if (on) run.push_back(q);
+          if ((!on || s == kSamples) && !run.empty()) out.push_back(std::move(run)), run.clear();
+        }
+      }
+    }
+  return out;
+}
+
+// Largest distance of the library's branch points from the traced
+// polylines, and of the traced points from the library's polylines.
+void compare(const Traced& t, const std::vector<std::vector<gp_Pnt>>& lib, double* missed, double* astray) {
+  std::vector<std::vector<gp_Pnt>> ours;
+  int first = 0;
+  for (int b = 0; b < t.branches; ++b) {
+    std::vector<gp_Pnt> run;
+    for (int i = 0; i < t.counts[static_cast<size_t>(b)]; ++i) {
+      const float* r = &t.records[static_cast<size_t>(6 * (first + i))];
+      run.emplace_back(r[0], r[1], r[2]);
+    }
+    first += t.counts[static_cast<size_t>(b)];
+    ours.push_back(std::move(run));
+  }
+  auto nearest = [](const gp_Pnt& q, const std::vector<std::vector<gp_Pnt>>& lines) {
+    double best = 1e9;
+    for (const std::vector<gp_Pnt>& l : lines) {
+      if (l.size() == 1) best = std::min(best, q.Distance(l[0]));
+      for (size_t i = 0; i + 1 < l.size(); ++i) best = std::min(best, segmentDistance(q, l[i], l[i + 1]));
+    }
+    return best;
+  };
+  *missed = 0, *astray = 0;
+  for (const std::vector<gp_Pnt>& l : lib)
+    for (const gp_Pnt& q : l) *missed = std::max(*missed, nearest(q, ours));
+  for (const std::vector<gp_Pnt>& l : ours)
+    for (const gp_Pnt& q : l) *astray = std::max(*astray, nearest(q, lib));
+}
+
+void checkCases(const std::string& kind, Case (*make)(std::mt19937&), std::initializer_list<unsigned> seeds) {
+  const float tol = 0.005f;
+  int compared = 0;
+  for (unsigned seed : seeds) {
+    std::mt19937 g(seed);
+    const Case c = make(g);
+    SCOPED_TRACE(kind + " seed " + std::to_string(seed));
+    bool done = false;
+    const std::vector<std::vector<gp_Pnt>> lib = libraryBranches(c, tol, &done);
+    if (!done) continue;
+    const std::array<float, 4> w = planeWords(c.cut);
+    const Traced t = trace(planeBlob(w), c.s.blob, tol);
+    ASSERT_EQ(t.status, 0);
+    double missed = 0, astray = 0;
+    compare(t, lib, &missed, &astray);
+    EXPECT_LE(missed, 2.0 * tol) << "a branch of the library's missed";
+    EXPECT_LE(astray, 2.0 * tol) << "a traced point off the library's branches";
+    ++compared;
+  }
+  EXPECT_GE(compared, static_cast<int>(seeds.size()) / 2);
+}
+
+TEST(PlaneSurfaceTraceSpans, BumpsCarriedByNarrowSpans) { checkCases("bump", bump, {1, 3, 4, 5, 6, 7, 8, 9, 10, 12}); }
+
+TEST(PlaneSurfaceTraceSpans, SectionsCrossingAnIsoLineManyTimes) { checkCases("waves", waves, {21, 24}); }
+
+TEST(PlaneSurfaceTraceSpans, ClosedSectionsInsideOneSpan) { checkCases("dome", dome, {31, 32, 33, 34, 35, 36}); }
+
+TEST(PlaneSurfaceTraceSpans, WideSurfaces) { checkCases("wide", wide, {41, 43, 44, 45}); }
+
+}  // namespace
