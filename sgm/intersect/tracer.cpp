@@ -226,8 +226,65 @@ struct TracedSoFar {
   // branches'.
   std::vector<double> ends;
   size_t endsBefore = 0;
+  // Model points of the branches kept so far, 3 reals a record, and the
+  // record each branch begins at.
+  std::vector<double> points;
+  std::vector<size_t> branchBegins;
 };
 thread_local TracedSoFar* tTraced = nullptr;
+
+// Segments of the kept branches are looked at in blocks of this many,
+// passed over where the block's box, widened by the reach, misses the
+// point.
+constexpr size_t kTracedBlock = 16;
+
+// Whether the step from p to q runs along a kept branch: both ends lie
+// within reach of it, q of a segment no more than about 25 degrees off the
+// step's direction (either way). Two sheets of a surface folded within the
+// tolerance of each other meet the other surface along two branches that
+// come back over each other, within the tolerance, as the fold turns
+// them; a step along a kept branch traces nothing new.
+bool stepAlongTraced(const TracedSoFar& traced, const double* p, const double* q, double reach) {
+  double chord[3];
+  for (int c = 0; c < 3; ++c) chord[c] = q[c] - p[c];
+  const double length = std::sqrt(chord[0] * chord[0] + chord[1] * chord[1] + chord[2] * chord[2]);
+  if (!(length > 0.0)) return false;
+  const std::vector<double>& x = traced.points;
+  const auto near = [&](const double* y, bool aligned) {
+    for (size_t b = 0; b < traced.branchBegins.size(); ++b) {
+      const size_t first = traced.branchBegins[b];
+      const size_t last = b + 1 < traced.branchBegins.size() ? traced.branchBegins[b + 1] : x.size() / 3;
+      for (size_t j0 = first; j0 + 1 < last; j0 += kTracedBlock) {
+        const size_t j1 = std::min(j0 + kTracedBlock, last - 1);
+        bool inside = true;
+        for (int c = 0; c < 3 && inside; ++c) {
+          double lo = x[3 * j0 + c], hi = lo;
+          for (size_t j = j0 + 1; j <= j1; ++j) lo = std::min(lo, x[3 * j + c]), hi = std::max(hi, x[3 * j + c]);
+          inside = y[c] >= lo - reach && y[c] <= hi + reach;
+        }
+        for (size_t j = j0; inside && j < j1; ++j) {
+          const double* e0 = &x[3 * j];
+          const double* e1 = &x[3 * j + 3];
+          double seg[3];
+          for (int c = 0; c < 3; ++c) seg[c] = e1[c] - e0[c];
+          const double sl = std::sqrt(seg[0] * seg[0] + seg[1] * seg[1] + seg[2] * seg[2]);
+          if (aligned &&
+              !(sl > 0.0 && std::fabs(seg[0] * chord[0] + seg[1] * chord[1] + seg[2] * chord[2]) >= 0.9 * sl * length))
+            continue;
+          double ap[3];
+          for (int c = 0; c < 3; ++c) ap[c] = y[c] - e0[c];
+          const double s =
+              sl > 0.0 ? std::clamp((ap[0] * seg[0] + ap[1] * seg[1] + ap[2] * seg[2]) / (sl * sl), 0.0, 1.0) : 0.0;
+          double off = 0.0;
+          for (int c = 0; c < 3; ++c) off += (ap[c] - s * seg[c]) * (ap[c] - s * seg[c]);
+          if (std::sqrt(off) <= reach) return true;
+        }
+      }
+    }
+    return false;
+  };
+  return near(q, true) && near(p, false);
+}
 
 // The marching surface's point at (fixed t, running s) of its iso-line.
 struct IsoLine {
@@ -769,6 +826,10 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
   }
   double h = stepMax;
   bool far = false;
+  // The knot line (parameter, value and the sign of the span ahead) at
+  // which the march turned by more than a right angle into the span ahead.
+  int turnedBack = -1, turnedSign = 0;
+  double turnedValue = 0.0;
   // The step is taken across the plane at its length rather than held on
   // the knot line ahead.
   bool planeOnly = false;
@@ -1012,6 +1073,16 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
         used[j] = 1;
       }
     }
+    // A step along a kept branch ends the march at its start: the rest of
+    // the way lies on that branch.
+    if (tTraced && !met && stepAlongTraced(*tTraced, a.p(), an.p(), chordTol)) return;
+    // A step that turned back at a C0 line towards the span ahead but
+    // whose corrector lands in the span behind goes back over the march's
+    // own stretch (where the span ahead moves its parameter slowly along
+    // the branch, the parameter's change along the tangent tells the side
+    // by rounding alone): the march ends on the line.
+    if (turnedBack >= 0 && (turnedSign > 0 ? xn[turnedBack] < turnedValue : xn[turnedBack] > turnedValue)) return;
+    turnedBack = -1;
     for (int k = 0; k < 4; ++k) x[k] = xn[k];
     for (int c = 0; c < 3; ++c) t[c] = tn[c];
     a = an, b = bn;
@@ -1034,6 +1105,7 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
         const double ahead = along[fixed % 2] * sign;
         if (ahead < 0.0 || (ahead == 0.0 && dot(ts, t) < 0.0))
           for (double& c : ts) c = -c;
+        if (dot(ts, t) < 0.0) turnedBack = fixed, turnedValue = x[fixed], turnedSign = sign;
         for (int c = 0; c < 3; ++c) t[c] = ts[c];
         a = as, b = bs;
       }
@@ -2310,6 +2382,7 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
       }
       std::fill(used.begin(), used.end(), 0);
       traced.ends.clear();
+      traced.points.clear(), traced.branchBegins.clear();
       *pointCount = 0, *branchCount = 0, next = 1;
       continue;
     }
@@ -2324,6 +2397,15 @@ void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const floa
         return;
       }
       branchCounts[(*branchCount)++] = npts;
+      traced.branchBegins.push_back(traced.points.size() / 3);
+      for (int i = 0; i < npts; ++i) {
+        // A parameter record stands for the middle of its surfaces' points.
+        double p[6], m[3] = {};
+        const int np = recordPoints(s1, s2, dst + static_cast<size_t>(i) * w, *mode, p);
+        for (int k = 0; k < np; ++k)
+          for (int c = 0; c < 3; ++c) m[c] += p[3 * k + c] / np;
+        if (np > 0) traced.points.insert(traced.points.end(), m, m + 3);
+      }
       next += npts;
       *pointCount += npts;
     }

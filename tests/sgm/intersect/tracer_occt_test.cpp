@@ -773,6 +773,53 @@ TEST(TraceWideWalls, AStartBesideABridgedStepIsPassed) {
   }
 }
 
+// Wide pairs whose branches went back over a traced stretch: on seeds 151
+// and 176 a wall folded within the tolerance brought a branch back along
+// an earlier one up to the fold (8 and 25 records at 0.0005), and on seed
+// 53 a march that turned back at a C0 line into a span moving its parameter
+// slowly ran back over its own 80 records. No record lies on another branch or on its own away
+// from it beyond a joint's record or two, at most two repeat an earlier
+// record (within 1e-6); on those three pairs, traced at three tolerances,
+// every crossing of the library's curves lies within twice the tolerance
+// of a traced branch. The other pairs of the four seeds at one tolerance.
+TEST(TraceWideWalls, NoBranchComesBackOverATracedStretch) {
+  int traced = 0, samples = 0;
+  const std::array<float, 3> tolerances = {0.0005f, 0.002f, 0.005f};
+  for (unsigned seed : {53u, 113u, 151u, 176u}) {
+    std::mt19937 g(seed);
+    for (int k = 0; k < 6; ++k) {
+      const ixrand::Surface sheet = ixrand::wideSurface(g, 8), wall = ixrand::wideSurface(g, 8, true);
+      const bool known = (seed == 53u && k == 0) || (seed == 151u && k == 4) || (seed == 176u && k == 1);
+      int failed = 0;
+      std::vector<std::vector<gp_Pnt>> crossings;
+      if (known) crossings = libraryCrossings(sheet, wall, &failed);
+      for (const std::vector<gp_Pnt>& onBoth : crossings) samples += static_cast<int>(onBoth.size());
+      for (float tol : tolerances) {
+        if (!known && tol != tolerances[static_cast<size_t>(k) % 3]) continue;
+        SCOPED_TRACE("seed " + std::to_string(seed) + " pair " + std::to_string(k) + " tol " + std::to_string(tol));
+        const Traced t = trace(sheet.blob, wall.blob, tol, 2, 20000);
+        ASSERT_EQ(t.status, 0);
+        EXPECT_LE(retracedRecords(t, tol), 2);
+        int repeated = 0;
+        for (int i = 0; i < t.points; ++i)
+          for (int j = 0; j < i; ++j) {
+            const float* r = &t.records[static_cast<size_t>(6 * i)];
+            const float* e = &t.records[static_cast<size_t>(6 * j)];
+            if (std::hypot(r[0] - e[0], r[1] - e[1], r[2] - e[2]) <= 1e-6) {
+              ++repeated;
+              break;
+            }
+          }
+        EXPECT_LE(repeated, 2);
+        EXPECT_LE(worstMissed(t, crossings), 2.0 * tol);
+        traced += t.branches > 0 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GE(traced, 28);
+  EXPECT_GE(samples, 300);
+}
+
 // A sheet of the wide family (narrow spans, C0 knot lines, poles, weights
 // 0.05 to 20) and a wall standing on it, ruled and 1.5 high, whose foot is
 // the sheet's iso-line u = at: at 0 a side of both surfaces, inside the
